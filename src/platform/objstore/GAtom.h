@@ -1,0 +1,121 @@
+#pragma once
+// Base of every persistent object. An atom lives in one store (ZVStore), which gives it a serial
+// that is stable for the store's life, backs it up for undo before a change and keeps it as a
+// ghost after it is forgotten, so that undo brings back the same identity.
+//
+// Registration of a concrete class (the nested GType pattern):
+//     class ZVFoo : public GAtom {
+//     public:
+//         static const g_type_of<ZVFoo> Type;   // defined as {"ZV", "ZVFoo", "FOO", &GAtom::Type, 1}
+//         const g_type& type() const override { return Type; }
+//         void stream(g_stream& s) override;    // GAtom::stream first, then the fields in order
+//     };
+// Every setter of a persistent field calls backup() first, and only when the value changes.
+#include "platform/objstore/g_type.h"
+
+#include <cstdint>
+#include <memory>
+
+class ZVStore;
+class g_stream;
+class g_ptr_base;
+
+// A forgotten atom, reported to the atom that holds a pointer to it.
+struct g_forget_event {
+    GAtom* forgotten = nullptr;  // now a ghost
+    g_ptr_base* pointer = nullptr;  // the holder's pointer that reached it
+    void* via = nullptr;            // a sub-atom passing the event on (container, map value), or null
+};
+
+using g_update_callback = void (*)(GAtom* atom, void* data, void* context);
+
+class GAtom {
+public:
+    struct RootType : g_type {
+        RootType();
+        std::unique_ptr<GAtom> construct() const override;  // null: the root is abstract
+    };
+    static const RootType Type;
+
+    GAtom() = default;
+    GAtom(const GAtom&) {}                            // a copy is a new identity, outside any store
+    GAtom& operator=(const GAtom&) { return *this; }  // identity and counts never transfer
+    virtual ~GAtom();
+
+    ZVStore* molecule() const { return store_; }
+    std::uint64_t serial() const { return serial_; }
+
+    // Records the atom's undo image once per undo step (and per open transaction) before its
+    // first change; later calls in the same step do nothing. Outside a store it does nothing.
+    void backup();
+
+    void use() { ++useCount_; }
+    void lose();
+    void increment_system_count() { ++systemCount_, ++useCount_; }
+    void decrement_system_count();
+    std::uint32_t use_count() const { return useCount_; }
+    std::uint32_t system_count() const { return systemCount_; }
+    bool is_ghost() const { return ghost_; }
+
+    // Per-object update callbacks: run at the end of an undo step for every atom that changed in
+    // it, and again for every atom that undo or redo restores. Not persistent.
+    void add_update_callback(g_update_callback fn, void* context);
+    void remove_update_callback(g_update_callback fn, void* context);
+    // Lose callbacks run when the atom turns into a ghost (forgotten, or its creation undone).
+    void add_lose_callback(g_update_callback fn, void* context);
+
+    virtual void stream(g_stream&) {}
+    virtual void initialize() {}  // after a read or a copy, once every atom of it exists
+    // Conversion hooks for data whose stored type version is older than the class's:
+    // pre_old_to_new before the atom's fields are read, post_old_to_new once everything is read.
+    virtual void pre_old_to_new(g_stream&) {}
+    virtual void post_old_to_new() {}
+    virtual bool is_owned_by(const GAtom* atom) const;
+    // A pointer of this atom reached an atom that was forgotten: the default backs up and nulls it.
+    virtual void forget(const g_forget_event& event);
+    virtual void call_update_callbacks(void* data, bool undoing);
+    virtual void ghost_to_live() {}
+    virtual void live_to_ghost() {}
+    virtual void forget_ghost() {}
+    virtual const g_type& type() const = 0;
+    // The atom's clone for the library's own copies; the default builds a default instance of the
+    // type and copies the undo image into it (pointers reach the same targets).
+    virtual std::unique_ptr<GAtom> copy() const;
+    // True for an atom that its holder writes inside its own record (a container's tree): such an
+    // atom is not a record of its own in a file.
+    virtual bool streams_inside_holder() const { return false; }
+
+private:
+    friend class ZVStore;
+    struct Callbacks;
+
+    ZVStore* store_ = nullptr;
+    std::uint64_t serial_ = 0;
+    std::uint32_t useCount_ = 0;
+    std::uint32_t systemCount_ = 0;
+    std::uint32_t stepGen_ = 0;     // the open step in which the atom was backed up
+    std::uint32_t stepRecord_ = 0;  // its record's index in that step
+    std::uint32_t historyRefs_ = 0; // undo records that name this atom
+    bool ghost_ = false;
+    bool hasCallbacks_ = false;     // the store holds callback lists for it
+};
+
+// Deletes an atom: a ghost while undo can bring it back, destroyed otherwise.
+void g_forget(GAtom* atom);
+
+// Keeps an atom alive (not destroyed, even as a ghost) for its own lifetime.
+class g_life_preserver {
+public:
+    explicit g_life_preserver(GAtom* atom = nullptr) : atom_(atom) { if (atom_) atom_->use(); }
+    g_life_preserver(const g_life_preserver& o) : g_life_preserver(o.atom_) {}
+    g_life_preserver& operator=(const g_life_preserver& o) {
+        g_life_preserver tmp(o);
+        std::swap(atom_, tmp.atom_);
+        return *this;
+    }
+    ~g_life_preserver() { if (atom_) atom_->lose(); }
+    GAtom* get() const { return atom_; }
+
+private:
+    GAtom* atom_;
+};

@@ -1,0 +1,326 @@
+#include "platform/objstore/ZVStore.h"
+
+#include "base/ZVAssert.h"
+#include "platform/objstore/g_ptr_base.h"
+#include "platform/objstore/g_ptr_visit_stream.h"
+
+#include <algorithm>
+
+namespace {
+
+std::vector<ZVStore*>& Stores() {
+    static std::vector<ZVStore*> stores;
+    return stores;
+}
+
+// Binds every pointer and sub-atom embedded in an atom to it.
+class BindStream : public g_ptr_visit_stream {
+protected:
+    void on_pointer(g_ptr_base& p) override { p.bind(current()); }
+    void visit_sub_atom(g_sub_atom& v) override { v.owner(current()); }
+};
+
+}  // namespace
+
+struct ZVStore::AtomCallbacks {
+    std::vector<std::pair<g_update_callback, void*>> update;
+    std::vector<std::pair<g_update_callback, void*>> lose;
+};
+
+// ---- GAtom -----------------------------------------------------------------------------------
+
+GAtom::RootType::RootType() : g_type("G", "GAtom", "ATOM", nullptr, 1) {}
+std::unique_ptr<GAtom> GAtom::RootType::construct() const { return nullptr; }
+const GAtom::RootType GAtom::Type;
+
+GAtom::~GAtom() = default;
+
+void GAtom::backup() {
+    if (store_ && store_->records() && !ghost_) store_->Backup(this);
+}
+
+void GAtom::lose() {
+    ZV_ASSERT(useCount_ > 0, "lose without use");
+    --useCount_;
+    if (useCount_ == 0 && store_) store_->MaybeDestroyGhost(this);
+}
+
+void GAtom::decrement_system_count() {
+    ZV_ASSERT(systemCount_ > 0, "system count below zero");
+    --systemCount_;
+    lose();
+}
+
+bool GAtom::is_owned_by(const GAtom*) const { return false; }
+
+void GAtom::forget(const g_forget_event& event) {
+    backup();
+    event.pointer->set_raw(0, 0);
+}
+
+void GAtom::add_update_callback(g_update_callback fn, void* context) {
+    ZV_ASSERT(store_, "callbacks need a store");
+    store_->Callbacks(this, true)->update.emplace_back(fn, context);
+}
+
+void GAtom::remove_update_callback(g_update_callback fn, void* context) {
+    if (auto* cb = store_ ? store_->Callbacks(this, false) : nullptr) {
+        auto it = std::find(cb->update.begin(), cb->update.end(), std::make_pair(fn, context));
+        if (it != cb->update.end()) cb->update.erase(it);
+    }
+}
+
+void GAtom::add_lose_callback(g_update_callback fn, void* context) {
+    ZV_ASSERT(store_, "callbacks need a store");
+    store_->Callbacks(this, true)->lose.emplace_back(fn, context);
+}
+
+void GAtom::call_update_callbacks(void* data, bool) {
+    if (auto* cb = store_ ? store_->Callbacks(this, false) : nullptr) {
+        const auto list = cb->update;
+        for (auto& [fn, context] : list) fn(this, data, context);
+    }
+}
+
+std::unique_ptr<GAtom> GAtom::copy() const {
+    std::unique_ptr<GAtom> clone = type().construct();
+    if (!clone) return clone;
+    g_stream out(g_stream::undo, g_encoding::binary, store_);
+    const_cast<GAtom*>(this)->stream(out);
+    g_stream in(g_stream::undo, g_encoding::binary, store_,
+                reinterpret_cast<const std::uint8_t*>(out.buffer().data()), out.buffer().size());
+    clone->stream(in);
+    return clone;
+}
+
+void g_forget(GAtom* atom) {
+    if (atom && atom->molecule()) atom->molecule()->forget(atom);
+}
+
+void g_ptr_visit_stream::scan(GAtom& atom) {
+    GAtom* previous = current_;
+    current_ = &atom;
+    atom.stream(*this);
+    current_ = previous;
+}
+
+// ---- g_ptr_base ------------------------------------------------------------------------------
+
+g_ptr_base::g_ptr_base(GAtom* target, std::uint8_t behaviors) : behaviors_(behaviors) { set_raw(target); }
+
+g_ptr_base::g_ptr_base(const g_ptr_base& other)
+    : serial_(other.serial_), store_(other.store_), behaviors_(other.behaviors_) {}
+
+g_ptr_base::~g_ptr_base() { Unregister(); }
+
+GAtom* g_ptr_base::get_even_ghost() const {
+    if (serial_ == 0) return nullptr;
+    ZVStore* s = ZVStore::from_number(store_);
+    return s ? s->atom(serial_) : nullptr;
+}
+
+GAtom* g_ptr_base::get() const {
+    GAtom* a = get_even_ghost();
+    return a && !a->is_ghost() ? a : nullptr;
+}
+
+void g_ptr_base::set(GAtom* target) {
+    const std::uint32_t newStore = target && target->molecule() ? target->molecule()->number() : 0;
+    const std::uint64_t newSerial = newStore ? target->serial() : 0;
+    ZV_ASSERT(!target || newStore, "a pointer can only reach an atom of a store");
+    if (newStore == store_ && newSerial == serial_) return;
+    if (owner_) owner_->backup();
+    GAtom* old = owns_target() ? get() : nullptr;
+    set_raw(newStore, newSerial);
+    if (old) g_forget(old);
+}
+
+void g_ptr_base::set_raw(GAtom* target) {
+    if (target && target->molecule())
+        set_raw(target->molecule()->number(), target->serial());
+    else
+        set_raw(0, 0);
+}
+
+void g_ptr_base::set_raw(std::uint32_t store, std::uint64_t serial) {
+    if (store == store_ && serial == serial_) return;
+    Unregister();
+    store_ = serial ? store : 0;
+    serial_ = store_ ? serial : 0;
+    Register();
+}
+
+void g_ptr_base::bind(GAtom* owner) {
+    if (owner == owner_) return;
+    Unregister();
+    owner_ = owner;
+    Register();
+}
+
+void g_ptr_base::Register() const {
+    if (!owner_ || serial_ == 0) return;
+    if (ZVStore* s = ZVStore::from_number(store_)) s->AddReferrer(serial_, owner_);
+}
+
+void g_ptr_base::Unregister() const {
+    if (!owner_ || serial_ == 0) return;
+    if (ZVStore* s = ZVStore::from_number(store_)) s->RemoveReferrer(serial_, owner_);
+}
+
+// ---- ZVStore: atoms --------------------------------------------------------------------------
+
+ZVStore::ZVStore() {
+    Stores().push_back(this);
+    number_ = static_cast<std::uint32_t>(Stores().size());
+    NewOpenStep();
+}
+
+ZVStore::~ZVStore() {
+    layers_.clear();
+    destroying_ = true;
+    open_ = Step{};
+    history_.clear();
+    // Atoms may point at one another in any order: unbind everything first.
+    for (auto& a : atoms_)
+        if (a) g_ptr_for_each([](g_ptr_base& p) { p.bind(nullptr); }).scan(*a);
+    atoms_.clear();
+    Stores()[number_ - 1] = nullptr;
+}
+
+ZVStore* ZVStore::from_number(std::uint32_t number) {
+    auto& stores = Stores();
+    return number == 0 || number > stores.size() ? nullptr : stores[number - 1];
+}
+
+GAtom* ZVStore::adopt(std::unique_ptr<GAtom> atom) {
+    ZV_ASSERT(atom && !atom->store_, "an atom joins one store once");
+    GAtom* a = atom.get();
+    a->store_ = this;
+    a->serial_ = ++nextSerial_;
+    atoms_.push_back(std::move(atom));
+    ++liveCount_;
+    bind_pointers(a);
+    if (records()) RecordCreated(a);
+    return a;
+}
+
+GAtom* ZVStore::atom(std::uint64_t serial) const {
+    return serial == 0 || serial > atoms_.size() ? nullptr : atoms_[serial - 1].get();
+}
+
+std::vector<GAtom*> ZVStore::live_atoms() const {
+    std::vector<GAtom*> out;
+    out.reserve(liveCount_);
+    for (auto& a : atoms_)
+        if (a && !a->ghost_) out.push_back(a.get());
+    return out;
+}
+
+void ZVStore::bind_pointers(GAtom* atom) { BindStream().scan(*atom); }
+
+void ZVStore::AddReferrer(std::uint64_t target, GAtom* holder) {
+    if (!destroying_) referrers_[target].push_back(holder);
+}
+
+void ZVStore::RemoveReferrer(std::uint64_t target, GAtom* holder) {
+    if (destroying_) return;
+    auto it = referrers_.find(target);
+    if (it == referrers_.end()) return;
+    auto& v = it->second;
+    auto h = std::find(v.begin(), v.end(), holder);
+    if (h != v.end()) {
+        *h = v.back();
+        v.pop_back();
+    }
+    if (v.empty()) referrers_.erase(it);
+}
+
+ZVStore::AtomCallbacks* ZVStore::Callbacks(const GAtom* atom, bool create) {
+    if (!atom->hasCallbacks_ && !create) return nullptr;
+    auto& slot = callbacks_[atom];
+    if (!slot) slot = std::make_unique<AtomCallbacks>();
+    const_cast<GAtom*>(atom)->hasCallbacks_ = true;
+    return slot.get();
+}
+
+void ZVStore::MakeGhost(GAtom* atom) {
+    if (atom->ghost_) return;
+    atom->ghost_ = true;
+    --liveCount_;
+    atom->live_to_ghost();
+    if (auto* cb = Callbacks(atom, false)) {
+        const auto list = cb->lose;
+        for (auto& [fn, context] : list) fn(atom, nullptr, context);
+    }
+}
+
+void ZVStore::MakeLive(GAtom* atom) {
+    if (!atom->ghost_) return;
+    atom->ghost_ = false;
+    ++liveCount_;
+    atom->ghost_to_live();
+}
+
+void ZVStore::forget(GAtom* atom) {
+    if (!atom || atom->ghost_ || atom->store_ != this) return;
+    g_life_preserver keep(atom);
+    Backup(atom);
+    MakeGhost(atom);
+    // Tell every live holder of a pointer to it; a holder may react (a container drops the
+    // element) or just lose the pointer.
+    if (auto it = referrers_.find(atom->serial_); it != referrers_.end()) {
+        std::vector<GAtom*> holders = it->second;
+        std::sort(holders.begin(), holders.end());
+        holders.erase(std::unique(holders.begin(), holders.end()), holders.end());
+        for (GAtom* holder : holders) {
+            if (holder->ghost_) continue;
+            std::vector<g_ptr_base*> hits;
+            g_ptr_for_each([&](g_ptr_base& p) {
+                if (p.target_store() == number_ && p.target_serial() == atom->serial_) hits.push_back(&p);
+            }).scan(*holder);
+            for (g_ptr_base* p : hits) {
+                if (holder->ghost_) break;
+                if (p->target_store() == number_ && p->target_serial() == atom->serial_)
+                    holder->forget(g_forget_event{atom, p, nullptr});
+            }
+        }
+    }
+    // What it owns goes with it.
+    std::vector<GAtom*> owned;
+    g_ptr_for_each([&](g_ptr_base& p) {
+        if (p.owns_target())
+            if (GAtom* t = p.get()) owned.push_back(t);
+    }).scan(*atom);
+    for (GAtom* t : owned) g_forget(t);
+}
+
+void ZVStore::MaybeDestroyGhost(GAtom* atom) {
+    if (atom->ghost_ && atom->useCount_ == 0 && atom->historyRefs_ == 0 && !destroying_ && !reading_)
+        Destroy(atom);
+}
+
+void ZVStore::Destroy(GAtom* atom) {
+    ZV_ASSERT(atom->store_ == this && atom->historyRefs_ == 0, "destroying an atom that undo still names");
+    g_ptr_for_each([](g_ptr_base& p) { p.bind(nullptr); }).scan(*atom);
+    if (!atom->ghost_) --liveCount_;
+    if (atom->hasCallbacks_) callbacks_.erase(atom);
+    referrers_.erase(atom->serial_);
+    std::unique_ptr<GAtom> owned = std::move(atoms_[atom->serial_ - 1]);
+    owned.reset();
+}
+
+void ZVStore::clear() {
+    ZV_ASSERT(layers_.empty(), "clearing a store inside a transaction");
+    destroying_ = true;
+    open_ = Step{};
+    history_.clear();
+    cursor_ = 0;
+    for (auto& a : atoms_)
+        if (a) g_ptr_for_each([](g_ptr_base& p) { p.bind(nullptr); }).scan(*a);
+    atoms_.clear();
+    referrers_.clear();
+    callbacks_.clear();
+    liveCount_ = 0;
+    destroying_ = false;
+    NewOpenStep();
+}

@@ -1,0 +1,160 @@
+#pragma once
+// The object store of one part (or of the application's own atoms): it owns every atom, gives
+// each a serial at creation or read, records undo steps of backed-up atom images, keeps forgotten
+// atoms as ghosts while undo can bring them back, runs nested transactions (g_experiment), and
+// reads and writes the store as an object stream.
+// Implemented in ZVStore.cpp (atoms, forgetting), ZVStoreUndo.cpp (steps, transactions),
+// ZVStoreStream.cpp (files) and ZVStoreCopy.cpp (deep copies and scans).
+#include "base/ZVResult.h"
+#include "platform/objstore/GAtom.h"
+#include "platform/objstore/g_stream.h"
+#include "platform/objstore/g_tentative_time_step.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+class g_ptr_base;
+
+class ZVStore {
+public:
+    ZVStore();
+    ~ZVStore();
+    ZVStore(const ZVStore&) = delete;
+    ZVStore& operator=(const ZVStore&) = delete;
+
+    // The store's number: unique in the process, never reused; breaks ties across stores.
+    std::uint32_t number() const { return number_; }
+    static ZVStore* from_number(std::uint32_t number);  // null once that store is gone
+
+    // Takes the atom in and gives it the next serial; its creation is recorded for undo.
+    GAtom* adopt(std::unique_ptr<GAtom> atom);
+    template <typename T, typename... Args>
+    T* create(Args&&... args) {
+        return static_cast<T*>(adopt(std::make_unique<T>(std::forward<Args>(args)...)));
+    }
+    GAtom* atom(std::uint64_t serial) const;  // live or ghost; null when never made or destroyed
+    std::size_t live_count() const { return liveCount_; }
+    std::vector<GAtom*> live_atoms() const;  // in serial order
+    // Binds the atom's embedded pointers and sub-atoms to it (done on adopt, read and copy; a
+    // class that adds pointers to an atom later calls it again).
+    void bind_pointers(GAtom* atom);
+
+    void forget(GAtom* atom);
+    void clear();  // destroys every atom and the history; no transaction may be open
+
+    // Undo. Changes are recorded while undo is on or a transaction is open.
+    void set_undo(bool on);  // switching off purges the history
+    bool undo_enabled() const { return undoEnabled_; }
+    bool records() const { return (undoEnabled_ || !layers_.empty()) && !restoring_ && !reading_; }
+    // Closes the open undo step (the boundary between two user actions). False when nothing
+    // changed since the last boundary, or while a transaction is open (its changes stay open).
+    bool note_state();
+    bool undo();  // closes the open step first; false when there is nothing to undo
+    bool redo();
+    std::size_t undo_count() const { return cursor_; }
+    std::size_t redo_count() const { return history_.size() - cursor_; }
+    void commit();  // purges the history (no transaction may be open) and drops the ghosts
+    // Hands a record to the open step; ignored (destroyed) when nothing is being recorded.
+    void add_time_step(std::unique_ptr<g_tentative_time_step> step);
+    int lock_count() const { return static_cast<int>(layers_.size()); }
+
+    // Streams. A whole-store write names every live atom that is not written inside its holder,
+    // and everything those reach; `roots` limits it to them and what they reach.
+    std::string write(g_encoding encoding) const;
+    std::string write(const std::vector<GAtom*>& roots, g_encoding encoding) const;
+    // Reads atoms into this store. A damaged stream is refused whole: no atom of it remains.
+    ZVResult<std::vector<GAtom*>> read(std::string_view bytes);
+    // The undo image of one atom (binary), e.g. to compare states.
+    std::string image(GAtom& atom) const;
+    // The encoding that USE_VURE_TEXT chose when the program started.
+    static g_encoding default_encoding();
+
+private:
+    friend class GAtom;
+    friend class g_experiment;
+    friend class g_ptr_base;
+    friend std::vector<GAtom*> g_partial_deep_copy(const std::vector<GAtom*>&, const std::vector<GAtom*>&);
+
+    struct Record {
+        std::uint64_t serial;
+        std::uint32_t offset;
+        std::uint32_t length;
+        bool created;  // before this step the atom did not exist (a ghost)
+    };
+    struct AfterRecord {
+        std::uint32_t offset;
+        std::uint32_t length;
+        bool ghost;
+    };
+    struct Step {
+        std::uint32_t gen = 0;
+        std::vector<Record> records;
+        std::string arena;
+        std::vector<AfterRecord> after;  // filled at the first undo
+        std::string afterArena;
+        std::vector<std::unique_ptr<g_tentative_time_step>> timeSteps;
+        bool empty() const { return records.empty() && timeSteps.empty(); }
+    };
+    struct Layer {
+        std::size_t markRecords = 0;
+        std::size_t markArena = 0;
+        std::size_t markTimeSteps = 0;
+        std::unordered_map<std::uint64_t, std::string> extras;  // atoms backed up before the mark
+    };
+
+    void Backup(GAtom* atom);
+    void RecordCreated(GAtom* atom);
+    void WriteImage(GAtom& atom, std::string& out) const;
+    void Restore(GAtom* atom, std::string_view image, bool ghost);
+    void MakeGhost(GAtom* atom);
+    void MakeLive(GAtom* atom);
+    void Destroy(GAtom* atom);
+    void ReleaseRecord(std::uint64_t serial);
+    void MaybeDestroyGhost(GAtom* atom);
+    void DropStep(Step& step);
+    void DropRedoTail();
+    void NewOpenStep();
+    void UndoStep(Step& step);
+    void RedoStep(Step& step);
+    void CallUpdates(const std::vector<std::uint64_t>& serials, bool undoing);
+    // Transactions.
+    std::size_t OpenLayer();
+    void AcceptLayer(std::size_t index);
+    void RejectLayer(std::size_t index);
+    // Referrers: atoms whose bound pointers reach a target of this store.
+    void AddReferrer(std::uint64_t target, GAtom* holder);
+    void RemoveReferrer(std::uint64_t target, GAtom* holder);
+    // Callbacks.
+    struct AtomCallbacks;
+    AtomCallbacks* Callbacks(const GAtom* atom, bool create);
+
+    std::uint32_t number_;
+    std::uint64_t nextSerial_ = 0;
+    std::vector<std::unique_ptr<GAtom>> atoms_;  // index serial - 1
+    std::size_t liveCount_ = 0;
+    std::unordered_map<std::uint64_t, std::vector<GAtom*>> referrers_;
+    std::unordered_map<const GAtom*, std::unique_ptr<AtomCallbacks>> callbacks_;
+
+    bool undoEnabled_ = true;
+    bool restoring_ = false;
+    bool reading_ = false;
+    bool destroying_ = false;
+    std::uint32_t nextGen_ = 1;
+    Step open_;
+    std::vector<std::unique_ptr<Step>> history_;
+    std::size_t cursor_ = 0;  // steps [0, cursor) are done, [cursor, size) can be redone
+    std::vector<Layer> layers_;
+};
+
+// Copies the atoms and everything they own; pointers among the copied atoms lead to the copies,
+// pointers to `shared` atoms and to anything else keep their targets. Copies are returned in the
+// order of `atoms` (without the shared ones), followed by the copies of owned atoms.
+std::vector<GAtom*> g_partial_deep_copy(const std::vector<GAtom*>& atoms, const std::vector<GAtom*>& shared);
+std::vector<GAtom*> g_deep_copy(const std::vector<GAtom*>& atoms);
+// The atoms and, transitively, everything they own (pointers with behaviour bit 0x01), in scan
+// order. With gatherWeak, the atoms reached by non-owning pointers with bit 0x04 are added at the end.
+std::vector<GAtom*> g_scan_down(const std::vector<GAtom*>& atoms, bool gatherWeak);

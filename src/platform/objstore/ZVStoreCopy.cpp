@@ -1,0 +1,68 @@
+// Deep copies and downward scans of ZVStore. A copy is made from the original's undo image, read
+// into a default instance with the serials of the copied set mapped to those of their copies, so
+// every field (links of tree nodes included) is copied exactly and pointers within the set lead
+// to the copies.
+#include "platform/objstore/ZVStore.h"
+
+#include "base/ZVAssert.h"
+#include "platform/objstore/g_ptr_base.h"
+#include "platform/objstore/g_ptr_visit_stream.h"
+
+#include <unordered_set>
+
+std::vector<GAtom*> g_scan_down(const std::vector<GAtom*>& atoms, bool gatherWeak) {
+    std::unordered_set<GAtom*> seen;
+    std::vector<GAtom*> out;
+    std::vector<GAtom*> side;
+    for (GAtom* a : atoms)
+        if (a && !a->is_ghost() && seen.insert(a).second) out.push_back(a);
+    g_ptr_for_each walk([&](g_ptr_base& p) {
+        GAtom* t = p.get();
+        if (!t) return;
+        if (p.owns_target()) {
+            if (seen.insert(t).second) out.push_back(t);
+        } else if (gatherWeak && (p.behaviors() & 0x04) != 0 && !seen.count(t)) {
+            side.push_back(t);
+        }
+    });
+    for (std::size_t i = 0; i < out.size(); ++i) walk.scan(*out[i]);
+    for (GAtom* t : side)
+        if (seen.insert(t).second) out.push_back(t);
+    return out;
+}
+
+std::vector<GAtom*> g_partial_deep_copy(const std::vector<GAtom*>& atoms, const std::vector<GAtom*>& shared) {
+    const std::unordered_set<GAtom*> keep(shared.begin(), shared.end());
+    std::vector<GAtom*> given;
+    for (GAtom* a : atoms)
+        if (a && !keep.count(a)) given.push_back(a);
+    // An owned atom is never shared between an original and its copy.
+    std::vector<GAtom*> set = g_scan_down(given, false);
+    set.erase(std::remove_if(set.begin(), set.end(), [&](GAtom* a) { return keep.count(a) != 0; }), set.end());
+
+    std::vector<GAtom*> copies;
+    std::unordered_map<ZVStore*, std::unordered_map<std::uint64_t, std::uint64_t>> ids;
+    for (GAtom* a : set) {
+        ZVStore* store = a->molecule();
+        ZV_ASSERT(store, "deep copy of an atom outside a store");
+        std::unique_ptr<GAtom> fresh = a->type().construct();
+        ZV_ASSERT(fresh, "deep copy of an abstract type");
+        GAtom* c = store->adopt(std::move(fresh));
+        ids[store][a->serial()] = c->serial();
+        copies.push_back(c);
+    }
+    for (std::size_t i = 0; i < set.size(); ++i) {
+        ZVStore* store = set[i]->molecule();
+        const std::string image = store->image(*set[i]);
+        g_stream in(g_stream::undo, g_encoding::binary, store, reinterpret_cast<const std::uint8_t*>(image.data()),
+                    image.size());
+        in.set_id_map(&ids[store], false);
+        copies[i]->stream(in);
+        ZV_ASSERT(in.ok(), "a deep copy did not read its image back");
+        store->bind_pointers(copies[i]);
+    }
+    for (GAtom* c : copies) c->initialize();
+    return copies;
+}
+
+std::vector<GAtom*> g_deep_copy(const std::vector<GAtom*>& atoms) { return g_partial_deep_copy(atoms, {}); }

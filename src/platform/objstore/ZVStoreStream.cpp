@@ -1,0 +1,202 @@
+// Object streams of ZVStore. Layout after the 7-byte header ("ZVOBJ1" and 'G' for binary or 'T'
+// for text), in the chosen encoding:
+//   uint16 format version (1)
+//   uint32 type count, then per type: library, class name, short tag (strings), uint16 version
+//   uint32 atom count, then per atom: uint32 type index, uint64 id
+//   per atom, in the same order: its file-stream fields
+// Listing every atom before any field lets a pointer name an atom that comes later.
+#include "platform/objstore/ZVStore.h"
+
+#include "platform/objstore/g_error.h"
+#include "platform/objstore/g_ptr_base.h"
+#include "platform/objstore/g_ptr_visit_stream.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <new>
+#include <unordered_set>
+
+namespace {
+
+constexpr char kMagic[6] = {'Z', 'V', 'O', 'B', 'J', '1'};
+constexpr std::uint16_t kFormatVersion = 1;
+
+const g_encoding kStartupEncoding = std::getenv("USE_VURE_TEXT") ? g_encoding::text : g_encoding::binary;
+
+}  // namespace
+
+g_encoding ZVStore::default_encoding() { return kStartupEncoding; }
+
+std::string ZVStore::write(g_encoding encoding) const {
+    std::vector<GAtom*> roots;
+    for (auto& a : atoms_)
+        if (a && !a->ghost_ && !a->type().is_private() && !a->streams_inside_holder()) roots.push_back(a.get());
+    return write(roots, encoding);
+}
+
+std::string ZVStore::write(const std::vector<GAtom*>& roots, g_encoding encoding) const {
+    ZVStore* self = const_cast<ZVStore*>(this);
+    // Everything the roots reach through the pointers a file names.
+    std::unordered_set<GAtom*> seen;
+    std::vector<GAtom*> order;
+    for (GAtom* r : roots)
+        if (r && r->store_ == this && !r->ghost_ && seen.insert(r).second) order.push_back(r);
+    g_ptr_for_each reach(
+        [&](g_ptr_base& p) {
+            GAtom* t = p.get();
+            if (t && t->store_ == this && seen.insert(t).second) order.push_back(t);
+        },
+        g_stream::file);
+    for (std::size_t i = 0; i < order.size(); ++i) reach.scan(*order[i]);
+    // Serial order, so that a read gives the atoms the same relative order.
+    std::sort(order.begin(), order.end(), [](GAtom* a, GAtom* b) { return a->serial_ < b->serial_; });
+
+    std::map<const g_type*, std::uint32_t> typeIndex;
+    std::vector<const g_type*> types;
+    for (GAtom* a : order)
+        for (const g_type* t = &a->type(); t; t = t->base())
+            if (typeIndex.emplace(t, static_cast<std::uint32_t>(types.size())).second) types.push_back(t);
+
+    g_stream s(g_stream::file, encoding, self);
+    s.buffer().append(kMagic, sizeof(kMagic));
+    s.buffer().push_back(encoding == g_encoding::binary ? 'G' : 'T');
+    if (encoding == g_encoding::text) s.buffer().push_back('\n');
+    std::uint16_t format = kFormatVersion;
+    s << format;
+    s.end_record();
+    std::uint32_t typeCount = static_cast<std::uint32_t>(types.size());
+    s << typeCount;
+    s.end_record();
+    for (const g_type* t : types) {
+        std::string lib = t->library(), name = t->class_name(), tag = t->short_tag();
+        std::uint16_t version = t->version();
+        s << lib << name << tag << version;
+        s.end_record();
+    }
+    std::uint32_t atomCount = static_cast<std::uint32_t>(order.size());
+    s << atomCount;
+    s.end_record();
+    for (GAtom* a : order) {
+        std::uint32_t ti = typeIndex[&a->type()];
+        std::uint64_t id = a->serial_;
+        s << ti << id;
+        s.end_record();
+    }
+    for (GAtom* a : order) {
+        a->stream(s);
+        s.end_record();
+    }
+    return std::move(s.buffer());
+}
+
+ZVResult<std::vector<GAtom*>> ZVStore::read(std::string_view bytes) {
+    if (bytes.size() < 7 || std::memcmp(bytes.data(), kMagic, sizeof(kMagic)) != 0)
+        return ZVError{29, "This is not an object stream of this program."};
+    const g_encoding encoding = bytes[6] == 'G' ? g_encoding::binary : g_encoding::text;
+    g_stream s(g_stream::file, encoding, this, reinterpret_cast<const std::uint8_t*>(bytes.data()) + 7,
+               bytes.size() - 7);
+    s.set_mode_bits(g_stream::kRebind);
+
+    std::uint16_t format = 0;
+    s << format;
+    if (s.ok() && format != kFormatVersion) return ZVError{29, "The object stream was written by a newer program."};
+
+    // Types: every one must be known, in a version this program can read.
+    std::uint32_t typeCount = 0;
+    s << typeCount;
+    if (s.ok() && typeCount > s.remaining() / 4) s.fail("the type table has an impossible count");
+    std::vector<const g_type*> types;
+    std::unordered_map<const g_type*, std::uint16_t> versions;
+    for (std::uint32_t i = 0; i < typeCount && s.ok(); ++i) {
+        std::string lib, name, tag;
+        std::uint16_t version = 0;
+        s << lib << name << tag << version;
+        if (!s.ok()) break;
+        const g_type* t = g_type::find(lib, tag);
+        if (!t) return ZVError{29, "The object stream holds an unknown type " + lib + ":" + tag + " (" + name + ")."};
+        if (version > t->version() || version == 0)
+            return ZVError{29, "The object stream holds " + t->class_name() + " in version " + std::to_string(version) +
+                                   ", which this program cannot read."};
+        types.push_back(t);
+        versions[t] = version;
+    }
+    s.set_stored_versions(&versions);
+
+    std::uint32_t atomCount = 0;
+    s << atomCount;
+    if (s.ok() && atomCount > s.remaining() / 5) s.fail("the object table has an impossible count");
+    struct Entry {
+        const g_type* type;
+        std::uint64_t id;
+    };
+    std::vector<Entry> entries;
+    if (s.ok()) entries.reserve(atomCount);
+    std::unordered_map<std::uint64_t, std::uint64_t> ids;
+    std::vector<std::uint8_t> concrete(types.size(), 0);  // 1 concrete, 2 abstract
+    const std::uint64_t firstSerial = nextSerial_ + 1;
+    for (std::uint32_t i = 0; i < atomCount && s.ok(); ++i) {
+        std::uint32_t ti = 0;
+        std::uint64_t id = 0;
+        s << ti << id;
+        if (!s.ok()) break;
+        if (ti >= types.size()) return ZVError{29, "The object stream names a type that it does not list."};
+        if (id == 0 || !ids.emplace(id, firstSerial + i).second)
+            return ZVError{29, "The object stream names one object twice."};
+        if (!concrete[ti]) concrete[ti] = types[ti]->construct() ? 1 : 2;
+        if (concrete[ti] == 2)
+            return ZVError{29, "The object stream holds an object of the abstract type " + types[ti]->class_name() + "."};
+        entries.push_back({types[ti], id});
+    }
+    if (!s.ok()) return ZVError{29, "The object stream is damaged: " + s.error() + "."};
+
+    // Build into the store's table; a fault destroys everything made since firstSerial.
+    reading_ = true;
+    std::vector<GAtom*> made;
+    std::vector<bool> converted;
+    std::string failure;
+    try {
+        for (const Entry& e : entries) made.push_back(adopt(e.type->construct()));
+        s.set_id_map(&ids, true);
+        for (std::size_t i = 0; i < made.size() && s.ok(); ++i) {
+            bool old = false;
+            for (const g_type* t = entries[i].type; t; t = t->base())
+                if (versions.count(t) && versions[t] != t->version()) old = true;
+            converted.push_back(old);
+            if (old) made[i]->pre_old_to_new(s);
+            made[i]->stream(s);
+        }
+        if (s.ok() && !s.at_end()) s.fail("there is data after the last object");
+        if (!s.ok()) failure = "The object stream is damaged: " + s.error() + ".";
+    } catch (const std::bad_alloc&) {
+        failure = "Insufficient Memory";
+    } catch (const g_error& e) {
+        failure = e.what();
+    }
+    if (!failure.empty()) {
+        for (std::uint64_t serial = nextSerial_; serial >= firstSerial; --serial) {
+            if (GAtom* a = atom(serial)) g_ptr_for_each([](g_ptr_base& p) { p.bind(nullptr); }).scan(*a);
+        }
+        for (std::uint64_t serial = firstSerial; serial <= nextSerial_; ++serial) {
+            referrers_.erase(serial);
+            if (GAtom* a = atom(serial); a && !a->ghost_) --liveCount_;
+        }
+        atoms_.resize(firstSerial - 1);
+        nextSerial_ = firstSerial - 1;
+        reading_ = false;
+        return ZVError{29, failure};
+    }
+    // Nodes that containers made while reading are part of the result too.
+    for (std::uint64_t serial = firstSerial; serial <= nextSerial_; ++serial)
+        if (GAtom* a = atom(serial)) bind_pointers(a);
+    for (std::uint64_t serial = firstSerial; serial <= nextSerial_; ++serial)
+        if (GAtom* a = atom(serial)) a->initialize();
+    for (std::size_t i = 0; i < made.size(); ++i)
+        if (converted[i]) made[i]->post_old_to_new();
+    reading_ = false;
+    if (records())
+        for (std::uint64_t serial = firstSerial; serial <= nextSerial_; ++serial)
+            if (GAtom* a = atom(serial)) RecordCreated(a);
+    return made;
+}

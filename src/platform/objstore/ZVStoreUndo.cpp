@@ -1,0 +1,289 @@
+// Undo steps and transactions of ZVStore.
+//
+// The open step collects, for every atom changed since the last boundary, its undo image from
+// before its first change (or the fact that it was created in the step). A transaction is a mark
+// in the open step: rejecting it restores the records after the mark, plus the images of atoms
+// that were already recorded before the mark (kept in the transaction's own `extras`), so the
+// store ends exactly as it was when the transaction opened. Undo swaps images: the first undo of
+// a step captures the after-images that redo puts back.
+#include "platform/objstore/ZVStore.h"
+#include "platform/objstore/g_experiment.h"
+
+#include "base/ZVAssert.h"
+
+void ZVStore::NewOpenStep() {
+    open_ = Step{};
+    open_.gen = nextGen_++;
+}
+
+void ZVStore::WriteImage(GAtom& atom, std::string& out) const {
+    g_stream s(g_stream::undo, g_encoding::binary, const_cast<ZVStore*>(this));
+    s.buffer().swap(out);
+    atom.stream(s);
+    s.buffer().swap(out);
+}
+
+std::string ZVStore::image(GAtom& atom) const {
+    std::string out;
+    WriteImage(atom, out);
+    return out;
+}
+
+void ZVStore::Backup(GAtom* atom) {
+    if (!records() || atom->ghost_) return;
+    if (atom->stepGen_ == open_.gen) {
+        // Already in the step: a transaction opened after that record still needs the image
+        // from its own start.
+        for (Layer& layer : layers_) {
+            if (atom->stepRecord_ >= layer.markRecords) continue;
+            if (layer.extras.count(atom->serial_)) continue;
+            WriteImage(*atom, layer.extras[atom->serial_]);
+        }
+        return;
+    }
+    const std::size_t offset = open_.arena.size();
+    WriteImage(*atom, open_.arena);
+    ZV_ASSERT(open_.arena.size() - offset < 0xFFFFFFFFu && open_.arena.size() < 0xFFFFFFFFu,
+              "an undo step larger than 4 GB");
+    atom->stepGen_ = open_.gen;
+    atom->stepRecord_ = static_cast<std::uint32_t>(open_.records.size());
+    ++atom->historyRefs_;
+    open_.records.push_back({atom->serial_, static_cast<std::uint32_t>(offset),
+                             static_cast<std::uint32_t>(open_.arena.size() - offset), false});
+}
+
+void ZVStore::RecordCreated(GAtom* atom) {
+    atom->stepGen_ = open_.gen;
+    atom->stepRecord_ = static_cast<std::uint32_t>(open_.records.size());
+    ++atom->historyRefs_;
+    open_.records.push_back({atom->serial_, 0, 0, true});
+}
+
+void ZVStore::add_time_step(std::unique_ptr<g_tentative_time_step> step) {
+    if (!records()) return;
+    step->on_initial_insert();
+    open_.timeSteps.push_back(std::move(step));
+}
+
+void ZVStore::Restore(GAtom* atom, std::string_view image, bool ghost) {
+    if (ghost) {
+        MakeGhost(atom);
+        return;
+    }
+    g_stream in(g_stream::undo, g_encoding::binary, this, reinterpret_cast<const std::uint8_t*>(image.data()),
+                image.size());
+    atom->stream(in);
+    ZV_ASSERT(in.ok() && in.remaining() == 0, "an undo image did not read back whole");
+    MakeLive(atom);
+}
+
+void ZVStore::ReleaseRecord(std::uint64_t serial) {
+    GAtom* a = atom(serial);
+    if (!a) return;
+    ZV_ASSERT(a->historyRefs_ > 0, "undo record count below zero");
+    --a->historyRefs_;
+    if (a->stepGen_ == open_.gen) a->stepGen_ = 0;
+    MaybeDestroyGhost(a);
+}
+
+void ZVStore::DropStep(Step& step) {
+    step.timeSteps.clear();
+    for (const Record& r : step.records) ReleaseRecord(r.serial);
+    step.records.clear();
+}
+
+void ZVStore::DropRedoTail() {
+    while (history_.size() > cursor_) {
+        std::unique_ptr<Step> s = std::move(history_.back());
+        history_.pop_back();
+        DropStep(*s);
+    }
+}
+
+void ZVStore::CallUpdates(const std::vector<std::uint64_t>& serials, bool undoing) {
+    for (std::uint64_t serial : serials)
+        if (GAtom* a = atom(serial); a && !a->ghost_) a->call_update_callbacks(nullptr, undoing);
+}
+
+bool ZVStore::note_state() {
+    if (!layers_.empty() || open_.empty()) return false;
+    DropRedoTail();
+    for (auto& t : open_.timeSteps) t->note_state();
+    std::vector<std::uint64_t> changed;
+    changed.reserve(open_.records.size());
+    for (const Record& r : open_.records) changed.push_back(r.serial);
+    if (undoEnabled_) {
+        history_.push_back(std::make_unique<Step>(std::move(open_)));
+        cursor_ = history_.size();
+    } else {
+        DropStep(open_);
+    }
+    NewOpenStep();
+    CallUpdates(changed, false);
+    return true;
+}
+
+void ZVStore::UndoStep(Step& step) {
+    restoring_ = true;
+    for (auto it = step.timeSteps.rbegin(); it != step.timeSteps.rend(); ++it) (*it)->pre_undo();
+    const bool capture = step.after.empty() && !step.records.empty();
+    if (capture) step.after.resize(step.records.size());
+    std::vector<std::uint64_t> touched;
+    for (std::size_t i = step.records.size(); i-- > 0;) {
+        const Record& r = step.records[i];
+        GAtom* a = atom(r.serial);
+        ZV_ASSERT(a, "an atom named by an undo step is gone");
+        if (capture) {
+            const std::size_t offset = step.afterArena.size();
+            if (!a->ghost_) WriteImage(*a, step.afterArena);
+            step.after[i] = {static_cast<std::uint32_t>(offset),
+                             static_cast<std::uint32_t>(step.afterArena.size() - offset), a->ghost_};
+        }
+        Restore(a, std::string_view(step.arena).substr(r.offset, r.length), r.created);
+        touched.push_back(a->serial_);
+    }
+    for (auto it = step.timeSteps.rbegin(); it != step.timeSteps.rend(); ++it) (*it)->undo();
+    for (auto it = step.timeSteps.rbegin(); it != step.timeSteps.rend(); ++it) (*it)->post_undo();
+    restoring_ = false;
+    CallUpdates(touched, true);
+}
+
+void ZVStore::RedoStep(Step& step) {
+    restoring_ = true;
+    for (auto& t : step.timeSteps) t->pre_redo();
+    std::vector<std::uint64_t> touched;
+    for (std::size_t i = 0; i < step.records.size(); ++i) {
+        GAtom* a = atom(step.records[i].serial);
+        const AfterRecord& r = step.after[i];
+        Restore(a, std::string_view(step.afterArena).substr(r.offset, r.length), r.ghost);
+        touched.push_back(a->serial_);
+    }
+    for (auto& t : step.timeSteps) t->redo();
+    for (auto& t : step.timeSteps) t->post_redo();
+    restoring_ = false;
+    CallUpdates(touched, true);
+}
+
+bool ZVStore::undo() {
+    if (!layers_.empty()) return false;
+    note_state();
+    if (cursor_ == 0) return false;
+    UndoStep(*history_[--cursor_]);
+    return true;
+}
+
+bool ZVStore::redo() {
+    if (!layers_.empty()) return false;
+    if (!open_.empty()) note_state();  // a new change ends the redo history
+    if (cursor_ == history_.size()) return false;
+    RedoStep(*history_[cursor_++]);
+    return true;
+}
+
+void ZVStore::commit() {
+    ZV_ASSERT(layers_.empty(), "committing inside a transaction");
+    cursor_ = 0;
+    DropRedoTail();
+    DropStep(open_);
+    NewOpenStep();
+    std::vector<GAtom*> ghosts;
+    for (auto& a : atoms_)
+        if (a && a->ghost_) ghosts.push_back(a.get());
+    for (GAtom* g : ghosts) MaybeDestroyGhost(g);
+}
+
+void ZVStore::set_undo(bool on) {
+    if (on == undoEnabled_) return;
+    ZV_ASSERT(layers_.empty(), "switching undo inside a transaction");
+    if (!on) commit();
+    undoEnabled_ = on;
+}
+
+// ---- transactions ----------------------------------------------------------------------------
+
+std::size_t ZVStore::OpenLayer() {
+    Layer layer;
+    layer.markRecords = open_.records.size();
+    layer.markArena = open_.arena.size();
+    layer.markTimeSteps = open_.timeSteps.size();
+    layers_.push_back(std::move(layer));
+    return layers_.size() - 1;
+}
+
+void ZVStore::AcceptLayer(std::size_t index) {
+    ZV_ASSERT(index + 1 == layers_.size(), "transactions close innermost first");
+    Layer layer = std::move(layers_.back());
+    layers_.pop_back();
+    if (!layers_.empty()) {
+        Layer& outer = layers_.back();
+        for (auto& [serial, image] : layer.extras) {
+            GAtom* a = atom(serial);
+            if (a && a->stepRecord_ < outer.markRecords && !outer.extras.count(serial))
+                outer.extras.emplace(serial, std::move(image));
+        }
+        return;
+    }
+    if (!undoEnabled_) {
+        // Nothing keeps the records of a transaction when undo is off.
+        DropStep(open_);
+        NewOpenStep();
+    }
+}
+
+void ZVStore::RejectLayer(std::size_t index) {
+    ZV_ASSERT(index + 1 == layers_.size(), "transactions close innermost first");
+    Layer layer = std::move(layers_.back());
+    layers_.pop_back();
+    restoring_ = true;
+    auto& ts = open_.timeSteps;
+    for (std::size_t i = ts.size(); i-- > layer.markTimeSteps;) ts[i]->pre_undo();
+    std::vector<std::uint64_t> touched;
+    for (auto& [serial, image] : layer.extras) {
+        GAtom* a = atom(serial);
+        Restore(a, image, false);
+        touched.push_back(a->serial_);
+    }
+    for (std::size_t i = open_.records.size(); i-- > layer.markRecords;) {
+        const Record& r = open_.records[i];
+        GAtom* a = atom(r.serial);
+        Restore(a, std::string_view(open_.arena).substr(r.offset, r.length), r.created);
+        touched.push_back(a->serial_);
+    }
+    for (std::size_t i = ts.size(); i-- > layer.markTimeSteps;) ts[i]->undo();
+    for (std::size_t i = ts.size(); i-- > layer.markTimeSteps;) ts[i]->post_undo();
+    ts.resize(layer.markTimeSteps);
+    restoring_ = false;
+    std::vector<Record> dropped(open_.records.begin() + static_cast<std::ptrdiff_t>(layer.markRecords),
+                                open_.records.end());
+    open_.records.resize(layer.markRecords);
+    open_.arena.resize(layer.markArena);
+    for (const Record& r : dropped) {
+        if (GAtom* a = atom(r.serial)) a->stepGen_ = 0;
+        ReleaseRecord(r.serial);
+    }
+    CallUpdates(touched, true);
+}
+
+g_experiment::g_experiment(ZVStore& store) : store_(&store) { resume(); }
+
+g_experiment::~g_experiment() {
+    if (active_) reject();
+}
+
+void g_experiment::accept() {
+    if (!active_) return;
+    store_->AcceptLayer(layer_);
+    active_ = false;
+}
+
+void g_experiment::resume() {
+    if (active_) return;
+    layer_ = store_->OpenLayer();
+    active_ = true;
+}
+
+void g_experiment::reject() {
+    if (!active_) return;
+    store_->RejectLayer(layer_);
+    active_ = false;
+}

@@ -1,0 +1,245 @@
+#include "platform/objstore/g_stream.h"
+
+#include "base/ZVNumText.h"
+#include "platform/objstore/GAtom.h"
+#include "platform/objstore/ZVStore.h"
+#include "platform/objstore/g_ptr_base.h"
+
+#include <bit>
+#include <limits>
+#include <type_traits>
+
+g_stream::g_stream(Kind kind, g_encoding encoding, ZVStore* store)
+    : kind_(kind), encoding_(encoding), store_(store) {}
+
+g_stream::g_stream(Kind kind, g_encoding encoding, ZVStore* store, const std::uint8_t* data,
+                   std::size_t size)
+    : kind_(kind), encoding_(encoding), store_(store), mode_(kReading), data_(data), size_(size) {}
+
+g_stream::g_stream(Kind kind, ZVStore* store, VisitTag) : kind_(kind), store_(store), visiting_(true) {}
+
+void g_stream::fail(std::string message) {
+    if (error_.empty()) error_ = std::move(message);
+    pos_ = size_;
+}
+
+bool g_stream::Need(std::size_t n) {
+    if (!ok()) return false;
+    if (size_ - pos_ < n) {
+        fail("the stream ends in the middle of an object");
+        return false;
+    }
+    return true;
+}
+
+bool g_stream::at_end() const {
+    if (encoding_ == g_encoding::binary) return pos_ >= size_;
+    std::size_t p = pos_;
+    while (p < size_ && (data_[p] == ' ' || data_[p] == '\n' || data_[p] == '\r' || data_[p] == '\t')) ++p;
+    return p >= size_;
+}
+
+void g_stream::end_record() {
+    if (is_writing() && !visiting_ && encoding_ == g_encoding::text) out_.push_back('\n');
+}
+
+std::uint16_t g_stream::type_version(const g_type& type) const {
+    if (storedVersions_) {
+        auto it = storedVersions_->find(&type);
+        if (it != storedVersions_->end()) return it->second;
+    }
+    return type.version();
+}
+
+// Binary: little-endian, fixed width, whatever the host. Text: one decimal token.
+template <typename T>
+void g_stream::Fixed(T& v) {
+    using U = std::make_unsigned_t<T>;
+    if (visiting_) return;
+    if (is_writing()) {
+        U u = static_cast<U>(v);
+        for (std::size_t i = 0; i < sizeof(T); ++i) out_.push_back(static_cast<char>((u >> (8 * i)) & 0xFF));
+        return;
+    }
+    if (!Need(sizeof(T))) {
+        v = 0;
+        return;
+    }
+    U u = 0;
+    for (std::size_t i = 0; i < sizeof(T); ++i) u |= static_cast<U>(static_cast<U>(data_[pos_ + i]) << (8 * i));
+    pos_ += sizeof(T);
+    v = static_cast<T>(u);
+}
+
+template <typename T>
+void g_stream::Integer(T& v) {
+    if (encoding_ == g_encoding::binary || visiting_) {
+        Fixed(v);
+        return;
+    }
+    if (is_writing()) {
+        if constexpr (std::is_signed_v<T>)
+            PutToken(zv::FormatInt(static_cast<long long>(v)));
+        else
+            PutToken(std::to_string(static_cast<unsigned long long>(v)));
+        return;
+    }
+    v = 0;
+    std::string_view token;
+    if (!NextToken(token)) return;
+    if constexpr (std::is_signed_v<T>) {
+        auto n = zv::ParseInt(token);
+        if (!n || *n < std::numeric_limits<T>::min() || *n > std::numeric_limits<T>::max())
+            return fail("a number in the stream is damaged or out of range");
+        v = static_cast<T>(*n);
+    } else {
+        unsigned long long n = 0;
+        if (token.empty()) return fail("a number in the stream is damaged or out of range");
+        for (char c : token) {
+            if (c < '0' || c > '9' || n > (std::numeric_limits<unsigned long long>::max() - 9) / 10)
+                return fail("a number in the stream is damaged or out of range");
+            n = n * 10 + static_cast<unsigned>(c - '0');
+        }
+        if (n > std::numeric_limits<T>::max()) return fail("a number in the stream is damaged or out of range");
+        v = static_cast<T>(n);
+    }
+}
+
+g_stream& g_stream::operator<<(bool& v) {
+    std::uint8_t b = v ? 1 : 0;
+    Integer(b);
+    if (is_reading()) v = b != 0;
+    return *this;
+}
+g_stream& g_stream::operator<<(std::uint8_t& v) { Integer(v); return *this; }
+g_stream& g_stream::operator<<(std::int8_t& v) { Integer(v); return *this; }
+g_stream& g_stream::operator<<(char& v) {
+    std::int8_t c = static_cast<std::int8_t>(v);
+    Integer(c);
+    v = static_cast<char>(c);
+    return *this;
+}
+g_stream& g_stream::operator<<(std::uint16_t& v) { Integer(v); return *this; }
+g_stream& g_stream::operator<<(std::int16_t& v) { Integer(v); return *this; }
+g_stream& g_stream::operator<<(std::uint32_t& v) { Integer(v); return *this; }
+g_stream& g_stream::operator<<(std::int32_t& v) { Integer(v); return *this; }
+g_stream& g_stream::operator<<(std::uint64_t& v) { Integer(v); return *this; }
+g_stream& g_stream::operator<<(std::int64_t& v) { Integer(v); return *this; }
+
+g_stream& g_stream::operator<<(double& v) {
+    if (visiting_) return *this;
+    if (encoding_ == g_encoding::binary) {
+        std::uint64_t bits = std::bit_cast<std::uint64_t>(v);
+        Fixed(bits);
+        if (is_reading()) v = std::bit_cast<double>(bits);
+        return *this;
+    }
+    if (is_writing()) {
+        PutToken(zv::FormatShortest(v));
+        return *this;
+    }
+    v = 0;
+    std::string_view token;
+    if (!NextToken(token)) return *this;
+    auto d = zv::ParseDouble(token);
+    if (!d) fail("a number in the stream is damaged");
+    else v = *d;
+    return *this;
+}
+
+g_stream& g_stream::operator<<(std::string& v) {
+    if (visiting_) return *this;
+    if (encoding_ == g_encoding::text) {
+        TextString(v);
+        return *this;
+    }
+    std::uint32_t n = static_cast<std::uint32_t>(v.size());
+    Fixed(n);
+    if (is_writing()) {
+        out_.append(v);
+        return *this;
+    }
+    v.clear();
+    if (!Need(n)) return *this;
+    v.assign(reinterpret_cast<const char*>(data_ + pos_), n);
+    pos_ += n;
+    return *this;
+}
+
+void g_stream::stream_array(std::vector<double>& values, std::uint32_t maxCount) {
+    std::uint32_t n = static_cast<std::uint32_t>(values.size());
+    *this << n;
+    if (is_reading()) {
+        values.clear();
+        if (!ok()) return;
+        if (n > maxCount) return fail("an array in the stream has an impossible count");
+        // Even the text form needs two bytes per value (a digit and a blank).
+        if (static_cast<std::uint64_t>(n) * (encoding_ == g_encoding::binary ? 8 : 2) > remaining())
+            return fail("an array in the stream has an impossible count");
+        values.resize(n);
+    }
+    for (double& d : values) *this << d;
+}
+
+bool g_stream::begin_collection(std::uint8_t& behaviors, std::uint32_t& count) {
+    *this << behaviors << count;
+    // Every element takes at least one byte in either form.
+    if (is_reading() && ok() && count > remaining()) fail("a collection in the stream has an impossible count");
+    return ok();
+}
+
+bool g_stream::begin_map(std::uint8_t& b1, std::uint8_t& b2, bool& omega, std::uint32_t& count) {
+    *this << b1 << b2 << omega << count;
+    if (is_reading() && ok() && count > remaining() / 2) fail("a map in the stream has an impossible count");
+    return ok();
+}
+
+g_stream& g_stream::operator<<(g_ptr_base& p) {
+    if (visiting_) {
+        visit(p);
+        return *this;
+    }
+    if (kind_ == undo) {
+        std::uint32_t storeNo = p.target_store();
+        std::uint64_t serial = p.target_serial();
+        std::uint8_t behaviors = p.behaviors();
+        *this << behaviors << storeNo << serial;
+        if (is_reading() && ok()) {
+            if (idMap_ && store_ && storeNo == store_->number()) {
+                auto it = idMap_->find(serial);
+                if (it != idMap_->end()) serial = it->second;
+            }
+            p.behaviors(behaviors);
+            p.set_raw(serial == 0 ? 0 : storeNo, serial);
+        }
+        return *this;
+    }
+    // File kind: the id of a target written in the same stream, or 0. A target outside this
+    // store cannot be named in a file; holders reach other parts through references.
+    std::uint64_t id = 0;
+    if (is_writing()) {
+        GAtom* target = p.get();
+        if (target && target->molecule() == store_) id = target->serial();
+        *this << id;
+        return *this;
+    }
+    *this << id;
+    if (!ok()) return *this;
+    if (id == 0) {
+        p.set_raw(0, 0);
+        return *this;
+    }
+    if (idMap_) {
+        auto it = idMap_->find(id);
+        if (it == idMap_->end()) {
+            if (missingIsError_) {
+                fail("a pointer in the stream names an object that is not in it");
+                return *this;
+            }
+        } else {
+            id = it->second;
+        }
+    }
+    p.set_raw(store_ ? store_->number() : 0, id);
+    return *this;
+}

@@ -1,0 +1,144 @@
+#pragma once
+// Reads or writes an atom's fields in place: the same `s << field` line serves both directions,
+// so a class's field order is stated once. Two kinds: the file stream (what parts store) and the
+// undo stream (an atom's full image for undo, redo, transactions and copies); a class may stream
+// some fields only in one kind. Two encodings: binary (fixed-width little-endian) and text (one
+// token per value, numbers in locale-free shortest form). A third direction, visiting, writes
+// nothing and shows each pointer to `visit` (the base of downward scans).
+//
+// Readers never trust a stored count: collection and array counts are checked against the bytes
+// left before anything is allocated, and the first fault stops the read (ok() is false; every
+// later value reads as zero) with a message for the user.
+// Defined in g_stream.cpp (scalars, strings, pointers) and g_streamText.cpp (the text tokens).
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/objstore/g_sub_atom.h"
+
+#include <type_traits>
+
+class GAtom;
+class ZVStore;
+class g_ptr_base;
+class g_type;
+
+enum class g_encoding : std::uint8_t { binary, text };
+
+class g_stream {
+public:
+    enum Kind { file = 0, undo = 1 };
+    static constexpr unsigned kReading = 0x20;  // mode bit: the stream reads
+    static constexpr unsigned kRebind = 0x02;   // mode bit: read atoms get new serials (reorder trees)
+    static constexpr unsigned kNoReorder = 0x40;
+
+    // A writer into an internal buffer.
+    g_stream(Kind kind, g_encoding encoding, ZVStore* store);
+    // A reader over bytes that outlive the stream.
+    g_stream(Kind kind, g_encoding encoding, ZVStore* store, const std::uint8_t* data, std::size_t size);
+    virtual ~g_stream() = default;
+    g_stream(const g_stream&) = delete;
+    g_stream& operator=(const g_stream&) = delete;
+
+    bool is_reading() const { return (mode_ & kReading) != 0; }
+    bool is_writing() const { return !is_reading(); }
+    bool is_visiting() const { return visiting_; }
+    int kind() const { return kind_; }
+    unsigned mode() const { return mode_; }
+    void set_mode_bits(unsigned bits) { mode_ |= bits; }
+    bool is_ptr_safe() const { return true; }  // pointers read from it may be resolved at once
+    g_encoding encoding() const { return encoding_; }
+    ZVStore* store() const { return store_; }
+
+    // The version of `type` in the data being read (the class's own version when writing).
+    std::uint16_t type_version(const g_type& type) const;
+    void set_stored_versions(const std::unordered_map<const g_type*, std::uint16_t>* versions) {
+        storedVersions_ = versions;
+    }
+
+    g_stream& operator<<(bool& v);
+    g_stream& operator<<(std::uint8_t& v);
+    g_stream& operator<<(std::int8_t& v);
+    g_stream& operator<<(char& v);
+    g_stream& operator<<(std::uint16_t& v);
+    g_stream& operator<<(std::int16_t& v);
+    g_stream& operator<<(std::uint32_t& v);
+    g_stream& operator<<(std::int32_t& v);
+    g_stream& operator<<(std::uint64_t& v);
+    g_stream& operator<<(std::int64_t& v);
+    g_stream& operator<<(double& v);
+    g_stream& operator<<(std::string& v);
+    g_stream& operator<<(g_ptr_base& p);
+    template <typename SubAtom>
+    auto operator<<(SubAtom& value) -> decltype(value.stream(*this), *this) {
+        if constexpr (std::is_base_of_v<g_sub_atom, SubAtom>)
+            if (visiting_) visit_sub_atom(value);
+        value.stream(*this);
+        return *this;
+    }
+
+    // A counted array of doubles; a stored count above maxCount or beyond the bytes left fails.
+    void stream_array(std::vector<double>& values, std::uint32_t maxCount);
+
+    // Collections of pointers: header (behaviours, count), elements, end.
+    bool begin_collection(std::uint8_t& behaviors, std::uint32_t& count);
+    void collection_element(g_ptr_base& element) { *this << element; }
+    void end_collection() {}
+    // Pair maps: header (two behaviour bytes, omega flag, count), pairs, end.
+    bool begin_map(std::uint8_t& b1, std::uint8_t& b2, bool& omega, std::uint32_t& count);
+    void map_element(g_ptr_base& first, g_ptr_base& second) { *this << first << second; }
+    void end_map() {}
+
+    bool ok() const { return error_.empty(); }
+    const std::string& error() const { return error_; }
+    void fail(std::string message);  // keeps the first message
+
+    // Writer output.
+    const std::string& buffer() const { return out_; }
+    std::string& buffer() { return out_; }
+    void end_record();  // the text form starts a new line
+    // Reader position.
+    std::size_t remaining() const { return size_ - pos_; }
+    bool at_end() const;
+
+    // Pointer translation while reading: file streams map stored ids to new serials (an id
+    // missing from the map is refused); copies map original serials to the copies' (an id
+    // missing from the map keeps its target).
+    void set_id_map(const std::unordered_map<std::uint64_t, std::uint64_t>* ids, bool missingIsError) {
+        idMap_ = ids;
+        missingIsError_ = missingIsError;
+    }
+
+protected:
+    struct VisitTag {};
+    g_stream(Kind kind, ZVStore* store, VisitTag);
+    // A visiting stream's view of one pointer.
+    virtual void visit(g_ptr_base&) {}
+    virtual void visit_sub_atom(g_sub_atom&) {}
+
+private:
+    template <typename T> void Fixed(T& v);
+    template <typename T> void Integer(T& v);
+    bool Need(std::size_t n);
+    // Text form (g_streamText.cpp).
+    void PutToken(std::string_view token);
+    bool NextToken(std::string_view& token);
+    void TextString(std::string& v);
+
+    Kind kind_;
+    g_encoding encoding_ = g_encoding::binary;
+    ZVStore* store_;
+    unsigned mode_ = 0;
+    bool visiting_ = false;
+    bool missingIsError_ = true;
+    std::string out_;
+    const std::uint8_t* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t pos_ = 0;
+    std::string error_;
+    const std::unordered_map<const g_type*, std::uint16_t>* storedVersions_ = nullptr;
+    const std::unordered_map<std::uint64_t, std::uint64_t>* idMap_ = nullptr;
+};

@@ -1,0 +1,81 @@
+#pragma once
+// Small persistent types for the store's tests: a number atom, a node that points at others
+// (one pointer owning), and a type whose layout changed between versions 1 and 2.
+#include "platform/objstore/GAtom.h"
+#include "platform/objstore/ZVStore.h"
+#include "platform/objstore/g_ptr_base.h"
+#include "platform/objstore/g_stream.h"
+
+#include <string>
+
+class TNum : public GAtom {
+public:
+    static const g_type_of<TNum> Type;
+    const g_type& type() const override { return Type; }
+    void stream(g_stream& s) override {
+        GAtom::stream(s);
+        s << value_ << count_ << name_;
+    }
+    double value() const { return value_; }
+    void value(double v) {
+        if (v == value_) return;
+        backup();
+        value_ = v;
+    }
+    void name(const std::string& n) {
+        if (n == name_) return;
+        backup();
+        name_ = n;
+    }
+    const std::string& name() const { return name_; }
+    void count(std::int32_t c) {
+        if (c == count_) return;
+        backup();
+        count_ = c;
+    }
+    std::int32_t count() const { return count_; }
+
+private:
+    double value_ = 0;
+    std::int32_t count_ = 0;
+    std::string name_;
+};
+
+class TNode : public GAtom {
+public:
+    static const g_type_of<TNode> Type;
+    const g_type& type() const override { return Type; }
+    void stream(g_stream& s) override {
+        GAtom::stream(s);
+        s << link << owned << weight;
+    }
+    g_ptr<GAtom> link{2};   // does not own
+    g_ptr<GAtom> owned{1};  // owns its target
+    double weight = 0;
+};
+
+// Version 2 stores a double and a count; version 1 stored only an int that meant the double.
+class TVersioned : public GAtom {
+public:
+    static const g_type_of<TVersioned> Type;
+    const g_type& type() const override { return Type; }
+    void stream(g_stream& s) override {
+        GAtom::stream(s);
+        if (s.is_reading() && s.type_version(Type) < 2) {
+            s << oldValue_;
+            return;
+        }
+        s << value << count;
+    }
+    void pre_old_to_new(g_stream&) override { ++preCalls; }
+    void post_old_to_new() override {
+        value = oldValue_ * 0.5;
+        count = -1;
+    }
+    double value = 0;
+    std::int32_t count = 0;
+    int preCalls = 0;
+
+private:
+    std::int32_t oldValue_ = 0;
+};

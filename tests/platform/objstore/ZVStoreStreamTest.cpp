@@ -1,0 +1,196 @@
+#include "ObjStoreTestAtoms.h"
+#include "platform/objstore/ZVStore.h"
+#include "platform/objstore/g_experiment.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+// A store with every scalar kind, a text that needs escaping, pointers and an owned atom.
+void Fill(ZVStore& store) {
+    TNum* a = store.create<TNum>();
+    a->value(-0.1);
+    a->count(-2147483647 - 1);
+    a->name("quote \" backslash \\ line\nbreak, blank");
+    TNum* b = store.create<TNum>();
+    b->value(1e300);
+    TNode* n = store.create<TNode>();
+    n->link.set(b);
+    n->owned.set(store.create<TNum>());
+    n->weight = 5e-324;
+    TNode* m = store.create<TNode>();
+    m->link.set(n);
+}
+
+// The bytes of a stream by hand, for fixtures that today's writer no longer makes.
+std::string HandStream(std::uint16_t storedVersion, std::int32_t payload, std::uint64_t id = 7) {
+    g_stream s(g_stream::file, g_encoding::binary, nullptr);
+    s.buffer() = "ZVOBJ1G";
+    std::uint16_t format = 1;
+    std::uint32_t types = 2, atoms = 1, typeIndex = 1;
+    std::string lib0 = "G", name0 = "GAtom", tag0 = "ATOM", lib1 = "ZV", name1 = "TVersioned", tag1 = "TVER";
+    std::uint16_t v0 = 1;
+    s << format << types << lib0 << name0 << tag0 << v0 << lib1 << name1 << tag1 << storedVersion;
+    s << atoms << typeIndex << id << payload;
+    return s.buffer();
+}
+
+}  // namespace
+
+TEST(ZVStoreStream, BothEncodingsRoundTripAStore) {
+    for (g_encoding e : {g_encoding::binary, g_encoding::text}) {
+        SCOPED_TRACE(e == g_encoding::binary ? "binary" : "text");
+        ZVStore original;
+        Fill(original);
+        const std::string bytes = original.write(e);
+        EXPECT_EQ(bytes[6], e == g_encoding::binary ? 'G' : 'T');
+        ZVStore copy;
+        auto read = copy.read(bytes);
+        ASSERT_TRUE(read.ok()) << read.error().message;
+        EXPECT_EQ(read->size(), 5u);
+        EXPECT_EQ(copy.write(e), bytes);
+        EXPECT_EQ(copy.write(g_encoding::binary), original.write(g_encoding::binary));
+    }
+}
+
+TEST(ZVStoreStream, ReadAtomsAreRecordedAsOneUndoableChange) {
+    ZVStore original;
+    Fill(original);
+    ZVStore store;
+    ASSERT_TRUE(store.read(original.write(g_encoding::binary)).ok());
+    EXPECT_EQ(store.live_count(), 5u);
+    EXPECT_TRUE(store.undo());
+    EXPECT_EQ(store.live_count(), 0u);
+}
+
+TEST(ZVStoreStream, OlderVersionIsReadThroughTheConversionHooks) {
+    ZVStore store;
+    auto read = store.read(HandStream(1, 84));
+    ASSERT_TRUE(read.ok()) << read.error().message;
+    auto* v = dynamic_cast<TVersioned*>(read->front());
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->preCalls, 1);
+    EXPECT_EQ(v->value, 42.0);
+    EXPECT_EQ(v->count, -1);
+}
+
+// A refused stream is refused whole: the store is left exactly as it was.
+TEST(ZVStoreStream, DamagedStreamsAreRefusedAndLeaveNothingBehind) {
+    ZVStore source;
+    Fill(source);
+    const std::string good = source.write(g_encoding::binary);
+    std::string newer = HandStream(3, 1);
+    std::string missingPointer = good;
+    {
+        // The last atom (a node: link, owned, weight) links to id 3; make it an id not in the stream.
+        const std::size_t at = missingPointer.size() - 3 * 8;
+        missingPointer[at] = 99;
+    }
+    std::string hugeCount = good;
+    hugeCount[7 + 2] = '\xff';  // the type count
+    hugeCount[7 + 3] = '\xff';
+    std::string unknownTag = good;
+    unknownTag.replace(unknownTag.find("TNUM"), 4, "TNUX");
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* words;
+    } cases[] = {
+        {"empty", "", "not an object stream"},
+        {"wrong tag", "XXOBJ1G" + good.substr(7), "not an object stream"},
+        {"unknown type", unknownTag, "unknown type"},
+        {"newer type version", newer, "cannot read"},
+        {"impossible count", hugeCount, "impossible count"},
+        {"pointer to a missing object", missingPointer, "not in it"},
+        {"trailing bytes", good + "x", "after the last object"},
+        {"one object twice", HandStream(2, 1, 0), "twice"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZVStore store;
+        TNum* before = store.create<TNum>();
+        const std::string image = store.write(g_encoding::binary);
+        auto read = store.read(c.bytes);
+        ASSERT_FALSE(read.ok());
+        EXPECT_NE(read.error().message.find(c.words), std::string::npos) << read.error().message;
+        EXPECT_EQ(store.write(g_encoding::binary), image);
+        EXPECT_EQ(store.live_count(), 1u);
+        EXPECT_EQ(store.create<TNum>()->serial(), before->serial() + 1);  // no serial was used up
+    }
+}
+
+TEST(ZVStoreStream, EveryTruncationIsRefused) {
+    ZVStore source;
+    Fill(source);
+    for (g_encoding e : {g_encoding::binary, g_encoding::text}) {
+        const std::string good = source.write(e);
+        for (std::size_t n = 0; n + 1 < good.size(); ++n) {
+            ZVStore store;
+            // A text stream cut inside trailing blanks or a final number may still parse; it
+            // must then be a whole store, never half of one.
+            auto read = store.read(std::string_view(good).substr(0, n));
+            if (read.ok()) {
+                EXPECT_EQ(e, g_encoding::text);
+                EXPECT_EQ(store.live_count(), 5u);
+            } else {
+                EXPECT_EQ(store.live_count(), 0u) << "cut at " << n;
+            }
+        }
+    }
+}
+
+TEST(ZVStoreStream, RandomCorruptionNeverCrashesOrLeavesHalfAStore) {
+    ZVStore source;
+    Fill(source);
+    const std::string good = source.write(g_encoding::binary);
+    std::mt19937 rng(7);
+    for (int round = 0; round < 2000; ++round) {
+        std::string bad = good;
+        const int flips = 1 + static_cast<int>(rng() % 4);
+        for (int i = 0; i < flips; ++i) bad[rng() % bad.size()] = static_cast<char>(rng());
+        ZVStore store;
+        auto read = store.read(bad);
+        if (!read.ok()) {
+            EXPECT_EQ(store.live_count(), 0u);
+        }
+    }
+}
+
+TEST(ZVStoreStream, DeepCopyLeadsInnerPointersToTheCopies) {
+    ZVStore store;
+    TNum* outside = store.create<TNum>();
+    TNode* a = store.create<TNode>();
+    TNode* b = store.create<TNode>();
+    TNum* owned = store.create<TNum>();
+    owned->value(3);
+    a->owned.set(owned);
+    a->link.set(b);
+    b->link.set(outside);
+    b->weight = 2;
+
+    auto copies = g_partial_deep_copy({a, b}, {});
+    ASSERT_EQ(copies.size(), 3u);  // a, b and what a owns
+    auto* ca = static_cast<TNode*>(copies[0]);
+    auto* cb = static_cast<TNode*>(copies[1]);
+    EXPECT_EQ(ca->link.get(), cb);
+    EXPECT_EQ(cb->link.get(), outside);
+    EXPECT_EQ(cb->weight, 2);
+    ASSERT_NE(ca->owned.get(), nullptr);
+    EXPECT_NE(ca->owned.get(), owned);
+    EXPECT_EQ(static_cast<TNum*>(ca->owned.get())->value(), 3);
+
+    // Shared atoms are not copied; pointers to them stay.
+    auto partial = g_partial_deep_copy({a, b}, {b});
+    ASSERT_EQ(partial.size(), 2u);
+    EXPECT_EQ(static_cast<TNode*>(partial[0])->link.get(), b);
+
+    // Copies are ordinary creations: undo takes them back.
+    store.note_state();
+    const std::size_t live = store.live_count();
+    g_deep_copy({a});
+    store.note_state();
+    store.undo();
+    EXPECT_EQ(store.live_count(), live);
+}

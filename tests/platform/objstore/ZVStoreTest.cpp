@@ -1,0 +1,327 @@
+#include "ObjStoreTestAtoms.h"
+#include "platform/objstore/ZVStore.h"
+#include "platform/objstore/g_experiment.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Snapshot(const ZVStore& store) { return store.write(g_encoding::binary); }
+
+TNum* MakeNum(ZVStore& store, double v) {
+    TNum* n = store.create<TNum>();
+    n->value(v);
+    return n;
+}
+
+}  // namespace
+
+TEST(ZVStore, UndoAfterForgetRestoresSameIdentity) {
+    ZVStore store;
+    TNum* n = MakeNum(store, 1.5);
+    const std::uint64_t serial = n->serial();
+    ASSERT_TRUE(store.note_state());
+    g_forget(n);
+    EXPECT_TRUE(n->is_ghost());
+    EXPECT_EQ(store.live_count(), 0u);
+    ASSERT_TRUE(store.undo());
+    EXPECT_EQ(store.atom(serial), n);
+    EXPECT_FALSE(n->is_ghost());
+    EXPECT_EQ(n->value(), 1.5);
+    ASSERT_TRUE(store.redo());
+    EXPECT_TRUE(n->is_ghost());
+}
+
+TEST(ZVStore, UndoRestoresStateBeforeFirstChangeOfTheStep) {
+    ZVStore store;
+    TNum* n = MakeNum(store, 1);
+    store.note_state();
+    n->value(2);
+    n->value(3);  // second change in the step: no second backup
+    n->name("x");
+    store.note_state();
+    ASSERT_TRUE(store.undo());
+    EXPECT_EQ(n->value(), 1);
+    EXPECT_EQ(n->name(), "");
+    ASSERT_TRUE(store.redo());
+    EXPECT_EQ(n->value(), 3);
+    EXPECT_EQ(n->name(), "x");
+    EXPECT_FALSE(store.redo());
+}
+
+TEST(ZVStore, UndoingCreationGhostsTheAtomAndPointersFollowIt) {
+    ZVStore store;
+    TNode* holder = store.create<TNode>();
+    store.note_state();
+    TNum* n = MakeNum(store, 4);
+    holder->link.set(n);
+    store.note_state();
+    ASSERT_TRUE(store.undo());
+    EXPECT_TRUE(n->is_ghost());
+    EXPECT_EQ(holder->link.get(), nullptr);
+    ASSERT_TRUE(store.redo());
+    EXPECT_EQ(holder->link.get(), n);
+    EXPECT_EQ(n->value(), 4);
+}
+
+TEST(ZVStore, ForgetTellsHoldersAndTakesOwnedAtomsAlong) {
+    ZVStore store;
+    TNode* a = store.create<TNode>();
+    TNode* b = store.create<TNode>();
+    TNum* owned = MakeNum(store, 7);
+    a->owned.set(owned);
+    b->link.set(a);
+    store.note_state();
+    const std::string before = Snapshot(store);
+
+    g_forget(a);
+    EXPECT_TRUE(a->is_ghost());
+    EXPECT_TRUE(owned->is_ghost());
+    EXPECT_TRUE(b->link.is_null());  // the holder's pointer was cleared, not left dangling
+    store.note_state();
+
+    ASSERT_TRUE(store.undo());
+    EXPECT_EQ(Snapshot(store), before);
+    EXPECT_EQ(b->link.get(), a);
+    EXPECT_EQ(a->owned.get(), owned);
+}
+
+TEST(ZVStore, ReplacingAnOwnedTargetForgetsTheOldOne) {
+    ZVStore store;
+    TNode* a = store.create<TNode>();
+    TNum* first = MakeNum(store, 1);
+    a->owned.set(first);
+    a->owned.set(MakeNum(store, 2));
+    EXPECT_TRUE(first->is_ghost());
+}
+
+TEST(ZVStore, CommitPurgesHistoryAndDestroysGhosts) {
+    ZVStore store;
+    TNum* n = MakeNum(store, 1);
+    const std::uint64_t serial = n->serial();
+    store.note_state();
+    g_forget(n);
+    store.commit();
+    EXPECT_EQ(store.atom(serial), nullptr);
+    EXPECT_FALSE(store.undo());
+}
+
+TEST(ZVStore, LifePreserverKeepsAForgottenAtomUntilReleased) {
+    ZVStore store;
+    store.set_undo(false);
+    TNum* n = MakeNum(store, 1);
+    const std::uint64_t serial = n->serial();
+    {
+        g_life_preserver keep(n);
+        g_forget(n);
+        EXPECT_EQ(store.atom(serial), n);
+        EXPECT_TRUE(n->is_ghost());
+    }
+    EXPECT_EQ(store.atom(serial), nullptr);
+}
+
+TEST(ZVStore, WithUndoOffChangesAreNotRecordedAndForgetDestroys) {
+    ZVStore store;
+    store.set_undo(false);
+    TNum* n = MakeNum(store, 1);
+    const std::uint64_t serial = n->serial();
+    n->value(2);
+    EXPECT_FALSE(store.note_state());
+    EXPECT_FALSE(store.undo());
+    g_forget(n);
+    EXPECT_EQ(store.atom(serial), nullptr);
+    store.set_undo(true);
+    TNum* m = MakeNum(store, 3);
+    store.note_state();
+    EXPECT_TRUE(store.undo());
+    EXPECT_TRUE(m->is_ghost());
+}
+
+TEST(ZVStore, RejectedTransactionLeavesTheStoreExactlyAsBefore) {
+    ZVStore store;
+    TNum* n = MakeNum(store, 1);
+    TNode* node = store.create<TNode>();
+    n->value(5);  // already recorded in the open step before the transaction
+    const std::string before = Snapshot(store);
+    {
+        g_experiment outer(store);
+        n->value(6);
+        node->link.set(n);
+        {
+            g_experiment inner(store);
+            EXPECT_EQ(store.lock_count(), 2);
+            n->value(7);
+            g_forget(node);
+            MakeNum(store, 8);
+            inner.accept();
+        }
+        EXPECT_EQ(store.lock_count(), 1);
+        EXPECT_EQ(n->value(), 7);
+    }  // outer not accepted
+    EXPECT_EQ(store.lock_count(), 0);
+    EXPECT_EQ(Snapshot(store), before);
+    EXPECT_EQ(n->value(), 5);
+    // The open step still undoes back to the state before the first note.
+    store.note_state();
+    ASSERT_TRUE(store.undo());
+    EXPECT_TRUE(n->is_ghost());
+}
+
+TEST(ZVStore, RejectingAnInnerTransactionKeepsTheOuterChanges) {
+    ZVStore store;
+    TNum* n = MakeNum(store, 1);
+    store.note_state();
+    g_experiment outer(store);
+    n->value(2);
+    {
+        g_experiment inner(store);
+        n->value(3);
+        n->name("inner");
+    }
+    EXPECT_EQ(n->value(), 2);
+    EXPECT_EQ(n->name(), "");
+    outer.accept();
+    store.note_state();
+    ASSERT_TRUE(store.undo());
+    EXPECT_EQ(n->value(), 1);
+}
+
+TEST(ZVStore, RejectedTransactionKeepsTheRedoHistory) {
+    ZVStore store;
+    TNum* n = MakeNum(store, 1);
+    store.note_state();
+    n->value(2);
+    store.note_state();
+    ASSERT_TRUE(store.undo());
+    {
+        g_experiment probe(store);
+        n->value(9);
+    }
+    ASSERT_TRUE(store.redo());
+    EXPECT_EQ(n->value(), 2);
+}
+
+TEST(ZVStore, TransactionWithUndoOffCanStillBeRejected) {
+    ZVStore store;
+    store.set_undo(false);
+    TNum* n = MakeNum(store, 1);
+    {
+        g_experiment t(store);
+        n->value(2);
+        g_forget(n);
+    }
+    EXPECT_FALSE(n->is_ghost());
+    EXPECT_EQ(n->value(), 1);
+    {
+        g_experiment t(store);
+        n->value(3);
+        t.accept();
+    }
+    EXPECT_EQ(n->value(), 3);
+    EXPECT_FALSE(store.undo());
+}
+
+TEST(ZVStore, AcceptThenResumeKeepsTheFirstPartOnly) {
+    ZVStore store;
+    TNum* n = MakeNum(store, 1);
+    g_experiment t(store);
+    n->value(2);
+    t.accept();
+    t.resume();
+    n->value(3);
+    t.reject();
+    EXPECT_EQ(n->value(), 2);
+}
+
+TEST(ZVStore, NoteStateInsideATransactionKeepsTheStepOpen) {
+    ZVStore store;
+    TNum* n = MakeNum(store, 1);
+    g_experiment t(store);
+    n->value(2);
+    EXPECT_FALSE(store.note_state());
+    EXPECT_FALSE(store.undo());
+    t.accept();
+    EXPECT_TRUE(store.note_state());
+}
+
+namespace {
+
+struct Log {
+    std::vector<std::string> lines;
+    TNum* watched = nullptr;
+};
+
+class LoggingStep : public g_tentative_time_step {
+public:
+    explicit LoggingStep(Log* log) : log_(log) {}
+    void pre_undo() override { Add("pre_undo"); }
+    void undo() override { Add("undo"); }
+    void post_undo() override { Add("post_undo"); }
+    void pre_redo() override { Add("pre_redo"); }
+    void redo() override { Add("redo"); }
+    void post_redo() override { Add("post_redo"); }
+    void note_state() override { Add("note_state"); }
+
+private:
+    void Add(const char* what) { log_->lines.push_back(std::string(what) + "@" + std::to_string(static_cast<int>(log_->watched->value()))); }
+    Log* log_;
+};
+
+void OnUpdate(GAtom*, void*, void* context) { static_cast<Log*>(context)->lines.push_back("update"); }
+void OnLose(GAtom*, void*, void* context) { static_cast<Log*>(context)->lines.push_back("lose"); }
+
+}  // namespace
+
+// The hooks see the atoms before the images are restored (pre_) and after (the others).
+TEST(ZVStore, TimeStepHooksAndUpdateCallbacksRunInOrder) {
+    ZVStore store;
+    Log log;
+    TNum* n = MakeNum(store, 1);
+    log.watched = n;
+    store.note_state();
+    n->add_update_callback(&OnUpdate, &log);
+    n->value(2);
+    store.add_time_step(std::make_unique<LoggingStep>(&log));
+    store.note_state();
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"note_state@2", "update"}));
+    log.lines.clear();
+    store.undo();
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"pre_undo@2", "undo@1", "post_undo@1", "update"}));
+    log.lines.clear();
+    store.redo();
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"pre_redo@1", "redo@2", "post_redo@2", "update"}));
+    log.lines.clear();
+    n->add_lose_callback(&OnLose, &log);
+    g_forget(n);
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"lose"}));
+}
+
+TEST(ZVStore, PointersReachAtomsOfAnotherStore) {
+    ZVStore app, part;
+    TNum* plane = app.create<TNum>();
+    app.note_state();
+    TNode* user = part.create<TNode>();
+    user->link.set(plane);
+    part.note_state();
+    EXPECT_EQ(user->link.get(), plane);
+    g_forget(plane);
+    EXPECT_TRUE(user->link.is_null());
+    ASSERT_TRUE(app.undo());
+    part.note_state();
+    ASSERT_TRUE(part.undo());
+    EXPECT_EQ(user->link.get(), plane);
+}
+
+TEST(ZVStore, ClearEmptiesTheStore) {
+    ZVStore store;
+    TNode* a = store.create<TNode>();
+    a->owned.set(MakeNum(store, 1));
+    store.note_state();
+    store.clear();
+    EXPECT_EQ(store.live_count(), 0u);
+    EXPECT_FALSE(store.undo());
+    EXPECT_EQ(store.write(g_encoding::binary), ZVStore().write(g_encoding::binary));
+}
