@@ -1,0 +1,113 @@
+#include "services/ZVWinApp.h"
+
+#include "services/ZVLanguageCatalog.h"
+#include "services/ZVMessageBoxes.h"
+#include "services/ZVNamedFolders.h"
+#include "services/ZVSettingsStore.h"
+
+#include "base/ZVNumText.h"
+
+namespace {
+struct Services {
+    // Declared in the order they may use each other: reset drops them in reverse.
+    std::unique_ptr<ZVSettingsStore> settings;
+    std::unique_ptr<ZVNamedFolders> folders;
+    std::unique_ptr<ZVLanguageCatalog> catalog;
+    std::unique_ptr<ZVMessageBoxes> boxes;
+};
+Services& TheServices() {
+    static Services services;
+    return services;
+}
+}  // namespace
+
+int ZVWinApp::s_nVersion[4] = {-1, -1, -1, -1};
+int ZVWinApp::s_nDimAssociativity = 0;
+bool ZVWinApp::s_bColorNonAssocDims = true;
+bool ZVWinApp::s_bUnderlineNonAssocDims = true;
+bool ZVWinApp::s_bMaintainDefaults = true;
+bool ZVWinApp::s_bRestrictDetailEntities = false;
+int ZVWinApp::s_nExportPrecision = 10;
+double ZVWinApp::s_dWindowSize = 10.0;
+double ZVWinApp::s_dCursorSize = 0.5;
+double ZVWinApp::s_dScreenSize = 1.0 / 96.0;
+bool ZVWinApp::s_bCustomCursor = false;
+bool ZVWinApp::s_bLockControlBars = false;
+bool ZVWinApp::s_bInvertPopupSelection = false;
+int ZVWinApp::s_nSystemCursorWidth = 32;
+bool ZVWinApp::s_bWarnOnDelete = true;
+bool ZVWinApp::s_bTimeStampEnabled = true;
+int ZVWinApp::s_nDBLock = 0;
+bool ZVWinApp::s_bSelList = true;
+bool ZVWinApp::s_bLineExtend = false;
+bool ZVWinApp::s_bQuickTrim = false;
+
+void ZVWinApp::InstallSettings(std::unique_ptr<ZVSettingsStore> settings) {
+    TheServices().settings = std::move(settings);
+}
+void ZVWinApp::InstallFolders(std::unique_ptr<ZVNamedFolders> folders) {
+    TheServices().folders = std::move(folders);
+}
+void ZVWinApp::InstallCatalog(std::unique_ptr<ZVLanguageCatalog> catalog) {
+    TheServices().catalog = std::move(catalog);
+}
+void ZVWinApp::InstallMessageBoxes(std::unique_ptr<ZVMessageBoxes> boxes) {
+    TheServices().boxes = std::move(boxes);
+}
+
+void ZVWinApp::Reset() {
+    Services& s = TheServices();
+    s.boxes.reset();
+    s.catalog.reset();
+    s.folders.reset();
+    s.settings.reset();
+    for (int& v : s_nVersion) v = -1;
+    s_nDimAssociativity = 0;
+    s_bColorNonAssocDims = s_bUnderlineNonAssocDims = true;
+    s_bMaintainDefaults = true;
+    s_bRestrictDetailEntities = false;
+    s_nExportPrecision = 10;
+    s_dWindowSize = 10.0;
+    s_dCursorSize = 0.5;
+    s_dScreenSize = 1.0 / 96.0;
+    s_bCustomCursor = s_bLockControlBars = s_bInvertPopupSelection = false;
+    s_nSystemCursorWidth = 32;
+    s_bWarnOnDelete = s_bTimeStampEnabled = true;
+    s_nDBLock = 0;
+    s_bSelList = true;
+    s_bLineExtend = s_bQuickTrim = false;
+}
+
+ZVSettingsStore* ZVWinApp::Settings() {
+    return TheServices().settings.get();
+}
+ZVNamedFolders* ZVWinApp::Folders() {
+    return TheServices().folders.get();
+}
+const ZVLanguageCatalog* ZVWinApp::Catalog() {
+    return TheServices().catalog.get();
+}
+ZVMessageBoxes* ZVWinApp::MessageBoxes() {
+    return TheServices().boxes.get();
+}
+
+namespace {
+// "%0*d" without the C library's locale.
+std::string Padded(int value, std::size_t width) {
+    std::string digits = zv::FormatInt(value < 0 ? -static_cast<long long>(value) : value);
+    if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
+    return value < 0 ? "-" + digits : digits;
+}
+}  // namespace
+
+std::string ZVWinApp::GetFullProductName() {
+    return std::string(GetProductName()) + " V" + Padded(GetMajorVersion(), 1) + "." +
+           Padded(GetMinorVersion(), 2) + "." + Padded(GetPointVersion(), 2) + " (" +
+           Padded(GetBuildNumber(), 4) + ")";
+}
+
+void ZVWinApp::SetDimAssociativity(int mode, bool colorNonAssoc, bool underlineNonAssoc) {
+    if (mode >= 0 && mode <= 2) s_nDimAssociativity = mode;
+    s_bColorNonAssocDims = colorNonAssoc;
+    s_bUnderlineNonAssocDims = underlineNonAssoc;
+}

@@ -1,0 +1,62 @@
+// ZVWinApp: language texts and message boxes.
+#include "services/ZVWinApp.h"
+
+#include "services/ZVLanguageCatalog.h"
+#include "services/ZVMessageBoxes.h"
+#include "services/ZVSuppressErrors.h"
+
+std::string ZVWinApp::LoadString(unsigned id) {
+    if (const ZVLanguageCatalog* catalog = Catalog()) return catalog->Text(id);
+    return "[missing text " + std::to_string(id) + "]";
+}
+
+std::string ZVWinApp::FormatString(unsigned id, std::initializer_list<ZVTextArg> values) {
+    if (const ZVLanguageCatalog* catalog = Catalog()) return catalog->Format(id, values);
+    return ZVLanguageCatalog().Format(id, values);
+}
+
+int ZVWinApp::DoMessageBox(const std::string& text, unsigned type, unsigned helpId) {
+    if (ZVSuppressErrors::Active()) {
+        if ((type & ZVMB::TypeMask) == ZVMB::YesNo) return ZVID::Yes;
+        ZVSuppressErrors::AddErrorMessage(text, 0);
+        return ZVID::OK;
+    }
+    ZVMessageBoxes* boxes = MessageBoxes();
+    if (boxes == nullptr) return ZVMessageBoxes::DefaultAnswer(type);
+    // Before the language texts are loaded there is no application title yet; the product name is.
+    return boxes->Show(
+        {GetProductName(), text.empty() ? std::string("[empty message]") : text, type, helpId});
+}
+
+int ZVWinApp::MessageBoxFormat(unsigned type, unsigned textId, std::initializer_list<ZVTextArg> values) {
+    return DoMessageBox(FormatString(textId, values), type, 0);
+}
+
+namespace {
+// Whether a stored "don't ask again" answer is one this kind of box can give.
+bool AnswerFits(unsigned kind, int answer) {
+    switch (kind) {
+        case ZVMB::YesNo:
+            return answer == ZVID::Yes || answer == ZVID::No;
+        case ZVMB::YesNoCancel:
+            return answer == ZVID::Yes || answer == ZVID::No || answer == ZVID::Cancel;
+        default:
+            return true;
+    }
+}
+}  // namespace
+
+int ZVWinApp::DontWarnMessageBox(const char* name, const std::string& text, unsigned type, unsigned helpId) {
+    const CKey section("DontWarn", true);
+    const unsigned kind = type & ZVMB::TypeMask;
+    const int stored = GetSetting(section, name, 0);
+    // A silenced question gives back the answer the user gave when silencing it (a "No" stays "No").
+    if (stored != 0 && AnswerFits(kind, stored)) return kind <= 9 ? stored : ZVID::Yes;
+    const int answer = DoMessageBox(text, type | ZVMB::DontAskAgain, helpId);
+    if ((unsigned(answer) & ZVMB::DontAskAgain) != 0) (void)PutSetting(section, name, answer & 0xF, 0);
+    return answer & 0xF;
+}
+
+int ZVWinApp::DontWarnMessageBox(const char* name, unsigned textId, unsigned type, unsigned helpId) {
+    return DontWarnMessageBox(name, LoadString(textId), type, helpId);
+}

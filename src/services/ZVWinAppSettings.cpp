@@ -1,0 +1,189 @@
+// ZVWinApp: the settings calls, file-name settings and the clearing of the store.
+#include "services/ZVWinApp.h"
+
+#include "services/ZVNamedFolders.h"
+#include "services/ZVSettingsStore.h"
+
+#include <cstring>
+
+namespace {
+ZVSettingsStore* Store() {
+    return ZVWinApp::Settings();
+}
+}  // namespace
+
+int ZVWinApp::GetSetting(const CKey& key, const char* name, int def) {
+    return Store() ? Store()->GetInt(key.Section(), name, def) : def;
+}
+
+bool ZVWinApp::GetSetting(const CKey& key, const char* name, bool def) {
+    return Store() ? Store()->GetBool(key.Section(), name, def) : def;
+}
+
+double ZVWinApp::GetSetting(const CKey& key, const char* name, double def) {
+    return Store() ? Store()->GetDouble(key.Section(), name, def) : def;
+}
+
+std::string ZVWinApp::GetSetting(const CKey& key, const char* name, const char* def) {
+    return GetSetting(key, name, std::string(def != nullptr ? def : ""));
+}
+
+std::string ZVWinApp::GetSetting(const CKey& key, const char* name, const std::string& def) {
+    return Store() ? Store()->GetString(key.Section(), name, def) : def;
+}
+
+int ZVWinApp::GetSetting(const CKey& key, const char* name, std::vector<std::string>& out) {
+    out.clear();
+    return Store() && Store()->GetStringList(key.Section(), name, out) ? 1 : 0;
+}
+
+int ZVWinApp::GetSetting(const CKey& key, const char* name, std::vector<unsigned char>& out) {
+    out.clear();
+    if (Store() == nullptr) return 0;
+    std::optional<std::vector<unsigned char>> bytes = Store()->GetBytes(key.Section(), name);
+    if (!bytes) return 0;
+    out = std::move(*bytes);
+    return 1;
+}
+
+int ZVWinApp::GetSetting(const CKey& key, const char* name, unsigned char* buffer, unsigned size) {
+    if (Store() == nullptr || buffer == nullptr) return 0;
+    const std::optional<std::vector<unsigned char>> bytes = Store()->GetBytes(key.Section(), name);
+    if (!bytes || bytes->size() != size) return 0;
+    if (size != 0) std::memcpy(buffer, bytes->data(), size);
+    return 1;
+}
+
+int ZVWinApp::PutSetting(const CKey& key, const char* name, int value, int def) {
+    return Store() && Store()->PutInt(key.Section(), name, value, def) ? 1 : 0;
+}
+
+int ZVWinApp::PutSetting(const CKey& key, const char* name, bool value, bool def) {
+    return Store() && Store()->PutBool(key.Section(), name, value, def) ? 1 : 0;
+}
+
+int ZVWinApp::PutSetting(const CKey& key, const char* name, double value, double def) {
+    return Store() && Store()->PutDouble(key.Section(), name, value, def) ? 1 : 0;
+}
+
+int ZVWinApp::PutSetting(const CKey& key, const char* name, const std::string& value, const std::string& def,
+                         bool noCase) {
+    return Store() && Store()->PutString(key.Section(), name, value, def, noCase) ? 1 : 0;
+}
+
+int ZVWinApp::PutSetting(const CKey& key, const char* name, const std::vector<std::string>& value) {
+    return Store() && Store()->PutStringList(key.Section(), name, value) ? 1 : 0;
+}
+
+int ZVWinApp::PutSetting(const CKey& key, const char* name, const std::vector<unsigned char>& value) {
+    return Store() && Store()->PutBytes(key.Section(), name, value) ? 1 : 0;
+}
+
+int ZVWinApp::DeleteSetting(const CKey& key, const char* name) {
+    return Store() && Store()->Delete(key.Section(), name) ? 1 : 0;
+}
+
+std::string ZVWinApp::GetFilenameSetting(const CKey& key, const char* name, const std::string& def,
+                                         const std::string& baseFolder) {
+    const std::string value = GetSetting(key, name, def);
+    if (value.empty()) return value;
+    return ZVNamedFolders::Resolve(baseFolder, value);
+}
+
+std::string ZVWinApp::GetFilenameSetting(const CKey& key, const char* name, const std::string& def,
+                                         bool userData) {
+    return GetFilenameSetting(key, name, def, userData ? GetUserDataPath() : GetSupportPath());
+}
+
+int ZVWinApp::PutFilenameSetting(const CKey& key, const char* name, const std::string& path,
+                                 const std::string& def, const std::string& baseFolder) {
+    // File names compare case-sensitively here: "./a.kbd" and "./A.kbd" are different files.
+    return PutSetting(key, name, ZVNamedFolders::RelativeIfInside(baseFolder, path), def, false);
+}
+
+int ZVWinApp::PutFilenameSetting(const CKey& key, const char* name, const std::string& path,
+                                 const std::string& def, bool userData) {
+    return PutFilenameSetting(key, name, path, def, userData ? GetUserDataPath() : GetSupportPath());
+}
+
+std::string ZVWinApp::GetKeymapFilename() {
+    return GetFilenameSetting(CKey("Startup"), "Keymap", "./Default.kbd", true);
+}
+
+int ZVWinApp::SetKeymapFilename(const std::string& path) {
+    return PutFilenameSetting(CKey("Startup", true), "Keymap", path, "./Default.kbd", true);
+}
+
+namespace {
+int ClearGroups(std::initializer_list<const char*> groups) {
+    if (ZVSettingsStore* store = ZVWinApp::Settings())
+        for (const char* g : groups) (void)store->DeleteGroup(g);
+    return 0;
+}
+}  // namespace
+
+int ZVWinApp::RegClearAll() {
+    return ClearGroups({"Recent File List", "Recent Template List", "Settings", "Toolbars", "Workspaces"});
+}
+int ZVWinApp::RegClearRecent() {
+    return ClearGroups({"Recent File List", "Recent Template List"});
+}
+int ZVWinApp::RegClearSettings() {
+    return ClearGroups({"Settings"});
+}
+int ZVWinApp::RegClearToolbars() {
+    return ClearGroups({"Toolbars"});
+}
+int ZVWinApp::RegClearWorkspaces() {
+    return ClearGroups({"Workspaces"});
+}
+int ZVWinApp::RegClearDefault() {
+    return ClearGroups({"Settings/Defaults"});
+}
+int ZVWinApp::RegClearDontWarn() {
+    return ClearGroups({"Settings/DontWarn"});
+}
+
+int ZVWinApp::RegClearSettingsSection(const std::string& section) {
+    std::string s = section;
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
+    // An empty name, or one that climbs out of "Settings", clears nothing.
+    if (s.empty() || s.find("..") != std::string::npos) return 0;
+    if (ZVSettingsStore* store = Settings()) (void)store->DeleteGroup("Settings\\" + s);
+    return 0;
+}
+
+int ZVWinApp::RegisterPath(const std::string& name, int base, unsigned displayTextId,
+                           const std::string& def) {
+    return RegisterPath(name, base, LoadString(displayTextId), def);
+}
+
+int ZVWinApp::RegisterPath(const std::string& name, int base, const std::string& displayText,
+                           const std::string& def) {
+    return Folders() ? Folders()->RegisterPath(name, base, displayText, def) : -2;
+}
+
+int ZVWinApp::UnRegisterPath(const std::string& name) {
+    return Folders() ? Folders()->UnRegisterPath(name) : -1;
+}
+int ZVWinApp::GetPath(const std::string& name, std::string& out) {
+    return Folders() ? Folders()->GetPath(name, out) : -1;
+}
+std::string ZVWinApp::GetSupportPath() {
+    return Folders() ? Folders()->GetSupportPath() : std::string();
+}
+std::string ZVWinApp::GetUserDataPath() {
+    return Folders() ? Folders()->GetUserDataPath() : std::string();
+}
+std::string ZVWinApp::GetProgramFolder() {
+    return Folders() ? Folders()->ProgramFolder() : std::string();
+}
+std::string ZVWinApp::GetLastUsedPath(const std::string& name) {
+    return Folders() ? Folders()->GetLastUsedPath(name) : std::string();
+}
+void ZVWinApp::SetLastUsedPath(const std::string& name, const std::string& folder) {
+    if (Folders()) Folders()->SetLastUsedPath(name, folder);
+}
+std::string ZVWinApp::GetCurrentLanguageDir() {
+    return Folders() ? Folders()->GetCurrentLanguageDir() : std::string();
+}
