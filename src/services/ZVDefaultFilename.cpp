@@ -21,7 +21,7 @@ ZVDefaultFilename::ZVDefaultFilename(const std::string& name, const std::string&
                                      const std::string& fullPath)
     : name_(name) {
     std::string base = fullPath.empty() ? std::string() : BaseNameOf(fullPath);
-    if (base.empty()) base = "*";
+    if (base.empty()) base.push_back('*');
     std::string folder = ZVWinApp::GetLastUsedPath(name);
     if (!folder.empty() && folder.back() != '/') folder += '/';
     path_ = folder;

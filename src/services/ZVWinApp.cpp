@@ -1,6 +1,7 @@
 #include "services/ZVWinApp.h"
 
 #include "services/ZVLanguageCatalog.h"
+#include "services/ZVMacroRecorder.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVNamedFolders.h"
 #include "services/ZVSettingsStore.h"
@@ -9,11 +10,12 @@
 
 namespace {
 struct Services {
-    // Declared in the order they may use each other: reset drops them in reverse.
+    // Declared in the order they may use each other: the recorder is closed first on reset.
     std::unique_ptr<ZVSettingsStore> settings;
     std::unique_ptr<ZVNamedFolders> folders;
     std::unique_ptr<ZVLanguageCatalog> catalog;
     std::unique_ptr<ZVMessageBoxes> boxes;
+    std::unique_ptr<ZVMacroRecorder> recorder;
 };
 Services& TheServices() {
     static Services services;
@@ -54,9 +56,13 @@ void ZVWinApp::InstallCatalog(std::unique_ptr<ZVLanguageCatalog> catalog) {
 void ZVWinApp::InstallMessageBoxes(std::unique_ptr<ZVMessageBoxes> boxes) {
     TheServices().boxes = std::move(boxes);
 }
+void ZVWinApp::InstallRecorder(std::unique_ptr<ZVMacroRecorder> recorder) {
+    TheServices().recorder = std::move(recorder);
+}
 
 void ZVWinApp::Reset() {
     Services& s = TheServices();
+    s.recorder.reset();
     s.boxes.reset();
     s.catalog.reset();
     s.folders.reset();
@@ -89,6 +95,9 @@ const ZVLanguageCatalog* ZVWinApp::Catalog() {
 }
 ZVMessageBoxes* ZVWinApp::MessageBoxes() {
     return TheServices().boxes.get();
+}
+ZVMacroRecorder* ZVWinApp::Recorder() {
+    return TheServices().recorder.get();
 }
 
 namespace {

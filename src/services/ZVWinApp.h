@@ -1,10 +1,10 @@
 #pragma once
 // The application's services as model code reaches them: settings, named folders, language texts,
-// message boxes, the database lock and the process-wide flags read at start-up.
+// message boxes, the database lock, the macro recorder and the process-wide flags read at start-up.
 // All static: start-up (src/app) installs the settings store, the folders, the catalog and the
 // message boxes; until then reads give their defaults, writes fail and boxes answer by default.
 // Implemented in ZVWinApp.cpp (flags, lock, installation), ZVWinAppSettings.cpp (settings, folders),
-// and ZVWinAppMessages.cpp.
+// ZVWinAppMessages.cpp and ZVWinAppRecorder.cpp.
 #include "services/CKeyData.h"
 #include "services/ZVTextArg.h"
 
@@ -16,6 +16,7 @@
 #include <vector>
 
 class ZVLanguageCatalog;
+class ZVMacroRecorder;
 class ZVMessageBoxes;
 class ZVNamedFolders;
 class ZVSettingsStore;
@@ -27,12 +28,14 @@ public:
     static void InstallFolders(std::unique_ptr<ZVNamedFolders> folders);
     static void InstallCatalog(std::unique_ptr<ZVLanguageCatalog> catalog);
     static void InstallMessageBoxes(std::unique_ptr<ZVMessageBoxes> boxes);
+    static void InstallRecorder(std::unique_ptr<ZVMacroRecorder> recorder);
     // Drops every installed service and puts the flags back to their initial values.
     static void Reset();
     static ZVSettingsStore* Settings();
     static ZVNamedFolders* Folders();
     static const ZVLanguageCatalog* Catalog();  // null until the language texts are loaded
     static ZVMessageBoxes* MessageBoxes();
+    static ZVMacroRecorder* Recorder();
 
     // ---- product and version
     static const char* GetProductName() { return "ZOLVEN"; }
@@ -138,6 +141,13 @@ public:
     static int DontWarnMessageBox(const char* name, const std::string& text, unsigned type,
                                   unsigned helpId = 0);
     static int DontWarnMessageBox(const char* name, unsigned textId, unsigned type, unsigned helpId = 0);
+
+    // ---- macro recorder (see ZVMacroRecorder); -1 when not recording
+    static bool IsRecording();
+    static bool IsPaused();
+    static int MacroWrite(std::string_view text);
+    static int MacroWriteComment(std::string_view text);
+    static int MacroWriteDesc(unsigned commandId);
 
     // ---- database lock: a re-entrancy count that keeps commands and auto-save out of a transaction
     static void LockDB() { ++s_nDBLock; }

@@ -193,6 +193,7 @@ TEST(ZVWinApp, WithoutServicesReadsGiveDefaultsAndWritesFail) {
     EXPECT_EQ(ZVWinApp::GetSetting("Misc", "ExportPrecision", 10), 10);
     EXPECT_EQ(ZVWinApp::PutSetting("Misc", "ExportPrecision", 6, 10), 0);
     EXPECT_EQ(ZVWinApp::DoMessageBox("x", ZVMB::YesNo | ZVMB::DefButton2), ZVID::No);
+    EXPECT_EQ(ZVWinApp::MacroWrite("x"), -1);
     std::string folder;
     EXPECT_EQ(ZVWinApp::GetPath("Macro", folder), -1);
 }

@@ -1,0 +1,45 @@
+#pragma once
+// The macro recorder: while it is on, commands and prompts append ZVML text to a ".zml" file.
+// Writers take finished text (compose it with FormatMacroNumber and EscapeMacroString); nothing
+// here treats recorded text as a format. The file is flushed and closed when recording stops or the
+// recorder goes away, so no recorded line is lost at exit.
+#include "base/ZVResult.h"
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+class ZVMacroRecorder {
+public:
+    static constexpr unsigned kRecordCommand = 43572;  // record on/off
+    static constexpr unsigned kPauseCommand = 43570;   // pause/resume
+
+    ZVMacroRecorder() = default;
+    ~ZVMacroRecorder();
+    ZVMacroRecorder(const ZVMacroRecorder&) = delete;
+    ZVMacroRecorder& operator=(const ZVMacroRecorder&) = delete;
+
+    // Creates or truncates the file and starts recording with the opening comment. A file that
+    // cannot be opened leaves the recorder off and says why.
+    [[nodiscard]] ZVStatus Start(const std::string& path);
+    // Writes the closing comment, closes the file, ends any pause.
+    void Stop();
+    // Flips the pause; returns the new state. The pause and resume comments are written while recording.
+    bool TogglePause();
+
+    bool IsRecording() const { return recording_; }
+    bool IsPaused() const { return paused_; }
+
+    // -1 when not recording, -2 when no file is open, -3 when the write failed, else 0.
+    int Write(std::string_view text);
+    // "// text\n"; line breaks inside the text become blanks so that it stays one comment line.
+    int WriteComment(std::string_view text);
+    // The comment with a command's description (its text up to the first line break); nothing for
+    // the record command itself.
+    int WriteDesc(unsigned commandId);
+
+private:
+    std::FILE* file_ = nullptr;
+    bool recording_ = false;
+    bool paused_ = false;
+};

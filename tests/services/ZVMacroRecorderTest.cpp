@@ -1,0 +1,116 @@
+#include "services/ZVMacroRecorder.h"
+
+#include "services/ZVLanguageCatalog.h"
+#include "services/ZVMacroText.h"
+#include "services/ZVWinApp.h"
+
+#include "ZVTempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+
+namespace {
+
+TEST(ZVMacroText, NumbersUseTheExportPrecisionAndAPointAlways) {
+    ZVWinApp::Reset();
+    struct Case {
+        double value;
+        int precision;
+        int exportPrecision;
+        const char* want;
+    };
+    const Case cases[] = {
+        {1.5, 0, 10, "1.5000000000"}, {1.5, 3, 10, "1.500"},    {-0.125, 2, 10, "-0.12"},
+        {2.0 / 3.0, 0, 4, "0.6667"},  {1e6, 0, 1, "1000000.0"},
+    };
+    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");  // where installed, a decimal comma must not leak in
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.want);
+        ZVWinApp::s_nExportPrecision = c.exportPrecision;
+        EXPECT_EQ(FormatMacroNumber(c.value, c.precision), c.want);
+    }
+    std::setlocale(LC_NUMERIC, "C");
+    ZVWinApp::Reset();
+}
+
+TEST(ZVMacroText, EscapingKeepsUserTextInsideOneLiteral) {
+    struct Case {
+        const char* in;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"plain", "plain"},
+        {"a\\\"b", "a\\\\\\\"b"},  // backslash then quote: two backslashes, a backslash and a quote
+        {"two\nlines", "two\\nlines"},
+        {"tab\there", "tab\\there"},
+        {"\"\nNoteState\n\"", "\\\"\\nNoteState\\n\\\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(EscapeMacroString(c.in), c.want);
+    }
+}
+
+class RecorderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ZVWinApp::Reset();
+        auto catalog = std::make_unique<ZVLanguageCatalog>();
+        catalog->Parse(
+            "[texts]\n292 = Recording started\n293 = Recording stopped\n294 = Paused\n295 = Resumed\n"
+            "43570 = Pause or resume recording\\nPause\n43572 = Record a macro\\nRecord\n");
+        ZVWinApp::InstallCatalog(std::move(catalog));
+    }
+    void TearDown() override { ZVWinApp::Reset(); }
+    ZVTempFolder dir;
+};
+
+TEST_F(RecorderTest, ARecordingHoldsExactlyWhatWasWrittenBetweenItsComments) {
+    ZVWinApp::InstallRecorder(std::make_unique<ZVMacroRecorder>());
+    ZVMacroRecorder& r = *ZVWinApp::Recorder();
+    const std::string path = dir / "a.zml";
+    ASSERT_TRUE(r.Start(path).ok());
+    EXPECT_EQ(ZVWinApp::MacroWriteDesc(ZVMacroRecorder::kRecordCommand), 0);  // writes nothing
+    EXPECT_EQ(ZVWinApp::MacroWriteDesc(ZVMacroRecorder::kPauseCommand), 0);
+    EXPECT_TRUE(r.TogglePause());
+    EXPECT_TRUE(ZVWinApp::IsPaused());
+    EXPECT_EQ(ZVWinApp::MacroWrite("$name = \"" + EscapeMacroString("say \"hi\"\nNoteState") + "\"\n\n"), 0);
+    EXPECT_FALSE(r.TogglePause());
+    EXPECT_EQ(ZVWinApp::MacroWriteComment("two\nlines"), 0);
+    EXPECT_EQ(ZVWinApp::MacroWrite("SCALE 1, " + FormatMacroNumber(0.5, 0) + "\n\n"), 0);
+    r.Stop();
+    EXPECT_FALSE(ZVWinApp::IsRecording());
+    EXPECT_EQ(ZVWinApp::MacroWrite("lost"), -1);
+
+    EXPECT_EQ(ZVTempFolder::ReadFile(path),
+              "// Recording started\n"
+              "// Pause or resume recording\n"
+              "// Paused\n"
+              "$name = \"say \\\"hi\\\"\\nNoteState\"\n\n"
+              "// Resumed\n"
+              "// two lines\n"
+              "SCALE 1, 0.5000000000\n\n"
+              "// Recording stopped\n");
+}
+
+TEST_F(RecorderTest, LinesAreKeptWhenTheProgramEndsWhileRecording) {
+    const std::string path = dir / "b.zml";
+    {
+        ZVMacroRecorder r;
+        ASSERT_TRUE(r.Start(path).ok());
+        EXPECT_EQ(r.Write("NoteState\n"), 0);
+    }
+    EXPECT_EQ(ZVTempFolder::ReadFile(path), "// Recording started\nNoteState\n");
+}
+
+TEST_F(RecorderTest, AFileThatCannotBeCreatedLeavesTheRecorderOff) {
+    ZVMacroRecorder r;
+    const ZVStatus status = r.Start(dir / "no/such/folder/c.zml");
+    EXPECT_FALSE(status.ok());
+    EXPECT_FALSE(r.IsRecording());
+    EXPECT_EQ(r.WriteComment("x"), -1);
+    EXPECT_FALSE(r.TogglePause() && r.IsRecording());
+}
+
+}  // namespace
