@@ -1,0 +1,25 @@
+#pragma once
+// Named drawing callbacks: a segment names one for a stage of its drawing or selection
+// ("draw segment tree=GridTest"); the program registers the function under that name. The
+// function gets its own copy of the net rendition and the item, may change either, and
+// answers whether the item is drawn (or selected) at all.
+#include "platform/graphics/ZVGGeometry.h"
+#include "platform/graphics/ZVGProjection.h"
+#include "platform/graphics/ZVGRendition.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct ZVGCallbackContext {
+    std::string stage;                    // normalised: "draw segment tree", "draw 3d polyline", ...
+    ZVGKey segment = kZVGNoKey;           // the segment being drawn
+    ZVGRendition& rendition;              // private copy: changes apply to this item only
+    const ZVGGeometry* geometry = nullptr;  // null for the segment stages
+    std::vector<ZVGPoint>* points = nullptr;  // polyline/polyedge stages: the points to draw, editable
+    const ZVGProjection* projection = nullptr;  // null when drawing without a window (extents)
+    bool selecting = false;               // a pick is running, not a draw
+};
+
+// True: draw (or select) as usual with the possibly changed rendition; false: skip the item.
+using ZVGCallback = std::function<bool(ZVGCallbackContext&)>;

@@ -1,0 +1,65 @@
+#pragma once
+// One piece of geometry in a segment. The defining points are kept as inserted (local
+// coordinates of the owning segment); drawing and picking work on the derived outline and
+// triangles, so every consumer sees a conic or a grid the same way.
+#include "platform/graphics/ZVGBox.h"
+#include "platform/graphics/ZVGKey.h"
+#include "platform/graphics/ZVGPoint.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zvg {
+enum class GeomKind {
+    Line,
+    Polyline,
+    Marker,
+    Circle,           // through three points
+    CircularArc,      // start, middle, end
+    Ellipse,          // centre, major point, minor point
+    EllipticalArc,    // as Ellipse, from start to end (fractions of the full turn)
+    Polygon,
+    Shell,            // vertices + face list (count, indices...) + optional vertex normals
+    Grid,             // quadrilateral: origin, ref1, ref2; counts (0 = unlimited)
+    Text,
+    Image,
+    DistantLight,     // points[0]: direction towards the light
+    LocalLight,       // points[0]: position
+    SpotLight,        // points[0]: position, points[1]: target
+};
+const char* GeomKindName(GeomKind k);  // "line", "polyline", ... as the text dump writes them
+}  // namespace zvg
+
+struct ZVGGeometry {
+    ZVGKey key = kZVGNoKey;
+    zvg::GeomKind kind = zvg::GeomKind::Line;
+    std::vector<ZVGPoint> points;
+    std::vector<int> faces;            // shell: n, i0 .. in-1, n, ...
+    std::vector<ZVGPoint> normals;     // shell: one per vertex, or empty
+    float start = 0.0f, end = 1.0f;    // elliptical arc
+    int count1 = 0, count2 = 0;        // grid
+    float outerCone = 30.0f, innerCone = 0.0f;  // spot light, degrees
+    std::string text;                  // text string
+    std::string alignment;             // text alignment ("<^", "*" ...)
+    int width = 0, height = 0;         // image
+    std::vector<uint8_t> pixels;       // image, RGB bytes, rows top to bottom
+
+    bool IsLight() const;
+    bool IsConic() const;
+    bool IsClosedArea() const;  // circle, ellipse, polygon, shell: has an inside
+
+    // Conic as centre + a cos t + b sin t for t in [t0, t1]; false when the points define none.
+    bool Conic(ZVGPoint& centre, ZVGPoint& a, ZVGPoint& b, double& t0, double& t1) const;
+    // Polylines that draw the outline (lines, conics, polygon and shell edges, finite grid lines).
+    std::vector<std::vector<ZVGPoint>> Outline(int conicSegments = 64) const;
+    // Triangles of the inside (circle, ellipse, polygon, shell): three points each.
+    std::vector<ZVGPoint> Triangles(int conicSegments = 64) const;
+    // Exact bounds in local coordinates; lights and unlimited grid directions add nothing.
+    ZVGBox Bounds() const;
+    // Exact bounds after a transform (conics analytically, the rest through their points).
+    ZVGBox BoundsIn(const ZVGMatrix& m) const;
+};
+
+// Triangulates a simple planar polygon (ear clipping in its best-fit plane); indices into pts.
+std::vector<int> ZVGTriangulate(const std::vector<ZVGPoint>& pts);

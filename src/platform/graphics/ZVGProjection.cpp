@@ -1,0 +1,52 @@
+#include "platform/graphics/ZVGProjection.h"
+
+#include <cmath>
+
+std::optional<ZVGProjection> ZVGProjection::Make(const ZVGCamera& camera, int width, int height)
+{
+    ZVGProjection p;
+    if (width <= 0 || height <= 0 || !(camera.fieldWidth > 0) || !(camera.fieldHeight > 0)) return std::nullopt;
+    if (!camera.ViewMatrix(p.view_)) return std::nullopt;
+    p.perspective_ = camera.perspective;
+    p.width_ = width;
+    p.height_ = height;
+    const ZVGPoint d = camera.target - camera.position;
+    p.distance_ = std::sqrt(double(d.x) * d.x + double(d.y) * d.y + double(d.z) * d.z);
+    p.near_ = p.distance_ * 1e-3;
+    // Keep the field's aspect; the window's longer side sees more.
+    const double fieldAspect = double(camera.fieldWidth) / camera.fieldHeight;
+    const double windowAspect = double(width) / height;
+    p.halfW_ = camera.fieldWidth / 2.0;
+    p.halfH_ = camera.fieldHeight / 2.0;
+    if (windowAspect > fieldAspect) {
+        p.scaleX_ = fieldAspect / windowAspect;
+        p.scaleY_ = 1.0;
+    } else {
+        p.scaleX_ = 1.0;
+        p.scaleY_ = windowAspect / fieldAspect;
+    }
+    p.unitsPerPixel_ = 2.0 / (p.scaleY_ * height);
+    return p;
+}
+
+bool ZVGProjection::ProjectView(const double v[3], double& x, double& y, double& depth) const
+{
+    depth = -v[2];
+    if (perspective_) {
+        if (depth <= near_) return false;
+        const double s = distance_ / depth;
+        x = v[0] * s / halfW_;
+        y = v[1] * s / halfH_;
+    } else {
+        x = v[0] / halfW_;
+        y = v[1] / halfH_;
+    }
+    return true;
+}
+
+bool ZVGProjection::Project(const double world[3], double& x, double& y, double& depth) const
+{
+    double v[3];
+    view_.Apply(const_cast<double*>(world), v);
+    return ProjectView(v, x, y, depth);
+}

@@ -1,0 +1,134 @@
+#include "platform/graphics/ZVGRendition.h"
+
+#include "base/ZVNumText.h"
+
+#include <cctype>
+
+namespace {
+
+template <typename Map>
+void MergeInto(std::shared_ptr<const Map>& net, const Map& own)
+{
+    if (own.empty()) return;
+    auto merged = net ? std::make_shared<Map>(*net) : std::make_shared<Map>();
+    for (const auto& [k, v] : own) (*merged)[k] = v;
+    net = std::move(merged);
+}
+
+template <typename Map, typename Key>
+auto Find(const std::shared_ptr<const Map>& map, const Key& key) -> std::optional<typename Map::mapped_type>
+{
+    if (!map) return std::nullopt;
+    const auto it = map->find(key);
+    if (it == map->end()) return std::nullopt;
+    return it->second;
+}
+
+// "(0.0, 0.1)" -> the two numbers.
+bool ParsePair(const std::string& text, float& a, float& b)
+{
+    const size_t comma = text.find(',');
+    if (comma == std::string::npos) return false;
+    std::string s = text;
+    for (char& c : s)
+        if (c == '(' || c == ')') c = ' ';
+    const std::optional<double> x = zv::ParseDouble(s.substr(0, comma));
+    const std::optional<double> y = zv::ParseDouble(s.substr(comma + 1));
+    if (!x || !y) return false;
+    a = static_cast<float>(*x);
+    b = static_cast<float>(*y);
+    return true;
+}
+
+}  // namespace
+
+ZVGRendition::ZVGRendition()
+{
+    color.fill(ZVGColorValue::Rgb(0, 0, 0));
+    color[zvg::kWindow] = ZVGColorValue::Rgb(1, 1, 1);
+}
+
+void ZVGRendition::Apply(const ZVGAttributes& a)
+{
+    using namespace zvg;
+    const uint32_t held = locks;
+    if (!(held & kLockColor)) {
+        for (int c = 0; c < kChannelCount; ++c)
+            if (a.color[c]) color[c] = *a.color[c];
+    }
+    if (a.colorMap && !(held & kLockColor)) colorMap = std::make_shared<const std::vector<ZVGRgb>>(*a.colorMap);
+    if (a.linePattern && !(held & kLockLinePattern)) linePattern = *a.linePattern;
+    if (a.edgePattern && !(held & kLockEdgePattern)) edgePattern = *a.edgePattern;
+    if (a.lineWeight && !(held & kLockLineWeight)) lineWeight = *a.lineWeight;
+    if (a.edgeWeight && !(held & kLockEdgeWeight)) edgeWeight = *a.edgeWeight;
+    if (!(held & kLockMarker)) {
+        if (a.markerSymbol) markerSymbol = *a.markerSymbol;
+        if (a.markerSize) markerSize = *a.markerSize;
+    }
+    if (!(held & kLockVisibility)) visibility = a.visibility.AppliedTo(visibility);
+    if (!(held & kLockSelectability)) selectability = a.selectability.AppliedTo(selectability);
+    locks = a.locks.AppliedTo(locks) | held;  // a lower segment cannot release an owner's lock
+    if (a.leftHanded) leftHanded = *a.leftHanded;
+    MergeInto(heuristics, a.heuristics);
+    MergeInto(renderingOptions, a.renderingOptions);
+    MergeInto(textFont, a.textFont);
+    MergeInto(userIndices, a.userIndices);
+    MergeInto(userOptions, a.userOptions);
+    MergeInto(callbacks, a.callbacks);
+    if (a.modelling) modelling = modelling * *a.modelling;
+    if (a.camera) camera = a.camera;
+    if (const auto it = a.renderingOptions.find("depth range"); it != a.renderingOptions.end()) {
+        float lo = 0, hi = 1;
+        if (ParsePair(it->second, lo, hi)) {
+            // Nested ranges narrow within the owner's range.
+            const float span = depthHigh - depthLow;
+            depthHigh = depthLow + span * hi;
+            depthLow = depthLow + span * lo;
+        }
+    }
+}
+
+ZVGRgb ZVGRendition::Rgb(zvg::Channel c) const
+{
+    const ZVGColorValue& v = color[c];
+    if (!v.byIndex) return v.rgb;
+    const int i = static_cast<int>(v.index);
+    if (colorMap && i >= 0 && i < static_cast<int>(colorMap->size())) return (*colorMap)[i];
+    return {0, 0, 0};
+}
+
+std::optional<ZVGUserValue> ZVGRendition::UserIndex(int index) const { return Find(userIndices, index); }
+std::optional<std::string> ZVGRendition::UserOption(const std::string& key) const { return Find(userOptions, key); }
+std::optional<std::string> ZVGRendition::Heuristic(const std::string& name) const
+{
+    return Find(heuristics, ZVGNormaliseName(name));
+}
+std::optional<std::string> ZVGRendition::RenderingOption(const std::string& name) const
+{
+    return Find(renderingOptions, ZVGNormaliseName(name));
+}
+std::optional<std::string> ZVGRendition::Callback(const std::string& stage) const
+{
+    return Find(callbacks, ZVGNormaliseName(stage));
+}
+
+double ZVGTextSize(const ZVGRendition& r, bool& inObjectUnits)
+{
+    inObjectUnits = true;
+    if (!r.textFont) return 1.0;
+    const auto it = r.textFont->find("size");
+    if (it == r.textFont->end()) return 1.0;
+    std::string text = it->second;
+    size_t n = 0;
+    while (n < text.size() && (std::isdigit(static_cast<unsigned char>(text[n])) || text[n] == '.' || text[n] == '-' ||
+                               text[n] == '+' || text[n] == 'e' || text[n] == 'E'))
+        ++n;
+    const std::optional<double> v = zv::ParseDouble(text.substr(0, n));
+    if (!v || !(*v > 0)) return 1.0;
+    const std::string unit = ZVGNormaliseName(text.substr(n));
+    if (unit == "px" || unit == "pixels" || unit == "pt" || unit == "points") {
+        inObjectUnits = false;
+        return unit[0] == 'p' && unit[1] == 't' ? *v * 96.0 / 72.0 : *v;
+    }
+    return *v;
+}

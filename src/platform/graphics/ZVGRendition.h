@@ -1,0 +1,49 @@
+#pragma once
+// The net attributes in force for one segment while the tree is drawn or picked: the owners'
+// settings inherited downwards, locks honoured, styles applied before the segment's own
+// attributes. Callbacks receive it and may change their copy.
+#include "platform/graphics/ZVGAttributes.h"
+
+#include <memory>
+
+struct ZVGRendition {
+    ZVGMatrix modelling;  // object -> world
+    std::array<ZVGColorValue, zvg::kChannelCount> color;
+    std::shared_ptr<const std::vector<ZVGRgb>> colorMap;
+    std::string linePattern = "---";
+    std::string edgePattern = "---";
+    float lineWeight = 1.0f;
+    float edgeWeight = 1.0f;
+    std::string markerSymbol = "+";
+    float markerSize = 1.0f;
+    uint32_t visibility = zvg::kAllBits & ~zvg::kVertexBit;
+    uint32_t selectability = zvg::kGeometryBits;
+    uint32_t locks = 0;
+    bool leftHanded = false;
+    std::shared_ptr<const ZVGOptionMap> heuristics;
+    std::shared_ptr<const ZVGOptionMap> renderingOptions;
+    std::shared_ptr<const ZVGOptionMap> textFont;
+    std::shared_ptr<const std::map<int, ZVGUserValue>> userIndices;
+    std::shared_ptr<const std::map<std::string, std::string>> userOptions;
+    std::shared_ptr<const std::map<std::string, std::string>> callbacks;  // stages inherited by items
+    std::optional<ZVGCamera> camera;
+    // Where in the depth buffer this draws (0 near .. 1 far): "depth range" narrows it.
+    float depthLow = 0.0f;
+    float depthHigh = 1.0f;
+
+    ZVGRendition();
+
+    // Applies one segment's own attributes on top of this net state (owners' locks honoured).
+    void Apply(const ZVGAttributes& a);
+
+    ZVGRgb Rgb(zvg::Channel c) const;  // index colours through the net colour map
+    std::optional<ZVGUserValue> UserIndex(int index) const;
+    std::optional<std::string> UserOption(const std::string& key) const;
+    std::optional<std::string> Heuristic(const std::string& name) const;
+    std::optional<std::string> RenderingOption(const std::string& name) const;
+    std::optional<std::string> Callback(const std::string& stage) const;
+};
+
+// The text height of a rendition's net text font ("size = 1.0 oru" in object units, "size = 12 px"
+// or "pt" on the screen); `inObjectUnits` tells which. 1 object unit when no size is set.
+double ZVGTextSize(const ZVGRendition& r, bool& inObjectUnits);

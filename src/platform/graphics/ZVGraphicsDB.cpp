@@ -1,0 +1,697 @@
+#include "platform/graphics/ZVGraphicsDB.h"
+
+#include "platform/graphics/detail/ZVGSegment.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+std::string Lower(std::string_view s)
+{
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+bool SameName(const std::string& a, std::string_view b)
+{
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+// Splits a path at '/' outside single or double quotes; quotes are removed from the names.
+std::vector<std::string> SplitPath(std::string_view path, bool& absolute)
+{
+    std::vector<std::string> parts;
+    absolute = !path.empty() && path.front() == '/';
+    std::string cur;
+    char quote = 0;
+    for (char c : path) {
+        if (quote) {
+            if (c == quote) quote = 0;
+            else cur += c;
+            continue;
+        }
+        if (c == '\'' || c == '"') {
+            quote = c;
+            continue;
+        }
+        if (c == '/') {
+            if (!cur.empty()) parts.push_back(cur);
+            cur.clear();
+            continue;
+        }
+        cur += c;
+    }
+    if (!cur.empty()) parts.push_back(cur);
+    for (std::string& p : parts) {
+        while (!p.empty() && p.back() == ' ') p.pop_back();
+        while (!p.empty() && p.front() == ' ') p.erase(p.begin());
+    }
+    return parts;
+}
+
+}  // namespace
+
+ZVGraphicsDB::ZVGraphicsDB() : root_(std::make_unique<ZVGSegment>())
+{
+    root_->key = NewKey();
+    registry_[root_->key] = {ZVGKeyKind::Segment, root_.get(), nullptr, nullptr};
+    // Libraries every program expects to find.
+    aliases_["?include library"] = "/include library";
+    aliases_["?style library"] = "/style library";
+    aliases_["?driver"] = "/driver";
+}
+
+ZVGraphicsDB::~ZVGraphicsDB() = default;
+
+void ZVGraphicsDB::SetErrorHandler(ErrorHandler handler) { errorHandler_ = std::move(handler); }
+
+void ZVGraphicsDB::Report(int category, int specific, int severity, std::string_view function,
+                          std::string message) const
+{
+    ZVGErrorReport r;
+    r.category = category;
+    r.specific = specific;
+    r.severity = severity;
+    r.function = std::string(function);
+    r.messages.push_back(std::move(message));
+    lastError_ = r;
+    if (errorHandler_ && severity >= errorLevel_) errorHandler_(r);
+}
+
+ZVGKey ZVGraphicsDB::NewKey()
+{
+    while (registry_.count(nextKey_)) --nextKey_;
+    return nextKey_--;
+}
+
+ZVGKey ZVGraphicsDB::RootKey() const { return root_->key; }
+
+const ZVGraphicsDB::Item* ZVGraphicsDB::Lookup(ZVGKey key) const
+{
+    if (!openStack_.empty()) {
+        const auto& local = openStack_.back()->localKeys;
+        if (const auto it = local.find(key); it != local.end()) key = it->second;
+    }
+    const auto it = registry_.find(key);
+    return it == registry_.end() ? nullptr : &it->second;
+}
+
+ZVGKeyKind ZVGraphicsDB::KindOf(ZVGKey key) const
+{
+    const Item* i = Lookup(key);
+    return i ? i->kind : ZVGKeyKind::None;
+}
+
+ZVGSegment* ZVGraphicsDB::SegmentOf(ZVGKey key, std::string_view function) const
+{
+    const Item* i = Lookup(key);
+    if (!i) {
+        Report(zvg::kCatSegment, zvg::kUnknownKey, zvg::kError, function, "Unknown key " + std::to_string(key));
+        return nullptr;
+    }
+    if (i->kind != ZVGKeyKind::Segment) {
+        Report(zvg::kCatSegment, zvg::kWrongKind, zvg::kError, function,
+               "Key " + std::to_string(key) + " does not name a segment");
+        return nullptr;
+    }
+    return i->segment;
+}
+
+ZVGSegment* ZVGraphicsDB::Open(std::string_view function) const
+{
+    if (openStack_.empty()) {
+        Report(zvg::kCatOpenStack, zvg::kNothingOpen, zvg::kError, function, "No segment is open");
+        return nullptr;
+    }
+    return openStack_.back();
+}
+
+// --- Aliases and paths -----------------------------------------------------------------------------
+
+void ZVGraphicsDB::DefineAlias(std::string_view alias, std::string_view expansion)
+{
+    if (alias.empty() || alias.front() != '?') {
+        Report(zvg::kCatSegment, zvg::kUnknownPath, zvg::kError, "DefineAlias",
+               "An alias must begin with '?': " + std::string(alias));
+        return;
+    }
+    aliases_[Lower(alias)] = std::string(expansion);
+}
+
+void ZVGraphicsDB::UndefineAlias(std::string_view alias)
+{
+    if (aliases_.erase(Lower(alias)) == 0)
+        Report(zvg::kCatSegment, zvg::kUnknownPath, zvg::kWarning, "UndefineAlias",
+               "Alias not defined: " + std::string(alias));
+}
+
+std::optional<std::string> ZVGraphicsDB::ShowAlias(std::string_view alias) const
+{
+    const auto it = aliases_.find(Lower(alias));
+    if (it == aliases_.end()) return std::nullopt;
+    return it->second;
+}
+
+std::string ZVGraphicsDB::ExpandAliases(std::string_view path) const
+{
+    std::string p(path);
+    for (int guard = 0; guard < 16 && !p.empty() && p.front() == '?'; ++guard) {
+        const size_t slash = p.find('/');
+        const std::string name = Lower(p.substr(0, slash));
+        const auto it = aliases_.find(name);
+        if (it == aliases_.end()) return {};
+        p = it->second + (slash == std::string::npos ? std::string() : p.substr(slash));
+    }
+    return p;
+}
+
+ZVGSegment* ZVGraphicsDB::ResolveConst(std::string_view path) const
+{
+    return const_cast<ZVGraphicsDB*>(this)->Resolve(path, false, {});
+}
+
+ZVGSegment* ZVGraphicsDB::Resolve(std::string_view path, bool create, std::string_view function)
+{
+    const std::string expanded = ExpandAliases(path);
+    if (expanded.empty() && !path.empty()) {
+        if (!function.empty())
+            Report(zvg::kCatSegment, zvg::kUnknownPath, zvg::kError, function, "Unknown alias in " + std::string(path));
+        return nullptr;
+    }
+    bool absolute = false;
+    const std::vector<std::string> parts = SplitPath(expanded, absolute);
+    ZVGSegment* s = (absolute || openStack_.empty()) ? root_.get() : openStack_.back();
+    for (const std::string& part : parts) {
+        if (part == ".") continue;
+        if (part == "..") {
+            if (!s->owner) {
+                if (!function.empty())
+                    Report(zvg::kCatSegment, zvg::kUnknownPath, zvg::kError, function, "Path above the root: " + std::string(path));
+                return nullptr;
+            }
+            s = s->owner;
+            continue;
+        }
+        ZVGSegment* next = nullptr;
+        for (const auto& c : s->children)
+            if (!c->name.empty() && SameName(c->name, part)) {
+                next = c.get();
+                break;
+            }
+        if (!next && part.size() > 1 && part.front() == '@') {
+            // A nameless segment by its key, as ShowSegmentPath writes it.
+            try {
+                const ZVGKey k = std::stol(part.substr(1));
+                for (const auto& c : s->children)
+                    if (c->key == k) next = c.get();
+            } catch (...) {
+            }
+        }
+        if (!next) {
+            if (!create) {
+                if (!function.empty())
+                    Report(zvg::kCatSegment, zvg::kUnknownPath, zvg::kError, function, "No segment " + std::string(path));
+                return nullptr;
+            }
+            auto seg = std::make_unique<ZVGSegment>();
+            seg->key = NewKey();
+            seg->name = part;
+            seg->owner = s;
+            next = seg.get();
+            registry_[seg->key] = {ZVGKeyKind::Segment, next, nullptr, nullptr};
+            s->children.push_back(std::move(seg));
+            Invalidate(s, true);
+        }
+        s = next;
+    }
+    return s;
+}
+
+// --- Segments --------------------------------------------------------------------------------------
+
+ZVGKey ZVGraphicsDB::OpenSegment(std::string_view path)
+{
+    ZVGSegment* s = nullptr;
+    if (path.empty()) {
+        ZVGSegment* owner = openStack_.empty() ? root_.get() : openStack_.back();
+        auto seg = std::make_unique<ZVGSegment>();
+        seg->key = NewKey();
+        seg->owner = owner;
+        s = seg.get();
+        registry_[seg->key] = {ZVGKeyKind::Segment, s, nullptr, nullptr};
+        owner->children.push_back(std::move(seg));
+        Invalidate(owner, true);
+    } else {
+        s = Resolve(path, true, "OpenSegment");
+    }
+    if (!s) return kZVGFailed;
+    openStack_.push_back(s);
+    return s->key;
+}
+
+ZVGKey ZVGraphicsDB::OpenSegmentByKey(ZVGKey key)
+{
+    ZVGSegment* s = SegmentOf(key, "OpenSegmentByKey");
+    if (!s) return kZVGFailed;
+    openStack_.push_back(s);
+    return s->key;
+}
+
+void ZVGraphicsDB::CloseSegment()
+{
+    if (!Open("CloseSegment")) return;
+    openStack_.pop_back();
+}
+
+ZVGKey ZVGraphicsDB::OpenKey() const { return openStack_.empty() ? kZVGNoKey : openStack_.back()->key; }
+
+ZVGKey ZVGraphicsDB::CreateSegment(std::string_view path)
+{
+    const ZVGKey k = OpenSegment(path);
+    if (k != kZVGFailed) openStack_.pop_back();
+    return k;
+}
+
+ZVGKey ZVGraphicsDB::FindSegment(std::string_view path) const
+{
+    const ZVGSegment* s = ResolveConst(path);
+    return s ? s->key : kZVGNoKey;
+}
+
+void ZVGraphicsDB::DetachReference(ZVGReference* r)
+{
+    auto& from = r->target->referencedBy;
+    from.erase(std::remove(from.begin(), from.end(), r), from.end());
+    registry_.erase(r->key);
+}
+
+void ZVGraphicsDB::ForgetKeys(ZVGSegment* s)
+{
+    for (auto& g : s->geometry) registry_.erase(g->key);
+    for (auto& r : s->includes) DetachReference(r.get());
+    for (auto& r : s->styles) DetachReference(r.get());
+    for (auto& c : s->children) ForgetKeys(c.get());
+    registry_.erase(s->key);
+}
+
+void ZVGraphicsDB::DeleteByKey(ZVGKey key)
+{
+    const Item* found = Lookup(key);
+    if (!found) {
+        Report(zvg::kCatSegment, zvg::kUnknownKey, zvg::kError, "DeleteByKey", "Unknown key " + std::to_string(key));
+        return;
+    }
+    const Item item = *found;
+    if (item.kind == ZVGKeyKind::Geometry) {
+        ZVGSegment* owner = item.segment;
+        registry_.erase(item.geometry->key);
+        for (auto it = owner->localKeys.begin(); it != owner->localKeys.end();)
+            it = (it->second == key) ? owner->localKeys.erase(it) : std::next(it);
+        auto& g = owner->geometry;
+        g.erase(std::remove_if(g.begin(), g.end(), [&](const auto& p) { return p.get() == item.geometry; }), g.end());
+        Invalidate(owner, true);
+        return;
+    }
+    if (item.kind == ZVGKeyKind::Include || item.kind == ZVGKeyKind::Style) {
+        ZVGReference* r = item.reference;
+        ZVGSegment* owner = r->owner;
+        DetachReference(r);
+        auto& list = r->isStyle ? owner->styles : owner->includes;
+        list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == r; }), list.end());
+        Invalidate(owner, true);
+        return;
+    }
+    ZVGSegment* s = item.segment;
+    if (s == root_.get()) {
+        Report(zvg::kCatSegment, zvg::kWrongKind, zvg::kError, "DeleteByKey", "The root segment cannot be deleted");
+        return;
+    }
+    for (const ZVGSegment* open : openStack_)
+        for (const ZVGSegment* p = open; p; p = p->owner)
+            if (p == s) {
+                Report(zvg::kCatOpenStack, zvg::kWrongKind, zvg::kError, "DeleteByKey",
+                       "Segment " + ShowSegmentPath(s->key) + " is open and cannot be deleted");
+                return;
+            }
+    // References from outside the subtree into it go with it.
+    std::vector<ZVGSegment*> stack{s};
+    std::vector<ZVGReference*> inbound;
+    while (!stack.empty()) {
+        ZVGSegment* x = stack.back();
+        stack.pop_back();
+        inbound.insert(inbound.end(), x->referencedBy.begin(), x->referencedBy.end());
+        for (auto& c : x->children) stack.push_back(c.get());
+    }
+    for (ZVGReference* r : inbound) {
+        bool inside = false;
+        for (const ZVGSegment* p = r->owner; p; p = p->owner)
+            if (p == s) inside = true;
+        if (inside) continue;
+        ZVGSegment* owner = r->owner;
+        DetachReference(r);
+        auto& list = r->isStyle ? owner->styles : owner->includes;
+        list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == r; }), list.end());
+        Invalidate(owner, true);
+    }
+    ForgetKeys(s);
+    ZVGSegment* owner = s->owner;
+    for (auto it = owner->localKeys.begin(); it != owner->localKeys.end();)
+        it = (it->second == key) ? owner->localKeys.erase(it) : std::next(it);
+    auto& c = owner->children;
+    c.erase(std::remove_if(c.begin(), c.end(), [&](const auto& p) { return p.get() == s; }), c.end());
+    Invalidate(owner, true);
+}
+
+void ZVGraphicsDB::DeleteSegment(std::string_view path)
+{
+    ZVGSegment* s = Resolve(path, false, "DeleteSegment");
+    if (s) DeleteByKey(s->key);
+}
+
+void ZVGraphicsDB::FlushContents(std::string_view path, std::string_view kinds)
+{
+    std::string p(path);
+    bool subtree = false;
+    if (p.size() >= 3 && p.compare(p.size() - 3, 3, "...") == 0) {
+        subtree = true;
+        p.erase(p.size() - 3);
+        if (p.empty()) p = ".";
+        if (p.size() > 1 && p.back() == '/') p.pop_back();
+    }
+    ZVGSegment* s = Resolve(p, false, "FlushContents");
+    if (!s) return;
+    const std::optional<std::vector<ZVGOptionItem>> items = ZVGParseOptions(kinds);
+    if (!items || items->empty()) {
+        Report(zvg::kCatOptions, zvg::kBadOptions, zvg::kError, "FlushContents", "Bad kinds: " + std::string(kinds));
+        return;
+    }
+    bool geometry = false, segments = false, includes = false, styles = false, attributes = false;
+    for (const ZVGOptionItem& i : *items) {
+        const bool all = i.name == "everything";
+        geometry |= all || i.name == "geometry";
+        segments |= all || i.name == "subsegments" || i.name == "segments";
+        includes |= all || i.name == "include" || i.name == "includes";
+        styles |= all || i.name == "style" || i.name == "styles";
+        attributes |= all || i.name == "attributes";
+    }
+    std::vector<ZVGSegment*> targets{s};
+    if (subtree) {
+        for (size_t i = 0; i < targets.size(); ++i)
+            for (auto& c : targets[i]->children) targets.push_back(c.get());
+    }
+    // Deepest first, so a flushed subsegment list does not leave dangling targets.
+    for (auto it = targets.rbegin(); it != targets.rend(); ++it) {
+        ZVGSegment* t = *it;
+        if (registry_.find(t->key) == registry_.end()) continue;
+        if (geometry) {
+            std::vector<ZVGKey> keys;
+            for (auto& g : t->geometry) keys.push_back(g->key);
+            for (ZVGKey k : keys) DeleteByKey(k);
+        }
+        if (includes) {
+            std::vector<ZVGKey> keys;
+            for (auto& r : t->includes) keys.push_back(r->key);
+            for (ZVGKey k : keys) DeleteByKey(k);
+        }
+        if (styles) {
+            std::vector<ZVGKey> keys;
+            for (auto& r : t->styles) keys.push_back(r->key);
+            for (ZVGKey k : keys) DeleteByKey(k);
+        }
+        if (segments) {
+            std::vector<ZVGKey> keys;
+            for (auto& c : t->children) keys.push_back(c->key);
+            for (ZVGKey k : keys)
+                if (registry_.count(k)) DeleteByKey(k);
+        }
+        if (attributes) {
+            const bool moved = t->attrs.modelling.has_value();
+            t->attrs = ZVGAttributes();
+            if (moved) Invalidate(t, true);
+        }
+    }
+}
+
+bool ZVGraphicsDB::Reaches(const ZVGSegment* from, const ZVGSegment* to) const
+{
+    std::vector<const ZVGSegment*> stack{from};
+    std::vector<const ZVGSegment*> seen;
+    while (!stack.empty()) {
+        const ZVGSegment* s = stack.back();
+        stack.pop_back();
+        if (s == to) return true;
+        if (std::find(seen.begin(), seen.end(), s) != seen.end()) continue;
+        seen.push_back(s);
+        for (const auto& c : s->children) stack.push_back(c.get());
+        for (const auto& r : s->includes) stack.push_back(r->target);
+        for (const auto& r : s->styles) stack.push_back(r->target);
+    }
+    return false;
+}
+
+ZVGKey ZVGraphicsDB::MoveSegment(ZVGKey segment, ZVGKey newOwner, std::string_view newName)
+{
+    ZVGSegment* s = SegmentOf(segment, "MoveSegment");
+    ZVGSegment* o = s ? SegmentOf(newOwner, "MoveSegment") : nullptr;
+    if (!s || !o) return kZVGFailed;
+    if (s == root_.get() || Reaches(s, o)) {
+        Report(zvg::kCatInclude, zvg::kCircularInclude, zvg::kError, "MoveSegment",
+               "Segment " + ShowSegmentPath(s->key) + " cannot move below itself");
+        return kZVGFailed;
+    }
+    if (!newName.empty())
+        for (const auto& c : o->children)
+            if (c.get() != s && SameName(c->name, newName)) {
+                Report(zvg::kCatSegment, zvg::kKeyInUse, zvg::kError, "MoveSegment",
+                       "A segment " + std::string(newName) + " exists already");
+                return kZVGFailed;
+            }
+    ZVGSegment* old = s->owner;
+    auto it = std::find_if(old->children.begin(), old->children.end(), [&](const auto& p) { return p.get() == s; });
+    std::unique_ptr<ZVGSegment> moving = std::move(*it);
+    old->children.erase(it);
+    Invalidate(old, true);
+    moving->name = std::string(newName);
+    moving->owner = o;
+    o->children.push_back(std::move(moving));
+    Invalidate(o, true);
+    return s->key;
+}
+
+ZVGKey ZVGraphicsDB::RenameSegment(std::string_view oldPath, std::string_view newPath)
+{
+    ZVGSegment* s = Resolve(oldPath, false, "RenameSegment");
+    if (!s) return kZVGFailed;
+    std::string target(newPath);
+    const size_t slash = target.find_last_of('/');
+    const std::string ownerPath = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    ZVGSegment* owner = Resolve(ownerPath, true, "RenameSegment");
+    if (!owner) return kZVGFailed;
+    return MoveSegment(s->key, owner->key, name);
+}
+
+ZVGKey ZVGraphicsDB::RenumberKey(ZVGKey key, ZVGKey newKey, bool global)
+{
+    const Item* found = Lookup(key);
+    if (!found) {
+        Report(zvg::kCatSegment, zvg::kUnknownKey, zvg::kError, "RenumberKey", "Unknown key " + std::to_string(key));
+        return kZVGFailed;
+    }
+    if (newKey == kZVGNoKey || newKey == kZVGFailed) {
+        Report(zvg::kCatSegment, zvg::kKeyInUse, zvg::kError, "RenumberKey", "0 and -1 cannot be keys");
+        return kZVGFailed;
+    }
+    const Item item = *found;
+    ZVGSegment* owner = item.kind == ZVGKeyKind::Segment ? item.segment->owner
+                        : (item.kind == ZVGKeyKind::Geometry ? item.segment : item.reference->owner);
+    ZVGKey current = item.kind == ZVGKeyKind::Segment ? item.segment->key
+                     : item.kind == ZVGKeyKind::Geometry ? item.geometry->key : item.reference->key;
+    if (!global) {
+        if (!owner) {
+            Report(zvg::kCatSegment, zvg::kWrongKind, zvg::kError, "RenumberKey", "The root has no owner for a local key");
+            return kZVGFailed;
+        }
+        owner->localKeys[newKey] = current;
+        return newKey;
+    }
+    if (registry_.count(newKey)) {
+        Report(zvg::kCatSegment, zvg::kKeyInUse, zvg::kError, "RenumberKey", "Key " + std::to_string(newKey) + " is in use");
+        return kZVGFailed;
+    }
+    registry_.erase(current);
+    registry_[newKey] = item;
+    if (item.kind == ZVGKeyKind::Segment) item.segment->key = newKey;
+    else if (item.kind == ZVGKeyKind::Geometry) item.geometry->key = newKey;
+    else item.reference->key = newKey;
+    return newKey;
+}
+
+ZVGKey ZVGraphicsDB::ShowOwner(ZVGKey key) const
+{
+    const Item* i = Lookup(key);
+    if (!i) {
+        Report(zvg::kCatSegment, zvg::kUnknownKey, zvg::kError, "ShowOwner", "Unknown key " + std::to_string(key));
+        return kZVGFailed;
+    }
+    const ZVGSegment* owner = i->kind == ZVGKeyKind::Segment ? i->segment->owner
+                              : i->kind == ZVGKeyKind::Geometry ? i->segment : i->reference->owner;
+    return owner ? owner->key : kZVGNoKey;
+}
+
+std::string ZVGraphicsDB::ShowSegmentName(ZVGKey key) const
+{
+    const ZVGSegment* s = SegmentOf(key, "ShowSegmentName");
+    return s ? s->name : std::string();
+}
+
+std::string ZVGraphicsDB::ShowSegmentPath(ZVGKey key) const
+{
+    const ZVGSegment* s = SegmentOf(key, "ShowSegmentPath");
+    if (!s) return {};
+    if (!s->owner) return "/";
+    std::string path;
+    for (; s->owner; s = s->owner) path = "/" + (s->name.empty() ? "@" + std::to_string(s->key) : s->name) + path;
+    return path;
+}
+
+std::vector<ZVGKey> ZVGraphicsDB::Children(ZVGKey segment) const
+{
+    std::vector<ZVGKey> out;
+    if (const ZVGSegment* s = SegmentOf(segment, "Children"))
+        for (const auto& c : s->children) out.push_back(c->key);
+    return out;
+}
+
+std::vector<ZVGContent> ZVGraphicsDB::ShowContents(ZVGKey segment, std::string_view kinds, bool subtree) const
+{
+    std::vector<ZVGContent> out;
+    const ZVGSegment* s = SegmentOf(segment, "ShowContents");
+    if (!s) return out;
+    const std::optional<std::vector<ZVGOptionItem>> items = ZVGParseOptions(kinds);
+    if (!items || items->empty()) {
+        Report(zvg::kCatOptions, zvg::kBadOptions, zvg::kError, "ShowContents", "Bad kinds: " + std::string(kinds));
+        return out;
+    }
+    auto wanted = [&](const std::string& what, bool isGeometry) {
+        for (const ZVGOptionItem& i : *items) {
+            if (i.value == "off") continue;
+            if (i.name == "everything" || i.name == what) return true;
+            if (isGeometry && i.name == "geometry") return true;
+            if (what == "segment" && (i.name == "segments" || i.name == "subsegments")) return true;
+            if (what == "include" && i.name == "includes") return true;
+            if (what == "style" && i.name == "styles") return true;
+        }
+        return false;
+    };
+    std::vector<const ZVGSegment*> todo{s};
+    for (size_t n = 0; n < todo.size(); ++n) {
+        const ZVGSegment* t = todo[n];
+        for (const auto& c : t->children) {
+            if (wanted("segment", false)) out.push_back({ZVGKeyKind::Segment, c->key, "segment"});
+            if (subtree) todo.push_back(c.get());
+        }
+        for (const auto& r : t->includes)
+            if (wanted("include", false)) out.push_back({ZVGKeyKind::Include, r->key, "include"});
+        for (const auto& r : t->styles)
+            if (wanted("style", false)) out.push_back({ZVGKeyKind::Style, r->key, "style"});
+        for (const auto& g : t->geometry) {
+            const std::string type = zvg::GeomKindName(g->kind);
+            if (wanted(type, true)) out.push_back({ZVGKeyKind::Geometry, g->key, type});
+        }
+    }
+    return out;
+}
+
+// --- Includes and styles ---------------------------------------------------------------------------
+
+ZVGKey ZVGraphicsDB::AddReference(ZVGSegment* target, bool style, std::string_view function)
+{
+    ZVGSegment* owner = Open(function);
+    if (!owner || !target) return kZVGFailed;
+    if (Reaches(target, owner)) {
+        Report(zvg::kCatInclude, zvg::kCircularInclude, zvg::kError, function,
+               "Including " + ShowSegmentPath(target->key) + " in " + ShowSegmentPath(owner->key) + " makes a cycle");
+        return kZVGFailed;
+    }
+    auto r = std::make_unique<ZVGReference>();
+    r->key = NewKey();
+    r->owner = owner;
+    r->target = target;
+    r->isStyle = style;
+    target->referencedBy.push_back(r.get());
+    registry_[r->key] = {style ? ZVGKeyKind::Style : ZVGKeyKind::Include, owner, nullptr, r.get()};
+    const ZVGKey key = r->key;
+    (style ? owner->styles : owner->includes).push_back(std::move(r));
+    Invalidate(owner, true);
+    return key;
+}
+
+ZVGKey ZVGraphicsDB::IncludeSegment(std::string_view path)
+{
+    return AddReference(Resolve(path, false, "IncludeSegment"), false, "IncludeSegment");
+}
+ZVGKey ZVGraphicsDB::IncludeSegmentByKey(ZVGKey target)
+{
+    return AddReference(SegmentOf(target, "IncludeSegmentByKey"), false, "IncludeSegmentByKey");
+}
+ZVGKey ZVGraphicsDB::StyleSegment(std::string_view path)
+{
+    return AddReference(Resolve(path, false, "StyleSegment"), true, "StyleSegment");
+}
+ZVGKey ZVGraphicsDB::StyleSegmentByKey(ZVGKey target)
+{
+    return AddReference(SegmentOf(target, "StyleSegmentByKey"), true, "StyleSegmentByKey");
+}
+
+ZVGKey ZVGraphicsDB::ReferenceTarget(ZVGKey reference) const
+{
+    const Item* i = Lookup(reference);
+    if (!i || !i->reference) {
+        Report(zvg::kCatSegment, zvg::kUnknownKey, zvg::kError, "ReferenceTarget",
+               "Key " + std::to_string(reference) + " names no include or style");
+        return kZVGFailed;
+    }
+    return i->reference->target->key;
+}
+
+// --- Callbacks ------------------------------------------------------------------------------------
+
+void ZVGraphicsDB::DefineCallbackName(std::string_view name, ZVGCallback function)
+{
+    callbacks_[std::string(name)] = std::move(function);
+}
+
+bool ZVGraphicsDB::HasCallbackName(std::string_view name) const { return callbacks_.count(std::string(name)) != 0; }
+
+// --- Cache invalidation ----------------------------------------------------------------------------
+
+void ZVGraphicsDB::Invalidate(ZVGSegment* s, bool itemsChanged) const
+{
+    s->boxValid = false;
+    if (itemsChanged) s->indexState = ZVGSegment::IndexState::Missing;
+    else if (s->indexState == ZVGSegment::IndexState::Valid) s->indexState = ZVGSegment::IndexState::NeedsRefit;
+    // Owners and includers hold this segment's box in their own: stale up to the first one that
+    // is stale already (everything above a stale segment is stale).
+    std::vector<ZVGSegment*> todo;
+    auto above = [&](ZVGSegment* x) {
+        if (x->owner) todo.push_back(x->owner);
+        for (ZVGReference* r : x->referencedBy)
+            if (!r->isStyle) todo.push_back(r->owner);
+    };
+    above(s);
+    while (!todo.empty()) {
+        ZVGSegment* p = todo.back();
+        todo.pop_back();
+        if (!p->boxValid && p->indexState != ZVGSegment::IndexState::Valid) continue;
+        p->boxValid = false;
+        if (p->indexState == ZVGSegment::IndexState::Valid) p->indexState = ZVGSegment::IndexState::NeedsRefit;
+        above(p);
+    }
+}

@@ -1,0 +1,257 @@
+#pragma once
+// The retained graphics database: a tree of segments with inherited attributes, geometry,
+// includes, styles and aliases, reached by keys. Everything the program shows lives here; the
+// picture output (graphics/picture) and the views draw it, and picking and extents query it.
+// Calls act on the open segment, as display code opens segments through ZVGOpenSegment guards.
+// Refused calls report through the error handler (ZVGError.h) and return kZVGFailed, 0 or
+// nothing; they never throw and never crash.
+// Implemented in ZVGraphicsDB.cpp (keys, segments, includes), ZVGraphicsDBAttributes.cpp,
+// ZVGraphicsDBGeometry.cpp, ZVGraphicsDBQueries.cpp (walk, extents, picking) and
+// ZVGraphicsDBDump.cpp.
+#include "platform/graphics/ZVGAttributes.h"
+#include "platform/graphics/ZVGCallback.h"
+#include "platform/graphics/ZVGError.h"
+#include "platform/graphics/ZVGGeometry.h"
+#include "platform/graphics/ZVGKey.h"
+#include "platform/graphics/ZVGPick.h"
+#include "platform/graphics/ZVGRendition.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+struct ZVGSegment;
+struct ZVGReference;
+
+// What a key names.
+enum class ZVGKeyKind { None, Segment, Geometry, Include, Style };
+
+// One entry of ShowContents.
+struct ZVGContent {
+    ZVGKeyKind kind = ZVGKeyKind::None;
+    ZVGKey key = kZVGNoKey;
+    std::string type;  // "segment", "include", "style" or the geometry kind name
+};
+
+// Receives what a walk of the tree draws, with the net rendition of each item.
+class ZVGDrawSink {
+public:
+    virtual ~ZVGDrawSink() = default;
+    // points: set when a callback replaced the item's points (a thinned polyline); else null.
+    virtual void Draw(const ZVGGeometry& geometry, const ZVGRendition& rendition,
+                      const std::vector<ZVGPoint>* points) = 0;
+};
+
+class ZVGraphicsDB {
+public:
+    ZVGraphicsDB();
+    ~ZVGraphicsDB();
+    ZVGraphicsDB(const ZVGraphicsDB&) = delete;
+    ZVGraphicsDB& operator=(const ZVGraphicsDB&) = delete;
+
+    // --- Errors -----------------------------------------------------------------------------
+    using ErrorHandler = std::function<void(const ZVGErrorReport&)>;
+    void SetErrorHandler(ErrorHandler handler);  // null: reports are only kept (LastError)
+    // Reports of a lower severity are not passed to the handler (they are still kept).
+    void SetErrorLevel(int level) { errorLevel_ = level; }
+    int ErrorLevel() const { return errorLevel_; }
+    const std::optional<ZVGErrorReport>& LastError() const { return lastError_; }
+    void ClearLastError() { lastError_.reset(); }
+
+    // --- Keys and aliases ---------------------------------------------------------------------
+    ZVGKey RootKey() const;
+    ZVGKeyKind KindOf(ZVGKey key) const;  // None for unknown keys (no error)
+    void DefineAlias(std::string_view alias, std::string_view expansion);  // alias begins with '?'
+    void UndefineAlias(std::string_view alias);
+    std::optional<std::string> ShowAlias(std::string_view alias) const;
+    // Replaces a key by a caller's number. Global: the new number names it everywhere and must be
+    // free. Local: the number names it only while its owner segment is open.
+    ZVGKey RenumberKey(ZVGKey key, ZVGKey newKey, bool global);
+
+    // --- Segments and the open-segment stack ----------------------------------------------------
+    // Opens the segment at path (created with any missing owners), relative to the open segment
+    // unless absolute ("/..." or an alias "?..."); "" opens a new nameless subsegment. "." is the
+    // open segment, ".." its owner.
+    ZVGKey OpenSegment(std::string_view path);
+    ZVGKey OpenSegmentByKey(ZVGKey key);
+    void CloseSegment();
+    ZVGKey OpenKey() const;  // the open segment, 0 when none
+    size_t OpenDepth() const { return openStack_.size(); }
+    ZVGKey CreateSegment(std::string_view path);       // created like OpenSegment, not opened
+    ZVGKey FindSegment(std::string_view path) const;   // 0 when it does not exist (no error)
+    // Deletes a segment (with everything below, and every include of it), a piece of geometry, or
+    // an include or style reference.
+    void DeleteByKey(ZVGKey key);
+    void DeleteSegment(std::string_view path);
+    // Removes contents of the segment at path: kinds "geometry", "subsegments", "includes",
+    // "styles", "attributes", "everything" (comma list). A path ending in "..." also flushes
+    // every segment below.
+    void FlushContents(std::string_view path, std::string_view kinds);
+    // Moves (and renames) a segment under another owner; refused when the new owner lies below
+    // the segment. Returns the segment's key or kZVGFailed.
+    ZVGKey MoveSegment(ZVGKey segment, ZVGKey newOwner, std::string_view newName);
+    ZVGKey RenameSegment(std::string_view oldPath, std::string_view newPath);
+
+    ZVGKey ShowOwner(ZVGKey key) const;             // of a segment, geometry or reference
+    std::string ShowSegmentName(ZVGKey key) const;  // "" for nameless
+    std::string ShowSegmentPath(ZVGKey key) const;  // "/a/b", nameless parts as "@<key>"
+    // kinds: "segments", "geometry", "includes", "styles", "everything", or geometry kind names.
+    std::vector<ZVGContent> ShowContents(ZVGKey segment, std::string_view kinds, bool subtree = false) const;
+    std::vector<ZVGKey> Children(ZVGKey segment) const;
+
+    // --- Includes and styles (on the open segment) ---------------------------------------------
+    // Refused with a circular-include report when the open segment is reachable from the target.
+    ZVGKey IncludeSegment(std::string_view path);
+    ZVGKey IncludeSegmentByKey(ZVGKey target);
+    ZVGKey StyleSegment(std::string_view path);
+    ZVGKey StyleSegmentByKey(ZVGKey target);
+    ZVGKey ReferenceTarget(ZVGKey reference) const;  // the segment an include or style names
+
+    // --- Attributes of the open segment (ZVGraphicsDBAttributes.cpp) ----------------------------
+    void SetColor(std::string_view text);  // "pink", "lines = red, faces = R=1 G=0 B=0", "orphan"
+    void SetColorByIndex(std::string_view kinds, float index);
+    void SetColorByValue(std::string_view kinds, float r, float g, float b);
+    void UnsetColor();
+    void SetColorMap(const std::vector<ZVGRgb>& map);
+    void UnsetColorMap();
+    void DefineColorName(std::string_view name, std::string_view definition);
+    void SetLinePattern(std::string_view pattern);
+    void SetEdgePattern(std::string_view pattern);
+    void SetLineWeight(float weight);
+    void SetEdgeWeight(float weight);
+    void SetMarkerSymbol(std::string_view symbol);
+    void SetMarkerSize(float size);
+    void SetVisibility(std::string_view text);
+    void UnsetVisibility(std::string_view kinds = "everything");
+    void SetSelectability(std::string_view text);
+    void UnsetSelectability(std::string_view kinds = "everything");
+    void SetHandedness(std::string_view text);  // "left" or "right"
+    void SetHeuristics(std::string_view text);
+    void UnsetHeuristics(std::string_view name = "");  // "" removes all
+    // "attribute lock = ..." sets locks; "depth range", "face displacement" and the rest are kept
+    // as options for the renderer and callbacks.
+    void SetRenderingOptions(std::string_view text);
+    void UnsetRenderingOptions(std::string_view name = "");  // "" removes all, "attribute lock" the locks
+    void SetTextFont(std::string_view text);
+    void UnsetTextFont();
+    void SetUserIndex(int index, ZVGUserValue value);
+    void UnsetUserIndex(int index);
+    std::optional<ZVGUserValue> ShowUserIndex(int index) const;  // own value of the open segment
+    void SetUserOptions(std::string_view text);  // "key=value, key2=value2"
+    void UnsetUserOption(std::string_view key);
+    // "draw segment tree = GridTest": the name must be defined (DefineCallbackName).
+    void SetCallback(std::string_view text);
+    void UnsetCallback(std::string_view stage = "");
+    void SetModellingMatrix(const ZVGMatrix& m);
+    void AppendModellingMatrix(const ZVGMatrix& m);  // applied before the existing one
+    void RotateObject(double degX, double degY, double degZ);
+    void TranslateObject(double dx, double dy, double dz);
+    void ScaleObject(double sx, double sy, double sz);
+    void UnsetModellingMatrix();
+    void SetCamera(const ZVGCamera& camera);
+    void UnsetCamera();
+
+    // Own attributes of a segment, and the net attributes in force at it (through its owners;
+    // not through includes, whose net values depend on the includer).
+    const ZVGAttributes* Attributes(ZVGKey segment) const;
+    std::optional<ZVGRendition> NetRendition(ZVGKey segment) const;
+
+    // --- Named callbacks --------------------------------------------------------------------
+    void DefineCallbackName(std::string_view name, ZVGCallback function);
+    bool HasCallbackName(std::string_view name) const;
+
+    // --- Geometry in the open segment (ZVGraphicsDBGeometry.cpp) --------------------------------
+    // Each returns the new key, or kZVGFailed after a report (nothing open, non-finite points,
+    // points that define no arc or ellipse, bad counts or indices).
+    ZVGKey InsertLine(const ZVGPoint& a, const ZVGPoint& b);
+    ZVGKey InsertLine(double x1, double y1, double z1, double x2, double y2, double z2);
+    ZVGKey InsertPolyline(const std::vector<ZVGPoint>& points);
+    ZVGKey InsertMarker(const ZVGPoint& p);
+    ZVGKey InsertCircle(const ZVGPoint& p1, const ZVGPoint& p2, const ZVGPoint& p3);
+    ZVGKey InsertCircularArc(const ZVGPoint& start, const ZVGPoint& middle, const ZVGPoint& end);
+    ZVGKey InsertEllipse(const ZVGPoint& centre, const ZVGPoint& major, const ZVGPoint& minor);
+    // start and end: fractions of the full turn, 0..1.
+    ZVGKey InsertEllipticalArc(const ZVGPoint& centre, const ZVGPoint& major, const ZVGPoint& minor,
+                               float start, float end);
+    ZVGKey InsertPolygon(const std::vector<ZVGPoint>& points);
+    // faces: for each face its vertex count and then the vertex numbers. normals: per vertex or empty.
+    ZVGKey InsertShell(const std::vector<ZVGPoint>& points, const std::vector<int>& faces,
+                       const std::vector<ZVGPoint>& normals = {});
+    // Quadrilateral grid from origin along ref1 - origin and ref2 - origin; a count of 0 is unlimited.
+    ZVGKey InsertGrid(const ZVGPoint& origin, const ZVGPoint& ref1, const ZVGPoint& ref2, int count1, int count2);
+    ZVGKey InsertText(const ZVGPoint& position, std::string_view text, std::string_view alignment = "");
+    ZVGKey InsertImage(const ZVGPoint& centre, int width, int height, const std::vector<uint8_t>& rgb);
+    ZVGKey InsertDistantLight(const ZVGPoint& towardsLight);
+    ZVGKey InsertLocalLight(const ZVGPoint& position);
+    ZVGKey InsertSpotLight(const ZVGPoint& position, const ZVGPoint& target, float outerConeDeg, float innerConeDeg);
+    const ZVGGeometry* Geometry(ZVGKey key) const;
+    // Replaces the points of a line, polyline, marker or polygon (same count rules as the insert).
+    bool EditGeometryPoints(ZVGKey key, const std::vector<ZVGPoint>& points);
+
+    // --- Queries (ZVGraphicsDBQueries.cpp) ----------------------------------------------------
+    // Bounds of a segment's subtree in its owner's coordinates (its own modelling applied),
+    // cached per segment and recomputed only along changed paths. Loose under rotations; see
+    // ExactExtents. Nothing when there is no geometry.
+    std::optional<ZVGBox> Extents(ZVGKey segment) const;
+    // The tight bounds of a subtree's geometry in the axes given (world axes when null), walking
+    // every item; skip: segments (or geometry) left out.
+    std::optional<ZVGBox> ExactExtents(ZVGKey segment, const ZVGMatrix* axes = nullptr,
+                                       const std::vector<ZVGKey>& skip = {}) const;
+    // Picking below root through the query's camera, honouring net visibility, selectability and
+    // "select segment" callbacks. Closest first.
+    std::vector<ZVGPickHit> Pick(ZVGKey root, const ZVGPickQuery& query) const;
+    // The same answer without the index: every item tested (the reference for the benchmarks).
+    std::vector<ZVGPickHit> PickLinear(ZVGKey root, const ZVGPickQuery& query) const;
+    // Draws the subtree into a sink with net renditions, running the named callbacks.
+    void Walk(ZVGKey root, const ZVGProjection* projection, ZVGDrawSink& sink) const;
+
+    // --- Text dump (ZVGraphicsDBDump.cpp) ------------------------------------------------------
+    // Segments, attributes, geometry and references, one per line, indented by depth; with
+    // keys, each line ends in its key. Numbers in the shortest exact form.
+    std::string Dump(ZVGKey segment, bool withKeys = false) const;
+
+private:
+    friend class ZVGPicker;
+    struct Item {
+        ZVGKeyKind kind = ZVGKeyKind::None;
+        ZVGSegment* segment = nullptr;      // segment, or the owner of geometry
+        ZVGGeometry* geometry = nullptr;
+        ZVGReference* reference = nullptr;
+    };
+
+    void Report(int category, int specific, int severity, std::string_view function, std::string message) const;
+    ZVGKey NewKey();
+    const Item* Lookup(ZVGKey key) const;  // honours local keys of the open segment
+    ZVGSegment* SegmentOf(ZVGKey key, std::string_view function) const;
+    ZVGSegment* Open(std::string_view function) const;  // the open segment or a report
+    ZVGSegment* Resolve(std::string_view path, bool create, std::string_view function);
+    ZVGSegment* ResolveConst(std::string_view path) const;
+    std::string ExpandAliases(std::string_view path) const;
+    void ForgetKeys(ZVGSegment* s);
+    void DetachReference(ZVGReference* r);
+    bool Reaches(const ZVGSegment* from, const ZVGSegment* to) const;
+    ZVGKey AddReference(ZVGSegment* target, bool style, std::string_view function);
+    ZVGKey AddGeometry(std::unique_ptr<ZVGGeometry> g, std::string_view function);
+    bool CheckFinite(const std::vector<ZVGPoint>& pts, std::string_view function) const;
+    // Marks the segment's cached bounds stale, and those of every owner and includer above it.
+    void Invalidate(ZVGSegment* s, bool itemsChanged) const;
+    ZVGAttributes* OpenAttributes(std::string_view function);
+    void ApplyOwnAndStyles(ZVGRendition& r, const ZVGSegment* s, int depth = 0) const;
+    const ZVGBox& BoxOf(ZVGSegment* s) const;
+
+    std::unique_ptr<ZVGSegment> root_;
+    std::unordered_map<ZVGKey, Item> registry_;
+    std::map<std::string, std::string> aliases_;  // "?name" (lower case) -> expansion
+    std::map<std::string, ZVGRgb> colorNames_;
+    std::map<std::string, ZVGCallback> callbacks_;
+    std::vector<ZVGSegment*> openStack_;
+    ZVGKey nextKey_ = -2;
+    ErrorHandler errorHandler_;
+    int errorLevel_ = 0;
+    mutable std::optional<ZVGErrorReport> lastError_;
+};

@@ -1,0 +1,595 @@
+#include "platform/graphics/ZVGraphicsDB.h"
+
+#include "platform/graphics/ZVGProjection.h"
+#include "platform/graphics/detail/ZVGSegment.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+using zvg::GeomKind;
+
+// --- Cached bounds and the pick index ----------------------------------------------------------------
+
+const ZVGBox& ZVGraphicsDB::BoxOf(ZVGSegment* s) const
+{
+    if (s->boxValid) return s->box;
+    ZVGBox b;
+    for (const auto& g : s->geometry) b.Add(g->Bounds());
+    for (const auto& c : s->children) {
+        const ZVGBox& cb = BoxOf(c.get());
+        b.Add(c->attrs.modelling ? cb.Transformed(*c->attrs.modelling) : cb);
+    }
+    for (const auto& r : s->includes) {
+        const ZVGBox& tb = BoxOf(r->target);
+        b.Add(r->target->attrs.modelling ? tb.Transformed(*r->target->attrs.modelling) : tb);
+    }
+    s->box = b;
+    s->boxValid = true;
+    return s->box;
+}
+
+std::optional<ZVGBox> ZVGraphicsDB::Extents(ZVGKey segment) const
+{
+    ZVGSegment* s = SegmentOf(segment, "Extents");
+    if (!s) return std::nullopt;
+    const ZVGBox& b = BoxOf(s);
+    if (b.Empty()) return std::nullopt;
+    return s->attrs.modelling ? b.Transformed(*s->attrs.modelling) : b;
+}
+
+namespace {
+
+struct ExactWalk {
+    const std::vector<ZVGKey>& skip;
+    ZVGBox box;
+    bool Skipped(ZVGKey k) const { return std::find(skip.begin(), skip.end(), k) != skip.end(); }
+    void Visit(const ZVGSegment* s, const ZVGMatrix& m, int depth)
+    {
+        if (depth > 256 || Skipped(s->key)) return;
+        const ZVGMatrix here = s->attrs.modelling ? m * *s->attrs.modelling : m;
+        for (const auto& g : s->geometry)
+            if (!Skipped(g->key)) box.Add(g->BoundsIn(here));
+        for (const auto& c : s->children) Visit(c.get(), here, depth + 1);
+        for (const auto& r : s->includes)
+            if (!Skipped(r->key)) Visit(r->target, here, depth + 1);
+    }
+};
+
+}  // namespace
+
+std::optional<ZVGBox> ZVGraphicsDB::ExactExtents(ZVGKey segment, const ZVGMatrix* axes, const std::vector<ZVGKey>& skip) const
+{
+    ZVGSegment* s = SegmentOf(segment, "ExactExtents");
+    if (!s) return std::nullopt;
+    ZVGMatrix m = axes ? *axes : ZVGMatrix();
+    // The owners' matrices place the subtree in the world.
+    std::vector<const ZVGSegment*> chain;
+    for (const ZVGSegment* p = s->owner; p; p = p->owner) chain.push_back(p);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        if ((*it)->attrs.modelling) m = m * *(*it)->attrs.modelling;
+    ExactWalk w{skip, {}};
+    w.Visit(s, m, 0);
+    if (w.box.Empty()) return std::nullopt;
+    return w.box;
+}
+
+namespace {
+
+void BuildNode(ZVGItemIndex& idx, const std::vector<ZVGSegment::Item>& items, int first, int count)
+{
+    const int me = static_cast<int>(idx.nodes.size());
+    idx.nodes.emplace_back();
+    ZVGBox box;
+    for (int i = first; i < first + count; ++i) box.Add(items[idx.order[i]].box);
+    idx.nodes[me].box = box;
+    if (count <= 4) {
+        idx.nodes[me].first = first;
+        idx.nodes[me].count = count;
+        return;
+    }
+    int axis = 0;
+    double best = -1;
+    for (int a = 0; a < 3; ++a)
+        if (!box.Empty() && box.max[a] - box.min[a] > best) best = box.max[a] - box.min[a], axis = a;
+    auto centre = [&](int item) {
+        const ZVGBox& b = items[item].box;
+        return b.Empty() ? 0.0 : (b.min[axis] + b.max[axis]) * 0.5;
+    };
+    const int mid = first + count / 2;
+    std::nth_element(idx.order.begin() + first, idx.order.begin() + mid, idx.order.begin() + first + count,
+                     [&](int a, int b) { return centre(a) < centre(b); });
+    const int left = static_cast<int>(idx.nodes.size());
+    BuildNode(idx, items, first, mid - first);
+    const int right = static_cast<int>(idx.nodes.size());
+    BuildNode(idx, items, mid, first + count - mid);
+    idx.nodes[me].left = left;
+    idx.nodes[me].right = right;
+}
+
+}  // namespace
+
+class ZVGPicker {
+public:
+    ZVGPicker(const ZVGraphicsDB& db, const ZVGPickQuery& q, const ZVGProjection& p, bool indexed)
+        : db_(db), q_(q), proj_(p), indexed_(indexed)
+    {
+        for (const auto& [x, y] : q.region) region_.push_back({proj_.PixelX(x), proj_.PixelY(y)});
+        radius_ = q.proximity / proj_.UnitsPerPixel();
+        lo_[0] = lo_[1] = 1e300;
+        hi_[0] = hi_[1] = -1e300;
+        for (const P2& r : region_) {
+            lo_[0] = std::min(lo_[0], r.x), lo_[1] = std::min(lo_[1], r.y);
+            hi_[0] = std::max(hi_[0], r.x), hi_[1] = std::max(hi_[1], r.y);
+        }
+        if (q.kind == ZVGPickQuery::Kind::Point || q.kind == ZVGPickQuery::Kind::Polyline) {
+            lo_[0] -= radius_, lo_[1] -= radius_, hi_[0] += radius_, hi_[1] += radius_;
+        }
+    }
+
+    std::vector<ZVGPickHit> Run(ZVGSegment* root)
+    {
+        const size_t need = q_.kind == ZVGPickQuery::Kind::Point ? 1 : q_.kind == ZVGPickQuery::Kind::Window ? 2
+                            : q_.kind == ZVGPickQuery::Kind::Polygon ? 3 : 2;
+        if (region_.size() < need) {
+            db_.Report(zvg::kCatGeometry, zvg::kBadCount, zvg::kError, "Pick", "The pick region has too few points");
+            return {};
+        }
+        ZVGRendition r;
+        std::vector<const ZVGSegment*> chain;
+        for (const ZVGSegment* p = root->owner; p; p = p->owner) chain.push_back(p);
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) db_.ApplyOwnAndStyles(r, *it);
+        std::vector<ZVGKey> path;
+        Visit(root, r, path, 0);
+        std::stable_sort(hits_.begin(), hits_.end(), [](const ZVGPickHit& a, const ZVGPickHit& b) {
+            if (a.distance != b.distance) return a.distance < b.distance;
+            return a.depth < b.depth;
+        });
+        if (q_.limit && hits_.size() > q_.limit) hits_.resize(q_.limit);
+        return std::move(hits_);
+    }
+
+private:
+    struct P2 {
+        double x, y;
+    };
+    struct P3 {
+        double x, y, depth;
+        bool ok;
+    };
+
+    void Visit(ZVGSegment* s, ZVGRendition r, std::vector<ZVGKey>& path, int depth)
+    {
+        if (depth > 256) return;
+        db_.ApplyOwnAndStyles(r, s);
+        path.push_back(s->key);
+        if (const auto it = s->attrs.callbacks.find("select segment"); it != s->attrs.callbacks.end()) {
+            const auto fn = db_.callbacks_.find(it->second);
+            if (fn != db_.callbacks_.end() && fn->second) {
+                ZVGCallbackContext ctx{"select segment", s->key, r, nullptr, nullptr, &proj_, true};
+                if (!fn->second(ctx)) {
+                    path.pop_back();
+                    return;
+                }
+            }
+        }
+        const ZVGMatrix vm = proj_.View() * r.modelling;
+        if (indexed_) {
+            EnsureIndex(s);
+            if (!s->index.nodes.empty()) Descend(s, 0, r, vm, path, depth);
+        } else {
+            for (int i = 0; i < static_cast<int>(s->geometry.size()); ++i) VisitItem(s, 2, i, r, vm, path, depth);
+            for (int i = 0; i < static_cast<int>(s->children.size()); ++i) VisitItem(s, 0, i, r, vm, path, depth);
+            for (int i = 0; i < static_cast<int>(s->includes.size()); ++i) VisitItem(s, 1, i, r, vm, path, depth);
+        }
+        path.pop_back();
+    }
+
+    void EnsureIndex(ZVGSegment* s)
+    {
+        if (s->indexState == ZVGSegment::IndexState::Valid) return;
+        const bool rebuild = s->indexState == ZVGSegment::IndexState::Missing;
+        if (rebuild) {
+            s->items.clear();
+            for (int i = 0; i < static_cast<int>(s->children.size()); ++i) s->items.push_back({0, i, {}});
+            for (int i = 0; i < static_cast<int>(s->includes.size()); ++i) s->items.push_back({1, i, {}});
+            for (int i = 0; i < static_cast<int>(s->geometry.size()); ++i) s->items.push_back({2, i, {}});
+        }
+        for (ZVGSegment::Item& it : s->items) {
+            if (it.kind == 0) {
+                ZVGSegment* c = s->children[it.position].get();
+                const ZVGBox& b = db_.BoxOf(c);
+                it.box = c->attrs.modelling ? b.Transformed(*c->attrs.modelling) : b;
+            } else if (it.kind == 1) {
+                ZVGSegment* t = s->includes[it.position]->target;
+                const ZVGBox& b = db_.BoxOf(t);
+                it.box = t->attrs.modelling ? b.Transformed(*t->attrs.modelling) : b;
+            } else if (rebuild) {
+                const ZVGGeometry& g = *s->geometry[it.position];
+                it.box = g.Bounds();
+                if (g.kind == GeomKind::Grid && (g.count1 == 0 || g.count2 == 0)) it.box = Unbounded();
+            }
+        }
+        ZVGItemIndex& idx = s->index;
+        if (rebuild) {
+            idx.nodes.clear();
+            idx.order.resize(s->items.size());
+            std::iota(idx.order.begin(), idx.order.end(), 0);
+            if (!s->items.empty()) BuildNode(idx, s->items, 0, static_cast<int>(s->items.size()));
+        } else {
+            // Refit: children follow their parent in the node array.
+            for (int n = static_cast<int>(idx.nodes.size()) - 1; n >= 0; --n) {
+                ZVGItemIndex::Node& node = idx.nodes[n];
+                ZVGBox b;
+                if (node.left < 0) {
+                    for (int i = node.first; i < node.first + node.count; ++i) b.Add(s->items[idx.order[i]].box);
+                } else {
+                    b.Add(idx.nodes[node.left].box);
+                    b.Add(idx.nodes[node.right].box);
+                }
+                node.box = b;
+            }
+        }
+        s->indexState = ZVGSegment::IndexState::Valid;
+    }
+
+    static ZVGBox Unbounded()
+    {
+        ZVGBox b;
+        b.Add(-1e30, -1e30, -1e30);
+        b.Add(1e30, 1e30, 1e30);
+        return b;
+    }
+
+    // Does the box, seen through the camera, overlap the region's bounds? True when unsure.
+    bool Overlaps(const ZVGBox& box, const ZVGMatrix& vm) const
+    {
+        if (box.Empty()) return false;
+        double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
+        for (int c = 0; c < 8; ++c) {
+            double p[3] = {(c & 1) ? box.max[0] : box.min[0], (c & 2) ? box.max[1] : box.min[1],
+                           (c & 4) ? box.max[2] : box.min[2]};
+            double v[3], x, y, d;
+            vm.Apply(p, v);
+            if (!proj_.ProjectView(v, x, y, d)) return true;
+            const double px = proj_.PixelX(x), py = proj_.PixelY(y);
+            lo[0] = std::min(lo[0], px), lo[1] = std::min(lo[1], py);
+            hi[0] = std::max(hi[0], px), hi[1] = std::max(hi[1], py);
+        }
+        return !(hi[0] < lo_[0] || lo[0] > hi_[0] || hi[1] < lo_[1] || lo[1] > hi_[1]);
+    }
+
+    void Descend(ZVGSegment* s, int n, const ZVGRendition& r, const ZVGMatrix& vm, std::vector<ZVGKey>& path, int depth)
+    {
+        const ZVGItemIndex::Node& node = s->index.nodes[n];
+        if (!Overlaps(node.box, vm)) return;
+        if (node.left >= 0) {
+            Descend(s, node.left, r, vm, path, depth);
+            Descend(s, node.right, r, vm, path, depth);
+            return;
+        }
+        for (int i = node.first; i < node.first + node.count; ++i) {
+            const ZVGSegment::Item& it = s->items[s->index.order[i]];
+            if (it.kind == 2 || Overlaps(it.box, vm)) VisitItem(s, it.kind, it.position, r, vm, path, depth);
+        }
+    }
+
+    void VisitItem(ZVGSegment* s, int kind, int position, const ZVGRendition& r, const ZVGMatrix& vm,
+                   std::vector<ZVGKey>& path, int depth)
+    {
+        if (kind == 0) {
+            Visit(s->children[position].get(), r, path, depth + 1);
+        } else if (kind == 1) {
+            path.push_back(s->includes[position]->key);
+            Visit(s->includes[position]->target, r, path, depth + 1);
+            path.pop_back();
+        } else {
+            Test(*s->geometry[position], r, vm, path);
+        }
+    }
+
+    P3 Project(const ZVGPoint& p, const ZVGMatrix& vm) const
+    {
+        double w[3] = {p.x, p.y, p.z}, v[3], x, y, d;
+        vm.Apply(w, v);
+        if (!proj_.ProjectView(v, x, y, d)) return {0, 0, 0, false};
+        return {proj_.PixelX(x), proj_.PixelY(y), d, true};
+    }
+
+    static double SegDist(P2 p, P3 a, P3 b, double& t)
+    {
+        const double dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy;
+        t = l2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / l2, 0.0, 1.0) : 0.0;
+        const double qx = a.x + t * dx - p.x, qy = a.y + t * dy - p.y;
+        return std::sqrt(qx * qx + qy * qy);
+    }
+
+    static bool Cross(P2 a, P2 b, P2 c, P2 d)
+    {
+        auto o = [](P2 p, P2 q, P2 r) { return (q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x); };
+        const double d1 = o(c, d, a), d2 = o(c, d, b), d3 = o(a, b, c), d4 = o(a, b, d);
+        return ((d1 > 0) != (d2 > 0)) && ((d3 > 0) != (d4 > 0));
+    }
+
+    bool InRegion(P2 p) const
+    {
+        if (q_.kind == ZVGPickQuery::Kind::Window) return p.x >= lo_[0] && p.x <= hi_[0] && p.y >= lo_[1] && p.y <= hi_[1];
+        // Polygon: even-odd rule.
+        bool in = false;
+        for (size_t i = 0, j = region_.size() - 1; i < region_.size(); j = i++) {
+            const P2 a = region_[i], b = region_[j];
+            if (((a.y > p.y) != (b.y > p.y)) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) in = !in;
+        }
+        return in;
+    }
+
+    std::vector<P2> RegionEdges() const
+    {
+        if (q_.kind == ZVGPickQuery::Kind::Window)
+            return {{lo_[0], lo_[1]}, {hi_[0], lo_[1]}, {hi_[0], hi_[1]}, {lo_[0], hi_[1]}, {lo_[0], lo_[1]}};
+        std::vector<P2> e = region_;
+        if (q_.kind == ZVGPickQuery::Kind::Polygon) e.push_back(region_.front());
+        return e;
+    }
+
+    static bool InTriangle(P2 p, P3 a, P3 b, P3 c, double& depth)
+    {
+        const double d = (b.y - c.y) * (a.x - c.x) + (c.x - b.x) * (a.y - c.y);
+        if (d == 0) return false;
+        const double l1 = ((b.y - c.y) * (p.x - c.x) + (c.x - b.x) * (p.y - c.y)) / d;
+        const double l2 = ((c.y - a.y) * (p.x - c.x) + (a.x - c.x) * (p.y - c.y)) / d;
+        const double l3 = 1 - l1 - l2;
+        if (l1 < 0 || l2 < 0 || l3 < 0) return false;
+        depth = l1 * a.depth + l2 * b.depth + l3 * c.depth;
+        return true;
+    }
+
+    // Tests one piece of geometry against the region; lines are the outline, areas add triangles.
+    void Test(const ZVGGeometry& g, const ZVGRendition& r, const ZVGMatrix& vm, const std::vector<ZVGKey>& path)
+    {
+        if (g.IsLight()) return;
+        const uint32_t on = r.visibility & r.selectability;
+        bool lines = false, faces = false, points = false;
+        switch (g.kind) {
+        case GeomKind::Marker: points = on & zvg::kMarkerBit; break;
+        case GeomKind::Text: points = on & zvg::kTextBit; break;
+        case GeomKind::Image: points = on & zvg::kImageBit; break;
+        case GeomKind::Grid: lines = on & zvg::kEdgeBit; break;
+        case GeomKind::Line:
+        case GeomKind::Polyline:
+        case GeomKind::CircularArc:
+        case GeomKind::EllipticalArc: lines = on & zvg::kLineBit; break;
+        default:
+            faces = on & zvg::kFaceBit;
+            lines = on & zvg::kEdgeBit;
+            break;
+        }
+        if (!lines && !faces && !points) return;
+
+        std::vector<std::vector<P3>> polylines;
+        std::vector<P3> tris;
+        std::vector<P3> anchors;
+        if (lines)
+            for (const auto& pl : g.Outline(32)) {
+                std::vector<P3> out;
+                for (const ZVGPoint& p : pl) out.push_back(Project(p, vm));
+                polylines.push_back(std::move(out));
+            }
+        if (faces)
+            for (const ZVGPoint& p : g.Triangles(32)) tris.push_back(Project(p, vm));
+        if (points && !g.points.empty()) {
+            anchors.push_back(Project(g.points[0], vm));
+            if (g.kind == GeomKind::Text) {
+                // The text's box, from its net size, so a pick anywhere on the letters finds it.
+                bool world = true;
+                const double h = ZVGTextSize(r, world);
+                if (world) {
+                    const double w = h * 0.6 * std::max<size_t>(1, g.text.size());
+                    const ZVGPoint o = g.points[0];
+                    const P3 a = anchors[0], b = Project(o + ZVGPoint(float(w), 0, 0), vm),
+                             c = Project(o + ZVGPoint(float(w), float(h), 0), vm), d = Project(o + ZVGPoint(0, float(h), 0), vm);
+                    tris.insert(tris.end(), {a, b, c, a, c, d});
+                }
+            }
+        }
+        for (const auto& pl : polylines)
+            for (const P3& p : pl)
+                if (!p.ok) return;  // behind the camera: not pickable here
+        for (const P3& p : tris)
+            if (!p.ok) return;
+        for (const P3& p : anchors)
+            if (!p.ok) return;
+
+        double bestDist = 1e300, bestDepth = 0;
+        bool hit = false;
+        if (q_.kind == ZVGPickQuery::Kind::Point) {
+            const P2 c = region_[0];
+            for (const auto& pl : polylines)
+                for (size_t i = 0; i + 1 < pl.size(); ++i) {
+                    double t;
+                    const double d = SegDist(c, pl[i], pl[i + 1], t);
+                    if (d < bestDist) bestDist = d, bestDepth = pl[i].depth + t * (pl[i + 1].depth - pl[i].depth);
+                }
+            for (const P3& a : anchors) {
+                const double d = std::hypot(a.x - c.x, a.y - c.y);
+                if (d < bestDist) bestDist = d, bestDepth = a.depth;
+            }
+            for (size_t i = 0; i + 2 < tris.size(); i += 3) {
+                double depth;
+                if (InTriangle(c, tris[i], tris[i + 1], tris[i + 2], depth) && (bestDist > 0 || depth < bestDepth))
+                    bestDist = 0, bestDepth = depth;
+            }
+            hit = bestDist <= radius_;
+        } else if (q_.kind == ZVGPickQuery::Kind::Polyline) {
+            for (const auto& pl : polylines)
+                for (size_t i = 0; i + 1 < pl.size(); ++i)
+                    for (size_t k = 0; k + 1 < region_.size(); ++k) {
+                        const P2 a{pl[i].x, pl[i].y}, b{pl[i + 1].x, pl[i + 1].y};
+                        double t, d = Cross(a, b, region_[k], region_[k + 1]) ? 0.0 : 1e300;
+                        const P3 ra{region_[k].x, region_[k].y, 0, true}, rb{region_[k + 1].x, region_[k + 1].y, 0, true};
+                        d = std::min({d, SegDist(a, ra, rb, t), SegDist(b, ra, rb, t), SegDist(region_[k], pl[i], pl[i + 1], t),
+                                      SegDist(region_[k + 1], pl[i], pl[i + 1], t)});
+                        if (d <= radius_ && (!hit || pl[i].depth < bestDepth)) hit = true, bestDepth = pl[i].depth;
+                    }
+            for (const P3& a : anchors)
+                for (size_t k = 0; k + 1 < region_.size(); ++k) {
+                    double t;
+                    const P3 ra{region_[k].x, region_[k].y, 0, true}, rb{region_[k + 1].x, region_[k + 1].y, 0, true};
+                    if (SegDist({a.x, a.y}, ra, rb, t) <= radius_ && (!hit || a.depth < bestDepth)) hit = true, bestDepth = a.depth;
+                }
+            bestDist = 0;
+        } else {
+            // Window and polygon: crossing by default, wholly inside when asked.
+            std::vector<P3> all;
+            for (const auto& pl : polylines) all.insert(all.end(), pl.begin(), pl.end());
+            all.insert(all.end(), tris.begin(), tris.end());
+            all.insert(all.end(), anchors.begin(), anchors.end());
+            if (all.empty()) return;
+            bool anyIn = false, allIn = true;
+            for (const P3& p : all) {
+                const bool in = InRegion({p.x, p.y});
+                anyIn |= in;
+                allIn &= in;
+                if (!hit || p.depth < bestDepth) bestDepth = p.depth;
+                hit = true;
+            }
+            if (q_.inside) {
+                hit = allIn;
+            } else {
+                hit = anyIn;
+                const std::vector<P2> edges = RegionEdges();
+                for (const auto& pl : polylines)
+                    for (size_t i = 0; !hit && i + 1 < pl.size(); ++i)
+                        for (size_t k = 0; !hit && k + 1 < edges.size(); ++k)
+                            hit = Cross({pl[i].x, pl[i].y}, {pl[i + 1].x, pl[i + 1].y}, edges[k], edges[k + 1]);
+                for (size_t i = 0; !hit && i + 2 < tris.size(); i += 3)
+                    for (const P2& e : edges) {
+                        double d;
+                        if (InTriangle(e, tris[i], tris[i + 1], tris[i + 2], d)) {
+                            hit = true;
+                            break;
+                        }
+                    }
+            }
+            bestDist = 0;
+        }
+        if (!hit) return;
+        ZVGPickHit h;
+        h.path = path;
+        h.geometry = g.key;
+        h.distance = bestDist * proj_.UnitsPerPixel();
+        h.depth = bestDepth;
+        // The world point on the view ray at that depth, through the pick centre.
+        h.world = r.modelling.Apply(g.points.empty() ? ZVGPoint() : g.points[0]);
+        hits_.push_back(std::move(h));
+    }
+
+    const ZVGraphicsDB& db_;
+    const ZVGPickQuery& q_;
+    const ZVGProjection& proj_;
+    bool indexed_;
+    std::vector<P2> region_;
+    double radius_ = 0;
+    double lo_[2], hi_[2];
+    std::vector<ZVGPickHit> hits_;
+};
+
+std::vector<ZVGPickHit> ZVGraphicsDB::Pick(ZVGKey root, const ZVGPickQuery& query) const
+{
+    ZVGSegment* s = SegmentOf(root, "Pick");
+    const std::optional<ZVGProjection> p = ZVGProjection::Make(query.camera, query.width, query.height);
+    if (!s) return {};
+    if (!p) {
+        Report(zvg::kCatGeometry, zvg::kNotFinite, zvg::kError, "Pick", "The pick camera is degenerate");
+        return {};
+    }
+    return ZVGPicker(*this, query, *p, true).Run(s);
+}
+
+std::vector<ZVGPickHit> ZVGraphicsDB::PickLinear(ZVGKey root, const ZVGPickQuery& query) const
+{
+    ZVGSegment* s = SegmentOf(root, "PickLinear");
+    const std::optional<ZVGProjection> p = ZVGProjection::Make(query.camera, query.width, query.height);
+    if (!s) return {};
+    if (!p) {
+        Report(zvg::kCatGeometry, zvg::kNotFinite, zvg::kError, "PickLinear", "The pick camera is degenerate");
+        return {};
+    }
+    return ZVGPicker(*this, query, *p, false).Run(s);
+}
+
+// --- Walk ------------------------------------------------------------------------------------------
+
+namespace {
+
+const char* ItemStage(GeomKind k)
+{
+    switch (k) {
+    case GeomKind::Line:
+    case GeomKind::Polyline:
+    case GeomKind::CircularArc:
+    case GeomKind::EllipticalArc: return "draw 3d polyline";
+    case GeomKind::Marker: return "draw 3d polymarker";
+    case GeomKind::Text: return "draw 3d text";
+    case GeomKind::Shell:
+    case GeomKind::Polygon:
+    case GeomKind::Circle:
+    case GeomKind::Ellipse: return "draw 3d polyhedron";
+    default: return nullptr;
+    }
+}
+
+}  // namespace
+
+void ZVGraphicsDB::Walk(ZVGKey root, const ZVGProjection* projection, ZVGDrawSink& sink) const
+{
+    ZVGSegment* start = SegmentOf(root, "Walk");
+    if (!start) return;
+    ZVGRendition r;
+    std::vector<const ZVGSegment*> chain;
+    for (const ZVGSegment* p = start->owner; p; p = p->owner) chain.push_back(p);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) ApplyOwnAndStyles(r, *it);
+
+    auto callback = [&](const std::string& name) -> const ZVGCallback* {
+        const auto it = callbacks_.find(name);
+        return (it != callbacks_.end() && it->second) ? &it->second : nullptr;
+    };
+    std::function<void(const ZVGSegment*, ZVGRendition, int)> visit = [&](const ZVGSegment* s, ZVGRendition net, int depth) {
+        if (depth > 256) return;
+        ApplyOwnAndStyles(net, s);
+        for (const char* stage : {"draw segment tree", "draw segment"}) {
+            const auto it = s->attrs.callbacks.find(stage);
+            if (it == s->attrs.callbacks.end()) continue;
+            if (const ZVGCallback* fn = callback(it->second)) {
+                ZVGCallbackContext ctx{stage, s->key, net, nullptr, nullptr, projection, false};
+                if (!(*fn)(ctx)) return;
+            }
+        }
+        for (const auto& g : s->geometry) {
+            const ZVGCallback* fn = nullptr;
+            std::string stage;
+            if (net.callbacks) {
+                for (const char* st : {ItemStage(g->kind), "draw 3d geometry"}) {
+                    if (!st) continue;
+                    const auto it = net.callbacks->find(st);
+                    if (it != net.callbacks->end() && (fn = callback(it->second))) {
+                        stage = st;
+                        break;
+                    }
+                }
+            }
+            if (!fn) {
+                sink.Draw(*g, net, nullptr);
+                continue;
+            }
+            ZVGRendition copy = net;
+            std::vector<ZVGPoint> pts = g->points;
+            ZVGCallbackContext ctx{stage, s->key, copy, g.get(), &pts, projection, false};
+            if (!(*fn)(ctx)) continue;
+            sink.Draw(*g, copy, pts == g->points ? nullptr : &pts);
+        }
+        for (const auto& c : s->children) visit(c.get(), net, depth + 1);
+        for (const auto& inc : s->includes) visit(inc->target, net, depth + 1);
+    };
+    visit(start, r, 0);
+}

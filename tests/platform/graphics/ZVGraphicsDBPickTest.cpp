@@ -1,0 +1,247 @@
+#include "platform/graphics/ZVGOpenSegment.h"
+#include "platform/graphics/ZVGraphicsDB.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+constexpr double kTol = 1e-5;
+
+// Looks down -z at the origin; a 10 x 10 field in a 1000 x 1000 window: window unit 1 = 5 world.
+ZVGPickQuery PointQuery(double wx, double wy, double proximity = 0.01)
+{
+    ZVGPickQuery q;
+    q.camera.position = {0, 0, 10};
+    q.camera.target = {0, 0, 0};
+    q.camera.fieldWidth = q.camera.fieldHeight = 10;
+    q.region = {{wx / 5.0, wy / 5.0}};
+    q.proximity = proximity;
+    return q;
+}
+
+std::vector<ZVGKey> HitKeys(const std::vector<ZVGPickHit>& hits)
+{
+    std::vector<ZVGKey> keys;
+    for (const ZVGPickHit& h : hits) keys.push_back(h.geometry);
+    return keys;
+}
+
+}  // namespace
+
+TEST(ZVGraphicsDBPick, PointPickFindsClosestFirstAndHonoursSelectabilityAndVisibility)
+{
+    ZVGraphicsDB db;
+    const ZVGKey model = db.CreateSegment("/model");
+    ZVGKey near, far, hidden, unselectable;
+    {
+        ZVGOpenSegment o(db, model);
+        near = db.InsertLine({-1, 0.01f, 0}, {1, 0.01f, 0});
+        far = db.InsertLine({-1, 0.03f, 0}, {1, 0.03f, 0});
+        {
+            ZVGOpenSegment u(db, "u");
+            db.SetSelectability("everything=off");
+            unselectable = db.InsertLine({-1, 0, 0}, {1, 0, 0});
+        }
+        {
+            ZVGOpenSegment h(db, "hidden");
+            db.SetVisibility("lines=off");
+            hidden = db.InsertLine({-1, 0, 0}, {1, 0, 0});
+        }
+    }
+    const std::vector<ZVGPickHit> hits = db.Pick(db.RootKey(), PointQuery(0, 0));
+    ASSERT_EQ(HitKeys(hits), (std::vector<ZVGKey>{near, far}));
+    EXPECT_NEAR(hits[0].distance, 0.01 / 5.0, kTol);
+    EXPECT_EQ(hits[0].path, (std::vector<ZVGKey>{db.RootKey(), model}));
+    EXPECT_TRUE(db.Pick(db.RootKey(), PointQuery(0, 0.5)).empty());
+    (void)hidden, (void)unselectable;
+}
+
+TEST(ZVGraphicsDBPick, FacesPickInsideNearestFirstAndThroughIncludes)
+{
+    ZVGraphicsDB db;
+    const ZVGKey lib = db.CreateSegment("?Include Library/square");
+    ZVGKey square;
+    {
+        ZVGOpenSegment o(db, lib);
+        square = db.InsertShell({{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}}, {4, 0, 1, 2, 3});
+    }
+    ZVGKey include, front;
+    {
+        ZVGOpenSegment o(db, "/scene");
+        {
+            ZVGOpenSegment a(db, "back");
+            db.TranslateObject(0, 0, -1);
+            include = db.IncludeSegmentByKey(lib);
+        }
+        {
+            ZVGOpenSegment b(db, "front");
+            front = db.InsertPolygon({{-0.5f, -0.5f, 1}, {0.5f, -0.5f, 1}, {0.5f, 0.5f, 1}, {-0.5f, 0.5f, 1}});
+        }
+    }
+    const std::vector<ZVGPickHit> hits = db.Pick(db.FindSegment("/scene"), PointQuery(0.2, 0.2, 0.001));
+    ASSERT_EQ(HitKeys(hits), (std::vector<ZVGKey>{front, square}));
+    EXPECT_NEAR(hits[0].depth, 9.0, kTol);
+    EXPECT_NEAR(hits[1].depth, 11.0, kTol);
+    ASSERT_EQ(hits[1].path.size(), 4u);
+    EXPECT_EQ(hits[1].path[2], include);
+    EXPECT_EQ(hits[1].path[3], lib);
+}
+
+TEST(ZVGraphicsDBPick, WindowPolygonAndPolylinePicks)
+{
+    ZVGraphicsDB db;
+    ZVGKey left, right, marker;
+    {
+        ZVGOpenSegment o(db, "/m");
+        left = db.InsertLine({-3, -1, 0}, {-2, 1, 0});
+        right = db.InsertLine({2, -1, 0}, {3, 1, 0});
+        marker = db.InsertMarker({0, 4, 0});
+    }
+    auto query = [](ZVGPickQuery::Kind kind, std::vector<std::pair<double, double>> worldPts, bool inside = false) {
+        ZVGPickQuery q = PointQuery(0, 0);
+        q.kind = kind;
+        q.region.clear();
+        for (auto [x, y] : worldPts) q.region.push_back({x / 5.0, y / 5.0});
+        q.inside = inside;
+        return q;
+    };
+    using K = ZVGPickQuery::Kind;
+    struct Case {
+        const char* what;
+        ZVGPickQuery q;
+        std::vector<ZVGKey> want;
+    };
+    const Case cases[] = {
+        {"window crossing", query(K::Window, {{-2.5, -2}, {5, 0}}), {left, right}},
+        {"window inside only", query(K::Window, {{-2.5, -2}, {5, 2}}, true), {right}},
+        {"window around marker", query(K::Window, {{-1, 3}, {1, 5}}), {marker}},
+        {"polygon triangle", query(K::Polygon, {{0, 0}, {4, 0}, {4, 3}}), {right}},
+        {"polyline crossing both", query(K::Polyline, {{-4, 0}, {4, 0}}), {left, right}},
+        {"polyline missing", query(K::Polyline, {{-1, -5}, {1, -5}}), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<ZVGKey> got = HitKeys(db.Pick(db.RootKey(), c.q));
+        std::sort(got.begin(), got.end());
+        std::vector<ZVGKey> want = c.want;
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(got, want);
+    }
+}
+
+TEST(ZVGraphicsDBPick, SelectSegmentCallbackDecidesPerSegment)
+{
+    ZVGraphicsDB db;
+    int asked = 0;
+    db.DefineCallbackName("ViewDepSelect", [&](ZVGCallbackContext& ctx) {
+        ++asked;
+        const std::optional<ZVGUserValue> e = ctx.rendition.UserIndex(1);
+        const std::optional<ZVGUserValue> v = ctx.rendition.UserIndex(0);
+        return !e || e->AsInt() == 0 || !v || v->AsInt() == -1 || e->AsInt() == v->AsInt();
+    });
+    {
+        ZVGOpenSegment view(db, "/view");
+        db.SetUserIndex(0, ZVGUserValue::Int(2));
+        ZVGOpenSegment note(db, "note");
+        db.SetCallback("select segment=ViewDepSelect");
+        db.SetUserIndex(1, ZVGUserValue::Int(3));
+        db.InsertLine({-1, 0, 0}, {1, 0, 0});
+    }
+    EXPECT_TRUE(db.Pick(db.FindSegment("/view"), PointQuery(0, 0)).empty());
+    EXPECT_EQ(asked, 1);
+    {
+        ZVGOpenSegment view(db, "/view");
+        db.SetUserIndex(0, ZVGUserValue::Int(3));
+    }
+    EXPECT_EQ(db.Pick(db.FindSegment("/view"), PointQuery(0, 0)).size(), 1u);
+}
+
+// The index must give the linear scan's answer after every kind of edit, without a full rebuild.
+TEST(ZVGraphicsDBPick, IndexedPickMatchesLinearScanThroughEdits)
+{
+    ZVGraphicsDB db;
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> u(-4.5f, 4.5f);
+    std::vector<ZVGKey> segments, lines;
+    {
+        ZVGOpenSegment o(db, "/model");
+        for (int s = 0; s < 40; ++s) {
+            ZVGOpenSegment seg(db, "");
+            segments.push_back(seg.Key());
+            for (int i = 0; i < 25; ++i) {
+                const ZVGPoint a{u(rng), u(rng), u(rng) * 0.1f};
+                lines.push_back(db.InsertLine(a, a + ZVGPoint{u(rng) * 0.1f, u(rng) * 0.1f, 0}));
+            }
+        }
+    }
+    auto check = [&](const char* step) {
+        SCOPED_TRACE(step);
+        for (int k = 0; k < 20; ++k) {
+            ZVGPickQuery q = PointQuery(u(rng), u(rng), 0.02);
+            EXPECT_EQ(HitKeys(db.Pick(db.RootKey(), q)), HitKeys(db.PickLinear(db.RootKey(), q)));
+            q.kind = ZVGPickQuery::Kind::Window;
+            q.region.push_back({q.region[0].first + 0.1, q.region[0].second + 0.1});
+            EXPECT_EQ(HitKeys(db.Pick(db.RootKey(), q)), HitKeys(db.PickLinear(db.RootKey(), q)));
+        }
+    };
+    check("built");
+    db.DeleteByKey(lines[3]);
+    db.DeleteByKey(segments[5]);
+    check("deleted");
+    {
+        ZVGOpenSegment o(db, segments[7]);
+        db.TranslateObject(1, 1, 0);
+        db.InsertLine({0, 0, 0}, {1, 1, 0});
+    }
+    check("moved and inserted");
+    {
+        ZVGOpenSegment o(db, segments[9]);
+        db.SetVisibility("lines=off");
+    }
+    check("hidden");
+}
+
+TEST(ZVGraphicsDBPick, ExtentsFollowEditsAlongTheChangedPath)
+{
+    ZVGraphicsDB db;
+    const ZVGKey a = db.CreateSegment("/m/a");
+    const ZVGKey b = db.CreateSegment("/m/b");
+    ZVGKey line;
+    {
+        ZVGOpenSegment o(db, a);
+        line = db.InsertLine({0, 0, 0}, {1, 1, 1});
+    }
+    {
+        ZVGOpenSegment o(db, b);
+        db.InsertCircularArc({1, 0, 0}, {0, 1, 0}, {-1, 0, 0});  // upper half circle
+        db.TranslateObject(10, 0, 0);
+    }
+    const ZVGKey m = db.FindSegment("/m");
+    auto expectBox = [&](const std::optional<ZVGBox>& box, std::array<double, 6> want) {
+        ASSERT_TRUE(box);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(box->min[i], want[i], kTol);
+            EXPECT_NEAR(box->max[i], want[i + 3], kTol);
+        }
+    };
+    expectBox(db.Extents(m), {0, 0, 0, 11, 1, 1});
+    expectBox(db.ExactExtents(m), {0, 0, 0, 11, 1, 1});
+    ASSERT_TRUE(db.EditGeometryPoints(line, {{-5, 0, 0}, {1, 1, 1}}));
+    expectBox(db.Extents(m), {-5, 0, 0, 11, 1, 1});
+    db.DeleteByKey(b);
+    expectBox(db.Extents(m), {-5, 0, 0, 1, 1, 1});
+
+    // A rotated subtree: the cached box is loose, the exact one tight; in other axes too.
+    {
+        ZVGOpenSegment o(db, a);
+        db.RotateObject(0, 0, 45);
+    }
+    const ZVGBox loose = *db.Extents(m), exact = *db.ExactExtents(m);
+    EXPECT_LE(loose.min[0], exact.min[0]);
+    EXPECT_GE(loose.max[1], exact.max[1]);
+    const ZVGMatrix axes = ZVGMatrix::Rotation(0, 0, -45);
+    expectBox(db.ExactExtents(m, &axes), {-5, 0, 0, 1, 1, 1});
+    EXPECT_FALSE(db.ExactExtents(m, nullptr, {a}));
+}

@@ -1,0 +1,355 @@
+#include "platform/graphics/ZVGOpenSegment.h"
+#include "platform/graphics/ZVGraphicsDB.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Collects every report the handler receives.
+struct Reports {
+    std::vector<ZVGErrorReport> all;
+    void Attach(ZVGraphicsDB& db)
+    {
+        db.SetErrorHandler([this](const ZVGErrorReport& r) { all.push_back(r); });
+    }
+    bool Has(int category, int specific) const
+    {
+        for (const ZVGErrorReport& r : all)
+            if (r.category == category && r.specific == specific) return true;
+        return false;
+    }
+};
+
+}  // namespace
+
+TEST(ZVGraphicsDB, PathsAliasesAndNamelessSegments)
+{
+    ZVGraphicsDB db;
+    const ZVGKey solids = db.CreateSegment("?Include Library/Solids");
+    EXPECT_EQ(db.ShowSegmentPath(solids), "/include library/Solids");
+    EXPECT_EQ(db.FindSegment("/INCLUDE LIBRARY/solids"), solids);  // names compare without case
+
+    db.DefineAlias("?Picture", "/driver/opengl/window0");
+    const ZVGKey picture = db.CreateSegment("?Picture");
+    EXPECT_EQ(db.ShowSegmentPath(picture), "/driver/opengl/window0");
+    db.DeleteSegment("?Picture");
+    db.UndefineAlias("?Picture");
+    EXPECT_EQ(db.KindOf(picture), ZVGKeyKind::None);
+    EXPECT_FALSE(db.ShowAlias("?Picture"));
+
+    // Quoted names keep their slashes: driver segments name output files.
+    const ZVGKey driver = db.CreateSegment("?driver/hpgl/'/tmp/out.plt'");
+    EXPECT_EQ(db.ShowSegmentName(driver), "/tmp/out.plt");
+
+    ZVGOpenSegment lib(db, "?Include Library");
+    const ZVGKey a = db.OpenSegment("");
+    db.CloseSegment();
+    const ZVGKey b = db.OpenSegment("");
+    db.CloseSegment();
+    EXPECT_NE(a, b);  // every "" open makes a new nameless segment
+    EXPECT_EQ(db.ShowOwner(a), lib.Key());
+    EXPECT_EQ(db.ShowSegmentName(a), "");
+    EXPECT_EQ(db.FindSegment(db.ShowSegmentPath(a)), a);
+}
+
+TEST(ZVGraphicsDB, OpenStackNestsAndRefusesUnbalancedClose)
+{
+    ZVGraphicsDB db;
+    Reports reports;
+    reports.Attach(db);
+    {
+        ZVGOpenSegment outer(db, "/model");
+        {
+            ZVGOpenSegment inner(db, "sub");  // relative to the open segment
+            EXPECT_EQ(db.ShowSegmentPath(db.OpenKey()), "/model/sub");
+            EXPECT_EQ(db.OpenDepth(), 2u);
+        }
+        EXPECT_EQ(db.OpenKey(), outer.Key());
+    }
+    EXPECT_EQ(db.OpenDepth(), 0u);
+    db.CloseSegment();
+    EXPECT_TRUE(reports.Has(zvg::kCatOpenStack, zvg::kNothingOpen));
+    EXPECT_EQ(db.InsertLine({0, 0, 0}, {1, 0, 0}), kZVGFailed);  // nothing open
+}
+
+TEST(ZVGraphicsDB, UnknownAndDeletedKeysAreReportedNotFollowed)
+{
+    ZVGraphicsDB db;
+    Reports reports;
+    reports.Attach(db);
+    const ZVGKey seg = db.CreateSegment("/a");
+    ZVGKey line;
+    {
+        ZVGOpenSegment open(db, seg);
+        line = db.InsertLine({0, 0, 0}, {1, 1, 0});
+    }
+    db.DeleteByKey(seg);
+    EXPECT_EQ(db.KindOf(line), ZVGKeyKind::None);  // geometry goes with its segment
+    EXPECT_EQ(db.OpenSegmentByKey(seg), kZVGFailed);
+    EXPECT_EQ(db.ShowOwner(123456), kZVGFailed);
+    db.DeleteByKey(db.RootKey());
+    EXPECT_TRUE(reports.Has(zvg::kCatSegment, zvg::kUnknownKey));
+    EXPECT_TRUE(reports.Has(zvg::kCatSegment, zvg::kWrongKind));
+    EXPECT_EQ(db.KindOf(db.RootKey()), ZVGKeyKind::Segment);
+}
+
+TEST(ZVGraphicsDB, RenumberedKeysGlobalAndLocal)
+{
+    ZVGraphicsDB db;
+    Reports reports;
+    reports.Attach(db);
+    const ZVGKey level = db.CreateSegment("/model/level");
+    ZVGKey line;
+    {
+        ZVGOpenSegment open(db, level);
+        line = db.InsertLine({0, 0, 0}, {1, 0, 0});
+    }
+    EXPECT_EQ(db.RenumberKey(level, 4711, true), 4711);
+    EXPECT_EQ(db.KindOf(4711), ZVGKeyKind::Segment);
+    EXPECT_EQ(db.KindOf(level), ZVGKeyKind::None);
+    EXPECT_EQ(db.ShowOwner(line), 4711);
+    EXPECT_EQ(db.RenumberKey(line, 4711, true), kZVGFailed);  // taken
+    EXPECT_TRUE(reports.Has(zvg::kCatSegment, zvg::kKeyInUse));
+
+    // A local key names the geometry only while its owner is open.
+    EXPECT_EQ(db.RenumberKey(line, 7, false), 7);
+    EXPECT_EQ(db.KindOf(7), ZVGKeyKind::None);
+    {
+        ZVGOpenSegment open(db, 4711);
+        EXPECT_EQ(db.KindOf(7), ZVGKeyKind::Geometry);
+        db.DeleteByKey(7);
+    }
+    EXPECT_EQ(db.KindOf(line), ZVGKeyKind::None);
+}
+
+TEST(ZVGraphicsDB, MoveRenameAndContents)
+{
+    ZVGraphicsDB db;
+    Reports reports;
+    reports.Attach(db);
+    const ZVGKey a = db.CreateSegment("/a");
+    const ZVGKey b = db.CreateSegment("/a/b");
+    const ZVGKey c = db.CreateSegment("/c");
+    EXPECT_EQ(db.MoveSegment(a, b, "x"), kZVGFailed);  // below itself
+    EXPECT_TRUE(reports.Has(zvg::kCatInclude, zvg::kCircularInclude));
+    EXPECT_EQ(db.RenameSegment("/a/b", "/c/renamed"), b);
+    EXPECT_EQ(db.ShowSegmentPath(b), "/c/renamed");
+    {
+        ZVGOpenSegment open(db, c);
+        db.InsertMarker({0, 0, 0});
+        db.IncludeSegmentByKey(a);
+    }
+    const std::vector<ZVGContent> all = db.ShowContents(c, "everything");
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0].type, "segment");
+    EXPECT_EQ(all[1].type, "include");
+    EXPECT_EQ(all[2].type, "marker");
+    EXPECT_EQ(db.ShowContents(c, "geometry").size(), 1u);
+    EXPECT_EQ(db.ShowContents(db.RootKey(), "segments", true).size(), 3u);
+}
+
+// Net values: the nearest own setting wins unless an owner locked the attribute.
+TEST(ZVGraphicsDB, AttributesInheritAndLocksWin)
+{
+    ZVGraphicsDB db;
+    const ZVGKey top = db.CreateSegment("/top");
+    const ZVGKey mid = db.CreateSegment("/top/mid");
+    const ZVGKey leaf = db.CreateSegment("/top/mid/leaf");
+    {
+        ZVGOpenSegment o(db, top);
+        db.SetColor("red");
+        db.SetLinePattern("- -");
+        db.SetLineWeight(3);
+        db.SetUserIndex(21, ZVGUserValue::Int(4));
+        db.SetUserIndex(7, ZVGUserValue::Float(2.5));
+        db.SetVisibility("everything = off, lines = on");
+    }
+    {
+        ZVGOpenSegment o(db, mid);
+        db.SetColor("lines = blue");
+        db.SetLinePattern("...");
+        db.SetRenderingOptions("attribute lock=(line pattern, edge pattern)");
+        db.SetUserIndex(21, ZVGUserValue::Int(9));
+    }
+    {
+        ZVGOpenSegment o(db, leaf);
+        db.SetColor("green");
+        db.SetLinePattern("-.-.");  // locked above: ignored
+        db.SetVisibility("faces = on");
+    }
+    const ZVGRendition r = *db.NetRendition(leaf);
+    EXPECT_EQ(r.Rgb(zvg::kLines), (ZVGRgb{0, 1, 0}));
+    EXPECT_EQ(r.linePattern, "...");
+    EXPECT_EQ(r.lineWeight, 3.0f);
+    EXPECT_EQ(r.UserIndex(21)->AsInt(), 9);
+    EXPECT_TRUE(r.UserIndex(7)->isFloat);
+    EXPECT_EQ(r.UserIndex(7)->AsDouble(), 2.5);
+    EXPECT_FALSE(r.UserIndex(22));
+    EXPECT_EQ(r.visibility & zvg::kGeometryBits, zvg::kFaceBit | zvg::kLineBit);
+
+    {
+        ZVGOpenSegment o(db, mid);
+        db.SetRenderingOptions("attribute lock = color");
+    }
+    EXPECT_EQ(db.NetRendition(leaf)->Rgb(zvg::kLines), (ZVGRgb{0, 0, 1}));  // mid's blue
+    EXPECT_EQ(db.NetRendition(leaf)->Rgb(zvg::kFaces), (ZVGRgb{1, 0, 0}));  // top's red, via mid
+    {
+        ZVGOpenSegment o(db, mid);
+        db.UnsetRenderingOptions("attribute lock");
+    }
+    EXPECT_EQ(db.NetRendition(leaf)->linePattern, "-.-.");
+}
+
+TEST(ZVGraphicsDB, ColourIndexFollowsTheNetColourMapAndStyles)
+{
+    ZVGraphicsDB db;
+    Reports reports;
+    reports.Attach(db);
+    db.DefineColorName("orphan", "R=1.000000 G=0.000000 B=0.501961");
+    const ZVGKey style = db.CreateSegment("?Style Library/OrphanULine");
+    {
+        ZVGOpenSegment o(db, style);
+        db.SetColor("lines = orphan");
+        db.SetLineWeight(5);
+    }
+    const ZVGKey part = db.CreateSegment("/part");
+    const ZVGKey ent = db.CreateSegment("/part/c03up01us00uw01u");
+    {
+        ZVGOpenSegment o(db, part);
+        std::vector<ZVGRgb> map(75, ZVGRgb{0, 0, 0});
+        map[3] = {0, 1, 1};
+        db.SetColorMap(map);
+    }
+    {
+        ZVGOpenSegment o(db, ent);
+        db.SetColorByIndex("faces", 3);
+        db.StyleSegmentByKey(style);
+        db.SetLineWeight(2);  // own attributes come after the style's
+    }
+    const ZVGRendition r = *db.NetRendition(ent);
+    EXPECT_EQ(r.Rgb(zvg::kFaces), (ZVGRgb{0, 1, 1}));
+    EXPECT_NEAR(r.Rgb(zvg::kLines).b, 0.501961f, 1e-6f);  // the style's named colour
+    EXPECT_EQ(r.lineWeight, 2.0f);
+    {
+        ZVGOpenSegment o(db, part);
+        std::vector<ZVGRgb> map(75, ZVGRgb{0, 0, 0});
+        map[3] = {1, 1, 0};
+        db.SetColorMap(map);  // a new palette recolours without touching the entity
+    }
+    EXPECT_EQ(db.NetRendition(ent)->Rgb(zvg::kFaces), (ZVGRgb{1, 1, 0}));
+
+    ZVGOpenSegment o(db, ent);
+    db.SetColor("no such colour");
+    db.SetVisibility("faces = (");
+    db.SetCallback("draw segment tree = NotDefined");
+    EXPECT_TRUE(reports.Has(zvg::kCatOptions, zvg::kBadOptions));
+    EXPECT_TRUE(reports.Has(zvg::kCatOptions, zvg::kUnknownCallback));
+}
+
+TEST(ZVGraphicsDB, IncludeCyclesAreRefusedAndIncludesDieWithTheirTarget)
+{
+    ZVGraphicsDB db;
+    Reports reports;
+    reports.Attach(db);
+    const ZVGKey lib = db.CreateSegment("?Include Library/Symbol");
+    const ZVGKey inner = db.CreateSegment("?Include Library/Symbol/inner");
+    const ZVGKey model = db.CreateSegment("/model");
+    ZVGKey include;
+    {
+        ZVGOpenSegment o(db, model);
+        include = db.IncludeSegmentByKey(lib);
+        EXPECT_EQ(db.ReferenceTarget(include), lib);
+    }
+    {
+        ZVGOpenSegment o(db, inner);
+        EXPECT_EQ(db.IncludeSegmentByKey(lib), kZVGFailed);  // lib contains inner
+        EXPECT_EQ(db.IncludeSegment("/model"), kZVGFailed);  // model includes lib
+    }
+    {
+        ZVGOpenSegment o(db, lib);
+        EXPECT_EQ(db.IncludeSegmentByKey(lib), kZVGFailed);
+    }
+    EXPECT_TRUE(reports.Has(zvg::kCatInclude, zvg::kCircularInclude));
+    db.DeleteByKey(lib);
+    EXPECT_EQ(db.KindOf(include), ZVGKeyKind::None);
+    EXPECT_TRUE(db.ShowContents(model, "includes").empty());
+}
+
+TEST(ZVGraphicsDB, BadGeometryIsReportedWithItsCategory)
+{
+    ZVGraphicsDB db;
+    Reports reports;
+    reports.Attach(db);
+    ZVGOpenSegment o(db, "/g");
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* what;
+        std::function<ZVGKey()> insert;
+        int category, specific;
+    };
+    const Case cases[] = {
+        {"colinear circle", [&] { return db.InsertCircle({0, 0, 0}, {1, 0, 0}, {2, 0, 0}); }, zvg::kCatCircle, zvg::kColinearPoints},
+        {"colinear arc", [&] { return db.InsertCircularArc({0, 0, 0}, {1, 1, 1}, {2, 2, 2}); }, zvg::kCatArc, zvg::kColinearPoints},
+        {"flat ellipse", [&] { return db.InsertEllipse({0, 0, 0}, {1, 0, 0}, {2, 0, 0}); }, zvg::kCatEllipse, zvg::kColinearPoints},
+        {"nan line", [&] { return db.InsertLine({0, 0, 0}, {nan, 0, 0}); }, zvg::kCatGeometry, zvg::kNotFinite},
+        {"shell index", [&] { return db.InsertShell({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {3, 0, 1, 5}); }, zvg::kCatGeometry, zvg::kBadCount},
+        {"short face list", [&] { return db.InsertShell({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {4, 0, 1, 2}); }, zvg::kCatGeometry, zvg::kBadCount},
+        {"negative grid", [&] { return db.InsertGrid({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, -1, 2); }, zvg::kCatGeometry, zvg::kBadCount},
+        {"image size", [&] { return db.InsertImage({0, 0, 0}, 2, 2, {1, 2, 3}); }, zvg::kCatGeometry, zvg::kBadCount},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reports.all.clear();
+        EXPECT_EQ(c.insert(), kZVGFailed);
+        EXPECT_TRUE(reports.Has(c.category, c.specific));
+    }
+    EXPECT_TRUE(db.ShowContents(o.Key(), "geometry").empty());
+}
+
+TEST(ZVGraphicsDB, ErrorLevelFiltersWhatTheHandlerSees)
+{
+    ZVGraphicsDB db;
+    Reports reports;
+    reports.Attach(db);
+    db.SetErrorLevel(zvg::kFatal);
+    db.CloseSegment();  // severity error, below the level
+    EXPECT_TRUE(reports.all.empty());
+    ASSERT_TRUE(db.LastError());
+    EXPECT_EQ(db.LastError()->function, "CloseSegment");
+    db.SetErrorLevel(zvg::kInfo);
+    db.CloseSegment();
+    EXPECT_EQ(reports.all.size(), 1u);
+}
+
+TEST(ZVGraphicsDB, DumpShowsTreeAttributesAndGeometry)
+{
+    ZVGraphicsDB db;
+    db.CreateSegment("?Include Library/Solids");
+    {
+        ZVGOpenSegment o(db, "/m");
+        db.SetColorByIndex("lines", 3);
+        db.SetLinePattern("- -");
+        db.SetRenderingOptions("attribute lock=color, depth range=(0.0, 0.1)");
+        db.SetUserIndex(23, ZVGUserValue::Int(0));
+        db.InsertLine({0, 0, 0}, {1, 0.5f, 0});
+        {
+            ZVGOpenSegment u(db, "u");
+            db.SetSelectability("everything=off");
+            db.InsertText({1, 2, 3}, "A", "<^");
+        }
+        db.IncludeSegment("?Include Library/Solids");
+    }
+    const std::string want =
+        "segment \"m\"\n"
+        "  color lines=index 3\n"
+        "  line pattern \"- -\"\n"
+        "  attribute lock color\n"
+        "  rendering option depth range=0.0, 0.1\n"
+        "  user index 23=0\n"
+        "  include \"/include library/Solids\"\n"
+        "  line (0 0 0) (1 0.5 0)\n"
+        "  segment \"u\"\n"
+        "    selectability faces=off, edges=off, lines=off, markers=off, text=off, images=off, lights=off, vertices=off\n"
+        "    text \"A\" (1 2 3) align \"<^\"\n";
+    EXPECT_EQ(db.Dump(db.FindSegment("/m")), want);
+}
