@@ -430,3 +430,39 @@ TEST(ZVMatrix, ArraysGiveTheSameResultsAsSinglePoints) {
         ExpectNear(pts[0], {1, 2, 3});
     }
 }
+
+TEST(ZVMatrix, CleanRepairsDamagedStoredValues) {
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* what;
+        std::vector<double> in;
+        std::vector<double> want;
+    };
+    const Case cases[] = {
+        {"identity untouched", {}, {}},
+        {"good view kept", {5}, {5}},
+        {"view code out of range", {9}, {}},
+        {"view code not a number", {kNaN}, {}},
+        {"offset repaired", {kNaN, 2e10, -3e10}, {0, 1e8, -1e8}},
+        {"offset repaired to nothing", {kNaN, 0, 0}, {}},
+        {"view and offset with bad code", {9, 1, 2, 3}, {1, 2, 3}},
+        {"view and offset repaired", {3, inf, 2, 3}, {3, 0, 2, 3}},
+        {"3x3 with absurd value", {2e10, 0, 0, 0, 1, 0, 0, 0, 1}, {}},
+        {"3x3 at the limit", {1e10, 0, 0, 0, 1, 0, 0, 0, 1}, {}},
+        {"3x3 fine", {0.6, 0.8, 0, -0.8, 0.6, 0, 0, 0, 1}, {0.6, 0.8, 0, -0.8, 0.6, 0, 0, 0, 1}},
+        {"12 with bad linear part", {kNaN, 0, 0, 0, 1, 0, 0, 0, 1, 1, 2, 3}, {1, 2, 3}},
+        {"12 with bad translation", {0, 1, 0, 0, 0, 1, 1, 0, 0, kNaN, 0, 0}, {5}},
+        {"16 with bad divisor", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 4, 5, 6, kNaN}, {4, 5, 6}},
+        {"16 with bad projective column", {1, 0, 0, kNaN, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 2},
+         {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 2}},
+        {"no form", {1, 2}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZVMatrix m = Raw(c.in);
+        std::string report;
+        m.OnCleanObject(report);
+        EXPECT_EQ(Stored(m), c.want);
+        EXPECT_TRUE(report.empty());
+    }
+}
