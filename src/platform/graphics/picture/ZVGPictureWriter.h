@@ -1,0 +1,21 @@
+#pragma once
+// Pictures of a subtree in files: PNG through the software back end, SVG and PDF through the
+// vector back end. Each answers false when nothing was written (bad camera, unknown root, a file
+// that cannot be created).
+#include "platform/graphics/ZVGCamera.h"
+#include "platform/graphics/ZVGKey.h"
+
+#include <QString>
+
+class ZVGraphicsDB;
+
+class ZVGPictureWriter {
+public:
+    static bool WritePng(const ZVGraphicsDB& db, ZVGKey root, const ZVGCamera& camera, int width, int height,
+                         const QString& path);
+    static bool WriteSvg(const ZVGraphicsDB& db, ZVGKey root, const ZVGCamera& camera, int width, int height,
+                         const QString& path);
+    // One page the size of the picture at 96 pixels per inch.
+    static bool WritePdf(const ZVGraphicsDB& db, ZVGKey root, const ZVGCamera& camera, int width, int height,
+                         const QString& path);
+};

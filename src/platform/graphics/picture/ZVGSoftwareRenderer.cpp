@@ -1,0 +1,415 @@
+#include "platform/graphics/picture/ZVGSoftwareRenderer.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using zvg::GeomKind;
+
+constexpr float kEmptyDepth = 2.0f;
+// Faces sit this far behind their own edges in window depth, so outlines stay visible.
+constexpr double kFaceBias = 2e-5;
+constexpr double kLineTolerance = 1e-5;
+
+uint32_t Argb(ZVGRgb c, double shade = 1.0)
+{
+    auto ch = [&](float v) { return static_cast<uint32_t>(std::clamp(v * shade, 0.0, 1.0) * 255.0 + 0.5); };
+    return 0xFF000000u | (ch(c.r) << 16) | (ch(c.g) << 8) | ch(c.b);
+}
+
+bool IsLineKind(GeomKind k)
+{
+    return k == GeomKind::Line || k == GeomKind::Polyline || k == GeomKind::CircularArc || k == GeomKind::EllipticalArc;
+}
+
+}  // namespace
+
+ZVGGeometry ZVGFiniteGrid(const ZVGGeometry& grid, const ZVGCamera& camera, const ZVGMatrix& modelling)
+{
+    if (grid.count1 > 0 && grid.count2 > 0) return grid;
+    ZVGGeometry g = grid;
+    const ZVGPoint o = grid.points[0], u = grid.points[1] - o, v = grid.points[2] - o;
+    // Cell coordinates of the camera target, through the inverse modelling.
+    ZVGPoint t = camera.target;
+    if (const std::optional<ZVGMatrix> inv = modelling.Inverse()) t = inv->Apply(t);
+    const ZVGPoint d = t - o;
+    const double uu = double(u.x) * u.x + double(u.y) * u.y + double(u.z) * u.z;
+    const double vv = double(v.x) * v.x + double(v.y) * v.y + double(v.z) * v.z;
+    const double uv = double(u.x) * v.x + double(u.y) * v.y + double(u.z) * v.z;
+    const double du = double(d.x) * u.x + double(d.y) * u.y + double(d.z) * u.z;
+    const double dv = double(d.x) * v.x + double(d.y) * v.y + double(d.z) * v.z;
+    const double det = uu * vv - uv * uv;
+    double ci = 0, cj = 0;
+    if (det > 0) {
+        ci = (du * vv - dv * uv) / det;
+        cj = (dv * uu - du * uv) / det;
+    }
+    const double reach = std::max(camera.fieldWidth, camera.fieldHeight) * 1.5;
+    auto cells = [&](double len2) { return static_cast<int>(std::min(1000.0, std::ceil(reach / std::sqrt(std::max(len2, 1e-30))) + 1)); };
+    int i0 = 0, i1 = grid.count1, j0 = 0, j1 = grid.count2;
+    if (grid.count1 == 0) {
+        const int n = cells(uu);
+        i0 = static_cast<int>(std::floor(ci)) - n;
+        i1 = static_cast<int>(std::floor(ci)) + n;
+    }
+    if (grid.count2 == 0) {
+        const int n = cells(vv);
+        j0 = static_cast<int>(std::floor(cj)) - n;
+        j1 = static_cast<int>(std::floor(cj)) + n;
+    }
+    g.points = {o + u * float(i0) + v * float(j0), o + u * float(i0 + 1) + v * float(j0), o + u * float(i0) + v * float(j0 + 1)};
+    g.count1 = i1 - i0;
+    g.count2 = j1 - j0;
+    return g;
+}
+
+ZVGSoftwareRenderer::ZVGSoftwareRenderer(int width, int height)
+    : image_(std::max(1, width), std::max(1, height), QImage::Format_ARGB32),
+      depth_(static_cast<size_t>(std::max(1, width)) * std::max(1, height), kEmptyDepth),
+      width_(std::max(1, width)),
+      height_(std::max(1, height))
+{
+}
+
+float ZVGSoftwareRenderer::DepthAt(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return kEmptyDepth;
+    return depth_[static_cast<size_t>(y) * width_ + x];
+}
+
+void ZVGSoftwareRenderer::Clear(ZVGRgb background)
+{
+    image_.fill(QColor::fromRgb(Argb(background)));
+    std::fill(depth_.begin(), depth_.end(), kEmptyDepth);
+    linesDrawn_ = 0;
+}
+
+bool ZVGSoftwareRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCamera& camera)
+{
+    ZVGPictureScene scene;
+    if (!scene.Collect(db, root, camera, width_, height_)) return false;
+    RenderFaces(scene);
+    for (const ZVGSceneItem& item : scene.Items()) DrawLines(scene, item);
+    for (const ZVGSceneItem& item : scene.Items()) {
+        DrawMarkers(scene, item);
+        DrawImage(scene, item);
+    }
+    for (const ZVGSceneItem& item : scene.Items()) DrawText(scene, item);
+    return true;
+}
+
+bool ZVGSoftwareRenderer::RenderFaces(const ZVGPictureScene& scene)
+{
+    Clear(scene.Background());
+    for (const ZVGSceneItem& item : scene.Items()) DrawFaces(scene, item);
+    return true;
+}
+
+void ZVGSoftwareRenderer::Plot(int x, int y, double z, uint32_t argb, int size)
+{
+    const int h = size / 2;
+    for (int py = y - h; py < y - h + size; ++py) {
+        if (py < 0 || py >= height_) continue;
+        uint32_t* row = reinterpret_cast<uint32_t*>(image_.scanLine(py));
+        for (int px = x - h; px < x - h + size; ++px) {
+            if (px < 0 || px >= width_) continue;
+            float& d = depth_[static_cast<size_t>(py) * width_ + px];
+            if (z <= d + kLineTolerance) {
+                d = std::min(d, static_cast<float>(z));
+                row[px] = argb;
+            }
+        }
+    }
+}
+
+void ZVGSoftwareRenderer::Triangle(const ZVGWindowPoint v[3], const double shade[3], ZVGRgb color, double bias)
+{
+    const double area = (v[1].x - v[0].x) * (v[2].y - v[0].y) - (v[2].x - v[0].x) * (v[1].y - v[0].y);
+    if (area == 0 || !std::isfinite(area)) return;
+    const int x0 = std::max(0, static_cast<int>(std::floor(std::min({v[0].x, v[1].x, v[2].x}))));
+    const int x1 = std::min(width_ - 1, static_cast<int>(std::ceil(std::max({v[0].x, v[1].x, v[2].x}))));
+    const int y0 = std::max(0, static_cast<int>(std::floor(std::min({v[0].y, v[1].y, v[2].y}))));
+    const int y1 = std::min(height_ - 1, static_cast<int>(std::ceil(std::max({v[0].y, v[1].y, v[2].y}))));
+    const bool flat = shade[0] == shade[1] && shade[1] == shade[2];
+    const uint32_t flatArgb = Argb(color, shade[0]);
+    for (int y = y0; y <= y1; ++y) {
+        uint32_t* row = reinterpret_cast<uint32_t*>(image_.scanLine(y));
+        const double py = y + 0.5;
+        for (int x = x0; x <= x1; ++x) {
+            const double px = x + 0.5;
+            const double w0 = ((v[1].x - px) * (v[2].y - py) - (v[2].x - px) * (v[1].y - py)) / area;
+            const double w1 = ((v[2].x - px) * (v[0].y - py) - (v[0].x - px) * (v[2].y - py)) / area;
+            const double w2 = 1.0 - w0 - w1;
+            if (w0 < 0 || w1 < 0 || w2 < 0) continue;
+            const double z = w0 * v[0].z + w1 * v[1].z + w2 * v[2].z + bias;
+            float& d = depth_[static_cast<size_t>(y) * width_ + x];
+            if (z < d) {
+                d = static_cast<float>(z);
+                row[x] = flat ? flatArgb : Argb(color, w0 * shade[0] + w1 * shade[1] + w2 * shade[2]);
+            }
+        }
+    }
+}
+
+void ZVGSoftwareRenderer::DrawFaces(const ZVGPictureScene& scene, const ZVGSceneItem& item)
+{
+    const ZVGGeometry& g = *item.geometry;
+    if (!g.IsClosedArea() || !(item.rendition.visibility & zvg::kFaceBit)) return;
+    const ZVGRendition& r = item.rendition;
+    const ZVGMatrix vm = scene.ViewMatrix(r);
+    const ZVGRgb color = r.Rgb(zvg::kFaces);
+    double bias = kFaceBias;
+    if (const std::optional<std::string> fd = r.RenderingOption("face displacement"))
+        if (const double v = std::atof(fd->c_str()); v > 0) bias += v * 1e-6;
+
+    // Vertex normals of a shell, when given, shade smoothly; else each triangle is flat.
+    const bool smooth = g.kind == GeomKind::Shell && !g.normals.empty();
+    std::vector<ZVGPoint> tris, normals;
+    if (smooth) {
+        size_t i = 0;
+        while (i < g.faces.size()) {
+            const int n = std::abs(g.faces[i++]);
+            std::vector<int> f(g.faces.begin() + i, g.faces.begin() + i + n);
+            i += n;
+            std::vector<ZVGPoint> loop;
+            for (int k : f) loop.push_back(g.points[k]);
+            for (int t : ZVGTriangulate(loop)) {
+                tris.push_back(g.points[f[t]]);
+                normals.push_back(g.normals[f[t]]);
+            }
+        }
+    } else {
+        tris = g.Triangles(64);
+    }
+    for (size_t t = 0; t + 2 < tris.size(); t += 3) {
+        double shade[3] = {1, 1, 1};
+        const ZVGPoint wp[3] = {r.modelling.Apply(tris[t]), r.modelling.Apply(tris[t + 1]), r.modelling.Apply(tris[t + 2])};
+        for (int k = 0; k < 3; ++k) {
+            ZVGPoint n;
+            if (smooth) {
+                n = r.modelling.ApplyNormal(normals[t + k]);
+            } else {
+                const ZVGPoint e1 = wp[1] - wp[0], e2 = wp[2] - wp[0];
+                n = {e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x};
+            }
+            const double p[3] = {wp[k].x, wp[k].y, wp[k].z}, nn[3] = {n.x, n.y, n.z};
+            // Per corner also for flat faces: a local light then shades a planar quad evenly.
+            shade[k] = scene.Intensity(r, p, nn);
+        }
+        std::vector<std::array<double, 3>> poly;
+        for (int k = 0; k < 3; ++k) {
+            double in[3] = {tris[t + k].x, tris[t + k].y, tris[t + k].z}, out[3];
+            vm.Apply(in, out);
+            poly.push_back({out[0], out[1], out[2]});
+        }
+        const std::vector<std::array<double, 3>> clipped = scene.ClipNear(poly);
+        std::vector<ZVGWindowPoint> w(clipped.size());
+        bool ok = clipped.size() >= 3;
+        for (size_t k = 0; ok && k < clipped.size(); ++k) ok = scene.ToWindow(clipped[k].data(), r, w[k]);
+        if (!ok) continue;
+        for (size_t k = 1; k + 1 < w.size(); ++k) {
+            const ZVGWindowPoint v[3] = {w[0], w[k], w[k + 1]};
+            // Clipping by the near limit only happens in perspective; the shade stays per corner.
+            const double s[3] = {shade[0], clipped.size() == 3 ? shade[k] : shade[0], clipped.size() == 3 ? shade[k + 1] : shade[0]};
+            Triangle(v, s, color, bias);
+        }
+    }
+}
+
+double ZVGSoftwareRenderer::Segment(ZVGWindowPoint a, ZVGWindowPoint b, ZVGRgb color, double weight,
+                                    const std::vector<double>& dashes, double patternPos)
+{
+    const double length = std::hypot(b.x - a.x, b.y - a.y);
+    const double end = patternPos + length;
+    // Liang-Barsky against the image grown by the line width.
+    const double m = weight + 1;
+    double t0 = 0, t1 = 1;
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {a.x + m, width_ + m - a.x, a.y + m, height_ + m - a.y};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0) return end;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0) t0 = std::max(t0, t);
+        else t1 = std::min(t1, t);
+    }
+    if (t0 > t1) return end;
+    ++linesDrawn_;
+    const uint32_t argb = Argb(color);
+    const int size = std::max(1, static_cast<int>(std::lround(weight)));
+    double period = 0;
+    for (double d : dashes) period += d * std::max(1.0, weight);
+    const int steps = std::max(1, static_cast<int>(std::ceil(length * (t1 - t0))));
+    for (int i = 0; i <= steps; ++i) {
+        const double t = t0 + (t1 - t0) * i / steps;
+        if (period > 0) {
+            double pos = std::fmod(patternPos + t * length, period);
+            bool on = true;
+            for (double d : dashes) {
+                const double len = d * std::max(1.0, weight);
+                if (pos < len) break;
+                pos -= len;
+                on = !on;
+            }
+            if (!on) continue;
+        }
+        const double x = a.x + t * dx, y = a.y + t * dy, z = a.z + t * (b.z - a.z);
+        Plot(static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)), z, argb, size);
+    }
+    return end;
+}
+
+void ZVGSoftwareRenderer::DrawLines(const ZVGPictureScene& scene, const ZVGSceneItem& item)
+{
+    const ZVGRendition& r = item.rendition;
+    ZVGGeometry g = *item.geometry;
+    if (item.points) g.points = *item.points;
+    const bool lineKind = IsLineKind(g.kind);
+    const bool edgeKind = g.IsClosedArea() || g.kind == GeomKind::Grid;
+    if (!(lineKind && (r.visibility & zvg::kLineBit)) && !(edgeKind && (r.visibility & zvg::kEdgeBit))) return;
+    if (g.kind == GeomKind::Grid) g = ZVGFiniteGrid(g, scene.Camera(), r.modelling);
+    const ZVGRgb color = r.Rgb(lineKind ? zvg::kLines : zvg::kEdges);
+    const double weight = lineKind ? r.lineWeight : r.edgeWeight;
+    const std::vector<double> dashes = ZVGDashPattern(lineKind ? r.linePattern : r.edgePattern);
+    const ZVGMatrix vm = scene.ViewMatrix(r);
+    for (const std::vector<ZVGPoint>& pl : g.Outline(96)) {
+        double pos = 0;
+        for (size_t i = 0; i + 1 < pl.size(); ++i) {
+            double a[3] = {pl[i].x, pl[i].y, pl[i].z}, b[3] = {pl[i + 1].x, pl[i + 1].y, pl[i + 1].z}, va[3], vb[3];
+            vm.Apply(a, va);
+            vm.Apply(b, vb);
+            if (!scene.ClipNear(va, vb)) continue;
+            ZVGWindowPoint wa, wb;
+            if (!scene.ToWindow(va, r, wa) || !scene.ToWindow(vb, r, wb)) continue;
+            pos = Segment(wa, wb, color, weight, dashes, pos);
+        }
+    }
+}
+
+void ZVGSoftwareRenderer::MarkerSymbol(double x, double y, double z, const std::string& symbol, double size, uint32_t argb)
+{
+    const int cx = static_cast<int>(std::floor(x)), cy = static_cast<int>(std::floor(y));
+    const int h = std::max(0, static_cast<int>(std::lround(size / 2)));
+    auto line = [&](int x0, int y0, int x1, int y1) {
+        const int n = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
+        for (int i = 0; i <= n; ++i) {
+            const int px = n ? x0 + (x1 - x0) * i / n : x0, py = n ? y0 + (y1 - y0) * i / n : y0;
+            Plot(px, py, z, argb, 1);
+        }
+    };
+    if (symbol == "." || h == 0) {
+        Plot(cx, cy, z, argb, std::max(1, h > 0 ? 2 : 1));
+    } else if (symbol == "x") {
+        line(cx - h, cy - h, cx + h, cy + h);
+        line(cx - h, cy + h, cx + h, cy - h);
+    } else if (symbol == "*") {
+        line(cx - h, cy, cx + h, cy);
+        line(cx, cy - h, cx, cy + h);
+        line(cx - h, cy - h, cx + h, cy + h);
+        line(cx - h, cy + h, cx + h, cy - h);
+    } else if (symbol == "[]") {
+        line(cx - h, cy - h, cx + h, cy - h);
+        line(cx + h, cy - h, cx + h, cy + h);
+        line(cx + h, cy + h, cx - h, cy + h);
+        line(cx - h, cy + h, cx - h, cy - h);
+    } else if (symbol == "o" || symbol == "()" || symbol == "(*)" || symbol == "@") {
+        const bool fill = symbol != "o" && symbol != "()";
+        for (int py = -h; py <= h; ++py)
+            for (int px = -h; px <= h; ++px) {
+                const double rr = std::hypot(px, py);
+                if (fill ? rr <= h + 0.5 : std::fabs(rr - h) < 0.7) Plot(cx + px, cy + py, z, argb, 1);
+            }
+    } else {
+        line(cx - h, cy, cx + h, cy);
+        line(cx, cy - h, cx, cy + h);
+    }
+}
+
+void ZVGSoftwareRenderer::DrawMarkers(const ZVGPictureScene& scene, const ZVGSceneItem& item)
+{
+    const ZVGRendition& r = item.rendition;
+    const ZVGGeometry& g = *item.geometry;
+    if (!(r.visibility & zvg::kMarkerBit)) return;
+    std::vector<ZVGPoint> at;
+    if (g.kind == GeomKind::Marker) {
+        at.push_back(item.points ? item.points->front() : g.points.front());
+    } else if (g.kind == GeomKind::Grid) {
+        const ZVGGeometry fg = ZVGFiniteGrid(g, scene.Camera(), r.modelling);
+        const ZVGPoint o = fg.points[0], u = fg.points[1] - o, v = fg.points[2] - o;
+        for (int i = 0; i <= fg.count1; ++i)
+            for (int j = 0; j <= fg.count2; ++j) at.push_back(o + u * float(i) + v * float(j));
+    } else {
+        return;
+    }
+    const ZVGMatrix vm = scene.ViewMatrix(r);
+    const uint32_t argb = Argb(r.Rgb(zvg::kMarkers));
+    const double size = ZVGMarkerPixels(r.markerSize, height_);
+    for (const ZVGPoint& p : at) {
+        double a[3] = {p.x, p.y, p.z}, v[3];
+        vm.Apply(a, v);
+        ZVGWindowPoint w;
+        if (scene.ToWindow(v, r, w)) MarkerSymbol(w.x, w.y, w.z, r.markerSymbol, size, argb);
+    }
+}
+
+void ZVGSoftwareRenderer::DrawImage(const ZVGPictureScene& scene, const ZVGSceneItem& item)
+{
+    const ZVGGeometry& g = *item.geometry;
+    if (g.kind != GeomKind::Image || !(item.rendition.visibility & zvg::kImageBit)) return;
+    double a[3] = {g.points[0].x, g.points[0].y, g.points[0].z}, v[3];
+    scene.ViewMatrix(item.rendition).Apply(a, v);
+    ZVGWindowPoint w;
+    if (!scene.ToWindow(v, item.rendition, w)) return;
+    const int x0 = static_cast<int>(std::floor(w.x)) - g.width / 2, y0 = static_cast<int>(std::floor(w.y)) - g.height / 2;
+    for (int y = 0; y < g.height; ++y)
+        for (int x = 0; x < g.width; ++x) {
+            const size_t k = (static_cast<size_t>(y) * g.width + x) * 3;
+            Plot(x0 + x, y0 + y, w.z, 0xFF000000u | (g.pixels[k] << 16) | (g.pixels[k + 1] << 8) | g.pixels[k + 2], 1);
+        }
+}
+
+void ZVGSoftwareRenderer::DrawText(const ZVGPictureScene& scene, const ZVGSceneItem& item)
+{
+    const ZVGGeometry& g = *item.geometry;
+    const ZVGRendition& r = item.rendition;
+    if (g.kind != GeomKind::Text || !(r.visibility & zvg::kTextBit) || g.text.empty()) return;
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;  // no fonts without one
+    const ZVGMatrix vm = scene.ViewMatrix(r);
+    double a[3] = {g.points[0].x, g.points[0].y, g.points[0].z}, v[3];
+    vm.Apply(a, v);
+    ZVGWindowPoint w;
+    if (!scene.ToWindow(v, r, w)) return;
+    const int ix = static_cast<int>(std::floor(w.x)), iy = static_cast<int>(std::floor(w.y));
+    if (w.z > DepthAt(ix, iy) + kLineTolerance) return;  // anchor hidden
+    bool world = true;
+    double size = ZVGTextSize(r, world);
+    if (world) {
+        double b[3] = {g.points[0].x, g.points[0].y + size, g.points[0].z}, vb[3];
+        vm.Apply(b, vb);
+        ZVGWindowPoint wb;
+        if (!scene.ToWindow(vb, r, wb)) return;
+        size = std::hypot(wb.x - w.x, wb.y - w.y);
+    }
+    if (size < 1) return;
+    QPainter painter(&image_);
+    painter.setRenderHint(QPainter::TextAntialiasing, false);
+    QFont font;
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(size))));
+    painter.setFont(font);
+    const ZVGRgb c = r.Rgb(zvg::kText);
+    painter.setPen(QColor::fromRgbF(c.r, c.g, c.b));
+    const QString text = QString::fromUtf8(g.text.c_str());
+    const QRectF bounds = painter.fontMetrics().boundingRect(text);
+    double x = w.x, y = w.y;
+    if (g.alignment.find('*') == 0) x -= bounds.width() / 2;
+    else if (g.alignment.find('>') == 0) x -= bounds.width();
+    if (g.alignment.find('^') != std::string::npos) y += painter.fontMetrics().ascent();
+    painter.drawText(QPointF(x, y), text);
+}

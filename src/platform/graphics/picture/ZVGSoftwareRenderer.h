@@ -1,0 +1,50 @@
+#pragma once
+// The deterministic software back end: a z-buffer of our own drawing into a QImage. Hidden
+// surfaces are resolved per pixel, so intersecting shells cut each other exactly; edges and lines
+// win over the faces they lie on. Text needs a QGuiApplication (fonts) and is left out without one.
+#include "platform/graphics/picture/ZVGPictureScene.h"
+#include "platform/graphics/picture/ZVGRenderer.h"
+
+#include <QImage>
+
+#include <vector>
+
+class ZVGSoftwareRenderer : public ZVGRenderer {
+public:
+    ZVGSoftwareRenderer(int width, int height);
+
+    bool Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCamera& camera) override;
+    // Faces only, for the vector back end: the image holds the background and the faces, the
+    // depth buffer what lines and markers are tested against.
+    bool RenderFaces(const ZVGPictureScene& scene);
+
+    const QImage& Image() const { return image_; }
+    // Window depth per pixel (0 near .. 1 far; 2 where nothing was drawn).
+    const std::vector<float>& Depth() const { return depth_; }
+    float DepthAt(int x, int y) const;
+    // Lines (and edges) drawn in the last Render: what the benchmarks count.
+    size_t LinesDrawn() const { return linesDrawn_; }
+
+private:
+    void Clear(ZVGRgb background);
+    void DrawFaces(const ZVGPictureScene& scene, const ZVGSceneItem& item);
+    void DrawLines(const ZVGPictureScene& scene, const ZVGSceneItem& item);
+    void DrawMarkers(const ZVGPictureScene& scene, const ZVGSceneItem& item);
+    void DrawImage(const ZVGPictureScene& scene, const ZVGSceneItem& item);
+    void DrawText(const ZVGPictureScene& scene, const ZVGSceneItem& item);
+    void Triangle(const ZVGWindowPoint v[3], const double shade[3], ZVGRgb color, double bias);
+    // Returns the pattern position at the end of the segment.
+    double Segment(ZVGWindowPoint a, ZVGWindowPoint b, ZVGRgb color, double weight, const std::vector<double>& dashes,
+                   double patternPos);
+    void Plot(int x, int y, double z, uint32_t argb, int size);
+    void MarkerSymbol(double x, double y, double z, const std::string& symbol, double size, uint32_t argb);
+
+    QImage image_;
+    std::vector<float> depth_;
+    int width_, height_;
+    size_t linesDrawn_ = 0;
+};
+
+// The grid geometry made finite around what the camera sees (unlimited counts become the cells
+// that cover the field); finite grids come back unchanged.
+ZVGGeometry ZVGFiniteGrid(const ZVGGeometry& grid, const ZVGCamera& camera, const ZVGMatrix& modelling);

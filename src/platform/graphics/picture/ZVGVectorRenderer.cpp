@@ -1,0 +1,197 @@
+#include "platform/graphics/picture/ZVGVectorRenderer.h"
+
+#include "platform/graphics/picture/ZVGPictureScene.h"
+#include "platform/graphics/picture/ZVGSoftwareRenderer.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace {
+
+using zvg::GeomKind;
+
+constexpr double kVisibleTolerance = 1e-5;
+
+QColor Qc(ZVGRgb c) { return QColor::fromRgbF(c.r, c.g, c.b); }
+
+bool Visible(const ZVGSoftwareRenderer& faces, double x, double y, double z)
+{
+    return z <= faces.DepthAt(static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y))) + kVisibleTolerance;
+}
+
+}  // namespace
+
+ZVGVectorRenderer::ZVGVectorRenderer(QPainter& painter, int width, int height)
+    : painter_(painter), width_(std::max(1, width)), height_(std::max(1, height))
+{
+}
+
+bool ZVGVectorRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCamera& camera)
+{
+    ZVGPictureScene scene;
+    if (!scene.Collect(db, root, camera, width_, height_)) return false;
+    ZVGSoftwareRenderer faces(width_, height_);
+    faces.RenderFaces(scene);
+    painter_.drawImage(QRectF(0, 0, width_, height_), faces.Image());
+    painter_.setRenderHint(QPainter::Antialiasing, true);
+    for (const ZVGSceneItem& item : scene.Items()) Lines(scene, item, faces);
+    for (const ZVGSceneItem& item : scene.Items()) Markers(scene, item, faces);
+    for (const ZVGSceneItem& item : scene.Items()) Text(scene, item, faces);
+    return true;
+}
+
+void ZVGVectorRenderer::Lines(const ZVGPictureScene& scene, const ZVGSceneItem& item, const ZVGSoftwareRenderer& faces)
+{
+    const ZVGRendition& r = item.rendition;
+    ZVGGeometry g = *item.geometry;
+    if (item.points) g.points = *item.points;
+    const bool lineKind = g.kind == GeomKind::Line || g.kind == GeomKind::Polyline || g.kind == GeomKind::CircularArc ||
+                          g.kind == GeomKind::EllipticalArc;
+    const bool edgeKind = g.IsClosedArea() || g.kind == GeomKind::Grid;
+    if (!(lineKind && (r.visibility & zvg::kLineBit)) && !(edgeKind && (r.visibility & zvg::kEdgeBit))) return;
+    if (g.kind == GeomKind::Grid) g = ZVGFiniteGrid(g, scene.Camera(), r.modelling);
+    const double weight = std::max(1.0f, lineKind ? r.lineWeight : r.edgeWeight);
+    QPen pen(Qc(r.Rgb(lineKind ? zvg::kLines : zvg::kEdges)));
+    pen.setWidthF(weight);
+    pen.setCapStyle(Qt::FlatCap);
+    const std::vector<double> dashes = ZVGDashPattern(lineKind ? r.linePattern : r.edgePattern);
+    if (!dashes.empty()) {
+        QList<qreal> pattern;
+        for (double d : dashes) pattern.push_back(d);  // already in pen widths at weight 1
+        pen.setDashPattern(pattern);
+    }
+    const ZVGMatrix vm = scene.ViewMatrix(r);
+    for (const std::vector<ZVGPoint>& pl : g.Outline(96)) {
+        // Visible runs of the polyline, one path each, keeping the pattern's phase along the line.
+        double pos = 0;
+        QPainterPath run;
+        double runStart = 0;
+        bool open = false;
+        auto flush = [&]() {
+            if (open && run.elementCount() > 1) {
+                QPen p = pen;
+                if (!dashes.empty()) p.setDashOffset(runStart / weight);
+                painter_.strokePath(run, p);
+            }
+            run = QPainterPath();
+            open = false;
+        };
+        for (size_t i = 0; i + 1 < pl.size(); ++i) {
+            double a[3] = {pl[i].x, pl[i].y, pl[i].z}, b[3] = {pl[i + 1].x, pl[i + 1].y, pl[i + 1].z}, va[3], vb[3];
+            vm.Apply(a, va);
+            vm.Apply(b, vb);
+            ZVGWindowPoint wa, wb;
+            if (!scene.ClipNear(va, vb) || !scene.ToWindow(va, r, wa) || !scene.ToWindow(vb, r, wb)) {
+                flush();
+                continue;
+            }
+            const double len = std::hypot(wb.x - wa.x, wb.y - wa.y);
+            const int steps = std::max(1, static_cast<int>(std::ceil(len)));
+            for (int s = 0; s <= steps; ++s) {
+                const double t = double(s) / steps;
+                const double x = wa.x + t * (wb.x - wa.x), y = wa.y + t * (wb.y - wa.y), z = wa.z + t * (wb.z - wa.z);
+                if (Visible(faces, x, y, z)) {
+                    if (!open) {
+                        run.moveTo(x, y);
+                        runStart = pos + t * len;
+                        open = true;
+                    } else {
+                        run.lineTo(x, y);
+                    }
+                } else {
+                    flush();
+                }
+            }
+            pos += len;
+        }
+        flush();
+    }
+}
+
+void ZVGVectorRenderer::Markers(const ZVGPictureScene& scene, const ZVGSceneItem& item, const ZVGSoftwareRenderer& faces)
+{
+    const ZVGRendition& r = item.rendition;
+    const ZVGGeometry& g = *item.geometry;
+    if (!(r.visibility & zvg::kMarkerBit)) return;
+    std::vector<ZVGPoint> at;
+    if (g.kind == GeomKind::Marker) {
+        at.push_back(item.points ? item.points->front() : g.points.front());
+    } else if (g.kind == GeomKind::Grid) {
+        const ZVGGeometry fg = ZVGFiniteGrid(g, scene.Camera(), r.modelling);
+        const ZVGPoint o = fg.points[0], u = fg.points[1] - o, v = fg.points[2] - o;
+        for (int i = 0; i <= fg.count1; ++i)
+            for (int j = 0; j <= fg.count2; ++j) at.push_back(o + u * float(i) + v * float(j));
+    } else {
+        return;
+    }
+    const ZVGMatrix vm = scene.ViewMatrix(r);
+    const double h = ZVGMarkerPixels(r.markerSize, height_) / 2;
+    const QColor color = Qc(r.Rgb(zvg::kMarkers));
+    painter_.setPen(QPen(color, 1));
+    painter_.setBrush(Qt::NoBrush);
+    const std::string& s = r.markerSymbol;
+    for (const ZVGPoint& p : at) {
+        double a[3] = {p.x, p.y, p.z}, v[3];
+        vm.Apply(a, v);
+        ZVGWindowPoint w;
+        if (!scene.ToWindow(v, r, w) || !Visible(faces, w.x, w.y, w.z)) continue;
+        const QPointF c(w.x, w.y);
+        if (s == "." || h < 1) {
+            painter_.fillRect(QRectF(w.x - 0.5, w.y - 0.5, 1, 1), color);
+        } else if (s == "x" || s == "*") {
+            painter_.drawLine(QPointF(w.x - h, w.y - h), QPointF(w.x + h, w.y + h));
+            painter_.drawLine(QPointF(w.x - h, w.y + h), QPointF(w.x + h, w.y - h));
+            if (s == "*") {
+                painter_.drawLine(QPointF(w.x - h, w.y), QPointF(w.x + h, w.y));
+                painter_.drawLine(QPointF(w.x, w.y - h), QPointF(w.x, w.y + h));
+            }
+        } else if (s == "[]") {
+            painter_.drawRect(QRectF(w.x - h, w.y - h, 2 * h, 2 * h));
+        } else if (s == "o" || s == "()") {
+            painter_.drawEllipse(c, h, h);
+        } else if (s == "(*)" || s == "@") {
+            painter_.setBrush(color);
+            painter_.drawEllipse(c, h, h);
+            painter_.setBrush(Qt::NoBrush);
+        } else {
+            painter_.drawLine(QPointF(w.x - h, w.y), QPointF(w.x + h, w.y));
+            painter_.drawLine(QPointF(w.x, w.y - h), QPointF(w.x, w.y + h));
+        }
+    }
+}
+
+void ZVGVectorRenderer::Text(const ZVGPictureScene& scene, const ZVGSceneItem& item, const ZVGSoftwareRenderer& faces)
+{
+    const ZVGGeometry& g = *item.geometry;
+    const ZVGRendition& r = item.rendition;
+    if (g.kind != GeomKind::Text || !(r.visibility & zvg::kTextBit) || g.text.empty()) return;
+    const ZVGMatrix vm = scene.ViewMatrix(r);
+    double a[3] = {g.points[0].x, g.points[0].y, g.points[0].z}, v[3];
+    vm.Apply(a, v);
+    ZVGWindowPoint w;
+    if (!scene.ToWindow(v, r, w) || !Visible(faces, w.x, w.y, w.z)) return;
+    bool world = true;
+    double size = ZVGTextSize(r, world);
+    if (world) {
+        double b[3] = {g.points[0].x, g.points[0].y + size, g.points[0].z}, vb[3];
+        vm.Apply(b, vb);
+        ZVGWindowPoint wb;
+        if (!scene.ToWindow(vb, r, wb)) return;
+        size = std::hypot(wb.x - w.x, wb.y - w.y);
+    }
+    if (size < 1) return;
+    QFont font;
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(size))));
+    painter_.setFont(font);
+    const ZVGRgb c = r.Rgb(zvg::kText);
+    painter_.setPen(QColor::fromRgbF(c.r, c.g, c.b));
+    const QString text = QString::fromUtf8(g.text.c_str());
+    const QRectF bounds = painter_.fontMetrics().boundingRect(text);
+    double x = w.x, y = w.y;
+    if (g.alignment.find('*') == 0) x -= bounds.width() / 2;
+    else if (g.alignment.find('>') == 0) x -= bounds.width();
+    if (g.alignment.find('^') != std::string::npos) y += painter_.fontMetrics().ascent();
+    painter_.drawText(QPointF(x, y), text);
+}

@@ -1,0 +1,273 @@
+#include "platform/graphics/ZVGOpenSegment.h"
+#include "platform/graphics/ZVGraphicsDB.h"
+#include "platform/graphics/picture/ZVGPictureWriter.h"
+#include "platform/graphics/picture/ZVGSoftwareRenderer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QSvgRenderer>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Fonts and the SVG renderer want an application object; offscreen is set by the test runner.
+class QtApp : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "zv_graphics_picture_tests";
+        static char* argv[] = {name, nullptr};
+        app_ = std::make_unique<QGuiApplication>(argc, argv);
+    }
+    void TearDown() override { app_.reset(); }
+
+private:
+    std::unique_ptr<QGuiApplication> app_;
+};
+const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new QtApp);
+
+constexpr int kSize = 200;
+
+// Looks down -z; the 4 x 4 field fills the 200 x 200 window: world (x, y) -> pixel below.
+ZVGCamera TopCamera()
+{
+    ZVGCamera c;
+    c.position = {0, 0, 10};
+    c.target = {0, 0, 0};
+    c.fieldWidth = c.fieldHeight = 4;
+    return c;
+}
+int Px(double x) { return static_cast<int>((x + 2) / 4 * kSize); }
+int Py(double y) { return static_cast<int>((2 - y) / 4 * kSize); }
+
+QRgb At(const QImage& img, double x, double y) { return img.pixel(Px(x), Py(y)) & 0xFFFFFF; }
+
+QImage Render(const ZVGraphicsDB& db, ZVGKey root, ZVGCamera camera = TopCamera())
+{
+    ZVGSoftwareRenderer r(kSize, kSize);
+    EXPECT_TRUE(r.Render(db, root, camera));
+    return r.Image();
+}
+
+constexpr QRgb kRed = 0xFF0000, kBlue = 0x0000FF, kWhite = 0xFFFFFF, kBlack = 0x000000, kGreen = 0x00FF00;
+
+// A red square in z = 0 and a blue one tilted through it (z = x): each wins on its near side.
+void IntersectingSquares(ZVGraphicsDB& db, bool blueFirst)
+{
+    ZVGOpenSegment s(db, "/scene");
+    db.SetVisibility("edges = off");
+    auto red = [&] {
+        ZVGOpenSegment r(db, "red");
+        db.SetColor("faces = red");
+        db.InsertShell({{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}}, {4, 0, 1, 2, 3});
+    };
+    auto blue = [&] {
+        ZVGOpenSegment b(db, "blue");
+        db.SetColor("faces = blue");
+        db.InsertPolygon({{-1, -1, -1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, -1}});
+    };
+    if (blueFirst) blue(), red();
+    else red(), blue();
+}
+
+}  // namespace
+
+TEST(ZVGSoftwareRenderer, IntersectingShellsCutEachOtherWhateverTheOrder)
+{
+    for (bool blueFirst : {false, true}) {
+        SCOPED_TRACE(blueFirst ? "blue first" : "red first");
+        ZVGraphicsDB db;
+        IntersectingSquares(db, blueFirst);
+        const QImage img = Render(db, db.FindSegment("/scene"));
+        EXPECT_EQ(At(img, -0.5, 0), kRed);
+        EXPECT_EQ(At(img, 0.5, 0), kBlue);
+        EXPECT_EQ(At(img, 1.5, 0), kWhite);  // window colour outside
+    }
+}
+
+TEST(ZVGSoftwareRenderer, LinesHideBehindFacesUnlessDrawnOnTop)
+{
+    ZVGraphicsDB db;
+    {
+        ZVGOpenSegment s(db, "/scene");
+        db.SetVisibility("edges = off");
+        db.SetColor("faces = blue, lines = black");
+        db.InsertPolygon({{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}});
+        db.InsertLine({-1.5, 0.5, -1}, {1.5, 0.5, -1});  // behind the face
+        db.InsertLine({-1.5, -0.5, 1}, {1.5, -0.5, 1});  // in front
+        ZVGOpenSegment top(db, "on top");
+        db.SetRenderingOptions("depth range=(0.0, 0.1), face displacement=1");
+        db.InsertLine({-1.5, 0, -1}, {1.5, 0, -1});  // behind, but in the front depth range
+    }
+    const QImage img = Render(db, db.FindSegment("/scene"));
+    EXPECT_EQ(At(img, 0, 0.5), kBlue);
+    EXPECT_EQ(At(img, 1.3, 0.5), kBlack);  // the part outside the face shows
+    EXPECT_EQ(At(img, 0, -0.5), kBlack);
+    EXPECT_EQ(At(img, 0, 0), kBlack);
+}
+
+TEST(ZVGSoftwareRenderer, ColoursComeThroughTheMapAndLocks)
+{
+    ZVGraphicsDB db;
+    {
+        ZVGOpenSegment s(db, "/scene");
+        std::vector<ZVGRgb> map(75, ZVGRgb{0, 0, 0});
+        map[5] = {0, 1, 0};
+        db.SetColorMap(map);
+        db.SetLineWeight(3);
+        {
+            ZVGOpenSegment a(db, "indexed");
+            db.SetColorByIndex("lines", 5);
+            db.InsertLine({-1.5, 1, 0}, {1.5, 1, 0});
+        }
+        ZVGOpenSegment l(db, "locked");
+        db.SetColor("lines = red");
+        db.SetRenderingOptions("attribute lock = color");
+        ZVGOpenSegment inner(db, "inner");
+        db.SetColor("lines = blue");
+        db.InsertLine({-1.5, -1, 0}, {1.5, -1, 0});
+    }
+    const QImage img = Render(db, db.FindSegment("/scene"));
+    EXPECT_EQ(At(img, 0, 1), kGreen);
+    EXPECT_EQ(At(img, 0, -1), kRed);
+}
+
+TEST(ZVGSoftwareRenderer, LinePatternsLeaveGapsAndSolidLinesNone)
+{
+    struct Case {
+        const char* pattern;
+        bool gaps;
+    };
+    const Case cases[] = {{"---", false}, {"[----", false}, {"[- -", true}, {"[....", true}, {"[-.-.", true}, {"[-..-..", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        ZVGraphicsDB db;
+        {
+            ZVGOpenSegment s(db, "/scene");
+            db.SetLinePattern(c.pattern);
+            db.InsertLine({-1.9, 0, 0}, {1.9, 0, 0});
+        }
+        const QImage img = Render(db, db.FindSegment("/scene"));
+        int on = 0, off = 0;
+        for (int x = Px(-1.8); x < Px(1.8); ++x) ((img.pixel(x, Py(0)) & 0xFFFFFF) == kBlack ? on : off)++;
+        EXPECT_GT(on, 0);
+        EXPECT_EQ(off > 0, c.gaps);
+    }
+}
+
+TEST(ZVGSoftwareRenderer, DrawCallbacksDecideAndMayReplacePoints)
+{
+    ZVGraphicsDB db;
+    db.DefineCallbackName("LightMarkers", [](ZVGCallbackContext& ctx) {
+        const std::optional<ZVGUserValue> shown = ctx.rendition.UserIndex(6);
+        return shown && shown->AsInt() != 0;
+    });
+    // Keeps the first and last points only, as facet thinning does for long polylines.
+    db.DefineCallbackName("DrawFacet", [](ZVGCallbackContext& ctx) {
+        *ctx.points = {ctx.points->front(), ctx.points->back()};
+        ctx.rendition.color[zvg::kLines] = ZVGColorValue::Rgb(1, 0, 0);
+        return true;
+    });
+    {
+        ZVGOpenSegment s(db, "/scene");
+        db.SetLineWeight(3);
+        {
+            ZVGOpenSegment l(db, "light");
+            db.SetCallback("draw segment tree=LightMarkers");
+            db.InsertLine({-1.5, 1, 0}, {1.5, 1, 0});
+        }
+        ZVGOpenSegment f(db, "f");
+        db.SetCallback("draw 3d polyline=DrawFacet");
+        ZVGOpenSegment u(db, "u");  // item callbacks reach the children
+        db.InsertPolyline({{-1.5, -1, 0}, {0, 0, 0}, {1.5, -1, 0}});
+    }
+    QImage img = Render(db, db.FindSegment("/scene"));
+    EXPECT_EQ(At(img, 0, 1), kWhite);  // light markers off
+    EXPECT_EQ(At(img, 0, -1), kRed);   // thinned to one straight red line
+    EXPECT_EQ(At(img, 0, 0), kWhite);
+    {
+        ZVGOpenSegment s(db, "/scene");
+        db.SetUserIndex(6, ZVGUserValue::Int(1));
+    }
+    img = Render(db, db.FindSegment("/scene"));
+    EXPECT_EQ(At(img, 0, 1), kBlack);
+}
+
+TEST(ZVGSoftwareRenderer, MarkersTextAndGridFollowVisibility)
+{
+    ZVGraphicsDB db;
+    {
+        ZVGOpenSegment s(db, "/scene");
+        db.SetMarkerSymbol("[]");
+        db.SetMarkerSize(2);
+        db.InsertMarker({1, 1, 0});
+        {
+            ZVGOpenSegment g(db, "grid");
+            db.SetVisibility("everything = off, markers = on");
+            db.SetMarkerSymbol(".");
+            db.SetColor("markers = blue");
+            db.InsertGrid({0, 0, 0}, {0.5f, 0, 0}, {0, 0.5f, 0}, 0, 0);  // unlimited
+        }
+        ZVGOpenSegment t(db, "text");
+        db.SetTextFont("size = 0.5 oru");
+        db.SetColor("text = red");
+        db.InsertText({-1.8f, -1.5f, 0}, "HHHH");
+    }
+    const QImage img = Render(db, db.FindSegment("/scene"));
+    // The square marker's outline passes 4 pixels (2% of 200 per unit size, half of 8) from its centre.
+    EXPECT_EQ(img.pixel(Px(1) + 4, Py(1)) & 0xFFFFFF, kBlack);
+    EXPECT_EQ(At(img, -1.5, 1.5), kBlue);  // a grid point far from the origin
+    EXPECT_EQ(At(img, -1.25, 1.25), kWhite);
+    int red = 0;
+    for (int y = Py(-1); y < Py(-1.6); ++y)
+        for (int x = Px(-1.8); x < Px(0); ++x) red += (img.pixel(x, y) & 0xFFFFFF) == kRed;
+    EXPECT_GT(red, 20);
+}
+
+TEST(ZVGPictureWriter, VectorPicturesKeepHiddenSurfaces)
+{
+    ZVGraphicsDB db;
+    IntersectingSquares(db, false);
+    {
+        ZVGOpenSegment s(db, "/scene");
+        db.SetColor("lines = green");
+        db.SetLineWeight(4);
+        db.InsertLine({-1.5, 0.5, -2}, {1.5, 0.5, -2});  // behind both squares
+        db.InsertLine({-1.5, -0.5, 2}, {1.5, -0.5, 2});  // in front
+    }
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const ZVGKey root = db.FindSegment("/scene");
+    const QString svgPath = dir.filePath("p.svg"), pdfPath = dir.filePath("p.pdf"), pngPath = dir.filePath("p.png");
+    ASSERT_TRUE(ZVGPictureWriter::WriteSvg(db, root, TopCamera(), kSize, kSize, svgPath));
+    ASSERT_TRUE(ZVGPictureWriter::WritePdf(db, root, TopCamera(), kSize, kSize, pdfPath));
+    ASSERT_TRUE(ZVGPictureWriter::WritePng(db, root, TopCamera(), kSize, kSize, pngPath));
+    EXPECT_FALSE(ZVGPictureWriter::WritePng(db, 12345, TopCamera(), kSize, kSize, dir.filePath("x.png")));
+
+    QImage back(kSize, kSize, QImage::Format_ARGB32);
+    back.fill(Qt::white);
+    QSvgRenderer svg(svgPath);
+    ASSERT_TRUE(svg.isValid());
+    QPainter painter(&back);
+    svg.render(&painter);
+    painter.end();
+    auto near = [](QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) < 40 && std::abs(qGreen(a) - qGreen(b)) < 40 && std::abs(qBlue(a) - qBlue(b)) < 40;
+    };
+    EXPECT_TRUE(near(At(back, -0.5, 0), kRed));
+    EXPECT_TRUE(near(At(back, 0.5, 0), kBlue));
+    EXPECT_TRUE(near(At(back, 0, -0.5), kGreen));
+    EXPECT_TRUE(near(At(back, -0.5, 0.5), kRed));  // the far line is hidden
+    EXPECT_TRUE(near(At(back, 1.3, 0.5), kGreen));
+
+    QFile pdf(pdfPath);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.read(5).startsWith("%PDF"));
+    EXPECT_EQ(QImage(pngPath).pixel(Px(0.5), Py(0)) & 0xFFFFFF, kBlue);
+}
