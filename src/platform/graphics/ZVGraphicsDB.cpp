@@ -497,6 +497,32 @@ ZVGKey ZVGraphicsDB::RenameSegment(std::string_view oldPath, std::string_view ne
     return MoveSegment(s->key, owner->key, name);
 }
 
+ZVGKey ZVGraphicsDB::MoveByKey(ZVGKey key, ZVGKey newOwner)
+{
+    const Item* found = Lookup(key);
+    if (!found || (found->kind != ZVGKeyKind::Segment && found->kind != ZVGKeyKind::Geometry)) {
+        Report(zvg::kCatSegment, zvg::kUnknownKey, zvg::kError, "MoveByKey",
+               "Key " + std::to_string(key) + " names no segment or geometry");
+        return kZVGFailed;
+    }
+    if (found->kind == ZVGKeyKind::Segment) return MoveSegment(found->segment->key, newOwner, found->segment->name);
+    const Item item = *found;
+    ZVGSegment* to = SegmentOf(newOwner, "MoveByKey");
+    if (!to) return kZVGFailed;
+    ZVGSegment* from = item.segment;
+    if (from == to) return item.geometry->key;
+    auto it = std::find_if(from->geometry.begin(), from->geometry.end(), [&](const auto& p) { return p.get() == item.geometry; });
+    std::unique_ptr<ZVGGeometry> g = std::move(*it);
+    from->geometry.erase(it);
+    for (auto lk = from->localKeys.begin(); lk != from->localKeys.end();)
+        lk = (lk->second == g->key) ? from->localKeys.erase(lk) : std::next(lk);
+    registry_[g->key].segment = to;
+    to->geometry.push_back(std::move(g));
+    Invalidate(from, true);
+    Invalidate(to, true);
+    return item.geometry->key;
+}
+
 ZVGKey ZVGraphicsDB::RenumberKey(ZVGKey key, ZVGKey newKey, bool global)
 {
     const Item* found = Lookup(key);

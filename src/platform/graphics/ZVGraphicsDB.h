@@ -96,6 +96,9 @@ public:
     // the segment. Returns the segment's key or kZVGFailed.
     ZVGKey MoveSegment(ZVGKey segment, ZVGKey newOwner, std::string_view newName);
     ZVGKey RenameSegment(std::string_view oldPath, std::string_view newPath);
+    // Moves a segment (keeping its name) or a piece of geometry into another segment; the key
+    // stays the same. Returns the key or kZVGFailed.
+    ZVGKey MoveByKey(ZVGKey key, ZVGKey newOwner);
 
     ZVGKey ShowOwner(ZVGKey key) const;             // of a segment, geometry or reference
     std::string ShowSegmentName(ZVGKey key) const;  // "" for nameless
@@ -160,6 +163,9 @@ public:
     // not through includes, whose net values depend on the includer).
     const ZVGAttributes* Attributes(ZVGKey segment) const;
     std::optional<ZVGRendition> NetRendition(ZVGKey segment) const;
+    // The net attributes along a key path as a pick reports it (segments and include keys from
+    // the top down): what a segment reached through those includes is drawn with.
+    std::optional<ZVGRendition> NetRenditionAlongPath(const std::vector<ZVGKey>& path) const;
 
     // --- Named callbacks --------------------------------------------------------------------
     void DefineCallbackName(std::string_view name, ZVGCallback function);

@@ -453,3 +453,35 @@ std::optional<ZVGRendition> ZVGraphicsDB::NetRendition(ZVGKey segment) const
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) ApplyOwnAndStyles(r, *it);
     return r;
 }
+
+std::optional<ZVGRendition> ZVGraphicsDB::NetRenditionAlongPath(const std::vector<ZVGKey>& path) const
+{
+    if (path.empty()) return std::nullopt;
+    const ZVGSegment* first = SegmentOf(path.front(), "NetRenditionAlongPath");
+    if (!first) return std::nullopt;
+    ZVGRendition r;
+    std::vector<const ZVGSegment*> chain;
+    for (const ZVGSegment* p = first->owner; p; p = p->owner) chain.push_back(p);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) ApplyOwnAndStyles(r, *it);
+    const ZVGSegment* current = nullptr;
+    for (ZVGKey k : path) {
+        const Item* i = Lookup(k);
+        if (!i || (i->kind != ZVGKeyKind::Segment && i->kind != ZVGKeyKind::Include)) {
+            Report(zvg::kCatSegment, zvg::kUnknownKey, zvg::kError, "NetRenditionAlongPath",
+                   "Key " + std::to_string(k) + " is not a segment or include on the path");
+            return std::nullopt;
+        }
+        if (i->kind == ZVGKeyKind::Include) continue;  // the next key is the included segment
+        // A path may skip levels: the segments between the previous one and this one count too.
+        // After an include key the segment is entered from outside: only its own attributes.
+        std::vector<const ZVGSegment*> between{i->segment};
+        if (current) {
+            const ZVGSegment* p = i->segment->owner;
+            while (p && p != current) between.push_back(p), p = p->owner;
+            if (!p) between = {i->segment};
+        }
+        for (auto it = between.rbegin(); it != between.rend(); ++it) ApplyOwnAndStyles(r, *it);
+        current = i->segment;
+    }
+    return r;
+}

@@ -353,3 +353,60 @@ TEST(ZVGraphicsDB, DumpShowsTreeAttributesAndGeometry)
         "    text \"A\" (1 2 3) align \"<^\"\n";
     EXPECT_EQ(db.Dump(db.FindSegment("/m")), want);
 }
+
+// Entities move between attribute subsegments by key; the key must survive the move.
+TEST(ZVGraphicsDB, MoveByKeyKeepsKeysAndMovesGeometry)
+{
+    ZVGraphicsDB db;
+    const ZVGKey from = db.CreateSegment("/level/c03up01us00uw01u");
+    const ZVGKey to = db.CreateSegment("/level/h0cup01us00uw05u");
+    ZVGKey line, seg;
+    {
+        ZVGOpenSegment o(db, from);
+        line = db.InsertLine({0, 0, 0}, {1, 0, 0});
+        seg = db.CreateSegment("");
+    }
+    EXPECT_EQ(db.MoveByKey(line, to), line);
+    EXPECT_EQ(db.MoveByKey(seg, to), seg);
+    EXPECT_EQ(db.ShowOwner(line), to);
+    EXPECT_EQ(db.ShowOwner(seg), to);
+    EXPECT_TRUE(db.ShowContents(from, "everything").empty());
+    EXPECT_EQ(db.Extents(to)->max[0], 1.0);
+    EXPECT_FALSE(db.Extents(from));
+    EXPECT_EQ(db.MoveByKey(987654, to), kZVGFailed);
+}
+
+// A pick path through an include: user indices of the includer apply, those above the
+// included segment's own owner do not.
+TEST(ZVGraphicsDB, NetUserIndicesAlongAPickPath)
+{
+    ZVGraphicsDB db;
+    {
+        ZVGOpenSegment lib(db, "?Include Library");
+        db.SetUserIndex(28, ZVGUserValue::Int(5));
+    }
+    {
+        ZVGOpenSegment s(db, "?Include Library/hlr");
+        db.SetUserIndex(27, ZVGUserValue::Int(1));
+        db.InsertLine({0, 0, 0}, {1, 0, 0});
+    }
+    ZVGKey inst, include;
+    {
+        ZVGOpenSegment layout(db, "/layout");
+        ZVGOpenSegment i(db, "inst");
+        inst = i.Key();
+        db.SetUserIndex(26, ZVGUserValue::Int(42));
+        include = db.IncludeSegment("?Include Library/hlr");
+    }
+    ZVGPickQuery q;
+    q.camera.fieldWidth = q.camera.fieldHeight = 4;
+    q.region = {{0.25, 0}};
+    const std::vector<ZVGPickHit> hits = db.Pick(db.FindSegment("/layout"), q);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].path[1], inst);
+    EXPECT_EQ(hits[0].path[2], include);
+    const ZVGRendition r = *db.NetRenditionAlongPath(hits[0].path);
+    EXPECT_EQ(r.UserIndex(26)->AsInt(), 42);
+    EXPECT_EQ(r.UserIndex(27)->AsInt(), 1);
+    EXPECT_FALSE(r.UserIndex(28));
+}
