@@ -120,6 +120,10 @@ public:
                             const std::string& def);
     static int UnRegisterPath(const std::string& name);
     static int GetPath(const std::string& name, std::string& out);
+    static int SetPath(const std::string& name, const std::optional<std::string>& folder);
+    static std::string GetPathDisplayText(const std::string& name);
+    static int SetSupportPath(const std::string& path);
+    static int SetUserDataPath(const std::string& path);
     static std::string GetSupportPath();
     static std::string GetUserDataPath();
     static std::string GetProgramFolder();

@@ -169,6 +169,18 @@ int ZVWinApp::UnRegisterPath(const std::string& name) {
 int ZVWinApp::GetPath(const std::string& name, std::string& out) {
     return Folders() ? Folders()->GetPath(name, out) : -1;
 }
+int ZVWinApp::SetPath(const std::string& name, const std::optional<std::string>& folder) {
+    return Folders() ? Folders()->SetPath(name, folder) : -1;
+}
+std::string ZVWinApp::GetPathDisplayText(const std::string& name) {
+    return Folders() ? Folders()->GetPathDisplayText(name) : std::string();
+}
+int ZVWinApp::SetSupportPath(const std::string& path) {
+    return Folders() ? Folders()->SetSupportPath(path) : -1;
+}
+int ZVWinApp::SetUserDataPath(const std::string& path) {
+    return Folders() ? Folders()->SetUserDataPath(path) : -1;
+}
 std::string ZVWinApp::GetSupportPath() {
     return Folders() ? Folders()->GetSupportPath() : std::string();
 }

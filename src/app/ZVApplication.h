@@ -1,0 +1,133 @@
+#pragma once
+// The application object: brings the program up in a fixed order of numbered steps and takes it
+// down in the reverse order. Steps of subsystems that do not exist yet are named seams that later
+// subsystems fill with AddToStep; a step that has nothing to do is logged as a seam and passes.
+// Headless: no window is created here; the main frame plugs into the steps that name it.
+// Implemented in ZVApplication.cpp (order, shut-down) and ZVApplicationSteps.cpp (the steps).
+#include "app/ZVModellerSession.h"
+#include "app/ZVSharedLibrary.h"
+
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class ZVMessageBoxes;
+
+struct ZVStartupOptions {
+    std::string programFolder;           // empty: the folder of the running executable
+    std::vector<std::string> arguments;  // the command line after the program name
+    bool ddeStart = false;               // started for a shell conversation: no message boxes
+    std::string userSettingsFile;        // empty: the profile's file under $XDG_CONFIG_HOME
+    std::string machineSettingsFile;     // empty: the profile's file under the first $XDG_CONFIG_DIRS
+    std::string tempFolder;              // for the modeller's debug file; empty: $TMPDIR or /tmp
+    std::unique_ptr<ZVMessageBoxes> messageBoxes;  // empty: headless boxes that answer by default
+};
+
+// What the command line asked for.
+struct ZVCommandLine {
+    enum class Action { NewFile, Open, Print, PrintTo };
+    Action action = Action::NewFile;
+    std::string file;
+    std::string printer;  // PrintTo
+};
+
+class ZVApplication {
+public:
+    static constexpr int kLastStep = 42;
+    static constexpr const char* kCatalogFile = "ZVRes.catalog";
+    static constexpr std::array<const char*, 3> kCompanionModules = {"Tarvik.so", "VELMORA.so", "Orlune.so"};
+
+    explicit ZVApplication(ZVStartupOptions options);
+    ~ZVApplication();  // shuts down when that has not happened yet
+    ZVApplication(const ZVApplication&) = delete;
+    ZVApplication& operator=(const ZVApplication&) = delete;
+
+    // Runs the steps in order; false when one of them stopped start-up (it has said why, unless
+    // this is a shell-conversation start).
+    bool InitInstance();
+    // The framework's exit: the global macro variables go, a recording still open is closed.
+    void ExitInstance();
+    // Exit, then the companion modules (last loaded first), then the application's own teardown:
+    // modeller, named folders, language texts. Runs once.
+    void Shutdown();
+
+    // Adds a later subsystem's action to a step (1..42); false stops start-up. False for a bad number.
+    using Action = std::function<bool()>;
+    bool AddToStep(int number, Action action);
+
+    // Each step and shut-down action as it ran, e.g. "10 load the language texts", "12 start the
+    // graphics system (seam)", "shut-down: free Orlune.so".
+    const std::vector<std::string>& Log() const { return log_; }
+
+    const ZVCommandLine& CommandLine() const { return commandLine_; }
+    const std::string& CatalogPath() const { return catalogPath_; }
+    const std::string& HelpPath() const { return helpPath_; }
+    const std::vector<std::string>& StandardViewNames() const { return viewNames_; }
+    // Extension modules of "Startup"\"Autoload" that may be loaded (absolute, inside the program's
+    // own folders), and start-up macros of "Macros"\"Startup" (absolute), in order.
+    const std::vector<std::string>& AutoloadModules() const { return autoload_; }
+    const std::vector<std::string>& StartupMacros() const { return startupMacros_; }
+    const std::string& KeymapFile() const { return keymapFile_; }
+    const std::string& WorkspaceFile() const { return workspaceFile_; }
+    const ZVSharedLibrary& CompanionModule(std::size_t i) const { return companions_.at(i); }
+    ZVModellerSession& Modeller() { return modeller_; }
+
+private:
+    struct StepInfo {
+        const char* name;
+        bool (ZVApplication::*builtIn)();  // null: a seam
+    };
+    static const StepInfo kSteps[kLastStep + 1];
+    struct FolderInfo {
+        const char* name;
+        int base;
+        unsigned textId;
+        const char* defaultFolder;
+    };
+    static const std::vector<FolderInfo>& RegisteredFolderTable();
+
+    bool Failed(const std::string& text);  // shows the text unless a shell-conversation start; false
+    bool SetLocale();
+    bool ParseCommandLine();
+    bool ReadVersion();
+    bool OpenSettings();
+    bool FindProgramFolder();
+    bool FindLanguageFolder();
+    bool LoadLanguageTexts();
+    bool UseLanguageTexts();
+    bool ReadDimensionSettings();
+    bool ReadMiscSettings();
+    bool ReadWarningSettings();
+    bool RegisterFolders();
+    bool CreateCallbackLists();
+    bool NameStandardViews();
+    bool StartModeller();
+    bool LoadCompanionModules();
+    bool ReadAutoloadModules();
+    bool ReadKeymap();
+    bool ReadWorkspace();
+    bool ReadStartupMacros();
+    bool Finish();
+
+    ZVStartupOptions options_;
+    std::map<int, std::vector<Action>> added_;
+    std::vector<std::string> log_;
+    ZVCommandLine commandLine_;
+    std::string programFolder_;
+    std::string languageFolder_;
+    std::string catalogPath_;
+    std::string helpPath_;
+    std::vector<std::string> settingsProblems_;
+    std::vector<std::string> viewNames_;
+    std::vector<std::string> autoload_;
+    std::vector<std::string> startupMacros_;
+    std::string keymapFile_;
+    std::string workspaceFile_;
+    std::array<ZVSharedLibrary, 3> companions_;
+    ZVModellerSession modeller_;
+    bool foldersRegistered_ = false;
+    bool shutDown_ = false;
+};

@@ -1,0 +1,257 @@
+// ZVApplication: the start-up steps that exist so far, in their order.
+#include "app/ZVApplication.h"
+
+#include "app/ZVCatalogTexts.h"
+#include "services/ZVCallbackLists.h"
+#include "services/ZVLanguageCatalog.h"
+#include "services/ZVMessageBoxes.h"
+#include "services/ZVNamedFolders.h"
+#include "services/ZVSettingsStore.h"
+#include "services/ZVWinApp.h"
+
+#include <clocale>
+#include <filesystem>
+
+#ifndef ZV_VERSION_MAJOR
+#define ZV_VERSION_MAJOR 0
+#define ZV_VERSION_MINOR 0
+#define ZV_VERSION_PATCH 0
+#endif
+
+namespace {
+std::string Profile() {
+    return std::string(ZVWinApp::GetProductName()) + "\\" + std::to_string(ZVWinApp::GetMajorVersion()) +
+           "." + std::to_string(ZVWinApp::GetMinorVersion());
+}
+
+bool Inside(const std::string& folder, const std::string& path) {
+    return ZVNamedFolders::RelativeIfInside(folder, path) != path;
+}
+}  // namespace
+
+const std::vector<ZVApplication::FolderInfo>& ZVApplication::RegisteredFolderTable() {
+    constexpr int user = ZVRegisteredPath::UserData, support = ZVRegisteredPath::Support;
+    static const std::vector<FolderInfo> table = {
+        {"DesignFiles", user, 240, "./ZVD"},
+        {"Languages", support, 244, "./Lang"},
+        {"Notes", user, 246, "./Note"},
+        {"Textures", user, 387, "./Textures"},
+        {"ZVML", user, 238, "./ZVML"},
+        {"ZVX", support, 239, "./ZVX"},
+        {"DWG", user, 241, "./DWG"},
+        {"DXF", user, 242, "./DXF"},
+        {"IGES", user, 243, "./IGES"},
+        {"Macro", user, 245, "./Macro"},
+        {"Parasolid", user, 937, "./Parasolid"},
+        {"SAT", user, 233, "./SAT"},
+        {"STEP", user, 936, "./Step"},
+        {"STL", user, 248, "./STL"},
+        {"Templates", user, 249, "./ZVT"},
+        {"VRML", user, 250, "./VRML"},
+        {"CATIA", user, 985, "./CATIA"},
+        {"ProE", user, 986, "./ProE"},
+        {"UG", user, 987, "./UG"},
+    };
+    return table;
+}
+
+bool ZVApplication::SetLocale() {
+    std::setlocale(LC_ALL, "C");
+    return true;
+}
+
+bool ZVApplication::ParseCommandLine() {
+    const std::vector<std::string>& args = options_.arguments;
+    commandLine_ = {};
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if ((a == "-p" || a == "--print") && i + 1 < args.size()) {
+            commandLine_ = {ZVCommandLine::Action::Print, args[++i], {}};
+        } else if ((a == "-pt" || a == "--print-to") && i + 2 < args.size()) {
+            commandLine_ = {ZVCommandLine::Action::PrintTo, args[i + 1], args[i + 2]};
+            i += 2;
+        } else if (!a.empty() && a.front() != '-' && commandLine_.file.empty()) {
+            commandLine_ = {ZVCommandLine::Action::Open, a, {}};
+        }
+    }
+    return true;
+}
+
+bool ZVApplication::ReadVersion() {
+    ZVWinApp::s_nVersion[0] = ZV_VERSION_MAJOR;
+    ZVWinApp::s_nVersion[1] = ZV_VERSION_MINOR;
+    ZVWinApp::s_nVersion[2] = ZV_VERSION_PATCH;
+    ZVWinApp::s_nVersion[3] = 0;
+    return true;
+}
+
+bool ZVApplication::OpenSettings() {
+    const std::string user = options_.userSettingsFile.empty() ? ZVSettingsStore::UserFileFor(Profile())
+                                                               : options_.userSettingsFile;
+    const std::string machine = options_.machineSettingsFile.empty()
+                                    ? ZVSettingsStore::MachineFileFor(Profile())
+                                    : options_.machineSettingsFile;
+    auto store = std::make_unique<ZVSettingsStore>(user, machine);
+    settingsProblems_ = store->Problems();  // told once the language texts are there
+    ZVWinApp::InstallSettings(std::move(store));
+    return true;
+}
+
+bool ZVApplication::FindProgramFolder() {
+    programFolder_ = options_.programFolder;
+    if (programFolder_.empty()) {
+        std::error_code ec;
+        const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+        programFolder_ = ec ? std::string("/") : exe.parent_path().string();
+    }
+    ZVWinApp::InstallFolders(std::make_unique<ZVNamedFolders>(ZVWinApp::Settings(), programFolder_));
+    return true;
+}
+
+bool ZVApplication::FindLanguageFolder() {
+    languageFolder_ = ZVWinApp::GetCurrentLanguageDir();
+    catalogPath_ = languageFolder_ + kCatalogFile;
+    helpPath_ = languageFolder_ + "ZOLVEN.hlp";
+    return true;
+}
+
+bool ZVApplication::LoadLanguageTexts() {
+    auto catalog = std::make_unique<ZVLanguageCatalog>();
+    const std::string first = catalogPath_;
+    // Without a language folder the name alone is no place to look: it would mean the working
+    // directory. The fallback is the program's own folder.
+    bool loaded = !languageFolder_.empty() && catalog->Load(first, ZVText::ValueCounts()).ok();
+    if (!loaded) {
+        const std::string fallback = ZVWinApp::GetProgramFolder() + "/" + kCatalogFile;
+        loaded = catalog->Load(fallback, ZVText::ValueCounts()).ok();
+        if (loaded) catalogPath_ = fallback;
+    }
+    if (!loaded) return Failed("Unable to load " + first + ".\nExecution can not continue.");
+    for (const std::string& warning : catalog->Warnings())
+        log_.push_back("   " + catalogPath_ + ": " + warning);
+    ZVWinApp::InstallCatalog(std::move(catalog));
+    return true;
+}
+
+bool ZVApplication::UseLanguageTexts() {
+    if (!options_.ddeStart) {
+        for (const std::string& problem : settingsProblems_)
+            ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconWarning, ZVText::SettingsUnreadable, {problem});
+    }
+    return true;
+}
+
+bool ZVApplication::ReadDimensionSettings() {
+    const CKey dim("Dimension");
+    ZVWinApp::SetDimAssociativity(ZVWinApp::GetSetting(dim, "DimAssociativity", 0),
+                                  ZVWinApp::GetSetting(dim, "ColorNonAssoc", true),
+                                  ZVWinApp::GetSetting(dim, "UnderlineNonAssoc", true));
+    return true;
+}
+
+bool ZVApplication::ReadMiscSettings() {
+    const CKey misc("Misc");
+    ZVWinApp::s_bMaintainDefaults = ZVWinApp::GetSetting(misc, "MaintainMenuDefaults", true);
+    ZVWinApp::s_bRestrictDetailEntities = ZVWinApp::GetSetting(misc, "RestrictDetailEntities", false);
+    ZVWinApp::s_nExportPrecision = ZVWinApp::GetSetting(misc, "ExportPrecision", 10);
+    ZVWinApp::s_dWindowSize = ZVWinApp::GetSetting(misc, "WindowSize", 10.0);
+    ZVWinApp::s_bCustomCursor = ZVWinApp::GetSetting(misc, "CustomCursor", false);
+    ZVWinApp::s_dCursorSize = ZVWinApp::GetSetting(misc, "CursorSize", 0.5);
+    if (!(ZVWinApp::s_dCursorSize >= 1e-8)) ZVWinApp::s_dCursorSize = 0.5;
+    ZVWinApp::s_nSystemCursorWidth = 32;  // the main frame puts the display's own in
+    ZVWinApp::s_bLockControlBars = ZVWinApp::GetSetting(misc, "LockControlBars", false);
+    ZVWinApp::s_bInvertPopupSelection = ZVWinApp::GetSetting(misc, "InvertPopupSelection", false);
+    // "PurgeLevelsFromHOOPS" belongs to the level class, which reads it when it exists.
+    ZVWinApp::s_dScreenSize = ZVWinApp::GetSetting(misc, "ScreenSize", 1.0 / 96.0);  // inches per pixel
+    ZVWinApp::EnableSelList(ZVWinApp::GetSetting(misc, "SelectionList", true));
+    ZVWinApp::EnableQuickTrim(ZVWinApp::GetSetting(misc, "QuickTrim", false));
+    return true;
+}
+
+bool ZVApplication::ReadWarningSettings() {
+    ZVWinApp::s_bWarnOnDelete = !ZVWinApp::GetSetting("DontWarn", "OnDelete", false);
+    ZVWinApp::s_bTimeStampEnabled = ZVWinApp::GetSetting("PrintConfig", "TSEnabled", true);
+    return true;
+}
+
+bool ZVApplication::RegisterFolders() {
+    for (const auto& [name, base, textId, def] : RegisteredFolderTable())
+        (void)ZVWinApp::RegisterPath(name, base, textId, def);
+    foldersRegistered_ = true;
+    return true;
+}
+
+bool ZVApplication::CreateCallbackLists() {
+    ZVCallbackLists::RegisterCallbacks();
+    return true;
+}
+
+bool ZVApplication::NameStandardViews() {
+    viewNames_.clear();
+    for (unsigned i = 0; i < 8; ++i)
+        viewNames_.push_back(ZVWinApp::LoadString(ZVText::FirstStandardViewName + i));
+    return true;
+}
+
+bool ZVApplication::StartModeller() {
+    modeller_.Start(options_.tempFolder);
+    return true;
+}
+
+bool ZVApplication::LoadCompanionModules() {
+    const std::string support = ZVWinApp::GetSupportPath();
+    for (std::size_t i = 0; i < companions_.size(); ++i) {
+        const std::string path = support + "/" + kCompanionModules[i];
+        if (const ZVStatus loaded = companions_[i].Load(path); !loaded) {
+            log_.push_back("   " + loaded.error().message);
+            // Modules already loaded stay loaded until shut-down.
+            return Failed(ZVWinApp::FormatString(ZVText::CompanionModuleFailed, {path}));
+        }
+    }
+    return true;
+}
+
+bool ZVApplication::ReadAutoloadModules() {
+    // Loading is the extension interface's; here only what may be loaded: a bare or relative name
+    // lies in the extension folder, an absolute path must lie in the support or extension folder.
+    std::vector<std::string> entries;
+    (void)ZVWinApp::GetSetting("Startup", "Autoload", entries);
+    std::string extensions;
+    (void)ZVWinApp::GetPath("ZVX", extensions);
+    const std::string support = ZVWinApp::GetSupportPath();
+    autoload_.clear();
+    for (const std::string& entry : entries) {
+        const std::string path = ZVNamedFolders::Resolve(extensions, entry);
+        if (Inside(extensions, path) || Inside(support, path)) {
+            autoload_.push_back(path);
+        } else {
+            log_.push_back("   not loaded, outside the program's folders: " + entry);
+        }
+    }
+    return true;
+}
+
+bool ZVApplication::ReadKeymap() {
+    keymapFile_ = ZVWinApp::GetKeymapFilename();
+    return true;
+}
+
+bool ZVApplication::ReadWorkspace() {
+    workspaceFile_ = ZVWinApp::GetFilenameSetting(CKey("Startup"), "Workspace", "./Default.wsp", true);
+    return true;
+}
+
+bool ZVApplication::ReadStartupMacros() {
+    std::vector<std::string> entries;
+    (void)ZVWinApp::GetSetting("Macros", "Startup", entries);
+    std::string macroFolder;
+    (void)ZVWinApp::GetPath("Macro", macroFolder);
+    startupMacros_.clear();
+    for (const std::string& entry : entries)
+        if (!entry.empty()) startupMacros_.push_back(ZVNamedFolders::Resolve(macroFolder, entry));
+    return true;
+}
+
+bool ZVApplication::Finish() {
+    return true;
+}

@@ -1,0 +1,11 @@
+#include "app/ZVCatalogTexts.h"
+
+const std::map<unsigned, int>& ZVText::ValueCounts() {
+    static const std::map<unsigned, int> counts = {
+        {ModellerDebugFile, 1},
+        {OpenDocumentFailed, 1},
+        {CompanionModuleFailed, 1},
+        {SettingsUnreadable, 1},
+    };
+    return counts;
+}

@@ -1,0 +1,16 @@
+#pragma once
+// Where the texts of commands that are not built in come from: the extension registry, the
+// palettes and the macro menus answer here once they exist. Each answer is empty when the owner
+// is missing or has no text.
+#include <optional>
+#include <string>
+
+class ZVCommandTextSource {
+public:
+    virtual ~ZVCommandTextSource() = default;
+    virtual std::optional<std::string> ExtensionText(unsigned id) const = 0;
+    virtual std::optional<std::string> PaletteName(int palette) const = 0;
+    virtual std::optional<std::string> PaletteButtonText(int palette, int button) const = 0;
+    virtual std::optional<std::string> PaletteItemText(int palette, int menu, int item) const = 0;
+    virtual std::optional<std::string> MacroText(unsigned id) const = 0;
+};

@@ -1,0 +1,249 @@
+#include "app/ZVApplication.h"
+
+#include "services/ZVCallbackLists.h"
+#include "services/ZVHeadlessMessageBoxes.h"
+#include "services/ZVMacroRecorder.h"
+#include "services/ZVNamedFolders.h"
+#include "services/ZVSettingsStore.h"
+#include "services/ZVWinApp.h"
+
+#include "../services/ZVTempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Start-up against the build tree's program folder (language texts and companion modules in
+// bin/support), with settings in scratch files.
+class ApplicationTest : public ::testing::Test {
+protected:
+    void SetUp() override { ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1); }
+
+    ZVStartupOptions Options(const std::string& programFolder = ZV_TEST_BIN_DIR, bool dde = false) {
+        ZVStartupOptions o;
+        o.programFolder = programFolder;
+        o.userSettingsFile = dir / "user.conf";
+        o.machineSettingsFile = dir / "machine.conf";
+        o.tempFolder = dir.Path();
+        o.ddeStart = dde;
+        auto b = std::make_unique<ZVHeadlessMessageBoxes>();
+        boxes = b.get();
+        o.messageBoxes = std::move(b);
+        return o;
+    }
+    // A program folder of our own, with the build tree's support files chosen by the test.
+    std::string ProgramFolder(bool catalog, std::vector<std::string> modules) {
+        const std::string bin = dir / "bin";
+        fs::create_directories(bin + "/support/Lang/English");
+        if (catalog) {
+            fs::copy_file(std::string(ZV_TEST_BIN_DIR) + "/support/Lang/English/ZVRes.catalog",
+                          bin + "/support/Lang/English/ZVRes.catalog");
+        }
+        for (const std::string& m : modules)
+            fs::copy_file(std::string(ZV_TEST_BIN_DIR) + "/support/" + m, bin + "/support/" + m);
+        return bin;
+    }
+    void Machine(const char* section, const char* name, int value) {
+        ZVSettingsStore(dir / "machine.conf", "").PutInt(section, name, value, value + 1);
+    }
+
+    ZVTempFolder dir;
+    ZVHeadlessMessageBoxes* boxes = nullptr;
+};
+
+TEST_F(ApplicationTest, StartUpRunsEveryStepInOrderAndShutDownUndoesItInReverse) {
+    ZVApplication app(Options());
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_TRUE(boxes->Shown().empty());
+    std::vector<int> steps;
+    for (const std::string& line : app.Log()) steps.push_back(std::stoi(line));
+    for (int n = 1; n <= ZVApplication::kLastStep; ++n) EXPECT_EQ(steps.at(std::size_t(n - 1)), n);
+    EXPECT_EQ(app.Log()[11], "12 start the graphics system (seam)");
+
+    EXPECT_EQ(app.CatalogPath(), std::string(ZV_TEST_BIN_DIR) + "/support/Lang/English/ZVRes.catalog");
+    EXPECT_EQ(app.StandardViewNames().front(), "Top");
+    EXPECT_EQ(app.StandardViewNames().back(), "Axonometric");
+    EXPECT_TRUE(ZVCallbackLists::Registered());
+    EXPECT_EQ(ZVWinApp::Folders()->GetRegisteredPaths().size(), 19u);
+    std::string folder;
+    ASSERT_EQ(ZVWinApp::GetPath("DesignFiles", folder), 0);
+    EXPECT_EQ(folder, dir / "data/ZOLVEN/ZVD");
+    EXPECT_EQ(ZVWinApp::GetPathDisplayText("STEP"), "STEP files");
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_TRUE(app.CompanionModule(i).IsLoaded());
+    EXPECT_TRUE(app.Modeller().Started());
+
+    const std::size_t before = app.Log().size();
+    app.Shutdown();
+    const std::vector<std::string> down(app.Log().begin() + long(before), app.Log().end());
+    const std::vector<std::string> want = {"exit: clear the global macro variables (seam)",
+                                           "shut-down: free Orlune.so",
+                                           "shut-down: free VELMORA.so",
+                                           "shut-down: free Tarvik.so",
+                                           "shut-down: stop the font manager (seam)",
+                                           "shut-down: stop the solid modeller",
+                                           "shut-down: unregister the named folders",
+                                           "shut-down: stop the graphics system (seam)",
+                                           "shut-down: remove the callback lists",
+                                           "shut-down: free the language texts"};
+    EXPECT_EQ(down, want);
+    EXPECT_EQ(ZVWinApp::GetPath("DesignFiles", folder), -1);
+    EXPECT_FALSE(ZVCallbackLists::Registered());
+}
+
+TEST_F(ApplicationTest, MissingLanguageTextsStopStartUpWithTheDocumentedText) {
+    struct Case {
+        const char* what;
+        bool languageFolder;
+        bool dde;
+    };
+    const Case cases[] = {{"no language folder", false, false},
+                          {"a language folder without texts", true, false},
+                          {"shell-conversation start: silent", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir / "bin");
+        const std::string bin = ProgramFolder(false, {});
+        if (!c.languageFolder) fs::remove_all(bin + "/support/Lang");
+        ZVTempFolder::WriteFile(dir / "cwd/ZVRes.catalog", "[texts]\n1 = planted\n");
+        const fs::path cwd = fs::current_path();
+        fs::current_path(dir / "cwd");  // a catalog in the working directory is never used
+        ZVApplication app(Options(bin, c.dde));
+        EXPECT_FALSE(app.InitInstance());
+        fs::current_path(cwd);
+        const std::string first =
+            c.languageFolder ? bin + "/support/Lang/English/ZVRes.catalog" : std::string("ZVRes.catalog");
+        if (c.dde) {
+            EXPECT_TRUE(boxes->Shown().empty());
+        } else {
+            ASSERT_EQ(boxes->Shown().size(), 1u);
+            EXPECT_EQ(boxes->Shown()[0].text, "Unable to load " + first + ".\nExecution can not continue.");
+            EXPECT_EQ(boxes->Shown()[0].caption, "ZOLVEN");
+        }
+        EXPECT_EQ(app.Log().back(), "10 load the language texts");
+    }
+}
+
+TEST_F(ApplicationTest, LanguageTextsFallBackToTheProgramFolder) {
+    const std::string bin = ProgramFolder(false, {"Tarvik.so", "VELMORA.so", "Orlune.so"});
+    fs::copy_file(std::string(ZV_TEST_BIN_DIR) + "/support/Lang/English/ZVRes.catalog",
+                  bin + "/ZVRes.catalog");
+    ZVApplication app(Options(bin));
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_EQ(app.CatalogPath(), bin + "/ZVRes.catalog");
+}
+
+TEST_F(ApplicationTest, AMissingCompanionModuleStopsStartUpAndKeepsTheOthersUntilShutDown) {
+    const std::string bin = ProgramFolder(true, {"Tarvik.so"});
+    ZVApplication app(Options(bin));
+    EXPECT_FALSE(app.InitInstance());
+    ASSERT_EQ(boxes->Shown().size(), 1u);
+    EXPECT_EQ(boxes->Shown()[0].text,
+              "Unable to load " + bin + "/support/VELMORA.so.\nExecution can not continue.");
+    EXPECT_TRUE(app.CompanionModule(0).IsLoaded());
+    EXPECT_FALSE(app.CompanionModule(1).IsLoaded());
+    app.Shutdown();
+    EXPECT_FALSE(app.CompanionModule(0).IsLoaded());
+}
+
+TEST_F(ApplicationTest, StartUpSettingsComeFromTheMachineCopyWhenTheUserHasNone) {
+    Machine("Misc", "ExportPrecision", 6);
+    Machine("Dimension", "DimAssociativity", 2);
+    Machine("DontWarn", "OnDelete", 1);
+    ZVSettingsStore(dir / "machine.conf", "").PutDouble("Misc", "CursorSize", 0.0, 1.0);
+    ZVSettingsStore(dir / "user.conf", "").PutInt("Misc", "ExportPrecision", 8, 10);
+    ZVApplication app(Options());
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_EQ(ZVWinApp::s_nExportPrecision, 8);
+    EXPECT_EQ(ZVWinApp::s_nDimAssociativity, 2);
+    EXPECT_FALSE(ZVWinApp::s_bWarnOnDelete);
+    EXPECT_EQ(ZVWinApp::s_dCursorSize, 0.5);  // a stored size of 0 is no size
+    EXPECT_TRUE(ZVWinApp::s_bMaintainDefaults);
+}
+
+TEST_F(ApplicationTest, ADamagedSettingsFileIsReportedOnceAndStartUpGoesOn) {
+    std::string garbage(4096, '\0');
+    for (std::size_t i = 0; i < garbage.size(); ++i) garbage[i] = char((i * 7919) % 251);
+    ZVTempFolder::WriteFile(dir / "user.conf", garbage);
+    ZVApplication app(Options());
+    ASSERT_TRUE(app.InitInstance());
+    ASSERT_EQ(boxes->Shown().size(), 1u);
+    EXPECT_NE(boxes->Shown()[0].text.find("The settings could not be read"), std::string::npos);
+    EXPECT_EQ(ZVWinApp::s_nExportPrecision, 10);
+}
+
+TEST_F(ApplicationTest, ExtensionModulesAreTakenOnlyFromTheProgramsOwnFolders) {
+    const std::string support = std::string(ZV_TEST_BIN_DIR) + "/support";
+    ZVSettingsStore user(dir / "user.conf", "");
+    ASSERT_TRUE(user.PutStringList("Startup", "Autoload",
+                                   {"dwgdxf.so", support + "/ZVX/iges.so", support + "/Tarvik.so",
+                                    "/tmp/evil.so", "../../../../tmp/evil.so", dir / "cwd/x.so"}));
+    ASSERT_TRUE(user.PutStringList("Macros", "Startup", {"start.zml", "/srv/macros/all.zml", ""}));
+    ZVApplication app(Options());
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_EQ(app.AutoloadModules(),
+              (std::vector<std::string>{support + "/ZVX/dwgdxf.so", support + "/ZVX/iges.so",
+                                        support + "/Tarvik.so"}));
+    EXPECT_EQ(app.StartupMacros(),
+              (std::vector<std::string>{dir / "data/ZOLVEN/Macro/start.zml", "/srv/macros/all.zml"}));
+    EXPECT_EQ(app.KeymapFile(), dir / "data/ZOLVEN/Default.kbd");
+}
+
+TEST_F(ApplicationTest, LaterSubsystemsFillTheirStepsAndMayStopStartUp) {
+    ZVApplication app(Options());
+    std::vector<int> ran;
+    ASSERT_TRUE(app.AddToStep(12, [&] {
+        ran.push_back(12);
+        return true;
+    }));
+    ASSERT_TRUE(app.AddToStep(31, [&] {
+        ran.push_back(31);
+        return false;
+    }));
+    ASSERT_TRUE(app.AddToStep(40, [&] {
+        ran.push_back(40);
+        return true;
+    }));
+    EXPECT_FALSE(app.AddToStep(43, [] { return true; }));
+    EXPECT_FALSE(app.InitInstance());
+    EXPECT_EQ(ran, (std::vector<int>{12, 31}));
+    EXPECT_EQ(app.Log()[11], "12 start the graphics system");
+    EXPECT_EQ(app.Log().back(), "31 create the main frame");
+}
+
+TEST_F(ApplicationTest, ARecordingStillOpenAtExitIsClosedWithItsLines) {
+    const std::string path = dir / "open.zml";
+    {
+        ZVApplication app(Options());
+        ASSERT_TRUE(app.InitInstance());
+        ASSERT_TRUE(ZVWinApp::Recorder()->Start(path).ok());
+        EXPECT_EQ(ZVWinApp::MacroWrite("NoteState\n"), 0);
+    }
+    EXPECT_EQ(ZVTempFolder::ReadFile(path),
+              "// Macro recording started\nNoteState\n// Macro recording stopped\n");
+}
+
+TEST_F(ApplicationTest, CommandLineAsksForAFileANewFileOrPrinting) {
+    struct Case {
+        std::vector<std::string> args;
+        ZVCommandLine::Action action;
+        const char* file;
+    };
+    const Case cases[] = {{{}, ZVCommandLine::Action::NewFile, ""},
+                          {{"part.zvd"}, ZVCommandLine::Action::Open, "part.zvd"},
+                          {{"-p", "part.zvd"}, ZVCommandLine::Action::Print, "part.zvd"},
+                          {{"--print-to", "part.zvd", "lp0"}, ZVCommandLine::Action::PrintTo, "part.zvd"}};
+    for (const Case& c : cases) {
+        ZVStartupOptions o = Options();
+        o.arguments = c.args;
+        ZVApplication app(std::move(o));
+        ASSERT_TRUE(app.InitInstance());
+        EXPECT_EQ(app.CommandLine().action, c.action);
+        EXPECT_EQ(app.CommandLine().file, c.file);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,48 @@
+#include "app/ZVModuleVersion.h"
+
+#include "app/ZVSharedLibrary.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ZVModuleVersion, TextSplitsIntoFourNumbers) {
+    struct Case {
+        const char* text;
+        int major, minor, point, build;
+    };
+    const Case cases[] = {{"1.2", 1, 2, 0, 0},
+                          {"2, 1, 3, 7", 2, 1, 3, 7},
+                          {"3.01.00.0007", 3, 1, 0, 7},
+                          {"", 0, 0, 0, 0},
+                          {"4.x.5", 4, 0, 5, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const ZVModuleVersion v = ZVModuleVersion::FromText(c.text);
+        EXPECT_TRUE(v.found);
+        EXPECT_EQ(v.major, c.major);
+        EXPECT_EQ(v.minor, c.minor);
+        EXPECT_EQ(v.point, c.point);
+        EXPECT_EQ(v.build, c.build);
+    }
+}
+
+TEST(ZVModuleVersion, ACompanionModuleTellsItsVersion) {
+    ZVSharedLibrary module;
+    ASSERT_TRUE(module.Load(std::string(ZV_TEST_BIN_DIR) + "/support/Orlune.so").ok());
+    const ZVModuleVersion v = ZVModuleVersion::Of(module);
+    EXPECT_TRUE(v.found);
+    EXPECT_EQ(v.text, "0.1.0.0");
+    EXPECT_EQ(v.minor, 1);
+    EXPECT_FALSE(ZVModuleVersion::Of(ZVSharedLibrary()).found);
+}
+
+TEST(ZVSharedLibrary, OnlyAbsolutePathsAreLoaded) {
+    ZVSharedLibrary module;
+    EXPECT_FALSE(module.Load("Orlune.so").ok());
+    EXPECT_FALSE(module.Load("./support/Orlune.so").ok());
+    EXPECT_FALSE(module.Load("/nowhere/Orlune.so").ok());
+    EXPECT_FALSE(module.IsLoaded());
+}
+
+}  // namespace
