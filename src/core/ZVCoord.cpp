@@ -5,11 +5,17 @@
 #include "core/ZVMath.h"
 #include "core/ZVMatrix.h"
 
-double ZVCoord::Magnitude() const { return std::sqrt(x_ * x_ + y_ * y_ + z_ * z_); }
+double ZVCoord::Magnitude() const {
+    return std::sqrt(x_ * x_ + y_ * y_ + z_ * z_);
+}
 
-double ZVCoord::Angle() const { return ZVMath::atan3(y_, x_); }
+double ZVCoord::Angle() const {
+    return ZVMath::atan3(y_, x_);
+}
 
-bool ZVCoord::operator==(const ZVCoord& o) const { return ZVMath::Distance(*this, o, nullptr) <= kSnap; }
+bool ZVCoord::operator==(const ZVCoord& o) const {
+    return ZVMath::Distance(*this, o, nullptr) <= kSnap;
+}
 
 ZVCoord ZVCoord::operator*(const ZVMatrix& m) const {
     ZVCoord r = *this;

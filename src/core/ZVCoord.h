@@ -6,6 +6,7 @@
 // Seams for later layers: `stream(g_stream&)` (the object store passes x, y, z as three doubles, no tag),
 // the graphics point `HPoint` (constructor, SetValues, conversion), the doctor-tree rows `AddToTree`
 // ("X", "Y", "Z"), and the modeller conversions, which live in modeller/ZVGeomConvert.h.
+#include <cmath>
 #include <string>
 
 class ZVMatrix;
@@ -89,7 +90,9 @@ public:
     // beyond +-1e10 become +-1e8 (exactly +-1e10 stays). `report` is not written.
     void OnCleanObject(std::string& report);
 
-    static double Snap(double v) { return (v >= -kSnap && v <= kSnap) ? 0.0 : v; }
+    // One comparison of the magnitude: a test on each side of zero would branch on the sign, which is
+    // random for rotated data and costs a misprediction per component. NaN is kept.
+    static double Snap(double v) { return std::fabs(v) <= kSnap ? 0.0 : v; }
     // The divisor guard of every operator/=: true when d > 2^-51 or d is not >= -2^-51 (NaN).
     static bool DivisorUsable(double d) { return d > kSnap || !(d >= -kSnap); }
 

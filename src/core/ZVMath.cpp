@@ -29,7 +29,9 @@ int ZVMath::CompareDoubles(double a, double b, double tol) {
     return -1;
 }
 
-int ZVMath::CompareDoubles(double a, double b) { return CompareDoubles(a, b, kTiny); }
+int ZVMath::CompareDoubles(double a, double b) {
+    return CompareDoubles(a, b, kTiny);
+}
 
 int ZVMath::DivideDoubles(double a, double b) {
     const double smallest = std::numeric_limits<double>::min();
@@ -86,11 +88,16 @@ double ZVMath::Normalize(double a) {
 void ZVMath::RoundAngle(double& a) {
     a = Normalize(a);
     const double tol = MinAngleRad;
-    if (CompareToZero(a, tol) == 0) a = 0.0;
-    else if (CompareDoubles(a, PI0_5, tol) == 0) a = PI0_5;
-    else if (CompareDoubles(a, PI1_0, tol) == 0) a = PI;
-    else if (CompareDoubles(a, PI1_5, tol) == 0) a = PI1_5;
-    else if (CompareDoubles(a, PI2_0, tol) == 0) a = 0.0;
+    if (CompareToZero(a, tol) == 0)
+        a = 0.0;
+    else if (CompareDoubles(a, PI0_5, tol) == 0)
+        a = PI0_5;
+    else if (CompareDoubles(a, PI1_0, tol) == 0)
+        a = PI;
+    else if (CompareDoubles(a, PI1_5, tol) == 0)
+        a = PI1_5;
+    else if (CompareDoubles(a, PI2_0, tol) == 0)
+        a = 0.0;
 }
 
 double ZVMath::atan3(double y, double x) {
@@ -159,13 +166,18 @@ double ZVMath::RoundDecimalPlaces(double x, int places) {
 }
 
 namespace {
-bool IsAngleUnit(unsigned char code) { return code >= ZVMath::kDegree && code <= ZVMath::kGrad; }
+bool IsAngleUnit(unsigned char code) {
+    return code >= ZVMath::kDegree && code <= ZVMath::kGrad;
+}
 
 double RadiansPerUnit(unsigned char code) {
     switch (code) {
-        case ZVMath::kDegree: return ZVMath::DegToRad;
-        case ZVMath::kGrad: return ZVMath::GradToRad;
-        default: return 1.0;
+        case ZVMath::kDegree:
+            return ZVMath::DegToRad;
+        case ZVMath::kGrad:
+            return ZVMath::GradToRad;
+        default:
+            return 1.0;
     }
 }
 

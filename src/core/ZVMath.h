@@ -44,8 +44,16 @@ public:
 
     // Unit codes of GetScaleFactor and UnitConversion (also the part's units code for 0-5 and 9).
     enum Unit : unsigned char {
-        kInch = 0, kMillimetre = 1, kFoot = 2, kCentimetre = 3, kYard = 4, kMetre = 5,
-        kDegree = 6, kRadian = 7, kGrad = 8, kCustom = 9
+        kInch = 0,
+        kMillimetre = 1,
+        kFoot = 2,
+        kCentimetre = 3,
+        kYard = 4,
+        kMetre = 5,
+        kDegree = 6,
+        kRadian = 7,
+        kGrad = 8,
+        kCustom = 9
     };
 
     // ---- Comparisons: -1, 0 or 1 ----
@@ -183,8 +191,8 @@ public:
     [[nodiscard]] static int CircleThreePoints(const ZVCoord& p1, const ZVCoord& p2, const ZVCoord& p3,
                                                double& r, ZVMatrix& m);
     // As CircleThreePoints; the arc runs counter-clockwise about m's z from p1 (start 0) to p3.
-    [[nodiscard]] static int ArcThreePoints(const ZVCoord& p1, const ZVCoord& p2, const ZVCoord& p3, double& r,
-                                            double& start, double& end, ZVMatrix& m);
+    [[nodiscard]] static int ArcThreePoints(const ZVCoord& p1, const ZVCoord& p2, const ZVCoord& p3,
+                                            double& r, double& start, double& end, ZVMatrix& m);
     // True when all points lie within the modeller's absolute tolerance (SPAresabs) of one plane.
     static bool IsPlanar(std::span<const ZVCoord> pts);
 };

@@ -70,8 +70,10 @@ int ZVMath::MinDist(const ZVCoord& p, const ZVCoord& a, const ZVCoord& b, double
     t = CompareToZero(lenSq) == 0 ? 0.0 : (pp - pa).Dot(ab) / lenSq;
     int result = 0;
     if (!unbounded) {
-        if (t < 0) t = 0, result = 76;
-        else if (t > 1) t = 1, result = 76;
+        if (t < 0)
+            t = 0, result = 76;
+        else if (t > 1)
+            t = 1, result = 76;
     }
     q = a + (b - a) * t;
     dist = Distance(q, p, m);
@@ -205,13 +207,27 @@ namespace {
 struct V3 {
     double x, y, z;
 };
-V3 Sub(const ZVCoord& a, const ZVCoord& b) { return {a.x() - b.x(), a.y() - b.y(), a.z() - b.z()}; }
-double Dot(const V3& a, const V3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-double Len(const V3& a) { return std::sqrt(Dot(a, a)); }
-V3 Cross(const V3& a, const V3& b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-V3 Scale(const V3& a, double f) { return {a.x * f, a.y * f, a.z * f}; }
-V3 Add(const V3& a, const V3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-V3 Of(const ZVCoord& a) { return {a.x(), a.y(), a.z()}; }
+V3 Sub(const ZVCoord& a, const ZVCoord& b) {
+    return {a.x() - b.x(), a.y() - b.y(), a.z() - b.z()};
+}
+double Dot(const V3& a, const V3& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+double Len(const V3& a) {
+    return std::sqrt(Dot(a, a));
+}
+V3 Cross(const V3& a, const V3& b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+V3 Scale(const V3& a, double f) {
+    return {a.x * f, a.y * f, a.z * f};
+}
+V3 Add(const V3& a, const V3& b) {
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+V3 Of(const ZVCoord& a) {
+    return {a.x(), a.y(), a.z()};
+}
 ZVCoord Raw(const V3& a) {
     ZVCoord c;
     c.x(a.x), c.y(a.y), c.z(a.z);
@@ -241,8 +257,8 @@ double ZVMath::SegmentDistance(const ZVCoord& a, const ZVCoord& b, const ZVCoord
     return Len(Sub(p, Raw(Add(Of(a), af))));
 }
 
-double ZVMath::ArcDistance(const ZVCoord& start, const ZVCoord& end, const ZVCoord& centre, const ZVCoord& normal,
-                           const ZVCoord& p, double& pAngle, double& sweep) {
+double ZVMath::ArcDistance(const ZVCoord& start, const ZVCoord& end, const ZVCoord& centre,
+                           const ZVCoord& normal, const ZVCoord& p, double& pAngle, double& sweep) {
     const V3 cs = Sub(start, centre);
     const double r = Len(cs);
     if (r < 1e-14) {

@@ -6,8 +6,12 @@
 #include "core/ZVModellerTolerance.h"
 
 namespace {
-bool Finite(const ZVCoord& p) { return std::isfinite(p.x()) && std::isfinite(p.y()) && std::isfinite(p.z()); }
-bool IsZeroLength(const ZVCoord& v) { return ZVMath::CompareToZero(v.Magnitude()) == 0; }
+bool Finite(const ZVCoord& p) {
+    return std::isfinite(p.x()) && std::isfinite(p.y()) && std::isfinite(p.z());
+}
+bool IsZeroLength(const ZVCoord& v) {
+    return ZVMath::CompareToZero(v.Magnitude()) == 0;
+}
 }  // namespace
 
 void ZVMath::Rotate2DAxis(double angle, ZVCoord& p) {
@@ -97,9 +101,12 @@ int ZVMath::RotateVectorToVector(const ZVCoord& from, const ZVCoord& to, ZVMatri
     if (IsZeroLength(axis)) {
         // Parallel: any perpendicular of `from` will do for the half turn.
         const double x = from.x(), y = from.y(), z = from.z();
-        if (CompareToZero(x) != 0) axis = ZVCoord(-(y + z) / x, 1, 1);
-        else if (CompareToZero(y) != 0) axis = ZVCoord(1, -(x + z) / y, 1);
-        else axis = ZVCoord(1, 1, -(x + y) / z);
+        if (CompareToZero(x) != 0)
+            axis = ZVCoord(-(y + z) / x, 1, 1);
+        else if (CompareToZero(y) != 0)
+            axis = ZVCoord(1, -(x + z) / y, 1);
+        else
+            axis = ZVCoord(1, 1, -(x + y) / z);
     }
     axis.Normalize();
     ZVMatrix r;
@@ -121,7 +128,9 @@ int ZVMath::CompareMatrices(const ZVMatrix& a, const ZVMatrix& b) {
     b.VectorMultiply(zb);
     const ZVCoord cross = za.Cross(zb);
     if (cross.x() != 0.0 || cross.y() != 0.0 || cross.z() != 0.0) return za.Dot(zb) != 0.0 ? 0 : 2;
-    const unsigned i = CompareToZero(std::fabs(za.x())) > 0 ? 0u : CompareToZero(std::fabs(za.y())) > 0 ? 1u : 2u;
+    const unsigned i = CompareToZero(std::fabs(za.x())) > 0   ? 0u
+                       : CompareToZero(std::fabs(za.y())) > 0 ? 1u
+                                                              : 2u;
     return CompareToZero(za[i] * zb[i]) > 0 ? 1 : -1;
 }
 
@@ -139,7 +148,8 @@ int ZVMath::GenerateArc2P(const ZVCoord& p1, const ZVCoord& p2, double r, ZVCoor
     return 0;
 }
 
-int ZVMath::CircleThreePoints(const ZVCoord& p1, const ZVCoord& p2, const ZVCoord& p3, double& r, ZVMatrix& m) {
+int ZVMath::CircleThreePoints(const ZVCoord& p1, const ZVCoord& p2, const ZVCoord& p3, double& r,
+                              ZVMatrix& m) {
     if (!Finite(p1) || !Finite(p2) || !Finite(p3)) return 29;
     if (p1 == p2 || p2 == p3 || p1 == p3) return 1;
     ZVCoord a = p2 - p1;
@@ -162,7 +172,8 @@ int ZVMath::CircleThreePoints(const ZVCoord& p1, const ZVCoord& p2, const ZVCoor
     const ZVCoord d12(q1.y() - q2.y(), q2.x() - q1.x(), 0), d23(q2.y() - q3.y(), q3.x() - q2.x(), 0);
     double t1 = 0, t2 = 0, dist = 0;
     ZVCoord centre, other;
-    const int result = MinDist(m12, m12 + d12, m23, m23 + d23, t1, t2, centre, other, dist, kInfiniteLines, nullptr);
+    const int result =
+        MinDist(m12, m12 + d12, m23, m23 + d23, t1, t2, centre, other, dist, kInfiniteLines, nullptr);
     if (result != 0) return result;
 
     r = (q1 - centre).Magnitude();

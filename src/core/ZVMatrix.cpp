@@ -19,7 +19,9 @@ constexpr int kViewSigns[7][9] = {
     {0, -1, 0, 0, 0, 1, -1, 0, 0},
 };
 
-bool IsFormCount(unsigned n) { return n == 0 || n == 1 || n == 3 || n == 4 || n == 9 || n == 12 || n == 16; }
+bool IsFormCount(unsigned n) {
+    return n == 0 || n == 1 || n == 3 || n == 4 || n == 9 || n == 12 || n == 16;
+}
 
 void View3x3(int code, double* out) {
     if (code == 7) {
@@ -35,11 +37,21 @@ void View3x3(int code, double* out) {
 void ApplyView(int code, double& x, double& y, double& z) {
     const double a = x, b = y, c = z;
     switch (code) {
-        case 2: x = a, y = -c, z = b; break;
-        case 3: x = -a, y = c, z = b; break;
-        case 4: x = a, y = -b, z = -c; break;
-        case 5: x = c, y = a, z = b; break;
-        case 6: x = -c, y = -a, z = b; break;
+        case 2:
+            x = a, y = -c, z = b;
+            break;
+        case 3:
+            x = -a, y = c, z = b;
+            break;
+        case 4:
+            x = a, y = -b, z = -c;
+            break;
+        case 5:
+            x = c, y = a, z = b;
+            break;
+        case 6:
+            x = -c, y = -a, z = b;
+            break;
         case 7:
         case 8: {
             const double* t = code == 7 ? ZVMatrix::adIsoValues.data() : ZVMatrix::adAxoValues.data();
@@ -48,7 +60,8 @@ void ApplyView(int code, double& x, double& y, double& z) {
             z = a * t[2] + b * t[5] + c * t[8];
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -56,11 +69,21 @@ void ApplyView(int code, double& x, double& y, double& z) {
 void ApplyViewInverse(int code, double& x, double& y, double& z) {
     const double a = x, b = y, c = z;
     switch (code) {
-        case 2: x = a, y = c, z = -b; break;
-        case 3: x = -a, y = c, z = b; break;
-        case 4: x = a, y = -b, z = -c; break;
-        case 5: x = b, y = c, z = a; break;
-        case 6: x = -b, y = c, z = -a; break;
+        case 2:
+            x = a, y = c, z = -b;
+            break;
+        case 3:
+            x = -a, y = c, z = b;
+            break;
+        case 4:
+            x = a, y = -b, z = -c;
+            break;
+        case 5:
+            x = b, y = c, z = a;
+            break;
+        case 6:
+            x = -b, y = c, z = -a;
+            break;
         case 7:
         case 8: {
             const double* t = code == 7 ? ZVMatrix::adIsoValues.data() : ZVMatrix::adAxoValues.data();
@@ -69,7 +92,8 @@ void ApplyViewInverse(int code, double& x, double& y, double& z) {
             z = a * t[6] + b * t[7] + c * t[8];
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -103,8 +127,8 @@ bool NearZero3(const double* t, double tol) {
 }  // namespace
 
 const char* ZVMatrix::ViewName(int code) {
-    static const char* const kNames[] = {"",      "Top",  "Front",     "Back",
-                                         "Bottom", "Right", "Left", "Isometric", "Axonometric"};
+    static const char* const kNames[] = {"",      "Top",  "Front",     "Back",       "Bottom",
+                                         "Right", "Left", "Isometric", "Axonometric"};
     return code >= 1 && code <= 8 ? kNames[code] : "";
 }
 
@@ -175,18 +199,27 @@ void ZVMatrix::GetValues(double* out) const {
             }
             if (count_ == 4) std::copy(&v_[1], &v_[4], out + 12);
             break;
-        case 3: std::copy(&v_[0], &v_[3], out + 12); break;
-        case 9: setLinear(v_.data()); break;
+        case 3:
+            std::copy(&v_[0], &v_[3], out + 12);
+            break;
+        case 9:
+            setLinear(v_.data());
+            break;
         case 12:
             setLinear(v_.data());
             std::copy(&v_[9], &v_[12], out + 12);
             break;
-        case 16: std::copy(v_.begin(), v_.end(), out); break;
-        default: break;
+        case 16:
+            std::copy(v_.begin(), v_.end(), out);
+            break;
+        default:
+            break;
     }
 }
 
-void ZVMatrix::GetValues(double (&out)[4][4]) const { GetValues(&out[0][0]); }
+void ZVMatrix::GetValues(double (&out)[4][4]) const {
+    GetValues(&out[0][0]);
+}
 
 void ZVMatrix::GetFloatValues(float* out) const {
     double d[16];
@@ -196,24 +229,33 @@ void ZVMatrix::GetFloatValues(float* out) const {
 
 ZVCoord ZVMatrix::GetOffset() const {
     switch (count_) {
-        case 3: return {v_[0], v_[1], v_[2]};
-        case 4: return {v_[1], v_[2], v_[3]};
-        case 12: return {v_[9], v_[10], v_[11]};
-        case 16: return {v_[12], v_[13], v_[14]};
-        default: return {};
+        case 3:
+            return {v_[0], v_[1], v_[2]};
+        case 4:
+            return {v_[1], v_[2], v_[3]};
+        case 12:
+            return {v_[9], v_[10], v_[11]};
+        case 16:
+            return {v_[12], v_[13], v_[14]};
+        default:
+            return {};
     }
 }
 
-ZVCoor4D ZVMatrix::GetOffset4() const { return {GetOffset(), 1.0}; }
+ZVCoor4D ZVMatrix::GetOffset4() const {
+    return {GetOffset(), 1.0};
+}
 
-double ZVMatrix::GetScale() const { return count_ == 16 ? v_[15] : 1.0; }
+double ZVMatrix::GetScale() const {
+    return count_ == 16 ? v_[15] : 1.0;
+}
 
 namespace {
 bool RowsOrthonormal(const double* r0, const double* r1, const double* r2, double tol) {
     auto dot = [](const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
     return std::fabs(dot(r0, r0) - 1) <= tol && std::fabs(dot(r1, r1) - 1) <= tol &&
-           std::fabs(dot(r2, r2) - 1) <= tol && std::fabs(dot(r0, r1)) <= tol && std::fabs(dot(r0, r2)) <= tol &&
-           std::fabs(dot(r1, r2)) <= tol;
+           std::fabs(dot(r2, r2) - 1) <= tol && std::fabs(dot(r0, r1)) <= tol &&
+           std::fabs(dot(r0, r2)) <= tol && std::fabs(dot(r1, r2)) <= tol;
 }
 }  // namespace
 
@@ -222,107 +264,207 @@ bool ZVMatrix::IsRigidTransform() const {
         case 0:
         case 1:
         case 3:
-        case 4: return true;
+        case 4:
+            return true;
         case 9:
-        case 12: return RowsOrthonormal(&v_[0], &v_[3], &v_[6], 1e-4);
+        case 12:
+            return RowsOrthonormal(&v_[0], &v_[3], &v_[6], 1e-4);
         case 16:
             return RowsOrthonormal(&v_[0], &v_[4], &v_[8], 1e-4) && v_[3] == 0.0 && v_[7] == 0.0 &&
                    v_[11] == 0.0 && v_[15] == 1.0;
-        default: return false;
+        default:
+            return false;
     }
 }
 
 // ---- Applying ----
 
-void ZVMatrix::Multiply(ZVCoord& p) const { Multiply(std::span<ZVCoord>(&p, 1)); }
-void ZVMatrix::Divide(ZVCoord& p) const { Divide(std::span<ZVCoord>(&p, 1)); }
-void ZVMatrix::VectorMultiply(ZVCoord& v) const { VectorMultiply(std::span<ZVCoord>(&v, 1)); }
-void ZVMatrix::VectorDivide(ZVCoord& v) const { VectorDivide(std::span<ZVCoord>(&v, 1)); }
+namespace {
+
+// Point kernels of the general forms; shared by the single-point and the array paths so that both give
+// the same bits.
+inline void Linear9(const double* m, double& x, double& y, double& z) {
+    const double a = x, b = y, c = z;
+    x = a * m[0] + b * m[3] + c * m[6];
+    y = a * m[1] + b * m[4] + c * m[7];
+    z = a * m[2] + b * m[5] + c * m[8];
+}
+
+inline void Full16(const double* m, double& x, double& y, double& z, bool translate) {
+    const double a = x, b = y, c = z;
+    x = a * m[0] + b * m[4] + c * m[8];
+    y = a * m[1] + b * m[5] + c * m[9];
+    z = a * m[2] + b * m[6] + c * m[10];
+    if (translate) x += m[12], y += m[13], z += m[14];
+    const double w = a * m[3] + b * m[7] + c * m[11] + m[15];
+    if (w != 1.0 && w != 0.0) x /= w, y /= w, z /= w;
+}
+
+// A view code fixed at compile time, so that a batch through a view is a plain permutation per point.
+template <int Code, bool Inverse>
+void ViewLoop(std::span<ZVCoord> pts, const double* t) {
+    for (ZVCoord& p : pts) {
+        double x = p.x(), y = p.y(), z = p.z();
+        if constexpr (Inverse) {
+            if (t) x -= t[0], y -= t[1], z -= t[2];
+            ApplyViewInverse(Code, x, y, z);
+        } else {
+            ApplyView(Code, x, y, z);
+            if (t) x += t[0], y += t[1], z += t[2];
+        }
+        p.SetValues(x, y, z);
+    }
+}
+
+// t: the offset to add after (or subtract before, inverse) the view mapping; null for none.
+template <bool Inverse>
+void ViewBatch(int code, std::span<ZVCoord> pts, const double* t) {
+    switch (code) {
+        case 1:
+            ViewLoop<1, Inverse>(pts, t);
+            break;
+        case 2:
+            ViewLoop<2, Inverse>(pts, t);
+            break;
+        case 3:
+            ViewLoop<3, Inverse>(pts, t);
+            break;
+        case 4:
+            ViewLoop<4, Inverse>(pts, t);
+            break;
+        case 5:
+            ViewLoop<5, Inverse>(pts, t);
+            break;
+        case 6:
+            ViewLoop<6, Inverse>(pts, t);
+            break;
+        case 7:
+            ViewLoop<7, Inverse>(pts, t);
+            break;
+        case 8:
+            ViewLoop<8, Inverse>(pts, t);
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+void ZVMatrix::Multiply(ZVCoord& p) const {
+    const double* m = v_.data();
+    double x = p.x(), y = p.y(), z = p.z();
+    switch (count_) {
+        case 1:
+        case 4: {
+            const int code = ViewCode();
+            if (code == 0) return;
+            ApplyView(code, x, y, z);
+            if (count_ == 4) x += m[1], y += m[2], z += m[3];
+            break;
+        }
+        case 3:
+            x += m[0], y += m[1], z += m[2];
+            break;
+        case 9:
+            Linear9(m, x, y, z);
+            break;
+        case 12:
+            Linear9(m, x, y, z);
+            x += m[9], y += m[10], z += m[11];
+            break;
+        case 16:
+            Full16(m, x, y, z, true);
+            break;
+        default:
+            return;  // identity, or a damaged form
+    }
+    p.SetValues(x, y, z);
+}
+
+void ZVMatrix::VectorMultiply(ZVCoord& v) const {
+    const double* m = v_.data();
+    double x = v.x(), y = v.y(), z = v.z();
+    switch (count_) {
+        case 1:
+        case 4: {
+            const int code = ViewCode();
+            if (code == 0) return;
+            ApplyView(code, x, y, z);
+            break;
+        }
+        case 9:
+        case 12:
+            Linear9(m, x, y, z);
+            break;
+        case 16:
+            Full16(m, x, y, z, false);
+            break;
+        default:
+            return;  // identity, offset, or a damaged form
+    }
+    v.SetValues(x, y, z);
+}
+
+void ZVMatrix::Divide(ZVCoord& p) const {
+    Divide(std::span<ZVCoord>(&p, 1));
+}
+void ZVMatrix::VectorDivide(ZVCoord& v) const {
+    VectorDivide(std::span<ZVCoord>(&v, 1));
+}
 
 // The form is decided once per array, so that a batch through a short form costs what the form costs.
 void ZVMatrix::Multiply(std::span<ZVCoord> pts) const {
     const double* m = v_.data();
     switch (count_) {
         case 1:
-        case 4: {
-            const int code = ViewCode();
-            if (code == 0) return;
-            const double tx = count_ == 4 ? m[1] : 0.0, ty = count_ == 4 ? m[2] : 0.0,
-                         tz = count_ == 4 ? m[3] : 0.0;
-            for (ZVCoord& p : pts) {
-                double x = p.x(), y = p.y(), z = p.z();
-                ApplyView(code, x, y, z);
-                if (count_ == 4) p.SetValues(x + tx, y + ty, z + tz);
-                else p.SetValues(x, y, z);
-            }
+            ViewBatch<false>(ViewCode(), pts, nullptr);
             break;
-        }
+        case 4:
+            ViewBatch<false>(ViewCode(), pts, m + 1);
+            break;
         case 3:
             for (ZVCoord& p : pts) p.SetValues(p.x() + m[0], p.y() + m[1], p.z() + m[2]);
             break;
         case 9:
             for (ZVCoord& p : pts) {
-                const double x = p.x(), y = p.y(), z = p.z();
-                p.SetValues(x * m[0] + y * m[3] + z * m[6], x * m[1] + y * m[4] + z * m[7],
-                            x * m[2] + y * m[5] + z * m[8]);
+                double x = p.x(), y = p.y(), z = p.z();
+                Linear9(m, x, y, z);
+                p.SetValues(x, y, z);
             }
             break;
         case 12:
             for (ZVCoord& p : pts) {
-                const double x = p.x(), y = p.y(), z = p.z();
-                p.SetValues(x * m[0] + y * m[3] + z * m[6] + m[9], x * m[1] + y * m[4] + z * m[7] + m[10],
-                            x * m[2] + y * m[5] + z * m[8] + m[11]);
+                double x = p.x(), y = p.y(), z = p.z();
+                Linear9(m, x, y, z);
+                p.SetValues(x + m[9], y + m[10], z + m[11]);
             }
             break;
         case 16:
             for (ZVCoord& p : pts) {
-                const double x = p.x(), y = p.y(), z = p.z();
-                double rx = x * m[0] + y * m[4] + z * m[8] + m[12];
-                double ry = x * m[1] + y * m[5] + z * m[9] + m[13];
-                double rz = x * m[2] + y * m[6] + z * m[10] + m[14];
-                const double w = x * m[3] + y * m[7] + z * m[11] + m[15];
-                if (w != 1.0 && w != 0.0) rx /= w, ry /= w, rz /= w;
-                p.SetValues(rx, ry, rz);
+                double x = p.x(), y = p.y(), z = p.z();
+                Full16(m, x, y, z, true);
+                p.SetValues(x, y, z);
             }
             break;
-        default: break;  // identity, or a damaged form
+        default:
+            break;  // identity, or a damaged form
     }
 }
 
 void ZVMatrix::VectorMultiply(std::span<ZVCoord> vs) const {
-    const double* m = v_.data();
     switch (count_) {
         case 1:
-        case 4: {
-            const int code = ViewCode();
-            if (code == 0) return;
-            for (ZVCoord& p : vs) {
-                double x = p.x(), y = p.y(), z = p.z();
-                ApplyView(code, x, y, z);
-                p.SetValues(x, y, z);
-            }
+        case 4:
+            ViewBatch<false>(ViewCode(), vs, nullptr);
             break;
-        }
         case 9:
         case 12:
-            for (ZVCoord& p : vs) {
-                const double x = p.x(), y = p.y(), z = p.z();
-                p.SetValues(x * m[0] + y * m[3] + z * m[6], x * m[1] + y * m[4] + z * m[7],
-                            x * m[2] + y * m[5] + z * m[8]);
-            }
-            break;
         case 16:
-            for (ZVCoord& p : vs) {
-                const double x = p.x(), y = p.y(), z = p.z();
-                double rx = x * m[0] + y * m[4] + z * m[8];
-                double ry = x * m[1] + y * m[5] + z * m[9];
-                double rz = x * m[2] + y * m[6] + z * m[10];
-                const double w = x * m[3] + y * m[7] + z * m[11] + m[15];
-                if (w != 1.0 && w != 0.0) rx /= w, ry /= w, rz /= w;
-                p.SetValues(rx, ry, rz);
-            }
+            for (ZVCoord& v : vs) VectorMultiply(v);
             break;
-        default: break;  // identity, offset, or a damaged form
+        default:
+            break;  // identity, offset, or a damaged form
     }
 }
 
@@ -330,18 +472,11 @@ void ZVMatrix::Divide(std::span<ZVCoord> pts) const {
     const double* m = v_.data();
     switch (count_) {
         case 1:
-        case 4: {
-            const int code = ViewCode();
-            if (code == 0) return;
-            const double tx = count_ == 4 ? m[1] : 0.0, ty = count_ == 4 ? m[2] : 0.0,
-                         tz = count_ == 4 ? m[3] : 0.0;
-            for (ZVCoord& p : pts) {
-                double x = p.x() - tx, y = p.y() - ty, z = p.z() - tz;
-                ApplyViewInverse(code, x, y, z);
-                p.SetValues(x, y, z);
-            }
+            ViewBatch<true>(ViewCode(), pts, nullptr);
             break;
-        }
+        case 4:
+            ViewBatch<true>(ViewCode(), pts, m + 1);
+            break;
         case 3:
             for (ZVCoord& p : pts) p.SetValues(p.x() - m[0], p.y() - m[1], p.z() - m[2]);
             break;
@@ -353,23 +488,17 @@ void ZVMatrix::Divide(std::span<ZVCoord> pts) const {
             inverse.Multiply(pts);
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 
 void ZVMatrix::VectorDivide(std::span<ZVCoord> vs) const {
     switch (count_) {
         case 1:
-        case 4: {
-            const int code = ViewCode();
-            if (code == 0) return;
-            for (ZVCoord& p : vs) {
-                double x = p.x(), y = p.y(), z = p.z();
-                ApplyViewInverse(code, x, y, z);
-                p.SetValues(x, y, z);
-            }
+        case 4:
+            ViewBatch<true>(ViewCode(), vs, nullptr);
             break;
-        }
         case 9:
         case 12:
         case 16: {
@@ -380,7 +509,8 @@ void ZVMatrix::VectorDivide(std::span<ZVCoord> vs) const {
             inverse.VectorMultiply(vs);
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -393,8 +523,12 @@ void ZVMatrix::Multiply(ZVCoor4D& p) const {
     double x = p.x() * w, y = p.y() * w, z = p.z() * w;
     double newW = w;
     switch (count_) {
-        case 1: ApplyView(code, x, y, z); break;
-        case 3: x += w * m[0], y += w * m[1], z += w * m[2]; break;
+        case 1:
+            ApplyView(code, x, y, z);
+            break;
+        case 3:
+            x += w * m[0], y += w * m[1], z += w * m[2];
+            break;
         case 4:
             ApplyView(code, x, y, z);
             x += w * m[1], y += w * m[2], z += w * m[3];
@@ -416,7 +550,8 @@ void ZVMatrix::Multiply(ZVCoor4D& p) const {
             newW = a * m[3] + b * m[7] + c * m[11] + w * m[15];
             break;
         }
-        default: break;
+        default:
+            break;
     }
     p.SetValues(x, y, z, newW);
     p /= newW;
@@ -447,7 +582,8 @@ void ZVMatrix::Divide(ZVCoor4D& p) const {
             inverse.Multiply(p);
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -459,7 +595,8 @@ void ZVMatrix::Product16(const ZVMatrix& other) {
     other.GetValues(b);
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j)
-            c[i * 4 + j] = a[i * 4] * b[j] + a[i * 4 + 1] * b[4 + j] + a[i * 4 + 2] * b[8 + j] + a[i * 4 + 3] * b[12 + j];
+            c[i * 4 + j] = a[i * 4] * b[j] + a[i * 4 + 1] * b[4 + j] + a[i * 4 + 2] * b[8 + j] +
+                           a[i * 4 + 3] * b[12 + j];
     Set16(c);
     Optimize();
 }
@@ -593,8 +730,11 @@ void ZVMatrix::Invert() {
     if (!IsValidForm(*this)) return;
     double* m = v_.data();
     switch (count_) {
-        case 0: break;
-        case 3: m[0] = -m[0], m[1] = -m[1], m[2] = -m[2]; break;
+        case 0:
+            break;
+        case 3:
+            m[0] = -m[0], m[1] = -m[1], m[2] = -m[2];
+            break;
         case 1: {
             View3x3(ViewCode(), m);
             Transpose3x3(m);
@@ -646,7 +786,8 @@ void ZVMatrix::Invert() {
             m[15] = 1.0 / w;
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 

@@ -29,11 +29,16 @@ public:
     static inline const double Cos35 = std::cos(std::acos(-1.0) * 0.19591327600000003);
     static inline const double Sin35 = std::sin(std::acos(-1.0) * 0.19591327600000003);
     static inline const std::array<double, 9> adIsoValues = {
-        Cos45, Sin45, 0.0, -Sin35 * Cos45, Sin35 * Sin45, Cos35, Cos35 * Cos45, -Cos35 * Sin45, Sin35};
-    static inline const std::array<double, 9> adAxoValues = {
-        Cos45 * Cos45, -Sin45 * Cos45 - Sin45 * Sin45 * Cos45, Sin45 * Sin45 - Sin45 * Cos45 * Cos45,
-        Sin45 * Cos45, Cos45 * Cos45 - Sin45 * Sin45 * Sin45, -Sin45 * Cos45 - Sin45 * Sin45 * Cos45,
-        Sin45,         Sin45 * Cos45,                          Cos45 * Cos45};
+        Cos45, Sin45, 0.0, -Sin35* Cos45, Sin35* Sin45, Cos35, Cos35* Cos45, -Cos35* Sin45, Sin35};
+    static inline const std::array<double, 9> adAxoValues = {Cos45 * Cos45,
+                                                             -Sin45* Cos45 - Sin45* Sin45* Cos45,
+                                                             Sin45* Sin45 - Sin45* Cos45* Cos45,
+                                                             Sin45* Cos45,
+                                                             Cos45* Cos45 - Sin45* Sin45* Sin45,
+                                                             -Sin45* Cos45 - Sin45* Sin45* Cos45,
+                                                             Sin45,
+                                                             Sin45* Cos45,
+                                                             Cos45* Cos45};
     // "Top", "Front", "Back", "Bottom", "Right", "Left", "Isometric", "Axonometric"; "" for anything else.
     static const char* ViewName(int code);
 

@@ -17,16 +17,25 @@ void ZVMatrix::Translate(const ZVCoord& v) {
             m[1] = v.x(), m[2] = v.y(), m[3] = v.z();
             SetCount(4);
             break;
-        case 3: m[0] += v.x(), m[1] += v.y(), m[2] += v.z(); break;
-        case 4: m[1] += v.x(), m[2] += v.y(), m[3] += v.z(); break;
+        case 3:
+            m[0] += v.x(), m[1] += v.y(), m[2] += v.z();
+            break;
+        case 4:
+            m[1] += v.x(), m[2] += v.y(), m[3] += v.z();
+            break;
         case 9:
             m[9] = v.x(), m[10] = v.y(), m[11] = v.z();
             SetCount(12);
             break;
-        case 12: m[9] += v.x(), m[10] += v.y(), m[11] += v.z(); break;
+        case 12:
+            m[9] += v.x(), m[10] += v.y(), m[11] += v.z();
+            break;
         // The stored translation is divided by element 15 when applied.
-        case 16: m[12] += v.x() * m[15], m[13] += v.y() * m[15], m[14] += v.z() * m[15]; break;
-        default: break;
+        case 16:
+            m[12] += v.x() * m[15], m[13] += v.y() * m[15], m[14] += v.z() * m[15];
+            break;
+        default:
+            break;
     }
 }
 
@@ -45,11 +54,20 @@ void ZVMatrix::TranslateTo(const ZVCoord& p) {
 
 void ZVMatrix::RemoveTranslation() {
     switch (count_) {
-        case 3: SetCount(0); break;
-        case 4: SetCount(1); break;
-        case 12: SetCount(9); break;
-        case 16: v_[12] = v_[13] = v_[14] = 0.0; break;
-        default: break;
+        case 3:
+            SetCount(0);
+            break;
+        case 4:
+            SetCount(1);
+            break;
+        case 12:
+            SetCount(9);
+            break;
+        case 16:
+            v_[12] = v_[13] = v_[14] = 0.0;
+            break;
+        default:
+            break;
     }
 }
 
@@ -128,20 +146,22 @@ int ZVMatrix::PlaneMatrix(const ZVCoord& normal, const ZVCoord& origin) {
     z.Normalize();
     // An x axis across the normal; near the z axis the XY-based choice would lose its length.
     ZVCoord x = (std::fabs(z.x()) >= 1.0 / 64 || std::fabs(z.y()) >= 1.0 / 64) ? ZVCoord(-z.y(), z.x(), 0)
-                                                                             : ZVCoord(z.z(), 0, -z.x());
+                                                                               : ZVCoord(z.z(), 0, -z.x());
     x.Normalize();
     if (ZVMath::CompareToZero(x.Magnitude(), 1e-8) == 0) return -1;
     ZVCoord y = z.Cross(x);
     y.Normalize();
-    const double m[12] = {x.x(), x.y(), x.z(), y.x(), y.y(), y.z(), z.x(), z.y(), z.z(),
-                          origin.x(), origin.y(), origin.z()};
+    const double m[12] = {x.x(), x.y(), x.z(), y.x(),      y.y(),      y.z(),
+                          z.x(), z.y(), z.z(), origin.x(), origin.y(), origin.z()};
     std::copy(m, m + 12, v_.begin());
     SetCount(12);
     return 0;
 }
 
 namespace {
-bool BadLinear(double v) { return !std::isfinite(v) || std::fabs(v) >= 1e10; }
+bool BadLinear(double v) {
+    return !std::isfinite(v) || std::fabs(v) >= 1e10;
+}
 
 void CleanTriple(double* t, std::string& report) {
     ZVCoord c;
@@ -150,17 +170,22 @@ void CleanTriple(double* t, std::string& report) {
     t[0] = c.x(), t[1] = c.y(), t[2] = c.z();
 }
 
-bool IsViewCode(double c) { return c >= 2.0 && c < 9.0; }  // truncates to 2..8
+bool IsViewCode(double c) {
+    return c >= 2.0 && c < 9.0;
+}  // truncates to 2..8
 }  // namespace
 
 void ZVMatrix::OnCleanObject(std::string& report) {
     double* m = v_.data();
     switch (count_) {
-        case 0: return;
+        case 0:
+            return;
         case 1:
             if (!IsViewCode(m[0])) SetCount(0);
             return;
-        case 3: CleanTriple(m, report); break;
+        case 3:
+            CleanTriple(m, report);
+            break;
         case 4:
             CleanTriple(m + 1, report);
             if (!IsViewCode(m[0])) {
@@ -186,7 +211,9 @@ void ZVMatrix::OnCleanObject(std::string& report) {
             }
             if (!std::isfinite(m[15]) || std::fabs(m[15]) > 1e10) m[15] = 1.0;
             break;
-        default: SetCount(0); return;
+        default:
+            SetCount(0);
+            return;
     }
     Optimize();
 }

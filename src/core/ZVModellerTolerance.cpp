@@ -7,11 +7,17 @@ namespace {
 std::atomic<double> g_resabs{1e-6};
 std::atomic<double> g_resfit{1e-3};
 
-bool Usable(double v) { return v > 0.0 && std::isfinite(v); }
+bool Usable(double v) {
+    return v > 0.0 && std::isfinite(v);
+}
 }  // namespace
 
-double ZVModellerTolerance::SPAresabs() { return g_resabs.load(std::memory_order_relaxed); }
-double ZVModellerTolerance::SPAresfit() { return g_resfit.load(std::memory_order_relaxed); }
+double ZVModellerTolerance::SPAresabs() {
+    return g_resabs.load(std::memory_order_relaxed);
+}
+double ZVModellerTolerance::SPAresfit() {
+    return g_resfit.load(std::memory_order_relaxed);
+}
 
 bool ZVModellerTolerance::SetSPAresabs(double value) {
     if (!Usable(value)) return false;

@@ -10,14 +10,19 @@
 #include "core/ZVModellerTolerance.h"
 
 namespace {
-ZVError Refused(const char* what) { return ZVError{29, what}; }
-bool Finite(const ZVCoord& v) { return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z()); }
+ZVError Refused(const char* what) {
+    return ZVError{29, what};
+}
+bool Finite(const ZVCoord& v) {
+    return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
+}
 }  // namespace
 
 ZVResult<gp_Dir> ZVGeomConvert::ToDir(const ZVCoord& v) {
     // The same length test gp_Dir makes before it would throw.
     const double length = std::sqrt(v.x() * v.x() + v.y() * v.y() + v.z() * v.z());
-    if (!Finite(v) || !(length > gp::Resolution())) return Refused("a direction needs a finite vector of some length");
+    if (!Finite(v) || !(length > gp::Resolution()))
+        return Refused("a direction needs a finite vector of some length");
     return gp_Dir(v.x(), v.y(), v.z());
 }
 

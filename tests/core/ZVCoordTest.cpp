@@ -66,8 +66,8 @@ TEST(ZVCoord, NormalizeGivesUnitLengthAndLeavesZeroVector) {
 }
 
 TEST(ZVCoord, EqualityHasNoToleranceBeyondTwoToMinus51) {
-    EXPECT_TRUE(ZVCoord(1, 2, 3) == ZVCoord(1, 2, 3.0000000000000004));   // 2^-51 apart
-    EXPECT_FALSE(ZVCoord(1, 2, 3) == ZVCoord(1, 2, 3.000000000000001));   // 2^-50 apart
+    EXPECT_TRUE(ZVCoord(1, 2, 3) == ZVCoord(1, 2, 3.0000000000000004));  // 2^-51 apart
+    EXPECT_FALSE(ZVCoord(1, 2, 3) == ZVCoord(1, 2, 3.000000000000001));  // 2^-50 apart
     EXPECT_TRUE(ZVCoord(1, 2, 3) != ZVCoord(1, 2, 3.000000000000001));
     EXPECT_FALSE(ZVCoord(kNaN, 0, 0) == ZVCoord(kNaN, 0, 0));
 }

@@ -175,12 +175,15 @@ TEST(ZVMathFrames, CircleThroughThreePoints) {
 TEST(ZVMathFrames, ArcThroughThreePointsEndsAtTheThird) {
     double r = 0, start = -1, end = -1;
     ZVMatrix m;
-    ASSERT_EQ(ZVMath::ArcThreePoints(ZVCoord(1, 0, 0), ZVCoord(0, 1, 0), ZVCoord(-1, 0, 0), r, start, end, m), 0);
+    ASSERT_EQ(ZVMath::ArcThreePoints(ZVCoord(1, 0, 0), ZVCoord(0, 1, 0), ZVCoord(-1, 0, 0), r, start, end, m),
+              0);
     EXPECT_EQ(start, 0.0);
     EXPECT_NEAR(end, M_PI, kTol);
-    ASSERT_EQ(ZVMath::ArcThreePoints(ZVCoord(1, 0, 0), ZVCoord(-1, 0, 0), ZVCoord(0, -1, 0), r, start, end, m), 0);
+    ASSERT_EQ(
+        ZVMath::ArcThreePoints(ZVCoord(1, 0, 0), ZVCoord(-1, 0, 0), ZVCoord(0, -1, 0), r, start, end, m), 0);
     EXPECT_NEAR(end, 1.5 * M_PI, kTol);
-    EXPECT_EQ(ZVMath::ArcThreePoints(ZVCoord(0, 0, 0), ZVCoord(1, 0, 0), ZVCoord(2, 0, 0), r, start, end, m), 2);
+    EXPECT_EQ(ZVMath::ArcThreePoints(ZVCoord(0, 0, 0), ZVCoord(1, 0, 0), ZVCoord(2, 0, 0), r, start, end, m),
+              2);
 }
 
 TEST(ZVMathFrames, PlanarityUsesTheModellerTolerance) {

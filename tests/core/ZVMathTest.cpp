@@ -59,8 +59,8 @@ TEST(ZVMath, DivideDoublesRefusesQuotientsThatOverflowOrDivideByZero) {
         double a, b;
         int want;
     };
-    const Case cases[] = {{1, 0, 1},     {1e300, 1e-300, 1}, {6, 3, 0},       {1, 2.2250738585072014e-308, 1},
-                          {kInf, 1, 1},  {1, kNaN, 1},       {-1e10, -2, 0}, {1e-200, 1e200, 1}};
+    const Case cases[] = {{1, 0, 1},    {1e300, 1e-300, 1}, {6, 3, 0},      {1, 2.2250738585072014e-308, 1},
+                          {kInf, 1, 1}, {1, kNaN, 1},       {-1e10, -2, 0}, {1e-200, 1e200, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.a << " / " << c.b);
         EXPECT_EQ(ZVMath::DivideDoubles(c.a, c.b), c.want);
@@ -123,8 +123,9 @@ TEST(ZVMath, RoundAngleSnapsOnlyNearQuarterTurns) {
         double in;
         double want;
     };
-    const Case cases[] = {{M_PI / 2 + 1e-8, ZVMath::PI0_5}, {2 * M_PI - 1e-8, 0.0},  {0.3, 0.3},
-                          {-M_PI / 2, ZVMath::PI1_5},        {M_PI + 1e-7, ZVMath::PI}, {M_PI / 2 + 1e-6, M_PI / 2 + 1e-6}};
+    const Case cases[] = {
+        {M_PI / 2 + 1e-8, ZVMath::PI0_5}, {2 * M_PI - 1e-8, 0.0},    {0.3, 0.3},
+        {-M_PI / 2, ZVMath::PI1_5},       {M_PI + 1e-7, ZVMath::PI}, {M_PI / 2 + 1e-6, M_PI / 2 + 1e-6}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.in);
         double a = c.in;
@@ -136,7 +137,7 @@ TEST(ZVMath, RoundAngleSnapsOnlyNearQuarterTurns) {
 TEST(ZVMath, Atan3AndAngleRanges) {
     EXPECT_EQ(ZVMath::atan3(0, 0), 0.0);
     EXPECT_DOUBLE_EQ(ZVMath::atan3(-1, 0), 1.5 * M_PI);
-    EXPECT_TRUE(ZVMath::IsAngleBetween(0.1, 6.0, 0.5));   // range through zero
+    EXPECT_TRUE(ZVMath::IsAngleBetween(0.1, 6.0, 0.5));  // range through zero
     EXPECT_FALSE(ZVMath::IsAngleBetween(3.0, 6.0, 0.5));
     EXPECT_TRUE(ZVMath::IsAngleBetween(0.5 + 1e-8, 0.2, 0.5));  // end within MinAngleRad
     EXPECT_FALSE(ZVMath::IsAngleBetween(0.5 + 1e-6, 0.2, 0.5));
@@ -149,8 +150,8 @@ TEST(ZVMath, DegreesMinutesSecondsRoundAndCarry) {
         double degrees;
         int deg, min, sec;
     };
-    const Case cases[] = {{10.5, 10, 30, 0}, {10.99999999, 11, 0, 0}, {45, 45, 0, 0}, {12.345, 12, 20, 42},
-                          {kNaN, 0, 0, 0},   {1e20, 0, 0, 0}};
+    const Case cases[] = {{10.5, 10, 30, 0},    {10.99999999, 11, 0, 0}, {45, 45, 0, 0},
+                          {12.345, 12, 20, 42}, {kNaN, 0, 0, 0},         {1e20, 0, 0, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.degrees);
         int d = -1, m = -1, s = -1;
@@ -171,7 +172,7 @@ TEST(ZVMath, RoundDecimalPlacesRoundsThroughTheShownText) {
         int places;
         double want;
     };
-    const Case cases[] = {{2.345, 2, 2.35}, {2.344, 2, 2.34}, {7, 0, 7},       {0.5, 0, 1},
+    const Case cases[] = {{2.345, 2, 2.35}, {2.344, 2, 2.34},     {7, 0, 7},       {0.5, 0, 1},
                           {1.995, 2, 2.0},  {3.14159, 4, 3.1416}, {-1.5, 1, -1.5}, {2.5, 13, 2.5}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << " to " << c.places);
@@ -203,8 +204,10 @@ TEST(ZVMath, ScaleFactorsBetweenUnits) {
         SCOPED_TRACE(testing::Message() << int(c.from) << " -> " << int(c.to));
         double factor = -1;
         EXPECT_EQ(ZVMath::GetScaleFactor(factor, c.from, c.to, c.customFrom, c.customTo), c.result);
-        if (c.result == 0) EXPECT_NEAR(factor, c.factor, 1e-12 * c.factor);
-        else EXPECT_EQ(factor, -1.0);
+        if (c.result == 0)
+            EXPECT_NEAR(factor, c.factor, 1e-12 * c.factor);
+        else
+            EXPECT_EQ(factor, -1.0);
     }
     double v = 2;
     ZVMath::UnitConversion(v, ZVMath::kInch, ZVMath::kMillimetre);

@@ -12,7 +12,9 @@ namespace {
 constexpr double kTol = 1e-12;
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-std::vector<double> Stored(const ZVMatrix& m) { return {m.StoredValues().begin(), m.StoredValues().end()}; }
+std::vector<double> Stored(const ZVMatrix& m) {
+    return {m.StoredValues().begin(), m.StoredValues().end()};
+}
 
 ZVMatrix Raw(std::vector<double> values) {
     ZVMatrix m;
@@ -54,15 +56,18 @@ TEST(ZVMatrix, ConstructionOptimizesToTheShortestForm) {
         {"identity and tiny offset", {1, 0, 0, 0, 1, 0, 0, 0, 1, 5e-11, 0, 0}, {}},
         {"right view and offset", {0, 1, 0, 0, 0, 1, 1, 0, 0, 1, 2, 3}, {5, 1, 2, 3}},
         {"view and tiny offset", {0, 1, 0, 0, 0, 1, 1, 0, 0, 1e-11, 0, 0}, {5}},
-        {"general with tiny offset", {0.6, 0.8, 0, -0.8, 0.6, 0, 0, 0, 1, 1e-11, 0, 0},
+        {"general with tiny offset",
+         {0.6, 0.8, 0, -0.8, 0.6, 0, 0, 0, 1, 1e-11, 0, 0},
          {0.6, 0.8, 0, -0.8, 0.6, 0, 0, 0, 1}},
         {"one value holding 1", {1}, {}},
         {"offset of zero", {0, 0, 1e-11}, {}},
         {"view code 1 with zero offset", {1, 0, 0, 0}, {}},
         {"4x4 affine", {1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0, 7, 8, 9, 1}, {2, 7, 8, 9}},
-        {"4x4 with a divisor", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0.5},
+        {"4x4 with a divisor",
+         {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0.5},
          {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0.5}},
-        {"isometric is never recognised", {ZVMatrix::adIsoValues.begin(), ZVMatrix::adIsoValues.end()},
+        {"isometric is never recognised",
+         {ZVMatrix::adIsoValues.begin(), ZVMatrix::adIsoValues.end()},
          {ZVMatrix::adIsoValues.begin(), ZVMatrix::adIsoValues.end()}},
     };
     for (const Case& c : cases) {
@@ -76,7 +81,8 @@ TEST(ZVMatrix, StandardViewsMapPointsAsTabled) {
         int code;
         ZVCoord want;  // image of (1, 2, 3)
     };
-    const Case cases[] = {{2, {1, -3, 2}}, {3, {-1, 3, 2}}, {4, {1, -2, -3}}, {5, {3, 1, 2}}, {6, {-3, -1, 2}}};
+    const Case cases[] = {
+        {2, {1, -3, 2}}, {3, {-1, 3, 2}}, {4, {1, -2, -3}}, {5, {3, 1, 2}}, {6, {-3, -1, 2}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(ZVMatrix::ViewName(c.code));
         const ZVMatrix m = View(c.code);
@@ -453,7 +459,8 @@ TEST(ZVMatrix, CleanRepairsDamagedStoredValues) {
         {"12 with bad linear part", {kNaN, 0, 0, 0, 1, 0, 0, 0, 1, 1, 2, 3}, {1, 2, 3}},
         {"12 with bad translation", {0, 1, 0, 0, 0, 1, 1, 0, 0, kNaN, 0, 0}, {5}},
         {"16 with bad divisor", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 4, 5, 6, kNaN}, {4, 5, 6}},
-        {"16 with bad projective column", {1, 0, 0, kNaN, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 2},
+        {"16 with bad projective column",
+         {1, 0, 0, kNaN, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 2},
          {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 2}},
         {"no form", {1, 2}, {}},
     };

@@ -105,8 +105,7 @@ TEST(ZVGeomConvert, RigidMatricesRoundTripThroughTheModeller) {
 // out on the wrong side. The mirror must reach the modeller as a negative scale.
 TEST(ZVGeomConvert, MirrorReachesTheModellerAsNegativeScale) {
     const ZVMatrix mirrors[] = {
-        Raw({-1, 0, 0, 0, 1, 0, 0, 0, 1}),
-        Raw({1, 0, 0, 0, 1, 0, 0, 0, -1, 2, 3, 4}),
+        Raw({-1, 0, 0, 0, 1, 0, 0, 0, 1}), Raw({1, 0, 0, 0, 1, 0, 0, 0, -1, 2, 3, 4}),
         Raw({0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 5, 0, 0, 0.5}),  // swap of x and y, scaled by 2
     };
     for (const ZVMatrix& m : mirrors) {
