@@ -8,7 +8,20 @@
 
 #include "base/ZVNumText.h"
 
+#include <algorithm>
+
 namespace {
+constexpr std::array<unsigned, 16> WhiteColors() {
+    std::array<unsigned, 16> colors{};
+    colors.fill(0xFFFFFF);
+    return colors;
+}
+
+std::vector<std::string>& AboutList() {
+    static std::vector<std::string> modules;
+    return modules;
+}
+
 struct Services {
     // Declared in the order they may use each other: the recorder is closed first on reset.
     std::unique_ptr<ZVSettingsStore> settings;
@@ -40,6 +53,7 @@ int ZVWinApp::s_nSystemCursorWidth = 32;
 bool ZVWinApp::s_bWarnOnDelete = true;
 bool ZVWinApp::s_bTimeStampEnabled = true;
 int ZVWinApp::s_nDBLock = 0;
+std::array<unsigned, 16> ZVWinApp::s_customColors = WhiteColors();
 bool ZVWinApp::s_bSelList = true;
 bool ZVWinApp::s_bLineExtend = false;
 bool ZVWinApp::s_bQuickTrim = false;
@@ -80,6 +94,8 @@ void ZVWinApp::Reset() {
     s_nSystemCursorWidth = 32;
     s_bWarnOnDelete = s_bTimeStampEnabled = true;
     s_nDBLock = 0;
+    s_customColors = WhiteColors();
+    AboutList().clear();
     s_bSelList = true;
     s_bLineExtend = s_bQuickTrim = false;
 }
@@ -119,4 +135,18 @@ void ZVWinApp::SetDimAssociativity(int mode, bool colorNonAssoc, bool underlineN
     if (mode >= 0 && mode <= 2) s_nDimAssociativity = mode;
     s_bColorNonAssocDims = colorNonAssoc;
     s_bUnderlineNonAssocDims = underlineNonAssoc;
+}
+
+void ZVWinApp::AddOtherAboutDll(const std::string& module) {
+    std::vector<std::string>& list = AboutList();
+    if (std::find(list.begin(), list.end(), module) == list.end()) list.push_back(module);
+}
+
+void ZVWinApp::RemoveOtherAboutDll(const std::string& module) {
+    std::vector<std::string>& list = AboutList();
+    list.erase(std::remove(list.begin(), list.end(), module), list.end());
+}
+
+const std::vector<std::string>& ZVWinApp::OtherAboutDlls() {
+    return AboutList();
 }

@@ -8,6 +8,7 @@
 #include "services/CKeyData.h"
 #include "services/ZVTextArg.h"
 
+#include <array>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -169,6 +170,12 @@ public:
     static bool DimsMustBeAttached() { return s_nDimAssociativity != 2; }
     static bool ColorNonAssocDims() { return s_bColorNonAssocDims; }
     static bool UnderlineNonAssocDims() { return s_bUnderlineNonAssocDims; }
+
+    // ---- the About list of further module names (no duplicates) and the colour dialogs' own colours
+    static void AddOtherAboutDll(const std::string& module);
+    static void RemoveOtherAboutDll(const std::string& module);
+    static const std::vector<std::string>& OtherAboutDlls();
+    static std::array<unsigned, 16> s_customColors;  // 0x00BBGGRR, white until the user picks
 
     // ---- flags read at start-up from "Misc", "DontWarn" and "PrintConfig"
     static bool s_bMaintainDefaults;

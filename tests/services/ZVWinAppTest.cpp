@@ -198,6 +198,18 @@ TEST(ZVWinApp, WithoutServicesReadsGiveDefaultsAndWritesFail) {
     EXPECT_EQ(ZVWinApp::GetPath("Macro", folder), -1);
 }
 
+TEST(ZVWinApp, AboutListHoldsEachModuleOnce) {
+    ZVWinApp::Reset();
+    ZVWinApp::AddOtherAboutDll("dwgdxf.so");
+    ZVWinApp::AddOtherAboutDll("iges.so");
+    ZVWinApp::AddOtherAboutDll("dwgdxf.so");
+    EXPECT_EQ(ZVWinApp::OtherAboutDlls(), (std::vector<std::string>{"dwgdxf.so", "iges.so"}));
+    ZVWinApp::RemoveOtherAboutDll("dwgdxf.so");
+    EXPECT_EQ(ZVWinApp::OtherAboutDlls(), std::vector<std::string>{"iges.so"});
+    EXPECT_EQ(ZVWinApp::s_customColors[15], 0xFFFFFFu);
+    ZVWinApp::Reset();
+}
+
 TEST(ZVWinApp, FullProductNamePadsTheVersion) {
     ZVWinApp::Reset();
     ZVWinApp::s_nVersion[0] = 2;
