@@ -4,8 +4,8 @@
 // here treats recorded text as a format. The file is flushed and closed when recording stops or the
 // recorder goes away, so no recorded line is lost at exit.
 #include "base/ZVResult.h"
+#include "services/ZVStdioFile.h"
 
-#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -15,7 +15,6 @@ public:
     static constexpr unsigned kPauseCommand = 43570;   // pause/resume
 
     ZVMacroRecorder() = default;
-    ~ZVMacroRecorder();
     ZVMacroRecorder(const ZVMacroRecorder&) = delete;
     ZVMacroRecorder& operator=(const ZVMacroRecorder&) = delete;
 
@@ -39,7 +38,7 @@ public:
     int WriteDesc(unsigned commandId);
 
 private:
-    std::FILE* file_ = nullptr;
+    ZVStdioFile file_;
     bool recording_ = false;
     bool paused_ = false;
 };

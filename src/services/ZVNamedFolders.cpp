@@ -109,19 +109,27 @@ std::string ZVNamedFolders::DefaultSupportPath() const {
     return QFileInfo(installed).isDir() ? installed.toStdString() : programFolder_ + "/support";
 }
 
-std::string ZVNamedFolders::GetSupportPath() const {
-    const std::string def = DefaultSupportPath();
-    const std::string stored = settings_ ? settings_->GetString(kPaths, "Support", def) : def;
+std::string ZVNamedFolders::StoredBase(const char* name, const std::string& def) const {
+    const std::string stored = settings_ ? settings_->GetString(kPaths, name, def) : def;
     return Resolve(programFolder_, stored.empty() ? def : stored);
 }
 
-int ZVNamedFolders::SetSupportPath(const std::string& path) {
+bool ZVNamedFolders::SetBase(const char* name, const std::string& path, const std::string& def, int base) {
     const std::string trimmed = QString::fromStdString(path).trimmed().toStdString();
-    if (trimmed.empty()) return -1;
-    if (settings_) (void)settings_->PutString(kPaths, "Support", trimmed, DefaultSupportPath(), false);
+    if (trimmed.empty()) return false;
+    if (settings_) (void)settings_->PutString(kPaths, name, trimmed, def, false);
+    // Folders remembered below the old base may not exist below the new one.
     for (ZVRegisteredPath& p : paths_)
-        if (p.base == ZVRegisteredPath::Support) p.lastUsed.clear();
-    return 0;
+        if (p.base == base) p.lastUsed.clear();
+    return true;
+}
+
+std::string ZVNamedFolders::GetSupportPath() const {
+    return StoredBase("Support", DefaultSupportPath());
+}
+
+int ZVNamedFolders::SetSupportPath(const std::string& path) {
+    return SetBase("Support", path, DefaultSupportPath(), ZVRegisteredPath::Support) ? 0 : -1;
 }
 
 std::string ZVNamedFolders::DefaultUserDataPath() const {
@@ -131,18 +139,12 @@ std::string ZVNamedFolders::DefaultUserDataPath() const {
 }
 
 std::string ZVNamedFolders::GetUserDataPath() const {
-    const std::string def = DefaultUserDataPath();
-    const std::string stored = settings_ ? settings_->GetString(kPaths, "UserData", def) : def;
-    return Resolve(programFolder_, stored.empty() ? def : stored);
+    return StoredBase("UserData", DefaultUserDataPath());
 }
 
 int ZVNamedFolders::SetUserDataPath(const std::string& path) {
-    const std::string trimmed = QString::fromStdString(path).trimmed().toStdString();
-    if (trimmed.empty()) return -1;
-    if (settings_) (void)settings_->PutString(kPaths, "UserData", trimmed, DefaultUserDataPath(), false);
+    if (!SetBase("UserData", path, DefaultUserDataPath(), ZVRegisteredPath::UserData)) return -1;
     lastUsed_.clear();
-    for (ZVRegisteredPath& p : paths_)
-        if (p.base == ZVRegisteredPath::UserData) p.lastUsed.clear();
     return 0;
 }
 

@@ -59,6 +59,9 @@ private:
     const ZVRegisteredPath* Find(const std::string& name) const;
     ZVRegisteredPath* Find(const std::string& name);
     std::string BaseFolder(int base) const;
+    // A base folder from "Paths" (relative to the program folder), else its default.
+    std::string StoredBase(const char* name, const std::string& def) const;
+    bool SetBase(const char* name, const std::string& path, const std::string& def, int base);
     std::string DefaultSupportPath() const;
     std::string DefaultUserDataPath() const;
 

@@ -1,4 +1,4 @@
-#include "app/ZVStdioFile.h"
+#include "services/ZVStdioFile.h"
 
 #include "services/ZVWinApp.h"
 

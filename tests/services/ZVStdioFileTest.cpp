@@ -1,9 +1,9 @@
-#include "app/ZVStdioFile.h"
+#include "services/ZVStdioFile.h"
 
 #include "services/ZVLanguageCatalog.h"
 #include "services/ZVWinApp.h"
 
-#include "../services/ZVTempFolder.h"
+#include "ZVTempFolder.h"
 
 #include <gtest/gtest.h>
 
