@@ -20,11 +20,24 @@ class ZVStore;
 class g_stream;
 class g_ptr_base;
 
+struct g_forget_event;
+
+// A sub-atom that reacts when an element it holds is forgotten (a container, a pair map value):
+// its holding atom's forget passes such events on to it.
+class g_forget_listener {
+public:
+    virtual void forget(const g_forget_event& event) = 0;
+
+protected:
+    ~g_forget_listener() = default;
+};
+
 // A forgotten atom, reported to the atom that holds a pointer to it.
 struct g_forget_event {
-    GAtom* forgotten = nullptr;  // now a ghost
-    g_ptr_base* pointer = nullptr;  // the holder's pointer that reached it
-    void* via = nullptr;            // a sub-atom passing the event on (container, map value), or null
+    GAtom* forgotten = nullptr;     // now a ghost
+    g_ptr_base* pointer = nullptr;  // the pointer that reached it
+    GAtom* source = nullptr;        // the atom that holds that pointer (a node for a container)
+    g_forget_listener* via = nullptr;  // the sub-atom the event is meant for, or null
 };
 
 using g_update_callback = void (*)(GAtom* atom, void* data, void* context);
@@ -71,7 +84,9 @@ public:
     virtual void pre_old_to_new(g_stream&) {}
     virtual void post_old_to_new() {}
     virtual bool is_owned_by(const GAtom* atom) const;
-    // A pointer of this atom reached an atom that was forgotten: the default backs up and nulls it.
+    // A pointer of this atom reached an atom that was forgotten: the default passes an event meant
+    // for a sub-atom on to it, and otherwise backs up and nulls the pointer. Overrides that react
+    // themselves pass the rest on to GAtom::forget.
     virtual void forget(const g_forget_event& event);
     virtual void call_update_callbacks(void* data, bool undoing);
     virtual void ghost_to_live() {}

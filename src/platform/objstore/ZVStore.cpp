@@ -54,6 +54,10 @@ void GAtom::decrement_system_count() {
 bool GAtom::is_owned_by(const GAtom*) const { return false; }
 
 void GAtom::forget(const g_forget_event& event) {
+    if (event.via) {
+        event.via->forget(event);
+        return;
+    }
     backup();
     event.pointer->set_raw(0, 0);
 }
@@ -281,7 +285,7 @@ void ZVStore::forget(GAtom* atom) {
             for (g_ptr_base* p : hits) {
                 if (holder->ghost_) break;
                 if (p->target_store() == number_ && p->target_serial() == atom->serial_)
-                    holder->forget(g_forget_event{atom, p, nullptr});
+                    holder->forget(g_forget_event{atom, p, holder, nullptr});
             }
         }
     }

@@ -1,0 +1,302 @@
+#include "core/ZVAvlTree.h"
+
+#include "core/detail/ZVAvlAlgo.h"
+#include "core/zv_ptr_container_base.h"
+#include "platform/objstore/ZVStore.h"
+
+#include <vector>
+
+using zv::detail::AvlFirst;
+using zv::detail::AvlLast;
+
+const ZVAvlTree::GType ZVAvlTree::Type;
+
+// ---- iterator --------------------------------------------------------------------------------
+
+ZVAvlTree::iterator::iterator(const ZVAvlTree* tree) {
+    if (!tree) return;
+    if (ZVAvlTreeNode* n = tree->first_in_sequence()) {
+        tree_.set_raw(const_cast<ZVAvlTree*>(tree));
+        node_.set_raw(n);
+    }
+}
+
+ZVAvlTree::iterator::iterator(const ZVAvlTree* tree, const ZVAvlTreeNode* node, bool reverse, bool treeOrder)
+    : reverse_(reverse), treeOrder_(treeOrder) {
+    if (tree && node) {
+        tree_.set_raw(const_cast<ZVAvlTree*>(tree));
+        node_.set_raw(const_cast<ZVAvlTreeNode*>(node));
+    }
+}
+
+void ZVAvlTree::iterator::Move(bool forward) {
+    ZVAvlTreeNode* n = node();
+    if (!n) return;
+    const bool next = forward != reverse_;
+    ZVAvlTreeNode* m = treeOrder_ ? (next ? n->next_in_tree() : n->prev_in_tree())
+                                  : (next ? n->next_in_sequence() : n->prev_in_sequence());
+    node_.set_raw(m);
+    if (!m) tree_.set_raw(nullptr);
+}
+
+ZVAvlTree::iterator& ZVAvlTree::iterator::operator++() {
+    Move(true);
+    return *this;
+}
+
+ZVAvlTree::iterator& ZVAvlTree::iterator::operator--() {
+    Move(false);
+    return *this;
+}
+
+zv_ptr_base ZVAvlTree::iterator::operator*() const {
+    ZVAvlTreeNode* n = node();
+    return n ? zv_ptr_base(n->contents()) : zv_ptr_base(2);
+}
+
+// ---- tree ------------------------------------------------------------------------------------
+
+ZVAvlTree::ZVAvlTree(std::uint8_t behaviors) : behaviors_(behaviors & ~0x04) {}
+
+ZVAvlTree::~ZVAvlTree() = default;
+
+std::unique_ptr<GAtom> ZVAvlTree::copy() const {
+    std::unique_ptr<GAtom> clone = type().construct();
+    static_cast<ZVAvlTree*>(clone.get())->behaviors_ = behaviors_;
+    return clone;
+}
+
+g_callback_group& ZVAvlTree::Group() {
+    if (!callbacks_) callbacks_ = std::make_unique<g_callback_group>();
+    return *callbacks_;
+}
+
+ZVAvlTreeNode* ZVAvlTree::first_in_tree() const { return AvlFirst<ZVAvlTreeLinks>(root()); }
+ZVAvlTreeNode* ZVAvlTree::last_in_tree() const { return AvlLast<ZVAvlTreeLinks>(root()); }
+
+void ZVAvlTree::root(ZVAvlTreeNode* node) {
+    if (root_.get_even_ghost() == node) return;
+    backup();
+    root_.set_raw(node);
+}
+
+void ZVAvlTree::size(std::uint32_t n) {
+    if (n == size_) return;
+    backup();
+    size_ = n;
+}
+
+void ZVAvlTree::behaviors(std::uint8_t flags) {
+    for (ZVAvlTreeNode* n = first_in_sequence(); n; n = n->next_in_sequence()) n->behaviors(flags);
+    const std::uint8_t b = flags & ~0x04;
+    if (b == behaviors_) return;
+    backup();
+    behaviors_ = b;
+}
+
+ZVAvlTree::iterator ZVAvlTree::begin() const {
+    ZVAvlTreeNode* n = first_in_sequence();
+    remember(n);
+    return iterator(this, n, false, false);
+}
+
+ZVAvlTree::iterator ZVAvlTree::rbegin() const {
+    ZVAvlTreeNode* n = last_in_sequence();
+    remember(n);
+    return iterator(this, n, true, false);
+}
+
+ZVAvlTree::iterator ZVAvlTree::rend() const { return iterator(nullptr, nullptr, true, false); }
+
+ZVAvlTreeNode* ZVAvlTree::Search(const zv_ptr_base& e) const {
+    ZVAvlTreeNode* n = root();
+    while (n) {
+        const int c = e.compare(n->contents());
+        if (c == 0) break;
+        n = n->child(c < 0 ? -1 : 1);
+    }
+    remember(n);
+    return n;
+}
+
+ZVAvlTree::iterator ZVAvlTree::find(const zv_ptr_base& e) const {
+    if (!e.reaches_entity()) return end();
+    return iterator(this, Search(e), false, false);
+}
+
+bool ZVAvlTree::contains(const zv_ptr_base& e) const { return e.reaches_entity() && Search(e) != nullptr; }
+
+std::uint32_t ZVAvlTree::count(const zv_ptr_base& e) const {
+    if (!e.reaches_entity()) return 0;
+    ZVAvlTreeNode* hit = Search(e);
+    if (!hit) return 0;
+    // Equal elements (a tree that allows them) lie around the hit.
+    std::uint32_t n = 1;
+    for (ZVAvlTreeNode* p = hit->prev_in_tree(); p && e.compare(p->contents()) == 0; p = p->prev_in_tree()) ++n;
+    for (ZVAvlTreeNode* p = hit->next_in_tree(); p && e.compare(p->contents()) == 0; p = p->next_in_tree()) ++n;
+    return n;
+}
+
+ZVAvlTree::iterator ZVAvlTree::lower_bound(const zv_ptr_base& e) const {
+    ZVAvlTreeNode* n = e.reaches_entity() ? Search(e) : nullptr;
+    if (!n) return end();
+    for (ZVAvlTreeNode* p = n->prev_in_tree(); p && e.compare(p->contents()) == 0; p = p->prev_in_tree()) n = p;
+    remember(n);
+    return iterator(this, n, false, true);
+}
+
+ZVAvlTree::iterator ZVAvlTree::upper_bound(const zv_ptr_base& e) const {
+    ZVAvlTreeNode* n = e.reaches_entity() ? Search(e) : nullptr;
+    if (!n) return end();
+    while (n && e.compare(n->contents()) == 0) n = n->next_in_tree();
+    remember(n);
+    return iterator(this, n, false, true);
+}
+
+std::pair<ZVAvlTree::iterator, ZVAvlTree::iterator> ZVAvlTree::equal_range(const zv_ptr_base& e) const {
+    return {lower_bound(e), upper_bound(e)};
+}
+
+ZVAvlTreeNode* ZVAvlTree::new_tree_node(const zv_ptr_base& e) {
+    return molecule()->create<ZVAvlTreeNode>(this, e, behaviors_);
+}
+
+ZVAvlTreeNode* ZVAvlTree::add_without_callbacks(const zv_ptr_base& e) {
+    if (!allow_duplicates() && Search(e)) return nullptr;
+    backup();
+    ZVAvlTreeNode* n = new_tree_node(e);
+    ZVAvlTreeHead head{this};
+    if (!zv::detail::AvlInsert<ZVAvlTreeLinks>(head, n)) {
+        g_forget(n);
+        return nullptr;
+    }
+    size(size_ + 1);
+    return n;
+}
+
+std::pair<ZVAvlTree::iterator, bool> ZVAvlTree::insert(const zv_ptr_base& e) {
+    iterator where;
+    bool inserted = false;
+    if (e.reaches_entity()) insert(where, inserted, e);
+    return {where, inserted};
+}
+
+void ZVAvlTree::insert(iterator& where, bool& inserted, const zv_ptr_base& e) {
+    inserted = false;
+    if (!e.reaches_entity()) return;
+    ZVAvlTreeNode* n = add_without_callbacks(e);
+    if (!n) return;
+    g_insertion_call_data data;
+    ZVAvlTreeNode* prev = n->prev_in_sequence();
+    ZVAvlTreeNode* next = n->next_in_sequence();
+    data.kind = !prev ? 2 : next ? 3 : 1;
+    data.element = n->contents();
+    data.location_id = n->serial();
+    if (prev && next) {
+        data.relative = prev->contents();
+        data.relative_location_id = prev->serial();
+    }
+    call_element_added_callbacks(&data, 1);
+    where = iterator(this, n, false, false);
+    inserted = true;
+}
+
+g_erasure_call_data ZVAvlTree::RemovalData(ZVAvlTreeNode* node) const {
+    g_erasure_call_data data;
+    data.element = node->contents();
+    data.location_id = node->serial();
+    if (ZVAvlTreeNode* p = node->prev_in_sequence()) {
+        data.kind = 4;
+        data.relative = p->contents();
+        data.relative_location_id = p->serial();
+    } else {
+        data.kind = 2;
+    }
+    return data;
+}
+
+void ZVAvlTree::remove_node_without_callbacks(ZVAvlTreeNode* node) {
+    backup();
+    ZVAvlTreeHead head{this};
+    zv::detail::AvlRemove<ZVAvlTreeLinks>(head, node);
+    size(size_ - 1);
+    node->tree(nullptr);
+    node->clear_contents();
+    if (remembered_.get_even_ghost() == node) remember(nullptr);
+    g_forget(node);
+}
+
+void ZVAvlTree::remove_node(ZVAvlTreeNode* node) {
+    if (!node || node->tree() != this) return;
+    g_life_preserver keepNode(node);
+    g_life_preserver keepElement(node->contents().CastToGAtom());
+    g_erasure_call_data data = RemovalData(node);
+    call_element_pre_remove_callbacks(&data, 1);
+    if (node->tree() != this) return;  // a callback took it out already
+    remove_node_without_callbacks(node);
+    call_element_removed_callbacks(&data, 1);
+}
+
+void ZVAvlTree::remove_range(iterator first, const iterator& last) {
+    std::vector<g_life_preserver> keep;
+    if (behaviors_ & 0x01) {
+        keep.reserve(4);
+        for (iterator it = first; it.valid() && it != last; ++it) keep.emplace_back((*it).CastToGAtom());
+    }
+    while (first.valid() && first != last) {
+        ZVAvlTreeNode* n = first.node();
+        ++first;
+        remove_node(n);
+    }
+}
+
+void ZVAvlTree::erase(const zv_ptr_base& e) {
+    if (!e.reaches_entity()) return;
+    if (allow_duplicates()) {
+        auto [lo, hi] = equal_range(e);
+        remove_range(lo, hi);
+        return;
+    }
+    if (ZVAvlTreeNode* n = Search(e)) remove_node(n);
+}
+
+void ZVAvlTree::erase(iterator& it) {
+    if (it.tree() == this) remove_node(it.node());
+    it = iterator();
+}
+
+void ZVAvlTree::erase(iterator& first, iterator& last) {
+    remove_range(first, last);
+    first = last;
+}
+
+void ZVAvlTree::clear() {
+    iterator b = begin(), e = end();
+    erase(b, e);
+    remember(nullptr);
+}
+
+bool ZVAvlTree::is_owned_by(const GAtom* atom) const {
+    if (owningContainer_) {
+        GAtom* holder = owningContainer_->owner();
+        return holder && (holder == atom || holder->is_owned_by(atom));
+    }
+    return GAtom::is_owned_by(atom);
+}
+
+void ZVAvlTree::pre_forget(const g_forget_event& event, ZVAvlTreeNode* node) {
+    if (owningContainer_) {
+        owningContainer_->pre_forget(event, node);
+        return;
+    }
+    forget(g_forget_event{event.forgotten, event.pointer, node, nullptr});
+}
+
+void ZVAvlTree::forget(const g_forget_event& event) {
+    ZVAvlTreeNode* node = dynamic_cast<ZVAvlTreeNode*>(event.source);
+    if (node && node->tree() == this) {
+        remove_node(node);
+        return;
+    }
+    GAtom::forget(event);
+}

@@ -1,0 +1,99 @@
+#include "core/ZVAvlTreeNode.h"
+
+#include "core/ZVAvlTree.h"
+#include "core/detail/ZVAvlAlgo.h"
+#include "platform/objstore/g_stream.h"
+
+const g_type_of<ZVAvlTreeNode> ZVAvlTreeNode::Type("ZV", "ZVAvlTreeNode", "AvlNode", &GAtom::Type, 1, true);
+
+namespace {
+struct Links {
+    static ZVAvlTreeNode* child(ZVAvlTreeNode* n, int side) { return n->child(side); }
+    static ZVAvlTreeNode* parent(ZVAvlTreeNode* n) { return n->parent(); }
+};
+}  // namespace
+
+ZVAvlTreeNode::ZVAvlTreeNode() : contents_(2) {}
+
+ZVAvlTreeNode::ZVAvlTreeNode(ZVAvlTree* tree, const zv_ptr_base& element, std::uint8_t behaviors)
+    : contents_(element, static_cast<std::uint8_t>((behaviors & ~0x04) | 0x80)) {
+    tree_.set_raw(tree);
+}
+
+ZVAvlTreeNode::ZVAvlTreeNode(const ZVAvlTreeNode& other) : GAtom(other), contents_(other.contents_) {}
+
+ZVAvlTreeNode& ZVAvlTreeNode::operator=(const ZVAvlTreeNode& other) {
+    GAtom::operator=(other);
+    contents(other.contents_);
+    return *this;
+}
+
+void ZVAvlTreeNode::stream(g_stream& s) {
+    GAtom::stream(s);
+    s << contents_ << left_ << right_ << parent_ << balance_ << tree_;
+}
+
+ZVAvlTree* ZVAvlTreeNode::tree() const { return static_cast<ZVAvlTree*>(tree_.get()); }
+
+void ZVAvlTreeNode::SetLink(g_ptr_base& link, GAtom* n) {
+    if (link.get_even_ghost() == n) return;
+    backup();
+    link.set_raw(n);
+}
+
+void ZVAvlTreeNode::left(ZVAvlTreeNode* n) { SetLink(left_, n); }
+void ZVAvlTreeNode::right(ZVAvlTreeNode* n) { SetLink(right_, n); }
+void ZVAvlTreeNode::parent(ZVAvlTreeNode* n) { SetLink(parent_, n); }
+void ZVAvlTreeNode::tree(ZVAvlTree* t) { SetLink(tree_, t); }
+
+void ZVAvlTreeNode::balance_factor(std::int8_t b) {
+    if (b == balance_) return;
+    backup();
+    balance_ = b;
+}
+
+void ZVAvlTreeNode::contents(const zv_ptr_base& element) {
+    if (contents_.library_ptr().same_target(element.library_ptr())) return;
+    backup();
+    contents_ = element;
+}
+
+void ZVAvlTreeNode::clear_contents() {
+    if (contents_.value_is_null()) return;
+    backup();
+    contents_.Null();
+}
+
+void ZVAvlTreeNode::behaviors(std::uint8_t flags) {
+    const std::uint8_t b = static_cast<std::uint8_t>((flags & ~0x04) | (contents_.library_ptr().behaviors() & 0x01));
+    if (b == contents_.library_ptr().behaviors()) return;
+    backup();
+    contents_.behaviors(b);
+}
+
+ZVAvlTreeNode* ZVAvlTreeNode::prev_in_tree() const {
+    return zv::detail::AvlStep<Links>(const_cast<ZVAvlTreeNode*>(this), -1);
+}
+ZVAvlTreeNode* ZVAvlTreeNode::next_in_tree() const {
+    return zv::detail::AvlStep<Links>(const_cast<ZVAvlTreeNode*>(this), 1);
+}
+
+void ZVAvlTreeNode::high_level_stream(g_stream& s) { s.collection_element(contents_.library_ptr()); }
+
+bool ZVAvlTreeNode::is_owned_by(const GAtom* atom) const {
+    ZVAvlTree* t = tree();
+    return t && (t == atom || t->is_owned_by(atom));
+}
+
+void ZVAvlTreeNode::forget(const g_forget_event& event) {
+    if (event.pointer != &contents_.library_ptr() || event.via) {
+        GAtom::forget(event);
+        return;
+    }
+    g_life_preserver keepNode(this);
+    ZVAvlTree* t = tree();
+    g_life_preserver keepTree(t);
+    if (t) t->pre_forget(event, this);
+    // The tree normally removes the node; a node still in use keeps no dead element.
+    if (!is_ghost() && contents_.library_ptr().same_target(g_ptr_base(event.forgotten, 0))) clear_contents();
+}

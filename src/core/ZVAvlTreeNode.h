@@ -1,0 +1,63 @@
+#pragma once
+// One element of a ZVAvlTree: the entity pointer and the node's links in the balanced tree.
+// Nodes are atoms, so every link change is backed up and undo restores the tree's shape exactly.
+// A node belongs to the tree that holds it; it is a private type, never a record of its own in
+// a file (the tree writes its elements and rebuilds nodes when reading).
+#include "core/zv_ptr_base.h"
+#include "platform/objstore/GAtom.h"
+
+class ZVAvlTree;
+
+class ZVAvlTreeNode : public GAtom {
+public:
+    static const g_type_of<ZVAvlTreeNode> Type;
+
+    ZVAvlTreeNode();
+    // The element is a copy of `element` with the tree's flags (without 0x04) and 0x80.
+    ZVAvlTreeNode(ZVAvlTree* tree, const zv_ptr_base& element, std::uint8_t behaviors);
+    ZVAvlTreeNode(const ZVAvlTreeNode& other);  // the element only: no links, no tree
+    ZVAvlTreeNode& operator=(const ZVAvlTreeNode& other);
+
+    const g_type& type() const override { return Type; }
+    void stream(g_stream& s) override;
+    std::unique_ptr<GAtom> copy() const override { return std::make_unique<ZVAvlTreeNode>(*this); }
+    bool is_owned_by(const GAtom* atom) const override;
+    void forget(const g_forget_event& event) override;
+
+    const zv_ptr_base& contents() const { return contents_; }
+    void contents(const zv_ptr_base& element);
+    void clear_contents();
+    virtual void behaviors(std::uint8_t flags);  // the element pointer's library flags
+
+    ZVAvlTreeNode* left() const { return left_.get(); }
+    ZVAvlTreeNode* right() const { return right_.get(); }
+    ZVAvlTreeNode* parent() const { return parent_.get(); }
+    ZVAvlTreeNode* child(int side) const { return side < 0 ? left() : right(); }
+    std::int8_t balance_factor() const { return balance_; }
+    ZVAvlTree* tree() const;
+    // Each setter backs the node up and stores only a changed value.
+    void left(ZVAvlTreeNode* n);
+    void right(ZVAvlTreeNode* n);
+    void parent(ZVAvlTreeNode* n);
+    void child(int side, ZVAvlTreeNode* n) { side < 0 ? left(n) : right(n); }
+    void balance_factor(std::int8_t b);
+    void tree(ZVAvlTree* t);
+
+    ZVAvlTreeNode* prev_in_tree() const;
+    ZVAvlTreeNode* next_in_tree() const;
+    // The order a plain tree walks: its sorted order (an ordered set overrides them).
+    virtual ZVAvlTreeNode* prev_in_sequence() const { return prev_in_tree(); }
+    virtual ZVAvlTreeNode* next_in_sequence() const { return next_in_tree(); }
+    virtual void high_level_stream(g_stream& s);  // the element as one collection element
+
+protected:
+    void SetLink(g_ptr_base& link, GAtom* n);
+
+private:
+    zv_ptr_base contents_;
+    g_ptr<ZVAvlTreeNode> left_{0x01};  // the children are owned: forgetting the tree takes them
+    g_ptr<ZVAvlTreeNode> right_{0x01};
+    g_ptr<ZVAvlTreeNode> parent_{0};
+    std::int8_t balance_ = 0;
+    g_ptr<GAtom> tree_{0};
+};

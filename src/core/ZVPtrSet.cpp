@@ -1,0 +1,235 @@
+#include "core/ZVPtrSet.h"
+
+#include "core/detail/ZVAvlAlgo.h"
+#include "platform/objstore/ZVStore.h"
+#include "platform/objstore/g_stream.h"
+
+#include <vector>
+
+const ZVPtrSet::GType ZVPtrSet::Type;
+
+ZVPtrSet::ZVPtrSet(std::uint8_t behaviors) : ZVAvlTree(behaviors) {}
+
+ZVPtrSet& ZVPtrSet::operator=(const ZVPtrSet& other) {
+    if (this == &other) return *this;
+    clear();
+    for (ZVAvlTreeNode* n = other.first_in_sequence(); n; n = n->next_in_sequence()) insert(n->contents(), 1, nullptr);
+    return *this;
+}
+
+bool ZVPtrSet::operator==(const ZVPtrSet& other) const {
+    return this == &other || (size() == other.size() && contains_all(other) && other.contains_all(*this));
+}
+
+void ZVPtrSet::First(ZVSetNode* n) {
+    if (first_.get_even_ghost() == n) return;
+    backup();
+    first_.set_raw(n);
+}
+
+void ZVPtrSet::Last(ZVSetNode* n) {
+    if (last_.get_even_ghost() == n) return;
+    backup();
+    last_.set_raw(n);
+}
+
+void ZVPtrSet::stream(g_stream& s) {
+    ZVAvlTree::stream(s);
+    if (s.kind() == g_stream::undo) s << first_ << last_;
+}
+
+ZVAvlTreeNode* ZVPtrSet::new_tree_node(const zv_ptr_base& value) {
+    ZVSetNode* n = molecule()->create<ZVSetNode>(this, value, behaviors());
+    remember(n);
+    return n;
+}
+
+void ZVPtrSet::Unlink(ZVSetNode* n) {
+    ZVSetNode* p = n->prev();
+    ZVSetNode* x = n->next();
+    if (p) p->next(x); else First(x);
+    if (x) x->prev(p); else Last(p);
+}
+
+// Places n by kind and answers the kind to record.
+int ZVPtrSet::Link(ZVSetNode* n, int kind, ZVSetNode* relative) {
+    if ((kind == 3 || kind == 4) && !relative) kind = 1;  // no place to go: append
+    switch (kind) {
+    case 2: {
+        ZVSetNode* f = First();
+        n->prev(nullptr);
+        n->next(f);
+        if (f) f->prev(n); else Last(n);
+        First(n);
+        return 2;
+    }
+    case 3: {
+        ZVSetNode* after = relative->next();
+        n->prev(relative);
+        n->next(after);
+        relative->next(n);
+        if (after) {
+            after->prev(n);
+            return 3;
+        }
+        Last(n);
+        return 1;
+    }
+    case 4: {
+        ZVSetNode* before = relative->prev();
+        n->prev(before);
+        n->next(relative);
+        relative->prev(n);
+        if (before) {
+            before->next(n);
+            return 4;
+        }
+        First(n);
+        return 2;
+    }
+    default: {  // 0, 1 and anything unknown: append, so every node stays in the sequence
+        ZVSetNode* l = Last();
+        n->prev(l);
+        n->next(nullptr);
+        if (l) l->next(n); else First(n);
+        Last(n);
+        return 1;
+    }
+    }
+}
+
+std::pair<ZVAvlTree::iterator, bool> ZVPtrSet::insert(const zv_ptr_base& value, int kind, const zv_ptr_base* relative) {
+    iterator where;
+    bool inserted = false;
+    if (value.reaches_entity()) insert(where, inserted, value, kind, relative);
+    return {where, inserted};
+}
+
+void ZVPtrSet::insert(iterator& where, bool& inserted, const zv_ptr_base& value) {
+    insert(where, inserted, value, 0, nullptr);
+}
+
+void ZVPtrSet::insert(iterator& where, bool& inserted, const zv_ptr_base& value, int kind,
+                      const zv_ptr_base* relative) {
+    inserted = false;
+    if (value.value_is_null()) return;
+    ZVSetNode* relNode = nullptr;
+    if (relative) {
+        if (!contains(*relative) || *relative == value) return;
+        relNode = static_cast<ZVSetNode*>(remembered());
+    }
+    auto* node = static_cast<ZVSetNode*>(Search(value));
+    if (node && kind == 0) {
+        where = iterator(this, node, false, false);
+        return;
+    }
+    if (node) {
+        Unlink(node);
+        node->prev(nullptr);
+        node->next(nullptr);
+    } else {
+        node = static_cast<ZVSetNode*>(add_without_callbacks(value));
+        if (!node) return;
+    }
+    g_insertion_call_data data;
+    data.kind = Link(node, kind, relNode);
+    data.element = node->contents();
+    data.location_id = node->serial();
+    if (relative) {
+        data.relative = *relative;
+        data.relative_location_id = relNode->serial();
+    }
+    call_element_added_callbacks(&data, 1);
+    where = iterator(this, node, false, false);
+    inserted = true;
+}
+
+void ZVPtrSet::erase(const zv_ptr_base& value) {
+    if (!contains(value)) return;
+    auto* node = static_cast<ZVSetNode*>(remembered());
+    g_life_preserver keepNode(node);
+    g_life_preserver keepElement(node->contents().CastToGAtom());
+    g_erasure_call_data data;
+    data.element = node->contents();
+    data.location_id = node->serial();
+    ZVSetNode* p = node->prev();
+    if (!p) {
+        data.kind = 2;
+    } else if (!node->next()) {
+        data.kind = 1;
+    } else {
+        data.kind = 4;
+        data.relative = p->contents();
+        data.relative_location_id = p->serial();
+    }
+    call_element_pre_remove_callbacks(&data, 1);
+    if (node->tree() != this) return;
+    remove_node_without_callbacks(node);
+    call_element_removed_callbacks(&data, 1);
+}
+
+void ZVPtrSet::clear() {
+    ZVAvlTree::clear();
+    First(nullptr);
+    Last(nullptr);
+}
+
+void ZVPtrSet::remove_node_without_callbacks(ZVAvlTreeNode* node) {
+    backup();
+    Unlink(static_cast<ZVSetNode*>(node));
+    ZVAvlTree::remove_node_without_callbacks(node);
+}
+
+void ZVPtrSet::reject_node(ZVAvlTreeNode* node) {
+    if (auto* n = dynamic_cast<ZVSetNode*>(node)) Unlink(n);
+}
+
+void ZVPtrSet::copy_tree(ZVAvlTree* target) const {
+    if (!target || target == this) return;
+    target->clear();
+    for (ZVAvlTreeNode* n = first_in_sequence(); n; n = n->next_in_sequence()) target->insert(n->contents());
+}
+
+void ZVPtrSet::sequence_nodes_in_tree_order() {
+    backup();
+    ZVSetNode* prev = nullptr;
+    for (ZVAvlTreeNode* t = first_in_tree(); t; t = t->next_in_tree()) {
+        auto* n = static_cast<ZVSetNode*>(t);
+        n->prev(prev);
+        if (prev) prev->next(n); else First(n);
+        prev = n;
+    }
+    if (prev) prev->next(nullptr);
+    else First(nullptr);
+    Last(prev);
+}
+
+void ZVPtrSet::high_level_stream(std::uint32_t count, g_stream& s) {
+    if (s.is_reading() && count != size()) {
+        build_balanced_tree(count);
+        sequence_nodes_in_tree_order();
+    }
+    ZVSetNode* n = First();
+    while (n && s.ok()) {
+        ZVSetNode* next = n->next();
+        zv_ptr_base kept = n->contents();
+        n->high_level_stream(s);
+        if (s.is_reading() && !n->contents().reaches_entity()) {
+            // An element that could not be read back leaves the sequence; the rest keep order.
+            g_erasure_call_data data;
+            data.element = kept;
+            if (ZVSetNode* p = n->prev()) {
+                data.kind = 4;
+                data.relative = p->contents();
+            } else {
+                data.kind = 2;
+            }
+            const bool tell = kept.reaches_entity();
+            if (tell) call_element_pre_remove_callbacks(&data, 1);
+            remove_node_without_callbacks(n);
+            if (tell) call_element_removed_callbacks(&data, 1);
+        }
+        n = next;
+    }
+    if (s.is_reading() && s.ok() && (s.mode() & g_stream::kRebind) && !(s.mode() & g_stream::kNoReorder)) reorder();
+}

@@ -1,0 +1,52 @@
+#pragma once
+// The tree atom behind an ordered entity set: a ZVAvlTree whose nodes also form a doubly linked
+// insertion sequence, so iterating the set walks the order in which elements were placed, not
+// the sorted order. Insertion kinds: 0 append unless present, 1 at the end, 2 at the front, 3
+// after the relative element, 4 before it; an element already present moves for 1 to 4.
+#include "core/ZVAvlTree.h"
+#include "core/ZVSetNode.h"
+
+class ZVPtrSet : public ZVAvlTree {
+public:
+    struct GType : g_type {
+        GType() : g_type("ZV", "ZVPtrSet", "PS", &ZVAvlTree::Type, 1) {}
+        std::unique_ptr<GAtom> construct() const override { return std::make_unique<ZVPtrSet>(3); }
+    };
+    static const GType Type;
+
+    explicit ZVPtrSet(std::uint8_t behaviors = 3);
+    ZVPtrSet& operator=(const ZVPtrSet& other);  // clear, then the other's sequence with kind 1
+    bool operator==(const ZVPtrSet& other) const;  // the same elements, in any order
+
+    const g_type& type() const override { return Type; }
+    void stream(g_stream& s) override;
+
+    using ZVAvlTree::insert;
+    // (end, false) unless the value reaches an entity; see the kinds above.
+    std::pair<iterator, bool> insert(const zv_ptr_base& value, int kind, const zv_ptr_base* relative);
+    void insert(iterator& where, bool& inserted, const zv_ptr_base& value) override;
+    void insert(iterator& where, bool& inserted, const zv_ptr_base& value, int kind, const zv_ptr_base* relative);
+    using ZVAvlTree::erase;
+    void erase(const zv_ptr_base& value) override;
+    void clear() override;
+
+    void copy_tree(ZVAvlTree* target) const override;
+    void high_level_stream(std::uint32_t count, g_stream& s) override;
+    void remove_node_without_callbacks(ZVAvlTreeNode* node) override;
+    void reject_node(ZVAvlTreeNode* node) override;
+    ZVAvlTreeNode* new_tree_node(const zv_ptr_base& value) override;
+    ZVAvlTreeNode* first_in_sequence() const override { return first_.get(); }
+    ZVAvlTreeNode* last_in_sequence() const override { return last_.get(); }
+
+private:
+    ZVSetNode* First() const { return first_.get(); }
+    ZVSetNode* Last() const { return last_.get(); }
+    void First(ZVSetNode* n);
+    void Last(ZVSetNode* n);
+    void Unlink(ZVSetNode* n);
+    int Link(ZVSetNode* n, int kind, ZVSetNode* relative);
+    void sequence_nodes_in_tree_order();
+
+    g_ptr<ZVSetNode> first_{0};
+    g_ptr<ZVSetNode> last_{0};
+};

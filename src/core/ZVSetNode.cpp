@@ -1,0 +1,29 @@
+#include "core/ZVSetNode.h"
+
+#include "core/ZVPtrSet.h"
+#include "platform/objstore/g_stream.h"
+
+const g_type_of<ZVSetNode> ZVSetNode::Type("ZV", "ZVSetNode", "SN", &ZVAvlTreeNode::Type, 1, true);
+
+ZVSetNode::ZVSetNode(ZVPtrSet* set, const zv_ptr_base& value, std::uint8_t behaviors)
+    : ZVAvlTreeNode(set, value, behaviors) {}
+
+ZVSetNode::ZVSetNode(const ZVSetNode& other) : ZVAvlTreeNode(other) {
+    prev_.set_raw(other.prev_.get_even_ghost());
+    next_.set_raw(other.next_.get_even_ghost());
+}
+
+ZVSetNode& ZVSetNode::operator=(const ZVSetNode& other) {
+    ZVAvlTreeNode::operator=(other);
+    prev(other.prev());
+    next(other.next());
+    return *this;
+}
+
+void ZVSetNode::stream(g_stream& s) {
+    ZVAvlTreeNode::stream(s);
+    s << prev_ << next_;
+}
+
+void ZVSetNode::prev(ZVSetNode* n) { SetLink(prev_, n); }
+void ZVSetNode::next(ZVSetNode* n) { SetLink(next_, n); }

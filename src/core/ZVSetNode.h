@@ -1,0 +1,31 @@
+#pragma once
+// A node of an ordered set (ZVPtrSet): a tree node that is also a link of the set's insertion
+// sequence. The sequence links are plain references, backed up like the tree links.
+#include "core/ZVAvlTreeNode.h"
+
+class ZVPtrSet;
+
+class ZVSetNode : public ZVAvlTreeNode {
+public:
+    static const g_type_of<ZVSetNode> Type;
+
+    ZVSetNode() = default;
+    ZVSetNode(ZVPtrSet* set, const zv_ptr_base& value, std::uint8_t behaviors);
+    ZVSetNode(const ZVSetNode& other);
+    ZVSetNode& operator=(const ZVSetNode& other);
+
+    const g_type& type() const override { return Type; }
+    void stream(g_stream& s) override;
+    std::unique_ptr<GAtom> copy() const override { return std::make_unique<ZVSetNode>(*this); }
+
+    ZVSetNode* prev() const { return prev_.get(); }
+    ZVSetNode* next() const { return next_.get(); }
+    void prev(ZVSetNode* n);  // backs up and stores only a changed value
+    void next(ZVSetNode* n);
+    ZVAvlTreeNode* prev_in_sequence() const override { return prev(); }
+    ZVAvlTreeNode* next_in_sequence() const override { return next(); }
+
+private:
+    g_ptr<ZVSetNode> prev_{0};
+    g_ptr<ZVSetNode> next_{0};
+};

@@ -1,0 +1,141 @@
+#include "core/zv_ptr_base.h"
+
+#include "platform/objstore/GAtom.h"
+#include "platform/objstore/ZVStore.h"
+#include "platform/objstore/g_stream.h"
+
+namespace {
+
+zv_ent_ref_ops& RefOps() {
+    static zv_ent_ref_ops ops;
+    return ops;
+}
+
+}  // namespace
+
+void zv_ptr_base::set_ent_ref_ops(const zv_ent_ref_ops& ops) { RefOps() = ops; }
+
+bool zv_ptr_base::is_entity(const GAtom* atom) { return atom && atom->type().is_a("ZVEntity"); }
+bool zv_ptr_base::is_ent_ref(const GAtom* atom) { return atom && atom->type().is_a("ZVEntRef"); }
+
+zv_ptr_base::zv_ptr_base(std::uint8_t flags)
+    : ptr_(static_cast<std::uint8_t>((flags & ~0x01) | 0x80)), base_(flags & ~0x01) {}
+
+zv_ptr_base::zv_ptr_base(GAtom* entity, std::uint8_t flags) : ptr_(flags & ~0x01), base_(flags & ~0x01) {
+    if (is_ent_ref(entity)) ptr_.behaviors(base_ | 0x01);
+    ptr_.set_raw(entity);
+}
+
+zv_ptr_base::zv_ptr_base(const g_ptr_base& p, std::uint8_t flags) : ptr_(flags & ~0x01), base_(flags & ~0x01) {
+    ptr_.set_raw(p.get_even_ghost());
+}
+
+zv_ptr_base::zv_ptr_base(const zv_ptr_base& other, std::uint8_t flags)
+    : ptr_(flags & ~0x01), base_(flags & ~0x01) {
+    GAtom* t = other.ptr_.get_even_ghost();
+    if (is_ent_ref(t)) ptr_.behaviors(base_ | 0x01);
+    ptr_.set_raw(t);
+}
+
+zv_ptr_base::zv_ptr_base(const zv_ptr_base& other) : ptr_(other.ptr_), base_(other.base_) {}
+
+void zv_ptr_base::Null() {
+    ptr_.set(nullptr);
+    ptr_.behaviors(base_);
+}
+
+zv_ptr_base& zv_ptr_base::operator=(int) {
+    Null();
+    return *this;
+}
+
+void zv_ptr_base::TakeRef(GAtom* ref) {
+    ptr_.behaviors(base_ | 0x01);
+    ptr_.set(ref);
+    if (ref && ptr_.owner() && ptr_.owner()->type().is_a("ZVBase") && RefOps().reparent)
+        RefOps().reparent(ref, ptr_.owner());
+}
+
+zv_ptr_base& zv_ptr_base::operator=(GAtom* target) {
+    if (is_ent_ref(target)) {
+        if (ptr_.get_even_ghost() == target) return *this;
+        Null();
+        TakeRef(target);
+        return *this;
+    }
+    if (ptr_.get_even_ghost() == target && ptr_.behaviors() == base_) return *this;
+    Null();
+    ptr_.set(target);
+    return *this;
+}
+
+zv_ptr_base& zv_ptr_base::operator=(const g_ptr_base& p) { return *this = p.get_even_ghost(); }
+
+zv_ptr_base& zv_ptr_base::operator=(const zv_ptr_base& other) {
+    if (this == &other) return *this;
+    GAtom* t = other.ptr_.get_even_ghost();
+    if (is_ent_ref(t)) {
+        // The source keeps its reference: this pointer holds the same reference atom only
+        // while the source does; a holder that needs its own copies the reference first.
+        ptr_.set(t);
+        ptr_.behaviors(base_ | 0x01);
+        if (t && ptr_.owner() && ptr_.owner()->type().is_a("ZVBase") && RefOps().reparent)
+            RefOps().reparent(t, ptr_.owner());
+    } else {
+        ptr_.set(t);
+        ptr_.behaviors(base_);
+    }
+    return *this;
+}
+
+void zv_ptr_base::Set(GAtom* atom, GAtom* entity) {
+    if (is_ent_ref(atom))
+        *this = atom;
+    else
+        *this = entity;
+}
+
+GAtom* zv_ptr_base::GetEntRef() const {
+    GAtom* t = ptr_.get();
+    return is_ent_ref(t) ? t : nullptr;
+}
+
+GAtom* zv_ptr_base::CastToGAtom() const {
+    GAtom* t = ptr_.get();
+    if (!is_ent_ref(t)) return t;
+    return RefOps().get_entity ? RefOps().get_entity(t) : nullptr;
+}
+
+bool zv_ptr_base::reaches_entity() const { return is_entity(CastToGAtom()); }
+
+int zv_ptr_base::GetStatus() const {
+    GAtom* r = GetEntRef();
+    return r && RefOps().get_status ? RefOps().get_status(r) : 0;
+}
+
+bool zv_ptr_base::operator==(const zv_ptr_base& o) const {
+    GAtom* a = GetEntRef();
+    GAtom* b = o.GetEntRef();
+    if (a && b) return a == b || (RefOps().equal && RefOps().equal(a, b));
+    if (a || b) return false;
+    return ptr_.same_target(o.ptr_);
+}
+
+bool zv_ptr_base::operator!=(const zv_ptr_base& o) const { return !(*this == o); }
+
+bool zv_ptr_base::operator==(const GAtom* atom) const { return ptr_.get_even_ghost() == atom; }
+
+int zv_ptr_base::compare(const zv_ptr_base& o) const {
+    if (ptr_.same_target(o.ptr_)) return 0;
+    GAtom* a = GetEntRef();
+    GAtom* b = o.GetEntRef();
+    if (a && b) return RefOps().compare ? RefOps().compare(a, b) : (a->serial() < b->serial() ? -1 : 1);
+    if (a) return 1;
+    if (b) return -1;
+    // As arbitrary as an address, but the same in every run.
+    if (ptr_.target_serial() != o.ptr_.target_serial()) return ptr_.target_serial() < o.ptr_.target_serial() ? -1 : 1;
+    if (ptr_.target_store() != o.ptr_.target_store()) return ptr_.target_store() < o.ptr_.target_store() ? -1 : 1;
+    return 0;
+}
+
+void zv_ptr_base::stream(g_stream& s) { s << ptr_; }

@@ -1,0 +1,89 @@
+#pragma once
+// The persistent pointer to an entity: directly, or through an entity reference (ZVEntRef) that
+// it then owns and that reaches an entity inside a referenced part. Every entity-pointer
+// container holds these and orders, compares and resolves its elements through them.
+//
+// The entity classes live in higher layers: this class knows them by their registered class
+// names ("ZVEntity", "ZVEntRef") and reaches a reference's answers through the operations that
+// the reference layer installs (set_ent_ref_ops); until then a reference resolves to nothing.
+#include "platform/objstore/g_ptr_base.h"
+
+#include <cstdint>
+
+class GAtom;
+class ZVEntity;
+class ZVEntRef;
+class g_stream;
+
+// What the reference layer answers for its references.
+struct zv_ent_ref_ops {
+    GAtom* (*get_entity)(GAtom* ref) = nullptr;          // null when it does not resolve
+    int (*get_status)(GAtom* ref) = nullptr;             // result code of the reference
+    bool (*equal)(GAtom* a, GAtom* b) = nullptr;         // two different references
+    int (*compare)(GAtom* a, GAtom* b) = nullptr;        // their order
+    void (*reparent)(GAtom* ref, GAtom* holder) = nullptr;  // the holding atom becomes its parent
+};
+
+class zv_ptr_base {
+public:
+    // Construction keeps `flags` without bit 0x01 as the base behaviour.
+    explicit zv_ptr_base(std::uint8_t flags = 2);
+    zv_ptr_base(GAtom* entity, std::uint8_t flags);  // direct (null allowed); a reference is owned
+    zv_ptr_base(const g_ptr_base& p, std::uint8_t flags);
+    zv_ptr_base(const zv_ptr_base& other, std::uint8_t flags);
+    zv_ptr_base(const zv_ptr_base& other);
+
+    zv_ptr_base& operator=(int);  // null
+    zv_ptr_base& operator=(GAtom* target);  // an entity, or a reference (owned, reparented)
+    zv_ptr_base& operator=(const g_ptr_base& p);
+    zv_ptr_base& operator=(const zv_ptr_base& other);
+    void SetValue(GAtom* entity) { *this = entity; }
+    void Set(GAtom* atom, GAtom* entity);  // the reference when `atom` is one, else `entity`
+    void Null();
+
+    GAtom* GetEntRef() const;  // the target when it is a reference
+    bool IsLocal() const { return GetEntRef() == nullptr; }
+    bool value_is_null() const { return ptr_.is_null(); }
+    // The entity: through the reference when there is one (null when it does not resolve).
+    GAtom* CastToGAtom() const;
+    operator GAtom*() const { return CastToGAtom(); }  // NOLINT: the library's conversion
+    // True when the pointer leads to a live atom of an entity class.
+    bool reaches_entity() const;
+    int GetStatus() const;  // the reference's status, else 0
+
+    bool operator==(const zv_ptr_base& o) const;
+    bool operator!=(const zv_ptr_base& o) const;
+    bool operator==(const GAtom* atom) const;  // the stored target itself, unresolved
+    bool operator!=(const GAtom* atom) const { return !(*this == atom); }
+    // The order of every container: direct pointers by (serial, store number), references
+    // after them in their own order. Defined for two non-null or two equal pointers.
+    int compare(const zv_ptr_base& o) const;
+
+    void stream(g_stream& s);
+    g_ptr_base& library_ptr() { return ptr_; }
+    const g_ptr_base& library_ptr() const { return ptr_; }
+    std::uint8_t base_behavior() const { return base_; }
+    void behaviors(std::uint8_t b) { ptr_.behaviors(b); }  // the library pointer's flags
+
+    static void set_ent_ref_ops(const zv_ent_ref_ops& ops);
+    static bool is_entity(const GAtom* atom);
+    static bool is_ent_ref(const GAtom* atom);
+
+private:
+    void TakeRef(GAtom* ref);
+
+    g_ptr_base ptr_;
+    std::uint8_t base_;
+};
+
+// The typed form used in signatures; it adds nothing to the data.
+template <typename T>
+class zv_ptr : public zv_ptr_base {
+public:
+    using zv_ptr_base::zv_ptr_base;
+    using zv_ptr_base::operator=;
+    zv_ptr() : zv_ptr_base(2) {}
+    zv_ptr(const zv_ptr_base& other) : zv_ptr_base(other) {}  // NOLINT: same data
+    T* get() const { return dynamic_cast<T*>(CastToGAtom()); }
+    T* operator->() const { return get(); }
+};

@@ -1,0 +1,33 @@
+#pragma once
+// The ordered entity set that entities and commands embed by value (selection sets, border
+// entities, gathered lists): a container whose tree atom is a ZVPtrSet, so it iterates in the
+// order elements were placed and can place an element at the front, the end, or next to another.
+#include "core/ZVPtrSet.h"
+#include "core/zv_ptr_container_base.h"
+
+#include <vector>
+
+class zv_ptr_set_base : public zv_ptr_container_base {
+public:
+    explicit zv_ptr_set_base(std::uint8_t behaviors = 2) : zv_ptr_container_base(behaviors) {}
+    zv_ptr_set_base(const zv_ptr_set_base& source, std::uint8_t behaviors = 2)
+        : zv_ptr_container_base(source, behaviors) {}
+    zv_ptr_set_base& operator=(const zv_ptr_set_base& other) {
+        zv_ptr_container_base::operator=(other);
+        return *this;
+    }
+
+    void stream(g_stream& s) override { zv_ptr_container_base::stream(s); }
+    ZVAvlTree* construct_container() const override;
+    ZVPtrSet* set() const { return static_cast<ZVPtrSet*>(tree()); }
+
+    using zv_ptr_container_base::insert;
+    std::pair<iterator, bool> insert(const zv_ptr_base& value, int kind, const zv_ptr_base* relative);
+
+protected:
+    void insert(iterator& where, bool& inserted, const zv_ptr_base& value, int kind, const zv_ptr_base* relative);
+};
+
+// Inserts each non-null pointer of `source` in index order with kind 0; the target keeps what it
+// held.
+void zv_copy_elements(zv_ptr_set_base& target, const std::vector<zv_ptr_base>& source);

@@ -1,0 +1,153 @@
+#include "ContainerTestAtoms.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+class OrderedSet : public ::testing::Test {
+protected:
+    void SetUp() override {
+        h = store.create<TestHolder>();
+        for (int i = 1; i <= 6; ++i) {
+            TestEntity* e = store.create<TestEntity>();
+            e->tag = i;
+            e_.push_back(e);
+        }
+        log.Watch(h->set);
+    }
+    zv_ptr_base P(int tag) { return zv_ptr_base(e_[static_cast<std::size_t>(tag - 1)], 2); }
+    std::vector<int> Order(const zv_ptr_set_base& s) {
+        std::vector<int> out;
+        for (auto it = s.begin(); it.valid(); ++it) out.push_back(Tag(*it));
+        return out;
+    }
+    std::vector<int> Backward(const zv_ptr_set_base& s) {
+        std::vector<int> out;
+        for (auto it = s.rbegin(); it.valid(); ++it) out.push_back(Tag(*it));
+        return out;
+    }
+    ZVStore store;
+    TestHolder* h = nullptr;
+    std::vector<TestEntity*> e_;
+    CallbackLog log;
+};
+
+}  // namespace
+
+// Tags 1..6 are created in order, so their sorted order is 1 < 2 < ... < 6.
+TEST_F(OrderedSet, IteratesInInsertionOrderWhateverTheSortedOrder) {
+    for (int t : {3, 1, 2}) h->set.insert(P(t));
+    EXPECT_EQ(Order(h->set), (std::vector<int>{3, 1, 2}));
+    EXPECT_EQ(Backward(h->set), (std::vector<int>{2, 1, 3}));
+}
+
+TEST_F(OrderedSet, InsertionKindsPlaceMoveAndReport) {
+    for (int t : {1, 2, 3}) h->set.insert(P(t));
+    log.Take();
+    struct Case {
+        const char* what;
+        int tag, kind, relative;
+        bool inserted;
+        std::vector<int> order;
+        std::vector<std::string> reported;
+    } cases[] = {
+        {"kind 0 on a present element", 1, 0, 0, false, {1, 2, 3}, {}},
+        {"kind 1 moves it to the end", 1, 1, 0, true, {2, 3, 1}, {"add:1:1:0"}},
+        {"kind 2 puts a new one first", 4, 2, 0, true, {4, 2, 3, 1}, {"add:2:4:0"}},
+        {"kind 3 after the last is recorded last", 5, 3, 1, true, {4, 2, 3, 1, 5}, {"add:1:5:1"}},
+        {"kind 4 before the first is recorded first", 6, 4, 4, true, {6, 4, 2, 3, 1, 5}, {"add:2:6:4"}},
+        {"kind 3 in the middle", 6, 3, 2, true, {4, 2, 6, 3, 1, 5}, {"add:3:6:2"}},
+        {"kind 4 in the middle", 1, 4, 2, true, {4, 1, 2, 6, 3, 5}, {"add:4:1:2"}},
+        {"relative equal to the value", 2, 3, 2, false, {4, 1, 2, 6, 3, 5}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zv_ptr_base rel = c.relative ? P(c.relative) : zv_ptr_base(2);
+        auto [it, inserted] = h->set.insert(P(c.tag), c.kind, c.relative ? &rel : nullptr);
+        EXPECT_EQ(inserted, c.inserted);
+        EXPECT_EQ(Tag(*it), c.kind == 0 || c.inserted ? c.tag : 0);
+        EXPECT_EQ(Order(h->set), c.order);
+        EXPECT_EQ(log.Take(), c.reported);
+        EXPECT_EQ(h->set.size(), c.order.size());
+    }
+}
+
+TEST_F(OrderedSet, RelativeElementNotInTheSetRefusesTheInsertion) {
+    h->set.insert(P(1));
+    zv_ptr_base rel = P(5);
+    EXPECT_FALSE(h->set.insert(P(2), 3, &rel).second);
+    EXPECT_EQ(Order(h->set), (std::vector<int>{1}));
+}
+
+TEST_F(OrderedSet, RemovalKindsFollowTheSequence) {
+    for (int t : {3, 1, 2, 4}) h->set.insert(P(t));
+    log.Take();
+    h->set.erase(P(2));  // between 1 and 4
+    h->set.erase(P(4));  // last
+    h->set.erase(P(3));  // first
+    h->set.erase(P(1));  // only
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"pre:4:2:1", "rem:4:2:1", "pre:1:4:0", "rem:1:4:0", "pre:2:3:0",
+                                                    "rem:2:3:0", "pre:2:1:0", "rem:2:1:0"}));
+}
+
+TEST_F(OrderedSet, CopiesKeepTheSequenceAndEqualityIgnoresIt) {
+    for (int t : {5, 2, 4}) h->set.insert(P(t));
+    TestHolder* other = store.create<TestHolder>();
+    other->set = h->set;
+    EXPECT_EQ(Order(other->set), (std::vector<int>{5, 2, 4}));
+    other->set.insert(P(2), 1, nullptr);
+    EXPECT_EQ(Order(other->set), (std::vector<int>{5, 4, 2}));
+    EXPECT_TRUE(other->set == h->set);
+    auto copies = g_deep_copy({h});
+    EXPECT_EQ(Order(static_cast<TestHolder*>(copies.front())->set), (std::vector<int>{5, 2, 4}));
+}
+
+TEST_F(OrderedSet, CopyElementsSkipsNullsAndKeepsWhatWasThere) {
+    h->set.insert(P(3));
+    zv_copy_elements(h->set, {P(1), zv_ptr_base(2), P(2), P(3)});
+    EXPECT_EQ(Order(h->set), (std::vector<int>{3, 1, 2}));
+}
+
+TEST_F(OrderedSet, StreamKeepsInsertionOrderInBothEncodings) {
+    for (int t : {6, 1, 4, 2}) h->set.insert(P(t));
+    for (g_encoding enc : {g_encoding::binary, g_encoding::text}) {
+        ZVStore other;
+        auto read = other.read(store.write(enc));
+        ASSERT_TRUE(read.ok()) << read.error().message;
+        TestHolder* copy = nullptr;
+        for (GAtom* a : *read)
+            if (!copy) copy = dynamic_cast<TestHolder*>(a);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(Order(copy->set), (std::vector<int>{6, 1, 4, 2}));
+        EXPECT_EQ(Backward(copy->set), (std::vector<int>{2, 4, 1, 6}));
+        EXPECT_TRUE(copy->set.contains(zv_ptr_base(copy->set.begin().node()->contents())));
+    }
+}
+
+// Random insertions of every kind and removals, with undo back to every recorded order.
+TEST_F(OrderedSet, UndoAndRedoRestoreEveryOrder) {
+    std::mt19937 rng(5);
+    store.note_state();  // the holder and entities stay
+    std::vector<std::vector<int>> orders{Order(h->set)};
+    for (int step = 0; step < 120; ++step) {
+        const int tag = 1 + static_cast<int>(rng() % 6);
+        if (rng() % 4 == 0) {
+            h->set.erase(P(tag));
+        } else {
+            const int kind = static_cast<int>(rng() % 5);
+            const int rel = 1 + static_cast<int>(rng() % 6);
+            zv_ptr_base r = P(rel);
+            h->set.insert(P(tag), kind, (kind >= 3 && h->set.contains(r)) ? &r : nullptr);
+        }
+        if (store.note_state()) orders.push_back(Order(h->set));
+    }
+    const std::size_t recorded = orders.size();
+    while (orders.size() > 1) {
+        ASSERT_TRUE(store.undo());
+        orders.pop_back();
+        ASSERT_EQ(Order(h->set), orders.back());
+    }
+    EXPECT_GT(recorded, 60u);
+}

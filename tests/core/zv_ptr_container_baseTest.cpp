@@ -1,0 +1,242 @@
+#include "ContainerTestAtoms.h"
+#include "platform/objstore/g_experiment.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <random>
+
+namespace {
+
+class Containers : public ::testing::Test {
+protected:
+    TestEntity* Entity(int tag) {
+        TestEntity* e = store.create<TestEntity>();
+        e->tag = tag;
+        return e;
+    }
+    std::vector<int> Tags(const zv_ptr_container_base& c) {
+        std::vector<int> out;
+        for (auto it = c.begin(); it.valid(); ++it) out.push_back(Tag(*it));
+        return out;
+    }
+    ZVStore store;
+};
+
+// Heights, balance factors, parent links and the count of a tree: -1 when something is wrong.
+int CheckShape(ZVAvlTreeNode* n, ZVAvlTreeNode* parent, std::uint32_t& count) {
+    if (!n) return 0;
+    if (n->parent() != parent) return -100;
+    ++count;
+    const int l = CheckShape(n->left(), n, count), r = CheckShape(n->right(), n, count);
+    if (l < 0 || r < 0 || r - l != n->balance_factor() || std::abs(r - l) > 1) return -100;
+    return 1 + std::max(l, r);
+}
+
+bool Balanced(const ZVAvlTree* t) {
+    std::uint32_t count = 0;
+    return !t || (CheckShape(t->root(), nullptr, count) >= 0 && count == t->size());
+}
+
+}  // namespace
+
+TEST_F(Containers, TreeStaysSortedAndBalancedThroughInsertsAndRemovals) {
+    TestHolder* h = store.create<TestHolder>();
+    std::vector<TestEntity*> all;
+    for (int i = 0; i < 200; ++i) all.push_back(Entity(i));
+    std::mt19937 rng(11);
+    std::shuffle(all.begin(), all.end(), rng);
+    for (TestEntity* e : all) {
+        ASSERT_TRUE(h->plain.insert(zv_ptr_base(e, 2)).second);
+        ASSERT_TRUE(Balanced(h->plain.tree()));
+    }
+    EXPECT_FALSE(h->plain.insert(zv_ptr_base(all[0], 2)).second);
+    std::vector<int> tags = Tags(h->plain);
+    EXPECT_TRUE(std::is_sorted(tags.begin(), tags.end()));  // serial order is creation order here
+    EXPECT_EQ(tags.size(), 200u);
+    for (int i = 0; i < 150; ++i) {
+        zv_ptr_base e(all[static_cast<std::size_t>(i)], 2);
+        h->plain.erase(e);
+        ASSERT_FALSE(h->plain.contains(e));
+        ASSERT_TRUE(Balanced(h->plain.tree()));
+    }
+    EXPECT_EQ(h->plain.size(), 50u);
+}
+
+TEST_F(Containers, CallbackKindsReportThePosition) {
+    TestHolder* h = store.create<TestHolder>();
+    CallbackLog log;
+    log.Watch(h->plain);
+    TestEntity* a = Entity(1);
+    TestEntity* b = Entity(2);
+    TestEntity* c = Entity(3);
+    h->plain.insert(zv_ptr_base(b, 2));  // empty: first
+    h->plain.insert(zv_ptr_base(c, 2));  // greatest: last
+    h->plain.insert(zv_ptr_base(a, 2));  // smallest: first
+    TestEntity* mid = Entity(4);
+    (void)mid;
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"add:2:2:0", "add:1:3:0", "add:2:1:0"}));
+    h->plain.erase(zv_ptr_base(b, 2));
+    h->plain.erase(zv_ptr_base(a, 2));
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"pre:4:2:1", "rem:4:2:1", "pre:2:1:0", "rem:2:1:0"}));
+}
+
+TEST_F(Containers, UndoAndRedoReplayTheCallbacksOnce) {
+    TestHolder* h = store.create<TestHolder>();
+    TestEntity* a = Entity(1);
+    store.note_state();
+    CallbackLog log;
+    log.Watch(h->plain);
+    h->plain.insert(zv_ptr_base(a, 2));
+    store.note_state();
+    log.Take();
+    const std::size_t steps = store.undo_count();
+    ASSERT_TRUE(store.undo());
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"pre:2:1:0", "rem:2:1:0"}));
+    EXPECT_FALSE(h->plain.contains(zv_ptr_base(a, 2)));
+    EXPECT_EQ(store.undo_count(), steps - 1);  // replaying recorded nothing new
+    ASSERT_TRUE(store.redo());
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"add:2:1:0"}));
+    EXPECT_TRUE(h->plain.contains(zv_ptr_base(a, 2)));
+}
+
+TEST_F(Containers, BoundsOfAnAbsentElementAreTheEnd) {
+    TestHolder* h = store.create<TestHolder>();
+    TestEntity* a = Entity(1);
+    TestEntity* absent = Entity(2);
+    TestEntity* c = Entity(3);
+    h->plain.insert(zv_ptr_base(a, 2));
+    h->plain.insert(zv_ptr_base(c, 2));
+    EXPECT_FALSE(h->plain.lower_bound(zv_ptr_base(absent, 2)).valid());
+    EXPECT_FALSE(h->plain.upper_bound(zv_ptr_base(absent, 2)).valid());
+    EXPECT_EQ(Tag(*h->plain.lower_bound(zv_ptr_base(a, 2))), 1);
+    EXPECT_EQ(Tag(*h->plain.upper_bound(zv_ptr_base(a, 2))), 3);
+    EXPECT_EQ(h->plain.count(zv_ptr_base(absent, 2)), 0u);
+    zv_ptr_container_base::iterator it;
+    zv_ptr_container_iterator(it, h->plain, 8, nullptr);
+    EXPECT_FALSE(it.valid());
+    zv_ptr_container_iterator(it, h->plain, 3, nullptr);
+    EXPECT_EQ(Tag(*it), 3);
+}
+
+TEST_F(Containers, WholeContainerTestsAndAlgebraWithEmptyAndSelf) {
+    TestHolder* h = store.create<TestHolder>();
+    TestHolder* empty = store.create<TestHolder>();
+    h->plain.insert(zv_ptr_base(Entity(1), 2));
+    h->plain.insert(zv_ptr_base(Entity(2), 2));
+    EXPECT_TRUE(h->plain.contains_none(empty->plain));
+    EXPECT_FALSE(empty->plain.contains_all(h->plain));
+    EXPECT_TRUE(h->plain.contains_all(empty->plain));
+    EXPECT_FALSE(h->plain.contains_any(empty->plain));
+    EXPECT_TRUE(empty->plain == empty->set);
+
+    struct Algebra : zv_ptr_container_base {
+        using zv_ptr_container_base::operator_and_equals;
+        using zv_ptr_container_base::operator_minus_equals;
+    };
+    auto& self = static_cast<Algebra&>(h->plain);
+    self.operator_and_equals(h->plain);
+    EXPECT_EQ(h->plain.size(), 2u);
+    self.operator_minus_equals(h->plain);
+    EXPECT_TRUE(h->plain.empty());
+    EXPECT_NE(h->plain.tree(), nullptr);  // emptied, the tree stays
+}
+
+TEST_F(Containers, DeletingAnElementElsewhereTakesItOut) {
+    TestHolder* h = store.create<TestHolder>();
+    TestEntity* a = Entity(1);
+    TestEntity* b = Entity(2);
+    h->plain.insert(zv_ptr_base(a, 2));
+    h->plain.insert(zv_ptr_base(b, 2));
+    store.note_state();
+    CallbackLog log;
+    log.Watch(h->plain);
+    g_forget(a);
+    EXPECT_EQ(Tags(h->plain), (std::vector<int>{2}));
+    EXPECT_EQ(log.Take().size(), 2u);
+    store.note_state();
+    ASSERT_TRUE(store.undo());
+    EXPECT_EQ(Tags(h->plain), (std::vector<int>{1, 2}));
+    EXPECT_TRUE(Balanced(h->plain.tree()));
+}
+
+TEST_F(Containers, WithBit4DeletingTheLastElementDeletesTheHolder) {
+    struct Case {
+        const char* what;
+        int elements;
+        bool holderGone;
+    } cases[] = {{"only element", 1, true}, {"one of two", 2, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestHolder* h = store.create<TestHolder>();
+        h->plain.behaviors(0x04 | 0x02);
+        std::vector<TestEntity*> es;
+        for (int i = 0; i < c.elements; ++i) {
+            es.push_back(Entity(i + 1));
+            h->plain.insert(zv_ptr_base(es.back(), 2));
+        }
+        g_forget(es[0]);
+        EXPECT_EQ(h->is_ghost(), c.holderGone);
+        if (!c.holderGone) {
+            EXPECT_EQ(h->plain.size(), 1u);
+        }
+    }
+}
+
+TEST_F(Containers, FileStreamRoundTripsAndAnEmptyContainerMakesNoTree) {
+    TestHolder* h = store.create<TestHolder>();
+    TestHolder* empty = store.create<TestHolder>();
+    (void)empty;
+    for (int i = 1; i <= 3; ++i) h->plain.insert(zv_ptr_base(Entity(i), 2));
+    for (g_encoding enc : {g_encoding::binary, g_encoding::text}) {
+        ZVStore other;
+        auto read = other.read(store.write(enc));
+        ASSERT_TRUE(read.ok()) << read.error().message;
+        std::vector<TestHolder*> holders;
+        for (GAtom* a : *read)
+            if (auto* x = dynamic_cast<TestHolder*>(a)) holders.push_back(x);
+        ASSERT_EQ(holders.size(), 2u);
+        EXPECT_EQ(Tags(holders[0]->plain), (std::vector<int>{1, 2, 3}));
+        EXPECT_TRUE(Balanced(holders[0]->plain.tree()));
+        EXPECT_EQ(holders[1]->plain.tree(), nullptr);
+        // Serials are renumbered by a read; from then on the image is stable.
+        ZVStore third;
+        ASSERT_TRUE(third.read(other.write(enc)).ok());
+        EXPECT_EQ(third.write(enc), other.write(enc));
+    }
+}
+
+TEST_F(Containers, RejectedTransactionRestoresTreeAndCallbacksTell) {
+    TestHolder* h = store.create<TestHolder>();
+    for (int i = 1; i <= 5; ++i) h->plain.insert(zv_ptr_base(Entity(i), 2));
+    TestEntity* late = Entity(9);
+    store.note_state();
+    const std::string before = store.write(g_encoding::binary);
+    CallbackLog log;
+    log.Watch(h->plain);
+    {
+        g_experiment t(store);
+        h->plain.erase(*h->plain.begin());
+        h->plain.insert(zv_ptr_base(late, 2));
+        log.Take();
+    }
+    EXPECT_EQ(store.write(g_encoding::binary), before);
+    EXPECT_TRUE(Balanced(h->plain.tree()));
+    // The listeners hear the reversal, newest change first.
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"pre:1:9:0", "rem:1:9:0", "add:2:1:0"}));
+}
+
+TEST_F(Containers, DeepCopyOfAHolderGetsItsOwnTree) {
+    TestHolder* h = store.create<TestHolder>();
+    h->plain.insert(zv_ptr_base(Entity(1), 2));
+    h->plain.insert(zv_ptr_base(Entity(2), 2));
+    auto copies = g_deep_copy({h});
+    auto* c = dynamic_cast<TestHolder*>(copies.front());
+    ASSERT_NE(c, nullptr);
+    ASSERT_NE(c->plain.tree(), h->plain.tree());
+    EXPECT_EQ(Tags(c->plain), (std::vector<int>{1, 2}));
+    c->plain.insert(zv_ptr_base(Entity(3), 2));
+    EXPECT_EQ(h->plain.size(), 2u);
+    EXPECT_EQ(c->plain.tree()->owning_container(), &c->plain);
+}
