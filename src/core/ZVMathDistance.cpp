@@ -51,7 +51,7 @@ void ZVMath::NormalizeSegParam(int& segment, double& t, int count, bool allowOut
 int ZVMath::BuildSegList(int first, int last, int start, std::vector<int>& list) {
     if (first > last || start < first || start > last) return -1;
     list.clear();
-    list.reserve(static_cast<std::size_t>(last - first) + 1);
+    list.reserve(static_cast<std::size_t>(static_cast<long long>(last) - first + 1));
     list.push_back(start);
     if (start > first) list.push_back(start - 1);
     for (int s = start + 1; s <= last; ++s) list.push_back(s);

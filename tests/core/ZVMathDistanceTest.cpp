@@ -5,15 +5,11 @@
 
 #include "core/ZVMath.h"
 #include "core/ZVMatrix.h"
+#include "ZVCoordExpect.h"
 
 namespace {
 constexpr double kTol = 1e-12;
 
-void ExpectNear(const ZVCoord& got, const ZVCoord& want, double tol = kTol) {
-    EXPECT_NEAR(got.x(), want.x(), tol);
-    EXPECT_NEAR(got.y(), want.y(), tol);
-    EXPECT_NEAR(got.z(), want.z(), tol);
-}
 }  // namespace
 
 TEST(ZVMathDistance, ProjectionFlattensIntoThePlaneOfTheMatrix) {

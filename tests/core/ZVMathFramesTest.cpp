@@ -7,16 +7,11 @@
 #include "core/ZVMath.h"
 #include "core/ZVMatrix.h"
 #include "core/ZVModellerTolerance.h"
+#include "ZVCoordExpect.h"
 
 namespace {
 constexpr double kTol = 1e-12;
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-void ExpectNear(const ZVCoord& got, const ZVCoord& want, double tol = kTol) {
-    EXPECT_NEAR(got.x(), want.x(), tol);
-    EXPECT_NEAR(got.y(), want.y(), tol);
-    EXPECT_NEAR(got.z(), want.z(), tol);
-}
 
 ZVCoord Axis(const ZVMatrix& m, ZVCoord axis) {
     m.VectorMultiply(axis);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/ZVMath.h"
+#include "ZVCoordExpect.h"
 
 namespace {
 constexpr double kTol = 1e-12;
@@ -26,12 +27,6 @@ ZVMatrix View(int code) {
     ZVMatrix m;
     m.SetStandardView(code);
     return m;
-}
-
-void ExpectNear(const ZVCoord& got, const ZVCoord& want, double tol = kTol) {
-    EXPECT_NEAR(got.x(), want.x(), tol);
-    EXPECT_NEAR(got.y(), want.y(), tol);
-    EXPECT_NEAR(got.z(), want.z(), tol);
 }
 
 // A rotation with an offset, as a general 12-value form.
@@ -349,6 +344,14 @@ TEST(ZVMatrix, TranslationsAddInWorldOrLocalAxes) {
     ZVCoord origin;
     to.Multiply(origin);
     ExpectNear(origin, {7, 8, 9});
+
+    // In the 4x4 form the stored translation is divided by element 15 when applied.
+    ZVMatrix scaled;
+    scaled.SetScale(2);
+    scaled.Translate(1, 0, 0);
+    ZVCoord start;
+    scaled.Multiply(start);
+    EXPECT_EQ(start, ZVCoord(1, 0, 0));
 
     ZVMatrix nine = Raw({0.6, 0.8, 0, -0.8, 0.6, 0, 0, 0, 1});
     nine.Translate(1, 0, 0);
