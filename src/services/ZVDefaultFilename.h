@@ -15,6 +15,7 @@ public:
     ZVDefaultFilename& operator=(const std::string& chosenPath);
     const std::string& Path() const { return path_; }
     bool Chosen() const { return chosen_; }
+    bool IsEmpty() const { return path_.empty(); }
 
 private:
     std::string name_;

@@ -141,6 +141,9 @@ public:
     // and anything else is collected and answers OK.
     static int DoMessageBox(const std::string& text, unsigned type, unsigned helpId = 0);
     static int MessageBoxFormat(unsigned type, unsigned textId, std::initializer_list<ZVTextArg> values = {});
+    // A text of the program's own with placeholders %1..%9 (never a printf format).
+    static int MessageBoxFormat(unsigned type, const std::string& text,
+                                std::initializer_list<ZVTextArg> values);
     // A box the user can silence: the answer ticked "don't ask again" is stored under
     // "DontWarn"\<name> and returned from then on without asking.
     static int DontWarnMessageBox(const char* name, const std::string& text, unsigned type,
@@ -203,6 +206,9 @@ private:
     static bool s_bLineExtend;
     static bool s_bQuickTrim;
 };
+
+// Tells the user that a command ended on an error of no known kind; returns the button.
+int ReportUnknownException();
 
 // Holds the database lock for its lifetime.
 class ZVDBLock {

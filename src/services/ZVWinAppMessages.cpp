@@ -3,15 +3,20 @@
 
 #include "services/ZVLanguageCatalog.h"
 #include "services/ZVMessageBoxes.h"
+#include "services/ZVRes.h"
 #include "services/ZVSuppressErrors.h"
 
+namespace {
+constexpr unsigned kUnknownExceptionText = 388;
+}
+
 std::string ZVWinApp::LoadString(unsigned id) {
-    if (const ZVLanguageCatalog* catalog = Catalog()) return catalog->Text(id);
+    if (const ZVLanguageCatalog* texts = ZVRes::Current()) return texts->Text(id);
     return "[missing text " + std::to_string(id) + "]";
 }
 
 std::string ZVWinApp::FormatString(unsigned id, std::initializer_list<ZVTextArg> values) {
-    if (const ZVLanguageCatalog* catalog = Catalog()) return catalog->Format(id, values);
+    if (const ZVLanguageCatalog* texts = ZVRes::Current()) return texts->Format(id, values);
     return ZVLanguageCatalog().Format(id, values);
 }
 
@@ -30,6 +35,15 @@ int ZVWinApp::DoMessageBox(const std::string& text, unsigned type, unsigned help
 
 int ZVWinApp::MessageBoxFormat(unsigned type, unsigned textId, std::initializer_list<ZVTextArg> values) {
     return DoMessageBox(FormatString(textId, values), type, 0);
+}
+
+int ZVWinApp::MessageBoxFormat(unsigned type, const std::string& text,
+                               std::initializer_list<ZVTextArg> values) {
+    return DoMessageBox(ZVLanguageCatalog::FormatText(text, values), type, 0);
+}
+
+int ReportUnknownException() {
+    return ZVWinApp::DoMessageBox(ZVWinApp::LoadString(kUnknownExceptionText), ZVMB::OK | ZVMB::IconError);
 }
 
 namespace {

@@ -71,6 +71,10 @@ TEST_F(WinApp, MissingTextsAreVisibleInMessageBoxes) {
     EXPECT_EQ(boxes->Shown()[0].text, "[missing text 10531] /tmp/a.zvd");
     ZVWinApp::DoMessageBox("", ZVMB::OK);
     EXPECT_FALSE(boxes->Shown()[1].text.empty());
+    ZVWinApp::MessageBoxFormat(ZVMB::OK, std::string("%1 of %2 (%s%%)"), {1, 2});
+    EXPECT_EQ(boxes->Shown()[2].text, "1 of 2 (%s%)");
+    ReportUnknownException();
+    EXPECT_EQ(boxes->Shown()[3].type, ZVMB::OK | ZVMB::IconError);
 }
 
 TEST_F(WinApp, DatabaseLockCountsNestedHoldersAndNeverGoesBelowZero) {
