@@ -42,6 +42,9 @@ struct ZVGContent {
 class ZVGDrawSink {
 public:
     virtual ~ZVGDrawSink() = default;
+    // Called whenever the rendition handed to Draw may differ from the previous one even at the
+    // same address (a new segment, a callback's copy); between calls, items share one rendition.
+    virtual void NewRendition() {}
     // points: set when a callback replaced the item's points (a thinned polyline); else null.
     virtual void Draw(const ZVGGeometry& geometry, const ZVGRendition& rendition,
                       const std::vector<ZVGPoint>* points) = 0;

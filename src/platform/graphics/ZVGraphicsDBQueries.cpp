@@ -135,6 +135,7 @@ public:
             db_.Report(zvg::kCatGeometry, zvg::kBadCount, zvg::kError, "Pick", "The pick region has too few points");
             return {};
         }
+        edges_ = RegionEdges();
         ZVGRendition r;
         std::vector<const ZVGSegment*> chain;
         for (const ZVGSegment* p = root->owner; p; p = p->owner) chain.push_back(p);
@@ -268,6 +269,16 @@ private:
             Descend(s, node.right, r, vm, path, depth);
             return;
         }
+        // Geometry records live apart on the heap: ask for all of the leaf's at once, so that their
+        // cache misses overlap instead of following one another.
+        for (int i = node.first; i < node.first + node.count; ++i) {
+            const ZVGSegment::Item& it = s->items[s->index.order[i]];
+            if (it.kind == 2) {
+                const ZVGGeometry* g = s->geometry[it.position].get();
+                __builtin_prefetch(g);
+                __builtin_prefetch(reinterpret_cast<const char*>(g) + 64);
+            }
+        }
         for (int i = node.first; i < node.first + node.count; ++i) {
             const ZVGSegment::Item& it = s->items[s->index.order[i]];
             if (it.kind == 2 || Overlaps(it.box, vm)) VisitItem(s, it.kind, it.position, r, vm, path, depth);
@@ -345,6 +356,7 @@ private:
     }
 
     // Tests one piece of geometry against the region; lines are the outline, areas add triangles.
+    // The projected points go into scratch buffers reused from item to item.
     void Test(const ZVGGeometry& g, const ZVGRendition& r, const ZVGMatrix& vm, const std::vector<ZVGKey>& path)
     {
         if (g.IsLight()) return;
@@ -366,19 +378,30 @@ private:
         }
         if (!lines && !faces && !points) return;
 
-        std::vector<std::vector<P3>> polylines;
-        std::vector<P3> tris;
-        std::vector<P3> anchors;
-        if (lines)
+        // Polylines as runs of `pts_` (`runs_` holds each run's end), then triangles, then anchors.
+        pts_.clear();
+        runs_.clear();
+        tris_.clear();
+        anchors_.clear();
+        bool ok = true;
+        auto add = [&](std::vector<P3>& to, const ZVGPoint& p) {
+            const P3 q = Project(p, vm);
+            ok = ok && q.ok;  // behind the camera: not pickable here
+            to.push_back(q);
+        };
+        if (lines && (g.kind == GeomKind::Line || g.kind == GeomKind::Polyline)) {
+            for (const ZVGPoint& p : g.points) add(pts_, p);
+            runs_.push_back(pts_.size());
+        } else if (lines) {
             for (const auto& pl : g.Outline(32)) {
-                std::vector<P3> out;
-                for (const ZVGPoint& p : pl) out.push_back(Project(p, vm));
-                polylines.push_back(std::move(out));
+                for (const ZVGPoint& p : pl) add(pts_, p);
+                runs_.push_back(pts_.size());
             }
+        }
         if (faces)
-            for (const ZVGPoint& p : g.Triangles(32)) tris.push_back(Project(p, vm));
+            for (const ZVGPoint& p : g.Triangles(32)) add(tris_, p);
         if (points && !g.points.empty()) {
-            anchors.push_back(Project(g.points[0], vm));
+            add(anchors_, g.points[0]);
             if (g.kind == GeomKind::Text) {
                 // The text's box, from its net size, so a pick anywhere on the letters finds it.
                 bool world = true;
@@ -386,52 +409,59 @@ private:
                 if (world) {
                     const double w = h * 0.6 * std::max<size_t>(1, g.text.size());
                     const ZVGPoint o = g.points[0];
-                    const P3 a = anchors[0], b = Project(o + ZVGPoint(float(w), 0, 0), vm),
-                             c = Project(o + ZVGPoint(float(w), float(h), 0), vm), d = Project(o + ZVGPoint(0, float(h), 0), vm);
-                    tris.insert(tris.end(), {a, b, c, a, c, d});
+                    const P3 a = anchors_[0];
+                    add(tris_, o);
+                    add(tris_, o + ZVGPoint(float(w), 0, 0));
+                    add(tris_, o + ZVGPoint(float(w), float(h), 0));
+                    tris_.push_back(a);
+                    tris_.push_back(tris_[tris_.size() - 2]);
+                    add(tris_, o + ZVGPoint(0, float(h), 0));
                 }
             }
         }
-        for (const auto& pl : polylines)
-            for (const P3& p : pl)
-                if (!p.ok) return;  // behind the camera: not pickable here
-        for (const P3& p : tris)
-            if (!p.ok) return;
-        for (const P3& p : anchors)
-            if (!p.ok) return;
+        if (!ok) return;
+        auto forSegments = [&](auto&& fn) {  // fn(a, b) for each segment of each run; stops on true
+            size_t begin = 0;
+            for (size_t end : runs_) {
+                for (size_t i = begin; i + 1 < end; ++i)
+                    if (fn(pts_[i], pts_[i + 1])) return;
+                begin = end;
+            }
+        };
 
         double bestDist = 1e300, bestDepth = 0;
         bool hit = false;
         if (q_.kind == ZVGPickQuery::Kind::Point) {
             const P2 c = region_[0];
-            for (const auto& pl : polylines)
-                for (size_t i = 0; i + 1 < pl.size(); ++i) {
-                    double t;
-                    const double d = SegDist(c, pl[i], pl[i + 1], t);
-                    if (d < bestDist) bestDist = d, bestDepth = pl[i].depth + t * (pl[i + 1].depth - pl[i].depth);
-                }
-            for (const P3& a : anchors) {
+            forSegments([&](const P3& a, const P3& b) {
+                double t;
+                const double d = SegDist(c, a, b, t);
+                if (d < bestDist) bestDist = d, bestDepth = a.depth + t * (b.depth - a.depth);
+                return false;
+            });
+            for (const P3& a : anchors_) {
                 const double d = std::hypot(a.x - c.x, a.y - c.y);
                 if (d < bestDist) bestDist = d, bestDepth = a.depth;
             }
-            for (size_t i = 0; i + 2 < tris.size(); i += 3) {
+            for (size_t i = 0; i + 2 < tris_.size(); i += 3) {
                 double depth;
-                if (InTriangle(c, tris[i], tris[i + 1], tris[i + 2], depth) && (bestDist > 0 || depth < bestDepth))
+                if (InTriangle(c, tris_[i], tris_[i + 1], tris_[i + 2], depth) && (bestDist > 0 || depth < bestDepth))
                     bestDist = 0, bestDepth = depth;
             }
             hit = bestDist <= radius_;
         } else if (q_.kind == ZVGPickQuery::Kind::Polyline) {
-            for (const auto& pl : polylines)
-                for (size_t i = 0; i + 1 < pl.size(); ++i)
-                    for (size_t k = 0; k + 1 < region_.size(); ++k) {
-                        const P2 a{pl[i].x, pl[i].y}, b{pl[i + 1].x, pl[i + 1].y};
-                        double t, d = Cross(a, b, region_[k], region_[k + 1]) ? 0.0 : 1e300;
-                        const P3 ra{region_[k].x, region_[k].y, 0, true}, rb{region_[k + 1].x, region_[k + 1].y, 0, true};
-                        d = std::min({d, SegDist(a, ra, rb, t), SegDist(b, ra, rb, t), SegDist(region_[k], pl[i], pl[i + 1], t),
-                                      SegDist(region_[k + 1], pl[i], pl[i + 1], t)});
-                        if (d <= radius_ && (!hit || pl[i].depth < bestDepth)) hit = true, bestDepth = pl[i].depth;
-                    }
-            for (const P3& a : anchors)
+            forSegments([&](const P3& pa, const P3& pb) {
+                const P2 a{pa.x, pa.y}, b{pb.x, pb.y};
+                for (size_t k = 0; k + 1 < region_.size(); ++k) {
+                    double t, d = Cross(a, b, region_[k], region_[k + 1]) ? 0.0 : 1e300;
+                    const P3 ra{region_[k].x, region_[k].y, 0, true}, rb{region_[k + 1].x, region_[k + 1].y, 0, true};
+                    d = std::min({d, SegDist(a, ra, rb, t), SegDist(b, ra, rb, t), SegDist(region_[k], pa, pb, t),
+                                  SegDist(region_[k + 1], pa, pb, t)});
+                    if (d <= radius_ && (!hit || pa.depth < bestDepth)) hit = true, bestDepth = pa.depth;
+                }
+                return false;
+            });
+            for (const P3& a : anchors_)
                 for (size_t k = 0; k + 1 < region_.size(); ++k) {
                     double t;
                     const P3 ra{region_[k].x, region_[k].y, 0, true}, rb{region_[k + 1].x, region_[k + 1].y, 0, true};
@@ -440,32 +470,30 @@ private:
             bestDist = 0;
         } else {
             // Window and polygon: crossing by default, wholly inside when asked.
-            std::vector<P3> all;
-            for (const auto& pl : polylines) all.insert(all.end(), pl.begin(), pl.end());
-            all.insert(all.end(), tris.begin(), tris.end());
-            all.insert(all.end(), anchors.begin(), anchors.end());
-            if (all.empty()) return;
-            bool anyIn = false, allIn = true;
-            for (const P3& p : all) {
-                const bool in = InRegion({p.x, p.y});
-                anyIn |= in;
-                allIn &= in;
-                if (!hit || p.depth < bestDepth) bestDepth = p.depth;
-                hit = true;
-            }
+            bool any = false, anyIn = false, allIn = true;
+            for (const std::vector<P3>* set : {&pts_, &tris_, &anchors_})
+                for (const P3& p : *set) {
+                    const bool in = InRegion({p.x, p.y});
+                    anyIn |= in;
+                    allIn &= in;
+                    if (!any || p.depth < bestDepth) bestDepth = p.depth;
+                    any = true;
+                }
+            if (!any) return;
             if (q_.inside) {
                 hit = allIn;
             } else {
                 hit = anyIn;
-                const std::vector<P2> edges = RegionEdges();
-                for (const auto& pl : polylines)
-                    for (size_t i = 0; !hit && i + 1 < pl.size(); ++i)
-                        for (size_t k = 0; !hit && k + 1 < edges.size(); ++k)
-                            hit = Cross({pl[i].x, pl[i].y}, {pl[i + 1].x, pl[i + 1].y}, edges[k], edges[k + 1]);
-                for (size_t i = 0; !hit && i + 2 < tris.size(); i += 3)
-                    for (const P2& e : edges) {
+                if (!hit)
+                    forSegments([&](const P3& a, const P3& b) {
+                        for (size_t k = 0; !hit && k + 1 < edges_.size(); ++k)
+                            hit = Cross({a.x, a.y}, {b.x, b.y}, edges_[k], edges_[k + 1]);
+                        return hit;
+                    });
+                for (size_t i = 0; !hit && i + 2 < tris_.size(); i += 3)
+                    for (const P2& e : edges_) {
                         double d;
-                        if (InTriangle(e, tris[i], tris[i + 1], tris[i + 2], d)) {
+                        if (InTriangle(e, tris_[i], tris_[i + 1], tris_[i + 2], d)) {
                             hit = true;
                             break;
                         }
@@ -479,11 +507,13 @@ private:
         h.geometry = g.key;
         h.distance = bestDist * proj_.UnitsPerPixel();
         h.depth = bestDepth;
-        // The world point on the view ray at that depth, through the pick centre.
         h.world = r.modelling.Apply(g.points.empty() ? ZVGPoint() : g.points[0]);
         hits_.push_back(std::move(h));
     }
 
+    std::vector<P3> pts_, tris_, anchors_;
+    std::vector<size_t> runs_;
+    std::vector<P2> edges_;
     const ZVGraphicsDB& db_;
     const ZVGPickQuery& q_;
     const ZVGProjection& proj_;
@@ -565,6 +595,7 @@ void ZVGraphicsDB::Walk(ZVGKey root, const ZVGProjection* projection, ZVGDrawSin
                 if (!(*fn)(ctx)) return;
             }
         }
+        sink.NewRendition();
         for (const auto& g : s->geometry) {
             const ZVGCallback* fn = nullptr;
             std::string stage;
@@ -586,7 +617,9 @@ void ZVGraphicsDB::Walk(ZVGKey root, const ZVGProjection* projection, ZVGDrawSin
             std::vector<ZVGPoint> pts = g->points;
             ZVGCallbackContext ctx{stage, s->key, copy, g.get(), &pts, projection, false};
             if (!(*fn)(ctx)) continue;
+            sink.NewRendition();
             sink.Draw(*g, copy, pts == g->points ? nullptr : &pts);
+            sink.NewRendition();
         }
         for (const auto& c : s->children) visit(c.get(), net, depth + 1);
         for (const auto& inc : s->includes) visit(inc->target, net, depth + 1);

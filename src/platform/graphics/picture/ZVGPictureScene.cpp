@@ -9,6 +9,9 @@ class Collector : public ZVGDrawSink {
 public:
     std::vector<ZVGSceneItem>* items;
     std::vector<ZVGSceneLight>* lights;
+    const ZVGRendition* last = nullptr;
+    std::shared_ptr<const ZVGRendition> shared;
+    void NewRendition() override { last = nullptr; }
     void Draw(const ZVGGeometry& g, const ZVGRendition& r, const std::vector<ZVGPoint>* points) override
     {
         if (g.IsLight()) {
@@ -39,7 +42,12 @@ public:
             lights->push_back(l);
             return;
         }
-        ZVGSceneItem item{&g, r, std::nullopt};
+        // One copy per segment: a million lines in ten thousand segments need ten thousand.
+        if (&r != last) {
+            shared = std::make_shared<const ZVGRendition>(r);
+            last = &r;
+        }
+        ZVGSceneItem item{&g, shared, std::nullopt};
         if (points) item.points = *points;
         items->push_back(std::move(item));
     }
@@ -61,11 +69,16 @@ bool ZVGPictureScene::Collect(const ZVGraphicsDB& db, ZVGKey root, const ZVGCame
     c.items = &items_;
     c.lights = &lights_;
     db.Walk(root, &*projection_, c);
-    // Depth is normalised over the subtree's extent seen from the camera.
-    const std::optional<ZVGBox> box = db.ExactExtents(root, &projection_->View());
-    if (box) {
-        dmin_ = -box->max[2];
-        dmax_ = -box->min[2];
+    // Depth is normalised over the subtree's extent seen from the camera; the cached bounds are
+    // loose under rotations, which only spends a little depth precision.
+    if (std::optional<ZVGBox> box = db.Extents(root)) {
+        ZVGMatrix toView = projection_->View();
+        const ZVGKey owner = db.ShowOwner(root);
+        if (owner != kZVGNoKey)
+            if (const std::optional<ZVGRendition> net = db.NetRendition(owner)) toView = toView * net->modelling;
+        const ZVGBox v = box->Transformed(toView);
+        dmin_ = -v.max[2];
+        dmax_ = -v.min[2];
     }
     if (projection_->Perspective()) dmin_ = std::max(dmin_, projection_->NearLimit());
     const double pad = std::max(1e-6, (dmax_ - dmin_) * 1e-3);

@@ -6,12 +6,13 @@
 #include "platform/graphics/ZVGProjection.h"
 #include "platform/graphics/ZVGraphicsDB.h"
 
+#include <memory>
 #include <optional>
 #include <vector>
 
 struct ZVGSceneItem {
     const ZVGGeometry* geometry = nullptr;
-    ZVGRendition rendition;
+    std::shared_ptr<const ZVGRendition> rendition;  // shared by the items of one segment
     std::optional<std::vector<ZVGPoint>> points;  // replaced by a callback
 };
 

@@ -158,8 +158,8 @@ void ZVGSoftwareRenderer::Triangle(const ZVGWindowPoint v[3], const double shade
 void ZVGSoftwareRenderer::DrawFaces(const ZVGPictureScene& scene, const ZVGSceneItem& item)
 {
     const ZVGGeometry& g = *item.geometry;
-    if (!g.IsClosedArea() || !(item.rendition.visibility & zvg::kFaceBit)) return;
-    const ZVGRendition& r = item.rendition;
+    if (!g.IsClosedArea() || !(item.rendition->visibility & zvg::kFaceBit)) return;
+    const ZVGRendition& r = *item.rendition;
     const ZVGMatrix vm = scene.ViewMatrix(r);
     const ZVGRgb color = r.Rgb(zvg::kFaces);
     double bias = kFaceBias;
@@ -268,18 +268,26 @@ double ZVGSoftwareRenderer::Segment(ZVGWindowPoint a, ZVGWindowPoint b, ZVGRgb c
 
 void ZVGSoftwareRenderer::DrawLines(const ZVGPictureScene& scene, const ZVGSceneItem& item)
 {
-    const ZVGRendition& r = item.rendition;
-    ZVGGeometry g = *item.geometry;
-    if (item.points) g.points = *item.points;
-    const bool lineKind = IsLineKind(g.kind);
-    const bool edgeKind = g.IsClosedArea() || g.kind == GeomKind::Grid;
+    const ZVGRendition& r = *item.rendition;
+    const ZVGGeometry* g = item.geometry;
+    const bool lineKind = IsLineKind(g->kind);
+    const bool edgeKind = g->IsClosedArea() || g->kind == GeomKind::Grid;
     if (!(lineKind && (r.visibility & zvg::kLineBit)) && !(edgeKind && (r.visibility & zvg::kEdgeBit))) return;
-    if (g.kind == GeomKind::Grid) g = ZVGFiniteGrid(g, scene.Camera(), r.modelling);
+    // Copies only where the drawn shape differs from the stored one.
+    ZVGGeometry changed;
+    if (item.points) {
+        changed = *g;
+        changed.points = *item.points;
+        g = &changed;
+    } else if (g->kind == GeomKind::Grid) {
+        changed = ZVGFiniteGrid(*g, scene.Camera(), r.modelling);
+        g = &changed;
+    }
     const ZVGRgb color = r.Rgb(lineKind ? zvg::kLines : zvg::kEdges);
     const double weight = lineKind ? r.lineWeight : r.edgeWeight;
     const std::vector<double> dashes = ZVGDashPattern(lineKind ? r.linePattern : r.edgePattern);
     const ZVGMatrix vm = scene.ViewMatrix(r);
-    for (const std::vector<ZVGPoint>& pl : g.Outline(96)) {
+    auto draw = [&](const std::vector<ZVGPoint>& pl) {
         double pos = 0;
         for (size_t i = 0; i + 1 < pl.size(); ++i) {
             double a[3] = {pl[i].x, pl[i].y, pl[i].z}, b[3] = {pl[i + 1].x, pl[i + 1].y, pl[i + 1].z}, va[3], vb[3];
@@ -290,7 +298,10 @@ void ZVGSoftwareRenderer::DrawLines(const ZVGPictureScene& scene, const ZVGScene
             if (!scene.ToWindow(va, r, wa) || !scene.ToWindow(vb, r, wb)) continue;
             pos = Segment(wa, wb, color, weight, dashes, pos);
         }
-    }
+    };
+    if (g->kind == GeomKind::Line || g->kind == GeomKind::Polyline) draw(g->points);
+    else
+        for (const std::vector<ZVGPoint>& pl : g->Outline(96)) draw(pl);
 }
 
 void ZVGSoftwareRenderer::MarkerSymbol(double x, double y, double z, const std::string& symbol, double size, uint32_t argb)
@@ -334,7 +345,7 @@ void ZVGSoftwareRenderer::MarkerSymbol(double x, double y, double z, const std::
 
 void ZVGSoftwareRenderer::DrawMarkers(const ZVGPictureScene& scene, const ZVGSceneItem& item)
 {
-    const ZVGRendition& r = item.rendition;
+    const ZVGRendition& r = *item.rendition;
     const ZVGGeometry& g = *item.geometry;
     if (!(r.visibility & zvg::kMarkerBit)) return;
     std::vector<ZVGPoint> at;
@@ -362,11 +373,11 @@ void ZVGSoftwareRenderer::DrawMarkers(const ZVGPictureScene& scene, const ZVGSce
 void ZVGSoftwareRenderer::DrawImage(const ZVGPictureScene& scene, const ZVGSceneItem& item)
 {
     const ZVGGeometry& g = *item.geometry;
-    if (g.kind != GeomKind::Image || !(item.rendition.visibility & zvg::kImageBit)) return;
+    if (g.kind != GeomKind::Image || !(item.rendition->visibility & zvg::kImageBit)) return;
     double a[3] = {g.points[0].x, g.points[0].y, g.points[0].z}, v[3];
-    scene.ViewMatrix(item.rendition).Apply(a, v);
+    scene.ViewMatrix(*item.rendition).Apply(a, v);
     ZVGWindowPoint w;
-    if (!scene.ToWindow(v, item.rendition, w)) return;
+    if (!scene.ToWindow(v, *item.rendition, w)) return;
     const int x0 = static_cast<int>(std::floor(w.x)) - g.width / 2, y0 = static_cast<int>(std::floor(w.y)) - g.height / 2;
     for (int y = 0; y < g.height; ++y)
         for (int x = 0; x < g.width; ++x) {
@@ -378,7 +389,7 @@ void ZVGSoftwareRenderer::DrawImage(const ZVGPictureScene& scene, const ZVGScene
 void ZVGSoftwareRenderer::DrawText(const ZVGPictureScene& scene, const ZVGSceneItem& item)
 {
     const ZVGGeometry& g = *item.geometry;
-    const ZVGRendition& r = item.rendition;
+    const ZVGRendition& r = *item.rendition;
     if (g.kind != GeomKind::Text || !(r.visibility & zvg::kTextBit) || g.text.empty()) return;
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;  // no fonts without one
     const ZVGMatrix vm = scene.ViewMatrix(r);

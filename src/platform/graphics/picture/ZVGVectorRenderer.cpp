@@ -44,7 +44,7 @@ bool ZVGVectorRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
 
 void ZVGVectorRenderer::Lines(const ZVGPictureScene& scene, const ZVGSceneItem& item, const ZVGSoftwareRenderer& faces)
 {
-    const ZVGRendition& r = item.rendition;
+    const ZVGRendition& r = *item.rendition;
     ZVGGeometry g = *item.geometry;
     if (item.points) g.points = *item.points;
     const bool lineKind = g.kind == GeomKind::Line || g.kind == GeomKind::Polyline || g.kind == GeomKind::CircularArc ||
@@ -112,7 +112,7 @@ void ZVGVectorRenderer::Lines(const ZVGPictureScene& scene, const ZVGSceneItem& 
 
 void ZVGVectorRenderer::Markers(const ZVGPictureScene& scene, const ZVGSceneItem& item, const ZVGSoftwareRenderer& faces)
 {
-    const ZVGRendition& r = item.rendition;
+    const ZVGRendition& r = *item.rendition;
     const ZVGGeometry& g = *item.geometry;
     if (!(r.visibility & zvg::kMarkerBit)) return;
     std::vector<ZVGPoint> at;
@@ -165,7 +165,7 @@ void ZVGVectorRenderer::Markers(const ZVGPictureScene& scene, const ZVGSceneItem
 void ZVGVectorRenderer::Text(const ZVGPictureScene& scene, const ZVGSceneItem& item, const ZVGSoftwareRenderer& faces)
 {
     const ZVGGeometry& g = *item.geometry;
-    const ZVGRendition& r = item.rendition;
+    const ZVGRendition& r = *item.rendition;
     if (g.kind != GeomKind::Text || !(r.visibility & zvg::kTextBit) || g.text.empty()) return;
     const ZVGMatrix vm = scene.ViewMatrix(r);
     double a[3] = {g.points[0].x, g.points[0].y, g.points[0].z}, v[3];
