@@ -5,6 +5,7 @@
 #include "core/ZVCoord.h"
 
 class ZVMatrix;
+class g_stream;
 
 class ZVCoor4D {
 public:
@@ -72,6 +73,9 @@ public:
     // ZVMatrix::Multiply / Divide in their homogeneous forms.
     ZVCoor4D& operator*=(const ZVMatrix& m);
     ZVCoor4D& operator/=(const ZVMatrix& m);
+
+    // The value as a sub-atom of an object-store stream (defined in ZVCoor4DStream.cpp).
+    void stream(g_stream& s);
 
 private:
     double x_ = 0.0;

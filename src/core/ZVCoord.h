@@ -10,6 +10,7 @@
 #include <string>
 
 class ZVMatrix;
+class g_stream;
 
 class ZVCoord {
 public:
@@ -95,6 +96,9 @@ public:
     static double Snap(double v) { return std::fabs(v) <= kSnap ? 0.0 : v; }
     // The divisor guard of every operator/=: true when d > 2^-51 or d is not >= -2^-51 (NaN).
     static bool DivisorUsable(double d) { return d > kSnap || !(d >= -kSnap); }
+
+    // The value as a sub-atom of an object-store stream (defined in ZVCoordStream.cpp).
+    void stream(g_stream& s);
 
 private:
     double x_ = 0.0;

@@ -4,6 +4,8 @@
 // Seams: `stream(g_stream&)` (x, y as two doubles) and the doctor-tree rows `AddToTree` ("X", "Y").
 #include "core/ZVCoord.h"
 
+class g_stream;
+
 class ZVCoord2D {
 public:
     ZVCoord2D() = default;
@@ -56,6 +58,9 @@ public:
     // The ZVCoord equality of (x, y, 0) and (x', y', 0).
     bool operator==(const ZVCoord2D& o) const { return ZVCoord(x_, y_, 0.0) == ZVCoord(o.x_, o.y_, 0.0); }
     bool operator!=(const ZVCoord2D& o) const { return !(*this == o); }
+
+    // The value as a sub-atom of an object-store stream (defined in ZVCoord2DStream.cpp).
+    void stream(g_stream& s);
 
 private:
     double x_ = 0.0;

@@ -21,6 +21,8 @@
 #include "core/ZVCoor4D.h"
 #include "core/ZVCoord.h"
 
+class g_stream;
+
 class ZVMatrix {
 public:
     // Standard views 1..8, start-up constants (Cos35 comes from the angle 0.19591327600000003 * pi).
@@ -128,6 +130,9 @@ public:
 
     // Repair of damaged stored values while a part is cleaned; `report` is not written.
     void OnCleanObject(std::string& report);
+
+    // The value as a sub-atom of an object-store stream (defined in ZVMatrixStream.cpp).
+    void stream(g_stream& s);
 
 private:
     bool IsIdentityLike() const { return count_ == 0 || (count_ == 1 && v_[0] == 1.0); }
