@@ -86,7 +86,7 @@ int ZVWinApp::DeleteSetting(const CKey& key, const char* name) {
 std::string ZVWinApp::GetFilenameSetting(const CKey& key, const char* name, const std::string& def,
                                          const std::string& baseFolder) {
     const std::string value = GetSetting(key, name, def);
-    if (value.empty()) return value;
+    if (value.empty() || value.front() == '/') return value;  // absolute names are the user's own
     return ZVNamedFolders::Resolve(baseFolder, value);
 }
 

@@ -166,8 +166,8 @@ TEST_F(WinApp, FilenameSettingsAreRelativeToTheirBaseFolder) {
 
     ASSERT_EQ(ZVWinApp::PutSetting("Startup", "Keymap", "../x.kbd", "./Default.kbd"), 1);
     EXPECT_EQ(ZVWinApp::GetKeymapFilename(), dir / "data/x.kbd");
-    ASSERT_EQ(ZVWinApp::SetKeymapFilename("/opt/keys/a.kbd"), 1);
-    EXPECT_EQ(ZVWinApp::GetKeymapFilename(), "/opt/keys/a.kbd");
+    ASSERT_EQ(ZVWinApp::SetKeymapFilename("/opt/keys/../a.kbd"), 1);
+    EXPECT_EQ(ZVWinApp::GetKeymapFilename(), "/opt/keys/../a.kbd");  // absolute: as stored
     ASSERT_EQ(ZVWinApp::SetKeymapFilename(base + "/Default.kbd"), 1);  // the default: nothing stored
     EXPECT_EQ(ZVWinApp::GetSetting("Startup", "Keymap", "none"), "none");
 }
