@@ -2,9 +2,12 @@
 
 #include "services/ZVWinApp.h"
 
+#include "services/ZVMessageBoxes.h"
+
 namespace {
 constexpr unsigned kStartedText = 292, kStoppedText = 293, kPausedText = 294, kResumedText = 295;
-}
+constexpr unsigned kFilterText = 132, kTitleText = 285;
+}  // namespace
 
 ZVStatus ZVMacroRecorder::Start(const std::string& path) {
     file_.Close();
@@ -47,4 +50,25 @@ int ZVMacroRecorder::WriteDesc(unsigned commandId) {
     if (!recording_) return -1;
     const std::string text = ZVWinApp::LoadString(commandId);
     return WriteComment(std::string_view(text).substr(0, text.find('\n')));
+}
+
+void ZVMacroRecorder::RecordCommand(const FileQuestion& ask) {
+    if (recording_) {
+        Stop();
+        return;
+    }
+    file_.Close();
+    ZVMacroFileRequest request;
+    request.title = ZVWinApp::LoadString(kTitleText);
+    request.filter = ZVWinApp::LoadString(kFilterText);
+    const std::optional<std::string> path = ask ? ask(request) : std::nullopt;
+    if (!path) return;
+    if (const ZVStatus started = Start(*path); !started) {
+        ZVWinApp::DoMessageBox(started.error().message, ZVMB::OK | ZVMB::IconError);
+    }
+}
+
+void ZVMacroRecorder::PauseCommand() {
+    (void)WriteDesc(kPauseCommand);
+    (void)TogglePause();
 }

@@ -6,8 +6,19 @@
 #include "base/ZVResult.h"
 #include "services/ZVStdioFile.h"
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+
+// What the record command asks the file dialog for.
+struct ZVMacroFileRequest {
+    std::string folderKey = "Macro";  // the dialog starts in this name's last-used folder
+    std::string extension = "zml";
+    std::string title;
+    std::string filter;
+    unsigned contextId = 43572;
+};
 
 class ZVMacroRecorder {
 public:
@@ -25,6 +36,23 @@ public:
     void Stop();
     // Flips the pause; returns the new state. The pause and resume comments are written while recording.
     bool TogglePause();
+
+    // The record command: stops a running recording; otherwise asks for a file (`ask` returns the
+    // chosen path, or nothing on Cancel) and starts one there. A file that cannot be created is
+    // reported and recording stays off.
+    using FileQuestion = std::function<std::optional<std::string>(const ZVMacroFileRequest&)>;
+    void RecordCommand(const FileQuestion& ask);
+    // The pause command: records its own description while recording, then flips the pause.
+    void PauseCommand();
+
+    // Command and status-bar states: the record command is checked while recording; the pause
+    // command is enabled while recording and checked while paused; the indicator shows the text
+    // IndicatorTextId() and is lit while recording.
+    bool RecordChecked() const { return recording_; }
+    bool PauseEnabled() const { return recording_; }
+    bool PauseChecked() const { return paused_; }
+    unsigned IndicatorTextId() const { return recording_ && paused_ ? 59145 : 59141; }
+    bool IndicatorLit() const { return recording_; }
 
     bool IsRecording() const { return recording_; }
     bool IsPaused() const { return paused_; }

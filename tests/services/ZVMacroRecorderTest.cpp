@@ -1,5 +1,6 @@
 #include "services/ZVMacroRecorder.h"
 
+#include "services/ZVHeadlessMessageBoxes.h"
 #include "services/ZVLanguageCatalog.h"
 #include "services/ZVMacroText.h"
 #include "services/ZVWinApp.h"
@@ -111,6 +112,43 @@ TEST_F(RecorderTest, AFileThatCannotBeCreatedLeavesTheRecorderOff) {
     EXPECT_FALSE(r.IsRecording());
     EXPECT_EQ(r.WriteComment("x"), -1);
     EXPECT_FALSE(r.TogglePause() && r.IsRecording());
+}
+
+TEST_F(RecorderTest, RecordCommandAsksForAFileStartsAndStopsAndPauseFollowsIt) {
+    auto boxesOwned = std::make_unique<ZVHeadlessMessageBoxes>();
+    ZVHeadlessMessageBoxes& boxes = *boxesOwned;
+    ZVWinApp::InstallMessageBoxes(std::move(boxesOwned));
+    ZVMacroRecorder r;
+    std::optional<ZVMacroFileRequest> asked;
+    const std::string path = dir / "c.zml";
+
+    r.RecordCommand([&](const ZVMacroFileRequest& request) -> std::optional<std::string> {
+        asked = request;
+        return std::nullopt;  // Cancel
+    });
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(asked->folderKey, "Macro");
+    EXPECT_EQ(asked->extension, "zml");
+    EXPECT_FALSE(r.IsRecording());
+    EXPECT_FALSE(r.PauseEnabled());
+
+    r.RecordCommand(
+        [&](const ZVMacroFileRequest&) { return std::optional<std::string>(dir / "no/such/c.zml"); });
+    EXPECT_FALSE(r.IsRecording());
+    EXPECT_EQ(boxes.Shown().size(), 1u);  // the reason it could not be created
+
+    r.RecordCommand([&](const ZVMacroFileRequest&) { return std::optional<std::string>(path); });
+    EXPECT_TRUE(r.RecordChecked());
+    EXPECT_EQ(r.IndicatorTextId(), 59141u);
+    r.PauseCommand();
+    EXPECT_TRUE(r.PauseChecked());
+    EXPECT_EQ(r.IndicatorTextId(), 59145u);
+    r.RecordCommand(nullptr);  // stops, and ends the pause
+    EXPECT_FALSE(r.IsRecording());
+    EXPECT_FALSE(r.IsPaused());
+    EXPECT_FALSE(r.IndicatorLit());
+    EXPECT_EQ(ZVTempFolder::ReadFile(path),
+              "// Recording started\n// Pause or resume recording\n// Paused\n// Recording stopped\n");
 }
 
 }  // namespace
