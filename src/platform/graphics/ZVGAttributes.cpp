@@ -58,7 +58,8 @@ bool ZVGAttributes::Empty() const
     return !colorMap && !linePattern && !edgePattern && !lineWeight && !edgeWeight && !markerSymbol &&
            !markerSize && visibility.mask == 0 && selectability.mask == 0 && locks.mask == 0 && !leftHanded &&
            heuristics.empty() && renderingOptions.empty() && textFont.empty() && userIndices.empty() &&
-           userOptions.empty() && callbacks.empty() && !modelling && !camera;
+           userOptions.empty() && callbacks.empty() && !modelling && !camera && driverOptions.empty() && !window &&
+           !windowFrame && !windowPattern;
 }
 
 std::optional<uint32_t> ZVGParseChannels(std::string_view kinds)

@@ -94,6 +94,11 @@ struct ZVGAttributes {
     std::map<std::string, std::string> callbacks;  // normalised stage -> callback name
     std::optional<ZVGMatrix> modelling;
     std::optional<ZVGCamera> camera;
+    // Window and driver settings of view and output segments, kept for their drivers.
+    ZVGOptionMap driverOptions;
+    std::optional<std::array<float, 4>> window;  // left, right, bottom, top in the owner's window, -1..1
+    std::optional<bool> windowFrame;
+    std::optional<std::string> windowPattern;
 
     bool Empty() const;
 };

@@ -4,6 +4,7 @@
 // function gets its own copy of the net rendition and the item, may change either, and
 // answers whether the item is drawn (or selected) at all.
 #include "platform/graphics/ZVGGeometry.h"
+#include "platform/graphics/ZVGPick.h"
 #include "platform/graphics/ZVGProjection.h"
 #include "platform/graphics/ZVGRendition.h"
 
@@ -19,7 +20,11 @@ struct ZVGCallbackContext {
     std::vector<ZVGPoint>* points = nullptr;  // polyline/polyedge stages: the points to draw, editable
     const ZVGProjection* projection = nullptr;  // null when drawing without a window (extents)
     bool selecting = false;               // a pick is running, not a draw
+    const ZVGPickQuery* pick = nullptr;   // the running pick, when selecting
 };
 
 // True: draw (or select) as usual with the possibly changed rendition; false: skip the item.
+// Selection stages: "select segment" decides for a whole subtree before it is searched;
+// "select 3d text" and "select 3d geometry" are asked about an item the pick found, and may
+// only turn the hit down.
 using ZVGCallback = std::function<bool(ZVGCallbackContext&)>;

@@ -24,5 +24,5 @@ struct ZVGPickHit {
     ZVGKey geometry = kZVGNoKey;
     double distance = 0.0;     // window units from the pick point (0 inside an area)
     double depth = 0.0;        // distance in front of the camera at the closest point
-    ZVGPoint world;            // the picked point, in world coordinates
+    ZVGPoint world;            // on the view ray through the pick point (an area's centre) at `depth`
 };

@@ -7,6 +7,7 @@ std::optional<ZVGProjection> ZVGProjection::Make(const ZVGCamera& camera, int wi
     ZVGProjection p;
     if (width <= 0 || height <= 0 || !(camera.fieldWidth > 0) || !(camera.fieldHeight > 0)) return std::nullopt;
     if (!camera.ViewMatrix(p.view_)) return std::nullopt;
+    p.inverse_ = p.view_.Inverse().value_or(ZVGMatrix());
     p.perspective_ = camera.perspective;
     p.width_ = width;
     p.height_ = height;
@@ -49,4 +50,16 @@ bool ZVGProjection::Project(const double world[3], double& x, double& y, double&
     double v[3];
     view_.Apply(const_cast<double*>(world), v);
     return ProjectView(v, x, y, depth);
+}
+
+ZVGPoint ZVGProjection::ToWorld(double x, double y, double depth) const
+{
+    double v[3];
+    const double s = perspective_ ? depth / distance_ : 1.0;
+    v[0] = x * halfW_ * s;
+    v[1] = y * halfH_ * s;
+    v[2] = -depth;
+    double w[3];
+    inverse_.Apply(v, w);
+    return ZVGPoint::FromDoubles(w[0], w[1], w[2]);
 }

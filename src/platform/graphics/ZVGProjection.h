@@ -14,6 +14,9 @@ public:
     // False for a point at or behind the near limit of a perspective camera.
     bool Project(const double world[3], double& x, double& y, double& depth) const;
     bool ProjectView(const double view[3], double& x, double& y, double& depth) const;
+    // The world point at window coordinates (x, y) and the given depth in front of the camera;
+    // depth 0 of a perspective camera is its position. Inverse of Project.
+    ZVGPoint ToWorld(double x, double y, double depth) const;
     const ZVGMatrix& View() const { return view_; }
     bool Perspective() const { return perspective_; }
     double NearLimit() const { return near_; }
@@ -27,6 +30,7 @@ public:
 
 private:
     ZVGMatrix view_;
+    ZVGMatrix inverse_;
     bool perspective_ = false;
     double halfW_ = 1.0, halfH_ = 1.0;  // field half sizes (window unit 1 at the target)
     double distance_ = 1.0;

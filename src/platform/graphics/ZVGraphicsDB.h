@@ -161,6 +161,13 @@ public:
     void UnsetModellingMatrix();
     void SetCamera(const ZVGCamera& camera);
     void UnsetCamera();
+    void SetDriverOptions(std::string_view text);
+    void UnsetDriverOptions(std::string_view name = "");  // "" removes all
+    // A subwindow of the owner's window: -1 <= left < right <= 1, -1 <= bottom < top <= 1.
+    void SetWindow(float left, float right, float bottom, float top);
+    void UnsetWindow();
+    void SetWindowFrame(std::string_view text);    // "on" or "off"
+    void SetWindowPattern(std::string_view text);  // "clear", "solid", ...
 
     // Own attributes of a segment, and the net attributes in force at it (through its owners;
     // not through includes, whose net values depend on the includer).
@@ -252,6 +259,9 @@ private:
     ZVGAttributes* OpenAttributes(std::string_view function);
     void ApplyOwnAndStyles(ZVGRendition& r, const ZVGSegment* s, int depth = 0) const;
     const ZVGBox& BoxOf(ZVGSegment* s) const;
+    // Bounds of one item of a segment, a text with the box of its letters at the segment's net
+    // text size (through its owners, not through includers).
+    ZVGBox ItemBounds(const ZVGSegment* s, const ZVGGeometry& g) const;
 
     std::unique_ptr<ZVGSegment> root_;
     std::unordered_map<ZVGKey, Item> registry_;

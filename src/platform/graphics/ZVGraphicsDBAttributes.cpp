@@ -291,16 +291,35 @@ void ZVGraphicsDB::UnsetRenderingOptions(std::string_view name)
     }
 }
 
+namespace {
+
+// Text boxes below depend on the net text size: their cached bounds go stale with it.
+template <typename Fn>
+void ForSubtree(ZVGSegment* s, Fn&& fn)
+{
+    fn(s);
+    for (auto& c : s->children) ForSubtree(c.get(), fn);
+}
+
+}  // namespace
+
 void ZVGraphicsDB::SetTextFont(std::string_view text)
 {
     ZVGAttributes* a = OpenAttributes("SetTextFont");
-    if (a && !MergeOptions(a->textFont, text))
+    if (!a) return;
+    if (!MergeOptions(a->textFont, text)) {
         Report(zvg::kCatOptions, zvg::kBadOptions, zvg::kError, "SetTextFont", "Bad text font: " + std::string(text));
+        return;
+    }
+    ForSubtree(openStack_.back(), [&](ZVGSegment* s) { Invalidate(s, true); });
 }
 
 void ZVGraphicsDB::UnsetTextFont()
 {
-    if (ZVGAttributes* a = OpenAttributes("UnsetTextFont")) a->textFont.clear();
+    ZVGAttributes* a = OpenAttributes("UnsetTextFont");
+    if (!a) return;
+    a->textFont.clear();
+    ForSubtree(openStack_.back(), [&](ZVGSegment* s) { Invalidate(s, true); });
 }
 
 void ZVGraphicsDB::SetUserIndex(int index, ZVGUserValue value)
@@ -427,6 +446,55 @@ void ZVGraphicsDB::SetCamera(const ZVGCamera& camera)
 void ZVGraphicsDB::UnsetCamera()
 {
     if (ZVGAttributes* a = OpenAttributes("UnsetCamera")) a->camera.reset();
+}
+
+void ZVGraphicsDB::SetDriverOptions(std::string_view text)
+{
+    ZVGAttributes* a = OpenAttributes("SetDriverOptions");
+    if (a && !MergeOptions(a->driverOptions, text))
+        Report(zvg::kCatOptions, zvg::kBadOptions, zvg::kError, "SetDriverOptions", "Bad driver options: " + std::string(text));
+}
+
+void ZVGraphicsDB::UnsetDriverOptions(std::string_view name)
+{
+    ZVGAttributes* a = OpenAttributes("UnsetDriverOptions");
+    if (!a) return;
+    if (name.empty()) a->driverOptions.clear();
+    else a->driverOptions.erase(ZVGNormaliseName(name));
+}
+
+void ZVGraphicsDB::SetWindow(float left, float right, float bottom, float top)
+{
+    ZVGAttributes* a = OpenAttributes("SetWindow");
+    if (!a) return;
+    auto in = [](float v) { return std::isfinite(v) && v >= -1.0f && v <= 1.0f; };
+    if (!in(left) || !in(right) || !in(bottom) || !in(top) || !(left < right) || !(bottom < top)) {
+        Report(zvg::kCatGeometry, zvg::kNotFinite, zvg::kError, "SetWindow", "A window lies within -1..1 and has a size");
+        return;
+    }
+    a->window = std::array<float, 4>{left, right, bottom, top};
+}
+
+void ZVGraphicsDB::UnsetWindow()
+{
+    if (ZVGAttributes* a = OpenAttributes("UnsetWindow")) a->window.reset();
+}
+
+void ZVGraphicsDB::SetWindowFrame(std::string_view text)
+{
+    ZVGAttributes* a = OpenAttributes("SetWindowFrame");
+    if (!a) return;
+    const std::string t = ZVGNormaliseName(text);
+    if (t != "on" && t != "off") {
+        Report(zvg::kCatOptions, zvg::kBadOptions, zvg::kError, "SetWindowFrame", "Window frame is on or off: " + std::string(text));
+        return;
+    }
+    a->windowFrame = (t == "on");
+}
+
+void ZVGraphicsDB::SetWindowPattern(std::string_view text)
+{
+    if (ZVGAttributes* a = OpenAttributes("SetWindowPattern")) a->windowPattern = ZVGNormaliseName(text);
 }
 
 const ZVGAttributes* ZVGraphicsDB::Attributes(ZVGKey segment) const

@@ -81,6 +81,12 @@ void DumpAttributes(const ZVGAttributes& a, const std::string& pad, std::string&
         for (double v : a.modelling->RowMajor()) out += " " + Num(v);
         out += "\n";
     }
+    for (const auto& [k, v] : a.driverOptions) out += pad + "driver option " + k + "=" + v + "\n";
+    if (a.window)
+        out += pad + "window " + Num((*a.window)[0]) + " " + Num((*a.window)[1]) + " " + Num((*a.window)[2]) + " " +
+               Num((*a.window)[3]) + "\n";
+    if (a.windowFrame) out += pad + "window frame " + (*a.windowFrame ? "on" : "off") + "\n";
+    if (a.windowPattern) out += pad + "window pattern " + *a.windowPattern + "\n";
     if (a.camera) {
         const ZVGCamera& c = *a.camera;
         out += pad + "camera " + Pt(c.position) + " " + Pt(c.target) + " " + Pt(c.up) + " " + Num(c.fieldWidth) + "x" +

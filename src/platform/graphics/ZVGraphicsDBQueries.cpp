@@ -5,17 +5,36 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numeric>
 
 using zvg::GeomKind;
 
 // --- Cached bounds and the pick index ----------------------------------------------------------------
 
+ZVGBox ZVGraphicsDB::ItemBounds(const ZVGSegment* s, const ZVGGeometry& g) const
+{
+    ZVGBox b = g.Bounds();
+    if (g.kind != GeomKind::Text || g.points.empty()) return b;
+    std::vector<const ZVGSegment*> chain;
+    for (const ZVGSegment* p = s; p; p = p->owner) chain.push_back(p);
+    ZVGRendition r;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) ApplyOwnAndStyles(r, *it);
+    bool world = true;
+    const double h = ZVGTextSize(r, world);
+    if (!world) return b;  // screen-sized text: only its anchor is known here
+    // The letters' box as drawn and picked: 0.6 of the height per character.
+    const double w = h * 0.6 * std::max<size_t>(1, g.text.size());
+    const ZVGPoint o = g.points[0];
+    b.Add(o.x + w, o.y + h, o.z);
+    return b;
+}
+
 const ZVGBox& ZVGraphicsDB::BoxOf(ZVGSegment* s) const
 {
     if (s->boxValid) return s->box;
     ZVGBox b;
-    for (const auto& g : s->geometry) b.Add(g->Bounds());
+    for (const auto& g : s->geometry) b.Add(ItemBounds(s, *g));
     for (const auto& c : s->children) {
         const ZVGBox& cb = BoxOf(c.get());
         b.Add(c->attrs.modelling ? cb.Transformed(*c->attrs.modelling) : cb);
@@ -38,25 +57,6 @@ std::optional<ZVGBox> ZVGraphicsDB::Extents(ZVGKey segment) const
     return s->attrs.modelling ? b.Transformed(*s->attrs.modelling) : b;
 }
 
-namespace {
-
-struct ExactWalk {
-    const std::vector<ZVGKey>& skip;
-    ZVGBox box;
-    bool Skipped(ZVGKey k) const { return std::find(skip.begin(), skip.end(), k) != skip.end(); }
-    void Visit(const ZVGSegment* s, const ZVGMatrix& m, int depth)
-    {
-        if (depth > 256 || Skipped(s->key)) return;
-        const ZVGMatrix here = s->attrs.modelling ? m * *s->attrs.modelling : m;
-        for (const auto& g : s->geometry)
-            if (!Skipped(g->key)) box.Add(g->BoundsIn(here));
-        for (const auto& c : s->children) Visit(c.get(), here, depth + 1);
-        for (const auto& r : s->includes)
-            if (!Skipped(r->key)) Visit(r->target, here, depth + 1);
-    }
-};
-
-}  // namespace
 
 std::optional<ZVGBox> ZVGraphicsDB::ExactExtents(ZVGKey segment, const ZVGMatrix* axes, const std::vector<ZVGKey>& skip) const
 {
@@ -68,10 +68,23 @@ std::optional<ZVGBox> ZVGraphicsDB::ExactExtents(ZVGKey segment, const ZVGMatrix
     for (const ZVGSegment* p = s->owner; p; p = p->owner) chain.push_back(p);
     for (auto it = chain.rbegin(); it != chain.rend(); ++it)
         if ((*it)->attrs.modelling) m = m * *(*it)->attrs.modelling;
-    ExactWalk w{skip, {}};
-    w.Visit(s, m, 0);
-    if (w.box.Empty()) return std::nullopt;
-    return w.box;
+    ZVGBox box;
+    auto skipped = [&](ZVGKey k) { return std::find(skip.begin(), skip.end(), k) != skip.end(); };
+    std::function<void(const ZVGSegment*, const ZVGMatrix&, int)> visit = [&](const ZVGSegment* x, const ZVGMatrix& above,
+                                                                               int depth) {
+        if (depth > 256 || skipped(x->key)) return;
+        const ZVGMatrix here = x->attrs.modelling ? above * *x->attrs.modelling : above;
+        for (const auto& g : x->geometry) {
+            if (skipped(g->key)) continue;
+            box.Add(g->kind == GeomKind::Text ? ItemBounds(x, *g).Transformed(here) : g->BoundsIn(here));
+        }
+        for (const auto& c : x->children) visit(c.get(), here, depth + 1);
+        for (const auto& r : x->includes)
+            if (!skipped(r->key)) visit(r->target, here, depth + 1);
+    };
+    visit(s, m, 0);
+    if (box.Empty()) return std::nullopt;
+    return box;
 }
 
 namespace {
@@ -131,11 +144,17 @@ public:
     {
         const size_t need = q_.kind == ZVGPickQuery::Kind::Point ? 1 : q_.kind == ZVGPickQuery::Kind::Window ? 2
                             : q_.kind == ZVGPickQuery::Kind::Polygon ? 3 : 2;
+        for (const auto& [x, y] : q_.region)
+            if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(q_.proximity)) {
+                db_.Report(zvg::kCatGeometry, zvg::kNotFinite, zvg::kError, "Pick", "The pick region is not finite");
+                return {};
+            }
         if (region_.size() < need) {
             db_.Report(zvg::kCatGeometry, zvg::kBadCount, zvg::kError, "Pick", "The pick region has too few points");
             return {};
         }
         edges_ = RegionEdges();
+        for (const auto& [x, y] : q_.region) centre_.first += x / q_.region.size(), centre_.second += y / q_.region.size();
         ZVGRendition r;
         std::vector<const ZVGSegment*> chain;
         for (const ZVGSegment* p = root->owner; p; p = p->owner) chain.push_back(p);
@@ -167,7 +186,7 @@ private:
         if (const auto it = s->attrs.callbacks.find("select segment"); it != s->attrs.callbacks.end()) {
             const auto fn = db_.callbacks_.find(it->second);
             if (fn != db_.callbacks_.end() && fn->second) {
-                ZVGCallbackContext ctx{"select segment", s->key, r, nullptr, nullptr, &proj_, true};
+                ZVGCallbackContext ctx{"select segment", s->key, r, nullptr, nullptr, &proj_, true, &q_};
                 if (!fn->second(ctx)) {
                     path.pop_back();
                     return;
@@ -207,7 +226,7 @@ private:
                 it.box = t->attrs.modelling ? b.Transformed(*t->attrs.modelling) : b;
             } else if (rebuild) {
                 const ZVGGeometry& g = *s->geometry[it.position];
-                it.box = g.Bounds();
+                it.box = db_.ItemBounds(s, g);
                 if (g.kind == GeomKind::Grid && (g.count1 == 0 || g.count2 == 0)) it.box = Unbounded();
             }
         }
@@ -501,16 +520,33 @@ private:
             }
             bestDist = 0;
         }
-        if (!hit) return;
+        if (!hit || !ItemCallbackAccepts(g, r, path)) return;
         ZVGPickHit h;
         h.path = path;
         h.geometry = g.key;
         h.distance = bestDist * proj_.UnitsPerPixel();
         h.depth = bestDepth;
-        h.world = r.modelling.Apply(g.points.empty() ? ZVGPoint() : g.points[0]);
+        h.world = proj_.ToWorld(centre_.first, centre_.second, bestDepth);
         hits_.push_back(std::move(h));
     }
 
+    bool ItemCallbackAccepts(const ZVGGeometry& g, const ZVGRendition& r, const std::vector<ZVGKey>& path) const
+    {
+        if (!r.callbacks) return true;
+        for (const char* stage : {g.kind == GeomKind::Text ? "select 3d text" : nullptr, "select 3d geometry"}) {
+            if (!stage) continue;
+            const auto it = r.callbacks->find(stage);
+            if (it == r.callbacks->end()) continue;
+            const auto fn = db_.callbacks_.find(it->second);
+            if (fn == db_.callbacks_.end() || !fn->second) continue;
+            ZVGRendition copy = r;
+            ZVGCallbackContext ctx{stage, path.empty() ? kZVGNoKey : path.back(), copy, &g, nullptr, &proj_, true, &q_};
+            return fn->second(ctx);
+        }
+        return true;
+    }
+
+    std::pair<double, double> centre_{0, 0};  // of the region, window coordinates
     std::vector<P3> pts_, tris_, anchors_;
     std::vector<size_t> runs_;
     std::vector<P2> edges_;
@@ -591,7 +627,7 @@ void ZVGraphicsDB::Walk(ZVGKey root, const ZVGProjection* projection, ZVGDrawSin
             const auto it = s->attrs.callbacks.find(stage);
             if (it == s->attrs.callbacks.end()) continue;
             if (const ZVGCallback* fn = callback(it->second)) {
-                ZVGCallbackContext ctx{stage, s->key, net, nullptr, nullptr, projection, false};
+                ZVGCallbackContext ctx{stage, s->key, net, nullptr, nullptr, projection, false, nullptr};
                 if (!(*fn)(ctx)) return;
             }
         }
@@ -615,7 +651,7 @@ void ZVGraphicsDB::Walk(ZVGKey root, const ZVGProjection* projection, ZVGDrawSin
             }
             ZVGRendition copy = net;
             std::vector<ZVGPoint> pts = g->points;
-            ZVGCallbackContext ctx{stage, s->key, copy, g.get(), &pts, projection, false};
+            ZVGCallbackContext ctx{stage, s->key, copy, g.get(), &pts, projection, false, nullptr};
             if (!(*fn)(ctx)) continue;
             sink.NewRendition();
             sink.Draw(*g, copy, pts == g->points ? nullptr : &pts);

@@ -271,3 +271,24 @@ TEST(ZVGPictureWriter, VectorPicturesKeepHiddenSurfaces)
     EXPECT_TRUE(pdf.read(5).startsWith("%PDF"));
     EXPECT_EQ(QImage(pngPath).pixel(Px(0.5), Py(0)) & 0xFFFFFF, kBlue);
 }
+
+TEST(ZVSoftwareRendererLights, SpotLightLightsOnlyInsideItsCone)
+{
+    ZVGraphicsDB db;
+    {
+        ZVGOpenSegment s(db, "/scene");
+        db.SetVisibility("edges = off");
+        db.SetColor("faces = white");
+        db.InsertPolygon({{-2, -2, 0}, {2, -2, 0}, {2, 2, 0}, {-2, 2, 0}});
+        ZVGOpenSegment l(db, "lights");
+        db.InsertSpotLight({0, 0, 5}, {0, 0, 0}, 30, 20);
+    }
+    const QImage img = Render(db, db.FindSegment("/scene"));
+    EXPECT_EQ(At(img, 0, 0), kWhite);      // full light in the cone's middle
+    EXPECT_LT(qRed(At(img, 1.8, 1.8)), 80);  // ambient only outside it
+    {
+        ZVGOpenSegment s(db, "/scene");
+        db.SetVisibility("lights = (faces = off)");  // faces no longer lit: flat colour
+    }
+    EXPECT_EQ(At(Render(db, db.FindSegment("/scene")), 1.8, 1.8), kWhite);
+}

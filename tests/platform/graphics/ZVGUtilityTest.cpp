@@ -26,7 +26,7 @@ TEST(ZVGUtility, BoxAndArrowHaveTheirExtents)
     EXPECT_NEAR(box.min[0], -0.05, kTol);
     EXPECT_NEAR(box.max[2], 0.05, kTol);
     const ZVGBox x = *db.ExactExtents(db.FindSegment("?Axes/X"));
-    EXPECT_NEAR(x.max[0], 0.8, kTol);  // tip 0.7 and the label 0.1 beyond it
+    EXPECT_NEAR(x.max[0], 1.0, kTol);  // tip at 0.7, the label 0.1 beyond, its letters 0.2 high
     EXPECT_NEAR(x.min[0], 0.0, kTol);
     EXPECT_EQ(db.NetRendition(arrow)->Rgb(zvg::kFaces), (ZVGRgb{1, 0, 0}));
     EXPECT_EQ(db.ShowContents(arrow, "shell, text").size(), 2u);

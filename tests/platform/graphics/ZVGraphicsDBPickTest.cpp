@@ -1,4 +1,5 @@
 #include "platform/graphics/ZVGOpenSegment.h"
+#include "platform/graphics/ZVGProjection.h"
 #include "platform/graphics/ZVGraphicsDB.h"
 
 #include <gtest/gtest.h>
@@ -244,4 +245,75 @@ TEST(ZVGraphicsDBPick, ExtentsFollowEditsAlongTheChangedPath)
     const ZVGMatrix axes = ZVGMatrix::Rotation(0, 0, -45);
     expectBox(db.ExactExtents(m, &axes), {-5, 0, 0, 1, 1, 1});
     EXPECT_FALSE(db.ExactExtents(m, nullptr, {a}));
+}
+
+TEST(ZVGraphicsDBPick, ConcavePolygonsAndTextBoxesPickOnlyWhereTheyAre)
+{
+    ZVGraphicsDB db;
+    bool textSelectable = true;
+    db.DefineCallbackName("SelectText", [&](ZVGCallbackContext& ctx) {
+        EXPECT_TRUE(ctx.selecting);
+        EXPECT_NE(ctx.pick, nullptr);
+        return textSelectable;
+    });
+    ZVGKey ell, text;
+    {
+        ZVGOpenSegment o(db, "/m");
+        // An L: the notch at the top right must not pick.
+        ell = db.InsertPolygon({{-2, -2, 0}, {2, -2, 0}, {2, 0, 0}, {0, 0, 0}, {0, 2, 0}, {-2, 2, 0}});
+        ZVGOpenSegment t(db, "text");
+        db.SetTextFont("size = 0.5 oru");
+        db.SetCallback("select 3d text = SelectText");
+        text = db.InsertText({3, 3, 0}, "ABCD");
+    }
+    struct Case {
+        const char* what;
+        double x, y;
+        std::vector<ZVGKey> want;
+    };
+    const Case cases[] = {
+        {"inside the L", -1, 1, {ell}},
+        {"in the notch", 1, 1, {}},
+        {"on the letters, away from the anchor", 3.9, 3.3, {text}},
+        {"above the letters", 3.9, 3.8, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(HitKeys(db.Pick(db.RootKey(), PointQuery(c.x, c.y, 0.001))), c.want);
+    }
+    textSelectable = false;
+    EXPECT_TRUE(db.Pick(db.RootKey(), PointQuery(3.9, 3.3, 0.001)).empty());
+}
+
+TEST(ZVGraphicsDBPick, HitPointsLieOnTheViewRayAndBadRegionsAreRefused)
+{
+    ZVGraphicsDB db;
+    std::vector<ZVGErrorReport> reports;
+    db.SetErrorHandler([&](const ZVGErrorReport& r) { reports.push_back(r); });
+    {
+        ZVGOpenSegment o(db, "/m");
+        db.InsertPolygon({{-2, -2, 1}, {2, -2, 1}, {2, 2, 1}, {-2, 2, 1}});
+    }
+    for (bool perspective : {false, true}) {
+        SCOPED_TRACE(perspective ? "perspective" : "orthographic");
+        ZVGPickQuery q = PointQuery(1, -0.5, 0.001);
+        q.camera.perspective = perspective;
+        const std::vector<ZVGPickHit> hits = db.Pick(db.RootKey(), q);
+        ASSERT_EQ(hits.size(), 1u);
+        EXPECT_NEAR(hits[0].world.z, 1, kTol);
+        EXPECT_NEAR(hits[0].depth, 9, kTol);
+        const ZVGProjection p = *ZVGProjection::Make(q.camera, q.width, q.height);
+        double w[3] = {hits[0].world.x, hits[0].world.y, hits[0].world.z}, x, y, d;
+        ASSERT_TRUE(p.Project(w, x, y, d));
+        EXPECT_NEAR(x, q.region[0].first, kTol);
+        EXPECT_NEAR(y, q.region[0].second, kTol);
+    }
+    ZVGPickQuery bad = PointQuery(0, 0);
+    bad.region[0].first = std::numeric_limits<double>::infinity();
+    EXPECT_TRUE(db.Pick(db.RootKey(), bad).empty());
+    bad = PointQuery(0, 0);
+    bad.camera.target = bad.camera.position;
+    EXPECT_TRUE(db.Pick(db.RootKey(), bad).empty());
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[0].specific, zvg::kNotFinite);
 }

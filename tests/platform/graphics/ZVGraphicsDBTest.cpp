@@ -410,3 +410,21 @@ TEST(ZVGraphicsDB, NetUserIndicesAlongAPickPath)
     EXPECT_EQ(r.UserIndex(27)->AsInt(), 1);
     EXPECT_FALSE(r.UserIndex(28));
 }
+
+// The highlight callbacks are set with texts that align their '=' by blanks.
+TEST(ZVGraphicsDB, CallbackTextsIgnoreAlignmentBlanks)
+{
+    ZVGraphicsDB db;
+    for (const char* name : {"highlight_geometry", "highlight_polyhedron", "highlight_polyedge", "highlight_polymarker"})
+        db.DefineCallbackName(name, [](ZVGCallbackContext&) { return true; });
+    ZVGOpenSegment o(db, "/h");
+    db.SetCallback("draw 3d geometry   = highlight_geometry");
+    db.SetCallback("draw 3d polyhedron = highlight_polyhedron");
+    db.SetCallback("draw 3d polyedge   = highlight_polyedge, draw 3d polymarker = highlight_polymarker");
+    const ZVGAttributes& a = *db.Attributes(o.Key());
+    ASSERT_EQ(a.callbacks.size(), 4u);
+    EXPECT_EQ(a.callbacks.at("draw 3d geometry"), "highlight_geometry");
+    EXPECT_EQ(a.callbacks.at("draw 3d polymarker"), "highlight_polymarker");
+    db.UnsetCallback("draw 3d   polyedge");
+    EXPECT_EQ(a.callbacks.count("draw 3d polyedge"), 0u);
+}

@@ -134,6 +134,12 @@ std::vector<std::array<double, 3>> ZVGPictureScene::ClipNear(const std::vector<s
     return out;
 }
 
+bool ZVGPictureScene::HasLocalLights() const
+{
+    return std::any_of(lights_.begin(), lights_.end(),
+                       [](const ZVGSceneLight& l) { return l.kind != ZVGSceneLight::Kind::Distant; });
+}
+
 double ZVGPictureScene::Intensity(const ZVGRendition& r, const double p[3], const double nIn[3]) const
 {
     if (lights_.empty() || !(r.visibility & zvg::kLightingBit)) return 1.0;

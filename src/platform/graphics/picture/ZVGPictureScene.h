@@ -40,6 +40,7 @@ public:
     const std::vector<ZVGSceneItem>& Items() const { return items_; }
     const std::vector<ZVGSceneLight>& Lights() const { return lights_; }
     ZVGRgb Background() const { return background_; }
+    bool HasLocalLights() const;  // local or spot lights: the light changes across a face
     int Width() const { return width_; }
     int Height() const { return height_; }
 

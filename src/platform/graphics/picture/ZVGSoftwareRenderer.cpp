@@ -126,7 +126,8 @@ void ZVGSoftwareRenderer::Plot(int x, int y, double z, uint32_t argb, int size)
     }
 }
 
-void ZVGSoftwareRenderer::Triangle(const ZVGWindowPoint v[3], const double shade[3], ZVGRgb color, double bias)
+void ZVGSoftwareRenderer::Triangle(const ZVGWindowPoint v[3], const double shade[3], ZVGRgb color, double bias,
+                                   const PixelLighting* lighting)
 {
     const double area = (v[1].x - v[0].x) * (v[2].y - v[0].y) - (v[2].x - v[0].x) * (v[1].y - v[0].y);
     if (area == 0 || !std::isfinite(area)) return;
@@ -149,7 +150,16 @@ void ZVGSoftwareRenderer::Triangle(const ZVGWindowPoint v[3], const double shade
             float& d = depth_[static_cast<size_t>(y) * width_ + x];
             if (z < d) {
                 d = static_cast<float>(z);
-                row[x] = flat ? flatArgb : Argb(color, w0 * shade[0] + w1 * shade[1] + w2 * shade[2]);
+                if (lighting) {
+                    double p[3], n[3];
+                    for (int k = 0; k < 3; ++k) {
+                        p[k] = w0 * lighting->point[0][k] + w1 * lighting->point[1][k] + w2 * lighting->point[2][k];
+                        n[k] = w0 * lighting->normal[0][k] + w1 * lighting->normal[1][k] + w2 * lighting->normal[2][k];
+                    }
+                    row[x] = Argb(color, lighting->scene->Intensity(*lighting->rendition, p, n));
+                } else {
+                    row[x] = flat ? flatArgb : Argb(color, w0 * shade[0] + w1 * shade[1] + w2 * shade[2]);
+                }
             }
         }
     }
@@ -188,6 +198,7 @@ void ZVGSoftwareRenderer::DrawFaces(const ZVGPictureScene& scene, const ZVGScene
     for (size_t t = 0; t + 2 < tris.size(); t += 3) {
         double shade[3] = {1, 1, 1};
         const ZVGPoint wp[3] = {r.modelling.Apply(tris[t]), r.modelling.Apply(tris[t + 1]), r.modelling.Apply(tris[t + 2])};
+        PixelLighting lighting{&scene, &r, {}, {}};
         for (int k = 0; k < 3; ++k) {
             ZVGPoint n;
             if (smooth) {
@@ -197,9 +208,12 @@ void ZVGSoftwareRenderer::DrawFaces(const ZVGPictureScene& scene, const ZVGScene
                 n = {e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x};
             }
             const double p[3] = {wp[k].x, wp[k].y, wp[k].z}, nn[3] = {n.x, n.y, n.z};
-            // Per corner also for flat faces: a local light then shades a planar quad evenly.
             shade[k] = scene.Intensity(r, p, nn);
+            std::copy(p, p + 3, lighting.point[k]);
+            std::copy(nn, nn + 3, lighting.normal[k]);
         }
+        // Perspective clipping changes the corners; lighting per pixel is only kept unclipped.
+        const bool perPixel = scene.HasLocalLights() && (r.visibility & zvg::kLightingBit);
         std::vector<std::array<double, 3>> poly;
         for (int k = 0; k < 3; ++k) {
             double in[3] = {tris[t + k].x, tris[t + k].y, tris[t + k].z}, out[3];
@@ -215,7 +229,7 @@ void ZVGSoftwareRenderer::DrawFaces(const ZVGPictureScene& scene, const ZVGScene
             const ZVGWindowPoint v[3] = {w[0], w[k], w[k + 1]};
             // Clipping by the near limit only happens in perspective; the shade stays per corner.
             const double s[3] = {shade[0], clipped.size() == 3 ? shade[k] : shade[0], clipped.size() == 3 ? shade[k + 1] : shade[0]};
-            Triangle(v, s, color, bias);
+            Triangle(v, s, color, bias, perPixel && clipped.size() == 3 ? &lighting : nullptr);
         }
     }
 }

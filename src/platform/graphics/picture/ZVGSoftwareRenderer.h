@@ -32,7 +32,15 @@ private:
     void DrawMarkers(const ZVGPictureScene& scene, const ZVGSceneItem& item);
     void DrawImage(const ZVGPictureScene& scene, const ZVGSceneItem& item);
     void DrawText(const ZVGPictureScene& scene, const ZVGSceneItem& item);
-    void Triangle(const ZVGWindowPoint v[3], const double shade[3], ZVGRgb color, double bias);
+    // Lighting per pixel, for local and spot lights whose light changes across a face.
+    struct PixelLighting {
+        const ZVGPictureScene* scene;
+        const ZVGRendition* rendition;
+        double point[3][3];   // world positions of the corners
+        double normal[3][3];  // world normals of the corners
+    };
+    void Triangle(const ZVGWindowPoint v[3], const double shade[3], ZVGRgb color, double bias,
+                  const PixelLighting* lighting = nullptr);
     // Returns the pattern position at the end of the segment.
     double Segment(ZVGWindowPoint a, ZVGWindowPoint b, ZVGRgb color, double weight, const std::vector<double>& dashes,
                    double patternPos);

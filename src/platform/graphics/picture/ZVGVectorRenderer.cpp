@@ -16,9 +16,16 @@ constexpr double kVisibleTolerance = 1e-5;
 
 QColor Qc(ZVGRgb c) { return QColor::fromRgbF(c.r, c.g, c.b); }
 
+// Face depths are sampled at pixel centres, lines anywhere: on a face seen steeply the two differ
+// by more than any fixed tolerance. A line point counts as visible when the faces in its pixel or
+// a neighbouring one lie behind it, which keeps edges whole and hides lines by at most a pixel less.
 bool Visible(const ZVGSoftwareRenderer& faces, double x, double y, double z)
 {
-    return z <= faces.DepthAt(static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y))) + kVisibleTolerance;
+    const int px = static_cast<int>(std::floor(x)), py = static_cast<int>(std::floor(y));
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            if (z <= faces.DepthAt(px + dx, py + dy) + kVisibleTolerance) return true;
+    return false;
 }
 
 }  // namespace
