@@ -119,43 +119,35 @@ void BM_BuildScene(benchmark::State& state)
 }
 BENCHMARK(BM_BuildScene)->Iterations(1);
 
+// Runs one pick per iteration over a fixed set of pick points and reports the hits per pick.
+template <typename PickOne>
+void RunPicks(benchmark::State& state, PickOne pickOne)
+{
+    const auto pts = PickPoints();
+    size_t i = 0, hits = 0;
+    for (auto _ : state) hits += pickOne(pts[i++ % pts.size()]);
+    state.counters["hits_per_pick"] = double(hits) / double(state.iterations());
+}
+
 void BM_PointPick_Indexed(benchmark::State& state)
 {
     Scene& s = TheScene();
-    const auto pts = PickPoints();
-    size_t i = 0, hits = 0;
-    for (auto _ : state) {
-        const auto& p = pts[i++ % pts.size()];
-        hits += s.db.Pick(s.model, PointQuery(s, p.first, p.second)).size();
-    }
-    state.counters["hits_per_pick"] = double(hits) / double(state.iterations());
+    RunPicks(state, [&](std::pair<double, double> p) { return s.db.Pick(s.model, PointQuery(s, p.first, p.second)).size(); });
 }
 BENCHMARK(BM_PointPick_Indexed)->Unit(benchmark::kMicrosecond);
 
 void BM_PointPick_UnindexedDB(benchmark::State& state)
 {
     Scene& s = TheScene();
-    const auto pts = PickPoints();
-    size_t i = 0, hits = 0;
-    for (auto _ : state) {
-        const auto& p = pts[i++ % pts.size()];
-        hits += s.db.PickLinear(s.model, PointQuery(s, p.first, p.second)).size();
-    }
-    state.counters["hits_per_pick"] = double(hits) / double(state.iterations());
+    RunPicks(state, [&](std::pair<double, double> p) { return s.db.PickLinear(s.model, PointQuery(s, p.first, p.second)).size(); });
 }
 BENCHMARK(BM_PointPick_UnindexedDB)->Unit(benchmark::kMicrosecond);
 
 void BM_PointPick_FlatLoop(benchmark::State& state)
 {
     Scene& s = TheScene();
-    const auto pts = PickPoints();
     const ZVGProjection proj = *ZVGProjection::Make(s.camera, kWidth, kHeight);
-    size_t i = 0, hits = 0;
-    for (auto _ : state) {
-        const auto& p = pts[i++ % pts.size()];
-        hits += FlatPointPick(s, proj, p.first, p.second);
-    }
-    state.counters["hits_per_pick"] = double(hits) / double(state.iterations());
+    RunPicks(state, [&](std::pair<double, double> p) { return FlatPointPick(s, proj, p.first, p.second); });
 }
 BENCHMARK(BM_PointPick_FlatLoop)->Unit(benchmark::kMicrosecond);
 
@@ -171,44 +163,35 @@ ZVGPickQuery WindowQuery(const Scene& s, std::pair<double, double> p)
 void BM_WindowPick_Indexed(benchmark::State& state)
 {
     Scene& s = TheScene();
-    const auto pts = PickPoints();
-    size_t i = 0, hits = 0;
-    for (auto _ : state) hits += s.db.Pick(s.model, WindowQuery(s, pts[i++ % pts.size()])).size();
-    state.counters["hits_per_pick"] = double(hits) / double(state.iterations());
+    RunPicks(state, [&](std::pair<double, double> p) { return s.db.Pick(s.model, WindowQuery(s, p)).size(); });
 }
 BENCHMARK(BM_WindowPick_Indexed)->Unit(benchmark::kMicrosecond);
 
 void BM_WindowPick_UnindexedDB(benchmark::State& state)
 {
     Scene& s = TheScene();
-    const auto pts = PickPoints();
-    size_t i = 0, hits = 0;
-    for (auto _ : state) hits += s.db.PickLinear(s.model, WindowQuery(s, pts[i++ % pts.size()])).size();
-    state.counters["hits_per_pick"] = double(hits) / double(state.iterations());
+    RunPicks(state, [&](std::pair<double, double> p) { return s.db.PickLinear(s.model, WindowQuery(s, p)).size(); });
 }
 BENCHMARK(BM_WindowPick_UnindexedDB)->Unit(benchmark::kMicrosecond);
 
 void BM_WindowPick_FlatLoop(benchmark::State& state)
 {
     Scene& s = TheScene();
-    const auto pts = PickPoints();
     const ZVGProjection proj = *ZVGProjection::Make(s.camera, kWidth, kHeight);
-    size_t i = 0, hits = 0;
-    for (auto _ : state) {
-        const auto& p = pts[i++ % pts.size()];
+    RunPicks(state, [&](std::pair<double, double> p) {
         const double x0 = proj.PixelX(p.first), x1 = proj.PixelX(p.first + 0.04);
         const double y0 = proj.PixelY(p.second + 0.04), y1 = proj.PixelY(p.second);
+        size_t hits = 0;
         for (const auto& l : s.flat) {
-            // Crossing test by the line's bounding rectangle and its end points: a lower bound on
-            // the work of an exact test.
+            // Crossing test by the line's bounding rectangle: a lower bound on the work of an exact test.
             double a[3] = {l[0], l[1], l[2]}, b[3] = {l[3], l[4], l[5]}, ax, ay, ad, bx, by, bd;
             proj.Project(a, ax, ay, ad);
             proj.Project(b, bx, by, bd);
             ax = proj.PixelX(ax), ay = proj.PixelY(ay), bx = proj.PixelX(bx), by = proj.PixelY(by);
             if (std::max(ax, bx) >= x0 && std::min(ax, bx) <= x1 && std::max(ay, by) >= y0 && std::min(ay, by) <= y1) ++hits;
         }
-    }
-    state.counters["hits_per_pick"] = double(hits) / double(state.iterations());
+        return hits;
+    });
 }
 BENCHMARK(BM_WindowPick_FlatLoop)->Unit(benchmark::kMicrosecond);
 

@@ -409,27 +409,17 @@ void ZVGraphicsDB::FlushContents(std::string_view path, std::string_view kinds)
     for (auto it = targets.rbegin(); it != targets.rend(); ++it) {
         ZVGSegment* t = *it;
         if (registry_.find(t->key) == registry_.end()) continue;
-        if (geometry) {
+        // Keys first: deleting changes the lists.
+        auto drop = [&](const auto& list) {
             std::vector<ZVGKey> keys;
-            for (auto& g : t->geometry) keys.push_back(g->key);
-            for (ZVGKey k : keys) DeleteByKey(k);
-        }
-        if (includes) {
-            std::vector<ZVGKey> keys;
-            for (auto& r : t->includes) keys.push_back(r->key);
-            for (ZVGKey k : keys) DeleteByKey(k);
-        }
-        if (styles) {
-            std::vector<ZVGKey> keys;
-            for (auto& r : t->styles) keys.push_back(r->key);
-            for (ZVGKey k : keys) DeleteByKey(k);
-        }
-        if (segments) {
-            std::vector<ZVGKey> keys;
-            for (auto& c : t->children) keys.push_back(c->key);
+            for (const auto& x : list) keys.push_back(x->key);
             for (ZVGKey k : keys)
                 if (registry_.count(k)) DeleteByKey(k);
-        }
+        };
+        if (geometry) drop(t->geometry);
+        if (includes) drop(t->includes);
+        if (styles) drop(t->styles);
+        if (segments) drop(t->children);
         if (attributes) {
             const bool moved = t->attrs.modelling.has_value();
             t->attrs = ZVGAttributes();

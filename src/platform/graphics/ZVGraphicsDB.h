@@ -259,6 +259,7 @@ private:
     ZVGAttributes* OpenAttributes(std::string_view function);
     void ApplyOwnAndStyles(ZVGRendition& r, const ZVGSegment* s, int depth = 0) const;
     const ZVGBox& BoxOf(ZVGSegment* s) const;
+    std::vector<ZVGPickHit> RunPick(ZVGKey root, const ZVGPickQuery& query, bool indexed, std::string_view function) const;
     // Bounds of one item of a segment, a text with the box of its letters at the segment's net
     // text size (through its owners, not through includers).
     ZVGBox ItemBounds(const ZVGSegment* s, const ZVGGeometry& g) const;

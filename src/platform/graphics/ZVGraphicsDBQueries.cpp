@@ -560,28 +560,27 @@ private:
     std::vector<ZVGPickHit> hits_;
 };
 
-std::vector<ZVGPickHit> ZVGraphicsDB::Pick(ZVGKey root, const ZVGPickQuery& query) const
+std::vector<ZVGPickHit> ZVGraphicsDB::RunPick(ZVGKey root, const ZVGPickQuery& query, bool indexed,
+                                              std::string_view function) const
 {
-    ZVGSegment* s = SegmentOf(root, "Pick");
+    ZVGSegment* s = SegmentOf(root, function);
     const std::optional<ZVGProjection> p = ZVGProjection::Make(query.camera, query.width, query.height);
     if (!s) return {};
     if (!p) {
-        Report(zvg::kCatGeometry, zvg::kNotFinite, zvg::kError, "Pick", "The pick camera is degenerate");
+        Report(zvg::kCatGeometry, zvg::kNotFinite, zvg::kError, function, "The pick camera is degenerate");
         return {};
     }
-    return ZVGPicker(*this, query, *p, true).Run(s);
+    return ZVGPicker(*this, query, *p, indexed).Run(s);
+}
+
+std::vector<ZVGPickHit> ZVGraphicsDB::Pick(ZVGKey root, const ZVGPickQuery& query) const
+{
+    return RunPick(root, query, true, "Pick");
 }
 
 std::vector<ZVGPickHit> ZVGraphicsDB::PickLinear(ZVGKey root, const ZVGPickQuery& query) const
 {
-    ZVGSegment* s = SegmentOf(root, "PickLinear");
-    const std::optional<ZVGProjection> p = ZVGProjection::Make(query.camera, query.width, query.height);
-    if (!s) return {};
-    if (!p) {
-        Report(zvg::kCatGeometry, zvg::kNotFinite, zvg::kError, "PickLinear", "The pick camera is degenerate");
-        return {};
-    }
-    return ZVGPicker(*this, query, *p, false).Run(s);
+    return RunPick(root, query, false, "PickLinear");
 }
 
 // --- Walk ------------------------------------------------------------------------------------------

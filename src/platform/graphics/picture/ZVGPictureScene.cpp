@@ -1,5 +1,8 @@
 #include "platform/graphics/picture/ZVGPictureScene.h"
 
+#include <QFontMetrics>
+#include <QPainter>
+
 #include <algorithm>
 #include <cmath>
 
@@ -212,4 +215,101 @@ std::vector<double> ZVGDashPattern(const std::string& pattern)
 double ZVGMarkerPixels(float markerSize, int windowHeight)
 {
     return std::max(1.0, markerSize * 0.02 * windowHeight);
+}
+
+ZVGGeometry ZVGFiniteGrid(const ZVGGeometry& grid, const ZVGCamera& camera, const ZVGMatrix& modelling)
+{
+    if (grid.count1 > 0 && grid.count2 > 0) return grid;
+    ZVGGeometry g = grid;
+    const ZVGPoint o = grid.points[0], u = grid.points[1] - o, v = grid.points[2] - o;
+    // Cell coordinates of the camera target, through the inverse modelling.
+    ZVGPoint t = camera.target;
+    if (const std::optional<ZVGMatrix> inv = modelling.Inverse()) t = inv->Apply(t);
+    const ZVGPoint d = t - o;
+    const double uu = double(u.x) * u.x + double(u.y) * u.y + double(u.z) * u.z;
+    const double vv = double(v.x) * v.x + double(v.y) * v.y + double(v.z) * v.z;
+    const double uv = double(u.x) * v.x + double(u.y) * v.y + double(u.z) * v.z;
+    const double du = double(d.x) * u.x + double(d.y) * u.y + double(d.z) * u.z;
+    const double dv = double(d.x) * v.x + double(d.y) * v.y + double(d.z) * v.z;
+    const double det = uu * vv - uv * uv;
+    double ci = 0, cj = 0;
+    if (det > 0) {
+        ci = (du * vv - dv * uv) / det;
+        cj = (dv * uu - du * uv) / det;
+    }
+    const double reach = std::max(camera.fieldWidth, camera.fieldHeight) * 1.5;
+    auto cells = [&](double len2) { return static_cast<int>(std::min(1000.0, std::ceil(reach / std::sqrt(std::max(len2, 1e-30))) + 1)); };
+    int i0 = 0, i1 = grid.count1, j0 = 0, j1 = grid.count2;
+    if (grid.count1 == 0) {
+        const int n = cells(uu);
+        i0 = static_cast<int>(std::floor(ci)) - n;
+        i1 = static_cast<int>(std::floor(ci)) + n;
+    }
+    if (grid.count2 == 0) {
+        const int n = cells(vv);
+        j0 = static_cast<int>(std::floor(cj)) - n;
+        j1 = static_cast<int>(std::floor(cj)) + n;
+    }
+    g.points = {o + u * float(i0) + v * float(j0), o + u * float(i0 + 1) + v * float(j0), o + u * float(i0) + v * float(j0 + 1)};
+    g.count1 = i1 - i0;
+    g.count2 = j1 - j0;
+    return g;
+}
+
+std::vector<ZVGPoint> ZVGMarkerPositions(const ZVGPictureScene& scene, const ZVGSceneItem& item)
+{
+    const ZVGRendition& r = *item.rendition;
+    const ZVGGeometry& g = *item.geometry;
+    std::vector<ZVGPoint> at;
+    if (!(r.visibility & zvg::kMarkerBit)) return at;
+    if (g.kind == zvg::GeomKind::Marker) {
+        at.push_back(item.points ? item.points->front() : g.points.front());
+    } else if (g.kind == zvg::GeomKind::Grid) {
+        const ZVGGeometry fg = ZVGFiniteGrid(g, scene.Camera(), r.modelling);
+        const ZVGPoint o = fg.points[0], u = fg.points[1] - o, v = fg.points[2] - o;
+        for (int i = 0; i <= fg.count1; ++i)
+            for (int j = 0; j <= fg.count2; ++j) at.push_back(o + u * float(i) + v * float(j));
+    }
+    return at;
+}
+
+std::optional<ZVGTextPlacement> ZVGPlaceText(const ZVGPictureScene& scene, const ZVGSceneItem& item)
+{
+    const ZVGGeometry& g = *item.geometry;
+    const ZVGRendition& r = *item.rendition;
+    if (g.kind != zvg::GeomKind::Text || !(r.visibility & zvg::kTextBit) || g.text.empty()) return std::nullopt;
+    const ZVGMatrix vm = scene.ViewMatrix(r);
+    double a[3] = {g.points[0].x, g.points[0].y, g.points[0].z}, v[3];
+    vm.Apply(a, v);
+    ZVGTextPlacement out;
+    if (!scene.ToWindow(v, r, out.anchor)) return std::nullopt;
+    bool world = true;
+    out.pixelHeight = ZVGTextSize(r, world);
+    if (world) {
+        // Object-unit text: its height as projected at the anchor.
+        double b[3] = {g.points[0].x, g.points[0].y + out.pixelHeight, g.points[0].z}, vb[3];
+        vm.Apply(b, vb);
+        ZVGWindowPoint wb;
+        if (!scene.ToWindow(vb, r, wb)) return std::nullopt;
+        out.pixelHeight = std::hypot(wb.x - out.anchor.x, wb.y - out.anchor.y);
+    }
+    if (out.pixelHeight < 1) return std::nullopt;
+    return out;
+}
+
+void ZVGDrawText(QPainter& painter, const ZVGSceneItem& item, const ZVGTextPlacement& placement)
+{
+    const ZVGGeometry& g = *item.geometry;
+    QFont font;
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(placement.pixelHeight))));
+    painter.setFont(font);
+    const ZVGRgb c = item.rendition->Rgb(zvg::kText);
+    painter.setPen(QColor::fromRgbF(c.r, c.g, c.b));
+    const QString text = QString::fromUtf8(g.text.c_str());
+    const QFontMetrics metrics = painter.fontMetrics();
+    double x = placement.anchor.x, y = placement.anchor.y;
+    if (g.alignment.find('*') == 0) x -= metrics.boundingRect(text).width() / 2.0;
+    else if (g.alignment.find('>') == 0) x -= metrics.boundingRect(text).width();
+    if (g.alignment.find('^') != std::string::npos) y += metrics.ascent();
+    painter.drawText(QPointF(x, y), text);
 }

@@ -6,6 +6,8 @@
 #include "platform/graphics/ZVGProjection.h"
 #include "platform/graphics/ZVGraphicsDB.h"
 
+class QPainter;
+
 #include <memory>
 #include <optional>
 #include <vector>
@@ -71,3 +73,21 @@ private:
 std::vector<double> ZVGDashPattern(const std::string& pattern);
 // Marker diameter in pixels for a net marker size in a window of this height.
 double ZVGMarkerPixels(float markerSize, int windowHeight);
+
+// The grid geometry made finite around what the camera sees (unlimited counts become the cells
+// that cover the field); finite grids come back unchanged.
+ZVGGeometry ZVGFiniteGrid(const ZVGGeometry& grid, const ZVGCamera& camera, const ZVGMatrix& modelling);
+
+// Where an item draws markers (object coordinates): a marker's point, a grid's vertices; empty
+// for other items and when markers are hidden.
+std::vector<ZVGPoint> ZVGMarkerPositions(const ZVGPictureScene& scene, const ZVGSceneItem& item);
+
+// A text item as the window shows it: its anchor and its letter height in pixels. Nothing when
+// the text is hidden, empty, behind the camera or less than a pixel high.
+struct ZVGTextPlacement {
+    ZVGWindowPoint anchor;
+    double pixelHeight = 0;
+};
+std::optional<ZVGTextPlacement> ZVGPlaceText(const ZVGPictureScene& scene, const ZVGSceneItem& item);
+// Draws a placed text with its net colour and alignment ('<' '*' '>' across, '^' hangs below).
+void ZVGDrawText(QPainter& painter, const ZVGSceneItem& item, const ZVGTextPlacement& placement);

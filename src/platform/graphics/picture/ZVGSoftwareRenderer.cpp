@@ -28,45 +28,6 @@ bool IsLineKind(GeomKind k)
 
 }  // namespace
 
-ZVGGeometry ZVGFiniteGrid(const ZVGGeometry& grid, const ZVGCamera& camera, const ZVGMatrix& modelling)
-{
-    if (grid.count1 > 0 && grid.count2 > 0) return grid;
-    ZVGGeometry g = grid;
-    const ZVGPoint o = grid.points[0], u = grid.points[1] - o, v = grid.points[2] - o;
-    // Cell coordinates of the camera target, through the inverse modelling.
-    ZVGPoint t = camera.target;
-    if (const std::optional<ZVGMatrix> inv = modelling.Inverse()) t = inv->Apply(t);
-    const ZVGPoint d = t - o;
-    const double uu = double(u.x) * u.x + double(u.y) * u.y + double(u.z) * u.z;
-    const double vv = double(v.x) * v.x + double(v.y) * v.y + double(v.z) * v.z;
-    const double uv = double(u.x) * v.x + double(u.y) * v.y + double(u.z) * v.z;
-    const double du = double(d.x) * u.x + double(d.y) * u.y + double(d.z) * u.z;
-    const double dv = double(d.x) * v.x + double(d.y) * v.y + double(d.z) * v.z;
-    const double det = uu * vv - uv * uv;
-    double ci = 0, cj = 0;
-    if (det > 0) {
-        ci = (du * vv - dv * uv) / det;
-        cj = (dv * uu - du * uv) / det;
-    }
-    const double reach = std::max(camera.fieldWidth, camera.fieldHeight) * 1.5;
-    auto cells = [&](double len2) { return static_cast<int>(std::min(1000.0, std::ceil(reach / std::sqrt(std::max(len2, 1e-30))) + 1)); };
-    int i0 = 0, i1 = grid.count1, j0 = 0, j1 = grid.count2;
-    if (grid.count1 == 0) {
-        const int n = cells(uu);
-        i0 = static_cast<int>(std::floor(ci)) - n;
-        i1 = static_cast<int>(std::floor(ci)) + n;
-    }
-    if (grid.count2 == 0) {
-        const int n = cells(vv);
-        j0 = static_cast<int>(std::floor(cj)) - n;
-        j1 = static_cast<int>(std::floor(cj)) + n;
-    }
-    g.points = {o + u * float(i0) + v * float(j0), o + u * float(i0 + 1) + v * float(j0), o + u * float(i0) + v * float(j0 + 1)};
-    g.count1 = i1 - i0;
-    g.count2 = j1 - j0;
-    return g;
-}
-
 ZVGSoftwareRenderer::ZVGSoftwareRenderer(int width, int height)
     : image_(std::max(1, width), std::max(1, height), QImage::Format_ARGB32),
       depth_(static_cast<size_t>(std::max(1, width)) * std::max(1, height), kEmptyDepth),
@@ -359,20 +320,9 @@ void ZVGSoftwareRenderer::MarkerSymbol(double x, double y, double z, const std::
 
 void ZVGSoftwareRenderer::DrawMarkers(const ZVGPictureScene& scene, const ZVGSceneItem& item)
 {
+    const std::vector<ZVGPoint> at = ZVGMarkerPositions(scene, item);
+    if (at.empty()) return;
     const ZVGRendition& r = *item.rendition;
-    const ZVGGeometry& g = *item.geometry;
-    if (!(r.visibility & zvg::kMarkerBit)) return;
-    std::vector<ZVGPoint> at;
-    if (g.kind == GeomKind::Marker) {
-        at.push_back(item.points ? item.points->front() : g.points.front());
-    } else if (g.kind == GeomKind::Grid) {
-        const ZVGGeometry fg = ZVGFiniteGrid(g, scene.Camera(), r.modelling);
-        const ZVGPoint o = fg.points[0], u = fg.points[1] - o, v = fg.points[2] - o;
-        for (int i = 0; i <= fg.count1; ++i)
-            for (int j = 0; j <= fg.count2; ++j) at.push_back(o + u * float(i) + v * float(j));
-    } else {
-        return;
-    }
     const ZVGMatrix vm = scene.ViewMatrix(r);
     const uint32_t argb = Argb(r.Rgb(zvg::kMarkers));
     const double size = ZVGMarkerPixels(r.markerSize, height_);
@@ -402,39 +352,12 @@ void ZVGSoftwareRenderer::DrawImage(const ZVGPictureScene& scene, const ZVGScene
 
 void ZVGSoftwareRenderer::DrawText(const ZVGPictureScene& scene, const ZVGSceneItem& item)
 {
-    const ZVGGeometry& g = *item.geometry;
-    const ZVGRendition& r = *item.rendition;
-    if (g.kind != GeomKind::Text || !(r.visibility & zvg::kTextBit) || g.text.empty()) return;
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;  // no fonts without one
-    const ZVGMatrix vm = scene.ViewMatrix(r);
-    double a[3] = {g.points[0].x, g.points[0].y, g.points[0].z}, v[3];
-    vm.Apply(a, v);
-    ZVGWindowPoint w;
-    if (!scene.ToWindow(v, r, w)) return;
-    const int ix = static_cast<int>(std::floor(w.x)), iy = static_cast<int>(std::floor(w.y));
-    if (w.z > DepthAt(ix, iy) + kLineTolerance) return;  // anchor hidden
-    bool world = true;
-    double size = ZVGTextSize(r, world);
-    if (world) {
-        double b[3] = {g.points[0].x, g.points[0].y + size, g.points[0].z}, vb[3];
-        vm.Apply(b, vb);
-        ZVGWindowPoint wb;
-        if (!scene.ToWindow(vb, r, wb)) return;
-        size = std::hypot(wb.x - w.x, wb.y - w.y);
-    }
-    if (size < 1) return;
+    const std::optional<ZVGTextPlacement> placed = ZVGPlaceText(scene, item);
+    if (!placed) return;
+    const ZVGWindowPoint& w = placed->anchor;
+    if (w.z > DepthAt(static_cast<int>(std::floor(w.x)), static_cast<int>(std::floor(w.y))) + kLineTolerance) return;
     QPainter painter(&image_);
     painter.setRenderHint(QPainter::TextAntialiasing, false);
-    QFont font;
-    font.setPixelSize(std::max(1, static_cast<int>(std::lround(size))));
-    painter.setFont(font);
-    const ZVGRgb c = r.Rgb(zvg::kText);
-    painter.setPen(QColor::fromRgbF(c.r, c.g, c.b));
-    const QString text = QString::fromUtf8(g.text.c_str());
-    const QRectF bounds = painter.fontMetrics().boundingRect(text);
-    double x = w.x, y = w.y;
-    if (g.alignment.find('*') == 0) x -= bounds.width() / 2;
-    else if (g.alignment.find('>') == 0) x -= bounds.width();
-    if (g.alignment.find('^') != std::string::npos) y += painter.fontMetrics().ascent();
-    painter.drawText(QPointF(x, y), text);
+    ZVGDrawText(painter, item, *placed);
 }

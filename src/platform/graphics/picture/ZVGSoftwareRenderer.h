@@ -52,7 +52,3 @@ private:
     int width_, height_;
     size_t linesDrawn_ = 0;
 };
-
-// The grid geometry made finite around what the camera sees (unlimited counts become the cells
-// that cover the field); finite grids come back unchanged.
-ZVGGeometry ZVGFiniteGrid(const ZVGGeometry& grid, const ZVGCamera& camera, const ZVGMatrix& modelling);

@@ -119,20 +119,9 @@ void ZVGVectorRenderer::Lines(const ZVGPictureScene& scene, const ZVGSceneItem& 
 
 void ZVGVectorRenderer::Markers(const ZVGPictureScene& scene, const ZVGSceneItem& item, const ZVGSoftwareRenderer& faces)
 {
+    const std::vector<ZVGPoint> at = ZVGMarkerPositions(scene, item);
+    if (at.empty()) return;
     const ZVGRendition& r = *item.rendition;
-    const ZVGGeometry& g = *item.geometry;
-    if (!(r.visibility & zvg::kMarkerBit)) return;
-    std::vector<ZVGPoint> at;
-    if (g.kind == GeomKind::Marker) {
-        at.push_back(item.points ? item.points->front() : g.points.front());
-    } else if (g.kind == GeomKind::Grid) {
-        const ZVGGeometry fg = ZVGFiniteGrid(g, scene.Camera(), r.modelling);
-        const ZVGPoint o = fg.points[0], u = fg.points[1] - o, v = fg.points[2] - o;
-        for (int i = 0; i <= fg.count1; ++i)
-            for (int j = 0; j <= fg.count2; ++j) at.push_back(o + u * float(i) + v * float(j));
-    } else {
-        return;
-    }
     const ZVGMatrix vm = scene.ViewMatrix(r);
     const double h = ZVGMarkerPixels(r.markerSize, height_) / 2;
     const QColor color = Qc(r.Rgb(zvg::kMarkers));
@@ -171,34 +160,7 @@ void ZVGVectorRenderer::Markers(const ZVGPictureScene& scene, const ZVGSceneItem
 
 void ZVGVectorRenderer::Text(const ZVGPictureScene& scene, const ZVGSceneItem& item, const ZVGSoftwareRenderer& faces)
 {
-    const ZVGGeometry& g = *item.geometry;
-    const ZVGRendition& r = *item.rendition;
-    if (g.kind != GeomKind::Text || !(r.visibility & zvg::kTextBit) || g.text.empty()) return;
-    const ZVGMatrix vm = scene.ViewMatrix(r);
-    double a[3] = {g.points[0].x, g.points[0].y, g.points[0].z}, v[3];
-    vm.Apply(a, v);
-    ZVGWindowPoint w;
-    if (!scene.ToWindow(v, r, w) || !Visible(faces, w.x, w.y, w.z)) return;
-    bool world = true;
-    double size = ZVGTextSize(r, world);
-    if (world) {
-        double b[3] = {g.points[0].x, g.points[0].y + size, g.points[0].z}, vb[3];
-        vm.Apply(b, vb);
-        ZVGWindowPoint wb;
-        if (!scene.ToWindow(vb, r, wb)) return;
-        size = std::hypot(wb.x - w.x, wb.y - w.y);
-    }
-    if (size < 1) return;
-    QFont font;
-    font.setPixelSize(std::max(1, static_cast<int>(std::lround(size))));
-    painter_.setFont(font);
-    const ZVGRgb c = r.Rgb(zvg::kText);
-    painter_.setPen(QColor::fromRgbF(c.r, c.g, c.b));
-    const QString text = QString::fromUtf8(g.text.c_str());
-    const QRectF bounds = painter_.fontMetrics().boundingRect(text);
-    double x = w.x, y = w.y;
-    if (g.alignment.find('*') == 0) x -= bounds.width() / 2;
-    else if (g.alignment.find('>') == 0) x -= bounds.width();
-    if (g.alignment.find('^') != std::string::npos) y += painter_.fontMetrics().ascent();
-    painter_.drawText(QPointF(x, y), text);
+    const std::optional<ZVGTextPlacement> placed = ZVGPlaceText(scene, item);
+    if (!placed || !Visible(faces, placed->anchor.x, placed->anchor.y, placed->anchor.z)) return;
+    ZVGDrawText(painter_, item, *placed);
 }
