@@ -5,6 +5,8 @@
 #include "platform/graphics/ZVGAttributes.h"
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 struct ZVGRendition {
     ZVGMatrix modelling;  // object -> world
@@ -30,6 +32,9 @@ struct ZVGRendition {
     // Where in the depth buffer this draws (0 near .. 1 far): "depth range" narrows it.
     float depthLow = 0.0f;
     float depthHigh = 1.0f;
+    // Window region (window coordinates, -1..1 across the field) outside which nothing draws or
+    // picks; callbacks set it to clip a subtree, e.g. a drawing instance to its frame.
+    std::shared_ptr<const std::vector<std::pair<double, double>>> clip;
 
     ZVGRendition();
 

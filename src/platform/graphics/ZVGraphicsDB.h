@@ -38,6 +38,11 @@ struct ZVGContent {
     std::string type;  // "segment", "include", "style" or the geometry kind name
 };
 
+// Which part of an item a Draw call covers. A closed area whose edges have a callback of their
+// own ("draw 3d polyedge") comes as its faces and its edges apart, and "draw 3d polyhedron" then
+// decides the faces only; without one, "draw 3d polyhedron" decides the whole item.
+enum class ZVGDrawPart { Whole, Faces, Edges };
+
 // Receives what a walk of the tree draws, with the net rendition of each item.
 class ZVGDrawSink {
 public:
@@ -47,7 +52,7 @@ public:
     virtual void NewRendition() {}
     // points: set when a callback replaced the item's points (a thinned polyline); else null.
     virtual void Draw(const ZVGGeometry& geometry, const ZVGRendition& rendition,
-                      const std::vector<ZVGPoint>* points) = 0;
+                      const std::vector<ZVGPoint>* points, ZVGDrawPart part) = 0;
 };
 
 class ZVGraphicsDB {

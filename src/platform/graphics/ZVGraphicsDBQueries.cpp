@@ -520,7 +520,7 @@ private:
             }
             bestDist = 0;
         }
-        if (!hit || !ItemCallbackAccepts(g, r, path)) return;
+        if (!hit || OutsideClip(r) || !ItemCallbackAccepts(g, r, path)) return;
         ZVGPickHit h;
         h.path = path;
         h.geometry = g.key;
@@ -528,6 +528,19 @@ private:
         h.depth = bestDepth;
         h.world = proj_.ToWorld(centre_.first, centre_.second, bestDepth);
         hits_.push_back(std::move(h));
+    }
+
+    // A clipped subtree picks only where it shows: the pick's centre must lie inside the clip.
+    bool OutsideClip(const ZVGRendition& r) const
+    {
+        if (!r.clip || r.clip->size() < 3) return false;
+        const auto& c = *r.clip;
+        bool in = false;
+        for (size_t i = 0, j = c.size() - 1; i < c.size(); j = i++)
+            if (((c[i].second > centre_.second) != (c[j].second > centre_.second)) &&
+                centre_.first < (c[j].first - c[i].first) * (centre_.second - c[i].second) / (c[j].second - c[i].second) + c[i].first)
+                in = !in;
+        return !in;
     }
 
     bool ItemCallbackAccepts(const ZVGGeometry& g, const ZVGRendition& r, const std::vector<ZVGKey>& path) const
@@ -594,7 +607,7 @@ const char* ItemStage(GeomKind k)
     case GeomKind::Polyline:
     case GeomKind::CircularArc:
     case GeomKind::EllipticalArc: return "draw 3d polyline";
-    case GeomKind::Marker: return "draw 3d polymarker";
+    case GeomKind::Marker: return "draw 3d polymarker";  // "draw dc marker" is asked next
     case GeomKind::Text: return "draw 3d text";
     case GeomKind::Shell:
     case GeomKind::Polygon:
@@ -631,11 +644,12 @@ void ZVGraphicsDB::Walk(ZVGKey root, const ZVGProjection* projection, ZVGDrawSin
             }
         }
         sink.NewRendition();
-        for (const auto& g : s->geometry) {
+        // The first stage of the list with a callback decides; none draws as usual.
+        auto drawPart = [&](const ZVGGeometry& g, ZVGDrawPart part, std::initializer_list<const char*> stages) {
             const ZVGCallback* fn = nullptr;
             std::string stage;
             if (net.callbacks) {
-                for (const char* st : {ItemStage(g->kind), "draw 3d geometry"}) {
+                for (const char* st : stages) {
                     if (!st) continue;
                     const auto it = net.callbacks->find(st);
                     if (it != net.callbacks->end() && (fn = callback(it->second))) {
@@ -645,16 +659,25 @@ void ZVGraphicsDB::Walk(ZVGKey root, const ZVGProjection* projection, ZVGDrawSin
                 }
             }
             if (!fn) {
-                sink.Draw(*g, net, nullptr);
-                continue;
+                sink.Draw(g, net, nullptr, part);
+                return;
             }
             ZVGRendition copy = net;
-            std::vector<ZVGPoint> pts = g->points;
-            ZVGCallbackContext ctx{stage, s->key, copy, g.get(), &pts, projection, false, nullptr};
-            if (!(*fn)(ctx)) continue;
+            std::vector<ZVGPoint> pts = g.points;
+            ZVGCallbackContext ctx{stage, s->key, copy, &g, &pts, projection, false, nullptr};
+            if (!(*fn)(ctx)) return;
             sink.NewRendition();
-            sink.Draw(*g, copy, pts == g->points ? nullptr : &pts);
+            sink.Draw(g, copy, pts == g.points ? nullptr : &pts, part);
             sink.NewRendition();
+        };
+        for (const auto& g : s->geometry) {
+            if (g->IsClosedArea() && net.callbacks && net.callbacks->count("draw 3d polyedge")) {
+                drawPart(*g, ZVGDrawPart::Faces, {ItemStage(g->kind), "draw 3d geometry"});
+                drawPart(*g, ZVGDrawPart::Edges, {"draw 3d polyedge", "draw 3d geometry"});
+            } else {
+                drawPart(*g, ZVGDrawPart::Whole,
+                         {ItemStage(g->kind), g->kind == GeomKind::Marker ? "draw dc marker" : nullptr, "draw 3d geometry"});
+            }
         }
         for (const auto& c : s->children) visit(c.get(), net, depth + 1);
         for (const auto& inc : s->includes) visit(inc->target, net, depth + 1);

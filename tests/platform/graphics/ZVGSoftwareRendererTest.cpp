@@ -292,3 +292,63 @@ TEST(ZVSoftwareRendererLights, SpotLightLightsOnlyInsideItsCone)
     }
     EXPECT_EQ(At(Render(db, db.FindSegment("/scene")), 1.8, 1.8), kWhite);
 }
+
+TEST(ZVGSoftwareRenderer, EdgeAndFaceCallbacksDecideApart)
+{
+    struct Case {
+        const char* what;
+        const char* callbacks;
+        QRgb inside, onEdge;
+    };
+    const Case cases[] = {
+        {"no callbacks", nullptr, kBlue, kBlack},
+        {"edges refused", "draw 3d polyedge = No", kBlue, kBlue},
+        {"whole shell refused", "draw 3d polyhedron = No", kWhite, kWhite},
+        {"faces refused, edges kept", "draw 3d polyhedron = No, draw 3d polyedge = Yes", kWhite, kBlack},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZVGraphicsDB db;
+        db.DefineCallbackName("No", [](ZVGCallbackContext&) { return false; });
+        db.DefineCallbackName("Yes", [](ZVGCallbackContext&) { return true; });
+        {
+            ZVGOpenSegment s(db, "/scene");
+            db.SetColor("faces = blue, edges = black");
+            db.SetEdgeWeight(3);
+            if (c.callbacks) db.SetCallback(c.callbacks);
+            db.InsertShell({{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}}, {4, 0, 1, 2, 3});
+        }
+        const QImage img = Render(db, db.FindSegment("/scene"));
+        EXPECT_EQ(At(img, 0, 0), c.inside);
+        EXPECT_EQ(img.pixel(Px(0), Py(-1) - 1) & 0xFFFFFF, c.onEdge);
+    }
+}
+
+// A drawing instance clips its content to its frame, on screen and for picking alike.
+TEST(ZVGSoftwareRenderer, ClipFromACallbackLimitsDrawingAndPicking)
+{
+    ZVGraphicsDB db;
+    auto clipToFrame = [](ZVGCallbackContext& ctx) {
+        ctx.rendition.clip = std::make_shared<const std::vector<std::pair<double, double>>>(
+            std::vector<std::pair<double, double>>{{-0.25, -0.25}, {0.25, -0.25}, {0.25, 0.25}, {-0.25, 0.25}});
+        return true;
+    };
+    db.DefineCallbackName("DrawInstClip", clipToFrame);
+    db.DefineCallbackName("SelectInstClip", clipToFrame);
+    {
+        ZVGOpenSegment s(db, "/scene");
+        db.SetCallback("draw segment tree = DrawInstClip, select segment = SelectInstClip");
+        db.SetLineWeight(3);
+        db.InsertLine({-1.9, 0, 0}, {1.9, 0, 0});
+    }
+    const QImage img = Render(db, db.FindSegment("/scene"));
+    EXPECT_EQ(At(img, 0.3, 0), kBlack);  // inside the frame (window 0.25 = world 0.5)
+    EXPECT_EQ(At(img, 1.5, 0), kWhite);
+    ZVGPickQuery q;
+    q.camera = TopCamera();
+    q.width = q.height = kSize;
+    q.region = {{0.1, 0}};
+    EXPECT_EQ(db.Pick(db.RootKey(), q).size(), 1u);
+    q.region = {{0.4, 0}};
+    EXPECT_TRUE(db.Pick(db.RootKey(), q).empty());
+}

@@ -15,7 +15,7 @@ public:
     const ZVGRendition* last = nullptr;
     std::shared_ptr<const ZVGRendition> shared;
     void NewRendition() override { last = nullptr; }
-    void Draw(const ZVGGeometry& g, const ZVGRendition& r, const std::vector<ZVGPoint>* points) override
+    void Draw(const ZVGGeometry& g, const ZVGRendition& r, const std::vector<ZVGPoint>* points, ZVGDrawPart part) override
     {
         if (g.IsLight()) {
             ZVGSceneLight l;
@@ -50,7 +50,7 @@ public:
             shared = std::make_shared<const ZVGRendition>(r);
             last = &r;
         }
-        ZVGSceneItem item{&g, shared, std::nullopt};
+        ZVGSceneItem item{&g, shared, std::nullopt, part};
         if (points) item.points = *points;
         items->push_back(std::move(item));
     }

@@ -16,6 +16,7 @@ struct ZVGSceneItem {
     const ZVGGeometry* geometry = nullptr;
     std::shared_ptr<const ZVGRendition> rendition;  // shared by the items of one segment
     std::optional<std::vector<ZVGPoint>> points;  // replaced by a callback
+    ZVGDrawPart part = ZVGDrawPart::Whole;
 };
 
 struct ZVGSceneLight {

@@ -70,6 +70,26 @@ bool ZVGSoftwareRenderer::RenderFaces(const ZVGPictureScene& scene)
     return true;
 }
 
+void ZVGSoftwareRenderer::SetClip(const ZVGPictureScene& scene, const ZVGRendition& r)
+{
+    clip_.clear();
+    if (!r.clip) return;
+    for (const auto& [x, y] : *r.clip) clip_.push_back({scene.Projection().PixelX(x), scene.Projection().PixelY(y)});
+}
+
+bool ZVGSoftwareRenderer::Clipped(double px, double py) const
+{
+    if (clip_.size() < 3) return false;
+    bool in = false;
+    for (size_t i = 0, j = clip_.size() - 1; i < clip_.size(); j = i++) {
+        const auto& a = clip_[i];
+        const auto& b = clip_[j];
+        if (((a.second > py) != (b.second > py)) && px < (b.first - a.first) * (py - a.second) / (b.second - a.second) + a.first)
+            in = !in;
+    }
+    return !in;
+}
+
 void ZVGSoftwareRenderer::Plot(int x, int y, double z, uint32_t argb, int size)
 {
     const int h = size / 2;
@@ -77,7 +97,7 @@ void ZVGSoftwareRenderer::Plot(int x, int y, double z, uint32_t argb, int size)
         if (py < 0 || py >= height_) continue;
         uint32_t* row = reinterpret_cast<uint32_t*>(image_.scanLine(py));
         for (int px = x - h; px < x - h + size; ++px) {
-            if (px < 0 || px >= width_) continue;
+            if (px < 0 || px >= width_ || (!clip_.empty() && Clipped(px + 0.5, py + 0.5))) continue;
             float& d = depth_[static_cast<size_t>(py) * width_ + px];
             if (z <= d + kLineTolerance) {
                 d = std::min(d, static_cast<float>(z));
@@ -106,7 +126,7 @@ void ZVGSoftwareRenderer::Triangle(const ZVGWindowPoint v[3], const double shade
             const double w0 = ((v[1].x - px) * (v[2].y - py) - (v[2].x - px) * (v[1].y - py)) / area;
             const double w1 = ((v[2].x - px) * (v[0].y - py) - (v[0].x - px) * (v[2].y - py)) / area;
             const double w2 = 1.0 - w0 - w1;
-            if (w0 < 0 || w1 < 0 || w2 < 0) continue;
+            if (w0 < 0 || w1 < 0 || w2 < 0 || (!clip_.empty() && Clipped(px, py))) continue;
             const double z = w0 * v[0].z + w1 * v[1].z + w2 * v[2].z + bias;
             float& d = depth_[static_cast<size_t>(y) * width_ + x];
             if (z < d) {
@@ -128,8 +148,9 @@ void ZVGSoftwareRenderer::Triangle(const ZVGWindowPoint v[3], const double shade
 
 void ZVGSoftwareRenderer::DrawFaces(const ZVGPictureScene& scene, const ZVGSceneItem& item)
 {
+    SetClip(scene, *item.rendition);
     const ZVGGeometry& g = *item.geometry;
-    if (!g.IsClosedArea() || !(item.rendition->visibility & zvg::kFaceBit)) return;
+    if (!g.IsClosedArea() || !(item.rendition->visibility & zvg::kFaceBit) || item.part == ZVGDrawPart::Edges) return;
     const ZVGRendition& r = *item.rendition;
     const ZVGMatrix vm = scene.ViewMatrix(r);
     const ZVGRgb color = r.Rgb(zvg::kFaces);
@@ -243,10 +264,11 @@ double ZVGSoftwareRenderer::Segment(ZVGWindowPoint a, ZVGWindowPoint b, ZVGRgb c
 
 void ZVGSoftwareRenderer::DrawLines(const ZVGPictureScene& scene, const ZVGSceneItem& item)
 {
+    SetClip(scene, *item.rendition);
     const ZVGRendition& r = *item.rendition;
     const ZVGGeometry* g = item.geometry;
     const bool lineKind = IsLineKind(g->kind);
-    const bool edgeKind = g->IsClosedArea() || g->kind == GeomKind::Grid;
+    const bool edgeKind = (g->IsClosedArea() && item.part != ZVGDrawPart::Faces) || g->kind == GeomKind::Grid;
     if (!(lineKind && (r.visibility & zvg::kLineBit)) && !(edgeKind && (r.visibility & zvg::kEdgeBit))) return;
     // Copies only where the drawn shape differs from the stored one.
     ZVGGeometry changed;
@@ -320,6 +342,7 @@ void ZVGSoftwareRenderer::MarkerSymbol(double x, double y, double z, const std::
 
 void ZVGSoftwareRenderer::DrawMarkers(const ZVGPictureScene& scene, const ZVGSceneItem& item)
 {
+    SetClip(scene, *item.rendition);
     const std::vector<ZVGPoint> at = ZVGMarkerPositions(scene, item);
     if (at.empty()) return;
     const ZVGRendition& r = *item.rendition;
@@ -336,6 +359,7 @@ void ZVGSoftwareRenderer::DrawMarkers(const ZVGPictureScene& scene, const ZVGSce
 
 void ZVGSoftwareRenderer::DrawImage(const ZVGPictureScene& scene, const ZVGSceneItem& item)
 {
+    SetClip(scene, *item.rendition);
     const ZVGGeometry& g = *item.geometry;
     if (g.kind != GeomKind::Image || !(item.rendition->visibility & zvg::kImageBit)) return;
     double a[3] = {g.points[0].x, g.points[0].y, g.points[0].z}, v[3];

@@ -45,10 +45,13 @@ private:
     double Segment(ZVGWindowPoint a, ZVGWindowPoint b, ZVGRgb color, double weight, const std::vector<double>& dashes,
                    double patternPos);
     void Plot(int x, int y, double z, uint32_t argb, int size);
+    void SetClip(const ZVGPictureScene& scene, const ZVGRendition& r);  // the item's clip in pixels
+    bool Clipped(double px, double py) const;
     void MarkerSymbol(double x, double y, double z, const std::string& symbol, double size, uint32_t argb);
 
     QImage image_;
     std::vector<float> depth_;
     int width_, height_;
     size_t linesDrawn_ = 0;
+    std::vector<std::pair<double, double>> clip_;  // pixels; empty: no clip
 };

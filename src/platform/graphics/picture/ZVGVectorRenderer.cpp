@@ -5,6 +5,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygonF>
 
 #include <cmath>
 
@@ -43,9 +44,25 @@ bool ZVGVectorRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
     faces.RenderFaces(scene);
     painter_.drawImage(QRectF(0, 0, width_, height_), faces.Image());
     painter_.setRenderHint(QPainter::Antialiasing, true);
-    for (const ZVGSceneItem& item : scene.Items()) Lines(scene, item, faces);
-    for (const ZVGSceneItem& item : scene.Items()) Markers(scene, item, faces);
-    for (const ZVGSceneItem& item : scene.Items()) Text(scene, item, faces);
+    // The faces picture already carries the clip; lines, markers and text clip here.
+    auto clipped = [&](const ZVGSceneItem& item, auto&& draw) {
+        if (item.rendition->clip && item.rendition->clip->size() >= 3) {
+            QPolygonF poly;
+            for (const auto& [x, y] : *item.rendition->clip)
+                poly << QPointF(scene.Projection().PixelX(x), scene.Projection().PixelY(y));
+            QPainterPath path;
+            path.addPolygon(poly);
+            painter_.save();
+            painter_.setClipPath(path);
+            draw();
+            painter_.restore();
+        } else {
+            draw();
+        }
+    };
+    for (const ZVGSceneItem& item : scene.Items()) clipped(item, [&] { Lines(scene, item, faces); });
+    for (const ZVGSceneItem& item : scene.Items()) clipped(item, [&] { Markers(scene, item, faces); });
+    for (const ZVGSceneItem& item : scene.Items()) clipped(item, [&] { Text(scene, item, faces); });
     return true;
 }
 
@@ -56,7 +73,7 @@ void ZVGVectorRenderer::Lines(const ZVGPictureScene& scene, const ZVGSceneItem& 
     if (item.points) g.points = *item.points;
     const bool lineKind = g.kind == GeomKind::Line || g.kind == GeomKind::Polyline || g.kind == GeomKind::CircularArc ||
                           g.kind == GeomKind::EllipticalArc;
-    const bool edgeKind = g.IsClosedArea() || g.kind == GeomKind::Grid;
+    const bool edgeKind = (g.IsClosedArea() && item.part != ZVGDrawPart::Faces) || g.kind == GeomKind::Grid;
     if (!(lineKind && (r.visibility & zvg::kLineBit)) && !(edgeKind && (r.visibility & zvg::kEdgeBit))) return;
     if (g.kind == GeomKind::Grid) g = ZVGFiniteGrid(g, scene.Camera(), r.modelling);
     const double weight = std::max(1.0f, lineKind ? r.lineWeight : r.edgeWeight);
