@@ -671,7 +671,7 @@ void ZVGraphicsDB::Walk(ZVGKey root, const ZVGProjection* projection, ZVGDrawSin
             sink.NewRendition();
         };
         for (const auto& g : s->geometry) {
-            if (g->IsClosedArea() && net.callbacks && net.callbacks->count("draw 3d polyedge")) {
+            if (net.callbacks && net.callbacks->count("draw 3d polyedge") && g->IsClosedArea()) {
                 drawPart(*g, ZVGDrawPart::Faces, {ItemStage(g->kind), "draw 3d geometry"});
                 drawPart(*g, ZVGDrawPart::Edges, {"draw 3d polyedge", "draw 3d geometry"});
             } else {

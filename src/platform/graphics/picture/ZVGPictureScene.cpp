@@ -50,7 +50,7 @@ public:
             shared = std::make_shared<const ZVGRendition>(r);
             last = &r;
         }
-        ZVGSceneItem item{&g, shared, std::nullopt, part};
+        ZVGSceneItem item{&g, g.kind, shared, std::nullopt, part};
         if (points) item.points = *points;
         items->push_back(std::move(item));
     }
@@ -261,7 +261,8 @@ std::vector<ZVGPoint> ZVGMarkerPositions(const ZVGPictureScene& scene, const ZVG
     const ZVGRendition& r = *item.rendition;
     const ZVGGeometry& g = *item.geometry;
     std::vector<ZVGPoint> at;
-    if (!(r.visibility & zvg::kMarkerBit)) return at;
+    if ((item.kind != zvg::GeomKind::Marker && item.kind != zvg::GeomKind::Grid) || !(r.visibility & zvg::kMarkerBit))
+        return at;
     if (g.kind == zvg::GeomKind::Marker) {
         at.push_back(item.points ? item.points->front() : g.points.front());
     } else if (g.kind == zvg::GeomKind::Grid) {
@@ -275,9 +276,10 @@ std::vector<ZVGPoint> ZVGMarkerPositions(const ZVGPictureScene& scene, const ZVG
 
 std::optional<ZVGTextPlacement> ZVGPlaceText(const ZVGPictureScene& scene, const ZVGSceneItem& item)
 {
+    if (item.kind != zvg::GeomKind::Text) return std::nullopt;
     const ZVGGeometry& g = *item.geometry;
     const ZVGRendition& r = *item.rendition;
-    if (g.kind != zvg::GeomKind::Text || !(r.visibility & zvg::kTextBit) || g.text.empty()) return std::nullopt;
+    if (!(r.visibility & zvg::kTextBit) || g.text.empty()) return std::nullopt;
     const ZVGMatrix vm = scene.ViewMatrix(r);
     double a[3] = {g.points[0].x, g.points[0].y, g.points[0].z}, v[3];
     vm.Apply(a, v);

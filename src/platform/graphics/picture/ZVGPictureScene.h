@@ -14,6 +14,7 @@ class QPainter;
 
 struct ZVGSceneItem {
     const ZVGGeometry* geometry = nullptr;
+    zvg::GeomKind kind = zvg::GeomKind::Line;  // a copy: passes that skip an item need not touch it
     std::shared_ptr<const ZVGRendition> rendition;  // shared by the items of one segment
     std::optional<std::vector<ZVGPoint>> points;  // replaced by a callback
     ZVGDrawPart part = ZVGDrawPart::Whole;

@@ -45,6 +45,10 @@ float ZVGSoftwareRenderer::DepthAt(int x, int y) const
 void ZVGSoftwareRenderer::Clear(ZVGRgb background)
 {
     image_.fill(QColor::fromRgb(Argb(background)));
+    // Writing through scanLine() would ask the image to detach for every row touched.
+    pixels_ = reinterpret_cast<uint32_t*>(image_.bits());
+    stride_ = static_cast<size_t>(image_.bytesPerLine()) / 4;
+    linesFor_ = nullptr;
     std::fill(depth_.begin(), depth_.end(), kEmptyDepth);
     linesDrawn_ = 0;
 }
@@ -95,7 +99,7 @@ void ZVGSoftwareRenderer::Plot(int x, int y, double z, uint32_t argb, int size)
     const int h = size / 2;
     for (int py = y - h; py < y - h + size; ++py) {
         if (py < 0 || py >= height_) continue;
-        uint32_t* row = reinterpret_cast<uint32_t*>(image_.scanLine(py));
+        uint32_t* row = pixels_ + static_cast<size_t>(py) * stride_;
         for (int px = x - h; px < x - h + size; ++px) {
             if (px < 0 || px >= width_ || (!clip_.empty() && Clipped(px + 0.5, py + 0.5))) continue;
             float& d = depth_[static_cast<size_t>(py) * width_ + px];
@@ -119,7 +123,7 @@ void ZVGSoftwareRenderer::Triangle(const ZVGWindowPoint v[3], const double shade
     const bool flat = shade[0] == shade[1] && shade[1] == shade[2];
     const uint32_t flatArgb = Argb(color, shade[0]);
     for (int y = y0; y <= y1; ++y) {
-        uint32_t* row = reinterpret_cast<uint32_t*>(image_.scanLine(y));
+        uint32_t* row = pixels_ + static_cast<size_t>(y) * stride_;
         const double py = y + 0.5;
         for (int x = x0; x <= x1; ++x) {
             const double px = x + 0.5;
@@ -149,8 +153,10 @@ void ZVGSoftwareRenderer::Triangle(const ZVGWindowPoint v[3], const double shade
 void ZVGSoftwareRenderer::DrawFaces(const ZVGPictureScene& scene, const ZVGSceneItem& item)
 {
     SetClip(scene, *item.rendition);
+    const bool area = item.kind == GeomKind::Circle || item.kind == GeomKind::Ellipse || item.kind == GeomKind::Polygon ||
+                      item.kind == GeomKind::Shell;
+    if (!area || !(item.rendition->visibility & zvg::kFaceBit) || item.part == ZVGDrawPart::Edges) return;
     const ZVGGeometry& g = *item.geometry;
-    if (!g.IsClosedArea() || !(item.rendition->visibility & zvg::kFaceBit) || item.part == ZVGDrawPart::Edges) return;
     const ZVGRendition& r = *item.rendition;
     const ZVGMatrix vm = scene.ViewMatrix(r);
     const ZVGRgb color = r.Rgb(zvg::kFaces);
@@ -219,7 +225,7 @@ void ZVGSoftwareRenderer::DrawFaces(const ZVGPictureScene& scene, const ZVGScene
 double ZVGSoftwareRenderer::Segment(ZVGWindowPoint a, ZVGWindowPoint b, ZVGRgb color, double weight,
                                     const std::vector<double>& dashes, double patternPos)
 {
-    const double length = std::hypot(b.x - a.x, b.y - a.y);
+    const double length = std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y));
     const double end = patternPos + length;
     // Liang-Barsky against the image grown by the line width.
     const double m = weight + 1;
@@ -266,10 +272,13 @@ void ZVGSoftwareRenderer::DrawLines(const ZVGPictureScene& scene, const ZVGScene
 {
     SetClip(scene, *item.rendition);
     const ZVGRendition& r = *item.rendition;
-    const ZVGGeometry* g = item.geometry;
-    const bool lineKind = IsLineKind(g->kind);
-    const bool edgeKind = (g->IsClosedArea() && item.part != ZVGDrawPart::Faces) || g->kind == GeomKind::Grid;
+    const bool lineKind = IsLineKind(item.kind);
+    const bool edgeKind = ((item.kind == GeomKind::Circle || item.kind == GeomKind::Ellipse || item.kind == GeomKind::Polygon ||
+                            item.kind == GeomKind::Shell) &&
+                           item.part != ZVGDrawPart::Faces) ||
+                          item.kind == GeomKind::Grid;
     if (!(lineKind && (r.visibility & zvg::kLineBit)) && !(edgeKind && (r.visibility & zvg::kEdgeBit))) return;
+    const ZVGGeometry* g = item.geometry;
     // Copies only where the drawn shape differs from the stored one.
     ZVGGeometry changed;
     if (item.points) {
@@ -280,10 +289,16 @@ void ZVGSoftwareRenderer::DrawLines(const ZVGPictureScene& scene, const ZVGScene
         changed = ZVGFiniteGrid(*g, scene.Camera(), r.modelling);
         g = &changed;
     }
+    if (linesFor_ != &r) {
+        linesFor_ = &r;
+        linesView_ = scene.ViewMatrix(r);
+        lineDashes_ = ZVGDashPattern(r.linePattern);
+        edgeDashes_ = ZVGDashPattern(r.edgePattern);
+    }
     const ZVGRgb color = r.Rgb(lineKind ? zvg::kLines : zvg::kEdges);
     const double weight = lineKind ? r.lineWeight : r.edgeWeight;
-    const std::vector<double> dashes = ZVGDashPattern(lineKind ? r.linePattern : r.edgePattern);
-    const ZVGMatrix vm = scene.ViewMatrix(r);
+    const std::vector<double>& dashes = lineKind ? lineDashes_ : edgeDashes_;
+    const ZVGMatrix& vm = linesView_;
     auto draw = [&](const std::vector<ZVGPoint>& pl) {
         double pos = 0;
         for (size_t i = 0; i + 1 < pl.size(); ++i) {
@@ -360,8 +375,8 @@ void ZVGSoftwareRenderer::DrawMarkers(const ZVGPictureScene& scene, const ZVGSce
 void ZVGSoftwareRenderer::DrawImage(const ZVGPictureScene& scene, const ZVGSceneItem& item)
 {
     SetClip(scene, *item.rendition);
+    if (item.kind != GeomKind::Image || !(item.rendition->visibility & zvg::kImageBit)) return;
     const ZVGGeometry& g = *item.geometry;
-    if (g.kind != GeomKind::Image || !(item.rendition->visibility & zvg::kImageBit)) return;
     double a[3] = {g.points[0].x, g.points[0].y, g.points[0].z}, v[3];
     scene.ViewMatrix(*item.rendition).Apply(a, v);
     ZVGWindowPoint w;
@@ -376,6 +391,7 @@ void ZVGSoftwareRenderer::DrawImage(const ZVGPictureScene& scene, const ZVGScene
 
 void ZVGSoftwareRenderer::DrawText(const ZVGPictureScene& scene, const ZVGSceneItem& item)
 {
+    if (item.kind != GeomKind::Text) return;
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;  // no fonts without one
     const std::optional<ZVGTextPlacement> placed = ZVGPlaceText(scene, item);
     if (!placed) return;

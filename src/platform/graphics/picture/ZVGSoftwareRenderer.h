@@ -54,4 +54,10 @@ private:
     int width_, height_;
     size_t linesDrawn_ = 0;
     std::vector<std::pair<double, double>> clip_;  // pixels; empty: no clip
+    uint32_t* pixels_ = nullptr;                   // the image's rows, fetched once per picture
+    size_t stride_ = 0;                            // pixels per row
+    // What DrawLines derived from the last rendition it saw: items of a segment share it.
+    const ZVGRendition* linesFor_ = nullptr;
+    ZVGMatrix linesView_;
+    std::vector<double> lineDashes_, edgeDashes_;
 };
