@@ -1,5 +1,6 @@
 #include "platform/graphics/ZVGraphicsDB.h"
 
+#include "base/ZVNumText.h"
 #include "platform/graphics/detail/ZVGSegment.h"
 
 #include <algorithm>
@@ -206,12 +207,9 @@ ZVGSegment* ZVGraphicsDB::Resolve(std::string_view path, bool create, std::strin
             }
         if (!next && part.size() > 1 && part.front() == '@') {
             // A nameless segment by its key, as ShowSegmentPath writes it.
-            try {
-                const ZVGKey k = std::stol(part.substr(1));
+            if (const std::optional<long long> k = zv::ParseInt(std::string_view(part).substr(1)))
                 for (const auto& c : s->children)
-                    if (c->key == k) next = c.get();
-            } catch (...) {
-            }
+                    if (c->key == *k) next = c.get();
         }
         if (!next) {
             if (!create) {

@@ -272,7 +272,7 @@ TEST(ZVGPictureWriter, VectorPicturesKeepHiddenSurfaces)
     EXPECT_EQ(QImage(pngPath).pixel(Px(0.5), Py(0)) & 0xFFFFFF, kBlue);
 }
 
-TEST(ZVSoftwareRendererLights, SpotLightLightsOnlyInsideItsCone)
+TEST(ZVGSoftwareRenderer, SpotLightLightsOnlyInsideItsCone)
 {
     ZVGraphicsDB db;
     {
