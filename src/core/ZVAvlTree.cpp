@@ -66,11 +66,6 @@ std::unique_ptr<GAtom> ZVAvlTree::copy() const {
     return clone;
 }
 
-g_callback_group& ZVAvlTree::Group() {
-    if (!callbacks_) callbacks_ = std::make_unique<g_callback_group>();
-    return *callbacks_;
-}
-
 ZVAvlTreeNode* ZVAvlTree::first_in_tree() const { return AvlFirst<ZVAvlTreeLinks>(root()); }
 ZVAvlTreeNode* ZVAvlTree::last_in_tree() const { return AvlLast<ZVAvlTreeLinks>(root()); }
 

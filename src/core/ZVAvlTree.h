@@ -14,7 +14,7 @@
 
 class zv_ptr_container_base;
 
-class ZVAvlTree : public GAtom {
+class ZVAvlTree : public GAtom, public g_element_callbacks {
 public:
     struct GType : g_type {
         GType() : g_type("ZV", "ZVAvlTree", "Avl", &GAtom::Type, 1) {}
@@ -93,16 +93,6 @@ public:
     bool operator==(const ZVAvlTree& other) const;
     bool operator!=(const ZVAvlTree& other) const { return !(*this == other); }
 
-    void add_element_added_callback(g_element_callback fn, void* context, GAtom* owner);
-    void add_element_pre_remove_callback(g_element_callback fn, void* context, GAtom* owner);
-    void add_element_removed_callback(g_element_callback fn, void* context, GAtom* owner);
-    void remove_element_added_callback(g_element_callback fn, void* context);
-    void remove_element_pre_remove_callback(g_element_callback fn, void* context);
-    void remove_element_removed_callback(g_element_callback fn, void* context);
-    std::size_t num_element_added_callbacks_requested() const;
-    std::size_t num_element_pre_remove_callbacks_requested() const;
-    std::size_t num_element_removed_callbacks_requested() const;
-    void null_owner();
     zv_ptr_container_base* owning_container() const { return owningContainer_; }
     void owning_container(zv_ptr_container_base* c) { owningContainer_ = c; }
 
@@ -143,9 +133,7 @@ protected:
 
 private:
     void CallbacksOf(g_callback_group::Kind kind, zv_ptr_call_data* data);
-    g_callback_group& Group();
 
-    std::unique_ptr<g_callback_group> callbacks_;
     zv_ptr_container_base* owningContainer_ = nullptr;
     std::uint32_t size_ = 0;
     std::uint8_t behaviors_;

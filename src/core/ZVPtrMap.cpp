@@ -1,6 +1,7 @@
 #include "core/ZVPtrMap.h"
 
 #include "core/detail/ZVAvlAlgo.h"
+#include "core/detail/ZVReplayRecord.h"
 #include "core/zv_ptr_map_base.h"
 #include "platform/objstore/ZVStore.h"
 
@@ -49,50 +50,7 @@ int KeyCompare(const zv_ptr_pair& key, const ZVPtrMapNode* n) {
 
 bool BothReach(const zv_ptr_pair& p) { return p.first.reaches_entity() && p.second.reaches_entity(); }
 
-// A time step that tells the map's listeners again when a live change is undone or redone.
-class MapUndoRecord : public g_tentative_time_step {
-public:
-    MapUndoRecord(ZVPtrMap* map, const zv_ptr_map_call_data& data, bool added) : data_(data), added_(added) {
-        map_.set_raw(map);
-        map->increment_system_count();
-        if (data.relative_location_id) relativeNode_.set_raw(map->molecule()->atom(data.relative_location_id));
-    }
-    ~MapUndoRecord() override {
-        if (ZVPtrMap* m = Map()) m->decrement_system_count();
-    }
-    void note_state() override {
-        if (!relativeNode_.get() && data_.relative_location_id && !data_.relative.first.value_is_null()) {
-            data_.relative = zv_ptr_pair();
-            data_.relative_location_id = 0;
-            if (data_.kind == 3 || data_.kind == 4) data_.kind = 6;
-        }
-        relativeNode_.set_raw(nullptr);
-    }
-    void pre_undo() override {
-        if (added_ && Live()) Call(&ZVPtrMap::call_element_pre_remove_callbacks, data_.reversed());
-    }
-    void post_undo() override {
-        if (Live()) Call(added_ ? &ZVPtrMap::call_element_removed_callbacks : &ZVPtrMap::call_element_added_callbacks,
-                         data_.reversed());
-    }
-    void pre_redo() override {
-        if (!added_ && Live()) Call(&ZVPtrMap::call_element_pre_remove_callbacks, data_);
-    }
-    void post_redo() override {
-        if (Live()) Call(added_ ? &ZVPtrMap::call_element_added_callbacks : &ZVPtrMap::call_element_removed_callbacks,
-                         data_);
-    }
-
-private:
-    ZVPtrMap* Map() const { return static_cast<ZVPtrMap*>(map_.get_even_ghost()); }
-    bool Live() const { return Map() && !data_.pair.first.value_is_null(); }
-    void Call(void (ZVPtrMap::*fn)(zv_ptr_map_call_data*, int), zv_ptr_map_call_data data) { (Map()->*fn)(&data, 0); }
-
-    g_ptr<GAtom> map_{0};
-    g_ptr<GAtom> relativeNode_{0x12};
-    zv_ptr_map_call_data data_;
-    bool added_;
-};
+using MapUndoRecord = zv::detail::ZVReplayRecord<ZVPtrMap, zv_ptr_map_call_data>;
 
 }  // namespace
 
@@ -408,7 +366,7 @@ void ZVPtrMap::forget(const g_forget_event& event) {
 // ---- callbacks -------------------------------------------------------------------------------
 
 void ZVPtrMap::Callbacks(g_callback_group::Kind kind, zv_ptr_map_call_data* data) {
-    if (callbacks_) callbacks_->call(kind, this, data);
+    call_callbacks(kind, this, data);
     if (!owningMap_) return;
     switch (kind) {
     case g_callback_group::added: owningMap_->call_element_added_callbacks(data); break;
@@ -436,40 +394,6 @@ void ZVPtrMap::call_element_removed_callbacks(zv_ptr_map_call_data* data, int li
 }
 void ZVPtrMap::call_element_pre_remove_callbacks(zv_ptr_map_call_data* data, int) {
     Callbacks(g_callback_group::pre_remove, data);
-}
-
-void ZVPtrMap::add_element_added_callback(g_element_callback fn, void* context, GAtom* owner) {
-    if (!callbacks_) callbacks_ = std::make_unique<g_callback_group>();
-    callbacks_->add(g_callback_group::added, fn, context, owner);
-}
-void ZVPtrMap::add_element_pre_remove_callback(g_element_callback fn, void* context, GAtom* owner) {
-    if (!callbacks_) callbacks_ = std::make_unique<g_callback_group>();
-    callbacks_->add(g_callback_group::pre_remove, fn, context, owner);
-}
-void ZVPtrMap::add_element_removed_callback(g_element_callback fn, void* context, GAtom* owner) {
-    if (!callbacks_) callbacks_ = std::make_unique<g_callback_group>();
-    callbacks_->add(g_callback_group::removed, fn, context, owner);
-}
-void ZVPtrMap::remove_element_added_callback(g_element_callback fn, void* context) {
-    if (callbacks_) callbacks_->remove(g_callback_group::added, fn, context);
-}
-void ZVPtrMap::remove_element_pre_remove_callback(g_element_callback fn, void* context) {
-    if (callbacks_) callbacks_->remove(g_callback_group::pre_remove, fn, context);
-}
-void ZVPtrMap::remove_element_removed_callback(g_element_callback fn, void* context) {
-    if (callbacks_) callbacks_->remove(g_callback_group::removed, fn, context);
-}
-std::size_t ZVPtrMap::num_element_added_callbacks_requested() const {
-    return callbacks_ ? callbacks_->count(g_callback_group::added) : 0;
-}
-std::size_t ZVPtrMap::num_element_pre_remove_callbacks_requested() const {
-    return callbacks_ ? callbacks_->count(g_callback_group::pre_remove) : 0;
-}
-std::size_t ZVPtrMap::num_element_removed_callbacks_requested() const {
-    return callbacks_ ? callbacks_->count(g_callback_group::removed) : 0;
-}
-void ZVPtrMap::null_owner() {
-    if (callbacks_) callbacks_->null_owner();
 }
 
 // ZVPtrMapAlgebra.cpp searches too.

@@ -23,6 +23,9 @@ struct zv_ptr_map_call_data {
     std::uint64_t location_id = 0;
     zv_ptr_pair relative;
     std::uint64_t relative_location_id = 0;
+    bool live() const { return !pair.first.value_is_null(); }
+    bool relative_reachable() const { return !relative.first.value_is_null(); }
+    void clear_relative() { relative = zv_ptr_pair(); }
     zv_ptr_map_call_data reversed() const {
         zv_ptr_map_call_data r = *this;
         if (kind == 3) r.kind = 4;
@@ -31,7 +34,7 @@ struct zv_ptr_map_call_data {
     }
 };
 
-class ZVPtrMap : public GAtom {
+class ZVPtrMap : public GAtom, public g_element_callbacks {
 public:
     struct GType : g_type {
         GType() : g_type("ZV", "ZVPtrMap", "MAP", &GAtom::Type, 1) {}
@@ -136,16 +139,6 @@ public:
     ZVPtrMap& operator-=(const ZVPtrMap& other);
     ZVPtrMap& operator&=(const ZVPtrMap& other);
 
-    void add_element_added_callback(g_element_callback fn, void* context, GAtom* owner);
-    void add_element_pre_remove_callback(g_element_callback fn, void* context, GAtom* owner);
-    void add_element_removed_callback(g_element_callback fn, void* context, GAtom* owner);
-    void remove_element_added_callback(g_element_callback fn, void* context);
-    void remove_element_pre_remove_callback(g_element_callback fn, void* context);
-    void remove_element_removed_callback(g_element_callback fn, void* context);
-    std::size_t num_element_added_callbacks_requested() const;
-    std::size_t num_element_pre_remove_callbacks_requested() const;
-    std::size_t num_element_removed_callbacks_requested() const;
-    void null_owner();
     virtual void call_element_added_callbacks(zv_ptr_map_call_data* data, int live);
     virtual void call_element_pre_remove_callbacks(zv_ptr_map_call_data* data, int live);
     virtual void call_element_removed_callbacks(zv_ptr_map_call_data* data, int live);
@@ -192,7 +185,6 @@ private:
     g_ptr<ZVPtrMapNode> roots_[2] = {g_ptr<ZVPtrMapNode>(0x01), g_ptr<ZVPtrMapNode>(0)};
     std::unique_ptr<g_atom_comparator> firstComparator_;
     std::unique_ptr<g_atom_comparator> secondComparator_;
-    std::unique_ptr<g_callback_group> callbacks_;
 };
 
 // result = a + b, a - b, a & b (result may be a).

@@ -16,6 +16,11 @@ struct zv_ptr_call_data {
     zv_ptr_base relative{2};
     std::uint64_t relative_location_id = 0;
 
+    // What the undo records ask (core/detail/ZVReplayRecord.h).
+    bool live() const { return element.reaches_entity(); }
+    bool relative_reachable() const { return relative.reaches_entity(); }
+    void clear_relative() { relative = zv_ptr_base(2); }
+
     // Undo turns an insertion into a removal and back: 3 and 4 swap, the rest stay.
     zv_ptr_call_data reversed() const {
         zv_ptr_call_data r = *this;

@@ -11,7 +11,7 @@
 zv_ptr_container_base::zv_ptr_container_base(std::uint8_t flags) : behaviors_(flags) {}
 
 zv_ptr_container_base::zv_ptr_container_base(const zv_ptr_container_base& other, std::uint8_t flags)
-    : g_sub_atom(other), behaviors_(flags) {
+    : g_sub_atom(other), g_element_callbacks(), behaviors_(flags) {
     // The copy has no holder yet: its tree joins the source's store, where copies are made,
     // and the copy's holder binds it when it is adopted.
     ZVAvlTree* source = other.tree();
@@ -247,47 +247,14 @@ void zv_ptr_container_base::stream(g_stream& s) {
 
 // ---- callbacks -------------------------------------------------------------------------------
 
-void zv_ptr_container_base::add_element_added_callback(g_element_callback fn, void* context, GAtom* owner) {
-    if (!callbacks_) callbacks_ = std::make_unique<g_callback_group>();
-    callbacks_->add(g_callback_group::added, fn, context, owner);
-}
-void zv_ptr_container_base::add_element_pre_remove_callback(g_element_callback fn, void* context, GAtom* owner) {
-    if (!callbacks_) callbacks_ = std::make_unique<g_callback_group>();
-    callbacks_->add(g_callback_group::pre_remove, fn, context, owner);
-}
-void zv_ptr_container_base::add_element_removed_callback(g_element_callback fn, void* context, GAtom* owner) {
-    if (!callbacks_) callbacks_ = std::make_unique<g_callback_group>();
-    callbacks_->add(g_callback_group::removed, fn, context, owner);
-}
-void zv_ptr_container_base::remove_element_added_callback(g_element_callback fn, void* context) {
-    if (callbacks_) callbacks_->remove(g_callback_group::added, fn, context);
-}
-void zv_ptr_container_base::remove_element_pre_remove_callback(g_element_callback fn, void* context) {
-    if (callbacks_) callbacks_->remove(g_callback_group::pre_remove, fn, context);
-}
-void zv_ptr_container_base::remove_element_removed_callback(g_element_callback fn, void* context) {
-    if (callbacks_) callbacks_->remove(g_callback_group::removed, fn, context);
-}
-bool zv_ptr_container_base::element_added_callback_list_empty() const {
-    return !callbacks_ || callbacks_->empty(g_callback_group::added);
-}
-bool zv_ptr_container_base::element_pre_remove_callback_list_empty() const {
-    return !callbacks_ || callbacks_->empty(g_callback_group::pre_remove);
-}
-bool zv_ptr_container_base::element_removed_callback_list_empty() const {
-    return !callbacks_ || callbacks_->empty(g_callback_group::removed);
-}
-void zv_ptr_container_base::null_owner() {
-    if (callbacks_) callbacks_->null_owner();
-}
 void zv_ptr_container_base::call_element_added_callbacks(g_insertion_call_data* data) {
-    if (callbacks_) callbacks_->call(g_callback_group::added, this, data);
+    call_callbacks(g_callback_group::added, this, data);
 }
 void zv_ptr_container_base::call_element_pre_remove_callbacks(g_erasure_call_data* data) {
-    if (callbacks_) callbacks_->call(g_callback_group::pre_remove, this, data);
+    call_callbacks(g_callback_group::pre_remove, this, data);
 }
 void zv_ptr_container_base::call_element_removed_callbacks(g_erasure_call_data* data) {
-    if (callbacks_) callbacks_->call(g_callback_group::removed, this, data);
+    call_callbacks(g_callback_group::removed, this, data);
 }
 
 void zv_ptr_container_iterator(zv_ptr_container_base::iterator& out, const zv_ptr_container_base& c, int action,

@@ -6,11 +6,12 @@
 // Behaviour bits: 0x01 elements owned (passed to the tree), 0x04 deleting the last element
 // elsewhere deletes the holding atom (kept here, never passed to the tree).
 #include "core/ZVAvlTree.h"
+#include "platform/objstore/g_callback_group.h"
 #include "platform/objstore/g_sub_atom.h"
 
 #include <memory>
 
-class zv_ptr_container_base : public g_sub_atom, public g_forget_listener {
+class zv_ptr_container_base : public g_sub_atom, public g_forget_listener, public g_element_callbacks {
 public:
     using iterator = ZVAvlTree::iterator;
 
@@ -55,16 +56,6 @@ public:
     virtual void clear();
     void swap_containers(zv_ptr_container_base& other);
 
-    void add_element_added_callback(g_element_callback fn, void* context, GAtom* owner);
-    void add_element_pre_remove_callback(g_element_callback fn, void* context, GAtom* owner);
-    void add_element_removed_callback(g_element_callback fn, void* context, GAtom* owner);
-    void remove_element_added_callback(g_element_callback fn, void* context);
-    void remove_element_pre_remove_callback(g_element_callback fn, void* context);
-    void remove_element_removed_callback(g_element_callback fn, void* context);
-    bool element_added_callback_list_empty() const;
-    bool element_pre_remove_callback_list_empty() const;
-    bool element_removed_callback_list_empty() const;
-    void null_owner();
     void call_element_added_callbacks(g_insertion_call_data* data);
     void call_element_pre_remove_callbacks(g_erasure_call_data* data);
     void call_element_removed_callbacks(g_erasure_call_data* data);
@@ -83,7 +74,6 @@ protected:
 private:
     mutable g_ptr<ZVAvlTree> tree_{0x01};
     std::uint8_t behaviors_;
-    std::unique_ptr<g_callback_group> callbacks_;
 };
 
 // The back end of the holders' list accessors: action 1 begin, 2 end, 3 rbegin, 4 rend,

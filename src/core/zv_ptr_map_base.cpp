@@ -10,7 +10,7 @@ zv_ptr_map_base::zv_ptr_map_base(bool omega, bool sharedFirsts, bool sharedSecon
       first_(first ? first->copy() : nullptr), second_(second ? second->copy() : nullptr) {}
 
 zv_ptr_map_base::zv_ptr_map_base(const zv_ptr_map_base& other)
-    : g_sub_atom(other), omega_(false), sharedFirsts_(false), sharedSeconds_(false), equalPairs_(false) {
+    : g_sub_atom(other), g_element_callbacks(), omega_(false), sharedFirsts_(false), sharedSeconds_(false), equalPairs_(false) {
     // Like a copied container: the map joins the source's store; the holder binds it on adoption.
     ZVPtrMap* source = other.map();
     if (!source) return;
@@ -230,39 +230,12 @@ void zv_ptr_map_base::stream(g_stream& s) {
     s.end_map();
 }
 
-void zv_ptr_map_base::add_element_added_callback(g_element_callback fn, void* context, GAtom* owner) {
-    if (!callbacks_) callbacks_ = std::make_unique<g_callback_group>();
-    callbacks_->add(g_callback_group::added, fn, context, owner);
-}
-void zv_ptr_map_base::add_element_pre_remove_callback(g_element_callback fn, void* context, GAtom* owner) {
-    if (!callbacks_) callbacks_ = std::make_unique<g_callback_group>();
-    callbacks_->add(g_callback_group::pre_remove, fn, context, owner);
-}
-void zv_ptr_map_base::add_element_removed_callback(g_element_callback fn, void* context, GAtom* owner) {
-    if (!callbacks_) callbacks_ = std::make_unique<g_callback_group>();
-    callbacks_->add(g_callback_group::removed, fn, context, owner);
-}
-void zv_ptr_map_base::remove_element_added_callback(g_element_callback fn, void* context) {
-    if (callbacks_) callbacks_->remove(g_callback_group::added, fn, context);
-}
-void zv_ptr_map_base::remove_element_pre_remove_callback(g_element_callback fn, void* context) {
-    if (callbacks_) callbacks_->remove(g_callback_group::pre_remove, fn, context);
-}
-void zv_ptr_map_base::remove_element_removed_callback(g_element_callback fn, void* context) {
-    if (callbacks_) callbacks_->remove(g_callback_group::removed, fn, context);
-}
-bool zv_ptr_map_base::element_added_callback_list_empty() const {
-    return !callbacks_ || callbacks_->empty(g_callback_group::added);
-}
-void zv_ptr_map_base::null_owner() {
-    if (callbacks_) callbacks_->null_owner();
-}
 void zv_ptr_map_base::call_element_added_callbacks(zv_ptr_map_call_data* data) {
-    if (callbacks_) callbacks_->call(g_callback_group::added, this, data);
+    call_callbacks(g_callback_group::added, this, data);
 }
 void zv_ptr_map_base::call_element_pre_remove_callbacks(zv_ptr_map_call_data* data) {
-    if (callbacks_) callbacks_->call(g_callback_group::pre_remove, this, data);
+    call_callbacks(g_callback_group::pre_remove, this, data);
 }
 void zv_ptr_map_base::call_element_removed_callbacks(zv_ptr_map_call_data* data) {
-    if (callbacks_) callbacks_->call(g_callback_group::removed, this, data);
+    call_callbacks(g_callback_group::removed, this, data);
 }

@@ -6,9 +6,10 @@
 // an entity of a pair is deleted elsewhere (with the omega flag, deleting the entity of the last
 // pair deletes the holding atom).
 #include "core/ZVPtrMap.h"
+#include "platform/objstore/g_callback_group.h"
 #include "platform/objstore/g_sub_atom.h"
 
-class zv_ptr_map_base : public g_sub_atom, public g_forget_listener {
+class zv_ptr_map_base : public g_sub_atom, public g_forget_listener, public g_element_callbacks {
 public:
     using value_type = zv_ptr_pair;
     using iterator = ZVPtrMap::iterator;
@@ -66,14 +67,6 @@ public:
     bool second_contains_none(const zv_ptr_map_base& other) const;
     bool operator==(const zv_ptr_map_base& other) const;
 
-    void add_element_added_callback(g_element_callback fn, void* context, GAtom* owner);
-    void add_element_pre_remove_callback(g_element_callback fn, void* context, GAtom* owner);
-    void add_element_removed_callback(g_element_callback fn, void* context, GAtom* owner);
-    void remove_element_added_callback(g_element_callback fn, void* context);
-    void remove_element_pre_remove_callback(g_element_callback fn, void* context);
-    void remove_element_removed_callback(g_element_callback fn, void* context);
-    bool element_added_callback_list_empty() const;
-    void null_owner();
     void call_element_added_callbacks(zv_ptr_map_call_data* data);
     void call_element_pre_remove_callbacks(zv_ptr_map_call_data* data);
     void call_element_removed_callbacks(zv_ptr_map_call_data* data);
@@ -98,5 +91,4 @@ private:
     bool equalPairs_;
     std::unique_ptr<g_atom_comparator> first_;
     std::unique_ptr<g_atom_comparator> second_;
-    std::unique_ptr<g_callback_group> callbacks_;
 };

@@ -220,7 +220,10 @@ std::vector<GAtom*> ZVStore::live_atoms() const {
     return out;
 }
 
-void ZVStore::bind_pointers(GAtom* atom) { BindStream().scan(*atom); }
+void ZVStore::bind_pointers(GAtom* atom) {
+    static BindStream binder;  // scanning never binds again, so one instance serves every call
+    binder.scan(*atom);
+}
 
 void ZVStore::AddReferrer(std::uint64_t target, GAtom* holder) {
     if (!destroying_) referrers_[target].push_back(holder);

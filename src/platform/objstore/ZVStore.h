@@ -79,16 +79,19 @@ private:
     friend class g_ptr_base;
     friend std::vector<GAtom*> g_partial_deep_copy(const std::vector<GAtom*>&, const std::vector<GAtom*>&);
 
+    // An image length of kNoImage stands for a ghost: in a record, the atom did not exist before
+    // the step (it was created in it); in an after-record, it was gone after the step.
+    static constexpr std::uint32_t kNoImage = 0xFFFFFFFFu;
     struct Record {
         std::uint64_t serial;
         std::uint32_t offset;
         std::uint32_t length;
-        bool created;  // before this step the atom did not exist (a ghost)
+        bool created() const { return length == kNoImage; }
     };
     struct AfterRecord {
         std::uint32_t offset;
         std::uint32_t length;
-        bool ghost;
+        bool ghost() const { return length == kNoImage; }
     };
     struct Step {
         std::uint32_t gen = 0;

@@ -41,16 +41,17 @@ std::vector<GAtom*> g_partial_deep_copy(const std::vector<GAtom*>& atoms, const 
     set.erase(std::remove_if(set.begin(), set.end(), [&](GAtom* a) { return keep.count(a) != 0; }), set.end());
 
     std::vector<GAtom*> copies;
-    std::unordered_map<ZVStore*, std::unordered_map<std::uint64_t, std::uint64_t>> ids;
+    std::unordered_map<ZVStore*, g_id_map> ids;
     for (GAtom* a : set) {
         ZVStore* store = a->molecule();
         ZV_ASSERT(store, "deep copy of an atom outside a store");
         std::unique_ptr<GAtom> fresh = a->type().construct();
         ZV_ASSERT(fresh, "deep copy of an abstract type");
         GAtom* c = store->adopt(std::move(fresh));
-        ids[store][a->serial()] = c->serial();
+        ids[store].add(a->serial(), c->serial());
         copies.push_back(c);
     }
+    for (auto& [store, map] : ids) map.finish();
     for (std::size_t i = 0; i < set.size(); ++i) {
         ZVStore* store = set[i]->molecule();
         const std::string image = store->image(*set[i]);

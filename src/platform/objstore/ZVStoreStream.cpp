@@ -60,6 +60,7 @@ std::string ZVStore::write(const std::vector<GAtom*>& roots, g_encoding encoding
             if (typeIndex.emplace(t, static_cast<std::uint32_t>(types.size())).second) types.push_back(t);
 
     g_stream s(g_stream::file, encoding, self);
+    s.buffer().reserve(64 + types.size() * 40 + order.size() * 28);  // a guess: the table and small atoms
     s.buffer().append(kMagic, sizeof(kMagic));
     s.buffer().push_back(encoding == g_encoding::binary ? 'G' : 'T');
     if (encoding == g_encoding::text) s.buffer().push_back('\n');
@@ -127,13 +128,10 @@ ZVResult<std::vector<GAtom*>> ZVStore::read(std::string_view bytes) {
     std::uint32_t atomCount = 0;
     s << atomCount;
     if (s.ok() && atomCount > s.remaining() / 5) s.fail("the object table has an impossible count");
-    struct Entry {
-        const g_type* type;
-        std::uint64_t id;
-    };
-    std::vector<Entry> entries;
+    std::vector<std::uint32_t> entries;  // type index per atom
     if (s.ok()) entries.reserve(atomCount);
-    std::unordered_map<std::uint64_t, std::uint64_t> ids;
+    g_id_map ids;
+    if (s.ok()) ids.reserve(atomCount);
     std::vector<std::uint8_t> concrete(types.size(), 0);  // 1 concrete, 2 abstract
     const std::uint64_t firstSerial = nextSerial_ + 1;
     for (std::uint32_t i = 0; i < atomCount && s.ok(); ++i) {
@@ -142,30 +140,33 @@ ZVResult<std::vector<GAtom*>> ZVStore::read(std::string_view bytes) {
         s << ti << id;
         if (!s.ok()) break;
         if (ti >= types.size()) return ZVError{29, "The object stream names a type that it does not list."};
-        if (id == 0 || !ids.emplace(id, firstSerial + i).second)
-            return ZVError{29, "The object stream names one object twice."};
+        if (id == 0) return ZVError{29, "The object stream names one object twice."};
         if (!concrete[ti]) concrete[ti] = types[ti]->construct() ? 1 : 2;
         if (concrete[ti] == 2)
             return ZVError{29, "The object stream holds an object of the abstract type " + types[ti]->class_name() + "."};
-        entries.push_back({types[ti], id});
+        ids.add(id, firstSerial + i);
+        entries.push_back(ti);
     }
     if (!s.ok()) return ZVError{29, "The object stream is damaged: " + s.error() + "."};
+    if (!ids.finish()) return ZVError{29, "The object stream names one object twice."};
+    // A type whose stored version (or a base's) is older than today's is converted.
+    std::vector<bool> old(types.size(), false);
+    for (std::size_t ti = 0; ti < types.size(); ++ti)
+        for (const g_type* t = types[ti]; t; t = t->base())
+            if (auto v = versions.find(t); v != versions.end() && v->second != t->version()) old[ti] = true;
 
     // Build into the store's table; a fault destroys everything made since firstSerial.
     reading_ = true;
     std::vector<GAtom*> made;
-    std::vector<bool> converted;
+    made.reserve(entries.size());
     std::string failure;
     try {
-        for (const Entry& e : entries) made.push_back(adopt(e.type->construct()));
+        for (std::uint32_t ti : entries) made.push_back(adopt(types[ti]->construct()));
         s.set_id_map(&ids, true);
         for (std::size_t i = 0; i < made.size() && s.ok(); ++i) {
-            bool old = false;
-            for (const g_type* t = entries[i].type; t; t = t->base())
-                if (versions.count(t) && versions[t] != t->version()) old = true;
-            converted.push_back(old);
-            if (old) made[i]->pre_old_to_new(s);
+            if (old[entries[i]]) made[i]->pre_old_to_new(s);
             made[i]->stream(s);
+            s.end_record();
         }
         if (s.ok() && !s.at_end()) s.fail("there is data after the last object");
         if (!s.ok()) failure = "The object stream is damaged: " + s.error() + ".";
@@ -187,13 +188,11 @@ ZVResult<std::vector<GAtom*>> ZVStore::read(std::string_view bytes) {
         reading_ = false;
         return ZVError{29, failure};
     }
-    // Nodes that containers made while reading are part of the result too.
-    for (std::uint64_t serial = firstSerial; serial <= nextSerial_; ++serial)
-        if (GAtom* a = atom(serial)) bind_pointers(a);
+    // Nodes that containers made while reading are part of the result too (adopt bound them).
     for (std::uint64_t serial = firstSerial; serial <= nextSerial_; ++serial)
         if (GAtom* a = atom(serial)) a->initialize();
     for (std::size_t i = 0; i < made.size(); ++i)
-        if (converted[i]) made[i]->post_old_to_new();
+        if (old[entries[i]]) made[i]->post_old_to_new();
     reading_ = false;
     if (records())
         for (std::uint64_t serial = firstSerial; serial <= nextSerial_; ++serial)

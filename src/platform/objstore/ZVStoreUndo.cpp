@@ -43,20 +43,19 @@ void ZVStore::Backup(GAtom* atom) {
     }
     const std::size_t offset = open_.arena.size();
     WriteImage(*atom, open_.arena);
-    ZV_ASSERT(open_.arena.size() - offset < 0xFFFFFFFFu && open_.arena.size() < 0xFFFFFFFFu,
-              "an undo step larger than 4 GB");
+    ZV_ASSERT(open_.arena.size() < kNoImage, "an undo step larger than 4 GB");
     atom->stepGen_ = open_.gen;
     atom->stepRecord_ = static_cast<std::uint32_t>(open_.records.size());
     ++atom->historyRefs_;
     open_.records.push_back({atom->serial_, static_cast<std::uint32_t>(offset),
-                             static_cast<std::uint32_t>(open_.arena.size() - offset), false});
+                             static_cast<std::uint32_t>(open_.arena.size() - offset)});
 }
 
 void ZVStore::RecordCreated(GAtom* atom) {
     atom->stepGen_ = open_.gen;
     atom->stepRecord_ = static_cast<std::uint32_t>(open_.records.size());
     ++atom->historyRefs_;
-    open_.records.push_back({atom->serial_, 0, 0, true});
+    open_.records.push_back({atom->serial_, 0, kNoImage});
 }
 
 void ZVStore::add_time_step(std::unique_ptr<g_tentative_time_step> step) {
@@ -137,9 +136,10 @@ void ZVStore::UndoStep(Step& step) {
             const std::size_t offset = step.afterArena.size();
             if (!a->ghost_) WriteImage(*a, step.afterArena);
             step.after[i] = {static_cast<std::uint32_t>(offset),
-                             static_cast<std::uint32_t>(step.afterArena.size() - offset), a->ghost_};
+                             a->ghost_ ? kNoImage : static_cast<std::uint32_t>(step.afterArena.size() - offset)};
         }
-        Restore(a, std::string_view(step.arena).substr(r.offset, r.length), r.created);
+        Restore(a, r.created() ? std::string_view() : std::string_view(step.arena).substr(r.offset, r.length),
+                r.created());
         touched.push_back(a->serial_);
     }
     for (auto it = step.timeSteps.rbegin(); it != step.timeSteps.rend(); ++it) (*it)->undo();
@@ -155,7 +155,8 @@ void ZVStore::RedoStep(Step& step) {
     for (std::size_t i = 0; i < step.records.size(); ++i) {
         GAtom* a = atom(step.records[i].serial);
         const AfterRecord& r = step.after[i];
-        Restore(a, std::string_view(step.afterArena).substr(r.offset, r.length), r.ghost);
+        Restore(a, r.ghost() ? std::string_view() : std::string_view(step.afterArena).substr(r.offset, r.length),
+                r.ghost());
         touched.push_back(a->serial_);
     }
     for (auto& t : step.timeSteps) t->redo();
@@ -246,7 +247,8 @@ void ZVStore::RejectLayer(std::size_t index) {
     for (std::size_t i = open_.records.size(); i-- > layer.markRecords;) {
         const Record& r = open_.records[i];
         GAtom* a = atom(r.serial);
-        Restore(a, std::string_view(open_.arena).substr(r.offset, r.length), r.created);
+        Restore(a, r.created() ? std::string_view() : std::string_view(open_.arena).substr(r.offset, r.length),
+                r.created());
         touched.push_back(a->serial_);
     }
     for (std::size_t i = ts.size(); i-- > layer.markTimeSteps;) ts[i]->undo();

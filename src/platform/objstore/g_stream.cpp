@@ -5,7 +5,9 @@
 #include "platform/objstore/ZVStore.h"
 #include "platform/objstore/g_ptr_base.h"
 
+#include <algorithm>
 #include <bit>
+#include <cstring>
 #include <limits>
 #include <type_traits>
 
@@ -17,6 +19,24 @@ g_stream::g_stream(Kind kind, g_encoding encoding, ZVStore* store, const std::ui
     : kind_(kind), encoding_(encoding), store_(store), mode_(kReading), data_(data), size_(size) {}
 
 g_stream::g_stream(Kind kind, ZVStore* store, VisitTag) : kind_(kind), store_(store), visiting_(true) {}
+
+bool g_id_map::finish() {
+    if (!sorted_) {
+        std::sort(pairs_.begin(), pairs_.end());
+        sorted_ = true;
+    }
+    return std::adjacent_find(pairs_.begin(), pairs_.end(), [](const auto& a, const auto& b) {
+               return a.first == b.first;
+           }) == pairs_.end();
+}
+
+bool g_id_map::find(std::uint64_t from, std::uint64_t& to) const {
+    auto it = std::lower_bound(pairs_.begin(), pairs_.end(), from,
+                               [](const std::pair<std::uint64_t, std::uint64_t>& p, std::uint64_t id) { return p.first < id; });
+    if (it == pairs_.end() || it->first != from) return false;
+    to = it->second;
+    return true;
+}
 
 void g_stream::fail(std::string message) {
     if (error_.empty()) error_ = std::move(message);
@@ -56,9 +76,15 @@ template <typename T>
 void g_stream::Fixed(T& v) {
     using U = std::make_unsigned_t<T>;
     if (visiting_) return;
+    char bytes[sizeof(T)];
     if (is_writing()) {
         U u = static_cast<U>(v);
-        for (std::size_t i = 0; i < sizeof(T); ++i) out_.push_back(static_cast<char>((u >> (8 * i)) & 0xFF));
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(bytes, &u, sizeof(T));
+        } else {
+            for (std::size_t i = 0; i < sizeof(T); ++i) bytes[i] = static_cast<char>((u >> (8 * i)) & 0xFF);
+        }
+        out_.append(bytes, sizeof(T));
         return;
     }
     if (!Need(sizeof(T))) {
@@ -66,7 +92,11 @@ void g_stream::Fixed(T& v) {
         return;
     }
     U u = 0;
-    for (std::size_t i = 0; i < sizeof(T); ++i) u |= static_cast<U>(static_cast<U>(data_[pos_ + i]) << (8 * i));
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&u, data_ + pos_, sizeof(T));
+    } else {
+        for (std::size_t i = 0; i < sizeof(T); ++i) u |= static_cast<U>(static_cast<U>(data_[pos_ + i]) << (8 * i));
+    }
     pos_ += sizeof(T);
     v = static_cast<T>(u);
 }
@@ -205,10 +235,7 @@ g_stream& g_stream::operator<<(g_ptr_base& p) {
         std::uint8_t behaviors = p.behaviors();
         *this << behaviors << storeNo << serial;
         if (is_reading() && ok()) {
-            if (idMap_ && store_ && storeNo == store_->number()) {
-                auto it = idMap_->find(serial);
-                if (it != idMap_->end()) serial = it->second;
-            }
+            if (idMap_ && store_ && storeNo == store_->number()) idMap_->find(serial, serial);
             p.behaviors(behaviors);
             p.set_raw(serial == 0 ? 0 : storeNo, serial);
         }
@@ -229,16 +256,9 @@ g_stream& g_stream::operator<<(g_ptr_base& p) {
         p.set_raw(0, 0);
         return *this;
     }
-    if (idMap_) {
-        auto it = idMap_->find(id);
-        if (it == idMap_->end()) {
-            if (missingIsError_) {
-                fail("a pointer in the stream names an object that is not in it");
-                return *this;
-            }
-        } else {
-            id = it->second;
-        }
+    if (idMap_ && !idMap_->find(id, id) && missingIsError_) {
+        fail("a pointer in the stream names an object that is not in it");
+        return *this;
     }
     p.set_raw(store_ ? store_->number() : 0, id);
     return *this;

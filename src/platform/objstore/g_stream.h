@@ -28,6 +28,25 @@ class g_type;
 
 enum class g_encoding : std::uint8_t { binary, text };
 
+// Stored ids to serials, for reading files and making copies: a sorted table, since writers
+// give atoms in serial order (an unsorted table is sorted once).
+class g_id_map {
+public:
+    void reserve(std::size_t n) { pairs_.reserve(n); }
+    void add(std::uint64_t from, std::uint64_t to) {
+        if (!pairs_.empty() && pairs_.back().first >= from) sorted_ = false;
+        pairs_.emplace_back(from, to);
+    }
+    // Sorts when needed; false when one id was added twice.
+    bool finish();
+    bool find(std::uint64_t from, std::uint64_t& to) const;
+    std::size_t size() const { return pairs_.size(); }
+
+private:
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> pairs_;
+    bool sorted_ = true;
+};
+
 class g_stream {
 public:
     enum Kind { file = 0, undo = 1 };
@@ -107,7 +126,7 @@ public:
     // Pointer translation while reading: file streams map stored ids to new serials (an id
     // missing from the map is refused); copies map original serials to the copies' (an id
     // missing from the map keeps its target).
-    void set_id_map(const std::unordered_map<std::uint64_t, std::uint64_t>* ids, bool missingIsError) {
+    void set_id_map(const g_id_map* ids, bool missingIsError) {
         idMap_ = ids;
         missingIsError_ = missingIsError;
     }
@@ -140,5 +159,5 @@ private:
     std::size_t pos_ = 0;
     std::string error_;
     const std::unordered_map<const g_type*, std::uint16_t>* storedVersions_ = nullptr;
-    const std::unordered_map<std::uint64_t, std::uint64_t>* idMap_ = nullptr;
+    const g_id_map* idMap_ = nullptr;
 };
