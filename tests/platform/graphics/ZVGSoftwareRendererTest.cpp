@@ -352,3 +352,37 @@ TEST(ZVGSoftwareRenderer, ClipFromACallbackLimitsDrawingAndPicking)
     q.region = {{0.4, 0}};
     EXPECT_TRUE(db.Pick(db.RootKey(), q).empty());
 }
+
+// Lines reaching far beyond the picture are cut to it, not walked pixel by pixel.
+TEST(ZVGPictureWriter, LinesFarBeyondThePictureAreCutToIt)
+{
+    ZVGraphicsDB db;
+    {
+        ZVGOpenSegment s(db, "/scene");
+        db.SetLineWeight(3);
+        db.SetLinePattern("[- -");
+        db.InsertPolyline({{-1e7f, 0.5f, 0}, {1e7f, 0.5f, 0}, {1e7f, -0.5f, 0}, {-1e7f, -0.5f, 0}});
+    }
+    const ZVGKey root = db.FindSegment("/scene");
+    int dark = 0;
+    const QImage img = Render(db, root);
+    for (int x = 0; x < kSize; ++x) dark += (img.pixel(x, Py(0.5)) & 0xFFFFFF) == kBlack;
+    EXPECT_GT(dark, kSize / 4);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("long.svg");
+    ASSERT_TRUE(ZVGPictureWriter::WriteSvg(db, root, TopCamera(), kSize, kSize, path));
+    QImage back(kSize, kSize, QImage::Format_ARGB32);
+    back.fill(Qt::white);
+    QSvgRenderer svg(path);
+    QPainter painter(&back);
+    svg.render(&painter);
+    painter.end();
+    int top = 0, bottom = 0;
+    for (int x = 0; x < kSize; ++x) {
+        top += qRed(back.pixel(x, Py(0.5))) < 128;
+        bottom += qRed(back.pixel(x, Py(-0.5))) < 128;
+    }
+    EXPECT_GT(top, kSize / 4);
+    EXPECT_GT(bottom, kSize / 4);
+}

@@ -315,3 +315,23 @@ void ZVGDrawText(QPainter& painter, const ZVGSceneItem& item, const ZVGTextPlace
     if (g.alignment.find('^') != std::string::npos) y += metrics.ascent();
     painter.drawText(QPointF(x, y), text);
 }
+
+bool ZVGClipSegment(const ZVGWindowPoint& a, const ZVGWindowPoint& b, int width, int height, double margin,
+                    double& t0, double& t1)
+{
+    t0 = 0;
+    t1 = 1;
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {a.x + margin, width + margin - a.x, a.y + margin, height + margin - a.y};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0) return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0) t0 = std::max(t0, t);
+        else t1 = std::min(t1, t);
+    }
+    return t0 <= t1;
+}

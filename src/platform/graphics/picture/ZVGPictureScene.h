@@ -80,6 +80,11 @@ double ZVGMarkerPixels(float markerSize, int windowHeight);
 // that cover the field); finite grids come back unchanged.
 ZVGGeometry ZVGFiniteGrid(const ZVGGeometry& grid, const ZVGCamera& camera, const ZVGMatrix& modelling);
 
+// The part [t0, t1] of the window segment a-b that lies in the window grown by `margin` pixels
+// on each side (Liang-Barsky); false when none does.
+bool ZVGClipSegment(const ZVGWindowPoint& a, const ZVGWindowPoint& b, int width, int height, double margin,
+                    double& t0, double& t1);
+
 // Where an item draws markers (object coordinates): a marker's point, a grid's vertices; empty
 // for other items and when markers are hidden.
 std::vector<ZVGPoint> ZVGMarkerPositions(const ZVGPictureScene& scene, const ZVGSceneItem& item);

@@ -227,22 +227,9 @@ double ZVGSoftwareRenderer::Segment(ZVGWindowPoint a, ZVGWindowPoint b, ZVGRgb c
 {
     const double length = std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y));
     const double end = patternPos + length;
-    // Liang-Barsky against the image grown by the line width.
-    const double m = weight + 1;
     double t0 = 0, t1 = 1;
+    if (!ZVGClipSegment(a, b, width_, height_, weight + 1, t0, t1)) return end;
     const double dx = b.x - a.x, dy = b.y - a.y;
-    const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {a.x + m, width_ + m - a.x, a.y + m, height_ + m - a.y};
-    for (int i = 0; i < 4; ++i) {
-        if (p[i] == 0) {
-            if (q[i] < 0) return end;
-            continue;
-        }
-        const double t = q[i] / p[i];
-        if (p[i] < 0) t0 = std::max(t0, t);
-        else t1 = std::min(t1, t);
-    }
-    if (t0 > t1) return end;
     ++linesDrawn_;
     const uint32_t argb = Argb(color);
     const int size = std::max(1, static_cast<int>(std::lround(weight)));

@@ -112,9 +112,17 @@ void ZVGVectorRenderer::Lines(const ZVGPictureScene& scene, const ZVGSceneItem& 
                 continue;
             }
             const double len = std::hypot(wb.x - wa.x, wb.y - wa.y);
-            const int steps = std::max(1, static_cast<int>(std::ceil(len)));
+            // Only the part inside the picture is sampled; the pattern keeps its phase.
+            double t0, t1;
+            if (!ZVGClipSegment(wa, wb, width_, height_, weight + 1, t0, t1)) {
+                flush();
+                pos += len;
+                continue;
+            }
+            if (t0 > 0) flush();  // entering the picture: no join with what went before
+            const int steps = std::max(1, static_cast<int>(std::ceil(len * (t1 - t0))));
             for (int s = 0; s <= steps; ++s) {
-                const double t = double(s) / steps;
+                const double t = t0 + (t1 - t0) * s / steps;
                 const double x = wa.x + t * (wb.x - wa.x), y = wa.y + t * (wb.y - wa.y), z = wa.z + t * (wb.z - wa.z);
                 if (Visible(faces, x, y, z)) {
                     if (!open) {
@@ -128,6 +136,7 @@ void ZVGVectorRenderer::Lines(const ZVGPictureScene& scene, const ZVGSceneItem& 
                     flush();
                 }
             }
+            if (t1 < 1) flush();
             pos += len;
         }
         flush();
