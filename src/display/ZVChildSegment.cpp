@@ -1,0 +1,181 @@
+#include "display/ZVChildSegment.h"
+
+#include "display/ZVDisplayAttributes.h"
+#include "display/ZVDisplayDB.h"
+#include "display/ZVOpenSegment.h"
+#include "display/ZVUserIndex.h"
+#include "services/ZVWinApp.h"
+
+namespace {
+
+constexpr unsigned char kUnset = ZVBasicAttrib::kUnset;
+constexpr unsigned char kSuppressedColourIndex = 73;
+
+// Everything the name and the new subsegment's attributes follow from.
+struct Plan {
+    char kind = kChildNormal;
+    unsigned char colour, pen, style, width;
+    bool colourLock, penLock, styleLock, widthLock;  // the name's lock letters
+    bool highlighted = false;
+    bool widthLocked = false;  // a highlight width: drawn locked, but the name's letter stays
+    std::string name;
+};
+
+Plan MakePlan(const ZVChildDisplay& c, const ZVBasicAttrib* override, const ZVBasicAttrib* highlight)
+{
+    Plan p{};
+    p.colour = c.net.colour;
+    p.pen = c.net.pen;
+    p.style = c.net.style;
+    p.width = c.net.width;
+    p.colourLock = c.colourLock;
+    p.penLock = c.penLock;
+    p.styleLock = c.styleLock;
+    p.widthLock = c.widthLock;
+    if (override) {
+        auto take = [](unsigned char v, unsigned char& field, bool& lock) {
+            if (v == kUnset) return;
+            field = v;
+            lock = true;
+        };
+        take(override->colour, p.colour, p.colourLock);
+        take(override->pen, p.pen, p.penLock);
+        take(override->style, p.style, p.styleLock);
+        take(override->width, p.width, p.widthLock);
+    }
+    if (c.highlighted) {
+        p.kind = kChildHighlighted;
+        p.highlighted = true;
+        p.colour = c.highlightColour;
+        if (c.highlightWidth != 0) {
+            p.width = c.highlightWidth;
+            p.widthLocked = true;
+        }
+    } else if (c.suppressed) {
+        p.kind = kChildSuppressed;
+        p.style = 0;
+        p.styleLock = false;
+        p.colour = 0;
+        p.colourLock = false;
+    } else if (ZVWinApp::s_bColorNonAssocDims && !c.associative) {
+        p.kind = kChildOrphan;
+        p.colour = 0;
+        p.colourLock = false;
+    }
+    if (highlight) {
+        if (highlight->colour != kUnset) {
+            p.kind = kChildHighlighted;
+            p.highlighted = true;
+            p.colour = highlight->colour;
+        }
+        if (highlight->pen != kUnset) {
+            p.pen = highlight->pen;
+            p.penLock = true;
+        }
+        if (highlight->style != kUnset) {
+            p.style = highlight->style;
+            p.styleLock = true;
+        }
+        if (highlight->width != kUnset) {
+            p.width = highlight->width;
+            p.widthLocked = true;
+        }
+    }
+    p.name = "cnnupnnusnnuwnnu";
+    p.name[0] = p.kind;
+    PutHexByte(p.name, 1, p.colour);
+    PutHexByte(p.name, 5, p.pen);
+    PutHexByte(p.name, 9, p.style);
+    PutHexByte(p.name, 13, p.width);
+    p.name[3] = p.colourLock ? 'l' : 'u';
+    p.name[7] = p.penLock ? 'l' : 'u';
+    p.name[11] = p.styleLock ? 'l' : 'u';
+    p.name[15] = p.widthLock ? 'l' : 'u';
+    return p;
+}
+
+// Opens (creating) a child of the open segment; `setUp` runs only when the child is new.
+template <typename SetUp>
+long OpenChild(const std::string& name, SetUp setUp)
+{
+    ZVGraphicsDB& db = ZVDisplayDB::Get();
+    const bool isNew = db.FindSegment(name) == kZVGNoKey;
+    ZVOpenSegment seg(name.c_str());
+    if (isNew && seg.Key() != kZVGFailed) setUp();
+    return seg.Key();
+}
+
+void MakeUnselectableChild()
+{
+    OpenChild("u", [] { ZVDisplayDB::Get().SetSelectability("everything=off"); });
+}
+
+}  // namespace
+
+std::string ChildSegmentName(const ZVChildDisplay& child, const ZVBasicAttrib* override,
+                             const ZVBasicAttrib* highlight)
+{
+    return MakePlan(child, override, highlight).name;
+}
+
+long CreateSegmentForChild(const ZVChildDisplay& child, const ZVBasicAttrib* override,
+                           const ZVBasicAttrib* highlight)
+{
+    ZVGraphicsDB& db = ZVDisplayDB::Get();
+    if (db.OpenKey() == kZVGNoKey) return kZVGFailed;
+    const Plan p = MakePlan(child, override, highlight);
+
+    // The attribute subsegment is set up once, when it is made, so it keeps what its name says.
+    const bool isNew = db.FindSegment(p.name) == kZVGNoKey;
+    ZVOpenSegment attr(p.name.c_str());
+    if (attr.Key() == kZVGFailed) return kZVGFailed;
+    if (isNew) {
+        if (p.kind == kChildSuppressed) {
+            db.SetColorByIndex("everything", kSuppressedColourIndex);
+            db.SetRenderingOptions("attribute lock=color");
+        } else if (p.kind == kChildOrphan) {
+            db.SetColor("orphan");
+            db.SetRenderingOptions("attribute lock=color");
+        } else if (p.highlighted || p.colourLock) {
+            SetColorAttributes(p.colour, true, child.colourValue ? child.colourValue(p.colour) : 0);
+        } else {
+            SetColorAttributes(p.colour, false, 0);
+        }
+        SetPenAttributes(p.pen, p.penLock);
+        SetStyleAttributes(p.style, p.kind == kChildSuppressed || p.styleLock);
+        SetWidthAttributes(p.width, p.widthLocked || p.widthLock);
+        if (p.highlighted) SetHighlightCallbacks();
+        MakeUnselectableChild();
+    }
+
+    long target = attr.Key();
+    std::string targetName;
+    if (child.drawAsFilled) {
+        targetName = "fxxxxxx";
+        PutHexByte(targetName, 1, static_cast<unsigned char>(child.fillRgb & 0xFF));
+        PutHexByte(targetName, 3, static_cast<unsigned char>((child.fillRgb >> 8) & 0xFF));
+        PutHexByte(targetName, 5, static_cast<unsigned char>((child.fillRgb >> 16) & 0xFF));
+        const unsigned long rgb = child.fillRgb;
+        target = OpenChild(targetName, [rgb] {
+            ZVGraphicsDB& g = ZVDisplayDB::Get();
+            g.SetVisibility("faces = on, lights = off");
+            g.SetSelectability("faces = on");
+            g.SetHeuristics("no backplane cull, concave polygons, intersecting polygons, polygon crossings, "
+                            "no polygon handedness");
+            g.SetColorByValue("faces", (rgb & 0xFF) / 255.0f, ((rgb >> 8) & 0xFF) / 255.0f,
+                              ((rgb >> 16) & 0xFF) / 255.0f);
+            MakeUnselectableChild();
+        });
+    } else if ((child.maskType == 5 && child.closed) || child.maskType == 6 || child.maskType == 7) {
+        targetName = "f";
+        target = OpenChild(targetName, [] {
+            ZVGraphicsDB& g = ZVDisplayDB::Get();
+            g.SetUserIndex(ZVUserIndex::kFacetChild, ZVGUserValue::Int(1));
+            g.SetCallback("draw 3d polyline = DrawFacet");
+            MakeUnselectableChild();
+        });
+    }
+    if (child.selectable || target == kZVGFailed) return target;
+    ZVOpenSegment targetSeg(target);
+    return db.FindSegment("u");
+}

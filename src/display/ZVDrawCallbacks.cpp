@@ -1,0 +1,282 @@
+#include "display/ZVDrawCallbacks.h"
+
+#include "core/ZVCoord.h"
+#include "core/ZVMath.h"
+#include "platform/graphics/ZVGAttributes.h"
+#include "services/ZVWinApp.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+ZVDrawCallbacks::Settings ZVDrawCallbacks::s_settings;
+bool ZVDrawCallbacks::s_bTransparentDrawn = false;
+ZVDrawCallbacks::SolidState ZVDrawCallbacks::s_solid;
+ZVDrawCallbacks::ThreadState ZVDrawCallbacks::s_thread;
+
+namespace {
+
+constexpr double kGridMinPixels = 6.0;
+constexpr double kGridEdgeOnPixels = 2.0;
+constexpr double kThreadAxisTol = 0.0001;
+
+bool Finite(const std::array<double, 2>& p)
+{
+    return std::isfinite(p[0]) && std::isfinite(p[1]);
+}
+
+double PixelDistanceToSegment(double ax, double ay, double bx, double by)
+{
+    double t = 0.0, dist = 0.0;
+    ZVCoord q;
+    ZVMath::MinDist(ZVCoord(0, 0, 0), ZVCoord(ax, ay, 0), ZVCoord(bx, by, 0), t, q, dist, false, nullptr);
+    return dist;
+}
+
+bool IsHiddenLineMode(int m)
+{
+    return m == 2 || m == 3 || m == 8;
+}
+
+}  // namespace
+
+uint32_t ZVDrawCallbacks::VisibilityBit(int number)
+{
+    switch (number) {
+    case 1: return zvg::kEdgeBit;
+    case 2: return zvg::kLineBit;
+    case 3: return zvg::kMarkerBit;
+    case 4: return zvg::kTextBit;
+    case 11: return zvg::kMarkerBit;
+    case 15: return zvg::kVertexBit;
+    default: return 0;
+    }
+}
+
+bool ZVDrawCallbacks::GridCellsVisible(const std::array<std::array<double, 2>, 5>& pixels)
+{
+    for (const auto& p : pixels)
+        if (!Finite(p)) return false;
+    double v[5][2];
+    for (int i = 1; i < 5; ++i) {
+        v[i][0] = pixels[i][0] - pixels[0][0];
+        v[i][1] = pixels[i][1] - pixels[0][1];
+        const double len = std::hypot(v[i][0], v[i][1]);
+        if ((std::fabs(v[i][0]) < kGridMinPixels || std::fabs(v[i][1]) < kGridMinPixels) && len < kGridMinPixels)
+            return false;
+    }
+    // The origin close to the far edges of a cell: the grid plane is seen nearly edge on.
+    if (PixelDistanceToSegment(v[1][0], v[1][1], v[3][0], v[3][1]) <= kGridEdgeOnPixels) return false;
+    if (PixelDistanceToSegment(v[2][0], v[2][1], v[3][0], v[3][1]) <= kGridEdgeOnPixels) return false;
+    return true;
+}
+
+bool ZVDrawCallbacks::ViewDependentVisible(bool restricted, long long entityView, long long viewView)
+{
+    if (restricted && !ZVWinApp::s_bRestrictDetailEntities) return true;
+    if (entityView == 0) return true;
+    if (viewView == -1) return true;
+    if (entityView >= 1 && entityView <= 9) return s_settings.standardViews[entityView] == viewView;
+    return entityView == viewView;
+}
+
+bool ZVDrawCallbacks::TextPickInside(const std::array<std::array<double, 2>, 4>& corners, double pickX, double pickY,
+                                     double grow)
+{
+    double lo[2] = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
+    double hi[2] = {-lo[0], -lo[1]};
+    for (const auto& c : corners) {
+        if (!Finite(c)) return false;
+        for (int k = 0; k < 2; ++k) {
+            lo[k] = std::min(lo[k], c[k]);
+            hi[k] = std::max(hi[k], c[k]);
+        }
+    }
+    if (!std::isfinite(grow)) grow = 0.0;
+    return pickX > lo[0] - grow && pickX < hi[0] + grow && pickY > lo[1] - grow && pickY < hi[1] + grow;
+}
+
+ZVDrawCallbacks::Clip ZVDrawCallbacks::InstanceClip(long long outputKind,
+                                                    const std::array<std::array<double, 2>, 4>& corners)
+{
+    if (s_settings.suppressClipping) return Clip::None;
+    if (outputKind == 6) return Clip::Nothing;
+    const bool forced = outputKind == 1 || outputKind == 3;
+    const double dx = std::round(corners[1][0] - corners[0][0]);
+    const double dy = std::round(corners[1][1] - corners[0][1]);
+    if (forced || (dx != 0.0 && dy != 0.0)) return Clip::Polygon;
+    return Clip::Rectangle;
+}
+
+ZVDrawCallbacks::SolidAnswer ZVDrawCallbacks::DecideSolid(int m, long long renderSelected, long long viewDispView,
+                                                          long long tangentEdges, long long drawInstKey,
+                                                          uint32_t visibility, double faceDisplacement)
+{
+    // The render mode is kept first so that the children never see the previous solid's mode.
+    s_solid = SolidState{};
+    s_solid.renderMode = m;
+    SolidAnswer answer;
+    if (s_settings.renderPromptToSelect && renderSelected == 0 && viewDispView != -1) {
+        s_solid.faces = false;
+        return answer;
+    }
+    if (m > 8) {
+        answer.draw = false;
+        return answer;
+    }
+    if (m == 0 || m == 1) {
+        s_solid.faces = false;
+        if (visibility & VisibilityBit(1)) s_solid.hiddenLine1 = true;
+    } else if (IsHiddenLineMode(m)) {
+        s_solid.flow = false;
+        if (tangentEdges == 0) s_solid.smooth = false;
+        if (drawInstKey == 0) s_solid.hiddenLine2 = true;
+    } else if (m >= 4 && m <= 6) {
+        s_solid.edges = false;
+        answer.blackEdges = s_settings.drawEdgeBlack && faceDisplacement == 0.0;
+    } else if (m == 7) {
+        const bool shown = faceDisplacement != 0.0;
+        s_solid.edges = s_solid.smooth = s_solid.flow = shown;
+    }
+    return answer;
+}
+
+bool ZVDrawCallbacks::DecideSolidFaces(uint32_t& clearVisibility)
+{
+    clearVisibility = 0;
+    if (!s_solid.faces && !s_solid.hiddenLine1) return false;
+    const int m = s_solid.renderMode;
+    if (IsHiddenLineMode(m)) {
+        if (!s_solid.hiddenLine2) clearVisibility = VisibilityBit(2);
+        return true;
+    }
+    if (m == 1 || (m >= 4 && m <= 6)) return true;
+    if (m == 7) {
+        clearVisibility = VisibilityBit(1) | VisibilityBit(2) | VisibilityBit(3) | VisibilityBit(4) | VisibilityBit(15);
+        return true;
+    }
+    return false;
+}
+
+bool ZVDrawCallbacks::DecideSolidChild(SolidChild child)
+{
+    if (s_solid.hiddenLine2) return false;
+    switch (child) {
+    case SolidChild::Flow: return s_solid.flow;
+    case SolidChild::Smooth: return s_solid.smooth;
+    case SolidChild::Edges: return s_solid.edges;
+    }
+    return false;
+}
+
+bool ZVDrawCallbacks::DecideFaceEdge(long long faceIndex, long long a, long long b, bool& front)
+{
+    front = false;
+    if (faceIndex == 1) {
+        if (s_solid.renderMode == 0 || s_solid.renderMode == 1) return false;
+        front = true;
+        return true;
+    }
+    if (!s_solid.hiddenLine2) return true;
+    if (a == -1) return false;
+    if (!s_solid.smooth && b == -1) return false;
+    // With listed edges (a or b not 0) the polyedge is still drawn whole: splitting it into the
+    // listed edges needs a renderer that can draw part of an item.
+    return true;
+}
+
+void ZVDrawCallbacks::DecideThread(int m, long long threadRenderMode, double t, bool tapMarker)
+{
+    ThreadState& s = s_thread;
+    const ThreadState previous = s;
+    s = ThreadState{};
+    s.tapMarker = tapMarker;
+    std::copy(std::begin(previous.viewDir), std::end(previous.viewDir), s.viewDir);
+    std::copy(std::begin(previous.origin), std::end(previous.origin), s.origin);
+    std::copy(std::begin(previous.axis), std::end(previous.axis), s.axis);
+    if (m == 0) return;
+    if (m == 1) {
+        s.threadMode = 1;
+        s.simple3D = true;
+    } else if (m >= 4 && m <= 7) {
+        s.threadMode = static_cast<int>(threadRenderMode);
+        if (s.threadMode == 1 || s.threadMode == 2) s.simple3D = true;
+        else if (s.threadMode == 3 || s.threadMode == 4) {
+            s.asEntity = false;
+            s.detail3D = true;
+        }
+        return;
+    } else {
+        s.threadMode = static_cast<int>(threadRenderMode);
+        if (s.threadMode == 0) return;
+    }
+    if (std::fabs(t) <= kThreadAxisTol && (m == 2 || m == 3)) {
+        switch (s.threadMode) {
+        case 1: s.simple = true; break;
+        case 2: s.schematic = true; break;
+        case 3: s.detail = true; break;
+        case 4:
+            if (tapMarker) s.tapDetailNL = true;
+            else s.detail = true;
+            break;
+        default: break;
+        }
+        s.asEntity = false;
+        s.entityCompanion = false;
+        return;
+    }
+    if (std::fabs(std::fabs(t) - 1.0) <= kThreadAxisTol) {
+        s.top = true;
+        return;
+    }
+    if (s.threadMode == 1 || s.threadMode == 2) s.simple3D = true;
+    else if ((s.threadMode == 3 || s.threadMode == 4) && m != 8) {
+        s.asEntity = false;
+        s.detail3D = true;
+    }
+}
+
+std::vector<ZVGPoint> ZVDrawCallbacks::ThinPolyline(const std::vector<ZVGPoint>& points, double p)
+{
+    const size_t n = points.size();
+    if (n < 10 || n > 10000 || !(p > 0.0) || !std::isfinite(p)) return points;
+    const double limit = 5.0 * p;
+    auto far = [&](size_t i, size_t j) {
+        const ZVGPoint d = points[i] - points[j];
+        return std::sqrt(double(d.x) * d.x + double(d.y) * d.y + double(d.z) * d.z) > limit;
+    };
+    std::vector<size_t> kept{0};
+    for (size_t i = 1; i + 1 < n; ++i) {
+        if (!far(i, kept.back())) continue;
+        if (kept.back() != i - 1 && i >= 2 && far(i - 1, i - 2)) kept.push_back(i - 1);
+        kept.push_back(i);
+    }
+    if (kept.size() == 1) kept = {0, n / 4, n / 2, 3 * n / 4};
+    kept.push_back(n - 1);
+    std::vector<ZVGPoint> out;
+    out.reserve(kept.size());
+    for (size_t i : kept) out.push_back(points[i]);
+    return out;
+}
+
+double ZVDrawCallbacks::ModelAxisScale(double unitPixels, double target)
+{
+    if (!(unitPixels > 0.0) || !std::isfinite(unitPixels)) return 0.0;
+    return target / unitPixels;
+}
+
+std::array<int, 2> ZVDrawCallbacks::CursorMarkerSize(bool custom, double cursorSize, double screenSize,
+                                                     int systemCursorWidth, double pixelAspect)
+{
+    double c = systemCursorWidth / 2.0 - 1.0;
+    if (custom && screenSize > 0.0 && std::isfinite(cursorSize / screenSize))
+        c = std::trunc(cursorSize / screenSize) / 2.0;
+    if (!std::isfinite(pixelAspect) || pixelAspect <= 0.0) pixelAspect = 1.0;
+    return {static_cast<int>(c + 0.9), static_cast<int>(c * pixelAspect + 0.9)};
+}
+
+std::array<float, 3> ZVDrawCallbacks::RgbOf(long long colorRef)
+{
+    return {static_cast<float>(colorRef & 0xFF) / 255.0f, static_cast<float>((colorRef >> 8) & 0xFF) / 255.0f,
+            static_cast<float>((colorRef >> 16) & 0xFF) / 255.0f};
+}

@@ -1,0 +1,43 @@
+#pragma once
+// A fresh graphics database, a settings store over scratch files and headless message boxes for
+// one test; the callbacks' process state starts from its defaults.
+#include "display/ZVDisplayDB.h"
+#include "display/ZVDrawCallbacks.h"
+#include "display/ZVHoopsErrorHandler.h"
+#include "services/ZVHeadlessMessageBoxes.h"
+#include "services/ZVSettingsStore.h"
+#include "services/ZVWinApp.h"
+
+#include "../services/ZVTempFolder.h"
+
+#include <gtest/gtest.h>
+
+class ZVDisplayFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ZVWinApp::Reset();
+        ZVWinApp::InstallSettings(std::make_unique<ZVSettingsStore>(dir / "user.conf", dir / "machine.conf"));
+        auto b = std::make_unique<ZVHeadlessMessageBoxes>();
+        boxes = b.get();
+        ZVWinApp::InstallMessageBoxes(std::move(b));
+        ZVDisplayDB::Reset();
+        ZVDrawCallbacks::s_settings = {};
+        ZVDrawCallbacks::s_solid = {};
+        ZVDrawCallbacks::s_thread = {};
+        ZVDrawCallbacks::s_bTransparentDrawn = false;
+        ZVHoopsErrorHandler::s_bColinearPoints = false;
+        ZVHoopsErrorHandler::s_bCircularReference = false;
+    }
+    void TearDown() override
+    {
+        ZVDisplayDB::Reset();
+        ZVWinApp::Reset();
+    }
+
+    ZVGraphicsDB& db() { return ZVDisplayDB::Get(); }
+    void Put(const char* section, const char* name, int value) { ZVWinApp::Settings()->PutInt(section, name, value, value + 1); }
+
+    ZVTempFolder dir;
+    ZVHeadlessMessageBoxes* boxes = nullptr;
+};
