@@ -63,3 +63,17 @@ ZVGPoint ZVGProjection::ToWorld(double x, double y, double depth) const
     inverse_.Apply(v, w);
     return ZVGPoint::FromDoubles(w[0], w[1], w[2]);
 }
+
+bool ZVGProjection::LinearPixelMap(const ZVGMatrix& vm, double rows[3][4]) const
+{
+    if (perspective_ || vm.At(3, 0) != 0 || vm.At(3, 1) != 0 || vm.At(3, 2) != 0 || vm.At(3, 3) != 1) return false;
+    const double kx = scaleX_ * 0.5 * width_ / halfW_, ky = -scaleY_ * 0.5 * height_ / halfH_;
+    for (int j = 0; j < 4; ++j) {
+        rows[0][j] = kx * vm.At(0, j);
+        rows[1][j] = ky * vm.At(1, j);
+        rows[2][j] = -vm.At(2, j);
+    }
+    rows[0][3] += 0.5 * width_;
+    rows[1][3] += 0.5 * height_;
+    return true;
+}

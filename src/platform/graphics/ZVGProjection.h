@@ -20,6 +20,9 @@ public:
     const ZVGMatrix& View() const { return view_; }
     bool Perspective() const { return perspective_; }
     double NearLimit() const { return near_; }
+    // For an orthographic camera and an affine object -> view matrix: pixel x, pixel y and depth as
+    // linear functions of object coordinates (rows of 4: x, y, z, constant). False otherwise.
+    bool LinearPixelMap(const ZVGMatrix& objectToView, double rows[3][4]) const;
     // Window units (-1..1 across the field) per pixel.
     double UnitsPerPixel() const { return unitsPerPixel_; }
     // Window coordinates -> pixels of the window (origin top left).

@@ -544,6 +544,7 @@ ZVGKey ZVGraphicsDB::RenumberKey(ZVGKey key, ZVGKey newKey, bool global)
     if (item.kind == ZVGKeyKind::Segment) item.segment->key = newKey;
     else if (item.kind == ZVGKeyKind::Geometry) item.geometry->key = newKey;
     else item.reference->key = newKey;
+    if (item.kind == ZVGKeyKind::Geometry) Invalidate(item.segment, true);  // the pick index copies geometry keys
     return newKey;
 }
 

@@ -211,9 +211,10 @@ private:
         const bool rebuild = s->indexState == ZVGSegment::IndexState::Missing;
         if (rebuild) {
             s->items.clear();
-            for (int i = 0; i < static_cast<int>(s->children.size()); ++i) s->items.push_back({0, i, {}});
-            for (int i = 0; i < static_cast<int>(s->includes.size()); ++i) s->items.push_back({1, i, {}});
-            for (int i = 0; i < static_cast<int>(s->geometry.size()); ++i) s->items.push_back({2, i, {}});
+            for (int i = 0; i < static_cast<int>(s->children.size()); ++i) s->items.push_back({0, i, {}, kZVGNoKey, {}});
+            for (int i = 0; i < static_cast<int>(s->includes.size()); ++i) s->items.push_back({1, i, {}, kZVGNoKey, {}});
+            for (int i = 0; i < static_cast<int>(s->geometry.size()); ++i)
+                s->items.push_back({2, i, {}, s->geometry[i]->key, s->geometry[i]->kind});
         }
         for (ZVGSegment::Item& it : s->items) {
             if (it.kind == 0) {
@@ -262,20 +263,47 @@ private:
     }
 
     // Does the box, seen through the camera, overlap the region's bounds? True when unsure.
-    bool Overlaps(const ZVGBox& box, const ZVGMatrix& vm) const
+    // The pixel rectangle and nearest depth of a box seen through the camera; false when part of
+    // it lies behind a perspective camera.
+    bool BoxRect(const ZVGBox& box, const ZVGMatrix& vm, double lo[2], double hi[2], double& depth) const
     {
-        if (box.Empty()) return false;
-        double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
+        double rows[3][4];
+        if (proj_.LinearPixelMap(vm, rows)) {
+            // Orthographic: centre plus the extents' projections, no corner needed.
+            double c[3], e[3];
+            for (int j = 0; j < 3; ++j) c[j] = (box.min[j] + box.max[j]) * 0.5, e[j] = (box.max[j] - box.min[j]) * 0.5;
+            double mid[3], ext[3];
+            for (int i = 0; i < 3; ++i) {
+                mid[i] = rows[i][0] * c[0] + rows[i][1] * c[1] + rows[i][2] * c[2] + rows[i][3];
+                ext[i] = std::fabs(rows[i][0]) * e[0] + std::fabs(rows[i][1]) * e[1] + std::fabs(rows[i][2]) * e[2];
+            }
+            lo[0] = mid[0] - ext[0], hi[0] = mid[0] + ext[0];
+            lo[1] = mid[1] - ext[1], hi[1] = mid[1] + ext[1];
+            depth = mid[2] - ext[2];
+            return true;
+        }
+        lo[0] = lo[1] = depth = 1e300;
+        hi[0] = hi[1] = -1e300;
         for (int c = 0; c < 8; ++c) {
             double p[3] = {(c & 1) ? box.max[0] : box.min[0], (c & 2) ? box.max[1] : box.min[1],
                            (c & 4) ? box.max[2] : box.min[2]};
             double v[3], x, y, d;
             vm.Apply(p, v);
-            if (!proj_.ProjectView(v, x, y, d)) return true;
+            if (!proj_.ProjectView(v, x, y, d)) return false;
             const double px = proj_.PixelX(x), py = proj_.PixelY(y);
             lo[0] = std::min(lo[0], px), lo[1] = std::min(lo[1], py);
             hi[0] = std::max(hi[0], px), hi[1] = std::max(hi[1], py);
+            depth = std::min(depth, d);
         }
+        return true;
+    }
+
+    // Does the box, seen through the camera, overlap the region's bounds? True when unsure.
+    bool Overlaps(const ZVGBox& box, const ZVGMatrix& vm) const
+    {
+        if (box.Empty()) return false;
+        double lo[2], hi[2], depth;
+        if (!BoxRect(box, vm, lo, hi, depth)) return true;
         return !(hi[0] < lo_[0] || lo[0] > hi_[0] || hi[1] < lo_[1] || lo[1] > hi_[1]);
     }
 
@@ -290,9 +318,11 @@ private:
         }
         // Geometry records live apart on the heap: ask for all of the leaf's at once, so that their
         // cache misses overlap instead of following one another.
+        bool decided[4] = {false, false, false, false};  // leaves hold at most four items
         for (int i = node.first; i < node.first + node.count; ++i) {
             const ZVGSegment::Item& it = s->items[s->index.order[i]];
-            if (it.kind == 2) {
+            if (it.kind == 2 && WholeInWindow(it, r, vm, path)) decided[i - node.first] = true;
+            else if (it.kind == 2) {
                 const ZVGGeometry* g = s->geometry[it.position].get();
                 __builtin_prefetch(g);
                 __builtin_prefetch(reinterpret_cast<const char*>(g) + 64);
@@ -300,8 +330,49 @@ private:
         }
         for (int i = node.first; i < node.first + node.count; ++i) {
             const ZVGSegment::Item& it = s->items[s->index.order[i]];
+            if (decided[i - node.first]) continue;
             if (it.kind == 2 || Overlaps(it.box, vm)) VisitItem(s, it.kind, it.position, r, vm, path, depth);
         }
+    }
+
+    // A window pick decides an item whose box lies wholly inside the window from the index alone:
+    // every point of it is inside, so it is hit whether crossing or inside is asked, and the
+    // geometry record (a cache miss on large scenes) is not read. True when decided.
+    bool WholeInWindow(const ZVGSegment::Item& it, const ZVGRendition& r, const ZVGMatrix& vm,
+                       const std::vector<ZVGKey>& path)
+    {
+        if (q_.kind != ZVGPickQuery::Kind::Window || it.box.Empty()) return false;
+        const uint32_t on = r.visibility & r.selectability;
+        switch (it.geometryKind) {
+        case GeomKind::Line:
+        case GeomKind::Polyline:
+        case GeomKind::CircularArc:
+        case GeomKind::EllipticalArc:
+            if (!(on & zvg::kLineBit)) return false;
+            break;
+        case GeomKind::Marker:
+            if (!(on & zvg::kMarkerBit)) return false;
+            break;
+        case GeomKind::Circle:
+        case GeomKind::Ellipse:
+        case GeomKind::Polygon:
+        case GeomKind::Shell:
+            if (!(on & (zvg::kFaceBit | zvg::kEdgeBit))) return false;
+            break;
+        default: return false;  // texts, images, grids and lights take the full test
+        }
+        if (r.callbacks && r.callbacks->count("select 3d geometry")) return false;
+        double lo[2], hi[2], depth;
+        if (!BoxRect(it.box, vm, lo, hi, depth)) return false;
+        if (lo[0] < lo_[0] || hi[0] > hi_[0] || lo[1] < lo_[1] || hi[1] > hi_[1]) return false;
+        if (OutsideClip(r)) return true;
+        ZVGPickHit h;
+        h.path = path;
+        h.geometry = it.key;
+        h.depth = depth;
+        h.world = proj_.ToWorld(centre_.first, centre_.second, depth);
+        hits_.push_back(std::move(h));
+        return true;
     }
 
     void VisitItem(ZVGSegment* s, int kind, int position, const ZVGRendition& r, const ZVGMatrix& vm,

@@ -57,6 +57,9 @@ struct ZVGSegment {
         int kind;  // 0 child, 1 include, 2 geometry
         int position;
         ZVGBox box;  // in this segment's object coordinates
+        // Geometry only: copies that let a pick decide some items without reading the record.
+        ZVGKey key = kZVGNoKey;
+        zvg::GeomKind geometryKind = zvg::GeomKind::Line;
     };
     std::vector<Item> items;
     ZVGItemIndex index;
