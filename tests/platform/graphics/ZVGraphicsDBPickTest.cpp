@@ -317,3 +317,20 @@ TEST(ZVGraphicsDBPick, HitPointsLieOnTheViewRayAndBadRegionsAreRefused)
     ASSERT_EQ(reports.size(), 2u);
     EXPECT_EQ(reports[0].specific, zvg::kNotFinite);
 }
+
+// Window picks decide enclosed items from the index; a renumbered key must reach it.
+TEST(ZVGraphicsDBPick, WindowPickReportsRenumberedKeys)
+{
+    ZVGraphicsDB db;
+    ZVGKey line;
+    {
+        ZVGOpenSegment o(db, "/m");
+        line = db.InsertLine({-1, -1, 0}, {1, 1, 0});
+    }
+    ZVGPickQuery q = PointQuery(-2, -2);
+    q.kind = ZVGPickQuery::Kind::Window;
+    q.region.push_back({2 / 5.0, 2 / 5.0});
+    EXPECT_EQ(HitKeys(db.Pick(db.RootKey(), q)), (std::vector<ZVGKey>{line}));
+    ASSERT_EQ(db.RenumberKey(line, 1001, true), 1001);
+    EXPECT_EQ(HitKeys(db.Pick(db.RootKey(), q)), (std::vector<ZVGKey>{1001}));
+}
