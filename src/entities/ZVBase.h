@@ -1,0 +1,186 @@
+#pragma once
+// Root of every persistent object of a part (entities, levels, groups, construction planes,
+// copious items, entity references, the database): the parent link, the owning document found
+// through it, the keys of the object's display in both variants (the part's own display, and the
+// reference display of the part shown inside another part), and the virtual operations through
+// which the program displays, verifies, exports and reparents objects without knowing their class.
+//
+// Registration pattern of every persistent class (tag "ZV", the class name, a short stream tag
+// that files store, the base type, the layout version):
+//     struct GType : g_type { GType() : g_type("ZV", "ZVFoo", "FOO", &ZVBar::Type, 1) {}
+//                             std::unique_ptr<GAtom> construct() const override; };
+//     static const GType Type;  const g_type& type() const override { return Type; }
+//     static ZVFoo* downcast(GAtom*);  (null unless the atom's type is ZVFoo or derived)
+// Display keys are user keys of the graphics tree built from the store number and serial, never
+// from an address, and are turned back into objects through the store (ConvertHoopsKey).
+// Defined in ZVBase.cpp (links, registration, verify, rows) and ZVBaseDisplay.cpp (segments).
+#include "platform/objstore/GAtom.h"
+#include "platform/objstore/g_ptr_base.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class ZVCoord;
+class ZVMatrix;
+class ZVDoctorNode;
+class ZVDrawInst;
+class ZVEntity;
+class ZVLayout;
+class ZVLevel;
+class ZVPartDoc;
+class ZVStdioFile;
+struct ZVBasicAttrib;
+template <typename T> class ZVAtomSet;
+
+class ZVBase : public GAtom {
+public:
+    struct GType : g_type {
+        GType() : g_type("ZV", "ZVBase", "BS", &GAtom::Type, 1) {}
+        std::unique_ptr<GAtom> construct() const override;
+    };
+    static const GType Type;
+
+    ZVBase();
+    explicit ZVBase(ZVBase* parent);
+    // Copies the parent link, not the document, the display keys or the update guard.
+    ZVBase(const ZVBase& other);
+    ZVBase& operator=(const ZVBase& other);  // everything, keys and document included
+    ~ZVBase() override;
+
+    static ZVBase* downcast(GAtom* atom);
+    static const ZVBase* downcast(const GAtom* atom);
+
+    // ---- object-library operations
+    const g_type& type() const override { return Type; }
+    std::unique_ptr<GAtom> copy() const override;
+    void stream(g_stream& s) override;  // the atom, then the parent pointer
+    // Runs OnUpdate (always, or with `undoing` only while the guard word is clear), then the
+    // registered update callbacks.
+    void call_update_callbacks(void* data, bool undoing) override;
+    void live_to_ghost() override;  // OnDestroy: the display goes with the object
+
+    // ---- ZVBase's own virtual operations (defaults as documented)
+    virtual void OnUpdate() {}
+    // Removes both display variants unless the whole document is being destroyed.
+    virtual void OnDestroy();
+    virtual bool Displayed() const;
+    virtual int AddToHDB(bool ref);  // nothing, 0
+    virtual void RemoveFromHDB(bool ref);
+    virtual void RemovedFromHDB(bool ref);  // forgets that variant's keys
+    virtual void Update(const ZVBase* changed);
+    virtual int OnVerifyEntity(std::string& text, int& line);
+    virtual std::string GetTypeString() const { return {}; }
+    virtual int Export(ZVStdioFile* file, unsigned char flag, int option);  // -1
+    virtual int Import(ZVStdioFile* file, unsigned char flag, int option);  // -1
+    virtual void AddEntities(ZVAtomSet<ZVEntity>& entities);
+    virtual bool IsDisplayed() const;
+    virtual bool IsSelectable() const;
+    virtual bool IsRefDisplayed() const;
+    virtual ZVLevel* GetLevel() const;
+    virtual ZVLayout* GetLayout() const;
+    virtual ZVDrawInst* GetDrawInst() const;
+    virtual ZVEntity* GetEntityPtr() { return nullptr; }
+    virtual const ZVEntity* GetEntityPtr() const { return nullptr; }
+    virtual void ToWorld(ZVCoord& p) const;
+    virtual void ToWorld(ZVMatrix& m) const;
+    virtual void FromWorld(ZVCoord& p) const;
+    virtual void FromWorld(ZVMatrix& m) const;
+    virtual void VectorToWorld(ZVCoord& v) const;
+    virtual void VectorFromWorld(ZVCoord& v) const;
+    // 0, or 29 when the object's document refuses it.
+    virtual int Reparent(ZVBase* parent);
+    virtual bool OnAddToDocument(ZVPartDoc* doc);  // stores the document, true
+    virtual bool OnCleanObject(std::string& log);  // backs up, true
+    virtual void Reparenting(ZVBase* child) { (void)child; }
+    virtual int AddToTree(ZVDoctorNode* node, int item) const;
+    virtual long CreateChildSegment(bool ref, const ZVBase* child, const ZVDrawInst* inst);
+    virtual void MoveToProperSegment(const ZVDrawInst* inst);
+    virtual void MoveToProperSegment(bool ref, const ZVDrawInst* inst);
+    virtual bool IsVelmoraEntity() const { return false; }
+    virtual void SetVelmoraEntity(bool) {}
+    virtual void DisplayObject(bool ref, ZVBase* child);
+    virtual void DisplayObject(ZVBase* child);
+
+    // ---- non-virtual members
+    ZVBase* Parent() const { return parent_.get(); }
+    ZVPartDoc* GetDocument() const;  // looked up through the parent chain when not cached
+    ZVPartDoc* CachedDocument() const { return document_; }
+    long GetSegmentKey(bool ref) const { return ref ? rSegmentKey_ : segmentKey_; }
+    long GetGeometryKey(bool ref) const { return ref ? rGeometryKey_ : geometryKey_; }
+    long GetEitherKey(bool ref) const;
+    long GenerateKey(bool ref) const;  // positive; 0 for an object outside a store
+    long CreateSegment(bool ref);
+    long UseGeometryKey(bool ref, long key);
+    void MoveChildToProperSegment(bool ref, ZVBase* child, const ZVDrawInst* inst);
+    void RemoveChildFromHDB(ZVBase* child, bool ref);
+    std::string TreeText() const;
+    // The object a graphics key belongs to, through owners up to the nearest user key; null for
+    // 0, -1, keys of nothing, and keys of objects that are gone.
+    static ZVBase* ConvertHoopsKey(long key);
+    bool UpdateGuard() const { return guard_ != 0; }
+
+    // Verify lines: a string resource formatted with the value and line number; the value is
+    // also published as numbered macro value `line`, which is then advanced. Reals within 1e-8
+    // of zero show as 0.
+    static void AddVerifyValue(std::string& text, unsigned id, double value, int& line);
+    static void AddVerifyValue(std::string& text, unsigned id, int index, double value, int& line);
+    static void AddVerifyValue(std::string& text, unsigned id, int value, int& line);
+    static void AddVerifyValue(std::string& text, unsigned id, unsigned long value, int& line);
+    static void AddVerifyValues(std::string& text, unsigned headingId, unsigned firstId, int n, const ZVCoord& p,
+                                int& line);
+
+    // Element-added callbacks for containers of display objects: the owner displays the element.
+    static void PtrSetDisplayAddCallback(void* context, void* owner, void* element);
+    static void PtrMapDisplayAddCallback(void* context, void* owner, void* element);
+    static void PtrHashDisplayAddCallback(void* context, void* owner, void* element);
+
+    // Opens the object's segment (and its parent's child segment) for the guard's lifetime.
+    class Segment {
+    public:
+        Segment(const ZVBase* object, bool ref);
+        ~Segment();
+        Segment(const Segment&) = delete;
+        Segment& operator=(const Segment&) = delete;
+        bool IsOpen() const { return openedOwn_; }
+
+    private:
+        bool openedOwn_ = false;
+        bool openedParent_ = false;
+    };
+    // Opens only the parent's child segment for this object.
+    class ParentSegment {
+    public:
+        ParentSegment(const ZVBase* object, bool ref);
+        ~ParentSegment();
+        ParentSegment(const ParentSegment&) = delete;
+        ParentSegment& operator=(const ParentSegment&) = delete;
+        bool IsOpen() const { return opened_; }
+
+    private:
+        bool opened_ = false;
+    };
+
+protected:
+    void LookupDocument() const;
+    // The update guard (ZVEntity::UpdateAll); returns the previous value.
+    unsigned char SetGuard(unsigned char v) const {
+        const unsigned char old = guard_;
+        guard_ = v;
+        return old;
+    }
+    void SetParentRaw(ZVBase* parent) { parent_.set_raw(parent); }
+    void SetKeys(bool ref, long segment, long geometry);
+
+private:
+    // The verify line of the object's level: its name and dotted number.
+    void AppendLevelVerifyLine(std::string& text) const;
+
+    mutable ZVPartDoc* document_ = nullptr;
+    mutable unsigned char guard_ = 0;
+    long segmentKey_ = 0;
+    long rSegmentKey_ = 0;
+    long geometryKey_ = 0;
+    long rGeometryKey_ = 0;
+    g_ptr<ZVBase> parent_{6};  // a back link: never owns
+};

@@ -1,0 +1,264 @@
+#pragma once
+// Base class of every drawable model object (curves, planes, points, notes, solids, collections):
+// a unique ID within the part, display attributes that inherit from the parent, a placement
+// matrix, a group code, weak links to attached copious data and to dependents, a highlight stack
+// and the two change counters that drive the redisplay after an edit and after undo or redo.
+//
+// Every edit of an entity starts with backup_geometry (shape) or backup_matrix (placement), changes
+// the fields and calls UpdateAll so that dependents recompute; OnUpdate redraws what the counters
+// say changed. Results are plain ints: 0 success, 29 refused or invalid, 39 not a rigid matrix,
+// 40 forbidden by extension data, 41 not supported by this entity.
+// Defined in ZVEntity.cpp (identity, attributes, matrix, groups, stream), ZVEntityUpdate.cpp
+// (dependents, highlight, transform, copy, delete), ZVEntityText.cpp (verify, export, clean,
+// browser rows) and ZVEntityDisplay.cpp (display segments).
+#include "core/ZVCoord.h"
+#include "core/ZVMatrix.h"
+#include "entities/ZVAtomSet.h"
+#include "entities/ZVAttrib.h"
+#include "entities/ZVBase.h"
+#include "entities/ZVEntityAttrib.h"
+#include "entities/ZVS.h"
+
+#include <cstdint>
+#include <vector>
+
+class ZVCopious;
+class ZVDatabase;
+
+class ZVEntity : public ZVBase {
+public:
+    struct GType : g_type {
+        GType() : g_type("ZV", "ZVEntity", "ENT", &ZVBase::Type, 1) {}
+        std::unique_ptr<GAtom> construct() const override;
+    };
+    static const GType Type;
+
+    // Every form: counters clear, selectable, not suppressed, empty lists and highlight stack.
+    ZVEntity();
+    explicit ZVEntity(ZVBase* parent);
+    ZVEntity(ZVBase* parent, const ZVMatrix& m);
+    // Attributes through ZVAttrib(ZVBasicAttrib) (255 = inherited); reference control -1 becomes 0.
+    ZVEntity(ZVBase* parent, const ZVEntityAttrib& attrib);
+    ZVEntity(ZVBase* parent, const ZVEntityAttrib& attrib, const ZVMatrix& m);
+    // With the ID given, and the group code when both group bytes are non-zero (the group's own
+    // member list is not touched).
+    ZVEntity(const ZVEntityAttrib& attrib, std::uint32_t id, const ZVMatrix& m, ZVBase* parent);
+    // A copy has ID 0, clear counters, no external references and no highlight.
+    ZVEntity(const ZVEntity& other);
+    ZVEntity& operator=(const ZVEntity& other);  // everything
+    ~ZVEntity() override;
+
+    static ZVEntity* downcast(GAtom* atom);
+    static const ZVEntity* downcast(const GAtom* atom);
+
+    // ---- overrides of ZVBase
+    const g_type& type() const override { return Type; }
+    std::unique_ptr<GAtom> copy() const override;
+    void stream(g_stream& s) override;
+    void OnUpdate() override;
+    int AddToHDB(bool ref) override;  // DoAddToHDB(ref, true)
+    void Update(const ZVBase* changed) override;  // UpdateAll
+    int OnVerifyEntity(std::string& text, int& line) override;
+    // Mode 0 writes the "MATRIXA" block of the entity matrix; other modes write nothing; -1.
+    int Export(ZVStdioFile* file, unsigned char flag, int option) override;
+    int Import(ZVStdioFile*, unsigned char, int) override { return -1; }
+    ZVEntity* GetEntityPtr() override { return this; }
+    const ZVEntity* GetEntityPtr() const override { return this; }
+    void ToWorld(ZVCoord& p) const override;
+    void ToWorld(ZVMatrix& m) const override;
+    void FromWorld(ZVCoord& p) const override;
+    void FromWorld(ZVMatrix& m) const override;
+    void VectorToWorld(ZVCoord& v) const override;
+    void VectorFromWorld(ZVCoord& v) const override;
+    int Reparent(ZVBase* parent) override;
+    bool OnAddToDocument(ZVPartDoc* doc) override;  // joins the database's ID table
+    bool OnCleanObject(std::string& log) override;
+    int AddToTree(ZVDoctorNode* node, int item) const override;
+    void MoveToProperSegment(const ZVDrawInst* inst) override;
+    void MoveToProperSegment(bool ref, const ZVDrawInst* inst) override;
+
+    // ---- dependents and propagation
+    virtual void UpdateAll() const;  // tells every dependent once; the guard stops cycles
+    virtual void UpdateAllReferencesOnce() const;
+    // (dependent, referenced entity) pairs; a dependent already present keeps its first pair.
+    virtual void GetReferences(std::vector<std::pair<ZVBase*, const ZVEntity*>>& pairs) const;
+    virtual void UpdateExternal() const;
+
+    // ---- highlight and selectability
+    virtual void Highlight(unsigned char colour, bool redraw, unsigned char width) const;
+    virtual void Unhighlight(bool redraw) const;  // nothing on an empty stack
+    virtual void Flash(unsigned char colour, int milliseconds) const;
+    virtual void SetSelectability(bool selectable) const;
+    virtual void SetSuppressed(bool suppressed) { suppressed_ = suppressed; }
+    bool IsHighlighted() const { return !highlightColours_.empty(); }
+    unsigned char GetCurrentHighlightColor() const { return highlightColours_.empty() ? 0 : highlightColours_.back(); }
+    unsigned char GetCurrentHighlightWidth() const { return highlightWidths_.empty() ? 0 : highlightWidths_.back(); }
+
+    // ---- transform and copy. Copies are made in the entity's store; a failed copy is deleted
+    // and `copy` left null.
+    bool AllowsXForm(ZVS::XFormCmd command, ZVS::XFormType type) const;
+    virtual int XForm(const ZVMatrix& world, ZVS::XFormType type, std::vector<ZVCoord>* points,
+                      std::vector<ZVCoord>* points2);
+    virtual int XFormMove(const ZVMatrix& world, ZVS::XFormType type);
+    virtual int XFormCopyJoin(const ZVMatrix& world, ZVS::XFormType type, ZVEntity*& copy,
+                              std::vector<ZVCoord>* points, std::vector<ZVCoord>* points2);
+    virtual int XFormCopyEntity(const ZVMatrix& world, ZVS::XFormType type, ZVEntity*& copy,
+                                std::vector<ZVCoord>* points, std::vector<ZVCoord>* points2);
+    virtual void DoCopyEntity(ZVEntity*& copy);
+    virtual int ModelizeCopy(const ZVMatrix& world, ZVS::XFormType type, ZVEntity*& copy, bool trimStart, int seg1,
+                             double t1, bool trimEnd, int seg2, double t2);
+    int ModelizeCopy(const ZVMatrix& world, ZVS::XFormType type, ZVEntity*& copy) {
+        return ModelizeCopy(world, type, copy, false, 1, 0.0, false, 1, 1.0);
+    }
+
+    // ---- display (the geometry of the entity classes goes into the open segment)
+    virtual long AddToHDB(int seg1, double t1, int seg2, double t2) const;  // 0
+    virtual long AddToHDB() const;                                            // 0
+    int DoAddToHDB(bool ref, bool withMatrix);
+
+    // ---- curve queries the base answers trivially (the curve classes override them)
+    virtual int SegmentCount() const { return 0; }
+    virtual bool Closed() const { return false; }
+    virtual bool CanTrimClosed() const { return false; }
+    virtual bool CanExtendCurve() const { return true; }
+    // 41: the base class has no geometry to evaluate.
+    virtual int LocalEvaluate(bool extendStart, bool extendEnd, int segment, double t, ZVCoord* point, ZVCoord* d1,
+                              ZVCoord* d2, ZVCoord* d3) const;
+    // Bounding box in the view's axes; the base class leaves min/max as given and returns 41.
+    virtual int BBox(ZVCoord& min, ZVCoord& max, const ZVMatrix* view, const ZVMatrix* extra) const;
+    virtual int Trim(bool start, int segment, double t);  // 41 in the base class
+    virtual ZVMaskTypes GetMaskType() const { return ZVMask_None; }
+    virtual bool IsAssociative() const { return true; }
+    virtual bool IsAttached() const { return true; }
+    virtual void DisplayAsNonAssociative() const {}
+
+    // ---- delete and burst
+    virtual bool OnDelete();  // false keeps the entity
+    virtual bool ShowDeleteWarning() const;  // true: go ahead
+    virtual int Burst();
+    virtual int BurstTo(ZVAtomSet<ZVEntity>& pieces);  // 29: cannot be burst
+    virtual bool DisplayThroughPartRef() { return false; }
+    virtual bool IsDetailEnt() const { return false; }
+    virtual bool IsHLREnt() const { return !IsDetailEnt(); }
+
+    // ---- attributes
+    virtual void GetAttrib(ZVEntityAttrib& attrib) const;
+    virtual void GetSubAttrib(int, ZVEntityAttrib&) const {}
+    virtual void GetNetAttrib(ZVEntityAttrib& attrib) const;
+    virtual void GetNetAttrib(ZVBasicAttrib& attrib) const;
+    // 255: no entity up the parent chain supplies the value (the level or the display tree does).
+    virtual unsigned char GetNetColor() const;
+    virtual unsigned char GetNetPen() const;
+    virtual unsigned char GetNetStyle() const;
+    virtual unsigned char GetNetWidth() const;
+    virtual void GetNetMatrix(ZVMatrix& m) const { ToWorld(m); }
+    virtual void SetAttrib(const ZVEntityAttrib& attrib);
+    virtual void SetSubAttrib(int, const ZVEntityAttrib&) {}
+    // 255 makes the value inherited; a refused value gives 29; 0 also when extension data forbids it.
+    virtual int SetColor(unsigned char colour);
+    virtual void SetColorFlags(unsigned char flags);
+    virtual int SetPen(unsigned char pen);
+    virtual void SetPenFlags(unsigned char flags);
+    virtual int SetStyle(unsigned char style);
+    virtual void SetStyleFlags(unsigned char flags);
+    virtual int SetWidth(unsigned char width);
+    virtual void SetWidthFlags(unsigned char flags);
+    // What this entity passes on to a child whose value is `v` (255 = still inherited).
+    unsigned char GetChildColor(unsigned char v) const;
+    unsigned char GetChildPen(unsigned char v) const;
+    unsigned char GetChildStyle(unsigned char v) const;
+    unsigned char GetChildWidth(unsigned char v) const;
+
+    // ---- identity
+    virtual void SetID(std::uint32_t id);      // only while the entity has no ID
+    virtual void ReplaceID(std::uint32_t id);  // not while the database holds it under its ID
+    virtual void SetRefControl(std::uint32_t control);
+    virtual void SetViewNum(int view);
+    virtual bool Forbids(std::uint32_t bit) const;
+
+    // ---- groups (the database keeps each group's member list)
+    int AddToGroup(unsigned char group, unsigned char sub);
+    int RemoveFromGroup();
+    void SetGroup(std::uint16_t code);
+
+    // ---- matrix
+    // 29 (nothing changes) when the world matrix is not rigid in the parent's coordinates.
+    int SetNetMatrix(const ZVMatrix& world, bool update);
+    void backup_geometry();
+    void backup_matrix();
+
+    // ---- accessors
+    std::uint32_t GetID() const { return id_; }
+    std::uint32_t GetRefControl() const { return refControl_; }
+    std::uint16_t GetGroup() const { return group_; }
+    const ZVMatrix& GetMatrix() const { return matrix_; }
+    const ZVAttrib& GetAttrib() const { return attrib_; }
+    unsigned char GetColor() const { return attrib_.GetColor(); }
+    unsigned char GetStyle() const { return attrib_.GetStyle(); }
+    unsigned char GetWidth() const { return attrib_.GetWidth(); }
+    unsigned char GetPen() const { return attrib_.GetPen(); }
+    unsigned char GetColorFlags() const { return attrib_.GetColorFlags(); }
+    unsigned char GetStyleFlags() const { return attrib_.GetStyleFlags(); }
+    unsigned char GetWidthFlags() const { return attrib_.GetWidthFlags(); }
+    unsigned char GetPenFlags() const { return attrib_.GetPenFlags(); }
+    bool IsSelectableFlagSet() const { return selectable_; }
+    bool IsSuppressed() const { return suppressed_; }
+    ZVEntity* GetParentEntity() const;
+    std::uint16_t GeometryChanges() const { return geometryChanges_; }
+    std::uint16_t MatrixChanges() const { return matrixChanges_; }
+    bool GeometryCounted() const { return geometryCounted_; }
+    bool MatrixCounted() const { return matrixCounted_; }
+
+    // ---- the three weak lists: copious items, dependents, external dependents (not stored)
+    const ZVAtomSet<ZVCopious>& copious_list() const { return copious_; }
+    const ZVAtomSet<ZVBase>& reference_list() const { return references_; }
+    const ZVAtomSet<ZVBase>& ext_ref_list() const { return extRefs_; }
+    std::size_t copious_list_size() const { return copious_.size(); }
+    std::size_t reference_list_size() const { return references_.size(); }
+    std::size_t ext_ref_list_size() const { return extRefs_.size(); }
+    virtual bool add_copious(ZVCopious* item);
+    virtual bool remove_copious(ZVCopious* item);
+    virtual bool add_reference(ZVBase* dependent);
+    virtual bool remove_reference(ZVBase* dependent);
+    virtual bool add_ext_ref(ZVBase* dependent);
+    virtual bool remove_ext_ref(ZVBase* dependent);
+    bool contains_copious(const ZVCopious* item) const;
+    bool contains_reference(const ZVBase* dependent) const { return references_.contains(dependent); }
+    bool contains_ext_ref(const ZVBase* dependent) const { return extRefs_.contains(dependent); }
+    void copious_list_clear() { copious_.clear(); }
+    void reference_list_clear() { references_.clear(); }
+    void ext_ref_list_clear() { extRefs_.clear(); }
+    // The first copious item for null, else the one after `after`; null past the end or when
+    // `after` is not attached.
+    ZVCopious* NextCopious(const ZVCopious* after) const;
+
+protected:
+    // Converts a world point into the parent's coordinates and moves the matrix origin there.
+    void TranslateTo(ZVCoord world);
+    // The store's database, or null when the entity belongs to no document.
+    ZVDatabase* Database() const;
+    // Calls the extension overlay with the copious items (only when there are any).
+    void CallAttribOverlay(const ZVEntityAttrib& attrib) const;
+
+private:
+    void InitFlags();
+    int SetOne(int which, unsigned char value);
+    void SetOneFlags(int which, unsigned char flags);
+
+    bool geometryCounted_ = false;
+    std::uint16_t geometryChanges_ = 0;
+    bool matrixCounted_ = false;
+    std::uint16_t matrixChanges_ = 0;
+    std::uint32_t id_ = 0;
+    ZVMatrix matrix_;
+    ZVAttrib attrib_;
+    std::uint32_t refControl_ = 0;
+    std::uint16_t group_ = 0;
+    ZVAtomSet<ZVCopious> copious_{2};
+    ZVAtomSet<ZVBase> references_{2};
+    ZVAtomSet<ZVBase> extRefs_{2};
+    mutable std::vector<unsigned char> highlightColours_;
+    mutable std::vector<unsigned char> highlightWidths_;
+    mutable bool selectable_ = true;
+    bool suppressed_ = false;
+};

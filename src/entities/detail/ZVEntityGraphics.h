@@ -1,0 +1,27 @@
+#pragma once
+// The entity layer's way into the display layer: the one graphics tree, the attribute setters,
+// the modelling matrix and the entity's attribute subsegment, with the entity's display state
+// gathered for CreateSegmentForChild in one place.
+#include "platform/graphics/ZVGraphicsDB.h"
+
+struct ZVBasicAttrib;
+class ZVEntity;
+class ZVMatrix;
+
+namespace zv_entity_graphics {
+
+ZVGraphicsDB& DB();
+
+void SetColorAttributes(unsigned char colour, bool lock, unsigned long rgb);
+void SetPenAttributes(unsigned char pen, bool lock);
+void SetStyleAttributes(unsigned char style, bool lock);
+void SetWidthAttributes(unsigned char width, bool lock);
+
+// The matrix as modelling matrix of the open segment (identity unsets it).
+void SetModellingMatrix(const ZVMatrix& m);
+
+// With a segment open: the entity's attribute subsegment (made on first use), its key;
+// kZVGFailed without an open segment.
+long CreateSegmentForChild(const ZVEntity* entity, const ZVBasicAttrib* override, const ZVBasicAttrib* highlight);
+
+}  // namespace zv_entity_graphics
