@@ -30,7 +30,10 @@ constexpr LibraryAlias kLibrary[] = {
 
 void BuildAxisLibrary(ZVGraphicsDB& db)
 {
-    for (const LibraryAlias& a : kLibrary) db.DefineAlias(a.alias, a.path);
+    for (const LibraryAlias& a : kLibrary) {
+        db.DefineAlias(a.alias, a.path);
+        db.CreateSegment(a.alias);
+    }
     for (const char* holder : {"?WorldCorner", "?WorldModel", "?CPlaneCorner", "?CPlaneModel"}) {
         ZVOpenSegment seg(holder);
         if (db.ShowContents(seg.Key(), "includes").empty()) db.IncludeSegment("?Axes");
