@@ -56,6 +56,32 @@ std::vector<std::string> SplitPath(std::string_view path, bool& absolute)
     return parts;
 }
 
+// Children join and leave through these two, which keep the slots and the box array in step.
+void AttachChild(ZVGSegment* owner, std::unique_ptr<ZVGSegment> child)
+{
+    child->owner = owner;
+    child->slot = static_cast<int>(owner->children.size());
+    if (owner->childBoxesValid) {
+        owner->childBoxes.emplace_back();
+        owner->dirtySlots.push_back(child->slot);
+    }
+    owner->children.push_back(std::move(child));
+}
+
+std::unique_ptr<ZVGSegment> DetachChild(ZVGSegment* child)
+{
+    ZVGSegment* owner = child->owner;
+    auto& c = owner->children;
+    const auto it = std::find_if(c.begin(), c.end(), [&](const auto& p) { return p.get() == child; });
+    std::unique_ptr<ZVGSegment> out = std::move(*it);
+    c.erase(it);
+    for (size_t i = 0; i < c.size(); ++i) c[i]->slot = static_cast<int>(i);
+    owner->childBoxesValid = false;
+    owner->childBoxes.clear();
+    owner->dirtySlots.clear();
+    return out;
+}
+
 }  // namespace
 
 ZVGraphicsDB::ZVGraphicsDB() : root_(std::make_unique<ZVGSegment>())
@@ -220,10 +246,9 @@ ZVGSegment* ZVGraphicsDB::Resolve(std::string_view path, bool create, std::strin
             auto seg = std::make_unique<ZVGSegment>();
             seg->key = NewKey();
             seg->name = part;
-            seg->owner = s;
             next = seg.get();
             registry_[seg->key] = {ZVGKeyKind::Segment, next, nullptr, nullptr};
-            s->children.push_back(std::move(seg));
+            AttachChild(s, std::move(seg));
             Invalidate(s, true);
         }
         s = next;
@@ -240,10 +265,9 @@ ZVGKey ZVGraphicsDB::OpenSegment(std::string_view path)
         ZVGSegment* owner = openStack_.empty() ? root_.get() : openStack_.back();
         auto seg = std::make_unique<ZVGSegment>();
         seg->key = NewKey();
-        seg->owner = owner;
         s = seg.get();
         registry_[seg->key] = {ZVGKeyKind::Segment, s, nullptr, nullptr};
-        owner->children.push_back(std::move(seg));
+        AttachChild(owner, std::move(seg));
         Invalidate(owner, true);
     } else {
         s = Resolve(path, true, "OpenSegment");
@@ -361,8 +385,7 @@ void ZVGraphicsDB::DeleteByKey(ZVGKey key)
     ZVGSegment* owner = s->owner;
     for (auto it = owner->localKeys.begin(); it != owner->localKeys.end();)
         it = (it->second == key) ? owner->localKeys.erase(it) : std::next(it);
-    auto& c = owner->children;
-    c.erase(std::remove_if(c.begin(), c.end(), [&](const auto& p) { return p.get() == s; }), c.end());
+    DetachChild(s);  // and gone
     Invalidate(owner, true);
 }
 
@@ -461,13 +484,10 @@ ZVGKey ZVGraphicsDB::MoveSegment(ZVGKey segment, ZVGKey newOwner, std::string_vi
                 return kZVGFailed;
             }
     ZVGSegment* old = s->owner;
-    auto it = std::find_if(old->children.begin(), old->children.end(), [&](const auto& p) { return p.get() == s; });
-    std::unique_ptr<ZVGSegment> moving = std::move(*it);
-    old->children.erase(it);
+    std::unique_ptr<ZVGSegment> moving = DetachChild(s);
     Invalidate(old, true);
     moving->name = std::string(newName);
-    moving->owner = o;
-    o->children.push_back(std::move(moving));
+    AttachChild(o, std::move(moving));
     Invalidate(o, true);
     return s->key;
 }
@@ -696,7 +716,10 @@ void ZVGraphicsDB::Invalidate(ZVGSegment* s, bool itemsChanged) const
     // is stale already (everything above a stale segment is stale).
     std::vector<ZVGSegment*> todo;
     auto above = [&](ZVGSegment* x) {
-        if (x->owner) todo.push_back(x->owner);
+        if (x->owner) {
+            if (x->owner->childBoxesValid) x->owner->dirtySlots.push_back(x->slot);
+            todo.push_back(x->owner);
+        }
         for (ZVGReference* r : x->referencedBy)
             if (!r->isStyle) todo.push_back(r->owner);
     };

@@ -32,13 +32,22 @@ ZVGBox ZVGraphicsDB::ItemBounds(const ZVGSegment* s, const ZVGGeometry& g) const
 
 const ZVGBox& ZVGraphicsDB::BoxOf(ZVGSegment* s) const
 {
-    if (s->boxValid) return s->box;
+    if (s->boxValid && s->childBoxesValid) return s->box;
     ZVGBox b;
     for (const auto& g : s->geometry) b.Add(ItemBounds(s, *g));
-    for (const auto& c : s->children) {
-        const ZVGBox& cb = BoxOf(c.get());
-        b.Add(c->attrs.modelling ? cb.Transformed(*c->attrs.modelling) : cb);
+    auto childBox = [&](const ZVGSegment* c) {
+        const ZVGBox& cb = BoxOf(const_cast<ZVGSegment*>(c));
+        return c->attrs.modelling ? cb.Transformed(*c->attrs.modelling) : cb;
+    };
+    if (!s->childBoxesValid) {
+        s->childBoxes.clear();
+        for (const auto& c : s->children) s->childBoxes.push_back(childBox(c.get()));
+        s->childBoxesValid = true;
+    } else {
+        for (int slot : s->dirtySlots) s->childBoxes[slot] = childBox(s->children[slot].get());
     }
+    s->dirtySlots.clear();
+    for (const ZVGBox& cb : s->childBoxes) b.Add(cb);
     for (const auto& r : s->includes) {
         const ZVGBox& tb = BoxOf(r->target);
         b.Add(r->target->attrs.modelling ? tb.Transformed(*r->target->attrs.modelling) : tb);
@@ -216,11 +225,10 @@ private:
             for (int i = 0; i < static_cast<int>(s->geometry.size()); ++i)
                 s->items.push_back({2, i, {}, s->geometry[i]->key, s->geometry[i]->kind});
         }
+        db_.BoxOf(s);  // brings the children's box array up to date, visiting only changed children
         for (ZVGSegment::Item& it : s->items) {
             if (it.kind == 0) {
-                ZVGSegment* c = s->children[it.position].get();
-                const ZVGBox& b = db_.BoxOf(c);
-                it.box = c->attrs.modelling ? b.Transformed(*c->attrs.modelling) : b;
+                it.box = s->childBoxes[it.position];
             } else if (it.kind == 1) {
                 ZVGSegment* t = s->includes[it.position]->target;
                 const ZVGBox& b = db_.BoxOf(t);

@@ -334,3 +334,60 @@ TEST(ZVGraphicsDBPick, WindowPickReportsRenumberedKeys)
     ASSERT_EQ(db.RenumberKey(line, 1001, true), 1001);
     EXPECT_EQ(HitKeys(db.Pick(db.RootKey(), q)), (std::vector<ZVGKey>{1001}));
 }
+
+// Cached extents must equal a walk of all geometry after any sequence of edits (no rotations,
+// so the cached box is exact). Fixed seed; the state is checked after every step.
+TEST(ZVGraphicsDBPick, CachedExtentsMatchAFullWalkThroughRandomEdits)
+{
+    ZVGraphicsDB db;
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> u(-50.0f, 50.0f);
+    std::vector<ZVGKey> segments{db.CreateSegment("/m")}, lines;
+    const ZVGKey root = db.FindSegment("/m");
+    for (int step = 0; step < 400; ++step) {
+        SCOPED_TRACE(step);
+        const ZVGKey seg = segments[rng() % segments.size()];
+        switch (rng() % 6) {
+        case 0: {  // a new subsegment
+            ZVGOpenSegment o(db, seg);
+            segments.push_back(db.CreateSegment(""));
+            break;
+        }
+        case 1: {  // a new line
+            ZVGOpenSegment o(db, seg);
+            lines.push_back(db.InsertLine({u(rng), u(rng), u(rng)}, {u(rng), u(rng), u(rng)}));
+            break;
+        }
+        case 2:  // edit a line
+            if (!lines.empty()) {
+                const ZVGKey l = lines[rng() % lines.size()];
+                if (db.KindOf(l) == ZVGKeyKind::Geometry) db.EditGeometryPoints(l, {{u(rng), u(rng), 0}, {u(rng), 0, u(rng)}});
+            }
+            break;
+        case 3: {  // move a segment
+            ZVGOpenSegment o(db, seg);
+            db.TranslateObject(u(rng) * 0.1, 0, u(rng) * 0.1);
+            break;
+        }
+        case 4:  // delete a segment (never the root of the test)
+            if (seg != root && db.KindOf(seg) == ZVGKeyKind::Segment) db.DeleteByKey(seg);
+            break;
+        default: {  // re-parent one segment under another
+            const ZVGKey other = segments[rng() % segments.size()];
+            if (seg != root && db.KindOf(seg) == ZVGKeyKind::Segment && db.KindOf(other) == ZVGKeyKind::Segment)
+                db.MoveByKey(seg, other);  // refused (and reported) when below itself
+            break;
+        }
+        }
+        segments.erase(std::remove_if(segments.begin(), segments.end(),
+                                      [&](ZVGKey k) { return db.KindOf(k) != ZVGKeyKind::Segment; }),
+                       segments.end());
+        const std::optional<ZVGBox> cached = db.Extents(root), exact = db.ExactExtents(root);
+        ASSERT_EQ(cached.has_value(), exact.has_value());
+        if (!cached) continue;
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_NEAR(cached->min[i], exact->min[i], 1e-3);
+            ASSERT_NEAR(cached->max[i], exact->max[i], 1e-3);
+        }
+    }
+}

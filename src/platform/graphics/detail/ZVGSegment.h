@@ -49,6 +49,12 @@ struct ZVGSegment {
     // modelling matrix); valid until something below changes (see ZVGraphicsDB::Invalidate).
     bool boxValid = false;
     ZVGBox box;
+    // The children's boxes in this segment's coordinates, side by side so that a changed child
+    // costs one recomputed slot and a pass over this array, not a visit to every child.
+    int slot = -1;  // position in the owner's children
+    bool childBoxesValid = false;
+    std::vector<ZVGBox> childBoxes;
+    std::vector<int> dirtySlots;
 
     // Pick index over the items; rebuilt when the item set changed, refitted when only boxes did.
     enum class IndexState { Missing, NeedsRefit, Valid };
