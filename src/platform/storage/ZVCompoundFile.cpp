@@ -1,0 +1,320 @@
+#include "platform/storage/ZVCompoundFile.h"
+
+#include "platform/storage/ZVStorageError.h"
+
+#include <gsf/gsf-infile-msole.h>
+#include <gsf/gsf-infile.h>
+#include <gsf/gsf-input-memory.h>
+#include <gsf/gsf-input.h>
+#include <gsf/gsf-outfile-msole.h>
+#include <gsf/gsf-outfile.h>
+#include <gsf/gsf-output-memory.h>
+#include <gsf/gsf-output.h>
+#include <gsf/gsf-utils.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr uint8_t kCompoundMagic[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+// Real files nest a few levels (part, solids, embedded objects); anything deeper is a damaged or
+// hostile directory that would otherwise recurse without bound.
+constexpr int kMaxDepth = 64;
+
+struct GObjectUnref {
+    void operator()(void* p) const {
+        if (p) g_object_unref(p);
+    }
+};
+template <typename T>
+using GPtr = std::unique_ptr<T, GObjectUnref>;
+
+void EnsureGsf() {
+    static const bool initialised = [] {
+        gsf_init();
+        return true;
+    }();
+    (void)initialised;
+}
+
+ZVError Damaged(const std::string& file, const std::string& what) {
+    return {zvstg::kDocfileCorrupt, "\"" + file + "\" is damaged: " + what};
+}
+
+// Builds the whole tree before anything is handed out, so that a refused file leaves nothing.
+ZVResult<std::shared_ptr<ZVStorage>> ReadStorage(GsfInfile* in, uint64_t fileSize, int depth,
+                                                 const std::string& file, const std::string& where) {
+    if (depth > kMaxDepth) return Damaged(file, "storages nested too deep");
+    auto storage = std::make_shared<ZVStorage>();
+    int count = gsf_infile_num_children(in);
+    for (int i = 0; i < count; ++i) {
+        const char* rawName = gsf_infile_name_by_index(in, i);
+        GPtr<GsfInput> child(gsf_infile_child_by_index(in, i));
+        if (!rawName || !child) return Damaged(file, "unreadable element in \"" + where + "\"");
+        std::string name(rawName);
+        std::string path = where.empty() ? name : where + "/" + name;
+        bool isStorage = GSF_IS_INFILE(child.get()) && gsf_infile_num_children(GSF_INFILE(child.get())) >= 0;
+        ZVStatus added;
+        if (isStorage) {
+            auto sub = ReadStorage(GSF_INFILE(child.get()), fileSize, depth + 1, file, path);
+            if (!sub) return sub.error();
+            ZVStorage::ClassId id{};
+            if (GSF_IS_INFILE_MSOLE(child.get()) && gsf_infile_msole_get_class_id(GSF_INFILE_MSOLE(child.get()), id.data())) {
+                sub.value()->SetClassId(id);
+            }
+            added = storage->AddStorage(name, sub.value());
+        } else {
+            gsf_off_t size = gsf_input_size(child.get());
+            if (size < 0 || static_cast<uint64_t>(size) > fileSize) {
+                return Damaged(file, "stream \"" + path + "\" claims more bytes than the file holds");
+            }
+            auto stream = std::make_shared<ZVStream>();
+            stream->bytes.resize(static_cast<size_t>(size));
+            if (size > 0 && !gsf_input_read(child.get(), static_cast<size_t>(size), stream->bytes.data())) {
+                return Damaged(file, "stream \"" + path + "\" ends early");
+            }
+            added = storage->AddStream(name, stream);
+        }
+        if (!added) return Damaged(file, added.error().message + " in \"" + where + "\"");
+    }
+    return storage;
+}
+
+bool WriteStorage(GsfOutfile* out, const ZVStorage& storage) {
+    for (const ZVStorage::Entry& e : storage.Children()) {
+        GPtr<GsfOutput> child(gsf_outfile_new_child(out, e.name.c_str(), e.isStorage));
+        if (!child) return false;
+        bool ok = true;
+        if (e.isStorage) {
+            auto sub = storage.FindStorage(e.name);
+            const ZVStorage::ClassId& id = sub->GetClassId();
+            if (std::any_of(id.begin(), id.end(), [](uint8_t b) { return b != 0; })) {
+                gsf_outfile_msole_set_class_id(GSF_OUTFILE_MSOLE(child.get()), id.data());
+            }
+            ok = WriteStorage(GSF_OUTFILE(child.get()), *sub);
+        } else {
+            const std::vector<uint8_t>& bytes = storage.FindStream(e.name)->bytes;
+            // libgsf takes sizes as size_t but buffers its own chunks; large writes in pieces
+            // keep its temporary copies small.
+            constexpr size_t kChunk = size_t{1} << 20;
+            for (size_t at = 0; ok && at < bytes.size(); at += kChunk) {
+                ok = gsf_output_write(child.get(), std::min(kChunk, bytes.size() - at), bytes.data() + at);
+            }
+        }
+        ok = gsf_output_close(child.get()) && ok;
+        if (!ok) return false;
+    }
+    return true;
+}
+
+std::string ParentFolder(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string BaseName(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+ZVError OsError(int err, const std::string& what) {
+    int code = zvstg::kWriteFault;
+    if (err == ENOENT) code = zvstg::kPathNotFound;
+    if (err == EACCES || err == EPERM || err == EROFS) code = zvstg::kAccessDenied;
+    if (err == ENOSPC || err == EDQUOT || err == EFBIG) code = zvstg::kMediumFull;
+    return {code, what + ": " + std::strerror(err)};
+}
+
+}  // namespace
+
+ZVCompoundFile::ZVCompoundFile() : root_(std::make_shared<ZVStorage>()) {}
+ZVCompoundFile::~ZVCompoundFile() = default;
+
+ZVCompoundFile::Kind ZVCompoundFile::SniffBytes(std::span<const uint8_t> head) {
+    if (head.size() >= 8 && std::equal(head.begin(), head.begin() + 8, kCompoundMagic)) return Kind::Compound;
+    if (head.size() < 4) return Kind::Unknown;
+    uint32_t v = uint32_t(head[0]) | uint32_t(head[1]) << 8 | uint32_t(head[2]) << 16 | uint32_t(head[3]) << 24;
+    if (v == 0x12488421u) return Kind::OlderPartA;
+    if (v == 0x5AF00FA5u) return Kind::OlderPartB;
+    return Kind::Unknown;
+}
+
+ZVCompoundFile::Kind ZVCompoundFile::Sniff(const std::string& path) {
+    uint8_t head[8] = {};
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return Kind::Unknown;
+    ssize_t got = ::read(fd, head, sizeof head);
+    ::close(fd);
+    return got > 0 ? SniffBytes({head, static_cast<size_t>(got)}) : Kind::Unknown;
+}
+
+ZVResult<std::unique_ptr<ZVCompoundFile>> ZVCompoundFile::FromBytes(std::span<const uint8_t> bytes,
+                                                                   const std::string& displayName) {
+    EnsureGsf();
+    if (SniffBytes(bytes) != Kind::Compound) {
+        return ZVError{zvstg::kInvalidHeader, "\"" + displayName + "\" is not a compound file"};
+    }
+    GPtr<GsfInput> input(gsf_input_memory_new(bytes.data(), static_cast<gsf_off_t>(bytes.size()), FALSE));
+    GError* err = nullptr;
+    GPtr<GsfInfile> infile(gsf_infile_msole_new(input.get(), &err));
+    if (!infile) {
+        std::string why = err && err->message ? err->message : "unreadable directory";
+        if (err) g_error_free(err);
+        return Damaged(displayName, why);
+    }
+    auto root = ReadStorage(infile.get(), bytes.size(), 0, displayName, "");
+    if (!root) return root.error();
+    std::unique_ptr<ZVCompoundFile> file(new ZVCompoundFile());
+    ZVStorage::ClassId id{};
+    if (gsf_infile_msole_get_class_id(GSF_INFILE_MSOLE(infile.get()), id.data())) root.value()->SetClassId(id);
+    file->root_ = root.value();
+    return file;
+}
+
+ZVResult<std::unique_ptr<ZVCompoundFile>> ZVCompoundFile::Open(const std::string& path, bool writable) {
+    auto lock = std::make_unique<ZVFileLockBytes>();
+    if (ZVStatus opened = lock->Open(path, writable); !opened) return opened.error();
+    auto stat = lock->GetStat();
+    if (!stat) return stat.error();
+    if (stat->size > static_cast<uint64_t>(SIZE_MAX / 2)) {
+        return ZVError{zvstg::kDocfileCorrupt, "\"" + path + "\" is too large"};
+    }
+    std::vector<uint8_t> image(static_cast<size_t>(stat->size));
+    auto got = lock->ReadAt(0, image.data(), image.size());
+    if (!got) return got.error();
+    if (got.value() != image.size()) return ZVError{zvstg::kReadFault, "\"" + path + "\" changed while being read"};
+    auto file = FromBytes(image, path);
+    if (!file) return file.error();
+    file.value()->file_ = std::move(lock);
+    file.value()->path_ = path;
+    file.value()->writable_ = writable;
+    return file;
+}
+
+ZVResult<std::unique_ptr<ZVCompoundFile>> ZVCompoundFile::Create(const std::string& path) {
+    std::unique_ptr<ZVCompoundFile> file(new ZVCompoundFile());
+    if (ZVStatus saved = file->SaveAs(path); !saved) return saved.error();
+    return file;
+}
+
+std::unique_ptr<ZVCompoundFile> ZVCompoundFile::CreateTemporary() {
+    return std::unique_ptr<ZVCompoundFile>(new ZVCompoundFile());
+}
+
+ZVResult<std::vector<uint8_t>> ZVCompoundFile::ToBytes() const {
+    EnsureGsf();
+    std::string where;
+    if (root_->HasOpenWriter(&where)) {
+        return ZVError{zvstg::kInUse, "stream \"" + where + "\" is still open for writing"};
+    }
+    GPtr<GsfOutput> sink(gsf_output_memory_new());
+    GPtr<GsfOutfile> out(gsf_outfile_msole_new(sink.get()));
+    if (!out) return ZVError{zvstg::kWriteFault, "cannot start a compound file"};
+    const ZVStorage::ClassId& id = root_->GetClassId();
+    if (std::any_of(id.begin(), id.end(), [](uint8_t b) { return b != 0; })) {
+        gsf_outfile_msole_set_class_id(GSF_OUTFILE_MSOLE(out.get()), id.data());
+    }
+    bool ok = WriteStorage(out.get(), *root_);
+    ok = gsf_output_close(GSF_OUTPUT(out.get())) && ok;
+    // Closing the compound file closes its sink as well.
+    if (!gsf_output_is_closed(sink.get())) ok = gsf_output_close(sink.get()) && ok;
+    if (!ok) return ZVError{zvstg::kWriteFault, "cannot write the compound file image"};
+    const guint8* bytes = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(sink.get()));
+    gsf_off_t size = gsf_output_size(sink.get());
+    if (!bytes || size < 0) return ZVError{zvstg::kWriteFault, "cannot write the compound file image"};
+    return std::vector<uint8_t>(bytes, bytes + size);
+}
+
+ZVStatus ZVCompoundFile::WriteFile(const std::string& path, std::unique_ptr<ZVFileLockBytes>* lock) const {
+    if (path.empty()) return ZVError{zvstg::kPathNotFound, "no file name to save to"};
+    auto image = ToBytes();
+    if (!image) return ZVError{image.error().code, "cannot save \"" + path + "\": " + image.error().message};
+
+    // Replace the file a link points to, not the link.
+    std::string target = path;
+    if (char* real = ::realpath(path.c_str(), nullptr)) {
+        target = real;
+        std::free(real);
+    }
+    struct stat old {};
+    bool exists = ::stat(target.c_str(), &old) == 0;
+    if (exists && !S_ISREG(old.st_mode)) return ZVError{zvstg::kAccessDenied, "\"" + path + "\" is not a regular file"};
+    struct stat own {};
+    bool isOwn = exists && file_ && ::stat(file_->Path().c_str(), &own) == 0 && own.st_ino == old.st_ino &&
+                 own.st_dev == old.st_dev;
+    if (exists && !isOwn) {
+        // Another open of the target (ours or another program's) holds its lock: do not pull the
+        // file away from under it.
+        ZVFileLockBytes probe;
+        if (ZVStatus held = probe.Open(target, false); !held && held.error().code == zvstg::kShareViolation) {
+            return ZVError{zvstg::kShareViolation, "\"" + path + "\" is open elsewhere"};
+        }
+    }
+
+    std::string temp = ParentFolder(target) + "/." + BaseName(target) + ".XXXXXX";
+    std::vector<char> name(temp.begin(), temp.end());
+    name.push_back('\0');
+    int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) return OsError(errno, "cannot save \"" + path + "\"");
+    temp = name.data();
+    auto out = std::make_unique<ZVFileLockBytes>();
+    ZVStatus step = out->Adopt(fd, temp);
+    mode_t mode = 0;
+    if (exists) {
+        mode = old.st_mode & 07777;
+    } else {
+        mode_t mask = ::umask(022);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    if (step && ::fchmod(fd, mode) != 0) step = OsError(errno, "cannot save \"" + path + "\"");
+    if (step) {
+        auto written = out->WriteAt(0, image->data(), image->size());
+        if (!written) step = written.error();
+    }
+    if (step) step = out->Flush();
+    if (step && ::rename(temp.c_str(), target.c_str()) != 0) step = OsError(errno, "cannot save \"" + path + "\"");
+    if (!step) {
+        ::unlink(temp.c_str());
+        ZVError e = step.error();
+        if (e.message.find(path) == std::string::npos) e.message = "cannot save \"" + path + "\": " + e.message;
+        return e;
+    }
+    // Make the rename itself durable, not only the bytes.
+    int dir = ::open(ParentFolder(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    if (lock) *lock = std::move(out);
+    return {};
+}
+
+ZVStatus ZVCompoundFile::Save() {
+    if (path_.empty()) return ZVError{zvstg::kPathNotFound, "an untitled file needs a name to be saved"};
+    if (!writable_) return ZVError{zvstg::kAccessDenied, "\"" + path_ + "\" is open read-only"};
+    std::unique_ptr<ZVFileLockBytes> lock;
+    if (ZVStatus written = WriteFile(path_, &lock); !written) return written;
+    file_ = std::move(lock);
+    return {};
+}
+
+ZVStatus ZVCompoundFile::SaveAs(const std::string& path) {
+    std::unique_ptr<ZVFileLockBytes> lock;
+    if (ZVStatus written = WriteFile(path, &lock); !written) return written;
+    file_ = std::move(lock);
+    path_ = path;
+    writable_ = true;
+    return {};
+}
+
+ZVStatus ZVCompoundFile::SaveCopy(const std::string& path) const { return WriteFile(path, nullptr); }

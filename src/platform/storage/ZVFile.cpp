@@ -1,0 +1,5 @@
+#include "platform/storage/ZVFile.h"
+
+ZVFile::~ZVFile() = default;
+
+ZVStatus ZVFile::Flush() { return {}; }
