@@ -18,6 +18,10 @@ struct ZVGRendition {
     float edgeWeight = 1.0f;
     std::string markerSymbol = "+";
     float markerSize = 1.0f;
+    // Set by callbacks that size a marker on the screen (a cursor): width and height in pixels;
+    // 0 uses markerSize.
+    float markerPixelsWide = 0.0f;
+    float markerPixelsHigh = 0.0f;
     uint32_t visibility = zvg::kAllBits & ~zvg::kVertexBit;
     uint32_t selectability = zvg::kGeometryBits;
     uint32_t locks = 0;

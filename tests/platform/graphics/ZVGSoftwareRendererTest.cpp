@@ -386,3 +386,25 @@ TEST(ZVGPictureWriter, LinesFarBeyondThePictureAreCutToIt)
     EXPECT_GT(top, kSize / 4);
     EXPECT_GT(bottom, kSize / 4);
 }
+
+// A cursor callback sizes its marker in pixels, width and height apart.
+TEST(ZVGSoftwareRenderer, MarkerCallbacksSizeInPixels)
+{
+    ZVGraphicsDB db;
+    db.DefineCallbackName("DrawCursor", [](ZVGCallbackContext& ctx) {
+        ctx.rendition.markerPixelsWide = 21;
+        ctx.rendition.markerPixelsHigh = 11;
+        return true;
+    });
+    {
+        ZVGOpenSegment s(db, "/scene");
+        db.SetMarkerSymbol("[]");
+        db.SetCallback("draw dc marker = DrawCursor");
+        db.InsertMarker({0, 0, 0});
+    }
+    const QImage img = Render(db, db.FindSegment("/scene"));
+    const int cx = Px(0), cy = Py(0);
+    EXPECT_EQ(img.pixel(cx + 10, cy) & 0xFFFFFF, kBlack);
+    EXPECT_EQ(img.pixel(cx, cy + 5) & 0xFFFFFF, kBlack);
+    EXPECT_EQ(img.pixel(cx, cy + 10) & 0xFFFFFF, kWhite);
+}

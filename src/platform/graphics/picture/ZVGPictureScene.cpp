@@ -212,9 +212,11 @@ std::vector<double> ZVGDashPattern(const std::string& pattern)
     return out;
 }
 
-double ZVGMarkerPixels(float markerSize, int windowHeight)
+std::pair<double, double> ZVGMarkerPixels(const ZVGRendition& r, int windowHeight)
 {
-    return std::max(1.0, markerSize * 0.02 * windowHeight);
+    if (r.markerPixelsWide > 0 && r.markerPixelsHigh > 0) return {r.markerPixelsWide, r.markerPixelsHigh};
+    const double d = std::max(1.0, r.markerSize * 0.02 * windowHeight);
+    return {d, d};
 }
 
 ZVGGeometry ZVGFiniteGrid(const ZVGGeometry& grid, const ZVGCamera& camera, const ZVGMatrix& modelling)

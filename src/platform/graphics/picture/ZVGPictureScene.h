@@ -73,8 +73,9 @@ private:
 // Dash lengths in pixels for a line pattern at weight 1 ("- -", "....", "-.-.", "-..-..", with or
 // without a leading '['); empty for a continuous line.
 std::vector<double> ZVGDashPattern(const std::string& pattern);
-// Marker diameter in pixels for a net marker size in a window of this height.
-double ZVGMarkerPixels(float markerSize, int windowHeight);
+// Marker width and height in pixels for a net rendition in a window of this height: the
+// callback's pixel size when set, else the marker size relative to the window.
+std::pair<double, double> ZVGMarkerPixels(const ZVGRendition& r, int windowHeight);
 
 // The grid geometry made finite around what the camera sees (unlimited counts become the cells
 // that cover the field); finite grids come back unchanged.

@@ -303,10 +303,14 @@ void ZVGSoftwareRenderer::DrawLines(const ZVGPictureScene& scene, const ZVGScene
         for (const std::vector<ZVGPoint>& pl : g->Outline(96)) draw(pl);
 }
 
-void ZVGSoftwareRenderer::MarkerSymbol(double x, double y, double z, const std::string& symbol, double size, uint32_t argb)
+void ZVGSoftwareRenderer::MarkerSymbol(double x, double y, double z, const std::string& symbol, double wide, double high,
+                                       uint32_t argb)
 {
     const int cx = static_cast<int>(std::floor(x)), cy = static_cast<int>(std::floor(y));
-    const int h = std::max(0, static_cast<int>(std::lround(size / 2)));
+    // A marker n pixels wide spans the centre pixel and (n - 1) / 2 on each side.
+    const int hx = std::max(0, static_cast<int>(std::floor((wide - 1) / 2 + 0.5)));
+    const int hy = std::max(0, static_cast<int>(std::floor((high - 1) / 2 + 0.5)));
+    const int h = std::max(hx, hy);
     auto line = [&](int x0, int y0, int x1, int y1) {
         const int n = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
         for (int i = 0; i <= n; ++i) {
@@ -317,28 +321,30 @@ void ZVGSoftwareRenderer::MarkerSymbol(double x, double y, double z, const std::
     if (symbol == "." || h == 0) {
         Plot(cx, cy, z, argb, std::max(1, h > 0 ? 2 : 1));
     } else if (symbol == "x") {
-        line(cx - h, cy - h, cx + h, cy + h);
-        line(cx - h, cy + h, cx + h, cy - h);
+        line(cx - hx, cy - hy, cx + hx, cy + hy);
+        line(cx - hx, cy + hy, cx + hx, cy - hy);
     } else if (symbol == "*") {
-        line(cx - h, cy, cx + h, cy);
-        line(cx, cy - h, cx, cy + h);
-        line(cx - h, cy - h, cx + h, cy + h);
-        line(cx - h, cy + h, cx + h, cy - h);
+        line(cx - hx, cy, cx + hx, cy);
+        line(cx, cy - hy, cx, cy + hy);
+        line(cx - hx, cy - hy, cx + hx, cy + hy);
+        line(cx - hx, cy + hy, cx + hx, cy - hy);
     } else if (symbol == "[]") {
-        line(cx - h, cy - h, cx + h, cy - h);
-        line(cx + h, cy - h, cx + h, cy + h);
-        line(cx + h, cy + h, cx - h, cy + h);
-        line(cx - h, cy + h, cx - h, cy - h);
+        line(cx - hx, cy - hy, cx + hx, cy - hy);
+        line(cx + hx, cy - hy, cx + hx, cy + hy);
+        line(cx + hx, cy + hy, cx - hx, cy + hy);
+        line(cx - hx, cy + hy, cx - hx, cy - hy);
     } else if (symbol == "o" || symbol == "()" || symbol == "(*)" || symbol == "@") {
         const bool fill = symbol != "o" && symbol != "()";
-        for (int py = -h; py <= h; ++py)
-            for (int px = -h; px <= h; ++px) {
-                const double rr = std::hypot(px, py);
-                if (fill ? rr <= h + 0.5 : std::fabs(rr - h) < 0.7) Plot(cx + px, cy + py, z, argb, 1);
+        for (int py = -hy; py <= hy; ++py)
+            for (int px = -hx; px <= hx; ++px) {
+                // Distance in units of the ellipse's half axes.
+                const double rr = std::hypot(double(px) / std::max(1, hx), double(py) / std::max(1, hy));
+                const double edge = 0.7 / std::max(1, h);
+                if (fill ? rr <= 1.0 + edge : std::fabs(rr - 1.0) < edge) Plot(cx + px, cy + py, z, argb, 1);
             }
     } else {
-        line(cx - h, cy, cx + h, cy);
-        line(cx, cy - h, cx, cy + h);
+        line(cx - hx, cy, cx + hx, cy);
+        line(cx, cy - hy, cx, cy + hy);
     }
 }
 
@@ -350,12 +356,12 @@ void ZVGSoftwareRenderer::DrawMarkers(const ZVGPictureScene& scene, const ZVGSce
     const ZVGRendition& r = *item.rendition;
     const ZVGMatrix vm = scene.ViewMatrix(r);
     const uint32_t argb = Argb(r.Rgb(zvg::kMarkers));
-    const double size = ZVGMarkerPixels(r.markerSize, height_);
+    const auto [wide, high] = ZVGMarkerPixels(r, height_);
     for (const ZVGPoint& p : at) {
         double a[3] = {p.x, p.y, p.z}, v[3];
         vm.Apply(a, v);
         ZVGWindowPoint w;
-        if (scene.ToWindow(v, r, w)) MarkerSymbol(w.x, w.y, w.z, r.markerSymbol, size, argb);
+        if (scene.ToWindow(v, r, w)) MarkerSymbol(w.x, w.y, w.z, r.markerSymbol, wide, high, argb);
     }
 }
 

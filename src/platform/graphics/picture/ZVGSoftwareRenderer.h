@@ -47,7 +47,7 @@ private:
     void Plot(int x, int y, double z, uint32_t argb, int size);
     void SetClip(const ZVGPictureScene& scene, const ZVGRendition& r);  // the item's clip in pixels
     bool Clipped(double px, double py) const;
-    void MarkerSymbol(double x, double y, double z, const std::string& symbol, double size, uint32_t argb);
+    void MarkerSymbol(double x, double y, double z, const std::string& symbol, double wide, double high, uint32_t argb);
 
     QImage image_;
     std::vector<float> depth_;

@@ -149,7 +149,8 @@ void ZVGVectorRenderer::Markers(const ZVGPictureScene& scene, const ZVGSceneItem
     if (at.empty()) return;
     const ZVGRendition& r = *item.rendition;
     const ZVGMatrix vm = scene.ViewMatrix(r);
-    const double h = ZVGMarkerPixels(r.markerSize, height_) / 2;
+    const auto [wide, high] = ZVGMarkerPixels(r, height_);
+    const double hx = wide / 2, hy = high / 2, h = std::max(hx, hy);
     const QColor color = Qc(r.Rgb(zvg::kMarkers));
     painter_.setPen(QPen(color, 1));
     painter_.setBrush(Qt::NoBrush);
@@ -163,23 +164,23 @@ void ZVGVectorRenderer::Markers(const ZVGPictureScene& scene, const ZVGSceneItem
         if (s == "." || h < 1) {
             painter_.fillRect(QRectF(w.x - 0.5, w.y - 0.5, 1, 1), color);
         } else if (s == "x" || s == "*") {
-            painter_.drawLine(QPointF(w.x - h, w.y - h), QPointF(w.x + h, w.y + h));
-            painter_.drawLine(QPointF(w.x - h, w.y + h), QPointF(w.x + h, w.y - h));
+            painter_.drawLine(QPointF(w.x - hx, w.y - hy), QPointF(w.x + hx, w.y + hy));
+            painter_.drawLine(QPointF(w.x - hx, w.y + hy), QPointF(w.x + hx, w.y - hy));
             if (s == "*") {
-                painter_.drawLine(QPointF(w.x - h, w.y), QPointF(w.x + h, w.y));
-                painter_.drawLine(QPointF(w.x, w.y - h), QPointF(w.x, w.y + h));
+                painter_.drawLine(QPointF(w.x - hx, w.y), QPointF(w.x + hx, w.y));
+                painter_.drawLine(QPointF(w.x, w.y - hy), QPointF(w.x, w.y + hy));
             }
         } else if (s == "[]") {
-            painter_.drawRect(QRectF(w.x - h, w.y - h, 2 * h, 2 * h));
+            painter_.drawRect(QRectF(w.x - hx, w.y - hy, 2 * hx, 2 * hy));
         } else if (s == "o" || s == "()") {
-            painter_.drawEllipse(c, h, h);
+            painter_.drawEllipse(c, hx, hy);
         } else if (s == "(*)" || s == "@") {
             painter_.setBrush(color);
-            painter_.drawEllipse(c, h, h);
+            painter_.drawEllipse(c, hx, hy);
             painter_.setBrush(Qt::NoBrush);
         } else {
-            painter_.drawLine(QPointF(w.x - h, w.y), QPointF(w.x + h, w.y));
-            painter_.drawLine(QPointF(w.x, w.y - h), QPointF(w.x, w.y + h));
+            painter_.drawLine(QPointF(w.x - hx, w.y), QPointF(w.x + hx, w.y));
+            painter_.drawLine(QPointF(w.x, w.y - hy), QPointF(w.x, w.y + hy));
         }
     }
 }
