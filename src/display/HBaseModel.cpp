@@ -5,6 +5,9 @@
 #include "display/ZVOpenSegment.h"
 
 struct HBaseModel::Owner {
+    Owner(long r, long m, long c) : refModel(r), model(m), cplaneAxes(c) {}
+    Owner(const Owner&) = delete;
+    Owner& operator=(const Owner&) = delete;
     long refModel, model, cplaneAxes;
     ~Owner()
     {
@@ -83,7 +86,7 @@ HBaseModel::HBaseModel()
     db.SetSelectability("everything = off");
     db.SetRenderingOptions("attribute lock = visibility");
 
-    owner_ = std::make_shared<Owner>(Owner{m_refModel, m_model, m_cplaneAxes});
+    owner_ = std::make_shared<Owner>(m_refModel, m_model, m_cplaneAxes);
 }
 
 HBaseModel::~HBaseModel() = default;
