@@ -1,13 +1,13 @@
 #include "core/ZVAvlTree.h"
 
-#include "core/detail/ZVAvlAlgo.h"
+#include "platform/objstore/g_avl.h"
 #include "core/zv_ptr_container_base.h"
 #include "platform/objstore/ZVStore.h"
 
 #include <vector>
 
-using zv::detail::AvlFirst;
-using zv::detail::AvlLast;
+using g_avl::AvlFirst;
+using g_avl::AvlLast;
 
 const ZVAvlTree::GType ZVAvlTree::Type;
 
@@ -161,7 +161,7 @@ ZVAvlTreeNode* ZVAvlTree::add_without_callbacks(const zv_ptr_base& e) {
     backup();
     ZVAvlTreeNode* n = new_tree_node(e);
     ZVAvlTreeHead head{this};
-    if (!zv::detail::AvlInsert<ZVAvlTreeLinks>(head, n)) {
+    if (!g_avl::AvlInsert<ZVAvlTreeLinks>(head, n)) {
         g_forget(n);
         return nullptr;
     }
@@ -213,7 +213,7 @@ g_erasure_call_data ZVAvlTree::RemovalData(ZVAvlTreeNode* node) const {
 void ZVAvlTree::remove_node_without_callbacks(ZVAvlTreeNode* node) {
     backup();
     ZVAvlTreeHead head{this};
-    zv::detail::AvlRemove<ZVAvlTreeLinks>(head, node);
+    g_avl::AvlRemove<ZVAvlTreeLinks>(head, node);
     size(size_ - 1);
     node->tree(nullptr);
     node->clear_contents();

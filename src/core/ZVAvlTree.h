@@ -141,7 +141,7 @@ private:
     mutable g_ptr<ZVAvlTreeNode> remembered_{0};
 };
 
-// Head adapter of the tree algorithms (core/detail/ZVAvlAlgo.h) for a ZVAvlTree.
+// Head adapter of the tree algorithms (platform/objstore/g_avl.h) for a ZVAvlTree.
 struct ZVAvlTreeLinks {
     static ZVAvlTreeNode* child(ZVAvlTreeNode* n, int side) { return n->child(side); }
     static void set_child(ZVAvlTreeNode* n, int side, ZVAvlTreeNode* c) { n->child(side, c); }

@@ -2,7 +2,7 @@
 // needs (a balanced skeleton filled in tree order, then dropping what no longer resolves and
 // re-sorting, because read atoms get new serials).
 #include "core/ZVAvlTree.h"
-#include "core/detail/ZVAvlAlgo.h"
+#include "platform/objstore/g_avl.h"
 #include "platform/objstore/ZVStore.h"
 #include "platform/objstore/g_stream.h"
 
@@ -99,7 +99,7 @@ void ZVAvlTree::build_balanced_tree(std::uint32_t n) {
     }
     auto make = [this]() { return new_tree_node(zv_ptr_base(2)); };
     int height = 0;
-    root(zv::detail::AvlSkeleton<ZVAvlTreeLinks>(n, static_cast<ZVAvlTreeNode*>(nullptr), make, height));
+    root(g_avl::AvlSkeleton<ZVAvlTreeLinks>(n, static_cast<ZVAvlTreeNode*>(nullptr), make, height));
     size(n);
 }
 
@@ -134,7 +134,7 @@ void ZVAvlTree::reorder() {
         n->right(nullptr);
         n->parent(nullptr);
         n->balance_factor(0);
-        if (zv::detail::AvlInsert<ZVAvlTreeLinks>(head, n)) {
+        if (g_avl::AvlInsert<ZVAvlTreeLinks>(head, n)) {
             ++kept;
         } else {
             reject_node(n);

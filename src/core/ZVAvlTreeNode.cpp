@@ -1,7 +1,7 @@
 #include "core/ZVAvlTreeNode.h"
 
 #include "core/ZVAvlTree.h"
-#include "core/detail/ZVAvlAlgo.h"
+#include "platform/objstore/g_avl.h"
 #include "platform/objstore/g_stream.h"
 
 const g_type_of<ZVAvlTreeNode> ZVAvlTreeNode::Type("ZV", "ZVAvlTreeNode", "AvlNode", &GAtom::Type, 1, true);
@@ -72,10 +72,10 @@ void ZVAvlTreeNode::behaviors(std::uint8_t flags) {
 }
 
 ZVAvlTreeNode* ZVAvlTreeNode::prev_in_tree() const {
-    return zv::detail::AvlStep<Links>(const_cast<ZVAvlTreeNode*>(this), -1);
+    return g_avl::AvlStep<Links>(const_cast<ZVAvlTreeNode*>(this), -1);
 }
 ZVAvlTreeNode* ZVAvlTreeNode::next_in_tree() const {
-    return zv::detail::AvlStep<Links>(const_cast<ZVAvlTreeNode*>(this), 1);
+    return g_avl::AvlStep<Links>(const_cast<ZVAvlTreeNode*>(this), 1);
 }
 
 void ZVAvlTreeNode::high_level_stream(g_stream& s) { s.collection_element(contents_.library_ptr()); }

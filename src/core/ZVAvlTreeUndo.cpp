@@ -1,12 +1,12 @@
 // Element callbacks of ZVAvlTree and the undo records that fire them again on undo and redo.
 #include "core/ZVAvlTree.h"
-#include "core/detail/ZVReplayRecord.h"
+#include "platform/objstore/g_replay_record.h"
 #include "core/zv_ptr_container_base.h"
 #include "platform/objstore/ZVStore.h"
 
 namespace {
 
-using TreeUndoRecord = zv::detail::ZVReplayRecord<ZVAvlTree, zv_ptr_call_data>;
+using TreeUndoRecord = g_replay_record<ZVAvlTree, zv_ptr_call_data>;
 
 }  // namespace
 

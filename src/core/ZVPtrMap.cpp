@@ -1,15 +1,15 @@
 #include "core/ZVPtrMap.h"
 
-#include "core/detail/ZVAvlAlgo.h"
-#include "core/detail/ZVReplayRecord.h"
+#include "platform/objstore/g_avl.h"
+#include "platform/objstore/g_replay_record.h"
 #include "core/zv_ptr_map_base.h"
 #include "platform/objstore/ZVStore.h"
 
 #include <vector>
 
-using zv::detail::AvlFirst;
-using zv::detail::AvlLast;
-using zv::detail::AvlStep;
+using g_avl::AvlFirst;
+using g_avl::AvlLast;
+using g_avl::AvlStep;
 
 const ZVPtrMap::GType ZVPtrMap::Type;
 
@@ -50,7 +50,7 @@ int KeyCompare(const zv_ptr_pair& key, const ZVPtrMapNode* n) {
 
 bool BothReach(const zv_ptr_pair& p) { return p.first.reaches_entity() && p.second.reaches_entity(); }
 
-using MapUndoRecord = zv::detail::ZVReplayRecord<ZVPtrMap, zv_ptr_map_call_data>;
+using MapUndoRecord = g_replay_record<ZVPtrMap, zv_ptr_map_call_data>;
 
 }  // namespace
 
@@ -229,15 +229,15 @@ ZVPtrMapNode* ZVPtrMap::add_without_callbacks(const zv_ptr_base& first, const zv
     backup();
     ZVPtrMapNode* n = new_tree_node(first, second);
     FirstHead h1{this};
-    if (!zv::detail::AvlInsert<ZVPtrMapLinks<0>>(h1, n)) {
+    if (!g_avl::AvlInsert<ZVPtrMapLinks<0>>(h1, n)) {
         n->map(nullptr);
         g_forget(n);
         return nullptr;
     }
     size(size_ + 1);
     SecondHead h2{this};
-    if (!zv::detail::AvlInsert<ZVPtrMapLinks<1>>(h2, n)) {
-        zv::detail::AvlRemove<ZVPtrMapLinks<0>>(h1, n);
+    if (!g_avl::AvlInsert<ZVPtrMapLinks<1>>(h2, n)) {
+        g_avl::AvlRemove<ZVPtrMapLinks<0>>(h1, n);
         size(size_ - 1);
         n->map(nullptr);
         g_forget(n);
@@ -273,9 +273,9 @@ void ZVPtrMap::remove_node_without_callbacks(ZVPtrMapNode* node) {
     g_life_preserver keep(node);
     node->backup();
     SecondHead h2{this};
-    zv::detail::AvlRemove<ZVPtrMapLinks<1>>(h2, node);
+    g_avl::AvlRemove<ZVPtrMapLinks<1>>(h2, node);
     FirstHead h1{this};
-    zv::detail::AvlRemove<ZVPtrMapLinks<0>>(h1, node);
+    g_avl::AvlRemove<ZVPtrMapLinks<0>>(h1, node);
     size(size_ - 1);
     node->map(nullptr);
     node->clear_values();

@@ -1,6 +1,6 @@
 // Whole-map operations of ZVPtrMap: set algebra, streaming and the rebuilding that reading needs.
 #include "core/ZVPtrMap.h"
-#include "core/detail/ZVAvlAlgo.h"
+#include "platform/objstore/g_avl.h"
 #include "platform/objstore/ZVStore.h"
 #include "platform/objstore/g_stream.h"
 
@@ -145,9 +145,9 @@ void ZVPtrMap::build_balanced_tree(std::uint32_t n) {
     auto make = [this]() { return new_tree_node(); };
     int height = 0;
     ZVPtrMapNode* root =
-        zv::detail::AvlSkeleton<ZVPtrMapLinks<0>>(n, static_cast<ZVPtrMapNode*>(nullptr), make, height);
+        g_avl::AvlSkeleton<ZVPtrMapLinks<0>>(n, static_cast<ZVPtrMapNode*>(nullptr), make, height);
     // The second tree starts with the same shape.
-    for (ZVPtrMapNode* x = zv::detail::AvlFirst<ZVPtrMapLinks<0>>(root); x; x = x->next_in_first_tree()) {
+    for (ZVPtrMapNode* x = g_avl::AvlFirst<ZVPtrMapLinks<0>>(root); x; x = x->next_in_first_tree()) {
         x->child(1, -1, x->child(0, -1));
         x->child(1, 1, x->child(0, 1));
         x->parent(1, x->parent(0));
@@ -173,7 +173,7 @@ std::vector<ZVPtrMapNode*> Reorder(ZVPtrMap* map) {
     using L = ZVPtrMapLinks<Tree>;
     Head<Tree> head{map};
     std::vector<ZVPtrMapNode*> nodes;
-    for (ZVPtrMapNode* n = zv::detail::AvlFirst<L>(head.root()); n; n = zv::detail::AvlStep<L>(n, 1)) nodes.push_back(n);
+    for (ZVPtrMapNode* n = g_avl::AvlFirst<L>(head.root()); n; n = g_avl::AvlStep<L>(n, 1)) nodes.push_back(n);
     head.set_root(nullptr);
     std::vector<ZVPtrMapNode*> refused;
     for (ZVPtrMapNode* n : nodes) {
@@ -181,7 +181,7 @@ std::vector<ZVPtrMapNode*> Reorder(ZVPtrMap* map) {
         n->child(Tree, 1, nullptr);
         n->parent(Tree, nullptr);
         n->balance(Tree, 0);
-        if (!zv::detail::AvlInsert<L>(head, n)) refused.push_back(n);
+        if (!g_avl::AvlInsert<L>(head, n)) refused.push_back(n);
     }
     return refused;
 }
@@ -191,7 +191,7 @@ std::vector<ZVPtrMapNode*> Reorder(ZVPtrMap* map) {
 void ZVPtrMap::reorder_second_tree() {
     for (ZVPtrMapNode* n : Reorder<1>(this)) {
         Head<0> h{this};
-        zv::detail::AvlRemove<ZVPtrMapLinks<0>>(h, n);
+        g_avl::AvlRemove<ZVPtrMapLinks<0>>(h, n);
         size(size_ - 1);
         n->map(nullptr);
         n->clear_values();
@@ -202,7 +202,7 @@ void ZVPtrMap::reorder_second_tree() {
 void ZVPtrMap::reorder_first_tree() {
     for (ZVPtrMapNode* n : Reorder<0>(this)) {
         Head<1> h{this};
-        zv::detail::AvlRemove<ZVPtrMapLinks<1>>(h, n);
+        g_avl::AvlRemove<ZVPtrMapLinks<1>>(h, n);
         n->map(nullptr);
         n->clear_values();
         g_forget(n);

@@ -1,7 +1,7 @@
 #include "core/ZVPtrMapNode.h"
 
 #include "core/ZVPtrMap.h"
-#include "core/detail/ZVAvlAlgo.h"
+#include "platform/objstore/g_avl.h"
 #include "platform/objstore/g_stream.h"
 
 const g_type_of<ZVPtrMapNode> ZVPtrMapNode::Type("ZV", "ZVPtrMapNode", "MN", &GAtom::Type, 1, true);
@@ -63,7 +63,7 @@ void ZVPtrMapNode::clear_values() {
 
 ZVPtrMapNode* ZVPtrMapNode::Step(int tree, int d) const {
     auto* self = const_cast<ZVPtrMapNode*>(this);
-    return tree == 0 ? zv::detail::AvlStep<ZVPtrMapLinks<0>>(self, d) : zv::detail::AvlStep<ZVPtrMapLinks<1>>(self, d);
+    return tree == 0 ? g_avl::AvlStep<ZVPtrMapLinks<0>>(self, d) : g_avl::AvlStep<ZVPtrMapLinks<1>>(self, d);
 }
 
 bool ZVPtrMapNode::is_owned_by(const GAtom* atom) const {

@@ -1,6 +1,6 @@
 #include "core/ZVPtrSet.h"
 
-#include "core/detail/ZVAvlAlgo.h"
+#include "platform/objstore/g_avl.h"
 #include "platform/objstore/ZVStore.h"
 #include "platform/objstore/g_stream.h"
 

@@ -16,7 +16,7 @@ struct zv_ptr_call_data {
     zv_ptr_base relative{2};
     std::uint64_t relative_location_id = 0;
 
-    // What the undo records ask (core/detail/ZVReplayRecord.h).
+    // What the undo records ask (platform/objstore/g_replay_record.h).
     bool live() const { return element.reaches_entity(); }
     bool relative_reachable() const { return relative.reaches_entity(); }
     void clear_relative() { relative = zv_ptr_base(2); }

@@ -8,6 +8,7 @@
 #include "platform/objstore/GAtom.h"
 #include "platform/objstore/ZVStore.h"
 #include "platform/objstore/g_stream.h"
+#include "platform/objstore/ptr_set_base.h"
 
 #include <string>
 #include <vector>
@@ -44,11 +45,12 @@ class TestHolder : public GAtom {
 public:
     static const g_type_of<TestHolder> Type;
     const g_type& type() const override { return Type; }
-    void stream(g_stream& s) override { s << plain << set << map << omegaMap; }
+    void stream(g_stream& s) override { s << plain << set << map << omegaMap << members; }
     zv_ptr_container_base plain{3};
     zv_ptr_set_base set{2};
     zv_ptr_map_base map;
     zv_ptr_map_base omegaMap{true};
+    ptr_set<GAtom> members;  // the library's own set, for the reader's fuzz target
 };
 
 // A record of element callbacks: "who:kind:element tag:relative tag".

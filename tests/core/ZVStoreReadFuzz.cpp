@@ -24,6 +24,7 @@ void WriteSeeds(const char* folder) {
     for (int i : {4, 1, 2}) h->set.insert(zv_ptr_base(es[static_cast<std::size_t>(i)], 2));
     h->map.insert(zv_ptr_pair(zv_ptr_base(es[0], 2), zv_ptr_base(es[1], 2)));
     h->omegaMap.insert(zv_ptr_pair(zv_ptr_base(es[2], 2), zv_ptr_base(es[3], 2)));
+    for (int i : {2, 0}) h->members.insert(es[static_cast<std::size_t>(i)]);
     std::ofstream(std::string(folder) + "/holder.bin", std::ios::binary) << store.write(g_encoding::binary);
     std::ofstream(std::string(folder) + "/holder.txt", std::ios::binary) << store.write(g_encoding::text);
 }

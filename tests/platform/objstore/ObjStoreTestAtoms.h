@@ -5,6 +5,7 @@
 #include "platform/objstore/ZVStore.h"
 #include "platform/objstore/g_ptr_base.h"
 #include "platform/objstore/g_stream.h"
+#include "platform/objstore/ptr_set_base.h"
 
 #include <string>
 
@@ -47,11 +48,13 @@ public:
     const g_type& type() const override { return Type; }
     void stream(g_stream& s) override {
         GAtom::stream(s);
-        s << link << owned << weight;
+        s << link << owned << weight << members << parts;
     }
     g_ptr<GAtom> link{2};   // does not own
     g_ptr<GAtom> owned{1};  // owns its target
     double weight = 0;
+    ptr_set<GAtom> members;    // weak: members leave when forgotten elsewhere
+    ptr_set<GAtom> parts{3};   // owning: parts go with the node
 };
 
 // Version 2 stores a double and a count; version 1 stored only an int that meant the double.

@@ -30,7 +30,7 @@ public:
     std::size_t Pick(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng_); }
 
     void Operation(int depth) {
-        switch (Pick(depth > 0 ? 7 : 8)) {
+        switch (Pick(depth > 0 ? 9 : 10)) {
         case 0:
         case 1: {
             TNum* n = store_.create<TNum>();
@@ -60,6 +60,23 @@ public:
             if (GAtom* a = AnyLive()) g_deep_copy({a});
             break;
         case 7:
+            if (TNode* node = AnyOf<TNode>()) {
+                GAtom* a = AnyLive();
+                if (Pick(3) == 0)
+                    node->members.erase(a);
+                else if (a != node)
+                    node->members.insert(a, static_cast<int>(Pick(5)), node->members.empty() ? nullptr : *node->members.begin());
+            }
+            break;
+        case 8:
+            if (TNode* node = AnyOf<TNode>()) {
+                if (Pick(2) == 0)
+                    node->parts.insert(store_.create<TNum>(), 2);
+                else if (!node->parts.empty())
+                    node->parts.erase(*node->parts.rbegin());
+            }
+            break;
+        case 9:
             Transaction(depth + 1);
             break;
         }

@@ -1,14 +1,15 @@
 #pragma once
-// The height-balanced tree steps shared by the entity trees and both trees of the pair map. They
-// work on node atoms through an adapter, so every link, balance and root change goes through the
-// adapter's setters, which back the changed atom up first (undo restores the shape exactly).
+// The height-balanced tree steps shared by every tree of atoms (the library's pointer sets, the
+// entity trees, both trees of the pair map). They work on node atoms through an adapter, so every
+// link, balance and root change goes through the adapter's setters, which back the changed atom
+// up first (undo restores the shape exactly).
 //
 // Adapter A (static): left, right, parent, child(n, side), balance and their setters, side -1 is
 // left and +1 right; balance is the right height minus the left height.
 // Head H (object): root(), set_root(n), compare(a, b), allow_duplicates().
 #include <cstdint>
 
-namespace zv::detail {
+namespace g_avl {
 
 template <typename A, typename N>
 N* AvlRotate(N* s, int d) {  // the child on side d takes s's place; the caller links it upward
@@ -232,4 +233,4 @@ N* AvlSkeleton(std::uint32_t n, N* parent, Make& make, int& height) {
     return node;
 }
 
-}  // namespace zv::detail
+}  // namespace g_avl

@@ -1,5 +1,6 @@
 #pragma once
-// The undo record of one live insertion or removal in an entity tree or a pair map. The store
+// The undo record of one live insertion or removal in a container's tree atom (a pointer set,
+// an entity tree, a pair map). The store
 // restores the shape from its images; this record only tells the listeners again: undoing an
 // insertion reports a removal (pre-remove before the images are restored, removed after),
 // redoing it reports the insertion again, and the other way round for a removal. A hook does
@@ -9,19 +10,17 @@
 #include "platform/objstore/g_ptr_base.h"
 #include "platform/objstore/g_tentative_time_step.h"
 
-namespace zv::detail {
-
-// Atom: ZVAvlTree or ZVPtrMap. Data: its call data (live, relative_reachable, clear_relative,
-// reversed).
+// Atom: the tree atom, with call_element_{added,pre_remove,removed}_callbacks (Data*, int live).
+// Data: its call data, with live, relative_reachable, clear_relative and reversed.
 template <typename Atom, typename Data>
-class ZVReplayRecord : public g_tentative_time_step {
+class g_replay_record : public g_tentative_time_step {
 public:
-    ZVReplayRecord(Atom* atom, const Data& data, bool added) : data_(data), added_(added) {
+    g_replay_record(Atom* atom, const Data& data, bool added) : data_(data), added_(added) {
         atom_.set_raw(atom);
         atom->increment_system_count();
         if (data.relative_location_id) relativeNode_.set_raw(atom->molecule()->atom(data.relative_location_id));
     }
-    ~ZVReplayRecord() override {
+    ~g_replay_record() override {
         if (Atom* a = Target()) a->decrement_system_count();
     }
 
@@ -59,4 +58,3 @@ private:
     bool added_;
 };
 
-}  // namespace zv::detail

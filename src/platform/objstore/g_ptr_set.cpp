@@ -1,0 +1,233 @@
+#include "platform/objstore/g_ptr_set.h"
+
+#include "platform/objstore/ZVStore.h"
+#include "platform/objstore/g_avl.h"
+#include "platform/objstore/g_replay_record.h"
+#include "platform/objstore/g_stream.h"
+#include "platform/objstore/ptr_set_base.h"
+
+const g_type_of<g_ptr_set> g_ptr_set::Type("G", "g_ptr_set", "GPS", &GAtom::Type, 1);
+
+g_ptr_set::g_ptr_set(std::uint8_t behaviors, const g_atom_comparator* order)
+    : behaviors_(behaviors), order_(order ? order->copy() : std::make_unique<g_ptr_comparator>()) {}
+
+g_ptr_set::~g_ptr_set() = default;
+
+void g_ptr_set::stream(g_stream& s) {
+    GAtom::stream(s);
+    // Only undo images and copies stream the atom itself; in files its container writes the
+    // elements (ptr_set_base::stream).
+    s << size_ << behaviors_ << root_ << first_ << last_;
+}
+
+bool g_ptr_set::is_owned_by(const GAtom* atom) const {
+    GAtom* holder = owner_ ? owner_->owner() : nullptr;
+    return holder ? (holder == atom || holder->is_owned_by(atom)) : GAtom::is_owned_by(atom);
+}
+
+void g_ptr_set::Root(g_ptr_set_node* n) {
+    if (root_.get_even_ghost() == n) return;
+    backup();
+    root_.set_raw(n);
+}
+void g_ptr_set::First(g_ptr_set_node* n) {
+    if (first_.get_even_ghost() == n) return;
+    backup();
+    first_.set_raw(n);
+}
+void g_ptr_set::Last(g_ptr_set_node* n) {
+    if (last_.get_even_ghost() == n) return;
+    backup();
+    last_.set_raw(n);
+}
+void g_ptr_set::Size(std::uint32_t n) {
+    if (n == size_) return;
+    backup();
+    size_ = n;
+}
+
+g_ptr_set_node* g_ptr_set::find(const GAtom* atom) const {
+    g_ptr_set_node* n = root();
+    while (n) {
+        const int c = compare(atom, n->element());
+        if (c == 0) return n;
+        n = n->child(c < 0 ? -1 : 1);
+    }
+    return nullptr;
+}
+
+g_ptr_set_node* g_ptr_set::lower_bound(const GAtom* atom) const {
+    g_ptr_set_node* best = nullptr;
+    for (g_ptr_set_node* n = root(); n;) {
+        if (compare(n->element(), atom) >= 0) {
+            best = n;
+            n = n->child(-1);
+        } else {
+            n = n->child(1);
+        }
+    }
+    return best;
+}
+
+g_ptr_set_node* g_ptr_set::upper_bound(const GAtom* atom) const {
+    g_ptr_set_node* best = nullptr;
+    for (g_ptr_set_node* n = root(); n;) {
+        if (compare(n->element(), atom) > 0) {
+            best = n;
+            n = n->child(-1);
+        } else {
+            n = n->child(1);
+        }
+    }
+    return best;
+}
+
+void g_ptr_set::Unlink(g_ptr_set_node* n) {
+    g_ptr_set_node* p = n->prev();
+    g_ptr_set_node* x = n->next();
+    if (p) p->next(x); else First(x);
+    if (x) x->prev(p); else Last(p);
+    n->prev(nullptr);
+    n->next(nullptr);
+}
+
+// Places n in the sequence by kind and answers the kind to report.
+int g_ptr_set::Link(g_ptr_set_node* n, int kind, g_ptr_set_node* relative) {
+    if ((kind == 3 || kind == 4) && !relative) kind = 1;
+    if (kind == 2) {
+        g_ptr_set_node* f = first();
+        n->next(f);
+        if (f) f->prev(n); else Last(n);
+        First(n);
+        return 2;
+    }
+    if (kind == 3 || kind == 4) {
+        g_ptr_set_node* before = kind == 3 ? relative : relative->prev();
+        g_ptr_set_node* after = kind == 3 ? relative->next() : relative;
+        n->prev(before);
+        n->next(after);
+        if (before) before->next(n); else First(n);
+        if (after) after->prev(n); else Last(n);
+        return !before ? 2 : !after ? 1 : kind;
+    }
+    g_ptr_set_node* l = last();
+    n->prev(l);
+    if (l) l->next(n); else First(n);
+    Last(n);
+    return 1;
+}
+
+g_ptr_set_node* g_ptr_set::AddNode(GAtom* atom) {
+    backup();
+    g_ptr_set_node* n = molecule()->create<g_ptr_set_node>(this, atom, behaviors_);
+    Head head{this};
+    g_avl::AvlInsert<g_ptr_set_links>(head, n);
+    Size(size_ + 1);
+    return n;
+}
+
+g_ptr_set_node* g_ptr_set::insert(GAtom* atom, int kind, GAtom* relative) {
+    if (!atom || atom->is_ghost() || atom == relative) return nullptr;
+    g_ptr_set_node* rel = nullptr;
+    if (relative && !(rel = find(relative))) return nullptr;
+    g_ptr_set_node* n = find(atom);
+    if (n && kind == 0) return nullptr;
+    if (n)
+        Unlink(n);
+    else
+        n = AddNode(atom);
+    g_ptr_call_data data;
+    data.kind = Link(n, kind, rel);
+    data.element.set_raw(atom);
+    data.location_id = n->serial();
+    if (rel) {
+        data.relative.set_raw(relative);
+        data.relative_location_id = rel->serial();
+    }
+    call_element_added_callbacks(&data, 1);
+    return n;
+}
+
+void g_ptr_set::append_without_callbacks(GAtom* atom) {
+    if (!atom || find(atom)) return;
+    Link(AddNode(atom), 1, nullptr);
+}
+
+void g_ptr_set::remove_node(g_ptr_set_node* node) {
+    if (!node || node->set() != this) return;
+    g_life_preserver keepNode(node);
+    g_life_preserver keepElement(node->element());
+    g_ptr_call_data data;
+    data.element = node->element_ptr();
+    data.location_id = node->serial();
+    if (g_ptr_set_node* p = node->prev()) {
+        data.kind = node->next() ? 4 : 1;
+        if (data.kind == 4) {
+            data.relative.set_raw(p->element());
+            data.relative_location_id = p->serial();
+        }
+    } else {
+        data.kind = 2;
+    }
+    call_element_pre_remove_callbacks(&data, 1);
+    if (node->set() != this) return;
+    backup();
+    Unlink(node);
+    Head head{this};
+    g_avl::AvlRemove<g_ptr_set_links>(head, node);
+    Size(size_ - 1);
+    node->set(nullptr);
+    node->clear_element();  // an owning set forgets the element here
+    g_forget(node);
+    call_element_removed_callbacks(&data, 1);
+}
+
+void g_ptr_set::clear() {
+    while (g_ptr_set_node* n = last()) remove_node(n);
+}
+
+void g_ptr_set::pre_forget(const g_forget_event& event, g_ptr_set_node* node) {
+    g_forget_event passed{event.forgotten, event.pointer, node, nullptr};
+    if (owner_) {
+        passed.via = owner_;
+        if (GAtom* holder = owner_->owner()) {
+            holder->forget(passed);
+            return;
+        }
+        owner_->forget(passed);
+        return;
+    }
+    forget(passed);
+}
+
+void g_ptr_set::forget(const g_forget_event& event) {
+    auto* node = dynamic_cast<g_ptr_set_node*>(event.source);
+    if (node && node->set() == this)
+        remove_node(node);
+    else
+        GAtom::forget(event);
+}
+
+// ---- callbacks -------------------------------------------------------------------------------
+
+namespace {
+using SetRecord = g_replay_record<g_ptr_set, g_ptr_call_data>;
+}
+
+void g_ptr_set::Callbacks(g_callback_group::Kind kind, g_ptr_call_data* data, int live, bool record) {
+    GAtom* holder = owner_ ? owner_->owner() : this;
+    if (record && live == 1 && molecule() && molecule()->records() && holder && !holder->is_ghost())
+        molecule()->add_time_step(std::make_unique<SetRecord>(this, *data, kind == g_callback_group::added));
+    call_callbacks(kind, this, data);
+    if (owner_) owner_->call_callbacks_of(kind, data);
+}
+
+void g_ptr_set::call_element_added_callbacks(g_ptr_call_data* data, int live) {
+    Callbacks(g_callback_group::added, data, live, true);
+}
+void g_ptr_set::call_element_pre_remove_callbacks(g_ptr_call_data* data, int live) {
+    Callbacks(g_callback_group::pre_remove, data, live, false);
+}
+void g_ptr_set::call_element_removed_callbacks(g_ptr_call_data* data, int live) {
+    Callbacks(g_callback_group::removed, data, live, true);
+}

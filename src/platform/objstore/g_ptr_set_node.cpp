@@ -1,0 +1,57 @@
+#include "platform/objstore/g_ptr_set_node.h"
+
+#include "platform/objstore/g_ptr_set.h"
+#include "platform/objstore/g_stream.h"
+
+const g_type_of<g_ptr_set_node> g_ptr_set_node::Type("G", "g_ptr_set_node", "GPSN", &GAtom::Type, 1, true);
+
+g_ptr_set_node::g_ptr_set_node(g_ptr_set* set, GAtom* element, std::uint8_t behaviors)
+    : element_(element, static_cast<std::uint8_t>(behaviors & 0x01)) {
+    set_.set_raw(set);
+}
+
+void g_ptr_set_node::stream(g_stream& s) {
+    GAtom::stream(s);
+    s << element_ << left_ << right_ << parent_ << balance_ << prev_ << next_ << set_;
+}
+
+g_ptr_set* g_ptr_set_node::set() const { return static_cast<g_ptr_set*>(set_.get()); }
+void g_ptr_set_node::set(g_ptr_set* s) { Link(set_, s); }
+
+void g_ptr_set_node::Link(g_ptr_base& link, GAtom* n) {
+    if (link.get_even_ghost() == n) return;
+    backup();
+    link.set_raw(n);
+}
+
+void g_ptr_set_node::balance(std::int8_t b) {
+    if (b == balance_) return;
+    backup();
+    balance_ = b;
+}
+
+void g_ptr_set_node::clear_element() {
+    if (element_.is_null()) return;
+    backup();
+    element_.set(nullptr);
+}
+
+bool g_ptr_set_node::is_owned_by(const GAtom* atom) const {
+    g_ptr_set* s = set();
+    return s && (s == atom || s->is_owned_by(atom));
+}
+
+void g_ptr_set_node::forget(const g_forget_event& event) {
+    if (event.pointer != &element_ || event.via) {
+        GAtom::forget(event);
+        return;
+    }
+    g_life_preserver keepNode(this);
+    g_ptr_set* s = set();
+    g_life_preserver keepSet(s);
+    if (s) s->pre_forget(event, this);
+    if (!is_ghost() && element_.same_target(g_ptr_base(event.forgotten, 0))) {
+        backup();
+        element_.set_raw(nullptr);
+    }
+}

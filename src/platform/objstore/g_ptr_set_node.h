@@ -1,0 +1,62 @@
+#pragma once
+// One element of a library pointer set (g_ptr_set): the atom pointer, the node's links in the
+// set's balanced index tree and in its insertion sequence. A private type: the set writes its
+// elements and makes the nodes again when reading.
+#include "platform/objstore/GAtom.h"
+#include "platform/objstore/g_ptr_base.h"
+
+class g_ptr_set;
+
+class g_ptr_set_node : public GAtom {
+public:
+    static const g_type_of<g_ptr_set_node> Type;
+
+    g_ptr_set_node() = default;
+    // The element owns its target when the set's flags have 0x01.
+    g_ptr_set_node(g_ptr_set* set, GAtom* element, std::uint8_t behaviors);
+
+    const g_type& type() const override { return Type; }
+    void stream(g_stream& s) override;
+    bool is_owned_by(const GAtom* atom) const override;
+    void forget(const g_forget_event& event) override;
+
+    GAtom* element() const { return element_.get(); }
+    const g_ptr_base& element_ptr() const { return element_; }
+    void clear_element();  // forgets an owned element
+    g_ptr_set* set() const;
+    void set(g_ptr_set* s);
+
+    g_ptr_set_node* child(int side) const { return (side < 0 ? left_ : right_).get(); }
+    g_ptr_set_node* parent() const { return parent_.get(); }
+    std::int8_t balance() const { return balance_; }
+    g_ptr_set_node* prev() const { return prev_.get(); }
+    g_ptr_set_node* next() const { return next_.get(); }
+    // Each setter backs the node up and stores only a changed value.
+    void child(int side, g_ptr_set_node* n) { Link(side < 0 ? left_ : right_, n); }
+    void parent(g_ptr_set_node* n) { Link(parent_, n); }
+    void balance(std::int8_t b);
+    void prev(g_ptr_set_node* n) { Link(prev_, n); }
+    void next(g_ptr_set_node* n) { Link(next_, n); }
+
+private:
+    void Link(g_ptr_base& link, GAtom* n);
+
+    g_ptr_base element_{0};
+    g_ptr<g_ptr_set_node> left_{0x01};  // the index tree's children are owned by their parent
+    g_ptr<g_ptr_set_node> right_{0x01};
+    g_ptr<g_ptr_set_node> parent_{0};
+    std::int8_t balance_ = 0;
+    g_ptr<g_ptr_set_node> prev_{0};
+    g_ptr<g_ptr_set_node> next_{0};
+    g_ptr<GAtom> set_{0};
+};
+
+// The adapter of the tree steps (g_avl.h) for the index tree.
+struct g_ptr_set_links {
+    static g_ptr_set_node* child(g_ptr_set_node* n, int side) { return n->child(side); }
+    static void set_child(g_ptr_set_node* n, int side, g_ptr_set_node* c) { n->child(side, c); }
+    static g_ptr_set_node* parent(g_ptr_set_node* n) { return n->parent(); }
+    static void set_parent(g_ptr_set_node* n, g_ptr_set_node* p) { n->parent(p); }
+    static std::int8_t balance(g_ptr_set_node* n) { return n ? n->balance() : 0; }
+    static void set_balance(g_ptr_set_node* n, std::int8_t b) { n->balance(b); }
+};

@@ -1,0 +1,153 @@
+#include "ObjStoreTestAtoms.h"
+#include "platform/objstore/g_experiment.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class PtrSet : public ::testing::Test {
+protected:
+    void SetUp() override {
+        node = store.create<TNode>();
+        for (int i = 1; i <= 5; ++i) {
+            TNum* n = store.create<TNum>();
+            n->value(i);
+            nums.push_back(n);
+        }
+        store.note_state();
+    }
+    TNum* N(int i) { return nums[static_cast<std::size_t>(i - 1)]; }
+    static std::vector<int> Values(const ptr_set_base& s) {
+        std::vector<int> out;
+        for (auto it = s.begin(); it.valid(); ++it) out.push_back(static_cast<int>(static_cast<TNum*>(*it)->value()));
+        return out;
+    }
+    ZVStore store;
+    TNode* node = nullptr;
+    std::vector<TNum*> nums;
+};
+
+struct Log {
+    std::vector<std::string> lines;
+    static void Added(void*, void* d, GAtom*, void* c) { Add(c, "add", d); }
+    static void PreRemove(void*, void* d, GAtom*, void* c) { Add(c, "pre", d); }
+    static void Removed(void*, void* d, GAtom*, void* c) { Add(c, "rem", d); }
+    static void Add(void* c, const char* what, void* d) {
+        auto* data = static_cast<g_ptr_call_data*>(d);
+        auto* e = static_cast<TNum*>(data->element.get_even_ghost());
+        static_cast<Log*>(c)->lines.push_back(std::string(what) + ":" + std::to_string(data->kind) + ":" +
+                                              std::to_string(e ? static_cast<int>(e->value()) : 0));
+    }
+    void Watch(ptr_set_base& s) {
+        s.add_element_added_callback(&Added, this, nullptr);
+        s.add_element_pre_remove_callback(&PreRemove, this, nullptr);
+        s.add_element_removed_callback(&Removed, this, nullptr);
+    }
+    std::vector<std::string> Take() { return std::exchange(lines, {}); }
+};
+
+}  // namespace
+
+TEST_F(PtrSet, KeepsInsertionOrderPlacesAndMoves) {
+    for (int i : {3, 1, 2}) EXPECT_TRUE(node->members.insert(N(i)));
+    EXPECT_FALSE(node->members.insert(N(1)));  // kind 0 leaves a member where it is
+    EXPECT_EQ(Values(node->members), (std::vector<int>{3, 1, 2}));
+    EXPECT_TRUE(node->members.insert(N(3), 1));
+    EXPECT_TRUE(node->members.insert(N(4), 2));
+    EXPECT_TRUE(node->members.insert(N(5), 3, N(1)));
+    EXPECT_FALSE(node->members.insert(N(2), 4, N(2)));
+    EXPECT_EQ(Values(node->members), (std::vector<int>{4, 1, 5, 2, 3}));
+    EXPECT_TRUE(node->members.contains(N(5)));
+    ptr_set_base::iterator it;
+    _g_ptr_container_iterator(it, node->members, ptr_set_base::last_action, nullptr);
+    EXPECT_EQ(*it, N(3));
+    _g_ptr_container_iterator(it, node->members, ptr_set_base::find_action, N(5));
+    EXPECT_EQ(*it, N(5));
+    _g_ptr_container_iterator(it, node->members, 9, nullptr);
+    EXPECT_FALSE(it.valid());
+    TNode* other = store.create<TNode>();
+    other->members.insert(N(2));
+    _g_copy_elements(other->members, node->members);
+    EXPECT_EQ(Values(other->members), (std::vector<int>{4, 1, 5, 2, 3}));
+}
+
+TEST_F(PtrSet, ForgottenMemberLeavesAndUndoReplaysTheCallbacks) {
+    for (int i : {1, 2, 3}) node->members.insert(N(i));
+    store.note_state();
+    Log log;
+    log.Watch(node->members);
+    g_forget(N(2));
+    EXPECT_EQ(Values(node->members), (std::vector<int>{1, 3}));
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"pre:4:2", "rem:4:2"}));
+    store.note_state();
+    ASSERT_TRUE(store.undo());
+    EXPECT_EQ(Values(node->members), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"add:3:2"}));
+    ASSERT_TRUE(store.redo());
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"pre:4:2", "rem:4:2"}));
+}
+
+TEST_F(PtrSet, OwningSetTakesItsElementsAlong) {
+    node->parts.insert(N(1));
+    node->parts.insert(N(2));
+    node->members.insert(N(2));
+    node->parts.erase(N(1));
+    EXPECT_TRUE(N(1)->is_ghost());
+    store.note_state();
+    g_forget(node);
+    EXPECT_TRUE(N(2)->is_ghost());
+    store.note_state();
+    ASSERT_TRUE(store.undo());
+    EXPECT_FALSE(N(2)->is_ghost());
+    EXPECT_EQ(Values(node->parts), (std::vector<int>{2}));
+    EXPECT_EQ(Values(node->members), (std::vector<int>{2}));
+}
+
+TEST_F(PtrSet, SortedSetIteratesInItsOrder) {
+    struct ByValueDescending : g_atom_comparator {
+        int operator()(const GAtom* a, const GAtom* b) const override {
+            const double x = static_cast<const TNum*>(a)->value(), y = static_cast<const TNum*>(b)->value();
+            return x > y ? -1 : x < y ? 1 : 0;
+        }
+        std::unique_ptr<g_atom_comparator> copy() const override { return std::make_unique<ByValueDescending>(); }
+    };
+    struct Holder : TNode {
+        sorted_ptr_set<TNum> byValue{ByValueDescending()};
+        void stream(g_stream& s) override { s << byValue; }
+    };
+    auto* h = static_cast<Holder*>(store.adopt(std::make_unique<Holder>()));
+    for (int i : {2, 5, 1, 4}) h->byValue.insert(N(i));
+    EXPECT_EQ(Values(h->byValue), (std::vector<int>{5, 4, 2, 1}));
+    ptr_set_base::iterator it;
+    _g_ptr_container_iterator(it, h->byValue, ptr_set_base::upper_bound_action, N(4));
+    EXPECT_EQ(*it, N(2));
+}
+
+TEST_F(PtrSet, StreamsKeepTheOrderAndAnEmptySetMakesNoAtom) {
+    for (int i : {4, 2, 5}) node->members.insert(N(i));
+    for (g_encoding enc : {g_encoding::binary, g_encoding::text}) {
+        ZVStore other;
+        auto read = other.read(store.write(enc));
+        ASSERT_TRUE(read.ok()) << read.error().message;
+        auto* copy = dynamic_cast<TNode*>(read->front());
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(Values(copy->members), (std::vector<int>{4, 2, 5}));
+        EXPECT_EQ(copy->parts.set(), nullptr);
+        g_forget(copy->members.begin().node()->element());
+        EXPECT_EQ(Values(copy->members), (std::vector<int>{2, 5}));
+    }
+}
+
+TEST_F(PtrSet, RejectedTransactionRestoresTheSet) {
+    for (int i : {1, 2, 3}) node->members.insert(N(i));
+    store.note_state();
+    const std::string before = store.write(g_encoding::binary);
+    {
+        g_experiment t(store);
+        node->members.erase(N(1));
+        node->members.insert(N(4), 2);
+        node->members.insert(N(3), 2);
+    }
+    EXPECT_EQ(store.write(g_encoding::binary), before);
+    EXPECT_EQ(Values(node->members), (std::vector<int>{1, 2, 3}));
+}
