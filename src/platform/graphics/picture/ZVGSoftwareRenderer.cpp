@@ -236,6 +236,22 @@ double ZVGSoftwareRenderer::Segment(ZVGWindowPoint a, ZVGWindowPoint b, ZVGRgb c
     double period = 0;
     for (double d : dashes) period += d * std::max(1.0, weight);
     const int steps = std::max(1, static_cast<int>(std::ceil(length * (t1 - t0))));
+    if (size == 1 && period == 0 && clip_.empty()) {
+        // The common thin continuous line, written in place.
+        for (int i = 0; i <= steps; ++i) {
+            const double t = t0 + (t1 - t0) * i / steps;
+            const double x = a.x + t * dx, y = a.y + t * dy;
+            if (x < 0 || y < 0 || x >= width_ || y >= height_) continue;
+            const int ix = static_cast<int>(x), iy = static_cast<int>(y);
+            const double z = a.z + t * (b.z - a.z);
+            float& d = depth_[static_cast<size_t>(iy) * width_ + ix];
+            if (z <= d + kLineTolerance) {
+                d = std::min(d, static_cast<float>(z));
+                pixels_[static_cast<size_t>(iy) * stride_ + ix] = argb;
+            }
+        }
+        return end;
+    }
     for (int i = 0; i <= steps; ++i) {
         const double t = t0 + (t1 - t0) * i / steps;
         if (period > 0) {
