@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
+
 namespace {
 
 // Collects every report the handler receives.
@@ -427,4 +430,53 @@ TEST(ZVGraphicsDB, CallbackTextsIgnoreAlignmentBlanks)
     EXPECT_EQ(a.callbacks.at("draw 3d polymarker"), "highlight_polymarker");
     db.UnsetCallback("draw 3d   polyedge");
     EXPECT_EQ(a.callbacks.count("draw 3d polyedge"), 0u);
+}
+
+// Bad input never crashes the layer: random calls with stale and made-up keys, non-finite
+// numbers and odd paths only produce reports. Fixed seed.
+TEST(ZVGraphicsDB, RandomBadCallsOnlyReport)
+{
+    ZVGraphicsDB db;
+    int reports = 0;
+    db.SetErrorHandler([&](const ZVGErrorReport&) { ++reports; });
+    std::mt19937 rng(3);
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const float values[] = {0.0f, 1.0f, -2.5f, nan, inf, 1e30f};
+    const char* const paths[] = {"", "/", ".", "..", "/a/b", "?Unknown/x", "?Include Library/y", "'quoted/name'", "@-5", "a//b"};
+    auto value = [&] { return values[rng() % 6]; };
+    auto point = [&] { return ZVGPoint{value(), value(), value()}; };
+    std::vector<ZVGKey> keys{0, -1, 12345, db.RootKey()};
+    auto key = [&] { return keys[rng() % keys.size()]; };
+    for (int step = 0; step < 3000; ++step) {
+        switch (rng() % 16) {
+        case 0: keys.push_back(db.OpenSegment(paths[rng() % 10])); break;
+        case 1: db.CloseSegment(); break;
+        case 2: keys.push_back(db.OpenSegmentByKey(key())); break;
+        case 3: db.DeleteByKey(key()); break;
+        case 4: keys.push_back(db.InsertLine(point(), point())); break;
+        case 5: keys.push_back(db.InsertCircle(point(), point(), point())); break;
+        case 6: keys.push_back(db.InsertShell({point(), point(), point()}, {3, 0, 1, int(rng() % 5)})); break;
+        case 7: keys.push_back(db.IncludeSegmentByKey(key())); break;
+        case 8: db.MoveByKey(key(), key()); break;
+        case 9: db.RenumberKey(key(), static_cast<ZVGKey>(rng() % 50), rng() % 2); break;
+        case 10: db.SetModellingMatrix(ZVGMatrix::Scaling(value(), 1, 1)); break;
+        case 11: db.SetColorByValue("lines", value(), value(), value()); break;
+        case 12: db.FlushContents(paths[rng() % 10], rng() % 2 ? "everything" : "geometry, bogus"); break;
+        case 13: (void)db.Extents(key()); break;
+        case 14: {
+            ZVGPickQuery q;
+            q.region = {{value(), value()}};
+            (void)db.Pick(key(), q);
+            break;
+        }
+        default: (void)db.Dump(key(), true); break;
+        }
+    }
+    while (db.OpenDepth() > 0) db.CloseSegment();
+    EXPECT_GT(reports, 0);
+    EXPECT_EQ(db.KindOf(db.RootKey()), ZVGKeyKind::Segment);
+    const std::optional<ZVGBox> box = db.Extents(db.RootKey());
+    if (box) {
+        for (int i = 0; i < 3; ++i) EXPECT_TRUE(std::isfinite(box->min[i]) && std::isfinite(box->max[i]));
+    }
 }
