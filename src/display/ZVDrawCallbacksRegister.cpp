@@ -339,7 +339,8 @@ bool DrawCursor(Ctx& ctx)
     const std::array<int, 2> size =
         CB::CursorMarkerSize(ZVWinApp::s_bCustomCursor, ZVWinApp::s_dCursorSize, ZVWinApp::s_dScreenSize,
                              ZVWinApp::s_nSystemCursorWidth, 1.0);
-    ctx.rendition.markerSize = static_cast<float>(std::max(size[0], size[1]));
+    ctx.rendition.markerPixelsWide = static_cast<float>(size[0]);
+    ctx.rendition.markerPixelsHigh = static_cast<float>(size[1]);
     return true;
 }
 
