@@ -1,0 +1,136 @@
+#include "platform/storage/OLECompressFile.h"
+
+#include "platform/storage/ZVStorageError.h"
+
+#include <climits>
+#include <cstring>
+
+// The gzip layer's view of the stream: the stream's own operations, never the compressed ones,
+// and a Close that leaves closing the stream to OLECompressFile::Close.
+class OLECompressFile::RawFile : public ZVFile {
+public:
+    explicit RawFile(OLECompressFile& owner) : owner_(owner) {}
+    ZVResult<size_t> Read(void* buffer, size_t n) override { return owner_.ZVStreamFile::Read(buffer, n); }
+    ZVStatus Write(const void* data, size_t n) override { return owner_.ZVStreamFile::Write(data, n); }
+    ZVResult<uint64_t> Seek(int64_t offset, ZVSeekFrom from) override {
+        return owner_.ZVStreamFile::Seek(offset, from);
+    }
+    uint64_t GetPosition() const override { return owner_.ZVStreamFile::GetPosition(); }
+    uint64_t GetLength() const override { return owner_.ZVStreamFile::GetLength(); }
+    ZVStatus Close() override { return {}; }
+    std::string Name() const override { return owner_.Name(); }
+
+private:
+    OLECompressFile& owner_;
+};
+
+OLECompressFile::OLECompressFile() : raw_(std::make_unique<RawFile>(*this)) {}
+
+OLECompressFile::~OLECompressFile() { (void)Close(); }
+
+ZVStatus OLECompressFile::StartGzip() {
+    gz_ = zv_gz_stream::Open(raw_.get(), IsWritable() ? "wb3" : "rb");
+    if (gz_) return {};
+    (void)ZVStreamFile::Close();
+    return ZVError{zvstg::kWriteFault, "cannot start compression on \"" + Name() + "\""};
+}
+
+ZVStatus OLECompressFile::OpenStream(ZVStorage& storage, std::string_view name, Mode mode, bool compress) {
+    if (ZVStatus opened = ZVStreamFile::OpenStream(storage, name, mode); !opened) return opened;
+    buffered_ = 0;
+    return compress ? StartGzip() : ZVStatus{};
+}
+
+ZVStatus OLECompressFile::CreateStream(ZVStorage& storage, std::string_view name, bool compress) {
+    if (ZVStatus created = ZVStreamFile::CreateStream(storage, name); !created) return created;
+    buffered_ = 0;
+    return compress ? StartGzip() : ZVStatus{};
+}
+
+ZVStatus OLECompressFile::LayerError(const char* what) const {
+    int code = 0;
+    std::string text = gz_->Error(&code);
+    return ZVError{code == Z_ERRNO ? gz_->FileError().code : zvstg::kDataError, std::string(what) + " " + text};
+}
+
+ZVResult<size_t> OLECompressFile::Read(void* buffer, size_t n) {
+    if (!gz_) return ZVStreamFile::Read(buffer, n);
+    size_t total = 0;
+    auto* dst = static_cast<uint8_t*>(buffer);
+    while (total < n) {
+        unsigned part = static_cast<unsigned>(std::min<size_t>(n - total, INT_MAX));
+        int got = gz_->Read(dst + total, part);
+        if (got < 0) return LayerError("cannot read").error();
+        if (got == 0) break;
+        total += static_cast<size_t>(got);
+    }
+    return total;
+}
+
+ZVStatus OLECompressFile::FlushBuffer() {
+    if (buffered_ == 0) return {};
+    size_t n = buffered_;
+    buffered_ = 0;
+    if (gz_->Write(buffer_, static_cast<unsigned>(n)) != static_cast<int>(n)) return LayerError("cannot write");
+    return {};
+}
+
+ZVStatus OLECompressFile::Write(const void* data, size_t n) {
+    if (!gz_) return ZVStreamFile::Write(data, n);
+    if (buffered_ + n > kBufferSize) {
+        if (ZVStatus flushed = FlushBuffer(); !flushed) return flushed;
+        if (n > kBufferSize) {
+            const auto* src = static_cast<const uint8_t*>(data);
+            while (n > 0) {
+                unsigned part = static_cast<unsigned>(std::min<size_t>(n, INT_MAX));
+                if (gz_->Write(src, part) != static_cast<int>(part)) return LayerError("cannot write");
+                src += part;
+                n -= part;
+            }
+            return {};
+        }
+    }
+    std::memcpy(buffer_ + buffered_, data, n);
+    buffered_ += n;
+    return {};
+}
+
+ZVResult<uint64_t> OLECompressFile::Seek(int64_t offset, ZVSeekFrom from) {
+    if (!gz_) return ZVStreamFile::Seek(offset, from);
+    if (ZVStatus flushed = FlushBuffer(); !flushed) return flushed.error();
+    long at = gz_->Seek(static_cast<long>(offset), from);
+    if (at < 0) return ZVError{zvstg::kInvalidFunction, "cannot seek in the compressed stream \"" + Name() + "\""};
+    return static_cast<uint64_t>(at);
+}
+
+uint64_t OLECompressFile::GetPosition() const {
+    if (!gz_) return ZVStreamFile::GetPosition();
+    return static_cast<uint64_t>(gz_->Tell()) + buffered_;
+}
+
+ZVStatus OLECompressFile::Close() {
+    ZVStatus result;
+    if (gz_) {
+        result = FlushBuffer();
+        int closed = gz_->Close();
+        if (closed != Z_OK && result) result = LayerError("cannot finish");
+        gz_.reset();
+    }
+    ZVStatus raw = ZVStreamFile::Close();
+    return result ? raw : result;
+}
+
+ZVStatus OLECompressFile::DisableCompression(bool rewind) {
+    if (gz_) {
+        ZVStatus flushed = FlushBuffer();
+        int closed = gz_->Close();
+        gz_.reset();
+        if (!flushed) return flushed;
+        if (closed != Z_OK && IsWritable()) return ZVError{zvstg::kWriteFault, "cannot finish \"" + Name() + "\""};
+    }
+    if (rewind) {
+        auto moved = ZVStreamFile::Seek(0, ZVSeekFrom::Begin);
+        if (!moved) return moved.error();
+    }
+    return {};
+}

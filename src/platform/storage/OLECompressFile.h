@@ -1,0 +1,49 @@
+#pragma once
+// A stream of a storage read and written through the gzip layer: what the part's object store
+// ("Database") and the solid streams are stored in. Compression can be off from the start (then
+// every call acts on the stream itself) or switched off after opening, for readers that find
+// uncompressed data. Many small writes of the object stream collect in a 512-byte buffer before
+// they reach the gzip layer; writes larger than the buffer go straight through.
+#include "platform/storage/ZVStreamFile.h"
+#include "platform/storage/zv_gz_stream.h"
+
+#include <cstdint>
+#include <memory>
+
+class OLECompressFile : public ZVStreamFile {
+public:
+    static constexpr int kCompressionLevel = 3;
+    static constexpr size_t kBufferSize = 512;
+
+    OLECompressFile();
+    ~OLECompressFile() override;
+
+    // Opens an existing stream; with `compress` the gzip layer reads it (or, for read-write
+    // opens, writes a new gzip stream over it).
+    [[nodiscard]] ZVStatus OpenStream(ZVStorage& storage, std::string_view name, Mode mode, bool compress);
+    // Creates (or replaces) the stream and opens it for writing.
+    [[nodiscard]] ZVStatus CreateStream(ZVStorage& storage, std::string_view name, bool compress);
+    bool IsCompressed() const { return gz_ != nullptr; }
+
+    ZVResult<size_t> Read(void* buffer, size_t n) override;
+    ZVStatus Write(const void* data, size_t n) override;
+    // In uncompressed positions while compressed (forward only when writing; no seeks from the end).
+    ZVResult<uint64_t> Seek(int64_t offset, ZVSeekFrom from) override;
+    uint64_t GetPosition() const override;
+    // Hands buffered bytes to the gzip layer, finishes the gzip stream, closes the stream.
+    ZVStatus Close() override;
+
+    // Drops the gzip layer; with `rewind` the stream is then read from its first byte.
+    [[nodiscard]] ZVStatus DisableCompression(bool rewind);
+
+private:
+    class RawFile;
+    ZVStatus StartGzip();
+    ZVStatus LayerError(const char* what) const;
+    ZVStatus FlushBuffer();
+
+    std::unique_ptr<RawFile> raw_;
+    std::unique_ptr<zv_gz_stream> gz_;
+    uint8_t buffer_[kBufferSize] = {};
+    size_t buffered_ = 0;
+};

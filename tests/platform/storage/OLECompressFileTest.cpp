@@ -1,0 +1,274 @@
+#include "platform/storage/OLECompressFile.h"
+#include "platform/storage/ZVStorage.h"
+#include "platform/storage/ZVStorageError.h"
+
+#include "StorageTestTools.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <zlib.h>
+
+namespace {
+
+// Stream-like content: records of ids, coordinates and names, so that it compresses as real
+// object streams do.
+std::vector<uint8_t> Records(size_t n, unsigned seed) {
+    std::mt19937 gen(seed);
+    std::vector<uint8_t> v;
+    v.reserve(n);
+    const char* names[] = {"ZVLine", "ZVArc", "ZVLevel", "ZVText"};
+    while (v.size() < n) {
+        uint32_t id = gen() % 5000;
+        for (int i = 0; i < 4; ++i) v.push_back(static_cast<uint8_t>(id >> (8 * i)));
+        for (const char* c = names[gen() % 4]; *c; ++c) v.push_back(static_cast<uint8_t>(*c));
+        double x = static_cast<double>(gen() % 1000) / 8.0;
+        const auto* p = reinterpret_cast<const uint8_t*>(&x);
+        v.insert(v.end(), p, p + 8);
+    }
+    v.resize(n);
+    return v;
+}
+
+std::vector<uint8_t> Member(const std::vector<uint8_t>& data) {
+    // A gzip member as zlib's own gzip wrapper writes it (header with a system byte of 3).
+    z_stream s{};
+    deflateInit2(&s, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    std::vector<uint8_t> out(deflateBound(&s, data.size()) + 32);
+    s.next_in = const_cast<Bytef*>(data.data());
+    s.avail_in = static_cast<uInt>(data.size());
+    s.next_out = out.data();
+    s.avail_out = static_cast<uInt>(out.size());
+    deflate(&s, Z_FINISH);
+    out.resize(s.total_out);
+    deflateEnd(&s);
+    return out;
+}
+
+void Store(ZVStorage& storage, const std::string& name, const std::vector<uint8_t>& bytes) {
+    storage.CreateStream(name).value()->bytes = bytes;
+}
+
+ZVResult<std::vector<uint8_t>> ReadCompressed(ZVStorage& storage, const std::string& name) {
+    OLECompressFile f;
+    if (ZVStatus opened = f.OpenStream(storage, name, ZVStreamFile::Mode::Read, true); !opened) return opened.error();
+    std::vector<uint8_t> out;
+    uint8_t chunk[1000];
+    for (;;) {
+        auto got = f.Read(chunk, sizeof chunk);
+        if (!got) return got.error();
+        if (got.value() == 0) break;
+        out.insert(out.end(), chunk, chunk + got.value());
+    }
+    return out;
+}
+
+uint32_t Le32(const std::vector<uint8_t>& v, size_t at) {
+    return uint32_t(v[at]) | uint32_t(v[at + 1]) << 8 | uint32_t(v[at + 2]) << 16 | uint32_t(v[at + 3]) << 24;
+}
+
+}  // namespace
+
+TEST(OLECompressFile, WritesGzipWithTheFixedHeaderAndTrailerThatOtherReadersAccept) {
+    ZVStorage storage;
+    const std::vector<uint8_t> big = Records(200000, 1);
+    std::vector<uint8_t> all;
+    {
+        OLECompressFile f;
+        ASSERT_TRUE(f.CreateStream(storage, "Database", true).ok());
+        // Three bytes wait in the buffer, 600 go to the layer behind them, then many small writes.
+        const std::vector<uint8_t> three{'a', 'b', 'c'};
+        const std::vector<uint8_t> six(600, 'x');
+        for (const auto* part : {&three, &six}) {
+            ASSERT_TRUE(f.Write(part->data(), part->size()).ok());
+            all.insert(all.end(), part->begin(), part->end());
+        }
+        for (size_t at = 0; at < big.size(); at += 13) {
+            size_t n = std::min<size_t>(13, big.size() - at);
+            ASSERT_TRUE(f.Write(big.data() + at, n).ok());
+        }
+        all.insert(all.end(), big.begin(), big.end());
+        EXPECT_EQ(f.GetPosition(), all.size());
+        ASSERT_TRUE(f.Close().ok());
+    }
+    const std::vector<uint8_t>& raw = storage.FindStream("Database")->bytes;
+    const std::vector<uint8_t> header{0x1F, 0x8B, 0x08, 0, 0, 0, 0, 0, 0, 0x0B};
+    ASSERT_GT(raw.size(), 18u);
+    EXPECT_EQ(std::vector<uint8_t>(raw.begin(), raw.begin() + 10), header);
+    EXPECT_EQ(Le32(raw, raw.size() - 8), crc32(0, all.data(), static_cast<uInt>(all.size())));
+    EXPECT_EQ(Le32(raw, raw.size() - 4), all.size());
+    EXPECT_LT(raw.size(), all.size() / 2);
+
+    auto back = ReadCompressed(storage, "Database");
+    ASSERT_TRUE(back.ok()) << back.error().message;
+    EXPECT_EQ(back.value(), all);
+
+    if (!storagetest::HavePythonModule("gzip")) GTEST_SKIP() << "/usr/bin/python3 is missing";
+    storagetest::ScratchDir dir;
+    storagetest::WriteAll(dir.File("db.gz"), raw);
+    storagetest::WriteAll(dir.File("db.bin"), all);
+    auto same = storagetest::Python(
+        "import gzip,sys; print(gzip.decompress(open(sys.argv[1],'rb').read()) == open(sys.argv[2],'rb').read())",
+        {dir.File("db.gz"), dir.File("db.bin")});
+    ASSERT_TRUE(same.has_value());
+    EXPECT_EQ(*same, "True\n");
+}
+
+TEST(OLECompressFile, ReadsEveryFormAStoredStreamMayTake) {
+    const std::vector<uint8_t> a = Records(40000, 2);
+    const std::vector<uint8_t> b = Records(3000, 3);
+    std::vector<uint8_t> ab = a;
+    ab.insert(ab.end(), b.begin(), b.end());
+    std::vector<uint8_t> twoMembers = Member(a);
+    auto mb = Member(b);
+    twoMembers.insert(twoMembers.end(), mb.begin(), mb.end());
+    // Header with every optional field: extra data, a name, a comment and a header CRC.
+    std::vector<uint8_t> allFields{0x1F, 0x8B, 8, 0x1E, 0, 0, 0, 0, 0, 3, 3, 0, 'x', 'y', 'z', 'n', 0, 'c', 0, 0x12, 0x34};
+    auto plain = Member(b);
+    allFields.insert(allFields.end(), plain.begin() + 10, plain.end());
+    std::vector<uint8_t> trailing = Member(b);
+    trailing.insert(trailing.end(), {'j', 'u', 'n', 'k'});
+
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> stored;
+        std::vector<uint8_t> want;
+    };
+    const Case cases[] = {
+        {"stored without compression", a, a},
+        {"two members one after the other", twoMembers, ab},
+        {"all optional header fields", allFields, b},
+        {"foreign bytes after the last member", trailing, b},
+        {"empty stream", {}, {}},
+        {"one byte, not gzip", {0x1F}, {0x1F}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZVStorage storage;
+        Store(storage, "S", c.stored);
+        auto got = ReadCompressed(storage, "S");
+        ASSERT_TRUE(got.ok()) << got.error().message;
+        EXPECT_EQ(got.value(), c.want);
+    }
+}
+
+TEST(OLECompressFile, DamagedStreamsAreErrorsNamingTheStreamNotShortData) {
+    const std::vector<uint8_t> data = Records(50000, 4);
+    const std::vector<uint8_t> good = Member(data);
+    auto changed = [&](size_t at, uint8_t value) {
+        auto v = good;
+        v[at] = value;
+        return v;
+    };
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> stored;
+    };
+    const Case cases[] = {
+        {"cut inside the deflate data", std::vector<uint8_t>(good.begin(), good.begin() + good.size() / 2)},
+        {"cut inside the trailer", std::vector<uint8_t>(good.begin(), good.end() - 3)},
+        {"wrong CRC", changed(good.size() - 8, static_cast<uint8_t>(good[good.size() - 8] ^ 1))},
+        {"wrong length", changed(good.size() - 4, static_cast<uint8_t>(good[good.size() - 4] ^ 1))},
+        {"method other than deflate", changed(2, 7)},
+        {"reserved flag bits", changed(3, 0x20)},
+        {"header only", std::vector<uint8_t>(good.begin(), good.begin() + 10)},
+        {"corrupt deflate data", [&] {
+             auto v = good;
+             for (size_t i = 10; i < 40; ++i) v[i] = 0xFF;
+             return v;
+         }()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZVStorage storage;
+        Store(storage, "Database", c.stored);
+        auto got = ReadCompressed(storage, "Database");
+        ASSERT_FALSE(got.ok());
+        EXPECT_EQ(got.error().code, zvstg::kDataError);
+        EXPECT_NE(got.error().message.find("Database"), std::string::npos) << got.error().message;
+    }
+}
+
+TEST(OLECompressFile, SeeksInUncompressedPositions) {
+    ZVStorage storage;
+    const std::vector<uint8_t> data = Records(100000, 5);
+    {
+        OLECompressFile f;
+        ASSERT_TRUE(f.CreateStream(storage, "S", true).ok());
+        ASSERT_TRUE(f.Write(data.data(), 1000).ok());
+        // A writer only moves forward, filling the gap with zeros.
+        EXPECT_FALSE(f.Seek(500, ZVSeekFrom::Begin).ok());
+        EXPECT_FALSE(f.Seek(0, ZVSeekFrom::End).ok());
+        ASSERT_EQ(f.Seek(24, ZVSeekFrom::Current).value(), 1024u);
+        ASSERT_TRUE(f.Write(data.data() + 1024, data.size() - 1024).ok());
+        ASSERT_TRUE(f.Close().ok());
+    }
+    std::vector<uint8_t> want = data;
+    std::fill(want.begin() + 1000, want.begin() + 1024, 0);
+
+    OLECompressFile f;
+    ASSERT_TRUE(f.OpenStream(storage, "S", ZVStreamFile::Mode::Read, true).ok());
+    uint8_t buf[64];
+    ASSERT_EQ(f.Seek(90000, ZVSeekFrom::Begin).value(), 90000u);
+    ASSERT_EQ(f.Read(buf, 64).value(), 64u);
+    EXPECT_TRUE(std::equal(buf, buf + 64, want.begin() + 90000));
+    // Backward: rewinds to the start of the data and inflates forward again.
+    ASSERT_EQ(f.Seek(-80000, ZVSeekFrom::Current).value(), 10064u);
+    ASSERT_EQ(f.Read(buf, 64).value(), 64u);
+    EXPECT_TRUE(std::equal(buf, buf + 64, want.begin() + 10064));
+    ASSERT_EQ(f.Seek(990, ZVSeekFrom::Begin).value(), 990u);
+    ASSERT_EQ(f.Read(buf, 40).value(), 40u);
+    EXPECT_TRUE(std::equal(buf, buf + 40, want.begin() + 990));
+    EXPECT_FALSE(f.Seek(-1, ZVSeekFrom::Begin).ok());
+    EXPECT_FALSE(f.Seek(0, ZVSeekFrom::End).ok());
+}
+
+TEST(OLECompressFile, CompressionOffOrSwitchedOffActsOnTheStreamItself) {
+    ZVStorage storage;
+    {
+        OLECompressFile f;
+        ASSERT_TRUE(f.CreateStream(storage, "Raw", false).ok());
+        EXPECT_FALSE(f.IsCompressed());
+        ASSERT_TRUE(f.Write("plain", 5).ok());
+    }
+    EXPECT_EQ(storage.FindStream("Raw")->bytes, storagetest::Bytes("plain"));
+
+    // A reader that finds uncompressed data switches the layer off and starts again at byte 0.
+    Store(storage, "Sol7", storagetest::Bytes("\x1F" "body"));
+    OLECompressFile f;
+    ASSERT_TRUE(f.OpenStream(storage, "Sol7", ZVStreamFile::Mode::Read, true).ok());
+    uint8_t c = 0;
+    ASSERT_EQ(f.Read(&c, 1).value(), 1u);
+    ASSERT_TRUE(f.DisableCompression(true).ok());
+    EXPECT_FALSE(f.IsCompressed());
+    ASSERT_EQ(f.Read(&c, 1).value(), 1u);
+    EXPECT_EQ(c, 0x1F);
+}
+
+TEST(zv_gz_stream, RefusesModesAndOperationsThatDoNotFit) {
+    ZVStorage storage;
+    ZVStreamFile f;
+    ASSERT_TRUE(f.CreateStream(storage, "S").ok());
+    EXPECT_EQ(zv_gz_stream::Open(&f, "b9"), nullptr);
+    EXPECT_EQ(zv_gz_stream::Open(nullptr, "wb"), nullptr);
+    auto w = zv_gz_stream::Open(&f, "wb3");
+    ASSERT_NE(w, nullptr);
+    char line[8];
+    EXPECT_EQ(w->Read(line, 4), Z_STREAM_ERROR);
+    EXPECT_EQ(w->Puts("one\ntwo\n"), 8);
+    ASSERT_EQ(w->Close(), Z_OK);
+
+    ZVStreamFile r;
+    ASSERT_TRUE(r.OpenStream(storage, "S", ZVStreamFile::Mode::Read).ok());
+    auto g = zv_gz_stream::Open(&r, "rb");
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->Write("x", 1), 0);
+    ASSERT_NE(g->Gets(line, sizeof line), nullptr);
+    EXPECT_STREQ(line, "one\n");
+    ASSERT_NE(g->Gets(line, 3), nullptr);
+    EXPECT_STREQ(line, "tw");
+    EXPECT_EQ(g->Getc(), 'o');
+    EXPECT_EQ(g->Getc(), '\n');
+    EXPECT_EQ(g->Getc(), -1);
+    EXPECT_TRUE(g->Eof());
+}
