@@ -105,11 +105,14 @@ public:
     // Collections of pointers: header (behaviours, count), elements, end.
     bool begin_collection(std::uint8_t& behaviors, std::uint32_t& count);
     void collection_element(g_ptr_base& element) { *this << element; }
-    void end_collection() {}
+    void end_collection() { EndFrame(); }
     // Pair maps: header (two behaviour bytes, omega flag, count), pairs, end.
     bool begin_map(std::uint8_t& b1, std::uint8_t& b2, bool& omega, std::uint32_t& count);
     void map_element(g_ptr_base& first, g_ptr_base& second) { *this << first << second; }
-    void end_map() {}
+    void end_map() { EndFrame(); }
+    // The behaviour byte of the innermost open collection (or map), 0 outside any: a visiting
+    // stream uses it to tell owned and weak elements apart.
+    std::uint8_t collection_behaviors() const { return frames_.empty() ? 0 : frames_.back(); }
 
     bool ok() const { return error_.empty(); }
     const std::string& error() const { return error_; }
@@ -142,6 +145,9 @@ private:
     template <typename T> void Fixed(T& v);
     template <typename T> void Integer(T& v);
     bool Need(std::size_t n);
+    void EndFrame() {
+        if (!frames_.empty()) frames_.pop_back();
+    }
     // Text form (g_streamText.cpp).
     void PutToken(std::string_view token);
     bool NextToken(std::string_view& token);
@@ -158,6 +164,7 @@ private:
     std::size_t size_ = 0;
     std::size_t pos_ = 0;
     std::string error_;
+    std::vector<std::uint8_t> frames_;
     const std::unordered_map<const g_type*, std::uint16_t>* storedVersions_ = nullptr;
     const g_id_map* idMap_ = nullptr;
 };

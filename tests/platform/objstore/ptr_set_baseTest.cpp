@@ -1,5 +1,6 @@
 #include "ObjStoreTestAtoms.h"
 #include "platform/objstore/g_experiment.h"
+#include "platform/objstore/g_ptr_visit_stream.h"
 
 #include <gtest/gtest.h>
 
@@ -150,4 +151,21 @@ TEST_F(PtrSet, RejectedTransactionRestoresTheSet) {
     }
     EXPECT_EQ(store.write(g_encoding::binary), before);
     EXPECT_EQ(Values(node->members), (std::vector<int>{1, 2, 3}));
+}
+
+// Downward scans tell owned from weak elements by the collection a pointer stands in.
+TEST_F(PtrSet, FileKindVisitShowsTheCollectionOfEachElement) {
+    node->members.insert(N(1));
+    node->parts.insert(N(2));
+    node->link.set(N(3));
+    std::vector<std::pair<int, int>> seen;  // (value, collection behaviours)
+    struct Visit : g_ptr_visit_stream {
+        explicit Visit(std::vector<std::pair<int, int>>* out) : g_ptr_visit_stream(g_stream::file), out_(out) {}
+        void on_pointer(g_ptr_base& p) override {
+            if (auto* n = dynamic_cast<TNum*>(p.get())) out_->emplace_back(static_cast<int>(n->value()), collection_behaviors());
+        }
+        std::vector<std::pair<int, int>>* out_;
+    } visit(&seen);
+    visit.scan(*node);
+    EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{3, 0}, {1, 2}, {2, 3}}));
 }
