@@ -291,6 +291,12 @@ TEST(ZVGSoftwareRenderer, SpotLightLightsOnlyInsideItsCone)
         db.SetVisibility("lights = (faces = off)");  // faces no longer lit: flat colour
     }
     EXPECT_EQ(At(Render(db, db.FindSegment("/scene")), 1.8, 1.8), kWhite);
+    {
+        ZVGOpenSegment s(db, "/scene");
+        db.UnsetVisibility("lights");
+        db.SetRenderingOptions("no lighting");  // the unlit render modes
+    }
+    EXPECT_EQ(At(Render(db, db.FindSegment("/scene")), 1.8, 1.8), kWhite);
 }
 
 TEST(ZVGSoftwareRenderer, EdgeAndFaceCallbacksDecideApart)

@@ -146,6 +146,8 @@ bool ZVGPictureScene::HasLocalLights() const
 double ZVGPictureScene::Intensity(const ZVGRendition& r, const double p[3], const double nIn[3]) const
 {
     if (lights_.empty() || !(r.visibility & zvg::kLightingBit)) return 1.0;
+    // The unlit render modes switch lighting off by rendering option ("no lighting").
+    if (const std::optional<std::string> lighting = r.RenderingOption("lighting"); lighting && *lighting == "off") return 1.0;
     double n[3] = {nIn[0], nIn[1], nIn[2]};
     const double nl = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
     if (nl == 0) return 1.0;
