@@ -1,0 +1,96 @@
+#include "modeller/ZVModellerEdgeQuery.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "core/ZVModellerTolerance.h"
+#include "modeller/ZVModellerEdgeMaker.h"
+#include "modeller/ZVModellerWires.h"
+
+namespace {
+using Query = ZVModellerEdgeQuery;
+double Resabs() {
+    return ZVModellerTolerance::SPAresabs();
+}
+
+void ExpectNear(const ZVCoord& got, const ZVCoord& want, double tol) {
+    EXPECT_NEAR(got.x(), want.x(), tol);
+    EXPECT_NEAR(got.y(), want.y(), tol);
+    EXPECT_NEAR(got.z(), want.z(), tol);
+}
+}  // namespace
+
+// An edge taken the other way keeps its curve; its range is the curve's negated, so that the curve
+// evaluated at the negated ends gives the reversed edge's start (at -lo) and end (at -hi).
+TEST(ZVModellerEdgeQuery, ReversedEdgeNegatesItsRangeAndStartsAtTheCurvesEnd) {
+    const ZVCoord a(1, 0, 0), b(3, 4, 0);
+    const ZVModellerShape line = *ZVModellerEdgeMaker::Line(a, b);
+    const ZVModellerShape arc =
+        *ZVModellerEdgeMaker::Ellipse({0, 0, 0}, {0, 0, 1}, {2, 0, 0}, 0.5, 0.25, 2.0);
+    ZVModellerSpline cubic;
+    cubic.knots = {0, 0, 0, 0, 1, 1, 1, 1};
+    cubic.controls = {{0, 0, 0, 1}, {1, 2, 0, 1}, {2, -1, 0, 1}, {3, 0, 1, 1}};
+    const ZVModellerShape spline = *ZVModellerEdgeMaker::Spline(cubic);
+
+    for (const ZVModellerShape& forward : {line, arc, spline}) {
+        const ZVModellerShape reversed = forward.Reversed();
+        EXPECT_FALSE(Query::IsReversed(forward));
+        ASSERT_TRUE(Query::IsReversed(reversed));
+        EXPECT_EQ(Query::GetCurveKind(reversed), Query::GetCurveKind(forward));
+        const Query::Range f = *Query::ParamRange(forward), r = *Query::ParamRange(reversed);
+        EXPECT_EQ(r.lo, -f.hi);
+        EXPECT_EQ(r.hi, -f.lo);
+        ExpectNear(*Query::StartPoint(reversed), *Query::EndPoint(forward), Resabs());
+        ExpectNear(*Query::EndPoint(reversed), *Query::StartPoint(forward), Resabs());
+        ExpectNear(*Query::CurvePoint(reversed, -r.lo), *Query::StartPoint(reversed), Resabs());
+        ExpectNear(*Query::CurvePoint(reversed, -r.hi), *Query::EndPoint(reversed), Resabs());
+    }
+}
+
+// A reversed elliptical edge is its ellipse with the normal negated, run counter-clockwise about that
+// normal over the edge's range: the rule that gives an arc or ellipse entity the edge's own points.
+TEST(ZVModellerEdgeQuery, ReversedEllipseRunsAboutTheNegatedNormalOverItsRange) {
+    struct Case {
+        const char* what;
+        double ratio, start, end;
+    };
+    for (const Case& c : {Case{"circular arc", 1.0, 0.3, 2.2}, Case{"elliptical arc", 0.4, 5.0, 1.0}}) {
+        SCOPED_TRACE(c.what);
+        const ZVModellerShape reversed =
+            ZVModellerEdgeMaker::Ellipse({1, 2, 3}, {0, 1, 1}, {3, 0, 0}, c.ratio, c.start, c.end)
+                ->Reversed();
+        const Query::Ellipse e = *Query::EllipseData(reversed);
+        const ZVCoord flipped = e.normal * -1.0;
+        const Query::Range range = *Query::ParamRange(reversed);
+        auto along = [&](double s) {
+            return e.centre + e.majorAxis * std::cos(s) +
+                   flipped.Cross(e.majorAxis) * (e.ratio * std::sin(s));
+        };
+        ExpectNear(along(range.lo), *Query::StartPoint(reversed), Resabs());
+        ExpectNear(along(range.hi), *Query::EndPoint(reversed), Resabs());
+        for (double f : {0.25, 0.5, 0.75}) {
+            const double s = range.lo + (range.hi - range.lo) * f;
+            ExpectNear(along(s), *Query::CurvePoint(reversed, -s), Resabs());
+        }
+    }
+}
+
+TEST(ZVModellerEdgeQuery, ShapesThatAreNotEdgesAnswerNothing) {
+    const ZVModellerShape wire = *ZVModellerWires::Make({{0, 0, 0}, {1, 0, 0}});
+    for (const ZVModellerShape& shape : {ZVModellerShape(), wire}) {
+        EXPECT_EQ(Query::GetCurveKind(shape), Query::CurveKind::kNone);
+        EXPECT_FALSE(Query::IsReversed(shape));
+        EXPECT_FALSE(Query::ParamRange(shape));
+        EXPECT_FALSE(Query::CurvePoint(shape, 0.0));
+        EXPECT_FALSE(Query::StartPoint(shape));
+        EXPECT_FALSE(Query::EllipseData(shape));
+        EXPECT_FALSE(Query::SplineData(shape));
+    }
+    // An edge of the wrong kind has no data of the other kinds.
+    const ZVModellerShape line = *ZVModellerEdgeMaker::Line({0, 0, 0}, {1, 0, 0});
+    EXPECT_FALSE(Query::EllipseData(line));
+    EXPECT_FALSE(Query::SplineData(line));
+    EXPECT_FALSE(Query::CurvePoint(line, std::nan("")));
+}
