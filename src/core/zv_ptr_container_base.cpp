@@ -1,6 +1,5 @@
 #include "core/zv_ptr_container_base.h"
 
-#include "base/ZVAssert.h"
 #include "platform/objstore/ZVStore.h"
 #include "platform/objstore/g_error.h"
 #include "platform/objstore/g_stream.h"
@@ -35,18 +34,20 @@ zv_ptr_container_base& zv_ptr_container_base::operator=(const zv_ptr_container_b
 }
 
 zv_ptr_container_base::~zv_ptr_container_base() {
-    if (ZVAvlTree* t = tree_.get_even_ghost() ? static_cast<ZVAvlTree*>(tree_.get_even_ghost()) : nullptr)
-        if (t->owning_container() == this) t->owning_container(nullptr);
+    auto* t = static_cast<ZVAvlTree*>(tree_.get_even_ghost());
+    if (!t || t->owning_container() != this) return;
+    t->owning_container(nullptr);
+    // A container that no atom holds takes its tree along; a held one goes with its holder.
+    if (!owner()) g_forget(t);
 }
 
 ZVAvlTree* zv_ptr_container_base::construct_container() const {
-    return owner()->molecule()->create<ZVAvlTree>(static_cast<std::uint8_t>(behaviors_ & ~0x04));
+    return ZVStore::home_of(owner()).create<ZVAvlTree>(static_cast<std::uint8_t>(behaviors_ & ~0x04));
 }
 
 void zv_ptr_container_base::make_container() const {
     if (tree_.get()) return;
-    ZV_ASSERT(owner() && owner()->molecule(), "a container makes its tree in its holder's store");
-    owner()->backup();
+    if (owner()) owner()->backup();
     ZVAvlTree* t = construct_container();
     t->owning_container(const_cast<zv_ptr_container_base*>(this));
     tree_.set(t);

@@ -1,6 +1,7 @@
 #pragma once
-// A set of entity pointers embedded by value in an atom. It makes its tree atom (ZVAvlTree) on
-// first need; the tree orders, stores and records undo, and this value adds the element checks
+// A set of entity pointers embedded by value in an atom (or kept in a local variable, when its
+// tree lives in the scratch store and goes with the container). It makes its tree atom
+// (ZVAvlTree) on first need; the tree orders, stores and records undo, and this value adds the element checks
 // (only pointers that reach an entity go in), its own element callbacks, whole-container set
 // algebra, streaming as a collection, and the reaction when an element is deleted elsewhere.
 // Behaviour bits: 0x01 elements owned (passed to the tree), 0x04 deleting the last element

@@ -1,6 +1,5 @@
 #include "core/zv_ptr_map_base.h"
 
-#include "base/ZVAssert.h"
 #include "platform/objstore/ZVStore.h"
 #include "platform/objstore/g_stream.h"
 
@@ -32,15 +31,17 @@ zv_ptr_map_base& zv_ptr_map_base::operator=(const zv_ptr_map_base& other) {
 }
 
 zv_ptr_map_base::~zv_ptr_map_base() {
-    if (auto* m = static_cast<ZVPtrMap*>(map_.get_even_ghost()))
-        if (m->owning_map() == this) m->owning_map(nullptr);
+    auto* m = static_cast<ZVPtrMap*>(map_.get_even_ghost());
+    if (!m || m->owning_map() != this) return;
+    m->owning_map(nullptr);
+    // A value that no atom holds takes its map along; a held one goes with its holder.
+    if (!owner()) g_forget(m);
 }
 
 void zv_ptr_map_base::make_map() const {
     if (map_.get()) return;
-    ZV_ASSERT(owner() && owner()->molecule(), "a pair map makes its atom in its holder's store");
-    owner()->backup();
-    ZVPtrMap* m = owner()->molecule()->create<ZVPtrMap>(omega_, sharedFirsts_, sharedSeconds_, equalPairs_,
+    if (owner()) owner()->backup();
+    ZVPtrMap* m = ZVStore::home_of(owner()).create<ZVPtrMap>(omega_, sharedFirsts_, sharedSeconds_, equalPairs_,
                                                         first_.get(), second_.get());
     m->owning_map(const_cast<zv_ptr_map_base*>(this));
     map_.set(m);

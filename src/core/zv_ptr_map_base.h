@@ -1,5 +1,6 @@
 #pragma once
-// The pair map that an atom embeds by value: pairs of entity pointers searchable by first value,
+// The pair map that an atom embeds by value (or that a command keeps in a local variable, with its
+// atom in the scratch store): pairs of entity pointers searchable by first value,
 // by second value or by the whole pair. It makes its ZVPtrMap atom on first need; the atom
 // stores, orders and records undo, and this value adds the lazy creation, the element checks,
 // its own element callbacks, the value-level set algebra, the stream form and the reaction when

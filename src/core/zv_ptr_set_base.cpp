@@ -3,7 +3,7 @@
 #include "platform/objstore/ZVStore.h"
 
 ZVAvlTree* zv_ptr_set_base::construct_container() const {
-    return owner()->molecule()->create<ZVPtrSet>(static_cast<std::uint8_t>(behaviors() & ~0x04));
+    return ZVStore::home_of(owner()).create<ZVPtrSet>(static_cast<std::uint8_t>(behaviors() & ~0x04));
 }
 
 std::pair<zv_ptr_set_base::iterator, bool> zv_ptr_set_base::insert(const zv_ptr_base& value, int kind,

@@ -240,3 +240,22 @@ TEST_F(Containers, DeepCopyOfAHolderGetsItsOwnTree) {
     EXPECT_EQ(h->plain.size(), 2u);
     EXPECT_EQ(c->plain.tree()->owning_container(), &c->plain);
 }
+
+// Commands gather entity lists in local containers that no atom holds.
+TEST_F(Containers, LocalContainersWorkAndLeaveNothingBehind) {
+    const std::size_t scratch = ZVStore::scratch().live_count();
+    TestEntity* a = Entity(1);
+    TestEntity* b = Entity(2);
+    {
+        zv_ptr_set_base picked;
+        zv_ptr_map_base pairs;
+        picked.insert(zv_ptr_base(b, 2));
+        picked.insert(zv_ptr_base(a, 2));
+        pairs.insert(zv_ptr_pair(zv_ptr_base(a, 2), zv_ptr_base(b, 2)));
+        EXPECT_EQ(Tags(picked), (std::vector<int>{2, 1}));
+        g_forget(a);
+        EXPECT_EQ(Tags(picked), (std::vector<int>{2}));
+        EXPECT_TRUE(pairs.empty());
+    }
+    EXPECT_EQ(ZVStore::scratch().live_count(), scratch);
+}

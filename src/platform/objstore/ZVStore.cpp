@@ -191,6 +191,20 @@ ZVStore::~ZVStore() {
     Stores()[number_ - 1] = nullptr;
 }
 
+ZVStore& ZVStore::scratch() {
+    // Never destroyed: local containers may outlive any order of static destruction.
+    static ZVStore* store = [] {
+        auto* s = new ZVStore;
+        s->set_undo(false);
+        return s;
+    }();
+    return *store;
+}
+
+ZVStore& ZVStore::home_of(const GAtom* holder) {
+    return holder && holder->molecule() ? *holder->molecule() : scratch();
+}
+
 ZVStore* ZVStore::from_number(std::uint32_t number) {
     auto& stores = Stores();
     return number == 0 || number > stores.size() ? nullptr : stores[number - 1];

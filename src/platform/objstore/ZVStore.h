@@ -72,6 +72,11 @@ public:
     std::string image(GAtom& atom) const;
     // The encoding that USE_VURE_TEXT chose when the program started.
     static g_encoding default_encoding();
+    // The home of containers that no atom holds (result sets that commands keep in local
+    // variables): undo is off, nothing in it is ever written, and it lives as long as the process.
+    static ZVStore& scratch();
+    // Where a container held by `holder` keeps its atoms: the holder's store, else scratch().
+    static ZVStore& home_of(const GAtom* holder);
 
 private:
     friend class GAtom;

@@ -1,6 +1,5 @@
 #include "platform/objstore/ptr_set_base.h"
 
-#include "base/ZVAssert.h"
 #include "platform/objstore/ZVStore.h"
 #include "platform/objstore/g_avl.h"
 #include "platform/objstore/g_stream.h"
@@ -60,15 +59,17 @@ ptr_set_base& ptr_set_base::operator=(const ptr_set_base& other) {
 }
 
 ptr_set_base::~ptr_set_base() {
-    if (auto* s = static_cast<g_ptr_set*>(set_.get_even_ghost()))
-        if (s->owning_container() == this) s->owning_container(nullptr);
+    auto* s = static_cast<g_ptr_set*>(set_.get_even_ghost());
+    if (!s || s->owning_container() != this) return;
+    s->owning_container(nullptr);
+    // A set that no atom holds takes its atom along; a held one goes with its holder.
+    if (!owner()) g_forget(s);
 }
 
 void ptr_set_base::make_set() const {
     if (set_.get()) return;
-    ZV_ASSERT(owner() && owner()->molecule(), "a pointer set makes its atom in its holder's store");
-    owner()->backup();
-    auto* s = owner()->molecule()->create<g_ptr_set>(behaviors_, order_.get());
+    if (owner()) owner()->backup();
+    auto* s = ZVStore::home_of(owner()).create<g_ptr_set>(behaviors_, order_.get());
     s->owning_container(const_cast<ptr_set_base*>(this));
     set_.set(s);
 }

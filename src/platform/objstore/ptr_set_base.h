@@ -3,7 +3,7 @@
 // lists): each atom at most once, iterated in insertion order (or, for a sorted set, in the
 // order of its comparator), with element callbacks, undo, streaming as a collection, and the
 // element leaving by itself when it is forgotten elsewhere. It makes its g_ptr_set atom on first
-// need. Behaviour bit 0x01: the set owns its elements (removing one, or forgetting the holder,
+// need, in its holder's store, or in the scratch store for a set that no atom holds. Behaviour bit 0x01: the set owns its elements (removing one, or forgetting the holder,
 // forgets them).
 #include "platform/objstore/g_ptr_set.h"
 #include "platform/objstore/g_sub_atom.h"

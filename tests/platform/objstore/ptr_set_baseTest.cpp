@@ -169,3 +169,22 @@ TEST_F(PtrSet, FileKindVisitShowsTheCollectionOfEachElement) {
     visit.scan(*node);
     EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{3, 0}, {1, 2}, {2, 3}}));
 }
+
+// Commands gather result sets in local variables that no atom holds.
+TEST_F(PtrSet, ALocalSetWorksAndLeavesNothingBehind) {
+    const std::size_t scratch = ZVStore::scratch().live_count();
+    const std::size_t part = store.live_count();
+    {
+        ptr_set<TNum> found;
+        for (int i : {2, 1, 3}) found.insert(N(i));
+        EXPECT_EQ(Values(found), (std::vector<int>{2, 1, 3}));
+        g_forget(N(1));
+        EXPECT_EQ(Values(found), (std::vector<int>{2, 3}));
+        EXPECT_GT(ZVStore::scratch().live_count(), scratch);
+    }
+    EXPECT_EQ(ZVStore::scratch().live_count(), scratch);
+    EXPECT_EQ(store.live_count(), part - 1);
+    store.note_state();
+    ASSERT_TRUE(store.undo());  // the part's own history is untouched by the local set
+    EXPECT_FALSE(N(1)->is_ghost());
+}
