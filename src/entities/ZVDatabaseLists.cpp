@@ -1,0 +1,259 @@
+#include "entities/ZVDatabase.h"
+
+#include "entities/ZVCPlane.h"
+#include "entities/ZVCopious.h"
+#include "entities/ZVDispView.h"
+#include "entities/ZVEntity.h"
+#include "entities/ZVGroup.h"
+#include "entities/ZVLevel.h"
+#include "entities/ZVPartDoc.h"
+#include "services/ZVWinApp.h"
+
+#include <algorithm>
+
+void ZVDatabase::CallList(ListKind list, g_callback_group::Kind kind, GAtom* element) const {
+    callbacks_[list].call(kind, const_cast<ZVDatabase*>(this), element);
+}
+
+void ZVDatabase::add_added_callback(ListKind list, callback fn, void* context) {
+    callbacks_[list].add(g_callback_group::added, fn, context, this);
+}
+void ZVDatabase::add_pre_remove_callback(ListKind list, callback fn, void* context) {
+    callbacks_[list].add(g_callback_group::pre_remove, fn, context, this);
+}
+void ZVDatabase::add_removed_callback(ListKind list, callback fn, void* context) {
+    callbacks_[list].add(g_callback_group::removed, fn, context, this);
+}
+void ZVDatabase::remove_added_callback(ListKind list, callback fn, void* context) {
+    callbacks_[list].remove(g_callback_group::added, fn, context);
+}
+void ZVDatabase::remove_pre_remove_callback(ListKind list, callback fn, void* context) {
+    callbacks_[list].remove(g_callback_group::pre_remove, fn, context);
+}
+void ZVDatabase::remove_removed_callback(ListKind list, callback fn, void* context) {
+    callbacks_[list].remove(g_callback_group::removed, fn, context);
+}
+
+// Owning lists: the element is held alive while it is reparented (reparenting may delete it),
+// then placed by number for the sorted lists, at the end otherwise.
+template <typename T>
+void ZVDatabase::AddOwned(ZVAtomSet<T>& set, ListKind list, T* element, int (*compare)(const T*, const T*)) {
+    if (!element || set.contains(element)) return;
+    g_life_preserver keep(element);
+    element->Reparent(this);  // also lets it join the document
+    if (element->is_ghost() || element->Parent() != this) return;
+    std::size_t at = set.size();
+    if (compare) {
+        at = 0;
+        for (std::size_t i = 0; i < set.size(); ++i) {
+            T* e = set.at(i);
+            if (e && compare(e, element) <= 0) at = i + 1;
+        }
+    }
+    set.insert_at(element, at);
+    CallList(list, g_callback_group::added, element);
+}
+
+template <typename T>
+void ZVDatabase::RemoveOwned(ZVAtomSet<T>& set, ListKind list, T* element) {
+    if (!element || !set.contains(element)) return;
+    g_life_preserver keep(element);
+    CallList(list, g_callback_group::pre_remove, element);
+    set.erase(element);
+    if (element->Parent() == this) element->Reparent(nullptr);
+    CallList(list, g_callback_group::removed, element);
+}
+
+std::size_t ZVDatabase::level_list_size() const { return levels_.elements().size(); }
+bool ZVDatabase::contains_level(const ZVLevel* level) const { return levels_.contains(level); }
+
+void ZVDatabase::add_level(ZVLevel* level) { AddOwned<ZVLevel>(levels_, LevelList, level, nullptr); }
+void ZVDatabase::remove_level(ZVLevel* level) { RemoveOwned(levels_, LevelList, level); }
+void ZVDatabase::add_cplane(ZVCPlane* plane) { AddOwned(cplanes_, CPlaneList, plane, &CPlaneComparator); }
+void ZVDatabase::remove_cplane(ZVCPlane* plane) { RemoveOwned(cplanes_, CPlaneList, plane); }
+void ZVDatabase::add_dispview(ZVDispView* view) { AddOwned(dispviews_, DispViewList, view, &DispViewComparator); }
+void ZVDatabase::remove_dispview(ZVDispView* view) { RemoveOwned(dispviews_, DispViewList, view); }
+void ZVDatabase::add_group(ZVGroup* group) { AddOwned(groups_, GroupList, group, &GroupComparator); }
+void ZVDatabase::remove_group(ZVGroup* group) { RemoveOwned(groups_, GroupList, group); }
+
+std::vector<ZVLevel*> ZVDatabase::query_level(const ZVLevelDiscrim* discrim) const {
+    std::vector<ZVLevel*> out;
+    for (ZVLevel* l : levels_.elements())
+        if (!discrim || discrim->evaluate(l)) out.push_back(l);
+    return out;
+}
+
+int ZVDatabase::AddLevel(ZVLevel* level) {
+    if (!level) return ZVDB_Refused;
+    if (level->GetLevelNumber() != 0) {
+        int n = level->GetLevelNumber();
+        const std::vector<ZVLevel*> levels = levels_.elements();
+        for (bool clash = true; clash;) {
+            clash = false;
+            for (ZVLevel* l : levels)
+                if (l != level && l->GetLevelNumber() == n) {
+                    ++n;
+                    clash = true;
+                    break;
+                }
+        }
+        if (n != level->GetLevelNumber()) level->SetLevelNumber(n);
+    }
+    add_level(level);
+    return ZVDB_OK;
+}
+
+// ---- copious items of the part -------------------------------------------------------------------
+
+std::vector<ZVCopious*> ZVDatabase::copious_items() const { return copious_.elements(); }
+
+ZVCopious* ZVDatabase::copious_lookup(long id) const {
+    for (ZVCopious* c : copious_.elements())
+        if (static_cast<long>(c->GetID()) == id) return c;
+    return nullptr;
+}
+
+void ZVDatabase::add_copious(ZVCopious* item) {
+    if (!item) return;
+    if (item->GetID() == 0) item->SetID(GetNewCopID());
+    add_copious(static_cast<long>(item->GetID()), item);
+}
+
+// The table is kept by ascending ID so that the highest ID is its last entry.
+void ZVDatabase::add_copious(long id, ZVCopious* item) {
+    if (!item || copious_.contains(item)) return;
+    backup();
+    g_life_preserver keep(item);
+    if (item->Parent() != this) item->Reparent(this);
+    if (item->is_ghost()) return;
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < copious_.size(); ++i)
+        if (ZVCopious* c = copious_.at(i); c && static_cast<long>(c->GetID()) <= id) at = i + 1;
+    copious_.insert_at(item, at);
+    CallList(CopiousList, g_callback_group::added, item);
+}
+
+void ZVDatabase::remove_copious(long id, ZVCopious* item) {
+    if (!item || !copious_.contains(item) || static_cast<long>(item->GetID()) != id) return;
+    backup();
+    g_life_preserver keep(item);
+    copious_.erase(item);
+    if (item->Parent() == this) item->Reparent(nullptr);
+    CallList(CopiousList, g_callback_group::removed, item);
+}
+
+unsigned long ZVDatabase::GetNewCopID() const {
+    ZVCopious* last = nullptr;
+    for (ZVCopious* c : copious_.elements())
+        if (!last || c->GetID() > last->GetID()) last = c;
+    return last ? last->GetID() + 1 : 1;
+}
+
+ZVCopious* ZVDatabase::GetNextCopiousType(ZVCopious* after, const std::vector<unsigned short>& types) const {
+    const std::vector<ZVCopious*> items = copious_.elements();
+    std::size_t i = 0;
+    if (after) {
+        auto it = std::find(items.begin(), items.end(), after);
+        if (it == items.end()) return nullptr;
+        i = static_cast<std::size_t>(it - items.begin()) + 1;
+    }
+    for (; i < items.size(); ++i)
+        if (types.empty() || std::find(types.begin(), types.end(), items[i]->GetTypeCode()) != types.end())
+            return items[i];
+    return nullptr;
+}
+
+unsigned short ZVDatabase::LookupCopiousType(const char* name) const {
+    if (!name) return 0;
+    for (const auto& e : copiousNames_.entries())
+        if (e.name == name) return e.code;
+    return 0;
+}
+
+const char* ZVDatabase::LookupCopiousName(unsigned short code) const {
+    for (const auto& e : copiousNames_.entries())
+        if (e.code == code) return e.name.c_str();
+    return nullptr;
+}
+
+unsigned short ZVDatabase::AddCopiousType(const char* name) {
+    if (!name || LookupCopiousType(name) != 0 || copiousNames_.entries().size() >= 0xFFFE) return 0;
+    backup();
+    auto& entries = copiousNames_.entries();
+    std::size_t i = 0;
+    for (; i < entries.size(); ++i)
+        if (entries[i].code > i + 1) break;
+    const auto code = static_cast<unsigned short>(i + 1);
+    entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(i), zv_copious_name{name, code});
+    return code;
+}
+
+int ZVDatabase::DeleteCopiousType(unsigned short code) {
+    auto& entries = copiousNames_.entries();
+    auto it = std::find_if(entries.begin(), entries.end(), [code](const zv_copious_name& e) { return e.code == code; });
+    if (code == 0 || it == entries.end()) return 36;
+    backup();
+    entries.erase(it);
+    for (ZVCopious* c : copious_.elements())
+        if (c->GetTypeCode() == code) {
+            remove_copious(static_cast<long>(c->GetID()), c);
+            g_forget(c);
+        }
+    return 0;
+}
+
+int ZVDatabase::DeleteCopiousType(const char* name) { return DeleteCopiousType(LookupCopiousType(name)); }
+
+// ---- deletion checks and clearing ----------------------------------------------------------------
+
+bool ZVDatabase::DeletionCheckNeeded() const { return ZVWinApp::s_bWarnOnDelete || !copious_.elements().empty(); }
+
+bool ZVDatabase::OnDelete(ZVLevel* level) { return !level || !DeletionCheckNeeded() || level->OnDelete(); }
+
+bool ZVDatabase::OnDelete(ZVEntity* entity) { return !entity || !DeletionCheckNeeded() || entity->OnDelete(); }
+
+bool ZVDatabase::OnDeleteAll(const std::vector<ZVLevel*>& levels) {
+    if (!DeletionCheckNeeded()) return true;
+    for (ZVLevel* l : levels)
+        if (l && !l->OnDelete()) return false;
+    return true;
+}
+
+bool ZVDatabase::OnDeleteAll(const std::vector<ZVEntity*>& entities) {
+    if (!DeletionCheckNeeded()) return true;
+    for (ZVEntity* e : entities)
+        if (e && !e->OnDelete()) return false;
+    return true;
+}
+
+void ZVDatabase::OnDeleteAny(std::vector<ZVLevel*>& levels) {
+    if (!DeletionCheckNeeded()) return;
+    std::erase_if(levels, [](ZVLevel* l) { return l && !l->OnDelete(); });
+}
+
+void ZVDatabase::OnDeleteAny(std::vector<ZVEntity*>& entities) {
+    if (!DeletionCheckNeeded()) return;
+    std::erase_if(entities, [](ZVEntity* e) { return e && !e->OnDelete(); });
+}
+
+namespace {
+// The owned elements go with the list (undo brings them back).
+template <typename T>
+void ForgetAll(ZVAtomSet<T>& set) {
+    for (T* e : set.elements()) g_forget(e);
+    set.clear();
+}
+}  // namespace
+
+void ZVDatabase::DeleteAllObjects() {
+    ForgetAll(levels_);
+    ForgetAll(layouts_);
+    ForgetAll(copious_);
+    ForgetAll(cplanes_);
+    ForgetAll(dispviews_);
+    ForgetAll(groups_);
+    if (!copiousNames_.entries().empty()) {
+        backup();
+        copiousNames_.entries().clear();
+    }
+}

@@ -1,0 +1,94 @@
+#include "entities/ZVPartDoc.h"
+
+#include "entities/ZVDatabase.h"
+#include "entities/ZVLevel.h"
+#include "services/ZVWinApp.h"
+
+ZVPartDoc::ZVPartDoc() : store_(std::make_unique<ZVStore>()) {
+    store_->set_undo(true);
+    database_ = store_->create<ZVDatabase>(this);
+    store_->commit();  // an empty part has nothing to undo
+}
+
+ZVPartDoc::~ZVPartDoc() {
+    destroying_ = true;
+    store_.reset();
+}
+
+std::string ZVPartDoc::Save(g_encoding encoding) const { return store_->write(encoding); }
+
+ZVStatus ZVPartDoc::Open(std::string_view bytes) {
+    auto store = std::make_unique<ZVStore>();
+    auto read = store->read(bytes);
+    if (!read.ok()) return read.error();
+    ZVDatabase* database = nullptr;
+    for (GAtom* a : *read)
+        if (ZVDatabase* d = ZVDatabase::downcast(a)) {
+            if (database) return ZVError{29, "the part holds more than one database"};
+            database = d;
+        }
+    if (!database) return ZVError{29, "the part holds no database"};
+    store_ = std::move(store);
+    database_ = database;
+    activeCPlane_ = nullptr;
+    database_->OnAddToDocument(this);
+    store_->commit();
+    return {};
+}
+
+ZVStore& ZVPartDoc::GetGDoc(bool) const { return *store_; }
+
+void ZVPartDoc::NoteState(bool) {
+    database_->IncrementStateNumber();
+    store_->note_state();
+}
+
+bool ZVPartDoc::Undo() { return store_->undo(); }
+bool ZVPartDoc::Redo() { return store_->redo(); }
+bool ZVPartDoc::CanUndoRedo(bool undo) const {
+    return undo ? store_->undo_count() > 0 : store_->redo_count() > 0;
+}
+void ZVPartDoc::PurgeUndo(bool) { store_->commit(); }
+
+int ZVPartDoc::Get(int id, double& value, bool) const {
+    switch (id) {
+        case 149: value = database_->GetUnitScale(); return 0;
+        case 117: value = setting117_; return 0;
+        case 151: value = setting151_; return 0;
+        default: return 55;
+    }
+}
+
+int ZVPartDoc::Set(int id, double value, bool) {
+    switch (id) {
+        case 149: return database_->SetUnitScale(value) == 0 ? 0 : 55;
+        case 117: setting117_ = value; return 0;
+        case 151: setting151_ = value; return 0;
+        default: return 55;
+    }
+}
+
+double ZVPartDoc::ConvertInchToCurrentUnit(double inches) const {
+    switch (database_->GetUnits()) {
+        case 1: return inches * 25.4;
+        case 2: return inches / 12.0;
+        case 3: return inches * 2.54;
+        case 4: return inches / 36.0;
+        case 5: return inches * 0.0254;
+        case 9: return inches * database_->GetUnitScale();
+        default: return inches;
+    }
+}
+
+ZVLevel* ZVPartDoc::GetActiveLevel(bool create, bool) {
+    ZVLevel* level = database_->GetActiveLevel();
+    if (level || !create) return level;
+    level = store_->create<ZVLevel>(nullptr, ZVWinApp::LoadString(221).c_str(), 1, true, true, true);
+    database_->AddLevel(level);
+    database_->SetActiveLevel(level);
+    return level;
+}
+
+const char* ZVPartDoc::LookupCopiousName(unsigned short code, bool) const {
+    return database_->LookupCopiousName(code);
+}

@@ -1,0 +1,65 @@
+#include "entities/ZVStandardViews.h"
+
+#include "core/ZVMatrix.h"
+#include "entities/ZVCPlane.h"
+#include "entities/ZVDispView.h"
+#include "entities/ZVEntity.h"
+#include "platform/objstore/ZVStore.h"
+
+#include <array>
+
+namespace {
+
+struct Standard {
+    std::unique_ptr<ZVStore> store;
+    std::array<ZVCPlane*, 8> cplanes{};
+    std::array<ZVDispView*, 8> views{};
+};
+
+Standard& Instance() {
+    static Standard s;
+    return s;
+}
+
+constexpr const char* kNames[8] = {"Top", "Front", "Back", "Bottom", "Right", "Left", "Isometric", "Axonometric"};
+
+}  // namespace
+
+// Each plane and view holds its own plane entity whose matrix is the standard view of that number
+// (the matrix's view codes 1..8). The entity is a plain entity until the plane class lands; only
+// its matrix is read.
+void ZVStandardViews::Build() {
+    Standard& s = Instance();
+    s.store = std::make_unique<ZVStore>();
+    s.store->set_undo(false);
+    for (int i = 0; i < 8; ++i) {
+        ZVMatrix m;
+        m.SetStandardView(i + 1);
+        auto* planeForCPlane = s.store->create<ZVEntity>(nullptr, m);
+        auto* planeForView = s.store->create<ZVEntity>(nullptr, m);
+        s.cplanes[i] = s.store->create<ZVCPlane>(nullptr, kNames[i], static_cast<unsigned long>(i + 1), planeForCPlane);
+        s.views[i] = s.store->create<ZVDispView>(nullptr, kNames[i], static_cast<unsigned long>(i + 1), planeForView);
+        planeForCPlane->Reparent(s.cplanes[i]);
+        planeForView->Reparent(s.views[i]);
+        s.cplanes[i]->initialize();
+    }
+}
+
+void ZVStandardViews::Release() {
+    Standard& s = Instance();
+    s.cplanes.fill(nullptr);
+    s.views.fill(nullptr);
+    s.store.reset();
+}
+
+bool ZVStandardViews::IsBuilt() { return Instance().store != nullptr; }
+
+ZVCPlane* ZVStandardViews::CPlane(unsigned number) {
+    return number >= 1 && number <= 8 ? Instance().cplanes[number - 1] : nullptr;
+}
+
+ZVDispView* ZVStandardViews::DispView(unsigned number) {
+    return number >= 1 && number <= 8 ? Instance().views[number - 1] : nullptr;
+}
+
+ZVStore* ZVStandardViews::Store() { return Instance().store.get(); }
