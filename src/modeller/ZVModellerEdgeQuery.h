@@ -54,6 +54,7 @@ public:
 
     // The B-spline that carries the edge, cut to the edge's range, as a non-periodic curve whose knots are
     // scaled to run that range over 0..1 (same points, the edge's own direction of the curve, not the
-    // edge's sense). closed when its ends lie within SPAresabs; periodic is always false.
+    // edge's sense). closed when its ends lie within SPAresabs; periodic is always false; rational is
+    // false when all weights are equal, since the kernel then keeps none.
     static std::optional<ZVModellerSpline> SplineData(const ZVModellerShape& edge);
 };
