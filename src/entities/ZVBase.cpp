@@ -6,7 +6,6 @@
 #include "entities/ZVEntity.h"
 #include "entities/ZVMLSystemVars.h"
 #include "platform/objstore/g_stream.h"
-#include "services/ZVLanguageCatalog.h"
 #include "services/ZVWinApp.h"
 
 #include <cmath>
@@ -164,14 +163,9 @@ std::string ZVBase::TreeText() const { return ZVDoctorNode::TreeText(this); }
 namespace {
 
 std::string CatalogFormat(unsigned id, std::initializer_list<ZVTextArg> values) {
-    const ZVLanguageCatalog* catalog = ZVWinApp::Catalog();
-    if (!catalog) {
-        // Without language texts the values still show, one after the other.
-        std::string out = "[" + std::to_string(id) + "]";
-        for (const ZVTextArg& v : values) out += " " + v.Text();
-        return out + "\r\n";
-    }
-    return catalog->Format(id, values);
+    std::string line = ZVWinApp::FormatString(id, values);
+    if (line.empty() || line.back() != '\n') line += "\r\n";
+    return line;
 }
 
 double SnapZero(double v) { return std::fabs(v) <= 1e-8 ? 0.0 : v; }

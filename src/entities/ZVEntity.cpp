@@ -92,6 +92,12 @@ void ZVEntity::stream(g_stream& s) {
     s << group_;
     s << copious_;
     s << references_;
+    // A part file is outside input: a damaged matrix is repaired at once by the cleaning rules,
+    // so that no transform ever runs on non-finite numbers (the attributes repair themselves).
+    if (s.is_reading() && s.kind() == g_stream::file) {
+        std::string ignored;
+        matrix_.OnCleanObject(ignored);
+    }
 }
 
 ZVEntity* ZVEntity::GetParentEntity() const {

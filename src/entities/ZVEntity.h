@@ -24,6 +24,7 @@
 
 class ZVCopious;
 class ZVDatabase;
+struct ZVRefOverlayValues;
 
 class ZVEntity : public ZVBase {
 public:
@@ -239,6 +240,9 @@ protected:
     ZVDatabase* Database() const;
     // Calls the extension overlay with the copious items (only when there are any).
     void CallAttribOverlay(const ZVEntityAttrib& attrib) const;
+    // Calls extension overlay `overlay` (a RefOverlay) with the copious items; unless `always`,
+    // only when there are any. values.entity defaults to this entity.
+    void CallOverlay(int overlay, ZVRefOverlayValues& values, bool always) const;
 
 private:
     void InitFlags();

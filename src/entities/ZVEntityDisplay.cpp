@@ -1,0 +1,66 @@
+// ZVEntity: its display segments, redisplay after a change, and moving between attribute
+// subsegments.
+#include "entities/ZVEntity.h"
+
+#include "entities/ZVPartDoc.h"
+#include "entities/detail/ZVEntityGraphics.h"
+
+namespace gfx = zv_entity_graphics;
+
+int ZVEntity::AddToHDB(bool ref) { return DoAddToHDB(ref, true); }
+
+int ZVEntity::DoAddToHDB(bool ref, bool withMatrix) {
+    geometryCounted_ = false;
+    matrixCounted_ = false;
+    Segment segment(this, ref);
+    if (segment.IsOpen() && withMatrix) gfx::SetModellingMatrix(matrix_);
+    DisplayAsNonAssociative();
+    return 0;
+}
+
+long ZVEntity::AddToHDB(int, double, int, double) const { return 0; }
+long ZVEntity::AddToHDB() const { return 0; }
+
+void ZVEntity::OnUpdate() {
+    MoveToProperSegment(nullptr);
+    DisplayAsNonAssociative();
+    ZVGraphicsDB& db = gfx::DB();
+    if (geometryCounted_) {
+        geometryCounted_ = false;
+        matrixCounted_ = false;
+        UpdateExternal();
+        for (const bool ref : {false, true}) {
+            if (const long key = GetSegmentKey(ref); key != 0) {
+                if (db.KindOf(key) != ZVGKeyKind::Segment) continue;
+                db.OpenSegmentByKey(key);
+                db.FlushContents(".", "everything");
+                db.CloseSegment();
+                AddToHDB(ref);
+            } else if (GetGeometryKey(ref) != 0) {
+                AddToHDB(ref);
+            }
+        }
+    } else if (matrixCounted_) {
+        matrixCounted_ = false;
+        UpdateExternal();
+        for (const bool ref : {false, true}) {
+            const long key = GetSegmentKey(ref);
+            if (key == 0 || db.KindOf(key) != ZVGKeyKind::Segment) continue;
+            db.OpenSegmentByKey(key);
+            gfx::SetModellingMatrix(matrix_);
+            db.CloseSegment();
+        }
+    }
+}
+
+void ZVEntity::MoveToProperSegment(const ZVDrawInst* inst) {
+    MoveToProperSegment(false, inst);
+    MoveToProperSegment(true, inst);
+}
+
+void ZVEntity::MoveToProperSegment(bool ref, const ZVDrawInst* inst) {
+    ZVBase::MoveToProperSegment(ref, inst);
+    // Part references that show this part and drawing instances of the active layout follow the
+    // moved segment once those subsystems exist; the stand-in document has neither.
+    (void)inst;
+}
