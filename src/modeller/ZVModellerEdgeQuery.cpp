@@ -45,6 +45,18 @@ std::optional<EdgeCurve> CurveOf(const ZVModellerShape& edge) {
 ZVCoord World(const EdgeCurve& c, const gp_Pnt& p) {
     return ZVGeomConvert::ToCoord(p.Transformed(c.location.Transformation()));
 }
+
+// The point (order 0) or the first derivative (order 1) of the edge's curve at t, own coordinates.
+std::optional<ZVCoord> CurveValue(const ZVModellerShape& edge, double t, int order) {
+    const std::optional<EdgeCurve> c = CurveOf(edge);
+    if (!c || !std::isfinite(t)) return std::nullopt;
+    try {
+        if (order == 0) return ZVGeomConvert::ToCoord(c->curve->Value(t));
+        return ZVGeomConvert::ToCoord(c->curve->DN(t, order));
+    } catch (const Standard_Failure&) {
+        return std::nullopt;
+    }
+}
 }  // namespace
 
 ZVModellerEdgeQuery::CurveKind ZVModellerEdgeQuery::GetCurveKind(const ZVModellerShape& edge) {
@@ -70,23 +82,11 @@ std::optional<ZVModellerEdgeQuery::Range> ZVModellerEdgeQuery::ParamRange(const 
 }
 
 std::optional<ZVCoord> ZVModellerEdgeQuery::CurvePoint(const ZVModellerShape& edge, double t) {
-    const std::optional<EdgeCurve> c = CurveOf(edge);
-    if (!c || !std::isfinite(t)) return std::nullopt;
-    try {
-        return ZVGeomConvert::ToCoord(c->curve->Value(t));
-    } catch (const Standard_Failure&) {
-        return std::nullopt;
-    }
+    return CurveValue(edge, t, 0);
 }
 
 std::optional<ZVCoord> ZVModellerEdgeQuery::CurveDerivative(const ZVModellerShape& edge, double t) {
-    const std::optional<EdgeCurve> c = CurveOf(edge);
-    if (!c || !std::isfinite(t)) return std::nullopt;
-    try {
-        return ZVGeomConvert::ToCoord(c->curve->DN(t, 1));
-    } catch (const Standard_Failure&) {
-        return std::nullopt;
-    }
+    return CurveValue(edge, t, 1);
 }
 
 std::optional<ZVCoord> ZVModellerEdgeQuery::StartPoint(const ZVModellerShape& edge) {
@@ -104,24 +104,22 @@ std::optional<ZVCoord> ZVModellerEdgeQuery::EndPoint(const ZVModellerShape& edge
 std::optional<ZVModellerEdgeQuery::Ellipse> ZVModellerEdgeQuery::EllipseData(const ZVModellerShape& edge) {
     const std::optional<EdgeCurve> c = CurveOf(edge);
     if (!c) return std::nullopt;
-    Ellipse result;
+    double radius = 0.0, ratio = 1.0;  // exactly 1 for a circle: callers test for it
     if (auto circle = Handle(Geom_Circle)::DownCast(c->curve)) {
-        const gp_Ax2& frame = circle->Position();
-        result.centre = ZVGeomConvert::ToCoord(frame.Location());
-        result.normal = ZVGeomConvert::ToCoord(frame.Direction());
-        result.majorAxis = ZVGeomConvert::ToCoord(gp_Vec(frame.XDirection()) * circle->Radius());
-        result.ratio = 1.0;
-        return result;
+        radius = circle->Radius();
+    } else if (auto ellipse = Handle(Geom_Ellipse)::DownCast(c->curve)) {
+        radius = ellipse->MajorRadius();
+        ratio = ellipse->MinorRadius() / radius;
+    } else {
+        return std::nullopt;
     }
-    if (auto ellipse = Handle(Geom_Ellipse)::DownCast(c->curve)) {
-        const gp_Ax2& frame = ellipse->Position();
-        result.centre = ZVGeomConvert::ToCoord(frame.Location());
-        result.normal = ZVGeomConvert::ToCoord(frame.Direction());
-        result.majorAxis = ZVGeomConvert::ToCoord(gp_Vec(frame.XDirection()) * ellipse->MajorRadius());
-        result.ratio = ellipse->MinorRadius() / ellipse->MajorRadius();
-        return result;
-    }
-    return std::nullopt;
+    const gp_Ax2& frame = Handle(Geom_Conic)::DownCast(c->curve)->Position();
+    Ellipse result;
+    result.centre = ZVGeomConvert::ToCoord(frame.Location());
+    result.normal = ZVGeomConvert::ToCoord(frame.Direction());
+    result.majorAxis = ZVGeomConvert::ToCoord(gp_Vec(frame.XDirection()) * radius);
+    result.ratio = ratio;
+    return result;
 }
 
 std::optional<ZVModellerSpline> ZVModellerEdgeQuery::SplineData(const ZVModellerShape& edge) {

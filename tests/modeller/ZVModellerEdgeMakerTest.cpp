@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/ZVModellerTolerance.h"
+#include "ZVModellerTestSupport.h"
 #include "modeller/ZVModellerEdgeQuery.h"
 #include "modeller/detail/ZVModellerGuard.h"
 
@@ -21,15 +22,6 @@ using Query = ZVModellerEdgeQuery;
 constexpr double kPi = std::numbers::pi;
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
-double Resabs() {
-    return ZVModellerTolerance::SPAresabs();
-}
-
-void ExpectNear(const ZVCoord& got, const ZVCoord& want, double tol) {
-    EXPECT_NEAR(got.x(), want.x(), tol);
-    EXPECT_NEAR(got.y(), want.y(), tol);
-    EXPECT_NEAR(got.z(), want.z(), tol);
-}
 
 // Compares the edge's curve with `want` at `samples` parameters spread over the edge's range.
 void ExpectCurveAlong(const ZVModellerShape& edge, const std::function<ZVCoord(double)>& want,

@@ -6,20 +6,13 @@
 #include <numbers>
 
 #include "core/ZVModellerTolerance.h"
+#include "ZVModellerTestSupport.h"
 #include "modeller/ZVModellerEdgeMaker.h"
 #include "modeller/ZVModellerWires.h"
 
 namespace {
 using Query = ZVModellerEdgeQuery;
-double Resabs() {
-    return ZVModellerTolerance::SPAresabs();
-}
 
-void ExpectNear(const ZVCoord& got, const ZVCoord& want, double tol) {
-    EXPECT_NEAR(got.x(), want.x(), tol);
-    EXPECT_NEAR(got.y(), want.y(), tol);
-    EXPECT_NEAR(got.z(), want.z(), tol);
-}
 }  // namespace
 
 // An edge taken the other way keeps its curve; its range is the curve's negated, so that the curve

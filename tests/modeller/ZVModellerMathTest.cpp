@@ -8,17 +8,13 @@
 #include <vector>
 
 #include "core/ZVModellerTolerance.h"
+#include "ZVModellerTestSupport.h"
 
 namespace {
 using Math = ZVModellerMath;
 constexpr double kTol = 1e-12;
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-void ExpectNear(const ZVCoord& got, const ZVCoord& want, double tol = kTol) {
-    EXPECT_NEAR(got.x(), want.x(), tol);
-    EXPECT_NEAR(got.y(), want.y(), tol);
-    EXPECT_NEAR(got.z(), want.z(), tol);
-}
 // Directions that may come either way round.
 void ExpectParallel(const ZVCoord& got, const ZVCoord& want, double tol = 1e-9) {
     EXPECT_NEAR(got.Cross(want).Magnitude(), 0.0, tol) << got.x() << " " << got.y() << " " << got.z();
@@ -44,9 +40,9 @@ TEST(ZVModellerMath, OrthogonalAndAxesGiveRightHandedUnitFrames) {
         EXPECT_EQ(*Math::Orthogonal(z), *x);  // the same choice every time
 
         const Math::Axes axes = *Math::AxesFromZ(z);
-        ExpectNear(axes.x, *x);
+        ExpectNear(axes.x, *x, kTol);
         ExpectNear(axes.z * z.Magnitude(), z, 1e-12 * z.Magnitude());
-        ExpectNear(axes.x.Cross(axes.y), axes.z);
+        ExpectNear(axes.x.Cross(axes.y), axes.z, kTol);
         EXPECT_NEAR(axes.y.Magnitude(), 1.0, kTol);
     }
     EXPECT_FALSE(Math::Orthogonal({0, 0, 0}));
@@ -133,8 +129,8 @@ TEST(ZVModellerMath, SurfaceCurvaturesOfCylinderQuadricAndSphere) {
         *Math::SurfaceCurvatures({1, 0, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 0}, {0, 0, -1});
     EXPECT_NEAR(sphere.k1, -1.0, kTol);
     EXPECT_NEAR(sphere.k2, -1.0, kTol);
-    ExpectNear(sphere.dir1, {1, 0, 0});
-    ExpectNear(sphere.dir2, {0, 1, 0});
+    ExpectNear(sphere.dir1, {1, 0, 0}, kTol);
+    ExpectNear(sphere.dir2, {0, 1, 0}, kTol);
 
     EXPECT_FALSE(Math::SurfaceCurvatures({1, 0, 0}, {2, 0, 0}, {}, {}, {}));  // no tangent plane
     EXPECT_FALSE(Math::SurfaceCurvatures({1, 0, 0}, {0, 1, 0}, {kNaN, 0, 0}, {}, {}));

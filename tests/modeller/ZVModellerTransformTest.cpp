@@ -1,3 +1,4 @@
+#include "ZVModellerTestSupport.h"
 #include "modeller/ZVModellerTransform.h"
 
 #include <gtest/gtest.h>
@@ -10,11 +11,6 @@
 
 namespace {
 using Query = ZVModellerEdgeQuery;
-void ExpectNear(const ZVCoord& got, const ZVCoord& want, double tol) {
-    EXPECT_NEAR(got.x(), want.x(), tol);
-    EXPECT_NEAR(got.y(), want.y(), tol);
-    EXPECT_NEAR(got.z(), want.z(), tol);
-}
 ZVCoord Mapped(ZVCoord p, const ZVMatrix& m) {
     m.Multiply(p);
     return p;
