@@ -22,7 +22,7 @@ const ZVApplication::StepInfo ZVApplication::kSteps[kLastStep + 1] = {
     {"find the language folder", &ZVApplication::FindLanguageFolder},
     {"load the language texts", &ZVApplication::LoadLanguageTexts},
     {"use the language texts", &ZVApplication::UseLanguageTexts},
-    {"start the graphics system", nullptr},
+    {"start the graphics system", &ZVApplication::StartGraphics},
     {"build the selection-mask tables", nullptr},
     {"read the dimension settings", &ZVApplication::ReadDimensionSettings},
     {"read the interface settings", &ZVApplication::ReadMiscSettings},

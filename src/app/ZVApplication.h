@@ -98,6 +98,7 @@ private:
     bool FindLanguageFolder();
     bool LoadLanguageTexts();
     bool UseLanguageTexts();
+    bool StartGraphics();
     bool ReadDimensionSettings();
     bool ReadMiscSettings();
     bool ReadWarningSettings();

@@ -2,6 +2,7 @@
 #include "app/ZVApplication.h"
 
 #include "app/ZVCatalogTexts.h"
+#include "display/ZVGraphicsStartup.h"
 #include "services/ZVCallbackLists.h"
 #include "services/ZVLanguageCatalog.h"
 #include "services/ZVMessageBoxes.h"
@@ -138,6 +139,11 @@ bool ZVApplication::UseLanguageTexts() {
         for (const std::string& problem : settingsProblems_)
             ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconWarning, ZVText::SettingsUnreadable, {problem});
     }
+    return true;
+}
+
+bool ZVApplication::StartGraphics() {
+    ZVGraphicsStartup::InitHoops();
     return true;
 }
 

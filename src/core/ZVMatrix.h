@@ -9,7 +9,8 @@
 // Defined in ZVMatrix.cpp (forms, applying, combining) and ZVMatrixChange.cpp (changing, repair).
 //
 // Seams for later layers: `stream(g_stream&)` passes the stored values as one double array (use
-// StoredValues / SetStoredValues); the graphics output `AddToHDB` and the HPoint forms of the transforms
+// StoredValues / SetStoredValues); the graphics output `AddToHDB` is the free function AddToHDB(matrix, ...)
+// of display/ZVModellingMatrix.h (core knows nothing of the display); the HPoint forms of the transforms
 // come with the display layer; the doctor-tree rows `AddToTree` use ViewName. The modeller conversions
 // live in modeller/ZVGeomConvert.h.
 #include <array>

@@ -1,4 +1,5 @@
 #include "app/ZVApplication.h"
+#include "display/ZVDisplayDB.h"
 
 #include "services/ZVCallbackLists.h"
 #include "services/ZVHeadlessMessageBoxes.h"
@@ -62,7 +63,8 @@ TEST_F(ApplicationTest, StartUpRunsEveryStepInOrderAndShutDownUndoesItInReverse)
     std::vector<int> steps;
     for (const std::string& line : app.Log()) steps.push_back(std::stoi(line));
     for (int n = 1; n <= ZVApplication::kLastStep; ++n) EXPECT_EQ(steps.at(std::size_t(n - 1)), n);
-    EXPECT_EQ(app.Log()[11], "12 start the graphics system (seam)");
+    EXPECT_EQ(app.Log()[11], "12 start the graphics system");
+    EXPECT_NE(ZVDisplayDB::Get().FindSegment("?Include Library/Solids"), kZVGNoKey);
 
     EXPECT_EQ(app.CatalogPath(), std::string(ZV_TEST_BIN_DIR) + "/support/Lang/English/ZVRes.catalog");
     EXPECT_EQ(app.StandardViewNames().front(), "Top");
