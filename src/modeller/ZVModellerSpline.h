@@ -1,7 +1,9 @@
 #pragma once
 // A B-spline curve as numbers, the form in which spline curves enter the modeller and are read back from
 // its edges: the full knot vector (control count + degree + 1 values) and control points whose x, y, z
-// are the point itself (not multiplied by the weight), with the weight as w.
+// are the point itself (not multiplied by the weight), with the weight as w. Making an edge reads the
+// curve from the knots and controls alone (an unclamped knot vector is clamped to its domain), so the
+// closed and periodic flags only describe it; reading an edge back fills them in.
 #include <vector>
 
 #include "core/ZVCoor4D.h"

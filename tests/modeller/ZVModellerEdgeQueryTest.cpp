@@ -2,13 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <Geom_BSplineCurve.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_Array1OfReal.hxx>
+#include <TColgp_Array1OfPnt.hxx>
+#include <TopoDS_Edge.hxx>
+
 #include <cmath>
 #include <numbers>
 
 #include "core/ZVModellerTolerance.h"
 #include "ZVModellerTestSupport.h"
+#include "modeller/ZVGeomConvert.h"
 #include "modeller/ZVModellerEdgeMaker.h"
 #include "modeller/ZVModellerWires.h"
+#include "modeller/detail/ZVModellerShapeAccess.h"
 
 namespace {
 using Query = ZVModellerEdgeQuery;
@@ -86,4 +95,31 @@ TEST(ZVModellerEdgeQuery, ShapesThatAreNotEdgesAnswerNothing) {
     EXPECT_FALSE(Query::EllipseData(line));
     EXPECT_FALSE(Query::SplineData(line));
     EXPECT_FALSE(Query::CurvePoint(line, std::nan("")));
+}
+
+// Edges of solids often use only part of their curve: the data read back describes that part alone,
+// over 0..1.
+TEST(ZVModellerEdgeQuery, SplineDataOfAPartlyUsedCurveIsThatPartOverZeroToOne) {
+    TColgp_Array1OfPnt poles(1, 5);
+    const double xyz[5][3] = {{0, 0, 0}, {1, 2, 0}, {2, -1, 1}, {3, 0, 1}, {4, 1, 0}};
+    for (int i = 0; i < 5; ++i) poles(i + 1) = gp_Pnt(xyz[i][0], xyz[i][1], xyz[i][2]);
+    TColStd_Array1OfReal knots(1, 3);
+    knots(1) = 0.0;
+    knots(2) = 2.0;
+    knots(3) = 5.0;
+    TColStd_Array1OfInteger mults(1, 3);
+    mults(1) = 4;
+    mults(2) = 1;
+    mults(3) = 4;
+    Handle(Geom_BSplineCurve) curve = new Geom_BSplineCurve(poles, knots, mults, 3);
+    const ZVModellerShape edge = ZVModellerShapeAccess::Wrap(BRepBuilderAPI_MakeEdge(curve, 1.0, 4.0).Edge());
+
+    const std::optional<ZVModellerSpline> part = Query::SplineData(edge);
+    ASSERT_TRUE(part);
+    EXPECT_EQ(part->knots.front(), 0.0);
+    EXPECT_EQ(part->knots.back(), 1.0);
+    for (int i = 0; i <= 10; ++i) {
+        const double s = i / 10.0;
+        ExpectNear(DeBoor(*part, s), ZVGeomConvert::ToCoord(curve->Value(1.0 + 3.0 * s)), Resabs());
+    }
 }
