@@ -275,6 +275,14 @@ std::array<int, 2> ZVDrawCallbacks::CursorMarkerSize(bool custom, double cursorS
     return {static_cast<int>(c + 0.9), static_cast<int>(c * pixelAspect + 0.9)};
 }
 
+double ZVDrawCallbacks::LegibleTextPixels(double textPixels, double screenSize)
+{
+    constexpr double kMinimumInches = 0.01;  // 0.254 mm
+    if (!(screenSize > 0.0) || !std::isfinite(screenSize)) return textPixels;
+    const double minimum = kMinimumInches / screenSize;
+    return std::isfinite(textPixels) && textPixels >= minimum ? textPixels : minimum;
+}
+
 std::array<float, 3> ZVDrawCallbacks::RgbOf(long long colorRef)
 {
     return {static_cast<float>(colorRef & 0xFF) / 255.0f, static_cast<float>((colorRef >> 8) & 0xFF) / 255.0f,

@@ -110,6 +110,10 @@ public:
     static std::array<int, 2> CursorMarkerSize(bool custom, double cursorSize, double screenSize,
                                                int systemCursorWidth, double pixelAspect);
 
+    // DrawText: the pixel height a pen-carrying text is drawn at: its own, but at least 0.254 mm on
+    // a screen of `screenSize` inches per pixel.
+    static double LegibleTextPixels(double textPixels, double screenSize);
+
     // DrawPartRef: the override colour (0..1 each) of an RGB value 0x00BBGGRR.
     static std::array<float, 3> RgbOf(long long colorRef);
 

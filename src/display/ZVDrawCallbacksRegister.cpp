@@ -346,9 +346,24 @@ bool DrawCursor(Ctx& ctx)
 
 bool DrawText(Ctx& ctx)
 {
-    // A text that carries a pen draws with that pen's weight so that it stays legible.
-    const long long pen = UserInt(ctx.rendition, UI::kPen);
-    if (pen >= 1 && pen <= 8) ctx.rendition.lineWeight = static_cast<float>(pen);
+    ZVGRendition& r = ctx.rendition;
+    if (!CB::ViewDependentVisible(false, UserInt(r, UI::kEntityDispView), UserInt(r, UI::kViewDispView, -1)))
+        return false;
+    const long long pen = UserInt(r, UI::kPen);
+    if (pen < 1 || pen > 8) return true;
+    r.lineWeight = static_cast<float>(pen);
+    if (!ctx.projection || !ctx.geometry || ctx.geometry->points.empty()) return true;
+    bool inObjectUnits = true;
+    const double size = ZVGTextSize(r, inObjectUnits);
+    double pixels = size;
+    if (inObjectUnits) {
+        const ZVGPoint at = ctx.geometry->points.front();
+        const std::array<double, 2> a = Pixel(ctx, at);
+        const std::array<double, 2> b = Pixel(ctx, at + ZVGPoint{0, static_cast<float>(size), 0});
+        pixels = std::hypot(b[0] - a[0], b[1] - a[1]);
+    }
+    const double legible = CB::LegibleTextPixels(pixels, ZVWinApp::s_dScreenSize);
+    if (legible != pixels) SetOption(r.textFont, "size", zv::FormatShortest(legible) + " px");
     return true;
 }
 

@@ -9,7 +9,8 @@ ZVOpenSegment::ZVOpenSegment(long key) : db_(ZVDisplayDB::Get())
 
 ZVOpenSegment::ZVOpenSegment(const char* name) : db_(ZVDisplayDB::Get())
 {
-    m_key = db_.OpenSegment(name ? name : "");
+    // A missing name is refused rather than taken as "a new nameless segment" ("").
+    if (name) m_key = db_.OpenSegment(name);
 }
 
 ZVOpenSegment::~ZVOpenSegment()
@@ -38,5 +39,5 @@ void ZVOpenSegment::Reopen(long key)
 void ZVOpenSegment::Reopen(const char* name)
 {
     Close();
-    m_key = db_.OpenSegment(name ? name : "");
+    if (name) m_key = db_.OpenSegment(name);
 }

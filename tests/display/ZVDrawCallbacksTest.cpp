@@ -452,3 +452,23 @@ TEST_F(ZVDrawCallbacksTest, UnknownCallbackNamesAreRefusedNotCrashed)
     db().InsertLine({0, 0, 0}, {1, 0, 0});
     EXPECT_EQ(Walk(seg.Key()).items.size(), 1u);
 }
+
+TEST(ZVDrawCallbacks, PenTextsStayLegible)
+{
+    const double screen = 0.001;  // inches per pixel: 10 pixels make 0.254 mm
+    EXPECT_DOUBLE_EQ(CB::LegibleTextPixels(4.0, screen), 10.0);
+    EXPECT_DOUBLE_EQ(CB::LegibleTextPixels(12.0, screen), 12.0);
+    EXPECT_DOUBLE_EQ(CB::LegibleTextPixels(4.0, 0.0), 4.0);
+}
+
+TEST_F(ZVDrawCallbacksTest, TextsOfOtherViewsAreNotDrawn)
+{
+    ZVOpenSegment text("");
+    db().SetCallback("draw 3d text=DrawText");
+    db().SetUserIndex(ZVUserIndex::kViewDispView, ZVGUserValue::Int(3));
+    db().SetUserIndex(ZVUserIndex::kEntityDispView, ZVGUserValue::Int(2));
+    db().InsertText({0, 0, 0}, "A");
+    EXPECT_TRUE(Walk(text.Key()).items.empty());
+    db().SetUserIndex(ZVUserIndex::kEntityDispView, ZVGUserValue::Int(3));
+    EXPECT_EQ(Walk(text.Key()).items.size(), 1u);
+}

@@ -51,3 +51,14 @@ TEST_F(ZVOpenSegmentTest, RefusedOpenLeavesTheCallersSegmentOpen)
     }
     EXPECT_EQ(db().OpenKey(), outer.Key());
 }
+
+TEST_F(ZVOpenSegmentTest, MissingNameIsRefused)
+{
+    ZVOpenSegment outer("/outer");
+    {
+        ZVOpenSegment bad(static_cast<const char*>(nullptr));
+        EXPECT_EQ(bad.Key(), kZVGFailed);
+    }
+    EXPECT_EQ(db().OpenKey(), outer.Key());
+    EXPECT_TRUE(db().Children(outer.Key()).empty());
+}
