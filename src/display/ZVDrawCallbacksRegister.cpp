@@ -51,8 +51,9 @@ void SetOption(std::shared_ptr<const ZVGOptionMap>& map, const std::string& name
     map = std::move(copy);
 }
 
-// Window pixels of a point in the segment's own coordinates; NaN when it cannot be projected.
-std::array<double, 2> Pixel(const Ctx& ctx, const ZVGPoint& local)
+// Window coordinates (-1..1 across the field) of a point in the segment's own coordinates; NaN
+// when it cannot be projected.
+std::array<double, 2> Window(const Ctx& ctx, const ZVGPoint& local)
 {
     const double nan = std::nan("");
     if (!ctx.projection) return {nan, nan};
@@ -60,7 +61,15 @@ std::array<double, 2> Pixel(const Ctx& ctx, const ZVGPoint& local)
     const double world[3] = {w.x, w.y, w.z};
     double x = 0, y = 0, depth = 0;
     if (!ctx.projection->Project(world, x, y, depth)) return {nan, nan};
-    return {ctx.projection->PixelX(x), ctx.projection->PixelY(y)};
+    return {x, y};
+}
+
+// The same point in pixels of the window.
+std::array<double, 2> Pixel(const Ctx& ctx, const ZVGPoint& local)
+{
+    const std::array<double, 2> w = Window(ctx, local);
+    if (!ctx.projection || !std::isfinite(w[0])) return w;
+    return {ctx.projection->PixelX(w[0]), ctx.projection->PixelY(w[1])};
 }
 
 // The camera's right or up direction (row 0 or 1 of the view) and its view direction, in world axes.
@@ -127,18 +136,6 @@ bool SelectText(Ctx& ctx)
     const auto& pick = ctx.pick->region.front();
     return CB::TextPickInside({Pixel(ctx, {0, 0, 0}), Pixel(ctx, {w, 0, 0}), Pixel(ctx, {w, h, 0}), Pixel(ctx, {0, h, 0})},
                               ctx.projection->PixelX(pick.first), ctx.projection->PixelY(pick.second), grow);
-}
-
-// Window coordinates (-1..1 across the field) of a point in the segment's own coordinates.
-std::array<double, 2> Window(const Ctx& ctx, const ZVGPoint& local)
-{
-    const double nan = std::nan("");
-    if (!ctx.projection) return {nan, nan};
-    const ZVGPoint w = ctx.rendition.modelling.Apply(local);
-    const double world[3] = {w.x, w.y, w.z};
-    double x = 0, y = 0, depth = 0;
-    if (!ctx.projection->Project(world, x, y, depth)) return {nan, nan};
-    return {x, y};
 }
 
 bool DrawInstClip(Ctx& ctx)

@@ -30,11 +30,14 @@ struct Recorder : ZVGDrawSink {
         uint32_t visibility;
         bool clipped;
         ZVGDrawPart part;
+        ZVGMatrix modelling;
+        ZVGRgb lineColour;
     };
     std::vector<Item> items;
     void Draw(const ZVGGeometry& g, const ZVGRendition& r, const std::vector<ZVGPoint>* pts, ZVGDrawPart part) override
     {
-        items.push_back({g.kind, r.depthHigh, pts ? pts->size() : g.points.size(), r.visibility, r.clip != nullptr, part});
+        items.push_back({g.kind, r.depthHigh, pts ? pts->size() : g.points.size(), r.visibility, r.clip != nullptr, part,
+                         r.modelling, r.Rgb(zvg::kLines)});
     }
 };
 
@@ -471,4 +474,32 @@ TEST_F(ZVDrawCallbacksTest, TextsOfOtherViewsAreNotDrawn)
     EXPECT_TRUE(Walk(text.Key()).items.empty());
     db().SetUserIndex(ZVUserIndex::kEntityDispView, ZVGUserValue::Int(3));
     EXPECT_EQ(Walk(text.Key()).items.size(), 1u);
+}
+
+TEST_F(ZVDrawCallbacksTest, ModelAxisKeepsAFixedSizeOnScreen)
+{
+    ZVOpenSegment axis("");
+    db().SetCallback("draw segment tree=ModelAxis");
+    db().SetUserIndex(ZVUserIndex::kCPlaneDepth, ZVGUserValue::Float(2));
+    db().InsertLine({0, 0, 0}, {1, 0, 0});
+    EXPECT_TRUE(Walk(axis.Key()).items.empty());  // no triad shown in the model
+    CB::s_settings.axisInModel = true;
+    const Recorder r = Walk(axis.Key());
+    ASSERT_EQ(r.items.size(), 1u);
+    // One unit is one pixel: the unit triad is scaled to 100 pixels, lifted by the plane's depth.
+    const ZVGPoint end = r.items[0].modelling.Apply(ZVGPoint{1, 0, 0});
+    EXPECT_NEAR(end.x, 100.0f, 1e-3f);
+    EXPECT_NEAR(end.z, 2.0f, 1e-5f);
+    EXPECT_EQ(r.items[0].depthHigh, 0.01f);
+}
+
+TEST_F(ZVDrawCallbacksTest, PartReferenceDrawsInItsOverrideColour)
+{
+    ZVOpenSegment ref("");
+    db().SetCallback("draw segment tree=DrawPartRef");
+    db().InsertLine({0, 0, 0}, {1, 0, 0});
+    db().SetUserIndex(ZVUserIndex::kRgb, ZVGUserValue::Int(0x0000FF00));
+    EXPECT_EQ(Walk(ref.Key()).items[0].lineColour, ZVGRendition().Rgb(zvg::kLines));  // no override colour
+    db().SetUserIndex(ZVUserIndex::kPartRefColor, ZVGUserValue::Int(5));
+    EXPECT_EQ(Walk(ref.Key()).items[0].lineColour, (ZVGRgb{0, 1, 0}));
 }
