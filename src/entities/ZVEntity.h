@@ -234,6 +234,11 @@ public:
     ZVCopious* NextCopious(const ZVCopious* after) const;
 
 protected:
+    // Replaces the matrix as it is stored (in the parent's coordinates), counting the change.
+    void SetMatrix(const ZVMatrix& m) {
+        backup_matrix();
+        matrix_ = m;
+    }
     // Converts a world point into the parent's coordinates and moves the matrix origin there.
     void TranslateTo(ZVCoord world);
     // The store's database, or null when the entity belongs to no document.
