@@ -144,3 +144,18 @@ TEST_F(PairMap, UndoRestoresBothTreesAndTellsTheListeners) {
     EXPECT_EQ(Walk(h->map.begin()), (std::vector<std::string>{"3-4"}));
     EXPECT_EQ(log.Take(), (std::vector<std::string>{"add:6:3-4:0", "rem:2:1-2:0"}));
 }
+
+// The library's clone of a map atom is a whole, empty map with the default flags: leaving the
+// flags, the count and the comparators unset would make the clone unusable.
+TEST_F(PairMap, CloneOfAMapAtomIsAnEmptyDefaultMap) {
+    h->omegaMap.insert(Pair(1, 2));
+    std::unique_ptr<GAtom> clone = h->omegaMap.map()->copy();
+    auto* m = dynamic_cast<ZVPtrMap*>(clone.get());
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->size(), 0u);
+    EXPECT_TRUE(m->empty());
+    EXPECT_FALSE(m->is_omega());
+    ZVPtrMap* adopted = static_cast<ZVPtrMap*>(store.adopt(std::move(clone)));
+    EXPECT_TRUE(adopted->insert(Pair(3, 4)).second);
+    EXPECT_FALSE(adopted->insert(Pair(3, 5)).second);
+}
