@@ -51,7 +51,9 @@ TEST_F(ZVDisplayAttributesTest, SettersRecordValidValuesInTheirUserIndices)
         c.set();
         const ZVGAttributes& a = *db().Attributes(seg.Key());
         EXPECT_EQ(Index(a, c.index), c.want);
-        if (!c.want) EXPECT_TRUE(a.Empty());
+        if (!c.want) {
+            EXPECT_TRUE(a.Empty());
+        }
     }
 }
 

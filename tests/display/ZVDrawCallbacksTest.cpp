@@ -277,7 +277,9 @@ TEST(ZVDrawCallbacks, SolidChildrenFollowTheSolidsDecision)
         CB::DecideSolid(c.mode, 0, -1, 0, c.instance, 0, 0);
         uint32_t cleared = 0;
         EXPECT_EQ(CB::DecideSolidFaces(cleared), c.faces);
-        if (c.faces) EXPECT_EQ(cleared, c.cleared);
+        if (c.faces) {
+            EXPECT_EQ(cleared, c.cleared);
+        }
         EXPECT_EQ(CB::DecideSolidChild(CB::SolidChild::Edges), c.edges);
         EXPECT_EQ(CB::DecideSolidChild(CB::SolidChild::Flow), c.flow);
     }
