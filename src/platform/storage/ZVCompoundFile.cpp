@@ -36,9 +36,22 @@ struct GObjectUnref {
 template <typename T>
 using GPtr = std::unique_ptr<T, GObjectUnref>;
 
+// libgsf reports a damaged directory entry only through its log and then leaves the entry out:
+// a file read that way would lose the element on the next save. Its complaints are therefore
+// caught here, kept per thread, and turn the read into a refusal.
+thread_local std::string t_gsfComplaint;
+
+void CatchGsfLog(const gchar*, GLogLevelFlags, const gchar* message, gpointer) {
+    if (t_gsfComplaint.empty()) t_gsfComplaint = message && *message ? message : "complaint";
+}
+
 void EnsureGsf() {
     static const bool initialised = [] {
         gsf_init();
+        const auto levels = static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL);
+        for (const char* domain : {"libgsf", "libgsf:msole", "GLib-GObject"}) {
+            g_log_set_handler(domain, levels, CatchGsfLog, nullptr);
+        }
         return true;
     }();
     (void)initialised;
@@ -163,6 +176,7 @@ ZVResult<std::unique_ptr<ZVCompoundFile>> ZVCompoundFile::FromBytes(std::span<co
     if (SniffBytes(bytes) != Kind::Compound) {
         return ZVError{zvstg::kInvalidHeader, "\"" + displayName + "\" is not a compound file"};
     }
+    t_gsfComplaint.clear();
     GPtr<GsfInput> input(gsf_input_memory_new(bytes.data(), static_cast<gsf_off_t>(bytes.size()), FALSE));
     GError* err = nullptr;
     GPtr<GsfInfile> infile(gsf_infile_msole_new(input.get(), &err));
@@ -173,6 +187,7 @@ ZVResult<std::unique_ptr<ZVCompoundFile>> ZVCompoundFile::FromBytes(std::span<co
     }
     auto root = ReadStorage(infile.get(), bytes.size(), 0, displayName, "");
     if (!root) return root.error();
+    if (!t_gsfComplaint.empty()) return Damaged(displayName, "an element's directory entry is invalid");
     std::unique_ptr<ZVCompoundFile> file(new ZVCompoundFile());
     ZVStorage::ClassId id{};
     if (gsf_infile_msole_get_class_id(GSF_INFILE_MSOLE(infile.get()), id.data())) root.value()->SetClassId(id);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <random>
@@ -135,12 +136,29 @@ TEST(ZVCompoundFile, BadFilesAreRefusedWithTheirNameAndLeftUntouched) {
         for (size_t i = from; i < from + count && i < v.size(); ++i) v[i] = static_cast<uint8_t>(v[i] * 31 + 0x5A);
         return v;
     };
+    // The directory entry of "Sol12" (its UTF-16 name starts the 128-byte entry) with a stream size
+    // far beyond the file.
+    auto hugeStream = [&] {
+        const uint8_t name[] = {'S', 0, 'o', 0, 'l', 0, '1', 0, '2', 0, 0, 0};
+        auto v = image;
+        auto at = std::search(v.begin(), v.end(), std::begin(name), std::end(name));
+        EXPECT_NE(at, v.end());
+        if (at != v.end()) {
+            size_t size = static_cast<size_t>(at - v.begin()) + 0x78;
+            v[size] = 0xF0;
+            v[size + 1] = 0xFF;
+            v[size + 2] = 0xFF;
+            v[size + 3] = 0x7F;
+        }
+        return v;
+    };
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
         int code;
     };
     const Case cases[] = {
+        {"stream larger than the file", hugeStream(), zvstg::kDocfileCorrupt},
         {"empty file", {}, zvstg::kInvalidHeader},
         {"text file", storagetest::Bytes("just some text, no compound file\n"), zvstg::kInvalidHeader},
         {"older part file", {0x21, 0x84, 0x48, 0x12, 0, 0, 0, 0}, zvstg::kInvalidHeader},
