@@ -69,7 +69,8 @@ void BM_OurGzipWrite(benchmark::State& state) {
         OLECompressFile f;
         if (!f.CreateStream(CompressedStorage(), "Database", true).ok()) state.SkipWithError("create failed");
         for (size_t at = 0; at < data.size(); at += kPiece) {
-            if (!f.Write(data.data() + at, std::min(kPiece, data.size() - at)).ok()) state.SkipWithError("write failed");
+            if (!f.Write(data.data() + at, std::min(kPiece, data.size() - at)).ok())
+                state.SkipWithError("write failed");
         }
         if (!f.Close().ok()) state.SkipWithError("close failed");
     }
@@ -84,7 +85,8 @@ void BM_ZlibCompress(benchmark::State& state) {
     uLongf size = 0;
     for (auto _ : state) {
         size = out.size();
-        if (compress2(out.data(), &size, data.data(), data.size(), 3) != Z_OK) state.SkipWithError("compress2 failed");
+        if (compress2(out.data(), &size, data.data(), data.size(), 3) != Z_OK)
+            state.SkipWithError("compress2 failed");
         benchmark::DoNotOptimize(out.data());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * data.size()));
@@ -123,7 +125,8 @@ void BM_ZlibUncompress(benchmark::State& state) {
     std::vector<uint8_t> out(data.size());
     for (auto _ : state) {
         uLongf size = out.size();
-        if (uncompress(out.data(), &size, packed.data(), packedSize) != Z_OK) state.SkipWithError("uncompress failed");
+        if (uncompress(out.data(), &size, packed.data(), packedSize) != Z_OK)
+            state.SkipWithError("uncompress failed");
         benchmark::DoNotOptimize(out.data());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * data.size()));

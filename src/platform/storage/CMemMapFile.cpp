@@ -9,7 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-CMemMapFile::~CMemMapFile() { (void)CMemMapFile::Close(); }
+CMemMapFile::~CMemMapFile() {
+    (void)CMemMapFile::Close();
+}
 
 bool CMemMapFile::Open(const std::string& path) {
     if (data_) (void)Close();
@@ -17,7 +19,8 @@ bool CMemMapFile::Open(const std::string& path) {
     if (fd < 0) return false;
     struct stat st {};
     bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
-    void* view = ok ? ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0) : MAP_FAILED;
+    void* view =
+        ok ? ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0) : MAP_FAILED;
     // The mapping keeps the file's pages; the descriptor is not needed any more.
     ::close(fd);
     if (view == MAP_FAILED) return false;
@@ -51,8 +54,9 @@ ZVStatus CMemMapFile::Write(const void*, size_t) {
 
 ZVResult<uint64_t> CMemMapFile::Seek(int64_t offset, ZVSeekFrom from) {
     if (!data_) return ZVError{zvstg::kAccessDenied, "the mapped file is not open"};
-    int64_t base = from == ZVSeekFrom::Begin ? 0 : from == ZVSeekFrom::Current ? static_cast<int64_t>(position_)
-                                                                                : static_cast<int64_t>(size_);
+    int64_t base = from == ZVSeekFrom::Begin     ? 0
+                   : from == ZVSeekFrom::Current ? static_cast<int64_t>(position_)
+                                                 : static_cast<int64_t>(size_);
     if (offset < -base) return ZVError{zvstg::kInvalidFunction, "seek before the start of \"" + path_ + "\""};
     position_ = static_cast<uint64_t>(base + offset);
     return position_;

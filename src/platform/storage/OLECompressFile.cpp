@@ -26,7 +26,9 @@ private:
 
 OLECompressFile::OLECompressFile() : raw_(std::make_unique<RawFile>(*this)) {}
 
-OLECompressFile::~OLECompressFile() { (void)Close(); }
+OLECompressFile::~OLECompressFile() {
+    (void)Close();
+}
 
 ZVStatus OLECompressFile::StartGzip() {
     gz_ = zv_gz_stream::Open(raw_.get(), IsWritable() ? "wb3" : "rb");
@@ -50,7 +52,8 @@ ZVStatus OLECompressFile::CreateStream(ZVStorage& storage, std::string_view name
 ZVStatus OLECompressFile::LayerError(const char* what) const {
     int code = 0;
     std::string text = gz_->Error(&code);
-    return ZVError{code == Z_ERRNO ? gz_->FileError().code : zvstg::kDataError, std::string(what) + " " + text};
+    return ZVError{code == Z_ERRNO ? gz_->FileError().code : zvstg::kDataError,
+                   std::string(what) + " " + text};
 }
 
 ZVResult<size_t> OLECompressFile::Read(void* buffer, size_t n) {
@@ -71,7 +74,8 @@ ZVStatus OLECompressFile::FlushBuffer() {
     if (buffered_ == 0) return {};
     size_t n = buffered_;
     buffered_ = 0;
-    if (gz_->Write(buffer_, static_cast<unsigned>(n)) != static_cast<int>(n)) return LayerError("cannot write");
+    if (gz_->Write(buffer_, static_cast<unsigned>(n)) != static_cast<int>(n))
+        return LayerError("cannot write");
     return {};
 }
 
@@ -99,7 +103,8 @@ ZVResult<uint64_t> OLECompressFile::Seek(int64_t offset, ZVSeekFrom from) {
     if (!gz_) return ZVStreamFile::Seek(offset, from);
     if (ZVStatus flushed = FlushBuffer(); !flushed) return flushed.error();
     long at = gz_->Seek(static_cast<long>(offset), from);
-    if (at < 0) return ZVError{zvstg::kInvalidFunction, "cannot seek in the compressed stream \"" + Name() + "\""};
+    if (at < 0)
+        return ZVError{zvstg::kInvalidFunction, "cannot seek in the compressed stream \"" + Name() + "\""};
     return static_cast<uint64_t>(at);
 }
 
@@ -126,7 +131,8 @@ ZVStatus OLECompressFile::DisableCompression(bool rewind) {
         int closed = gz_->Close();
         gz_.reset();
         if (!flushed) return flushed;
-        if (closed != Z_OK && IsWritable()) return ZVError{zvstg::kWriteFault, "cannot finish \"" + Name() + "\""};
+        if (closed != Z_OK && IsWritable())
+            return ZVError{zvstg::kWriteFault, "cannot finish \"" + Name() + "\""};
     }
     if (rewind) {
         auto moved = ZVStreamFile::Seek(0, ZVSeekFrom::Begin);

@@ -79,7 +79,8 @@ ZVResult<std::shared_ptr<ZVStorage>> ReadStorage(GsfInfile* in, uint64_t fileSiz
             auto sub = ReadStorage(GSF_INFILE(child.get()), fileSize, depth + 1, file, path);
             if (!sub) return sub.error();
             ZVStorage::ClassId id{};
-            if (GSF_IS_INFILE_MSOLE(child.get()) && gsf_infile_msole_get_class_id(GSF_INFILE_MSOLE(child.get()), id.data())) {
+            if (GSF_IS_INFILE_MSOLE(child.get()) &&
+                gsf_infile_msole_get_class_id(GSF_INFILE_MSOLE(child.get()), id.data())) {
                 sub.value()->SetClassId(id);
             }
             added = storage->AddStorage(name, sub.value());
@@ -155,7 +156,8 @@ ZVCompoundFile::~ZVCompoundFile() = default;
 ZVCompoundFile::Kind ZVCompoundFile::SniffBytes(std::span<const uint8_t> head) {
     if (head.size() >= 8 && std::equal(head.begin(), head.begin() + 8, kCompoundMagic)) return Kind::Compound;
     if (head.size() < 4) return Kind::Unknown;
-    uint32_t v = uint32_t(head[0]) | uint32_t(head[1]) << 8 | uint32_t(head[2]) << 16 | uint32_t(head[3]) << 24;
+    uint32_t v =
+        uint32_t(head[0]) | uint32_t(head[1]) << 8 | uint32_t(head[2]) << 16 | uint32_t(head[3]) << 24;
     if (v == 0x12488421u) return Kind::OlderPartA;
     if (v == 0x5AF00FA5u) return Kind::OlderPartB;
     return Kind::Unknown;
@@ -171,7 +173,7 @@ ZVCompoundFile::Kind ZVCompoundFile::Sniff(const std::string& path) {
 }
 
 ZVResult<std::unique_ptr<ZVCompoundFile>> ZVCompoundFile::FromBytes(std::span<const uint8_t> bytes,
-                                                                   const std::string& displayName) {
+                                                                    const std::string& displayName) {
     EnsureGsf();
     if (SniffBytes(bytes) != Kind::Compound) {
         return ZVError{zvstg::kInvalidHeader, "\"" + displayName + "\" is not a compound file"};
@@ -190,7 +192,8 @@ ZVResult<std::unique_ptr<ZVCompoundFile>> ZVCompoundFile::FromBytes(std::span<co
     if (!t_gsfComplaint.empty()) return Damaged(displayName, "an element's directory entry is invalid");
     std::unique_ptr<ZVCompoundFile> file(new ZVCompoundFile());
     ZVStorage::ClassId id{};
-    if (gsf_infile_msole_get_class_id(GSF_INFILE_MSOLE(infile.get()), id.data())) root.value()->SetClassId(id);
+    if (gsf_infile_msole_get_class_id(GSF_INFILE_MSOLE(infile.get()), id.data()))
+        root.value()->SetClassId(id);
     file->root_ = root.value();
     return file;
 }
@@ -206,7 +209,8 @@ ZVResult<std::unique_ptr<ZVCompoundFile>> ZVCompoundFile::Open(const std::string
     std::vector<uint8_t> image(static_cast<size_t>(stat->size));
     auto got = lock->ReadAt(0, image.data(), image.size());
     if (!got) return got.error();
-    if (got.value() != image.size()) return ZVError{zvstg::kReadFault, "\"" + path + "\" changed while being read"};
+    if (got.value() != image.size())
+        return ZVError{zvstg::kReadFault, "\"" + path + "\" changed while being read"};
     auto file = FromBytes(image, path);
     if (!file) return file.error();
     file.value()->file_ = std::move(lock);
@@ -262,7 +266,8 @@ ZVStatus ZVCompoundFile::WriteFile(const std::string& path, std::unique_ptr<ZVFi
     }
     struct stat old {};
     bool exists = ::stat(target.c_str(), &old) == 0;
-    if (exists && !S_ISREG(old.st_mode)) return ZVError{zvstg::kAccessDenied, "\"" + path + "\" is not a regular file"};
+    if (exists && !S_ISREG(old.st_mode))
+        return ZVError{zvstg::kAccessDenied, "\"" + path + "\" is not a regular file"};
     struct stat own {};
     bool isOwn = exists && file_ && ::stat(file_->Path().c_str(), &own) == 0 && own.st_ino == old.st_ino &&
                  own.st_dev == old.st_dev;
@@ -297,11 +302,13 @@ ZVStatus ZVCompoundFile::WriteFile(const std::string& path, std::unique_ptr<ZVFi
         if (!written) step = written.error();
     }
     if (step) step = out->Flush();
-    if (step && ::rename(temp.c_str(), target.c_str()) != 0) step = OsError(errno, "cannot save \"" + path + "\"");
+    if (step && ::rename(temp.c_str(), target.c_str()) != 0)
+        step = OsError(errno, "cannot save \"" + path + "\"");
     if (!step) {
         ::unlink(temp.c_str());
         ZVError e = step.error();
-        if (e.message.find(path) == std::string::npos) e.message = "cannot save \"" + path + "\": " + e.message;
+        if (e.message.find(path) == std::string::npos)
+            e.message = "cannot save \"" + path + "\": " + e.message;
         return e;
     }
     // Make the rename itself durable, not only the bytes.
@@ -332,4 +339,6 @@ ZVStatus ZVCompoundFile::SaveAs(const std::string& path) {
     return {};
 }
 
-ZVStatus ZVCompoundFile::SaveCopy(const std::string& path) const { return WriteFile(path, nullptr); }
+ZVStatus ZVCompoundFile::SaveCopy(const std::string& path) const {
+    return WriteFile(path, nullptr);
+}

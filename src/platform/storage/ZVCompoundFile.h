@@ -28,14 +28,15 @@ public:
     // Opens and reads an existing file; with `writable` the file is locked for writing and Save
     // may replace it. kShareViolation when it is open elsewhere, kInvalidHeader when it is no
     // compound file, kDocfileCorrupt when it is a damaged one.
-    [[nodiscard]] static ZVResult<std::unique_ptr<ZVCompoundFile>> Open(const std::string& path, bool writable);
+    [[nodiscard]] static ZVResult<std::unique_ptr<ZVCompoundFile>> Open(const std::string& path,
+                                                                        bool writable);
     // Writes an empty compound file at `path` (replacing one there, safely) and keeps it open.
     [[nodiscard]] static ZVResult<std::unique_ptr<ZVCompoundFile>> Create(const std::string& path);
     // An untitled file that lives in memory until its first SaveAs.
     static std::unique_ptr<ZVCompoundFile> CreateTemporary();
     // Reads a compound file image (an embedded one, a fuzz input); the result has no path.
     [[nodiscard]] static ZVResult<std::unique_ptr<ZVCompoundFile>> FromBytes(std::span<const uint8_t> bytes,
-                                                                          const std::string& displayName);
+                                                                             const std::string& displayName);
     // The kind of the file at `path` by its first eight bytes; Unknown also when it cannot be read.
     static Kind Sniff(const std::string& path);
     static Kind SniffBytes(std::span<const uint8_t> head);

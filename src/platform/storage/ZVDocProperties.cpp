@@ -73,7 +73,8 @@ ZVStatus ZVDocProperties::ReadStandard(const ZVStorage* storage, std::vector<std
 
 ZVStatus ZVDocProperties::WriteUser(ZVStorage* storage, const std::map<std::string, std::string>& map) {
     if (!storage) return {};
-    if (ZVStatus deleted = ZVPropertySetStorage::Delete(*storage, ZVPropertySet::kUserDefinedProperties); !deleted) {
+    if (ZVStatus deleted = ZVPropertySetStorage::Delete(*storage, ZVPropertySet::kUserDefinedProperties);
+        !deleted) {
         return deleted;
     }
     ZVPropertySection section{ZVPropertySet::kUserDefinedProperties, {}, {}};
@@ -140,16 +141,19 @@ uint64_t ZVDocProperties::FileTimeNow() {
 }
 
 std::string ZVDocProperties::FormatLocalTime(uint64_t fileTime) {
-    static const char* const kDays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
-    static const char* const kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
-                                          "July",    "August",   "September", "October", "November", "December"};
+    static const char* const kDays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                        "Thursday", "Friday", "Saturday"};
+    static const char* const kMonths[] = {"January",   "February", "March",    "April",
+                                          "May",       "June",     "July",     "August",
+                                          "September", "October",  "November", "December"};
     time_t t = static_cast<time_t>((static_cast<int64_t>(fileTime) - kUnixEpochInFileTime) / 10000000);
     std::tm tm{};
     if (!localtime_r(&t, &tm)) return {};
     long offset = tm.tm_gmtoff / 60;
-    std::string text = std::string(kDays[tm.tm_wday]) + ", " + kMonths[tm.tm_mon] + " " + Padded(tm.tm_mday, 1) +
-                       ", " + Padded(tm.tm_year + 1900L, 4) + ", " + Padded(tm.tm_hour, 2) + ":" +
-                       Padded(tm.tm_min, 2) + ":" + Padded(tm.tm_sec, 2) + " " + (offset < 0 ? "-" : "+") +
-                       Padded(std::abs(offset) / 60, 2) + Padded(std::abs(offset) % 60, 2);
+    std::string text = std::string(kDays[tm.tm_wday]) + ", " + kMonths[tm.tm_mon] + " " +
+                       Padded(tm.tm_mday, 1) + ", " + Padded(tm.tm_year + 1900L, 4) + ", " +
+                       Padded(tm.tm_hour, 2) + ":" + Padded(tm.tm_min, 2) + ":" + Padded(tm.tm_sec, 2) + " " +
+                       (offset < 0 ? "-" : "+") + Padded(std::abs(offset) / 60, 2) +
+                       Padded(std::abs(offset) % 60, 2);
     return text;
 }

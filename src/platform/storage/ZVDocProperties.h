@@ -32,18 +32,21 @@ public:
     [[nodiscard]] static ZVStatus ReadStandard(const ZVStorage* storage, std::vector<std::string>& values,
                                                std::string& created, std::string& saved);
     // Replaces the whole user-defined set by the map's entries as named strings.
-    [[nodiscard]] static ZVStatus WriteUser(ZVStorage* storage, const std::map<std::string, std::string>& map);
+    [[nodiscard]] static ZVStatus WriteUser(ZVStorage* storage,
+                                            const std::map<std::string, std::string>& map);
     // Grows `values` to nine entries and writes them; other summary properties are kept.
     [[nodiscard]] static ZVStatus WriteStandard(ZVStorage* storage, std::vector<std::string>& values);
 
     // Stamps of a new part and of each save (times as from FileTimeNow).
     [[nodiscard]] static ZVStatus WriteCreated(ZVStorage* storage, uint64_t fileTime);
-    [[nodiscard]] static ZVStatus WriteSaved(ZVStorage* storage, uint64_t fileTime, const std::string& appName);
+    [[nodiscard]] static ZVStatus WriteSaved(ZVStorage* storage, uint64_t fileTime,
+                                             const std::string& appName);
 
     // The thumbnail: a device-independent bitmap (header and pixel rows, no file header) stored
     // as clipboard data in the Windows bitmap format. Reading gives nothing for any other format.
     [[nodiscard]] static ZVStatus WriteThumbnail(ZVStorage* storage, const std::vector<uint8_t>& dib);
-    [[nodiscard]] static ZVResult<std::optional<std::vector<uint8_t>>> ReadThumbnail(const ZVStorage* storage);
+    [[nodiscard]] static ZVResult<std::optional<std::vector<uint8_t>>> ReadThumbnail(
+        const ZVStorage* storage);
 
     // Now, in 100 ns steps since 1601-01-01 UTC.
     static uint64_t FileTimeNow();

@@ -2,4 +2,6 @@
 
 ZVFile::~ZVFile() = default;
 
-ZVStatus ZVFile::Flush() { return {}; }
+ZVStatus ZVFile::Flush() {
+    return {};
+}

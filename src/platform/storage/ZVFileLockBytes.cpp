@@ -12,16 +12,22 @@ namespace {
 
 int StorageCode(int err) {
     switch (err) {
-    case ENOENT: return zvstg::kFileNotFound;
-    case ENOTDIR: return zvstg::kPathNotFound;
-    case EACCES:
-    case EPERM:
-    case EROFS: return zvstg::kAccessDenied;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG: return zvstg::kMediumFull;
-    case EAGAIN: return zvstg::kShareViolation;
-    default: return zvstg::kReadFault;
+        case ENOENT:
+            return zvstg::kFileNotFound;
+        case ENOTDIR:
+            return zvstg::kPathNotFound;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            return zvstg::kAccessDenied;
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:
+            return zvstg::kMediumFull;
+        case EAGAIN:
+            return zvstg::kShareViolation;
+        default:
+            return zvstg::kReadFault;
     }
 }
 
@@ -41,7 +47,9 @@ ZVStatus SetLock(int fd, short type, uint64_t offset, uint64_t count) {
 
 }  // namespace
 
-ZVFileLockBytes::~ZVFileLockBytes() { CloseFile(); }
+ZVFileLockBytes::~ZVFileLockBytes() {
+    CloseFile();
+}
 
 ZVError ZVFileLockBytes::OsError(const char* what) const {
     int err = errno;
@@ -55,7 +63,8 @@ ZVStatus ZVFileLockBytes::LockWhole() {
     if (fcntl(fd_, F_OFD_SETLK, &fl) == 0) return {};
     int err = errno;
     ZVError e{zvstg::kShareViolation, "\"" + path_ + "\" is open elsewhere"};
-    if (err != EACCES && err != EAGAIN) e = {StorageCode(err), "cannot lock \"" + path_ + "\": " + std::strerror(err)};
+    if (err != EACCES && err != EAGAIN)
+        e = {StorageCode(err), "cannot lock \"" + path_ + "\": " + std::strerror(err)};
     CloseFile();
     return e;
 }
@@ -106,7 +115,8 @@ ZVResult<size_t> ZVFileLockBytes::ReadAt(uint64_t offset, void* buffer, size_t n
     if (fd_ < 0) return ZVError{zvstg::kAccessDenied, "the lock-bytes object is not open"};
     size_t done = 0;
     while (done < n) {
-        ssize_t got = ::pread(fd_, static_cast<char*>(buffer) + done, n - done, static_cast<off_t>(offset + done));
+        ssize_t got =
+            ::pread(fd_, static_cast<char*>(buffer) + done, n - done, static_cast<off_t>(offset + done));
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) return OsError("cannot read");
         if (got == 0) break;
@@ -117,10 +127,12 @@ ZVResult<size_t> ZVFileLockBytes::ReadAt(uint64_t offset, void* buffer, size_t n
 
 ZVResult<size_t> ZVFileLockBytes::WriteAt(uint64_t offset, const void* data, size_t n) {
     std::lock_guard lock(mutex_);
-    if (fd_ < 0 || !writable_) return ZVError{zvstg::kAccessDenied, "\"" + path_ + "\" is not open for writing"};
+    if (fd_ < 0 || !writable_)
+        return ZVError{zvstg::kAccessDenied, "\"" + path_ + "\" is not open for writing"};
     size_t done = 0;
     while (done < n) {
-        ssize_t put = ::pwrite(fd_, static_cast<const char*>(data) + done, n - done, static_cast<off_t>(offset + done));
+        ssize_t put =
+            ::pwrite(fd_, static_cast<const char*>(data) + done, n - done, static_cast<off_t>(offset + done));
         if (put < 0 && errno == EINTR) continue;
         if (put < 0) return OsError("cannot write");
         done += static_cast<size_t>(put);
@@ -137,7 +149,8 @@ ZVStatus ZVFileLockBytes::Flush() {
 
 ZVStatus ZVFileLockBytes::SetSize(uint64_t size) {
     std::lock_guard lock(mutex_);
-    if (fd_ < 0 || !writable_) return ZVError{zvstg::kAccessDenied, "\"" + path_ + "\" is not open for writing"};
+    if (fd_ < 0 || !writable_)
+        return ZVError{zvstg::kAccessDenied, "\"" + path_ + "\" is not open for writing"};
     if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) return OsError("cannot resize");
     return {};
 }
@@ -167,8 +180,11 @@ ZVResult<ZVFileLockBytes::Stat> ZVFileLockBytes::GetStat() {
     std::lock_guard lock(mutex_);
     if (fd_ < 0) return ZVError{zvstg::kAccessDenied, "the lock-bytes object is not open"};
     struct statx sx {};
-    if (::statx(fd_, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) return OsError("cannot stat");
-    auto ts = [](const struct statx_timestamp& t) { return timespec{t.tv_sec, static_cast<long>(t.tv_nsec)}; };
+    if (::statx(fd_, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
+        return OsError("cannot stat");
+    auto ts = [](const struct statx_timestamp& t) {
+        return timespec{t.tv_sec, static_cast<long>(t.tv_nsec)};
+    };
     Stat s;
     s.size = sx.stx_size;
     s.created = (sx.stx_mask & STATX_BTIME) ? ts(sx.stx_btime) : ts(sx.stx_ctime);

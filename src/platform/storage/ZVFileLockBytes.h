@@ -19,7 +19,7 @@ public:
 
     struct Stat {
         uint64_t size = 0;
-        timespec created{};   // birth time where the file system keeps one, else the last change
+        timespec created{};  // birth time where the file system keeps one, else the last change
         timespec accessed{};
         timespec written{};
         int type = 3;            // a lock-bytes object

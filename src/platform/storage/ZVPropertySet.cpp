@@ -12,10 +12,10 @@ constexpr uint16_t kCodePageUtf8 = 65001;
 constexpr uint16_t kCodePageUnicode = 1200;
 
 // Code points of bytes 0x80-0x9F in code page 1252; the five unused bytes map to themselves.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr char16_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 void AppendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
@@ -118,7 +118,8 @@ public:
     bool Has(size_t at, size_t n) const { return at <= b_.size() && n <= b_.size() - at; }
     uint16_t U16(size_t at) const { return static_cast<uint16_t>(b_[at] | b_[at + 1] << 8); }
     uint32_t U32(size_t at) const {
-        return uint32_t(b_[at]) | uint32_t(b_[at + 1]) << 8 | uint32_t(b_[at + 2]) << 16 | uint32_t(b_[at + 3]) << 24;
+        return uint32_t(b_[at]) | uint32_t(b_[at + 1]) << 8 | uint32_t(b_[at + 2]) << 16 |
+               uint32_t(b_[at + 3]) << 24;
     }
     std::span<const uint8_t> Span(size_t at, size_t n) const { return b_.subspan(at, n); }
     ZVError Damaged(const std::string& what) const {
@@ -166,58 +167,59 @@ ZVResult<ZVPropertyValue> ReadValue(const Reader& r, size_t at, size_t end, uint
     size_t p = at + 4;
     size_t room = end - p;
     switch (v.type) {
-    case ZVPropertyValue::kI2:
-        if (room < 2) return r.Damaged("short value");
-        v.number = static_cast<int16_t>(r.U16(p));
-        return v;
-    case ZVPropertyValue::kI4:
-        if (room < 4) return r.Damaged("short value");
-        v.number = static_cast<int32_t>(r.U32(p));
-        return v;
-    case ZVPropertyValue::kFiletime:
-        if (room < 8) return r.Damaged("short value");
-        v.fileTime = uint64_t(r.U32(p)) | uint64_t(r.U32(p + 4)) << 32;
-        return v;
-    case ZVPropertyValue::kLpstr: {
-        if (room < 4) return r.Damaged("short value");
-        uint32_t n = r.U32(p);
-        if (n > room - 4) return r.Damaged("a text runs past its section");
-        auto s = r.Span(p + 4, n);
-        v.text = TrimAtNul(codePage == kCodePageUnicode ? FromUtf16(s) : FromCodePage(s, codePage));
-        return v;
-    }
-    case ZVPropertyValue::kLpwstr: {
-        if (room < 4) return r.Damaged("short value");
-        uint32_t n = r.U32(p);
-        if (n > (room - 4) / 2) return r.Damaged("a text runs past its section");
-        v.text = TrimAtNul(FromUtf16(r.Span(p + 4, size_t{n} * 2)));
-        return v;
-    }
-    case ZVPropertyValue::kClipData: {
-        if (room < 8) return r.Damaged("short value");
-        uint32_t n = r.U32(p);
-        if (n < 4 || n > room - 4) return r.Damaged("clipboard data runs past its section");
-        v.clipTag = static_cast<int32_t>(r.U32(p + 4));
-        size_t data = p + 8;
-        size_t dataSize = n - 4;
-        if ((v.clipTag == -1 || v.clipTag == -2) && dataSize >= 4) {
-            v.clipFormat = r.U32(data);
-            data += 4;
-            dataSize -= 4;
+        case ZVPropertyValue::kI2:
+            if (room < 2) return r.Damaged("short value");
+            v.number = static_cast<int16_t>(r.U16(p));
+            return v;
+        case ZVPropertyValue::kI4:
+            if (room < 4) return r.Damaged("short value");
+            v.number = static_cast<int32_t>(r.U32(p));
+            return v;
+        case ZVPropertyValue::kFiletime:
+            if (room < 8) return r.Damaged("short value");
+            v.fileTime = uint64_t(r.U32(p)) | uint64_t(r.U32(p + 4)) << 32;
+            return v;
+        case ZVPropertyValue::kLpstr: {
+            if (room < 4) return r.Damaged("short value");
+            uint32_t n = r.U32(p);
+            if (n > room - 4) return r.Damaged("a text runs past its section");
+            auto s = r.Span(p + 4, n);
+            v.text = TrimAtNul(codePage == kCodePageUnicode ? FromUtf16(s) : FromCodePage(s, codePage));
+            return v;
         }
-        auto s = r.Span(data, dataSize);
-        v.bytes.assign(s.begin(), s.end());
-        return v;
-    }
-    default: {
-        auto s = r.Span(p, room);
-        v.bytes.assign(s.begin(), s.end());
-        return v;
-    }
+        case ZVPropertyValue::kLpwstr: {
+            if (room < 4) return r.Damaged("short value");
+            uint32_t n = r.U32(p);
+            if (n > (room - 4) / 2) return r.Damaged("a text runs past its section");
+            v.text = TrimAtNul(FromUtf16(r.Span(p + 4, size_t{n} * 2)));
+            return v;
+        }
+        case ZVPropertyValue::kClipData: {
+            if (room < 8) return r.Damaged("short value");
+            uint32_t n = r.U32(p);
+            if (n < 4 || n > room - 4) return r.Damaged("clipboard data runs past its section");
+            v.clipTag = static_cast<int32_t>(r.U32(p + 4));
+            size_t data = p + 8;
+            size_t dataSize = n - 4;
+            if ((v.clipTag == -1 || v.clipTag == -2) && dataSize >= 4) {
+                v.clipFormat = r.U32(data);
+                data += 4;
+                dataSize -= 4;
+            }
+            auto s = r.Span(data, dataSize);
+            v.bytes.assign(s.begin(), s.end());
+            return v;
+        }
+        default: {
+            auto s = r.Span(p, room);
+            v.bytes.assign(s.begin(), s.end());
+            return v;
+        }
     }
 }
 
-ZVResult<std::map<uint32_t, std::string>> ReadDictionary(const Reader& r, size_t at, size_t end, uint16_t codePage) {
+ZVResult<std::map<uint32_t, std::string>> ReadDictionary(const Reader& r, size_t at, size_t end,
+                                                         uint16_t codePage) {
     std::map<uint32_t, std::string> names;
     if (!r.Has(at, 4) || at + 4 > end) return r.Damaged("dictionary outside its section");
     uint32_t count = r.U32(at);
@@ -284,35 +286,35 @@ void WriteValue(Writer& w, const ZVPropertyValue& v, uint16_t codePage) {
     w.U16(v.IsText() ? uint16_t{ZVPropertyValue::kLpstr} : v.type);
     w.U16(0);
     switch (v.type) {
-    case ZVPropertyValue::kI2:
-        w.U16(static_cast<uint16_t>(v.number));
-        break;
-    case ZVPropertyValue::kI4:
-        w.U32(static_cast<uint32_t>(v.number));
-        break;
-    case ZVPropertyValue::kFiletime:
-        w.U32(static_cast<uint32_t>(v.fileTime));
-        w.U32(static_cast<uint32_t>(v.fileTime >> 32));
-        break;
-    case ZVPropertyValue::kLpstr:
-    case ZVPropertyValue::kLpwstr: {
-        std::vector<uint8_t> s = ToCodePage(v.text, codePage);
-        s.push_back(0);
-        w.U32(static_cast<uint32_t>(s.size()));
-        w.Put(s);
-        break;
-    }
-    case ZVPropertyValue::kClipData: {
-        bool hasFormat = v.clipTag == -1 || v.clipTag == -2;
-        w.U32(static_cast<uint32_t>(4 + (hasFormat ? 4 : 0) + v.bytes.size()));
-        w.U32(static_cast<uint32_t>(v.clipTag));
-        if (hasFormat) w.U32(v.clipFormat);
-        w.Put(v.bytes);
-        break;
-    }
-    default:
-        w.Put(v.bytes);
-        break;
+        case ZVPropertyValue::kI2:
+            w.U16(static_cast<uint16_t>(v.number));
+            break;
+        case ZVPropertyValue::kI4:
+            w.U32(static_cast<uint32_t>(v.number));
+            break;
+        case ZVPropertyValue::kFiletime:
+            w.U32(static_cast<uint32_t>(v.fileTime));
+            w.U32(static_cast<uint32_t>(v.fileTime >> 32));
+            break;
+        case ZVPropertyValue::kLpstr:
+        case ZVPropertyValue::kLpwstr: {
+            std::vector<uint8_t> s = ToCodePage(v.text, codePage);
+            s.push_back(0);
+            w.U32(static_cast<uint32_t>(s.size()));
+            w.Put(s);
+            break;
+        }
+        case ZVPropertyValue::kClipData: {
+            bool hasFormat = v.clipTag == -1 || v.clipTag == -2;
+            w.U32(static_cast<uint32_t>(4 + (hasFormat ? 4 : 0) + v.bytes.size()));
+            w.U32(static_cast<uint32_t>(v.clipTag));
+            if (hasFormat) w.U32(v.clipFormat);
+            w.Put(v.bytes);
+            break;
+        }
+        default:
+            w.Put(v.bytes);
+            break;
     }
     w.Pad();
 }

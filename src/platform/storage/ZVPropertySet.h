@@ -61,9 +61,9 @@ struct ZVPropertySection {
 
 class ZVPropertySet {
 public:
-    static const ZVFormatId kSummaryInformation;      // F29F85E0-4FF9-1068-AB91-08002B27B3D9
-    static const ZVFormatId kDocSummaryInformation;   // D5CDD502-2E9C-101B-9397-08002B2CF9AE
-    static const ZVFormatId kUserDefinedProperties;   // D5CDD505-2E9C-101B-9397-08002B2CF9AE
+    static const ZVFormatId kSummaryInformation;     // F29F85E0-4FF9-1068-AB91-08002B27B3D9
+    static const ZVFormatId kDocSummaryInformation;  // D5CDD502-2E9C-101B-9397-08002B2CF9AE
+    static const ZVFormatId kUserDefinedProperties;  // D5CDD505-2E9C-101B-9397-08002B2CF9AE
 
     std::array<uint8_t, 16> classId{};
     std::vector<ZVPropertySection> sections;
@@ -72,6 +72,7 @@ public:
 
     // Refuses damaged streams (bad header, counts or offsets beyond the stream) with kDataError
     // and a message naming `streamName`.
-    [[nodiscard]] static ZVResult<ZVPropertySet> Parse(std::span<const uint8_t> bytes, const std::string& streamName);
+    [[nodiscard]] static ZVResult<ZVPropertySet> Parse(std::span<const uint8_t> bytes,
+                                                       const std::string& streamName);
     std::vector<uint8_t> Serialize() const;
 };

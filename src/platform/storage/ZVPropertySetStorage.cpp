@@ -6,7 +6,9 @@
 namespace {
 
 const char kSummaryStream[] = "\x05SummaryInformation";
-const char kDocSummaryStream[] = "\x05" "DocumentSummaryInformation";
+const char kDocSummaryStream[] =
+    "\x05"
+    "DocumentSummaryInformation";
 
 ZVResult<std::optional<ZVPropertySet>> ReadSet(const ZVStorage& storage, const char* name) {
     auto stream = storage.FindStream(name);
@@ -37,7 +39,8 @@ const char* ZVPropertySetStorage::StreamName(const ZVFormatId& id) {
     return "";
 }
 
-ZVResult<std::optional<ZVPropertySection>> ZVPropertySetStorage::Read(const ZVStorage& storage, const ZVFormatId& id) {
+ZVResult<std::optional<ZVPropertySection>> ZVPropertySetStorage::Read(const ZVStorage& storage,
+                                                                      const ZVFormatId& id) {
     const char* name = StreamName(id);
     if (!*name) return ZVError{zvstg::kInvalidFunction, "property set not served"};
     auto set = ReadSet(storage, name);
@@ -88,7 +91,8 @@ ZVStatus ZVPropertySetStorage::Delete(ZVStorage& storage, const ZVFormatId& id) 
     if (id == ZVPropertySet::kUserDefinedProperties) {
         auto old = ReadSet(storage, name);
         if (old && old.value()) {
-            if (const ZVPropertySection* doc = old.value()->FindSection(ZVPropertySet::kDocSummaryInformation)) {
+            if (const ZVPropertySection* doc =
+                    old.value()->FindSection(ZVPropertySet::kDocSummaryInformation)) {
                 ZVPropertySet set;
                 set.classId = old.value()->classId;
                 set.sections.push_back(*doc);

@@ -16,7 +16,7 @@ public:
 
     // Nothing when the set does not exist; an error when its stream is damaged.
     [[nodiscard]] static ZVResult<std::optional<ZVPropertySection>> Read(const ZVStorage& storage,
-                                                                        const ZVFormatId& id);
+                                                                         const ZVFormatId& id);
     // Creates or replaces the set.
     [[nodiscard]] static ZVStatus Write(ZVStorage& storage, const ZVPropertySection& section);
     // Removes the set; a set that does not exist is no error.

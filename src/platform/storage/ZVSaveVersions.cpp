@@ -32,7 +32,9 @@ Parts Split(const std::string& filePath, const std::string& folderSetting) {
     return p;
 }
 
-const char* Mark(ZVSaveVersions::Kind kind) { return kind == ZVSaveVersions::Kind::Backup ? "-B" : "-A"; }
+const char* Mark(ZVSaveVersions::Kind kind) {
+    return kind == ZVSaveVersions::Kind::Backup ? "-B" : "-A";
+}
 
 std::string Digits(int value, int width) {
     char buf[16];
@@ -42,19 +44,24 @@ std::string Digits(int value, int width) {
     return s;
 }
 
-char Fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char Fold(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool LessCaseBlind(const std::string& a, const std::string& b) {
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
                                         [](char x, char y) { return Fold(x) < Fold(y); });
 }
 
-bool SameCaseBlind(const std::string& a, const std::string& b) { return !LessCaseBlind(a, b) && !LessCaseBlind(b, a); }
+bool SameCaseBlind(const std::string& a, const std::string& b) {
+    return !LessCaseBlind(a, b) && !LessCaseBlind(b, a);
+}
 
 // base + mark + twelve digits + ".zvd" (extension in any case).
 bool IsVersionOf(const std::string& name, const std::string& prefix) {
     constexpr size_t kStamp = 12;
-    if (name.size() != prefix.size() + kStamp + 4 || name.compare(0, prefix.size(), prefix) != 0) return false;
+    if (name.size() != prefix.size() + kStamp + 4 || name.compare(0, prefix.size(), prefix) != 0)
+        return false;
     for (size_t i = 0; i < kStamp; ++i) {
         char c = name[prefix.size() + i];
         if (c < '0' || c > '9') return false;
@@ -64,8 +71,8 @@ bool IsVersionOf(const std::string& name, const std::string& prefix) {
 
 }  // namespace
 
-std::string ZVSaveVersions::VersionName(const std::string& filePath, Kind kind, int keep, const std::string& folder,
-                                        const std::tm& t) {
+std::string ZVSaveVersions::VersionName(const std::string& filePath, Kind kind, int keep,
+                                        const std::string& folder, const std::tm& t) {
     if (keep <= 0) return {};
     Parts p = Split(filePath, folder);
     std::string stamp = Digits(t.tm_year + 1900, 4) + Digits(t.tm_mon + 1, 2) + Digits(t.tm_mday, 2) +
@@ -73,7 +80,8 @@ std::string ZVSaveVersions::VersionName(const std::string& filePath, Kind kind, 
     return p.folder + p.base + Mark(kind) + stamp + p.extension;
 }
 
-std::vector<std::string> ZVSaveVersions::FindVersions(const std::string& filePath, Kind kind, const std::string& folder) {
+std::vector<std::string> ZVSaveVersions::FindVersions(const std::string& filePath, Kind kind,
+                                                      const std::string& folder) {
     Parts p = Split(filePath, folder);
     std::string prefix = p.base + Mark(kind);
     std::vector<std::string> found;
@@ -89,8 +97,8 @@ std::vector<std::string> ZVSaveVersions::FindVersions(const std::string& filePat
     return found;
 }
 
-std::vector<std::string> ZVSaveVersions::ToDelete(const std::vector<std::string>& found, const std::string& newName,
-                                                  int keep) {
+std::vector<std::string> ZVSaveVersions::ToDelete(const std::vector<std::string>& found,
+                                                  const std::string& newName, int keep) {
     std::vector<std::string> others;
     for (const std::string& f : found) {
         if (f != newName) others.push_back(f);
@@ -107,7 +115,8 @@ ZVResult<std::string> ZVSaveVersions::Prepare(const std::string& filePath, Kind 
     if (name.empty()) return name;
     for (const std::string& old : ToDelete(FindVersions(filePath, kind, folder), name, keep)) {
         if (::unlink(old.c_str()) != 0 && errno != ENOENT) {
-            return ZVError{zvstg::kAccessDenied, "cannot delete the old copy \"" + old + "\": " + std::strerror(errno)};
+            return ZVError{zvstg::kAccessDenied,
+                           "cannot delete the old copy \"" + old + "\": " + std::strerror(errno)};
         }
     }
     return name;

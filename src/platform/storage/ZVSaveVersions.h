@@ -15,14 +15,16 @@ public:
     enum class Kind { Backup, AutoSave };
 
     // The copy's path; empty when `keep` is 0 or less (no copies wanted).
-    static std::string VersionName(const std::string& filePath, Kind kind, int keep, const std::string& folder,
-                                   const std::tm& localTime);
+    static std::string VersionName(const std::string& filePath, Kind kind, int keep,
+                                   const std::string& folder, const std::tm& localTime);
     // The old versions of the file in that folder, sorted by name case-blind (oldest first).
-    static std::vector<std::string> FindVersions(const std::string& filePath, Kind kind, const std::string& folder);
+    static std::vector<std::string> FindVersions(const std::string& filePath, Kind kind,
+                                                 const std::string& folder);
     // Which of `found` (sorted, oldest first) to delete so that, once `newName` is written, at
     // most `keep` remain. A found file named `newName` is replaced by the write and is not counted
     // twice.
-    static std::vector<std::string> ToDelete(const std::vector<std::string>& found, const std::string& newName, int keep);
+    static std::vector<std::string> ToDelete(const std::vector<std::string>& found,
+                                             const std::string& newName, int keep);
     // Builds the name and deletes the versions beyond the limit; empty name when none is wanted.
     [[nodiscard]] static ZVResult<std::string> Prepare(const std::string& filePath, Kind kind, int keep,
                                                        const std::string& folder, const std::tm& localTime);

@@ -4,7 +4,9 @@
 
 namespace {
 
-char FoldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char FoldAscii(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 // UTF-16 code units of a UTF-8 text: four-byte sequences need a surrogate pair.
 size_t Utf16Length(std::string_view s) {
@@ -57,7 +59,9 @@ std::vector<ZVStorage::Entry> ZVStorage::Children() const {
     return out;
 }
 
-bool ZVStorage::Contains(std::string_view name) const { return Find(name) != nullptr; }
+bool ZVStorage::Contains(std::string_view name) const {
+    return Find(name) != nullptr;
+}
 
 std::shared_ptr<ZVStorage> ZVStorage::FindStorage(std::string_view name) const {
     const Node* n = Find(name);
@@ -142,20 +146,4 @@ bool ZVStorage::HasOpenWriter(std::string* where) const {
         }
     }
     return false;
-}
-
-std::shared_ptr<ZVStorage> ZVStorage::Clone() const {
-    auto copy = std::make_shared<ZVStorage>();
-    copy->classId_ = classId_;
-    for (const Node& n : children_) {
-        Node c{n.name, nullptr, nullptr};
-        if (n.storage) {
-            c.storage = n.storage->Clone();
-        } else {
-            c.stream = std::make_shared<ZVStream>();
-            c.stream->bytes = n.stream->bytes;
-        }
-        copy->children_.push_back(std::move(c));
-    }
-    return copy;
 }

@@ -48,8 +48,6 @@ public:
 
     // True when some stream below this storage is open for writing (its name in `where`).
     bool HasOpenWriter(std::string* where = nullptr) const;
-    // A deep copy: the streams' bytes are copied.
-    std::shared_ptr<ZVStorage> Clone() const;
 
     const ClassId& GetClassId() const { return classId_; }
     void SetClassId(const ClassId& id) { classId_ = id; }

@@ -16,7 +16,7 @@ constexpr int kFileAlreadyExists = static_cast<int>(0x80030050u);
 constexpr int kMediumFull = static_cast<int>(0x80030070u);
 constexpr int kInvalidHeader = static_cast<int>(0x800300FBu);  // not a compound file at all
 constexpr int kInvalidName = static_cast<int>(0x800300FCu);
-constexpr int kInUse = static_cast<int>(0x80030100u);          // a stream is still open for writing
+constexpr int kInUse = static_cast<int>(0x80030100u);           // a stream is still open for writing
 constexpr int kDocfileCorrupt = static_cast<int>(0x80030109u);  // a compound file, but damaged
 constexpr int kDataError = static_cast<int>(0x8003010Au);       // a stream's own content is damaged
 

@@ -8,11 +8,15 @@
 
 namespace {
 
-ZVError NotOpen() { return {zvstg::kAccessDenied, "the stream is not open"}; }
+ZVError NotOpen() {
+    return {zvstg::kAccessDenied, "the stream is not open"};
+}
 
 }  // namespace
 
-ZVStreamFile::~ZVStreamFile() { (void)ZVStreamFile::Close(); }
+ZVStreamFile::~ZVStreamFile() {
+    (void)ZVStreamFile::Close();
+}
 
 ZVStatus ZVStreamFile::Attach(std::shared_ptr<ZVStream> stream, std::string_view name, bool writable) {
     if (stream_) return ZVError{zvstg::kInUse, "the file object is already open"};
@@ -73,7 +77,9 @@ ZVResult<uint64_t> ZVStreamFile::Seek(int64_t offset, ZVSeekFrom from) {
     return position_;
 }
 
-uint64_t ZVStreamFile::GetLength() const { return stream_ ? stream_->bytes.size() : 0; }
+uint64_t ZVStreamFile::GetLength() const {
+    return stream_ ? stream_->bytes.size() : 0;
+}
 
 ZVStatus ZVStreamFile::Close() {
     if (!stream_) return {};

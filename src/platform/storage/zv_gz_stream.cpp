@@ -7,7 +7,8 @@ namespace {
 
 constexpr unsigned kBufferSize = 16384;
 constexpr uint8_t kHeader[10] = {0x1F, 0x8B, 0x08, 0, 0, 0, 0, 0, 0, 0x0B};
-constexpr int kFlagHeaderCrc = 0x02, kFlagExtra = 0x04, kFlagName = 0x08, kFlagComment = 0x10, kFlagReserved = 0xE0;
+constexpr int kFlagHeaderCrc = 0x02, kFlagExtra = 0x04, kFlagName = 0x08, kFlagComment = 0x10,
+              kFlagReserved = 0xE0;
 
 }  // namespace
 
@@ -15,8 +16,10 @@ zv_gz_stream::zv_gz_stream(ZVFile* file) : file_(file) {}
 
 zv_gz_stream::~zv_gz_stream() {
     if (zlibReady_) {
-        if (mode_ == 'w') deflateEnd(&strm_);
-        else inflateEnd(&strm_);
+        if (mode_ == 'w')
+            deflateEnd(&strm_);
+        else
+            inflateEnd(&strm_);
     }
 }
 
@@ -336,7 +339,9 @@ int zv_gz_stream::Rewind() {
     return 0;
 }
 
-bool zv_gz_stream::Eof() const { return mode_ == 'r' && err_ == Z_STREAM_END; }
+bool zv_gz_stream::Eof() const {
+    return mode_ == 'r' && err_ == Z_STREAM_END;
+}
 
 int zv_gz_stream::Getc() {
     unsigned char c;
@@ -395,10 +400,15 @@ int zv_gz_stream::Close() {
 std::string zv_gz_stream::Error(int* code) const {
     if (code) *code = err_;
     std::string text;
-    if (err_ == Z_ERRNO) text = fileError_.message;
-    else if (err_ == Z_DATA_ERROR) text = "damaged compressed data";
-    else if (err_ == Z_STREAM_ERROR) text = "wrong mode";
-    else if (err_ == Z_STREAM_END || err_ == Z_OK) text = "no error";
-    else text = zError(err_);
+    if (err_ == Z_ERRNO)
+        text = fileError_.message;
+    else if (err_ == Z_DATA_ERROR)
+        text = "damaged compressed data";
+    else if (err_ == Z_STREAM_ERROR)
+        text = "wrong mode";
+    else if (err_ == Z_STREAM_END || err_ == Z_OK)
+        text = "no error";
+    else
+        text = zError(err_);
     return file_->Name() + ": " + text;
 }

@@ -28,9 +28,9 @@ public:
     zv_gz_stream(const zv_gz_stream&) = delete;
     zv_gz_stream& operator=(const zv_gz_stream&) = delete;
 
-    int Read(void* buffer, unsigned n);         // bytes delivered; 0 at the end; -1 after an error
-    int Write(const void* data, unsigned n);    // bytes consumed; 0 after an error
-    long Seek(long offset, ZVSeekFrom from);    // new uncompressed position, or -1
+    int Read(void* buffer, unsigned n);       // bytes delivered; 0 at the end; -1 after an error
+    int Write(const void* data, unsigned n);  // bytes consumed; 0 after an error
+    long Seek(long offset, ZVSeekFrom from);  // new uncompressed position, or -1
     int Rewind();
     long Tell() const { return static_cast<long>(mode_ == 'w' ? in_ : out_); }
     bool Eof() const;

@@ -51,7 +51,8 @@ void Store(ZVStorage& storage, const std::string& name, const std::vector<uint8_
 
 ZVResult<std::vector<uint8_t>> ReadCompressed(ZVStorage& storage, const std::string& name) {
     OLECompressFile f;
-    if (ZVStatus opened = f.OpenStream(storage, name, ZVStreamFile::Mode::Read, true); !opened) return opened.error();
+    if (ZVStatus opened = f.OpenStream(storage, name, ZVStreamFile::Mode::Read, true); !opened)
+        return opened.error();
     std::vector<uint8_t> out;
     uint8_t chunk[1000];
     for (;;) {
@@ -108,7 +109,8 @@ TEST(OLECompressFile, WritesGzipWithTheFixedHeaderAndTrailerThatOtherReadersAcce
     storagetest::WriteAll(dir.File("db.gz"), raw);
     storagetest::WriteAll(dir.File("db.bin"), all);
     auto same = storagetest::Python(
-        "import gzip,sys; print(gzip.decompress(open(sys.argv[1],'rb').read()) == open(sys.argv[2],'rb').read())",
+        "import gzip,sys; print(gzip.decompress(open(sys.argv[1],'rb').read()) == "
+        "open(sys.argv[2],'rb').read())",
         {dir.File("db.gz"), dir.File("db.bin")});
     ASSERT_TRUE(same.has_value());
     EXPECT_EQ(*same, "True\n");
@@ -123,7 +125,8 @@ TEST(OLECompressFile, ReadsEveryFormAStoredStreamMayTake) {
     auto mb = Member(b);
     twoMembers.insert(twoMembers.end(), mb.begin(), mb.end());
     // Header with every optional field: extra data, a name, a comment and a header CRC.
-    std::vector<uint8_t> allFields{0x1F, 0x8B, 8, 0x1E, 0, 0, 0, 0, 0, 3, 3, 0, 'x', 'y', 'z', 'n', 0, 'c', 0, 0x12, 0x34};
+    std::vector<uint8_t> allFields{0x1F, 0x8B, 8,   0x1E, 0,   0, 0,   0, 0,    3,   3,
+                                   0,    'x',  'y', 'z',  'n', 0, 'c', 0, 0x12, 0x34};
     auto plain = Member(b);
     allFields.insert(allFields.end(), plain.begin() + 10, plain.end());
     std::vector<uint8_t> trailing = Member(b);
@@ -172,7 +175,8 @@ TEST(OLECompressFile, DamagedStreamsAreErrorsNamingTheStreamNotShortData) {
         {"method other than deflate", changed(2, 7)},
         {"reserved flag bits", changed(3, 0x20)},
         {"header only", std::vector<uint8_t>(good.begin(), good.begin() + 10)},
-        {"corrupt deflate data", [&] {
+        {"corrupt deflate data",
+         [&] {
              auto v = good;
              for (size_t i = 10; i < 40; ++i) v[i] = 0xFF;
              return v;
@@ -234,7 +238,9 @@ TEST(OLECompressFile, CompressionOffOrSwitchedOffActsOnTheStreamItself) {
     EXPECT_EQ(storage.FindStream("Raw")->bytes, storagetest::Bytes("plain"));
 
     // A reader that finds uncompressed data switches the layer off and starts again at byte 0.
-    Store(storage, "Sol7", storagetest::Bytes("\x1F" "body"));
+    Store(storage, "Sol7",
+          storagetest::Bytes("\x1F"
+                             "body"));
     OLECompressFile f;
     ASSERT_TRUE(f.OpenStream(storage, "Sol7", ZVStreamFile::Mode::Read, true).ok());
     uint8_t c = 0;

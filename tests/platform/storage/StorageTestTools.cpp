@@ -10,14 +10,15 @@ namespace storagetest {
 
 ScratchDir::ScratchDir() {
     std::random_device rd;
-    path_ = std::filesystem::temp_directory_path() / ("zv-storage-test-" + std::to_string(::getpid()) + "-" +
-                                                      std::to_string(rd()));
+    path_ = std::filesystem::temp_directory_path() /
+            ("zv-storage-test-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
     std::filesystem::create_directories(path_);
 }
 
 ScratchDir::~ScratchDir() {
     std::error_code ec;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                 ec);
     std::filesystem::remove_all(path_, ec);
 }
 
@@ -31,7 +32,9 @@ void WriteAll(const std::string& path, const std::vector<uint8_t>& bytes) {
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+std::vector<uint8_t> Bytes(const std::string& text) {
+    return {text.begin(), text.end()};
+}
 
 std::optional<std::string> Run(const std::vector<std::string>& argv) {
     int fds[2];
@@ -61,10 +64,13 @@ std::optional<std::string> Run(const std::vector<std::string>& argv) {
 }
 
 bool HavePythonModule(const std::string& module) {
-    return ::access("/usr/bin/python3", X_OK) == 0 && Run({"/usr/bin/python3", "-c", "import " + module}).has_value();
+    return ::access("/usr/bin/python3", X_OK) == 0 &&
+           Run({"/usr/bin/python3", "-c", "import " + module}).has_value();
 }
 
-bool HaveGsfTool() { return ::access("/usr/bin/gsf", X_OK) == 0; }
+bool HaveGsfTool() {
+    return ::access("/usr/bin/gsf", X_OK) == 0;
+}
 
 std::optional<std::string> Python(const std::string& code, const std::vector<std::string>& args) {
     std::vector<std::string> argv{"/usr/bin/python3", "-c", code};

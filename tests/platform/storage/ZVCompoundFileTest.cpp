@@ -117,8 +117,9 @@ print('clsid', ole.getclsid('Part 1'))
     EXPECT_NE(out->find("clsid 00000042-0000-0000-0000-000000000017"), std::string::npos) << *out;
     // Same bytes, not just same sizes: compare with Python's digest of our own copy.
     WriteAll(dir.File("db.bin"), part->FindStream("Database")->bytes);
-    auto digest = storagetest::Python("import hashlib,sys; print(hashlib.sha256(open(sys.argv[1],'rb').read()).hexdigest()[:16])",
-                                      {dir.File("db.bin")});
+    auto digest = storagetest::Python(
+        "import hashlib,sys; print(hashlib.sha256(open(sys.argv[1],'rb').read()).hexdigest()[:16])",
+        {dir.File("db.bin")});
     ASSERT_TRUE(digest.has_value());
     EXPECT_NE(out->find("Part 1/Database 300000 " + digest->substr(0, 16)), std::string::npos) << *out;
 }
@@ -133,7 +134,8 @@ TEST(ZVCompoundFile, BadFilesAreRefusedWithTheirNameAndLeftUntouched) {
     auto cut = [&](size_t n) { return std::vector<uint8_t>(image.begin(), image.begin() + n); };
     auto scrambled = [&](size_t from, size_t count) {
         auto v = image;
-        for (size_t i = from; i < from + count && i < v.size(); ++i) v[i] = static_cast<uint8_t>(v[i] * 31 + 0x5A);
+        for (size_t i = from; i < from + count && i < v.size(); ++i)
+            v[i] = static_cast<uint8_t>(v[i] * 31 + 0x5A);
         return v;
     };
     // The directory entry of "Sol12" (its UTF-16 name starts the 128-byte entry) with a stream size
@@ -323,7 +325,8 @@ TEST(ZVCompoundFile, SaveCopyLeavesTheOpenFileAndItsPathAlone) {
     EXPECT_EQ(file->Path(), dir.File("a.zvd"));
     file.reset();
     EXPECT_FALSE(ZVCompoundFile::Open(dir.File("a.zvd"), false).value()->Root().Contains("Later"));
-    EXPECT_TRUE(ZVCompoundFile::Open(dir.File("a-A202612121500.zvd"), false).value()->Root().Contains("Later"));
+    EXPECT_TRUE(
+        ZVCompoundFile::Open(dir.File("a-A202612121500.zvd"), false).value()->Root().Contains("Later"));
 }
 
 TEST(ZVStorage, ElementNamesFollowCompoundFileRulesAndNeverReachTheFileSystem) {

@@ -18,7 +18,8 @@ constexpr uint64_t kSomeTime = (1797087253ULL * 10000000ULL) + 11644473600000000
 using Map = std::map<std::string, std::string>;
 
 // A section as another program may have stored it: unnamed "name=value" texts next to named ones.
-ZVPropertySection UserSection(std::vector<std::pair<uint32_t, std::string>> texts, std::map<uint32_t, std::string> names) {
+ZVPropertySection UserSection(std::vector<std::pair<uint32_t, std::string>> texts,
+                              std::map<uint32_t, std::string> names) {
     ZVPropertySection s{ZVPropertySet::kUserDefinedProperties, {}, std::move(names)};
     for (auto& [id, text] : texts) s.properties.emplace_back(id, ZVPropertyValue::Text(text));
     return s;
@@ -32,8 +33,10 @@ public:
         tzset();
     }
     ~LocalTimeIsUtc() {
-        if (old_) setenv("TZ", old_->c_str(), 1);
-        else unsetenv("TZ");
+        if (old_)
+            setenv("TZ", old_->c_str(), 1);
+        else
+            unsetenv("TZ");
         tzset();
     }
 
@@ -52,9 +55,10 @@ TEST(ZVDocProperties, UserPropertiesRoundTripAndUnnamedTextsSplitAtTheFirstEqual
     EXPECT_EQ(read, written);
 
     // Unnamed texts: "name=value" is split at the first '='; texts without one are skipped.
-    ASSERT_TRUE(ZVPropertySetStorage::Write(
-                    part, UserSection({{2, "cost=12"}, {3, "cost"}, {4, "ratio=1=2"}, {5, "named"}}, {{5, "kept"}}))
-                    .ok());
+    ASSERT_TRUE(
+        ZVPropertySetStorage::Write(
+            part, UserSection({{2, "cost=12"}, {3, "cost"}, {4, "ratio=1=2"}, {5, "named"}}, {{5, "kept"}}))
+            .ok());
     ASSERT_TRUE(ZVDocProperties::ReadUser(&part, read).ok());
     EXPECT_EQ(read, (Map{{"cost", "12"}, {"ratio", "1=2"}, {"kept", "named"}}));
 
@@ -166,7 +170,8 @@ TEST(ZVPropertySet, DamagedStreamsAreRefusedNamingTheStream) {
 TEST(ZVDocProperties, IndependentReadersReadOurSets) {
     storagetest::ScratchDir dir;
     auto file = ZVCompoundFile::CreateTemporary();
-    std::vector<std::string> values{"Bracket", "Holder", "Anna", "steel", "Ben", "7", "S235", "ACME", "first cut"};
+    std::vector<std::string> values{"Bracket", "Holder", "Anna", "steel",    "Ben",
+                                    "7",       "S235",   "ACME", "first cut"};
     ASSERT_TRUE(ZVDocProperties::WriteCreated(&file->Root(), kSomeTime).ok());
     ASSERT_TRUE(ZVDocProperties::WriteStandard(&file->Root(), values).ok());
     ASSERT_TRUE(ZVDocProperties::WriteSaved(&file->Root(), kSomeTime, "Zolven 1.0").ok());

@@ -44,8 +44,9 @@ TEST(ZVFileLockBytes, HoldsTheFileAndServesOnlyExclusiveRegionLocks) {
         int type;
         bool served;
     };
-    for (const Case c : {Case{ZVFileLockBytes::kLockWrite, false}, Case{ZVFileLockBytes::kLockExclusive, true},
-                         Case{ZVFileLockBytes::kLockOnlyOnce, true}, Case{8, false}}) {
+    for (const Case c :
+         {Case{ZVFileLockBytes::kLockWrite, false}, Case{ZVFileLockBytes::kLockExclusive, true},
+          Case{ZVFileLockBytes::kLockOnlyOnce, true}, Case{8, false}}) {
         SCOPED_TRACE(c.type);
         ZVStatus locked = writer.LockRegion(0, 4, c.type);
         EXPECT_EQ(locked.ok(), c.served);

@@ -21,7 +21,8 @@ std::tm At(int year, int month, int day, int hour, int minute) {
 
 std::vector<std::string> Listing(const std::filesystem::path& dir) {
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -41,7 +42,8 @@ TEST(ZVSaveVersions, NamesCarryTheMarkTheMinuteAndTheFilesOwnExtension) {
     };
     const Case cases[] = {
         {"backup beside the file", "/d/part.zvd", K::Backup, 3, "", "/d/part-B202603040506.zvd"},
-        {"auto-save in a folder without a slash", "/d/part.zvd", K::AutoSave, 1, "/bak", "/bak/part-A202603040506.zvd"},
+        {"auto-save in a folder without a slash", "/d/part.zvd", K::AutoSave, 1, "/bak",
+         "/bak/part-A202603040506.zvd"},
         {"folder with a slash", "/d/part.zvd", K::Backup, 1, "/bak/", "/bak/part-B202603040506.zvd"},
         {"extension kept as written", "/d/Part.ZVD", K::Backup, 1, "", "/d/Part-B202603040506.ZVD"},
         {"dots in the folder only", "/d.x/part", K::Backup, 1, "", "/d.x/part-B202603040506"},
@@ -56,11 +58,16 @@ TEST(ZVSaveVersions, NamesCarryTheMarkTheMinuteAndTheFilesOwnExtension) {
 
 TEST(ZVSaveVersions, PruningKeepsTheNewestCopiesAndTouchesNothingElse) {
     storagetest::ScratchDir dir;
-    const std::vector<std::string> copies{"a-B202601010000.zvd", "a-B202602010000.zvd", "a-B202603010000.zvd"};
+    const std::vector<std::string> copies{"a-B202601010000.zvd", "a-B202602010000.zvd",
+                                          "a-B202603010000.zvd"};
     // Files that only look like copies: letters for digits, thirteen digits, another extension,
     // another base name, the other mark.
-    const std::vector<std::string> others{"a.zvd",           "a-Bxxxxxxxxxxxx.zvd", "a-B2026030100001.zvd",
-                                          "a-B202603010000.txt", "ab-B202601010000.zvd", "a-A202601010000.zvd"};
+    const std::vector<std::string> others{"a.zvd",
+                                          "a-Bxxxxxxxxxxxx.zvd",
+                                          "a-B2026030100001.zvd",
+                                          "a-B202603010000.txt",
+                                          "ab-B202601010000.zvd",
+                                          "a-A202601010000.zvd"};
     for (const auto& n : copies) storagetest::WriteAll(dir.File(n), {1});
     for (const auto& n : others) storagetest::WriteAll(dir.File(n), {1});
 

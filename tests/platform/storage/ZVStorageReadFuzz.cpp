@@ -79,7 +79,9 @@ void WriteSeeds(const std::string& folder) {
     };
     write("part-db.gz", part->FindStream("Database")->bytes);
     write("summary.ps", part->FindStream("\x05SummaryInformation")->bytes);
-    write("user.ps", part->FindStream("\x05" "DocumentSummaryInformation")->bytes);
+    write("user.ps", part->FindStream("\x05"
+                                      "DocumentSummaryInformation")
+                         ->bytes);
     if (auto image = file->ToBytes(); image.ok()) write("design.zvd", image.value());
 }
 
