@@ -505,3 +505,21 @@ TEST_F(ZVDrawCallbacksTest, PartReferenceDrawsInItsOverrideColour)
     db().SetUserIndex(ZVUserIndex::kPartRefColor, ZVGUserValue::Int(5));
     EXPECT_EQ(Walk(ref.Key()).items[0].lineColour, (ZVGRgb{0, 1, 0}));
 }
+
+TEST_F(ZVDrawCallbacksTest, ViewDependentEntitiesArePickedOnlyInTheirView)
+{
+    ZVWinApp::s_bRestrictDetailEntities = true;
+    ZVOpenSegment note("");
+    db().SetUserIndex(ZVUserIndex::kViewDispView, ZVGUserValue::Int(3));
+    db().SetUserIndex(ZVUserIndex::kEntityDispView, ZVGUserValue::Int(2));
+    db().SetCallback("select segment=ViewDepSelect");
+    db().InsertLine({-10, 0, 0}, {10, 0, 0});
+    ZVGPickQuery q;
+    q.camera.position = {0, 0, 100};
+    q.camera.fieldWidth = q.camera.fieldHeight = 100;
+    q.region = {{0.0, 0.0}};
+    EXPECT_TRUE(db().Pick(note.Key(), q).empty());
+    db().SetUserIndex(ZVUserIndex::kEntityDispView, ZVGUserValue::Int(3));
+    EXPECT_EQ(db().Pick(note.Key(), q).size(), 1u);
+    ZVWinApp::s_bRestrictDetailEntities = false;
+}
