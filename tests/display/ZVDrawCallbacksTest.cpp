@@ -143,20 +143,6 @@ TEST(ZVDrawCallbacks, ViewDependentEntitiesShowInTheirOwnViewOnly)
     ZVWinApp::s_bRestrictDetailEntities = false;
 }
 
-TEST_F(ZVDrawCallbacksTest, ViewDependantNeverDrawsDuringSelection)
-{
-    ZVWinApp::s_bRestrictDetailEntities = true;
-    ZVOpenSegment note("");
-    db().SetUserIndex(ZVUserIndex::kViewDispView, ZVGUserValue::Int(2));
-    db().SetUserIndex(ZVUserIndex::kEntityDispView, ZVGUserValue::Int(2));
-    db().SetCallback("draw segment tree=ViewDependant");
-    db().InsertLine({0, 0, 0}, {1, 0, 0});
-    EXPECT_EQ(Walk(note.Key()).items.size(), 1u);
-    db().SetUserIndex(ZVUserIndex::kOutputKind, ZVGUserValue::Int(ZVUserIndex::kOutputSelection));
-    EXPECT_EQ(Walk(note.Key()).items.size(), 0u);
-    ZVWinApp::s_bRestrictDetailEntities = false;
-}
-
 TEST(ZVDrawCallbacks, TextIsPickedInsideItsGrownBox)
 {
     const Pixels4 box = {{{10, 10}, {50, 10}, {50, 30}, {10, 30}}};
@@ -506,20 +492,25 @@ TEST_F(ZVDrawCallbacksTest, PartReferenceDrawsInItsOverrideColour)
     EXPECT_EQ(Walk(ref.Key()).items[0].lineColour, (ZVGRgb{0, 1, 0}));
 }
 
-TEST_F(ZVDrawCallbacksTest, ViewDependentEntitiesArePickedOnlyInTheirView)
+TEST_F(ZVDrawCallbacksTest, ViewDependentEntitiesDrawAndPickOnlyInTheirView)
 {
     ZVWinApp::s_bRestrictDetailEntities = true;
     ZVOpenSegment note("");
     db().SetUserIndex(ZVUserIndex::kViewDispView, ZVGUserValue::Int(3));
     db().SetUserIndex(ZVUserIndex::kEntityDispView, ZVGUserValue::Int(2));
-    db().SetCallback("select segment=ViewDepSelect");
+    db().SetCallback("draw segment tree=ViewDependant, select segment=ViewDepSelect");
     db().InsertLine({-10, 0, 0}, {10, 0, 0});
     ZVGPickQuery q;
     q.camera.position = {0, 0, 100};
     q.camera.fieldWidth = q.camera.fieldHeight = 100;
     q.region = {{0.0, 0.0}};
+    EXPECT_TRUE(Walk(note.Key()).items.empty());
     EXPECT_TRUE(db().Pick(note.Key(), q).empty());
+
     db().SetUserIndex(ZVUserIndex::kEntityDispView, ZVGUserValue::Int(3));
+    EXPECT_EQ(Walk(note.Key()).items.size(), 1u);
     EXPECT_EQ(db().Pick(note.Key(), q).size(), 1u);
-    ZVWinApp::s_bRestrictDetailEntities = false;
+    // Drawing for a selection pass never shows it.
+    db().SetUserIndex(ZVUserIndex::kOutputKind, ZVGUserValue::Int(ZVUserIndex::kOutputSelection));
+    EXPECT_TRUE(Walk(note.Key()).items.empty());
 }
