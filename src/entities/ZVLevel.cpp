@@ -3,6 +3,7 @@
 #include "entities/ZVDatabase.h"
 #include "entities/ZVEntity.h"
 #include "entities/ZVPartDoc.h"
+#include "platform/objstore/ZVStore.h"
 #include "services/ZVWinApp.h"
 
 #include <algorithm>
@@ -49,6 +50,16 @@ std::unique_ptr<GAtom> ZVLevel::copy() const { return std::make_unique<ZVLevel>(
 void ZVLevel::stream(g_stream& s) {
     ZVBase::stream(s);
     s << attrib_ << number_ << descriptor_ << displayed_ << selectable_ << refDisplayed_ << levels_ << entities_;
+}
+
+// The entity set's tree does not own its elements in the store's sense, so a deleted level
+// deletes its entities itself, in the same undo step. Only for a live deletion: undo, redo and a
+// rejected transaction bring the entities back or take them away from their own records.
+void ZVLevel::live_to_ghost() {
+    ZVBase::live_to_ghost();
+    ZVStore* s = molecule();
+    if (!s || !(s->records() || (!s->undo_enabled() && s->lock_count() == 0))) return;
+    for (ZVEntity* e : entities()) g_forget(e);
 }
 
 std::string ZVLevel::GetTypeString() const { return ZVWinApp::LoadString(300); }

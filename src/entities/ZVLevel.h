@@ -36,6 +36,7 @@ public:
     const g_type& type() const override { return Type; }
     std::unique_ptr<GAtom> copy() const override;
     void stream(g_stream& s) override;
+    void live_to_ghost() override;  // a deleted level takes its entities with it
     void Update(const ZVBase* changed) override;
     std::string GetTypeString() const override;
     int Export(ZVStdioFile* file, unsigned char mode, int option) override;

@@ -28,17 +28,18 @@ constexpr const char* kNames[8] = {"Top", "Front", "Back", "Bottom", "Right", "L
 // Each plane and view holds its own plane entity whose matrix is the standard view of that number
 // (the matrix's view codes 1..8). The entity is a plain entity until the plane class lands; only
 // its matrix is read.
-void ZVStandardViews::Build() {
+void ZVStandardViews::Build(const std::vector<std::string>& names) {
     Standard& s = Instance();
     s.store = std::make_unique<ZVStore>();
     s.store->set_undo(false);
     for (int i = 0; i < 8; ++i) {
+        const char* name = names.size() >= 8 ? names[static_cast<std::size_t>(i)].c_str() : kNames[i];
         ZVMatrix m;
         m.SetStandardView(i + 1);
         auto* planeForCPlane = s.store->create<ZVEntity>(nullptr, m);
         auto* planeForView = s.store->create<ZVEntity>(nullptr, m);
-        s.cplanes[i] = s.store->create<ZVCPlane>(nullptr, kNames[i], static_cast<unsigned long>(i + 1), planeForCPlane);
-        s.views[i] = s.store->create<ZVDispView>(nullptr, kNames[i], static_cast<unsigned long>(i + 1), planeForView);
+        s.cplanes[i] = s.store->create<ZVCPlane>(nullptr, name, static_cast<unsigned long>(i + 1), planeForCPlane);
+        s.views[i] = s.store->create<ZVDispView>(nullptr, name, static_cast<unsigned long>(i + 1), planeForView);
         planeForCPlane->Reparent(s.cplanes[i]);
         planeForView->Reparent(s.views[i]);
         s.cplanes[i]->initialize();

@@ -3,6 +3,8 @@
 // 5 right, 6 left, 7 isometric, 8 axonometric) that start-up builds once in the application's own
 // store, outside any part. Parts number their own planes and views from 9.
 #include <memory>
+#include <string>
+#include <vector>
 
 class ZVCPlane;
 class ZVDispView;
@@ -10,8 +12,9 @@ class ZVStore;
 
 class ZVStandardViews {
 public:
-    // Builds the planes and views in a store of their own; a second call rebuilds them.
-    static void Build();
+    // Builds the planes and views in a store of their own, named from `names` (8 names, in number
+    // order; English names when fewer are given); a second call rebuilds them.
+    static void Build(const std::vector<std::string>& names = {});
     static void Release();  // at shut-down
     static bool IsBuilt();
     static ZVCPlane* CPlane(unsigned number);      // 1..8, null otherwise or before Build

@@ -1,0 +1,54 @@
+#pragma once
+// A part with headless message boxes, for the database tests.
+#include "entities/ZVDatabase.h"
+#include "entities/ZVEntity.h"
+#include "entities/ZVLevel.h"
+#include "entities/ZVPartDoc.h"
+#include "services/ZVHeadlessMessageBoxes.h"
+#include "services/ZVWinApp.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+class EntityDb : public ::testing::Test {
+protected:
+    EntityDb() {
+        auto boxes = std::make_unique<ZVHeadlessMessageBoxes>();
+        boxes_ = boxes.get();
+        ZVWinApp::InstallMessageBoxes(std::move(boxes));
+        doc_ = std::make_unique<ZVPartDoc>();
+    }
+    ~EntityDb() override {
+        doc_.reset();
+        ZVWinApp::Reset();
+    }
+    ZVPartDoc& doc() { return *doc_; }
+    ZVDatabase* db() { return doc_->GetDatabase(); }
+    ZVStore& store() { return doc_->GetGDoc(); }
+    ZVLevel* TopLevel(int number, const char* name = "L") {
+        auto* l = store().create<ZVLevel>(nullptr, name, number, true, true, true);
+        db()->AddLevel(l);
+        return l;
+    }
+    ZVLevel* ChildLevel(ZVLevel* parent, int number, const char* name = "C") {
+        auto* l = store().create<ZVLevel>(nullptr, name, number, true, true, true);
+        parent->AddLevel(l);
+        return l;
+    }
+    // An entity on the level; id 0 lets the database choose.
+    ZVEntity* Entity(ZVLevel* level, std::uint32_t id = 0) {
+        auto* e = store().create<ZVEntity>();
+        if (id) e->SetID(id);
+        level->add_entity(e);
+        return e;
+    }
+    std::vector<int> Numbers(const std::vector<ZVLevel*>& levels) {
+        std::vector<int> out;
+        for (const ZVLevel* l : levels) out.push_back(l->GetLevelNumber());
+        return out;
+    }
+
+    ZVHeadlessMessageBoxes* boxes_ = nullptr;
+    std::unique_ptr<ZVPartDoc> doc_;
+};

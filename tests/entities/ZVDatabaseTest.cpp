@@ -1,0 +1,135 @@
+#include "EntityDbFixture.h"
+
+#include "entities/ZVCPlane.h"
+#include "entities/ZVCopious.h"
+#include "entities/ZVDatabaseIterator.h"
+#include "entities/ZVDispView.h"
+#include "entities/ZVGroup.h"
+
+TEST_F(EntityDb, UnitsAndScaleRefuseOutOfRangeValues) {
+    struct Case {
+        const char* what;
+        int units;
+        int want;
+    };
+    const Case cases[] = {{"millimetre", 1, 0}, {"metre", 5, 0}, {"custom", 9, 0}, {"gap after metre", 6, 48},
+                          {"beyond custom", 10, 48}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(db()->SetUnits(static_cast<unsigned char>(c.units)), c.want);
+    }
+    EXPECT_EQ(db()->GetUnits(), 9);
+    EXPECT_EQ(db()->SetUnitScale(1e-9), 70);
+    EXPECT_EQ(db()->SetUnitScale(std::numeric_limits<double>::quiet_NaN()), 70);
+    EXPECT_EQ(db()->SetUnitScale(1e-8), 0);
+    EXPECT_EQ(db()->GetUnitScale(), 1e-8);
+}
+
+// Undoing a change of units restores the old units and asks once per update whether to convert
+// the part's tolerances; No keeps asking, Yes converts and stops asking.
+TEST_F(EntityDb, UndoOfAUnitsChangeAsksAboutConvertingUntilAnswered) {
+    ASSERT_EQ(db()->SetUnits(1), 0);  // millimetre
+    doc().NoteState();
+    doc().SetSurfaceDev(0.5);
+    ASSERT_EQ(doc().Set(117, 2.0), 0);
+
+    boxes_->QueueAnswer(ZVID::No);
+    ASSERT_TRUE(doc().Undo());
+    EXPECT_EQ(db()->GetUnits(), 0);
+    EXPECT_TRUE(db()->UnitsFlag());
+    ASSERT_EQ(boxes_->Shown().size(), 1u);
+    EXPECT_EQ(doc().GetSurfaceDev(), 0.5);
+
+    boxes_->QueueAnswer(ZVID::Yes);
+    db()->OnUpdate();
+    EXPECT_EQ(boxes_->Shown().size(), 2u);
+    EXPECT_FALSE(db()->UnitsFlag());
+    EXPECT_DOUBLE_EQ(doc().GetSurfaceDev(), 0.5 * 0.04);  // millimetre to inch
+    double v = 0;
+    ASSERT_EQ(doc().Get(117, v), 0);
+    EXPECT_DOUBLE_EQ(v, 2.0 * 0.04);
+
+    ASSERT_TRUE(doc().Redo());
+    EXPECT_EQ(db()->GetUnits(), 1);
+}
+
+TEST_F(EntityDb, SettingTheSameUnitsAgainChangesNothing) {
+    ASSERT_EQ(db()->SetUnits(0), 0);
+    EXPECT_FALSE(store().note_state()) << "nothing was recorded for undo";
+}
+
+// The state-number counter is kept out of the undo image, so a number is never handed out twice.
+TEST_F(EntityDb, StateNumbersNeverRepeatAfterUndo) {
+    doc().NoteState();
+    doc().NoteState();
+    EXPECT_EQ(db()->GetStateNumber(), 2u);
+    ASSERT_TRUE(doc().Undo());
+    EXPECT_EQ(db()->GetStateNumber(), 1u);
+    EXPECT_EQ(db()->GetPendingStateNumber(), 3u);
+}
+
+TEST_F(EntityDb, ActiveLevelRefusesAnotherPartsLevel) {
+    ZVLevel* mine = TopLevel(1);
+    EXPECT_EQ(db()->SetActiveLevel(mine), 0);
+    EXPECT_EQ(db()->GetActiveLevel(), mine);
+    ZVPartDoc other;
+    auto* foreign = other.GetGDoc().create<ZVLevel>(nullptr, "F", 1, true, true, true);
+    other.GetDatabase()->AddLevel(foreign);
+    EXPECT_EQ(db()->SetActiveLevel(foreign), 29);
+    EXPECT_EQ(db()->GetActiveLevel(), mine);
+    EXPECT_EQ(db()->SetActiveLevel(nullptr), 0);
+    EXPECT_EQ(db()->GetActiveLevel(), nullptr);
+}
+
+TEST_F(EntityDb, TopLevelNumbersMoveToTheFirstFreeNumber) {
+    struct Case {
+        const char* what;
+        std::vector<int> present;
+        int added;
+        int want;
+    };
+    const Case cases[] = {{"taken run", {3, 4}, 3, 5}, {"any order", {4, 3}, 3, 5}, {"free", {1, 2}, 5, 5},
+                          {"unnumbered stays 0", {1}, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZVPartDoc part;
+        for (int n : c.present) part.GetDatabase()->AddLevel(part.GetGDoc().create<ZVLevel>(nullptr, "", n, true, true, true));
+        auto* l = part.GetGDoc().create<ZVLevel>(nullptr, "", c.added, true, true, true);
+        ASSERT_EQ(part.GetDatabase()->AddLevel(l), 0);
+        EXPECT_EQ(l->GetLevelNumber(), c.want);
+        EXPECT_EQ(l->Parent(), part.GetDatabase());
+    }
+}
+
+TEST_F(EntityDb, RemovingALevelThatIsNotListedDoesNothing) {
+    ZVLevel* listed = TopLevel(1);
+    auto* stray = store().create<ZVLevel>(nullptr, "S", 2, true, true, true);
+    db()->remove_level(stray);
+    EXPECT_EQ(db()->level_list_size(), 1u);
+    EXPECT_EQ(listed->Parent(), db());
+    db()->remove_level(listed);
+    EXPECT_EQ(listed->Parent(), nullptr);
+    EXPECT_EQ(db()->level_list_size(), 0u);
+}
+
+TEST_F(EntityDb, ListCallbacksTellAdditionsAndRemovals) {
+    std::vector<std::string> heard;
+    auto note = [](void*, void* element, GAtom*, void* context) {
+        auto* log = static_cast<std::vector<std::string>*>(context);
+        log->push_back(static_cast<ZVGroup*>(static_cast<GAtom*>(element))->GetName());
+    };
+    db()->add_added_callback(ZVDatabase::GroupList, note, &heard);
+    db()->add_removed_callback(ZVDatabase::GroupList, note, &heard);
+    ZVGroup* g = db()->GetGroupByName("Bolts", true);
+    db()->remove_group(g);
+    EXPECT_EQ(heard, (std::vector<std::string>{"Bolts", "Bolts"}));
+}
+
+TEST_F(EntityDb, DeletionChecksAskOnlyWhenNeeded) {
+    ZVLevel* l = TopLevel(1);
+    Entity(l);
+    ZVWinApp::s_bWarnOnDelete = false;
+    EXPECT_TRUE(db()->OnDeleteAll(std::vector<ZVLevel*>{}));
+    EXPECT_TRUE(db()->OnDeleteAll(std::vector<ZVLevel*>{l}));
+    EXPECT_TRUE(boxes_->Shown().empty());
+}

@@ -1,0 +1,139 @@
+#include "EntityDbFixture.h"
+
+#include "services/ZVStdioFile.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::string ExportText(ZVLevel* level, unsigned char mode = 0) {
+    const std::string path = ::testing::TempDir() + "level_export.txt";
+    {
+        ZVStdioFile file;
+        EXPECT_TRUE(file.Open(path).ok());
+        EXPECT_EQ(level->Export(&file, mode, 0), -1);
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::remove(path.c_str());
+    return text.str();
+}
+
+}  // namespace
+
+TEST_F(EntityDb, ChildLevelsTakeTheFirstFreeNumberAndCyclesAreRefused) {
+    ZVLevel* top = TopLevel(1);
+    ChildLevel(top, 2);
+    ChildLevel(top, 3);
+    ZVLevel* added = ChildLevel(top, 2);
+    EXPECT_EQ(added->GetLevelNumber(), 4);
+    EXPECT_EQ(added->GetLevelNumberString(), "1.4");
+
+    ZVLevel* grandchild = ChildLevel(added, 1);
+    EXPECT_EQ(grandchild->AddLevel(top), 70);
+    EXPECT_EQ(top->AddLevel(top), 70);
+    EXPECT_EQ(top->Parent(), db()) << "a refused cycle changes nothing";
+
+    // Renumbering through SetLevelNumber goes through the parent's numbering too.
+    added->SetLevelNumber(3);
+    EXPECT_EQ(added->GetLevelNumber(), 4);
+}
+
+TEST_F(EntityDb, AppendLevelsRenumbersAgainstChildrenAndEachOther) {
+    ZVLevel* top = TopLevel(1);
+    ChildLevel(top, 1);
+    ChildLevel(top, 2);
+    std::vector<ZVLevel*> moving;
+    for (int n : {1, 1, 0}) moving.push_back(store().create<ZVLevel>(nullptr, "M", n, true, true, true));
+    ASSERT_EQ(top->AppendLevels(moving), 0);
+    EXPECT_EQ(Numbers(moving), (std::vector<int>{3, 4, 0}));
+    EXPECT_EQ(top->level_list_size(), 5u);
+    // A level cannot take in its own ancestor.
+    EXPECT_EQ(moving[0]->AppendLevels({top}), 70);
+    EXPECT_EQ(top->AppendLevels({top}), 70);
+}
+
+TEST_F(EntityDb, NumberStringsAndChildLookup) {
+    ZVLevel* seven = TopLevel(7);
+    ZVLevel* three = ChildLevel(seven, 3);
+    ZVLevel* unnumbered = ChildLevel(seven, 0);
+    ZVLevel* below = ChildLevel(unnumbered, 2);
+    EXPECT_EQ(three->GetLevelNumberString(), "7.3");
+    EXPECT_EQ(below->GetLevelNumberString(), "") << "below an unnumbered level";
+    EXPECT_EQ(seven->GetChildLevel(3), three);
+    EXPECT_EQ(seven->GetChildLevel(0), nullptr);
+    EXPECT_EQ(seven->GetChildLevel(4), nullptr);
+    EXPECT_EQ(db()->GetChildLevel(7), seven);
+}
+
+TEST_F(EntityDb, NetAttributesWalkUpWhileInherited) {
+    ZVLevel* top = TopLevel(1);
+    ZVLevel* child = ChildLevel(top, 1);
+    EXPECT_EQ(child->GetNetColor(), 255) << "nobody up the chain has a colour";
+    ASSERT_EQ(top->SetColor(12), 0);
+    EXPECT_EQ(child->GetNetColor(), 12);
+    ASSERT_EQ(child->SetColor(5), 0);
+    EXPECT_EQ(child->GetNetColor(), 5);
+    ASSERT_EQ(child->SetColor(255), 0);
+    EXPECT_EQ(child->GetNetColor(), 12);
+    EXPECT_EQ(child->SetColor(200), -1);
+    EXPECT_EQ(child->GetNetColor(), 12);
+    EXPECT_EQ(child->SetWidth(2), -1) << "widths are odd";
+}
+
+TEST_F(EntityDb, DisplayFlagsCombineWithTheParents) {
+    ZVLevel* top = TopLevel(1);
+    ZVLevel* child = ChildLevel(top, 1);
+    EXPECT_TRUE(child->IsSelectable());
+    top->SetDisplayed(false);
+    EXPECT_FALSE(child->IsDisplayed());
+    EXPECT_FALSE(child->IsSelectable()) << "a hidden level is not selectable";
+    EXPECT_TRUE(child->IsRefDisplayed());
+    top->SetRefDisplayed(false);
+    EXPECT_FALSE(child->IsRefDisplayed());
+}
+
+TEST_F(EntityDb, AddingAnEntityMovesItBetweenLevels) {
+    ZVLevel* a = TopLevel(1);
+    ZVLevel* b = TopLevel(2);
+    ZVEntity* e = Entity(a);
+    b->add_entity(e);
+    EXPECT_FALSE(a->contains_entity(e));
+    EXPECT_TRUE(b->contains_entity(e));
+    EXPECT_EQ(e->Parent(), b);
+    EXPECT_EQ(e->GetLevel(), b);
+    b->remove_entity(e);
+    EXPECT_EQ(e->Parent(), nullptr);
+    EXPECT_EQ(b->entity_list_size(), 0u);
+}
+
+TEST_F(EntityDb, LevelExportIsExactAndNamesHandlesFromTheSerial) {
+    ZVLevel* top = TopLevel(0, "Top \"one\"");
+    const std::string h = top->GetZVMLLevelName();
+    EXPECT_EQ(h.size(), 6u + 16u);
+    EXPECT_EQ(ExportText(top),
+              "CLEAR " + h + "\nHLEVEL " + h + "\nLEVEL " + h + ", , \"Top \\\"one\\\"\", 0, 1, 1, 1, -1, -1, -1, -1\n\n");
+
+    ZVLevel* child = ChildLevel(top, 4, "Child");
+    child->SetSelectable(false);
+    ASSERT_EQ(child->SetColor(3), 0);
+    ASSERT_EQ(child->SetPen(2), 0);
+    const std::string c = child->GetZVMLLevelName();
+    EXPECT_EQ(ExportText(child),
+              "CLEAR " + c + "\nHLEVEL " + c + "\nLEVEL " + c + ", " + h + ", \"Child\", 4, 1, 0, 1, 3, -1, 2, -1\n\n");
+    EXPECT_EQ(ExportText(child, 1), "") << "only mode 0 writes";
+}
+
+TEST_F(EntityDb, CleaningRepairsDamagedLevelValues) {
+    ZVLevel* top = TopLevel(3, "Damaged");
+    // A negative number can only come from damaged data.
+    auto* raw = store().create<ZVLevel>(nullptr, "Neg", -4, true, true, true);
+    top->AddLevel(raw);
+    std::string log;
+    EXPECT_TRUE(db()->OnCleanObject(log));
+    EXPECT_EQ(raw->GetLevelNumber(), 0);
+    EXPECT_NE(log.find("Model Mode\r\nLevel: Damaged [3]\r\n"), std::string::npos);
+}
