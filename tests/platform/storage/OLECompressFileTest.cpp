@@ -1,4 +1,5 @@
 #include "platform/storage/OLECompressFile.h"
+#include "platform/storage/ZVCompoundFile.h"
 #include "platform/storage/ZVStorage.h"
 #include "platform/storage/ZVStorageError.h"
 
@@ -104,14 +105,19 @@ TEST(OLECompressFile, WritesGzipWithTheFixedHeaderAndTrailerThatOtherReadersAcce
     ASSERT_TRUE(back.ok()) << back.error().message;
     EXPECT_EQ(back.value(), all);
 
-    if (!storagetest::HavePythonModule("gzip")) GTEST_SKIP() << "/usr/bin/python3 is missing";
+    // Saved into a design file, the stream is taken out by olefile and unpacked by Python's gzip.
+    if (!storagetest::HavePythonModule("olefile")) GTEST_SKIP() << "python3-olefile is not installed";
     storagetest::ScratchDir dir;
-    storagetest::WriteAll(dir.File("db.gz"), raw);
+    auto file = ZVCompoundFile::CreateTemporary();
+    auto part = file->Root().OpenStorage("Part 1", true).value();
+    ASSERT_TRUE(part->AddStream("Database", storage.FindStream("Database")).ok());
+    ASSERT_TRUE(file->SaveAs(dir.File("a.zvd")).ok());
     storagetest::WriteAll(dir.File("db.bin"), all);
     auto same = storagetest::Python(
-        "import gzip,sys; print(gzip.decompress(open(sys.argv[1],'rb').read()) == "
-        "open(sys.argv[2],'rb').read())",
-        {dir.File("db.gz"), dir.File("db.bin")});
+        "import gzip, olefile, sys\n"
+        "packed = olefile.OleFileIO(sys.argv[1]).openstream('Part 1/Database').read()\n"
+        "print(gzip.decompress(packed) == open(sys.argv[2], 'rb').read())",
+        {dir.File("a.zvd"), dir.File("db.bin")});
     ASSERT_TRUE(same.has_value());
     EXPECT_EQ(*same, "True\n");
 }
