@@ -1,5 +1,6 @@
 #include "app/ZVApplication.h"
 
+#include "entities/ZVStandardViews.h"
 #include "services/ZVCallbackLists.h"
 #include "services/ZVHeadlessMessageBoxes.h"
 #include "services/ZVLanguageCatalog.h"
@@ -130,6 +131,7 @@ void ZVApplication::Shutdown() {
             (void)ZVWinApp::UnRegisterPath(name);
         log_.push_back("shut-down: unregister the named folders");
     }
+    ZVStandardViews::Release();  // step 22's planes and views; part of that step, not a step of its own
     log_.push_back("shut-down: stop the graphics system (seam)");
     if (ZVCallbackLists::Registered()) {
         ZVCallbackLists::DeregisterCallbacks();

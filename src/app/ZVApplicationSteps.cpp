@@ -3,6 +3,7 @@
 
 #include "app/ZVCatalogTexts.h"
 #include "display/ZVGraphicsStartup.h"
+#include "entities/ZVStandardViews.h"
 #include "services/ZVCallbackLists.h"
 #include "services/ZVLanguageCatalog.h"
 #include "services/ZVMessageBoxes.h"
@@ -196,6 +197,7 @@ bool ZVApplication::NameStandardViews() {
     viewNames_.clear();
     for (unsigned i = 0; i < 8; ++i)
         viewNames_.push_back(ZVWinApp::LoadString(ZVText::FirstStandardViewName + i));
+    ZVStandardViews::Build(viewNames_);
     return true;
 }
 
