@@ -13,14 +13,20 @@ const ZVCollection::GType ZVCollection::Type;
 
 std::unique_ptr<GAtom> ZVCollection::GType::construct() const { return std::make_unique<ZVCollection>(); }
 
-ZVCollection::ZVCollection() = default;
-ZVCollection::ZVCollection(ZVBase* parent) : ZVEntity(parent) {}
-ZVCollection::ZVCollection(ZVBase* parent, const ZVEntityAttrib& attrib) : ZVEntity(parent, attrib) {}
+ZVCollection::ZVCollection() { HookDisplay(); }
+ZVCollection::ZVCollection(ZVBase* parent) : ZVEntity(parent) { HookDisplay(); }
+ZVCollection::ZVCollection(ZVBase* parent, const ZVEntityAttrib& attrib) : ZVEntity(parent, attrib) { HookDisplay(); }
 ZVCollection::ZVCollection(ZVBase* parent, const ZVEntityAttrib& attrib, const ZVMatrix& m)
-    : ZVEntity(parent, attrib, m) {}
+    : ZVEntity(parent, attrib, m) {
+    HookDisplay();
+}
 ZVCollection::ZVCollection(const ZVEntityAttrib& attrib, std::uint32_t id, const ZVMatrix& m)
-    : ZVEntity(attrib, id, m, nullptr) {}
-ZVCollection::ZVCollection(const ZVCollection& other) : ZVEntity(other), entities_(other.entities_.behaviors()) {}
+    : ZVEntity(attrib, id, m, nullptr) {
+    HookDisplay();
+}
+ZVCollection::ZVCollection(const ZVCollection& other) : ZVEntity(other), entities_(other.entities_.behaviors()) {
+    HookDisplay();
+}
 ZVCollection::~ZVCollection() = default;
 
 ZVCollection* ZVCollection::downcast(GAtom* atom) {
@@ -44,11 +50,15 @@ void ZVCollection::MemberAdded(void*, void* callData, GAtom* owner, void*) {
     PtrSetDisplayAddCallback(nullptr, owner, data->element.CastToGAtom());
 }
 
-void ZVCollection::initialize() {
-    ZVEntity::initialize();
+void ZVCollection::HookDisplay() {
     // A member added to a displayed collection appears at once, in both display variants.
     entities_.remove_element_added_callback(&MemberAdded, nullptr);
     entities_.add_element_added_callback(&MemberAdded, nullptr, this);
+}
+
+void ZVCollection::initialize() {
+    ZVEntity::initialize();
+    HookDisplay();
 }
 
 void ZVCollection::live_to_ghost() {

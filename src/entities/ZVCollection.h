@@ -92,5 +92,6 @@ protected:
     zv_ptr_set_base entities_{3};
 
 private:
+    void HookDisplay();
     static void MemberAdded(void* container, void* callData, GAtom* owner, void* context);
 };
