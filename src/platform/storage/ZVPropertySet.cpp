@@ -1,6 +1,7 @@
 #include "platform/storage/ZVPropertySet.h"
 
 #include "platform/storage/ZVStorageError.h"
+#include "platform/storage/detail/ZVAnsiText.h"
 
 #include <algorithm>
 #include <optional>
@@ -11,99 +12,15 @@ constexpr uint16_t kCodePageAnsi = 1252;
 constexpr uint16_t kCodePageUtf8 = 65001;
 constexpr uint16_t kCodePageUnicode = 1200;
 
-// Code points of bytes 0x80-0x9F in code page 1252; the five unused bytes map to themselves.
-constexpr char16_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-// Code points of a UTF-8 text; a broken sequence gives U+FFFD for its first byte.
-std::vector<char32_t> DecodeUtf8(const std::string& s) {
-    std::vector<char32_t> out;
-    for (size_t i = 0; i < s.size();) {
-        auto b = static_cast<unsigned char>(s[i]);
-        int extra = b < 0x80 ? 0 : (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : (b >> 3) == 30 ? 3 : -1;
-        char32_t c = extra == 1 ? b & 0x1F : extra == 2 ? b & 0x0F : extra == 3 ? b & 0x07 : b;
-        bool ok = extra >= 0 && i + extra < s.size() + (extra == 0 ? 1 : 0);
-        for (int k = 1; ok && k <= extra; ++k) {
-            auto t = static_cast<unsigned char>(s[i + k]);
-            ok = (t & 0xC0) == 0x80;
-            c = (c << 6) | (t & 0x3F);
-        }
-        if (!ok) {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        out.push_back(c);
-        i += 1 + extra;
-    }
-    return out;
-}
-
-std::optional<uint8_t> ToCp1252(char32_t c) {
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<uint8_t>(c);
-    for (int i = 0; i < 32; ++i) {
-        if (kCp1252High[i] == c) return static_cast<uint8_t>(0x80 + i);
-    }
-    return std::nullopt;
-}
-
-bool FitsCp1252(const std::string& s) {
-    for (char32_t c : DecodeUtf8(s)) {
-        if (!ToCp1252(c)) return false;
-    }
-    return true;
-}
-
 std::string FromCodePage(std::span<const uint8_t> bytes, uint16_t codePage) {
-    std::string out;
+    if (codePage == kCodePageUnicode) return zv_ansi::Utf16ToUtf8(bytes);
     if (codePage == kCodePageUtf8) return {bytes.begin(), bytes.end()};
-    for (uint8_t b : bytes) {
-        AppendUtf8(out, b >= 0x80 && b < 0xA0 ? kCp1252High[b - 0x80] : b);
-    }
-    return out;
-}
-
-std::string FromUtf16(std::span<const uint8_t> bytes) {
-    std::string out;
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        char32_t c = bytes[i] | (bytes[i + 1] << 8);
-        if (c >= 0xD800 && c < 0xDC00 && i + 3 < bytes.size()) {
-            char32_t lo = bytes[i + 2] | (bytes[i + 3] << 8);
-            if (lo >= 0xDC00 && lo < 0xE000) {
-                c = 0x10000 + ((c - 0xD800) << 10) + (lo - 0xDC00);
-                i += 2;
-            }
-        }
-        AppendUtf8(out, c);
-    }
-    return out;
+    return zv_ansi::ToUtf8(bytes);
 }
 
 std::vector<uint8_t> ToCodePage(const std::string& s, uint16_t codePage) {
     if (codePage == kCodePageUtf8) return {s.begin(), s.end()};
-    std::vector<uint8_t> out;
-    for (char32_t c : DecodeUtf8(s)) out.push_back(ToCp1252(c).value_or('?'));
-    return out;
+    return zv_ansi::FromUtf8(s);
 }
 
 std::string TrimAtNul(std::string s) {
@@ -184,14 +101,14 @@ ZVResult<ZVPropertyValue> ReadValue(const Reader& r, size_t at, size_t end, uint
             uint32_t n = r.U32(p);
             if (n > room - 4) return r.Damaged("a text runs past its section");
             auto s = r.Span(p + 4, n);
-            v.text = TrimAtNul(codePage == kCodePageUnicode ? FromUtf16(s) : FromCodePage(s, codePage));
+            v.text = TrimAtNul(FromCodePage(s, codePage));
             return v;
         }
         case ZVPropertyValue::kLpwstr: {
             if (room < 4) return r.Damaged("short value");
             uint32_t n = r.U32(p);
             if (n > (room - 4) / 2) return r.Damaged("a text runs past its section");
-            v.text = TrimAtNul(FromUtf16(r.Span(p + 4, size_t{n} * 2)));
+            v.text = TrimAtNul(zv_ansi::Utf16ToUtf8(r.Span(p + 4, size_t{n} * 2)));
             return v;
         }
         case ZVPropertyValue::kClipData: {
@@ -233,7 +150,7 @@ ZVResult<std::map<uint32_t, std::string>> ReadDictionary(const Reader& r, size_t
         size_t bytes = codePage == kCodePageUnicode ? size_t{chars} * 2 : chars;
         if (bytes > end - p) return r.Damaged("dictionary name runs past its section");
         auto s = r.Span(p, bytes);
-        names[id] = TrimAtNul(codePage == kCodePageUnicode ? FromUtf16(s) : FromCodePage(s, codePage));
+        names[id] = TrimAtNul(FromCodePage(s, codePage));
         p += bytes;
         if (codePage == kCodePageUnicode) p = (p + 3) & ~size_t{3};
     }
@@ -321,8 +238,8 @@ void WriteValue(Writer& w, const ZVPropertyValue& v, uint16_t codePage) {
 
 void WriteSection(Writer& w, const ZVPropertySection& s) {
     bool ansi = true;
-    for (auto& [id, v] : s.properties) ansi = ansi && (!v.IsText() || FitsCp1252(v.text));
-    for (auto& [id, name] : s.names) ansi = ansi && FitsCp1252(name);
+    for (auto& [id, v] : s.properties) ansi = ansi && (!v.IsText() || zv_ansi::Fits(v.text));
+    for (auto& [id, name] : s.names) ansi = ansi && zv_ansi::Fits(name);
     const uint16_t codePage = ansi ? kCodePageAnsi : kCodePageUtf8;
 
     size_t start = w.out.size();

@@ -19,5 +19,6 @@ constexpr int kInvalidName = static_cast<int>(0x800300FCu);
 constexpr int kInUse = static_cast<int>(0x80030100u);           // a stream is still open for writing
 constexpr int kDocfileCorrupt = static_cast<int>(0x80030109u);  // a compound file, but damaged
 constexpr int kDataError = static_cast<int>(0x8003010Au);       // a stream's own content is damaged
+constexpr int kBadSchema = static_cast<int>(0x8003010Bu);       // a record of a version we do not read
 
 }  // namespace zvstg

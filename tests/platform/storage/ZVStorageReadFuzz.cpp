@@ -6,6 +6,7 @@
 // there at start-up.
 #include "platform/storage/OLECompressFile.h"
 #include "platform/storage/ZVCompoundFile.h"
+#include "platform/storage/ZVDesignFileContents.h"
 #include "platform/storage/ZVDocProperties.h"
 #include "platform/storage/ZVPropertySet.h"
 
@@ -41,6 +42,13 @@ void ReadPropertySet(std::span<const uint8_t> bytes) {
     if (!ZVPropertySet::Parse(set.value().Serialize(), "again").ok()) std::abort();
 }
 
+void ReadContents(std::span<const uint8_t> bytes) {
+    auto names = ZVDesignFileContents::Read(bytes, "fuzz");
+    if (!names.ok()) return;
+    auto again = ZVDesignFileContents::Read(ZVDesignFileContents::Write(names.value()), "again");
+    if (!again.ok() || again.value() != names.value()) std::abort();
+}
+
 void ReadStreams(ZVStorage& storage, int depth) {
     for (const ZVStorage::Entry& e : storage.Children()) {
         if (e.isStorage) {
@@ -48,6 +56,7 @@ void ReadStreams(ZVStorage& storage, int depth) {
             continue;
         }
         ReadPropertySet(storage.FindStream(e.name)->bytes);
+        ReadContents(storage.FindStream(e.name)->bytes);
         ReadGzip(storage, e.name);
     }
     std::map<std::string, std::string> user;
@@ -61,6 +70,7 @@ void ReadStreams(ZVStorage& storage, int depth) {
 void WriteSeeds(const std::string& folder) {
     auto file = ZVCompoundFile::CreateTemporary();
     auto part = file->Root().OpenStorage("Part 1", true).value();
+    file->Root().CreateStream("Contents").value()->bytes = ZVDesignFileContents::Write({"Part 1", "Größe"});
     {
         OLECompressFile db;
         if (!db.CreateStream(*part, "Database", true).ok()) return;
@@ -82,6 +92,7 @@ void WriteSeeds(const std::string& folder) {
     write("user.ps", part->FindStream("\x05"
                                       "DocumentSummaryInformation")
                          ->bytes);
+    write("contents.bin", file->Root().FindStream("Contents")->bytes);
     if (auto image = file->ToBytes(); image.ok()) write("design.zvd", image.value());
 }
 
@@ -96,6 +107,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::span<const uint8_t> bytes(data, size);
     ReadPropertySet(bytes);
+    ReadContents(bytes);
     {
         ZVStorage storage;
         storage.CreateStream("raw").value()->bytes.assign(data, data + size);
