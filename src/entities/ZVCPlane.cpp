@@ -1,14 +1,14 @@
 #include "entities/ZVCPlane.h"
 
-#include "entities/ZVEntity.h"
+#include "entities/ZVPlane.h"
 #include "entities/ZVPartDoc.h"
 
 const ZVCPlane::GType ZVCPlane::Type;
 std::unique_ptr<GAtom> ZVCPlane::GType::construct() const { return std::make_unique<ZVCPlane>(); }
 
 ZVCPlane::ZVCPlane() = default;
-ZVCPlane::ZVCPlane(ZVBase* parent, const char* name, ZVEntity* plane) : ZVCPlane(parent, name, 0, plane) {}
-ZVCPlane::ZVCPlane(ZVBase* parent, const char* name, unsigned long number, ZVEntity* plane)
+ZVCPlane::ZVCPlane(ZVBase* parent, const char* name, ZVPlane* plane) : ZVCPlane(parent, name, 0, plane) {}
+ZVCPlane::ZVCPlane(ZVBase* parent, const char* name, unsigned long number, ZVPlane* plane)
     : ZVBase(parent), name_(name ? name : ""), number_(static_cast<std::uint32_t>(number)) {
     plane_.set_raw(plane);
 }
@@ -27,25 +27,25 @@ void ZVCPlane::stream(g_stream& s) {
     s << name_ << number_ << plane_;
 }
 
-ZVEntity* ZVCPlane::GetPlane() const { return ZVEntity::downcast(plane_.get()); }
+ZVPlane* ZVCPlane::GetPlane() const { return dynamic_cast<ZVPlane*>(plane_.get()); }
 
 void ZVCPlane::initialize() {
-    if (ZVEntity* p = GetPlane()) p->add_ext_ref(this);
+    if (ZVPlane* p = GetPlane()) p->add_ext_ref(this);
 }
 
 bool ZVCPlane::OnAddToDocument(ZVPartDoc* doc) {
     if (!ZVBase::OnAddToDocument(doc)) return false;
     // Inside a part the link is stored with the plane, so it survives saving and undo.
-    if (ZVEntity* p = GetPlane()) {
+    if (ZVPlane* p = GetPlane()) {
         p->remove_ext_ref(this);
         p->add_reference(this);
     }
     return true;
 }
 
-void ZVCPlane::SetPlane(ZVEntity* plane) {
+void ZVCPlane::SetPlane(ZVPlane* plane) {
     backup();
-    if (ZVEntity* old = GetPlane()) old->remove_ext_ref(this);
+    if (ZVPlane* old = GetPlane()) old->remove_ext_ref(this);
     plane_.set(plane);
     if (plane) plane->add_ext_ref(this);
     call_update_callbacks(nullptr, false);

@@ -6,6 +6,8 @@
 
 #include <string>
 
+class ZVPlane;
+
 class ZVCPlane : public ZVBase {
 public:
     struct GType : g_type {
@@ -15,8 +17,8 @@ public:
     static const GType Type;
 
     ZVCPlane();
-    ZVCPlane(ZVBase* parent, const char* name, ZVEntity* plane);  // number 0
-    ZVCPlane(ZVBase* parent, const char* name, unsigned long number, ZVEntity* plane);
+    ZVCPlane(ZVBase* parent, const char* name, ZVPlane* plane);  // number 0
+    ZVCPlane(ZVBase* parent, const char* name, unsigned long number, ZVPlane* plane);
     ZVCPlane(const ZVCPlane& other);
     static ZVCPlane* downcast(GAtom* atom);
 
@@ -31,9 +33,9 @@ public:
     void SetName(const char* name);
     unsigned long GetNumber() const { return number_; }
     void SetNumber(unsigned long number);  // only while unnumbered
-    // The plane entity whose matrix gives the axes (a ZVPlane).
-    ZVEntity* GetPlane() const;
-    void SetPlane(ZVEntity* plane);
+    // The plane entity whose matrix gives the axes.
+    ZVPlane* GetPlane() const;
+    void SetPlane(ZVPlane* plane);
 
 protected:
     void ChangeNumber(unsigned long number);

@@ -1,13 +1,13 @@
 #include "entities/ZVDispView.h"
 
-#include "entities/ZVEntity.h"
+#include "entities/ZVPlane.h"
 
 const ZVDispView::GType ZVDispView::Type;
 std::unique_ptr<GAtom> ZVDispView::GType::construct() const { return std::make_unique<ZVDispView>(); }
 
 ZVDispView::ZVDispView() = default;
-ZVDispView::ZVDispView(ZVBase* parent, const char* name, ZVEntity* plane) : ZVDispView(parent, name, 0, plane) {}
-ZVDispView::ZVDispView(ZVBase* parent, const char* name, unsigned long number, ZVEntity* plane)
+ZVDispView::ZVDispView(ZVBase* parent, const char* name, ZVPlane* plane) : ZVDispView(parent, name, 0, plane) {}
+ZVDispView::ZVDispView(ZVBase* parent, const char* name, unsigned long number, ZVPlane* plane)
     : ZVBase(parent), name_(name ? name : ""), number_(static_cast<std::uint32_t>(number)) {
     plane_.set_raw(plane);
 }
@@ -27,11 +27,11 @@ void ZVDispView::stream(g_stream& s) {
     s << name_ << number_ << plane_ << scale_ << centre_;
 }
 
-ZVEntity* ZVDispView::GetPlane() const { return ZVEntity::downcast(plane_.get()); }
+ZVPlane* ZVDispView::GetPlane() const { return dynamic_cast<ZVPlane*>(plane_.get()); }
 
-void ZVDispView::SetPlane(ZVEntity* plane) {
+void ZVDispView::SetPlane(ZVPlane* plane) {
     backup();
-    if (ZVEntity* old = GetPlane()) old->remove_ext_ref(this);
+    if (ZVPlane* old = GetPlane()) old->remove_ext_ref(this);
     plane_.set(plane);
     if (plane) plane->add_ext_ref(this);
     call_update_callbacks(nullptr, false);

@@ -6,6 +6,8 @@
 
 #include <string>
 
+class ZVPlane;
+
 class ZVDispView : public ZVBase {
 public:
     struct GType : g_type {
@@ -15,8 +17,8 @@ public:
     static const GType Type;
 
     ZVDispView();
-    ZVDispView(ZVBase* parent, const char* name, ZVEntity* plane);
-    ZVDispView(ZVBase* parent, const char* name, unsigned long number, ZVEntity* plane);
+    ZVDispView(ZVBase* parent, const char* name, ZVPlane* plane);
+    ZVDispView(ZVBase* parent, const char* name, unsigned long number, ZVPlane* plane);
     ZVDispView(const ZVDispView& other);
     static ZVDispView* downcast(GAtom* atom);
 
@@ -28,8 +30,8 @@ public:
     void SetName(const char* name);
     unsigned long GetNumber() const { return number_; }
     void SetNumber(unsigned long number);  // only while unnumbered
-    ZVEntity* GetPlane() const;
-    void SetPlane(ZVEntity* plane);
+    ZVPlane* GetPlane() const;
+    void SetPlane(ZVPlane* plane);
     double GetScale() const { return scale_; }
     void SetScale(double scale);
     const ZVCoord& GetCenter() const { return centre_; }

@@ -1,9 +1,8 @@
 #include "entities/ZVStandardViews.h"
 
-#include "core/ZVMatrix.h"
 #include "entities/ZVCPlane.h"
 #include "entities/ZVDispView.h"
-#include "entities/ZVEntity.h"
+#include "entities/ZVPlane.h"
 #include "platform/objstore/ZVStore.h"
 
 #include <array>
@@ -25,19 +24,15 @@ constexpr const char* kNames[8] = {"Top", "Front", "Back", "Bottom", "Right", "L
 
 }  // namespace
 
-// Each plane and view holds its own plane entity whose matrix is the standard view of that number
-// (the matrix's view codes 1..8). The entity is a plain entity until the plane class lands; only
-// its matrix is read.
+// Each plane and view holds its own plane entity on the standard view of that number.
 void ZVStandardViews::Build(const std::vector<std::string>& names) {
     Standard& s = Instance();
     s.store = std::make_unique<ZVStore>();
     s.store->set_undo(false);
     for (int i = 0; i < 8; ++i) {
         const char* name = names.size() >= 8 ? names[static_cast<std::size_t>(i)].c_str() : kNames[i];
-        ZVMatrix m;
-        m.SetStandardView(i + 1);
-        auto* planeForCPlane = s.store->create<ZVEntity>(nullptr, m);
-        auto* planeForView = s.store->create<ZVEntity>(nullptr, m);
+        auto* planeForCPlane = s.store->create<ZVPlane>(i + 1);
+        auto* planeForView = s.store->create<ZVPlane>(i + 1);
         s.cplanes[i] = s.store->create<ZVCPlane>(nullptr, name, static_cast<unsigned long>(i + 1), planeForCPlane);
         s.views[i] = s.store->create<ZVDispView>(nullptr, name, static_cast<unsigned long>(i + 1), planeForView);
         planeForCPlane->Reparent(s.cplanes[i]);

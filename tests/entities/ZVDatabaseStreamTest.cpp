@@ -1,10 +1,17 @@
 #include "EntityDbFixture.h"
 
 #include "entities/ZVCPlane.h"
+#include "entities/ZVComposite.h"
 #include "entities/ZVCopious.h"
 #include "entities/ZVDispView.h"
 #include "entities/ZVGroup.h"
+#include "entities/ZVPlane.h"
 
+#include "services/ZVStdioFile.h"
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace {
@@ -18,7 +25,14 @@ std::string Describe(ZVDatabase* db) {
             out << std::string(static_cast<std::size_t>(depth) * 2, ' ') << l->GetLevelNumberString() << " "
                 << l->GetDescriptor() << " shown " << l->IsDisplayedFlagSet() << " colour "
                 << int(l->GetAttrib().GetColor()) << "/" << int(l->GetAttrib().GetColorFlags()) << " ids";
-            for (ZVEntity* e : l->entities()) out << " " << e->GetID() << ":" << e->GetGroup();
+            for (ZVEntity* e : l->entities()) {
+                out << " " << e->GetID() << ":" << e->GetGroup();
+                if (auto* c = dynamic_cast<ZVComposite*>(e)) {
+                    out << " composite " << c->GetName() << " (";
+                    for (ZVEntity* m : c->entities()) out << " " << m->GetID();
+                    out << " )";
+                }
+            }
             out << "\n";
             levels(l->level_list(), depth + 1);
         }
@@ -46,6 +60,34 @@ std::string Describe(ZVDatabase* db) {
     return out.str();
 }
 
+// The macro text of every level and entity, levels depth first, with the handles of the levels
+// written as "hLevel<n>" by their position, so that two parts can be compared.
+std::string ExportAll(ZVDatabase* db) {
+    const std::string path = ::testing::TempDir() + "db_export.txt";
+    std::vector<std::pair<std::string, std::string>> handles;
+    {
+        ZVStdioFile file;
+        EXPECT_TRUE(file.Open(path).ok());
+        std::function<void(const std::vector<ZVLevel*>&)> walk = [&](const std::vector<ZVLevel*>& ls) {
+            for (ZVLevel* l : ls) {
+                handles.emplace_back(l->GetZVMLLevelName(), "hLevel<" + std::to_string(handles.size()) + ">");
+                l->Export(&file, 0, 0);
+                for (ZVEntity* e : l->entities()) e->Export(&file, 0, 0);
+                walk(l->level_list());
+            }
+        };
+        walk(db->level_list().elements());
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    std::remove(path.c_str());
+    std::string text = buffer.str();
+    for (const auto& [from, to] : handles)
+        for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at)) text.replace(at, from.size(), to);
+    return text;
+}
+
 }  // namespace
 
 // The part's whole model goes through both stream forms and comes back with the same IDs,
@@ -60,13 +102,16 @@ TEST_F(EntityDb, APartStreamsOutAndBackWithTheSameIdsNumbersAndOrder) {
     for (std::uint32_t id : {30u, 10u, 20u}) Entity(doors, id);
     Entity(hinges, 5);
     ZVEntity* loose = Entity(walls);
+    auto* composite = store().create<ZVComposite>(nullptr, ZVEntityAttrib{}, "Frame \"A\"");
+    doors->add_entity(composite);
+    for (int i = 0; i < 2; ++i) composite->add_entity(store().create<ZVEntity>());
     ZVGroup* bolts = db()->GetGroupByName("Bolts", true);
     ASSERT_EQ(loose->AddToGroup(bolts->GetID(), 2), 0);
     db()->GetGroupByName("Nuts", true);
 
-    auto* cplane = store().create<ZVCPlane>(nullptr, "Slanted", store().create<ZVEntity>());
+    auto* cplane = store().create<ZVCPlane>(nullptr, "Slanted", store().create<ZVPlane>());
     db()->AddCPlane(cplane);
-    auto* view = store().create<ZVDispView>(nullptr, "Close", store().create<ZVEntity>());
+    auto* view = store().create<ZVDispView>(nullptr, "Close", store().create<ZVPlane>());
     view->SetScale(2.5);
     view->SetCenter(ZVCoord(1, 2, 3));
     db()->AddDispView(view);
@@ -81,12 +126,17 @@ TEST_F(EntityDb, APartStreamsOutAndBackWithTheSameIdsNumbersAndOrder) {
     doc().NoteState();
 
     const std::string before = Describe(db());
+    const std::string exported = ExportAll(db());
+    EXPECT_NE(exported.find("COMPOSITE hComposite, \"Frame \\\"A\\\"\", 9, hLevel<1>"), std::string::npos) << exported;
+    EXPECT_NE(exported.find("LEVEL hLevel<2>, hLevel<1>, \"Hinges \\\"small\\\"\", 1, 1, 1, 1, -1, -1, -1, -1\n"),
+              std::string::npos) << exported;
     for (g_encoding encoding : {g_encoding::binary, g_encoding::text}) {
         SCOPED_TRACE(encoding == g_encoding::binary ? "binary" : "text");
         ZVPartDoc copy;
         const auto opened = copy.Open(doc().Save(encoding));
         ASSERT_TRUE(opened.ok()) << opened.error().message;
         EXPECT_EQ(Describe(copy.GetDatabase()), before);
+        EXPECT_EQ(ExportAll(copy.GetDatabase()), exported);
         for (std::uint32_t id : {5u, 10u, 20u, 30u}) EXPECT_NE(copy.GetDatabase()->entity_lookup(id), nullptr) << id;
         EXPECT_EQ(copy.GetDatabase()->entity_lookup(loose->GetID())->GetGroup(), loose->GetGroup());
         // From the first read on, the image is stable.

@@ -4,6 +4,7 @@
 #include "entities/ZVCopious.h"
 #include "entities/ZVDispView.h"
 #include "entities/ZVGroup.h"
+#include "entities/ZVPlane.h"
 #include "entities/ZVStandardViews.h"
 #include "services/ZVSettingsStore.h"
 
@@ -65,12 +66,12 @@ TEST_F(EntityDb, NewSubGroupIsTheLowestFreeOne) {
 }
 
 TEST_F(EntityDb, PartPlanesAndViewsNumberFromNineWithoutReusingGaps) {
-    auto plane = [this](const char* name) { return store().create<ZVCPlane>(nullptr, name, store().create<ZVEntity>()); };
+    auto plane = [this](const char* name) { return store().create<ZVCPlane>(nullptr, name, store().create<ZVPlane>()); };
     ZVCPlane* first = plane("A");
     db()->AddCPlane(first);
     EXPECT_EQ(first->GetNumber(), 9u);
     db()->AddCPlane(plane("B"));
-    auto* twelve = store().create<ZVCPlane>(nullptr, "C", 12, store().create<ZVEntity>());
+    auto* twelve = store().create<ZVCPlane>(nullptr, "C", 12, store().create<ZVPlane>());
     db()->add_cplane(twelve);
     ZVCPlane* next = plane("D");
     db()->AddCPlane(next);
@@ -89,8 +90,8 @@ TEST_F(EntityDb, SyncedListsAddTheCounterpartUnderTheLargerNumber) {
     ZVWinApp::PutSetting("Misc", "SyncViewLists", true, false);
     ASSERT_TRUE(ZVWinApp::GetSetting("Misc", "SyncViewLists", false));
     for (unsigned n : {9u, 10u, 11u})
-        db()->add_dispview(store().create<ZVDispView>(nullptr, "V", n, store().create<ZVEntity>()));
-    auto* plane = store().create<ZVCPlane>(nullptr, "Synced", store().create<ZVEntity>());
+        db()->add_dispview(store().create<ZVDispView>(nullptr, "V", n, store().create<ZVPlane>()));
+    auto* plane = store().create<ZVCPlane>(nullptr, "Synced", store().create<ZVPlane>());
     db()->AddCPlane(plane);
     EXPECT_EQ(plane->GetNumber(), 12u);
     ZVDispView* twin = db()->GetDispView(12);
@@ -102,7 +103,7 @@ TEST_F(EntityDb, SyncedListsAddTheCounterpartUnderTheLargerNumber) {
 
 TEST_F(EntityDb, StandardPlanesAndViewsComeBeforeThePartsOwn) {
     ZVStandardViews::Build();
-    auto* top = store().create<ZVCPlane>(nullptr, "Top", store().create<ZVEntity>());
+    auto* top = store().create<ZVCPlane>(nullptr, "Top", store().create<ZVPlane>());
     db()->AddCPlane(top);
     ASSERT_NE(db()->GetCPlaneByNumber(3), nullptr);
     EXPECT_STREQ(db()->GetCPlaneByNumber(3)->GetName(), "Back");
@@ -120,7 +121,7 @@ TEST_F(EntityDb, StandardPlanesAndViewsComeBeforeThePartsOwn) {
 }
 
 TEST_F(EntityDb, ACPlaneTellsTheDocumentWhenItsPlaneChanges) {
-    ZVEntity* planeEntity = store().create<ZVEntity>();
+    ZVPlane* planeEntity = store().create<ZVPlane>();
     auto* cplane = store().create<ZVCPlane>(nullptr, "Work", planeEntity);
     cplane->initialize();
     db()->AddCPlane(cplane);
@@ -128,7 +129,7 @@ TEST_F(EntityDb, ACPlaneTellsTheDocumentWhenItsPlaneChanges) {
     EXPECT_EQ(doc().CPlaneUpdateCount(), 0);
     cplane->Update(planeEntity);
     EXPECT_EQ(doc().CPlaneUpdateCount(), 1);
-    ZVEntity* other = store().create<ZVEntity>();
+    ZVPlane* other = store().create<ZVPlane>();
     cplane->SetPlane(other);
     EXPECT_EQ(cplane->GetPlane(), other);
 }
