@@ -35,13 +35,9 @@ ZVBase& ZVBase::operator=(const ZVBase& other) {
 
 ZVBase::~ZVBase() = default;
 
-ZVBase* ZVBase::downcast(GAtom* atom) {
-    return atom && atom->type().is_a(Type) ? static_cast<ZVBase*>(atom) : nullptr;
-}
+ZVBase* ZVBase::downcast(GAtom* atom) { return zv_downcast<ZVBase>(atom); }
 
-const ZVBase* ZVBase::downcast(const GAtom* atom) {
-    return atom && atom->type().is_a(Type) ? static_cast<const ZVBase*>(atom) : nullptr;
-}
+const ZVBase* ZVBase::downcast(const GAtom* atom) { return zv_downcast<ZVBase>(atom); }
 
 std::unique_ptr<GAtom> ZVBase::copy() const { return std::make_unique<ZVBase>(*this); }
 

@@ -33,6 +33,17 @@ class ZVStdioFile;
 struct ZVBasicAttrib;
 template <typename T> class ZVAtomSet;
 
+// The atom as T when its registered type is T's or derives from it, else null (also for null):
+// the body of every class's downcast.
+template <typename T>
+T* zv_downcast(GAtom* atom) {
+    return atom && atom->type().is_a(T::Type) ? static_cast<T*>(atom) : nullptr;
+}
+template <typename T>
+const T* zv_downcast(const GAtom* atom) {
+    return atom && atom->type().is_a(T::Type) ? static_cast<const T*>(atom) : nullptr;
+}
+
 class ZVBase : public GAtom {
 public:
     struct GType : g_type {

@@ -29,13 +29,9 @@ ZVCollection::ZVCollection(const ZVCollection& other) : ZVEntity(other), entitie
 }
 ZVCollection::~ZVCollection() = default;
 
-ZVCollection* ZVCollection::downcast(GAtom* atom) {
-    return atom && atom->type().is_a(Type) ? static_cast<ZVCollection*>(atom) : nullptr;
-}
+ZVCollection* ZVCollection::downcast(GAtom* atom) { return zv_downcast<ZVCollection>(atom); }
 
-const ZVCollection* ZVCollection::downcast(const GAtom* atom) {
-    return atom && atom->type().is_a(Type) ? static_cast<const ZVCollection*>(atom) : nullptr;
-}
+const ZVCollection* ZVCollection::downcast(const GAtom* atom) { return zv_downcast<ZVCollection>(atom); }
 
 std::unique_ptr<GAtom> ZVCollection::copy() const { return std::make_unique<ZVCollection>(*this); }
 

@@ -39,9 +39,7 @@ ZVComposite::ZVComposite(const ZVComposite& other) : ZVCollection(other), name_(
     entities_.behaviors(kMemberBehaviours);
 }
 
-ZVComposite* ZVComposite::downcast(GAtom* atom) {
-    return atom && atom->type().is_a(Type) ? static_cast<ZVComposite*>(atom) : nullptr;
-}
+ZVComposite* ZVComposite::downcast(GAtom* atom) { return zv_downcast<ZVComposite>(atom); }
 
 std::unique_ptr<GAtom> ZVComposite::copy() const { return std::make_unique<ZVComposite>(*this); }
 

@@ -65,12 +65,8 @@ int OrderOf(const GAtom* a, const GAtom* b) {
 
 // ---- ZVEntRef
 
-ZVEntRef* ZVEntRef::downcast(GAtom* atom) {
-    return atom && atom->type().is_a(Type) ? static_cast<ZVEntRef*>(atom) : nullptr;
-}
-const ZVEntRef* ZVEntRef::downcast(const GAtom* atom) {
-    return atom && atom->type().is_a(Type) ? static_cast<const ZVEntRef*>(atom) : nullptr;
-}
+ZVEntRef* ZVEntRef::downcast(GAtom* atom) { return zv_downcast<ZVEntRef>(atom); }
+const ZVEntRef* ZVEntRef::downcast(const GAtom* atom) { return zv_downcast<ZVEntRef>(atom); }
 
 std::unique_ptr<GAtom> ZVEntRef::copy() const {
     (void)kOpsInstalled;
@@ -97,9 +93,7 @@ ZVEntRefMatrix::ZVEntRefMatrix(const ZVEntRefMatrix& other) : ZVEntRef(other), m
     entity_.set_raw(other.entity_.get_even_ghost());
 }
 
-ZVEntRefMatrix* ZVEntRefMatrix::downcast(GAtom* atom) {
-    return atom && atom->type().is_a(Type) ? static_cast<ZVEntRefMatrix*>(atom) : nullptr;
-}
+ZVEntRefMatrix* ZVEntRefMatrix::downcast(GAtom* atom) { return zv_downcast<ZVEntRefMatrix>(atom); }
 
 std::unique_ptr<GAtom> ZVEntRefMatrix::copy() const { return std::make_unique<ZVEntRefMatrix>(*this); }
 

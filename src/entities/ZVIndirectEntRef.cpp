@@ -31,12 +31,8 @@ ZVIndirectEntRef::ZVIndirectEntRef(const ZVIndirectEntRef& other) : ZVEntRef(oth
 
 ZVIndirectEntRef::~ZVIndirectEntRef() { ClearCache(); }
 
-ZVIndirectEntRef* ZVIndirectEntRef::downcast(GAtom* atom) {
-    return atom && atom->type().is_a(Type) ? static_cast<ZVIndirectEntRef*>(atom) : nullptr;
-}
-const ZVIndirectEntRef* ZVIndirectEntRef::downcast(const GAtom* atom) {
-    return atom && atom->type().is_a(Type) ? static_cast<const ZVIndirectEntRef*>(atom) : nullptr;
-}
+ZVIndirectEntRef* ZVIndirectEntRef::downcast(GAtom* atom) { return zv_downcast<ZVIndirectEntRef>(atom); }
+const ZVIndirectEntRef* ZVIndirectEntRef::downcast(const GAtom* atom) { return zv_downcast<ZVIndirectEntRef>(atom); }
 
 std::unique_ptr<GAtom> ZVIndirectEntRef::copy() const { return std::make_unique<ZVIndirectEntRef>(*this); }
 

@@ -8,9 +8,7 @@ const ZVPartRef::GType ZVPartRef::Type;
 
 std::unique_ptr<GAtom> ZVPartRef::GType::construct() const { return std::make_unique<ZVPartRef>(); }
 
-ZVPartRef* ZVPartRef::downcast(GAtom* atom) {
-    return atom && atom->type().is_a(Type) ? static_cast<ZVPartRef*>(atom) : nullptr;
-}
+ZVPartRef* ZVPartRef::downcast(GAtom* atom) { return zv_downcast<ZVPartRef>(atom); }
 
 int ZVPartRef::GetRefEnt(unsigned long id, ZVEntity*& out) const {
     out = nullptr;

@@ -46,13 +46,9 @@ ZVPlane::ZVPlane(ZVBase* parent, const ZVEntityAttrib& attrib, const ZVCoord& no
 ZVPlane::ZVPlane(const ZVEntityAttrib& attrib, std::uint32_t id, const ZVMatrix& m, double scale)
     : ZVEntity(attrib, id, m, nullptr), scale_(ClampScale(scale)) {}
 
-ZVPlane* ZVPlane::downcast(GAtom* atom) {
-    return atom && atom->type().is_a(Type) ? static_cast<ZVPlane*>(atom) : nullptr;
-}
+ZVPlane* ZVPlane::downcast(GAtom* atom) { return zv_downcast<ZVPlane>(atom); }
 
-const ZVPlane* ZVPlane::downcast(const GAtom* atom) {
-    return atom && atom->type().is_a(Type) ? static_cast<const ZVPlane*>(atom) : nullptr;
-}
+const ZVPlane* ZVPlane::downcast(const GAtom* atom) { return zv_downcast<ZVPlane>(atom); }
 
 std::unique_ptr<GAtom> ZVPlane::copy() const { return std::make_unique<ZVPlane>(*this); }
 
