@@ -70,6 +70,20 @@ ZVResult<size_t> OLECompressFile::Read(void* buffer, size_t n) {
     return total;
 }
 
+ZVResult<std::string> OLECompressFile::ReadToEnd(uint64_t limit) {
+    std::string out;
+    char piece[16384];
+    for (;;) {
+        auto got = Read(piece, sizeof piece);
+        if (!got) return got.error();
+        if (got.value() == 0) return out;
+        if (got.value() > limit - out.size()) {
+            return ZVError{zvstg::kDataError, "\"" + Name() + "\" holds more data than allowed"};
+        }
+        out.append(piece, got.value());
+    }
+}
+
 ZVStatus OLECompressFile::FlushBuffer() {
     if (buffered_ == 0) return {};
     size_t n = buffered_;

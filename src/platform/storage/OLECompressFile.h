@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class OLECompressFile : public ZVStreamFile {
 public:
@@ -32,6 +33,11 @@ public:
     uint64_t GetPosition() const override;
     // Hands buffered bytes to the gzip layer, finishes the gzip stream, closes the stream.
     ZVStatus Close() override;
+
+    // Reads from the current position to the end of the (uncompressed) data. Refuses with
+    // kDataError, naming the stream, data longer than `limit`: a few kilobytes of damaged or
+    // hostile deflate data can claim gigabytes.
+    [[nodiscard]] ZVResult<std::string> ReadToEnd(uint64_t limit);
 
     // Drops the gzip layer; with `rewind` the stream is then read from its first byte.
     [[nodiscard]] ZVStatus DisableCompression(bool rewind);

@@ -49,7 +49,7 @@ void EnsureGsf() {
     static const bool initialised = [] {
         gsf_init();
         const auto levels = static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL);
-        for (const char* domain : {"libgsf", "libgsf:msole", "GLib-GObject"}) {
+        for (const char* domain : {"libgsf", "libgsf:msole"}) {
             g_log_set_handler(domain, levels, CatchGsfLog, nullptr);
         }
         return true;

@@ -284,3 +284,27 @@ TEST(zv_gz_stream, RefusesModesAndOperationsThatDoNotFit) {
     EXPECT_EQ(g->Getc(), -1);
     EXPECT_TRUE(g->Eof());
 }
+
+// A few kilobytes of deflate data can unpack to gigabytes; reading a whole stream stops at a limit.
+TEST(OLECompressFile, ReadToEndStopsAtItsLimit) {
+    ZVStorage storage;
+    {
+        OLECompressFile f;
+        ASSERT_TRUE(f.CreateStream(storage, "Database", true).ok());
+        const std::vector<uint8_t> zeros(1 << 20, 0);
+        for (int i = 0; i < 8; ++i) ASSERT_TRUE(f.Write(zeros.data(), zeros.size()).ok());
+    }
+    EXPECT_LT(storage.FindStream("Database")->bytes.size(), 65536u);
+
+    OLECompressFile f;
+    ASSERT_TRUE(f.OpenStream(storage, "Database", ZVStreamFile::Mode::Read, true).ok());
+    auto capped = f.ReadToEnd(1 << 20);
+    ASSERT_FALSE(capped.ok());
+    EXPECT_EQ(capped.error().code, zvstg::kDataError);
+    EXPECT_NE(capped.error().message.find("Database"), std::string::npos);
+
+    ASSERT_TRUE(f.Seek(0, ZVSeekFrom::Begin).ok());
+    auto all = f.ReadToEnd(8 << 20);
+    ASSERT_TRUE(all.ok()) << all.error().message;
+    EXPECT_EQ(all.value(), std::string(8 << 20, '\0'));
+}
