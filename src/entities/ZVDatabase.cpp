@@ -132,7 +132,9 @@ bool ZVDatabase::OnCleanObject(std::string& log) {
     return true;
 }
 
+// The wait cursor and the progress bar over the levels belong to the main frame.
 int ZVDatabase::AddToHDB(bool ref) {
+    ZVBase::Segment segment(this, ref);
     ZVBase::AddToHDB(ref);
     for (ZVLevel* l : levels_.elements()) l->AddToHDB(ref);
     return 0;

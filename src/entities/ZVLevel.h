@@ -38,6 +38,9 @@ public:
     void stream(g_stream& s) override;
     void live_to_ghost() override;  // a deleted level takes its entities with it
     void Update(const ZVBase* changed) override;
+    void OnUpdate() override;  // brings the display in line with the flags, in both variants
+    int AddToHDB(bool ref) override;  // only a variant in which the level is shown
+    void RemovedFromHDB(bool ref) override;
     std::string GetTypeString() const override;
     int Export(ZVStdioFile* file, unsigned char mode, int option) override;
     void AddEntities(ZVAtomSet<ZVEntity>& entities) override;
@@ -108,12 +111,16 @@ public:
     std::string GetZVMLLevelName() const;
     void TextOutA(ZVStdioFile& file) const;
     bool OnDelete();  // every child level and entity must agree
+    // Builds the level's segment of the variant (hidden or unselectable as the flags say) with its
+    // child levels and entities.
+    int DoAddToHDB(bool ref) const;
 
     // Protected in spirit: the owners' numbering goes through AddLevel.
     void add_level(ZVLevel* level);
     void remove_level(ZVLevel* level);
 
 private:
+    void DoUpdate(bool ref);
     template <typename Get> unsigned char NetValue(Get get, unsigned char (ZVAttrib::*flags)() const) const;
     int SetField(unsigned char v, int (ZVAttrib::*set)(unsigned char), void (ZVAttrib::*setFlags)(unsigned char));
 

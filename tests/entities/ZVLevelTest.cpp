@@ -1,5 +1,6 @@
 #include "EntityDbFixture.h"
 
+#include "display/ZVDisplayDB.h"
 #include "services/ZVStdioFile.h"
 
 #include <cstdio>
@@ -136,4 +137,38 @@ TEST_F(EntityDb, CleaningRepairsDamagedLevelValues) {
     EXPECT_TRUE(db()->OnCleanObject(log));
     EXPECT_EQ(raw->GetLevelNumber(), 0);
     EXPECT_NE(log.find("Model Mode\r\nLevel: Damaged [3]\r\n"), std::string::npos);
+}
+
+TEST_F(EntityDb, HiddenLevelsKeepAnInvisibleSegmentOrLoseItWhenPurged) {
+    ZVGraphicsDB& g = ZVDisplayDB::Get();
+    g.OpenSegment("/entdb_levels");
+    ZVLevel* top = TopLevel(1);
+    ZVLevel* child = ChildLevel(top, 1);
+    Entity(child);
+    db()->AddToHDB(false);
+    g.CloseSegment();
+    const long key = child->GetSegmentKey(false);
+    ASSERT_NE(key, 0);
+    const auto visibleBits = g.NetRendition(key)->visibility;
+    EXPECT_NE(visibleBits, 0u);
+
+    child->SetDisplayed(false);
+    child->OnUpdate();
+    EXPECT_EQ(child->GetSegmentKey(false), key);
+    EXPECT_EQ(g.NetRendition(key)->visibility, 0u);
+    child->SetDisplayed(true);
+    child->OnUpdate();
+    EXPECT_EQ(g.NetRendition(key)->visibility, visibleBits);
+
+    ZVLevel::s_bPurgeFromHOOPS = true;
+    child->SetDisplayed(false);
+    child->OnUpdate();
+    EXPECT_EQ(child->GetSegmentKey(false), 0);
+    child->SetDisplayed(true);
+    child->OnUpdate();
+    ZVLevel::s_bPurgeFromHOOPS = false;
+    const long rebuilt = child->GetSegmentKey(false);
+    ASSERT_NE(rebuilt, 0);
+    const std::string parentPath = g.ShowSegmentPath(top->GetSegmentKey(false));
+    EXPECT_EQ(g.ShowSegmentPath(rebuilt).rfind(parentPath, 0), 0u) << "rebuilt under the parent's segment";
 }
