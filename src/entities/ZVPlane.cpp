@@ -112,11 +112,25 @@ void ZVPlane::GenerateEquation(const ZVMatrix& m, double& a, double& b, double& 
     d = -(a * v[12] + b * v[13] + c * v[14]);
 }
 
+namespace {
+// The symbol of unit size that every plane includes, scaled by its display scale. The start-up
+// picture library does not bring it yet, so the first plane drawn makes it.
+void EnsurePlaneSymbol(ZVGraphicsDB& db) {
+    if (db.ShowAlias("?Plane")) return;
+    const char* const path = "/include library/plane";
+    db.DefineAlias("?Plane", path);
+    db.OpenSegment(path);
+    db.InsertPolyline({ZVGPoint{0, 0, 0}, ZVGPoint{2, 0, 0}, ZVGPoint{0, 1, 0}, ZVGPoint{0, 0, 0}});
+    db.CloseSegment();
+}
+}  // namespace
+
 int ZVPlane::AddToHDB(bool ref) {
     Segment segment(this, ref);
     ZVEntity::AddToHDB(ref);
     if (!segment.IsOpen()) return 0;
     ZVGraphicsDB& db = zv_entity_graphics::DB();
+    EnsurePlaneSymbol(db);
     db.OpenSegment("");
     db.ScaleObject(scale_, scale_, scale_);
     db.IncludeSegment("?Plane");

@@ -121,3 +121,25 @@ TEST_F(ZVPlaneTest, StreamsTheScaleAndClampsADamagedOne) {
     ASSERT_TRUE(read.ok()) << read.error().message;
     EXPECT_EQ(ZVPlane::downcast((*read)[0])->GetDisplayScale(), 1e10);
 }
+
+TEST_F(ZVPlaneTest, DrawsTheScaledSymbolInItsOwnSegment) {
+    ZVStore store;
+    OpenRoot();
+    ZVBase* holder = store.create<ZVBase>();
+    ASSERT_NE(holder->CreateSegment(false), 0);
+    ZVPlane* p = store.create<ZVPlane>(holder, ZVEntityAttrib{}, ZVMatrix{}, 3.0);
+    EXPECT_EQ(p->AddToHDB(false), 0);
+    const long key = p->GetSegmentKey(false);
+    ASSERT_NE(key, 0);
+    ZVGraphicsDB& db = ZVDisplayDB::Get();
+    const std::vector<ZVGKey> inner = db.Children(key);
+    ASSERT_EQ(inner.size(), 1u);
+    EXPECT_EQ(db.ShowContents(inner[0], "includes").size(), 1u);
+    ASSERT_NE(db.Attributes(inner[0]), nullptr);
+    EXPECT_TRUE(db.Attributes(inner[0])->modelling.has_value());
+    const auto box = db.Extents(key);
+    ASSERT_TRUE(box.has_value());
+    EXPECT_NEAR(box->max[0], 6.0, 1e-6);  // the unit symbol (2 by 1) at scale 3
+    EXPECT_NEAR(box->max[1], 3.0, 1e-6);
+    EXPECT_EQ(ZVBase::ConvertHoopsKey(key), p);
+}
