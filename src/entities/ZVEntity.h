@@ -23,6 +23,8 @@
 #include <vector>
 
 class ZVCopious;
+class ZVModellerShape;
+struct ZVGPoint;
 class ZVDatabase;
 struct ZVRefOverlayValues;
 
@@ -125,13 +127,75 @@ public:
     // 41: the base class has no geometry to evaluate.
     virtual int LocalEvaluate(bool extendStart, bool extendEnd, int segment, double t, ZVCoord* point, ZVCoord* d1,
                               ZVCoord* d2, ZVCoord* d3) const;
-    // Bounding box in the view's axes; the base class leaves min/max as given and returns 41.
+    // Bounding box in the view's axes: ends and the extremes found by a walk in steps of 0.001;
+    // 41 (min/max untouched) without segments.
     virtual int BBox(ZVCoord& min, ZVCoord& max, const ZVMatrix* view, const ZVMatrix* extra) const;
     virtual int Trim(bool start, int segment, double t);  // 41 in the base class
     virtual ZVMaskTypes GetMaskType() const { return ZVMask_None; }
     virtual bool IsAssociative() const { return true; }
     virtual bool IsAttached() const { return true; }
     virtual void DisplayAsNonAssociative() const {}
+
+    // ---- evaluation and geometric queries (ZVEntityEvaluate.cpp, ZVEntityLength.cpp).
+    // A position is (segment 1..SegmentCount(), t in 0..1). Results: 0; 41 not for this entity
+    // (no segments, or more than one where the generic algorithm needs one); 65 no intersection;
+    // 68 no such segment; 69 the search left an open curve, or a position outside 0..1; 70 not on
+    // the entity or a bad count; 71 a distance beyond an open curve; 76 t clamped into 0..1 with
+    // valid outputs. Derived classes that override one overload bring the others in with `using`.
+    // LocalEvaluate and the world point and derivatives: ToWorld, then `place` when given.
+    int Evaluate(bool extendStart, bool extendEnd, int segment, double t, const ZVMatrix* place, ZVCoord* point,
+                 ZVCoord* d1 = nullptr, ZVCoord* d2 = nullptr, ZVCoord* d3 = nullptr) const;
+    // The same in the parent's coordinates (the entity matrix only).
+    int ParentEvaluate(bool extendStart, bool extendEnd, int segment, double t, ZVCoord* point,
+                       ZVCoord* d1 = nullptr, ZVCoord* d2 = nullptr, ZVCoord* d3 = nullptr) const;
+    // Nearest point to `pick` as seen in `view`'s plane; t is also the starting guess when !search.
+    virtual int NearPt(const ZVCoord& pick, bool search, ZVCoord& out, int& segment, double& t, double& dist,
+                       bool extendStart, bool extendEnd, const ZVMatrix* view, const ZVMatrix* place) const;
+    // 0 with the position of a point lying on the entity (within 2^-51); 70 when it does not.
+    int PosToParm(const ZVCoord& p, int& segment, double& t) const;
+    virtual int EndPts(ZVCoord& start, ZVCoord& end, const ZVMatrix* place) const;
+    virtual int EndPts(ZVCoord& start, ZVCoord& end, ZVCoord& startDir, ZVCoord& endDir,
+                       const ZVMatrix* place) const;
+    // The end nearer to the pick in the view: (1, 0) the start, (1, 1) the end.
+    virtual int EndEnt(const ZVCoord& pick, const ZVMatrix& view, ZVCoord& out, int& segment, double& t,
+                       const ZVMatrix* place) const;
+    virtual int MidPt(ZVCoord& p, const ZVMatrix* place) const;
+    virtual int MidPt(ZVCoord& p, int& segment, double& t, const ZVMatrix* place) const;
+    // The point `dist` along the curve (negative: back from the end); `length` when above 1e-8
+    // saves measuring the curve again.
+    virtual int Along(double dist, ZVCoord& out, int& segment, double& t, bool extend, const ZVMatrix* place,
+                      double length) const;
+    virtual int Length(double& length, const ZVMatrix* place) const;
+    virtual double Length() const;  // world length without a matrix; 0.0 when it cannot be measured
+    // Length between two positions by 16-point Gauss-Legendre quadrature of the speed, signed as
+    // t2 - t1; `projection` flattens the derivative into its XY plane, `instance` places it.
+    virtual int Length(int segment1, double t1, int segment2, double t2, double& length,
+                       const ZVMatrix* projection, const ZVMatrix* instance) const;
+    // n + 1 points (and first derivatives) at t = i/n of a one-segment curve.
+    virtual int SegmentCurve(int n, std::vector<ZVCoord>& points, std::vector<ZVCoord>* dirs,
+                             const ZVMatrix* place) const;
+    // Crossings with the XY plane of `plane`; side (when given) gets the sign of the curve's z
+    // when there is none (0 for a curve lying in the plane).
+    virtual int IntersectPlane(const ZVMatrix& plane, bool withEnds, std::vector<ZVCoord>& points,
+                               std::vector<int>& segments, std::vector<double>& params, int* side) const;
+    // Point in polygon: the vertices are in `axes`' coordinates, p in world.
+    static bool InBox(const ZVCoord& p, const ZVMatrix& axes, const std::vector<ZVCoord>& polygon);
+    // Whether the entity counts as inside a box-selection polygon; false in the base class.
+    virtual bool InBox(const ZVMatrix& axes, const std::vector<ZVCoord>& polygon) const;
+    // Stretch: moves what lies inside the polygon by offset; 41 in the base class.
+    virtual int BoxMove(const ZVMatrix& axes, const std::vector<ZVCoord>& polygon, const ZVCoord& offset);
+
+    // ---- faceted display and modeller edges (ZVEntityFacet.cpp)
+    long AddToHDBFaceted() const;  // the whole curve
+    // a >= b wraps: a..1 then 0..b in one polyline.
+    long AddToHDBFaceted(double a, double b) const;
+    long AddToHDBFaceted(double a, double b, double c, double d) const;
+    // A modeller edge of the curve in world coordinates; 41 (edge null) in the base class, 29 for
+    // degenerate geometry or a failed modeller call (reported by operation name).
+    virtual int MakeEdge(ZVModellerShape& edge) const;
+    // Appends the entity's edge, or one wire body made from it, to the list.
+    void MakeEdges(std::vector<ZVModellerShape>& list, const ZVDrawInst* inst) const;
+    virtual void MakeBodies(std::vector<ZVModellerShape>& list, const ZVDrawInst* inst, bool skip) const;
 
     // ---- delete and burst
     virtual bool OnDelete();  // false keeps the entity
@@ -234,6 +298,17 @@ public:
     ZVCopious* NextCopious(const ZVCopious* after) const;
 
 protected:
+    // Faceting into a scratch buffer of kFacetCapacity points (ZVEntityFacet.cpp): points in the
+    // parent's coordinates, their parameters and flags (true: the interval from that point may
+    // still need a point in its middle).
+    static constexpr int kFacetCapacity = 10000;
+    void DoAddToHDBFaceted(double a, double b, ZVGPoint* points, int& n) const;
+    virtual void InitFacetingPoints(int capacity, ZVGPoint* points, double* params, bool* flags, double a, double b,
+                                    int& n) const;
+    void GetPointsAtParams(int capacity, ZVGPoint* points, const std::vector<double>& breaks, double* params,
+                           bool* flags, double a, double b, int& n) const;
+    void RefineSpline(int capacity, ZVGPoint* points, double* params, bool* flags, double step, double tolSq,
+                      int& n) const;
     // Replaces the matrix as it is stored (in the parent's coordinates), counting the change.
     void SetMatrix(const ZVMatrix& m) {
         backup_matrix();
@@ -271,3 +346,8 @@ private:
     mutable bool selectable_ = true;
     bool suppressed_ = false;
 };
+
+// Widens [min, max] to take in p.
+void ExtendBBox(const ZVCoord& p, ZVCoord& min, ZVCoord& max);
+// Widens [outMin, outMax] by the eight corners of [min, max] multiplied by m.
+void TransformBBox(const ZVCoord& min, const ZVCoord& max, const ZVMatrix& m, ZVCoord& outMin, ZVCoord& outMax);
