@@ -85,42 +85,46 @@ void ZVDatabase::AddDispView(ZVDispView* view) {
     add_dispview(view);
 }
 
-ZVCPlane* ZVDatabase::GetCPlaneByName(const char* name) const {
+namespace {
+
+// The standard ones (1..8) first, then the part's own in number order; names compare exactly.
+template <typename T>
+T* ByName(T* (*standard)(unsigned), const std::vector<T*>& own, const char* name) {
     if (!name) return nullptr;
     for (unsigned i = 1; i <= 8; ++i)
-        if (ZVCPlane* c = ZVStandardViews::CPlane(i); c && std::string(c->GetName()) == name) return c;
-    for (ZVCPlane* c : cplanes_.elements())
-        if (std::string(c->GetName()) == name) return c;
+        if (T* t = standard(i); t && std::string(t->GetName()) == name) return t;
+    for (T* t : own)
+        if (std::string(t->GetName()) == name) return t;
     return nullptr;
+}
+
+template <typename T>
+T* ByNumber(T* (*standard)(unsigned), const std::vector<T*>& own, unsigned number) {
+    if (number == 0) return nullptr;
+    if (number <= 8) return standard(number);
+    for (T* t : own) {
+        if (t->GetNumber() == number) return t;
+        if (t->GetNumber() > number) return nullptr;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+ZVCPlane* ZVDatabase::GetCPlaneByName(const char* name) const {
+    return ByName(&ZVStandardViews::CPlane, cplanes_.elements(), name);
 }
 
 ZVDispView* ZVDatabase::GetDispViewByName(const char* name) const {
-    if (!name) return nullptr;
-    for (unsigned i = 1; i <= 8; ++i)
-        if (ZVDispView* v = ZVStandardViews::DispView(i); v && std::string(v->GetName()) == name) return v;
-    for (ZVDispView* v : dispviews_.elements())
-        if (std::string(v->GetName()) == name) return v;
-    return nullptr;
+    return ByName(&ZVStandardViews::DispView, dispviews_.elements(), name);
 }
 
 ZVCPlane* ZVDatabase::GetCPlaneByNumber(unsigned number) const {
-    if (number == 0) return nullptr;
-    if (number <= 8) return ZVStandardViews::CPlane(number);
-    for (ZVCPlane* c : cplanes_.elements()) {
-        if (c->GetNumber() == number) return c;
-        if (c->GetNumber() > number) return nullptr;
-    }
-    return nullptr;
+    return ByNumber(&ZVStandardViews::CPlane, cplanes_.elements(), number);
 }
 
 ZVDispView* ZVDatabase::GetDispView(unsigned number) const {
-    if (number == 0) return nullptr;
-    if (number <= 8) return ZVStandardViews::DispView(number);
-    for (ZVDispView* v : dispviews_.elements()) {
-        if (v->GetNumber() == number) return v;
-        if (v->GetNumber() > number) return nullptr;
-    }
-    return nullptr;
+    return ByNumber(&ZVStandardViews::DispView, dispviews_.elements(), number);
 }
 
 // ---- extents -----------------------------------------------------------------------------------

@@ -1,14 +1,10 @@
 #pragma once
 // A named, numbered viewing direction with a scale and a centre; the plane entity it owns gives the
-// orientation. Numbers 1 to 8 are the application's standard views; a part's own start at 9.
+// orientation.
 #include "core/ZVCoord.h"
-#include "entities/ZVBase.h"
+#include "entities/ZVNamedPlane.h"
 
-#include <string>
-
-class ZVPlane;
-
-class ZVDispView : public ZVBase {
+class ZVDispView : public ZVNamedPlane {
 public:
     struct GType : g_type {
         GType() : g_type("ZV", "ZVDispView", "DVW", &ZVBase::Type, 1) {}
@@ -16,34 +12,22 @@ public:
     };
     static const GType Type;
 
-    ZVDispView();
+    ZVDispView() = default;
     ZVDispView(ZVBase* parent, const char* name, ZVPlane* plane);
     ZVDispView(ZVBase* parent, const char* name, unsigned long number, ZVPlane* plane);
-    ZVDispView(const ZVDispView& other);
+    ZVDispView(const ZVDispView& other) = default;
     static ZVDispView* downcast(GAtom* atom);
 
     const g_type& type() const override { return Type; }
     std::unique_ptr<GAtom> copy() const override;
     void stream(g_stream& s) override;
 
-    const char* GetName() const { return name_.c_str(); }
-    void SetName(const char* name);
-    unsigned long GetNumber() const { return number_; }
-    void SetNumber(unsigned long number);  // only while unnumbered
-    ZVPlane* GetPlane() const;
-    void SetPlane(ZVPlane* plane);
     double GetScale() const { return scale_; }
     void SetScale(double scale);
     const ZVCoord& GetCenter() const { return centre_; }
     void SetCenter(const ZVCoord& centre);
 
-protected:
-    void ChangeNumber(unsigned long number);
-
 private:
-    std::string name_;
-    std::uint32_t number_ = 0;
-    g_ptr<ZVBase> plane_{7};
     double scale_ = 1.0;
     ZVCoord centre_;
 };
