@@ -1,0 +1,39 @@
+#include "entities/ZVPieceLength.h"
+
+namespace {
+
+constexpr double kX[8] = {0.0950125098376374, 0.2816035507792589, 0.4580167776572274, 0.6178762444026438,
+                          0.7554044083550030, 0.8656312023878318, 0.9445750230732326, 0.9894009349916499};
+constexpr double kW[8] = {0.1894506104550685, 0.1826034150449236, 0.1691565193950025, 0.1495959888165767,
+                          0.1246289712555339, 0.0951585116824928, 0.0622535239386479, 0.0271524594117541};
+
+}  // namespace
+
+const double ZVPieceLength::kNodes[16] = {
+    (1 - kX[7]) / 2, (1 - kX[6]) / 2, (1 - kX[5]) / 2, (1 - kX[4]) / 2, (1 - kX[3]) / 2, (1 - kX[2]) / 2,
+    (1 - kX[1]) / 2, (1 - kX[0]) / 2, (1 + kX[0]) / 2, (1 + kX[1]) / 2, (1 + kX[2]) / 2, (1 + kX[3]) / 2,
+    (1 + kX[4]) / 2, (1 + kX[5]) / 2, (1 + kX[6]) / 2, (1 + kX[7]) / 2};
+const double ZVPieceLength::kWeights[16] = {kW[7] / 2, kW[6] / 2, kW[5] / 2, kW[4] / 2, kW[3] / 2, kW[2] / 2,
+                                            kW[1] / 2, kW[0] / 2, kW[0] / 2, kW[1] / 2, kW[2] / 2, kW[3] / 2,
+                                            kW[4] / 2, kW[5] / 2, kW[6] / 2, kW[7] / 2};
+
+int ZVPieceLength::AddPiece(double p, double q, double t1, double t2, const Speed& speed, double& length) {
+    if (q <= t1 || p >= t2) return 0;
+    const double w = q - p;
+    double a = 0, f = 1;
+    if (t1 <= p && q <= t2) {
+        a = 0;
+        f = 1;
+    } else if (p > t1) {
+        f = (t2 - p) / w;
+    } else {
+        a = (t1 - p) / w;
+        f = q > t2 ? (t2 - t1) / w : 1 - a;
+    }
+    for (int i = 0; i < 16; ++i) {
+        double s = 0;
+        if (const int r = speed(p + w * (a + f * kNodes[i]), w, s); r != 0) return r;
+        length += f * kWeights[i] * s;
+    }
+    return 0;
+}
