@@ -101,6 +101,12 @@ void ZVDatabase::stream(g_stream& s) {
     if (version >= 3 && !undo) s << stateCounter_;
     if (!undo) s << activeLayout_;
     if (undo) s << acisStateName_;
+    // A part file is outside input: damaged units or scales are repaired as cleaning would, before
+    // anything converts with them.
+    if (s.is_reading() && !undo) {
+        if (units_ > 5 && units_ != 9) units_ = 0;
+        if (!(unitScale_ >= 1e-8) || unitScale_ > 1e300) unitScale_ = 1.0;
+    }
 }
 
 void ZVDatabase::initialize() {

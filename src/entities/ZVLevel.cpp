@@ -50,6 +50,7 @@ std::unique_ptr<GAtom> ZVLevel::copy() const { return std::make_unique<ZVLevel>(
 void ZVLevel::stream(g_stream& s) {
     ZVBase::stream(s);
     s << attrib_ << number_ << descriptor_ << displayed_ << selectable_ << refDisplayed_ << levels_ << entities_;
+    if (s.is_reading() && number_ < 0) number_ = 0;  // damaged data: unnumbered, as cleaning makes it
 }
 
 // The entity set's tree does not own its elements in the store's sense, so a deleted level

@@ -175,3 +175,39 @@ TEST_F(EntityDb, DeletedEntitiesAndLevelsComeBackWithUndoAndGoAgainWithRedo) {
     EXPECT_EQ(db()->entity_lookup(3), nullptr);
     EXPECT_EQ(db()->level_list_size(), 0u);
 }
+
+// Older parts: version 1 stored no state numbers, version 2 no state-number counter. They load
+// into today's form with the missing numbers at 0, so the first pending number is 1.
+TEST_F(EntityDb, OlderDatabaseRecordsLoadWithoutTheirMissingNumbers) {
+    struct Case {
+        const char* what;
+        const char* text;
+        unsigned long state;
+    };
+    const Case cases[] = {
+        {"version 1", "ZVOBJ1T\n1\n3\n\"ZV\" \"ZVDatabase\" \"DB\" 1\n\"ZV\" \"ZVBase\" \"BS\" 1\n\"G\" \"GAtom\" \"ATOM\" 1\n"
+                      "1\n0 1\n0 1 1 0 3 0 3 0 3 0 3 0 3 0 3 0 2 0 2 0 0 2 0 0\n", 0},
+        {"version 2", "ZVOBJ1T\n1\n3\n\"ZV\" \"ZVDatabase\" \"DB\" 2\n\"ZV\" \"ZVBase\" \"BS\" 1\n\"G\" \"GAtom\" \"ATOM\" 1\n"
+                      "1\n0 1\n0 1 1 0 3 0 3 0 3 0 3 0 3 0 3 0 2 0 2 0 0 2 0 7 0\n", 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZVPartDoc part;
+        const auto opened = part.Open(c.text);
+        ASSERT_TRUE(opened.ok()) << opened.error().message;
+        EXPECT_EQ(part.GetDatabase()->GetUnits(), 1);
+        EXPECT_EQ(part.GetDatabase()->GetStateNumber(), c.state);
+        EXPECT_EQ(part.GetDatabase()->GetPendingStateNumber(), 1u);
+        // Written again, it is today's version.
+        EXPECT_NE(part.Save(g_encoding::text).find("\"DB\" 3"), std::string::npos);
+    }
+}
+
+TEST_F(EntityDb, DamagedUnitsInAPartFileAreRepairedOnLoad) {
+    ZVPartDoc part;
+    const auto opened = part.Open("ZVOBJ1T\n1\n3\n\"ZV\" \"ZVDatabase\" \"DB\" 3\n\"ZV\" \"ZVBase\" \"BS\" 1\n"
+                                  "\"G\" \"GAtom\" \"ATOM\" 1\n1\n0 1\n0 7 0 0 3 0 3 0 3 0 3 0 3 0 3 0 2 0 2 0 0 2 0 0 0 0\n");
+    ASSERT_TRUE(opened.ok()) << opened.error().message;
+    EXPECT_EQ(part.GetDatabase()->GetUnits(), 0);
+    EXPECT_EQ(part.GetDatabase()->GetUnitScale(), 1.0);
+}
