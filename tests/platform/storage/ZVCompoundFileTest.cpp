@@ -373,3 +373,18 @@ TEST(ZVStorage, ElementNamesFollowCompoundFileRulesAndNeverReachTheFileSystem) {
     ASSERT_TRUE(back.ok()) << back.error().message;
     EXPECT_TRUE(back.value()->Root().FindStorage("..") != nullptr);
 }
+
+TEST(ZVCompoundFile, CreateReplacesAFileWithAnEmptyOneAndKeepsItOpen) {
+    ScratchDir dir;
+    std::string path = dir.File("new.zvd");
+    WriteAll(path, storagetest::Bytes("old bytes"));
+    auto created = ZVCompoundFile::Create(path);
+    ASSERT_TRUE(created.ok()) << created.error().message;
+    EXPECT_TRUE(created.value()->Root().Children().empty());
+    EXPECT_EQ(ZVCompoundFile::Sniff(path), ZVCompoundFile::Kind::Compound);
+    EXPECT_EQ(ZVCompoundFile::Open(path, true).error().code, zvstg::kShareViolation);
+    created.value().reset();
+    auto back = ZVCompoundFile::Open(path, true);
+    ASSERT_TRUE(back.ok()) << back.error().message;
+    EXPECT_TRUE(back.value()->Root().Children().empty());
+}
