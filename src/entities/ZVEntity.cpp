@@ -344,4 +344,3 @@ bool ZVEntity::remove_ext_ref(ZVBase* dependent) { return extRefs_.erase(depende
 // ---- curve queries of the base class
 
 int ZVEntity::LocalEvaluate(bool, bool, int, double, ZVCoord*, ZVCoord*, ZVCoord*, ZVCoord*) const { return 41; }
-int ZVEntity::Trim(bool, int, double) { return 41; }

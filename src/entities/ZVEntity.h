@@ -130,7 +130,8 @@ public:
     // Bounding box in the view's axes: ends and the extremes found by a walk in steps of 0.001;
     // 41 (min/max untouched) without segments.
     virtual int BBox(ZVCoord& min, ZVCoord& max, const ZVMatrix* view, const ZVMatrix* extra) const;
-    virtual int Trim(bool start, int segment, double t);  // 41 in the base class
+    // 40 when forbidden; else DoTrim cutting away what lies before (start) or after the position.
+    virtual int Trim(bool start, int segment, double t);
     virtual ZVMaskTypes GetMaskType() const { return ZVMask_None; }
     virtual bool IsAssociative() const { return true; }
     virtual bool IsAttached() const { return true; }
@@ -196,6 +197,32 @@ public:
     // Appends the entity's edge, or one wire body made from it, to the list.
     void MakeEdges(std::vector<ZVModellerShape>& list, const ZVDrawInst* inst) const;
     virtual void MakeBodies(std::vector<ZVModellerShape>& list, const ZVDrawInst* inst, bool skip) const;
+
+    // ---- trim and break (ZVEntityTrim.cpp). Pieces of a break are copies in the entity's store,
+    // trimmed to their part and in no container yet; the set is emptied first. Results: 0; 40
+    // forbidden by extension data, or both positions of a cut equal; 41 the entity cannot be cut;
+    // 68/69 a position off the entity; a failed search or intersection passes its own code on.
+    // Keeps both ends of a cut between (segment1, t1) and (segment2, t2); a closed curve keeps the
+    // part from the first forwards to the second.
+    virtual int TrimDouble(int segment1, double t1, int segment2, double t2);
+    // Cuts at the point of the entity nearest to `position` in the view; (segment, t) is the pick.
+    virtual int TrimBreakPos(bool trim, const ZVMatrix* place, const ZVMatrix& view, const ZVCoord& pick,
+                             int segment, double t, const ZVCoord& position, ZVAtomSet<ZVEntity>& pieces);
+    // Cuts at every crossing with the XY plane of `plane`; the entity keeps a part on the pick's
+    // side; count (when given) is the number of other parts on that side.
+    virtual int TrimBreakPlane(bool trim, const ZVMatrix* place, const ZVMatrix& plane, const ZVCoord& pick,
+                               ZVAtomSet<ZVEntity>& pieces, int* count);
+    // Cuts between two positions found on this entity (A before B, in any order on entry); the pick
+    // position chooses the kept part of a closed curve. trim/divide select the four cuts below.
+    int TrimBreakBetween(bool trim, bool divide, int pickSegment, double pickT, int segmentA, double tA,
+                         int segmentB, double tB, ZVAtomSet<ZVEntity>& pieces);
+    // Trims (or breaks, the other side going into pieces) at one cut, keeping the pick's side.
+    int TrimBreakAt(bool trim, int pickSegment, double pickT, int segment, double t, ZVAtomSet<ZVEntity>& pieces);
+    // Whether the part after the cut (segment, t) is the one the pick (pickSegment, pickT) keeps.
+    bool PickAfter(int segment, double t, int pickSegment, double pickT) const;
+    // The primitive of each curve class: with trimStart the curve afterwards begins at (segment1, t1),
+    // with trimEnd it ends at (segment2, t2); 41 in the base class. Callers update dependants.
+    virtual int DoTrim(bool trimStart, int segment1, double t1, bool trimEnd, int segment2, double t2);
 
     // ---- delete and burst
     virtual bool OnDelete();  // false keeps the entity
