@@ -1,5 +1,7 @@
 #include "EntityDbFixture.h"
 
+#include "entities/ZVComposite.h"
+#include "entities/ZVEntityCount.h"
 #include "entities/ZVLevelList.h"
 
 TEST(LevelText, NumbersListsAndRanges) {
@@ -85,4 +87,26 @@ TEST_F(EntityDb, DisplayedLevelsAndFindLevels) {
     EXPECT_EQ(QueryDisplayedLevels(db()->level_list().elements()), (std::vector<ZVLevel*>{a, a1}));
     EXPECT_EQ(db()->FindLevels(level_displayed_discrim(true), nullptr), (std::vector<ZVLevel*>{a, a1}));
     EXPECT_EQ(db()->FindLevels(level_discriminator({"2.1", "1"}), nullptr), (std::vector<ZVLevel*>{a, b1}));
+}
+
+TEST_F(EntityDb, EntityCountsByTypeForALevelAndForThePart) {
+    ZVLevel* top = TopLevel(1);
+    ZVLevel* child = ChildLevel(top, 1);
+    TopLevel(2);
+    Entity(top);
+    Entity(child);
+    auto* composite = store().create<ZVComposite>(nullptr, ZVEntityAttrib{}, "C");
+    child->add_entity(composite);
+    composite->add_entity(store().create<ZVEntity>());  // inside the composite: not counted
+
+    const ZVEntityCountPair level = CountLevelEntities(top);
+    EXPECT_EQ(level.first[ZVMask_None], 1u);
+    EXPECT_EQ(level.second[ZVMask_None], 2u);
+    EXPECT_EQ(level.second[ZVMask_Composite], 1u);
+
+    ASSERT_EQ(db()->SetActiveLevel(child), 0);
+    const ZVEntityCountPair part = CountPartEntities(&doc());
+    EXPECT_EQ(part.first[ZVMask_None], 1u);
+    EXPECT_EQ(part.first[ZVMask_Composite], 1u);
+    EXPECT_EQ(part.second[ZVMask_None], 2u);
 }
