@@ -1,0 +1,15 @@
+#pragma once
+// The calculator behind every typed number: evaluates one line of the expression language against
+// the macro variables and the active part, as a user typed it (the user's decimal separator is
+// accepted, and a line holding "=" goes to the macro recording). Text that is already in the C
+// locale, such as macro lines, goes to ZVMLExpressionEngine directly.
+class ZVMLEnvironment;
+
+// 0: an expression or assignment line, `value` is its value; 1: an empty line or an error, `value`
+// holds any line value set before the error, else 0; 2: a declaration was carried out, `value` 0.
+// Without an environment the calculator runs with no variables and no part.
+int CalculatorEvaluate(const char* text, double& value);
+int CalculatorEvaluate(const char* text, double& value, ZVMLEnvironment& environment);
+// Installs the environment that the one-argument form uses (the variable store does this); null
+// goes back to none. Not owned; it must outlive its installation.
+void SetCalculatorEnvironment(ZVMLEnvironment* environment);

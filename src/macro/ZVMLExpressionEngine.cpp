@@ -1,0 +1,511 @@
+#include "macro/ZVMLExpressionEngine.h"
+
+#include "core/ZVMath.h"
+#include "macro/ZVMLEnvironment.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <utility>
+
+namespace {
+
+// The integer operators work on 32-bit values: truncated toward zero to 64 bits, low 32 bits kept.
+// Values outside the 64-bit range (and not-a-number) count as 0 rather than being undefined.
+std::int32_t ToInt32(double v) {
+    if (!(v > -9223372036854775808.0 && v < 9223372036854775808.0)) return 0;
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::int64_t>(v)));
+}
+
+// Levels of the two-operand operators, loosest first; -1 for a token that is none of them.
+int BinaryLevel(const ZVMLToken& t) {
+    if (t.kind != ZVMLTokenKind::Operator) return -1;
+    switch (t.code) {
+        case ZVMLOp_Or: return 0;
+        case ZVMLOp_And: return 1;
+        case '|': return 2;
+        case '#': return 3;
+        case '&': return 4;
+        case ZVMLOp_Equal: case ZVMLOp_NotEqual: return 5;
+        case '<': case '>': case ZVMLOp_LessEqual: case ZVMLOp_GreaterEqual: return 6;
+        case ZVMLOp_ShiftLeft: case ZVMLOp_ShiftRight: return 7;
+        case '+': case '-': return 8;
+        case '*': case '/': case '%': return 9;
+        default: return -1;
+    }
+}
+
+double Bool(bool b) { return b ? 1.0 : 0.0; }
+
+// Non-finite values pass through, so that a domain error (ASIN(2)) gives what the floating-point
+// library gives instead of a normalised 0.
+double Radians(double degrees) {
+    const double r = degrees * ZVMath::DegToRad;
+    return std::isfinite(r) ? ZVMath::Normalize(r) : r;
+}
+double Degrees(double radians) {
+    return (std::isfinite(radians) ? ZVMath::Normalize(radians) : radians) * ZVMath::RadToDeg;
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The escapes of an assigned string. A sequence the table does not know, or one cut short, stays
+// as written.
+std::string ProcessEscapes(const std::string& s) {
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '\\' || i + 1 >= s.size()) {
+            out += s[i];
+            continue;
+        }
+        const char c = s[i + 1];
+        char simple = 0;
+        switch (c) {
+            case '\\': simple = '\\'; break;
+            case 'b': simple = '\b'; break;
+            case 'f': simple = '\f'; break;
+            case 'n': simple = '\n'; break;
+            case 'r': simple = '\r'; break;
+            case 't': simple = '\t'; break;
+            default: break;
+        }
+        if (simple != 0) {
+            out += simple;
+            ++i;
+        } else if (c == 'x' && i + 3 < s.size() && HexDigit(s[i + 2]) >= 0 && HexDigit(s[i + 3]) >= 0) {
+            out += static_cast<char>(HexDigit(s[i + 2]) * 16 + HexDigit(s[i + 3]));
+            i += 3;
+        } else if (i + 3 < s.size() && c >= '0' && c <= '7' && s[i + 2] >= '0' && s[i + 2] <= '7' &&
+                   s[i + 3] >= '0' && s[i + 3] <= '7') {
+            out += static_cast<char>(((c - '0') * 64 + (s[i + 2] - '0') * 8 + (s[i + 3] - '0')) & 0xFF);
+            i += 3;
+        } else {
+            out += '\\';
+        }
+    }
+    return out;
+}
+
+int CopSize(int typeCode) {
+    switch (typeCode) {
+        case 1: case 2: return 1;
+        case 3: case 4: return 2;
+        case 5: case 6: case 7: case 8: case 9: return 4;
+        case 10: return 8;
+        default: return -1;
+    }
+}
+
+}  // namespace
+
+struct ZVMLExpressionEngine::Item {
+    std::string name;
+    double value = 0.0;
+    bool isString = false;
+    bool hasValue = false;
+
+    double Numeric() const { return hasValue && !isString ? value : 0.0; }
+};
+
+ZVMLExpressionEngine::ZVMLExpressionEngine(ZVMLEnvironment& environment, ZVMLMode mode)
+    : env_(environment), mode_(mode) {}
+
+int ZVMLExpressionEngine::EvaluateLine(std::string_view text, double& value) {
+    error_.clear();
+    lineValue_ = 0.0;
+    hasPending_ = false;
+    nesting_ = 0;
+    int result = kNoValue;
+    if (mode_ == ZVMLMode::Statement) {
+        error_ = "macro statements cannot be run yet";
+    } else {
+        input_.assign(text);
+        input_ += '\n';
+        scanner_ = ZVMLScanner(input_);
+        try {
+            lookahead_ = scanner_.Next();
+            result = ParseLine();
+        } catch (const Failure&) {
+            result = kNoValue;
+        }
+    }
+    value = result == kDeclared ? 0.0 : lineValue_;
+    return result;
+}
+
+ZVMLToken ZVMLExpressionEngine::Take() {
+    ZVMLToken t = std::move(lookahead_);
+    lookahead_ = scanner_.Next();
+    return t;
+}
+
+void ZVMLExpressionEngine::Fail(std::string why) {
+    error_ = std::move(why);
+    throw Failure{};
+}
+
+void ZVMLExpressionEngine::Expect(ZVMLTokenKind kind, const char* what) {
+    if (!Peek().Is(kind)) Fail(std::string("syntax error: ") + what + " expected");
+    Take();
+}
+
+void ZVMLExpressionEngine::ExpectOperator(int op, const char* what) {
+    if (!Peek().IsOperator(op)) Fail(std::string("syntax error: ") + what + " expected");
+    Take();
+}
+
+int ZVMLExpressionEngine::ParseLine() {
+    if (Peek().Is(ZVMLTokenKind::Eol)) return kNoValue;  // blanks and comments only
+    if (Peek().Is(ZVMLTokenKind::Type) || Peek().Is(ZVMLTokenKind::Clear)) return ParseDeclaration(Take());
+    if (Peek().Is(ZVMLTokenKind::Array)) return ParseArrayDeclaration();
+    if (Peek().Is(ZVMLTokenKind::Name)) {
+        const std::string name = Take().text;
+        const std::vector<int> indices = ParseBracketGroups();
+        if (Peek().IsOperator('=')) {
+            Take();
+            ParseAssignment(name, indices);
+        } else {
+            pending_ = ReadVariable(name, indices);
+            hasPending_ = true;
+            const double v = ParseExpression();
+            Expect(ZVMLTokenKind::Eol, "end of line");
+            lineValue_ = v;
+        }
+    } else {
+        const double v = ParseExpression();
+        Expect(ZVMLTokenKind::Eol, "end of line");
+        lineValue_ = v;
+    }
+    Expect(ZVMLTokenKind::End, "end of text");
+    return kValue;
+}
+
+// The assignment is carried out as soon as its right side is complete, so a line that fails after
+// it keeps the stored value (and reports it as the line value).
+void ZVMLExpressionEngine::ParseAssignment(const std::string& name, const std::vector<int>& indices) {
+    if (Peek().Is(ZVMLTokenKind::String)) {
+        const std::string text = ProcessEscapes(Take().text);
+        int code = 0;
+        if (indices.empty())
+            code = env_.SetValue(name, text);
+        else if (indices.size() == 1)
+            code = env_.SetValue(name, indices[0], text);
+        else
+            code = env_.SetElementText(name, indices, text);
+        if (code != 0) Fail("cannot assign to " + name);
+        lineValue_ = static_cast<double>(text.size());
+    } else {
+        const double v = ParseExpression();
+        double stored = v;
+        if (indices.empty()) {
+            if (env_.SetValue(name, v, stored) != 0) {
+                if (env_.SetValue(name, ToInt32(v)) != 0) Fail("cannot assign to " + name);
+                stored = ToInt32(v);
+            }
+        } else if (indices.size() == 1) {
+            if (env_.SetValue(name, indices[0], v, stored) != 0) {
+                if (env_.SetValue(name, indices[0], static_cast<int>(ToInt32(v))) != 0)
+                    Fail("cannot assign to " + name);
+                stored = ToInt32(v);
+            }
+        } else if (env_.SetElement(name, indices, v, stored) != 0) {
+            Fail("cannot assign to " + name);
+        }
+        lineValue_ = stored;
+    }
+    Expect(ZVMLTokenKind::Eol, "end of line");
+}
+
+int ZVMLExpressionEngine::ParseDeclaration(const ZVMLToken& keyword) {
+    const std::vector<Item> items = ParseItemList(false);
+    Expect(ZVMLTokenKind::Eol, "end of line");
+    // Items written as expressions (or left empty) name nothing; the store would refuse the empty
+    // name, and that refusal is ignored like every other refusal of a declaration.
+    for (const Item& item : items) {
+        if (!item.isString) continue;
+        if (keyword.Is(ZVMLTokenKind::Clear))
+            (void)env_.DeleteVariable(item.name);
+        else
+            (void)env_.AddVariable(item.name, keyword.code);
+    }
+    return kDeclared;
+}
+
+int ZVMLExpressionEngine::ParseArrayDeclaration() {
+    Take();
+    if (!Peek().Is(ZVMLTokenKind::Name)) Fail("syntax error: array name expected");
+    const std::string name = Take().text;
+    const std::vector<int> sizes = ParseBracketGroups();
+    if (sizes.empty()) Fail("syntax error: array size expected");
+    std::vector<double> initial;
+    const bool initialised = Peek().IsOperator('=');
+    if (initialised) {
+        Take();
+        ExpectOperator('{', "\"{\"");
+        for (const Item& item : ParseItemList(true)) initial.push_back(item.Numeric());
+        ExpectOperator('}', "\"}\"");
+    }
+    Expect(ZVMLTokenKind::Eol, "end of line");
+    if (env_.DimensionArray(name, sizes, initialised ? &initial : nullptr) != 0)
+        Fail("cannot dimension array " + name);
+    return kDeclared;
+}
+
+// Items separated by commas. A comma first in the list or right after another adds an empty
+// item; a trailing comma adds nothing, except inside braces, where the list must end with an item.
+std::vector<ZVMLExpressionEngine::Item> ZVMLExpressionEngine::ParseItemList(bool inBraces) {
+    std::vector<Item> items;
+    bool afterComma = true;
+    bool any = false;
+    for (;;) {
+        const ZVMLToken& t = Peek();
+        if (t.IsOperator(',')) {
+            if (afterComma) items.emplace_back();
+            Take();
+            afterComma = true;
+            any = true;
+            continue;
+        }
+        if (t.Is(ZVMLTokenKind::Eol) || t.Is(ZVMLTokenKind::End) || (inBraces && t.IsOperator('}'))) break;
+        if (!afterComma) Fail("syntax error: \",\" expected");
+        Item item;
+        if (t.Is(ZVMLTokenKind::String)) {
+            item.name = Take().text;
+            item.isString = true;
+        } else {
+            item.value = ParseExpression();
+        }
+        item.hasValue = true;
+        items.push_back(std::move(item));
+        afterComma = false;
+        any = true;
+    }
+    if (!any || (inBraces && afterComma)) Fail("syntax error: list item expected");
+    return items;
+}
+
+std::vector<int> ZVMLExpressionEngine::ParseBracketGroups() {
+    std::vector<int> indices;
+    while (Peek().IsOperator('[')) {
+        Take();
+        indices.push_back(ToInt32(ParseExpression()));
+        ExpectOperator(']', "\"]\"");
+    }
+    return indices;
+}
+
+double ZVMLExpressionEngine::ParseExpression() {
+    if (++nesting_ > kMaxNesting) Fail("expression nested too deeply");
+    const double v = ParseConditional();
+    --nesting_;
+    return v;
+}
+
+// Both branches are always evaluated; only the choice depends on the condition.
+double ZVMLExpressionEngine::ParseConditional() {
+    const double condition = ParseBinary(0);
+    if (!Peek().IsOperator('?')) return condition;
+    Take();
+    const double first = ParseExpression();
+    ExpectOperator(':', "\":\"");
+    const double second = ParseExpression();
+    return condition != 0.0 ? first : second;
+}
+
+double ZVMLExpressionEngine::ParseBinary(int minLevel) {
+    double lhs = minLevel > 9 ? ParsePower() : ParseBinary(minLevel + 1);
+    if (minLevel > 9) return lhs;
+    while (BinaryLevel(Peek()) == minLevel) {
+        const int op = Take().code;
+        const double rhs = ParseBinary(minLevel + 1);
+        switch (op) {
+            case ZVMLOp_Or: lhs = Bool(lhs != 0.0 || rhs != 0.0); break;
+            case ZVMLOp_And: lhs = Bool(lhs != 0.0 && rhs != 0.0); break;
+            case '|': lhs = ToInt32(lhs) | ToInt32(rhs); break;
+            case '#': lhs = ToInt32(lhs) ^ ToInt32(rhs); break;
+            case '&': lhs = ToInt32(lhs) & ToInt32(rhs); break;
+            case ZVMLOp_Equal: lhs = Bool(lhs == rhs); break;
+            case ZVMLOp_NotEqual: lhs = Bool(lhs != rhs); break;
+            case '<': lhs = Bool(lhs < rhs); break;
+            case '>': lhs = Bool(lhs > rhs); break;
+            case ZVMLOp_LessEqual: lhs = Bool(lhs <= rhs); break;
+            case ZVMLOp_GreaterEqual: lhs = Bool(lhs >= rhs); break;
+            case ZVMLOp_ShiftLeft:
+                lhs = static_cast<std::int32_t>(static_cast<std::uint32_t>(ToInt32(lhs)) << (ToInt32(rhs) & 31));
+                break;
+            case ZVMLOp_ShiftRight: lhs = ToInt32(lhs) >> (ToInt32(rhs) & 31); break;
+            case '+': lhs += rhs; break;
+            case '-': lhs -= rhs; break;
+            case '*': lhs *= rhs; break;
+            case '/':
+                if (rhs == 0.0) Fail("division by zero");
+                lhs /= rhs;
+                break;
+            case '%': {
+                const std::int32_t a = ToInt32(lhs), b = ToInt32(rhs);
+                if (b == 0) Fail("remainder by zero");
+                // INT_MIN % -1 overflows in C++; its mathematical value is 0.
+                lhs = b == -1 ? 0 : a % b;
+                break;
+            }
+            default: break;
+        }
+    }
+    return lhs;
+}
+
+// "^" groups from the left, and its operands are unary terms: 2^3^2 is 64 and 2^-2 is 0.25.
+double ZVMLExpressionEngine::ParsePower() {
+    double lhs = ParseUnary();
+    while (Peek().IsOperator('^')) {
+        Take();
+        lhs = std::pow(lhs, ParseUnary());
+    }
+    return lhs;
+}
+
+// A unary operator applies to a primary only, so -2^2 is 4 and "--2" is a syntax error.
+double ZVMLExpressionEngine::ParseUnary() {
+    if (hasPending_) {
+        hasPending_ = false;
+        return pending_;
+    }
+    const ZVMLToken& t = Peek();
+    if (t.kind == ZVMLTokenKind::Operator && (t.code == '+' || t.code == '-' || t.code == '~' || t.code == '!')) {
+        const int op = Take().code;
+        const double v = ParsePrimary();
+        switch (op) {
+            case '-': return -v;
+            case '~': return ~ToInt32(v);
+            case '!': return Bool(v == 0.0);
+            default: return v;
+        }
+    }
+    return ParsePrimary();
+}
+
+double ZVMLExpressionEngine::ParsePrimary() {
+    const ZVMLToken& t = Peek();
+    switch (t.kind) {
+        case ZVMLTokenKind::Number: return ParseNumberWithUnits(Take().number);
+        case ZVMLTokenKind::Unit: {
+            const int unit = Take().code;
+            ExpectOperator('(', "\"(\"");
+            const double v = ParseExpression();
+            ExpectOperator(')', "\")\"");
+            return Convert(v, unit);
+        }
+        case ZVMLTokenKind::Function: return ParseFunction(Take().code);
+        case ZVMLTokenKind::Sizeof: {
+            Take();
+            ExpectOperator('(', "\"(\"");
+            if (!Peek().Is(ZVMLTokenKind::Name)) Fail("syntax error: variable name expected");
+            const std::string name = Take().text;
+            ExpectOperator(')', "\")\"");
+            return env_.GetVariableSize(name);
+        }
+        case ZVMLTokenKind::Copsize: {
+            Take();
+            ExpectOperator('(', "\"(\"");
+            if (!Peek().Is(ZVMLTokenKind::Type)) Fail("syntax error: type word expected");
+            const int type = Take().code;
+            ExpectOperator(')', "\")\"");
+            return CopSize(type);
+        }
+        case ZVMLTokenKind::Name: {
+            const std::string name = Take().text;
+            return ReadVariable(name, ParseBracketGroups());
+        }
+        case ZVMLTokenKind::Operator:
+            if (t.code == '(') {
+                Take();
+                const double v = ParseExpression();
+                ExpectOperator(')', "\")\"");
+                return v;
+            }
+            break;
+        default: break;
+    }
+    Fail("syntax error");
+}
+
+// A number with a unit word is converted into the part's units; "10 ft 6 in" is one length, and
+// a foot length followed by a number must go on with the inch word.
+double ZVMLExpressionEngine::ParseNumberWithUnits(double number) {
+    if (!Peek().Is(ZVMLTokenKind::Unit)) return number;
+    const int unit = Take().code;
+    if (unit != ZVMLUnit_Foot || !Peek().Is(ZVMLTokenKind::Number)) return Convert(number, unit);
+    const double inches = Take().number;
+    if (!Peek().Is(ZVMLTokenKind::Unit) || Peek().code != ZVMLUnit_Inch) Fail("syntax error: inch mark expected");
+    Take();
+    return Convert(number, ZVMLUnit_Foot) + Convert(inches, ZVMLUnit_Inch);
+}
+
+double ZVMLExpressionEngine::Convert(double value, int unitCode) {
+    (void)env_.ConvertFromUnit(value, unitCode);  // no part: the value stays as written
+    return value;
+}
+
+std::vector<double> ZVMLExpressionEngine::ParseArguments(std::size_t count) {
+    std::vector<double> args;
+    ExpectOperator('(', "\"(\"");
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0) ExpectOperator(',', "\",\"");
+        args.push_back(ParseExpression());
+    }
+    ExpectOperator(')', "\")\"");
+    return args;
+}
+
+// Angles are degrees: trigonometric arguments are converted and normalised first, and the arc
+// functions answer in [0, 360).
+double ZVMLExpressionEngine::ParseFunction(int function) {
+    std::size_t count = 1;
+    if (function == ZVMLFn_Dms) count = 3;
+    if (function == ZVMLFn_Atan2 || function == ZVMLFn_Fmod || function == ZVMLFn_Hypot || function == ZVMLFn_Pow)
+        count = 2;
+    const std::vector<double> a = ParseArguments(count);
+    switch (function) {
+        case ZVMLFn_Abs: return std::fabs(a[0]);
+        case ZVMLFn_Sin: return std::sin(Radians(a[0]));
+        case ZVMLFn_Cos: return std::cos(Radians(a[0]));
+        case ZVMLFn_Tan: return std::tan(Radians(a[0]));
+        case ZVMLFn_Sinh: return std::sinh(Radians(a[0]));
+        case ZVMLFn_Cosh: return std::cosh(Radians(a[0]));
+        case ZVMLFn_Tanh: return std::tanh(Radians(a[0]));
+        case ZVMLFn_Asin: return Degrees(std::asin(a[0]));
+        case ZVMLFn_Acos: return Degrees(std::acos(a[0]));
+        case ZVMLFn_Atan: return Degrees(std::atan(a[0]));
+        case ZVMLFn_Atan2: return Degrees(std::atan2(a[0], a[1]));
+        case ZVMLFn_Dms: {
+            const double perMinute = 1.0 / 60, perSecond = 1.0 / 3600;
+            return a[0] + a[1] * perMinute + a[2] * perSecond;
+        }
+        case ZVMLFn_Ceil: return std::ceil(a[0]);
+        case ZVMLFn_Floor: return std::floor(a[0]);
+        case ZVMLFn_Exp: return std::exp(a[0]);
+        case ZVMLFn_Log: return std::log(a[0]);
+        case ZVMLFn_Log10: return std::log10(a[0]);
+        case ZVMLFn_Sqrt: return std::sqrt(a[0]);
+        case ZVMLFn_Fmod: return std::fmod(a[0], a[1]);
+        case ZVMLFn_Hypot: return std::hypot(a[0], a[1]);
+        case ZVMLFn_Pow: return std::pow(a[0], a[1]);
+        default: Fail("unknown function");
+    }
+}
+
+double ZVMLExpressionEngine::ReadVariable(const std::string& name, const std::vector<int>& indices) {
+    const std::vector<int>* list = indices.empty() ? nullptr : &indices;
+    double d = 0.0;
+    if (env_.GetValue(name, list, d) == 0) return d;
+    int i = 0;
+    if (env_.GetValue(name, list, i) == 0) return i;
+    env_.ReportUnreadable(name);
+    Fail("cannot read variable " + name);
+}

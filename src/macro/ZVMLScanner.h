@@ -1,0 +1,31 @@
+#pragma once
+// Splits macro-language text into tokens. Letters match without regard to case, names keep the
+// case they were written in, the longest match wins and a keyword wins a tie with a name. Any byte
+// that starts no token comes back as a one-character operator token, so junk never stops the
+// scanner; the parser decides what is an error. The scanner holds a view: the text must outlive it.
+#include "macro/ZVMLToken.h"
+
+#include <cstddef>
+#include <string_view>
+
+class ZVMLScanner {
+public:
+    explicit ZVMLScanner(std::string_view text) : text_(text) {}
+
+    ZVMLToken Next();
+
+private:
+    bool SkipBlanksAndComments();  // false at the end of the text
+    ZVMLToken ScanWord();
+    ZVMLToken ScanNumber();
+    ZVMLToken ScanBackslash();
+    ZVMLToken ScanQuote();
+    ZVMLToken ScanDoubleQuote();
+    ZVMLToken ScanOperator();
+
+    char At(std::size_t i) const { return i < text_.size() ? text_[i] : '\0'; }
+    bool AtEnd(std::size_t i) const { return i >= text_.size(); }
+
+    std::string_view text_;
+    std::size_t pos_ = 0;
+};

@@ -1,0 +1,89 @@
+#include "macro/CalculatorEvaluate.h"
+
+#include "FakeMacroEnvironment.h"
+#include "services/ZVHeadlessMessageBoxes.h"
+#include "services/ZVLanguageCatalog.h"
+#include "services/ZVMacroRecorder.h"
+#include "services/ZVWinApp.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+
+class CalculatorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto catalog = std::make_unique<ZVLanguageCatalog>();
+        catalog->Parse("[texts]\n292 = Recording started\n293 = Recording stopped\n"
+                       "10705 = The variable %1 is not defined.\n");
+        ZVWinApp::InstallCatalog(std::move(catalog));
+        auto boxes = std::make_unique<ZVHeadlessMessageBoxes>();
+        boxes_ = boxes.get();
+        ZVWinApp::InstallMessageBoxes(std::move(boxes));
+        path_ = std::filesystem::temp_directory_path() /
+                ("zv_calculator_" + std::to_string(::getpid()) + ".zml");
+    }
+    void TearDown() override {
+        SetCalculatorEnvironment(nullptr);
+        ZVWinApp::Reset();
+        std::filesystem::remove(path_);
+    }
+    std::string Recorded() const {
+        std::ifstream in(path_, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    ZVHeadlessMessageBoxes* boxes_ = nullptr;
+    std::filesystem::path path_;
+};
+
+}  // namespace
+
+TEST_F(CalculatorTest, LinesHoldingAnEqualsSignAreRecordedAsTyped) {
+    ZVWinApp::InstallRecorder(std::make_unique<ZVMacroRecorder>());
+    ASSERT_TRUE(ZVWinApp::Recorder()->Start(path_.string()).ok());
+    FakeMacroEnvironment env;
+    env.ints["n"] = 0;
+    double v = 0;
+    EXPECT_EQ(CalculatorEvaluate("a = 5", v, env), 0);
+    EXPECT_EQ(CalculatorEvaluate("5 + 1", v, env), 0);
+    EXPECT_EQ(CalculatorEvaluate("1 == 1", v, env), 0);
+    EXPECT_EQ(CalculatorEvaluate("locked = 100 % 7 %s %n", v, env), 1);  // refused, still recorded
+    ZVWinApp::Recorder()->Stop();
+    EXPECT_EQ(Recorded(),
+              "// Recording started\n"
+              "a = 5\n"
+              "1 == 1\n"
+              "locked = 100 % 7 %s %n\n"
+              "// Recording stopped\n");
+}
+
+TEST_F(CalculatorTest, AnUnreadableVariableIsReportedByName) {
+    double v = -1;
+    EXPECT_EQ(CalculatorEvaluate("width * 2", v), 1);
+    EXPECT_EQ(v, 0);
+    ASSERT_EQ(boxes_->Shown().size(), 1u);
+    EXPECT_EQ(boxes_->Shown()[0].text, "The variable width is not defined.");
+}
+
+TEST_F(CalculatorTest, TheInstalledEnvironmentServesTheShortForm) {
+    FakeMacroEnvironment env;
+    env.doubles["w"] = 4;
+    env.partUnits = 1;
+    SetCalculatorEnvironment(&env);
+    double v = 0;
+    EXPECT_EQ(CalculatorEvaluate("w * 1 in", v), 0);
+    EXPECT_DOUBLE_EQ(v, 4 * 25.4);
+    EXPECT_EQ(CalculatorEvaluate("INT \"k\"", v), 2);
+    EXPECT_EQ(env.ints.count("k"), 1u);
+    EXPECT_EQ(CalculatorEvaluate(nullptr, v), 1);
+    EXPECT_TRUE(boxes_->Shown().empty());
+}
