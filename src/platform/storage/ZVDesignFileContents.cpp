@@ -9,6 +9,13 @@ void PutLe(std::vector<uint8_t>& out, uint32_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
+bool IsAscii(const std::vector<uint8_t>& bytes) {
+    for (uint8_t b : bytes) {
+        if (b >= 0x80) return false;
+    }
+    return true;
+}
+
 class Reader {
 public:
     Reader(std::span<const uint8_t> b, const std::string& path) : b_(b), path_(path) {}
@@ -69,8 +76,11 @@ std::vector<uint8_t> ZVDesignFileContents::Write(const std::vector<std::string>&
         PutLe(out, static_cast<uint32_t>(partNames.size()), 4);
     }
     for (const std::string& name : partNames) {
-        std::vector<uint8_t> text =
-            zv_ansi::Fits(name) ? zv_ansi::FromUtf8(name) : std::vector<uint8_t>(name.begin(), name.end());
+        // Readers take well-formed UTF-8 as UTF-8, so ANSI bytes that happen to form UTF-8 would
+        // read back as other letters: such names, like those ANSI cannot hold, are stored as UTF-8.
+        std::vector<uint8_t> text = zv_ansi::FromUtf8(name);
+        bool ansiReadsBack = zv_ansi::Fits(name) && (!zv_ansi::IsUtf8(text) || IsAscii(text));
+        if (!ansiReadsBack) text.assign(name.begin(), name.end());
         if (text.size() < 0xFF) {
             PutLe(out, static_cast<uint32_t>(text.size()), 1);
         } else if (text.size() < 0xFFFE) {

@@ -2,7 +2,7 @@
 // The "Contents" record at the root of a design file: format version 4 and the names of the
 // stored parts in file order, in the archive form of counts and length-prefixed ANSI strings.
 // Names that code page 1252 cannot hold are stored as UTF-8 (and read back as such), so that no
-// part name turns into question marks.
+// part name turns into question marks; a stored name that is well-formed UTF-8 is read as UTF-8.
 #include "base/ZVResult.h"
 
 #include <cstdint>

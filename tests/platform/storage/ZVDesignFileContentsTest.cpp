@@ -29,6 +29,8 @@ TEST(ZVDesignFileContents, NamesOfEveryLengthAndScriptReadBack) {
         {"Part 1", "Part 2", "Größe 5 – €"},
         {std::string(254, 'a'), std::string(255, 'b'), std::string(70000, 'c')},
         {"部品 1", "Welle"},
+        // Its ANSI bytes C3 A9 would read back as UTF-8 "é".
+        {"Ã©"},
     };
     for (const auto& names : lists) {
         SCOPED_TRACE(names.size());
@@ -39,6 +41,18 @@ TEST(ZVDesignFileContents, NamesOfEveryLengthAndScriptReadBack) {
     // Long names switch to the wider length forms at 255 and 65534 bytes.
     Bytes written = ZVDesignFileContents::Write({std::string(255, 'b')});
     EXPECT_EQ(Bytes(written.begin() + 6, written.begin() + 9), (Bytes{0xFF, 0xFF, 0x00}));
+}
+
+// Bytes that only look like UTF-8 (an overlong '_') are ANSI text and read back the same after a
+// write.
+TEST(ZVDesignFileContents, AnsiBytesThatAreNotStrictUtf8StayAnsi) {
+    const Bytes stored = Cat({kVersion4, {1, 0}, {3, 0xE0, 0x81, 0x9F}});
+    auto names = ZVDesignFileContents::Read(stored, "a.zvd");
+    ASSERT_TRUE(names.ok());
+    EXPECT_EQ(names.value(), std::vector<std::string>{"\xC3\xA0\xC2\x81\xC5\xB8"});
+    auto again = ZVDesignFileContents::Read(ZVDesignFileContents::Write(names.value()), "a.zvd");
+    ASSERT_TRUE(again.ok());
+    EXPECT_EQ(again.value(), names.value());
 }
 
 TEST(ZVDesignFileContents, ReadsTheWideStringFormOtherWritersUse) {

@@ -38,6 +38,10 @@ std::optional<std::pair<char32_t, size_t>> NextCodePoint(std::span<const uint8_t
         if ((s[i + k] & 0xC0) != 0x80) return std::nullopt;
         c = (c << 6) | (s[i + k] & 0x3F);
     }
+    // Overlong forms, surrogates and values past U+10FFFF are not UTF-8: taking them would let one
+    // text have two spellings.
+    static constexpr char32_t kLeast[4] = {0, 0x80, 0x800, 0x10000};
+    if (c < kLeast[extra] || (c >= 0xD800 && c < 0xE000) || c > 0x10FFFF) return std::nullopt;
     return std::make_pair(c, extra + 1);
 }
 
