@@ -41,14 +41,15 @@ void ZVNurbsMath::GenKnots(int n, int p, bool closed, std::vector<double>& U) {
 }
 
 int ZVNurbsMath::FindKnotSpan(const std::vector<double>& U, int n, int p, double u, const void* owner) {
-    int span;
+    int from = p + 1;
     if (owner && owner == g_memo.owner && u >= g_memo.u && g_memo.span >= p + 1 && g_memo.span <= n) {
-        span = g_memo.span;
-        while (span < n && u > U[span]) ++span;
-    } else {
-        const auto begin = U.begin() + (p + 1), end = U.begin() + n;
-        span = static_cast<int>(std::lower_bound(begin, end, u) - U.begin());
+        // Increasing parameters mostly stay in the span found last or move to one of the next few.
+        from = g_memo.span;
+        for (int steps = 0; steps < 4 && from < n && u > U[from]; ++steps) ++from;
     }
+    int span = from;
+    if (span < n && u > U[span])
+        span = static_cast<int>(std::lower_bound(U.begin() + span, U.begin() + n, u) - U.begin());
     if (owner) g_memo = {owner, u, span};
     return span;
 }
@@ -93,12 +94,14 @@ void ZVNurbsMath::EvalBezier(int p, const double* pts, double a, double b, doubl
     for (int r = 1; r <= p; ++r) {
         for (int i = 0; i <= p - r; ++i)
             for (int k = 0; k < 4; ++k) w[i][k] = (1 - t) * w[i][k] + t * w[i + 1][k];
+        if (order == 0) continue;
         for (int k = 0; k < 4; ++k) {
             left[r][k] = w[0][k];
             right[p - r][k] = w[p - r][k];
         }
     }
     for (int k = 0; k < 4; ++k) out[0][k] = w[0][k];
+    if (order == 0) return;
     // Derivatives from the sub-curve on the longer side of u, where the differences are best conditioned.
     const bool useLeft = t >= 0.5;
     const double h = Floored(useLeft ? u - a : b - u);
