@@ -67,7 +67,10 @@ void ZVDatabase::RemoveOwned(ZVAtomSet<T>& set, ListKind list, T* element) {
 std::size_t ZVDatabase::level_list_size() const { return levels_.elements().size(); }
 bool ZVDatabase::contains_level(const ZVLevel* level) const { return levels_.contains(level); }
 
-void ZVDatabase::add_level(ZVLevel* level) { AddOwned<ZVLevel>(levels_, LevelList, level, nullptr); }
+void ZVDatabase::add_level(ZVLevel* level) {
+    AddOwned<ZVLevel>(levels_, LevelList, level, nullptr);
+    if (levels_.contains(level)) DisplayObject(level);  // shown at once in a displayed part
+}
 void ZVDatabase::remove_level(ZVLevel* level) { RemoveOwned(levels_, LevelList, level); }
 void ZVDatabase::add_cplane(ZVCPlane* plane) { AddOwned(cplanes_, CPlaneList, plane, &CPlaneComparator); }
 void ZVDatabase::remove_cplane(ZVCPlane* plane) { RemoveOwned(cplanes_, CPlaneList, plane); }

@@ -85,6 +85,7 @@ void ZVLevel::add_entity(ZVEntity* entity) {
     entity->Reparent(this);  // also lets it join the document (and get its ID there)
     if (entity->is_ghost() || entity->Parent() != this) return;  // reparenting refused or deleted it
     entities_.insert(zv_ptr_base(entity, 2));
+    DisplayObject(entity);  // shown at once when the level is shown
 }
 
 void ZVLevel::remove_entity(ZVEntity* entity) {
@@ -104,6 +105,7 @@ void ZVLevel::add_level(ZVLevel* level) {
     level->Reparent(this);
     if (level->is_ghost() || level->Parent() != this) return;
     levels_.insert(level);
+    DisplayObject(level);
 }
 
 void ZVLevel::remove_level(ZVLevel* level) {

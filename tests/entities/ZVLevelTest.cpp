@@ -167,6 +167,9 @@ TEST_F(EntityDb, HiddenLevelsKeepAnInvisibleSegmentOrLoseItWhenPurged) {
     child->SetDisplayed(true);
     child->OnUpdate();
     ZVLevel::s_bPurgeFromHOOPS = false;
+
+    ZVLevel* added = ChildLevel(top, 2);
+    EXPECT_NE(added->GetSegmentKey(false), 0) << "a level added to a shown level is shown at once";
     const long rebuilt = child->GetSegmentKey(false);
     ASSERT_NE(rebuilt, 0);
     const std::string parentPath = g.ShowSegmentPath(top->GetSegmentKey(false));
