@@ -2,22 +2,27 @@
 
 #include "platform/objstore/ZVStore.h"
 #include "platform/objstore/g_avl.h"
+#include "platform/objstore/g_ptr_map_node.h"
 #include "platform/objstore/g_replay_record.h"
 #include "platform/objstore/g_stream.h"
-#include "platform/objstore/ptr_set_base.h"
+#include "platform/objstore/ptr_container_base.h"
 
 const g_type_of<g_ptr_set> g_ptr_set::Type("G", "g_ptr_set", "GPS", &GAtom::Type, 1);
 
-g_ptr_set::g_ptr_set(std::uint8_t behaviors, const g_atom_comparator* order)
-    : behaviors_(behaviors), order_(order ? order->copy() : std::make_unique<g_ptr_comparator>()) {}
+g_ptr_set::g_ptr_set(std::uint8_t behaviors, const g_atom_comparator* order, std::uint8_t shape,
+                     std::uint8_t valueBehaviors)
+    : behaviors_(behaviors),
+      shape_(shape),
+      valueBehaviors_(valueBehaviors),
+      order_(order ? order->copy() : std::make_unique<g_ptr_comparator>()) {}
 
 g_ptr_set::~g_ptr_set() = default;
 
 void g_ptr_set::stream(g_stream& s) {
     GAtom::stream(s);
     // Only undo images and copies stream the atom itself; in files its container writes the
-    // elements (ptr_set_base::stream).
-    s << size_ << behaviors_ << root_ << first_ << last_;
+    // elements (ptr_container_base::stream).
+    s << size_ << behaviors_ << shape_ << valueBehaviors_ << root_ << first_ << last_;
 }
 
 bool g_ptr_set::is_owned_by(const GAtom* atom) const {
@@ -117,9 +122,11 @@ int g_ptr_set::Link(g_ptr_set_node* n, int kind, g_ptr_set_node* relative) {
     return 1;
 }
 
-g_ptr_set_node* g_ptr_set::AddNode(GAtom* atom) {
+g_ptr_set_node* g_ptr_set::AddNode(GAtom* atom, GAtom* value) {
     backup();
-    g_ptr_set_node* n = molecule()->create<g_ptr_set_node>(this, atom, behaviors_);
+    g_ptr_set_node* n = (shape_ & kPairs) != 0 ? molecule()->create<g_ptr_map_node>(this, atom, behaviors_,
+                                                                                    value, valueBehaviors_)
+                                               : molecule()->create<g_ptr_set_node>(this, atom, behaviors_);
     Head head{this};
     g_avl::AvlInsert<g_ptr_set_links>(head, n);
     Size(size_ + 1);
@@ -127,30 +134,36 @@ g_ptr_set_node* g_ptr_set::AddNode(GAtom* atom) {
 }
 
 g_ptr_set_node* g_ptr_set::insert(GAtom* atom, int kind, GAtom* relative) {
-    if (!atom || atom->is_ghost() || atom == relative) return nullptr;
+    if (atom == relative) return nullptr;
     g_ptr_set_node* rel = nullptr;
     if (relative && !(rel = find(relative))) return nullptr;
-    g_ptr_set_node* n = find(atom);
-    if (n && kind == 0) return nullptr;
+    return insert_at(atom, kind, rel);
+}
+
+g_ptr_set_node* g_ptr_set::insert_at(GAtom* atom, int kind, g_ptr_set_node* rel, GAtom* value) {
+    if (!atom || atom->is_ghost() || (rel && rel->set() != this)) return nullptr;
+    g_ptr_set_node* n = allows_duplicates() ? nullptr : find(atom);
+    if (n && (kind == 0 || n == rel)) return nullptr;
     if (n)
         Unlink(n);
     else
-        n = AddNode(atom);
+        n = AddNode(atom, value);
     g_ptr_call_data data;
     data.kind = Link(n, kind, rel);
     data.element.set_raw(atom);
+    data.value.set_raw(n->value());
     data.location_id = n->serial();
     if (rel) {
-        data.relative.set_raw(relative);
+        data.relative.set_raw(rel->element());
         data.relative_location_id = rel->serial();
     }
     call_element_added_callbacks(&data, 1);
     return n;
 }
 
-void g_ptr_set::append_without_callbacks(GAtom* atom) {
-    if (!atom || find(atom)) return;
-    Link(AddNode(atom), 1, nullptr);
+void g_ptr_set::append_without_callbacks(GAtom* atom, GAtom* value) {
+    if (!atom || (!allows_duplicates() && find(atom))) return;
+    Link(AddNode(atom, value), 1, nullptr);
 }
 
 void g_ptr_set::remove_node(g_ptr_set_node* node) {
@@ -159,6 +172,7 @@ void g_ptr_set::remove_node(g_ptr_set_node* node) {
     g_life_preserver keepElement(node->element());
     g_ptr_call_data data;
     data.element = node->element_ptr();
+    data.value.set_raw(node->value());
     data.location_id = node->serial();
     if (g_ptr_set_node* p = node->prev()) {
         data.kind = node->next() ? 4 : 1;

@@ -1,16 +1,17 @@
 #pragma once
-// The atom behind a library pointer set (ptr_set_base): its elements are atoms of any kind, each
-// once, held by node atoms that form a balanced index tree (ordered by the set's comparator,
-// serial order by default) and a doubly linked insertion sequence. Like every tree of atoms it
-// backs up each change, and each live insertion and removal records a time step that tells the
-// listeners again on undo and redo.
+// The atom behind every library pointer container (ptr_container_base): its elements are atoms of
+// any kind, held by node atoms that form a balanced index tree (ordered by the container's
+// comparator, serial order by default) and a doubly linked insertion sequence. A set holds each
+// element once; a list or an array may hold one several times (shape kDuplicates); a map's nodes
+// carry a value too (shape kPairs). Like every tree of atoms it backs up each change, and each
+// live insertion and removal records a time step that tells the listeners again on undo and redo.
 #include "platform/objstore/g_callback_group.h"
 #include "platform/objstore/g_comparator.h"
 #include "platform/objstore/g_ptr_set_node.h"
 
 #include <memory>
 
-class ptr_set_base;
+class ptr_container_base;
 
 // What the element callbacks of a library container receive. Insertion kinds: 1 at the end, 2 at
 // the front, 3 after the relative element, 4 before it; removal kinds: 1 was last, 2 was first,
@@ -22,6 +23,7 @@ struct g_ptr_call_data {
     std::uint64_t location_id = 0;
     g_ptr_base relative{0};
     std::uint64_t relative_location_id = 0;
+    g_ptr_base value{0};  // a map's value; null for the other containers
 
     // A forgotten element is still reported (a deletion undone or redone), a destroyed one not.
     bool live() const { return element.get_even_ghost() != nullptr; }
@@ -39,7 +41,10 @@ class g_ptr_set : public GAtom, public g_element_callbacks {
 public:
     static const g_type_of<g_ptr_set> Type;
 
-    explicit g_ptr_set(std::uint8_t behaviors = 2, const g_atom_comparator* order = nullptr);
+    enum Shape : std::uint8_t { kDuplicates = 0x01, kPairs = 0x02 };
+
+    explicit g_ptr_set(std::uint8_t behaviors = 2, const g_atom_comparator* order = nullptr,
+                       std::uint8_t shape = 0, std::uint8_t valueBehaviors = 0);
     ~g_ptr_set() override;
 
     const g_type& type() const override { return Type; }
@@ -49,6 +54,7 @@ public:
 
     std::uint32_t size() const { return size_; }
     std::uint8_t behaviors() const { return behaviors_; }
+    bool allows_duplicates() const { return (shape_ & kDuplicates) != 0; }
     g_ptr_set_node* root() const { return root_.get(); }
     g_ptr_set_node* first() const { return first_.get(); }
     g_ptr_set_node* last() const { return last_.get(); }
@@ -61,13 +67,16 @@ public:
     // Kinds 0-4 as the ordered entity set: 0 appends a new element and leaves a present one,
     // 1-4 place it (moving a present one). Null when nothing changed.
     g_ptr_set_node* insert(GAtom* atom, int kind, GAtom* relative);
+    // The same beside a node rather than an element (a container with duplicates has no other
+    // way to name a place). With duplicates every insertion makes a new node and kind 0 appends.
+    g_ptr_set_node* insert_at(GAtom* atom, int kind, g_ptr_set_node* relative, GAtom* value = nullptr);
     void remove_node(g_ptr_set_node* node);  // live: callbacks and an undo record
     void clear();
     // Reading: adds without callbacks.
-    void append_without_callbacks(GAtom* atom);
+    void append_without_callbacks(GAtom* atom, GAtom* value = nullptr);
 
-    ptr_set_base* owning_container() const { return owner_; }
-    void owning_container(ptr_set_base* c) { owner_ = c; }
+    ptr_container_base* owning_container() const { return owner_; }
+    void owning_container(ptr_container_base* c) { owner_ = c; }
     void pre_forget(const g_forget_event& event, g_ptr_set_node* node);
     void forget(const g_forget_event& event) override;
 
@@ -82,7 +91,7 @@ public:
         g_ptr_set_node* root() const { return set->root(); }
         void set_root(g_ptr_set_node* n) { set->Root(n); }
         int compare(g_ptr_set_node* a, g_ptr_set_node* b) const { return set->compare(a->element(), b->element()); }
-        bool allow_duplicates() const { return false; }
+        bool allow_duplicates() const { return set->allows_duplicates(); }
     };
 
 private:
@@ -92,14 +101,16 @@ private:
     void Size(std::uint32_t n);
     void Unlink(g_ptr_set_node* n);
     int Link(g_ptr_set_node* n, int kind, g_ptr_set_node* relative);
-    g_ptr_set_node* AddNode(GAtom* atom);
+    g_ptr_set_node* AddNode(GAtom* atom, GAtom* value);
     void Callbacks(g_callback_group::Kind kind, g_ptr_call_data* data, int live, bool record);
 
     std::uint32_t size_ = 0;
     std::uint8_t behaviors_;
+    std::uint8_t shape_;
+    std::uint8_t valueBehaviors_;
     g_ptr<g_ptr_set_node> root_{0x01};
     g_ptr<g_ptr_set_node> first_{0};
     g_ptr<g_ptr_set_node> last_{0};
     std::unique_ptr<g_atom_comparator> order_;
-    ptr_set_base* owner_ = nullptr;
+    ptr_container_base* owner_ = nullptr;
 };

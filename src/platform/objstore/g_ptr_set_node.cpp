@@ -13,6 +13,7 @@ g_ptr_set_node::g_ptr_set_node(g_ptr_set* set, GAtom* element, std::uint8_t beha
 void g_ptr_set_node::stream(g_stream& s) {
     GAtom::stream(s);
     s << element_ << left_ << right_ << parent_ << balance_ << prev_ << next_ << set_;
+    if (s.is_reading()) ++shapeChanges_;
 }
 
 g_ptr_set* g_ptr_set_node::set() const { return static_cast<g_ptr_set*>(set_.get()); }
@@ -22,6 +23,7 @@ void g_ptr_set_node::Link(g_ptr_base& link, GAtom* n) {
     if (link.get_even_ghost() == n) return;
     backup();
     link.set_raw(n);
+    ++shapeChanges_;
 }
 
 void g_ptr_set_node::balance(std::int8_t b) {
@@ -42,7 +44,7 @@ bool g_ptr_set_node::is_owned_by(const GAtom* atom) const {
 }
 
 void g_ptr_set_node::forget(const g_forget_event& event) {
-    if (event.pointer != &element_ || event.via) {
+    if (!holds(event.pointer) || event.via) {
         GAtom::forget(event);
         return;
     }
@@ -50,8 +52,8 @@ void g_ptr_set_node::forget(const g_forget_event& event) {
     g_ptr_set* s = set();
     g_life_preserver keepSet(s);
     if (s) s->pre_forget(event, this);
-    if (!is_ghost() && element_.same_target(g_ptr_base(event.forgotten, 0))) {
+    if (!is_ghost() && event.pointer->same_target(g_ptr_base(event.forgotten, 0))) {
         backup();
-        element_.set_raw(nullptr);
+        event.pointer->set_raw(nullptr);
     }
 }

@@ -1,7 +1,8 @@
 #pragma once
-// One element of a library pointer set (g_ptr_set): the atom pointer, the node's links in the
-// set's balanced index tree and in its insertion sequence. A private type: the set writes its
-// elements and makes the nodes again when reading.
+// One element of a library pointer container (g_ptr_set): the atom pointer, the node's links in
+// the container's balanced index tree and in its insertion sequence. A private type: the container
+// writes its elements and makes the nodes again when reading. A map's node adds its value
+// (g_ptr_map_node).
 #include "platform/objstore/GAtom.h"
 #include "platform/objstore/g_ptr_base.h"
 
@@ -22,7 +23,12 @@ public:
 
     GAtom* element() const { return element_.get(); }
     const g_ptr_base& element_ptr() const { return element_; }
-    void clear_element();  // forgets an owned element
+    virtual GAtom* value() const { return nullptr; }
+    // Empties the node as it leaves its container: an owned element (or value) is forgotten.
+    virtual void clear_element();
+    // Every change of any node's sequence links bumps this count (also undo restoring a node), so
+    // a position cache knows when it may be stale.
+    static std::uint64_t shape_changes() { return shapeChanges_; }
     g_ptr_set* set() const;
     void set(g_ptr_set* s);
 
@@ -38,8 +44,13 @@ public:
     void prev(g_ptr_set_node* n) { Link(prev_, n); }
     void next(g_ptr_set_node* n) { Link(next_, n); }
 
+protected:
+    // The pointers whose forgotten target takes the node out of its container.
+    virtual bool holds(const g_ptr_base* p) const { return p == &element_; }
+
 private:
     void Link(g_ptr_base& link, GAtom* n);
+    static inline std::uint64_t shapeChanges_ = 0;
 
     g_ptr_base element_{0};
     g_ptr<g_ptr_set_node> left_{0x01};  // the index tree's children are owned by their parent

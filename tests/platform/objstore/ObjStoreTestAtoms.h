@@ -1,10 +1,15 @@
 #pragma once
 // Small persistent types for the store's tests: a number atom, a node that points at others
-// (one pointer owning), and a type whose layout changed between versions 1 and 2.
+// (one pointer owning), a holder of every pointer container family, and a type whose layout
+// changed between versions 1 and 2.
 #include "platform/objstore/GAtom.h"
 #include "platform/objstore/ZVStore.h"
 #include "platform/objstore/g_ptr_base.h"
 #include "platform/objstore/g_stream.h"
+#include "platform/objstore/ptr_array_base.h"
+#include "platform/objstore/ptr_hash_table_base.h"
+#include "platform/objstore/ptr_list_base.h"
+#include "platform/objstore/ptr_map_base.h"
 #include "platform/objstore/ptr_set_base.h"
 
 #include <string>
@@ -55,6 +60,21 @@ public:
     double weight = 0;
     ptr_set<GAtom> members;    // weak: members leave when forgotten elsewhere
     ptr_set<GAtom> parts{3};   // owning: parts go with the node
+};
+
+class TBag : public GAtom {
+public:
+    static const g_type_of<TBag> Type;
+    const g_type& type() const override { return Type; }
+    void stream(g_stream& s) override {
+        GAtom::stream(s);
+        s << set << list << array << table << map;
+    }
+    ptr_set<GAtom> set;
+    ptr_list<GAtom> list;
+    ptr_array<GAtom> array;
+    ptr_hash_table<GAtom> table;
+    ptr_map<GAtom, GAtom> map{2, 3};  // owns its values
 };
 
 // Version 2 stores a double and a count; version 1 stored only an int that meant the double.

@@ -30,7 +30,7 @@ public:
     std::size_t Pick(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng_); }
 
     void Operation(int depth) {
-        switch (Pick(depth > 0 ? 9 : 10)) {
+        switch (Pick(depth > 0 ? 10 : 11)) {
         case 0:
         case 1: {
             TNum* n = store_.create<TNum>();
@@ -77,8 +77,31 @@ public:
             }
             break;
         case 9:
+            Containers();
+            break;
+        case 10:
             Transaction(depth + 1);
             break;
+        }
+    }
+
+    // The list, array, hash table and map families of a bag atom.
+    void Containers() {
+        TBag* bag = Pick(4) == 0 ? nullptr : AnyOf<TBag>();
+        if (!bag) bag = store_.create<TBag>();
+        GAtom* a = AnyLive();
+        if (!a || a == bag) return;
+        switch (Pick(8)) {
+        case 0: bag->list.push_back(a); break;
+        case 1: bag->list.insert_before(bag->list.begin(), a); break;
+        case 2: bag->list.remove(a); break;
+        case 3: bag->array.insert(static_cast<std::uint32_t>(Pick(bag->array.size() + 1)), a); break;
+        case 4:
+            if (!bag->array.empty()) bag->array.replace(static_cast<std::uint32_t>(Pick(bag->array.size())), a);
+            break;
+        case 5: Pick(2) == 0 ? (void)bag->table.insert(a) : bag->table.erase(a); break;
+        case 6: bag->map.insert(a, Pick(2) == 0 ? nullptr : store_.create<TNum>()); break;
+        case 7: bag->map.erase(a); break;
         }
     }
 

@@ -1,51 +1,19 @@
-#include "ObjStoreTestAtoms.h"
+#include "ObjStoreTestFixture.h"
 #include "platform/objstore/g_experiment.h"
 #include "platform/objstore/g_ptr_visit_stream.h"
 
-#include <gtest/gtest.h>
-
 namespace {
 
-class PtrSet : public ::testing::Test {
+class PtrSet : public ContainerFixture {
 protected:
     void SetUp() override {
         node = store.create<TNode>();
-        for (int i = 1; i <= 5; ++i) {
-            TNum* n = store.create<TNum>();
-            n->value(i);
-            nums.push_back(n);
-        }
-        store.note_state();
+        ContainerFixture::SetUp();
     }
-    TNum* N(int i) { return nums[static_cast<std::size_t>(i - 1)]; }
-    static std::vector<int> Values(const ptr_set_base& s) {
-        std::vector<int> out;
-        for (auto it = s.begin(); it.valid(); ++it) out.push_back(static_cast<int>(static_cast<TNum*>(*it)->value()));
-        return out;
-    }
-    ZVStore store;
     TNode* node = nullptr;
-    std::vector<TNum*> nums;
 };
 
-struct Log {
-    std::vector<std::string> lines;
-    static void Added(void*, void* d, GAtom*, void* c) { Add(c, "add", d); }
-    static void PreRemove(void*, void* d, GAtom*, void* c) { Add(c, "pre", d); }
-    static void Removed(void*, void* d, GAtom*, void* c) { Add(c, "rem", d); }
-    static void Add(void* c, const char* what, void* d) {
-        auto* data = static_cast<g_ptr_call_data*>(d);
-        auto* e = static_cast<TNum*>(data->element.get_even_ghost());
-        static_cast<Log*>(c)->lines.push_back(std::string(what) + ":" + std::to_string(data->kind) + ":" +
-                                              std::to_string(e ? static_cast<int>(e->value()) : 0));
-    }
-    void Watch(ptr_set_base& s) {
-        s.add_element_added_callback(&Added, this, nullptr);
-        s.add_element_pre_remove_callback(&PreRemove, this, nullptr);
-        s.add_element_removed_callback(&Removed, this, nullptr);
-    }
-    std::vector<std::string> Take() { return std::exchange(lines, {}); }
-};
+using Log = CallbackLog;
 
 }  // namespace
 
