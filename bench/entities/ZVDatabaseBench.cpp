@@ -88,14 +88,23 @@ void BM_LookupById(benchmark::State& state) {
     std::shuffle(order.begin(), order.end(), std::mt19937(42));
     const ZVDatabase* db = part.doc->GetDatabase();
     double ours = 0, theirs = 0;
-    for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
+    auto timeOurs = [&] {
+        const auto t0 = std::chrono::steady_clock::now();
         for (std::uint32_t id : order) benchmark::DoNotOptimize(db->entity_lookup(id));
-        auto t1 = std::chrono::steady_clock::now();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    };
+    auto timeMap = [&] {
+        const auto t0 = std::chrono::steady_clock::now();
         for (std::uint32_t id : order) benchmark::DoNotOptimize(reference.find(id)->second);
-        auto t2 = std::chrono::steady_clock::now();
-        ours += std::chrono::duration<double>(t1 - t0).count();
-        theirs += std::chrono::duration<double>(t2 - t1).count();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    };
+    bool mapFirst = false;
+    for (auto _ : state) {
+        // Alternating which goes first keeps a warm cache from favouring either side.
+        if (mapFirst) theirs += timeMap();
+        ours += timeOurs();
+        if (!mapFirst) theirs += timeMap();
+        mapFirst = !mapFirst;
     }
     state.counters["ratio_to_map"] = ours / theirs;
     state.counters["ns_per_lookup"] = ours * 1e9 / (static_cast<double>(state.iterations()) * static_cast<double>(order.size()));
@@ -134,6 +143,6 @@ void BM_DeleteAllAndUndo(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_AddInOneTransaction)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LookupById)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LookupById)->Arg(1000000)->Iterations(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IterateById)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeleteAllAndUndo)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
