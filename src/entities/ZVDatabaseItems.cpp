@@ -1,15 +1,19 @@
 #include "entities/ZVDatabase.h"
 
 #include "core/ZVCoord.h"
+#include "core/ZVMatrix.h"
 #include "entities/ZVCPlane.h"
 #include "entities/ZVDispView.h"
 #include "entities/ZVGroup.h"
+#include "entities/ZVLevel.h"
+#include "entities/detail/ZVEntityGraphics.h"
 #include "entities/ZVStandardViews.h"
 #include "platform/objstore/ZVStore.h"
 #include "services/ZVWinApp.h"
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 // ---- groups ----------------------------------------------------------------------------------------
 
@@ -129,6 +133,41 @@ ZVDispView* ZVDatabase::GetDispView(unsigned number) const {
 
 // ---- extents -----------------------------------------------------------------------------------
 
-// Measuring the levels' display waits for the display layer's exact extents; until then a part
-// whose levels have no display segments answers as the documented empty case.
-bool ZVDatabase::GetModelExtents(ZVCoord&, ZVCoord&, const ZVMatrix*) const { return false; }
+// The box is measured in the view's axes (a point p is taken to view.Multiply(p)), its centre
+// brought back with Divide; both corners keep the centre's z, as the callers expect.
+bool ZVDatabase::GetModelExtents(ZVCoord& min, ZVCoord& max, const ZVMatrix* view) const {
+    ZVGraphicsDB& g = zv_entity_graphics::DB();
+    std::optional<ZVGMatrix> axes;
+    if (view) {
+        // Built from the images of the origin and the unit points, so that the matrix forms of the
+        // two layers need not agree on rows and columns.
+        ZVCoord o(0, 0, 0);
+        view->Multiply(o);
+        ZVGMatrix m;
+        const ZVCoord units[3] = {ZVCoord(1, 0, 0), ZVCoord(0, 1, 0), ZVCoord(0, 0, 1)};
+        for (int c = 0; c < 3; ++c) {
+            ZVCoord u = units[c];
+            view->Multiply(u);
+            m.Set(0, c, u.x() - o.x());
+            m.Set(1, c, u.y() - o.y());
+            m.Set(2, c, u.z() - o.z());
+        }
+        m.Set(0, 3, o.x());
+        m.Set(1, 3, o.y());
+        m.Set(2, 3, o.z());
+        axes = m;
+    }
+    ZVGBox box;
+    for (ZVLevel* l : levels_.elements()) {
+        const long key = l->GetSegmentKey(false);
+        if (key == 0) continue;
+        if (auto b = g.ExactExtents(key, axes ? &*axes : nullptr)) box.Add(*b);
+    }
+    if (box.Empty()) return false;
+    const double sx = box.max[0] - box.min[0], sy = box.max[1] - box.min[1];
+    ZVCoord c((box.min[0] + box.max[0]) * 0.5, (box.min[1] + box.max[1]) * 0.5, (box.min[2] + box.max[2]) * 0.5);
+    if (view) view->Divide(c);
+    min = ZVCoord(c.x() - sx * 0.5, c.y() - sy * 0.5, c.z());
+    max = ZVCoord(c.x() + sx * 0.5, c.y() + sy * 0.5, c.z());
+    return true;
+}

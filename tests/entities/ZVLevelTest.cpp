@@ -175,3 +175,33 @@ TEST_F(EntityDb, HiddenLevelsKeepAnInvisibleSegmentOrLoseItWhenPurged) {
     const std::string parentPath = g.ShowSegmentPath(top->GetSegmentKey(false));
     EXPECT_EQ(g.ShowSegmentPath(rebuilt).rfind(parentPath, 0), 0u) << "rebuilt under the parent's segment";
 }
+
+TEST_F(EntityDb, ModelExtentsMeasureTheShownTopLevelsAndKeepTheCentresZ) {
+    ZVCoord min, max;
+    EXPECT_FALSE(db()->GetModelExtents(min, max, nullptr)) << "no level has a segment yet";
+
+    ZVGraphicsDB& g = ZVDisplayDB::Get();
+    g.OpenSegment("/entdb_extents");
+    ZVLevel* top = TopLevel(1);
+    db()->AddToHDB(false);
+    g.CloseSegment();
+    ASSERT_NE(top->GetSegmentKey(false), 0);
+    EXPECT_FALSE(db()->GetModelExtents(min, max, nullptr)) << "a segment without geometry";
+    g.OpenSegmentByKey(top->GetSegmentKey(false));
+    g.InsertLine(0, 0, 0, 2, 4, 6);
+    g.CloseSegment();
+
+    ZVMatrix shifted;
+    shifted.Translate(10, -3, 1);
+    const ZVMatrix* views[] = {nullptr, &shifted};
+    for (const ZVMatrix* view : views) {
+        SCOPED_TRACE(view ? "shifted view" : "world");
+        ASSERT_TRUE(db()->GetModelExtents(min, max, view));
+        EXPECT_NEAR(min.x(), 0, 1e-9);
+        EXPECT_NEAR(min.y(), 0, 1e-9);
+        EXPECT_NEAR(max.x(), 2, 1e-9);
+        EXPECT_NEAR(max.y(), 4, 1e-9);
+        EXPECT_NEAR(min.z(), 3, 1e-9);
+        EXPECT_NEAR(max.z(), 3, 1e-9);
+    }
+}
