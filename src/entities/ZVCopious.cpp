@@ -1,7 +1,11 @@
 #include "entities/ZVCopious.h"
 
+#include "entities/ZVDoctorNode.h"
+#include "entities/ZVPartDoc.h"
 #include "platform/objstore/g_stream.h"
 #include "services/ZVWinApp.h"
+
+#include <algorithm>
 
 const ZVCopious::GType ZVCopious::Type;
 std::unique_ptr<GAtom> ZVCopious::GType::construct() const { return std::make_unique<ZVCopious>(); }
@@ -128,4 +132,21 @@ int ZVCopious::GetCopSize(int valueType) {
     if (valueType >= 5 && valueType <= 9) return 4;
     if (valueType == 10) return 8;
     return -1;
+}
+
+int ZVCopious::AddToTree(ZVDoctorNode* node, int item) const {
+    if (!node) return 0;
+    ZVBase::AddToTree(node, item);
+    node->InsertItem("Type Code", item, static_cast<int>(typeCode_));
+    const ZVPartDoc* doc = GetDocument();
+    const char* name = doc ? doc->LookupCopiousName(typeCode_) : nullptr;
+    node->InsertItem("Type Name", item, name ? name : "");
+    node->InsertItem("Copious ID", item, static_cast<unsigned long>(id_));
+    node->InsertItem("Copious Size", item, static_cast<long>(data_.size()));
+    // The bytes hold no terminating zero of their own: the text stops at the data's end.
+    std::string text(data_.begin(), std::find(data_.begin(), data_.end(), std::uint8_t{0}));
+    if (text.size() < 10) text.insert(0, 10 - text.size(), ' ');
+    const int row = node->InsertItem("Data", item);
+    node->SetItemText(row, 1, "[" + text + "]");
+    return 0;
 }

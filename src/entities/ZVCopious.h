@@ -32,6 +32,8 @@ public:
     std::unique_ptr<GAtom> copy() const override;
     void stream(g_stream& s) override;
     std::string GetTypeString() const override;
+    // The data row shows the bytes as text up to the first zero, never past the data.
+    int AddToTree(ZVDoctorNode* node, int item) const override;
 
     std::uint16_t GetTypeCode() const { return typeCode_; }
     unsigned long GetID() const { return id_; }

@@ -3,6 +3,7 @@
 #include "entities/ZVCPlane.h"
 #include "entities/ZVCopious.h"
 #include "entities/ZVDispView.h"
+#include "entities/ZVDoctorNode.h"
 #include "entities/ZVEntity.h"
 #include "entities/ZVGroup.h"
 #include "entities/ZVLevel.h"
@@ -240,3 +241,34 @@ int ZVDatabase::SetActiveLevel(ZVLevel* level) {
 ZVLayout* ZVDatabase::GetActiveLayout() const { return nullptr; }
 
 void ZVDatabase::SetActiveLayout(ZVLayout*) const {}
+
+namespace {
+template <typename T>
+void ListRows(ZVDoctorNode* node, int item, const char* label, const std::vector<T*>& list) {
+    const int row = node->InsertItem(label, item, static_cast<int>(list.size()));
+    for (const T* e : list) node->InsertItem(ZVDoctorNode::TreeText(e), row);
+}
+}  // namespace
+
+int ZVDatabase::AddToTree(ZVDoctorNode* node, int item) const {
+    if (!node) return 0;
+    ZVBase::AddToTree(node, item);
+    node->InsertItem("Units", item, static_cast<int>(units_));
+    node->InsertItem("UnitConv", item, unitScale_);
+    const int active = node->InsertItem("Active Level", item);
+    node->SetItemText(active, 1, ZVDoctorNode::TreeText(activeLevel_.get()));
+    ListRows(node, item, "Levels", levels_.elements());
+    ListRows(node, item, "Layouts", layouts_.elements());
+    ListRows(node, item, "Copious", copious_.elements());
+    ListRows(node, item, "CPlanes", cplanes_.elements());
+    ListRows(node, item, "DispViews", dispviews_.elements());
+    ListRows(node, item, "Groups", groups_.elements());
+    ListRows(node, item, "PartRefs", refs_.elements());
+    ListRows(node, item, "Solids", solids_.elements());
+    const int names = node->InsertItem("Copious Names", item, static_cast<int>(copiousNames_.entries().size()));
+    for (const auto& n : copiousNames_.entries()) node->InsertItem(n.name, names, static_cast<int>(n.code));
+    ListRows(node, item, "Texture Images", textures_.elements());
+    const int layout = node->InsertItem("Active Layout", item);
+    node->SetItemText(layout, 1, ZVDoctorNode::TreeText(activeLayout_.get()));
+    return 0;
+}

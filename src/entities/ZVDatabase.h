@@ -73,6 +73,7 @@ public:
     bool OnAddToDocument(ZVPartDoc* doc) override;
     bool OnCleanObject(std::string& log) override;
     void Reparenting(ZVBase* child) override;
+    int AddToTree(ZVDoctorNode* node, int item) const override;
     virtual void TextOutA(ZVStdioFile& file);
 
     // ---- document, units, states

@@ -1,5 +1,6 @@
 #include "entities/ZVDispView.h"
 
+#include "entities/ZVDoctorNode.h"
 #include "platform/objstore/g_stream.h"
 
 const ZVDispView::GType ZVDispView::Type;
@@ -30,4 +31,15 @@ void ZVDispView::SetCenter(const ZVCoord& centre) {
     if (centre == centre_) return;
     backup();
     centre_ = centre;
+}
+
+int ZVDispView::AddToTree(ZVDoctorNode* node, int item) const {
+    if (!node) return 0;
+    ZVNamedPlane::AddToTree(node, item);
+    node->InsertItem("Scale", item, scale_);
+    const int centre = node->InsertItem("Center", item);
+    node->InsertItem("X", centre, centre_.x());
+    node->InsertItem("Y", centre, centre_.y());
+    node->InsertItem("Z", centre, centre_.z());
+    return 0;
 }

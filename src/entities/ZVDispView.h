@@ -21,6 +21,7 @@ public:
     const g_type& type() const override { return Type; }
     std::unique_ptr<GAtom> copy() const override;
     void stream(g_stream& s) override;
+    int AddToTree(ZVDoctorNode* node, int item) const override;
 
     double GetScale() const { return scale_; }
     void SetScale(double scale);

@@ -1,5 +1,6 @@
 #include "entities/ZVGroup.h"
 
+#include "entities/ZVDoctorNode.h"
 #include "entities/ZVEntity.h"
 
 #include <algorithm>
@@ -72,5 +73,16 @@ int ZVGroup::RemoveAllFromGroup() {
         if (members_.contains(m.front())) members_.erase(m.front());  // the entity had another code
         if (members_.elements().size() >= before) break;
     }
+    return 0;
+}
+
+int ZVGroup::AddToTree(ZVDoctorNode* node, int item) const {
+    if (!node) return 0;
+    ZVBase::AddToTree(node, item);
+    node->InsertItem("Group Name", item, name_.c_str());
+    node->InsertItem("Group Number", item, static_cast<int>(number_));
+    const std::vector<ZVEntity*> members = members_.elements();
+    const int row = node->InsertItem("Entities", item, static_cast<int>(members.size()));
+    for (const ZVEntity* e : members) node->InsertItem(ZVDoctorNode::TreeText(e), row);
     return 0;
 }

@@ -25,6 +25,7 @@ public:
     const g_type& type() const override { return Type; }
     std::unique_ptr<GAtom> copy() const override;
     void stream(g_stream& s) override;
+    int AddToTree(ZVDoctorNode* node, int item) const override;
 
     const char* GetName() const { return name_.c_str(); }
     void SetName(const char* name);  // an empty name is ignored

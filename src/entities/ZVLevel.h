@@ -52,6 +52,7 @@ public:
     bool OnAddToDocument(ZVPartDoc* doc) override;
     bool OnCleanObject(std::string& log) override;
     void Reparenting(ZVBase* child) override;
+    int AddToTree(ZVDoctorNode* node, int item) const override;
 
     // ---- child levels (owning)
     std::vector<ZVLevel*> level_list() const { return levels_.elements(); }

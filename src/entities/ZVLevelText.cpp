@@ -1,5 +1,7 @@
 #include "entities/ZVLevel.h"
 
+#include "entities/ZVDoctorNode.h"
+#include "entities/ZVEntity.h"
 #include "platform/objstore/ZVStore.h"
 #include "services/ZVMacroText.h"
 #include "services/ZVStdioFile.h"
@@ -35,4 +37,23 @@ int ZVLevel::Export(ZVStdioFile* file, unsigned char mode, int) {
 void ZVLevel::TextOutA(ZVStdioFile& file) const {
     file.WriteString(10745, {GetLevelNumberString(), descriptor_, static_cast<long long>(entity_list_size())});
     for (ZVLevel* l : levels_.elements()) l->TextOutA(file);
+}
+
+int ZVLevel::AddToTree(ZVDoctorNode* node, int item) const {
+    if (!node) return 0;
+    const int data = node->InsertItem("Data", item);
+    ZVBase::AddToTree(node, data);
+    attrib_.AddToTree(node, data, "Attributes");
+    node->InsertItem("Number", data, number_);
+    node->InsertItem("Descriptor", data, descriptor_.c_str());
+    node->InsertItem("Displayed", data, displayed_ ? 1 : 0);
+    node->InsertItem("Selectable", data, selectable_ ? 1 : 0);
+    node->InsertItem("RefDisplayed", data, refDisplayed_ ? 1 : 0);
+    const std::vector<ZVLevel*> levels = levels_.elements();
+    const int l = node->InsertItem("Levels", item, static_cast<int>(levels.size()));
+    for (const ZVLevel* c : levels) node->InsertItem(ZVDoctorNode::TreeText(c), l);
+    const std::vector<ZVEntity*> list = entities();
+    const int e = node->InsertItem("Entities", item, static_cast<int>(list.size()));
+    for (const ZVEntity* c : list) node->InsertItem(ZVDoctorNode::TreeText(c), e);
+    return 0;
 }

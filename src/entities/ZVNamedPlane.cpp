@@ -1,5 +1,6 @@
 #include "entities/ZVNamedPlane.h"
 
+#include "entities/ZVDoctorNode.h"
 #include "entities/ZVPlane.h"
 #include "platform/objstore/g_stream.h"
 
@@ -41,4 +42,13 @@ void ZVNamedPlane::SetNumber(unsigned long number) {
 void ZVNamedPlane::ChangeNumber(unsigned long number) {
     backup();
     number_ = static_cast<std::uint32_t>(number);
+}
+
+int ZVNamedPlane::AddToTree(ZVDoctorNode* node, int item) const {
+    if (!node) return 0;
+    ZVBase::AddToTree(node, item);
+    node->InsertItem("Name", item, name_.c_str());
+    const int number = node->InsertItem("Number", item, static_cast<unsigned long>(number_));
+    node->InsertItem("Plane", number, ZVDoctorNode::TreeText(plane_.get()).c_str());
+    return 0;
 }

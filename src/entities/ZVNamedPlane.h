@@ -19,6 +19,7 @@ public:
     ZVPlane* GetPlane() const;
     // Moves the external reference from the old plane to the new one, then runs the update callbacks.
     void SetPlane(ZVPlane* plane);
+    int AddToTree(ZVDoctorNode* node, int item) const override;  // name, number, plane
 
 protected:
     ZVNamedPlane() = default;

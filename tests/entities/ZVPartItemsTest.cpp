@@ -3,6 +3,7 @@
 #include "entities/ZVCPlane.h"
 #include "entities/ZVCopious.h"
 #include "entities/ZVDispView.h"
+#include "entities/ZVDoctorNode.h"
 #include "entities/ZVGroup.h"
 #include "entities/ZVPlane.h"
 #include "entities/ZVStandardViews.h"
@@ -211,4 +212,41 @@ TEST_F(EntityDb, RemovingTheLastCopiousItemIsUndoable) {
     EXPECT_EQ(db()->copious_list_size(), 0u);
     ASSERT_TRUE(doc().Undo());
     EXPECT_EQ(db()->copious_lookup(1), item);
+}
+
+// The browser's rows name the fields; the copious data row never shows bytes past the data.
+TEST_F(EntityDb, BrowserRowsOfThePartsObjects) {
+    ZVLevel* top = TopLevel(3, "Top");
+    Entity(top);
+    ZVGroup* g = db()->GetGroupByName("Bolts", true);
+    const std::uint8_t bytes[] = {'a', 'b', 'c'};  // no terminating zero
+    auto* item = store().create<ZVCopious>(nullptr, db()->AddCopiousType("Pipes"), 0, 3, bytes);
+    db()->add_copious(item);
+    auto* view = store().create<ZVDispView>(nullptr, "Close", store().create<ZVPlane>());
+    db()->AddDispView(view);
+
+    ZVDoctorNode node;
+    db()->AddToTree(&node, -1);
+    EXPECT_EQ(node.Rows()[static_cast<std::size_t>(node.Find("Levels"))].value, "1");
+    EXPECT_EQ(node.Rows()[static_cast<std::size_t>(node.Find("Copious Names"))].value, "1");
+
+    ZVDoctorNode levelNode;
+    top->AddToTree(&levelNode, -1);
+    EXPECT_EQ(levelNode.Rows()[static_cast<std::size_t>(levelNode.Find("Descriptor"))].value, "Top");
+    EXPECT_EQ(levelNode.Rows()[static_cast<std::size_t>(levelNode.Find("Entities"))].value, "1");
+
+    ZVDoctorNode groupNode;
+    g->AddToTree(&groupNode, -1);
+    EXPECT_EQ(groupNode.Rows()[static_cast<std::size_t>(groupNode.Find("Group Name"))].value, "Bolts");
+
+    ZVDoctorNode copiousNode;
+    item->AddToTree(&copiousNode, -1);
+    EXPECT_EQ(copiousNode.Rows()[static_cast<std::size_t>(copiousNode.Find("Type Name"))].value, "Pipes");
+    EXPECT_EQ(copiousNode.Rows()[static_cast<std::size_t>(copiousNode.Find("Data"))].value, "[       abc]");
+
+    ZVDoctorNode viewNode;
+    view->AddToTree(&viewNode, -1);
+    EXPECT_EQ(viewNode.Rows()[static_cast<std::size_t>(viewNode.Find("Number"))].value, "9");
+    EXPECT_NE(viewNode.Find("Plane"), -1);
+    EXPECT_NE(viewNode.Find("Scale"), -1);
 }
