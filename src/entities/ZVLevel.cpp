@@ -341,3 +341,8 @@ bool ZVLevel::OnDelete() {
         if (!e->OnDelete()) return false;
     return true;
 }
+
+void ZVLevel::TransformChildren(const ZVMatrix& matrix) const {
+    for (ZVEntity* e : entities()) e->XFormMove(matrix, ZVS::Rigid);
+    for (ZVLevel* l : levels_.elements()) l->TransformChildren(matrix);
+}

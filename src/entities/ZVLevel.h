@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+class ZVMatrix;
+
 class ZVLevel : public ZVBase {
 public:
     struct GType : g_type {
@@ -112,6 +114,8 @@ public:
     std::string GetZVMLLevelName() const;
     void TextOutA(ZVStdioFile& file) const;
     bool OnDelete();  // every child level and entity must agree
+    // Moves every entity on this level and below it rigidly by the matrix.
+    void TransformChildren(const ZVMatrix& matrix) const;
     // Builds the level's segment of the variant (hidden or unselectable as the flags say) with its
     // child levels and entities.
     int DoAddToHDB(bool ref) const;

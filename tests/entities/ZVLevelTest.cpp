@@ -205,3 +205,14 @@ TEST_F(EntityDb, ModelExtentsMeasureTheShownTopLevelsAndKeepTheCentresZ) {
         EXPECT_NEAR(max.z(), 3, 1e-9);
     }
 }
+
+TEST_F(EntityDb, TransformChildrenMovesEntitiesOnEveryLevelBelow) {
+    ZVLevel* top = TopLevel(1);
+    ZVLevel* child = ChildLevel(top, 1);
+    ZVEntity* a = Entity(top);
+    ZVEntity* b = Entity(child);
+    ZVMatrix move;
+    move.Translate(5, 0, 0);
+    top->TransformChildren(move);
+    for (const ZVEntity* e : {a, b}) EXPECT_NEAR(e->GetMatrix().GetOffset().x(), 5, 1e-12);
+}
