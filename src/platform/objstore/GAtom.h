@@ -91,7 +91,7 @@ public:
     virtual void call_update_callbacks(void* data, bool undoing);
     virtual void ghost_to_live() {}
     virtual void live_to_ghost() {}
-    virtual void forget_ghost() {}
+    virtual void forget_ghost() {}  // the ghost is about to be destroyed: undo can no longer revive it
     virtual const g_type& type() const = 0;
     // The atom's clone for the library's own copies; the default builds a default instance of the
     // type and copies the undo image into it (pointers reach the same targets).
@@ -117,6 +117,8 @@ private:
 
 // Deletes an atom: a ghost while undo can bring it back, destroyed otherwise.
 void g_forget(GAtom* atom);
+// Destroys a ghost that nothing holds any more (ZVStore::forget_ghost); false otherwise.
+bool g_forget_ghost(GAtom* atom);
 
 // Keeps an atom alive (not destroyed, even as a ghost) for its own lifetime.
 class g_life_preserver {

@@ -101,6 +101,10 @@ void g_forget(GAtom* atom) {
     if (atom && atom->molecule()) atom->molecule()->forget(atom);
 }
 
+bool g_forget_ghost(GAtom* atom) {
+    return atom && atom->molecule() && atom->molecule()->forget_ghost(atom);
+}
+
 void g_ptr_visit_stream::scan(GAtom& atom) {
     GAtom* previous = current_;
     current_ = &atom;
@@ -182,6 +186,7 @@ ZVStore::ZVStore() {
 ZVStore::~ZVStore() {
     layers_.clear();
     destroying_ = true;
+    atomSteps_.clear();
     open_ = Step{};
     history_.clear();
     // Atoms may point at one another in any order: unbind everything first.
@@ -285,8 +290,11 @@ void ZVStore::MakeLive(GAtom* atom) {
 void ZVStore::forget(GAtom* atom) {
     if (!atom || atom->ghost_ || atom->store_ != this) return;
     g_life_preserver keep(atom);
-    Backup(atom);
+    const bool hooks = HasOperationHooks(atom);
+    if (hooks) AtomStepHook(atom, true, &g_tentative_time_step::pre_operation);
+    BackupImage(atom);
     MakeGhost(atom);
+    AtomStepHook(atom, false, &g_tentative_time_step::forget);
     // Tell every live holder of a pointer to it; a holder may react (a container drops the
     // element) or just lose the pointer.
     if (auto it = referrers_.find(atom->serial_); it != referrers_.end()) {
@@ -313,6 +321,7 @@ void ZVStore::forget(GAtom* atom) {
             if (GAtom* t = p.get()) owned.push_back(t);
     }).scan(*atom);
     for (GAtom* t : owned) g_forget(t);
+    if (hooks) AtomStepHook(atom, true, &g_tentative_time_step::post_operation);
 }
 
 void ZVStore::MaybeDestroyGhost(GAtom* atom) {
@@ -322,6 +331,12 @@ void ZVStore::MaybeDestroyGhost(GAtom* atom) {
 
 void ZVStore::Destroy(GAtom* atom) {
     ZV_ASSERT(atom->store_ == this && atom->historyRefs_ == 0, "destroying an atom that undo still names");
+    if (atom->ghost_) {
+        atom->forget_ghost();
+        AtomStepHook(atom, false, &g_tentative_time_step::forget_ghost);
+    }
+    // Records made for it stay with their steps but no longer reach it.
+    atomSteps_.erase(atom->serial_);
     g_ptr_for_each([](g_ptr_base& p) { p.bind(nullptr); }).scan(*atom);
     if (!atom->ghost_) --liveCount_;
     if (atom->hasCallbacks_) callbacks_.erase(atom);
@@ -333,6 +348,7 @@ void ZVStore::Destroy(GAtom* atom) {
 void ZVStore::clear() {
     ZV_ASSERT(layers_.empty(), "clearing a store inside a transaction");
     destroying_ = true;
+    atomSteps_.clear();
     open_ = Step{};
     history_.clear();
     cursor_ = 0;

@@ -60,6 +60,10 @@ public:
     void commit();  // purges the history (no transaction may be open) and drops the ghosts
     // Hands a record to the open step; ignored (destroyed) when nothing is being recorded.
     void add_time_step(std::unique_ptr<g_tentative_time_step> step);
+    // Destroys a ghost that nothing can bring back any more (no undo record names it, nothing uses
+    // it); false for a live atom or a ghost still held. The store does this by itself when the
+    // last hold goes, except while it reads a stream.
+    bool forget_ghost(GAtom* atom);
     int lock_count() const { return static_cast<int>(layers_.size()); }
 
     // Streams. A whole-store write names every live atom that is not written inside its holder,
@@ -124,6 +128,14 @@ private:
     void ReleaseRecord(std::uint64_t serial);
     void MaybeDestroyGhost(GAtom* atom);
     void DropStep(Step& step);
+    void BackupImage(GAtom* atom);
+    // Destroys steps[from, end): a record whose atom is a ghost hears forget_ghost first.
+    void DiscardTimeSteps(std::vector<std::unique_ptr<g_tentative_time_step>>& steps, std::size_t from);
+    // Runs one hook of the time steps made for the atom (only those of the open step when asked).
+    void AtomStepHook(const GAtom* atom, bool openStepOnly, void (g_tentative_time_step::*hook)());
+    // True when a transaction is open and the open step has time steps made for the atom: its
+    // store operations are then bracketed by pre_operation and post_operation.
+    bool HasOperationHooks(const GAtom* atom) const;
     void DropRedoTail();
     void NewOpenStep();
     void UndoStep(Step& step);
@@ -146,6 +158,11 @@ private:
     std::size_t liveCount_ = 0;
     std::unordered_map<std::uint64_t, std::vector<GAtom*>> referrers_;
     std::unordered_map<const GAtom*, std::unique_ptr<AtomCallbacks>> callbacks_;
+    struct AtomStep {
+        g_tentative_time_step* step;
+        std::uint32_t gen;  // the step it was recorded in
+    };
+    std::unordered_map<std::uint64_t, std::vector<AtomStep>> atomSteps_;
 
     bool undoEnabled_ = true;
     bool restoring_ = false;

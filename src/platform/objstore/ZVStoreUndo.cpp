@@ -11,6 +11,8 @@
 
 #include "base/ZVAssert.h"
 
+#include <algorithm>
+
 void ZVStore::NewOpenStep() {
     open_ = Step{};
     open_.gen = nextGen_++;
@@ -29,7 +31,71 @@ std::string ZVStore::image(GAtom& atom) const {
     return out;
 }
 
+g_tentative_time_step::g_tentative_time_step(GAtom* atom) {
+    atom_.set_raw(atom);
+}
+
+std::string g_tentative_time_step::value() const {
+    GAtom* a = atom_.get();
+    return a ? a->molecule()->image(*a) : std::string();
+}
+
+bool ZVStore::HasOperationHooks(const GAtom* atom) const {
+    if (layers_.empty() || atomSteps_.empty()) return false;
+    auto it = atomSteps_.find(atom->serial_);
+    if (it == atomSteps_.end()) return false;
+    for (const AtomStep& s : it->second)
+        if (s.gen == open_.gen) return true;
+    return false;
+}
+
+void ZVStore::AtomStepHook(const GAtom* atom, bool openStepOnly, void (g_tentative_time_step::*hook)()) {
+    auto it = atomSteps_.find(atom->serial_);
+    if (it == atomSteps_.end()) return;
+    // A hook may add or drop records: run over a copy.
+    const std::vector<AtomStep> steps = it->second;
+    for (const AtomStep& s : steps)
+        if (!openStepOnly || s.gen == open_.gen) (s.step->*hook)();
+}
+
+void ZVStore::DiscardTimeSteps(std::vector<std::unique_ptr<g_tentative_time_step>>& steps, std::size_t from) {
+    for (std::size_t i = steps.size(); i-- > from;) {
+        g_tentative_time_step* t = steps[i].get();
+        GAtom* a = t->atom();
+        if (a && a->store_ == this) {
+            if (auto it = atomSteps_.find(a->serial_); it != atomSteps_.end()) {
+                auto& v = it->second;
+                v.erase(std::remove_if(v.begin(), v.end(), [t](const AtomStep& s) { return s.step == t; }),
+                        v.end());
+                if (v.empty()) atomSteps_.erase(it);
+            }
+            if (a->ghost_) t->forget_ghost();
+        }
+        steps[i].reset();
+    }
+    steps.resize(from);
+}
+
+bool ZVStore::forget_ghost(GAtom* atom) {
+    if (!atom || atom->store_ != this || !atom->ghost_ || atom->useCount_ != 0 || atom->historyRefs_ != 0 ||
+        destroying_)
+        return false;
+    Destroy(atom);
+    return true;
+}
+
 void ZVStore::Backup(GAtom* atom) {
+    if (!records() || atom->ghost_) return;
+    if (!HasOperationHooks(atom)) {
+        BackupImage(atom);
+        return;
+    }
+    AtomStepHook(atom, true, &g_tentative_time_step::pre_operation);
+    BackupImage(atom);
+    AtomStepHook(atom, true, &g_tentative_time_step::post_operation);
+}
+
+void ZVStore::BackupImage(GAtom* atom) {
     if (!records() || atom->ghost_) return;
     if (atom->stepGen_ == open_.gen) {
         // Already in the step: a transaction opened after that record still needs the image
@@ -60,6 +126,8 @@ void ZVStore::RecordCreated(GAtom* atom) {
 
 void ZVStore::add_time_step(std::unique_ptr<g_tentative_time_step> step) {
     if (!records()) return;
+    if (GAtom* a = step->atom(); a && a->store_ == this)
+        atomSteps_[a->serial_].push_back({step.get(), open_.gen});
     step->on_initial_insert();
     open_.timeSteps.push_back(std::move(step));
 }
@@ -86,7 +154,7 @@ void ZVStore::ReleaseRecord(std::uint64_t serial) {
 }
 
 void ZVStore::DropStep(Step& step) {
-    step.timeSteps.clear();
+    DiscardTimeSteps(step.timeSteps, 0);
     for (const Record& r : step.records) ReleaseRecord(r.serial);
     step.records.clear();
 }
@@ -253,7 +321,7 @@ void ZVStore::RejectLayer(std::size_t index) {
     }
     for (std::size_t i = ts.size(); i-- > layer.markTimeSteps;) ts[i]->undo();
     for (std::size_t i = ts.size(); i-- > layer.markTimeSteps;) ts[i]->post_undo();
-    ts.resize(layer.markTimeSteps);
+    DiscardTimeSteps(ts, layer.markTimeSteps);
     restoring_ = false;
     std::vector<Record> dropped(open_.records.begin() + static_cast<std::ptrdiff_t>(layer.markRecords),
                                 open_.records.end());

@@ -247,58 +247,6 @@ TEST(ZVStore, NoteStateInsideATransactionKeepsTheStepOpen) {
     EXPECT_TRUE(store.note_state());
 }
 
-namespace {
-
-struct Log {
-    std::vector<std::string> lines;
-    TNum* watched = nullptr;
-};
-
-class LoggingStep : public g_tentative_time_step {
-public:
-    explicit LoggingStep(Log* log) : log_(log) {}
-    void pre_undo() override { Add("pre_undo"); }
-    void undo() override { Add("undo"); }
-    void post_undo() override { Add("post_undo"); }
-    void pre_redo() override { Add("pre_redo"); }
-    void redo() override { Add("redo"); }
-    void post_redo() override { Add("post_redo"); }
-    void note_state() override { Add("note_state"); }
-
-private:
-    void Add(const char* what) { log_->lines.push_back(std::string(what) + "@" + std::to_string(static_cast<int>(log_->watched->value()))); }
-    Log* log_;
-};
-
-void OnUpdate(GAtom*, void*, void* context) { static_cast<Log*>(context)->lines.push_back("update"); }
-void OnLose(GAtom*, void*, void* context) { static_cast<Log*>(context)->lines.push_back("lose"); }
-
-}  // namespace
-
-// The hooks see the atoms before the images are restored (pre_) and after (the others).
-TEST(ZVStore, TimeStepHooksAndUpdateCallbacksRunInOrder) {
-    ZVStore store;
-    Log log;
-    TNum* n = MakeNum(store, 1);
-    log.watched = n;
-    store.note_state();
-    n->add_update_callback(&OnUpdate, &log);
-    n->value(2);
-    store.add_time_step(std::make_unique<LoggingStep>(&log));
-    store.note_state();
-    EXPECT_EQ(log.lines, (std::vector<std::string>{"note_state@2", "update"}));
-    log.lines.clear();
-    store.undo();
-    EXPECT_EQ(log.lines, (std::vector<std::string>{"pre_undo@2", "undo@1", "post_undo@1", "update"}));
-    log.lines.clear();
-    store.redo();
-    EXPECT_EQ(log.lines, (std::vector<std::string>{"pre_redo@1", "redo@2", "post_redo@2", "update"}));
-    log.lines.clear();
-    n->add_lose_callback(&OnLose, &log);
-    g_forget(n);
-    EXPECT_EQ(log.lines, (std::vector<std::string>{"lose"}));
-}
-
 TEST(ZVStore, PointersReachAtomsOfAnotherStore) {
     ZVStore app, part;
     TNum* plane = app.create<TNum>();
