@@ -215,14 +215,14 @@ bool g_stream::begin_collection(std::uint8_t& behaviors, std::uint32_t& count) {
     *this << behaviors << count;
     // Every element takes at least one byte in either form.
     if (is_reading() && ok() && count > remaining()) fail("a collection in the stream has an impossible count");
-    if (ok()) frames_.push_back(behaviors);
+    if (ok()) frames_.emplace_back(behaviors, behaviors);
     return ok();
 }
 
 bool g_stream::begin_map(std::uint8_t& b1, std::uint8_t& b2, bool& omega, std::uint32_t& count) {
     *this << b1 << b2 << omega << count;
     if (is_reading() && ok() && count > remaining() / 2) fail("a map in the stream has an impossible count");
-    if (ok()) frames_.push_back(b1);
+    if (ok()) frames_.emplace_back(b1, b2);
     return ok();
 }
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/objstore/g_sub_atom.h"
@@ -108,11 +109,18 @@ public:
     void end_collection() { EndFrame(); }
     // Pair maps: header (two behaviour bytes, omega flag, count), pairs, end.
     bool begin_map(std::uint8_t& b1, std::uint8_t& b2, bool& omega, std::uint32_t& count);
-    void map_element(g_ptr_base& first, g_ptr_base& second) { *this << first << second; }
+    void map_element(g_ptr_base& first, g_ptr_base& second) {
+        *this << first;
+        // The second of a pair stands under the map's second behaviour byte.
+        if (!frames_.empty()) std::swap(frames_.back().first, frames_.back().second);
+        *this << second;
+        if (!frames_.empty()) std::swap(frames_.back().first, frames_.back().second);
+    }
     void end_map() { EndFrame(); }
-    // The behaviour byte of the innermost open collection (or map), 0 outside any: a visiting
-    // stream uses it to tell owned and weak elements apart.
-    std::uint8_t collection_behaviors() const { return frames_.empty() ? 0 : frames_.back(); }
+    // The behaviour byte of the innermost open collection (or map: the first byte for the first
+    // of a pair, the second for the second), 0 outside any: a visiting stream uses it to tell
+    // owned and weak elements apart.
+    std::uint8_t collection_behaviors() const { return frames_.empty() ? 0 : frames_.back().first; }
 
     bool ok() const { return error_.empty(); }
     const std::string& error() const { return error_; }
@@ -164,7 +172,7 @@ private:
     std::size_t size_ = 0;
     std::size_t pos_ = 0;
     std::string error_;
-    std::vector<std::uint8_t> frames_;
+    std::vector<std::pair<std::uint8_t, std::uint8_t>> frames_;  // (current, other) behaviour bytes
     const std::unordered_map<const g_type*, std::uint16_t>* storedVersions_ = nullptr;
     const g_id_map* idMap_ = nullptr;
 };

@@ -1,6 +1,7 @@
 // What every container family shares with the pointer set: callbacks in the set's order on a
 // change, undo and redo, streams, copies, forget events and the iterator actions.
 #include "ObjStoreTestFixture.h"
+#include "platform/objstore/g_ptr_visit_stream.h"
 
 #include <string>
 #include <vector>
@@ -158,6 +159,23 @@ TEST_F(Containers, DeepCopyAndCopyElements) {
     EXPECT_EQ(Values(bag->array), (std::vector<int>{2, 1, 2}));
     _g_copy_elements(bag->list, bag->map);
     EXPECT_EQ(Values(bag->list), (std::vector<int>{1}));
+}
+
+// Downward scans tell a map's owned values from its weak keys by the byte each stands under.
+TEST_F(Containers, FileKindVisitShowsEachSideOfAPairUnderItsOwnBehaviours) {
+    bag->map.insert(N(1), Num(10));
+    bag->list.push_back(N(2));
+    std::vector<std::pair<int, int>> seen;  // (value, collection behaviours)
+    struct Visit : g_ptr_visit_stream {
+        explicit Visit(std::vector<std::pair<int, int>>* out)
+            : g_ptr_visit_stream(g_stream::file), out_(out) {}
+        void on_pointer(g_ptr_base& p) override {
+            out_->emplace_back(ValueOf(p.get()), collection_behaviors());
+        }
+        std::vector<std::pair<int, int>>* out_;
+    } scan(&seen);
+    scan.scan(*bag);
+    EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{2, 2}, {1, 2}, {10, 3}}));
 }
 
 TEST_F(Containers, IteratorActions) {
