@@ -2,7 +2,21 @@
 // Stand-in for the macro runtime's numbered result values until the macro interpreter lands (its
 // ZVMLSystemVars replaces this file): verify commands publish each shown value here, and macros
 // read them back by number.
+//
+// It also holds the read-only "@" system variables: a fixed table of names, each read through a
+// getter of one form (double, int, string, one or two indices), and the registers that the macro
+// interpreter and extension modules fill. Reads answer the variable layer's codes: 0 read, 29 no
+// part, view or last entity where one is needed, 41 a string read with indices, 70 an index out of
+// range, 73 a malformed name or one the form's table does not hold. The out value is set to 0 (or
+// empty) before every getter runs, so a read that leaves it alone never hands back stale data.
+// Until the application publishes its active part document and main frame, the getters that need
+// them answer as without one.
+#include "core/zv_ptr_base.h"
+
+#include <string>
 #include <vector>
+
+class ZVEntity;
 
 class ZVMLSystemVars {
 public:
@@ -11,6 +25,35 @@ public:
     static double GetNumberedValue(unsigned index);  // 0 for a value never set
     static unsigned NumberedValueCount();
     static void ClearNumberedValues();
+
+    // Numbered value n: 0, or 70 when n is 0 or above the stored count.
+    static int GetNumberedValue(unsigned n, double& value);
+    // Stores the values as numbers 1, 2, ...; higher numbers keep their values.
+    static void SetNumberedValues(const std::vector<double>& values);
+
+    // Fills the name table; later calls change nothing. Reads build it on first use.
+    static void BuildTable();
+    // Checks a name ("@" and at least one character) and reduces it to its lower-case table key.
+    static bool NormalizeName(std::string& name);
+    // Reads by name (with its "@"). An index list with one or two entries goes to the index
+    // forms; "@" followed by digits reads a numbered value (further characters ignored).
+    static int GetValue(const std::string& name, double& value, const std::vector<int>* indices);
+    static int GetValue(const std::string& name, int& value, const std::vector<int>* indices);
+    static int GetValue(const std::string& name, std::string& value, const std::vector<int>* indices);
+    static int GetValue(const std::string& name, int i, double& value);
+    static int GetValue(const std::string& name, int i, int& value);
+    static int GetValue(const std::string& name, int i, int j, double& value);
+    static int GetValue(const std::string& name, int i, int j, int& value);
+
+    // Registers. SetDblDat also clears the last entity, so that "@dbldat" reads these values.
+    static void SetLastEntity(const zv_ptr<ZVEntity>& entity);
+    static void GetLastEntity(zv_ptr<ZVEntity>& entity);
+    static void SetErrorVal(double value);
+    static void SetKeyVal(int value);
+    static void SetNumRead(int value);
+    static void SetSegment(int value);
+    static void SetParameter(double value);
+    static void SetDblDat(int count, const double* values);
 
 private:
     static std::vector<double>& Values();

@@ -11,6 +11,8 @@
 
 class FakeMacroEnvironment : public ZVMLEnvironment {
 public:
+    static constexpr std::size_t kMaxElements = 1 << 16;  // keeps fuzzed array sizes small
+
     std::map<std::string, double> doubles;
     std::map<std::string, int> ints;
     std::map<std::string, std::string> strings;
@@ -103,7 +105,10 @@ public:
         if (it == arrays.end()) return 36;
         arraySizes[name] = sizes;
         std::size_t count = 1;
-        for (int s : sizes) count *= static_cast<std::size_t>(s < 0 ? 0 : s);
+        for (int s : sizes) {
+            if (s < 0 || (s > 0 && count > kMaxElements / static_cast<std::size_t>(s))) return 70;
+            count *= static_cast<std::size_t>(s);
+        }
         it->second.assign(count, 0.0);
         if (initial != nullptr)
             for (std::size_t i = 0; i < initial->size() && i < count; ++i) it->second[i] = (*initial)[i];

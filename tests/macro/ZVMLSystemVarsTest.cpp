@@ -1,0 +1,202 @@
+#include "entities/ZVMLSystemVars.h"
+
+#include "core/ZVMath.h"
+#include "entities/ZVEntity.h"
+#include "entities/ZVEntityAttrib.h"
+#include "platform/objstore/ZVStore.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kDone = 0, kNoObject = 29, kNotApplicable = 41, kOutOfRange = 70, kBadName = 73;
+
+// An entity that reports whatever kind number a test gives it.
+class KindEntity : public ZVEntity {
+public:
+    struct GType : g_type {
+        GType() : g_type("ZV", "SysVarsKindEntity", "SVK", &ZVEntity::Type, 1) {}
+        std::unique_ptr<GAtom> construct() const override { return std::make_unique<KindEntity>(); }
+    };
+    static const GType Type;
+
+    KindEntity() = default;
+    KindEntity(const ZVEntityAttrib& a, ZVMaskTypes kind) : ZVEntity(nullptr, a), kind_(kind) {}
+    const g_type& type() const override { return Type; }
+    std::unique_ptr<GAtom> copy() const override { return std::make_unique<KindEntity>(*this); }
+    ZVMaskTypes GetMaskType() const override { return kind_; }
+
+private:
+    ZVMaskTypes kind_ = ZVMask_None;
+};
+const KindEntity::GType KindEntity::Type;
+
+class SystemVarsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ZVMLSystemVars::ClearNumberedValues();
+        ZVMLSystemVars::SetDblDat(0, nullptr);
+    }
+    void TearDown() override {
+        ZVMLSystemVars::ClearNumberedValues();
+        ZVMLSystemVars::SetDblDat(0, nullptr);
+    }
+    static int ReadDouble(const std::string& name, double& v) { return ZVMLSystemVars::GetValue(name, v, nullptr); }
+    static int ReadInt(const std::string& name, int& v) { return ZVMLSystemVars::GetValue(name, v, nullptr); }
+};
+
+}  // namespace
+
+TEST_F(SystemVarsTest, NamesAreCheckedAndMatchedWithoutRegardToCase) {
+    std::string name = "@PI05";
+    EXPECT_TRUE(ZVMLSystemVars::NormalizeName(name));
+    EXPECT_EQ(name, "pi05");
+    for (const char* bad : {"@", "pi", "", "x@pi"}) {
+        std::string n = bad;
+        EXPECT_FALSE(ZVMLSystemVars::NormalizeName(n)) << bad;
+    }
+
+    double v = 0;
+    EXPECT_EQ(ReadDouble("@PI", v), kDone);
+    EXPECT_EQ(v, ZVMath::PI);
+    EXPECT_EQ(ReadDouble("@pi20", v), kDone);
+    EXPECT_EQ(v, ZVMath::PI2_0);
+    EXPECT_EQ(ReadDouble("@", v), kBadName);
+    EXPECT_EQ(ReadDouble("pi", v), kBadName);
+    EXPECT_EQ(ReadDouble("@nosuch", v), kBadName);
+}
+
+TEST_F(SystemVarsTest, EachNameIsFoundOnlyThroughItsOwnForm) {
+    // The calculator tries the double read first and the int read second; a name of one form is
+    // not found by the other.
+    double d = 0;
+    int i = 0;
+    std::string s = "old";
+    EXPECT_EQ(ReadDouble("@key", d), kBadName);
+    EXPECT_EQ(ReadInt("@key", i), kDone);
+    EXPECT_EQ(ReadInt("@pi", i), kBadName);
+    EXPECT_EQ(ZVMLSystemVars::GetValue("@strdat", s, nullptr), kDone);
+    EXPECT_EQ(s, "");  // the out value is initialised, never left stale
+    const std::vector<int> one{0};
+    EXPECT_EQ(ZVMLSystemVars::GetValue("@font", s, &one), kNotApplicable);
+    const std::vector<int> three{0, 1, 2};
+    EXPECT_EQ(ZVMLSystemVars::GetValue("@dbldat", d, &three), kNoObject);
+    EXPECT_EQ(ZVMLSystemVars::GetValue("@palr", 0, d), kBadName);  // an int-indexed name
+}
+
+TEST_F(SystemVarsTest, RegistersReadBackWhatWasSet) {
+    ZVMLSystemVars::SetErrorVal(-2.5);
+    ZVMLSystemVars::SetKeyVal(27);
+    ZVMLSystemVars::SetNumRead(3);
+    ZVMLSystemVars::SetSegment(4);
+    ZVMLSystemVars::SetParameter(0.25);
+    double d = 0;
+    int i = 0;
+    EXPECT_EQ(ReadDouble("@error", d), kDone);
+    EXPECT_EQ(d, -2.5);
+    EXPECT_EQ(ReadDouble("@SelPVal", d), kDone);
+    EXPECT_EQ(d, 0.25);
+    struct Case {
+        const char* name;
+        int want;
+    };
+    for (const Case& c : {Case{"@key", 27}, Case{"@nread", 3}, Case{"@selsnum", 4}}) {
+        EXPECT_EQ(ReadInt(c.name, i), kDone) << c.name;
+        EXPECT_EQ(i, c.want) << c.name;
+    }
+}
+
+TEST_F(SystemVarsTest, NumberedValuesAreReadByTheirLeadingDigits) {
+    double d = 0;
+    int i = 0;
+    EXPECT_EQ(ReadDouble("@1", d), kOutOfRange);  // none stored
+    ZVMLSystemVars::SetNumberedValues({1.5, -2.7, 3.25});
+    EXPECT_EQ(ReadDouble("@2", d), kDone);
+    EXPECT_EQ(d, -2.7);
+    EXPECT_EQ(ReadInt("@2", i), kDone);
+    EXPECT_EQ(i, -2);  // toward zero
+    EXPECT_EQ(ReadDouble("@3x", d), kDone);
+    EXPECT_EQ(d, 3.25);
+    EXPECT_EQ(ReadDouble("@7", d), kOutOfRange);
+    EXPECT_EQ(ReadDouble("@0", d), kOutOfRange);
+    EXPECT_EQ(ReadDouble("@99999999999999999999", d), kOutOfRange);
+
+    // A shorter series overwrites the low numbers and keeps the higher ones.
+    ZVMLSystemVars::SetNumberedValues({9.0});
+    EXPECT_EQ(ZVMLSystemVars::GetNumberedValue(1u, d), kDone);
+    EXPECT_EQ(d, 9.0);
+    EXPECT_EQ(ZVMLSystemVars::GetNumberedValue(3u, d), kDone);
+    EXPECT_EQ(d, 3.25);
+    ZVMLSystemVars::SetNumberedValue(5, 1.0);
+    EXPECT_EQ(ZVMLSystemVars::GetNumberedValue(4u, d), kDone);
+    EXPECT_EQ(d, 0.0);  // filled when the series grew
+}
+
+TEST_F(SystemVarsTest, WithoutAPartTheDocumentVariablesAnswerNoDocument) {
+    double d = 0;
+    int i = 0;
+    std::string s;
+    for (const char* name : {"@depth", "@xworld", "@xmin", "@noteang"}) EXPECT_EQ(ReadDouble(name, d), kNoObject) << name;
+    for (const char* name : {"@color", "@level", "@numvp", "@dispview"}) EXPECT_EQ(ReadInt(name, i), kNoObject) << name;
+    EXPECT_EQ(ZVMLSystemVars::GetValue("@dimfont", s, nullptr), kNoObject);
+    EXPECT_EQ(ReadDouble("@scale", d), kNoObject);
+    EXPECT_EQ(d, 1.0);
+    EXPECT_EQ(ZVMLSystemVars::GetValue("@cplanemat", 16, d), kNoObject);
+    EXPECT_EQ(ZVMLSystemVars::GetValue("@palr", 64, i), kOutOfRange);
+    EXPECT_EQ(ZVMLSystemVars::GetValue("@palg", 0, i), kNoObject);
+}
+
+TEST_F(SystemVarsTest, DataValuesStandInForTheLastEntity) {
+    ZVStore store;
+    ZVEntityAttrib attrib;
+    attrib.basic.colour = 4;
+    attrib.basic.pen = 2;
+    KindEntity* line = store.create<KindEntity>(attrib, ZVMask_Line);
+    ZVMLSystemVars::SetLastEntity(zv_ptr<ZVEntity>(line, 2));
+    zv_ptr<ZVEntity> back;
+    ZVMLSystemVars::GetLastEntity(back);
+    EXPECT_EQ(back.get(), line);
+
+    int i = 0;
+    double d = 0;
+    EXPECT_EQ(ReadInt("@numdbl", i), kDone);
+    EXPECT_EQ(i, 6);
+    EXPECT_EQ(ReadInt("@numint", i), kDone);
+    EXPECT_EQ(i, 1);
+    EXPECT_EQ(ZVMLSystemVars::GetValue("@intdat", 0, i), kDone);
+    EXPECT_EQ(i, 2);
+    EXPECT_EQ(ZVMLSystemVars::GetValue("@intdat", -1, i), kOutOfRange);
+    EXPECT_EQ(ZVMLSystemVars::GetValue("@entatt", 0, i), kDone);
+    EXPECT_EQ(i, 4);
+    EXPECT_EQ(ZVMLSystemVars::GetValue("@entatt", 1, i), kDone);
+    EXPECT_EQ(i, -1);  // fill colour of a non-polyline
+    EXPECT_EQ(ZVMLSystemVars::GetValue("@entatt", 2, i), kDone);
+    EXPECT_EQ(i, 2);
+    EXPECT_EQ(ZVMLSystemVars::GetValue("@entatt", 7, i), kDone);
+    EXPECT_EQ(ZVMLSystemVars::GetValue("@entatt", 8, i), kOutOfRange);
+    EXPECT_EQ(ZVMLSystemVars::GetValue("@txtatt", 0, d), kNoObject);  // not a text entity
+    EXPECT_EQ(ZVMLSystemVars::GetValue("@witln", 0, 2, d), kDone);    // a kind without witness lines
+    EXPECT_EQ(ZVMLSystemVars::GetValue("@witln", -1, 2, d), kOutOfRange);
+
+    // SetDblDat replaces the entity as the source of "@dbldat".
+    const double values[] = {1.5, 2.5, 3.5};
+    ZVMLSystemVars::SetDblDat(3, values);
+    ZVMLSystemVars::GetLastEntity(back);
+    EXPECT_EQ(back.get(), nullptr);
+    EXPECT_EQ(ReadInt("@numdbl", i), kDone);
+    EXPECT_EQ(i, 3);
+    EXPECT_EQ(ZVMLSystemVars::GetValue("@dbldat", 2, d), kDone);
+    EXPECT_EQ(d, 3.5);
+    EXPECT_EQ(ZVMLSystemVars::GetValue("@dbldat", 3, d), kNoObject);
+    EXPECT_EQ(ZVMLSystemVars::GetValue("@dbldat", -1, d), kOutOfRange);
+    EXPECT_EQ(ReadInt("@numint", i), kDone);
+    EXPECT_EQ(i, 0);
+    EXPECT_EQ(ZVMLSystemVars::GetValue("@intdat", 0, i), kNoObject);
+    EXPECT_EQ(ZVMLSystemVars::GetValue("@witln", 0, 2, d), kNoObject);
+    const std::vector<int> index{1};
+    EXPECT_EQ(ZVMLSystemVars::GetValue("@DBLDAT", d, &index), kDone);
+    EXPECT_EQ(d, 2.5);
+}
