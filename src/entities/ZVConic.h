@@ -1,0 +1,120 @@
+#pragma once
+// An ellipse (whole or an arc), a parabola piece or a hyperbola piece, stored as rational quadratic
+// pieces in the XY plane of the entity matrix (ZVConicMath): nine coefficients for a parabola or
+// hyperbola, whose parameter is the piece parameter; fifteen for an ellipse (its second half shares the
+// first half's weight), whose start and end are fractions of the full turn, an arc with start >= end
+// running through the turn origin. One segment, t in 0..1 over the visible part.
+// Defined in ZVConic.cpp (geometry, evaluation, trim, length) and ZVConicText.cpp (transforms, export,
+// verify, browser rows, repair, modeller edges).
+#include "entities/ZVEntity.h"
+#include "platform/objstore/g_array.h"
+
+class ZVStore;
+
+class ZVConic : public ZVEntity {
+public:
+    struct GType : g_type {
+        GType() : g_type("ZV", "ZVConic", "CN", &ZVEntity::Type, 1) {}
+        std::unique_ptr<GAtom> construct() const override;
+    };
+    static const GType Type;
+    enum ConType : unsigned char { Ellipse = 3, Parabola = 4, Hyperbola = 5 };
+
+    ZVConic();  // for the reader
+    // A start outside 0..1 becomes 0, an end outside 0..1 becomes 1.
+    ZVConic(ZVBase* parent, const ZVEntityAttrib& attrib, unsigned char kind, double start, double end,
+            const g_array<double>& coeffs);
+    ZVConic(ZVBase* parent, const ZVEntityAttrib& attrib, const ZVMatrix& m, unsigned char kind, double start,
+            double end, const g_array<double>& coeffs);
+    ZVConic(const ZVEntityAttrib& attrib, std::uint32_t id, const ZVMatrix& m, unsigned char kind, double start,
+            double end, const g_array<double>& coeffs);
+    ZVConic(const ZVConic& other) = default;
+    ZVConic& operator=(const ZVConic& other) = default;
+
+    static ZVConic* downcast(GAtom* atom);
+    static const ZVConic* downcast(const GAtom* atom);
+
+    // The elliptical conic that stands in for an arc's copy under a transform that distorts circles,
+    // made in `store` from the arc's parent, attributes, world matrix, radius, start angle and sweep
+    // (radians; full: a whole circle). Null when the store refuses it.
+    static ZVConic* FromCircle(ZVStore& store, ZVBase* parent, const ZVEntityAttrib& attrib, const ZVMatrix& world,
+                               double radius, double startAngle, double sweep, bool full);
+
+    // ---- own geometry
+    unsigned char GetType() const { return kind_; }
+    double GetStart() const { return start_; }
+    double GetEnd() const { return end_; }
+    const g_array<double>& GetCoeffs() const { return coeffs_; }
+    void SetType(unsigned char kind);
+    void SetCoeffs(const g_array<double>& coeffs);
+    // An ellipse wraps the value into 0..1 (turn fractions); the other kinds store it as given.
+    void SetStart(double start);
+    void SetEnd(double end);
+    double GetStartAngle() const { return ComputeAngleAtParam(0); }
+    double GetEndAngle() const { return ComputeAngleAtParam(1); }
+    void SetStartAngle(double angle);
+    void SetEndAngle(double angle);  // angle 0 gives end 1, the full turn
+    // The ends at the curve points nearest to world points p1 and p2 on the whole base curve. A
+    // nearest-point result other than 0 or 76 is returned.
+    int SetPoints(const ZVCoord& p1, const ZVCoord& p2);
+    // Ellipse only (79 otherwise): the centre in world coordinates.
+    int GetWorldCenter(ZVCoord& centre) const;
+    // Kind, coefficients and ends from an implicit equation in local coordinates and world points near
+    // the wanted ends: 84 for a size other than 6, 79 when no conic results (nothing changes then).
+    int SetQuadratic(const ZVCoord& start, const ZVCoord& end, const std::vector<double>& implicit);
+    // World end points and the implicit equation (local coordinates) of the first piece.
+    void GetQuadratic(ZVCoord& start, ZVCoord& end, std::vector<double>& implicit) const;
+
+    // ---- entity operations
+    const g_type& type() const override { return Type; }
+    std::unique_ptr<GAtom> copy() const override;
+    void stream(g_stream& s) override;
+    void OnUpdate() override;
+    int AddToHDB(bool ref) override;
+    int OnVerifyEntity(std::string& text, int& line) override;
+    std::string GetTypeString() const override;
+    // "CONIC ..." after the matrix block, in mode 0 only; always -1.
+    int Export(ZVStdioFile* file, unsigned char flag, int option) override;
+    int Import(ZVStdioFile*, unsigned char, int) override { return -1; }
+    bool OnCleanObject(std::string& log) override;
+    int AddToTree(ZVDoctorNode* node, int item) const override;
+    // Rigid: the entity base's. Scale, mirror and non-uniform: the pieces are mapped exactly (an
+    // affine image of a conic is a conic of the same kind), an ellipse is then brought back to its
+    // axis form. Projection: the frame follows the transformed unit axes. Others: 29.
+    int XForm(const ZVMatrix& world, ZVS::XFormType type, std::vector<ZVCoord>* points,
+              std::vector<ZVCoord>* points2) override;
+    void DoCopyEntity(ZVEntity*& copy) override;
+    long AddToHDB(int seg1, double t1, int seg2, double t2) const override;
+    long AddToHDB() const override;
+    int SegmentCount() const override { return 1; }
+    bool Closed() const override;
+    bool CanTrimClosed() const override { return kind_ == Ellipse; }
+    int LocalEvaluate(bool extendStart, bool extendEnd, int segment, double t, ZVCoord* point, ZVCoord* d1,
+                      ZVCoord* d2, ZVCoord* d3) const override;
+    // Quadrature over the smooth pieces (conic halves) between the two positions; 41 for a segment
+    // other than 1.
+    int Length(int segment1, double t1, int segment2, double t2, double& length, const ZVMatrix* projection,
+               const ZVMatrix* instance) const override;
+    using ZVEntity::Length;
+    ZVMaskTypes GetMaskType() const override { return ZVMask_Conic; }
+    int DoTrim(bool trimStart, int segment1, double t1, bool trimEnd, int segment2, double t2) override;
+    bool DisplayThroughPartRef() override { return true; }
+    int MakeEdge(ZVModellerShape& edge) const override;
+
+protected:
+    double ComputeParamAtAngle(double angle) const;
+    double ComputeAngleAtParam(double t) const;
+    // Parabola and hyperbola: re-expresses the piece so that start 0 and end 1 are the visible part.
+    void Reparm();
+
+private:
+    // Rebuilds an ellipse in axis form about the local origin from world points: the centre, the ends of
+    // its two axes (the second counter-clockwise from the first) and the points where it starts and ends.
+    int SetEllipseAxes(const ZVCoord& centre, const ZVCoord& firstEnd, const ZVCoord& secondEnd,
+                       const ZVCoord& startPoint, const ZVCoord& endPoint, bool closed);
+
+    unsigned char kind_ = Ellipse;
+    g_array<double> coeffs_;
+    double start_ = 0.0;
+    double end_ = 1.0;
+};

@@ -1,0 +1,296 @@
+// ZVConic: transforms, macro export, verify text, browser rows, repair and modeller edges.
+#include "core/ZVMath.h"
+#include "entities/ZVConic.h"
+#include "entities/ZVConicMath.h"
+#include "entities/ZVDoctorNode.h"
+#include "entities/ZVLevel.h"
+#include "entities/detail/ZVModellerReport.h"
+#include "modeller/ZVModellerEdgeMaker.h"
+#include "modeller/ZVModellerTransform.h"
+#include "services/ZVMacroText.h"
+#include "services/ZVStdioFile.h"
+#include "services/ZVWinApp.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+constexpr double kTiny = 4.440892098500626e-16;  // 2^-51
+constexpr double kMaxCoefficient = 1e10;
+
+}  // namespace
+
+int ZVConic::SetEllipseAxes(const ZVCoord& centre, const ZVCoord& firstEnd, const ZVCoord& secondEnd,
+                            const ZVCoord& startPoint, const ZVCoord& endPoint, bool closed) {
+    ZVMatrix frame;
+    if (ZVMath::MatrixThreePoints(centre, firstEnd, secondEnd, frame) != 0) return 29;
+    if (SetNetMatrix(frame, true) != 0) return 29;
+    g_array<double> coeffs;
+    ZVConicMath::GenEllipse(0, (firstEnd - centre).Magnitude(), (secondEnd - centre).Magnitude(), ZVCoord(0, 0, 0),
+                            coeffs);
+    coeffs_ = coeffs;
+    ZVCoord s = startPoint, e = endPoint;
+    FromWorld(s);
+    FromWorld(e);
+    start_ = ComputeParamAtAngle(std::atan2(s.y(), s.x()));
+    end_ = closed ? start_ : ComputeParamAtAngle(std::atan2(e.y(), e.x()));
+    return 0;
+}
+
+int ZVConic::XForm(const ZVMatrix& world, ZVS::XFormType type, std::vector<ZVCoord>* points,
+                   std::vector<ZVCoord>* points2) {
+    const size_t expected = kind_ == Ellipse ? 15 : 9;
+    if (coeffs_.size() != expected) return 29;
+    auto ends = [this](ZVCoord& s, ZVCoord& e) {
+        (void)Evaluate(false, false, 1, 0.0, nullptr, &s);
+        (void)Evaluate(false, false, 1, 1.0, nullptr, &e);
+    };
+    ZVCoord oldStart, oldEnd;
+    ends(oldStart, oldEnd);
+    const bool wasClosed = Closed();
+    ZVMatrix net;
+    GetNetMatrix(net);
+    ZVCoord o(0, 0, 0), x(1, 0, 0), y(0, 1, 0);
+    for (ZVCoord* c : {&o, &x, &y}) {
+        net.Multiply(*c);
+        world.Multiply(*c);
+    }
+    switch (type) {
+    case ZVS::Rigid:
+        if (const int r = ZVEntity::XForm(world, type, nullptr, nullptr); r != 0) return r;
+        break;
+    case ZVS::Project: {
+        ZVMatrix frame;
+        if (ZVMath::MatrixThreePoints(o, x, y, frame) != 0) return 29;
+        backup_geometry();
+        if (SetNetMatrix(frame, false) != 0) return 29;
+        break;
+    }
+    case ZVS::Scale:
+    case ZVS::Mirror:
+    case ZVS::NonUniform: {
+        // An affine map takes the plane of the conic to a plane and each rational quadratic piece to
+        // one: in the new plane's frame the numerators are mapped by the 2x2 part, the weights stay.
+        const ZVCoord ex = x - o, ey = y - o;
+        if (!(ex.Cross(ey).Magnitude() > 1e-12 * (1 + ex.MagnitudeSq() + ey.MagnitudeSq()))) return 29;
+        ZVMatrix frame;
+        if (ZVMath::MatrixThreePoints(o, x, y, frame) != 0) return 29;
+        ZVCoord ux = ex;
+        ux.Normalize();
+        ZVCoord uy = ey - ux * ey.Dot(ux);
+        uy.Normalize();
+        const double a = ex.Magnitude(), b = ey.Dot(ux), c = ey.Dot(uy);
+        g_array<double> mapped = coeffs_;
+        const auto mapPiece = [&](double* xs, double* ys) {
+            for (int k = 0; k < 3; ++k) {
+                const double px = xs[k], py = ys[k];
+                xs[k] = a * px + b * py;
+                ys[k] = c * py;
+            }
+        };
+        mapPiece(&mapped[0], &mapped[3]);
+        if (kind_ == Ellipse) mapPiece(&mapped[9], &mapped[12]);
+        backup_geometry();
+        if (SetNetMatrix(frame, false) != 0) return 29;
+        coeffs_ = mapped;
+        if (kind_ == Ellipse) {
+            // Back to axis form: the mapped halves trace centre + f1 cos(q) + f2 sin(q) with conjugate
+            // half-diameters f1, f2; the axes are at the angle that makes them perpendicular.
+            ZVCoord centre, p0, q;
+            ZVConicMath::GetEllipse(coeffs_, centre, p0, q);
+            const ZVCoord f1 = p0 - centre, f2 = q - centre;
+            const double t0 = 0.5 * std::atan2(2 * f1.Dot(f2), f1.Dot(f1) - f2.Dot(f2));
+            const ZVCoord a1 = f1 * std::cos(t0) + f2 * std::sin(t0), a2 = f2 * std::cos(t0) - f1 * std::sin(t0);
+            ZVCoord s, e;
+            ends(s, e);
+            ZVCoord cw = centre, e1 = centre + a1, e2 = centre + a2;
+            for (ZVCoord* p : {&cw, &e1, &e2}) ToWorld(*p);
+            if (SetEllipseAxes(cw, e1, e2, s, e, wasClosed) != 0) return 29;
+        }
+        break;
+    }
+    default: return 29;
+    }
+    UpdateAll();
+    const bool closed = Closed();
+    if (points) {
+        points->push_back(oldStart);
+        if (!wasClosed) points->push_back(oldEnd);
+    }
+    if (points2) {
+        ZVCoord s, e;
+        ends(s, e);
+        points2->push_back(s);
+        if (!closed) points2->push_back(e);
+    }
+    return 0;
+}
+
+std::string ZVConic::GetTypeString() const { return ZVWinApp::LoadString(305); }
+
+int ZVConic::Export(ZVStdioFile* file, unsigned char flag, int option) {
+    ZVEntity::Export(file, flag, option);
+    if (flag != 0 || !file) return -1;
+    ZVCoord s, e;
+    std::vector<double> q;
+    GetQuadratic(s, e, q);
+    const ZVLevel* level = GetLevel();
+    auto n = [](double v) { return FormatMacroNumber(v, 0); };
+    auto i = [](int v) { return std::to_string(v); };
+    // The attributes as the user sees them (net colour, style, pen and width); the group code's high
+    // byte is the group, its low byte the sub-group.
+    const std::string text = "CONIC " + n(q[0]) + ", " + n(q[1]) + ", " + n(q[2]) + ", " + n(q[3]) + ", " + n(q[4]) +
+                             ", " + n(q[5]) + ", \\\n      " + n(s.x()) + ", " + n(s.y()) + ", " + n(e.x()) + ", " +
+                             n(e.y()) + ", , 9, " + (level ? level->GetZVMLLevelName() : std::string()) + ", " +
+                             i(GetNetColor()) + ", " + i(GetNetStyle()) + ", " + i(GetGroup() >> 8) + ", " +
+                             i(GetGroup() & 0xFF) + ", " + i(GetNetPen()) + ", " + i(GetNetWidth()) + "\n\n";
+    file->WriteString(text);
+    return -1;
+}
+
+int ZVConic::OnVerifyEntity(std::string& text, int& line) {
+    ZVEntity::OnVerifyEntity(text, line);
+    ZVCoord s, e;
+    std::vector<double> q;
+    GetQuadratic(s, e, q);
+    // Construction-plane display coordinates come with the construction-plane commands; until then
+    // they are the world coordinates.
+    AddVerifyValues(text, 540, 548, 10, s, line);
+    AddVerifyValues(text, 541, 551, 10, s, line);
+    AddVerifyValues(text, 517, 548, 10, e, line);
+    AddVerifyValues(text, 518, 551, 10, e, line);
+    if (std::fabs(q[0]) > kTiny)
+        for (double& v : q) v /= q[0];
+    for (int k = 0; k < 6; ++k) AddVerifyValue(text, 503 + k, q[k], line);
+    if (kind_ == Ellipse && coeffs_.size() == 15) {
+        ZVCoord centre, firstEnd, secondEnd;
+        ZVConicMath::GetEllipse(coeffs_, centre, firstEnd, secondEnd);
+        const ZVCoord firstOther = centre * 2 - firstEnd, secondOther = centre * 2 - secondEnd;
+        const double a = (firstEnd - centre).Magnitude(), b = (secondEnd - centre).Magnitude();
+        const double major = std::max(a, b), minor = std::min(a, b);
+        AddVerifyValue(text, 515, major > 0 ? std::sqrt(1 - (minor * minor) / (major * major)) : 0.0, line);
+        ZVCoord w[5] = {firstEnd, firstOther, secondEnd, secondOther, centre};
+        for (ZVCoord& p : w) ToWorld(p);
+        AddVerifyValues(text, 530, 548, 10, w[0], line);
+        AddVerifyValues(text, 528, 548, 10, w[1], line);
+        AddVerifyValue(text, 529, 2 * a, line);
+        AddVerifyValues(text, 533, 548, 10, w[2], line);
+        AddVerifyValues(text, 531, 548, 10, w[3], line);
+        AddVerifyValue(text, 532, 2 * b, line);
+        AddVerifyValues(text, 501, 548, 10, w[4], line);
+        text += ZVWinApp::FormatString(593, {ZVWinApp::LoadString(Closed() ? 951 : 952)});
+        text += "\r\n";
+    }
+    return 0;
+}
+
+int ZVConic::AddToTree(ZVDoctorNode* node, int item) const {
+    if (!node) return 0;
+    const int row = node->InsertItem("ZVConic", item);
+    ZVEntity::AddToTree(node, row);
+    node->InsertItem("Type", row, static_cast<int>(kind_));
+    const int coeffRow = node->InsertItem("Coefficients", row);
+    for (size_t k = 0; k < coeffs_.size(); ++k)
+        node->InsertItem("Coefficient " + std::to_string(k), coeffRow, coeffs_[k]);
+    node->InsertItem("Start Param", row, start_);
+    node->InsertItem("End Param", row, end_);
+    return 0;
+}
+
+bool ZVConic::OnCleanObject(std::string& log) {
+    if (!ZVEntity::OnCleanObject(log)) return false;
+    const char* deleted = nullptr;
+    if (kind_ == Ellipse) {
+        if (coeffs_.size() != 15) deleted = "Wrong number of coefficients for ellipse, entity deleted\r\n";
+    } else if (kind_ == Parabola || kind_ == Hyperbola) {
+        if (coeffs_.size() != 9) deleted = "Wrong number of coefficients for conic, entity deleted\r\n";
+    } else {
+        deleted = "Invalid m_ucType for conic, entity deleted\r\n";
+    }
+    if (!deleted) {
+        bool anyNonZero = false;
+        for (size_t k = 0; k < coeffs_.size(); ++k) {
+            if (!std::isfinite(coeffs_[k]) || std::fabs(coeffs_[k]) >= kMaxCoefficient) {
+                coeffs_[k] = 0.0;
+                char line[64];
+                std::snprintf(line, sizeof line, "Coefficient %d reset to zero.\r\n", static_cast<int>(k));
+                log += line;
+            }
+            if (std::fabs(coeffs_[k]) > kTiny) anyNonZero = true;
+        }
+        if (!anyNonZero) deleted = "No non-zero coefficients, entity deleted.\r\n";
+    }
+    if (deleted) {
+        log += deleted;
+        if (molecule()) g_forget(this);
+        return false;
+    }
+    const auto repair = [&log](double& v, const char* small, const char* large) {
+        if (!std::isfinite(v) || v < 0) {
+            log += small;
+            v = 0.0;
+        } else if (v > 1) {
+            log += large;
+            v = 1.0;
+        }
+    };
+    repair(start_, "Start parameter too small, reset to zero.\r\n", "Start parameter too large, reset to one.\r\n");
+    repair(end_, "End parameter too small, reset to zero.\r\n", "End parameter too large, reset to one.\r\n");
+    return true;
+}
+
+int ZVConic::MakeEdge(ZVModellerShape& edge) const {
+    edge = ZVModellerShape();
+    const size_t expected = kind_ == Ellipse ? 15 : 9;
+    if (coeffs_.size() != expected) return 29;
+    const char* operation = kind_ == Ellipse ? "api_mk_ed_ellipse" : "api_mk_ed_conic";
+    auto made = [&]() -> ZVModellerResult<ZVModellerShape> {
+        if (kind_ == Ellipse) {
+            ZVCoord m, p0, q;
+            ZVConicMath::GetEllipse(coeffs_, m, p0, q);
+            const ZVCoord f1 = p0 - m, f2 = q - m;
+            const bool secondMajor = f2.Magnitude() > f1.Magnitude();
+            const ZVCoord major = secondMajor ? f2 : f1, minor = secondMajor ? -f1 : f2;
+            const double ratio = minor.Magnitude() / major.Magnitude();
+            // The modeller's ellipse is parametrised by the eccentric angle, not the polar angle of a
+            // point, so each end is read off its coordinates along the two axes.
+            const auto eccentric = [&](double t) {
+                ZVCoord p;
+                (void)LocalEvaluate(false, false, 1, t, &p, nullptr, nullptr, nullptr);
+                const ZVCoord d = p - m;
+                return std::atan2(d.Dot(minor) / minor.MagnitudeSq(), d.Dot(major) / major.MagnitudeSq());
+            };
+            const double s = eccentric(0.0);
+            const double e = Closed() ? s : eccentric(1.0);
+            return ZVModellerEdgeMaker::Ellipse(m, ZVCoord(0, 0, 1), major, ratio, s, e);
+        }
+        ZVCoord p0, p1, t0, t1;
+        (void)LocalEvaluate(false, false, 1, 0.0, &p0, &t0, nullptr, nullptr);
+        (void)LocalEvaluate(false, false, 1, 1.0, &p1, &t1, nullptr, nullptr);
+        t0.Normalize();
+        t1.Normalize();
+        double rho = 0.5;
+        if (kind_ == Hyperbola) {
+            std::vector<double> q;
+            ZVConicMath::PieceImplicit(coeffs_.data(), q);
+            ZVCoord apex;
+            if (ZVConicMath::ComputeRho(q, apex, p0, p1, rho) != 0) rho = 0.5;
+        }
+        return ZVModellerEdgeMaker::Conic(p0, t0, p1, t1, rho);
+    }();
+    if (!made.ok()) {
+        zv_entity_modeller::ReportFailure(made.outcome(), operation, GetDocument());
+        return 29;
+    }
+    ZVModellerShape shape = std::move(made).value();
+    ZVMatrix net;
+    GetNetMatrix(net);
+    if (const ZVModellerOutcome moved = ZVModellerTransform::Apply(shape, net); !moved.ok()) {
+        zv_entity_modeller::ReportFailure(moved, "api_apply_transf", GetDocument());
+        edge = std::move(shape);
+        return 29;
+    }
+    edge = std::move(shape);
+    return 0;
+}
