@@ -52,8 +52,13 @@ void g_ptr_set_node::forget(const g_forget_event& event) {
     g_ptr_set* s = set();
     g_life_preserver keepSet(s);
     if (s) s->pre_forget(event, this);
-    if (!is_ghost() && event.pointer->same_target(g_ptr_base(event.forgotten, 0))) {
-        backup();
-        event.pointer->set_raw(nullptr);
+    if (is_ghost() || !event.pointer->same_target(g_ptr_base(event.forgotten, 0))) return;
+    // The holder kept the event to itself. A container holds no null elements (a null key would
+    // sit out of order in the index), so the node leaves all the same.
+    if (s && set() == s) {
+        s->remove_node(this);
+        return;
     }
+    backup();
+    event.pointer->set_raw(nullptr);
 }

@@ -10,7 +10,9 @@ public:
         : ptr_container_base(hash_family, behaviors, nullptr) {}
 
     // False for a null or forgotten atom and for a member.
-    bool insert(GAtom* atom) { return atom && make_set().insert_at(atom, 0, nullptr) != nullptr; }
+    bool insert(GAtom* atom) {
+        return atom && !atom->is_ghost() && make_set().insert_at(atom, 0, nullptr) != nullptr;
+    }
 };
 
 template <typename T>

@@ -114,25 +114,31 @@ TEST_F(Containers, TruncatedContainersAreRefused) {
     }
 }
 
-// The holder hears of a forgotten element first, as an event meant for the container.
+// The holder hears of a forgotten element first, as an event meant for the container. One that
+// keeps the event to itself still loses the element: a container holds no null elements.
 TEST_F(Containers, AForgottenElementReachesTheHolderAsAnEvent) {
     struct Watcher : TBag {
         void forget(const g_forget_event& e) override {
             events.emplace_back(e.via, ValueOf(e.forgotten));
-            GAtom::forget(e);
+            if (passOn) GAtom::forget(e);
         }
         std::vector<std::pair<g_forget_listener*, int>> events;
+        bool passOn = true;
     };
     for (const Family& f : kFamilies) {
-        SCOPED_TRACE(f.name);
-        auto* w = static_cast<Watcher*>(store.adopt(std::make_unique<Watcher>()));
-        TNum* gone = Num(7);
-        f.add(*w, N(1));
-        f.add(*w, gone);
-        g_forget(gone);
-        ptr_container_base& c = f.container(*w);
-        EXPECT_EQ(w->events, (std::vector<std::pair<g_forget_listener*, int>>{{&c, 7}}));
-        EXPECT_EQ(Values(c), (std::vector<int>{1}));
+        for (bool passOn : {true, false}) {
+            SCOPED_TRACE(std::string(f.name) + (passOn ? ", passed on" : ", kept"));
+            auto* w = static_cast<Watcher*>(store.adopt(std::make_unique<Watcher>()));
+            w->passOn = passOn;
+            TNum* gone = Num(7);
+            for (TNum* a : {N(2), gone, N(1)}) f.add(*w, a);
+            g_forget(gone);
+            ptr_container_base& c = f.container(*w);
+            EXPECT_EQ(w->events, (std::vector<std::pair<g_forget_listener*, int>>{{&c, 7}}));
+            EXPECT_EQ(c.size(), 2u);
+            EXPECT_TRUE(c.contains(N(1)));
+            EXPECT_TRUE(c.contains(N(2)));
+        }
     }
 }
 
