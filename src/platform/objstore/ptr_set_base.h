@@ -16,8 +16,8 @@ public:
     bool insert(GAtom* atom, int kind = 0, GAtom* relative = nullptr);
 };
 
-// The typed forms the Parts name. A smart set holds its elements like a weak one here: atoms are
-// deleted by g_forget, and any set drops an element that is forgotten.
+// The typed forms that holders declare. A smart set holds its elements like a weak one here:
+// atoms are deleted by g_forget, and any set drops an element that is forgotten.
 template <typename T>
 class ptr_set : public ptr_set_base {
 public:
