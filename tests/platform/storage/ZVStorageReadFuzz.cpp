@@ -36,10 +36,50 @@ void ReadGzip(ZVStorage& storage, const std::string& name) {
     (void)f.Seek(0, ZVSeekFrom::Begin);
 }
 
+// Texts, numbers, times and names must survive a write; other types are carried as bytes.
+bool SameValues(const ZVPropertySet& a, const ZVPropertySet& b) {
+    if (a.sections.size() != b.sections.size()) return false;
+    for (size_t i = 0; i < a.sections.size(); ++i) {
+        const ZVPropertySection& x = a.sections[i];
+        const ZVPropertySection& y = b.sections[i];
+        if (x.formatId != y.formatId || x.names != y.names || x.properties.size() != y.properties.size())
+            return false;
+        for (size_t k = 0; k < x.properties.size(); ++k) {
+            const auto& [idX, vx] = x.properties[k];
+            const auto& [idY, vy] = y.properties[k];
+            if (idX != idY || vx.IsText() != vy.IsText()) return false;
+            if (vx.IsText() && vx.text != vy.text) return false;
+            if (vx.type == ZVPropertyValue::kFiletime && vx.fileTime != vy.fileTime) return false;
+            if ((vx.type == ZVPropertyValue::kI2 || vx.type == ZVPropertyValue::kI4) &&
+                vx.number != vy.number) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 void ReadPropertySet(std::span<const uint8_t> bytes) {
     auto set = ZVPropertySet::Parse(bytes, "fuzz");
     if (!set.ok()) return;
-    if (!ZVPropertySet::Parse(set.value().Serialize(), "again").ok()) std::abort();
+    auto again = ZVPropertySet::Parse(set.value().Serialize(), "again");
+    if (!again.ok() || !SameValues(set.value(), again.value())) std::abort();
+}
+
+bool SameTree(const ZVStorage& a, const ZVStorage& b) {
+    auto ca = a.Children();
+    auto cb = b.Children();
+    if (ca.size() != cb.size() || a.GetClassId() != b.GetClassId()) return false;
+    for (const ZVStorage::Entry& e : ca) {
+        if (e.isStorage) {
+            auto other = b.FindStorage(e.name);
+            if (!other || !SameTree(*a.FindStorage(e.name), *other)) return false;
+        } else {
+            auto other = b.FindStream(e.name);
+            if (!other || other->bytes != a.FindStream(e.name)->bytes) return false;
+        }
+    }
+    return true;
 }
 
 void ReadContents(std::span<const uint8_t> bytes) {
@@ -117,6 +157,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!file.ok()) return 0;
     ReadStreams(file.value()->Root(), 0);
     auto image = file.value()->ToBytes();
-    if (!image.ok() || !ZVCompoundFile::FromBytes(image.value(), "again").ok()) std::abort();
+    if (!image.ok()) std::abort();
+    auto again = ZVCompoundFile::FromBytes(image.value(), "again");
+    if (!again.ok() || !SameTree(file.value()->Root(), again.value()->Root())) std::abort();
     return 0;
 }
