@@ -5,10 +5,10 @@
 // the step is closed; undo = pre_undo (newest record first), restore of the atom images, undo,
 // post_undo; redo = pre_redo (oldest first), restore, redo, post_redo. A rejected transaction
 // runs the undo hooks of the records made inside it and then drops them.
-// A record made for an atom also hears of that atom: while a transaction is open, pre_operation
-// and post_operation bracket each store operation that changes it (the backup before a change,
-// its forgetting); forget when it is forgotten; forget_ghost when its ghost is dropped for good
-// (destroyed, or the record discarded while the atom is a ghost).
+// A record made for an atom of the store it joins also hears of that atom: while a transaction
+// is open, pre_operation and post_operation bracket each store operation that changes it (the
+// backup before a change, its forgetting); forget when it is forgotten; forget_ghost when its
+// ghost is dropped for good (destroyed, or the record discarded while the atom is a ghost).
 // Hooks and constructor are defined in ZVStoreUndo.cpp.
 #include "platform/objstore/g_ptr_base.h"
 
