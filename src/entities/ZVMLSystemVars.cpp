@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <iterator>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -104,17 +105,28 @@ bool IsTextKind(int k) {
 }
 bool IsDimensionKind(int k) { return (k >= 11 && k <= 15) || k == 17; }
 
-// Entity data. Kinds whose values come from their own class data (polylines, splines, NURBS curves
-// and the kinds not built yet) give values only once those classes report them here.
+// Entity data. The values of a kind come from its own class, and no entity class reports them
+// here yet: for the kinds that have values a read is refused (29) rather than reported as done
+// with nothing in it; the kinds without values answer as the kinds not listed do (done, no value).
+constexpr int kDoubleDataKinds[] = {2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23,
+                                    28, 29, 31, 61};
+constexpr int kIntDataKinds[] = {4, 6, 7, 13, 15, 17, 19, 22, 23, 24, 29};
+
+template <std::size_t N>
+bool HasClassData(int kind, const int (&kinds)[N]) {
+    return std::find(std::begin(kinds), std::end(kinds), kind) != std::end(kinds);
+}
+
 int DblDat(int i, double& v) {
     if (i < 0) return kOutOfRange;
-    if (LastEntity() == nullptr) {
+    const ZVEntity* e = LastEntity();
+    if (e == nullptr) {
         const std::vector<double>& data = Regs().data;
         if (static_cast<std::size_t>(i) >= data.size()) return kNoObject;
         v = data[static_cast<std::size_t>(i)];
         return kDone;
     }
-    return kDone;
+    return HasClassData(e->GetMaskType(), kDoubleDataKinds) ? kNoObject : kDone;
 }
 
 int NumDbl(int& v) {
@@ -137,8 +149,11 @@ int IntDat(int i, int& v) {
     if (i < 0) return kOutOfRange;
     const ZVEntity* e = LastEntity();
     if (e == nullptr) return kNoObject;
-    if (i == 0) v = e->GetMaskType();
-    return kDone;
+    if (i == 0) {
+        v = e->GetMaskType();
+        return kDone;
+    }
+    return HasClassData(e->GetMaskType(), kIntDataKinds) ? kNoObject : kDone;
 }
 
 int NumInt(int& v) {

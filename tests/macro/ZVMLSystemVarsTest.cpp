@@ -76,6 +76,8 @@ TEST_F(SystemVarsTest, EachNameIsFoundOnlyThroughItsOwnForm) {
     int i = 0;
     std::string s = "old";
     EXPECT_EQ(ReadDouble("@key", d), kBadName);
+    EXPECT_EQ(ReadDouble("@color", d), kBadName);
+    EXPECT_EQ(ReadInt("@color", i), kNoObject);  // found, but there is no active part
     EXPECT_EQ(ReadInt("@key", i), kDone);
     EXPECT_EQ(ReadInt("@pi", i), kBadName);
     EXPECT_EQ(ZVMLSystemVars::GetValue("@strdat", s, nullptr), kDone);
@@ -169,6 +171,10 @@ TEST_F(SystemVarsTest, DataValuesStandInForTheLastEntity) {
     EXPECT_EQ(ZVMLSystemVars::GetValue("@intdat", 0, i), kDone);
     EXPECT_EQ(i, 2);
     EXPECT_EQ(ZVMLSystemVars::GetValue("@intdat", -1, i), kOutOfRange);
+    EXPECT_EQ(ZVMLSystemVars::GetValue("@intdat", 1, i), kDone);  // a line has no further values
+    // The line's coordinates are its class's to give; until it does, the read is refused rather
+    // than reported as done.
+    EXPECT_EQ(ZVMLSystemVars::GetValue("@dbldat", 0, d), kNoObject);
     EXPECT_EQ(ZVMLSystemVars::GetValue("@entatt", 0, i), kDone);
     EXPECT_EQ(i, 4);
     EXPECT_EQ(ZVMLSystemVars::GetValue("@entatt", 1, i), kDone);
@@ -180,6 +186,12 @@ TEST_F(SystemVarsTest, DataValuesStandInForTheLastEntity) {
     EXPECT_EQ(ZVMLSystemVars::GetValue("@txtatt", 0, d), kNoObject);  // not a text entity
     EXPECT_EQ(ZVMLSystemVars::GetValue("@witln", 0, 2, d), kDone);    // a kind without witness lines
     EXPECT_EQ(ZVMLSystemVars::GetValue("@witln", -1, 2, d), kOutOfRange);
+
+    KindEntity* composite = store.create<KindEntity>(attrib, ZVMask_Composite);
+    ZVMLSystemVars::SetLastEntity(zv_ptr<ZVEntity>(composite, 2));
+    EXPECT_EQ(ReadInt("@numdbl", i), kDone);
+    EXPECT_EQ(i, 0);
+    EXPECT_EQ(ZVMLSystemVars::GetValue("@dbldat", 0, d), kDone);  // a kind without values
 
     // SetDblDat replaces the entity as the source of "@dbldat".
     const double values[] = {1.5, 2.5, 3.5};
