@@ -1,6 +1,8 @@
 // ZVEntity: dependents and update propagation, highlight, transform, copy, delete and burst.
 #include "entities/ZVEntity.h"
 
+#include "entities/ZVArc.h"
+#include "entities/ZVConic.h"
 #include "entities/ZVPartDoc.h"
 #include "platform/objstore/ZVStore.h"
 #include "services/ZVCallbackLists.h"
@@ -173,9 +175,22 @@ int ZVEntity::XFormCopyEntity(const ZVMatrix& world, ZVS::XFormType type, ZVEnti
     }
     if (copy->XForm(world, type, points, points2) == 0) return 0;
     Drop(copy);
-    // An arc under a distorting transform becomes an elliptical conic here once conics exist;
-    // until then every other entity, and the arc, is refused.
-    return 29;
+    // An arc under a transform that distorts circles is copied as the ellipse it becomes.
+    const ZVArc* arc = ZVArc::downcast(this);
+    ZVStore* store = molecule();
+    if (!arc || !store) return 29;
+    ZVEntityAttrib attrib;
+    arc->GetAttrib(attrib);
+    ZVMatrix frame;
+    arc->ToWorld(frame);
+    copy = ZVConic::FromCircle(*store, arc->Parent(), attrib, frame, arc->GetRadius(), arc->GetSAngle(),
+                               arc->GetDeltaAngle(), arc->Closed());
+    if (!copy) return 29;
+    if (const int r = copy->XForm(world, type, points, points2); r != 0) {
+        Drop(copy);
+        return r;
+    }
+    return 0;
 }
 
 void ZVEntity::DoCopyEntity(ZVEntity*& copy) {

@@ -2,6 +2,7 @@
 
 #include "ZVEntityTestKit.h"
 #include "core/ZVMath.h"
+#include "entities/ZVArc.h"
 #include "entities/ZVConicMath.h"
 #include "modeller/ZVModellerEdgeQuery.h"
 #include "modeller/ZVModellerShape.h"
@@ -368,4 +369,26 @@ TEST_F(ZVConicTest, AnArcCopyBecomesAnEllipseUnderANonUniformScale) {
     ZVConic* full = ZVConic::FromCircle(store, nullptr, ZVEntityAttrib(), ZVMatrix(), 1.0, 0.3, 0.0, true);
     ASSERT_NE(full, nullptr);
     EXPECT_TRUE(full->Closed());
+}
+
+TEST_F(ZVConicTest, CopyingAnArcUnderANonUniformScaleGivesAnEllipse) {
+    ZVStore store;
+    ZVArc* arc = store.create<ZVArc>(nullptr, ZVEntityAttrib(), TiltedFrame(), 2.0, 0.5, 2.0);
+    const ZVMatrix stretch = Scaling(1.0, 2.5, 1.0, ZVCoord(0, 1, 0));
+    std::vector<ZVCoord> before;
+    for (int i = 0; i <= 8; ++i) {
+        ZVCoord p;
+        ASSERT_EQ(arc->Evaluate(false, false, 1, i / 8.0, nullptr, &p), 0);
+        before.push_back(p * stretch);
+    }
+    ZVEntity* copy = nullptr;
+    ASSERT_EQ(arc->XFormCopyEntity(stretch, ZVS::NonUniform, copy, nullptr, nullptr), 0);
+    const ZVConic* conic = ZVConic::downcast(copy);
+    ASSERT_NE(conic, nullptr);
+    EXPECT_EQ(conic->GetType(), ZVConic::Ellipse);
+    for (const ZVCoord& p : before) EXPECT_LT(DistanceTo(*conic, p), 1e-7);
+    ExpectNear(World(*conic, 0.0), before.front(), 1e-7);
+    ExpectNear(World(*conic, 1.0), before.back(), 1e-7);
+    // The arc itself is untouched.
+    EXPECT_EQ(arc->GetRadius(), 2.0);
 }
