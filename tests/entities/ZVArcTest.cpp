@@ -5,6 +5,7 @@
 #include "modeller/ZVModellerEdgeQuery.h"
 #include "modeller/ZVModellerShape.h"
 #include "platform/objstore/ZVStore.h"
+#include "entities/ZVMLSystemVars.h"
 #include "services/ZVStdioFile.h"
 
 #include <GeomAPI_ProjectPointOnCurve.hxx>
@@ -364,4 +365,28 @@ TEST_F(ZVArcTest, CopiesKeepTheStoredGeometry) {
     EXPECT_EQ(copy->GetSAngle(), 5.5);
     EXPECT_EQ(copy->GetDAngle(), 1.7);
     EXPECT_EQ(ZVArc::downcast(static_cast<GAtom*>(nullptr)), nullptr);
+}
+
+TEST_F(ZVArcTest, VerifyPublishesRadiusAnglesAndEndsAfterTheEntityValues) {
+    ZVStore store;
+    ZVMatrix m;
+    m.Translate(ZVCoord(1, 2, 3));
+    ZVArc* arc = store.create<ZVArc>(nullptr, ZVEntityAttrib(), m, 2.0, PI / 2, PI);
+    ZVMLSystemVars::ClearNumberedValues();
+    std::string text;
+    int line = 1;
+    ASSERT_EQ(arc->OnVerifyEntity(text, line), 0);
+    // The entity base publishes seven values first.
+    EXPECT_EQ(line, 34);
+    const double want[][2] = {{8, 2.0},   {9, 4.0},    {10, 1.0},  {12, 3.0},  {16, 90.0}, {17, PI / 2},
+                              {18, 180.0}, {19, PI},    {20, 270.0}, {21, 1.5 * PI}, {22, 1.0}, {23, 4.0},
+                              {28, 1.0},  {29, 0.0}};
+    for (const auto& [index, value] : want) {
+        SCOPED_TRACE(index);
+        EXPECT_NEAR(ZVMLSystemVars::GetNumberedValue(static_cast<unsigned>(index)), value, kTol);
+    }
+    ZVArc* circle = store.create<ZVArc>(nullptr, ZVEntityAttrib(), 1.0, 0.0, 0.0);
+    line = 1;
+    ASSERT_EQ(circle->OnVerifyEntity(text, line), 0);
+    EXPECT_NEAR(ZVMLSystemVars::GetNumberedValue(18), 360.0, kTol);  // a circle sweeps a full turn
 }

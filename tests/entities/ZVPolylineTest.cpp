@@ -5,6 +5,7 @@
 #include "entities/ZVArc.h"
 #include "modeller/ZVModellerShape.h"
 #include "platform/objstore/ZVStore.h"
+#include "entities/ZVMLSystemVars.h"
 #include "services/ZVStdioFile.h"
 
 #include <cmath>
@@ -323,4 +324,21 @@ TEST_F(ZVPolylineTest, EdgesAndTransformsFollowTheSegments) {
     ExpectNear(after[3], ZVCoord(8, 8, 0));
     ExpectNear(p->GetPoint(3), ZVCoord(8, 8, 0));
     ExpectNear(before[3], ZVCoord(4, 4, 0));
+}
+
+TEST_F(ZVPolylineTest, VerifyPublishesTheCountAndEveryVertexAndTheFill) {
+    ZVStore store;
+    ZVEntityAttrib a;
+    a.fill = 0x00030201;
+    ZVPolyline* p = store.create<ZVPolyline>(nullptr, a, kL, true, true);
+    ZVMLSystemVars::ClearNumberedValues();
+    std::string text;
+    int line = 1;
+    ASSERT_EQ(p->OnVerifyEntity(text, line), 0);
+    EXPECT_EQ(ZVMLSystemVars::GetNumberedValue(8), 3.0);  // after the entity base's seven values
+    EXPECT_EQ(ZVMLSystemVars::GetNumberedValue(9 + 6 + 0), 10.0);   // second vertex, world x
+    EXPECT_EQ(ZVMLSystemVars::GetNumberedValue(9 + 12 + 1), 10.0);  // third vertex, world y
+    EXPECT_EQ(line, 9 + 18 + 3);
+    EXPECT_EQ(ZVMLSystemVars::GetNumberedValue(27), 1.0);  // red
+    EXPECT_EQ(ZVMLSystemVars::GetNumberedValue(29), 3.0);  // blue
 }
