@@ -54,7 +54,9 @@ Registers& Regs() {
 }
 
 // The entity the last-entity register reaches, or null.
-ZVEntity* LastEntity() { return Regs().lastEntity.get(); }
+ZVEntity* LastEntity() {
+    return Regs().lastEntity.get();
+}
 
 using DoubleGetter = int (*)(double&);
 using IntGetter = int (*)(int&);
@@ -76,15 +78,25 @@ struct Table {
 
 // Getters of the active part's settings, its views and the main frame's positions: none of them
 // is published to this layer yet, so they answer as without a part document (29).
-int NoPart(double&) { return kNoObject; }
-int NoPartInt(int&) { return kNoObject; }
-int NoPartString(std::string&) { return kNoObject; }
+int NoPart(double&) {
+    return kNoObject;
+}
+int NoPartInt(int&) {
+    return kNoObject;
+}
+int NoPartString(std::string&) {
+    return kNoObject;
+}
 int NoPartScale(double& v) {
     v = 1.0;
     return kNoObject;
 }
-int NoPartMatrix(int, double&) { return kNoObject; }  // any index, like "@cplanemat" 16
-int NoPartPalette(int i, int&) { return i < 0 || i > 63 ? kOutOfRange : kNoObject; }
+int NoPartMatrix(int, double&) {
+    return kNoObject;
+}  // any index, like "@cplanemat" 16
+int NoPartPalette(int i, int&) {
+    return i < 0 || i > 63 ? kOutOfRange : kNoObject;
+}
 
 template <const double* Value>
 int Constant(double& v) {
@@ -94,22 +106,40 @@ int Constant(double& v) {
 const double kPi = ZVMath::PI, kPi05 = ZVMath::PI0_5, kPi10 = ZVMath::PI1_0, kPi15 = ZVMath::PI1_5,
              kPi20 = ZVMath::PI2_0;
 
-int ErrorVal(double& v) { v = Regs().error; return kDone; }
-int SelParameter(double& v) { v = Regs().parameter; return kDone; }
-int KeyVal(int& v) { v = Regs().key; return kDone; }
-int NumRead(int& v) { v = Regs().numRead; return kDone; }
-int Segment(int& v) { v = Regs().segment; return kDone; }
+int ErrorVal(double& v) {
+    v = Regs().error;
+    return kDone;
+}
+int SelParameter(double& v) {
+    v = Regs().parameter;
+    return kDone;
+}
+int KeyVal(int& v) {
+    v = Regs().key;
+    return kDone;
+}
+int NumRead(int& v) {
+    v = Regs().numRead;
+    return kDone;
+}
+int Segment(int& v) {
+    v = Regs().segment;
+    return kDone;
+}
 
 bool IsTextKind(int k) {
-    return k == 9 || k == 10 || k == 16 || k == 18 || k == 20 || k == 21 || k == 23 || k == 28 || k == 31 || k == 61;
+    return k == 9 || k == 10 || k == 16 || k == 18 || k == 20 || k == 21 || k == 23 || k == 28 || k == 31 ||
+           k == 61;
 }
-bool IsDimensionKind(int k) { return (k >= 11 && k <= 15) || k == 17; }
+bool IsDimensionKind(int k) {
+    return (k >= 11 && k <= 15) || k == 17;
+}
 
 // Entity data. The values of a kind come from its own class, and no entity class reports them
 // here yet: for the kinds that have values a read is refused (29) rather than reported as done
 // with nothing in it; the kinds without values answer as the kinds not listed do (done, no value).
-constexpr int kDoubleDataKinds[] = {2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23,
-                                    28, 29, 31, 61};
+constexpr int kDoubleDataKinds[] = {2,  3,  4,  5,  6,  7,  9,  10, 11, 12, 13, 14, 15,
+                                    16, 17, 18, 19, 20, 21, 22, 23, 28, 29, 31, 61};
 constexpr int kIntDataKinds[] = {4, 6, 7, 13, 15, 17, 19, 22, 23, 24, 29};
 
 template <std::size_t N>
@@ -136,12 +166,18 @@ int NumDbl(int& v) {
         return kDone;
     }
     const int k = e->GetMaskType();
-    if (k == 2) v = 6;
-    else if (k == 3 || IsTextKind(k) || IsDimensionKind(k)) v = 3;
-    else if (k == 5) v = 12;
-    else if (k == 19 || k == 29) v = 1;
-    else if (k == 22) v = 7;
-    else v = 0;
+    if (k == 2)
+        v = 6;
+    else if (k == 3 || IsTextKind(k) || IsDimensionKind(k))
+        v = 3;
+    else if (k == 5)
+        v = 12;
+    else if (k == 19 || k == 29)
+        v = 1;
+    else if (k == 22)
+        v = 7;
+    else
+        v = 0;
     return kDone;
 }
 
@@ -161,23 +197,71 @@ int NumInt(int& v) {
     v = 0;
     if (e == nullptr) return kDone;
     switch (static_cast<int>(e->GetMaskType())) {
-        case 4: v = 4; break;  // 7 once a filled polyline reports its fill here
-        case 6: case 13: case 22: case 23: v = 4; break;
-        case 7: v = 12; break;
-        case 15: case 29: v = 2; break;
-        case 17: case 19: v = 3; break;
-        case 24: v = 5; break;
-        case 1: case 2: case 3: case 5: case 8: case 9: case 10: case 11: case 12: case 14: case 16:
-        case 18: case 20: case 21: case 25: case 26: case 27: case 28: case 30: case 31: case 32:
-        case 51: case 52: case 61: v = 1; break;
-        default: break;
+        case 4:
+            v = 4;
+            break;  // 7 once a filled polyline reports its fill here
+        case 6:
+        case 13:
+        case 22:
+        case 23:
+            v = 4;
+            break;
+        case 7:
+            v = 12;
+            break;
+        case 15:
+        case 29:
+            v = 2;
+            break;
+        case 17:
+        case 19:
+            v = 3;
+            break;
+        case 24:
+            v = 5;
+            break;
+        case 1:
+        case 2:
+        case 3:
+        case 5:
+        case 8:
+        case 9:
+        case 10:
+        case 11:
+        case 12:
+        case 14:
+        case 16:
+        case 18:
+        case 20:
+        case 21:
+        case 25:
+        case 26:
+        case 27:
+        case 28:
+        case 30:
+        case 31:
+        case 32:
+        case 51:
+        case 52:
+        case 61:
+            v = 1;
+            break;
+        default:
+            break;
     }
     return kDone;
 }
 
-int StrDat(std::string&) { return kDone; }  // no text entity reports its text here yet
-int NumStr(int& v) { v = 0; return kDone; }
-int Font(std::string&) { return kDone; }
+int StrDat(std::string&) {
+    return kDone;
+}  // no text entity reports its text here yet
+int NumStr(int& v) {
+    v = 0;
+    return kDone;
+}
+int Font(std::string&) {
+    return kDone;
+}
 
 int EntAtt(int i, int& v) {
     if (i < 0) return kOutOfRange;
@@ -186,23 +270,44 @@ int EntAtt(int i, int& v) {
     ZVEntityAttrib a;
     e->GetAttrib(a);
     switch (i) {
-        case 0: v = a.basic.colour; break;
-        case 1: v = e->GetMaskType() == 4 ? a.fill : -1; break;
-        case 2: v = a.basic.pen; break;
-        case 3: v = a.basic.style; break;
-        case 4: v = a.basic.width; break;
-        case 5: v = a.group; break;
-        case 6: v = a.subGroup; break;
-        case 7: v = static_cast<int>(a.refControl); break;
-        default: return kOutOfRange;
+        case 0:
+            v = a.basic.colour;
+            break;
+        case 1:
+            v = e->GetMaskType() == 4 ? a.fill : -1;
+            break;
+        case 2:
+            v = a.basic.pen;
+            break;
+        case 3:
+            v = a.basic.style;
+            break;
+        case 4:
+            v = a.basic.width;
+            break;
+        case 5:
+            v = a.group;
+            break;
+        case 6:
+            v = a.subGroup;
+            break;
+        case 7:
+            v = static_cast<int>(a.refControl);
+            break;
+        default:
+            return kOutOfRange;
     }
     return kDone;
 }
 
 // Entity reads that need a class this layer does not hold yet: a negative index is refused, no
 // last entity is 29, and an entity of another class is "not of the needed class" (29).
-int NeedsClass(int i, double&) { return i < 0 ? kOutOfRange : kNoObject; }
-int NeedsClassInt(int i, int&) { return i < 0 ? kOutOfRange : kNoObject; }
+int NeedsClass(int i, double&) {
+    return i < 0 ? kOutOfRange : kNoObject;
+}
+int NeedsClassInt(int i, int&) {
+    return i < 0 ? kOutOfRange : kNoObject;
+}
 // Line reads whose kinds are not built yet: every entity present answers "no such line" with the
 // value left alone.
 int LineData(int i, int j, double&) {
@@ -213,10 +318,10 @@ int LineData(int i, int j, double&) {
 const Table& TheTable() {
     static const Table table = [] {
         Table t;
-        for (const char* n : {"depth", "userscale", "dimasp", "dimht", "dimslnt", "noteht", "txtasp", "noteline",
-                              "noteslnt", "noteang", "xcursor", "ycursor", "xworld", "yworld", "zworld", "xcplane",
-                              "ycplane", "zcplane", "xinput", "yinput", "zinput", "xview", "yview", "zview", "xmin",
-                              "ymin", "xmax", "ymax"})
+        for (const char* n : {"depth",    "userscale", "dimasp",  "dimht",   "dimslnt", "noteht", "txtasp",
+                              "noteline", "noteslnt",  "noteang", "xcursor", "ycursor", "xworld", "yworld",
+                              "zworld",   "xcplane",   "ycplane", "zcplane", "xinput",  "yinput", "zinput",
+                              "xview",    "yview",     "zview",   "xmin",    "ymin",    "xmax",   "ymax"})
             t.doubles[n] = NoPart;
         t.doubles["scale"] = NoPartScale;
         t.doubles["pi"] = Constant<&kPi>;
@@ -274,6 +379,37 @@ int Call(const Map& map, const std::string& name, Args&&... args) {
     return it == map.end() ? kBadName : it->second(std::forward<Args>(args)...);
 }
 
+// Toward zero; values beyond the int range are clamped rather than undefined.
+void Narrow(double d, double& out) {
+    out = d;
+}
+void Narrow(double d, int& out) {
+    out = d >= 2147483647.0 ? INT_MAX : d <= -2147483648.0 ? INT_MIN : d == d ? static_cast<int>(d) : 0;
+}
+
+// The numeric reads by name: one or two indices go to the index forms, "@" and digits to the
+// numbered values, anything else to the plain map of the value's form.
+template <typename T, typename Map>
+int ReadByName(const std::string& name, T& value, const std::vector<int>* indices, const Map& plain) {
+    value = T();
+    if (indices != nullptr && indices->size() == 1)
+        return ZVMLSystemVars::GetValue(name, (*indices)[0], value);
+    if (indices != nullptr && indices->size() == 2)
+        return ZVMLSystemVars::GetValue(name, (*indices)[0], (*indices)[1], value);
+    if (indices != nullptr && !indices->empty()) return kNoObject;
+    std::string key = name;
+    if (!ZVMLSystemVars::NormalizeName(key)) return kBadName;
+    unsigned n = 0;
+    if (NumberedKey(key, n)) {
+        double d = 0.0;
+        const int code = ZVMLSystemVars::GetNumberedValue(n, d);
+        if (code == kDone) Narrow(d, value);
+        return code;
+    }
+    const auto it = plain.find(key);
+    return it == plain.end() ? kBadName : it->second(value);
+}
+
 }  // namespace
 
 int ZVMLSystemVars::GetNumberedValue(unsigned n, double& value) {
@@ -289,7 +425,9 @@ void ZVMLSystemVars::SetNumberedValues(const std::vector<double>& values) {
     std::copy(values.begin(), values.end(), v.begin());
 }
 
-void ZVMLSystemVars::BuildTable() { (void)TheTable(); }
+void ZVMLSystemVars::BuildTable() {
+    (void)TheTable();
+}
 
 bool ZVMLSystemVars::NormalizeName(std::string& name) {
     if (name.size() < 2 || name[0] != '@') return false;
@@ -300,35 +438,11 @@ bool ZVMLSystemVars::NormalizeName(std::string& name) {
 }
 
 int ZVMLSystemVars::GetValue(const std::string& name, double& value, const std::vector<int>* indices) {
-    value = 0.0;
-    if (indices != nullptr && indices->size() == 1) return GetValue(name, (*indices)[0], value);
-    if (indices != nullptr && indices->size() == 2) return GetValue(name, (*indices)[0], (*indices)[1], value);
-    if (indices != nullptr && !indices->empty()) return kNoObject;
-    std::string key = name;
-    if (!NormalizeName(key)) return kBadName;
-    unsigned n = 0;
-    if (NumberedKey(key, n)) return GetNumberedValue(n, value);
-    const auto it = TheTable().doubles.find(key);
-    return it == TheTable().doubles.end() ? kBadName : it->second(value);
+    return ReadByName(name, value, indices, TheTable().doubles);
 }
 
 int ZVMLSystemVars::GetValue(const std::string& name, int& value, const std::vector<int>* indices) {
-    value = 0;
-    if (indices != nullptr && indices->size() == 1) return GetValue(name, (*indices)[0], value);
-    if (indices != nullptr && indices->size() == 2) return GetValue(name, (*indices)[0], (*indices)[1], value);
-    if (indices != nullptr && !indices->empty()) return kNoObject;
-    std::string key = name;
-    if (!NormalizeName(key)) return kBadName;
-    unsigned n = 0;
-    if (NumberedKey(key, n)) {
-        double d = 0.0;
-        const int code = GetNumberedValue(n, d);
-        // Toward zero; values beyond the int range are clamped rather than undefined.
-        if (code == kDone) value = d >= 2147483647.0 ? INT_MAX : d <= -2147483648.0 ? INT_MIN : d == d ? static_cast<int>(d) : 0;
-        return code;
-    }
-    const auto it = TheTable().ints.find(key);
-    return it == TheTable().ints.end() ? kBadName : it->second(value);
+    return ReadByName(name, value, indices, TheTable().ints);
 }
 
 int ZVMLSystemVars::GetValue(const std::string& name, std::string& value, const std::vector<int>* indices) {
@@ -357,13 +471,27 @@ int ZVMLSystemVars::GetValue(const std::string& name, int i, int j, int& value) 
     return Call(TheTable().ints2, name, i, j, value);
 }
 
-void ZVMLSystemVars::SetLastEntity(const zv_ptr<ZVEntity>& entity) { Regs().lastEntity = entity; }
-void ZVMLSystemVars::GetLastEntity(zv_ptr<ZVEntity>& entity) { entity = Regs().lastEntity; }
-void ZVMLSystemVars::SetErrorVal(double value) { Regs().error = value; }
-void ZVMLSystemVars::SetKeyVal(int value) { Regs().key = value; }
-void ZVMLSystemVars::SetNumRead(int value) { Regs().numRead = value; }
-void ZVMLSystemVars::SetSegment(int value) { Regs().segment = value; }
-void ZVMLSystemVars::SetParameter(double value) { Regs().parameter = value; }
+void ZVMLSystemVars::SetLastEntity(const zv_ptr<ZVEntity>& entity) {
+    Regs().lastEntity = entity;
+}
+void ZVMLSystemVars::GetLastEntity(zv_ptr<ZVEntity>& entity) {
+    entity = Regs().lastEntity;
+}
+void ZVMLSystemVars::SetErrorVal(double value) {
+    Regs().error = value;
+}
+void ZVMLSystemVars::SetKeyVal(int value) {
+    Regs().key = value;
+}
+void ZVMLSystemVars::SetNumRead(int value) {
+    Regs().numRead = value;
+}
+void ZVMLSystemVars::SetSegment(int value) {
+    Regs().segment = value;
+}
+void ZVMLSystemVars::SetParameter(double value) {
+    Regs().parameter = value;
+}
 
 void ZVMLSystemVars::SetDblDat(int count, const double* values) {
     Registers& r = Regs();

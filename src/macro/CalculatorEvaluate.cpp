@@ -11,7 +11,9 @@ namespace {
 ZVMLEnvironment* g_environment = nullptr;
 }  // namespace
 
-void SetCalculatorEnvironment(ZVMLEnvironment* environment) { g_environment = environment; }
+void SetCalculatorEnvironment(ZVMLEnvironment* environment) {
+    g_environment = environment;
+}
 
 int CalculatorEvaluate(const char* text, double& value) {
     if (g_environment != nullptr) return CalculatorEvaluate(text, value, *g_environment);

@@ -21,21 +21,42 @@ std::int32_t ToInt32(double v) {
 int BinaryLevel(const ZVMLToken& t) {
     if (t.kind != ZVMLTokenKind::Operator) return -1;
     switch (t.code) {
-        case ZVMLOp_Or: return 0;
-        case ZVMLOp_And: return 1;
-        case '|': return 2;
-        case '#': return 3;
-        case '&': return 4;
-        case ZVMLOp_Equal: case ZVMLOp_NotEqual: return 5;
-        case '<': case '>': case ZVMLOp_LessEqual: case ZVMLOp_GreaterEqual: return 6;
-        case ZVMLOp_ShiftLeft: case ZVMLOp_ShiftRight: return 7;
-        case '+': case '-': return 8;
-        case '*': case '/': case '%': return 9;
-        default: return -1;
+        case ZVMLOp_Or:
+            return 0;
+        case ZVMLOp_And:
+            return 1;
+        case '|':
+            return 2;
+        case '#':
+            return 3;
+        case '&':
+            return 4;
+        case ZVMLOp_Equal:
+        case ZVMLOp_NotEqual:
+            return 5;
+        case '<':
+        case '>':
+        case ZVMLOp_LessEqual:
+        case ZVMLOp_GreaterEqual:
+            return 6;
+        case ZVMLOp_ShiftLeft:
+        case ZVMLOp_ShiftRight:
+            return 7;
+        case '+':
+        case '-':
+            return 8;
+        case '*':
+        case '/':
+        case '%':
+            return 9;
+        default:
+            return -1;
     }
 }
 
-double Bool(bool b) { return b ? 1.0 : 0.0; }
+double Bool(bool b) {
+    return b ? 1.0 : 0.0;
+}
 
 // Non-finite values pass through, so that a domain error (ASIN(2)) gives what the floating-point
 // library gives instead of a normalised 0.
@@ -67,13 +88,26 @@ std::string ProcessEscapes(const std::string& s) {
         const char c = s[i + 1];
         char simple = 0;
         switch (c) {
-            case '\\': simple = '\\'; break;
-            case 'b': simple = '\b'; break;
-            case 'f': simple = '\f'; break;
-            case 'n': simple = '\n'; break;
-            case 'r': simple = '\r'; break;
-            case 't': simple = '\t'; break;
-            default: break;
+            case '\\':
+                simple = '\\';
+                break;
+            case 'b':
+                simple = '\b';
+                break;
+            case 'f':
+                simple = '\f';
+                break;
+            case 'n':
+                simple = '\n';
+                break;
+            case 'r':
+                simple = '\r';
+                break;
+            case 't':
+                simple = '\t';
+                break;
+            default:
+                break;
         }
         if (simple != 0) {
             out += simple;
@@ -94,11 +128,22 @@ std::string ProcessEscapes(const std::string& s) {
 
 int CopSize(int typeCode) {
     switch (typeCode) {
-        case 1: case 2: return 1;
-        case 3: case 4: return 2;
-        case 5: case 6: case 7: case 8: case 9: return 4;
-        case 10: return 8;
-        default: return -1;
+        case 1:
+        case 2:
+            return 1;
+        case 3:
+        case 4:
+            return 2;
+        case 5:
+        case 6:
+        case 7:
+        case 8:
+        case 9:
+            return 4;
+        case 10:
+            return 8;
+        default:
+            return -1;
     }
 }
 
@@ -325,24 +370,55 @@ double ZVMLExpressionEngine::ParseBinary(int minLevel) {
         const int op = Take().code;
         const double rhs = ParseBinary(minLevel + 1);
         switch (op) {
-            case ZVMLOp_Or: lhs = Bool(lhs != 0.0 || rhs != 0.0); break;
-            case ZVMLOp_And: lhs = Bool(lhs != 0.0 && rhs != 0.0); break;
-            case '|': lhs = ToInt32(lhs) | ToInt32(rhs); break;
-            case '#': lhs = ToInt32(lhs) ^ ToInt32(rhs); break;
-            case '&': lhs = ToInt32(lhs) & ToInt32(rhs); break;
-            case ZVMLOp_Equal: lhs = Bool(lhs == rhs); break;
-            case ZVMLOp_NotEqual: lhs = Bool(lhs != rhs); break;
-            case '<': lhs = Bool(lhs < rhs); break;
-            case '>': lhs = Bool(lhs > rhs); break;
-            case ZVMLOp_LessEqual: lhs = Bool(lhs <= rhs); break;
-            case ZVMLOp_GreaterEqual: lhs = Bool(lhs >= rhs); break;
-            case ZVMLOp_ShiftLeft:
-                lhs = static_cast<std::int32_t>(static_cast<std::uint32_t>(ToInt32(lhs)) << (ToInt32(rhs) & 31));
+            case ZVMLOp_Or:
+                lhs = Bool(lhs != 0.0 || rhs != 0.0);
                 break;
-            case ZVMLOp_ShiftRight: lhs = ToInt32(lhs) >> (ToInt32(rhs) & 31); break;
-            case '+': lhs += rhs; break;
-            case '-': lhs -= rhs; break;
-            case '*': lhs *= rhs; break;
+            case ZVMLOp_And:
+                lhs = Bool(lhs != 0.0 && rhs != 0.0);
+                break;
+            case '|':
+                lhs = ToInt32(lhs) | ToInt32(rhs);
+                break;
+            case '#':
+                lhs = ToInt32(lhs) ^ ToInt32(rhs);
+                break;
+            case '&':
+                lhs = ToInt32(lhs) & ToInt32(rhs);
+                break;
+            case ZVMLOp_Equal:
+                lhs = Bool(lhs == rhs);
+                break;
+            case ZVMLOp_NotEqual:
+                lhs = Bool(lhs != rhs);
+                break;
+            case '<':
+                lhs = Bool(lhs < rhs);
+                break;
+            case '>':
+                lhs = Bool(lhs > rhs);
+                break;
+            case ZVMLOp_LessEqual:
+                lhs = Bool(lhs <= rhs);
+                break;
+            case ZVMLOp_GreaterEqual:
+                lhs = Bool(lhs >= rhs);
+                break;
+            case ZVMLOp_ShiftLeft:
+                lhs = static_cast<std::int32_t>(static_cast<std::uint32_t>(ToInt32(lhs))
+                                                << (ToInt32(rhs) & 31));
+                break;
+            case ZVMLOp_ShiftRight:
+                lhs = ToInt32(lhs) >> (ToInt32(rhs) & 31);
+                break;
+            case '+':
+                lhs += rhs;
+                break;
+            case '-':
+                lhs -= rhs;
+                break;
+            case '*':
+                lhs *= rhs;
+                break;
             case '/':
                 if (rhs == 0.0) Fail("division by zero");
                 lhs /= rhs;
@@ -354,7 +430,8 @@ double ZVMLExpressionEngine::ParseBinary(int minLevel) {
                 lhs = b == -1 ? 0 : a % b;
                 break;
             }
-            default: break;
+            default:
+                break;
         }
     }
     return lhs;
@@ -377,14 +454,19 @@ double ZVMLExpressionEngine::ParseUnary() {
         return pending_;
     }
     const ZVMLToken& t = Peek();
-    if (t.kind == ZVMLTokenKind::Operator && (t.code == '+' || t.code == '-' || t.code == '~' || t.code == '!')) {
+    if (t.kind == ZVMLTokenKind::Operator &&
+        (t.code == '+' || t.code == '-' || t.code == '~' || t.code == '!')) {
         const int op = Take().code;
         const double v = ParsePrimary();
         switch (op) {
-            case '-': return -v;
-            case '~': return ~ToInt32(v);
-            case '!': return Bool(v == 0.0);
-            default: return v;
+            case '-':
+                return -v;
+            case '~':
+                return ~ToInt32(v);
+            case '!':
+                return Bool(v == 0.0);
+            default:
+                return v;
         }
     }
     return ParsePrimary();
@@ -393,7 +475,8 @@ double ZVMLExpressionEngine::ParseUnary() {
 double ZVMLExpressionEngine::ParsePrimary() {
     const ZVMLToken& t = Peek();
     switch (t.kind) {
-        case ZVMLTokenKind::Number: return ParseNumberWithUnits(Take().number);
+        case ZVMLTokenKind::Number:
+            return ParseNumberWithUnits(Take().number);
         case ZVMLTokenKind::Unit: {
             const int unit = Take().code;
             ExpectOperator('(', "\"(\"");
@@ -401,7 +484,8 @@ double ZVMLExpressionEngine::ParsePrimary() {
             ExpectOperator(')', "\")\"");
             return Convert(v, unit);
         }
-        case ZVMLTokenKind::Function: return ParseFunction(Take().code);
+        case ZVMLTokenKind::Function:
+            return ParseFunction(Take().code);
         case ZVMLTokenKind::Sizeof: {
             Take();
             ExpectOperator('(', "\"(\"");
@@ -430,7 +514,8 @@ double ZVMLExpressionEngine::ParsePrimary() {
                 return v;
             }
             break;
-        default: break;
+        default:
+            break;
     }
     Fail("syntax error");
 }
@@ -442,7 +527,8 @@ double ZVMLExpressionEngine::ParseNumberWithUnits(double number) {
     const int unit = Take().code;
     if (unit != ZVMLUnit_Foot || !Peek().Is(ZVMLTokenKind::Number)) return Convert(number, unit);
     const double inches = Take().number;
-    if (!Peek().Is(ZVMLTokenKind::Unit) || Peek().code != ZVMLUnit_Inch) Fail("syntax error: inch mark expected");
+    if (!Peek().Is(ZVMLTokenKind::Unit) || Peek().code != ZVMLUnit_Inch)
+        Fail("syntax error: inch mark expected");
     Take();
     return Convert(number, ZVMLUnit_Foot) + Convert(inches, ZVMLUnit_Inch);
 }
@@ -468,35 +554,57 @@ std::vector<double> ZVMLExpressionEngine::ParseArguments(std::size_t count) {
 double ZVMLExpressionEngine::ParseFunction(int function) {
     std::size_t count = 1;
     if (function == ZVMLFn_Dms) count = 3;
-    if (function == ZVMLFn_Atan2 || function == ZVMLFn_Fmod || function == ZVMLFn_Hypot || function == ZVMLFn_Pow)
+    if (function == ZVMLFn_Atan2 || function == ZVMLFn_Fmod || function == ZVMLFn_Hypot ||
+        function == ZVMLFn_Pow)
         count = 2;
     const std::vector<double> a = ParseArguments(count);
     switch (function) {
-        case ZVMLFn_Abs: return std::fabs(a[0]);
-        case ZVMLFn_Sin: return std::sin(Radians(a[0]));
-        case ZVMLFn_Cos: return std::cos(Radians(a[0]));
-        case ZVMLFn_Tan: return std::tan(Radians(a[0]));
-        case ZVMLFn_Sinh: return std::sinh(Radians(a[0]));
-        case ZVMLFn_Cosh: return std::cosh(Radians(a[0]));
-        case ZVMLFn_Tanh: return std::tanh(Radians(a[0]));
-        case ZVMLFn_Asin: return Degrees(std::asin(a[0]));
-        case ZVMLFn_Acos: return Degrees(std::acos(a[0]));
-        case ZVMLFn_Atan: return Degrees(std::atan(a[0]));
-        case ZVMLFn_Atan2: return Degrees(std::atan2(a[0], a[1]));
+        case ZVMLFn_Abs:
+            return std::fabs(a[0]);
+        case ZVMLFn_Sin:
+            return std::sin(Radians(a[0]));
+        case ZVMLFn_Cos:
+            return std::cos(Radians(a[0]));
+        case ZVMLFn_Tan:
+            return std::tan(Radians(a[0]));
+        case ZVMLFn_Sinh:
+            return std::sinh(Radians(a[0]));
+        case ZVMLFn_Cosh:
+            return std::cosh(Radians(a[0]));
+        case ZVMLFn_Tanh:
+            return std::tanh(Radians(a[0]));
+        case ZVMLFn_Asin:
+            return Degrees(std::asin(a[0]));
+        case ZVMLFn_Acos:
+            return Degrees(std::acos(a[0]));
+        case ZVMLFn_Atan:
+            return Degrees(std::atan(a[0]));
+        case ZVMLFn_Atan2:
+            return Degrees(std::atan2(a[0], a[1]));
         case ZVMLFn_Dms: {
             const double perMinute = 1.0 / 60, perSecond = 1.0 / 3600;
             return a[0] + a[1] * perMinute + a[2] * perSecond;
         }
-        case ZVMLFn_Ceil: return std::ceil(a[0]);
-        case ZVMLFn_Floor: return std::floor(a[0]);
-        case ZVMLFn_Exp: return std::exp(a[0]);
-        case ZVMLFn_Log: return std::log(a[0]);
-        case ZVMLFn_Log10: return std::log10(a[0]);
-        case ZVMLFn_Sqrt: return std::sqrt(a[0]);
-        case ZVMLFn_Fmod: return std::fmod(a[0], a[1]);
-        case ZVMLFn_Hypot: return std::hypot(a[0], a[1]);
-        case ZVMLFn_Pow: return std::pow(a[0], a[1]);
-        default: Fail("unknown function");
+        case ZVMLFn_Ceil:
+            return std::ceil(a[0]);
+        case ZVMLFn_Floor:
+            return std::floor(a[0]);
+        case ZVMLFn_Exp:
+            return std::exp(a[0]);
+        case ZVMLFn_Log:
+            return std::log(a[0]);
+        case ZVMLFn_Log10:
+            return std::log10(a[0]);
+        case ZVMLFn_Sqrt:
+            return std::sqrt(a[0]);
+        case ZVMLFn_Fmod:
+            return std::fmod(a[0], a[1]);
+        case ZVMLFn_Hypot:
+            return std::hypot(a[0], a[1]);
+        case ZVMLFn_Pow:
+            return std::pow(a[0], a[1]);
+        default:
+            Fail("unknown function");
     }
 }
 

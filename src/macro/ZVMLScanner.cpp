@@ -9,14 +9,28 @@
 
 namespace {
 
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsWordChar(char c) { return IsLetter(c) || IsDigit(c); }
-bool IsOctal(char c) { return c >= '0' && c <= '7'; }
-bool IsHex(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-int HexValue(char c) { return IsDigit(c) ? c - '0' : (c | 0x20) - 'a' + 10; }
+bool IsLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool IsWordChar(char c) {
+    return IsLetter(c) || IsDigit(c);
+}
+bool IsOctal(char c) {
+    return c >= '0' && c <= '7';
+}
+bool IsHex(char c) {
+    return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+int HexValue(char c) {
+    return IsDigit(c) ? c - '0' : (c | 0x20) - 'a' + 10;
+}
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char Upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 struct Keyword {
     const char* word;
@@ -25,34 +39,61 @@ struct Keyword {
 };
 
 constexpr Keyword kKeywords[] = {
-    {"ARRAY", ZVMLTokenKind::Array, 0},       {"CLEAR", ZVMLTokenKind::Clear, 0},
-    {"SIZEOF", ZVMLTokenKind::Sizeof, 0},     {"COPSIZE", ZVMLTokenKind::Copsize, 0},
-    {"ABORT", ZVMLTokenKind::Reserved, 0},    {"CHAIN", ZVMLTokenKind::Reserved, 0},
-    {"DOSUB", ZVMLTokenKind::Reserved, 0},    {"EXIT", ZVMLTokenKind::Reserved, 0},
-    {"GOTO", ZVMLTokenKind::Reserved, 0},     {"IF", ZVMLTokenKind::Reserved, 0},
+    {"ARRAY", ZVMLTokenKind::Array, 0},
+    {"CLEAR", ZVMLTokenKind::Clear, 0},
+    {"SIZEOF", ZVMLTokenKind::Sizeof, 0},
+    {"COPSIZE", ZVMLTokenKind::Copsize, 0},
+    {"ABORT", ZVMLTokenKind::Reserved, 0},
+    {"CHAIN", ZVMLTokenKind::Reserved, 0},
+    {"DOSUB", ZVMLTokenKind::Reserved, 0},
+    {"EXIT", ZVMLTokenKind::Reserved, 0},
+    {"GOTO", ZVMLTokenKind::Reserved, 0},
+    {"IF", ZVMLTokenKind::Reserved, 0},
     {"ON", ZVMLTokenKind::Reserved, 0},
-    {"CHAR", ZVMLTokenKind::Type, 1},         {"UCHAR", ZVMLTokenKind::Type, 2},
-    {"SHORT", ZVMLTokenKind::Type, 3},        {"USHORT", ZVMLTokenKind::Type, 4},
-    {"TCODE", ZVMLTokenKind::Type, 4},        {"INT", ZVMLTokenKind::Type, 5},
-    {"UINT", ZVMLTokenKind::Type, 6},         {"LONG", ZVMLTokenKind::Type, 7},
-    {"ULONG", ZVMLTokenKind::Type, 8},        {"FLOAT", ZVMLTokenKind::Type, 9},
-    {"DOUBLE", ZVMLTokenKind::Type, 10},      {"STRING", ZVMLTokenKind::Type, 11},
-    {"SLIST", ZVMLTokenKind::Type, 12},       {"HLAYOUT", ZVMLTokenKind::Type, 14},
-    {"HLEVEL", ZVMLTokenKind::Type, 15},      {"HLOCATION", ZVMLTokenKind::Type, 16},
-    {"HENTITY", ZVMLTokenKind::Type, 17},     {"HDRAWINST", ZVMLTokenKind::Type, 18},
-    {"IN", ZVMLTokenKind::Unit, ZVMLUnit_Inch},         {"MM", ZVMLTokenKind::Unit, ZVMLUnit_Millimetre},
-    {"FT", ZVMLTokenKind::Unit, ZVMLUnit_Foot},         {"CM", ZVMLTokenKind::Unit, ZVMLUnit_Centimetre},
-    {"YD", ZVMLTokenKind::Unit, ZVMLUnit_Yard},         {"M", ZVMLTokenKind::Unit, ZVMLUnit_Metre},
-    {"ABS", ZVMLTokenKind::Function, ZVMLFn_Abs},       {"ACOS", ZVMLTokenKind::Function, ZVMLFn_Acos},
-    {"ASIN", ZVMLTokenKind::Function, ZVMLFn_Asin},     {"ATAN", ZVMLTokenKind::Function, ZVMLFn_Atan},
-    {"ATAN2", ZVMLTokenKind::Function, ZVMLFn_Atan2},   {"CEIL", ZVMLTokenKind::Function, ZVMLFn_Ceil},
-    {"COS", ZVMLTokenKind::Function, ZVMLFn_Cos},       {"COSH", ZVMLTokenKind::Function, ZVMLFn_Cosh},
-    {"DMS", ZVMLTokenKind::Function, ZVMLFn_Dms},       {"EXP", ZVMLTokenKind::Function, ZVMLFn_Exp},
-    {"FLOOR", ZVMLTokenKind::Function, ZVMLFn_Floor},   {"FMOD", ZVMLTokenKind::Function, ZVMLFn_Fmod},
-    {"HYPOT", ZVMLTokenKind::Function, ZVMLFn_Hypot},   {"LOG", ZVMLTokenKind::Function, ZVMLFn_Log},
-    {"LOG10", ZVMLTokenKind::Function, ZVMLFn_Log10},   {"POW", ZVMLTokenKind::Function, ZVMLFn_Pow},
-    {"SIN", ZVMLTokenKind::Function, ZVMLFn_Sin},       {"SINH", ZVMLTokenKind::Function, ZVMLFn_Sinh},
-    {"SQRT", ZVMLTokenKind::Function, ZVMLFn_Sqrt},     {"TAN", ZVMLTokenKind::Function, ZVMLFn_Tan},
+    {"CHAR", ZVMLTokenKind::Type, 1},
+    {"UCHAR", ZVMLTokenKind::Type, 2},
+    {"SHORT", ZVMLTokenKind::Type, 3},
+    {"USHORT", ZVMLTokenKind::Type, 4},
+    {"TCODE", ZVMLTokenKind::Type, 4},
+    {"INT", ZVMLTokenKind::Type, 5},
+    {"UINT", ZVMLTokenKind::Type, 6},
+    {"LONG", ZVMLTokenKind::Type, 7},
+    {"ULONG", ZVMLTokenKind::Type, 8},
+    {"FLOAT", ZVMLTokenKind::Type, 9},
+    {"DOUBLE", ZVMLTokenKind::Type, 10},
+    {"STRING", ZVMLTokenKind::Type, 11},
+    {"SLIST", ZVMLTokenKind::Type, 12},
+    {"HLAYOUT", ZVMLTokenKind::Type, 14},
+    {"HLEVEL", ZVMLTokenKind::Type, 15},
+    {"HLOCATION", ZVMLTokenKind::Type, 16},
+    {"HENTITY", ZVMLTokenKind::Type, 17},
+    {"HDRAWINST", ZVMLTokenKind::Type, 18},
+    {"IN", ZVMLTokenKind::Unit, ZVMLUnit_Inch},
+    {"MM", ZVMLTokenKind::Unit, ZVMLUnit_Millimetre},
+    {"FT", ZVMLTokenKind::Unit, ZVMLUnit_Foot},
+    {"CM", ZVMLTokenKind::Unit, ZVMLUnit_Centimetre},
+    {"YD", ZVMLTokenKind::Unit, ZVMLUnit_Yard},
+    {"M", ZVMLTokenKind::Unit, ZVMLUnit_Metre},
+    {"ABS", ZVMLTokenKind::Function, ZVMLFn_Abs},
+    {"ACOS", ZVMLTokenKind::Function, ZVMLFn_Acos},
+    {"ASIN", ZVMLTokenKind::Function, ZVMLFn_Asin},
+    {"ATAN", ZVMLTokenKind::Function, ZVMLFn_Atan},
+    {"ATAN2", ZVMLTokenKind::Function, ZVMLFn_Atan2},
+    {"CEIL", ZVMLTokenKind::Function, ZVMLFn_Ceil},
+    {"COS", ZVMLTokenKind::Function, ZVMLFn_Cos},
+    {"COSH", ZVMLTokenKind::Function, ZVMLFn_Cosh},
+    {"DMS", ZVMLTokenKind::Function, ZVMLFn_Dms},
+    {"EXP", ZVMLTokenKind::Function, ZVMLFn_Exp},
+    {"FLOOR", ZVMLTokenKind::Function, ZVMLFn_Floor},
+    {"FMOD", ZVMLTokenKind::Function, ZVMLFn_Fmod},
+    {"HYPOT", ZVMLTokenKind::Function, ZVMLFn_Hypot},
+    {"LOG", ZVMLTokenKind::Function, ZVMLFn_Log},
+    {"LOG10", ZVMLTokenKind::Function, ZVMLFn_Log10},
+    {"POW", ZVMLTokenKind::Function, ZVMLFn_Pow},
+    {"SIN", ZVMLTokenKind::Function, ZVMLFn_Sin},
+    {"SINH", ZVMLTokenKind::Function, ZVMLFn_Sinh},
+    {"SQRT", ZVMLTokenKind::Function, ZVMLFn_Sqrt},
+    {"TAN", ZVMLTokenKind::Function, ZVMLFn_Tan},
     {"TANH", ZVMLTokenKind::Function, ZVMLFn_Tanh},
 };
 
@@ -265,13 +306,26 @@ ZVMLToken ZVMLScanner::ScanQuote() {
     if (At(start + 1) == '\\' && At(start + 3) == '\'' && !AtEnd(start + 3)) {
         int code = -1;
         switch (At(start + 2)) {
-            case '\\': code = 92; break;
-            case '\'': code = 39; break;
-            case 'n': code = 10; break;
-            case 'r': code = 13; break;
-            case 't': code = 9; break;
-            case '0': code = 0; break;
-            default: break;
+            case '\\':
+                code = 92;
+                break;
+            case '\'':
+                code = 39;
+                break;
+            case 'n':
+                code = 10;
+                break;
+            case 'r':
+                code = 13;
+                break;
+            case 't':
+                code = 9;
+                break;
+            case '0':
+                code = 0;
+                break;
+            default:
+                break;
         }
         if (code >= 0) {
             pos_ = start + 4;
@@ -324,8 +378,8 @@ ZVMLToken ZVMLScanner::ScanOperator() {
         int code;
     };
     static constexpr Pair kPairs[] = {
-        {'=', '=', ZVMLOp_Equal},     {'!', '=', ZVMLOp_NotEqual},    {'&', '&', ZVMLOp_And},
-        {'|', '|', ZVMLOp_Or},        {'<', '<', ZVMLOp_ShiftLeft},   {'>', '>', ZVMLOp_ShiftRight},
+        {'=', '=', ZVMLOp_Equal},     {'!', '=', ZVMLOp_NotEqual},     {'&', '&', ZVMLOp_And},
+        {'|', '|', ZVMLOp_Or},        {'<', '<', ZVMLOp_ShiftLeft},    {'>', '>', ZVMLOp_ShiftRight},
         {'<', '=', ZVMLOp_LessEqual}, {'>', '=', ZVMLOp_GreaterEqual},
     };
     const char c = text_[pos_];

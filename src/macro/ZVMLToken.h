@@ -3,8 +3,8 @@
 #include <string>
 
 enum class ZVMLTokenKind {
-    End,       // end of the text
-    Eol,       // a line break
+    End,  // end of the text
+    Eol,  // a line break
     Number,
     Name,      // a variable name as written
     String,    // a string literal; text holds its value
@@ -32,14 +32,38 @@ enum ZVMLOperator : int {
 };
 
 enum ZVMLFunction : int {
-    ZVMLFn_Abs, ZVMLFn_Acos, ZVMLFn_Asin, ZVMLFn_Atan, ZVMLFn_Atan2, ZVMLFn_Ceil, ZVMLFn_Cos,
-    ZVMLFn_Cosh, ZVMLFn_Dms, ZVMLFn_Exp, ZVMLFn_Floor, ZVMLFn_Fmod, ZVMLFn_Hypot, ZVMLFn_Log,
-    ZVMLFn_Log10, ZVMLFn_Pow, ZVMLFn_Sin, ZVMLFn_Sinh, ZVMLFn_Sqrt, ZVMLFn_Tan, ZVMLFn_Tanh,
+    ZVMLFn_Abs,
+    ZVMLFn_Acos,
+    ZVMLFn_Asin,
+    ZVMLFn_Atan,
+    ZVMLFn_Atan2,
+    ZVMLFn_Ceil,
+    ZVMLFn_Cos,
+    ZVMLFn_Cosh,
+    ZVMLFn_Dms,
+    ZVMLFn_Exp,
+    ZVMLFn_Floor,
+    ZVMLFn_Fmod,
+    ZVMLFn_Hypot,
+    ZVMLFn_Log,
+    ZVMLFn_Log10,
+    ZVMLFn_Pow,
+    ZVMLFn_Sin,
+    ZVMLFn_Sinh,
+    ZVMLFn_Sqrt,
+    ZVMLFn_Tan,
+    ZVMLFn_Tanh,
 };
 
 // Unit codes of the unit words, as the part document's unit conversion takes them.
-enum ZVMLUnit : int { ZVMLUnit_Inch, ZVMLUnit_Millimetre, ZVMLUnit_Foot, ZVMLUnit_Centimetre,
-                      ZVMLUnit_Yard, ZVMLUnit_Metre };
+enum ZVMLUnit : int {
+    ZVMLUnit_Inch,
+    ZVMLUnit_Millimetre,
+    ZVMLUnit_Foot,
+    ZVMLUnit_Centimetre,
+    ZVMLUnit_Yard,
+    ZVMLUnit_Metre
+};
 
 struct ZVMLToken {
     ZVMLTokenKind kind = ZVMLTokenKind::End;

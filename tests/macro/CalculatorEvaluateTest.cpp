@@ -20,14 +20,15 @@ class CalculatorTest : public ::testing::Test {
 protected:
     void SetUp() override {
         auto catalog = std::make_unique<ZVLanguageCatalog>();
-        catalog->Parse("[texts]\n292 = Recording started\n293 = Recording stopped\n"
-                       "10705 = The variable %1 is not defined.\n");
+        catalog->Parse(
+            "[texts]\n292 = Recording started\n293 = Recording stopped\n"
+            "10705 = The variable %1 is not defined.\n");
         ZVWinApp::InstallCatalog(std::move(catalog));
         auto boxes = std::make_unique<ZVHeadlessMessageBoxes>();
         boxes_ = boxes.get();
         ZVWinApp::InstallMessageBoxes(std::move(boxes));
-        path_ = std::filesystem::temp_directory_path() /
-                ("zv_calculator_" + std::to_string(::getpid()) + ".zml");
+        path_ =
+            std::filesystem::temp_directory_path() / ("zv_calculator_" + std::to_string(::getpid()) + ".zml");
     }
     void TearDown() override {
         SetCalculatorEnvironment(nullptr);

@@ -16,9 +16,9 @@ public:
     std::map<std::string, double> doubles;
     std::map<std::string, int> ints;
     std::map<std::string, std::string> strings;
-    std::map<std::string, std::vector<double>> arrays;  // one-index double arrays
+    std::map<std::string, std::vector<double>> arrays;   // one-index double arrays
     std::map<std::string, std::vector<int>> arraySizes;  // what DimensionArray set
-    std::map<std::vector<int>, double> elements;        // multi-index stores, any name
+    std::map<std::vector<int>, double> elements;         // multi-index stores, any name
     std::map<std::vector<int>, std::string> elementTexts;
     std::map<std::string, int> declared;  // name -> type code of handle and list declarations
     std::vector<std::string> unreadable;  // names reported as unreadable, in order
@@ -65,7 +65,8 @@ public:
     }
     int SetValue(const std::string& name, int index, double value, double& stored) override {
         const auto it = arrays.find(name);
-        if (it == arrays.end() || index < 0 || static_cast<std::size_t>(index) >= it->second.size()) return 70;
+        if (it == arrays.end() || index < 0 || static_cast<std::size_t>(index) >= it->second.size())
+            return 70;
         it->second[static_cast<std::size_t>(index)] = stored = value;
         return 0;
     }
@@ -80,7 +81,8 @@ public:
         elements[indices] = stored = value;
         return 0;
     }
-    int SetElementText(const std::string&, const std::vector<int>& indices, const std::string& text) override {
+    int SetElementText(const std::string&, const std::vector<int>& indices,
+                       const std::string& text) override {
         elementTexts[indices] = text;
         return 0;
     }
@@ -96,7 +98,8 @@ public:
         return 0;
     }
     int DeleteVariable(const std::string& name) override {
-        const std::size_t n = doubles.erase(name) + ints.erase(name) + strings.erase(name) + declared.erase(name);
+        const std::size_t n =
+            doubles.erase(name) + ints.erase(name) + strings.erase(name) + declared.erase(name);
         return n == 0 ? 36 : 0;
     }
     int DimensionArray(const std::string& name, const std::vector<int>& sizes,

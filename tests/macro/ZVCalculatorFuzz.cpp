@@ -25,7 +25,8 @@ void WriteSeeds(const char* folder) {
         "COPSIZE(TCODE) + SIZEOF(arr) + DMS(1, 2, 3) + @pi + $s + @1",
     };
     int i = 0;
-    for (const char* line : lines) std::ofstream(std::string(folder) + "/line" + std::to_string(i++) + ".txt") << line;
+    for (const char* line : lines)
+        std::ofstream(std::string(folder) + "/line" + std::to_string(i++) + ".txt") << line;
 }
 
 }  // namespace
@@ -42,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     env.partUnits = 1;
     ZVMLExpressionEngine engine(env);
     double value = 0;
-    const int result = engine.EvaluateLine(std::string_view(reinterpret_cast<const char*>(data), size), value);
+    const int result =
+        engine.EvaluateLine(std::string_view(reinterpret_cast<const char*>(data), size), value);
     if (result < ZVMLExpressionEngine::kValue || result > ZVMLExpressionEngine::kDeclared) std::abort();
     return 0;
 }

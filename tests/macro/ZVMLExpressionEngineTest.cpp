@@ -52,69 +52,69 @@ void ExpectValues(FakeMacroEnvironment& env, std::initializer_list<ValueCase> ca
 TEST(ZVMLExpressionEngine, OperatorsGroupAndBindAsTheLanguageDefines) {
     FakeMacroEnvironment env;
     ExpectValues(env, {
-        {"5", 5},
-        {"2^3^2", 64},  // "^" groups from the left
-        {"-2^2", 4},    // a unary operator takes a primary only
-        {"2^-2", 0.25},
-        {"1 ? 2 : 0 ? 3 : 4", 2},
-        {"0 ? 2 : 0 ? 3 : 4", 4},
-        {"1 + 2 * 3", 7},
-        {"(1 + 2) * 3", 9},
-        {"10 - 4 - 3", 3},
-        {"2 * 3 % 4", 2},
-        {"1 < 2 == 1", 1},
-        {"3 & 5 | 8", 9},
-        {"6 # 3", 5},
-        {"6 # 3 & 1", 7},
-        {"1 || 0 && 0", 1},
-        {"1 << 1 + 1", 4},
-        {"5 / 2", 2.5},
-        {"~0", -1},
-        {"!2", 0},
-        {"!0", 1},
-        {"+3", 3},
-        {"5 // a comment", 5},
-        {"  7\t", 7},
-    });
+                          {"5", 5},
+                          {"2^3^2", 64},  // "^" groups from the left
+                          {"-2^2", 4},    // a unary operator takes a primary only
+                          {"2^-2", 0.25},
+                          {"1 ? 2 : 0 ? 3 : 4", 2},
+                          {"0 ? 2 : 0 ? 3 : 4", 4},
+                          {"1 + 2 * 3", 7},
+                          {"(1 + 2) * 3", 9},
+                          {"10 - 4 - 3", 3},
+                          {"2 * 3 % 4", 2},
+                          {"1 < 2 == 1", 1},
+                          {"3 & 5 | 8", 9},
+                          {"6 # 3", 5},
+                          {"6 # 3 & 1", 7},
+                          {"1 || 0 && 0", 1},
+                          {"1 << 1 + 1", 4},
+                          {"5 / 2", 2.5},
+                          {"~0", -1},
+                          {"!2", 0},
+                          {"!0", 1},
+                          {"+3", 3},
+                          {"5 // a comment", 5},
+                          {"  7\t", 7},
+                      });
 }
 
 TEST(ZVMLExpressionEngine, IntegerOperatorsWorkOnTruncated32BitValues) {
     FakeMacroEnvironment env;
     ExpectValues(env, {
-        {"7.9 % 3", 1},
-        {"-7 % 3", -1},  // the sign of the dividend
-        {"1 << 33", 2},  // counts are taken modulo 32
-        {"1 << -1", -2147483648.0},
-        {"-8 >> 1", -4},  // ">>" keeps the sign
-        {"4294967297.0 | 0", 1},  // low 32 bits of the 64-bit truncation
-        {"1.0e30 | 0", 0},        // beyond 64 bits counts as 0
-        {"0x80000000 % -1", 0},   // the overflowing remainder has the value 0
-        {"0xFFFFFFFF", -1},
-    });
+                          {"7.9 % 3", 1},
+                          {"-7 % 3", -1},  // the sign of the dividend
+                          {"1 << 33", 2},  // counts are taken modulo 32
+                          {"1 << -1", -2147483648.0},
+                          {"-8 >> 1", -4},          // ">>" keeps the sign
+                          {"4294967297.0 | 0", 1},  // low 32 bits of the 64-bit truncation
+                          {"1.0e30 | 0", 0},        // beyond 64 bits counts as 0
+                          {"0x80000000 % -1", 0},   // the overflowing remainder has the value 0
+                          {"0xFFFFFFFF", -1},
+                      });
 }
 
 TEST(ZVMLExpressionEngine, NumbersAreReadInEveryWrittenForm) {
     FakeMacroEnvironment env;
     ExpectValues(env, {
-        {"0x1F", 31},
-        {"0X1f", 31},
-        {"017", 15},
-        {"08", 8},
-        {"017.5", 17.5},
-        {"0", 0},
-        {".5", 0.5},
-        {"1.0e5", 100000},
-        {"1.5E-1", 0.15},
-        {"\\x1F", 31},
-        {"\\17", 15},
-        {"'A'", 65},
-        {"'\\n'", 10},
-        {"'\\''", 39},
-        {"'\\\\'", 92},
-        {"'\\0'", 0},
-        {"'\xE9'", -23},  // a signed 8-bit character code
-        {"0x123456789ABCDEF0123", -1},  // an overflowing hex text saturates
-    });
+                          {"0x1F", 31},
+                          {"0X1f", 31},
+                          {"017", 15},
+                          {"08", 8},
+                          {"017.5", 17.5},
+                          {"0", 0},
+                          {".5", 0.5},
+                          {"1.0e5", 100000},
+                          {"1.5E-1", 0.15},
+                          {"\\x1F", 31},
+                          {"\\17", 15},
+                          {"'A'", 65},
+                          {"'\\n'", 10},
+                          {"'\\''", 39},
+                          {"'\\\\'", 92},
+                          {"'\\0'", 0},
+                          {"'\xE9'", -23},                // a signed 8-bit character code
+                          {"0x123456789ABCDEF0123", -1},  // an overflowing hex text saturates
+                      });
     EXPECT_TRUE(std::isinf(Eval("1.0e400").value));
     EXPECT_EQ(Eval("0.1e-400").value, 0.0);
 }
@@ -122,33 +122,33 @@ TEST(ZVMLExpressionEngine, NumbersAreReadInEveryWrittenForm) {
 TEST(ZVMLExpressionEngine, FunctionsTakeAndGiveDegrees) {
     FakeMacroEnvironment env;
     ExpectValues(env, {
-        {"ATAN(-1)", 315},
-        {"ASIN(-1)", 270},
-        {"acos(0)", 90},
-        {"ATAN2(1, 1)", 45},
-        {"ATAN2(-1, 0)", 270},
-        {"sin(30)", 0.5},
-        {"COS(360)", 1},
-        {"TAN(-45)", -1},
-        {"SINH(-30)", std::sinh(2 * kPi - kPi / 6)},
-        {"COSH(0)", 1},
-        {"DMS(10, 30, 0)", 10.5},
-        {"DMS(1, 0, 36)", 1.01},
-        {"ABS(-3)", 3},
-        {"CEIL(1.2)", 2},
-        {"FLOOR(-1.2)", -2},
-        {"EXP(0)", 1},
-        {"LOG(1)", 0},
-        {"LOG10(1000)", 3},
-        {"SQRT(16)", 4},
-        {"FMOD(7, 3)", 1},
-        {"HYPOT(3, 4)", 5},
-        {"POW(2, 10)", 1024},
-        {"COPSIZE(double)", 8},
-        {"COPSIZE(TCODE)", 2},
-        {"COPSIZE(FLOAT)", 4},
-        {"COPSIZE(STRING)", -1},
-    });
+                          {"ATAN(-1)", 315},
+                          {"ASIN(-1)", 270},
+                          {"acos(0)", 90},
+                          {"ATAN2(1, 1)", 45},
+                          {"ATAN2(-1, 0)", 270},
+                          {"sin(30)", 0.5},
+                          {"COS(360)", 1},
+                          {"TAN(-45)", -1},
+                          {"SINH(-30)", std::sinh(2 * kPi - kPi / 6)},
+                          {"COSH(0)", 1},
+                          {"DMS(10, 30, 0)", 10.5},
+                          {"DMS(1, 0, 36)", 1.01},
+                          {"ABS(-3)", 3},
+                          {"CEIL(1.2)", 2},
+                          {"FLOOR(-1.2)", -2},
+                          {"EXP(0)", 1},
+                          {"LOG(1)", 0},
+                          {"LOG10(1000)", 3},
+                          {"SQRT(16)", 4},
+                          {"FMOD(7, 3)", 1},
+                          {"HYPOT(3, 4)", 5},
+                          {"POW(2, 10)", 1024},
+                          {"COPSIZE(double)", 8},
+                          {"COPSIZE(TCODE)", 2},
+                          {"COPSIZE(FLOAT)", 4},
+                          {"COPSIZE(STRING)", -1},
+                      });
     // Domain errors give what the floating-point library gives, not an error.
     EXPECT_EQ(Eval("SQRT(-1)").result, kValue);
     EXPECT_TRUE(std::isnan(Eval("SQRT(-1)").value));
@@ -160,15 +160,15 @@ TEST(ZVMLExpressionEngine, LengthsWithUnitsAreConvertedIntoThePartsUnits) {
     FakeMacroEnvironment inchPart;
     inchPart.partUnits = 0;
     ExpectValues(inchPart, {
-        {"10 ft 6 in", 126},
-        {"10'6\"", 126},
-        {"MM(25.4)", 1},
-        {"2 * mm(25.4)", 2},
-        {"1 yd", 36},
-        {"1 M", 1000 / 25.4},
-        {"2.54 cm + 1", 2},
-        {"5", 5},  // a bare number is not converted
-    });
+                               {"10 ft 6 in", 126},
+                               {"10'6\"", 126},
+                               {"MM(25.4)", 1},
+                               {"2 * mm(25.4)", 2},
+                               {"1 yd", 36},
+                               {"1 M", 1000 / 25.4},
+                               {"2.54 cm + 1", 2},
+                               {"5", 5},  // a bare number is not converted
+                           });
     FakeMacroEnvironment mmPart;
     mmPart.partUnits = 1;
     ExpectValues(mmPart, {{"1 in", 25.4}, {"1 cm", 10}, {"IN(1 + 1)", 50.8}});
@@ -182,38 +182,18 @@ TEST(ZVMLExpressionEngine, MalformedLinesGiveNoValue) {
         double value;  // the line value set before the failure
     };
     const Case cases[] = {
-        {"", 0},
-        {"   ", 0},
-        {"// only a comment", 0},
-        {"REM a note", 0},
-        {"REM", 0},
-        {"1+2\n", 3},  // the appended line break starts a second line
-        {"--2", 0},
-        {"1e5", 0},  // an exponent needs a fractional part
-        {"1.", 0},
-        {"10 ft 6", 0},
-        {"10 ft 6 mm", 0},
+        {"", 0},           {"   ", 0},       {"// only a comment", 0},
+        {"REM a note", 0}, {"REM", 0},       {"1+2\n", 3},  // the appended line break starts a second line
+        {"--2", 0},        {"1e5", 0},                      // an exponent needs a fractional part
+        {"1.", 0},         {"10 ft 6", 0},   {"10 ft 6 mm", 0},
         {"M = 5", 0},  // unit words are not names
-        {"IN = 3", 0},
-        {"IF 1", 0},
-        {"goto x", 0},
-        {"EXIT", 0},
-        {"ABORT", 0},
-        {"#line 3", 0},
-        {"%a + 1", 0},
-        {"ATAN2(1)", 0},
-        {"SIN(1, 2)", 0},
-        {"sin", 0},
-        {"MM 5", 0},
-        {"5 6", 0},
-        {"(1", 0},
-        {"1)", 0},
-        {"1 ? 2", 0},
-        {"\"text\"", 0},
-        {"1\r", 0},
-        {"$", 0},
-        {"COPSIZE(5)", 0},
-        {"SIZEOF(1)", 0},
+        {"IN = 3", 0},     {"IF 1", 0},      {"goto x", 0},
+        {"EXIT", 0},       {"ABORT", 0},     {"#line 3", 0},
+        {"%a + 1", 0},     {"ATAN2(1)", 0},  {"SIN(1, 2)", 0},
+        {"sin", 0},        {"MM 5", 0},      {"5 6", 0},
+        {"(1", 0},         {"1)", 0},        {"1 ? 2", 0},
+        {"\"text\"", 0},   {"1\r", 0},       {"$", 0},
+        {"COPSIZE(5)", 0}, {"SIZEOF(1)", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -238,20 +218,20 @@ TEST(ZVMLExpressionEngine, VariablesAreReadAsDoubleThenAsInt) {
     env.ints["n"] = 7;
     env.arrays["arr"] = {10, 20, 30};
     ExpectValues(env, {
-        {"x * 2", 5},
-        {"n + 1", 8},
-        {"x", 2.5},
-        {"x ^ 2", 6.25},
-        {"-x", -2.5},
-        {"@pi", kPi},
-        {"$$list", 4},
-        {"arr[1] + arr[2]", 50},
-        {"arr[1.9]", 20},
-        {"arr[arr[0] / 10]", 20},
-        {"SIZEOF(arr)", 3},
-        {"SIZEOF(nothing)", 0},
-        {"x == 2.5", 1},
-    });
+                          {"x * 2", 5},
+                          {"n + 1", 8},
+                          {"x", 2.5},
+                          {"x ^ 2", 6.25},
+                          {"-x", -2.5},
+                          {"@pi", kPi},
+                          {"$$list", 4},
+                          {"arr[1] + arr[2]", 50},
+                          {"arr[1.9]", 20},
+                          {"arr[arr[0] / 10]", 20},
+                          {"SIZEOF(arr)", 3},
+                          {"SIZEOF(nothing)", 0},
+                          {"x == 2.5", 1},
+                      });
     EXPECT_TRUE(env.unreadable.empty());
 
     const Outcome o = Eval(env, "missing + 1");
@@ -312,17 +292,10 @@ TEST(ZVMLExpressionEngine, AssignedStringsHaveTheirEscapesProcessed) {
         const char* stored;
     };
     const Case cases[] = {
-        {"a\\tb", "a\tb"},
-        {"\\\\", "\\"},
-        {"\\b\\f\\n\\r", "\b\f\n\r"},
-        {"\\x41\\x4a", "AJ"},
-        {"\\x4", "\\x4"},  // cut short: stays
-        {"\\x4g", "\\x4g"},
-        {"\\101x", "Ax"},
-        {"\\1010", "A0"},
-        {"\\10", "\\10"},
-        {"\\q", "\\q"},
-        {"say \\\"hi\\\"", "say \"hi\""},
+        {"a\\tb", "a\tb"},    {"\\\\", "\\"},   {"\\b\\f\\n\\r", "\b\f\n\r"},
+        {"\\x41\\x4a", "AJ"}, {"\\x4", "\\x4"},  // cut short: stays
+        {"\\x4g", "\\x4g"},   {"\\101x", "Ax"}, {"\\1010", "A0"},
+        {"\\10", "\\10"},     {"\\q", "\\q"},   {"say \\\"hi\\\"", "say \"hi\""},
         {"a\\x", "a\\x"},
     };
     for (const Case& c : cases) {
@@ -379,8 +352,8 @@ TEST(ZVMLExpressionEngine, ArrayDeclarationsSizeAndFillAnExistingArray) {
     EXPECT_EQ(Eval(env, "array arr[1+1.9]").result, kDeclared);
     EXPECT_EQ(env.arraySizes["arr"], std::vector<int>{2});
 
-    for (const char* bad : {"ARRAY arr[2] = {}", "ARRAY arr[2] = {1,}", "ARRAY arr", "ARRAY arr[2] =",
-                            "ARRAY nothing[2]", "ARRAY arr[2] = {1} 2", "ARRAY 5[2]"}) {
+    for (const char* bad : {"ARRAY arr[2] = {}", "ARRAY arr[2] = {1,}", "ARRAY arr",
+                            "ARRAY arr[2] =", "ARRAY nothing[2]", "ARRAY arr[2] = {1} 2", "ARRAY 5[2]"}) {
         SCOPED_TRACE(bad);
         EXPECT_EQ(Eval(env, bad).result, kNoValue);
     }
@@ -397,7 +370,8 @@ TEST(ZVMLExpressionEngine, TheStatementModeIsNotAvailableYet) {
 
 TEST(ZVMLExpressionEngine, DeepNestingIsRefusedWithBoundedRecursion) {
     const int depth = ZVMLExpressionEngine::kMaxNesting;
-    const auto nested = [](const std::string& open, int n, const std::string& core, const std::string& close) {
+    const auto nested = [](const std::string& open, int n, const std::string& core,
+                           const std::string& close) {
         std::string s;
         for (int i = 0; i < n; ++i) s += open;
         s += core;

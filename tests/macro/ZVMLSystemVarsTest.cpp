@@ -44,7 +44,9 @@ protected:
         ZVMLSystemVars::ClearNumberedValues();
         ZVMLSystemVars::SetDblDat(0, nullptr);
     }
-    static int ReadDouble(const std::string& name, double& v) { return ZVMLSystemVars::GetValue(name, v, nullptr); }
+    static int ReadDouble(const std::string& name, double& v) {
+        return ZVMLSystemVars::GetValue(name, v, nullptr);
+    }
     static int ReadInt(const std::string& name, int& v) { return ZVMLSystemVars::GetValue(name, v, nullptr); }
 };
 
@@ -141,8 +143,10 @@ TEST_F(SystemVarsTest, WithoutAPartTheDocumentVariablesAnswerNoDocument) {
     double d = 0;
     int i = 0;
     std::string s;
-    for (const char* name : {"@depth", "@xworld", "@xmin", "@noteang"}) EXPECT_EQ(ReadDouble(name, d), kNoObject) << name;
-    for (const char* name : {"@color", "@level", "@numvp", "@dispview"}) EXPECT_EQ(ReadInt(name, i), kNoObject) << name;
+    for (const char* name : {"@depth", "@xworld", "@xmin", "@noteang"})
+        EXPECT_EQ(ReadDouble(name, d), kNoObject) << name;
+    for (const char* name : {"@color", "@level", "@numvp", "@dispview"})
+        EXPECT_EQ(ReadInt(name, i), kNoObject) << name;
     EXPECT_EQ(ZVMLSystemVars::GetValue("@dimfont", s, nullptr), kNoObject);
     EXPECT_EQ(ReadDouble("@scale", d), kNoObject);
     EXPECT_EQ(d, 1.0);
