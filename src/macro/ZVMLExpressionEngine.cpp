@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <new>
 #include <utility>
 
 namespace {
@@ -170,13 +171,18 @@ int ZVMLExpressionEngine::EvaluateLine(std::string_view text, double& value) {
     if (mode_ == ZVMLMode::Statement) {
         error_ = "macro statements cannot be run yet";
     } else {
-        input_.assign(text);
-        input_ += '\n';
-        scanner_ = ZVMLScanner(input_);
         try {
+            input_.assign(text);
+            input_ += '\n';
+            scanner_ = ZVMLScanner(input_);
             lookahead_ = scanner_.Next();
             result = ParseLine();
         } catch (const Failure&) {
+            result = kNoValue;
+        } catch (const std::bad_alloc&) {
+            // A line too large to hold is a failed line, like one too deeply nested; the
+            // variables keep whatever the line had already done.
+            error_ = "out of memory";
             result = kNoValue;
         }
     }
