@@ -212,6 +212,29 @@ public:
     // side; count (when given) is the number of other parts on that side.
     virtual int TrimBreakPlane(bool trim, const ZVMatrix* place, const ZVMatrix& plane, const ZVCoord& pick,
                                ZVAtomSet<ZVEntity>& pieces, int* count);
+    // Cuts at the crossing with a boundary curve (seen through boundaryPlace), found from the
+    // positions given (in/out: the crossing on each). thisFirst makes this entity the first curve
+    // of the search. The crossing is looked for in space first, then as seen in the view.
+    virtual int TrimBreak(bool trim, bool thisFirst, const ZVMatrix* place, const ZVMatrix& view, const ZVCoord& pick,
+                          int& segment, double& t, const ZVEntity* boundary, const ZVMatrix* boundaryPlace,
+                          const ZVCoord& pick2, int& segment2, double& t2, ZVAtomSet<ZVEntity>& pieces);
+    // Cuts this entity and `other` at their crossing, each keeping its own picked side (a corner).
+    int TrimBreakBoth(bool trim, const ZVMatrix* place, const ZVMatrix& view, const ZVCoord& pick, int segment,
+                      double t, ZVEntity* other, const ZVCoord& pick2, int segment2, double t2,
+                      ZVAtomSet<ZVEntity>& pieces);
+    // Cuts between the crossings with two boundaries; the pick (segment, t) chooses the part kept.
+    virtual int TrimBreakDouble(bool trim, bool divide, const ZVMatrix* place, const ZVMatrix& view, int segment,
+                                double t, const ZVEntity* b1, const ZVMatrix* b1Place, const ZVEntity* b2,
+                                const ZVMatrix* b2Place, const ZVCoord& pick1, int s1, double t1,
+                                const ZVCoord& pick2, int s2, double t2, ZVAtomSet<ZVEntity>& pieces);
+    virtual int DoTrimBreakDouble(bool trim, bool divide, const ZVMatrix* place, const ZVMatrix& view, int segment,
+                                  double t, const ZVEntity* b1, const ZVMatrix* b1Place, const ZVEntity* b2,
+                                  const ZVMatrix* b2Place, int& s1, double& t1, int& s2, double& t2,
+                                  ZVAtomSet<ZVEntity>& pieces);
+    // The crossing with a boundary nearest to the positions given (in/out); 65 when there is none,
+    // 41 for curves the search cannot take.
+    int TrimBreakFindInt(const ZVMatrix* place, const ZVMatrix& view, int& segment, double& t,
+                         const ZVEntity* boundary, const ZVMatrix* boundaryPlace, int& segmentB, double& tB) const;
     // Cuts between two positions found on this entity (A before B, in any order on entry); the pick
     // position chooses the kept part of a closed curve. trim/divide select the four cuts below.
     int TrimBreakBetween(bool trim, bool divide, int pickSegment, double pickT, int segmentA, double tA,

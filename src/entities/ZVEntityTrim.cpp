@@ -1,6 +1,8 @@
 // ZVEntity: trimming and breaking curves at cuts, built on each class's DoTrim.
 #include "core/ZVMath.h"
+#include "entities/ZVCurvePair.h"
 #include "entities/ZVEntity.h"
+#include "entities/ZVPolyline.h"
 #include "services/ZVRefOverlayValues.h"
 
 #include <utility>
@@ -8,6 +10,12 @@
 namespace {
 
 // Overlay numbers of the extension interface for cuts at a position and at a plane.
+constexpr int kOverlayBreakDivide = 1;
+constexpr int kOverlayBreakDouble = 2;
+constexpr int kOverlayBreakEntity = 3;
+constexpr int kOverlayTrimDivide = 11;
+constexpr int kOverlayTrimDouble = 12;
+constexpr int kOverlayTrimEntity = 13;
 constexpr int kOverlayBreakPlane = 4;
 constexpr int kOverlayBreakPos = 5;
 constexpr int kOverlayTrimPlane = 14;
@@ -28,6 +36,41 @@ ZVSMatrix OverlayMatrix(const ZVMatrix& m) {
 }
 
 ZVSCoord OverlayPoint(const ZVCoord& p) { return ZVSCoord(p.x(), p.y(), p.z()); }
+
+struct Crossing {
+    int s1;
+    double t1;
+    int s2;
+    double t2;
+};
+
+// Every crossing of a (through ma) with b (through mb), seen in `plane` when given: 0, 65 for
+// none, 41 for curves of several segments other than polylines.
+int Crossings(const ZVEntity& a, const ZVMatrix* ma, const ZVEntity& b, const ZVMatrix* mb, const ZVMatrix* plane,
+              std::vector<Crossing>& out) {
+    out.clear();
+    std::vector<ZVCoord> points;
+    std::vector<int> s1, s2;
+    std::vector<double> u1, u2;
+    const ZVPolyline* pa = ZVPolyline::downcast(&a);
+    const ZVPolyline* pb = ZVPolyline::downcast(&b);
+    int r = 0;
+    if (pa && pb) {
+        r = pa->Intersect(pb, points, s1, u1, s2, u2, false, plane, ma, mb);
+    } else if (pa) {
+        r = pa->Intersect(&b, points, s1, u1, s2, u2, false, plane, ma, mb);
+    } else if (pb) {
+        r = pb->Intersect(&a, points, s2, u2, s1, u1, false, plane, mb, ma);
+    } else {
+        if (a.SegmentCount() != 1 || b.SegmentCount() != 1) return 41;
+        r = ZVCurvePair::IntersectCurves(a, b, points, u1, u2, 0, plane, ma, mb);
+        s1.assign(u1.size(), 1);
+        s2.assign(u2.size(), 1);
+    }
+    if (r != 0 && r != 65) return r;
+    for (std::size_t i = 0; i < u1.size(); ++i) out.push_back({s1[i], u1[i], s2[i], u2[i]});
+    return out.empty() ? 65 : 0;
+}
 
 // Drops a copy that did not become a piece.
 void Drop(ZVEntity* copy) {
@@ -163,6 +206,115 @@ int ZVEntity::TrimBreakBetween(bool trim, bool divide, int pickSegment, double p
     pieces.insert(before);
     pieces.insert(beyond);
     return 0;
+}
+
+int ZVEntity::TrimBreakFindInt(const ZVMatrix* place, const ZVMatrix& view, int& segment, double& t,
+                               const ZVEntity* boundary, const ZVMatrix* boundaryPlace, int& segmentB,
+                               double& tB) const {
+    if (!boundary) return 41;
+    std::vector<Crossing> found;
+    int r = Crossings(*this, place, *boundary, boundaryPlace, nullptr, found);
+    // Curves that miss each other in space may still cross as the user sees them.
+    if (r != 0) r = Crossings(*this, place, *boundary, boundaryPlace, &view, found);
+    if (r != 0) return r;
+    const Crossing* best = &found.front();
+    auto away = [&](const Crossing& c) { return std::fabs((c.s1 - segment) + (c.t1 - t)); };
+    for (const Crossing& c : found)
+        if (away(c) < away(*best)) best = &c;
+    segment = best->s1;
+    t = best->t1;
+    segmentB = best->s2;
+    tB = best->t2;
+    return 0;
+}
+
+int ZVEntity::TrimBreak(bool trim, bool thisFirst, const ZVMatrix* place, const ZVMatrix& view, const ZVCoord& pick,
+                        int& segment, double& t, const ZVEntity* boundary, const ZVMatrix* boundaryPlace,
+                        const ZVCoord&, int& segment2, double& t2, ZVAtomSet<ZVEntity>& pieces) {
+    if (!Forbids(trim ? ZVS::RC_Trim : ZVS::RC_Break)) {
+        const int pickSegment = segment;
+        const double pickT = t;
+        int r = 0;
+        if (thisFirst || !boundary) {
+            r = TrimBreakFindInt(place, view, segment, t, boundary, boundaryPlace, segment2, t2);
+        } else {
+            r = boundary->TrimBreakFindInt(boundaryPlace, view, segment2, t2, this, place, segment, t);
+        }
+        if (r != 0) return r;
+        (void)TrimBreakAt(trim, pickSegment, pickT, segment, t, pieces);
+    }
+    ZVRefOverlayValues values;
+    values.matrix = OverlayMatrix(view);
+    values.other = const_cast<ZVEntity*>(boundary);
+    if (boundaryPlace) values.matrix2 = OverlayMatrix(*boundaryPlace);
+    values.point = OverlayPoint(pick);
+    CallOverlay(trim ? kOverlayTrimEntity : kOverlayBreakEntity, values, true);
+    UpdateAll();
+    return 0;
+}
+
+int ZVEntity::TrimBreakBoth(bool trim, const ZVMatrix* place, const ZVMatrix& view, const ZVCoord& pick, int segment,
+                            double t, ZVEntity* other, const ZVCoord& pick2, int segment2, double t2,
+                            ZVAtomSet<ZVEntity>& pieces) {
+    pieces.clear();
+    if (!other) return 41;
+    const int pickSegment2 = segment2;
+    const double pickT2 = t2;
+    if (const int r = TrimBreak(trim, false, place, view, pick, segment, t, other, nullptr, pick2, segment2, t2, pieces);
+        r != 0)
+        return r;
+    // The other entity is cut at its side of the corner; its reference control is not asked. When
+    // this entity may not be cut no crossing was looked for, and the other stays as it is too.
+    ZVAtomSet<ZVEntity> otherPieces(2);
+    if (!Forbids(trim ? ZVS::RC_Trim : ZVS::RC_Break) &&
+        other->TrimBreakAt(trim, pickSegment2, pickT2, segment2, t2, otherPieces) == 0)
+        for (ZVEntity* e : otherPieces.elements()) pieces.insert(e);
+    ZVRefOverlayValues values;
+    values.entity = other;
+    values.other = this;
+    values.matrix = OverlayMatrix(view);
+    values.matrix2 = OverlayMatrix(place ? *place : ZVMatrix());
+    values.point = OverlayPoint(pick);
+    CallOverlay(trim ? kOverlayTrimEntity : kOverlayBreakEntity, values, true);
+    UpdateAll();
+    return 0;
+}
+
+int ZVEntity::DoTrimBreakDouble(bool trim, bool divide, const ZVMatrix* place, const ZVMatrix& view, int segment,
+                                double t, const ZVEntity* b1, const ZVMatrix* b1Place, const ZVEntity* b2,
+                                const ZVMatrix* b2Place, int& s1, double& t1, int& s2, double& t2,
+                                ZVAtomSet<ZVEntity>& pieces) {
+    pieces.clear();
+    int sa = segment, sb = segment;
+    double ta = t, tb = t;
+    if (const int r = TrimBreakFindInt(place, view, sa, ta, b1, b1Place, s1, t1); r != 0) return r;
+    if (const int r = TrimBreakFindInt(place, view, sb, tb, b2, b2Place, s2, t2); r != 0) return r;
+    return TrimBreakBetween(trim, divide, segment, t, sa, ta, sb, tb, pieces);
+}
+
+int ZVEntity::TrimBreakDouble(bool trim, bool divide, const ZVMatrix* place, const ZVMatrix& view, int segment,
+                              double t, const ZVEntity* b1, const ZVMatrix* b1Place, const ZVEntity* b2,
+                              const ZVMatrix* b2Place, const ZVCoord& pick1, int s1, double t1, const ZVCoord& pick2,
+                              int s2, double t2, ZVAtomSet<ZVEntity>& pieces) {
+    int result = 0;
+    if (!Forbids(trim ? ZVS::RC_TrimDouble : ZVS::RC_BreakDouble))
+        result = DoTrimBreakDouble(trim, divide, place, view, segment, t, b1, b1Place, b2, b2Place, s1, t1, s2, t2,
+                                   pieces);
+    if (copious_list_size() > 0) {
+        ZVRefOverlayValues values;
+        values.matrix = OverlayMatrix(view);
+        values.other = const_cast<ZVEntity*>(b1);
+        values.third = const_cast<ZVEntity*>(b2);
+        if (b1Place) values.matrix2 = OverlayMatrix(*b1Place);
+        if (b2Place) values.matrix3 = OverlayMatrix(*b2Place);
+        values.point = OverlayPoint(pick1);
+        values.point2 = OverlayPoint(pick2);
+        const int overlay = trim ? (divide ? kOverlayTrimDivide : kOverlayTrimDouble)
+                                 : (divide ? kOverlayBreakDivide : kOverlayBreakDouble);
+        CallOverlay(overlay, values, false);
+    }
+    UpdateAll();
+    return result;
 }
 
 int ZVEntity::TrimBreakPos(bool trim, const ZVMatrix* place, const ZVMatrix& view, const ZVCoord& pick, int segment,

@@ -528,3 +528,30 @@ int ZVPolyline::DoTrim(bool trimStart, int s1, double t1, bool trimEnd, int s2, 
     closed_ = false;
     return 0;
 }
+
+int ZVPolyline::DoTrimBreakDouble(bool trim, bool divide, const ZVMatrix* place, const ZVMatrix& view, int segment,
+                                  double t, const ZVEntity* b1, const ZVMatrix* b1Place, const ZVEntity* b2,
+                                  const ZVMatrix* b2Place, int& s1, double& t1, int& s2, double& t2,
+                                  ZVAtomSet<ZVEntity>& pieces) {
+    pieces.clear();
+    auto startFrom = [&](const ZVEntity* b, const ZVMatrix* bPlace, int bs, double bt, int& outS, double& outT) {
+        outS = segment;
+        outT = t;
+        ZVCoord p, out;
+        if (!b) return;
+        if (const int r = b->Evaluate(true, true, bs, bt, bPlace, &p); r != 0 && r != 76) return;
+        int near = segment;
+        double u = t, d = 0.0;
+        if (NearPt(p, false, out, near, u, d, false, false, &view, place) == 0) {
+            outS = near;
+            outT = u;
+        }
+    };
+    int sa = segment, sb = segment;
+    double ta = t, tb = t;
+    startFrom(b1, b1Place, s1, t1, sa, ta);
+    startFrom(b2, b2Place, s2, t2, sb, tb);
+    if (const int r = TrimBreakFindInt(place, view, sa, ta, b1, b1Place, s1, t1); r != 0) return r;
+    if (const int r = TrimBreakFindInt(place, view, sb, tb, b2, b2Place, s2, t2); r != 0) return r;
+    return TrimBreakBetween(trim, divide, segment, t, sa, ta, sb, tb, pieces);
+}

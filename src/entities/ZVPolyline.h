@@ -127,6 +127,11 @@ public:
     void GetAttrib(ZVEntityAttrib& attrib) const override;
     using ZVEntity::GetAttrib;
     bool DisplayThroughPartRef() override { return true; }
+    // As the entity base's, but each boundary's search starts from the polyline position nearest to
+    // the boundary's own picked point, so that the right segment is cut.
+    int DoTrimBreakDouble(bool trim, bool divide, const ZVMatrix* place, const ZVMatrix& view, int segment, double t,
+                          const ZVEntity* b1, const ZVMatrix* b1Place, const ZVEntity* b2, const ZVMatrix* b2Place,
+                          int& s1, double& t1, int& s2, double& t2, ZVAtomSet<ZVEntity>& pieces) override;
     // A trimmed polyline is open. Both positions on one segment and equal: message 10750 and 40.
     int DoTrim(bool trimStart, int segment1, double t1, bool trimEnd, int segment2, double t2) override;
 

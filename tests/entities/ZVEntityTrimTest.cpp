@@ -201,3 +201,84 @@ TEST_F(ZVEntityTrimTest, APositionCutsAtTheNearestPointSeenInTheView) {
     EXPECT_EQ(Rounded(row), (Points{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2.25, 0, 0}}));
     EXPECT_EQ(Pieces(pieces), (std::vector<Points>{{{2.25, 0, 0}, {3, 0, 0}, {4, 0, 0}}}));
 }
+
+TEST_F(ZVEntityTrimTest, ABoundaryCutsAtTheCrossingNearestThePick) {
+    ZVStore store;
+    const ZVMatrix top;
+    // A zigzag boundary crossing the row at x = 1.5 and x = 3.5.
+    ZVPolyline* zigzag = store.create<ZVPolyline>(
+        nullptr, ZVEntityAttrib(), Points{{1, 1, 0}, {2, -1, 0}, {3, -1, 0}, {4, 1, 0}}, false, false);
+    struct Case {
+        const char* what;
+        bool trim;
+        int segment;
+        double t;
+        Points kept;
+        std::vector<Points> pieces;
+    };
+    const Case cases[] = {
+        {"trim, picked near the first crossing on its start side", true, 1, 0.8,
+         {{0, 0, 0}, {1, 0, 0}, {1.5, 0, 0}}, {}},
+        {"trim, picked beyond the second crossing", true, 4, 0.9, {{3.5, 0, 0}, {4, 0, 0}}, {}},
+        {"break keeps the picked side and returns the other", false, 2, 0.8,
+         {{1.5, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}}, {{{0, 0, 0}, {1, 0, 0}, {1.5, 0, 0}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZVPolyline* row = store.create<ZVPolyline>(nullptr, ZVEntityAttrib(), kRow, false, false);
+        ZVAtomSet<ZVEntity> pieces(2);
+        int segment = c.segment, segment2 = 1;
+        double t = c.t, t2 = 0.0;
+        ASSERT_EQ(row->TrimBreak(c.trim, true, nullptr, top, ZVCoord(), segment, t, zigzag, nullptr, ZVCoord(),
+                                 segment2, t2, pieces),
+                  0);
+        EXPECT_EQ(Rounded(row), c.kept);
+        EXPECT_EQ(Pieces(pieces), c.pieces);
+    }
+    // A boundary that passes above the row crosses it only as seen from the top.
+    ZVPolyline* above = store.create<ZVPolyline>(nullptr, ZVEntityAttrib(), Points{{2.5, 1, 5}, {2.5, -1, 5}}, false,
+                                                 false);
+    ZVPolyline* row = store.create<ZVPolyline>(nullptr, ZVEntityAttrib(), kRow, false, false);
+    ZVAtomSet<ZVEntity> pieces(2);
+    int segment = 1, segment2 = 1;
+    double t = 0.5, t2 = 0.0;
+    ASSERT_EQ(row->TrimBreak(true, true, nullptr, top, ZVCoord(), segment, t, above, nullptr, ZVCoord(), segment2, t2,
+                             pieces),
+              0);
+    EXPECT_EQ(Rounded(row), (Points{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2.5, 0, 0}}));
+    // No crossing even in the view: the failure comes back and nothing changes.
+    ZVPolyline* away = store.create<ZVPolyline>(nullptr, ZVEntityAttrib(), Points{{9, 1, 0}, {9, -1, 0}}, false, false);
+    ZVPolyline* untouched = store.create<ZVPolyline>(nullptr, ZVEntityAttrib(), kRow, false, false);
+    segment = 1;
+    t = 0.5;
+    EXPECT_EQ(untouched->TrimBreak(true, true, nullptr, top, ZVCoord(), segment, t, away, nullptr, ZVCoord(),
+                                   segment2, t2, pieces),
+              65);
+    EXPECT_EQ(untouched->GetPoints(), kRow);
+}
+
+TEST_F(ZVEntityTrimTest, TwoBoundariesAndACornerCutBothWays) {
+    ZVStore store;
+    const ZVMatrix top;
+    ZVPolyline* left = store.create<ZVPolyline>(nullptr, ZVEntityAttrib(), Points{{1.5, 1, 0}, {1.5, -1, 0}}, false,
+                                                false);
+    ZVPolyline* right = store.create<ZVPolyline>(nullptr, ZVEntityAttrib(), Points{{3.25, 1, 0}, {3.25, -1, 0}}, false,
+                                                 false);
+    ZVPolyline* row = store.create<ZVPolyline>(nullptr, ZVEntityAttrib(), kRow, false, false);
+    ZVAtomSet<ZVEntity> pieces(2);
+    ASSERT_EQ(row->TrimBreakDouble(false, false, nullptr, top, 3, 0.5, right, nullptr, left, nullptr, ZVCoord(), 1,
+                                   0.5, ZVCoord(), 1, 0.5, pieces),
+              0);
+    EXPECT_EQ(Rounded(row), (Points{{1.5, 0, 0}, {2, 0, 0}, {3, 0, 0}, {3.25, 0, 0}}));
+    EXPECT_EQ(Pieces(pieces), (std::vector<Points>{{{0, 0, 0}, {1, 0, 0}, {1.5, 0, 0}}, {{3.25, 0, 0}, {4, 0, 0}}}));
+
+    // A corner: the row and an upright meeting at (2.5, 0), each keeping its picked side.
+    ZVPolyline* across = store.create<ZVPolyline>(nullptr, ZVEntityAttrib(), kRow, false, false);
+    ZVPolyline* upright =
+        store.create<ZVPolyline>(nullptr, ZVEntityAttrib(), Points{{2.5, -2, 0}, {2.5, 0, 0}, {2.5, 2, 0}}, false,
+                                 false);
+    ASSERT_EQ(across->TrimBreakBoth(true, nullptr, top, ZVCoord(), 1, 0.5, upright, ZVCoord(), 2, 0.5, pieces), 0);
+    EXPECT_EQ(Rounded(across), (Points{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2.5, 0, 0}}));
+    EXPECT_EQ(Rounded(upright), (Points{{2.5, 0, 0}, {2.5, 2, 0}}));
+    EXPECT_TRUE(pieces.empty());
+}
