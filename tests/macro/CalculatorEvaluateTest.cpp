@@ -1,6 +1,8 @@
 #include "macro/CalculatorEvaluate.h"
 
 #include "FakeMacroEnvironment.h"
+#include "macro/ZVMLExpressionEngine.h"
+#include "services/ZVDecimalPoint.h"
 #include "services/ZVHeadlessMessageBoxes.h"
 #include "services/ZVLanguageCatalog.h"
 #include "services/ZVMacroRecorder.h"
@@ -87,4 +89,23 @@ TEST_F(CalculatorTest, TheInstalledEnvironmentServesTheShortForm) {
     EXPECT_EQ(env.ints.count("k"), 1u);
     EXPECT_EQ(CalculatorEvaluate(nullptr, v), 1);
     EXPECT_TRUE(boxes_->Shown().empty());
+}
+
+TEST_F(CalculatorTest, WithACommaSeparatorEveryCommaReadsAsThePoint) {
+    // Typed text goes through the user's separator first; the test machine's locale uses the
+    // point, so the comma is given here as the calculator would receive it from such a locale.
+    FakeMacroEnvironment env;
+    ZVMLExpressionEngine engine(env);
+    struct Case {
+        const char* typed;
+        int result;
+        double value;
+    };
+    for (const Case& c : {Case{"1,5", 0, 1.5}, Case{"ATAN2(1,2)", 1, 0}}) {
+        std::string line = c.typed;
+        NormalizeDecimalPoint(line, ",");
+        double v = -1;
+        EXPECT_EQ(engine.EvaluateLine(line, v), c.result) << c.typed;
+        EXPECT_EQ(v, c.value) << c.typed;
+    }
 }
