@@ -8,6 +8,7 @@
 #include "entities/ZVEntity.h"
 
 class ZVModellerShape;
+class ZVStore;
 
 class ZVArc : public ZVEntity {
 public:
@@ -31,6 +32,9 @@ public:
     // With a given unique ID and no parent.
     ZVArc(const ZVEntityAttrib& attrib, std::uint32_t id, const ZVMatrix& m, double radius, double start,
           double sweep);
+    // The arc of a circular modeller edge, made in `store`; null (nothing made) for an edge that is
+    // not a circle.
+    static ZVArc* FromEdge(ZVStore& store, ZVBase* parent, const ZVEntityAttrib& attrib, const ZVModellerShape& edge);
     ZVArc(const ZVArc& other) = default;
     ZVArc& operator=(const ZVArc& other) = default;
 

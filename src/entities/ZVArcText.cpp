@@ -7,6 +7,7 @@
 #include "modeller/ZVModellerEdgeMaker.h"
 #include "modeller/ZVModellerEdgeQuery.h"
 #include "modeller/ZVModellerTransform.h"
+#include "platform/objstore/ZVStore.h"
 #include "services/ZVMacroText.h"
 #include "services/ZVStdioFile.h"
 #include "services/ZVWinApp.h"
@@ -93,6 +94,18 @@ int ZVArc::MakeEdge(ZVModellerShape& edge) const {
     }
     edge = std::move(shape);
     return 0;
+}
+
+ZVArc* ZVArc::FromEdge(ZVStore& store, ZVBase* parent, const ZVEntityAttrib& attrib, const ZVModellerShape& edge) {
+    // Checked before anything is made, so that a refused edge leaves the store as it was.
+    const auto ellipse = ZVModellerEdgeQuery::EllipseData(edge);
+    if (!ellipse || ellipse->ratio != 1.0 || !ZVModellerEdgeQuery::ParamRange(edge)) return nullptr;
+    ZVArc* arc = store.create<ZVArc>(parent, attrib, 1.0, 0.0, 0.0);
+    if (arc && !arc->SetGeometryByEdge(edge, true)) {
+        g_forget(arc);
+        return nullptr;
+    }
+    return arc;
 }
 
 bool ZVArc::SetGeometryByEdge(const ZVModellerShape& edge, bool noBackup) {

@@ -195,7 +195,8 @@ public:
     // degenerate geometry or a failed modeller call (reported by operation name).
     virtual int MakeEdge(ZVModellerShape& edge) const;
     // Appends the entity's edge, or one wire body made from it, to the list.
-    void MakeEdges(std::vector<ZVModellerShape>& list, const ZVDrawInst* inst) const;
+    // Curves of several pieces (polylines) give one edge per piece.
+    virtual void MakeEdges(std::vector<ZVModellerShape>& list, const ZVDrawInst* inst) const;
     virtual void MakeBodies(std::vector<ZVModellerShape>& list, const ZVDrawInst* inst, bool skip) const;
 
     // ---- trim and break (ZVEntityTrim.cpp). Pieces of a break are copies in the entity's store,

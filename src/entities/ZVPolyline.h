@@ -75,6 +75,10 @@ public:
     // One straight modeller edge per segment placed by the net matrix; a segment the modeller refuses
     // is left out (reported by name unless its ends coincide). 0.
     int MakeSegmentEdges(std::vector<ZVModellerShape>& list) const;
+    // The segment edges, for the callers that collect edges or wire bodies of any curve.
+    void MakeEdges(std::vector<ZVModellerShape>& list, const ZVDrawInst*) const override {
+        (void)MakeSegmentEdges(list);
+    }
 
     // ---- entity operations
     const g_type& type() const override { return Type; }

@@ -1,7 +1,9 @@
 #include "entities/ZVArc.h"
 
+#include "ZVCurveTestSupport.h"
 #include "ZVEntityTestKit.h"
 #include "core/ZVMath.h"
+#include "modeller/ZVModellerEdgeMaker.h"
 #include "modeller/ZVModellerEdgeQuery.h"
 #include "modeller/ZVModellerShape.h"
 #include "platform/objstore/ZVStore.h"
@@ -21,12 +23,6 @@ namespace {
 
 constexpr double kTol = 1e-9;
 const double PI = ZVMath::PI;
-
-void ExpectNear(const ZVCoord& a, const ZVCoord& b, double tol = kTol) {
-    EXPECT_NEAR(a.x(), b.x(), tol);
-    EXPECT_NEAR(a.y(), b.y(), tol);
-    EXPECT_NEAR(a.z(), b.z(), tol);
-}
 
 ZVCoord OnCircle(double r, double angle) { return ZVCoord(r * std::cos(angle), r * std::sin(angle), 0); }
 
@@ -301,8 +297,8 @@ TEST_F(ZVArcTest, ModellerEdgeReadsBackAsTheSameArcInBothSenses) {
     for (const bool reversed : {false, true}) {
         SCOPED_TRACE(reversed ? "reversed edge" : "edge along its curve");
         const ZVModellerShape source = reversed ? edge.Reversed() : edge;
-        ZVArc* back = store.create<ZVArc>(nullptr, ZVEntityAttrib(), 1.0, 0.0, 0.0);
-        ASSERT_TRUE(back->SetGeometryByEdge(source, false));
+        ZVArc* back = ZVArc::FromEdge(store, nullptr, ZVEntityAttrib(), source);
+        ASSERT_NE(back, nullptr);
         EXPECT_NEAR(back->GetRadius(), 2.5, 1e-9);
         EXPECT_NEAR(back->GetDeltaAngle(), 1.7, 1e-9);
         // The arc starts where the edge starts and passes through the edge's middle.
@@ -315,6 +311,10 @@ TEST_F(ZVArcTest, ModellerEdgeReadsBackAsTheSameArcInBothSenses) {
         (void)arc->Evaluate(false, false, 1, 0.5, nullptr, &wantMid);
         ExpectNear(mid, wantMid, 1e-7);
     }
+    // A straight edge is no circle: nothing is made.
+    const auto straight = ZVModellerEdgeMaker::Line(ZVCoord(0, 0, 0), ZVCoord(1, 0, 0));
+    ASSERT_TRUE(straight.ok());
+    EXPECT_EQ(ZVArc::FromEdge(store, nullptr, ZVEntityAttrib(), straight.value()), nullptr);
     // A full circle makes a closed edge.
     ZVArc* circle = store.create<ZVArc>(nullptr, ZVEntityAttrib(), 1.0, 0.5, 0.0);
     ASSERT_EQ(circle->MakeEdge(edge), 0);
@@ -355,15 +355,20 @@ TEST_F(ZVArcTest, ExportWritesCircleOrArcStatements) {
                                                 "ARC 0,0,0, 1.250, 270.000, 90.000, 9, , 4, 1, 3, 2, 2, 3\n\n");
 }
 
-TEST_F(ZVArcTest, CopiesKeepTheStoredGeometry) {
+TEST_F(ZVArcTest, StoredFormReadsBackInBothEncodings) {
     ZVStore store;
-    ZVArc* arc = store.create<ZVArc>(nullptr, ZVEntityAttrib(), TiltedFrame(), 2.5, 5.5, 1.7);
-    ZVArc* copy = ZVArc::downcast(arc->copy().release());
-    ASSERT_NE(copy, nullptr);
-    std::unique_ptr<GAtom> owned(copy);
-    EXPECT_EQ(copy->GetRadius(), 2.5);
-    EXPECT_EQ(copy->GetSAngle(), 5.5);
-    EXPECT_EQ(copy->GetDAngle(), 1.7);
+    store.create<ZVArc>(nullptr, ZVEntityAttrib(), TiltedFrame(), 2.5, 5.5, 1.7);
+    for (g_encoding enc : {g_encoding::binary, g_encoding::text}) {
+        ZVStore back;
+        auto read = back.read(store.write(enc));
+        ASSERT_TRUE(read.ok()) << read.error().message;
+        const ZVArc* arc = ZVArc::downcast((*read)[0]);
+        ASSERT_NE(arc, nullptr);
+        EXPECT_EQ(arc->GetRadius(), 2.5);
+        EXPECT_EQ(arc->GetSAngle(), 5.5);
+        EXPECT_EQ(arc->GetDAngle(), 1.7);
+        ExpectNear(arc->GetWorldCenter(), ZVCoord(4, -2, 1.5));
+    }
     EXPECT_EQ(ZVArc::downcast(static_cast<GAtom*>(nullptr)), nullptr);
 }
 

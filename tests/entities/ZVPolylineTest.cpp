@@ -1,5 +1,6 @@
 #include "entities/ZVPolyline.h"
 
+#include "ZVCurveTestSupport.h"
 #include "ZVEntityTestKit.h"
 #include "core/ZVMath.h"
 #include "entities/ZVArc.h"
@@ -15,12 +16,6 @@ using ZVPolylineTest = ZVEntityTestFixture;
 namespace {
 
 constexpr double kTol = 1e-9;
-
-void ExpectNear(const ZVCoord& a, const ZVCoord& b, double tol = kTol) {
-    EXPECT_NEAR(a.x(), b.x(), tol);
-    EXPECT_NEAR(a.y(), b.y(), tol);
-    EXPECT_NEAR(a.z(), b.z(), tol);
-}
 
 const std::vector<ZVCoord> kL = {ZVCoord(0, 0, 0), ZVCoord(10, 0, 0), ZVCoord(10, 10, 0)};
 const std::vector<ZVCoord> kSquare = {ZVCoord(0, 0, 0), ZVCoord(4, 0, 0), ZVCoord(4, 4, 0), ZVCoord(0, 4, 0)};
@@ -316,6 +311,9 @@ TEST_F(ZVPolylineTest, EdgesAndTransformsFollowTheSegments) {
     ASSERT_EQ(p->MakeSegmentEdges(edges), 0);
     EXPECT_EQ(edges.size(), 4u);
     EXPECT_TRUE(boxes->Shown().empty());  // the empty segment is left out quietly
+    std::vector<ZVModellerShape> collected;
+    p->MakeEdges(collected, nullptr);  // what callers collecting any curve's edges get
+    EXPECT_EQ(collected.size(), 4u);
     ZVMatrix scale;
     scale.SetScale(2.0);
     std::vector<ZVCoord> before, after;
@@ -341,4 +339,29 @@ TEST_F(ZVPolylineTest, VerifyPublishesTheCountAndEveryVertexAndTheFill) {
     EXPECT_EQ(line, 9 + 18 + 3);
     EXPECT_EQ(ZVMLSystemVars::GetNumberedValue(27), 1.0);  // red
     EXPECT_EQ(ZVMLSystemVars::GetNumberedValue(29), 3.0);  // blue
+}
+
+TEST_F(ZVPolylineTest, StoredFormReadsBackAndRefusesAnImpossibleVertexCount) {
+    ZVStore store;
+    ZVEntityAttrib a;
+    a.fill = 0x00ABCDEF;
+    store.create<ZVPolyline>(nullptr, a, kL, true, true);
+    for (g_encoding enc : {g_encoding::binary, g_encoding::text}) {
+        ZVStore back;
+        auto read = back.read(store.write(enc));
+        ASSERT_TRUE(read.ok()) << read.error().message;
+        const ZVPolyline* p = ZVPolyline::downcast((*read)[0]);
+        ASSERT_NE(p, nullptr);
+        EXPECT_TRUE(p->IsClosed());
+        EXPECT_TRUE(p->IsFilled());
+        EXPECT_EQ(p->FillColor(), 0x00ABCDEFu);
+        EXPECT_EQ(p->GetPoints(), kL);
+    }
+    // The vertex count is read from the file: one far beyond what the file holds is refused.
+    std::string text = store.write(g_encoding::text);
+    const std::size_t at = text.find(" 3 0 0 0 10 0 0");
+    ASSERT_NE(at, std::string::npos) << text;
+    text.replace(at, 2, " 4000000000");
+    ZVStore back;
+    EXPECT_FALSE(back.read(text).ok());
 }
