@@ -1,9 +1,8 @@
 #pragma once
-// Stand-in for the macro runtime's numbered result values until the macro interpreter lands (its
-// ZVMLSystemVars replaces this file): verify commands publish each shown value here, and macros
-// read them back by number.
+// The macro runtime's numbered result values and read-only "@" system variables. It lives with the
+// entities because verify commands publish each shown value here; macros read them back by number.
 //
-// It also holds the read-only "@" system variables: a fixed table of names, each read through a
+// The "@" system variables: a fixed table of names, each read through a
 // getter of one form (double, int, string, one or two indices), and the registers that the macro
 // interpreter and extension modules fill. Reads answer the variable layer's codes: 0 read, 29 no
 // part, view or last entity where one is needed, 41 a string read with indices, 70 an index out of
