@@ -36,8 +36,12 @@ ZVEntity::ZVEntity(const ZVEntity& other)
       attrib_(other.attrib_),
       refControl_(other.refControl_),
       group_(other.group_),
-      copious_(other.copious_),
-      references_(other.references_) {}
+      links_(other.links_ ? std::make_unique<Links>() : nullptr) {
+    if (links_) {
+        links_->copious = other.links_->copious;
+        links_->references = other.links_->references;
+    }
+}
 
 ZVEntity& ZVEntity::operator=(const ZVEntity& other) {
     if (this == &other) return *this;
@@ -51,11 +55,14 @@ ZVEntity& ZVEntity::operator=(const ZVEntity& other) {
     attrib_ = other.attrib_;
     refControl_ = other.refControl_;
     group_ = other.group_;
-    copious_ = other.copious_;
-    references_ = other.references_;
-    extRefs_ = other.extRefs_;
-    highlightColours_ = other.highlightColours_;
-    highlightWidths_ = other.highlightWidths_;
+    if (other.links_ || links_) {
+        Links& l = MakeLinks();
+        const Links& o = other.links();
+        l.copious = o.copious;
+        l.references = o.references;
+        l.extRefs = o.extRefs;
+    }
+    highlight_ = other.highlight_ ? std::make_unique<std::vector<std::uint16_t>>(*other.highlight_) : nullptr;
     selectable_ = other.selectable_;
     suppressed_ = other.suppressed_;
     return *this;
@@ -63,13 +70,9 @@ ZVEntity& ZVEntity::operator=(const ZVEntity& other) {
 
 ZVEntity::~ZVEntity() = default;
 
-ZVEntity* ZVEntity::downcast(GAtom* atom) {
-    return atom && atom->type().is_a(Type) ? static_cast<ZVEntity*>(atom) : nullptr;
-}
+ZVEntity* ZVEntity::downcast(GAtom* atom) { return zv_downcast<ZVEntity>(atom); }
 
-const ZVEntity* ZVEntity::downcast(const GAtom* atom) {
-    return atom && atom->type().is_a(Type) ? static_cast<const ZVEntity*>(atom) : nullptr;
-}
+const ZVEntity* ZVEntity::downcast(const GAtom* atom) { return zv_downcast<ZVEntity>(atom); }
 
 std::unique_ptr<GAtom> ZVEntity::copy() const { return std::make_unique<ZVEntity>(*this); }
 
@@ -90,8 +93,19 @@ void ZVEntity::stream(g_stream& s) {
     s << attrib_;
     s << refControl_;
     s << group_;
-    s << copious_;
-    s << references_;
+    if (links_) {
+        s << links_->copious << links_->references;
+    } else {
+        // Written (and visited) as two empty lists; read lists are kept only when they hold something.
+        ZVAtomSet<ZVCopious> copious(2);
+        ZVAtomSet<ZVBase> references(2);
+        s << copious << references;
+        if (s.is_reading() && (!copious.empty() || !references.empty())) {
+            Links& l = MakeLinks();
+            l.copious = copious;
+            l.references = references;
+        }
+    }
     // A part file is outside input: a damaged matrix is repaired at once by the cleaning rules,
     // so that no transform ever runs on non-finite numbers (the attributes repair themselves).
     if (s.is_reading() && s.kind() == g_stream::file) {
@@ -139,7 +153,7 @@ void ZVEntity::SetRefControl(std::uint32_t control) {
 
 bool ZVEntity::Forbids(std::uint32_t bit) const {
     if (const ZVEntity* p = GetParentEntity(); p && p->Forbids(bit)) return true;
-    return !copious_.empty() && (refControl_ & bit) != 0;
+    return !links().copious.empty() && (refControl_ & bit) != 0;
 }
 
 void ZVEntity::SetViewNum(int view) {
@@ -230,7 +244,7 @@ int ZVEntity::SetOne(int which, unsigned char value) {
             if (r != 0) return 29;
         }
     }
-    if (!copious_.empty()) {
+    if (!links().copious.empty()) {
         ZVEntityAttrib one;
         switch (which) {
         case kColour: one.basic.colour = value; break;
@@ -271,7 +285,7 @@ void ZVEntity::SetAttrib(const ZVEntityAttrib& a) {
         if (a.group != 255 && static_cast<std::uint16_t>(a.group * 256 + a.subGroup) != group_)
             (void)AddToGroup(a.group, a.subGroup);
     }
-    if (!copious_.empty()) CallAttribOverlay(a);
+    if (!links().copious.empty()) CallAttribOverlay(a);
 }
 
 // ---- matrix and coordinates
@@ -336,10 +350,26 @@ int ZVEntity::Reparent(ZVBase* parent) {
 
 // ---- the weak lists
 
-bool ZVEntity::add_reference(ZVBase* dependent) { return references_.insert(dependent); }
-bool ZVEntity::remove_reference(ZVBase* dependent) { return references_.erase(dependent); }
-bool ZVEntity::add_ext_ref(ZVBase* dependent) { return extRefs_.insert(dependent); }
-bool ZVEntity::remove_ext_ref(ZVBase* dependent) { return extRefs_.erase(dependent); }
+const ZVEntity::Links& ZVEntity::links() const {
+    static const Links none;
+    return links_ ? *links_ : none;
+}
+
+ZVEntity::Links& ZVEntity::MakeLinks() {
+    if (!links_) {
+        links_ = std::make_unique<Links>();
+        // The stored lists back this entity up before they change; the external list is not
+        // stored and changes nothing that undo keeps.
+        links_->copious.owner(this);
+        links_->references.owner(this);
+    }
+    return *links_;
+}
+
+bool ZVEntity::add_reference(ZVBase* dependent) { return MakeLinks().references.insert(dependent); }
+bool ZVEntity::remove_reference(ZVBase* dependent) { return links_ && links_->references.erase(dependent); }
+bool ZVEntity::add_ext_ref(ZVBase* dependent) { return MakeLinks().extRefs.insert(dependent); }
+bool ZVEntity::remove_ext_ref(ZVBase* dependent) { return links_ && links_->extRefs.erase(dependent); }
 
 // ---- curve queries of the base class
 

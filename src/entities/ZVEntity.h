@@ -93,9 +93,9 @@ public:
     virtual void Flash(unsigned char colour, int milliseconds) const;
     virtual void SetSelectability(bool selectable) const;
     virtual void SetSuppressed(bool suppressed) { suppressed_ = suppressed; }
-    bool IsHighlighted() const { return !highlightColours_.empty(); }
-    unsigned char GetCurrentHighlightColor() const { return highlightColours_.empty() ? 0 : highlightColours_.back(); }
-    unsigned char GetCurrentHighlightWidth() const { return highlightWidths_.empty() ? 0 : highlightWidths_.back(); }
+    bool IsHighlighted() const { return highlight_ && !highlight_->empty(); }
+    unsigned char GetCurrentHighlightColor() const { return IsHighlighted() ? highlight_->back() & 0xFF : 0; }
+    unsigned char GetCurrentHighlightWidth() const { return IsHighlighted() ? highlight_->back() >> 8 : 0; }
 
     // ---- transform and copy. Copies are made in the entity's store; a failed copy is deleted
     // and `copy` left null.
@@ -248,6 +248,11 @@ public:
     // with trimEnd it ends at (segment2, t2); 41 in the base class. Callers update dependants.
     virtual int DoTrim(bool trimStart, int segment1, double t1, bool trimEnd, int segment2, double t2);
 
+    // ---- interactive edits. The property sheet and the drag move come with the command framework;
+    // until then there is no user to ask, and both end as if the user had backed up (13).
+    virtual Events Edit(const ZVCoord& pick);
+    virtual Events Move(const ZVCoord& pick);
+
     // ---- delete and burst
     virtual bool OnDelete();  // false keeps the entity
     virtual bool ShowDeleteWarning() const;  // true: go ahead
@@ -326,12 +331,12 @@ public:
     bool MatrixCounted() const { return matrixCounted_; }
 
     // ---- the three weak lists: copious items, dependents, external dependents (not stored)
-    const ZVAtomSet<ZVCopious>& copious_list() const { return copious_; }
-    const ZVAtomSet<ZVBase>& reference_list() const { return references_; }
-    const ZVAtomSet<ZVBase>& ext_ref_list() const { return extRefs_; }
-    std::size_t copious_list_size() const { return copious_.size(); }
-    std::size_t reference_list_size() const { return references_.size(); }
-    std::size_t ext_ref_list_size() const { return extRefs_.size(); }
+    const ZVAtomSet<ZVCopious>& copious_list() const { return links().copious; }
+    const ZVAtomSet<ZVBase>& reference_list() const { return links().references; }
+    const ZVAtomSet<ZVBase>& ext_ref_list() const { return links().extRefs; }
+    std::size_t copious_list_size() const { return links().copious.size(); }
+    std::size_t reference_list_size() const { return links().references.size(); }
+    std::size_t ext_ref_list_size() const { return links().extRefs.size(); }
     virtual bool add_copious(ZVCopious* item);
     virtual bool remove_copious(ZVCopious* item);
     virtual bool add_reference(ZVBase* dependent);
@@ -339,11 +344,17 @@ public:
     virtual bool add_ext_ref(ZVBase* dependent);
     virtual bool remove_ext_ref(ZVBase* dependent);
     bool contains_copious(const ZVCopious* item) const;
-    bool contains_reference(const ZVBase* dependent) const { return references_.contains(dependent); }
-    bool contains_ext_ref(const ZVBase* dependent) const { return extRefs_.contains(dependent); }
-    void copious_list_clear() { copious_.clear(); }
-    void reference_list_clear() { references_.clear(); }
-    void ext_ref_list_clear() { extRefs_.clear(); }
+    bool contains_reference(const ZVBase* dependent) const { return links().references.contains(dependent); }
+    bool contains_ext_ref(const ZVBase* dependent) const { return links().extRefs.contains(dependent); }
+    void copious_list_clear() {
+        if (links_) links_->copious.clear();
+    }
+    void reference_list_clear() {
+        if (links_) links_->references.clear();
+    }
+    void ext_ref_list_clear() {
+        if (links_) links_->extRefs.clear();
+    }
     // The first copious item for null, else the one after `after`; null past the end or when
     // `after` is not attached.
     ZVCopious* NextCopious(const ZVCopious* after) const;
@@ -389,11 +400,18 @@ private:
     ZVAttrib attrib_;
     std::uint32_t refControl_ = 0;
     std::uint16_t group_ = 0;
-    ZVAtomSet<ZVCopious> copious_{2};
-    ZVAtomSet<ZVBase> references_{2};
-    ZVAtomSet<ZVBase> extRefs_{2};
-    mutable std::vector<unsigned char> highlightColours_;
-    mutable std::vector<unsigned char> highlightWidths_;
+    // The three weak lists, made on first use: most entities have none, and a million entities
+    // should not carry three empty sets each.
+    struct Links {
+        ZVAtomSet<ZVCopious> copious{2};
+        ZVAtomSet<ZVBase> references{2};
+        ZVAtomSet<ZVBase> extRefs{2};  // not stored
+    };
+    const Links& links() const;
+    Links& MakeLinks();
+    std::unique_ptr<Links> links_;
+    // The highlight stack: colour in the low byte, width in the high byte; made on first use.
+    mutable std::unique_ptr<std::vector<std::uint16_t>> highlight_;
     mutable bool selectable_ = true;
     bool suppressed_ = false;
 };

@@ -60,12 +60,12 @@ void ZVEntity::SetGroup(std::uint16_t code) {
     group_ = code;
 }
 
-bool ZVEntity::add_copious(ZVCopious* item) { return copious_.insert(item); }
-bool ZVEntity::remove_copious(ZVCopious* item) { return copious_.erase(item); }
-bool ZVEntity::contains_copious(const ZVCopious* item) const { return copious_.contains(item); }
+bool ZVEntity::add_copious(ZVCopious* item) { return MakeLinks().copious.insert(item); }
+bool ZVEntity::remove_copious(ZVCopious* item) { return links_ && links_->copious.erase(item); }
+bool ZVEntity::contains_copious(const ZVCopious* item) const { return links().copious.contains(item); }
 
 ZVCopious* ZVEntity::NextCopious(const ZVCopious* after) const {
-    const std::vector<ZVCopious*> items = copious_.elements();
+    const std::vector<ZVCopious*> items = links().copious.elements();
     if (!after) return items.empty() ? nullptr : items.front();
     for (std::size_t i = 0; i + 1 < items.size(); ++i)
         if (items[i] == after) return items[i + 1];
@@ -73,17 +73,17 @@ ZVCopious* ZVEntity::NextCopious(const ZVCopious* after) const {
 }
 
 void ZVEntity::CallAttribOverlay(const ZVEntityAttrib& attrib) const {
-    if (copious_.empty()) return;
+    if (links().copious.empty()) return;
     ZVRefOverlayValues values;
     values.entity = const_cast<ZVEntity*>(this);
     const unsigned char bytes[] = {attrib.basic.colour, attrib.basic.style, attrib.basic.width, attrib.basic.pen,
                                    attrib.group, attrib.subGroup};
     for (std::size_t i = 0; i < sizeof bytes; ++i) values.attrib[i] = bytes[i];
-    ZVCallbackLists::CallRefOverlay(RefOverlay::ChangeAttrib, GetDocument(), copious_.elements(), values);
+    ZVCallbackLists::CallRefOverlay(RefOverlay::ChangeAttrib, GetDocument(), links().copious.elements(), values);
 }
 
 void ZVEntity::CallOverlay(int overlay, ZVRefOverlayValues& values, bool always) const {
-    if (!always && copious_.empty()) return;
+    if (!always && links().copious.empty()) return;
     values.entity = values.entity ? values.entity : const_cast<ZVEntity*>(this);
-    ZVCallbackLists::CallRefOverlay(static_cast<RefOverlay>(overlay), GetDocument(), copious_.elements(), values);
+    ZVCallbackLists::CallRefOverlay(static_cast<RefOverlay>(overlay), GetDocument(), links().copious.elements(), values);
 }

@@ -94,16 +94,17 @@ int ZVEntity::AddToTree(ZVDoctorNode* node, int item) const {
         const int r = node->InsertItem(label, row);
         for (GAtom* a : atoms) node->InsertItem(ZVDoctorNode::TreeText(a), r);
     };
-    const std::vector<ZVCopious*> copious = copious_.elements();
+    const std::vector<ZVCopious*> copious = links().copious.elements();
     list("Copious", {copious.begin(), copious.end()});
-    const std::vector<ZVBase*> refs = references_.elements();
+    const std::vector<ZVBase*> refs = links().references.elements();
     list("References", {refs.begin(), refs.end()});
-    const std::vector<ZVBase*> ext = extRefs_.elements();
+    const std::vector<ZVBase*> ext = links().extRefs.elements();
     list("External Refs", {ext.begin(), ext.end()});
     const int hl = node->InsertItem("Highlight", row);
-    for (std::size_t i = 0; i < highlightColours_.size(); ++i)
+    const std::vector<std::uint16_t> stack = highlight_ ? *highlight_ : std::vector<std::uint16_t>{};
+    for (std::size_t i = 0; i < stack.size(); ++i)
         node->InsertItem(std::to_string(i), hl,
-                         (std::to_string(highlightColours_[i]) + " - " + std::to_string(highlightWidths_[i])).c_str());
+                         (std::to_string(stack[i] & 0xFF) + " - " + std::to_string(stack[i] >> 8)).c_str());
     node->InsertItem("Selectable", row, selectable_ ? 1 : 0);
     node->InsertItem("Suppressed", row, suppressed_ ? 1 : 0);
     return 0;

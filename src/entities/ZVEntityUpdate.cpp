@@ -54,16 +54,15 @@ void ZVEntity::UpdateExternal() const {
 // ---- highlight
 
 void ZVEntity::Highlight(unsigned char colour, bool redraw, unsigned char width) const {
-    highlightColours_.push_back(colour);
-    highlightWidths_.push_back(width);
+    if (!highlight_) highlight_ = std::make_unique<std::vector<std::uint16_t>>();
+    highlight_->push_back(static_cast<std::uint16_t>(colour | (width << 8)));
     const_cast<ZVEntity*>(this)->MoveToProperSegment(nullptr);
     (void)redraw;  // the views redraw from the segment tree; there is no window to update here
 }
 
 void ZVEntity::Unhighlight(bool redraw) const {
-    if (highlightColours_.empty()) return;
-    highlightColours_.pop_back();
-    highlightWidths_.pop_back();
+    if (!IsHighlighted()) return;
+    highlight_->pop_back();
     const_cast<ZVEntity*>(this)->MoveToProperSegment(nullptr);
     DisplayAsNonAssociative();
     (void)redraw;
@@ -224,6 +223,11 @@ int ZVEntity::ModelizeCopy(const ZVMatrix& world, ZVS::XFormType type, ZVEntity*
     if (trimEnd) (void)copy->Trim(false, seg2, t2);
     return 0;
 }
+
+// ---- interactive edits
+
+Events ZVEntity::Edit(const ZVCoord&) { return 13; }
+Events ZVEntity::Move(const ZVCoord&) { return 13; }
 
 // ---- delete and burst
 

@@ -197,14 +197,14 @@ void ZVPlane::Corners(ZVCoord out[3], const ZVMatrix* extra) const {
     }
 }
 
-int ZVPlane::EndEnt(const ZVCoord& pick, const ZVMatrix* view, ZVCoord& out, int& segment, double& t,
-                    const ZVMatrix* extra) const {
+int ZVPlane::EndEnt(const ZVCoord& pick, const ZVMatrix& view, ZVCoord& out, int& segment, double& t,
+                    const ZVMatrix* place) const {
     ZVCoord c[3];
-    Corners(c, extra);
+    Corners(c, place);
     int best = 0;
-    double bestSq = ZVMath::DistanceSq(pick, c[0], view);
+    double bestSq = ZVMath::DistanceSq(pick, c[0], &view);
     for (int i = 1; i < 3; ++i) {
-        const double d = ZVMath::DistanceSq(pick, c[i], view);
+        const double d = ZVMath::DistanceSq(pick, c[i], &view);
         if (d < bestSq) {
             bestSq = d;
             best = i;
@@ -216,12 +216,11 @@ int ZVPlane::EndEnt(const ZVCoord& pick, const ZVMatrix* view, ZVCoord& out, int
     return 0;
 }
 
-int ZVPlane::NearPt(const ZVCoord& pick, const ZVMatrix* view, ZVCoord& out, int& segment, double& t,
-                    double& distance, const ZVMatrix* extra) const {
-    const ZVMatrix identity;
-    const ZVMatrix viewCopy = view ? *view : identity;
-    EndEnt(pick, &viewCopy, out, segment, t, extra);
-    distance = ZVMath::Distance(pick, out, &viewCopy);
+int ZVPlane::NearPt(const ZVCoord& pick, bool, ZVCoord& out, int& segment, double& t, double& dist, bool, bool,
+                    const ZVMatrix* view, const ZVMatrix* place) const {
+    const ZVMatrix viewCopy = view ? *view : ZVMatrix();
+    EndEnt(pick, viewCopy, out, segment, t, place);
+    dist = ZVMath::Distance(pick, out, &viewCopy);
     return 0;
 }
 

@@ -57,11 +57,15 @@ public:
     // 68 for another segment, 76 when t was clamped into 0..1.
     int LocalEvaluate(bool extendStart, bool extendEnd, int segment, double t, ZVCoord* point, ZVCoord* d1,
                       ZVCoord* d2, ZVCoord* d3) const override;
-    // The nearest corner to the pick, seen in the view's plane: (1, 0) origin, (1, 1) X, (2, 1) Y.
-    int EndEnt(const ZVCoord& pick, const ZVMatrix* view, ZVCoord& out, int& segment, double& t,
-               const ZVMatrix* extra) const;
-    int NearPt(const ZVCoord& pick, const ZVMatrix* view, ZVCoord& out, int& segment, double& t, double& distance,
-               const ZVMatrix* extra) const;
+    // The nearest corner to the pick, seen in the view's plane: (1, 0) origin, (1, 1) X, (2, 1) Y;
+    // ties go to the earlier corner.
+    int EndEnt(const ZVCoord& pick, const ZVMatrix& view, ZVCoord& out, int& segment, double& t,
+               const ZVMatrix* place) const override;
+    // The nearest corner, like EndEnt; the distance is measured in the view's plane.
+    int NearPt(const ZVCoord& pick, bool search, ZVCoord& out, int& segment, double& t, double& dist,
+               bool extendStart, bool extendEnd, const ZVMatrix* view, const ZVMatrix* place) const override;
+    using ZVEntity::EndEnt;
+    using ZVEntity::NearPt;
     int BBox(ZVCoord& min, ZVCoord& max, const ZVMatrix* view, const ZVMatrix* extra) const override;
     ZVMaskTypes GetMaskType() const override { return ZVMask_Plane; }
     // The filled triangle polyline comes with polylines; until then 29 (nothing made).

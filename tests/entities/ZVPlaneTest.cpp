@@ -71,11 +71,11 @@ TEST_F(ZVPlaneTest, SymbolGeometryBoxCornersAndLegs) {
     ZVCoord corner;
     int seg = 0;
     double t = -1;
-    EXPECT_EQ(p->EndEnt(ZVCoord(3.9, 0.1, 0), nullptr, corner, seg, t, nullptr), 0);
+    EXPECT_EQ(p->EndEnt(ZVCoord(3.9, 0.1, 0), ZVMatrix(), corner, seg, t, nullptr), 0);
     EXPECT_EQ(seg, 1);
     EXPECT_EQ(t, 1.0);
     ExpectNear(corner, ZVCoord(4, 0, 0));
-    EXPECT_EQ(p->EndEnt(ZVCoord(0, 1.9, 0), nullptr, corner, seg, t, nullptr), 0);
+    EXPECT_EQ(p->EndEnt(ZVCoord(0, 1.9, 0), ZVMatrix(), corner, seg, t, nullptr), 0);
     EXPECT_EQ(seg, 2);
 
     ZVCoord pt, d1;
