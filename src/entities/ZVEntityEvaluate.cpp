@@ -64,11 +64,9 @@ int ZVEntity::ParentEvaluate(bool extendStart, bool extendEnd, int segment, doub
     return rc;
 }
 
-// Samples 15 parameters for a start, then runs a damped Newton iteration on the tangent seen in
-// the view: the foot of the pick is where the projected tangent is square to the projected chord.
-// Two finite-difference probes 0.0001 either side give the step's scale; from the second round a
-// secant factor calms oscillation. The best parameter seen is kept, so a step that overshoots
-// never makes the answer worse than the samples.
+// Samples 15 parameters for a start, then runs a Newton iteration on the tangent seen in the view:
+// the foot of the pick is where the projected tangent is square to the projected chord. The best
+// parameter seen is kept, so a step that overshoots never makes the answer worse than the samples.
 int ZVEntity::NearPt(const ZVCoord& pick, bool search, ZVCoord& out, int& segment, double& t, double& dist,
                      bool extendStart, bool extendEnd, const ZVMatrix* view, const ZVMatrix* place) const {
     if (SegmentCount() != 1) return 41;
@@ -104,7 +102,8 @@ int ZVEntity::NearPt(const ZVCoord& pick, bool search, ZVCoord& out, int& segmen
     ZVMath::Project(target, view);
     double bestQ = q;
     best = 1.7976931348623157e308;
-    double prevQ = q, prevStep = 0.0;
+    double prevQ = q;
+    double ahead = -1.7976931348623157e308, behind = 1.7976931348623157e308;
     for (int round = 0; round < 20; ++round) {
         double h = 0.0002;
         ZVCoord before, after;
@@ -112,29 +111,41 @@ int ZVEntity::NearPt(const ZVCoord& pick, bool search, ZVCoord& out, int& segmen
         if (Evaluate(extendStart, extendEnd, 1, q + 0.0001, place, &after) == 76) h = 1.0 - q + 0.0001;
         ZVMath::Project(before, view);
         ZVMath::Project(after, view);
-        ZVCoord p, tan;
-        const int rc = Evaluate(extendStart, extendEnd, 1, q, place, &p, &tan);
+        ZVCoord p, tan, bend;
+        const int rc = Evaluate(extendStart, extendEnd, 1, q, place, &p, &tan, &bend);
         if (rc != 0 && rc != 76) return rc;
         ZVMath::Project(p, view);
         ZVMath::ProjectVector(tan, view);
+        ZVMath::ProjectVector(bend, view);
         const double d2 = (p - target).MagnitudeSq();
         if (d2 < best) {
             best = d2;
             bestQ = q;
         }
+        const double speed = tan.Magnitude();
         tan.Normalize();
         const double f = tan.Dot(p) - tan.Dot(target);
         if (std::fabs(f) <= 1e-12) break;
         double a = tan.Dot(before) - tan.Dot(after);
         if (std::fabs(a) < 1e-20) a = 1e-20;
         double step = f * h / a;
-        if (round > 0) {
-            const double c = prevStep - step;
-            if (std::fabs(c) >= 1e-20 && (q - prevQ) / c > 0) step *= (q - prevQ) / c;
+        // The step above scales f by the speed alone, which is Newton's step only while the pick is
+        // close to the curve. Far from a bend (beyond its centre of curvature) the turning of the
+        // tangent dominates the slope of f, and that step overshoots to the ends and back for all
+        // 20 rounds. The full slope of f adds the bend term; where it is positive (a minimum lies
+        // ahead) it gives the step.
+        if (speed > 0.0) {
+            const double slope = speed + (bend.Dot(p - target) - tan.Dot(bend) * f) / speed;
+            if (slope > 0.0) step = -f / slope;
         }
+        // Once f has been seen on both sides of 0, a foot lies between; a step that leaves that
+        // bracket is replaced by its middle, so a flat stretch of the distance cannot send the
+        // iteration back and forth between the ends. (A closed curve wraps, so it has no bracket.)
+        (f < 0 ? ahead : behind) = q;
+        if (!Closed() && ahead < behind && !(q + step > ahead && q + step < behind))
+            step = (ahead + behind) / 2 - q;
         if (std::fabs(step) <= 1e-12 || !std::isfinite(step)) break;
         prevQ = q;
-        prevStep = step;
         q += step;
         if (q < 0.0 || q > 1.0) {
             if (Closed()) {
@@ -149,8 +160,7 @@ int ZVEntity::NearPt(const ZVCoord& pick, bool search, ZVCoord& out, int& segmen
             if (q < 0.0) q = 0.0;
             if (!extendEnd) q = std::min(q, 1.0);
         }
-        prevStep = q - prevQ;
-        if (std::fabs(prevStep) <= 1e-12) break;
+        if (std::fabs(q - prevQ) <= 1e-12) break;
     }
     t = bestQ;
     Evaluate(extendStart, extendEnd, 1, t, place, &out);
