@@ -7,6 +7,7 @@
 #include "modeller/ZVModellerEdgeQuery.h"
 #include "modeller/ZVModellerShape.h"
 #include "platform/objstore/ZVStore.h"
+#include "display/ZVDisplayDB.h"
 #include "entities/ZVMLSystemVars.h"
 #include "services/ZVStdioFile.h"
 
@@ -394,4 +395,25 @@ TEST_F(ZVArcTest, VerifyPublishesRadiusAnglesAndEndsAfterTheEntityValues) {
     line = 1;
     ASSERT_EQ(circle->OnVerifyEntity(text, line), 0);
     EXPECT_NEAR(ZVMLSystemVars::GetNumberedValue(18), 360.0, kTol);  // a circle sweeps a full turn
+}
+
+TEST_F(ZVArcTest, DrawsAnArcOrAWholeCircleThroughItsMatrix) {
+    ZVStore store;
+    OpenRoot();
+    ZVBase* holder = store.create<ZVBase>();
+    ASSERT_NE(holder->CreateSegment(false), 0);
+    ZVMatrix m;
+    m.Translate(ZVCoord(5, 0, 0));
+    ZVArc* arc = store.create<ZVArc>(holder, ZVEntityAttrib(), m, 2.0, 0.0, PI / 2);
+    ASSERT_EQ(arc->AddToHDB(false), 0);
+    const ZVGGeometry* g = ZVDisplayDB::Get().Geometry(arc->GetGeometryKey(false));
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->kind, zvg::GeomKind::CircularArc);
+    EXPECT_FLOAT_EQ(g->points.front().x, 7.0f);  // the start point, moved by the matrix
+    EXPECT_FLOAT_EQ(g->points.back().y, 2.0f);
+    ZVArc* circle = store.create<ZVArc>(holder, ZVEntityAttrib(), m, 2.0, 1.0, 0.0);
+    const ZVGGeometry* whole = ZVDisplayDB::Get().Geometry(circle->AddToHDB(1, 0.0, 1, 1.0));
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(whole->kind, zvg::GeomKind::EllipticalArc);  // the display draws a whole turn so
+    EXPECT_FLOAT_EQ(whole->points.front().x, 5.0f);        // (its centre first)
 }

@@ -6,6 +6,7 @@
 #include "entities/ZVArc.h"
 #include "modeller/ZVModellerShape.h"
 #include "platform/objstore/ZVStore.h"
+#include "display/ZVDisplayDB.h"
 #include "entities/ZVMLSystemVars.h"
 #include "services/ZVStdioFile.h"
 
@@ -364,4 +365,44 @@ TEST_F(ZVPolylineTest, StoredFormReadsBackAndRefusesAnImpossibleVertexCount) {
     text.replace(at, 2, " 4000000000");
     ZVStore back;
     EXPECT_FALSE(back.read(text).ok());
+}
+
+TEST_F(ZVPolylineTest, DrawsOnePolylineOrAFilledPolygonWithTheMatrixBakedIn) {
+    ZVStore store;
+    OpenRoot();
+    ZVBase* holder = store.create<ZVBase>();
+    ASSERT_NE(holder->CreateSegment(false), 0);
+    ZVMatrix m;
+    m.Translate(ZVCoord(10, 0, 0));
+    struct Case {
+        const char* what;
+        bool closed, filled;
+        zvg::GeomKind kind;
+        std::size_t points;
+    };
+    const Case cases[] = {
+        {"open", false, false, zvg::GeomKind::Polyline, 4},
+        {"closed repeats vertex 0", true, false, zvg::GeomKind::Polyline, 5},
+        {"closed and filled", true, true, zvg::GeomKind::Polygon, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZVPolyline* p = store.create<ZVPolyline>(holder, ZVEntityAttrib(), m, kSquare, c.closed, c.filled);
+        ASSERT_EQ(p->AddToHDB(false), 0);
+        const ZVGGeometry* g = ZVDisplayDB::Get().Geometry(p->GetGeometryKey(false));
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(g->kind, c.kind);
+        ASSERT_EQ(g->points.size(), c.points);
+        EXPECT_FLOAT_EQ(g->points[2].x, 14.0f);
+        EXPECT_FLOAT_EQ(g->points[2].y, 4.0f);
+    }
+    // A piece on the closing segment of a closed polyline is drawn to its true end.
+    ZVPolyline* p = store.create<ZVPolyline>(holder, ZVEntityAttrib(), kSquare, true, false);
+    const long key = p->AddToHDB(2, 0.5, 4, 0.5);
+    const ZVGGeometry* g = ZVDisplayDB::Get().Geometry(key);
+    ASSERT_NE(g, nullptr);
+    ASSERT_EQ(g->points.size(), 4u);
+    EXPECT_FLOAT_EQ(g->points.front().y, 2.0f);
+    EXPECT_FLOAT_EQ(g->points.back().x, 0.0f);
+    EXPECT_FLOAT_EQ(g->points.back().y, 2.0f);
 }
