@@ -128,6 +128,8 @@ public:
     bool InBox(const ZVMatrix& axes, const std::vector<ZVCoord>& polygon) const override;
     int BoxMove(const ZVMatrix& axes, const std::vector<ZVCoord>& polygon, const ZVCoord& offset) override;
     ZVMaskTypes GetMaskType() const override { return ZVMask_Polyline; }
+    // One line per segment, the closing one included, with the polyline's net attributes and matrix.
+    int BurstTo(ZVAtomSet<ZVEntity>& pieces) override;
     void GetAttrib(ZVEntityAttrib& attrib) const override;
     using ZVEntity::GetAttrib;
     bool DisplayThroughPartRef() override { return true; }

@@ -5,6 +5,7 @@
 #include "entities/ZVCurvePair.h"
 #include "entities/ZVDoctorNode.h"
 #include "entities/ZVLevel.h"
+#include "entities/ZVLine.h"
 #include "entities/ZVPolyline.h"
 #include "entities/detail/ZVEntityGraphics.h"
 #include "entities/detail/ZVModellerReport.h"
@@ -178,6 +179,20 @@ int ZVPolyline::MakeSegmentEdges(std::vector<ZVModellerShape>& list) const {
             continue;
         }
         list.push_back(std::move(edge));
+    }
+    return 0;
+}
+
+int ZVPolyline::BurstTo(ZVAtomSet<ZVEntity>& pieces) {
+    ZVStore* store = molecule();
+    if (!store || SegmentCount() < 1) return 29;
+    ZVEntityAttrib attrib;
+    GetNetAttrib(attrib);
+    const std::size_t n = points_.size();
+    for (int k = 1; k <= SegmentCount(); ++k) {
+        ZVLine* line = store->create<ZVLine>(nullptr, attrib, GetMatrix(), points_[k - 1],
+                                             points_[static_cast<std::size_t>(k) % n]);
+        pieces.insert(line);
     }
     return 0;
 }

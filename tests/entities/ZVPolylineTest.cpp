@@ -4,6 +4,7 @@
 #include "ZVEntityTestKit.h"
 #include "core/ZVMath.h"
 #include "entities/ZVArc.h"
+#include "entities/ZVLine.h"
 #include "modeller/ZVModellerShape.h"
 #include "platform/objstore/ZVStore.h"
 #include "display/ZVDisplayDB.h"
@@ -405,4 +406,29 @@ TEST_F(ZVPolylineTest, DrawsOnePolylineOrAFilledPolygonWithTheMatrixBakedIn) {
     EXPECT_FLOAT_EQ(g->points.front().y, 2.0f);
     EXPECT_FLOAT_EQ(g->points.back().x, 0.0f);
     EXPECT_FLOAT_EQ(g->points.back().y, 2.0f);
+}
+
+TEST_F(ZVPolylineTest, BurstsIntoOneLinePerSegmentWithTheNetAttributes) {
+    ZVStore store;
+    ZVEntityAttrib a;
+    a.basic.colour = 9;
+    ZVMatrix m;
+    m.Translate(ZVCoord(0, 0, 2));
+    ZVPolyline* p = store.create<ZVPolyline>(nullptr, a, m, kSquare, true, false);
+    ZVAtomSet<ZVEntity> pieces(2);
+    ASSERT_EQ(p->BurstTo(pieces), 0);
+    const std::vector<ZVEntity*> lines = pieces.elements();
+    ASSERT_EQ(lines.size(), 4u);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(i);
+        const ZVLine* line = ZVLine::downcast(lines[i]);
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->GetNetColor(), 9);
+        ZVCoord s, e;
+        ASSERT_EQ(line->EndPts(s, e, nullptr), 0);
+        ExpectNear(s, p->GetWorldPoint(static_cast<unsigned long>(i)));
+        ExpectNear(e, p->GetWorldPoint(static_cast<unsigned long>((i + 1) % 4)));
+    }
+    ZVPolyline* lone = store.create<ZVPolyline>(nullptr, a, std::vector<ZVCoord>{ZVCoord(1, 1, 1)}, false, false);
+    EXPECT_EQ(lone->BurstTo(pieces), 29);
 }
