@@ -11,7 +11,9 @@ ZVEntity::ZVEntity() = default;
 
 ZVEntity::ZVEntity(ZVBase* parent) : ZVBase(parent) {}
 
-ZVEntity::ZVEntity(ZVBase* parent, const ZVMatrix& m) : ZVBase(parent), matrix_(m) {}
+ZVEntity::ZVEntity(ZVBase* parent, const ZVMatrix& m) : ZVBase(parent) {
+    if (!m.IsIdentity()) matrix_ = std::make_unique<ZVMatrix>(m);
+}
 
 ZVEntity::ZVEntity(ZVBase* parent, const ZVEntityAttrib& attrib)
     : ZVBase(parent),
@@ -20,7 +22,7 @@ ZVEntity::ZVEntity(ZVBase* parent, const ZVEntityAttrib& attrib)
 
 ZVEntity::ZVEntity(ZVBase* parent, const ZVEntityAttrib& attrib, const ZVMatrix& m)
     : ZVEntity(parent, attrib) {
-    matrix_ = m;
+    if (!m.IsIdentity()) matrix_ = std::make_unique<ZVMatrix>(m);
 }
 
 ZVEntity::ZVEntity(const ZVEntityAttrib& attrib, std::uint32_t id, const ZVMatrix& m, ZVBase* parent)
@@ -32,7 +34,7 @@ ZVEntity::ZVEntity(const ZVEntityAttrib& attrib, std::uint32_t id, const ZVMatri
 
 ZVEntity::ZVEntity(const ZVEntity& other)
     : ZVBase(other),
-      matrix_(other.matrix_),
+      matrix_(other.matrix_ ? std::make_unique<ZVMatrix>(*other.matrix_) : nullptr),
       attrib_(other.attrib_),
       refControl_(other.refControl_),
       group_(other.group_),
@@ -51,7 +53,7 @@ ZVEntity& ZVEntity::operator=(const ZVEntity& other) {
     matrixCounted_ = other.matrixCounted_;
     matrixChanges_ = other.matrixChanges_;
     id_ = other.id_;
-    matrix_ = other.matrix_;
+    matrix_ = other.matrix_ ? std::make_unique<ZVMatrix>(*other.matrix_) : nullptr;
     attrib_ = other.attrib_;
     refControl_ = other.refControl_;
     group_ = other.group_;
@@ -89,7 +91,13 @@ void ZVEntity::stream(g_stream& s) {
         }
     }
     s << id_;
-    s << matrix_;
+    if (matrix_) {
+        s << *matrix_;
+    } else {
+        ZVMatrix m;
+        s << m;
+        if (s.is_reading() && !m.IsIdentity()) matrix_ = std::make_unique<ZVMatrix>(m);
+    }
     s << attrib_;
     s << refControl_;
     s << group_;
@@ -110,7 +118,7 @@ void ZVEntity::stream(g_stream& s) {
     // so that no transform ever runs on non-finite numbers (the attributes repair themselves).
     if (s.is_reading() && s.kind() == g_stream::file) {
         std::string ignored;
-        matrix_.OnCleanObject(ignored);
+        if (matrix_) matrix_->OnCleanObject(ignored);
     }
 }
 
@@ -158,7 +166,7 @@ bool ZVEntity::Forbids(std::uint32_t bit) const {
 
 void ZVEntity::SetViewNum(int view) {
     backup_matrix();
-    matrix_.SetStandardView(view);
+    MutableMatrix().SetStandardView(view);
     UpdateAll();
 }
 
@@ -291,7 +299,7 @@ void ZVEntity::SetAttrib(const ZVEntityAttrib& a) {
 // ---- matrix and coordinates
 
 void ZVEntity::ToWorld(ZVMatrix& m) const {
-    m *= matrix_;
+    m *= GetMatrix();
     ZVBase::ToWorld(m);
 }
 
@@ -303,23 +311,23 @@ void ZVEntity::FromWorld(ZVMatrix& m) const {
 }
 
 void ZVEntity::ToWorld(ZVCoord& p) const {
-    matrix_.Multiply(p);
+    GetMatrix().Multiply(p);
     ZVBase::ToWorld(p);
 }
 
 void ZVEntity::FromWorld(ZVCoord& p) const {
     ZVBase::FromWorld(p);
-    matrix_.Divide(p);
+    GetMatrix().Divide(p);
 }
 
 void ZVEntity::VectorToWorld(ZVCoord& v) const {
-    matrix_.VectorMultiply(v);
+    GetMatrix().VectorMultiply(v);
     ZVBase::VectorToWorld(v);
 }
 
 void ZVEntity::VectorFromWorld(ZVCoord& v) const {
     ZVBase::VectorFromWorld(v);
-    matrix_.VectorDivide(v);
+    GetMatrix().VectorDivide(v);
 }
 
 int ZVEntity::SetNetMatrix(const ZVMatrix& world, bool update) {
@@ -327,7 +335,7 @@ int ZVEntity::SetNetMatrix(const ZVMatrix& world, bool update) {
     ZVBase::FromWorld(local);
     if (!local.IsRigidTransform()) return 29;
     backup_matrix();
-    matrix_ = local;
+    MutableMatrix() = local;
     if (update) UpdateAll();
     return 0;
 }
@@ -335,7 +343,7 @@ int ZVEntity::SetNetMatrix(const ZVMatrix& world, bool update) {
 void ZVEntity::TranslateTo(ZVCoord world) {
     ZVBase::FromWorld(world);
     backup_matrix();
-    matrix_.TranslateTo(world);
+    MutableMatrix().TranslateTo(world);
 }
 
 int ZVEntity::Reparent(ZVBase* parent) {
@@ -349,6 +357,16 @@ int ZVEntity::Reparent(ZVBase* parent) {
 }
 
 // ---- the weak lists
+
+const ZVMatrix& ZVEntity::IdentityMatrix() {
+    static const ZVMatrix identity;
+    return identity;
+}
+
+ZVMatrix& ZVEntity::MutableMatrix() {
+    if (!matrix_) matrix_ = std::make_unique<ZVMatrix>();
+    return *matrix_;
+}
 
 const ZVEntity::Links& ZVEntity::links() const {
     static const Links none;

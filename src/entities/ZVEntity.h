@@ -312,7 +312,7 @@ public:
     std::uint32_t GetID() const { return id_; }
     std::uint32_t GetRefControl() const { return refControl_; }
     std::uint16_t GetGroup() const { return group_; }
-    const ZVMatrix& GetMatrix() const { return matrix_; }
+    const ZVMatrix& GetMatrix() const { return matrix_ ? *matrix_ : IdentityMatrix(); }
     const ZVAttrib& GetAttrib() const { return attrib_; }
     unsigned char GetColor() const { return attrib_.GetColor(); }
     unsigned char GetStyle() const { return attrib_.GetStyle(); }
@@ -374,7 +374,7 @@ protected:
     // Replaces the matrix as it is stored (in the parent's coordinates), counting the change.
     void SetMatrix(const ZVMatrix& m) {
         backup_matrix();
-        matrix_ = m;
+        MutableMatrix() = m;
     }
     // Converts a world point into the parent's coordinates and moves the matrix origin there.
     void TranslateTo(ZVCoord world);
@@ -396,7 +396,10 @@ private:
     bool matrixCounted_ = false;
     std::uint16_t matrixChanges_ = 0;
     std::uint32_t id_ = 0;
-    ZVMatrix matrix_;
+    // The placement, made on first change: null stands for the identity, which most entities keep.
+    std::unique_ptr<ZVMatrix> matrix_;
+    static const ZVMatrix& IdentityMatrix();
+    ZVMatrix& MutableMatrix();
     ZVAttrib attrib_;
     std::uint32_t refControl_ = 0;
     std::uint16_t group_ = 0;

@@ -13,7 +13,7 @@ int ZVEntity::DoAddToHDB(bool ref, bool withMatrix) {
     geometryCounted_ = false;
     matrixCounted_ = false;
     Segment segment(this, ref);
-    if (segment.IsOpen() && withMatrix) gfx::SetModellingMatrix(matrix_);
+    if (segment.IsOpen() && withMatrix) gfx::SetModellingMatrix(GetMatrix());
     DisplayAsNonAssociative();
     return 0;
 }
@@ -47,7 +47,7 @@ void ZVEntity::OnUpdate() {
             const long key = GetSegmentKey(ref);
             if (key == 0 || db.KindOf(key) != ZVGKeyKind::Segment) continue;
             db.OpenSegmentByKey(key);
-            gfx::SetModellingMatrix(matrix_);
+            gfx::SetModellingMatrix(GetMatrix());
             db.CloseSegment();
         }
     }

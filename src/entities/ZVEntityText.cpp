@@ -44,7 +44,7 @@ int ZVEntity::OnVerifyEntity(std::string& text, int& line) {
 int ZVEntity::Export(ZVStdioFile* file, unsigned char flag, int) {
     if (flag != 0 || !file) return -1;
     double v[16];
-    matrix_.GetValues(v);
+    GetMatrix().GetValues(v);
     const int order[12] = {0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14};
     std::string n[12];
     for (int i = 0; i < 12; ++i) n[i] = FormatMacroNumber(v[order[i]], 0);
@@ -71,7 +71,7 @@ bool ZVEntity::OnCleanObject(std::string& log) {
            (level ? level->GetLevelNumberString() : std::string()) + "]\r\n";
     if (!ZVBase::OnCleanObject(log)) return false;
     backup_geometry();
-    matrix_.OnCleanObject(log);
+    if (matrix_) matrix_->OnCleanObject(log);
     attrib_.OnCleanObject(log);
     return true;
 }
@@ -82,7 +82,7 @@ int ZVEntity::AddToTree(ZVDoctorNode* node, int item) const {
     ZVBase::AddToTree(node, row);
     node->InsertItem("Unique ID", row, static_cast<unsigned long>(id_));
     const int matrixRow = node->InsertItem("Matrix", row);
-    const auto stored = matrix_.StoredValues();
+    const auto stored = GetMatrix().StoredValues();
     for (std::size_t i = 0; i < stored.size(); ++i)
         node->InsertItem(std::to_string(i), matrixRow, stored[i]);
     attrib_.AddToTree(node, row, "Attributes");

@@ -118,7 +118,7 @@ int ZVEntity::XForm(const ZVMatrix& world, ZVS::XFormType type, std::vector<ZVCo
     if (m.IsIdentity()) return 0;
     if (!m.IsRigidTransform()) return 39;
     backup_matrix();
-    matrix_ *= m;
+    MutableMatrix() *= m;
     return 0;
 }
 
