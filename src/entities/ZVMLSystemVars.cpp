@@ -1,8 +1,10 @@
 #include "entities/ZVMLSystemVars.h"
 
 #include "core/ZVMath.h"
+#include "entities/ZVArc.h"
 #include "entities/ZVEntity.h"
 #include "entities/ZVEntityAttrib.h"
+#include "entities/ZVPolyline.h"
 
 #include <algorithm>
 #include <climits>
@@ -135,12 +137,13 @@ bool IsDimensionKind(int k) {
     return (k >= 11 && k <= 15) || k == 17;
 }
 
-// Entity data. The values of a kind come from its own class, and no entity class reports them
-// here yet: for the kinds that have values a read is refused (29) rather than reported as done
-// with nothing in it; the kinds without values answer as the kinds not listed do (done, no value).
-constexpr int kDoubleDataKinds[] = {2,  3,  4,  5,  6,  7,  9,  10, 11, 12, 13, 14, 15,
-                                    16, 17, 18, 19, 20, 21, 22, 23, 28, 29, 31, 61};
-constexpr int kIntDataKinds[] = {4, 6, 7, 13, 15, 17, 19, 22, 23, 24, 29};
+// Entity data. The values of a kind come from its own class; arcs and polylines give theirs. For
+// the other kinds that have values a read is refused (29) until their classes are read here,
+// rather than reported as done with nothing in it; the kinds without values answer as the kinds
+// not listed do (done, no value).
+constexpr int kDoubleDataKinds[] = {2,  5,  6,  7,  9,  10, 11, 12, 13, 14, 15, 16,
+                                    17, 18, 19, 20, 21, 22, 23, 28, 29, 31, 61};
+constexpr int kIntDataKinds[] = {6, 7, 13, 15, 17, 19, 22, 23, 24, 29};
 
 template <std::size_t N>
 bool HasClassData(int kind, const int (&kinds)[N]) {
@@ -156,6 +159,24 @@ int DblDat(int i, double& v) {
         v = data[static_cast<std::size_t>(i)];
         return kDone;
     }
+    if (const auto* arc = dynamic_cast<const ZVArc*>(e)) {
+        // Radius, then the start and end angles in degrees; the end is the start plus the sweep.
+        if (i == 0)
+            v = arc->GetRadius();
+        else if (i == 1)
+            v = arc->GetSAngle() * ZVMath::RadToDeg;
+        else if (i == 2)
+            v = ZVMath::Normalize(arc->GetSAngle() + arc->GetDAngle()) * ZVMath::RadToDeg;
+        else
+            return kOutOfRange;
+        return kDone;
+    }
+    if (const auto* polyline = dynamic_cast<const ZVPolyline*>(e)) {
+        const unsigned long vertex = static_cast<unsigned long>(i) / 3;
+        if (vertex >= polyline->GetNumPoints()) return kOutOfRange;
+        v = polyline->GetPoint(vertex)[static_cast<unsigned>(i % 3)];
+        return kDone;
+    }
     return HasClassData(e->GetMaskType(), kDoubleDataKinds) ? kNoObject : kDone;
 }
 
@@ -166,7 +187,9 @@ int NumDbl(int& v) {
         return kDone;
     }
     const int k = e->GetMaskType();
-    if (k == 2)
+    if (const auto* polyline = dynamic_cast<const ZVPolyline*>(e))
+        v = static_cast<int>(3 * polyline->GetNumPoints());
+    else if (k == 2)
         v = 6;
     else if (k == 3 || IsTextKind(k) || IsDimensionKind(k))
         v = 3;
@@ -189,6 +212,28 @@ int IntDat(int i, int& v) {
         v = e->GetMaskType();
         return kDone;
     }
+    if (const auto* polyline = dynamic_cast<const ZVPolyline*>(e)) {
+        const std::uint32_t fill = polyline->FillColor();  // 0x00BBGGRR
+        switch (i) {
+            case 1:
+                v = static_cast<int>(polyline->GetNumPoints());
+                break;
+            case 2:
+                v = polyline->IsClosed() ? 1 : 0;
+                break;
+            case 3:
+                v = polyline->IsFilled() ? 1 : 0;
+                break;
+            case 4:
+            case 5:
+            case 6:
+                if (polyline->IsFilled()) v = static_cast<int>((fill >> (8 * (i - 4))) & 0xFF);
+                break;
+            default:
+                break;
+        }
+        return kDone;
+    }
     return HasClassData(e->GetMaskType(), kIntDataKinds) ? kNoObject : kDone;
 }
 
@@ -197,9 +242,11 @@ int NumInt(int& v) {
     v = 0;
     if (e == nullptr) return kDone;
     switch (static_cast<int>(e->GetMaskType())) {
-        case 4:
-            v = 4;
-            break;  // 7 once a filled polyline reports its fill here
+        case 4: {
+            const auto* polyline = dynamic_cast<const ZVPolyline*>(e);
+            v = polyline != nullptr && polyline->IsFilled() ? 7 : 4;
+            break;
+        }
         case 6:
         case 13:
         case 22:

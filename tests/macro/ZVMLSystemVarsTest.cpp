@@ -1,8 +1,10 @@
 #include "entities/ZVMLSystemVars.h"
 
 #include "core/ZVMath.h"
+#include "entities/ZVArc.h"
 #include "entities/ZVEntity.h"
 #include "entities/ZVEntityAttrib.h"
+#include "entities/ZVPolyline.h"
 #include "platform/objstore/ZVStore.h"
 
 #include <gtest/gtest.h>
@@ -215,4 +217,53 @@ TEST_F(SystemVarsTest, DataValuesStandInForTheLastEntity) {
     const std::vector<int> index{1};
     EXPECT_EQ(ZVMLSystemVars::GetValue("@DBLDAT", d, &index), kDone);
     EXPECT_EQ(d, 2.5);
+}
+
+TEST_F(SystemVarsTest, ArcsAndPolylinesGiveTheirOwnData) {
+    ZVStore store;
+    const double deg = ZVMath::DegToRad;
+    ZVArc* arc = store.create<ZVArc>(nullptr, ZVEntityAttrib(), 2.0, 30 * deg, 300 * deg);
+    ZVMLSystemVars::SetLastEntity(zv_ptr<ZVEntity>(arc, 2));
+    int i = 0;
+    double d = 0;
+    EXPECT_EQ(ReadInt("@numdbl", i), kDone);
+    EXPECT_EQ(i, 3);
+    struct Case {
+        int index;
+        double want;
+    };
+    for (const Case& c : {Case{0, 2.0}, Case{1, 30.0}, Case{2, 330.0}}) {
+        EXPECT_EQ(ZVMLSystemVars::GetValue("@dbldat", c.index, d), kDone) << c.index;
+        EXPECT_NEAR(d, c.want, 1e-9) << c.index;
+    }
+    EXPECT_EQ(ZVMLSystemVars::GetValue("@dbldat", 3, d), kOutOfRange);
+
+    const std::vector<ZVCoord> square{{0, 0, 0}, {4, 0, 0}, {4, 3, 1}, {0, 3, 0}};
+    ZVPolyline* polyline = store.create<ZVPolyline>(nullptr, ZVEntityAttrib(), square, true, true);
+    polyline->SetFillColor(0x00302010);  // red 0x10, green 0x20, blue 0x30
+    ZVMLSystemVars::SetLastEntity(zv_ptr<ZVEntity>(polyline, 2));
+    EXPECT_EQ(ReadInt("@numdbl", i), kDone);
+    EXPECT_EQ(i, 12);
+    EXPECT_EQ(ReadInt("@numint", i), kDone);
+    EXPECT_EQ(i, 7);
+    for (const Case& c : {Case{3, 4.0}, Case{7, 3.0}, Case{8, 1.0}, Case{11, 0.0}}) {
+        EXPECT_EQ(ZVMLSystemVars::GetValue("@dbldat", c.index, d), kDone) << c.index;
+        EXPECT_EQ(d, c.want) << c.index;
+    }
+    EXPECT_EQ(ZVMLSystemVars::GetValue("@dbldat", 12, d), kOutOfRange);
+    struct IntCase {
+        int index;
+        int want;
+    };
+    for (const IntCase& c : {IntCase{0, 4}, IntCase{1, 4}, IntCase{2, 1}, IntCase{3, 1}, IntCase{4, 0x10},
+                             IntCase{5, 0x20}, IntCase{6, 0x30}}) {
+        EXPECT_EQ(ZVMLSystemVars::GetValue("@intdat", c.index, i), kDone) << c.index;
+        EXPECT_EQ(i, c.want) << c.index;
+    }
+    EXPECT_EQ(ZVMLSystemVars::GetValue("@entatt", 1, i), kDone);
+    EXPECT_NE(i, -1);  // polylines report their fill colour
+
+    polyline->SetFilled(false);
+    EXPECT_EQ(ReadInt("@numint", i), kDone);
+    EXPECT_EQ(i, 4);
 }
