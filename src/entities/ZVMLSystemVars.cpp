@@ -5,6 +5,7 @@
 #include "entities/ZVEntity.h"
 #include "entities/ZVEntityAttrib.h"
 #include "entities/ZVPolyline.h"
+#include "entities/ZVSpline.h"
 
 #include <algorithm>
 #include <climits>
@@ -137,13 +138,14 @@ bool IsDimensionKind(int k) {
     return (k >= 11 && k <= 15) || k == 17;
 }
 
-// Entity data. The values of a kind come from its own class; arcs and polylines give theirs. For
+// Entity data. The values of a kind come from its own class; arcs, polylines and cubic splines
+// give theirs. For
 // the other kinds that have values a read is refused (29) until their classes are read here,
 // rather than reported as done with nothing in it; the kinds without values answer as the kinds
 // not listed do (done, no value).
 constexpr int kDoubleDataKinds[] = {2,  5,  6,  7,  9,  10, 11, 12, 13, 14, 15, 16,
                                     17, 18, 19, 20, 21, 22, 23, 28, 29, 31, 61};
-constexpr int kIntDataKinds[] = {6, 7, 13, 15, 17, 19, 22, 23, 24, 29};
+constexpr int kIntDataKinds[] = {7, 13, 15, 17, 19, 22, 23, 24, 29};
 
 template <std::size_t N>
 bool HasClassData(int kind, const int (&kinds)[N]) {
@@ -177,6 +179,23 @@ int DblDat(int i, double& v) {
         v = polyline->GetPoint(vertex)[static_cast<unsigned>(i % 3)];
         return kDone;
     }
+    if (const auto* spline = dynamic_cast<const ZVSpline*>(e)) {
+        // The coefficients as stored, then the nodes (piece starts and the last end).
+        const g_array<double>& coeffs = spline->GetCoeffs();
+        const std::size_t at = static_cast<std::size_t>(i);
+        if (at < coeffs.size()) {
+            v = coeffs[at];
+            return kDone;
+        }
+        g_array<ZVCoord> nodes;
+        ZVCoord startTangent, endTangent;
+        spline->GetNodes(nodes, startTangent, endTangent);
+        const std::size_t node = (at - coeffs.size()) / 3;
+        if (node > static_cast<std::size_t>(spline->LocalSegmentCount()) || node >= nodes.size())
+            return kOutOfRange;
+        v = nodes[node][static_cast<unsigned>((at - coeffs.size()) % 3)];
+        return kDone;
+    }
     return HasClassData(e->GetMaskType(), kDoubleDataKinds) ? kNoObject : kDone;
 }
 
@@ -189,6 +208,8 @@ int NumDbl(int& v) {
     const int k = e->GetMaskType();
     if (const auto* polyline = dynamic_cast<const ZVPolyline*>(e))
         v = static_cast<int>(3 * polyline->GetNumPoints());
+    else if (const auto* spline = dynamic_cast<const ZVSpline*>(e))
+        v = (spline->Is3D() ? 15 : 11) * spline->LocalSegmentCount() + 3;
     else if (k == 2)
         v = 6;
     else if (k == 3 || IsTextKind(k) || IsDimensionKind(k))
@@ -232,6 +253,17 @@ int IntDat(int i, int& v) {
             default:
                 break;
         }
+        return kDone;
+    }
+    if (const auto* spline = dynamic_cast<const ZVSpline*>(e)) {
+        if (i == 1)
+            v = spline->Is3D() ? 1 : 0;
+        else if (i == 2)
+            v = spline->IsClosed() ? 1 : 0;
+        else if (i == 3)
+            v = spline->LocalSegmentCount();
+        else
+            return kOutOfRange;
         return kDone;
     }
     return HasClassData(e->GetMaskType(), kIntDataKinds) ? kNoObject : kDone;

@@ -5,6 +5,7 @@
 #include "entities/ZVEntity.h"
 #include "entities/ZVEntityAttrib.h"
 #include "entities/ZVPolyline.h"
+#include "entities/ZVSpline.h"
 #include "platform/objstore/ZVStore.h"
 
 #include <gtest/gtest.h>
@@ -266,4 +267,34 @@ TEST_F(SystemVarsTest, ArcsAndPolylinesGiveTheirOwnData) {
     polyline->SetFilled(false);
     EXPECT_EQ(ReadInt("@numint", i), kDone);
     EXPECT_EQ(i, 4);
+}
+
+TEST_F(SystemVarsTest, SplinesGiveTheirCoefficientsThenTheirNodes) {
+    const g_array<ZVCoord> nodes{{0, 0, 0}, {1, 2, 0}, {3, 1, 0}};
+    g_array<double> coeffs;
+    ASSERT_EQ(ZVSpline::NodesToCoeffs(nodes, false, false, false, false, ZVCoord(), ZVCoord(), coeffs), 0);
+    ZVStore store;
+    ZVSpline* spline = store.create<ZVSpline>(nullptr, ZVEntityAttrib(), false, false, coeffs);
+    ASSERT_EQ(spline->LocalSegmentCount(), 2);
+    ZVMLSystemVars::SetLastEntity(zv_ptr<ZVEntity>(spline, 2));
+
+    int i = 0;
+    double d = 0;
+    EXPECT_EQ(ReadInt("@numdbl", i), kDone);
+    EXPECT_EQ(i, 11 * 2 + 3);
+    const int n = static_cast<int>(coeffs.size());
+    EXPECT_EQ(ZVMLSystemVars::GetValue("@dbldat", 1, d), kDone);
+    EXPECT_EQ(d, coeffs[1]);
+    EXPECT_EQ(ZVMLSystemVars::GetValue("@dbldat", n + 3, d), kDone);  // second node, x
+    EXPECT_NEAR(d, 1.0, 1e-9);
+    EXPECT_EQ(ZVMLSystemVars::GetValue("@dbldat", n + 7, d), kDone);  // last node, y
+    EXPECT_NEAR(d, 1.0, 1e-9);
+    EXPECT_EQ(ZVMLSystemVars::GetValue("@dbldat", n + 9, d), kOutOfRange);
+    EXPECT_EQ(ReadInt("@numint", i), kDone);
+    EXPECT_EQ(i, 4);
+    EXPECT_EQ(ZVMLSystemVars::GetValue("@intdat", 3, i), kDone);
+    EXPECT_EQ(i, 2);
+    EXPECT_EQ(ZVMLSystemVars::GetValue("@intdat", 1, i), kDone);
+    EXPECT_EQ(i, 0);
+    EXPECT_EQ(ZVMLSystemVars::GetValue("@intdat", 4, i), kOutOfRange);
 }
