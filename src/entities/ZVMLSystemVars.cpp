@@ -2,6 +2,7 @@
 
 #include "core/ZVMath.h"
 #include "entities/ZVArc.h"
+#include "entities/ZVConic.h"
 #include "entities/ZVEntity.h"
 #include "entities/ZVEntityAttrib.h"
 #include "entities/ZVPolyline.h"
@@ -33,7 +34,9 @@ double ZVMLSystemVars::GetNumberedValue(unsigned index) {
 
 unsigned ZVMLSystemVars::NumberedValueCount() { return static_cast<unsigned>(Values().size()); }
 
-void ZVMLSystemVars::ClearNumberedValues() { Values().clear(); }
+void ZVMLSystemVars::ClearNumberedValues() {
+    Values().clear();
+}
 
 // ---- "@" system variables
 
@@ -138,8 +141,8 @@ bool IsDimensionKind(int k) {
     return (k >= 11 && k <= 15) || k == 17;
 }
 
-// Entity data. The values of a kind come from its own class; arcs, polylines and cubic splines
-// give theirs. For
+// Entity data. The values of a kind come from its own class; arcs, polylines, conics and cubic
+// splines give theirs. For
 // the other kinds that have values a read is refused (29) until their classes are read here,
 // rather than reported as done with nothing in it; the kinds without values answer as the kinds
 // not listed do (done, no value).
@@ -177,6 +180,22 @@ int DblDat(int i, double& v) {
         const unsigned long vertex = static_cast<unsigned long>(i) / 3;
         if (vertex >= polyline->GetNumPoints()) return kOutOfRange;
         v = polyline->GetPoint(vertex)[static_cast<unsigned>(i % 3)];
+        return kDone;
+    }
+    if (const auto* conic = dynamic_cast<const ZVConic*>(e)) {
+        // Its kind, the coefficient count, the first eight coefficients, the two end parameters;
+        // a coefficient it does not have and any further index leave the value alone.
+        const g_array<double>& coeffs = conic->GetCoeffs();
+        if (i == 0)
+            v = conic->GetType();
+        else if (i == 1)
+            v = static_cast<double>(coeffs.size());
+        else if (i <= 9 && static_cast<std::size_t>(i - 2) < coeffs.size())
+            v = coeffs[static_cast<std::size_t>(i - 2)];
+        else if (i == 10)
+            v = conic->GetStart();
+        else if (i == 11)
+            v = conic->GetEnd();
         return kDone;
     }
     if (const auto* spline = dynamic_cast<const ZVSpline*>(e)) {

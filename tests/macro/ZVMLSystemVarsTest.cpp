@@ -2,6 +2,7 @@
 
 #include "core/ZVMath.h"
 #include "entities/ZVArc.h"
+#include "entities/ZVConic.h"
 #include "entities/ZVEntity.h"
 #include "entities/ZVEntityAttrib.h"
 #include "entities/ZVPolyline.h"
@@ -297,4 +298,24 @@ TEST_F(SystemVarsTest, SplinesGiveTheirCoefficientsThenTheirNodes) {
     EXPECT_EQ(ZVMLSystemVars::GetValue("@intdat", 1, i), kDone);
     EXPECT_EQ(i, 0);
     EXPECT_EQ(ZVMLSystemVars::GetValue("@intdat", 4, i), kOutOfRange);
+}
+
+TEST_F(SystemVarsTest, ConicsGiveTheirKindCoefficientsAndEnds) {
+    const g_array<double> coeffs{0, 0, 1, 1, 1, 1, 2, 0, 1};
+    ZVStore store;
+    ZVConic* conic = store.create<ZVConic>(nullptr, ZVEntityAttrib(), ZVConic::Parabola, 0.25, 0.75, coeffs);
+    ZVMLSystemVars::SetLastEntity(zv_ptr<ZVEntity>(conic, 2));
+    int i = 0;
+    EXPECT_EQ(ReadInt("@numdbl", i), kDone);
+    EXPECT_EQ(i, 12);
+    struct Case {
+        int index;
+        double want;
+    };
+    for (const Case& c : {Case{0, ZVConic::Parabola}, Case{1, 9}, Case{2, 0}, Case{8, 2}, Case{9, 0},
+                          Case{10, 0.25}, Case{11, 0.75}, Case{12, 0}}) {
+        double d = -1;
+        EXPECT_EQ(ZVMLSystemVars::GetValue("@dbldat", c.index, d), kDone) << c.index;
+        EXPECT_EQ(d, c.want) << c.index;
+    }
 }
