@@ -398,6 +398,19 @@ int EntAtt(int i, int& v) {
     return kDone;
 }
 
+// The entity's own transform as twelve values: the rows of its 3x3 part, then its offset (the
+// fourth row of the 16-value expansion, whose fourth column is left out).
+int EntityMatrix(int i, double& v) {
+    if (i < 0) return kOutOfRange;
+    const ZVEntity* e = LastEntity();
+    if (e == nullptr) return kNoObject;
+    if (i > 11) return kOutOfRange;
+    double m[4][4];
+    e->GetMatrix().GetValues(m);
+    v = m[i / 3][i % 3];
+    return kDone;
+}
+
 // Entity reads that need a class this layer does not hold yet: a negative index is refused, no
 // last entity is 29, and an entity of another class is "not of the needed class" (29).
 int NeedsClass(int i, double&) {
@@ -445,7 +458,8 @@ const Table& TheTable() {
         t.doubles1["cplanemat"] = NoPartMatrix;
         t.doubles1["dispviewmat"] = NoPartMatrix;
         t.doubles1["dbldat"] = DblDat;
-        for (const char* n : {"matrix", "txtatt", "noteatt", "diminfo2"}) t.doubles1[n] = NeedsClass;
+        t.doubles1["matrix"] = EntityMatrix;
+        for (const char* n : {"txtatt", "noteatt", "diminfo2"}) t.doubles1[n] = NeedsClass;
         for (const char* n : {"palr", "palg", "palb"}) t.ints1[n] = NoPartPalette;
         t.ints1["intdat"] = IntDat;
         t.ints1["entatt"] = EntAtt;

@@ -29,6 +29,8 @@ public:
 
     KindEntity() = default;
     KindEntity(const ZVEntityAttrib& a, ZVMaskTypes kind) : ZVEntity(nullptr, a), kind_(kind) {}
+    KindEntity(const ZVEntityAttrib& a, const ZVMatrix& m, ZVMaskTypes kind)
+        : ZVEntity(nullptr, a, m), kind_(kind) {}
     const g_type& type() const override { return Type; }
     std::unique_ptr<GAtom> copy() const override { return std::make_unique<KindEntity>(*this); }
     ZVMaskTypes GetMaskType() const override { return kind_; }
@@ -318,4 +320,24 @@ TEST_F(SystemVarsTest, ConicsGiveTheirKindCoefficientsAndEnds) {
         EXPECT_EQ(ZVMLSystemVars::GetValue("@dbldat", c.index, d), kDone) << c.index;
         EXPECT_EQ(d, c.want) << c.index;
     }
+}
+
+TEST_F(SystemVarsTest, TheEntityMatrixReadsAsRowsThenOffset) {
+    const double values[4][4] = {{0, 1, 0, 0}, {-1, 0, 0, 0}, {0, 0, 1, 0}, {5, 6, 7, 1}};
+    const ZVMatrix m(values);
+    ASSERT_EQ(m.GetOffset(), ZVCoord(5, 6, 7));
+    ZVStore store;
+    KindEntity* e = store.create<KindEntity>(ZVEntityAttrib(), m, ZVMask_Point);
+    ZVMLSystemVars::SetLastEntity(zv_ptr<ZVEntity>(e, 2));
+    const double want[12] = {0, 1, 0, -1, 0, 0, 0, 0, 1, 5, 6, 7};
+    for (int i = 0; i < 12; ++i) {
+        double d = -1;
+        EXPECT_EQ(ZVMLSystemVars::GetValue("@matrix", i, d), kDone) << i;
+        EXPECT_EQ(d, want[i]) << i;
+    }
+    double d = 0;
+    EXPECT_EQ(ZVMLSystemVars::GetValue("@matrix", 12, d), kOutOfRange);
+    EXPECT_EQ(ZVMLSystemVars::GetValue("@matrix", -1, d), kOutOfRange);
+    ZVMLSystemVars::SetDblDat(0, nullptr);
+    EXPECT_EQ(ZVMLSystemVars::GetValue("@matrix", 0, d), kNoObject);
 }
