@@ -11,7 +11,9 @@
 #include "entities/ZVMLSystemVars.h"
 #include "services/ZVStdioFile.h"
 
+#include <GCPnts_AbscissaPoint.hxx>
 #include <GeomAPI_ProjectPointOnCurve.hxx>
+#include <GeomAdaptor_Curve.hxx>
 #include <Geom_Circle.hxx>
 #include <gp_Ax2.hxx>
 
@@ -154,6 +156,24 @@ TEST_F(ZVArcTest, NearestPointsAgreeWithTheModellersProjectionOnRandomArcs) {
         ++compared;
     }
     EXPECT_GT(compared, 50);
+}
+
+TEST_F(ZVArcTest, LengthsAgreeWithTheModellersAtATightTolerance) {
+    std::mt19937 rng(3108);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    ZVStore store;
+    for (int i = 0; i < 100; ++i) {
+        const double r = 0.01 + 50 * u(rng), sweep = 2 * PI * u(rng);
+        ZVArc* arc = store.create<ZVArc>(nullptr, ZVEntityAttrib(), r, 2 * PI * u(rng), sweep);
+        Handle(Geom_Circle) circle = new Geom_Circle(gp_Ax2(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1), gp_Dir(1, 0, 0)), r);
+        GeomAdaptor_Curve curve(circle);
+        const double want = GCPnts_AbscissaPoint::Length(curve, arc->GetSAngle(),
+                                                         arc->GetSAngle() + arc->GetDeltaAngle(), 1e-9);
+        EXPECT_NEAR(arc->Length(), want, 1e-9 * std::max(1.0, want));
+        double part = 0.0;
+        ASSERT_EQ(arc->Length(1, 0.2, 1, 0.7, part, static_cast<const ZVMatrix*>(nullptr)), 0);
+        EXPECT_NEAR(part, 0.5 * want, 1e-9 * std::max(1.0, want));
+    }
 }
 
 TEST_F(ZVArcTest, TrimmingReadsBothPositionsOnTheOldArc) {
