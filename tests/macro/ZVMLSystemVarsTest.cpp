@@ -54,6 +54,19 @@ protected:
         return ZVMLSystemVars::GetValue(name, v, nullptr);
     }
     static int ReadInt(const std::string& name, int& v) { return ZVMLSystemVars::GetValue(name, v, nullptr); }
+
+    struct DataCase {
+        int index;
+        double want;
+    };
+    // Each "@dbldat" index reads as done with its value.
+    static void ExpectDoubleData(std::initializer_list<DataCase> cases) {
+        for (const DataCase& c : cases) {
+            double d = -1;
+            EXPECT_EQ(ZVMLSystemVars::GetValue("@dbldat", c.index, d), kDone) << c.index;
+            EXPECT_NEAR(d, c.want, 1e-9) << c.index;
+        }
+    }
 };
 
 }  // namespace
@@ -232,14 +245,7 @@ TEST_F(SystemVarsTest, ArcsAndPolylinesGiveTheirOwnData) {
     double d = 0;
     EXPECT_EQ(ReadInt("@numdbl", i), kDone);
     EXPECT_EQ(i, 3);
-    struct Case {
-        int index;
-        double want;
-    };
-    for (const Case& c : {Case{0, 2.0}, Case{1, 30.0}, Case{2, 330.0}}) {
-        EXPECT_EQ(ZVMLSystemVars::GetValue("@dbldat", c.index, d), kDone) << c.index;
-        EXPECT_NEAR(d, c.want, 1e-9) << c.index;
-    }
+    ExpectDoubleData({{0, 2.0}, {1, 30.0}, {2, 330.0}});
     EXPECT_EQ(ZVMLSystemVars::GetValue("@dbldat", 3, d), kOutOfRange);
 
     const std::vector<ZVCoord> square{{0, 0, 0}, {4, 0, 0}, {4, 3, 1}, {0, 3, 0}};
@@ -250,10 +256,7 @@ TEST_F(SystemVarsTest, ArcsAndPolylinesGiveTheirOwnData) {
     EXPECT_EQ(i, 12);
     EXPECT_EQ(ReadInt("@numint", i), kDone);
     EXPECT_EQ(i, 7);
-    for (const Case& c : {Case{3, 4.0}, Case{7, 3.0}, Case{8, 1.0}, Case{11, 0.0}}) {
-        EXPECT_EQ(ZVMLSystemVars::GetValue("@dbldat", c.index, d), kDone) << c.index;
-        EXPECT_EQ(d, c.want) << c.index;
-    }
+    ExpectDoubleData({{3, 4.0}, {7, 3.0}, {8, 1.0}, {11, 0.0}});
     EXPECT_EQ(ZVMLSystemVars::GetValue("@dbldat", 12, d), kOutOfRange);
     struct IntCase {
         int index;
@@ -310,16 +313,8 @@ TEST_F(SystemVarsTest, ConicsGiveTheirKindCoefficientsAndEnds) {
     int i = 0;
     EXPECT_EQ(ReadInt("@numdbl", i), kDone);
     EXPECT_EQ(i, 12);
-    struct Case {
-        int index;
-        double want;
-    };
-    for (const Case& c : {Case{0, ZVConic::Parabola}, Case{1, 9}, Case{2, 0}, Case{8, 2}, Case{9, 0},
-                          Case{10, 0.25}, Case{11, 0.75}, Case{12, 0}}) {
-        double d = -1;
-        EXPECT_EQ(ZVMLSystemVars::GetValue("@dbldat", c.index, d), kDone) << c.index;
-        EXPECT_EQ(d, c.want) << c.index;
-    }
+    ExpectDoubleData(
+        {{0, ZVConic::Parabola}, {1, 9}, {2, 0}, {8, 2}, {9, 0}, {10, 0.25}, {11, 0.75}, {12, 0}});
 }
 
 TEST_F(SystemVarsTest, TheEntityMatrixReadsAsRowsThenOffset) {
