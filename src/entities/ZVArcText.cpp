@@ -78,22 +78,11 @@ int ZVArc::AddToTree(ZVDoctorNode* node, int item) const {
 }
 
 int ZVArc::MakeEdge(ZVModellerShape& edge) const {
-    edge = ZVModellerShape();
-    auto made = ZVModellerEdgeMaker::Ellipse(ZVCoord(0, 0, 0), ZVCoord(0, 0, 1), ZVCoord(GetRadius(), 0, 0), 1.0,
-                                             GetSAngle(), GetSAngle() + GetDAngle());
-    if (!made.ok()) {
-        zv_entity_modeller::ReportFailure(made.outcome(), "api_mk_ed_ellipse", GetDocument());
-        return 29;
-    }
-    ZVModellerShape shape = std::move(made).value();
-    ZVMatrix net;
-    GetNetMatrix(net);
-    if (const ZVModellerOutcome moved = ZVModellerTransform::Apply(shape, net); !moved.ok()) {
-        zv_entity_modeller::ReportFailure(moved, "api_apply_transf", GetDocument());
-        return 29;
-    }
-    edge = std::move(shape);
-    return 0;
+    return zv_entity_modeller::PlaceEdge(
+        *this,
+        ZVModellerEdgeMaker::Ellipse(ZVCoord(0, 0, 0), ZVCoord(0, 0, 1), ZVCoord(GetRadius(), 0, 0), 1.0, GetSAngle(),
+                                     GetSAngle() + GetDAngle()),
+        "api_mk_ed_ellipse", edge);
 }
 
 ZVArc* ZVArc::FromEdge(ZVStore& store, ZVBase* parent, const ZVEntityAttrib& attrib, const ZVModellerShape& edge) {

@@ -1,5 +1,7 @@
 #include "entities/detail/ZVModellerReport.h"
 
+#include "entities/ZVEntity.h"
+#include "modeller/ZVModellerTransform.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVWinApp.h"
 
@@ -9,6 +11,24 @@ void ReportFailure(const ZVModellerOutcome& outcome, const char* operation, cons
     std::string text = outcome.ReportText();
     if (outcome.Operation().empty()) text = std::string(operation ? operation : "") + "\n" + outcome.Message();
     (void)ZVWinApp::DoMessageBox(text, ZVMB::OK | ZVMB::IconError);
+}
+
+int PlaceEdge(const ZVEntity& entity, ZVModellerResult<ZVModellerShape> made, const char* makeOperation,
+              ZVModellerShape& edge) {
+    edge = ZVModellerShape();
+    if (!made.ok()) {
+        ReportFailure(made.outcome(), makeOperation, entity.GetDocument());
+        return 29;
+    }
+    ZVModellerShape shape = std::move(made).value();
+    ZVMatrix net;
+    entity.GetNetMatrix(net);
+    if (const ZVModellerOutcome moved = ZVModellerTransform::Apply(shape, net); !moved.ok()) {
+        ReportFailure(moved, "api_apply_transf", entity.GetDocument());
+        return 29;
+    }
+    edge = std::move(shape);
+    return 0;
 }
 
 }  // namespace zv_entity_modeller
