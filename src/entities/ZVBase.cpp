@@ -25,10 +25,7 @@ ZVBase& ZVBase::operator=(const ZVBase& other) {
     GAtom::operator=(other);
     document_ = other.document_;
     guard_ = other.guard_;
-    segmentKey_ = other.segmentKey_;
-    rSegmentKey_ = other.rSegmentKey_;
-    geometryKey_ = other.geometryKey_;
-    rGeometryKey_ = other.rGeometryKey_;
+    keys_ = other.keys_ ? std::make_unique<Keys>(*other.keys_) : nullptr;
     parent_ = other.parent_;
     return *this;
 }
@@ -222,9 +219,9 @@ int ZVBase::AddToTree(ZVDoctorNode* node, int item) const {
     char doc[24];
     std::snprintf(doc, sizeof doc, "0x%p", static_cast<const void*>(document_));
     node->InsertItem("PartDoc", row, doc);
-    node->InsertItem("SKey", row, segmentKey_);
-    node->InsertItem("RSKey", row, rSegmentKey_);
-    node->InsertItem("GKey", row, geometryKey_);
-    node->InsertItem("RGKey", row, rGeometryKey_);
+    node->InsertItem("SKey", row, GetSegmentKey(false));
+    node->InsertItem("RSKey", row, GetSegmentKey(true));
+    node->InsertItem("GKey", row, GetGeometryKey(false));
+    node->InsertItem("RGKey", row, GetGeometryKey(true));
     return 0;
 }

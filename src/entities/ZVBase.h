@@ -117,8 +117,8 @@ public:
     ZVBase* Parent() const { return parent_.get(); }
     ZVPartDoc* GetDocument() const;  // looked up through the parent chain when not cached
     ZVPartDoc* CachedDocument() const { return document_; }
-    long GetSegmentKey(bool ref) const { return ref ? rSegmentKey_ : segmentKey_; }
-    long GetGeometryKey(bool ref) const { return ref ? rGeometryKey_ : geometryKey_; }
+    long GetSegmentKey(bool ref) const { return keys_ ? keys_->segment[ref ? 1 : 0] : 0; }
+    long GetGeometryKey(bool ref) const { return keys_ ? keys_->geometry[ref ? 1 : 0] : 0; }
     long GetEitherKey(bool ref) const;
     long GenerateKey(bool ref) const;  // positive; 0 for an object outside a store
     long CreateSegment(bool ref);
@@ -189,9 +189,13 @@ private:
 
     mutable ZVPartDoc* document_ = nullptr;
     mutable unsigned char guard_ = 0;
-    long segmentKey_ = 0;
-    long rSegmentKey_ = 0;
-    long geometryKey_ = 0;
-    long rGeometryKey_ = 0;
+    // The display keys of both variants (index 1: the reference display), made when the object is
+    // first displayed: most objects of a large part are never on screen at once.
+    struct Keys {
+        long segment[2] = {0, 0};
+        long geometry[2] = {0, 0};
+    };
+    Keys& MutableKeys();
+    std::unique_ptr<Keys> keys_;
     g_ptr<ZVBase> parent_{6};  // a back link: never owns
 };

@@ -15,9 +15,16 @@ namespace {
 constexpr int kSerialBits = 32;
 }  // namespace
 
+ZVBase::Keys& ZVBase::MutableKeys() {
+    if (!keys_) keys_ = std::make_unique<Keys>();
+    return *keys_;
+}
+
 void ZVBase::SetKeys(bool ref, long segment, long geometry) {
-    (ref ? rSegmentKey_ : segmentKey_) = segment;
-    (ref ? rGeometryKey_ : geometryKey_) = geometry;
+    if (!keys_ && segment == 0 && geometry == 0) return;
+    Keys& k = MutableKeys();
+    k.segment[ref ? 1 : 0] = segment;
+    k.geometry[ref ? 1 : 0] = geometry;
 }
 
 long ZVBase::GetEitherKey(bool ref) const {
@@ -49,8 +56,7 @@ ZVBase* ZVBase::ConvertHoopsKey(long key) {
 }
 
 long ZVBase::CreateSegment(bool ref) {
-    long& key = ref ? rSegmentKey_ : segmentKey_;
-    if (key != 0) return key;
+    if (const long existing = GetSegmentKey(ref); existing != 0) return existing;
     const long user = GenerateKey(ref);
     if (user == 0) return 0;
     ZVGraphicsDB& db = gfx::DB();
@@ -61,23 +67,22 @@ long ZVBase::CreateSegment(bool ref) {
         db.DeleteByKey(made);
         return 0;
     }
-    key = user;
+    MutableKeys().segment[ref ? 1 : 0] = user;
     if (ref) db.SetUserIndex(28, ZVGUserValue::Int(1));
-    return key;
+    return user;
 }
 
 long ZVBase::UseGeometryKey(bool ref, long key) {
-    long& geometry = ref ? rGeometryKey_ : geometryKey_;
     ZVGraphicsDB& db = gfx::DB();
-    if (geometry != 0) {
-        db.DeleteByKey(geometry);
-        geometry = 0;
+    if (const long old = GetGeometryKey(ref); old != 0) {
+        db.DeleteByKey(old);
+        keys_->geometry[ref ? 1 : 0] = 0;
     }
     if (key == 0 || key == -1) return 0;
     const long user = GenerateKey(ref);
     if (user == 0 || db.RenumberKey(key, user, true) == kZVGFailed) return 0;
-    geometry = user;
-    return geometry;
+    MutableKeys().geometry[ref ? 1 : 0] = user;
+    return user;
 }
 
 void ZVBase::RemoveFromHDB(bool ref) {
