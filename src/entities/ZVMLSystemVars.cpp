@@ -5,6 +5,7 @@
 #include "entities/ZVConic.h"
 #include "entities/ZVEntity.h"
 #include "entities/ZVEntityAttrib.h"
+#include "entities/ZVLine.h"
 #include "entities/ZVPolyline.h"
 #include "entities/ZVSpline.h"
 
@@ -141,8 +142,8 @@ bool IsDimensionKind(int k) {
     return (k >= 11 && k <= 15) || k == 17;
 }
 
-// Entity data. The values of a kind come from its own class; arcs, polylines, conics and cubic
-// splines give theirs. For
+// Entity data. The values of a kind come from its own class; lines, arcs, polylines, conics and
+// cubic splines give theirs. For
 // the other kinds that have values a read is refused (29) until their classes are read here,
 // rather than reported as done with nothing in it; the kinds without values answer as the kinds
 // not listed do (done, no value).
@@ -162,6 +163,11 @@ int DblDat(int i, double& v) {
         const std::vector<double>& data = Regs().data;
         if (static_cast<std::size_t>(i) >= data.size()) return kNoObject;
         v = data[static_cast<std::size_t>(i)];
+        return kDone;
+    }
+    if (const auto* line = dynamic_cast<const ZVLine*>(e)) {
+        if (i > 5) return kOutOfRange;
+        v = (i < 3 ? line->GetStart() : line->GetEnd())[static_cast<unsigned>(i % 3)];
         return kDone;
     }
     if (const auto* arc = dynamic_cast<const ZVArc*>(e)) {

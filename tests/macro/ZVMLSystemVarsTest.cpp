@@ -5,6 +5,7 @@
 #include "entities/ZVConic.h"
 #include "entities/ZVEntity.h"
 #include "entities/ZVEntityAttrib.h"
+#include "entities/ZVLine.h"
 #include "entities/ZVPolyline.h"
 #include "entities/ZVSpline.h"
 #include "platform/objstore/ZVStore.h"
@@ -195,9 +196,6 @@ TEST_F(SystemVarsTest, DataValuesStandInForTheLastEntity) {
     EXPECT_EQ(i, 2);
     EXPECT_EQ(ZVMLSystemVars::GetValue("@intdat", -1, i), kOutOfRange);
     EXPECT_EQ(ZVMLSystemVars::GetValue("@intdat", 1, i), kDone);  // a line has no further values
-    // The line's coordinates are its class's to give; until it does, the read is refused rather
-    // than reported as done.
-    EXPECT_EQ(ZVMLSystemVars::GetValue("@dbldat", 0, d), kNoObject);
     EXPECT_EQ(ZVMLSystemVars::GetValue("@entatt", 0, i), kDone);
     EXPECT_EQ(i, 4);
     EXPECT_EQ(ZVMLSystemVars::GetValue("@entatt", 1, i), kDone);
@@ -209,6 +207,12 @@ TEST_F(SystemVarsTest, DataValuesStandInForTheLastEntity) {
     EXPECT_EQ(ZVMLSystemVars::GetValue("@txtatt", 0, d), kNoObject);  // not a text entity
     EXPECT_EQ(ZVMLSystemVars::GetValue("@witln", 0, 2, d), kDone);    // a kind without witness lines
     EXPECT_EQ(ZVMLSystemVars::GetValue("@witln", -1, 2, d), kOutOfRange);
+
+    // A NURBS curve's values are its class's to give; until it does, the read is refused rather
+    // than reported as done.
+    KindEntity* nurbs = store.create<KindEntity>(attrib, ZVMask_NURBS);
+    ZVMLSystemVars::SetLastEntity(zv_ptr<ZVEntity>(nurbs, 2));
+    EXPECT_EQ(ZVMLSystemVars::GetValue("@dbldat", 0, d), kNoObject);
 
     KindEntity* composite = store.create<KindEntity>(attrib, ZVMask_Composite);
     ZVMLSystemVars::SetLastEntity(zv_ptr<ZVEntity>(composite, 2));
@@ -236,13 +240,20 @@ TEST_F(SystemVarsTest, DataValuesStandInForTheLastEntity) {
     EXPECT_EQ(d, 2.5);
 }
 
-TEST_F(SystemVarsTest, ArcsAndPolylinesGiveTheirOwnData) {
+TEST_F(SystemVarsTest, LinesArcsAndPolylinesGiveTheirOwnData) {
     ZVStore store;
+    ZVLine* line = store.create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(1, 2, 3), ZVCoord(4, 5, 6));
+    ZVMLSystemVars::SetLastEntity(zv_ptr<ZVEntity>(line, 2));
+    ExpectDoubleData({{0, 1}, {2, 3}, {3, 4}, {5, 6}});
+    double d = 0;
+    EXPECT_EQ(ZVMLSystemVars::GetValue("@dbldat", 6, d), kOutOfRange);
+    std::string s = "kept";
+    EXPECT_EQ(ZVMLSystemVars::GetValue("@strdat", s, nullptr), kDone);
+
     const double deg = ZVMath::DegToRad;
     ZVArc* arc = store.create<ZVArc>(nullptr, ZVEntityAttrib(), 2.0, 30 * deg, 300 * deg);
     ZVMLSystemVars::SetLastEntity(zv_ptr<ZVEntity>(arc, 2));
     int i = 0;
-    double d = 0;
     EXPECT_EQ(ReadInt("@numdbl", i), kDone);
     EXPECT_EQ(i, 3);
     ExpectDoubleData({{0, 2.0}, {1, 30.0}, {2, 330.0}});
