@@ -287,7 +287,8 @@ ZVStatus ZVCompoundFile::WriteFile(const std::string& path, std::unique_ptr<ZVFi
     if (fd < 0) return OsError(errno, "cannot save \"" + path + "\"");
     temp = name.data();
     auto out = std::make_unique<ZVFileLockBytes>();
-    ZVStatus step = out->Adopt(fd, temp);
+    // The lock is known by the name it will have, so that later saves recognise it as this file's own.
+    ZVStatus step = out->Adopt(fd, target);
     mode_t mode = 0;
     if (exists) {
         mode = old.st_mode & 07777;

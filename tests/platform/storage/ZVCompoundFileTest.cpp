@@ -293,6 +293,28 @@ TEST(ZVCompoundFile, ReadOnlyOpenRefusesToSave) {
     EXPECT_EQ(saved.error().code, zvstg::kAccessDenied);
 }
 
+// Each save hands the file a new locked handle; the next save must know it as its own, while a
+// second open of the file is still kept out.
+TEST(ZVCompoundFile, ASavedFileSavesAgainAndStaysHeld) {
+    ScratchDir dir;
+    std::string path = dir.File("a.zvd");
+    ASSERT_TRUE(SampleFile()->SaveCopy(path).ok());
+    auto file = ZVCompoundFile::Open(path, true);
+    ASSERT_TRUE(file.ok());
+    for (const char* name : {"One", "Two", "Three"}) {
+        PutStream(file.value()->Root(), name, storagetest::Bytes(name));
+        ZVStatus saved = file.value()->Save();
+        ASSERT_TRUE(saved.ok()) << name << ": " << saved.error().message;
+        EXPECT_FALSE(ZVCompoundFile::Open(path, true).ok()) << "the saved file is still held";
+    }
+    ASSERT_TRUE(file.value()->SaveAs(dir.File("b.zvd")).ok());
+    EXPECT_TRUE(file.value()->Save().ok());
+    file.value().reset();
+    auto back = ZVCompoundFile::Open(dir.File("b.zvd"), false);
+    ASSERT_TRUE(back.ok());
+    EXPECT_TRUE(back.value()->Root().Contains("Three"));
+}
+
 TEST(ZVCompoundFile, SaveKeepsPermissionsAndReplacesTheFileALinkPointsTo) {
     ScratchDir dir;
     std::string real = dir.File("real.zvd");
