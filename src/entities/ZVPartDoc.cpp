@@ -4,15 +4,74 @@
 #include "entities/ZVLevel.h"
 #include "services/ZVWinApp.h"
 
-ZVPartDoc::ZVPartDoc() : store_(std::make_unique<ZVStore>()) {
+namespace {
+
+struct DocClassEntry {
+    std::string name;
+    ZVPartDoc::DocClass factory;
+};
+
+std::vector<DocClassEntry>& DocClasses() {
+    static std::vector<DocClassEntry> classes;
+    return classes;
+}
+
+}  // namespace
+
+ZVPartDoc::ZVPartDoc() : store_(std::make_unique<ZVStore>()) { Init(); }
+
+ZVPartDoc::ZVPartDoc(ZVDesignFileDoc* designFile, bool referenceOnly)
+    : store_(std::make_unique<ZVStore>()), designFile_(designFile), referenceOnly_(referenceOnly) {
+    Init();
+}
+
+void ZVPartDoc::Init() {
     store_->set_undo(true);
     database_ = store_->create<ZVDatabase>(this);
     store_->commit();  // an empty part has nothing to undo
+    for (const DocClassEntry& c : DocClasses()) {
+        std::unique_ptr<ZVXDocument> x = c.factory ? c.factory() : nullptr;
+        if (!x) continue;
+        x->SetPartDoc(this);
+        extDocs_.push_back(std::move(x));
+    }
 }
 
 ZVPartDoc::~ZVPartDoc() {
+    extDocs_.clear();  // extension objects may still look at the part's store
     destroying_ = true;
     store_.reset();
+}
+
+void ZVPartDoc::AddDocClass(const std::string& name, DocClass factory) {
+    DocClasses().push_back({name, std::move(factory)});
+}
+
+void ZVPartDoc::RemoveDocClass(const std::string& name) {
+    auto& classes = DocClasses();
+    for (auto it = classes.begin(); it != classes.end(); ++it)
+        if (it->name == name) {
+            classes.erase(it);
+            return;
+        }
+}
+
+void ZVPartDoc::AdoptStore(std::unique_ptr<ZVStore> store, ZVDatabase* database) {
+    store_ = std::move(store);
+    database_ = database;
+    activeCPlane_ = nullptr;
+    database_->OnAddToDocument(this);
+    store_->commit();
+}
+
+ZVStatus ZVPartDoc::ReadVariables(std::string_view bytes) {
+    return variables_.Read({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, partName_);
+}
+
+ZVResult<std::string> ZVPartDoc::WriteVariables(bool* has) const {
+    *has = true;
+    const std::vector<std::uint8_t> bytes = variables_.Write();
+    return std::string(bytes.begin(), bytes.end());
 }
 
 std::string ZVPartDoc::Save(g_encoding encoding) const { return store_->write(encoding); }
@@ -28,11 +87,7 @@ ZVStatus ZVPartDoc::Open(std::string_view bytes) {
             database = d;
         }
     if (!database) return ZVError{29, "the part holds no database"};
-    store_ = std::move(store);
-    database_ = database;
-    activeCPlane_ = nullptr;
-    database_->OnAddToDocument(this);
-    store_->commit();
+    AdoptStore(std::move(store), database);
     return {};
 }
 

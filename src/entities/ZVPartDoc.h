@@ -1,22 +1,33 @@
 #pragma once
-// Stand-in for the part document until the storage issue builds the real one (which replaces this
-// file): one object store, the part database in it, the document's real settings and surface
-// deviation, and the few document services the model layer calls. No files, views or windows.
+// The document of one part: its object store with the part database, the record its "Contents"
+// stream keeps, its extension objects and the document services the model layer calls. It lives
+// here, below the application layer, so that entities reach their document without depending on
+// files or windows; its storage, its design file and their template are in src/app
+// (ZVPartStorage, ZVDesignFileDoc, ZVDFDocTemplate). No views or windows.
 #include "base/ZVResult.h"
+#include "entities/ZVPartRecord.h"
+#include "entities/ZVPartVariables.h"
+#include "entities/ZVXDocument.h"
 #include "platform/objstore/ZVStore.h"
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class ZVCPlane;
 class ZVDatabase;
 class ZVLayout;
 class ZVLevel;
+class ZVDesignFileDoc;
 
 class ZVPartDoc {
 public:
     ZVPartDoc();  // an empty part: its store with one database, undo on
+    // A part of a design file; `referenceOnly` when it is open only because another part shows it.
+    ZVPartDoc(ZVDesignFileDoc* designFile, bool referenceOnly);
     // The part as an object stream, and a part read from one: the stream must hold exactly one
     // database; the entities join the part again (the ID table is rebuilt). A refused stream
     // leaves the document empty as it was.
@@ -65,7 +76,42 @@ public:
     void UpdateAllViews() { ++viewUpdates_; }
     int ViewUpdateCount() const { return viewUpdates_; }
 
+    // ---- the document and its design file
+    ZVDesignFileDoc* GetParentDoc() const { return designFile_; }
+    const std::string& GetPartName() const { return partName_; }
+    void SetPartName(std::string name) { partName_ = std::move(name); }
+    bool IsReferenceOnly() const { return referenceOnly_; }
+    bool IsModified() const { return modified_; }
+    void SetModifiedFlag(bool modified = true) { modified_ = modified; }
+    ZVPartRecord& Record() { return record_; }
+    const ZVPartRecord& Record() const { return record_; }
+    // Makes `store` (which holds `database`) the part's store, as a new part or one just read.
+    void AdoptStore(std::unique_ptr<ZVStore> store, ZVDatabase* database);
+
+    // ---- macro variables ("%" names), kept in the part's "ZVMLVars" stream. The store that
+    // macros reach: with `inContext`, that of the part being edited in context (this part until
+    // in-context editing comes).
+    ZVPartVariables& GetVariables(bool inContext = true) { return (void)inContext, variables_; }
+    const ZVPartVariables& GetVariables() const { return variables_; }
+    // Adds the stream's variables (replacing those of the same name); a damaged stream is refused
+    // with a message naming the part and changes nothing.
+    [[nodiscard]] ZVStatus ReadVariables(std::string_view bytes);
+    // The stream's bytes; `has` is true: every part writes its variables, none or many.
+    [[nodiscard]] ZVResult<std::string> WriteVariables(bool* has) const;
+
+    // ---- extension document objects
+    using DocClass = std::function<std::unique_ptr<ZVXDocument>()>;
+    // Registers a class by its factory under `name`; parts made afterwards hold one object of it.
+    static void AddDocClass(const std::string& name, DocClass factory);
+    static void RemoveDocClass(const std::string& name);  // its first registration, if any
+    const std::vector<std::unique_ptr<ZVXDocument>>& GetExtDocs() const { return extDocs_; }
+    template <class F>
+    void ForEachExtDoc(F&& f) const {
+        for (const auto& x : extDocs_) f(*x);
+    }
+
 private:
+    void Init();
     std::unique_ptr<ZVStore> store_;
     ZVDatabase* database_ = nullptr;
     ZVCPlane* activeCPlane_ = nullptr;
@@ -75,4 +121,11 @@ private:
     int cplaneUpdates_ = 0;
     int viewUpdates_ = 0;
     bool destroying_ = false;
+    ZVDesignFileDoc* designFile_ = nullptr;
+    bool referenceOnly_ = false;
+    bool modified_ = false;
+    std::string partName_;
+    ZVPartRecord record_;
+    ZVPartVariables variables_;
+    std::vector<std::unique_ptr<ZVXDocument>> extDocs_;
 };

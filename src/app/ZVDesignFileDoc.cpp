@@ -1,0 +1,329 @@
+#include "app/ZVDesignFileDoc.h"
+
+#include "app/ZVPartStorage.h"
+#include "entities/ZVDatabase.h"
+#include "entities/ZVLevel.h"
+#include "entities/ZVPartDoc.h"
+#include "platform/storage/ZVDesignFileContents.h"
+#include "platform/storage/ZVDocProperties.h"
+#include "platform/storage/ZVSaveVersions.h"
+#include "platform/storage/ZVStorageError.h"
+#include "services/ZVNamedFolders.h"
+#include "services/ZVWinApp.h"
+
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+constexpr const char* kContents = "Contents";
+
+std::tm LocalNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local;
+}
+
+// How many versions of a kind to keep, and where: section "Saving" of the settings.
+int VersionsToKeep(ZVSaveVersions::Kind kind) {
+    const CKeyData key = ZVWinApp::GetSettingSectionKey("Saving", false);
+    return ZVWinApp::GetSetting(key, kind == ZVSaveVersions::Kind::Backup ? "BackupVersions" : "AutoSaveVersions", 0);
+}
+
+std::string VersionsFolder(ZVSaveVersions::Kind kind) {
+    const CKeyData key = ZVWinApp::GetSettingSectionKey("Saving", false);
+    return ZVWinApp::GetSetting(key, kind == ZVSaveVersions::Kind::Backup ? "BackupDirectory" : "AutoSaveDirectory",
+                                "");
+}
+
+// The template path: the argument, else the "NewPartTemplate" setting; relative ones lie in the
+// "Templates" folder.
+std::string ResolveTemplate(const std::string& given) {
+    std::string path = given;
+    if (path.empty()) {
+        const CKeyData key = ZVWinApp::GetSettingSectionKey("Misc", false);
+        path = ZVWinApp::GetSetting(key, "NewPartTemplate", "Default.zvt");
+    }
+    if (path.empty() || std::filesystem::path(path).is_absolute()) return path;
+    std::string folder;
+    if (ZVNamedFolders* folders = ZVWinApp::Folders(); folders && folders->GetPath("Templates", folder) == 0)
+        return (std::filesystem::path(folder) / path).string();
+    return path;
+}
+
+}  // namespace
+
+ZVDesignFileDoc::ZVDesignFileDoc(std::unique_ptr<ZVCompoundFile> file) : file_(std::move(file)) {}
+
+ZVDesignFileDoc::~ZVDesignFileDoc() {
+    for (auto& [name, doc] : partDocs_) doc->ForEachExtDoc([](ZVXDocument& x) { x.CloseDocument(); });
+}
+
+std::unique_ptr<ZVDesignFileDoc> ZVDesignFileDoc::OnNewDocument() {
+    std::unique_ptr<ZVDesignFileDoc> doc(new ZVDesignFileDoc(ZVCompoundFile::CreateTemporary()));
+    if (!ZVDocProperties::WriteCreated(&doc->file_->Root(), ZVDocProperties::FileTimeNow()).ok())
+        doc->warnings_.push_back(ZVWinApp::LoadString(10501));
+    return doc;
+}
+
+ZVResult<std::unique_ptr<ZVDesignFileDoc>> ZVDesignFileDoc::OnOpenDocument(const std::string& path, bool writable) {
+    auto file = ZVCompoundFile::Open(path, writable);
+    if (!file.ok() && writable && file.error().code == zvstg::kAccessDenied) file = ZVCompoundFile::Open(path, false);
+    if (!file.ok()) return file.error();
+    std::unique_ptr<ZVDesignFileDoc> doc(new ZVDesignFileDoc(std::move(file).value()));
+    auto contents = doc->file_->Root().FindStream(kContents);
+    if (!contents) return ZVError{zvstg::kDataError, "\"" + path + "\" is no design file: it has no part list"};
+    auto names = ZVDesignFileContents::Read(contents->bytes, path);
+    if (!names.ok()) return names.error();
+    doc->partNames_ = std::move(*names);
+    return doc;
+}
+
+std::string ZVDesignFileDoc::GetTitle() const {
+    if (GetPathName().empty()) return "Untitled";
+    return std::filesystem::path(GetPathName()).filename().string();
+}
+
+bool ZVDesignFileDoc::IsValidPartName(const std::string& name) { return ZVStorage::IsValidName(name); }
+
+ZVPartDoc* ZVDesignFileDoc::GetPart(const std::string& name) const {
+    for (const auto& [n, doc] : partDocs_)
+        if (ZVStorage::SameName(n, name)) return doc.get();
+    return nullptr;
+}
+
+std::vector<ZVPartDoc*> ZVDesignFileDoc::GetOpenParts() const {
+    std::vector<ZVPartDoc*> parts;
+    for (const std::string& name : partNames_)
+        if (ZVPartDoc* doc = GetPart(name)) parts.push_back(doc);
+    return parts;
+}
+
+std::unique_ptr<ZVPartDoc> ZVDesignFileDoc::MakePart(const std::string& name) {
+    auto doc = std::make_unique<ZVPartDoc>(this, false);
+    doc->SetPartName(name);
+    return doc;
+}
+
+ZVResult<ZVPartDoc*> ZVDesignFileDoc::OnOpenPart(const std::string& name, Create create) {
+    if (ZVPartDoc* open = GetPart(name)) return open;
+    if (!IsValidPartName(name)) return ZVError{29, "\"" + name + "\" is no valid part name"};
+    auto stored = std::find_if(partNames_.begin(), partNames_.end(),
+                               [&](const std::string& n) { return ZVStorage::SameName(n, name); });
+    if (stored != partNames_.end() && create == CreateAnew) {
+        if (OnDeletePart(*stored) != 0) return ZVError{zvstg::kAccessDenied, "the part \"" + name + "\" cannot be replaced"};
+        stored = partNames_.end();
+    }
+    if (stored == partNames_.end() && create == MustExist)
+        return ZVError{zvstg::kFileNotFound, "\"" + GetTitle() + "\" has no part \"" + name + "\""};
+
+    auto doc = MakePart(stored != partNames_.end() ? *stored : name);
+    if (stored != partNames_.end()) {
+        auto storage = file_->Root().FindStorage(*stored);
+        ZVStatus loaded = storage ? ZVPartStorage::Load(*doc, *storage, GetPathName().empty() ? GetTitle() : GetPathName())
+                                  : ZVStatus(ZVError{zvstg::kFileNotFound, "the part \"" + name + "\" of \"" +
+                                                                                GetTitle() + "\" has no storage"});
+        if (loaded.ok()) {
+            doc->ForEachExtDoc([](ZVXDocument& x) { x.OpenDocument(); });
+            ZVPartDoc* result = doc.get();
+            partDocs_[*stored] = std::move(doc);
+            return result;
+        }
+        if (create == MustExist) return loaded.error();
+        warnings_.push_back(loaded.error().message + "; a new part takes its place");
+        doc = MakePart(*stored);
+    }
+    // A new part: one level, active, and nothing to undo.
+    doc->GetActiveLevel(true);
+    doc->GetGDoc(false).commit();
+    doc->SetModifiedFlag(true);
+    doc->ForEachExtDoc([](ZVXDocument& x) { x.NewDocument(); });
+    const std::string stored_name = doc->GetPartName();
+    if (stored == partNames_.end()) partNames_.push_back(stored_name);
+    partsChanged_ = true;
+    SetModifiedFlag(true);
+    ZVPartDoc* result = doc.get();
+    partDocs_[stored_name] = std::move(doc);
+    return result;
+}
+
+std::string ZVDesignFileDoc::NextPartName() {
+    for (;;) {
+        ++lastPartNumber_;
+        std::string name = ZVWinApp::FormatString(232, {lastPartNumber_});
+        // Without the language texts every name would read alike.
+        if (name.find(std::to_string(lastPartNumber_)) == std::string::npos)
+            name = "Part" + std::to_string(lastPartNumber_);
+        const bool taken = std::any_of(partNames_.begin(), partNames_.end(),
+                                       [&](const std::string& n) { return ZVStorage::SameName(n, name); });
+        if (!taken) return name;
+    }
+}
+
+ZVResult<ZVPartDoc*> ZVDesignFileDoc::OnNewTemplate(const std::string& templatePath, const std::string& templatePart) {
+    auto created = OnOpenPart(NextPartName(), CreateAnew);
+    if (!created.ok()) return created;
+    ZVPartDoc* part = *created;
+    const std::string path = ResolveTemplate(templatePath);
+    if (path.empty()) return part;
+
+    auto fail = [&](const std::string& why) -> ZVResult<ZVPartDoc*> {
+        warnings_.push_back(ZVWinApp::FormatString(10491, {path}) + " (" + why + ")");
+        return part;  // the new part stays empty
+    };
+    auto templ = OnOpenDocument(path, false);
+    if (!templ.ok()) return fail(templ.error().message);
+    const std::vector<std::string>& names = (*templ)->GetPartsList();
+    if (names.empty()) return fail("it holds no part");
+    const std::string& source = templatePart.empty() ? names.front() : templatePart;
+    auto templDoc = (*templ)->OnOpenPart(source, MustExist);
+    if (!templDoc.ok()) return fail(templDoc.error().message);
+    // The template's stored part read afresh is a copy of it that shares nothing with it.
+    const std::string name = part->GetPartName();
+    if (auto s = ZVPartStorage::Load(*part, *(*templ)->File().Root().FindStorage(source), path); !s.ok())
+        return fail(s.error().message);
+    part->SetPartName(name);
+    part->ForEachExtDoc([&](ZVXDocument& x) { x.ImportFromTemplate(*templDoc); });
+    part->PurgeUndo(true);
+    part->SetModifiedFlag(true);
+    return part;
+}
+
+int ZVDesignFileDoc::OnRenamePart(const std::string& newName, const std::string& oldName) {
+    auto old = std::find_if(partNames_.begin(), partNames_.end(),
+                            [&](const std::string& n) { return ZVStorage::SameName(n, oldName); });
+    if (old == partNames_.end()) return -2;
+    if (!IsValidPartName(newName)) return -1;
+    const bool sameSlot = ZVStorage::SameName(newName, *old);
+    if (!sameSlot && (std::any_of(partNames_.begin(), partNames_.end(),
+                                  [&](const std::string& n) { return ZVStorage::SameName(n, newName); }) ||
+                      file_->Root().Contains(newName)))
+        return -1;
+    if (file_->Root().FindStorage(*old) && !file_->Root().Rename(*old, newName).ok()) return -4;
+    const std::string was = *old;
+    partNames_.erase(old);
+    partNames_.push_back(newName);  // a renamed part moves to the end
+    if (auto it = partDocs_.find(was); it != partDocs_.end()) {
+        auto doc = std::move(it->second);
+        partDocs_.erase(it);
+        doc->SetPartName(newName);
+        partDocs_[newName] = std::move(doc);
+    }
+    partsChanged_ = true;
+    SetModifiedFlag(true);
+    return 0;
+}
+
+int ZVDesignFileDoc::OnDeletePart(const std::string& name) {
+    auto it = std::find_if(partNames_.begin(), partNames_.end(),
+                           [&](const std::string& n) { return ZVStorage::SameName(n, name); });
+    if (it == partNames_.end()) return -1;
+    OnClosePart(*it);
+    if (file_->Root().FindStorage(*it) && !file_->Root().Remove(*it).ok()) return -3;
+    partNames_.erase(it);
+    partsChanged_ = true;
+    SetModifiedFlag(true);
+    return 0;
+}
+
+int ZVDesignFileDoc::OnClosePart(const std::string& name) {
+    for (auto it = partDocs_.begin(); it != partDocs_.end(); ++it)
+        if (ZVStorage::SameName(it->first, name)) {
+            it->second->ForEachExtDoc([](ZVXDocument& x) { x.CloseDocument(); });
+            partDocs_.erase(it);
+            return 0;
+        }
+    return -1;
+}
+
+bool ZVDesignFileDoc::IsModified() const {
+    if (modified_ || partsChanged_) return true;
+    return std::any_of(partDocs_.begin(), partDocs_.end(), [](const auto& p) { return p.second->IsModified(); });
+}
+
+void ZVDesignFileDoc::SetModifiedFlag(bool modified) {
+    modified_ = modified;
+    if (modified) autoSavePending_ = true;
+    else partsChanged_ = false;
+}
+
+ZVStatus ZVDesignFileDoc::WriteContents() {
+    auto stream = file_->Root().CreateStream(kContents);
+    if (!stream.ok()) return stream.error();
+    (*stream)->bytes = ZVDesignFileContents::Write(partNames_);
+    return {};
+}
+
+ZVStatus ZVDesignFileDoc::StoreParts() {
+    warnings_.clear();
+    const std::string fileName = GetPathName().empty() ? GetTitle() : GetPathName();
+    if (auto s = WriteContents(); !s.ok()) return s;
+    std::string appName = ZVWinApp::GetFullProductName();
+    if (ZVWinApp::s_bInternalBuild) appName += ", Internal";
+    if (ZVWinApp::s_bPreReleaseBuild) appName += ", Beta";
+    if (!ZVDocProperties::WriteSaved(&file_->Root(), ZVDocProperties::FileTimeNow(), appName).ok())
+        warnings_.push_back(ZVWinApp::LoadString(10502));
+    for (ZVPartDoc* doc : GetOpenParts()) {
+        auto storage = file_->Root().OpenStorage(doc->GetPartName(), true);
+        if (!storage.ok()) return storage.error();
+        if (auto s = ZVPartStorage::Save(*doc, **storage, fileName, &warnings_); !s.ok()) return s;
+    }
+    return {};
+}
+
+void ZVDesignFileDoc::MakeBackup() {
+    const auto kind = ZVSaveVersions::Kind::Backup;
+    auto name = ZVSaveVersions::Prepare(GetPathName(), kind, VersionsToKeep(kind), VersionsFolder(kind), LocalNow());
+    if (!name.ok()) {
+        warnings_.push_back(name.error().message);
+        return;
+    }
+    if (name->empty()) return;
+    std::error_code ec;
+    std::filesystem::copy_file(GetPathName(), *name, std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec) warnings_.push_back(ZVWinApp::FormatString(15050, {*name}) + " (" + ec.message() + ")");
+}
+
+ZVStatus ZVDesignFileDoc::Save() {
+    if (GetPathName().empty()) return ZVError{29, "an untitled design file needs a name to be saved"};
+    if (IsReadOnly()) return ZVError{zvstg::kAccessDenied, "\"" + GetPathName() + "\" is open read-only"};
+    if (!std::filesystem::exists(GetPathName()))
+        return ZVError{zvstg::kFileNotFound, "\"" + GetPathName() + "\" is no longer there; save it under a name"};
+    if (auto s = StoreParts(); !s.ok()) return s;
+    std::vector<std::string> partWarnings = std::move(warnings_);
+    warnings_.clear();
+    MakeBackup();
+    warnings_.insert(warnings_.begin(), partWarnings.begin(), partWarnings.end());
+    if (auto s = file_->Save(); !s.ok()) return s;
+    for (ZVPartDoc* doc : GetOpenParts()) doc->SetModifiedFlag(false);
+    SetModifiedFlag(false);
+    return {};
+}
+
+ZVStatus ZVDesignFileDoc::SaveAs(const std::string& path) {
+    if (!GetPathName().empty() && std::filesystem::path(path) == std::filesystem::path(GetPathName())) return Save();
+    if (auto s = StoreParts(); !s.ok()) return s;
+    if (auto s = file_->SaveAs(path); !s.ok()) return s;
+    for (ZVPartDoc* doc : GetOpenParts()) doc->SetModifiedFlag(false);
+    SetModifiedFlag(false);
+    return {};
+}
+
+ZVStatus ZVDesignFileDoc::SaveCopy(const std::string& path) {
+    if (auto s = StoreParts(); !s.ok()) return s;
+    return file_->SaveCopy(path);
+}
+
+ZVResult<std::string> ZVDesignFileDoc::AutoSave() {
+    if (!autoSavePending_ || GetPathName().empty()) return std::string();
+    autoSavePending_ = false;
+    const auto kind = ZVSaveVersions::Kind::AutoSave;
+    auto name = ZVSaveVersions::Prepare(GetPathName(), kind, VersionsToKeep(kind), VersionsFolder(kind), LocalNow());
+    if (!name.ok()) return name.error();
+    if (name->empty()) return std::string();
+    if (auto s = SaveCopy(*name); !s.ok()) return s.error();
+    return *name;
+}

@@ -1,0 +1,215 @@
+#include "app/ZVPartContents.h"
+
+#include "platform/storage/ZVStorageError.h"
+
+#include <bit>
+#include <string_view>
+
+namespace {
+
+// The record's archive form: little-endian integers, 8-byte doubles, one-byte bools, strings and
+// counts with the widening length marks (0xFF, 0xFFFF). Reads past the end fail, never overrun.
+class Writer {
+public:
+    void U8(uint8_t v) { out_.push_back(v); }
+    void U16(uint16_t v) { Le(v, 2); }
+    void U32(uint32_t v) { Le(v, 4); }
+    void I32(int32_t v) { Le(static_cast<uint32_t>(v), 4); }
+    void Bool(bool v) { U8(v ? 1 : 0); }
+    void Double(double v) {
+        const uint64_t bits = std::bit_cast<uint64_t>(v);
+        Le(static_cast<uint32_t>(bits), 4);
+        Le(static_cast<uint32_t>(bits >> 32), 4);
+    }
+    void Count(uint64_t n) {
+        if (n < 0xFFFF) return U16(static_cast<uint16_t>(n));
+        U16(0xFFFF);
+        U32(static_cast<uint32_t>(n));
+    }
+    void String(std::string_view s) {
+        if (s.size() < 0xFF) {
+            U8(static_cast<uint8_t>(s.size()));
+        } else if (s.size() < 0xFFFE) {
+            U8(0xFF);
+            U16(static_cast<uint16_t>(s.size()));
+        } else {
+            U8(0xFF);
+            U16(0xFFFF);
+            U32(static_cast<uint32_t>(s.size()));
+        }
+        out_.insert(out_.end(), s.begin(), s.end());
+    }
+    void Bytes(std::span<const uint8_t> b) { out_.insert(out_.end(), b.begin(), b.end()); }
+    std::vector<uint8_t>& Data() { return out_; }
+
+private:
+    void Le(uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) out_.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    }
+    std::vector<uint8_t> out_;
+};
+
+class Reader {
+public:
+    explicit Reader(std::span<const uint8_t> b) : b_(b) {}
+    bool U8(uint8_t& v) { return Take(1, v); }
+    bool U16(uint16_t& v) { return Take(2, v); }
+    bool U32(uint32_t& v) { return Take(4, v); }
+    bool I32(int32_t& v) {
+        uint32_t x = 0;
+        if (!U32(x)) return false;
+        v = static_cast<int32_t>(x);
+        return true;
+    }
+    bool Bool(bool& v) {
+        uint8_t x = 0;
+        if (!U8(x)) return false;
+        v = x != 0;
+        return true;
+    }
+    bool Double(double& v) {
+        uint64_t x = 0;
+        if (!Take(8, x)) return false;
+        v = std::bit_cast<double>(x);
+        return true;
+    }
+    // A count of more items than the bytes left can hold, at `minItemSize` each, is refused.
+    bool Count(uint32_t& n, size_t minItemSize) {
+        uint16_t first = 0;
+        if (!U16(first)) return false;
+        n = first;
+        if (first == 0xFFFF && !U32(n)) return false;
+        return minItemSize == 0 || n <= Left() / minItemSize;
+    }
+    bool String(std::string& s) {
+        uint8_t first = 0;
+        if (!U8(first)) return false;
+        uint32_t n = first;
+        if (first == 0xFF) {
+            uint16_t wide = 0;
+            if (!U16(wide)) return false;
+            n = wide;
+            if (wide == 0xFFFF && !U32(n)) return false;
+        }
+        if (n > Left()) return false;
+        s.assign(reinterpret_cast<const char*>(b_.data() + at_), n);
+        at_ += n;
+        return true;
+    }
+    bool Bytes(size_t n, std::vector<uint8_t>& out) {
+        if (n > Left()) return false;
+        out.assign(b_.begin() + static_cast<std::ptrdiff_t>(at_), b_.begin() + static_cast<std::ptrdiff_t>(at_ + n));
+        at_ += n;
+        return true;
+    }
+    size_t Left() const { return b_.size() - at_; }
+
+private:
+    template <class T>
+    bool Take(size_t n, T& v) {
+        if (n > Left()) return false;
+        uint64_t x = 0;
+        for (size_t i = 0; i < n; ++i) x |= uint64_t{b_[at_ + i]} << (8 * i);
+        at_ += n;
+        v = static_cast<T>(x);
+        return true;
+    }
+    std::span<const uint8_t> b_;
+    size_t at_ = 0;
+};
+
+bool IsOldVersion(int32_t v) { return v == 25 || v == 26; }
+
+}  // namespace
+
+std::vector<uint8_t> ZVPartContents::Write(const ZVPartRecord& r) {
+    Writer w;
+    w.U32(0);  // embedded objects
+    w.I32(kVersion);
+    for (uint32_t c : r.palette) w.U32(c);
+    w.Bool(r.constant3D);
+    w.Bool(r.worldCoordDisplay);
+    w.Double(r.depth);
+    w.U32(r.SpecialColour(64));
+    w.U32(r.SpecialColour(74));
+    for (int id = 65; id <= 73; ++id) w.U32(r.SpecialColour(id));
+    w.Bool(r.layoutMode);
+    for (double t : {r.splineTolerance, r.coincidentDist, r.surfaceDev, r.normalDev, r.maximumEdgeLen}) w.Double(t);
+    w.Count(0);  // settings records
+    w.Count(r.propertyMap.size());
+    for (const auto& [key, value] : r.propertyMap) {
+        w.String(key);
+        w.String(value);
+    }
+    w.Count(r.frameLayout.size());
+    w.Bytes(r.frameLayout);
+    w.I32(r.activeCPlaneNumber);
+    w.Bool(r.cameraLight);
+    w.Bool(r.lightMarkers);
+    w.Double(r.lightScaling);
+    return std::move(w.Data());
+}
+
+ZVResult<ZVPartRecord> ZVPartContents::Read(std::span<const uint8_t> bytes, const std::string& filePath,
+                                             const std::string& partName) {
+    const std::string where = "part \"" + partName + "\" of \"" + filePath + "\"";
+    auto damaged = [&](const std::string& what) {
+        return ZVError{zvstg::kDataError, "the record of " + where + " is damaged: " + what};
+    };
+    Reader in(bytes);
+    ZVPartRecord r;
+    uint32_t items = 0;
+    if (!in.U32(items)) return damaged("it ends early");
+    if (items != 0)
+        return ZVError{zvstg::kDataError, "the " + where + " holds embedded objects, which cannot be read here"};
+    if (!in.I32(r.contentsVersion)) return damaged("it ends early");
+    const int32_t v = r.contentsVersion;
+    if (v != 25 && v != 26 && v != 29 && v != kVersion)
+        return ZVError{zvstg::kBadSchema, "the " + where + " has a record of unknown version " + std::to_string(v)};
+    bool ok = true;
+    for (uint32_t& c : r.palette) ok = ok && in.U32(c);
+    ok = ok && in.Bool(r.constant3D) && in.Bool(r.worldCoordDisplay) && in.Double(r.depth);
+    auto colour = [&](int id) { ok = ok && in.U32(r.specialColours[static_cast<size_t>(id - 64)]); };
+    colour(64);
+    if (v >= 34)
+        colour(74);
+    else
+        r.specialColours[10] = r.specialColours[0];
+    for (int id = 65; id <= 73; ++id) colour(id);
+    ok = ok && in.Bool(r.layoutMode);
+    for (double* t : {&r.splineTolerance, &r.coincidentDist, &r.surfaceDev, &r.normalDev, &r.maximumEdgeLen})
+        ok = ok && in.Double(*t);
+    if (!ok) return damaged("it ends early");
+
+    uint32_t settings = 0;
+    if (IsOldVersion(v)) {
+        int32_t n = 0;
+        if (!in.I32(n)) return damaged("it ends early");
+        if (n < 0) return damaged("a negative count of settings records");
+        settings = static_cast<uint32_t>(n);
+    } else if (!in.Count(settings, 0)) {
+        return damaged("it ends early");
+    }
+    if (settings != 0)
+        return ZVError{zvstg::kDataError, "the " + where + " holds settings records, which cannot be read here"};
+
+    uint32_t entries = 0;
+    if (!in.Count(entries, 2)) return damaged("the property map claims more entries than it holds");
+    for (uint32_t i = 0; i < entries; ++i) {
+        std::string key, value;
+        if (!in.String(key) || !in.String(value)) return damaged("the property map ends early");
+        r.propertyMap[key] = value;
+    }
+    uint32_t layoutBytes = 0;
+    if (!in.Count(layoutBytes, 1) || !in.Bytes(layoutBytes, r.frameLayout))
+        return damaged("the frame layout runs past the record");
+    if (IsOldVersion(v)) {
+        uint8_t unusedByte = 0;
+        double unusedDouble = 0;
+        if (!in.U8(unusedByte) || !in.Double(unusedDouble)) return damaged("it ends early");
+    }
+    if (!in.I32(r.activeCPlaneNumber)) return damaged("it ends early");
+    if (!IsOldVersion(v) && !(in.Bool(r.cameraLight) && in.Bool(r.lightMarkers) && in.Double(r.lightScaling)))
+        return damaged("it ends early");
+    return r;
+}

@@ -1,0 +1,25 @@
+#pragma once
+// A part's own "Contents" stream: the list of its embedded objects, then its record (colours,
+// flags, tolerances, settings records, carried-along map and frame layout, construction plane,
+// lighting). Written as version 34; versions 25, 26 and 29 are read too.
+#include "base/ZVResult.h"
+#include "entities/ZVPartRecord.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+class ZVPartContents {
+public:
+    static constexpr int32_t kVersion = 34;
+
+    // Embedded objects are not held by parts yet: the list is written empty. Settings records
+    // belong to the document settings: none are written until they exist.
+    static std::vector<uint8_t> Write(const ZVPartRecord& record);
+    // kBadSchema for a version other than 25, 26, 29 and 34; kDataError for a record that ends
+    // early, claims more than it holds or carries data this program cannot read yet (embedded
+    // objects, settings records). Messages name the file and the part.
+    [[nodiscard]] static ZVResult<ZVPartRecord> Read(std::span<const uint8_t> bytes, const std::string& filePath,
+                                                     const std::string& partName);
+};

@@ -1,0 +1,137 @@
+#include "app/ZVPartStorage.h"
+
+#include "app/ZVPartContents.h"
+#include "base/ZVNumText.h"
+#include "entities/ZVDatabase.h"
+#include "entities/ZVPartDoc.h"
+#include "platform/objstore/g_experiment.h"
+#include "platform/storage/OLECompressFile.h"
+#include "platform/storage/ZVStorage.h"
+#include "platform/storage/ZVStorageError.h"
+
+#include <span>
+
+namespace {
+
+constexpr const char* kContents = "Contents";
+constexpr const char* kVariables = "ZVMLVars";
+constexpr const char* kDatabase = "Database";
+constexpr const char* kSolids = "Solids";
+
+std::string Where(const ZVPartDoc& doc, const std::string& filePath) {
+    return "part \"" + doc.GetPartName() + "\" of \"" + filePath + "\"";
+}
+
+ZVError Named(const ZVError& e, const std::string& where) { return {e.code, where + ": " + e.message}; }
+
+ZVResult<std::string> ReadDatabase(const ZVStorage& part, const std::string& where) {
+    if (!part.FindStream(kDatabase)) return ZVError{zvstg::kFileNotFound, "the " + where + " has no model stream"};
+    OLECompressFile file;
+    // Opening needs a mutable storage only for writers; reading leaves it as it is.
+    if (auto s = file.OpenStream(const_cast<ZVStorage&>(part), kDatabase, ZVStreamFile::Mode::Read, true); !s.ok())
+        return Named(s.error(), where);
+    auto bytes = file.ReadToEnd(ZVPartStorage::kMaxDatabaseBytes);
+    (void)file.Close();
+    if (!bytes.ok()) return Named(bytes.error(), where);
+    return bytes;
+}
+
+}  // namespace
+
+ZVStatus ZVPartStorage::Load(ZVPartDoc& doc, const ZVStorage& part, const std::string& filePath) {
+    const std::string where = Where(doc, filePath);
+    auto contents = part.FindStream(kContents);
+    if (!contents) return ZVError{zvstg::kFileNotFound, "the " + where + " has no record"};
+    auto record = ZVPartContents::Read(contents->bytes, filePath, doc.GetPartName());
+    if (!record.ok()) return record.error();
+
+    auto bytes = ReadDatabase(part, where);
+    if (!bytes.ok()) return bytes.error();
+    auto store = std::make_unique<ZVStore>();
+    store->set_undo(false);  // nothing of a load can be undone
+    auto atoms = store->read(*bytes);
+    if (!atoms.ok()) return Named(atoms.error(), where);
+    ZVDatabase* database = nullptr;
+    for (GAtom* a : *atoms)
+        if (ZVDatabase* d = ZVDatabase::downcast(a)) database = d;  // the last one counts
+    if (!database) database = store->create<ZVDatabase>(&doc);
+    store->set_undo(true);
+
+    doc.AdoptStore(std::move(store), database);
+    doc.Record() = std::move(*record);
+    if (auto vars = part.FindStream(kVariables)) {
+        const std::string_view text(reinterpret_cast<const char*>(vars->bytes.data()), vars->bytes.size());
+        if (auto s = doc.ReadVariables(text); !s.ok()) return Named(s.error(), where);
+    }
+    doc.ForEachExtDoc([&](ZVXDocument& x) { x.PostStreamIn(doc.GetGDoc(false)); });
+    doc.GetGDoc(false).commit();
+    doc.SetModifiedFlag(false);
+    return {};
+}
+
+ZVStatus ZVPartStorage::Save(ZVPartDoc& doc, ZVStorage& part, const std::string& filePath,
+                             std::vector<std::string>* warnings) {
+    const std::string where = Where(doc, filePath);
+    ZVPartRecord& record = doc.Record();
+    const int32_t readVersion = record.contentsVersion;
+    record.contentsVersion = ZVPartContents::kVersion;
+    const std::vector<uint8_t> contents = ZVPartContents::Write(record);
+    record.contentsVersion = readVersion;
+
+    bool hasVariables = false;
+    auto variables = doc.WriteVariables(&hasVariables);
+    if (!variables.ok()) {
+        if (warnings) warnings->push_back("the variables of the " + where + " were not saved: " + variables.error().message);
+        hasVariables = false;
+    }
+
+    ZVStore& store = doc.GetGDoc(false);
+    std::string image;
+    {
+        g_experiment transaction(store);
+        doc.ForEachExtDoc([&](ZVXDocument& x) { x.PreStreamOut(store); });
+        image = store.write(ZVStore::default_encoding());
+        transaction.reject();
+    }
+    // The compressed stream is built in a storage of its own and moved in when complete.
+    ZVStorage aside;
+    {
+        OLECompressFile file;
+        if (auto s = file.CreateStream(aside, kDatabase, true); !s.ok()) return Named(s.error(), where);
+        if (auto s = file.Write(image.data(), image.size()); !s.ok()) return Named(s.error(), where);
+        if (auto s = file.Close(); !s.ok()) return Named(s.error(), where);
+    }
+
+    auto put = [&](const char* name, std::shared_ptr<ZVStream> stream) -> ZVStatus {
+        if (part.FindStream(name)) {
+            if (auto s = part.Remove(name); !s.ok()) return s;
+        }
+        return part.AddStream(name, std::move(stream));
+    };
+    auto contentsStream = std::make_shared<ZVStream>();
+    contentsStream->bytes = contents;
+    if (auto s = put(kContents, contentsStream); !s.ok()) return Named(s.error(), where);
+    if (hasVariables) {
+        auto vars = std::make_shared<ZVStream>();
+        vars->bytes.assign(variables->begin(), variables->end());
+        if (auto s = put(kVariables, vars); !s.ok()) return Named(s.error(), where);
+    }
+    if (auto s = put(kDatabase, aside.FindStream(kDatabase)); !s.ok()) return Named(s.error(), where);
+    PruneSolidStreams(doc, part);
+    record.contentsVersion = ZVPartContents::kVersion;
+    doc.ForEachExtDoc([](ZVXDocument& x) { x.SaveDocument(); });
+    return {};
+}
+
+int ZVPartStorage::PruneSolidStreams(const ZVPartDoc& doc, ZVStorage& part) {
+    auto solids = part.FindStorage(kSolids);
+    if (!solids) return 0;
+    int pruned = 0;
+    for (const ZVStorage::Entry& e : solids->Children()) {
+        if (e.isStorage || e.name.size() <= 3 || e.name.compare(0, 3, "Sol") != 0) continue;
+        auto id = zv::ParseInt(std::string_view(e.name).substr(3));
+        const bool live = id && *id > 0 && doc.GetDatabase()->entity_lookup(static_cast<unsigned long>(*id));
+        if (!live && solids->Remove(e.name).ok()) ++pruned;
+    }
+    return pruned;
+}

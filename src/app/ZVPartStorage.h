@@ -1,0 +1,30 @@
+#pragma once
+// Reads a part document from its sub-storage of a design file and writes it back: the "Contents"
+// record, the "ZVMLVars" variables, the object store in the gzip-compressed "Database" stream and
+// the bookkeeping of the "Solids" storage. Other elements of the sub-storage (embedded objects'
+// storages, property sets) are left as they are, so a save never drops what it does not know.
+#include "base/ZVResult.h"
+
+#include <string>
+#include <vector>
+
+class ZVPartDoc;
+class ZVStorage;
+
+class ZVPartStorage {
+public:
+    // Stored data of a part is refused above this size: a few kilobytes of hostile deflate data
+    // can claim gigabytes.
+    static constexpr uint64_t kMaxDatabaseBytes = uint64_t{1} << 32;
+
+    // Reads everything first and changes the document only when all of it was read: a refused
+    // part leaves the document as it was. Errors name the file and the part.
+    [[nodiscard]] static ZVStatus Load(ZVPartDoc& doc, const ZVStorage& part, const std::string& filePath);
+    // Writes the part's streams. The variables are written on their own: when they cannot be,
+    // the reason is appended to `warnings` and the rest of the part is still saved. Streams are
+    // built aside and put in place only when all were built.
+    [[nodiscard]] static ZVStatus Save(ZVPartDoc& doc, ZVStorage& part, const std::string& filePath,
+                                       std::vector<std::string>* warnings);
+    // Drops the "Sol" + ID streams of the "Solids" storage whose ID no entity of the part has.
+    static int PruneSolidStreams(const ZVPartDoc& doc, ZVStorage& part);
+};

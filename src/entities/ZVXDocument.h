@@ -1,0 +1,29 @@
+#pragma once
+// The per-part object of an extension module: a module registers a factory with the part document
+// class, and every part document made afterwards holds one object of it and tells it about its
+// life. Hooks are called in registration order; the defaults do nothing.
+class ZVPartDoc;
+class ZVStore;
+
+class ZVXDocument {
+public:
+    virtual ~ZVXDocument() = default;
+
+    ZVPartDoc* GetPartDoc() const { return partDoc_; }
+    void SetPartDoc(ZVPartDoc* doc) { partDoc_ = doc; }
+
+    virtual bool NewDocument() { return true; }
+    virtual bool OpenDocument() { return true; }
+    virtual bool SaveDocument() { return true; }
+    virtual void CloseDocument() {}
+    virtual void NoteState() {}
+    virtual void Undo(int) {}
+    virtual void Redo(int) {}
+    virtual void PurgeUndo() {}
+    virtual void PreStreamOut(ZVStore&) {}
+    virtual void PostStreamIn(ZVStore&) {}
+    virtual void ImportFromTemplate(ZVPartDoc*) {}
+
+private:
+    ZVPartDoc* partDoc_ = nullptr;
+};

@@ -1,0 +1,34 @@
+#pragma once
+// A scratch folder, headless message boxes and a settings file, with helpers that put lines on
+// levels of a part and describe a part's model as text, so that two parts compare by one string.
+#include "app/ZVDesignFileDoc.h"
+#include "entities/ZVPartDoc.h"
+#include "services/ZVSettingsStore.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+class DesignFileTest : public ::testing::Test {
+protected:
+    DesignFileTest();
+    ~DesignFileTest() override;
+
+    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+    ZVSettingsStore& Settings() { return *settings_; }
+    // `count` lines with IDs chosen by the part, spread over levels 1..levels, colours by index.
+    static void AddLines(ZVPartDoc& part, int count, int levels, double offset = 0.0);
+    // Levels (number, descriptor) and entities (id, level, colour, end points), in ID order.
+    static std::string Describe(const ZVPartDoc& part);
+    // A saved design file of parts named `names`, each with a few lines.
+    std::string MakeFile(const std::string& name, const std::vector<std::string>& names);
+    // The opened file; null (and a test failure) when it does not open.
+    static std::unique_ptr<ZVDesignFileDoc> OpenFile(const std::string& path, bool writable = true);
+    static std::vector<uint8_t> ReadBytes(const std::string& path);
+    static void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+
+    std::filesystem::path dir_;
+    ZVSettingsStore* settings_ = nullptr;
+};

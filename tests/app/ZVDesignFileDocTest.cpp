@@ -1,0 +1,232 @@
+// Design files as the user meets them: parts saved and opened again with the same model, parts
+// added, renamed and deleted, and every failure leaving the file on disk as it was.
+#include "DesignFileFixture.h"
+
+#include "app/ZVPartStorage.h"
+#include "entities/ZVDatabase.h"
+#include "entities/ZVEntity.h"
+#include "platform/storage/OLECompressFile.h"
+#include "platform/storage/ZVStorageError.h"
+#include "services/ZVWinApp.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+ZVStorage& PartStorage(ZVDesignFileDoc& file, const std::string& part) {
+    return *file.File().Root().FindStorage(part);
+}
+
+}  // namespace
+
+TEST_F(DesignFileTest, PartsSavedReopenWithTheSameModelAndRecord) {
+    auto file = ZVDesignFileDoc::OnNewDocument();
+    auto p1 = file->OnOpenPart("Bracket", ZVDesignFileDoc::OpenOrCreate);
+    auto p2 = file->OnOpenPart("Plate", ZVDesignFileDoc::OpenOrCreate);
+    ASSERT_TRUE(p1.ok() && p2.ok());
+    AddLines(**p1, 40, 4);
+    AddLines(**p2, 7, 1, 50.0);
+    (*p1)->Record().palette[5] = 0x010203;
+    (*p1)->Record().depth = 4.5;
+    const std::string want1 = Describe(**p1), want2 = Describe(**p2);
+    ASSERT_TRUE(file->SaveAs(Path("two.zvd")).ok());
+    EXPECT_FALSE(file->IsModified());
+    file.reset();
+
+    auto again = ZVDesignFileDoc::OnOpenDocument(Path("two.zvd"));
+    ASSERT_TRUE(again.ok()) << again.error().message;
+    EXPECT_EQ((*again)->GetPartsList(), (std::vector<std::string>{"Bracket", "Plate"}));
+    EXPECT_EQ((*again)->GetOpenParts().size(), 0u) << "opening a file opens no part";
+    auto r1 = (*again)->OnOpenPart("bracket");  // names compare case-blind
+    auto r2 = (*again)->OnOpenPart("Plate");
+    ASSERT_TRUE(r1.ok() && r2.ok()) << (r1.ok() ? r2.error().message : r1.error().message);
+    EXPECT_EQ(Describe(**r1), want1);
+    EXPECT_EQ(Describe(**r2), want2);
+    EXPECT_EQ((*r1)->Record().palette[5], 0x010203u);
+    EXPECT_EQ((*r1)->Record().depth, 4.5);
+    EXPECT_FALSE((*r1)->CanUndoRedo(true)) << "nothing of a load can be undone";
+    EXPECT_FALSE((*r1)->IsModified());
+}
+
+TEST_F(DesignFileTest, AnIndependentReaderSeesTheStoragesAndAGzipObjectStream) {
+    const std::string path = MakeFile("read.zvd", {"P1", "P2"});
+    // Debian's python with its olefile package, not whatever python is first on the PATH.
+    const std::string script =
+        "import olefile,gzip,sys\n"
+        "f=olefile.OleFileIO(sys.argv[1])\n"
+        "print(sorted('/'.join(e) for e in f.listdir(streams=True,storages=True)))\n"
+        "d=gzip.decompress(f.openstream('P2/Database').read())\n"
+        "print(f.openstream('P2/Database').read()[:10].hex(), d[6:7].decode('latin-1'))\n"
+        "print(f.get_metadata().creating_application.decode('latin-1'))\n";
+    const std::string scriptPath = Path("read.py");
+    WriteBytes(scriptPath, std::vector<uint8_t>(script.begin(), script.end()));
+    const std::string outPath = Path("read.out");
+    const std::string command = "/usr/bin/python3 " + scriptPath + " " + path + " > " + outPath + " 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const std::vector<uint8_t> out = ReadBytes(outPath);
+    EXPECT_EQ(std::string(out.begin(), out.end()),
+              "['\\x05SummaryInformation', 'Contents', 'P1', 'P1/Contents', 'P1/Database', 'P2', 'P2/Contents', "
+              "'P2/Database']\n"
+              "1f8b080000000000000b G\n" +
+                  ZVWinApp::GetFullProductName() + "\n");
+}
+
+TEST_F(DesignFileTest, DamagedFilesAndPartsAreRefusedByNameAndNothingOpens) {
+    struct Case {
+        const char* what;
+        std::function<void(ZVDesignFileDoc&)> damage;  // applied to a copy, which is then saved
+        bool fileRefused;                              // else the part is refused
+    };
+    const std::vector<Case> cases = {
+        {"model stream not gzip data",
+         [](ZVDesignFileDoc& f) {
+             auto s = PartStorage(f, "P1").FindStream("Database");
+             s->bytes[12] ^= 0xFF;
+             s->bytes[20] ^= 0xFF;
+         },
+         false},
+        {"model stream cut short",
+         [](ZVDesignFileDoc& f) {
+             auto s = PartStorage(f, "P1").FindStream("Database");
+             s->bytes.resize(s->bytes.size() / 2);
+         },
+         false},
+        {"model stream missing", [](ZVDesignFileDoc& f) { ASSERT_TRUE(PartStorage(f, "P1").Remove("Database").ok()); },
+         false},
+        {"record of a later version",
+         [](ZVDesignFileDoc& f) { PartStorage(f, "P1").FindStream("Contents")->bytes[4] = 99; }, false},
+        {"record missing", [](ZVDesignFileDoc& f) { ASSERT_TRUE(PartStorage(f, "P1").Remove("Contents").ok()); },
+         false},
+        {"part list of another version",
+         [](ZVDesignFileDoc& f) { f.File().Root().FindStream("Contents")->bytes[0] = 5; }, true},
+        {"part list counts more names than it holds",
+         [](ZVDesignFileDoc& f) { f.File().Root().FindStream("Contents")->bytes[4] = 40; }, true},
+    };
+    const std::string good = MakeFile("good.zvd", {"P1"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = Path("bad.zvd");
+        std::filesystem::copy_file(good, path, std::filesystem::copy_options::overwrite_existing);
+        {
+            auto f = ZVDesignFileDoc::OnOpenDocument(path);
+            ASSERT_TRUE(f.ok());
+            c.damage(**f);
+            ASSERT_TRUE((*f)->File().Save().ok());
+        }
+        const std::vector<uint8_t> before = ReadBytes(path);
+        auto f = ZVDesignFileDoc::OnOpenDocument(path);
+        if (c.fileRefused) {
+            ASSERT_FALSE(f.ok());
+            EXPECT_NE(f.error().message.find(path), std::string::npos) << f.error().message;
+        } else {
+            ASSERT_TRUE(f.ok());
+            auto part = (*f)->OnOpenPart("P1");
+            ASSERT_FALSE(part.ok());
+            EXPECT_NE(part.error().message.find("P1"), std::string::npos) << part.error().message;
+            EXPECT_NE(part.error().message.find(path), std::string::npos) << part.error().message;
+            EXPECT_EQ((*f)->GetPart("P1"), nullptr) << "nothing half-opened";
+        }
+        EXPECT_EQ(ReadBytes(path), before) << "the file is untouched";
+    }
+}
+
+TEST_F(DesignFileTest, ForeignFilesAreRefusedNamingTheFile) {
+    for (const std::vector<uint8_t>& bytes :
+         {std::vector<uint8_t>{}, std::vector<uint8_t>{'h', 'e', 'l', 'l', 'o'}, std::vector<uint8_t>(4096, 0xD0)}) {
+        WriteBytes(Path("foreign.zvd"), bytes);
+        auto f = ZVDesignFileDoc::OnOpenDocument(Path("foreign.zvd"));
+        ASSERT_FALSE(f.ok());
+        EXPECT_NE(f.error().message.find(Path("foreign.zvd")), std::string::npos) << f.error().message;
+    }
+    auto missing = ZVDesignFileDoc::OnOpenDocument(Path("nowhere.zvd"));
+    ASSERT_FALSE(missing.ok());
+    EXPECT_NE(missing.error().message.find("nowhere.zvd"), std::string::npos);
+}
+
+TEST_F(DesignFileTest, AFailedSaveKeepsThePreviousFile) {
+    const std::string path = MakeFile("keep.zvd", {"P1"});
+    const std::vector<uint8_t> before = ReadBytes(path);
+    auto f = ZVDesignFileDoc::OnOpenDocument(path);
+    ASSERT_TRUE(f.ok());
+    auto part = (*f)->OnOpenPart("P1");
+    ASSERT_TRUE(part.ok());
+    AddLines(**part, 3, 1, 1000.0);
+    // A stream still being written makes the compound file refuse to write.
+    OLECompressFile writer;
+    ASSERT_TRUE(writer.CreateStream(PartStorage(**f, "P1"), "Busy", true).ok());
+    EXPECT_FALSE((*f)->Save().ok());
+    EXPECT_EQ(ReadBytes(path), before);
+    EXPECT_TRUE((*f)->IsModified());
+    ASSERT_TRUE(writer.Close().ok());
+    EXPECT_TRUE((*f)->Save().ok()) << "the same file saves once the writer is done";
+    EXPECT_NE(ReadBytes(path), before);
+}
+
+TEST_F(DesignFileTest, ReadOnlyAndVanishedFilesSayWhyTheyCannotBeSaved) {
+    const std::string path = MakeFile("ro.zvd", {"P1"});
+    auto ro = OpenFile(path, false);
+    ASSERT_TRUE(ro);
+    EXPECT_TRUE(ro->IsReadOnly());
+    auto saved = ro->Save();
+    ASSERT_FALSE(saved.ok());
+    EXPECT_NE(saved.error().message.find("read-only"), std::string::npos);
+    ro.reset();
+
+    auto f = OpenFile(path);
+    ASSERT_TRUE(f);
+    std::filesystem::remove(path);
+    saved = f->Save();
+    ASSERT_FALSE(saved.ok());
+    EXPECT_NE(saved.error().message.find("no longer there"), std::string::npos);
+    EXPECT_TRUE(f->SaveAs(Path("moved.zvd")).ok()) << "saving it under a name still works";
+}
+
+TEST_F(DesignFileTest, PartNamesStayStorageNamesAndRenamesMoveToTheEnd) {
+    auto file = ZVDesignFileDoc::OnNewDocument();
+    for (const std::string& bad : std::vector<std::string>{"", "a/b", "..\\up", "c:x", "bang!", std::string(32, 'n')})
+        EXPECT_FALSE(file->OnOpenPart(bad, ZVDesignFileDoc::OpenOrCreate).ok()) << bad;
+    for (const char* name : {"A", "B", "C"}) ASSERT_TRUE(file->OnOpenPart(name, ZVDesignFileDoc::OpenOrCreate).ok());
+    EXPECT_EQ(file->OnRenamePart("b", "A"), -1) << "taken, case-blind";
+    EXPECT_EQ(file->OnRenamePart("x/y", "A"), -1);
+    EXPECT_EQ(file->OnRenamePart("Z", "Q"), -2);
+    EXPECT_EQ(file->OnRenamePart("Z", "A"), 0);
+    EXPECT_EQ(file->GetPartsList(), (std::vector<std::string>{"B", "C", "Z"}));
+    EXPECT_EQ(file->OnDeletePart("C"), 0);
+    EXPECT_EQ(file->OnDeletePart("C"), -1);
+    ASSERT_TRUE(file->SaveAs(Path("names.zvd")).ok());
+    file.reset();  // the open file holds its lock
+    auto again = ZVDesignFileDoc::OnOpenDocument(Path("names.zvd"));
+    ASSERT_TRUE(again.ok()) << again.error().message;
+    EXPECT_EQ((*again)->GetPartsList(), (std::vector<std::string>{"B", "Z"}));
+    EXPECT_TRUE((*again)->OnOpenPart("Z").ok());
+    EXPECT_FALSE((*again)->OnOpenPart("A").ok());
+}
+
+TEST_F(DesignFileTest, UnknownElementsStayAndStaleSolidStreamsGo) {
+    const std::string path = MakeFile("solids.zvd", {"P1"});
+    auto f = OpenFile(path);
+    ASSERT_TRUE(f);
+    auto part = f->OnOpenPart("P1");
+    ASSERT_TRUE(part.ok());
+    const unsigned long liveId = (*part)->GetDatabase()->GetNextEntity(nullptr)->GetID();
+    ZVStorage& storage = PartStorage(*f, "P1");
+    auto embedding = storage.OpenStorage("Embedding 7", true);
+    ASSERT_TRUE(embedding.ok());
+    ASSERT_TRUE((*embedding)->CreateStream("CONTENTS").ok());
+    auto solids = storage.OpenStorage("Solids", true);
+    ASSERT_TRUE(solids.ok());
+    for (const std::string& name : {"Sol" + std::to_string(liveId), std::string("Sol999999"), std::string("Solx")})
+        ASSERT_TRUE((*solids)->CreateStream(name).ok());
+    ASSERT_TRUE(f->Save().ok());
+    f.reset();
+
+    auto again = OpenFile(path);
+    ASSERT_TRUE(again);
+    ZVStorage& stored = PartStorage(*again, "P1");
+    EXPECT_TRUE(stored.FindStorage("Embedding 7")) << "elements a save does not know are kept";
+    std::vector<std::string> left;
+    for (const auto& e : stored.FindStorage("Solids")->Children()) left.push_back(e.name);
+    EXPECT_EQ(left, (std::vector<std::string>{"Sol" + std::to_string(liveId)}));
+}

@@ -1,0 +1,185 @@
+// Backups, auto-save versions, parts made from templates and the extension objects' hooks.
+#include "DesignFileFixture.h"
+
+#include "app/ZVDFDocTemplate.h"
+#include "entities/ZVDatabase.h"
+#include "entities/ZVEntity.h"
+#include "entities/ZVXDocument.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace {
+
+std::vector<std::string> FilesIn(const std::filesystem::path& dir, const std::string& mark) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        if (name.find(mark) != std::string::npos) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+TEST_F(DesignFileTest, ASaveOverTheFileKeepsTheNewestBackupsOfThePreviousFile) {
+    const std::string path = MakeFile("job.zvd", {"P1"});
+    const std::vector<uint8_t> previous = ReadBytes(path);
+    WriteBytes(Path("job-B201901010000.zvd"), {1});
+    WriteBytes(Path("job-B202001010000.zvd"), {2});
+    WriteBytes(Path("job-B2020.zvd"), {3});  // not a version name: never deleted
+    ASSERT_TRUE(Settings().PutInt("Saving", "BackupVersions", 2, 0));
+
+    auto f = ZVDesignFileDoc::OnOpenDocument(path);
+    ASSERT_TRUE(f.ok());
+    auto saved = (*f)->Save();
+    ASSERT_TRUE(saved.ok()) << saved.error().message;
+    const std::vector<std::string> backups = FilesIn(dir_, "-B");
+    ASSERT_EQ(backups.size(), 3u);
+    EXPECT_EQ(backups[0], "job-B2020.zvd");
+    EXPECT_EQ(backups[1], "job-B202001010000.zvd");
+    EXPECT_EQ(ReadBytes(Path(backups[2])), previous) << "the backup is the file before the save";
+
+    ASSERT_TRUE(Settings().PutInt("Saving", "BackupVersions", 0, 0));
+    saved = (*f)->Save();
+    ASSERT_TRUE(saved.ok()) << saved.error().message;
+    EXPECT_EQ(FilesIn(dir_, "-B"), backups) << "no backups wanted: none made, none deleted";
+}
+
+TEST_F(DesignFileTest, AutoSaveWritesACopyOnlyWhenChangesArePending) {
+    const std::string path = MakeFile("auto.zvd", {"P1"});
+    ASSERT_TRUE(Settings().PutInt("Saving", "AutoSaveVersions", 1, 0));
+    auto f = ZVDesignFileDoc::OnOpenDocument(path);
+    ASSERT_TRUE(f.ok());
+    auto none = (*f)->AutoSave();
+    ASSERT_TRUE(none.ok());
+    EXPECT_EQ(*none, "") << "nothing changed since the open";
+
+    auto part = (*f)->OnOpenPart("P1");
+    ASSERT_TRUE(part.ok());
+    AddLines(**part, 2, 1, 500.0);
+    (*f)->SetModifiedFlag(true);
+    const std::vector<uint8_t> before = ReadBytes(path);
+    auto written = (*f)->AutoSave();
+    ASSERT_TRUE(written.ok()) << written.error().message;
+    ASSERT_FALSE(written->empty());
+    EXPECT_NE(written->find("auto-A"), std::string::npos);
+    EXPECT_EQ(ReadBytes(path), before) << "the open file is untouched";
+    EXPECT_EQ((*f)->GetPathName(), path);
+    EXPECT_TRUE((*f)->IsModified());
+
+    auto copy = ZVDesignFileDoc::OnOpenDocument(*written, false);
+    ASSERT_TRUE(copy.ok());
+    auto copied = (*copy)->OnOpenPart("P1");
+    ASSERT_TRUE(copied.ok());
+    EXPECT_EQ(Describe(**copied), Describe(**part));
+    EXPECT_EQ(*(*f)->AutoSave(), "") << "the pending change was consumed";
+}
+
+TEST_F(DesignFileTest, ANewPartFromATemplateIsAnIndependentCopyWithoutUndo) {
+    const std::string templ = MakeFile("Sheet.zvt", {"Template"});
+    auto t = ZVDesignFileDoc::OnOpenDocument(templ, false);
+    ASSERT_TRUE(t.ok());
+    auto tp = (*t)->OnOpenPart("Template");
+    ASSERT_TRUE(tp.ok());
+    const std::string want = Describe(**tp);
+
+    ZVDFDocTemplate docs;
+    auto file = docs.OpenDesignFile("", templ);
+    ASSERT_TRUE(file.ok()) << file.error().message;
+    ASSERT_EQ((*file)->GetPartsList().size(), 1u);
+    ZVPartDoc* part = (*file)->GetPart((*file)->GetPartsList()[0]);
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(Describe(*part), want);
+    EXPECT_FALSE(part->CanUndoRedo(true));
+    AddLines(*part, 1, 1, 9000.0);
+    EXPECT_EQ(Describe(**tp), want) << "the template part is not shared";
+
+    auto missing = (*file)->OnNewTemplate(Path("NoSuch.zvt"));
+    ASSERT_TRUE(missing.ok()) << "a missing template leaves the new part empty";
+    EXPECT_EQ((*missing)->GetDatabase()->GetNextEntity(nullptr), nullptr);
+    EXPECT_FALSE((*file)->Warnings().empty());
+    EXPECT_NE((*missing)->GetPartName(), part->GetPartName());
+}
+
+TEST_F(DesignFileTest, TheTemplateHandsBackAFileAlreadyOpenAndSavesAll) {
+    const std::string path = MakeFile("once.zvd", {"P1", "P2"});
+    ZVDFDocTemplate docs;
+    auto first = docs.OpenDesignFile(path);
+    ASSERT_TRUE(first.ok());
+    EXPECT_NE((*first)->GetPart("P1"), nullptr) << "the default part opens";
+    auto second = docs.OpenDesignFile(Path("./once.zvd"));
+    ASSERT_TRUE(second.ok());
+    EXPECT_EQ(*first, *second);
+    EXPECT_EQ(docs.GetDesignFiles().size(), 1u);
+
+    AddLines(*(*first)->GetPart("P1"), 1, 1, 77.0);
+    const std::vector<uint8_t> before = ReadBytes(path);
+    ASSERT_TRUE(docs.SaveAllModified().ok());
+    EXPECT_NE(ReadBytes(path), before);
+    EXPECT_FALSE((*first)->IsModified());
+    docs.CloseAllDocuments();
+    EXPECT_TRUE(docs.GetDesignFiles().empty());
+}
+
+namespace {
+
+std::vector<std::string> g_calls;
+
+class Recorder : public ZVXDocument {
+public:
+    explicit Recorder(std::string tag) : tag_(std::move(tag)) {}
+    bool NewDocument() override { return Note("new"); }
+    bool OpenDocument() override { return Note("open"); }
+    bool SaveDocument() override { return Note("save"); }
+    void CloseDocument() override { Note("close"); }
+    void PreStreamOut(ZVStore&) override { Note("pre-stream-out"); }
+    void PostStreamIn(ZVStore&) override { Note("post-stream-in"); }
+    void ImportFromTemplate(ZVPartDoc* t) override { Note(t ? "import" : "import nothing"); }
+
+private:
+    bool Note(const char* what) {
+        g_calls.push_back(tag_ + " " + what);
+        return true;
+    }
+    std::string tag_;
+};
+
+}  // namespace
+
+TEST_F(DesignFileTest, ExtensionObjectsHearOfTheirPartsLifeInRegistrationOrder) {
+    const std::string templ = MakeFile("T.zvt", {"T"});
+    ZVPartDoc::AddDocClass("a", [] { return std::make_unique<Recorder>("a"); });
+    ZVPartDoc::AddDocClass("b", [] { return std::make_unique<Recorder>("b"); });
+    ZVPartDoc::AddDocClass("none", [] { return std::unique_ptr<ZVXDocument>(); });
+    g_calls.clear();
+    {
+        auto file = ZVDesignFileDoc::OnNewDocument();
+        auto part = file->OnNewTemplate(templ);
+        ASSERT_TRUE(part.ok());
+        EXPECT_EQ((*part)->GetExtDocs().size(), 2u) << "a class that makes nothing adds nothing";
+        ASSERT_TRUE(file->SaveAs(Path("hooks.zvd")).ok());
+        EXPECT_EQ(file->OnClosePart((*part)->GetPartName()), 0);
+        auto reopened = file->OnOpenPart(file->GetPartsList()[0]);
+        ASSERT_TRUE(reopened.ok());
+    }
+    ZVPartDoc::RemoveDocClass("a");
+    ZVPartDoc::RemoveDocClass("b");
+    ZVPartDoc::RemoveDocClass("none");
+    // The template's own part is read with the hooks too, then the new part copies it.
+    const std::vector<std::string> want = {
+        "a new", "b new",                                   // the new part
+        "a post-stream-in", "b post-stream-in",             // the template part read
+        "a open", "b open",
+        "a post-stream-in", "b post-stream-in",             // the copy read into the new part
+        "a import", "b import",
+        "a close", "b close",                               // the template closes
+        "a pre-stream-out", "b pre-stream-out", "a save", "b save",
+        "a close", "b close",                               // the part closes
+        "a post-stream-in", "b post-stream-in", "a open", "b open",
+        "a close", "b close"};                              // the file closes with the part open
+    EXPECT_EQ(g_calls, want);
+}

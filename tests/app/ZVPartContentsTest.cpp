@@ -1,0 +1,157 @@
+// The part's "Contents" record: what is written reads back, older versions read with their
+// differences, and damaged records are refused by name without reading past their end.
+#include "app/ZVPartContents.h"
+
+#include "platform/storage/ZVStorageError.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+
+namespace {
+
+ZVPartRecord Unusual() {
+    ZVPartRecord r;
+    r.palette[3] = 0x123456;
+    r.palette[63] = 0xABCDEF;
+    r.specialColours = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    r.constant3D = false;
+    r.worldCoordDisplay = true;
+    r.cameraLight = false;
+    r.lightMarkers = false;
+    r.lightScaling = 2.5;
+    r.depth = -3.25;
+    r.layoutMode = true;
+    r.splineTolerance = 0.002;
+    r.coincidentDist = 2e-6;
+    r.surfaceDev = 0.05;
+    r.normalDev = 7.5;
+    r.maximumEdgeLen = 12.0;
+    r.propertyMap = {{"a", "1"}, {std::string(300, 'k'), "long key"}};
+    r.frameLayout = {9, 8, 7};
+    r.activeCPlaneNumber = 12;
+    return r;
+}
+
+void ExpectSame(const ZVPartRecord& a, const ZVPartRecord& b) {
+    EXPECT_EQ(a.palette, b.palette);
+    EXPECT_EQ(a.specialColours, b.specialColours);
+    EXPECT_EQ(a.constant3D, b.constant3D);
+    EXPECT_EQ(a.worldCoordDisplay, b.worldCoordDisplay);
+    EXPECT_EQ(a.cameraLight, b.cameraLight);
+    EXPECT_EQ(a.lightMarkers, b.lightMarkers);
+    EXPECT_EQ(a.lightScaling, b.lightScaling);
+    EXPECT_EQ(a.depth, b.depth);
+    EXPECT_EQ(a.layoutMode, b.layoutMode);
+    EXPECT_EQ(a.splineTolerance, b.splineTolerance);
+    EXPECT_EQ(a.coincidentDist, b.coincidentDist);
+    EXPECT_EQ(a.surfaceDev, b.surfaceDev);
+    EXPECT_EQ(a.normalDev, b.normalDev);
+    EXPECT_EQ(a.maximumEdgeLen, b.maximumEdgeLen);
+    EXPECT_EQ(a.propertyMap, b.propertyMap);
+    EXPECT_EQ(a.frameLayout, b.frameLayout);
+    EXPECT_EQ(a.activeCPlaneNumber, b.activeCPlaneNumber);
+}
+
+// A record of an older version, built field by field as such files hold it.
+std::vector<uint8_t> OldRecord(int32_t version, uint32_t colour64) {
+    std::vector<uint8_t> b;
+    auto le = [&](uint64_t v, int n) {
+        for (int i = 0; i < n; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    le(0, 4);  // no embedded objects
+    le(static_cast<uint32_t>(version), 4);
+    for (int i = 0; i < 64; ++i) le(static_cast<uint32_t>(i), 4);
+    le(1, 1);                               // constant 3D
+    le(0, 1);                               // world coordinates
+    le(std::bit_cast<uint64_t>(1.5), 8);    // depth
+    le(colour64, 4);                        // colour 64; no colour 74 before version 34
+    for (int id = 65; id <= 73; ++id) le(static_cast<uint32_t>(id), 4);
+    le(0, 1);                               // layout mode
+    for (int i = 0; i < 5; ++i) le(std::bit_cast<uint64_t>(0.5), 8);
+    if (version <= 26) le(0, 4);            // settings records: an int32 count
+    else le(0, 2);                          // a map count
+    le(0, 2);                               // property map
+    le(0, 2);                               // frame layout
+    if (version <= 26) {
+        le(0, 1);                           // a byte and a double nobody reads
+        le(std::bit_cast<uint64_t>(9.0), 8);
+    }
+    le(static_cast<uint32_t>(-1), 4);       // no construction plane
+    if (version > 26) {
+        le(0, 1);                           // camera light off
+        le(1, 1);
+        le(std::bit_cast<uint64_t>(3.0), 8);
+    }
+    return b;
+}
+
+}  // namespace
+
+TEST(ZVPartContents, WhatIsWrittenReadsBackAsVersion34) {
+    const ZVPartRecord written = Unusual();
+    auto read = ZVPartContents::Read(ZVPartContents::Write(written), "a.zvd", "P1");
+    ASSERT_TRUE(read.ok()) << read.error().message;
+    ExpectSame(written, *read);
+    EXPECT_EQ(read->contentsVersion, 34);
+}
+
+TEST(ZVPartContents, OlderVersionsReadWithTheirOwnLayout) {
+    for (int32_t version : {25, 26, 29}) {
+        SCOPED_TRACE(version);
+        auto read = ZVPartContents::Read(OldRecord(version, 0x445566), "a.zvd", "P1");
+        ASSERT_TRUE(read.ok()) << read.error().message;
+        EXPECT_EQ(read->contentsVersion, version);
+        EXPECT_EQ(read->SpecialColour(74), 0x445566u) << "colour 74 takes colour 64's value";
+        EXPECT_EQ(read->SpecialColour(73), 73u);
+        EXPECT_EQ(read->depth, 1.5);
+        EXPECT_EQ(read->activeCPlaneNumber, -1);
+        const ZVPartRecord fresh;
+        EXPECT_EQ(read->cameraLight, version <= 26 ? fresh.cameraLight : false);
+        EXPECT_EQ(read->lightScaling, version <= 26 ? fresh.lightScaling : 3.0);
+    }
+}
+
+TEST(ZVPartContents, RefusesUnknownVersionsNamingFileAndPart) {
+    for (int32_t version : {0, 24, 30, 35, -1}) {
+        std::vector<uint8_t> b = ZVPartContents::Write(ZVPartRecord());
+        for (int i = 0; i < 4; ++i) b[4 + static_cast<size_t>(i)] = static_cast<uint8_t>(version >> (8 * i));
+        auto read = ZVPartContents::Read(b, "/d/a.zvd", "Bracket");
+        ASSERT_FALSE(read.ok()) << version;
+        EXPECT_EQ(read.error().code, zvstg::kBadSchema);
+        EXPECT_NE(read.error().message.find("/d/a.zvd"), std::string::npos);
+        EXPECT_NE(read.error().message.find("Bracket"), std::string::npos);
+    }
+}
+
+TEST(ZVPartContents, EveryCutOfARecordIsRefused) {
+    const std::vector<uint8_t> whole = ZVPartContents::Write(Unusual());
+    for (size_t n = 0; n < whole.size(); ++n) {
+        auto read = ZVPartContents::Read(std::span(whole).first(n), "a.zvd", "P1");
+        ASSERT_FALSE(read.ok()) << "cut at " << n;
+        EXPECT_EQ(read.error().code, zvstg::kDataError);
+    }
+}
+
+TEST(ZVPartContents, RefusesCountsItCannotHoldOrRead) {
+    struct Case {
+        const char* what;
+        size_t at;  // offset of the patched bytes
+        std::vector<uint8_t> bytes;
+    };
+    // Offsets in a version 34 record with empty maps: items 4, version 4, palette 256, two bools,
+    // depth 8, colours 44, layout 1, tolerances 40: settings count at 359, property map at 361.
+    const std::vector<Case> cases = {
+        {"embedded objects", 0, {1, 0, 0, 0}},
+        {"settings records", 359, {1, 0}},
+        {"property map larger than the record", 361, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> b = ZVPartContents::Write(ZVPartRecord());
+        b.erase(b.begin() + static_cast<std::ptrdiff_t>(c.at),
+                b.begin() + static_cast<std::ptrdiff_t>(c.at + std::min<size_t>(c.bytes.size(), 4)));
+        b.insert(b.begin() + static_cast<std::ptrdiff_t>(c.at), c.bytes.begin(), c.bytes.end());
+        auto read = ZVPartContents::Read(b, "a.zvd", "P1");
+        EXPECT_FALSE(read.ok()) << c.what;
+    }
+}
