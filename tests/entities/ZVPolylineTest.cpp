@@ -432,3 +432,44 @@ TEST_F(ZVPolylineTest, BurstsIntoOneLinePerSegmentWithTheNetAttributes) {
     ZVPolyline* lone = store.create<ZVPolyline>(nullptr, a, std::vector<ZVCoord>{ZVCoord(1, 1, 1)}, false, false);
     EXPECT_EQ(lone->BurstTo(pieces), 29);
 }
+
+TEST_F(ZVPolylineTest, EndsSamplesBoxMovesAndAttributesWorkOnVertices) {
+    ZVStore store;
+    ZVEntityAttrib a;
+    a.fill = 0x00102030;
+    ZVPolyline* p = store.create<ZVPolyline>(nullptr, a, kL, false, false);
+    ZVEntityAttrib back;
+    p->GetAttrib(back);
+    EXPECT_EQ(back.fill, 0x00102030);
+
+    // The nearest vertex: the last one is the end of the last segment.
+    const ZVMatrix top;
+    ZVCoord out;
+    int seg = 0;
+    double t = -1.0;
+    ASSERT_EQ(p->EndEnt(ZVCoord(9, 9, 5), top, out, seg, t, nullptr), 0);
+    EXPECT_EQ(seg, 2);
+    EXPECT_EQ(t, 1.0);
+    ASSERT_EQ(p->EndEnt(ZVCoord(9, 1, 0), top, out, seg, t, nullptr), 0);
+    EXPECT_EQ(seg, 2);
+    EXPECT_EQ(t, 0.0);
+    ExpectNear(out, ZVCoord(10, 0, 0));
+
+    // Samples at equal lengths along the whole polyline.
+    std::vector<ZVCoord> pts, dirs;
+    ASSERT_EQ(p->SegmentCurve(4, pts, &dirs, nullptr), 0);
+    ASSERT_EQ(pts.size(), 5u);
+    ExpectNear(pts[1], ZVCoord(5, 0, 0));
+    ExpectNear(pts[3], ZVCoord(10, 5, 0));
+    ExpectNear(pts[4], ZVCoord(10, 10, 0));
+    ExpectNear(dirs[3], ZVCoord(0, 10, 0));
+    EXPECT_EQ(p->SegmentCurve(0, pts, nullptr, nullptr), 70);
+
+    // A box round the corner vertex moves only that vertex.
+    const std::vector<ZVCoord> box = {ZVCoord(8, -2, 0), ZVCoord(12, -2, 0), ZVCoord(12, 2, 0), ZVCoord(8, 2, 0)};
+    EXPECT_TRUE(p->InBox(top, box));
+    ASSERT_EQ(p->BoxMove(top, box, ZVCoord(1, 1, 0)), 0);
+    EXPECT_EQ(p->GetPoints(), (std::vector<ZVCoord>{ZVCoord(0, 0, 0), ZVCoord(11, 1, 0), ZVCoord(10, 10, 0)}));
+    const std::vector<ZVCoord> empty = {ZVCoord(20, 20, 0), ZVCoord(30, 20, 0), ZVCoord(30, 30, 0)};
+    EXPECT_FALSE(p->InBox(top, empty));
+}
