@@ -62,6 +62,10 @@ public:
     // Kind, coefficients and ends from an implicit equation in local coordinates and world points near
     // the wanted ends: 84 for a size other than 6, 79 when no conic results (nothing changes then).
     int SetQuadratic(const ZVCoord& start, const ZVCoord& end, const std::vector<double>& implicit);
+    // An elliptical modeller edge's ellipse, frame and range (kind unchanged). False, and nothing changes,
+    // for any other edge. A reversed edge gives the ellipse it traces: the normal is negated and the
+    // ellipse runs over the edge's own range.
+    bool SetGeometryByEdge(const ZVModellerShape& edge, bool noBackup);
     // World end points and the implicit equation (local coordinates) of the first piece.
     void GetQuadratic(ZVCoord& start, ZVCoord& end, std::vector<double>& implicit) const;
 

@@ -6,6 +6,7 @@
 #include "entities/ZVLevel.h"
 #include "entities/detail/ZVModellerReport.h"
 #include "modeller/ZVModellerEdgeMaker.h"
+#include "modeller/ZVModellerEdgeQuery.h"
 #include "modeller/ZVModellerTransform.h"
 #include "services/ZVMacroText.h"
 #include "services/ZVStdioFile.h"
@@ -293,4 +294,29 @@ int ZVConic::MakeEdge(ZVModellerShape& edge) const {
     }
     edge = std::move(shape);
     return 0;
+}
+
+bool ZVConic::SetGeometryByEdge(const ZVModellerShape& edge, bool noBackup) {
+    const auto ellipse = ZVModellerEdgeQuery::EllipseData(edge);
+    const auto range = ZVModellerEdgeQuery::ParamRange(edge);
+    if (!ellipse || !range) return false;
+    // With the normal negated for a reversed edge, the edge's own range runs forwards on the ellipse,
+    // so the conic keeps the edge's points and direction.
+    const ZVCoord normal = ZVModellerEdgeQuery::IsReversed(edge) ? -ellipse->normal : ellipse->normal;
+    const ZVCoord& c = ellipse->centre;
+    ZVMatrix frame;
+    if (ZVMath::MatrixThreePoints(c, c + ellipse->majorAxis, c + normal.Cross(ellipse->majorAxis), frame) != 0)
+        return false;
+    frame *= ZVModellerTransform::OwnerTransform(edge);
+    if (!noBackup) backup_geometry();
+    if (SetNetMatrix(frame, true) != 0) return false;
+    const double a = ellipse->majorAxis.Magnitude(), b = a * ellipse->ratio;
+    g_array<double> coeffs;
+    ZVConicMath::GenEllipse(0, a, b, ZVCoord(0, 0, 0), coeffs);
+    coeffs_ = coeffs;
+    const bool whole = range->hi - range->lo >= ZVMath::PI2_0 - 1e-10;
+    start_ = ComputeParamAtAngle(ZVMath::atan3(b * std::sin(range->lo), a * std::cos(range->lo)));
+    end_ = whole ? start_ : ComputeParamAtAngle(ZVMath::atan3(b * std::sin(range->hi), a * std::cos(range->hi)));
+    UpdateAll();
+    return true;
 }

@@ -392,3 +392,33 @@ TEST_F(ZVConicTest, CopyingAnArcUnderANonUniformScaleGivesAnEllipse) {
     // The arc itself is untouched.
     EXPECT_EQ(arc->GetRadius(), 2.0);
 }
+
+TEST_F(ZVConicTest, EllipticalEdgesComeBackAsTheSameEllipse) {
+    ZVStore store;
+    struct Case {
+        const char* what;
+        double s, e;
+        bool reversed;
+    };
+    for (const Case& c : {Case{"arc", 0.1, 0.45, false}, Case{"reversed arc", 0.1, 0.45, true},
+                          Case{"whole turn", 0.0, 1.0, false}, Case{"through the origin", 0.8, 0.3, true}}) {
+        SCOPED_TRACE(c.what);
+        ZVConic* source = store.create<ZVConic>(nullptr, ZVEntityAttrib(), TiltedFrame(), 3, c.s, c.e, Ellipse(3, 1));
+        ZVModellerShape edge;
+        ASSERT_EQ(source->MakeEdge(edge), 0);
+        if (c.reversed) edge = edge.Reversed();
+        ZVConic* back = store.create<ZVConic>(nullptr, ZVEntityAttrib(), 3, 0.0, 1.0, Ellipse(1, 1));
+        ASSERT_TRUE(back->SetGeometryByEdge(edge, false));
+        EXPECT_EQ(back->Closed(), source->Closed());
+        const auto start = ZVModellerEdgeQuery::StartPoint(edge), end = ZVModellerEdgeQuery::EndPoint(edge);
+        ASSERT_TRUE(start && end);
+        ExpectNear(World(*back, 0.0), *start, 1e-7);
+        ExpectNear(World(*back, 1.0), *end, 1e-7);
+        for (double t : {0.25, 0.5, 0.75}) EXPECT_LT(DistanceTo(*source, World(*back, t)), 1e-7);
+    }
+    ZVModellerShape line;
+    ASSERT_EQ(store.create<ZVConic>(nullptr, ZVEntityAttrib(), 4, 0.0, 1.0, Parabola())->MakeEdge(line), 0);
+    ZVConic* untouched = store.create<ZVConic>(nullptr, ZVEntityAttrib(), 3, 0.0, 1.0, Ellipse(1, 1));
+    EXPECT_FALSE(untouched->SetGeometryByEdge(line, false));
+    EXPECT_EQ(untouched->GetCoeffs(), Ellipse(1, 1));
+}
