@@ -81,8 +81,47 @@ void ZVNurbsMath::SpanToBezier(int p, const double* knots, int first, const doub
     }
 }
 
+namespace {
+
+// Sum of the Bernstein polynomials of degree p at t times the points (4 doubles each, `stride` apart):
+// a Horner-like scheme in t / (1 - t) that costs one multiply-add per point and coordinate.
+void Bernstein(int p, const double* pts, int stride, double t, double out[4]) {
+    const double s = 1 - t;
+    double f = 1, binom = 1;
+    for (int k = 0; k < 4; ++k) out[k] = pts[k] * s;
+    if (p == 0) {
+        for (int k = 0; k < 4; ++k) out[k] = pts[k];
+        return;
+    }
+    for (int i = 1; i < p; ++i) {
+        f *= t;
+        binom = binom * (p - i + 1) / i;
+        const double* q = pts + i * stride;
+        for (int k = 0; k < 4; ++k) out[k] = (out[k] + f * binom * q[k]) * s;
+    }
+    const double* last = pts + p * stride;
+    for (int k = 0; k < 4; ++k) out[k] += f * t * last[k];
+}
+
+}  // namespace
+
 void ZVNurbsMath::EvalBezier(int p, const double* pts, double a, double b, double u, int order, double out[4][4]) {
     const double t = (u - a) / Floored(b - a);
+    if (order <= 1) {
+        // The point and first derivative need no subdivision: the Bernstein sums of the points and of
+        // their differences (the hodograph) give them directly, which is what repeated evaluation on
+        // one cached span spends its time on.
+        Bernstein(p, pts, 4, t, out[0]);
+        if (order == 1) {
+            double diff[ZVNurbsMath::kMaxDegree][4];
+            for (int i = 0; i < p; ++i)
+                for (int k = 0; k < 4; ++k) diff[i][k] = pts[4 * (i + 1) + k] - pts[4 * i + k];
+            Bernstein(p - 1, &diff[0][0], 4, t, out[1]);
+            const double scale = p / Floored(b - a);
+            for (int k = 0; k < 4; ++k) out[1][k] *= scale;
+        }
+        return;
+    }
     double w[ZVNurbsMath::kMaxDegree + 1][4];
     double left[ZVNurbsMath::kMaxDegree + 1][4], right[ZVNurbsMath::kMaxDegree + 1][4];
     for (int i = 0; i <= p; ++i)
@@ -140,14 +179,20 @@ int ZVNurbsMath::Evaluate(int p, const std::vector<double>& U, const std::vector
     const int n = static_cast<int>(controls.size());
     if (p < 1 || p > kMaxDegree || static_cast<int>(U.size()) != n + p + 1) return 29;
     if (n < p + 1) return 41;
-    const int s = FindKnotSpan(U, n, p, u, owner);
-    const int first = std::max(s - p - 1, 0);
-    if (n < first + p + 1) return 41;
+    ZVNurbsSpanCache::Entry* entry = owner ? &ZVNurbsSpanCache::Shared().Acquire(owner) : nullptr;
+    int first;
+    // A parameter inside the cached span is in the span the search would find: U[s-1] < u <= U[s].
+    const int cached = entry && entry->degree == p ? entry->first : -1;
+    if (cached >= 0 && cached + p + 1 <= n && u <= U[cached + p + 1] && (u > U[cached + p] || cached == 0)) {
+        first = cached;
+    } else {
+        const int s = FindKnotSpan(U, n, p, u, owner);
+        first = std::max(s - p - 1, 0);
+        if (n < first + p + 1) return 41;
+    }
 
     double local[kMaxDegree + 1][4];
-    double* bezier = &local[0][0];
-    ZVNurbsSpanCache::Entry* entry = owner ? &ZVNurbsSpanCache::Shared().Acquire(owner) : nullptr;
-    if (entry) bezier = &entry->points[0][0];
+    double* bezier = entry ? &entry->points[0][0] : &local[0][0];
     if (!entry || entry->first != first || entry->degree != p) {
         double homogeneous[kMaxDegree + 1][4];
         for (int i = 0; i <= p; ++i) {
