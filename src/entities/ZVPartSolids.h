@@ -1,0 +1,91 @@
+#pragma once
+// The solid-modeller side of a part document: its modeller part, the five tolerances, and the
+// states that every solids operation runs in. An operation begins a state, works on the bodies and
+// ends it; the outermost end notes the bodies under a new name and records that name in the part
+// database, whose undoable data thus carries it, so undo and redo bring the bodies back by
+// rolling to the recorded name (SyncToDatabase). An operation that cannot finish aborts: the
+// bodies go back to the last recorded state. Begin and end nest; only the outermost pair talks to
+// the modeller part. Loading, faceting and drawing of solids come with the solid entities; until
+// then the part holds the bodies that operations put into it.
+#include "modeller/ZVModellerPart.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+class ZVPartDoc;
+
+class ZVPartSolids {
+public:
+    struct Tolerances {
+        double spline = 0.001;      // SPAresfit
+        double coincident = 1e-6;   // SPAresabs
+        double surfaceDev = 0.01;
+        double normalDev = 15.0;    // degrees
+        double maxEdgeLength = 0.0;
+    };
+
+    // `doc` is kept: its database records the state names and its NoteState closes undo steps.
+    explicit ZVPartSolids(ZVPartDoc& doc);
+    ~ZVPartSolids();
+    ZVPartSolids(const ZVPartSolids&) = delete;
+    ZVPartSolids& operator=(const ZVPartSolids&) = delete;
+
+    Tolerances& GetTolerances() { return tolerances_; }
+    const Tolerances& GetTolerances() const { return tolerances_; }
+    // Makes the coincident distance and spline tolerance the modeller's (process-wide) ones.
+    void SetAcisTolerances() const;
+
+    // The part, made by CreatePart or by the first state that finds none; null before.
+    ZVModellerPart* GetPart() const { return part_.get(); }
+    // Makes the part and records its first state ("Init" and a number): 0.
+    int CreatePart();
+    // Drops the part and its history and closes any open state: 0, or -1 when there is none.
+    int DestroyPart();
+
+    // All answer 0 done or -1 failed; an unbalanced end or abort shows message 4374 and resets the
+    // depth to 0.
+    int BeginState();
+    // The outermost end names the state `name` followed by a number, notes the bodies under it,
+    // drops states ahead of it, records the name and, with `noteState`, closes the document's
+    // undo step. `redraw` asks the document to draw the bodies again.
+    int EndState(const std::string& name, bool noteState, bool redraw);
+    // The outermost abort notes what the bodies became as "Abort " and a number (so the modeller
+    // history keeps the failed attempt until a later state drops it) and rolls back to the
+    // recorded state.
+    int AbortState();
+    // Rolls to the state `name`; while a state is open, message 4373 and the roll still happens.
+    // With `update`, the name is recorded and the document redrawn when the roll changed anything.
+    int RollToState(const std::string& name, bool update);
+    // After an undo or redo of the object store: rolls the bodies to the state the database now
+    // records, when no state is open and the part sits elsewhere. True when it rolled.
+    bool SyncToDatabase();
+    // Starts a new history after the document's undo steps were purged: records a fresh state
+    // ("SolidsPurgeUndo" and a number).
+    void PurgeUndo();
+    // A command ended by an exception: the whole nesting is aborted at once.
+    void OnCaughtException();
+    // The command frame's check after every command: a state the command left open is aborted,
+    // with message 11102 when `showMessage` (a command that ended normally but forgot its end).
+    void AbortOpenState(bool showMessage);
+
+    const std::string& GetAcisStateName() const;  // the state name the database records
+    int GetDepth() const { return depth_; }
+
+    // How the document is redrawn after the bodies changed, and how a beep sounds (message-beep
+    // type); both do nothing until the frame installs them.
+    std::function<void()> onRedraw;
+    static void SetBeeper(std::function<void(unsigned type)> beeper);
+
+private:
+    void RecordName(const std::string& name);
+    void ReportFailure(const ZVModellerOutcome& outcome) const;
+    bool StateLastedTooLong() const;
+
+    ZVPartDoc& doc_;
+    std::unique_ptr<ZVModellerPart> part_;
+    Tolerances tolerances_;
+    int depth_ = 0;
+    std::chrono::steady_clock::time_point started_{};
+};
