@@ -3,14 +3,14 @@
 // with a flag byte (bit 0: the value is inherited from the parent; bit 1: the value is locked for
 // everything below). ZVBasicAttrib is the plain exchange form (255 = not set).
 #include "display/ZVBasicAttrib.h"
-#include "platform/objstore/g_sub_atom.h"
 
 #include <string>
 
 class g_stream;
 class ZVDoctorNode;
 
-class ZVAttrib : public g_sub_atom {
+// A plain value streamed inside its holder's record (it needs no link to the holder).
+class ZVAttrib {
 public:
     static constexpr unsigned char kInherit = 0x1;
     static constexpr unsigned char kLock = 0x2;
@@ -20,7 +20,7 @@ public:
     // Never fails: bad values become the fallbacks (colour 1, style/width/pen 1), bad flag bytes 0.
     ZVAttrib(unsigned char colour, unsigned char style, unsigned char width, unsigned char pen,
              unsigned char colourFlags, unsigned char styleFlags, unsigned char widthFlags, unsigned char penFlags);
-    ZVAttrib(const ZVAttrib& other) : g_sub_atom(other) { CopyBytes(other); }
+    ZVAttrib(const ZVAttrib& other) { CopyBytes(other); }
     ZVAttrib& operator=(const ZVAttrib& other) {
         CopyBytes(other);
         return *this;

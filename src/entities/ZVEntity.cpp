@@ -17,8 +17,8 @@ ZVEntity::ZVEntity(ZVBase* parent, const ZVMatrix& m) : ZVBase(parent) {
 
 ZVEntity::ZVEntity(ZVBase* parent, const ZVEntityAttrib& attrib)
     : ZVBase(parent),
-      attrib_(attrib.basic),
-      refControl_(attrib.refControl == -1 ? 0 : static_cast<std::uint32_t>(attrib.refControl)) {}
+      refControl_(attrib.refControl == -1 ? 0 : static_cast<std::uint32_t>(attrib.refControl)),
+      attrib_(attrib.basic) {}
 
 ZVEntity::ZVEntity(ZVBase* parent, const ZVEntityAttrib& attrib, const ZVMatrix& m)
     : ZVEntity(parent, attrib) {
@@ -34,10 +34,10 @@ ZVEntity::ZVEntity(const ZVEntityAttrib& attrib, std::uint32_t id, const ZVMatri
 
 ZVEntity::ZVEntity(const ZVEntity& other)
     : ZVBase(other),
-      matrix_(other.matrix_ ? std::make_unique<ZVMatrix>(*other.matrix_) : nullptr),
-      attrib_(other.attrib_),
       refControl_(other.refControl_),
       group_(other.group_),
+      attrib_(other.attrib_),
+      matrix_(other.matrix_ ? std::make_unique<ZVMatrix>(*other.matrix_) : nullptr),
       links_(other.links_ ? std::make_unique<Links>() : nullptr) {
     if (links_) {
         links_->copious = other.links_->copious;

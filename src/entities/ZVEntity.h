@@ -391,18 +391,21 @@ private:
     int SetOne(int which, unsigned char value);
     void SetOneFlags(int which, unsigned char flags);
 
-    bool geometryCounted_ = false;
-    std::uint16_t geometryChanges_ = 0;
-    bool matrixCounted_ = false;
-    std::uint16_t matrixChanges_ = 0;
+    // Small fields first and together: a part holds millions of entities.
     std::uint32_t id_ = 0;
+    std::uint32_t refControl_ = 0;
+    std::uint16_t geometryChanges_ = 0;
+    std::uint16_t matrixChanges_ = 0;
+    std::uint16_t group_ = 0;
+    bool geometryCounted_ = false;
+    bool matrixCounted_ = false;
+    mutable bool selectable_ = true;
+    bool suppressed_ = false;
+    ZVAttrib attrib_;
     // The placement, made on first change: null stands for the identity, which most entities keep.
     std::unique_ptr<ZVMatrix> matrix_;
     static const ZVMatrix& IdentityMatrix();
     ZVMatrix& MutableMatrix();
-    ZVAttrib attrib_;
-    std::uint32_t refControl_ = 0;
-    std::uint16_t group_ = 0;
     // The three weak lists, made on first use: most entities have none, and a million entities
     // should not carry three empty sets each.
     struct Links {
@@ -415,8 +418,6 @@ private:
     std::unique_ptr<Links> links_;
     // The highlight stack: colour in the low byte, width in the high byte; made on first use.
     mutable std::unique_ptr<std::vector<std::uint16_t>> highlight_;
-    mutable bool selectable_ = true;
-    bool suppressed_ = false;
 };
 
 // Widens [min, max] to take in p.
