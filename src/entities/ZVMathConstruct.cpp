@@ -883,3 +883,89 @@ int ZVMathConstruct::Circle3TanPt(bool inPlane, const zv_ptr<ZVEntity>& e1, cons
     }
     return 29;
 }
+
+int ZVMathConstruct::LineTanPerp(bool inPlane, const zv_ptr<ZVEntity>& e1, const zv_ptr<ZVEntity>& e2, bool tangent1,
+                                 int& seg1, double& t1, ZVCoord& p1, bool tangent2, int& seg2, double& t2,
+                                 ZVCoord& p2, const ZVDrawInst* /*inst1*/, const ZVDrawInst* /*inst2*/,
+                                 const ZVMatrix* M) {
+    const ZVEntity* a = e1.get();
+    const ZVEntity* b = e2.get();
+    if (!a || !b) return 29;
+    const bool fixed1 = IsPointEntity(*a), fixed2 = IsPointEntity(*b);
+    if (fixed1 && fixed2) return 29;
+    ZVCoord w1, w2;
+    if (fixed1) {
+        (void)a->Evaluate(false, false, 1, 0.0, nullptr, &w1);
+        seg1 = 1, t1 = 0.0;
+    }
+    if (fixed2) {
+        (void)b->Evaluate(false, false, 1, 0.0, nullptr, &w2);
+        seg2 = 1, t2 = 0.0;
+    }
+    for (const int s1 : SegmentOrder(*a, seg1)) {
+        for (const int s2 : SegmentOrder(*b, seg2)) {
+            ZVMatrix plane, m1, m2;
+            if (inPlane)
+                (void)BuildMatrixTwoEntities(true, a, s1, {}, true, b, s2, {}, M, plane, m1, m2);
+            else
+                UseViewPlane(M, plane, {&m1, &m2});
+            ZVCoord f1 = w1, f2 = w2;
+            plane.Divide(f1);
+            plane.Divide(f2);
+            f1 = Flat(f1), f2 = Flat(f2);
+            double u1 = t1, u2 = t2;
+            bool converged = false;
+            for (int round = 0; round < 75 && !converged; ++round) {
+                ZVCoord P1 = f1, D1, A1, P2 = f2, D2, A2;
+                if (!fixed1 && !EvalFlat(*a, s1, u1, m1, P1, D1, A1)) break;
+                if (!fixed2 && !EvalFlat(*b, s2, u2, m2, P2, D2, A2)) break;
+                const ZVCoord d = P2 - P1;
+                // Rows: the condition at each end and its rates for t1 and t2 (d moves by -D1 and +D2).
+                double F[2], J[2][2];
+                if (fixed1) {
+                    F[0] = 0, J[0][0] = 1, J[0][1] = 0;
+                } else if (tangent1) {
+                    F[0] = Cross2(d, D1), J[0][0] = Cross2(d, A1), J[0][1] = Cross2(D2, D1);
+                } else {
+                    F[0] = d.Dot(D1), J[0][0] = d.Dot(A1) - D1.MagnitudeSq(), J[0][1] = D1.Dot(D2);
+                }
+                if (fixed2) {
+                    F[1] = 0, J[1][0] = 0, J[1][1] = 1;
+                } else if (tangent2) {
+                    F[1] = Cross2(d, D2), J[1][0] = -Cross2(D1, D2), J[1][1] = Cross2(d, A2);
+                } else {
+                    F[1] = d.Dot(D2), J[1][0] = -D1.Dot(D2), J[1][1] = d.Dot(A2) + D2.MagnitudeSq();
+                }
+                const double det = J[0][0] * J[1][1] - J[0][1] * J[1][0];
+                const double n1 = -F[0] * J[1][1] + F[1] * J[0][1];
+                const double n2 = -J[0][0] * F[1] + J[1][0] * F[0];
+                if (ZVMath::DivideDoubles(n1, det) || ZVMath::DivideDoubles(n2, det)) break;
+                const double d1 = n1 / det, d2 = n2 / det;
+                if (std::fabs(d1) > 1e9 || std::fabs(d2) > 1e9) break;
+                if (Within(d1, 1e-8) && Within(d2, 1e-8)) {
+                    converged = true;
+                    break;
+                }
+                u1 = CheckClosedParam(*a, u1 + d1);
+                u2 = CheckClosedParam(*b, u2 + d2);
+            }
+            if (!converged) continue;
+            // The end points on the curves themselves, not their shadows in the working plane.
+            if (fixed1) {
+                p1 = w1;
+            } else {
+                (void)a->Evaluate(a->GetMaskType() == ZVMask_Line, a->GetMaskType() == ZVMask_Line, s1, u1, &m1, &p1);
+                plane.Multiply(p1);
+            }
+            if (fixed2) {
+                p2 = w2;
+            } else {
+                (void)b->Evaluate(b->GetMaskType() == ZVMask_Line, b->GetMaskType() == ZVMask_Line, s2, u2, &m2, &p2);
+                plane.Multiply(p2);
+            }
+            seg1 = s1, seg2 = s2, t1 = u1, t2 = u2;
+            return 0;
+        }
+    }
+    return 29;
+}

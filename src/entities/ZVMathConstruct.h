@@ -55,6 +55,13 @@ public:
                             ZVCoord& p2, int& seg3, double& t3, ZVCoord& p3, ZVMatrix& circle, double& radius,
                             const ZVDrawInst* d1, const ZVDrawInst* d2, const ZVDrawInst* d3, const ZVMatrix* view);
 
+    // The line p1-p2 touching e1 and e2, each tangentially (tangentN) or at a right angle. seg and
+    // t are the starting guesses on entry, which alone decide which of several lines is found. A
+    // point entity is a fixed end. 0 with the positions and end points, else 29.
+    static int LineTanPerp(bool inPlane, const zv_ptr<ZVEntity>& e1, const zv_ptr<ZVEntity>& e2, bool tangent1,
+                           int& seg1, double& t1, ZVCoord& p1, bool tangent2, int& seg2, double& t2, ZVCoord& p2,
+                           const ZVDrawInst* inst1, const ZVDrawInst* inst2, const ZVMatrix* M);
+
     // Parameter wrap of the Newton solvers: a closed entity's parameter is taken back into 0..1,
     // an open one's is left alone.
     static double CheckClosedParam(const ZVEntity& e, double t);

@@ -480,3 +480,48 @@ TEST_F(ZVMathConstructTest, TangentCirclesOfLinesAndArcsFollowThePicks) {
         EXPECT_NEAR((q2 - p2).Magnitude(), 0.0, 1e-9) << k.what;
     }
 }
+
+TEST_F(ZVMathConstructTest, LinesTangentOrPerpendicularToCurves) {
+    ZVStore store;
+    const ZVEntityAttrib at;
+    auto* circle = store.create<ZVArc>(nullptr, at, 2.0, 0.0, ZVMath::PI2_0);
+    ZVMatrix right;
+    right.Translate(ZVCoord(10, 0, 0));
+    auto* other = store.create<ZVArc>(nullptr, at, right, 2.0, 0.0, ZVMath::PI2_0);
+    auto* point = store.create<ZVPoint>(nullptr, at, ZVCoord(4, 0, 0));
+    auto* line = store.create<ZVLine>(nullptr, at, ZVCoord(0, 5, 0), ZVCoord(10, 5, 0));
+    // From (4, 0) the tangent points of the circle of radius 2 are at angle +-60 degrees.
+    const double h = std::sqrt(3.0);
+    struct Case {
+        const char* what;
+        ZVEntity* e1;
+        ZVEntity* e2;
+        bool tan1, tan2;
+        double t1, t2;
+        ZVCoord q1, q2;
+    } cases[] = {
+        {"tangent from a point, upper", point, circle, false, true, 0, 0.15, {4, 0, 0}, {1, h, 0}},
+        {"tangent from a point, lower", point, circle, false, true, 0, 0.85, {4, 0, 0}, {1, -h, 0}},
+        {"perpendicular from a point", point, circle, false, false, 0, 0.1, {4, 0, 0}, {2, 0, 0}},
+        {"tangent to two circles", circle, other, true, true, 0.2, 0.2, {0, 2, 0}, {10, 2, 0}},
+        {"perpendicular to a line, tangent to a circle", line, circle, false, true, 0.3, 0.45, {-2, 5, 0},
+         {-2, 0, 0}},
+    };
+    for (const Case& k : cases) {
+        int s1 = 1, s2 = 1;
+        double t1 = k.t1, t2 = k.t2;
+        ZVCoord p1, p2;
+        ASSERT_EQ(ZVMathConstruct::LineTanPerp(true, Ptr(k.e1), Ptr(k.e2), k.tan1, s1, t1, p1, k.tan2, s2, t2, p2,
+                                               nullptr, nullptr, nullptr),
+                  0)
+            << k.what;
+        EXPECT_NEAR((p1 - k.q1).Magnitude(), 0.0, 1e-7) << k.what;
+        EXPECT_NEAR((p2 - k.q2).Magnitude(), 0.0, 1e-7) << k.what;
+    }
+    int s1 = 1, s2 = 1;
+    double t1 = 0, t2 = 0;
+    ZVCoord p1, p2;
+    EXPECT_EQ(ZVMathConstruct::LineTanPerp(true, Ptr(point), Ptr(point), true, s1, t1, p1, true, s2, t2, p2, nullptr,
+                                           nullptr, nullptr),
+              29);
+}

@@ -1,0 +1,155 @@
+#include "entities/ZVMesh.h"
+
+#include "ZVEntityTestKit.h"
+#include "core/ZVMath.h"
+#include "entities/ZVArc.h"
+#include "entities/ZVDatabase.h"
+#include "entities/ZVLevel.h"
+#include "entities/ZVLine.h"
+#include "entities/ZVPartDoc.h"
+#include "entities/ZVPoint.h"
+#include "entities/ZVPolyline.h"
+#include "entities/ZVSpline.h"
+
+#include <map>
+#include <string>
+
+namespace {
+
+class ZVMeshTest : public ZVEntityTestFixture {
+protected:
+    void SetUp() override {
+        ZVEntityTestFixture::SetUp();
+        level = doc.GetGDoc().create<ZVLevel>(nullptr, "Mesh", 1, true, true, true);
+        doc.GetDatabase()->AddLevel(level);
+    }
+    int Make(const g_array<ZVCoord>& grid, int type, int count, int n) {
+        const g_array<ZVCoord> none;
+        return ZVMesh::Create(grid, false, none, none, none, none, type, count, n, ZVEntityAttrib(), level);
+    }
+    // Entities on the level by kind, closed polylines counted apart (kClosed).
+    static constexpr int kClosed = 100;
+    std::map<int, int> Census() const {
+        std::map<int, int> out;
+        for (ZVEntity* e : level->entities()) {
+            int kind = static_cast<int>(e->GetMaskType());
+            if (auto* p = dynamic_cast<ZVPolyline*>(e); p && p->Closed()) kind = kClosed;
+            ++out[kind];
+        }
+        return out;
+    }
+    ZVPartDoc doc;
+    ZVLevel* level = nullptr;
+};
+
+g_array<ZVCoord> Grid(int columns, int rows, double z = 0.0) {
+    g_array<ZVCoord> g;
+    for (int r = 0; r < rows; ++r)
+        for (int k = 0; k < columns; ++k) g.push_back(ZVCoord(k, r, z + 0.1 * k * r));
+    return g;
+}
+
+ZVCoord At(const g_array<ZVCoord>& g, int columns, int r, int k) { return g[static_cast<std::size_t>(r * columns + k)]; }
+
+zv_ptr<ZVEntity> Ptr(ZVEntity* e) { return zv_ptr<ZVEntity>(e, 2); }
+
+}  // namespace
+
+TEST_F(ZVMeshTest, TooFewDivisionsAreToldAndUnknownKindsRefused) {
+    struct Case {
+        int type, count, n, result;
+        unsigned message;  // 0: none
+    } cases[] = {
+        {7, 3, 4, -1, 11100}, {7, 4, 3, -1, 11100}, {6, 2, 1, -1, 11101}, {9, 2, 2, 41, 0}, {0, 2, 2, 41, 0},
+    };
+    for (const Case& k : cases) {
+        const std::size_t before = boxes->Shown().size();
+        EXPECT_EQ(Make(Grid(k.count + 1, k.n + 1), k.type, k.count, k.n), k.result) << k.type;
+        if (k.message) {
+            ASSERT_EQ(boxes->Shown().size(), before + 1);
+            EXPECT_EQ(boxes->Shown().back().text, ZVWinApp::LoadString(k.message));
+        } else {
+            EXPECT_EQ(boxes->Shown().size(), before);
+        }
+    }
+    EXPECT_TRUE(level->entities().empty());
+    // Counts that promise more points than the grid holds are refused, not read past its end.
+    EXPECT_EQ(Make(Grid(2, 2), 2, 3, 3), 29);
+    EXPECT_TRUE(level->entities().empty());
+}
+
+TEST_F(ZVMeshTest, GridEntitiesOfEachKind) {
+    struct Case {
+        int type, columns, rows;
+        int kind, made;
+    } cases[] = {
+        {1, 2, 2, ZVMask_Line, 4},     {1, 3, 2, ZVMask_Line, 7},     {2, 3, 2, ZVMask_Point, 6},
+        {3, 3, 2, ZVMask_Polyline, 5}, {4, 2, 2, kClosed, 2},         {4, 3, 3, kClosed, 8},
+        {5, 2, 2, kClosed, 1},         {6, 3, 3, ZVMask_Spline, 6},
+    };
+    for (const Case& k : cases) {
+        for (ZVEntity* e : level->entities()) level->remove_entity(e);
+        ASSERT_EQ(Make(Grid(k.columns, k.rows), k.type, k.columns - 1, k.rows - 1), 0) << k.type;
+        const auto census = Census();
+        ASSERT_EQ(census.size(), 1u) << k.type;
+        EXPECT_EQ(census.begin()->first, k.kind) << k.type;
+        EXPECT_EQ(census.begin()->second, k.made) << k.type << " " << k.columns << "x" << k.rows;
+    }
+}
+
+TEST_F(ZVMeshTest, GridLinesSkipCoincidentNeighbours) {
+    g_array<ZVCoord> g = Grid(2, 2);
+    g[1] = g[0];  // the first row collapses to a point
+    ASSERT_EQ(Make(g, 1, 1, 1), 0);
+    EXPECT_EQ(level->entities().size(), 3u);
+}
+
+TEST_F(ZVMeshTest, TrianglesAndQuadsRunAroundTheirCell) {
+    const g_array<ZVCoord> g = Grid(2, 2);
+    ASSERT_EQ(Make(g, 5, 1, 1), 0);
+    auto* quad = dynamic_cast<ZVPolyline*>(level->entities().at(0));
+    ASSERT_NE(quad, nullptr);
+    std::vector<ZVCoord> corners;
+    for (int i = 0; i < 4; ++i) {
+        ZVCoord p;
+        (void)quad->Evaluate(false, false, i + 1, 0.0, nullptr, &p);
+        corners.push_back(p);
+    }
+    EXPECT_EQ(corners, (std::vector<ZVCoord>{At(g, 2, 0, 0), At(g, 2, 0, 1), At(g, 2, 1, 1), At(g, 2, 1, 0)}));
+}
+
+TEST_F(ZVMeshTest, SweepOfAStraightProfileAlongAStraightPathShiftsIt) {
+    ZVStore& store = doc.GetGDoc();
+    auto* profile = store.create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(0, 0, 0), ZVCoord(2, 0, 0));
+    auto* path = store.create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(5, 0, 0), ZVCoord(5, 3, 3));
+    for (const bool keep : {true, false}) {
+        g_array<ZVCoord> grid, rs, re, cs, ce;
+        ASSERT_EQ(ZVMesh::TwoCurve(false, keep, Ptr(profile), 2, nullptr, Ptr(path), 3, nullptr, grid, true, rs, re,
+                                   cs, ce),
+                  0);
+        ASSERT_EQ(grid.size(), 12u);
+        const ZVCoord step = keep ? ZVCoord(0, 1, 1) : ZVCoord(0, -1, -1);
+        for (int r = 0; r < 4; ++r)
+            for (int k = 0; k < 3; ++k) EXPECT_EQ(At(grid, 3, r, k), ZVCoord(k, 0, 0) + step * r) << r << k;
+        EXPECT_EQ(cs.size(), 3u);
+        EXPECT_EQ(rs.size(), 4u);
+        EXPECT_NEAR((rs.back() - ZVCoord(1, 0, 0)).Magnitude(), 0.0, 1e-12);
+        EXPECT_NEAR((cs.front() - ZVCoord(0, 1, 1) * (1 / std::sqrt(2.0))).Magnitude(), 0.0, 1e-12);
+    }
+}
+
+TEST_F(ZVMeshTest, SweepFollowingACurvedPathTurnsTheProfile) {
+    ZVStore& store = doc.GetGDoc();
+    // A quarter circle of radius 5 from (5, 0) to (0, 5) and a profile across its start.
+    auto* path = store.create<ZVArc>(nullptr, ZVEntityAttrib(), 5.0, 0.0, ZVMath::PI0_5);
+    auto* profile = store.create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(4, 0, 0), ZVCoord(6, 0, 0));
+    g_array<ZVCoord> grid, rs, re, cs, ce;
+    ASSERT_EQ(ZVMesh::TwoCurve(true, true, Ptr(profile), 1, nullptr, Ptr(path), 6, nullptr, grid, false, rs, re, cs,
+                               ce),
+              0);
+    ASSERT_EQ(grid.size(), 14u);
+    EXPECT_NEAR((At(grid, 2, 6, 0) - ZVCoord(0, 4, 0)).Magnitude(), 0.0, 1e-9);
+    EXPECT_NEAR((At(grid, 2, 6, 1) - ZVCoord(0, 6, 0)).Magnitude(), 0.0, 1e-9);
+    EXPECT_NEAR((At(grid, 2, 3, 1) - ZVCoord(6 * std::cos(ZVMath::PI0_25), 6 * std::sin(ZVMath::PI0_25), 0)).Magnitude(),
+                0.0, 1e-9);
+}
