@@ -9,6 +9,7 @@
 #include "platform/storage/ZVSaveVersions.h"
 #include "platform/storage/ZVStorageError.h"
 #include "services/ZVNamedFolders.h"
+#include "services/ZVRes.h"
 #include "services/ZVWinApp.h"
 
 #include <algorithm>
@@ -153,10 +154,9 @@ ZVResult<ZVPartDoc*> ZVDesignFileDoc::OnOpenPart(const std::string& name, Create
 std::string ZVDesignFileDoc::NextPartName() {
     for (;;) {
         ++lastPartNumber_;
-        std::string name = ZVWinApp::FormatString(232, {lastPartNumber_});
-        // Without the language texts every name would read alike.
-        if (name.find(std::to_string(lastPartNumber_)) == std::string::npos)
-            name = "Part" + std::to_string(lastPartNumber_);
+        // Without the language texts (tools, tests) parts are named as the English texts name them.
+        const std::string name = ZVRes::Current() ? ZVWinApp::FormatString(232, {lastPartNumber_})
+                                                  : "Part" + std::to_string(lastPartNumber_);
         const bool taken = std::any_of(partNames_.begin(), partNames_.end(),
                                        [&](const std::string& n) { return ZVStorage::SameName(n, name); });
         if (!taken) return name;
@@ -261,7 +261,9 @@ ZVStatus ZVDesignFileDoc::StoreParts() {
     warnings_.clear();
     const std::string fileName = GetPathName().empty() ? GetTitle() : GetPathName();
     if (auto s = WriteContents(); !s.ok()) return s;
-    std::string appName = ZVWinApp::GetFullProductName();
+    // Before start-up has read the program's version (tools, tests) the bare product name serves.
+    std::string appName =
+        ZVWinApp::GetMajorVersion() >= 0 ? ZVWinApp::GetFullProductName() : ZVWinApp::GetProductName();
     if (ZVWinApp::s_bInternalBuild) appName += ", Internal";
     if (ZVWinApp::s_bPreReleaseBuild) appName += ", Beta";
     if (!ZVDocProperties::WriteSaved(&file_->Root(), ZVDocProperties::FileTimeNow(), appName).ok())

@@ -1,6 +1,5 @@
 #include "DesignFileFixture.h"
 
-#include "base/ZVNumText.h"
 #include "entities/ZVDatabase.h"
 #include "entities/ZVLevel.h"
 #include "entities/ZVLine.h"
@@ -50,22 +49,6 @@ void DesignFileTest::AddLines(ZVPartDoc& part, int count, int levels, double off
     }
     part.NoteState();
     part.SetModifiedFlag(true);
-}
-
-std::string DesignFileTest::Describe(const ZVPartDoc& part) {
-    std::string out;
-    const ZVDatabase* db = part.GetDatabase();
-    for (const ZVLevel* l : db->query_level(nullptr))
-        out += "level " + std::to_string(l->GetLevelNumber()) + " " + l->GetDescriptor() + "\n";
-    for (ZVEntity* e = db->GetNextEntity(nullptr); e; e = db->GetNextEntity(e)) {
-        out += "entity " + std::to_string(e->GetID()) + " on " + std::to_string(e->GetLevel()->GetLevelNumber()) +
-               " colour " + std::to_string(e->GetColor());
-        if (const ZVLine* line = dynamic_cast<const ZVLine*>(e))
-            for (const ZVCoord& c : {line->GetStart(), line->GetEnd()})
-                out += " (" + zv::FormatShortest(c.x()) + "," + zv::FormatShortest(c.y()) + "," + zv::FormatShortest(c.z()) + ")";
-        out += "\n";
-    }
-    return out;
 }
 
 std::string DesignFileTest::MakeFile(const std::string& name, const std::vector<std::string>& names) {

@@ -1,7 +1,8 @@
 #pragma once
 // A scratch folder, headless message boxes and a settings file, with helpers that put lines on
-// levels of a part and describe a part's model as text, so that two parts compare by one string.
+// levels of a part.
 #include "app/ZVDesignFileDoc.h"
+#include "app/ZVPartDump.h"
 #include "entities/ZVPartDoc.h"
 #include "services/ZVSettingsStore.h"
 
@@ -20,8 +21,7 @@ protected:
     ZVSettingsStore& Settings() { return *settings_; }
     // `count` lines with IDs chosen by the part, spread over levels 1..levels, colours by index.
     static void AddLines(ZVPartDoc& part, int count, int levels, double offset = 0.0);
-    // Levels (number, descriptor) and entities (id, level, colour, end points), in ID order.
-    static std::string Describe(const ZVPartDoc& part);
+    static std::string Describe(const ZVPartDoc& part) { return ZVPartDump::Model(part); }
     // A saved design file of parts named `names`, each with a few lines.
     std::string MakeFile(const std::string& name, const std::vector<std::string>& names);
     // The opened file; null (and a test failure) when it does not open.

@@ -5,6 +5,8 @@
 #include "app/ZVPartStorage.h"
 #include "entities/ZVDatabase.h"
 #include "entities/ZVEntity.h"
+#include "entities/ZVLevel.h"
+#include "entities/ZVLine.h"
 #include "platform/storage/OLECompressFile.h"
 #include "platform/storage/ZVStorageError.h"
 #include "services/ZVWinApp.h"
@@ -27,10 +29,17 @@ TEST_F(DesignFileTest, PartsSavedReopenWithTheSameModelAndRecord) {
     auto p2 = file->OnOpenPart("Plate", ZVDesignFileDoc::OpenOrCreate);
     ASSERT_TRUE(p1.ok() && p2.ok());
     AddLines(**p1, 40, 4);
+    // One line placed by a matrix of its own (a rotation about Z by 30 degrees and an offset).
+    const double values[12] = {0.8660254037844387, -0.5, 0, 0.5, 0.8660254037844387, 0, 0, 0, 1, 1, 2, 3};
+    ZVLevel* level = (*p1)->GetDatabase()->query_level(nullptr).front();
+    level->add_entity((*p1)->GetGDoc().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVMatrix(12, values),
+                                                      ZVCoord(0, 0, 0), ZVCoord(1, 0, 0)));
     AddLines(**p2, 7, 1, 50.0);
     (*p1)->Record().palette[5] = 0x010203;
     (*p1)->Record().depth = 4.5;
     const std::string want1 = Describe(**p1), want2 = Describe(**p2);
+    auto kept = std::make_unique<ZVPartDoc>();
+    ASSERT_TRUE(kept->Open((*p1)->Save(g_encoding::binary)).ok());
     ASSERT_TRUE(file->SaveAs(Path("two.zvd")).ok());
     EXPECT_FALSE(file->IsModified());
     file.reset();
@@ -44,6 +53,7 @@ TEST_F(DesignFileTest, PartsSavedReopenWithTheSameModelAndRecord) {
     ASSERT_TRUE(r1.ok() && r2.ok()) << (r1.ok() ? r2.error().message : r1.error().message);
     EXPECT_EQ(Describe(**r1), want1);
     EXPECT_EQ(Describe(**r2), want2);
+    EXPECT_TRUE(ZVPartDump::SameStore(**r1, *kept)) << "the reopened store writes the same object stream";
     EXPECT_EQ((*r1)->Record().palette[5], 0x010203u);
     EXPECT_EQ((*r1)->Record().depth, 4.5);
     EXPECT_FALSE((*r1)->CanUndoRedo(true)) << "nothing of a load can be undone";
@@ -67,10 +77,9 @@ TEST_F(DesignFileTest, AnIndependentReaderSeesTheStoragesAndAGzipObjectStream) {
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     const std::vector<uint8_t> out = ReadBytes(outPath);
     EXPECT_EQ(std::string(out.begin(), out.end()),
-              "['\\x05SummaryInformation', 'Contents', 'P1', 'P1/Contents', 'P1/Database', 'P2', 'P2/Contents', "
-              "'P2/Database']\n"
-              "1f8b080000000000000b G\n" +
-                  ZVWinApp::GetFullProductName() + "\n");
+              "['\\x05SummaryInformation', 'Contents', 'P1', 'P1/Contents', 'P1/Database', 'P1/ZVMLVars', 'P2', "
+              "'P2/Contents', 'P2/Database', 'P2/ZVMLVars']\n"
+              "1f8b080000000000000b G\n" + std::string(ZVWinApp::GetProductName()) + "\n");
 }
 
 TEST_F(DesignFileTest, DamagedFilesAndPartsAreRefusedByNameAndNothingOpens) {

@@ -1,0 +1,141 @@
+// Saving and reopening a part of 1,000,000 lines on 100 levels, beside what zlib alone takes
+// for the same object stream: deflate at level 3 for the save, inflate plus the store's read of
+// the stream for the open.
+#include "app/ZVDesignFileDoc.h"
+#include "entities/ZVDatabase.h"
+#include "entities/ZVEntityAttrib.h"
+#include "entities/ZVLevel.h"
+#include "entities/ZVLine.h"
+#include "entities/ZVPartDoc.h"
+#include "services/ZVHeadlessMessageBoxes.h"
+#include "services/ZVWinApp.h"
+
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr int kLines = 1'000'000;
+constexpr int kLevels = 100;
+
+struct BigFile {
+    std::filesystem::path dir;
+    std::string path;
+    std::unique_ptr<ZVDesignFileDoc> file;
+    std::string image;  // the part's object stream as the save writes it
+
+    BigFile() {
+        ZVWinApp::InstallMessageBoxes(std::make_unique<ZVHeadlessMessageBoxes>());
+        dir = std::filesystem::temp_directory_path() / ("zv_dfbench_" + std::to_string(std::random_device{}()));
+        std::filesystem::create_directories(dir);
+        path = (dir / "big.zvd").string();
+        file = ZVDesignFileDoc::OnNewDocument();
+        ZVPartDoc* part = file->OnOpenPart("Big", ZVDesignFileDoc::OpenOrCreate).value();
+        ZVStore& store = part->GetGDoc(false);
+        store.set_undo(false);
+        ZVDatabase* db = part->GetDatabase();
+        std::vector<ZVLevel*> levels;
+        for (int n = 1; n <= kLevels; ++n) {
+            auto* level = store.create<ZVLevel>(nullptr, ("L" + std::to_string(n)).c_str(), n, true, true, true);
+            db->AddLevel(level);
+            levels.push_back(level);
+        }
+        std::mt19937_64 random(7);
+        std::uniform_real_distribution<double> coord(-1000.0, 1000.0);
+        for (int i = 0; i < kLines; ++i) {
+            ZVEntityAttrib attrib;
+            attrib.basic.colour = static_cast<unsigned char>(i % 16);
+            levels[static_cast<size_t>(i % kLevels)]->add_entity(store.create<ZVLine>(
+                nullptr, attrib, ZVCoord(coord(random), coord(random), coord(random)),
+                ZVCoord(coord(random), coord(random), coord(random))));
+        }
+        store.set_undo(true);
+        store.commit();
+        image = store.write(ZVStore::default_encoding());
+        if (!file->SaveAs(path).ok()) std::abort();
+    }
+    ~BigFile() {
+        file.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+};
+
+BigFile& Big() {
+    static BigFile big;
+    return big;
+}
+
+std::vector<uint8_t> Deflate3(const std::string& in) {
+    std::vector<uint8_t> out(compressBound(in.size()));
+    z_stream z{};
+    deflateInit2(&z, 3, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+    z.avail_in = static_cast<uInt>(in.size());
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+void BM_SaveDesignFile(benchmark::State& state) {
+    BigFile& big = Big();
+    for (auto _ : state) {
+        big.file->GetPart("Big")->SetModifiedFlag(true);
+        if (!big.file->Save().ok()) state.SkipWithError("save failed");
+    }
+    state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(big.path));
+    state.counters["stream_bytes"] = static_cast<double>(big.image.size());
+}
+
+void BM_ZlibDeflateLevel3(benchmark::State& state) {
+    BigFile& big = Big();
+    size_t size = 0;
+    for (auto _ : state) size = Deflate3(big.image).size();
+    state.counters["deflated_bytes"] = static_cast<double>(size);
+}
+
+void BM_OpenPart(benchmark::State& state) {
+    BigFile& big = Big();
+    const std::string copy = (big.dir / "copy.zvd").string();
+    if (!big.file->SaveCopy(copy).ok()) state.SkipWithError("copy failed");
+    for (auto _ : state) {
+        auto file = ZVDesignFileDoc::OnOpenDocument(copy, false);
+        if (!file.ok() || !(*file)->OnOpenPart("Big").ok()) state.SkipWithError("open failed");
+    }
+}
+
+void BM_ZlibInflatePlusStoreRead(benchmark::State& state) {
+    BigFile& big = Big();
+    const std::vector<uint8_t> deflated = Deflate3(big.image);
+    for (auto _ : state) {
+        std::string out(big.image.size(), '\0');
+        z_stream z{};
+        inflateInit2(&z, -15);
+        z.next_in = const_cast<Bytef*>(deflated.data());
+        z.avail_in = static_cast<uInt>(deflated.size());
+        z.next_out = reinterpret_cast<Bytef*>(out.data());
+        z.avail_out = static_cast<uInt>(out.size());
+        inflate(&z, Z_FINISH);
+        inflateEnd(&z);
+        ZVStore store;
+        store.set_undo(false);
+        auto atoms = store.read(out);
+        if (!atoms.ok()) state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(atoms);
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_SaveDesignFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ZlibDeflateLevel3)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenPart)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ZlibInflatePlusStoreRead)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -1,0 +1,90 @@
+#include "app/ZVPartDump.h"
+
+#include "base/ZVNumText.h"
+#include "entities/ZVDatabase.h"
+#include "entities/ZVEntity.h"
+#include "entities/ZVLevel.h"
+#include "entities/ZVLine.h"
+#include "entities/ZVPartDoc.h"
+#include "platform/storage/ZVStorage.h"
+
+namespace {
+
+std::string Hex(uint32_t v) {
+    static const char* digits = "0123456789ABCDEF";
+    std::string s = "0x";
+    for (int shift = 20; shift >= 0; shift -= 4) s += digits[(v >> shift) & 0xF];
+    return s;
+}
+
+std::string Num(double v) { return zv::FormatShortest(v); }
+
+void TreeInto(const ZVStorage& storage, const std::string& indent, std::string& out) {
+    for (const ZVStorage::Entry& e : storage.Children()) {
+        std::string shown;
+        for (char c : e.name) {
+            const auto u = static_cast<unsigned char>(c);
+            shown += u < 0x20 ? std::string("\\x") + "0123456789ABCDEF"[u >> 4] + "0123456789ABCDEF"[u & 0xF]
+                              : std::string(1, c);
+        }
+        if (e.isStorage) {
+            out += indent + shown + "/\n";
+            TreeInto(*storage.FindStorage(e.name), indent + "  ", out);
+        } else {
+            out += indent + shown + "  " + std::to_string(e.size) + "\n";
+        }
+    }
+}
+
+}  // namespace
+
+std::string ZVPartDump::Tree(const ZVStorage& storage) {
+    std::string out;
+    TreeInto(storage, "", out);
+    return out;
+}
+
+std::string ZVPartDump::Record(const ZVPartRecord& r) {
+    std::string out = "version " + std::to_string(r.contentsVersion) + "\npalette";
+    for (size_t i = 0; i < r.palette.size(); ++i) out += (i % 8 == 0 ? "\n  " : " ") + Hex(r.palette[i]);
+    out += "\nspecial colours";
+    for (int id = 64; id <= 74; ++id) out += " " + std::to_string(id) + ":" + Hex(r.SpecialColour(id));
+    out += "\nconstant 3D " + std::to_string(r.constant3D) + ", world coordinates " +
+           std::to_string(r.worldCoordDisplay) + ", layout mode " + std::to_string(r.layoutMode) + "\n";
+    out += "construction plane " + std::to_string(r.activeCPlaneNumber) + ", depth " + Num(r.depth) + "\n";
+    out += "camera light " + std::to_string(r.cameraLight) + ", light markers " + std::to_string(r.lightMarkers) +
+           ", light scaling " + Num(r.lightScaling) + "\n";
+    out += "tolerances fit " + Num(r.splineTolerance) + ", absolute " + Num(r.coincidentDist) + ", surface " +
+           Num(r.surfaceDev) + ", normal " + Num(r.normalDev) + ", edge " + Num(r.maximumEdgeLen) + "\n";
+    out += "property map " + std::to_string(r.propertyMap.size()) + " entries";
+    for (const auto& [k, v] : r.propertyMap) out += "\n  " + k + " = " + v;
+    out += "\nframe layout " + std::to_string(r.frameLayout.size()) + " bytes\n";
+    return out;
+}
+
+std::string ZVPartDump::Model(const ZVPartDoc& part) {
+    std::string out;
+    const ZVDatabase* db = part.GetDatabase();
+    for (const ZVLevel* l : db->query_level(nullptr))
+        out += "level " + std::to_string(l->GetLevelNumber()) + " \"" + l->GetDescriptor() + "\"\n";
+    for (ZVEntity* e = db->GetNextEntity(nullptr); e; e = db->GetNextEntity(e)) {
+        const ZVLevel* level = e->GetLevel();
+        out += "entity " + std::to_string(e->GetID()) + " " + e->GetTypeString() + " level " +
+               (level ? std::to_string(level->GetLevelNumber()) : std::string("-")) + " colour " +
+               std::to_string(e->GetColor()) + " style " + std::to_string(e->GetStyle()) + " width " +
+               std::to_string(e->GetWidth()) + " pen " + std::to_string(e->GetPen());
+        if (!e->GetMatrix().IsIdentity()) {
+            out += " matrix";
+            for (double v : e->GetMatrix().StoredValues()) out += " " + Num(v);
+        }
+        if (const ZVLine* line = dynamic_cast<const ZVLine*>(e))
+            for (const ZVCoord& c : {line->GetStart(), line->GetEnd()})
+                out += " (" + Num(c.x()) + "," + Num(c.y()) + "," + Num(c.z()) + ")";
+        out += "\n";
+    }
+    return out;
+}
+
+bool ZVPartDump::SameStore(const ZVPartDoc& a, const ZVPartDoc& b) {
+    return a.GetGDoc(false).write(g_encoding::binary) == b.GetGDoc(false).write(g_encoding::binary);
+}

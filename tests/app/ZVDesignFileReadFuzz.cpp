@@ -1,0 +1,83 @@
+// libFuzzer target for the design-file reader: the input is a compound file image whose part
+// list and every part sub-storage are read as an open would read them, or (first byte 'R') a
+// part record alone. Whatever the bytes, a read fails with an error or succeeds; a part that
+// reads is saved again and must read back with the same model. Anything else (a crash, a hang,
+// a sanitizer report) is a bug. Built only with clang (scripts/fuzz-partdoc.sh); with
+// ZV_FUZZ_SEEDS=<folder> seed inputs are written there at start-up.
+#include "app/ZVDesignFileDoc.h"
+#include "app/ZVPartContents.h"
+#include "app/ZVPartDump.h"
+#include "app/ZVPartStorage.h"
+#include "entities/ZVDatabase.h"
+#include "entities/ZVEntityAttrib.h"
+#include "entities/ZVLevel.h"
+#include "entities/ZVLine.h"
+#include "entities/ZVPartDoc.h"
+#include "platform/storage/ZVDesignFileContents.h"
+
+#include <glib.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace {
+
+void Quiet(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
+
+void WriteSeed(const std::string& folder, const std::string& name, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(folder + "/" + name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void WriteSeeds(const char* folder) {
+    auto file = ZVDesignFileDoc::OnNewDocument();
+    for (const char* name : {"A", "B"}) {
+        ZVPartDoc* part = file->OnOpenPart(name, ZVDesignFileDoc::OpenOrCreate).value();
+        ZVStore& store = part->GetGDoc(false);
+        ZVLevel* level = part->GetActiveLevel(true);
+        for (int i = 0; i < 3; ++i)
+            level->add_entity(store.create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(i, 0, 0), ZVCoord(i, 1, 2)));
+        part->NoteState();
+    }
+    if (!file->SaveCopy(std::string(folder) + "/two-parts.zvd").ok()) std::abort();
+    std::vector<uint8_t> record = ZVPartContents::Write(ZVPartRecord());
+    record.insert(record.begin(), 'R');
+    WriteSeed(folder, "record", record);
+}
+
+void ReadPart(ZVStorage& storage, const std::string& name) {
+    ZVPartDoc doc;
+    doc.SetPartName(name);
+    if (!ZVPartStorage::Load(doc, storage, "fuzz.zvd").ok()) return;
+    ZVStorage again;
+    if (!ZVPartStorage::Save(doc, again, "fuzz.zvd", nullptr).ok()) std::abort();
+    ZVPartDoc back;
+    back.SetPartName(name);
+    if (!ZVPartStorage::Load(back, again, "fuzz.zvd").ok()) std::abort();
+    if (ZVPartDump::Model(doc) != ZVPartDump::Model(back)) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    g_log_set_default_handler(Quiet, nullptr);
+    if (const char* seeds = std::getenv("ZV_FUZZ_SEEDS")) WriteSeeds(seeds);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::span<const uint8_t> bytes(data, size);
+    if (!bytes.empty() && bytes[0] == 'R') {
+        auto record = ZVPartContents::Read(bytes.subspan(1), "fuzz.zvd", "P");
+        if (record.ok() && !ZVPartContents::Read(ZVPartContents::Write(*record), "fuzz.zvd", "P").ok()) std::abort();
+        return 0;
+    }
+    auto file = ZVCompoundFile::FromBytes(bytes, "fuzz.zvd");
+    if (!file.ok()) return 0;
+    ZVStorage& root = file.value()->Root();
+    if (auto contents = root.FindStream("Contents")) (void)ZVDesignFileContents::Read(contents->bytes, "fuzz.zvd");
+    for (const ZVStorage::Entry& e : root.Children())
+        if (e.isStorage) ReadPart(*root.FindStorage(e.name), e.name);
+    return 0;
+}
