@@ -1,6 +1,7 @@
 #include "entities/ZVNURBSpline.h"
 
 #include "core/ZVMath.h"
+#include "entities/detail/ZVFreeformCurve.h"
 #include "entities/ZVNurbsFit.h"
 #include "entities/ZVNurbsMath.h"
 #include "entities/ZVPieceLength.h"
@@ -311,9 +312,7 @@ int ZVNURBSpline::Truncate(double u1, double u2) {
 }
 
 int ZVNURBSpline::DoTrim(bool trimStart, int segment1, double t1, bool trimEnd, int segment2, double t2) {
-    if (!trimStart && !trimEnd) return 0;
-    if ((trimStart && segment1 != 1) || (trimEnd && segment2 != 1)) return 68;
-    if ((trimStart && (t1 < 0 || t1 > 1)) || (trimEnd && (t2 < 0 || t2 > 1))) return 69;
+    if (const int r = zv_freeform::CheckTrim(trimStart, segment1, t1, trimEnd, segment2, t2); r >= 0) return r;
     backup_geometry();
     closed_ = false;
     (void)Truncate(trimStart ? t1 : 0.0, trimEnd ? t2 : 1.0);
@@ -322,14 +321,7 @@ int ZVNURBSpline::DoTrim(bool trimStart, int segment1, double t1, bool trimEnd, 
 
 int ZVNURBSpline::XForm(const ZVMatrix& world, ZVS::XFormType type, std::vector<ZVCoord>* points,
                         std::vector<ZVCoord>* points2) {
-    auto ends = [this](std::vector<ZVCoord>* out) {
-        if (!out) return;
-        ZVCoord s, e;
-        if (EndPts(s, e, nullptr) != 0) return;
-        out->push_back(s);
-        if (!closed_) out->push_back(e);
-    };
-    ends(points);
+    zv_freeform::AppendEnds(*this, closed_, points);
     backup_geometry();
     if (type == ZVS::Rigid) {
         (void)ZVEntity::XForm(world, type, nullptr, nullptr);
@@ -343,7 +335,7 @@ int ZVNURBSpline::XForm(const ZVMatrix& world, ZVS::XFormType type, std::vector<
         Changed();
         UpdateAll();
     }
-    ends(points2);
+    zv_freeform::AppendEnds(*this, closed_, points2);
     return 0;
 }
 

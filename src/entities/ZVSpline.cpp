@@ -1,6 +1,7 @@
 #include "entities/ZVSpline.h"
 
 #include "core/ZVMath.h"
+#include "entities/detail/ZVFreeformCurve.h"
 #include "entities/ZVPieceLength.h"
 #include "entities/ZVSplineMath.h"
 #include "modeller/ZVModellerCurveTrim.h"
@@ -148,9 +149,7 @@ int ZVSpline::Length(int segment1, double t1, int segment2, double t2, double& l
 }
 
 int ZVSpline::DoTrim(bool trimStart, int segment1, double t1, bool trimEnd, int segment2, double t2) {
-    if (!trimStart && !trimEnd) return 0;
-    if ((trimStart && segment1 != 1) || (trimEnd && segment2 != 1)) return 68;
-    if ((trimStart && (t1 < 0 || t1 > 1)) || (trimEnd && (t2 < 0 || t2 > 1))) return 69;
+    if (const int r = zv_freeform::CheckTrim(trimStart, segment1, t1, trimEnd, segment2, t2); r >= 0) return r;
     backup_geometry();
     closed_ = false;
     (void)Truncate(trimStart ? t1 : 0.0, trimEnd ? t2 : 1.0);
@@ -159,14 +158,7 @@ int ZVSpline::DoTrim(bool trimStart, int segment1, double t1, bool trimEnd, int 
 
 int ZVSpline::XForm(const ZVMatrix& world, ZVS::XFormType type, std::vector<ZVCoord>* points,
                     std::vector<ZVCoord>* points2) {
-    auto ends = [this](std::vector<ZVCoord>* out) {
-        if (!out) return;
-        ZVCoord s, e;
-        if (EndPts(s, e, nullptr) != 0) return;
-        out->push_back(s);
-        if (!closed_) out->push_back(e);
-    };
-    ends(points);
+    zv_freeform::AppendEnds(*this, closed_, points);
     if (type == ZVS::Rigid) {
         if (const int r = ZVEntity::XForm(world, type, nullptr, nullptr); r != 0) return r;
     } else {
@@ -202,7 +194,7 @@ int ZVSpline::XForm(const ZVMatrix& world, ZVS::XFormType type, std::vector<ZVCo
         UpdateParamValues();
         UpdateAll();
     }
-    ends(points2);
+    zv_freeform::AppendEnds(*this, closed_, points2);
     return 0;
 }
 

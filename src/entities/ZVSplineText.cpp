@@ -2,9 +2,7 @@
 #include "entities/ZVDoctorNode.h"
 #include "entities/ZVLevel.h"
 #include "entities/ZVSpline.h"
-#include "entities/detail/ZVModellerReport.h"
-#include "modeller/ZVModellerEdgeMaker.h"
-#include "modeller/ZVModellerTransform.h"
+#include "entities/detail/ZVFreeformCurve.h"
 #include "services/ZVMacroText.h"
 #include "services/ZVStdioFile.h"
 #include "services/ZVWinApp.h"
@@ -81,19 +79,5 @@ int ZVSpline::MakeEdge(ZVModellerShape& edge) const {
     spline.closed = closed_;
     spline.knots.assign(knots.begin(), knots.end());
     for (const ZVCoord& c : controls) spline.controls.emplace_back(c, 1.0);
-    auto made = ZVModellerEdgeMaker::Spline(spline);
-    if (!made.ok()) {
-        zv_entity_modeller::ReportFailure(made.outcome(), "api_make_edge_from_curve", GetDocument());
-        return 29;
-    }
-    ZVModellerShape shape = std::move(made).value();
-    ZVMatrix net;
-    GetNetMatrix(net);
-    if (const ZVModellerOutcome moved = ZVModellerTransform::Apply(shape, net); !moved.ok()) {
-        zv_entity_modeller::ReportFailure(moved, "api_apply_transf", GetDocument());
-        edge = std::move(shape);
-        return 29;
-    }
-    edge = std::move(shape);
-    return 0;
+    return zv_freeform::MakeSplineEdge(*this, spline, edge);
 }

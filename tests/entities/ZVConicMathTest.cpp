@@ -1,5 +1,7 @@
 #include "entities/ZVConicMath.h"
 
+#include "ZVCurveTestKit.h"
+
 #include <GeomAPI_ProjectPointOnCurve.hxx>
 #include <Geom_Ellipse.hxx>
 #include <Geom_Hyperbola.hxx>
@@ -22,12 +24,6 @@ double DistanceToCurve(const Handle(Geom_Curve) & c, const ZVCoord& p, double* p
     if (proj.NbPoints() == 0) return 1e30;
     if (param) *param = proj.LowerDistanceParameter();
     return proj.LowerDistance();
-}
-
-void ExpectNear(const ZVCoord& a, const ZVCoord& b, double tol) {
-    EXPECT_NEAR(a.x(), b.x(), tol);
-    EXPECT_NEAR(a.y(), b.y(), tol);
-    EXPECT_NEAR(a.z(), b.z(), tol);
 }
 
 // The derivatives an evaluation reports agree with finite differences of its points.

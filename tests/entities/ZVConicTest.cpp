@@ -1,5 +1,6 @@
 #include "entities/ZVConic.h"
 
+#include "ZVCurveTestKit.h"
 #include "ZVEntityTestKit.h"
 #include "core/ZVMath.h"
 #include "entities/ZVArc.h"
@@ -27,25 +28,6 @@ namespace {
 constexpr double kTol = 1e-9;
 const double PI = ZVMath::PI;
 
-void ExpectNear(const ZVCoord& a, const ZVCoord& b, double tol = kTol) {
-    EXPECT_NEAR(a.x(), b.x(), tol);
-    EXPECT_NEAR(a.y(), b.y(), tol);
-    EXPECT_NEAR(a.z(), b.z(), tol);
-}
-
-ZVMatrix TiltedFrame() {
-    ZVMatrix m;
-    m.Rotate(0.3, 0.7, 1.1);
-    m.Translate(ZVCoord(4, -2, 1.5));
-    return m;
-}
-
-// Row vectors: diagonal scale, then a translation in the last row.
-ZVMatrix Scaling(double sx, double sy, double sz, const ZVCoord& move = ZVCoord(0, 0, 0)) {
-    const double m[4][4] = {{sx, 0, 0, 0}, {0, sy, 0, 0}, {0, 0, sz, 0}, {move.x(), move.y(), move.z(), 1}};
-    return ZVMatrix(m);
-}
-
 g_array<double> Ellipse(double a, double b) {
     g_array<double> c;
     ZVConicMath::GenEllipse(0, a, b, ZVCoord(0, 0, 0), c);
@@ -54,20 +36,6 @@ g_array<double> Ellipse(double a, double b) {
 
 // y = x^2 / 4 for x from -2 to 2 as one polynomial piece (weights 0, 0, 1).
 g_array<double> Parabola() { return {0, 4, -2, 4, -4, 1, 0, 0, 1}; }
-
-ZVCoord World(const ZVConic& c, double t) {
-    ZVCoord p;
-    EXPECT_LE(c.Evaluate(false, false, 1, t, nullptr, &p), 0);
-    return p;
-}
-
-double DistanceTo(const ZVConic& c, const ZVCoord& p) {
-    ZVCoord out;
-    int segment = 1;
-    double t = 0, dist = 0;
-    (void)c.NearPt(p, true, out, segment, t, dist, false, false, nullptr, nullptr);
-    return (out - p).Magnitude();
-}
 
 }  // namespace
 
@@ -195,11 +163,7 @@ TEST_F(ZVConicTest, ExportWritesTheImplicitEquationAndEnds) {
         EXPECT_EQ(e->Export(&file, 1, 0), -1);
         EXPECT_EQ(e->Export(&file, 0, 0), -1);
     }
-    const std::string matrix =
-        "CLEAR adValues\nDOUBLE adValues[0]\nARRAY adValues[12] = {1.000, 0.000, 0.000, \\\n"
-        "                      0.000, 1.000, 0.000, \\\n"
-        "                      0.000, 0.000, 1.000, \\\n"
-        "                      0.000, 0.000, 0.000}\nMATRIXA 9, adValues\n\n";
+    const std::string matrix = kIdentityMatrixBlock;
     EXPECT_EQ(ZVTempFolder::ReadFile(path),
               matrix + "CONIC -4.000, 0.000, -16.000, 0.000, 0.000, 16.000, \\\n"
                        "      2.000, 0.000, 2.000, 0.000, , 9, , 4, 1, 3, 2, 2, 3\n\n");

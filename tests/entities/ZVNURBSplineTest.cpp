@@ -1,5 +1,6 @@
 #include "entities/ZVNURBSpline.h"
 
+#include "ZVCurveTestKit.h"
 #include "ZVEntityTestKit.h"
 #include "core/ZVMath.h"
 #include "entities/ZVNurbsFit.h"
@@ -16,30 +17,6 @@
 using ZVNURBSplineTest = ZVEntityTestFixture;
 
 namespace {
-
-void ExpectNear(const ZVCoord& a, const ZVCoord& b, double tol = 1e-9) {
-    EXPECT_NEAR(a.x(), b.x(), tol);
-    EXPECT_NEAR(a.y(), b.y(), tol);
-    EXPECT_NEAR(a.z(), b.z(), tol);
-}
-
-ZVMatrix TiltedFrame() {
-    ZVMatrix m;
-    m.Rotate(0.3, 0.7, 1.1);
-    m.Translate(ZVCoord(4, -2, 1.5));
-    return m;
-}
-
-ZVMatrix Scaling(double sx, double sy, double sz) {
-    const double m[4][4] = {{sx, 0, 0, 0}, {0, sy, 0, 0}, {0, 0, sz, 0}, {0, 0, 0, 1}};
-    return ZVMatrix(m);
-}
-
-ZVCoord World(const ZVEntity& e, double t) {
-    ZVCoord p;
-    EXPECT_LE(e.Evaluate(false, false, 1, t, nullptr, &p), 0);
-    return p;
-}
 
 const g_array<ZVCoor4D> kControls = {{0, 0, 0, 1}, {1, 2, 0, 2}, {3, 2, 1, 0.5}, {4, 0, 0, 1}, {6, 1, -1, 1},
                                      {7, 3, 0, 1}};
@@ -64,11 +41,7 @@ TEST_F(ZVNURBSplineTest, ExportWritesTheArraysAndTheStatement) {
         EXPECT_EQ(curve->Export(&file, 1, 0), -1);
         EXPECT_EQ(curve->Export(&file, 0, 0), -1);
     }
-    const std::string matrix =
-        "CLEAR adValues\nDOUBLE adValues[0]\nARRAY adValues[12] = {1.000, 0.000, 0.000, \\\n"
-        "                      0.000, 1.000, 0.000, \\\n"
-        "                      0.000, 0.000, 1.000, \\\n"
-        "                      0.000, 0.000, 0.000}\nMATRIXA 9, adValues\n\n";
+    const std::string matrix = kIdentityMatrixBlock;
     EXPECT_EQ(ZVTempFolder::ReadFile(path),
               matrix +
                   "CLEAR adKnots\nDOUBLE adKnots[0]\nARRAY adKnots[8] = {0.000, 0.000, 0.000, 0.000, 1.000, 1.000, "

@@ -1,4 +1,6 @@
 #include "entities/ZVNurbsFit.h"
+
+#include "ZVCurveTestKit.h"
 #include "entities/ZVNurbsMath.h"
 
 #include <gtest/gtest.h>
@@ -9,12 +11,6 @@
 namespace {
 
 constexpr double kTol = 1e-9;
-
-void ExpectNear(const ZVCoord& a, const ZVCoord& b, double tol) {
-    EXPECT_NEAR(a.x(), b.x(), tol);
-    EXPECT_NEAR(a.y(), b.y(), tol);
-    EXPECT_NEAR(a.z(), b.z(), tol);
-}
 
 ZVCoord At(int p, const std::vector<double>& knots, const std::vector<ZVCoor4D>& controls, double u) {
     ZVCoord pt;

@@ -1,4 +1,6 @@
 #include "entities/ZVNurbsMath.h"
+
+#include "ZVCurveTestKit.h"
 #include "entities/ZVNurbsSpanCache.h"
 #include "entities/ZVPieceLength.h"
 
@@ -17,12 +19,6 @@
 namespace {
 
 constexpr double kTol = 1e-9;
-
-void ExpectNear(const ZVCoord& a, const ZVCoord& b, double tol) {
-    EXPECT_NEAR(a.x(), b.x(), tol);
-    EXPECT_NEAR(a.y(), b.y(), tol);
-    EXPECT_NEAR(a.z(), b.z(), tol);
-}
 
 ZVCoord FromVec(const gp_Vec& v) { return {v.X(), v.Y(), v.Z()}; }
 

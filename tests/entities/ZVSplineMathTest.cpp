@@ -1,5 +1,7 @@
 #include "entities/ZVSplineMath.h"
 
+#include "ZVCurveTestKit.h"
+
 #include <Geom_BSplineCurve.hxx>
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
@@ -12,12 +14,6 @@
 namespace {
 
 constexpr double kTol = 1e-9;
-
-void ExpectNear(const ZVCoord& a, const ZVCoord& b, double tol) {
-    EXPECT_NEAR(a.x(), b.x(), tol);
-    EXPECT_NEAR(a.y(), b.y(), tol);
-    EXPECT_NEAR(a.z(), b.z(), tol);
-}
 
 std::vector<ZVCoord> RandomNodes(std::mt19937& rng, int n, bool is3D) {
     std::uniform_real_distribution<double> unit(-5, 5);

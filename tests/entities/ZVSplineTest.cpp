@@ -1,5 +1,6 @@
 #include "entities/ZVSpline.h"
 
+#include "ZVCurveTestKit.h"
 #include "ZVEntityTestKit.h"
 #include "entities/ZVSplineMath.h"
 #include "modeller/ZVModellerEdgeQuery.h"
@@ -21,34 +22,10 @@ using ZVSplineTest = ZVEntityTestFixture;
 
 namespace {
 
-void ExpectNear(const ZVCoord& a, const ZVCoord& b, double tol = 1e-9) {
-    EXPECT_NEAR(a.x(), b.x(), tol);
-    EXPECT_NEAR(a.y(), b.y(), tol);
-    EXPECT_NEAR(a.z(), b.z(), tol);
-}
-
-ZVMatrix TiltedFrame() {
-    ZVMatrix m;
-    m.Rotate(0.3, 0.7, 1.1);
-    m.Translate(ZVCoord(4, -2, 1.5));
-    return m;
-}
-
-ZVMatrix Scaling(double sx, double sy, double sz) {
-    const double m[4][4] = {{sx, 0, 0, 0}, {0, sy, 0, 0}, {0, 0, sz, 0}, {0, 0, 0, 1}};
-    return ZVMatrix(m);
-}
-
 g_array<double> Through(const std::vector<ZVCoord>& nodes, bool is3D, bool closed = false) {
     g_array<double> c;
     EXPECT_EQ(ZVSplineMath::NodesToCoeffs(nodes, closed, is3D, false, false, {}, {}, c), 0);
     return c;
-}
-
-ZVCoord World(const ZVEntity& e, double t) {
-    ZVCoord p;
-    EXPECT_LE(e.Evaluate(false, false, 1, t, nullptr, &p), 0);
-    return p;
 }
 
 const std::vector<ZVCoord> kNodes = {{0, 0, 0}, {2, 1, 0.5}, {3, -1, 1}, {5, 0, 0}, {6, 2, -1}};
@@ -73,11 +50,7 @@ TEST_F(ZVSplineTest, ExportWritesOneLinePerPieceAndTheFormWord) {
         EXPECT_EQ(spline->Export(&file, 1, 0), -1);
         EXPECT_EQ(spline->Export(&file, 0, 0), -1);
     }
-    const std::string matrix =
-        "CLEAR adValues\nDOUBLE adValues[0]\nARRAY adValues[12] = {1.000, 0.000, 0.000, \\\n"
-        "                      0.000, 1.000, 0.000, \\\n"
-        "                      0.000, 0.000, 1.000, \\\n"
-        "                      0.000, 0.000, 0.000}\nMATRIXA 9, adValues\n\n";
+    const std::string matrix = kIdentityMatrixBlock;
     EXPECT_EQ(ZVTempFolder::ReadFile(path),
               matrix + "CLEAR adCoeffs\nDOUBLE adCoeffs[0]\nARRAY adCoeffs[16] = { \\\n"
                        "\t0.000, 0.000, 1.000, 0.000, 0.000, 0.000, 0.000, 0.000, \\\n"
