@@ -1,6 +1,7 @@
 #include "entities/ZVCollection.h"
 
 #include "core/zv_ptr_call_data.h"
+#include "modeller/ZVModellerShape.h"
 #include "entities/ZVDoctorNode.h"
 #include "entities/detail/ZVEntityGraphics.h"
 #include "platform/objstore/ZVStore.h"
@@ -232,6 +233,14 @@ int ZVCollection::BBox(ZVCoord& min, ZVCoord& max, const ZVMatrix* view, const Z
         max = ZVCoord(std::max(max.x(), hi.x()), std::max(max.y(), hi.y()), std::max(max.z(), hi.z()));
     }
     return 0;
+}
+
+void ZVCollection::MakeEdges(std::vector<ZVModellerShape>& list, const ZVDrawInst* inst) const {
+    for (ZVEntity* e : entities()) e->MakeEdges(list, inst);
+}
+
+void ZVCollection::MakeBodies(std::vector<ZVModellerShape>& list, const ZVDrawInst* inst, bool skip) const {
+    for (ZVEntity* e : entities()) e->MakeBodies(list, inst, skip);
 }
 
 // ---- transform and copy

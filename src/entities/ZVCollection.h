@@ -87,6 +87,9 @@ public:
     int SetWidth(unsigned char v) override;
     void SetWidthFlags(unsigned char f) override;
     bool DisplayThroughPartRef() override { return true; }
+    // The members' edges and bodies, each member in turn.
+    void MakeEdges(std::vector<ZVModellerShape>& list, const ZVDrawInst* inst) const override;
+    void MakeBodies(std::vector<ZVModellerShape>& list, const ZVDrawInst* inst, bool skip) const override;
 
 protected:
     zv_ptr_set_base entities_{3};

@@ -1,5 +1,8 @@
 #include "entities/ZVComposite.h"
 
+#include "entities/ZVArc.h"
+#include "modeller/ZVModellerShape.h"
+
 #include "ZVEntityTestKit.h"
 #include "entities/ZVDatabase.h"
 #include "entities/ZVLevel.h"
@@ -175,4 +178,19 @@ TEST_F(ZVCollectionTest, CompositeStreamsWithItsMembersAndDeletionIsUndoable) {
     EXPECT_FALSE(c->is_ghost());
     EXPECT_FALSE(p->is_ghost());
     EXPECT_TRUE(c->contains_entity(p));
+}
+
+TEST_F(ZVCollectionTest, ModellerEdgesComeFromEveryMember) {
+    ZVComposite* c = Composite("Edges");
+    for (double r : {1.0, 2.0}) {
+        auto* arc = store().create<ZVArc>(nullptr, ZVEntityAttrib{}, r, 0.0, 1.0);
+        c->add_entity(arc);
+    }
+    Point(c, 2, 0);  // no edge of its own
+    std::vector<ZVModellerShape> edges;
+    c->MakeEdges(edges, nullptr);
+    EXPECT_EQ(edges.size(), 2u);
+    std::vector<ZVModellerShape> bodies;
+    c->MakeBodies(bodies, nullptr, false);
+    EXPECT_EQ(bodies.size(), 2u);
 }
