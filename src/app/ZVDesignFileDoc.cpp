@@ -8,6 +8,7 @@
 #include "platform/storage/ZVDocProperties.h"
 #include "platform/storage/ZVSaveVersions.h"
 #include "platform/storage/ZVStorageError.h"
+#include "services/ZVCallbackLists.h"
 #include "services/ZVNamedFolders.h"
 #include "services/ZVRes.h"
 #include "services/ZVWinApp.h"
@@ -20,6 +21,8 @@
 namespace {
 
 constexpr const char* kContents = "Contents";
+
+void Tell(const char* list, ZVPartDoc* doc) { ZVCallbackLists::CallCallbackList(list, zv::callback::Doc{doc}); }
 
 std::tm LocalNow() {
     const std::time_t now = std::time(nullptr);
@@ -60,7 +63,10 @@ std::string ResolveTemplate(const std::string& given) {
 ZVDesignFileDoc::ZVDesignFileDoc(std::unique_ptr<ZVCompoundFile> file) : file_(std::move(file)) {}
 
 ZVDesignFileDoc::~ZVDesignFileDoc() {
-    for (auto& [name, doc] : partDocs_) doc->ForEachExtDoc([](ZVXDocument& x) { x.CloseDocument(); });
+    for (auto& [name, doc] : partDocs_) {
+        doc->ForEachExtDoc([](ZVXDocument& x) { x.CloseDocument(); });
+        Tell("ovl_part_close", doc.get());
+    }
 }
 
 std::unique_ptr<ZVDesignFileDoc> ZVDesignFileDoc::OnNewDocument() {
@@ -131,6 +137,7 @@ ZVResult<ZVPartDoc*> ZVDesignFileDoc::OnOpenPart(const std::string& name, Create
             doc->ForEachExtDoc([](ZVXDocument& x) { x.OpenDocument(); });
             ZVPartDoc* result = doc.get();
             partDocs_[*stored] = std::move(doc);
+            Tell("ovl_part_loaded", result);
             return result;
         }
         if (create == MustExist) return loaded.error();
@@ -148,6 +155,7 @@ ZVResult<ZVPartDoc*> ZVDesignFileDoc::OnOpenPart(const std::string& name, Create
     SetModifiedFlag(true);
     ZVPartDoc* result = doc.get();
     partDocs_[stored_name] = std::move(doc);
+    Tell("ovl_part_loaded", result);
     return result;
 }
 
@@ -233,6 +241,7 @@ int ZVDesignFileDoc::OnClosePart(const std::string& name) {
     for (auto it = partDocs_.begin(); it != partDocs_.end(); ++it)
         if (ZVStorage::SameName(it->first, name)) {
             it->second->ForEachExtDoc([](ZVXDocument& x) { x.CloseDocument(); });
+            Tell("ovl_part_close", it->second.get());
             partDocs_.erase(it);
             return 0;
         }
@@ -257,7 +266,7 @@ ZVStatus ZVDesignFileDoc::WriteContents() {
     return {};
 }
 
-ZVStatus ZVDesignFileDoc::StoreParts() {
+ZVStatus ZVDesignFileDoc::StoreParts(const std::string& savePath, bool autoSaving) {
     warnings_.clear();
     const std::string fileName = GetPathName().empty() ? GetTitle() : GetPathName();
     if (auto s = WriteContents(); !s.ok()) return s;
@@ -269,9 +278,14 @@ ZVStatus ZVDesignFileDoc::StoreParts() {
     if (!ZVDocProperties::WriteSaved(&file_->Root(), ZVDocProperties::FileTimeNow(), appName).ok())
         warnings_.push_back(ZVWinApp::LoadString(10502));
     for (ZVPartDoc* doc : GetOpenParts()) {
+        Tell("ovl_part_presave", doc);
+        ZVCallbackLists::CallCallbackList("ovl_part_presave_ex",
+                                          zv::callback::DocPath{doc, savePath.c_str(), autoSaving ? 1 : 0});
         auto storage = file_->Root().OpenStorage(doc->GetPartName(), true);
-        if (!storage.ok()) return storage.error();
-        if (auto s = ZVPartStorage::Save(*doc, **storage, fileName, &warnings_); !s.ok()) return s;
+        ZVStatus saved = storage.ok() ? ZVPartStorage::Save(*doc, **storage, fileName, &warnings_)
+                                      : ZVStatus(storage.error());
+        Tell("ovl_part_postsave", doc);
+        if (!saved.ok()) return saved;
     }
     return {};
 }
@@ -286,7 +300,11 @@ void ZVDesignFileDoc::MakeBackup() {
     if (name->empty()) return;
     std::error_code ec;
     std::filesystem::copy_file(GetPathName(), *name, std::filesystem::copy_options::overwrite_existing, ec);
-    if (ec) warnings_.push_back(ZVWinApp::FormatString(15050, {*name}) + " (" + ec.message() + ")");
+    if (ec) {
+        warnings_.push_back(ZVWinApp::FormatString(15050, {*name}) + " (" + ec.message() + ")");
+        return;
+    }
+    ZVCallbackLists::CallCallbackList("ovl_file_backup", zv::callback::Paths{GetPathName().c_str(), name->c_str()});
 }
 
 ZVStatus ZVDesignFileDoc::Save() {
@@ -294,7 +312,7 @@ ZVStatus ZVDesignFileDoc::Save() {
     if (IsReadOnly()) return ZVError{zvstg::kAccessDenied, "\"" + GetPathName() + "\" is open read-only"};
     if (!std::filesystem::exists(GetPathName()))
         return ZVError{zvstg::kFileNotFound, "\"" + GetPathName() + "\" is no longer there; save it under a name"};
-    if (auto s = StoreParts(); !s.ok()) return s;
+    if (auto s = StoreParts(GetPathName(), false); !s.ok()) return s;
     std::vector<std::string> partWarnings = std::move(warnings_);
     warnings_.clear();
     MakeBackup();
@@ -307,15 +325,17 @@ ZVStatus ZVDesignFileDoc::Save() {
 
 ZVStatus ZVDesignFileDoc::SaveAs(const std::string& path) {
     if (!GetPathName().empty() && std::filesystem::path(path) == std::filesystem::path(GetPathName())) return Save();
-    if (auto s = StoreParts(); !s.ok()) return s;
+    if (auto s = StoreParts(path, false); !s.ok()) return s;
     if (auto s = file_->SaveAs(path); !s.ok()) return s;
     for (ZVPartDoc* doc : GetOpenParts()) doc->SetModifiedFlag(false);
     SetModifiedFlag(false);
     return {};
 }
 
-ZVStatus ZVDesignFileDoc::SaveCopy(const std::string& path) {
-    if (auto s = StoreParts(); !s.ok()) return s;
+ZVStatus ZVDesignFileDoc::SaveCopy(const std::string& path) { return SaveCopy(path, false); }
+
+ZVStatus ZVDesignFileDoc::SaveCopy(const std::string& path, bool autoSaving) {
+    if (auto s = StoreParts(path, autoSaving); !s.ok()) return s;
     return file_->SaveCopy(path);
 }
 
@@ -326,6 +346,6 @@ ZVResult<std::string> ZVDesignFileDoc::AutoSave() {
     auto name = ZVSaveVersions::Prepare(GetPathName(), kind, VersionsToKeep(kind), VersionsFolder(kind), LocalNow());
     if (!name.ok()) return name.error();
     if (name->empty()) return std::string();
-    if (auto s = SaveCopy(*name); !s.ok()) return s.error();
+    if (auto s = SaveCopy(*name, true); !s.ok()) return s.error();
     return *name;
 }

@@ -78,8 +78,10 @@ public:
 
 private:
     explicit ZVDesignFileDoc(std::unique_ptr<ZVCompoundFile> file);
-    // Writes the open parts and the parts list into the file's tree.
-    ZVStatus StoreParts();
+    // Writes the open parts and the parts list into the file's tree; `savePath` and `autoSaving`
+    // are told to those who listen before a part saves.
+    ZVStatus StoreParts(const std::string& savePath, bool autoSaving);
+    ZVStatus SaveCopy(const std::string& path, bool autoSaving);
     ZVStatus WriteContents();
     void MakeBackup();
     std::unique_ptr<ZVPartDoc> MakePart(const std::string& name);

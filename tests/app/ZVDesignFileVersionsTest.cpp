@@ -5,6 +5,7 @@
 #include "entities/ZVDatabase.h"
 #include "entities/ZVEntity.h"
 #include "entities/ZVXDocument.h"
+#include "services/ZVCallbackLists.h"
 
 #include <gtest/gtest.h>
 
@@ -182,4 +183,49 @@ TEST_F(DesignFileTest, ExtensionObjectsHearOfTheirPartsLifeInRegistrationOrder) 
         "a post-stream-in", "b post-stream-in", "a open", "b open",
         "a close", "b close"};                              // the file closes with the part open
     EXPECT_EQ(g_calls, want);
+}
+
+TEST_F(DesignFileTest, ListenersHearOfLoadsSavesBackupsAndCloses) {
+    const std::string path = MakeFile("told.zvd", {"P1"});
+    ASSERT_TRUE(Settings().PutInt("Saving", "BackupVersions", 1, 0));
+    ASSERT_TRUE(Settings().PutInt("Saving", "AutoSaveVersions", 1, 0));
+    ZVCallbackLists::RegisterCallbacks();
+    std::vector<std::string> heard;
+    for (const char* list : {"ovl_part_loaded", "ovl_part_presave", "ovl_part_presave_ex", "ovl_part_postsave",
+                             "ovl_part_close", "ovl_file_backup"}) {
+        ZVXFunction f;
+        f.name = "listener";
+        f.onEvent = [&heard, list](const ZVCallbackEvent& e) {
+            std::string what = list;
+            if (auto* d = std::get_if<zv::callback::Doc>(&e)) what += " " + d->doc->GetPartName();
+            if (auto* d = std::get_if<zv::callback::DocPath>(&e))
+                what += " " + d->doc->GetPartName() + " " + std::filesystem::path(d->path).filename().string() +
+                        (d->flag ? " auto" : "");
+            if (auto* p = std::get_if<zv::callback::Paths>(&e))
+                what += std::string(" ") + (std::string(p->second).find("told-B") != std::string::npos ? "backup" : "?");
+            heard.push_back(what);
+        };
+        ASSERT_TRUE(ZVCallbackLists::Add(list, f));
+    }
+    {
+        auto f = OpenFile(path);
+        ASSERT_TRUE(f);
+        ASSERT_TRUE(f->OnOpenPart("P1").ok());
+        ASSERT_TRUE(f->Save().ok());
+        f->SetModifiedFlag(true);
+        auto written = f->AutoSave();
+        ASSERT_TRUE(written.ok() && !written->empty());
+    }
+    ZVCallbackLists::DeregisterCallbacks();
+    ASSERT_EQ(heard.size(), 9u);
+    EXPECT_EQ(heard[0], "ovl_part_loaded P1");
+    EXPECT_EQ(heard[1], "ovl_part_presave P1");
+    EXPECT_EQ(heard[2], "ovl_part_presave_ex P1 told.zvd");
+    EXPECT_EQ(heard[3], "ovl_part_postsave P1");
+    EXPECT_EQ(heard[4], "ovl_file_backup backup");
+    EXPECT_EQ(heard[5], "ovl_part_presave P1");
+    EXPECT_EQ(heard[6].rfind("ovl_part_presave_ex P1 told-A", 0), 0u) << heard[6];
+    EXPECT_EQ(heard[6].substr(heard[6].size() - 5), " auto");
+    EXPECT_EQ(heard[7], "ovl_part_postsave P1");
+    EXPECT_EQ(heard[8], "ovl_part_close P1");
 }
