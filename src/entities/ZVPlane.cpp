@@ -1,7 +1,9 @@
 #include "entities/ZVPlane.h"
 
 #include "core/ZVMath.h"
+#include "entities/ZVPolyline.h"
 #include "entities/detail/ZVEntityGraphics.h"
+#include "platform/objstore/ZVStore.h"
 #include "platform/objstore/g_stream.h"
 #include "services/ZVWinApp.h"
 
@@ -237,4 +239,17 @@ int ZVPlane::BBox(ZVCoord& min, ZVCoord& max, const ZVMatrix* view, const ZVMatr
     return 0;
 }
 
-int ZVPlane::BurstTo(ZVAtomSet<ZVEntity>&) { return 29; }
+int ZVPlane::BurstTo(ZVAtomSet<ZVEntity>& pieces) {
+    ZVStore* store = molecule();
+    if (!store) return 29;
+    ZVEntityAttrib attrib;
+    GetNetAttrib(attrib.basic);
+    // The fill is the document's colour value of the net colour once documents keep a colour
+    // table; until then the polyline is filled with no explicit colour.
+    attrib.fill = 0;
+    const std::vector<ZVCoord> corners = {ZVCoord(0, 0, 0), ZVCoord(2 * scale_, 0, 0), ZVCoord(0, scale_, 0)};
+    auto* triangle = static_cast<ZVPolyline*>(
+        store->adopt(std::make_unique<ZVPolyline>(nullptr, attrib, GetMatrix(), corners, true, true)));
+    pieces.insert(triangle);
+    return 0;
+}

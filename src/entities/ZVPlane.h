@@ -68,7 +68,8 @@ public:
     using ZVEntity::NearPt;
     int BBox(ZVCoord& min, ZVCoord& max, const ZVMatrix* view, const ZVMatrix* extra) const override;
     ZVMaskTypes GetMaskType() const override { return ZVMask_Plane; }
-    // The filled triangle polyline comes with polylines; until then 29 (nothing made).
+    // One closed, filled polyline along the symbol's triangle, placed by the plane's matrix, with
+    // the plane's net attributes; no parent (the caller places it). The plane itself stays.
     int BurstTo(ZVAtomSet<ZVEntity>& pieces) override;
     bool DisplayThroughPartRef() override { return true; }
 

@@ -1,6 +1,7 @@
 #include "entities/ZVPlane.h"
 
 #include "ZVEntityTestKit.h"
+#include "entities/ZVPolyline.h"
 #include "platform/objstore/ZVStore.h"
 
 #include <cmath>
@@ -142,4 +143,26 @@ TEST_F(ZVPlaneTest, DrawsTheScaledSymbolInItsOwnSegment) {
     EXPECT_NEAR(box->max[0], 6.0, 1e-6);  // the unit symbol (2 by 1) at scale 3
     EXPECT_NEAR(box->max[1], 3.0, 1e-6);
     EXPECT_EQ(ZVBase::ConvertHoopsKey(key), p);
+}
+
+TEST_F(ZVPlaneTest, BurstGivesTheFilledTriangleInThePlanesPlace) {
+    ZVStore store;
+    ZVEntityAttrib a;
+    a.basic.colour = 6;
+    ZVMatrix m;
+    m.TranslateTo(1, 2, 3);
+    ZVPlane* p = store.create<ZVPlane>(nullptr, a, m, 2.0);
+    ZVAtomSet<ZVEntity> pieces(2);
+    EXPECT_EQ(p->BurstTo(pieces), 0);
+    ASSERT_EQ(pieces.size(), 1u);
+    auto* triangle = ZVPolyline::downcast(pieces.at(0));
+    ASSERT_NE(triangle, nullptr);
+    EXPECT_TRUE(triangle->IsClosed());
+    EXPECT_TRUE(triangle->IsFilled());
+    EXPECT_EQ(triangle->Parent(), nullptr);
+    EXPECT_EQ(triangle->GetNetColor(), 6);
+    ASSERT_EQ(triangle->GetNumPoints(), 3u);
+    ExpectNear(triangle->GetWorldPoint(1), ZVCoord(5, 2, 3));
+    ExpectNear(triangle->GetWorldPoint(2), ZVCoord(1, 4, 3));
+    EXPECT_FALSE(p->is_ghost());
 }
