@@ -3,6 +3,7 @@
 
 #include "core/ZVMath.h"
 #include "core/ZVModellerTolerance.h"
+#include "entities/detail/ZVModellerReport.h"
 #include "modeller/ZVModellerEdgeMaker.h"
 #include "modeller/ZVModellerEdgeQuery.h"
 #include "modeller/ZVModellerTransform.h"
@@ -20,11 +21,6 @@ std::unique_ptr<GAtom> ZVLine::GType::construct() const { return std::make_uniqu
 namespace {
 constexpr double kExact = 0x1p-51;
 constexpr double kTol = 1e-8;
-
-// A failed modeller call is shown with the operation's name and the modeller's message.
-void Report(const ZVModellerOutcome& outcome) {
-    (void)ZVWinApp::DoMessageBox(outcome.ReportText(), ZVMB::OK | ZVMB::IconError);
-}
 
 // Clamps t into 0..1 where the line may not extend; true when it moved.
 bool ClampParam(double& t, bool extendStart, bool extendEnd) {
@@ -304,7 +300,7 @@ int ZVLine::MakeEdge(ZVModellerShape& edge) const {
     if ((end_ - start_).Magnitude() <= ZVModellerTolerance::SPAresabs()) return 29;
     auto made = ZVModellerEdgeMaker::Line(start_, end_);
     if (!made) {
-        Report(made.outcome());
+        zv_entity_modeller::ReportFailure(made.outcome(), ZVModellerOperation::kMakeLine, GetDocument());
         return 29;
     }
     ZVModellerShape shape = std::move(made).value();
@@ -314,7 +310,7 @@ int ZVLine::MakeEdge(ZVModellerShape& edge) const {
     if (!net.IsIdentity()) {
         const ZVModellerOutcome moved = ZVModellerTransform::Apply(shape, net);
         if (!moved.ok()) {
-            Report(moved);
+            zv_entity_modeller::ReportFailure(moved, ZVModellerOperation::kApplyTransform, GetDocument());
             return 29;
         }
     }

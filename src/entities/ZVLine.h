@@ -91,7 +91,7 @@ public:
     int BoxMove(const ZVMatrix& axes, const std::vector<ZVCoord>& polygon, const ZVCoord& offset) override;
     // Positions are evaluated with extension, so a trim can also lengthen the line; 40 (message
     // 10750, line unchanged) when the new ends would lie within 1e-8 of each other.
-    int DoTrim(bool trimStart, int segment1, double t1, bool trimEnd, int segment2, double t2);
+    int DoTrim(bool trimStart, int segment1, double t1, bool trimEnd, int segment2, double t2) override;
     bool DisplayThroughPartRef() override { return true; }
     int MakeEdge(ZVModellerShape& edge) const override;
 

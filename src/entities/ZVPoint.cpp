@@ -3,9 +3,9 @@
 #include "core/ZVMath.h"
 #include "display/ZVDisplayInsert.h"
 #include "entities/ZVLevel.h"
+#include "entities/detail/ZVModellerReport.h"
 #include "modeller/ZVModellerWires.h"
 #include "services/ZVMacroText.h"
-#include "services/ZVMessageBoxes.h"
 #include "services/ZVStdioFile.h"
 #include "services/ZVWinApp.h"
 
@@ -159,7 +159,7 @@ void ZVPoint::MakeBodies(std::vector<ZVModellerShape>& list, const ZVDrawInst*, 
     if (skip) return;
     auto body = ZVModellerWires::Make({GetWorldCoord()});
     if (!body) {
-        (void)ZVWinApp::DoMessageBox(body.outcome().ReportText(), ZVMB::OK | ZVMB::IconError);
+        zv_entity_modeller::ReportFailure(body.outcome(), ZVModellerOperation::kMakeWire, GetDocument());
         return;
     }
     list.push_back(std::move(body).value());

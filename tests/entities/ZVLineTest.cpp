@@ -204,6 +204,11 @@ TEST_F(ZVLineTest, TrimMovesFlaggedEndsAndRefusesADegenerateLine) {
     EXPECT_EQ(line->DoTrim(false, 1, 0.0, true, 1, 1.5), 0);
     ExpectNear(line->GetEnd(), ZVCoord(5.5, 0, 0));
 
+    // Through the entity base's trim, which keeps the part before the position.
+    EXPECT_EQ(line->Trim(false, 1, 0.8), 0);
+    ExpectNear(line->GetEnd(), ZVCoord(4.6, 0, 0));
+    line->SetEnd(ZVCoord(5.5, 0, 0));
+
     EXPECT_EQ(line->DoTrim(true, 1, 0.5, true, 1, 0.5), 40);
     ASSERT_EQ(boxes->Shown().size(), 1u);
     EXPECT_EQ(boxes->Shown()[0].text, ZVWinApp::LoadString(10750));
@@ -367,4 +372,14 @@ TEST_F(ZVLineTest, StoredFormKeepsBothPoints) {
     EXPECT_EQ(back.GetEnd(), line->GetEnd());
     ExpectNear(back.GetWorldEnd(), line->GetWorldEnd());
     EXPECT_EQ(ZVLine::downcast(static_cast<GAtom*>(store.create<ZVEntity>())), nullptr);
+}
+
+TEST_F(ZVLineTest, VerifyShowsTheLengthAndBothEnds) {
+    ZVStore store;
+    ZVLine* line = store.create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(1, 2, 0), ZVCoord(4, 6, 0));
+    std::string text;
+    int first = 1;
+    ASSERT_EQ(line->OnVerifyEntity(text, first), 0);
+    EXPECT_NE(text.find(ZVWinApp::LoadString(302)), std::string::npos);
+    EXPECT_NE(text.find(ZVWinApp::FormatString(590, {5.0, first - 13})), std::string::npos) << text;
 }

@@ -1,15 +1,19 @@
-// Builds a small part of wireframe entities on two levels (lines, arcs, circles, points and
-// polylines), draws it through the display layer into a PNG, and writes its macro export, so that
-// the display and the export of the wireframe entities can be checked by eye.
+// Builds a small part of wireframe entities on two levels (lines, arcs, circles, points, polylines,
+// an ellipse, a spline and a NURBS curve), draws it through the display layer into a PNG, and writes
+// its macro export, so that the display and the export of the wireframe entities can be checked by eye.
 //   zvwire [output folder]     writes zvwire.png and zvwire.zml there
 #include "display/ZVDisplayDB.h"
 #include "entities/ZVArc.h"
+#include "entities/ZVConic.h"
+#include "entities/ZVConicMath.h"
 #include "entities/ZVDatabase.h"
 #include "entities/ZVLevel.h"
 #include "entities/ZVLine.h"
+#include "entities/ZVNURBSpline.h"
 #include "entities/ZVPartDoc.h"
 #include "entities/ZVPoint.h"
 #include "entities/ZVPolyline.h"
+#include "entities/ZVSpline.h"
 #include "core/ZVMath.h"
 #include "platform/graphics/ZVGOpenSegment.h"
 #include "platform/graphics/picture/ZVGPictureWriter.h"
@@ -74,6 +78,22 @@ void BuildPart(ZVPartDoc& doc, ZVLevel* outline, ZVLevel* details) {
     add(details, store.create<ZVArc>(nullptr, Colour(3), At(5, 3), 2.2, PI / 6, 2 * PI / 3));
 }
 
+// Below the plate: an ellipse, a cubic spline through five nodes and a NURBS curve through fit points.
+void AddFreeformCurves(ZVPartDoc& doc, ZVLevel* level) {
+    ZVStore& store = doc.GetGDoc();
+    g_array<double> ellipse;
+    ZVConicMath::GenEllipse(0, 1.2, 0.5, ZVCoord(0, 0, 0), ellipse);
+    level->add_entity(store.create<ZVConic>(nullptr, Colour(6), At(1.5, -0.8), ZVConic::Ellipse, 0.0, 1.0, ellipse));
+    g_array<double> spline;
+    const g_array<ZVCoord> nodes = {ZVCoord(3.3, -0.6, 0), ZVCoord(4, -1.3, 0), ZVCoord(5, -0.3, 0),
+                                    ZVCoord(6, -1.2, 0), ZVCoord(6.7, -0.5, 0)};
+    if (ZVSpline::NodesToCoeffs(nodes, false, false, false, false, ZVCoord(), ZVCoord(), spline) == 0)
+        level->add_entity(store.create<ZVSpline>(nullptr, Colour(7), false, false, spline));
+    const g_array<ZVCoord> fits = {ZVCoord(7.2, -1.3, 0), ZVCoord(8, -0.4, 0), ZVCoord(9, -1.1, 0),
+                                   ZVCoord(10, -0.3, 0), ZVCoord(10.6, -1.2, 0)};
+    level->add_entity(store.create<ZVNURBSpline>(nullptr, Colour(3), ZVMatrix(), 3, false, false, fits));
+}
+
 bool WriteExport(const std::vector<ZVLevel*>& levels, const std::string& path) {
     ZVStdioFile file;
     if (!file.Open(path).ok()) return false;
@@ -115,17 +135,18 @@ int main(int argc, char** argv) {
     db->AddLevel(outline);
     db->AddLevel(details);
     BuildPart(doc, outline, details);
+    AddFreeformCurves(doc, details);
 
     const long model = gdb.OpenSegment("/model");
     db->AddToHDB(false);
     gdb.CloseSegment();
 
     ZVGCamera camera;
-    camera.position = {5, 3, 20};
-    camera.target = {5, 3, 0};
+    camera.position = {5, 2.6, 20};
+    camera.target = {5, 2.6, 0};
     camera.up = {0, 1, 0};
     camera.fieldWidth = 13;
-    camera.fieldHeight = 9;
+    camera.fieldHeight = 9.5;
     const bool png = ZVGPictureWriter::WritePng(gdb, model, camera, 1040, 720, out + "/zvwire.png");
     const bool zml = WriteExport({outline, details}, (out + "/zvwire.zml").toStdString());
     std::printf("%zu entities on %zu levels; png %s, export %s\n", outline->entities().size() + details->entities().size(),
