@@ -1,0 +1,111 @@
+#include "entities/ZVIntersectLoc.h"
+
+#include "entities/ZVEntity.h"
+#include "entities/ZVCurvePair.h"
+#include "platform/objstore/g_stream.h"
+
+const ZVIntersectLoc::GType ZVIntersectLoc::Type;
+
+std::unique_ptr<GAtom> ZVIntersectLoc::GType::construct() const { return std::make_unique<ZVIntersectLoc>(); }
+
+ZVIntersectLoc::ZVIntersectLoc() = default;
+
+ZVIntersectLoc::ZVIntersectLoc(const zv_ptr<ZVEntity>& first, const zv_ptr<ZVEntity>& second, int segment1,
+                               int segment2, double parameter1, double parameter2, ZVDrawInst* instance,
+                               ZVBase* owner)
+    : ZVLocation(instance, owner), segment1_(segment1), segment2_(segment2), param1_(parameter1),
+      param2_(parameter2) {
+    first_ = first;
+    second_ = second;
+    InitDrawInst(first_.get());
+    InitDrawInst(second_.get());
+    Update(nullptr);
+}
+
+ZVIntersectLoc::ZVIntersectLoc(const ZVCoord& point, const zv_ptr<ZVEntity>& first, const zv_ptr<ZVEntity>& second,
+                               int segment1, int segment2, double parameter1, double parameter2,
+                               ZVDrawInst* instance, ZVBase* owner)
+    : ZVIntersectLoc(point, ZVCoord(0, 0, 0), first, second, segment1, segment2, parameter1, parameter2, instance,
+                     owner) {}
+
+ZVIntersectLoc::ZVIntersectLoc(const ZVCoord& point, const ZVCoord& offset, const zv_ptr<ZVEntity>& first,
+                               const zv_ptr<ZVEntity>& second, int segment1, int segment2, double parameter1,
+                               double parameter2, ZVDrawInst* instance, ZVBase* owner)
+    : ZVLocation(point, offset, instance, owner), segment1_(segment1), segment2_(segment2), param1_(parameter1),
+      param2_(parameter2) {
+    first_ = first;
+    second_ = second;
+    InitDrawInst(first_.get());
+    InitDrawInst(second_.get());
+}
+
+ZVIntersectLoc* ZVIntersectLoc::downcast(GAtom* atom) { return zv_downcast<ZVIntersectLoc>(atom); }
+const ZVIntersectLoc* ZVIntersectLoc::downcast(const GAtom* atom) { return zv_downcast<ZVIntersectLoc>(atom); }
+
+std::unique_ptr<GAtom> ZVIntersectLoc::copy() const { return std::make_unique<ZVIntersectLoc>(*this); }
+
+void ZVIntersectLoc::stream(g_stream& s) {
+    ZVLocation::stream(s);
+    s << first_ << second_ << segment1_ << segment2_ << param1_ << param2_ << is3D_ << plane_;
+}
+
+void ZVIntersectLoc::initialize() {
+    ZVLocation::initialize();
+    AdoptReferences({&first_, &second_});
+}
+
+void ZVIntersectLoc::Update(const ZVBase* changed) {
+    if (!BeginUpdate(changed, {&first_, &second_})) return;
+    const ZVEntity* a = first_.get();
+    const ZVEntity* b = second_.get();
+    // The search starts from the last crossing found and stores the new one.
+    ZVCoord p, q;
+    double t1 = param1_, t2 = param2_, dist = 1e300;
+    const int rc = ZVCurvePair::MinDistCurves(*a, *b, dist, p, t1, q, t2, 0, is3D_ ? nullptr : &plane_, nullptr, nullptr);
+    if (rc != 0 || !(dist <= 1e-8)) {
+        Forget();
+        return;
+    }
+    segment1_ = 1, segment2_ = 1, param1_ = t1, param2_ = t2;
+    Computed(p);
+}
+
+bool ZVIntersectLoc::OnAddToDocument(ZVPartDoc* doc) {
+    if (!ZVLocation::OnAddToDocument(doc)) return false;
+    Register(first_);
+    Register(second_);
+    return true;
+}
+
+ZVLocation::Result ZVIntersectLoc::GetStatus() const { return KindStatus({&first_, &second_}); }
+
+void ZVIntersectLoc::SetFirstEntity(const zv_ptr<ZVEntity>& entity) {
+    Retarget(first_, entity);
+    Update(nullptr);
+}
+
+void ZVIntersectLoc::SetSecondEntity(const zv_ptr<ZVEntity>& entity) {
+    Retarget(second_, entity);
+    Update(nullptr);
+}
+
+void ZVIntersectLoc::SetEntities(const zv_ptr<ZVEntity>& first, const zv_ptr<ZVEntity>& second) {
+    Retarget(first_, first);
+    Retarget(second_, second);
+    Update(nullptr);
+}
+
+void ZVIntersectLoc::Set2DIntersection(const ZVMatrix& plane) {
+    backup();
+    is3D_ = false;
+    plane_ = plane;
+    Update(nullptr);
+}
+
+void ZVIntersectLoc::Set3DIntersection() {
+    if (is3D_) return;
+    backup();
+    is3D_ = true;
+    plane_ = ZVMatrix();
+    Update(nullptr);
+}

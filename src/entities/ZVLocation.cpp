@@ -1,0 +1,168 @@
+#include "entities/ZVLocation.h"
+
+#include "entities/ZVDoctorNode.h"
+#include "entities/ZVEntity.h"
+#include "platform/objstore/ZVStore.h"
+#include "platform/objstore/g_stream.h"
+
+const ZVLocation::GType ZVLocation::Type;
+
+std::unique_ptr<GAtom> ZVLocation::GType::construct() const { return std::make_unique<ZVLocation>(); }
+
+ZVLocation::ZVLocation() = default;
+ZVLocation::ZVLocation(ZVDrawInst* instance, ZVBase* owner) : ZVBase(owner) { (void)instance; }
+ZVLocation::ZVLocation(const ZVCoord& point, ZVDrawInst* instance, ZVBase* owner) : ZVBase(owner), point_(point) {
+    (void)instance;
+}
+ZVLocation::ZVLocation(const ZVCoord& point, const ZVCoord& offset, ZVDrawInst* instance, ZVBase* owner)
+    : ZVBase(owner), point_(point), offset_(offset) {
+    (void)instance;
+}
+ZVLocation::ZVLocation(const ZVLocation& other)
+    : ZVBase(other), point_(other.point_), offset_(other.offset_), suppressed_(other.suppressed_) {}
+
+ZVLocation& ZVLocation::operator=(const ZVLocation& other) {
+    if (this != &other) {
+        ZVBase::operator=(other);
+        point_ = other.point_;
+        offset_ = other.offset_;
+        suppressed_ = other.suppressed_;
+    }
+    return *this;
+}
+
+ZVLocation* ZVLocation::downcast(GAtom* atom) { return zv_downcast<ZVLocation>(atom); }
+const ZVLocation* ZVLocation::downcast(const GAtom* atom) { return zv_downcast<ZVLocation>(atom); }
+
+std::unique_ptr<GAtom> ZVLocation::copy() const { return std::make_unique<ZVLocation>(*this); }
+
+void ZVLocation::stream(g_stream& s) {
+    ZVBase::stream(s);
+    s << point_ << offset_ << drawInst_;
+    if (s.is_reading()) suppressed_ = false;
+}
+
+void ZVLocation::Update(const ZVBase*) {
+    suppressed_ = false;
+    if (ZVBase* owner = Parent()) owner->Update(this);
+}
+
+ZVDrawInst* ZVLocation::GetDrawInst() const { return nullptr; }
+
+bool ZVLocation::OnAddToDocument(ZVPartDoc* doc) { return ZVBase::OnAddToDocument(doc); }
+
+int ZVLocation::AddToTree(ZVDoctorNode* node, int item) const { return ZVBase::AddToTree(node, item); }
+
+ZVLocation::Result ZVLocation::GetCoord(ZVCoord& out) const {
+    out = point_ + offset_;
+    return GetStatus();
+}
+
+ZVLocation::Result ZVLocation::GetStatus() const { return suppressed_ ? Suppressed : Valid; }
+
+void ZVLocation::Offset(const ZVCoord& delta) {
+    backup();
+    offset_ += delta;
+}
+
+void ZVLocation::Suppress(bool on) {
+    if (suppressed_ == on) return;
+    suppressed_ = on;
+    // Dimensions mark themselves suppressed when they read the status; turning it off recomputes.
+    if (!on) Update(nullptr);
+}
+
+void ZVLocation::SetDrawInst(ZVDrawInst* instance) {
+    // Nothing can be set until drawing instances exist: the pointer stays empty.
+    (void)instance;
+}
+
+void ZVLocation::InitDrawInst(ZVEntity* entity) { (void)entity; }
+
+bool ZVLocation::IsDrawInstValid(const ZVEntity* entity) const {
+    (void)entity;
+    return true;
+}
+
+ZVLocation::Result ZVLocation::PointerStatus(const zv_ptr_base& p) const {
+    if (suppressed_) return Suppressed;
+    const int status = p.GetStatus();
+    return status >= 0 && status <= 3 ? static_cast<Result>(status) : Lost;
+}
+
+ZVLocation::Result ZVLocation::KindStatus(std::initializer_list<const zv_ptr_base*> pointers) const {
+    if (suppressed_) return Suppressed;
+    for (const zv_ptr_base* p : pointers)
+        if (const Result r = PointerStatus(*p); r != Valid) return r;
+    return Valid;
+}
+
+bool ZVLocation::BeginUpdate(const ZVBase* changed, std::initializer_list<const zv_ptr_base*> pointers) {
+    if (changed) {
+        bool mine = false;
+        for (const zv_ptr_base* p : pointers) mine = mine || p->CastToGAtom() == changed;
+        if (!mine) return false;
+    }
+    for (const zv_ptr_base* p : pointers) {
+        const int status = p->GetStatus();
+        if (status == NotAvailable || status == Suppressed) {
+            Suppress(true);
+            return false;
+        }
+        if (status != Valid) {
+            Forget();
+            return false;
+        }
+    }
+    for (const zv_ptr_base* p : pointers) {
+        const auto* entity = dynamic_cast<const ZVEntity*>(p->CastToGAtom());
+        if (!entity) {
+            Forget();
+            return false;
+        }
+        // An entity still being built tells of changes before it belongs anywhere.
+        if (!entity->Parent()) return false;
+        if (!IsDrawInstValid(entity)) {
+            Forget();
+            return false;
+        }
+    }
+    backup();
+    return true;
+}
+
+void ZVLocation::Computed(const ZVCoord& point) {
+    point_ = point;
+    ZVLocation::Update(nullptr);
+}
+
+void ZVLocation::Forget() {
+    if (ZVStore* store = molecule(); store && !is_ghost()) store->forget(this);
+}
+
+void ZVLocation::Register(zv_ptr_base& p) {
+    if (GAtom* ref = p.GetEntRef()) {
+        if (auto* base = dynamic_cast<ZVBase*>(ref)) base->OnAddToDocument(GetDocument());
+    } else if (auto* entity = dynamic_cast<ZVEntity*>(p.CastToGAtom())) {
+        entity->add_reference(this);
+    }
+}
+
+void ZVLocation::Unregister(zv_ptr_base& p) {
+    if (p.GetEntRef()) return;
+    if (auto* entity = dynamic_cast<ZVEntity*>(p.CastToGAtom())) entity->remove_reference(this);
+}
+
+void ZVLocation::Retarget(zv_ptr_base& p, const zv_ptr_base& target) {
+    backup();
+    Unregister(p);
+    p = target;
+    Register(p);
+    InitDrawInst(dynamic_cast<ZVEntity*>(p.CastToGAtom()));
+}
+
+void ZVLocation::AdoptReferences(std::initializer_list<zv_ptr_base*> pointers) {
+    for (zv_ptr_base* p : pointers)
+        if (GAtom* ref = p->GetEntRef())
+            if (auto* base = dynamic_cast<ZVBase*>(ref)) (void)base->Reparent(this);
+}

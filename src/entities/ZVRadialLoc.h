@@ -1,0 +1,51 @@
+#pragma once
+// An arc's centre, or the point of its circle at an angle.
+// Recomputed whenever the arc changes (see ZVLocation for the shared rules).
+#include "entities/ZVLocation.h"
+
+#include <cstdint>
+
+class ZVArc;
+
+class ZVRadialLoc : public ZVLocation {
+public:
+    struct GType : g_type {
+        GType() : g_type("ZV", "ZVRadialLoc", "RL", &ZVLocation::Type, 1) {}
+        std::unique_ptr<GAtom> construct() const override;
+    };
+    static const GType Type;
+
+    ZVRadialLoc();
+    // Computes the point at once.
+    ZVRadialLoc(const zv_ptr<ZVArc>& arc, bool centre, double angle, ZVDrawInst* instance, ZVBase* owner);
+    // Keeps the given point until the first update.
+    ZVRadialLoc(const ZVCoord& point, const zv_ptr<ZVArc>& arc, bool centre, double angle, ZVDrawInst* instance, ZVBase* owner);
+    ZVRadialLoc(const ZVCoord& point, const ZVCoord& offset, const zv_ptr<ZVArc>& arc, bool centre, double angle, ZVDrawInst* instance,
+        ZVBase* owner);
+    ZVRadialLoc(const ZVRadialLoc& other) = default;
+    ZVRadialLoc& operator=(const ZVRadialLoc& other) = default;
+
+    static ZVRadialLoc* downcast(GAtom* atom);
+    static const ZVRadialLoc* downcast(const GAtom* atom);
+
+    const g_type& type() const override { return Type; }
+    std::unique_ptr<GAtom> copy() const override;
+    void stream(g_stream& s) override;
+    void initialize() override;
+    void Update(const ZVBase* changed) override;
+    bool OnAddToDocument(ZVPartDoc* doc) override;
+    Result GetStatus() const override;
+
+    const zv_ptr<ZVArc>& GetArc() const { return arc_; }
+    zv_ptr<ZVArc>& GetArc() { return arc_; }
+    bool IsCenter() const { return centre_; }
+    double GetAngle() const { return angle_; }
+    // Normalised into one turn.
+    void SetAngle(double angle);
+    void SetArc(const zv_ptr<ZVArc>& arc);
+
+private:
+    zv_ptr<ZVArc> arc_{std::uint8_t{6}};
+    bool centre_ = false;
+    double angle_ = 0.0;
+};
