@@ -43,19 +43,20 @@ struct PlacedArc {
 PlacedArc Place(const ZVArc& arc, const ZVMatrix& m) {
     PlacedArc a;
     a.f.o = arc.GetWorldCenter() * m;
+    // The placement may scale (a drawing instance); the radius scales with the x axis.
+    double scale = 1.0;
     auto axis = [&](const ZVCoord& v) {
         ZVCoord w = v;
         arc.VectorToWorld(w);
         m.VectorMultiply(w);
+        scale = w.Magnitude();
         w.Normalize();
         return w;
     };
-    a.f.x = axis(ZVCoord(1, 0, 0));
     a.f.z = axis(ZVCoord(0, 0, 1));
+    a.f.x = axis(ZVCoord(1, 0, 0));
     a.f.y = a.f.z.Cross(a.f.x);
-    ZVCoord s;
-    arc.Evaluate(false, false, 1, 0.0, &m, &s);
-    a.r = (s - a.f.o).Magnitude();
+    a.r = arc.GetRadius() * scale;
     a.start = arc.GetSAngle();
     a.sweep = arc.GetDeltaAngle();
     a.closed = arc.Closed();
@@ -161,20 +162,23 @@ int ZVMathEntity::MinDist(const zv_ptr<ZVEntity>& e1, const ZVDrawInst* inst1, c
         seg1 = seg2 = 1;
         return ZVMath::MinDist(s1, f1, s2, f2, t1, t2, p1, p2, dist, unbounded ? ZVMath::kInfiniteLines : 0, plane);
     }
-    if (const auto* poly = ZVPolyline::downcast(a)) {
+    // The kind decides before any downcast: a type test by the registry is dearer than the virtual
+    // kind, and these calls run in the snapping loops.
+    const ZVMaskTypes kindA = a->GetMaskType(), kindB = b->GetMaskType();
+    if (const auto* poly = kindA == ZVMask_Polyline ? ZVPolyline::downcast(a) : nullptr) {
         return poly->MinDist(b, dist, p1, seg1, t1, p2, seg2, t2, unbounded, plane, &m1, &m2);
     }
-    if (const auto* poly = ZVPolyline::downcast(b)) {
+    if (const auto* poly = kindB == ZVMask_Polyline ? ZVPolyline::downcast(b) : nullptr) {
         SwapSides(p1, seg1, t1, p2, seg2, t2);
         const int rc = poly->MinDist(a, dist, p1, seg1, t1, p2, seg2, t2, unbounded, plane, &m2, &m1);
         SwapSides(p1, seg1, t1, p2, seg2, t2);
         return rc;
     }
     seg1 = seg2 = 1;
-    const ZVLine* lineA = ZVLine::downcast(a);
-    const ZVLine* lineB = ZVLine::downcast(b);
-    const ZVArc* arcA = ZVArc::downcast(a);
-    const ZVArc* arcB = ZVArc::downcast(b);
+    const ZVLine* lineA = kindA == ZVMask_Line ? ZVLine::downcast(a) : nullptr;
+    const ZVLine* lineB = kindB == ZVMask_Line ? ZVLine::downcast(b) : nullptr;
+    const ZVArc* arcA = kindA == ZVMask_Arc ? ZVArc::downcast(a) : nullptr;
+    const ZVArc* arcB = kindB == ZVMask_Arc ? ZVArc::downcast(b) : nullptr;
     if (lineA && arcB && MinDistLineArc(*lineA, m1, *arcB, m2, dist, p1, t1, p2, t2, unbounded, plane) == 0) return 0;
     if (arcA && lineB && MinDistLineArc(*lineB, m2, *arcA, m1, dist, p2, t2, p1, t1, unbounded, plane) == 0) return 0;
     if (arcA && arcB && MinDistArcArc(*arcA, m1, *arcB, m2, dist, p1, t1, p2, t2, unbounded, plane) == 0) return 0;
