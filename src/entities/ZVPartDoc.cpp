@@ -98,12 +98,25 @@ void ZVPartDoc::NoteState(bool) {
     store_->note_state();
 }
 
-bool ZVPartDoc::Undo() { return store_->undo(); }
-bool ZVPartDoc::Redo() { return store_->redo(); }
+bool ZVPartDoc::Undo() {
+    if (!store_->undo()) return false;
+    solids_.SyncToDatabase();
+    return true;
+}
+
+bool ZVPartDoc::Redo() {
+    if (!store_->redo()) return false;
+    solids_.SyncToDatabase();
+    return true;
+}
 bool ZVPartDoc::CanUndoRedo(bool undo) const {
     return undo ? store_->undo_count() > 0 : store_->redo_count() > 0;
 }
-void ZVPartDoc::PurgeUndo(bool) { store_->commit(); }
+void ZVPartDoc::PurgeUndo(bool) {
+    // The new solids state is recorded before the commit, so no undo step leads behind it.
+    solids_.PurgeUndo();
+    store_->commit();
+}
 
 int ZVPartDoc::Get(int id, double& value, bool) const {
     switch (id) {

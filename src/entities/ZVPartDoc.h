@@ -6,6 +6,7 @@
 // (ZVPartStorage, ZVDesignFileDoc, ZVDFDocTemplate). No views or windows.
 #include "base/ZVResult.h"
 #include "entities/ZVPartRecord.h"
+#include "entities/ZVPartSolids.h"
 #include "entities/ZVPartVariables.h"
 #include "entities/ZVXDocument.h"
 #include "platform/objstore/ZVStore.h"
@@ -45,6 +46,7 @@ public:
 
     // Closes an undo step: the database's state number advances, then the store's step closes.
     void NoteState(bool record = true);
+    // The solids follow: they roll to the state the database records afterwards.
     bool Undo();  // false when there is nothing to undo
     bool Redo();
     bool CanUndoRedo(bool undo) const;
@@ -99,6 +101,10 @@ public:
     // The stream's bytes; `has` is true: every part writes its variables, none or many.
     [[nodiscard]] ZVResult<std::string> WriteVariables(bool* has) const;
 
+    // ---- the solid-modeller part and the states solids operations run in (with `inContext`,
+    // those of the part being edited in context: this part until in-context editing comes).
+    ZVPartSolids& GetSolids(bool inContext = true) { return (void)inContext, solids_; }
+
     // ---- extension document objects
     using DocClass = std::function<std::unique_ptr<ZVXDocument>()>;
     // Registers a class by its factory under `name`; parts made afterwards hold one object of it.
@@ -127,5 +133,6 @@ private:
     std::string partName_;
     ZVPartRecord record_;
     ZVPartVariables variables_;
+    ZVPartSolids solids_{*this};
     std::vector<std::unique_ptr<ZVXDocument>> extDocs_;
 };

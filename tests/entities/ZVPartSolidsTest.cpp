@@ -53,7 +53,7 @@ protected:
 
     ZVHeadlessMessageBoxes* boxes_ = nullptr;
     ZVPartDoc doc_;
-    ZVPartSolids solids_{doc_};
+    ZVPartSolids& solids_ = doc_.GetSolids();
     const ZVModellerShape a_ = Edge(1), b_ = Edge(2);
 };
 
@@ -121,17 +121,26 @@ TEST_F(ZVPartSolidsTest, BodiesFollowTheDocumentsUndoAndRedo) {
     Operation("Add", {a_});
     Operation("Add", {a_, b_});
     ASSERT_TRUE(doc_.Undo());
-    EXPECT_TRUE(solids_.SyncToDatabase());
     EXPECT_TRUE(SameBodies(solids_.GetPart()->Bodies(), {a_}));
+    EXPECT_EQ(solids_.GetPart()->CurrentStateName(), solids_.GetAcisStateName());
     EXPECT_FALSE(solids_.SyncToDatabase());  // already there
     ASSERT_TRUE(doc_.Redo());
-    EXPECT_TRUE(solids_.SyncToDatabase());
     EXPECT_TRUE(SameBodies(solids_.GetPart()->Bodies(), {a_, b_}));
-    // No roll while a state is open: the operation's own changes stay.
-    ASSERT_TRUE(doc_.Undo());
+    // While a state is open the bodies are the operation's: nothing rolls under it.
     ASSERT_EQ(solids_.BeginState(), 0);
+    solids_.GetPart()->SetBodies({b_});
+    ASSERT_TRUE(doc_.Undo());
     EXPECT_FALSE(solids_.SyncToDatabase());
+    EXPECT_TRUE(SameBodies(solids_.GetPart()->Bodies(), {b_}));
     solids_.AbortOpenState(false);
+}
+
+TEST_F(ZVPartSolidsTest, APurgedUndoLeavesNoStepBehindTheNewState) {
+    Operation("Add", {a_});
+    doc_.PurgeUndo(true);
+    EXPECT_FALSE(doc_.CanUndoRedo(true));
+    EXPECT_EQ(solids_.GetAcisStateName().rfind("SolidsPurgeUndo", 0), 0u);
+    EXPECT_TRUE(SameBodies(solids_.GetPart()->Bodies(), {a_}));
 }
 
 TEST_F(ZVPartSolidsTest, RollingWhileAStateIsOpenWarnsAndStillRolls) {
@@ -151,11 +160,9 @@ TEST_F(ZVPartSolidsTest, RollingWhileAStateIsOpenWarnsAndStillRolls) {
     EXPECT_EQ(solids_.GetAcisStateName(), first);
 }
 
-TEST_F(ZVPartSolidsTest, PurgeAndDestroyStartAfresh) {
+TEST_F(ZVPartSolidsTest, DestroyingThePartClosesItsStates) {
     EXPECT_EQ(solids_.DestroyPart(), -1);  // none yet
     Operation("Add", {a_});
-    solids_.PurgeUndo();
-    EXPECT_EQ(solids_.GetAcisStateName().rfind("SolidsPurgeUndo", 0), 0u);
     ASSERT_EQ(solids_.BeginState(), 0);
     EXPECT_EQ(solids_.DestroyPart(), 0);
     EXPECT_EQ(solids_.GetPart(), nullptr);
