@@ -1,0 +1,104 @@
+// The property sets of a part in its design file: written, saved, reopened and read back, by us
+// and by an independent reader.
+#include "app/ZVDesignFileDoc.h"
+#include "app/ZVPartProperties.h"
+#include "entities/ZVPartDoc.h"
+#include "services/ZVHeadlessMessageBoxes.h"
+#include "services/ZVSettingsStore.h"
+#include "services/ZVWinApp.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+
+namespace {
+class ZVPartPropertiesTest : public ::testing::Test {
+protected:
+    ZVPartPropertiesTest() {
+        static std::mt19937_64 seed(std::random_device{}());
+        dir_ = std::filesystem::temp_directory_path() / ("zv_partprops_" + std::to_string(seed()));
+        std::filesystem::create_directories(dir_);
+        ZVWinApp::InstallMessageBoxes(std::make_unique<ZVHeadlessMessageBoxes>());
+        ZVWinApp::InstallSettings(std::make_unique<ZVSettingsStore>((dir_ / "user.conf").string(), ""));
+    }
+    ~ZVPartPropertiesTest() override {
+        ZVWinApp::Reset();
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+
+    std::filesystem::path dir_;
+};
+
+TEST_F(ZVPartPropertiesTest, PropertiesSavedWithThePartReadBack) {
+    const std::string path = Path("props.zvd");
+    {
+        auto file = ZVDesignFileDoc::OnNewDocument();
+        auto part = file->OnOpenPart("Bracket", ZVDesignFileDoc::OpenOrCreate);
+        ASSERT_TRUE(part.ok());
+        ASSERT_TRUE(file->SaveAs(path).ok());
+        EXPECT_FALSE(file->IsModified());
+        std::vector<std::string> values = {"Bracket A", "Mounting", "Ann"};
+        ASSERT_TRUE(ZVPartProperties::SetStandardProperties(**part, values).ok());
+        ASSERT_EQ(values.size(), 9u);  // grown; the six new ones are written empty
+        ASSERT_TRUE(ZVPartProperties::SetUserProperties(**part, {{"cost", "12"}, {"supplier", "Acme"}}).ok());
+        EXPECT_TRUE(file->IsModified());
+        // Replacing the set drops names no longer in the map.
+        ASSERT_TRUE(ZVPartProperties::SetUserProperties(**part, {{"cost", "14"}}).ok());
+        ASSERT_TRUE(file->Save().ok());
+    }
+    auto file = ZVDesignFileDoc::OnOpenDocument(path);
+    ASSERT_TRUE(file.ok()) << file.error().message;
+    auto part = (*file)->OnOpenPart("Bracket");
+    ASSERT_TRUE(part.ok()) << part.error().message;
+    std::map<std::string, std::string> user = {{"stale", "x"}};
+    ASSERT_TRUE(ZVPartProperties::GetUserProperties(**part, user).ok());
+    EXPECT_EQ(user, (std::map<std::string, std::string>{{"cost", "14"}}));
+    std::vector<std::string> values;
+    std::string created = "-", saved = "-";
+    ASSERT_TRUE(ZVPartProperties::GetStandardProperties(**part, values, created, saved).ok());
+    EXPECT_EQ(values, (std::vector<std::string>{"Bracket A", "Mounting", "Ann", "", "", "", "", "", ""}));
+
+    // An independent reader finds the part's summary set in the part's storage.
+    const std::string script = Path("read.py"), out = Path("read.out");
+    std::ofstream(script) << "import olefile,sys\n"
+                             "f=olefile.OleFileIO(sys.argv[1])\n"
+                             "p=f.getproperties(['Bracket','\\x05SummaryInformation'])\n"
+                             "print(p[2].decode('latin-1'), p[4].decode('latin-1'))\n";
+    const std::string command = "/usr/bin/python3 " + script + " " + path + " > " + out + " 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::ifstream in(out);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "Bracket A Ann\n");
+}
+
+TEST_F(ZVPartPropertiesTest, APartOutsideADesignFileHasNoPropertySets) {
+    ZVPartDoc loose;
+    std::vector<std::string> values = {"kept"};
+    std::string created = "c", saved = "s";
+    ASSERT_TRUE(ZVPartProperties::GetStandardProperties(loose, values, created, saved).ok());
+    EXPECT_EQ(values, std::vector<std::string>{"kept"});
+    EXPECT_EQ(created + saved, "cs");
+    ASSERT_TRUE(ZVPartProperties::SetUserProperties(loose, {{"a", "b"}}).ok());
+    std::map<std::string, std::string> user = {{"stale", "x"}};
+    ASSERT_TRUE(ZVPartProperties::GetUserProperties(loose, user).ok());
+    EXPECT_TRUE(user.empty());
+}
+
+TEST_F(ZVPartPropertiesTest, AStoredPartWithoutSetsLeavesTheValuesAlone) {
+    auto file = ZVDesignFileDoc::OnNewDocument();
+    auto part = file->OnOpenPart("Plain", ZVDesignFileDoc::OpenOrCreate);
+    ASSERT_TRUE(part.ok());
+    ASSERT_TRUE(file->SaveAs(Path("plain.zvd")).ok());
+    std::vector<std::string> values = {"a", "b"};
+    std::string created = "c", saved = "s";
+    ASSERT_TRUE(ZVPartProperties::GetStandardProperties(**part, values, created, saved).ok());
+    EXPECT_EQ(values, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(created + saved, "cs");
+}
+}  // namespace
