@@ -356,3 +356,30 @@ TEST_F(ZVEntityTest, CleaningLogsAnEntityWithoutALevelAndRepairsIt) {
     EXPECT_TRUE(e->OnCleanObject(log));
     EXPECT_EQ(log, "TestPoint:\tID: 3\tParent: \tLevel:  []\r\n");
 }
+
+TEST_F(ZVEntityTest, DependentsAddedInAStepFollowUndoAndRedo) {
+    // The lists are made on first use: undo must empty them and redo fill them again.
+    ZVPartDoc doc;
+    ZVStore& store = doc.GetGDoc();
+    ZVTestPoint* e = store.create<ZVTestPoint>(nullptr);
+    ZVTestPoint* dependent = store.create<ZVTestPoint>(nullptr);
+    ZVCopious* data = store.create<ZVCopious>(std::uint16_t{2});
+    doc.NoteState();
+    ASSERT_TRUE(e->add_reference(dependent));
+    ASSERT_TRUE(e->add_copious(data));
+    doc.NoteState();
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_EQ(e->reference_list_size(), 0u);
+    EXPECT_FALSE(e->contains_copious(data));
+    ASSERT_TRUE(doc.Redo());
+    EXPECT_TRUE(e->contains_reference(dependent));
+    EXPECT_EQ(e->NextCopious(nullptr), data);
+    // A deleted dependent is no longer told of changes; undo brings it back into the list.
+    g_forget(dependent);
+    e->UpdateAll();
+    doc.NoteState();
+    ASSERT_TRUE(doc.Undo());
+    ASSERT_EQ(e->reference_list().elements().size(), 1u);
+    e->UpdateAll();
+    EXPECT_EQ(dependent->updates, 1);
+}
