@@ -62,6 +62,10 @@ public:
     // Kind, coefficients and ends from an implicit equation in local coordinates and world points near
     // the wanted ends: 84 for a size other than 6, 79 when no conic results (nothing changes then).
     int SetQuadratic(const ZVCoord& start, const ZVCoord& end, const std::vector<double>& implicit);
+    // The ellipse through six points (world coordinates) in their common plane, running from the first
+    // point to the sixth through the others. False, and nothing changes, when the points are not on one
+    // ellipse (within 0.01 * SPAresabs for the sixth) or not in one plane.
+    bool SetGeometryFromSixPoints(const ZVCoord points[6], bool noBackup);
     // An elliptical modeller edge's ellipse, frame and range (kind unchanged). False, and nothing changes,
     // for any other edge. A reversed edge gives the ellipse it traces: the normal is negated and the
     // ellipse runs over the edge's own range.

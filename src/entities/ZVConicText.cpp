@@ -1,5 +1,7 @@
 // ZVConic: transforms, macro export, verify text, browser rows, repair and modeller edges.
 #include "core/ZVMath.h"
+#include "core/ZVModellerTolerance.h"
+#include "entities/ZVNurbsFit.h"
 #include "entities/ZVConic.h"
 #include "entities/ZVConicMath.h"
 #include "entities/ZVDoctorNode.h"
@@ -317,6 +319,60 @@ bool ZVConic::SetGeometryByEdge(const ZVModellerShape& edge, bool noBackup) {
     const bool whole = range->hi - range->lo >= ZVMath::PI2_0 - 1e-10;
     start_ = ComputeParamAtAngle(ZVMath::atan3(b * std::sin(range->lo), a * std::cos(range->lo)));
     end_ = whole ? start_ : ComputeParamAtAngle(ZVMath::atan3(b * std::sin(range->hi), a * std::cos(range->hi)));
+    UpdateAll();
+    return true;
+}
+
+bool ZVConic::SetGeometryFromSixPoints(const ZVCoord points[6], bool noBackup) {
+    const std::span<const ZVCoord> all(points, 6);
+    if (!ZVMath::IsPlanar(all)) return false;
+    // Plane: through the centroid, normal by Newell's sum (robust for any order of the points).
+    ZVCoord centroid(0, 0, 0), normal(0, 0, 0);
+    for (const ZVCoord& p : all) centroid += p / 6.0;
+    for (int i = 0; i < 6; ++i) normal += (points[i] - centroid).Cross(points[(i + 1) % 6] - centroid);
+    ZVMatrix plane;
+    if (normal.Magnitude() <= 1e-12 || plane.PlaneMatrix(normal, centroid) != 0) return false;
+    ZVCoord local[6];
+    for (int i = 0; i < 6; ++i) local[i] = points[i] / plane;
+    // x^2 + k0*x*y + k1*y^2 + k2*x + k3*y - k4 = 0 through the first five points.
+    std::vector<double> a(25);
+    double k[5];
+    for (int r = 0; r < 5; ++r) {
+        const double x = local[r].x(), y = local[r].y();
+        const double row[5] = {x * y, y * y, x, y, -1};
+        for (int c = 0; c < 5; ++c) a[r + 5 * c] = row[c];
+        k[r] = -x * x;
+    }
+    std::vector<int> index;
+    ZVNurbsFit::Decompose(a, 5, index);
+    for (int r = 0; r < 5; ++r)
+        if (std::fabs(a[r + 5 * r]) < 1e-14) return false;
+    ZVNurbsFit::Solve(a, 5, index, k);
+    const auto value = [&](const ZVCoord& p) {
+        const double x = p.x(), y = p.y();
+        return x * x + k[0] * x * y + k[1] * y * y + k[2] * x + k[3] * y - k[4];
+    };
+    const double tol = ZVModellerTolerance::SPAresabs();
+    if (!(k[0] * k[0] - 4 * k[1] <= -tol) || !(std::fabs(value(local[5])) <= 0.01 * tol)) return false;
+    // Centre, then the axes of the quadratic part [1, k0/2; k0/2, k1]: the major one along the smaller
+    // eigenvalue.
+    const double det = 4 * k[1] - k[0] * k[0];
+    const ZVCoord c((-2 * k[1] * k[2] + k[0] * k[3]) / det, (k[0] * k[2] - 2 * k[3]) / det, 0);
+    const double rhs = -value(c);
+    const double half = k[0] / 2, mean = (1 + k[1]) / 2, spread = std::hypot((1 - k[1]) / 2, half);
+    const double small = mean - spread, large = mean + spread;
+    if (!(small > 0) || !(rhs > 0)) return false;
+    const double theta = 0.5 * std::atan2(2 * half, 1 - k[1]);  // direction of the larger eigenvalue
+    // The minor direction a quarter turn counter-clockwise from the major one, so that the frame keeps
+    // the plane's normal.
+    const ZVCoord majorDir(-std::sin(theta), std::cos(theta), 0), minorDir(-std::cos(theta), -std::sin(theta), 0);
+    const double major = std::sqrt(rhs / small), minor = std::sqrt(rhs / large);
+    // Orient the ellipse so that it runs from the first point through the third to the sixth.
+    if (!noBackup) backup_geometry();
+    ZVCoord centre = c * plane, firstEnd = (c + majorDir * major) * plane, secondEnd = (c + minorDir * minor) * plane;
+    const double turn = ((local[2] - local[0]).Cross(local[5] - local[0])).z();
+    if (turn < 0) secondEnd = centre * 2 - secondEnd;  // clockwise through the points: mirror the frame
+    if (SetEllipseAxes(centre, firstEnd, secondEnd, points[0], points[5], false) != 0) return false;
     UpdateAll();
     return true;
 }

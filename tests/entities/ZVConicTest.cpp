@@ -386,3 +386,41 @@ TEST_F(ZVConicTest, EllipticalEdgesComeBackAsTheSameEllipse) {
     EXPECT_FALSE(untouched->SetGeometryByEdge(line, false));
     EXPECT_EQ(untouched->GetCoeffs(), Ellipse(1, 1));
 }
+
+TEST_F(ZVConicTest, SixPointsOnAnEllipseGiveTheArcThroughThemInOrder) {
+    ZVStore store;
+    const double a = 3, b = 1.2, tilt = 0.4;
+    const auto on = [&](double angle) {
+        const ZVCoord p(a * std::cos(angle), b * std::sin(angle), 0);
+        return ZVCoord(std::cos(tilt) * p.x() - std::sin(tilt) * p.y(), std::sin(tilt) * p.x() + std::cos(tilt) * p.y(),
+                       0) *
+               TiltedFrame();
+    };
+    struct Case {
+        const char* what;
+        double from, step;
+    };
+    for (const Case& c : {Case{"counter-clockwise", 0.3, 0.5}, Case{"clockwise", 2.0, -0.45},
+                          Case{"through the first axis", -1.0, 0.4}}) {
+        SCOPED_TRACE(c.what);
+        ZVCoord points[6];
+        for (int i = 0; i < 6; ++i) points[i] = on(c.from + c.step * i);
+        ZVConic* conic = store.create<ZVConic>(nullptr, ZVEntityAttrib(), 3, 0.0, 1.0, Ellipse(1, 1));
+        ASSERT_TRUE(conic->SetGeometryFromSixPoints(points, false));
+        ExpectNear(World(*conic, 0.0), points[0], 1e-7);
+        ExpectNear(World(*conic, 1.0), points[5], 1e-7);
+        for (const ZVCoord& p : points) EXPECT_LT(DistanceTo(*conic, p), 1e-7);
+        double length = 0;
+        ASSERT_EQ(conic->Length(1, 0, 1, 1, length, nullptr, nullptr), 0);
+        EXPECT_LT(length, 2 * ZVMath::PI * a);  // the short way through the points, not the rest of the turn
+    }
+    ZVCoord off[6];
+    for (int i = 0; i < 6; ++i) off[i] = on(0.5 * i);
+    off[5] = off[5] + ZVCoord(0.01, 0, 0);
+    ZVConic* conic = store.create<ZVConic>(nullptr, ZVEntityAttrib(), 3, 0.0, 1.0, Ellipse(1, 1));
+    EXPECT_FALSE(conic->SetGeometryFromSixPoints(off, false));
+    ZVCoord hyperbola[6];
+    for (int i = 0; i < 6; ++i) hyperbola[i] = ZVCoord(std::cosh(0.3 * i - 0.7), std::sinh(0.3 * i - 0.7), 0);
+    EXPECT_FALSE(conic->SetGeometryFromSixPoints(hyperbola, false));
+    EXPECT_EQ(conic->GetCoeffs(), Ellipse(1, 1));
+}
