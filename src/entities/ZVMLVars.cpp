@@ -13,6 +13,7 @@
 #include "entities/ZVMLStringArrayVar.h"
 #include "entities/ZVMLStringListVar.h"
 #include "entities/ZVMLStringVar.h"
+#include "entities/ZVPartDoc.h"
 #include "entities/ZVPartVariables.h"
 #include "entities/ZVMLSystemVars.h"
 
@@ -59,6 +60,9 @@ int CreateGlobal(const std::string& name, Marks marks, ZVMLVar*& out,
     return kZVMLDone;
 }
 
+// The store that serves "%" names: the part being edited in context, else the document's own.
+ZVPartVariables* Vars(ZVPartDoc* doc) { return &doc->GetVariables(true); }
+
 bool IsDocName(const std::string& name) { return !name.empty() && name[0] == '%'; }
 bool IsSystemName(const std::string& name) { return !name.empty() && name[0] == '@'; }
 
@@ -73,42 +77,42 @@ int ArrayElement(ZVMLVar* var, int index, T& value, bool set) {
 }
 }  // namespace
 
-int ZVMLVars::AddVariable(const std::string& name, int value, ZVMLVar*& var, Scope* doc) {
+int ZVMLVars::AddVariable(const std::string& name, int value, ZVMLVar*& var, ZVPartDoc* doc) {
     var = nullptr;
-    if (IsDocName(name)) return doc ? doc->AddVariable(name, value, var) : kZVMLNoDocument;
+    if (IsDocName(name)) return doc ? Vars(doc)->AddVariable(name, value, var) : kZVMLNoDocument;
     return CreateGlobal(name, Marks::kNone, var, [&](const std::string& n) {
         return std::make_unique<ZVMLIntVar>(n, value);
     });
 }
 
-int ZVMLVars::AddVariable(const std::string& name, double value, ZVMLVar*& var, Scope* doc) {
+int ZVMLVars::AddVariable(const std::string& name, double value, ZVMLVar*& var, ZVPartDoc* doc) {
     var = nullptr;
-    if (IsDocName(name)) return doc ? doc->AddVariable(name, value, var) : kZVMLNoDocument;
+    if (IsDocName(name)) return doc ? Vars(doc)->AddVariable(name, value, var) : kZVMLNoDocument;
     return CreateGlobal(name, Marks::kNone, var, [&](const std::string& n) {
         return std::make_unique<ZVMLDoubleVar>(n, value);
     });
 }
 
-int ZVMLVars::AddVariable(const std::string& name, const std::string& value, ZVMLVar*& var, Scope* doc) {
+int ZVMLVars::AddVariable(const std::string& name, const std::string& value, ZVMLVar*& var, ZVPartDoc* doc) {
     var = nullptr;
-    if (IsDocName(name)) return doc ? doc->AddVariable(name, value.c_str(), var) : kZVMLNoDocument;
+    if (IsDocName(name)) return doc ? Vars(doc)->AddVariable(name, value.c_str(), var) : kZVMLNoDocument;
     return CreateGlobal(name, Marks::kText, var, [&](const std::string& n) {
         return std::make_unique<ZVMLStringVar>(n, value);
     });
 }
 
 int ZVMLVars::AddVariable(const std::string& name, const std::vector<std::string>& value, ZVMLVar*& var,
-                          Scope* doc) {
+                          ZVPartDoc* doc) {
     var = nullptr;
-    if (IsDocName(name)) return doc ? doc->AddVariable(name, value, var) : kZVMLNoDocument;
+    if (IsDocName(name)) return doc ? Vars(doc)->AddVariable(name, value, var) : kZVMLNoDocument;
     return CreateGlobal(name, Marks::kList, var, [&](const std::string& n) {
         return std::make_unique<ZVMLStringListVar>(n, value);
     });
 }
 
-int ZVMLVars::AddHandle(const std::string& name, int kind, ZVMLVar*& var, Scope* doc) {
+int ZVMLVars::AddHandle(const std::string& name, int kind, ZVMLVar*& var, ZVPartDoc* doc) {
     var = nullptr;
-    if (IsDocName(name)) return doc ? doc->AddHandle(name, kind, var) : kZVMLNoDocument;
+    if (IsDocName(name)) return doc ? Vars(doc)->AddHandle(name, kind, var) : kZVMLNoDocument;
     if (kind < 14 || kind > 18) return name.empty() ? kZVMLEmptyName : kZVMLWrongKind;
     return CreateGlobal(name, Marks::kNone, var, [&](const std::string& n) -> std::unique_ptr<ZVMLVar> {
         switch (kind) {
@@ -121,14 +125,14 @@ int ZVMLVars::AddHandle(const std::string& name, int kind, ZVMLVar*& var, Scope*
     });
 }
 
-int ZVMLVars::AddHandle(const std::string& name, int kind, Scope* doc) {
+int ZVMLVars::AddHandle(const std::string& name, int kind, ZVPartDoc* doc) {
     ZVMLVar* var = nullptr;
     return AddHandle(name, kind, var, doc);
 }
 
-int ZVMLVars::AddArrayVariable(const std::string& name, Type type, ZVMLArrayVar*& var, Scope* doc) {
+int ZVMLVars::AddArrayVariable(const std::string& name, Type type, ZVMLArrayVar*& var, ZVPartDoc* doc) {
     var = nullptr;
-    if (IsDocName(name)) return doc ? doc->AddArrayVariable(name, type, var) : kZVMLNoDocument;
+    if (IsDocName(name)) return doc ? Vars(doc)->AddArrayVariable(name, type, var) : kZVMLNoDocument;
     if (type < kDoubleArray || type > kIntArray) return name.empty() ? kZVMLEmptyName : kZVMLWrongKind;
     ZVMLVar* made = nullptr;
     const int rc = CreateGlobal(name, type == kStringArray ? Marks::kText : Marks::kNone, made,
@@ -141,16 +145,16 @@ int ZVMLVars::AddArrayVariable(const std::string& name, Type type, ZVMLArrayVar*
     return rc;
 }
 
-bool ZVMLVars::VariableExists(const std::string& name, Scope* doc) {
+bool ZVMLVars::VariableExists(const std::string& name, ZVPartDoc* doc) {
     if (name.empty()) return false;
-    if (IsDocName(name)) return doc && doc->VariableExists(name);
+    if (IsDocName(name)) return doc && Vars(doc)->VariableExists(name);
     return Globals().count(name) != 0;
 }
 
-int ZVMLVars::GetVariable(const std::string& name, ZVMLVar*& var, Scope* doc, Type type) {
+int ZVMLVars::GetVariable(const std::string& name, ZVMLVar*& var, ZVPartDoc* doc, Type type) {
     var = nullptr;
     if (name.empty()) return kZVMLEmptyName;
-    if (IsDocName(name)) return doc ? doc->GetVariable(name, var, type) : kZVMLNoDocument;
+    if (IsDocName(name)) return doc ? Vars(doc)->GetVariable(name, var, type) : kZVMLNoDocument;
     if (IsSystemName(name)) return kZVMLBadName;
     if (auto it = Globals().find(name); it != Globals().end()) {
         var = it->second.get();
@@ -178,7 +182,7 @@ int ZVMLVars::GetVariable(const std::string& name, ZVMLVar*& var, Scope* doc, Ty
     }
 }
 
-int ZVMLVars::GetVariableSize(const std::string& name, Scope* doc) {
+int ZVMLVars::GetVariableSize(const std::string& name, ZVPartDoc* doc) {
     if (IsSystemName(name)) return 0;
     ZVMLVar* var = nullptr;
     if (GetVariable(name, var, doc, kLookUp) != kZVMLDone || !var) return 0;
@@ -204,7 +208,7 @@ int ZVMLVars::GetValue(ZVMLVar* var, std::string& value, const Indices* indices)
     return var ? var->GetStringValue(value, indices) : kZVMLEmptyName;
 }
 
-int ZVMLVars::GetValue(const std::string& name, double& value, Scope* doc, const Indices* indices) {
+int ZVMLVars::GetValue(const std::string& name, double& value, ZVPartDoc* doc, const Indices* indices) {
     if (name.empty()) return kZVMLEmptyName;
     if (IsSystemName(name)) return ZVMLSystemVars::GetValue(name, value, indices);
     ZVMLVar* var = nullptr;
@@ -212,7 +216,7 @@ int ZVMLVars::GetValue(const std::string& name, double& value, Scope* doc, const
     return GetValue(var, value, indices);
 }
 
-int ZVMLVars::GetValue(const std::string& name, int& value, Scope* doc, const Indices* indices) {
+int ZVMLVars::GetValue(const std::string& name, int& value, ZVPartDoc* doc, const Indices* indices) {
     if (name.empty()) return kZVMLEmptyName;
     if (IsSystemName(name)) return ZVMLSystemVars::GetValue(name, value, indices);
     ZVMLVar* var = nullptr;
@@ -220,7 +224,7 @@ int ZVMLVars::GetValue(const std::string& name, int& value, Scope* doc, const In
     return GetValue(var, value, indices);
 }
 
-int ZVMLVars::GetValue(const std::string& name, std::string& value, Scope* doc, const Indices* indices) {
+int ZVMLVars::GetValue(const std::string& name, std::string& value, ZVPartDoc* doc, const Indices* indices) {
     if (name.empty()) return kZVMLEmptyName;
     if (IsSystemName(name)) return ZVMLSystemVars::GetValue(name, value, indices);
     ZVMLVar* var = nullptr;
@@ -228,7 +232,7 @@ int ZVMLVars::GetValue(const std::string& name, std::string& value, Scope* doc, 
     return GetValue(var, value, indices);
 }
 
-int ZVMLVars::GetValue(const std::string& name, std::vector<std::string>& values, Scope* doc) {
+int ZVMLVars::GetValue(const std::string& name, std::vector<std::string>& values, ZVPartDoc* doc) {
     if (name.empty()) return kZVMLEmptyName;
     if (IsSystemName(name)) return kZVMLBadName;
     ZVMLVar* var = nullptr;
@@ -239,7 +243,7 @@ int ZVMLVars::GetValue(const std::string& name, std::vector<std::string>& values
     return kZVMLDone;
 }
 
-int ZVMLVars::GetValue(const std::string& name, int index, double& value, Scope* doc) {
+int ZVMLVars::GetValue(const std::string& name, int index, double& value, ZVPartDoc* doc) {
     if (name.empty()) return kZVMLEmptyName;
     if (IsSystemName(name)) return ZVMLSystemVars::GetValue(name, index, value);
     ZVMLVar* var = nullptr;
@@ -247,7 +251,7 @@ int ZVMLVars::GetValue(const std::string& name, int index, double& value, Scope*
     return ArrayElement<ZVMLDoubleArrayVar>(var, index, value, false);
 }
 
-int ZVMLVars::GetValue(const std::string& name, int index, int& value, Scope* doc) {
+int ZVMLVars::GetValue(const std::string& name, int index, int& value, ZVPartDoc* doc) {
     if (name.empty()) return kZVMLEmptyName;
     if (IsSystemName(name)) return ZVMLSystemVars::GetValue(name, index, value);
     ZVMLVar* var = nullptr;
@@ -255,7 +259,7 @@ int ZVMLVars::GetValue(const std::string& name, int index, int& value, Scope* do
     return ArrayElement<ZVMLIntArrayVar>(var, index, value, false);
 }
 
-int ZVMLVars::GetValue(const std::string& name, int index, std::string& value, Scope* doc) {
+int ZVMLVars::GetValue(const std::string& name, int index, std::string& value, ZVPartDoc* doc) {
     if (name.empty()) return kZVMLEmptyName;
     if (IsSystemName(name)) return kZVMLWrongKind;
     ZVMLVar* var = nullptr;
@@ -281,33 +285,33 @@ int ZVMLVars::SetValue(ZVMLVar* var, const std::string& value, const Indices* in
 
 namespace {
 // The variable a by-name setter writes: found, or created as `type`; '@' names are read-only.
-int Target(const std::string& name, ZVMLVars::Type type, ZVMLVars::Scope* doc, ZVMLVar*& var) {
+int Target(const std::string& name, ZVMLVars::Type type, ZVPartDoc* doc, ZVMLVar*& var) {
     var = nullptr;
     if (IsSystemName(name)) return kZVMLWrongKind;
     return ZVMLVars::GetVariable(name, var, doc, type);
 }
 }  // namespace
 
-int ZVMLVars::SetValue(const std::string& name, double value, double& stored, Scope* doc,
+int ZVMLVars::SetValue(const std::string& name, double value, double& stored, ZVPartDoc* doc,
                        const Indices* indices) {
     ZVMLVar* var = nullptr;
     if (const int rc = Target(name, kDouble, doc, var); rc != kZVMLDone) return rc;
     return SetValue(var, value, stored, indices);
 }
 
-int ZVMLVars::SetValue(const std::string& name, const std::string& value, Scope* doc, const Indices* indices) {
+int ZVMLVars::SetValue(const std::string& name, const std::string& value, ZVPartDoc* doc, const Indices* indices) {
     ZVMLVar* var = nullptr;
     if (const int rc = Target(name, kString, doc, var); rc != kZVMLDone) return rc;
     return SetValue(var, value, indices);
 }
 
-int ZVMLVars::SetValue(const std::string& name, int value, Scope* doc, const Indices* indices) {
+int ZVMLVars::SetValue(const std::string& name, int value, ZVPartDoc* doc, const Indices* indices) {
     ZVMLVar* var = nullptr;
     if (const int rc = Target(name, kInt, doc, var); rc != kZVMLDone) return rc;
     return SetValue(var, value, indices);
 }
 
-int ZVMLVars::SetValue(const std::string& name, const std::vector<std::string>& values, Scope* doc) {
+int ZVMLVars::SetValue(const std::string& name, const std::vector<std::string>& values, ZVPartDoc* doc) {
     ZVMLVar* var = nullptr;
     if (const int rc = Target(name, kStringList, doc, var); rc != kZVMLDone) return rc;
     auto* list = dynamic_cast<ZVMLStringListVar*>(var);
@@ -316,13 +320,13 @@ int ZVMLVars::SetValue(const std::string& name, const std::vector<std::string>& 
     return kZVMLDone;
 }
 
-int ZVMLVars::SetValue(const std::string& name, int index, double value, Scope* doc) {
+int ZVMLVars::SetValue(const std::string& name, int index, double value, ZVPartDoc* doc) {
     ZVMLVar* var = nullptr;
     if (const int rc = Target(name, kDoubleArray, doc, var); rc != kZVMLDone) return rc;
     return ArrayElement<ZVMLDoubleArrayVar>(var, index, value, true);
 }
 
-int ZVMLVars::SetValue(const std::string& name, int index, const std::string& value, Scope* doc) {
+int ZVMLVars::SetValue(const std::string& name, int index, const std::string& value, ZVPartDoc* doc) {
     ZVMLVar* var = nullptr;
     if (const int rc = Target(name, kStringArray, doc, var); rc != kZVMLDone) return rc;
     if (auto* list = dynamic_cast<ZVMLStringListVar*>(var)) {
@@ -332,23 +336,23 @@ int ZVMLVars::SetValue(const std::string& name, int index, const std::string& va
     return ArrayElement<ZVMLStringArrayVar>(var, index, copy, true);
 }
 
-int ZVMLVars::SetValue(const std::string& name, int index, int value, Scope* doc) {
+int ZVMLVars::SetValue(const std::string& name, int index, int value, ZVPartDoc* doc) {
     ZVMLVar* var = nullptr;
     if (const int rc = Target(name, kIntArray, doc, var); rc != kZVMLDone) return rc;
     return ArrayElement<ZVMLIntArrayVar>(var, index, value, true);
 }
 
-int ZVMLVars::DeleteVariable(const std::string& name, Scope* doc) {
+int ZVMLVars::DeleteVariable(const std::string& name, ZVPartDoc* doc) {
     if (name.empty()) return kZVMLEmptyName;
-    if (IsDocName(name)) return doc ? doc->DeleteVariable(name) : kZVMLNoDocument;
+    if (IsDocName(name)) return doc ? Vars(doc)->DeleteVariable(name) : kZVMLNoDocument;
     if (IsSystemName(name)) return kZVMLWrongKind;
     Globals().erase(name);
     return kZVMLDone;
 }
 
-void ZVMLVars::ClearAllVariables(Scope* doc) {
+void ZVMLVars::ClearAllVariables(ZVPartDoc* doc) {
     if (doc) {
-        doc->ClearAllVariables();
+        Vars(doc)->ClearAllVariables();
     } else {
         Globals().clear();
     }

@@ -1,7 +1,8 @@
 #pragma once
 // The macro variable store that the calculator, the interpreter and extension modules use: one
 // global map for the program, and for names beginning with '%' the variables of a part document
-// (the scope the caller passes: the active part's, null when there is none, which gives 30).
+// (the document the caller passes: the active part, null when there is none, which gives 30;
+// while a referenced part is edited in context, that part's variables serve).
 // Names beginning with '@' are the read-only system variables: reads go there, the rest refuse.
 // Global names carry their kind's marks: texts and text arrays "$name", text lists "$$name".
 // Every operation answers a ZVMLCode unless said otherwise. Only the user-interface thread uses it.
@@ -10,7 +11,7 @@
 
 class ZVMLArrayVar;
 class ZVMLVar;
-class ZVPartVariables;
+class ZVPartDoc;
 
 class ZVMLVars {
 public:
@@ -31,54 +32,53 @@ public:
         kLayoutHandle = 11,
     };
     using Indices = std::vector<int>;
-    using Scope = ZVPartVariables;
 
-    static int AddVariable(const std::string& name, int value, ZVMLVar*& var, Scope* doc);
-    static int AddVariable(const std::string& name, double value, ZVMLVar*& var, Scope* doc);
-    static int AddVariable(const std::string& name, const std::string& value, ZVMLVar*& var, Scope* doc);
+    static int AddVariable(const std::string& name, int value, ZVMLVar*& var, ZVPartDoc* doc);
+    static int AddVariable(const std::string& name, double value, ZVMLVar*& var, ZVPartDoc* doc);
+    static int AddVariable(const std::string& name, const std::string& value, ZVMLVar*& var, ZVPartDoc* doc);
     static int AddVariable(const std::string& name, const std::vector<std::string>& value, ZVMLVar*& var,
-                           Scope* doc);
+                           ZVPartDoc* doc);
     // kind: 14 layout, 15 level, 16 location, 17 entity, 18 drawing instance.
-    static int AddHandle(const std::string& name, int kind, ZVMLVar*& var, Scope* doc);
-    static int AddArrayVariable(const std::string& name, Type type, ZVMLArrayVar*& var, Scope* doc);
+    static int AddHandle(const std::string& name, int kind, ZVMLVar*& var, ZVPartDoc* doc);
+    static int AddArrayVariable(const std::string& name, Type type, ZVMLArrayVar*& var, ZVPartDoc* doc);
     template <typename V>
-    static int AddVariable(const std::string& name, const V& value, Scope* doc) {
+    static int AddVariable(const std::string& name, const V& value, ZVPartDoc* doc) {
         ZVMLVar* var = nullptr;
         return AddVariable(name, value, var, doc);
     }
-    static int AddHandle(const std::string& name, int kind, Scope* doc);
+    static int AddHandle(const std::string& name, int kind, ZVPartDoc* doc);
 
-    static bool VariableExists(const std::string& name, Scope* doc);
-    static int GetVariable(const std::string& name, ZVMLVar*& var, Scope* doc, Type type);
+    static bool VariableExists(const std::string& name, ZVPartDoc* doc);
+    static int GetVariable(const std::string& name, ZVMLVar*& var, ZVPartDoc* doc, Type type);
     // Elements of an array, strings of a list, characters of a text, 1 for others; 0 for none.
-    static int GetVariableSize(const std::string& name, Scope* doc);
+    static int GetVariableSize(const std::string& name, ZVPartDoc* doc);
 
     static int GetValue(ZVMLVar* var, double& value, const Indices* indices);
     static int GetValue(ZVMLVar* var, int& value, const Indices* indices);
     static int GetValue(ZVMLVar* var, std::string& value, const Indices* indices);
-    static int GetValue(const std::string& name, double& value, Scope* doc, const Indices* indices);
+    static int GetValue(const std::string& name, double& value, ZVPartDoc* doc, const Indices* indices);
     // A number read as int is converted toward zero; a refused read of a variable still gives 0.
-    static int GetValue(const std::string& name, int& value, Scope* doc, const Indices* indices);
-    static int GetValue(const std::string& name, std::string& value, Scope* doc, const Indices* indices);
-    static int GetValue(const std::string& name, std::vector<std::string>& values, Scope* doc);
-    static int GetValue(const std::string& name, int index, double& value, Scope* doc);
-    static int GetValue(const std::string& name, int index, std::string& value, Scope* doc);
-    static int GetValue(const std::string& name, int index, int& value, Scope* doc);
+    static int GetValue(const std::string& name, int& value, ZVPartDoc* doc, const Indices* indices);
+    static int GetValue(const std::string& name, std::string& value, ZVPartDoc* doc, const Indices* indices);
+    static int GetValue(const std::string& name, std::vector<std::string>& values, ZVPartDoc* doc);
+    static int GetValue(const std::string& name, int index, double& value, ZVPartDoc* doc);
+    static int GetValue(const std::string& name, int index, std::string& value, ZVPartDoc* doc);
+    static int GetValue(const std::string& name, int index, int& value, ZVPartDoc* doc);
 
     static int SetValue(ZVMLVar* var, double value, double& stored, const Indices* indices);
     static int SetValue(ZVMLVar* var, int value, const Indices* indices);
     static int SetValue(ZVMLVar* var, const std::string& value, const Indices* indices);
     // The by-name setters create a missing variable of the value's kind first (and leave it
     // created when the value is then refused).
-    static int SetValue(const std::string& name, double value, double& stored, Scope* doc, const Indices* indices);
-    static int SetValue(const std::string& name, const std::string& value, Scope* doc, const Indices* indices);
-    static int SetValue(const std::string& name, int value, Scope* doc, const Indices* indices);
-    static int SetValue(const std::string& name, const std::vector<std::string>& values, Scope* doc);
-    static int SetValue(const std::string& name, int index, double value, Scope* doc);
-    static int SetValue(const std::string& name, int index, const std::string& value, Scope* doc);
-    static int SetValue(const std::string& name, int index, int value, Scope* doc);
+    static int SetValue(const std::string& name, double value, double& stored, ZVPartDoc* doc, const Indices* indices);
+    static int SetValue(const std::string& name, const std::string& value, ZVPartDoc* doc, const Indices* indices);
+    static int SetValue(const std::string& name, int value, ZVPartDoc* doc, const Indices* indices);
+    static int SetValue(const std::string& name, const std::vector<std::string>& values, ZVPartDoc* doc);
+    static int SetValue(const std::string& name, int index, double value, ZVPartDoc* doc);
+    static int SetValue(const std::string& name, int index, const std::string& value, ZVPartDoc* doc);
+    static int SetValue(const std::string& name, int index, int value, ZVPartDoc* doc);
 
-    static int DeleteVariable(const std::string& name, Scope* doc);  // 0 also when there was none
+    static int DeleteVariable(const std::string& name, ZVPartDoc* doc);  // 0 also when there was none
     // With a scope: all of its variables; with null: all global ones (at program exit).
-    static void ClearAllVariables(Scope* doc);
+    static void ClearAllVariables(ZVPartDoc* doc);
 };

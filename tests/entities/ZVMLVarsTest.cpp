@@ -6,6 +6,7 @@
 #include "entities/ZVMLStringListVar.h"
 #include "entities/ZVMLStringVar.h"
 #include "entities/ZVMLVars.h"
+#include "entities/ZVPartDoc.h"
 #include "entities/ZVPartVariables.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@ namespace {
 class ZVMLVarsTest : public ::testing::Test {
 protected:
     void TearDown() override { ZVMLVars::ClearAllVariables(nullptr); }
-    ZVPartVariables doc_;
+    ZVPartDoc doc_;
 };
 
 TEST_F(ZVMLVarsTest, CreationMarksGlobalNamesByKind) {
@@ -91,13 +92,13 @@ TEST_F(ZVMLVarsTest, PercentNamesNeedADocumentAndLandInIt) {
     EXPECT_EQ(ZVMLVars::AddVariable("%x", 4, &doc_), 0);
     EXPECT_TRUE(ZVMLVars::VariableExists("%x", &doc_));
     EXPECT_FALSE(ZVMLVars::VariableExists("x", &doc_));
-    EXPECT_EQ(doc_.Count(), 1u);
+    EXPECT_EQ(doc_.GetVariables().Count(), 1u);
     int value = 0;
     EXPECT_EQ(ZVMLVars::GetValue("%x", value, &doc_, nullptr), 0);
     EXPECT_EQ(value, 4);
     EXPECT_EQ(ZVMLVars::DeleteVariable("%x", nullptr), 30);
     EXPECT_EQ(ZVMLVars::DeleteVariable("%x", &doc_), 0);
-    EXPECT_EQ(doc_.Count(), 0u);
+    EXPECT_EQ(doc_.GetVariables().Count(), 0u);
 }
 
 TEST_F(ZVMLVarsTest, GetVariableCreatesOnlyWhenAskedTo) {

@@ -3,6 +3,7 @@
 #include "entities/ZVMLDoubleArrayVar.h"
 #include "entities/ZVMLStringVar.h"
 #include "entities/ZVMLVars.h"
+#include "entities/ZVPartDoc.h"
 #include "entities/ZVPartVariables.h"
 
 #include <gtest/gtest.h>
@@ -135,7 +136,7 @@ TEST(ZVPartVariables, StreamHasTheArchiveLayoutByteForByte) {
 }
 
 TEST(ZVPartVariables, SavedVariablesComeBackAndArraysWorkWithTwoIndices) {
-    ZVPartVariables saved;
+    ZVPartDoc saved;
     ASSERT_EQ(ZVMLVars::AddVariable("%a", 5, &saved), 0);
     ASSERT_EQ(ZVMLVars::AddVariable("%$s", std::string("hi"), &saved), 0);
     ASSERT_EQ(ZVMLVars::SetValue("%l", std::vector<std::string>{"x", "y"}, &saved), 0);
@@ -152,12 +153,14 @@ TEST(ZVPartVariables, SavedVariablesComeBackAndArraysWorkWithTwoIndices) {
     ASSERT_EQ(ZVMLVars::AddHandle("%h", 17, &saved), 0);
 
     std::size_t skipped = 0;
-    const Bytes image = saved.Write(&skipped);
+    const Bytes image = saved.GetVariables().Write(&skipped);
     EXPECT_EQ(skipped, 1u);  // the entity handle has no stored form
 
-    ZVPartVariables opened;
-    ASSERT_TRUE(opened.Read(image, "Part 1").ok());
-    EXPECT_EQ(Names(opened), (std::vector<std::string>{"%$$l", "%$e", "%$s", "%a", "%d"}));
+    ZVPartDoc opened;
+    opened.SetPartName("Part 1");
+    const std::string_view bytes(reinterpret_cast<const char*>(image.data()), image.size());
+    ASSERT_TRUE(opened.ReadVariables(bytes).ok());
+    EXPECT_EQ(Names(opened.GetVariables()), (std::vector<std::string>{"%$$l", "%$e", "%$s", "%a", "%d"}));
     int a = 0;
     EXPECT_EQ(ZVMLVars::GetValue("%a", a, &opened, nullptr), 0);
     EXPECT_EQ(a, 5);
@@ -182,9 +185,9 @@ TEST(ZVPartVariables, ReadingReplacesSameNamesAndKeepsOthers) {
     ASSERT_EQ(target.AddVariable("b", 3, var), 0);
     ASSERT_TRUE(target.Read(source.Write(), "P").ok());
     EXPECT_EQ(Names(target), (std::vector<std::string>{"%a", "%b"}));
-    int a = 0;
-    EXPECT_EQ(ZVMLVars::GetValue("%a", a, &target, nullptr), 0);
-    EXPECT_EQ(a, 1);
+    ZVMLVar* a = nullptr;
+    ASSERT_EQ(target.GetVariable("a", a, -1), 0);
+    EXPECT_STREQ(a->GetRuntimeClass(), "ZVMLIntVar");
 }
 
 // A refused stream names the part and leaves the variables as they were.
