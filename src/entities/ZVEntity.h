@@ -45,7 +45,7 @@ public:
     ZVEntity(ZVBase* parent, const ZVEntityAttrib& attrib, const ZVMatrix& m);
     // With the ID given, and the group code when both group bytes are non-zero (the group's own
     // member list is not touched).
-    ZVEntity(const ZVEntityAttrib& attrib, std::uint32_t id, const ZVMatrix& m, ZVBase* parent);
+    ZVEntity(const ZVEntityAttrib& attrib, std::uint32_t id, const ZVMatrix& m, ZVBase* parent = nullptr);
     // A copy has ID 0, clear counters, no external references and no highlight.
     ZVEntity(const ZVEntity& other);
     ZVEntity& operator=(const ZVEntity& other);  // everything
