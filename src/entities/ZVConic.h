@@ -62,6 +62,11 @@ public:
     // Kind, coefficients and ends from an implicit equation in local coordinates and world points near
     // the wanted ends: 84 for a size other than 6, 79 when no conic results (nothing changes then).
     int SetQuadratic(const ZVCoord& start, const ZVCoord& end, const std::vector<double>& implicit);
+    // A parabola piece from its focus and two points of its directrix, between the curve points nearest
+    // to start and end (all world points): 0; 29 (nothing changes) for a directrix of no length or a
+    // focus on it.
+    int SetParabolaFromFocus(const ZVCoord& focus, const ZVCoord& directrix1, const ZVCoord& directrix2,
+                             const ZVCoord& start, const ZVCoord& end);
     // The ellipse through six points (world coordinates) in their common plane, running from the first
     // point to the sixth through the others. False, and nothing changes, when the points are not on one
     // ellipse (within 0.01 * SPAresabs for the sixth) or not in one plane.

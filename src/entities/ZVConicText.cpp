@@ -376,3 +376,61 @@ bool ZVConic::SetGeometryFromSixPoints(const ZVCoord points[6], bool noBackup) {
     UpdateAll();
     return true;
 }
+
+int ZVConic::SetParabolaFromFocus(const ZVCoord& focus, const ZVCoord& directrix1, const ZVCoord& directrix2,
+                                  const ZVCoord& start, const ZVCoord& end) {
+    ZVCoord f = focus, d1 = directrix1, d2 = directrix2, s = start, e = end;
+    for (ZVCoord* p : {&f, &d1, &d2, &s, &e}) {
+        FromWorld(*p);
+        p->z(0);
+    }
+    const ZVCoord dir = d2 - d1;
+    const double len2 = dir.MagnitudeSq();
+    if (!(len2 > kTiny)) return 29;
+    const ZVCoord foot = d1 + dir * ((f - d1).Dot(dir) / len2);
+    const ZVCoord vertex = (f + foot) * 0.5;
+    const double focal = (vertex - f).Magnitude();
+    if (ZVMath::CompareToZero(focal) == 0) return 29;
+    // A frame at the vertex with x along the directrix and the focus on +y: there y = x^2 / (4 f).
+    double angle = std::atan2(dir.y(), dir.x());
+    const auto toFrame = [&](const ZVCoord& p) {
+        const double c = std::cos(angle), sn = std::sin(angle);
+        const ZVCoord d = p - vertex;
+        return ZVCoord(c * d.x() + sn * d.y(), -sn * d.x() + c * d.y(), 0);
+    };
+    if (toFrame(f).y() < 0) angle += ZVMath::PI;
+    double lo = 0, hi = 0;
+    bool any = false;
+    for (const ZVCoord& p : {s, e}) {
+        const ZVCoord q = toFrame(p);
+        double xs[2] = {q.x(), q.x()};
+        if (q.y() > 0) xs[1] = std::copysign(std::sqrt(4 * focal * q.y()), q.x());
+        for (double x : xs) {
+            lo = any ? std::min(lo, x) : x;
+            hi = any ? std::max(hi, x) : x;
+            any = true;
+        }
+    }
+    if (!(hi - lo > kTiny)) {
+        lo -= 1;
+        hi += 1;
+    }
+    // x runs linearly over [lo, hi]; y = x^2 / (4 f); both turned and moved back.
+    const double d = hi - lo, k = 1 / (4 * focal);
+    const double px[3] = {0, d, lo}, py[3] = {k * d * d, 2 * k * lo * d, k * lo * lo};
+    const double c = std::cos(angle), sn = std::sin(angle);
+    g_array<double> coeffs(9, 0.0);
+    for (int i = 0; i < 3; ++i) {
+        coeffs[i] = c * px[i] - sn * py[i] + (i == 2 ? vertex.x() : 0.0);
+        coeffs[3 + i] = sn * px[i] + c * py[i] + (i == 2 ? vertex.y() : 0.0);
+    }
+    coeffs[8] = 1;
+    backup_geometry();
+    kind_ = Parabola;
+    coeffs_ = coeffs;
+    start_ = 0.0;
+    end_ = 1.0;
+    (void)SetPoints(start, end);
+    Reparm();
+    return 0;
+}

@@ -424,3 +424,25 @@ TEST_F(ZVConicTest, SixPointsOnAnEllipseGiveTheArcThroughThemInOrder) {
     EXPECT_FALSE(conic->SetGeometryFromSixPoints(hyperbola, false));
     EXPECT_EQ(conic->GetCoeffs(), Ellipse(1, 1));
 }
+
+TEST_F(ZVConicTest, ParabolaFromFocusAndDirectrixRunsBetweenTheNearestPoints) {
+    ZVStore store;
+    // Focus (0, 1), directrix y = -1: y = x^2 / 4, in a tilted frame.
+    const ZVMatrix m = TiltedFrame();
+    ZVConic* conic = store.create<ZVConic>(nullptr, ZVEntityAttrib(), m, 4, 0.0, 1.0, Parabola());
+    ASSERT_EQ(conic->SetParabolaFromFocus(ZVCoord(0, 1, 0) * m, ZVCoord(5, -1, 0) * m, ZVCoord(-3, -1, 0) * m,
+                                          ZVCoord(-2, 1, 0) * m, ZVCoord(3, 2.25, 0) * m),
+              0);
+    EXPECT_EQ(conic->GetType(), ZVConic::Parabola);
+    ExpectNear(World(*conic, 0.0), ZVCoord(-2, 1, 0) * m, 1e-7);
+    ExpectNear(World(*conic, 1.0), ZVCoord(3, 2.25, 0) * m, 1e-7);
+    for (double t : {0.2, 0.5, 0.8}) {
+        ZVCoord p;
+        conic->LocalEvaluate(false, false, 1, t, &p, nullptr, nullptr, nullptr);
+        EXPECT_NEAR(p.y(), p.x() * p.x() / 4, 1e-9);
+    }
+    const g_array<double> before = conic->GetCoeffs();
+    EXPECT_EQ(conic->SetParabolaFromFocus(ZVCoord(0, 1, 0), ZVCoord(1, 1, 0), ZVCoord(1, 1, 0), {}, {}), 29);
+    EXPECT_EQ(conic->SetParabolaFromFocus(ZVCoord(0, 1, 0), ZVCoord(-1, 1, 0), ZVCoord(1, 1, 0), {}, {}), 29);
+    EXPECT_EQ(conic->GetCoeffs(), before);
+}
