@@ -1,6 +1,8 @@
 #include "entities/ZVCollection.h"
 
 #include "core/zv_ptr_call_data.h"
+#include "entities/ZVArc.h"
+#include "entities/ZVConic.h"
 #include "modeller/ZVModellerShape.h"
 #include "entities/ZVDoctorNode.h"
 #include "entities/detail/ZVEntityGraphics.h"
@@ -248,8 +250,30 @@ void ZVCollection::MakeBodies(std::vector<ZVModellerShape>& list, const ZVDrawIn
 int ZVCollection::XForm(const ZVMatrix& world, ZVS::XFormType type, std::vector<ZVCoord>* points,
                         std::vector<ZVCoord>* points2) {
     if (type == ZVS::Rigid) return ZVEntity::XForm(world, type, points, points2);
-    // A member that refuses keeps its place. Arcs are replaced by conics here once conics exist.
-    for (ZVEntity* e : entities()) (void)e->XForm(world, type, points, points2);
+    for (ZVEntity* e : entities()) {
+        if (e->XForm(world, type, points, points2) == 0 || !GetDocument()) continue;
+        // An arc that the transform distorts becomes the ellipse it turns into, in its place in
+        // the list and in its group; any other member that refuses keeps its place.
+        const ZVArc* arc = ZVArc::downcast(e);
+        ZVStore* store = molecule();
+        if (!arc || !store) continue;
+        ZVEntityAttrib attrib;
+        arc->GetAttrib(attrib);
+        ZVMatrix frame;
+        arc->ToWorld(frame);
+        ZVConic* conic = ZVConic::FromCircle(*store, this, attrib, frame, arc->GetRadius(), arc->GetSAngle(),
+                                             arc->GetDeltaAngle(), arc->Closed());
+        if (!conic) continue;
+        if (conic->XForm(world, type, points, points2) != 0) {
+            g_forget(conic);
+            continue;
+        }
+        const std::uint16_t group = e->GetGroup();
+        add_entity(conic, 3, e);
+        g_forget(e);
+        if (group != 0)
+            (void)conic->AddToGroup(static_cast<unsigned char>(group >> 8), static_cast<unsigned char>(group & 0xFF));
+    }
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "entities/ZVComposite.h"
 
 #include "entities/ZVArc.h"
+#include "entities/ZVConic.h"
 #include "modeller/ZVModellerShape.h"
 
 #include "ZVEntityTestKit.h"
@@ -193,4 +194,23 @@ TEST_F(ZVCollectionTest, ModellerEdgesComeFromEveryMember) {
     std::vector<ZVModellerShape> bodies;
     c->MakeBodies(bodies, nullptr, false);
     EXPECT_EQ(bodies.size(), 2u);
+}
+
+TEST_F(ZVCollectionTest, DistortedArcMemberBecomesAnEllipseInItsPlace) {
+    ZVComposite* c = Composite("Round");
+    ZVTestPoint* first = Point(c, 2, 0);
+    auto* arc = store().create<ZVArc>(nullptr, ZVEntityAttrib{}, 1.0, 0.0, 1.0);
+    c->add_entity(arc);
+    ZVTestPoint* last = Point(c, 2, 5);
+    double v[4][4] = {{2, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    EXPECT_EQ(c->XForm(ZVMatrix(v), ZVS::NonUniform, nullptr, nullptr), 0);
+    EXPECT_TRUE(arc->is_ghost());
+    const std::vector<ZVEntity*> members = c->entities();
+    ASSERT_EQ(members.size(), 3u);
+    EXPECT_EQ(members[0], first);
+    auto* conic = ZVConic::downcast(members[1]);
+    ASSERT_NE(conic, nullptr);
+    EXPECT_EQ(conic->GetType(), ZVConic::Ellipse);
+    EXPECT_EQ(conic->Parent(), c);
+    EXPECT_EQ(members[2], last);
 }
