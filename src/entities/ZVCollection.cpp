@@ -1,8 +1,7 @@
 #include "entities/ZVCollection.h"
 
 #include "core/zv_ptr_call_data.h"
-#include "entities/ZVArc.h"
-#include "entities/ZVConic.h"
+#include "entities/detail/ZVArcEllipse.h"
 #include "modeller/ZVModellerShape.h"
 #include "entities/ZVDoctorNode.h"
 #include "entities/detail/ZVEntityGraphics.h"
@@ -255,14 +254,7 @@ int ZVCollection::XForm(const ZVMatrix& world, ZVS::XFormType type, std::vector<
         // An arc that the transform distorts becomes the ellipse it turns into, in its place in
         // the list and in its group; any other member that refuses keeps its place.
         const ZVArc* arc = ZVArc::downcast(e);
-        ZVStore* store = molecule();
-        if (!arc || !store) continue;
-        ZVEntityAttrib attrib;
-        arc->GetAttrib(attrib);
-        ZVMatrix frame;
-        arc->ToWorld(frame);
-        ZVConic* conic = ZVConic::FromCircle(*store, this, attrib, frame, arc->GetRadius(), arc->GetSAngle(),
-                                             arc->GetDeltaAngle(), arc->Closed());
+        ZVConic* conic = arc ? EllipseOfArc(*arc, this) : nullptr;
         if (!conic) continue;
         if (conic->XForm(world, type, points, points2) != 0) {
             g_forget(conic);

@@ -1,8 +1,7 @@
 // ZVEntity: dependents and update propagation, highlight, transform, copy, delete and burst.
 #include "entities/ZVEntity.h"
 
-#include "entities/ZVArc.h"
-#include "entities/ZVConic.h"
+#include "entities/detail/ZVArcEllipse.h"
 #include "entities/ZVPartDoc.h"
 #include "platform/objstore/ZVStore.h"
 #include "services/ZVCallbackLists.h"
@@ -176,14 +175,7 @@ int ZVEntity::XFormCopyEntity(const ZVMatrix& world, ZVS::XFormType type, ZVEnti
     Drop(copy);
     // An arc under a transform that distorts circles is copied as the ellipse it becomes.
     const ZVArc* arc = ZVArc::downcast(this);
-    ZVStore* store = molecule();
-    if (!arc || !store) return 29;
-    ZVEntityAttrib attrib;
-    arc->GetAttrib(attrib);
-    ZVMatrix frame;
-    arc->ToWorld(frame);
-    copy = ZVConic::FromCircle(*store, arc->Parent(), attrib, frame, arc->GetRadius(), arc->GetSAngle(),
-                               arc->GetDeltaAngle(), arc->Closed());
+    copy = arc ? EllipseOfArc(*arc, arc->Parent()) : nullptr;
     if (!copy) return 29;
     if (const int r = copy->XForm(world, type, points, points2); r != 0) {
         Drop(copy);
