@@ -1,35 +1,8 @@
 #!/usr/bin/env bash
 # Fuzzes the design-file reader (part lists, part records, object streams) with libFuzzer for a
 # given time. Usage: scripts/fuzz-partdoc.sh [seconds]   (default 300). Run by hand; CI never
-# builds it. Installs clang and libclang-rt-14-dev when they are missing, builds into build-fuzz/
-# (or $ZV_FUZZ_BUILD_DIR) with address and undefined-behaviour checks, and keeps the corpus and
-# any crash inputs in that folder.
+# builds it. Builds and runs like scripts/fuzz-storage.sh, into the same build folder.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-seconds="${1:-300}"
-build="${ZV_FUZZ_BUILD_DIR:-$root/build-fuzz}"
-
-if ! command -v clang++ >/dev/null 2>&1 || ! dpkg -s libclang-rt-14-dev >/dev/null 2>&1; then
-    sudo_cmd=""
-    if [ "$(id -u)" -ne 0 ]; then sudo_cmd="sudo"; fi
-    $sudo_cmd apt-get install -y --no-install-recommends clang libclang-rt-14-dev
-fi
-
-sanitizers="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DCMAKE_C_FLAGS="$sanitizers" -DCMAKE_CXX_FLAGS="$sanitizers" \
-    -DZV_BUILD_BENCH=OFF -DZV_BUILD_FUZZERS=ON
-cmake --build "$build" --target zv_partdoc_read_fuzz
-
-fuzzer="$build/tests/app/zv_partdoc_read_fuzz"
-corpus="$build/fuzz-corpus/partdoc"
-crashes="$build/fuzz-crashes/partdoc"
-mkdir -p "$corpus" "$crashes"
-# libgsf leaks the directory entries of some damaged files it refuses; those leaks are not ours.
-# Its frames are not symbolised, so the suppression names the libraries its allocations go through.
-printf 'leak:libgsf-1.so\nleak:libglib-2.0.so\nleak:libgobject-2.0.so\n' > "$build/lsan-partdoc.supp"
-export LSAN_OPTIONS="suppressions=$build/lsan-partdoc.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-ZV_FUZZ_SEEDS="$corpus" "$fuzzer" -runs=0 "$corpus"
-"$fuzzer" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=4096 \
-    -artifact_prefix="$crashes/" "$corpus"
+ZV_FUZZ_TARGET=zv_partdoc_read_fuzz ZV_FUZZ_BINARY=tests/app/zv_partdoc_read_fuzz ZV_FUZZ_NAME=partdoc \
+    exec bash "$root/scripts/fuzz-storage.sh" "$@"

@@ -1,6 +1,6 @@
 // Saving and reopening a part of 1,000,000 lines on 100 levels, beside what zlib alone takes
 // for the same object stream: deflate at level 3 for the save, inflate plus the store's read of
-// the stream for the open.
+// the stream for the open. The store's write alone shows its share of the save.
 #include "app/ZVDesignFileDoc.h"
 #include "entities/ZVDatabase.h"
 #include "entities/ZVEntityAttrib.h"
@@ -95,6 +95,12 @@ void BM_SaveDesignFile(benchmark::State& state) {
     state.counters["stream_bytes"] = static_cast<double>(big.image.size());
 }
 
+// The object store's own share of a save: writing the stream, before any compression.
+void BM_StoreWrite(benchmark::State& state) {
+    BigFile& big = Big();
+    for (auto _ : state) benchmark::DoNotOptimize(big.file->GetPart("Big")->GetGDoc(false).write(ZVStore::default_encoding()));
+}
+
 void BM_ZlibDeflateLevel3(benchmark::State& state) {
     BigFile& big = Big();
     size_t size = 0;
@@ -136,6 +142,7 @@ void BM_ZlibInflatePlusStoreRead(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_SaveDesignFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StoreWrite)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ZlibDeflateLevel3)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenPart)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ZlibInflatePlusStoreRead)->Unit(benchmark::kMillisecond)->Iterations(3);
