@@ -1,5 +1,6 @@
 #include "app/ZVApplication.h"
 
+#include "entities/ZVMLVars.h"
 #include "entities/ZVStandardViews.h"
 #include "services/ZVCallbackLists.h"
 #include "services/ZVHeadlessMessageBoxes.h"
@@ -103,7 +104,8 @@ bool ZVApplication::InitInstance() {
 }
 
 void ZVApplication::ExitInstance() {
-    log_.push_back("exit: clear the global macro variables (seam)");
+    ZVMLVars::ClearAllVariables(nullptr);
+    log_.push_back("exit: clear the global macro variables");
     if (ZVMacroRecorder* recorder = ZVWinApp::Recorder(); recorder && recorder->IsRecording()) {
         recorder->Stop();
         log_.push_back("exit: close the macro recording");

@@ -1,5 +1,6 @@
 #include "app/ZVApplication.h"
 #include "display/ZVDisplayDB.h"
+#include "entities/ZVMLVars.h"
 
 #include "services/ZVCallbackLists.h"
 #include "services/ZVHeadlessMessageBoxes.h"
@@ -78,10 +79,12 @@ TEST_F(ApplicationTest, StartUpRunsEveryStepInOrderAndShutDownUndoesItInReverse)
     for (std::size_t i = 0; i < 3; ++i) EXPECT_TRUE(app.CompanionModule(i).IsLoaded());
     EXPECT_TRUE(app.Modeller().Started());
 
+    ASSERT_EQ(ZVMLVars::AddVariable("left", 1, nullptr), 0);
     const std::size_t before = app.Log().size();
     app.Shutdown();
+    EXPECT_FALSE(ZVMLVars::VariableExists("left", nullptr));
     const std::vector<std::string> down(app.Log().begin() + long(before), app.Log().end());
-    const std::vector<std::string> want = {"exit: clear the global macro variables (seam)",
+    const std::vector<std::string> want = {"exit: clear the global macro variables",
                                            "shut-down: free Orlune.so",
                                            "shut-down: free VELMORA.so",
                                            "shut-down: free Tarvik.so",
