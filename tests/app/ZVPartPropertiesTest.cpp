@@ -1,39 +1,19 @@
 // The property sets of a part in its design file: written, saved, reopened and read back, by us
 // and by an independent reader.
+#include "DesignFileFixture.h"
 #include "app/ZVDesignFileDoc.h"
 #include "app/ZVPartProperties.h"
 #include "entities/ZVPartDoc.h"
-#include "services/ZVHeadlessMessageBoxes.h"
-#include "services/ZVSettingsStore.h"
 #include "services/ZVWinApp.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 
 namespace {
-class ZVPartPropertiesTest : public ::testing::Test {
-protected:
-    ZVPartPropertiesTest() {
-        static std::mt19937_64 seed(std::random_device{}());
-        dir_ = std::filesystem::temp_directory_path() / ("zv_partprops_" + std::to_string(seed()));
-        std::filesystem::create_directories(dir_);
-        ZVWinApp::InstallMessageBoxes(std::make_unique<ZVHeadlessMessageBoxes>());
-        ZVWinApp::InstallSettings(std::make_unique<ZVSettingsStore>((dir_ / "user.conf").string(), ""));
-    }
-    ~ZVPartPropertiesTest() override {
-        ZVWinApp::Reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-
-    std::filesystem::path dir_;
-};
+class ZVPartPropertiesTest : public DesignFileTest {};
 
 TEST_F(ZVPartPropertiesTest, PropertiesSavedWithThePartReadBack) {
     const std::string path = Path("props.zvd");

@@ -1,39 +1,22 @@
 // A part's macro variables in its design file: kept through a save and an open, and a damaged
 // variables stream refusing the part by name.
+#include "DesignFileFixture.h"
 #include "app/ZVDesignFileDoc.h"
 #include "entities/ZVMLArrayVar.h"
 #include "entities/ZVMLVars.h"
 #include "entities/ZVPartDoc.h"
 #include "platform/storage/ZVStorage.h"
 #include "platform/storage/ZVStream.h"
-#include "services/ZVHeadlessMessageBoxes.h"
-#include "services/ZVSettingsStore.h"
 #include "services/ZVWinApp.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <random>
-
 namespace {
-class ZVPartStorageVariablesTest : public ::testing::Test {
+class ZVPartStorageVariablesTest : public DesignFileTest {
 protected:
-    ZVPartStorageVariablesTest() {
-        static std::mt19937_64 seed(std::random_device{}());
-        dir_ = std::filesystem::temp_directory_path() / ("zv_partvars_" + std::to_string(seed()));
-        std::filesystem::create_directories(dir_);
-        ZVWinApp::InstallMessageBoxes(std::make_unique<ZVHeadlessMessageBoxes>());
-        ZVWinApp::InstallSettings(std::make_unique<ZVSettingsStore>((dir_ / "user.conf").string(), ""));
-    }
-    ~ZVPartStorageVariablesTest() override {
-        ZVWinApp::Reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-
     // A file with the part "Plate" holding "%a" (int 5), "%$s" ("hi") and "%d" (2 by 2 doubles).
     std::string SavedFile() {
-        const std::string path = (dir_ / "vars.zvd").string();
+        const std::string path = Path("vars.zvd");
         auto file = ZVDesignFileDoc::OnNewDocument();
         auto part = file->OnOpenPart("Plate", ZVDesignFileDoc::OpenOrCreate);
         EXPECT_TRUE(part.ok());
@@ -49,7 +32,6 @@ protected:
         return path;
     }
 
-    std::filesystem::path dir_;
 };
 
 TEST_F(ZVPartStorageVariablesTest, VariablesSurviveASaveAndAnOpen) {
