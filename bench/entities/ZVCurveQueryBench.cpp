@@ -203,13 +203,15 @@ void BM_NearPt_Occt(benchmark::State& state) {
 // within 1e-6 of the modeller's extrema and `err` the largest difference among those; a pair the
 // analytic methods do not take (circles in different planes) goes to the curve-pair solver, which
 // starts from the current parameters and may settle in another local minimum.
-void BM_LineArcDist_Ours(benchmark::State& s) {
+// The entities are picked by a function so that a line (or another kind) can stand on either side.
+template <typename PickA, typename PickB>
+void PairOurs(benchmark::State& s, PickA a, PickB b, Handle(Geom_Curve) Case::*ga, Handle(Geom_Curve) Case::*gb) {
     for (auto _ : s)
-        for (const Case& c : Data().all) benchmark::DoNotOptimize(OursPair(c.line, c.arc));
+        for (const Case& c : Data().all) benchmark::DoNotOptimize(OursPair(a(c), b(c)));
     double err = 0;
     int agree = 0;
     for (const Case& c : Data().all) {
-        const double e = std::fabs(OursPair(c.line, c.arc) - OcctPair(c.gInfLine, c.gFullArc));
+        const double e = std::fabs(OursPair(a(c), b(c)) - OcctPair(c.*ga, c.*gb));
         if (e <= 1e-6) {
             ++agree;
             err = std::max(err, e);
@@ -219,42 +221,23 @@ void BM_LineArcDist_Ours(benchmark::State& s) {
     s.counters["agree"] = static_cast<double>(agree) / kCases;
     s.SetItemsProcessed(s.iterations() * kCases);
 }
-void BM_LineArcDist_Occt(benchmark::State& s) {
-    for (auto _ : s)
-        for (const Case& c : Data().all) benchmark::DoNotOptimize(OcctPair(c.gInfLine, c.gFullArc));
-    s.SetItemsProcessed(s.iterations() * kCases);
-}
-
-void ArcArcOurs(benchmark::State& s, ZVArc* Case::*a, ZVArc* Case::*b, Handle(Geom_Curve) Case::*ga,
-                Handle(Geom_Curve) Case::*gb) {
-    for (auto _ : s)
-        for (const Case& c : Data().all) benchmark::DoNotOptimize(OursPair(c.*a, c.*b));
-    double err = 0;
-    int agree = 0;
-    for (const Case& c : Data().all) {
-        const double e = std::fabs(OursPair(c.*a, c.*b) - OcctPair(c.*ga, c.*gb));
-        if (e <= 1e-6) {
-            ++agree;
-            err = std::max(err, e);
-        }
-    }
-    s.counters["err"] = err;
-    s.counters["agree"] = static_cast<double>(agree) / kCases;
-    s.SetItemsProcessed(s.iterations() * kCases);
-}
-void ArcArcOcct(benchmark::State& s, Handle(Geom_Curve) Case::*ga, Handle(Geom_Curve) Case::*gb) {
+void PairOcct(benchmark::State& s, Handle(Geom_Curve) Case::*ga, Handle(Geom_Curve) Case::*gb) {
     for (auto _ : s)
         for (const Case& c : Data().all) benchmark::DoNotOptimize(OcctPair(c.*ga, c.*gb));
     s.SetItemsProcessed(s.iterations() * kCases);
 }
-void BM_ArcArcDist_Ours(benchmark::State& s) {
-    ArcArcOurs(s, &Case::arc, &Case::other, &Case::gFullArc, &Case::gFullOther);
-}
-void BM_ArcArcDist_Occt(benchmark::State& s) { ArcArcOcct(s, &Case::gFullArc, &Case::gFullOther); }
-void BM_ArcArcSkewDist_Ours(benchmark::State& s) {
-    ArcArcOurs(s, &Case::circle, &Case::tilted, &Case::gCircle, &Case::gTilted);
-}
-void BM_ArcArcSkewDist_Occt(benchmark::State& s) { ArcArcOcct(s, &Case::gCircle, &Case::gTilted); }
+ZVEntity* LineOf(const Case& c) { return c.line; }
+ZVEntity* ArcOf(const Case& c) { return c.arc; }
+ZVEntity* OtherOf(const Case& c) { return c.other; }
+ZVEntity* CircleOf(const Case& c) { return c.circle; }
+ZVEntity* TiltedOf(const Case& c) { return c.tilted; }
+
+void BM_LineArcDist_Ours(benchmark::State& s) { PairOurs(s, LineOf, ArcOf, &Case::gInfLine, &Case::gFullArc); }
+void BM_LineArcDist_Occt(benchmark::State& s) { PairOcct(s, &Case::gInfLine, &Case::gFullArc); }
+void BM_ArcArcDist_Ours(benchmark::State& s) { PairOurs(s, ArcOf, OtherOf, &Case::gFullArc, &Case::gFullOther); }
+void BM_ArcArcDist_Occt(benchmark::State& s) { PairOcct(s, &Case::gFullArc, &Case::gFullOther); }
+void BM_ArcArcSkewDist_Ours(benchmark::State& s) { PairOurs(s, CircleOf, TiltedOf, &Case::gCircle, &Case::gTilted); }
+void BM_ArcArcSkewDist_Occt(benchmark::State& s) { PairOcct(s, &Case::gCircle, &Case::gTilted); }
 
 // ---- line-arc intersection: ours answers one crossing from the current parameters (of the infinite
 // line with the whole circle: the line-arc method keeps parameters outside 0..1), the modeller all of

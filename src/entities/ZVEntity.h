@@ -360,6 +360,11 @@ public:
     ZVCopious* NextCopious(const ZVCopious* after) const;
 
 protected:
+    // For classes whose display geometry carries the entity matrix and goes straight into the
+    // parent's child segment (ZVEntityFacet.cpp): the whole of such a class's AddToHDB(bool), and
+    // the redraw its OnUpdate needs after a move, as no segment matrix moves that geometry.
+    int AddGeometryToParent(bool ref);
+    void RedrawMovedGeometry();
     // Faceting into a scratch buffer of kFacetCapacity points (ZVEntityFacet.cpp): points in the
     // parent's coordinates, their parameters and flags (true: the interval from that point may
     // still need a point in its middle).

@@ -1,5 +1,6 @@
-// ZVEntity: faceted display of curves the graphics layer cannot draw itself, and the modeller
-// edges and wire bodies made from entities for hidden-line work.
+// ZVEntity: the display of classes that draw into their parent's segment, faceted display of curves
+// the graphics layer cannot draw itself, and the modeller edges and wire bodies made from entities
+// for hidden-line work.
 #include "entities/ZVEntity.h"
 
 #include "core/ZVModellerTolerance.h"
@@ -51,6 +52,19 @@ bool SplitFacetSegment(const ZVGPoint& a, const ZVGPoint& b, const ZVGPoint& m, 
 }
 
 }  // namespace
+
+int ZVEntity::AddGeometryToParent(bool ref) {
+    ParentSegment segment(this, ref);
+    if (!segment.IsOpen()) return 0;
+    UseGeometryKey(ref, AddToHDB());
+    return 0;
+}
+
+void ZVEntity::RedrawMovedGeometry() {
+    if (!MatrixCounted() || GeometryCounted()) return;
+    for (const bool ref : {false, true})
+        if (GetGeometryKey(ref) != 0) AddToHDB(ref);
+}
 
 long ZVEntity::AddToHDBFaceted() const { return AddToHDBFaceted(0.0, 1.0); }
 

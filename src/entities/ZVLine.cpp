@@ -115,11 +115,7 @@ void ZVLine::SetWorldCoords(const ZVCoord& start, const ZVCoord& end) {
 }
 
 void ZVLine::OnUpdate() {
-    // The display holds the points with the matrix applied, so a moved line is drawn again.
-    if (MatrixCounted() && !GeometryCounted()) {
-        for (const bool ref : {false, true})
-            if (GetGeometryKey(ref) != 0) AddToHDB(ref);
-    }
+    RedrawMovedGeometry();
     ZVEntity::OnUpdate();
 }
 

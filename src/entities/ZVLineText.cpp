@@ -10,12 +10,7 @@
 
 #include <string>
 
-int ZVLine::AddToHDB(bool ref) {
-    ParentSegment segment(this, ref);
-    if (!segment.IsOpen()) return 0;
-    UseGeometryKey(ref, AddToHDB());
-    return 0;
-}
+int ZVLine::AddToHDB(bool ref) { return AddGeometryToParent(ref); }
 
 long ZVLine::AddToHDB() const { return HC_KInsert_Line(start_ * GetMatrix(), end_ * GetMatrix()); }
 

@@ -50,20 +50,11 @@ ZVCoord ZVPoint::GetWorldCoord() const {
 }
 
 void ZVPoint::OnUpdate() {
-    // The marker sits at the matrix's translation in its parent's segment, so a move draws it again.
-    if (MatrixCounted() && !GeometryCounted()) {
-        for (const bool ref : {false, true})
-            if (GetGeometryKey(ref) != 0) AddToHDB(ref);
-    }
+    RedrawMovedGeometry();
     ZVEntity::OnUpdate();
 }
 
-int ZVPoint::AddToHDB(bool ref) {
-    ParentSegment segment(this, ref);
-    if (!segment.IsOpen()) return 0;
-    UseGeometryKey(ref, AddToHDB());
-    return 0;
-}
+int ZVPoint::AddToHDB(bool ref) { return AddGeometryToParent(ref); }
 
 long ZVPoint::AddToHDB() const { return HC_KInsert_Marker(GetMatrix().GetOffset()); }
 

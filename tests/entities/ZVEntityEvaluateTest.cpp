@@ -3,6 +3,7 @@
 // lengths are the oracle on random inputs.
 #include "entities/ZVEntity.h"
 
+#include "WireTestKit.h"
 #include "ZVEntityTestKit.h"
 #include "core/ZVMath.h"
 #include "entities/ZVDatabase.h"
@@ -27,11 +28,7 @@ namespace {
 constexpr double kTol = 1e-9;
 const double PI = ZVMath::PI;
 
-void ExpectNear(const ZVCoord& a, const ZVCoord& b, double tol = kTol) {
-    EXPECT_NEAR(a.x(), b.x(), tol);
-    EXPECT_NEAR(a.y(), b.y(), tol);
-    EXPECT_NEAR(a.z(), b.z(), tol);
-}
+void ExpectNear(const ZVCoord& a, const ZVCoord& b, double tol = kTol) { wire_test::ExpectNear(a, b, tol); }
 
 // Clamps t as the LocalEvaluate contract asks; true when it moved.
 bool Clamp(double& t, bool extendStart, bool extendEnd) {

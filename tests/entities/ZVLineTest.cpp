@@ -1,5 +1,6 @@
 #include "entities/ZVLine.h"
 
+#include "WireTestKit.h"
 #include "ZVEntityTestKit.h"
 #include "core/ZVMath.h"
 #include "entities/ZVDatabase.h"
@@ -15,22 +16,13 @@
 
 using ZVLineTest = ZVEntityTestFixture;
 
+using wire_test::TiltedFrame;
+
 namespace {
 
 constexpr double kTol = 1e-12;
 
-void ExpectNear(const ZVCoord& a, const ZVCoord& b, double tol = kTol) {
-    EXPECT_NEAR(a.x(), b.x(), tol);
-    EXPECT_NEAR(a.y(), b.y(), tol);
-    EXPECT_NEAR(a.z(), b.z(), tol);
-}
-
-ZVMatrix TiltedFrame() {
-    ZVMatrix m;
-    m.Rotate(0.3, 0.7, 1.1);
-    m.Translate(ZVCoord(4, -2, 1.5));
-    return m;
-}
+void ExpectNear(const ZVCoord& a, const ZVCoord& b, double tol = kTol) { wire_test::ExpectNear(a, b, tol); }
 
 }  // namespace
 
@@ -353,6 +345,24 @@ TEST_F(ZVLineTest, DisplayHoldsThePointsWithTheMatrixApplied) {
     ASSERT_TRUE(g);
     EXPECT_EQ(g->points[0], ZVGPoint(0.5f, 0, 5));
     EXPECT_EQ(g->points[1], ZVGPoint(2, 0, 5));
+}
+
+TEST_F(ZVLineTest, AMovedLineIsDrawnAgainWhereItNowIs) {
+    ZVStore store;
+    OpenRoot();
+    ZVBase* holder = store.create<ZVBase>();
+    ASSERT_NE(holder->CreateSegment(false), 0);
+    ZVLine* line = store.create<ZVLine>(holder, ZVEntityAttrib(), ZVCoord(0, 0, 0), ZVCoord(1, 0, 0));
+    line->AddToHDB(false);
+    ASSERT_NE(line->GetGeometryKey(false), 0);
+    ZVMatrix m;
+    m.TranslateTo(0, 3, 0);
+    ASSERT_EQ(line->SetNetMatrix(m, false), 0);
+    line->OnUpdate();
+    const ZVGGeometry* g = ZVDisplayDB::Get().Geometry(line->GetGeometryKey(false));
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->points[0], ZVGPoint(0, 3, 0));
+    EXPECT_EQ(g->points[1], ZVGPoint(1, 3, 0));
 }
 
 TEST_F(ZVLineTest, StoredFormKeepsBothPoints) {

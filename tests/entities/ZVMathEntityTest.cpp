@@ -1,5 +1,6 @@
 #include "entities/ZVMathEntity.h"
 
+#include "WireTestKit.h"
 #include "ZVEntityTestKit.h"
 #include "core/ZVMath.h"
 #include "entities/ZVArc.h"
@@ -25,11 +26,7 @@ namespace {
 constexpr double kTol = 1e-9;
 const double PI = ZVMath::PI;
 
-void ExpectNear(const ZVCoord& a, const ZVCoord& b, double tol = kTol) {
-    EXPECT_NEAR(a.x(), b.x(), tol);
-    EXPECT_NEAR(a.y(), b.y(), tol);
-    EXPECT_NEAR(a.z(), b.z(), tol);
-}
+void ExpectNear(const ZVCoord& a, const ZVCoord& b, double tol = kTol) { wire_test::ExpectNear(a, b, tol); }
 
 zv_ptr<ZVEntity> Ptr(ZVEntity* e) { return zv_ptr<ZVEntity>(e, 2); }
 

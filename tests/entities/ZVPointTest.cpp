@@ -1,5 +1,6 @@
 #include "entities/ZVPoint.h"
 
+#include "WireTestKit.h"
 #include "ZVEntityTestKit.h"
 #include "core/ZVMath.h"
 #include "modeller/ZVModellerShape.h"
@@ -12,11 +13,7 @@ namespace {
 
 constexpr double kTol = 1e-12;
 
-void ExpectNear(const ZVCoord& a, const ZVCoord& b, double tol = kTol) {
-    EXPECT_NEAR(a.x(), b.x(), tol);
-    EXPECT_NEAR(a.y(), b.y(), tol);
-    EXPECT_NEAR(a.z(), b.z(), tol);
-}
+void ExpectNear(const ZVCoord& a, const ZVCoord& b, double tol = kTol) { wire_test::ExpectNear(a, b, tol); }
 
 ZVMatrix TurnedAt(const ZVCoord& p) {
     ZVMatrix m;
