@@ -79,10 +79,14 @@ ZVStatus ZVPartStorage::Save(ZVPartDoc& doc, ZVStorage& part, const std::string&
     record.contentsVersion = readVersion;
 
     bool hasVariables = false;
-    auto variables = doc.WriteVariables(&hasVariables);
+    std::size_t leftOut = 0;
+    auto variables = doc.WriteVariables(&hasVariables, &leftOut);
     if (!variables.ok()) {
         if (warnings) warnings->push_back("the variables of the " + where + " were not saved: " + variables.error().message);
         hasVariables = false;
+    } else if (leftOut > 0 && warnings) {
+        warnings->push_back(std::to_string(leftOut) + " macro variables of the " + where +
+                            " refer to model objects and were not saved");
     }
 
     ZVStore& store = doc.GetGDoc(false);

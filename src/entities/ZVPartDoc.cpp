@@ -68,9 +68,9 @@ ZVStatus ZVPartDoc::ReadVariables(std::string_view bytes) {
     return variables_.Read({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, partName_);
 }
 
-ZVResult<std::string> ZVPartDoc::WriteVariables(bool* has) const {
+ZVResult<std::string> ZVPartDoc::WriteVariables(bool* has, std::size_t* leftOut) const {
     *has = true;
-    const std::vector<std::uint8_t> bytes = variables_.Write();
+    const std::vector<std::uint8_t> bytes = variables_.Write(leftOut);
     return std::string(bytes.begin(), bytes.end());
 }
 

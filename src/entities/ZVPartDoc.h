@@ -99,7 +99,8 @@ public:
     // with a message naming the part and changes nothing.
     [[nodiscard]] ZVStatus ReadVariables(std::string_view bytes);
     // The stream's bytes; `has` is true: every part writes its variables, none or many.
-    [[nodiscard]] ZVResult<std::string> WriteVariables(bool* has) const;
+    // Variables that refer to model objects have no stored form: `leftOut` receives their number.
+    [[nodiscard]] ZVResult<std::string> WriteVariables(bool* has, std::size_t* leftOut = nullptr) const;
 
     // ---- the solid-modeller part and the states solids operations run in (with `inContext`,
     // those of the part being edited in context: this part until in-context editing comes).

@@ -55,6 +55,27 @@ TEST_F(ZVPartStorageVariablesTest, VariablesSurviveASaveAndAnOpen) {
     EXPECT_EQ(v, 2.5);
 }
 
+TEST_F(ZVPartStorageVariablesTest, VariablesThatReferToModelObjectsAreLeftOutAndSaid) {
+    const std::string path = SavedFile();
+    {
+        auto file = ZVDesignFileDoc::OnOpenDocument(path);
+        ASSERT_TRUE(file.ok()) << file.error().message;
+        auto part = (*file)->OnOpenPart("Plate");
+        ASSERT_TRUE(part.ok()) << part.error().message;
+        ASSERT_EQ(ZVMLVars::AddHandle("%lev", 15, *part), 0);
+        (*part)->SetModifiedFlag(true);
+        ASSERT_TRUE((*file)->Save().ok());
+        const auto& warnings = (*file)->Warnings();
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find("1 macro variables of the part \"Plate\""), std::string::npos) << warnings[0];
+    }
+    auto reopened = ZVDesignFileDoc::OnOpenDocument(path);
+    ASSERT_TRUE(reopened.ok());
+    auto again = (*reopened)->OnOpenPart("Plate");
+    ASSERT_TRUE(again.ok());
+    EXPECT_EQ((*again)->GetVariables().Count(), 3u);  // the values are all there
+}
+
 TEST_F(ZVPartStorageVariablesTest, ADamagedVariablesStreamRefusesThePartByName) {
     const std::string path = SavedFile();
     auto file = ZVDesignFileDoc::OnOpenDocument(path);
