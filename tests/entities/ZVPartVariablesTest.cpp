@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -236,6 +237,39 @@ TEST(ZVPartVariables, DamagedStreamsAreRefusedWithThePartsName) {
         EXPECT_NE(s.error().message.find("part \"Bracket 2\""), std::string::npos) << s.error().message;
         EXPECT_NE(s.error().message.find(c.says), std::string::npos) << s.error().message;
         EXPECT_EQ(Names(vars), (std::vector<std::string>{"%kept"}));
+    }
+}
+
+// Damage anywhere in a stream of every stored kind: each read either succeeds or leaves the
+// variables exactly as they were; none runs past the stream.
+TEST(ZVPartVariables, RandomlyDamagedStreamsAreReadWholeOrNotAtAll) {
+    ZVPartVariables rich;
+    ZVMLVar* var = nullptr;
+    ZVMLArrayVar* array = nullptr;
+    ASSERT_EQ(rich.AddVariable("i", 3, var), 0);
+    ASSERT_EQ(rich.AddVariable("d", 0.5, var), 0);
+    ASSERT_EQ(rich.AddVariable("s", "text", var), 0);
+    ASSERT_EQ(rich.AddVariable("l", std::vector<std::string>{"a", "bc"}, var), 0);
+    for (int kind : {4, 5, 6}) {
+        ASSERT_EQ(rich.AddArrayVariable("a" + std::to_string(kind), kind, array), 0);
+        array->SetNumDims(2);
+        array->SetDimSize(0, 2);
+        array->SetDimSize(1, 3);
+    }
+    const Bytes image = rich.Write();
+    std::mt19937 random(20261212);
+    for (int round = 0; round < 3000; ++round) {
+        Bytes damaged = image;
+        const int changes = 1 + static_cast<int>(random() % 4);
+        for (int c = 0; c < changes; ++c) {
+            damaged[random() % damaged.size()] = static_cast<std::uint8_t>(random());
+        }
+        if (random() % 4 == 0) damaged.resize(random() % damaged.size());
+        ZVPartVariables vars;
+        ASSERT_EQ(vars.AddVariable("kept", 7, var), 0);
+        if (!vars.Read(damaged, "P").ok()) {
+            ASSERT_EQ(Names(vars), (std::vector<std::string>{"%kept"})) << "round " << round;
+        }
     }
 }
 
