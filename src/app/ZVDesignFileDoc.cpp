@@ -1,5 +1,6 @@
 #include "app/ZVDesignFileDoc.h"
 
+#include "app/ZVPartContents.h"
 #include "app/ZVPartStorage.h"
 #include "entities/ZVDatabase.h"
 #include "entities/ZVLevel.h"
@@ -9,6 +10,7 @@
 #include "platform/storage/ZVSaveVersions.h"
 #include "platform/storage/ZVStorageError.h"
 #include "services/ZVCallbackLists.h"
+#include "services/ZVMessageBoxes.h"
 #include "services/ZVNamedFolders.h"
 #include "services/ZVRes.h"
 #include "services/ZVWinApp.h"
@@ -312,6 +314,14 @@ ZVStatus ZVDesignFileDoc::Save() {
     if (IsReadOnly()) return ZVError{zvstg::kAccessDenied, "\"" + GetPathName() + "\" is open read-only"};
     if (!std::filesystem::exists(GetPathName()))
         return ZVError{zvstg::kFileNotFound, "\"" + GetPathName() + "\" is no longer there; save it under a name"};
+    // A part read from an older format is rewritten in the current one, which older programs
+    // cannot read: saving over the file it came from needs a yes.
+    for (ZVPartDoc* doc : GetOpenParts()) {
+        const int32_t version = doc->Record().contentsVersion;
+        if (version == 0 || version == ZVPartContents::kVersion) continue;
+        if (ZVWinApp::MessageBoxFormat(ZVMB::YesNo | ZVMB::IconQuestion, 10995, {doc->GetPartName()}) != ZVID::Yes)
+            return ZVError{13, "the save of \"" + GetPathName() + "\" was cancelled"};
+    }
     if (auto s = StoreParts(GetPathName(), false); !s.ok()) return s;
     std::vector<std::string> partWarnings = std::move(warnings_);
     warnings_.clear();

@@ -3,7 +3,6 @@
 #include "entities/ZVDatabase.h"
 #include "entities/ZVLevel.h"
 #include "entities/ZVLine.h"
-#include "services/ZVHeadlessMessageBoxes.h"
 #include "services/ZVWinApp.h"
 
 #include <fstream>
@@ -14,7 +13,9 @@ DesignFileTest::DesignFileTest() {
     static std::mt19937_64 seed(std::random_device{}());
     dir_ = std::filesystem::temp_directory_path() / ("zv_dfdoc_" + std::to_string(seed()));
     std::filesystem::create_directories(dir_);
-    ZVWinApp::InstallMessageBoxes(std::make_unique<ZVHeadlessMessageBoxes>());
+    auto boxes = std::make_unique<ZVHeadlessMessageBoxes>();
+    boxes_ = boxes.get();
+    ZVWinApp::InstallMessageBoxes(std::move(boxes));
     auto settings = std::make_unique<ZVSettingsStore>((dir_ / "user.conf").string(), "");
     settings_ = settings.get();
     ZVWinApp::InstallSettings(std::move(settings));

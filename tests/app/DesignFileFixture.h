@@ -4,6 +4,7 @@
 #include "app/ZVDesignFileDoc.h"
 #include "app/ZVPartDump.h"
 #include "entities/ZVPartDoc.h"
+#include "services/ZVHeadlessMessageBoxes.h"
 #include "services/ZVSettingsStore.h"
 
 #include <gtest/gtest.h>
@@ -31,4 +32,5 @@ protected:
 
     std::filesystem::path dir_;
     ZVSettingsStore* settings_ = nullptr;
+    ZVHeadlessMessageBoxes* boxes_ = nullptr;
 };

@@ -239,3 +239,40 @@ TEST_F(DesignFileTest, UnknownElementsStayAndStaleSolidStreamsGo) {
     for (const auto& e : stored.FindStorage("Solids")->Children()) left.push_back(e.name);
     EXPECT_EQ(left, (std::vector<std::string>{"Sol" + std::to_string(liveId)}));
 }
+
+TEST_F(DesignFileTest, SavingAPartOfAnOlderFormatOverItsFileAsksFirst) {
+    const std::string path = MakeFile("old.zvd", {"P1"});
+    {
+        // Version 29 holds no colour 74; otherwise its record reads like the current one.
+        auto f = OpenFile(path);
+        ASSERT_TRUE(f);
+        std::vector<uint8_t>& record = PartStorage(*f, "P1").FindStream("Contents")->bytes;
+        record[4] = 29;
+        record.erase(record.begin() + 278, record.begin() + 282);
+        ASSERT_TRUE(f->File().Save().ok());
+    }
+    const std::vector<uint8_t> before = ReadBytes(path);
+    auto f = OpenFile(path);
+    ASSERT_TRUE(f);
+    auto part = f->OnOpenPart("P1");
+    ASSERT_TRUE(part.ok()) << part.error().message;
+    EXPECT_EQ((*part)->Record().contentsVersion, 29);
+
+    boxes_->QueueAnswer(ZVID::No);
+    auto refused = f->Save();
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().code, 13);
+    EXPECT_EQ(ReadBytes(path), before);
+
+    boxes_->QueueAnswer(ZVID::Yes);
+    ASSERT_TRUE(f->Save().ok());
+    EXPECT_EQ(boxes_->Shown().size(), 2u);
+    f.reset();
+    auto again = OpenFile(path);
+    ASSERT_TRUE(again);
+    auto reread = again->OnOpenPart("P1");
+    ASSERT_TRUE(reread.ok());
+    EXPECT_EQ((*reread)->Record().contentsVersion, 34);
+    EXPECT_TRUE(again->Save().ok());
+    EXPECT_EQ(boxes_->Shown().size(), 2u) << "a current part saves without asking";
+}
