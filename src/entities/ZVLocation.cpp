@@ -2,6 +2,7 @@
 
 #include "entities/ZVDoctorNode.h"
 #include "entities/ZVEntity.h"
+#include "entities/detail/ZVAssocLinks.h"
 #include "platform/objstore/ZVStore.h"
 #include "platform/objstore/g_stream.h"
 
@@ -140,18 +141,9 @@ void ZVLocation::Forget() {
     if (ZVStore* store = molecule(); store && !is_ghost()) store->forget(this);
 }
 
-void ZVLocation::Register(zv_ptr_base& p) {
-    if (GAtom* ref = p.GetEntRef()) {
-        if (auto* base = dynamic_cast<ZVBase*>(ref)) base->OnAddToDocument(GetDocument());
-    } else if (auto* entity = dynamic_cast<ZVEntity*>(p.CastToGAtom())) {
-        entity->add_reference(this);
-    }
-}
+void ZVLocation::Register(zv_ptr_base& p) { zv_assoc::Register(*this, p); }
 
-void ZVLocation::Unregister(zv_ptr_base& p) {
-    if (p.GetEntRef()) return;
-    if (auto* entity = dynamic_cast<ZVEntity*>(p.CastToGAtom())) entity->remove_reference(this);
-}
+void ZVLocation::Unregister(zv_ptr_base& p) { zv_assoc::Unregister(*this, p); }
 
 void ZVLocation::Retarget(zv_ptr_base& p, const zv_ptr_base& target) {
     backup();
@@ -162,7 +154,5 @@ void ZVLocation::Retarget(zv_ptr_base& p, const zv_ptr_base& target) {
 }
 
 void ZVLocation::AdoptReferences(std::initializer_list<zv_ptr_base*> pointers) {
-    for (zv_ptr_base* p : pointers)
-        if (GAtom* ref = p->GetEntRef())
-            if (auto* base = dynamic_cast<ZVBase*>(ref)) (void)base->Reparent(this);
+    for (zv_ptr_base* p : pointers) zv_assoc::Adopt(*this, *p);
 }

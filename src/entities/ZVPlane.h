@@ -3,7 +3,10 @@
 // symbol (corners (0,0,0), (2s,0,0), (0,s,0) in local coordinates, s the display scale) from the
 // "?Plane" library segment. Construction planes and display views own one each. Associative
 // planes that follow other entities, and the interactive move, come with the commands.
+#include "core/zv_ptr_base.h"
 #include "entities/ZVEntity.h"
+
+class ZVLocation;
 
 class ZVPlane : public ZVEntity {
 public:
@@ -43,6 +46,28 @@ public:
     // Origin p1, X axis towards p2, p3 in the XY plane; 29 for collinear points.
     [[nodiscard]] static int GeneratePlane(const ZVCoord& p1, const ZVCoord& p2, const ZVCoord& p3, ZVMatrix& m);
     static void GenerateEquation(const ZVMatrix& m, double& a, double& b, double& c, double& d);
+    // The forms that associative planes follow (ZVPlaneGenerate.cpp). A curve's chosen end is its
+    // start when its flag is set, its end otherwise; its chord runs from the chosen end to the
+    // other. 0, or 29 (m untouched) for a missing entity, an invalid location or degenerate input.
+    // Three locations read as valid.
+    [[nodiscard]] static int GeneratePlane(const ZVLocation* l1, const ZVLocation* l2, const ZVLocation* l3,
+                                           ZVMatrix& m);
+    // The entity's own XY plane moved along its Z by offset.
+    [[nodiscard]] static int GeneratePlane(const zv_ptr<ZVEntity>& e, double offset, ZVMatrix& m);
+    // The normal plane of a curve at (segment, t), moved along the tangent by offset.
+    [[nodiscard]] static int GeneratePlane(const zv_ptr<ZVEntity>& e, int segment, double t, double offset,
+                                           ZVMatrix& m);
+    // Through the point: parallel to a plane entity, or normal to another entity's chord.
+    [[nodiscard]] static int GeneratePlane(const zv_ptr<ZVEntity>& e, bool flag, const ZVLocation* l, ZVMatrix& m);
+    [[nodiscard]] static int GeneratePlane(const zv_ptr<ZVEntity>& e, bool flag, const ZVCoord& point, ZVMatrix& m);
+    // Two points, lines, polylines, planes or vectors.
+    [[nodiscard]] static int GeneratePlane(const zv_ptr<ZVEntity>& e1, const zv_ptr<ZVEntity>& e2, bool flag1,
+                                           bool flag2, ZVMatrix& m);
+    // The plane of the two chords, through the point.
+    [[nodiscard]] static int GeneratePlane(const zv_ptr<ZVEntity>& e1, const zv_ptr<ZVEntity>& e2, bool flag1,
+                                           bool flag2, const ZVLocation* l, ZVMatrix& m);
+    [[nodiscard]] static int GeneratePlane(const zv_ptr<ZVEntity>& e1, const zv_ptr<ZVEntity>& e2, bool flag1,
+                                           bool flag2, const ZVCoord& point, ZVMatrix& m);
 
     // ---- entity operations
     int AddToHDB(bool ref) override;

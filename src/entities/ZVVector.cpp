@@ -3,6 +3,7 @@
 #include "core/ZVMath.h"
 #include "entities/ZVDoctorNode.h"
 #include "entities/ZVLocation.h"
+#include "entities/detail/ZVAssocLinks.h"
 #include "entities/detail/ZVEntityGraphics.h"
 #include "platform/objstore/g_stream.h"
 #include "services/ZVWinApp.h"
@@ -137,18 +138,9 @@ double ZVVector::Length() const {
     return v.Magnitude();
 }
 
-void ZVVector::RegisterLink(zv_ptr_base& link) {
-    if (GAtom* ref = link.GetEntRef()) {
-        if (auto* base = dynamic_cast<ZVBase*>(ref)) base->OnAddToDocument(GetDocument());
-    } else if (auto* entity = dynamic_cast<ZVEntity*>(link.CastToGAtom())) {
-        entity->add_reference(this);
-    }
-}
+void ZVVector::RegisterLink(zv_ptr_base& link) { zv_assoc::Register(*this, link); }
 
-void ZVVector::AdoptLink(zv_ptr_base& link) {
-    if (GAtom* ref = link.GetEntRef())
-        if (auto* base = dynamic_cast<ZVBase*>(ref)) (void)base->Reparent(this);
-}
+void ZVVector::AdoptLink(zv_ptr_base& link) { zv_assoc::Adopt(*this, link); }
 
 void ZVVector::Regenerated(int result, const ZVMatrix& m) {
     if (result == 0) (void)SetNetMatrix(m, false);
