@@ -13,6 +13,7 @@
 // browser rows) and ZVEntityDisplay.cpp (display segments).
 #include "core/ZVCoord.h"
 #include "core/ZVMatrix.h"
+#include "core/zv_ptr_base.h"
 #include "entities/ZVAtomSet.h"
 #include "entities/ZVAttrib.h"
 #include "entities/ZVBase.h"
@@ -25,6 +26,7 @@
 class ZVCopious;
 class ZVModellerShape;
 struct ZVGPoint;
+struct ZVGPickHit;
 class ZVDatabase;
 struct ZVRefOverlayValues;
 
@@ -198,6 +200,11 @@ public:
     // Curves of several pieces (polylines) give one edge per piece.
     virtual void MakeEdges(std::vector<ZVModellerShape>& list, const ZVDrawInst* inst) const;
     virtual void MakeBodies(std::vector<ZVModellerShape>& list, const ZVDrawInst* inst, bool skip) const;
+    // The entity a pick hit names (ZVEntityPick.cpp): the innermost normal-display user key (positive,
+    // even) along the hit's geometry and path. 0 with `entity` set, else 33 (nothing found, or a pick
+    // through a reference display, whose conversion comes with part references).
+    static int ConvertHoopsSelection(const ZVGPickHit& hit, zv_ptr<ZVEntity>& entity, bool asReference,
+                                     ZVPartDoc* doc);
 
     // ---- trim and break (ZVEntityTrim.cpp). Pieces of a break are copies in the entity's store,
     // trimmed to their part and in no container yet; the set is emptied first. Results: 0; 40

@@ -8,6 +8,7 @@
 #include "entities/ZVPartDoc.h"
 #include "modeller/ZVModellerEdgeQuery.h"
 #include "modeller/ZVModellerShape.h"
+#include "platform/graphics/ZVGPick.h"
 #include "platform/objstore/ZVStore.h"
 #include "platform/objstore/g_stream.h"
 #include "services/ZVStdioFile.h"
@@ -363,6 +364,27 @@ TEST_F(ZVLineTest, AMovedLineIsDrawnAgainWhereItNowIs) {
     ASSERT_TRUE(g);
     EXPECT_EQ(g->points[0], ZVGPoint(0, 3, 0));
     EXPECT_EQ(g->points[1], ZVGPoint(1, 3, 0));
+}
+
+TEST_F(ZVLineTest, APickOfItsDisplayLeadsBackToTheLine) {
+    ZVStore store;
+    OpenRoot();
+    ZVBase* holder = store.create<ZVBase>();
+    ASSERT_NE(holder->CreateSegment(false), 0);
+    ZVLine* line = store.create<ZVLine>(holder, ZVEntityAttrib(), ZVCoord(0, 0, 0), ZVCoord(1, 0, 0));
+    line->AddToHDB(false);
+    ZVGPickHit hit;
+    hit.path = {root, holder->GetSegmentKey(false)};
+    hit.geometry = line->GetGeometryKey(false);
+    zv_ptr<ZVEntity> picked;
+    ASSERT_EQ(ZVEntity::ConvertHoopsSelection(hit, picked, false, nullptr), 0);
+    EXPECT_EQ(picked.get(), line);
+    // The holder is no entity, and a reference display's key (odd) is not the part's own pick.
+    hit.geometry = kZVGNoKey;
+    EXPECT_EQ(ZVEntity::ConvertHoopsSelection(hit, picked, false, nullptr), 33);
+    EXPECT_EQ(picked.get(), nullptr);
+    hit.geometry = line->GetGeometryKey(false) + 1;
+    EXPECT_EQ(ZVEntity::ConvertHoopsSelection(hit, picked, false, nullptr), 33);
 }
 
 TEST_F(ZVLineTest, StoredFormKeepsBothPoints) {
