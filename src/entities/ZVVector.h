@@ -59,6 +59,8 @@ public:
     // ---- entity operations
     int AddToHDB(bool ref) override;
     std::string GetTypeString() const override;
+    // Vectors write no macro text, not even their matrix.
+    int Export(ZVStdioFile*, unsigned char, int) override { return -1; }
     int AddToTree(ZVDoctorNode* node, int item) const override;
     // Rigid moves go to the matrix; any other transform moves the base and the tip's direction
     // and builds a fresh matrix, so the vector stays a rigid frame. The scale is kept.

@@ -5,6 +5,8 @@
 #include "entities/ZVDatabase.h"
 #include "entities/ZVLevel.h"
 #include "entities/ZVPartDoc.h"
+#include "entities/ZVVector.h"
+#include "services/ZVStdioFile.h"
 
 #include <cmath>
 
@@ -116,4 +118,24 @@ TEST_F(ZVLightTest, LightsStreamOutAndBack) {
         EXPECT_EQ(b, y);
         EXPECT_EQ(c, z);
     }
+}
+
+TEST_F(ZVLightTest, LightsExportOnlyTheirMatrixAndVectorsNothing) {
+    auto* light = store().create<ZVLight>(nullptr, ZVEntityAttrib(), ZVCoord(0, 0, 0));
+    auto* vector = store().create<ZVVector>(nullptr, ZVEntityAttrib(), 1.0);
+    auto exported = [&](ZVEntity* e, unsigned char mode) {
+        const std::string path = dir / "export.zml";
+        {
+            ZVStdioFile file;
+            EXPECT_TRUE(file.Open(path).ok());
+            e->Export(&file, mode, 0);
+        }
+        return ZVTempFolder::ReadFile(path);
+    };
+    // Even at the identity the light writes its matrix block, and nothing of its own.
+    const std::string text = exported(light, 0);
+    EXPECT_EQ(text.find("MATRIXA 9, adValues\n"), text.size() - 21) << text;
+    EXPECT_EQ(text.rfind("CLEAR adValues", 0), 0u) << text;
+    EXPECT_EQ(exported(light, 1), "");
+    EXPECT_EQ(exported(vector, 0), "");
 }
