@@ -308,12 +308,16 @@ TEST_F(ZVEntityEvaluateTest, PlaneCutsFindCrossingsOrTellTheSide) {
         bool withEnds;
         int rc, side;
         std::size_t count;
+        double t;
     };
     const Case cases[] = {
-        {"in the plane", ZVCoord(0, 0, 0), ZVCoord(1, 1, 0), ZVCoord(2, 0, 0), true, 65, 0, 0},
-        {"above", ZVCoord(0, 0, 1), ZVCoord(1, 0, 3), ZVCoord(2, 0, 1), true, 65, 1, 0},
-        {"end touching, not asked", ZVCoord(0, 0, 2), ZVCoord(1, 0, 1), ZVCoord(2, 0, 0), false, 65, 1, 0},
-        {"end touching", ZVCoord(0, 0, 2), ZVCoord(1, 0, 1), ZVCoord(2, 0, 0), true, 0, 9, 1},
+        {"in the plane", ZVCoord(0, 0, 0), ZVCoord(1, 1, 0), ZVCoord(2, 0, 0), true, 65, 0, 0, 0},
+        {"above", ZVCoord(0, 0, 1), ZVCoord(1, 0, 3), ZVCoord(2, 0, 1), true, 65, 1, 0, 0},
+        {"end touching, not asked", ZVCoord(0, 0, 2), ZVCoord(1, 0, 1), ZVCoord(2, 0, 0), false, 65, 1, 0, 0},
+        {"end touching", ZVCoord(0, 0, 2), ZVCoord(1, 0, 1), ZVCoord(2, 0, 0), true, 0, 9, 1, 1.0},
+        // The walk's first sample is at 0.001; a crossing before it is still found.
+        {"crossing within the first step", ZVCoord(0, 0, -0.001), ZVCoord(1, 0, 0.999), ZVCoord(2, 0, 1.999), false,
+         0, 9, 1, 0.0005},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -321,9 +325,11 @@ TEST_F(ZVEntityEvaluateTest, PlaneCutsFindCrossingsOrTellTheSide) {
         side = 9;
         EXPECT_EQ(bz->IntersectPlane(plane, c.withEnds, pts, segs, params, &side), c.rc);
         EXPECT_EQ(side, c.side);
-        EXPECT_EQ(pts.size(), c.count);
+        ASSERT_EQ(pts.size(), c.count);
+        if (c.count > 0) {
+            EXPECT_NEAR(params[0], c.t, 1e-8);
+        }
     }
-    EXPECT_EQ(params.back(), 1.0);
 }
 
 TEST_F(ZVEntityEvaluateTest, PointInPolygonCountsRayCrossings) {
