@@ -2,13 +2,13 @@
 // A point a distance along an entity, from its start or from its end, in length
 // units or as a fraction of the length.
 // Recomputed whenever the entity changes (see ZVLocation for the shared rules).
-#include "entities/ZVLocation.h"
+#include "entities/ZVLinkedLoc.h"
 
 #include <cstdint>
 
 class ZVEntity;
 
-class ZVAlongEntLoc : public ZVLocation {
+class ZVAlongEntLoc : public ZVLinkedLoc<ZVEntity> {
 public:
     struct GType : g_type {
         GType() : g_type("ZV", "ZVAlongEntLoc", "AL", &ZVLocation::Type, 1) {}
@@ -19,7 +19,7 @@ public:
     ZVAlongEntLoc();
     // Computes the point at once.
     ZVAlongEntLoc(const zv_ptr<ZVEntity>& entity, double distance, bool first, bool absolute, ZVDrawInst* instance, ZVBase* owner);
-    // Keeps the given point until the first update.
+    // Keep the given point until the first update.
     ZVAlongEntLoc(const ZVCoord& point, const zv_ptr<ZVEntity>& entity, double distance, bool first, bool absolute, ZVDrawInst* instance, ZVBase* owner);
     ZVAlongEntLoc(const ZVCoord& point, const ZVCoord& offset, const zv_ptr<ZVEntity>& entity, double distance, bool first, bool absolute, ZVDrawInst* instance,
         ZVBase* owner);
@@ -32,20 +32,17 @@ public:
     const g_type& type() const override { return Type; }
     std::unique_ptr<GAtom> copy() const override;
     void stream(g_stream& s) override;
-    void initialize() override;
-    void Update(const ZVBase* changed) override;
-    bool OnAddToDocument(ZVPartDoc* doc) override;
-    Result GetStatus() const override;
 
-    const zv_ptr<ZVEntity>& GetEntity() const { return entity_; }
-    zv_ptr<ZVEntity>& GetEntity() { return entity_; }
+    const zv_ptr<ZVEntity>& GetEntity() const { return link_; }
+    zv_ptr<ZVEntity>& GetEntity() { return link_; }
+    void SetEntity(const zv_ptr<ZVEntity>& entity) { SetLink(entity); }
     double GetDistance() const { return distance_; }
     bool IsFirst() const { return first_; }
     bool IsAbsolute() const { return absolute_; }
-    void SetEntity(const zv_ptr<ZVEntity>& entity);
 
 private:
-    zv_ptr<ZVEntity> entity_{std::uint8_t{6}};
+    bool Compute(const ZVEntity& entity, ZVCoord& p) const override;
+
     double distance_ = 0.0;
     bool first_ = true;
     bool absolute_ = true;

@@ -1,13 +1,13 @@
 #pragma once
 // The centre of an arc.
 // Recomputed whenever the arc changes (see ZVLocation for the shared rules).
-#include "entities/ZVLocation.h"
+#include "entities/ZVLinkedLoc.h"
 
 #include <cstdint>
 
 class ZVArc;
 
-class ZVCenterLoc : public ZVLocation {
+class ZVCenterLoc : public ZVLinkedLoc<ZVArc> {
 public:
     struct GType : g_type {
         GType() : g_type("ZV", "ZVCenterLoc", "CL", &ZVLocation::Type, 1) {}
@@ -18,7 +18,7 @@ public:
     ZVCenterLoc();
     // Computes the point at once.
     ZVCenterLoc(const zv_ptr<ZVArc>& arc, ZVDrawInst* instance, ZVBase* owner);
-    // Keeps the given point until the first update.
+    // Keep the given point until the first update.
     ZVCenterLoc(const ZVCoord& point, const zv_ptr<ZVArc>& arc, ZVDrawInst* instance, ZVBase* owner);
     ZVCenterLoc(const ZVCoord& point, const ZVCoord& offset, const zv_ptr<ZVArc>& arc, ZVDrawInst* instance,
         ZVBase* owner);
@@ -31,17 +31,14 @@ public:
     const g_type& type() const override { return Type; }
     std::unique_ptr<GAtom> copy() const override;
     void stream(g_stream& s) override;
-    void initialize() override;
-    void Update(const ZVBase* changed) override;
-    bool OnAddToDocument(ZVPartDoc* doc) override;
-    Result GetStatus() const override;
 
-    const zv_ptr<ZVArc>& GetArc() const { return arc_; }
-    zv_ptr<ZVArc>& GetArc() { return arc_; }
+    const zv_ptr<ZVArc>& GetArc() const { return link_; }
+    zv_ptr<ZVArc>& GetArc() { return link_; }
+    void SetArc(const zv_ptr<ZVArc>& arc) { SetLink(arc); }
 
-    void SetArc(const zv_ptr<ZVArc>& arc);
 
 private:
-    zv_ptr<ZVArc> arc_{std::uint8_t{6}};
+    bool Compute(const ZVArc& entity, ZVCoord& p) const override;
+
 
 };

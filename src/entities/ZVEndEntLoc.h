@@ -1,13 +1,13 @@
 #pragma once
 // The start or the end of one segment of an entity.
 // Recomputed whenever the entity changes (see ZVLocation for the shared rules).
-#include "entities/ZVLocation.h"
+#include "entities/ZVLinkedLoc.h"
 
 #include <cstdint>
 
 class ZVEntity;
 
-class ZVEndEntLoc : public ZVLocation {
+class ZVEndEntLoc : public ZVLinkedLoc<ZVEntity> {
 public:
     struct GType : g_type {
         GType() : g_type("ZV", "ZVEndEntLoc", "EL", &ZVLocation::Type, 1) {}
@@ -18,7 +18,7 @@ public:
     ZVEndEntLoc();
     // Computes the point at once.
     ZVEndEntLoc(const zv_ptr<ZVEntity>& entity, bool first, int segment, ZVDrawInst* instance, ZVBase* owner);
-    // Keeps the given point until the first update.
+    // Keep the given point until the first update.
     ZVEndEntLoc(const ZVCoord& point, const zv_ptr<ZVEntity>& entity, bool first, int segment, ZVDrawInst* instance, ZVBase* owner);
     ZVEndEntLoc(const ZVCoord& point, const ZVCoord& offset, const zv_ptr<ZVEntity>& entity, bool first, int segment, ZVDrawInst* instance,
         ZVBase* owner);
@@ -31,19 +31,16 @@ public:
     const g_type& type() const override { return Type; }
     std::unique_ptr<GAtom> copy() const override;
     void stream(g_stream& s) override;
-    void initialize() override;
-    void Update(const ZVBase* changed) override;
-    bool OnAddToDocument(ZVPartDoc* doc) override;
-    Result GetStatus() const override;
 
-    const zv_ptr<ZVEntity>& GetEntity() const { return entity_; }
-    zv_ptr<ZVEntity>& GetEntity() { return entity_; }
+    const zv_ptr<ZVEntity>& GetEntity() const { return link_; }
+    zv_ptr<ZVEntity>& GetEntity() { return link_; }
+    void SetEntity(const zv_ptr<ZVEntity>& entity) { SetLink(entity); }
     bool IsFirstPoint() const { return first_; }
     int GetSegment() const { return segment_; }
-    void SetEntity(const zv_ptr<ZVEntity>& entity);
 
 private:
-    zv_ptr<ZVEntity> entity_{std::uint8_t{6}};
+    bool Compute(const ZVEntity& entity, ZVCoord& p) const override;
+
     bool first_ = true;
     std::int32_t segment_ = 1;
 };

@@ -1,13 +1,13 @@
 #pragma once
 // An arc's centre, or the point of its circle at an angle.
 // Recomputed whenever the arc changes (see ZVLocation for the shared rules).
-#include "entities/ZVLocation.h"
+#include "entities/ZVLinkedLoc.h"
 
 #include <cstdint>
 
 class ZVArc;
 
-class ZVRadialLoc : public ZVLocation {
+class ZVRadialLoc : public ZVLinkedLoc<ZVArc> {
 public:
     struct GType : g_type {
         GType() : g_type("ZV", "ZVRadialLoc", "RL", &ZVLocation::Type, 1) {}
@@ -18,7 +18,7 @@ public:
     ZVRadialLoc();
     // Computes the point at once.
     ZVRadialLoc(const zv_ptr<ZVArc>& arc, bool centre, double angle, ZVDrawInst* instance, ZVBase* owner);
-    // Keeps the given point until the first update.
+    // Keep the given point until the first update.
     ZVRadialLoc(const ZVCoord& point, const zv_ptr<ZVArc>& arc, bool centre, double angle, ZVDrawInst* instance, ZVBase* owner);
     ZVRadialLoc(const ZVCoord& point, const ZVCoord& offset, const zv_ptr<ZVArc>& arc, bool centre, double angle, ZVDrawInst* instance,
         ZVBase* owner);
@@ -31,21 +31,18 @@ public:
     const g_type& type() const override { return Type; }
     std::unique_ptr<GAtom> copy() const override;
     void stream(g_stream& s) override;
-    void initialize() override;
-    void Update(const ZVBase* changed) override;
-    bool OnAddToDocument(ZVPartDoc* doc) override;
-    Result GetStatus() const override;
 
-    const zv_ptr<ZVArc>& GetArc() const { return arc_; }
-    zv_ptr<ZVArc>& GetArc() { return arc_; }
+    const zv_ptr<ZVArc>& GetArc() const { return link_; }
+    zv_ptr<ZVArc>& GetArc() { return link_; }
+    void SetArc(const zv_ptr<ZVArc>& arc) { SetLink(arc); }
     bool IsCenter() const { return centre_; }
     double GetAngle() const { return angle_; }
     // Normalised into one turn.
     void SetAngle(double angle);
-    void SetArc(const zv_ptr<ZVArc>& arc);
 
 private:
-    zv_ptr<ZVArc> arc_{std::uint8_t{6}};
+    bool Compute(const ZVArc& entity, ZVCoord& p) const override;
+
     bool centre_ = false;
     double angle_ = 0.0;
 };
