@@ -145,8 +145,36 @@ public:
     void remove_textureimage(GAtom* image) { textures_.erase(image); }
     void textureimage_list_clear() { textures_.clear(); }
 
+    // Whole-list replacement and appending. Owning lists reparent what they take in and let go
+    // of what leaves; elements already listed keep their place, new ones go at the end (by
+    // number in the sorted lists). Ranges are positions [first, last); a last past the end
+    // means up to the end. The level list's forms are for the reader and copying only.
+    void cplane_list(const std::vector<ZVCPlane*>& planes);
+    void cplane_list_append(const std::vector<ZVCPlane*>& planes);
+    void remove_cplane_range(std::size_t first, std::size_t last);
+    void dispview_list(const std::vector<ZVDispView*>& views);
+    void dispview_list_append(const std::vector<ZVDispView*>& views);
+    void remove_dispview_range(std::size_t first, std::size_t last);
+    void group_list(const std::vector<ZVGroup*>& groups);
+    void group_list_append(const std::vector<ZVGroup*>& groups);
+    void remove_group_range(std::size_t first, std::size_t last);
+    void remove_level_range(std::size_t first, std::size_t last);
+    void ref_list(const std::vector<GAtom*>& refs) { WeakAssign(refs_, refs, false); }
+    void ref_list_append(const std::vector<GAtom*>& refs) { WeakAssign(refs_, refs, true); }
+    void remove_ref_range(std::size_t first, std::size_t last) { WeakRemoveRange(refs_, first, last); }
+    void solid_list(const std::vector<GAtom*>& solids) { WeakAssign(solids_, solids, false); }
+    void solid_list_append(const std::vector<GAtom*>& solids) { WeakAssign(solids_, solids, true); }
+    void remove_solid_range(std::size_t first, std::size_t last) { WeakRemoveRange(solids_, first, last); }
+    void textureimage_list(const std::vector<GAtom*>& images) { WeakAssign(textures_, images, false); }
+    void textureimage_list_append(const std::vector<GAtom*>& images) { WeakAssign(textures_, images, true); }
+    void remove_textureimage_range(std::size_t first, std::size_t last) {
+        WeakRemoveRange(textures_, first, last);
+    }
+
     // Callbacks (container, element, owner, context) after an element was added or removed, and
-    // before it is removed. They run for live changes; undo restores the lists without them.
+    // before it is removed. Undo and redo tell them again: undoing an addition reports a
+    // removal (pre-remove before the list is restored, removed after), redoing it the addition,
+    // and the other way round for a removal.
     enum ListKind { LevelList, CPlaneList, DispViewList, GroupList, CopiousList, ListCount };
     void add_added_callback(ListKind list, callback fn, void* context);
     void add_pre_remove_callback(ListKind list, callback fn, void* context);
@@ -155,6 +183,11 @@ public:
     void remove_pre_remove_callback(ListKind list, callback fn, void* context);
     void remove_removed_callback(ListKind list, callback fn, void* context);
 
+protected:
+    void level_list(const std::vector<ZVLevel*>& levels);
+    void level_list_append(const std::vector<ZVLevel*>& levels);
+
+public:
     // ---- levels by number, name or test (a null layout means the model)
     ZVLevel* GetChildLevel(int number) const;
     ZVLevel* GetLevelByNumber(const std::string& text, ZVLayout* layout, bool create);
@@ -212,6 +245,15 @@ private:
     template <typename T> void AddOwned(ZVAtomSet<T>& set, ListKind list, T* element,
                                        int (*compare)(const T*, const T*));
     template <typename T> void RemoveOwned(ZVAtomSet<T>& set, ListKind list, T* element);
+    template <typename T> void AssignOwned(ZVAtomSet<T>& set, ListKind list, const std::vector<T*>& wanted,
+                                          bool append, int (*compare)(const T*, const T*));
+    template <typename T> void RemoveOwnedRange(ZVAtomSet<T>& set, ListKind list, std::size_t first,
+                                               std::size_t last);
+    static void WeakAssign(ZVAtomSet<GAtom>& set, const std::vector<GAtom*>& wanted, bool append);
+    static void WeakRemoveRange(ZVAtomSet<GAtom>& set, std::size_t first, std::size_t last);
+    // A live change of a list: told to the listeners now and recorded to be told again on undo.
+    void ListChanged(ListKind list, g_callback_group::Kind kind, GAtom* element);
+    class ListReplay;
 
     bool acisStateFlag_ = false;
     std::uint16_t acisStateCounter_ = 0;

@@ -7,12 +7,53 @@
 #include "entities/ZVGroup.h"
 #include "entities/ZVLevel.h"
 #include "entities/ZVPartDoc.h"
+#include "platform/objstore/ZVStore.h"
 #include "services/ZVWinApp.h"
 
 #include <algorithm>
+#include <memory>
 
 void ZVDatabase::CallList(ListKind list, g_callback_group::Kind kind, GAtom* element) const {
     callbacks_[list].call(kind, const_cast<ZVDatabase*>(this), element);
+}
+
+// The database's image brings a list back on undo and redo without telling anyone; this record
+// tells the listeners again in the order the store's own containers use.
+class ZVDatabase::ListReplay : public g_tentative_time_step {
+public:
+    ListReplay(ZVDatabase* db, ListKind list, GAtom* element, bool added) : list_(list), added_(added) {
+        db_.set_raw(db);
+        element_.set_raw(element);
+    }
+    void pre_undo() override {
+        if (added_) Tell(g_callback_group::pre_remove);
+    }
+    void post_undo() override { Tell(added_ ? g_callback_group::removed : g_callback_group::added); }
+    void pre_redo() override {
+        if (!added_) Tell(g_callback_group::pre_remove);
+    }
+    void post_redo() override { Tell(added_ ? g_callback_group::added : g_callback_group::removed); }
+
+private:
+    // Nothing to tell once the database is gone or the element no longer exists at all; an
+    // element that the step created is a ghost after its undo and is still reported by address.
+    void Tell(g_callback_group::Kind kind) {
+        auto* db = static_cast<ZVDatabase*>(db_.get());
+        GAtom* element = element_.get_even_ghost();
+        if (db && element) db->CallList(list_, kind, element);
+    }
+
+    g_ptr<GAtom> db_{0};
+    g_ptr<GAtom> element_{0};
+    ListKind list_;
+    bool added_;
+};
+
+void ZVDatabase::ListChanged(ListKind list, g_callback_group::Kind kind, GAtom* element) {
+    ZVStore* store = molecule();
+    if (kind != g_callback_group::pre_remove && store && store->records() && !is_ghost())
+        store->add_time_step(std::make_unique<ListReplay>(this, list, element, kind == g_callback_group::added));
+    CallList(list, kind, element);
 }
 
 void ZVDatabase::add_added_callback(ListKind list, callback fn, void* context) {
@@ -51,17 +92,97 @@ void ZVDatabase::AddOwned(ZVAtomSet<T>& set, ListKind list, T* element, int (*co
         }
     }
     set.insert_at(element, at);
-    CallList(list, g_callback_group::added, element);
+    ListChanged(list, g_callback_group::added, element);
 }
 
 template <typename T>
 void ZVDatabase::RemoveOwned(ZVAtomSet<T>& set, ListKind list, T* element) {
     if (!element || !set.contains(element)) return;
     g_life_preserver keep(element);
-    CallList(list, g_callback_group::pre_remove, element);
+    ListChanged(list, g_callback_group::pre_remove, element);
     set.erase(element);
     if (element->Parent() == this) element->Reparent(nullptr);
-    CallList(list, g_callback_group::removed, element);
+    ListChanged(list, g_callback_group::removed, element);
+}
+
+// Every wanted element is held while others leave, since leaving may free one that is also wanted.
+template <typename T>
+void ZVDatabase::AssignOwned(ZVAtomSet<T>& set, ListKind list, const std::vector<T*>& wanted, bool append,
+                             int (*compare)(const T*, const T*)) {
+    std::vector<g_life_preserver> keep(wanted.begin(), wanted.end());
+    if (!append)
+        for (T* e : set.elements())
+            if (std::find(wanted.begin(), wanted.end(), e) == wanted.end()) RemoveOwned(set, list, e);
+    for (T* e : wanted) AddOwned(set, list, e, compare);
+}
+
+// The leaving elements are held until all are out of the list, so that one whose removal
+// frees another is still let go of properly.
+template <typename T>
+void ZVDatabase::RemoveOwnedRange(ZVAtomSet<T>& set, ListKind list, std::size_t first, std::size_t last) {
+    std::vector<T*> leaving;
+    for (std::size_t i = first; i < std::min(last, set.size()); ++i)
+        if (T* e = set.at(i)) leaving.push_back(e);
+    std::vector<g_life_preserver> keep(leaving.begin(), leaving.end());
+    for (T* e : leaving)
+        if (!e->is_ghost()) RemoveOwned(set, list, e);
+}
+
+void ZVDatabase::WeakAssign(ZVAtomSet<GAtom>& set, const std::vector<GAtom*>& wanted, bool append) {
+    if (!append)
+        for (GAtom* e : set.elements())
+            if (std::find(wanted.begin(), wanted.end(), e) == wanted.end()) set.erase(e);
+    for (GAtom* e : wanted) set.insert(e);
+}
+
+void ZVDatabase::WeakRemoveRange(ZVAtomSet<GAtom>& set, std::size_t first, std::size_t last) {
+    std::vector<GAtom*> leaving;
+    for (std::size_t i = first; i < std::min(last, set.size()); ++i)
+        if (GAtom* e = set.at(i)) leaving.push_back(e);
+    for (GAtom* e : leaving) set.erase(e);
+}
+
+// Through add_level, so that levels taken into a displayed part are shown at once.
+void ZVDatabase::level_list(const std::vector<ZVLevel*>& levels) {
+    std::vector<g_life_preserver> keep(levels.begin(), levels.end());
+    for (ZVLevel* l : levels_.elements())
+        if (std::find(levels.begin(), levels.end(), l) == levels.end()) remove_level(l);
+    level_list_append(levels);
+}
+void ZVDatabase::level_list_append(const std::vector<ZVLevel*>& levels) {
+    std::vector<g_life_preserver> keep(levels.begin(), levels.end());
+    for (ZVLevel* l : levels)
+        if (!levels_.contains(l)) add_level(l);
+}
+void ZVDatabase::remove_level_range(std::size_t first, std::size_t last) {
+    RemoveOwnedRange(levels_, LevelList, first, last);
+}
+void ZVDatabase::cplane_list(const std::vector<ZVCPlane*>& planes) {
+    AssignOwned(cplanes_, CPlaneList, planes, false, &CPlaneComparator);
+}
+void ZVDatabase::cplane_list_append(const std::vector<ZVCPlane*>& planes) {
+    AssignOwned(cplanes_, CPlaneList, planes, true, &CPlaneComparator);
+}
+void ZVDatabase::remove_cplane_range(std::size_t first, std::size_t last) {
+    RemoveOwnedRange(cplanes_, CPlaneList, first, last);
+}
+void ZVDatabase::dispview_list(const std::vector<ZVDispView*>& views) {
+    AssignOwned(dispviews_, DispViewList, views, false, &DispViewComparator);
+}
+void ZVDatabase::dispview_list_append(const std::vector<ZVDispView*>& views) {
+    AssignOwned(dispviews_, DispViewList, views, true, &DispViewComparator);
+}
+void ZVDatabase::remove_dispview_range(std::size_t first, std::size_t last) {
+    RemoveOwnedRange(dispviews_, DispViewList, first, last);
+}
+void ZVDatabase::group_list(const std::vector<ZVGroup*>& groups) {
+    AssignOwned(groups_, GroupList, groups, false, &GroupComparator);
+}
+void ZVDatabase::group_list_append(const std::vector<ZVGroup*>& groups) {
+    AssignOwned(groups_, GroupList, groups, true, &GroupComparator);
+}
+void ZVDatabase::remove_group_range(std::size_t first, std::size_t last) {
+    RemoveOwnedRange(groups_, GroupList, first, last);
 }
 
 std::size_t ZVDatabase::level_list_size() const { return levels_.elements().size(); }
@@ -133,7 +254,7 @@ void ZVDatabase::add_copious(long id, ZVCopious* item) {
     for (std::size_t i = 0; i < copious_.size(); ++i)
         if (ZVCopious* c = copious_.at(i); c && static_cast<long>(c->GetID()) <= id) at = i + 1;
     copious_.insert_at(item, at);
-    CallList(CopiousList, g_callback_group::added, item);
+    ListChanged(CopiousList, g_callback_group::added, item);
 }
 
 void ZVDatabase::remove_copious(long id, ZVCopious* item) {
@@ -142,7 +263,7 @@ void ZVDatabase::remove_copious(long id, ZVCopious* item) {
     g_life_preserver keep(item);
     copious_.erase(item);
     if (item->Parent() == this) item->Reparent(nullptr);
-    CallList(CopiousList, g_callback_group::removed, item);
+    ListChanged(CopiousList, g_callback_group::removed, item);
 }
 
 unsigned long ZVDatabase::GetNewCopID() const {

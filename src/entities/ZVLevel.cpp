@@ -95,6 +95,16 @@ void ZVLevel::remove_entity(ZVEntity* entity) {
     if (entity->Parent() == this) entity->Reparent(nullptr);
 }
 
+void ZVLevel::add_entity_list_update_callback(g_update_callback fn, void* context) {
+    if (!molecule()) return;
+    entities_.make_container();
+    if (ZVAvlTree* tree = entities_.tree(); tree && tree->molecule()) tree->add_update_callback(fn, context);
+}
+
+void ZVLevel::remove_entity_list_update_callback(g_update_callback fn, void* context) {
+    if (ZVAvlTree* tree = entities_.tree()) tree->remove_update_callback(fn, context);
+}
+
 void ZVLevel::entity_list_clear() {
     for (ZVEntity* e : entities()) g_forget(e);
 }

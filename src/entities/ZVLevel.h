@@ -70,6 +70,10 @@ public:
     virtual void add_entity(ZVEntity* entity);
     virtual void remove_entity(ZVEntity* entity);
     void entity_list_clear();  // deletes the entities (undoable)
+    // Tells the function (tree atom, null, context) whenever a step that changed the entity list
+    // closes, is undone or is redone. A level outside any store has nothing to tell.
+    void add_entity_list_update_callback(g_update_callback fn, void* context);
+    void remove_entity_list_update_callback(g_update_callback fn, void* context);
 
     // ---- attributes, number, name, flags
     int GetLevelNumber() const { return number_; }

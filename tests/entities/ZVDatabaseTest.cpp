@@ -6,6 +6,10 @@
 #include "entities/ZVDispView.h"
 #include "entities/ZVGroup.h"
 
+#include <string>
+#include <utility>
+#include <vector>
+
 TEST_F(EntityDb, UnitsAndScaleRefuseOutOfRangeValues) {
     struct Case {
         const char* what;
@@ -123,6 +127,121 @@ TEST_F(EntityDb, ListCallbacksTellAdditionsAndRemovals) {
     ZVGroup* g = db()->GetGroupByName("Bolts", true);
     db()->remove_group(g);
     EXPECT_EQ(heard, (std::vector<std::string>{"Bolts", "Bolts"}));
+}
+
+namespace {
+// What a list listener heard: '+' added, '-' before removal, 'x' removed, with the element.
+using Heard = std::vector<std::pair<char, GAtom*>>;
+void Listen(ZVDatabase* db, ZVDatabase::ListKind list, Heard* heard) {
+    db->add_added_callback(list, [](void*, void* e, GAtom*, void* c) { static_cast<Heard*>(c)->push_back({'+', static_cast<GAtom*>(e)}); }, heard);
+    db->add_pre_remove_callback(list, [](void*, void* e, GAtom*, void* c) { static_cast<Heard*>(c)->push_back({'-', static_cast<GAtom*>(e)}); }, heard);
+    db->add_removed_callback(list, [](void*, void* e, GAtom*, void* c) { static_cast<Heard*>(c)->push_back({'x', static_cast<GAtom*>(e)}); }, heard);
+}
+std::vector<std::string> Names(const std::vector<ZVGroup*>& groups) {
+    std::vector<std::string> out;
+    for (const ZVGroup* g : groups) out.push_back(g->GetName());
+    return out;
+}
+}  // namespace
+
+// Listeners keep their windows in step with the lists, so undo and redo must tell them what the
+// restored lists gained and lost, in the order a live change would.
+TEST_F(EntityDb, ListCallbacksAreToldAgainOnUndoAndRedo) {
+    Heard heard;
+    Listen(db(), ZVDatabase::GroupList, &heard);
+    Listen(db(), ZVDatabase::LevelList, &heard);
+    ZVGroup* g = db()->GetGroupByName("Bolts", true);
+    ZVLevel* l = TopLevel(1);
+    store().note_state();
+    db()->remove_group(g);
+    store().note_state();
+    ASSERT_EQ(heard, (Heard{{'+', g}, {'+', l}, {'-', g}, {'x', g}}));
+
+    heard.clear();
+    ASSERT_TRUE(doc().Undo());
+    EXPECT_EQ(heard, (Heard{{'+', g}})) << "undoing a removal reports the element added back";
+    EXPECT_TRUE(db()->group_list().contains(g));
+    heard.clear();
+    ASSERT_TRUE(doc().Undo());
+    EXPECT_EQ(heard, (Heard{{'-', l}, {'-', g}, {'x', l}, {'x', g}})) << "newest first, pre-removes before the restore";
+    EXPECT_EQ(db()->level_list_size(), 0u);
+    heard.clear();
+    ASSERT_TRUE(doc().Redo());
+    EXPECT_EQ(heard, (Heard{{'+', g}, {'+', l}}));
+    heard.clear();
+    ASSERT_TRUE(doc().Redo());
+    EXPECT_EQ(heard, (Heard{{'-', g}, {'x', g}}));
+    EXPECT_FALSE(db()->group_list().contains(g));
+}
+
+TEST_F(EntityDb, CopiousCallbacksAreToldAgainOnUndo) {
+    Heard heard;
+    Listen(db(), ZVDatabase::CopiousList, &heard);
+    store().note_state();
+    auto* item = store().create<ZVCopious>(nullptr, std::uint16_t{1}, 0UL, 0L, nullptr);
+    db()->add_copious(item);
+    store().note_state();
+    heard.clear();
+    ASSERT_TRUE(doc().Undo());
+    EXPECT_EQ(heard, (Heard{{'-', item}, {'x', item}}));
+    heard.clear();
+    ASSERT_TRUE(doc().Redo());
+    EXPECT_EQ(heard, (Heard{{'+', item}}));
+}
+
+// Positions [first, last); a last past the end means up to the end. What leaves has no parent.
+TEST_F(EntityDb, GroupRangesLeaveTheListAndTheirParent) {
+    ZVGroup* a = db()->GetGroupByName("A", true);
+    ZVGroup* b = db()->GetGroupByName("B", true);
+    ZVGroup* c = db()->GetGroupByName("C", true);
+    const struct {
+        std::size_t first, last;
+        std::vector<std::string> left;
+    } cases[] = {
+        {1, 1, {"A", "B", "C"}},
+        {1, 2, {"A", "C"}},
+        {1, 99, {"A"}},
+        {0, 3, {}},
+        {5, 9, {"A", "B", "C"}},
+    };
+    for (const auto& k : cases) {
+        db()->group_list({a, b, c});
+        db()->remove_group_range(k.first, k.last);
+        EXPECT_EQ(Names(db()->group_list().elements()), k.left) << k.first << ".." << k.last;
+        for (ZVGroup* g : {a, b, c})
+            EXPECT_EQ(g->Parent(), db()->group_list().contains(g) ? db() : nullptr) << g->GetName();
+    }
+}
+
+TEST_F(EntityDb, AssigningAListKeepsItsOrderAndTellsTheChanges) {
+    ZVGroup* a = db()->GetGroupByName("A", true);
+    ZVGroup* b = db()->GetGroupByName("B", true);
+    ZVGroup* c = db()->GetGroupByName("C", true);
+    db()->remove_group(c);
+    Heard heard;
+    Listen(db(), ZVDatabase::GroupList, &heard);
+    db()->group_list({c, b});
+    EXPECT_EQ(Names(db()->group_list().elements()), (std::vector<std::string>{"B", "C"})) << "still by number";
+    EXPECT_EQ(heard, (Heard{{'-', a}, {'x', a}, {'+', c}}));
+    EXPECT_EQ(a->Parent(), nullptr);
+    EXPECT_EQ(c->Parent(), db());
+    db()->group_list_append({a, b});
+    EXPECT_EQ(Names(db()->group_list().elements()), (std::vector<std::string>{"A", "B", "C"}));
+}
+
+// Part references, solids and texture images live elsewhere: the lists never reparent them.
+TEST_F(EntityDb, WeakListsAssignAppendAndRemoveWithoutReparenting) {
+    ZVLevel* home = TopLevel(1);
+    std::vector<GAtom*> atoms;
+    for (int i = 0; i < 3; ++i) atoms.push_back(ChildLevel(home, i + 1));
+    db()->solid_list({atoms[0], atoms[1]});
+    db()->solid_list_append({atoms[1], atoms[2]});
+    EXPECT_EQ(db()->solid_list().elements(), atoms);
+    db()->remove_solid_range(0, 2);
+    EXPECT_EQ(db()->solid_list().elements(), (std::vector<GAtom*>{atoms[2]}));
+    db()->solid_list({atoms[0]});
+    EXPECT_EQ(db()->solid_list().elements(), (std::vector<GAtom*>{atoms[0]}));
+    for (GAtom* a : atoms) EXPECT_EQ(static_cast<ZVLevel*>(a)->Parent(), home);
 }
 
 TEST_F(EntityDb, DeletionChecksAskOnlyWhenNeeded) {

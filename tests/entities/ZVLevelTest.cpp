@@ -111,6 +111,32 @@ TEST_F(EntityDb, AddingAnEntityMovesItBetweenLevels) {
     EXPECT_EQ(b->entity_list_size(), 0u);
 }
 
+// A level view refreshes its entity rows from this callback, so it must hear the closed step,
+// its undo and its redo, and nothing once it has stopped listening.
+TEST_F(EntityDb, EntityListUpdateCallbacksFollowStepsUndoAndRedo) {
+    ZVLevel* level = TopLevel(1);
+    ZVLevel* other = TopLevel(2);
+    int heard = 0;
+    auto count = [](GAtom*, void*, void* context) { ++*static_cast<int*>(context); };
+    level->add_entity_list_update_callback(count, &heard);
+    store().note_state();  // the list may have come into being for the registration
+    heard = 0;
+    Entity(other);
+    store().note_state();
+    EXPECT_EQ(heard, 0) << "another level's list changed";
+    Entity(level);
+    store().note_state();
+    EXPECT_EQ(heard, 1);
+    ASSERT_TRUE(doc().Undo());
+    EXPECT_EQ(heard, 2);
+    ASSERT_TRUE(doc().Redo());
+    EXPECT_EQ(heard, 3);
+    level->remove_entity_list_update_callback(count, &heard);
+    Entity(level);
+    store().note_state();
+    EXPECT_EQ(heard, 3);
+}
+
 TEST_F(EntityDb, LevelExportIsExactAndNamesHandlesFromTheSerial) {
     ZVLevel* top = TopLevel(0, "Top \"one\"");
     const std::string h = top->GetZVMLLevelName();
