@@ -1,6 +1,6 @@
 #include "entities/ZVPlane.h"
 
-#include "ZVEntityTestKit.h"
+#include "ZVPartTestKit.h"
 #include "core/ZVMath.h"
 #include "entities/ZVDatabase.h"
 #include "entities/ZVEndEntLoc.h"
@@ -19,57 +19,21 @@
 
 namespace {
 
-class ZVAssocPlaneTest : public ZVEntityTestFixture {
+class ZVAssocPlaneTest : public ZVPartTestFixture {
 protected:
-    void SetUp() override {
-        ZVEntityTestFixture::SetUp();
-        level = store().create<ZVLevel>(nullptr, "Geometry", 1, true, true, true);
-        doc.GetDatabase()->AddLevel(level);
-    }
-    ZVStore& store() { return doc.GetGDoc(); }
-    template <typename T>
-    T* Add(T* e) {
-        level->add_entity(e);
-        return e;
-    }
-    ZVLine* Line(ZVCoord a, ZVCoord b) { return Add(store().create<ZVLine>(nullptr, ZVEntityAttrib(), a, b)); }
     template <typename T>
     T* Join(T* plane) {
         Add(plane);
         EXPECT_TRUE(plane->OnAddToDocument(&doc));
         return plane;
     }
-    ZVEndEntLoc* End(ZVLine* l, bool first) {
-        return store().create<ZVEndEntLoc>(E(l), first, 1, nullptr, nullptr);
-    }
-    static zv_ptr<ZVEntity> E(ZVEntity* e) { return zv_ptr<ZVEntity>(e, 6); }
-
-    ZVPartDoc doc;
-    ZVLevel* level = nullptr;
+    ZVEndEntLoc* End(ZVLine* l, bool first) { return store().create<ZVEndEntLoc>(E(l), first, 1, nullptr, nullptr); }
 };
-
-ZVCoord Origin(const ZVMatrix& m) {
-    ZVCoord p(0, 0, 0);
-    m.Multiply(p);
-    return p;
-}
-
-ZVCoord Normal(const ZVMatrix& m) {
-    ZVCoord v(0, 0, 1);
-    m.VectorMultiply(v);
-    v.Normalize();
-    return v;
-}
 
 ZVMatrix Net(const ZVEntity& e) {
     ZVMatrix m;
     e.GetNetMatrix(m);
     return m;
-}
-
-void ExpectNear(const ZVCoord& a, const ZVCoord& b, const char* what) {
-    EXPECT_NEAR((a - b).Magnitude(), 0.0, 1e-9)
-        << what << ": " << a.x() << " " << a.y() << " " << a.z() << " vs " << b.x() << " " << b.y() << " " << b.z();
 }
 
 // Parallel or antiparallel.
@@ -113,22 +77,22 @@ TEST_F(ZVAssocPlaneTest, PlanesFromEntities) {
         ASSERT_EQ(ZVPlane::GeneratePlane(E(k.a), E(k.b), true, true, m), k.result) << k.what;
         if (k.result != 0) continue;
         ExpectNear(Origin(m), k.origin, k.what);
-        ExpectAlong(Normal(m), k.normal, k.what);
+        ExpectAlong(Axis(m), k.normal, k.what);
     }
 
     ZVMatrix m;
     ASSERT_EQ(ZVPlane::GeneratePlane(E(x), 1, 0.25, 2.0, m), 0);  // normal plane at (1, 0, 0), moved 2 along
     ExpectNear(Origin(m), {3, 0, 0}, "tangent plane");
-    ExpectAlong(Normal(m), {1, 0, 0}, "tangent plane");
+    ExpectAlong(Axis(m), {1, 0, 0}, "tangent plane");
     EXPECT_EQ(ZVPlane::GeneratePlane(E(x), 1, 1.5, 0.0, m), 29);  // clamped: refused
     ASSERT_EQ(ZVPlane::GeneratePlane(E(raised), 1.5, m), 0);
     ExpectNear(Origin(m), {0, 0, 3.5}, "entity offset");
     ASSERT_EQ(ZVPlane::GeneratePlane(E(y), false, ZVCoord(7, 7, 7), m), 0);
     ExpectNear(Origin(m), {7, 7, 7}, "normal to a chord through a point");
-    ExpectAlong(Normal(m), {0, 1, 0}, "normal to a chord through a point");
+    ExpectAlong(Axis(m), {0, 1, 0}, "normal to a chord through a point");
     ASSERT_EQ(ZVPlane::GeneratePlane(E(x), E(y), true, true, ZVCoord(0, 0, 9), m), 0);
     ExpectNear(Origin(m), {0, 0, 9}, "two chords through a point");
-    ExpectAlong(Normal(m), {0, 0, 1}, "two chords through a point");
+    ExpectAlong(Axis(m), {0, 0, 1}, "two chords through a point");
 }
 
 TEST_F(ZVAssocPlaneTest, AssociativePlanesFollowAndKeepTheirLastPlace) {
@@ -154,11 +118,11 @@ TEST_F(ZVAssocPlaneTest, AssociativePlanesFollowAndKeepTheirLastPlace) {
 
     // Tilt the first line up: every plane follows.
     x->SetWorldCoords(ZVCoord(0, 0, 0), ZVCoord(0, 0, 4));
-    ExpectAlong(Normal(Net(*two)), {1, 0, 0}, "two lines");
+    ExpectAlong(Axis(Net(*two)), {1, 0, 0}, "two lines");
     ExpectNear(Origin(Net(*normal)), {0, 0, 2}, "normal plane followed");
-    ExpectAlong(Normal(Net(*normal)), {0, 0, 1}, "normal plane followed");
-    ExpectAlong(Normal(Net(*three)), {1, 0, 0}, "three locations");
-    ExpectAlong(Normal(Net(*through)), {0, 0, 1}, "through the location");
+    ExpectAlong(Axis(Net(*normal)), {0, 0, 1}, "normal plane followed");
+    ExpectAlong(Axis(Net(*three)), {1, 0, 0}, "three locations");
+    ExpectAlong(Axis(Net(*through)), {0, 0, 1}, "through the location");
 
     // Lines made parallel: no plane; the last one stays.
     const ZVMatrix before = Net(*two);
@@ -197,6 +161,6 @@ TEST_F(ZVAssocPlaneTest, AssociativePlanesStreamOutAndBackAndStillFollow) {
         ASSERT_NE(line, nullptr);
         line->SetWorldCoords(ZVCoord(0, 0, 0), ZVCoord(0, 0, 5));
         ExpectNear(Origin(Net(*p)), {0, 0, 5}, "follows the location after reading");
-        ExpectAlong(Normal(Net(*p)), {1, 0, 0}, "follows the lines after reading");
+        ExpectAlong(Axis(Net(*p)), {1, 0, 0}, "follows the lines after reading");
     }
 }

@@ -1,6 +1,6 @@
 #include "entities/ZVVector.h"
 
-#include "ZVEntityTestKit.h"
+#include "ZVPartTestKit.h"
 #include "core/ZVMath.h"
 #include "entities/ZVDatabase.h"
 #include "entities/ZVEndEntLoc.h"
@@ -16,56 +16,21 @@
 
 namespace {
 
-class ZVVectorTest : public ZVEntityTestFixture {
-protected:
-    void SetUp() override {
-        ZVEntityTestFixture::SetUp();
-        level = store().create<ZVLevel>(nullptr, "Geometry", 1, true, true, true);
-        doc.GetDatabase()->AddLevel(level);
-    }
-    ZVStore& store() { return doc.GetGDoc(); }
-    template <typename T>
-    T* Add(T* e) {
-        level->add_entity(e);
-        return e;
-    }
-    ZVLine* Line(ZVCoord a, ZVCoord b) { return Add(store().create<ZVLine>(nullptr, ZVEntityAttrib(), a, b)); }
-    static zv_ptr<ZVEntity> E(ZVEntity* e) { return zv_ptr<ZVEntity>(e, 6); }
-
-    ZVPartDoc doc;
-    ZVLevel* level = nullptr;
-};
-
-ZVCoord Base(const ZVMatrix& m) {
-    ZVCoord p(0, 0, 0);
-    m.Multiply(p);
-    return p;
-}
-
-ZVCoord Axis(const ZVMatrix& m) {
-    ZVCoord v(0, 0, 1);
-    m.VectorMultiply(v);
-    return v;
-}
-
-void ExpectNear(const ZVCoord& a, const ZVCoord& b, const char* what) {
-    EXPECT_NEAR((a - b).Magnitude(), 0.0, 1e-9)
-        << what << ": " << a.x() << " " << a.y() << " " << a.z() << " vs " << b.x() << " " << b.y() << " " << b.z();
-}
+using ZVVectorTest = ZVPartTestFixture;
 
 }  // namespace
 
 TEST_F(ZVVectorTest, VectorsFromPointsLinesAndOtherVectors) {
     ZVMatrix m;
     ASSERT_EQ(ZVVector::GenerateVector(ZVCoord(1, 1, 1), ZVCoord(1, 1, 4), m), 0);
-    ExpectNear(Base(m), {1, 1, 1}, "base");
+    ExpectNear(Origin(m), {1, 1, 1}, "base");
     ExpectNear(Axis(m), {0, 0, 1}, "direction");
     ZVMatrix untouched;
     untouched.Translate(ZVCoord(7, 7, 7));
     ZVMatrix keep = untouched;
     EXPECT_EQ(ZVVector::GenerateVector(ZVCoord(1, 1, 1), ZVCoord(1, 1, 1), keep), 29);
     EXPECT_EQ(ZVMath::CompareMatrices(keep, untouched), 1);
-    ExpectNear(Base(keep), {7, 7, 7}, "written only on success");
+    ExpectNear(Origin(keep), {7, 7, 7}, "written only on success");
 
     auto* x = Line({0, 0, 0}, {4, 0, 0});
     auto* y = Line({2, -2, 0}, {2, 2, 0});
@@ -90,7 +55,7 @@ TEST_F(ZVVectorTest, VectorsFromPointsLinesAndOtherVectors) {
         ZVMatrix out;
         ASSERT_EQ(ZVVector::GenerateVector(E(k.a), E(k.b), k.f1, k.f2, out), k.result) << k.what;
         if (k.result != 0) continue;
-        ExpectNear(Base(out), k.base, k.what);
+        ExpectNear(Origin(out), k.base, k.what);
         ZVCoord dir = k.dir;
         dir.Normalize();
         ExpectNear(Axis(out), dir, k.what);
@@ -104,14 +69,14 @@ TEST_F(ZVVectorTest, VectorsFromPointsLinesAndOtherVectors) {
     auto* vy = Add(store().create<ZVVector>(nullptr, ZVEntityAttrib(), my, 2.0));
     ZVMatrix turned;
     ASSERT_EQ(ZVVector::GenerateVector(zv_ptr<ZVVector>(vx, 6), zv_ptr<ZVVector>(vy, 6), ZVMath::PI0_5, turned), 0);
-    ExpectNear(Base(turned), {5, 5, 0}, "turned base");
+    ExpectNear(Origin(turned), {5, 5, 0}, "turned base");
     ExpectNear(Axis(turned), {0, 1, 0}, "turned direction");
     // Parallel vectors give no plane to turn in.
     EXPECT_EQ(ZVVector::GenerateVector(zv_ptr<ZVVector>(vx, 6), zv_ptr<ZVVector>(vx, 6), 1.0, turned), 29);
     // A vector counts as a straight entity with its base and direction.
     ZVMatrix crossing;
     ASSERT_EQ(ZVVector::GenerateVector(E(vx), E(y), true, true, crossing), 0);
-    ExpectNear(Base(crossing), {2, 5, 0}, "vector and line");
+    ExpectNear(Origin(crossing), {2, 5, 0}, "vector and line");
 }
 
 TEST_F(ZVVectorTest, APlainVectorIsASegmentAlongItsAxis) {
