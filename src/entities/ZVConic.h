@@ -59,6 +59,35 @@ public:
     int SetPoints(const ZVCoord& p1, const ZVCoord& p2);
     // Ellipse only (79 otherwise): the centre in world coordinates.
     int GetWorldCenter(ZVCoord& centre) const;
+    // The start (end) at the curve point nearest to a world point; an ellipse may reach past its ends to
+    // find it. A nearest-point result other than 0 or 76 is returned and nothing changes.
+    int SetStartPoint(const ZVCoord& p);
+    int SetEndPoint(const ZVCoord& p);
+
+    // ---- other ellipse forms (ZVConicForms.cpp)
+    // An ellipse given by centre, normal, major axis and axis ratio: its implicit equation in its own
+    // frame (origin at the centre, x along the major axis, z along the normal) and that frame.
+    static void GetEllipseZOLVENForm(const ZVCoord& centre, const ZVCoord& normal, const ZVCoord& majorAxis,
+                                     double ratio, std::vector<double>& implicit, ZVMatrix& frame);
+    // This ellipse as the modeller describes one, all in world coordinates: centre, unit normal, major
+    // semi-axis vector, minor/major ratio, and the points where the arc starts and ends. 79 for a conic
+    // that is not a well-formed ellipse.
+    int GetEllipseACISForm(ZVCoord& centre, ZVCoord& normal, ZVCoord& majorAxis, double& ratio,
+                           ZVCoord& startPoint, ZVCoord& endPoint) const;
+    // Packed pieces: per piece and coordinate (x, y, z when asked for, w) the cubic coefficients
+    // (c3 = 0, c2, c1, c0) of the piece parameter, 12 or 16 values a piece, two pieces at most.
+    static constexpr int kPackedSize = 32;
+    static constexpr int kVisibleSize = 48;
+    // All stored pieces in packed form, the rest of the buffer zero: 0; 29 for a wrong coefficient count.
+    int UnpackCoeffs(double (&buffer)[kPackedSize], bool withZ) const;
+    // The visible part of packed pieces as 1 to 3 parts re-expressed on 0..1, written one after another
+    // into out; count is their number. breaks, when given, receive count + 1 values along the curve: the
+    // first part's starting piece parameter, then each part's end, a whole piece adding 1.
+    int CvtConicToNPbs(const double (&packed)[kPackedSize], double (&out)[kVisibleSize], int& count, bool withZ,
+                       double (*breaks)[4]) const;
+    // Extent in x and y of one packed piece over 0..1 (ends and turning points).
+    static int ConSegBBox(const double* piece, bool withZ, double& xmin, double& ymin, double& xmax, double& ymax);
+
     // Kind, coefficients and ends from an implicit equation in local coordinates and world points near
     // the wanted ends: 84 for a size other than 6, 79 when no conic results (nothing changes then).
     int SetQuadratic(const ZVCoord& start, const ZVCoord& end, const std::vector<double>& implicit);
