@@ -2,6 +2,7 @@
 
 #include "entities/ZVDatabase.h"
 #include "entities/ZVLevel.h"
+#include "services/ZVCallbackLists.h"
 #include "services/ZVWinApp.h"
 
 namespace {
@@ -96,18 +97,31 @@ ZVStore& ZVPartDoc::GetGDoc(bool) const { return *store_; }
 void ZVPartDoc::NoteState(bool) {
     database_->IncrementStateNumber();
     store_->note_state();
+    modified_ = true;
+    ForEachExtDoc([](ZVXDocument& x) { x.NoteState(); });
+    ZVCallbackLists::CallCallbackList("ovl_note_state", zv::callback::Doc{this});
+}
+
+// Listeners hear of every undo or redo asked for, also of one that found nothing to do (count 0),
+// and the part counts as changed either way.
+void ZVPartDoc::TellUndoRedo(bool undo, int count) {
+    modified_ = true;
+    ForEachExtDoc([&](ZVXDocument& x) { undo ? x.Undo(count) : x.Redo(count); });
+    ZVCallbackLists::CallCallbackList("ovl_undo_redo", zv::callback::DocInt{this, undo ? -count : count});
 }
 
 bool ZVPartDoc::Undo() {
-    if (!store_->undo()) return false;
-    solids_.SyncToDatabase();
-    return true;
+    const bool undone = store_->undo();
+    if (undone) solids_.SyncToDatabase();
+    TellUndoRedo(true, undone ? 1 : 0);
+    return undone;
 }
 
 bool ZVPartDoc::Redo() {
-    if (!store_->redo()) return false;
-    solids_.SyncToDatabase();
-    return true;
+    const bool redone = store_->redo();
+    if (redone) solids_.SyncToDatabase();
+    TellUndoRedo(false, redone ? 1 : 0);
+    return redone;
 }
 bool ZVPartDoc::CanUndoRedo(bool undo) const {
     return undo ? store_->undo_count() > 0 : store_->redo_count() > 0;
@@ -116,6 +130,8 @@ void ZVPartDoc::PurgeUndo(bool) {
     // The new solids state is recorded before the commit, so no undo step leads behind it.
     solids_.PurgeUndo();
     store_->commit();
+    ForEachExtDoc([](ZVXDocument& x) { x.PurgeUndo(); });
+    ZVCallbackLists::CallCallbackList("ovl_purge_undo", zv::callback::Doc{this});
 }
 
 int ZVPartDoc::Get(int id, double& value, bool) const {

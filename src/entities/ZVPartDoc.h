@@ -119,6 +119,7 @@ public:
 
 private:
     void Init();
+    void TellUndoRedo(bool undo, int count);
     std::unique_ptr<ZVStore> store_;
     ZVDatabase* database_ = nullptr;
     ZVCPlane* activeCPlane_ = nullptr;

@@ -140,6 +140,10 @@ public:
     void PreStreamOut(ZVStore&) override { Note("pre-stream-out"); }
     void PostStreamIn(ZVStore&) override { Note("post-stream-in"); }
     void ImportFromTemplate(ZVPartDoc* t) override { Note(t ? "import" : "import nothing"); }
+    void NoteState() override { Note("note"); }
+    void Undo(int n) override { g_calls.push_back(tag_ + " undo " + std::to_string(n)); }
+    void Redo(int n) override { g_calls.push_back(tag_ + " redo " + std::to_string(n)); }
+    void PurgeUndo() override { Note("purge"); }
 
 private:
     bool Note(const char* what) {
@@ -177,6 +181,7 @@ TEST_F(DesignFileTest, ExtensionObjectsHearOfTheirPartsLifeInRegistrationOrder) 
         "a open", "b open",
         "a post-stream-in", "b post-stream-in",             // the copy read into the new part
         "a import", "b import",
+        "a purge", "b purge",                               // the copy starts without undo
         "a close", "b close",                               // the template closes
         "a pre-stream-out", "b pre-stream-out", "a save", "b save",
         "a close", "b close",                               // the part closes
@@ -228,4 +233,38 @@ TEST_F(DesignFileTest, ListenersHearOfLoadsSavesBackupsAndCloses) {
     EXPECT_EQ(heard[6].substr(heard[6].size() - 5), " auto");
     EXPECT_EQ(heard[7], "ovl_part_postsave P1");
     EXPECT_EQ(heard[8], "ovl_part_close P1");
+}
+
+TEST_F(DesignFileTest, UndoStatesReachExtensionObjectsAndListeners) {
+    ZVPartDoc::AddDocClass("a", [] { return std::make_unique<Recorder>("a"); });
+    ZVCallbackLists::RegisterCallbacks();
+    std::vector<std::string> heard;
+    for (const char* list : {"ovl_note_state", "ovl_undo_redo", "ovl_purge_undo"}) {
+        ZVXFunction f;
+        f.name = "listener";
+        f.onEvent = [&heard, list](const ZVCallbackEvent& e) {
+            const auto* counted = std::get_if<zv::callback::DocInt>(&e);
+            heard.push_back(std::string(list) + (counted ? " " + std::to_string(counted->value) : ""));
+        };
+        ASSERT_TRUE(ZVCallbackLists::Add(list, f));
+    }
+    {
+        auto file = ZVDesignFileDoc::OnNewDocument();
+        ZVPartDoc* part = file->OnOpenPart("P", ZVDesignFileDoc::OpenOrCreate).value();
+        g_calls.clear();
+        AddLines(*part, 1, 1);
+        part->SetModifiedFlag(false);
+        EXPECT_TRUE(part->Undo());
+        EXPECT_TRUE(part->IsModified());
+        EXPECT_TRUE(part->Redo());
+        EXPECT_FALSE(part->Redo()) << "nothing left to redo";
+        part->PurgeUndo(true);
+        EXPECT_FALSE(part->Undo());
+    }
+    ZVCallbackLists::DeregisterCallbacks();
+    ZVPartDoc::RemoveDocClass("a");
+    EXPECT_EQ(heard, (std::vector<std::string>{"ovl_note_state", "ovl_undo_redo -1", "ovl_undo_redo 1",
+                                               "ovl_undo_redo 0", "ovl_purge_undo", "ovl_undo_redo 0"}));
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"a note", "a undo 1", "a redo 1", "a redo 0", "a purge", "a undo 0",
+                                                 "a close"}));
 }
