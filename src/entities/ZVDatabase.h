@@ -133,17 +133,17 @@ public:
     void remove_group(ZVGroup* group);
 
     const ZVAtomSet<GAtom>& ref_list() const { return refs_; }
-    void add_ref(GAtom* ref) { refs_.insert(ref); }
-    void remove_ref(GAtom* ref) { refs_.erase(ref); }
-    void ref_list_clear() { refs_.clear(); }
+    void add_ref(GAtom* ref) { WeakAdd(refs_, RefList, ref); }
+    void remove_ref(GAtom* ref) { WeakRemove(refs_, RefList, ref); }
+    void ref_list_clear() { WeakClear(refs_, RefList); }
     const ZVAtomSet<GAtom>& solid_list() const { return solids_; }
-    void add_solid(GAtom* solid) { solids_.insert(solid); }
-    void remove_solid(GAtom* solid) { solids_.erase(solid); }
-    void solid_list_clear() { solids_.clear(); }
+    void add_solid(GAtom* solid) { WeakAdd(solids_, SolidList, solid); }
+    void remove_solid(GAtom* solid) { WeakRemove(solids_, SolidList, solid); }
+    void solid_list_clear() { WeakClear(solids_, SolidList); }
     const ZVAtomSet<GAtom>& textureimage_list() const { return textures_; }
-    void add_textureimage(GAtom* image) { textures_.insert(image); }
-    void remove_textureimage(GAtom* image) { textures_.erase(image); }
-    void textureimage_list_clear() { textures_.clear(); }
+    void add_textureimage(GAtom* image) { WeakAdd(textures_, TextureImageList, image); }
+    void remove_textureimage(GAtom* image) { WeakRemove(textures_, TextureImageList, image); }
+    void textureimage_list_clear() { WeakClear(textures_, TextureImageList); }
 
     // Whole-list replacement and appending. Owning lists reparent what they take in and let go
     // of what leaves; elements already listed keep their place, new ones go at the end (by
@@ -159,23 +159,28 @@ public:
     void group_list_append(const std::vector<ZVGroup*>& groups);
     void remove_group_range(std::size_t first, std::size_t last);
     void remove_level_range(std::size_t first, std::size_t last);
-    void ref_list(const std::vector<GAtom*>& refs) { WeakAssign(refs_, refs, false); }
-    void ref_list_append(const std::vector<GAtom*>& refs) { WeakAssign(refs_, refs, true); }
-    void remove_ref_range(std::size_t first, std::size_t last) { WeakRemoveRange(refs_, first, last); }
-    void solid_list(const std::vector<GAtom*>& solids) { WeakAssign(solids_, solids, false); }
-    void solid_list_append(const std::vector<GAtom*>& solids) { WeakAssign(solids_, solids, true); }
-    void remove_solid_range(std::size_t first, std::size_t last) { WeakRemoveRange(solids_, first, last); }
-    void textureimage_list(const std::vector<GAtom*>& images) { WeakAssign(textures_, images, false); }
-    void textureimage_list_append(const std::vector<GAtom*>& images) { WeakAssign(textures_, images, true); }
+    void ref_list(const std::vector<GAtom*>& refs) { WeakAssign(refs_, RefList, refs, false); }
+    void ref_list_append(const std::vector<GAtom*>& refs) { WeakAssign(refs_, RefList, refs, true); }
+    void remove_ref_range(std::size_t first, std::size_t last) { WeakRemoveRange(refs_, RefList, first, last); }
+    void solid_list(const std::vector<GAtom*>& solids) { WeakAssign(solids_, SolidList, solids, false); }
+    void solid_list_append(const std::vector<GAtom*>& solids) { WeakAssign(solids_, SolidList, solids, true); }
+    void remove_solid_range(std::size_t first, std::size_t last) { WeakRemoveRange(solids_, SolidList, first, last); }
+    void textureimage_list(const std::vector<GAtom*>& images) {
+        WeakAssign(textures_, TextureImageList, images, false);
+    }
+    void textureimage_list_append(const std::vector<GAtom*>& images) {
+        WeakAssign(textures_, TextureImageList, images, true);
+    }
     void remove_textureimage_range(std::size_t first, std::size_t last) {
-        WeakRemoveRange(textures_, first, last);
+        WeakRemoveRange(textures_, TextureImageList, first, last);
     }
 
     // Callbacks (container, element, owner, context) after an element was added or removed, and
     // before it is removed. Undo and redo tell them again: undoing an addition reports a
     // removal (pre-remove before the list is restored, removed after), redoing it the addition,
     // and the other way round for a removal.
-    enum ListKind { LevelList, CPlaneList, DispViewList, GroupList, CopiousList, ListCount };
+    enum ListKind { LevelList, CPlaneList, DispViewList, GroupList, CopiousList, RefList, SolidList, TextureImageList,
+                    ListCount };
     void add_added_callback(ListKind list, callback fn, void* context);
     void add_pre_remove_callback(ListKind list, callback fn, void* context);
     void add_removed_callback(ListKind list, callback fn, void* context);
@@ -249,8 +254,11 @@ private:
                                           bool append, int (*compare)(const T*, const T*));
     template <typename T> void RemoveOwnedRange(ZVAtomSet<T>& set, ListKind list, std::size_t first,
                                                std::size_t last);
-    static void WeakAssign(ZVAtomSet<GAtom>& set, const std::vector<GAtom*>& wanted, bool append);
-    static void WeakRemoveRange(ZVAtomSet<GAtom>& set, std::size_t first, std::size_t last);
+    void WeakAdd(ZVAtomSet<GAtom>& set, ListKind list, GAtom* element);
+    void WeakRemove(ZVAtomSet<GAtom>& set, ListKind list, GAtom* element);
+    void WeakAssign(ZVAtomSet<GAtom>& set, ListKind list, const std::vector<GAtom*>& wanted, bool append);
+    void WeakRemoveRange(ZVAtomSet<GAtom>& set, ListKind list, std::size_t first, std::size_t last);
+    void WeakClear(ZVAtomSet<GAtom>& set, ListKind list);  // also drops entries of deleted elements
     // A live change of a list: told to the listeners now and recorded to be told again on undo.
     void ListChanged(ListKind list, g_callback_group::Kind kind, GAtom* element);
     class ListReplay;

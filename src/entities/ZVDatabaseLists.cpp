@@ -128,18 +128,36 @@ void ZVDatabase::RemoveOwnedRange(ZVAtomSet<T>& set, ListKind list, std::size_t 
         if (!e->is_ghost()) RemoveOwned(set, list, e);
 }
 
-void ZVDatabase::WeakAssign(ZVAtomSet<GAtom>& set, const std::vector<GAtom*>& wanted, bool append) {
-    if (!append)
-        for (GAtom* e : set.elements())
-            if (std::find(wanted.begin(), wanted.end(), e) == wanted.end()) set.erase(e);
-    for (GAtom* e : wanted) set.insert(e);
+// Weak lists never reparent: their elements live on levels or under textures.
+void ZVDatabase::WeakAdd(ZVAtomSet<GAtom>& set, ListKind list, GAtom* element) {
+    if (set.insert(element)) ListChanged(list, g_callback_group::added, element);
 }
 
-void ZVDatabase::WeakRemoveRange(ZVAtomSet<GAtom>& set, std::size_t first, std::size_t last) {
+void ZVDatabase::WeakRemove(ZVAtomSet<GAtom>& set, ListKind list, GAtom* element) {
+    if (!element || !set.contains(element)) return;
+    g_life_preserver keep(element);
+    ListChanged(list, g_callback_group::pre_remove, element);
+    set.erase(element);
+    ListChanged(list, g_callback_group::removed, element);
+}
+
+void ZVDatabase::WeakAssign(ZVAtomSet<GAtom>& set, ListKind list, const std::vector<GAtom*>& wanted, bool append) {
+    if (!append)
+        for (GAtom* e : set.elements())
+            if (std::find(wanted.begin(), wanted.end(), e) == wanted.end()) WeakRemove(set, list, e);
+    for (GAtom* e : wanted) WeakAdd(set, list, e);
+}
+
+void ZVDatabase::WeakRemoveRange(ZVAtomSet<GAtom>& set, ListKind list, std::size_t first, std::size_t last) {
     std::vector<GAtom*> leaving;
     for (std::size_t i = first; i < std::min(last, set.size()); ++i)
         if (GAtom* e = set.at(i)) leaving.push_back(e);
-    for (GAtom* e : leaving) set.erase(e);
+    for (GAtom* e : leaving) WeakRemove(set, list, e);
+}
+
+void ZVDatabase::WeakClear(ZVAtomSet<GAtom>& set, ListKind list) {
+    WeakRemoveRange(set, list, 0, set.size());
+    set.clear();
 }
 
 // Through add_level, so that levels taken into a displayed part are shown at once.

@@ -132,10 +132,13 @@ TEST_F(EntityDb, ListCallbacksTellAdditionsAndRemovals) {
 namespace {
 // What a list listener heard: '+' added, '-' before removal, 'x' removed, with the element.
 using Heard = std::vector<std::pair<char, GAtom*>>;
+void Note(char kind, void* element, void* context) {
+    static_cast<Heard*>(context)->push_back({kind, static_cast<GAtom*>(element)});
+}
 void Listen(ZVDatabase* db, ZVDatabase::ListKind list, Heard* heard) {
-    db->add_added_callback(list, [](void*, void* e, GAtom*, void* c) { static_cast<Heard*>(c)->push_back({'+', static_cast<GAtom*>(e)}); }, heard);
-    db->add_pre_remove_callback(list, [](void*, void* e, GAtom*, void* c) { static_cast<Heard*>(c)->push_back({'-', static_cast<GAtom*>(e)}); }, heard);
-    db->add_removed_callback(list, [](void*, void* e, GAtom*, void* c) { static_cast<Heard*>(c)->push_back({'x', static_cast<GAtom*>(e)}); }, heard);
+    db->add_added_callback(list, [](void*, void* e, GAtom*, void* c) { Note('+', e, c); }, heard);
+    db->add_pre_remove_callback(list, [](void*, void* e, GAtom*, void* c) { Note('-', e, c); }, heard);
+    db->add_removed_callback(list, [](void*, void* e, GAtom*, void* c) { Note('x', e, c); }, heard);
 }
 std::vector<std::string> Names(const std::vector<ZVGroup*>& groups) {
     std::vector<std::string> out;
@@ -237,8 +240,17 @@ TEST_F(EntityDb, WeakListsAssignAppendAndRemoveWithoutReparenting) {
     db()->solid_list({atoms[0], atoms[1]});
     db()->solid_list_append({atoms[1], atoms[2]});
     EXPECT_EQ(db()->solid_list().elements(), atoms);
+    store().note_state();
+    Heard heard;
+    Listen(db(), ZVDatabase::SolidList, &heard);
     db()->remove_solid_range(0, 2);
     EXPECT_EQ(db()->solid_list().elements(), (std::vector<GAtom*>{atoms[2]}));
+    EXPECT_EQ(heard, (Heard{{'-', atoms[0]}, {'x', atoms[0]}, {'-', atoms[1]}, {'x', atoms[1]}}));
+    heard.clear();
+    ASSERT_TRUE(doc().Undo());
+    EXPECT_EQ(db()->solid_list().elements(), atoms);
+    EXPECT_EQ(heard, (Heard{{'+', atoms[1]}, {'+', atoms[0]}}));
+    ASSERT_TRUE(doc().Redo());
     db()->solid_list({atoms[0]});
     EXPECT_EQ(db()->solid_list().elements(), (std::vector<GAtom*>{atoms[0]}));
     for (GAtom* a : atoms) EXPECT_EQ(static_cast<ZVLevel*>(a)->Parent(), home);
