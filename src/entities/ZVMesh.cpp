@@ -189,3 +189,167 @@ int ZVMesh::TwoCurve(bool followPath, bool keepDirection, const zv_ptr<ZVEntity>
     }
     return 0;
 }
+
+namespace {
+
+constexpr double kCornerTol = 0.00005;
+
+bool Meets(const ZVCoord& a, const ZVCoord& b) { return (a - b).Magnitude() <= kCornerTol; }
+
+// One boundary of a patch: its ends, end directions, and its points (and tangents) once divided.
+struct Side {
+    const ZVEntity* e = nullptr;
+    ZVCoord start, end, startDir, endDir;
+    bool reversed = false;
+    std::vector<ZVCoord> pts, dirs;
+
+    bool Ends() {
+        return e && e->EndPts(start, end, startDir, endDir, nullptr) == 0;
+    }
+    void Reverse() {
+        reversed = !reversed;
+        std::swap(start, end);
+        std::swap(startDir, endDir);
+    }
+    ZVCoord First() const { return start; }
+    ZVCoord Last() const { return end; }
+    int Divide(int segs, bool withDirs, const ZVCoord& meeting) {
+        if (!e) {
+            pts.assign(static_cast<std::size_t>(segs) + 1, meeting);
+            dirs.assign(pts.size(), ZVCoord(0, 0, 0));
+            return 0;
+        }
+        if (const int rc = e->SegmentCurve(segs, pts, withDirs ? &dirs : nullptr, nullptr); rc != 0) return rc;
+        if (reversed) {
+            std::reverse(pts.begin(), pts.end());
+            std::reverse(dirs.begin(), dirs.end());
+            for (ZVCoord& d : dirs) d = -d;
+        }
+        return 0;
+    }
+};
+
+ZVCoord UnitOr(const ZVCoord& v, const ZVCoord& fallback) {
+    const double len = v.Magnitude();
+    return len > 1e-12 ? v / len : fallback;
+}
+
+// Feet of a curve's points on the chord from its first to its last point, and their chord
+// parameters.
+void ChordFeet(const std::vector<ZVCoord>& pts, std::vector<ZVCoord>& feet, std::vector<double>& x) {
+    const std::size_t m = pts.size();
+    const ZVCoord a = pts.front(), d = pts.back() - pts.front();
+    const double len2 = d.MagnitudeSq();
+    feet.resize(m);
+    x.resize(m);
+    for (std::size_t k = 0; k < m; ++k) {
+        if (len2 > 1e-24) {
+            const double u = (pts[k] - a).Dot(d) / len2;
+            feet[k] = a + d * u;
+            x[k] = u;
+        } else {
+            feet[k] = a;
+            x[k] = m > 1 ? static_cast<double>(k) / static_cast<double>(m - 1) : 0.0;
+        }
+    }
+}
+
+ZVCoord Turned(const ZVCoord& from, const ZVCoord& to, const ZVCoord& v) {
+    ZVMatrix turn;
+    if (ZVMath::RotateVectorToVector(from, to, turn) != 0) return v;
+    ZVCoord out = v;
+    turn.VectorMultiply(out);
+    return out;
+}
+
+}  // namespace
+
+int ZVMesh::FourCurve(bool turnSections, const zv_ptr<ZVEntity>& e1, const ZVDrawInst* /*inst1*/,
+                      const zv_ptr<ZVEntity>& e2, const ZVDrawInst* /*inst2*/, const zv_ptr<ZVEntity>& e3,
+                      const ZVDrawInst* /*inst3*/, const zv_ptr<ZVEntity>& e4, const ZVDrawInst* /*inst4*/,
+                      int count, int n, g_array<ZVCoord>& grid) {
+    Side s1, s2, s3, s4;
+    s1.e = e1.get(), s2.e = e2.get(), s3.e = e3.get(), s4.e = e4.get();
+    if (!s2.e && !s4.e) return 29;
+    if (!s1.e || !s3.e || count < 1 || n < 1) return 29;
+    if (!s1.Ends() || !s3.Ends() || (s2.e && !s2.Ends()) || (s4.e && !s4.Ends())) return 29;
+
+    // e1 and e3 start at one corner.
+    bool joined = false;
+    for (int tries = 0; tries < 4 && !joined; ++tries) {
+        if (tries == 1 || tries == 3) s1.Reverse();
+        if (tries == 2) s3.Reverse();
+        joined = Meets(s1.First(), s3.First());
+    }
+    if (!joined) return 29;
+    auto startAt = [](Side& s, const ZVCoord& corner) {
+        if (Meets(s.First(), corner)) return true;
+        if (!Meets(s.Last(), corner)) return false;
+        s.Reverse();
+        return true;
+    };
+    ZVCoord meeting;
+    if (s4.e && !startAt(s4, s1.Last())) return 29;
+    if (s2.e && !startAt(s2, s3.Last())) return 29;
+    if (s2.e && s4.e && !Meets(s2.Last(), s4.Last())) return 29;
+    if (!s2.e) {
+        if (!Meets(s3.Last(), s4.Last())) return 29;
+        meeting = s3.Last();
+    }
+    if (!s4.e) {
+        if (!Meets(s1.Last(), s2.Last())) return 29;
+        meeting = s1.Last();
+    }
+
+    if (const int rc = s1.Divide(count, false, meeting); rc != 0) return rc;
+    if (const int rc = s2.Divide(count, false, meeting); rc != 0) return rc;
+    if (const int rc = s3.Divide(n, true, meeting); rc != 0) return rc;
+    if (const int rc = s4.Divide(n, true, meeting); rc != 0) return rc;
+
+    // Section normals of every row, one per side.
+    std::vector<ZVCoord> na(static_cast<std::size_t>(n) + 1), nb(na.size());
+    if (turnSections) {
+        ZVCoord prevMean, prevTangent;
+        for (int i = 0; i <= n; ++i) {
+            const ZVCoord chord = s4.pts[i] - s3.pts[i];
+            const ZVCoord t3 = s3.dirs[i], t4 = s4.e ? s4.dirs[i] : s3.dirs[i];
+            const ZVCoord meanTangent = UnitOr(UnitOr(t3, {}) + UnitOr(t4, {}), UnitOr(t3, {0, 0, 1}));
+            if (chord.Magnitude() > 1e-12) {
+                na[i] = UnitOr(chord.Cross(t3), {0, 0, 1});
+                nb[i] = s4.e ? UnitOr(chord.Cross(t4), na[i]) : na[i];
+            } else if (i == 0) {
+                const ZVCoord c = s3.startDir.Cross(s4.e ? s4.startDir : s1.startDir);
+                if (c.Magnitude() <= 1e-12) return 29;
+                na[i] = nb[i] = UnitOr(c, {0, 0, 1});
+            } else {
+                na[i] = nb[i] = UnitOr(Turned(prevTangent, meanTangent, prevMean), prevMean);
+            }
+            prevMean = UnitOr(na[i] + nb[i], na[i]);
+            prevTangent = meanTangent;
+        }
+    }
+
+    std::vector<ZVCoord> foot1, foot2;
+    std::vector<double> x1, x2;
+    ChordFeet(s1.pts, foot1, x1);
+    ChordFeet(s2.pts, foot2, x2);
+    grid.clear();
+    for (int i = 0; i <= n; ++i) {
+        const double s = static_cast<double>(i) / n;
+        const ZVCoord p3 = s3.pts[i], across = s4.pts[i] - s3.pts[i];
+        for (int k = 0; k <= count; ++k) {
+            auto blend = [&](int row, double x) { return UnitOr(na[row] * (1 - x) + nb[row] * x, na[row]); };
+            ZVCoord off1 = s1.pts[k] - foot1[k];
+            const double xw = s2.e ? x2[k] : x1[k];
+            ZVCoord off2 = s2.e ? s2.pts[k] - foot2[k] : ZVCoord(0, 0, 0);
+            if (turnSections) {
+                off1 = Turned(blend(0, x1[k]), blend(i, x1[k]), off1);
+                off2 = Turned(blend(n, xw), blend(i, xw), off2);
+            }
+            const ZVCoord V = p3 + across * x1[k] + off1;
+            const ZVCoord W = p3 + across * xw + off2;
+            grid.push_back(V * (1 - s) + W * s);
+        }
+    }
+    return 0;
+}

@@ -37,4 +37,14 @@ public:
                         const ZVDrawInst* inst1, const zv_ptr<ZVEntity>& path, int pathSegs, const ZVDrawInst* inst2,
                         g_array<ZVCoord>& grid, bool withTangents, g_array<ZVCoord>& rowStart,
                         g_array<ZVCoord>& rowEnd, g_array<ZVCoord>& colStart, g_array<ZVCoord>& colEnd);
+
+    // A patch bounded by e1 and e2 opposite each other (count divisions each) and the sides e3
+    // and e4 (n divisions each): n + 1 rows of count + 1 points, row 0 along e1, row n along e2.
+    // Curves given from the wrong end are turned round; e2 or e4 may be missing (null) when the
+    // other two sides meet in a point. 29 when both are missing or a corner gap exceeds 0.00005.
+    // turnSections turns e1's and e2's bulges with the sides' section planes.
+    static int FourCurve(bool turnSections, const zv_ptr<ZVEntity>& e1, const ZVDrawInst* inst1,
+                         const zv_ptr<ZVEntity>& e2, const ZVDrawInst* inst2, const zv_ptr<ZVEntity>& e3,
+                         const ZVDrawInst* inst3, const zv_ptr<ZVEntity>& e4, const ZVDrawInst* inst4, int count,
+                         int n, g_array<ZVCoord>& grid);
 };

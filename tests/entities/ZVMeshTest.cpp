@@ -153,3 +153,61 @@ TEST_F(ZVMeshTest, SweepFollowingACurvedPathTurnsTheProfile) {
     EXPECT_NEAR((At(grid, 2, 3, 1) - ZVCoord(6 * std::cos(ZVMath::PI0_25), 6 * std::sin(ZVMath::PI0_25), 0)).Magnitude(),
                 0.0, 1e-9);
 }
+
+TEST_F(ZVMeshTest, PatchesBetweenFourCurves) {
+    ZVStore& store = doc.GetGDoc();
+    auto line = [&](ZVCoord a, ZVCoord b) {
+        return Ptr(store.create<ZVLine>(nullptr, ZVEntityAttrib(), a, b));
+    };
+    const auto bottom = line({0, 0, 0}, {4, 0, 0}), top = line({0, 4, 0}, {4, 4, 0});
+    const auto left = line({0, 0, 0}, {0, 4, 0}), right = line({4, 0, 0}, {4, 4, 0});
+    const auto bottomBackwards = line({4, 0, 0}, {0, 0, 0}), topBackwards = line({4, 4, 0}, {0, 4, 0});
+    const auto gapped = line({4, 0.0001, 0}, {4, 4, 0});
+    const zv_ptr<ZVEntity> none;
+    struct Case {
+        const char* what;
+        zv_ptr<ZVEntity> e1, e2, e3, e4;
+        int result;
+    } cases[] = {
+        {"square", bottom, top, left, right, 0},
+        {"curves given from the wrong end", bottomBackwards, topBackwards, left, right, 0},
+        {"a corner gap of 0.0001", bottom, top, left, gapped, 29},
+        {"neither e2 nor e4", bottom, none, left, none, 29},
+    };
+    for (const Case& k : cases) {
+        g_array<ZVCoord> grid;
+        ASSERT_EQ(ZVMesh::FourCurve(false, k.e1, nullptr, k.e2, nullptr, k.e3, nullptr, k.e4, nullptr, 2, 2, grid),
+                  k.result)
+            << k.what;
+        if (k.result != 0) continue;
+        ASSERT_EQ(grid.size(), 9u) << k.what;
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR((At(grid, 3, r, c) - ZVCoord(2 * c, 2 * r, 0)).Magnitude(), 0.0, 1e-9) << k.what;
+    }
+
+    // Without e2 the sides close in a point: the last row collapses onto it.
+    const auto leftToApex = line({0, 0, 0}, {2, 4, 0}), rightToApex = line({4, 0, 0}, {2, 4, 0});
+    g_array<ZVCoord> grid;
+    ASSERT_EQ(ZVMesh::FourCurve(false, bottom, nullptr, none, nullptr, leftToApex, nullptr, rightToApex, nullptr, 2,
+                                2, grid),
+              0);
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR((At(grid, 3, 2, c) - ZVCoord(2, 4, 0)).Magnitude(), 0.0, 1e-9);
+    EXPECT_NEAR((At(grid, 3, 1, 1) - ZVCoord(2, 2, 0)).Magnitude(), 0.0, 1e-9);
+
+    // A bulging bottom edge: row 0 follows it, the far edge stays straight, with or without turning.
+    ZVMatrix centre;
+    centre.Translate(ZVCoord(2, 2, 0));
+    auto* arc = store.create<ZVArc>(nullptr, ZVEntityAttrib(), centre, std::sqrt(8.0), 1.25 * ZVMath::PI,
+                                    0.5 * ZVMath::PI);
+    for (const bool turn : {false, true}) {
+        g_array<ZVCoord> g;
+        ASSERT_EQ(ZVMesh::FourCurve(turn, Ptr(arc), nullptr, top, nullptr, left, nullptr, right, nullptr, 4, 2, g), 0);
+        std::vector<ZVCoord> onArc;
+        ASSERT_EQ(arc->SegmentCurve(4, onArc, nullptr, nullptr), 0);
+        for (int c = 0; c <= 4; ++c) {
+            EXPECT_NEAR((At(g, 5, 0, c) - onArc[c]).Magnitude(), 0.0, 1e-9) << turn << " " << c;
+            EXPECT_NEAR((At(g, 5, 2, c) - ZVCoord(c, 4, 0)).Magnitude(), 0.0, 1e-9) << turn << " " << c;
+        }
+    }
+}
