@@ -57,12 +57,14 @@ ZVStatus ZVPartStorage::Load(ZVPartDoc& doc, const ZVStorage& part, const std::s
     if (!database) database = store->create<ZVDatabase>(&doc);
     store->set_undo(true);
 
-    doc.AdoptStore(std::move(store), database);
-    doc.Record() = std::move(*record);
+    // The variables are the last thing that can be refused; their reader builds aside, so the
+    // document is still untouched when they are.
     if (auto vars = part.FindStream(kVariables)) {
         const std::string_view text(reinterpret_cast<const char*>(vars->bytes.data()), vars->bytes.size());
         if (auto s = doc.ReadVariables(text); !s.ok()) return Named(s.error(), where);
     }
+    doc.AdoptStore(std::move(store), database);
+    doc.Record() = std::move(*record);
     doc.ForEachExtDoc([&](ZVXDocument& x) { x.PostStreamIn(doc.GetGDoc(false)); });
     doc.GetGDoc(false).commit();
     doc.SetModifiedFlag(false);

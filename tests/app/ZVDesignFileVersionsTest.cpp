@@ -2,10 +2,12 @@
 #include "DesignFileFixture.h"
 
 #include "app/ZVDFDocTemplate.h"
+#include "app/ZVPartStorage.h"
 #include "entities/ZVDatabase.h"
 #include "entities/ZVEntity.h"
 #include "entities/ZVXDocument.h"
 #include "services/ZVCallbackLists.h"
+#include "services/ZVWinApp.h"
 
 #include <gtest/gtest.h>
 
@@ -267,4 +269,23 @@ TEST_F(DesignFileTest, UndoStatesReachExtensionObjectsAndListeners) {
                                                "ovl_undo_redo 0", "ovl_purge_undo", "ovl_undo_redo 0"}));
     EXPECT_EQ(g_calls, (std::vector<std::string>{"a note", "a undo 1", "a redo 1", "a redo 0", "a purge", "a undo 0",
                                                  "a close"}));
+}
+
+TEST_F(DesignFileTest, APartRefusedForItsVariablesLeavesTheDocumentAsItWas) {
+    const std::string path = MakeFile("vars.zvd", {"P1"});
+    auto f = OpenFile(path);
+    ASSERT_TRUE(f);
+    ZVStorage& stored = *f->File().Root().FindStorage("P1");
+    auto vars = stored.FindStream("ZVMLVars");
+    ASSERT_TRUE(vars);
+    vars->bytes.assign({0x01, 0x00, 0xFF, 0xFF, 0x01, 0x00, 0x40, 0x00});  // a class name past the stream's end
+
+    ZVPartDoc doc;
+    doc.SetPartName("P1");
+    AddLines(doc, 3, 1, 42.0);
+    const std::string before = Describe(doc);
+    auto loaded = ZVPartStorage::Load(doc, stored, path);
+    ASSERT_FALSE(loaded.ok());
+    EXPECT_NE(loaded.error().message.find("P1"), std::string::npos) << loaded.error().message;
+    EXPECT_EQ(Describe(doc), before);
 }
