@@ -105,6 +105,50 @@ void ZVLevel::remove_entity_list_update_callback(g_update_callback fn, void* con
     if (ZVAvlTree* tree = entities_.tree()) tree->remove_update_callback(fn, context);
 }
 
+// What leaves is held until all have left, since letting one go may free another.
+void ZVLevel::entity_list(const std::vector<ZVEntity*>& wanted) {
+    std::vector<g_life_preserver> keep(wanted.begin(), wanted.end());
+    for (ZVEntity* e : entities())
+        if (std::find(wanted.begin(), wanted.end(), e) == wanted.end()) remove_entity(e);
+    entity_list_append(wanted);
+}
+
+void ZVLevel::entity_list_append(const std::vector<ZVEntity*>& more) {
+    std::vector<g_life_preserver> keep(more.begin(), more.end());
+    for (ZVEntity* e : more)
+        if (!contains_entity(e)) add_entity(e);
+}
+
+void ZVLevel::remove_entity_range(std::size_t first, std::size_t last) {
+    const std::vector<ZVEntity*> all = entities();
+    const std::size_t end = std::min(last, all.size());
+    if (first >= end) return;
+    const std::vector<ZVEntity*> leaving(all.begin() + static_cast<std::ptrdiff_t>(first),
+                                         all.begin() + static_cast<std::ptrdiff_t>(end));
+    std::vector<g_life_preserver> keep(leaving.begin(), leaving.end());
+    for (ZVEntity* e : leaving)
+        if (!e->is_ghost()) remove_entity(e);
+}
+
+void ZVLevel::add_entity_added_callback(g_element_callback fn, void* context) {
+    entities_.add_element_added_callback(fn, context, this);
+}
+void ZVLevel::add_entity_pre_remove_callback(g_element_callback fn, void* context) {
+    entities_.add_element_pre_remove_callback(fn, context, this);
+}
+void ZVLevel::add_entity_removed_callback(g_element_callback fn, void* context) {
+    entities_.add_element_removed_callback(fn, context, this);
+}
+void ZVLevel::remove_entity_added_callback(g_element_callback fn, void* context) {
+    entities_.remove_element_added_callback(fn, context);
+}
+void ZVLevel::remove_entity_pre_remove_callback(g_element_callback fn, void* context) {
+    entities_.remove_element_pre_remove_callback(fn, context);
+}
+void ZVLevel::remove_entity_removed_callback(g_element_callback fn, void* context) {
+    entities_.remove_element_removed_callback(fn, context);
+}
+
 void ZVLevel::entity_list_clear() {
     for (ZVEntity* e : entities()) g_forget(e);
 }

@@ -74,6 +74,19 @@ public:
     // closes, is undone or is redone. A level outside any store has nothing to tell.
     void add_entity_list_update_callback(g_update_callback fn, void* context);
     void remove_entity_list_update_callback(g_update_callback fn, void* context);
+    // Whole-list forms: entities already on the level stay; ranges are positions [first, last)
+    // in list order, a last past the end meaning up to the end.
+    void entity_list(const std::vector<ZVEntity*>& entities);
+    void entity_list_append(const std::vector<ZVEntity*>& entities);
+    void remove_entity_range(std::size_t first, std::size_t last);
+    // Element callbacks of the entity list (call data zv_ptr_call_data); the list tells them
+    // again on undo and redo.
+    void add_entity_added_callback(g_element_callback fn, void* context);
+    void add_entity_pre_remove_callback(g_element_callback fn, void* context);
+    void add_entity_removed_callback(g_element_callback fn, void* context);
+    void remove_entity_added_callback(g_element_callback fn, void* context);
+    void remove_entity_pre_remove_callback(g_element_callback fn, void* context);
+    void remove_entity_removed_callback(g_element_callback fn, void* context);
 
     // ---- attributes, number, name, flags
     int GetLevelNumber() const { return number_; }

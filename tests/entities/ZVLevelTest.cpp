@@ -1,5 +1,6 @@
 #include "EntityDbFixture.h"
 
+#include "core/zv_ptr_call_data.h"
 #include "display/ZVDisplayDB.h"
 #include "services/ZVStdioFile.h"
 
@@ -135,6 +136,50 @@ TEST_F(EntityDb, EntityListUpdateCallbacksFollowStepsUndoAndRedo) {
     Entity(level);
     store().note_state();
     EXPECT_EQ(heard, 3);
+}
+
+namespace {
+using HeardEntities = std::vector<std::pair<char, GAtom*>>;
+void NoteEntity(char kind, void* data, void* context) {
+    GAtom* element = static_cast<zv_ptr_call_data*>(data)->element.CastToGAtom();
+    static_cast<HeardEntities*>(context)->push_back({kind, element});
+}
+}  // namespace
+
+TEST_F(EntityDb, EntityListAssignmentAndRangesTellListenersAlsoOnUndo) {
+    ZVLevel* level = TopLevel(1);
+    ZVLevel* other = TopLevel(2);
+    std::vector<ZVEntity*> e{Entity(level), Entity(level), Entity(other)};
+    store().note_state();
+    HeardEntities heard;
+    auto* h = &heard;
+    level->add_entity_added_callback([](void*, void* d, GAtom*, void* c) { NoteEntity('+', d, c); }, h);
+    level->add_entity_pre_remove_callback([](void*, void* d, GAtom*, void* c) { NoteEntity('-', d, c); }, h);
+    level->add_entity_removed_callback([](void*, void* d, GAtom*, void* c) { NoteEntity('x', d, c); }, h);
+
+    level->entity_list({e[1], e[2]});
+    store().note_state();
+    EXPECT_EQ(level->entities(), (std::vector<ZVEntity*>{e[1], e[2]}));
+    EXPECT_EQ(e[0]->Parent(), nullptr);
+    EXPECT_FALSE(other->contains_entity(e[2])) << "taken over from the other level";
+    EXPECT_EQ(heard, (HeardEntities{{'-', e[0]}, {'x', e[0]}, {'+', e[2]}}));
+
+    heard.clear();
+    ASSERT_TRUE(doc().Undo());
+    EXPECT_EQ(level->entities(), (std::vector<ZVEntity*>{e[0], e[1]}));
+    EXPECT_EQ(heard, (HeardEntities{{'-', e[2]}, {'x', e[2]}, {'+', e[0]}}));
+    ASSERT_TRUE(doc().Redo());
+
+    heard.clear();
+    level->remove_entity_range(1, 1);
+    EXPECT_TRUE(heard.empty()) << "an empty range";
+    level->entity_list_append({e[0]});
+    const std::vector<ZVEntity*> before = level->entities();
+    ASSERT_EQ(before.size(), 3u);
+    level->remove_entity_range(1, 99);
+    EXPECT_EQ(level->entities(), (std::vector<ZVEntity*>{before[0]}));
+    EXPECT_EQ(before[1]->Parent(), nullptr);
+    EXPECT_EQ(before[2]->Parent(), nullptr);
 }
 
 TEST_F(EntityDb, LevelExportIsExactAndNamesHandlesFromTheSerial) {
