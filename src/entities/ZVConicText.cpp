@@ -152,20 +152,51 @@ int ZVConic::Export(ZVStdioFile* file, unsigned char flag, int option) {
     return -1;
 }
 
+namespace {
+
+// The line a*x + b*y + c = 0 through p along d in the conic's plane, (a, b) of unit length.
+void LineThrough(const ZVCoord& p, const ZVCoord& d, double out[3]) {
+    const double len = std::hypot(d.x(), d.y());
+    out[0] = -d.y() / len;
+    out[1] = d.x() / len;
+    out[2] = -(out[0] * p.x() + out[1] * p.y());
+}
+
+}  // namespace
+
 int ZVConic::OnVerifyEntity(std::string& text, int& line) {
     ZVEntity::OnVerifyEntity(text, line);
     ZVCoord s, e;
     std::vector<double> q;
     GetQuadratic(s, e, q);
+    const unsigned heading = kind_ == Ellipse ? 516 : kind_ == Parabola ? 535 : kind_ == Hyperbola ? 523 : 0;
+    if (heading != 0) text += ZVWinApp::LoadString(heading) + "\r\n";
     // Construction-plane display coordinates come with the construction-plane commands; until then
     // they are the world coordinates.
     AddVerifyValues(text, 540, 548, 10, s, line);
     AddVerifyValues(text, 541, 551, 10, s, line);
     AddVerifyValues(text, 517, 548, 10, e, line);
     AddVerifyValues(text, 518, 551, 10, e, line);
-    if (std::fabs(q[0]) > kTiny)
-        for (double& v : q) v /= q[0];
+    text += ZVWinApp::LoadString(557) + "\r\n";
+    // Divided by A as it was before the loop: q[0] itself becomes 1 on the way.
+    if (const double a0 = q[0]; std::fabs(a0) > kTiny)
+        for (double& v : q) v /= a0;
     for (int k = 0; k < 6; ++k) AddVerifyValue(text, 503 + k, q[k], line);
+    // The equation's own axes: u and v turned by the angle that removes its xy term. Points are shown
+    // in world coordinates; lines are given in the conic's plane.
+    std::vector<double> n = q;
+    ZVCoord c;
+    double angle = 0, na = 0, nb = 0, nc = 0;
+    const int found = ZVConicMath::NormalizeConic(n, c, angle, &na, &nb, &nc);
+    const ZVCoord u(std::cos(angle), std::sin(angle), 0), v(-std::sin(angle), std::cos(angle), 0);
+    auto point = [&](unsigned id, ZVCoord p) {
+        ToWorld(p);
+        AddVerifyValues(text, id, 548, 10, p, line);
+    };
+    auto axisAngle = [&] {
+        AddVerifyValue(text, 500, angle * 180 / ZVMath::PI, line);
+        AddVerifyValue(text, 513, angle, line);
+    };
     if (kind_ == Ellipse && coeffs_.size() == 15) {
         ZVCoord centre, firstEnd, secondEnd;
         ZVConicMath::GetEllipse(coeffs_, centre, firstEnd, secondEnd);
@@ -173,17 +204,56 @@ int ZVConic::OnVerifyEntity(std::string& text, int& line) {
         const double a = (firstEnd - centre).Magnitude(), b = (secondEnd - centre).Magnitude();
         const double major = std::max(a, b), minor = std::min(a, b);
         AddVerifyValue(text, 515, major > 0 ? std::sqrt(1 - (minor * minor) / (major * major)) : 0.0, line);
-        ZVCoord w[5] = {firstEnd, firstOther, secondEnd, secondOther, centre};
-        for (ZVCoord& p : w) ToWorld(p);
-        AddVerifyValues(text, 530, 548, 10, w[0], line);
-        AddVerifyValues(text, 528, 548, 10, w[1], line);
+        axisAngle();
+        point(530, firstEnd);
+        point(528, firstOther);
         AddVerifyValue(text, 529, 2 * a, line);
-        AddVerifyValues(text, 533, 548, 10, w[2], line);
-        AddVerifyValues(text, 531, 548, 10, w[3], line);
+        point(533, secondEnd);
+        point(531, secondOther);
         AddVerifyValue(text, 532, 2 * b, line);
-        AddVerifyValues(text, 501, 548, 10, w[4], line);
+        ZVCoord toFocus = a >= b ? firstEnd - centre : secondEnd - centre;
+        if (major > 0) toFocus *= std::sqrt(major * major - minor * minor) / major;
+        point(522, centre + toFocus);
+        point(522, centre - toFocus);
+        point(501, centre);
         text += ZVWinApp::FormatString(593, {ZVWinApp::LoadString(Closed() ? 951 : 952)});
         text += "\r\n";
+    } else if (kind_ == Parabola && found == Parabola) {
+        // Normalised as b*y'^2 + c*x' = 0 (a = 0) or a*x'^2 + c*y' = 0 (b = 0) about the vertex; the
+        // focus lies p along the axis, the directrix p behind the vertex.
+        const ZVCoord axis = na == 0 ? u : v;
+        const double p = -nc / 4;
+        AddVerifyValue(text, 515, 1.0, line);
+        axisAngle();
+        point(562, c);
+        point(522, c + axis * p);
+        AddVerifyValue(text, 558, axis.x(), line);
+        AddVerifyValue(text, 559, axis.y(), line);
+        AddVerifyValue(text, 560, p - (axis.x() * c.x() + axis.y() * c.y()), line);
+        AddVerifyValue(text, 561, 2 * std::fabs(p), line);
+    } else if (kind_ == Hyperbola && found == Hyperbola) {
+        // Normalised as a*x'^2 + b*y'^2 + c = 0 about the centre; the transverse axis is the one
+        // the curve crosses.
+        const bool alongU = -nc / na > 0;
+        const double ta = std::sqrt(alongU ? -nc / na : -nc / nb), cb = std::sqrt(alongU ? nc / nb : nc / na);
+        const ZVCoord tu = alongU ? u : v, cv = alongU ? v : u;
+        AddVerifyValue(text, 515, std::sqrt(1 + (cb * cb) / (ta * ta)), line);
+        axisAngle();
+        point(562, c + tu * ta);
+        point(562, c - tu * ta);
+        AddVerifyValue(text, 563, 2 * ta, line);
+        point(568, c + cv * cb);
+        point(569, c - cv * cb);
+        AddVerifyValue(text, 564, 2 * cb, line);
+        const double f = std::sqrt(ta * ta + cb * cb);
+        point(522, c + tu * f);
+        point(522, c - tu * f);
+        point(501, c);
+        for (double side : {1.0, -1.0}) {
+            double l[3];
+            LineThrough(c, tu * ta + cv * (side * cb), l);
+            for (int k = 0; k < 3; ++k) AddVerifyValue(text, 565 + k, l[k], line);
+        }
     }
     return 0;
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 using ZVConicFormsTest = ZVEntityTestFixture;
 
@@ -227,5 +228,120 @@ TEST_F(ZVConicFormsTest, PackedPieceExtentIncludesItsTurningPoints) {
             EXPECT_NEAR(xmax, c.xmax, 1e-12);
             EXPECT_NEAR(ymax, c.ymax, 1e-12);
         }
+    }
+}
+
+namespace {
+
+// Verify rows by text number. The tests run without the language texts, so each row reads
+// "[missing text <id>] <values> <line>"; a point's rows carry 10 before each coordinate.
+std::vector<std::vector<double>> Rows(const std::string& text, int id) {
+    std::vector<std::vector<double>> rows;
+    const std::string key = "[missing text " + std::to_string(id) + "]";
+    for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
+        std::vector<double> values;
+        std::size_t pos = at + key.size();
+        const std::size_t stop = text.find('\n', pos);
+        while (pos < stop) {
+            char* next = nullptr;
+            const double v = std::strtod(text.c_str() + pos, &next);
+            if (next == text.c_str() + pos) break;
+            values.push_back(v);
+            pos = static_cast<std::size_t>(next - text.c_str());
+        }
+        rows.push_back(values);
+    }
+    return rows;
+}
+
+// The world points written under a heading: the X, Y and Z rows that follow each occurrence.
+std::vector<ZVCoord> Points(const std::string& text, int heading) {
+    std::vector<ZVCoord> out;
+    const std::string key = "[missing text " + std::to_string(heading) + "]\r\n";
+    for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
+        const std::string rest = text.substr(at + key.size());
+        const auto x = Rows(rest, 548), y = Rows(rest, 549), z = Rows(rest, 550);
+        if (x.empty() || y.empty() || z.empty()) break;
+        out.emplace_back(x[0].at(1), y[0].at(1), z[0].at(1));
+    }
+    return out;
+}
+
+std::string VerifyText(ZVConic& c) {
+    std::string text;
+    int line = 1;
+    EXPECT_EQ(c.OnVerifyEntity(text, line), 0);
+    return text;
+}
+
+}  // namespace
+
+TEST_F(ZVConicFormsTest, VerifyTextDescribesEachKind) {
+    // Values come at six significant digits.
+    ZVStore store;
+    // y = x^2 / 4: vertex at the origin, focus (0, 1), directrix y = -1.
+    {
+        ZVConic* para = store.create<ZVConic>(nullptr, ZVEntityAttrib(), 4, 0.0, 1.0, Parabola());
+        const std::string text = VerifyText(*para);
+        EXPECT_NE(text.find("[missing text 535]"), std::string::npos);
+        const double implicit[6] = {1, 0, 0, 0, -4, 0};
+        for (int k = 0; k < 6; ++k) EXPECT_NEAR(Rows(text, 503 + k).at(0).at(0), implicit[k], 1e-5) << k;
+        EXPECT_NEAR(Rows(text, 515).at(0).at(0), 1, 1e-12);
+        ASSERT_EQ(Points(text, 562).size(), 1u);
+        ExpectNear(Points(text, 562)[0], ZVCoord(0, 0, 0), 1e-5);
+        ASSERT_EQ(Points(text, 522).size(), 1u);
+        ExpectNear(Points(text, 522)[0], ZVCoord(0, 1, 0), 1e-5);
+        EXPECT_NEAR(Rows(text, 558).at(0).at(0), 0, 1e-5);
+        EXPECT_NEAR(Rows(text, 559).at(0).at(0), 1, 1e-5);
+        EXPECT_NEAR(Rows(text, 560).at(0).at(0), 1, 1e-5);
+        EXPECT_NEAR(Rows(text, 561).at(0).at(0), 2, 1e-5);
+    }
+    // x^2 / 4 - y^2 = 1, right branch: vertices (+-2, 0), foci (+-sqrt 5, 0), asymptotes y = +-x / 2.
+    {
+        ZVConic* hyper = store.create<ZVConic>(nullptr, ZVEntityAttrib(), 4, 0.0, 1.0, Parabola());
+        ASSERT_EQ(hyper->SetQuadratic(ZVCoord(2.5, 0.75, 0), ZVCoord(2.5, -0.75, 0), {1, 0, -4, 0, 0, -4}), 0);
+        ASSERT_EQ(hyper->GetType(), ZVConic::Hyperbola);
+        const std::string text = VerifyText(*hyper);
+        EXPECT_NE(text.find("[missing text 523]"), std::string::npos);
+        EXPECT_NEAR(Rows(text, 505).at(0).at(0), -4, 1e-5);
+        EXPECT_NEAR(Rows(text, 508).at(0).at(0), -4, 1e-5);
+        EXPECT_NEAR(Rows(text, 515).at(0).at(0), std::sqrt(5.0) / 2, 1e-5);
+        const auto vertices = Points(text, 562), foci = Points(text, 522);
+        ASSERT_EQ(vertices.size(), 2u);
+        ASSERT_EQ(foci.size(), 2u);
+        EXPECT_NEAR(std::fabs(vertices[0].x()), 2, 1e-5);
+        EXPECT_NEAR(vertices[0].x() + vertices[1].x(), 0, 1e-5);
+        EXPECT_NEAR(std::fabs(foci[0].x()), std::sqrt(5.0), 1e-5);
+        EXPECT_NEAR(foci[0].y(), 0, 1e-5);
+        EXPECT_NEAR(Rows(text, 563).at(0).at(0), 4, 1e-5);
+        EXPECT_NEAR(Rows(text, 564).at(0).at(0), 2, 1e-5);
+        ExpectNear(Points(text, 501).at(0), ZVCoord(0, 0, 0), 1e-5);
+        ASSERT_EQ(Points(text, 568).size(), 1u);
+        EXPECT_NEAR(std::fabs(Points(text, 568)[0].y()), 1, 1e-5);
+        // Each asymptote line a*x + b*y + c = 0 holds the centre and a point of slope +-1/2.
+        const auto a = Rows(text, 565), b = Rows(text, 566), c = Rows(text, 567);
+        ASSERT_EQ(a.size(), 2u);
+        double slopes = 0;
+        for (int k = 0; k < 2; ++k) {
+            EXPECT_NEAR(c[k][0], 0, 1e-5);
+            EXPECT_NEAR(std::hypot(a[k][0], b[k][0]), 1, 1e-5);
+            slopes += -a[k][0] / b[k][0];
+            EXPECT_NEAR(std::fabs(-a[k][0] / b[k][0]), 0.5, 1e-5);
+        }
+        EXPECT_NEAR(slopes, 0, 1e-5);
+    }
+    // Semi-axes 1 along x and 2 along y: the foci lie on y at +-sqrt 3.
+    {
+        ZVConic* ellipse = store.create<ZVConic>(nullptr, ZVEntityAttrib(), 3, 0.0, 1.0, Ellipse(1, 2));
+        const std::string text = VerifyText(*ellipse);
+        EXPECT_NE(text.find("[missing text 516]"), std::string::npos);
+        const auto foci = Points(text, 522);
+        ASSERT_EQ(foci.size(), 2u);
+        EXPECT_NEAR(foci[0].x(), 0, 1e-5);
+        EXPECT_NEAR(std::fabs(foci[0].y()), std::sqrt(3.0), 1e-5);
+        EXPECT_NEAR(foci[0].y() + foci[1].y(), 0, 1e-5);
+        EXPECT_NEAR(Rows(text, 500).at(0).at(0), 0, 1e-5);
+        EXPECT_NEAR(Rows(text, 513).at(0).at(0), 0, 1e-5);
+        EXPECT_NEAR(Rows(text, 515).at(0).at(0), std::sqrt(3.0) / 2, 1e-5);
     }
 }
