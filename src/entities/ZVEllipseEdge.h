@@ -15,6 +15,12 @@ public:
     ZVEllipseEdge();  // for the reader: all flags false
     ZVEllipseEdge(ZVBase* parent, const ZVEntityAttrib& attrib, const ZVMatrix& m, double start, double end,
                   const g_array<double>& coeffs, bool flowLine);
+    // The ellipse of an implicit equation in the frame m, between the curve points nearest to the world
+    // points start and end, made in `store`. Null, and nothing made, when the equation is not of an
+    // ellipse or the store refuses it.
+    static ZVEllipseEdge* FromQuadratic(ZVStore& store, ZVBase* parent, const ZVEntityAttrib& attrib,
+                                        const ZVMatrix& m, const ZVCoord& start, const ZVCoord& end,
+                                        const std::vector<double>& implicit, bool flowLine);
     ZVEllipseEdge(const ZVEllipseEdge& other) = default;
     ZVEllipseEdge& operator=(const ZVEllipseEdge& other) = default;
 

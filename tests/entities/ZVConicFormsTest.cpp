@@ -3,6 +3,7 @@
 #include "ZVCurveTestKit.h"
 #include "ZVEntityTestKit.h"
 #include "entities/ZVConicMath.h"
+#include "entities/ZVEllipseEdge.h"
 #include "platform/objstore/ZVStore.h"
 
 #include <algorithm>
@@ -343,5 +344,36 @@ TEST_F(ZVConicFormsTest, VerifyTextDescribesEachKind) {
         EXPECT_NEAR(Rows(text, 500).at(0).at(0), 0, 1e-5);
         EXPECT_NEAR(Rows(text, 513).at(0).at(0), 0, 1e-5);
         EXPECT_NEAR(Rows(text, 515).at(0).at(0), std::sqrt(3.0) / 2, 1e-5);
+    }
+}
+
+TEST_F(ZVConicFormsTest, EllipseEdgeFromAnEquationIsMadeOnlyForAnEllipse) {
+    struct Case {
+        const char* name;
+        std::vector<double> implicit;
+        bool made;
+    };
+    // x^2 / 4 + y^2 = 1 and x^2 / 4 - y^2 = 1, both through (2, 0).
+    const Case cases[] = {
+        {"ellipse", {1, 0, 4, 0, 0, -4}, true},
+        {"hyperbola", {1, 0, -4, 0, 0, -4}, false},
+        {"too few coefficients", {1, 0, 4, 0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZVStore store;
+        const ZVMatrix frame = TiltedFrame();
+        ZVCoord start(2, 0, 0), end(0, 1, 0);
+        frame.Multiply(start);
+        frame.Multiply(end);
+        ZVEllipseEdge* edge =
+            ZVEllipseEdge::FromQuadratic(store, nullptr, ZVEntityAttrib(), frame, start, end, c.implicit, true);
+        EXPECT_EQ(edge != nullptr, c.made);
+        EXPECT_EQ(store.live_count(), c.made ? 1u : 0u);
+        if (!edge) continue;
+        EXPECT_EQ(edge->GetType(), ZVConic::Ellipse);
+        EXPECT_TRUE(edge->IsSolidFlowline());
+        ExpectNear(World(*edge, 0), start, 1e-7);
+        ExpectNear(World(*edge, 1), end, 1e-7);
     }
 }
