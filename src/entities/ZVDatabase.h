@@ -261,7 +261,7 @@ private:
     void WeakClear(ZVAtomSet<GAtom>& set, ListKind list);  // also drops entries of deleted elements
     // A live change of a list: told to the listeners now and recorded to be told again on undo.
     void ListChanged(ListKind list, g_callback_group::Kind kind, GAtom* element);
-    class ListReplay;
+    static void TellList(GAtom* db, int list, g_callback_group::Kind kind, GAtom* element);
 
     bool acisStateFlag_ = false;
     std::uint16_t acisStateCounter_ = 0;

@@ -7,53 +7,21 @@
 #include "entities/ZVGroup.h"
 #include "entities/ZVLevel.h"
 #include "entities/ZVPartDoc.h"
-#include "platform/objstore/ZVStore.h"
+#include "entities/detail/ZVListReplay.h"
 #include "services/ZVWinApp.h"
 
 #include <algorithm>
-#include <memory>
 
 void ZVDatabase::CallList(ListKind list, g_callback_group::Kind kind, GAtom* element) const {
     callbacks_[list].call(kind, const_cast<ZVDatabase*>(this), element);
 }
 
-// The database's image brings a list back on undo and redo without telling anyone; this record
-// tells the listeners again in the order the store's own containers use.
-class ZVDatabase::ListReplay : public g_tentative_time_step {
-public:
-    ListReplay(ZVDatabase* db, ListKind list, GAtom* element, bool added) : list_(list), added_(added) {
-        db_.set_raw(db);
-        element_.set_raw(element);
-    }
-    void pre_undo() override {
-        if (added_) Tell(g_callback_group::pre_remove);
-    }
-    void post_undo() override { Tell(added_ ? g_callback_group::removed : g_callback_group::added); }
-    void pre_redo() override {
-        if (!added_) Tell(g_callback_group::pre_remove);
-    }
-    void post_redo() override { Tell(added_ ? g_callback_group::added : g_callback_group::removed); }
-
-private:
-    // Nothing to tell once the database is gone or the element no longer exists at all; an
-    // element that the step created is a ghost after its undo and is still reported by address.
-    void Tell(g_callback_group::Kind kind) {
-        auto* db = static_cast<ZVDatabase*>(db_.get());
-        GAtom* element = element_.get_even_ghost();
-        if (db && element) db->CallList(list_, kind, element);
-    }
-
-    g_ptr<GAtom> db_{0};
-    g_ptr<GAtom> element_{0};
-    ListKind list_;
-    bool added_;
-};
-
 void ZVDatabase::ListChanged(ListKind list, g_callback_group::Kind kind, GAtom* element) {
-    ZVStore* store = molecule();
-    if (kind != g_callback_group::pre_remove && store && store->records() && !is_ghost())
-        store->add_time_step(std::make_unique<ListReplay>(this, list, element, kind == g_callback_group::added));
-    CallList(list, kind, element);
+    ZVListReplay::Changed(this, &ZVDatabase::TellList, list, kind, element);
+}
+
+void ZVDatabase::TellList(GAtom* db, int list, g_callback_group::Kind kind, GAtom* element) {
+    static_cast<ZVDatabase*>(db)->CallList(static_cast<ListKind>(list), kind, element);
 }
 
 void ZVDatabase::add_added_callback(ListKind list, callback fn, void* context) {

@@ -3,6 +3,7 @@
 #include "entities/ZVDatabase.h"
 #include "entities/ZVEntity.h"
 #include "entities/ZVPartDoc.h"
+#include "entities/detail/ZVListReplay.h"
 #include "platform/objstore/ZVStore.h"
 #include "services/ZVWinApp.h"
 
@@ -158,15 +159,55 @@ void ZVLevel::add_level(ZVLevel* level) {
     g_life_preserver keep(level);
     level->Reparent(this);
     if (level->is_ghost() || level->Parent() != this) return;
-    levels_.insert(level);
+    const bool inserted = levels_.insert(level);
     DisplayObject(level);
+    if (inserted) LevelListChanged(g_callback_group::added, level);
 }
 
 void ZVLevel::remove_level(ZVLevel* level) {
     if (!levels_.contains(level)) return;
     g_life_preserver keep(level);
+    LevelListChanged(g_callback_group::pre_remove, level);
     levels_.erase(level);
     if (level->Parent() == this) level->Reparent(nullptr);
+    LevelListChanged(g_callback_group::removed, level);
+}
+
+void ZVLevel::remove_level_range(std::size_t first, std::size_t last) {
+    std::vector<ZVLevel*> leaving;
+    for (std::size_t i = first; i < std::min(last, levels_.size()); ++i)
+        if (ZVLevel* l = levels_.at(i)) leaving.push_back(l);
+    std::vector<g_life_preserver> keep(leaving.begin(), leaving.end());
+    for (ZVLevel* l : leaving)
+        if (!l->is_ghost()) remove_level(l);
+}
+
+void ZVLevel::LevelListChanged(g_callback_group::Kind kind, ZVLevel* level) {
+    ZVListReplay::Changed(this, &ZVLevel::TellLevelList, 0, kind, level);
+}
+
+void ZVLevel::TellLevelList(GAtom* holder, int, g_callback_group::Kind kind, GAtom* element) {
+    auto* self = static_cast<ZVLevel*>(holder);
+    self->levelCallbacks_.call(kind, &self->levels_, element);
+}
+
+void ZVLevel::add_level_added_callback(g_element_callback fn, void* context) {
+    levelCallbacks_.add(g_callback_group::added, fn, context, this);
+}
+void ZVLevel::add_level_pre_remove_callback(g_element_callback fn, void* context) {
+    levelCallbacks_.add(g_callback_group::pre_remove, fn, context, this);
+}
+void ZVLevel::add_level_removed_callback(g_element_callback fn, void* context) {
+    levelCallbacks_.add(g_callback_group::removed, fn, context, this);
+}
+void ZVLevel::remove_level_added_callback(g_element_callback fn, void* context) {
+    levelCallbacks_.remove(g_callback_group::added, fn, context);
+}
+void ZVLevel::remove_level_pre_remove_callback(g_element_callback fn, void* context) {
+    levelCallbacks_.remove(g_callback_group::pre_remove, fn, context);
+}
+void ZVLevel::remove_level_removed_callback(g_element_callback fn, void* context) {
+    levelCallbacks_.remove(g_callback_group::removed, fn, context);
 }
 
 void ZVLevel::Reparenting(ZVBase* child) {

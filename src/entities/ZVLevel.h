@@ -9,6 +9,7 @@
 #include "entities/ZVAtomSet.h"
 #include "entities/ZVAttrib.h"
 #include "entities/ZVBase.h"
+#include "platform/objstore/g_callback_group.h"
 
 #include <string>
 #include <vector>
@@ -140,8 +141,20 @@ public:
     // Protected in spirit: the owners' numbering goes through AddLevel.
     void add_level(ZVLevel* level);
     void remove_level(ZVLevel* level);
+    void remove_level_range(std::size_t first, std::size_t last);  // positions, as for entities
+
+    // Callbacks (list, child level, level, context) on the child-level list, told again on undo
+    // and redo. Not stored: listeners register again after a load.
+    void add_level_added_callback(g_element_callback fn, void* context);
+    void add_level_pre_remove_callback(g_element_callback fn, void* context);
+    void add_level_removed_callback(g_element_callback fn, void* context);
+    void remove_level_added_callback(g_element_callback fn, void* context);
+    void remove_level_pre_remove_callback(g_element_callback fn, void* context);
+    void remove_level_removed_callback(g_element_callback fn, void* context);
 
 private:
+    void LevelListChanged(g_callback_group::Kind kind, ZVLevel* level);
+    static void TellLevelList(GAtom* holder, int list, g_callback_group::Kind kind, GAtom* element);
     void DoUpdate(bool ref);
     template <typename Get> unsigned char NetValue(Get get, unsigned char (ZVAttrib::*flags)() const) const;
     int SetField(unsigned char v, int (ZVAttrib::*set)(unsigned char), void (ZVAttrib::*setFlags)(unsigned char));
@@ -154,6 +167,7 @@ private:
     bool refDisplayed_ = false;
     ZVAtomSet<ZVLevel> levels_{3};
     zv_ptr_set_base entities_{3};
+    g_callback_group levelCallbacks_;  // stays with this level, never copied
 };
 
 // A test that the level lookups apply (accepts or refuses one level).

@@ -144,6 +144,9 @@ void NoteEntity(char kind, void* data, void* context) {
     GAtom* element = static_cast<zv_ptr_call_data*>(data)->element.CastToGAtom();
     static_cast<HeardEntities*>(context)->push_back({kind, element});
 }
+void NoteLevel(char kind, void* element, void* context) {
+    static_cast<HeardEntities*>(context)->push_back({kind, static_cast<GAtom*>(element)});
+}
 }  // namespace
 
 TEST_F(EntityDb, EntityListAssignmentAndRangesTellListenersAlsoOnUndo) {
@@ -180,6 +183,34 @@ TEST_F(EntityDb, EntityListAssignmentAndRangesTellListenersAlsoOnUndo) {
     EXPECT_EQ(level->entities(), (std::vector<ZVEntity*>{before[0]}));
     EXPECT_EQ(before[1]->Parent(), nullptr);
     EXPECT_EQ(before[2]->Parent(), nullptr);
+}
+
+TEST_F(EntityDb, ChildLevelCallbacksFollowRangesUndoAndRedo) {
+    ZVLevel* parent = TopLevel(1);
+    HeardEntities heard;
+    auto* h = &heard;
+    parent->add_level_added_callback([](void*, void* e, GAtom*, void* c) { NoteLevel('+', e, c); }, h);
+    parent->add_level_pre_remove_callback([](void*, void* e, GAtom*, void* c) { NoteLevel('-', e, c); }, h);
+    parent->add_level_removed_callback([](void*, void* e, GAtom*, void* c) { NoteLevel('x', e, c); }, h);
+    ZVLevel* a = ChildLevel(parent, 1);
+    ZVLevel* b = ChildLevel(parent, 2);
+    store().note_state();
+    EXPECT_EQ(heard, (HeardEntities{{'+', a}, {'+', b}}));
+
+    heard.clear();
+    parent->remove_level_range(0, 1);
+    store().note_state();
+    EXPECT_EQ(parent->level_list(), (std::vector<ZVLevel*>{b}));
+    EXPECT_EQ(a->Parent(), nullptr);
+    EXPECT_EQ(heard, (HeardEntities{{'-', a}, {'x', a}}));
+
+    heard.clear();
+    ASSERT_TRUE(doc().Undo());
+    EXPECT_EQ(heard, (HeardEntities{{'+', a}}));
+    heard.clear();
+    ASSERT_TRUE(doc().Redo());
+    EXPECT_EQ(heard, (HeardEntities{{'-', a}, {'x', a}}));
+    EXPECT_EQ(parent->level_list(), (std::vector<ZVLevel*>{b}));
 }
 
 TEST_F(EntityDb, LevelExportIsExactAndNamesHandlesFromTheSerial) {
