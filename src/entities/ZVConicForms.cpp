@@ -29,27 +29,36 @@ void Substitute(const double* c, double p, double q, double* out) {
 
 }  // namespace
 
-int ZVConic::SetStartPoint(const ZVCoord& p) {
+namespace {
+
+// The stored parameter of the curve point nearest to world point p (an ellipse may reach past its ends
+// for it): 0, or the search's failure other than clamping.
+int NearestStoredParam(const ZVConic& conic, const ZVCoord& p, double& param) {
     ZVCoord out;
     int segment = 1;
     double t = 0, dist = 0;
-    const bool extend = kind_ == Ellipse;
-    const int result = NearPt(p, true, out, segment, t, dist, extend, extend, nullptr, nullptr);
+    const bool extend = conic.GetType() == ZVConic::Ellipse;
+    const int result = conic.NearPt(p, true, out, segment, t, dist, extend, extend, nullptr, nullptr);
     if (result != 0 && result != 76) return result;
     // The search answers along the visible arc; an ellipse stores turn fractions.
-    SetStart(AsStoredParam(kind_, start_, end_, t));
+    param = AsStoredParam(conic.GetType(), conic.GetStart(), conic.GetEnd(), t);
     return 0;
 }
 
+}  // namespace
+
+int ZVConic::SetStartPoint(const ZVCoord& p) {
+    double param = 0;
+    const int result = NearestStoredParam(*this, p, param);
+    if (result == 0) SetStart(param);
+    return result;
+}
+
 int ZVConic::SetEndPoint(const ZVCoord& p) {
-    ZVCoord out;
-    int segment = 1;
-    double t = 0, dist = 0;
-    const bool extend = kind_ == Ellipse;
-    const int result = NearPt(p, true, out, segment, t, dist, extend, extend, nullptr, nullptr);
-    if (result != 0 && result != 76) return result;
-    SetEnd(AsStoredParam(kind_, start_, end_, t));
-    return 0;
+    double param = 0;
+    const int result = NearestStoredParam(*this, p, param);
+    if (result == 0) SetEnd(param);
+    return result;
 }
 
 void ZVConic::GetEllipseZOLVENForm(const ZVCoord& centre, const ZVCoord& normal, const ZVCoord& majorAxis,
