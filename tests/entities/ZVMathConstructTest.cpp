@@ -9,6 +9,7 @@
 #include "platform/objstore/ZVStore.h"
 
 #include <GccAna_Circ2d2TanRad.hxx>
+#include <GccAna_Circ2d3Tan.hxx>
 #include <GccEnt_QualifiedCirc.hxx>
 #include <GccEnt_QualifiedLin.hxx>
 #include <gp_Circ2d.hxx>
@@ -524,4 +525,67 @@ TEST_F(ZVMathConstructTest, LinesTangentOrPerpendicularToCurves) {
     EXPECT_EQ(ZVMathConstruct::LineTanPerp(true, Ptr(point), Ptr(point), true, s1, t1, p1, true, s2, t2, p2, nullptr,
                                            nullptr, nullptr),
               29);
+}
+
+// Every circle the three-entity solver finds must be one of Open Cascade's analytic solutions
+// for the same circles and lines.
+TEST_F(ZVMathConstructTest, CirclesTangentToThreeEntitiesAreAmongTheAnalyticSolutions) {
+    ZVStore store;
+    const ZVEntityAttrib at;
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> u(-6, 6);
+    std::uniform_real_distribution<double> rr(0.5, 2);
+    int solved = 0;
+    for (int n = 0; n < 40; ++n) {
+        const int lines = n % 3;  // the first `lines` entities are lines, the rest circles
+        ZVEntity* e[3];
+        std::vector<GccEnt_QualifiedLin> ql;
+        std::vector<GccEnt_QualifiedCirc> qc;
+        for (int i = 0; i < 3; ++i) {
+            if (i < lines) {
+                const ZVCoord a(u(rng), u(rng), 0), b(u(rng), u(rng), 0);
+                e[i] = store.create<ZVLine>(nullptr, at, a, b);
+                ZVCoord d = b - a;
+                d.Normalize();
+                ql.emplace_back(gp_Lin2d(gp_Pnt2d(a.x(), a.y()), gp_Dir2d(d.x(), d.y())), GccEnt_unqualified);
+            } else {
+                const ZVCoord c(u(rng), u(rng), 0);
+                const double r = rr(rng);
+                ZVMatrix m;
+                m.Translate(c);
+                e[i] = store.create<ZVArc>(nullptr, at, m, r, 0.0, ZVMath::PI2_0);
+                qc.emplace_back(gp_Circ2d(gp_Ax2d(gp_Pnt2d(c.x(), c.y()), gp_Dir2d(1, 0)), r), GccEnt_unqualified);
+            }
+        }
+        std::unique_ptr<GccAna_Circ2d3Tan> ref;
+        if (lines == 0)
+            ref = std::make_unique<GccAna_Circ2d3Tan>(qc[0], qc[1], qc[2], 1e-9);
+        else if (lines == 1)
+            ref = std::make_unique<GccAna_Circ2d3Tan>(qc[0], qc[1], ql[0], 1e-9);
+        else
+            ref = std::make_unique<GccAna_Circ2d3Tan>(qc[0], ql[0], ql[1], 1e-9);
+        int s[3] = {1, 1, 1};
+        double t[3] = {0.2, 0.5, 0.8}, radius = 0;
+        ZVCoord p[3];
+        ZVMatrix circle;
+        const int rc = ZVMathConstruct::Circle3TanPt(true, Ptr(e[0]), Ptr(e[1]), Ptr(e[2]), s[0], t[0], p[0], s[1],
+                                                     t[1], p[1], s[2], t[2], p[2], circle, radius, nullptr, nullptr,
+                                                     nullptr, nullptr);
+        if (rc != 0) {
+            EXPECT_EQ(rc, 29) << n;
+            continue;
+        }
+        ++solved;
+        for (int i = 0; i < 3; ++i) ExpectTouches(*e[i], p[i], circle, radius, "three tangents");
+        ASSERT_TRUE(ref->IsDone());
+        const ZVCoord c = Origin(circle);
+        double best = 1e300;
+        for (int k = 1; k <= ref->NbSolutions(); ++k) {
+            const gp_Circ2d sol = ref->ThisSolution(k);
+            best = std::min(best, std::hypot(sol.Location().X() - c.x(), sol.Location().Y() - c.y()) +
+                                      std::fabs(sol.Radius() - radius));
+        }
+        EXPECT_LT(best, 1e-6) << n;
+    }
+    EXPECT_GT(solved, 10);  // the comparison is not vacuous
 }
