@@ -164,3 +164,33 @@ TEST_F(ZVAssocPlaneTest, AssociativePlanesStreamOutAndBackAndStillFollow) {
         ExpectAlong(Axis(Net(*p)), {1, 0, 0}, "follows the lines after reading");
     }
 }
+
+TEST_F(ZVAssocPlaneTest, LosingADefinerKeepsThePlaneAndForgetsItsLocation) {
+    auto* x = Line({0, 0, 0}, {4, 0, 0});
+    auto* y = Line({0, 0, 0}, {0, 3, 0});
+    auto* z = Line({0, 0, 0}, {0, 0, 5});
+    ZVPlane3P* three = nullptr;
+    ASSERT_EQ(ZVPlane3P::Create(store(), nullptr, ZVEntityAttrib(), End(x, false), End(y, false), End(z, false), 1.0,
+                                three),
+              0);
+    Join(three);
+    ZVPlane2Ent* two = nullptr;
+    ASSERT_EQ(ZVPlane2Ent::Create(store(), nullptr, ZVEntityAttrib(), E(x), E(y), 1.0, true, true, two), 0);
+    Join(two);
+    const ZVMatrix before3 = Net(*three), before2 = Net(*two);
+    ZVEndEntLoc* onZ = static_cast<ZVEndEntLoc*>(three->GetL3());
+
+    store().forget(z);
+    store().forget(y);
+    // The definers are gone: the next regeneration fails and both planes stay where they were.
+    two->Update(nullptr);
+    onZ->Update(nullptr);
+    EXPECT_TRUE(onZ->is_ghost());  // the location could no longer compute its point
+    three->Update(nullptr);
+    ExpectNear(Origin(Net(*two)), Origin(before2), "two entities");
+    ExpectNear(Axis(Net(*two)), Axis(before2), "two entities");
+    ExpectNear(Origin(Net(*three)), Origin(before3), "three locations");
+    ExpectNear(Axis(Net(*three)), Axis(before3), "three locations");
+    EXPECT_FALSE(two->is_ghost());
+    EXPECT_FALSE(three->is_ghost());
+}
