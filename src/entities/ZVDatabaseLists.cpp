@@ -346,22 +346,30 @@ void ZVDatabase::OnDeleteAny(std::vector<ZVEntity*>& entities) {
     std::erase_if(entities, [](ZVEntity* e) { return e && !e->OnDelete(); });
 }
 
-namespace {
-// The owned elements go with the list (undo brings them back).
+// The owned elements go with the list, last first as a container's clear takes them, and the
+// listeners hear of each (undo brings them back and tells them again).
 template <typename T>
-void ForgetAll(ZVAtomSet<T>& set) {
-    for (T* e : set.elements()) g_forget(e);
-    set.clear();
+void ZVDatabase::ClearOwned(ZVAtomSet<T>& set, ListKind list) {
+    const std::vector<T*> all = set.elements();
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+        T* e = *it;
+        g_life_preserver keep(e);
+        ListChanged(list, g_callback_group::pre_remove, e);
+        set.erase(e);
+        g_forget(e);
+        ListChanged(list, g_callback_group::removed, e);
+    }
+    set.clear();  // entries of elements deleted before
 }
-}  // namespace
 
 void ZVDatabase::DeleteAllObjects() {
-    ForgetAll(levels_);
-    ForgetAll(layouts_);
-    ForgetAll(copious_);
-    ForgetAll(cplanes_);
-    ForgetAll(dispviews_);
-    ForgetAll(groups_);
+    ClearOwned(levels_, LevelList);
+    for (GAtom* e : layouts_.elements()) g_forget(e);
+    layouts_.clear();
+    ClearOwned(copious_, CopiousList);
+    ClearOwned(cplanes_, CPlaneList);
+    ClearOwned(dispviews_, DispViewList);
+    ClearOwned(groups_, GroupList);
     if (!copiousNames_.entries().empty()) {
         backup();
         copiousNames_.entries().clear();

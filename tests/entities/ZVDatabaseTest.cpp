@@ -177,6 +177,26 @@ TEST_F(EntityDb, ListCallbacksAreToldAgainOnUndoAndRedo) {
     EXPECT_FALSE(db()->group_list().contains(g));
 }
 
+TEST_F(EntityDb, DeletingAllObjectsTellsListenersOfEachAndUndoBringsThemBack) {
+    ZVLevel* l1 = TopLevel(1);
+    ZVLevel* l2 = TopLevel(2);
+    ZVGroup* g = db()->GetGroupByName("Bolts", true);
+    store().note_state();
+    Heard heard;
+    Listen(db(), ZVDatabase::LevelList, &heard);
+    Listen(db(), ZVDatabase::GroupList, &heard);
+    db()->DeleteAllObjects();
+    store().note_state();
+    EXPECT_EQ(heard, (Heard{{'-', l2}, {'x', l2}, {'-', l1}, {'x', l1}, {'-', g}, {'x', g}}));
+    EXPECT_EQ(db()->level_list_size(), 0u);
+    EXPECT_TRUE(l1->is_ghost());
+
+    heard.clear();
+    ASSERT_TRUE(doc().Undo());
+    EXPECT_EQ(db()->level_list().elements(), (std::vector<ZVLevel*>{l1, l2}));
+    EXPECT_EQ(heard, (Heard{{'+', g}, {'+', l1}, {'+', l2}}));
+}
+
 TEST_F(EntityDb, CopiousCallbacksAreToldAgainOnUndo) {
     Heard heard;
     Listen(db(), ZVDatabase::CopiousList, &heard);
