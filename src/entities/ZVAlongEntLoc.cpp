@@ -40,3 +40,9 @@ bool ZVAlongEntLoc::Compute(const ZVEntity& entity, ZVCoord& p) const {
     double t = 0.0;
     return entity.Along(d, p, seg, t, false, nullptr, 0.0) == 0;
 }
+
+void ZVAlongEntLoc::AddValueRows(ZVDoctorNode* node, int row) const {
+    node->InsertItem("Distance", row, distance_);
+    node->InsertItem("First", row, first_ ? 1 : 0);
+    node->InsertItem("Absolute", row, absolute_ ? 1 : 0);
+}

@@ -41,6 +41,7 @@ public:
     bool IsAbsolute() const { return absolute_; }
 
 private:
+    void AddValueRows(ZVDoctorNode* node, int row) const override;
     bool Compute(const ZVEntity& entity, ZVCoord& p) const override;
 
     double distance_ = 0.0;

@@ -44,3 +44,8 @@ void ZVDiametralLoc::SetAngle(double angle) {
     angle_ = ZVMath::Normalize(angle);
     Update(nullptr);
 }
+
+void ZVDiametralLoc::AddValueRows(ZVDoctorNode* node, int row) const {
+    node->InsertItem("First", row, first_ ? 1 : 0);
+    node->InsertItem("Angle", row, angle_);
+}

@@ -41,6 +41,8 @@ public:
     void SetAngle(double angle);
 
 private:
+    void AddValueRows(ZVDoctorNode* node, int row) const override;
+    const char* LinkLabel() const override { return "Arc"; }
     bool Compute(const ZVArc& entity, ZVCoord& p) const override;
 
     bool first_ = true;

@@ -38,3 +38,8 @@ bool ZVEndEntLoc::Compute(const ZVEntity& entity, ZVCoord& p) const {
     p = q;
     return true;
 }
+
+void ZVEndEntLoc::AddValueRows(ZVDoctorNode* node, int row) const {
+    node->InsertItem("First", row, first_ ? 1 : 0);
+    node->InsertItem("Segment", row, static_cast<int>(segment_));
+}

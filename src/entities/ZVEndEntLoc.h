@@ -39,6 +39,7 @@ public:
     int GetSegment() const { return segment_; }
 
 private:
+    void AddValueRows(ZVDoctorNode* node, int row) const override;
     bool Compute(const ZVEntity& entity, ZVCoord& p) const override;
 
     bool first_ = true;

@@ -1,5 +1,6 @@
 #include "entities/ZVEntityLoc.h"
 
+#include "entities/ZVDoctorNode.h"
 #include "entities/ZVEntity.h"
 #include "platform/objstore/g_stream.h"
 
@@ -47,4 +48,8 @@ ZVLocation::Result ZVEntityLoc::GetStatus() const { return KindStatus({&entity_}
 void ZVEntityLoc::SetEntity(const zv_ptr<ZVEntity>& entity) {
     Retarget(entity_, entity);
     Update(nullptr);
+}
+
+void ZVEntityLoc::AddKindRows(ZVDoctorNode* node, int row) const {
+    node->InsertItem("Entity", row, ZVDoctorNode::TreeText(entity_.CastToGAtom()).c_str());
 }

@@ -33,5 +33,7 @@ public:
     void SetEntity(const zv_ptr<ZVEntity>& entity);
 
 private:
+    void AddKindRows(ZVDoctorNode* node, int row) const override;
+
     zv_ptr<ZVEntity> entity_{std::uint8_t{6}};
 };

@@ -2,6 +2,7 @@
 
 #include "entities/ZVEntity.h"
 #include "entities/ZVCurvePair.h"
+#include "entities/ZVDoctorNode.h"
 #include "platform/objstore/g_stream.h"
 
 const ZVIntersectLoc::GType ZVIntersectLoc::Type;
@@ -108,4 +109,13 @@ void ZVIntersectLoc::Set3DIntersection() {
     is3D_ = true;
     plane_ = ZVMatrix();
     Update(nullptr);
+}
+
+void ZVIntersectLoc::AddKindRows(ZVDoctorNode* node, int row) const {
+    node->InsertItem("Segment 1", row, static_cast<int>(segment1_));
+    node->InsertItem("Segment 2", row, static_cast<int>(segment2_));
+    node->InsertItem("Parameter 1", row, param1_);
+    node->InsertItem("Parameter 2", row, param2_);
+    node->InsertItem("First Entity", row, ZVDoctorNode::TreeText(first_.CastToGAtom()).c_str());
+    node->InsertItem("Second Entity", row, ZVDoctorNode::TreeText(second_.CastToGAtom()).c_str());
 }

@@ -54,6 +54,8 @@ public:
     void Set3DIntersection();
 
 private:
+    void AddKindRows(ZVDoctorNode* node, int row) const override;
+
     zv_ptr<ZVEntity> first_{std::uint8_t{6}};
     zv_ptr<ZVEntity> second_{std::uint8_t{6}};
     std::int32_t segment1_ = 1;

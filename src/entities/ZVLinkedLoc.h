@@ -3,6 +3,7 @@
 // an owned reference into another part), its registration, the status it reports, re-targeting,
 // and the update that recomputes the point through the kind's Compute. A kind that cannot compute
 // its point deletes itself (see ZVLocation).
+#include "entities/ZVDoctorNode.h"
 #include "entities/ZVLocation.h"
 #include "platform/objstore/g_stream.h"
 
@@ -52,6 +53,13 @@ protected:
         Retarget(link_, link);
         Update(nullptr);
     }
+    // The link's row comes last, after the kind's own values.
+    void AddKindRows(ZVDoctorNode* node, int row) const override {
+        AddValueRows(node, row);
+        node->InsertItem(LinkLabel(), row, ZVDoctorNode::TreeText(link_.CastToGAtom()).c_str());
+    }
+    virtual void AddValueRows(ZVDoctorNode*, int) const {}
+    virtual const char* LinkLabel() const { return "Entity"; }
     // The point from the entity; false when it cannot be had.
     virtual bool Compute(const T& entity, ZVCoord& p) const = 0;
 

@@ -52,7 +52,23 @@ ZVDrawInst* ZVLocation::GetDrawInst() const { return nullptr; }
 
 bool ZVLocation::OnAddToDocument(ZVPartDoc* doc) { return ZVBase::OnAddToDocument(doc); }
 
-int ZVLocation::AddToTree(ZVDoctorNode* node, int item) const { return ZVBase::AddToTree(node, item); }
+void ZVLocation::AddCoordRows(ZVDoctorNode* node, int row, const char* label, const ZVCoord& p) {
+    const int sub = node->InsertItem(label, row);
+    node->InsertItem("X", sub, p.x());
+    node->InsertItem("Y", sub, p.y());
+    node->InsertItem("Z", sub, p.z());
+}
+
+int ZVLocation::AddToTree(ZVDoctorNode* node, int item) const {
+    if (!node) return 0;
+    const int row = node->InsertItem(type().class_name(), item);
+    ZVBase::AddToTree(node, row);
+    AddCoordRows(node, row, "Coordinate", point_);
+    AddCoordRows(node, row, "Offset", offset_);
+    node->InsertItem("Instance", row, ZVDoctorNode::TreeText(drawInst_.get()).c_str());
+    AddKindRows(node, row);
+    return 0;
+}
 
 ZVLocation::Result ZVLocation::GetCoord(ZVCoord& out) const {
     out = point_ + offset_;

@@ -60,6 +60,13 @@ public:
     void SetDrawInst(ZVDrawInst* instance);
 
 protected:
+    // The kind's own browser rows, after the location's.
+    virtual void AddKindRows(ZVDoctorNode* node, int row) const {
+        (void)node;
+        (void)row;
+    }
+    static void AddCoordRows(ZVDoctorNode* node, int row, const char* label, const ZVCoord& p);
+
     // ---- what the associative kinds share
     void InitDrawInst(ZVEntity* entity);
     bool IsDrawInstValid(const ZVEntity* entity) const;

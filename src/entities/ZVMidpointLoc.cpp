@@ -41,3 +41,7 @@ bool ZVMidpointLoc::Compute(const ZVEntity& entity, ZVCoord& p) const {
     }
     return segment_ >= 1 && segment_ <= count && entity.Evaluate(false, false, segment_, 0.5, nullptr, &p) == 0;
 }
+
+void ZVMidpointLoc::AddValueRows(ZVDoctorNode* node, int row) const {
+    node->InsertItem("Segment", row, static_cast<int>(segment_));
+}

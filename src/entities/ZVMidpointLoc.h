@@ -38,6 +38,7 @@ public:
     int GetSegment() const { return segment_; }
 
 private:
+    void AddValueRows(ZVDoctorNode* node, int row) const override;
     bool Compute(const ZVEntity& entity, ZVCoord& p) const override;
 
     std::int32_t segment_ = 1;

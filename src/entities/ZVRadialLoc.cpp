@@ -48,3 +48,8 @@ void ZVRadialLoc::SetAngle(double angle) {
     angle_ = ZVMath::Normalize(angle);
     Update(nullptr);
 }
+
+void ZVRadialLoc::AddValueRows(ZVDoctorNode* node, int row) const {
+    node->InsertItem("Center", row, centre_ ? 1 : 0);
+    node->InsertItem("Angle", row, angle_);
+}

@@ -6,6 +6,7 @@
 #include "entities/ZVArc.h"
 #include "entities/ZVCenterLoc.h"
 #include "entities/ZVDatabase.h"
+#include "entities/ZVDoctorNode.h"
 #include "entities/ZVDiametralLoc.h"
 #include "entities/ZVEndEntLoc.h"
 #include "entities/ZVEntityLoc.h"
@@ -17,7 +18,10 @@
 #include "entities/ZVPolyline.h"
 #include "entities/ZVRadialLoc.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -213,5 +217,26 @@ TEST_F(ZVLocationTest, LocationsStreamOutAndBackAndStillFollow) {
         copiedLine->SetWorldCoords(ZVCoord(0, 1, 0), ZVCoord(4, 1, 0));
         ExpectAt(*e, {4, 1, 1}, "end follows after reading");
         ExpectAt(*a, {2, 1, 0}, "along follows after reading");
+    }
+}
+
+TEST_F(ZVLocationTest, BrowserRowsNameTheKindsValues) {
+    struct Case {
+        ZVLocation* loc;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {Loc<ZVEndEntLoc>(E(line), false, 1, nullptr, owner), {"Coordinate", "Offset", "Instance", "First", "Segment", "Entity"}},
+        {Loc<ZVAlongEntLoc>(E(line), 0.5, true, false, nullptr, owner), {"Distance", "First", "Absolute", "Entity"}},
+        {Loc<ZVRadialLoc>(A(arc), true, 0.0, nullptr, owner), {"Center", "Angle", "Arc"}},
+    };
+    for (const Case& k : cases) {
+        ZVDoctorNode node;
+        EXPECT_EQ(k.loc->AddToTree(&node, -1), 0);
+        const int top = node.Find(k.loc->type().class_name(), -1);
+        ASSERT_GE(top, 0) << k.loc->type().class_name();
+        std::vector<std::string> labels;
+        for (int child : node.Children(top)) labels.push_back(node.Rows()[child].label);
+        auto at = std::search(labels.begin(), labels.end(), k.rows.begin(), k.rows.end());
+        EXPECT_NE(at, labels.end()) << k.loc->type().class_name();
     }
 }
