@@ -2,7 +2,11 @@
 
 #include "core/ZVMath.h"
 #include "entities/ZVDoctorNode.h"
+#include "entities/ZVAtomSet.h"
+#include "entities/ZVLine.h"
 #include "entities/ZVLocation.h"
+#include "entities/ZVPolyline.h"
+#include "platform/objstore/ZVStore.h"
 #include "entities/detail/ZVAssocLinks.h"
 #include "entities/detail/ZVEntityGraphics.h"
 #include "platform/objstore/g_stream.h"
@@ -117,6 +121,26 @@ int ZVVector::XForm(const ZVMatrix& world, ZVS::XFormType type, std::vector<ZVCo
     ZVMatrix m;
     if (GenerateVector(base, tip, m) != 0) return 29;
     return SetNetMatrix(m, false);
+}
+
+int ZVVector::BurstTo(ZVAtomSet<ZVEntity>& pieces) {
+    ZVStore* store = molecule();
+    if (!store) return 29;
+    ZVEntityAttrib attrib;
+    GetNetAttrib(attrib.basic);
+    attrib.fill = 0;  // as the plane's burst: no explicit colour until documents keep a colour table
+    const double s = scale_;
+    const ZVCoord tip(0, 0, s), head(0, 0, 0.75 * s);
+    const ZVCoord corners[3] = {ZVCoord(0.1 * s, 0, 0.75 * s), ZVCoord(-0.05 * s, 0.08666025 * s, 0.75 * s),
+                                ZVCoord(-0.05 * s, -0.08666025 * s, 0.75 * s)};
+    pieces.insert(static_cast<ZVEntity*>(
+        store->adopt(std::make_unique<ZVLine>(nullptr, attrib, GetMatrix(), ZVCoord(0, 0, 0), tip))));
+    for (const ZVCoord& c : corners) {
+        const std::vector<ZVCoord> triangle = {tip, c, head};
+        pieces.insert(static_cast<ZVEntity*>(
+            store->adopt(std::make_unique<ZVPolyline>(nullptr, attrib, GetMatrix(), triangle, true, true))));
+    }
+    return 0;
 }
 
 int ZVVector::LocalEvaluate(bool extendStart, bool extendEnd, int segment, double t, ZVCoord* point, ZVCoord* d1,

@@ -62,6 +62,8 @@ public:
     // Vectors write no macro text, not even their matrix.
     int Export(ZVStdioFile*, unsigned char, int) override { return -1; }
     int AddToTree(ZVDoctorNode* node, int item) const override;
+    // The arrow as a shaft line and three filled head triangles, made with the vector's matrix.
+    int BurstTo(ZVAtomSet<ZVEntity>& pieces) override;
     // Rigid moves go to the matrix; any other transform moves the base and the tip's direction
     // and builds a fresh matrix, so the vector stays a rigid frame. The scale is kept.
     int XForm(const ZVMatrix& world, ZVS::XFormType type, std::vector<ZVCoord>* points,

@@ -2,7 +2,9 @@
 
 #include "ZVPartTestKit.h"
 #include "core/ZVMath.h"
+#include "entities/ZVAtomSet.h"
 #include "entities/ZVDatabase.h"
+#include "entities/ZVPolyline.h"
 #include "entities/ZVEndEntLoc.h"
 #include "entities/ZVLevel.h"
 #include "entities/ZVLine.h"
@@ -180,4 +182,31 @@ TEST_F(ZVVectorTest, AssociativeVectorsStreamOutAndBackAndStillFollow) {
         ExpectNear(p->GetBasePoint(), {0, 0, 0}, "vector between locations");
         ExpectNear(p->GetVector(), {0, 0, 1}, "its direction followed");
     }
+}
+
+TEST_F(ZVVectorTest, BurstIntoAShaftAndThreeHeadTriangles) {
+    ZVMatrix m;
+    ASSERT_EQ(ZVVector::GenerateVector(ZVCoord(1, 1, 0), ZVCoord(1, 1, 1), m), 0);
+    auto* v = Add(store().create<ZVVector>(nullptr, ZVEntityAttrib(), m, 10.0));
+    ZVAtomSet<ZVEntity> pieces(2);
+    ASSERT_EQ(v->BurstTo(pieces), 0);
+    int lines = 0, triangles = 0;
+    for (ZVEntity* e : pieces.elements()) {
+        if (auto* l = ZVLine::downcast(e)) {
+            ++lines;
+            EXPECT_NEAR(l->Length(), 10.0, 1e-12);
+        } else if (auto* p = ZVPolyline::downcast(e)) {
+            ++triangles;
+            EXPECT_TRUE(p->Closed());
+            double lowest = 1e300;
+            for (int i = 1; i <= 3; ++i) {
+                ZVCoord q;
+                (void)p->Evaluate(false, false, i, 0.0, nullptr, &q);
+                lowest = std::min(lowest, q.z());
+            }
+            EXPECT_NEAR(lowest, 7.5, 1e-9);  // the head reaches back to three quarters
+        }
+    }
+    EXPECT_EQ(lines, 1);
+    EXPECT_EQ(triangles, 3);
 }
