@@ -153,12 +153,14 @@ void ZVDatabase::RemovedFromHDB(bool ref) {
     ZVBase::RemovedFromHDB(ref);
 }
 
+// An object that moves to another parent leaves the list that held it here, so that no two
+// owners hold it; listeners hear of it as of any removal.
 void ZVDatabase::Reparenting(ZVBase* child) {
-    if (auto* l = ZVLevel::downcast(child); l && levels_.contains(l)) {
-        CallList(LevelList, g_callback_group::pre_remove, l);
-        levels_.erase(l);
-        CallList(LevelList, g_callback_group::removed, l);
-    }
+    if (auto* l = ZVLevel::downcast(child)) LetGo(levels_, LevelList, l);
+    else if (auto* g = ZVGroup::downcast(child)) LetGo(groups_, GroupList, g);
+    else if (auto* c = ZVCPlane::downcast(child)) LetGo(cplanes_, CPlaneList, c);
+    else if (auto* v = ZVDispView::downcast(child)) LetGo(dispviews_, DispViewList, v);
+    else if (auto* i = ZVCopious::downcast(child)) LetGo(copious_, CopiousList, i);
 }
 
 void ZVDatabase::TextOutA(ZVStdioFile& file) {

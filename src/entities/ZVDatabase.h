@@ -251,6 +251,7 @@ private:
                                        int (*compare)(const T*, const T*));
     template <typename T> void RemoveOwned(ZVAtomSet<T>& set, ListKind list, T* element);
     template <typename T> void ClearOwned(ZVAtomSet<T>& set, ListKind list);
+    template <typename T> void LetGo(ZVAtomSet<T>& set, ListKind list, T* element);  // no reparenting
     template <typename T> void AssignOwned(ZVAtomSet<T>& set, ListKind list, const std::vector<T*>& wanted,
                                           bool append, int (*compare)(const T*, const T*));
     template <typename T> void RemoveOwnedRange(ZVAtomSet<T>& set, ListKind list, std::size_t first,

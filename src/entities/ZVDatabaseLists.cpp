@@ -171,6 +171,20 @@ void ZVDatabase::remove_group_range(std::size_t first, std::size_t last) {
     RemoveOwnedRange(groups_, GroupList, first, last);
 }
 
+template <typename T>
+void ZVDatabase::LetGo(ZVAtomSet<T>& set, ListKind list, T* element) {
+    if (!set.contains(element)) return;
+    g_life_preserver keep(element);
+    ListChanged(list, g_callback_group::pre_remove, element);
+    set.erase(element);
+    ListChanged(list, g_callback_group::removed, element);
+}
+template void ZVDatabase::LetGo(ZVAtomSet<ZVLevel>&, ListKind, ZVLevel*);
+template void ZVDatabase::LetGo(ZVAtomSet<ZVGroup>&, ListKind, ZVGroup*);
+template void ZVDatabase::LetGo(ZVAtomSet<ZVCPlane>&, ListKind, ZVCPlane*);
+template void ZVDatabase::LetGo(ZVAtomSet<ZVDispView>&, ListKind, ZVDispView*);
+template void ZVDatabase::LetGo(ZVAtomSet<ZVCopious>&, ListKind, ZVCopious*);
+
 std::size_t ZVDatabase::level_list_size() const { return levels_.elements().size(); }
 bool ZVDatabase::contains_level(const ZVLevel* level) const { return levels_.contains(level); }
 

@@ -216,7 +216,11 @@ void ZVLevel::Reparenting(ZVBase* child) {
             entities_.erase(zv_ptr_base(e, 2));
         }
     } else if (auto* l = ZVLevel::downcast(child)) {
-        if (levels_.contains(l)) levels_.erase(l);
+        if (levels_.contains(l)) {
+            LevelListChanged(g_callback_group::pre_remove, l);
+            levels_.erase(l);
+            LevelListChanged(g_callback_group::removed, l);
+        }
     }
 }
 

@@ -197,6 +197,28 @@ TEST_F(EntityDb, DeletingAllObjectsTellsListenersOfEachAndUndoBringsThemBack) {
     EXPECT_EQ(heard, (Heard{{'+', g}, {'+', l1}, {'+', l2}}));
 }
 
+TEST_F(EntityDb, ALevelMovedUnderAnotherLeavesTheTopListAudibly) {
+    ZVLevel* a = TopLevel(1);
+    ZVLevel* b = TopLevel(2);
+    store().note_state();
+    Heard top, below;
+    Listen(db(), ZVDatabase::LevelList, &top);
+    a->add_level_added_callback([](void*, void* e, GAtom*, void* c) { Note('+', e, c); }, &below);
+    a->add_level_removed_callback([](void*, void* e, GAtom*, void* c) { Note('x', e, c); }, &below);
+    ASSERT_EQ(a->AddLevel(b), 0);
+    store().note_state();
+    EXPECT_EQ(db()->level_list().elements(), (std::vector<ZVLevel*>{a}));
+    EXPECT_EQ(top, (Heard{{'-', b}, {'x', b}}));
+    EXPECT_EQ(below, (Heard{{'+', b}}));
+
+    top.clear();
+    below.clear();
+    ASSERT_TRUE(doc().Undo());
+    EXPECT_EQ(db()->level_list().elements(), (std::vector<ZVLevel*>{a, b}));
+    EXPECT_EQ(top, (Heard{{'+', b}}));
+    EXPECT_EQ(below, (Heard{{'x', b}}));
+}
+
 TEST_F(EntityDb, CopiousCallbacksAreToldAgainOnUndo) {
     Heard heard;
     Listen(db(), ZVDatabase::CopiousList, &heard);
