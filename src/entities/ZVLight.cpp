@@ -184,6 +184,15 @@ int ZVLight::AddToHDB(bool ref) {
 
 std::string ZVLight::GetTypeString() const { return ZVWinApp::LoadString(59394); }
 
+int ZVLight::OnVerifyEntity(std::string& text, int& line) {
+    ZVEntity::OnVerifyEntity(text, line);
+    // Construction-plane display coordinates are the world ones until construction planes display.
+    const ZVCoord p = GetWorldCoord();
+    AddVerifyValues(text, 588, 548, 10, p, line);
+    AddVerifyValues(text, 589, 551, 10, p, line);
+    return 0;
+}
+
 int ZVLight::AddToTree(ZVDoctorNode* node, int item) const {
     if (!node) return 0;
     const int row = node->InsertItem("ZVLight", item);

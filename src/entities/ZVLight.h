@@ -58,6 +58,8 @@ public:
 
     int AddToHDB(bool ref) override;
     std::string GetTypeString() const override;
+    // The position in world and in construction-plane display coordinates.
+    int OnVerifyEntity(std::string& text, int& line) override;
     int AddToTree(ZVDoctorNode* node, int item) const override;
     // Moves the position only (the matrix becomes a translation); the target keeps its local
     // coordinates.

@@ -102,6 +102,16 @@ int ZVVector::AddToHDB(bool ref) {
 
 std::string ZVVector::GetTypeString() const { return ZVWinApp::LoadString(334); }
 
+int ZVVector::OnVerifyEntity(std::string& text, int& line) {
+    ZVEntity::OnVerifyEntity(text, line);
+    const ZVCoord base = GetBasePoint(), direction = GetVector();
+    AddVerifyValues(text, 10426, 10427, 10, direction, line);
+    AddVerifyValues(text, 540, 548, 10, base, line);
+    AddVerifyValues(text, 517, 548, 10, base + direction * scale_, line);
+    AddVerifyValue(text, 10950, scale_, line);
+    return 0;
+}
+
 int ZVVector::AddToTree(ZVDoctorNode* node, int item) const {
     if (!node) return 0;
     const int row = node->InsertItem(type().class_name(), item);

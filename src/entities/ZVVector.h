@@ -59,6 +59,8 @@ public:
     // ---- entity operations
     int AddToHDB(bool ref) override;
     std::string GetTypeString() const override;
+    // Direction, base point, tip and display scale.
+    int OnVerifyEntity(std::string& text, int& line) override;
     // Vectors write no macro text, not even their matrix.
     int Export(ZVStdioFile*, unsigned char, int) override { return -1; }
     int AddToTree(ZVDoctorNode* node, int item) const override;

@@ -210,3 +210,18 @@ TEST_F(ZVVectorTest, BurstIntoAShaftAndThreeHeadTriangles) {
     EXPECT_EQ(lines, 1);
     EXPECT_EQ(triangles, 3);
 }
+
+TEST_F(ZVVectorTest, VerifyListsDirectionBaseTipAndScale) {
+    ZVMatrix m;
+    ASSERT_EQ(ZVVector::GenerateVector(ZVCoord(1, 2, 3), ZVCoord(1, 2, 4), m), 0);
+    auto* v = Add(store().create<ZVVector>(nullptr, ZVEntityAttrib(), m, 2.5));
+    std::string text;
+    int line = 1;
+    ASSERT_EQ(v->OnVerifyEntity(text, line), 0);
+    std::size_t at = 0;
+    for (unsigned heading : {10426u, 540u, 517u}) {
+        at = text.find(ZVWinApp::LoadString(heading), at);
+        EXPECT_NE(at, std::string::npos) << heading << "\n" << text;
+    }
+    EXPECT_NE(text.find("5.5"), std::string::npos) << text;  // the tip's z
+}
