@@ -196,6 +196,12 @@ ZVResult<ZVPartDoc*> ZVDesignFileDoc::OnNewTemplate(const std::string& templateP
     if (auto s = ZVPartStorage::Load(*part, *(*templ)->File().Root().FindStorage(source), path); !s.ok())
         return fail(s.error().message);
     part->SetPartName(name);
+    if (auto& items = part->Record().oleItems; !items.empty()) {
+        // Their objects stay in the template's own storages; the new part would point at nothing.
+        warnings_.push_back(std::to_string(items.size()) + " embedded objects of the template \"" + path +
+                            "\" were left out: they cannot be copied into a new part");
+        items.clear();
+    }
     part->ForEachExtDoc([&](ZVXDocument& x) { x.ImportFromTemplate(*templDoc); });
     part->PurgeUndo(true);
     part->SetModifiedFlag(true);

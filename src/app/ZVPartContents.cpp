@@ -120,11 +120,31 @@ private:
 
 bool IsOldVersion(int32_t v) { return v == 25 || v == 26; }
 
+// Embedded objects are stored as objects of the item class: the class written in full before the
+// first, a reference to it (index 1, the first thing numbered) before the others. In a compound
+// file an item's archive fields are fixed: entity id, width, height, 256, item number, 0, a 16-bit
+// moniker flag and the draw aspect; its object is in its own storage.
+constexpr const char* kItemClass = "ZVCntrItem";
+constexpr uint16_t kNewClassTag = 0xFFFF;
+constexpr uint16_t kItemClassRef = 0x8001;
+constexpr size_t kItemFieldBytes = 30;
+
 }  // namespace
 
 std::vector<uint8_t> ZVPartContents::Write(const ZVPartRecord& r) {
     Writer w;
-    w.U32(0);  // embedded objects
+    w.U32(static_cast<uint32_t>(r.oleItems.size()));
+    for (size_t i = 0; i < r.oleItems.size(); ++i) {
+        if (i == 0) {
+            w.U16(kNewClassTag);
+            w.U16(r.oleItems[0].schema);
+            w.U16(static_cast<uint16_t>(std::string_view(kItemClass).size()));
+            w.Bytes(std::span(reinterpret_cast<const uint8_t*>(kItemClass), std::string_view(kItemClass).size()));
+        } else {
+            w.U16(kItemClassRef);
+        }
+        w.Bytes(r.oleItems[i].fields);
+    }
     w.I32(kVersion);
     for (uint32_t c : r.palette) w.U32(c);
     w.Bool(r.constant3D);
@@ -160,8 +180,35 @@ ZVResult<ZVPartRecord> ZVPartContents::Read(std::span<const uint8_t> bytes, cons
     ZVPartRecord r;
     uint32_t items = 0;
     if (!in.U32(items)) return damaged("it ends early");
-    if (items != 0)
-        return ZVError{zvstg::kDataError, "the " + where + " holds embedded objects, which cannot be read here"};
+    if (items > in.Left() / (2 + kItemFieldBytes)) return damaged("it claims more embedded objects than it holds");
+    for (uint32_t i = 0; i < items; ++i) {
+        ZVPartRecord::StoredOleItem item;
+        uint16_t tag = 0;
+        if (!in.U16(tag)) return damaged("it ends early");
+        if (i == 0) {
+            uint16_t nameLength = 0;
+            std::vector<uint8_t> name;
+            if (tag != kNewClassTag || !in.U16(item.schema) || !in.U16(nameLength) || !in.Bytes(nameLength, name))
+                return damaged("an embedded object has no class");
+            if (std::string_view(reinterpret_cast<const char*>(name.data()), name.size()) != kItemClass)
+                return damaged("an embedded object is of the unknown class \"" +
+                               std::string(name.begin(), name.end()) + "\"");
+        } else {
+            if (tag != kItemClassRef) return damaged("an embedded object has no class");
+            item.schema = r.oleItems.front().schema;
+        }
+        if (!in.Bytes(kItemFieldBytes, item.fields)) return damaged("it ends early");
+        Reader fields(item.fields);
+        uint32_t marker = 0, zero = 0;
+        fields.U32(item.entityId);
+        fields.I32(item.width);
+        fields.I32(item.height);
+        fields.U32(marker);
+        fields.U32(item.itemNumber);
+        fields.U32(zero);
+        if (marker != 256 || zero != 0) return damaged("an embedded object is not in the form of a compound file");
+        r.oleItems.push_back(std::move(item));
+    }
     if (!in.I32(r.contentsVersion)) return damaged("it ends early");
     const int32_t v = r.contentsVersion;
     if (v != 25 && v != 26 && v != 29 && v != kVersion)

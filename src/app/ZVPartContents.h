@@ -14,12 +14,13 @@ class ZVPartContents {
 public:
     static constexpr int32_t kVersion = 34;
 
-    // Embedded objects are not held by parts yet: the list is written empty. Settings records
-    // belong to the document settings: none are written until they exist.
+    // Embedded objects are written back as they were read. Settings records belong to the
+    // document settings: none are written until they exist.
     static std::vector<uint8_t> Write(const ZVPartRecord& record);
     // kBadSchema for a version other than 25, 26, 29 and 34; kDataError for a record that ends
-    // early, claims more than it holds or carries data this program cannot read yet (embedded
-    // objects, settings records). Messages name the file and the part.
+    // early, claims more than it holds, holds an embedded object of another class or form, or
+    // carries settings records, which this program cannot read yet. Messages name the file and
+    // the part.
     [[nodiscard]] static ZVResult<ZVPartRecord> Read(std::span<const uint8_t> bytes, const std::string& filePath,
                                                      const std::string& partName);
 };

@@ -44,6 +44,19 @@ struct ZVPartRecord {
     double normalDev = 15.0;
     double maximumEdgeLen = 0.0;
 
+    // An embedded object's entry, kept as read and written back unchanged. Its object lives in the
+    // part's "Embedding " + item number storage; this program keeps that storage but cannot
+    // activate the object.
+    struct StoredOleItem {
+        uint16_t schema = 0;  // of the item class, as the file gave it
+        uint32_t entityId = 0;
+        int32_t width = 0;
+        int32_t height = 0;
+        uint32_t itemNumber = 0;
+        std::vector<uint8_t> fields;  // the item's stored fields after its class tag, byte for byte
+    };
+    std::vector<StoredOleItem> oleItems;
+
     // Carried as read; nothing of the program fills it.
     std::map<std::string, std::string> propertyMap;
     std::vector<uint8_t> frameLayout;  // the frames' saved window layout

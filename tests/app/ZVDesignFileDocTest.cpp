@@ -276,3 +276,65 @@ TEST_F(DesignFileTest, SavingAPartOfAnOlderFormatOverItsFileAsksFirst) {
     EXPECT_TRUE(again->Save().ok());
     EXPECT_EQ(boxes_->Shown().size(), 2u) << "a current part saves without asking";
 }
+
+TEST_F(DesignFileTest, EmbeddedObjectsOfAFileOpenAndAreSavedBackUnchanged) {
+    const std::string path = MakeFile("items.zvd", {"P1"});
+    // Two items as a compound file holds them: the class in full before the first, a reference
+    // to it before the second; each item's object in its own "Embedding " + number storage.
+    std::vector<uint8_t> items;
+    auto le = [&](uint32_t v, int n) {
+        for (int i = 0; i < n; ++i) items.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    le(2, 4);
+    le(0xFFFF, 2), le(1, 2), le(10, 2);
+    for (char c : std::string("ZVCntrItem")) items.push_back(static_cast<uint8_t>(c));
+    le(4711, 4), le(300, 4), le(100, 4), le(256, 4), le(3, 4), le(0, 4), le(1, 2), le(1, 4);
+    le(0x8001, 2);
+    le(4712, 4), le(200, 4), le(200, 4), le(256, 4), le(5, 4), le(0, 4), le(0, 2), le(4, 4);
+    const std::vector<uint8_t> object = {0xD0, 0xCF, 1, 2, 3};
+    {
+        auto f = OpenFile(path);
+        ASSERT_TRUE(f);
+        ZVStorage& part = PartStorage(*f, "P1");
+        std::vector<uint8_t>& contents = part.FindStream("Contents")->bytes;
+        contents.erase(contents.begin(), contents.begin() + 4);
+        contents.insert(contents.begin(), items.begin(), items.end());
+        for (const char* name : {"Embedding 3", "Embedding 5"}) {
+            auto embedding = part.OpenStorage(name, true);
+            ASSERT_TRUE(embedding.ok());
+            auto stream = (*embedding)->CreateStream("CONTENTS");
+            ASSERT_TRUE(stream.ok());
+            (*stream)->bytes = object;
+        }
+        ASSERT_TRUE(f->Save().ok());
+    }
+    {
+        auto f = OpenFile(path);
+        ASSERT_TRUE(f);
+        auto part = f->OnOpenPart("P1");
+        ASSERT_TRUE(part.ok()) << part.error().message;
+        const auto& read = (*part)->Record().oleItems;
+        ASSERT_EQ(read.size(), 2u);
+        EXPECT_EQ(read[0].entityId, 4711u);
+        EXPECT_EQ(read[0].width, 300);
+        EXPECT_EQ(read[0].height, 100);
+        EXPECT_EQ(read[1].itemNumber, 5u);
+        AddLines(**part, 3, 1);
+        ASSERT_TRUE(f->Save().ok());
+    }
+    auto f = OpenFile(path);
+    ASSERT_TRUE(f);
+    ZVStorage& part = PartStorage(*f, "P1");
+    const std::vector<uint8_t>& contents = part.FindStream("Contents")->bytes;
+    ASSERT_GE(contents.size(), items.size());
+    EXPECT_EQ(std::vector<uint8_t>(contents.begin(), contents.begin() + static_cast<std::ptrdiff_t>(items.size())), items);
+    for (const char* name : {"Embedding 3", "Embedding 5"}) {
+        auto embedding = part.FindStorage(name);
+        ASSERT_TRUE(embedding) << name;
+        ASSERT_TRUE(embedding->FindStream("CONTENTS")) << name;
+        EXPECT_EQ(embedding->FindStream("CONTENTS")->bytes, object) << name;
+    }
+    auto reopened = f->OnOpenPart("P1");
+    ASSERT_TRUE(reopened.ok()) << reopened.error().message;
+    EXPECT_EQ((*reopened)->Record().oleItems.size(), 2u);
+}

@@ -155,3 +155,45 @@ TEST(ZVPartContents, RefusesCountsItCannotHoldOrRead) {
         EXPECT_FALSE(read.ok()) << c.what;
     }
 }
+
+TEST(ZVPartContents, EmbeddedObjectsReadBackAndForeignOnesAreRefused) {
+    ZVPartRecord r;
+    for (uint32_t n : {3u, 9u}) {
+        ZVPartRecord::StoredOleItem item;
+        item.schema = 2;
+        item.itemNumber = n;
+        item.fields = {1, 0, 0, 0, 44, 1, 0, 0, 100, 0, 0, 0, 0, 1, 0, 0};
+        item.fields.insert(item.fields.end(), {static_cast<uint8_t>(n), 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0});
+        r.oleItems.push_back(item);
+    }
+    const std::vector<uint8_t> whole = ZVPartContents::Write(r);
+    auto read = ZVPartContents::Read(whole, "a.zvd", "P1");
+    ASSERT_TRUE(read.ok()) << read.error().message;
+    ASSERT_EQ(read->oleItems.size(), 2u);
+    EXPECT_EQ(read->oleItems[1].itemNumber, 9u);
+    EXPECT_EQ(read->oleItems[1].schema, 2);
+    EXPECT_EQ(read->oleItems[0].width, 300);
+    EXPECT_EQ(read->oleItems[0].height, 100);
+    EXPECT_EQ(ZVPartContents::Write(*read), whole);
+
+    struct Case {
+        const char* what;
+        size_t at;  // offset of a byte changed in `whole`
+        uint8_t value;
+    };
+    // Offsets: count 4, tag 2, schema 2, name length 2, name 10, then the first item's fields.
+    const std::vector<Case> cases = {
+        {"another class", 12, 'X'},
+        {"a later item without the class reference", 4 + 2 + 2 + 2 + 10 + 30, 0x02},
+        {"an item not in compound-file form", 4 + 2 + 2 + 2 + 10 + 13, 0},
+        {"more items than the record holds", 2, 1},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> b = whole;
+        b[c.at] = c.value;
+        auto bad = ZVPartContents::Read(b, "/d/a.zvd", "Bracket");
+        ASSERT_FALSE(bad.ok()) << c.what;
+        EXPECT_EQ(bad.error().code, zvstg::kDataError) << c.what;
+        EXPECT_NE(bad.error().message.find("Bracket"), std::string::npos) << c.what;
+    }
+}
