@@ -2,6 +2,7 @@
 #include "entities/ZVBase.h"
 
 #include "display/ZVBasicAttrib.h"
+#include "entities/ZVDrawInst.h"
 #include "entities/ZVEntity.h"
 #include "entities/detail/ZVEntityGraphics.h"
 #include "platform/objstore/ZVStore.h"
@@ -98,9 +99,9 @@ void ZVBase::RemovedFromHDB(bool ref) { SetKeys(ref, 0, 0); }
 long ZVBase::CreateChildSegment(bool ref, const ZVBase* child, const ZVDrawInst* inst) {
     const ZVEntity* entity = child ? child->GetEntityPtr() : nullptr;
     if (!entity) return GetSegmentKey(ref);
-    // Drawing instances come with the layout subsystem: until then an instance adds nothing.
-    (void)inst;
-    const long base = GetSegmentKey(ref);
+    // Inside a drawing instance the entity's attribute segment lives under the instance's own
+    // segment, so the same entity can be drawn once per instance.
+    const long base = inst ? inst->GetSegmentKey() : GetSegmentKey(ref);
     if (base == 0) return 0;
     ZVGraphicsDB& db = gfx::DB();
     if (db.OpenSegmentByKey(base) == kZVGFailed) return 0;

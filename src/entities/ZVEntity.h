@@ -200,11 +200,22 @@ public:
     // Curves of several pieces (polylines) give one edge per piece.
     virtual void MakeEdges(std::vector<ZVModellerShape>& list, const ZVDrawInst* inst) const;
     virtual void MakeBodies(std::vector<ZVModellerShape>& list, const ZVDrawInst* inst, bool skip) const;
+    // Draws the entity inside a drawing instance (ZVEntityDrawInst.cpp): with passFlag (and not
+    // force) only entities whose IsHLREnt() differs from hlrPass; nothing for an entity the instance
+    // leaves out or blanks, or one without a parent. A trim the instance holds for the entity draws
+    // the part between its positions; otherwise the entity's own segment is included. The drawn
+    // key carries the entity's normal user key locally and joins the instance's display map.
+    virtual void AddToDrawInst(const ZVDrawInst* inst, bool passFlag, bool hlrPass, bool force) const;
     // The entity a pick hit names (ZVEntityPick.cpp): the innermost normal-display user key (positive,
     // even) along the hit's geometry and path. 0 with `entity` set, else 33 (nothing found, or a pick
     // through a reference display, whose conversion comes with part references).
     static int ConvertHoopsSelection(const ZVGPickHit& hit, zv_ptr<ZVEntity>& entity, bool asReference,
                                      ZVPartDoc* doc);
+    // In layout mode also the drawing instance the pick went through (user index 26 along the
+    // path, else null); a hit on an instance's hidden-line output (user index 27) is named by that
+    // instance.
+    static int ConvertHoopsSelection(const ZVGPickHit& hit, zv_ptr<ZVEntity>& entity, ZVDrawInst*& inst,
+                                     bool asReference, ZVPartDoc* doc);
 
     // ---- trim and break (ZVEntityTrim.cpp). Pieces of a break are copies in the entity's store,
     // trimmed to their part and in no container yet; the set is emptied first. Results: 0; 40
@@ -372,6 +383,9 @@ protected:
     // the redraw its OnUpdate needs after a move, as no segment matrix moves that geometry.
     int AddGeometryToParent(bool ref);
     void RedrawMovedGeometry();
+    // AddToDrawInst for faceted classes: an untrimmed entity copies its faceted polyline into the
+    // instance rather than drawing it again (ZVEntityDrawInst.cpp).
+    void AddToDrawInstFaceted(const ZVDrawInst* inst, bool passFlag, bool hlrPass, bool force) const;
     // Faceting into a scratch buffer of kFacetCapacity points (ZVEntityFacet.cpp): points in the
     // parent's coordinates, their parameters and flags (true: the interval from that point may
     // still need a point in its middle).

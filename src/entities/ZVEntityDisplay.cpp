@@ -2,8 +2,12 @@
 // subsegments.
 #include "entities/ZVEntity.h"
 
+#include "entities/ZVDrawInst.h"
+#include "entities/ZVLayout.h"
 #include "entities/ZVPartDoc.h"
 #include "entities/detail/ZVEntityGraphics.h"
+
+#include <vector>
 
 namespace gfx = zv_entity_graphics;
 
@@ -60,7 +64,15 @@ void ZVEntity::MoveToProperSegment(const ZVDrawInst* inst) {
 
 void ZVEntity::MoveToProperSegment(bool ref, const ZVDrawInst* inst) {
     ZVBase::MoveToProperSegment(ref, inst);
-    // Part references that show this part and drawing instances of the active layout follow the
-    // moved segment once those subsystems exist; the stand-in document has neither.
-    (void)inst;
+    if (inst) return;
+    const ZVPartDoc* doc = GetDocument();
+    if (!doc) return;
+    // Part references that show this part follow the moved reference display once part
+    // references register with their document.
+    const ZVLayout* layout = doc->GetActiveLayout();
+    if (!layout || layout->GetSegmentKey() == 0 || GetLayout()) return;
+    // Instances draw the model through their own copies, which follow the entity's new attributes.
+    std::vector<ZVDrawInst*> instances;
+    layout->GetInstances(instances, true);
+    for (ZVDrawInst* instance : instances) instance->UpdateModelGeometry(this);
 }

@@ -52,9 +52,12 @@ public:
     bool CanUndoRedo(bool undo) const;
     void PurgeUndo(bool);
 
-    bool InLayoutMode() const { return false; }
+    // Stand-in until the layout issue: whether the document shows a layout rather than the model.
+    bool InLayoutMode() const { return layoutMode_; }
+    void SetLayoutMode(bool on) { layoutMode_ = on; }
     bool InContextEditing() const { return false; }
-    ZVLayout* GetActiveLayout() const { return nullptr; }
+    ZVLayout* GetActiveLayout() const { return activeLayout_; }
+    void SetActiveLayout(ZVLayout* layout) { activeLayout_ = layout; }
     bool AreAnyViewportsRendered() const { return false; }
 
     // Real-valued settings by id: 149 the database's unit scale, 117 and 151 two settings of the
@@ -132,6 +135,8 @@ private:
     ZVDesignFileDoc* designFile_ = nullptr;
     bool referenceOnly_ = false;
     bool modified_ = false;
+    bool layoutMode_ = false;
+    ZVLayout* activeLayout_ = nullptr;
     std::string partName_;
     ZVPartRecord record_;
     ZVPartVariables variables_;
