@@ -2,6 +2,7 @@
 
 #include "app/ZVPartContents.h"
 #include "app/ZVPartStorage.h"
+#include "app/ZVPartThumbnail.h"
 #include "entities/ZVDatabase.h"
 #include "entities/ZVLevel.h"
 #include "entities/ZVPartDoc.h"
@@ -294,6 +295,12 @@ ZVStatus ZVDesignFileDoc::StoreParts(const std::string& savePath, bool autoSavin
                                       : ZVStatus(storage.error());
         Tell("ovl_part_postsave", doc);
         if (!saved.ok()) return saved;
+    }
+    // The preview shows the first open part; without one the file keeps the preview it has.
+    if (!GetOpenParts().empty() && ZVWinApp::GetSetting("Saving", "AutoPreview", true)) {
+        const std::vector<uint8_t> dib = ZVPartThumbnail::Render(*GetOpenParts().front());
+        if (!dib.empty() && !ZVDocProperties::WriteThumbnail(&file_->Root(), dib).ok())
+            warnings_.push_back(ZVWinApp::LoadString(10502));
     }
     return {};
 }

@@ -8,11 +8,13 @@
 #include "entities/ZVLevel.h"
 #include "entities/ZVLine.h"
 #include "platform/storage/OLECompressFile.h"
+#include "platform/storage/ZVDocProperties.h"
 #include "platform/storage/ZVStorageError.h"
 #include "services/ZVWinApp.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -337,4 +339,39 @@ TEST_F(DesignFileTest, EmbeddedObjectsOfAFileOpenAndAreSavedBackUnchanged) {
     auto reopened = f->OnOpenPart("P1");
     ASSERT_TRUE(reopened.ok()) << reopened.error().message;
     EXPECT_EQ((*reopened)->Record().oleItems.size(), 2u);
+}
+
+TEST_F(DesignFileTest, ASaveStoresAPreviewOfThePartThatAnIndependentReaderSees) {
+    auto file = ZVDesignFileDoc::OnNewDocument();
+    auto part = file->OnOpenPart("P1", ZVDesignFileDoc::OpenOrCreate);
+    ASSERT_TRUE(part.ok());
+    AddLines(**part, 6, 2);
+    const std::string path = Path("preview.zvd");
+    ASSERT_TRUE(file->SaveAs(path).ok());
+    EXPECT_EQ((*part)->GetDatabase()->GetSegmentKey(false), 0) << "drawing the preview leaves no display behind";
+    file.reset();
+
+    const std::string script =
+        "import olefile,sys\n"
+        "v=olefile.OleFileIO(sys.argv[1]).getproperties('\\x05SummaryInformation')[17]\n"
+        "print(len(v), v[:8].hex(), v[12:20].hex(), v[22:24].hex())\n";
+    const std::string scriptPath = Path("preview.py");
+    WriteBytes(scriptPath, std::vector<uint8_t>(script.begin(), script.end()));
+    const std::string outPath = Path("preview.out");
+    const std::string command = "/usr/bin/python3 " + scriptPath + " " + path + " > " + outPath + " 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const std::vector<uint8_t> out = ReadBytes(outPath);
+    // Clipboard tag -1 and the bitmap format 8, then 128 x 128 pixels of 24 bits.
+    EXPECT_EQ(std::string(out.begin(), out.end()), "49200 ffffffff08000000 8000000080000000 1800\n");
+
+    auto again = OpenFile(path);
+    ASSERT_TRUE(again);
+    auto dib = ZVDocProperties::ReadThumbnail(&again->File().Root());
+    ASSERT_TRUE(dib.ok() && dib->has_value());
+    const std::vector<uint8_t>& bytes = **dib;
+    ASSERT_EQ(bytes.size(), 40u + 128 * 128 * 3);
+    size_t unlike = 0;
+    for (size_t i = 40; i < bytes.size(); i += 3)
+        unlike += !std::equal(bytes.begin() + 40, bytes.begin() + 43, bytes.begin() + static_cast<std::ptrdiff_t>(i));
+    EXPECT_GT(unlike, 50u) << "the lines of the part are drawn";
 }
