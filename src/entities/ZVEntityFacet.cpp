@@ -4,6 +4,7 @@
 #include "entities/ZVEntity.h"
 
 #include "core/ZVModellerTolerance.h"
+#include "entities/ZVDrawInst.h"
 #include "entities/ZVPartDoc.h"
 #include "entities/detail/ZVEntityGraphics.h"
 #include "modeller/ZVModellerShape.h"
@@ -209,9 +210,20 @@ int ZVEntity::MakeEdge(ZVModellerShape& edge) const {
     return 41;
 }
 
-// Drawing instances with trim overrides, and the attribute and live-reference records on edges, come
-// with the drawing and solid-model issues; until then the entity's own edge is used as it is.
-void ZVEntity::MakeEdges(std::vector<ZVModellerShape>& list, const ZVDrawInst*) const {
+// The attribute and live-reference records on edges come with the solid-model issue; until then
+// the edge is bare.
+void ZVEntity::MakeEdges(std::vector<ZVModellerShape>& list, const ZVDrawInst* inst) const {
+    if (const ZVDrawInstTrim* trim = inst ? inst->FindTrim(this) : nullptr) {
+        // The instance shows only part of the entity, so its edges come from a trimmed copy.
+        ZVEntity* copy = nullptr;
+        if (const_cast<ZVEntity*>(this)->ModelizeCopy(ZVMatrix(), ZVS::Rigid, copy, trim->trimStart,
+                                                      trim->startSegment, trim->startT, trim->trimEnd,
+                                                      trim->endSegment, trim->endT) != 0)
+            return;
+        copy->MakeEdges(list, nullptr);
+        g_forget(copy);
+        return;
+    }
     ZVModellerShape edge;
     if (MakeEdge(edge) == 0 && !edge.IsNull()) list.push_back(edge);
 }

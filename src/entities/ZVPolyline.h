@@ -75,10 +75,9 @@ public:
     // One straight modeller edge per segment placed by the net matrix; a segment the modeller refuses
     // is left out (reported by name unless its ends coincide). 0.
     int MakeSegmentEdges(std::vector<ZVModellerShape>& list) const;
-    // The segment edges, for the callers that collect edges or wire bodies of any curve.
-    void MakeEdges(std::vector<ZVModellerShape>& list, const ZVDrawInst*) const override {
-        (void)MakeSegmentEdges(list);
-    }
+    // The segment edges, for the callers that collect edges or wire bodies of any curve; those of
+    // the part an instance's trim keeps.
+    void MakeEdges(std::vector<ZVModellerShape>& list, const ZVDrawInst* inst) const override;
 
     // ---- entity operations
     const g_type& type() const override { return Type; }

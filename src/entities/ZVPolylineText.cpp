@@ -4,6 +4,7 @@
 #include "core/ZVModellerTolerance.h"
 #include "entities/ZVCurvePair.h"
 #include "entities/ZVDoctorNode.h"
+#include "entities/ZVDrawInst.h"
 #include "entities/ZVLevel.h"
 #include "entities/ZVLine.h"
 #include "entities/ZVPolyline.h"
@@ -157,6 +158,14 @@ int ZVPolyline::AddToTree(ZVDoctorNode* node, int item) const {
         node->InsertItem("Z", p, points_[i].z());
     }
     return 0;
+}
+
+void ZVPolyline::MakeEdges(std::vector<ZVModellerShape>& list, const ZVDrawInst* inst) const {
+    if (inst && inst->FindTrim(this)) {
+        ZVEntity::MakeEdges(list, inst);  // the segment edges of a trimmed copy
+        return;
+    }
+    (void)MakeSegmentEdges(list);
 }
 
 int ZVPolyline::MakeSegmentEdges(std::vector<ZVModellerShape>& list) const {

@@ -6,6 +6,8 @@
 #include "entities/ZVLine.h"
 #include "entities/ZVPartDoc.h"
 #include "entities/ZVPolyline.h"
+#include "modeller/ZVModellerEdgeQuery.h"
+#include "modeller/ZVModellerShape.h"
 #include "platform/graphics/ZVGPick.h"
 #include "platform/objstore/ZVStore.h"
 
@@ -229,4 +231,35 @@ TEST_F(ZVEntityDrawInstTest, InstancesOfADisplayedActiveLayoutFollowAMovedEntity
     EXPECT_EQ(inst.ModelGeometryUpdates(line), 2);  // once per display variant
     line->MoveToProperSegment(&inst);                // a move within an instance tells no instance
     EXPECT_EQ(inst.ModelGeometryUpdates(line), 2);
+}
+
+TEST_F(ZVEntityDrawInstTest, EdgesForAnInstanceFollowItsTrim) {
+    ZVLine* line = MakeLine();
+    ZVPolyline* poly = store.create<ZVPolyline>(
+        holder, ZVEntityAttrib(), std::vector<ZVCoord>{ZVCoord(0, 0, 0), ZVCoord(2, 0, 0), ZVCoord(2, 2, 0)}, false,
+        false);
+    std::vector<ZVModellerShape> edges;
+    line->MakeEdges(edges, &inst);
+    poly->MakeEdges(edges, &inst);
+    ASSERT_EQ(edges.size(), 3u);  // untrimmed: the line and both polyline segments
+
+    inst.SetTrim(line, {true, 1, 0.25, false, 1, 1.0});
+    inst.SetTrim(poly, {false, 1, 0.0, true, 1, 0.5});  // ends halfway along the first segment
+    edges.clear();
+    line->MakeEdges(edges, &inst);
+    poly->MakeEdges(edges, &inst);
+    ASSERT_EQ(edges.size(), 2u);
+    const struct {
+        ZVCoord start, end;
+    } expected[] = {{ZVCoord(1, 0, 0), ZVCoord(4, 0, 0)}, {ZVCoord(0, 0, 0), ZVCoord(1, 0, 0)}};
+    for (std::size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_LT((*ZVModellerEdgeQuery::StartPoint(edges[i]) - expected[i].start).Magnitude(), 1e-9);
+        EXPECT_LT((*ZVModellerEdgeQuery::EndPoint(edges[i]) - expected[i].end).Magnitude(), 1e-9);
+    }
+    // The trimmed copies are gone again; the entities themselves are untouched.
+    EXPECT_EQ(poly->SegmentCount(), 2);
+    ZVCoord start;
+    line->Evaluate(false, false, 1, 0.0, nullptr, &start);
+    EXPECT_EQ(start, ZVCoord(0, 0, 0));
 }
