@@ -43,6 +43,13 @@ public:
         return out;
     }
     T* at(std::size_t i) const { return static_cast<T*>(items_[i]->get()); }
+    // Live targets at positions [first, last); a last past the end means up to the end.
+    std::vector<T*> elements_in(std::size_t first, std::size_t last) const {
+        std::vector<T*> out;
+        for (std::size_t i = first; i < std::min(last, items_.size()); ++i)
+            if (T* e = at(i)) out.push_back(e);
+        return out;
+    }
     bool contains(const T* element) const { return Find(element) != items_.size(); }
     std::size_t index_of(const T* element) const { return Find(element); }  // size() when absent
 

@@ -88,9 +88,7 @@ void ZVDatabase::AssignOwned(ZVAtomSet<T>& set, ListKind list, const std::vector
 // frees another is still let go of properly.
 template <typename T>
 void ZVDatabase::RemoveOwnedRange(ZVAtomSet<T>& set, ListKind list, std::size_t first, std::size_t last) {
-    std::vector<T*> leaving;
-    for (std::size_t i = first; i < std::min(last, set.size()); ++i)
-        if (T* e = set.at(i)) leaving.push_back(e);
+    const std::vector<T*> leaving = set.elements_in(first, last);
     std::vector<g_life_preserver> keep(leaving.begin(), leaving.end());
     for (T* e : leaving)
         if (!e->is_ghost()) RemoveOwned(set, list, e);
@@ -117,10 +115,7 @@ void ZVDatabase::WeakAssign(ZVAtomSet<GAtom>& set, ListKind list, const std::vec
 }
 
 void ZVDatabase::WeakRemoveRange(ZVAtomSet<GAtom>& set, ListKind list, std::size_t first, std::size_t last) {
-    std::vector<GAtom*> leaving;
-    for (std::size_t i = first; i < std::min(last, set.size()); ++i)
-        if (GAtom* e = set.at(i)) leaving.push_back(e);
-    for (GAtom* e : leaving) WeakRemove(set, list, e);
+    for (GAtom* e : set.elements_in(first, last)) WeakRemove(set, list, e);
 }
 
 void ZVDatabase::WeakClear(ZVAtomSet<GAtom>& set, ListKind list) {

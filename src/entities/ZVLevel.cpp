@@ -174,9 +174,7 @@ void ZVLevel::remove_level(ZVLevel* level) {
 }
 
 void ZVLevel::remove_level_range(std::size_t first, std::size_t last) {
-    std::vector<ZVLevel*> leaving;
-    for (std::size_t i = first; i < std::min(last, levels_.size()); ++i)
-        if (ZVLevel* l = levels_.at(i)) leaving.push_back(l);
+    const std::vector<ZVLevel*> leaving = levels_.elements_in(first, last);
     std::vector<g_life_preserver> keep(leaving.begin(), leaving.end());
     for (ZVLevel* l : leaving)
         if (!l->is_ghost()) remove_level(l);
