@@ -238,7 +238,7 @@ ZVResult<ZVPartRecord> ZVPartContents::Read(std::span<const uint8_t> bytes, cons
         return damaged("it ends early");
     }
     if (settings != 0)
-        return ZVError{zvstg::kDataError, "the " + where + " holds settings records, which cannot be read here"};
+        return ZVError{zvstg::kDataError, "the " + where + " holds drawing-space settings records, which this program cannot read yet"};
 
     uint32_t entries = 0;
     if (!in.Count(entries, 2)) return damaged("the property map claims more entries than it holds");

@@ -197,3 +197,21 @@ TEST(ZVPartContents, EmbeddedObjectsReadBackAndForeignOnesAreRefused) {
         EXPECT_NE(bad.error().message.find("Bracket"), std::string::npos) << c.what;
     }
 }
+
+TEST(ZVPartContents, SettingsRecordsAreRefusedByNameInEveryLayout) {
+    // The settings count follows the tolerances: an int32 in versions 25 and 26, a map count later.
+    for (int32_t version : {26, 34}) {
+        std::vector<uint8_t> b = OldRecord(version, 7);
+        if (version == 34) {
+            b = ZVPartContents::Write(ZVPartRecord());
+            b[359] = 1;
+        } else {
+            b[4 + 4 + 256 + 2 + 8 + 40 + 1 + 40] = 1;
+        }
+        auto read = ZVPartContents::Read(b, "/d/a.zvd", "Bracket");
+        ASSERT_FALSE(read.ok()) << version;
+        EXPECT_EQ(read.error().code, zvstg::kDataError) << version;
+        for (const char* word : {"/d/a.zvd", "Bracket", "settings records"})
+            EXPECT_NE(read.error().message.find(word), std::string::npos) << version << ": " << read.error().message;
+    }
+}
