@@ -5,6 +5,7 @@
 #include "entities/ZVDrawInst.h"
 #include "entities/ZVLayout.h"
 #include "entities/ZVPartDoc.h"
+#include "entities/ZVPartRef.h"
 #include "entities/detail/ZVEntityGraphics.h"
 
 #include <vector>
@@ -67,8 +68,9 @@ void ZVEntity::MoveToProperSegment(bool ref, const ZVDrawInst* inst) {
     if (inst) return;
     const ZVPartDoc* doc = GetDocument();
     if (!doc) return;
-    // Part references that show this part follow the moved reference display once part
-    // references register with their document.
+    // Part references that show this part draw their own copy of its reference display.
+    if (ref)
+        for (ZVPartRef* partRef : doc->GetRegisteredPartRefs()) partRef->EntityMovedToNewSegment(this);
     const ZVLayout* layout = doc->GetActiveLayout();
     if (!layout || layout->GetSegmentKey() == 0 || GetLayout()) return;
     // Instances draw the model through their own copies, which follow the entity's new attributes.

@@ -22,6 +22,7 @@ class ZVCPlane;
 class ZVDatabase;
 class ZVLayout;
 class ZVLevel;
+class ZVPartRef;
 class ZVDesignFileDoc;
 
 class ZVPartDoc {
@@ -58,6 +59,10 @@ public:
     bool InContextEditing() const { return false; }
     ZVLayout* GetActiveLayout() const { return activeLayout_; }
     void SetActiveLayout(ZVLayout* layout) { activeLayout_ = layout; }
+    // Stand-in until the part-reference issue: the part references elsewhere that show this part,
+    // registered by whoever places them.
+    void RegisterPartRef(ZVPartRef* ref) { partRefs_.push_back(ref); }
+    const std::vector<ZVPartRef*>& GetRegisteredPartRefs() const { return partRefs_; }
     bool AreAnyViewportsRendered() const { return false; }
 
     // Real-valued settings by id: 149 the database's unit scale, 117 and 151 two settings of the
@@ -137,6 +142,7 @@ private:
     bool modified_ = false;
     bool layoutMode_ = false;
     ZVLayout* activeLayout_ = nullptr;
+    std::vector<ZVPartRef*> partRefs_;
     std::string partName_;
     ZVPartRecord record_;
     ZVPartVariables variables_;

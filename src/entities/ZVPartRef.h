@@ -6,6 +6,8 @@
 // entity part only.
 #include "entities/ZVEntity.h"
 
+#include <vector>
+
 class ZVPartRef : public ZVEntity {
 public:
     struct GType : g_type {
@@ -34,8 +36,13 @@ public:
     void SetReferencedPart(ZVPartDoc* part) { part_ = part; }
     ZVPartDoc* ReferencedPart() const { return part_; }
     void SetRefusesLookups(bool refuses) { refuses_ = refuses; }
+    // Told when an entity of the referenced part moved to another attribute segment; the real
+    // reference moves its own display of it, the stand-in keeps the entities it was told of.
+    void EntityMovedToNewSegment(const ZVEntity* e) { moved_.push_back(e); }
+    const std::vector<const ZVEntity*>& MovedEntities() const { return moved_; }
 
 private:
     ZVPartDoc* part_ = nullptr;
     bool refuses_ = false;
+    std::vector<const ZVEntity*> moved_;
 };

@@ -5,6 +5,7 @@
 #include "entities/ZVLayout.h"
 #include "entities/ZVLine.h"
 #include "entities/ZVPartDoc.h"
+#include "entities/ZVPartRef.h"
 #include "entities/ZVPolyline.h"
 #include "modeller/ZVModellerEdgeQuery.h"
 #include "modeller/ZVModellerShape.h"
@@ -20,6 +21,16 @@ class ZVFacetCopyPolyline : public ZVPolyline {
 public:
     using ZVPolyline::ZVPolyline;
     using ZVEntity::AddToDrawInstFaceted;
+};
+
+// What a layout's own entities hang under.
+class ZVSheetHolder : public ZVBase {
+public:
+    ZVSheetHolder(ZVBase* parent, ZVLayout* layout) : ZVBase(parent), layout_(layout) {}
+    ZVLayout* GetLayout() const override { return layout_; }
+
+private:
+    ZVLayout* layout_;
 };
 
 // A model under a displayed holder and one drawing instance with a segment of its own, keyed so a
@@ -215,22 +226,34 @@ TEST_F(ZVEntityDrawInstTest, APickInALayoutNamesTheInstanceAndItsEntity) {
     EXPECT_EQ(ZVEntity::ConvertHoopsSelection(hit, picked, through, false, &doc), 33);
 }
 
-TEST_F(ZVEntityDrawInstTest, InstancesOfADisplayedActiveLayoutFollowAMovedEntity) {
+TEST_F(ZVEntityDrawInstTest, ReferencesAndInstancesOfTheActiveLayoutFollowAMovedEntity) {
     ZVPartDoc doc;
     ZVLine* line = doc.GetGDoc().create<ZVLine>(doc.GetDatabase(), ZVEntityAttrib(), ZVCoord(0, 0, 0), ZVCoord(1, 0, 0));
     ASSERT_EQ(line->GetDocument(), &doc);
+    ZVPartRef* shownElsewhere = store.create<ZVPartRef>(nullptr, ZVMatrix());
+    doc.RegisterPartRef(shownElsewhere);
     ZVLayout layout;
     layout.AddInstance(&inst);
     doc.SetActiveLayout(&layout);
 
     line->MoveToProperSegment(nullptr);
     EXPECT_EQ(inst.ModelGeometryUpdates(line), 0);  // the layout is not displayed
+    // Only the reference display is what a part reference shows.
+    EXPECT_EQ(shownElsewhere->MovedEntities(), std::vector<const ZVEntity*>{line});
 
     layout.SetSegmentKey(root);
     line->MoveToProperSegment(nullptr);
     EXPECT_EQ(inst.ModelGeometryUpdates(line), 2);  // once per display variant
-    line->MoveToProperSegment(&inst);                // a move within an instance tells no instance
+    line->MoveToProperSegment(&inst);                // a move within an instance tells no one
     EXPECT_EQ(inst.ModelGeometryUpdates(line), 2);
+    EXPECT_EQ(shownElsewhere->MovedEntities().size(), 2u);
+
+    // An entity drawn on the layout sheet itself is no model geometry of its instances.
+    ZVSheetHolder* sheet = doc.GetGDoc().create<ZVSheetHolder>(doc.GetDatabase(), &layout);
+    ZVLine* onSheet = doc.GetGDoc().create<ZVLine>(sheet, ZVEntityAttrib(), ZVCoord(0, 0, 0), ZVCoord(1, 0, 0));
+    onSheet->MoveToProperSegment(nullptr);
+    EXPECT_EQ(inst.ModelGeometryUpdates(onSheet), 0);
+    EXPECT_EQ(shownElsewhere->MovedEntities().size(), 3u);
 }
 
 TEST_F(ZVEntityDrawInstTest, EdgesForAnInstanceFollowItsTrim) {
