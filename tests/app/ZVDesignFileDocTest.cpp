@@ -16,11 +16,26 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
 ZVStorage& PartStorage(ZVDesignFileDoc& file, const std::string& part) {
     return *file.File().Root().FindStorage(part);
+}
+
+// What Debian's python with its olefile package, not whatever python is first on the PATH, prints
+// for `script` run on `file`; `name` names the script and its output in `folder`.
+std::string RunIndependentReader(const std::string& script, const std::filesystem::path& folder,
+                                 const std::string& name, const std::string& file) {
+    const std::string scriptPath = (folder / (name + ".py")).string();
+    const std::string outPath = (folder / (name + ".out")).string();
+    std::ofstream(scriptPath) << script;
+    const std::string command = "/usr/bin/python3 " + scriptPath + " " + file + " > " + outPath + " 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    std::ifstream in(outPath);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 }  // namespace
@@ -64,7 +79,6 @@ TEST_F(DesignFileTest, PartsSavedReopenWithTheSameModelAndRecord) {
 
 TEST_F(DesignFileTest, AnIndependentReaderSeesTheStoragesAndAGzipObjectStream) {
     const std::string path = MakeFile("read.zvd", {"P1", "P2"});
-    // Debian's python with its olefile package, not whatever python is first on the PATH.
     const std::string script =
         "import olefile,gzip,sys\n"
         "f=olefile.OleFileIO(sys.argv[1])\n"
@@ -72,13 +86,7 @@ TEST_F(DesignFileTest, AnIndependentReaderSeesTheStoragesAndAGzipObjectStream) {
         "d=gzip.decompress(f.openstream('P2/Database').read())\n"
         "print(f.openstream('P2/Database').read()[:10].hex(), d[6:7].decode('latin-1'))\n"
         "print(f.get_metadata().creating_application.decode('latin-1'))\n";
-    const std::string scriptPath = Path("read.py");
-    WriteBytes(scriptPath, std::vector<uint8_t>(script.begin(), script.end()));
-    const std::string outPath = Path("read.out");
-    const std::string command = "/usr/bin/python3 " + scriptPath + " " + path + " > " + outPath + " 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    const std::vector<uint8_t> out = ReadBytes(outPath);
-    EXPECT_EQ(std::string(out.begin(), out.end()),
+    EXPECT_EQ(RunIndependentReader(script, dir_, "read", path),
               "['\\x05SummaryInformation', 'Contents', 'P1', 'P1/Contents', 'P1/Database', 'P1/ZVMLVars', 'P2', "
               "'P2/Contents', 'P2/Database', 'P2/ZVMLVars']\n"
               "1f8b080000000000000b G\n" + std::string(ZVWinApp::GetProductName()) + "\n");
@@ -339,6 +347,15 @@ TEST_F(DesignFileTest, EmbeddedObjectsOfAFileOpenAndAreSavedBackUnchanged) {
     auto reopened = f->OnOpenPart("P1");
     ASSERT_TRUE(reopened.ok()) << reopened.error().message;
     EXPECT_EQ((*reopened)->Record().oleItems.size(), 2u);
+    f.reset();
+
+    // A new part from this file as a template gets no storages of the items: it must not list them.
+    auto fresh = ZVDesignFileDoc::OnNewDocument();
+    auto made = fresh->OnNewTemplate(path);
+    ASSERT_TRUE(made.ok()) << made.error().message;
+    EXPECT_TRUE((*made)->Record().oleItems.empty());
+    ASSERT_EQ(fresh->Warnings().size(), 1u);
+    EXPECT_NE(fresh->Warnings().front().find("2 embedded objects"), std::string::npos) << fresh->Warnings().front();
 }
 
 TEST_F(DesignFileTest, ASaveStoresAPreviewOfThePartThatAnIndependentReaderSees) {
@@ -355,14 +372,8 @@ TEST_F(DesignFileTest, ASaveStoresAPreviewOfThePartThatAnIndependentReaderSees) 
         "import olefile,sys\n"
         "v=olefile.OleFileIO(sys.argv[1]).getproperties('\\x05SummaryInformation')[17]\n"
         "print(len(v), v[:8].hex(), v[12:20].hex(), v[22:24].hex())\n";
-    const std::string scriptPath = Path("preview.py");
-    WriteBytes(scriptPath, std::vector<uint8_t>(script.begin(), script.end()));
-    const std::string outPath = Path("preview.out");
-    const std::string command = "/usr/bin/python3 " + scriptPath + " " + path + " > " + outPath + " 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    const std::vector<uint8_t> out = ReadBytes(outPath);
     // Clipboard tag -1 and the bitmap format 8, then 128 x 128 pixels of 24 bits.
-    EXPECT_EQ(std::string(out.begin(), out.end()), "49200 ffffffff08000000 8000000080000000 1800\n");
+    EXPECT_EQ(RunIndependentReader(script, dir_, "preview", path), "49200 ffffffff08000000 8000000080000000 1800\n");
 
     auto again = OpenFile(path);
     ASSERT_TRUE(again);
