@@ -45,7 +45,12 @@ std::string ZVPartDump::Tree(const ZVStorage& storage) {
 }
 
 std::string ZVPartDump::Record(const ZVPartRecord& r) {
-    std::string out = "version " + std::to_string(r.contentsVersion) + "\npalette";
+    std::string out = "version " + std::to_string(r.contentsVersion) + "\nembedded objects " +
+                      std::to_string(r.oleItems.size());
+    for (const ZVPartRecord::StoredOleItem& item : r.oleItems)
+        out += "\n  item " + std::to_string(item.itemNumber) + " entity " + std::to_string(item.entityId) + " " +
+               std::to_string(item.width) + " x " + std::to_string(item.height);
+    out += "\npalette";
     for (size_t i = 0; i < r.palette.size(); ++i) out += (i % 8 == 0 ? "\n  " : " ") + Hex(r.palette[i]);
     out += "\nspecial colours";
     for (int id = 64; id <= 74; ++id) out += " " + std::to_string(id) + ":" + Hex(r.SpecialColour(id));

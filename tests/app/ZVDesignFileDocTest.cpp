@@ -329,6 +329,8 @@ TEST_F(DesignFileTest, EmbeddedObjectsOfAFileOpenAndAreSavedBackUnchanged) {
         EXPECT_EQ(read[0].width, 300);
         EXPECT_EQ(read[0].height, 100);
         EXPECT_EQ(read[1].itemNumber, 5u);
+        EXPECT_NE(ZVPartDump::Record((*part)->Record()).find("embedded objects 2\n  item 3 entity 4711 300 x 100\n"),
+                  std::string::npos);
         AddLines(**part, 3, 1);
         ASSERT_TRUE(f->Save().ok());
     }
