@@ -207,8 +207,10 @@ public:
     // key carries the entity's normal user key locally and joins the instance's display map.
     virtual void AddToDrawInst(const ZVDrawInst* inst, bool passFlag, bool hlrPass, bool force) const;
     // The entity a pick hit names (ZVEntityPick.cpp): the innermost normal-display user key (positive,
-    // even) along the hit's geometry and path. 0 with `entity` set, else 33 (nothing found, or a pick
-    // through a reference display, whose conversion comes with part references).
+    // even) along the hit's geometry and path, so a pick inside another part's display names the
+    // part reference. With asReference such a pick (user index 28 along the path) gives a new
+    // indirect reference to the picked entity, headed by this document's part reference. 0 with
+    // `entity` set, else 33.
     static int ConvertHoopsSelection(const ZVGPickHit& hit, zv_ptr<ZVEntity>& entity, bool asReference,
                                      ZVPartDoc* doc);
     // In layout mode also the drawing instance the pick went through (user index 26 along the

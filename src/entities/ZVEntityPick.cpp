@@ -2,10 +2,13 @@
 #include "entities/ZVEntity.h"
 
 #include "entities/ZVDrawInst.h"
+#include "entities/ZVIndirectEntRef.h"
 #include "entities/ZVPartDoc.h"
+#include "entities/ZVPartRef.h"
 #include "entities/detail/ZVEntityGraphics.h"
 #include "platform/graphics/ZVGPick.h"
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -24,6 +27,34 @@ std::optional<long long> UserIndexAlongPath(const ZVGPickHit& hit, int index) {
     return std::nullopt;
 }
 
+// A pick inside the display of another part, as a reference to the picked entity: the first
+// entity met from the inside is the one picked, part references of other documents on the way
+// (nested references) put their IDs in front of its ID, and the document's own part reference
+// heads the reference. Other entities met are the containers in between.
+int ConvertReferencePick(const std::vector<long>& keys, zv_ptr<ZVEntity>& entity, ZVPartDoc* doc) {
+    if (!doc) return 33;
+    std::vector<std::uint32_t> ids;
+    for (const long key : keys) {
+        if (key <= 0) continue;
+        ZVBase* object = ZVBase::ConvertHoopsKey(key);
+        ZVEntity* e = object ? object->GetEntityPtr() : nullptr;
+        if (!e) continue;
+        if (ids.empty()) {
+            ids.push_back(e->GetID());
+            continue;
+        }
+        ZVPartRef* partRef = ZVPartRef::downcast(e);
+        if (!partRef) continue;
+        if (partRef->GetDocument() != doc) {
+            ids.insert(ids.begin(), partRef->GetID());
+            continue;
+        }
+        entity = zv_ptr<ZVEntity>(doc->GetGDoc().create<ZVIndirectEntRef>(nullptr, partRef, ids), 2);
+        return 0;
+    }
+    return 33;
+}
+
 }  // namespace
 
 int ZVEntity::ConvertHoopsSelection(const ZVGPickHit& hit, zv_ptr<ZVEntity>& entity, bool asReference,
@@ -33,9 +64,10 @@ int ZVEntity::ConvertHoopsSelection(const ZVGPickHit& hit, zv_ptr<ZVEntity>& ent
 }
 
 // User keys carry the display variant in their lowest bit: even for the part's own display, odd for
-// its display through a part reference. Keys of nameless segments are negative and name nothing.
-int ZVEntity::ConvertHoopsSelection(const ZVGPickHit& hit, zv_ptr<ZVEntity>& entity, ZVDrawInst*& inst, bool,
-                                    ZVPartDoc* doc) {
+// its display through a part reference, which the plain pick passes over to the part reference
+// itself. Keys of nameless segments are negative and name nothing.
+int ZVEntity::ConvertHoopsSelection(const ZVGPickHit& hit, zv_ptr<ZVEntity>& entity, ZVDrawInst*& inst,
+                                    bool asReference, ZVPartDoc* doc) {
     entity = zv_ptr<ZVEntity>();
     inst = nullptr;
     std::vector<long> keys;
@@ -46,10 +78,7 @@ int ZVEntity::ConvertHoopsSelection(const ZVGPickHit& hit, zv_ptr<ZVEntity>& ent
         if (const auto user = UserIndexAlongPath(hit, 26)) inst = ZVDrawInst::FromUserKey(static_cast<long>(*user));
         hiddenLine = inst && UserIndexAlongPath(hit, 27).value_or(0) != 0;
     }
-    // Picks through a part reference are turned into references with the part-reference issue.
-    if (UserIndexAlongPath(hit, 28).value_or(0) == 1) return 33;
-    for (const long key : keys)
-        if (key > 0 && key % 2 == 1) return 33;
+    if (asReference && UserIndexAlongPath(hit, 28).value_or(0) == 1) return ConvertReferencePick(keys, entity, doc);
     if (hiddenLine) {
         ZVEntity* e = inst->ConvertHiddenLineKey(static_cast<long>(hit.geometry));
         if (!e) return 33;
@@ -62,7 +91,7 @@ int ZVEntity::ConvertHoopsSelection(const ZVGPickHit& hit, zv_ptr<ZVEntity>& ent
             entity = zv_ptr<ZVEntity>(const_cast<ZVEntity*>(drawn), 2);
             return 0;
         }
-        if (key <= 0) continue;
+        if (key <= 0 || key % 2 == 1) continue;
         ZVBase* object = ConvertHoopsKey(key);
         ZVEntity* e = object ? object->GetEntityPtr() : nullptr;
         if (!e) return 33;

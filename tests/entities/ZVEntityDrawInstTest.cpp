@@ -2,6 +2,8 @@
 
 #include "ZVEntityTestKit.h"
 #include "entities/ZVDatabase.h"
+#include "entities/ZVIndirectEntRef.h"
+#include "entities/ZVLevel.h"
 #include "entities/ZVLayout.h"
 #include "entities/ZVLine.h"
 #include "entities/ZVPartDoc.h"
@@ -216,14 +218,6 @@ TEST_F(ZVEntityDrawInstTest, APickInALayoutNamesTheInstanceAndItsEntity) {
     inst.AddHiddenLineKey(stroke, nullptr);
     EXPECT_EQ(ZVEntity::ConvertHoopsSelection(hit, picked, through, false, &doc), 33);
     EXPECT_EQ(picked.get(), nullptr);
-
-    // A pick through a reference display is not the part's own.
-    db.OpenSegmentByKey(hlr);
-    db.SetUserIndex(28, ZVGUserValue::Int(1));
-    db.UnsetUserIndex(27);
-    db.CloseSegment();
-    hit.geometry = drawn;
-    EXPECT_EQ(ZVEntity::ConvertHoopsSelection(hit, picked, through, false, &doc), 33);
 }
 
 TEST_F(ZVEntityDrawInstTest, ReferencesAndInstancesOfTheActiveLayoutFollowAMovedEntity) {
@@ -285,4 +279,53 @@ TEST_F(ZVEntityDrawInstTest, EdgesForAnInstanceFollowItsTrim) {
     ZVCoord start;
     line->Evaluate(false, false, 1, 0.0, nullptr, &start);
     EXPECT_EQ(start, ZVCoord(0, 0, 0));
+}
+
+TEST_F(ZVEntityDrawInstTest, APickInsideAnotherPartsDisplayNamesTheReferenceOrTheEntityThroughIt) {
+    // a shows b through `head`; b shows c through `nested`; the pick hits `target` in c.
+    ZVPartDoc a, b, c;
+    auto level = [](ZVPartDoc& doc) {
+        ZVLevel* l = doc.GetGDoc().create<ZVLevel>(nullptr, "L", 1, true, true, true);
+        doc.GetDatabase()->AddLevel(l);
+        return l;
+    };
+    ZVTestPoint* target = c.GetGDoc().create<ZVTestPoint>(nullptr, ZVCoord(1, 0, 0));
+    level(c)->add_entity(target);
+    ZVPartRef* nested = b.GetGDoc().create<ZVPartRef>(nullptr, ZVMatrix());
+    level(b)->add_entity(nested);
+    nested->SetReferencedPart(&c);
+    ZVPartRef* head = a.GetGDoc().create<ZVPartRef>(nullptr, ZVMatrix());
+    level(a)->add_entity(head);
+    head->SetReferencedPart(&b);
+    ASSERT_EQ(head->GetDocument(), &a);
+
+    // The reference display: segments keyed by the odd user keys, marked at user index 28.
+    ZVGraphicsDB& db = ZVDisplayDB::Get();
+    auto refSegment = [&](const char* name, const ZVBase* object) {
+        const long key = db.OpenSegment(name);
+        db.SetUserIndex(28, ZVGUserValue::Int(1));
+        db.CloseSegment();
+        return db.RenumberKey(key, object->GenerateKey(true), true);
+    };
+    ZVGPickHit hit;
+    hit.path = {root, head->GenerateKey(false), refSegment("nested", nested), refSegment("target", target)};
+    hit.geometry = kZVGNoKey;
+
+    zv_ptr<ZVEntity> picked;
+    ASSERT_EQ(ZVEntity::ConvertHoopsSelection(hit, picked, false, &a), 0);
+    EXPECT_EQ(picked.get(), head);
+
+    ASSERT_EQ(ZVEntity::ConvertHoopsSelection(hit, picked, true, &a), 0);
+    EXPECT_FALSE(picked.IsLocal());
+    auto* ref = ZVIndirectEntRef::downcast(picked.GetEntRef());
+    ASSERT_TRUE(ref);
+    EXPECT_EQ(ref->GetPartRef(), head);
+    EXPECT_EQ(picked.get(), target);  // through head, then nested
+
+    // Seen from b, its own reference heads the chain; c has none on the path to head one.
+    ASSERT_EQ(ZVEntity::ConvertHoopsSelection(hit, picked, true, &b), 0);
+    EXPECT_EQ(ZVIndirectEntRef::downcast(picked.GetEntRef())->GetPartRef(), nested);
+    EXPECT_EQ(picked.get(), target);
+    EXPECT_EQ(ZVEntity::ConvertHoopsSelection(hit, picked, true, &c), 33);
+    EXPECT_EQ(picked.get(), nullptr);
 }
