@@ -55,6 +55,9 @@ public:
 
 private:
     void AddKindRows(ZVDoctorNode* node, int row) const override;
+    bool Follows(const g_ptr_base& p) const override {
+        return &p == &first_.library_ptr() || &p == &second_.library_ptr();
+    }
 
     zv_ptr<ZVEntity> first_{std::uint8_t{6}};
     zv_ptr<ZVEntity> second_{std::uint8_t{6}};

@@ -48,6 +48,13 @@ void ZVLocation::Update(const ZVBase*) {
     if (ZVBase* owner = Parent()) owner->Update(this);
 }
 
+void ZVLocation::forget(const g_forget_event& event) {
+    const bool source = !event.via && event.pointer && Follows(*event.pointer) &&
+                        zv_ptr_base::is_entity(event.forgotten);
+    ZVBase::forget(event);
+    if (source) Forget();
+}
+
 ZVDrawInst* ZVLocation::GetDrawInst() const { return nullptr; }
 
 bool ZVLocation::OnAddToDocument(ZVPartDoc* doc) { return ZVBase::OnAddToDocument(doc); }

@@ -45,6 +45,9 @@ public:
     void RemovedFromHDB(bool) override {}
     // Clears the suppressed flag and tells the owner.
     void Update(const ZVBase* changed) override;
+    // An entity the location follows was deleted: nothing will ever update the location again, so
+    // it deletes itself now and its owner hears of it at once; undo brings both back.
+    void forget(const g_forget_event& event) override;
     ZVDrawInst* GetDrawInst() const override;
     bool OnAddToDocument(ZVPartDoc* doc) override;
     int AddToTree(ZVDoctorNode* node, int item) const override;
@@ -66,6 +69,11 @@ protected:
         (void)row;
     }
     static void AddCoordRows(ZVDoctorNode* node, int row, const char* label, const ZVCoord& p);
+    // True for a pointer to an entity whose loss leaves the point without a source.
+    virtual bool Follows(const g_ptr_base& p) const {
+        (void)p;
+        return false;
+    }
 
     // ---- what the associative kinds share
     void InitDrawInst(ZVEntity* entity);

@@ -14,6 +14,7 @@
 #include "entities/ZVPlaneEntity.h"
 #include "entities/ZVPlaneTangent.h"
 #include "entities/ZVPoint.h"
+#include "entities/ZVVector2P.h"
 
 #include <cmath>
 
@@ -193,4 +194,51 @@ TEST_F(ZVAssocPlaneTest, LosingADefinerKeepsThePlaneAndForgetsItsLocation) {
     ExpectNear(Axis(Net(*three)), Axis(before3), "three locations");
     EXPECT_FALSE(two->is_ghost());
     EXPECT_FALSE(three->is_ghost());
+}
+
+TEST_F(ZVAssocPlaneTest, DeletingADefinerDropsItsLocationsAtOnceAndUndoBringsThemBack) {
+    auto* x = Line({0, 0, 0}, {4, 0, 0});
+    auto* y = Line({0, 0, 0}, {0, 3, 0});
+    auto* z = Line({0, 0, 0}, {0, 0, 5});
+    ZVPlane3P* plane = nullptr;
+    ASSERT_EQ(ZVPlane3P::Create(store(), nullptr, ZVEntityAttrib(), End(x, false), End(y, false), End(z, false), 1.0,
+                                plane),
+              0);
+    Join(plane);
+    ZVVector2P* vector = nullptr;
+    ASSERT_EQ(ZVVector2P::Create(store(), nullptr, ZVEntityAttrib(), 1.0, End(x, false), End(z, false), vector), 0);
+    Join(vector);
+    store().note_state();
+    const ZVMatrix planeBefore = Net(*plane), vectorBefore = Net(*vector);
+    ZVLocation* planeOnZ = plane->GetL3();
+    ZVLocation* vectorOnZ = vector->GetTipLocation();
+
+    // No update runs after the deletion: the owners hear of it from the deletion itself.
+    store().forget(z);
+    EXPECT_TRUE(planeOnZ->is_ghost());
+    EXPECT_TRUE(vectorOnZ->is_ghost());
+    EXPECT_EQ(plane->GetL3(), nullptr);
+    EXPECT_EQ(vector->GetTipLocation(), nullptr);
+    EXPECT_NE(plane->GetL1(), nullptr);  // the locations on surviving lines stay
+    ExpectNear(Origin(Net(*plane)), Origin(planeBefore), "plane kept");
+    ExpectNear(Axis(Net(*plane)), Axis(planeBefore), "plane kept");
+    ExpectNear(Axis(Net(*vector)), Axis(vectorBefore), "vector kept");
+    EXPECT_FALSE(plane->is_ghost());
+    EXPECT_FALSE(vector->is_ghost());
+
+    ASSERT_TRUE(store().undo());
+    EXPECT_FALSE(z->is_ghost());
+    EXPECT_EQ(plane->GetL3(), planeOnZ);
+    EXPECT_EQ(vector->GetTipLocation(), vectorOnZ);
+    EXPECT_FALSE(planeOnZ->is_ghost());
+
+    // Linked again: the restored line drives both owners.
+    z->SetWorldCoords(ZVCoord(0, 0, 0), ZVCoord(0, 3, -5));
+    ZVMatrix expected;
+    ASSERT_EQ(ZVPlane::GeneratePlane(ZVCoord(4, 0, 0), ZVCoord(0, 3, 0), ZVCoord(0, 3, -5), expected), 0);
+    ExpectNear(Origin(Net(*plane)), Origin(expected), "plane follows after undo");
+    ExpectNear(Axis(Net(*plane)), Axis(expected), "plane follows after undo");
+    ZVCoord dir = ZVCoord(-4, 3, -5);
+    dir.Normalize();
+    ExpectNear(Axis(Net(*vector)), dir, "vector follows after undo");
 }
