@@ -1,8 +1,8 @@
 #include "entities/ZVIntersectLoc.h"
 
 #include "entities/ZVEntity.h"
-#include "entities/ZVCurvePair.h"
 #include "entities/ZVDoctorNode.h"
+#include "entities/ZVMathEntity.h"
 #include "platform/objstore/g_stream.h"
 
 const ZVIntersectLoc::GType ZVIntersectLoc::Type;
@@ -57,17 +57,18 @@ void ZVIntersectLoc::initialize() {
 
 void ZVIntersectLoc::Update(const ZVBase* changed) {
     if (!BeginUpdate(changed, {&first_, &second_})) return;
-    const ZVEntity* a = first_.get();
-    const ZVEntity* b = second_.get();
-    // The search starts from the last crossing found and stores the new one.
-    ZVCoord p, q;
-    double t1 = param1_, t2 = param2_, dist = 1e300;
-    const int rc = ZVCurvePair::MinDistCurves(*a, *b, dist, p, t1, q, t2, 0, is3D_ ? nullptr : &plane_, nullptr, nullptr);
-    if (rc != 0 || !(dist <= 1e-8)) {
+    // The search starts from the last crossing found (segments too, for curves of several pieces)
+    // and stores the new one.
+    ZVCoord p;
+    int s1 = segment1_, s2 = segment2_;
+    double t1 = param1_, t2 = param2_;
+    const ZVDrawInst* instance = GetDrawInst();
+    if (ZVMathEntity::Intersect(first_, instance, second_, instance, p, s1, t1, s2, t2, true,
+                                is3D_ ? nullptr : &plane_) != 0) {
         Forget();
         return;
     }
-    segment1_ = 1, segment2_ = 1, param1_ = t1, param2_ = t2;
+    segment1_ = s1, segment2_ = s2, param1_ = t1, param2_ = t2;
     Computed(p);
 }
 

@@ -113,6 +113,20 @@ TEST_F(ZVLocationTest, SegmentsOfACurveOfSeveralPieces) {
     EXPECT_FALSE(beyond->is_ghost());
     beyond->Update(poly);
     EXPECT_TRUE(beyond->is_ghost());
+
+    // A crossing on a later segment is found there, and found again on another one when the
+    // crossing moves.
+    auto* upright = Add(store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(3, -1, 0), ZVCoord(3, 4, 0)));
+    auto* crossing = Loc<ZVIntersectLoc>(E(poly), E(upright), 1, 1, 0.5, 0.5, nullptr, owner);
+    crossing->Update(upright);
+    ASSERT_FALSE(crossing->is_ghost());
+    ExpectAt(*crossing, {3, 2, 0}, "on the third segment");
+    EXPECT_EQ(crossing->GetSegment1(), 3);
+    EXPECT_NEAR(crossing->GetParam1(), 1.0 / 3.0, 1e-9);
+    upright->SetWorldCoords(ZVCoord(1, -1, 0), ZVCoord(1, 4, 0));
+    ASSERT_FALSE(crossing->is_ghost());
+    ExpectAt(*crossing, {1, 0, 0}, "moved to the first segment");
+    EXPECT_EQ(crossing->GetSegment1(), 1);
 }
 
 TEST_F(ZVLocationTest, OnlyItsOwnEntitiesMoveALocation) {
