@@ -296,13 +296,16 @@ ZVStatus ZVDesignFileDoc::StoreParts(const std::string& savePath, bool autoSavin
         Tell("ovl_part_postsave", doc);
         if (!saved.ok()) return saved;
     }
-    // The preview shows the first open part; without one the file keeps the preview it has.
-    if (!GetOpenParts().empty() && ZVWinApp::GetSetting("Saving", "AutoPreview", true)) {
-        const std::vector<uint8_t> dib = ZVPartThumbnail::Render(*GetOpenParts().front());
-        if (!dib.empty() && !ZVDocProperties::WriteThumbnail(&file_->Root(), dib).ok())
-            warnings_.push_back(ZVWinApp::LoadString(10502));
-    }
     return {};
+}
+
+// Only the user's saves renew the preview; copies and auto-saves carry the one the file has. The
+// preview shows the first open part; without one the file keeps the preview it has.
+void ZVDesignFileDoc::StorePreview() {
+    if (GetOpenParts().empty() || !ZVWinApp::GetSetting("Saving", "AutoPreview", true)) return;
+    const std::vector<uint8_t> dib = ZVPartThumbnail::Render(*GetOpenParts().front());
+    if (!dib.empty() && !ZVDocProperties::WriteThumbnail(&file_->Root(), dib).ok())
+        warnings_.push_back(ZVWinApp::LoadString(10515));
 }
 
 void ZVDesignFileDoc::MakeBackup() {
@@ -336,6 +339,7 @@ ZVStatus ZVDesignFileDoc::Save() {
             return ZVError{13, "the save of \"" + GetPathName() + "\" was cancelled"};
     }
     if (auto s = StoreParts(GetPathName(), false); !s.ok()) return s;
+    StorePreview();
     std::vector<std::string> partWarnings = std::move(warnings_);
     warnings_.clear();
     MakeBackup();
@@ -349,6 +353,7 @@ ZVStatus ZVDesignFileDoc::Save() {
 ZVStatus ZVDesignFileDoc::SaveAs(const std::string& path) {
     if (!GetPathName().empty() && std::filesystem::path(path) == std::filesystem::path(GetPathName())) return Save();
     if (auto s = StoreParts(path, false); !s.ok()) return s;
+    StorePreview();
     if (auto s = file_->SaveAs(path); !s.ok()) return s;
     for (ZVPartDoc* doc : GetOpenParts()) doc->SetModifiedFlag(false);
     SetModifiedFlag(false);

@@ -81,6 +81,7 @@ private:
     // Writes the open parts and the parts list into the file's tree; `savePath` and `autoSaving`
     // are told to those who listen before a part saves.
     ZVStatus StoreParts(const std::string& savePath, bool autoSaving);
+    void StorePreview();  // the summary thumbnail, from the first open part
     ZVStatus SaveCopy(const std::string& path, bool autoSaving);
     ZVStatus WriteContents();
     void MakeBackup();
