@@ -50,6 +50,11 @@ void ZVEntityLoc::SetEntity(const zv_ptr<ZVEntity>& entity) {
     Update(nullptr);
 }
 
+void ZVEntityLoc::ReplaceEntities(const zv_ptr_map_base& map) {
+    zv_ptr_base to;
+    if (Replacement(map, entity_, to)) SetEntity(zv_ptr<ZVEntity>(to));
+}
+
 void ZVEntityLoc::AddKindRows(ZVDoctorNode* node, int row) const {
     node->InsertItem("Entity", row, ZVDoctorNode::TreeText(entity_.CastToGAtom()).c_str());
 }

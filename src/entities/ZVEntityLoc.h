@@ -31,6 +31,7 @@ public:
     const zv_ptr<ZVEntity>& GetEntity() const { return entity_; }
     zv_ptr<ZVEntity>& GetEntity() { return entity_; }
     void SetEntity(const zv_ptr<ZVEntity>& entity);
+    void ReplaceEntities(const zv_ptr_map_base& map) override;
 
 private:
     void AddKindRows(ZVDoctorNode* node, int row) const override;

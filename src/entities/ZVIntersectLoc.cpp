@@ -97,6 +97,14 @@ void ZVIntersectLoc::SetEntities(const zv_ptr<ZVEntity>& first, const zv_ptr<ZVE
     Update(nullptr);
 }
 
+void ZVIntersectLoc::ReplaceEntities(const zv_ptr_map_base& map) {
+    // Both at once: a crossing of one copy with one original need not exist.
+    zv_ptr_base first = first_, second = second_;
+    const bool one = Replacement(map, first_, first);
+    const bool two = Replacement(map, second_, second);
+    if (one || two) SetEntities(zv_ptr<ZVEntity>(first), zv_ptr<ZVEntity>(second));
+}
+
 void ZVIntersectLoc::Set2DIntersection(const ZVMatrix& plane) {
     backup();
     is3D_ = false;

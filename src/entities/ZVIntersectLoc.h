@@ -36,6 +36,7 @@ public:
     void Update(const ZVBase* changed) override;
     bool OnAddToDocument(ZVPartDoc* doc) override;
     Result GetStatus() const override;
+    void ReplaceEntities(const zv_ptr_map_base& map) override;
 
     const zv_ptr<ZVEntity>& GetFirstEntity() const { return first_; }
     const zv_ptr<ZVEntity>& GetSecondEntity() const { return second_; }

@@ -32,6 +32,10 @@ public:
         return true;
     }
     Result GetStatus() const override { return KindStatus({&link_}); }
+    void ReplaceEntities(const zv_ptr_map_base& map) override {
+        zv_ptr_base to;
+        if (Replacement(map, link_, to)) SetLink(zv_ptr<T>(to));
+    }
 
 protected:
     ZVLinkedLoc() = default;

@@ -176,6 +176,14 @@ void ZVLocation::Retarget(zv_ptr_base& p, const zv_ptr_base& target) {
     InitDrawInst(dynamic_cast<ZVEntity*>(p.CastToGAtom()));
 }
 
+bool ZVLocation::Replacement(const zv_ptr_map_base& map, const zv_ptr_base& p, zv_ptr_base& out) {
+    if (p.value_is_null()) return false;
+    const auto it = map.first_find(p);
+    if (it == map.end()) return false;
+    out = it.second();
+    return true;
+}
+
 void ZVLocation::AdoptReferences(std::initializer_list<zv_ptr_base*> pointers) {
     for (zv_ptr_base* p : pointers) zv_assoc::Adopt(*this, *p);
 }

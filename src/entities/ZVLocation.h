@@ -14,6 +14,7 @@
 // instance test.
 #include "core/ZVCoord.h"
 #include "core/zv_ptr_base.h"
+#include "core/zv_ptr_map_base.h"
 #include "entities/ZVBase.h"
 
 #include <initializer_list>
@@ -48,6 +49,9 @@ public:
     // An entity the location follows was deleted: nothing will ever update the location again, so
     // it deletes itself now and its owner hears of it at once; undo brings both back.
     void forget(const g_forget_event& event) override;
+    // Entities copied together with the location's owner: each followed entity that is a first of
+    // `map` is exchanged for its second, and the point recomputed; the others stay.
+    virtual void ReplaceEntities(const zv_ptr_map_base& map) { (void)map; }
     ZVDrawInst* GetDrawInst() const override;
     bool OnAddToDocument(ZVPartDoc* doc) override;
     int AddToTree(ZVDoctorNode* node, int item) const override;
@@ -93,6 +97,8 @@ protected:
     void Unregister(zv_ptr_base& p);
     // Re-targets one pointer: unregister, assign, register, take the instance of the new entity.
     void Retarget(zv_ptr_base& p, const zv_ptr_base& target);
+    // The pointer's replacement in `map`; false when its entity is not a first there.
+    static bool Replacement(const zv_ptr_map_base& map, const zv_ptr_base& p, zv_ptr_base& out);
     // The kinds' status: suppressed, else the first pointer whose status is not valid.
     Result KindStatus(std::initializer_list<const zv_ptr_base*> pointers) const;
     // Reparents each owned entity reference to the location after a read.

@@ -129,6 +129,39 @@ TEST_F(ZVLocationTest, SegmentsOfACurveOfSeveralPieces) {
     EXPECT_EQ(crossing->GetSegment1(), 1);
 }
 
+TEST_F(ZVLocationTest, ReplacedEntitiesAreFollowedInsteadOfTheOriginals) {
+    // As when the entities are copied with the owner: line and arc have copies, the crossing line not.
+    auto* lineCopy = Add(store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(0, 1, 0), ZVCoord(8, 1, 0)));
+    ZVMatrix at;
+    at.Translate(ZVCoord(20, 10, 0));
+    auto* arcCopy = Add(store().create<ZVArc>(nullptr, ZVEntityAttrib(), at, 2.0, 0.0, ZVMath::PI));
+    auto* upright = Add(store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(5, -4, 0), ZVCoord(5, 4, 0)));
+    zv_ptr_map_base copies;
+    ASSERT_TRUE(copies.insert(zv_ptr_pair(E(line), E(lineCopy))).second);
+    ASSERT_TRUE(copies.insert(zv_ptr_pair(E(arc), E(arcCopy))).second);
+
+    auto* end = Loc<ZVEndEntLoc>(E(line), false, 1, nullptr, owner);
+    auto* centre = Loc<ZVCenterLoc>(A(arc), nullptr, owner);
+    auto* crossing = Loc<ZVIntersectLoc>(E(upright), E(line), 1, 1, 0.5, 0.5, nullptr, owner);
+    auto* onEntity = Loc<ZVEntityLoc>(ZVCoord(2, 0, 0), E(line), nullptr, owner);
+    auto* elsewhere = Loc<ZVEndEntLoc>(E(upright), true, 1, nullptr, owner);
+    for (ZVLocation* loc : std::vector<ZVLocation*>{end, centre, crossing, onEntity, elsewhere})
+        loc->ReplaceEntities(copies);
+
+    ExpectAt(*end, {8, 1, 0}, "end of the copy");
+    ExpectAt(*centre, {20, 10, 0}, "centre of the copy");
+    ExpectAt(*crossing, {5, 1, 0}, "crossing with the copy");
+    EXPECT_EQ(onEntity->GetEntity().CastToGAtom(), lineCopy);
+    ExpectAt(*elsewhere, {5, -4, 0}, "entity not in the map");
+    // The originals no longer move them; the copies do.
+    line->SetWorldCoords(ZVCoord(0, -2, 0), ZVCoord(9, -2, 0));
+    ExpectAt(*end, {8, 1, 0}, "original moved");
+    ExpectAt(*crossing, {5, 1, 0}, "original moved");
+    lineCopy->SetWorldCoords(ZVCoord(0, 3, 0), ZVCoord(6, 3, 0));
+    ExpectAt(*end, {6, 3, 0}, "copy moved");
+    ExpectAt(*crossing, {5, 3, 0}, "copy moved");
+}
+
 TEST_F(ZVLocationTest, OnlyItsOwnEntitiesMoveALocation) {
     auto* loc = Loc<ZVEndEntLoc>(E(line), true, 1, nullptr, owner);
     const int updates = owner->updates;
