@@ -91,8 +91,10 @@ void SwapSides(ZVCoord& p1, int& s1, double& t1, ZVCoord& p2, int& s2, double& t
 }  // namespace
 
 int ZVMathEntity::BuildWorldMatrix(const zv_ptr<ZVEntity>& e, const ZVDrawInst*, ZVMatrix& m) {
-    if (!e.get()) return 0;
-    if (GAtom* ref = e.GetEntRef()) {
+    // A direct pointer adds no placement; resolving it (a type test by name) is left to the caller.
+    GAtom* ref = e.GetEntRef();
+    if (!ref || !e.get()) return 0;
+    {
         if (auto* indirect = dynamic_cast<ZVIndirectEntRef*>(ref)) {
             (void)indirect->ToLocal(m);
         } else if (auto* placed = dynamic_cast<ZVEntRefMatrix*>(ref)) {
@@ -380,7 +382,9 @@ int ZVMathEntity::MinDistLineArc(const ZVLine& line, const ZVMatrix& m1, const Z
         t2 = arcParam(angles[pick]);
         dist = 0.0;
     }
-    line.Evaluate(true, true, 1, t1, &m1, &p1);
+    // The line runs straight between its world ends, so its point needs no evaluation through
+    // its matrix again.
+    p1 = ws + (we - ws) * t1;
     arc.Evaluate(true, true, 1, t2, &m2, &p2);
     return 0;
 }
