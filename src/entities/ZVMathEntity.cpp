@@ -94,12 +94,10 @@ int ZVMathEntity::BuildWorldMatrix(const zv_ptr<ZVEntity>& e, const ZVDrawInst*,
     // A direct pointer adds no placement; resolving it (a type test by name) is left to the caller.
     GAtom* ref = e.GetEntRef();
     if (!ref || !e.get()) return 0;
-    {
-        if (auto* indirect = dynamic_cast<ZVIndirectEntRef*>(ref)) {
-            (void)indirect->ToLocal(m);
-        } else if (auto* placed = dynamic_cast<ZVEntRefMatrix*>(ref)) {
-            m *= placed->GetMatrix();
-        }
+    if (auto* indirect = dynamic_cast<ZVIndirectEntRef*>(ref)) {
+        (void)indirect->ToLocal(m);
+    } else if (auto* placed = dynamic_cast<ZVEntRefMatrix*>(ref)) {
+        m *= placed->GetMatrix();
     }
     return 0;
 }
