@@ -1,30 +1,9 @@
 #!/usr/bin/env bash
 # Fuzzes the object-stream reader (containers included) with libFuzzer for a given time.
 # Usage: scripts/fuzz-objstore.sh [seconds]   (default 300). Run by hand; CI never builds it.
-# Installs clang and libclang-rt-14-dev when they are missing, builds into build-fuzz/ (or
-# $ZV_FUZZ_BUILD_DIR) with address and undefined-behaviour checks, and keeps the corpus and any
-# crash inputs in that folder.
+# Builds into build-fuzz/ (or $ZV_FUZZ_BUILD_DIR) as scripts/fuzz-common.sh describes.
 set -euo pipefail
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$(dirname "${BASH_SOURCE[0]}")/fuzz-common.sh"
 seconds="${1:-300}"
-build="${ZV_FUZZ_BUILD_DIR:-$root/build-fuzz}"
-
-if ! command -v clang++ >/dev/null 2>&1 || ! dpkg -s libclang-rt-14-dev >/dev/null 2>&1; then
-    sudo_cmd=""
-    if [ "$(id -u)" -ne 0 ]; then sudo_cmd="sudo"; fi
-    $sudo_cmd apt-get install -y --no-install-recommends clang libclang-rt-14-dev
-fi
-
-sanitizers="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DCMAKE_C_FLAGS="$sanitizers" -DCMAKE_CXX_FLAGS="$sanitizers" \
-    -DZV_BUILD_BENCH=OFF -DZV_BUILD_FUZZERS=ON
-cmake --build "$build" --target zv_store_read_fuzz
-
-corpus="$build/fuzz-corpus/objstore"
-crashes="$build/fuzz-crashes/objstore"
-mkdir -p "$corpus" "$crashes"
-ZV_FUZZ_SEEDS="$corpus" "$build/tests/core/zv_store_read_fuzz" -runs=0 "$corpus"
-"$build/tests/core/zv_store_read_fuzz" -max_total_time="$seconds" -max_len=65536 \
-    -artifact_prefix="$crashes/" "$corpus"
+zv_fuzz_build zv_store_read_fuzz
+zv_fuzz_run tests/core/zv_store_read_fuzz objstore "$seconds" -max_len=65536
