@@ -2,7 +2,7 @@
 
 #include "core/ZVMath.h"
 #include "entities/ZVConicMath.h"
-#include "entities/ZVPieceLength.h"
+#include "entities/ZVGaussLength.h"
 #include "platform/objstore/ZVStore.h"
 #include "platform/objstore/g_stream.h"
 
@@ -267,7 +267,7 @@ int ZVConic::Length(int segment1, double t1, int segment2, double t2, double& le
     if (segment1 != 1 || segment2 != 1) return 41;
     length = 0.0;
     const bool ellipse = kind_ == Ellipse;
-    const ZVPieceLength::Speed speed = [&](double t, double w, double& s) {
+    const ZVGaussLength::Speed speed = [&](double t, double w, double& s) {
         ZVCoord d;
         const int r = Evaluate(false, false, 1, t, instance, nullptr, &d);
         if (r != 0 && r != 76) return r;
@@ -297,7 +297,7 @@ int ZVConic::Length(int segment1, double t1, int segment2, double t2, double& le
         }
     }
     for (size_t i = 1; i < breaks.size(); ++i)
-        if (const int r = ZVPieceLength::AddPiece(breaks[i - 1], breaks[i], t1, t2, speed, length); r != 0) return r;
+        if (const int r = ZVGaussLength::AddPiece(breaks[i - 1], breaks[i], t1, t2, speed, length); r != 0) return r;
     return 0;
 }
 

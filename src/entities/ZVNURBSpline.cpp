@@ -4,7 +4,7 @@
 #include "entities/detail/ZVFreeformCurve.h"
 #include "entities/ZVNurbsFit.h"
 #include "entities/ZVNurbsMath.h"
-#include "entities/ZVPieceLength.h"
+#include "entities/ZVGaussLength.h"
 #include "modeller/ZVModellerCurveTrim.h"
 #include "modeller/ZVModellerEdgeQuery.h"
 #include "modeller/ZVModellerTransform.h"
@@ -251,7 +251,7 @@ int ZVNURBSpline::Length(int segment1, double t1, int segment2, double t2, doubl
     length = 0.0;
     // Lengths are world lengths: the placement of a drawing instance counts with or without a
     // projection, as for the other curves.
-    const ZVPieceLength::Speed speed = [&](double t, double w, double& s) {
+    const ZVGaussLength::Speed speed = [&](double t, double w, double& s) {
         ZVCoord d;
         const int r = LocalEvaluate(false, false, 1, t, nullptr, &d, nullptr, nullptr);
         if (r != 0 && r != 76) return r;
@@ -267,7 +267,7 @@ int ZVNURBSpline::Length(int segment1, double t1, int segment2, double t2, doubl
     g_array<double> unique;
     GetUniqueKnots(unique);
     for (size_t i = 1; i < unique.size(); ++i)
-        if (const int r = ZVPieceLength::AddPiece(unique[i - 1], unique[i], t1, t2, speed, length); r != 0) return r;
+        if (const int r = ZVGaussLength::AddPiece(unique[i - 1], unique[i], t1, t2, speed, length); r != 0) return r;
     return 0;
 }
 

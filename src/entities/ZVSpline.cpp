@@ -2,7 +2,7 @@
 
 #include "core/ZVMath.h"
 #include "entities/detail/ZVFreeformCurve.h"
-#include "entities/ZVPieceLength.h"
+#include "entities/ZVGaussLength.h"
 #include "entities/ZVSplineMath.h"
 #include "modeller/ZVModellerCurveTrim.h"
 #include "platform/objstore/ZVStore.h"
@@ -134,7 +134,7 @@ int ZVSpline::Length(int segment1, double t1, int segment2, double t2, double& l
                      const ZVMatrix* instance) const {
     if (segment1 != 1 || segment2 != 1) return 68;
     length = 0.0;
-    const ZVPieceLength::Speed speed = [&](double t, double w, double& s) {
+    const ZVGaussLength::Speed speed = [&](double t, double w, double& s) {
         ZVCoord d;
         const int r = Evaluate(false, false, 1, t, instance, nullptr, &d);
         if (r != 0 && r != 76) return r;
@@ -144,7 +144,7 @@ int ZVSpline::Length(int segment1, double t1, int segment2, double t2, double& l
         return 0;
     };
     for (size_t i = 1; i < params_.size(); ++i)
-        if (const int r = ZVPieceLength::AddPiece(params_[i - 1], params_[i], t1, t2, speed, length); r != 0) return r;
+        if (const int r = ZVGaussLength::AddPiece(params_[i - 1], params_[i], t1, t2, speed, length); r != 0) return r;
     return 0;
 }
 

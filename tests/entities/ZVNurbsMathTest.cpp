@@ -2,7 +2,7 @@
 
 #include "ZVCurveTestKit.h"
 #include "entities/ZVNurbsSpanCache.h"
-#include "entities/ZVPieceLength.h"
+#include "entities/ZVGaussLength.h"
 
 #include <GCPnts_AbscissaPoint.hxx>
 #include <GeomAdaptor_Curve.hxx>
@@ -217,9 +217,9 @@ TEST(ZVNurbsMath, UniqueKnotsSkipTheClampedEnds) {
     EXPECT_EQ(unique, (std::vector<double>{0, 0.25, 0.5, 1}));
 }
 
-TEST(ZVPieceLength, ConstantSpeedGivesExactLengthOverAnyPartOfAPiece) {
+TEST(ZVGaussLength, ConstantSpeedGivesExactLengthOverAnyPartOfAPiece) {
     const double v = 2.5;
-    const ZVPieceLength::Speed speed = [&](double, double w, double& s) {
+    const ZVGaussLength::Speed speed = [&](double, double w, double& s) {
         s = v * w;
         return 0;
     };
@@ -235,22 +235,22 @@ TEST(ZVPieceLength, ConstantSpeedGivesExactLengthOverAnyPartOfAPiece) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         double length = 0;
-        ASSERT_EQ(ZVPieceLength::AddPiece(c.p, c.q, c.t1, c.t2, speed, length), 0);
+        ASSERT_EQ(ZVGaussLength::AddPiece(c.p, c.q, c.t1, c.t2, speed, length), 0);
         EXPECT_NEAR(length, c.want, 1e-14);
     }
     double sum = 0;
-    for (double w : ZVPieceLength::kWeights) sum += w;
+    for (double w : ZVGaussLength::kWeights) sum += w;
     EXPECT_NEAR(sum, 1, 1e-15);
 }
 
-TEST(ZVPieceLength, NurbsLengthBySpansMatchesTheOracle) {
+TEST(ZVGaussLength, NurbsLengthBySpansMatchesTheOracle) {
     std::mt19937 rng(3108);
     for (int trial = 0; trial < 20; ++trial) {
         const int p = 2 + trial % 3;
         const Curve c = RandomCurve(rng, p, p + 3 + trial % 5, trial % 2 == 1);
         std::vector<double> unique;
         ZVNurbsMath::UniqueKnots(c.knots, p, unique);
-        const ZVPieceLength::Speed speed = [&](double t, double w, double& s) {
+        const ZVGaussLength::Speed speed = [&](double t, double w, double& s) {
             ZVCoord d1;
             const int r = ZVNurbsMath::Evaluate(p, c.knots, c.controls, t, nullptr, &d1, nullptr, nullptr, &c);
             s = (d1 * w).Magnitude();
@@ -258,7 +258,7 @@ TEST(ZVPieceLength, NurbsLengthBySpansMatchesTheOracle) {
         };
         double length = 0;
         for (size_t i = 1; i < unique.size(); ++i)
-            ASSERT_EQ(ZVPieceLength::AddPiece(unique[i - 1], unique[i], 0.1, 0.9, speed, length), 0);
+            ASSERT_EQ(ZVGaussLength::AddPiece(unique[i - 1], unique[i], 0.1, 0.9, speed, length), 0);
         GeomAdaptor_Curve adaptor(ToOracle(c, trial % 2 == 1));
         const double want = GCPnts_AbscissaPoint::Length(adaptor, 0.1, 0.9, 1e-12);
         // The speed is the root of a polynomial, so sixteen points per span are not exact: random spans

@@ -1,4 +1,4 @@
-#include "entities/ZVPieceLength.h"
+#include "entities/ZVGaussLength.h"
 
 namespace {
 
@@ -9,15 +9,15 @@ constexpr double kW[8] = {0.1894506104550685, 0.1826034150449236, 0.169156519395
 
 }  // namespace
 
-const double ZVPieceLength::kNodes[16] = {
+const double ZVGaussLength::kNodes[16] = {
     (1 - kX[7]) / 2, (1 - kX[6]) / 2, (1 - kX[5]) / 2, (1 - kX[4]) / 2, (1 - kX[3]) / 2, (1 - kX[2]) / 2,
     (1 - kX[1]) / 2, (1 - kX[0]) / 2, (1 + kX[0]) / 2, (1 + kX[1]) / 2, (1 + kX[2]) / 2, (1 + kX[3]) / 2,
     (1 + kX[4]) / 2, (1 + kX[5]) / 2, (1 + kX[6]) / 2, (1 + kX[7]) / 2};
-const double ZVPieceLength::kWeights[16] = {kW[7] / 2, kW[6] / 2, kW[5] / 2, kW[4] / 2, kW[3] / 2, kW[2] / 2,
+const double ZVGaussLength::kWeights[16] = {kW[7] / 2, kW[6] / 2, kW[5] / 2, kW[4] / 2, kW[3] / 2, kW[2] / 2,
                                             kW[1] / 2, kW[0] / 2, kW[0] / 2, kW[1] / 2, kW[2] / 2, kW[3] / 2,
                                             kW[4] / 2, kW[5] / 2, kW[6] / 2, kW[7] / 2};
 
-int ZVPieceLength::AddPiece(double p, double q, double t1, double t2, const Speed& speed, double& length) {
+int ZVGaussLength::AddPiece(double p, double q, double t1, double t2, const Speed& speed, double& length) {
     if (q <= t1 || p >= t2) return 0;
     const double w = q - p;
     double a = 0, f = 1;

@@ -3,7 +3,7 @@
 // a join where the derivative jumps (conic halves, spline pieces, NURBS knot spans).
 #include <functional>
 
-class ZVPieceLength {
+class ZVGaussLength {
 public:
     // The rule mapped to [0, 1].
     static const double kNodes[16];
