@@ -1,0 +1,70 @@
+#pragma once
+// Runs macro files: the statement layer over the calculator's expression engine. It carries out
+// declarations, assignments, control flow (IF, GOTO and labels, EXIT, ABORT) and the statements
+// that entities and document settings export, replaying them into one part document. It shows no
+// user interface: input statements (GETPOS, GETENT, GETDBL, ...) take their answers from an
+// answers file, or stop the run with an error naming the line.
+//
+// Answers file: plain text, one answer per line, used in order by the input statements. A line
+// holds what a user would have typed: a number, several numbers separated by commas (GET3DBL,
+// GETPOS: x, y, z), or a text (GETSTR takes the whole line). An empty line accepts the statement's
+// default. A line "ESCAPE" ends the prompt as the Escape key does (@error is set, the run goes on).
+//
+// Bounds, whatever the text: a run stops after `maxSteps` statements (GOTO loops), a logical line
+// (after backslash continuations) may hold at most `maxLineBytes`, an array at most
+// `maxArrayElements`, and expression nesting is bounded by the engine. A "<module>name" reference
+// is refused; the interpreter never loads code.
+#include "base/ZVResult.h"
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class ZVPartDoc;
+
+struct ZVMLInterpreterOptions {
+    std::size_t maxSteps = 100'000'000;        // statements carried out before the run is stopped
+    std::size_t maxLineBytes = 1u << 20;       // one logical line, continuations included
+    std::size_t maxArrayElements = 1u << 22;   // elements of one ARRAY statement
+    std::string answersFile;                   // path of the answers file; empty: none
+    std::vector<std::string> answers;          // answers given directly, used before the file's
+};
+
+class ZVMLInterpreter {
+public:
+    using Options = ZVMLInterpreterOptions;
+
+    // Keeps a reference to the document for its own lifetime.
+    explicit ZVMLInterpreter(ZVPartDoc& doc);
+    ZVMLInterpreter(ZVPartDoc& doc, Options options);
+    ~ZVMLInterpreter();
+    ZVMLInterpreter(const ZVMLInterpreter&) = delete;
+    ZVMLInterpreter& operator=(const ZVMLInterpreter&) = delete;
+
+    // Runs a whole macro. On an error the run stops; the part keeps what the completed statements
+    // built, and the error's message reads "<file>:<line>: <reason>". EXIT and the end of the text
+    // are a success; ABORT is an error.
+    [[nodiscard]] ZVStatus RunFile(const std::string& path);
+    // `name` stands for the file name in messages.
+    [[nodiscard]] ZVStatus RunText(std::string_view text, std::string_view name);
+
+    // The last run's error: file name, 1-based line (of the statement's first line), reason. Empty
+    // and 0 after a success.
+    const std::string& ErrorFile() const { return errorFile_; }
+    int ErrorLine() const { return errorLine_; }
+    const std::string& ErrorReason() const { return errorReason_; }
+    // Statements carried out by the last run (labels, comments and blank lines do not count).
+    std::size_t StatementsRun() const { return statements_; }
+
+private:
+    class Run;  // the state of one run: its lines, labels, engine and statement handlers
+
+    ZVPartDoc& doc_;
+    Options options_;
+    std::string errorFile_;
+    int errorLine_ = 0;
+    std::string errorReason_;
+    std::size_t statements_ = 0;
+};
