@@ -8,12 +8,14 @@
 #include "entities/ZVPartRecord.h"
 #include "entities/ZVPartSolids.h"
 #include "entities/ZVPartVariables.h"
+#include "entities/ZVSystemValueKeywords.h"
 #include "entities/ZVXDocument.h"
 #include "platform/objstore/ZVStore.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +26,9 @@ class ZVLayout;
 class ZVLevel;
 class ZVPartRef;
 class ZVDesignFileDoc;
+class ZVSettings;
+class zv_string;
+struct ZVEntityAttrib;
 
 class ZVPartDoc {
 public:
@@ -65,10 +70,64 @@ public:
     const std::vector<ZVPartRef*>& GetRegisteredPartRefs() const { return partRefs_; }
     bool AreAnyViewportsRendered() const { return false; }
 
-    // Real-valued settings by id: 149 the database's unit scale, 117 and 151 two settings of the
-    // active settings. 55 for an unknown id, 0 on success.
-    int Get(int id, double& value, bool = false) const;
-    int Set(int id, double value, bool = false);
+    // ---- system values, active settings and active attributes (ZVPartDocSystemValues.cpp,
+    // ZVPartDocSettings.cpp, ZVPartDocAttributes.cpp; names and ids in ZVSystemValueKeywords).
+    // Result codes: 0 done; 29 no settings record, no such construction plane, or no active view;
+    // 48 the value is outside the id's range (nothing changed); 55 the id is not served by this
+    // overload. With `inContext`, ids of the settings record act on the record of the part being
+    // edited in context; ids of the document itself (0, 19, 26, 137, 147, 149, 158, 166-168)
+    // always act on this document.
+    int Set(int id, int value, bool inContext = false);
+    int Get(int id, int& value, bool inContext = false) const;
+    int Set(int id, double value, bool inContext = false);
+    int Get(int id, double& value, bool inContext = false) const;
+    int Set(int id, double x, double y, double ox, double oy, bool inContext = false);  // 72, 141
+    int Get(int id, double& x, double& y, double& ox, double& oy, bool inContext = false) const;
+    int Set(int id, std::string value, bool inContext = false);
+    int Get(int id, std::string& value, bool inContext = false) const;
+    int Set(int id, const zv_string& value, bool inContext = false);  // 35 body, 36 prefix, 37 suffix
+    int Get(int id, zv_string& value, bool inContext = false) const;
+    // A SET statement as the macro interpreter parsed it: the keyword as written ("SET DIMHT",
+    // "SET LIGHT MARKERS", "SETPREFIX"; any case) and its evaluated value. Numbers for integer
+    // values are truncated toward zero; a statement's own value coding (colour plus one, units
+    // choice) is undone before the value is set. The codes of Set; 55 also for an unknown keyword
+    // or a value of the wrong kind or count.
+    int SetByKeyword(std::string_view keyword, const ZVSystemValueKeywords::Value& value, bool inContext = true);
+    // An "@" system variable by name ("dimht" or "@dimht"): its number in value.numbers[0] or its
+    // text in value.text. The codes of Get; 55 for an unknown name.
+    int GetByVariable(std::string_view name, ZVSystemValueKeywords::Value& value, bool inContext = true) const;
+
+    // The settings record of the active drawing space (the model, "", or the active layout by
+    // name), made on first use as a copy of the model's record; never null.
+    ZVSettings* GetActiveSettings(bool inContext);
+    // The same record without making one: null when none exists yet.
+    const ZVSettings* GetActiveSettings(bool inContext) const;
+    // The active drawing space changed (layout mode or active layout): the next lookup finds or
+    // makes the record of the new space.
+    void ActiveSettingsChanged();
+
+    // Active attributes of new entities. Setters store values in their range and record the SET
+    // line that repeats them; others change nothing and record nothing.
+    void SetActiveColor(unsigned char colour, bool inContext = false);  // 0..63
+    void SetActiveWidth(unsigned char width, bool inContext = false);   // odd 1..15
+    void SetActiveStyle(unsigned char style, bool inContext = false);   // 1..4
+    void SetActivePen(unsigned char pen, bool inContext = false);       // 1..8
+    void SetActivePolylineFill(std::uint32_t rgb, bool inContext = false);
+    void SetActiveWitnessStyle(unsigned char style, bool inContext = false);  // 0..3
+    void SetActiveLeaderStyle(unsigned char style, bool inContext = false);   // 0..7
+    unsigned char GetActiveColor(bool inContext = false) const;
+    unsigned char GetActiveWidth(bool inContext = false) const;
+    unsigned char GetActiveStyle(bool inContext = false) const;
+    unsigned char GetActivePen(bool inContext = false) const;
+    std::uint32_t GetActivePolylineFill(bool inContext = false) const;
+    unsigned char GetActiveWitnessStyle(bool inContext = false) const;
+    unsigned char GetActiveLeaderStyle(bool inContext = false) const;
+    // Fills the unset values of `out` (or all, without `given`) from the active settings.
+    void HandleAttrib(ZVEntityAttrib& out, const ZVEntityAttrib* given, bool inContext = false) const;
+    // The part's 64 colour values 0x00BBGGRR; setting them marks the part modified. The display's
+    // colour map follows through SetHPalette.
+    std::span<const std::uint32_t, ZVPartRecord::kPaletteSize> GetPalette(bool inContext = false) const;
+    void SetPalette(std::span<const std::uint32_t, ZVPartRecord::kPaletteSize> colours, bool inContext = false);
     double GetSurfaceDev() const { return surfaceDev_; }
     void SetSurfaceDev(double dev) { surfaceDev_ = dev; }
     double ConvertInchToCurrentUnit(double inches) const;
