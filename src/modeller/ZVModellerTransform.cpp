@@ -5,6 +5,7 @@
 
 #include "modeller/ZVGeomConvert.h"
 #include "modeller/detail/ZVModellerGuard.h"
+#include "modeller/ZVModellerAttributes.h"
 #include "modeller/detail/ZVModellerShapeAccess.h"
 
 ZVModellerOutcome ZVModellerTransform::Apply(ZVModellerShape& shape, const ZVMatrix& m) {
@@ -26,6 +27,7 @@ ZVModellerOutcome ZVModellerTransform::Apply(ZVModellerShape& shape, const ZVMat
             return ZVModellerShapeAccess::Wrap(transform.Shape());
         });
     if (!moved) return moved.outcome();
+    ZVModellerAttributes::Carry(shape, *moved);  // a rebuilt shape still stands for the same entity
     shape = std::move(moved).value();
     return {};
 }
