@@ -380,3 +380,4 @@ void ZVDetailSettings::GetBody(std::string& text) const { SymbolText(body_, text
 void ZVDetailSettings::SetPrefix(const std::string& text) { prefix_ = text; }
 void ZVDetailSettings::SetSuffix(const std::string& text) { suffix_ = text; }
 void ZVDetailSettings::SetBody(const std::string& text) { body_ = text; }
+

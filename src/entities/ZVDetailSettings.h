@@ -256,7 +256,63 @@ public:
     void SetNoteHorzAlign(std::uint8_t v) { noteHorzAlign_ = v; }
     void SetNoteVertAlign(std::uint8_t v) { noteVertAlign_ = v; }
 
+    // Grouped settings, in the order the detail settings sheet shows them. Tri-states passed as
+    // bytes convert by value.
+    void GetLinearProp(std::uint8_t& rounding, std::uint8_t& precision, TriState& leadZero,
+                       TriState& trailZero, std::uint8_t& rep, std::uint8_t& units) const;
+    void SetLinearProp(std::uint8_t rounding, std::uint8_t precision, TriState leadZero, TriState trailZero,
+                       std::uint8_t rep, std::uint8_t units);
+    void GetAngularProp(std::uint8_t& precision, TriState& leadZero, TriState& trailZero, std::uint8_t& rep,
+                        std::uint8_t& units) const;
+    void SetAngularProp(std::uint8_t precision, TriState leadZero, TriState trailZero, std::uint8_t rep,
+                        std::uint8_t units);
+    void GetDualDimProp(std::uint8_t& units, std::uint8_t& labelDisplay, std::string& label, double& conversion,
+                        std::uint8_t& placement, std::uint8_t& rep, std::uint8_t& rounding,
+                        std::uint8_t& precision, TriState& leadZero, TriState& trailZero) const;
+    void SetDualDimProp(std::uint8_t units, std::uint8_t labelDisplay, const std::string& label, double conversion,
+                        std::uint8_t placement, std::uint8_t rep, std::uint8_t rounding, std::uint8_t precision,
+                        TriState leadZero, TriState trailZero);
+    void GetLinearTolerance(std::uint8_t& mode, double& upper, double& lower, double& scale,
+                            std::uint8_t& shortZero) const;
+    void SetLinearTolerance(std::uint8_t mode, double upper, double lower, double scale, std::uint8_t shortZero);
+    void GetAngularTolerance(std::uint8_t& mode, double& upper, double& lower, double& scale,
+                             std::uint8_t& shortZero) const;
+    void SetAngularTolerance(std::uint8_t mode, double upper, double lower, double scale, std::uint8_t shortZero);
+    void GetWitnessProp(std::uint8_t& style, double& gap, double& shear) const;
+    void SetWitnessProp(std::uint8_t style, double gap, double shear);
+    void GetArrowProp(std::uint8_t& direction, std::uint8_t& firstStyle, std::uint8_t& secondStyle,
+                      double& gap) const;
+    void SetArrowProp(std::uint8_t direction, std::uint8_t firstStyle, std::uint8_t secondStyle, double gap);
+    void GetLeaderProp(std::uint8_t& style, double& gap, std::uint8_t& gapFlag, std::uint8_t& shortRadial) const;
+    void SetLeaderProp(std::uint8_t style, double gap, std::uint8_t gapFlag, std::uint8_t shortRadial);
+    void GetDimFontInformation(std::string& font, double& aspect, double& lineSpacing, double& charHeight,
+                               double& slant) const;
+    void SetDimFontInformation(const char* font, double aspect, double lineSpacing, double charHeight,
+                               double slant);  // a null font keeps the font
+    void GetDimFontFlags(std::uint8_t& filled, std::uint8_t& strikethrough, std::uint8_t& underline,
+                         std::uint8_t& mirror, std::uint8_t& justification, std::uint8_t& aligned,
+                         std::uint8_t& autoCenter, std::uint8_t& horzAlign, std::uint8_t& vertAlign) const;
+    void SetDimFontFlags(std::uint8_t filled, std::uint8_t strikethrough, std::uint8_t underline, std::uint8_t mirror,
+                         std::uint8_t justification, std::uint8_t aligned, std::uint8_t autoCenter,
+                         std::uint8_t horzAlign, std::uint8_t vertAlign);
+    void GetNoteFontInformation(std::string& font, double& aspect, double& spacing, double& charHeight,
+                                double& slant, double& angle, std::uint8_t& path) const;
+    void SetNoteFontInformation(const char* font, double aspect, double spacing, double charHeight, double slant,
+                                double angle, std::uint8_t path);  // a null font keeps the font
+    void GetNoteFontFlags(std::uint8_t& filled, std::uint8_t& strikethrough, std::uint8_t& underline,
+                          std::uint8_t& mirror, std::uint8_t& justification, std::uint8_t& horzAlign,
+                          std::uint8_t& vertAlign) const;
+    void SetNoteFontFlags(std::uint8_t filled, std::uint8_t strikethrough, std::uint8_t underline,
+                          std::uint8_t mirror, std::uint8_t justification, std::uint8_t horzAlign,
+                          std::uint8_t vertAlign);
+
 private:
+    // One line of the `.dim` file: its keyword, how its value is written and read, the setting
+    // it holds and its comment text (ZVDetailSettingsFile.cpp).
+    struct FileKey;
+    static const FileKey* FileKeys(std::size_t& count);
+    void ApplyFileLine(const std::string& keyword, const std::string& value, bool hasSecond,
+                       const std::string& second);
     // The persistent field list, written once for both directions (ZVDetailSettingsSerialize.cpp).
     template <typename Self, typename Io>
     static void TransferFields(Self& self, Io& io);
