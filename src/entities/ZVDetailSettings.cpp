@@ -4,18 +4,14 @@
 #include "entities/ZVArchive.h"
 
 namespace {
-// The text forms of the one-entry marker symbol strings.
-const char* const kSymbolNotSet = "|---";
-const char* const kSymbolMixed = "|???";
+// A symbol string that is only the not-set or the mixed marker.
+bool IsMarker(const zv_string& symbols, ZVSSymbolType marker) {
+    return symbols.GetNumEntries() == 1 && symbols.GetSymbol(0) == marker && symbols.GetEntry(0).Text().empty();
+}
 
-void SymbolText(const std::string& form, std::string& text) {
-    if (form == kSymbolNotSet) {
-        text = ZVDetailSettings::kTextNotSet;
-    } else if (form == kSymbolMixed) {
-        text = ZVDetailSettings::kTextMixed;
-    } else {
-        text = form;
-    }
+void SetMarker(zv_string& symbols, ZVSSymbolType marker) {
+    symbols.ClearEntries();
+    symbols.AddEntry(marker, "");
 }
 }  // namespace
 
@@ -123,9 +119,9 @@ void ZVDetailSettings::Init() {
     notePath_ = 0;
     noteHorzAlign_ = 1;
     noteVertAlign_ = 1;
-    prefix_.clear();
-    suffix_.clear();
-    body_.clear();
+    prefix_.ClearEntries();
+    suffix_.ClearEntries();
+    body_.ClearEntries();
 }
 
 void ZVDetailSettings::UnInitialize() {
@@ -218,9 +214,9 @@ void ZVDetailSettings::UnInitialize() {
     notePath_ = kByteNotSet;
     noteHorzAlign_ = kByteNotSet;
     noteVertAlign_ = kByteNotSet;
-    prefix_ = kSymbolNotSet;
-    suffix_ = kSymbolNotSet;
-    body_ = kSymbolNotSet;
+    SetMarker(prefix_, ZVSSymbol::NotSet);
+    SetMarker(suffix_, ZVSSymbol::NotSet);
+    SetMarker(body_, ZVSSymbol::NotSet);
 }
 
 void ZVDetailSettings::TriStateMix() {
@@ -374,10 +370,18 @@ void ZVDetailSettings::GetLeaderAttributes(ZVBasicAttrib& attrib) const {
     GetLeaderAttributes(attrib.pen, attrib.colour);
 }
 
-void ZVDetailSettings::GetPrefix(std::string& text) const { SymbolText(prefix_, text); }
-void ZVDetailSettings::GetSuffix(std::string& text) const { SymbolText(suffix_, text); }
-void ZVDetailSettings::GetBody(std::string& text) const { SymbolText(body_, text); }
-void ZVDetailSettings::SetPrefix(const std::string& text) { prefix_ = text; }
-void ZVDetailSettings::SetSuffix(const std::string& text) { suffix_ = text; }
-void ZVDetailSettings::SetBody(const std::string& text) { body_ = text; }
+void ZVDetailSettings::SymbolText(const zv_string& symbols, std::string& text) {
+    if (IsMarker(symbols, ZVSSymbol::NotSet)) {
+        text = kTextNotSet;
+    } else if (IsMarker(symbols, ZVSSymbol::Mixed)) {
+        text = kTextMixed;
+    } else {
+        symbols.MakeCString(text);
+    }
+}
 
+void ZVDetailSettings::GetTextParts(zv_string& prefix, zv_string& body, zv_string& suffix) const {
+    prefix = prefix_;
+    body = body_;
+    suffix = suffix_;
+}

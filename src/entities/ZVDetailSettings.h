@@ -7,6 +7,7 @@
 // (SaveSettings / LoadSettings). Serialising is in ZVDetailSettingsSerialize.cpp, the file in
 // ZVDetailSettingsFile.cpp.
 #include "entities/TriState.h"
+#include "entities/zv_string.h"
 
 #include <cfloat>
 #include <cstdint>
@@ -232,18 +233,25 @@ public:
     std::string GetNoteFontName() const { return noteFontName_; }
     void SetNoteFontName(std::string name) { noteFontName_ = std::move(name); }
 
-    // The texts around the value in their text form; a marker entry gives the one-character text
-    // kTextNotSet or kTextMixed.
-    void GetPrefix(std::string& text) const;
-    void GetSuffix(std::string& text) const;
-    void GetBody(std::string& text) const;
-    // Parses the text form.
-    void SetPrefix(const std::string& text);
-    void SetSuffix(const std::string& text);
-    void SetBody(const std::string& text);
-    void SetPrefix(const char* text) { SetPrefix(std::string(text != nullptr ? text : "")); }
-    void SetSuffix(const char* text) { SetSuffix(std::string(text != nullptr ? text : "")); }
-    void SetBody(const char* text) { SetBody(std::string(text != nullptr ? text : "")); }
+    // The texts around the value. Without argument: a copy of the symbol string. With a text: its
+    // text form, or the one-character text kTextNotSet / kTextMixed for a marker entry.
+    zv_string GetPrefix() const { return prefix_; }
+    zv_string GetSuffix() const { return suffix_; }
+    zv_string GetBody() const { return body_; }
+    void GetPrefix(std::string& text) const { SymbolText(prefix_, text); }
+    void GetSuffix(std::string& text) const { SymbolText(suffix_, text); }
+    void GetBody(std::string& text) const { SymbolText(body_, text); }
+    void GetTextParts(zv_string& prefix, zv_string& body, zv_string& suffix) const;
+    void SetPrefix(const zv_string& prefix) { prefix_ = prefix; }
+    void SetSuffix(const zv_string& suffix) { suffix_ = suffix; }
+    void SetBody(const zv_string& body) { body_ = body; }
+    // These parse the text form.
+    void SetPrefix(const std::string& text) { prefix_ = text; }
+    void SetSuffix(const std::string& text) { suffix_ = text; }
+    void SetBody(const std::string& text) { body_ = text; }
+    void SetPrefix(const char* text) { prefix_ = text; }
+    void SetSuffix(const char* text) { suffix_ = text; }
+    void SetBody(const char* text) { body_ = text; }
 
     double GetUserValue() const { return userValue_; }
     void SetUserValue(double value) { userValue_ = value; editValue_ = TriYes; }
@@ -317,6 +325,7 @@ private:
     template <typename Self, typename Io>
     static void TransferFields(Self& self, Io& io);
     void SwapFields(ZVDetailSettings& other) noexcept;
+    static void SymbolText(const zv_string& symbols, std::string& text);
     static void SetColor(std::uint8_t& field, std::uint8_t colour) { field = colour > 63 ? kByteMixed : colour; }
 
     std::uint8_t primaryUnits_;
@@ -409,8 +418,7 @@ private:
     std::uint8_t noteHorzAlign_;
     std::uint8_t noteVertAlign_;
 
-    // The prefix, suffix and body texts in their text form.
-    std::string prefix_;
-    std::string suffix_;
-    std::string body_;
+    zv_string prefix_;
+    zv_string suffix_;
+    zv_string body_;
 };

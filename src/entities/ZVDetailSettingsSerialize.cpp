@@ -14,6 +14,7 @@ public:
     void Tri(TriState v) { ar_.WriteByte(static_cast<std::uint8_t>(v)); }
     void Real(double v) { ar_.WriteDouble(v); }
     void Text(const std::string& v) { ar_.WriteString(v); }
+    void Symbols(const zv_string& v) { ar_.WriteString(static_cast<std::string>(v)); }
 
 private:
     ZVArchive& ar_;
@@ -27,6 +28,8 @@ public:
     void Tri(TriState& v) { v = static_cast<TriState>(ar_.ReadByte()); }
     void Real(double& v) { v = ar_.ReadDouble(); }
     void Text(std::string& v) { v = ar_.ReadString(); }
+    // Parsed again from the text form, so the entries are what the text form gives.
+    void Symbols(zv_string& v) { v = ar_.ReadString(); }
 
 private:
     ZVArchive& ar_;
@@ -99,9 +102,9 @@ void ZVDetailSettings::TransferFields(Self& s, Io& io) {
     io.Byte(s.leaderColor_);
     io.Byte(s.leaderPen_);
 
-    io.Text(s.prefix_);
-    io.Text(s.suffix_);
-    io.Text(s.body_);
+    io.Symbols(s.prefix_);
+    io.Symbols(s.suffix_);
+    io.Symbols(s.body_);
 
     io.Tri(s.editValue_);
     io.Real(s.userValue_);

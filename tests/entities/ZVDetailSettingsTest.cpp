@@ -137,7 +137,40 @@ TEST(ZVDetailSettings, CopiesKeepEveryMarker) {
         EXPECT_EQ(text, std::string(1, '\x01'));
         s->GetSuffix(text);
         EXPECT_EQ(text, std::string(1, '\x02'));
+        const zv_string body = s->GetBody();
+        ASSERT_EQ(body.GetNumEntries(), 1);
+        EXPECT_EQ(body.GetSymbol(0), ZVSSymbol::NotSet);
     }
+}
+
+// Symbol strings travel as their text form: a copy holds what parsing that text gives, which is not
+// always the same entries (a doubled bar inside a symbol's text starts a plain entry).
+TEST(ZVDetailSettings, SymbolStringsCopyThroughTheirTextForm) {
+    zv_string prefix;
+    prefix.AddEntry(ZVSSymbol::Diameter, "a|b");
+    ZVDetailSettings s;
+    s.SetPrefix(prefix);
+    s.SetSuffix("x|SUP2|SUP");
+    const ZVDetailSettings copy(s);
+    const zv_string copied = copy.GetPrefix();
+    ASSERT_EQ(copied.GetNumEntries(), 2);
+    EXPECT_EQ(copied.GetSymbol(0), ZVSSymbol::Diameter);
+    EXPECT_STREQ(copied.GetText(0), "a");
+    EXPECT_STREQ(copied.GetText(1), "|b");
+    zv_string prefixBack;
+    zv_string body;
+    zv_string suffix;
+    copy.GetTextParts(prefixBack, body, suffix);
+    EXPECT_EQ(body.GetNumEntries(), 0);
+    ASSERT_EQ(suffix.GetNumEntries(), 2);
+    EXPECT_EQ(suffix.GetSymbol(1), ZVSSymbol::Superscript);
+    std::string text;
+    copy.GetSuffix(text);
+    EXPECT_EQ(text, "x|SUP2|SUP");
+    // A marker code with text after it is a symbol entry like any other, not the marker.
+    s.SetBody("|---x");
+    s.GetBody(text);
+    EXPECT_EQ(text, "|---x");
 }
 
 TEST(ZVDetailSettings, ColoursAndPensOutsideTheirTablesMeanTheEntitysOwn) {
