@@ -14,7 +14,18 @@
 #include <string>
 #include <utility>
 
+class ZVAngularDim;
 class ZVArchive;
+class ZVBaseLinearDim;
+class ZVChamferDim;
+class ZVCircularDim;
+class ZVCoordinateDim;
+class ZVDimAttrib;
+class ZVDimension;
+class ZVLdrWit;
+class ZVLinearDim;
+class ZVText;
+class ZVTextAttrib;
 struct ZVBasicAttrib;
 
 class ZVDetailSettings {
@@ -59,7 +70,9 @@ public:
     int SaveSettings(const char* path) const;
     int LoadSettings(const char* path);
 
-    // Single settings; setters store unchecked unless said otherwise.
+    // Single settings; setters store unchecked unless said otherwise. Codes (representations,
+    // precisions, styles, colours ...) may hold any byte, a `.dim` file's included: whoever indexes
+    // a table with one must clamp it or refuse it.
     std::uint8_t GetPrimaryUnits() const { return primaryUnits_; }
     void SetPrimaryUnits(std::uint8_t v) { primaryUnits_ = v; }
     std::uint8_t GetAngularUnits() const { return angularUnits_; }
@@ -313,6 +326,47 @@ public:
     void SetNoteFontFlags(std::uint8_t filled, std::uint8_t strikethrough, std::uint8_t underline,
                           std::uint8_t mirror, std::uint8_t justification, std::uint8_t horzAlign,
                           std::uint8_t vertAlign);
+
+    // Which witness lines (or leaders) are drawn, as one code: 0 both, 1 only the first, 2 only the
+    // second, 3 none; leaders add 4 for solid leaders.
+    static std::uint8_t WitnessStyleCode(bool first, bool second);
+    static std::uint8_t LeaderStyleCode(bool first, bool second, bool solid);
+
+    // ---- Filling from and collecting entities. They read the dimension and text entities and
+    // their attribute sets, and are defined with them by the drafting work
+    // (ZVDetailSettingsMerge.cpp, from the merge steps below); until then they are declared only.
+    // SetDimAttrib copies one dimension attribute set; `angular` sends its value formats to the
+    // angular settings instead of the linear ones.
+    void SetDimAttrib(const ZVDimAttrib& attrib, bool angular);
+    void SetTextAttrib(const ZVTextAttrib& attrib);  // the note settings only
+    // Each merges one entity into a collected record (start from UnInitialize).
+    void MergeAttrib(ZVText* text);
+    void MergeAttrib(ZVLinearDim* dim);
+    void MergeAttrib(ZVBaseLinearDim* dim);
+    void MergeAttrib(ZVChamferDim* dim);
+    void MergeAttrib(ZVCoordinateDim* dim);
+    void MergeAttrib(ZVCircularDim* dim);
+    void MergeAttrib(ZVAngularDim* dim);
+    void MergeAttrib(ZVLdrWit* leaderWitness);
+
+protected:
+    void MergeDimAttrib(ZVDimension* dim, const ZVDimAttrib& attrib);
+    void MergeLinearAttrib(ZVDimension* dim);
+    void MergeAngularAttrib(ZVDimension* dim);
+    void MergeTextAttrib(const ZVTextAttrib& attrib, bool withNoteText);
+
+    // One entity value merged into a collected setting: a not-set setting takes the value, a mixed
+    // one stays mixed, one that differs becomes mixed. Reals compare exactly; a tri-state takes
+    // the entity's flag as 0 or 1; symbol strings compare their text forms.
+    static void MergeValue(std::uint8_t& setting, std::uint8_t value);
+    static void MergeValue(char& setting, char value);
+    static void MergeValue(double& setting, double value);
+    static void MergeValue(TriState& setting, bool value);
+    static void MergeValue(std::string& setting, const std::string& value);
+    static void MergeValue(zv_string& setting, const zv_string& value);
+    // The supplied-value and user-text flags of a dimension value type: 0 and 4 give neither, 1
+    // user text, 2, 3 and 5 a supplied value; false (flags untouched) for any other type.
+    static bool ValueTypeFlags(int valueType, TriState& editValue, TriState& userText);
 
 private:
     // One line of the `.dim` file: its keyword, how its value is written and read, the setting

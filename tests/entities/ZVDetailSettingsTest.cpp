@@ -240,4 +240,94 @@ TEST(ZVDetailSettings, MixingTriStatesSparesTheShortRadialFlag) {
     EXPECT_EQ(s.GetDimCharHeight(), 0.125);
 }
 
+// The merge steps of the drafting entities build on these rules.
+class MergeProbe : public ZVDetailSettings {
+public:
+    using ZVDetailSettings::MergeValue;
+    using ZVDetailSettings::ValueTypeFlags;
+};
+
+TEST(ZVDetailSettings, MergedValuesAgreeOrBecomeMixed) {
+    double height = ZVDetailSettings::kRealNotSet;
+    for (double v : {0.125, 0.25, 0.125}) MergeProbe::MergeValue(height, v);
+    EXPECT_EQ(height, DBL_MAX);
+
+    std::uint8_t units = ZVDetailSettings::kByteNotSet;
+    MergeProbe::MergeValue(units, 1);
+    MergeProbe::MergeValue(units, 1);
+    EXPECT_EQ(units, 1);
+    MergeProbe::MergeValue(units, 2);
+    MergeProbe::MergeValue(units, 1);
+    EXPECT_EQ(units, ZVDetailSettings::kByteMixed);
+
+    char decimal = ZVDetailSettings::kCharNotSet;
+    MergeProbe::MergeValue(decimal, ',');
+    EXPECT_EQ(decimal, ',');
+    MergeProbe::MergeValue(decimal, '.');
+    EXPECT_EQ(decimal, ZVDetailSettings::kCharMixed);
+
+    TriState filled = TriNotSet;
+    MergeProbe::MergeValue(filled, true);
+    EXPECT_EQ(filled, TriYes);
+    MergeProbe::MergeValue(filled, true);
+    EXPECT_EQ(filled, TriYes);
+    MergeProbe::MergeValue(filled, false);
+    EXPECT_EQ(filled, TriMixed);
+
+    std::string font = ZVDetailSettings::kTextNotSet;
+    MergeProbe::MergeValue(font, "Box");
+    EXPECT_EQ(font, "Box");
+    MergeProbe::MergeValue(font, "Mono");
+    EXPECT_EQ(font, ZVDetailSettings::kTextMixed);
+    MergeProbe::MergeValue(font, "Box");
+    EXPECT_EQ(font, ZVDetailSettings::kTextMixed);
+}
+
+TEST(ZVDetailSettings, MergedSymbolStringsCompareTheirTextForms) {
+    MergeProbe s;
+    s.UnInitialize();
+    zv_string prefix = s.GetPrefix();
+    MergeProbe::MergeValue(prefix, zv_string("|DIA"));
+    EXPECT_EQ(static_cast<std::string>(prefix), "|DIA");
+    MergeProbe::MergeValue(prefix, zv_string("|dia"));  // the same text form once parsed
+    EXPECT_EQ(static_cast<std::string>(prefix), "|DIA");
+    MergeProbe::MergeValue(prefix, zv_string(""));
+    s.SetPrefix(prefix);
+    std::string text;
+    s.GetPrefix(text);
+    EXPECT_EQ(text, std::string(1, '\x02'));
+    MergeProbe::MergeValue(prefix, zv_string("|DIA"));
+    ASSERT_EQ(prefix.GetNumEntries(), 1);
+    EXPECT_EQ(prefix.GetSymbol(0), ZVSSymbol::Mixed);
+}
+
+TEST(ZVDetailSettings, ValueTypesGiveTheSuppliedValueAndUserTextFlags) {
+    struct Case {
+        int type;
+        bool known;
+        TriState edit;
+        TriState user;
+    };
+    const Case cases[] = {{0, true, TriNo, TriNo}, {1, true, TriNo, TriYes}, {2, true, TriYes, TriNo},
+                          {3, true, TriYes, TriNo}, {4, true, TriNo, TriNo},  {5, true, TriYes, TriNo},
+                          {6, false, TriMixed, TriMixed}, {-1, false, TriMixed, TriMixed}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        TriState edit = TriMixed;
+        TriState user = TriMixed;
+        EXPECT_EQ(MergeProbe::ValueTypeFlags(c.type, edit, user), c.known);
+        EXPECT_EQ(edit, c.edit);
+        EXPECT_EQ(user, c.user);
+    }
+}
+
+TEST(ZVDetailSettings, StyleCodesNameTheLinesDrawn) {
+    EXPECT_EQ(ZVDetailSettings::WitnessStyleCode(true, true), 0);
+    EXPECT_EQ(ZVDetailSettings::WitnessStyleCode(true, false), 1);
+    EXPECT_EQ(ZVDetailSettings::WitnessStyleCode(false, true), 2);
+    EXPECT_EQ(ZVDetailSettings::WitnessStyleCode(false, false), 3);
+    EXPECT_EQ(ZVDetailSettings::LeaderStyleCode(false, true, true), 6);
+    EXPECT_EQ(ZVDetailSettings::LeaderStyleCode(true, true, false), 0);
+}
+
 }  // namespace
