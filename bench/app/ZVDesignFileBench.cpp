@@ -1,12 +1,18 @@
 // Saving and reopening a part of 1,000,000 lines on 100 levels, beside what zlib alone takes
 // for the same object stream: deflate at level 3 for the save, inflate plus the store's read of
-// the stream for the open. The store's write alone shows its share of the save.
+// the stream for the open. The store's write alone shows its share of the save. The part's own
+// streams are measured two ways in the same run: the store's write finished before compression
+// starts (as saves were made before), and the save as it is made now, with the compressor taking
+// the stream while the store still writes it.
 #include "app/ZVDesignFileDoc.h"
+#include "app/ZVPartStorage.h"
 #include "entities/ZVDatabase.h"
 #include "entities/ZVEntityAttrib.h"
 #include "entities/ZVLevel.h"
 #include "entities/ZVLine.h"
 #include "entities/ZVPartDoc.h"
+#include "platform/storage/OLECompressFile.h"
+#include "platform/storage/ZVStorage.h"
 #include "services/ZVHeadlessMessageBoxes.h"
 #include "services/ZVWinApp.h"
 
@@ -101,6 +107,33 @@ void BM_StoreWrite(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(big.file->GetPart("Big")->GetGDoc(false).write(ZVStore::default_encoding()));
 }
 
+// The part's streams, the store written whole and then compressed.
+void BM_PartStreamsWriteThenCompress(benchmark::State& state) {
+    BigFile& big = Big();
+    ZVStore& store = big.file->GetPart("Big")->GetGDoc(false);
+    for (auto _ : state) {
+        ZVStorage part;
+        const std::string image = store.write(ZVStore::default_encoding());
+        OLECompressFile file;
+        if (!file.CreateStream(part, "Database", true).ok() || !file.Write(image.data(), image.size()).ok() ||
+            !file.Close().ok())
+            state.SkipWithError("write failed");
+    }
+}
+
+// The part's streams as a save writes them now.
+void BM_PartStreamsPiped(benchmark::State& state) {
+    BigFile& big = Big();
+    ZVPartDoc& doc = *big.file->GetPart("Big");
+    size_t stored = 0;
+    for (auto _ : state) {
+        ZVStorage part;
+        if (!ZVPartStorage::Save(doc, part, big.path, nullptr).ok()) state.SkipWithError("save failed");
+        stored = part.FindStream("Database")->bytes.size();
+    }
+    state.counters["database_bytes"] = static_cast<double>(stored);
+}
+
 void BM_ZlibDeflateLevel3(benchmark::State& state) {
     BigFile& big = Big();
     size_t size = 0;
@@ -143,6 +176,8 @@ void BM_ZlibInflatePlusStoreRead(benchmark::State& state) {
 
 BENCHMARK(BM_SaveDesignFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_StoreWrite)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PartStreamsWriteThenCompress)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PartStreamsPiped)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ZlibDeflateLevel3)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenPart)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ZlibInflatePlusStoreRead)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -8,6 +8,7 @@
 #include "platform/storage/OLECompressFile.h"
 #include "platform/storage/ZVStorage.h"
 #include "platform/storage/ZVStorageError.h"
+#include "platform/storage/ZVWritePipe.h"
 
 #include <span>
 
@@ -17,6 +18,9 @@ constexpr const char* kContents = "Contents";
 constexpr const char* kVariables = "ZVMLVars";
 constexpr const char* kDatabase = "Database";
 constexpr const char* kSolids = "Solids";
+// Pieces of the object stream handed to the compressor: large enough that handing over costs
+// nothing beside compressing, small enough that the compressor starts at once.
+constexpr std::size_t kPipeChunk = 256 * 1024;
 
 std::string Where(const ZVPartDoc& doc, const std::string& filePath) {
     return "part \"" + doc.GetPartName() + "\" of \"" + filePath + "\"";
@@ -91,20 +95,24 @@ ZVStatus ZVPartStorage::Save(ZVPartDoc& doc, ZVStorage& part, const std::string&
                             " refer to model objects and were not saved");
     }
 
-    ZVStore& store = doc.GetGDoc(false);
-    std::string image;
-    {
-        g_experiment transaction(store);
-        doc.ForEachExtDoc([&](ZVXDocument& x) { x.PreStreamOut(store); });
-        image = store.write(ZVStore::default_encoding());
-        transaction.reject();
-    }
-    // The compressed stream is built in a storage of its own and moved in when complete.
+    // The compressed stream is built in a storage of its own and moved in when complete. The store
+    // hands its stream over in pieces while it writes and another thread compresses them, so the
+    // two costs overlap instead of adding up; the bytes are those of one whole write.
     ZVStorage aside;
     {
         OLECompressFile file;
         if (auto s = file.CreateStream(aside, kDatabase, true); !s.ok()) return Named(s.error(), where);
-        if (auto s = file.Write(image.data(), image.size()); !s.ok()) return Named(s.error(), where);
+        ZVStatus written;
+        {
+            ZVWritePipe pipe(file);
+            ZVStore& store = doc.GetGDoc(false);
+            g_experiment transaction(store);
+            doc.ForEachExtDoc([&](ZVXDocument& x) { x.PreStreamOut(store); });
+            store.write(ZVStore::default_encoding(), [&](std::string& piece) { pipe.Push(piece); }, kPipeChunk);
+            transaction.reject();
+            written = pipe.Finish();
+        }
+        if (!written.ok()) return Named(written.error(), where);
         if (auto s = file.Close(); !s.ok()) return Named(s.error(), where);
     }
 

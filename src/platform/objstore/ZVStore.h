@@ -70,6 +70,9 @@ public:
     // and everything those reach; `roots` limits it to them and what they reach.
     std::string write(g_encoding encoding) const;
     std::string write(const std::vector<GAtom*>& roots, g_encoding encoding) const;
+    // The whole-store write handed to `sink` in pieces of about `chunk` bytes while it is written,
+    // so that whoever consumes it (the compressor of a save) need not wait for the end.
+    void write(g_encoding encoding, const g_stream::sink_fn& sink, std::size_t chunk) const;
     // Reads atoms into this store. A damaged stream is refused whole: no atom of it remains.
     ZVResult<std::vector<GAtom*>> read(std::string_view bytes);
     // The undo image of one atom (binary), e.g. to compare states.
@@ -83,6 +86,9 @@ public:
     static ZVStore& home_of(const GAtom* holder);
 
 private:
+    std::vector<GAtom*> write_roots() const;
+    std::string write_stream(const std::vector<GAtom*>& roots, g_encoding encoding, const g_stream::sink_fn* sink,
+                             std::size_t chunk) const;
     friend class GAtom;
     friend class g_experiment;
     friend class g_ptr_base;

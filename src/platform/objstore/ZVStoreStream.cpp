@@ -29,14 +29,26 @@ const g_encoding kStartupEncoding = std::getenv("USE_VURE_TEXT") ? g_encoding::t
 
 g_encoding ZVStore::default_encoding() { return kStartupEncoding; }
 
-std::string ZVStore::write(g_encoding encoding) const {
+std::string ZVStore::write(g_encoding encoding) const { return write(write_roots(), encoding); }
+
+std::vector<GAtom*> ZVStore::write_roots() const {
     std::vector<GAtom*> roots;
     for (auto& a : atoms_)
         if (a && !a->ghost_ && !a->type().is_private() && !a->streams_inside_holder()) roots.push_back(a.get());
-    return write(roots, encoding);
+    return roots;
 }
 
 std::string ZVStore::write(const std::vector<GAtom*>& roots, g_encoding encoding) const {
+    return write_stream(roots, encoding, nullptr, 0);
+}
+
+void ZVStore::write(g_encoding encoding, const g_stream::sink_fn& sink, std::size_t chunk) const {
+    std::string rest = write_stream(write_roots(), encoding, &sink, chunk);
+    if (!rest.empty()) sink(rest);
+}
+
+std::string ZVStore::write_stream(const std::vector<GAtom*>& roots, g_encoding encoding, const g_stream::sink_fn* sink,
+                                  std::size_t chunk) const {
     ZVStore* self = const_cast<ZVStore*>(this);
     // Everything the roots reach through the pointers a file names.
     std::unordered_set<GAtom*> seen;
@@ -60,7 +72,9 @@ std::string ZVStore::write(const std::vector<GAtom*>& roots, g_encoding encoding
             if (typeIndex.emplace(t, static_cast<std::uint32_t>(types.size())).second) types.push_back(t);
 
     g_stream s(g_stream::file, encoding, self);
-    s.buffer().reserve(64 + types.size() * 40 + order.size() * 28);  // a guess: the table and small atoms
+    if (sink) s.set_sink(*sink, chunk);
+    // A guess: the table and small atoms; with a sink, one piece and the record that ends it.
+    s.buffer().reserve(sink ? chunk + chunk / 4 : 64 + types.size() * 40 + order.size() * 28);
     s.buffer().append(kMagic, sizeof(kMagic));
     s.buffer().push_back(encoding == g_encoding::binary ? 'G' : 'T');
     if (encoding == g_encoding::text) s.buffer().push_back('\n');

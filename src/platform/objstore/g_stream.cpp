@@ -61,6 +61,10 @@ bool g_stream::at_end() const {
 
 void g_stream::end_record() {
     if (is_writing() && !visiting_ && encoding_ == g_encoding::text) out_.push_back('\n');
+    if (sink_ && out_.size() >= chunk_ && is_writing() && !visiting_) {
+        sink_(out_);
+        out_.clear();
+    }
 }
 
 std::uint16_t g_stream::type_version(const g_type& type) const {

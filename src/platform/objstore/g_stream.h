@@ -12,6 +12,7 @@
 // Defined in g_stream.cpp (scalars, strings, pointers) and g_streamText.cpp (the text tokens).
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -130,6 +131,15 @@ public:
     const std::string& buffer() const { return out_; }
     std::string& buffer() { return out_; }
     void end_record();  // the text form starts a new line
+    // A writer that hands its output on while it writes: at a record's end, once `chunk` bytes or
+    // more are collected, `sink` receives the buffer and leaves it empty (it may swap in a spare
+    // one). Records are whole atoms or table rows, so what the sink sees joins up to the same
+    // bytes as one buffer would hold.
+    using sink_fn = std::function<void(std::string&)>;
+    void set_sink(sink_fn sink, std::size_t chunk) {
+        sink_ = std::move(sink);
+        chunk_ = chunk;
+    }
     // Reader position.
     std::size_t remaining() const { return size_ - pos_; }
     bool at_end() const;
@@ -175,4 +185,6 @@ private:
     std::vector<std::pair<std::uint8_t, std::uint8_t>> frames_;  // (current, other) behaviour bytes
     const std::unordered_map<const g_type*, std::uint16_t>* storedVersions_ = nullptr;
     const g_id_map* idMap_ = nullptr;
+    sink_fn sink_;
+    std::size_t chunk_ = 0;
 };
