@@ -44,6 +44,9 @@ int ZVMLEnvironment::SetElementText(const std::string&, const std::vector<int>&,
 int ZVMLEnvironment::AddVariable(const std::string&, int) {
     return kNoSuchVariable;
 }
+int ZVMLEnvironment::AddArrayVariable(const std::string&, int) {
+    return kNoSuchVariable;
+}
 int ZVMLEnvironment::DeleteVariable(const std::string&) {
     return kNoSuchVariable;
 }

@@ -34,6 +34,8 @@ public:
 
     // Declarations by type code (1-8 int, 9-10 double, 11 string, 12 string list, 14-18 handles).
     virtual int AddVariable(const std::string& name, int typeCode);
+    // An array of the type code's kind (int, double or string) with no dimensions yet.
+    virtual int AddArrayVariable(const std::string& name, int typeCode);
     virtual int DeleteVariable(const std::string& name);
     // Gives an existing array variable these dimension sizes, then, when `initial` is given,
     // copies it into the first elements (numeric arrays only; an int array truncates).

@@ -163,31 +163,71 @@ ZVMLExpressionEngine::ZVMLExpressionEngine(ZVMLEnvironment& environment, ZVMLMod
     : env_(environment), mode_(mode) {}
 
 int ZVMLExpressionEngine::EvaluateLine(std::string_view text, double& value) {
+    int result = kNoValue;
+    if (!Guarded(text, [&] { result = mode_ == ZVMLMode::Statement ? ParseStatement() : ParseLine(); }))
+        result = kNoValue;
+    value = result == kDeclared ? 0.0 : lineValue_;
+    return result;
+}
+
+int ZVMLExpressionEngine::EvaluateExpression(std::string_view text, double& value) {
+    double v = 0.0;
+    const bool ok = Guarded(text, [&] {
+        v = ParseExpression();
+        Expect(ZVMLTokenKind::Eol, "end of line");
+        Expect(ZVMLTokenKind::End, "end of text");
+    });
+    value = ok ? v : 0.0;
+    return ok ? kValue : kNoValue;
+}
+
+bool ZVMLExpressionEngine::EvaluateArguments(std::string_view text, std::vector<Argument>& args) {
+    std::size_t used = 0;
+    const bool ok = Guarded(text, [&] {
+        if (Peek().Is(ZVMLTokenKind::Eol)) return;  // no arguments at all
+        for (;;) {
+            if (used == args.size()) args.emplace_back();
+            ParseArgument(args[used++]);
+            if (!Peek().IsOperator(',')) break;
+            Take();
+        }
+        Expect(ZVMLTokenKind::Eol, "\",\" or end of line");
+        Expect(ZVMLTokenKind::End, "end of text");
+    });
+    args.resize(used);
+    return ok;
+}
+
+bool ZVMLExpressionEngine::ReadNumber(const std::string& name, double& value) {
+    if (env_.GetValue(name, nullptr, value) == 0) return true;
+    int i = 0;
+    if (env_.GetValue(name, nullptr, i) != 0) return false;
+    value = i;
+    return true;
+}
+
+// A failure inside the body leaves error_ set; everything the line did before it stays done.
+template <class Body>
+bool ZVMLExpressionEngine::Guarded(std::string_view text, Body&& body) {
     error_.clear();
     lineValue_ = 0.0;
     hasPending_ = false;
     nesting_ = 0;
-    int result = kNoValue;
-    if (mode_ == ZVMLMode::Statement) {
-        error_ = "macro statements cannot be run yet";
-    } else {
-        try {
-            input_.assign(text);
-            input_ += '\n';
-            scanner_ = ZVMLScanner(input_);
-            lookahead_ = scanner_.Next();
-            result = ParseLine();
-        } catch (const Failure&) {
-            result = kNoValue;
-        } catch (const std::bad_alloc&) {
-            // A line too large to hold is a failed line, like one too deeply nested; the
-            // variables keep whatever the line had already done.
-            error_ = "out of memory";
-            result = kNoValue;
-        }
+    try {
+        input_.assign(text);
+        input_ += '\n';
+        scanner_ = ZVMLScanner(input_);
+        lookahead_ = scanner_.Next();
+        body();
+        return true;
+    } catch (const Failure&) {
+        return false;
+    } catch (const std::bad_alloc&) {
+        // A line too large to hold is a failed line, like one too deeply nested; the
+        // variables keep whatever the line had already done.
+        error_ = "out of memory";
+        return false;
     }
-    value = result == kDeclared ? 0.0 : lineValue_;
-    return result;
 }
 
 ZVMLToken ZVMLExpressionEngine::Take() {
@@ -240,6 +280,11 @@ int ZVMLExpressionEngine::ParseLine() {
 // The assignment is carried out as soon as its right side is complete, so a line that fails after
 // it keeps the stored value (and reports it as the line value).
 void ZVMLExpressionEngine::ParseAssignment(const std::string& name, const std::vector<int>& indices) {
+    StoreAssignment(name, indices);
+    Expect(ZVMLTokenKind::Eol, "end of line");
+}
+
+void ZVMLExpressionEngine::StoreAssignment(const std::string& name, const std::vector<int>& indices) {
     if (Peek().Is(ZVMLTokenKind::String)) {
         const std::string text = ProcessEscapes(Take().text);
         int code = 0;
@@ -270,7 +315,6 @@ void ZVMLExpressionEngine::ParseAssignment(const std::string& name, const std::v
         }
         lineValue_ = stored;
     }
-    Expect(ZVMLTokenKind::Eol, "end of line");
 }
 
 int ZVMLExpressionEngine::ParseDeclaration(const ZVMLToken& keyword) {
@@ -294,6 +338,14 @@ int ZVMLExpressionEngine::ParseArrayDeclaration() {
     const std::string name = Take().text;
     const std::vector<int> sizes = ParseBracketGroups();
     if (sizes.empty()) Fail("syntax error: array size expected");
+    if (mode_ == ZVMLMode::Statement) {
+        std::size_t count = 1;
+        for (const int n : sizes) {
+            if (n < 0) Fail("negative array size for " + name);
+            if (n > 0 && count > maxArrayElements_ / static_cast<std::size_t>(n)) Fail("array " + name + " is too large");
+            count *= static_cast<std::size_t>(n);
+        }
+    }
     std::vector<double> initial;
     const bool initialised = Peek().IsOperator('=');
     if (initialised) {
@@ -306,6 +358,119 @@ int ZVMLExpressionEngine::ParseArrayDeclaration() {
     if (env_.DimensionArray(name, sizes, initialised ? &initial : nullptr) != 0)
         Fail("cannot dimension array " + name);
     return kDeclared;
+}
+
+// A macro line: declarations of bare names, CLEAR, ARRAY or an assignment. Command statements
+// never reach here; any other word at the start is an unknown statement.
+int ZVMLExpressionEngine::ParseStatement() {
+    const ZVMLToken& t = Peek();
+    int result = kValue;
+    if (t.Is(ZVMLTokenKind::Eol)) {
+        result = kNoValue;
+    } else if (t.Is(ZVMLTokenKind::Type) || t.Is(ZVMLTokenKind::Clear)) {
+        result = ParseBareDeclaration(Take());
+    } else if (t.Is(ZVMLTokenKind::Array)) {
+        result = ParseArrayDeclaration();
+    } else if (t.Is(ZVMLTokenKind::Name) || t.Is(ZVMLTokenKind::Unit) || t.IsOperator('%')) {
+        const bool plainName = t.Is(ZVMLTokenKind::Name);
+        const std::string name = ParseTargetName("variable name");
+        const std::vector<int> indices = ParseBracketGroups();
+        if (!Peek().IsOperator('=')) {
+            if (plainName && indices.empty()) Fail("unknown statement " + name);
+            Fail("syntax error: \"=\" expected");
+        }
+        Take();
+        ParseAssignment(name, indices);
+    } else {
+        Fail("syntax error: statement expected");
+    }
+    Expect(ZVMLTokenKind::End, "end of text");
+    return result;
+}
+
+// A variable named as a target or operand: a name, "%" and a name (a document variable), or in
+// a declaration list a quoted name as the calculator writes it.
+std::string ZVMLExpressionEngine::ParseTargetName(const char* what) {
+    if (Peek().IsOperator('%')) {
+        Take();
+        if (!Peek().Is(ZVMLTokenKind::Name)) Fail(std::string("syntax error: ") + what + " expected after \"%\"");
+        return "%" + Take().text;
+    }
+    // Short names such as "m" or "in" are unit words in an expression, but a declaration or an
+    // assignment can only mean the variable.
+    if (!Peek().Is(ZVMLTokenKind::Name) && !Peek().Is(ZVMLTokenKind::Unit))
+        Fail(std::string("syntax error: ") + what + " expected");
+    return Take().text;
+}
+
+// "TYPE a, b = 1, c[0]" and "CLEAR a, b". A declared name that exists already keeps its value
+// (recorded macros clear before they declare); CLEAR of a name that does not exist is harmless.
+int ZVMLExpressionEngine::ParseBareDeclaration(const ZVMLToken& keyword) {
+    const bool clear = keyword.Is(ZVMLTokenKind::Clear);
+    constexpr int kExists = 35;
+    for (;;) {
+        std::string name;
+        if (Peek().Is(ZVMLTokenKind::String))
+            name = Take().text;
+        else
+            name = ParseTargetName("variable name");
+        if (clear) {
+            (void)env_.DeleteVariable(name);
+        } else {
+            const std::vector<int> sizes = ParseBracketGroups();
+            if (!sizes.empty()) {
+                std::size_t count = 1;
+                for (const int n : sizes) {
+                    if (n < 0) Fail("negative array size for " + name);
+                    if (n > 0 && count > maxArrayElements_ / static_cast<std::size_t>(n))
+                        Fail("array " + name + " is too large");
+                    count *= static_cast<std::size_t>(n);
+                }
+                const int rc = env_.AddArrayVariable(name, keyword.code);
+                if (rc != 0 && rc != kExists) Fail("cannot declare array " + name);
+                if (env_.DimensionArray(name, sizes, nullptr) != 0) Fail("cannot dimension array " + name);
+            } else {
+                const int rc = env_.AddVariable(name, keyword.code);
+                if (rc != 0 && rc != kExists) Fail("cannot declare " + name);
+                if (Peek().IsOperator('=')) {
+                    Take();
+                    StoreAssignment(name, {});
+                }
+            }
+        }
+        if (!Peek().IsOperator(',')) break;
+        Take();
+    }
+    Expect(ZVMLTokenKind::Eol, "end of line");
+    return kDeclared;
+}
+
+void ZVMLExpressionEngine::ParseArgument(Argument& arg) {
+    arg.number = 0.0;
+    arg.text.clear();
+    const ZVMLToken& t = Peek();
+    if (t.IsOperator(',') || t.Is(ZVMLTokenKind::Eol)) {
+        arg.kind = Argument::Kind::Empty;
+        return;
+    }
+    if (t.Is(ZVMLTokenKind::String)) {
+        arg.kind = Argument::Kind::String;
+        arg.text = ProcessEscapes(Take().text);
+        return;
+    }
+    if (t.Is(ZVMLTokenKind::Name) || t.IsOperator('%')) {
+        std::string name = ParseTargetName("variable name");
+        const std::vector<int> indices = ParseBracketGroups();
+        if (indices.empty() && (Peek().IsOperator(',') || Peek().Is(ZVMLTokenKind::Eol))) {
+            arg.kind = Argument::Kind::Name;
+            arg.text = std::move(name);
+            return;
+        }
+        pending_ = ReadVariable(name, indices);
+        hasPending_ = true;
+    }
+    arg.kind = Argument::Kind::Number;
+    arg.number = ParseExpression();
 }
 
 // Items separated by commas. A comma first in the list or right after another adds an empty
@@ -513,6 +678,12 @@ double ZVMLExpressionEngine::ParsePrimary() {
             return ReadVariable(name, ParseBracketGroups());
         }
         case ZVMLTokenKind::Operator:
+            // In a macro "%" at an operand position names a document variable; elsewhere it is
+            // the remainder operator.
+            if (t.code == '%' && mode_ == ZVMLMode::Statement) {
+                const std::string name = ParseTargetName("variable name");
+                return ReadVariable(name, ParseBracketGroups());
+            }
             if (t.code == '(') {
                 Take();
                 const double v = ParseExpression();

@@ -1,11 +1,16 @@
 #pragma once
 // The macro language's one expression engine: reads one line, evaluates it as it parses, and
 // carries out its assignments and declarations through a ZVMLEnvironment. The calculator mode is
-// the language of typed values (expressions, assignments, declarations with quoted names); the
-// statement mode, which macro files need on top of it, is not available yet and refuses every line.
-// Evaluation is bounded: nesting deeper than kMaxNesting is refused, whatever the text.
+// the language of typed values (expressions, assignments, declarations with quoted names). The
+// statement mode is what macro files need on top of it: declarations of bare names with
+// initialisers and array sizes ("INT n = 3, m", "DOUBLE a[0]"), "CLEAR a, b", assignments and
+// "%name" document variables at operand positions; every other line is refused there (the
+// interpreter carries out the command statements and reads their arguments through
+// EvaluateArguments). Evaluation is bounded: nesting deeper than kMaxNesting is refused, whatever
+// the text, and so is an array of more than the settable element limit.
 #include "macro/ZVMLScanner.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,11 +36,36 @@ public:
     // Why the last line gave kNoValue; empty after an empty line or a success.
     const std::string& LastError() const { return error_; }
 
+    // One item of a statement's comma-separated argument list.
+    struct Argument {
+        enum class Kind { Empty, Number, String, Name };
+        Kind kind = Kind::Empty;
+        double number = 0.0;  // Number: the value
+        std::string text;     // String: its value, escapes processed; Name: the name as written
+    };
+    // Reads `text` (one line) as a list of arguments: an empty item, a string literal, a lone
+    // variable name (not evaluated, so that handles and arrays pass by name), or an expression.
+    // `args` is reused (its strings keep their capacity). False, with LastError set, on an error.
+    [[nodiscard]] bool EvaluateArguments(std::string_view text, std::vector<Argument>& args);
+    // One expression and nothing else; kValue or kNoValue as EvaluateLine answers.
+    int EvaluateExpression(std::string_view text, double& value);
+    // The numeric value of a variable (double or int); false when it has none.
+    [[nodiscard]] bool ReadNumber(const std::string& name, double& value);
+    // Most elements an array statement may ask for (statement mode).
+    void SetMaxArrayElements(std::size_t count) { maxArrayElements_ = count; }
+
 private:
     struct Item;
     struct Failure {};  // thrown inside one evaluation only, caught by EvaluateLine
 
     int ParseLine();
+    int ParseStatement();
+    int ParseBareDeclaration(const ZVMLToken& keyword);
+    std::string ParseTargetName(const char* what);
+    void StoreAssignment(const std::string& name, const std::vector<int>& indices);
+    void ParseArgument(Argument& arg);
+    template <class Body>
+    bool Guarded(std::string_view text, Body&& body);
     int ParseDeclaration(const ZVMLToken& keyword);
     int ParseArrayDeclaration();
     void ParseAssignment(const std::string& name, const std::vector<int>& indices);
@@ -70,4 +100,5 @@ private:
     int nesting_ = 0;
     double lineValue_ = 0.0;
     std::string error_;
+    std::size_t maxArrayElements_ = std::size_t{1} << 22;
 };

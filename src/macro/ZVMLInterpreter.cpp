@@ -1,6 +1,69 @@
+// ZVMLInterpreter and its run: statements, labels, control flow and argument reading.
 #include "macro/ZVMLInterpreter.h"
 
+#include "entities/ZVMLDoubleArrayVar.h"
+#include "entities/ZVMLVars.h"
+#include "entities/ZVPartDoc.h"
+#include "macro/detail/ZVMLInterpreterRun.h"
+
+#include <cmath>
+#include <exception>
+#include <fstream>
+#include <iterator>
+#include <new>
+#include <sstream>
 #include <utility>
+
+namespace {
+
+// A nested IF is carried out by recursion; this bounds it for any text.
+constexpr int kMaxIfDepth = 64;
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
+}
+bool IsWordChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+std::string_view TrimFront(std::string_view s) {
+    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+    return s;
+}
+std::string_view Trim(std::string_view s) {
+    s = TrimFront(s);
+    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+    return s;
+}
+bool SameWord(std::string_view word, std::string_view upper) {
+    if (word.size() != upper.size()) return false;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        const char c = word[i] >= 'a' && word[i] <= 'z' ? static_cast<char>(word[i] - 'a' + 'A') : word[i];
+        if (c != upper[i]) return false;
+    }
+    return true;
+}
+bool IsComment(std::string_view s) {
+    s = TrimFront(s);
+    if (s.empty() || s.substr(0, 2) == "//") return true;
+    return s.size() >= 3 && SameWord(s.substr(0, 3), "REM") && (s.size() == 3 || IsBlank(s[3]));
+}
+// "name:" alone on its line (a comment may follow).
+bool LabelOf(std::string_view s, std::string_view& label) {
+    s = TrimFront(s);
+    std::size_t n = 0;
+    while (n < s.size() && IsWordChar(s[n])) ++n;
+    if (n == 0 || (s[0] >= '0' && s[0] <= '9')) return false;
+    std::string_view after = TrimFront(s.substr(n));
+    if (after.empty() || after.front() != ':') return false;
+    if (!IsComment(after.substr(1))) return false;
+    label = s.substr(0, n);
+    return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// ZVMLInterpreter
 
 ZVMLInterpreter::ZVMLInterpreter(ZVPartDoc& doc) : doc_(doc) {}
 
@@ -9,18 +72,370 @@ ZVMLInterpreter::ZVMLInterpreter(ZVPartDoc& doc, Options options) : doc_(doc), o
 ZVMLInterpreter::~ZVMLInterpreter() = default;
 
 ZVStatus ZVMLInterpreter::RunFile(const std::string& path) {
-    errorFile_ = path;
-    errorLine_ = 0;
-    errorReason_ = "macro statements cannot be run yet";
-    statements_ = 0;
-    return ZVError{29, errorFile_ + ":0: " + errorReason_};
+    std::ifstream in(path, std::ios::binary);
+    std::string text;
+    if (in) {
+        std::ostringstream buffer;
+        buffer << in.rdbuf();
+        text = std::move(buffer).str();
+    }
+    if (!in) {
+        errorFile_ = path;
+        errorLine_ = 0;
+        errorReason_ = "cannot read the macro file";
+        statements_ = 0;
+        return ZVError{29, errorFile_ + ":0: " + errorReason_};
+    }
+    return RunText(text, path);
 }
 
 ZVStatus ZVMLInterpreter::RunText(std::string_view text, std::string_view name) {
-    (void)text;
-    errorFile_ = std::string(name);
+    errorFile_.clear();
     errorLine_ = 0;
-    errorReason_ = "macro statements cannot be run yet";
+    errorReason_.clear();
     statements_ = 0;
-    return ZVError{29, errorFile_ + ":0: " + errorReason_};
+    Run run(*this, name);
+    if (run.Execute(text)) return {};
+    errorFile_ = std::string(name);
+    return ZVError{29, errorFile_ + ":" + std::to_string(errorLine_) + ": " + errorReason_};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Run: lines and control flow
+
+ZVMLInterpreter::Run::Run(ZVMLInterpreter& owner, std::string_view name)
+    : owner_(owner), doc_(owner.doc_), name_(name), env_(&owner.doc_), engine_(env_, ZVMLMode::Statement) {
+    engine_.SetMaxArrayElements(owner.options_.maxArrayElements);
+}
+
+bool ZVMLInterpreter::Run::Execute(std::string_view text) {
+    try {
+        Split(text);
+        CollectLabels();
+        LoadAnswers();
+        std::size_t pc = 0;
+        while (pc < statements_.size()) {
+            std::size_t next = pc + 1;
+            if (Carry(pc, next) == Flow::Exit) break;
+            pc = next;
+        }
+        return true;
+    } catch (const Stop&) {
+        return false;
+    } catch (const std::bad_alloc&) {
+        owner_.errorLine_ = line_;
+        owner_.errorReason_ = "out of memory";
+        return false;
+    } catch (const std::exception& e) {
+        // An internal error of a command: the run stops here and the part keeps what was built.
+        owner_.errorLine_ = line_;
+        owner_.errorReason_ = std::string("internal error: ") + e.what();
+        return false;
+    }
+}
+
+void ZVMLInterpreter::Run::Fail(std::string reason) {
+    owner_.errorLine_ = line_;
+    owner_.errorReason_ = std::move(reason);
+    throw Stop{};
+}
+
+// Physical lines become statements: blank and comment lines drop out, a line ending in a
+// backslash goes on in the next one (joined with a blank), and a line break inside a statement
+// is never seen by the engine.
+void ZVMLInterpreter::Run::Split(std::string_view text) {
+    const std::size_t limit = owner_.options_.maxLineBytes;
+    std::size_t pos = 0;
+    int number = 0;
+    std::string* building = nullptr;
+    int firstLine = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(pos, end - pos);
+        pos = end + 1;
+        ++number;
+        line_ = number;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        std::string_view body = line;
+        while (!body.empty() && IsBlank(body.back())) body.remove_suffix(1);
+        const bool continued = !body.empty() && body.back() == '\\' && !IsComment(body);
+        if (continued) body.remove_suffix(1);
+        if (building) {
+            if (building->size() + body.size() + 1 > limit) {
+                line_ = firstLine;
+                Fail("statement longer than " + std::to_string(limit) + " bytes");
+            }
+            *building += ' ';
+            building->append(body);
+            if (!continued) {
+                statements_.push_back({*building, firstLine});
+                building = nullptr;
+            }
+            continue;
+        }
+        if (body.size() > limit) Fail("statement longer than " + std::to_string(limit) + " bytes");
+        if (continued) {
+            building = &joined_.emplace_back(body);
+            firstLine = number;
+            continue;
+        }
+        if (!IsComment(body)) statements_.push_back({body, number});
+    }
+    if (building) statements_.push_back({*building, firstLine});
+}
+
+void ZVMLInterpreter::Run::CollectLabels() {
+    for (std::size_t i = 0; i < statements_.size(); ++i) {
+        std::string_view label;
+        if (!LabelOf(statements_[i].text, label)) continue;
+        line_ = statements_[i].line;
+        if (!labels_.emplace(label, i).second) Fail("label " + std::string(label) + " is defined twice");
+        statements_[i].text = {};  // a label does nothing when reached
+    }
+}
+
+void ZVMLInterpreter::Run::LoadAnswers() {
+    answers_ = owner_.options_.answers;
+    const std::string& path = owner_.options_.answersFile;
+    if (path.empty()) return;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        line_ = 0;
+        Fail("cannot read the answers file " + path);
+    }
+    std::string answer;
+    while (std::getline(in, answer)) {
+        if (!answer.empty() && answer.back() == '\r') answer.pop_back();
+        answers_.push_back(answer);
+    }
+}
+
+void ZVMLInterpreter::Run::Count() {
+    if (++owner_.statements_ > owner_.options_.maxSteps)
+        Fail("stopped after " + std::to_string(owner_.options_.maxSteps) + " statements (a loop that never ends?)");
+}
+
+ZVMLInterpreter::Run::Flow ZVMLInterpreter::Run::Carry(std::size_t index, std::size_t& next) {
+    const Statement& s = statements_[index];
+    line_ = s.line;
+    if (s.text.empty()) return Flow::Next;
+    return CarryText(s.text, index, next);
+}
+
+const ZVMLInterpreter::Run::Command ZVMLInterpreter::Run::kCommands[] = {
+    {"LINE", &Run::DoLine},
+    {"POINT", &Run::DoPoint},
+    {"CIRCLE", &Run::DoCircle},
+    {"ARC", &Run::DoArc},
+    {"CONIC", &Run::DoConic},
+    {"POLYLINE", &Run::DoPolyline},
+    {"SPLINE", &Run::DoSpline},
+    {"NURBSCTRLPNTS", &Run::DoNurbs},
+    {"MATRIXA", &Run::DoMatrix},
+    {"LEVEL", &Run::DoLevel},
+    {"COMPOSITE", &Run::DoComposite},
+    {"ADDCOMPOSITE", &Run::DoAddComposite},
+    {"LASTENT", &Run::DoLastEnt},
+    {"NOTESTATE", &Run::DoNoteState},
+    {"GETSTR", &Run::DoGetStr},
+    {"GETINT", &Run::DoGetNumber},
+    {"GETDBL", &Run::DoGetNumber},
+    {"GET3DBL", &Run::DoGet3Dbl},
+    {"GETMENU", &Run::DoGetMenu},
+    {"GETPOS", &Run::DoGetPos},
+    {"GETCUR", &Run::DoGetCur},
+    {"GETENT", &Run::DoNeedsPick},
+    {"GENSEL", &Run::DoNeedsPick},
+    {"PAUSE", &Run::DoPause},
+};
+
+ZVMLInterpreter::Run::Flow ZVMLInterpreter::Run::CarryText(std::string_view text, std::size_t index,
+                                                         std::size_t& next) {
+    Count();
+    text = TrimFront(text);
+    if (!text.empty() && text.front() == '<')
+        Fail("a module reference cannot be run from a macro: " + std::string(Trim(text).substr(0, 80)));
+    std::size_t n = 0;
+    while (n < text.size() && IsWordChar(text[n])) ++n;
+    const std::string_view word = text.substr(0, n);
+    const std::string_view rest = text.substr(n);
+    const std::string_view after = TrimFront(rest);
+    // "line = 3" assigns to a variable that happens to share a statement's name.
+    const bool assignment = !after.empty() && after.front() == '=' && (after.size() < 2 || after[1] != '=');
+    if (n > 0 && !assignment && (rest.empty() || !IsWordChar(rest.front()))) {
+        if (SameWord(word, "IF")) {
+            Flow flow = Flow::Next;
+            DoIf(rest, index, next, flow);
+            return flow;
+        }
+        if (SameWord(word, "EXIT")) {
+            if (!IsComment(rest)) Fail("EXIT takes no arguments");
+            return Flow::Exit;
+        }
+        if (SameWord(word, "ABORT")) Fail("the macro aborted");
+        if (SameWord(word, "GOTO")) {
+            std::string_view label = Trim(rest);
+            const std::size_t comment = label.find("//");
+            if (comment != std::string_view::npos) label = Trim(label.substr(0, comment));
+            const auto it = labels_.find(label);
+            if (label.empty() || it == labels_.end()) Fail("GOTO: no label " + std::string(label));
+            next = it->second;
+            return Flow::Next;
+        }
+        for (const char* unsupported : {"CHAIN", "DOSUB", "ON"})
+            if (SameWord(word, unsupported)) Fail(std::string(unsupported) + " is not supported");
+        if (word.size() >= 3 && SameWord(word.substr(0, 3), "SET")) {
+            keyword_ = "SET";
+            DoSet(text);
+            return Flow::Next;
+        }
+        for (const Command& c : kCommands) {
+            if (SameWord(word, c.keyword)) {
+                keyword_ = c.keyword;
+                (this->*c.handler)(rest);
+                return Flow::Next;
+            }
+        }
+    }
+    double value = 0.0;
+    if (engine_.EvaluateLine(text, value) == ZVMLExpressionEngine::kNoValue && !engine_.LastError().empty())
+        Fail(engine_.LastError());
+    return Flow::Next;
+}
+
+// "IF (condition) statement", or the statement alone on the next line (as recorded macros write
+// it). Nested IFs recurse, so their depth is bounded.
+void ZVMLInterpreter::Run::DoIf(std::string_view rest, std::size_t index, std::size_t& next, Flow& flow) {
+    struct Depth {
+        int& depth;
+        explicit Depth(int& d) : depth(++d) {}
+        ~Depth() { --depth; }
+    } guard(ifDepth_);
+    if (ifDepth_ > kMaxIfDepth) Fail("IF statements nested too deeply");
+    rest = TrimFront(rest);
+    if (rest.empty() || rest.front() != '(') Fail("IF: \"(\" expected");
+    std::size_t close = std::string_view::npos;
+    int open = 0;
+    bool quoted = false;
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        const char c = rest[i];
+        if (quoted) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                quoted = false;
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == '(') {
+            ++open;
+        } else if (c == ')' && --open == 0) {
+            close = i;
+            break;
+        }
+    }
+    if (close == std::string_view::npos) Fail("IF: \")\" expected");
+    double condition = 0.0;
+    if (engine_.EvaluateExpression(rest.substr(1, close - 1), condition) != ZVMLExpressionEngine::kValue)
+        Fail("IF: " + engine_.LastError());
+    const std::string_view dependent = rest.substr(close + 1);
+    if (!IsComment(dependent)) {
+        if (condition != 0.0) flow = CarryText(dependent, index, next);
+        return;
+    }
+    if (index + 1 >= statements_.size() || statements_[index + 1].text.empty())
+        Fail("IF without a statement to carry out");
+    next = index + 2;
+    if (condition != 0.0) {
+        std::size_t after = index + 2;
+        flow = Carry(index + 1, after);
+        next = after;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Run: arguments
+
+void ZVMLInterpreter::Run::ReadArgs(std::string_view text, std::size_t least, std::size_t most) {
+    if (!engine_.EvaluateArguments(text, args_)) Fail(std::string(keyword_) + ": " + engine_.LastError());
+    while (args_.size() > least && args_.back().kind == ZVMLExpressionEngine::Argument::Kind::Empty)
+        args_.pop_back();
+    if (args_.size() < least)
+        Fail(std::string(keyword_) + " needs " + std::to_string(least) + " arguments, not " +
+             std::to_string(args_.size()));
+    if (args_.size() > most)
+        Fail(std::string(keyword_) + " takes at most " + std::to_string(most) + " arguments, not " +
+             std::to_string(args_.size()));
+}
+
+std::string ZVMLInterpreter::Run::Which(std::size_t i) const {
+    return std::string(keyword_) + ", argument " + std::to_string(i + 1);
+}
+
+bool ZVMLInterpreter::Run::Given(std::size_t i) const {
+    return i < args_.size() && args_[i].kind != ZVMLExpressionEngine::Argument::Kind::Empty;
+}
+
+double ZVMLInterpreter::Run::Number(std::size_t i) {
+    using Kind = ZVMLExpressionEngine::Argument::Kind;
+    if (!Given(i)) Fail(Which(i) + ": a number is missing");
+    const ZVMLExpressionEngine::Argument& a = args_[i];
+    double v = a.number;
+    if (a.kind == Kind::String) Fail(Which(i) + ": a number expected, not a text");
+    if (a.kind == Kind::Name && !engine_.ReadNumber(a.text, v))
+        Fail(Which(i) + ": " + a.text + " is not a defined number variable");
+    if (!std::isfinite(v)) Fail(Which(i) + ": the number is not finite");
+    return v;
+}
+
+double ZVMLInterpreter::Run::NumberOr(std::size_t i, double otherwise) {
+    return Given(i) ? Number(i) : otherwise;
+}
+
+int ZVMLInterpreter::Run::Int(std::size_t i) {
+    const double v = Number(i);
+    if (!(v > -2147483649.0 && v < 2147483648.0)) Fail(Which(i) + ": the number is out of range");
+    return static_cast<int>(v);
+}
+
+int ZVMLInterpreter::Run::IntOr(std::size_t i, int otherwise) {
+    return Given(i) ? Int(i) : otherwise;
+}
+
+const std::string& ZVMLInterpreter::Run::Text(std::size_t i) {
+    using Kind = ZVMLExpressionEngine::Argument::Kind;
+    if (!Given(i)) Fail(Which(i) + ": a text is missing");
+    ZVMLExpressionEngine::Argument& a = args_[i];
+    if (a.kind == Kind::Name) {
+        std::string value;
+        if (ZVMLVars::GetValue(a.text, value, &doc_, nullptr) != 0)
+            Fail(Which(i) + ": " + a.text + " is not a defined text variable");
+        a.text = std::move(value);
+        a.kind = Kind::String;
+    }
+    if (a.kind != Kind::String) Fail(Which(i) + ": a text expected");
+    return a.text;
+}
+
+const std::string& ZVMLInterpreter::Run::Name(std::size_t i) {
+    if (!Given(i) || args_[i].kind != ZVMLExpressionEngine::Argument::Kind::Name)
+        Fail(Which(i) + ": a variable name expected");
+    return args_[i].text;
+}
+
+// The elements of a one-dimensional double array named by the argument.
+const std::vector<double>& ZVMLInterpreter::Run::Doubles(std::size_t i) {
+    const std::string& name = Name(i);
+    ZVMLVar* var = nullptr;
+    if (ZVMLVars::GetVariable(name, var, &doc_, ZVMLVars::kLookUp) != 0)
+        Fail(Which(i) + ": " + name + " is not defined");
+    auto* array = dynamic_cast<ZVMLDoubleArrayVar*>(var);
+    if (!array || array->GetNumDims() != 1) Fail(Which(i) + ": " + name + " is not a DOUBLE array");
+    const std::size_t count = array->ConvertArraySize();
+    doubles_.resize(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        if (array->GetValue(static_cast<unsigned>(k), doubles_[k]) != 0 || !std::isfinite(doubles_[k]))
+            Fail(Which(i) + ": element " + std::to_string(k) + " of " + name + " is not a finite number");
+    }
+    return doubles_;
 }

@@ -236,6 +236,7 @@ ZVMLToken ZVMLScanner::ScanWord() {
                 ZVMLToken t;
                 t.kind = k.kind;
                 t.code = k.code;
+                t.text = std::string(word);
                 return t;
             }
         }

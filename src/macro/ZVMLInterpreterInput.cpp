@@ -1,0 +1,201 @@
+// ZVMLInterpreter's run: input statements answered from the answers list, SET statements and the
+// document's state statement.
+#include "base/ZVNumText.h"
+#include "entities/ZVMLSystemVars.h"
+#include "entities/ZVMLVars.h"
+#include "entities/ZVPartDoc.h"
+#include "entities/ZVSystemValueKeywords.h"
+#include "macro/detail/ZVMLInterpreterRun.h"
+
+#include <cmath>
+
+namespace {
+
+// @error after a prompt ended by Escape, as the interactive prompts set it.
+constexpr double kEscapeError = 27;
+
+std::string_view Trimmed(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+// The one place SET statements reach the document: the keyword as written (its case and blanks
+// do not matter) and its evaluated value. 0 done, 55 unknown keyword or value kind, other codes as
+// the document answers.
+int ApplySetting(ZVPartDoc& doc, std::string_view keyword, const ZVSystemValueKeywords::Value& value) {
+    const ZVSystemValueKeywords::Entry* entry = ZVSystemValueKeywords::Find(keyword);
+    if (!entry) return 55;
+    switch (entry->kind) {
+        case ZVSystemValueKeywords::Kind::Int:
+        case ZVSystemValueKeywords::Kind::Double:
+            if (value.numbers.size() != 1) return 55;
+            return doc.Set(entry->id, value.numbers[0]);
+        default:
+            return 55;
+    }
+}
+
+}  // namespace
+
+// SET KEYWORD, value [, value ...] and the spaceless forms (SETPREFIX "text").
+void ZVMLInterpreter::Run::DoSet(std::string_view text) {
+    const std::size_t comma = text.find(',');
+    std::string_view head = Trimmed(text.substr(0, comma));
+    std::string_view values = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
+    // "SETPREFIX "text"": the value follows the word without a comma.
+    if (comma == std::string_view::npos) {
+        std::size_t n = 0;
+        while (n < head.size() && head[n] != ' ' && head[n] != '\t' && head[n] != '"') ++n;
+        values = head.substr(n);
+        head = Trimmed(head.substr(0, n));
+    }
+    const ZVSystemValueKeywords::Entry* entry = ZVSystemValueKeywords::Find(head);
+    if (!entry) Fail("unknown setting " + std::string(head));
+    ReadArgs(values, 1, 4);
+    ZVSystemValueKeywords::Value value;
+    const bool textual =
+        entry->kind == ZVSystemValueKeywords::Kind::Text || entry->kind == ZVSystemValueKeywords::Kind::SymbolText;
+    if (textual) {
+        ReadArgs(values, 1, 1);
+        value.text = Text(0);
+    } else {
+        for (std::size_t i = 0; i < args_.size(); ++i) value.numbers.push_back(Number(i));
+    }
+    if (const int rc = ApplySetting(doc_, head, value); rc != 0)
+        Fail(std::string(head) + ": the value is refused (code " + std::to_string(rc) + ")");
+}
+
+void ZVMLInterpreter::Run::DoNoteState(std::string_view text) {
+    ReadArgs(text, 0, 0);
+    doc_.NoteState(false);
+}
+
+const std::string* ZVMLInterpreter::Run::NextAnswer() {
+    if (nextAnswer_ >= answers_.size())
+        Fail(std::string(keyword_) + " needs an answer and none is left (give an answers file)");
+    const std::string* answer = &answers_[nextAnswer_++];
+    if (Trimmed(*answer) == "ESCAPE") {
+        ZVMLSystemVars::SetErrorVal(kEscapeError);
+        return nullptr;
+    }
+    ZVMLSystemVars::SetErrorVal(0);
+    return answer;
+}
+
+void ZVMLInterpreter::Run::NumbersFrom(const std::string& answer, double* out, std::size_t count) {
+    std::string_view rest = answer;
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::size_t comma = rest.find(',');
+        const std::string_view item = Trimmed(rest.substr(0, comma));
+        const std::optional<double> v = zv::ParseDouble(item);
+        if (!v || !std::isfinite(*v))
+            Fail(std::string(keyword_) + ": answer " + std::to_string(nextAnswer_) + " (\"" + answer.substr(0, 40) +
+                 "\") does not hold " + std::to_string(count) + " numbers");
+        out[k] = *v;
+        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    }
+    if (!Trimmed(rest).empty())
+        Fail(std::string(keyword_) + ": answer " + std::to_string(nextAnswer_) + " holds more than " +
+             std::to_string(count) + " numbers");
+}
+
+// GETSTR "prompt", "default", $variable
+void ZVMLInterpreter::Run::DoGetStr(std::string_view text) {
+    ReadArgs(text, 3, 3);
+    (void)Text(0);
+    const std::string fallback = Text(1);
+    const std::string target = Name(2);
+    const std::string* answer = NextAnswer();
+    if (!answer) return;
+    if (ZVMLVars::SetValue(target, answer->empty() ? fallback : *answer, &doc_, nullptr) != 0)
+        Fail(Which(2) + ": cannot store into " + target);
+    ZVMLSystemVars::SetNumRead(1);
+}
+
+// GETINT / GETDBL "prompt", default, variable
+void ZVMLInterpreter::Run::DoGetNumber(std::string_view text) {
+    ReadArgs(text, 3, 3);
+    (void)Text(0);
+    double value = Number(1);
+    const std::string target = Name(2);
+    const std::string* answer = NextAnswer();
+    if (!answer) return;
+    if (!Trimmed(*answer).empty()) NumbersFrom(*answer, &value, 1);
+    const bool integer = std::string_view(keyword_) == "GETINT";
+    if (integer && !(value > -2147483649.0 && value < 2147483648.0))
+        Fail(std::string(keyword_) + ": answer " + std::to_string(nextAnswer_) + " is out of range");
+    double stored = value;
+    const int rc = integer ? ZVMLVars::SetValue(target, static_cast<int>(value), &doc_, nullptr)
+                           : ZVMLVars::SetValue(target, value, stored, &doc_, nullptr);
+    if (rc != 0) Fail(Which(2) + ": cannot store into " + target);
+    ZVMLSystemVars::SetNumRead(1);
+}
+
+// GET3DBL "prompt": three numbers into @dbldat.
+void ZVMLInterpreter::Run::DoGet3Dbl(std::string_view text) {
+    ReadArgs(text, 1, 1);
+    (void)Text(0);
+    const std::string* answer = NextAnswer();
+    if (!answer) return;
+    double v[3];
+    NumbersFrom(*answer, v, 3);
+    ZVMLSystemVars::SetDblDat(3, v);
+    ZVMLSystemVars::SetNumRead(3);
+}
+
+// GETMENU "prompt", "menu", default: the chosen item in @key.
+void ZVMLInterpreter::Run::DoGetMenu(std::string_view text) {
+    ReadArgs(text, 3, 3);
+    (void)Text(0);
+    (void)Text(1);
+    double key = Number(2);
+    const std::string* answer = NextAnswer();
+    if (!answer) return;
+    if (!Trimmed(*answer).empty()) NumbersFrom(*answer, &key, 1);
+    if (!(key > -2147483649.0 && key < 2147483648.0)) Fail(std::string(keyword_) + ": the answer is out of range");
+    ZVMLSystemVars::SetKeyVal(static_cast<int>(key));
+}
+
+// GETPOS "prompt", method [, location]: the position's coordinates go to @dbldat. A location
+// handle needs a pick in a view, which a run without one cannot give.
+void ZVMLInterpreter::Run::DoGetPos(std::string_view text) {
+    ReadArgs(text, 2, 3);
+    (void)Text(0);
+    (void)Number(1);
+    if (Given(2)) Fail(std::string(keyword_) + ": a location pick needs a view of the part");
+    const std::string* answer = NextAnswer();
+    if (!answer) return;
+    double v[3];
+    NumbersFrom(*answer, v, 3);
+    ZVMLSystemVars::SetDblDat(3, v);
+    ZVMLSystemVars::SetNumRead(3);
+}
+
+// GETCUR "prompt", style, flag, x, y, z, place, extra, "menu", 24: a position into x, y, z.
+void ZVMLInterpreter::Run::DoGetCur(std::string_view text) {
+    ReadArgs(text, 6, 10);
+    (void)Text(0);
+    const std::string names[3] = {Name(3), Name(4), Name(5)};
+    const std::string* answer = NextAnswer();
+    if (!answer) return;
+    double v[3];
+    NumbersFrom(*answer, v, 3);
+    for (int k = 0; k < 3; ++k) {
+        double stored = v[k];
+        if (ZVMLVars::SetValue(names[k], v[k], stored, &doc_, nullptr) != 0)
+            Fail(Which(static_cast<std::size_t>(3 + k)) + ": cannot store into " + names[k]);
+    }
+    ZVMLSystemVars::SetDblDat(3, v);
+    ZVMLSystemVars::SetNumRead(3);
+}
+
+// GETENT and GENSEL pick entities in a view; no answer can stand for that.
+void ZVMLInterpreter::Run::DoNeedsPick(std::string_view) {
+    Fail(std::string(keyword_) + " picks entities in a view and cannot run without one");
+}
+
+// PAUSE "text": nobody to wait for.
+void ZVMLInterpreter::Run::DoPause(std::string_view text) {
+    ReadArgs(text, 0, 1);
+}

@@ -1,0 +1,119 @@
+#include "macro/ZVMLVarsEnvironment.h"
+
+#include "entities/ZVMLArrayVar.h"
+#include "entities/ZVMLDoubleArrayVar.h"
+#include "entities/ZVMLIntArrayVar.h"
+#include "entities/ZVMLVars.h"
+#include "entities/ZVPartDoc.h"
+
+#include <cmath>
+
+namespace {
+constexpr int kWrongKind = 41;
+constexpr int kOutOfRange = 70;
+
+bool IsIntCode(int typeCode) {
+    return typeCode >= 1 && typeCode <= 8;
+}
+}  // namespace
+
+int ZVMLVarsEnvironment::GetValue(const std::string& name, const std::vector<int>* indices, double& value) {
+    return ZVMLVars::GetValue(name, value, doc_, indices);
+}
+int ZVMLVarsEnvironment::GetValue(const std::string& name, const std::vector<int>* indices, int& value) {
+    return ZVMLVars::GetValue(name, value, doc_, indices);
+}
+int ZVMLVarsEnvironment::GetVariableSize(const std::string& name) {
+    return ZVMLVars::GetVariableSize(name, doc_);
+}
+int ZVMLVarsEnvironment::SetValue(const std::string& name, double value, double& stored) {
+    return ZVMLVars::SetValue(name, value, stored, doc_, nullptr);
+}
+int ZVMLVarsEnvironment::SetValue(const std::string& name, int value) {
+    return ZVMLVars::SetValue(name, value, doc_, nullptr);
+}
+int ZVMLVarsEnvironment::SetValue(const std::string& name, const std::string& text) {
+    return ZVMLVars::SetValue(name, text, doc_, nullptr);
+}
+int ZVMLVarsEnvironment::SetValue(const std::string& name, int index, double value, double& stored) {
+    const std::vector<int> indices{index};
+    return ZVMLVars::SetValue(name, value, stored, doc_, &indices);
+}
+int ZVMLVarsEnvironment::SetValue(const std::string& name, int index, int value) {
+    const std::vector<int> indices{index};
+    return ZVMLVars::SetValue(name, value, doc_, &indices);
+}
+int ZVMLVarsEnvironment::SetValue(const std::string& name, int index, const std::string& text) {
+    const std::vector<int> indices{index};
+    return ZVMLVars::SetValue(name, text, doc_, &indices);
+}
+int ZVMLVarsEnvironment::SetElement(const std::string& name, const std::vector<int>& indices, double value,
+                                    double& stored) {
+    return ZVMLVars::SetValue(name, value, stored, doc_, &indices);
+}
+int ZVMLVarsEnvironment::SetElementText(const std::string& name, const std::vector<int>& indices,
+                                        const std::string& text) {
+    return ZVMLVars::SetValue(name, text, doc_, &indices);
+}
+
+int ZVMLVarsEnvironment::AddVariable(const std::string& name, int typeCode) {
+    if (IsIntCode(typeCode)) return ZVMLVars::AddVariable(name, 0, doc_);
+    if (typeCode == 9 || typeCode == 10) return ZVMLVars::AddVariable(name, 0.0, doc_);
+    if (typeCode == 11) return ZVMLVars::AddVariable(name, std::string(), doc_);
+    if (typeCode == 12) return ZVMLVars::AddVariable(name, std::vector<std::string>(), doc_);
+    if (typeCode >= 14 && typeCode <= 18) return ZVMLVars::AddHandle(name, typeCode, doc_);
+    return kWrongKind;
+}
+
+int ZVMLVarsEnvironment::AddArrayVariable(const std::string& name, int typeCode) {
+    ZVMLVars::Type type = ZVMLVars::kDoubleArray;
+    if (IsIntCode(typeCode))
+        type = ZVMLVars::kIntArray;
+    else if (typeCode == 11)
+        type = ZVMLVars::kStringArray;
+    else if (typeCode != 9 && typeCode != 10)
+        return kWrongKind;
+    ZVMLArrayVar* var = nullptr;
+    return ZVMLVars::AddArrayVariable(name, type, var, doc_);
+}
+
+int ZVMLVarsEnvironment::DeleteVariable(const std::string& name) {
+    return ZVMLVars::DeleteVariable(name, doc_);
+}
+
+int ZVMLVarsEnvironment::DimensionArray(const std::string& name, const std::vector<int>& sizes,
+                                        const std::vector<double>* initial) {
+    ZVMLVar* var = nullptr;
+    if (const int rc = ZVMLVars::GetVariable(name, var, doc_, ZVMLVars::kLookUp); rc != 0) return rc;
+    auto* array = dynamic_cast<ZVMLArrayVar*>(var);
+    if (!array) return kWrongKind;
+    std::size_t count = 1;
+    for (const int n : sizes) {
+        if (n < 0 || (n > 0 && count > ZVMLArrayVar::kMaxElements / static_cast<std::size_t>(n))) return kOutOfRange;
+        count *= static_cast<std::size_t>(n);
+    }
+    array->SetNumDims(0);  // a new shape starts from no elements, so no old values survive it
+    array->SetNumDims(static_cast<unsigned>(sizes.size()));
+    for (std::size_t d = 0; d < sizes.size(); ++d)
+        if (const int rc = array->SetDimSize(static_cast<unsigned>(d), static_cast<unsigned>(sizes[d])); rc != 0)
+            return rc;
+    if (!initial) return 0;
+    if (auto* doubles = dynamic_cast<ZVMLDoubleArrayVar*>(array)) return doubles->Initialize(*initial);
+    if (auto* ints = dynamic_cast<ZVMLIntArrayVar*>(array)) {
+        std::vector<int> values;
+        values.reserve(initial->size());
+        for (const double v : *initial)
+            values.push_back(std::isfinite(v) && std::fabs(v) < 2147483648.0 ? static_cast<int>(v) : 0);
+        return ints->Initialize(values);
+    }
+    return kWrongKind;
+}
+
+bool ZVMLVarsEnvironment::ConvertFromUnit(double& value, int unitCode) {
+    if (!doc_ || unitCode < 0 || unitCode > 5) return false;
+    static constexpr double kInches[] = {1.0, 1 / 25.4, 12.0, 1 / 2.54, 36.0, 1000 / 25.4};
+    value = doc_->ConvertInchToCurrentUnit(value * kInches[unitCode]);
+    return true;
+}
+
+void ZVMLVarsEnvironment::ReportUnreadable(std::string_view) {}

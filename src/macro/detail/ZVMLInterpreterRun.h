@@ -1,0 +1,116 @@
+#pragma once
+// One run of ZVMLInterpreter: the macro's statements (continuations joined), its labels, the
+// expression engine and the handlers of the command statements. Defined in ZVMLInterpreter.cpp
+// (lines, control flow, arguments), ZVMLInterpreterEntities.cpp (geometry, levels, composites)
+// and ZVMLInterpreterInput.cpp (input statements, settings, state). Only the interpreter uses it.
+#include "core/ZVMatrix.h"
+#include "core/zv_ptr_base.h"
+#include "macro/ZVMLExpressionEngine.h"
+#include "macro/ZVMLInterpreter.h"
+#include "macro/ZVMLVarsEnvironment.h"
+
+#include <cstddef>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+class ZVEntity;
+class ZVLevel;
+struct ZVEntityAttrib;
+
+class ZVMLInterpreter::Run {
+public:
+    Run(ZVMLInterpreter& owner, std::string_view name);
+    // False when the run stopped on an error; the owner's error fields say why.
+    bool Execute(std::string_view text);
+
+    struct Stop {};  // thrown by Fail, caught by Execute
+
+private:
+    struct Statement {
+        std::string_view text;
+        int line;  // 1-based, of the statement's first physical line
+    };
+    enum class Flow { Next, Jump, Exit };
+    using Handler = void (Run::*)(std::string_view args);
+    struct Command {
+        const char* keyword;  // upper case
+        Handler handler;
+    };
+    static const Command kCommands[];
+
+    void Split(std::string_view text);
+    void CollectLabels();
+    void LoadAnswers();
+    Flow Carry(std::size_t index, std::size_t& next);
+    Flow CarryText(std::string_view text, std::size_t index, std::size_t& next);
+    void DoIf(std::string_view rest, std::size_t index, std::size_t& next, Flow& flow);
+    [[noreturn]] void Fail(std::string reason);
+    void Count();
+
+    // ---- arguments of the current command
+    void ReadArgs(std::string_view text, std::size_t least, std::size_t most);
+    bool Given(std::size_t i) const;
+    double Number(std::size_t i);
+    double NumberOr(std::size_t i, double otherwise);
+    int Int(std::size_t i);
+    int IntOr(std::size_t i, int otherwise);
+    const std::string& Text(std::size_t i);
+    const std::string& Name(std::size_t i);
+    const std::vector<double>& Doubles(std::size_t i);
+    std::string Which(std::size_t i) const;
+
+    // ---- entities
+    ZVMatrix Frame(std::size_t i);
+    ZVLevel* LevelArg(std::size_t i);
+    ZVEntityAttrib Attributes(int colour, int style, int pen, int width, std::size_t groupArg);
+    void Place(ZVEntity* entity, ZVLevel* level, std::size_t groupArg);
+    ZVEntity* EntityVar(const std::string& name);
+
+    // ---- statements
+    void DoLine(std::string_view args);
+    void DoPoint(std::string_view args);
+    void DoCircle(std::string_view args);
+    void DoArc(std::string_view args);
+    void DoConic(std::string_view args);
+    void DoPolyline(std::string_view args);
+    void DoSpline(std::string_view args);
+    void DoNurbs(std::string_view args);
+    void DoMatrix(std::string_view args);
+    void DoLevel(std::string_view args);
+    void DoComposite(std::string_view args);
+    void DoAddComposite(std::string_view args);
+    void DoLastEnt(std::string_view args);
+    void DoNoteState(std::string_view args);
+    void DoSet(std::string_view args);
+    void DoGetStr(std::string_view args);
+    void DoGetNumber(std::string_view args);
+    void DoGet3Dbl(std::string_view args);
+    void DoGetMenu(std::string_view args);
+    void DoGetPos(std::string_view args);
+    void DoGetCur(std::string_view args);
+    void DoNeedsPick(std::string_view args);
+    void DoPause(std::string_view args);
+    const std::string* NextAnswer();
+    void NumbersFrom(const std::string& answer, double* out, std::size_t count);
+
+    ZVMLInterpreter& owner_;
+    ZVPartDoc& doc_;
+    std::string name_;
+    ZVMLVarsEnvironment env_;
+    ZVMLExpressionEngine engine_;
+    std::vector<Statement> statements_;
+    std::deque<std::string> joined_;  // texts of continued statements; a deque keeps them in place
+    std::unordered_map<std::string_view, std::size_t> labels_;
+    std::vector<ZVMLExpressionEngine::Argument> args_;
+    std::vector<double> doubles_;
+    std::vector<std::string> answers_;
+    std::size_t nextAnswer_ = 0;
+    const char* keyword_ = "";
+    int line_ = 0;
+    int ifDepth_ = 0;
+    ZVMatrix placement_;  // the frame MATRIXA set, used by frame code 9
+    zv_ptr<ZVEntity> last_;
+};

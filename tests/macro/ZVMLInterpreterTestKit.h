@@ -1,0 +1,49 @@
+#pragma once
+// What the interpreter tests share: a part with headless services and no leftover global macro
+// variables, a run over a text, and variable reads.
+#include "display/ZVDisplayDB.h"
+#include "entities/ZVMLVars.h"
+#include "entities/ZVPartDoc.h"
+#include "macro/ZVMLInterpreter.h"
+#include "services/ZVHeadlessMessageBoxes.h"
+#include "services/ZVSettingsStore.h"
+#include "services/ZVWinApp.h"
+
+#include "../services/ZVTempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+class ZVMLInterpreterFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ZVWinApp::Reset();
+        ZVWinApp::InstallSettings(std::make_unique<ZVSettingsStore>(dir / "user.conf", dir / "machine.conf"));
+        ZVWinApp::InstallMessageBoxes(std::make_unique<ZVHeadlessMessageBoxes>());
+        ZVDisplayDB::Reset();
+        ZVMLVars::ClearAllVariables(nullptr);
+    }
+    void TearDown() override { ZVMLVars::ClearAllVariables(nullptr); }
+
+    ZVStatus Run(const std::string& text, ZVMLInterpreter::Options options = {}) {
+        interp = std::make_unique<ZVMLInterpreter>(doc, std::move(options));
+        return interp->RunText(text, "test.zvm");
+    }
+    double Number(const std::string& name) {
+        double v = -12345;
+        EXPECT_EQ(ZVMLVars::GetValue(name, v, &doc, nullptr), 0) << name;
+        return v;
+    }
+    std::string Text(const std::string& name) {
+        std::string v;
+        EXPECT_EQ(ZVMLVars::GetValue(name, v, &doc, nullptr), 0) << name;
+        return v;
+    }
+    bool Exists(const std::string& name) { return ZVMLVars::VariableExists(name, &doc); }
+
+    ZVTempFolder dir;
+    ZVPartDoc doc;
+    std::unique_ptr<ZVMLInterpreter> interp;
+};
