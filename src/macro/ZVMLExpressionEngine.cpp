@@ -334,8 +334,8 @@ int ZVMLExpressionEngine::ParseDeclaration(const ZVMLToken& keyword) {
 
 int ZVMLExpressionEngine::ParseArrayDeclaration() {
     Take();
-    if (!Peek().Is(ZVMLTokenKind::Name)) Fail("syntax error: array name expected");
-    const std::string name = Take().text;
+    if (mode_ != ZVMLMode::Statement && !Peek().Is(ZVMLTokenKind::Name)) Fail("syntax error: array name expected");
+    const std::string name = mode_ == ZVMLMode::Statement ? ParseTargetName("array name") : Take().text;
     const std::vector<int> sizes = ParseBracketGroups();
     if (sizes.empty()) Fail("syntax error: array size expected");
     if (mode_ == ZVMLMode::Statement) {
@@ -467,6 +467,19 @@ void ZVMLExpressionEngine::ParseArgument(Argument& arg) {
             return;
         }
         pending_ = ReadVariable(name, indices);
+        hasPending_ = true;
+    } else if (t.Is(ZVMLTokenKind::Unit)) {
+        // A unit word alone is a variable of that name ("m"); before "(" it converts as usual.
+        const ZVMLToken unit = Take();
+        if (Peek().IsOperator(',') || Peek().Is(ZVMLTokenKind::Eol)) {
+            arg.kind = Argument::Kind::Name;
+            arg.text = unit.text;
+            return;
+        }
+        ExpectOperator('(', "\"(\"");
+        const double v = ParseExpression();
+        ExpectOperator(')', "\")\"");
+        pending_ = Convert(v, unit.code);
         hasPending_ = true;
     }
     arg.kind = Argument::Kind::Number;

@@ -155,7 +155,7 @@ void ZVMLInterpreter::Run::DoArc(std::string_view text) {
 // CONIC a, b, c, d, e, f, sx, sy, ex, ey, <unused> [, frame, level, colour, style, group, sub,
 // pen, width]: the implicit equation in the frame's plane and the ends in that plane.
 void ZVMLInterpreter::Run::DoConic(std::string_view text) {
-    ReadArgs(text, 10, 18);
+    ReadArgs(text, 10, 19);
     std::vector<double> implicit(6);
     for (std::size_t k = 0; k < 6; ++k) implicit[k] = Number(k);
     const double sx = Number(6), sy = Number(7), ex = Number(8), ey = Number(9);
