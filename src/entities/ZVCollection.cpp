@@ -236,12 +236,16 @@ int ZVCollection::BBox(ZVCoord& min, ZVCoord& max, const ZVMatrix* view, const Z
     return 0;
 }
 
-void ZVCollection::MakeEdges(std::vector<ZVModellerShape>& list, const ZVDrawInst* inst) const {
-    for (ZVEntity* e : entities()) e->MakeEdges(list, inst);
+void ZVCollection::MakeEdges(std::vector<ZVModellerShape>& list, const ZVDrawInst* inst, bool withAttribs,
+                             bool withLiveRef, const ZVIndirectEntRef* ref, ZVLiveRefTable* table) const {
+    for (ZVEntity* e : entities()) e->MakeEdges(list, inst, withAttribs, withLiveRef, ref, table);
 }
 
-void ZVCollection::MakeBodies(std::vector<ZVModellerShape>& list, const ZVDrawInst* inst, bool skip) const {
-    for (ZVEntity* e : entities()) e->MakeBodies(list, inst, skip);
+void ZVCollection::MakeBodies(std::vector<ZVModellerShape>& list, const ZVDrawInst* inst, bool withAttribs,
+                              bool plain, bool features, bool deepCopy, bool withLiveRef,
+                              const ZVIndirectEntRef* ref, ZVLiveRefTable* table, bool skip) const {
+    for (ZVEntity* e : entities())
+        e->MakeBodies(list, inst, withAttribs, plain, features, deepCopy, withLiveRef, ref, table, skip);
 }
 
 // ---- transform and copy

@@ -88,8 +88,12 @@ public:
     void SetWidthFlags(unsigned char f) override;
     bool DisplayThroughPartRef() override { return true; }
     // The members' edges and bodies, each member in turn.
-    void MakeEdges(std::vector<ZVModellerShape>& list, const ZVDrawInst* inst) const override;
-    void MakeBodies(std::vector<ZVModellerShape>& list, const ZVDrawInst* inst, bool skip) const override;
+    void MakeEdges(std::vector<ZVModellerShape>& list, const ZVDrawInst* inst, bool withAttribs = false,
+                   bool withLiveRef = false, const ZVIndirectEntRef* ref = nullptr,
+                   ZVLiveRefTable* table = nullptr) const override;
+    void MakeBodies(std::vector<ZVModellerShape>& list, const ZVDrawInst* inst, bool withAttribs, bool plain,
+                    bool features, bool deepCopy, bool withLiveRef, const ZVIndirectEntRef* ref, ZVLiveRefTable* table,
+                    bool skip) const override;
 
 protected:
     zv_ptr_set_base entities_{3};

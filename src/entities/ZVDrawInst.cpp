@@ -43,3 +43,8 @@ int ZVDrawInst::ModelGeometryUpdates(const ZVEntity* e) const {
     const auto it = updates_.find(e);
     return it == updates_.end() ? 0 : it->second;
 }
+
+const ZVAttrib* ZVDrawInst::FindAttribOverride(const ZVEntity* e) const {
+    const auto it = attribOverrides_.find(e);
+    return it == attribOverrides_.end() ? nullptr : &it->second;
+}

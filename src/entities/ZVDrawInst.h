@@ -3,6 +3,8 @@
 // what to leave out, how to trim, where its graphics live and which entity each drawn key shows.
 // Stand-in until the layouts-and-drawing-instances issue builds the real class: it holds only what
 // those callers consult, filled in directly by whoever places the instance.
+#include "entities/ZVAttrib.h"
+
 #include <cstddef>
 #include <map>
 #include <set>
@@ -44,6 +46,11 @@ public:
     void SetTrim(const ZVEntity* e, const ZVDrawInstTrim& trim) { trims_[e] = trim; }
     const ZVDrawInstTrim* FindTrim(const ZVEntity* e) const;
 
+    // The instance's own attributes for an entity: a field whose flag has bit 0 set overrides the
+    // entity's value in this instance; the other fields are not overridden.
+    void SetAttribOverride(const ZVEntity* e, const ZVAttrib& attrib) { attribOverrides_[e] = attrib; }
+    const ZVAttrib* FindAttribOverride(const ZVEntity* e) const;
+
     // Graphics drawn for a model entity inside the instance, by key.
     void AddDisplayMap(long key, const ZVEntity* e) { display_[key] = e; }
     const ZVEntity* DisplayedEntity(long key) const;
@@ -68,4 +75,5 @@ private:
     std::map<long, const ZVEntity*> display_;
     std::map<long, ZVEntity*> hiddenLine_;
     std::map<const ZVEntity*, int> updates_;
+    std::map<const ZVEntity*, ZVAttrib> attribOverrides_;
 };

@@ -25,6 +25,8 @@
 
 class ZVCopious;
 class ZVModellerShape;
+class ZVIndirectEntRef;
+class ZVLiveRefTable;
 struct ZVGPoint;
 struct ZVGPickHit;
 class ZVDatabase;
@@ -197,9 +199,17 @@ public:
     // degenerate geometry or a failed modeller call (reported by operation name).
     virtual int MakeEdge(ZVModellerShape& edge) const;
     // Appends the entity's edge, or one wire body made from it, to the list.
-    // Curves of several pieces (polylines) give one edge per piece.
-    virtual void MakeEdges(std::vector<ZVModellerShape>& list, const ZVDrawInst* inst) const;
-    virtual void MakeBodies(std::vector<ZVModellerShape>& list, const ZVDrawInst* inst, bool skip) const;
+    // Curves of several pieces (polylines) give one edge per piece. With withAttribs every shape
+    // made carries the entity's net attributes and the instance's override ("ZVAttr", "ZVAttrMod");
+    // with withLiveRef and a reference and table, a copy of the reference pointed at the entity
+    // ("ZVLIVEREF", ZVModellerEntityAttribs). MakeBodies makes nothing when `skip` is set; the
+    // three flags after withAttribs are for solids (plain entity, with features, deep copy).
+    virtual void MakeEdges(std::vector<ZVModellerShape>& list, const ZVDrawInst* inst, bool withAttribs = false,
+                           bool withLiveRef = false, const ZVIndirectEntRef* ref = nullptr,
+                           ZVLiveRefTable* table = nullptr) const;
+    virtual void MakeBodies(std::vector<ZVModellerShape>& list, const ZVDrawInst* inst, bool withAttribs,
+                            bool plain, bool features, bool deepCopy, bool withLiveRef, const ZVIndirectEntRef* ref,
+                            ZVLiveRefTable* table, bool skip) const;
     // Draws the entity inside a drawing instance (ZVEntityDrawInst.cpp): with passFlag (and not
     // force) only entities whose IsHLREnt() differs from hlrPass; nothing for an entity the instance
     // leaves out or blanks, or one without a parent. A trim the instance holds for the entity draws

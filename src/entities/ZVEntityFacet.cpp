@@ -5,6 +5,7 @@
 
 #include "core/ZVModellerTolerance.h"
 #include "entities/ZVDrawInst.h"
+#include "entities/ZVModellerEntityAttribs.h"
 #include "entities/ZVPartDoc.h"
 #include "entities/detail/ZVEntityGraphics.h"
 #include "modeller/ZVModellerShape.h"
@@ -210,27 +211,38 @@ int ZVEntity::MakeEdge(ZVModellerShape& edge) const {
     return 41;
 }
 
-// The attribute and live-reference records on edges come with the solid-model issue; until then
-// the edge is bare.
-void ZVEntity::MakeEdges(std::vector<ZVModellerShape>& list, const ZVDrawInst* inst) const {
+void ZVEntity::MakeEdges(std::vector<ZVModellerShape>& list, const ZVDrawInst* inst, bool withAttribs,
+                         bool withLiveRef, const ZVIndirectEntRef* ref, ZVLiveRefTable* table) const {
+    std::vector<ZVModellerShape> edges;
     if (const ZVDrawInstTrim* trim = inst ? inst->FindTrim(this) : nullptr) {
-        // The instance shows only part of the entity, so its edges come from a trimmed copy.
+        // The instance shows only part of the entity, so its edges come from a trimmed copy; they
+        // still stand for this entity.
         ZVEntity* copy = nullptr;
         if (const_cast<ZVEntity*>(this)->ModelizeCopy(ZVMatrix(), ZVS::Rigid, copy, trim->trimStart,
                                                       trim->startSegment, trim->startT, trim->trimEnd,
                                                       trim->endSegment, trim->endT) != 0)
             return;
-        copy->MakeEdges(list, nullptr);
+        copy->MakeEdges(edges, nullptr);
         g_forget(copy);
-        return;
+    } else {
+        ZVModellerShape edge;
+        if (MakeEdge(edge) != 0 || edge.IsNull()) return;
+        edges.push_back(edge);
     }
-    ZVModellerShape edge;
-    if (MakeEdge(edge) == 0 && !edge.IsNull()) list.push_back(edge);
+    if (withAttribs) ZVModellerEntityAttribs::AttachAttribAndModToENTITYList(*this, inst, edges);
+    if (withLiveRef) ZVModellerEntityAttribs::AttachLiveRefToENTITYList(*this, ref, table, edges);
+    list.insert(list.end(), edges.begin(), edges.end());
 }
 
-void ZVEntity::MakeBodies(std::vector<ZVModellerShape>& list, const ZVDrawInst* inst, bool skip) const {
+void ZVEntity::MakeBodies(std::vector<ZVModellerShape>& list, const ZVDrawInst* inst, bool withAttribs, bool, bool,
+                          bool, bool withLiveRef, const ZVIndirectEntRef* ref, ZVLiveRefTable* table,
+                          bool skip) const {
     if (skip) return;
     std::vector<ZVModellerShape> edges;
-    MakeEdges(edges, inst);
-    (void)ZVModellerWires::FromEdges(edges, list);
+    MakeEdges(edges, inst, withAttribs, withLiveRef, ref, table);
+    std::vector<ZVModellerShape> bodies;
+    (void)ZVModellerWires::FromEdges(edges, bodies);
+    if (withAttribs) ZVModellerEntityAttribs::AttachAttribAndModToENTITYList(*this, inst, bodies);
+    if (withLiveRef) ZVModellerEntityAttribs::AttachLiveRefToENTITYList(*this, ref, table, bodies);
+    list.insert(list.end(), bodies.begin(), bodies.end());
 }

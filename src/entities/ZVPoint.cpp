@@ -3,6 +3,7 @@
 #include "core/ZVMath.h"
 #include "display/ZVDisplayInsert.h"
 #include "entities/ZVLevel.h"
+#include "entities/ZVModellerEntityAttribs.h"
 #include "entities/detail/ZVModellerReport.h"
 #include "modeller/ZVModellerWires.h"
 #include "services/ZVMacroText.h"
@@ -146,7 +147,9 @@ int ZVPoint::IntersectPlane(const ZVMatrix& plane, bool, std::vector<ZVCoord>&, 
     return 65;
 }
 
-void ZVPoint::MakeBodies(std::vector<ZVModellerShape>& list, const ZVDrawInst*, bool skip) const {
+void ZVPoint::MakeBodies(std::vector<ZVModellerShape>& list, const ZVDrawInst* inst, bool withAttribs, bool, bool,
+                         bool, bool withLiveRef, const ZVIndirectEntRef* ref, ZVLiveRefTable* table,
+                         bool skip) const {
     if (skip) return;
     auto body = ZVModellerWires::Make({GetWorldCoord()});
     if (!body) {
@@ -154,4 +157,6 @@ void ZVPoint::MakeBodies(std::vector<ZVModellerShape>& list, const ZVDrawInst*, 
         return;
     }
     list.push_back(std::move(body).value());
+    if (withAttribs) ZVModellerEntityAttribs::AttachAttribAndModToENTITY(*this, inst, list.back());
+    if (withLiveRef) ZVModellerEntityAttribs::AttachLiveRefToENTITY(*this, ref, table, list.back());
 }

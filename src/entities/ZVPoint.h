@@ -67,5 +67,7 @@ public:
     bool IsHLREnt() const override { return false; }
     bool DisplayThroughPartRef() override { return true; }
     // A body of the one point for hidden-line work; a failure is reported and nothing is added.
-    void MakeBodies(std::vector<ZVModellerShape>& list, const ZVDrawInst* inst, bool skip) const override;
+    void MakeBodies(std::vector<ZVModellerShape>& list, const ZVDrawInst* inst, bool withAttribs, bool plain,
+                    bool features, bool deepCopy, bool withLiveRef, const ZVIndirectEntRef* ref, ZVLiveRefTable* table,
+                    bool skip) const override;
 };

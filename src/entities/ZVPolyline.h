@@ -77,7 +77,9 @@ public:
     int MakeSegmentEdges(std::vector<ZVModellerShape>& list) const;
     // The segment edges, for the callers that collect edges or wire bodies of any curve; those of
     // the part an instance's trim keeps.
-    void MakeEdges(std::vector<ZVModellerShape>& list, const ZVDrawInst* inst) const override;
+    void MakeEdges(std::vector<ZVModellerShape>& list, const ZVDrawInst* inst, bool withAttribs = false,
+                   bool withLiveRef = false, const ZVIndirectEntRef* ref = nullptr,
+                   ZVLiveRefTable* table = nullptr) const override;
 
     // ---- entity operations
     const g_type& type() const override { return Type; }

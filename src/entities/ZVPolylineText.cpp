@@ -7,6 +7,7 @@
 #include "entities/ZVDrawInst.h"
 #include "entities/ZVLevel.h"
 #include "entities/ZVLine.h"
+#include "entities/ZVModellerEntityAttribs.h"
 #include "entities/ZVPolyline.h"
 #include "entities/detail/ZVEntityGraphics.h"
 #include "entities/detail/ZVModellerReport.h"
@@ -160,12 +161,18 @@ int ZVPolyline::AddToTree(ZVDoctorNode* node, int item) const {
     return 0;
 }
 
-void ZVPolyline::MakeEdges(std::vector<ZVModellerShape>& list, const ZVDrawInst* inst) const {
+void ZVPolyline::MakeEdges(std::vector<ZVModellerShape>& list, const ZVDrawInst* inst, bool withAttribs,
+                           bool withLiveRef, const ZVIndirectEntRef* ref, ZVLiveRefTable* table) const {
     if (inst && inst->FindTrim(this)) {
-        ZVEntity::MakeEdges(list, inst);  // the segment edges of a trimmed copy
+        // The segment edges of a trimmed copy.
+        ZVEntity::MakeEdges(list, inst, withAttribs, withLiveRef, ref, table);
         return;
     }
-    (void)MakeSegmentEdges(list);
+    std::vector<ZVModellerShape> edges;
+    (void)MakeSegmentEdges(edges);
+    if (withAttribs) ZVModellerEntityAttribs::AttachAttribAndModToENTITYList(*this, inst, edges);
+    if (withLiveRef) ZVModellerEntityAttribs::AttachLiveRefToENTITYList(*this, ref, table, edges);
+    list.insert(list.end(), edges.begin(), edges.end());
 }
 
 int ZVPolyline::MakeSegmentEdges(std::vector<ZVModellerShape>& list) const {

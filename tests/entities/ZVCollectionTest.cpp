@@ -192,7 +192,7 @@ TEST_F(ZVCollectionTest, ModellerEdgesComeFromEveryMember) {
     c->MakeEdges(edges, nullptr);
     EXPECT_EQ(edges.size(), 2u);
     std::vector<ZVModellerShape> bodies;
-    c->MakeBodies(bodies, nullptr, false);
+    c->MakeBodies(bodies, nullptr, false, false, false, false, false, nullptr, nullptr, false);
     EXPECT_EQ(bodies.size(), 2u);
 }
 

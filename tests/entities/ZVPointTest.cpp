@@ -121,9 +121,9 @@ TEST_F(ZVPointTest, HiddenLineBodyIsTheOnePoint) {
     ZVStore store;
     ZVPoint* point = store.create<ZVPoint>(nullptr, ZVEntityAttrib(), ZVCoord(1, 2, 3));
     std::vector<ZVModellerShape> bodies;
-    point->MakeBodies(bodies, nullptr, true);
+    point->MakeBodies(bodies, nullptr, false, false, false, false, false, nullptr, nullptr, true);
     EXPECT_TRUE(bodies.empty());
-    point->MakeBodies(bodies, nullptr, false);
+    point->MakeBodies(bodies, nullptr, false, false, false, false, false, nullptr, nullptr, false);
     ASSERT_EQ(bodies.size(), 1u);
     EXPECT_TRUE(bodies[0].IsBody());
     EXPECT_FALSE(point->IsHLREnt());
