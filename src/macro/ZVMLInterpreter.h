@@ -5,10 +5,14 @@
 // user interface: input statements (GETPOS, GETENT, GETDBL, ...) take their answers from an
 // answers file, or stop the run with an error naming the line.
 //
-// Answers file: plain text, one answer per line, used in order by the input statements. A line
-// holds what a user would have typed: a number, several numbers separated by commas (GET3DBL,
-// GETPOS: x, y, z), or a text (GETSTR takes the whole line). An empty line accepts the statement's
-// default. A line "ESCAPE" ends the prompt as the Escape key does (@error is set, the run goes on).
+// Answers file: plain text, one answer per line (a trailing carriage return is dropped), used in
+// order by the input statements, after any answers given in the options. A line holds what a user
+// would have typed: a number (GETINT, GETDBL, GETMENU), three numbers separated by commas
+// (GET3DBL, GETPOS and GETCUR: x, y, z), or a text (GETSTR takes the whole line). An empty line
+// takes the statement's default. GET3DBL and GETPOS leave the numbers in @dbldat, GETCUR in its
+// three variables. The line "ESCAPE" ends the prompt as the Escape key does: @error becomes 27
+// (the key's code), the variables keep their values and the run goes on. GETENT and GENSEL pick in
+// a view and stop the run; so does an input statement when no answer is left.
 //
 // Bounds, whatever the text: a run stops after `maxSteps` statements (GOTO loops), a logical line
 // (after backslash continuations) may hold at most `maxLineBytes`, an array at most

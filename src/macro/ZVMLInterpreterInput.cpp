@@ -11,7 +11,7 @@
 
 namespace {
 
-// @error after a prompt ended by Escape, as the interactive prompts set it.
+// @error after a prompt ended by Escape: the key's code.
 constexpr double kEscapeError = 27;
 
 std::string_view Trimmed(std::string_view s) {

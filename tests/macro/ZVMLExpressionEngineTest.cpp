@@ -359,7 +359,7 @@ TEST(ZVMLExpressionEngine, ArrayDeclarationsSizeAndFillAnExistingArray) {
     }
 }
 
-TEST(ZVMLExpressionEngine, TheStatementModeIsNotAvailableYet) {
+TEST(ZVMLExpressionEngine, TheStatementModeRefusesALineThatIsNoStatement) {
     FakeMacroEnvironment env;
     ZVMLExpressionEngine engine(env, ZVMLMode::Statement);
     double v = -1;

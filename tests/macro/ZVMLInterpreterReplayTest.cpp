@@ -172,6 +172,25 @@ TEST_F(ZVMLInterpreterReplayTest, EachEntityExportReplaysToAnEqualEntity) {
     }
 }
 
+TEST_F(ZVMLInterpreterReplayTest, ReplayingIntoAPartThatHasTheLevelAddsToIt) {
+    ZVPartDoc source;
+    ZVLevel* level = MakeLevel(source, 4);
+    auto* line = source.GetGDoc().create<ZVLine>(nullptr, Attrib(1, 1, 1, 1), ZVCoord(0, 0, 0), ZVCoord(1, 0, 0));
+    level->add_entity(line);
+    const std::string text = ExportOf(level, line) + "NoteState\n";
+    const std::size_t levels = doc.GetDatabase()->level_list().elements().size();
+    for (int run = 0; run < 2; ++run) {
+        ZVMLInterpreter interpreter(doc);
+        ASSERT_TRUE(interpreter.RunText(text, "twice.zvm").ok());
+    }
+    EXPECT_EQ(doc.GetDatabase()->level_list().elements().size(), levels + 1);
+    ASSERT_NE(doc.GetDatabase()->GetChildLevel(4), nullptr);
+    EXPECT_EQ(doc.GetDatabase()->GetChildLevel(4)->entities().size(), 2u);
+    // NoteState closed an undo step: undoing it takes the second line away again.
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_EQ(doc.GetDatabase()->GetChildLevel(4)->entities().size(), 1u);
+}
+
 TEST_F(ZVMLInterpreterReplayTest, AnErrorKeepsWhatTheStatementsBeforeItBuilt) {
     ZVMLInterpreter interpreter(doc);
     const ZVStatus st = interpreter.RunText(

@@ -171,3 +171,18 @@ TEST_F(ZVMLInterpreterTest, HostileTextsStopWithBoundedWork) {
         EXPECT_NE(interp->ErrorReason().find(c.reason), std::string::npos) << interp->ErrorReason();
     }
 }
+
+TEST_F(ZVMLInterpreterTest, RunFileReadsTheFileAndNamesItInErrors) {
+    const std::string path = dir / "macro.zvm";
+    ZVTempFolder::WriteFile(path, "INT a = 1\r\na = a + 1\r\nFROB\r\n");
+    ZVMLInterpreter interpreter(doc);
+    const ZVStatus st = interpreter.RunFile(path);
+    ASSERT_FALSE(st.ok());
+    EXPECT_EQ(st.error().message, path + ":3: unknown statement FROB");
+    EXPECT_EQ(Number("a"), 2);
+
+    const ZVStatus missing = interpreter.RunFile(dir / "none.zvm");
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(interpreter.ErrorLine(), 0);
+    EXPECT_NE(interpreter.ErrorReason().find("cannot read"), std::string::npos);
+}
