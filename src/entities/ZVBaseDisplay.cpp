@@ -101,7 +101,10 @@ long ZVBase::CreateChildSegment(bool ref, const ZVBase* child, const ZVDrawInst*
     if (!entity) return GetSegmentKey(ref);
     // Inside a drawing instance the entity's attribute segment lives under the instance's own
     // segment, so the same entity can be drawn once per instance.
-    const long base = inst ? inst->GetSegmentKey() : GetSegmentKey(ref);
+    // An entity that the instance already shows (a collection) holds its members' segments under
+    // the subsegment drawn for it there, so that they take its matrix and attributes.
+    long base = inst && GetEntityPtr() ? inst->GetDisplayKey(GetEntityPtr()) : 0;
+    if (base == 0) base = inst ? inst->GetSegmentKey() : GetSegmentKey(ref);
     if (base == 0) return 0;
     ZVGraphicsDB& db = gfx::DB();
     if (db.OpenSegmentByKey(base) == kZVGFailed) return 0;

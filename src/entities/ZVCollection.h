@@ -88,6 +88,10 @@ public:
     void SetWidthFlags(unsigned char f) override;
     bool DisplayThroughPartRef() override { return true; }
     // The members' edges and bodies, each member in turn.
+    // A subsegment of its own in the instance, placed by the collection's matrix, in which every
+    // member draws itself with the same arguments (ZVCollectionDrawInst.cpp).
+    void AddToDrawInst(const ZVDrawInst* inst, bool passFlag, bool hlrPass, bool force,
+                       ZVAtomSet<ZVEntity>* set = nullptr, ZVLiveRefTable* table = nullptr) const override;
     void MakeEdges(std::vector<ZVModellerShape>& list, const ZVDrawInst* inst, bool withAttribs = false,
                    bool withLiveRef = false, const ZVIndirectEntRef* ref = nullptr,
                    ZVLiveRefTable* table = nullptr) const override;

@@ -48,3 +48,8 @@ const ZVAttrib* ZVDrawInst::FindAttribOverride(const ZVEntity* e) const {
     const auto it = attribOverrides_.find(e);
     return it == attribOverrides_.end() ? nullptr : &it->second;
 }
+
+long ZVDrawInst::GetDisplayKey(const ZVEntity* e) const {
+    const auto it = displayKeys_.find(e);
+    return it == displayKeys_.end() ? 0 : it->second;
+}

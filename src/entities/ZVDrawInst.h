@@ -52,8 +52,13 @@ public:
     const ZVAttrib* FindAttribOverride(const ZVEntity* e) const;
 
     // Graphics drawn for a model entity inside the instance, by key.
-    void AddDisplayMap(long key, const ZVEntity* e) { display_[key] = e; }
+    void AddDisplayMap(long key, const ZVEntity* e) {
+        display_[key] = e;
+        displayKeys_[e] = key;
+    }
     const ZVEntity* DisplayedEntity(long key) const;
+    // The key last recorded for `e`; 0 when the instance shows it under none.
+    long GetDisplayKey(const ZVEntity* e) const;
     std::size_t DisplayMapSize() const { return display_.size(); }
 
     // Hidden-line output names no entity by its keys: the instance keeps which entity each
@@ -76,4 +81,5 @@ private:
     std::map<long, ZVEntity*> hiddenLine_;
     std::map<const ZVEntity*, int> updates_;
     std::map<const ZVEntity*, ZVAttrib> attribOverrides_;
+    std::map<const ZVEntity*, long> displayKeys_;
 };

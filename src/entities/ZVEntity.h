@@ -215,7 +215,10 @@ public:
     // leaves out or blanks, or one without a parent. A trim the instance holds for the entity draws
     // the part between its positions; otherwise the entity's own segment is included. The drawn
     // key carries the entity's normal user key locally and joins the instance's display map.
-    virtual void AddToDrawInst(const ZVDrawInst* inst, bool passFlag, bool hlrPass, bool force) const;
+    // The entity set and live-reference table are handed on unchanged to containers and to the
+    // overrides that fill them (part references drawn for hidden-line display).
+    virtual void AddToDrawInst(const ZVDrawInst* inst, bool passFlag, bool hlrPass, bool force,
+                               ZVAtomSet<ZVEntity>* set = nullptr, ZVLiveRefTable* table = nullptr) const;
     // The entity a pick hit names (ZVEntityPick.cpp): the innermost normal-display user key (positive,
     // even) along the hit's geometry and path, so a pick inside another part's display names the
     // part reference. With asReference such a pick (user index 28 along the path) gives a new
@@ -397,7 +400,8 @@ protected:
     void RedrawMovedGeometry();
     // AddToDrawInst for faceted classes: an untrimmed entity copies its faceted polyline into the
     // instance rather than drawing it again (ZVEntityDrawInst.cpp).
-    void AddToDrawInstFaceted(const ZVDrawInst* inst, bool passFlag, bool hlrPass, bool force) const;
+    void AddToDrawInstFaceted(const ZVDrawInst* inst, bool passFlag, bool hlrPass, bool force,
+                              ZVAtomSet<ZVEntity>* set = nullptr, ZVLiveRefTable* table = nullptr) const;
     // Faceting into a scratch buffer of kFacetCapacity points (ZVEntityFacet.cpp): points in the
     // parent's coordinates, their parameters and flags (true: the interval from that point may
     // still need a point in its middle).

@@ -21,7 +21,8 @@ void NameForInstance(const ZVEntity& e, const ZVDrawInst* inst, long key) {
 
 }  // namespace
 
-void ZVEntity::AddToDrawInst(const ZVDrawInst* inst, bool passFlag, bool hlrPass, bool force) const {
+void ZVEntity::AddToDrawInst(const ZVDrawInst* inst, bool passFlag, bool hlrPass, bool force, ZVAtomSet<ZVEntity>*,
+                             ZVLiveRefTable*) const {
     if (!inst) return;
     if (passFlag && !force && IsHLREnt() == hlrPass) return;
     ZVBase* parent = Parent();
@@ -51,7 +52,8 @@ void ZVEntity::AddToDrawInst(const ZVDrawInst* inst, bool passFlag, bool hlrPass
     db.CloseSegment();
 }
 
-void ZVEntity::AddToDrawInstFaceted(const ZVDrawInst* inst, bool passFlag, bool hlrPass, bool force) const {
+void ZVEntity::AddToDrawInstFaceted(const ZVDrawInst* inst, bool passFlag, bool hlrPass, bool force,
+                                    ZVAtomSet<ZVEntity>* set, ZVLiveRefTable* table) const {
     if (!inst) return;
     if (passFlag && hlrPass && !force) return;
     ZVBase* parent = Parent();
@@ -61,7 +63,7 @@ void ZVEntity::AddToDrawInstFaceted(const ZVDrawInst* inst, bool passFlag, bool 
     ZVGraphicsDB& db = gfx::DB();
     const ZVGGeometry* polyline = drawn != 0 && !inst->FindTrim(this) ? db.Geometry(drawn) : nullptr;
     if (!polyline || polyline->kind != zvg::GeomKind::Polyline) {
-        AddToDrawInst(inst, passFlag, hlrPass, force);
+        AddToDrawInst(inst, passFlag, hlrPass, force, set, table);
         return;
     }
     const std::vector<ZVGPoint> points = polyline->points;

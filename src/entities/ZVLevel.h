@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+class ZVDrawInst;
+class ZVEntity;
+class ZVLiveRefTable;
 class ZVMatrix;
 
 class ZVLevel : public ZVBase {
@@ -56,6 +59,10 @@ public:
     bool OnCleanObject(std::string& log) override;
     void Reparenting(ZVBase* child) override;
     int AddToTree(ZVDoctorNode* node, int item) const override;
+    // Draws the level's entities into the instance, each in the segment the level gives it there,
+    // with the same arguments (ZVLevelDrawInst.cpp).
+    virtual void AddToDrawInst(const ZVDrawInst* inst, bool passFlag, bool hlrPass, bool force,
+                               ZVAtomSet<ZVEntity>* set, ZVLiveRefTable* table) const;
 
     // ---- child levels (owning)
     std::vector<ZVLevel*> level_list() const { return levels_.elements(); }
