@@ -3,6 +3,7 @@
 // and makes it the last entity (LASTENT, @lastent).
 #include "core/ZVMath.h"
 #include "entities/ZVArc.h"
+#include "entities/ZVCPlane.h"
 #include "entities/ZVComposite.h"
 #include "entities/ZVConic.h"
 #include "entities/ZVDatabase.h"
@@ -15,6 +16,7 @@
 #include "entities/ZVMLVars.h"
 #include "entities/ZVNURBSpline.h"
 #include "entities/ZVPartDoc.h"
+#include "entities/ZVPlane.h"
 #include "entities/ZVPoint.h"
 #include "entities/ZVPolyline.h"
 #include "entities/ZVSpline.h"
@@ -43,9 +45,14 @@ ZVMatrix ZVMLInterpreter::Run::Frame(std::size_t i) {
             return ZVMatrix();
         case 9:
             return placement_;
-        case 0:
-            if (doc_.GetActiveCPlane() == nullptr) return ZVMatrix();
-            Fail(Which(i) + ": construction-plane coordinates need a view of the part");
+        case 0: {
+            // No active plane: construction happens in world coordinates, as in the top view.
+            const ZVCPlane* cplane = doc_.GetActiveCPlane();
+            const ZVPlane* plane = cplane ? cplane->GetPlane() : nullptr;
+            ZVMatrix m;
+            if (plane) plane->GetNetMatrix(m);
+            return m;
+        }
         default:
             Fail(Which(i) + ": frame code " + std::to_string(code) + " is not known");
     }

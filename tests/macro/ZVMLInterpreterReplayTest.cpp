@@ -4,6 +4,7 @@
 #include "ZVMLInterpreterTestKit.h"
 #include "core/ZVMath.h"
 #include "entities/ZVArc.h"
+#include "entities/ZVCPlane.h"
 #include "entities/ZVComposite.h"
 #include "entities/ZVConic.h"
 #include "entities/ZVDatabase.h"
@@ -12,6 +13,7 @@
 #include "entities/ZVMLSystemVars.h"
 #include "entities/ZVNURBSpline.h"
 #include "entities/ZVPoint.h"
+#include "entities/ZVPlane.h"
 #include "entities/ZVPolyline.h"
 #include "entities/ZVSpline.h"
 #include "platform/objstore/ZVStore.h"
@@ -189,6 +191,46 @@ TEST_F(ZVMLInterpreterReplayTest, ReplayingIntoAPartThatHasTheLevelAddsToIt) {
     // NoteState closed an undo step: undoing it takes the second line away again.
     ASSERT_TRUE(doc.Undo());
     EXPECT_EQ(doc.GetDatabase()->GetChildLevel(4)->entities().size(), 1u);
+}
+
+TEST_F(ZVMLInterpreterReplayTest, FrameCodesPlaceCoordinates) {
+    const ZVMatrix tilted = Tilted();
+    ZVMatrix shifted;
+    shifted.TranslateTo(0, 0, 5);
+    const std::string matrix = "DOUBLE adValues[0]\nARRAY adValues[12] = {1,0,0, 0,1,0, 0,0,1, 0,0,5}\nMATRIXA 9, adValues\n";
+    struct Case {
+        const char* what;
+        std::string text;
+        bool withPlane;
+        ZVMatrix frame;
+    };
+    const Case cases[] = {
+        {"world, written", "LINE 1, 2, 3, 4, 5, 6, 1\n", false, ZVMatrix()},
+        {"world, left out", "LINE 1, 2, 3, 4, 5, 6\n", false, ZVMatrix()},
+        {"the MATRIXA frame", matrix + "LINE 1, 2, 3, 4, 5, 6, 9\n", false, shifted},
+        {"the MATRIXA frame stays for later statements", matrix + "INT a\nLINE 1, 2, 3, 4, 5, 6, 9\n", false, shifted},
+        {"the construction plane", "LINE 1, 2, 3, 4, 5, 6, 0\n", true, tilted},
+        {"no construction plane: world", "LINE 1, 2, 3, 4, 5, 6, 0\n", false, ZVMatrix()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZVMLVars::ClearAllVariables(nullptr);
+        ZVPartDoc part;
+        if (c.withPlane) {
+            ZVStore& store = part.GetGDoc();
+            part.SetActiveCPlane(store.create<ZVCPlane>(nullptr, "Work", store.create<ZVPlane>(tilted)));
+        }
+        ZVMLInterpreter interpreter(part);
+        ASSERT_TRUE(interpreter.RunText(c.text, "frames.zvm").ok()) << interpreter.ErrorReason();
+        const std::vector<ZVEntity*> made = part.GetActiveLevel(false)->entities();
+        ASSERT_EQ(made.size(), 1u);
+        const auto* line = static_cast<const ZVLine*>(made[0]);
+        ZVCoord start(1, 2, 3), end(4, 5, 6);
+        c.frame.Multiply(start);
+        c.frame.Multiply(end);
+        EXPECT_NEAR((line->GetWorldStart() - start).Magnitude(), 0, 1e-9);
+        EXPECT_NEAR((line->GetWorldEnd() - end).Magnitude(), 0, 1e-9);
+    }
 }
 
 TEST_F(ZVMLInterpreterReplayTest, AnErrorKeepsWhatTheStatementsBeforeItBuilt) {
