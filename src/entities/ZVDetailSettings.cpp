@@ -6,7 +6,8 @@
 namespace {
 // A symbol string that is only the not-set or the mixed marker.
 bool IsMarker(const zv_string& symbols, ZVSSymbolType marker) {
-    return symbols.GetNumEntries() == 1 && symbols.GetSymbol(0) == marker && symbols.GetEntry(0).Text().empty();
+    return symbols.GetNumEntries() == 1 && symbols.GetSymbol(0) == marker &&
+           symbols.GetEntry(0).Text().empty();
 }
 
 void SetMarker(zv_string& symbols, ZVSSymbolType marker) {
@@ -15,7 +16,9 @@ void SetMarker(zv_string& symbols, ZVSSymbolType marker) {
 }
 }  // namespace
 
-ZVDetailSettings::ZVDetailSettings() { Init(); }
+ZVDetailSettings::ZVDetailSettings() {
+    Init();
+}
 
 ZVDetailSettings::ZVDetailSettings(const ZVDetailSettings& other) {
     Init();

@@ -4,8 +4,9 @@
 // One record is a part's active settings, the common settings of a selection (each setting may
 // then hold a not-set or a mixed marker) or the picture of one entity's attribute set. Stored
 // inline in the part's settings (Serialize) and exchanged as a `.dim` keyword file
-// (SaveSettings / LoadSettings). Serialising is in ZVDetailSettingsSerialize.cpp, the file in
-// ZVDetailSettingsFile.cpp.
+// (SaveSettings / LoadSettings). Split by concern: ZVDetailSettings.cpp (defaults, markers),
+// ZVDetailSettingsGroups.cpp (grouped accessors), ZVDetailSettingsSerialize.cpp (stored form,
+// copies), ZVDetailSettingsFile.cpp (the `.dim` file), ZVDetailSettingsMergeValue.cpp (merge rule).
 #include "entities/TriState.h"
 #include "entities/zv_string.h"
 
@@ -60,8 +61,8 @@ public:
     void TriStateMix();   // every tri-state except ShortRadial to mixed
 
     // The persistent form, both directions by the archive's direction. No version, count or tag:
-    // the caller's record frames it. A loading archive that runs short leaves the remaining
-    // settings as they were and reports through the archive's Failed().
+    // the caller's record frames it. A loading archive that runs short leaves this record as it was
+    // and reports through the archive's Failed().
     void Serialize(ZVArchive& ar);
 
     // The `.dim` keyword file. The path must be given (the file dialog belongs to the caller's
@@ -240,7 +241,9 @@ public:
     std::string GetPrimaryLabel() const { return primaryLabel_; }
     void SetPrimaryLabel(const std::string& label) { primaryLabel_ = label; }
     std::string GetDualLabel() const { return dualLabel_; }
-    void SetDualLabel(const char* label) { if (label != nullptr) dualLabel_ = label; }
+    void SetDualLabel(const char* label) {
+        if (label != nullptr) dualLabel_ = label;
+    }
     std::string GetDimFontName() const { return dimFontName_; }
     void SetDimFontName(std::string name) { dimFontName_ = std::move(name); }
     std::string GetNoteFontName() const { return noteFontName_; }
@@ -267,11 +270,17 @@ public:
     void SetBody(const char* text) { body_ = text; }
 
     double GetUserValue() const { return userValue_; }
-    void SetUserValue(double value) { userValue_ = value; editValue_ = TriYes; }
+    void SetUserValue(double value) {
+        userValue_ = value;
+        editValue_ = TriYes;
+    }
     void ClearUserValue() { editValue_ = TriNo; }
     double GetActualValue() const { return actualValue_; }
     TriState GetShortRadial() const { return shortRadial_; }
-    int SetShortRadial(TriState v) { shortRadial_ = v; return 0; }
+    int SetShortRadial(TriState v) {
+        shortRadial_ = v;
+        return 0;
+    }
     std::uint8_t GetHorAlign() const { return noteHorzAlign_; }
     std::uint8_t GetVertAlign() const { return noteVertAlign_; }
     void SetNoteHorzAlign(std::uint8_t v) { noteHorzAlign_ = v; }
@@ -287,24 +296,28 @@ public:
                         std::uint8_t& units) const;
     void SetAngularProp(std::uint8_t precision, TriState leadZero, TriState trailZero, std::uint8_t rep,
                         std::uint8_t units);
-    void GetDualDimProp(std::uint8_t& units, std::uint8_t& labelDisplay, std::string& label, double& conversion,
-                        std::uint8_t& placement, std::uint8_t& rep, std::uint8_t& rounding,
-                        std::uint8_t& precision, TriState& leadZero, TriState& trailZero) const;
-    void SetDualDimProp(std::uint8_t units, std::uint8_t labelDisplay, const std::string& label, double conversion,
-                        std::uint8_t placement, std::uint8_t rep, std::uint8_t rounding, std::uint8_t precision,
-                        TriState leadZero, TriState trailZero);
+    void GetDualDimProp(std::uint8_t& units, std::uint8_t& labelDisplay, std::string& label,
+                        double& conversion, std::uint8_t& placement, std::uint8_t& rep,
+                        std::uint8_t& rounding, std::uint8_t& precision, TriState& leadZero,
+                        TriState& trailZero) const;
+    void SetDualDimProp(std::uint8_t units, std::uint8_t labelDisplay, const std::string& label,
+                        double conversion, std::uint8_t placement, std::uint8_t rep, std::uint8_t rounding,
+                        std::uint8_t precision, TriState leadZero, TriState trailZero);
     void GetLinearTolerance(std::uint8_t& mode, double& upper, double& lower, double& scale,
                             std::uint8_t& shortZero) const;
-    void SetLinearTolerance(std::uint8_t mode, double upper, double lower, double scale, std::uint8_t shortZero);
+    void SetLinearTolerance(std::uint8_t mode, double upper, double lower, double scale,
+                            std::uint8_t shortZero);
     void GetAngularTolerance(std::uint8_t& mode, double& upper, double& lower, double& scale,
                              std::uint8_t& shortZero) const;
-    void SetAngularTolerance(std::uint8_t mode, double upper, double lower, double scale, std::uint8_t shortZero);
+    void SetAngularTolerance(std::uint8_t mode, double upper, double lower, double scale,
+                             std::uint8_t shortZero);
     void GetWitnessProp(std::uint8_t& style, double& gap, double& shear) const;
     void SetWitnessProp(std::uint8_t style, double gap, double shear);
     void GetArrowProp(std::uint8_t& direction, std::uint8_t& firstStyle, std::uint8_t& secondStyle,
                       double& gap) const;
     void SetArrowProp(std::uint8_t direction, std::uint8_t firstStyle, std::uint8_t secondStyle, double gap);
-    void GetLeaderProp(std::uint8_t& style, double& gap, std::uint8_t& gapFlag, std::uint8_t& shortRadial) const;
+    void GetLeaderProp(std::uint8_t& style, double& gap, std::uint8_t& gapFlag,
+                       std::uint8_t& shortRadial) const;
     void SetLeaderProp(std::uint8_t style, double gap, std::uint8_t gapFlag, std::uint8_t shortRadial);
     void GetDimFontInformation(std::string& font, double& aspect, double& lineSpacing, double& charHeight,
                                double& slant) const;
@@ -313,13 +326,13 @@ public:
     void GetDimFontFlags(std::uint8_t& filled, std::uint8_t& strikethrough, std::uint8_t& underline,
                          std::uint8_t& mirror, std::uint8_t& justification, std::uint8_t& aligned,
                          std::uint8_t& autoCenter, std::uint8_t& horzAlign, std::uint8_t& vertAlign) const;
-    void SetDimFontFlags(std::uint8_t filled, std::uint8_t strikethrough, std::uint8_t underline, std::uint8_t mirror,
-                         std::uint8_t justification, std::uint8_t aligned, std::uint8_t autoCenter,
-                         std::uint8_t horzAlign, std::uint8_t vertAlign);
+    void SetDimFontFlags(std::uint8_t filled, std::uint8_t strikethrough, std::uint8_t underline,
+                         std::uint8_t mirror, std::uint8_t justification, std::uint8_t aligned,
+                         std::uint8_t autoCenter, std::uint8_t horzAlign, std::uint8_t vertAlign);
     void GetNoteFontInformation(std::string& font, double& aspect, double& spacing, double& charHeight,
                                 double& slant, double& angle, std::uint8_t& path) const;
-    void SetNoteFontInformation(const char* font, double aspect, double spacing, double charHeight, double slant,
-                                double angle, std::uint8_t path);  // a null font keeps the font
+    void SetNoteFontInformation(const char* font, double aspect, double spacing, double charHeight,
+                                double slant, double angle, std::uint8_t path);  // a null font keeps the font
     void GetNoteFontFlags(std::uint8_t& filled, std::uint8_t& strikethrough, std::uint8_t& underline,
                           std::uint8_t& mirror, std::uint8_t& justification, std::uint8_t& horzAlign,
                           std::uint8_t& vertAlign) const;
@@ -380,7 +393,9 @@ private:
     static void TransferFields(Self& self, Io& io);
     void SwapFields(ZVDetailSettings& other) noexcept;
     static void SymbolText(const zv_string& symbols, std::string& text);
-    static void SetColor(std::uint8_t& field, std::uint8_t colour) { field = colour > 63 ? kByteMixed : colour; }
+    static void SetColor(std::uint8_t& field, std::uint8_t colour) {
+        field = colour > 63 ? kByteMixed : colour;
+    }
 
     std::uint8_t primaryUnits_;
     std::uint8_t angularUnits_;

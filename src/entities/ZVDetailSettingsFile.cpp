@@ -67,7 +67,8 @@ double ReadNumber(std::string_view text) {
     if (ec == std::errc::invalid_argument) return 0.0;
     if (ec == std::errc::result_out_of_range) {
         const std::string_view digits(first, static_cast<std::size_t>(end - first));
-        const bool underflow = digits.find("e-") != std::string_view::npos || digits.find("E-") != std::string_view::npos;
+        const bool underflow =
+            digits.find("e-") != std::string_view::npos || digits.find("E-") != std::string_view::npos;
         value = underflow ? 0.0 : std::numeric_limits<double>::infinity();
     }
     return negative ? -value : value;
@@ -89,7 +90,8 @@ int ReadInt(std::string_view text) {
 double MarkerAware(double v) {
     constexpr double kSlack = 1e-5;
     if (v > 0.0 && v <= ZVDetailSettings::kRealNotSet * (1.0 + kSlack)) return ZVDetailSettings::kRealNotSet;
-    if (v >= ZVDetailSettings::kRealMixed / (1.0 + kSlack) && std::isfinite(v)) return ZVDetailSettings::kRealMixed;
+    if (v >= ZVDetailSettings::kRealMixed / (1.0 + kSlack) && std::isfinite(v))
+        return ZVDetailSettings::kRealMixed;
     return v;
 }
 
@@ -108,8 +110,12 @@ std::string KeywordField(const char* keyword) {
 }
 
 // The file's units code: 0 for the user scale, else the units value plus 1.
-int UnitsToFile(std::uint8_t units) { return units == 9 ? 0 : units + 1; }
-std::uint8_t UnitsFromFile(int code) { return code >= 1 && code <= 6 ? static_cast<std::uint8_t>(code - 1) : 9; }
+int UnitsToFile(std::uint8_t units) {
+    return units == 9 ? 0 : units + 1;
+}
+std::uint8_t UnitsFromFile(int code) {
+    return code >= 1 && code <= 6 ? static_cast<std::uint8_t>(code - 1) : 9;
+}
 
 struct SplitLine {
     std::string keyword;
@@ -118,7 +124,9 @@ struct SplitLine {
     std::string second;
 };
 
-bool IsToleranceKeyword(const std::string& keyword) { return keyword == "LINEAR_TOL" || keyword == "ANGULAR_TOL"; }
+bool IsToleranceKeyword(const std::string& keyword) {
+    return keyword == "LINEAR_TOL" || keyword == "ANGULAR_TOL";
+}
 
 // Splits one line into its keyword and value; false when the line carries nothing.
 bool Split(std::string_view line, SplitLine& out) {
@@ -350,19 +358,33 @@ int ZVDetailSettings::SaveSettings(const char* path) const {
         }
         std::string value;
         switch (key.form) {
-        case Form::YesNo: value = this->*key.triField != 0 ? "YES" : "NO"; break;
-        case Form::Int: value = zv::FormatInt(this->*key.byteField); break;
-        case Form::Units: value = zv::FormatInt(UnitsToFile(this->*key.byteField)); break;
-        case Form::Real: value = zv::FormatGeneral(this->*key.realField); break;
-        case Form::Degrees:
-            value = zv::FormatGeneral(this->*key.realField * 180.0 / std::numbers::pi);
-            break;
-        case Form::TwoReals:
-            value = zv::FormatGeneral(this->*key.realField) + " " + zv::FormatGeneral(this->*key.secondField);
-            break;
-        case Form::Text: value = "\"" + OneLine(this->*key.textField) + "\""; break;
-        case Form::Char: value = std::string("\"") + (this->*key.charField) + "\""; break;
-        case Form::Heading: break;
+            case Form::YesNo:
+                value = this->*key.triField != 0 ? "YES" : "NO";
+                break;
+            case Form::Int:
+                value = zv::FormatInt(this->*key.byteField);
+                break;
+            case Form::Units:
+                value = zv::FormatInt(UnitsToFile(this->*key.byteField));
+                break;
+            case Form::Real:
+                value = zv::FormatGeneral(this->*key.realField);
+                break;
+            case Form::Degrees:
+                value = zv::FormatGeneral(this->*key.realField * 180.0 / std::numbers::pi);
+                break;
+            case Form::TwoReals:
+                value =
+                    zv::FormatGeneral(this->*key.realField) + " " + zv::FormatGeneral(this->*key.secondField);
+                break;
+            case Form::Text:
+                value = "\"" + OneLine(this->*key.textField) + "\"";
+                break;
+            case Form::Char:
+                value = std::string("\"") + (this->*key.charField) + "\"";
+                break;
+            case Form::Heading:
+                break;
         }
         out += KeywordField(key.keyword) + value + "\t; " + OneLine(ZVWinApp::LoadString(key.text)) + "\n";
     }
@@ -401,7 +423,8 @@ int ZVDetailSettings::LoadSettings(const char* path) {
     bool overLong = false;
     auto finishLine = [&] {
         SplitLine split;
-        if (!overLong && Split(line, split)) scratch.ApplyFileLine(split.keyword, split.value, split.hasSecond, split.second);
+        if (!overLong && Split(line, split))
+            scratch.ApplyFileLine(split.keyword, split.value, split.hasSecond, split.second);
         line.clear();
         overLong = false;
     };
@@ -458,36 +481,45 @@ void ZVDetailSettings::ApplyFileLine(const std::string& keyword, const std::stri
         const FileKey& key = keys[k];
         if (key.form == Form::Heading || keyword != key.keyword) continue;
         switch (key.form) {
-        case Form::YesNo: this->*key.triField = yes() ? TriYes : TriNo; break;
-        case Form::Int: {
-            int v = ReadInt(value);
-            if (key.ranged && (v < key.low || v > key.high)) v = key.fallback;
-            this->*key.byteField = lowByte(v);
-            break;
-        }
-        case Form::Units: this->*key.byteField = UnitsFromFile(ReadInt(value)); break;
-        // A number too large for a double names no setting's value: the line is skipped.
-        case Form::Real: {
-            const double v = ReadNumber(value);
-            if (std::isfinite(v)) this->*key.realField = MarkerAware(v);
-            break;
-        }
-        case Form::Degrees: {
-            const double v = ReadNumber(value);
-            if (std::isfinite(v)) this->*key.realField = ZVMath::Normalize(v * std::numbers::pi / 180.0);
-            break;
-        }
-        case Form::TwoReals: {
-            const double upper = ReadNumber(value);
-            const double lower = hasSecond ? ReadNumber(second) : 0.0;
-            if (!std::isfinite(upper) || !std::isfinite(lower)) break;
-            this->*key.realField = MarkerAware(upper);
-            if (hasSecond) this->*key.secondField = MarkerAware(lower);
-            break;
-        }
-        case Form::Text: this->*key.textField = value; break;
-        case Form::Char: this->*key.charField = value.empty() ? '\0' : value.front(); break;
-        case Form::Heading: break;
+            case Form::YesNo:
+                this->*key.triField = yes() ? TriYes : TriNo;
+                break;
+            case Form::Int: {
+                int v = ReadInt(value);
+                if (key.ranged && (v < key.low || v > key.high)) v = key.fallback;
+                this->*key.byteField = lowByte(v);
+                break;
+            }
+            case Form::Units:
+                this->*key.byteField = UnitsFromFile(ReadInt(value));
+                break;
+            // A number too large for a double names no setting's value: the line is skipped.
+            case Form::Real: {
+                const double v = ReadNumber(value);
+                if (std::isfinite(v)) this->*key.realField = MarkerAware(v);
+                break;
+            }
+            case Form::Degrees: {
+                const double v = ReadNumber(value);
+                if (std::isfinite(v)) this->*key.realField = ZVMath::Normalize(v * std::numbers::pi / 180.0);
+                break;
+            }
+            case Form::TwoReals: {
+                const double upper = ReadNumber(value);
+                const double lower = hasSecond ? ReadNumber(second) : 0.0;
+                if (!std::isfinite(upper) || !std::isfinite(lower)) break;
+                this->*key.realField = MarkerAware(upper);
+                if (hasSecond) this->*key.secondField = MarkerAware(lower);
+                break;
+            }
+            case Form::Text:
+                this->*key.textField = value;
+                break;
+            case Form::Char:
+                this->*key.charField = value.empty() ? '\0' : value.front();
+                break;
+            case Form::Heading:
+                break;
         }
         return;
     }

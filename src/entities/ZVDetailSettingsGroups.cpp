@@ -2,8 +2,12 @@
 #include "entities/ZVDetailSettings.h"
 
 namespace {
-std::uint8_t TriByte(TriState v) { return static_cast<std::uint8_t>(v); }
-TriState ByteTri(std::uint8_t v) { return static_cast<TriState>(v); }
+std::uint8_t TriByte(TriState v) {
+    return static_cast<std::uint8_t>(v);
+}
+TriState ByteTri(std::uint8_t v) {
+    return static_cast<TriState>(v);
+}
 }  // namespace
 
 void ZVDetailSettings::GetLinearProp(std::uint8_t& rounding, std::uint8_t& precision, TriState& leadZero,
@@ -124,8 +128,8 @@ void ZVDetailSettings::SetWitnessProp(std::uint8_t style, double gap, double she
     witnessShear_ = shear;
 }
 
-void ZVDetailSettings::GetArrowProp(std::uint8_t& direction, std::uint8_t& firstStyle, std::uint8_t& secondStyle,
-                                    double& gap) const {
+void ZVDetailSettings::GetArrowProp(std::uint8_t& direction, std::uint8_t& firstStyle,
+                                    std::uint8_t& secondStyle, double& gap) const {
     direction = arrowDirection_;
     firstStyle = firstArrowStyle_;
     secondStyle = secondArrowStyle_;
@@ -148,7 +152,8 @@ void ZVDetailSettings::GetLeaderProp(std::uint8_t& style, double& gap, std::uint
     shortRadial = TriByte(shortRadial_);
 }
 
-void ZVDetailSettings::SetLeaderProp(std::uint8_t style, double gap, std::uint8_t gapFlag, std::uint8_t shortRadial) {
+void ZVDetailSettings::SetLeaderProp(std::uint8_t style, double gap, std::uint8_t gapFlag,
+                                     std::uint8_t shortRadial) {
     leaderStyle_ = style;
     leaderGap_ = gap;
     leaderGapFlag_ = gapFlag;
@@ -173,8 +178,9 @@ void ZVDetailSettings::SetDimFontInformation(const char* font, double aspect, do
     dimSlantAngle_ = slant;
 }
 
-void ZVDetailSettings::GetDimFontFlags(std::uint8_t& filled, std::uint8_t& strikethrough, std::uint8_t& underline,
-                                       std::uint8_t& mirror, std::uint8_t& justification, std::uint8_t& aligned,
+void ZVDetailSettings::GetDimFontFlags(std::uint8_t& filled, std::uint8_t& strikethrough,
+                                       std::uint8_t& underline, std::uint8_t& mirror,
+                                       std::uint8_t& justification, std::uint8_t& aligned,
                                        std::uint8_t& autoCenter, std::uint8_t& horzAlign,
                                        std::uint8_t& vertAlign) const {
     filled = TriByte(dimFilledFont_);
@@ -188,9 +194,11 @@ void ZVDetailSettings::GetDimFontFlags(std::uint8_t& filled, std::uint8_t& strik
     vertAlign = dimVertAlign_;
 }
 
-void ZVDetailSettings::SetDimFontFlags(std::uint8_t filled, std::uint8_t strikethrough, std::uint8_t underline,
-                                       std::uint8_t mirror, std::uint8_t justification, std::uint8_t aligned,
-                                       std::uint8_t autoCenter, std::uint8_t horzAlign, std::uint8_t vertAlign) {
+void ZVDetailSettings::SetDimFontFlags(std::uint8_t filled, std::uint8_t strikethrough,
+                                       std::uint8_t underline, std::uint8_t mirror,
+                                       std::uint8_t justification, std::uint8_t aligned,
+                                       std::uint8_t autoCenter, std::uint8_t horzAlign,
+                                       std::uint8_t vertAlign) {
     dimFilledFont_ = ByteTri(filled);
     dimStrikethroughFlag_ = ByteTri(strikethrough);
     dimUnderlineFlag_ = ByteTri(underline);
@@ -214,8 +222,9 @@ void ZVDetailSettings::GetNoteFontInformation(std::string& font, double& aspect,
     path = notePath_;
 }
 
-void ZVDetailSettings::SetNoteFontInformation(const char* font, double aspect, double spacing, double charHeight,
-                                              double slant, double angle, std::uint8_t path) {
+void ZVDetailSettings::SetNoteFontInformation(const char* font, double aspect, double spacing,
+                                              double charHeight, double slant, double angle,
+                                              std::uint8_t path) {
     if (font != nullptr) noteFontName_ = font;
     noteAspect_ = aspect;
     noteSpacing_ = spacing;
@@ -225,8 +234,9 @@ void ZVDetailSettings::SetNoteFontInformation(const char* font, double aspect, d
     notePath_ = path;
 }
 
-void ZVDetailSettings::GetNoteFontFlags(std::uint8_t& filled, std::uint8_t& strikethrough, std::uint8_t& underline,
-                                        std::uint8_t& mirror, std::uint8_t& justification, std::uint8_t& horzAlign,
+void ZVDetailSettings::GetNoteFontFlags(std::uint8_t& filled, std::uint8_t& strikethrough,
+                                        std::uint8_t& underline, std::uint8_t& mirror,
+                                        std::uint8_t& justification, std::uint8_t& horzAlign,
                                         std::uint8_t& vertAlign) const {
     filled = TriByte(noteFilledFontFlag_);
     strikethrough = TriByte(noteStrikethroughFlag_);
@@ -237,8 +247,9 @@ void ZVDetailSettings::GetNoteFontFlags(std::uint8_t& filled, std::uint8_t& stri
     vertAlign = noteVertAlign_;
 }
 
-void ZVDetailSettings::SetNoteFontFlags(std::uint8_t filled, std::uint8_t strikethrough, std::uint8_t underline,
-                                        std::uint8_t mirror, std::uint8_t justification, std::uint8_t horzAlign,
+void ZVDetailSettings::SetNoteFontFlags(std::uint8_t filled, std::uint8_t strikethrough,
+                                        std::uint8_t underline, std::uint8_t mirror,
+                                        std::uint8_t justification, std::uint8_t horzAlign,
                                         std::uint8_t vertAlign) {
     noteFilledFontFlag_ = ByteTri(filled);
     noteStrikethroughFlag_ = ByteTri(strikethrough);

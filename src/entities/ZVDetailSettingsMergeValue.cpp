@@ -13,7 +13,8 @@ void MergePlain(T& setting, T value, T notSet, T mixed) {
 }
 
 bool IsOnly(const zv_string& symbols, ZVSSymbolType marker) {
-    return symbols.GetNumEntries() == 1 && symbols.GetSymbol(0) == marker && symbols.GetEntry(0).Text().empty();
+    return symbols.GetNumEntries() == 1 && symbols.GetSymbol(0) == marker &&
+           symbols.GetEntry(0).Text().empty();
 }
 }  // namespace
 
@@ -21,7 +22,9 @@ void ZVDetailSettings::MergeValue(std::uint8_t& setting, std::uint8_t value) {
     MergePlain(setting, value, kByteNotSet, kByteMixed);
 }
 
-void ZVDetailSettings::MergeValue(char& setting, char value) { MergePlain(setting, value, kCharNotSet, kCharMixed); }
+void ZVDetailSettings::MergeValue(char& setting, char value) {
+    MergePlain(setting, value, kCharNotSet, kCharMixed);
+}
 
 void ZVDetailSettings::MergeValue(double& setting, double value) {
     MergePlain(setting, value, kRealNotSet, kRealMixed);
@@ -51,13 +54,23 @@ void ZVDetailSettings::MergeValue(zv_string& setting, const zv_string& value) {
 
 bool ZVDetailSettings::ValueTypeFlags(int valueType, TriState& editValue, TriState& userText) {
     switch (valueType) {
-    case 0:
-    case 4: editValue = TriNo; userText = TriNo; return true;
-    case 1: editValue = TriNo; userText = TriYes; return true;
-    case 2:
-    case 3:
-    case 5: editValue = TriYes; userText = TriNo; return true;
-    default: return false;
+        case 0:
+        case 4:
+            editValue = TriNo;
+            userText = TriNo;
+            return true;
+        case 1:
+            editValue = TriNo;
+            userText = TriYes;
+            return true;
+        case 2:
+        case 3:
+        case 5:
+            editValue = TriYes;
+            userText = TriNo;
+            return true;
+        default:
+            return false;
     }
 }
 

@@ -32,16 +32,16 @@ ZVDetailSettings Loaded(const std::vector<std::uint8_t>& bytes) {
 TEST(ZVDetailSettings, DefaultRecordStoresTheKnownBytes) {
     const std::vector<std::uint8_t> bytes = Stored(ZVDetailSettings());
     const std::vector<std::uint8_t> head = {
-        0, 6,                                            // primary and angular units
-        0, 0, 0, 0, 0, 0, 0x10, 0x00,                    // unit scale: the not-set real (DBL_MIN)
-        0, 0, '.', 0,                                    // label shown, empty label, decimal, reference
-        0, 3, 8, 0, 1, 3, 3, 0, 1, 0,                    // linear and angular formats, dual shown
-        3,                                               // dual units
-        0x52, 0xB8, 0x1E, 0x85, 0xEB, 0x51, 0x04, 0x40,  // 2.54
-        0, 0, '.',                                       // dual label shown, empty label, decimal
-        1,                                               // the standard stands here
-        0, 0, 3, 8, 0, 0,                                // dual placement .. trailing zero
-        0, 0, 0, 0, 0, 0, 0xF0, 0x3F,                    // tolerance text scale 1.0
+        0,    6,                                               // primary and angular units
+        0,    0,    0,    0,    0,    0,    0x10, 0x00,        // unit scale: the not-set real (DBL_MIN)
+        0,    0,    '.',  0,                                   // label shown, empty label, decimal, reference
+        0,    3,    8,    0,    1,    3,    3,    0,    1, 0,  // linear and angular formats, dual shown
+        3,                                                     // dual units
+        0x52, 0xB8, 0x1E, 0x85, 0xEB, 0x51, 0x04, 0x40,        // 2.54
+        0,    0,    '.',                                       // dual label shown, empty label, decimal
+        1,                                                     // the standard stands here
+        0,    0,    3,    8,    0,    0,                       // dual placement .. trailing zero
+        0,    0,    0,    0,    0,    0,    0xF0, 0x3F,        // tolerance text scale 1.0
     };
     ASSERT_EQ(bytes.size(), 252u);
     EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + head.size()), head);
@@ -53,7 +53,8 @@ TEST(ZVDetailSettings, DefaultRecordStoresTheKnownBytes) {
               (std::vector<std::uint8_t>{0, 0, 0}));
     const std::vector<std::uint8_t> tail = {3, 'B', 'o', 'x'};
     EXPECT_EQ(std::vector<std::uint8_t>(bytes.end() - 52, bytes.end() - 48), tail);
-    EXPECT_EQ(std::vector<std::uint8_t>(bytes.end() - 4, bytes.end()), (std::vector<std::uint8_t>{0, 0, 1, 1}));
+    EXPECT_EQ(std::vector<std::uint8_t>(bytes.end() - 4, bytes.end()),
+              (std::vector<std::uint8_t>{0, 0, 1, 1}));
 }
 
 ZVDetailSettings Unusual() {
@@ -94,7 +95,8 @@ TEST(ZVDetailSettings, StoredRecordReadsBackEqual) {
     mixed.SetPrefix("|???");
     mixed.SetDimCharHeight(ZVDetailSettings::kRealMixed);
     mixed.SetPrimaryDecimal(ZVDetailSettings::kCharMixed);
-    for (const ZVDetailSettings* s : std::initializer_list<const ZVDetailSettings*>{&unusual, &collected, &mixed}) {
+    for (const ZVDetailSettings* s :
+         std::initializer_list<const ZVDetailSettings*>{&unusual, &collected, &mixed}) {
         const ZVDetailSettings back = Loaded(Stored(*s));
         EXPECT_TRUE(back == *s);
         EXPECT_EQ(Stored(back), Stored(*s));
@@ -308,8 +310,9 @@ TEST(ZVDetailSettings, ValueTypesGiveTheSuppliedValueAndUserTextFlags) {
         TriState edit;
         TriState user;
     };
-    const Case cases[] = {{0, true, TriNo, TriNo}, {1, true, TriNo, TriYes}, {2, true, TriYes, TriNo},
-                          {3, true, TriYes, TriNo}, {4, true, TriNo, TriNo},  {5, true, TriYes, TriNo},
+    const Case cases[] = {{0, true, TriNo, TriNo},        {1, true, TriNo, TriYes},
+                          {2, true, TriYes, TriNo},       {3, true, TriYes, TriNo},
+                          {4, true, TriNo, TriNo},        {5, true, TriYes, TriNo},
                           {6, false, TriMixed, TriMixed}, {-1, false, TriMixed, TriMixed}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
