@@ -6,3 +6,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/fuzz-common.sh"
 seconds="${1:-300}"
 zv_fuzz_build zv_calculator_fuzz
 zv_fuzz_run tests/macro/zv_calculator_fuzz calculator "$seconds" -max_len=4096 -rss_limit_mb=2048
+# Then the interpreter's statement layer over the same engine, for the same time.
+zv_fuzz_build zv_statement_fuzz
+zv_fuzz_run tests/macro/zv_statement_fuzz statements "$seconds" -max_len=8192 -rss_limit_mb=2048

@@ -1,4 +1,5 @@
 #include "app/ZVApplication.h"
+#include "app/ZVMacroModule.h"
 
 #include "entities/ZVMLVars.h"
 #include "entities/ZVStandardViews.h"
@@ -116,6 +117,10 @@ void ZVApplication::Shutdown() {
     if (shutDown_) return;
     shutDown_ = true;
     ExitInstance();
+    if (ZVMacroModule::Get().IsLoaded()) {  // the macro commands' own hold on the interpreter module
+        ZVMacroModule::Get().Free();
+        log_.push_back("shut-down: free the macro commands' interpreter module");
+    }
     for (std::size_t i = companions_.size(); i-- > 0;) {
         if (!companions_[i].IsLoaded()) continue;
         companions_[i].Free();

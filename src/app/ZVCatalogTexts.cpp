@@ -5,6 +5,8 @@ const std::map<unsigned, int>& ZVText::ValueCounts() {
         {ModellerDebugFile, 1},
         {OpenDocumentFailed, 1},
         {CompanionModuleFailed, 1},
+        {MacroModuleFailed, 1},
+        {MacroEntryMissing, 1},
         {SettingsUnreadable, 1},
     };
     return counts;

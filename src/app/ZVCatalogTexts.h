@@ -13,6 +13,8 @@ constexpr unsigned RecordingStarted = 292, RecordingStopped = 293, RecordingPaus
 constexpr unsigned FirstStandardViewName = 348;  // 348-355: Top, Front, Back, Bottom, Right, Left, ...
 constexpr unsigned ModellerDebugFile = 3576;     // %1 the path
 constexpr unsigned ModellerAborted = 3920;
+constexpr unsigned MacroModuleFailed = 10471;      // %1 the path
+constexpr unsigned MacroEntryMissing = 10472;      // %1 the path
 constexpr unsigned OpenDocumentFailed = 10531;     // %1 the path
 constexpr unsigned CompanionModuleFailed = 10890;  // %1 the path
 constexpr unsigned SettingsUnreadable = 29990;     // %1 what went wrong (a number of our own)

@@ -1,0 +1,40 @@
+#include "app/ZVSelectionExport.h"
+
+#include "entities/ZVEntity.h"
+#include "entities/ZVLevel.h"
+#include "services/ZVStdioFile.h"
+
+#include <unordered_set>
+
+std::vector<ZVLevel*> ZVSelectionExport::CollectLevels(const std::vector<ZVEntity*>& selection) {
+    std::vector<ZVLevel*> ordered;
+    std::unordered_set<const ZVLevel*> seen;
+    std::vector<ZVLevel*> chain;
+    for (const ZVEntity* entity : selection) {
+        if (entity == nullptr) continue;
+        // Walk up until a level already taken (its parents are then taken too), then put the new
+        // ones in from the top down.
+        chain.clear();
+        for (ZVLevel* level = entity->GetLevel(); level != nullptr && !seen.count(level);
+             level = level->GetParentLevel()) {
+            chain.push_back(level);
+            seen.insert(level);
+        }
+        ordered.insert(ordered.end(), chain.rbegin(), chain.rend());
+    }
+    return ordered;
+}
+
+ZVStatus ZVSelectionExport::Write(const std::vector<ZVEntity*>& selection, const std::string& path) {
+    ZVStdioFile file;
+    if (ZVStatus opened = file.Open(path); !opened) return opened;
+    for (ZVLevel* level : CollectLevels(selection)) level->Export(&file, 0, 1);
+    std::unordered_set<const ZVEntity*> written;
+    for (ZVEntity* entity : selection) {
+        if (entity == nullptr || !written.insert(entity).second) continue;
+        entity->Export(&file, 0, 1);
+    }
+    if (!file.WriteString("NoteState\n")) return ZVError{29, "Unable to write " + path};
+    file.Close();
+    return {};
+}

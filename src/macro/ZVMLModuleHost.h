@@ -1,0 +1,46 @@
+#pragma once
+// The program's side of the interpreter companion module. The module's entry points
+// ("zvml_execute_file", "zvml_execute", "macro_play") call the extern "C" functions of
+// ZVMLModuleHost.cpp, which the program exports; they run macros here, in the part set as the
+// target, with the options set here. A program that never names this class has no interpreter
+// in it, and the module's entry points then refuse to run.
+//
+// A failed run is told to the user with a message box holding "<file>:<line>: <reason>" (stop
+// icon) unless telling is switched off; either way the error stays readable from LastError().
+#include "base/ZVResult.h"
+#include "macro/ZVMLInterpreter.h"
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+
+class ZVPartDoc;
+
+class ZVMLModuleHost {
+public:
+    // The part that macros run in (the active part of the program); null: none, and runs refuse
+    // with result 30. The host does not own it; clear it before the part goes away.
+    static void SetTarget(ZVPartDoc* part);
+    static ZVPartDoc* Target();
+    static void SetOptions(ZVMLInterpreterOptions options);
+    // Whether a failed run shows a message box (on by default).
+    static void SetTellFailures(bool on);
+    // How "zvml_execute" and "macro_play" ask for the macro file (the command id is 43643 or
+    // 43571); nothing means cancelled. Without a question both end as cancelled (13).
+    using FileQuestion = std::function<std::optional<std::string>(unsigned commandId)>;
+    static void SetFileQuestion(FileQuestion question);
+
+    // The entry points' work. 0 after a successful run; 30 without a target part or path; 13
+    // when the user cancelled the file question; 29 when the macro stopped with an error.
+    static int ExecuteFile(const char* path);
+    static int Execute();
+    static int Play();
+
+    // The last run's outcome and the statements it carried out.
+    static const ZVStatus& LastError();
+    static const std::string& LastErrorFile();
+    static int LastErrorLine();
+    static const std::string& LastErrorReason();
+    static std::size_t LastStatementsRun();
+};

@@ -1,0 +1,187 @@
+// Runs a ZVML macro without a window: starts the program headless, makes a new design file with one
+// part, runs the macro in that part through the interpreter module, saves the design file and
+// draws the part into a PNG (top view, fitted). When the macro stops with an error, the error is
+// printed as "<file>:<line>: <reason>", what the completed statements built is still saved and
+// drawn, and the exit status is 1.
+//   zolven-macro run FILE.zml [--answers ANSWERS.txt] --save PART.zvd [--part NAME] --picture PART.png
+#include "app/ZVApplication.h"
+#include "app/ZVDesignFileDoc.h"
+#include "app/ZVMacroModule.h"
+#include "display/ZVDisplayDB.h"
+#include "entities/ZVDatabase.h"
+#include "entities/ZVDatabaseIterator.h"
+#include "entities/ZVPartDoc.h"
+#include "macro/ZVMLModuleHost.h"
+#include "platform/graphics/ZVGOpenSegment.h"
+#include "platform/graphics/picture/ZVGPictureWriter.h"
+#include "services/ZVHeadlessMessageBoxes.h"
+
+#include <QGuiApplication>
+#include <QString>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Arguments {
+    std::string macro;
+    std::string answers;
+    std::string save;
+    std::string part;
+    std::string picture;
+};
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: zolven-macro run FILE.zml [--answers ANSWERS.txt] --save PART.zvd [--part NAME] "
+                 "--picture PART.png\n"
+                 "  Runs the macro in a new part, saves the design file and draws the part.\n"
+                 "  Answers: one per line, used in order by the macro's input statements.\n");
+    return 2;
+}
+
+bool Parse(int argc, char** argv, Arguments& a) {
+    if (argc < 3 || std::string(argv[1]) != "run") return false;
+    a.macro = argv[2];
+    for (int i = 3; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (i + 1 >= argc) return false;
+        const std::string value = argv[++i];
+        if (option == "--answers") {
+            a.answers = value;
+        } else if (option == "--save") {
+            a.save = value;
+        } else if (option == "--part") {
+            a.part = value;
+        } else if (option == "--picture") {
+            a.picture = value;
+        } else {
+            return false;
+        }
+    }
+    return !a.save.empty() && !a.picture.empty();
+}
+
+std::string Absolute(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path p = std::filesystem::absolute(path, ec);
+    return ec ? path : p.lexically_normal().string();
+}
+
+void MakeParentFolder(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+}
+
+// The part seen from above, fitted with a margin, in the part's own palette on white.
+bool DrawPart(ZVPartDoc& part, const std::string& path) {
+    ZVGraphicsDB& gdb = ZVDisplayDB::Get();
+    std::vector<ZVGRgb> map(75, ZVGRgb{0, 0, 0});
+    for (std::size_t i = 0; i < part.Record().palette.size(); ++i) {
+        const uint32_t c = part.Record().palette[i];
+        map[i] = ZVGRgb{(c & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, ((c >> 16) & 0xFF) / 255.0f};
+    }
+    ZVGKey root = 0;
+    {
+        ZVGOpenSegment open(gdb, "/zolven-macro picture");
+        root = open.Key();
+        gdb.SetColorMap(map);
+        gdb.SetColor("window = white, lines = black, markers = black");
+        gdb.SetMarkerSymbol("x");
+        part.GetDatabase()->AddToHDB(false);
+    }
+    const auto box = gdb.Extents(root);
+    ZVGCamera camera;
+    if (box && !box->Empty()) {
+        const float cx = static_cast<float>((box->min[0] + box->max[0]) / 2);
+        const float cy = static_cast<float>((box->min[1] + box->max[1]) / 2);
+        const double w = std::max(box->max[0] - box->min[0], 1e-6), h = std::max(box->max[1] - box->min[1], 1e-6);
+        camera.target = {cx, cy, 0};
+        camera.position = {cx, cy, static_cast<float>(std::max(w, h) * 4 + std::abs(box->max[2]) + 1)};
+        camera.up = {0, 1, 0};
+        camera.fieldWidth = static_cast<float>(w * 1.1);
+        camera.fieldHeight = static_cast<float>(h * 1.1);
+        gdb.SetMarkerSize(0.8f);
+    }
+    const bool written = ZVGPictureWriter::WritePng(gdb, root, camera, 1000, 750, QString::fromStdString(path));
+    part.GetDatabase()->RemoveFromHDB(false);
+    gdb.DeleteSegment("/zolven-macro picture");
+    return written;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Arguments args;
+    if (!Parse(argc, argv, args)) return Usage();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    int qtArgc = 1;
+    QGuiApplication qt(qtArgc, argv);
+
+    ZVStartupOptions options;
+    auto boxes = std::make_unique<ZVHeadlessMessageBoxes>();
+    boxes->SetEcho(true);
+    options.messageBoxes = std::move(boxes);
+    ZVApplication app(std::move(options));
+    if (!app.InitInstance()) {
+        std::fprintf(stderr, "zolven-macro: start-up stopped\n");
+        return 1;
+    }
+
+    auto file = ZVDesignFileDoc::OnNewDocument();
+    const std::string partName = args.part.empty() ? file->NextPartName() : args.part;
+    auto opened = file->OnOpenPart(partName, ZVDesignFileDoc::OpenOrCreate);
+    if (!opened) {
+        std::fprintf(stderr, "zolven-macro: %s\n", opened.error().message.c_str());
+        return 1;
+    }
+    ZVPartDoc& part = **opened;
+
+    ZVMLInterpreterOptions runOptions;
+    if (!args.answers.empty()) runOptions.answersFile = Absolute(args.answers);
+    ZVMLModuleHost::SetOptions(runOptions);
+    ZVMLModuleHost::SetTellFailures(false);  // said below, with what was kept
+    ZVMLModuleHost::SetTarget(&part);
+    const std::string macro = Absolute(args.macro);
+    const bool reached = ZVMacroModule::Get().RunMacroFile(macro) == 0;
+    ZVMLModuleHost::SetTarget(nullptr);
+
+    bool failed = !reached;
+    if (reached) {
+        const ZVStatus& run = ZVMLModuleHost::LastError();
+        const std::size_t statements = ZVMLModuleHost::LastStatementsRun();
+        if (run.ok()) {
+            std::printf("ran %s: %zu statements\n", args.macro.c_str(), statements);
+        } else {
+            failed = true;
+            std::fprintf(stderr, "zolven-macro: %s\n", run.error().message.c_str());
+            std::printf("the macro stopped; keeping what its %zu completed statements built\n", statements);
+        }
+    } else {
+        std::printf("the macro did not run\n");
+    }
+
+    std::size_t entities = 0;
+    for (ZVDatabaseIterator it(part.GetDatabase()); it.valid(); ++it) ++entities;
+    const std::string save = Absolute(args.save);
+    MakeParentFolder(save);
+    if (ZVStatus saved = file->SaveAs(save); !saved) {
+        std::fprintf(stderr, "zolven-macro: %s\n", saved.error().message.c_str());
+        return 1;
+    }
+    std::printf("saved part %s (%zu entities) in %s\n", partName.c_str(), entities, save.c_str());
+    const std::string picture = Absolute(args.picture);
+    MakeParentFolder(picture);
+    if (!DrawPart(part, picture)) {
+        std::fprintf(stderr, "zolven-macro: the picture %s could not be written\n", picture.c_str());
+        return 1;
+    }
+    std::printf("drew the part into %s\n", picture.c_str());
+    ZVMacroModule::Get().Free();
+    return failed ? 1 : 0;
+}
