@@ -50,26 +50,40 @@ void ZVStore::write(g_encoding encoding, const g_stream::sink_fn& sink, std::siz
 std::string ZVStore::write_stream(const std::vector<GAtom*>& roots, g_encoding encoding, const g_stream::sink_fn* sink,
                                   std::size_t chunk) const {
     ZVStore* self = const_cast<ZVStore*>(this);
-    // Everything the roots reach through the pointers a file names.
-    std::unordered_set<GAtom*> seen;
+    // Everything the roots reach through the pointers a file names. Atoms of this store are
+    // marked by serial (the index of atoms_ plus one), which costs far less than hashing them.
+    std::vector<bool> seen(atoms_.size() + 1, false);
+    auto first_time = [&](GAtom* a) {
+        if (seen[a->serial_]) return false;
+        seen[a->serial_] = true;
+        return true;
+    };
     std::vector<GAtom*> order;
+    order.reserve(roots.size());
     for (GAtom* r : roots)
-        if (r && r->store_ == this && !r->ghost_ && seen.insert(r).second) order.push_back(r);
+        if (r && r->store_ == this && !r->ghost_ && first_time(r)) order.push_back(r);
     g_ptr_for_each reach(
         [&](g_ptr_base& p) {
             GAtom* t = p.get();
-            if (t && t->store_ == this && seen.insert(t).second) order.push_back(t);
+            if (t && t->store_ == this && first_time(t)) order.push_back(t);
         },
         g_stream::file);
     for (std::size_t i = 0; i < order.size(); ++i) reach.scan(*order[i]);
-    // Serial order, so that a read gives the atoms the same relative order.
-    std::sort(order.begin(), order.end(), [](GAtom* a, GAtom* b) { return a->serial_ < b->serial_; });
+    // Serial order, so that a read gives the atoms the same relative order: the marks are that
+    // order already.
+    std::size_t at = 0;
+    for (std::size_t serial = 1; serial < seen.size(); ++serial)
+        if (seen[serial]) order[at++] = atoms_[serial - 1].get();
 
     std::map<const g_type*, std::uint32_t> typeIndex;
     std::vector<const g_type*> types;
-    for (GAtom* a : order)
-        for (const g_type* t = &a->type(); t; t = t->base())
-            if (typeIndex.emplace(t, static_cast<std::uint32_t>(types.size())).second) types.push_back(t);
+    const g_type* last = nullptr;  // neighbours are mostly of one type
+    for (GAtom* a : order) {
+        if (&a->type() == last) continue;
+        last = &a->type();
+        for (const g_type* t = last; t; t = t->base())
+            if (typeIndex.try_emplace(t, static_cast<std::uint32_t>(types.size())).second) types.push_back(t);
+    }
 
     g_stream s(g_stream::file, encoding, self);
     if (sink) s.set_sink(*sink, chunk);
@@ -93,8 +107,11 @@ std::string ZVStore::write_stream(const std::vector<GAtom*>& roots, g_encoding e
     std::uint32_t atomCount = static_cast<std::uint32_t>(order.size());
     s << atomCount;
     s.end_record();
+    last = nullptr;
+    std::uint32_t lastIndex = 0;
     for (GAtom* a : order) {
-        std::uint32_t ti = typeIndex[&a->type()];
+        if (&a->type() != last) lastIndex = typeIndex[last = &a->type()];
+        std::uint32_t ti = lastIndex;
         std::uint64_t id = a->serial_;
         s << ti << id;
         s.end_record();
