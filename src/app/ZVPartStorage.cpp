@@ -69,6 +69,7 @@ ZVStatus ZVPartStorage::Load(ZVPartDoc& doc, const ZVStorage& part, const std::s
     }
     doc.AdoptStore(std::move(store), database);
     doc.Record() = std::move(*record);
+    doc.RestoreCPlaneFromRecord();
     doc.ForEachExtDoc([&](ZVXDocument& x) { x.PostStreamIn(doc.GetGDoc(false)); });
     doc.GetGDoc(false).commit();
     doc.SetModifiedFlag(false);

@@ -2,6 +2,7 @@
 #include "entities/ZVEntity.h"
 
 #include "entities/ZVDrawInst.h"
+#include "entities/ZVEntRefMatrix.h"
 #include "entities/ZVIndirectEntRef.h"
 #include "entities/ZVPartDoc.h"
 #include "entities/ZVPartRef.h"
@@ -27,32 +28,83 @@ std::optional<long long> UserIndexAlongPath(const ZVGPickHit& hit, int index) {
     return std::nullopt;
 }
 
-// A pick inside the display of another part, as a reference to the picked entity: the first
-// entity met from the inside is the one picked, part references of other documents on the way
-// (nested references) put their IDs in front of its ID, and the document's own part reference
-// heads the reference. Other entities met are the containers in between.
-int ConvertReferencePick(const std::vector<long>& keys, zv_ptr<ZVEntity>& entity, ZVPartDoc* doc) {
-    if (!doc) return 33;
-    std::vector<std::uint32_t> ids;
+// The part references a pick went through, outermost first, and the entity it hit: the first
+// entity met from the inside is the one picked; part references of other documents on the way
+// are nested references; the document's own part reference ends the walk. Other entities met
+// are the containers in between.
+struct ReferencePick {
+    ZVEntity* picked = nullptr;
+    std::vector<ZVPartRef*> refs;  // refs[0] lies in the document
+};
+
+std::optional<ReferencePick> WalkReferencePick(const std::vector<long>& keys, const ZVPartDoc* doc) {
+    ReferencePick pick;
     for (const long key : keys) {
         if (key <= 0) continue;
         ZVBase* object = ZVBase::ConvertHoopsKey(key);
         ZVEntity* e = object ? object->GetEntityPtr() : nullptr;
         if (!e) continue;
-        if (ids.empty()) {
-            ids.push_back(e->GetID());
+        if (!pick.picked) {
+            pick.picked = e;
             continue;
         }
         ZVPartRef* partRef = ZVPartRef::downcast(e);
         if (!partRef) continue;
-        if (partRef->GetDocument() != doc) {
-            ids.insert(ids.begin(), partRef->GetID());
-            continue;
-        }
-        entity = zv_ptr<ZVEntity>(doc->GetGDoc().create<ZVIndirectEntRef>(nullptr, partRef, ids), 2);
+        pick.refs.insert(pick.refs.begin(), partRef);
+        if (partRef->GetDocument() == doc) return pick;
+    }
+    return std::nullopt;
+}
+
+// How the references met lie against the document's in-context chain.
+enum class ChainMatch { Same, Deeper, Other };
+
+ChainMatch MatchChain(const std::vector<ZVPartRef*>& refs, const ZVPartDoc::PartRefChain& chain) {
+    if (refs.size() < chain.size()) return ChainMatch::Other;
+    for (std::size_t i = 0; i < chain.size(); ++i)
+        if (chain[i].get() != refs[i]) return ChainMatch::Other;
+    return refs.size() == chain.size() ? ChainMatch::Same : ChainMatch::Deeper;
+}
+
+// A pick inside the display of another part. As a reference: to the picked entity through the
+// document's own part reference. While a part is edited in context, what lies in the edited part
+// comes back as itself (relative to that part), and what lies elsewhere as the entity seen through
+// the transform that brings it into the edited part's coordinates.
+int ConvertReferencePick(const std::vector<long>& keys, zv_ptr<ZVEntity>& entity, bool asReference, ZVPartDoc* doc) {
+    if (!doc) return 33;
+    const std::optional<ReferencePick> pick = WalkReferencePick(keys, doc);
+    if (!pick) return 33;
+    std::vector<std::uint32_t> ids;
+    for (std::size_t i = 1; i < pick->refs.size(); ++i) ids.push_back(pick->refs[i]->GetID());
+    ids.push_back(pick->picked->GetID());
+    if (!doc->InContextEditing()) {
+        entity = zv_ptr<ZVEntity>(doc->GetGDoc().create<ZVIndirectEntRef>(nullptr, pick->refs.front(), ids), 2);
         return 0;
     }
-    return 33;
+    const ZVPartDoc::PartRefChain& chain = doc->GetInContextRefs();
+    switch (MatchChain(pick->refs, chain)) {
+        case ChainMatch::Same:
+            entity = zv_ptr<ZVEntity>(pick->picked, 2);
+            return 0;
+        case ChainMatch::Deeper:
+            if (!asReference) {
+                entity = zv_ptr<ZVEntity>(pick->refs[chain.size()], 2);
+                return 0;
+            } else {
+                ZVIndirectEntRef* ref = doc->GetGDoc().create<ZVIndirectEntRef>(nullptr, pick->refs.front(), ids);
+                for (std::size_t i = 0; i < chain.size(); ++i) ref->RemoveHead();
+                entity = zv_ptr<ZVEntity>(ref, 2);
+                return 0;
+            }
+        case ChainMatch::Other:
+            break;
+    }
+    if (!asReference) return 33;
+    ZVMatrix m;
+    for (auto it = pick->refs.rbegin(); it != pick->refs.rend(); ++it) (*it)->ToWorld(m);
+    doc->DisplayToActive(m);
+    entity = zv_ptr<ZVEntity>(doc->GetGDoc().create<ZVEntRefMatrix>(pick->picked, m), 2);
+    return 0;
 }
 
 }  // namespace
@@ -78,7 +130,10 @@ int ZVEntity::ConvertHoopsSelection(const ZVGPickHit& hit, zv_ptr<ZVEntity>& ent
         if (const auto user = UserIndexAlongPath(hit, 26)) inst = ZVDrawInst::FromUserKey(static_cast<long>(*user));
         hiddenLine = inst && UserIndexAlongPath(hit, 27).value_or(0) != 0;
     }
-    if (asReference && UserIndexAlongPath(hit, 28).value_or(0) == 1) return ConvertReferencePick(keys, entity, doc);
+    const bool inContext = doc && doc->InContextEditing();
+    const bool throughReference = UserIndexAlongPath(hit, 28).value_or(0) == 1;
+    if (!asReference && inContext && !throughReference) return 33;
+    if (throughReference && (asReference || inContext)) return ConvertReferencePick(keys, entity, asReference, doc);
     if (hiddenLine) {
         ZVEntity* e = inst->ConvertHiddenLineKey(static_cast<long>(hit.geometry));
         if (!e) return 33;
@@ -95,7 +150,14 @@ int ZVEntity::ConvertHoopsSelection(const ZVGPickHit& hit, zv_ptr<ZVEntity>& ent
         ZVBase* object = ConvertHoopsKey(key);
         ZVEntity* e = object ? object->GetEntityPtr() : nullptr;
         if (!e) return 33;
-        entity = zv_ptr<ZVEntity>(e, 2);
+        if (inContext) {
+            // An entity of the displayed part, seen from the part being edited.
+            ZVMatrix m;
+            doc->DisplayToActive(m);
+            entity = zv_ptr<ZVEntity>(doc->GetGDoc().create<ZVEntRefMatrix>(e, m), 2);
+        } else {
+            entity = zv_ptr<ZVEntity>(e, 2);
+        }
         return 0;
     }
     return 33;

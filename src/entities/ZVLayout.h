@@ -2,9 +2,11 @@
 // A layout: a sheet on which drawing instances show the model. Stand-in until the layouts-and-
 // drawing-instances issue builds the real class: the document's active layout, its display
 // segment and its instances are all that entity display asks of it.
+#include <algorithm>
 #include <vector>
 
 class ZVDrawInst;
+class ZVLevel;
 
 class ZVLayout {
 public:
@@ -17,7 +19,20 @@ public:
         set.insert(set.end(), instances_.begin(), instances_.end());
     }
 
+    // The layout's own levels and the one new entities of the layout go on (null: none yet).
+    void AddLevel(ZVLevel* level) { levels_.push_back(level); }
+    const std::vector<ZVLevel*>& GetLevels() const { return levels_; }
+    ZVLevel* GetActiveLevel() const { return activeLevel_; }
+    // 29 for a level that is not one of the layout's own; null clears the active level.
+    int SetActiveLevel(ZVLevel* level) {
+        if (level && std::find(levels_.begin(), levels_.end(), level) == levels_.end()) return 29;
+        activeLevel_ = level;
+        return 0;
+    }
+
 private:
+    std::vector<ZVLevel*> levels_;
+    ZVLevel* activeLevel_ = nullptr;
     long segmentKey_ = 0;
     std::vector<ZVDrawInst*> instances_;
 };

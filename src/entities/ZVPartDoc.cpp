@@ -27,6 +27,7 @@ ZVPartDoc::ZVPartDoc(ZVDesignFileDoc* designFile, bool referenceOnly)
 }
 
 void ZVPartDoc::Init() {
+    RegisterDocNumber();
     store_->set_undo(true);
     database_ = store_->create<ZVDatabase>(this);
     store_->commit();  // an empty part has nothing to undo
@@ -39,6 +40,7 @@ void ZVPartDoc::Init() {
 }
 
 ZVPartDoc::~ZVPartDoc() {
+    UnregisterDocNumber();
     extDocs_.clear();  // extension objects may still look at the part's store
     destroying_ = true;
     store_.reset();
@@ -60,7 +62,7 @@ void ZVPartDoc::RemoveDocClass(const std::string& name) {
 void ZVPartDoc::AdoptStore(std::unique_ptr<ZVStore> store, ZVDatabase* database) {
     store_ = std::move(store);
     database_ = database;
-    activeCPlane_ = nullptr;
+    activeCPlane_.set_null();
     database_->OnAddToDocument(this);
     store_->commit();
 }
@@ -92,7 +94,7 @@ ZVStatus ZVPartDoc::Open(std::string_view bytes) {
     return {};
 }
 
-ZVStore& ZVPartDoc::GetGDoc(bool) const { return *store_; }
+ZVStore& ZVPartDoc::GetGDoc(bool inContext) const { return *GetDoc(inContext)->store_; }
 
 void ZVPartDoc::NoteState(bool) {
     database_->IncrementStateNumber();
@@ -162,15 +164,6 @@ double ZVPartDoc::ConvertInchToCurrentUnit(double inches) const {
         case 9: return inches * database_->GetUnitScale();
         default: return inches;
     }
-}
-
-ZVLevel* ZVPartDoc::GetActiveLevel(bool create, bool) {
-    ZVLevel* level = database_->GetActiveLevel();
-    if (level || !create) return level;
-    level = store_->create<ZVLevel>(nullptr, ZVWinApp::LoadString(221).c_str(), 1, true, true, true);
-    database_->AddLevel(level);
-    database_->SetActiveLevel(level);
-    return level;
 }
 
 const char* ZVPartDoc::LookupCopiousName(unsigned short code, bool) const {

@@ -10,11 +10,14 @@
 #include "entities/ZVPartVariables.h"
 #include "entities/ZVSystemValueKeywords.h"
 #include "entities/ZVXDocument.h"
+#include "core/zv_ptr_base.h"
 #include "platform/objstore/ZVStore.h"
+#include "platform/objstore/g_ptr_base.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -26,6 +29,12 @@ class ZVLayout;
 class ZVLevel;
 class ZVPartRef;
 class ZVDesignFileDoc;
+class HBaseModel;
+class ZVCoord;
+class ZVDrawInst;
+class ZVEntity;
+class ZVMatrix;
+class ZVPartView;
 class ZVSettings;
 class zv_string;
 struct ZVEntityAttrib;
@@ -44,7 +53,7 @@ public:
     ZVPartDoc(const ZVPartDoc&) = delete;
     ZVPartDoc& operator=(const ZVPartDoc&) = delete;
 
-    // The store that commands act on (the in-context flag matters only to the real document).
+    // The store that commands act on: with `inContext`, that of the part being edited in context.
     ZVStore& GetGDoc(bool inContext = true) const;
     ZVDatabase* GetDatabase() const { return database_; }
     // True while the destructor runs: ghosts made then leave their display segments alone.
@@ -58,17 +67,120 @@ public:
     bool CanUndoRedo(bool undo) const;
     void PurgeUndo(bool);
 
-    // Stand-in until the layout issue: whether the document shows a layout rather than the model.
+    // Whether the document shows a layout rather than the model; switching changes the active space.
     bool InLayoutMode() const { return layoutMode_; }
-    void SetLayoutMode(bool on) { layoutMode_ = on; }
-    bool InContextEditing() const { return false; }
-    ZVLayout* GetActiveLayout() const { return activeLayout_; }
-    void SetActiveLayout(ZVLayout* layout) { activeLayout_ = layout; }
+    void SetLayoutMode(bool on);
     // Stand-in until the part-reference issue: the part references elsewhere that show this part,
     // registered by whoever places them.
     void RegisterPartRef(ZVPartRef* ref) { partRefs_.push_back(ref); }
     const std::vector<ZVPartRef*>& GetRegisteredPartRefs() const { return partRefs_; }
     bool AreAnyViewportsRendered() const { return false; }
+
+    // ---- active space, in-context editing, coordinate spaces, construction plane, part views and
+    // named colours (ZVPartDocSpace.cpp, ZVPartDocTransforms.cpp, ZVPartDocCPlane.cpp,
+    // ZVPartDocColours.cpp).
+    //
+    // In-context editing: the chain of part references from this part to the part being edited,
+    // outermost first (element 0 lies in this part, each further one in the part the one before
+    // references). Weak: a deleted reference reads as null, and any service that meets a broken
+    // chain ends the edit and works on this part instead.
+    using PartRefChain = std::vector<g_ptr<ZVPartRef>>;
+    // The document that services act on: with `inContext` and an edit running, the part being
+    // edited in context; otherwise, or when the chain is broken, this one.
+    ZVPartDoc* GetDoc(bool inContext);
+    const ZVPartDoc* GetDoc(bool inContext) const;
+    bool InContextEditing() const { return inContextEdit_; }
+    const PartRefChain& GetInContextRefs() const { return inContextRefs_; }
+    // Makes the tolerances of the edited part the modeller's and tells the extension objects; the
+    // document is told through the context-change notice so that a waiting command restarts.
+    void BeginInContextEdit(const PartRefChain& chain) const;
+    void EndInContextEdit() const;
+    // Called after an in-context edit begins or ends (the frame posts "active document changed").
+    static void SetContextChangeNotice(std::function<void(const ZVPartDoc&)> notice);
+
+    // The active drawing space: the model, or in layout mode the active layout (null in model mode
+    // and while the document closes).
+    ZVLayout* GetActiveLayout() const;
+    // Null makes the model the active space; the active settings record and the active level follow.
+    void SetActiveLayout(ZVLayout* layout);
+    // The active level of `layout` (the model's for null); when that layout is the active space,
+    // the level's net colour, pen, style and width that are set become the active ones. 29 when the
+    // layout or the database refuses the level (then nothing else changes).
+    [[nodiscard]] int SetActiveLevel(ZVLevel* level, ZVLayout* layout);
+    // The active level of the active space; with `create` and none, a new level 1 named by text
+    // 221 becomes active.
+    ZVLevel* GetActiveLevel(bool create, bool inContext = true);
+    void SetClosing() { closing_ = true; }
+    bool IsClosing() const { return closing_; }
+
+    // Coordinate spaces. Display: the world of this part, as its windows show it. Active: the world
+    // of the part being edited (the display space unless editing in context). Construction plane:
+    // the active plane's axes moved along its Z by the depth ("CPlaneDisplay" without the depth).
+    // All change their argument in place; a broken in-context chain ends the edit and leaves it.
+    void DisplayToActive(ZVCoord& p) const;
+    void ActiveToDisplay(ZVCoord& p) const;
+    void VectorDisplayToActive(ZVCoord& v) const;
+    void VectorActiveToDisplay(ZVCoord& v) const;
+    void DisplayToActive(ZVMatrix& m) const;
+    void ActiveToDisplay(ZVMatrix& m) const;
+    void WorldToCPlane(ZVCoord& p) const;  // "world" is the active space
+    void WorldToCPlaneDisplay(ZVCoord& p) const;
+    void VectorWorldToCPlane(ZVCoord& v) const;
+    void VectorWorldToCPlaneDisplay(ZVCoord& v) const;
+    void CPlaneToWorld(ZVCoord& p) const;
+    void CPlaneDisplayToWorld(ZVCoord& p) const;
+    void VectorCPlaneToWorld(ZVCoord& v) const;
+    void VectorCPlaneDisplayToWorld(ZVCoord& v) const;
+    // Flattens a picked point: z = 0 on a layout sheet; in the model, unless 3-D input is on, onto
+    // the construction plane (with its depth). With `convert` the point is in active space.
+    void Handle2D(ZVCoord& p, bool convert) const;
+    // The entity's world matrix in display space (seen through `inst` when given); always 0.
+    int BuildWorldMatrix(const zv_ptr<ZVEntity>& e, const ZVDrawInst* inst, ZVMatrix& m) const;
+    // A length in `units` (a ZVMath unit code; `customScale` inches per custom unit) into the units
+    // of the part `GetDoc(inContext)` names; unchanged for angular or unknown codes.
+    void UnitConversion(double& value, unsigned char units, double customScale, bool inContext) const;
+
+    // The active construction plane (null: none, then input follows the view). Setting one resets
+    // the depth to 0 and redisplays; a plane that is deleted stops being active.
+    void SetCPlane(ZVCPlane* plane);
+    // By number: 0 none, 1..8 the standard planes, above them the part's own. 29 for a negative
+    // number or one the part does not hold (nothing changes); the same number again does nothing.
+    [[nodiscard]] int SetCPlaneByNumber(long number);
+    // The active plane's number, -1 when none is active.
+    long GetCPlaneNumber() const;
+    // The plane a stored record names becomes active without redisplay (after "Contents" is read):
+    // -1 none, 0 and 1..8 the standard planes, others the part's; a missing plane leaves none.
+    void RestoreCPlaneFromRecord();
+    static void CPlaneLoseCallback(GAtom* lost, void* data, void* context);
+    // Brings the construction-plane segments of the display model in step with the plane and view.
+    void UpdateToCPlane();
+    int CPlaneUpdateCount() const { return cplaneUpdates_; }
+    // Distance along the plane's Z at which construction takes place; setting it redisplays.
+    double GetDepth() const { return record_.depth; }
+    void SetDepth(double depth);
+    // The plane's orientation in active space, without and with the depth: 0, or 29 (matrix
+    // untouched) when there is neither an active plane nor a view to take it from.
+    [[nodiscard]] int GetActiveCPlaneDisplayMatrix(ZVMatrix& m) const;
+    [[nodiscard]] int GetActiveCPlaneMatrix(ZVMatrix& m) const;
+    // The display model whose construction-plane segments follow the plane; kept, not owned (its
+    // owner clears it before it goes). Null: nothing is drawn.
+    void SetDisplayModel(HBaseModel* model) { displayModel_ = model; }
+    HBaseModel* GetDisplayModel() const { return displayModel_; }
+
+    // The views showing this part: kept, not owned; a view adds itself and removes itself before it
+    // goes. The active view is that of the active frame.
+    void AddView(ZVPartView* view);
+    void RemoveView(ZVPartView* view);
+    void SetActiveView(ZVPartView* view) { activeView_ = view; }
+    // -1: the active view. 0 and up: in layout mode the layout view for 0 (null otherwise), in the
+    // model the index-th model view in the order the views were added.
+    ZVPartView* GetPartView(int index) const;
+    ZVPartView* GetLayoutView() const;
+
+    // Colour values 0x00BBGGRR: 0..63 the palette, 64..74 the named colours (65 the cursor), any
+    // other number palette entry 0. Setting writes named colours only, and marks the part modified.
+    unsigned long GetColorValue(unsigned char colour, bool inContext = false) const;
+    void SetColorValue(unsigned char colour, unsigned long rgb, bool inContext = false);
 
     // ---- system values, active settings and active attributes (ZVPartDocSystemValues.cpp,
     // ZVPartDocSettings.cpp, ZVPartDocAttributes.cpp; names and ids in ZVSystemValueKeywords).
@@ -132,15 +244,11 @@ public:
     void SetSurfaceDev(double dev) { surfaceDev_ = dev; }
     double ConvertInchToCurrentUnit(double inches) const;
 
-    // The active level; with `create` and none, a new level named by text 221 becomes active.
-    ZVLevel* GetActiveLevel(bool create, bool = true);
     const char* LookupCopiousName(unsigned short code, bool = false) const;
 
-    ZVCPlane* GetActiveCPlane() const { return activeCPlane_; }
-    void SetActiveCPlane(ZVCPlane* plane) { activeCPlane_ = plane; }
-    // Redisplays grid and axes after the active construction plane changed; here it only counts.
-    void UpdateToCPlane() { ++cplaneUpdates_; }
-    int CPlaneUpdateCount() const { return cplaneUpdates_; }
+    ZVCPlane* GetActiveCPlane() const;
+    // The plane becomes active as a stored part names it: hooked, but no depth reset or redisplay.
+    void SetActiveCPlane(ZVCPlane* plane);
     // Redraws every view of the part (after a rejected transaction); here it only counts.
     void UpdateAllViews() { ++viewUpdates_; }
     int ViewUpdateCount() const { return viewUpdates_; }
@@ -158,9 +266,8 @@ public:
     void AdoptStore(std::unique_ptr<ZVStore> store, ZVDatabase* database);
 
     // ---- macro variables ("%" names), kept in the part's "ZVMLVars" stream. The store that
-    // macros reach: with `inContext`, that of the part being edited in context (this part until
-    // in-context editing comes).
-    ZVPartVariables& GetVariables(bool inContext = true) { return (void)inContext, variables_; }
+    // macros reach: with `inContext`, that of the part being edited in context.
+    ZVPartVariables& GetVariables(bool inContext = true) { return GetDoc(inContext)->variables_; }
     const ZVPartVariables& GetVariables() const { return variables_; }
     // Adds the stream's variables (replacing those of the same name); a damaged stream is refused
     // with a message naming the part and changes nothing.
@@ -170,8 +277,8 @@ public:
     [[nodiscard]] ZVResult<std::string> WriteVariables(bool* has, std::size_t* leftOut = nullptr) const;
 
     // ---- the solid-modeller part and the states solids operations run in (with `inContext`,
-    // those of the part being edited in context: this part until in-context editing comes).
-    ZVPartSolids& GetSolids(bool inContext = true) { return (void)inContext, solids_; }
+    // those of the part being edited in context).
+    ZVPartSolids& GetSolids(bool inContext = true) { return GetDoc(inContext)->solids_; }
 
     // ---- extension document objects
     using DocClass = std::function<std::unique_ptr<ZVXDocument>()>;
@@ -189,7 +296,7 @@ private:
     void TellUndoRedo(bool undo, int count);
     std::unique_ptr<ZVStore> store_;
     ZVDatabase* database_ = nullptr;
-    ZVCPlane* activeCPlane_ = nullptr;
+    g_ptr<ZVCPlane> activeCPlane_{2};
     double surfaceDev_ = 0.01;
     double setting117_ = 0.0;
     double setting151_ = 0.0;
@@ -201,6 +308,19 @@ private:
     bool modified_ = false;
     bool layoutMode_ = false;
     ZVLayout* activeLayout_ = nullptr;
+    // ---- in-context editing, construction plane and views (ZVPartDocSpace.cpp and its siblings)
+    void HookCPlane(ZVCPlane* plane);
+    void RegisterDocNumber();
+    static ZVPartDoc* DocFromNumber(std::uint64_t number);  // null once that document has gone
+    void UnregisterDocNumber();
+    mutable PartRefChain inContextRefs_;
+    mutable bool inContextEdit_ = false;
+    bool closing_ = false;
+    HBaseModel* displayModel_ = nullptr;
+    std::vector<ZVPartView*> views_;
+    ZVPartView* activeView_ = nullptr;
+    std::uint64_t docNumber_ = 0;  // names this document to the plane callbacks, never reused
+    std::set<std::pair<std::uint32_t, std::uint64_t>> hookedPlanes_;  // (store, serial) hooked once
     std::vector<ZVPartRef*> partRefs_;
     std::string partName_;
     ZVPartRecord record_;

@@ -20,3 +20,36 @@ int ZVPartRef::GetRefEnt(unsigned long id, ZVEntity*& out) const {
 }
 
 void ZVPartRef::GetNetHighlightedAttrib(ZVBasicAttrib&, ZVBasicAttrib&) const {}
+
+ZVMatrix ZVPartRef::PlacementMatrix() const {
+    ZVMatrix m;
+    if (scale_ == 1.0 && basePoint_ == ZVCoord(0, 0, 0)) return m;
+    const double v[4][4] = {{scale_, 0, 0, 0},
+                            {0, scale_, 0, 0},
+                            {0, 0, scale_, 0},
+                            {-basePoint_.x() * scale_, -basePoint_.y() * scale_, -basePoint_.z() * scale_, 1}};
+    m = v;
+    return m;
+}
+
+void ZVPartRef::ToWorld(ZVCoord& p) const {
+    PlacementMatrix().Multiply(p);
+    ZVEntity::ToWorld(p);
+}
+
+void ZVPartRef::ToWorld(ZVMatrix& m) const {
+    m *= PlacementMatrix();
+    ZVEntity::ToWorld(m);
+}
+
+void ZVPartRef::FromWorld(ZVCoord& p) const {
+    ZVEntity::FromWorld(p);
+    PlacementMatrix().Divide(p);
+}
+
+void ZVPartRef::FromWorld(ZVMatrix& m) const {
+    ZVMatrix toWorld;
+    ToWorld(toWorld);
+    toWorld.Invert();
+    m *= toWorld;
+}

@@ -35,6 +35,24 @@ public:
     // Not stored: the referenced part is loaded by the real reference from its file name.
     void SetReferencedPart(ZVPartDoc* part) { part_ = part; }
     ZVPartDoc* ReferencedPart() const { return part_; }
+    // The document of the referenced part; null while it is not loaded.
+    ZVPartDoc* GetPartRefDoc() const { return part_; }
+
+    // How the referenced part is placed: its base point goes to the reference's origin, then it is
+    // scaled, then placed by the entity matrix and the parents. Not stored by the stand-in.
+    void SetPlacement(const ZVCoord& basePoint, double scale) { basePoint_ = basePoint, scale_ = scale; }
+    const ZVCoord& GetBasePoint() const { return basePoint_; }
+    double GetRefScale() const { return scale_; }
+    // Points and matrices of the referenced part to this part's world and back. Vectors keep the
+    // entity's forms: they follow the rotation, not the base point or the scale.
+    void ToWorld(ZVCoord& p) const override;
+    void ToWorld(ZVMatrix& m) const override;
+    void FromWorld(ZVCoord& p) const override;
+    void FromWorld(ZVMatrix& m) const override;
+    using ZVEntity::VectorFromWorld;
+    using ZVEntity::VectorToWorld;
+    // Base-point offset and scale, then the net entity matrix, composed onto `m`.
+    void GetNetMatrix(ZVMatrix& m) const override { ToWorld(m); }
     void SetRefusesLookups(bool refuses) { refuses_ = refuses; }
     // Told when an entity of the referenced part moved to another attribute segment; the real
     // reference moves its own display of it, the stand-in keeps the entities it was told of.
@@ -42,7 +60,11 @@ public:
     const std::vector<const ZVEntity*>& MovedEntities() const { return moved_; }
 
 private:
+    ZVMatrix PlacementMatrix() const;  // base point and scale only
+
     ZVPartDoc* part_ = nullptr;
+    ZVCoord basePoint_{0, 0, 0};
+    double scale_ = 1.0;
     bool refuses_ = false;
     std::vector<const ZVEntity*> moved_;
 };

@@ -23,6 +23,9 @@ public:
     virtual void PreStreamOut(ZVStore&) {}
     virtual void PostStreamIn(ZVStore&) {}
     virtual void ImportFromTemplate(ZVPartDoc*) {}
+    // The part starts or stops showing a referenced part edited in context.
+    virtual void BeginInContextEdit() {}
+    virtual void EndInContextEdit() {}
 
 private:
     ZVPartDoc* partDoc_ = nullptr;

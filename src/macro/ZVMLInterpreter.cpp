@@ -7,6 +7,7 @@
 #include "macro/detail/ZVMLInterpreterRun.h"
 
 #include <cmath>
+#include <cstdint>
 #include <exception>
 #include <fstream>
 #include <iterator>
@@ -60,6 +61,17 @@ bool LabelOf(std::string_view s, std::string_view& label) {
     return true;
 }
 
+// The whole file, when it can be read and holds at most `limit` bytes.
+bool ReadWhole(const std::string& path, std::size_t limit, std::string& out) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return false;
+    const std::streamoff size = in.tellg();
+    if (size < 0 || static_cast<std::uint64_t>(size) > limit) return false;
+    out.resize(static_cast<std::size_t>(size));
+    in.seekg(0);
+    return static_cast<bool>(in.read(out.data(), size));
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -72,17 +84,12 @@ ZVMLInterpreter::ZVMLInterpreter(ZVPartDoc& doc, Options options) : doc_(doc), o
 ZVMLInterpreter::~ZVMLInterpreter() = default;
 
 ZVStatus ZVMLInterpreter::RunFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
     std::string text;
-    if (in) {
-        std::ostringstream buffer;
-        buffer << in.rdbuf();
-        text = std::move(buffer).str();
-    }
-    if (!in) {
+    if (!ReadWhole(path, options_.maxFileBytes, text)) {
         errorFile_ = path;
         errorLine_ = 0;
-        errorReason_ = "cannot read the macro file";
+        errorReason_ = "cannot read the macro file, or it is larger than " + std::to_string(options_.maxFileBytes) +
+                       " bytes";
         statements_ = 0;
         return ZVError{29, errorFile_ + ":0: " + errorReason_};
     }
@@ -199,11 +206,12 @@ void ZVMLInterpreter::Run::LoadAnswers() {
     answers_ = owner_.options_.answers;
     const std::string& path = owner_.options_.answersFile;
     if (path.empty()) return;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (!ReadWhole(path, owner_.options_.maxFileBytes, text)) {
         line_ = 0;
-        Fail("cannot read the answers file " + path);
+        Fail("cannot read the answers file " + path + ", or it is too large");
     }
+    std::istringstream in(text);
     std::string answer;
     while (std::getline(in, answer)) {
         if (!answer.empty() && answer.back() == '\r') answer.pop_back();

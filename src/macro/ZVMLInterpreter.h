@@ -14,7 +14,8 @@
 // (the key's code), the variables keep their values and the run goes on. GETENT and GENSEL pick in
 // a view and stop the run; so does an input statement when no answer is left.
 //
-// Bounds, whatever the text: a run stops after `maxSteps` statements (GOTO loops), a logical line
+// Bounds, whatever the text: files are read only up to `maxFileBytes`, a run stops after
+// `maxSteps` statements (GOTO loops), a logical line
 // (after backslash continuations) may hold at most `maxLineBytes`, an array at most
 // `maxArrayElements`, and expression nesting is bounded by the engine. A "<module>name" reference
 // is refused; the interpreter never loads code.
@@ -32,6 +33,7 @@ struct ZVMLInterpreterOptions {
     std::size_t maxSteps = 100'000'000;        // statements carried out before the run is stopped
     std::size_t maxLineBytes = 1u << 20;       // one logical line, continuations included
     std::size_t maxArrayElements = 1u << 22;   // elements of one ARRAY statement
+    std::size_t maxFileBytes = 1u << 30;       // a macro or answers file larger than this is refused
     std::string answersFile;                   // path of the answers file; empty: none
     std::vector<std::string> answers;          // answers given directly, used before the file's
 };

@@ -228,6 +228,7 @@ TEST_F(ZVEntityDrawInstTest, ReferencesAndInstancesOfTheActiveLayoutFollowAMoved
     doc.RegisterPartRef(shownElsewhere);
     ZVLayout layout;
     layout.AddInstance(&inst);
+    doc.SetLayoutMode(true);  // the active layout counts only while the part shows layouts
     doc.SetActiveLayout(&layout);
 
     line->MoveToProperSegment(nullptr);

@@ -185,4 +185,10 @@ TEST_F(ZVMLInterpreterTest, RunFileReadsTheFileAndNamesItInErrors) {
     ASSERT_FALSE(missing.ok());
     EXPECT_EQ(interpreter.ErrorLine(), 0);
     EXPECT_NE(interpreter.ErrorReason().find("cannot read"), std::string::npos);
+
+    ZVMLInterpreter::Options small;
+    small.maxFileBytes = 16;
+    ZVMLInterpreter bounded(doc, small);
+    EXPECT_FALSE(bounded.RunFile(path).ok());  // 33 bytes: refused before anything runs
+    EXPECT_EQ(bounded.StatementsRun(), 0u);
 }

@@ -1,0 +1,155 @@
+#include "ZVInContextKit.h"
+#include "core/ZVModellerTolerance.h"
+#include "entities/ZVLayout.h"
+#include "entities/ZVXDocument.h"
+#include "services/ZVWinApp.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Counts what the document tells its extension objects about in-context editing.
+struct ContextLog {
+    std::vector<std::string> events;
+};
+ContextLog* g_log = nullptr;
+
+class LoggingXDoc : public ZVXDocument {
+public:
+    void BeginInContextEdit() override {
+        if (g_log) g_log->events.push_back("begin");
+    }
+    void EndInContextEdit() override {
+        if (g_log) g_log->events.push_back("end");
+    }
+};
+
+}  // namespace
+
+class ZVPartDocSpaceTest : public ZVInContextFixture {};
+
+TEST_F(ZVPartDocSpaceTest, ServicesWithTheFlagReachTheEditedPartOnlyWhileEditing) {
+    EXPECT_EQ(a.GetDoc(true), &a);
+    EXPECT_EQ(&a.GetGDoc(true), &a.GetGDoc(false));
+
+    a.BeginInContextEdit(Chain({refAB, refBC}));
+    ASSERT_TRUE(a.InContextEditing());
+    EXPECT_EQ(a.GetDoc(true), &c);
+    EXPECT_EQ(a.GetDoc(false), &a);
+    EXPECT_EQ(&a.GetGDoc(true), &c.GetGDoc(false));
+    EXPECT_EQ(&a.GetGDoc(false), &a.GetGDoc(false));
+    EXPECT_EQ(&a.GetVariables(true), &c.GetVariables(false));
+    EXPECT_EQ(&a.GetSolids(true), &c.GetSolids(false));
+    // A new active level for the edited part goes into that part.
+    ZVLevel* made = a.GetActiveLevel(true, true);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->molecule(), &c.GetGDoc(false));
+    EXPECT_EQ(c.GetDatabase()->GetActiveLevel(), made);
+    EXPECT_EQ(a.GetDatabase()->GetActiveLevel(), nullptr);
+
+    a.EndInContextEdit();
+    EXPECT_FALSE(a.InContextEditing());
+    EXPECT_TRUE(a.GetInContextRefs().empty());
+    EXPECT_EQ(a.GetDoc(true), &a);
+}
+
+TEST_F(ZVPartDocSpaceTest, ABrokenChainEndsTheEditOnTheNextServiceCall) {
+    struct Case {
+        const char* what;
+        std::function<void(ZVPartRef* outer, ZVPartRef* inner)> breakIt;
+    };
+    const Case cases[] = {
+        {"inner reference deleted", [](ZVPartRef*, ZVPartRef* inner) { g_forget(inner); }},
+        {"outer reference deleted", [](ZVPartRef* outer, ZVPartRef*) { g_forget(outer); }},
+        {"edited part not loaded", [](ZVPartRef*, ZVPartRef* inner) { inner->SetReferencedPart(nullptr); }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        MakeRefs();
+        a.BeginInContextEdit(Chain({refAB, refBC}));
+        ASSERT_EQ(a.GetDoc(true), &c);
+        k.breakIt(refAB, refBC);
+        EXPECT_TRUE(a.InContextEditing());  // nothing looks until a service is asked
+        EXPECT_EQ(&a.GetGDoc(true), &a.GetGDoc(false));
+        EXPECT_FALSE(a.InContextEditing());
+        EXPECT_TRUE(a.GetInContextRefs().empty());
+    }
+}
+
+TEST_F(ZVPartDocSpaceTest, AnEmptyChainOrAnAlreadyBrokenOneNeverStartsWorkingOnAnotherPart) {
+    a.BeginInContextEdit({});
+    EXPECT_EQ(a.GetDoc(true), &a);
+    EXPECT_FALSE(a.InContextEditing());
+
+    g_forget(refBC);
+    a.BeginInContextEdit(Chain({refAB, refBC}));
+    EXPECT_FALSE(a.InContextEditing());
+    EXPECT_EQ(a.GetDoc(true), &a);
+}
+
+TEST_F(ZVPartDocSpaceTest, BeginAndEndSwitchTolerancesAndTellExtensionsAndTheFrame) {
+    ContextLog log;
+    g_log = &log;
+    ZVPartDoc::AddDocClass("context log", [] { return std::make_unique<LoggingXDoc>(); });
+    int notices = 0;
+    ZVPartDoc::SetContextChangeNotice([&](const ZVPartDoc&) { ++notices; });
+    {
+        ZVPartDoc shown;
+        ZVPartDoc edited;
+        ZVLevel* level = Level(shown);
+        ZVPartRef* ref = shown.GetGDoc(false).create<ZVPartRef>(nullptr, ZVMatrix());
+        level->add_entity(ref);
+        ref->SetReferencedPart(&edited);
+        shown.GetSolids(false).GetTolerances().coincident = 1e-6;
+        shown.GetSolids(false).GetTolerances().spline = 1e-3;
+        edited.GetSolids(false).GetTolerances().coincident = 2e-5;
+        edited.GetSolids(false).GetTolerances().spline = 4e-3;
+
+        shown.BeginInContextEdit(Chain({ref}));
+        EXPECT_DOUBLE_EQ(ZVModellerTolerance::SPAresabs(), 2e-5);
+        EXPECT_DOUBLE_EQ(ZVModellerTolerance::SPAresfit(), 4e-3);
+        shown.EndInContextEdit();
+        EXPECT_DOUBLE_EQ(ZVModellerTolerance::SPAresabs(), 1e-6);
+        EXPECT_DOUBLE_EQ(ZVModellerTolerance::SPAresfit(), 1e-3);
+        // Only the shown part's extension object hears: the edited part is not the one in context.
+        EXPECT_EQ(log.events, (std::vector<std::string>{"begin", "end"}));
+        EXPECT_EQ(notices, 2);
+    }
+    ZVPartDoc::SetContextChangeNotice(nullptr);
+    ZVPartDoc::RemoveDocClass("context log");
+    g_log = nullptr;
+}
+
+// ---- active layout and level
+
+TEST_F(ZVPartDocSpaceTest, TheActiveLayoutCountsOnlyInLayoutMode) {
+    ZVLayout sheet;
+    a.SetActiveLayout(&sheet);
+    EXPECT_EQ(a.GetActiveLayout(), nullptr);
+    a.SetLayoutMode(true);
+    EXPECT_EQ(a.GetActiveLayout(), &sheet);
+    a.SetClosing();
+    EXPECT_EQ(a.GetActiveLayout(), nullptr);
+}
+
+TEST_F(ZVPartDocSpaceTest, AMissingActiveLevelIsMadeOnlyWhenAskedAndInTheActiveSpace) {
+    ZVPartDoc doc;
+    EXPECT_EQ(doc.GetActiveLevel(false), nullptr);
+    ZVLevel* model = doc.GetActiveLevel(true);
+    ASSERT_TRUE(model);
+    EXPECT_EQ(model->GetLevelNumber(), 1);
+    EXPECT_EQ(std::string(model->GetDescriptor()), ZVWinApp::LoadString(221));
+    EXPECT_EQ(doc.GetDatabase()->GetActiveLevel(), model);
+    EXPECT_EQ(doc.GetActiveLevel(true), model);  // made once
+
+    // A layout gets a level of its own, which does not replace the model's.
+    ZVLayout sheet;
+    doc.SetLayoutMode(true);
+    doc.SetActiveLayout(&sheet);
+    ZVLevel* onSheet = sheet.GetActiveLevel();
+    ASSERT_TRUE(onSheet);
+    EXPECT_NE(onSheet, model);
+    EXPECT_EQ(doc.GetActiveLevel(false), onSheet);
+    EXPECT_EQ(doc.GetDatabase()->GetActiveLevel(), model);
+}
