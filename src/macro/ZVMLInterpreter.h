@@ -5,6 +5,14 @@
 // user interface: input statements (GETPOS, GETENT, GETDBL, ...) take their answers from an
 // answers file, or stop the run with an error naming the line.
 //
+// Statements: the engine's declarations ("INT n = 3", "DOUBLE a[0]", "HLEVEL h", "CLEAR a, b"),
+// "ARRAY a[n] = { ... }", assignments, "%name" part variables; IF (cond) with one statement on
+// the same or the next line, GOTO label ("label:" alone on a line), EXIT, ABORT; LINE, POINT,
+// CIRCLE, ARC, CONIC, POLYLINE, SPLINE, NURBSCTRLPNTS, MATRIXA, LEVEL, COMPOSITE, ADDCOMPOSITE,
+// LASTENT, NoteState, the SET forms of the system values, and the input statements. Keywords match
+// in any case; a line ending in a backslash goes on in the next. Frame codes: 1 (or none) world,
+// 9 the last MATRIXA, 0 the active construction plane.
+//
 // Answers file: plain text, one answer per line (a trailing carriage return is dropped), used in
 // order by the input statements, after any answers given in the options. A line holds what a user
 // would have typed: a number (GETINT, GETDBL, GETMENU), three numbers separated by commas
