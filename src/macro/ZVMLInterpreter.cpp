@@ -253,7 +253,7 @@ const ZVMLInterpreter::Run::Command ZVMLInterpreter::Run::kCommands[] = {
     {"GETMENU", &Run::DoGetMenu},
     {"GETPOS", &Run::DoGetPos},
     {"GETCUR", &Run::DoGetCur},
-    {"GETENT", &Run::DoNeedsPick},
+    {"GETENT", &Run::DoGetEnt},
     {"GENSEL", &Run::DoNeedsPick},
     {"PAUSE", &Run::DoPause},
 };

@@ -18,9 +18,10 @@
 // would have typed: a number (GETINT, GETDBL, GETMENU), three numbers separated by commas
 // (GET3DBL, GETPOS and GETCUR: x, y, z), or a text (GETSTR takes the whole line). An empty line
 // takes the statement's default. GET3DBL and GETPOS leave the numbers in @dbldat, GETCUR in its
-// three variables. The line "ESCAPE" ends the prompt as the Escape key does: @error becomes 27
-// (the key's code), the variables keep their values and the run goes on. GETENT and GENSEL pick in
-// a view and stop the run; so does an input statement when no answer is left.
+// three variables. GETENT takes the picked entity's ID, optionally followed by the segment and
+// parameter of the pick ("12, 1, 0.5"). The line "ESCAPE" ends the prompt as the Escape key does:
+// @error becomes 27 (the key's code), the variables keep their values and the run goes on. GENSEL
+// selects in a view and stops the run; so does an input statement when no answer is left.
 //
 // Bounds, whatever the text: files are read only up to `maxFileBytes`, a run stops after
 // `maxSteps` statements (GOTO loops), a logical line

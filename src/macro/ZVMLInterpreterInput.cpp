@@ -1,12 +1,16 @@
 // ZVMLInterpreter's run: input statements answered from the answers list, SET statements and the
 // document's state statement.
 #include "base/ZVNumText.h"
+#include "entities/ZVDatabase.h"
+#include "entities/ZVEntity.h"
+#include "entities/ZVMLEntityVar.h"
 #include "entities/ZVMLSystemVars.h"
 #include "entities/ZVMLVars.h"
 #include "entities/ZVPartDoc.h"
 #include "entities/ZVSystemValueKeywords.h"
 #include "macro/detail/ZVMLInterpreterRun.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -21,8 +25,7 @@ std::string_view Trimmed(std::string_view s) {
 }
 
 // The one place SET statements reach the document: the keyword as written (its case and blanks
-// do not matter) and its evaluated value. 0 done, 55 unknown keyword or value kind, other codes as
-// the document answers.
+// do not matter) and its evaluated value; the document undoes the statement's value coding.
 int ApplySetting(ZVPartDoc& doc, std::string_view keyword, const ZVSystemValueKeywords::Value& value) {
     const ZVSystemValueKeywords::Entry* entry = ZVSystemValueKeywords::Find(keyword);
     if (!entry) return 55;
@@ -44,7 +47,7 @@ void ZVMLInterpreter::Run::DoSet(std::string_view text) {
     std::string_view head = Trimmed(text.substr(0, comma));
     std::string_view values = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
     // "SETPREFIX "text"": the value follows the word without a comma.
-    if (comma == std::string_view::npos) {
+    if (comma == std::string_view::npos && !ZVSystemValueKeywords::Find(head)) {
         std::size_t n = 0;
         while (n < head.size() && head[n] != ' ' && head[n] != '\t' && head[n] != '"') ++n;
         values = head.substr(n);
@@ -190,9 +193,36 @@ void ZVMLInterpreter::Run::DoGetCur(std::string_view text) {
     ZVMLSystemVars::SetNumRead(3);
 }
 
-// GETENT and GENSEL pick entities in a view; no answer can stand for that.
+// GETENT "prompt", entity, instance, flags...: the answer names the picked entity by its ID,
+// optionally followed by the segment and parameter of the pick ("12" or "12, 1, 0.5").
+void ZVMLInterpreter::Run::DoGetEnt(std::string_view text) {
+    ReadArgs(text, 3, 8);
+    (void)Text(0);
+    const std::string target = Name(1);
+    const std::string* answer = NextAnswer();
+    if (!answer) return;
+    double pick[3] = {0, 1, 0};
+    const std::size_t given = static_cast<std::size_t>(std::count(answer->begin(), answer->end(), ',')) + 1;
+    if (given != 1 && given != 3)
+        Fail(std::string(keyword_) + ": answer " + std::to_string(nextAnswer_) + " should be an entity ID");
+    NumbersFrom(*answer, pick, given);
+    ZVDatabase* db = doc_.GetDatabase();
+    ZVEntity* e = db && pick[0] >= 0 && pick[0] < 4294967296.0 ? db->entity_lookup(static_cast<unsigned long>(pick[0]))
+                                                                : nullptr;
+    if (!e) Fail(std::string(keyword_) + ": the part has no entity with ID " + std::string(Trimmed(*answer).substr(0, 20)));
+    ZVMLVar* var = nullptr;
+    if (ZVMLVars::GetVariable(target, var, &doc_, ZVMLVars::kLookUp) != 0 || !dynamic_cast<ZVMLEntityVar*>(var))
+        Fail(Which(1) + ": " + target + " is not an HENTITY");
+    last_ = zv_ptr<ZVEntity>(zv_ptr_base(e, 6));
+    static_cast<ZVMLEntityVar*>(var)->SetEntity(last_);
+    ZVMLSystemVars::SetLastEntity(last_);
+    ZVMLSystemVars::SetSegment(static_cast<int>(pick[1]));
+    ZVMLSystemVars::SetParameter(pick[2]);
+}
+
+// GENSEL builds the selection of a view; no answer can stand for that.
 void ZVMLInterpreter::Run::DoNeedsPick(std::string_view) {
-    Fail(std::string(keyword_) + " picks entities in a view and cannot run without one");
+    Fail(std::string(keyword_) + " selects entities in a view and cannot run without one");
 }
 
 // PAUSE "text": nobody to wait for.

@@ -310,6 +310,26 @@ TEST_F(ZVMLInterpreterReplayTest, InputStatementsTakeTheirAnswersInOrder) {
     EXPECT_NE(Number("escaped"), 0);
     EXPECT_EQ(Number("key"), 4);
 
+    // GETENT: the answer names the entity by its ID.
+    ASSERT_TRUE(interpreter.RunText("LINE 0, 0, 0, 1, 0, 0\n", "line.zvm").ok());
+    const ZVEntity* line = doc.GetActiveLevel(false)->entities().back();
+    ZVMLInterpreter::Options pickOptions;
+    pickOptions.answers = {std::to_string(line->GetID()) + ", 1, 0.25"};
+    ZVMLInterpreter picker(doc, pickOptions);
+    ASSERT_TRUE(picker.RunText("HENTITY hPick\nGETENT \"Pick\", hPick, hi, 1, 0, 0, 0, 0\n"
+                               "DOUBLE where = @selpval\n",
+                               "pick.zvm")
+                    .ok())
+        << picker.ErrorReason();
+    zv_ptr<ZVEntity> picked;
+    ZVMLSystemVars::GetLastEntity(picked);
+    EXPECT_EQ(picked.get(), line);
+    EXPECT_EQ(Number("where"), 0.25);
+    pickOptions.answers = {"999999"};
+    ZVMLInterpreter missing(doc, pickOptions);
+    ASSERT_FALSE(missing.RunText("GETENT \"Pick\", hPick, hi, 1, 0, 0, 0, 0\n", "pick.zvm").ok());
+    EXPECT_NE(missing.ErrorReason().find("no entity with ID 999999"), std::string::npos) << missing.ErrorReason();
+
     ZVMLInterpreter::Options bad;
     bad.answers = {"1, 2"};
     ZVMLInterpreter picky(doc, bad);

@@ -91,6 +91,7 @@ private:
     void DoGetMenu(std::string_view args);
     void DoGetPos(std::string_view args);
     void DoGetCur(std::string_view args);
+    void DoGetEnt(std::string_view args);
     void DoNeedsPick(std::string_view args);
     void DoPause(std::string_view args);
     const std::string* NextAnswer();
