@@ -76,7 +76,7 @@ ZVLevel* ZVMLInterpreter::Run::LevelArg(std::size_t i) {
     return level;
 }
 
-ZVEntityAttrib ZVMLInterpreter::Run::Attributes(int colour, int style, int pen, int width, std::size_t) {
+ZVEntityAttrib ZVMLInterpreter::Run::Attributes(int colour, int style, int pen, int width) {
     const int values[] = {colour, style, pen, width};
     for (const int v : values)
         if (v < -1 || v > 255) Fail(std::string(keyword_) + ": attribute value " + std::to_string(v) + " is out of range");
@@ -116,7 +116,7 @@ void ZVMLInterpreter::Run::DoLine(std::string_view text) {
     const ZVCoord a(Number(0), Number(1), Number(2)), b(Number(3), Number(4), Number(5));
     const ZVMatrix m = Frame(6);
     ZVLevel* level = LevelArg(7);
-    const ZVEntityAttrib attrib = Attributes(IntOr(8, 255), IntOr(9, 255), IntOr(12, 255), IntOr(13, 255), 10);
+    const ZVEntityAttrib attrib = Attributes(IntOr(8, 255), IntOr(9, 255), IntOr(12, 255), IntOr(13, 255));
     ZVStore& store = doc_.GetGDoc();
     ZVLine* line = m.IsIdentity() ? store.create<ZVLine>(nullptr, attrib, a, b)
                                   : store.create<ZVLine>(nullptr, attrib, m, a, b);
@@ -129,7 +129,7 @@ void ZVMLInterpreter::Run::DoPoint(std::string_view text) {
     ZVCoord p(Number(0), Number(1), Number(2));
     Frame(3).Multiply(p);
     ZVLevel* level = LevelArg(4);
-    const ZVEntityAttrib attrib = Attributes(IntOr(5, 255), 255, IntOr(8, 255), 255, 6);
+    const ZVEntityAttrib attrib = Attributes(IntOr(5, 255), 255, IntOr(8, 255), 255);
     Place(doc_.GetGDoc().create<ZVPoint>(nullptr, attrib, p), level, 6);
 }
 
@@ -140,7 +140,7 @@ void ZVMLInterpreter::Run::DoCircle(std::string_view text) {
     if (!(r > 0)) Fail(Which(3) + ": the radius must be positive");
     const ZVMatrix m = Frame(4);
     ZVLevel* level = LevelArg(5);
-    const ZVEntityAttrib attrib = Attributes(IntOr(6, 255), IntOr(7, 255), IntOr(10, 255), IntOr(11, 255), 8);
+    const ZVEntityAttrib attrib = Attributes(IntOr(6, 255), IntOr(7, 255), IntOr(10, 255), IntOr(11, 255));
     Place(doc_.GetGDoc().create<ZVArc>(nullptr, attrib, m, x, y, z, r, 0.0, 2 * ZVMath::PI), level, 8);
 }
 
@@ -155,7 +155,7 @@ void ZVMLInterpreter::Run::DoArc(std::string_view text) {
     if (sweep <= 0) sweep = 2 * ZVMath::PI;
     const ZVMatrix m = Frame(6);
     ZVLevel* level = LevelArg(7);
-    const ZVEntityAttrib attrib = Attributes(IntOr(8, 255), IntOr(9, 255), IntOr(12, 255), IntOr(13, 255), 10);
+    const ZVEntityAttrib attrib = Attributes(IntOr(8, 255), IntOr(9, 255), IntOr(12, 255), IntOr(13, 255));
     Place(doc_.GetGDoc().create<ZVArc>(nullptr, attrib, m, x, y, z, r, start, sweep), level, 10);
 }
 
@@ -168,7 +168,7 @@ void ZVMLInterpreter::Run::DoConic(std::string_view text) {
     const double sx = Number(6), sy = Number(7), ex = Number(8), ey = Number(9);
     const ZVMatrix m = Frame(11);
     ZVLevel* level = LevelArg(12);
-    const ZVEntityAttrib attrib = Attributes(IntOr(13, 255), IntOr(14, 255), IntOr(17, 255), IntOr(18, 255), 15);
+    const ZVEntityAttrib attrib = Attributes(IntOr(13, 255), IntOr(14, 255), IntOr(17, 255), IntOr(18, 255));
     // The ends are written as the world x and y of points in the conic's plane: their z is found on
     // the plane again (a plane seen edge-on from above keeps its origin's z).
     double v[16];
@@ -203,7 +203,7 @@ void ZVMLInterpreter::Run::DoPolyline(std::string_view text) {
     if (kind < 1 || kind > 3) Fail(Which(2) + ": kind 1, 2 or 3 expected");
     const ZVMatrix m = Frame(3);
     ZVLevel* level = LevelArg(4);
-    ZVEntityAttrib attrib = Attributes(IntOr(5, 255), IntOr(6, 255), IntOr(9, 255), IntOr(10, 255), 7);
+    ZVEntityAttrib attrib = Attributes(IntOr(5, 255), IntOr(6, 255), IntOr(9, 255), IntOr(10, 255));
     if (Given(11) || Given(12) || Given(13)) {
         const int r = IntOr(11, 0), g = IntOr(12, 0), b = IntOr(13, 0);
         for (const int c : {r, g, b})
@@ -240,7 +240,7 @@ void ZVMLInterpreter::Run::DoSpline(std::string_view text) {
              std::to_string(coeffs.size()));
     const ZVMatrix m = Frame(3);
     ZVLevel* level = LevelArg(4);
-    const ZVEntityAttrib attrib = Attributes(IntOr(5, 255), IntOr(6, 255), IntOr(9, 255), IntOr(10, 255), 7);
+    const ZVEntityAttrib attrib = Attributes(IntOr(5, 255), IntOr(6, 255), IntOr(9, 255), IntOr(10, 255));
     const g_array<double> values(coeffs.begin(), coeffs.end());
     Place(doc_.GetGDoc().create<ZVSpline>(nullptr, attrib, m, is3D, closed, values), level, 7);
 }
@@ -275,7 +275,7 @@ void ZVMLInterpreter::Run::DoNurbs(std::string_view text) {
     }
     const ZVMatrix m = Frame(11);
     ZVLevel* level = LevelArg(12);
-    const ZVEntityAttrib attrib = Attributes(IntOr(13, 255), IntOr(14, 255), IntOr(17, 255), IntOr(18, 255), 15);
+    const ZVEntityAttrib attrib = Attributes(IntOr(13, 255), IntOr(14, 255), IntOr(17, 255), IntOr(18, 255));
     Place(doc_.GetGDoc().create<ZVNURBSpline>(nullptr, attrib, m, degree, rational, closed, knots, controls), level,
           15);
 }
@@ -311,10 +311,7 @@ void ZVMLInterpreter::Run::DoLevel(std::string_view text) {
             (void)parent->AddLevel(level);
         else
             (void)db->AddLevel(level);
-        ZVBasicAttrib attrib;
-        const ZVEntityAttrib given = Attributes(IntOr(7, -1), IntOr(8, -1), IntOr(9, -1), IntOr(10, -1), 0);
-        attrib = given.basic;
-        (void)level->SetAttrib(attrib);
+        (void)level->SetAttrib(Attributes(IntOr(7, -1), IntOr(8, -1), IntOr(9, -1), IntOr(10, -1)).basic);
     }
     ZVMLVar* var = nullptr;
     if (ZVMLVars::GetVariable(handleName, var, &doc_, ZVMLVars::kLookUp) != 0) {
@@ -332,7 +329,7 @@ void ZVMLInterpreter::Run::DoComposite(std::string_view text) {
     const std::string name = Text(1);
     const ZVMatrix m = Frame(2);
     ZVLevel* level = LevelArg(3);
-    const ZVEntityAttrib attrib = Attributes(IntOr(4, 255), IntOr(5, 255), IntOr(8, 255), IntOr(9, 255), 6);
+    const ZVEntityAttrib attrib = Attributes(IntOr(4, 255), IntOr(5, 255), IntOr(8, 255), IntOr(9, 255));
     ZVComposite* composite = doc_.GetGDoc().create<ZVComposite>(nullptr, attrib, name.c_str(), m);
     Place(composite, level, 6);
     ZVMLVar* var = nullptr;

@@ -65,7 +65,7 @@ private:
     // ---- entities
     ZVMatrix Frame(std::size_t i);
     ZVLevel* LevelArg(std::size_t i);
-    ZVEntityAttrib Attributes(int colour, int style, int pen, int width, std::size_t groupArg);
+    ZVEntityAttrib Attributes(int colour, int style, int pen, int width);  // 255 or -1: inherited
     void Place(ZVEntity* entity, ZVLevel* level, std::size_t groupArg);
     ZVEntity* EntityVar(const std::string& name);
 
