@@ -1,6 +1,10 @@
 #include "app/ZVPartContents.h"
 
+#include "entities/ZVArchive.h"
+#include "entities/ZVSettings.h"
 #include "platform/storage/ZVStorageError.h"
+
+#include <algorithm>
 
 #include <bit>
 #include <string_view>
@@ -103,6 +107,8 @@ public:
         return true;
     }
     size_t Left() const { return b_.size() - at_; }
+    std::span<const uint8_t> Rest() const { return b_.subspan(at_); }
+    void Skip(size_t n) { at_ += std::min(n, Left()); }
 
 private:
     template <class T>
@@ -128,6 +134,119 @@ constexpr const char* kItemClass = "ZVCntrItem";
 constexpr uint16_t kNewClassTag = 0xFFFF;
 constexpr uint16_t kItemClassRef = 0x8001;
 constexpr size_t kItemFieldBytes = 30;
+
+// Settings records follow the embedded objects in the same archive, so their class and objects
+// are numbered after the items' (classes and objects share one numbering from 1).
+constexpr const char* kSettingsClass = "ZVSettings";
+constexpr uint16_t kSchema = 1;
+constexpr uint16_t kClassTagBit = 0x8000;
+constexpr uint16_t kBigTag = 0x7FFF;
+constexpr uint32_t kBigClassBit = 0x80000000u;
+// A record's name and class tag take at least three bytes before its fields.
+constexpr size_t kMinRecordBytes = 3;
+
+uint32_t NumberedAfterItems(size_t items) { return items == 0 ? 1 : static_cast<uint32_t>(items) + 2; }
+
+void WriteClassTag(Writer& w, uint32_t classIndex) {
+    if (classIndex < kBigTag) {
+        w.U16(static_cast<uint16_t>(kClassTagBit | classIndex));
+    } else {
+        w.U16(kBigTag);
+        w.U32(kBigClassBit | classIndex);
+    }
+}
+
+void WriteSettings(Writer& w, const ZVPartRecord& r) {
+    const std::vector<ZVSettingsRecords::Named> records = r.settings.StoredOrder();
+    w.Count(records.size());
+    const uint32_t classIndex = NumberedAfterItems(r.oleItems.size());
+    for (size_t i = 0; i < records.size(); ++i) {
+        w.String(*records[i].name);
+        if (i == 0) {
+            w.U16(kNewClassTag);
+            w.U16(kSchema);
+            w.U16(static_cast<uint16_t>(std::string_view(kSettingsClass).size()));
+            w.Bytes(std::span(reinterpret_cast<const uint8_t*>(kSettingsClass), std::string_view(kSettingsClass).size()));
+        } else {
+            WriteClassTag(w, classIndex);
+        }
+        ZVArchive ar;
+        const_cast<ZVSettings*>(records[i].record)->Serialize(ar);  // storing changes nothing
+        w.Bytes(ar.Bytes());
+    }
+}
+
+// One record's fields, read through the archive the settings serialize with.
+bool ReadSettingsFields(Reader& in, ZVSettings& into, std::string& why) {
+    ZVArchive ar(in.Rest());
+    into.Serialize(ar);
+    if (ar.Failed()) {
+        why = ar.Error();
+        return false;
+    }
+    in.Skip(in.Rest().size() - ar.Remaining());
+    return true;
+}
+
+// Versions 29 and 34: the framework's map of objects. Any object other than a settings record
+// (or a second name for a record already read) is refused: the record would be lost on saving.
+std::string ReadSettingsMap(Reader& in, ZVPartRecord& r) {
+    uint32_t count = 0;
+    if (!in.Count(count, kMinRecordBytes)) return "the settings records claim more than the record holds";
+    uint32_t classIndex = 0;  // 0 until the class was read
+    uint32_t next = NumberedAfterItems(r.oleItems.size());
+    for (uint32_t i = 0; i < count; ++i) {
+        std::string name;
+        uint16_t tag = 0;
+        if (!in.String(name) || !in.U16(tag)) return "it ends early";
+        if (tag == kNewClassTag) {
+            uint16_t schema = 0, length = 0;
+            std::vector<uint8_t> className;
+            if (!in.U16(schema) || !in.U16(length) || !in.Bytes(length, className)) return "it ends early";
+            const std::string cls(className.begin(), className.end());
+            if (cls != kSettingsClass) return "a settings record is of the unknown class \"" + cls + "\"";
+            if (schema != kSchema)
+                return "the settings records are stored in version " + std::to_string(schema) + ", which this program does not read";
+            if (classIndex != 0) return "the settings class is defined twice";
+            classIndex = next++;
+        } else {
+            uint32_t index = 0;
+            if (tag == kBigTag) {
+                if (!in.U32(index)) return "it ends early";
+                if (!(index & kBigClassBit)) return "a settings record refers to an object read before";
+                index &= ~kBigClassBit;
+            } else if (tag & kClassTagBit) {
+                index = tag & ~kClassTagBit;
+            } else {
+                return tag == 0 ? "a settings record is missing" : "a settings record refers to an object read before";
+            }
+            if (classIndex == 0 || index != classIndex) return "a settings record is of an undefined class";
+        }
+        ++next;  // the record itself is numbered too
+        auto record = std::make_unique<ZVSettings>();
+        std::string why;
+        if (!ReadSettingsFields(in, *record, why)) return "the settings of \"" + name + "\" are damaged: " + why;
+        r.settings.Put(name, std::move(record));
+    }
+    return {};
+}
+
+// Versions 25 and 26: a plain count and the records without class information.
+std::string ReadOldSettings(Reader& in, ZVPartRecord& r) {
+    int32_t count = 0;
+    if (!in.I32(count)) return "it ends early";
+    if (count < 0) return "a negative count of settings records";
+    if (static_cast<uint32_t>(count) > in.Left() / kMinRecordBytes) return "the settings records claim more than the record holds";
+    for (int32_t i = 0; i < count; ++i) {
+        std::string name;
+        if (!in.String(name)) return "it ends early";
+        auto record = std::make_unique<ZVSettings>();
+        std::string why;
+        if (!ReadSettingsFields(in, *record, why)) return "the settings of \"" + name + "\" are damaged: " + why;
+        r.settings.Put(name, std::move(record));
+    }
+    return {};
+}
 
 }  // namespace
 
@@ -155,7 +274,7 @@ std::vector<uint8_t> ZVPartContents::Write(const ZVPartRecord& r) {
     for (int id = 65; id <= 73; ++id) w.U32(r.SpecialColour(id));
     w.Bool(r.layoutMode);
     for (double t : {r.splineTolerance, r.coincidentDist, r.surfaceDev, r.normalDev, r.maximumEdgeLen}) w.Double(t);
-    w.Count(0);  // settings records
+    WriteSettings(w, r);
     w.Count(r.propertyMap.size());
     for (const auto& [key, value] : r.propertyMap) {
         w.String(key);
@@ -228,17 +347,8 @@ ZVResult<ZVPartRecord> ZVPartContents::Read(std::span<const uint8_t> bytes, cons
         ok = ok && in.Double(*t);
     if (!ok) return damaged("it ends early");
 
-    uint32_t settings = 0;
-    if (IsOldVersion(v)) {
-        int32_t n = 0;
-        if (!in.I32(n)) return damaged("it ends early");
-        if (n < 0) return damaged("a negative count of settings records");
-        settings = static_cast<uint32_t>(n);
-    } else if (!in.Count(settings, 0)) {
-        return damaged("it ends early");
-    }
-    if (settings != 0)
-        return ZVError{zvstg::kDataError, "the " + where + " holds drawing-space settings records, which this program cannot read yet"};
+    if (const std::string why = IsOldVersion(v) ? ReadOldSettings(in, r) : ReadSettingsMap(in, r); !why.empty())
+        return damaged(why);
 
     uint32_t entries = 0;
     if (!in.Count(entries, 2)) return damaged("the property map claims more entries than it holds");

@@ -3,6 +3,8 @@
 // drawing-instances issue builds the real class: the document's active layout, its display
 // segment and its instances are all that entity display asks of it.
 #include <algorithm>
+#include <string>
+#include <utility>
 #include <vector>
 
 class ZVDrawInst;
@@ -10,6 +12,9 @@ class ZVLevel;
 
 class ZVLayout {
 public:
+    // The layout's name; it also names the layout's settings record in its part.
+    const std::string& GetName() const { return name_; }
+    void SetName(std::string name) { name_ = std::move(name); }
     // Non-zero while the layout is displayed.
     long GetSegmentKey() const { return segmentKey_; }
     void SetSegmentKey(long key) { segmentKey_ = key; }
@@ -34,5 +39,6 @@ private:
     std::vector<ZVLevel*> levels_;
     ZVLevel* activeLevel_ = nullptr;
     long segmentKey_ = 0;
+    std::string name_;
     std::vector<ZVDrawInst*> instances_;
 };

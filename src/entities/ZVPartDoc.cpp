@@ -136,24 +136,6 @@ void ZVPartDoc::PurgeUndo(bool) {
     ZVCallbackLists::CallCallbackList("ovl_purge_undo", zv::callback::Doc{this});
 }
 
-int ZVPartDoc::Get(int id, double& value, bool) const {
-    switch (id) {
-        case 149: value = database_->GetUnitScale(); return 0;
-        case 117: value = setting117_; return 0;
-        case 151: value = setting151_; return 0;
-        default: return 55;
-    }
-}
-
-int ZVPartDoc::Set(int id, double value, bool) {
-    switch (id) {
-        case 149: return database_->SetUnitScale(value) == 0 ? 0 : 55;
-        case 117: setting117_ = value; return 0;
-        case 151: setting151_ = value; return 0;
-        default: return 55;
-    }
-}
-
 double ZVPartDoc::ConvertInchToCurrentUnit(double inches) const {
     switch (database_->GetUnits()) {
         case 1: return inches * 25.4;

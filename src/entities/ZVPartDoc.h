@@ -36,6 +36,8 @@ class ZVEntity;
 class ZVMatrix;
 class ZVPartView;
 class ZVSettings;
+class ZVDetailSettings;
+struct ZVBasicAttrib;
 class zv_string;
 struct ZVEntityAttrib;
 
@@ -234,7 +236,17 @@ public:
     std::uint32_t GetActivePolylineFill(bool inContext = false) const;
     unsigned char GetActiveWitnessStyle(bool inContext = false) const;
     unsigned char GetActiveLeaderStyle(bool inContext = false) const;
-    // Fills the unset values of `out` (or all, without `given`) from the active settings.
+    // Whether dimension parts take their own colour and pen (detail UseComponentAttributes is 1).
+    bool UseComponentAttributes(bool inContext = false) const;
+    // With component attributes, the part's colour and pen from the detail settings; without,
+    // colour and pen unset. Style and width stay as they were.
+    void GetWitnessAttrib(ZVBasicAttrib& attrib, bool inContext = false) const;
+    void GetLeaderAttrib(ZVBasicAttrib& attrib, bool inContext = false) const;
+    void GetArrowAttrib(ZVBasicAttrib& attrib, bool inContext = false) const;
+    // Each value of `out` is the given one unless there is no `given` or the value is unset; then
+    // the active settings' (colour, fill, pen, style, width), group and sub-group 0, reference
+    // control 0. The text, note and dimension records fill the same way on top of this once their
+    // entities exist.
     void HandleAttrib(ZVEntityAttrib& out, const ZVEntityAttrib* given, bool inContext = false) const;
     // The part's 64 colour values 0x00BBGGRR; setting them marks the part modified. The display's
     // colour map follows through SetHPalette.
@@ -244,6 +256,11 @@ public:
     void SetSurfaceDev(double dev) { surfaceDev_ = dev; }
     double ConvertInchToCurrentUnit(double inches) const;
 
+    // The detail settings of the active record: copied out, or exchanged with a ".dim" file (0, or
+    // 29 when the file cannot be written or read).
+    void GetCurrentDetailSettings(ZVDetailSettings& out, bool inContext = false) const;
+    int SaveCurrentDetailSettings(const char* path, bool inContext = false);
+    int LoadNewDetailSettings(const char* path, bool inContext = false);
     const char* LookupCopiousName(unsigned short code, bool = false) const;
 
     ZVCPlane* GetActiveCPlane() const;
@@ -267,6 +284,17 @@ public:
 
     // ---- macro variables ("%" names), kept in the part's "ZVMLVars" stream. The store that
     // macros reach: with `inContext`, that of the part being edited in context.
+    // Redraw the grid and snap grid, the views' lights, the light markers and the light scaling
+    // after their values changed: grid, snap and markers in the display model (when there is
+    // one); the views' lights once views have graphics. Each call is counted.
+    void UpdateGridSnap(bool grid, bool snap);
+    void UpdateCameraLight();
+    void UpdateLightMarkers();
+    void UpdateLightIntensity();
+    struct DisplayUpdates {
+        int grid = 0, snap = 0, cameraLight = 0, lightMarkers = 0, lightIntensity = 0;
+    };
+    const DisplayUpdates& GetDisplayUpdates() const { return displayUpdates_; }
     ZVPartVariables& GetVariables(bool inContext = true) { return GetDoc(inContext)->variables_; }
     const ZVPartVariables& GetVariables() const { return variables_; }
     // Adds the stream's variables (replacing those of the same name); a damaged stream is refused
@@ -298,8 +326,6 @@ private:
     ZVDatabase* database_ = nullptr;
     g_ptr<ZVCPlane> activeCPlane_{2};
     double surfaceDev_ = 0.01;
-    double setting117_ = 0.0;
-    double setting151_ = 0.0;
     int cplaneUpdates_ = 0;
     int viewUpdates_ = 0;
     bool destroying_ = false;
@@ -319,6 +345,13 @@ private:
     HBaseModel* displayModel_ = nullptr;
     std::vector<ZVPartView*> views_;
     ZVPartView* activeView_ = nullptr;
+    // ---- system values and active settings (ZVPartDocSettings.cpp, ZVPartDocSystemValues.cpp)
+    std::string ActiveSpaceName() const;  // "" the model, else the active layout's name
+    // The active record, or what a first one would hold when none was made yet.
+    const ZVSettings& ActiveSettingsForReading(bool inContext) const;
+    void ShowDepth();
+    DisplayUpdates displayUpdates_;
+
     std::uint64_t docNumber_ = 0;  // names this document to the plane callbacks, never reused
     std::set<std::pair<std::uint32_t, std::uint64_t>> hookedPlanes_;  // (store, serial) hooked once
     std::vector<ZVPartRef*> partRefs_;

@@ -2,6 +2,8 @@
 // What a part document keeps about itself besides its object store: the colours, display flags,
 // modeller tolerances and carried-along data that its "Contents" record stores. The document owns
 // one; the storage code reads and writes it whole, so a refused read never leaves it half-changed.
+#include "entities/ZVSettingsRecords.h"
+
 #include <array>
 #include <cstdint>
 #include <map>
@@ -62,6 +64,8 @@ struct ZVPartRecord {
     std::vector<uint8_t> frameLayout;  // the frames' saved window layout
     // -1 none, else the number of the active construction plane (the planes' hooks own its meaning).
     int32_t activeCPlaneNumber = -1;
+    // Settings records of the drawing spaces, by name ("" the model).
+    ZVSettingsRecords settings;
     // Format version of the record last read or written; 0 for a part never stored.
     int32_t contentsVersion = 0;
 };

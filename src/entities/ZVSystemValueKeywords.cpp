@@ -120,17 +120,23 @@ constexpr Entry kEntries[] = {
 };
 
 constexpr Variable kVariables[] = {
-    {"color", 15, I},     {"const", 0, I},       {"depth", 26, D},      {"dimasp", 33, D},
-    {"dimfill", 38, I},   {"dimfont", 39, S},    {"dimht", 41, D},      {"dimslnt", 49, D},
-    {"ltype", 86, I},     {"lwidth", 87, I},     {"noteang", 102, D},   {"notefill", 103, I},
-    {"notefont", 104, S}, {"noteht", 106, D},    {"noteline", 111, D},  {"noteslnt", 110, D},
-    {"noteuln", 113, I},  {"pen", 116, I},       {"scale", 137, D},     {"txtasp", 142, D},
+    {"color", 15, I},     {"const", 0, I},       {"depth", 26, D},     {"dimasp", 33, D},
+    {"dimfill", 38, I},   {"dimfont", 39, S},    {"dimht", 41, D},     {"dimslnt", 49, D},
+    {"ltype", 86, I},     {"lwidth", 87, I},     {"noteang", 102, D},  {"notefill", 103, I},
+    {"notefont", 104, S}, {"noteht", 106, D},    {"noteline", 111, D}, {"noteslnt", 110, D},
+    {"noteuln", 113, I},  {"pen", 116, I},       {"scale", 137, D},    {"txtasp", 142, D},
     {"units", 147, I},    {"userscale", 150, D}, {"vwwld", 158, I},
 };
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+char Upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+char Lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 // Upper case, no blanks at either end, every run of blanks inside as one blank.
 std::string Canonical(std::string_view keyword) {
@@ -166,8 +172,12 @@ const Variable* ZVSystemValueKeywords::FindVariable(std::string_view name) {
     return nullptr;
 }
 
-std::span<const Entry> ZVSystemValueKeywords::Entries() { return kEntries; }
-std::span<const Variable> ZVSystemValueKeywords::Variables() { return kVariables; }
+std::span<const Entry> ZVSystemValueKeywords::Entries() {
+    return kEntries;
+}
+std::span<const Variable> ZVSystemValueKeywords::Variables() {
+    return kVariables;
+}
 
 // Custom units are stored as code 9 but offered last in the units lists, so statements write them
 // as 0 and every listed unit as its code plus one.
@@ -175,18 +185,24 @@ constexpr int kCustomUnits = 9;
 
 int ZVSystemValueKeywords::Decode(Coding coding, int written) {
     switch (coding) {
-        case Coding::ColourPlusOne: return written - 1;
-        case Coding::UnitsChoice: return written == 0 ? kCustomUnits : written - 1;
-        case Coding::AsStored: break;
+        case Coding::ColourPlusOne:
+            return written - 1;
+        case Coding::UnitsChoice:
+            return written == 0 ? kCustomUnits : written - 1;
+        case Coding::AsStored:
+            break;
     }
     return written;
 }
 
 int ZVSystemValueKeywords::Encode(Coding coding, int stored) {
     switch (coding) {
-        case Coding::ColourPlusOne: return stored + 1;
-        case Coding::UnitsChoice: return stored == kCustomUnits ? 0 : stored + 1;
-        case Coding::AsStored: break;
+        case Coding::ColourPlusOne:
+            return stored + 1;
+        case Coding::UnitsChoice:
+            return stored == kCustomUnits ? 0 : stored + 1;
+        case Coding::AsStored:
+            break;
     }
     return stored;
 }

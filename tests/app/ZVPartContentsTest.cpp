@@ -198,8 +198,9 @@ TEST(ZVPartContents, EmbeddedObjectsReadBackAndForeignOnesAreRefused) {
     }
 }
 
-TEST(ZVPartContents, SettingsRecordsAreRefusedByNameInEveryLayout) {
+TEST(ZVPartContents, DamagedSettingsRecordsAreRefusedByNameInEveryLayout) {
     // The settings count follows the tolerances: an int32 in versions 25 and 26, a map count later.
+    // A count of one with no record behind it is damaged in both.
     for (int32_t version : {26, 34}) {
         std::vector<uint8_t> b = OldRecord(version, 7);
         if (version == 34) {
@@ -211,7 +212,7 @@ TEST(ZVPartContents, SettingsRecordsAreRefusedByNameInEveryLayout) {
         auto read = ZVPartContents::Read(b, "/d/a.zvd", "Bracket");
         ASSERT_FALSE(read.ok()) << version;
         EXPECT_EQ(read.error().code, zvstg::kDataError) << version;
-        for (const char* word : {"/d/a.zvd", "Bracket", "settings records"})
+        for (const char* word : {"/d/a.zvd", "Bracket", "settings"})
             EXPECT_NE(read.error().message.find(word), std::string::npos) << version << ": " << read.error().message;
     }
 }
