@@ -88,8 +88,8 @@ ZVStatus ZVMLInterpreter::RunFile(const std::string& path) {
     if (!ReadWhole(path, options_.maxFileBytes, text)) {
         errorFile_ = path;
         errorLine_ = 0;
-        errorReason_ = "cannot read the macro file, or it is larger than " + std::to_string(options_.maxFileBytes) +
-                       " bytes";
+        errorReason_ = "cannot read the macro file, or it is larger than " +
+                       std::to_string(options_.maxFileBytes) + " bytes";
         statements_ = 0;
         return ZVError{29, errorFile_ + ":0: " + errorReason_};
     }
@@ -221,7 +221,8 @@ void ZVMLInterpreter::Run::LoadAnswers() {
 
 void ZVMLInterpreter::Run::Count() {
     if (++owner_.statements_ > owner_.options_.maxSteps)
-        Fail("stopped after " + std::to_string(owner_.options_.maxSteps) + " statements (a loop that never ends?)");
+        Fail("stopped after " + std::to_string(owner_.options_.maxSteps) +
+             " statements (a loop that never ends?)");
 }
 
 ZVMLInterpreter::Run::Flow ZVMLInterpreter::Run::Carry(std::size_t index, std::size_t& next) {
@@ -232,34 +233,18 @@ ZVMLInterpreter::Run::Flow ZVMLInterpreter::Run::Carry(std::size_t index, std::s
 }
 
 const ZVMLInterpreter::Run::Command ZVMLInterpreter::Run::kCommands[] = {
-    {"LINE", &Run::DoLine},
-    {"POINT", &Run::DoPoint},
-    {"CIRCLE", &Run::DoCircle},
-    {"ARC", &Run::DoArc},
-    {"CONIC", &Run::DoConic},
-    {"POLYLINE", &Run::DoPolyline},
-    {"SPLINE", &Run::DoSpline},
-    {"NURBSCTRLPNTS", &Run::DoNurbs},
-    {"MATRIXA", &Run::DoMatrix},
-    {"LEVEL", &Run::DoLevel},
-    {"COMPOSITE", &Run::DoComposite},
-    {"ADDCOMPOSITE", &Run::DoAddComposite},
-    {"LASTENT", &Run::DoLastEnt},
-    {"NOTESTATE", &Run::DoNoteState},
-    {"GETSTR", &Run::DoGetStr},
-    {"GETINT", &Run::DoGetNumber},
-    {"GETDBL", &Run::DoGetNumber},
-    {"GET3DBL", &Run::DoGet3Dbl},
-    {"GETMENU", &Run::DoGetMenu},
-    {"GETPOS", &Run::DoGetPos},
-    {"GETCUR", &Run::DoGetCur},
-    {"GETENT", &Run::DoGetEnt},
-    {"GENSEL", &Run::DoNeedsPick},
-    {"PAUSE", &Run::DoPause},
+    {"LINE", &Run::DoLine},        {"POINT", &Run::DoPoint},         {"CIRCLE", &Run::DoCircle},
+    {"ARC", &Run::DoArc},          {"CONIC", &Run::DoConic},         {"POLYLINE", &Run::DoPolyline},
+    {"SPLINE", &Run::DoSpline},    {"NURBSCTRLPNTS", &Run::DoNurbs}, {"MATRIXA", &Run::DoMatrix},
+    {"LEVEL", &Run::DoLevel},      {"COMPOSITE", &Run::DoComposite}, {"ADDCOMPOSITE", &Run::DoAddComposite},
+    {"LASTENT", &Run::DoLastEnt},  {"NOTESTATE", &Run::DoNoteState}, {"GETSTR", &Run::DoGetStr},
+    {"GETINT", &Run::DoGetNumber}, {"GETDBL", &Run::DoGetNumber},    {"GET3DBL", &Run::DoGet3Dbl},
+    {"GETMENU", &Run::DoGetMenu},  {"GETPOS", &Run::DoGetPos},       {"GETCUR", &Run::DoGetCur},
+    {"GETENT", &Run::DoGetEnt},    {"GENSEL", &Run::DoNeedsPick},    {"PAUSE", &Run::DoPause},
 };
 
 ZVMLInterpreter::Run::Flow ZVMLInterpreter::Run::CarryText(std::string_view text, std::size_t index,
-                                                         std::size_t& next) {
+                                                           std::size_t& next) {
     Count();
     text = TrimFront(text);
     if (!text.empty() && text.front() == '<')

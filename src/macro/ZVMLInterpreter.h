@@ -39,12 +39,12 @@
 class ZVPartDoc;
 
 struct ZVMLInterpreterOptions {
-    std::size_t maxSteps = 100'000'000;        // statements carried out before the run is stopped
-    std::size_t maxLineBytes = 1u << 20;       // one logical line, continuations included
-    std::size_t maxArrayElements = 1u << 22;   // elements of one ARRAY statement
-    std::size_t maxFileBytes = 1u << 30;       // a macro or answers file larger than this is refused
-    std::string answersFile;                   // path of the answers file; empty: none
-    std::vector<std::string> answers;          // answers given directly, used before the file's
+    std::size_t maxSteps = 100'000'000;       // statements carried out before the run is stopped
+    std::size_t maxLineBytes = 1u << 20;      // one logical line, continuations included
+    std::size_t maxArrayElements = 1u << 22;  // elements of one ARRAY statement
+    std::size_t maxFileBytes = 1u << 30;      // a macro or answers file larger than this is refused
+    std::string answersFile;                  // path of the answers file; empty: none
+    std::vector<std::string> answers;         // answers given directly, used before the file's
 };
 
 class ZVMLInterpreter {

@@ -79,7 +79,8 @@ ZVLevel* ZVMLInterpreter::Run::LevelArg(std::size_t i) {
 ZVEntityAttrib ZVMLInterpreter::Run::Attributes(int colour, int style, int pen, int width) {
     const int values[] = {colour, style, pen, width};
     for (const int v : values)
-        if (v < -1 || v > 255) Fail(std::string(keyword_) + ": attribute value " + std::to_string(v) + " is out of range");
+        if (v < -1 || v > 255)
+            Fail(std::string(keyword_) + ": attribute value " + std::to_string(v) + " is out of range");
     ZVEntityAttrib a;
     a.basic.colour = AttribByte(colour);
     a.basic.style = AttribByte(style);
@@ -197,8 +198,8 @@ void ZVMLInterpreter::Run::DoPolyline(std::string_view text) {
     const int n = Int(0);
     const std::vector<double>& xyz = Doubles(1);
     if (n < 2 || static_cast<std::size_t>(n) * 3 > xyz.size())
-        Fail(std::string(keyword_) + ": " + std::to_string(n) + " points need " + std::to_string(3 * std::max(n, 2)) +
-             " values, the array holds " + std::to_string(xyz.size()));
+        Fail(std::string(keyword_) + ": " + std::to_string(n) + " points need " +
+             std::to_string(3 * std::max(n, 2)) + " values, the array holds " + std::to_string(xyz.size()));
     const int kind = IntOr(2, 1);
     if (kind < 1 || kind > 3) Fail(Which(2) + ": kind 1, 2 or 3 expected");
     const ZVMatrix m = Frame(3);
@@ -212,8 +213,9 @@ void ZVMLInterpreter::Run::DoPolyline(std::string_view text) {
     }
     ZVStore& store = doc_.GetGDoc();
     const auto count = static_cast<unsigned long>(n);
-    ZVPolyline* poly = m.IsIdentity() ? store.create<ZVPolyline>(nullptr, attrib, count, xyz.data(), kind > 1, kind == 3)
-                                      : store.create<ZVPolyline>(nullptr, attrib, m, count, xyz.data(), kind > 1, kind == 3);
+    ZVPolyline* poly =
+        m.IsIdentity() ? store.create<ZVPolyline>(nullptr, attrib, count, xyz.data(), kind > 1, kind == 3)
+                       : store.create<ZVPolyline>(nullptr, attrib, m, count, xyz.data(), kind > 1, kind == 3);
     Place(poly, level, 7);
 }
 
@@ -236,8 +238,8 @@ void ZVMLInterpreter::Run::DoSpline(std::string_view text) {
     const std::size_t per = is3D ? 12 : 8;
     if (pieces < 1 || coeffs.size() != per * static_cast<std::size_t>(pieces))
         Fail(std::string(keyword_) + ": " + std::to_string(pieces) + " pieces need " +
-             std::to_string(per * static_cast<std::size_t>(std::max(pieces, 0))) + " coefficients, the array holds " +
-             std::to_string(coeffs.size()));
+             std::to_string(per * static_cast<std::size_t>(std::max(pieces, 0))) +
+             " coefficients, the array holds " + std::to_string(coeffs.size()));
     const ZVMatrix m = Frame(3);
     ZVLevel* level = LevelArg(4);
     const ZVEntityAttrib attrib = Attributes(IntOr(5, 255), IntOr(6, 255), IntOr(9, 255), IntOr(10, 255));
@@ -260,7 +262,8 @@ void ZVMLInterpreter::Run::DoNurbs(std::string_view text) {
     if (xyz.size() % 3 != 0) Fail(Which(9) + ": three values a control point expected");
     const std::size_t count = xyz.size() / 3;
     if (weights.size() != count) Fail(Which(10) + ": one weight a control point expected");
-    if (count < static_cast<std::size_t>(degree) + 1) Fail(std::string(keyword_) + ": too few control points");
+    if (count < static_cast<std::size_t>(degree) + 1)
+        Fail(std::string(keyword_) + ": too few control points");
     if (knots.size() != count + static_cast<std::size_t>(degree) + 1)
         Fail(std::string(keyword_) + ": " + std::to_string(count + degree + 1) + " knots expected, not " +
              std::to_string(knots.size()));
@@ -276,8 +279,8 @@ void ZVMLInterpreter::Run::DoNurbs(std::string_view text) {
     const ZVMatrix m = Frame(11);
     ZVLevel* level = LevelArg(12);
     const ZVEntityAttrib attrib = Attributes(IntOr(13, 255), IntOr(14, 255), IntOr(17, 255), IntOr(18, 255));
-    Place(doc_.GetGDoc().create<ZVNURBSpline>(nullptr, attrib, m, degree, rational, closed, knots, controls), level,
-          15);
+    Place(doc_.GetGDoc().create<ZVNURBSpline>(nullptr, attrib, m, degree, rational, closed, knots, controls),
+          level, 15);
 }
 
 // MATRIXA 9, values: the twelve values of a frame (three axis rows, then the origin) for the
@@ -287,7 +290,8 @@ void ZVMLInterpreter::Run::DoMatrix(std::string_view text) {
     if (Int(0) != 9) Fail(Which(0) + ": 9 expected");
     const std::vector<double>& v = Doubles(1);
     if (v.size() != 12) Fail(Which(1) + ": 12 values expected, not " + std::to_string(v.size()));
-    const double full[16] = {v[0], v[1], v[2], 0, v[3], v[4], v[5], 0, v[6], v[7], v[8], 0, v[9], v[10], v[11], 1};
+    const double full[16] = {v[0], v[1], v[2], 0, v[3], v[4],  v[5],  0,
+                             v[6], v[7], v[8], 0, v[9], v[10], v[11], 1};
     placement_ = full;
 }
 
@@ -304,9 +308,11 @@ void ZVMLInterpreter::Run::DoLevel(std::string_view text) {
     const bool displayed = IntOr(4, 1) != 0, selectable = IntOr(5, 1) != 0, refDisplayed = IntOr(6, 1) != 0;
     ZVDatabase* db = doc_.GetDatabase();
     if (!db) Fail(std::string(keyword_) + ": the part has no database");
-    ZVLevel* level = number > 0 ? (parent ? parent->GetChildLevel(number) : db->GetChildLevel(number)) : nullptr;
+    ZVLevel* level =
+        number > 0 ? (parent ? parent->GetChildLevel(number) : db->GetChildLevel(number)) : nullptr;
     if (!level) {
-        level = doc_.GetGDoc().create<ZVLevel>(nullptr, descriptor.c_str(), number, displayed, selectable, refDisplayed);
+        level = doc_.GetGDoc().create<ZVLevel>(nullptr, descriptor.c_str(), number, displayed, selectable,
+                                               refDisplayed);
         if (parent)
             (void)parent->AddLevel(level);
         else
@@ -315,7 +321,8 @@ void ZVMLInterpreter::Run::DoLevel(std::string_view text) {
     }
     ZVMLVar* var = nullptr;
     if (ZVMLVars::GetVariable(handleName, var, &doc_, ZVMLVars::kLookUp) != 0) {
-        if (ZVMLVars::AddHandle(handleName, 15, var, &doc_) != 0) Fail(Which(0) + ": cannot make " + handleName);
+        if (ZVMLVars::AddHandle(handleName, 15, var, &doc_) != 0)
+            Fail(Which(0) + ": cannot make " + handleName);
     }
     auto* handle = dynamic_cast<ZVMLLevelVar*>(var);
     if (!handle) Fail(Which(0) + ": " + handleName + " is not an HLEVEL");
@@ -333,7 +340,8 @@ void ZVMLInterpreter::Run::DoComposite(std::string_view text) {
     ZVComposite* composite = doc_.GetGDoc().create<ZVComposite>(nullptr, attrib, name.c_str(), m);
     Place(composite, level, 6);
     ZVMLVar* var = nullptr;
-    if (ZVMLVars::GetVariable(handleName, var, &doc_, ZVMLVars::kLookUp) != 0 || !dynamic_cast<ZVMLEntityVar*>(var))
+    if (ZVMLVars::GetVariable(handleName, var, &doc_, ZVMLVars::kLookUp) != 0 ||
+        !dynamic_cast<ZVMLEntityVar*>(var))
         Fail(Which(0) + ": " + handleName + " is not an HENTITY");
     static_cast<ZVMLEntityVar*>(var)->SetEntity(last_);
 }
@@ -345,7 +353,8 @@ void ZVMLInterpreter::Run::DoAddComposite(std::string_view text) {
     if (!composite) Fail(Which(0) + ": " + args_[0].text + " is not a composite");
     ZVEntity* member = EntityVar(Name(1));
     if (member == composite) Fail(std::string(keyword_) + ": a composite cannot hold itself");
-    if (const int rc = composite->AddEntity(member); rc != ZVComposite::OK && rc != ZVComposite::AlreadyMember)
+    if (const int rc = composite->AddEntity(member);
+        rc != ZVComposite::OK && rc != ZVComposite::AlreadyMember)
         Fail(std::string(keyword_) + ": the composite refuses the entity (code " + std::to_string(rc) + ")");
 }
 
@@ -354,7 +363,8 @@ void ZVMLInterpreter::Run::DoLastEnt(std::string_view text) {
     ReadArgs(text, 1, 1);
     const std::string& handleName = Name(0);
     ZVMLVar* var = nullptr;
-    if (ZVMLVars::GetVariable(handleName, var, &doc_, ZVMLVars::kLookUp) != 0 || !dynamic_cast<ZVMLEntityVar*>(var))
+    if (ZVMLVars::GetVariable(handleName, var, &doc_, ZVMLVars::kLookUp) != 0 ||
+        !dynamic_cast<ZVMLEntityVar*>(var))
         Fail(Which(0) + ": " + handleName + " is not an HENTITY");
     if (!last_.get()) Fail(std::string(keyword_) + ": no entity has been made yet");
     static_cast<ZVMLEntityVar*>(var)->SetEntity(last_);

@@ -89,13 +89,15 @@ int ZVMLVarsEnvironment::DimensionArray(const std::string& name, const std::vect
     if (!array) return kWrongKind;
     std::size_t count = 1;
     for (const int n : sizes) {
-        if (n < 0 || (n > 0 && count > ZVMLArrayVar::kMaxElements / static_cast<std::size_t>(n))) return kOutOfRange;
+        if (n < 0 || (n > 0 && count > ZVMLArrayVar::kMaxElements / static_cast<std::size_t>(n)))
+            return kOutOfRange;
         count *= static_cast<std::size_t>(n);
     }
     array->SetNumDims(0);  // a new shape starts from no elements, so no old values survive it
     array->SetNumDims(static_cast<unsigned>(sizes.size()));
     for (std::size_t d = 0; d < sizes.size(); ++d)
-        if (const int rc = array->SetDimSize(static_cast<unsigned>(d), static_cast<unsigned>(sizes[d])); rc != 0)
+        if (const int rc = array->SetDimSize(static_cast<unsigned>(d), static_cast<unsigned>(sizes[d]));
+            rc != 0)
             return rc;
     if (!initial) return 0;
     if (auto* doubles = dynamic_cast<ZVMLDoubleArrayVar*>(array)) return doubles->Initialize(*initial);

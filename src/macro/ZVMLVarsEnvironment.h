@@ -20,8 +20,10 @@ public:
     int SetValue(const std::string& name, int index, double value, double& stored) override;
     int SetValue(const std::string& name, int index, int value) override;
     int SetValue(const std::string& name, int index, const std::string& text) override;
-    int SetElement(const std::string& name, const std::vector<int>& indices, double value, double& stored) override;
-    int SetElementText(const std::string& name, const std::vector<int>& indices, const std::string& text) override;
+    int SetElement(const std::string& name, const std::vector<int>& indices, double value,
+                   double& stored) override;
+    int SetElementText(const std::string& name, const std::vector<int>& indices,
+                       const std::string& text) override;
     int AddVariable(const std::string& name, int typeCode) override;
     int AddArrayVariable(const std::string& name, int typeCode) override;
     int DeleteVariable(const std::string& name) override;

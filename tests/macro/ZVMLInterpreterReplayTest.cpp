@@ -57,7 +57,8 @@ protected:
         (void)level->SetAttrib(a);
         return level;
     }
-    static ZVEntityAttrib Attrib(unsigned char colour, unsigned char style, unsigned char pen, unsigned char width) {
+    static ZVEntityAttrib Attrib(unsigned char colour, unsigned char style, unsigned char pen,
+                                 unsigned char width) {
         ZVEntityAttrib a;
         a.basic.colour = colour;
         a.basic.style = style;
@@ -90,19 +91,26 @@ TEST_F(ZVMLInterpreterReplayTest, EachEntityExportReplaysToAnEqualEntity) {
     const Case cases[] = {
         {"line in world coordinates",
          [&](ZVStore& s, ZVLevel* l) {
-             return add(l, s.create<ZVLine>(nullptr, Attrib(7, 2, 3, 5), ZVCoord(1.125, -2, 0.1), ZVCoord(1.0 / 3, 4, 5)));
+             return add(l, s.create<ZVLine>(nullptr, Attrib(7, 2, 3, 5), ZVCoord(1.125, -2, 0.1),
+                                            ZVCoord(1.0 / 3, 4, 5)));
          }},
         {"line in a tilted frame, inherited attributes",
          [&](ZVStore& s, ZVLevel* l) {
-             return add(l, s.create<ZVLine>(nullptr, ZVEntityAttrib(), Tilted(), ZVCoord(0, 0, 0), ZVCoord(2, 1, 0)));
+             return add(l, s.create<ZVLine>(nullptr, ZVEntityAttrib(), Tilted(), ZVCoord(0, 0, 0),
+                                            ZVCoord(2, 1, 0)));
          }},
-        {"point", [&](ZVStore& s, ZVLevel* l) { return add(l, s.create<ZVPoint>(nullptr, Attrib(9, 255, 4, 255), ZVCoord(3, 2, 1))); }},
+        {"point",
+         [&](ZVStore& s, ZVLevel* l) {
+             return add(l, s.create<ZVPoint>(nullptr, Attrib(9, 255, 4, 255), ZVCoord(3, 2, 1)));
+         }},
         {"circle",
          [&](ZVStore& s, ZVLevel* l) {
              return add(l, s.create<ZVArc>(nullptr, Attrib(1, 1, 1, 3), Tilted(), 2.5, 0.0, 2 * ZVMath::PI));
          }},
         {"arc across zero degrees",
-         [&](ZVStore& s, ZVLevel* l) { return add(l, s.create<ZVArc>(nullptr, Attrib(2, 3, 1, 1), Tilted(), 1.75, 5.5, 1.5)); }},
+         [&](ZVStore& s, ZVLevel* l) {
+             return add(l, s.create<ZVArc>(nullptr, Attrib(2, 3, 1, 1), Tilted(), 1.75, 5.5, 1.5));
+         }},
         {"ellipse piece",
          [&](ZVStore& s, ZVLevel* l) {
              auto* c = s.create<ZVConic>(nullptr, Attrib(4, 1, 2, 1), ZVConic::Parabola, 0.0, 1.0,
@@ -124,23 +132,25 @@ TEST_F(ZVMLInterpreterReplayTest, EachEntityExportReplaysToAnEqualEntity) {
          }},
         {"3-D spline of two pieces",
          [&](ZVStore& s, ZVLevel* l) {
-             g_array<double> c = {0, 1, 0.5, 0.25, 0, 2, -1, 0.5, 0, 0, 0.5, 0.125,
+             g_array<double> c = {0,    1, 0.5, 0.25, 0,   2,   -1, 0.5,  0,     0,   0.5,  0.125,
                                   1.75, 1, 1.5, -0.5, 1.5, 0.5, -1, 0.25, 0.625, 0.5, 0.25, 0.5};
              return add(l, s.create<ZVSpline>(nullptr, Attrib(8, 1, 1, 1), true, false, c));
          }},
         {"rational NURBS curve",
          [&](ZVStore& s, ZVLevel* l) {
              const g_array<double> knots = {0, 0, 0, 0.5, 1, 1, 1};
-             const g_array<ZVCoor4D> ctrl = {ZVCoor4D(0, 0, 0, 1), ZVCoor4D(1, 2, 0, 0.5), ZVCoor4D(3, 2, 1, 2),
-                                             ZVCoor4D(4, 0, 0, 1)};
-             return add(l, s.create<ZVNURBSpline>(nullptr, Attrib(10, 1, 2, 1), Tilted(), 2, true, false, knots, ctrl));
+             const g_array<ZVCoor4D> ctrl = {ZVCoor4D(0, 0, 0, 1), ZVCoor4D(1, 2, 0, 0.5),
+                                             ZVCoor4D(3, 2, 1, 2), ZVCoor4D(4, 0, 0, 1)};
+             return add(l, s.create<ZVNURBSpline>(nullptr, Attrib(10, 1, 2, 1), Tilted(), 2, true, false,
+                                                  knots, ctrl));
          }},
         {"composite of two lines",
          [&](ZVStore& s, ZVLevel* l) {
              auto* comp = s.create<ZVComposite>(nullptr, ZVEntityAttrib(), "Edge \\ group");
              add(l, comp);
              for (double y : {0.0, 1.0}) {
-                 ZVLine* line = s.create<ZVLine>(nullptr, Attrib(2, 1, 1, 1), ZVCoord(0, y, 0), ZVCoord(1, y, 0));
+                 ZVLine* line =
+                     s.create<ZVLine>(nullptr, Attrib(2, 1, 1, 1), ZVCoord(0, y, 0), ZVCoord(1, y, 0));
                  add(l, line);
                  EXPECT_EQ(comp->AddEntity(line), 0);
              }
@@ -177,7 +187,8 @@ TEST_F(ZVMLInterpreterReplayTest, EachEntityExportReplaysToAnEqualEntity) {
 TEST_F(ZVMLInterpreterReplayTest, ReplayingIntoAPartThatHasTheLevelAddsToIt) {
     ZVPartDoc source;
     ZVLevel* level = MakeLevel(source, 4);
-    auto* line = source.GetGDoc().create<ZVLine>(nullptr, Attrib(1, 1, 1, 1), ZVCoord(0, 0, 0), ZVCoord(1, 0, 0));
+    auto* line =
+        source.GetGDoc().create<ZVLine>(nullptr, Attrib(1, 1, 1, 1), ZVCoord(0, 0, 0), ZVCoord(1, 0, 0));
     level->add_entity(line);
     const std::string text = ExportOf(level, line) + "NoteState\n";
     const std::size_t levels = doc.GetDatabase()->level_list().elements().size();
@@ -197,7 +208,8 @@ TEST_F(ZVMLInterpreterReplayTest, FrameCodesPlaceCoordinates) {
     const ZVMatrix tilted = Tilted();
     ZVMatrix shifted;
     shifted.TranslateTo(0, 0, 5);
-    const std::string matrix = "DOUBLE adValues[0]\nARRAY adValues[12] = {1,0,0, 0,1,0, 0,0,1, 0,0,5}\nMATRIXA 9, adValues\n";
+    const std::string matrix =
+        "DOUBLE adValues[0]\nARRAY adValues[12] = {1,0,0, 0,1,0, 0,0,1, 0,0,5}\nMATRIXA 9, adValues\n";
     struct Case {
         const char* what;
         std::string text;
@@ -208,7 +220,8 @@ TEST_F(ZVMLInterpreterReplayTest, FrameCodesPlaceCoordinates) {
         {"world, written", "LINE 1, 2, 3, 4, 5, 6, 1\n", false, ZVMatrix()},
         {"world, left out", "LINE 1, 2, 3, 4, 5, 6\n", false, ZVMatrix()},
         {"the MATRIXA frame", matrix + "LINE 1, 2, 3, 4, 5, 6, 9\n", false, shifted},
-        {"the MATRIXA frame stays for later statements", matrix + "INT a\nLINE 1, 2, 3, 4, 5, 6, 9\n", false, shifted},
+        {"the MATRIXA frame stays for later statements", matrix + "INT a\nLINE 1, 2, 3, 4, 5, 6, 9\n", false,
+         shifted},
         {"the construction plane", "LINE 1, 2, 3, 4, 5, 6, 0\n", true, tilted},
         {"no construction plane: world", "LINE 1, 2, 3, 4, 5, 6, 0\n", false, ZVMatrix()},
     };
@@ -256,23 +269,31 @@ TEST_F(ZVMLInterpreterReplayTest, ReplayRefusesGeometryThatCannotBe) {
     };
     const Case cases[] = {
         {"circle of no radius", "CIRCLE 0, 0, 0, 0\n", "radius"},
-        {"polyline longer than its array", "DOUBLE p[0]\nARRAY p[6] = {0,0,0,1,1,1}\nPOLYLINE 3, p, 1\n", "the array holds 6"},
-        {"spline coefficients short", "DOUBLE c[0]\nARRAY c[8] = {1,2,3,4,5,6,7,8}\nSPLINE C3, c, 1\n", "12 coefficients"},
-        {"spline form unknown", "DOUBLE c[0]\nARRAY c[8] = {1,2,3,4,5,6,7,8}\nSPLINE C4, c, 1\n", "C3C, C2C, C3 or C2"},
+        {"polyline longer than its array", "DOUBLE p[0]\nARRAY p[6] = {0,0,0,1,1,1}\nPOLYLINE 3, p, 1\n",
+         "the array holds 6"},
+        {"spline coefficients short", "DOUBLE c[0]\nARRAY c[8] = {1,2,3,4,5,6,7,8}\nSPLINE C3, c, 1\n",
+         "12 coefficients"},
+        {"spline form unknown", "DOUBLE c[0]\nARRAY c[8] = {1,2,3,4,5,6,7,8}\nSPLINE C4, c, 1\n",
+         "C3C, C2C, C3 or C2"},
         {"NURBS knots decreasing",
-         "DOUBLE k[0], p[0], w[0]\nARRAY k[6] = {0,0,1,0.5,1,1}\nARRAY p[9] = {0,0,0,1,1,0,2,0,0}\nARRAY w[3] = {1,1,1}\n"
+         "DOUBLE k[0], p[0], w[0]\nARRAY k[6] = {0,0,1,0.5,1,1}\nARRAY p[9] = {0,0,0,1,1,0,2,0,0}\nARRAY "
+         "w[3] = {1,1,1}\n"
          "NURBSCTRLPNTS 2, 0, 0, 0, 0, 0, 0, 1, k, p, w\n",
          "knots decrease"},
-        {"NURBS knot count", "DOUBLE k[0], p[0], w[0]\nARRAY k[4] = {0,0,1,1}\nARRAY p[9] = {0,0,0,1,1,0,2,0,0}\n"
-                             "ARRAY w[3] = {1,1,1}\nNURBSCTRLPNTS 2, 0, 0, 0, 0, 0, 0, 1, k, p, w\n",
+        {"NURBS knot count",
+         "DOUBLE k[0], p[0], w[0]\nARRAY k[4] = {0,0,1,1}\nARRAY p[9] = {0,0,0,1,1,0,2,0,0}\n"
+         "ARRAY w[3] = {1,1,1}\nNURBSCTRLPNTS 2, 0, 0, 0, 0, 0, 0, 1, k, p, w\n",
          "6 knots expected"},
-        {"NURBS zero weight", "DOUBLE k[0], p[0], w[0]\nARRAY k[6] = {0,0,0,1,1,1}\nARRAY p[9] = {0,0,0,1,1,0,2,0,0}\n"
-                              "ARRAY w[3] = {1,0,1}\nNURBSCTRLPNTS 2, 1, 0, 0, 0, 0, 0, 1, k, p, w\n",
+        {"NURBS zero weight",
+         "DOUBLE k[0], p[0], w[0]\nARRAY k[6] = {0,0,0,1,1,1}\nARRAY p[9] = {0,0,0,1,1,0,2,0,0}\n"
+         "ARRAY w[3] = {1,0,1}\nNURBSCTRLPNTS 2, 1, 0, 0, 0, 0, 0, 1, k, p, w\n",
          "weights must be positive"},
-        {"matrix of the wrong size", "DOUBLE m[0]\nARRAY m[9] = {1,0,0,0,1,0,0,0,1}\nMATRIXA 9, m\n", "12 values"},
+        {"matrix of the wrong size", "DOUBLE m[0]\nARRAY m[9] = {1,0,0,0,1,0,0,0,1}\nMATRIXA 9, m\n",
+         "12 values"},
         {"frame code unknown", "LINE 0,0,0,1,1,1, 5\n", "frame code 5"},
         {"attribute out of range", "LINE 0,0,0,1,1,1, 1, , 300\n", "out of range"},
-        {"ADDCOMPOSITE of a non-composite", "HENTITY a\nLINE 0,0,0,1,1,1\nLASTENT a\nADDCOMPOSITE a, a\n", "not a composite"},
+        {"ADDCOMPOSITE of a non-composite", "HENTITY a\nLINE 0,0,0,1,1,1\nLASTENT a\nADDCOMPOSITE a, a\n",
+         "not a composite"},
         {"LASTENT before any entity", "HENTITY a\nLASTENT a\n", "no entity"},
         {"a level handle never set", "HLEVEL h\nLINE 0,0,0,1,1,1, 1, h\n", "refers to no level"},
     };
@@ -316,9 +337,10 @@ TEST_F(ZVMLInterpreterReplayTest, InputStatementsTakeTheirAnswersInOrder) {
     ZVMLInterpreter::Options pickOptions;
     pickOptions.answers = {std::to_string(line->GetID()) + ", 1, 0.25"};
     ZVMLInterpreter picker(doc, pickOptions);
-    ASSERT_TRUE(picker.RunText("HENTITY hPick\nGETENT \"Pick\", hPick, hi, 1, 0, 0, 0, 0\n"
-                               "DOUBLE where = @selpval\n",
-                               "pick.zvm")
+    ASSERT_TRUE(picker
+                    .RunText("HENTITY hPick\nGETENT \"Pick\", hPick, hi, 1, 0, 0, 0, 0\n"
+                             "DOUBLE where = @selpval\n",
+                             "pick.zvm")
                     .ok())
         << picker.ErrorReason();
     zv_ptr<ZVEntity> picked;
@@ -328,7 +350,8 @@ TEST_F(ZVMLInterpreterReplayTest, InputStatementsTakeTheirAnswersInOrder) {
     pickOptions.answers = {"999999"};
     ZVMLInterpreter missing(doc, pickOptions);
     ASSERT_FALSE(missing.RunText("GETENT \"Pick\", hPick, hi, 1, 0, 0, 0, 0\n", "pick.zvm").ok());
-    EXPECT_NE(missing.ErrorReason().find("no entity with ID 999999"), std::string::npos) << missing.ErrorReason();
+    EXPECT_NE(missing.ErrorReason().find("no entity with ID 999999"), std::string::npos)
+        << missing.ErrorReason();
 
     ZVMLInterpreter::Options bad;
     bad.answers = {"1, 2"};

@@ -25,20 +25,20 @@ std::string Repeat(const std::string& s, int n) {
 }  // namespace
 
 TEST_F(ZVMLInterpreterTest, DeclaresBareNamesWithInitialisersArraysAndContinuedLines) {
-    const ZVStatus st = Run(
-        "// what the macro does\n"
-        "REM an older comment form\n"
-        "INT n = 3, m\n"
-        "double d = n * 1.5  // a trailing comment\n"
-        "INT t = 7.9\n"
-        "STRING $s = \"a\\\\b\\\"c\\n\"\n"
-        "\n"
-        "DOUBLE adValues[0]\n"
-        "ARRAY adValues[4] = {1, 2, \\\n"
-        "                     3, 4}\n"
-        "total = adValues[0] + adValues[3] + sizeof(adValues)\n"
-        "line = 2\n"
-        "CLEAR m, neverDeclared\n");
+    const ZVStatus st =
+        Run("// what the macro does\n"
+            "REM an older comment form\n"
+            "INT n = 3, m\n"
+            "double d = n * 1.5  // a trailing comment\n"
+            "INT t = 7.9\n"
+            "STRING $s = \"a\\\\b\\\"c\\n\"\n"
+            "\n"
+            "DOUBLE adValues[0]\n"
+            "ARRAY adValues[4] = {1, 2, \\\n"
+            "                     3, 4}\n"
+            "total = adValues[0] + adValues[3] + sizeof(adValues)\n"
+            "line = 2\n"
+            "CLEAR m, neverDeclared\n");
     ASSERT_TRUE(st.ok()) << st.error().message;
     EXPECT_EQ(Number("n"), 3);
     EXPECT_EQ(Number("d"), 4.5);
@@ -114,8 +114,10 @@ TEST_F(ZVMLInterpreterTest, ErrorsNameTheFileLineAndReason) {
         {"label defined twice", "a:\na:\n", 2, "defined twice"},
         {"a module reference", "INT a\n<mymodule>run \"x\"\n", 2, "module reference"},
         {"input without answers", "DOUBLE d\nGETDBL \"Size\", 1, d\n", 2, "GETDBL needs an answer"},
-        {"a selection without a view", "GENSEL \"Pick\", n, 1, 0, 0, 0, 0, 0\n", 1, "GENSEL selects entities"},
-        {"a pick without answers", "HENTITY h\nGETENT \"Pick\", h, hi, 1, 0, 0, 0, 0\n", 2, "GETENT needs an answer"},
+        {"a selection without a view", "GENSEL \"Pick\", n, 1, 0, 0, 0, 0, 0\n", 1,
+         "GENSEL selects entities"},
+        {"a pick without answers", "HENTITY h\nGETENT \"Pick\", h, hi, 1, 0, 0, 0, 0\n", 2,
+         "GETENT needs an answer"},
         {"an unsupported statement", "CHAIN \"other\"\n", 1, "CHAIN is not supported"},
         {"an unknown setting", "SET NOSUCHTHING, 1\n", 1, "unknown setting"},
         {"a level handle of the wrong kind", "INT h\nLINE 0,0,0,1,1,1,1,h\n", 2, "not an HLEVEL"},
@@ -153,7 +155,8 @@ TEST_F(ZVMLInterpreterTest, HostileTextsStopWithBoundedWork) {
     const Case cases[] = {
         {"a GOTO loop", "top:\nGOTO top\n", "stopped after 1000 statements"},
         {"a loop through IF", "INT i = 0\nagain:\ni = i + 1\nIF (1) GOTO again\n", "stopped after 1000"},
-        {"deep nesting", "INT a = " + Repeat("(", 1000) + "1" + Repeat(")", 1000) + "\n", "nested too deeply"},
+        {"deep nesting", "INT a = " + Repeat("(", 1000) + "1" + Repeat(")", 1000) + "\n",
+         "nested too deeply"},
         {"a huge array", "DOUBLE a[0]\nARRAY a[100000000] = {1}\n", "too large"},
         {"a huge declared array", "DOUBLE b[100000][100000]\n", "too large"},
         {"a very long line", "INT a = " + Repeat("1+", 5000) + "1\n", "longer than 4096"},
