@@ -27,16 +27,7 @@ std::string_view Trimmed(std::string_view s) {
 // The one place SET statements reach the document: the keyword as written (its case and blanks
 // do not matter) and its evaluated value; the document undoes the statement's value coding.
 int ApplySetting(ZVPartDoc& doc, std::string_view keyword, const ZVSystemValueKeywords::Value& value) {
-    const ZVSystemValueKeywords::Entry* entry = ZVSystemValueKeywords::Find(keyword);
-    if (!entry) return 55;
-    switch (entry->kind) {
-        case ZVSystemValueKeywords::Kind::Int:
-        case ZVSystemValueKeywords::Kind::Double:
-            if (value.numbers.size() != 1) return 55;
-            return doc.Set(entry->id, value.numbers[0]);
-        default:
-            return 55;
-    }
+    return doc.SetByKeyword(keyword, value);
 }
 
 }  // namespace
@@ -57,8 +48,8 @@ void ZVMLInterpreter::Run::DoSet(std::string_view text) {
     if (!entry) Fail("unknown setting " + std::string(head));
     ReadArgs(values, 1, 4);
     ZVSystemValueKeywords::Value value;
-    const bool textual =
-        entry->kind == ZVSystemValueKeywords::Kind::Text || entry->kind == ZVSystemValueKeywords::Kind::SymbolText;
+    const bool textual = entry->kind == ZVSystemValueKeywords::Kind::Text ||
+                         entry->kind == ZVSystemValueKeywords::Kind::SymbolText;
     if (textual) {
         ReadArgs(values, 1, 1);
         value.text = Text(0);
@@ -93,8 +84,8 @@ void ZVMLInterpreter::Run::NumbersFrom(const std::string& answer, double* out, s
         const std::string_view item = Trimmed(rest.substr(0, comma));
         const std::optional<double> v = zv::ParseDouble(item);
         if (!v || !std::isfinite(*v))
-            Fail(std::string(keyword_) + ": answer " + std::to_string(nextAnswer_) + " (\"" + answer.substr(0, 40) +
-                 "\") does not hold " + std::to_string(count) + " numbers");
+            Fail(std::string(keyword_) + ": answer " + std::to_string(nextAnswer_) + " (\"" +
+                 answer.substr(0, 40) + "\") does not hold " + std::to_string(count) + " numbers");
         out[k] = *v;
         rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
     }
@@ -156,7 +147,8 @@ void ZVMLInterpreter::Run::DoGetMenu(std::string_view text) {
     const std::string* answer = NextAnswer();
     if (!answer) return;
     if (!Trimmed(*answer).empty()) NumbersFrom(*answer, &key, 1);
-    if (!(key > -2147483649.0 && key < 2147483648.0)) Fail(std::string(keyword_) + ": the answer is out of range");
+    if (!(key > -2147483649.0 && key < 2147483648.0))
+        Fail(std::string(keyword_) + ": the answer is out of range");
     ZVMLSystemVars::SetKeyVal(static_cast<int>(key));
 }
 
@@ -207,11 +199,15 @@ void ZVMLInterpreter::Run::DoGetEnt(std::string_view text) {
         Fail(std::string(keyword_) + ": answer " + std::to_string(nextAnswer_) + " should be an entity ID");
     NumbersFrom(*answer, pick, given);
     ZVDatabase* db = doc_.GetDatabase();
-    ZVEntity* e = db && pick[0] >= 0 && pick[0] < 4294967296.0 ? db->entity_lookup(static_cast<unsigned long>(pick[0]))
-                                                                : nullptr;
-    if (!e) Fail(std::string(keyword_) + ": the part has no entity with ID " + std::string(Trimmed(*answer).substr(0, 20)));
+    ZVEntity* e = db && pick[0] >= 0 && pick[0] < 4294967296.0
+                      ? db->entity_lookup(static_cast<unsigned long>(pick[0]))
+                      : nullptr;
+    if (!e)
+        Fail(std::string(keyword_) + ": the part has no entity with ID " +
+             std::string(Trimmed(*answer).substr(0, 20)));
     ZVMLVar* var = nullptr;
-    if (ZVMLVars::GetVariable(target, var, &doc_, ZVMLVars::kLookUp) != 0 || !dynamic_cast<ZVMLEntityVar*>(var))
+    if (ZVMLVars::GetVariable(target, var, &doc_, ZVMLVars::kLookUp) != 0 ||
+        !dynamic_cast<ZVMLEntityVar*>(var))
         Fail(Which(1) + ": " + target + " is not an HENTITY");
     last_ = zv_ptr<ZVEntity>(zv_ptr_base(e, 6));
     static_cast<ZVMLEntityVar*>(var)->SetEntity(last_);
