@@ -3,7 +3,6 @@
 // and makes it the last entity (LASTENT, @lastent).
 #include "core/ZVMath.h"
 #include "entities/ZVArc.h"
-#include "entities/ZVCPlane.h"
 #include "entities/ZVComposite.h"
 #include "entities/ZVConic.h"
 #include "entities/ZVDatabase.h"
@@ -16,7 +15,6 @@
 #include "entities/ZVMLVars.h"
 #include "entities/ZVNURBSpline.h"
 #include "entities/ZVPartDoc.h"
-#include "entities/ZVPlane.h"
 #include "entities/ZVPoint.h"
 #include "entities/ZVPolyline.h"
 #include "entities/ZVSpline.h"
@@ -46,11 +44,10 @@ ZVMatrix ZVMLInterpreter::Run::Frame(std::size_t i) {
         case 9:
             return placement_;
         case 0: {
-            // No active plane: construction happens in world coordinates, as in the top view.
-            const ZVCPlane* cplane = doc_.GetActiveCPlane();
-            const ZVPlane* plane = cplane ? cplane->GetPlane() : nullptr;
+            // The plane moved to the construction depth; with neither a plane nor a view,
+            // construction happens in world coordinates, as in the top view.
             ZVMatrix m;
-            if (plane) plane->GetNetMatrix(m);
+            if (doc_.GetActiveCPlaneMatrix(m) != 0) return ZVMatrix();
             return m;
         }
         default:

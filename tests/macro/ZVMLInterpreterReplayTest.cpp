@@ -223,6 +223,7 @@ TEST_F(ZVMLInterpreterReplayTest, FrameCodesPlaceCoordinates) {
         {"the MATRIXA frame stays for later statements", matrix + "INT a\nLINE 1, 2, 3, 4, 5, 6, 9\n", false,
          shifted},
         {"the construction plane", "LINE 1, 2, 3, 4, 5, 6, 0\n", true, tilted},
+        {"the construction plane at a depth", "SET DEPTH, 2\nLINE 1, 2, 1, 4, 5, 4, 0\n", true, tilted},
         {"no construction plane: world", "LINE 1, 2, 3, 4, 5, 6, 0\n", false, ZVMatrix()},
     };
     for (const Case& c : cases) {
