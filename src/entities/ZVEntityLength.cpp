@@ -20,18 +20,22 @@ constexpr double kWeights[16] = {0.013576229705877,  0.031126761969324,  0.04757
 }  // namespace
 
 // One interval, no adaptive refinement: exact for polynomial speed up to degree 31, and curves
-// made of pieces override this to integrate piece by piece.
+// made of pieces override this to integrate piece by piece. The derivatives are all taken before
+// their lengths, so that the square roots do not wait on one evaluation after another; the sum
+// keeps the order of the nodes (and stops where an evaluation fails, as it always has).
 int ZVEntity::Length(int segment1, double t1, int segment2, double t2, double& length, const ZVMatrix* projection,
                      const ZVMatrix* instance) const {
     if (segment1 != 1 || segment2 != 1 || SegmentCount() != 1) return 41;
     length = 0.0;
     const double h = t2 - t1;
-    for (int i = 0; i < 16; ++i) {
-        ZVCoord d;
-        if (const int rc = Evaluate(false, false, 1, t1 + h * kNodes[i], instance, nullptr, &d); rc != 0)
-            return rc;
-        ZVMath::ProjectVector(d, projection);
-        length += h * (kWeights[i] * d.Magnitude());
+    ZVCoord d[16];
+    int n = 0, rc = 0;
+    for (; n < 16; ++n) {
+        rc = Evaluate(false, false, 1, t1 + h * kNodes[n], instance, nullptr, &d[n]);
+        if (rc != 0) break;
     }
-    return 0;
+    if (projection)
+        for (int i = 0; i < n; ++i) ZVMath::ProjectVector(d[i], projection);
+    for (int i = 0; i < n; ++i) length += h * (kWeights[i] * std::sqrt(d[i].MagnitudeSq()));
+    return rc;
 }

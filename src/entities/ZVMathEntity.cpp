@@ -42,15 +42,17 @@ struct PlacedArc {
 
 PlacedArc Place(const ZVArc& arc, const ZVMatrix& m) {
     PlacedArc a;
-    a.f.o = arc.GetWorldCenter() * m;
+    a.f.o = arc.GetWorldCenter();
+    m.Multiply(a.f.o);
     // The placement may scale (a drawing instance); the radius scales with the x axis.
     double scale = 1.0;
     auto axis = [&](const ZVCoord& v) {
         ZVCoord w = v;
         arc.VectorToWorld(w);
         m.VectorMultiply(w);
+        // Normalize would measure the length a second time.
         scale = w.Magnitude();
-        w.Normalize();
+        w /= scale;
         return w;
     };
     a.f.z = axis(ZVCoord(0, 0, 1));
@@ -82,6 +84,15 @@ double ArcParam(double angle, double start, double sweep, bool closed, bool fold
     return n / sweep;
 }
 
+// A pointer straight to an entity, the usual case, is resolved once and adds no placement; only a
+// reference takes the general path (its resolution and its placement).
+const ZVEntity* Resolve(const zv_ptr<ZVEntity>& e, const ZVDrawInst* inst, ZVMatrix& m) {
+    if (const ZVEntity* direct = ZVEntity::downcast(e.library_ptr().get())) return direct;
+    const ZVEntity* entity = e.get();
+    if (entity) ZVMathEntity::BuildWorldMatrix(e, inst, m);
+    return entity;
+}
+
 void SwapSides(ZVCoord& p1, int& s1, double& t1, ZVCoord& p2, int& s2, double& t2) {
     std::swap(p1, p2);
     std::swap(s1, s2);
@@ -105,10 +116,9 @@ int ZVMathEntity::BuildWorldMatrix(const zv_ptr<ZVEntity>& e, const ZVDrawInst*,
 int ZVMathEntity::Evaluate(const zv_ptr<ZVEntity>& e, const ZVDrawInst* inst, bool flatten, bool extendStart,
                            bool extendEnd, int segment, double t, const ZVMatrix* m, ZVCoord* point, ZVCoord* d1,
                            ZVCoord* d2, ZVCoord* d3) {
-    const ZVEntity* entity = e.get();
-    if (!entity) return 33;
     ZVMatrix world = m ? *m : ZVMatrix();
-    BuildWorldMatrix(e, inst, world);
+    const ZVEntity* entity = Resolve(e, inst, world);
+    if (!entity) return 33;
     const int rc = entity->Evaluate(extendStart, extendEnd, segment, t, &world, point, d1, d2, d3);
     if ((rc == 0 || rc == 76) && flatten) {
         for (ZVCoord* c : {point, d1, d2, d3})
@@ -136,12 +146,10 @@ void ZVMathEntity::NearestEndPoint(const ZVEntity*, const ZVDrawInst*, int, doub
 int ZVMathEntity::MinDist(const zv_ptr<ZVEntity>& e1, const ZVDrawInst* inst1, const zv_ptr<ZVEntity>& e2,
                           const ZVDrawInst* inst2, double& dist, ZVCoord& p1, int& seg1, double& t1, ZVCoord& p2,
                           int& seg2, double& t2, bool unbounded, const ZVMatrix* plane) {
-    const ZVEntity* a = e1.get();
-    const ZVEntity* b = e2.get();
-    if (!a || !b) return 33;
     ZVMatrix m1, m2;
-    BuildWorldMatrix(e1, inst1, m1);
-    BuildWorldMatrix(e2, inst2, m2);
+    const ZVEntity* a = Resolve(e1, inst1, m1);
+    const ZVEntity* b = Resolve(e2, inst2, m2);
+    if (!a || !b) return 33;
 
     if (a->GetMaskType() == ZVMask_Point) {
         seg1 = 1;
@@ -201,10 +209,9 @@ int ZVMathEntity::Intersect(const zv_ptr<ZVEntity>& e1, const ZVDrawInst* inst1,
 int ZVMathEntity::Intersect(const ZVCoord& origin, const ZVCoord& dir, const zv_ptr<ZVEntity>& e,
                             std::vector<double>& params, const ZVMatrix* plane) {
     params.clear();
-    const ZVEntity* entity = e.get();
-    if (!entity) return 33;
     ZVMatrix m;
-    BuildWorldMatrix(e, nullptr, m);
+    const ZVEntity* entity = Resolve(e, nullptr, m);
+    if (!entity) return 33;
     const ZVMaskTypes kind = entity->GetMaskType();
     if (kind == ZVMask_Line || kind == ZVMask_Polyline) {
         for (int seg = 1; seg <= entity->SegmentCount(); ++seg) {
@@ -259,7 +266,6 @@ int ZVMathEntity::MinDistArcArc(const ZVArc& arc1, const ZVMatrix& m1, const ZVA
     c.z(0.0);
     const double D = std::hypot(c.x(), c.y());
     if (D <= kExact || a.sweep <= 0 || b.sweep <= 0) return 29;  // concentric: no line of centres
-    const double theta = ZVMath::atan3(c.y(), c.x());
     const double r1 = a.r, r2 = b.r;
     ZVCoord bStart;
     arc2.Evaluate(false, false, 1, opposite ? 1.0 : 0.0, &m2, &bStart);
@@ -277,19 +283,26 @@ int ZVMathEntity::MinDistArcArc(const ZVArc& arc1, const ZVMatrix& m1, const ZVA
         const ZVCoord across(-c.y() / D, c.x() / D, 0);
         const double current = a.start + t1 * a.sweep;
         double bestGap = 1e300;
+        const ZVCoord* best = nullptr;
+        ZVCoord q[2];
+        int i = 0;
         for (const double sign : {1.0, -1.0}) {
-            const ZVCoord q = foot + across * (sign * h);
-            const double ang = ZVMath::atan3(q.y(), q.x());
+            q[i] = foot + across * (sign * h);
+            const double ang = ZVMath::atan3(q[i].y(), q[i].x());
             double gap = ZVMath::Normalize(ang - current);
             if (gap > ZVMath::PI) gap = ZVMath::PI2_0 - gap;
             if (gap < bestGap) {
                 bestGap = gap;
                 a1 = ang;
-                a2 = ZVMath::atan3(q.y() - c.y(), q.x() - c.x());
+                best = &q[i];
             }
+            ++i;
         }
+        // The second circle's angle only for the crossing kept.
+        if (best) a2 = ZVMath::atan3(best->y() - c.y(), best->x() - c.x());
         dist = 0.0;
     } else {
+        const double theta = ZVMath::atan3(c.y(), c.x());
         a1 = (r2 > r1 && r2 > D) ? theta + ZVMath::PI : theta;
         a2 = (D >= r1 && D >= r2) ? a1 + ZVMath::PI : a1;
         if (apart == 0 || firstOut == 0 || secondOut == 0) {
@@ -362,6 +375,7 @@ int ZVMathEntity::MinDistLineArc(const ZVLine& line, const ZVMatrix& m1, const Z
             angles[1] = phi - spread;
         }
         int pick = 0;
+        ZVCoord q;
         if (unbounded) {
             const double current = a.start + t2 * a.sweep;
             double gaps[2];
@@ -370,12 +384,13 @@ int ZVMathEntity::MinDistLineArc(const ZVLine& line, const ZVMatrix& m1, const Z
                 if (gaps[i] > ZVMath::PI) gaps[i] = ZVMath::PI2_0 - gaps[i];
             }
             pick = gaps[1] < gaps[0] ? 1 : 0;
+            q = ZVCoord(r * std::cos(angles[pick]), r * std::sin(angles[pick]), 0);
         } else {
             const ZVCoord q0(r * std::cos(angles[0]), r * std::sin(angles[0]), 0);
             const ZVCoord q1(r * std::cos(angles[1]), r * std::sin(angles[1]), 0);
             pick = std::fabs(lineParam(q1) - t1) < std::fabs(lineParam(q0) - t1) ? 1 : 0;
+            q = pick == 1 ? q1 : q0;
         }
-        const ZVCoord q(r * std::cos(angles[pick]), r * std::sin(angles[pick]), 0);
         t1 = lineParam(q);
         t2 = arcParam(angles[pick]);
         dist = 0.0;
