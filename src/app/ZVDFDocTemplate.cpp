@@ -56,3 +56,9 @@ void ZVDFDocTemplate::RemoveDesignFile(ZVDesignFileDoc* doc) {
             return;
         }
 }
+
+ZVDesignFileDoc* ZVDFDocTemplate::AddNewDesignFile(std::unique_ptr<ZVDesignFileDoc> doc) {
+    if (!doc) return nullptr;
+    files_.push_back(std::move(doc));
+    return files_.back().get();
+}

@@ -31,6 +31,8 @@ public:
     // Closes every file; unsaved changes are dropped.
     void CloseAllDocuments();
     void RemoveDesignFile(ZVDesignFileDoc* doc);
+    // Keeps a design file made elsewhere (a new untitled one); null for null.
+    ZVDesignFileDoc* AddNewDesignFile(std::unique_ptr<ZVDesignFileDoc> doc);
 
 private:
     std::vector<std::unique_ptr<ZVDesignFileDoc>> files_;

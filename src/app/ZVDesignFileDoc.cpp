@@ -66,9 +66,16 @@ std::string ResolveTemplate(const std::string& given) {
 ZVDesignFileDoc::ZVDesignFileDoc(std::unique_ptr<ZVCompoundFile> file) : file_(std::move(file)) {}
 
 ZVDesignFileDoc::~ZVDesignFileDoc() {
+    closingAll_ = true;
     for (auto& [name, doc] : partDocs_) {
         doc->ForEachExtDoc([](ZVXDocument& x) { x.CloseDocument(); });
         Tell("ovl_part_close", doc.get());
+    }
+    // One by one, so that a part going while another still shows it finds a consistent map.
+    while (!partDocs_.empty()) {
+        std::unique_ptr<ZVPartDoc> doc = std::move(partDocs_.begin()->second);
+        partDocs_.erase(partDocs_.begin());
+        doc.reset();
     }
 }
 
@@ -82,6 +89,15 @@ std::unique_ptr<ZVDesignFileDoc> ZVDesignFileDoc::OnNewDocument() {
 ZVResult<std::unique_ptr<ZVDesignFileDoc>> ZVDesignFileDoc::OnOpenDocument(const std::string& path, bool writable) {
     auto file = ZVCompoundFile::Open(path, writable);
     if (!file.ok() && writable && file.error().code == zvstg::kAccessDenied) file = ZVCompoundFile::Open(path, false);
+    if (!file.ok() && file.error().code == zvstg::kInvalidHeader) {
+        // Files of the two older part formats are recognised by their first bytes; converting
+        // them needs a converter module, which this program does not have.
+        const ZVCompoundFile::Kind kind = ZVCompoundFile::Sniff(path);
+        if (kind == ZVCompoundFile::Kind::OlderPartA || kind == ZVCompoundFile::Kind::OlderPartB)
+            return ZVError{29, ZVWinApp::FormatString(10531, {path}) +
+                                   " (it is a part file of an older format; no converter for it is installed)"};
+        return ZVError{zvstg::kInvalidHeader, ZVWinApp::FormatString(11048, {path})};
+    }
     if (!file.ok()) return file.error();
     std::unique_ptr<ZVDesignFileDoc> doc(new ZVDesignFileDoc(std::move(file).value()));
     auto contents = doc->file_->Root().FindStream(kContents);
@@ -97,7 +113,11 @@ std::string ZVDesignFileDoc::GetTitle() const {
     return std::filesystem::path(GetPathName()).filename().string();
 }
 
-bool ZVDesignFileDoc::IsValidPartName(const std::string& name) { return ZVStorage::IsValidName(name); }
+// "." and ".." are valid storage names, but a name that ever ended up in a path must not lead
+// out of its folder.
+bool ZVDesignFileDoc::IsValidPartName(const std::string& name) {
+    return ZVStorage::IsValidName(name) && name != "." && name != "..";
+}
 
 ZVPartDoc* ZVDesignFileDoc::GetPart(const std::string& name) const {
     for (const auto& [n, doc] : partDocs_)
@@ -112,13 +132,17 @@ std::vector<ZVPartDoc*> ZVDesignFileDoc::GetOpenParts() const {
     return parts;
 }
 
-std::unique_ptr<ZVPartDoc> ZVDesignFileDoc::MakePart(const std::string& name) {
-    auto doc = std::make_unique<ZVPartDoc>(this, false);
+std::unique_ptr<ZVPartDoc> ZVDesignFileDoc::MakePart(const std::string& name, bool hidden) {
+    auto doc = std::make_unique<ZVPartDoc>(this, hidden);
     doc->SetPartName(name);
+    // A hidden part whose last reference went: it goes as a close through the part tree would.
+    doc->SetCloseRequest([this](ZVPartDoc& part) {
+        if (!closingAll_) CloseOpenPart(part.GetPartName());
+    });
     return doc;
 }
 
-ZVResult<ZVPartDoc*> ZVDesignFileDoc::OnOpenPart(const std::string& name, Create create) {
+ZVResult<ZVPartDoc*> ZVDesignFileDoc::OnOpenPart(const std::string& name, Create create, bool hidden) {
     if (ZVPartDoc* open = GetPart(name)) return open;
     if (!IsValidPartName(name)) return ZVError{29, "\"" + name + "\" is no valid part name"};
     auto stored = std::find_if(partNames_.begin(), partNames_.end(),
@@ -130,7 +154,7 @@ ZVResult<ZVPartDoc*> ZVDesignFileDoc::OnOpenPart(const std::string& name, Create
     if (stored == partNames_.end() && create == MustExist)
         return ZVError{zvstg::kFileNotFound, "\"" + GetTitle() + "\" has no part \"" + name + "\""};
 
-    auto doc = MakePart(stored != partNames_.end() ? *stored : name);
+    auto doc = MakePart(stored != partNames_.end() ? *stored : name, hidden);
     if (stored != partNames_.end()) {
         auto storage = file_->Root().FindStorage(*stored);
         ZVStatus loaded = storage ? ZVPartStorage::Load(*doc, *storage, GetPathName().empty() ? GetTitle() : GetPathName())
@@ -145,7 +169,7 @@ ZVResult<ZVPartDoc*> ZVDesignFileDoc::OnOpenPart(const std::string& name, Create
         }
         if (create == MustExist) return loaded.error();
         warnings_.push_back(loaded.error().message + "; a new part takes its place");
-        doc = MakePart(*stored);
+        doc = MakePart(*stored, hidden);
     }
     // A new part: one level, active, and nothing to undo.
     doc->GetActiveLevel(true);
@@ -238,7 +262,7 @@ int ZVDesignFileDoc::OnDeletePart(const std::string& name) {
     auto it = std::find_if(partNames_.begin(), partNames_.end(),
                            [&](const std::string& n) { return ZVStorage::SameName(n, name); });
     if (it == partNames_.end()) return -1;
-    OnClosePart(*it);
+    CloseOpenPart(*it);
     if (file_->Root().FindStorage(*it) && !file_->Root().Remove(*it).ok()) return -3;
     partNames_.erase(it);
     partsChanged_ = true;
@@ -246,15 +270,30 @@ int ZVDesignFileDoc::OnDeletePart(const std::string& name) {
     return 0;
 }
 
-int ZVDesignFileDoc::OnClosePart(const std::string& name) {
+int ZVDesignFileDoc::OnClosePart(const std::string& name, bool force) {
+    ZVPartDoc* doc = GetPart(name);
+    if (!doc) return -1;
+    if (doc->HasRegisteredPartRefs()) {
+        if (!force) return -2;
+        if (ZVWinApp::MessageBoxFormat(ZVMB::YesNo | ZVMB::IconQuestion, 10459, {doc->GetPartName()}) != ZVID::Yes)
+            return -2;
+    }
+    CloseOpenPart(name);
+    return 0;
+}
+
+void ZVDesignFileDoc::CloseOpenPart(const std::string& name) {
     for (auto it = partDocs_.begin(); it != partDocs_.end(); ++it)
         if (ZVStorage::SameName(it->first, name)) {
-            it->second->ForEachExtDoc([](ZVXDocument& x) { x.CloseDocument(); });
-            Tell("ovl_part_close", it->second.get());
+            // Out of the map first: references that go with this part may close other parts.
+            std::unique_ptr<ZVPartDoc> doc = std::move(it->second);
             partDocs_.erase(it);
-            return 0;
+            doc->ReleasePartRefs();
+            doc->ForEachExtDoc([](ZVXDocument& x) { x.CloseDocument(); });
+            Tell("ovl_part_close", doc.get());
+            doc.reset();
+            return;
         }
-    return -1;
 }
 
 bool ZVDesignFileDoc::IsModified() const {
@@ -300,10 +339,17 @@ ZVStatus ZVDesignFileDoc::StoreParts(const std::string& savePath, bool autoSavin
 }
 
 // Only the user's saves renew the preview; copies and auto-saves carry the one the file has. The
-// preview shows the first open part; without one the file keeps the preview it has.
+// preview shows the first open part; without one the file keeps the preview it has. A part that no
+// view shows must be put on the display first, which for a big part costs far more than the save
+// itself (seconds for a million entities): above kPreviewEntityLimit such a part keeps the file's
+// preview as it is, as a save without a view to take the picture from would.
 void ZVDesignFileDoc::StorePreview() {
     if (GetOpenParts().empty() || !ZVWinApp::GetSetting("Saving", "AutoPreview", true)) return;
-    const std::vector<uint8_t> dib = ZVPartThumbnail::Render(*GetOpenParts().front());
+    ZVPartDoc& first = *GetOpenParts().front();
+    if (first.GetDatabase() && first.GetDatabase()->GetSegmentKey(false) == 0 &&
+        first.GetDatabase()->id_table().size() > kPreviewEntityLimit)
+        return;
+    const std::vector<uint8_t> dib = ZVPartThumbnail::Render(first);
     if (!dib.empty() && !ZVDocProperties::WriteThumbnail(&file_->Root(), dib).ok())
         warnings_.push_back(ZVWinApp::LoadString(10515));
 }

@@ -7,11 +7,13 @@
 #include "base/ZVResult.h"
 #include "platform/storage/ZVCompoundFile.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+class ZVDFDocTemplate;
 class ZVPartDoc;
 
 class ZVDesignFileDoc {
@@ -41,8 +43,10 @@ public:
     std::vector<ZVPartDoc*> GetOpenParts() const;  // in the order of the parts list
     enum Create { MustExist = 0, OpenOrCreate = 1, CreateAnew = 2 };
     // Opens (or returns the open) part. A stored part that cannot be read is refused with the
-    // reason unless `create` asks for a fresh part in its place.
-    [[nodiscard]] ZVResult<ZVPartDoc*> OnOpenPart(const std::string& name, Create create = MustExist);
+    // reason unless `create` asks for a fresh part in its place. A `hidden` part is open only so
+    // that part references can show it: it closes by itself when the last of them goes.
+    [[nodiscard]] ZVResult<ZVPartDoc*> OnOpenPart(const std::string& name, Create create = MustExist,
+                                                  bool hidden = false);
     // A new part with the next default name, copied from the template design file at
     // `templatePath` when it is not empty (its first part, or `templatePart`).
     [[nodiscard]] ZVResult<ZVPartDoc*> OnNewTemplate(const std::string& templatePath,
@@ -51,15 +55,60 @@ public:
     int OnRenamePart(const std::string& newName, const std::string& oldName);
     // 0 done; -1 not stored; -3 storage failure. An open part is closed first.
     int OnDeletePart(const std::string& name);
-    // 0 closed; -1 not open. Unsaved changes of the part are dropped.
-    int OnClosePart(const std::string& name);
+    // 0 closed; -1 not open; -2 kept open: other open parts show it through part references and
+    // the close was not forced, or the user said no to the forced close (message 10459). Unsaved
+    // changes of the part are dropped; the references that showed it are suppressed.
+    int OnClosePart(const std::string& name, bool force = false);
     // The next default part name: the first number above the last one used that no part has.
     std::string NextPartName();
     // Part names are storage element names: at most 31 characters, none of / \ : ! and not
     // empty; they never name a file-system path.
     static bool IsValidPartName(const std::string& name);
 
+    // ---- more part operations (ZVDesignFileParts.cpp)
+    // Reads an open part again from the file, dropping its unsaved changes; the references that
+    // showed it show the part read again. 0 done; -1 not stored; -3 not open; 4 the stored part
+    // cannot be read (the open part and its references stay as they were).
+    int OnReloadPart(const std::string& name);
+    // Appends the stored part names; 0.
+    int GetPartsList(std::vector<std::string>& names) const;
+    // The part the user means: with `showDialog` the chooser's answer; otherwise the part-name
+    // cursor's part, else the one part of a file that has exactly one, else the chooser's answer.
+    // Empty when nothing was chosen.
+    std::string PromptForPartName(bool showDialog) const;
+    // The part PromptForPartName names, opened; null when none was named or it does not open.
+    ZVPartDoc* OpenDefaultPart();
+    // The default name that number `n` gives (the English text "Part%1" without language texts).
+    static std::string DefaultPartName(int n);
+    // Chooses a part from stored names, empty for none: the part-name dialog plugs in here; until
+    // it does (and without windows) nothing is chosen.
+    using PartChooser = std::function<std::string(const std::vector<std::string>&)>;
+    static void SetPartChooser(PartChooser chooser);
+    // While a shell print runs over a file: the number (from 1) of the stored part the prompt
+    // names without asking; 0 when idle. It returns to 0 after the last part.
+    static int& PartNameCursor();
+    // The prompt for the design file at `path`: number 1's default name when no file is there; the
+    // prompt of the file when it is open in `docs`; else of the file opened for the question.
+    static std::string PromptForPartName(ZVDFDocTemplate& docs, const std::string& path, bool showDialog);
+    // Finds, opens, or (with `create` 1 or 2) makes the design file at `path` and its part
+    // `partName` (empty: the one the user or the file names). 0 with `file` and `part` set; 13 the
+    // prompt was cancelled; 29 the file is of an older part format and cannot be converted; 36 no
+    // part name found; 59 no path and nothing to create; 60 the part is not in the file; 61 the
+    // file or the part does not open. The flags tell the caller what to close again: the file
+    // (`fileOpened`), the part (`partOpened`), and a converted copy to delete (`converted`).
+    // `interactive` shows the messages; otherwise nothing is asked.
+    static int GetDocs(ZVDFDocTemplate& docs, std::string& path, std::string& partName, bool interactive,
+                       bool& converted, bool& fileOpened, bool& partOpened, ZVDesignFileDoc*& file, ZVPartDoc*& part,
+                       int create, bool hidden);
+    // A new part: with no path and not `newFile`, in the design file of `active` (the part the
+    // user works in; 30 without one); otherwise in the file at `path` through GetDocs, whose codes
+    // come back unchanged. `partName` receives the new part's name.
+    static int NewPart(ZVDFDocTemplate& docs, ZVPartDoc* active, ZVPartDoc*& part, std::string& path,
+                       std::string& partName, bool newFile);
+
     // ---- saving
+    // A part that no view shows gets its preview drawn on a save only up to this many entities.
+    static constexpr std::size_t kPreviewEntityLimit = 50'000;
     bool IsModified() const;
     void SetModifiedFlag(bool modified = true);
     // Saves over the file's own path, after a backup copy of the previous file when the settings
@@ -85,7 +134,10 @@ private:
     ZVStatus SaveCopy(const std::string& path, bool autoSaving);
     ZVStatus WriteContents();
     void MakeBackup();
-    std::unique_ptr<ZVPartDoc> MakePart(const std::string& name);
+    std::unique_ptr<ZVPartDoc> MakePart(const std::string& name, bool hidden = false);
+    // Takes the open part out of the map and closes it; its references are suppressed.
+    void CloseOpenPart(const std::string& name);
+    std::vector<std::string>::iterator FindStored(const std::string& name);
 
     std::unique_ptr<ZVCompoundFile> file_;
     std::vector<std::string> partNames_;
@@ -95,4 +147,5 @@ private:
     bool modified_ = false;
     bool partsChanged_ = false;
     bool autoSavePending_ = false;
+    bool closingAll_ = false;  // the destructor runs: parts asking to be closed are left alone
 };

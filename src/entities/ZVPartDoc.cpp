@@ -40,6 +40,7 @@ void ZVPartDoc::Init() {
 }
 
 ZVPartDoc::~ZVPartDoc() {
+    DetachPartRefs();
     UnregisterDocNumber();
     extDocs_.clear();  // extension objects may still look at the part's store
     destroying_ = true;

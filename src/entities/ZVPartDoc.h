@@ -72,10 +72,37 @@ public:
     // Whether the document shows a layout rather than the model; switching changes the active space.
     bool InLayoutMode() const { return layoutMode_; }
     void SetLayoutMode(bool on);
-    // Stand-in until the part-reference issue: the part references elsewhere that show this part,
-    // registered by whoever places them.
-    void RegisterPartRef(ZVPartRef* ref) { partRefs_.push_back(ref); }
+    // ---- the part references (in other open parts) that show this part (ZVPartDocReferences.cpp).
+    // Weak: a reference that is deleted, or goes with its part, leaves by itself. When the last
+    // one leaves a part that was opened only to be shown by references and that no view shows,
+    // the part asks to be closed (SetCloseRequest); one with unsaved changes stays open.
+    void RegisterPartRef(ZVPartRef* ref);
+    // Without `notify` a part whose last reference leaves does not ask to be closed (a reload
+    // takes the references and gives them to the part read again).
+    void UnregisterPartRef(ZVPartRef* ref, bool notify = true);
+    // A deleted reference leaves (with notice); it joins again when the delete is undone.
+    void PartRefDeleted(ZVPartRef* ref);
+    bool HasRegisteredPartRefs() const { return !partRefs_.empty(); }
     const std::vector<ZVPartRef*>& GetRegisteredPartRefs() const { return partRefs_; }
+    // Each sets the state on every reference of the registry, then notes one state in each part
+    // that holds one of them.
+    void HideAllReferences() const;
+    void UnHideAllReferences() const;
+    void SuppressAllReferences() const;
+    void UnSuppressAllReferences() const;
+    void ExplodeAllReferences() const;
+    void UnExplodeAllReferences() const;
+    // The part closes while others still show it: each reference is suppressed (it stops showing
+    // the part and forgets it), its part notes the state, and it leaves the registry.
+    void ReleasePartRefs();
+    // Who closes a part that asks to be closed (its design file). Called at most once per ask,
+    // as the last thing the part does before the close may destroy it.
+    void SetCloseRequest(std::function<void(ZVPartDoc&)> request) { closeRequest_ = std::move(request); }
+    // A view stand-in for the close rule above: whether some view shows the part.
+    bool HasViews() const;
+    // The views changed: a part that no view shows any more closes, unless other parts still show
+    // it through references (it then closes when the last of them goes) or it is closing already.
+    void OnChangedViewList();
     bool AreAnyViewportsRendered() const { return false; }
 
     // ---- active space, in-context editing, coordinate spaces, construction plane, part views and
@@ -354,7 +381,15 @@ private:
 
     std::uint64_t docNumber_ = 0;  // names this document to the plane callbacks, never reused
     std::set<std::pair<std::uint32_t, std::uint64_t>> hookedPlanes_;  // (store, serial) hooked once
+    // ---- registry of the references that show this part (ZVPartDocReferences.cpp)
+    template <class F>
+    void ForEachRefThenNoteState(F&& change) const;
+    void DetachPartRefs();  // the destructor: no reference keeps pointing here
+    void AfterPartRefLeft();
     std::vector<ZVPartRef*> partRefs_;
+    std::vector<ZVPartRef*> deletedPartRefs_;  // deleted ones that undo may bring back
+    std::function<void(ZVPartDoc&)> closeRequest_;
+    bool keptForPartRefs_ = false;  // its last view went while references still showed it
     std::string partName_;
     ZVPartRecord record_;
     ZVPartVariables variables_;

@@ -24,7 +24,7 @@ public:
     static ZVPartRef* downcast(GAtom* atom);
 
     const g_type& type() const override { return Type; }
-    std::unique_ptr<GAtom> copy() const override { return std::make_unique<ZVPartRef>(*this); }
+    std::unique_ptr<GAtom> copy() const override;  // the copy shows the same part
     ZVMaskTypes GetMaskType() const override { return ZVMask_PartRef; }
 
     // The entity with that ID in the referenced part; NotLoaded without a referenced part.
@@ -33,7 +33,9 @@ public:
     void GetNetHighlightedAttrib(ZVBasicAttrib& normal, ZVBasicAttrib& highlighted) const;
 
     // Not stored: the referenced part is loaded by the real reference from its file name.
-    void SetReferencedPart(ZVPartDoc* part) { part_ = part; }
+    // The reference joins the registry of the part it shows (and leaves that of the part it
+    // showed before), so that the part knows who shows it.
+    void SetReferencedPart(ZVPartDoc* part);
     ZVPartDoc* ReferencedPart() const { return part_; }
     // The document of the referenced part; null while it is not loaded.
     ZVPartDoc* GetPartRefDoc() const { return part_; }
@@ -59,7 +61,28 @@ public:
     void EntityMovedToNewSegment(const ZVEntity* e) { moved_.push_back(e); }
     const std::vector<const ZVEntity*>& MovedEntities() const { return moved_; }
 
+    // ---- registration and display state (ZVPartRefState.cpp). Hidden: not drawn. Suppressed:
+    // neither drawn nor holding its part (a part that closes suppresses the references that show
+    // it). Exploded: shown as separate entities. Each change is recorded for undo; the stand-in
+    // keeps the flags out of files.
+    ~ZVPartRef() override;
+    void Hide(bool hide);
+    void Suppress(bool suppress);
+    void Explode(bool explode);
+    bool IsHidden() const { return hidden_; }
+    bool IsSuppressed() const { return suppressed_; }
+    bool IsExploded() const { return exploded_; }
+    // The referenced part went away: the reference shows nothing until it is given a part again.
+    void ForgetReferencedPart() { part_ = nullptr; }
+    void stream(g_stream& s) override;
+    void live_to_ghost() override;  // a deleted reference leaves its part's registry
+    void ghost_to_live() override;  // and joins it again when the delete is undone
+
 private:
+    bool hidden_ = false;
+    bool suppressed_ = false;
+    bool exploded_ = false;
+
     ZVMatrix PlacementMatrix() const;  // base point and scale only
 
     ZVPartDoc* part_ = nullptr;

@@ -1,0 +1,438 @@
+// Parts reloaded, resolved by path and name, shown by references in other parts, and files of
+// older formats: what the user gets and what is kept when something fails.
+#include "DesignFileFixture.h"
+
+#include "app/ZVDFDocTemplate.h"
+#include "app/ZVPartStorage.h"
+#include "entities/ZVDatabase.h"
+#include "entities/ZVLevel.h"
+#include "entities/ZVPartRef.h"
+#include "entities/ZVPartView.h"
+#include "platform/storage/ZVDocProperties.h"
+#include "platform/storage/ZVStorage.h"
+#include "services/ZVWinApp.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+ZVStorage& PartStorage(ZVDesignFileDoc& f, const std::string& part) { return *f.File().Root().FindStorage(part); }
+
+// A reference in `owner` that shows `shown`, on the owner's first level.
+ZVPartRef* AddReference(ZVPartDoc& owner, ZVPartDoc& shown) {
+    ZVStore& store = owner.GetGDoc(false);
+    ZVPartRef* ref = store.create<ZVPartRef>(nullptr, ZVMatrix());
+    owner.GetActiveLevel(true)->add_entity(ref);
+    ref->SetReferencedPart(&shown);
+    owner.NoteState();
+    return ref;
+}
+
+size_t Lines(const ZVPartDoc& part) { return part.GetDatabase()->id_table().size(); }
+
+}  // namespace
+
+TEST_F(DesignFileTest, AReloadReadsTheStoredPartAndTheReferencesFollowIt) {
+    const std::string path = MakeFile("reload.zvd", {"A", "B"});
+    auto f = OpenFile(path);
+    ASSERT_TRUE(f);
+    ZVPartDoc* a = f->OnOpenPart("A").value();
+    ZVPartDoc* b = f->OnOpenPart("B").value();
+    ZVPartRef* ref = AddReference(*a, *b);
+    const std::string stored = Describe(*b);
+
+    // Unsaved changes go; a part written into the file since is what comes back.
+    AddLines(*b, 3, 1, 500.0);
+    EXPECT_EQ(f->OnReloadPart("b"), 0);
+    ZVPartDoc* reread = f->GetPart("B");
+    ASSERT_NE(reread, nullptr);
+    EXPECT_EQ(Describe(*reread), stored);
+    EXPECT_FALSE(reread->IsModified());
+    EXPECT_EQ(ref->GetPartRefDoc(), reread);
+    EXPECT_EQ(reread->GetRegisteredPartRefs(), std::vector<ZVPartRef*>{ref});
+
+    auto other = ZVDesignFileDoc::OnNewDocument();
+    ZVPartDoc* replacement = other->OnOpenPart("X", ZVDesignFileDoc::OpenOrCreate).value();
+    AddLines(*replacement, 9, 3);
+    ASSERT_TRUE(ZVPartStorage::Save(*replacement, PartStorage(*f, "B"), path, nullptr).ok());
+    EXPECT_EQ(f->OnReloadPart("B"), 0);
+    EXPECT_EQ(Lines(*f->GetPart("B")), Lines(*replacement));
+    EXPECT_EQ(ref->GetPartRefDoc(), f->GetPart("B"));
+
+    EXPECT_EQ(f->OnReloadPart("C"), -1) << "not stored";
+    f->OnClosePart("A");
+    EXPECT_EQ(f->OnReloadPart("A"), -3) << "not open";
+}
+
+TEST_F(DesignFileTest, ADamagedStoredPartFailsTheReloadAndTheOpenPartStaysUsable) {
+    const std::string path = MakeFile("damaged.zvd", {"A", "B"});
+    auto f = OpenFile(path);
+    ASSERT_TRUE(f);
+    ZVPartDoc* a = f->OnOpenPart("A").value();
+    ZVPartDoc* b = f->OnOpenPart("B").value();
+    ZVPartRef* ref = AddReference(*a, *b);
+    AddLines(*b, 2, 1, 700.0);
+    const std::string inMemory = Describe(*b);
+
+    std::vector<uint8_t>& database = PartStorage(*f, "B").FindStream("Database")->bytes;
+    database.resize(database.size() / 2);
+    EXPECT_EQ(f->OnReloadPart("B"), 4);
+    ASSERT_FALSE(f->Warnings().empty());
+    EXPECT_NE(f->Warnings().back().find("\"B\""), std::string::npos) << f->Warnings().back();
+    EXPECT_EQ(f->GetPart("B"), b);
+    EXPECT_EQ(Describe(*b), inMemory);
+    EXPECT_EQ(ref->GetPartRefDoc(), b);
+
+    // Still a working part: it changes, saves and reads back.
+    AddLines(*b, 1, 1, 900.0);
+    ASSERT_TRUE(f->Save().ok());
+    const std::string saved = Describe(*b);
+    f.reset();
+    auto again = OpenFile(path);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(Describe(*again->OnOpenPart("B").value()), saved);
+}
+
+TEST_F(DesignFileTest, StateChangesReachEveryReferenceAndEachOwnerNotesOneState) {
+    const std::string path = MakeFile("refs.zvd", {"A", "B", "C"});
+    auto f = OpenFile(path);
+    ASSERT_TRUE(f);
+    ZVPartDoc* a = f->OnOpenPart("A").value();
+    ZVPartDoc* b = f->OnOpenPart("B").value();
+    ZVPartDoc* c = f->OnOpenPart("C", ZVDesignFileDoc::MustExist, true).value();
+    std::vector<ZVPartRef*> refs = {AddReference(*a, *c), AddReference(*a, *c), AddReference(*b, *c)};
+    ASSERT_EQ(c->GetRegisteredPartRefs(), refs);
+
+    struct Case {
+        const char* what;
+        void (ZVPartDoc::*change)() const;
+        bool (ZVPartRef::*state)() const;
+        bool value;
+    };
+    const Case cases[] = {
+        {"hide", &ZVPartDoc::HideAllReferences, &ZVPartRef::IsHidden, true},
+        {"unhide", &ZVPartDoc::UnHideAllReferences, &ZVPartRef::IsHidden, false},
+        {"suppress", &ZVPartDoc::SuppressAllReferences, &ZVPartRef::IsSuppressed, true},
+        {"unsuppress", &ZVPartDoc::UnSuppressAllReferences, &ZVPartRef::IsSuppressed, false},
+        {"explode", &ZVPartDoc::ExplodeAllReferences, &ZVPartRef::IsExploded, true},
+        {"unexplode", &ZVPartDoc::UnExplodeAllReferences, &ZVPartRef::IsExploded, false},
+    };
+    for (const Case& k : cases) {
+        const size_t undoA = a->GetGDoc(false).undo_count(), undoB = b->GetGDoc(false).undo_count();
+        (c->*k.change)();
+        for (ZVPartRef* r : refs) EXPECT_EQ((r->*k.state)(), k.value) << k.what;
+        EXPECT_EQ(a->GetGDoc(false).undo_count(), undoA + 1) << k.what << ": one state for two references";
+        EXPECT_EQ(b->GetGDoc(false).undo_count(), undoB + 1) << k.what;
+    }
+    // The states are undo steps of the owners: undoing one brings the references' flags back.
+    c->HideAllReferences();
+    ASSERT_TRUE(a->Undo());
+    EXPECT_FALSE(refs[0]->IsHidden());
+    EXPECT_FALSE(refs[1]->IsHidden());
+    EXPECT_TRUE(refs[2]->IsHidden()) << "b's own state was not undone";
+}
+
+TEST_F(DesignFileTest, AHiddenPartClosesWhenItsLastReferenceGoes) {
+    const std::string path = MakeFile("last.zvd", {"A", "B", "C"});
+    auto f = OpenFile(path);
+    ASSERT_TRUE(f);
+    ZVPartDoc* a = f->OnOpenPart("A").value();
+    ZVPartDoc* hidden = f->OnOpenPart("B", ZVDesignFileDoc::MustExist, true).value();
+    ZVPartDoc* shown = f->OnOpenPart("C").value();
+    ZVPartRef* r1 = AddReference(*a, *hidden);
+    ZVPartRef* r2 = AddReference(*a, *hidden);
+    ZVPartRef* r3 = AddReference(*a, *shown);
+
+    g_forget(r1);
+    a->NoteState();
+    EXPECT_EQ(f->GetPart("B"), hidden) << "one reference still shows it";
+    EXPECT_EQ(hidden->GetRegisteredPartRefs(), std::vector<ZVPartRef*>{r2});
+    g_forget(r2);
+    a->NoteState();
+    EXPECT_EQ(f->GetPart("B"), nullptr) << "the last reference went";
+    g_forget(r3);
+    a->NoteState();
+    EXPECT_EQ(f->GetPart("C"), shown) << "a part the user opened stays";
+
+    // A hidden part with changes nobody saved stays open; so does one whose reference comes back.
+    ZVPartDoc* again = f->OnOpenPart("B", ZVDesignFileDoc::MustExist, true).value();
+    ZVPartRef* r4 = AddReference(*a, *again);
+    AddLines(*again, 1, 1);
+    g_forget(r4);
+    a->NoteState();
+    EXPECT_EQ(f->GetPart("B"), again);
+    ASSERT_TRUE(a->Undo());
+    EXPECT_EQ(again->GetRegisteredPartRefs(), std::vector<ZVPartRef*>{r4}) << "undo brings the reference back";
+}
+
+TEST_F(DesignFileTest, ClosingAPartOthersShowIsRefusedUnlessForcedAndAgreed) {
+    const std::string path = MakeFile("close.zvd", {"A", "B"});
+    auto f = OpenFile(path);
+    ASSERT_TRUE(f);
+    ZVPartDoc* a = f->OnOpenPart("A").value();
+    ZVPartDoc* b = f->OnOpenPart("B").value();
+    ZVPartRef* ref = AddReference(*a, *b);
+
+    EXPECT_EQ(f->OnClosePart("B"), -2);
+    EXPECT_TRUE(boxes_->Shown().empty()) << "an unforced close asks nothing";
+    boxes_->QueueAnswer(ZVID::No);
+    EXPECT_EQ(f->OnClosePart("B", true), -2);
+    EXPECT_EQ(f->GetPart("B"), b);
+    EXPECT_EQ(ref->GetPartRefDoc(), b);
+
+    boxes_->QueueAnswer(ZVID::Yes);
+    const size_t undo = a->GetGDoc(false).undo_count();
+    EXPECT_EQ(f->OnClosePart("B", true), 0);
+    EXPECT_EQ(boxes_->Shown().size(), 2u);
+    EXPECT_EQ(f->GetPart("B"), nullptr);
+    EXPECT_TRUE(ref->IsSuppressed());
+    EXPECT_EQ(ref->GetPartRefDoc(), nullptr) << "the reference no longer points at the closed part";
+    EXPECT_EQ(a->GetGDoc(false).undo_count(), undo + 1);
+    EXPECT_EQ(f->OnClosePart("B"), -1);
+    EXPECT_EQ(f->OnClosePart("A"), 0) << "a part that shows others closes freely";
+}
+
+TEST_F(DesignFileTest, NamesThatCouldLeadOutOfAFolderAreNeverPartNames) {
+    const std::string path = MakeFile("names.zvd", {"A"});
+    ZVDFDocTemplate docs;
+    auto opened = docs.OpenDesignFile(path, {}, false);
+    ASSERT_TRUE(opened.ok()) << opened.error().message;
+    ZVDesignFileDoc* f = *opened;
+    for (const std::string& name : std::vector<std::string>{"../x", "..\\x", "a/b", "..", ".", "c:x", "", "/etc",
+                                                          std::string(32, 'p')}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(ZVDesignFileDoc::IsValidPartName(name));
+        EXPECT_FALSE(f->OnOpenPart(name, ZVDesignFileDoc::OpenOrCreate).ok());
+        EXPECT_EQ(f->OnRenamePart(name, "A"), -1);
+        std::string p = Path("names.zvd"), part = name;
+        bool converted = false, fileOpened = false, partOpened = false;
+        ZVDesignFileDoc* file = nullptr;
+        ZVPartDoc* doc = nullptr;
+        if (!name.empty()) {
+            EXPECT_EQ(ZVDesignFileDoc::GetDocs(docs, p, part, false, converted, fileOpened, partOpened, file, doc, 1,
+                                               false),
+                      61);
+            EXPECT_EQ(doc, nullptr);
+        }
+    }
+    EXPECT_EQ(f->GetPartsList(), std::vector<std::string>{"A"});
+    // Names read from a file are held to the same rule: the part list may name anything.
+    EXPECT_TRUE(ZVDesignFileDoc::IsValidPartName("A b.1"));
+}
+
+TEST_F(DesignFileTest, PathsAndNamesResolveToOpenDocumentsWithTheFlagsTheCallerCleansUp) {
+    const std::string two = MakeFile("two.zvd", {"P1", "P2"});
+    const std::string one = MakeFile("one.zvd", {"Only"});
+    ZVDFDocTemplate docs;
+    struct Case {
+        std::string path, part;
+        bool interactive;
+        int create;
+        int result;
+        std::string partAfter;
+        bool fileOpened, partOpened;
+    };
+    const Case cases[] = {
+        {"", "", false, 0, 59, "", false, false},
+        {two, "P9", false, 0, 60, "", true, false},
+        {two, "", false, 0, 0, "P1", false, true},           // the first stored part; the file is open now
+        {two, "P1", false, 0, 0, "P1", false, false},        // already open
+        {two, "", true, 0, 13, "", false, false},            // two parts, nobody to choose
+        {one, "", true, 0, 0, "Only", true, true},           // the one part of the file
+        {Path("new.zvd"), "", false, 0, 61, "", false, false},
+        {Path("new.zvd"), "", false, 1, 0, "Part1", true, true},
+        {"", "Fresh", false, 1, 0, "Fresh", true, true},     // a new untitled file
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.path + " / " + k.part);
+        std::string path = k.path, part = k.part;
+        bool converted = true, fileOpened = true, partOpened = true;
+        ZVDesignFileDoc* file = nullptr;
+        ZVPartDoc* doc = nullptr;
+        EXPECT_EQ(ZVDesignFileDoc::GetDocs(docs, path, part, k.interactive, converted, fileOpened, partOpened, file, doc,
+                                           k.create, false),
+                  k.result);
+        if (k.result != 59) {  // answered before anything is looked at: the flags stay as given
+            EXPECT_FALSE(converted);
+            EXPECT_EQ(fileOpened, k.fileOpened);
+            EXPECT_EQ(partOpened, k.partOpened);
+        }
+        if (k.result == 0) {
+            ASSERT_NE(doc, nullptr);
+            EXPECT_EQ(doc->GetPartName(), k.partAfter);
+            EXPECT_EQ(file->GetPart(k.partAfter), doc);
+        }
+    }
+    // An interactive failure tells the user; a quiet one does not.
+    boxes_->Clear();
+    std::string missing = Path("missing.zvd"), none;
+    bool c = false, fo = false, po = false;
+    ZVDesignFileDoc* file = nullptr;
+    ZVPartDoc* doc = nullptr;
+    EXPECT_EQ(ZVDesignFileDoc::GetDocs(docs, missing, none, true, c, fo, po, file, doc, 0, false), 61);
+    EXPECT_EQ(boxes_->Shown().size(), 1u);
+
+    // NewPart: in the active part's file, else through GetDocs.
+    ZVPartDoc* made = nullptr;
+    std::string noPath, name;
+    EXPECT_EQ(ZVDesignFileDoc::NewPart(docs, nullptr, made, noPath, name, false), 30);
+    ZVPartDoc* active = docs.MatchDocType(two)->GetPart("P1");
+    EXPECT_EQ(ZVDesignFileDoc::NewPart(docs, active, made, noPath, name, false), 0);
+    EXPECT_EQ(name, made->GetPartName());
+    EXPECT_EQ(docs.MatchDocType(two)->GetPartsList().back(), name);
+}
+
+TEST_F(DesignFileTest, ThePromptNamesTheCursorsPartThenTheOnlyPartThenAsks) {
+    const std::string path = MakeFile("prompt.zvd", {"P1", "P2"});
+    auto f = OpenFile(path);
+    ASSERT_TRUE(f);
+    ZVDFDocTemplate docs;
+    std::vector<std::vector<std::string>> asked;
+    ZVDesignFileDoc::SetPartChooser([&](const std::vector<std::string>& names) {
+        asked.push_back(names);
+        return names.back();
+    });
+    ZVDesignFileDoc::PartNameCursor() = 1;
+    EXPECT_EQ(f->PromptForPartName(false), "P1");
+    EXPECT_EQ(ZVDesignFileDoc::PartNameCursor(), 1) << "the print advances it, not the prompt";
+    ZVDesignFileDoc::PartNameCursor() = 2;
+    EXPECT_EQ(f->PromptForPartName(false), "P2");
+    EXPECT_EQ(ZVDesignFileDoc::PartNameCursor(), 0) << "the last part resets it";
+    ZVDesignFileDoc::PartNameCursor() = 3;
+    EXPECT_EQ(f->PromptForPartName(false), "");
+    EXPECT_EQ(ZVDesignFileDoc::PartNameCursor(), 0);
+    EXPECT_TRUE(asked.empty());
+
+    EXPECT_EQ(f->PromptForPartName(false), "P2") << "two parts: the chooser decides";
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], (std::vector<std::string>{"P1", "P2"}));
+    ZVPartDoc* opened = f->OpenDefaultPart();
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->GetPartName(), "P2");
+    EXPECT_EQ(ZVDesignFileDoc::PromptForPartName(docs, Path("absent.zvd"), false), "Part1");
+    EXPECT_EQ(ZVDesignFileDoc::PromptForPartName(docs, MakeFile("single.zvd", {"S"}), false), "S");
+    ZVDesignFileDoc::SetPartChooser(nullptr);
+    EXPECT_EQ(f->PromptForPartName(true), "") << "no chooser, nothing chosen";
+}
+
+TEST_F(DesignFileTest, PartsOfVersions25And26OpenWithTheirLayoutAndSaveAsCurrentAfterAYes) {
+    for (int version : {25, 26}) {
+        SCOPED_TRACE(version);
+        const std::string path = MakeFile("v" + std::to_string(version) + ".zvd", {"P1"});
+        std::string model;
+        {
+            auto f = OpenFile(path);
+            ASSERT_TRUE(f);
+            model = Describe(*f->OnOpenPart("P1").value());
+            std::vector<uint8_t>& record = PartStorage(*f, "P1").FindStream("Contents")->bytes;
+            // The current record of a new part: no embedded objects, settings, map or frame layout.
+            ASSERT_EQ(record.size(), 379u);
+            std::vector<uint8_t> old(record.begin(), record.begin() + 278);          // up to colour 64
+            old.insert(old.end(), record.begin() + 282, record.begin() + 359);       // colours 65..73 to tolerances
+            old.insert(old.end(), {0, 0, 0, 0});                                     // int32 count of settings records
+            old.insert(old.end(), {0, 0, 0, 0});                                     // map and frame layout: empty
+            old.insert(old.end(), {7, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F});               // a byte and a double, unused
+            old.insert(old.end(), record.begin() + 365, record.begin() + 369);       // active construction plane
+            old[4] = static_cast<uint8_t>(version);
+            record = old;
+            ASSERT_TRUE(f->File().Save().ok());
+        }
+        boxes_->Clear();
+        auto f = OpenFile(path);
+        ASSERT_TRUE(f);
+        auto part = f->OnOpenPart("P1");
+        ASSERT_TRUE(part.ok()) << part.error().message;
+        EXPECT_EQ((*part)->Record().contentsVersion, version);
+        EXPECT_EQ(Describe(**part), model);
+        EXPECT_EQ((*part)->Record().SpecialColour(74), (*part)->Record().SpecialColour(64));
+        EXPECT_TRUE((*part)->Record().cameraLight);
+        EXPECT_DOUBLE_EQ((*part)->Record().lightScaling, 1.0);
+
+        boxes_->QueueAnswer(ZVID::Yes);
+        ASSERT_TRUE(f->Save().ok());
+        EXPECT_EQ(boxes_->Shown().size(), 1u) << "the save asked once";
+        f.reset();
+        auto again = OpenFile(path);
+        ASSERT_TRUE(again);
+        ZVPartDoc* reread = again->OnOpenPart("P1").value();
+        EXPECT_EQ(reread->Record().contentsVersion, 34);
+        EXPECT_EQ(Describe(*reread), model);
+    }
+}
+
+TEST_F(DesignFileTest, FilesOfTheOlderPartFormatsAreRecognisedAndRefusedWithoutAConverter) {
+    ZVDFDocTemplate docs;
+    struct Case {
+        std::vector<uint8_t> head;
+        bool older;
+    };
+    const Case cases[] = {
+        {{0x21, 0x84, 0x48, 0x12, 1, 2, 3, 4}, true},
+        {{0xA5, 0x0F, 0xF0, 0x5A, 0, 0, 0, 0}, true},
+        {{0x12, 0x48, 0x84, 0x21, 0, 0, 0, 0}, false},  // the magic in the wrong byte order
+    };
+    for (const Case& k : cases) {
+        const std::string path = Path("old.prt");
+        WriteBytes(path, k.head);
+        auto f = ZVDesignFileDoc::OnOpenDocument(path);
+        ASSERT_FALSE(f.ok());
+        EXPECT_NE(f.error().message.find(path), std::string::npos);
+        EXPECT_EQ(f.error().message.find("older format") != std::string::npos, k.older) << f.error().message;
+
+        std::string p = path, part;
+        bool converted = false, fileOpened = false, partOpened = false;
+        ZVDesignFileDoc* file = nullptr;
+        ZVPartDoc* doc = nullptr;
+        EXPECT_EQ(ZVDesignFileDoc::GetDocs(docs, p, part, false, converted, fileOpened, partOpened, file, doc, 1, false),
+                  k.older ? 29 : 61);
+        EXPECT_FALSE(converted);
+        EXPECT_EQ(ReadBytes(path), k.head) << "the source file is never changed";
+    }
+}
+
+TEST_F(DesignFileTest, ClosingTheLastViewKeepsAPartOthersShowUntilTheirReferencesGo) {
+    const std::string path = MakeFile("views.zvd", {"A", "B", "C"});
+    auto f = OpenFile(path);
+    ASSERT_TRUE(f);
+    ZVPartDoc* a = f->OnOpenPart("A").value();
+    ZVPartDoc* b = f->OnOpenPart("B").value();
+    ZVPartDoc* c = f->OnOpenPart("C").value();
+    ZVPartView viewB, viewC1, viewC2;
+    b->AddView(&viewB);
+    c->AddView(&viewC1);
+    c->AddView(&viewC2);
+    ZVPartRef* ref = AddReference(*a, *b);
+
+    c->RemoveView(&viewC1);
+    c->OnChangedViewList();
+    EXPECT_EQ(f->GetPart("C"), c) << "one view still shows it";
+    c->RemoveView(&viewC2);
+    c->OnChangedViewList();
+    EXPECT_EQ(f->GetPart("C"), nullptr) << "nothing shows it any more";
+
+    b->RemoveView(&viewB);
+    b->OnChangedViewList();
+    EXPECT_EQ(f->GetPart("B"), b) << "a reference still shows it";
+    g_forget(ref);
+    a->NoteState();
+    EXPECT_EQ(f->GetPart("B"), nullptr) << "its last reference went";
+}
+
+TEST_F(DesignFileTest, ABigPartThatNoViewShowsKeepsTheFilesPreviewOnASave) {
+    auto file = ZVDesignFileDoc::OnNewDocument();
+    ZVPartDoc* part = file->OnOpenPart("P1", ZVDesignFileDoc::OpenOrCreate).value();
+    AddLines(*part, 40, 2);
+    const std::string path = Path("big.zvd");
+    ASSERT_TRUE(file->SaveAs(path).ok());
+    auto preview = [&]() {
+        auto dib = ZVDocProperties::ReadThumbnail(&file->File().Root());
+        return dib.ok() && dib->has_value() ? **dib : std::vector<uint8_t>();
+    };
+    const std::vector<uint8_t> small = preview();
+    ASSERT_FALSE(small.empty());
+
+    // Far away from the first lines, so that a new picture would look different.
+    AddLines(*part, static_cast<int>(ZVDesignFileDoc::kPreviewEntityLimit), 1, 1e6);
+    ASSERT_TRUE(file->Save().ok());
+    EXPECT_TRUE(preview() == small) << "the part is not drawn for its preview";
+}
