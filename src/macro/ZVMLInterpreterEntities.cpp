@@ -349,7 +349,10 @@ void ZVMLInterpreter::Run::DoAddComposite(std::string_view text) {
     auto* composite = dynamic_cast<ZVComposite*>(EntityVar(Name(0)));
     if (!composite) Fail(Which(0) + ": " + args_[0].text + " is not a composite");
     ZVEntity* member = EntityVar(Name(1));
-    if (member == composite) Fail(std::string(keyword_) + ": a composite cannot hold itself");
+    // A composite inside the member would make the parent chain a loop that every walk up it
+    // (world matrices, net attributes) would follow for ever.
+    for (const ZVBase* up = composite; up; up = up->Parent())
+        if (up == member) Fail(std::string(keyword_) + ": a composite cannot hold itself");
     if (const int rc = composite->AddEntity(member);
         rc != ZVComposite::OK && rc != ZVComposite::AlreadyMember)
         Fail(std::string(keyword_) + ": the composite refuses the entity (code " + std::to_string(rc) + ")");

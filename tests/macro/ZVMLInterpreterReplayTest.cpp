@@ -296,6 +296,9 @@ TEST_F(ZVMLInterpreterReplayTest, ReplayRefusesGeometryThatCannotBe) {
         {"ADDCOMPOSITE of a non-composite", "HENTITY a\nLINE 0,0,0,1,1,1\nLASTENT a\nADDCOMPOSITE a, a\n",
          "not a composite"},
         {"LASTENT before any entity", "HENTITY a\nLASTENT a\n", "no entity"},
+        {"a composite inside its own member",
+         "HENTITY a, b\nCOMPOSITE a, \"A\"\nCOMPOSITE b, \"B\"\nADDCOMPOSITE a, b\nADDCOMPOSITE b, a\n",
+         "cannot hold itself"},
         {"a level handle never set", "HLEVEL h\nLINE 0,0,0,1,1,1, 1, h\n", "refers to no level"},
     };
     for (const Case& c : cases) {
