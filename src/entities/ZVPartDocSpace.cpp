@@ -103,6 +103,7 @@ void ZVPartDoc::EndInContextEdit() const {
 void ZVPartDoc::SetLayoutMode(bool on) {
     if (layoutMode_ == on) return;
     layoutMode_ = on;
+    ActiveSettingsChanged();
 }
 
 // The database holds no layouts yet: the document keeps the active layout the database would.
@@ -114,6 +115,7 @@ ZVLayout* ZVPartDoc::GetActiveLayout() const {
 void ZVPartDoc::SetActiveLayout(ZVLayout* layout) {
     if (layout) database_->SetActiveLayout(layout);
     activeLayout_ = layout;
+    ActiveSettingsChanged();
     (void)SetActiveLevel(GetActiveLevel(true, true), layout);
 }
 
@@ -121,6 +123,11 @@ int ZVPartDoc::SetActiveLevel(ZVLevel* level, ZVLayout* layout) {
     const int refused = layout ? layout->SetActiveLevel(level) : database_->SetActiveLevel(level);
     if (refused != 0) return 29;
     if (!level || layout != GetActiveLayout()) return 0;
+    // 255 means the level leaves the value to the defaults: the active value stays.
+    if (const unsigned char c = level->GetNetColor(); c != 255) SetActiveColor(c, true);
+    if (const unsigned char p = level->GetNetPen(); p != 255) SetActivePen(p, true);
+    if (const unsigned char s = level->GetNetStyle(); s != 255) SetActiveStyle(s, true);
+    if (const unsigned char w = level->GetNetWidth(); w != 255) SetActiveWidth(w, true);
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "ZVInContextKit.h"
 #include "core/ZVModellerTolerance.h"
 #include "entities/ZVLayout.h"
+#include "entities/ZVSettings.h"
 #include "entities/ZVXDocument.h"
 #include "services/ZVWinApp.h"
 
@@ -152,4 +153,50 @@ TEST_F(ZVPartDocSpaceTest, AMissingActiveLevelIsMadeOnlyWhenAskedAndInTheActiveS
     EXPECT_NE(onSheet, model);
     EXPECT_EQ(doc.GetActiveLevel(false), onSheet);
     EXPECT_EQ(doc.GetDatabase()->GetActiveLevel(), model);
+}
+
+TEST_F(ZVPartDocSpaceTest, ALevelMadeActiveInTheActiveSpaceSetsItsGivenAttributes) {
+    ZVLayout sheet;
+    ZVLayout other;
+    a.SetLayoutMode(true);
+    a.SetActiveLayout(&sheet);
+    a.SetActiveColor(3);
+    a.SetActivePen(2);
+    ZVLevel* red = a.GetGDoc(false).create<ZVLevel>(nullptr, "Red", 2, true, true, true);
+    ASSERT_EQ(red->SetColor(5), 0);
+    sheet.AddLevel(red);
+    other.AddLevel(red);
+
+    // Not the active space: the level is active there, the attributes stay.
+    EXPECT_EQ(a.SetActiveLevel(red, &other), 0);
+    EXPECT_EQ(other.GetActiveLevel(), red);
+    EXPECT_EQ(a.GetActiveColor(), 3);
+
+    EXPECT_EQ(a.SetActiveLevel(red, &sheet), 0);
+    EXPECT_EQ(a.GetActiveColor(), 5);
+    EXPECT_EQ(a.GetActivePen(), 2);  // the level leaves its pen unset
+
+    // A level the layout does not hold is refused and changes nothing.
+    ZVLevel* stray = a.GetGDoc(false).create<ZVLevel>(nullptr, "Stray", 3, true, true, true);
+    ASSERT_EQ(stray->SetColor(9), 0);
+    EXPECT_EQ(a.SetActiveLevel(stray, &sheet), 29);
+    EXPECT_EQ(sheet.GetActiveLevel(), red);
+    EXPECT_EQ(a.GetActiveColor(), 5);
+}
+
+TEST_F(ZVPartDocSpaceTest, ALayoutActivatedFirstStartsFromTheModelsSettingsThenKeepsItsOwn) {
+    a.GetActiveSettings(false)->gridIncrements = {2.0, 3.0, 0.0, 0.0};
+    ZVLayout sheet;
+    sheet.SetName("Sheet 1");
+    a.SetLayoutMode(true);
+    a.SetActiveLayout(&sheet);
+    ZVSettings* onSheet = a.GetActiveSettings(false);
+    EXPECT_EQ(onSheet->gridIncrements[0], 2.0);
+    EXPECT_EQ(onSheet->gridIncrements[1], 3.0);
+    onSheet->gridIncrements[0] = 7.0;
+
+    a.SetLayoutMode(false);
+    EXPECT_EQ(a.GetActiveSettings(false)->gridIncrements[0], 2.0);
+    a.SetLayoutMode(true);
+    EXPECT_EQ(a.GetActiveSettings(false)->gridIncrements[0], 7.0);
 }
