@@ -55,6 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (interpreter.ErrorLine() < 0 || interpreter.ErrorLine() > lines) std::abort();
         if (run.error().message.rfind("fuzz.zml:", 0) != 0) std::abort();
     }
-    if (interpreter.StatementsRun() > options.maxSteps) std::abort();
+    // The statement refused at the step limit is counted with those before it.
+    if (interpreter.StatementsRun() > options.maxSteps + 1) std::abort();
     return 0;
 }
