@@ -133,6 +133,26 @@ TEST_F(SysVals, HandleAttribTakesGivenValuesAndFillsTheUnsetOnes) {
     EXPECT_EQ(out.refControl, 6);
 }
 
+// A drawing space that has no record yet fills new entities' attributes with what its first record
+// will hold (the model's), never with whatever the caller's record held before.
+TEST_F(SysVals, HandleAttribInASpaceWithoutARecordUsesWhatItsRecordWillHold) {
+    doc().SetActiveColor(7);
+    ZVLayout sheet;
+    sheet.SetName("Unused");
+    doc().SetLayoutMode(true);
+    doc().SetActiveLayout(&sheet);
+    const ZVPartDoc& constDoc = doc();
+    ASSERT_EQ(constDoc.GetActiveSettings(false), nullptr);
+    ZVEntityAttrib out;
+    out.basic.colour = 99;
+    out.fill = 5;
+    constDoc.HandleAttrib(out, nullptr);
+    EXPECT_EQ(out.basic.colour, 7);
+    EXPECT_EQ(out.fill, 0xFF00);
+    EXPECT_EQ(constDoc.GetActiveSettings(false), nullptr) << "reading makes no record";
+    doc().SetActiveLayout(nullptr);
+}
+
 TEST_F(SysVals, ComponentAttributesComeFromTheDetailSettingsOnlyWhenSwitchedOn) {
     ASSERT_EQ(doc().Set(155, 9), 0);  // witness colour
     ASSERT_EQ(doc().Set(157, 4), 0);  // witness pen
