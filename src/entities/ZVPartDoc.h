@@ -246,6 +246,11 @@ public:
     // The active drawing space changed (layout mode or active layout): the next lookup finds or
     // makes the record of the new space.
     void ActiveSettingsChanged();
+    // The detail settings of the active record: copied out, or exchanged with a ".dim" file (0, or
+    // 29 when the file cannot be written or read).
+    void GetCurrentDetailSettings(ZVDetailSettings& out, bool inContext = false) const;
+    int SaveCurrentDetailSettings(const char* path, bool inContext = false);
+    int LoadNewDetailSettings(const char* path, bool inContext = false);
 
     // Active attributes of new entities. Setters store values in their range and record the SET
     // line that repeats them; others change nothing and record nothing.
@@ -279,15 +284,21 @@ public:
     // colour map follows through SetHPalette.
     std::span<const std::uint32_t, ZVPartRecord::kPaletteSize> GetPalette(bool inContext = false) const;
     void SetPalette(std::span<const std::uint32_t, ZVPartRecord::kPaletteSize> colours, bool inContext = false);
+    // Redraw the grid and snap grid, the views' lights, the light markers and the light scaling
+    // after their values changed: grid, snap and markers in the display model (when there is
+    // one); the views' lights once views have graphics. Each call is counted.
+    void UpdateGridSnap(bool grid, bool snap);
+    void UpdateCameraLight();
+    void UpdateLightMarkers();
+    void UpdateLightIntensity();
+    struct DisplayUpdates {
+        int grid = 0, snap = 0, cameraLight = 0, lightMarkers = 0, lightIntensity = 0;
+    };
+    const DisplayUpdates& GetDisplayUpdates() const { return displayUpdates_; }
     double GetSurfaceDev() const { return surfaceDev_; }
     void SetSurfaceDev(double dev) { surfaceDev_ = dev; }
     double ConvertInchToCurrentUnit(double inches) const;
 
-    // The detail settings of the active record: copied out, or exchanged with a ".dim" file (0, or
-    // 29 when the file cannot be written or read).
-    void GetCurrentDetailSettings(ZVDetailSettings& out, bool inContext = false) const;
-    int SaveCurrentDetailSettings(const char* path, bool inContext = false);
-    int LoadNewDetailSettings(const char* path, bool inContext = false);
     const char* LookupCopiousName(unsigned short code, bool = false) const;
 
     ZVCPlane* GetActiveCPlane() const;
@@ -311,17 +322,6 @@ public:
 
     // ---- macro variables ("%" names), kept in the part's "ZVMLVars" stream. The store that
     // macros reach: with `inContext`, that of the part being edited in context.
-    // Redraw the grid and snap grid, the views' lights, the light markers and the light scaling
-    // after their values changed: grid, snap and markers in the display model (when there is
-    // one); the views' lights once views have graphics. Each call is counted.
-    void UpdateGridSnap(bool grid, bool snap);
-    void UpdateCameraLight();
-    void UpdateLightMarkers();
-    void UpdateLightIntensity();
-    struct DisplayUpdates {
-        int grid = 0, snap = 0, cameraLight = 0, lightMarkers = 0, lightIntensity = 0;
-    };
-    const DisplayUpdates& GetDisplayUpdates() const { return displayUpdates_; }
     ZVPartVariables& GetVariables(bool inContext = true) { return GetDoc(inContext)->variables_; }
     const ZVPartVariables& GetVariables() const { return variables_; }
     // Adds the stream's variables (replacing those of the same name); a damaged stream is refused
@@ -347,6 +347,13 @@ public:
     }
 
 private:
+    // ---- system values and active settings (ZVPartDocSettings.cpp, ZVPartDocSystemValues.cpp)
+    std::string ActiveSpaceName() const;  // "" the model, else the active layout's name
+    // The active record, or what a first one would hold when none was made yet.
+    const ZVSettings& ActiveSettingsForReading(bool inContext) const;
+    void ShowDepth();
+    DisplayUpdates displayUpdates_;
+
     void Init();
     void TellUndoRedo(bool undo, int count);
     std::unique_ptr<ZVStore> store_;
@@ -372,13 +379,6 @@ private:
     HBaseModel* displayModel_ = nullptr;
     std::vector<ZVPartView*> views_;
     ZVPartView* activeView_ = nullptr;
-    // ---- system values and active settings (ZVPartDocSettings.cpp, ZVPartDocSystemValues.cpp)
-    std::string ActiveSpaceName() const;  // "" the model, else the active layout's name
-    // The active record, or what a first one would hold when none was made yet.
-    const ZVSettings& ActiveSettingsForReading(bool inContext) const;
-    void ShowDepth();
-    DisplayUpdates displayUpdates_;
-
     std::uint64_t docNumber_ = 0;  // names this document to the plane callbacks, never reused
     std::set<std::pair<std::uint32_t, std::uint64_t>> hookedPlanes_;  // (store, serial) hooked once
     // ---- registry of the references that show this part (ZVPartDocReferences.cpp)
