@@ -79,8 +79,9 @@ void ZVPartDoc::SetContextChangeNotice(std::function<void(const ZVPartDoc&)> not
 }
 
 void ZVPartDoc::BeginInContextEdit(const PartRefChain& chain) const {
-    inContextRefs_.clear();
-    for (const g_ptr<ZVPartRef>& ref : chain) inContextRefs_.emplace_back(ref.get(), 2);
+    PartRefChain copy;  // `chain` may be this document's own chain
+    for (const g_ptr<ZVPartRef>& ref : chain) copy.emplace_back(ref.get(), 2);
+    inContextRefs_ = std::move(copy);
     inContextEdit_ = true;
     // GetDoc checks the chain: one that is already broken ends the edit right here.
     const ZVPartDoc* edited = GetDoc(true);

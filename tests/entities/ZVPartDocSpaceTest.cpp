@@ -37,6 +37,10 @@ TEST_F(ZVPartDocSpaceTest, ServicesWithTheFlagReachTheEditedPartOnlyWhileEditing
     a.BeginInContextEdit(Chain({refAB, refBC}));
     ASSERT_TRUE(a.InContextEditing());
     EXPECT_EQ(a.GetDoc(true), &c);
+    // Beginning again with the document's own chain keeps it.
+    a.BeginInContextEdit(a.GetInContextRefs());
+    ASSERT_EQ(a.GetInContextRefs().size(), 2u);
+    EXPECT_EQ(a.GetDoc(true), &c);
     EXPECT_EQ(a.GetDoc(false), &a);
     EXPECT_EQ(&a.GetGDoc(true), &c.GetGDoc(false));
     EXPECT_EQ(&a.GetGDoc(false), &a.GetGDoc(false));
