@@ -17,10 +17,10 @@ const double ZVGaussLength::kWeights[16] = {kW[7] / 2, kW[6] / 2, kW[5] / 2, kW[
                                             kW[1] / 2, kW[0] / 2, kW[0] / 2, kW[1] / 2, kW[2] / 2, kW[3] / 2,
                                             kW[4] / 2, kW[5] / 2, kW[6] / 2, kW[7] / 2};
 
-int ZVGaussLength::AddPiece(double p, double q, double t1, double t2, const Speed& speed, double& length) {
-    if (q <= t1 || p >= t2) return 0;
+double ZVGaussLength::Span(double p, double q, double t1, double t2, double& a, double& f) {
     const double w = q - p;
-    double a = 0, f = 1;
+    a = 0;
+    f = 1;
     if (t1 <= p && q <= t2) {
         a = 0;
         f = 1;
@@ -30,10 +30,5 @@ int ZVGaussLength::AddPiece(double p, double q, double t1, double t2, const Spee
         a = (t1 - p) / w;
         f = q > t2 ? (t2 - t1) / w : 1 - a;
     }
-    for (int i = 0; i < 16; ++i) {
-        double s = 0;
-        if (const int r = speed(p + w * (a + f * kNodes[i]), w, s); r != 0) return r;
-        length += f * kWeights[i] * s;
-    }
-    return 0;
+    return w;
 }

@@ -19,10 +19,10 @@ constexpr double kExact = 0x1p-51;
 constexpr double kTol = 1e-8;
 constexpr double kParallel = 1e-10;
 
-bool IsStraight(const ZVEntity* e) {
-    const ZVMaskTypes k = e->GetMaskType();
-    return k == ZVMask_Line || k == ZVMask_Vector;
-}
+bool IsStraight(ZVMaskTypes k) { return k == ZVMask_Line || k == ZVMask_Vector; }
+
+// The placement to hand on to an evaluation: none for the identity, which would change nothing.
+const ZVMatrix* Placement(const ZVMatrix& m) { return m.IsIdentity() ? nullptr : &m; }
 
 // An orthonormal frame in world: origin, axes; coordinates of a world point in it.
 struct Frame {
@@ -151,28 +151,28 @@ int ZVMathEntity::MinDist(const zv_ptr<ZVEntity>& e1, const ZVDrawInst* inst1, c
     const ZVEntity* b = Resolve(e2, inst2, m2);
     if (!a || !b) return 33;
 
-    if (a->GetMaskType() == ZVMask_Point) {
+    // The kind decides before any downcast: a type test by the registry is dearer than the virtual
+    // kind, and these calls run in the snapping loops.
+    const ZVMaskTypes kindA = a->GetMaskType(), kindB = b->GetMaskType();
+    if (kindA == ZVMask_Point) {
         seg1 = 1;
         t1 = 1.0;
         a->Evaluate(false, false, 1, 1.0, &m1, &p1);
         return b->NearPt(p1, true, p2, seg2, t2, dist, unbounded, unbounded, plane, &m2);
     }
-    if (b->GetMaskType() == ZVMask_Point) {
+    if (kindB == ZVMask_Point) {
         seg2 = 1;
         t2 = 1.0;
         b->Evaluate(false, false, 1, 1.0, &m2, &p2);
         return a->NearPt(p2, true, p1, seg1, t1, dist, unbounded, unbounded, plane, &m1);
     }
-    if (IsStraight(a) && IsStraight(b)) {
+    if (IsStraight(kindA) && IsStraight(kindB)) {
         ZVCoord s1, f1, s2, f2;
         if (const int rc = a->EndPts(s1, f1, &m1); rc != 0) return rc;
         if (const int rc = b->EndPts(s2, f2, &m2); rc != 0) return rc;
         seg1 = seg2 = 1;
         return ZVMath::MinDist(s1, f1, s2, f2, t1, t2, p1, p2, dist, unbounded ? ZVMath::kInfiniteLines : 0, plane);
     }
-    // The kind decides before any downcast: a type test by the registry is dearer than the virtual
-    // kind, and these calls run in the snapping loops.
-    const ZVMaskTypes kindA = a->GetMaskType(), kindB = b->GetMaskType();
     if (const auto* poly = kindA == ZVMask_Polyline ? ZVPolyline::downcast(a) : nullptr) {
         return poly->MinDist(b, dist, p1, seg1, t1, p2, seg2, t2, unbounded, plane, &m1, &m2);
     }
@@ -268,7 +268,7 @@ int ZVMathEntity::MinDistArcArc(const ZVArc& arc1, const ZVMatrix& m1, const ZVA
     if (D <= kExact || a.sweep <= 0 || b.sweep <= 0) return 29;  // concentric: no line of centres
     const double r1 = a.r, r2 = b.r;
     ZVCoord bStart;
-    arc2.Evaluate(false, false, 1, opposite ? 1.0 : 0.0, &m2, &bStart);
+    arc2.Evaluate(false, false, 1, opposite ? 1.0 : 0.0, Placement(m2), &bStart);
     const ZVCoord bs = a.f.Local(bStart);
     const double s2 = ZVMath::atan3(bs.y() - c.y(), bs.x() - c.x());
     const int apart = ZVMath::CompareDoubles(D, r1 + r2, kTol);
@@ -319,8 +319,8 @@ int ZVMathEntity::MinDistArcArc(const ZVArc& arc1, const ZVMatrix& m1, const ZVA
     t2 = ArcParam(a2, s2, b.sweep, b.closed, !crossing);
     if (opposite) t2 = 1.0 - t2;
     if (!unbounded && (t1 < 0 || t1 > 1 || t2 < 0 || t2 > 1)) return 29;
-    arc1.Evaluate(true, true, 1, t1, &m1, &p1);
-    arc2.Evaluate(true, true, 1, t2, &m2, &p2);
+    arc1.Evaluate(true, true, 1, t1, Placement(m1), &p1);
+    arc2.Evaluate(true, true, 1, t2, Placement(m2), &p2);
     return 0;
 }
 
@@ -331,8 +331,8 @@ int ZVMathEntity::MinDistLineArc(const ZVLine& line, const ZVMatrix& m1, const Z
                                  const ZVMatrix* plane) {
     const PlacedArc a = Place(arc, m2);
     ZVCoord ws, we;
-    line.Evaluate(false, false, 1, 0.0, &m1, &ws);
-    line.Evaluate(false, false, 1, 1.0, &m1, &we);
+    line.Evaluate(false, false, 1, 0.0, Placement(m1), &ws);
+    line.Evaluate(false, false, 1, 1.0, Placement(m1), &we);
     ZVCoord s = a.f.Local(ws), e = a.f.Local(we);
     if (plane) {
         if (!Parallel(a.f.z, PlaneNormal(*plane))) return 29;
@@ -398,6 +398,6 @@ int ZVMathEntity::MinDistLineArc(const ZVLine& line, const ZVMatrix& m1, const Z
     // The line runs straight between its world ends, so its point needs no evaluation through
     // its matrix again.
     p1 = ws + (we - ws) * t1;
-    arc.Evaluate(true, true, 1, t2, &m2, &p2);
+    arc.Evaluate(true, true, 1, t2, Placement(m2), &p2);
     return 0;
 }

@@ -251,7 +251,7 @@ int ZVNURBSpline::Length(int segment1, double t1, int segment2, double t2, doubl
     length = 0.0;
     // Lengths are world lengths: the placement of a drawing instance counts with or without a
     // projection, as for the other curves.
-    const ZVGaussLength::Speed speed = [&](double t, double w, double& s) {
+    const auto speed = [&](double t, double w, double& s) {
         ZVCoord d;
         const int r = LocalEvaluate(false, false, 1, t, nullptr, &d, nullptr, nullptr);
         if (r != 0 && r != 76) return r;

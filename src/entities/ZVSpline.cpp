@@ -134,7 +134,7 @@ int ZVSpline::Length(int segment1, double t1, int segment2, double t2, double& l
                      const ZVMatrix* instance) const {
     if (segment1 != 1 || segment2 != 1) return 68;
     length = 0.0;
-    const ZVGaussLength::Speed speed = [&](double t, double w, double& s) {
+    const auto speed = [&](double t, double w, double& s) {
         ZVCoord d;
         const int r = Evaluate(false, false, 1, t, instance, nullptr, &d);
         if (r != 0 && r != 76) return r;
