@@ -30,9 +30,12 @@ int ZVEntity::Length(int segment1, double t1, int segment2, double t2, double& l
     const double h = t2 - t1;
     ZVCoord d[16];
     int n = 0, rc = 0;
+    // Evaluate, for the derivative alone: local, then to world, then the instance.
     for (; n < 16; ++n) {
-        rc = Evaluate(false, false, 1, t1 + h * kNodes[n], instance, nullptr, &d[n]);
+        rc = LocalEvaluate(false, false, 1, t1 + h * kNodes[n], nullptr, &d[n], nullptr, nullptr);
         if (rc != 0) break;
+        VectorToWorld(d[n]);
+        if (instance) instance->VectorMultiply(d[n]);
     }
     if (projection)
         for (int i = 0; i < n; ++i) ZVMath::ProjectVector(d[i], projection);

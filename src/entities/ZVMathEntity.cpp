@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -42,14 +43,15 @@ struct PlacedArc {
 
 PlacedArc Place(const ZVArc& arc, const ZVMatrix& m) {
     PlacedArc a;
+    const bool placed = !m.IsIdentity();
     a.f.o = arc.GetWorldCenter();
-    m.Multiply(a.f.o);
+    if (placed) m.Multiply(a.f.o);
     // The placement may scale (a drawing instance); the radius scales with the x axis.
     double scale = 1.0;
     auto axis = [&](const ZVCoord& v) {
         ZVCoord w = v;
         arc.VectorToWorld(w);
-        m.VectorMultiply(w);
+        if (placed) m.VectorMultiply(w);
         // Normalize would measure the length a second time.
         scale = w.Magnitude();
         w /= scale;
@@ -90,6 +92,22 @@ const ZVEntity* Resolve(const zv_ptr<ZVEntity>& e, const ZVDrawInst* inst, ZVMat
     if (const ZVEntity* direct = ZVEntity::downcast(e.library_ptr().get())) return direct;
     const ZVEntity* entity = e.get();
     if (entity) ZVMathEntity::BuildWorldMatrix(e, inst, m);
+    return entity;
+}
+
+// The same where the placement is only read: a direct pointer shares the identity, and a matrix is
+// made only for a reference.
+const ZVMatrix kIdentity;
+
+const ZVEntity* Resolve(const zv_ptr<ZVEntity>& e, const ZVDrawInst* inst, std::optional<ZVMatrix>& own,
+                        const ZVMatrix*& m) {
+    m = &kIdentity;
+    if (const ZVEntity* direct = ZVEntity::downcast(e.library_ptr().get())) return direct;
+    const ZVEntity* entity = e.get();
+    if (entity) {
+        ZVMathEntity::BuildWorldMatrix(e, inst, own.emplace());
+        m = &*own;
+    }
     return entity;
 }
 
@@ -146,10 +164,13 @@ void ZVMathEntity::NearestEndPoint(const ZVEntity*, const ZVDrawInst*, int, doub
 int ZVMathEntity::MinDist(const zv_ptr<ZVEntity>& e1, const ZVDrawInst* inst1, const zv_ptr<ZVEntity>& e2,
                           const ZVDrawInst* inst2, double& dist, ZVCoord& p1, int& seg1, double& t1, ZVCoord& p2,
                           int& seg2, double& t2, bool unbounded, const ZVMatrix* plane) {
-    ZVMatrix m1, m2;
-    const ZVEntity* a = Resolve(e1, inst1, m1);
-    const ZVEntity* b = Resolve(e2, inst2, m2);
+    std::optional<ZVMatrix> own1, own2;
+    const ZVMatrix *pm1 = nullptr, *pm2 = nullptr;
+    const ZVEntity* a = Resolve(e1, inst1, own1, pm1);
+    const ZVEntity* b = Resolve(e2, inst2, own2, pm2);
     if (!a || !b) return 33;
+    const ZVMatrix& m1 = *pm1;
+    const ZVMatrix& m2 = *pm2;
 
     // The kind decides before any downcast: a type test by the registry is dearer than the virtual
     // kind, and these calls run in the snapping loops.
