@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -107,6 +108,21 @@ TEST_F(MacroModuleTest, TheEntryPointsRefuseWithoutAPartOrAChosenFile) {
     EXPECT_TRUE(module.IsLoaded());
     module.Free();
     EXPECT_FALSE(module.IsLoaded());
+}
+
+TEST_F(MacroModuleTest, ShutDownDropsTheMacroCommandsHoldBeforeTheCompanionModules) {
+    ZVPartDoc part;
+    ZVMLModuleHost::SetTarget(&part);
+    ASSERT_EQ(ZVMacroModule::Get().RunMacroFile(dir / "a.zml"), 0);
+    ASSERT_TRUE(ZVMacroModule::Get().IsLoaded());
+    app->Shutdown();
+    EXPECT_FALSE(ZVMacroModule::Get().IsLoaded());
+    const std::vector<std::string>& log = app->Log();
+    const auto ours = std::find(log.begin(), log.end(), "shut-down: free the macro commands' interpreter module");
+    const auto companion = std::find(log.begin(), log.end(), "shut-down: free Orlune.so");
+    ASSERT_NE(ours, log.end());
+    ASSERT_NE(companion, log.end());
+    EXPECT_LT(ours, companion);
 }
 
 }  // namespace
