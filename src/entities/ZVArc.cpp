@@ -112,6 +112,9 @@ int ZVArc::Polar(double angle, ZVCoord& point, int& segment, double& t, const ZV
 
 bool ZVArc::Closed() const {
     if (sweep_ == 0.0 || sweep_ == ZVMath::PI2_0) return true;
+    // Every evaluation asks this. A sweep well inside the turn is its own normal form and lies
+    // beyond the angle tolerance of both ends, so the rounding below could only keep it open.
+    if (sweep_ > 2 * ZVMath::MinAngleRad && sweep_ < ZVMath::PI2_0 - 2 * ZVMath::MinAngleRad) return false;
     double a = sweep_;
     ZVMath::RoundAngle(a);
     return ZVMath::CompareToZero(a) == 0;

@@ -35,9 +35,20 @@ bool g_type::is_a(const g_type& other) const {
     return false;
 }
 
+// Pointers test their targets by name on every resolution, and class names of one length often
+// share their start ("ZVEntity", "ZVEntRef"): the last letter turns most of them away before the
+// full comparison.
 bool g_type::is_a(std::string_view className) const {
-    for (const g_type* t = this; t != nullptr; t = t->base_)
-        if (t->className_ == className) return true;
+    if (className.empty()) {
+        for (const g_type* t = this; t != nullptr; t = t->base_)
+            if (t->className_.empty()) return true;
+        return false;
+    }
+    const char last = className.back();
+    for (const g_type* t = this; t != nullptr; t = t->base_) {
+        const std::string& name = t->className_;
+        if (name.size() == className.size() && name.back() == last && name == className) return true;
+    }
     return false;
 }
 
