@@ -18,9 +18,11 @@ constexpr const char* kContents = "Contents";
 constexpr const char* kVariables = "ZVMLVars";
 constexpr const char* kDatabase = "Database";
 constexpr const char* kSolids = "Solids";
-// Pieces of the object stream handed to the compressor: large enough that handing over costs
-// nothing beside compressing, small enough that the compressor starts at once.
-constexpr std::size_t kPipeChunk = 256 * 1024;
+// Pieces of the object stream handed to the compressor, and how many may wait: enough that the
+// two threads seldom wait for each other to be woken (a few milliseconds each time on a busy
+// machine), small enough that the compressor starts at once and little memory is held.
+constexpr std::size_t kPipeChunk = 1024 * 1024;
+constexpr std::size_t kPipeDepth = 8;
 
 std::string Where(const ZVPartDoc& doc, const std::string& filePath) {
     return "part \"" + doc.GetPartName() + "\" of \"" + filePath + "\"";
@@ -105,7 +107,7 @@ ZVStatus ZVPartStorage::Save(ZVPartDoc& doc, ZVStorage& part, const std::string&
         if (auto s = file.CreateStream(aside, kDatabase, true); !s.ok()) return Named(s.error(), where);
         ZVStatus written;
         {
-            ZVWritePipe pipe(file);
+            ZVWritePipe pipe(file, kPipeDepth);
             ZVStore& store = doc.GetGDoc(false);
             g_experiment transaction(store);
             doc.ForEachExtDoc([&](ZVXDocument& x) { x.PreStreamOut(store); });
