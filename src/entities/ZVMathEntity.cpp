@@ -117,6 +117,16 @@ void SwapSides(ZVCoord& p1, int& s1, double& t1, ZVCoord& p2, int& s2, double& t
     std::swap(t1, t2);
 }
 
+// The analytic methods and the dispatch, told whether the second entity's point is wanted: an
+// intersection reports the first entity's point alone, and an arc's point costs an evaluation.
+int ArcArc(const ZVArc& arc1, const ZVMatrix& m1, const ZVArc& arc2, const ZVMatrix& m2, double& dist, ZVCoord& p1,
+           double& t1, ZVCoord& p2, double& t2, bool unbounded, const ZVMatrix* plane, bool secondPoint);
+int LineArc(const ZVLine& line, const ZVMatrix& m1, const ZVArc& arc, const ZVMatrix& m2, double& dist, ZVCoord& p1,
+            double& t1, ZVCoord& p2, double& t2, bool unbounded, const ZVMatrix* plane, bool arcPoint);
+int MinDistOf(const zv_ptr<ZVEntity>& e1, const ZVDrawInst* inst1, const zv_ptr<ZVEntity>& e2,
+              const ZVDrawInst* inst2, double& dist, ZVCoord& p1, int& seg1, double& t1, ZVCoord& p2, int& seg2,
+              double& t2, bool unbounded, const ZVMatrix* plane, bool secondPoint);
+
 }  // namespace
 
 int ZVMathEntity::BuildWorldMatrix(const zv_ptr<ZVEntity>& e, const ZVDrawInst*, ZVMatrix& m) {
@@ -164,6 +174,14 @@ void ZVMathEntity::NearestEndPoint(const ZVEntity*, const ZVDrawInst*, int, doub
 int ZVMathEntity::MinDist(const zv_ptr<ZVEntity>& e1, const ZVDrawInst* inst1, const zv_ptr<ZVEntity>& e2,
                           const ZVDrawInst* inst2, double& dist, ZVCoord& p1, int& seg1, double& t1, ZVCoord& p2,
                           int& seg2, double& t2, bool unbounded, const ZVMatrix* plane) {
+    return MinDistOf(e1, inst1, e2, inst2, dist, p1, seg1, t1, p2, seg2, t2, unbounded, plane, true);
+}
+
+namespace {
+
+int MinDistOf(const zv_ptr<ZVEntity>& e1, const ZVDrawInst* inst1, const zv_ptr<ZVEntity>& e2,
+              const ZVDrawInst* inst2, double& dist, ZVCoord& p1, int& seg1, double& t1, ZVCoord& p2, int& seg2,
+              double& t2, bool unbounded, const ZVMatrix* plane, bool secondPoint) {
     std::optional<ZVMatrix> own1, own2;
     const ZVMatrix *pm1 = nullptr, *pm2 = nullptr;
     const ZVEntity* a = Resolve(e1, inst1, own1, pm1);
@@ -208,19 +226,24 @@ int ZVMathEntity::MinDist(const zv_ptr<ZVEntity>& e1, const ZVDrawInst* inst1, c
     const ZVLine* lineB = kindB == ZVMask_Line ? ZVLine::downcast(b) : nullptr;
     const ZVArc* arcA = kindA == ZVMask_Arc ? ZVArc::downcast(a) : nullptr;
     const ZVArc* arcB = kindB == ZVMask_Arc ? ZVArc::downcast(b) : nullptr;
-    if (lineA && arcB && MinDistLineArc(*lineA, m1, *arcB, m2, dist, p1, t1, p2, t2, unbounded, plane) == 0) return 0;
-    if (arcA && lineB && MinDistLineArc(*lineB, m2, *arcA, m1, dist, p2, t2, p1, t1, unbounded, plane) == 0) return 0;
-    if (arcA && arcB && MinDistArcArc(*arcA, m1, *arcB, m2, dist, p1, t1, p2, t2, unbounded, plane) == 0) return 0;
+    if (lineA && arcB && LineArc(*lineA, m1, *arcB, m2, dist, p1, t1, p2, t2, unbounded, plane, secondPoint) == 0)
+        return 0;
+    if (arcA && lineB && LineArc(*lineB, m2, *arcA, m1, dist, p2, t2, p1, t1, unbounded, plane, true) == 0) return 0;
+    if (arcA && arcB && ArcArc(*arcA, m1, *arcB, m2, dist, p1, t1, p2, t2, unbounded, plane, secondPoint) == 0)
+        return 0;
     const int options = unbounded ? 15 : 0;
     return ZVCurvePair::MinDistCurves(*a, *b, dist, p1, t1, p2, t2, options, plane, &m1, &m2);
 }
+
+}  // namespace
 
 int ZVMathEntity::Intersect(const zv_ptr<ZVEntity>& e1, const ZVDrawInst* inst1, const zv_ptr<ZVEntity>& e2,
                             const ZVDrawInst* inst2, ZVCoord& p, int& seg1, double& t1, int& seg2, double& t2,
                             bool unbounded, const ZVMatrix* plane) {
     double dist = 0;
     ZVCoord p1, p2;
-    if (const int rc = MinDist(e1, inst1, e2, inst2, dist, p1, seg1, t1, p2, seg2, t2, unbounded, plane); rc != 0)
+    if (const int rc = MinDistOf(e1, inst1, e2, inst2, dist, p1, seg1, t1, p2, seg2, t2, unbounded, plane, false);
+        rc != 0)
         return rc;
     if (std::fabs(dist) > kTol) return 65;
     p = p1;
@@ -272,6 +295,13 @@ int ZVMathEntity::Intersect(const ZVCoord& origin, const ZVCoord& dir, const std
 int ZVMathEntity::MinDistArcArc(const ZVArc& arc1, const ZVMatrix& m1, const ZVArc& arc2, const ZVMatrix& m2,
                                 double& dist, ZVCoord& p1, double& t1, ZVCoord& p2, double& t2, bool unbounded,
                                 const ZVMatrix* plane) {
+    return ArcArc(arc1, m1, arc2, m2, dist, p1, t1, p2, t2, unbounded, plane, true);
+}
+
+namespace {
+
+int ArcArc(const ZVArc& arc1, const ZVMatrix& m1, const ZVArc& arc2, const ZVMatrix& m2, double& dist, ZVCoord& p1,
+           double& t1, ZVCoord& p2, double& t2, bool unbounded, const ZVMatrix* plane, bool secondPoint) {
     const PlacedArc a = Place(arc1, m1), b = Place(arc2, m2);
     bool opposite = false;
     if (plane) {
@@ -341,15 +371,24 @@ int ZVMathEntity::MinDistArcArc(const ZVArc& arc1, const ZVMatrix& m1, const ZVA
     if (opposite) t2 = 1.0 - t2;
     if (!unbounded && (t1 < 0 || t1 > 1 || t2 < 0 || t2 > 1)) return 29;
     arc1.Evaluate(true, true, 1, t1, Placement(m1), &p1);
-    arc2.Evaluate(true, true, 1, t2, Placement(m2), &p2);
+    if (secondPoint) arc2.Evaluate(true, true, 1, t2, Placement(m2), &p2);
     return 0;
 }
+
+}  // namespace
 
 // The line is worked in the arc's frame: the foot of the centre on the line decides between a
 // crossing (two angles either side of the foot's direction) and the nearest approach along it.
 int ZVMathEntity::MinDistLineArc(const ZVLine& line, const ZVMatrix& m1, const ZVArc& arc, const ZVMatrix& m2,
                                  double& dist, ZVCoord& p1, double& t1, ZVCoord& p2, double& t2, bool unbounded,
                                  const ZVMatrix* plane) {
+    return LineArc(line, m1, arc, m2, dist, p1, t1, p2, t2, unbounded, plane, true);
+}
+
+namespace {
+
+int LineArc(const ZVLine& line, const ZVMatrix& m1, const ZVArc& arc, const ZVMatrix& m2, double& dist, ZVCoord& p1,
+            double& t1, ZVCoord& p2, double& t2, bool unbounded, const ZVMatrix* plane, bool arcPoint) {
     const PlacedArc a = Place(arc, m2);
     ZVCoord ws, we;
     line.Evaluate(false, false, 1, 0.0, Placement(m1), &ws);
@@ -419,6 +458,8 @@ int ZVMathEntity::MinDistLineArc(const ZVLine& line, const ZVMatrix& m1, const Z
     // The line runs straight between its world ends, so its point needs no evaluation through
     // its matrix again.
     p1 = ws + (we - ws) * t1;
-    arc.Evaluate(true, true, 1, t2, Placement(m2), &p2);
+    if (arcPoint) arc.Evaluate(true, true, 1, t2, Placement(m2), &p2);
     return 0;
 }
+
+}  // namespace
