@@ -294,7 +294,9 @@ void ZVMLInterpreter::Run::DoMatrix(std::string_view text) {
 
 // LEVEL handle, parent, "descriptor", number [, displayed, selectable, shown in references,
 // colour, style, pen, width]. A level of that number under that parent is reused, so that a
-// replay into a part that has it adds to it; otherwise the level is made there.
+// replay into a part that has it adds to it, and takes the statement's descriptor, flags and
+// attributes (a new part's first level otherwise keeps its default name); otherwise the level is
+// made there.
 void ZVMLInterpreter::Run::DoLevel(std::string_view text) {
     ReadArgs(text, 4, 11);
     const std::string& handleName = Name(0);
@@ -314,6 +316,12 @@ void ZVMLInterpreter::Run::DoLevel(std::string_view text) {
             (void)parent->AddLevel(level);
         else
             (void)db->AddLevel(level);
+        (void)level->SetAttrib(Attributes(IntOr(7, -1), IntOr(8, -1), IntOr(9, -1), IntOr(10, -1)).basic);
+    } else {
+        level->SetDescriptor(descriptor.c_str());
+        level->SetDisplayed(displayed);
+        level->SetSelectable(selectable);
+        level->SetRefDisplayed(refDisplayed);
         (void)level->SetAttrib(Attributes(IntOr(7, -1), IntOr(8, -1), IntOr(9, -1), IntOr(10, -1)).basic);
     }
     ZVMLVar* var = nullptr;

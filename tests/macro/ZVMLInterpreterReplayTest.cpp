@@ -204,6 +204,20 @@ TEST_F(ZVMLInterpreterReplayTest, ReplayingIntoAPartThatHasTheLevelAddsToIt) {
     EXPECT_EQ(doc.GetDatabase()->GetChildLevel(4)->entities().size(), 1u);
 }
 
+TEST_F(ZVMLInterpreterReplayTest, AReusedLevelTakesTheStatementsNameFlagsAndAttributes) {
+    ZVLevel* first = doc.GetDatabase()->GetChildLevel(1);
+    if (!first) {
+        first = doc.GetGDoc().create<ZVLevel>(nullptr, "Level", 1, true, true, true);
+        ASSERT_EQ(doc.GetDatabase()->AddLevel(first), 0);
+    }
+    ZVMLInterpreter interpreter(doc);
+    ASSERT_TRUE(interpreter.RunText("CLEAR h\nHLEVEL h\nLEVEL h, , \"Outline\", 1, 1, 0, 1, 5, -1, -1, -1\n", "lvl.zvm").ok());
+    EXPECT_EQ(doc.GetDatabase()->GetChildLevel(1), first);
+    EXPECT_EQ(first->GetDescriptor(), "Outline");
+    EXPECT_FALSE(first->IsSelectableFlagSet());
+    EXPECT_EQ(first->GetColor(), 5);
+}
+
 TEST_F(ZVMLInterpreterReplayTest, FrameCodesPlaceCoordinates) {
     const ZVMatrix tilted = Tilted();
     ZVMatrix shifted;
