@@ -99,7 +99,9 @@ ZVDrawInst* ZVBase::GetDrawInst() const {
     return p ? p->GetDrawInst() : nullptr;
 }
 
+// Every evaluation passes through these; an empty parent link needs no look-up in the store.
 void ZVBase::ToWorld(ZVCoord& p) const {
+    if (parent_.is_null()) return;
     if (const ZVBase* q = Parent()) q->ToWorld(p);
 }
 void ZVBase::ToWorld(ZVMatrix& m) const {
@@ -112,6 +114,7 @@ void ZVBase::FromWorld(ZVMatrix& m) const {
     if (const ZVBase* q = Parent()) q->FromWorld(m);
 }
 void ZVBase::VectorToWorld(ZVCoord& v) const {
+    if (parent_.is_null()) return;
     if (const ZVBase* q = Parent()) q->VectorToWorld(v);
 }
 void ZVBase::VectorFromWorld(ZVCoord& v) const {

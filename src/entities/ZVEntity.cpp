@@ -310,8 +310,9 @@ void ZVEntity::FromWorld(ZVMatrix& m) const {
     m *= toWorld;
 }
 
+// Without a matrix of its own the entity adds nothing (the identity changes no value).
 void ZVEntity::ToWorld(ZVCoord& p) const {
-    GetMatrix().Multiply(p);
+    if (matrix_) matrix_->Multiply(p);
     ZVBase::ToWorld(p);
 }
 
@@ -321,7 +322,7 @@ void ZVEntity::FromWorld(ZVCoord& p) const {
 }
 
 void ZVEntity::VectorToWorld(ZVCoord& v) const {
-    GetMatrix().VectorMultiply(v);
+    if (matrix_) matrix_->VectorMultiply(v);
     ZVBase::VectorToWorld(v);
 }
 

@@ -423,9 +423,9 @@ int LineArc(const ZVLine& line, const ZVMatrix& m1, const ZVArc& arc, const ZVMa
         t2 = arcParam(ZVMath::atan3(foot.y(), foot.x()));
         dist = std::fabs(h - r) <= kTol ? 0.0 : std::fabs(h - r);
     } else {
-        const double dirAngle = ZVMath::atan3(d.y(), d.x());
         double angles[2];
         if (h <= kTol) {
+            const double dirAngle = ZVMath::atan3(d.y(), d.x());
             angles[0] = dirAngle;
             angles[1] = dirAngle + ZVMath::PI;
         } else {
