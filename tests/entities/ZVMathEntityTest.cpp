@@ -281,3 +281,41 @@ TEST_F(ZVMathEntityTest, ARayCrossesLinesAndCurvesAtSortedDistances) {
     EXPECT_NEAR(params[1], 7.0, 1e-7);
     EXPECT_NEAR(params[2], 9.0, 1e-7);
 }
+
+// An intersection reports the point on its first entity, whichever kind stands first, and it is
+// the point and the parameters the distance finds; the distance still gives the second point.
+TEST_F(ZVMathEntityTest, CurveIntersectionsReportTheDistancesPointOnTheFirstEntity) {
+    ZVStore store;
+    ZVArc* arc = store.create<ZVArc>(nullptr, ZVEntityAttrib(), At(1, 0), 2.0, 0.3, 4.0);
+    ZVArc* other = store.create<ZVArc>(nullptr, ZVEntityAttrib(), At(2.5, 1), 1.5, 0.0, 0.0);
+    ZVLine* line = store.create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(-3, 0.5, 0), ZVCoord(4, 1.5, 0));
+    struct Case {
+        const char* name;
+        ZVEntity* a;
+        ZVEntity* b;
+    };
+    for (const Case& c : {Case{"line-arc", line, arc}, Case{"arc-line", arc, line}, Case{"arc-arc", arc, other},
+                          Case{"arc-arc swapped", other, arc}}) {
+        for (const bool unbounded : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << c.name << (unbounded ? " unbounded" : " bounded"));
+            const Result r = Nearest(c.a, c.b, unbounded, nullptr, 0.5, 0.5);
+            ASSERT_EQ(r.rc, 0);
+            ASSERT_NEAR(r.dist, 0.0, kTol);
+            ExpectNear(r.p1, r.p2, 1e-8);
+            ZVCoord p(9, 9, 9);
+            int s1 = 0, s2 = 0;
+            double t1 = 0.5, t2 = 0.5;
+            EXPECT_EQ(ZVMathEntity::Intersect(Ptr(c.a), nullptr, Ptr(c.b), nullptr, p, s1, t1, s2, t2, unbounded,
+                                              nullptr),
+                      0);
+            EXPECT_EQ(p.x(), r.p1.x());
+            EXPECT_EQ(p.y(), r.p1.y());
+            EXPECT_EQ(p.z(), r.p1.z());
+            EXPECT_EQ(t1, r.t1);
+            EXPECT_EQ(t2, r.t2);
+            ZVCoord onA;
+            ASSERT_EQ(ZVMathEntity::Evaluate(c.a, nullptr, false, true, true, 1, t1, nullptr, &onA), 0);
+            ExpectNear(p, onA, 1e-8);
+        }
+    }
+}
