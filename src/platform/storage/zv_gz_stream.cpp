@@ -15,12 +15,7 @@ constexpr int kFlagHeaderCrc = 0x02, kFlagExtra = 0x04, kFlagName = 0x08, kFlagC
 zv_gz_stream::zv_gz_stream(ZVFile* file) : file_(file) {}
 
 zv_gz_stream::~zv_gz_stream() {
-    if (zlibReady_) {
-        if (mode_ == 'w')
-            deflateEnd(&strm_);
-        else
-            inflateEnd(&strm_);
-    }
+    if (zlibReady_) inflateEnd(&strm_);
 }
 
 std::unique_ptr<zv_gz_stream> zv_gz_stream::Open(ZVFile* file, std::string_view mode) {
@@ -39,12 +34,11 @@ std::unique_ptr<zv_gz_stream> zv_gz_stream::Open(ZVFile* file, std::string_view 
     s->buffer_.resize(kBufferSize);
     s->crc_ = crc32(0L, Z_NULL, 0);
     if (s->mode_ == 'w') {
-        if (deflateInit2(&s->strm_, level, Z_DEFLATED, -MAX_WBITS, 8, strategy) != Z_OK) return nullptr;
-        s->zlibReady_ = true;
-        s->strm_.next_out = s->buffer_.data();
-        s->strm_.avail_out = kBufferSize;
         if (!s->Put(kHeader, sizeof kHeader)) return nullptr;
         s->start_ = sizeof kHeader;
+        zv_gz_stream* self = s.get();
+        s->packer_ = std::make_unique<ZVParallelDeflate>(
+            level, strategy, [self](const uint8_t* data, size_t n) { return self->Put(data, n); });
         return s;
     }
     if (inflateInit2(&s->strm_, -MAX_WBITS) != Z_OK) return nullptr;
@@ -231,41 +225,18 @@ int zv_gz_stream::Read(void* buffer, unsigned n) {
 
 int zv_gz_stream::Write(const void* data, unsigned n) {
     if (mode_ != 'w' || err_ != Z_OK) return 0;
-    strm_.next_in = static_cast<Bytef*>(const_cast<void*>(data));
-    strm_.avail_in = n;
-    while (strm_.avail_in != 0) {
-        if (strm_.avail_out == 0) {
-            if (!Put(buffer_.data(), kBufferSize)) break;
-            strm_.next_out = buffer_.data();
-            strm_.avail_out = kBufferSize;
-        }
-        err_ = deflate(&strm_, Z_NO_FLUSH);
-        if (err_ != Z_OK) break;
-    }
-    unsigned taken = n - strm_.avail_in;
-    crc_ = crc32(crc_, static_cast<const Bytef*>(data), taken);
+    size_t taken = packer_->Write(static_cast<const uint8_t*>(data), n);
+    if (packer_->Error() != Z_OK) err_ = packer_->Error();
     in_ += taken;
     return static_cast<int>(taken);
 }
 
 int zv_gz_stream::DoFlush(int flushMode) {
     if (mode_ != 'w') return Z_STREAM_ERROR;
-    strm_.avail_in = 0;
-    bool done = false;
-    for (;;) {
-        unsigned length = kBufferSize - strm_.avail_out;
-        if (length != 0) {
-            if (!Put(buffer_.data(), length)) return Z_ERRNO;
-            strm_.next_out = buffer_.data();
-            strm_.avail_out = kBufferSize;
-        }
-        if (done) break;
-        err_ = deflate(&strm_, flushMode);
-        if (length == 0 && err_ == Z_BUF_ERROR) err_ = Z_OK;  // a second flush in a row has nothing to do
-        done = strm_.avail_out != 0 || err_ == Z_STREAM_END;
-        if (err_ != Z_OK && err_ != Z_STREAM_END) break;
-    }
-    return err_ == Z_STREAM_END ? Z_OK : err_;
+    if (err_ != Z_OK) return err_;
+    err_ = packer_->Flush(flushMode);
+    crc_ = packer_->Crc();
+    return err_;
 }
 
 int zv_gz_stream::Flush(int flushMode) {
@@ -383,7 +354,7 @@ int zv_gz_stream::Close() {
             }
             if (!Put(trailer, sizeof trailer)) result = Z_ERRNO;
         }
-        deflateEnd(&strm_);
+        packer_.reset();
     } else {
         inflateEnd(&strm_);
     }

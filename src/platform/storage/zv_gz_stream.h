@@ -1,6 +1,7 @@
 #pragma once
 // Gzip reader and writer over a file object (RFC 1952 with raw deflate). Writing produces the
-// fixed header 1F 8B 08 00 00 00 00 00 00 0B, the deflate data and the CRC-32 and length trailer.
+// fixed header 1F 8B 08 00 00 00 00 00 00 0B, the deflate data (compressed on several cores by
+// ZVParallelDeflate) and the CRC-32 and length trailer.
 // Reading accepts any header flags, reads data without the gzip magic as it is (transparent) and
 // reads members written one after another as one stream.
 //
@@ -8,6 +9,7 @@
 // of the file object (FileError() tells which). A member that ends before its trailer is damaged
 // data, not a short stream.
 #include "platform/storage/ZVFile.h"
+#include "platform/storage/ZVParallelDeflate.h"
 
 #include <cstdint>
 #include <memory>
@@ -61,7 +63,8 @@ private:
     ZVFile* file_;
     char mode_ = 0;
     bool zlibReady_ = false;
-    z_stream strm_{};
+    z_stream strm_{};                            // reading
+    std::unique_ptr<ZVParallelDeflate> packer_;  // writing
     std::vector<uint8_t> buffer_;
     uint32_t crc_ = 0;
     uint32_t memberLength_ = 0;  // uncompressed bytes of the current member, mod 2^32
