@@ -4,12 +4,12 @@
 // Counters: ratio (replay time over API time; the target is at most 2), replay_ns_per_line,
 // api_ns_per_line. Both sides start from an empty part each round and alternate which goes first.
 #include "core/ZVCoord.h"
-#include "entities/ZVDatabase.h"
-#include "entities/ZVEntityAttrib.h"
-#include "entities/ZVLevel.h"
-#include "entities/ZVLine.h"
-#include "entities/ZVPartDoc.h"
-#include "entities/zv_experiment.h"
+#include "entities/document/ZVDatabase.h"
+#include "entities/object/ZVEntityAttrib.h"
+#include "entities/structure/ZVLevel.h"
+#include "entities/curves/ZVLine.h"
+#include "entities/document/ZVPartDoc.h"
+#include "entities/object/zv_experiment.h"
 #include "macro/ZVMLInterpreter.h"
 #include "platform/objstore/ZVStore.h"
 #include "services/ZVMacroText.h"

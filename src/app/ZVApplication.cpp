@@ -1,8 +1,8 @@
 #include "app/ZVApplication.h"
 #include "app/ZVMacroModule.h"
 
-#include "entities/ZVMLVars.h"
-#include "entities/ZVStandardViews.h"
+#include "entities/variables/ZVMLVars.h"
+#include "entities/planes/ZVStandardViews.h"
 #include "services/ZVCallbackLists.h"
 #include "services/ZVHeadlessMessageBoxes.h"
 #include "services/ZVLanguageCatalog.h"

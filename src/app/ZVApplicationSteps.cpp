@@ -3,7 +3,7 @@
 
 #include "app/ZVCatalogTexts.h"
 #include "display/ZVGraphicsStartup.h"
-#include "entities/ZVStandardViews.h"
+#include "entities/planes/ZVStandardViews.h"
 #include "services/ZVCallbackLists.h"
 #include "services/ZVLanguageCatalog.h"
 #include "services/ZVMessageBoxes.h"

@@ -1,7 +1,7 @@
 #include "app/ZVPartContents.h"
 
-#include "entities/ZVArchive.h"
-#include "entities/ZVSettings.h"
+#include "platform/storage/ZVArchive.h"
+#include "entities/settings/ZVSettings.h"
 #include "platform/storage/ZVStorageError.h"
 
 #include <algorithm>

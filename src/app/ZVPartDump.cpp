@@ -1,11 +1,11 @@
 #include "app/ZVPartDump.h"
 
 #include "base/ZVNumText.h"
-#include "entities/ZVDatabase.h"
-#include "entities/ZVEntity.h"
-#include "entities/ZVLevel.h"
-#include "entities/ZVLine.h"
-#include "entities/ZVPartDoc.h"
+#include "entities/document/ZVDatabase.h"
+#include "entities/object/ZVEntity.h"
+#include "entities/structure/ZVLevel.h"
+#include "entities/curves/ZVLine.h"
+#include "entities/document/ZVPartDoc.h"
 #include "platform/storage/ZVStorage.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "app/ZVPartProperties.h"
 
 #include "app/ZVDesignFileDoc.h"
-#include "entities/ZVPartDoc.h"
+#include "entities/document/ZVPartDoc.h"
 #include "platform/storage/ZVDocProperties.h"
 #include "platform/storage/ZVStorage.h"
 #include "services/ZVMessageBoxes.h"

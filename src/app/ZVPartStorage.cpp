@@ -2,8 +2,8 @@
 
 #include "app/ZVPartContents.h"
 #include "base/ZVNumText.h"
-#include "entities/ZVDatabase.h"
-#include "entities/ZVPartDoc.h"
+#include "entities/document/ZVDatabase.h"
+#include "entities/document/ZVPartDoc.h"
 #include "platform/objstore/g_experiment.h"
 #include "platform/storage/OLECompressFile.h"
 #include "platform/storage/ZVStorage.h"

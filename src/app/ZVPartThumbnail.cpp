@@ -1,8 +1,8 @@
 #include "app/ZVPartThumbnail.h"
 
 #include "display/ZVDisplayDB.h"
-#include "entities/ZVDatabase.h"
-#include "entities/ZVPartDoc.h"
+#include "entities/document/ZVDatabase.h"
+#include "entities/document/ZVPartDoc.h"
 #include "platform/graphics/ZVGOpenSegment.h"
 #include "platform/graphics/picture/ZVGSoftwareRenderer.h"
 

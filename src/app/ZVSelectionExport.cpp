@@ -1,7 +1,7 @@
 #include "app/ZVSelectionExport.h"
 
-#include "entities/ZVEntity.h"
-#include "entities/ZVLevel.h"
+#include "entities/object/ZVEntity.h"
+#include "entities/structure/ZVLevel.h"
 #include "services/ZVStdioFile.h"
 
 #include <unordered_set>

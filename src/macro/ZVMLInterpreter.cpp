@@ -1,9 +1,9 @@
 // ZVMLInterpreter and its run: statements, labels, control flow and argument reading.
 #include "macro/ZVMLInterpreter.h"
 
-#include "entities/ZVMLDoubleArrayVar.h"
-#include "entities/ZVMLVars.h"
-#include "entities/ZVPartDoc.h"
+#include "entities/variables/ZVMLDoubleArrayVar.h"
+#include "entities/variables/ZVMLVars.h"
+#include "entities/document/ZVPartDoc.h"
 #include "macro/detail/ZVMLInterpreterRun.h"
 
 #include <cmath>

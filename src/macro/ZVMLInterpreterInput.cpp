@@ -1,13 +1,13 @@
 // ZVMLInterpreter's run: input statements answered from the answers list, SET statements and the
 // document's state statement.
 #include "base/ZVNumText.h"
-#include "entities/ZVDatabase.h"
-#include "entities/ZVEntity.h"
-#include "entities/ZVMLEntityVar.h"
-#include "entities/ZVMLSystemVars.h"
-#include "entities/ZVMLVars.h"
-#include "entities/ZVPartDoc.h"
-#include "entities/ZVSystemValueKeywords.h"
+#include "entities/document/ZVDatabase.h"
+#include "entities/object/ZVEntity.h"
+#include "entities/variables/ZVMLEntityVar.h"
+#include "entities/variables/ZVMLSystemVars.h"
+#include "entities/variables/ZVMLVars.h"
+#include "entities/document/ZVPartDoc.h"
+#include "entities/settings/ZVSystemValueKeywords.h"
 #include "macro/detail/ZVMLInterpreterRun.h"
 
 #include <algorithm>

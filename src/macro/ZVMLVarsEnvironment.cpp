@@ -1,10 +1,10 @@
 #include "macro/ZVMLVarsEnvironment.h"
 
-#include "entities/ZVMLArrayVar.h"
-#include "entities/ZVMLDoubleArrayVar.h"
-#include "entities/ZVMLIntArrayVar.h"
-#include "entities/ZVMLVars.h"
-#include "entities/ZVPartDoc.h"
+#include "entities/variables/ZVMLArrayVar.h"
+#include "entities/variables/ZVMLDoubleArrayVar.h"
+#include "entities/variables/ZVMLIntArrayVar.h"
+#include "entities/variables/ZVMLVars.h"
+#include "entities/document/ZVPartDoc.h"
 
 #include <cmath>
 

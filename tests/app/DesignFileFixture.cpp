@@ -1,8 +1,8 @@
 #include "DesignFileFixture.h"
 
-#include "entities/ZVDatabase.h"
-#include "entities/ZVLevel.h"
-#include "entities/ZVLine.h"
+#include "entities/document/ZVDatabase.h"
+#include "entities/structure/ZVLevel.h"
+#include "entities/curves/ZVLine.h"
 #include "services/ZVWinApp.h"
 
 #include <fstream>

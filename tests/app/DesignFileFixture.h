@@ -3,7 +3,7 @@
 // levels of a part.
 #include "app/ZVDesignFileDoc.h"
 #include "app/ZVPartDump.h"
-#include "entities/ZVPartDoc.h"
+#include "entities/document/ZVPartDoc.h"
 #include "services/ZVHeadlessMessageBoxes.h"
 #include "services/ZVSettingsStore.h"
 

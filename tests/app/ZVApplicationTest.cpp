@@ -1,6 +1,6 @@
 #include "app/ZVApplication.h"
 #include "display/ZVDisplayDB.h"
-#include "entities/ZVMLVars.h"
+#include "entities/variables/ZVMLVars.h"
 
 #include "services/ZVCallbackLists.h"
 #include "services/ZVHeadlessMessageBoxes.h"

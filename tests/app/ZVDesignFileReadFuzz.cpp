@@ -8,11 +8,11 @@
 #include "app/ZVPartContents.h"
 #include "app/ZVPartDump.h"
 #include "app/ZVPartStorage.h"
-#include "entities/ZVDatabase.h"
-#include "entities/ZVEntityAttrib.h"
-#include "entities/ZVLevel.h"
-#include "entities/ZVLine.h"
-#include "entities/ZVPartDoc.h"
+#include "entities/document/ZVDatabase.h"
+#include "entities/object/ZVEntityAttrib.h"
+#include "entities/structure/ZVLevel.h"
+#include "entities/curves/ZVLine.h"
+#include "entities/document/ZVPartDoc.h"
 #include "platform/storage/ZVDesignFileContents.h"
 
 #include <glib.h>

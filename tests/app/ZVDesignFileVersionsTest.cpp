@@ -3,9 +3,9 @@
 
 #include "app/ZVDFDocTemplate.h"
 #include "app/ZVPartStorage.h"
-#include "entities/ZVDatabase.h"
-#include "entities/ZVEntity.h"
-#include "entities/ZVXDocument.h"
+#include "entities/document/ZVDatabase.h"
+#include "entities/object/ZVEntity.h"
+#include "entities/document/ZVXDocument.h"
 #include "services/ZVCallbackLists.h"
 #include "services/ZVWinApp.h"
 

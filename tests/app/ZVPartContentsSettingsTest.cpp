@@ -3,9 +3,9 @@
 #include "app/ZVPartContents.h"
 
 #include "DesignFileFixture.h"
-#include "entities/ZVArchive.h"
-#include "entities/ZVLayout.h"
-#include "entities/ZVSettings.h"
+#include "platform/storage/ZVArchive.h"
+#include "entities/drawing/ZVLayout.h"
+#include "entities/settings/ZVSettings.h"
 #include "platform/storage/ZVStorageError.h"
 
 #include <gtest/gtest.h>

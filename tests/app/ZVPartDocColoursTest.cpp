@@ -2,12 +2,12 @@
 // the document services and through a save and an open of its design file.
 #include "DesignFileFixture.h"
 #include "app/ZVDesignFileDoc.h"
-#include "entities/ZVCPlane.h"
-#include "entities/ZVDatabase.h"
-#include "entities/ZVLevel.h"
-#include "entities/ZVPartDoc.h"
-#include "entities/ZVPartRef.h"
-#include "entities/ZVPlane.h"
+#include "entities/planes/ZVCPlane.h"
+#include "entities/document/ZVDatabase.h"
+#include "entities/structure/ZVLevel.h"
+#include "entities/document/ZVPartDoc.h"
+#include "entities/document/ZVPartRef.h"
+#include "entities/planes/ZVPlane.h"
 
 #include <gtest/gtest.h>
 

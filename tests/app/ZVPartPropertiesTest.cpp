@@ -3,7 +3,7 @@
 #include "DesignFileFixture.h"
 #include "app/ZVDesignFileDoc.h"
 #include "app/ZVPartProperties.h"
-#include "entities/ZVPartDoc.h"
+#include "entities/document/ZVPartDoc.h"
 #include "services/ZVWinApp.h"
 
 #include <gtest/gtest.h>

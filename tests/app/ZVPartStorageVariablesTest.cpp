@@ -2,9 +2,9 @@
 // variables stream refusing the part by name.
 #include "DesignFileFixture.h"
 #include "app/ZVDesignFileDoc.h"
-#include "entities/ZVMLArrayVar.h"
-#include "entities/ZVMLVars.h"
-#include "entities/ZVPartDoc.h"
+#include "entities/variables/ZVMLArrayVar.h"
+#include "entities/variables/ZVMLVars.h"
+#include "entities/document/ZVPartDoc.h"
 #include "platform/storage/ZVStorage.h"
 #include "platform/storage/ZVStream.h"
 #include "services/ZVWinApp.h"

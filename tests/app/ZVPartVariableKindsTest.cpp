@@ -3,9 +3,9 @@
 // several dimensions read back element by element.
 #include "DesignFileFixture.h"
 #include "app/ZVDesignFileDoc.h"
-#include "entities/ZVMLArrayVar.h"
-#include "entities/ZVMLVars.h"
-#include "entities/ZVPartDoc.h"
+#include "entities/variables/ZVMLArrayVar.h"
+#include "entities/variables/ZVMLVars.h"
+#include "entities/document/ZVPartDoc.h"
 
 #include <gtest/gtest.h>
 

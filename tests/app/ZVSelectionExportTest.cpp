@@ -3,12 +3,12 @@
 #include "app/ZVSelectionExport.h"
 
 #include "core/ZVMatrix.h"
-#include "entities/ZVArc.h"
-#include "entities/ZVDatabase.h"
-#include "entities/ZVLevel.h"
-#include "entities/ZVLine.h"
-#include "entities/ZVPartDoc.h"
-#include "entities/ZVPoint.h"
+#include "entities/curves/ZVArc.h"
+#include "entities/document/ZVDatabase.h"
+#include "entities/structure/ZVLevel.h"
+#include "entities/curves/ZVLine.h"
+#include "entities/document/ZVPartDoc.h"
+#include "entities/curves/ZVPoint.h"
 #include "platform/objstore/ZVStore.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #pragma once
 // A part with headless message boxes, for the database tests.
-#include "entities/ZVDatabase.h"
-#include "entities/ZVEntity.h"
-#include "entities/ZVLevel.h"
-#include "entities/ZVPartDoc.h"
+#include "entities/document/ZVDatabase.h"
+#include "entities/object/ZVEntity.h"
+#include "entities/structure/ZVLevel.h"
+#include "entities/document/ZVPartDoc.h"
 #include "services/ZVHeadlessMessageBoxes.h"
 #include "services/ZVWinApp.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // A part with headless message boxes and a recorder writing to a scratch file, for the tests of
 // the part's system values and active settings.
-#include "entities/ZVPartDoc.h"
+#include "entities/document/ZVPartDoc.h"
 #include "services/ZVHeadlessMessageBoxes.h"
 #include "services/ZVMacroRecorder.h"
 #include "services/ZVWinApp.h"

@@ -3,7 +3,7 @@
 // and distances of a curve, and the matrix block that an identity-placed entity exports first.
 #include "core/ZVCoord.h"
 #include "core/ZVMatrix.h"
-#include "entities/ZVEntity.h"
+#include "entities/object/ZVEntity.h"
 
 #include <gtest/gtest.h>
 

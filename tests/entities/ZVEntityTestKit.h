@@ -3,7 +3,7 @@
 // exist), a dependent that counts its updates, and a fixture with settings, headless message
 // boxes, a fresh graphics tree and an open root segment.
 #include "display/ZVDisplayDB.h"
-#include "entities/ZVEntity.h"
+#include "entities/object/ZVEntity.h"
 #include "services/ZVHeadlessMessageBoxes.h"
 #include "services/ZVSettingsStore.h"
 #include "services/ZVWinApp.h"

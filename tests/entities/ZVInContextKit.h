@@ -4,10 +4,10 @@
 // copy about a base point, shifted), so an order mistake in a chain gives a different answer.
 #include "ZVEntityTestKit.h"
 #include "core/ZVMatrix.h"
-#include "entities/ZVDatabase.h"
-#include "entities/ZVLevel.h"
-#include "entities/ZVPartDoc.h"
-#include "entities/ZVPartRef.h"
+#include "entities/document/ZVDatabase.h"
+#include "entities/structure/ZVLevel.h"
+#include "entities/document/ZVPartDoc.h"
+#include "entities/document/ZVPartRef.h"
 #include "platform/objstore/ZVStore.h"
 
 #include <cmath>

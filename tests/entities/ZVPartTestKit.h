@@ -2,10 +2,10 @@
 // A part with one level for the tests of entities that follow other entities: lines made on the
 // level, entity pointers as their followers hold them, and the frame of a matrix.
 #include "ZVEntityTestKit.h"
-#include "entities/ZVDatabase.h"
-#include "entities/ZVLevel.h"
-#include "entities/ZVLine.h"
-#include "entities/ZVPartDoc.h"
+#include "entities/document/ZVDatabase.h"
+#include "entities/structure/ZVLevel.h"
+#include "entities/curves/ZVLine.h"
+#include "entities/document/ZVPartDoc.h"
 
 class ZVPartTestFixture : public ZVEntityTestFixture {
 protected:

@@ -1,7 +1,7 @@
 #include "macro/ZVMLInterpreter.h"
 
 #include "ZVMLInterpreterTestKit.h"
-#include "entities/ZVMLSystemVars.h"
+#include "entities/variables/ZVMLSystemVars.h"
 
 #include <random>
 #include <string>

@@ -2,8 +2,8 @@
 // What the interpreter tests share: a part with headless services and no leftover global macro
 // variables, a run over a text, and variable reads.
 #include "display/ZVDisplayDB.h"
-#include "entities/ZVMLVars.h"
-#include "entities/ZVPartDoc.h"
+#include "entities/variables/ZVMLVars.h"
+#include "entities/document/ZVPartDoc.h"
 #include "macro/ZVMLInterpreter.h"
 #include "services/ZVHeadlessMessageBoxes.h"
 #include "services/ZVSettingsStore.h"

@@ -3,7 +3,7 @@
 // error that names the macro and a line inside it, within bounded steps, memory and recursion, and
 // nothing is loaded. Built only with clang (see scripts/fuzz-macro.sh); ZV_FUZZ_SEEDS=<folder>
 // writes seed macros there at start-up.
-#include "entities/ZVPartDoc.h"
+#include "entities/document/ZVPartDoc.h"
 #include "macro/ZVMLInterpreter.h"
 
 #include <algorithm>

@@ -1,13 +1,13 @@
-#include "entities/ZVMLSystemVars.h"
+#include "entities/variables/ZVMLSystemVars.h"
 
 #include "core/ZVMath.h"
-#include "entities/ZVArc.h"
-#include "entities/ZVConic.h"
-#include "entities/ZVEntity.h"
-#include "entities/ZVEntityAttrib.h"
-#include "entities/ZVLine.h"
-#include "entities/ZVPolyline.h"
-#include "entities/ZVSpline.h"
+#include "entities/curves/ZVArc.h"
+#include "entities/curves/ZVConic.h"
+#include "entities/object/ZVEntity.h"
+#include "entities/object/ZVEntityAttrib.h"
+#include "entities/curves/ZVLine.h"
+#include "entities/curves/ZVPolyline.h"
+#include "entities/curves/ZVSpline.h"
 #include "platform/objstore/ZVStore.h"
 
 #include <gtest/gtest.h>

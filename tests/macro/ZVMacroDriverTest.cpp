@@ -2,9 +2,9 @@
 // draws the part; a macro that stops is named with its file and line, the program ends with a
 // failure status, and the saved part holds what the statements before the error built.
 #include "app/ZVDesignFileDoc.h"
-#include "entities/ZVDatabase.h"
-#include "entities/ZVLevel.h"
-#include "entities/ZVPartDoc.h"
+#include "entities/document/ZVDatabase.h"
+#include "entities/structure/ZVLevel.h"
+#include "entities/document/ZVPartDoc.h"
 #include "services/ZVHeadlessMessageBoxes.h"
 #include "services/ZVWinApp.h"
 

@@ -4,7 +4,7 @@
 #include "app/ZVApplication.h"
 #include "app/ZVCatalogTexts.h"
 #include "app/ZVMacroModule.h"
-#include "entities/ZVPartDoc.h"
+#include "entities/document/ZVPartDoc.h"
 #include "macro/ZVMLModuleHost.h"
 #include "services/ZVHeadlessMessageBoxes.h"
 #include "services/ZVMessageBoxes.h"

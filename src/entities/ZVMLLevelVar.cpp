@@ -1,7 +1,0 @@
-#include "entities/ZVMLLevelVar.h"
-
-#include "entities/ZVLevel.h"
-
-void ZVMLLevelVar::SetLevel(ZVLevel* level) { target_.set_raw(level); }
-
-ZVLevel* ZVMLLevelVar::GetLevel() const { return static_cast<ZVLevel*>(target_.get()); }

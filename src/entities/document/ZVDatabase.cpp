@@ -1,0 +1,276 @@
+#include "entities/document/ZVDatabase.h"
+
+#include "entities/planes/ZVCPlane.h"
+#include "entities/object/ZVCopious.h"
+#include "entities/planes/ZVDispView.h"
+#include "entities/object/ZVDoctorNode.h"
+#include "entities/object/ZVEntity.h"
+#include "entities/structure/ZVGroup.h"
+#include "entities/structure/ZVLevel.h"
+#include "entities/document/ZVPartDoc.h"
+#include "platform/objstore/ZVStore.h"
+#include "services/ZVMessageBoxes.h"
+#include "services/ZVStdioFile.h"
+#include "services/ZVWinApp.h"
+
+const ZVDatabase::GType ZVDatabase::Type;
+std::unique_ptr<GAtom> ZVDatabase::GType::construct() const { return std::make_unique<ZVDatabase>(nullptr); }
+
+int LevelComparator(const ZVLevel* a, const ZVLevel* b) {
+    const int na = a->GetLevelNumber(), nb = b->GetLevelNumber();
+    if (na == 0 || nb == 0) return na == nb ? 0 : na == 0 ? 1 : -1;
+    return na - nb;
+}
+int CPlaneComparator(const ZVCPlane* a, const ZVCPlane* b) {
+    return static_cast<int>(a->GetNumber()) - static_cast<int>(b->GetNumber());
+}
+int DispViewComparator(const ZVDispView* a, const ZVDispView* b) {
+    return static_cast<int>(a->GetNumber()) - static_cast<int>(b->GetNumber());
+}
+int GroupComparator(const ZVGroup* a, const ZVGroup* b) { return a->GetID() - b->GetID(); }
+
+namespace {
+
+// The unit factors of the solids layer, until it lands with its own (the same fixed, rounded
+// factors per pair of unit codes; equal codes, 4 and 5 between themselves and 9 leave the value).
+void ConvertUnits(int from, int to, double& value) {
+    auto group = [](int u) { return u == 5 ? 4 : u; };
+    from = group(from);
+    to = group(to);
+    static const double factors[5][5] = {
+        {1, 25, 0.1, 2.5, 0.025},
+        {0.04, 1, 0.004, 0.1, 0.001},
+        {10, 250, 1, 25, 0.4},
+        {0.4, 10, 0.04, 1, 0.01},
+        {40, 1000, 2.5, 100, 1},
+    };
+    if (from < 0 || from > 4 || to < 0 || to > 4) return;
+    value *= factors[from][to];
+}
+
+}  // namespace
+
+ZVDatabase::ZVDatabase(ZVPartDoc* doc) {
+    if (doc) ZVBase::OnAddToDocument(doc);
+}
+
+ZVDatabase::ZVDatabase(const ZVDatabase& other)
+    : ZVBase(other),
+      levels_(other.levels_),
+      layouts_(other.layouts_),
+      copious_(other.copious_),
+      cplanes_(other.cplanes_),
+      dispviews_(other.dispviews_),
+      groups_(other.groups_),
+      refs_(other.refs_),
+      textures_(other.textures_),
+      refBoxKey_(other.refBoxKey_) {
+    activeLevel_.set_raw(other.activeLevel_.get_even_ghost());
+}
+
+ZVDatabase::~ZVDatabase() = default;
+
+ZVDatabase* ZVDatabase::downcast(GAtom* atom) {
+    return atom && atom->type().is_a(Type) ? static_cast<ZVDatabase*>(atom) : nullptr;
+}
+
+std::unique_ptr<GAtom> ZVDatabase::copy() const { return std::make_unique<ZVDatabase>(*this); }
+
+void ZVDatabase::stream(g_stream& s) {
+    ZVBase::stream(s);
+    const bool undo = s.kind() == g_stream::undo;
+    if (undo) {
+        std::uint16_t acis = acisStateCounter_;
+        s << acis;
+        if (s.is_reading() && acis != acisStateCounter_) acisStateFlag_ = true;
+        acisStateCounter_ = acis;
+        std::uint16_t units = unitsCounter_;
+        s << units;
+        if (s.is_reading() && units != unitsCounter_ && !unitsFlag_) {
+            unitsFlag_ = true;
+            previousUnits_ = units_;
+            previousUnitScale_ = unitScale_;
+        }
+        unitsCounter_ = units;
+    }
+    s << units_ << unitScale_;
+    if (!undo) s << activeLevel_;
+    s << levels_ << layouts_ << copious_ << cplanes_ << dispviews_ << groups_ << refs_ << solids_;
+    s << copiousNames_ << textures_;
+    const std::uint16_t version = s.type_version(Type);
+    if (version >= 2) s << stateNumber_;
+    if (version >= 3 && !undo) s << stateCounter_;
+    if (!undo) s << activeLayout_;
+    if (undo) s << acisStateName_;
+    // A part file is outside input: damaged units or scales are repaired as cleaning would, before
+    // anything converts with them.
+    if (s.is_reading() && !undo) {
+        if (units_ > 5 && units_ != 9) units_ = 0;
+        if (!(unitScale_ >= 1e-8) || unitScale_ > 1e300) unitScale_ = 1.0;
+    }
+}
+
+void ZVDatabase::initialize() {
+    // Displaying a top-level level as it is added waits for the display layer's list callbacks.
+}
+
+bool ZVDatabase::OnAddToDocument(ZVPartDoc* doc) {
+    if (!ZVBase::OnAddToDocument(doc)) return false;
+    for (ZVLevel* l : levels_.elements()) l->OnAddToDocument(doc);
+    for (ZVCPlane* c : cplanes_.elements()) c->OnAddToDocument(doc);
+    return true;
+}
+
+void ZVDatabase::SetDocument(ZVPartDoc* doc) const {
+    if (!CachedDocument() && doc) const_cast<ZVDatabase*>(this)->ZVBase::OnAddToDocument(doc);
+}
+
+bool ZVDatabase::OnCleanObject(std::string& log) {
+    log += "Model Mode\r\n";
+    if (!ZVBase::OnCleanObject(log)) return false;
+    for (ZVLevel* l : levels_.elements()) l->OnCleanObject(log);
+    for (ZVCopious* c : copious_.elements()) c->OnCleanObject(log);
+    for (ZVCPlane* c : cplanes_.elements()) c->OnCleanObject(log);
+    for (ZVDispView* v : dispviews_.elements()) v->OnCleanObject(log);
+    for (ZVGroup* g : groups_.elements()) g->OnCleanObject(log);
+    // Damaged units or scales would make every later conversion wrong.
+    if (units_ > 5 && units_ != 9) units_ = 0;
+    if (!(unitScale_ >= 1e-8) || unitScale_ > 1e300) unitScale_ = 1.0;
+    return true;
+}
+
+// The wait cursor and the progress bar over the levels belong to the main frame.
+int ZVDatabase::AddToHDB(bool ref) {
+    ZVBase::Segment segment(this, ref);
+    ZVBase::AddToHDB(ref);
+    for (ZVLevel* l : levels_.elements()) l->AddToHDB(ref);
+    return 0;
+}
+
+void ZVDatabase::RemovedFromHDB(bool ref) {
+    if (GetSegmentKey(ref) != 0)
+        for (ZVLevel* l : levels_.elements()) l->RemovedFromHDB(ref);
+    ZVBase::RemovedFromHDB(ref);
+}
+
+// An object that moves to another parent leaves the list that held it here, so that no two
+// owners hold it; listeners hear of it as of any removal.
+void ZVDatabase::Reparenting(ZVBase* child) {
+    if (auto* l = ZVLevel::downcast(child)) LetGo(levels_, LevelList, l);
+    else if (auto* g = ZVGroup::downcast(child)) LetGo(groups_, GroupList, g);
+    else if (auto* c = ZVCPlane::downcast(child)) LetGo(cplanes_, CPlaneList, c);
+    else if (auto* v = ZVDispView::downcast(child)) LetGo(dispviews_, DispViewList, v);
+    else if (auto* i = ZVCopious::downcast(child)) LetGo(copious_, CopiousList, i);
+}
+
+void ZVDatabase::TextOutA(ZVStdioFile& file) {
+    for (ZVLevel* l : levels_.elements()) l->TextOutA(file);
+}
+
+// ---- units and states ----------------------------------------------------------------------------
+
+// Dimensions and part references follow the units once their subsystems exist.
+int ZVDatabase::SetUnits(unsigned char units) {
+    if (units > 5 && units != 9) return ZVDB_BadUnits;
+    if (units == units_) return ZVDB_OK;
+    backup_units();
+    unitsFlag_ = false;
+    units_ = units;
+    return ZVDB_OK;
+}
+
+int ZVDatabase::SetUnitScale(double scale) {
+    if (!(scale >= 1e-8) || scale > 1e300) return ZVDB_OutOfRange;  // NaN and infinity too
+    if (scale == unitScale_) return ZVDB_OK;
+    backup();
+    unitScale_ = scale;
+    return ZVDB_OK;
+}
+
+void ZVDatabase::backup_units() {
+    backup();
+    if (!unitsFlag_) {
+        ++unitsCounter_;
+        unitsFlag_ = true;
+    }
+}
+
+void ZVDatabase::backup_acis_state() {
+    backup();
+    if (!acisStateFlag_) {
+        ++acisStateCounter_;
+        acisStateFlag_ = true;
+    }
+}
+
+void ZVDatabase::SetAcisStateName(const std::string& name) {
+    backup_acis_state();
+    acisStateName_ = name;
+}
+
+void ZVDatabase::IncrementStateNumber() const {
+    auto* self = const_cast<ZVDatabase*>(this);
+    self->backup();
+    ++stateCounter_;
+    stateNumber_ = stateCounter_;
+}
+
+// Rolling the solid modeller back to the stored history state comes with the solids subsystem.
+void ZVDatabase::OnUpdate() {
+    if (!unitsFlag_) return;
+    const int answer = ZVWinApp::MessageBoxFormat(ZVMB::YesNo | ZVMB::IconQuestion, 10997);
+    if ((answer & 0xFF) != ZVID::Yes) return;
+    double factor = 1.0;
+    ConvertUnits(previousUnits_, units_, factor);
+    if (ZVPartDoc* doc = GetDocument()) {
+        doc->SetSurfaceDev(doc->GetSurfaceDev() * factor);
+        for (int id : {117, 151}) {
+            double v = 0;
+            if (doc->Get(id, v, true) == 0) doc->Set(id, v * factor, true);
+        }
+    }
+    unitsFlag_ = false;
+}
+
+ZVLevel* ZVDatabase::GetActiveLevel() const { return activeLevel_.get(); }
+
+int ZVDatabase::SetActiveLevel(ZVLevel* level) {
+    if (level && ((level->GetDocument() != GetDocument()) || level->GetLayout())) return ZVDB_Refused;
+    activeLevel_.set(level);
+    return ZVDB_OK;
+}
+
+ZVLayout* ZVDatabase::GetActiveLayout() const { return nullptr; }
+
+void ZVDatabase::SetActiveLayout(ZVLayout*) const {}
+
+namespace {
+template <typename T>
+void ListRows(ZVDoctorNode* node, int item, const char* label, const std::vector<T*>& list) {
+    const int row = node->InsertItem(label, item, static_cast<int>(list.size()));
+    for (const T* e : list) node->InsertItem(ZVDoctorNode::TreeText(e), row);
+}
+}  // namespace
+
+int ZVDatabase::AddToTree(ZVDoctorNode* node, int item) const {
+    if (!node) return 0;
+    ZVBase::AddToTree(node, item);
+    node->InsertItem("Units", item, static_cast<int>(units_));
+    node->InsertItem("UnitConv", item, unitScale_);
+    const int active = node->InsertItem("Active Level", item);
+    node->SetItemText(active, 1, ZVDoctorNode::TreeText(activeLevel_.get()));
+    ListRows(node, item, "Levels", levels_.elements());
+    ListRows(node, item, "Layouts", layouts_.elements());
+    ListRows(node, item, "Copious", copious_.elements());
+    ListRows(node, item, "CPlanes", cplanes_.elements());
+    ListRows(node, item, "DispViews", dispviews_.elements());
+    ListRows(node, item, "Groups", groups_.elements());
+    ListRows(node, item, "PartRefs", refs_.elements());
+    ListRows(node, item, "Solids", solids_.elements());
+    const int names = node->InsertItem("Copious Names", item, static_cast<int>(copiousNames_.entries().size()));
+    for (const auto& n : copiousNames_.entries()) node->InsertItem(n.name, names, static_cast<int>(n.code));
+    ListRows(node, item, "Texture Images", textures_.elements());
+    const int layout = node->InsertItem("Active Layout", item);
+    node->SetItemText(layout, 1, ZVDoctorNode::TreeText(activeLayout_.get()));
+    return 0;
+}

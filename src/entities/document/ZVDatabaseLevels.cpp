@@ -1,0 +1,79 @@
+#include "entities/document/ZVDatabase.h"
+
+#include "entities/structure/ZVLevel.h"
+#include "entities/structure/ZVLevelList.h"
+#include "platform/objstore/ZVStore.h"
+#include "services/ZVWinApp.h"
+
+#include <algorithm>
+#include <climits>
+
+// Layouts come with the drawing subsystem: until then every lookup works on the model's levels.
+
+ZVLevel* ZVDatabase::GetChildLevel(int number) const {
+    if (number < 1) return nullptr;
+    std::vector<ZVLevel*> sorted = levels_.elements();
+    std::stable_sort(sorted.begin(), sorted.end(), [](const ZVLevel* a, const ZVLevel* b) { return LevelComparator(a, b) < 0; });
+    for (ZVLevel* l : sorted) {
+        if (l->GetLevelNumber() == number) return l;
+        if (l->GetLevelNumber() == 0 || l->GetLevelNumber() > number) return nullptr;
+    }
+    return nullptr;
+}
+
+ZVLevel* ZVDatabase::GetLevelByNumber(const std::string& text, ZVLayout*, bool create) {
+    if (text.empty()) return nullptr;
+    ZVLevel* current = nullptr;
+    bool any = false;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t dot = text.find('.', start);
+        if (dot == std::string::npos) dot = text.size();
+        const std::string piece = text.substr(start, dot - start);
+        start = dot + 1;
+        if (piece.empty()) continue;
+        long long value = 0;
+        for (char c : piece) {
+            if (c < '0' || c > '9') break;
+            value = value * 10 + (c - '0');
+            if (value > INT_MAX) return nullptr;
+        }
+        if (value < 1) return nullptr;
+        const int n = static_cast<int>(value);
+        ZVLevel* next = current ? current->GetChildLevel(n) : GetChildLevel(n);
+        if (!next) {
+            if (!create || !molecule()) return nullptr;
+            next = molecule()->create<ZVLevel>(nullptr, ZVWinApp::LoadString(221).c_str(), n, true, true, true);
+            if (current)
+                current->AddLevel(next);
+            else
+                AddLevel(next);
+        }
+        current = next;
+        any = true;
+    }
+    return any ? current : nullptr;
+}
+
+ZVLevel* ZVDatabase::GetLevelByName(const char* name, ZVLayout* layout) const {
+    return FindLevel(name_discriminator(name ? name : ""), layout);
+}
+
+ZVLevel* ZVDatabase::FindLevel(const ZVLevelDiscrim& discrim, ZVLayout*) const {
+    std::vector<ZVLevel*> work = levels_.elements();
+    for (std::size_t i = 0; i < work.size(); ++i) {
+        if (discrim.evaluate(work[i])) return work[i];
+        for (ZVLevel* c : work[i]->level_list()) work.push_back(c);
+    }
+    return nullptr;
+}
+
+std::vector<ZVLevel*> ZVDatabase::FindLevels(const ZVLevelDiscrim& discrim, ZVLayout*) const {
+    std::vector<ZVLevel*> work = levels_.elements();
+    for (std::size_t i = 0; i < work.size(); ++i)
+        for (ZVLevel* c : work[i]->level_list()) work.push_back(c);
+    std::vector<ZVLevel*> out;
+    for (ZVLevel* l : work)
+        if (discrim.evaluate(l)) out.push_back(l);
+    return out;
+}

@@ -1,0 +1,154 @@
+#include "entities/document/ZVPartDoc.h"
+
+#include "entities/document/ZVDatabase.h"
+#include "entities/structure/ZVLevel.h"
+#include "services/ZVCallbackLists.h"
+#include "services/ZVWinApp.h"
+
+namespace {
+
+struct DocClassEntry {
+    std::string name;
+    ZVPartDoc::DocClass factory;
+};
+
+std::vector<DocClassEntry>& DocClasses() {
+    static std::vector<DocClassEntry> classes;
+    return classes;
+}
+
+}  // namespace
+
+ZVPartDoc::ZVPartDoc() : store_(std::make_unique<ZVStore>()) { Init(); }
+
+ZVPartDoc::ZVPartDoc(ZVDesignFileDoc* designFile, bool referenceOnly)
+    : store_(std::make_unique<ZVStore>()), designFile_(designFile), referenceOnly_(referenceOnly) {
+    Init();
+}
+
+void ZVPartDoc::Init() {
+    RegisterDocNumber();
+    store_->set_undo(true);
+    database_ = store_->create<ZVDatabase>(this);
+    store_->commit();  // an empty part has nothing to undo
+    for (const DocClassEntry& c : DocClasses()) {
+        std::unique_ptr<ZVXDocument> x = c.factory ? c.factory() : nullptr;
+        if (!x) continue;
+        x->SetPartDoc(this);
+        extDocs_.push_back(std::move(x));
+    }
+}
+
+ZVPartDoc::~ZVPartDoc() {
+    DetachPartRefs();
+    UnregisterDocNumber();
+    extDocs_.clear();  // extension objects may still look at the part's store
+    destroying_ = true;
+    store_.reset();
+}
+
+void ZVPartDoc::AddDocClass(const std::string& name, DocClass factory) {
+    DocClasses().push_back({name, std::move(factory)});
+}
+
+void ZVPartDoc::RemoveDocClass(const std::string& name) {
+    auto& classes = DocClasses();
+    for (auto it = classes.begin(); it != classes.end(); ++it)
+        if (it->name == name) {
+            classes.erase(it);
+            return;
+        }
+}
+
+void ZVPartDoc::AdoptStore(std::unique_ptr<ZVStore> store, ZVDatabase* database) {
+    store_ = std::move(store);
+    database_ = database;
+    activeCPlane_.set_null();
+    database_->OnAddToDocument(this);
+    store_->commit();
+}
+
+ZVStatus ZVPartDoc::ReadVariables(std::string_view bytes) {
+    return variables_.Read({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, partName_);
+}
+
+ZVResult<std::string> ZVPartDoc::WriteVariables(bool* has, std::size_t* leftOut) const {
+    *has = true;
+    const std::vector<std::uint8_t> bytes = variables_.Write(leftOut);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+std::string ZVPartDoc::Save(g_encoding encoding) const { return store_->write(encoding); }
+
+ZVStatus ZVPartDoc::Open(std::string_view bytes) {
+    auto store = std::make_unique<ZVStore>();
+    auto read = store->read(bytes);
+    if (!read.ok()) return read.error();
+    ZVDatabase* database = nullptr;
+    for (GAtom* a : *read)
+        if (ZVDatabase* d = ZVDatabase::downcast(a)) {
+            if (database) return ZVError{29, "the part holds more than one database"};
+            database = d;
+        }
+    if (!database) return ZVError{29, "the part holds no database"};
+    AdoptStore(std::move(store), database);
+    return {};
+}
+
+ZVStore& ZVPartDoc::GetGDoc(bool inContext) const { return *GetDoc(inContext)->store_; }
+
+void ZVPartDoc::NoteState(bool) {
+    database_->IncrementStateNumber();
+    store_->note_state();
+    modified_ = true;
+    ForEachExtDoc([](ZVXDocument& x) { x.NoteState(); });
+    ZVCallbackLists::CallCallbackList("ovl_note_state", zv::callback::Doc{this});
+}
+
+// Listeners hear of every undo or redo asked for, also of one that found nothing to do (count 0),
+// and the part counts as changed either way.
+void ZVPartDoc::TellUndoRedo(bool undo, int count) {
+    modified_ = true;
+    ForEachExtDoc([&](ZVXDocument& x) { undo ? x.Undo(count) : x.Redo(count); });
+    ZVCallbackLists::CallCallbackList("ovl_undo_redo", zv::callback::DocInt{this, undo ? -count : count});
+}
+
+bool ZVPartDoc::Undo() {
+    const bool undone = store_->undo();
+    if (undone) solids_.SyncToDatabase();
+    TellUndoRedo(true, undone ? 1 : 0);
+    return undone;
+}
+
+bool ZVPartDoc::Redo() {
+    const bool redone = store_->redo();
+    if (redone) solids_.SyncToDatabase();
+    TellUndoRedo(false, redone ? 1 : 0);
+    return redone;
+}
+bool ZVPartDoc::CanUndoRedo(bool undo) const {
+    return undo ? store_->undo_count() > 0 : store_->redo_count() > 0;
+}
+void ZVPartDoc::PurgeUndo(bool) {
+    // The new solids state is recorded before the commit, so no undo step leads behind it.
+    solids_.PurgeUndo();
+    store_->commit();
+    ForEachExtDoc([](ZVXDocument& x) { x.PurgeUndo(); });
+    ZVCallbackLists::CallCallbackList("ovl_purge_undo", zv::callback::Doc{this});
+}
+
+double ZVPartDoc::ConvertInchToCurrentUnit(double inches) const {
+    switch (database_->GetUnits()) {
+        case 1: return inches * 25.4;
+        case 2: return inches / 12.0;
+        case 3: return inches * 2.54;
+        case 4: return inches / 36.0;
+        case 5: return inches * 0.0254;
+        case 9: return inches * database_->GetUnitScale();
+        default: return inches;
+    }
+}
+
+const char* ZVPartDoc::LookupCopiousName(unsigned short code, bool) const {
+    return database_->LookupCopiousName(code);
+}

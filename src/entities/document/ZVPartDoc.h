@@ -1,0 +1,398 @@
+#pragma once
+// The document of one part: its object store with the part database, the record its "Contents"
+// stream keeps, its extension objects and the document services the model layer calls. It lives
+// here, below the application layer, so that entities reach their document without depending on
+// files or windows; its storage, its design file and their template are in src/app
+// (ZVPartStorage, ZVDesignFileDoc, ZVDFDocTemplate). No views or windows.
+#include "base/ZVResult.h"
+#include "entities/document/ZVPartRecord.h"
+#include "entities/document/ZVPartSolids.h"
+#include "entities/variables/ZVPartVariables.h"
+#include "entities/settings/ZVSystemValueKeywords.h"
+#include "entities/document/ZVXDocument.h"
+#include "core/zv_ptr_base.h"
+#include "platform/objstore/ZVStore.h"
+#include "platform/objstore/g_ptr_base.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class ZVCPlane;
+class ZVDatabase;
+class ZVLayout;
+class ZVLevel;
+class ZVPartRef;
+class ZVDesignFileDoc;
+class HBaseModel;
+class ZVCoord;
+class ZVDrawInst;
+class ZVEntity;
+class ZVMatrix;
+class ZVPartView;
+class ZVSettings;
+class ZVDetailSettings;
+struct ZVBasicAttrib;
+class zv_string;
+struct ZVEntityAttrib;
+
+class ZVPartDoc {
+public:
+    ZVPartDoc();  // an empty part: its store with one database, undo on
+    // A part of a design file; `referenceOnly` when it is open only because another part shows it.
+    ZVPartDoc(ZVDesignFileDoc* designFile, bool referenceOnly);
+    // The part as an object stream, and a part read from one: the stream must hold exactly one
+    // database; the entities join the part again (the ID table is rebuilt). A refused stream
+    // leaves the document empty as it was.
+    std::string Save(g_encoding encoding) const;
+    [[nodiscard]] ZVStatus Open(std::string_view bytes);
+    ~ZVPartDoc();
+    ZVPartDoc(const ZVPartDoc&) = delete;
+    ZVPartDoc& operator=(const ZVPartDoc&) = delete;
+
+    // The store that commands act on: with `inContext`, that of the part being edited in context.
+    ZVStore& GetGDoc(bool inContext = true) const;
+    ZVDatabase* GetDatabase() const { return database_; }
+    // True while the destructor runs: ghosts made then leave their display segments alone.
+    bool IsDestroying() const { return destroying_; }
+
+    // Closes an undo step: the database's state number advances, then the store's step closes.
+    void NoteState(bool record = true);
+    // The solids follow: they roll to the state the database records afterwards.
+    bool Undo();  // false when there is nothing to undo
+    bool Redo();
+    bool CanUndoRedo(bool undo) const;
+    void PurgeUndo(bool);
+
+    // Whether the document shows a layout rather than the model; switching changes the active space.
+    bool InLayoutMode() const { return layoutMode_; }
+    void SetLayoutMode(bool on);
+    // ---- the part references (in other open parts) that show this part (ZVPartDocReferences.cpp).
+    // Weak: a reference that is deleted, or goes with its part, leaves by itself. When the last
+    // one leaves a part that was opened only to be shown by references and that no view shows,
+    // the part asks to be closed (SetCloseRequest); one with unsaved changes stays open.
+    void RegisterPartRef(ZVPartRef* ref);
+    // Without `notify` a part whose last reference leaves does not ask to be closed (a reload
+    // takes the references and gives them to the part read again).
+    void UnregisterPartRef(ZVPartRef* ref, bool notify = true);
+    // A deleted reference leaves (with notice); it joins again when the delete is undone.
+    void PartRefDeleted(ZVPartRef* ref);
+    bool HasRegisteredPartRefs() const { return !partRefs_.empty(); }
+    const std::vector<ZVPartRef*>& GetRegisteredPartRefs() const { return partRefs_; }
+    // Each sets the state on every reference of the registry, then notes one state in each part
+    // that holds one of them.
+    void HideAllReferences() const;
+    void UnHideAllReferences() const;
+    void SuppressAllReferences() const;
+    void UnSuppressAllReferences() const;
+    void ExplodeAllReferences() const;
+    void UnExplodeAllReferences() const;
+    // The part closes while others still show it: each reference is suppressed (it stops showing
+    // the part and forgets it), its part notes the state, and it leaves the registry.
+    void ReleasePartRefs();
+    // Who closes a part that asks to be closed (its design file). Called at most once per ask,
+    // as the last thing the part does before the close may destroy it.
+    void SetCloseRequest(std::function<void(ZVPartDoc&)> request) { closeRequest_ = std::move(request); }
+    // A view stand-in for the close rule above: whether some view shows the part.
+    bool HasViews() const;
+    // The views changed: a part that no view shows any more closes, unless other parts still show
+    // it through references (it then closes when the last of them goes) or it is closing already.
+    void OnChangedViewList();
+    bool AreAnyViewportsRendered() const { return false; }
+
+    // ---- active space, in-context editing, coordinate spaces, construction plane, part views and
+    // named colours (ZVPartDocSpace.cpp, ZVPartDocTransforms.cpp, ZVPartDocCPlane.cpp,
+    // ZVPartDocColours.cpp).
+    //
+    // In-context editing: the chain of part references from this part to the part being edited,
+    // outermost first (element 0 lies in this part, each further one in the part the one before
+    // references). Weak: a deleted reference reads as null, and any service that meets a broken
+    // chain ends the edit and works on this part instead.
+    using PartRefChain = std::vector<g_ptr<ZVPartRef>>;
+    // The document that services act on: with `inContext` and an edit running, the part being
+    // edited in context; otherwise, or when the chain is broken, this one.
+    ZVPartDoc* GetDoc(bool inContext);
+    const ZVPartDoc* GetDoc(bool inContext) const;
+    bool InContextEditing() const { return inContextEdit_; }
+    const PartRefChain& GetInContextRefs() const { return inContextRefs_; }
+    // Makes the tolerances of the edited part the modeller's and tells the extension objects; the
+    // document is told through the context-change notice so that a waiting command restarts.
+    void BeginInContextEdit(const PartRefChain& chain) const;
+    void EndInContextEdit() const;
+    // Called after an in-context edit begins or ends (the frame posts "active document changed").
+    static void SetContextChangeNotice(std::function<void(const ZVPartDoc&)> notice);
+
+    // The active drawing space: the model, or in layout mode the active layout (null in model mode
+    // and while the document closes).
+    ZVLayout* GetActiveLayout() const;
+    // Null makes the model the active space; the active settings record and the active level follow.
+    void SetActiveLayout(ZVLayout* layout);
+    // The active level of `layout` (the model's for null); when that layout is the active space,
+    // the level's net colour, pen, style and width that are set become the active ones. 29 when the
+    // layout or the database refuses the level (then nothing else changes).
+    [[nodiscard]] int SetActiveLevel(ZVLevel* level, ZVLayout* layout);
+    // The active level of the active space; with `create` and none, a new level 1 named by text
+    // 221 becomes active.
+    ZVLevel* GetActiveLevel(bool create, bool inContext = true);
+    void SetClosing() { closing_ = true; }
+    bool IsClosing() const { return closing_; }
+
+    // Coordinate spaces. Display: the world of this part, as its windows show it. Active: the world
+    // of the part being edited (the display space unless editing in context). Construction plane:
+    // the active plane's axes moved along its Z by the depth ("CPlaneDisplay" without the depth).
+    // All change their argument in place; a broken in-context chain ends the edit and leaves it.
+    void DisplayToActive(ZVCoord& p) const;
+    void ActiveToDisplay(ZVCoord& p) const;
+    void VectorDisplayToActive(ZVCoord& v) const;
+    void VectorActiveToDisplay(ZVCoord& v) const;
+    void DisplayToActive(ZVMatrix& m) const;
+    void ActiveToDisplay(ZVMatrix& m) const;
+    void WorldToCPlane(ZVCoord& p) const;  // "world" is the active space
+    void WorldToCPlaneDisplay(ZVCoord& p) const;
+    void VectorWorldToCPlane(ZVCoord& v) const;
+    void VectorWorldToCPlaneDisplay(ZVCoord& v) const;
+    void CPlaneToWorld(ZVCoord& p) const;
+    void CPlaneDisplayToWorld(ZVCoord& p) const;
+    void VectorCPlaneToWorld(ZVCoord& v) const;
+    void VectorCPlaneDisplayToWorld(ZVCoord& v) const;
+    // Flattens a picked point: z = 0 on a layout sheet; in the model, unless 3-D input is on, onto
+    // the construction plane (with its depth). With `convert` the point is in active space.
+    void Handle2D(ZVCoord& p, bool convert) const;
+    // The entity's world matrix in display space (seen through `inst` when given); always 0.
+    int BuildWorldMatrix(const zv_ptr<ZVEntity>& e, const ZVDrawInst* inst, ZVMatrix& m) const;
+    // A length in `units` (a ZVMath unit code; `customScale` inches per custom unit) into the units
+    // of the part `GetDoc(inContext)` names; unchanged for angular or unknown codes.
+    void UnitConversion(double& value, unsigned char units, double customScale, bool inContext) const;
+
+    // The active construction plane (null: none, then input follows the view). Setting one resets
+    // the depth to 0 and redisplays; a plane that is deleted stops being active.
+    void SetCPlane(ZVCPlane* plane);
+    // By number: 0 none, 1..8 the standard planes, above them the part's own. 29 for a negative
+    // number or one the part does not hold (nothing changes); the same number again does nothing.
+    [[nodiscard]] int SetCPlaneByNumber(long number);
+    // The active plane's number, -1 when none is active.
+    long GetCPlaneNumber() const;
+    // The plane a stored record names becomes active without redisplay (after "Contents" is read):
+    // -1 none, 0 and 1..8 the standard planes, others the part's; a missing plane leaves none.
+    void RestoreCPlaneFromRecord();
+    static void CPlaneLoseCallback(GAtom* lost, void* data, void* context);
+    // Brings the construction-plane segments of the display model in step with the plane and view.
+    void UpdateToCPlane();
+    int CPlaneUpdateCount() const { return cplaneUpdates_; }
+    // Distance along the plane's Z at which construction takes place; setting it redisplays.
+    double GetDepth() const { return record_.depth; }
+    void SetDepth(double depth);
+    // The plane's orientation in active space, without and with the depth: 0, or 29 (matrix
+    // untouched) when there is neither an active plane nor a view to take it from.
+    [[nodiscard]] int GetActiveCPlaneDisplayMatrix(ZVMatrix& m) const;
+    [[nodiscard]] int GetActiveCPlaneMatrix(ZVMatrix& m) const;
+    // The display model whose construction-plane segments follow the plane; kept, not owned (its
+    // owner clears it before it goes). Null: nothing is drawn.
+    void SetDisplayModel(HBaseModel* model) { displayModel_ = model; }
+    HBaseModel* GetDisplayModel() const { return displayModel_; }
+
+    // The views showing this part: kept, not owned; a view adds itself and removes itself before it
+    // goes. The active view is that of the active frame.
+    void AddView(ZVPartView* view);
+    void RemoveView(ZVPartView* view);
+    void SetActiveView(ZVPartView* view) { activeView_ = view; }
+    // -1: the active view. 0 and up: in layout mode the layout view for 0 (null otherwise), in the
+    // model the index-th model view in the order the views were added.
+    ZVPartView* GetPartView(int index) const;
+    ZVPartView* GetLayoutView() const;
+
+    // Colour values 0x00BBGGRR: 0..63 the palette, 64..74 the named colours (65 the cursor), any
+    // other number palette entry 0. Setting writes named colours only, and marks the part modified.
+    unsigned long GetColorValue(unsigned char colour, bool inContext = false) const;
+    void SetColorValue(unsigned char colour, unsigned long rgb, bool inContext = false);
+
+    // ---- system values, active settings and active attributes (ZVPartDocSystemValues.cpp,
+    // ZVPartDocSettings.cpp, ZVPartDocAttributes.cpp; names and ids in ZVSystemValueKeywords).
+    // Result codes: 0 done; 29 no settings record, no such construction plane, or no active view;
+    // 48 the value is outside the id's range (nothing changed); 55 the id is not served by this
+    // overload. With `inContext`, ids of the settings record act on the record of the part being
+    // edited in context; ids of the document itself (0, 19, 26, 137, 147, 149, 158, 166-168)
+    // always act on this document.
+    int Set(int id, int value, bool inContext = false);
+    int Get(int id, int& value, bool inContext = false) const;
+    int Set(int id, double value, bool inContext = false);
+    int Get(int id, double& value, bool inContext = false) const;
+    int Set(int id, double x, double y, double ox, double oy, bool inContext = false);  // 72, 141
+    int Get(int id, double& x, double& y, double& ox, double& oy, bool inContext = false) const;
+    int Set(int id, std::string value, bool inContext = false);
+    int Get(int id, std::string& value, bool inContext = false) const;
+    int Set(int id, const zv_string& value, bool inContext = false);  // 35 body, 36 prefix, 37 suffix
+    int Get(int id, zv_string& value, bool inContext = false) const;
+    // A SET statement as the macro interpreter parsed it: the keyword as written ("SET DIMHT",
+    // "SET LIGHT MARKERS", "SETPREFIX"; any case) and its evaluated value. Numbers for integer
+    // values are truncated toward zero; a statement's own value coding (colour plus one, units
+    // choice) is undone before the value is set. The codes of Set; 55 also for an unknown keyword
+    // or a value of the wrong kind or count.
+    int SetByKeyword(std::string_view keyword, const ZVSystemValueKeywords::Value& value, bool inContext = true);
+    // An "@" system variable by name ("dimht" or "@dimht"): its number in value.numbers[0] or its
+    // text in value.text. The codes of Get; 55 for an unknown name.
+    int GetByVariable(std::string_view name, ZVSystemValueKeywords::Value& value, bool inContext = true) const;
+
+    // The settings record of the active drawing space (the model, "", or the active layout by
+    // name), made on first use as a copy of the model's record; never null.
+    ZVSettings* GetActiveSettings(bool inContext);
+    // The same record without making one: null when none exists yet.
+    const ZVSettings* GetActiveSettings(bool inContext) const;
+    // The active drawing space changed (layout mode or active layout): the next lookup finds or
+    // makes the record of the new space.
+    void ActiveSettingsChanged();
+    // The detail settings of the active record: copied out, or exchanged with a ".dim" file (0, or
+    // 29 when the file cannot be written or read).
+    void GetCurrentDetailSettings(ZVDetailSettings& out, bool inContext = false) const;
+    int SaveCurrentDetailSettings(const char* path, bool inContext = false);
+    int LoadNewDetailSettings(const char* path, bool inContext = false);
+
+    // Active attributes of new entities. Setters store values in their range and record the SET
+    // line that repeats them; others change nothing and record nothing.
+    void SetActiveColor(unsigned char colour, bool inContext = false);  // 0..63
+    void SetActiveWidth(unsigned char width, bool inContext = false);   // odd 1..15
+    void SetActiveStyle(unsigned char style, bool inContext = false);   // 1..4
+    void SetActivePen(unsigned char pen, bool inContext = false);       // 1..8
+    void SetActivePolylineFill(std::uint32_t rgb, bool inContext = false);
+    void SetActiveWitnessStyle(unsigned char style, bool inContext = false);  // 0..3
+    void SetActiveLeaderStyle(unsigned char style, bool inContext = false);   // 0..7
+    unsigned char GetActiveColor(bool inContext = false) const;
+    unsigned char GetActiveWidth(bool inContext = false) const;
+    unsigned char GetActiveStyle(bool inContext = false) const;
+    unsigned char GetActivePen(bool inContext = false) const;
+    std::uint32_t GetActivePolylineFill(bool inContext = false) const;
+    unsigned char GetActiveWitnessStyle(bool inContext = false) const;
+    unsigned char GetActiveLeaderStyle(bool inContext = false) const;
+    // Whether dimension parts take their own colour and pen (detail UseComponentAttributes is 1).
+    bool UseComponentAttributes(bool inContext = false) const;
+    // With component attributes, the part's colour and pen from the detail settings; without,
+    // colour and pen unset. Style and width stay as they were.
+    void GetWitnessAttrib(ZVBasicAttrib& attrib, bool inContext = false) const;
+    void GetLeaderAttrib(ZVBasicAttrib& attrib, bool inContext = false) const;
+    void GetArrowAttrib(ZVBasicAttrib& attrib, bool inContext = false) const;
+    // Each value of `out` is the given one unless there is no `given` or the value is unset; then
+    // the active settings' (colour, fill, pen, style, width), group and sub-group 0, reference
+    // control 0. The text, note and dimension records fill the same way on top of this once their
+    // entities exist.
+    void HandleAttrib(ZVEntityAttrib& out, const ZVEntityAttrib* given, bool inContext = false) const;
+    // The part's 64 colour values 0x00BBGGRR; setting them marks the part modified. The display's
+    // colour map follows through SetHPalette.
+    std::span<const std::uint32_t, ZVPartRecord::kPaletteSize> GetPalette(bool inContext = false) const;
+    void SetPalette(std::span<const std::uint32_t, ZVPartRecord::kPaletteSize> colours, bool inContext = false);
+    // Redraw the grid and snap grid, the views' lights, the light markers and the light scaling
+    // after their values changed: grid, snap and markers in the display model (when there is
+    // one); the views' lights once views have graphics. Each call is counted.
+    void UpdateGridSnap(bool grid, bool snap);
+    void UpdateCameraLight();
+    void UpdateLightMarkers();
+    void UpdateLightIntensity();
+    struct DisplayUpdates {
+        int grid = 0, snap = 0, cameraLight = 0, lightMarkers = 0, lightIntensity = 0;
+    };
+    const DisplayUpdates& GetDisplayUpdates() const { return displayUpdates_; }
+    double GetSurfaceDev() const { return surfaceDev_; }
+    void SetSurfaceDev(double dev) { surfaceDev_ = dev; }
+    double ConvertInchToCurrentUnit(double inches) const;
+
+    const char* LookupCopiousName(unsigned short code, bool = false) const;
+
+    ZVCPlane* GetActiveCPlane() const;
+    // The plane becomes active as a stored part names it: hooked, but no depth reset or redisplay.
+    void SetActiveCPlane(ZVCPlane* plane);
+    // Redraws every view of the part (after a rejected transaction); here it only counts.
+    void UpdateAllViews() { ++viewUpdates_; }
+    int ViewUpdateCount() const { return viewUpdates_; }
+
+    // ---- the document and its design file
+    ZVDesignFileDoc* GetParentDoc() const { return designFile_; }
+    const std::string& GetPartName() const { return partName_; }
+    void SetPartName(std::string name) { partName_ = std::move(name); }
+    bool IsReferenceOnly() const { return referenceOnly_; }
+    bool IsModified() const { return modified_; }
+    void SetModifiedFlag(bool modified = true) { modified_ = modified; }
+    ZVPartRecord& Record() { return record_; }
+    const ZVPartRecord& Record() const { return record_; }
+    // Makes `store` (which holds `database`) the part's store, as a new part or one just read.
+    void AdoptStore(std::unique_ptr<ZVStore> store, ZVDatabase* database);
+
+    // ---- macro variables ("%" names), kept in the part's "ZVMLVars" stream. The store that
+    // macros reach: with `inContext`, that of the part being edited in context.
+    ZVPartVariables& GetVariables(bool inContext = true) { return GetDoc(inContext)->variables_; }
+    const ZVPartVariables& GetVariables() const { return variables_; }
+    // Adds the stream's variables (replacing those of the same name); a damaged stream is refused
+    // with a message naming the part and changes nothing.
+    [[nodiscard]] ZVStatus ReadVariables(std::string_view bytes);
+    // The stream's bytes; `has` is true: every part writes its variables, none or many.
+    // Variables that refer to model objects have no stored form: `leftOut` receives their number.
+    [[nodiscard]] ZVResult<std::string> WriteVariables(bool* has, std::size_t* leftOut = nullptr) const;
+
+    // ---- the solid-modeller part and the states solids operations run in (with `inContext`,
+    // those of the part being edited in context).
+    ZVPartSolids& GetSolids(bool inContext = true) { return GetDoc(inContext)->solids_; }
+
+    // ---- extension document objects
+    using DocClass = std::function<std::unique_ptr<ZVXDocument>()>;
+    // Registers a class by its factory under `name`; parts made afterwards hold one object of it.
+    static void AddDocClass(const std::string& name, DocClass factory);
+    static void RemoveDocClass(const std::string& name);  // its first registration, if any
+    const std::vector<std::unique_ptr<ZVXDocument>>& GetExtDocs() const { return extDocs_; }
+    template <class F>
+    void ForEachExtDoc(F&& f) const {
+        for (const auto& x : extDocs_) f(*x);
+    }
+
+private:
+    // ---- system values and active settings (ZVPartDocSettings.cpp, ZVPartDocSystemValues.cpp)
+    std::string ActiveSpaceName() const;  // "" the model, else the active layout's name
+    // The active record, or what a first one would hold when none was made yet.
+    const ZVSettings& ActiveSettingsForReading(bool inContext) const;
+    void ShowDepth();
+    DisplayUpdates displayUpdates_;
+
+    void Init();
+    void TellUndoRedo(bool undo, int count);
+    std::unique_ptr<ZVStore> store_;
+    ZVDatabase* database_ = nullptr;
+    g_ptr<ZVCPlane> activeCPlane_{2};
+    double surfaceDev_ = 0.01;
+    int cplaneUpdates_ = 0;
+    int viewUpdates_ = 0;
+    bool destroying_ = false;
+    ZVDesignFileDoc* designFile_ = nullptr;
+    bool referenceOnly_ = false;
+    bool modified_ = false;
+    bool layoutMode_ = false;
+    ZVLayout* activeLayout_ = nullptr;
+    // ---- in-context editing, construction plane and views (ZVPartDocSpace.cpp and its siblings)
+    void HookCPlane(ZVCPlane* plane);
+    void RegisterDocNumber();
+    static ZVPartDoc* DocFromNumber(std::uint64_t number);  // null once that document has gone
+    void UnregisterDocNumber();
+    mutable PartRefChain inContextRefs_;
+    mutable bool inContextEdit_ = false;
+    bool closing_ = false;
+    HBaseModel* displayModel_ = nullptr;
+    std::vector<ZVPartView*> views_;
+    ZVPartView* activeView_ = nullptr;
+    std::uint64_t docNumber_ = 0;  // names this document to the plane callbacks, never reused
+    std::set<std::pair<std::uint32_t, std::uint64_t>> hookedPlanes_;  // (store, serial) hooked once
+    // ---- registry of the references that show this part (ZVPartDocReferences.cpp)
+    template <class F>
+    void ForEachRefThenNoteState(F&& change) const;
+    void DetachPartRefs();  // the destructor: no reference keeps pointing here
+    void AfterPartRefLeft();
+    std::vector<ZVPartRef*> partRefs_;
+    std::vector<ZVPartRef*> deletedPartRefs_;  // deleted ones that undo may bring back
+    std::function<void(ZVPartDoc&)> closeRequest_;
+    bool keptForPartRefs_ = false;  // its last view went while references still showed it
+    std::string partName_;
+    ZVPartRecord record_;
+    ZVPartVariables variables_;
+    ZVPartSolids solids_{*this};
+    std::vector<std::unique_ptr<ZVXDocument>> extDocs_;
+};

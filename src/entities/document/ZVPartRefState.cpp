@@ -1,0 +1,55 @@
+#include "entities/document/ZVPartDoc.h"
+#include "entities/document/ZVPartRef.h"
+
+ZVPartRef::~ZVPartRef() {
+    if (part_) part_->UnregisterPartRef(this);
+}
+
+std::unique_ptr<GAtom> ZVPartRef::copy() const {
+    auto copied = std::make_unique<ZVPartRef>(*this);
+    if (copied->part_) copied->part_->RegisterPartRef(copied.get());
+    return copied;
+}
+
+void ZVPartRef::SetReferencedPart(ZVPartDoc* part) {
+    if (part == part_) {
+        if (part) part->RegisterPartRef(this);
+        return;
+    }
+    if (part_) part_->UnregisterPartRef(this);
+    part_ = part;
+    if (part_) part_->RegisterPartRef(this);
+}
+
+void ZVPartRef::Hide(bool hide) {
+    if (hide == hidden_) return;
+    backup();
+    hidden_ = hide;
+}
+
+void ZVPartRef::Suppress(bool suppress) {
+    if (suppress == suppressed_) return;
+    backup();
+    suppressed_ = suppress;
+}
+
+void ZVPartRef::Explode(bool explode) {
+    if (explode == exploded_) return;
+    backup();
+    exploded_ = explode;
+}
+
+void ZVPartRef::stream(g_stream& s) {
+    ZVEntity::stream(s);
+    if (s.kind() == g_stream::undo) s << hidden_ << suppressed_ << exploded_;
+}
+
+void ZVPartRef::live_to_ghost() {
+    ZVEntity::live_to_ghost();
+    if (part_) part_->PartRefDeleted(this);
+}
+
+void ZVPartRef::ghost_to_live() {
+    ZVEntity::ghost_to_live();
+    if (part_) part_->RegisterPartRef(this);
+}

@@ -1,0 +1,156 @@
+#include "entities/document/ZVPartSolids.h"
+
+#include "core/ZVModellerTolerance.h"
+#include "entities/document/ZVDatabase.h"
+#include "entities/document/ZVPartDoc.h"
+#include "entities/object/detail/ZVModellerReport.h"
+#include "services/ZVMessageBoxes.h"
+#include "services/ZVWinApp.h"
+
+#include <string>
+
+namespace {
+// Numbers of the state names, program-wide like the modeller's history: a name is never reused
+// while the program runs, so rolling to a name always finds the state meant.
+int s_initCounter = 0;
+int s_operationCounter = 0;
+int s_abortCounter = 0;
+int s_purgeCounter = 0;
+
+std::function<void(unsigned)>& Beeper() {
+    static std::function<void(unsigned)> beeper;
+    return beeper;
+}
+
+void Beep(unsigned type) {
+    if (Beeper()) Beeper()(type);
+}
+
+constexpr unsigned kUnbalancedState = 4374;
+constexpr unsigned kRollWhileOpen = 4373;
+constexpr unsigned kCommandLeftStateOpen = 11102;
+}  // namespace
+
+ZVPartSolids::ZVPartSolids(ZVPartDoc& doc) : doc_(doc) {}
+ZVPartSolids::~ZVPartSolids() = default;
+
+void ZVPartSolids::SetBeeper(std::function<void(unsigned)> beeper) { Beeper() = std::move(beeper); }
+
+void ZVPartSolids::SetAcisTolerances() const {
+    // A tolerance that is not a positive number is left as the modeller has it.
+    (void)ZVModellerTolerance::SetSPAresabs(tolerances_.coincident);
+    (void)ZVModellerTolerance::SetSPAresfit(tolerances_.spline);
+}
+
+const std::string& ZVPartSolids::GetAcisStateName() const { return doc_.GetDatabase()->GetAcisStateName(); }
+
+void ZVPartSolids::RecordName(const std::string& name) { doc_.GetDatabase()->SetAcisStateName(name); }
+
+void ZVPartSolids::ReportFailure(const ZVModellerOutcome& outcome) const {
+    zv_entity_modeller::ReportFailure(outcome, nullptr, &doc_);
+}
+
+bool ZVPartSolids::StateLastedTooLong() const {
+    if (!ZVWinApp::GetSetting("Solids", "bBeep", 1)) return false;
+    const int limit = ZVWinApp::GetSetting("Solids", "nBeepSeconds", 60);
+    return std::chrono::steady_clock::now() - started_ > std::chrono::seconds(limit);
+}
+
+int ZVPartSolids::CreatePart() {
+    part_ = std::make_unique<ZVModellerPart>();
+    SetAcisTolerances();
+    const std::string name = "Init" + std::to_string(++s_initCounter);
+    part_->NoteState(name);
+    RecordName(name);
+    return 0;
+}
+
+int ZVPartSolids::DestroyPart() {
+    if (!part_) return -1;
+    part_.reset();
+    depth_ = 0;
+    return 0;
+}
+
+int ZVPartSolids::BeginState() {
+    if (++depth_ > 1) return 0;
+    if (!part_ && CreatePart() != 0) return -1;
+    SetAcisTolerances();
+    started_ = std::chrono::steady_clock::now();
+    return 0;
+}
+
+int ZVPartSolids::EndState(const std::string& name, bool noteState, bool redraw) {
+    if (depth_ < 1) {
+        (void)ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconError, kUnbalancedState);
+        depth_ = 0;
+        return -1;
+    }
+    if (--depth_ > 0) return 0;
+    if (!part_) return -1;
+    const std::string stateName = name + std::to_string(++s_operationCounter);
+    if (redraw && onRedraw) onRedraw();
+    // Noting drops the states ahead of the current one: the inactive branch left by a roll back.
+    part_->NoteState(stateName);
+    RecordName(stateName);
+    if (noteState) doc_.NoteState(true);
+    if (StateLastedTooLong()) Beep(ZVMB::IconWarning);
+    return 0;
+}
+
+int ZVPartSolids::AbortState() {
+    if (depth_ <= 0) {
+        (void)ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconError, kUnbalancedState);
+        depth_ = 0;
+        return -1;
+    }
+    if (--depth_ > 0) return 0;
+    if (!part_) return -1;
+    if (StateLastedTooLong()) Beep(0);
+    part_->NoteState("Abort " + std::to_string(++s_abortCounter));
+    auto rolled = part_->RollToState(GetAcisStateName());
+    if (!rolled.ok()) ReportFailure(rolled.outcome());
+    return 0;
+}
+
+int ZVPartSolids::RollToState(const std::string& name, bool update) {
+    if (depth_ != 0) (void)ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconError, kRollWhileOpen);
+    if (!part_) return -1;
+    auto rolled = part_->RollToState(name);
+    if (!rolled.ok()) {
+        ReportFailure(rolled.outcome());
+        return -1;
+    }
+    if (update) {
+        if (rolled.value() != 0 && onRedraw) onRedraw();
+        RecordName(name);
+    }
+    return 0;
+}
+
+bool ZVPartSolids::SyncToDatabase() {
+    if (!part_ || depth_ != 0) return false;
+    const std::string& recorded = GetAcisStateName();
+    if (recorded.empty() || recorded == part_->CurrentStateName()) return false;
+    return RollToState(recorded, false) == 0;
+}
+
+void ZVPartSolids::PurgeUndo() {
+    if (!part_) return;
+    SetAcisTolerances();
+    const std::string name = "SolidsPurgeUndo" + std::to_string(++s_purgeCounter);
+    part_->NoteState(name);
+    RecordName(name);
+}
+
+void ZVPartSolids::OnCaughtException() {
+    if (depth_ <= 0) return;
+    depth_ = 1;
+    (void)AbortState();
+}
+
+void ZVPartSolids::AbortOpenState(bool showMessage) {
+    if (depth_ <= 0) return;
+    if (showMessage) (void)ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconError, kCommandLeftStateOpen);
+    OnCaughtException();
+}

@@ -1,0 +1,50 @@
+#pragma once
+// A point of an arc's circle at an angle, or the point opposite it.
+// Recomputed whenever the arc changes (see ZVLocation for the shared rules).
+#include "entities/locations/ZVLinkedLoc.h"
+
+#include <cstdint>
+
+class ZVArc;
+
+class ZVDiametralLoc : public ZVLinkedLoc<ZVArc> {
+public:
+    struct GType : g_type {
+        GType() : g_type("ZV", "ZVDiametralLoc", "DL", &ZVLocation::Type, 1) {}
+        std::unique_ptr<GAtom> construct() const override;
+    };
+    static const GType Type;
+
+    ZVDiametralLoc();
+    // Computes the point at once.
+    ZVDiametralLoc(const zv_ptr<ZVArc>& arc, bool first, double angle, ZVDrawInst* instance, ZVBase* owner);
+    // Keep the given point until the first update.
+    ZVDiametralLoc(const ZVCoord& point, const zv_ptr<ZVArc>& arc, bool first, double angle, ZVDrawInst* instance, ZVBase* owner);
+    ZVDiametralLoc(const ZVCoord& point, const ZVCoord& offset, const zv_ptr<ZVArc>& arc, bool first, double angle, ZVDrawInst* instance,
+        ZVBase* owner);
+    ZVDiametralLoc(const ZVDiametralLoc& other) = default;
+    ZVDiametralLoc& operator=(const ZVDiametralLoc& other) = default;
+
+    static ZVDiametralLoc* downcast(GAtom* atom);
+    static const ZVDiametralLoc* downcast(const GAtom* atom);
+
+    const g_type& type() const override { return Type; }
+    std::unique_ptr<GAtom> copy() const override;
+    void stream(g_stream& s) override;
+
+    const zv_ptr<ZVArc>& GetArc() const { return link_; }
+    zv_ptr<ZVArc>& GetArc() { return link_; }
+    void SetArc(const zv_ptr<ZVArc>& arc) { SetLink(arc); }
+    bool IsFirstPoint() const { return first_; }
+    double GetAngle() const { return angle_; }
+    // Normalised into one turn.
+    void SetAngle(double angle);
+
+private:
+    void AddValueRows(ZVDoctorNode* node, int row) const override;
+    const char* LinkLabel() const override { return "Arc"; }
+    bool Compute(const ZVArc& entity, ZVCoord& p) const override;
+
+    bool first_ = true;
+    double angle_ = 0.0;
+};

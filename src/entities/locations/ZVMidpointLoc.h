@@ -1,0 +1,45 @@
+#pragma once
+// The middle of an entity, or of one segment of a curve of several.
+// Recomputed whenever the entity changes (see ZVLocation for the shared rules).
+#include "entities/locations/ZVLinkedLoc.h"
+
+#include <cstdint>
+
+class ZVEntity;
+
+class ZVMidpointLoc : public ZVLinkedLoc<ZVEntity> {
+public:
+    struct GType : g_type {
+        GType() : g_type("ZV", "ZVMidpointLoc", "ML", &ZVLocation::Type, 1) {}
+        std::unique_ptr<GAtom> construct() const override;
+    };
+    static const GType Type;
+
+    ZVMidpointLoc();
+    // Computes the point at once.
+    ZVMidpointLoc(const zv_ptr<ZVEntity>& entity, ZVDrawInst* instance, ZVBase* owner, int segment);
+    // Keep the given point until the first update; segment 1.
+    ZVMidpointLoc(const ZVCoord& point, const zv_ptr<ZVEntity>& entity, ZVDrawInst* instance, ZVBase* owner);
+    ZVMidpointLoc(const ZVCoord& point, const ZVCoord& offset, const zv_ptr<ZVEntity>& entity, ZVDrawInst* instance,
+        ZVBase* owner);
+    ZVMidpointLoc(const ZVMidpointLoc& other) = default;
+    ZVMidpointLoc& operator=(const ZVMidpointLoc& other) = default;
+
+    static ZVMidpointLoc* downcast(GAtom* atom);
+    static const ZVMidpointLoc* downcast(const GAtom* atom);
+
+    const g_type& type() const override { return Type; }
+    std::unique_ptr<GAtom> copy() const override;
+    void stream(g_stream& s) override;
+
+    const zv_ptr<ZVEntity>& GetEntity() const { return link_; }
+    zv_ptr<ZVEntity>& GetEntity() { return link_; }
+    void SetEntity(const zv_ptr<ZVEntity>& entity) { SetLink(entity); }
+    int GetSegment() const { return segment_; }
+
+private:
+    void AddValueRows(ZVDoctorNode* node, int row) const override;
+    bool Compute(const ZVEntity& entity, ZVCoord& p) const override;
+
+    std::int32_t segment_ = 1;
+};

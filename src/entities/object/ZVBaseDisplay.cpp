@@ -1,0 +1,205 @@
+// ZVBase: display segments and keys in both display variants.
+#include "entities/object/ZVBase.h"
+
+#include "display/ZVBasicAttrib.h"
+#include "entities/object/ZVDrawInst.h"
+#include "entities/object/ZVEntity.h"
+#include "entities/object/detail/ZVEntityGraphics.h"
+#include "platform/objstore/ZVStore.h"
+
+namespace gfx = zv_entity_graphics;
+
+namespace {
+// User keys: bit 0 the variant, then the serial (32 bits), then the store number. Built from the
+// store's numbers, never from an address, so that keys are reproducible and a key that names no
+// live object is recognised instead of being followed.
+constexpr int kSerialBits = 32;
+}  // namespace
+
+ZVBase::Keys& ZVBase::MutableKeys() {
+    if (!keys_) keys_ = std::make_unique<Keys>();
+    return *keys_;
+}
+
+void ZVBase::SetKeys(bool ref, long segment, long geometry) {
+    if (!keys_ && segment == 0 && geometry == 0) return;
+    Keys& k = MutableKeys();
+    k.segment[ref ? 1 : 0] = segment;
+    k.geometry[ref ? 1 : 0] = geometry;
+}
+
+long ZVBase::GetEitherKey(bool ref) const {
+    const long s = GetSegmentKey(ref);
+    return s != 0 ? s : GetGeometryKey(ref);
+}
+
+long ZVBase::GenerateKey(bool ref) const {
+    const ZVStore* store = molecule();
+    if (!store || serial() == 0 || serial() >= (1ull << kSerialBits)) return 0;
+    const unsigned long long id = (static_cast<unsigned long long>(store->number()) << kSerialBits) | serial();
+    return static_cast<long>((id << 1) | (ref ? 1u : 0u));
+}
+
+ZVBase* ZVBase::ConvertHoopsKey(long key) {
+    ZVGraphicsDB& db = gfx::DB();
+    while (key < -1) {
+        const long owner = db.ShowOwner(key);
+        if (owner == key || owner == 0 || owner == kZVGFailed) return nullptr;
+        key = owner;
+    }
+    if (key <= 0) return nullptr;
+    const unsigned long long id = static_cast<unsigned long long>(key) >> 1;
+    ZVStore* store = ZVStore::from_number(static_cast<std::uint32_t>(id >> kSerialBits));
+    if (!store) return nullptr;
+    GAtom* atom = store->atom(id & ((1ull << kSerialBits) - 1));
+    if (!atom || atom->is_ghost()) return nullptr;
+    return downcast(atom);
+}
+
+long ZVBase::CreateSegment(bool ref) {
+    if (const long existing = GetSegmentKey(ref); existing != 0) return existing;
+    const long user = GenerateKey(ref);
+    if (user == 0) return 0;
+    ZVGraphicsDB& db = gfx::DB();
+    if (db.OpenKey() == 0) return 0;
+    const long made = db.CreateSegment("");
+    if (made == kZVGFailed) return 0;
+    if (db.RenumberKey(made, user, true) == kZVGFailed) {
+        db.DeleteByKey(made);
+        return 0;
+    }
+    MutableKeys().segment[ref ? 1 : 0] = user;
+    if (ref) db.SetUserIndex(28, ZVGUserValue::Int(1));
+    return user;
+}
+
+long ZVBase::UseGeometryKey(bool ref, long key) {
+    ZVGraphicsDB& db = gfx::DB();
+    if (const long old = GetGeometryKey(ref); old != 0) {
+        db.DeleteByKey(old);
+        keys_->geometry[ref ? 1 : 0] = 0;
+    }
+    if (key == 0 || key == -1) return 0;
+    const long user = GenerateKey(ref);
+    if (user == 0 || db.RenumberKey(key, user, true) == kZVGFailed) return 0;
+    MutableKeys().geometry[ref ? 1 : 0] = user;
+    return user;
+}
+
+void ZVBase::RemoveFromHDB(bool ref) {
+    const long key = GetEitherKey(ref);
+    if (key == 0) return;
+    RemovedFromHDB(ref);
+    ZVGraphicsDB& db = gfx::DB();
+    if (db.KindOf(key) != ZVGKeyKind::None) db.DeleteByKey(key);
+}
+
+void ZVBase::RemovedFromHDB(bool ref) { SetKeys(ref, 0, 0); }
+
+long ZVBase::CreateChildSegment(bool ref, const ZVBase* child, const ZVDrawInst* inst) {
+    const ZVEntity* entity = child ? child->GetEntityPtr() : nullptr;
+    if (!entity) return GetSegmentKey(ref);
+    // Inside a drawing instance the entity's attribute segment lives under the instance's own
+    // segment, so the same entity can be drawn once per instance.
+    // An entity that the instance already shows (a collection) holds its members' segments under
+    // the subsegment drawn for it there, so that they take its matrix and attributes.
+    long base = inst && GetEntityPtr() ? inst->GetDisplayKey(GetEntityPtr()) : 0;
+    if (base == 0) base = inst ? inst->GetSegmentKey() : GetSegmentKey(ref);
+    if (base == 0) return 0;
+    ZVGraphicsDB& db = gfx::DB();
+    if (db.OpenSegmentByKey(base) == kZVGFailed) return 0;
+    const long key = gfx::CreateSegmentForChild(entity, nullptr, nullptr);
+    db.CloseSegment();
+    return key == kZVGFailed ? 0 : key;
+}
+
+void ZVBase::MoveToProperSegment(const ZVDrawInst* inst) {
+    MoveToProperSegment(false, inst);
+    MoveToProperSegment(true, inst);
+}
+
+void ZVBase::MoveToProperSegment(bool ref, const ZVDrawInst* inst) {
+    if (ZVBase* p = Parent()) p->MoveChildToProperSegment(ref, this, inst);
+}
+
+void ZVBase::MoveChildToProperSegment(bool ref, ZVBase* child, const ZVDrawInst* inst) {
+    if (!child) return;
+    const long current = child->GetEitherKey(ref);
+    if (current == 0) return;
+    const long target = CreateChildSegment(ref, child, inst);
+    if (target == 0) return;
+    ZVGraphicsDB& db = gfx::DB();
+    if (db.ShowOwner(current) == target) return;
+    db.MoveByKey(current, target);
+}
+
+void ZVBase::RemoveChildFromHDB(ZVBase* child, bool ref) {
+    if (!child) return;
+    const long key = child->GetEitherKey(ref);
+    if (key == 0) return;
+    if (ConvertHoopsKey(gfx::DB().ShowOwner(key)) == this) child->RemovedFromHDB(ref);
+}
+
+void ZVBase::DisplayObject(bool ref, ZVBase* child) {
+    if (!child) return;
+    if (GetSegmentKey(ref) != 0) {
+        if (child->GetEitherKey(ref) != 0)
+            MoveChildToProperSegment(ref, child, nullptr);
+        else
+            child->AddToHDB(ref);
+    } else if (child->GetEitherKey(ref) != 0) {
+        child->RemoveFromHDB(ref);
+    }
+}
+
+void ZVBase::DisplayObject(ZVBase* child) {
+    DisplayObject(false, child);
+    DisplayObject(true, child);
+}
+
+namespace {
+void DisplayAdded(void* owner, void* element) {
+    auto* o = ZVBase::downcast(static_cast<GAtom*>(owner));
+    auto* e = ZVBase::downcast(static_cast<GAtom*>(element));
+    if (o && e) o->DisplayObject(e);
+}
+}  // namespace
+
+void ZVBase::PtrSetDisplayAddCallback(void*, void* owner, void* element) { DisplayAdded(owner, element); }
+void ZVBase::PtrMapDisplayAddCallback(void*, void* owner, void* element) { DisplayAdded(owner, element); }
+void ZVBase::PtrHashDisplayAddCallback(void*, void* owner, void* element) { DisplayAdded(owner, element); }
+
+// ---- scope helpers
+
+ZVBase::Segment::Segment(const ZVBase* object, bool ref) {
+    if (!object) return;
+    ZVGraphicsDB& db = gfx::DB();
+    auto* self = const_cast<ZVBase*>(object);
+    if (ZVBase* parent = self->Parent()) {
+        const long key = parent->CreateChildSegment(ref, self, nullptr);
+        if (key != 0 && db.OpenSegmentByKey(key) != kZVGFailed) openedParent_ = true;
+    }
+    long own = self->GetSegmentKey(ref);
+    if (own == 0) own = self->CreateSegment(ref);
+    if (own == 0) return;
+    if (db.OpenSegmentByKey(own) != kZVGFailed) openedOwn_ = true;
+}
+
+ZVBase::Segment::~Segment() {
+    ZVGraphicsDB& db = gfx::DB();
+    if (openedOwn_) db.CloseSegment();
+    if (openedParent_) db.CloseSegment();
+}
+
+ZVBase::ParentSegment::ParentSegment(const ZVBase* object, bool ref) {
+    if (!object) return;
+    auto* self = const_cast<ZVBase*>(object);
+    ZVBase* parent = self->Parent();
+    if (!parent) return;
+    const long key = parent->CreateChildSegment(ref, self, nullptr);
+    if (key != 0 && gfx::DB().OpenSegmentByKey(key) != kZVGFailed) opened_ = true;
+}
+
+ZVBase::ParentSegment::~ParentSegment() {
+    if (opened_) gfx::DB().CloseSegment();
+}

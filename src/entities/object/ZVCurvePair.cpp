@@ -1,0 +1,385 @@
+#include "entities/object/ZVCurvePair.h"
+
+#include "core/ZVMath.h"
+#include "core/ZVMatrix.h"
+#include "entities/object/ZVEntity.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr double kCoincident = 1e-8;
+constexpr double kEqual = 4.440892098500626e-16;  // 2^-51
+constexpr double kTiny = 1e-12;
+constexpr double kNearlyParallel = 1e-12;  // 1 - cos^2 of the angle between the tangents
+
+// A curve as the solvers see it: its matrix, extension flags and the working plane.
+struct Curve {
+    const ZVEntity& e;
+    const ZVMatrix* m;
+    bool extendStart, extendEnd;
+    const ZVMatrix* plane;
+
+    // Point and tangent at t as seen in the plane (projected when there is one).
+    int At(double t, ZVCoord& p, ZVCoord* d1) const {
+        const int r = e.Evaluate(extendStart, extendEnd, 1, t, m, &p, d1);
+        ZVMath::Project(p, plane);
+        if (d1) ZVMath::ProjectVector(*d1, plane);
+        return r;
+    }
+    // Nearest point to a point of the working plane; t is the guess when !search.
+    int Near(const ZVCoord& viewPoint, bool search, double& t, ZVCoord& p, double& dist) const {
+        ZVCoord pick = viewPoint;
+        if (plane) plane->Multiply(pick);  // back onto the plane in world, where NearPt projects from
+        int segment = 1;
+        ZVCoord out;
+        const int r = e.NearPt(pick, search, out, segment, t, dist, extendStart, extendEnd, plane, m);
+        p = out;
+        ZVMath::Project(p, plane);
+        return r;
+    }
+};
+
+ZVCoord Unit(ZVCoord v) {
+    const double len = v.Magnitude();
+    return len > kTiny ? v * (1.0 / len) : ZVCoord(0, 0, 0);
+}
+
+bool Ok(int r) { return r == 0 || r == 76; }
+
+// Records a crossing unless one with the same pair of parameters is there already.
+void Record(std::vector<ZVCoord>& points, std::vector<double>& pa, std::vector<double>& pb, const ZVCoord& p,
+            double ta, double tb) {
+    for (std::size_t i = 0; i < pa.size(); ++i)
+        if (std::fabs(pa[i] - ta) <= kEqual && std::fabs(pb[i] - tb) <= kEqual) return;
+    points.push_back(p);
+    pa.push_back(ta);
+    pb.push_back(tb);
+}
+
+// Points found in the working plane go back to the world for the caller.
+ZVCoord ToCaller(ZVCoord p, const ZVMatrix* plane) {
+    if (plane) plane->Multiply(p);
+    return p;
+}
+
+}  // namespace
+
+int ZVCurvePair::MinDistIterate(const ZVEntity& a, const ZVEntity& b, double& dist, ZVCoord& pa, double& ta,
+                                ZVCoord& pb, double& tb, double lo, double hi, int options, const ZVMatrix* plane,
+                                const ZVMatrix* ma, const ZVMatrix* mb) {
+    const Curve A{a, ma, (options & kExtendStartA) != 0, (options & kExtendEndA) != 0, plane};
+    const Curve B{b, mb, (options & kExtendStartB) != 0, (options & kExtendEndB) != 0, plane};
+    double bestSq = dist * dist;
+    if (!(dist < std::numeric_limits<double>::max())) bestSq = std::numeric_limits<double>::max();
+    double sa = ta, sb = tb;
+    const bool closedA = a.Closed();
+    for (int round = 0; round < 50; ++round) {
+        if (closedA) {
+            for (int i = 0; i < 2 && sa > hi && sa > 1.0; ++i) sa -= 1.0;
+            for (int i = 0; i < 2 && sa < lo && sa < 0.0; ++i) sa += 1.0;
+        }
+        sa = std::clamp(sa, lo, hi);
+        ZVCoord PA, TA, PB, TB;
+        if (!Ok(A.At(sa, PA, &TA)) || !Ok(B.At(sb, PB, &TB))) break;
+        const double dSq = (PA - PB).MagnitudeSq();
+        if (dSq < bestSq) {
+            bestSq = dSq;
+            dist = std::sqrt(dSq);
+            pa = ToCaller(PA, plane);
+            pb = ToCaller(PB, plane);
+            ta = sa;
+            tb = sb;
+        }
+        if (std::sqrt(bestSq) <= kCoincident) break;
+        const ZVCoord uA = Unit(TA), uB = Unit(TB);
+        const double c = uA.Dot(uB);
+        const ZVCoord w = PA - PB;
+        const double m = -uA.Dot(w), o = -uB.Dot(w);
+        if (m == 0.0 && o == 0.0) break;  // the gap is square to both tangents: a nearest pair
+        // The nearest pair of the two tangent lines, taken back onto the curves. Near parallel
+        // tangents put that pair far off, and the step then overshoots: when it does not bring the
+        // curves nearer, alternate the curves' own nearest points instead, which always does.
+        bool stepped = false;
+        if (1.0 - c * c >= kNearlyParallel) {
+            const double den = 1.0 - c * c;
+            const ZVCoord movedA = PA + uA * ((m - o * c) / den);
+            const ZVCoord movedB = PB + uB * ((m * c - o) / den);
+            ZVCoord qa, qb;
+            double na = sa, nb = sb, d = 0.0;
+            if (Ok(A.Near(movedA, false, na, qa, d)) && Ok(B.Near(movedB, false, nb, qb, d))) {
+                na = std::clamp(na, lo, hi);
+                if (Ok(A.At(na, qa, nullptr)) && (qa - qb).MagnitudeSq() < dSq) {
+                    sa = na;
+                    sb = nb;
+                    stepped = true;
+                }
+            }
+        }
+        if (!stepped) {
+            ZVCoord qb, qa;
+            double d = 0.0;
+            if (!Ok(B.Near(PA, false, sb, qb, d)) || !Ok(A.Near(qb, false, sa, qa, d))) break;
+        }
+    }
+    return 0;
+}
+
+int ZVCurvePair::FindCurveIntersections(const ZVEntity& a, const ZVEntity& b, std::vector<ZVCoord>& points,
+                                        std::vector<double>& paramsA, std::vector<double>& paramsB, int options,
+                                        bool all, double target, ZVCoord& pa, ZVCoord& pb, double& ta, double& tb,
+                                        double& dist, const ZVMatrix* plane, const ZVMatrix* ma,
+                                        const ZVMatrix* mb) {
+    if (a.SegmentCount() != 1 || b.SegmentCount() != 1) return 41;
+    const Curve A{a, ma, (options & kExtendStartA) != 0, (options & kExtendEndA) != 0, plane};
+    const Curve B{b, mb, (options & kExtendStartB) != 0, (options & kExtendEndB) != 0, plane};
+    const std::size_t firstNew = paramsA.size();
+    double best = std::numeric_limits<double>::max();
+    auto keepBest = [&](const ZVCoord& PA, double sa, const ZVCoord& PB, double sb, double d) {
+        if (d < best) {
+            best = d;
+            pa = ToCaller(PA, plane);
+            pb = ToCaller(PB, plane);
+            ta = sa;
+            tb = sb;
+        }
+    };
+    auto reachedTarget = [&]() {
+        for (std::size_t i = firstNew; i < paramsA.size(); ++i)
+            if (paramsA[i] >= target) return true;
+        return false;
+    };
+    // The side of A's point against B: B's tangent crossed with the gap. Compared between samples
+    // through their dot product, so that it also works for curves lying in any plane of space.
+    struct Sample {
+        double ta, tb;
+        ZVCoord side;
+        bool valid;
+    };
+    auto sample = [&](double sa, double guessB, Sample& s) -> bool {
+        ZVCoord PA, PB, TB;
+        if (!Ok(A.At(sa, PA, nullptr))) return false;
+        double sb = guessB, d = 0.0;
+        if (!Ok(B.Near(PA, true, sb, PB, d))) return false;
+        (void)B.At(sb, PB, &TB);
+        d = (PA - PB).Magnitude();
+        keepBest(PA, sa, PB, sb, d);
+        s = {sa, sb, TB.Cross(PA - PB), d > kCoincident};
+        if (d <= kCoincident) Record(points, paramsA, paramsB, ToCaller(PA, plane), sa, sb);
+        return true;
+    };
+    Sample prev{};
+    if (!sample(0.0, 0.0, prev)) return 0;
+    if (!all && reachedTarget()) {
+        dist = 0.0;
+        return 0;
+    }
+    for (int k = 1; k <= 19; ++k) {
+        const double t = k == 19 ? 1.0 : k / 19.0;
+        Sample cur{};
+        if (!sample(t, prev.tb, cur)) break;
+        if (cur.valid && prev.valid && cur.side.Dot(prev.side) < 0.0) {
+            double d = std::numeric_limits<double>::max();
+            ZVCoord qa, qb;
+            double sa = 0.5 * (prev.ta + t), sb = 0.5 * (prev.tb + cur.tb);
+            MinDistIterate(a, b, d, qa, sa, qb, sb, prev.ta, t, options, plane, ma, mb);
+            if (d <= kCoincident) {
+                Record(points, paramsA, paramsB, qa, sa, sb);
+                if (d < best) {
+                    best = d;
+                    pa = qa;
+                    pb = qb;
+                    ta = sa;
+                    tb = sb;
+                }
+            }
+        }
+        prev = cur;
+        if (!all && reachedTarget()) break;
+    }
+    const std::size_t found = paramsA.size() - firstNew;
+    if (found > 0) {
+        std::size_t pick = firstNew;
+        for (std::size_t i = firstNew + 1; i < paramsA.size(); ++i)
+            if (std::fabs(paramsA[i] - target) < std::fabs(paramsA[pick] - target)) pick = i;
+        pa = points[pick];
+        ta = paramsA[pick];
+        tb = paramsB[pick];
+        ZVCoord q;
+        (void)b.Evaluate(B.extendStart, B.extendEnd, 1, tb, mb, &q);
+        pb = q;
+        dist = 0.0;
+    } else {
+        dist = best;
+    }
+    return 0;
+}
+
+int ZVCurvePair::IntersectCurves(const ZVEntity& a, const ZVEntity& b, std::vector<ZVCoord>& points,
+                                 std::vector<double>& paramsA, std::vector<double>& paramsB, int options,
+                                 const ZVMatrix* plane, const ZVMatrix* ma, const ZVMatrix* mb) {
+    ZVCoord pa, pb;
+    double ta = 0.0, tb = 0.0, dist = 0.0;
+    const std::size_t before = points.size();
+    const int r = FindCurveIntersections(a, b, points, paramsA, paramsB, options, true, 0.0, pa, pb, ta, tb, dist,
+                                         plane, ma, mb);
+    if (r != 0) return r;
+    return points.size() > before ? 0 : 65;
+}
+
+int ZVCurvePair::MinDistCurves(const ZVEntity& a, const ZVEntity& b, double& dist, ZVCoord& pa, double& ta,
+                               ZVCoord& pb, double& tb, int options, const ZVMatrix* plane, const ZVMatrix* ma,
+                               const ZVMatrix* mb) {
+    if (a.SegmentCount() != 1 || b.SegmentCount() != 1) return 41;
+    const Curve A{a, ma, (options & kExtendStartA) != 0, (options & kExtendEndA) != 0, plane};
+    const Curve B{b, mb, (options & kExtendStartB) != 0, (options & kExtendEndB) != 0, plane};
+    const double start = ta;
+    ZVCoord PA, PB;
+    double d = 0.0;
+    if (!Ok(A.At(ta, PA, nullptr)) || !Ok(B.Near(PA, true, tb, PB, d))) return 0;
+    dist = d;
+    pa = ToCaller(PA, plane);
+    pb = ToCaller(PB, plane);
+    if (dist <= kCoincident) return 0;
+    if (Ok(A.Near(PB, false, ta, PA, d)) && d < dist) {
+        dist = d;
+        pa = ToCaller(PA, plane);
+    }
+    if (dist <= kCoincident) return 0;
+    MinDistIterate(a, b, dist, pa, ta, pb, tb, ta - 0.25, ta + 0.25, options, plane, ma, mb);
+    if (dist <= kCoincident) return 0;
+    std::vector<ZVCoord> points;
+    std::vector<double> sa, sb;
+    ZVCoord qa, qb;
+    double ua = 0.0, ub = 0.0, dq = 0.0;
+    (void)FindCurveIntersections(a, b, points, sa, sb, options, false, start, qa, qb, ua, ub, dq, plane, ma, mb);
+    if (!points.empty()) {
+        dist = 0.0;
+        pa = qa;
+        pb = qb;
+        ta = ua;
+        tb = ub;
+        return 0;
+    }
+    const bool openEnds = (options & (kExtendStartA | kExtendEndA)) == 0;
+    if (openEnds && (std::fabs(ta) <= kEqual || std::fabs(ta - 1.0) <= kEqual)) return 0;
+    return MinDistBySampling(a, b, dist, pa, ta, pb, tb, options, plane, ma, mb);
+}
+
+int ZVCurvePair::MinDistBySampling(const ZVEntity& a, const ZVEntity& b, double& dist, ZVCoord& pa, double& ta,
+                                   ZVCoord& pb, double& tb, int options, const ZVMatrix* plane, const ZVMatrix* ma,
+                                   const ZVMatrix* mb) {
+    const Curve A{a, ma, (options & kExtendStartA) != 0, (options & kExtendEndA) != 0, plane};
+    const Curve B{b, mb, (options & kExtendStartB) != 0, (options & kExtendEndB) != 0, plane};
+    const double lo = std::max(ta - 0.05, 0.0), hi = std::min(ta + 0.05, 1.0);
+    ZVCoord PA, PB;
+    double best = std::numeric_limits<double>::max();
+    for (int i = 0; i <= 20; ++i) {
+        const double t = lo + i * (hi - lo) / 20.0;
+        ZVCoord p, q;
+        double u = tb, d = 0.0;
+        if (!Ok(A.At(t, p, nullptr)) || !Ok(B.Near(p, true, u, q, d))) continue;
+        if (d < best) {
+            best = d;
+            PA = p;
+            PB = q;
+            ta = t;
+            tb = u;
+        }
+    }
+    if (best == std::numeric_limits<double>::max()) return 0;
+    for (int i = 0; i < 15; ++i) {
+        double d = 0.0;
+        if (!Ok(A.Near(PB, false, ta, PA, d)) || !Ok(B.Near(PA, false, tb, PB, d))) break;
+        const bool settled = std::fabs(d - best) <= kCoincident;
+        best = d;
+        if (settled) break;
+    }
+    dist = best;
+    pa = ToCaller(PA, plane);
+    pb = ToCaller(PB, plane);
+    return 0;
+}
+
+int ZVCurvePair::IntersectLineCurveIterate(const ZVCoord& start, const ZVCoord& u, const ZVEntity& curve, double& t,
+                                           double& s, double lo, double hi, const ZVMatrix* plane,
+                                           const ZVMatrix* m) {
+    const Curve C{curve, m, false, false, plane};
+    for (int round = 0; round < 50; ++round) {
+        t = std::clamp(t, lo, hi);
+        ZVCoord P, T;
+        if (!Ok(C.At(t, P, &T))) return 65;
+        const ZVCoord Q = start + u * s;
+        if ((P - Q).Magnitude() <= kCoincident) return 0;
+        const ZVCoord f = Unit(T), &g = u;
+        const ZVCoord w = P - Q;
+        const double A = -w.Dot(f), B = -w.Dot(g);
+        if (A != 0.0 || B != 0.0) {
+            const double fg = f.Dot(g);
+            double c = g.MagnitudeSq() * f.MagnitudeSq() - fg * fg;
+            if (c < kTiny) c = kTiny;
+            const ZVCoord moved = P + f * ((A * g.MagnitudeSq() - B * fg) / c);
+            ZVCoord scratch;
+            double d = 0.0;
+            if (!Ok(C.Near(moved, false, t, scratch, d))) return 65;
+            ZVCoord foot;
+            double unitT = 0.0;
+            (void)ZVMath::MinDist(moved, start, start + u, unitT, foot, d, true, nullptr);
+            s = unitT;  // u has unit length, so the segment parameter is the distance
+        } else {
+            if (T.MagnitudeSq() > kTiny * kTiny) t += w.Dot(T) / T.MagnitudeSq();
+            s -= w.Dot(g);
+        }
+    }
+    return 65;
+}
+
+int ZVCurvePair::IntersectLineCurve(const ZVCoord& a, const ZVCoord& b, const ZVEntity& curve,
+                                    std::vector<double>& params, const ZVMatrix* plane, const ZVMatrix* m) {
+    params.clear();
+    if (curve.SegmentCount() != 1) return 41;
+    ZVCoord pa = a, pb = b;
+    ZVMath::Project(pa, plane);
+    ZVMath::Project(pb, plane);
+    const double length = (pb - pa).Magnitude();
+    if (!(length > kTiny)) return 29;
+    const ZVCoord u = (pb - pa) * (1.0 / length);
+    const Curve C{curve, m, false, false, plane};
+    struct Side {
+        double t, s;
+        ZVCoord cross;
+        bool valid;
+    };
+    auto at = [&](double t, Side& out) -> bool {
+        ZVCoord P;
+        if (!Ok(C.At(t, P, nullptr))) return false;
+        const double s = (P - pa).Dot(u);
+        const ZVCoord gap = P - (pa + u * s);
+        out = {t, s, u.Cross(gap), gap.Magnitude() > kCoincident};
+        if (!out.valid) params.push_back(s / length);
+        return true;
+    };
+    Side prev{};
+    if (!at(0.0, prev)) return 0;
+    const double step = 1.0 / 19.0;
+    double t = 2.0 * step;
+    while (true) {
+        const double here = std::min(t, 1.0);
+        Side cur{};
+        if (!at(here, cur)) break;
+        double next = here + step;
+        if (cur.valid && prev.valid && cur.cross.Dot(prev.cross) < 0.0) {
+            double tc = 0.5 * (prev.t + here), sc = 0.5 * (prev.s + cur.s);
+            if (IntersectLineCurveIterate(pa, u, curve, tc, sc, prev.t, here, plane, m) == 0) {
+                params.push_back(sc / length);
+                next = tc + step;
+            }
+        }
+        prev = cur;
+        if (here >= 1.0) break;
+        t = next;
+    }
+    return 0;
+}

@@ -1,0 +1,55 @@
+// ZVDrawInst: the drawing-instance stand-in that entity display and picking consult.
+#include "entities/object/ZVDrawInst.h"
+
+namespace {
+
+std::map<long, ZVDrawInst*>& Live() {
+    static std::map<long, ZVDrawInst*> live;
+    return live;
+}
+
+template <typename M>
+auto FindOr(const M& map, long key, typename M::mapped_type none) {
+    const auto it = map.find(key);
+    return it == map.end() ? none : it->second;
+}
+
+}  // namespace
+
+ZVDrawInst::ZVDrawInst() = default;
+
+ZVDrawInst::~ZVDrawInst() {
+    if (userKey_ != 0) Live().erase(userKey_);
+}
+
+void ZVDrawInst::SetUserKey(long key) {
+    if (userKey_ != 0) Live().erase(userKey_);
+    userKey_ = key;
+    if (key != 0) Live()[key] = this;
+}
+
+ZVDrawInst* ZVDrawInst::FromUserKey(long key) { return FindOr(Live(), key, nullptr); }
+
+const ZVDrawInstTrim* ZVDrawInst::FindTrim(const ZVEntity* e) const {
+    const auto it = trims_.find(e);
+    return it == trims_.end() ? nullptr : &it->second;
+}
+
+const ZVEntity* ZVDrawInst::DisplayedEntity(long key) const { return FindOr(display_, key, nullptr); }
+
+ZVEntity* ZVDrawInst::ConvertHiddenLineKey(long key) const { return FindOr(hiddenLine_, key, nullptr); }
+
+int ZVDrawInst::ModelGeometryUpdates(const ZVEntity* e) const {
+    const auto it = updates_.find(e);
+    return it == updates_.end() ? 0 : it->second;
+}
+
+const ZVAttrib* ZVDrawInst::FindAttribOverride(const ZVEntity* e) const {
+    const auto it = attribOverrides_.find(e);
+    return it == attribOverrides_.end() ? nullptr : &it->second;
+}
+
+long ZVDrawInst::GetDisplayKey(const ZVEntity* e) const {
+    const auto it = displayKeys_.find(e);
+    return it == displayKeys_.end() ? 0 : it->second;
+}

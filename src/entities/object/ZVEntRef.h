@@ -1,0 +1,38 @@
+#pragma once
+// An object that stands for an entity where a plain pointer cannot: an entity inside another part
+// shown through a part reference (ZVIndirectEntRef), or an entity seen through an extra transform
+// (ZVEntRefMatrix). Entity pointers own such references and resolve, compare and check entities
+// through them, so selections and associative links hold entities of referenced parts like
+// local ones. Results: 0 reached; 1 cannot be followed; 2 lost; 3 refused by the part reference.
+#include "entities/object/ZVBase.h"
+
+class ZVEntity;
+
+class ZVEntRef : public ZVBase {
+public:
+    struct GType : g_type {
+        GType() : g_type("ZV", "ZVEntRef", "ER", &ZVBase::Type, 1) {}
+        std::unique_ptr<GAtom> construct() const override;
+    };
+    static const GType Type;
+
+    enum Result : int { Reached = 0, CannotFollow = 1, Lost = 2, Refused = 3 };
+
+    ZVEntRef() = default;
+    explicit ZVEntRef(ZVBase* parent) : ZVBase(parent) {}
+    ZVEntRef(const ZVEntRef& other) = default;
+    static ZVEntRef* downcast(GAtom* atom);
+    static const ZVEntRef* downcast(const GAtom* atom);
+
+    const g_type& type() const override { return Type; }
+    std::unique_ptr<GAtom> copy() const override;
+    int AddToTree(ZVDoctorNode*, int) const override { return 0; }
+
+    virtual int GetStatus() { return Lost; }
+    virtual int GetEntity(const ZVEntity*& out);
+    virtual int GetEntity(ZVEntity*& out);
+    virtual bool operator==(const ZVEntRef& other) const { return this == &other; }
+    virtual bool operator!=(const ZVEntRef& other) const { return !(*this == other); }
+    // By store order (serial, then store number); 0 for the same object.
+    virtual int compare(const ZVEntRef* other) const;
+};

@@ -1,0 +1,80 @@
+// ZVEntity: its display segments, redisplay after a change, and moving between attribute
+// subsegments.
+#include "entities/object/ZVEntity.h"
+
+#include "entities/object/ZVDrawInst.h"
+#include "entities/drawing/ZVLayout.h"
+#include "entities/document/ZVPartDoc.h"
+#include "entities/document/ZVPartRef.h"
+#include "entities/object/detail/ZVEntityGraphics.h"
+
+#include <vector>
+
+namespace gfx = zv_entity_graphics;
+
+int ZVEntity::AddToHDB(bool ref) { return DoAddToHDB(ref, true); }
+
+int ZVEntity::DoAddToHDB(bool ref, bool withMatrix) {
+    geometryCounted_ = false;
+    matrixCounted_ = false;
+    Segment segment(this, ref);
+    if (segment.IsOpen() && withMatrix) gfx::SetModellingMatrix(GetMatrix());
+    DisplayAsNonAssociative();
+    return 0;
+}
+
+long ZVEntity::AddToHDB(int, double, int, double) const { return 0; }
+long ZVEntity::AddToHDB() const { return 0; }
+
+void ZVEntity::OnUpdate() {
+    MoveToProperSegment(nullptr);
+    DisplayAsNonAssociative();
+    ZVGraphicsDB& db = gfx::DB();
+    if (geometryCounted_) {
+        geometryCounted_ = false;
+        matrixCounted_ = false;
+        UpdateExternal();
+        for (const bool ref : {false, true}) {
+            if (const long key = GetSegmentKey(ref); key != 0) {
+                if (db.KindOf(key) != ZVGKeyKind::Segment) continue;
+                db.OpenSegmentByKey(key);
+                db.FlushContents(".", "everything");
+                db.CloseSegment();
+                AddToHDB(ref);
+            } else if (GetGeometryKey(ref) != 0) {
+                AddToHDB(ref);
+            }
+        }
+    } else if (matrixCounted_) {
+        matrixCounted_ = false;
+        UpdateExternal();
+        for (const bool ref : {false, true}) {
+            const long key = GetSegmentKey(ref);
+            if (key == 0 || db.KindOf(key) != ZVGKeyKind::Segment) continue;
+            db.OpenSegmentByKey(key);
+            gfx::SetModellingMatrix(GetMatrix());
+            db.CloseSegment();
+        }
+    }
+}
+
+void ZVEntity::MoveToProperSegment(const ZVDrawInst* inst) {
+    MoveToProperSegment(false, inst);
+    MoveToProperSegment(true, inst);
+}
+
+void ZVEntity::MoveToProperSegment(bool ref, const ZVDrawInst* inst) {
+    ZVBase::MoveToProperSegment(ref, inst);
+    if (inst) return;
+    const ZVPartDoc* doc = GetDocument();
+    if (!doc) return;
+    // Part references that show this part draw their own copy of its reference display.
+    if (ref)
+        for (ZVPartRef* partRef : doc->GetRegisteredPartRefs()) partRef->EntityMovedToNewSegment(this);
+    const ZVLayout* layout = doc->GetActiveLayout();
+    if (!layout || layout->GetSegmentKey() == 0 || GetLayout()) return;
+    // Instances draw the model through their own copies, which follow the entity's new attributes.
+    std::vector<ZVDrawInst*> instances;
+    layout->GetInstances(instances, true);
+    for (ZVDrawInst* instance : instances) instance->UpdateModelGeometry(this);
+}

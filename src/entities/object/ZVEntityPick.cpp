@@ -1,0 +1,164 @@
+// ZVEntity: from a pick of the display back to the entity it shows.
+#include "entities/object/ZVEntity.h"
+
+#include "entities/object/ZVDrawInst.h"
+#include "entities/object/ZVEntRefMatrix.h"
+#include "entities/object/ZVIndirectEntRef.h"
+#include "entities/document/ZVPartDoc.h"
+#include "entities/document/ZVPartRef.h"
+#include "entities/object/detail/ZVEntityGraphics.h"
+#include "platform/graphics/ZVGPick.h"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace {
+
+// The value of a user index nearest to the pick along its path (innermost segment first), as the
+// attribute would be inherited; nothing when no segment on the path sets it.
+std::optional<long long> UserIndexAlongPath(const ZVGPickHit& hit, int index) {
+    ZVGraphicsDB& db = zv_entity_graphics::DB();
+    for (auto it = hit.path.rbegin(); it != hit.path.rend(); ++it) {
+        if (db.KindOf(*it) != ZVGKeyKind::Segment || db.OpenSegmentByKey(*it) == kZVGFailed) continue;
+        const std::optional<ZVGUserValue> value = db.ShowUserIndex(index);
+        db.CloseSegment();
+        if (value) return value->AsInt();
+    }
+    return std::nullopt;
+}
+
+// The part references a pick went through, outermost first, and the entity it hit: the first
+// entity met from the inside is the one picked; part references of other documents on the way
+// are nested references; the document's own part reference ends the walk. Other entities met
+// are the containers in between.
+struct ReferencePick {
+    ZVEntity* picked = nullptr;
+    std::vector<ZVPartRef*> refs;  // refs[0] lies in the document
+};
+
+std::optional<ReferencePick> WalkReferencePick(const std::vector<long>& keys, const ZVPartDoc* doc) {
+    ReferencePick pick;
+    for (const long key : keys) {
+        if (key <= 0) continue;
+        ZVBase* object = ZVBase::ConvertHoopsKey(key);
+        ZVEntity* e = object ? object->GetEntityPtr() : nullptr;
+        if (!e) continue;
+        if (!pick.picked) {
+            pick.picked = e;
+            continue;
+        }
+        ZVPartRef* partRef = ZVPartRef::downcast(e);
+        if (!partRef) continue;
+        pick.refs.insert(pick.refs.begin(), partRef);
+        if (partRef->GetDocument() == doc) return pick;
+    }
+    return std::nullopt;
+}
+
+// How the references met lie against the document's in-context chain.
+enum class ChainMatch { Same, Deeper, Other };
+
+ChainMatch MatchChain(const std::vector<ZVPartRef*>& refs, const ZVPartDoc::PartRefChain& chain) {
+    if (refs.size() < chain.size()) return ChainMatch::Other;
+    for (std::size_t i = 0; i < chain.size(); ++i)
+        if (chain[i].get() != refs[i]) return ChainMatch::Other;
+    return refs.size() == chain.size() ? ChainMatch::Same : ChainMatch::Deeper;
+}
+
+// A pick inside the display of another part. As a reference: to the picked entity through the
+// document's own part reference. While a part is edited in context, what lies in the edited part
+// comes back as itself (relative to that part), and what lies elsewhere as the entity seen through
+// the transform that brings it into the edited part's coordinates.
+int ConvertReferencePick(const std::vector<long>& keys, zv_ptr<ZVEntity>& entity, bool asReference, ZVPartDoc* doc) {
+    if (!doc) return 33;
+    const std::optional<ReferencePick> pick = WalkReferencePick(keys, doc);
+    if (!pick) return 33;
+    std::vector<std::uint32_t> ids;
+    for (std::size_t i = 1; i < pick->refs.size(); ++i) ids.push_back(pick->refs[i]->GetID());
+    ids.push_back(pick->picked->GetID());
+    if (!doc->InContextEditing()) {
+        entity = zv_ptr<ZVEntity>(doc->GetGDoc().create<ZVIndirectEntRef>(nullptr, pick->refs.front(), ids), 2);
+        return 0;
+    }
+    const ZVPartDoc::PartRefChain& chain = doc->GetInContextRefs();
+    switch (MatchChain(pick->refs, chain)) {
+        case ChainMatch::Same:
+            entity = zv_ptr<ZVEntity>(pick->picked, 2);
+            return 0;
+        case ChainMatch::Deeper:
+            if (!asReference) {
+                entity = zv_ptr<ZVEntity>(pick->refs[chain.size()], 2);
+                return 0;
+            } else {
+                ZVIndirectEntRef* ref = doc->GetGDoc().create<ZVIndirectEntRef>(nullptr, pick->refs.front(), ids);
+                for (std::size_t i = 0; i < chain.size(); ++i) ref->RemoveHead();
+                entity = zv_ptr<ZVEntity>(ref, 2);
+                return 0;
+            }
+        case ChainMatch::Other:
+            break;
+    }
+    if (!asReference) return 33;
+    ZVMatrix m;
+    for (auto it = pick->refs.rbegin(); it != pick->refs.rend(); ++it) (*it)->ToWorld(m);
+    doc->DisplayToActive(m);
+    entity = zv_ptr<ZVEntity>(doc->GetGDoc().create<ZVEntRefMatrix>(pick->picked, m), 2);
+    return 0;
+}
+
+}  // namespace
+
+int ZVEntity::ConvertHoopsSelection(const ZVGPickHit& hit, zv_ptr<ZVEntity>& entity, bool asReference,
+                                    ZVPartDoc* doc) {
+    ZVDrawInst* inst = nullptr;
+    return ConvertHoopsSelection(hit, entity, inst, asReference, doc);
+}
+
+// User keys carry the display variant in their lowest bit: even for the part's own display, odd for
+// its display through a part reference, which the plain pick passes over to the part reference
+// itself. Keys of nameless segments are negative and name nothing.
+int ZVEntity::ConvertHoopsSelection(const ZVGPickHit& hit, zv_ptr<ZVEntity>& entity, ZVDrawInst*& inst,
+                                    bool asReference, ZVPartDoc* doc) {
+    entity = zv_ptr<ZVEntity>();
+    inst = nullptr;
+    std::vector<long> keys;
+    keys.push_back(static_cast<long>(hit.geometry));
+    for (auto it = hit.path.rbegin(); it != hit.path.rend(); ++it) keys.push_back(static_cast<long>(*it));
+    bool hiddenLine = false;
+    if (doc && doc->InLayoutMode()) {
+        if (const auto user = UserIndexAlongPath(hit, 26)) inst = ZVDrawInst::FromUserKey(static_cast<long>(*user));
+        hiddenLine = inst && UserIndexAlongPath(hit, 27).value_or(0) != 0;
+    }
+    const bool inContext = doc && doc->InContextEditing();
+    const bool throughReference = UserIndexAlongPath(hit, 28).value_or(0) == 1;
+    if (!asReference && inContext && !throughReference) return 33;
+    if (throughReference && (asReference || inContext)) return ConvertReferencePick(keys, entity, asReference, doc);
+    if (hiddenLine) {
+        ZVEntity* e = inst->ConvertHiddenLineKey(static_cast<long>(hit.geometry));
+        if (!e) return 33;
+        entity = zv_ptr<ZVEntity>(e, 2);
+        return 0;
+    }
+    for (const long key : keys) {
+        // What an instance drew is its own graphics, named through the instance's display map.
+        if (const ZVEntity* drawn = inst ? inst->DisplayedEntity(key) : nullptr) {
+            entity = zv_ptr<ZVEntity>(const_cast<ZVEntity*>(drawn), 2);
+            return 0;
+        }
+        if (key <= 0 || key % 2 == 1) continue;
+        ZVBase* object = ConvertHoopsKey(key);
+        ZVEntity* e = object ? object->GetEntityPtr() : nullptr;
+        if (!e) return 33;
+        if (inContext) {
+            // An entity of the displayed part, seen from the part being edited.
+            ZVMatrix m;
+            doc->DisplayToActive(m);
+            entity = zv_ptr<ZVEntity>(doc->GetGDoc().create<ZVEntRefMatrix>(e, m), 2);
+        } else {
+            entity = zv_ptr<ZVEntity>(e, 2);
+        }
+        return 0;
+    }
+    return 33;
+}

@@ -1,0 +1,254 @@
+// ZVEntity: dependents and update propagation, highlight, transform, copy, delete and burst.
+#include "entities/object/ZVEntity.h"
+
+#include "entities/curves/detail/ZVArcEllipse.h"
+#include "entities/document/ZVPartDoc.h"
+#include "platform/objstore/ZVStore.h"
+#include "services/ZVCallbackLists.h"
+#include "services/ZVMessageBoxes.h"
+#include "services/ZVSMatrix.h"
+#include "services/ZVWinApp.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+// ---- dependents
+
+void ZVEntity::Update(const ZVBase*) { UpdateAll(); }
+
+void ZVEntity::UpdateAll() const {
+    if (UpdateGuard()) return;
+    const unsigned char old = SetGuard(1);
+    // Dependents may change the list while they update: work on a copy.
+    const std::vector<ZVBase*> dependents = reference_list().elements();
+    for (ZVBase* d : dependents)
+        if (d && !d->is_ghost()) d->Update(this);
+    SetGuard(old);
+}
+
+void ZVEntity::GetReferences(std::vector<std::pair<ZVBase*, const ZVEntity*>>& pairs) const {
+    for (ZVBase* d : reference_list().elements()) {
+        const bool present = std::any_of(pairs.begin(), pairs.end(), [d](const auto& p) { return p.first == d; });
+        if (!present) pairs.emplace_back(d, this);
+    }
+}
+
+void ZVEntity::UpdateAllReferencesOnce() const {
+    if (UpdateGuard()) return;
+    const unsigned char old = SetGuard(1);
+    std::vector<std::pair<ZVBase*, const ZVEntity*>> pairs;
+    GetReferences(pairs);
+    for (const auto& [dependent, referenced] : pairs)
+        if (!dependent->is_ghost()) dependent->Update(referenced);
+    SetGuard(old);
+}
+
+void ZVEntity::UpdateExternal() const {
+    const std::vector<ZVBase*> external = ext_ref_list().elements();
+    for (ZVBase* d : external)
+        if (d && !d->is_ghost()) d->Update(this);
+}
+
+// ---- highlight
+
+void ZVEntity::Highlight(unsigned char colour, bool redraw, unsigned char width) const {
+    if (!highlight_) highlight_ = std::make_unique<std::vector<std::uint16_t>>();
+    highlight_->push_back(static_cast<std::uint16_t>(colour | (width << 8)));
+    const_cast<ZVEntity*>(this)->MoveToProperSegment(nullptr);
+    (void)redraw;  // the views redraw from the segment tree; there is no window to update here
+}
+
+void ZVEntity::Unhighlight(bool redraw) const {
+    if (!IsHighlighted()) return;
+    highlight_->pop_back();
+    const_cast<ZVEntity*>(this)->MoveToProperSegment(nullptr);
+    DisplayAsNonAssociative();
+    (void)redraw;
+}
+
+void ZVEntity::Flash(unsigned char colour, int milliseconds) const {
+    Highlight(colour, true, 0);
+    if (milliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    Unhighlight(true);
+}
+
+void ZVEntity::SetSelectability(bool selectable) const {
+    selectable_ = selectable;
+    const_cast<ZVEntity*>(this)->MoveToProperSegment(nullptr);
+}
+
+// ---- transform
+
+bool ZVEntity::AllowsXForm(ZVS::XFormCmd command, ZVS::XFormType type) const {
+    std::uint32_t bit = 0;
+    switch (command) {
+    case ZVS::MoveCmd: bit = ZVS::RC_XForm0; break;
+    case ZVS::CopyCmd: bit = ZVS::RC_XForm1; break;
+    case ZVS::CopyJoinCmd: bit = ZVS::RC_XForm2; break;
+    default: return false;
+    }
+    switch (type) {
+    case ZVS::Rigid: break;
+    case ZVS::Scale: bit <<= 1; break;
+    case ZVS::Mirror:
+    case ZVS::Project: bit <<= 2; break;
+    case ZVS::NonUniform: bit <<= 3; break;
+    default: return false;
+    }
+    return !Forbids(bit);
+}
+
+int ZVEntity::XForm(const ZVMatrix& world, ZVS::XFormType type, std::vector<ZVCoord>*, std::vector<ZVCoord>*) {
+    if (type != ZVS::Rigid) return 29;
+    // The world transform in the parent entity's coordinates.
+    ZVMatrix m;
+    if (const ZVEntity* parent = GetParentEntity()) {
+        ZVMatrix toWorld;
+        parent->GetNetMatrix(toWorld);
+        ZVMatrix fromWorld = toWorld;
+        fromWorld.Invert();
+        m = toWorld;
+        m *= world;
+        m *= fromWorld;
+    } else {
+        m = world;
+    }
+    if (m.IsIdentity()) return 0;
+    if (!m.IsRigidTransform()) return 39;
+    backup_matrix();
+    MutableMatrix() *= m;
+    return 0;
+}
+
+namespace {
+ZVSMatrix ToOverlayMatrix(const ZVMatrix& m) {
+    ZVSMatrix out;
+    const auto stored = m.StoredValues();
+    out.SetStoredValues(std::vector<double>(stored.begin(), stored.end()));
+    return out;
+}
+}  // namespace
+
+int ZVEntity::XFormMove(const ZVMatrix& world, ZVS::XFormType type) {
+    if (AllowsXForm(ZVS::MoveCmd, type))
+        if (const int r = XForm(world, type, nullptr, nullptr); r != 0) return r;
+    ZVRefOverlayValues values;
+    values.matrix = ToOverlayMatrix(world);
+    values.transformType = type;
+    CallOverlay(static_cast<int>(RefOverlay::Move), values, false);
+    return 0;
+}
+
+int ZVEntity::XFormCopyJoin(const ZVMatrix& world, ZVS::XFormType type, ZVEntity*& copy,
+                            std::vector<ZVCoord>* points, std::vector<ZVCoord>* points2) {
+    if (AllowsXForm(ZVS::MoveCmd, type))
+        if (const int r = XFormCopyEntity(world, type, copy, points, points2); r != 0) return r;
+    ZVRefOverlayValues values;
+    values.entity = copy;
+    values.matrix = ToOverlayMatrix(world);
+    values.transformType = type;
+    CallOverlay(static_cast<int>(RefOverlay::CopyEntity), values, false);
+    if (!copy) return 29;
+    copy->Update(nullptr);
+    copy->UpdateAll();
+    return 0;
+}
+
+namespace {
+void Drop(ZVEntity*& copy) {
+    if (copy) g_forget(copy);
+    copy = nullptr;
+}
+}  // namespace
+
+int ZVEntity::XFormCopyEntity(const ZVMatrix& world, ZVS::XFormType type, ZVEntity*& copy,
+                              std::vector<ZVCoord>* points, std::vector<ZVCoord>* points2) {
+    DoCopyEntity(copy);
+    if (!copy) return 29;
+    const int mode = ZVWinApp::s_nDimAssociativity;
+    if ((mode == 0 && !copy->IsAssociative()) || (mode != 2 && !copy->IsAttached())) {
+        Drop(copy);
+        return 29;
+    }
+    if (copy->XForm(world, type, points, points2) == 0) return 0;
+    Drop(copy);
+    // An arc under a transform that distorts circles is copied as the ellipse it becomes.
+    const ZVArc* arc = ZVArc::downcast(this);
+    copy = arc ? EllipseOfArc(*arc, arc->Parent()) : nullptr;
+    if (!copy) return 29;
+    if (const int r = copy->XForm(world, type, points, points2); r != 0) {
+        Drop(copy);
+        return r;
+    }
+    return 0;
+}
+
+void ZVEntity::DoCopyEntity(ZVEntity*& copy) {
+    copy = nullptr;
+    ZVStore* store = molecule();
+    if (!store) return;
+    std::vector<GAtom*> atoms = g_scan_down({this}, true);
+    if (ZVBase* parent = Parent()) std::erase(atoms, static_cast<GAtom*>(parent));
+    if (atoms.size() == 1) {
+        std::unique_ptr<GAtom> made = this->copy();
+        copy = downcast(store->adopt(std::move(made)));
+        return;
+    }
+    std::vector<GAtom*> shared;
+    if (ZVBase* parent = Parent()) shared.push_back(parent);
+    const std::vector<GAtom*> copies = g_partial_deep_copy(atoms, shared);
+    copy = copies.empty() ? nullptr : downcast(copies.front());
+}
+
+int ZVEntity::ModelizeCopy(const ZVMatrix& world, ZVS::XFormType type, ZVEntity*& copy, bool trimStart, int seg1,
+                           double t1, bool trimEnd, int seg2, double t2) {
+    copy = nullptr;
+    if (!molecule()) return 29;
+    const std::vector<GAtom*> copies = g_deep_copy(g_scan_down({this}, false));
+    copy = copies.empty() ? nullptr : downcast(copies.front());
+    if (!copy || copy->XForm(world, type, nullptr, nullptr) != 0) {
+        Drop(copy);
+        return 29;
+    }
+    if (trimStart) (void)copy->Trim(true, seg1, t1);
+    if (trimEnd) (void)copy->Trim(false, seg2, t2);
+    return 0;
+}
+
+// ---- interactive edits
+
+Events ZVEntity::Edit(const ZVCoord&) { return 13; }
+Events ZVEntity::Move(const ZVCoord&) { return 13; }
+
+// ---- delete and burst
+
+bool ZVEntity::OnDelete() {
+    if (ZVWinApp::s_bWarnOnDelete && !reference_list().empty() && !ShowDeleteWarning()) return false;
+    const bool forbidden = Forbids(ZVS::RC_Delete);
+    ZVRefOverlayValues values;
+    CallOverlay(static_cast<int>(RefOverlay::Delete), values, true);
+    return !forbidden;
+}
+
+bool ZVEntity::ShowDeleteWarning() const {
+    const int answer = ZVWinApp::DoMessageBox(ZVWinApp::LoadString(10403), ZVMB::YesNo | ZVMB::DontAskAgain);
+    if ((answer & ZVMB::DontAskAgain) != 0) {
+        ZVWinApp::PutSetting("DontWarn", "OnDelete", true, false);
+        ZVWinApp::s_bWarnOnDelete = false;
+    }
+    return (answer & ~static_cast<int>(ZVMB::DontAskAgain)) != ZVID::No;
+}
+
+int ZVEntity::BurstTo(ZVAtomSet<ZVEntity>&) { return 29; }
+
+int ZVEntity::Burst() {
+    if (Forbids(ZVS::RC_Burst)) return 40;
+    ZVAtomSet<ZVEntity> pieces(2);
+    const int result = BurstTo(pieces);
+    // An entity that could not be burst stays: deleting it would lose it with nothing in its place.
+    if (result != 0) return result;
+    if (ZVBase* parent = Parent()) parent->AddEntities(pieces);
+    g_forget(this);
+    return 0;
+}

@@ -1,0 +1,42 @@
+#include "entities/object/detail/ZVEntityGraphics.h"
+
+#include "display/ZVChildSegment.h"
+#include "display/ZVDisplayAttributes.h"
+#include "display/ZVDisplayDB.h"
+#include "display/ZVModellingMatrix.h"
+#include "entities/object/ZVEntity.h"
+
+namespace zv_entity_graphics {
+
+ZVGraphicsDB& DB() { return ZVDisplayDB::Get(); }
+
+void SetColorAttributes(unsigned char colour, bool lock, unsigned long rgb) {
+    ::SetColorAttributes(colour, lock, rgb);
+}
+void SetPenAttributes(unsigned char pen, bool lock) { ::SetPenAttributes(pen, lock); }
+void SetStyleAttributes(unsigned char style, bool lock) { ::SetStyleAttributes(style, lock); }
+void SetWidthAttributes(unsigned char width, bool lock) { ::SetWidthAttributes(width, lock); }
+
+void SetModellingMatrix(const ZVMatrix& m) { ::AddToHDB(m); }
+
+long CreateSegmentForChild(const ZVEntity* entity, const ZVBasicAttrib* override, const ZVBasicAttrib* highlight) {
+    if (!entity) return kZVGFailed;
+    ZVChildDisplay child;
+    entity->GetNetAttrib(child.net);
+    const ZVAttrib& own = entity->GetAttrib();
+    child.colourLock = (own.GetColorFlags() & ZVAttrib::kLock) != 0;
+    child.penLock = (own.GetPenFlags() & ZVAttrib::kLock) != 0;
+    child.styleLock = (own.GetStyleFlags() & ZVAttrib::kLock) != 0;
+    child.widthLock = (own.GetWidthFlags() & ZVAttrib::kLock) != 0;
+    child.highlighted = entity->IsHighlighted();
+    child.highlightColour = entity->GetCurrentHighlightColor();
+    child.highlightWidth = entity->GetCurrentHighlightWidth();
+    child.suppressed = entity->IsSuppressed();
+    child.associative = entity->IsAssociative();
+    child.selectable = entity->IsSelectableFlagSet();
+    child.maskType = entity->GetMaskType();
+    child.closed = entity->Closed();
+    return ::CreateSegmentForChild(child, override, highlight);
+}
+
+}  // namespace zv_entity_graphics

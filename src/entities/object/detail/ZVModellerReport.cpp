@@ -1,0 +1,34 @@
+#include "entities/object/detail/ZVModellerReport.h"
+
+#include "entities/object/ZVEntity.h"
+#include "modeller/ZVModellerTransform.h"
+#include "services/ZVMessageBoxes.h"
+#include "services/ZVWinApp.h"
+
+namespace zv_entity_modeller {
+
+void ReportFailure(const ZVModellerOutcome& outcome, const char* operation, const ZVPartDoc*) {
+    std::string text = outcome.ReportText();
+    if (outcome.Operation().empty()) text = std::string(operation ? operation : "") + "\n" + outcome.Message();
+    (void)ZVWinApp::DoMessageBox(text, ZVMB::OK | ZVMB::IconError);
+}
+
+int PlaceEdge(const ZVEntity& entity, ZVModellerResult<ZVModellerShape> made, const char* makeOperation,
+              ZVModellerShape& edge) {
+    edge = ZVModellerShape();
+    if (!made.ok()) {
+        ReportFailure(made.outcome(), makeOperation, entity.GetDocument());
+        return 29;
+    }
+    ZVModellerShape shape = std::move(made).value();
+    ZVMatrix net;
+    entity.GetNetMatrix(net);
+    if (const ZVModellerOutcome moved = ZVModellerTransform::Apply(shape, net); !moved.ok()) {
+        ReportFailure(moved, "api_apply_transf", entity.GetDocument());
+        return 29;
+    }
+    edge = std::move(shape);
+    return 0;
+}
+
+}  // namespace zv_entity_modeller

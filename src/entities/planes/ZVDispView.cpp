@@ -1,0 +1,45 @@
+#include "entities/planes/ZVDispView.h"
+
+#include "entities/object/ZVDoctorNode.h"
+#include "platform/objstore/g_stream.h"
+
+const ZVDispView::GType ZVDispView::Type;
+std::unique_ptr<GAtom> ZVDispView::GType::construct() const { return std::make_unique<ZVDispView>(); }
+
+ZVDispView::ZVDispView(ZVBase* parent, const char* name, ZVPlane* plane) : ZVNamedPlane(parent, name, 0, plane) {}
+ZVDispView::ZVDispView(ZVBase* parent, const char* name, unsigned long number, ZVPlane* plane)
+    : ZVNamedPlane(parent, name, number, plane) {}
+
+ZVDispView* ZVDispView::downcast(GAtom* atom) {
+    return atom && atom->type().is_a(Type) ? static_cast<ZVDispView*>(atom) : nullptr;
+}
+
+std::unique_ptr<GAtom> ZVDispView::copy() const { return std::make_unique<ZVDispView>(*this); }
+
+void ZVDispView::stream(g_stream& s) {
+    StreamNamedPlane(s);
+    s << scale_ << centre_;
+}
+
+void ZVDispView::SetScale(double scale) {
+    if (scale == scale_) return;
+    backup();
+    scale_ = scale;
+}
+
+void ZVDispView::SetCenter(const ZVCoord& centre) {
+    if (centre == centre_) return;
+    backup();
+    centre_ = centre;
+}
+
+int ZVDispView::AddToTree(ZVDoctorNode* node, int item) const {
+    if (!node) return 0;
+    ZVNamedPlane::AddToTree(node, item);
+    node->InsertItem("Scale", item, scale_);
+    const int centre = node->InsertItem("Center", item);
+    node->InsertItem("X", centre, centre_.x());
+    node->InsertItem("Y", centre, centre_.y());
+    node->InsertItem("Z", centre, centre_.z());
+    return 0;
+}

@@ -1,0 +1,47 @@
+#pragma once
+// A plane through a location: parallel to a plane entity, or normal to another entity's
+// chord.
+// Generated again whenever what defines it changes; it keeps its last matrix when that fails and
+// is never transformed by itself.
+#include "entities/planes/ZVPlane.h"
+
+#include <cstdint>
+
+class ZVStore;
+
+class ZVPlaneEntPt : public ZVPlane {
+public:
+    struct GType : g_type {
+        GType() : g_type("ZV", "ZVPlaneEntPt", "EPP", &ZVPlane::Type, 1) {}
+        std::unique_ptr<GAtom> construct() const override;
+    };
+    static const GType Type;
+
+    ZVPlaneEntPt();  // for the reader
+    // 0 with the plane made in `store` (its locations become its own); 29 and nothing made when what
+    // is given does not define a plane.
+    static int Create(ZVStore& store, ZVBase* parent, const ZVEntityAttrib& attrib, const zv_ptr<ZVEntity>& entity, bool flag, ZVLocation* point, double scale, ZVPlaneEntPt*& made);
+    ZVPlaneEntPt(ZVBase* parent, const ZVEntityAttrib& attrib, const zv_ptr<ZVEntity>& entity, bool flag, ZVLocation* point, double scale);
+    ZVPlaneEntPt(const ZVPlaneEntPt& other) = default;
+
+    static ZVPlaneEntPt* downcast(GAtom* atom);
+    static const ZVPlaneEntPt* downcast(const GAtom* atom);
+
+    const zv_ptr<ZVEntity>& GetEntity() const { return entity_; }
+    ZVLocation* GetLocation() const { return point_.get(); }
+
+    const g_type& type() const override { return Type; }
+    std::unique_ptr<GAtom> copy() const override;
+    void stream(g_stream& s) override;
+    void initialize() override;
+    void Update(const ZVBase* changed) override;
+    bool OnAddToDocument(ZVPartDoc* doc) override;
+    int XForm(const ZVMatrix&, ZVS::XFormType, std::vector<ZVCoord>*, std::vector<ZVCoord>*) override { return 29; }
+
+private:
+    int Generate(ZVMatrix& m) const;
+
+    zv_ptr<ZVEntity> entity_{std::uint8_t{6}};
+    bool flag_ = true;
+    g_ptr<ZVLocation> point_{7};
+};

@@ -1,0 +1,57 @@
+#include "entities/planes/ZVPlaneEntity.h"
+
+#include "entities/locations/ZVLocation.h"
+#include "entities/object/detail/ZVAssocLinks.h"
+#include "platform/objstore/ZVStore.h"
+#include "platform/objstore/g_stream.h"
+
+const ZVPlaneEntity::GType ZVPlaneEntity::Type;
+
+std::unique_ptr<GAtom> ZVPlaneEntity::GType::construct() const { return std::make_unique<ZVPlaneEntity>(); }
+
+ZVPlaneEntity::ZVPlaneEntity() = default;
+
+ZVPlaneEntity::ZVPlaneEntity(ZVBase* parent, const ZVEntityAttrib& attrib, const zv_ptr<ZVEntity>& entity, double scale, double offset)
+    : ZVPlane(parent, attrib, scale), offset_(offset) {
+    entity_ = entity;
+    ZVMatrix m;
+    if (Generate(m) == 0) (void)SetNetMatrix(m, false);
+}
+
+int ZVPlaneEntity::Create(ZVStore& store, ZVBase* parent, const ZVEntityAttrib& attrib, const zv_ptr<ZVEntity>& entity, double scale, double offset, ZVPlaneEntity*& made) {
+    made = nullptr;
+    ZVMatrix m;
+    if (GeneratePlane(entity, offset, m) != 0) return 29;
+    made = store.create<ZVPlaneEntity>(parent, attrib, entity, scale, offset);
+
+    return 0;
+}
+
+ZVPlaneEntity* ZVPlaneEntity::downcast(GAtom* atom) { return zv_downcast<ZVPlaneEntity>(atom); }
+const ZVPlaneEntity* ZVPlaneEntity::downcast(const GAtom* atom) { return zv_downcast<ZVPlaneEntity>(atom); }
+
+std::unique_ptr<GAtom> ZVPlaneEntity::copy() const { return std::make_unique<ZVPlaneEntity>(*this); }
+
+void ZVPlaneEntity::stream(g_stream& s) {
+    ZVPlane::stream(s);
+    s << entity_ << offset_;
+}
+
+void ZVPlaneEntity::initialize() {
+    ZVPlane::initialize();
+    zv_assoc::Adopt(*this, entity_);
+}
+
+int ZVPlaneEntity::Generate(ZVMatrix& m) const { return GeneratePlane(entity_, offset_, m); }
+
+void ZVPlaneEntity::Update(const ZVBase*) {
+    ZVMatrix m;
+    if (Generate(m) == 0) (void)SetNetMatrix(m, false);
+    UpdateAll();
+}
+
+bool ZVPlaneEntity::OnAddToDocument(ZVPartDoc* doc) {
+    if (!ZVPlane::OnAddToDocument(doc)) return false;
+    zv_assoc::Register(*this, entity_);
+    return true;
+}

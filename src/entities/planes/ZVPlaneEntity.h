@@ -1,0 +1,44 @@
+#pragma once
+// An entity's own XY plane moved along its Z axis by an offset.
+// Generated again whenever what defines it changes; it keeps its last matrix when that fails and
+// is never transformed by itself.
+#include "entities/planes/ZVPlane.h"
+
+#include <cstdint>
+
+class ZVStore;
+
+class ZVPlaneEntity : public ZVPlane {
+public:
+    struct GType : g_type {
+        GType() : g_type("ZV", "ZVPlaneEntity", "ENP", &ZVPlane::Type, 1) {}
+        std::unique_ptr<GAtom> construct() const override;
+    };
+    static const GType Type;
+
+    ZVPlaneEntity();  // for the reader
+    // 0 with the plane made in `store`; 29 and nothing made when what
+    // is given does not define a plane.
+    static int Create(ZVStore& store, ZVBase* parent, const ZVEntityAttrib& attrib, const zv_ptr<ZVEntity>& entity, double scale, double offset, ZVPlaneEntity*& made);
+    ZVPlaneEntity(ZVBase* parent, const ZVEntityAttrib& attrib, const zv_ptr<ZVEntity>& entity, double scale, double offset);
+    ZVPlaneEntity(const ZVPlaneEntity& other) = default;
+
+    static ZVPlaneEntity* downcast(GAtom* atom);
+    static const ZVPlaneEntity* downcast(const GAtom* atom);
+
+    const zv_ptr<ZVEntity>& GetEntity() const { return entity_; }
+
+    const g_type& type() const override { return Type; }
+    std::unique_ptr<GAtom> copy() const override;
+    void stream(g_stream& s) override;
+    void initialize() override;
+    void Update(const ZVBase* changed) override;
+    bool OnAddToDocument(ZVPartDoc* doc) override;
+    int XForm(const ZVMatrix&, ZVS::XFormType, std::vector<ZVCoord>*, std::vector<ZVCoord>*) override { return 29; }
+
+private:
+    int Generate(ZVMatrix& m) const;
+
+    zv_ptr<ZVEntity> entity_{std::uint8_t{6}};
+    double offset_ = 0.0;
+};

@@ -1,0 +1,46 @@
+#pragma once
+// The normal plane of a curve at a position, moved along the tangent by an offset.
+// Generated again whenever what defines it changes; it keeps its last matrix when that fails and
+// is never transformed by itself.
+#include "entities/planes/ZVPlane.h"
+
+#include <cstdint>
+
+class ZVStore;
+
+class ZVPlaneTangent : public ZVPlane {
+public:
+    struct GType : g_type {
+        GType() : g_type("ZV", "ZVPlaneTangent", "TNP", &ZVPlane::Type, 1) {}
+        std::unique_ptr<GAtom> construct() const override;
+    };
+    static const GType Type;
+
+    ZVPlaneTangent();  // for the reader
+    // 0 with the plane made in `store`; 29 and nothing made when what
+    // is given does not define a plane.
+    static int Create(ZVStore& store, ZVBase* parent, const ZVEntityAttrib& attrib, const zv_ptr<ZVEntity>& entity, int segment, double parameter, double offset, double scale, ZVPlaneTangent*& made);
+    ZVPlaneTangent(ZVBase* parent, const ZVEntityAttrib& attrib, const zv_ptr<ZVEntity>& entity, int segment, double parameter, double offset, double scale);
+    ZVPlaneTangent(const ZVPlaneTangent& other) = default;
+
+    static ZVPlaneTangent* downcast(GAtom* atom);
+    static const ZVPlaneTangent* downcast(const GAtom* atom);
+
+    const zv_ptr<ZVEntity>& GetEntity() const { return entity_; }
+
+    const g_type& type() const override { return Type; }
+    std::unique_ptr<GAtom> copy() const override;
+    void stream(g_stream& s) override;
+    void initialize() override;
+    void Update(const ZVBase* changed) override;
+    bool OnAddToDocument(ZVPartDoc* doc) override;
+    int XForm(const ZVMatrix&, ZVS::XFormType, std::vector<ZVCoord>*, std::vector<ZVCoord>*) override { return 29; }
+
+private:
+    int Generate(ZVMatrix& m) const;
+
+    zv_ptr<ZVEntity> entity_{std::uint8_t{6}};
+    std::int32_t segment_ = 1;
+    double parameter_ = 0.0;
+    double offset_ = 0.0;
+};

@@ -1,0 +1,54 @@
+#pragma once
+// A vector at a position on an entity, along its tangent or against it.
+// Generated again whenever what defines it changes.
+#include "entities/planes/ZVVector.h"
+
+#include <cstdint>
+
+class ZVStore;
+
+class ZVVectorE : public ZVVector {
+public:
+    struct GType : g_type {
+        GType() : g_type("ZV", "ZVVectorE", "EV", &ZVVector::Type, 1) {}
+        std::unique_ptr<GAtom> construct() const override;
+    };
+    static const GType Type;
+
+    ZVVectorE();  // for the reader
+    // 0 with the vector made in `store`; the generation's failure (no entity, a failed
+    // evaluation) otherwise, and nothing made.
+    static int Create(ZVStore& store, ZVBase* parent, const ZVEntityAttrib& attrib, double scale, bool reversed,
+                      const zv_ptr<ZVEntity>& entity, int segment, double parameter, ZVVectorE*& made);
+    ZVVectorE(ZVBase* parent, const ZVEntityAttrib& attrib, double scale, bool reversed,
+              const zv_ptr<ZVEntity>& entity, int segment, double parameter);
+    ZVVectorE(const ZVVectorE& other) = default;
+
+    static ZVVectorE* downcast(GAtom* atom);
+    static const ZVVectorE* downcast(const GAtom* atom);
+
+    const zv_ptr<ZVEntity>& GetEntity() const { return entity_; }
+    bool IsReversed() const { return reversed_; }
+    void SetReversed(bool reversed);
+    int GetSegment() const { return segment_; }
+    double GetParameter() const { return param_; }
+
+    const g_type& type() const override { return Type; }
+    std::unique_ptr<GAtom> copy() const override;
+    void stream(g_stream& s) override;
+    void initialize() override;
+    // Generates the matrix again; the last one stays when that fails.
+    void Update(const ZVBase* changed) override;
+    bool OnAddToDocument(ZVPartDoc* doc) override;
+    int AddToTree(ZVDoctorNode* node, int item) const override;
+    // The vector follows what defines it and cannot be moved by itself.
+    int XForm(const ZVMatrix&, ZVS::XFormType, std::vector<ZVCoord>*, std::vector<ZVCoord>*) override { return 29; }
+
+private:
+    int Generate(ZVMatrix& m) const;
+
+    bool reversed_ = false;
+    std::int32_t segment_ = 1;
+    double param_ = 0.0;
+    zv_ptr<ZVEntity> entity_{std::uint8_t{6}};
+};

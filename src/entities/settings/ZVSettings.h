@@ -1,0 +1,40 @@
+#pragma once
+// The settings of one drawing space (the model or a layout): the attributes new entities take, grid
+// and snap, the sizes of new vectors and planes, and the detail settings of new texts, notes and
+// dimensions. The part document keeps one per drawing space and stores them with its record.
+#include "entities/settings/ZVDetailSettings.h"
+
+#include <array>
+#include <cstdint>
+
+class ZVArchive;
+
+class ZVSettings {
+public:
+    ZVSettings();  // the defaults below, and the detail settings' own
+    // Copies go through the stored form, so a copy is exactly what saving and reopening would give.
+    ZVSettings(const ZVSettings& other);
+    ZVSettings& operator=(const ZVSettings& other);
+
+    // Back to the defaults below; the detail settings stay as they are.
+    void Reset();
+
+    // The stored form, both directions by the archive's direction (no class tag: the caller frames
+    // it). A loading archive that runs short reports through its Failed() and leaves this record
+    // as it was.
+    void Serialize(ZVArchive& ar);
+
+    std::uint32_t polylineFill = 0xFF00;  // RGB value 0x00BBGGRR of new polylines' fill
+    std::uint8_t colour = 0;              // colour index 0..63
+    std::uint8_t pen = 1;                 // 1..8
+    std::uint8_t style = 1;
+    std::uint8_t width = 1;
+    bool gridShown = false;
+    bool snapActive = false;
+    // x spacing, y spacing, x origin, y origin on the construction plane.
+    std::array<double, 4> gridIncrements{0.5, 0.5, 0.0, 0.0};
+    std::array<double, 4> snapIncrements{0.5, 0.5, 0.0, 0.0};
+    double vectorLength = 1.0;  // display length of new vector entities, part units
+    double planeSize = 1.0;     // display size of new plane entities, part units
+    ZVDetailSettings detail;
+};

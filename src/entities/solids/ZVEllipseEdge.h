@@ -1,0 +1,38 @@
+#pragma once
+// The ellipse of a solid's edge or flow line: a ZVConic with the edge flags and the link to the solid's modeller
+// edge (detail/ZVEdgeCurve.h). Version 1 records have no add-on flag.
+#include "entities/curves/ZVConic.h"
+#include "entities/solids/detail/ZVEdgeCurve.h"
+
+class ZVEllipseEdge : public ZVEdgeCurve<ZVConic> {
+public:
+    struct GType : g_type {
+        GType() : g_type("ZV", "ZVEllipseEdge", "EE", &ZVConic::Type, 2) {}
+        std::unique_ptr<GAtom> construct() const override;
+    };
+    static const GType Type;
+
+    ZVEllipseEdge();  // for the reader: all flags false
+    ZVEllipseEdge(ZVBase* parent, const ZVEntityAttrib& attrib, const ZVMatrix& m, double start, double end,
+                  const g_array<double>& coeffs, bool flowLine);
+    // The ellipse of an implicit equation in the frame m, between the curve points nearest to the world
+    // points start and end, made in `store`. Null, and nothing made, when the equation is not of an
+    // ellipse or the store refuses it.
+    static ZVEllipseEdge* FromQuadratic(ZVStore& store, ZVBase* parent, const ZVEntityAttrib& attrib,
+                                        const ZVMatrix& m, const ZVCoord& start, const ZVCoord& end,
+                                        const std::vector<double>& implicit, bool flowLine);
+    ZVEllipseEdge(const ZVEllipseEdge& other) = default;
+    ZVEllipseEdge& operator=(const ZVEllipseEdge& other) = default;
+
+    static ZVEllipseEdge* downcast(GAtom* atom);
+    static const ZVEllipseEdge* downcast(const GAtom* atom);
+    // Stored as given, for the solid when its body changes.
+    void SetValues(double start, double end, const g_array<double>& coeffs, const ZVMatrix& m);
+    const g_type& type() const override { return Type; }
+    std::unique_ptr<GAtom> copy() const override { return std::make_unique<ZVEllipseEdge>(*this); }
+    void stream(g_stream& s) override;
+
+protected:
+    unsigned EdgeString() const override { return 10569; }
+    unsigned FlowString() const override { return 12046; }
+};

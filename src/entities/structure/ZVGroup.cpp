@@ -1,0 +1,88 @@
+#include "entities/structure/ZVGroup.h"
+
+#include "entities/object/ZVDoctorNode.h"
+#include "entities/object/ZVEntity.h"
+
+#include <algorithm>
+
+const ZVGroup::GType ZVGroup::Type;
+std::unique_ptr<GAtom> ZVGroup::GType::construct() const { return std::make_unique<ZVGroup>(); }
+
+ZVGroup::ZVGroup() = default;
+ZVGroup::ZVGroup(ZVBase* parent, const char* name, unsigned number)
+    : ZVBase(parent), name_(name ? name : ""), number_(static_cast<unsigned char>(number)) {}
+ZVGroup::ZVGroup(const ZVGroup& other)
+    : ZVBase(other), name_(other.name_), number_(other.number_), members_(other.members_) {}
+
+ZVGroup* ZVGroup::downcast(GAtom* atom) {
+    return atom && atom->type().is_a(Type) ? static_cast<ZVGroup*>(atom) : nullptr;
+}
+
+std::unique_ptr<GAtom> ZVGroup::copy() const { return std::make_unique<ZVGroup>(*this); }
+
+void ZVGroup::stream(g_stream& s) {
+    ZVBase::stream(s);
+    s << name_ << number_ << members_;
+}
+
+std::vector<ZVEntity*> ZVGroup::entity_list() const { return members_.elements(); }
+std::size_t ZVGroup::entity_list_size() const { return members_.elements().size(); }
+bool ZVGroup::contains_entity(const ZVEntity* e) const { return members_.contains(e); }
+void ZVGroup::add_entity(ZVEntity* e) { members_.insert(e); }
+void ZVGroup::remove_entity(ZVEntity* e) { members_.erase(e); }
+void ZVGroup::entity_list_clear() { members_.clear(); }
+
+void ZVGroup::SetName(const char* name) {
+    if (!name || !*name || name_ == name) return;
+    backup();
+    name_ = name;
+}
+
+void ZVGroup::SetID(unsigned char number) {
+    if (number == number_) return;
+    backup();
+    number_ = number;
+}
+
+unsigned char ZVGroup::GetNewSubGroup() const {
+    std::vector<ZVEntity*> members = members_.elements();
+    if (members.empty()) return 1;
+    std::vector<unsigned> codes;
+    for (const ZVEntity* e : members) codes.push_back(e->GetGroup());
+    std::sort(codes.begin(), codes.end());
+    unsigned c = number_ * 256u + 1;
+    for (unsigned code : codes) {
+        if (code > c) return static_cast<unsigned char>(c & 0xFF);
+        if (code == c) ++c;
+    }
+    const unsigned last = codes.back() & 0xFF;
+    return last == 255 ? 0 : static_cast<unsigned char>(last + 1);
+}
+
+int ZVGroup::GetSubgroup(unsigned char sub, std::vector<ZVEntity*>& out) const {
+    out.clear();
+    for (ZVEntity* e : members_.elements())
+        if ((e->GetGroup() & 0xFF) == sub) out.push_back(e);
+    return 0;
+}
+
+int ZVGroup::RemoveAllFromGroup() {
+    for (std::vector<ZVEntity*> m = members_.elements(); !m.empty(); m = members_.elements()) {
+        const std::size_t before = m.size();
+        m.front()->RemoveFromGroup();
+        if (members_.contains(m.front())) members_.erase(m.front());  // the entity had another code
+        if (members_.elements().size() >= before) break;
+    }
+    return 0;
+}
+
+int ZVGroup::AddToTree(ZVDoctorNode* node, int item) const {
+    if (!node) return 0;
+    ZVBase::AddToTree(node, item);
+    node->InsertItem("Group Name", item, name_.c_str());
+    node->InsertItem("Group Number", item, static_cast<int>(number_));
+    const std::vector<ZVEntity*> members = members_.elements();
+    const int row = node->InsertItem("Entities", item, static_cast<int>(members.size()));
+    for (const ZVEntity* e : members) node->InsertItem(ZVDoctorNode::TreeText(e), row);
+    return 0;
+}

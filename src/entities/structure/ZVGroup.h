@@ -1,0 +1,50 @@
+#pragma once
+// A named, numbered set of entities independent of levels. Members carry their membership in their
+// own group code (group number in the high byte, sub-group in the low byte); the group keeps a
+// weak list of them. Adding and removing here never touch the entity: the entity's group
+// operations call these.
+#include "entities/object/ZVAtomSet.h"
+#include "entities/object/ZVBase.h"
+
+#include <string>
+#include <vector>
+
+class ZVGroup : public ZVBase {
+public:
+    struct GType : g_type {
+        GType() : g_type("ZV", "ZVGroup", "GRP", &ZVBase::Type, 1) {}
+        std::unique_ptr<GAtom> construct() const override;
+    };
+    static const GType Type;
+
+    ZVGroup();
+    ZVGroup(ZVBase* parent, const char* name, unsigned number);  // the number is kept as one byte
+    ZVGroup(const ZVGroup& other);
+    static ZVGroup* downcast(GAtom* atom);
+
+    const g_type& type() const override { return Type; }
+    std::unique_ptr<GAtom> copy() const override;
+    void stream(g_stream& s) override;
+    int AddToTree(ZVDoctorNode* node, int item) const override;
+
+    const char* GetName() const { return name_.c_str(); }
+    void SetName(const char* name);  // an empty name is ignored
+    unsigned char GetID() const { return number_; }
+    void SetID(unsigned char number);
+
+    std::vector<ZVEntity*> entity_list() const;
+    std::size_t entity_list_size() const;
+    bool contains_entity(const ZVEntity* e) const;
+    virtual void add_entity(ZVEntity* e);
+    virtual void remove_entity(ZVEntity* e);
+    void entity_list_clear();
+
+    unsigned char GetNewSubGroup() const;  // the lowest free sub-group, 0 when none is left
+    int GetSubgroup(unsigned char sub, std::vector<ZVEntity*>& out) const;  // 0
+    int RemoveAllFromGroup();  // 0
+
+private:
+    std::string name_;
+    unsigned char number_ = 0;
+    ZVAtomSet<ZVEntity> members_{2};
+};

@@ -1,0 +1,217 @@
+#include "tests/entities/SysValsFixture.h"
+
+#include "platform/storage/ZVArchive.h"
+#include "entities/object/ZVEntityAttrib.h"
+#include "entities/drawing/ZVLayout.h"
+#include "entities/settings/ZVSettings.h"
+
+#include <array>
+#include <string>
+
+namespace {
+
+std::vector<uint8_t> Image(const ZVSettings& s) {
+    ZVArchive ar;
+    ZVSettings(s).Serialize(ar);
+    return ar.Bytes();
+}
+
+TEST_F(SysVals, ActiveAttributeSettersStoreTheirRangeAndRecordEachChange) {
+    StartRecording();
+    struct Case {
+        const char* what;
+        void (ZVPartDoc::*set)(unsigned char, bool);
+        unsigned char (ZVPartDoc::*get)(bool) const;
+        int value;
+        int stored;  // what the getter gives afterwards
+    };
+    const Case cases[] = {
+        {"colour 64 is beyond the palette", &ZVPartDoc::SetActiveColor, &ZVPartDoc::GetActiveColor, 64, 0},
+        {"colour 5 is recorded as 6", &ZVPartDoc::SetActiveColor, &ZVPartDoc::GetActiveColor, 5, 5},
+        {"even width", &ZVPartDoc::SetActiveWidth, &ZVPartDoc::GetActiveWidth, 2, 1},
+        {"width 17", &ZVPartDoc::SetActiveWidth, &ZVPartDoc::GetActiveWidth, 17, 1},
+        {"width 3", &ZVPartDoc::SetActiveWidth, &ZVPartDoc::GetActiveWidth, 3, 3},
+        {"style 0", &ZVPartDoc::SetActiveStyle, &ZVPartDoc::GetActiveStyle, 0, 1},
+        {"style 4", &ZVPartDoc::SetActiveStyle, &ZVPartDoc::GetActiveStyle, 4, 4},
+        {"pen 9", &ZVPartDoc::SetActivePen, &ZVPartDoc::GetActivePen, 9, 1},
+        {"pen 8", &ZVPartDoc::SetActivePen, &ZVPartDoc::GetActivePen, 8, 8},
+        {"witness style 4", &ZVPartDoc::SetActiveWitnessStyle, &ZVPartDoc::GetActiveWitnessStyle, 4, 0},
+        {"witness style 3", &ZVPartDoc::SetActiveWitnessStyle, &ZVPartDoc::GetActiveWitnessStyle, 3, 3},
+        {"leader style 8", &ZVPartDoc::SetActiveLeaderStyle, &ZVPartDoc::GetActiveLeaderStyle, 8, 0},
+        {"leader style 7", &ZVPartDoc::SetActiveLeaderStyle, &ZVPartDoc::GetActiveLeaderStyle, 7, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        (doc().*c.set)(static_cast<unsigned char>(c.value), false);
+        EXPECT_EQ((doc().*c.get)(false), c.stored);
+    }
+    doc().SetActivePolylineFill(0xA0B0C, false);
+    EXPECT_EQ(doc().GetActivePolylineFill(), 0xA0B0Cu);
+    EXPECT_EQ(Recorded(),
+              "SET COLOR, 6\n"
+              "SET LINEWIDTH, 3\n"
+              "SET LINESTYLE, 4\n"
+              "SET PEN, 8\n"
+              "SET WITNESS, 3\n"
+              "SET LEADER, 7\n"
+              "SET FILLCOLOR, 0xA0B0C\n");
+}
+
+TEST_F(SysVals, ALayoutStartsAsACopyOfTheModelAndThenGoesItsOwnWay) {
+    doc().SetActiveColor(12);
+    ASSERT_EQ(doc().Set(106, 0.35), 0);
+    ZVLayout sheet;
+    sheet.SetName("Sheet 1");
+    doc().SetLayoutMode(true);
+    doc().SetActiveLayout(&sheet);
+    ZVSettings* layout = doc().GetActiveSettings(false);
+    ZVSettings* model = doc().Record().settings.Find("");
+    ASSERT_NE(model, nullptr);
+    ASSERT_NE(layout, model);
+    EXPECT_EQ(Image(*layout), Image(*model));
+
+    doc().SetActiveColor(20);
+    ASSERT_EQ(doc().Set(106, 0.5), 0);
+    EXPECT_EQ(model->colour, 12);
+    EXPECT_EQ(model->detail.GetNoteCharHeight(), 0.35);
+
+    // Back to the model and again to the layout: each space finds its own record again.
+    doc().SetActiveLayout(nullptr);
+    doc().SetLayoutMode(false);
+    EXPECT_EQ(doc().GetActiveColor(), 12);
+    doc().SetLayoutMode(true);
+    doc().SetActiveLayout(&sheet);
+    EXPECT_EQ(doc().GetActiveColor(), 20);
+    EXPECT_EQ(doc().GetActiveSettings(false), layout);
+}
+
+// The cached record must not outlive the records: reading a part replaces them all.
+TEST_F(SysVals, ReplacedRecordsAreNeverReachedThroughTheCache) {
+    doc().SetActiveColor(12);
+    ZVPartRecord fresh;
+    auto model = std::make_unique<ZVSettings>();
+    model->colour = 33;
+    fresh.settings.Put("", std::move(model));
+    doc().Record() = std::move(fresh);
+    EXPECT_EQ(doc().GetActiveColor(), 33);
+    doc().SetActiveColor(34);
+    EXPECT_EQ(doc().Record().settings.Find("")->colour, 34);
+}
+
+TEST_F(SysVals, HandleAttribTakesGivenValuesAndFillsTheUnsetOnes) {
+    doc().SetActiveColor(7);
+    doc().SetActivePen(3);
+    doc().SetActiveStyle(2);
+    doc().SetActiveWidth(5);
+    doc().SetActivePolylineFill(0x102030);
+
+    ZVEntityAttrib out;
+    doc().HandleAttrib(out, nullptr);
+    EXPECT_EQ(out.basic.colour, 7);
+    EXPECT_EQ(out.basic.pen, 3);
+    EXPECT_EQ(out.basic.style, 2);
+    EXPECT_EQ(out.basic.width, 5);
+    EXPECT_EQ(out.fill, 0x102030);
+    EXPECT_EQ(out.group, 0);
+    EXPECT_EQ(out.subGroup, 0);
+    EXPECT_EQ(out.refControl, 0);
+
+    ZVEntityAttrib given;
+    given.basic.colour = 40;
+    given.basic.width = 9;
+    given.group = 4;
+    given.subGroup = 2;
+    given.refControl = 6;
+    doc().HandleAttrib(out, &given);
+    EXPECT_EQ(out.basic.colour, 40);
+    EXPECT_EQ(out.basic.pen, 3);
+    EXPECT_EQ(out.basic.style, 2);
+    EXPECT_EQ(out.basic.width, 9);
+    EXPECT_EQ(out.fill, 0x102030);
+    EXPECT_EQ(out.group, 4);
+    EXPECT_EQ(out.subGroup, 2);
+    EXPECT_EQ(out.refControl, 6);
+}
+
+// A drawing space that has no record yet fills new entities' attributes with what its first record
+// will hold (the model's), never with whatever the caller's record held before.
+TEST_F(SysVals, HandleAttribInASpaceWithoutARecordUsesWhatItsRecordWillHold) {
+    doc().SetActiveColor(7);
+    ZVLayout sheet;
+    sheet.SetName("Unused");
+    doc().SetLayoutMode(true);
+    doc().SetActiveLayout(&sheet);
+    const ZVPartDoc& constDoc = doc();
+    ASSERT_EQ(constDoc.GetActiveSettings(false), nullptr);
+    ZVEntityAttrib out;
+    out.basic.colour = 99;
+    out.fill = 5;
+    constDoc.HandleAttrib(out, nullptr);
+    EXPECT_EQ(out.basic.colour, 7);
+    EXPECT_EQ(out.fill, 0xFF00);
+    EXPECT_EQ(constDoc.GetActiveSettings(false), nullptr) << "reading makes no record";
+    doc().SetActiveLayout(nullptr);
+}
+
+TEST_F(SysVals, ComponentAttributesComeFromTheDetailSettingsOnlyWhenSwitchedOn) {
+    ASSERT_EQ(doc().Set(155, 9), 0);  // witness colour
+    ASSERT_EQ(doc().Set(157, 4), 0);  // witness pen
+    ZVBasicAttrib attrib;
+    attrib.style = 2;
+    attrib.width = 3;
+    ASSERT_EQ(doc().Set(34, 0), 0);
+    EXPECT_FALSE(doc().UseComponentAttributes());
+    doc().GetWitnessAttrib(attrib);
+    EXPECT_EQ(attrib.colour, ZVBasicAttrib::kUnset);
+    EXPECT_EQ(attrib.pen, ZVBasicAttrib::kUnset);
+    ASSERT_EQ(doc().Set(34, 1), 0);
+    EXPECT_TRUE(doc().UseComponentAttributes());
+    doc().GetWitnessAttrib(attrib);
+    EXPECT_EQ(attrib.colour, 9);
+    EXPECT_EQ(attrib.pen, 4);
+    EXPECT_EQ(attrib.style, 2) << "style and width stay";
+    EXPECT_EQ(attrib.width, 3);
+}
+
+TEST_F(SysVals, SettingThePaletteMarksThePartModified) {
+    std::array<std::uint32_t, ZVPartRecord::kPaletteSize> colours{};
+    colours[10] = 0x0000FF;
+    doc().SetModifiedFlag(false);
+    doc().SetPalette(colours);
+    EXPECT_TRUE(doc().IsModified());
+    EXPECT_EQ(doc().GetPalette()[10], 0x0000FFu);
+}
+
+TEST(ZVSettings, ResetKeepsTheDetailSettingsAndCopiesAreExact) {
+    ZVSettings s;
+    s.colour = 9;
+    s.gridIncrements = {1, 2, 3, 4};
+    s.detail.SetDimCharHeight(0.75);
+    s.detail.SetPrefix("|DIA");
+    const ZVSettings copy(s);
+    EXPECT_EQ(Image(copy), Image(s));
+    s.Reset();
+    EXPECT_EQ(s.colour, 0);
+    EXPECT_EQ(s.gridIncrements, (std::array<double, 4>{0.5, 0.5, 0.0, 0.0}));
+    EXPECT_EQ(s.detail.GetDimCharHeight(), 0.75);
+    EXPECT_EQ(Image(ZVSettings()).size(), Image(s).size() - 4) << "only the prefix text differs in length";
+}
+
+TEST(ZVSettings, AShortRecordLeavesTheTargetAsItWas) {
+    ZVSettings source;
+    source.colour = 5;
+    source.detail.SetNoteCharHeight(2.0);
+    const std::vector<uint8_t> whole = Image(source);
+    for (size_t cut : {size_t{3}, size_t{60}, whole.size() - 1}) {
+        SCOPED_TRACE(cut);
+        ZVSettings target;
+        target.colour = 44;
+        const std::vector<uint8_t> before = Image(target);
+        ZVArchive ar{std::span<const uint8_t>(whole).first(cut)};
+        target.Serialize(ar);
+        EXPECT_TRUE(ar.Failed());
+        EXPECT_EQ(Image(target), before);
+    }
+}
+
+}  // namespace

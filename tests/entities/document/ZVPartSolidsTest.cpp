@@ -1,0 +1,171 @@
+// The solids states of a part document: nesting, naming, abort and roll back, and the bodies
+// following the document's undo and redo through the recorded state name.
+#include "entities/document/ZVDatabase.h"
+#include "entities/document/ZVPartDoc.h"
+#include "entities/document/ZVPartSolids.h"
+#include "modeller/ZVModellerEdgeMaker.h"
+#include "services/ZVHeadlessMessageBoxes.h"
+#include "services/ZVWinApp.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+ZVModellerShape Edge(double x) {
+    auto made = ZVModellerEdgeMaker::Line(ZVCoord(0, 0, 0), ZVCoord(x, 0, 0));
+    EXPECT_TRUE(made.ok());
+    return std::move(made).value();
+}
+
+bool SameBodies(const std::vector<ZVModellerShape>& a, const std::vector<ZVModellerShape>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (!a[i].IsSame(b[i])) return false;
+    }
+    return true;
+}
+
+class ZVPartSolidsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ZVWinApp::Reset();
+        auto b = std::make_unique<ZVHeadlessMessageBoxes>();
+        boxes_ = b.get();
+        ZVWinApp::InstallMessageBoxes(std::move(b));
+    }
+    void TearDown() override { ZVWinApp::Reset(); }
+
+    // One operation that leaves `bodies` in the part.
+    void Operation(const char* name, std::vector<ZVModellerShape> bodies, bool noteState = true) {
+        ASSERT_EQ(solids_.BeginState(), 0);
+        solids_.GetPart()->SetBodies(std::move(bodies));
+        ASSERT_EQ(solids_.EndState(name, noteState, false), 0);
+    }
+    bool Shown(const std::string& number) const {
+        for (const auto& box : boxes_->Shown()) {
+            if (box.text.find(number) != std::string::npos) return true;
+        }
+        return false;
+    }
+
+    ZVHeadlessMessageBoxes* boxes_ = nullptr;
+    ZVPartDoc doc_;
+    ZVPartSolids& solids_ = doc_.GetSolids();
+    const ZVModellerShape a_ = Edge(1), b_ = Edge(2);
+};
+
+TEST_F(ZVPartSolidsTest, NestedStatesMakeOneStateNamedByTheOuterEnd) {
+    ASSERT_EQ(solids_.BeginState(), 0);
+    ASSERT_NE(solids_.GetPart(), nullptr);  // the first state makes the part
+    const std::string init = solids_.GetAcisStateName();
+    EXPECT_EQ(init.rfind("Init", 0), 0u) << init;
+    ASSERT_EQ(solids_.BeginState(), 0);
+    EXPECT_EQ(solids_.GetDepth(), 2);
+    solids_.GetPart()->SetBodies({a_});
+    ASSERT_EQ(solids_.EndState("Inner", false, false), 0);
+    EXPECT_EQ(solids_.GetAcisStateName(), init);  // nothing noted yet
+    ASSERT_EQ(solids_.EndState("Extrude", false, false), 0);
+    EXPECT_EQ(solids_.GetDepth(), 0);
+    const std::string named = solids_.GetAcisStateName();
+    EXPECT_EQ(named.rfind("Extrude", 0), 0u) << named;
+    EXPECT_EQ(named, solids_.GetPart()->CurrentStateName());
+    // One state between: rolling back to the first state is a single step.
+    auto rolled = solids_.GetPart()->RollToState(init);
+    ASSERT_TRUE(rolled.ok());
+    EXPECT_EQ(rolled.value(), -1);
+}
+
+TEST_F(ZVPartSolidsTest, UnbalancedEndOrAbortIsReportedAndResetsTheDepth) {
+    for (bool abort : {false, true}) {
+        SCOPED_TRACE(abort ? "abort" : "end");
+        boxes_->Clear();
+        EXPECT_EQ(abort ? solids_.AbortState() : solids_.EndState("X", false, false), -1);
+        EXPECT_TRUE(Shown("4374"));
+        EXPECT_EQ(solids_.GetDepth(), 0);
+    }
+}
+
+TEST_F(ZVPartSolidsTest, AbortBringsBackTheRecordedBodies) {
+    Operation("Add", {a_});
+    const std::string recorded = solids_.GetAcisStateName();
+    ASSERT_EQ(solids_.BeginState(), 0);
+    ASSERT_EQ(solids_.BeginState(), 0);
+    solids_.GetPart()->SetBodies({a_, b_});
+    EXPECT_EQ(solids_.AbortState(), 0);  // inner: nothing rolls yet
+    EXPECT_EQ(solids_.GetPart()->Bodies().size(), 2u);
+    EXPECT_EQ(solids_.AbortState(), 0);
+    EXPECT_TRUE(SameBodies(solids_.GetPart()->Bodies(), {a_}));
+    EXPECT_EQ(solids_.GetAcisStateName(), recorded);
+    EXPECT_EQ(solids_.GetPart()->CurrentStateName(), recorded);
+}
+
+TEST_F(ZVPartSolidsTest, AnExceptionAbortsTheWholeNesting) {
+    Operation("Add", {a_});
+    for (bool commandEndedNormally : {false, true}) {
+        SCOPED_TRACE(commandEndedNormally);
+        boxes_->Clear();
+        ASSERT_EQ(solids_.BeginState(), 0);
+        ASSERT_EQ(solids_.BeginState(), 0);
+        solids_.GetPart()->SetBodies({b_});
+        solids_.AbortOpenState(commandEndedNormally);
+        EXPECT_EQ(solids_.GetDepth(), 0);
+        EXPECT_TRUE(SameBodies(solids_.GetPart()->Bodies(), {a_}));
+        EXPECT_EQ(Shown("11102"), commandEndedNormally);
+    }
+}
+
+TEST_F(ZVPartSolidsTest, BodiesFollowTheDocumentsUndoAndRedo) {
+    Operation("Add", {a_});
+    Operation("Add", {a_, b_});
+    ASSERT_TRUE(doc_.Undo());
+    EXPECT_TRUE(SameBodies(solids_.GetPart()->Bodies(), {a_}));
+    EXPECT_EQ(solids_.GetPart()->CurrentStateName(), solids_.GetAcisStateName());
+    EXPECT_FALSE(solids_.SyncToDatabase());  // already there
+    ASSERT_TRUE(doc_.Redo());
+    EXPECT_TRUE(SameBodies(solids_.GetPart()->Bodies(), {a_, b_}));
+    // While a state is open the bodies are the operation's: nothing rolls under it.
+    ASSERT_EQ(solids_.BeginState(), 0);
+    solids_.GetPart()->SetBodies({b_});
+    ASSERT_TRUE(doc_.Undo());
+    EXPECT_FALSE(solids_.SyncToDatabase());
+    EXPECT_TRUE(SameBodies(solids_.GetPart()->Bodies(), {b_}));
+    solids_.AbortOpenState(false);
+}
+
+TEST_F(ZVPartSolidsTest, APurgedUndoLeavesNoStepBehindTheNewState) {
+    Operation("Add", {a_});
+    doc_.PurgeUndo(true);
+    EXPECT_FALSE(doc_.CanUndoRedo(true));
+    EXPECT_EQ(solids_.GetAcisStateName().rfind("SolidsPurgeUndo", 0), 0u);
+    EXPECT_TRUE(SameBodies(solids_.GetPart()->Bodies(), {a_}));
+}
+
+TEST_F(ZVPartSolidsTest, RollingWhileAStateIsOpenWarnsAndStillRolls) {
+    Operation("Add", {a_});
+    const std::string first = solids_.GetAcisStateName();
+    Operation("Add", {b_});
+    ASSERT_EQ(solids_.BeginState(), 0);
+    EXPECT_EQ(solids_.RollToState(first, true), 0);
+    EXPECT_TRUE(Shown("4373"));
+    EXPECT_TRUE(SameBodies(solids_.GetPart()->Bodies(), {a_}));
+    EXPECT_EQ(solids_.GetAcisStateName(), first);
+    solids_.AbortOpenState(false);
+
+    boxes_->Clear();
+    EXPECT_EQ(solids_.RollToState("NoSuchState", true), -1);
+    EXPECT_TRUE(Shown("api_part_roll_to_state"));
+    EXPECT_EQ(solids_.GetAcisStateName(), first);
+}
+
+TEST_F(ZVPartSolidsTest, DestroyingThePartClosesItsStates) {
+    EXPECT_EQ(solids_.DestroyPart(), -1);  // none yet
+    Operation("Add", {a_});
+    ASSERT_EQ(solids_.BeginState(), 0);
+    EXPECT_EQ(solids_.DestroyPart(), 0);
+    EXPECT_EQ(solids_.GetPart(), nullptr);
+    EXPECT_EQ(solids_.GetDepth(), 0);
+}
+}  // namespace

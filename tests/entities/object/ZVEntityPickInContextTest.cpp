@@ -1,0 +1,125 @@
+#include "tests/entities/ZVInContextKit.h"
+#include "display/ZVDisplayDB.h"
+#include "entities/object/ZVEntRefMatrix.h"
+#include "entities/object/ZVIndirectEntRef.h"
+#include "platform/graphics/ZVGPick.h"
+
+// While b or c is edited in context inside a, a pick in a's window is turned into something the
+// edited part can use: its own entities as themselves, entities further in as references relative
+// to it, and anything else seen through the transform into its coordinates.
+class ZVEntityPickInContextTest : public ZVInContextFixture {
+protected:
+    void SetUp() override {
+        ZVInContextFixture::SetUp();
+        OpenRoot();
+        target = c.GetGDoc(false).create<ZVTestPoint>(nullptr, ZVCoord(2, 1, 1));
+        levelC->add_entity(target);
+        mine = a.GetGDoc(false).create<ZVTestPoint>(nullptr, ZVCoord(0, 0, 0));
+        levelA->add_entity(mine);
+        other = a.GetGDoc(false).create<ZVPartRef>(nullptr, ZVMatrix());
+        levelA->add_entity(other);
+        other->SetReferencedPart(&b);
+
+        // The reference display: segments keyed by the odd user keys, marked at user index 28.
+        ZVGraphicsDB& db = ZVDisplayDB::Get();
+        auto refSegment = [&](const char* name, const ZVBase* object) {
+            const long key = db.OpenSegment(name);
+            db.SetUserIndex(28, ZVGUserValue::Int(1));
+            db.CloseSegment();
+            return db.RenumberKey(key, object->GenerateKey(true), true);
+        };
+        throughRefs.path = {root, refAB->GenerateKey(false), refSegment("nested", refBC), refSegment("target", target)};
+        throughRefs.geometry = kZVGNoKey;
+        ownPick.path = {root, mine->GenerateKey(false)};
+        ownPick.geometry = kZVGNoKey;
+    }
+
+    ZVTestPoint* target = nullptr;  // in c
+    ZVTestPoint* mine = nullptr;    // in a
+    ZVPartRef* other = nullptr;     // a second reference from a to b, unplaced
+    ZVGPickHit throughRefs;
+    ZVGPickHit ownPick;
+};
+
+TEST_F(ZVEntityPickInContextTest, APickThroughReferencesIsTakenRelativeToTheEditedPart) {
+    enum Want { Itself, NextReference, ReferenceFromEdited, Seen, Nothing };
+    struct Case {
+        const char* what;
+        std::vector<ZVPartRef*> chain;
+        bool asReference;
+        Want want;
+    };
+    const Case cases[] = {
+        {"c edited, plain", {refAB, refBC}, false, Itself},
+        {"c edited, as reference", {refAB, refBC}, true, Itself},
+        {"b edited, plain", {refAB}, false, NextReference},
+        {"b edited, as reference", {refAB}, true, ReferenceFromEdited},
+        {"b edited through another reference, plain", {other}, false, Nothing},
+        {"b edited through another reference, as reference", {other}, true, Seen},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        ZVPartDoc::PartRefChain chain;
+        for (ZVPartRef* r : k.chain) chain.emplace_back(r, 2);
+        a.BeginInContextEdit(chain);
+        zv_ptr<ZVEntity> picked;
+        const int rc = ZVEntity::ConvertHoopsSelection(throughRefs, picked, k.asReference, &a);
+        switch (k.want) {
+            case Itself:
+                ASSERT_EQ(rc, 0);
+                EXPECT_TRUE(picked.IsLocal());
+                EXPECT_EQ(picked.get(), target);
+                break;
+            case NextReference:
+                ASSERT_EQ(rc, 0);
+                EXPECT_TRUE(picked.IsLocal());
+                EXPECT_EQ(picked.get(), refBC);
+                break;
+            case ReferenceFromEdited: {
+                ASSERT_EQ(rc, 0);
+                auto* ref = ZVIndirectEntRef::downcast(picked.GetEntRef());
+                ASSERT_TRUE(ref);
+                EXPECT_EQ(ref->GetPartRef(), refBC);  // headed in b, the edited part
+                EXPECT_EQ(picked.get(), target);
+                break;
+            }
+            case Seen: {
+                ASSERT_EQ(rc, 0);
+                auto* seen = ZVEntRefMatrix::downcast(picked.GetEntRef());
+                ASSERT_TRUE(seen);
+                EXPECT_EQ(picked.get(), target);
+                // c's point as shown in a, then into b as `other` places it (unplaced: as shown).
+                ZVCoord p = target->Point();
+                seen->GetMatrix().Multiply(p);
+                ExpectNear(p, ZVCoord(5, 2, 0));
+                break;
+            }
+            case Nothing:
+                EXPECT_EQ(rc, 33);
+                EXPECT_EQ(picked.get(), nullptr);
+                break;
+        }
+        a.EndInContextEdit();
+    }
+}
+
+TEST_F(ZVEntityPickInContextTest, AnEntityOfTheShownPartIsSeenFromTheEditedOneOrNotAtAll) {
+    a.BeginInContextEdit(Chain({refAB}));
+    zv_ptr<ZVEntity> picked;
+    EXPECT_EQ(ZVEntity::ConvertHoopsSelection(ownPick, picked, false, &a), 33);
+    EXPECT_EQ(picked.get(), nullptr);
+
+    ASSERT_EQ(ZVEntity::ConvertHoopsSelection(ownPick, picked, true, &a), 0);
+    auto* seen = ZVEntRefMatrix::downcast(picked.GetEntRef());
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(picked.get(), mine);
+    ZVCoord origin(0, 0, 0);
+    refAB->FromWorld(origin);
+    ExpectNear(Origin(seen->GetMatrix()), origin);
+    a.EndInContextEdit();
+
+    // Without an edit the pick is the entity itself.
+    ASSERT_EQ(ZVEntity::ConvertHoopsSelection(ownPick, picked, false, &a), 0);
+    EXPECT_TRUE(picked.IsLocal());
+    EXPECT_EQ(picked.get(), mine);
+}

@@ -1,0 +1,242 @@
+#include "entities/object/ZVModellerEntityAttribs.h"
+
+#include "tests/entities/ZVEntityTestKit.h"
+#include "entities/structure/ZVComposite.h"
+#include "entities/document/ZVDatabase.h"
+#include "entities/object/ZVDrawInst.h"
+#include "entities/object/ZVIndirectEntRef.h"
+#include "entities/structure/ZVLevel.h"
+#include "entities/curves/ZVLine.h"
+#include "entities/object/ZVLiveRefTable.h"
+#include "entities/document/ZVPartDoc.h"
+#include "entities/document/ZVPartRef.h"
+#include "entities/curves/ZVPoint.h"
+#include "entities/curves/ZVPolyline.h"
+#include "modeller/ZVModellerAttributes.h"
+#include "modeller/ZVModellerShape.h"
+#include "platform/objstore/ZVStore.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Attribs = ZVModellerEntityAttribs;
+
+ZVEntityAttrib Own(unsigned char colour, unsigned char style, unsigned char width, unsigned char pen) {
+    ZVEntityAttrib a;
+    a.basic = {colour, style, width, pen};
+    return a;
+}
+
+std::string NetText(const ZVEntity& e) {
+    ZVBasicAttrib a;
+    e.GetNetAttrib(a);
+    return Attribs::MakeAttribText(a);
+}
+
+// A part B with curves, and a part A that shows B through two part references.
+class ZVModellerEntityAttribsTest : public ZVEntityTestFixture {
+protected:
+    void SetUp() override {
+        ZVEntityTestFixture::SetUp();
+        levelA = Level(a);
+        levelB = Level(b);
+        line = Add(b.GetGDoc().create<ZVLine>(nullptr, Own(5, 2, 3, 4), ZVCoord(0, 0, 0), ZVCoord(4, 0, 0)));
+        poly = Add(b.GetGDoc().create<ZVPolyline>(
+            nullptr, Own(7, 1, 1, 2), std::vector<ZVCoord>{ZVCoord(0, 0, 0), ZVCoord(2, 0, 0), ZVCoord(2, 2, 0)},
+            false, false));
+        point = Add(b.GetGDoc().create<ZVPoint>(nullptr, Own(9, 1, 5, 1), ZVCoord(1, 2, 3)));
+        // A composite whose own colour reaches its members: their net colour is not their own.
+        group = b.GetGDoc().create<ZVComposite>(nullptr, Own(11, 1, 1, 1), "G");
+        levelB->add_entity(group);
+        member = b.GetGDoc().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(0, 5, 0), ZVCoord(1, 5, 0));
+        group->add_entity(member);
+        for (ZVPartRef** head : {&head1, &head2}) {
+            *head = a.GetGDoc().create<ZVPartRef>(nullptr, ZVMatrix());
+            levelA->add_entity(*head);
+            (*head)->SetReferencedPart(&b);
+        }
+        // The chain for entities directly in B: the head, then a placeholder for the entity's ID.
+        ref1 = a.GetGDoc().create<ZVIndirectEntRef>(nullptr, head1, std::vector<std::uint32_t>{1});
+        ref2 = a.GetGDoc().create<ZVIndirectEntRef>(nullptr, head2, std::vector<std::uint32_t>{1});
+
+        ZVAttrib over;  // colour and pen overridden in the instance, style and width not
+        ASSERT_EQ(over.SetColor(20), 0);
+        ASSERT_EQ(over.SetPen(6), 0);
+        over.SetColorFlags(1);
+        over.SetPenFlags(1);
+        inst.SetAttribOverride(line, over);
+        inst.SetAttribOverride(poly, over);
+        inst.SetAttribOverride(point, over);
+    }
+    static ZVLevel* Level(ZVPartDoc& doc) {
+        ZVLevel* l = doc.GetGDoc().create<ZVLevel>(nullptr, "L", 1, true, true, true);
+        doc.GetDatabase()->AddLevel(l);
+        return l;
+    }
+    template <typename T>
+    T* Add(T* e) {
+        levelB->add_entity(e);
+        return e;
+    }
+
+    ZVPartDoc a, b;
+    ZVLevel* levelA = nullptr;
+    ZVLevel* levelB = nullptr;
+    ZVLine* line = nullptr;
+    ZVPolyline* poly = nullptr;
+    ZVPoint* point = nullptr;
+    ZVComposite* group = nullptr;
+    ZVLine* member = nullptr;
+    ZVPartRef* head1 = nullptr;
+    ZVPartRef* head2 = nullptr;
+    ZVIndirectEntRef* ref1 = nullptr;
+    ZVIndirectEntRef* ref2 = nullptr;
+    ZVDrawInst inst;
+};
+
+const std::string kNoOverride = "Color=255, Style=255, Width=255, Pen=255";
+
+TEST_F(ZVModellerEntityAttribsTest, ShapesMadeWithTheFlagCarryNetAttributesAndTheInstanceOverride) {
+    inst.SetTrim(poly, {false, 1, 0.0, true, 2, 0.5});  // a trimmed copy's edges stand for the polyline
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<ZVModellerShape>&, bool)> make;
+        std::vector<const ZVEntity*> from;  // the entity each shape stands for, in order
+        const ZVDrawInst* inst;
+    };
+    const Case cases[] = {
+        {"line edge", [&](auto& l, bool f) { line->MakeEdges(l, &inst, f); }, {line}, &inst},
+        {"line edge, no instance", [&](auto& l, bool f) { line->MakeEdges(l, nullptr, f); }, {line}, nullptr},
+        {"trimmed polyline edges", [&](auto& l, bool f) { poly->MakeEdges(l, &inst, f); }, {poly, poly}, &inst},
+        {"polyline edges", [&](auto& l, bool f) { poly->MakeEdges(l, nullptr, f); }, {poly, poly}, nullptr},
+        {"line wire body",
+         [&](auto& l, bool f) { line->MakeBodies(l, &inst, f, false, false, false, false, nullptr, nullptr, false); },
+         {line},
+         &inst},
+        {"point body",
+         [&](auto& l, bool f) { point->MakeBodies(l, &inst, f, false, false, false, false, nullptr, nullptr, false); },
+         {point},
+         &inst},
+        {"composite member", [&](auto& l, bool f) { group->MakeEdges(l, &inst, f); }, {member}, &inst},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<ZVModellerShape> bare;
+        c.make(bare, false);
+        ASSERT_EQ(bare.size(), c.from.size());
+        for (const ZVModellerShape& s : bare) {
+            EXPECT_FALSE(ZVModellerAttributes::FindString(s, Attribs::kAttr));
+            EXPECT_FALSE(ZVModellerAttributes::FindString(s, Attribs::kAttrMod));
+        }
+
+        std::vector<ZVModellerShape> marked;
+        c.make(marked, true);
+        ASSERT_EQ(marked.size(), c.from.size());
+        for (std::size_t i = 0; i < marked.size(); ++i) {
+            const ZVEntity& e = *c.from[i];
+            EXPECT_EQ(ZVModellerAttributes::FindString(marked[i], Attribs::kAttr), NetText(e));
+            EXPECT_EQ(ZVModellerAttributes::FindString(marked[i], Attribs::kAttrMod),
+                      Attribs::MakeOverrideAttribText(e, c.inst));
+            ZVBasicAttrib attr, mod;
+            Attribs::GetAttribAndModFromENTITY(marked[i], attr, mod);
+            ZVBasicAttrib net;
+            e.GetNetAttrib(net);
+            EXPECT_EQ(Attribs::MakeAttribText(attr), Attribs::MakeAttribText(net));
+            if (c.inst && &e != member)
+                EXPECT_EQ(Attribs::MakeAttribText(mod), "Color=20, Style=255, Width=255, Pen=6");
+            else
+                EXPECT_EQ(Attribs::MakeAttribText(mod), kNoOverride);
+        }
+    }
+    EXPECT_EQ(NetText(*line), "Color=5, Style=2, Width=3, Pen=4");
+    EXPECT_EQ(NetText(*member).substr(0, 9), "Color=11,");
+}
+
+TEST_F(ZVModellerEntityAttribsTest, AttributeTextsReadBackOnlyWhenWellFormed) {
+    struct Case {
+        const char* text;
+        std::optional<ZVBasicAttrib> read;
+    };
+    const Case cases[] = {
+        {"Color=5, Style=2, Width=3, Pen=4", ZVBasicAttrib{5, 2, 3, 4}},
+        {"Color=255, Style=255, Width=255, Pen=255", ZVBasicAttrib{}},
+        {"Color=0, Style=1, Width=15, Pen=8", ZVBasicAttrib{0, 1, 15, 8}},
+        {"Color=256, Style=2, Width=3, Pen=4", std::nullopt},
+        {"Color=-1, Style=2, Width=3, Pen=4", std::nullopt},
+        {"Color=5, Style=2, Width=3", std::nullopt},
+        {"Color=5, Style=2, Width=3, Pen=4, Level#1.2", std::nullopt},
+        {"Style=2, Color=5, Width=3, Pen=4", std::nullopt},
+        {"Color=5,Style=2,Width=3,Pen=4", std::nullopt},
+        {"Color=x, Style=2, Width=3, Pen=4", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ZVBasicAttrib out{1, 2, 3, 4};
+        EXPECT_EQ(Attribs::ParseAttribText(c.text, out), c.read.has_value());
+        const ZVBasicAttrib want = c.read.value_or(ZVBasicAttrib{1, 2, 3, 4});
+        EXPECT_EQ(Attribs::MakeAttribText(out), Attribs::MakeAttribText(want));
+
+        // On a shape, an unreadable text gives the defaults.
+        std::vector<ZVModellerShape> edges;
+        line->MakeEdges(edges, nullptr);
+        ASSERT_EQ(edges.size(), 1u);
+        ZVModellerAttributes::SetString(edges[0], Attribs::kAttr, c.text);
+        ZVModellerAttributes::SetString(edges[0], Attribs::kAttrMod, c.text);
+        ZVBasicAttrib attr, mod;
+        Attribs::GetAttribAndModFromENTITY(edges[0], attr, mod);
+        EXPECT_EQ(Attribs::MakeAttribText(attr), Attribs::MakeAttribText(c.read.value_or(ZVBasicAttrib{0, 1, 1, 1})));
+        EXPECT_EQ(Attribs::MakeAttribText(mod), Attribs::MakeAttribText(c.read.value_or(ZVBasicAttrib{})));
+    }
+    ZVBasicAttrib attr, mod;
+    Attribs::GetAttribAndModFromENTITY(ZVModellerShape(), attr, mod);
+    EXPECT_EQ(Attribs::MakeAttribText(attr), "Color=0, Style=1, Width=1, Pen=1");
+    EXPECT_EQ(Attribs::MakeAttribText(mod), kNoOverride);
+}
+
+TEST_F(ZVModellerEntityAttribsTest, LiveReferencesAreSharedPerEntityAndWayIn) {
+    auto table = std::make_unique<ZVLiveRefTable>();
+    std::vector<ZVModellerShape> polyEdges, polyBodies, lineEdges, viaOther, bare, noTable;
+    poly->MakeEdges(polyEdges, nullptr, false, true, ref1, table.get());
+    poly->MakeBodies(polyBodies, nullptr, false, false, false, false, true, ref1, table.get(), false);
+    line->MakeEdges(lineEdges, nullptr, false, true, ref1, table.get());
+    line->MakeEdges(viaOther, nullptr, false, true, ref2, table.get());
+    line->MakeEdges(bare, nullptr, false, false, ref1, table.get());
+    line->MakeEdges(noTable, nullptr, false, true, ref1, nullptr);
+    ASSERT_EQ(polyEdges.size(), 2u);
+    ASSERT_EQ(polyBodies.size(), 2u);
+
+    ZVIndirectEntRef* polyRef = Attribs::GetLiveRef(polyEdges[0]);
+    ASSERT_NE(polyRef, nullptr);
+    EXPECT_NE(polyRef, ref1);  // a copy, pointed at the entity; the given chain is left alone
+    EXPECT_EQ(ref1->GetIDs(), std::vector<std::uint32_t>{1});
+    EXPECT_EQ(polyRef->GetIDs(), std::vector<std::uint32_t>{poly->GetID()});
+    EXPECT_EQ(polyRef->GetPartRef(), head1);
+    ZVEntity* reached = nullptr;
+    EXPECT_EQ(polyRef->GetEntity(reached), ZVEntRef::Reached);
+    EXPECT_EQ(reached, poly);
+    for (const auto& s : {polyEdges[1], polyBodies[0], polyBodies[1]}) EXPECT_EQ(Attribs::GetLiveRef(s), polyRef);
+
+    ZVIndirectEntRef* lineRef = Attribs::GetLiveRef(lineEdges[0]);
+    ZVIndirectEntRef* otherRef = Attribs::GetLiveRef(viaOther[0]);
+    ASSERT_NE(lineRef, nullptr);
+    ASSERT_NE(otherRef, nullptr);
+    EXPECT_NE(lineRef, polyRef);
+    EXPECT_NE(lineRef, otherRef);  // the same entity through the other placement of the part
+    EXPECT_EQ(otherRef->GetPartRef(), head2);
+    EXPECT_EQ(Attribs::GetLiveRef(bare[0]), nullptr);
+    EXPECT_EQ(Attribs::GetLiveRef(noTable[0]), nullptr);
+    EXPECT_EQ(table->size(), 3u);
+
+    // The table holds the copies: once it goes, the shapes' links read as null.
+    table.reset();
+    EXPECT_EQ(Attribs::GetLiveRef(polyEdges[0]), nullptr);
+    EXPECT_EQ(Attribs::GetLiveRef(lineEdges[0]), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,320 @@
+#include "tests/entities/EntityDbFixture.h"
+
+#include "core/zv_ptr_call_data.h"
+#include "display/ZVDisplayDB.h"
+#include "services/ZVStdioFile.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::string ExportText(ZVLevel* level, unsigned char mode = 0) {
+    const std::string path = ::testing::TempDir() + "level_export.txt";
+    {
+        ZVStdioFile file;
+        EXPECT_TRUE(file.Open(path).ok());
+        EXPECT_EQ(level->Export(&file, mode, 0), -1);
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::remove(path.c_str());
+    return text.str();
+}
+
+}  // namespace
+
+TEST_F(EntityDb, ChildLevelsTakeTheFirstFreeNumberAndCyclesAreRefused) {
+    ZVLevel* top = TopLevel(1);
+    ChildLevel(top, 2);
+    ChildLevel(top, 3);
+    ZVLevel* added = ChildLevel(top, 2);
+    EXPECT_EQ(added->GetLevelNumber(), 4);
+    EXPECT_EQ(added->GetLevelNumberString(), "1.4");
+
+    ZVLevel* grandchild = ChildLevel(added, 1);
+    EXPECT_EQ(grandchild->AddLevel(top), 70);
+    EXPECT_EQ(top->AddLevel(top), 70);
+    EXPECT_EQ(top->Parent(), db()) << "a refused cycle changes nothing";
+
+    // Renumbering through SetLevelNumber goes through the parent's numbering too.
+    added->SetLevelNumber(3);
+    EXPECT_EQ(added->GetLevelNumber(), 4);
+}
+
+TEST_F(EntityDb, AppendLevelsRenumbersAgainstChildrenAndEachOther) {
+    ZVLevel* top = TopLevel(1);
+    ChildLevel(top, 1);
+    ChildLevel(top, 2);
+    std::vector<ZVLevel*> moving;
+    for (int n : {1, 1, 0}) moving.push_back(store().create<ZVLevel>(nullptr, "M", n, true, true, true));
+    ASSERT_EQ(top->AppendLevels(moving), 0);
+    EXPECT_EQ(Numbers(moving), (std::vector<int>{3, 4, 0}));
+    EXPECT_EQ(top->level_list_size(), 5u);
+    // A level cannot take in its own ancestor.
+    EXPECT_EQ(moving[0]->AppendLevels({top}), 70);
+    EXPECT_EQ(top->AppendLevels({top}), 70);
+}
+
+TEST_F(EntityDb, NumberStringsAndChildLookup) {
+    ZVLevel* seven = TopLevel(7);
+    ZVLevel* three = ChildLevel(seven, 3);
+    ZVLevel* unnumbered = ChildLevel(seven, 0);
+    ZVLevel* below = ChildLevel(unnumbered, 2);
+    EXPECT_EQ(three->GetLevelNumberString(), "7.3");
+    EXPECT_EQ(below->GetLevelNumberString(), "") << "below an unnumbered level";
+    EXPECT_EQ(seven->GetChildLevel(3), three);
+    EXPECT_EQ(seven->GetChildLevel(0), nullptr);
+    EXPECT_EQ(seven->GetChildLevel(4), nullptr);
+    EXPECT_EQ(db()->GetChildLevel(7), seven);
+}
+
+TEST_F(EntityDb, NetAttributesWalkUpWhileInherited) {
+    ZVLevel* top = TopLevel(1);
+    ZVLevel* child = ChildLevel(top, 1);
+    EXPECT_EQ(child->GetNetColor(), 255) << "nobody up the chain has a colour";
+    ASSERT_EQ(top->SetColor(12), 0);
+    EXPECT_EQ(child->GetNetColor(), 12);
+    ASSERT_EQ(child->SetColor(5), 0);
+    EXPECT_EQ(child->GetNetColor(), 5);
+    ASSERT_EQ(child->SetColor(255), 0);
+    EXPECT_EQ(child->GetNetColor(), 12);
+    EXPECT_EQ(child->SetColor(200), -1);
+    EXPECT_EQ(child->GetNetColor(), 12);
+    EXPECT_EQ(child->SetWidth(2), -1) << "widths are odd";
+}
+
+TEST_F(EntityDb, DisplayFlagsCombineWithTheParents) {
+    ZVLevel* top = TopLevel(1);
+    ZVLevel* child = ChildLevel(top, 1);
+    EXPECT_TRUE(child->IsSelectable());
+    top->SetDisplayed(false);
+    EXPECT_FALSE(child->IsDisplayed());
+    EXPECT_FALSE(child->IsSelectable()) << "a hidden level is not selectable";
+    EXPECT_TRUE(child->IsRefDisplayed());
+    top->SetRefDisplayed(false);
+    EXPECT_FALSE(child->IsRefDisplayed());
+}
+
+TEST_F(EntityDb, AddingAnEntityMovesItBetweenLevels) {
+    ZVLevel* a = TopLevel(1);
+    ZVLevel* b = TopLevel(2);
+    ZVEntity* e = Entity(a);
+    b->add_entity(e);
+    EXPECT_FALSE(a->contains_entity(e));
+    EXPECT_TRUE(b->contains_entity(e));
+    EXPECT_EQ(e->Parent(), b);
+    EXPECT_EQ(e->GetLevel(), b);
+    b->remove_entity(e);
+    EXPECT_EQ(e->Parent(), nullptr);
+    EXPECT_EQ(b->entity_list_size(), 0u);
+}
+
+// A level view refreshes its entity rows from this callback, so it must hear the closed step,
+// its undo and its redo, and nothing once it has stopped listening.
+TEST_F(EntityDb, EntityListUpdateCallbacksFollowStepsUndoAndRedo) {
+    ZVLevel* level = TopLevel(1);
+    ZVLevel* other = TopLevel(2);
+    int heard = 0;
+    auto count = [](GAtom*, void*, void* context) { ++*static_cast<int*>(context); };
+    level->add_entity_list_update_callback(count, &heard);
+    store().note_state();  // the list may have come into being for the registration
+    heard = 0;
+    Entity(other);
+    store().note_state();
+    EXPECT_EQ(heard, 0) << "another level's list changed";
+    Entity(level);
+    store().note_state();
+    EXPECT_EQ(heard, 1);
+    ASSERT_TRUE(doc().Undo());
+    EXPECT_EQ(heard, 2);
+    ASSERT_TRUE(doc().Redo());
+    EXPECT_EQ(heard, 3);
+    level->remove_entity_list_update_callback(count, &heard);
+    Entity(level);
+    store().note_state();
+    EXPECT_EQ(heard, 3);
+}
+
+namespace {
+using HeardEntities = std::vector<std::pair<char, GAtom*>>;
+void NoteEntity(char kind, void* data, void* context) {
+    GAtom* element = static_cast<zv_ptr_call_data*>(data)->element.CastToGAtom();
+    static_cast<HeardEntities*>(context)->push_back({kind, element});
+}
+void NoteLevel(char kind, void* element, void* context) {
+    static_cast<HeardEntities*>(context)->push_back({kind, static_cast<GAtom*>(element)});
+}
+}  // namespace
+
+TEST_F(EntityDb, EntityListAssignmentAndRangesTellListenersAlsoOnUndo) {
+    ZVLevel* level = TopLevel(1);
+    ZVLevel* other = TopLevel(2);
+    std::vector<ZVEntity*> e{Entity(level), Entity(level), Entity(other)};
+    store().note_state();
+    HeardEntities heard;
+    auto* h = &heard;
+    level->add_entity_added_callback([](void*, void* d, GAtom*, void* c) { NoteEntity('+', d, c); }, h);
+    level->add_entity_pre_remove_callback([](void*, void* d, GAtom*, void* c) { NoteEntity('-', d, c); }, h);
+    level->add_entity_removed_callback([](void*, void* d, GAtom*, void* c) { NoteEntity('x', d, c); }, h);
+
+    level->entity_list({e[1], e[2]});
+    store().note_state();
+    EXPECT_EQ(level->entities(), (std::vector<ZVEntity*>{e[1], e[2]}));
+    EXPECT_EQ(e[0]->Parent(), nullptr);
+    EXPECT_FALSE(other->contains_entity(e[2])) << "taken over from the other level";
+    EXPECT_EQ(heard, (HeardEntities{{'-', e[0]}, {'x', e[0]}, {'+', e[2]}}));
+
+    heard.clear();
+    ASSERT_TRUE(doc().Undo());
+    EXPECT_EQ(level->entities(), (std::vector<ZVEntity*>{e[0], e[1]}));
+    EXPECT_EQ(heard, (HeardEntities{{'-', e[2]}, {'x', e[2]}, {'+', e[0]}}));
+    ASSERT_TRUE(doc().Redo());
+
+    heard.clear();
+    level->remove_entity_range(1, 1);
+    EXPECT_TRUE(heard.empty()) << "an empty range";
+    level->entity_list_append({e[0]});
+    const std::vector<ZVEntity*> before = level->entities();
+    ASSERT_EQ(before.size(), 3u);
+    level->remove_entity_range(1, 99);
+    EXPECT_EQ(level->entities(), (std::vector<ZVEntity*>{before[0]}));
+    EXPECT_EQ(before[1]->Parent(), nullptr);
+    EXPECT_EQ(before[2]->Parent(), nullptr);
+}
+
+TEST_F(EntityDb, ChildLevelCallbacksFollowRangesUndoAndRedo) {
+    ZVLevel* parent = TopLevel(1);
+    HeardEntities heard;
+    auto* h = &heard;
+    parent->add_level_added_callback([](void*, void* e, GAtom*, void* c) { NoteLevel('+', e, c); }, h);
+    parent->add_level_pre_remove_callback([](void*, void* e, GAtom*, void* c) { NoteLevel('-', e, c); }, h);
+    parent->add_level_removed_callback([](void*, void* e, GAtom*, void* c) { NoteLevel('x', e, c); }, h);
+    ZVLevel* a = ChildLevel(parent, 1);
+    ZVLevel* b = ChildLevel(parent, 2);
+    store().note_state();
+    EXPECT_EQ(heard, (HeardEntities{{'+', a}, {'+', b}}));
+
+    heard.clear();
+    parent->remove_level_range(0, 1);
+    store().note_state();
+    EXPECT_EQ(parent->level_list(), (std::vector<ZVLevel*>{b}));
+    EXPECT_EQ(a->Parent(), nullptr);
+    EXPECT_EQ(heard, (HeardEntities{{'-', a}, {'x', a}}));
+
+    heard.clear();
+    ASSERT_TRUE(doc().Undo());
+    EXPECT_EQ(heard, (HeardEntities{{'+', a}}));
+    heard.clear();
+    ASSERT_TRUE(doc().Redo());
+    EXPECT_EQ(heard, (HeardEntities{{'-', a}, {'x', a}}));
+    EXPECT_EQ(parent->level_list(), (std::vector<ZVLevel*>{b}));
+}
+
+TEST_F(EntityDb, LevelExportIsExactAndNamesHandlesFromTheSerial) {
+    ZVLevel* top = TopLevel(0, "Top \"one\"");
+    const std::string h = top->GetZVMLLevelName();
+    EXPECT_EQ(h.size(), 6u + 16u);
+    EXPECT_EQ(ExportText(top),
+              "CLEAR " + h + "\nHLEVEL " + h + "\nLEVEL " + h + ", , \"Top \\\"one\\\"\", 0, 1, 1, 1, -1, -1, -1, -1\n\n");
+
+    ZVLevel* child = ChildLevel(top, 4, "Child");
+    child->SetSelectable(false);
+    ASSERT_EQ(child->SetColor(3), 0);
+    ASSERT_EQ(child->SetPen(2), 0);
+    const std::string c = child->GetZVMLLevelName();
+    EXPECT_EQ(ExportText(child),
+              "CLEAR " + c + "\nHLEVEL " + c + "\nLEVEL " + c + ", " + h + ", \"Child\", 4, 1, 0, 1, 3, -1, 2, -1\n\n");
+    EXPECT_EQ(ExportText(child, 1), "") << "only mode 0 writes";
+}
+
+TEST_F(EntityDb, CleaningRepairsDamagedLevelValues) {
+    ZVLevel* top = TopLevel(3, "Damaged");
+    // A negative number can only come from damaged data.
+    auto* raw = store().create<ZVLevel>(nullptr, "Neg", -4, true, true, true);
+    top->AddLevel(raw);
+    std::string log;
+    EXPECT_TRUE(db()->OnCleanObject(log));
+    EXPECT_EQ(raw->GetLevelNumber(), 0);
+    EXPECT_NE(log.find("Model Mode\r\nLevel: Damaged [3]\r\n"), std::string::npos);
+}
+
+TEST_F(EntityDb, HiddenLevelsKeepAnInvisibleSegmentOrLoseItWhenPurged) {
+    ZVGraphicsDB& g = ZVDisplayDB::Get();
+    g.OpenSegment("/entdb_levels");
+    ZVLevel* top = TopLevel(1);
+    ZVLevel* child = ChildLevel(top, 1);
+    Entity(child);
+    db()->AddToHDB(false);
+    g.CloseSegment();
+    const long key = child->GetSegmentKey(false);
+    ASSERT_NE(key, 0);
+    const auto visibleBits = g.NetRendition(key)->visibility;
+    EXPECT_NE(visibleBits, 0u);
+
+    child->SetDisplayed(false);
+    child->OnUpdate();
+    EXPECT_EQ(child->GetSegmentKey(false), key);
+    EXPECT_EQ(g.NetRendition(key)->visibility, 0u);
+    child->SetDisplayed(true);
+    child->OnUpdate();
+    EXPECT_EQ(g.NetRendition(key)->visibility, visibleBits);
+
+    ZVLevel::s_bPurgeFromHOOPS = true;
+    child->SetDisplayed(false);
+    child->OnUpdate();
+    EXPECT_EQ(child->GetSegmentKey(false), 0);
+    child->SetDisplayed(true);
+    child->OnUpdate();
+    ZVLevel::s_bPurgeFromHOOPS = false;
+
+    ZVLevel* added = ChildLevel(top, 2);
+    EXPECT_NE(added->GetSegmentKey(false), 0) << "a level added to a shown level is shown at once";
+    const long rebuilt = child->GetSegmentKey(false);
+    ASSERT_NE(rebuilt, 0);
+    const std::string parentPath = g.ShowSegmentPath(top->GetSegmentKey(false));
+    EXPECT_EQ(g.ShowSegmentPath(rebuilt).rfind(parentPath, 0), 0u) << "rebuilt under the parent's segment";
+}
+
+TEST_F(EntityDb, ModelExtentsMeasureTheShownTopLevelsAndKeepTheCentresZ) {
+    ZVCoord min, max;
+    EXPECT_FALSE(db()->GetModelExtents(min, max, nullptr)) << "no level has a segment yet";
+
+    ZVGraphicsDB& g = ZVDisplayDB::Get();
+    g.OpenSegment("/entdb_extents");
+    ZVLevel* top = TopLevel(1);
+    db()->AddToHDB(false);
+    g.CloseSegment();
+    ASSERT_NE(top->GetSegmentKey(false), 0);
+    EXPECT_FALSE(db()->GetModelExtents(min, max, nullptr)) << "a segment without geometry";
+    g.OpenSegmentByKey(top->GetSegmentKey(false));
+    g.InsertLine(0, 0, 0, 2, 4, 6);
+    g.CloseSegment();
+
+    ZVMatrix shifted;
+    shifted.Translate(10, -3, 1);
+    const ZVMatrix* views[] = {nullptr, &shifted};
+    for (const ZVMatrix* view : views) {
+        SCOPED_TRACE(view ? "shifted view" : "world");
+        ASSERT_TRUE(db()->GetModelExtents(min, max, view));
+        EXPECT_NEAR(min.x(), 0, 1e-9);
+        EXPECT_NEAR(min.y(), 0, 1e-9);
+        EXPECT_NEAR(max.x(), 2, 1e-9);
+        EXPECT_NEAR(max.y(), 4, 1e-9);
+        EXPECT_NEAR(min.z(), 3, 1e-9);
+        EXPECT_NEAR(max.z(), 3, 1e-9);
+    }
+}
+
+TEST_F(EntityDb, TransformChildrenMovesEntitiesOnEveryLevelBelow) {
+    ZVLevel* top = TopLevel(1);
+    ZVLevel* child = ChildLevel(top, 1);
+    ZVEntity* a = Entity(top);
+    ZVEntity* b = Entity(child);
+    ZVMatrix move;
+    move.Translate(5, 0, 0);
+    top->TransformChildren(move);
+    for (const ZVEntity* e : {a, b}) EXPECT_NEAR(e->GetMatrix().GetOffset().x(), 5, 1e-12);
+}
