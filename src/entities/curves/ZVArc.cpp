@@ -3,6 +3,8 @@
 #include "core/ZVMath.h"
 #include "core/ZVModellerTolerance.h"
 #include "display/ZVDisplayInsert.h"
+#include "entities/curves/ZVConic.h"
+#include "platform/objstore/ZVStore.h"
 #include "platform/objstore/g_stream.h"
 
 #include <algorithm>
@@ -326,6 +328,17 @@ int ZVArc::XForm(const ZVMatrix& world, ZVS::XFormType type, std::vector<ZVCoord
         }
     }
     return 0;
+}
+
+ZVEntity* ZVArc::MakeDistortedForm(ZVBase* parent) const {
+    ZVStore* store = molecule();
+    if (!store) return nullptr;
+    ZVEntityAttrib attrib;
+    GetAttrib(attrib);
+    ZVMatrix frame;
+    ToWorld(frame);
+    return ZVConic::FromCircle(*store, parent, attrib, frame, GetRadius(), GetSAngle(), GetDeltaAngle(),
+                               Closed());
 }
 
 void ZVArc::DoCopyEntity(ZVEntity*& copy) {

@@ -72,6 +72,12 @@ public:
     int Intersect(const ZVPolyline* other, std::vector<ZVCoord>& points, std::vector<int>& segments1,
                   std::vector<double>& params1, std::vector<int>& segments2, std::vector<double>& params2,
                   bool extend, const ZVMatrix* plane, const ZVMatrix* m1, const ZVMatrix* m2) const;
+    // The entity base's way in: Intersect with a polyline or any other entity.
+    std::optional<int> IntersectBySegments(const ZVEntity& other, std::vector<ZVCoord>& points,
+                                           std::vector<int>& segments1, std::vector<double>& params1,
+                                           std::vector<int>& segments2, std::vector<double>& params2,
+                                           bool extend, const ZVMatrix* plane, const ZVMatrix* m1,
+                                           const ZVMatrix* m2) const override;
     // One straight modeller edge per segment placed by the net matrix; a segment the modeller refuses
     // is left out (reported by name unless its ends coincide). 0.
     int MakeSegmentEdges(std::vector<ZVModellerShape>& list) const;

@@ -327,6 +327,16 @@ int ZVPolyline::Intersect(const ZVEntity* other, std::vector<ZVCoord>& points, s
     return 0;
 }
 
+std::optional<int> ZVPolyline::IntersectBySegments(const ZVEntity& other, std::vector<ZVCoord>& points,
+                                                   std::vector<int>& segments1, std::vector<double>& params1,
+                                                   std::vector<int>& segments2, std::vector<double>& params2,
+                                                   bool extend, const ZVMatrix* plane, const ZVMatrix* m1,
+                                                   const ZVMatrix* m2) const {
+    if (const ZVPolyline* polyline = downcast(&other))
+        return Intersect(polyline, points, segments1, params1, segments2, params2, extend, plane, m1, m2);
+    return Intersect(&other, points, segments1, params1, segments2, params2, extend, plane, m1, m2);
+}
+
 int ZVPolyline::Intersect(const ZVPolyline* other, std::vector<ZVCoord>& points, std::vector<int>& segments1,
                           std::vector<double>& params1, std::vector<int>& segments2, std::vector<double>& params2,
                           bool extend, const ZVMatrix* plane, const ZVMatrix* m1, const ZVMatrix* m2) const {

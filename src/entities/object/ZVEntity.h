@@ -21,6 +21,7 @@
 #include "entities/object/ZVS.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class ZVCopious;
@@ -112,6 +113,11 @@ public:
     virtual int XFormCopyEntity(const ZVMatrix& world, ZVS::XFormType type, ZVEntity*& copy,
                                 std::vector<ZVCoord>* points, std::vector<ZVCoord>* points2);
     virtual void DoCopyEntity(ZVEntity*& copy);
+    // The entity this one becomes under a transform that distorts it beyond its own kind (one its
+    // XForm refuses): a new entity in its store under `parent`, with its attributes and world
+    // placement, not yet transformed; the caller transforms it and deletes it if that fails. Null
+    // (the default) for an entity that has no such form: it refuses the transform.
+    virtual ZVEntity* MakeDistortedForm(ZVBase* parent) const;
     virtual int ModelizeCopy(const ZVMatrix& world, ZVS::XFormType type, ZVEntity*& copy, bool trimStart, int seg1,
                              double t1, bool trimEnd, int seg2, double t2);
     int ModelizeCopy(const ZVMatrix& world, ZVS::XFormType type, ZVEntity*& copy) {
@@ -183,6 +189,16 @@ public:
     // when there is none (0 for a curve lying in the plane).
     virtual int IntersectPlane(const ZVMatrix& plane, bool withEnds, std::vector<ZVCoord>& points,
                                std::vector<int>& segments, std::vector<double>& params, int* side) const;
+    // Crossings with `other` for an entity that finds them segment by segment (a polyline): each
+    // (point, segment and parameter on this entity, on `other`) is appended to the outputs, which
+    // are not emptied first, and the answer is 0 or a failure code. Every other entity answers
+    // nothing (the default), and the caller asks `other`, or intersects single-segment curves
+    // itself. Option `extend` lets open ends run on; m1 and m2 place the two entities.
+    virtual std::optional<int> IntersectBySegments(const ZVEntity& other, std::vector<ZVCoord>& points,
+                                                   std::vector<int>& segments1, std::vector<double>& params1,
+                                                   std::vector<int>& segments2, std::vector<double>& params2,
+                                                   bool extend, const ZVMatrix* plane, const ZVMatrix* m1,
+                                                   const ZVMatrix* m2) const;
     // Point in polygon: the vertices are in `axes`' coordinates, p in world.
     static bool InBox(const ZVCoord& p, const ZVMatrix& axes, const std::vector<ZVCoord>& polygon);
     // Whether the entity counts as inside a box-selection polygon; false in the base class.

@@ -347,6 +347,13 @@ int ZVEntity::BBox(ZVCoord& min, ZVCoord& max, const ZVMatrix* view, const ZVMat
     return rc;
 }
 
+std::optional<int> ZVEntity::IntersectBySegments(const ZVEntity&, std::vector<ZVCoord>&, std::vector<int>&,
+                                                 std::vector<double>&, std::vector<int>&,
+                                                 std::vector<double>&, bool, const ZVMatrix*, const ZVMatrix*,
+                                                 const ZVMatrix*) const {
+    return std::nullopt;
+}
+
 // The walk records each sign change of the height above the plane and bisects it down to 1e-8.
 int ZVEntity::IntersectPlane(const ZVMatrix& plane, bool withEnds, std::vector<ZVCoord>& points,
                              std::vector<int>& segments, std::vector<double>& params, int* side) const {

@@ -2,7 +2,6 @@
 #include "core/ZVMath.h"
 #include "entities/object/ZVCurvePair.h"
 #include "entities/object/ZVEntity.h"
-#include "entities/curves/ZVPolyline.h"
 #include "services/ZVRefOverlayValues.h"
 
 #include <utility>
@@ -45,22 +44,18 @@ struct Crossing {
 };
 
 // Every crossing of a (through ma) with b (through mb), seen in `plane` when given: 0, 65 for
-// none, 41 for curves of several segments other than polylines.
+// none, 41 for curves of several segments that find no crossings segment by segment.
 int Crossings(const ZVEntity& a, const ZVMatrix* ma, const ZVEntity& b, const ZVMatrix* mb, const ZVMatrix* plane,
               std::vector<Crossing>& out) {
     out.clear();
     std::vector<ZVCoord> points;
     std::vector<int> s1, s2;
     std::vector<double> u1, u2;
-    const ZVPolyline* pa = ZVPolyline::downcast(&a);
-    const ZVPolyline* pb = ZVPolyline::downcast(&b);
+    std::optional<int> bySegments = a.IntersectBySegments(b, points, s1, u1, s2, u2, false, plane, ma, mb);
+    if (!bySegments) bySegments = b.IntersectBySegments(a, points, s2, u2, s1, u1, false, plane, mb, ma);
     int r = 0;
-    if (pa && pb) {
-        r = pa->Intersect(pb, points, s1, u1, s2, u2, false, plane, ma, mb);
-    } else if (pa) {
-        r = pa->Intersect(&b, points, s1, u1, s2, u2, false, plane, ma, mb);
-    } else if (pb) {
-        r = pb->Intersect(&a, points, s2, u2, s1, u1, false, plane, mb, ma);
+    if (bySegments) {
+        r = *bySegments;
     } else {
         if (a.SegmentCount() != 1 || b.SegmentCount() != 1) return 41;
         r = ZVCurvePair::IntersectCurves(a, b, points, u1, u2, 0, plane, ma, mb);

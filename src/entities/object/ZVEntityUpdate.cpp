@@ -1,8 +1,6 @@
 // ZVEntity: dependents and update propagation, highlight, transform, copy, delete and burst.
 #include "entities/object/ZVEntity.h"
 
-#include "entities/curves/detail/ZVArcEllipse.h"
-#include "entities/document/ZVPartDoc.h"
 #include "platform/objstore/ZVStore.h"
 #include "services/ZVCallbackLists.h"
 #include "services/ZVMessageBoxes.h"
@@ -173,15 +171,19 @@ int ZVEntity::XFormCopyEntity(const ZVMatrix& world, ZVS::XFormType type, ZVEnti
     }
     if (copy->XForm(world, type, points, points2) == 0) return 0;
     Drop(copy);
-    // An arc under a transform that distorts circles is copied as the ellipse it becomes.
-    const ZVArc* arc = ZVArc::downcast(this);
-    copy = arc ? EllipseOfArc(*arc, arc->Parent()) : nullptr;
+    // An entity the transform distorts beyond its kind (an arc under one that distorts circles) is
+    // copied as what it becomes.
+    copy = MakeDistortedForm(Parent());
     if (!copy) return 29;
     if (const int r = copy->XForm(world, type, points, points2); r != 0) {
         Drop(copy);
         return r;
     }
     return 0;
+}
+
+ZVEntity* ZVEntity::MakeDistortedForm(ZVBase*) const {
+    return nullptr;
 }
 
 void ZVEntity::DoCopyEntity(ZVEntity*& copy) {

@@ -1,7 +1,6 @@
 #include "entities/structure/ZVCollection.h"
 
 #include "core/zv_ptr_call_data.h"
-#include "entities/curves/detail/ZVArcEllipse.h"
 #include "modeller/ZVModellerShape.h"
 #include "entities/object/ZVDoctorNode.h"
 #include "entities/object/detail/ZVEntityGraphics.h"
@@ -255,20 +254,21 @@ int ZVCollection::XForm(const ZVMatrix& world, ZVS::XFormType type, std::vector<
     if (type == ZVS::Rigid) return ZVEntity::XForm(world, type, points, points2);
     for (ZVEntity* e : entities()) {
         if (e->XForm(world, type, points, points2) == 0 || !GetDocument()) continue;
-        // An arc that the transform distorts becomes the ellipse it turns into, in its place in
-        // the list and in its group; any other member that refuses keeps its place.
-        const ZVArc* arc = ZVArc::downcast(e);
-        ZVConic* conic = arc ? EllipseOfArc(*arc, this) : nullptr;
-        if (!conic) continue;
-        if (conic->XForm(world, type, points, points2) != 0) {
-            g_forget(conic);
+        // A member that the transform distorts beyond its kind (an arc under one that distorts
+        // circles) becomes what it turns into, in its place in the list and in its group; any
+        // other member that refuses keeps its place.
+        ZVEntity* distorted = e->MakeDistortedForm(this);
+        if (!distorted) continue;
+        if (distorted->XForm(world, type, points, points2) != 0) {
+            g_forget(distorted);
             continue;
         }
         const std::uint16_t group = e->GetGroup();
-        add_entity(conic, 3, e);
+        add_entity(distorted, 3, e);
         g_forget(e);
         if (group != 0)
-            (void)conic->AddToGroup(static_cast<unsigned char>(group >> 8), static_cast<unsigned char>(group & 0xFF));
+            (void)distorted->AddToGroup(static_cast<unsigned char>(group >> 8),
+                                        static_cast<unsigned char>(group & 0xFF));
     }
     return 0;
 }
