@@ -4,7 +4,7 @@
 #include "core/ZVMatrix.h"
 #include "entities/object/ZVDoctorNode.h"
 #include "entities/object/ZVEntity.h"
-#include "entities/variables/ZVMLSystemVars.h"
+#include "entities/object/ZVNumberedValues.h"
 #include "platform/objstore/g_stream.h"
 #include "services/ZVWinApp.h"
 
@@ -183,26 +183,26 @@ int ZVBase::OnVerifyEntity(std::string& text, int&) {
 void ZVBase::AddVerifyValue(std::string& text, unsigned id, double value, int& line) {
     value = SnapZero(value);
     text += CatalogFormat(id, {value, line});
-    ZVMLSystemVars::SetNumberedValue(static_cast<unsigned>(line), value);
+    ZVNumberedValues::Set(static_cast<unsigned>(line), value);
     ++line;
 }
 
 void ZVBase::AddVerifyValue(std::string& text, unsigned id, int index, double value, int& line) {
     value = SnapZero(value);
     text += CatalogFormat(id, {index, value, line});
-    ZVMLSystemVars::SetNumberedValue(static_cast<unsigned>(line), value);
+    ZVNumberedValues::Set(static_cast<unsigned>(line), value);
     ++line;
 }
 
 void ZVBase::AddVerifyValue(std::string& text, unsigned id, int value, int& line) {
     text += CatalogFormat(id, {value, line});
-    ZVMLSystemVars::SetNumberedValue(static_cast<unsigned>(line), value);
+    ZVNumberedValues::Set(static_cast<unsigned>(line), value);
     ++line;
 }
 
 void ZVBase::AddVerifyValue(std::string& text, unsigned id, unsigned long value, int& line) {
     text += CatalogFormat(id, {static_cast<long long>(value), line});
-    ZVMLSystemVars::SetNumberedValue(static_cast<unsigned>(line), static_cast<double>(value));
+    ZVNumberedValues::Set(static_cast<unsigned>(line), static_cast<double>(value));
     ++line;
 }
 

@@ -5,6 +5,7 @@
 #include "entities/curves/ZVConic.h"
 #include "entities/object/ZVEntity.h"
 #include "entities/object/ZVEntityAttrib.h"
+#include "entities/object/ZVNumberedValues.h"
 #include "entities/curves/ZVLine.h"
 #include "entities/curves/ZVPolyline.h"
 #include "entities/curves/ZVSpline.h"
@@ -16,27 +17,20 @@
 #include <unordered_map>
 #include <utility>
 
-std::vector<double>& ZVMLSystemVars::Values() {
-    static std::vector<double> values;
-    return values;
-}
-
 void ZVMLSystemVars::SetNumberedValue(unsigned index, double value) {
-    if (index == 0) return;
-    std::vector<double>& v = Values();
-    if (v.size() < index) v.resize(index, 0.0);
-    v[index - 1] = value;
+    ZVNumberedValues::Set(index, value);
 }
 
 double ZVMLSystemVars::GetNumberedValue(unsigned index) {
-    const std::vector<double>& v = Values();
-    return index == 0 || index > v.size() ? 0.0 : v[index - 1];
+    return ZVNumberedValues::Get(index);
 }
 
-unsigned ZVMLSystemVars::NumberedValueCount() { return static_cast<unsigned>(Values().size()); }
+unsigned ZVMLSystemVars::NumberedValueCount() {
+    return ZVNumberedValues::Count();
+}
 
 void ZVMLSystemVars::ClearNumberedValues() {
-    Values().clear();
+    ZVNumberedValues::Clear();
 }
 
 // ---- "@" system variables
@@ -531,16 +525,13 @@ int ReadByName(const std::string& name, T& value, const std::vector<int>* indice
 }  // namespace
 
 int ZVMLSystemVars::GetNumberedValue(unsigned n, double& value) {
-    const std::vector<double>& v = Values();
-    if (n == 0 || n > v.size()) return kOutOfRange;
-    value = v[n - 1];
+    if (!ZVNumberedValues::Has(n)) return kOutOfRange;
+    value = ZVNumberedValues::Get(n);
     return kDone;
 }
 
 void ZVMLSystemVars::SetNumberedValues(const std::vector<double>& values) {
-    std::vector<double>& v = Values();
-    if (v.size() < values.size()) v.resize(values.size(), 0.0);
-    std::copy(values.begin(), values.end(), v.begin());
+    ZVNumberedValues::SetFirst(values);
 }
 
 void ZVMLSystemVars::BuildTable() {

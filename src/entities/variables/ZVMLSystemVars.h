@@ -1,6 +1,6 @@
 #pragma once
-// The macro runtime's numbered result values and read-only "@" system variables. It lives with the
-// entities because verify commands publish each shown value here; macros read them back by number.
+// The macro runtime's numbered result values and read-only "@" system variables. The numbered
+// values are those verify texts publish (ZVNumberedValues); macros read them back by number.
 //
 // The "@" system variables: a fixed table of names, each read through a
 // getter of one form (double, int, string, one or two indices), and the registers that the macro
@@ -19,7 +19,8 @@ class ZVEntity;
 
 class ZVMLSystemVars {
 public:
-    // Index is 1-based; the array grows as needed. Index 0 is ignored.
+    // The numbered values (ZVNumberedValues), as the macro runtime names them. Index is 1-based; the
+    // array grows as needed. Index 0 is ignored.
     static void SetNumberedValue(unsigned index, double value);
     static double GetNumberedValue(unsigned index);  // 0 for a value never set
     static unsigned NumberedValueCount();
@@ -53,7 +54,4 @@ public:
     static void SetSegment(int value);
     static void SetParameter(double value);
     static void SetDblDat(int count, const double* values);
-
-private:
-    static std::vector<double>& Values();
 };
