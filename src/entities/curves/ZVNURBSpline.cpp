@@ -346,7 +346,7 @@ void ZVNURBSpline::DoCopyEntity(ZVEntity*& copy) {
     copy->reference_list_clear();
 }
 
-bool ZVNURBSpline::OnAddToDocument(ZVPartDoc* doc) {
+bool ZVNURBSpline::OnAddToDocument(ZVDocumentContext* doc) {
     if (!ZVEntity::OnAddToDocument(doc)) return false;
     if (controls_.empty()) {
         if (molecule()) g_forget(this);

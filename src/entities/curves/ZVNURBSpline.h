@@ -79,7 +79,7 @@ public:
     int Export(ZVStdioFile* file, unsigned char flag, int option) override;
     int Import(ZVStdioFile*, unsigned char, int) override { return -1; }
     // A curve without controls leaves the store and is refused; knots that do not fit are made anew.
-    bool OnAddToDocument(ZVPartDoc* doc) override;
+    bool OnAddToDocument(ZVDocumentContext* doc) override;
     int AddToTree(ZVDoctorNode* node, int item) const override;
     // Rigid: the entity base's. Other types: every control point goes through the transform taken into
     // the curve's own coordinates as a homogeneous point; the knots stay.

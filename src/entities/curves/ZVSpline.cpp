@@ -205,7 +205,7 @@ void ZVSpline::DoCopyEntity(ZVEntity*& copy) {
     copy->reference_list_clear();
 }
 
-bool ZVSpline::OnAddToDocument(ZVPartDoc* doc) {
+bool ZVSpline::OnAddToDocument(ZVDocumentContext* doc) {
     if (!ZVEntity::OnAddToDocument(doc)) return false;
     if (LocalSegmentCount() == 0) {
         if (molecule()) g_forget(this);

@@ -64,7 +64,7 @@ public:
     int Export(ZVStdioFile* file, unsigned char flag, int option) override;
     int Import(ZVStdioFile*, unsigned char, int) override { return -1; }
     // A spline without pieces leaves the store and is refused.
-    bool OnAddToDocument(ZVPartDoc* doc) override;
+    bool OnAddToDocument(ZVDocumentContext* doc) override;
     int AddToTree(ZVDoctorNode* node, int item) const override;
     // Rigid: the entity base's. Other types: the coefficients go through the transform taken into the
     // spline's own coordinates (a 2D spline becomes 3D).

@@ -16,11 +16,6 @@
 const ZVDatabase::GType ZVDatabase::Type;
 std::unique_ptr<GAtom> ZVDatabase::GType::construct() const { return std::make_unique<ZVDatabase>(nullptr); }
 
-int LevelComparator(const ZVLevel* a, const ZVLevel* b) {
-    const int na = a->GetLevelNumber(), nb = b->GetLevelNumber();
-    if (na == 0 || nb == 0) return na == nb ? 0 : na == 0 ? 1 : -1;
-    return na - nb;
-}
 int CPlaneComparator(const ZVCPlane* a, const ZVCPlane* b) {
     return static_cast<int>(a->GetNumber()) - static_cast<int>(b->GetNumber());
 }
@@ -114,7 +109,7 @@ void ZVDatabase::initialize() {
     // Displaying a top-level level as it is added waits for the display layer's list callbacks.
 }
 
-bool ZVDatabase::OnAddToDocument(ZVPartDoc* doc) {
+bool ZVDatabase::OnAddToDocument(ZVDocumentContext* doc) {
     if (!ZVBase::OnAddToDocument(doc)) return false;
     for (ZVLevel* l : levels_.elements()) l->OnAddToDocument(doc);
     for (ZVCPlane* c : cplanes_.elements()) c->OnAddToDocument(doc);

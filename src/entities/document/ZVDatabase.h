@@ -11,6 +11,7 @@
 #include "entities/object/ZVBase.h"
 #include "entities/object/ZVCopiousName.h"
 #include "entities/object/zv_entity_hash_table.h"
+#include "entities/structure/ZVLevel.h"
 #include "platform/objstore/g_callback_group.h"
 
 #include <cstdint>
@@ -26,8 +27,6 @@ class ZVInstLevelView;
 class ZVMatrix;
 class ZVLevelDiscrim;
 
-// Level order of the sorted level views: by number, unnumbered levels (0) after every numbered one.
-int LevelComparator(const ZVLevel* a, const ZVLevel* b);
 int CPlaneComparator(const ZVCPlane* a, const ZVCPlane* b);
 int DispViewComparator(const ZVDispView* a, const ZVDispView* b);
 int GroupComparator(const ZVGroup* a, const ZVGroup* b);
@@ -35,7 +34,7 @@ int GroupComparator(const ZVGroup* a, const ZVGroup* b);
 // Result codes of the database's setters.
 enum ZVDatabaseResult : int { ZVDB_OK = 0, ZVDB_Refused = 29, ZVDB_BadUnits = 48, ZVDB_OutOfRange = 70 };
 
-class ZVDatabase : public ZVBase {
+class ZVDatabase : public ZVBase, public ZVLevelHolder {
 public:
     struct GType : g_type {
         GType() : g_type("ZV", "ZVDatabase", "DB", &ZVBase::Type, 3) {}
@@ -64,13 +63,14 @@ public:
     bool IsSelectable() const override { return true; }
     bool IsRefDisplayed() const override { return true; }
     ZVLevel* GetLevel() const override { return nullptr; }
+    bool GetLevelLabel(std::string&, std::string&) const override { return false; }
     ZVLayout* GetLayout() const override { return nullptr; }
     ZVDrawInst* GetDrawInst() const override { return nullptr; }
     void ToWorld(ZVCoord&) const override {}
     void FromWorld(ZVCoord&) const override {}
     void VectorToWorld(ZVCoord&) const override {}
     void VectorFromWorld(ZVCoord&) const override {}
-    bool OnAddToDocument(ZVPartDoc* doc) override;
+    bool OnAddToDocument(ZVDocumentContext* doc) override;
     bool OnCleanObject(std::string& log) override;
     void Reparenting(ZVBase* child) override;
     int AddToTree(ZVDoctorNode* node, int item) const override;
@@ -115,7 +115,7 @@ public:
     void add_level(ZVLevel* level);
     void remove_level(ZVLevel* level);
     std::vector<ZVLevel*> query_level(const ZVLevelDiscrim* discrim) const;
-    int AddLevel(ZVLevel* level);  // renumbers it to the first free number from its own up
+    int AddLevel(ZVLevel* level) override;  // renumbers it to the first free number from its own up
 
     // Layouts, part references, solids and texture images come with their own subsystems: until
     // then these lists hold plain atoms, stay empty in practice and stream with the record.

@@ -3,13 +3,15 @@
 // stream keeps, its extension objects and the document services the model layer calls. It lives
 // here, below the application layer, so that entities reach their document without depending on
 // files or windows; its storage, its design file and their template are in src/app
-// (ZVPartStorage, ZVDesignFileDoc, ZVDFDocTemplate). No views or windows.
+// (ZVPartStorage, ZVDesignFileDoc, ZVDFDocTemplate). No views or windows. The objects of the part
+// reach it through ZVDocumentContext, which it implements.
 #include "base/ZVResult.h"
 #include "entities/document/ZVPartRecord.h"
 #include "entities/document/ZVPartSolids.h"
 #include "entities/variables/ZVPartVariables.h"
 #include "entities/settings/ZVSystemValueKeywords.h"
 #include "entities/document/ZVXDocument.h"
+#include "entities/object/ZVDocumentContext.h"
 #include "core/zv_ptr_base.h"
 #include "platform/objstore/ZVStore.h"
 #include "platform/objstore/g_ptr_base.h"
@@ -41,7 +43,7 @@ struct ZVBasicAttrib;
 class zv_string;
 struct ZVEntityAttrib;
 
-class ZVPartDoc {
+class ZVPartDoc final : public ZVDocumentContext {
 public:
     ZVPartDoc();  // an empty part: its store with one database, undo on
     // A part of a design file; `referenceOnly` when it is open only because another part shows it.
@@ -56,21 +58,21 @@ public:
     ZVPartDoc& operator=(const ZVPartDoc&) = delete;
 
     // The store that commands act on: with `inContext`, that of the part being edited in context.
-    ZVStore& GetGDoc(bool inContext = true) const;
+    ZVStore& GetGDoc(bool inContext = true) const override;
     ZVDatabase* GetDatabase() const { return database_; }
     // True while the destructor runs: ghosts made then leave their display segments alone.
-    bool IsDestroying() const { return destroying_; }
+    bool IsDestroying() const override { return destroying_; }
 
     // Closes an undo step: the database's state number advances, then the store's step closes.
-    void NoteState(bool record = true);
+    void NoteState(bool record = true) override;
     // The solids follow: they roll to the state the database records afterwards.
     bool Undo();  // false when there is nothing to undo
     bool Redo();
-    bool CanUndoRedo(bool undo) const;
-    void PurgeUndo(bool);
+    bool CanUndoRedo(bool undo) const override;
+    void PurgeUndo(bool) override;
 
     // Whether the document shows a layout rather than the model; switching changes the active space.
-    bool InLayoutMode() const { return layoutMode_; }
+    bool InLayoutMode() const override { return layoutMode_; }
     void SetLayoutMode(bool on);
     // ---- the part references (in other open parts) that show this part (ZVPartDocReferences.cpp).
     // Weak: a reference that is deleted, or goes with its part, leaves by itself. When the last
@@ -118,7 +120,7 @@ public:
     // edited in context; otherwise, or when the chain is broken, this one.
     ZVPartDoc* GetDoc(bool inContext);
     const ZVPartDoc* GetDoc(bool inContext) const;
-    bool InContextEditing() const { return inContextEdit_; }
+    bool InContextEditing() const override { return inContextEdit_; }
     const PartRefChain& GetInContextRefs() const { return inContextRefs_; }
     // Makes the tolerances of the edited part the modeller's and tells the extension objects; the
     // document is told through the context-change notice so that a waiting command restarts.
@@ -150,7 +152,7 @@ public:
     void ActiveToDisplay(ZVCoord& p) const;
     void VectorDisplayToActive(ZVCoord& v) const;
     void VectorActiveToDisplay(ZVCoord& v) const;
-    void DisplayToActive(ZVMatrix& m) const;
+    void DisplayToActive(ZVMatrix& m) const override;
     void ActiveToDisplay(ZVMatrix& m) const;
     void WorldToCPlane(ZVCoord& p) const;  // "world" is the active space
     void WorldToCPlaneDisplay(ZVCoord& p) const;
@@ -297,15 +299,15 @@ public:
     const DisplayUpdates& GetDisplayUpdates() const { return displayUpdates_; }
     double GetSurfaceDev() const { return surfaceDev_; }
     void SetSurfaceDev(double dev) { surfaceDev_ = dev; }
-    double ConvertInchToCurrentUnit(double inches) const;
+    double ConvertInchToCurrentUnit(double inches) const override;
 
-    const char* LookupCopiousName(unsigned short code, bool = false) const;
+    const char* LookupCopiousName(unsigned short code, bool = false) const override;
 
     ZVCPlane* GetActiveCPlane() const;
     // The plane becomes active as a stored part names it: hooked, but no depth reset or redisplay.
     void SetActiveCPlane(ZVCPlane* plane);
     // Redraws every view of the part (after a rejected transaction); here it only counts.
-    void UpdateAllViews() { ++viewUpdates_; }
+    void UpdateAllViews() override { ++viewUpdates_; }
     int ViewUpdateCount() const { return viewUpdates_; }
 
     // ---- the document and its design file
@@ -322,7 +324,7 @@ public:
 
     // ---- macro variables ("%" names), kept in the part's "ZVMLVars" stream. The store that
     // macros reach: with `inContext`, that of the part being edited in context.
-    ZVPartVariables& GetVariables(bool inContext = true) { return GetDoc(inContext)->variables_; }
+    ZVPartVariables& GetVariables(bool inContext = true) override { return GetDoc(inContext)->variables_; }
     const ZVPartVariables& GetVariables() const { return variables_; }
     // Adds the stream's variables (replacing those of the same name); a damaged stream is refused
     // with a message naming the part and changes nothing.
@@ -345,6 +347,18 @@ public:
     void ForEachExtDoc(F&& f) const {
         for (const auto& x : extDocs_) f(*x);
     }
+
+    // ---- the rest of what the part's objects ask of it (ZVDocumentContext; ZVPartDocContext.cpp)
+    ZVPartDoc* PartDocument() override { return this; }
+    void AddEntity(ZVEntity* entity) override;
+    bool ContainsEntity(const ZVEntity* entity) const override;
+    const char* GetGroupName(int number) const override;
+    bool AddGroupMember(int number, ZVEntity* entity) override;
+    bool RemoveGroupMember(int number, ZVEntity* entity) override;
+    void GetActiveLayoutInstances(std::vector<ZVDrawInst*>& out) const override;
+    void EntityMovedToNewSegment(const ZVEntity* entity) override;
+    void CPlaneChanged(const ZVBase* plane) override;
+    std::vector<ZVPartReference*> GetInContextChain() const override;
 
 private:
     // ---- system values and active settings (ZVPartDocSettings.cpp, ZVPartDocSystemValues.cpp)

@@ -3,21 +3,19 @@
 // (which replaces this file): an entity placed by its matrix that shows another part, here a
 // document set by the caller. It answers the lookups entity references make: the entity with
 // an ID in the referenced part, with the documented result codes. Its stored record is the
-// entity part only.
+// entity part only. The entity base follows it through ZVPartReference.
 #include "entities/object/ZVEntity.h"
+#include "entities/object/ZVPartReference.h"
 
 #include <vector>
 
-class ZVPartRef : public ZVEntity {
+class ZVPartRef : public ZVEntity, public ZVPartReference {
 public:
     struct GType : g_type {
         GType() : g_type("ZV", "ZVPartRef", "PR", &ZVEntity::Type, 1) {}
         std::unique_ptr<GAtom> construct() const override;
     };
     static const GType Type;
-
-    // Results of GetRefEnt.
-    enum Result : int { Found = 0, NoSuchEntity = 1, NotLoaded = 2, Refused = 3 };
 
     ZVPartRef() = default;
     ZVPartRef(ZVBase* parent, const ZVMatrix& m) : ZVEntity(parent, m) {}
@@ -27,10 +25,11 @@ public:
     std::unique_ptr<GAtom> copy() const override;  // the copy shows the same part
     ZVMaskTypes GetMaskType() const override { return ZVMask_PartRef; }
 
+    ZVEntity& AsEntity() override { return *this; }
     // The entity with that ID in the referenced part; NotLoaded without a referenced part.
-    int GetRefEnt(unsigned long id, ZVEntity*& out) const;
+    int GetRefEnt(unsigned long id, ZVEntity*& out) const override;
     // The reference's own attribute overrides and highlight; the stand-in has none.
-    void GetNetHighlightedAttrib(ZVBasicAttrib& normal, ZVBasicAttrib& highlighted) const;
+    void GetNetHighlightedAttrib(ZVBasicAttrib& normal, ZVBasicAttrib& highlighted) const override;
 
     // Not stored: the referenced part is loaded by the real reference from its file name.
     // The reference joins the registry of the part it shows (and leaves that of the part it
@@ -58,7 +57,7 @@ public:
     void SetRefusesLookups(bool refuses) { refuses_ = refuses; }
     // Told when an entity of the referenced part moved to another attribute segment; the real
     // reference moves its own display of it, the stand-in keeps the entities it was told of.
-    void EntityMovedToNewSegment(const ZVEntity* e) { moved_.push_back(e); }
+    void EntityMovedToNewSegment(const ZVEntity* e) override { moved_.push_back(e); }
     const std::vector<const ZVEntity*>& MovedEntities() const { return moved_; }
 
     // ---- registration and display state (ZVPartRefState.cpp). Hidden: not drawn. Suppressed:

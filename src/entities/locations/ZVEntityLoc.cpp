@@ -37,7 +37,7 @@ void ZVEntityLoc::initialize() {
     AdoptReferences({&entity_});
 }
 
-bool ZVEntityLoc::OnAddToDocument(ZVPartDoc* doc) {
+bool ZVEntityLoc::OnAddToDocument(ZVDocumentContext* doc) {
     if (!ZVLocation::OnAddToDocument(doc)) return false;
     Register(entity_);
     return true;

@@ -25,7 +25,7 @@ public:
     std::unique_ptr<GAtom> copy() const override;
     void stream(g_stream& s) override;
     void initialize() override;
-    bool OnAddToDocument(ZVPartDoc* doc) override;
+    bool OnAddToDocument(ZVDocumentContext* doc) override;
     Result GetStatus() const override;
 
     const zv_ptr<ZVEntity>& GetEntity() const { return entity_; }

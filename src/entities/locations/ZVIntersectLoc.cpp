@@ -72,7 +72,7 @@ void ZVIntersectLoc::Update(const ZVBase* changed) {
     Computed(p);
 }
 
-bool ZVIntersectLoc::OnAddToDocument(ZVPartDoc* doc) {
+bool ZVIntersectLoc::OnAddToDocument(ZVDocumentContext* doc) {
     if (!ZVLocation::OnAddToDocument(doc)) return false;
     Register(first_);
     Register(second_);

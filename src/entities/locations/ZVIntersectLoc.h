@@ -34,7 +34,7 @@ public:
     void stream(g_stream& s) override;
     void initialize() override;
     void Update(const ZVBase* changed) override;
-    bool OnAddToDocument(ZVPartDoc* doc) override;
+    bool OnAddToDocument(ZVDocumentContext* doc) override;
     Result GetStatus() const override;
     void ReplaceEntities(const zv_ptr_map_base& map) override;
 

@@ -26,7 +26,7 @@ public:
         }
         Computed(p);
     }
-    bool OnAddToDocument(ZVPartDoc* doc) override {
+    bool OnAddToDocument(ZVDocumentContext* doc) override {
         if (!ZVLocation::OnAddToDocument(doc)) return false;
         Register(link_);
         return true;

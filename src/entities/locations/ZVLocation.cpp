@@ -57,7 +57,9 @@ void ZVLocation::forget(const g_forget_event& event) {
 
 ZVDrawInst* ZVLocation::GetDrawInst() const { return nullptr; }
 
-bool ZVLocation::OnAddToDocument(ZVPartDoc* doc) { return ZVBase::OnAddToDocument(doc); }
+bool ZVLocation::OnAddToDocument(ZVDocumentContext* doc) {
+    return ZVBase::OnAddToDocument(doc);
+}
 
 void ZVLocation::AddCoordRows(ZVDoctorNode* node, int row, const char* label, const ZVCoord& p) {
     const int sub = node->InsertItem(label, row);

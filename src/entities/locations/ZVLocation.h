@@ -53,7 +53,7 @@ public:
     // `map` is exchanged for its second, and the point recomputed; the others stay.
     virtual void ReplaceEntities(const zv_ptr_map_base& map) { (void)map; }
     ZVDrawInst* GetDrawInst() const override;
-    bool OnAddToDocument(ZVPartDoc* doc) override;
+    bool OnAddToDocument(ZVDocumentContext* doc) override;
     int AddToTree(ZVDoctorNode* node, int item) const override;
 
     // point + offset, whatever the status; the status decides whether the owner uses it.

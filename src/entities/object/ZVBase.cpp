@@ -3,6 +3,7 @@
 #include "core/ZVCoord.h"
 #include "core/ZVMatrix.h"
 #include "entities/object/ZVDoctorNode.h"
+#include "entities/object/ZVDocumentContext.h"
 #include "entities/object/ZVEntity.h"
 #include "entities/object/ZVNumberedValues.h"
 #include "platform/objstore/g_stream.h"
@@ -89,6 +90,11 @@ ZVLevel* ZVBase::GetLevel() const {
     return p ? p->GetLevel() : nullptr;
 }
 
+bool ZVBase::GetLevelLabel(std::string& name, std::string& number) const {
+    const ZVBase* p = Parent();
+    return p && p->GetLevelLabel(name, number);
+}
+
 ZVLayout* ZVBase::GetLayout() const {
     const ZVBase* p = Parent();
     return p ? p->GetLayout() : nullptr;
@@ -128,12 +134,12 @@ int ZVBase::Reparent(ZVBase* parent) {
         backup();
         parent_.set(parent);
     }
-    ZVPartDoc* doc = GetDocument();
+    ZVDocumentContext* doc = GetDocumentContext();
     if (!doc) return 0;
     return OnAddToDocument(doc) ? 0 : 29;
 }
 
-bool ZVBase::OnAddToDocument(ZVPartDoc* doc) {
+bool ZVBase::OnAddToDocument(ZVDocumentContext* doc) {
     document_ = doc;
     return true;
 }
@@ -143,13 +149,22 @@ bool ZVBase::OnCleanObject(std::string&) {
     return true;
 }
 
-ZVPartDoc* ZVBase::GetDocument() const {
+ZVDocumentContext* ZVBase::GetDocumentContext() const {
     if (!document_) LookupDocument();
     return document_;
 }
 
+ZVPartDoc* ZVBase::GetDocument() const {
+    ZVDocumentContext* doc = GetDocumentContext();
+    return doc ? doc->PartDocument() : nullptr;
+}
+
+ZVPartDoc* ZVBase::CachedDocument() const {
+    return document_ ? document_->PartDocument() : nullptr;
+}
+
 void ZVBase::LookupDocument() const {
-    if (const ZVBase* p = Parent()) document_ = p->GetDocument();
+    if (const ZVBase* p = Parent()) document_ = p->GetDocumentContext();
 }
 
 std::string ZVBase::TreeText() const { return ZVDoctorNode::TreeText(this); }
@@ -220,7 +235,7 @@ int ZVBase::AddToTree(ZVDoctorNode* node, int item) const {
     const int row = node->InsertItem(Type.class_name(), item);
     node->InsertItem("Parent", row, ZVDoctorNode::TreeText(Parent()).c_str());
     char doc[24];
-    std::snprintf(doc, sizeof doc, "0x%p", static_cast<const void*>(document_));
+    std::snprintf(doc, sizeof doc, "0x%p", static_cast<const void*>(CachedDocument()));
     node->InsertItem("PartDoc", row, doc);
     node->InsertItem("SKey", row, GetSegmentKey(false));
     node->InsertItem("RSKey", row, GetSegmentKey(true));

@@ -24,6 +24,7 @@
 class ZVCoord;
 class ZVMatrix;
 class ZVDoctorNode;
+class ZVDocumentContext;
 class ZVDrawInst;
 class ZVEntity;
 class ZVLayout;
@@ -89,6 +90,9 @@ public:
     virtual bool IsSelectable() const;
     virtual bool IsRefDisplayed() const;
     virtual ZVLevel* GetLevel() const;
+    // The name and dotted number of the level that GetLevel answers, as verify and clean texts show
+    // them; false (both untouched) when there is none. The default asks the parent.
+    virtual bool GetLevelLabel(std::string& name, std::string& number) const;
     virtual ZVLayout* GetLayout() const;
     virtual ZVDrawInst* GetDrawInst() const;
     virtual ZVEntity* GetEntityPtr() { return nullptr; }
@@ -101,7 +105,7 @@ public:
     virtual void VectorFromWorld(ZVCoord& v) const;
     // 0, or 29 when the object's document refuses it.
     virtual int Reparent(ZVBase* parent);
-    virtual bool OnAddToDocument(ZVPartDoc* doc);  // stores the document, true
+    virtual bool OnAddToDocument(ZVDocumentContext* doc);  // stores the document, true
     virtual bool OnCleanObject(std::string& log);  // backs up, true
     virtual void Reparenting(ZVBase* child) { (void)child; }
     virtual int AddToTree(ZVDoctorNode* node, int item) const;
@@ -115,8 +119,12 @@ public:
 
     // ---- non-virtual members
     ZVBase* Parent() const { return parent_.get(); }
-    ZVPartDoc* GetDocument() const;  // looked up through the parent chain when not cached
-    ZVPartDoc* CachedDocument() const { return document_; }
+    // The document the object lies in, looked up through the parent chain when not cached; null
+    // for an object of no document. The floors below the document ask it through its context.
+    ZVDocumentContext* GetDocumentContext() const;
+    ZVPartDoc* GetDocument() const;
+    ZVDocumentContext* CachedDocumentContext() const { return document_; }  // without the look-up
+    ZVPartDoc* CachedDocument() const;
     long GetSegmentKey(bool ref) const { return keys_ ? keys_->segment[ref ? 1 : 0] : 0; }
     long GetGeometryKey(bool ref) const { return keys_ ? keys_->geometry[ref ? 1 : 0] : 0; }
     long GetEitherKey(bool ref) const;
@@ -187,7 +195,7 @@ private:
     // The verify line of the object's level: its name and dotted number.
     void AppendLevelVerifyLine(std::string& text) const;
 
-    mutable ZVPartDoc* document_ = nullptr;
+    mutable ZVDocumentContext* document_ = nullptr;
     mutable unsigned char guard_ = 0;
     // The display keys of both variants (index 1: the reference display), made when the object is
     // first displayed: most objects of a large part are never on screen at once.

@@ -1,8 +1,7 @@
 // ZVBase: the parts that ask the document and the level.
 #include "entities/object/ZVBase.h"
 
-#include "entities/structure/ZVLevel.h"
-#include "entities/document/ZVPartDoc.h"
+#include "entities/object/ZVDocumentContext.h"
 #include "services/ZVWinApp.h"
 
 void ZVBase::OnDestroy() {
@@ -13,10 +12,9 @@ void ZVBase::OnDestroy() {
 }
 
 void ZVBase::AppendLevelVerifyLine(std::string& text) const {
-    const ZVLevel* level = GetLevel();
-    if (!level) return;
-    const std::string number = level->GetLevelNumberString();
+    std::string name, number;
+    if (!GetLevelLabel(name, number)) return;
     const std::string suffix = number.empty() ? std::string() : " (" + number + ")";
-    text += ZVWinApp::FormatString(527, {level->GetDescriptor(), suffix});
+    text += ZVWinApp::FormatString(527, {name, suffix});
     text += "\r\n";
 }

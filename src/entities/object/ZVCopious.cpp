@@ -1,7 +1,7 @@
 #include "entities/object/ZVCopious.h"
 
 #include "entities/object/ZVDoctorNode.h"
-#include "entities/document/ZVPartDoc.h"
+#include "entities/object/ZVDocumentContext.h"
 #include "platform/objstore/g_stream.h"
 #include "services/ZVWinApp.h"
 
@@ -138,7 +138,7 @@ int ZVCopious::AddToTree(ZVDoctorNode* node, int item) const {
     if (!node) return 0;
     ZVBase::AddToTree(node, item);
     node->InsertItem("Type Code", item, static_cast<int>(typeCode_));
-    const ZVPartDoc* doc = GetDocument();
+    const ZVDocumentContext* doc = GetDocumentContext();
     const char* name = doc ? doc->LookupCopiousName(typeCode_) : nullptr;
     node->InsertItem("Type Name", item, name ? name : "");
     node->InsertItem("Copious ID", item, static_cast<unsigned long>(id_));

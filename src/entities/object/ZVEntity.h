@@ -30,7 +30,6 @@ class ZVIndirectEntRef;
 class ZVLiveRefTable;
 struct ZVGPoint;
 struct ZVGPickHit;
-class ZVDatabase;
 struct ZVRefOverlayValues;
 
 class ZVEntity : public ZVBase {
@@ -79,7 +78,7 @@ public:
     void VectorToWorld(ZVCoord& v) const override;
     void VectorFromWorld(ZVCoord& v) const override;
     int Reparent(ZVBase* parent) override;
-    bool OnAddToDocument(ZVPartDoc* doc) override;  // joins the database's ID table
+    bool OnAddToDocument(ZVDocumentContext* doc) override;  // joins the database's ID table
     bool OnCleanObject(std::string& log) override;
     int AddToTree(ZVDoctorNode* node, int item) const override;
     void MoveToProperSegment(const ZVDrawInst* inst) override;
@@ -241,12 +240,12 @@ public:
     // indirect reference to the picked entity, headed by this document's part reference. 0 with
     // `entity` set, else 33.
     static int ConvertHoopsSelection(const ZVGPickHit& hit, zv_ptr<ZVEntity>& entity, bool asReference,
-                                     ZVPartDoc* doc);
+                                     ZVDocumentContext* doc);
     // In layout mode also the drawing instance the pick went through (user index 26 along the
     // path, else null); a hit on an instance's hidden-line output (user index 27) is named by that
     // instance.
     static int ConvertHoopsSelection(const ZVGPickHit& hit, zv_ptr<ZVEntity>& entity, ZVDrawInst*& inst,
-                                     bool asReference, ZVPartDoc* doc);
+                                     bool asReference, ZVDocumentContext* doc);
 
     // ---- trim and break (ZVEntityTrim.cpp). Pieces of a break are copies in the entity's store,
     // trimmed to their part and in no container yet; the set is emptied first. Results: 0; 40
@@ -436,8 +435,6 @@ protected:
     }
     // Converts a world point into the parent's coordinates and moves the matrix origin there.
     void TranslateTo(ZVCoord world);
-    // The store's database, or null when the entity belongs to no document.
-    ZVDatabase* Database() const;
     // Calls the extension overlay with the copious items (only when there are any).
     void CallAttribOverlay(const ZVEntityAttrib& attrib) const;
     // Calls extension overlay `overlay` (a RefOverlay) with the copious items; unless `always`,

@@ -1,20 +1,12 @@
 // ZVEntity: what it asks of the part database: IDs, groups and copious data.
 #include "entities/object/ZVCopious.h"
-#include "entities/document/ZVDatabase.h"
-#include "entities/structure/ZVLevel.h"
+#include "entities/object/ZVDocumentContext.h"
 #include "entities/object/ZVEntity.h"
-#include "entities/structure/ZVGroup.h"
-#include "entities/document/ZVPartDoc.h"
 #include "services/ZVCallbackLists.h"
 
-ZVDatabase* ZVEntity::Database() const {
-    ZVPartDoc* doc = GetDocument();
-    return doc ? doc->GetDatabase() : nullptr;
-}
-
-bool ZVEntity::OnAddToDocument(ZVPartDoc* doc) {
+bool ZVEntity::OnAddToDocument(ZVDocumentContext* doc) {
     ZVBase::OnAddToDocument(doc);
-    if (ZVDatabase* db = doc ? doc->GetDatabase() : nullptr) db->add_entity(this);
+    if (doc) doc->AddEntity(this);
     return true;
 }
 
@@ -23,7 +15,7 @@ void ZVEntity::ReplaceID(std::uint32_t id) {
         SetID(id);
         return;
     }
-    if (ZVDatabase* db = Database(); db && db->contains_entity(this)) return;
+    if (const ZVDocumentContext* doc = GetDocumentContext(); doc && doc->ContainsEntity(this)) return;
     if (id == id_) return;
     backup();
     id_ = id;
@@ -32,12 +24,11 @@ void ZVEntity::ReplaceID(std::uint32_t id) {
 int ZVEntity::AddToGroup(unsigned char group, unsigned char sub) {
     RemoveFromGroup();
     if (group == 0 || group > 128 || sub == 0) return 29;
-    ZVDatabase* db = Database();
-    ZVGroup* g = db ? db->GetGroupByNumber(group) : nullptr;
-    if (!g) return 29;
+    ZVDocumentContext* doc = GetDocumentContext();
+    if (!doc || !doc->GetGroupName(group)) return 29;  // the part has no such group
     backup();
     group_ = static_cast<std::uint16_t>(group * 256 + sub);
-    g->add_entity(this);
+    (void)doc->AddGroupMember(group, this);
     return 0;
 }
 
@@ -46,11 +37,8 @@ int ZVEntity::RemoveFromGroup() {
     const int number = group_ >> 8;
     backup();
     group_ = 0;
-    ZVDatabase* db = Database();
-    ZVGroup* g = db ? db->GetGroupByNumber(number) : nullptr;
-    if (!g) return 29;
-    g->remove_entity(this);
-    return 0;
+    ZVDocumentContext* doc = GetDocumentContext();
+    return doc && doc->RemoveGroupMember(number, this) ? 0 : 29;
 }
 
 void ZVEntity::SetGroup(std::uint16_t code) {

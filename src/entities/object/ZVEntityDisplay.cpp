@@ -2,10 +2,8 @@
 // subsegments.
 #include "entities/object/ZVEntity.h"
 
+#include "entities/object/ZVDocumentContext.h"
 #include "entities/object/ZVDrawInst.h"
-#include "entities/drawing/ZVLayout.h"
-#include "entities/document/ZVPartDoc.h"
-#include "entities/document/ZVPartRef.h"
 #include "entities/object/detail/ZVEntityGraphics.h"
 
 #include <vector>
@@ -66,15 +64,14 @@ void ZVEntity::MoveToProperSegment(const ZVDrawInst* inst) {
 void ZVEntity::MoveToProperSegment(bool ref, const ZVDrawInst* inst) {
     ZVBase::MoveToProperSegment(ref, inst);
     if (inst) return;
-    const ZVPartDoc* doc = GetDocument();
+    ZVDocumentContext* doc = GetDocumentContext();
     if (!doc) return;
     // Part references that show this part draw their own copy of its reference display.
-    if (ref)
-        for (ZVPartRef* partRef : doc->GetRegisteredPartRefs()) partRef->EntityMovedToNewSegment(this);
-    const ZVLayout* layout = doc->GetActiveLayout();
-    if (!layout || layout->GetSegmentKey() == 0 || GetLayout()) return;
-    // Instances draw the model through their own copies, which follow the entity's new attributes.
+    if (ref) doc->EntityMovedToNewSegment(this);
+    // Instances draw the model through their own copies, which follow the entity's new attributes;
+    // an entity of a layout is none of the model's.
     std::vector<ZVDrawInst*> instances;
-    layout->GetInstances(instances, true);
+    doc->GetActiveLayoutInstances(instances);
+    if (instances.empty() || GetLayout()) return;
     for (ZVDrawInst* instance : instances) instance->UpdateModelGeometry(this);
 }

@@ -4,9 +4,9 @@
 #include "entities/object/ZVEntity.h"
 
 #include "core/ZVModellerTolerance.h"
+#include "entities/object/ZVDocumentContext.h"
 #include "entities/object/ZVDrawInst.h"
 #include "entities/object/ZVModellerEntityAttribs.h"
-#include "entities/document/ZVPartDoc.h"
 #include "entities/object/detail/ZVEntityGraphics.h"
 #include "modeller/ZVModellerShape.h"
 #include "modeller/ZVModellerWires.h"
@@ -89,7 +89,7 @@ long ZVEntity::AddToHDBFaceted(double a, double b, double c, double d) const {
 
 void ZVEntity::DoAddToHDBFaceted(double a, double b, ZVGPoint* points, int& n) const {
     n = 0;
-    const ZVPartDoc* doc = GetDocument();
+    const ZVDocumentContext* doc = GetDocumentContext();
     if (!doc) return;
     const double tol = doc->ConvertInchToCurrentUnit(0.001);
     FacetScratch& s = Scratch();

@@ -1,12 +1,13 @@
 // ZVEntity: from a pick of the display back to the entity it shows.
 #include "entities/object/ZVEntity.h"
 
+#include "entities/object/ZVDocumentContext.h"
 #include "entities/object/ZVDrawInst.h"
 #include "entities/object/ZVEntRefMatrix.h"
 #include "entities/object/ZVIndirectEntRef.h"
-#include "entities/document/ZVPartDoc.h"
-#include "entities/document/ZVPartRef.h"
+#include "entities/object/ZVPartReference.h"
 #include "entities/object/detail/ZVEntityGraphics.h"
+#include "platform/objstore/ZVStore.h"
 #include "platform/graphics/ZVGPick.h"
 
 #include <cstdint>
@@ -34,10 +35,10 @@ std::optional<long long> UserIndexAlongPath(const ZVGPickHit& hit, int index) {
 // are the containers in between.
 struct ReferencePick {
     ZVEntity* picked = nullptr;
-    std::vector<ZVPartRef*> refs;  // refs[0] lies in the document
+    std::vector<ZVPartReference*> refs;  // refs[0] lies in the document
 };
 
-std::optional<ReferencePick> WalkReferencePick(const std::vector<long>& keys, const ZVPartDoc* doc) {
+std::optional<ReferencePick> WalkReferencePick(const std::vector<long>& keys, const ZVDocumentContext* doc) {
     ReferencePick pick;
     for (const long key : keys) {
         if (key <= 0) continue;
@@ -48,10 +49,10 @@ std::optional<ReferencePick> WalkReferencePick(const std::vector<long>& keys, co
             pick.picked = e;
             continue;
         }
-        ZVPartRef* partRef = ZVPartRef::downcast(e);
+        ZVPartReference* partRef = ZVPartReference::Of(e);
         if (!partRef) continue;
         pick.refs.insert(pick.refs.begin(), partRef);
-        if (partRef->GetDocument() == doc) return pick;
+        if (e->GetDocumentContext() == doc) return pick;
     }
     return std::nullopt;
 }
@@ -59,10 +60,10 @@ std::optional<ReferencePick> WalkReferencePick(const std::vector<long>& keys, co
 // How the references met lie against the document's in-context chain.
 enum class ChainMatch { Same, Deeper, Other };
 
-ChainMatch MatchChain(const std::vector<ZVPartRef*>& refs, const ZVPartDoc::PartRefChain& chain) {
+ChainMatch MatchChain(const std::vector<ZVPartReference*>& refs, const std::vector<ZVPartReference*>& chain) {
     if (refs.size() < chain.size()) return ChainMatch::Other;
     for (std::size_t i = 0; i < chain.size(); ++i)
-        if (chain[i].get() != refs[i]) return ChainMatch::Other;
+        if (chain[i] != refs[i]) return ChainMatch::Other;
     return refs.size() == chain.size() ? ChainMatch::Same : ChainMatch::Deeper;
 }
 
@@ -70,25 +71,26 @@ ChainMatch MatchChain(const std::vector<ZVPartRef*>& refs, const ZVPartDoc::Part
 // document's own part reference. While a part is edited in context, what lies in the edited part
 // comes back as itself (relative to that part), and what lies elsewhere as the entity seen through
 // the transform that brings it into the edited part's coordinates.
-int ConvertReferencePick(const std::vector<long>& keys, zv_ptr<ZVEntity>& entity, bool asReference, ZVPartDoc* doc) {
+int ConvertReferencePick(const std::vector<long>& keys, zv_ptr<ZVEntity>& entity, bool asReference,
+                         ZVDocumentContext* doc) {
     if (!doc) return 33;
     const std::optional<ReferencePick> pick = WalkReferencePick(keys, doc);
     if (!pick) return 33;
     std::vector<std::uint32_t> ids;
-    for (std::size_t i = 1; i < pick->refs.size(); ++i) ids.push_back(pick->refs[i]->GetID());
+    for (std::size_t i = 1; i < pick->refs.size(); ++i) ids.push_back(pick->refs[i]->AsEntity().GetID());
     ids.push_back(pick->picked->GetID());
     if (!doc->InContextEditing()) {
         entity = zv_ptr<ZVEntity>(doc->GetGDoc().create<ZVIndirectEntRef>(nullptr, pick->refs.front(), ids), 2);
         return 0;
     }
-    const ZVPartDoc::PartRefChain& chain = doc->GetInContextRefs();
+    const std::vector<ZVPartReference*> chain = doc->GetInContextChain();
     switch (MatchChain(pick->refs, chain)) {
         case ChainMatch::Same:
             entity = zv_ptr<ZVEntity>(pick->picked, 2);
             return 0;
         case ChainMatch::Deeper:
             if (!asReference) {
-                entity = zv_ptr<ZVEntity>(pick->refs[chain.size()], 2);
+                entity = zv_ptr<ZVEntity>(&pick->refs[chain.size()]->AsEntity(), 2);
                 return 0;
             } else {
                 ZVIndirectEntRef* ref = doc->GetGDoc().create<ZVIndirectEntRef>(nullptr, pick->refs.front(), ids);
@@ -101,7 +103,7 @@ int ConvertReferencePick(const std::vector<long>& keys, zv_ptr<ZVEntity>& entity
     }
     if (!asReference) return 33;
     ZVMatrix m;
-    for (auto it = pick->refs.rbegin(); it != pick->refs.rend(); ++it) (*it)->ToWorld(m);
+    for (auto it = pick->refs.rbegin(); it != pick->refs.rend(); ++it) (*it)->AsEntity().ToWorld(m);
     doc->DisplayToActive(m);
     entity = zv_ptr<ZVEntity>(doc->GetGDoc().create<ZVEntRefMatrix>(pick->picked, m), 2);
     return 0;
@@ -110,7 +112,7 @@ int ConvertReferencePick(const std::vector<long>& keys, zv_ptr<ZVEntity>& entity
 }  // namespace
 
 int ZVEntity::ConvertHoopsSelection(const ZVGPickHit& hit, zv_ptr<ZVEntity>& entity, bool asReference,
-                                    ZVPartDoc* doc) {
+                                    ZVDocumentContext* doc) {
     ZVDrawInst* inst = nullptr;
     return ConvertHoopsSelection(hit, entity, inst, asReference, doc);
 }
@@ -119,7 +121,7 @@ int ZVEntity::ConvertHoopsSelection(const ZVGPickHit& hit, zv_ptr<ZVEntity>& ent
 // its display through a part reference, which the plain pick passes over to the part reference
 // itself. Keys of nameless segments are negative and name nothing.
 int ZVEntity::ConvertHoopsSelection(const ZVGPickHit& hit, zv_ptr<ZVEntity>& entity, ZVDrawInst*& inst,
-                                    bool asReference, ZVPartDoc* doc) {
+                                    bool asReference, ZVDocumentContext* doc) {
     entity = zv_ptr<ZVEntity>();
     inst = nullptr;
     std::vector<long> keys;

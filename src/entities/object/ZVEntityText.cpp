@@ -1,11 +1,8 @@
 // ZVEntity: verify text, macro export, cleaning and browser rows.
 #include "entities/object/ZVCopious.h"
-#include "entities/document/ZVDatabase.h"
-#include "entities/structure/ZVLevel.h"
 #include "entities/object/ZVDoctorNode.h"
+#include "entities/object/ZVDocumentContext.h"
 #include "entities/object/ZVEntity.h"
-#include "entities/structure/ZVGroup.h"
-#include "entities/structure/ZVLevel.h"
 #include "services/ZVMacroText.h"
 #include "services/ZVStdioFile.h"
 #include "services/ZVWinApp.h"
@@ -27,10 +24,9 @@ int ZVEntity::OnVerifyEntity(std::string& text, int& line) {
     if (group_ < 256 || sub == 0 || group_ > 33023) {
         group = sub = 0;
     } else {
-        ZVDatabase* db = Database();
-        const ZVGroup* g = db ? db->GetGroupByNumber(group) : nullptr;
-        if (g) {
-            text += ZVWinApp::FormatString(10789, {g->GetName()});
+        const ZVDocumentContext* doc = GetDocumentContext();
+        if (const char* name = doc ? doc->GetGroupName(group) : nullptr) {
+            text += ZVWinApp::FormatString(10789, {name});
             text += "\r\n";
         } else {
             group = sub = 0;
@@ -62,13 +58,14 @@ int ZVEntity::Export(ZVStdioFile* file, unsigned char flag, int) {
 
 bool ZVEntity::OnCleanObject(std::string& log) {
     const ZVBase* parent = Parent();
-    const ZVLevel* level = GetLevel();
+    std::string levelName, levelNumber;
+    (void)GetLevelLabel(levelName, levelNumber);
     char id[16];
     std::snprintf(id, sizeof id, "%lu", static_cast<unsigned long>(id_));
     // An entity without a level (in a layout, or not yet placed) logs an empty level.
-    log += GetTypeString() + ":\tID: " + id + "\tParent: " + (parent ? parent->GetTypeString() : std::string()) +
-           "\tLevel: " + (level ? level->GetDescriptor() : std::string()) + " [" +
-           (level ? level->GetLevelNumberString() : std::string()) + "]\r\n";
+    log += GetTypeString() + ":\tID: " + id +
+           "\tParent: " + (parent ? parent->GetTypeString() : std::string()) + "\tLevel: " + levelName +
+           " [" + levelNumber + "]\r\n";
     if (!ZVBase::OnCleanObject(log)) return false;
     backup_geometry();
     if (matrix_) matrix_->OnCleanObject(log);

@@ -4,8 +4,8 @@
 #include "core/ZVMatrix.h"
 #include "entities/object/ZVDoctorNode.h"
 #include "entities/object/ZVEntity.h"
-#include "entities/document/ZVPartDoc.h"
-#include "entities/document/ZVPartRef.h"
+#include "entities/object/ZVDocumentContext.h"
+#include "entities/object/ZVPartReference.h"
 #include "platform/objstore/ZVStore.h"
 #include "platform/objstore/g_stream.h"
 #include "services/ZVWinApp.h"
@@ -16,13 +16,24 @@ const ZVIndirectEntRef::GType ZVIndirectEntRef::Type;
 
 std::unique_ptr<GAtom> ZVIndirectEntRef::GType::construct() const { return std::make_unique<ZVIndirectEntRef>(); }
 
-ZVIndirectEntRef::ZVIndirectEntRef(ZVPartRef* partRef, const std::vector<std::uint32_t>& ids) : ids_(ids) {
-    partRef_.set_raw(partRef);
+namespace {
+ZVEntity* EntityOf(ZVPartReference* partRef) {
+    return partRef ? &partRef->AsEntity() : nullptr;
+}
+ZVPartReference* PartRefOf(const g_ptr<ZVEntity>& p) {
+    return ZVPartReference::Of(p.get());
+}
+}  // namespace
+
+ZVIndirectEntRef::ZVIndirectEntRef(ZVPartReference* partRef, const std::vector<std::uint32_t>& ids)
+    : ids_(ids) {
+    partRef_.set_raw(EntityOf(partRef));
 }
 
-ZVIndirectEntRef::ZVIndirectEntRef(ZVBase* parent, ZVPartRef* partRef, const std::vector<std::uint32_t>& ids)
+ZVIndirectEntRef::ZVIndirectEntRef(ZVBase* parent, ZVPartReference* partRef,
+                                   const std::vector<std::uint32_t>& ids)
     : ZVEntRef(parent), ids_(ids) {
-    partRef_.set_raw(partRef);
+    partRef_.set_raw(EntityOf(partRef));
 }
 
 ZVIndirectEntRef::ZVIndirectEntRef(const ZVIndirectEntRef& other) : ZVEntRef(other), ids_(other.ids_) {
@@ -58,7 +69,9 @@ void ZVIndirectEntRef::stream(g_stream& s) {
     for (std::uint32_t& id : ids_) s << id;
 }
 
-ZVPartRef* ZVIndirectEntRef::GetPartRef() const { return partRef_.get(); }
+ZVPartReference* ZVIndirectEntRef::GetPartRef() const {
+    return PartRefOf(partRef_);
+}
 
 // ---- listening to the atoms of the resolved chain
 
@@ -117,7 +130,7 @@ void ZVIndirectEntRef::OnEntityLose(GAtom* lost) const {
 void ZVIndirectEntRef::NotifyOwner() const {
     ZVBase* owner = Parent();
     if (!owner) return;
-    if (ZVPartDoc* doc = CachedDocument(); doc && doc->IsDestroying()) return;
+    if (ZVDocumentContext* doc = CachedDocumentContext(); doc && doc->IsDestroying()) return;
     // Associative locations and dimensions take the suppressed state themselves once they
     // exist; every other owner recomputes when the reference is usable again.
     if (!suppressed_) owner->Update(nullptr);
@@ -132,7 +145,7 @@ void ZVIndirectEntRef::Unsuppress() const {
 // ---- resolving
 
 int ZVIndirectEntRef::GetStatus() {
-    ZVPartRef* head = partRef_.get();
+    ZVPartReference* head = PartRefOf(partRef_);
     if (!head || ids_.empty()) {
         ClearCache();
         return CannotFollow;
@@ -142,7 +155,7 @@ int ZVIndirectEntRef::GetStatus() {
     if (!intact) ClearCache();
     if (entity_.get()) return Reached;
     ClearCache();
-    ZVPartRef* p = head;
+    ZVPartReference* p = head;
     for (std::size_t i = 0; i < ids_.size(); ++i) {
         ZVEntity* found = nullptr;
         if (const int r = p->GetRefEnt(ids_[i], found); r != 0) {
@@ -154,13 +167,13 @@ int ZVIndirectEntRef::GetStatus() {
             Listen(found);
             return Reached;
         }
-        ZVPartRef* nested = ZVPartRef::downcast(found);
+        ZVPartReference* nested = ZVPartReference::Of(found);
         if (!nested) {
             ClearCache();
             return CannotFollow;
         }
-        chain_.emplace_back(nested, 2);
-        Listen(nested);
+        chain_.emplace_back(found, 2);
+        Listen(found);
         p = nested;
     }
     return CannotFollow;
@@ -205,11 +218,12 @@ int ZVIndirectEntRef::compare(const ZVEntRef* other) const {
 
 // ---- changing the chain
 
-void ZVIndirectEntRef::SetPartRef(ZVPartRef* partRef) {
+void ZVIndirectEntRef::SetPartRef(ZVPartReference* partRef) {
     backup();
     ClearCache();
-    partRef_.set(partRef);
-    if (partRef) partRef->add_reference(this);
+    ZVEntity* head = EntityOf(partRef);
+    partRef_.set(head);
+    if (head) head->add_reference(this);
 }
 
 void ZVIndirectEntRef::SetIDs(const std::vector<std::uint32_t>& ids) {
@@ -257,17 +271,17 @@ ZVIndirectEntRef* ZVIndirectEntRef::ParentEntityCopy() const {
     return c;
 }
 
-void ZVIndirectEntRef::GetPartRefs(std::vector<ZVPartRef*>& out) {
+void ZVIndirectEntRef::GetPartRefs(std::vector<ZVPartReference*>& out) {
     out.clear();
     if (GetStatus() != Reached) return;
-    out.push_back(partRef_.get());
-    for (const auto& p : chain_) out.push_back(p.get());
+    out.push_back(PartRefOf(partRef_));
+    for (const auto& p : chain_) out.push_back(PartRefOf(p));
 }
 
 void ZVIndirectEntRef::RemoveHead() {
     if (GetDocument() || GetStatus() != Reached || chain_.empty()) return;
     backup();
-    ZVPartRef* next = chain_.front().get();
+    ZVEntity* next = chain_.front().get();
     partRef_.set(next);
     ids_.erase(ids_.begin());
     chain_.erase(chain_.begin());
@@ -306,15 +320,16 @@ int ZVIndirectEntRef::FromLocal(ZVMatrix& m) {
 
 void ZVIndirectEntRef::GetNetHighlightedAttrib(ZVBasicAttrib& normal, ZVBasicAttrib& highlighted) {
     if (GetStatus() != Reached) return;
-    for (auto it = chain_.rbegin(); it != chain_.rend(); ++it) (*it)->GetNetHighlightedAttrib(normal, highlighted);
-    partRef_->GetNetHighlightedAttrib(normal, highlighted);
+    for (auto it = chain_.rbegin(); it != chain_.rend(); ++it)
+        PartRefOf(*it)->GetNetHighlightedAttrib(normal, highlighted);
+    PartRefOf(partRef_)->GetNetHighlightedAttrib(normal, highlighted);
 }
 
 // ---- document and changes
 
-bool ZVIndirectEntRef::OnAddToDocument(ZVPartDoc* doc) {
+bool ZVIndirectEntRef::OnAddToDocument(ZVDocumentContext* doc) {
     ZVBase::OnAddToDocument(doc);
-    if (ZVPartRef* head = partRef_.get()) head->add_reference(this);
+    if (ZVEntity* head = partRef_.get()) head->add_reference(this);
     return true;
 }
 
@@ -324,7 +339,7 @@ void ZVIndirectEntRef::Update(const ZVBase* changed) {
         if (owner) owner->Update(nullptr);
         return;
     }
-    ZVPartDoc* doc = GetDocument();
+    ZVDocumentContext* doc = GetDocumentContext();
     // A change made in another part must not enter this part's undo history: the owner keeps its
     // result and is marked out of date instead.
     if (!doc || doc->CanUndoRedo(true) || doc->CanUndoRedo(false) || ZVWinApp::DBLocked()) {
@@ -344,7 +359,8 @@ void ZVIndirectEntRef::Update(const ZVBase* changed) {
 
 int ZVIndirectEntRef::AddToTree(ZVDoctorNode* node, int item) const {
     if (!node) return 0;
-    if (const ZVPartRef* head = partRef_.get()) node->InsertItem("LocalRef", item, ZVDoctorNode::TreeText(head).c_str());
+    if (const ZVEntity* head = partRef_.get())
+        node->InsertItem("LocalRef", item, ZVDoctorNode::TreeText(head).c_str());
     const int chain = node->InsertItem("ID Chain", item);
     for (std::size_t i = 0; i < ids_.size(); ++i)
         node->InsertItem(std::to_string(i), chain, static_cast<unsigned long>(ids_[i]));

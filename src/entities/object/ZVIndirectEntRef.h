@@ -14,7 +14,7 @@
 
 class ZVCoord;
 class ZVMatrix;
-class ZVPartRef;
+class ZVPartReference;
 struct ZVBasicAttrib;
 
 class ZVIndirectEntRef : public ZVEntRef {
@@ -26,8 +26,8 @@ public:
     static const GType Type;
 
     ZVIndirectEntRef() = default;
-    ZVIndirectEntRef(ZVPartRef* partRef, const std::vector<std::uint32_t>& ids);
-    ZVIndirectEntRef(ZVBase* parent, ZVPartRef* partRef, const std::vector<std::uint32_t>& ids);
+    ZVIndirectEntRef(ZVPartReference* partRef, const std::vector<std::uint32_t>& ids);
+    ZVIndirectEntRef(ZVBase* parent, ZVPartReference* partRef, const std::vector<std::uint32_t>& ids);
     // The head and the IDs; caches empty, not suppressed.
     ZVIndirectEntRef(const ZVIndirectEntRef& other);
     ~ZVIndirectEntRef() override;
@@ -41,7 +41,7 @@ public:
     std::unique_ptr<GAtom> copy() const override;
     void stream(g_stream& s) override;  // the base part, the head, the IDs
     void Update(const ZVBase* changed) override;
-    bool OnAddToDocument(ZVPartDoc* doc) override;
+    bool OnAddToDocument(ZVDocumentContext* doc) override;
     int AddToTree(ZVDoctorNode* node, int item) const override;
 
     int GetStatus() override;
@@ -51,9 +51,10 @@ public:
     bool operator!=(const ZVEntRef& other) const override { return !(*this == other); }
     int compare(const ZVEntRef* other) const override;
 
-    ZVPartRef* GetPartRef() const;
+    // The head; null when the stored head is gone or is no part reference.
+    ZVPartReference* GetPartRef() const;
     const std::vector<std::uint32_t>& GetIDs() const { return ids_; }
-    void SetPartRef(ZVPartRef* partRef);
+    void SetPartRef(ZVPartReference* partRef);
     void SetIDs(const std::vector<std::uint32_t>& ids);
     void AppendID(std::uint32_t id);
     void SetToEntity(std::uint32_t id);  // replaces the last ID (no undo backup)
@@ -62,7 +63,7 @@ public:
     bool SetToParentEntity();
     ZVIndirectEntRef* ParentEntityCopy() const;  // null when SetToParentEntity fails
     // The head followed by the nested part references met (empty when it does not resolve).
-    void GetPartRefs(std::vector<ZVPartRef*>& out);
+    void GetPartRefs(std::vector<ZVPartReference*>& out);
 
     // Between the coordinates of the innermost referenced part and this part's; the status when
     // the reference does not resolve.
@@ -87,9 +88,11 @@ private:
     static void LoseCallback(GAtom* lost, void* data, void* context);
     void OnEntityLose(GAtom* lost) const;
 
-    mutable std::vector<g_ptr<ZVPartRef>> chain_;  // not stored
-    mutable g_ptr<ZVEntity> entity_{2};              // not stored
-    g_ptr<ZVPartRef> partRef_{6};
+    // The head and the nested references are part references; a stored head is checked as it is
+    // followed, since a damaged file may name any entity there.
+    mutable std::vector<g_ptr<ZVEntity>> chain_;  // not stored
+    mutable g_ptr<ZVEntity> entity_{2};           // not stored
+    g_ptr<ZVEntity> partRef_{6};
     std::vector<std::uint32_t> ids_;
     mutable bool suppressed_ = false;                // not stored
     mutable std::set<std::uint64_t> listening_;      // atoms (by serial) that call us when lost

@@ -1,8 +1,8 @@
 #include "entities/object/zv_experiment.h"
 
-#include "entities/document/ZVPartDoc.h"
+#include "entities/object/ZVDocumentContext.h"
 
-zv_experiment::zv_experiment(ZVPartDoc* doc) : g_experiment(doc->GetGDoc(true)), doc_(doc) {}
+zv_experiment::zv_experiment(ZVDocumentContext* doc) : g_experiment(doc->GetGDoc(true)), doc_(doc) {}
 
 zv_experiment::~zv_experiment() {
     if (active()) {

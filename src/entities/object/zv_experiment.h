@@ -8,17 +8,17 @@
 #include "platform/objstore/g_experiment.h"
 #include "services/ZVWinApp.h"
 
-class ZVPartDoc;
+class ZVDocumentContext;
 
 class zv_experiment : public g_experiment {
 public:
-    explicit zv_experiment(ZVPartDoc* doc);
+    explicit zv_experiment(ZVDocumentContext* doc);  // the part's document
     ~zv_experiment();  // rejects what was not accepted and refreshes the views, then unlocks
 
 private:
     static void* operator new(std::size_t) = delete;
     static void* operator new[](std::size_t) = delete;
 
-    ZVPartDoc* doc_;
+    ZVDocumentContext* doc_;
     ZVDBLock lock_;
 };

@@ -1,6 +1,6 @@
 #include "entities/planes/ZVCPlane.h"
 
-#include "entities/document/ZVPartDoc.h"
+#include "entities/object/ZVDocumentContext.h"
 #include "entities/planes/ZVPlane.h"
 
 const ZVCPlane::GType ZVCPlane::Type;
@@ -20,7 +20,7 @@ void ZVCPlane::initialize() {
     if (ZVPlane* p = GetPlane()) p->add_ext_ref(this);
 }
 
-bool ZVCPlane::OnAddToDocument(ZVPartDoc* doc) {
+bool ZVCPlane::OnAddToDocument(ZVDocumentContext* doc) {
     if (!ZVBase::OnAddToDocument(doc)) return false;
     // Inside a part the link is stored with the plane, so it survives saving and undo.
     if (ZVPlane* p = GetPlane()) {
@@ -31,7 +31,7 @@ bool ZVCPlane::OnAddToDocument(ZVPartDoc* doc) {
 }
 
 void ZVCPlane::Update(const ZVBase* changed) {
-    ZVPartDoc* doc = GetDocument();
-    if (!doc && changed) doc = changed->GetDocument();
-    if (doc && doc->GetActiveCPlane() == this) doc->UpdateToCPlane();
+    ZVDocumentContext* doc = GetDocumentContext();
+    if (!doc && changed) doc = changed->GetDocumentContext();
+    if (doc) doc->CPlaneChanged(this);
 }

@@ -22,5 +22,5 @@ public:
     void stream(g_stream& s) override { StreamNamedPlane(s); }
     void initialize() override;  // listens to its plane
     void Update(const ZVBase* changed) override;
-    bool OnAddToDocument(ZVPartDoc* doc) override;
+    bool OnAddToDocument(ZVDocumentContext* doc) override;
 };

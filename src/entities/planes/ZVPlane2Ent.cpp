@@ -52,7 +52,7 @@ void ZVPlane2Ent::Update(const ZVBase*) {
     UpdateAll();
 }
 
-bool ZVPlane2Ent::OnAddToDocument(ZVPartDoc* doc) {
+bool ZVPlane2Ent::OnAddToDocument(ZVDocumentContext* doc) {
     if (!ZVPlane::OnAddToDocument(doc)) return false;
     zv_assoc::Register(*this, e1_);
     zv_assoc::Register(*this, e2_);

@@ -54,7 +54,7 @@ void ZVPlane2LinePt::Update(const ZVBase*) {
     UpdateAll();
 }
 
-bool ZVPlane2LinePt::OnAddToDocument(ZVPartDoc* doc) {
+bool ZVPlane2LinePt::OnAddToDocument(ZVDocumentContext* doc) {
     if (!ZVPlane::OnAddToDocument(doc)) return false;
     if (ZVLocation* loc = point_.get()) loc->OnAddToDocument(doc);
     if (is_ghost()) return false;  // the location found its entity gone and took the plane along

@@ -56,7 +56,7 @@ void ZVPlane3P::Update(const ZVBase*) {
     UpdateAll();
 }
 
-bool ZVPlane3P::OnAddToDocument(ZVPartDoc* doc) {
+bool ZVPlane3P::OnAddToDocument(ZVDocumentContext* doc) {
     if (!ZVPlane::OnAddToDocument(doc)) return false;
     if (ZVLocation* loc = l1_.get()) loc->OnAddToDocument(doc);
     if (is_ghost()) return false;  // the location found its entity gone and took the plane along

@@ -35,7 +35,7 @@ public:
     void stream(g_stream& s) override;
     void initialize() override;
     void Update(const ZVBase* changed) override;
-    bool OnAddToDocument(ZVPartDoc* doc) override;
+    bool OnAddToDocument(ZVDocumentContext* doc) override;
     int XForm(const ZVMatrix&, ZVS::XFormType, std::vector<ZVCoord>*, std::vector<ZVCoord>*) override { return 29; }
 
 private:

@@ -52,7 +52,7 @@ void ZVPlaneEntPt::Update(const ZVBase*) {
     UpdateAll();
 }
 
-bool ZVPlaneEntPt::OnAddToDocument(ZVPartDoc* doc) {
+bool ZVPlaneEntPt::OnAddToDocument(ZVDocumentContext* doc) {
     if (!ZVPlane::OnAddToDocument(doc)) return false;
     if (ZVLocation* loc = point_.get()) loc->OnAddToDocument(doc);
     if (is_ghost()) return false;  // the location found its entity gone and took the plane along

@@ -50,7 +50,7 @@ void ZVPlaneEntity::Update(const ZVBase*) {
     UpdateAll();
 }
 
-bool ZVPlaneEntity::OnAddToDocument(ZVPartDoc* doc) {
+bool ZVPlaneEntity::OnAddToDocument(ZVDocumentContext* doc) {
     if (!ZVPlane::OnAddToDocument(doc)) return false;
     zv_assoc::Register(*this, entity_);
     return true;

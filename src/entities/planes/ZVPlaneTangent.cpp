@@ -50,7 +50,7 @@ void ZVPlaneTangent::Update(const ZVBase*) {
     UpdateAll();
 }
 
-bool ZVPlaneTangent::OnAddToDocument(ZVPartDoc* doc) {
+bool ZVPlaneTangent::OnAddToDocument(ZVDocumentContext* doc) {
     if (!ZVPlane::OnAddToDocument(doc)) return false;
     zv_assoc::Register(*this, entity_);
     return true;

@@ -52,7 +52,7 @@ void ZVVector2E::Update(const ZVBase*) {
     Regenerated(rc, m);
 }
 
-bool ZVVector2E::OnAddToDocument(ZVPartDoc* doc) {
+bool ZVVector2E::OnAddToDocument(ZVDocumentContext* doc) {
     if (!ZVVector::OnAddToDocument(doc)) return false;
     RegisterLink(entity1_);
     RegisterLink(entity2_);

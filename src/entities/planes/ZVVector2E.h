@@ -35,7 +35,7 @@ public:
     void initialize() override;
     // Generates the matrix again; the last one stays when that fails.
     void Update(const ZVBase* changed) override;
-    bool OnAddToDocument(ZVPartDoc* doc) override;
+    bool OnAddToDocument(ZVDocumentContext* doc) override;
     int AddToTree(ZVDoctorNode* node, int item) const override;
     // The vector follows what defines it and cannot be moved by itself.
     int XForm(const ZVMatrix&, ZVS::XFormType, std::vector<ZVCoord>*, std::vector<ZVCoord>*) override { return 29; }

@@ -55,7 +55,7 @@ void ZVVector2P::Update(const ZVBase*) {
     Regenerated(rc, m);
 }
 
-bool ZVVector2P::OnAddToDocument(ZVPartDoc* doc) {
+bool ZVVector2P::OnAddToDocument(ZVDocumentContext* doc) {
     if (!ZVVector::OnAddToDocument(doc)) return false;
     if (ZVLocation* loc = loc1_.get()) loc->OnAddToDocument(doc);
     // The first location may have found its entity gone and taken the vector with it.

@@ -50,7 +50,7 @@ void ZVVectorE::Update(const ZVBase*) {
     Regenerated(rc, m);
 }
 
-bool ZVVectorE::OnAddToDocument(ZVPartDoc* doc) {
+bool ZVVectorE::OnAddToDocument(ZVDocumentContext* doc) {
     if (!ZVVector::OnAddToDocument(doc)) return false;
     RegisterLink(entity_);
     return true;

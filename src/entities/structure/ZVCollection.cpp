@@ -334,7 +334,7 @@ bool ZVCollection::OnDelete() {
     return true;
 }
 
-bool ZVCollection::OnAddToDocument(ZVPartDoc* doc) {
+bool ZVCollection::OnAddToDocument(ZVDocumentContext* doc) {
     ZVEntity::OnAddToDocument(doc);
     for (ZVEntity* e : entities()) e->OnAddToDocument(doc);
     return true;

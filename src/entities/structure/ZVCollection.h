@@ -58,7 +58,7 @@ public:
     int Export(ZVStdioFile* file, unsigned char flag, int option) override;  // the matrix block
     int Import(ZVStdioFile*, unsigned char, int) override { return -1; }
     void AddEntities(ZVAtomSet<ZVEntity>& entities) override;
-    bool OnAddToDocument(ZVPartDoc* doc) override;
+    bool OnAddToDocument(ZVDocumentContext* doc) override;
     bool OnCleanObject(std::string& log) override;
     void Reparenting(ZVBase* child) override;
     int AddToTree(ZVDoctorNode* node, int item) const override;

@@ -1,13 +1,17 @@
 #include "entities/structure/ZVLevel.h"
 
-#include "entities/document/ZVDatabase.h"
 #include "entities/object/ZVEntity.h"
-#include "entities/document/ZVPartDoc.h"
 #include "entities/object/detail/ZVListReplay.h"
 #include "platform/objstore/ZVStore.h"
 #include "services/ZVWinApp.h"
 
 #include <algorithm>
+
+int LevelComparator(const ZVLevel* a, const ZVLevel* b) {
+    const int na = a->GetLevelNumber(), nb = b->GetLevelNumber();
+    if (na == 0 || nb == 0) return na == nb ? 0 : na == 0 ? 1 : -1;
+    return na - nb;
+}
 
 const ZVLevel::GType ZVLevel::Type;
 bool ZVLevel::s_bPurgeFromHOOPS = false;
@@ -228,6 +232,12 @@ void ZVLevel::AddEntities(ZVAtomSet<ZVEntity>& entities) {
 
 // ---- numbering -----------------------------------------------------------------------------------
 
+bool ZVLevel::GetLevelLabel(std::string& name, std::string& number) const {
+    name = descriptor_;
+    number = GetLevelNumberString();
+    return true;
+}
+
 ZVLevel* ZVLevel::GetParentLevel() const {
     ZVBase* p = Parent();
     return p ? p->GetLevel() : nullptr;
@@ -239,10 +249,8 @@ void ZVLevel::SetLevelNumber(int n) {
         number_ = n;
     }
     if (n == 0) return;
-    if (ZVLevel* parent = ZVLevel::downcast(Parent()))
-        parent->AddLevel(this);
-    else if (ZVDatabase* db = ZVDatabase::downcast(Parent()))
-        db->AddLevel(this);
+    // The holder puts the level in its place among its siblings.
+    if (auto* holder = dynamic_cast<ZVLevelHolder*>(Parent())) holder->AddLevel(this);
 }
 
 int ZVLevel::AddLevel(ZVLevel* child) {
@@ -405,7 +413,7 @@ bool ZVLevel::IsRefDisplayed() const {
 
 // ---- document, repair, propagation -----------------------------------------------------------------
 
-bool ZVLevel::OnAddToDocument(ZVPartDoc* doc) {
+bool ZVLevel::OnAddToDocument(ZVDocumentContext* doc) {
     if (!ZVBase::OnAddToDocument(doc)) return false;
     for (ZVLevel* l : levels_.elements()) l->OnAddToDocument(doc);
     for (ZVEntity* e : entities()) e->OnAddToDocument(doc);

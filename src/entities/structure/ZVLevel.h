@@ -19,7 +19,21 @@ class ZVEntity;
 class ZVLiveRefTable;
 class ZVMatrix;
 
-class ZVLevel : public ZVBase {
+// Level order of the sorted level views: by number, unnumbered levels (0) after every numbered one.
+int LevelComparator(const ZVLevel* a, const ZVLevel* b);
+
+// What holds levels: a level (its child levels) or the part database (the top-level levels).
+class ZVLevelHolder {
+public:
+    // Adds the level to those held, first renumbering it to the first number from its own up that no
+    // other held level has (an unnumbered level keeps 0). 0, or a refusal code of the holder.
+    virtual int AddLevel(ZVLevel* level) = 0;
+
+protected:
+    ~ZVLevelHolder() = default;
+};
+
+class ZVLevel : public ZVBase, public ZVLevelHolder {
 public:
     struct GType : g_type {
         GType() : g_type("ZV", "ZVLevel", "LEV", &ZVBase::Type, 1) {}
@@ -54,8 +68,9 @@ public:
     bool IsSelectable() const override;
     bool IsRefDisplayed() const override;
     ZVLevel* GetLevel() const override { return const_cast<ZVLevel*>(this); }
+    bool GetLevelLabel(std::string& name, std::string& number) const override;  // its own
     ZVDrawInst* GetDrawInst() const override { return nullptr; }
-    bool OnAddToDocument(ZVPartDoc* doc) override;
+    bool OnAddToDocument(ZVDocumentContext* doc) override;
     bool OnCleanObject(std::string& log) override;
     void Reparenting(ZVBase* child) override;
     int AddToTree(ZVDoctorNode* node, int item) const override;
@@ -129,7 +144,7 @@ public:
     unsigned char GetNetWidth() const;
 
     // ---- children by number; 70 for a level that would become its own ancestor
-    int AddLevel(ZVLevel* child);
+    int AddLevel(ZVLevel* child) override;
     int AppendLevels(const std::vector<ZVLevel*>& levels);
     ZVLevel* GetChildLevel(int number) const;
     std::vector<ZVLevel*> GetChildLevels() const;  // every level below, breadth first

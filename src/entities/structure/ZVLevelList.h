@@ -1,14 +1,12 @@
 #pragma once
 // Level text: a dotted level number ("2.5" is child 5 of top-level level 2), lists of them joined
-// by "," with ranges "2.1-2.3", or a level's name; the functions that turn such text into levels
-// (creating missing ones on request) and the level tests that the lookups use.
+// by "," with ranges "2.1-2.3", or a level's name; the function that splits such text into level
+// numbers and the level tests that the lookups use. The look-ups of a part's levels by text are
+// the document's (ZVPartLevels.h).
 #include "entities/structure/ZVLevel.h"
 
 #include <string>
 #include <vector>
-
-class ZVLayout;
-class ZVPartDoc;
 
 // Accepts a level whose name or dotted number equals the text exactly; an empty text accepts none.
 class name_discriminator : public ZVLevelDiscrim {
@@ -44,15 +42,5 @@ private:
 // "1, 2" names levels 1 and 2. A range longer than kMaxLevelRange gives nothing.
 void StringToLevelNumbers(const std::string& text, bool single, std::vector<std::string>& out);
 constexpr int kMaxLevelRange = 10000;
-// The levels the text names, in text order; with `create` missing ones are made (text 221 as name).
-void StringToLevelList(ZVPartDoc* doc, const std::string& text, std::vector<ZVLevel*>& out, bool single,
-                       bool create, ZVLayout* layout);
-void StringToLevelList(ZVPartDoc* doc, const std::string& text, std::vector<ZVLevel*>& out, bool single,
-                       bool create);
-// A dotted number or else a level's name; null when nothing matches and `create` is off.
-ZVLevel* StringToLevel(ZVPartDoc* doc, const std::string& text, bool create);
-// The level imported geometry goes to: "name [2.3]" names level 2.3, else level `number`; made when
-// missing, and named after `name` while it is still empty.
-ZVLevel* GetImportLevel(ZVPartDoc* doc, const std::string& name, int number, ZVLayout* layout);
 // The levels with their own displayed flag set among `levels`, then their such children, breadth first.
 std::vector<ZVLevel*> QueryDisplayedLevels(const std::vector<ZVLevel*>& levels);

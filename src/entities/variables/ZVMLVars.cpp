@@ -13,7 +13,7 @@
 #include "entities/variables/ZVMLStringArrayVar.h"
 #include "entities/variables/ZVMLStringListVar.h"
 #include "entities/variables/ZVMLStringVar.h"
-#include "entities/document/ZVPartDoc.h"
+#include "entities/object/ZVDocumentContext.h"
 #include "entities/variables/ZVPartVariables.h"
 #include "entities/variables/ZVMLSystemVars.h"
 
@@ -61,7 +61,9 @@ int CreateGlobal(const std::string& name, Marks marks, ZVMLVar*& out,
 }
 
 // The store that serves "%" names: the part being edited in context, else the document's own.
-ZVPartVariables* Vars(ZVPartDoc* doc) { return &doc->GetVariables(true); }
+ZVPartVariables* Vars(ZVDocumentContext* doc) {
+    return &doc->GetVariables(true);
+}
 
 bool IsDocName(const std::string& name) { return !name.empty() && name[0] == '%'; }
 bool IsSystemName(const std::string& name) { return !name.empty() && name[0] == '@'; }
@@ -77,7 +79,7 @@ int ArrayElement(ZVMLVar* var, int index, T& value, bool set) {
 }
 }  // namespace
 
-int ZVMLVars::AddVariable(const std::string& name, int value, ZVMLVar*& var, ZVPartDoc* doc) {
+int ZVMLVars::AddVariable(const std::string& name, int value, ZVMLVar*& var, ZVDocumentContext* doc) {
     var = nullptr;
     if (IsDocName(name)) return doc ? Vars(doc)->AddVariable(name, value, var) : kZVMLNoDocument;
     return CreateGlobal(name, Marks::kNone, var, [&](const std::string& n) {
@@ -85,7 +87,7 @@ int ZVMLVars::AddVariable(const std::string& name, int value, ZVMLVar*& var, ZVP
     });
 }
 
-int ZVMLVars::AddVariable(const std::string& name, double value, ZVMLVar*& var, ZVPartDoc* doc) {
+int ZVMLVars::AddVariable(const std::string& name, double value, ZVMLVar*& var, ZVDocumentContext* doc) {
     var = nullptr;
     if (IsDocName(name)) return doc ? Vars(doc)->AddVariable(name, value, var) : kZVMLNoDocument;
     return CreateGlobal(name, Marks::kNone, var, [&](const std::string& n) {
@@ -93,7 +95,8 @@ int ZVMLVars::AddVariable(const std::string& name, double value, ZVMLVar*& var, 
     });
 }
 
-int ZVMLVars::AddVariable(const std::string& name, const std::string& value, ZVMLVar*& var, ZVPartDoc* doc) {
+int ZVMLVars::AddVariable(const std::string& name, const std::string& value, ZVMLVar*& var,
+                          ZVDocumentContext* doc) {
     var = nullptr;
     if (IsDocName(name)) return doc ? Vars(doc)->AddVariable(name, value.c_str(), var) : kZVMLNoDocument;
     return CreateGlobal(name, Marks::kText, var, [&](const std::string& n) {
@@ -102,7 +105,7 @@ int ZVMLVars::AddVariable(const std::string& name, const std::string& value, ZVM
 }
 
 int ZVMLVars::AddVariable(const std::string& name, const std::vector<std::string>& value, ZVMLVar*& var,
-                          ZVPartDoc* doc) {
+                          ZVDocumentContext* doc) {
     var = nullptr;
     if (IsDocName(name)) return doc ? Vars(doc)->AddVariable(name, value, var) : kZVMLNoDocument;
     return CreateGlobal(name, Marks::kList, var, [&](const std::string& n) {
@@ -110,7 +113,7 @@ int ZVMLVars::AddVariable(const std::string& name, const std::vector<std::string
     });
 }
 
-int ZVMLVars::AddHandle(const std::string& name, int kind, ZVMLVar*& var, ZVPartDoc* doc) {
+int ZVMLVars::AddHandle(const std::string& name, int kind, ZVMLVar*& var, ZVDocumentContext* doc) {
     var = nullptr;
     if (IsDocName(name)) return doc ? Vars(doc)->AddHandle(name, kind, var) : kZVMLNoDocument;
     if (kind < 14 || kind > 18) return name.empty() ? kZVMLEmptyName : kZVMLWrongKind;
@@ -125,12 +128,13 @@ int ZVMLVars::AddHandle(const std::string& name, int kind, ZVMLVar*& var, ZVPart
     });
 }
 
-int ZVMLVars::AddHandle(const std::string& name, int kind, ZVPartDoc* doc) {
+int ZVMLVars::AddHandle(const std::string& name, int kind, ZVDocumentContext* doc) {
     ZVMLVar* var = nullptr;
     return AddHandle(name, kind, var, doc);
 }
 
-int ZVMLVars::AddArrayVariable(const std::string& name, Type type, ZVMLArrayVar*& var, ZVPartDoc* doc) {
+int ZVMLVars::AddArrayVariable(const std::string& name, Type type, ZVMLArrayVar*& var,
+                               ZVDocumentContext* doc) {
     var = nullptr;
     if (IsDocName(name)) return doc ? Vars(doc)->AddArrayVariable(name, type, var) : kZVMLNoDocument;
     if (type < kDoubleArray || type > kIntArray) return name.empty() ? kZVMLEmptyName : kZVMLWrongKind;
@@ -145,13 +149,13 @@ int ZVMLVars::AddArrayVariable(const std::string& name, Type type, ZVMLArrayVar*
     return rc;
 }
 
-bool ZVMLVars::VariableExists(const std::string& name, ZVPartDoc* doc) {
+bool ZVMLVars::VariableExists(const std::string& name, ZVDocumentContext* doc) {
     if (name.empty()) return false;
     if (IsDocName(name)) return doc && Vars(doc)->VariableExists(name);
     return Globals().count(name) != 0;
 }
 
-int ZVMLVars::GetVariable(const std::string& name, ZVMLVar*& var, ZVPartDoc* doc, Type type) {
+int ZVMLVars::GetVariable(const std::string& name, ZVMLVar*& var, ZVDocumentContext* doc, Type type) {
     var = nullptr;
     if (name.empty()) return kZVMLEmptyName;
     if (IsDocName(name)) return doc ? Vars(doc)->GetVariable(name, var, type) : kZVMLNoDocument;
@@ -182,7 +186,7 @@ int ZVMLVars::GetVariable(const std::string& name, ZVMLVar*& var, ZVPartDoc* doc
     }
 }
 
-int ZVMLVars::GetVariableSize(const std::string& name, ZVPartDoc* doc) {
+int ZVMLVars::GetVariableSize(const std::string& name, ZVDocumentContext* doc) {
     if (IsSystemName(name)) return 0;
     ZVMLVar* var = nullptr;
     if (GetVariable(name, var, doc, kLookUp) != kZVMLDone || !var) return 0;
@@ -208,7 +212,8 @@ int ZVMLVars::GetValue(ZVMLVar* var, std::string& value, const Indices* indices)
     return var ? var->GetStringValue(value, indices) : kZVMLEmptyName;
 }
 
-int ZVMLVars::GetValue(const std::string& name, double& value, ZVPartDoc* doc, const Indices* indices) {
+int ZVMLVars::GetValue(const std::string& name, double& value, ZVDocumentContext* doc,
+                       const Indices* indices) {
     if (name.empty()) return kZVMLEmptyName;
     if (IsSystemName(name)) return ZVMLSystemVars::GetValue(name, value, indices);
     ZVMLVar* var = nullptr;
@@ -216,7 +221,7 @@ int ZVMLVars::GetValue(const std::string& name, double& value, ZVPartDoc* doc, c
     return GetValue(var, value, indices);
 }
 
-int ZVMLVars::GetValue(const std::string& name, int& value, ZVPartDoc* doc, const Indices* indices) {
+int ZVMLVars::GetValue(const std::string& name, int& value, ZVDocumentContext* doc, const Indices* indices) {
     if (name.empty()) return kZVMLEmptyName;
     if (IsSystemName(name)) return ZVMLSystemVars::GetValue(name, value, indices);
     ZVMLVar* var = nullptr;
@@ -224,7 +229,8 @@ int ZVMLVars::GetValue(const std::string& name, int& value, ZVPartDoc* doc, cons
     return GetValue(var, value, indices);
 }
 
-int ZVMLVars::GetValue(const std::string& name, std::string& value, ZVPartDoc* doc, const Indices* indices) {
+int ZVMLVars::GetValue(const std::string& name, std::string& value, ZVDocumentContext* doc,
+                       const Indices* indices) {
     if (name.empty()) return kZVMLEmptyName;
     if (IsSystemName(name)) return ZVMLSystemVars::GetValue(name, value, indices);
     ZVMLVar* var = nullptr;
@@ -232,7 +238,7 @@ int ZVMLVars::GetValue(const std::string& name, std::string& value, ZVPartDoc* d
     return GetValue(var, value, indices);
 }
 
-int ZVMLVars::GetValue(const std::string& name, std::vector<std::string>& values, ZVPartDoc* doc) {
+int ZVMLVars::GetValue(const std::string& name, std::vector<std::string>& values, ZVDocumentContext* doc) {
     if (name.empty()) return kZVMLEmptyName;
     if (IsSystemName(name)) return kZVMLBadName;
     ZVMLVar* var = nullptr;
@@ -243,7 +249,7 @@ int ZVMLVars::GetValue(const std::string& name, std::vector<std::string>& values
     return kZVMLDone;
 }
 
-int ZVMLVars::GetValue(const std::string& name, int index, double& value, ZVPartDoc* doc) {
+int ZVMLVars::GetValue(const std::string& name, int index, double& value, ZVDocumentContext* doc) {
     if (name.empty()) return kZVMLEmptyName;
     if (IsSystemName(name)) return ZVMLSystemVars::GetValue(name, index, value);
     ZVMLVar* var = nullptr;
@@ -251,7 +257,7 @@ int ZVMLVars::GetValue(const std::string& name, int index, double& value, ZVPart
     return ArrayElement<ZVMLDoubleArrayVar>(var, index, value, false);
 }
 
-int ZVMLVars::GetValue(const std::string& name, int index, int& value, ZVPartDoc* doc) {
+int ZVMLVars::GetValue(const std::string& name, int index, int& value, ZVDocumentContext* doc) {
     if (name.empty()) return kZVMLEmptyName;
     if (IsSystemName(name)) return ZVMLSystemVars::GetValue(name, index, value);
     ZVMLVar* var = nullptr;
@@ -259,7 +265,7 @@ int ZVMLVars::GetValue(const std::string& name, int index, int& value, ZVPartDoc
     return ArrayElement<ZVMLIntArrayVar>(var, index, value, false);
 }
 
-int ZVMLVars::GetValue(const std::string& name, int index, std::string& value, ZVPartDoc* doc) {
+int ZVMLVars::GetValue(const std::string& name, int index, std::string& value, ZVDocumentContext* doc) {
     if (name.empty()) return kZVMLEmptyName;
     if (IsSystemName(name)) return kZVMLWrongKind;
     ZVMLVar* var = nullptr;
@@ -285,33 +291,35 @@ int ZVMLVars::SetValue(ZVMLVar* var, const std::string& value, const Indices* in
 
 namespace {
 // The variable a by-name setter writes: found, or created as `type`; '@' names are read-only.
-int Target(const std::string& name, ZVMLVars::Type type, ZVPartDoc* doc, ZVMLVar*& var) {
+int Target(const std::string& name, ZVMLVars::Type type, ZVDocumentContext* doc, ZVMLVar*& var) {
     var = nullptr;
     if (IsSystemName(name)) return kZVMLWrongKind;
     return ZVMLVars::GetVariable(name, var, doc, type);
 }
 }  // namespace
 
-int ZVMLVars::SetValue(const std::string& name, double value, double& stored, ZVPartDoc* doc,
+int ZVMLVars::SetValue(const std::string& name, double value, double& stored, ZVDocumentContext* doc,
                        const Indices* indices) {
     ZVMLVar* var = nullptr;
     if (const int rc = Target(name, kDouble, doc, var); rc != kZVMLDone) return rc;
     return SetValue(var, value, stored, indices);
 }
 
-int ZVMLVars::SetValue(const std::string& name, const std::string& value, ZVPartDoc* doc, const Indices* indices) {
+int ZVMLVars::SetValue(const std::string& name, const std::string& value, ZVDocumentContext* doc,
+                       const Indices* indices) {
     ZVMLVar* var = nullptr;
     if (const int rc = Target(name, kString, doc, var); rc != kZVMLDone) return rc;
     return SetValue(var, value, indices);
 }
 
-int ZVMLVars::SetValue(const std::string& name, int value, ZVPartDoc* doc, const Indices* indices) {
+int ZVMLVars::SetValue(const std::string& name, int value, ZVDocumentContext* doc, const Indices* indices) {
     ZVMLVar* var = nullptr;
     if (const int rc = Target(name, kInt, doc, var); rc != kZVMLDone) return rc;
     return SetValue(var, value, indices);
 }
 
-int ZVMLVars::SetValue(const std::string& name, const std::vector<std::string>& values, ZVPartDoc* doc) {
+int ZVMLVars::SetValue(const std::string& name, const std::vector<std::string>& values,
+                       ZVDocumentContext* doc) {
     ZVMLVar* var = nullptr;
     if (const int rc = Target(name, kStringList, doc, var); rc != kZVMLDone) return rc;
     auto* list = dynamic_cast<ZVMLStringListVar*>(var);
@@ -320,13 +328,13 @@ int ZVMLVars::SetValue(const std::string& name, const std::vector<std::string>& 
     return kZVMLDone;
 }
 
-int ZVMLVars::SetValue(const std::string& name, int index, double value, ZVPartDoc* doc) {
+int ZVMLVars::SetValue(const std::string& name, int index, double value, ZVDocumentContext* doc) {
     ZVMLVar* var = nullptr;
     if (const int rc = Target(name, kDoubleArray, doc, var); rc != kZVMLDone) return rc;
     return ArrayElement<ZVMLDoubleArrayVar>(var, index, value, true);
 }
 
-int ZVMLVars::SetValue(const std::string& name, int index, const std::string& value, ZVPartDoc* doc) {
+int ZVMLVars::SetValue(const std::string& name, int index, const std::string& value, ZVDocumentContext* doc) {
     ZVMLVar* var = nullptr;
     if (const int rc = Target(name, kStringArray, doc, var); rc != kZVMLDone) return rc;
     if (auto* list = dynamic_cast<ZVMLStringListVar*>(var)) {
@@ -336,13 +344,13 @@ int ZVMLVars::SetValue(const std::string& name, int index, const std::string& va
     return ArrayElement<ZVMLStringArrayVar>(var, index, copy, true);
 }
 
-int ZVMLVars::SetValue(const std::string& name, int index, int value, ZVPartDoc* doc) {
+int ZVMLVars::SetValue(const std::string& name, int index, int value, ZVDocumentContext* doc) {
     ZVMLVar* var = nullptr;
     if (const int rc = Target(name, kIntArray, doc, var); rc != kZVMLDone) return rc;
     return ArrayElement<ZVMLIntArrayVar>(var, index, value, true);
 }
 
-int ZVMLVars::DeleteVariable(const std::string& name, ZVPartDoc* doc) {
+int ZVMLVars::DeleteVariable(const std::string& name, ZVDocumentContext* doc) {
     if (name.empty()) return kZVMLEmptyName;
     if (IsDocName(name)) return doc ? Vars(doc)->DeleteVariable(name) : kZVMLNoDocument;
     if (IsSystemName(name)) return kZVMLWrongKind;
@@ -350,7 +358,7 @@ int ZVMLVars::DeleteVariable(const std::string& name, ZVPartDoc* doc) {
     return kZVMLDone;
 }
 
-void ZVMLVars::ClearAllVariables(ZVPartDoc* doc) {
+void ZVMLVars::ClearAllVariables(ZVDocumentContext* doc) {
     if (doc) {
         Vars(doc)->ClearAllVariables();
     } else {

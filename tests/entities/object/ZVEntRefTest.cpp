@@ -164,3 +164,36 @@ TEST_F(ZVEntRefTest, StreamsHeadAndIDsButNoCaches) {
         EXPECT_FALSE(rr->IsSuppressed());
     }
 }
+
+// A damaged file may name any object of the part as the head of an entity reference: such a
+// reference reads as one that cannot be followed, and the object is never used as a part reference.
+TEST_F(ZVEntRefTest, AStoredHeadThatIsNoPartReferenceIsNotFollowed) {
+    ZVIndirectEntRef* r = Ref({target->GetID()}, owner);
+    std::string text = a.GetGDoc().write({r, owner}, g_encoding::text);
+    // The reference's record: its owner, its head and its IDs, objects named by serial.
+    const auto record = [&](const GAtom* headAtom) {
+        return std::to_string(owner->serial()) + " " + std::to_string(headAtom->serial()) + " 1 " +
+               std::to_string(target->GetID());
+    };
+    const std::size_t at = text.rfind(record(head));
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, record(head).size(), record(owner));
+
+    ZVStore back;
+    auto read = back.read(text);
+    ASSERT_TRUE(read.ok());
+    ZVIndirectEntRef* damaged = nullptr;
+    for (GAtom* x : *read)
+        if (auto* i = ZVIndirectEntRef::downcast(x)) damaged = i;
+    ASSERT_NE(damaged, nullptr);
+    EXPECT_EQ(damaged->GetPartRef(), nullptr);
+    ZVEntity* e = nullptr;
+    EXPECT_EQ(damaged->GetEntity(e), ZVEntRef::CannotFollow);
+    EXPECT_EQ(e, nullptr);
+    std::vector<ZVPartReference*> refs;
+    damaged->GetPartRefs(refs);
+    EXPECT_TRUE(refs.empty());
+    ZVCoord p(1, 2, 3);
+    EXPECT_EQ(damaged->ToLocalCoords(p), ZVEntRef::CannotFollow);
+    EXPECT_EQ(p, ZVCoord(1, 2, 3));
+}

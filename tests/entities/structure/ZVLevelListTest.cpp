@@ -2,6 +2,7 @@
 
 #include "entities/structure/ZVComposite.h"
 #include "entities/document/ZVEntityCount.h"
+#include "entities/document/ZVPartLevels.h"
 #include "entities/structure/ZVLevelList.h"
 
 TEST(LevelText, NumbersListsAndRanges) {

@@ -9,7 +9,7 @@ namespace zv_assoc {
 
 inline void Register(ZVBase& follower, zv_ptr_base& link) {
     if (GAtom* ref = link.GetEntRef()) {
-        if (auto* base = dynamic_cast<ZVBase*>(ref)) base->OnAddToDocument(follower.GetDocument());
+        if (auto* base = dynamic_cast<ZVBase*>(ref)) base->OnAddToDocument(follower.GetDocumentContext());
     } else if (auto* entity = dynamic_cast<ZVEntity*>(link.CastToGAtom())) {
         entity->add_reference(&follower);
     }

@@ -1,0 +1,80 @@
+#pragma once
+// The part document as the objects of the model see it: what an entity, a level, a plane or a macro
+// variable asks of the document it lies in. It lets the ground floor of the model (and every floor
+// below the document) reach the document without depending on the floor where the document lives;
+// ZVPartDoc implements it, and an object finds it through its parent chain
+// (ZVBase::GetDocumentContext). Not for owning or deleting the document.
+#include <vector>
+
+class ZVBase;
+class ZVDrawInst;
+class ZVEntity;
+class ZVMatrix;
+class ZVPartDoc;
+class ZVPartReference;
+class ZVPartVariables;
+class ZVStore;
+
+class ZVDocumentContext {
+public:
+    // The document itself, handed on unopened to the floors above that work with it directly.
+    virtual ZVPartDoc* PartDocument() = 0;
+    // True while the document is being destroyed: the ghosts made then leave their display alone.
+    virtual bool IsDestroying() const = 0;
+
+    // ---- store and undo
+    // The store that commands act on: with `inContext`, that of the part being edited in context.
+    virtual ZVStore& GetGDoc(bool inContext = true) const = 0;
+    // Closes an undo step of this part.
+    virtual void NoteState(bool record = true) = 0;
+    virtual bool CanUndoRedo(bool undo) const = 0;
+    // Makes the current state the oldest one: nothing before it can be undone any more.
+    virtual void PurgeUndo(bool) = 0;
+    // Redraws every view of the part (after a rejected transaction).
+    virtual void UpdateAllViews() = 0;
+
+    // ---- the part database: entity IDs, groups and copious names. Each asks the part's database
+    // and does nothing (or answers none) while the part has none.
+    // The entity joins the part's ID table; an ID taken already gives it a new one.
+    virtual void AddEntity(ZVEntity* entity) = 0;
+    // Whether the ID table holds the entity under its ID (ghosts included).
+    virtual bool ContainsEntity(const ZVEntity* entity) const = 0;
+    // The name of group `number` (1..127); null when the part has no such group.
+    virtual const char* GetGroupName(int number) const = 0;
+    // The entity joins or leaves the member list of group `number`; false when the part has no
+    // such group. The entity's own group code is the caller's to set.
+    virtual bool AddGroupMember(int number, ZVEntity* entity) = 0;
+    virtual bool RemoveGroupMember(int number, ZVEntity* entity) = 0;
+    // The name registered for a copious type code; null when none is.
+    virtual const char* LookupCopiousName(unsigned short code, bool = false) const = 0;
+
+    // ---- units: a length in inches in the part's units.
+    virtual double ConvertInchToCurrentUnit(double inches) const = 0;
+
+    // ---- active space and display
+    // Whether the document shows a layout rather than the model.
+    virtual bool InLayoutMode() const = 0;
+    // The drawing instances of the active layout while that layout is displayed; none in the model.
+    virtual void GetActiveLayoutInstances(std::vector<ZVDrawInst*>& out) const = 0;
+    // An entity of the part moved to another attribute segment: the part references that show this
+    // part inside other parts move their display of it too.
+    virtual void EntityMovedToNewSegment(const ZVEntity* entity) = 0;
+    // A construction plane of the part changed: when it is the active one, the document brings its
+    // construction-plane display in step.
+    virtual void CPlaneChanged(const ZVBase* plane) = 0;
+
+    // ---- in-context editing
+    virtual bool InContextEditing() const = 0;
+    // The part references from this part to the part being edited in context, outermost first
+    // (element 0 lies in this part); a deleted one reads as null.
+    virtual std::vector<ZVPartReference*> GetInContextChain() const = 0;
+    // A matrix from the display space of this part into the active space (of the edited part).
+    virtual void DisplayToActive(ZVMatrix& m) const = 0;
+
+    // ---- macro variables ("%" names) of the part: with `inContext`, those of the part being edited
+    // in context.
+    virtual ZVPartVariables& GetVariables(bool inContext = true) = 0;
+
+protected:
+    ~ZVDocumentContext() = default;
+};
