@@ -9,7 +9,8 @@ Three rules, each a list of violations with file and line:
   3. Nothing below the user interface includes a Qt Widgets header.
 
 Usage: check_includes.py [--root DIR]   (DIR holds src/; the default is this script's project)
-Exits 0 when the tree is clean, 1 with the violations listed, 2 on a usage error.
+Exits 0 when the tree is clean, 1 with the violations listed, 2 on a usage error (also a root
+without src/).
 """
 import argparse
 import os
@@ -75,9 +76,10 @@ def floor_of(path):
 
 
 def check(root):
+    """The violations under root/src, one line each; None when there is no such folder."""
     src = os.path.join(root, "src")
     if not os.path.isdir(src):
-        raise SystemExit("check_includes: no src/ folder under %s" % root)
+        return None
     widgets = widgets_headers()
     problems = []
     for dirpath, _, files in os.walk(src):
@@ -132,6 +134,9 @@ def main():
                         help="the folder that holds src/ (default: this project)")
     args = parser.parse_args()
     problems = check(args.root)
+    if problems is None:
+        print("check_includes: no src/ folder under %s" % args.root, file=sys.stderr)
+        return 2
     for p in problems:
         print(p)
     if problems:

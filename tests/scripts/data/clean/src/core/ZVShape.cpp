@@ -1,0 +1,2 @@
+#include "base/ZVThing.h"
+#include <vector>

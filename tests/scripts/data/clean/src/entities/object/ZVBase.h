@@ -1,0 +1,3 @@
+#pragma once
+#include "core/ZVShape.h"
+#include "entities/object/ZVDocumentContext.h"

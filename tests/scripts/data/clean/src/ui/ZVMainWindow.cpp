@@ -1,0 +1,3 @@
+#include <QMainWindow>
+#include <QWidget>
+#include "entities/document/ZVPartDoc.h"

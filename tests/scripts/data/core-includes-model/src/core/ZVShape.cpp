@@ -1,0 +1,2 @@
+#include "core/ZVShape.h"
+#include "entities/object/ZVEntity.h"

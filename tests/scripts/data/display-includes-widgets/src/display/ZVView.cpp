@@ -1,0 +1,2 @@
+#include "display/ZVView.h"
+#include <QWidget>

@@ -1,0 +1,2 @@
+#include "entities/object/ZVBase.h"
+#include "entities/document/ZVPartDoc.h"
