@@ -4,7 +4,7 @@
 #include "core/ZVMath.h"
 #include "core/ZVMatrix.h"
 #include "display/ZVDisplayDB.h"
-#include "display/ZVHoopsErrorHandler.h"
+#include "display/ZVGraphicsErrorHandler.h"
 
 #include <cmath>
 #include <vector>
@@ -33,7 +33,7 @@ long Inserted(long key)
 // Starts watching for the colinear refusal of the next insert.
 void WatchColinear(ZVGraphicsDB& db)
 {
-    ZVHoopsErrorHandler::TakeColinearPoints();
+    ZVGraphicsErrorHandler::TakeColinearPoints();
     db.ClearLastError();
 }
 
@@ -41,7 +41,7 @@ void WatchColinear(ZVGraphicsDB& db)
 // without the program's handler installed the report itself tells.
 bool RefusedAsColinear(const ZVGraphicsDB& db)
 {
-    const bool flag = ZVHoopsErrorHandler::TakeColinearPoints();
+    const bool flag = ZVGraphicsErrorHandler::TakeColinearPoints();
     const auto& last = db.LastError();
     return flag || (last && last->specific == zvg::kColinearPoints);
 }

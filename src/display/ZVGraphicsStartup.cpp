@@ -3,7 +3,7 @@
 #include "base/ZVNumText.h"
 #include "display/ZVDisplayDB.h"
 #include "display/ZVDrawCallbacks.h"
-#include "display/ZVHoopsErrorHandler.h"
+#include "display/ZVGraphicsErrorHandler.h"
 #include "display/ZVOpenSegment.h"
 #include "platform/graphics/ZVGUtility.h"
 #include "services/ZVWinApp.h"
@@ -78,7 +78,7 @@ void ZVGraphicsStartup::InitHoops()
 {
     ZVGraphicsDB& db = ZVDisplayDB::Get();
     db.DefineAlias("?Picture", "/driver/opengl/window0");
-    ZVHoopsErrorHandler::Install(db);
+    ZVGraphicsErrorHandler::Install(db);
     // No default window may ever open: the picture alias goes again at once.
     if (db.FindSegment("?Picture") != kZVGNoKey) db.DeleteSegment("?Picture");
     db.UndefineAlias("?Picture");

@@ -3,7 +3,7 @@
 // one test; the callbacks' process state starts from its defaults.
 #include "display/ZVDisplayDB.h"
 #include "display/ZVDrawCallbacks.h"
-#include "display/ZVHoopsErrorHandler.h"
+#include "display/ZVGraphicsErrorHandler.h"
 #include "services/ZVHeadlessMessageBoxes.h"
 #include "services/ZVSettingsStore.h"
 #include "services/ZVWinApp.h"
@@ -26,8 +26,8 @@ protected:
         ZVDrawCallbacks::s_solid = {};
         ZVDrawCallbacks::s_thread = {};
         ZVDrawCallbacks::s_bTransparentDrawn = false;
-        ZVHoopsErrorHandler::s_bColinearPoints = false;
-        ZVHoopsErrorHandler::s_bCircularReference = false;
+        ZVGraphicsErrorHandler::s_bColinearPoints = false;
+        ZVGraphicsErrorHandler::s_bCircularReference = false;
     }
     void TearDown() override
     {

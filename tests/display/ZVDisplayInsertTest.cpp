@@ -35,7 +35,7 @@ protected:
     void SetUp() override
     {
         ZVDisplayFixture::SetUp();
-        ZVHoopsErrorHandler::Install(db());
+        ZVGraphicsErrorHandler::Install(db());
         seg = std::make_unique<ZVOpenSegment>("/geometry");
     }
     void TearDown() override
@@ -110,7 +110,7 @@ TEST_F(ZVDisplayInsertTest, CurvesSeenEdgeOnBecomePolylinesOrLines)
         EXPECT_EQ(Geo(key).kind, c.kind);
         EXPECT_EQ(Geo(key).points.size(), c.points);
         for (const ZVGPoint& p : Geo(key).points) EXPECT_EQ(p.y, 0.0f);
-        EXPECT_FALSE(ZVHoopsErrorHandler::s_bColinearPoints);
+        EXPECT_FALSE(ZVGraphicsErrorHandler::s_bColinearPoints);
     }
     EXPECT_TRUE(boxes->Shown().empty());
 }

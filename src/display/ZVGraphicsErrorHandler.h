@@ -10,7 +10,7 @@
 
 class ZVGraphicsDB;
 
-class ZVHoopsErrorHandler {
+class ZVGraphicsErrorHandler {
 public:
     enum class Action { CircularReference, ColinearPoints, Ignore, Show };
 

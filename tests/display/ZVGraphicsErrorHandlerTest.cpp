@@ -1,12 +1,12 @@
-#include "display/ZVHoopsErrorHandler.h"
+#include "display/ZVGraphicsErrorHandler.h"
 
 #include "ZVDisplayFixture.h"
 #include "display/ZVOpenSegment.h"
 
-using Action = ZVHoopsErrorHandler::Action;
-using ZVHoopsErrorHandlerTest = ZVDisplayFixture;
+using Action = ZVGraphicsErrorHandler::Action;
+using ZVGraphicsErrorHandlerTest = ZVDisplayFixture;
 
-TEST(ZVHoopsErrorHandler, DecidesEachReport)
+TEST(ZVGraphicsErrorHandler, DecidesEachReport)
 {
     struct Case {
         const char* what;
@@ -28,21 +28,21 @@ TEST(ZVHoopsErrorHandler, DecidesEachReport)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(ZVHoopsErrorHandler::Decide(c.category, c.specific, c.severity, c.level), c.want);
+        EXPECT_EQ(ZVGraphicsErrorHandler::Decide(c.category, c.specific, c.severity, c.level), c.want);
     }
 }
 
-TEST(ZVHoopsErrorHandler, MessageTextHasTheSeverityTitleAndEveryLine)
+TEST(ZVGraphicsErrorHandler, MessageTextHasTheSeverityTitleAndEveryLine)
 {
-    EXPECT_EQ(ZVHoopsErrorHandler::MessageText(0, {"a"}), "HOOPS Informational Message\na\n");
-    EXPECT_EQ(ZVHoopsErrorHandler::MessageText(1, {}), "HOOPS Warning\n");
-    EXPECT_EQ(ZVHoopsErrorHandler::MessageText(2, {"one", "two"}), "HOOPS Error\none\ntwo\n");
-    EXPECT_EQ(ZVHoopsErrorHandler::MessageText(3, {"x"}), "HOOPS Fatal Error\nx\n");
+    EXPECT_EQ(ZVGraphicsErrorHandler::MessageText(0, {"a"}), "HOOPS Informational Message\na\n");
+    EXPECT_EQ(ZVGraphicsErrorHandler::MessageText(1, {}), "HOOPS Warning\n");
+    EXPECT_EQ(ZVGraphicsErrorHandler::MessageText(2, {"one", "two"}), "HOOPS Error\none\ntwo\n");
+    EXPECT_EQ(ZVGraphicsErrorHandler::MessageText(3, {"x"}), "HOOPS Fatal Error\nx\n");
 }
 
-TEST_F(ZVHoopsErrorHandlerTest, ErrorsShowOnlyFromTheConfiguredLevel)
+TEST_F(ZVGraphicsErrorHandlerTest, ErrorsShowOnlyFromTheConfiguredLevel)
 {
-    ZVHoopsErrorHandler::Install(db());
+    ZVGraphicsErrorHandler::Install(db());
     db().CloseSegment();  // nothing open: an error of severity 2
     EXPECT_TRUE(boxes->Shown().empty());
 
@@ -53,18 +53,18 @@ TEST_F(ZVHoopsErrorHandlerTest, ErrorsShowOnlyFromTheConfiguredLevel)
     EXPECT_NE(boxes->Shown()[0].type & ZVMB::IconError, 0u);
 }
 
-TEST_F(ZVHoopsErrorHandlerTest, ColinearAndCircularReportsOnlyRaiseTheirFlags)
+TEST_F(ZVGraphicsErrorHandlerTest, ColinearAndCircularReportsOnlyRaiseTheirFlags)
 {
-    ZVHoopsErrorHandler::Install(db());
+    ZVGraphicsErrorHandler::Install(db());
     Put("Debug", "HOOPSErrorLevel", 0);
     {
         ZVOpenSegment seg("/a");
         db().InsertCircularArc({0, 0, 0}, {1, 0, 0}, {2, 0, 0});
         db().IncludeSegment("/a");
     }
-    EXPECT_TRUE(ZVHoopsErrorHandler::s_bColinearPoints);
-    EXPECT_TRUE(ZVHoopsErrorHandler::s_bCircularReference);
+    EXPECT_TRUE(ZVGraphicsErrorHandler::s_bColinearPoints);
+    EXPECT_TRUE(ZVGraphicsErrorHandler::s_bCircularReference);
     EXPECT_TRUE(boxes->Shown().empty());
-    EXPECT_TRUE(ZVHoopsErrorHandler::TakeColinearPoints());
-    EXPECT_FALSE(ZVHoopsErrorHandler::s_bColinearPoints);
+    EXPECT_TRUE(ZVGraphicsErrorHandler::TakeColinearPoints());
+    EXPECT_FALSE(ZVGraphicsErrorHandler::s_bColinearPoints);
 }

@@ -1,4 +1,4 @@
-#include "display/ZVHoopsErrorHandler.h"
+#include "display/ZVGraphicsErrorHandler.h"
 
 #include "platform/graphics/ZVGraphicsDB.h"
 #include "services/ZVMessageBoxes.h"
@@ -6,8 +6,8 @@
 
 #include <utility>
 
-bool ZVHoopsErrorHandler::s_bCircularReference = false;
-bool ZVHoopsErrorHandler::s_bColinearPoints = false;
+bool ZVGraphicsErrorHandler::s_bCircularReference = false;
+bool ZVGraphicsErrorHandler::s_bColinearPoints = false;
 
 namespace {
 
@@ -18,7 +18,8 @@ constexpr std::pair<int, int> kIgnored[] = {
 
 }  // namespace
 
-ZVHoopsErrorHandler::Action ZVHoopsErrorHandler::Decide(int category, int specific, int severity, int errorLevel)
+ZVGraphicsErrorHandler::Action ZVGraphicsErrorHandler::Decide(int category, int specific, int severity,
+                                                              int errorLevel)
 {
     if (category == zvg::kCatInclude && specific == zvg::kCircularInclude) return Action::CircularReference;
     if (specific == zvg::kColinearPoints &&
@@ -31,7 +32,7 @@ ZVHoopsErrorHandler::Action ZVHoopsErrorHandler::Decide(int category, int specif
     return Action::Show;
 }
 
-std::string ZVHoopsErrorHandler::MessageText(int severity, const std::vector<std::string>& messages)
+std::string ZVGraphicsErrorHandler::MessageText(int severity, const std::vector<std::string>& messages)
 {
     std::string text;
     switch (severity) {
@@ -44,14 +45,14 @@ std::string ZVHoopsErrorHandler::MessageText(int severity, const std::vector<std
     return text;
 }
 
-unsigned ZVHoopsErrorHandler::MessageIcon(int severity)
+unsigned ZVGraphicsErrorHandler::MessageIcon(int severity)
 {
     if (severity <= zvg::kInfo) return ZVMB::IconInformation;
     if (severity == zvg::kWarning) return ZVMB::IconWarning;
     return ZVMB::IconError;
 }
 
-void ZVHoopsErrorHandler::Handle(const ZVGErrorReport& report)
+void ZVGraphicsErrorHandler::Handle(const ZVGErrorReport& report)
 {
     const int level = ZVWinApp::GetSetting("Debug", "HOOPSErrorLevel", 3);
     switch (Decide(report.category, report.specific, report.severity, level)) {
@@ -65,13 +66,13 @@ void ZVHoopsErrorHandler::Handle(const ZVGErrorReport& report)
     }
 }
 
-void ZVHoopsErrorHandler::Install(ZVGraphicsDB& db)
+void ZVGraphicsErrorHandler::Install(ZVGraphicsDB& db)
 {
     db.SetErrorLevel(0);
-    db.SetErrorHandler(&ZVHoopsErrorHandler::Handle);
+    db.SetErrorHandler(&ZVGraphicsErrorHandler::Handle);
 }
 
-bool ZVHoopsErrorHandler::TakeColinearPoints()
+bool ZVGraphicsErrorHandler::TakeColinearPoints()
 {
     return std::exchange(s_bColinearPoints, false);
 }
