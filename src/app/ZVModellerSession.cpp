@@ -21,8 +21,8 @@ ZVModellerSession::~ZVModellerSession() {
 
 void ZVModellerSession::Start(const std::string& tempFolder) {
     if (started_) return;
-    (void)ZVModellerTolerance::SetSPAresabs(1e-6);
-    (void)ZVModellerTolerance::SetSPAresfit(1e-3);
+    (void)ZVModellerTolerance::SetCoincidenceTolerance(1e-6);
+    (void)ZVModellerTolerance::SetFitTolerance(1e-3);
 
     std::string folder = tempFolder;
     if (folder.empty()) {

@@ -19,13 +19,13 @@ double ZVModellerTolerance::SPAresfit() {
     return g_resfit.load(std::memory_order_relaxed);
 }
 
-bool ZVModellerTolerance::SetSPAresabs(double value) {
+bool ZVModellerTolerance::SetCoincidenceTolerance(double value) {
     if (!Usable(value)) return false;
     g_resabs.store(value, std::memory_order_relaxed);
     return true;
 }
 
-bool ZVModellerTolerance::SetSPAresfit(double value) {
+bool ZVModellerTolerance::SetFitTolerance(double value) {
     if (!Usable(value)) return false;
     g_resfit.store(value, std::memory_order_relaxed);
     return true;

@@ -11,7 +11,8 @@ public:
     // Angular/normal resolution, fixed.
     static constexpr double SPAresnor = 1e-10;
 
-    // false (nothing changes) for a value that is not a positive finite number.
-    [[nodiscard]] static bool SetSPAresabs(double value);
-    [[nodiscard]] static bool SetSPAresfit(double value);
+    // Set the two from the active part: its coincident distance (SPAresabs) and its spline
+    // tolerance (SPAresfit). False (nothing changes) for a value that is not a positive finite number.
+    [[nodiscard]] static bool SetCoincidenceTolerance(double value);
+    [[nodiscard]] static bool SetFitTolerance(double value);
 };

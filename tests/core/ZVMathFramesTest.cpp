@@ -190,11 +190,11 @@ TEST(ZVMathFrames, PlanarityUsesTheModellerTolerance) {
     EXPECT_TRUE(ZVMath::IsPlanar(square));
 
     const double old = ZVModellerTolerance::SPAresabs();
-    ASSERT_TRUE(ZVModellerTolerance::SetSPAresabs(1e-7));
+    ASSERT_TRUE(ZVModellerTolerance::SetCoincidenceTolerance(1e-7));
     EXPECT_FALSE(ZVMath::IsPlanar(square));
-    ASSERT_TRUE(ZVModellerTolerance::SetSPAresabs(old));
-    EXPECT_FALSE(ZVModellerTolerance::SetSPAresabs(-1));
-    EXPECT_FALSE(ZVModellerTolerance::SetSPAresabs(kNaN));
+    ASSERT_TRUE(ZVModellerTolerance::SetCoincidenceTolerance(old));
+    EXPECT_FALSE(ZVModellerTolerance::SetCoincidenceTolerance(-1));
+    EXPECT_FALSE(ZVModellerTolerance::SetCoincidenceTolerance(kNaN));
     EXPECT_EQ(ZVModellerTolerance::SPAresabs(), old);
 
     const std::vector<ZVCoord> line = {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {3, 3, 3}};

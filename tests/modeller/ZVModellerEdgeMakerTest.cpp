@@ -47,9 +47,9 @@ ZVCoord EllipsePoint(const ZVCoord& c, const ZVCoord& n, const ZVCoord& a, doubl
 class ToleranceScope {
 public:
     explicit ToleranceScope(double resabs) : saved_(ZVModellerTolerance::SPAresabs()) {
-        EXPECT_TRUE(ZVModellerTolerance::SetSPAresabs(resabs));
+        EXPECT_TRUE(ZVModellerTolerance::SetCoincidenceTolerance(resabs));
     }
-    ~ToleranceScope() { (void)ZVModellerTolerance::SetSPAresabs(saved_); }
+    ~ToleranceScope() { (void)ZVModellerTolerance::SetCoincidenceTolerance(saved_); }
 
 private:
     double saved_;

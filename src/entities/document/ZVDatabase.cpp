@@ -75,10 +75,10 @@ void ZVDatabase::stream(g_stream& s) {
     ZVBase::stream(s);
     const bool undo = s.kind() == g_stream::undo;
     if (undo) {
-        std::uint16_t acis = acisStateCounter_;
-        s << acis;
-        if (s.is_reading() && acis != acisStateCounter_) acisStateFlag_ = true;
-        acisStateCounter_ = acis;
+        std::uint16_t modellerState = modellerStateCounter_;
+        s << modellerState;
+        if (s.is_reading() && modellerState != modellerStateCounter_) modellerStateFlag_ = true;
+        modellerStateCounter_ = modellerState;
         std::uint16_t units = unitsCounter_;
         s << units;
         if (s.is_reading() && units != unitsCounter_ && !unitsFlag_) {
@@ -96,7 +96,7 @@ void ZVDatabase::stream(g_stream& s) {
     if (version >= 2) s << stateNumber_;
     if (version >= 3 && !undo) s << stateCounter_;
     if (!undo) s << activeLayout_;
-    if (undo) s << acisStateName_;
+    if (undo) s << modellerStateName_;
     // A part file is outside input: damaged units or scales are repaired as cleaning would, before
     // anything converts with them.
     if (s.is_reading() && !undo) {
@@ -192,15 +192,15 @@ void ZVDatabase::backup_units() {
 
 void ZVDatabase::backup_acis_state() {
     backup();
-    if (!acisStateFlag_) {
-        ++acisStateCounter_;
-        acisStateFlag_ = true;
+    if (!modellerStateFlag_) {
+        ++modellerStateCounter_;
+        modellerStateFlag_ = true;
     }
 }
 
 void ZVDatabase::SetAcisStateName(const std::string& name) {
     backup_acis_state();
-    acisStateName_ = name;
+    modellerStateName_ = name;
 }
 
 void ZVDatabase::IncrementStateNumber() const {

@@ -89,7 +89,7 @@ public:
     unsigned long GetStateNumber() const { return stateNumber_; }
     unsigned long GetPendingStateNumber() const { return stateCounter_ + 1; }
     void IncrementStateNumber() const;
-    const std::string& GetAcisStateName() const { return acisStateName_; }
+    const std::string& GetAcisStateName() const { return modellerStateName_; }
     void SetAcisStateName(const std::string& name);
     void backup_acis_state();
     void backup_units();
@@ -265,8 +265,8 @@ private:
     void ListChanged(ListKind list, g_callback_group::Kind kind, GAtom* element);
     static void TellList(GAtom* db, int list, g_callback_group::Kind kind, GAtom* element);
 
-    bool acisStateFlag_ = false;
-    std::uint16_t acisStateCounter_ = 0;
+    bool modellerStateFlag_ = false;
+    std::uint16_t modellerStateCounter_ = 0;
     bool unitsFlag_ = false;
     std::uint16_t unitsCounter_ = 0;
     unsigned char units_ = 0;
@@ -287,7 +287,7 @@ private:
     mutable std::uint32_t stateCounter_ = 0;
     unsigned char previousUnits_ = 0;
     double previousUnitScale_ = 1.0;
-    std::string acisStateName_;
+    std::string modellerStateName_;
     zv_entity_hash_table idTable_;
     mutable zv_entity_hash_table::iterator idCursor_;
     mutable unsigned long minimumID_ = 0;

@@ -38,8 +38,8 @@ void ZVPartSolids::SetBeeper(std::function<void(unsigned)> beeper) { Beeper() = 
 
 void ZVPartSolids::SetAcisTolerances() const {
     // A tolerance that is not a positive number is left as the modeller has it.
-    (void)ZVModellerTolerance::SetSPAresabs(tolerances_.coincident);
-    (void)ZVModellerTolerance::SetSPAresfit(tolerances_.spline);
+    (void)ZVModellerTolerance::SetCoincidenceTolerance(tolerances_.coincident);
+    (void)ZVModellerTolerance::SetFitTolerance(tolerances_.spline);
 }
 
 const std::string& ZVPartSolids::GetAcisStateName() const { return doc_.GetDatabase()->GetAcisStateName(); }
