@@ -5,6 +5,7 @@
 // starts (as saves were made before), and the save as it is made now, with the compressor taking
 // the stream while the store still writes it.
 #include "app/ZVDesignFileDoc.h"
+#include "app/ZVHeadlessHost.h"
 #include "app/ZVPartStorage.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/object/ZVEntityAttrib.h"
@@ -13,8 +14,6 @@
 #include "entities/document/ZVPartDoc.h"
 #include "platform/storage/OLECompressFile.h"
 #include "platform/storage/ZVStorage.h"
-#include "services/ZVHeadlessMessageBoxes.h"
-#include "services/ZVWinApp.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
@@ -30,13 +29,13 @@ constexpr int kLines = 1'000'000;
 constexpr int kLevels = 100;
 
 struct BigFile {
+    ZVHeadlessHost host;
     std::filesystem::path dir;
     std::string path;
     std::unique_ptr<ZVDesignFileDoc> file;
     std::string image;  // the part's object stream as the save writes it
 
     BigFile() {
-        ZVWinApp::InstallMessageBoxes(std::make_unique<ZVHeadlessMessageBoxes>());
         dir = std::filesystem::temp_directory_path() / ("zv_dfbench_" + std::to_string(std::random_device{}()));
         std::filesystem::create_directories(dir);
         path = (dir / "big.zvd").string();

@@ -4,7 +4,6 @@
 #include "entities/variables/ZVMLVars.h"
 #include "entities/planes/ZVStandardViews.h"
 #include "services/ZVCallbackLists.h"
-#include "services/ZVHeadlessMessageBoxes.h"
 #include "services/ZVLanguageCatalog.h"
 #include "services/ZVMacroRecorder.h"
 #include "services/ZVNamedFolders.h"
@@ -58,14 +57,10 @@ const ZVApplication::StepInfo ZVApplication::kSteps[kLastStep + 1] = {
     {"finish", &ZVApplication::Finish},
 };
 
-ZVApplication::ZVApplication(ZVStartupOptions options) : options_(std::move(options)) {
+ZVApplication::ZVApplication(ZVStartupOptions options)
+    : options_(std::move(options)), host_(std::move(options_.messageBoxes)) {
     ZVWinApp::Reset();
-    if (options_.messageBoxes) {
-        ZVWinApp::InstallMessageBoxes(std::move(options_.messageBoxes));
-    } else {
-        ZVWinApp::InstallMessageBoxes(std::make_unique<ZVHeadlessMessageBoxes>());
-    }
-    ZVWinApp::InstallRecorder(std::make_unique<ZVMacroRecorder>());
+    host_.SetRecorder(std::make_unique<ZVMacroRecorder>());
 }
 
 ZVApplication::~ZVApplication() {
@@ -144,8 +139,8 @@ void ZVApplication::Shutdown() {
         ZVCallbackLists::DeregisterCallbacks();
         log_.push_back("shut-down: remove the callback lists");
     }
-    if (ZVWinApp::Catalog() != nullptr) {
-        ZVWinApp::InstallCatalog(nullptr);
+    if (host_.LanguageTexts() != nullptr) {
+        host_.SetLanguageTexts(nullptr);
         log_.push_back("shut-down: free the language texts");
     }
 }

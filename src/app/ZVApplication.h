@@ -2,8 +2,10 @@
 // The application object: brings the program up in a fixed order of numbered steps and takes it
 // down in the reverse order. Steps of subsystems that do not exist yet are named seams that later
 // subsystems fill with AddToStep; a step that has nothing to do is logged as a seam and passes.
-// Headless: no window is created here; the main frame plugs into the steps that name it.
+// Headless: no window is created here; the main frame plugs into the steps that name it. The
+// application's services live in its host (ZVHeadlessHost), the host in charge while it lives.
 // Implemented in ZVApplication.cpp (order, shut-down) and ZVApplicationSteps.cpp (the steps).
+#include "app/ZVHeadlessHost.h"
 #include "app/ZVModellerSession.h"
 #include "app/ZVSharedLibrary.h"
 
@@ -14,8 +16,6 @@
 #include <string>
 #include <vector>
 
-class ZVMessageBoxes;
-
 struct ZVStartupOptions {
     std::string programFolder;           // empty: the folder of the running executable
     std::vector<std::string> arguments;  // the command line after the program name
@@ -23,7 +23,7 @@ struct ZVStartupOptions {
     std::string userSettingsFile;        // empty: the profile's file under $XDG_CONFIG_HOME
     std::string machineSettingsFile;     // empty: the profile's file under the first $XDG_CONFIG_DIRS
     std::string tempFolder;              // for the modeller's debug file; empty: $TMPDIR or /tmp
-    std::unique_ptr<ZVMessageBoxes> messageBoxes;  // empty: headless boxes that answer by default
+    std::unique_ptr<ZVHeadlessMessageBoxes> messageBoxes;  // empty: boxes that answer by default
 };
 
 // What the command line asked for.
@@ -114,6 +114,7 @@ private:
     bool Finish();
 
     ZVStartupOptions options_;
+    ZVHeadlessHost host_;
     std::map<int, std::vector<Action>> added_;
     std::vector<std::string> log_;
     ZVCommandLine commandLine_;

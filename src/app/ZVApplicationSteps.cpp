@@ -95,7 +95,7 @@ bool ZVApplication::OpenSettings() {
                                     : options_.machineSettingsFile;
     auto store = std::make_unique<ZVSettingsStore>(user, machine);
     settingsProblems_ = store->Problems();  // told once the language texts are there
-    ZVWinApp::InstallSettings(std::move(store));
+    host_.SetSettings(std::move(store));
     return true;
 }
 
@@ -106,7 +106,7 @@ bool ZVApplication::FindProgramFolder() {
         const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
         programFolder_ = ec ? std::string("/") : exe.parent_path().string();
     }
-    ZVWinApp::InstallFolders(std::make_unique<ZVNamedFolders>(ZVWinApp::Settings(), programFolder_));
+    host_.SetFolders(std::make_unique<ZVNamedFolders>(host_.Settings(), programFolder_));
     return true;
 }
 
@@ -131,7 +131,7 @@ bool ZVApplication::LoadLanguageTexts() {
     if (!loaded) return Failed("Unable to load " + first + ".\nExecution can not continue.");
     for (const std::string& warning : catalog->Warnings())
         log_.push_back("   " + catalogPath_ + ": " + warning);
-    ZVWinApp::InstallCatalog(std::move(catalog));
+    host_.SetLanguageTexts(std::move(catalog));
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// Where the application's message boxes go: the Qt main frame shows them, a headless run collects
-// them. Types and answers keep the numbering that stored "DontWarn" answers and callers rely on.
+// Message boxes: their types and answers, the request a host shows (ZVHost::ShowMessageBox), and
+// a way of showing them that a host may be given (the headless program's collects them). Types
+// and answers keep the numbering that stored "DontWarn" answers and callers rely on.
 #include <string>
 
 namespace ZVMB {

@@ -1,32 +1,32 @@
 #include "services/ZVRes.h"
 
+#include "services/ZVHost.h"
 #include "services/ZVLanguageCatalog.h"
-#include "services/ZVWinApp.h"
 
 namespace {
-const ZVLanguageCatalog* g_current = nullptr;  // null: the language texts
 int Version(int part) {
-    return ZVWinApp::Catalog() ? ZVWinApp::Catalog()->Version(part) : -1;
+    const ZVLanguageCatalog* texts = ZVHost::Get().LanguageTexts();
+    return texts ? texts->Version(part) : -1;
 }
 }  // namespace
 
-ZVRes::ZVRes() : previous_(g_current) {
-    g_current = nullptr;
+ZVRes::ZVRes() : previous_(ZVHost::Get().CurrentTexts()) {
+    ZVHost::Get().SetCurrentTexts(nullptr);
 }
 ZVRes::~ZVRes() {
-    g_current = previous_;
+    ZVHost::Get().SetCurrentTexts(previous_);
 }
 
 const ZVLanguageCatalog* ZVRes::GetResHandle() {
-    return ZVWinApp::Catalog();
+    return ZVHost::Get().LanguageTexts();
 }
 const ZVLanguageCatalog* ZVRes::Current() {
-    return g_current != nullptr ? g_current : ZVWinApp::Catalog();
+    ZVHost& host = ZVHost::Get();
+    return host.CurrentTexts() != nullptr ? host.CurrentTexts() : host.LanguageTexts();
 }
 void ZVRes::SetCurrent(const ZVLanguageCatalog* texts) {
-    g_current = texts;
+    ZVHost::Get().SetCurrentTexts(texts);
 }
-
 int ZVRes::GetMajorVersion() {
     return Version(0);
 }

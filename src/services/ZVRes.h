@@ -1,7 +1,8 @@
 #pragma once
 // The language texts as the current source of texts: a ZVRes scope makes the program's language
 // texts current (commands and extension calls run inside one) and puts back what was current before,
-// which may be a module's own texts. Also the language texts' version.
+// which may be a module's own texts. Also the language texts' version. Which texts are current is
+// kept by the host in charge (ZVHost); these are thin calls into it.
 class ZVLanguageCatalog;
 
 class ZVRes {

@@ -1,10 +1,6 @@
 #include "services/ZVWinApp.h"
 
-#include "services/ZVLanguageCatalog.h"
-#include "services/ZVMacroRecorder.h"
-#include "services/ZVMessageBoxes.h"
-#include "services/ZVNamedFolders.h"
-#include "services/ZVSettingsStore.h"
+#include "services/ZVHost.h"
 
 #include "base/ZVNumText.h"
 
@@ -20,19 +16,6 @@ constexpr std::array<unsigned, 16> WhiteColors() {
 std::vector<std::string>& AboutList() {
     static std::vector<std::string> modules;
     return modules;
-}
-
-struct Services {
-    // Declared in the order they may use each other: the recorder is closed first on reset.
-    std::unique_ptr<ZVSettingsStore> settings;
-    std::unique_ptr<ZVNamedFolders> folders;
-    std::unique_ptr<ZVLanguageCatalog> catalog;
-    std::unique_ptr<ZVMessageBoxes> boxes;
-    std::unique_ptr<ZVMacroRecorder> recorder;
-};
-Services& TheServices() {
-    static Services services;
-    return services;
 }
 }  // namespace
 
@@ -52,35 +35,12 @@ bool ZVWinApp::s_bInvertPopupSelection = false;
 int ZVWinApp::s_nSystemCursorWidth = 32;
 bool ZVWinApp::s_bWarnOnDelete = true;
 bool ZVWinApp::s_bTimeStampEnabled = true;
-int ZVWinApp::s_nDBLock = 0;
 std::array<unsigned, 16> ZVWinApp::s_customColors = WhiteColors();
 bool ZVWinApp::s_bSelList = true;
 bool ZVWinApp::s_bLineExtend = false;
 bool ZVWinApp::s_bQuickTrim = false;
 
-void ZVWinApp::InstallSettings(std::unique_ptr<ZVSettingsStore> settings) {
-    TheServices().settings = std::move(settings);
-}
-void ZVWinApp::InstallFolders(std::unique_ptr<ZVNamedFolders> folders) {
-    TheServices().folders = std::move(folders);
-}
-void ZVWinApp::InstallCatalog(std::unique_ptr<ZVLanguageCatalog> catalog) {
-    TheServices().catalog = std::move(catalog);
-}
-void ZVWinApp::InstallMessageBoxes(std::unique_ptr<ZVMessageBoxes> boxes) {
-    TheServices().boxes = std::move(boxes);
-}
-void ZVWinApp::InstallRecorder(std::unique_ptr<ZVMacroRecorder> recorder) {
-    TheServices().recorder = std::move(recorder);
-}
-
 void ZVWinApp::Reset() {
-    Services& s = TheServices();
-    s.recorder.reset();
-    s.boxes.reset();
-    s.catalog.reset();
-    s.folders.reset();
-    s.settings.reset();
     for (int& v : s_nVersion) v = -1;
     s_nDimAssociativity = 0;
     s_bColorNonAssocDims = s_bUnderlineNonAssocDims = true;
@@ -93,7 +53,6 @@ void ZVWinApp::Reset() {
     s_bCustomCursor = s_bLockControlBars = s_bInvertPopupSelection = false;
     s_nSystemCursorWidth = 32;
     s_bWarnOnDelete = s_bTimeStampEnabled = true;
-    s_nDBLock = 0;
     s_customColors = WhiteColors();
     AboutList().clear();
     s_bSelList = true;
@@ -101,19 +60,26 @@ void ZVWinApp::Reset() {
 }
 
 ZVSettingsStore* ZVWinApp::Settings() {
-    return TheServices().settings.get();
+    return ZVHost::Get().Settings();
 }
 ZVNamedFolders* ZVWinApp::Folders() {
-    return TheServices().folders.get();
+    return ZVHost::Get().Folders();
 }
 const ZVLanguageCatalog* ZVWinApp::Catalog() {
-    return TheServices().catalog.get();
-}
-ZVMessageBoxes* ZVWinApp::MessageBoxes() {
-    return TheServices().boxes.get();
+    return ZVHost::Get().LanguageTexts();
 }
 ZVMacroRecorder* ZVWinApp::Recorder() {
-    return TheServices().recorder.get();
+    return ZVHost::Get().Recorder();
+}
+
+void ZVWinApp::LockDB() {
+    ZVHost::Get().LockDB();
+}
+void ZVWinApp::UnlockDB() {
+    ZVHost::Get().UnlockDB();
+}
+bool ZVWinApp::DBLocked() {
+    return ZVHost::Get().DBLocked();
 }
 
 namespace {

@@ -1,9 +1,10 @@
 #pragma once
 // The application's services as model code reaches them: settings, named folders, language texts,
 // message boxes, the database lock, the macro recorder and the process-wide flags read at start-up.
-// All static: start-up (src/app) installs the settings store, the folders, the catalog and the
-// message boxes; until then reads give their defaults, writes fail and boxes answer by default.
-// Implemented in ZVWinApp.cpp (flags, lock, installation), ZVWinAppSettings.cpp (settings, folders),
+// All static. The services belong to the host in charge (ZVHost), which start-up installs; these
+// are thin calls into it. Until a host has a service, reads give their defaults, writes fail and
+// boxes answer by default.
+// Implemented in ZVWinApp.cpp (flags, lock, services), ZVWinAppSettings.cpp (settings, folders),
 // ZVWinAppMessages.cpp and ZVWinAppRecorder.cpp.
 #include "services/CKeyData.h"
 #include "services/ZVTextArg.h"
@@ -18,25 +19,18 @@
 
 class ZVLanguageCatalog;
 class ZVMacroRecorder;
-class ZVMessageBoxes;
 class ZVNamedFolders;
 class ZVSettingsStore;
 
 class ZVWinApp {
 public:
-    // ---- installation (start-up and tests); each takes ownership and replaces the previous one
-    static void InstallSettings(std::unique_ptr<ZVSettingsStore> settings);
-    static void InstallFolders(std::unique_ptr<ZVNamedFolders> folders);
-    static void InstallCatalog(std::unique_ptr<ZVLanguageCatalog> catalog);
-    static void InstallMessageBoxes(std::unique_ptr<ZVMessageBoxes> boxes);
-    static void InstallRecorder(std::unique_ptr<ZVMacroRecorder> recorder);
-    // Drops every installed service and puts the flags back to their initial values.
-    static void Reset();
+    // ---- the host's services (see ZVHost); each null while the host has none
     static ZVSettingsStore* Settings();
     static ZVNamedFolders* Folders();
     static const ZVLanguageCatalog* Catalog();  // null until the language texts are loaded
-    static ZVMessageBoxes* MessageBoxes();
     static ZVMacroRecorder* Recorder();
+    // Puts the flags below back to their initial values (the host's services stay its own).
+    static void Reset();
 
     // ---- product and version
     static const char* GetProductName() { return "ZOLVEN"; }
@@ -158,11 +152,9 @@ public:
     static int MacroWriteDesc(unsigned commandId);
 
     // ---- database lock: a re-entrancy count that keeps commands and auto-save out of a transaction
-    static void LockDB() { ++s_nDBLock; }
-    static void UnlockDB() {
-        if (s_nDBLock > 0) --s_nDBLock;
-    }
-    static bool DBLocked() { return s_nDBLock > 0; }
+    static void LockDB();
+    static void UnlockDB();  // never below zero
+    static bool DBLocked();
 
     // ---- dimension associativity: 0 must be associative, 1 attached, 2 free
     static int s_nDimAssociativity;
@@ -201,7 +193,6 @@ public:
     static void EnableQuickTrim(bool on) { s_bQuickTrim = on; }
 
 private:
-    static int s_nDBLock;
     static bool s_bSelList;
     static bool s_bLineExtend;
     static bool s_bQuickTrim;

@@ -1,8 +1,8 @@
 // ZVWinApp: language texts and message boxes.
 #include "services/ZVWinApp.h"
 
+#include "services/ZVHost.h"
 #include "services/ZVLanguageCatalog.h"
-#include "services/ZVMessageBoxes.h"
 #include "services/ZVRes.h"
 #include "services/ZVSuppressErrors.h"
 
@@ -26,10 +26,8 @@ int ZVWinApp::DoMessageBox(const std::string& text, unsigned type, unsigned help
         ZVSuppressErrors::AddErrorMessage(text, 0);
         return ZVID::OK;
     }
-    ZVMessageBoxes* boxes = MessageBoxes();
-    if (boxes == nullptr) return ZVMessageBoxes::DefaultAnswer(type);
     // Before the language texts are loaded there is no application title yet; the product name is.
-    return boxes->Show(
+    return ZVHost::Get().ShowMessageBox(
         {GetProductName(), text.empty() ? std::string("[empty message]") : text, type, helpId});
 }
 

@@ -13,16 +13,14 @@ DesignFileTest::DesignFileTest() {
     static std::mt19937_64 seed(std::random_device{}());
     dir_ = std::filesystem::temp_directory_path() / ("zv_dfdoc_" + std::to_string(seed()));
     std::filesystem::create_directories(dir_);
-    auto boxes = std::make_unique<ZVHeadlessMessageBoxes>();
-    boxes_ = boxes.get();
-    ZVWinApp::InstallMessageBoxes(std::move(boxes));
     auto settings = std::make_unique<ZVSettingsStore>((dir_ / "user.conf").string(), "");
     settings_ = settings.get();
-    ZVWinApp::InstallSettings(std::move(settings));
+    host_.SetSettings(std::move(settings));
 }
 
 DesignFileTest::~DesignFileTest() {
     ZVWinApp::Reset();
+    host_.SetSettings(nullptr);
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
 }

@@ -1,7 +1,8 @@
 #pragma once
-// A scratch folder, headless message boxes and a settings file, with helpers that put lines on
-// levels of a part.
+// A scratch folder and a headless host with its message boxes and a settings file, with helpers
+// that put lines on levels of a part.
 #include "app/ZVDesignFileDoc.h"
+#include "app/ZVHeadlessHost.h"
 #include "app/ZVPartDump.h"
 #include "entities/document/ZVPartDoc.h"
 #include "services/ZVHeadlessMessageBoxes.h"
@@ -31,6 +32,7 @@ protected:
     static void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 
     std::filesystem::path dir_;
+    ZVHeadlessHost host_;
     ZVSettingsStore* settings_ = nullptr;
-    ZVHeadlessMessageBoxes* boxes_ = nullptr;
+    ZVHeadlessMessageBoxes* boxes_ = &host_.Boxes();
 };

@@ -2,8 +2,8 @@
 
 #include "app/ZVButtonGroups.h"
 #include "app/ZVCommandId.h"
+#include "app/ZVHeadlessHost.h"
 #include "services/ZVLanguageCatalog.h"
-#include "services/ZVWinApp.h"
 
 #include <gtest/gtest.h>
 
@@ -29,10 +29,10 @@ public:
 };
 
 TEST(ZVCommandTexts, EveryRangeFindsItsOwner) {
-    ZVWinApp::Reset();
+    ZVHeadlessHost host;
     auto catalog = std::make_unique<ZVLanguageCatalog>();
     catalog->Parse("[texts]\n43548 = Accept the input\\nAccept\n");
-    ZVWinApp::InstallCatalog(std::move(catalog));
+    host.SetLanguageTexts(std::move(catalog));
     const EchoSource source;
     struct Case {
         unsigned id;
@@ -65,16 +65,15 @@ TEST(ZVCommandTexts, EveryRangeFindsItsOwner) {
     }
     EXPECT_EQ(ZVCommandId::Decode(38912).kind, ZVCommandId::Kind::ImmediateMacro);
     EXPECT_EQ(ZVCommandId::Decode(38912).index, 0);
-    ZVWinApp::Reset();
 }
 
 TEST(ZVCommandTexts, DescriptionGoesToTheStatusLineAndThePromptToTheToolTip) {
-    ZVWinApp::Reset();
+    ZVHeadlessHost host;
     auto catalog = std::make_unique<ZVLanguageCatalog>();
     catalog->Parse("[texts]\n43548 = Accept the input\\nAccept\n43549 = Back up only\n43550 = x\\n" +
                    std::string(100, 'y') + "\n43551 = x\\n" + std::string(39, 'a') + "\xC3\xA9" +
                    std::string(60, 'b') + "\n");
-    ZVWinApp::InstallCatalog(std::move(catalog));
+    host.SetLanguageTexts(std::move(catalog));
     EXPECT_EQ(ZVCommandTexts::GetMessageString(43548, nullptr), "Accept the input");
     EXPECT_EQ(ZVCommandTexts::GetToolTip(43548, nullptr), "Accept");
     EXPECT_EQ(ZVCommandTexts::GetMessageString(43549, nullptr), "Back up only");
@@ -84,7 +83,6 @@ TEST(ZVCommandTexts, DescriptionGoesToTheStatusLineAndThePromptToTheToolTip) {
               std::string(39, 'a') + "\xC3\xA9" + std::string(39, 'b'));
     EXPECT_EQ(ZVCommandTexts::GetMessageString(40960, nullptr), "");
     EXPECT_FALSE(ZVCommandTexts::GetToolTip(40960, nullptr));
-    ZVWinApp::Reset();
 }
 
 TEST(ZVButtonGroups, RemovingKeepsIndicesAndTrimsEmptyGroupsAtTheEnd) {

@@ -1,5 +1,6 @@
 #include "app/ZVModellerSession.h"
 
+#include "app/ZVHeadlessHost.h"
 #include "services/ZVHeadlessMessageBoxes.h"
 #include "services/ZVWinApp.h"
 
@@ -19,13 +20,11 @@ class ModellerSessionTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ZVWinApp::Reset();
-        auto b = std::make_unique<ZVHeadlessMessageBoxes>();
-        boxes = b.get();
-        ZVWinApp::InstallMessageBoxes(std::move(b));
     }
     void TearDown() override { ZVWinApp::Reset(); }
     ZVTempFolder dir;
-    ZVHeadlessMessageBoxes* boxes = nullptr;
+    ZVHeadlessHost host;
+    ZVHeadlessMessageBoxes* boxes = &host.Boxes();
 };
 
 TEST_F(ModellerSessionTest, ModellerMessagesGoToAPrivateDebugFileThatTheStopDeletes) {

@@ -1,14 +1,13 @@
 #pragma once
-// A fresh graphics database, a settings store over scratch files and headless message boxes for
-// one test; the callbacks' process state starts from its defaults.
+// A fresh graphics database and a test host with a settings store over scratch files and headless
+// message boxes for one test; the callbacks' process state starts from its defaults.
 #include "display/ZVDisplayDB.h"
 #include "display/ZVDrawCallbacks.h"
 #include "display/ZVGraphicsErrorHandler.h"
-#include "services/ZVHeadlessMessageBoxes.h"
-#include "services/ZVSettingsStore.h"
 #include "services/ZVWinApp.h"
 
 #include "../services/ZVTempFolder.h"
+#include "../services/ZVTestHost.h"
 
 #include <gtest/gtest.h>
 
@@ -17,10 +16,7 @@ protected:
     void SetUp() override
     {
         ZVWinApp::Reset();
-        ZVWinApp::InstallSettings(std::make_unique<ZVSettingsStore>(dir / "user.conf", dir / "machine.conf"));
-        auto b = std::make_unique<ZVHeadlessMessageBoxes>();
-        boxes = b.get();
-        ZVWinApp::InstallMessageBoxes(std::move(b));
+        host.settings = std::make_unique<ZVSettingsStore>(dir / "user.conf", dir / "machine.conf");
         ZVDisplayDB::Reset();
         ZVDrawCallbacks::s_settings = {};
         ZVDrawCallbacks::s_solid = {};
@@ -39,5 +35,6 @@ protected:
     void Put(const char* section, const char* name, int value) { ZVWinApp::Settings()->PutInt(section, name, value, value + 1); }
 
     ZVTempFolder dir;
-    ZVHeadlessMessageBoxes* boxes = nullptr;
+    ZVTestHost host;
+    ZVHeadlessMessageBoxes* boxes = &host.boxes;
 };

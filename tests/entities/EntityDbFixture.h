@@ -1,11 +1,12 @@
 #pragma once
-// A part with headless message boxes, for the database tests.
+// A part under a test host with headless message boxes, for the database tests.
 #include "entities/document/ZVDatabase.h"
 #include "entities/object/ZVEntity.h"
 #include "entities/structure/ZVLevel.h"
 #include "entities/document/ZVPartDoc.h"
-#include "services/ZVHeadlessMessageBoxes.h"
 #include "services/ZVWinApp.h"
+
+#include "../services/ZVTestHost.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +14,7 @@
 
 class EntityDb : public ::testing::Test {
 protected:
-    EntityDb() {
-        auto boxes = std::make_unique<ZVHeadlessMessageBoxes>();
-        boxes_ = boxes.get();
-        ZVWinApp::InstallMessageBoxes(std::move(boxes));
-        doc_ = std::make_unique<ZVPartDoc>();
-    }
+    EntityDb() { doc_ = std::make_unique<ZVPartDoc>(); }
     ~EntityDb() override {
         doc_.reset();
         ZVWinApp::Reset();
@@ -49,6 +45,7 @@ protected:
         return out;
     }
 
-    ZVHeadlessMessageBoxes* boxes_ = nullptr;
+    ZVTestHost host_;
+    ZVHeadlessMessageBoxes* boxes_ = &host_.boxes;
     std::unique_ptr<ZVPartDoc> doc_;
 };

@@ -1,10 +1,10 @@
 #pragma once
-// A part with headless message boxes and a recorder writing to a scratch file, for the tests of
-// the part's system values and active settings.
+// A part under a test host with headless message boxes and a recorder writing to a scratch file,
+// for the tests of the part's system values and active settings.
 #include "entities/document/ZVPartDoc.h"
-#include "services/ZVHeadlessMessageBoxes.h"
-#include "services/ZVMacroRecorder.h"
 #include "services/ZVWinApp.h"
+
+#include "../services/ZVTestHost.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,6 @@
 class SysVals : public ::testing::Test {
 protected:
     SysVals() {
-        ZVWinApp::InstallMessageBoxes(std::make_unique<ZVHeadlessMessageBoxes>());
         doc_ = std::make_unique<ZVPartDoc>();
         path_ = std::filesystem::temp_directory_path() /
                 ("zv_sysvals_" + std::to_string(::getpid()) + "_" +
@@ -26,13 +25,14 @@ protected:
     }
     ~SysVals() override {
         doc_.reset();
+        host_.recorder.reset();
         ZVWinApp::Reset();
         std::filesystem::remove(path_);
     }
     ZVPartDoc& doc() { return *doc_; }
 
     void StartRecording() {
-        ZVWinApp::InstallRecorder(std::make_unique<ZVMacroRecorder>());
+        host_.recorder = std::make_unique<ZVMacroRecorder>();
         ASSERT_TRUE(ZVWinApp::Recorder()->Start(path_.string()).ok());
     }
     // What was recorded since StartRecording, without the recorder's own comment lines.
@@ -45,6 +45,7 @@ protected:
         return out;
     }
 
+    ZVTestHost host_;
     std::unique_ptr<ZVPartDoc> doc_;
     std::filesystem::path path_;
 };

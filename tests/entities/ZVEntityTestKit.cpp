@@ -19,10 +19,7 @@ int ZVTestPoint::AddToHDB(bool ref) {
 
 void ZVEntityTestFixture::SetUp() {
     ZVWinApp::Reset();
-    ZVWinApp::InstallSettings(std::make_unique<ZVSettingsStore>(dir / "user.conf", dir / "machine.conf"));
-    auto b = std::make_unique<ZVHeadlessMessageBoxes>();
-    boxes = b.get();
-    ZVWinApp::InstallMessageBoxes(std::move(b));
+    host.settings = std::make_unique<ZVSettingsStore>(dir / "user.conf", dir / "machine.conf");
     ZVWinApp::s_bWarnOnDelete = true;
     ZVWinApp::s_nDimAssociativity = 0;
     ZVDisplayDB::Reset();

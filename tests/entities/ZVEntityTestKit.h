@@ -4,11 +4,10 @@
 // boxes, a fresh graphics tree and an open root segment.
 #include "display/ZVDisplayDB.h"
 #include "entities/object/ZVEntity.h"
-#include "services/ZVHeadlessMessageBoxes.h"
-#include "services/ZVSettingsStore.h"
 #include "services/ZVWinApp.h"
 
 #include "../services/ZVTempFolder.h"
+#include "../services/ZVTestHost.h"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +58,7 @@ protected:
     long OpenRoot();
 
     ZVTempFolder dir;
-    ZVHeadlessMessageBoxes* boxes = nullptr;
+    ZVTestHost host;
+    ZVHeadlessMessageBoxes* boxes = &host.boxes;
     long root = 0;
 };

@@ -3,10 +3,9 @@
 #include "FakeMacroEnvironment.h"
 #include "macro/ZVMLExpressionEngine.h"
 #include "services/ZVDecimalPoint.h"
-#include "services/ZVHeadlessMessageBoxes.h"
-#include "services/ZVLanguageCatalog.h"
-#include "services/ZVMacroRecorder.h"
 #include "services/ZVWinApp.h"
+
+#include "../services/ZVTestHost.h"
 
 #include <gtest/gtest.h>
 
@@ -21,19 +20,16 @@ namespace {
 class CalculatorTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        auto catalog = std::make_unique<ZVLanguageCatalog>();
-        catalog->Parse(
+        host_.texts = std::make_unique<ZVLanguageCatalog>();
+        host_.texts->Parse(
             "[texts]\n292 = Recording started\n293 = Recording stopped\n"
             "10705 = The variable %1 is not defined.\n");
-        ZVWinApp::InstallCatalog(std::move(catalog));
-        auto boxes = std::make_unique<ZVHeadlessMessageBoxes>();
-        boxes_ = boxes.get();
-        ZVWinApp::InstallMessageBoxes(std::move(boxes));
         path_ =
             std::filesystem::temp_directory_path() / ("zv_calculator_" + std::to_string(::getpid()) + ".zml");
     }
     void TearDown() override {
         SetCalculatorEnvironment(nullptr);
+        host_.recorder.reset();
         ZVWinApp::Reset();
         std::filesystem::remove(path_);
     }
@@ -44,14 +40,15 @@ protected:
         return s.str();
     }
 
-    ZVHeadlessMessageBoxes* boxes_ = nullptr;
+    ZVTestHost host_;
+    ZVHeadlessMessageBoxes* boxes_ = &host_.boxes;
     std::filesystem::path path_;
 };
 
 }  // namespace
 
 TEST_F(CalculatorTest, LinesHoldingAnEqualsSignAreRecordedAsTyped) {
-    ZVWinApp::InstallRecorder(std::make_unique<ZVMacroRecorder>());
+    host_.recorder = std::make_unique<ZVMacroRecorder>();
     ASSERT_TRUE(ZVWinApp::Recorder()->Start(path_.string()).ok());
     FakeMacroEnvironment env;
     env.ints["n"] = 0;

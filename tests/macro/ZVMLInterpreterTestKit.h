@@ -5,11 +5,10 @@
 #include "entities/variables/ZVMLVars.h"
 #include "entities/document/ZVPartDoc.h"
 #include "macro/ZVMLInterpreter.h"
-#include "services/ZVHeadlessMessageBoxes.h"
-#include "services/ZVSettingsStore.h"
 #include "services/ZVWinApp.h"
 
 #include "../services/ZVTempFolder.h"
+#include "../services/ZVTestHost.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +19,7 @@ class ZVMLInterpreterFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         ZVWinApp::Reset();
-        ZVWinApp::InstallSettings(std::make_unique<ZVSettingsStore>(dir / "user.conf", dir / "machine.conf"));
-        ZVWinApp::InstallMessageBoxes(std::make_unique<ZVHeadlessMessageBoxes>());
+        host.settings = std::make_unique<ZVSettingsStore>(dir / "user.conf", dir / "machine.conf");
         ZVDisplayDB::Reset();
         ZVMLVars::ClearAllVariables(nullptr);
     }
@@ -44,6 +42,7 @@ protected:
     bool Exists(const std::string& name) { return ZVMLVars::VariableExists(name, &doc); }
 
     ZVTempFolder dir;
+    ZVTestHost host;
     ZVPartDoc doc;
     std::unique_ptr<ZVMLInterpreter> interp;
 };

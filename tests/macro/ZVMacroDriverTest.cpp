@@ -2,11 +2,10 @@
 // draws the part; a macro that stops is named with its file and line, the program ends with a
 // failure status, and the saved part holds what the statements before the error built.
 #include "app/ZVDesignFileDoc.h"
+#include "app/ZVHeadlessHost.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/structure/ZVLevel.h"
 #include "entities/document/ZVPartDoc.h"
-#include "services/ZVHeadlessMessageBoxes.h"
-#include "services/ZVWinApp.h"
 
 #include "../services/ZVTempFolder.h"
 
@@ -48,7 +47,6 @@ protected:
         // The program's settings and data go to scratch folders, never the user's.
         ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
         ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
-        ZVWinApp::InstallMessageBoxes(std::make_unique<ZVHeadlessMessageBoxes>());
     }
 
     // The number of entities on the level "A" of the part "Bracket" in the saved file; -1 when the
@@ -64,6 +62,7 @@ protected:
     }
 
     ZVTempFolder dir;
+    ZVHeadlessHost host;
 };
 
 TEST_F(MacroDriverTest, RunsSavesAndDrawsOrNamesTheLineThatStoppedItAndKeepsWhatCameBefore) {

@@ -1,11 +1,11 @@
 #include "services/ZVMacroRecorder.h"
 
-#include "services/ZVHeadlessMessageBoxes.h"
 #include "services/ZVLanguageCatalog.h"
 #include "services/ZVMacroText.h"
 #include "services/ZVWinApp.h"
 
 #include "ZVTempFolder.h"
+#include "ZVTestHost.h"
 
 #include <gtest/gtest.h>
 
@@ -57,18 +57,18 @@ class RecorderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ZVWinApp::Reset();
-        auto catalog = std::make_unique<ZVLanguageCatalog>();
-        catalog->Parse(
+        host.texts = std::make_unique<ZVLanguageCatalog>();
+        host.texts->Parse(
             "[texts]\n292 = Recording started\n293 = Recording stopped\n294 = Paused\n295 = Resumed\n"
             "43570 = Pause or resume recording\\nPause\n43572 = Record a macro\\nRecord\n");
-        ZVWinApp::InstallCatalog(std::move(catalog));
     }
     void TearDown() override { ZVWinApp::Reset(); }
     ZVTempFolder dir;
+    ZVTestHost host;
 };
 
 TEST_F(RecorderTest, ARecordingHoldsExactlyWhatWasWrittenBetweenItsComments) {
-    ZVWinApp::InstallRecorder(std::make_unique<ZVMacroRecorder>());
+    host.recorder = std::make_unique<ZVMacroRecorder>();
     ZVMacroRecorder& r = *ZVWinApp::Recorder();
     const std::string path = dir / "a.zml";
     ASSERT_TRUE(r.Start(path).ok());
@@ -115,9 +115,7 @@ TEST_F(RecorderTest, AFileThatCannotBeCreatedLeavesTheRecorderOff) {
 }
 
 TEST_F(RecorderTest, RecordCommandAsksForAFileStartsAndStopsAndPauseFollowsIt) {
-    auto boxesOwned = std::make_unique<ZVHeadlessMessageBoxes>();
-    ZVHeadlessMessageBoxes& boxes = *boxesOwned;
-    ZVWinApp::InstallMessageBoxes(std::move(boxesOwned));
+    const ZVHeadlessMessageBoxes& boxes = host.boxes;
     ZVMacroRecorder r;
     std::optional<ZVMacroFileRequest> asked;
     const std::string path = dir / "c.zml";

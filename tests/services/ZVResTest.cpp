@@ -3,15 +3,16 @@
 #include "services/ZVLanguageCatalog.h"
 #include "services/ZVWinApp.h"
 
+#include "ZVTestHost.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
 TEST(ZVRes, ScopesMakeTheLanguageTextsCurrentAndPutBackAModulesTexts) {
-    ZVWinApp::Reset();
-    auto language = std::make_unique<ZVLanguageCatalog>();
-    language->Parse("version = 2.1.0.9\n[texts]\n200 = from the language texts\n");
-    ZVWinApp::InstallCatalog(std::move(language));
+    auto host = std::make_unique<ZVTestHost>();
+    host->texts = std::make_unique<ZVLanguageCatalog>();
+    host->texts->Parse("version = 2.1.0.9\n[texts]\n200 = from the language texts\n");
     ZVLanguageCatalog module;
     module.Parse("[texts]\n200 = from the module\n");
 
@@ -30,7 +31,7 @@ TEST(ZVRes, ScopesMakeTheLanguageTextsCurrentAndPutBackAModulesTexts) {
     ZVRes::SetCurrent(nullptr);
     EXPECT_EQ(ZVRes::GetMajorVersion(), 2);
     EXPECT_EQ(ZVRes::GetBuildNumber(), 9);
-    ZVWinApp::Reset();
+    host.reset();
     EXPECT_EQ(ZVRes::GetMajorVersion(), -1);
 }
 

@@ -4,6 +4,7 @@
 #include "services/ZVWinApp.h"
 
 #include "ZVTempFolder.h"
+#include "ZVTestHost.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +13,9 @@
 namespace {
 
 TEST(ZVStdioFile, WritesTextAndLanguageTextsWithValuesAndMayDeleteItself) {
-    ZVWinApp::Reset();
-    auto catalog = std::make_unique<ZVLanguageCatalog>();
-    catalog->Parse("[texts]\n200 = %1 of %2 failed (100%%)\\n\n");
-    ZVWinApp::InstallCatalog(std::move(catalog));
+    ZVTestHost host;
+    host.texts = std::make_unique<ZVLanguageCatalog>();
+    host.texts->Parse("[texts]\n200 = %1 of %2 failed (100%%)\\n\n");
     ZVTempFolder dir;
     {
         ZVStdioFile file;
@@ -30,7 +30,6 @@ TEST(ZVStdioFile, WritesTextAndLanguageTextsWithValuesAndMayDeleteItself) {
     temporary.SetDeleteOnClose(true);
     temporary.Close();
     EXPECT_FALSE(std::filesystem::exists(dir / "tmp.txt"));
-    ZVWinApp::Reset();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // lists a file's storages and streams, dumps a part's record, variables, model and the file's
 // property sets, compares the parts of two files, and saves with backups and auto-save versions.
 #include "app/ZVDesignFileDoc.h"
+#include "app/ZVHeadlessHost.h"
 #include "app/ZVPartDump.h"
 #include "base/ZVNumText.h"
 #include "entities/document/ZVDatabase.h"
@@ -12,11 +13,8 @@
 #include "entities/document/ZVPartDoc.h"
 #include "entities/variables/ZVPartVariables.h"
 #include "platform/storage/ZVDocProperties.h"
-#include "services/ZVHeadlessMessageBoxes.h"
 #include "services/ZVLanguageCatalog.h"
-#include "services/ZVRes.h"
 #include "services/ZVSettingsStore.h"
-#include "services/ZVWinApp.h"
 
 #include <cstdio>
 #include <cstring>
@@ -182,7 +180,7 @@ int Compare(const std::string& a, const std::string& b) {
     return differ == 0 ? 0 : 1;
 }
 
-int Save(const std::string& path, int argc, char** argv) {
+int Save(ZVHeadlessHost& host, const std::string& path, int argc, char** argv) {
     const std::string settingsFile = (std::filesystem::temp_directory_path() / "zvdtool-settings.conf").string();
     std::filesystem::remove(settingsFile);
     auto settings = std::make_unique<ZVSettingsStore>(settingsFile, "");
@@ -197,7 +195,7 @@ int Save(const std::string& path, int argc, char** argv) {
             return Usage();
         }
     }
-    ZVWinApp::InstallSettings(std::move(settings));
+    host.SetSettings(std::move(settings));
     auto file = ZVDesignFileDoc::OnOpenDocument(path);
     if (!file.ok()) return Fail(file.error().message);
     if (auto s = (*file)->Save(); !s.ok()) return Fail(s.error().message);
@@ -215,22 +213,21 @@ int Save(const std::string& path, int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (argc < 2) return Usage();
-    ZVWinApp::InstallMessageBoxes(std::make_unique<ZVHeadlessMessageBoxes>());
+    ZVHeadlessHost host;
     // The English texts beside the program name new parts and levels; without them the
     // built-in names serve.
-    ZVLanguageCatalog texts;
+    auto texts = std::make_unique<ZVLanguageCatalog>();
     const auto catalog = std::filesystem::canonical("/proc/self/exe").parent_path() / "support" / "Lang" / "English" /
                          ZVLanguageCatalog::kFileName;
-    if (std::filesystem::exists(catalog) && texts.Load(catalog.string()).ok()) ZVRes::SetCurrent(&texts);
+    if (std::filesystem::exists(catalog) && texts->Load(catalog.string()).ok())
+        host.SetLanguageTexts(std::move(texts));
     const std::string command = argv[1];
     int result = 2;
     if (command == "demo" && argc == 3) result = Demo(argv[2]);
     else if (command == "list" && argc == 3) result = List(argv[2]);
     else if (command == "dump" && argc == 4) result = Dump(argv[2], argv[3]);
     else if (command == "compare" && argc == 4) result = Compare(argv[2], argv[3]);
-    else if (command == "save" && argc >= 3) result = Save(argv[2], argc - 3, argv + 3);
+    else if (command == "save" && argc >= 3) result = Save(host, argv[2], argc - 3, argv + 3);
     else result = Usage();
-    ZVRes::SetCurrent(nullptr);
-    ZVWinApp::Reset();
     return result;
 }

@@ -2,6 +2,7 @@
 // an ellipse, a spline and a NURBS curve), draws it through the display layer into a PNG, and writes
 // its macro export, so that the display and the export of the wireframe entities can be checked by eye.
 //   zvwire [output folder]     writes zvwire.png and zvwire.zml there
+#include "app/ZVHeadlessHost.h"
 #include "display/ZVDisplayDB.h"
 #include "entities/curves/ZVArc.h"
 #include "entities/curves/ZVConic.h"
@@ -18,7 +19,6 @@
 #include "platform/graphics/ZVGOpenSegment.h"
 #include "platform/graphics/picture/ZVGPictureWriter.h"
 #include "platform/objstore/ZVStore.h"
-#include "services/ZVHeadlessMessageBoxes.h"
 #include "services/ZVStdioFile.h"
 #include "services/ZVWinApp.h"
 
@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     QDir().mkpath(out);
-    ZVWinApp::InstallMessageBoxes(std::make_unique<ZVHeadlessMessageBoxes>());
+    ZVHeadlessHost host;
     ZVWinApp::s_nExportPrecision = 4;
 
     ZVGraphicsDB& gdb = ZVDisplayDB::Get();

@@ -2,6 +2,7 @@
 // point, a spot and a distant light, and draws it through the display layer (light markers on)
 // into a PNG, so that their symbols, markers and cones can be checked by eye.
 //   zvwire3 [output folder]     writes zvwire3.png there
+#include "app/ZVHeadlessHost.h"
 #include "display/ZVDisplayDB.h"
 #include "display/ZVDrawCallbacks.h"
 #include "display/ZVUserIndex.h"
@@ -18,8 +19,6 @@
 #include "platform/graphics/ZVGOpenSegment.h"
 #include "platform/graphics/picture/ZVGPictureWriter.h"
 #include "platform/objstore/ZVStore.h"
-#include "services/ZVHeadlessMessageBoxes.h"
-#include "services/ZVWinApp.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -54,7 +53,7 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     QDir().mkpath(out);
-    ZVWinApp::InstallMessageBoxes(std::make_unique<ZVHeadlessMessageBoxes>());
+    ZVHeadlessHost host;
 
     ZVGraphicsDB& gdb = ZVDisplayDB::Get();
     ZVDrawCallbacks::Register(gdb);

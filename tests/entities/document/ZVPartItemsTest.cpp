@@ -87,7 +87,7 @@ TEST_F(EntityDb, PartPlanesAndViewsNumberFromNineWithoutReusingGaps) {
 
 TEST_F(EntityDb, SyncedListsAddTheCounterpartUnderTheLargerNumber) {
     const std::string dir = ::testing::TempDir();
-    ZVWinApp::InstallSettings(std::make_unique<ZVSettingsStore>(dir + "entdb_user.ini", dir + "entdb_machine.ini"));
+    host_.settings = std::make_unique<ZVSettingsStore>(dir + "entdb_user.ini", dir + "entdb_machine.ini");
     ZVWinApp::PutSetting("Misc", "SyncViewLists", true, false);
     ASSERT_TRUE(ZVWinApp::GetSetting("Misc", "SyncViewLists", false));
     for (unsigned n : {9u, 10u, 11u})

@@ -4,8 +4,9 @@
 #include "entities/document/ZVPartDoc.h"
 #include "entities/document/ZVPartSolids.h"
 #include "modeller/ZVModellerEdgeMaker.h"
-#include "services/ZVHeadlessMessageBoxes.h"
 #include "services/ZVWinApp.h"
+
+#include "tests/services/ZVTestHost.h"
 
 #include <gtest/gtest.h>
 
@@ -32,9 +33,6 @@ class ZVPartSolidsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ZVWinApp::Reset();
-        auto b = std::make_unique<ZVHeadlessMessageBoxes>();
-        boxes_ = b.get();
-        ZVWinApp::InstallMessageBoxes(std::move(b));
     }
     void TearDown() override { ZVWinApp::Reset(); }
 
@@ -51,7 +49,8 @@ protected:
         return false;
     }
 
-    ZVHeadlessMessageBoxes* boxes_ = nullptr;
+    ZVTestHost host_;
+    ZVHeadlessMessageBoxes* boxes_ = &host_.boxes;
     ZVPartDoc doc_;
     ZVPartSolids& solids_ = doc_.GetSolids();
     const ZVModellerShape a_ = Edge(1), b_ = Edge(2);

@@ -1,9 +1,10 @@
 // The `.dim` detail settings file: the lines we write, what a written file gives back, and how
 // hand-edited, old and damaged files read.
 #include "entities/settings/ZVDetailSettings.h"
-#include "services/ZVHeadlessMessageBoxes.h"
 #include "services/ZVLanguageCatalog.h"
 #include "services/ZVWinApp.h"
+
+#include "tests/services/ZVTestHost.h"
 
 #include <gtest/gtest.h>
 
@@ -33,9 +34,6 @@ protected:
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
-        auto boxes = std::make_unique<ZVHeadlessMessageBoxes>();
-        boxes_ = boxes.get();
-        ZVWinApp::InstallMessageBoxes(std::move(boxes));
     }
     void TearDown() override {
         ZVWinApp::Reset();
@@ -60,7 +58,8 @@ protected:
     static std::string Fixture(const char* name) { return std::string(ZV_ENTITIES_TEST_DATA) + "/" + name; }
 
     fs::path dir_;
-    ZVHeadlessMessageBoxes* boxes_ = nullptr;
+    ZVTestHost host_;
+    ZVHeadlessMessageBoxes* boxes_ = &host_.boxes;
 };
 
 std::vector<std::string> CrlfLines(const std::string& text) {
@@ -80,7 +79,7 @@ TEST_F(ZVDetailSettingsFile, WritesPaddedKeywordLinesInTheirGroups) {
         "[texts]\n4700 = ; Values\n4701 = ; Dual\n4702 = ; Dimension text\n4703 = ; Components\n"
         "4704 = ; Notes\n4705 = Modifier heading\n4765 = Height\n4749 = Direction\n4737 = Tolerance\n"
         "4762 = Font\n4712 = Decimal\n4708 = Units\n4767 = Filled\n4766 = Slant\n4709 = Scale\n");
-    ZVWinApp::InstallCatalog(std::move(catalog));
+    host_.texts = std::move(catalog);
     ZVDetailSettings s;
     s.SetPrimaryUnits(9);
     s.SetDimFilledFont(TriYes);

@@ -1,0 +1,41 @@
+#include "app/ZVHeadlessHost.h"
+
+#include "services/ZVLanguageCatalog.h"
+#include "services/ZVMacroRecorder.h"
+#include "services/ZVNamedFolders.h"
+#include "services/ZVSettingsStore.h"
+
+ZVHeadlessHost::ZVHeadlessHost(std::unique_ptr<ZVHeadlessMessageBoxes> boxes) : boxes_(std::move(boxes)) {
+    if (!boxes_) boxes_ = std::make_unique<ZVHeadlessMessageBoxes>();
+    previous_ = ZVHost::Install(this);
+}
+
+ZVHeadlessHost::~ZVHeadlessHost() {
+    // The services go while this host is still in charge: a recording closing writes through it.
+    recorder_.reset();
+    boxes_.reset();
+    texts_.reset();
+    folders_.reset();
+    settings_.reset();
+    (void)ZVHost::Install(previous_);
+}
+
+void ZVHeadlessHost::SetSettings(std::unique_ptr<ZVSettingsStore> settings) {
+    settings_ = std::move(settings);
+}
+void ZVHeadlessHost::SetFolders(std::unique_ptr<ZVNamedFolders> folders) {
+    folders_ = std::move(folders);
+}
+void ZVHeadlessHost::SetLanguageTexts(std::unique_ptr<ZVLanguageCatalog> texts) {
+    texts_ = std::move(texts);
+}
+void ZVHeadlessHost::SetRecorder(std::unique_ptr<ZVMacroRecorder> recorder) {
+    recorder_ = std::move(recorder);
+}
+
+int ZVHeadlessHost::ShowMessageBox(const ZVMessageBoxRequest& request) {
+    return boxes_->Show(request);
+}
+
+void ZVHeadlessHost::ShowProgress(std::string_view, unsigned, unsigned) {}
+void ZVHeadlessHost::EndProgress() {}

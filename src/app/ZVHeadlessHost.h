@@ -1,0 +1,43 @@
+#pragma once
+// The host of the program without windows: ZVApplication runs with one, and tools and tests of the
+// application layer make their own. It owns the services start-up opens and shows boxes as
+// headless boxes (kept, and answered by their default button unless an answer was queued);
+// progress has no window to show in and is dropped. It is the host in charge while it lives; the
+// one before it comes back when it goes.
+#include "services/ZVHeadlessMessageBoxes.h"
+#include "services/ZVHost.h"
+
+#include <memory>
+
+class ZVHeadlessHost final : public ZVHost {
+public:
+    // Null `boxes`: new ones.
+    explicit ZVHeadlessHost(std::unique_ptr<ZVHeadlessMessageBoxes> boxes = nullptr);
+    ~ZVHeadlessHost() override;
+    ZVHeadlessHost(const ZVHeadlessHost&) = delete;
+    ZVHeadlessHost& operator=(const ZVHeadlessHost&) = delete;
+
+    // Each replaces the service the host had (null: none).
+    void SetSettings(std::unique_ptr<ZVSettingsStore> settings);
+    void SetFolders(std::unique_ptr<ZVNamedFolders> folders);
+    void SetLanguageTexts(std::unique_ptr<ZVLanguageCatalog> texts);
+    void SetRecorder(std::unique_ptr<ZVMacroRecorder> recorder);
+    ZVHeadlessMessageBoxes& Boxes() { return *boxes_; }
+
+    ZVSettingsStore* Settings() override { return settings_.get(); }
+    ZVNamedFolders* Folders() override { return folders_.get(); }
+    const ZVLanguageCatalog* LanguageTexts() override { return texts_.get(); }
+    ZVMacroRecorder* Recorder() override { return recorder_.get(); }
+    int ShowMessageBox(const ZVMessageBoxRequest& request) override;
+    void ShowProgress(std::string_view text, unsigned position, unsigned range) override;
+    void EndProgress() override;
+
+private:
+    ZVHost* previous_ = nullptr;
+    // In the order they may use each other: the recorder goes first.
+    std::unique_ptr<ZVSettingsStore> settings_;
+    std::unique_ptr<ZVNamedFolders> folders_;
+    std::unique_ptr<ZVLanguageCatalog> texts_;
+    std::unique_ptr<ZVHeadlessMessageBoxes> boxes_;
+    std::unique_ptr<ZVMacroRecorder> recorder_;
+};

@@ -1,0 +1,37 @@
+#include "services/ZVHost.h"
+
+namespace {
+
+// The host before any is installed: no services, default answers, nothing shown.
+class QuietHost final : public ZVHost {
+public:
+    ZVSettingsStore* Settings() override { return nullptr; }
+    ZVNamedFolders* Folders() override { return nullptr; }
+    const ZVLanguageCatalog* LanguageTexts() override { return nullptr; }
+    ZVMacroRecorder* Recorder() override { return nullptr; }
+
+    int ShowMessageBox(const ZVMessageBoxRequest& request) override {
+        return ZVMessageBoxes::DefaultAnswer(request.type);
+    }
+    void ShowProgress(std::string_view, unsigned, unsigned) override {}
+    void EndProgress() override {}
+};
+
+QuietHost& Quiet() {
+    static QuietHost host;
+    return host;
+}
+
+ZVHost* g_host = nullptr;
+
+}  // namespace
+
+ZVHost& ZVHost::Get() {
+    return g_host != nullptr ? *g_host : Quiet();
+}
+
+ZVHost* ZVHost::Install(ZVHost* host) {
+    ZVHost* previous = g_host;
+    g_host = host;
+    return previous;
+}

@@ -1,0 +1,64 @@
+#pragma once
+// The application as the layers below it reach it: one object that the program implements once
+// (ZVHeadlessHost in src/app today, the main window later) and makes the host in charge at
+// start-up. It owns the application's services and answers what only the application can: the
+// boxes shown to the user and progress. Model code does not call it directly but through the
+// documented statics (ZVWinApp, ZVRes), which are thin calls into it. What every host keeps
+// alike (the database lock and the current source of texts) is kept here, once; the rest is
+// each host's own. Not for state of the model: nothing a part or its undo depends on.
+#include "services/ZVMessageBoxes.h"
+
+#include <string_view>
+
+class ZVLanguageCatalog;
+class ZVMacroRecorder;
+class ZVNamedFolders;
+class ZVSettingsStore;
+
+class ZVHost {
+public:
+    virtual ~ZVHost() = default;
+
+    // The host in charge: the one installed last, else a quiet one with no services, whose boxes
+    // answer with their default button and which drops every notice. Code that runs before
+    // start-up, and programs that install no host, thus read defaults and show nothing.
+    static ZVHost& Get();
+    // Makes `host` the host in charge (kept, not owned; null: the quiet one) and returns the one
+    // it replaces, which the caller puts back before `host` goes: hosts come and go in stack order.
+    static ZVHost* Install(ZVHost* host);
+
+    // ---- the application's services, owned by the host; null while there is none (start-up
+    // opens them one by one), and ZVWinApp then reads defaults and refuses writes.
+    virtual ZVSettingsStore* Settings() = 0;
+    virtual ZVNamedFolders* Folders() = 0;
+    virtual const ZVLanguageCatalog* LanguageTexts() = 0;
+    virtual ZVMacroRecorder* Recorder() = 0;
+
+    // ---- kept alike by every host
+    // The source of texts current now (ZVRes): a module's own texts while its frame is active
+    // (not owned; they must outlive their use), null for the language texts.
+    const ZVLanguageCatalog* CurrentTexts() const { return currentTexts_; }
+    void SetCurrentTexts(const ZVLanguageCatalog* texts) { currentTexts_ = texts; }
+    // The database lock (ZVWinApp::LockDB): a nesting count; commands and the auto-save wait
+    // while it is above zero. An unlock without a lock leaves it at zero.
+    void LockDB() { ++dbLock_; }
+    void UnlockDB() {
+        if (dbLock_ > 0) --dbLock_;
+    }
+    bool DBLocked() const { return dbLock_ > 0; }
+
+    // ---- the user
+    // Shows a box and returns the button pressed. With ZVMB::DontAskAgain in the type the box
+    // offers "don't ask again", and the answer carries that bit when the user ticked it; the
+    // silenced answers themselves are kept in the settings by ZVWinApp::DontWarnMessageBox, the
+    // same for every host. Boxes while errors are suppressed never get here.
+    virtual int ShowMessageBox(const ZVMessageBoxRequest& request) = 0;
+    // Progress of a long operation: `position` of `range` steps done, under `text`; EndProgress
+    // when it is over. Nesting is the progress scopes' business: a host shows one bar.
+    virtual void ShowProgress(std::string_view text, unsigned position, unsigned range) = 0;
+    virtual void EndProgress() = 0;
+
+private:
+    const ZVLanguageCatalog* currentTexts_ = nullptr;
+    int dbLock_ = 0;
+};

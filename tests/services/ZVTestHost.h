@@ -1,0 +1,42 @@
+#pragma once
+// The host for tests below the application layer: it owns the services a test gives it, shows
+// boxes like the headless program (kept in `boxes`, scripted answers first). It is the host in
+// charge while it lives; the one before it comes back when it goes. Tests of the application
+// layer use ZVHeadlessHost instead.
+#include "services/ZVHeadlessMessageBoxes.h"
+#include "services/ZVHost.h"
+#include "services/ZVLanguageCatalog.h"
+#include "services/ZVMacroRecorder.h"
+#include "services/ZVNamedFolders.h"
+#include "services/ZVSettingsStore.h"
+
+#include <memory>
+
+class ZVTestHost final : public ZVHost {
+public:
+    ZVTestHost() { previous_ = ZVHost::Install(this); }
+    ~ZVTestHost() override {
+        recorder.reset();  // a recording still open closes while this host is in charge
+        (void)ZVHost::Install(previous_);
+    }
+    ZVTestHost(const ZVTestHost&) = delete;
+    ZVTestHost& operator=(const ZVTestHost&) = delete;
+
+    ZVSettingsStore* Settings() override { return settings.get(); }
+    ZVNamedFolders* Folders() override { return folders.get(); }
+    const ZVLanguageCatalog* LanguageTexts() override { return texts.get(); }
+    ZVMacroRecorder* Recorder() override { return recorder.get(); }
+    int ShowMessageBox(const ZVMessageBoxRequest& request) override { return boxes.Show(request); }
+    void ShowProgress(std::string_view, unsigned, unsigned) override {}
+    void EndProgress() override {}
+
+    // Services (null: none), declared in the order they may use each other.
+    std::unique_ptr<ZVSettingsStore> settings;
+    std::unique_ptr<ZVNamedFolders> folders;
+    std::unique_ptr<ZVLanguageCatalog> texts;
+    ZVHeadlessMessageBoxes boxes;
+    std::unique_ptr<ZVMacroRecorder> recorder;
+
+private:
+    ZVHost* previous_ = nullptr;
+};
