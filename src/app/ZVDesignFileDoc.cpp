@@ -135,11 +135,12 @@ std::vector<ZVPartDoc*> ZVDesignFileDoc::GetOpenParts() const {
 std::unique_ptr<ZVPartDoc> ZVDesignFileDoc::MakePart(const std::string& name, bool hidden) {
     auto doc = std::make_unique<ZVPartDoc>(this, hidden);
     doc->SetPartName(name);
-    // A hidden part whose last reference went: it goes as a close through the part tree would.
-    doc->SetCloseRequest([this](ZVPartDoc& part) {
-        if (!closingAll_) CloseOpenPart(part.GetPartName());
-    });
     return doc;
+}
+
+void ZVDesignFileDoc::OnPartAsksToClose(ZVPartDoc& part) {
+    // Only the open part itself: one read aside for a reload shares its name but is not open yet.
+    if (!closingAll_ && GetPart(part.GetPartName()) == &part) CloseOpenPart(part.GetPartName());
 }
 
 ZVResult<ZVPartDoc*> ZVDesignFileDoc::OnOpenPart(const std::string& name, Create create, bool hidden) {

@@ -64,6 +64,9 @@ public:
     // Part names are storage element names: at most 31 characters, none of / \ : ! and not
     // empty; they never name a file-system path.
     static bool IsValidPartName(const std::string& name);
+    // One of its open parts asked the host to be closed (ZVHost::RequestClose): it closes as a
+    // close through the part tree would, unless the whole file is closing.
+    void OnPartAsksToClose(ZVPartDoc& part);
 
     // ---- more part operations (ZVDesignFileParts.cpp)
     // Reads an open part again from the file, dropping its unsaved changes; the references that

@@ -1,5 +1,7 @@
 #include "app/ZVHeadlessHost.h"
 
+#include "app/ZVDesignFileDoc.h"
+#include "entities/document/ZVPartDoc.h"
 #include "services/ZVLanguageCatalog.h"
 #include "services/ZVMacroRecorder.h"
 #include "services/ZVNamedFolders.h"
@@ -39,3 +41,11 @@ int ZVHeadlessHost::ShowMessageBox(const ZVMessageBoxRequest& request) {
 
 void ZVHeadlessHost::ShowProgress(std::string_view, unsigned, unsigned) {}
 void ZVHeadlessHost::EndProgress() {}
+void ZVHeadlessHost::Beep(unsigned) {}
+void ZVHeadlessHost::RedrawPart(ZVPartDoc&) {}
+void ZVHeadlessHost::InContextEditChanged(const ZVPartDoc&) {}
+
+void ZVHeadlessHost::RequestClose(ZVPartDoc& part) {
+    // A part without a design file has nobody to close it: it stays.
+    if (ZVDesignFileDoc* file = part.GetParentDoc()) file->OnPartAsksToClose(part);
+}

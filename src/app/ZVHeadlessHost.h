@@ -1,9 +1,10 @@
 #pragma once
 // The host of the program without windows: ZVApplication runs with one, and tools and tests of the
-// application layer make their own. It owns the services start-up opens and shows boxes as
-// headless boxes (kept, and answered by their default button unless an answer was queued);
-// progress has no window to show in and is dropped. It is the host in charge while it lives; the
-// one before it comes back when it goes.
+// application layer make their own. It owns the services start-up opens, shows boxes as headless
+// boxes (kept, and answered by their default button unless an answer was queued) and closes a part
+// that asks to be closed through its design file. Progress, beeps, redraws and the in-context
+// notice have no window to reach and are dropped. It is the host in charge while it lives; the one
+// before it comes back when it goes.
 #include "services/ZVHeadlessMessageBoxes.h"
 #include "services/ZVHost.h"
 
@@ -31,6 +32,10 @@ public:
     int ShowMessageBox(const ZVMessageBoxRequest& request) override;
     void ShowProgress(std::string_view text, unsigned position, unsigned range) override;
     void EndProgress() override;
+    void Beep(unsigned type) override;
+    void RedrawPart(ZVPartDoc& part) override;
+    void RequestClose(ZVPartDoc& part) override;
+    void InContextEditChanged(const ZVPartDoc& part) override;
 
 private:
     ZVHost* previous_ = nullptr;

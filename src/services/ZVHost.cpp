@@ -15,6 +15,10 @@ public:
     }
     void ShowProgress(std::string_view, unsigned, unsigned) override {}
     void EndProgress() override {}
+    void Beep(unsigned) override {}
+    void RedrawPart(ZVPartDoc&) override {}
+    void RequestClose(ZVPartDoc&) override {}
+    void InContextEditChanged(const ZVPartDoc&) override {}
 };
 
 QuietHost& Quiet() {

@@ -2,10 +2,14 @@
 // The application as the layers below it reach it: one object that the program implements once
 // (ZVHeadlessHost in src/app today, the main window later) and makes the host in charge at
 // start-up. It owns the application's services and answers what only the application can: the
-// boxes shown to the user and progress. Model code does not call it directly but through the
-// documented statics (ZVWinApp, ZVRes), which are thin calls into it. What every host keeps
-// alike (the database lock and the current source of texts) is kept here, once; the rest is
-// each host's own. Not for state of the model: nothing a part or its undo depends on.
+// boxes shown to the user, progress, beeps, and what the part documents ask of their windows
+// (redraw, close, an in-context edit). Services and boxes are reached through the documented
+// statics (ZVWinApp, ZVRes), which are thin calls into it. What every host keeps alike (the
+// database lock and the current source of texts) is kept here, once; the rest is each host's
+// own. Not for state of the model: nothing a part or its undo depends on.
+//
+// The part document is named here, not included: this layer never looks into it; the document
+// calls in, and a host, which sits above every layer, sees it whole.
 #include "services/ZVMessageBoxes.h"
 
 #include <string_view>
@@ -13,6 +17,7 @@
 class ZVLanguageCatalog;
 class ZVMacroRecorder;
 class ZVNamedFolders;
+class ZVPartDoc;
 class ZVSettingsStore;
 
 class ZVHost {
@@ -57,6 +62,20 @@ public:
     // when it is over. Nesting is the progress scopes' business: a host shows one bar.
     virtual void ShowProgress(std::string_view text, unsigned position, unsigned range) = 0;
     virtual void EndProgress() = 0;
+    // A sound for the user, of a box's kind (0, or a ZVMB icon such as ZVMB::IconWarning).
+    virtual void Beep(unsigned type) = 0;
+
+    // ---- the part documents
+    // The solid bodies of `part` changed: the views that show it draw them again.
+    virtual void RedrawPart(ZVPartDoc& part) = 0;
+    // `part` asks to be closed: it was open only for the part references that showed it and the
+    // last of them went, or its last view closed while no reference showed it. The host closes it
+    // (a part of a design file closes as a close through the part tree would) or keeps it. The
+    // part calls this as the last thing it does: the close may destroy it.
+    virtual void RequestClose(ZVPartDoc& part) = 0;
+    // An in-context edit of a part referenced by `part` began or ended: a window tells the frame
+    // that the active document changed, so that a waiting command restarts.
+    virtual void InContextEditChanged(const ZVPartDoc& part) = 0;
 
 private:
     const ZVLanguageCatalog* currentTexts_ = nullptr;

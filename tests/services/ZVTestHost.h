@@ -1,8 +1,9 @@
 #pragma once
 // The host for tests below the application layer: it owns the services a test gives it, shows
-// boxes like the headless program (kept in `boxes`, scripted answers first). It is the host in
-// charge while it lives; the one before it comes back when it goes. Tests of the application
-// layer use ZVHeadlessHost instead.
+// boxes like the headless program (kept in `boxes`, scripted answers first) and keeps what the
+// documents asked of it, for the test to check; it closes nothing. It is the host in charge while
+// it lives; the one before it comes back when it goes. Tests of the application layer use
+// ZVHeadlessHost instead.
 #include "services/ZVHeadlessMessageBoxes.h"
 #include "services/ZVHost.h"
 #include "services/ZVLanguageCatalog.h"
@@ -11,6 +12,7 @@
 #include "services/ZVSettingsStore.h"
 
 #include <memory>
+#include <vector>
 
 class ZVTestHost final : public ZVHost {
 public:
@@ -29,6 +31,10 @@ public:
     int ShowMessageBox(const ZVMessageBoxRequest& request) override { return boxes.Show(request); }
     void ShowProgress(std::string_view, unsigned, unsigned) override {}
     void EndProgress() override {}
+    void Beep(unsigned type) override { beeps.push_back(type); }
+    void RedrawPart(ZVPartDoc& part) override { redrawn.push_back(&part); }
+    void RequestClose(ZVPartDoc& part) override { closeRequests.push_back(&part); }
+    void InContextEditChanged(const ZVPartDoc& part) override { contextChanges.push_back(&part); }
 
     // Services (null: none), declared in the order they may use each other.
     std::unique_ptr<ZVSettingsStore> settings;
@@ -36,6 +42,9 @@ public:
     std::unique_ptr<ZVLanguageCatalog> texts;
     ZVHeadlessMessageBoxes boxes;
     std::unique_ptr<ZVMacroRecorder> recorder;
+    // What the documents asked, in order.
+    std::vector<unsigned> beeps;
+    std::vector<const ZVPartDoc*> redrawn, closeRequests, contextChanges;
 
 private:
     ZVHost* previous_ = nullptr;

@@ -77,7 +77,8 @@ public:
     // ---- the part references (in other open parts) that show this part (ZVPartDocReferences.cpp).
     // Weak: a reference that is deleted, or goes with its part, leaves by itself. When the last
     // one leaves a part that was opened only to be shown by references and that no view shows,
-    // the part asks to be closed (SetCloseRequest); one with unsaved changes stays open.
+    // the part asks the host to close it (ZVHost::RequestClose); one with unsaved changes stays
+    // open.
     void RegisterPartRef(ZVPartRef* ref);
     // Without `notify` a part whose last reference leaves does not ask to be closed (a reload
     // takes the references and gives them to the part read again).
@@ -97,9 +98,6 @@ public:
     // The part closes while others still show it: each reference is suppressed (it stops showing
     // the part and forgets it), its part notes the state, and it leaves the registry.
     void ReleasePartRefs();
-    // Who closes a part that asks to be closed (its design file). Called at most once per ask,
-    // as the last thing the part does before the close may destroy it.
-    void SetCloseRequest(std::function<void(ZVPartDoc&)> request) { closeRequest_ = std::move(request); }
     // A view stand-in for the close rule above: whether some view shows the part.
     bool HasViews() const;
     // The views changed: a part that no view shows any more closes, unless other parts still show
@@ -123,11 +121,9 @@ public:
     bool InContextEditing() const override { return inContextEdit_; }
     const PartRefChain& GetInContextRefs() const { return inContextRefs_; }
     // Makes the tolerances of the edited part the modeller's and tells the extension objects; the
-    // document is told through the context-change notice so that a waiting command restarts.
+    // host is told (ZVHost::InContextEditChanged) so that a waiting command restarts.
     void BeginInContextEdit(const PartRefChain& chain) const;
     void EndInContextEdit() const;
-    // Called after an in-context edit begins or ends (the frame posts "active document changed").
-    static void SetContextChangeNotice(std::function<void(const ZVPartDoc&)> notice);
 
     // The active drawing space: the model, or in layout mode the active layout (null in model mode
     // and while the document closes).
@@ -402,7 +398,6 @@ private:
     void AfterPartRefLeft();
     std::vector<ZVPartRef*> partRefs_;
     std::vector<ZVPartRef*> deletedPartRefs_;  // deleted ones that undo may bring back
-    std::function<void(ZVPartDoc&)> closeRequest_;
     bool keptForPartRefs_ = false;  // its last view went while references still showed it
     std::string partName_;
     ZVPartRecord record_;

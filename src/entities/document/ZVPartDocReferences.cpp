@@ -1,5 +1,6 @@
 #include "entities/document/ZVPartDoc.h"
 #include "entities/document/ZVPartRef.h"
+#include "services/ZVHost.h"
 
 #include <algorithm>
 
@@ -39,10 +40,8 @@ void ZVPartDoc::AfterPartRefLeft() {
     if (!partRefs_.empty()) return;
     // The last reference went. A part the user opened stays; so does one with unsaved changes,
     // which closing would lose without a question nobody can answer here.
-    if (!(referenceOnly_ || keptForPartRefs_) || HasViews() || modified_ || closing_ || destroying_ || !closeRequest_)
-        return;
-    auto request = closeRequest_;
-    request(*this);  // may destroy this document: nothing follows
+    if (!(referenceOnly_ || keptForPartRefs_) || HasViews() || modified_ || closing_ || destroying_) return;
+    ZVHost::Get().RequestClose(*this);  // may destroy this document: nothing follows
 }
 
 void ZVPartDoc::OnChangedViewList() {
@@ -51,9 +50,7 @@ void ZVPartDoc::OnChangedViewList() {
         keptForPartRefs_ = true;
         return;
     }
-    if (!closeRequest_) return;
-    auto request = closeRequest_;
-    request(*this);  // may destroy this document: nothing follows
+    ZVHost::Get().RequestClose(*this);  // may destroy this document: nothing follows
 }
 
 template <class F>

@@ -5,17 +5,13 @@
 #include "entities/drawing/ZVLayout.h"
 #include "entities/structure/ZVLevel.h"
 #include "entities/document/ZVPartRef.h"
+#include "services/ZVHost.h"
 #include "services/ZVWinApp.h"
 
 #include <map>
 #include <string>
 
 namespace {
-
-std::function<void(const ZVPartDoc&)>& ContextChangeNotice() {
-    static std::function<void(const ZVPartDoc&)> notice;
-    return notice;
-}
 
 // Live documents by number: a plane callback or an in-context chain names a document by its
 // number, so one that has gone is found missing instead of being reached through a stale address.
@@ -74,10 +70,6 @@ ZVPartDoc* ZVPartDoc::GetDoc(bool inContext) {
     return const_cast<ZVPartDoc*>(static_cast<const ZVPartDoc*>(this)->GetDoc(inContext));
 }
 
-void ZVPartDoc::SetContextChangeNotice(std::function<void(const ZVPartDoc&)> notice) {
-    ContextChangeNotice() = std::move(notice);
-}
-
 void ZVPartDoc::BeginInContextEdit(const PartRefChain& chain) const {
     PartRefChain copy;  // `chain` may be this document's own chain
     for (const g_ptr<ZVPartRef>& ref : chain) copy.emplace_back(ref.get(), 2);
@@ -88,7 +80,7 @@ void ZVPartDoc::BeginInContextEdit(const PartRefChain& chain) const {
     edited->solids_.SetAcisTolerances();
     if (!inContextEdit_) return;  // ended while checking, and said so
     ForEachExtDoc([](ZVXDocument& x) { x.BeginInContextEdit(); });
-    if (ContextChangeNotice()) ContextChangeNotice()(*this);
+    ZVHost::Get().InContextEditChanged(*this);
 }
 
 void ZVPartDoc::EndInContextEdit() const {
@@ -96,7 +88,7 @@ void ZVPartDoc::EndInContextEdit() const {
     inContextRefs_.clear();
     inContextEdit_ = false;
     solids_.SetAcisTolerances();
-    if (ContextChangeNotice()) ContextChangeNotice()(*this);
+    ZVHost::Get().InContextEditChanged(*this);
 }
 
 // ---- active drawing space and level

@@ -4,6 +4,7 @@
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/object/detail/ZVModellerReport.h"
+#include "services/ZVHost.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVWinApp.h"
 
@@ -17,15 +18,6 @@ int s_operationCounter = 0;
 int s_abortCounter = 0;
 int s_purgeCounter = 0;
 
-std::function<void(unsigned)>& Beeper() {
-    static std::function<void(unsigned)> beeper;
-    return beeper;
-}
-
-void Beep(unsigned type) {
-    if (Beeper()) Beeper()(type);
-}
-
 constexpr unsigned kUnbalancedState = 4374;
 constexpr unsigned kRollWhileOpen = 4373;
 constexpr unsigned kCommandLeftStateOpen = 11102;
@@ -33,8 +25,6 @@ constexpr unsigned kCommandLeftStateOpen = 11102;
 
 ZVPartSolids::ZVPartSolids(ZVPartDoc& doc) : doc_(doc) {}
 ZVPartSolids::~ZVPartSolids() = default;
-
-void ZVPartSolids::SetBeeper(std::function<void(unsigned)> beeper) { Beeper() = std::move(beeper); }
 
 void ZVPartSolids::SetAcisTolerances() const {
     // A tolerance that is not a positive number is left as the modeller has it.
@@ -89,12 +79,12 @@ int ZVPartSolids::EndState(const std::string& name, bool noteState, bool redraw)
     if (--depth_ > 0) return 0;
     if (!part_) return -1;
     const std::string stateName = name + std::to_string(++s_operationCounter);
-    if (redraw && onRedraw) onRedraw();
+    if (redraw) ZVHost::Get().RedrawPart(doc_);
     // Noting drops the states ahead of the current one: the inactive branch left by a roll back.
     part_->NoteState(stateName);
     RecordName(stateName);
     if (noteState) doc_.NoteState(true);
-    if (StateLastedTooLong()) Beep(ZVMB::IconWarning);
+    if (StateLastedTooLong()) ZVHost::Get().Beep(ZVMB::IconWarning);
     return 0;
 }
 
@@ -106,7 +96,7 @@ int ZVPartSolids::AbortState() {
     }
     if (--depth_ > 0) return 0;
     if (!part_) return -1;
-    if (StateLastedTooLong()) Beep(0);
+    if (StateLastedTooLong()) ZVHost::Get().Beep(0);
     part_->NoteState("Abort " + std::to_string(++s_abortCounter));
     auto rolled = part_->RollToState(GetAcisStateName());
     if (!rolled.ok()) ReportFailure(rolled.outcome());
@@ -122,7 +112,7 @@ int ZVPartSolids::RollToState(const std::string& name, bool update) {
         return -1;
     }
     if (update) {
-        if (rolled.value() != 0 && onRedraw) onRedraw();
+        if (rolled.value() != 0) ZVHost::Get().RedrawPart(doc_);
         RecordName(name);
     }
     return 0;

@@ -10,7 +10,6 @@
 #include "modeller/ZVModellerPart.h"
 
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -49,7 +48,9 @@ public:
     int BeginState();
     // The outermost end names the state `name` followed by a number, notes the bodies under it,
     // drops states ahead of it, records the name and, with `noteState`, closes the document's
-    // undo step. `redraw` asks the document to draw the bodies again.
+    // undo step. `redraw` asks the host to draw the document's bodies again (ZVHost::RedrawPart).
+    // A state that lasted longer than "Solids"\"nBeepSeconds" (unless "bBeep" is off) ends with a
+    // warning beep, an aborted one with a plain beep.
     int EndState(const std::string& name, bool noteState, bool redraw);
     // The outermost abort notes what the bodies became as "Abort " and a number (so the modeller
     // history keeps the failed attempt until a later state drops it) and rolls back to the
@@ -72,11 +73,6 @@ public:
 
     const std::string& GetAcisStateName() const;  // the state name the database records
     int GetDepth() const { return depth_; }
-
-    // How the document is redrawn after the bodies changed, and how a beep sounds (message-beep
-    // type); both do nothing until the frame installs them.
-    std::function<void()> onRedraw;
-    static void SetBeeper(std::function<void(unsigned type)> beeper);
 
 private:
     void RecordName(const std::string& name);

@@ -4,6 +4,7 @@
 #include "entities/settings/ZVSettings.h"
 #include "entities/document/ZVXDocument.h"
 #include "services/ZVWinApp.h"
+#include "tests/services/ZVTestHost.h"
 
 #include <string>
 #include <vector>
@@ -97,8 +98,7 @@ TEST_F(ZVPartDocSpaceTest, BeginAndEndSwitchTolerancesAndTellExtensionsAndTheFra
     ContextLog log;
     g_log = &log;
     ZVPartDoc::AddDocClass("context log", [] { return std::make_unique<LoggingXDoc>(); });
-    int notices = 0;
-    ZVPartDoc::SetContextChangeNotice([&](const ZVPartDoc&) { ++notices; });
+    ZVTestHost host;
     {
         ZVPartDoc shown;
         ZVPartDoc edited;
@@ -119,9 +119,8 @@ TEST_F(ZVPartDocSpaceTest, BeginAndEndSwitchTolerancesAndTellExtensionsAndTheFra
         EXPECT_DOUBLE_EQ(ZVModellerTolerance::SPAresfit(), 1e-3);
         // Only the shown part's extension object hears: the edited part is not the one in context.
         EXPECT_EQ(log.events, (std::vector<std::string>{"begin", "end"}));
-        EXPECT_EQ(notices, 2);
+        EXPECT_EQ(host.contextChanges, (std::vector<const ZVPartDoc*>{&shown, &shown}));
     }
-    ZVPartDoc::SetContextChangeNotice(nullptr);
     ZVPartDoc::RemoveDocClass("context log");
     g_log = nullptr;
 }

@@ -6,6 +6,7 @@
 #include "modeller/ZVModellerEdgeMaker.h"
 #include "services/ZVWinApp.h"
 
+#include "tests/services/ZVTempFolder.h"
 #include "tests/services/ZVTestHost.h"
 
 #include <gtest/gtest.h>
@@ -157,6 +158,33 @@ TEST_F(ZVPartSolidsTest, RollingWhileAStateIsOpenWarnsAndStillRolls) {
     EXPECT_EQ(solids_.RollToState("NoSuchState", true), -1);
     EXPECT_TRUE(Shown("api_part_roll_to_state"));
     EXPECT_EQ(solids_.GetAcisStateName(), first);
+}
+
+// The windows hear from the solids through the host: a redraw when an operation asks for one or a
+// roll changed the bodies, and a beep after a state that lasted longer than the set limit (a
+// warning for one that ended, a plain one for one aborted), none while beeping is off.
+TEST_F(ZVPartSolidsTest, TheHostRedrawsWhenBodiesChangeAndBeepsAfterLongStates) {
+    ZVTempFolder dir;
+    host_.settings = std::make_unique<ZVSettingsStore>(dir / "user.conf", "");
+    ASSERT_TRUE(host_.settings->PutInt("Solids", "nBeepSeconds", 0, 60));  // every state lasts too long
+    ASSERT_EQ(solids_.BeginState(), 0);
+    solids_.GetPart()->SetBodies({a_});
+    ASSERT_EQ(solids_.EndState("Add", true, true), 0);
+    const std::string first = solids_.GetAcisStateName();
+    EXPECT_EQ(host_.redrawn, std::vector<const ZVPartDoc*>{&doc_});
+    Operation("Add", {b_});  // no redraw asked for
+    EXPECT_EQ(host_.redrawn.size(), 1u);
+    ASSERT_EQ(solids_.RollToState(first, true), 0);
+    EXPECT_EQ(host_.redrawn.size(), 2u);
+    ASSERT_EQ(solids_.RollToState(first, true), 0);  // already there: nothing to draw again
+    EXPECT_EQ(host_.redrawn.size(), 2u);
+    ASSERT_EQ(solids_.BeginState(), 0);
+    ASSERT_EQ(solids_.AbortState(), 0);
+    EXPECT_EQ(host_.beeps, (std::vector<unsigned>{ZVMB::IconWarning, ZVMB::IconWarning, 0}));
+
+    ASSERT_TRUE(host_.settings->PutBool("Solids", "bBeep", false, true));
+    Operation("Add", {a_});
+    EXPECT_EQ(host_.beeps.size(), 3u);
 }
 
 TEST_F(ZVPartSolidsTest, DestroyingThePartClosesItsStates) {
