@@ -1,6 +1,7 @@
 #include "app/ZVHeadlessHost.h"
 
 #include "app/ZVDesignFileDoc.h"
+#include "display/ZVGraphicsErrorHandler.h"
 #include "entities/document/ZVPartDoc.h"
 #include "services/ZVLanguageCatalog.h"
 #include "services/ZVMacroRecorder.h"
@@ -44,6 +45,10 @@ void ZVHeadlessHost::EndProgress() {}
 void ZVHeadlessHost::Beep(unsigned) {}
 void ZVHeadlessHost::RedrawPart(ZVPartDoc&) {}
 void ZVHeadlessHost::InContextEditChanged(const ZVPartDoc&) {}
+
+void ZVHeadlessHost::ReportGraphicsError(const ZVGErrorReport& report) {
+    ZVGraphicsErrorHandler::Handle(report);
+}
 
 void ZVHeadlessHost::RequestClose(ZVPartDoc& part) {
     // A part without a design file has nobody to close it: it stays.

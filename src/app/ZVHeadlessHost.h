@@ -1,10 +1,11 @@
 #pragma once
 // The host of the program without windows: ZVApplication runs with one, and tools and tests of the
 // application layer make their own. It owns the services start-up opens, shows boxes as headless
-// boxes (kept, and answered by their default button unless an answer was queued) and closes a part
-// that asks to be closed through its design file. Progress, beeps, redraws and the in-context
-// notice have no window to reach and are dropped. It is the host in charge while it lives; the one
-// before it comes back when it goes.
+// boxes (kept, and answered by their default button unless an answer was queued), closes a part
+// that asks to be closed through its design file, applies the program's rules to graphics errors
+// and keeps the drawing callbacks' settings. Progress, beeps, redraws and the in-context notice
+// have no window to reach and are dropped. It is the host in charge while it lives; the one before
+// it comes back when it goes.
 #include "services/ZVHeadlessMessageBoxes.h"
 #include "services/ZVHost.h"
 
@@ -36,6 +37,8 @@ public:
     void RedrawPart(ZVPartDoc& part) override;
     void RequestClose(ZVPartDoc& part) override;
     void InContextEditChanged(const ZVPartDoc& part) override;
+    void ReportGraphicsError(const ZVGErrorReport& report) override;
+    ZVDrawSettings& DrawSettings() override { return drawSettings_; }
 
 private:
     ZVHost* previous_ = nullptr;
@@ -45,4 +48,5 @@ private:
     std::unique_ptr<ZVLanguageCatalog> texts_;
     std::unique_ptr<ZVHeadlessMessageBoxes> boxes_;
     std::unique_ptr<ZVMacroRecorder> recorder_;
+    ZVDrawSettings drawSettings_;
 };

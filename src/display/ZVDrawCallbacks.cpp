@@ -3,18 +3,23 @@
 #include "core/ZVCoord.h"
 #include "core/ZVMath.h"
 #include "platform/graphics/ZVGAttributes.h"
+#include "services/ZVHost.h"
 #include "services/ZVWinApp.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-ZVDrawCallbacks::Settings ZVDrawCallbacks::s_settings;
 bool ZVDrawCallbacks::s_bTransparentDrawn = false;
 ZVDrawCallbacks::SolidState ZVDrawCallbacks::s_solid;
 ZVDrawCallbacks::ThreadState ZVDrawCallbacks::s_thread;
 
 namespace {
+
+const ZVDrawSettings& Settings()
+{
+    return ZVHost::Get().DrawSettings();
+}
 
 constexpr double kGridMinPixels = 6.0;
 constexpr double kGridEdgeOnPixels = 2.0;
@@ -76,7 +81,7 @@ bool ZVDrawCallbacks::ViewDependentVisible(bool restricted, long long entityView
     if (restricted && !ZVWinApp::s_bRestrictDetailEntities) return true;
     if (entityView == 0) return true;
     if (viewView == -1) return true;
-    if (entityView >= 1 && entityView <= 9) return s_settings.standardViews[entityView] == viewView;
+    if (entityView >= 1 && entityView <= 9) return Settings().standardViews[entityView] == viewView;
     return entityView == viewView;
 }
 
@@ -99,7 +104,7 @@ bool ZVDrawCallbacks::TextPickInside(const std::array<std::array<double, 2>, 4>&
 ZVDrawCallbacks::Clip ZVDrawCallbacks::InstanceClip(long long outputKind,
                                                     const std::array<std::array<double, 2>, 4>& corners)
 {
-    if (s_settings.suppressClipping) return Clip::None;
+    if (Settings().suppressClipping) return Clip::None;
     if (outputKind == 6) return Clip::Nothing;
     const bool forced = outputKind == 1 || outputKind == 3;
     const double dx = std::round(corners[1][0] - corners[0][0]);
@@ -116,7 +121,7 @@ ZVDrawCallbacks::SolidAnswer ZVDrawCallbacks::DecideSolid(int m, long long rende
     s_solid = SolidState{};
     s_solid.renderMode = m;
     SolidAnswer answer;
-    if (s_settings.renderPromptToSelect && renderSelected == 0 && viewDispView != -1) {
+    if (Settings().renderPromptToSelect && renderSelected == 0 && viewDispView != -1) {
         s_solid.faces = false;
         return answer;
     }
@@ -133,7 +138,7 @@ ZVDrawCallbacks::SolidAnswer ZVDrawCallbacks::DecideSolid(int m, long long rende
         if (drawInstKey == 0) s_solid.hiddenLine2 = true;
     } else if (m >= 4 && m <= 6) {
         s_solid.edges = false;
-        answer.blackEdges = s_settings.drawEdgeBlack && faceDisplacement == 0.0;
+        answer.blackEdges = Settings().drawEdgeBlack && faceDisplacement == 0.0;
     } else if (m == 7) {
         const bool shown = faceDisplacement != 0.0;
         s_solid.edges = s_solid.smooth = s_solid.flow = shown;

@@ -25,19 +25,8 @@ public:
     // Defines every name in kNames on the database.
     static void Register(ZVGraphicsDB& db);
 
-    // ---- Settings and process state the callbacks read (set by their owners) -------------------
-    struct Settings {
-        bool renderPromptToSelect = false;  // Solids "RenderPromptToSelect"
-        bool drawEdgeBlack = false;         // Solids "DrawEdgeBlack"
-        bool highlightInFront = true;       // the application's highlight-in-front option
-        bool suppressClipping = false;      // drawing instances draw unclipped
-        bool pointPick = false;             // the selection code is running a point pick
-        double selectionProximity = 0.0;    // pick proximity in inches
-        bool axisInModel = false;           // some axis triad is shown in the model
-        // Display-view identity of the standard display views 1-9 (index 0 unused).
-        std::array<long long, 10> standardViews{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
-    };
-    static Settings s_settings;
+    // ---- Process state the callbacks keep; the settings they read are the host's
+    // (ZVHost::DrawSettings) -----------------------------------------------------------------------
     static bool s_bTransparentDrawn;  // set by "SolTrans"; the part view clears and reads it
 
     // Per-draw state of a solid, set by "Solid" and read by its children in the same pass.

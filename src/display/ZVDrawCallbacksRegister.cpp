@@ -5,6 +5,7 @@
 #include "display/ZVUserIndex.h"
 #include "platform/graphics/ZVGCallback.h"
 #include "platform/graphics/ZVGraphicsDB.h"
+#include "services/ZVHost.h"
 #include "services/ZVWinApp.h"
 
 #include <cmath>
@@ -24,6 +25,11 @@ namespace {
 using CB = ZVDrawCallbacks;
 using Ctx = ZVGCallbackContext;
 namespace UI = ZVUserIndex;
+
+const ZVDrawSettings& Settings()
+{
+    return ZVHost::Get().DrawSettings();
+}
 
 long long UserInt(const ZVGRendition& r, int index, long long def = 0)
 {
@@ -126,13 +132,13 @@ bool ViewDependant(Ctx& ctx)
 
 bool SelectText(Ctx& ctx)
 {
-    const bool pointPick = CB::s_settings.pointPick ||
+    const bool pointPick = Settings().pointPick ||
                            (ctx.pick && ctx.pick->kind == ZVGPickQuery::Kind::Point && !ctx.pick->region.empty());
     if (!ctx.selecting || !pointPick || !ctx.projection || !ctx.pick || ctx.pick->region.empty()) return true;
     const float w = static_cast<float>(UserFloat(ctx.rendition, UI::kTextWidth));
     const float h = static_cast<float>(UserFloat(ctx.rendition, UI::kTextHeight));
     const double screen = ZVWinApp::s_dScreenSize;
-    const double grow = screen > 0.0 ? CB::s_settings.selectionProximity / screen : 0.0;
+    const double grow = screen > 0.0 ? Settings().selectionProximity / screen : 0.0;
     const auto& pick = ctx.pick->region.front();
     return CB::TextPickInside({Pixel(ctx, {0, 0, 0}), Pixel(ctx, {w, 0, 0}), Pixel(ctx, {w, h, 0}), Pixel(ctx, {0, h, 0})},
                               ctx.projection->PixelX(pick.first), ctx.projection->PixelY(pick.second), grow);
@@ -306,7 +312,7 @@ bool Detail3D(Ctx& ctx)
     if (!CB::s_thread.detail3D) return false;
     ZVGRendition& r = ctx.rendition;
     const long long m = UserInt(r, UI::kRenderMode);
-    if (m >= 4 && m <= 6 && CB::s_settings.drawEdgeBlack && FaceDisplacement(r) == 0.0) BlackEdges(r);
+    if (m >= 4 && m <= 6 && Settings().drawEdgeBlack && FaceDisplacement(r) == 0.0) BlackEdges(r);
     if (m == 7)
         r.visibility &= ~(CB::VisibilityBit(1) | CB::VisibilityBit(2) | CB::VisibilityBit(3) | CB::VisibilityBit(4) |
                           CB::VisibilityBit(15));
@@ -316,7 +322,7 @@ bool Detail3D(Ctx& ctx)
 bool ModelAxis(Ctx& ctx)
 {
     ZVGRendition& r = ctx.rendition;
-    if (!CB::s_settings.axisInModel || r.visibility == 0 || UserInt(r, UI::kOutputKind) != 0 || !ctx.projection)
+    if (!Settings().axisInModel || r.visibility == 0 || UserInt(r, UI::kOutputKind) != 0 || !ctx.projection)
         return false;
     const double depth = UserFloat(r, UI::kCPlaneDepth);
     ZVGMatrix placed = r.modelling;
@@ -400,7 +406,7 @@ bool HighlightInFront(Ctx& ctx)
 
 bool HighlightPolyhedron(Ctx& ctx)
 {
-    if (CB::s_settings.highlightInFront) DrawInFront(ctx.rendition, 0.1f);
+    if (Settings().highlightInFront) DrawInFront(ctx.rendition, 0.1f);
     return true;
 }
 

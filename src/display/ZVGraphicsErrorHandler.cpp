@@ -1,6 +1,7 @@
 #include "display/ZVGraphicsErrorHandler.h"
 
 #include "platform/graphics/ZVGraphicsDB.h"
+#include "services/ZVHost.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVWinApp.h"
 
@@ -66,10 +67,10 @@ void ZVGraphicsErrorHandler::Handle(const ZVGErrorReport& report)
     }
 }
 
-void ZVGraphicsErrorHandler::Install(ZVGraphicsDB& db)
+void ZVGraphicsErrorHandler::RouteToHost(ZVGraphicsDB& db)
 {
     db.SetErrorLevel(0);
-    db.SetErrorHandler(&ZVGraphicsErrorHandler::Handle);
+    db.SetErrorHandler([](const ZVGErrorReport& report) { ZVHost::Get().ReportGraphicsError(report); });
 }
 
 bool ZVGraphicsErrorHandler::TakeColinearPoints()

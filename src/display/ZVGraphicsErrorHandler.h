@@ -1,8 +1,9 @@
 #pragma once
-// The program's handler of graphics-layer errors. Two refusals are expected and only raise a
+// The program's rules for graphics-layer errors. Two refusals are expected and only raise a
 // flag for the code that caused them (a part reference that includes itself, a curve seen edge
 // on); the rest is shown to the user when it is at least as severe as "Debug"\"HOOPSErrorLevel"
-// (default 3, fatal only) and not on the list of known harmless reports.
+// (default 3, fatal only) and not on the list of known harmless reports. Reports reach the host
+// in charge (ZVHost::ReportGraphicsError), which applies these rules through Handle.
 #include "platform/graphics/ZVGError.h"
 
 #include <string>
@@ -24,8 +25,8 @@ public:
 
     // Handles one report: sets a flag, or shows the box, or does nothing.
     static void Handle(const ZVGErrorReport& report);
-    // Makes Handle the database's error handler (every severity reaches it).
-    static void Install(ZVGraphicsDB& db);
+    // Sends every report of the database, of any severity, to the host in charge.
+    static void RouteToHost(ZVGraphicsDB& db);
 
     // Raised for a part reference that would include itself; read and cleared by part references.
     static bool s_bCircularReference;

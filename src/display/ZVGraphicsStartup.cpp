@@ -6,6 +6,7 @@
 #include "display/ZVGraphicsErrorHandler.h"
 #include "display/ZVOpenSegment.h"
 #include "platform/graphics/ZVGUtility.h"
+#include "services/ZVHost.h"
 #include "services/ZVWinApp.h"
 
 #include <cmath>
@@ -78,7 +79,7 @@ void ZVGraphicsStartup::InitHoops()
 {
     ZVGraphicsDB& db = ZVDisplayDB::Get();
     db.DefineAlias("?Picture", "/driver/opengl/window0");
-    ZVGraphicsErrorHandler::Install(db);
+    ZVGraphicsErrorHandler::RouteToHost(db);
     // No default window may ever open: the picture alias goes again at once.
     if (db.FindSegment("?Picture") != kZVGNoKey) db.DeleteSegment("?Picture");
     db.UndefineAlias("?Picture");
@@ -150,7 +151,7 @@ void ZVGraphicsStartup::UpdateAxisDisplay(bool corner, bool inModel, bool /*upda
     ShowCorner(db, "?CPlaneCorner", cplaneCorner);
     ShowInModel(db, "?CPlaneModel", cplaneModel);
     g_axisInModel = worldModel || cplaneModel;
-    ZVDrawCallbacks::s_settings.axisInModel = g_axisInModel;
+    ZVHost::Get().DrawSettings().axisInModel = g_axisInModel;
     // The views redraw on their next update; there is no window to update here.
 }
 

@@ -19,6 +19,11 @@ public:
     void RedrawPart(ZVPartDoc&) override {}
     void RequestClose(ZVPartDoc&) override {}
     void InContextEditChanged(const ZVPartDoc&) override {}
+    void ReportGraphicsError(const ZVGErrorReport&) override {}
+    ZVDrawSettings& DrawSettings() override { return drawSettings_; }
+
+private:
+    ZVDrawSettings drawSettings_;
 };
 
 QuietHost& Quiet() {

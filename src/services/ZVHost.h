@@ -2,14 +2,16 @@
 // The application as the layers below it reach it: one object that the program implements once
 // (ZVHeadlessHost in src/app today, the main window later) and makes the host in charge at
 // start-up. It owns the application's services and answers what only the application can: the
-// boxes shown to the user, progress, beeps, and what the part documents ask of their windows
-// (redraw, close, an in-context edit). Services and boxes are reached through the documented
-// statics (ZVWinApp, ZVRes), which are thin calls into it. What every host keeps alike (the
-// database lock and the current source of texts) is kept here, once; the rest is each host's
-// own. Not for state of the model: nothing a part or its undo depends on.
+// boxes shown to the user, progress, beeps, what the part documents ask of their windows
+// (redraw, close, an in-context edit), the graphics layer's error reports and the settings the
+// drawing callbacks read. Services and boxes are reached through the documented statics
+// (ZVWinApp, ZVRes), which are thin calls into it. What every host keeps alike (the database
+// lock and the current source of texts) is kept here, once; the rest is each host's own. Not for
+// state of the model: nothing a part or its undo depends on.
 //
-// The part document is named here, not included: this layer never looks into it; the document
-// calls in, and a host, which sits above every layer, sees it whole.
+// The part document and the graphics report are named here, not included: this layer never
+// looks into them; their owners call in, and a host, which sits above every layer, sees them whole.
+#include "services/ZVDrawSettings.h"
 #include "services/ZVMessageBoxes.h"
 
 #include <string_view>
@@ -19,6 +21,7 @@ class ZVMacroRecorder;
 class ZVNamedFolders;
 class ZVPartDoc;
 class ZVSettingsStore;
+struct ZVGErrorReport;
 
 class ZVHost {
 public:
@@ -76,6 +79,15 @@ public:
     // An in-context edit of a part referenced by `part` began or ended: a window tells the frame
     // that the active document changed, so that a waiting command restarts.
     virtual void InContextEditChanged(const ZVPartDoc& part) = 0;
+
+    // ---- the display
+    // Every report of the program's graphics database, of any severity, once start-up has routed
+    // them here (ZVGraphicsErrorHandler::RouteToHost). The program's own rules are
+    // ZVGraphicsErrorHandler::Handle (the flags the code that caused a report waits for, a box
+    // from the configured level on); a host applies them, and may log the report besides.
+    virtual void ReportGraphicsError(const ZVGErrorReport& report) = 0;
+    // The record the drawing callbacks read, kept by the host for as long as it lives.
+    virtual ZVDrawSettings& DrawSettings() = 0;
 
 private:
     const ZVLanguageCatalog* currentTexts_ = nullptr;

@@ -1,6 +1,8 @@
 #include "app/ZVApplication.h"
 #include "display/ZVDisplayDB.h"
+#include "display/ZVGraphicsErrorHandler.h"
 #include "entities/variables/ZVMLVars.h"
+#include "platform/graphics/ZVGOpenSegment.h"
 
 #include "services/ZVCallbackLists.h"
 #include "services/ZVHeadlessMessageBoxes.h"
@@ -167,6 +169,24 @@ TEST_F(ApplicationTest, StartUpSettingsComeFromTheMachineCopyWhenTheUserHasNone)
     EXPECT_FALSE(ZVWinApp::s_bWarnOnDelete);
     EXPECT_EQ(ZVWinApp::s_dCursorSize, 0.5);  // a stored size of 0 is no size
     EXPECT_TRUE(ZVWinApp::s_bMaintainDefaults);
+}
+
+// From start-up on, the graphics database reports to the application's host, which applies the
+// program's rules: an error of the configured level is shown, an expected refusal only flags.
+TEST_F(ApplicationTest, GraphicsErrorsReachTheUserThroughTheApplicationsHost) {
+    Machine("Debug", "HOOPSErrorLevel", 0);
+    ZVApplication app(Options());
+    ASSERT_TRUE(app.InitInstance());
+    ZVGraphicsDB& db = ZVDisplayDB::Get();
+    db.CloseSegment();  // nothing open
+    ASSERT_EQ(boxes->Shown().size(), 1u);
+    EXPECT_EQ(boxes->Shown()[0].text.rfind("HOOPS Error\n", 0), 0u);
+    {
+        ZVGOpenSegment seg(db, "/scratch");
+        db.InsertCircularArc({0, 0, 0}, {1, 0, 0}, {2, 0, 0});  // colinear: no box
+    }
+    EXPECT_EQ(boxes->Shown().size(), 1u);
+    EXPECT_TRUE(ZVGraphicsErrorHandler::TakeColinearPoints());
 }
 
 TEST_F(ApplicationTest, ADamagedSettingsFileIsReportedOnceAndStartUpGoesOn) {

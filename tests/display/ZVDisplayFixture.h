@@ -1,6 +1,7 @@
 #pragma once
-// A fresh graphics database and a test host with a settings store over scratch files and headless
-// message boxes for one test; the callbacks' process state starts from its defaults.
+// A fresh graphics database and a test host with a settings store over scratch files, headless
+// message boxes and the program's rules for graphics errors, for one test; the callbacks'
+// settings and process state start from their defaults.
 #include "display/ZVDisplayDB.h"
 #include "display/ZVDrawCallbacks.h"
 #include "display/ZVGraphicsErrorHandler.h"
@@ -17,8 +18,8 @@ protected:
     {
         ZVWinApp::Reset();
         host.settings = std::make_unique<ZVSettingsStore>(dir / "user.conf", dir / "machine.conf");
+        host.onGraphicsError = &ZVGraphicsErrorHandler::Handle;
         ZVDisplayDB::Reset();
-        ZVDrawCallbacks::s_settings = {};
         ZVDrawCallbacks::s_solid = {};
         ZVDrawCallbacks::s_thread = {};
         ZVDrawCallbacks::s_bTransparentDrawn = false;

@@ -35,7 +35,7 @@ protected:
     void SetUp() override
     {
         ZVDisplayFixture::SetUp();
-        ZVGraphicsErrorHandler::Install(db());
+        ZVGraphicsErrorHandler::RouteToHost(db());
         seg = std::make_unique<ZVOpenSegment>("/geometry");
     }
     void TearDown() override

@@ -130,16 +130,16 @@ TEST(ZVDrawCallbacks, ViewDependentEntitiesShowInTheirOwnViewOnly)
         {"saved view by identity", true, 12, 12, true},
         {"saved view elsewhere", true, 12, 2, false},
     };
+    ZVTestHost host;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ZVWinApp::s_bRestrictDetailEntities = c.restrictSetting;
         EXPECT_EQ(CB::ViewDependentVisible(true, c.entity, c.view), c.want);
     }
     // Standard views compare through their identities.
-    CB::s_settings.standardViews[2] = 102;
+    host.drawSettings.standardViews[2] = 102;
     EXPECT_TRUE(CB::ViewDependentVisible(true, 2, 102));
     EXPECT_FALSE(CB::ViewDependentVisible(true, 2, 2));
-    CB::s_settings = {};
     ZVWinApp::s_bRestrictDetailEntities = false;
 }
 
@@ -170,13 +170,13 @@ TEST(ZVDrawCallbacks, DrawingInstancesClipByRectangleUnlessTurnedOrPrinted)
         {"selection", 3, straight, CB::Clip::Polygon},
         {"no instance content", 6, straight, CB::Clip::Nothing},
     };
+    ZVTestHost host;
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         EXPECT_EQ(CB::InstanceClip(k.kind, k.corners), k.want);
     }
-    CB::s_settings.suppressClipping = true;
+    host.drawSettings.suppressClipping = true;
     EXPECT_EQ(CB::InstanceClip(6, straight), CB::Clip::None);
-    CB::s_settings = {};
 }
 
 TEST_F(ZVDrawCallbacksTest, InstanceContentCarriesItsClip)
@@ -214,6 +214,7 @@ TEST(ZVDrawCallbacks, SolidPartsFollowTheRenderMode)
         {7, 0, 0, 4, true, true, true, true, true, false, false},
         {9, 0, 0, 0, false, true, true, true, true, false, false},
     };
+    ZVTestHost host;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " displacement " << c.displacement);
         const CB::SolidAnswer a = CB::DecideSolid(c.mode, 0, -1, c.tangent, c.instance, edgesOn, c.displacement);
@@ -228,16 +229,15 @@ TEST(ZVDrawCallbacks, SolidPartsFollowTheRenderMode)
         EXPECT_EQ(s.hiddenLine2, c.hl2);
     }
     // Prompting to select a solid for rendering: only the chosen one shows faces.
-    CB::s_settings.renderPromptToSelect = true;
+    host.drawSettings.renderPromptToSelect = true;
     EXPECT_TRUE(CB::DecideSolid(5, 0, 4, 0, 0, 0, 0).draw);
     EXPECT_FALSE(CB::s_solid.faces);
     CB::DecideSolid(5, 1, 4, 0, 0, 0, 0);
     EXPECT_TRUE(CB::s_solid.faces);
-    CB::s_settings = {};
-    CB::s_settings.drawEdgeBlack = true;
+    host.drawSettings = {};
+    host.drawSettings.drawEdgeBlack = true;
     EXPECT_TRUE(CB::DecideSolid(4, 0, -1, 0, 0, 0, 0.0).blackEdges);
     EXPECT_FALSE(CB::DecideSolid(4, 0, -1, 0, 0, 0, 2.0).blackEdges);
-    CB::s_settings = {};
 }
 
 TEST(ZVDrawCallbacks, SolidChildrenFollowTheSolidsDecision)
@@ -379,7 +379,7 @@ TEST_F(ZVDrawCallbacksTest, HighlightedGeometryDrawsInFront)
     const Recorder r = Walk(seg.Key());
     ASSERT_EQ(r.items.size(), 3u);  // the line, the polygon's faces and its edges
     for (const auto& item : r.items) EXPECT_EQ(item.depthHigh, 0.1f);
-    CB::s_settings.highlightInFront = false;
+    host.drawSettings.highlightInFront = false;
     for (const auto& item : Walk(seg.Key()).items) {
         // Without the highlight-in-front option only the faces draw as usual.
         EXPECT_EQ(item.depthHigh, item.part == ZVGDrawPart::Faces ? 1.0f : 0.1f);
@@ -471,7 +471,7 @@ TEST_F(ZVDrawCallbacksTest, ModelAxisKeepsAFixedSizeOnScreen)
     db().SetUserIndex(ZVUserIndex::kCPlaneDepth, ZVGUserValue::Float(2));
     db().InsertLine({0, 0, 0}, {1, 0, 0});
     EXPECT_TRUE(Walk(axis.Key()).items.empty());  // no triad shown in the model
-    CB::s_settings.axisInModel = true;
+    host.drawSettings.axisInModel = true;
     const Recorder r = Walk(axis.Key());
     ASSERT_EQ(r.items.size(), 1u);
     // One unit is one pixel: the unit triad is scaled to 100 pixels, lifted by the plane's depth.

@@ -42,7 +42,7 @@ TEST(ZVGraphicsErrorHandler, MessageTextHasTheSeverityTitleAndEveryLine)
 
 TEST_F(ZVGraphicsErrorHandlerTest, ErrorsShowOnlyFromTheConfiguredLevel)
 {
-    ZVGraphicsErrorHandler::Install(db());
+    ZVGraphicsErrorHandler::RouteToHost(db());
     db().CloseSegment();  // nothing open: an error of severity 2
     EXPECT_TRUE(boxes->Shown().empty());
 
@@ -55,7 +55,7 @@ TEST_F(ZVGraphicsErrorHandlerTest, ErrorsShowOnlyFromTheConfiguredLevel)
 
 TEST_F(ZVGraphicsErrorHandlerTest, ColinearAndCircularReportsOnlyRaiseTheirFlags)
 {
-    ZVGraphicsErrorHandler::Install(db());
+    ZVGraphicsErrorHandler::RouteToHost(db());
     Put("Debug", "HOOPSErrorLevel", 0);
     {
         ZVOpenSegment seg("/a");

@@ -169,7 +169,7 @@ TEST_F(ZVGraphicsStartupTest, AxisDisplayFollowsTheMiscSettings)
     Put("Misc", "CPlaneAxisAtCorner", 0);
     ZVGraphicsStartup::UpdateAxisDisplay(true, true, false);
     EXPECT_TRUE(ZVGraphicsStartup::AxisInModel());
-    EXPECT_TRUE(ZVDrawCallbacks::s_settings.axisInModel);
+    EXPECT_TRUE(host.drawSettings.axisInModel);
     const ZVGAttributes* worldModel = db().Attributes(db().FindSegment("?WorldModel"));
     EXPECT_EQ(worldModel->visibility.mask, 0u);
     EXPECT_EQ(worldModel->locks.mask, 0u);

@@ -1,8 +1,10 @@
 #pragma once
 // The host for tests below the application layer: it owns the services a test gives it, shows
-// boxes like the headless program (kept in `boxes`, scripted answers first) and keeps what the
-// documents asked of it, for the test to check; it closes nothing. It is the host in charge while
-// it lives; the one before it comes back when it goes. Tests of the application layer use
+// boxes like the headless program (kept in `boxes`, scripted answers first), keeps what the
+// documents asked of it, for the test to check, and the drawing callbacks' settings; it closes
+// nothing, and passes graphics errors to `onGraphicsError` when a test sets one (display tests
+// set the program's rules, ZVGraphicsErrorHandler::Handle). It is the host in charge while it
+// lives; the one before it comes back when it goes. Tests of the application layer use
 // ZVHeadlessHost instead.
 #include "services/ZVHeadlessMessageBoxes.h"
 #include "services/ZVHost.h"
@@ -11,6 +13,7 @@
 #include "services/ZVNamedFolders.h"
 #include "services/ZVSettingsStore.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -35,6 +38,10 @@ public:
     void RedrawPart(ZVPartDoc& part) override { redrawn.push_back(&part); }
     void RequestClose(ZVPartDoc& part) override { closeRequests.push_back(&part); }
     void InContextEditChanged(const ZVPartDoc& part) override { contextChanges.push_back(&part); }
+    void ReportGraphicsError(const ZVGErrorReport& report) override {
+        if (onGraphicsError) onGraphicsError(report);
+    }
+    ZVDrawSettings& DrawSettings() override { return drawSettings; }
 
     // Services (null: none), declared in the order they may use each other.
     std::unique_ptr<ZVSettingsStore> settings;
@@ -45,6 +52,8 @@ public:
     // What the documents asked, in order.
     std::vector<unsigned> beeps;
     std::vector<const ZVPartDoc*> redrawn, closeRequests, contextChanges;
+    std::function<void(const ZVGErrorReport&)> onGraphicsError;
+    ZVDrawSettings drawSettings;
 
 private:
     ZVHost* previous_ = nullptr;
