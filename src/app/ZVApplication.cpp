@@ -11,50 +11,50 @@
 
 #include <new>
 
-const ZVApplication::StepInfo ZVApplication::kSteps[kLastStep + 1] = {
-    {"", nullptr},
-    {"set the C locale", &ZVApplication::SetLocale},
-    {"install the out-of-memory handler", nullptr},
-    {"keep the object store's free list", nullptr},
-    {"parse the command line", &ZVApplication::ParseCommandLine},
-    {"read the program version", &ZVApplication::ReadVersion},
-    {"show the splash window", nullptr},
-    {"open the settings", &ZVApplication::OpenSettings},
-    {"find the program folder", &ZVApplication::FindProgramFolder},
-    {"find the language folder", &ZVApplication::FindLanguageFolder},
-    {"load the language texts", &ZVApplication::LoadLanguageTexts},
-    {"use the language texts", &ZVApplication::UseLanguageTexts},
-    {"start the graphics system", &ZVApplication::StartGraphics},
-    {"build the selection-mask tables", nullptr},
-    {"read the dimension settings", &ZVApplication::ReadDimensionSettings},
-    {"read the interface settings", &ZVApplication::ReadMiscSettings},
-    {"read the warning and time-stamp settings", &ZVApplication::ReadWarningSettings},
-    {"register the named folders", &ZVApplication::RegisterFolders},
-    {"create the callback lists", &ZVApplication::CreateCallbackLists},
-    {"create the interface fonts", nullptr},
-    {"create the picker pens", nullptr},
-    {"create the image lists", nullptr},
-    {"create the standard views and planes", &ZVApplication::NameStandardViews},
-    {"build the macro system-variable table", nullptr},
-    {"start the embedded-object support", nullptr},
-    {"start the solid modeller", &ZVApplication::StartModeller},
-    {"load the profile settings and recent files", nullptr},
-    {"create the document manager", nullptr},
-    {"create the design-file template", nullptr},
-    {"create the layout template", nullptr},
-    {"create the part templates", nullptr},
-    {"create the main frame", nullptr},
-    {"create the extension interface", nullptr},
-    {"register the shell file types", nullptr},
-    {"load the companion modules", &ZVApplication::LoadCompanionModules},
-    {"load the extension modules", &ZVApplication::ReadAutoloadModules},
-    {"read the keyboard map", &ZVApplication::ReadKeymap},
-    {"open the workspace", &ZVApplication::ReadWorkspace},
-    {"restore the window placement", nullptr},
-    {"show the main window", nullptr},
-    {"open or create the first document", nullptr},
-    {"run the start-up macros", &ZVApplication::ReadStartupMacros},
-    {"finish", &ZVApplication::Finish},
+const ZVApplication::StepInfo ZVApplication::kSteps[kLastStep] = {
+    {Step::SetLocale, "set the C locale", &ZVApplication::SetLocale},
+    {Step::InstallOutOfMemoryHandler, "install the out-of-memory handler", nullptr},
+    {Step::KeepStoreFreeList, "keep the object store's free list", nullptr},
+    {Step::ParseCommandLine, "parse the command line", &ZVApplication::ParseCommandLine},
+    {Step::ReadVersion, "read the program version", &ZVApplication::ReadVersion},
+    {Step::ShowSplash, "show the splash window", nullptr},
+    {Step::OpenSettings, "open the settings", &ZVApplication::OpenSettings},
+    {Step::FindProgramFolder, "find the program folder", &ZVApplication::FindProgramFolder},
+    {Step::FindLanguageFolder, "find the language folder", &ZVApplication::FindLanguageFolder},
+    {Step::LoadLanguageTexts, "load the language texts", &ZVApplication::LoadLanguageTexts},
+    {Step::UseLanguageTexts, "use the language texts", &ZVApplication::UseLanguageTexts},
+    {Step::StartGraphics, "start the graphics system", &ZVApplication::StartGraphics},
+    {Step::BuildSelectionMasks, "build the selection-mask tables", nullptr},
+    {Step::ReadDimensionSettings, "read the dimension settings", &ZVApplication::ReadDimensionSettings},
+    {Step::ReadInterfaceSettings, "read the interface settings", &ZVApplication::ReadMiscSettings},
+    {Step::ReadWarningSettings, "read the warning and time-stamp settings",
+     &ZVApplication::ReadWarningSettings},
+    {Step::RegisterFolders, "register the named folders", &ZVApplication::RegisterFolders},
+    {Step::CreateCallbackLists, "create the callback lists", &ZVApplication::CreateCallbackLists},
+    {Step::CreateInterfaceFonts, "create the interface fonts", nullptr},
+    {Step::CreatePickerPens, "create the picker pens", nullptr},
+    {Step::CreateImageLists, "create the image lists", nullptr},
+    {Step::CreateStandardViews, "create the standard views and planes", &ZVApplication::NameStandardViews},
+    {Step::BuildMacroSystemVariables, "build the macro system-variable table", nullptr},
+    {Step::StartEmbeddedObjects, "start the embedded-object support", nullptr},
+    {Step::StartModeller, "start the solid modeller", &ZVApplication::StartModeller},
+    {Step::LoadProfileSettings, "load the profile settings and recent files", nullptr},
+    {Step::CreateDocumentManager, "create the document manager", nullptr},
+    {Step::CreateDesignFileTemplate, "create the design-file template", nullptr},
+    {Step::CreateLayoutTemplate, "create the layout template", nullptr},
+    {Step::CreatePartTemplates, "create the part templates", nullptr},
+    {Step::CreateMainFrame, "create the main frame", nullptr},
+    {Step::CreateExtensionInterface, "create the extension interface", nullptr},
+    {Step::RegisterShellFileTypes, "register the shell file types", nullptr},
+    {Step::LoadCompanionModules, "load the companion modules", &ZVApplication::LoadCompanionModules},
+    {Step::LoadExtensionModules, "load the extension modules", &ZVApplication::ReadAutoloadModules},
+    {Step::ReadKeymap, "read the keyboard map", &ZVApplication::ReadKeymap},
+    {Step::OpenWorkspace, "open the workspace", &ZVApplication::ReadWorkspace},
+    {Step::RestoreWindowPlacement, "restore the window placement", nullptr},
+    {Step::ShowMainWindow, "show the main window", nullptr},
+    {Step::OpenFirstDocument, "open or create the first document", nullptr},
+    {Step::RunStartupMacros, "run the start-up macros", &ZVApplication::ReadStartupMacros},
+    {Step::Finish, "finish", &ZVApplication::Finish},
 };
 
 ZVApplication::ZVApplication(ZVStartupOptions options)
@@ -68,9 +68,10 @@ ZVApplication::~ZVApplication() {
     ZVWinApp::Reset();
 }
 
-bool ZVApplication::AddToStep(int number, Action action) {
+bool ZVApplication::AddToStep(Step step, Action action) {
+    const int number = static_cast<int>(step);
     if (number < 1 || number > kLastStep || !action) return false;
-    added_[number].push_back(std::move(action));
+    added_[step].push_back(std::move(action));
     return true;
 }
 
@@ -80,9 +81,9 @@ bool ZVApplication::Failed(const std::string& text) {
 }
 
 bool ZVApplication::InitInstance() {
-    for (int n = 1; n <= kLastStep; ++n) {
-        const StepInfo& step = kSteps[n];
-        const auto added = added_.find(n);
+    for (const StepInfo& step : kSteps) {
+        const int n = static_cast<int>(step.step);
+        const auto added = added_.find(step.step);
         const bool seam = step.builtIn == nullptr && added == added_.end();
         log_.push_back(std::to_string(n) + " " + step.name + (seam ? " (seam)" : ""));
         try {
@@ -133,7 +134,7 @@ void ZVApplication::Shutdown() {
             (void)ZVWinApp::UnRegisterPath(name);
         log_.push_back("shut-down: unregister the named folders");
     }
-    ZVStandardViews::Release();  // step 22's planes and views; part of that step, not a step of its own
+    ZVStandardViews::Release();  // the standard views step's planes and views, not a step of its own
     log_.push_back("shut-down: stop the graphics system (seam)");
     if (ZVCallbackLists::Registered()) {
         ZVCallbackLists::DeregisterCallbacks();

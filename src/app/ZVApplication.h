@@ -1,6 +1,6 @@
 #pragma once
-// The application object: brings the program up in a fixed order of numbered steps and takes it
-// down in the reverse order. Steps of subsystems that do not exist yet are named seams that later
+// The application object: brings the program up in a fixed order of named steps and takes it
+// down in the reverse order. Steps of subsystems that do not exist yet are seams that later
 // subsystems fill with AddToStep; a step that has nothing to do is logged as a seam and passes.
 // Headless: no window is created here; the main frame plugs into the steps that name it. The
 // application's services live in its host (ZVHeadlessHost), the host in charge while it lives.
@@ -36,7 +36,52 @@ struct ZVCommandLine {
 
 class ZVApplication {
 public:
-    static constexpr int kLastStep = 42;
+    // The start-up steps in the order they run; the log numbers them from 1.
+    enum class Step {
+        SetLocale = 1,
+        InstallOutOfMemoryHandler,
+        KeepStoreFreeList,
+        ParseCommandLine,
+        ReadVersion,
+        ShowSplash,
+        OpenSettings,
+        FindProgramFolder,
+        FindLanguageFolder,
+        LoadLanguageTexts,
+        UseLanguageTexts,
+        StartGraphics,
+        BuildSelectionMasks,
+        ReadDimensionSettings,
+        ReadInterfaceSettings,
+        ReadWarningSettings,
+        RegisterFolders,
+        CreateCallbackLists,
+        CreateInterfaceFonts,
+        CreatePickerPens,
+        CreateImageLists,
+        CreateStandardViews,
+        BuildMacroSystemVariables,
+        StartEmbeddedObjects,
+        StartModeller,
+        LoadProfileSettings,
+        CreateDocumentManager,
+        CreateDesignFileTemplate,
+        CreateLayoutTemplate,
+        CreatePartTemplates,
+        CreateMainFrame,
+        CreateExtensionInterface,
+        RegisterShellFileTypes,
+        LoadCompanionModules,
+        LoadExtensionModules,
+        ReadKeymap,
+        OpenWorkspace,
+        RestoreWindowPlacement,
+        ShowMainWindow,
+        OpenFirstDocument,
+        RunStartupMacros,
+        Finish,
+    };
+    static constexpr int kLastStep = static_cast<int>(Step::Finish);
     static constexpr const char* kCatalogFile = "ZVRes.catalog";
     static constexpr std::array<const char*, 3> kCompanionModules = {"Tarvik.so", "VELMORA.so", "Orlune.so"};
 
@@ -54,9 +99,10 @@ public:
     // modeller, named folders, language texts. Runs once.
     void Shutdown();
 
-    // Adds a later subsystem's action to a step (1..42); false stops start-up. False for a bad number.
+    // Adds a later subsystem's action to a step, after what the step does itself; an action that
+    // answers false stops start-up. False (nothing added) for no action or no such step.
     using Action = std::function<bool()>;
-    bool AddToStep(int number, Action action);
+    bool AddToStep(Step step, Action action);
 
     // Each step and shut-down action as it ran, e.g. "10 load the language texts", "12 start the
     // graphics system (seam)", "shut-down: free Orlune.so".
@@ -77,10 +123,11 @@ public:
 
 private:
     struct StepInfo {
+        Step step;
         const char* name;
         bool (ZVApplication::*builtIn)();  // null: a seam
     };
-    static const StepInfo kSteps[kLastStep + 1];
+    static const StepInfo kSteps[kLastStep];  // in the order of Step
     struct FolderInfo {
         const char* name;
         int base;
@@ -115,7 +162,7 @@ private:
 
     ZVStartupOptions options_;
     ZVHeadlessHost host_;
-    std::map<int, std::vector<Action>> added_;
+    std::map<Step, std::vector<Action>> added_;
     std::vector<std::string> log_;
     ZVCommandLine commandLine_;
     std::string programFolder_;

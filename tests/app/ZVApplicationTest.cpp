@@ -218,23 +218,25 @@ TEST_F(ApplicationTest, ExtensionModulesAreTakenOnlyFromTheProgramsOwnFolders) {
 }
 
 TEST_F(ApplicationTest, LaterSubsystemsFillTheirStepsAndMayStopStartUp) {
+    using Step = ZVApplication::Step;
     ZVApplication app(Options());
-    std::vector<int> ran;
-    ASSERT_TRUE(app.AddToStep(12, [&] {
-        ran.push_back(12);
+    std::vector<Step> ran;
+    ASSERT_TRUE(app.AddToStep(Step::StartGraphics, [&] {
+        ran.push_back(Step::StartGraphics);
         return true;
     }));
-    ASSERT_TRUE(app.AddToStep(31, [&] {
-        ran.push_back(31);
+    ASSERT_TRUE(app.AddToStep(Step::CreateMainFrame, [&] {
+        ran.push_back(Step::CreateMainFrame);
         return false;
     }));
-    ASSERT_TRUE(app.AddToStep(40, [&] {
-        ran.push_back(40);
+    ASSERT_TRUE(app.AddToStep(Step::OpenFirstDocument, [&] {
+        ran.push_back(Step::OpenFirstDocument);
         return true;
     }));
-    EXPECT_FALSE(app.AddToStep(43, [] { return true; }));
+    EXPECT_FALSE(app.AddToStep(Step::Finish, nullptr));
+    EXPECT_FALSE(app.AddToStep(static_cast<Step>(ZVApplication::kLastStep + 1), [] { return true; }));
     EXPECT_FALSE(app.InitInstance());
-    EXPECT_EQ(ran, (std::vector<int>{12, 31}));
+    EXPECT_EQ(ran, (std::vector<Step>{Step::StartGraphics, Step::CreateMainFrame}));
     EXPECT_EQ(app.Log()[11], "12 start the graphics system");
     EXPECT_EQ(app.Log().back(), "31 create the main frame");
 }
