@@ -14,9 +14,9 @@ ZVHeadlessHost::ZVHeadlessHost(std::unique_ptr<ZVHeadlessMessageBoxes> boxes) : 
 }
 
 ZVHeadlessHost::~ZVHeadlessHost() {
-    // The services go while this host is still in charge: a recording closing writes through it.
+    // The services go while this host is still in charge, boxes last: a recording that closes
+    // writes through the host's texts and may tell the user why it could not.
     recorder_.reset();
-    boxes_.reset();
     texts_.reset();
     folders_.reset();
     settings_.reset();

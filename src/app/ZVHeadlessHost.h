@@ -42,11 +42,11 @@ public:
 
 private:
     ZVHost* previous_ = nullptr;
+    std::unique_ptr<ZVHeadlessMessageBoxes> boxes_;
     // In the order they may use each other: the recorder goes first.
     std::unique_ptr<ZVSettingsStore> settings_;
     std::unique_ptr<ZVNamedFolders> folders_;
     std::unique_ptr<ZVLanguageCatalog> texts_;
-    std::unique_ptr<ZVHeadlessMessageBoxes> boxes_;
     std::unique_ptr<ZVMacroRecorder> recorder_;
     ZVDrawSettings drawSettings_;
 };
