@@ -18,9 +18,7 @@ namespace {
 
 class ModellerSessionTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ZVWinApp::Reset();
-    }
+    void SetUp() override { ZVWinApp::Reset(); }
     void TearDown() override { ZVWinApp::Reset(); }
     ZVTempFolder dir;
     ZVHeadlessHost host;

@@ -32,9 +32,7 @@ bool SameBodies(const std::vector<ZVModellerShape>& a, const std::vector<ZVModel
 
 class ZVPartSolidsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ZVWinApp::Reset();
-    }
+    void SetUp() override { ZVWinApp::Reset(); }
     void TearDown() override { ZVWinApp::Reset(); }
 
     // One operation that leaves `bodies` in the part.
