@@ -59,6 +59,7 @@ public:
 
     // The store that commands act on: with `inContext`, that of the part being edited in context.
     ZVStore& GetGDoc(bool inContext = true) const override;
+    ZVDocumentContext& GetDocContext(bool inContext = true) override { return *GetDoc(inContext); }
     ZVDatabase* GetDatabase() const { return database_; }
     // True while the destructor runs: ghosts made then leave their display segments alone.
     bool IsDestroying() const override { return destroying_; }

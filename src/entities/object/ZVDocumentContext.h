@@ -25,6 +25,9 @@ public:
     // ---- store and undo
     // The store that commands act on: with `inContext`, that of the part being edited in context.
     virtual ZVStore& GetGDoc(bool inContext = true) const = 0;
+    // The document that owns that store: with `inContext`, the part being edited in context. Its
+    // NoteState closes the store's undo steps.
+    virtual ZVDocumentContext& GetDocContext(bool inContext = true) = 0;
     // Closes an undo step of this part.
     virtual void NoteState(bool record = true) = 0;
     virtual bool CanUndoRedo(bool undo) const = 0;

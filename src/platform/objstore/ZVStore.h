@@ -53,6 +53,8 @@ public:
     // Closes the open undo step (the boundary between two user actions). False when nothing
     // changed since the last boundary, or while a transaction is open (its changes stay open).
     bool note_state();
+    // True when nothing changed since the last boundary (note_state would close no step).
+    bool open_step_empty() const { return open_.empty(); }
     bool undo();  // closes the open step first; false when there is nothing to undo
     bool redo();
     std::size_t undo_count() const { return cursor_; }
