@@ -4,6 +4,8 @@
 #include "entities/variables/ZVMLDoubleArrayVar.h"
 #include "entities/variables/ZVMLVars.h"
 #include "entities/document/ZVPartDoc.h"
+#include "entities/object/zv_experiment.h"
+#include "entities/variables/ZVMLSystemVars.h"
 #include "macro/detail/ZVMLInterpreterRun.h"
 
 #include <cmath>
@@ -115,7 +117,12 @@ ZVMLInterpreter::Run::Run(ZVMLInterpreter& owner, std::string_view name)
     engine_.SetMaxArrayElements(owner.options_.maxArrayElements);
 }
 
+// The run changes the part in undo steps: NOTESTATE closes one, the end of the run (also an
+// error's) the last. Each statement is a change of its own inside the step, so that one that stops
+// takes back what it began and the statements before it stay.
 bool ZVMLInterpreter::Run::Execute(std::string_view text) {
+    zv_experiment step(&doc_);
+    bool ok = false;
     try {
         Split(text);
         CollectLabels();
@@ -123,21 +130,48 @@ bool ZVMLInterpreter::Run::Execute(std::string_view text) {
         std::size_t pc = 0;
         while (pc < statements_.size()) {
             std::size_t next = pc + 1;
-            if (Carry(pc, next) == Flow::Exit) break;
+            const Flow flow = CarryStatement(pc, next);
+            if (closeStep_) {
+                closeStep_ = false;
+                step.note_state();
+                step.resume();
+            }
+            if (flow == Flow::Exit) break;
             pc = next;
         }
-        return true;
+        ok = true;
     } catch (const Stop&) {
-        return false;
     } catch (const std::bad_alloc&) {
         owner_.errorLine_ = line_;
         owner_.errorReason_ = "out of memory";
-        return false;
     } catch (const std::exception& e) {
-        // An internal error of a command: the run stops here and the part keeps what was built.
+        // An internal error of a command: the run stops here, the statement is taken back and the
+        // part keeps what the statements before it built.
         owner_.errorLine_ = line_;
         owner_.errorReason_ = std::string("internal error: ") + e.what();
-        return false;
+    } catch (...) {
+        owner_.errorLine_ = line_;
+        owner_.errorReason_ = "internal error of an unknown kind";
+    }
+    step.note_state();
+    return ok;
+}
+
+// A statement as one change: kept when it ends, taken back when an error or an exception stops it
+// (the last entity it named is forgotten with it). An IF and the statement it guards are one.
+ZVMLInterpreter::Run::Flow ZVMLInterpreter::Run::CarryStatement(std::size_t index, std::size_t& next) {
+    zv_experiment change(&doc_);
+    const zv_ptr<ZVEntity> last = last_;
+    try {
+        const Flow flow = Carry(index, next);
+        change.accept();
+        return flow;
+    } catch (...) {
+        if (last_ != last) {
+            last_ = last;
+            ZVMLSystemVars::SetLastEntity(last_);
+        }
+        throw;
     }
 }
 

@@ -61,6 +61,11 @@ public:
     // Runs a whole macro. On an error the run stops; the part keeps what the completed statements
     // built, and the error's message reads "<file>:<line>: <reason>". EXIT and the end of the text
     // are a success; ABORT is an error.
+    // Undo: the run is undone as a user ran it. NOTESTATE closes an undo step of the part holding
+    // the statements since the step before; the run's end (also an error's) closes the last, so a
+    // macro without NOTESTATE is one step. A statement stopped by an error or an exception takes
+    // back what it began (never half an entity); an exception is told as an internal error. A run
+    // begun inside an open change scope (a command's) joins that scope's step instead.
     [[nodiscard]] ZVStatus RunFile(const std::string& path);
     // `name` stands for the file name in messages.
     [[nodiscard]] ZVStatus RunText(std::string_view text, std::string_view name);

@@ -60,9 +60,11 @@ void ZVMLInterpreter::Run::DoSet(std::string_view text) {
         Fail(std::string(head) + ": the value is refused (code " + std::to_string(rc) + ")");
 }
 
+// NOTESTATE: the statements since the last step become one undo step. The statement's own change
+// scope is still open here, so the run closes the step as soon as the statement has ended.
 void ZVMLInterpreter::Run::DoNoteState(std::string_view text) {
     ReadArgs(text, 0, 0);
-    doc_.NoteState(false);
+    closeStep_ = true;
 }
 
 const std::string* ZVMLInterpreter::Run::NextAnswer() {

@@ -44,6 +44,7 @@ private:
     void Split(std::string_view text);
     void CollectLabels();
     void LoadAnswers();
+    Flow CarryStatement(std::size_t index, std::size_t& next);
     Flow Carry(std::size_t index, std::size_t& next);
     Flow CarryText(std::string_view text, std::size_t index, std::size_t& next);
     void DoIf(std::string_view rest, std::size_t index, std::size_t& next, Flow& flow);
@@ -112,6 +113,7 @@ private:
     const char* keyword_ = "";
     int line_ = 0;
     int ifDepth_ = 0;
-    ZVMatrix placement_;  // the frame MATRIXA set, used by frame code 9
+    bool closeStep_ = false;  // NOTESTATE ran: the undo step closes after its statement
+    ZVMatrix placement_;      // the frame MATRIXA set, used by frame code 9
     zv_ptr<ZVEntity> last_;
 };
