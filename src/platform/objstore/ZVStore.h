@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class g_ptr_base;
@@ -119,11 +120,19 @@ private:
         std::vector<std::unique_ptr<g_tentative_time_step>> timeSteps;
         bool empty() const { return records.empty() && timeSteps.empty(); }
     };
+    // A transaction's mark in the open step. An atom recorded before the mark that changes again
+    // gets an extra image, from the transaction's start, which a rejection puts back. Closed
+    // layers keep their buffers for the next transaction, so that one transaction for each of
+    // many small changes (a macro's statements) allocates nothing.
     struct Layer {
         std::size_t markRecords = 0;
         std::size_t markArena = 0;
         std::size_t markTimeSteps = 0;
-        std::unordered_map<std::uint64_t, std::string> extras;  // atoms backed up before the mark
+        std::vector<Record> extras;  // images in extrasArena
+        std::string extrasArena;
+        std::unordered_set<std::uint64_t> extrasIndex;  // the serials of extras, once there are many
+        bool HasExtra(std::uint64_t serial) const;
+        void AddExtra(std::uint64_t serial, std::size_t offset);  // its image ends the arena
     };
 
     void Backup(GAtom* atom);
@@ -153,6 +162,7 @@ private:
     std::size_t OpenLayer();
     void AcceptLayer(std::size_t index);
     void RejectLayer(std::size_t index);
+    void RetireLayer(Layer&& layer);
     // Referrers: atoms whose bound pointers reach a target of this store.
     void AddReferrer(std::uint64_t target, GAtom* holder);
     void RemoveReferrer(std::uint64_t target, GAtom* holder);
@@ -181,6 +191,7 @@ private:
     std::vector<std::unique_ptr<Step>> history_;
     std::size_t cursor_ = 0;  // steps [0, cursor) are done, [cursor, size) can be redone
     std::vector<Layer> layers_;
+    std::vector<Layer> spareLayers_;
 };
 
 // Copies the atoms and everything they own; pointers among the copied atoms lead to the copies,

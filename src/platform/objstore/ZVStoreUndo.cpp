@@ -102,8 +102,10 @@ void ZVStore::BackupImage(GAtom* atom) {
         // from its own start.
         for (Layer& layer : layers_) {
             if (atom->stepRecord_ >= layer.markRecords) continue;
-            if (layer.extras.count(atom->serial_)) continue;
-            WriteImage(*atom, layer.extras[atom->serial_]);
+            if (layer.HasExtra(atom->serial_)) continue;
+            const std::size_t offset = layer.extrasArena.size();
+            WriteImage(*atom, layer.extrasArena);
+            layer.AddExtra(atom->serial_, offset);
         }
         return;
     }
@@ -270,8 +272,48 @@ void ZVStore::set_undo(bool on) {
 
 // ---- transactions ----------------------------------------------------------------------------
 
+// Most transactions back up a few extras: a short list is searched, a long one indexed.
+constexpr std::size_t kExtrasListed = 16;
+// A closed layer keeps buffers up to this size for the next transaction.
+constexpr std::size_t kKeptExtrasBytes = 1u << 16;
+constexpr std::size_t kSpareLayers = 4;
+
+bool ZVStore::Layer::HasExtra(std::uint64_t serial) const {
+    if (!extrasIndex.empty()) return extrasIndex.count(serial) != 0;
+    return std::any_of(extras.begin(), extras.end(),
+                       [serial](const Record& r) { return r.serial == serial; });
+}
+
+void ZVStore::Layer::AddExtra(std::uint64_t serial, std::size_t offset) {
+    ZV_ASSERT(extrasArena.size() < kNoImage, "a transaction's extra images larger than 4 GB");
+    extras.push_back({serial, static_cast<std::uint32_t>(offset),
+                      static_cast<std::uint32_t>(extrasArena.size() - offset)});
+    if (!extrasIndex.empty()) {
+        extrasIndex.insert(serial);
+    } else if (extras.size() > kExtrasListed) {
+        for (const Record& r : extras) extrasIndex.insert(r.serial);
+    }
+}
+
+void ZVStore::RetireLayer(Layer&& layer) {
+    if (spareLayers_.size() >= kSpareLayers) return;
+    layer.extras.clear();
+    layer.extrasArena.clear();
+    layer.extrasIndex.clear();
+    if (layer.extrasArena.capacity() > kKeptExtrasBytes) {
+        layer.extras = {};
+        layer.extrasArena = {};
+        layer.extrasIndex = {};
+    }
+    spareLayers_.push_back(std::move(layer));
+}
+
 std::size_t ZVStore::OpenLayer() {
     Layer layer;
+    if (!spareLayers_.empty()) {
+        layer = std::move(spareLayers_.back());
+        spareLayers_.pop_back();
+    }
     layer.markRecords = open_.records.size();
     layer.markArena = open_.arena.size();
     layer.markTimeSteps = open_.timeSteps.size();
@@ -285,13 +327,17 @@ void ZVStore::AcceptLayer(std::size_t index) {
     layers_.pop_back();
     if (!layers_.empty()) {
         Layer& outer = layers_.back();
-        for (auto& [serial, image] : layer.extras) {
-            GAtom* a = atom(serial);
-            if (a && a->stepRecord_ < outer.markRecords && !outer.extras.count(serial))
-                outer.extras.emplace(serial, std::move(image));
+        for (const Record& e : layer.extras) {
+            GAtom* a = atom(e.serial);
+            if (!a || a->stepRecord_ >= outer.markRecords || outer.HasExtra(e.serial)) continue;
+            const std::size_t offset = outer.extrasArena.size();
+            outer.extrasArena.append(layer.extrasArena, e.offset, e.length);
+            outer.AddExtra(e.serial, offset);
         }
+        RetireLayer(std::move(layer));
         return;
     }
+    RetireLayer(std::move(layer));
     if (!undoEnabled_) {
         // Nothing keeps the records of a transaction when undo is off.
         DropStep(open_);
@@ -307,9 +353,9 @@ void ZVStore::RejectLayer(std::size_t index) {
     auto& ts = open_.timeSteps;
     for (std::size_t i = ts.size(); i-- > layer.markTimeSteps;) ts[i]->pre_undo();
     std::vector<std::uint64_t> touched;
-    for (auto& [serial, image] : layer.extras) {
-        GAtom* a = atom(serial);
-        Restore(a, image, false);
+    for (const Record& e : layer.extras) {
+        GAtom* a = atom(e.serial);
+        Restore(a, std::string_view(layer.extrasArena).substr(e.offset, e.length), false);
         touched.push_back(a->serial_);
     }
     for (std::size_t i = open_.records.size(); i-- > layer.markRecords;) {
@@ -331,6 +377,7 @@ void ZVStore::RejectLayer(std::size_t index) {
         if (GAtom* a = atom(r.serial)) a->stepGen_ = 0;
         ReleaseRecord(r.serial);
     }
+    RetireLayer(std::move(layer));
     CallUpdates(touched, true);
 }
 

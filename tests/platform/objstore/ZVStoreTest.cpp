@@ -170,6 +170,46 @@ TEST(ZVStore, RejectedTransactionLeavesTheStoreExactlyAsBefore) {
     EXPECT_TRUE(n->is_ghost());
 }
 
+// Transactions opened one after another over atoms the open step recorded already (a macro's
+// statements, each a transaction): each takes back exactly its own changes, whether it changed a
+// few such atoms or many, also when an accepted inner transaction handed them to its outer one.
+TEST(ZVStore, TransactionsAfterEarlierChangesOfTheStepRollBackExactly) {
+    for (const int count : {3, 40}) {
+        SCOPED_TRACE(count);
+        ZVStore store;
+        std::vector<TNum*> nums;
+        for (int i = 0; i < count; ++i) nums.push_back(MakeNum(store, i));
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(round);
+            const std::string before = Snapshot(store);
+            {
+                g_experiment outer(store);
+                {
+                    g_experiment inner(store);
+                    for (TNum* n : nums) n->value(n->value() + 100);
+                    for (TNum* n : nums) n->value(n->value() + 100);  // changed twice: one image
+                    inner.accept();
+                }
+                nums.front()->name("outer");
+            }
+            EXPECT_EQ(Snapshot(store), before);
+            {
+                g_experiment kept(store);
+                {
+                    g_experiment dropped(store);
+                    nums.back()->value(-1);
+                }
+                for (TNum* n : nums) n->value(n->value() + 1);
+                kept.accept();
+            }
+            for (int i = 0; i < count; ++i) EXPECT_EQ(nums[i]->value(), i + round + 1);
+        }
+        store.note_state();
+        ASSERT_TRUE(store.undo());
+        EXPECT_TRUE(nums.front()->is_ghost());
+    }
+}
+
 TEST(ZVStore, RejectingAnInnerTransactionKeepsTheOuterChanges) {
     ZVStore store;
     TNum* n = MakeNum(store, 1);
