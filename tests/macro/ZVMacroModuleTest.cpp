@@ -1,11 +1,18 @@
 // The interpreter companion module as the program reaches it: what the user is told when the
 // module or one of its entry points is missing, and a macro run in the program's target part
-// through the module.
+// through the module, which the user can undo and redo.
 #include "app/ZVApplication.h"
 #include "app/ZVCatalogTexts.h"
+#include "app/ZVDesignFileDoc.h"
 #include "app/ZVMacroModule.h"
+#include "entities/document/ZVDatabase.h"
+#include "entities/document/ZVDatabaseIterator.h"
 #include "entities/document/ZVPartDoc.h"
+#include "entities/structure/ZVLevel.h"
 #include "macro/ZVMLModuleHost.h"
+#include "platform/storage/ZVCompoundFile.h"
+#include "platform/storage/ZVDocProperties.h"
+#include "platform/storage/ZVStorage.h"
 #include "services/ZVHeadlessMessageBoxes.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVWinApp.h"
@@ -16,6 +23,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <string>
 
 namespace {
@@ -118,11 +126,137 @@ TEST_F(MacroModuleTest, ShutDownDropsTheMacroCommandsHoldBeforeTheCompanionModul
     app->Shutdown();
     EXPECT_FALSE(ZVMacroModule::Get().IsLoaded());
     const std::vector<std::string>& log = app->Log();
-    const auto ours = std::find(log.begin(), log.end(), "shut-down: free the macro commands' interpreter module");
+    const auto ours =
+        std::find(log.begin(), log.end(), "shut-down: free the macro commands' interpreter module");
     const auto companion = std::find(log.begin(), log.end(), "shut-down: free Orlune.so");
     ASSERT_NE(ours, log.end());
     ASSERT_NE(companion, log.end());
     EXPECT_LT(ours, companion);
+}
+
+// The levels of a part as number path -> descriptor, and its entities.
+std::map<std::string, std::string> Levels(const ZVPartDoc& part) {
+    std::map<std::string, std::string> out;
+    for (ZVLevel* top : part.GetDatabase()->query_level(nullptr)) {
+        out[top->GetLevelNumberString()] = top->GetDescriptor();
+        for (ZVLevel* child : top->GetChildLevels())
+            out[child->GetLevelNumberString()] = child->GetDescriptor();
+    }
+    return out;
+}
+std::size_t Entities(const ZVPartDoc& part) {
+    std::size_t n = 0;
+    for (ZVDatabaseIterator it(part.GetDatabase()); it.valid(); ++it) ++n;
+    return n;
+}
+
+// Every stream of a compound file by its path.
+void Streams(const ZVStorage& storage, const std::string& path, std::map<std::string, const ZVStream*>& out) {
+    for (const ZVStorage::Entry& e : storage.Children()) {
+        if (e.isStorage)
+            Streams(*storage.FindStorage(e.name), path + e.name + "/", out);
+        else
+            out[path + e.name] = storage.FindStream(e.name).get();
+    }
+}
+
+// Two saved design files hold the same storages and the same streams byte for byte. The one
+// exception is the summary set of the file, whose creation and save times differ between any two
+// saves: those sets must have the same size and the same texts.
+void ExpectSameSavedFile(const std::string& aPath, const std::string& bPath) {
+    const std::string aBytes = ZVTempFolder::ReadFile(aPath), bBytes = ZVTempFolder::ReadFile(bPath);
+    auto open = [](const std::string& bytes) {
+        return ZVCompoundFile::FromBytes({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()},
+                                         "saved");
+    };
+    auto a = open(aBytes), b = open(bBytes);
+    ASSERT_TRUE(a.ok() && b.ok());
+    ASSERT_EQ(aBytes.size(), bBytes.size());
+    std::map<std::string, const ZVStream*> as, bs;
+    Streams((*a)->Root(), "/", as);
+    Streams((*b)->Root(), "/", bs);
+    ASSERT_EQ(as.size(), bs.size());
+    const std::string summary = "/\005SummaryInformation";
+    for (const auto& [path, stream] : as) {
+        SCOPED_TRACE(path);
+        ASSERT_EQ(bs.count(path), 1u);
+        ASSERT_EQ(stream->bytes.size(), bs[path]->bytes.size());
+        if (path != summary) {
+            EXPECT_TRUE(stream->bytes == bs[path]->bytes);
+        }
+    }
+    std::vector<std::string> aTexts, bTexts;
+    std::string created, saved;
+    ASSERT_TRUE(ZVDocProperties::ReadStandard(&(*a)->Root(), aTexts, created, saved).ok());
+    ASSERT_TRUE(ZVDocProperties::ReadStandard(&(*b)->Root(), bTexts, created, saved).ok());
+    EXPECT_EQ(aTexts, bTexts);
+}
+
+// The example macro run as the headless program runs it (a new design file's part, the module's
+// entry point) is one undo step, whether its NoteState or the run's end closes it: undo takes the
+// part back to what it was before the run, redo brings the whole run again, and the saved file is
+// the file a run that was never undone saves (but for its time stamps).
+TEST_F(MacroModuleTest, ABracketRunUndoesToThePartBeforeItAndRedoesToTheSameFile) {
+    ZVMLModuleHost::SetTellFailures(false);
+    const std::string bracket = std::string(ZV_EXAMPLES_DIR) + "/bracket.zml";
+    const std::string text = ZVTempFolder::ReadFile(bracket);
+    const std::size_t noteState = text.rfind("NoteState");
+    ASSERT_NE(noteState, std::string::npos);
+    const std::string withoutNoteState = dir / "bracket-without-notestate.zml";
+    ZVTempFolder::WriteFile(withoutNoteState, text.substr(0, noteState));
+    // A new design file's part, with the macro run in it.
+    auto runInNewFile = [](const std::string& macro, std::unique_ptr<ZVDesignFileDoc>& file) -> ZVPartDoc* {
+        file = ZVDesignFileDoc::OnNewDocument();
+        auto part = file->OnOpenPart("Bracket", ZVDesignFileDoc::OpenOrCreate);
+        if (!part) return nullptr;
+        EXPECT_FALSE((*part)->CanUndoRedo(true));
+        ZVMLModuleHost::SetTarget(*part);
+        EXPECT_EQ(ZVMacroModule::Get().RunMacroFile(macro), 0);
+        ZVMLModuleHost::SetTarget(nullptr);
+        EXPECT_TRUE(ZVMLModuleHost::LastError().ok()) << ZVMLModuleHost::LastError().error().message;
+        return *part;
+    };
+    std::unique_ptr<ZVDesignFileDoc> emptyFile = ZVDesignFileDoc::OnNewDocument();
+    auto empty = emptyFile->OnOpenPart("Bracket", ZVDesignFileDoc::OpenOrCreate);
+    ASSERT_TRUE(empty.ok());
+    const auto levelsBefore = Levels(**empty);
+    ASSERT_EQ(Entities(**empty), 0u);
+    // A new part's first level, which the macro's first LEVEL statement takes over and renames:
+    // undo gives it back its name, and the level the macro made goes.
+    ASSERT_EQ(levelsBefore.size(), 1u);
+
+    int n = 0;
+    for (const std::string& macro : {bracket, withoutNoteState}) {
+        SCOPED_TRACE(macro);
+        const std::string plainPath = dir / ("plain" + std::to_string(n) + ".zvd");
+        const std::string redonePath = dir / ("redone" + std::to_string(n++) + ".zvd");
+        std::unique_ptr<ZVDesignFileDoc> plainFile, file;
+        ZVPartDoc* plain = runInNewFile(macro, plainFile);
+        ASSERT_NE(plain, nullptr);
+        ASSERT_TRUE(plainFile->SaveAs(plainPath).ok());
+
+        ZVPartDoc* part = runInNewFile(macro, file);
+        ASSERT_NE(part, nullptr);
+        EXPECT_TRUE(part->CanUndoRedo(true));
+        EXPECT_TRUE(part->GetGDoc().open_step_empty());
+        const auto levelsBuilt = Levels(*part);
+        const std::size_t built = Entities(*part);
+        EXPECT_EQ(built, 16u);  // eight outline pieces, three circles, five centre lines
+        EXPECT_EQ(levelsBuilt.size(), 2u);
+
+        int steps = 0;
+        while (part->Undo()) ++steps;
+        EXPECT_EQ(steps, 1);
+        EXPECT_EQ(Entities(*part), 0u);
+        EXPECT_EQ(Levels(*part), levelsBefore);
+        ASSERT_TRUE(part->Redo());
+        EXPECT_FALSE(part->Redo());
+        EXPECT_EQ(Entities(*part), built);
+        EXPECT_EQ(Levels(*part), levelsBuilt);
+
+        ASSERT_TRUE(file->SaveAs(redonePath).ok());
+        ExpectSameSavedFile(redonePath, plainPath);
+    }
 }
 
 }  // namespace
