@@ -1,6 +1,8 @@
 // Replaying a macro of N LINE statements into a new part, side by side in one run with creating the
-// same lines through the C++ API (the store makes each line, its level takes it, in one
-// transaction). The macro is a file written once before timing; its replay includes reading it.
+// same lines through the C++ API (one change through zv_experiment::run: the store makes each line,
+// its level takes it, and the change is one undo step). The replay runs each statement as a change
+// of its own inside the run's undo step, as every macro runs. The macro is a file written once
+// before timing; its replay includes reading it. Both sides must end with N lines in one undo step.
 // Counters: ratio (replay time over API time; the target is at most 2), replay_ns_per_line,
 // api_ns_per_line. Both sides start from an empty part each round and alternate which goes first.
 #include "core/ZVCoord.h"
@@ -66,7 +68,17 @@ std::string WriteMacro(std::int64_t n) {
     return path;
 }
 
-double TimeApi(std::int64_t n) {
+// The lines of the part and whether they came as one undo step; an error text when they did not.
+const char* Check(ZVPartDoc& doc, std::int64_t n) {
+    std::size_t lines = 0;
+    for (ZVLevel* level : doc.GetDatabase()->query_level(nullptr)) lines += level->entity_list_size();
+    if (static_cast<std::int64_t>(lines) != n) return "a different number of lines was built";
+    if (doc.GetGDoc().undo_count() != 1 || !doc.GetGDoc().open_step_empty())
+        return "the lines are not one undo step";
+    return nullptr;
+}
+
+double TimeApi(std::int64_t n, benchmark::State& state) {
     auto doc = std::make_unique<ZVPartDoc>();
     ZVLevel* level = AddLevel(*doc);
     ZVStore& store = doc->GetGDoc();
@@ -76,18 +88,16 @@ double TimeApi(std::int64_t n) {
     attrib.basic.pen = kPen;
     attrib.basic.width = kWidth;
     const auto t0 = std::chrono::steady_clock::now();
-    {
-        zv_experiment ex(doc.get());
+    const bool made = zv_experiment::run(doc.get(), [&] {
         for (std::int64_t i = 0; i < n; ++i) {
             double e[4];
             Ends(i, e);
             level->add_entity(store.create<ZVLine>(nullptr, attrib, e[0], e[1], 0.0, e[2], e[3], 0.0));
         }
-        ex.accept();
-    }
-    doc->NoteState();
+        return true;
+    });
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    benchmark::DoNotOptimize(level->entity_list_size());
+    if (const char* wrong = made ? Check(*doc, n) : "the change failed") state.SkipWithError(wrong);
     return seconds;
 }
 
@@ -98,10 +108,10 @@ double TimeReplay(const std::string& path, std::int64_t n, benchmark::State& sta
     const auto t0 = std::chrono::steady_clock::now();
     const ZVStatus run = interpreter.RunFile(path);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    if (!run) state.SkipWithError(run.error().message.c_str());
-    std::size_t lines = 0;
-    for (ZVLevel* level : doc->GetDatabase()->query_level(nullptr)) lines += level->entity_list_size();
-    if (run && static_cast<std::int64_t>(lines) != n) state.SkipWithError("the replay built a different number of lines");
+    if (!run)
+        state.SkipWithError(run.error().message.c_str());
+    else if (const char* wrong = Check(*doc, n))
+        state.SkipWithError(wrong);
     return seconds;
 }
 
@@ -111,9 +121,9 @@ void BM_ReplayLinesAgainstApi(benchmark::State& state) {
     double replay = 0, api = 0;
     bool apiFirst = true;
     for (auto _ : state) {
-        if (apiFirst) api += TimeApi(n);
+        if (apiFirst) api += TimeApi(n, state);
         replay += TimeReplay(path, n, state);
-        if (!apiFirst) api += TimeApi(n);
+        if (!apiFirst) api += TimeApi(n, state);
         apiFirst = !apiFirst;
     }
     std::filesystem::remove(path);
