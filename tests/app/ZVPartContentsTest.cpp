@@ -2,11 +2,16 @@
 // differences, and damaged records are refused by name without reading past their end.
 #include "app/ZVPartContents.h"
 
+#include "entities/settings/ZVSettings.h"
+#include "platform/storage/ZVArchive.h"
 #include "platform/storage/ZVStorageError.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <memory>
+#include <string_view>
+#include <utility>
 
 namespace {
 
@@ -94,6 +99,89 @@ TEST(ZVPartContents, WhatIsWrittenReadsBackAsVersion34) {
     ASSERT_TRUE(read.ok()) << read.error().message;
     ExpectSame(written, *read);
     EXPECT_EQ(read->contentsVersion, 34);
+}
+
+// Every field of a version 34 record where files keep it, built byte by byte: embedded objects
+// with their class, the record's own fields, settings records numbered after the objects, and a
+// long key in the property map.
+TEST(ZVPartContents, Version34RecordHasTheKnownLayout) {
+    ZVPartRecord r = Unusual();
+    std::vector<uint8_t> itemFields;
+    for (uint8_t i = 0; i < 30; ++i) itemFields.push_back(i == 12 ? 1 : 0);  // 256 at bytes 12..15
+    for (uint32_t n : {5u, 6u}) {
+        ZVPartRecord::StoredOleItem item;
+        item.schema = 2;
+        item.fields = itemFields;
+        item.fields[16] = static_cast<uint8_t>(n);
+        r.oleItems.push_back(item);
+    }
+    auto model = std::make_unique<ZVSettings>();
+    model->colour = 9;
+    auto sheet = std::make_unique<ZVSettings>();
+    sheet->planeSize = 3.0;
+    std::vector<uint8_t> modelImage;
+    std::vector<uint8_t> sheetImage;
+    for (auto [settings, image] : {std::pair{model.get(), &modelImage}, std::pair{sheet.get(), &sheetImage}}) {
+        ZVArchive ar;
+        settings->Serialize(ar);
+        *image = ar.Bytes();
+    }
+    r.settings.Put("", std::move(model));
+    r.settings.Put("a", std::move(sheet));  // hash bucket 12, after the model's 0
+
+    std::vector<uint8_t> b;
+    auto le = [&](uint64_t v, int n) {
+        for (int i = 0; i < n; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    auto bytes = [&](std::string_view s) { b.insert(b.end(), s.begin(), s.end()); };
+    auto dbl = [&](double v) { le(std::bit_cast<uint64_t>(v), 8); };
+    le(2, 4);
+    le(0xFFFF, 2);  // the item class in full, with the items' schema
+    le(2, 2);
+    le(10, 2);
+    bytes("ZVCntrItem");
+    b.insert(b.end(), r.oleItems[0].fields.begin(), r.oleItems[0].fields.end());
+    le(0x8001, 2);  // the item class by its number
+    b.insert(b.end(), r.oleItems[1].fields.begin(), r.oleItems[1].fields.end());
+    le(34, 4);
+    for (uint32_t c : r.palette) le(c, 4);
+    le(0, 1);  // constant 3D
+    le(1, 1);  // world coordinates
+    dbl(-3.25);
+    le(1, 4);   // colour 64
+    le(11, 4);  // colour 74
+    for (uint32_t c = 2; c <= 10; ++c) le(c, 4);  // colours 65..73
+    le(1, 1);  // layout mode
+    for (double t : {0.002, 2e-6, 0.05, 7.5, 12.0}) dbl(t);
+    le(2, 2);  // settings records
+    le(0, 1);  // the model's name ""
+    le(0xFFFF, 2);
+    le(1, 2);
+    le(10, 2);
+    bytes("ZVSettings");
+    b.insert(b.end(), modelImage.begin(), modelImage.end());
+    le(1, 1);
+    bytes("a");
+    le(0x8004, 2);  // item class 1, items 2 and 3, settings class 4
+    b.insert(b.end(), sheetImage.begin(), sheetImage.end());
+    le(2, 2);  // property map, in key order
+    le(1, 1);
+    bytes("a");
+    le(1, 1);
+    bytes("1");
+    le(0xFF, 1);  // a key of 255 bytes or more: its length in 16 bits
+    le(300, 2);
+    bytes(std::string(300, 'k'));
+    le(8, 1);
+    bytes("long key");
+    le(3, 2);  // frame layout
+    for (uint8_t v : {9, 8, 7}) le(v, 1);
+    le(12, 4);  // construction plane
+    le(0, 1);   // camera light
+    le(0, 1);   // light markers
+    dbl(2.5);
+
+    EXPECT_EQ(ZVPartContents::Write(r), b);
 }
 
 TEST(ZVPartContents, OlderVersionsReadWithTheirOwnLayout) {

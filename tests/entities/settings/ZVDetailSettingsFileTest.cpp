@@ -73,6 +73,43 @@ std::vector<std::string> CrlfLines(const std::string& text) {
     return lines;
 }
 
+// Every setting the file holds away from its default.
+ZVDetailSettings EveryFileSetting() {
+    ZVDetailSettings source;
+    source.SetPrimaryUnits(1);
+    source.SetPrimaryConversion(25.4);
+    source.SetPrimaryLabelDisplay(TriYes);
+    source.SetPrimaryLabel("mm");
+    source.SetPrimaryDecimal(',');
+    source.SetStandard(3);
+    source.SetLinearProp(16, 5, TriYes, TriNo, 2, 1);
+    source.SetAngularProp(2, TriYes, TriNo, 5, 6);
+    source.SetUseDualDimension(TriYes);
+    source.SetDualDimProp(5, 1, "m", 0.001, 2, 1, 4, 6, TriYes, TriYes);
+    source.SetDualDecimal(';');
+    source.SetLinearTolerance(3, 0.02, -0.01, 0.75, 1);
+    source.SetAngularTolerance(2, 0.5, -0.25, 0.75, 1);
+    source.SetUseComponentAttributes(TriYes);
+    source.SetWitnessStyle(2);
+    source.SetWitnessGap(0.0625);
+    source.SetWitnessColor(12);
+    source.SetWitnessPen(3);
+    source.SetArrowProp(1, 4, 5, 0.125);
+    source.SetArrowColor(40);
+    source.SetArrowPen(7);
+    source.SetLeaderStyle(6);
+    source.SetLeaderGap(0.2);
+    source.SetLeaderGapFlag(1);
+    source.SetLeaderColor(63);
+    source.SetLeaderPen(2);
+    source.SetModifier(7);
+    source.SetDimFontInformation("Times New Roman", 0.8, 1.5, 0.25, 15 * kDegree);
+    source.SetDimFontFlags(1, 1, 1, 1, 2, 1, 1, 0, 2);
+    source.SetNoteFontInformation("Mono", 0.6, 1.2, 0.3, 10 * kDegree, 270 * kDegree, 2);
+    source.SetNoteFontFlags(1, 1, 1, 1, 1, 2, 0);
+    return source;
+}
+
 TEST_F(ZVDetailSettingsFile, WritesPaddedKeywordLinesInTheirGroups) {
     auto catalog = std::make_unique<ZVLanguageCatalog>();
     catalog->Parse(
@@ -119,40 +156,17 @@ TEST_F(ZVDetailSettingsFile, WritesPaddedKeywordLinesInTheirGroups) {
     EXPECT_EQ(lines.back().substr(0, 12), "DIM_MODIFIER");
 }
 
+// The whole file of a record with every setting away from its default, byte for byte as earlier
+// versions of this program wrote it: line order, padding, number forms and line ends.
+TEST_F(ZVDetailSettingsFile, WrittenFileIsTheKnownOne) {
+    const std::string path = Path("known.dim");
+    ASSERT_EQ(EveryFileSetting().SaveSettings(path.c_str()), 0);
+    EXPECT_EQ(ReadFile(path), ReadFile(Fixture("every_setting.dim")));
+}
+
 // What a file cannot hold keeps the loading record's value; everything else comes from the file.
 TEST_F(ZVDetailSettingsFile, SavedSettingsLoadBackIntoAnotherRecord) {
-    ZVDetailSettings source;
-    source.SetPrimaryUnits(1);
-    source.SetPrimaryConversion(25.4);
-    source.SetPrimaryLabelDisplay(TriYes);
-    source.SetPrimaryLabel("mm");
-    source.SetPrimaryDecimal(',');
-    source.SetStandard(3);
-    source.SetLinearProp(16, 5, TriYes, TriNo, 2, 1);
-    source.SetAngularProp(2, TriYes, TriNo, 5, 6);
-    source.SetUseDualDimension(TriYes);
-    source.SetDualDimProp(5, 1, "m", 0.001, 2, 1, 4, 6, TriYes, TriYes);
-    source.SetDualDecimal(';');
-    source.SetLinearTolerance(3, 0.02, -0.01, 0.75, 1);
-    source.SetAngularTolerance(2, 0.5, -0.25, 0.75, 1);
-    source.SetUseComponentAttributes(TriYes);
-    source.SetWitnessStyle(2);
-    source.SetWitnessGap(0.0625);
-    source.SetWitnessColor(12);
-    source.SetWitnessPen(3);
-    source.SetArrowProp(1, 4, 5, 0.125);
-    source.SetArrowColor(40);
-    source.SetArrowPen(7);
-    source.SetLeaderStyle(6);
-    source.SetLeaderGap(0.2);
-    source.SetLeaderGapFlag(1);
-    source.SetLeaderColor(63);
-    source.SetLeaderPen(2);
-    source.SetModifier(7);
-    source.SetDimFontInformation("Times New Roman", 0.8, 1.5, 0.25, 15 * kDegree);
-    source.SetDimFontFlags(1, 1, 1, 1, 2, 1, 1, 0, 2);
-    source.SetNoteFontInformation("Mono", 0.6, 1.2, 0.3, 10 * kDegree, 270 * kDegree, 2);
-    source.SetNoteFontFlags(1, 1, 1, 1, 1, 2, 0);
+    const ZVDetailSettings source = EveryFileSetting();
     const std::string path = Path("all.dim");
     ASSERT_EQ(source.SaveSettings(path.c_str()), 0);
 

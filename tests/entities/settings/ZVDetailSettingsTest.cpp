@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cfloat>
 #include <vector>
 
@@ -55,6 +56,153 @@ TEST(ZVDetailSettings, DefaultRecordStoresTheKnownBytes) {
     EXPECT_EQ(std::vector<std::uint8_t>(bytes.end() - 52, bytes.end() - 48), tail);
     EXPECT_EQ(std::vector<std::uint8_t>(bytes.end() - 4, bytes.end()),
               (std::vector<std::uint8_t>{0, 0, 1, 1}));
+}
+
+// Every setting takes a value of its own, in the order the stored record holds them, and the
+// bytes it must store are noted beside it: a setting out of place, left out or stored twice shows
+// as a byte in the wrong place.
+TEST(ZVDetailSettings, EverySettingStoresInItsOwnPlace) {
+    using S = ZVDetailSettings;
+    S s;
+    std::vector<std::uint8_t> want;
+    int next = 100;  // byte values, one per setting
+    auto byte = [&](void (S::*set)(std::uint8_t)) {
+        const auto v = static_cast<std::uint8_t>(next++);
+        (s.*set)(v);
+        want.push_back(v);
+    };
+    auto colourOrPen = [&](void (S::*set)(std::uint8_t), std::uint8_t v) {  // the setters filter
+        (s.*set)(v);
+        want.push_back(v);
+    };
+    auto character = [&](void (S::*set)(char)) {
+        const auto v = static_cast<std::uint8_t>(next++);
+        (s.*set)(static_cast<char>(v));
+        want.push_back(v);
+    };
+    auto tri = [&](auto set) {  // any byte: a tri-state keeps its low byte
+        const auto v = static_cast<std::uint8_t>(next++);
+        (void)(s.*set)(static_cast<TriState>(v));
+        want.push_back(v);
+    };
+    auto storedReal = [&](double v) {
+        const auto bits = std::bit_cast<std::uint64_t>(v);
+        for (int i = 0; i < 8; ++i) want.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
+    };
+    auto real = [&](void (S::*set)(double)) {
+        const double v = next++ + 0.25;
+        (s.*set)(v);
+        storedReal(v);
+    };
+    auto storedText = [&](const std::string& v) {
+        want.push_back(static_cast<std::uint8_t>(v.size()));
+        want.insert(want.end(), v.begin(), v.end());
+    };
+
+    byte(&S::SetPrimaryUnits);
+    byte(&S::SetAngularUnits);
+    real(&S::SetPrimaryConversion);
+    tri(&S::SetPrimaryLabelDisplay);
+    s.SetPrimaryLabel("mm");
+    storedText("mm");
+    character(&S::SetPrimaryDecimal);
+    tri(&S::SetReference);
+    byte(&S::SetPrimaryLinearRep);
+    byte(&S::SetPrimaryLinearPrecision);
+    byte(&S::SetPrimaryLinearRounding);
+    tri(&S::SetPrimaryLinearLeadZero);
+    tri(&S::SetPrimaryLinearTrailZero);
+    byte(&S::SetPrimaryAngularRep);
+    byte(&S::SetPrimaryAngularPrecision);
+    tri(&S::SetPrimaryAngularLeadZero);
+    tri(&S::SetPrimaryAngularTrailZero);
+    tri(&S::SetUseDualDimension);
+    byte(&S::SetDualUnits);
+    real(&S::SetDualConversion);
+    tri(&S::SetDualLabelDisplay);
+    s.SetDualLabel("in");
+    storedText("in");
+    character(&S::SetDualDecimal);
+    byte(&S::SetStandard);
+    byte(&S::SetDualPlacement);
+    byte(&S::SetDualRep);
+    byte(&S::SetDualPrecision);
+    byte(&S::SetDualRounding);
+    tri(&S::SetDualLeadZero);
+    tri(&S::SetDualTrailZero);
+    real(&S::SetSupSubScale);
+    byte(&S::SetLinearTolMode);
+    real(&S::SetLinearTolUpperValue);
+    real(&S::SetLinearTolLowerValue);
+    tri(&S::SetLinearTolShortZero);
+    byte(&S::SetAngularTolMode);
+    real(&S::SetAngularTolUpperValue);
+    real(&S::SetAngularTolLowerValue);
+    tri(&S::SetAngularTolShortZero);
+    tri(&S::SetUseComponentAttributes);
+    byte(&S::SetWitnessStyle);
+    real(&S::SetWitnessGap);
+    real(&S::SetWitnessShear);
+    colourOrPen(&S::SetWitnessColor, 41);
+    colourOrPen(&S::SetWitnessPen, 5);
+    tri(&S::SetShortRadial);
+    byte(&S::SetArrowDirection);
+    byte(&S::SetFirstArrowStyle);
+    byte(&S::SetSecondArrowStyle);
+    real(&S::SetArrowGap);
+    colourOrPen(&S::SetArrowColor, 42);
+    colourOrPen(&S::SetArrowPen, 6);
+    byte(&S::SetLeaderStyle);
+    real(&S::SetLeaderGap);
+    byte(&S::SetLeaderGapFlag);
+    colourOrPen(&S::SetLeaderColor, 43);
+    colourOrPen(&S::SetLeaderPen, 7);
+    s.SetPrefix("pre");
+    storedText("pre");
+    s.SetSuffix("post");
+    storedText("post");
+    s.SetBody("body");
+    storedText("body");
+    s.SetUserValue(77.25);  // before the flag: setting the value sets the flag too
+    tri(&S::SetEditValue);
+    storedReal(77.25);
+    storedReal(0.0);  // the actual value has no setter
+    tri(&S::SetUserText);
+    byte(&S::SetModifier);
+    s.SetDimFontName("Sans");
+    storedText("Sans");
+    real(&S::SetDimAspect);
+    real(&S::SetDimLineSpacing);
+    real(&S::SetDimCharHeight);
+    real(&S::SetDimSlantAngle);
+    tri(&S::SetDimFilledFont);
+    tri(&S::SetDimStrikethroughFlag);
+    tri(&S::SetDimUnderlineFlag);
+    tri(&S::SetDimMirrorFlag);
+    byte(&S::SetDimJustification);
+    tri(&S::SetDimAlignedFlag);
+    tri(&S::SetDimAutoCenterFlag);
+    byte(&S::SetDimHorzAlign);
+    byte(&S::SetDimVertAlign);
+    s.SetNoteFontName("Serif");
+    storedText("Serif");
+    real(&S::SetNoteAspect);
+    real(&S::SetNoteSpacing);
+    real(&S::SetNoteCharHeight);
+    real(&S::SetNoteCharSlant);
+    real(&S::SetNoteAngle);
+    tri(&S::SetNoteFilledFontFlag);
+    tri(&S::SetNoteStrikethroughFlag);
+    tri(&S::SetNoteUnderlineFlag);
+    tri(&S::SetNoteMirrorFlag);
+    byte(&S::SetNoteJustification);
+    byte(&S::SetNotePath);
+    byte(&S::SetNoteHorzAlign);
+    byte(&S::SetNoteVertAlign);
+
+    ASSERT_LT(next, 256);
+    EXPECT_EQ(Stored(s), want);
+    EXPECT_EQ(Stored(Loaded(want)), want);
 }
 
 ZVDetailSettings Unusual() {
