@@ -59,12 +59,12 @@ void ZVArchive::WriteString(const std::string& s) {
     out_.insert(out_.end(), s.begin(), s.end());
 }
 
-void ZVArchive::WriteObjectTag(const std::string& className) {
+void ZVArchive::WriteObjectTag(const std::string& className, std::uint16_t schema) {
     const auto next = static_cast<std::uint32_t>(classIndex_.size() + 1 + objectsWritten_);
     auto it = classIndex_.find(className);
     if (it == classIndex_.end()) {
         WriteWord(kNewClassTag);
-        WriteWord(1);  // schema
+        WriteWord(schema);
         WriteWord(static_cast<std::uint16_t>(className.size()));
         out_.insert(out_.end(), className.begin(), className.end());
         classIndex_.emplace(className, next);
@@ -77,8 +77,16 @@ void ZVArchive::WriteObjectTag(const std::string& className) {
     ++objectsWritten_;
 }
 
+void ZVArchive::WriteBytes(std::span<const std::uint8_t> bytes) {
+    out_.insert(out_.end(), bytes.begin(), bytes.end());
+}
+
 void ZVArchive::Fail(const std::string& why) {
     if (error_.empty()) error_ = why;
+}
+
+void ZVArchive::AddContext(const std::string& where) {
+    if (Failed()) error_ = where + ": " + error_;
 }
 
 bool ZVArchive::Take(std::size_t n, const char* what) {
@@ -145,10 +153,30 @@ std::string ZVArchive::ReadString() {
     return s;
 }
 
+std::vector<std::uint8_t> ZVArchive::ReadBytes(std::size_t n) {
+    if (!Take(n, "a block of bytes")) return {};
+    std::vector<std::uint8_t> bytes(in_.begin() + static_cast<std::ptrdiff_t>(pos_),
+                                    in_.begin() + static_cast<std::ptrdiff_t>(pos_ + n));
+    pos_ += n;
+    return bytes;
+}
+
 std::string ZVArchive::ReadObjectTag(const std::vector<std::string>& known,
                                      const std::vector<std::string>& refused) {
     const std::uint16_t tag = ReadWord();
     if (Failed()) return {};
+    return ReadTagAfter(tag, known, refused, true, false).className;
+}
+
+ZVArchive::ObjectTag ZVArchive::ReadTag(const std::vector<std::string>& known) {
+    const std::uint16_t tag = ReadWord();
+    if (Failed()) return {};
+    return ReadTagAfter(tag, known, {}, false, true);
+}
+
+ZVArchive::ObjectTag ZVArchive::ReadTagAfter(std::uint16_t tag, const std::vector<std::string>& known,
+                                             const std::vector<std::string>& refused, bool schemaOne,
+                                             bool once) {
     if (tag == kNewClassTag) {
         const std::uint16_t schema = ReadWord();
         const std::size_t len = ReadWord();
@@ -167,14 +195,18 @@ std::string ZVArchive::ReadObjectTag(const std::vector<std::string>& known,
             Fail("it holds an object of the unknown class \"" + name + "\"");
             return {};
         }
-        if (schema != 1) {
+        if (schemaOne && schema != 1) {
             Fail("the class " + name + " is stored in version " + std::to_string(schema) +
                  ", which this program does not read");
             return {};
         }
+        if (once && std::find(classByIndex_.begin(), classByIndex_.end(), name) != classByIndex_.end()) {
+            Fail("it defines the class " + name + " twice");
+            return {};
+        }
         classByIndex_.push_back(name);
         classByIndex_.emplace_back();  // the object itself
-        return name;
+        return {std::move(name), schema, true};
     }
     std::uint32_t obTag = tag;
     if (tag == kBigObjectTag) {
@@ -195,7 +227,7 @@ std::string ZVArchive::ReadObjectTag(const std::vector<std::string>& known,
     }
     std::string name = classByIndex_[index];
     classByIndex_.emplace_back();
-    return name;
+    return {std::move(name), 0, false};
 }
 
 void ZVArchiveExchange::Exchange(std::string& v) {

@@ -29,10 +29,11 @@ public:
     // Length in one byte below 255, else 0xFF and 16 bits below 0xFFFE, else 0xFF, 0xFFFF and
     // 32 bits; then the bytes without terminator.
     void WriteString(const std::string& s);
-    // The tag of an object of class `className` (the class written in full on its first
-    // appearance, schema 1, later as a reference), and the null object.
-    void WriteObjectTag(const std::string& className);
+    // The tag of an object of class `className` (the class written in full with `schema` on its
+    // first appearance, later as a reference), and the null object.
+    void WriteObjectTag(const std::string& className, std::uint16_t schema = 1);
     void WriteNullObject() { WriteWord(0); }
+    void WriteBytes(std::span<const std::uint8_t> bytes);  // as they are, no count
 
     std::uint8_t ReadByte();
     std::uint16_t ReadWord();
@@ -49,15 +50,35 @@ public:
     // no stored form: meeting one is a fault that says so.
     std::string ReadObjectTag(const std::vector<std::string>& known,
                               const std::vector<std::string>& refused);
+    // The next object's tag, for a reader that checks more than the class name: the schema a
+    // class definition gives (any schema is read; the caller decides) and whether this tag
+    // defined the class. A class outside `known`, a second definition of a class, a reference to
+    // an object already read or to a class never defined is a fault. The null object and every
+    // fault give an empty class name.
+    struct ObjectTag {
+        std::string className;
+        std::uint16_t schema = 0;  // 0 for a reference to a class defined before
+        bool definesClass = false;
+    };
+    ObjectTag ReadTag(const std::vector<std::string>& known);
+    // `n` bytes as they are; more than the stream holds is a fault (and gives none).
+    std::vector<std::uint8_t> ReadBytes(std::size_t n);
 
     bool Failed() const { return !error_.empty(); }
     const std::string& Error() const { return error_; }  // what went wrong, for a message
     void Fail(const std::string& why);                    // the first fault is kept
+    // Puts where a fault happened before it ("the settings of \"Sheet\": the stream ends ..."),
+    // for a reader that knows more about the place than the one that met the fault. Nothing
+    // without a fault.
+    void AddContext(const std::string& where);
     std::size_t Remaining() const { return in_.size() - pos_; }
     bool AtEnd() const { return pos_ == in_.size(); }
 
 private:
     bool Take(std::size_t n, const char* what);
+    // The class of a tag just read (its first word given); `schemaOne` refuses other schemas.
+    ObjectTag ReadTagAfter(std::uint16_t tag, const std::vector<std::string>& known,
+                           const std::vector<std::string>& refused, bool schemaOne, bool once);
 
     bool storing_;
     std::vector<std::uint8_t> out_;

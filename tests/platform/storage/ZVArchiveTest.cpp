@@ -64,4 +64,56 @@ TEST(ZVArchive, ReadsPastTheEndFailOnceAndAnswerZero) {
     EXPECT_EQ(in.ReadByte(), 0);  // nothing is read after a fault
     EXPECT_NE(in.Error().find("ends"), std::string::npos);
 }
+
+// A record that keeps objects of any version as it read them: the tag gives the schema and says
+// whether it defined the class, and a class defined twice is refused.
+TEST(ZVArchive, TagsGiveTheirSchemaAndRefuseASecondDefinition) {
+    ZVArchive out;
+    out.WriteObjectTag("Item", 7);
+    out.WriteObjectTag("Item", 7);
+    out.WriteObjectTag("Rec");
+    out.WriteNullObject();
+    ZVArchive in(out.Bytes());
+    const std::vector<std::string> known = {"Item", "Rec"};
+    const ZVArchive::ObjectTag first = in.ReadTag(known);
+    EXPECT_EQ(first.className, "Item");
+    EXPECT_EQ(first.schema, 7);
+    EXPECT_TRUE(first.definesClass);
+    const ZVArchive::ObjectTag second = in.ReadTag(known);
+    EXPECT_EQ(second.className, "Item");
+    EXPECT_FALSE(second.definesClass);
+    EXPECT_EQ(in.ReadTag(known).className, "Rec");
+    EXPECT_EQ(in.ReadTag(known).className, "");  // the null object
+    EXPECT_FALSE(in.Failed()) << in.Error();
+    EXPECT_TRUE(in.AtEnd());
+
+    // The same class defined again where a reference belongs.
+    std::vector<std::uint8_t> twice = out.Bytes();
+    const std::vector<std::uint8_t> definition(twice.begin(), twice.begin() + 10);
+    twice.insert(twice.begin() + 10, definition.begin(), definition.end());
+    ZVArchive again(twice);
+    EXPECT_TRUE(again.ReadTag(known).definesClass);
+    EXPECT_EQ(again.ReadTag(known).className, "");
+    EXPECT_TRUE(again.Failed());
+    EXPECT_NE(again.Error().find("twice"), std::string::npos) << again.Error();
+
+    // ReadObjectTag keeps to schema 1.
+    ZVArchive strict(out.Bytes());
+    EXPECT_EQ(strict.ReadObjectTag(known, {}), "");
+    EXPECT_NE(strict.Error().find("version 7"), std::string::npos) << strict.Error();
+}
+
+TEST(ZVArchive, BlocksOfBytesAreCheckedAgainstTheStreamAndFaultsTakeTheirPlace) {
+    ZVArchive out;
+    const std::vector<std::uint8_t> block = {9, 8, 7};
+    out.WriteBytes(block);
+    ZVArchive in(out.Bytes());
+    EXPECT_EQ(in.ReadBytes(2), (std::vector<std::uint8_t>{9, 8}));
+    in.AddContext("nothing happened");
+    EXPECT_FALSE(in.Failed());
+    EXPECT_TRUE(in.ReadBytes(2).empty());
+    EXPECT_TRUE(in.Failed());
+    in.AddContext("the settings of \"Sheet\"");
+    EXPECT_EQ(in.Error().rfind("the settings of \"Sheet\": the stream ends", 0), 0u) << in.Error();
+}
 }  // namespace
