@@ -4,9 +4,12 @@
 // One record is a part's active settings, the common settings of a selection (each setting may
 // then hold a not-set or a mixed marker) or the picture of one entity's attribute set. Stored
 // inline in the part's settings (Serialize) and exchanged as a `.dim` keyword file
-// (SaveSettings / LoadSettings). Split by concern: ZVDetailSettings.cpp (defaults, markers),
-// ZVDetailSettingsGroups.cpp (grouped accessors), ZVDetailSettingsSerialize.cpp (stored form,
-// copies), ZVDetailSettingsFile.cpp (the `.dim` file), ZVDetailSettingsMergeValue.cpp (merge rule).
+// (SaveSettings / LoadSettings). The settings are declared below with their defaults, and listed
+// once more, in stored order with their `.dim` lines, in the table of detail/ZVDetailSettingsFields.h
+// that everything going over all settings runs on. Split by concern: ZVDetailSettings.cpp
+// (markers, attributes), ZVDetailSettingsGroups.cpp (grouped accessors),
+// ZVDetailSettingsSerialize.cpp (stored form, copies), ZVDetailSettingsFile.cpp (the `.dim`
+// file), ZVDetailSettingsMergeValue.cpp (merge rule).
 #include "entities/object/TriState.h"
 #include "entities/settings/zv_string.h"
 
@@ -43,10 +46,11 @@ public:
     static inline const std::string kTextNotSet = std::string(1, '\x01');
     static inline const std::string kTextMixed = std::string(1, '\x02');
 
-    ZVDetailSettings();  // every setting at its default (Init)
+    ZVDetailSettings();  // every setting at its default
     ZVDetailSettings(const ZVDetailSettings& other);
     ZVDetailSettings& operator=(const ZVDetailSettings& other);
     ~ZVDetailSettings();
+    friend void swap(ZVDetailSettings& a, ZVDetailSettings& b) noexcept;  // every setting, as it is
 
     // Two records are equal when their persistent forms are byte for byte the same (markers
     // included; symbol strings by their text form).
@@ -363,6 +367,9 @@ public:
     void MergeAttrib(ZVLdrWit* leaderWitness);
 
 protected:
+    // Merges every setting that `picture` holds (all but its not-set ones) by the rule of
+    // MergeValue: the merge steps fill a picture of one entity (from UnInitialize) and merge it.
+    void MergeSettings(const ZVDetailSettings& picture);
     void MergeDimAttrib(ZVDimension* dim, const ZVDimAttrib& attrib);
     void MergeLinearAttrib(ZVDimension* dim);
     void MergeAngularAttrib(ZVDimension* dim);
@@ -382,112 +389,106 @@ protected:
     static bool ValueTypeFlags(int valueType, TriState& editValue, TriState& userText);
 
 private:
-    // One line of the `.dim` file: its keyword, how its value is written and read, the setting
-    // it holds and its comment text (ZVDetailSettingsFile.cpp).
-    struct FileKey;
-    static const FileKey* FileKeys(std::size_t& count);
+    // The settings in stored order with their `.dim` lines (detail/ZVDetailSettingsFields.h).
+    struct Fields;
     void ApplyFileLine(const std::string& keyword, const std::string& value, bool hasSecond,
                        const std::string& second);
-    // The persistent field list, written once for both directions (ZVDetailSettingsSerialize.cpp).
-    template <typename Self, typename Io>
-    static void TransferFields(Self& self, Io& io);
-    void SwapFields(ZVDetailSettings& other) noexcept;
     static void SymbolText(const zv_string& symbols, std::string& text);
     static void SetColor(std::uint8_t& field, std::uint8_t colour) {
         field = colour > 63 ? kByteMixed : colour;
     }
 
-    std::uint8_t primaryUnits_;
-    std::uint8_t angularUnits_;
-    double primaryConversion_;
-    TriState primaryLabelDisplay_;
+    // In stored order; the defaults are what Init gives back.
+    std::uint8_t primaryUnits_ = 0;
+    std::uint8_t angularUnits_ = 6;
+    double primaryConversion_ = kRealNotSet;  // the user scale: not set until chosen
+    TriState primaryLabelDisplay_ = TriNo;
     std::string primaryLabel_;
-    char primaryDecimal_;
-    TriState reference_;
-    std::uint8_t standard_;
-    std::uint8_t primaryLinearRep_;
-    std::uint8_t primaryLinearPrecision_;
-    std::uint8_t primaryLinearRounding_;
-    TriState primaryLinearLeadZero_;
-    TriState primaryLinearTrailZero_;
-    std::uint8_t primaryAngularRep_;
-    std::uint8_t primaryAngularPrecision_;
-    TriState primaryAngularLeadZero_;
-    TriState primaryAngularTrailZero_;
-    TriState useDualDimension_;
-    std::uint8_t dualUnits_;
-    double dualConversion_;
-    TriState dualLabelDisplay_;
+    char primaryDecimal_ = '.';
+    TriState reference_ = TriNo;
+    std::uint8_t primaryLinearRep_ = 0;
+    std::uint8_t primaryLinearPrecision_ = 3;
+    std::uint8_t primaryLinearRounding_ = 8;
+    TriState primaryLinearLeadZero_ = TriNo;
+    TriState primaryLinearTrailZero_ = TriYes;
+    std::uint8_t primaryAngularRep_ = 3;
+    std::uint8_t primaryAngularPrecision_ = 3;
+    TriState primaryAngularLeadZero_ = TriNo;
+    TriState primaryAngularTrailZero_ = TriYes;
+    TriState useDualDimension_ = TriNo;
+    std::uint8_t dualUnits_ = 3;
+    double dualConversion_ = 2.54;
+    TriState dualLabelDisplay_ = TriNo;
     std::string dualLabel_;
-    char dualDecimal_;
-    std::uint8_t dualPlacement_;
-    std::uint8_t dualRep_;
-    std::uint8_t dualPrecision_;
-    std::uint8_t dualRounding_;
-    TriState dualLeadZero_;
-    TriState dualTrailZero_;
-    double supSubScale_;
-    std::uint8_t linearTolMode_;
-    double linearTolUpperValue_;
-    double linearTolLowerValue_;
-    TriState linearTolShortZero_;
-    std::uint8_t angularTolMode_;
-    double angularTolUpperValue_;
-    double angularTolLowerValue_;
-    TriState angularTolShortZero_;
-    TriState useComponentAttributes_;
-    std::uint8_t witnessStyle_;
-    double witnessGap_;
-    double witnessShear_;
-    std::uint8_t witnessColor_;
-    std::uint8_t witnessPen_;
-    TriState shortRadial_;
-    std::uint8_t arrowDirection_;
-    std::uint8_t firstArrowStyle_;
-    std::uint8_t secondArrowStyle_;
-    double arrowGap_;
-    std::uint8_t arrowColor_;
-    std::uint8_t arrowPen_;
-    std::uint8_t leaderStyle_;
-    double leaderGap_;
-    std::uint8_t leaderGapFlag_;
-    std::uint8_t leaderColor_;
-    std::uint8_t leaderPen_;
-    TriState editValue_;
-    double userValue_;
-    double actualValue_;
-    TriState userText_;
-    std::uint8_t modifier_;
-    std::string dimFontName_;
-    double dimAspect_;
-    double dimLineSpacing_;
-    double dimCharHeight_;
-    double dimSlantAngle_;
-    TriState dimFilledFont_;
-    TriState dimStrikethroughFlag_;
-    TriState dimUnderlineFlag_;
-    TriState dimMirrorFlag_;
-    std::uint8_t dimJustification_;
-    TriState dimAlignedFlag_;
-    TriState dimAutoCenterFlag_;
-    std::uint8_t dimHorzAlign_;
-    std::uint8_t dimVertAlign_;
-    std::string noteFontName_;
-    double noteAspect_;
-    double noteSpacing_;
-    double noteCharHeight_;
-    double noteCharSlant_;
-    double noteAngle_;
-    TriState noteFilledFontFlag_;
-    TriState noteStrikethroughFlag_;
-    TriState noteUnderlineFlag_;
-    TriState noteMirrorFlag_;
-    std::uint8_t noteJustification_;
-    std::uint8_t notePath_;
-    std::uint8_t noteHorzAlign_;
-    std::uint8_t noteVertAlign_;
-
+    char dualDecimal_ = '.';
+    std::uint8_t standard_ = 1;  // stored among the dual settings, as part files have it
+    std::uint8_t dualPlacement_ = 0;
+    std::uint8_t dualRep_ = 0;
+    std::uint8_t dualPrecision_ = 3;
+    std::uint8_t dualRounding_ = 8;
+    TriState dualLeadZero_ = TriNo;
+    TriState dualTrailZero_ = TriNo;
+    double supSubScale_ = 1.0;
+    std::uint8_t linearTolMode_ = 0;
+    double linearTolUpperValue_ = 0.001;
+    double linearTolLowerValue_ = -0.001;
+    TriState linearTolShortZero_ = TriNo;
+    std::uint8_t angularTolMode_ = 0;
+    double angularTolUpperValue_ = 0.001;
+    double angularTolLowerValue_ = -0.001;
+    TriState angularTolShortZero_ = TriNo;
+    TriState useComponentAttributes_ = TriNo;
+    std::uint8_t witnessStyle_ = 0;
+    double witnessGap_ = 0.25;
+    double witnessShear_ = 0.0;
+    std::uint8_t witnessColor_ = 0;
+    std::uint8_t witnessPen_ = 1;
+    TriState shortRadial_ = TriNo;
+    std::uint8_t arrowDirection_ = 2;
+    std::uint8_t firstArrowStyle_ = 0;
+    std::uint8_t secondArrowStyle_ = 0;
+    double arrowGap_ = 0.25;
+    std::uint8_t arrowColor_ = 0;
+    std::uint8_t arrowPen_ = 1;
+    std::uint8_t leaderStyle_ = 0;
+    double leaderGap_ = 0.25;
+    std::uint8_t leaderGapFlag_ = 0;
+    std::uint8_t leaderColor_ = 0;
+    std::uint8_t leaderPen_ = 1;
     zv_string prefix_;
     zv_string suffix_;
     zv_string body_;
+    TriState editValue_ = TriNo;
+    double userValue_ = 0.0;
+    double actualValue_ = 0.0;
+    TriState userText_ = TriNo;
+    std::uint8_t modifier_ = 0;
+    std::string dimFontName_ = "Box";
+    double dimAspect_ = 0.5;
+    double dimLineSpacing_ = 0.5;
+    double dimCharHeight_ = 0.125;
+    double dimSlantAngle_ = 0.0;
+    TriState dimFilledFont_ = TriNo;
+    TriState dimStrikethroughFlag_ = TriNo;
+    TriState dimUnderlineFlag_ = TriNo;
+    TriState dimMirrorFlag_ = TriNo;
+    std::uint8_t dimJustification_ = 0;
+    TriState dimAlignedFlag_ = TriNo;
+    TriState dimAutoCenterFlag_ = TriNo;
+    std::uint8_t dimHorzAlign_ = 1;
+    std::uint8_t dimVertAlign_ = 1;
+    std::string noteFontName_ = "Box";
+    double noteAspect_ = 0.5;
+    double noteSpacing_ = 0.5;
+    double noteCharHeight_ = 0.125;
+    double noteCharSlant_ = 0.0;
+    double noteAngle_ = 0.0;
+    TriState noteFilledFontFlag_ = TriNo;
+    TriState noteStrikethroughFlag_ = TriNo;
+    TriState noteUnderlineFlag_ = TriNo;
+    TriState noteMirrorFlag_ = TriNo;
+    std::uint8_t noteJustification_ = 0;
+    std::uint8_t notePath_ = 0;
+    std::uint8_t noteHorzAlign_ = 1;
+    std::uint8_t noteVertAlign_ = 1;
 };

@@ -4,16 +4,19 @@
 #include "base/ZVNumText.h"
 #include "core/ZVMath.h"
 #include "entities/settings/ZVDetailSettings.h"
+#include "entities/settings/detail/ZVDetailSettingsFields.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVStdioFile.h"
 #include "services/ZVWinApp.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <numbers>
 #include <string_view>
+#include <type_traits>
 
 namespace {
 
@@ -23,7 +26,11 @@ constexpr int kResultRefused = 29;
 // so that the tail of an over-long value is never read as a keyword line of its own.
 constexpr std::size_t kMaxLine = 4096;
 
-enum class Form { Heading, YesNo, Int, Units, Real, Degrees, TwoReals, Text, Char };
+// How a line's value is written and read.
+enum class Kind { YesNo, Int, Units, Real, Degrees, TwoReals, Text, Char };
+
+// The heading line of each group, by ZVDimFileLine::Group.
+constexpr unsigned kHeadings[] = {4700, 4701, 4702, 4704, 4703, 4705};
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
@@ -124,12 +131,10 @@ struct SplitLine {
     std::string second;
 };
 
-bool IsToleranceKeyword(const std::string& keyword) {
-    return keyword == "LINEAR_TOL" || keyword == "ANGULAR_TOL";
-}
-
-// Splits one line into its keyword and value; false when the line carries nothing.
-bool Split(std::string_view line, SplitLine& out) {
+// Splits one line into its keyword and value; false when the line carries nothing. A keyword
+// for which `twoNumbers` is true (a tolerance) may carry a second number.
+template <class TwoNumbers>
+bool Split(std::string_view line, SplitLine& out, TwoNumbers&& twoNumbers) {
     std::size_t i = 0;
     while (i < line.size() && IsBlank(line[i])) ++i;
     if (i == line.size() || line[i] == ';') return false;
@@ -147,7 +152,7 @@ bool Split(std::string_view line, SplitLine& out) {
         if (close != std::string_view::npos) {
             out.value = std::string(line.substr(valueStart, close - valueStart));
             i = close + 1;
-            if (!IsToleranceKeyword(out.keyword)) return true;
+            if (!twoNumbers(out.keyword)) return true;
             // A quoted tolerance holds both numbers itself.
             const std::string_view inner(out.value);
             std::size_t j = 0;
@@ -165,7 +170,7 @@ bool Split(std::string_view line, SplitLine& out) {
     }
     while (i < line.size() && line[i] != '"' && line[i] != ';' && !IsBlank(line[i])) ++i;
     out.value = std::string(line.substr(valueStart, i - valueStart));
-    if (!IsToleranceKeyword(out.keyword)) return true;
+    if (!twoNumbers(out.keyword)) return true;
 
     // Two tolerance numbers stand apart by blanks; a ';' or the line's end after the first
     // leaves a single number, which sets only the upper tolerance.
@@ -181,212 +186,116 @@ bool Split(std::string_view line, SplitLine& out) {
 
 }  // namespace
 
-struct ZVDetailSettings::FileKey {
+// One line of the file, from a row of the table: the setting it holds (by its type), how.
+struct ZVDetailSettings::Fields::FileKey {
     const char* keyword;
-    Form form;
-    unsigned text;  // the comment, or the heading line for Form::Heading
-    std::uint8_t ZVDetailSettings::*byteField = nullptr;
-    TriState ZVDetailSettings::*triField = nullptr;
-    double ZVDetailSettings::*realField = nullptr;
-    double ZVDetailSettings::*secondField = nullptr;
-    std::string ZVDetailSettings::*textField = nullptr;
-    char ZVDetailSettings::*charField = nullptr;
-    // Integer keywords with an accepted range store the fallback for anything outside it.
+    ZVDimFileLine::Group group;
+    unsigned comment;
+    Kind kind;
+    std::uint8_t S::*byteField = nullptr;
+    TriState S::*triField = nullptr;
+    double S::*realField = nullptr;
+    double S::*secondField = nullptr;
+    std::string S::*textField = nullptr;
+    char S::*charField = nullptr;
     bool ranged = false;
     int low = 0;
     int high = 0;
     int fallback = 0;
 };
 
-const ZVDetailSettings::FileKey* ZVDetailSettings::FileKeys(std::size_t& count) {
-    using S = ZVDetailSettings;
-    auto heading = [](unsigned id) { return FileKey{"", Form::Heading, id}; };
-    auto yesNo = [](const char* k, TriState S::*f, unsigned c) {
-        FileKey key{k, Form::YesNo, c};
-        key.triField = f;
-        return key;
-    };
-    auto integer = [](const char* k, std::uint8_t S::*f, unsigned c) {
-        FileKey key{k, Form::Int, c};
-        key.byteField = f;
-        return key;
-    };
-    auto ranged = [](const char* k, std::uint8_t S::*f, unsigned c, int low, int high, int fallback) {
-        FileKey key{k, Form::Int, c};
-        key.byteField = f;
-        key.ranged = true;
-        key.low = low;
-        key.high = high;
-        key.fallback = fallback;
-        return key;
-    };
-    auto units = [](const char* k, std::uint8_t S::*f, unsigned c) {
-        FileKey key{k, Form::Units, c};
-        key.byteField = f;
-        return key;
-    };
-    auto real = [](const char* k, double S::*f, unsigned c) {
-        FileKey key{k, Form::Real, c};
-        key.realField = f;
-        return key;
-    };
-    auto degrees = [](const char* k, double S::*f, unsigned c) {
-        FileKey key{k, Form::Degrees, c};
-        key.realField = f;
-        return key;
-    };
-    auto twoReals = [](const char* k, double S::*upper, double S::*lower, unsigned c) {
-        FileKey key{k, Form::TwoReals, c};
-        key.realField = upper;
-        key.secondField = lower;
-        return key;
-    };
-    auto text = [](const char* k, std::string S::*f, unsigned c) {
-        FileKey key{k, Form::Text, c};
-        key.textField = f;
-        return key;
-    };
-    auto character = [](const char* k, char S::*f, unsigned c) {
-        FileKey key{k, Form::Char, c};
-        key.charField = f;
-        return key;
-    };
-
-    // Standard 0 is a valid standard, so the file accepts it: refusing it would turn a saved 0
-    // into 1 on the next load.
-    static const FileKey keys[] = {
-        heading(4700),
-        yesNo("ANGULAR_0_REP", &S::angularTolShortZero_, 4741),
-        twoReals("ANGULAR_TOL", &S::angularTolUpperValue_, &S::angularTolLowerValue_, 4740),
-        integer("ANG_DEC_RND", &S::primaryAngularPrecision_, 4720),
-        yesNo("ANG_LEAD_ZERO", &S::primaryAngularLeadZero_, 4721),
-        ranged("ANG_MODE", &S::primaryAngularRep_, 4719, 3, 7, 3),
-        ranged("ANG_TOL_MODE", &S::angularTolMode_, 4739, 0, 6, 0),
-        yesNo("ANG_TRAIL_ZERO", &S::primaryAngularTrailZero_, 4722),
-        integer("DEC_RND", &S::primaryLinearPrecision_, 4715),
-        text("DIM_LABEL", &S::primaryLabel_, 4711),
-        ranged("DIM_MODE", &S::primaryLinearRep_, 4714, 0, 2, 0),
-        yesNo("DIM_SHOW_LABEL", &S::primaryLabelDisplay_, 4710),
-        units("DIM_UNITS", &S::primaryUnits_, 4708),
-        character("FORMATTER", &S::primaryDecimal_, 4712),
-        integer("FRACT_RND", &S::primaryLinearRounding_, 4716),
-        yesNo("LEAD_ZERO", &S::primaryLinearLeadZero_, 4717),
-        yesNo("LINEAR_0_REP", &S::linearTolShortZero_, 4738),
-        twoReals("LINEAR_TOL", &S::linearTolUpperValue_, &S::linearTolLowerValue_, 4737),
-        ranged("LIN_TOL_MODE", &S::linearTolMode_, 4736, 0, 6, 0),
-        real("TOL_SCALE", &S::supSubScale_, 4735),
-        yesNo("TRAIL_ZERO", &S::primaryLinearTrailZero_, 4718),
-        real("USER_SCALE", &S::primaryConversion_, 4709),
-        heading(4701),
-        integer("DUAL_DEC_RND", &S::dualPrecision_, 4731),
-        yesNo("DUAL_DISP", &S::useDualDimension_, 4723),
-        character("DUAL_FORMATTER", &S::dualDecimal_, 4728),
-        integer("DUAL_FRACT_RND", &S::dualRounding_, 4732),
-        text("DUAL_LABEL", &S::dualLabel_, 4727),
-        yesNo("DUAL_LEAD_ZERO", &S::dualLeadZero_, 4733),
-        ranged("DUAL_MODE", &S::dualRep_, 4730, 0, 2, 0),
-        integer("DUAL_PLACEMENT", &S::dualPlacement_, 4729),
-        real("DUAL_SCALE", &S::dualConversion_, 4725),
-        yesNo("DUAL_SHOW_LABEL", &S::dualLabelDisplay_, 4726),
-        yesNo("DUAL_TRAIL_ZERO", &S::dualTrailZero_, 4734),
-        units("DUAL_UNITS", &S::dualUnits_, 4724),
-        heading(4702),
-        yesNo("ALIGN_TEXT", &S::dimAlignedFlag_, 4772),
-        real("ASPECT_RATIO", &S::dimAspect_, 4763),
-        yesNo("AUTO_CENTER", &S::dimAutoCenterFlag_, 4773),
-        real("DIM_CHAR_HT", &S::dimCharHeight_, 4765),
-        yesNo("DIM_FILLED", &S::dimFilledFont_, 4767),
-        text("DIM_FONTNAME", &S::dimFontName_, 4762),
-        integer("DIM_HORAL", &S::dimHorzAlign_, 4774),
-        integer("DIM_JUSTIFY", &S::dimJustification_, 4771),
-        yesNo("DIM_MIRROR", &S::dimMirrorFlag_, 4770),
-        degrees("DIM_SLANT", &S::dimSlantAngle_, 4766),
-        ranged("DIM_STANDARD", &S::standard_, 4713, 0, 5, 1),
-        yesNo("DIM_STRIKE", &S::dimStrikethroughFlag_, 4768),
-        yesNo("DIM_UNDERLINE", &S::dimUnderlineFlag_, 4769),
-        integer("DIM_VERAL", &S::dimVertAlign_, 4775),
-        real("LINE_SPACE", &S::dimLineSpacing_, 4764),
-        heading(4704),
-        degrees("NOTE_ANGLE", &S::noteAngle_, 4781),
-        real("NOTE_ASPECT", &S::noteAspect_, 4777),
-        real("NOTE_CHAR_HT", &S::noteCharHeight_, 4779),
-        yesNo("NOTE_FILLED", &S::noteFilledFontFlag_, 4782),
-        text("NOTE_FONTNAME", &S::noteFontName_, 4776),
-        integer("NOTE_HORAL", &S::noteHorzAlign_, 4788),
-        integer("NOTE_JUSTIFY", &S::noteJustification_, 4786),
-        yesNo("NOTE_MIRROR", &S::noteMirrorFlag_, 4785),
-        integer("NOTE_PATH", &S::notePath_, 4787),
-        degrees("NOTE_SLANT", &S::noteCharSlant_, 4780),
-        real("NOTE_SPACE", &S::noteSpacing_, 4778),
-        yesNo("NOTE_STRIKE", &S::noteStrikethroughFlag_, 4783),
-        yesNo("NOTE_UNDERLINE", &S::noteUnderlineFlag_, 4784),
-        integer("NOTE_VERAL", &S::noteVertAlign_, 4789),
-        heading(4703),
-        integer("ARROW_COLOR", &S::arrowColor_, 4753),
-        integer("ARROW_DIRECTION", &S::arrowDirection_, 4749),
-        real("ARROW_GAP", &S::arrowGap_, 4752),
-        integer("ARROW_PEN", &S::arrowPen_, 4754),
-        integer("ARROW_STYLE1", &S::firstArrowStyle_, 4750),
-        integer("ARROW_STYLE2", &S::secondArrowStyle_, 4751),
-        yesNo("COMPONENTS", &S::useComponentAttributes_, 4742),
-        integer("LDRS_STYLE", &S::leaderStyle_, 4755),
-        integer("LDR_COLOR", &S::leaderColor_, 4758),
-        real("LDR_DIST", &S::leaderGap_, 4756),
-        integer("LDR_DIST_TYPE", &S::leaderGapFlag_, 4757),
-        integer("LDR_PEN", &S::leaderPen_, 4759),
-        integer("WITNESS", &S::witnessStyle_, 4743),
-        integer("WITNESS_COLOR", &S::witnessColor_, 4746),
-        real("WITNESS_GAP", &S::witnessGap_, 4744),
-        integer("WITNESS_PEN", &S::witnessPen_, 4747),
-        heading(4705),
-        ranged("DIM_MODIFIER", &S::modifier_, 4761, 0, 16, 0),
-    };
-    count = std::size(keys);
+// A row of a type the file cannot hold must not name a keyword.
+constexpr bool ZVDetailSettings::Fields::FileHoldsItsKeys() {
+    bool holds = true;
+    ZVArchiveFields::ForEach(kTable, [&](const auto& row) {
+        using T = std::remove_cvref_t<decltype(std::declval<S&>().*row.member)>;
+        if constexpr (std::is_same_v<T, zv_string>) holds = holds && row.line.keyword == nullptr;
+    });
+    return holds;
+}
+const std::vector<ZVDetailSettings::Fields::FileKey>& ZVDetailSettings::Fields::FileKeys() {
+    static_assert(FileHoldsItsKeys());
+    static const std::vector<FileKey> keys = [] {
+        std::vector<FileKey> out;
+        ZVArchiveFields::ForEach(kTable, [&](const auto& row) {
+            const ZVDimFileLine& line = row.line;
+            if (line.keyword == nullptr) return;
+            using T = std::remove_cvref_t<decltype(std::declval<S&>().*row.member)>;
+            FileKey key{line.keyword, line.group, line.comment, Kind::Int};
+            key.ranged = line.low <= line.high;
+            key.low = line.low;
+            key.high = line.high;
+            key.fallback = line.fallback;
+            if constexpr (std::is_same_v<T, std::uint8_t>) {
+                key.kind = line.form == ZVDimFileLine::Form::Units ? Kind::Units : Kind::Int;
+                key.byteField = row.member;
+            } else if constexpr (std::is_same_v<T, TriState>) {
+                key.kind = Kind::YesNo;
+                key.triField = row.member;
+            } else if constexpr (std::is_same_v<T, double>) {
+                key.kind = line.lower != nullptr                       ? Kind::TwoReals
+                           : line.form == ZVDimFileLine::Form::Degrees ? Kind::Degrees
+                                                                       : Kind::Real;
+                key.realField = row.member;
+                key.secondField = line.lower;
+            } else if constexpr (std::is_same_v<T, std::string>) {
+                key.kind = Kind::Text;
+                key.textField = row.member;
+            } else if constexpr (std::is_same_v<T, char>) {
+                key.kind = Kind::Char;
+                key.charField = row.member;
+            } else {
+                return;  // symbol strings: never in the file (checked below)
+            }
+            out.push_back(key);
+        });
+        std::stable_sort(out.begin(), out.end(), [](const FileKey& a, const FileKey& b) {
+            return a.group != b.group ? a.group < b.group
+                                      : std::string_view(a.keyword) < std::string_view(b.keyword);
+        });
+        return out;
+    }();
     return keys;
 }
 
 int ZVDetailSettings::SaveSettings(const char* path) const {
     if (path == nullptr || *path == '\0') return kResultRefused;
     std::string out;
-    std::size_t count = 0;
-    const FileKey* keys = FileKeys(count);
-    for (std::size_t k = 0; k < count; ++k) {
-        const FileKey& key = keys[k];
-        if (key.form == Form::Heading) {
-            out += HeadingLine(key.text);
-            continue;
+    int group = -1;
+    for (const Fields::FileKey& key : Fields::FileKeys()) {
+        if (key.group != group) {
+            group = key.group;
+            out += HeadingLine(kHeadings[group]);
         }
         std::string value;
-        switch (key.form) {
-            case Form::YesNo:
+        switch (key.kind) {
+            case Kind::YesNo:
                 value = this->*key.triField != 0 ? "YES" : "NO";
                 break;
-            case Form::Int:
+            case Kind::Int:
                 value = zv::FormatInt(this->*key.byteField);
                 break;
-            case Form::Units:
+            case Kind::Units:
                 value = zv::FormatInt(UnitsToFile(this->*key.byteField));
                 break;
-            case Form::Real:
+            case Kind::Real:
                 value = zv::FormatGeneral(this->*key.realField);
                 break;
-            case Form::Degrees:
+            case Kind::Degrees:
                 value = zv::FormatGeneral(this->*key.realField * 180.0 / std::numbers::pi);
                 break;
-            case Form::TwoReals:
+            case Kind::TwoReals:
                 value =
                     zv::FormatGeneral(this->*key.realField) + " " + zv::FormatGeneral(this->*key.secondField);
                 break;
-            case Form::Text:
+            case Kind::Text:
                 value = "\"" + OneLine(this->*key.textField) + "\"";
                 break;
-            case Form::Char:
+            case Kind::Char:
                 value = std::string("\"") + (this->*key.charField) + "\"";
                 break;
-            case Form::Heading:
-                break;
         }
-        out += KeywordField(key.keyword) + value + "\t; " + OneLine(ZVWinApp::LoadString(key.text)) + "\n";
+        out += KeywordField(key.keyword) + value + "\t; " + OneLine(ZVWinApp::LoadString(key.comment)) + "\n";
     }
 
     // The file is a Windows text file: every line ends in a carriage return and a line feed.
@@ -419,11 +328,17 @@ int ZVDetailSettings::LoadSettings(const char* path) {
     }
     // Lines apply to a scratch copy, which replaces this record only when the whole file was read.
     ZVDetailSettings scratch(*this);
+    auto twoNumbers = [](const std::string& keyword) {
+        const std::vector<Fields::FileKey>& keys = Fields::FileKeys();
+        return std::any_of(keys.begin(), keys.end(), [&](const Fields::FileKey& key) {
+            return key.kind == Kind::TwoReals && keyword == key.keyword;
+        });
+    };
     std::string line;
     bool overLong = false;
     auto finishLine = [&] {
         SplitLine split;
-        if (!overLong && Split(line, split))
+        if (!overLong && Split(line, split, twoNumbers))
             scratch.ApplyFileLine(split.keyword, split.value, split.hasSecond, split.second);
         line.clear();
         overLong = false;
@@ -444,7 +359,7 @@ int ZVDetailSettings::LoadSettings(const char* path) {
         ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconWarning, kFileOpenFailed, {path});
         return kResultRefused;
     }
-    SwapFields(scratch);
+    swap(*this, scratch);
     return 0;
 }
 
@@ -475,36 +390,33 @@ void ZVDetailSettings::ApplyFileLine(const std::string& keyword, const std::stri
         return;
     }
 
-    std::size_t count = 0;
-    const FileKey* keys = FileKeys(count);
-    for (std::size_t k = 0; k < count; ++k) {
-        const FileKey& key = keys[k];
-        if (key.form == Form::Heading || keyword != key.keyword) continue;
-        switch (key.form) {
-            case Form::YesNo:
+    for (const Fields::FileKey& key : Fields::FileKeys()) {
+        if (keyword != key.keyword) continue;
+        switch (key.kind) {
+            case Kind::YesNo:
                 this->*key.triField = yes() ? TriYes : TriNo;
                 break;
-            case Form::Int: {
+            case Kind::Int: {
                 int v = ReadInt(value);
                 if (key.ranged && (v < key.low || v > key.high)) v = key.fallback;
                 this->*key.byteField = lowByte(v);
                 break;
             }
-            case Form::Units:
+            case Kind::Units:
                 this->*key.byteField = UnitsFromFile(ReadInt(value));
                 break;
             // A number too large for a double names no setting's value: the line is skipped.
-            case Form::Real: {
+            case Kind::Real: {
                 const double v = ReadNumber(value);
                 if (std::isfinite(v)) this->*key.realField = MarkerAware(v);
                 break;
             }
-            case Form::Degrees: {
+            case Kind::Degrees: {
                 const double v = ReadNumber(value);
                 if (std::isfinite(v)) this->*key.realField = ZVMath::Normalize(v * std::numbers::pi / 180.0);
                 break;
             }
-            case Form::TwoReals: {
+            case Kind::TwoReals: {
                 const double upper = ReadNumber(value);
                 const double lower = hasSecond ? ReadNumber(second) : 0.0;
                 if (!std::isfinite(upper) || !std::isfinite(lower)) break;
@@ -512,13 +424,11 @@ void ZVDetailSettings::ApplyFileLine(const std::string& keyword, const std::stri
                 if (hasSecond) this->*key.secondField = MarkerAware(lower);
                 break;
             }
-            case Form::Text:
+            case Kind::Text:
                 this->*key.textField = value;
                 break;
-            case Form::Char:
+            case Kind::Char:
                 this->*key.charField = value.empty() ? '\0' : value.front();
-                break;
-            case Form::Heading:
                 break;
         }
         return;

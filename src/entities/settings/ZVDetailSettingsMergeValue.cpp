@@ -2,54 +2,41 @@
 // merge and fill steps share.
 #include "entities/settings/ZVDetailSettings.h"
 
-namespace {
-template <typename T>
-void MergePlain(T& setting, T value, T notSet, T mixed) {
-    if (setting == notSet) {
-        setting = value;
-    } else if (setting != mixed && setting != value) {
-        setting = mixed;
-    }
-}
+#include "entities/settings/detail/ZVDetailSettingsFields.h"
 
-bool IsOnly(const zv_string& symbols, ZVSSymbolType marker) {
-    return symbols.GetNumEntries() == 1 && symbols.GetSymbol(0) == marker &&
-           symbols.GetEntry(0).Text().empty();
-}
-}  // namespace
+#include <type_traits>
 
 void ZVDetailSettings::MergeValue(std::uint8_t& setting, std::uint8_t value) {
-    MergePlain(setting, value, kByteNotSet, kByteMixed);
+    Fields::Merge(setting, value);
 }
 
 void ZVDetailSettings::MergeValue(char& setting, char value) {
-    MergePlain(setting, value, kCharNotSet, kCharMixed);
+    Fields::Merge(setting, value);
 }
 
 void ZVDetailSettings::MergeValue(double& setting, double value) {
-    MergePlain(setting, value, kRealNotSet, kRealMixed);
+    Fields::Merge(setting, value);
 }
 
 void ZVDetailSettings::MergeValue(TriState& setting, bool value) {
-    MergePlain(setting, value ? TriYes : TriNo, TriNotSet, TriMixed);
+    Fields::Merge(setting, value ? TriYes : TriNo);
 }
 
 void ZVDetailSettings::MergeValue(std::string& setting, const std::string& value) {
-    if (setting == kTextNotSet) {
-        setting = value;
-    } else if (setting != kTextMixed && setting != value) {
-        setting = kTextMixed;
-    }
+    Fields::Merge(setting, value);
 }
 
 void ZVDetailSettings::MergeValue(zv_string& setting, const zv_string& value) {
-    if (IsOnly(setting, ZVSSymbol::NotSet)) {
-        setting = value;
-    } else if (!IsOnly(setting, ZVSSymbol::Mixed) &&
-               static_cast<std::string>(setting) != static_cast<std::string>(value)) {
-        setting.ClearEntries();
-        setting.AddEntry(ZVSSymbol::Mixed, "");
-    }
+    Fields::Merge(setting, value);
+}
+
+void ZVDetailSettings::MergeSettings(const ZVDetailSettings& picture) {
+    ZVArchiveFields::ForEach(Fields::kTable, [&](const auto& row) {
+        const auto& value = picture.*row.member;
+        if (!Fields::Markers<std::remove_cvref_t<decltype(value)>>::IsNotSet(value)) {
+            Fields::Merge(this->*row.member, value);
+        }
+    });
 }
 
 bool ZVDetailSettings::ValueTypeFlags(int valueType, TriState& editValue, TriState& userText) {

@@ -393,6 +393,7 @@ TEST(ZVDetailSettings, MixingTriStatesSparesTheShortRadialFlag) {
 // The merge steps of the drafting entities build on these rules.
 class MergeProbe : public ZVDetailSettings {
 public:
+    using ZVDetailSettings::MergeSettings;
     using ZVDetailSettings::MergeValue;
     using ZVDetailSettings::ValueTypeFlags;
 };
@@ -449,6 +450,44 @@ TEST(ZVDetailSettings, MergedSymbolStringsCompareTheirTextForms) {
     MergeProbe::MergeValue(prefix, zv_string("|DIA"));
     ASSERT_EQ(prefix.GetNumEntries(), 1);
     EXPECT_EQ(prefix.GetSymbol(0), ZVSSymbol::Mixed);
+}
+
+// Pictures of single entities merged into a collected record: each setting by the rule above,
+// and only the settings a picture holds.
+TEST(ZVDetailSettings, MergedPicturesCollectWhatTheyHold) {
+    ZVDetailSettings first;
+    first.UnInitialize();
+    first.SetDimCharHeight(0.25);
+    first.SetPrimaryDecimal(',');
+    first.SetDimFilledFont(TriYes);
+    first.SetDimFontName("Box");
+    first.SetPrefix("|DIA");
+    ZVDetailSettings second = first;
+    second.SetDimCharHeight(0.5);
+    second.SetPrefix("|dia");  // the same text form once parsed
+    second.SetNoteAspect(0.7);  // the first picture does not hold it
+
+    MergeProbe collected;
+    collected.UnInitialize();
+    collected.MergeSettings(first);
+    collected.MergeSettings(second);
+    EXPECT_EQ(collected.GetDimCharHeight(), ZVDetailSettings::kRealMixed);
+    EXPECT_EQ(collected.GetPrimaryDecimal(), ',');
+    EXPECT_EQ(collected.GetDimFilledFont(), TriYes);
+    EXPECT_EQ(collected.GetDimFontName(), "Box");
+    EXPECT_EQ(static_cast<std::string>(collected.GetPrefix()), "|DIA");
+    EXPECT_EQ(collected.GetNoteAspect(), 0.7);
+    EXPECT_EQ(collected.GetPrimaryUnits(), ZVDetailSettings::kByteNotSet) << "held by no picture";
+
+    ZVDetailSettings third = first;
+    third.SetPrefix("");
+    third.SetDimFilledFont(TriNo);
+    collected.MergeSettings(third);
+    std::string prefix;
+    collected.GetPrefix(prefix);
+    EXPECT_EQ(prefix, ZVDetailSettings::kTextMixed);
+    EXPECT_EQ(collected.GetDimFilledFont(), TriMixed);
+    EXPECT_EQ(collected.GetDimCharHeight(), ZVDetailSettings::kRealMixed) << "mixed stays mixed";
 }
 
 TEST(ZVDetailSettings, ValueTypesGiveTheSuppliedValueAndUserTextFlags) {
