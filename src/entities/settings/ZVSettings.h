@@ -11,10 +11,10 @@ class ZVArchive;
 
 class ZVSettings {
 public:
-    ZVSettings();  // the defaults below, and the detail settings' own
-    // Copies go through the stored form, so a copy is exactly what saving and reopening would give.
-    ZVSettings(const ZVSettings& other);
-    ZVSettings& operator=(const ZVSettings& other);
+    // Copies and comparisons go member by member; the detail settings copy and compare through
+    // their stored form, and the members above them store as they are, so a copy is exactly what
+    // saving and reopening would give.
+    bool operator==(const ZVSettings& other) const = default;
 
     // Back to the defaults below; the detail settings stay as they are.
     void Reset();

@@ -1,5 +1,5 @@
-// The settings of one drawing space: their stored byte layout, copies, and a reset that keeps the
-// detail settings.
+// The settings of one drawing space: their stored byte layout, copies and comparisons, and a reset
+// that keeps the detail settings.
 #include "entities/settings/ZVSettings.h"
 #include "platform/storage/ZVArchive.h"
 
@@ -91,6 +91,12 @@ TEST(ZVSettings, CopiesHoldWhatStoringAndReadingGives) {
     EXPECT_EQ(Image(assigned), Image(s));
     EXPECT_EQ(constructed.gridIncrements[3], -2.5);
     EXPECT_EQ(assigned.detail.GetNoteFontName(), "Mono");
+    EXPECT_TRUE(constructed == s);
+    assigned.detail.SetPrefix("|DIA");
+    EXPECT_FALSE(assigned == s) << "the detail settings take part";
+    assigned = s;
+    assigned.snapIncrements[2] = 0.0;
+    EXPECT_FALSE(assigned == s);
 }
 
 TEST(ZVSettings, ResetKeepsTheDetailSettings) {
