@@ -38,26 +38,6 @@ ZVPartRecord Unusual() {
     return r;
 }
 
-void ExpectSame(const ZVPartRecord& a, const ZVPartRecord& b) {
-    EXPECT_EQ(a.palette, b.palette);
-    EXPECT_EQ(a.specialColours, b.specialColours);
-    EXPECT_EQ(a.constant3D, b.constant3D);
-    EXPECT_EQ(a.worldCoordDisplay, b.worldCoordDisplay);
-    EXPECT_EQ(a.cameraLight, b.cameraLight);
-    EXPECT_EQ(a.lightMarkers, b.lightMarkers);
-    EXPECT_EQ(a.lightScaling, b.lightScaling);
-    EXPECT_EQ(a.depth, b.depth);
-    EXPECT_EQ(a.layoutMode, b.layoutMode);
-    EXPECT_EQ(a.splineTolerance, b.splineTolerance);
-    EXPECT_EQ(a.coincidentDist, b.coincidentDist);
-    EXPECT_EQ(a.surfaceDev, b.surfaceDev);
-    EXPECT_EQ(a.normalDev, b.normalDev);
-    EXPECT_EQ(a.maximumEdgeLen, b.maximumEdgeLen);
-    EXPECT_EQ(a.propertyMap, b.propertyMap);
-    EXPECT_EQ(a.frameLayout, b.frameLayout);
-    EXPECT_EQ(a.activeCPlaneNumber, b.activeCPlaneNumber);
-}
-
 // A record of an older version, built field by field as such files hold it.
 std::vector<uint8_t> OldRecord(int32_t version, uint32_t colour64) {
     std::vector<uint8_t> b;
@@ -94,11 +74,12 @@ std::vector<uint8_t> OldRecord(int32_t version, uint32_t colour64) {
 }  // namespace
 
 TEST(ZVPartContents, WhatIsWrittenReadsBackAsVersion34) {
-    const ZVPartRecord written = Unusual();
+    ZVPartRecord written = Unusual();
     auto read = ZVPartContents::Read(ZVPartContents::Write(written), "a.zvd", "P1");
     ASSERT_TRUE(read.ok()) << read.error().message;
-    ExpectSame(written, *read);
     EXPECT_EQ(read->contentsVersion, 34);
+    written.contentsVersion = 34;
+    EXPECT_TRUE(*read == written);
 }
 
 // Every field of a version 34 record where files keep it, built byte by byte: embedded objects

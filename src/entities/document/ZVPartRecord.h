@@ -2,6 +2,7 @@
 // What a part document keeps about itself besides its object store: the colours, display flags,
 // modeller tolerances and carried-along data that its "Contents" record stores. The document owns
 // one; the storage code reads and writes it whole, so a refused read never leaves it half-changed.
+// Its stored order is the table of ZVPartRecordFields.h; copies and comparisons are memberwise.
 #include "entities/settings/ZVSettingsRecords.h"
 
 #include <array>
@@ -22,6 +23,8 @@ struct ZVPartRecord {
         specialColours = {0x000000, 0xFFFFFF, 0xC0C0C0, 0xFFA0FF, 0xC0C0C0, 0xFFFFFF,
                           0xC0C0C0, 0x3C3C3C, 0xA0A0A0, 0x646464, 0x000000};
     }
+
+    bool operator==(const ZVPartRecord& other) const = default;
 
     static constexpr int kPaletteSize = 64;
     static constexpr int kSpecialColours = 11;  // colours 64..74
@@ -56,6 +59,7 @@ struct ZVPartRecord {
         int32_t height = 0;
         uint32_t itemNumber = 0;
         std::vector<uint8_t> fields;  // the item's stored fields after its class tag, byte for byte
+        bool operator==(const StoredOleItem& other) const = default;
     };
     std::vector<StoredOleItem> oleItems;
 

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+class ZVArchive;
 class ZVSettings;
 
 class ZVSettingsRecords {
@@ -19,6 +20,10 @@ public:
     ZVSettingsRecords& operator=(const ZVSettingsRecords& other);
     ZVSettingsRecords(ZVSettingsRecords&& other) noexcept;
     ZVSettingsRecords& operator=(ZVSettingsRecords&& other) noexcept;
+
+    // Same names with equal records; the order of adding, which only breaks ties in
+    // StoredOrder, does not count.
+    bool operator==(const ZVSettingsRecords& other) const;
 
     std::size_t Size() const { return records_.size(); }
     bool Empty() const { return records_.empty(); }
@@ -35,6 +40,15 @@ public:
     };
     std::vector<Named> StoredOrder() const;
     static unsigned Bucket(std::string_view name);
+
+    // The stored form inside a part's record, in StoredOrder. Tagged: a count, then each name and
+    // its record as an object of the class "ZVSettings", numbered on from the objects the archive
+    // holds before them. Untagged (records before version 29): a 32-bit count, then each name and
+    // its record's fields. Reading replaces these records only when all of them read cleanly; a
+    // fault names the record it was met in, and any object but a settings record, a settings
+    // class of another schema or defined twice, or a second name for a record read before is one.
+    void Write(ZVArchive& ar, bool tagged) const;
+    void Read(ZVArchive& ar, bool tagged);
 
     // The record cached for the active space `key`; null when none is cached or it was cached for
     // another key.

@@ -144,12 +144,13 @@ public:
         });
     }
 
-    // Reads straight into `record`: after a fault it holds part of the stream. Use ReadWhole
-    // unless the record is scratch already.
+    // Reads straight into `record`, up to the first fault: after one it holds part of the stream.
+    // Use ReadWhole unless the record is scratch already.
     template <class Owner, class Table>
     static void Read(ZVArchive& ar, Owner& record, const Table& table, int version = 0) {
         ForEach(table, [&](const auto& row) {
             using Row = std::remove_cvref_t<decltype(row)>;
+            if (ar.Failed()) return;
             if constexpr (HasOwnForm<Row, Owner>) {
                 row.Read(ar, record, version);
             } else if (Holds(row, version)) {
