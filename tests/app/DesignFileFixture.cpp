@@ -3,27 +3,6 @@
 #include "entities/document/ZVDatabase.h"
 #include "entities/structure/ZVLevel.h"
 #include "entities/curves/ZVLine.h"
-#include "services/ZVWinApp.h"
-
-#include <fstream>
-#include <iterator>
-#include <random>
-
-DesignFileTest::DesignFileTest() {
-    static std::mt19937_64 seed(std::random_device{}());
-    dir_ = std::filesystem::temp_directory_path() / ("zv_dfdoc_" + std::to_string(seed()));
-    std::filesystem::create_directories(dir_);
-    auto settings = std::make_unique<ZVSettingsStore>((dir_ / "user.conf").string(), "");
-    settings_ = settings.get();
-    host_.SetSettings(std::move(settings));
-}
-
-DesignFileTest::~DesignFileTest() {
-    ZVWinApp::Reset();
-    host_.SetSettings(nullptr);
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-}
 
 void DesignFileTest::AddLines(ZVPartDoc& part, int count, int levels, double offset) {
     ZVStore& store = part.GetGDoc(false);
@@ -71,14 +50,4 @@ std::unique_ptr<ZVDesignFileDoc> DesignFileTest::OpenFile(const std::string& pat
         return nullptr;
     }
     return std::move(file).value();
-}
-
-std::vector<uint8_t> DesignFileTest::ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void DesignFileTest::WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }

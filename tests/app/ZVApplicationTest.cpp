@@ -11,7 +11,7 @@
 #include "services/ZVSettingsStore.h"
 #include "services/ZVWinApp.h"
 
-#include "../services/ZVTempFolder.h"
+#include "tests/support/ZVScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +55,7 @@ protected:
         ZVSettingsStore(dir / "machine.conf", "").PutInt(section, name, value, value + 1);
     }
 
-    ZVTempFolder dir;
+    ZVScratchFolder dir;
     ZVHeadlessMessageBoxes* boxes = nullptr;
 };
 
@@ -115,7 +115,7 @@ TEST_F(ApplicationTest, MissingLanguageTextsStopStartUpWithTheDocumentedText) {
         fs::remove_all(dir / "bin");
         const std::string bin = ProgramFolder(false, {});
         if (!c.languageFolder) fs::remove_all(bin + "/support/Lang");
-        ZVTempFolder::WriteFile(dir / "cwd/ZVRes.catalog", "[texts]\n1 = planted\n");
+        ZVScratchFolder::WriteFile(dir / "cwd/ZVRes.catalog", "[texts]\n1 = planted\n");
         const fs::path cwd = fs::current_path();
         fs::current_path(dir / "cwd");  // a catalog in the working directory is never used
         ZVApplication app(Options(bin, c.dde));
@@ -192,7 +192,7 @@ TEST_F(ApplicationTest, GraphicsErrorsReachTheUserThroughTheApplicationsHost) {
 TEST_F(ApplicationTest, ADamagedSettingsFileIsReportedOnceAndStartUpGoesOn) {
     std::string garbage(4096, '\0');
     for (std::size_t i = 0; i < garbage.size(); ++i) garbage[i] = char((i * 7919) % 251);
-    ZVTempFolder::WriteFile(dir / "user.conf", garbage);
+    ZVScratchFolder::WriteFile(dir / "user.conf", garbage);
     ZVApplication app(Options());
     ASSERT_TRUE(app.InitInstance());
     ASSERT_EQ(boxes->Shown().size(), 1u);
@@ -249,7 +249,7 @@ TEST_F(ApplicationTest, ARecordingStillOpenAtExitIsClosedWithItsLines) {
         ASSERT_TRUE(ZVWinApp::Recorder()->Start(path).ok());
         EXPECT_EQ(ZVWinApp::MacroWrite("NoteState\n"), 0);
     }
-    EXPECT_EQ(ZVTempFolder::ReadFile(path),
+    EXPECT_EQ(ZVScratchFolder::ReadFile(path),
               "// Macro recording started\nNoteState\n// Macro recording stopped\n");
 }
 

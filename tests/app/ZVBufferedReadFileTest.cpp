@@ -1,6 +1,6 @@
 #include "app/ZVBufferedReadFile.h"
 
-#include "../services/ZVTempFolder.h"
+#include "tests/support/ZVScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ protected:
     void SetUp() override {
         std::string data(40000, '\0');
         for (std::size_t i = 0; i < data.size(); ++i) data[i] = char(i % 251);
-        ZVTempFolder::WriteFile(path, data);
+        ZVScratchFolder::WriteFile(path, data);
         ASSERT_TRUE(file.Open(path).ok());
     }
     unsigned char At(std::uint64_t pos) {
@@ -23,7 +23,7 @@ protected:
         EXPECT_EQ(b, pos % 251);
         return b;
     }
-    ZVTempFolder dir;
+    ZVScratchFolder dir;
     std::string path = dir / "data.bin";
     ZVBufferedReadFile file;
 };

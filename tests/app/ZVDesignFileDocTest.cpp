@@ -86,7 +86,7 @@ TEST_F(DesignFileTest, AnIndependentReaderSeesTheStoragesAndAGzipObjectStream) {
         "d=gzip.decompress(f.openstream('P2/Database').read())\n"
         "print(f.openstream('P2/Database').read()[:10].hex(), d[6:7].decode('latin-1'))\n"
         "print(f.get_metadata().creating_application.decode('latin-1'))\n";
-    EXPECT_EQ(RunIndependentReader(script, dir_, "read", path),
+    EXPECT_EQ(RunIndependentReader(script, dir.Path(), "read", path),
               "['\\x05SummaryInformation', 'Contents', 'P1', 'P1/Contents', 'P1/Database', 'P1/ZVMLVars', 'P2', "
               "'P2/Contents', 'P2/Database', 'P2/ZVMLVars']\n"
               "1f8b080000000000000b G\n" + std::string(ZVWinApp::GetProductName()) + "\n");
@@ -134,7 +134,7 @@ TEST_F(DesignFileTest, DamagedFilesAndPartsAreRefusedByNameAndNothingOpens) {
             c.damage(**f);
             ASSERT_TRUE((*f)->File().Save().ok());
         }
-        const std::vector<uint8_t> before = ReadBytes(path);
+        const std::vector<uint8_t> before = ZVScratchFolder::ReadBytes(path);
         auto f = ZVDesignFileDoc::OnOpenDocument(path);
         if (c.fileRefused) {
             ASSERT_FALSE(f.ok());
@@ -147,14 +147,14 @@ TEST_F(DesignFileTest, DamagedFilesAndPartsAreRefusedByNameAndNothingOpens) {
             EXPECT_NE(part.error().message.find(path), std::string::npos) << part.error().message;
             EXPECT_EQ((*f)->GetPart("P1"), nullptr) << "nothing half-opened";
         }
-        EXPECT_EQ(ReadBytes(path), before) << "the file is untouched";
+        EXPECT_EQ(ZVScratchFolder::ReadBytes(path), before) << "the file is untouched";
     }
 }
 
 TEST_F(DesignFileTest, ForeignFilesAreRefusedNamingTheFile) {
     for (const std::vector<uint8_t>& bytes :
          {std::vector<uint8_t>{}, std::vector<uint8_t>{'h', 'e', 'l', 'l', 'o'}, std::vector<uint8_t>(4096, 0xD0)}) {
-        WriteBytes(Path("foreign.zvd"), bytes);
+        ZVScratchFolder::WriteBytes(Path("foreign.zvd"), bytes);
         auto f = ZVDesignFileDoc::OnOpenDocument(Path("foreign.zvd"));
         ASSERT_FALSE(f.ok());
         EXPECT_NE(f.error().message.find(Path("foreign.zvd")), std::string::npos) << f.error().message;
@@ -166,7 +166,7 @@ TEST_F(DesignFileTest, ForeignFilesAreRefusedNamingTheFile) {
 
 TEST_F(DesignFileTest, AFailedSaveKeepsThePreviousFile) {
     const std::string path = MakeFile("keep.zvd", {"P1"});
-    const std::vector<uint8_t> before = ReadBytes(path);
+    const std::vector<uint8_t> before = ZVScratchFolder::ReadBytes(path);
     auto f = ZVDesignFileDoc::OnOpenDocument(path);
     ASSERT_TRUE(f.ok());
     auto part = (*f)->OnOpenPart("P1");
@@ -176,11 +176,11 @@ TEST_F(DesignFileTest, AFailedSaveKeepsThePreviousFile) {
     OLECompressFile writer;
     ASSERT_TRUE(writer.CreateStream(PartStorage(**f, "P1"), "Busy", true).ok());
     EXPECT_FALSE((*f)->Save().ok());
-    EXPECT_EQ(ReadBytes(path), before);
+    EXPECT_EQ(ZVScratchFolder::ReadBytes(path), before);
     EXPECT_TRUE((*f)->IsModified());
     ASSERT_TRUE(writer.Close().ok());
     EXPECT_TRUE((*f)->Save().ok()) << "the same file saves once the writer is done";
-    EXPECT_NE(ReadBytes(path), before);
+    EXPECT_NE(ZVScratchFolder::ReadBytes(path), before);
 }
 
 TEST_F(DesignFileTest, ReadOnlyAndVanishedFilesSayWhyTheyCannotBeSaved) {
@@ -261,22 +261,22 @@ TEST_F(DesignFileTest, SavingAPartOfAnOlderFormatOverItsFileAsksFirst) {
         record.erase(record.begin() + 278, record.begin() + 282);
         ASSERT_TRUE(f->File().Save().ok());
     }
-    const std::vector<uint8_t> before = ReadBytes(path);
+    const std::vector<uint8_t> before = ZVScratchFolder::ReadBytes(path);
     auto f = OpenFile(path);
     ASSERT_TRUE(f);
     auto part = f->OnOpenPart("P1");
     ASSERT_TRUE(part.ok()) << part.error().message;
     EXPECT_EQ((*part)->Record().contentsVersion, 29);
 
-    boxes_->QueueAnswer(ZVID::No);
+    boxes->QueueAnswer(ZVID::No);
     auto refused = f->Save();
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error().code, 13);
-    EXPECT_EQ(ReadBytes(path), before);
+    EXPECT_EQ(ZVScratchFolder::ReadBytes(path), before);
 
-    boxes_->QueueAnswer(ZVID::Yes);
+    boxes->QueueAnswer(ZVID::Yes);
     ASSERT_TRUE(f->Save().ok());
-    EXPECT_EQ(boxes_->Shown().size(), 2u);
+    EXPECT_EQ(boxes->Shown().size(), 2u);
     f.reset();
     auto again = OpenFile(path);
     ASSERT_TRUE(again);
@@ -284,7 +284,7 @@ TEST_F(DesignFileTest, SavingAPartOfAnOlderFormatOverItsFileAsksFirst) {
     ASSERT_TRUE(reread.ok());
     EXPECT_EQ((*reread)->Record().contentsVersion, 34);
     EXPECT_TRUE(again->Save().ok());
-    EXPECT_EQ(boxes_->Shown().size(), 2u) << "a current part saves without asking";
+    EXPECT_EQ(boxes->Shown().size(), 2u) << "a current part saves without asking";
 }
 
 TEST_F(DesignFileTest, EmbeddedObjectsOfAFileOpenAndAreSavedBackUnchanged) {
@@ -375,7 +375,7 @@ TEST_F(DesignFileTest, ASaveStoresAPreviewOfThePartThatAnIndependentReaderSees) 
         "v=olefile.OleFileIO(sys.argv[1]).getproperties('\\x05SummaryInformation')[17]\n"
         "print(len(v), v[:8].hex(), v[12:20].hex(), v[22:24].hex())\n";
     // Clipboard tag -1 and the bitmap format 8, then 128 x 128 pixels of 24 bits.
-    EXPECT_EQ(RunIndependentReader(script, dir_, "preview", path), "49200 ffffffff08000000 8000000080000000 1800\n");
+    EXPECT_EQ(RunIndependentReader(script, dir.Path(), "preview", path), "49200 ffffffff08000000 8000000080000000 1800\n");
 
     auto again = OpenFile(path);
     ASSERT_TRUE(again);

@@ -174,16 +174,16 @@ TEST_F(DesignFileTest, ClosingAPartOthersShowIsRefusedUnlessForcedAndAgreed) {
     ZVPartRef* ref = AddReference(*a, *b);
 
     EXPECT_EQ(f->OnClosePart("B"), -2);
-    EXPECT_TRUE(boxes_->Shown().empty()) << "an unforced close asks nothing";
-    boxes_->QueueAnswer(ZVID::No);
+    EXPECT_TRUE(boxes->Shown().empty()) << "an unforced close asks nothing";
+    boxes->QueueAnswer(ZVID::No);
     EXPECT_EQ(f->OnClosePart("B", true), -2);
     EXPECT_EQ(f->GetPart("B"), b);
     EXPECT_EQ(ref->GetPartRefDoc(), b);
 
-    boxes_->QueueAnswer(ZVID::Yes);
+    boxes->QueueAnswer(ZVID::Yes);
     const size_t undo = a->GetGDoc(false).undo_count();
     EXPECT_EQ(f->OnClosePart("B", true), 0);
-    EXPECT_EQ(boxes_->Shown().size(), 2u);
+    EXPECT_EQ(boxes->Shown().size(), 2u);
     EXPECT_EQ(f->GetPart("B"), nullptr);
     EXPECT_TRUE(ref->IsSuppressed());
     EXPECT_EQ(ref->GetPartRefDoc(), nullptr) << "the reference no longer points at the closed part";
@@ -264,13 +264,13 @@ TEST_F(DesignFileTest, PathsAndNamesResolveToOpenDocumentsWithTheFlagsTheCallerC
         }
     }
     // An interactive failure tells the user; a quiet one does not.
-    boxes_->Clear();
+    boxes->Clear();
     std::string missing = Path("missing.zvd"), none;
     bool c = false, fo = false, po = false;
     ZVDesignFileDoc* file = nullptr;
     ZVPartDoc* doc = nullptr;
     EXPECT_EQ(ZVDesignFileDoc::GetDocs(docs, missing, none, true, c, fo, po, file, doc, 0, false), 61);
-    EXPECT_EQ(boxes_->Shown().size(), 1u);
+    EXPECT_EQ(boxes->Shown().size(), 1u);
 
     // NewPart: in the active part's file, else through GetDocs.
     ZVPartDoc* made = nullptr;
@@ -337,7 +337,7 @@ TEST_F(DesignFileTest, PartsOfVersions25And26OpenWithTheirLayoutAndSaveAsCurrent
             record = old;
             ASSERT_TRUE(f->File().Save().ok());
         }
-        boxes_->Clear();
+        boxes->Clear();
         auto f = OpenFile(path);
         ASSERT_TRUE(f);
         auto part = f->OnOpenPart("P1");
@@ -348,9 +348,9 @@ TEST_F(DesignFileTest, PartsOfVersions25And26OpenWithTheirLayoutAndSaveAsCurrent
         EXPECT_TRUE((*part)->Record().cameraLight);
         EXPECT_DOUBLE_EQ((*part)->Record().lightScaling, 1.0);
 
-        boxes_->QueueAnswer(ZVID::Yes);
+        boxes->QueueAnswer(ZVID::Yes);
         ASSERT_TRUE(f->Save().ok());
-        EXPECT_EQ(boxes_->Shown().size(), 1u) << "the save asked once";
+        EXPECT_EQ(boxes->Shown().size(), 1u) << "the save asked once";
         f.reset();
         auto again = OpenFile(path);
         ASSERT_TRUE(again);
@@ -373,7 +373,7 @@ TEST_F(DesignFileTest, FilesOfTheOlderPartFormatsAreRecognisedAndRefusedWithoutA
     };
     for (const Case& k : cases) {
         const std::string path = Path("old.prt");
-        WriteBytes(path, k.head);
+        ZVScratchFolder::WriteBytes(path, k.head);
         auto f = ZVDesignFileDoc::OnOpenDocument(path);
         ASSERT_FALSE(f.ok());
         EXPECT_NE(f.error().message.find(path), std::string::npos);
@@ -386,7 +386,7 @@ TEST_F(DesignFileTest, FilesOfTheOlderPartFormatsAreRecognisedAndRefusedWithoutA
         EXPECT_EQ(ZVDesignFileDoc::GetDocs(docs, p, part, false, converted, fileOpened, partOpened, file, doc, 1, false),
                   k.older ? 29 : 61);
         EXPECT_FALSE(converted);
-        EXPECT_EQ(ReadBytes(path), k.head) << "the source file is never changed";
+        EXPECT_EQ(ZVScratchFolder::ReadBytes(path), k.head) << "the source file is never changed";
     }
 }
 

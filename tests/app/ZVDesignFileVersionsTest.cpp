@@ -30,31 +30,31 @@ std::vector<std::string> FilesIn(const std::filesystem::path& dir, const std::st
 
 TEST_F(DesignFileTest, ASaveOverTheFileKeepsTheNewestBackupsOfThePreviousFile) {
     const std::string path = MakeFile("job.zvd", {"P1"});
-    const std::vector<uint8_t> previous = ReadBytes(path);
-    WriteBytes(Path("job-B201901010000.zvd"), {1});
-    WriteBytes(Path("job-B202001010000.zvd"), {2});
-    WriteBytes(Path("job-B2020.zvd"), {3});  // not a version name: never deleted
-    ASSERT_TRUE(Settings().PutInt("Saving", "BackupVersions", 2, 0));
+    const std::vector<uint8_t> previous = ZVScratchFolder::ReadBytes(path);
+    ZVScratchFolder::WriteBytes(Path("job-B201901010000.zvd"), {1});
+    ZVScratchFolder::WriteBytes(Path("job-B202001010000.zvd"), {2});
+    ZVScratchFolder::WriteBytes(Path("job-B2020.zvd"), {3});  // not a version name: never deleted
+    ASSERT_TRUE(settings->PutInt("Saving", "BackupVersions", 2, 0));
 
     auto f = ZVDesignFileDoc::OnOpenDocument(path);
     ASSERT_TRUE(f.ok());
     auto saved = (*f)->Save();
     ASSERT_TRUE(saved.ok()) << saved.error().message;
-    const std::vector<std::string> backups = FilesIn(dir_, "-B");
+    const std::vector<std::string> backups = FilesIn(dir.Path(), "-B");
     ASSERT_EQ(backups.size(), 3u);
     EXPECT_EQ(backups[0], "job-B2020.zvd");
     EXPECT_EQ(backups[1], "job-B202001010000.zvd");
-    EXPECT_EQ(ReadBytes(Path(backups[2])), previous) << "the backup is the file before the save";
+    EXPECT_EQ(ZVScratchFolder::ReadBytes(Path(backups[2])), previous) << "the backup is the file before the save";
 
-    ASSERT_TRUE(Settings().PutInt("Saving", "BackupVersions", 0, 0));
+    ASSERT_TRUE(settings->PutInt("Saving", "BackupVersions", 0, 0));
     saved = (*f)->Save();
     ASSERT_TRUE(saved.ok()) << saved.error().message;
-    EXPECT_EQ(FilesIn(dir_, "-B"), backups) << "no backups wanted: none made, none deleted";
+    EXPECT_EQ(FilesIn(dir.Path(), "-B"), backups) << "no backups wanted: none made, none deleted";
 }
 
 TEST_F(DesignFileTest, AutoSaveWritesACopyOnlyWhenChangesArePending) {
     const std::string path = MakeFile("auto.zvd", {"P1"});
-    ASSERT_TRUE(Settings().PutInt("Saving", "AutoSaveVersions", 1, 0));
+    ASSERT_TRUE(settings->PutInt("Saving", "AutoSaveVersions", 1, 0));
     auto f = ZVDesignFileDoc::OnOpenDocument(path);
     ASSERT_TRUE(f.ok());
     auto none = (*f)->AutoSave();
@@ -65,12 +65,12 @@ TEST_F(DesignFileTest, AutoSaveWritesACopyOnlyWhenChangesArePending) {
     ASSERT_TRUE(part.ok());
     AddLines(**part, 2, 1, 500.0);
     (*f)->SetModifiedFlag(true);
-    const std::vector<uint8_t> before = ReadBytes(path);
+    const std::vector<uint8_t> before = ZVScratchFolder::ReadBytes(path);
     auto written = (*f)->AutoSave();
     ASSERT_TRUE(written.ok()) << written.error().message;
     ASSERT_FALSE(written->empty());
     EXPECT_NE(written->find("auto-A"), std::string::npos);
-    EXPECT_EQ(ReadBytes(path), before) << "the open file is untouched";
+    EXPECT_EQ(ZVScratchFolder::ReadBytes(path), before) << "the open file is untouched";
     EXPECT_EQ((*f)->GetPathName(), path);
     EXPECT_TRUE((*f)->IsModified());
 
@@ -120,9 +120,9 @@ TEST_F(DesignFileTest, TheTemplateHandsBackAFileAlreadyOpenAndSavesAll) {
     EXPECT_EQ(docs.GetDesignFiles().size(), 1u);
 
     AddLines(*(*first)->GetPart("P1"), 1, 1, 77.0);
-    const std::vector<uint8_t> before = ReadBytes(path);
+    const std::vector<uint8_t> before = ZVScratchFolder::ReadBytes(path);
     ASSERT_TRUE(docs.SaveAllModified().ok());
-    EXPECT_NE(ReadBytes(path), before);
+    EXPECT_NE(ZVScratchFolder::ReadBytes(path), before);
     EXPECT_FALSE((*first)->IsModified());
     docs.CloseAllDocuments();
     EXPECT_TRUE(docs.GetDesignFiles().empty());
@@ -194,8 +194,8 @@ TEST_F(DesignFileTest, ExtensionObjectsHearOfTheirPartsLifeInRegistrationOrder) 
 
 TEST_F(DesignFileTest, ListenersHearOfLoadsSavesBackupsAndCloses) {
     const std::string path = MakeFile("told.zvd", {"P1"});
-    ASSERT_TRUE(Settings().PutInt("Saving", "BackupVersions", 1, 0));
-    ASSERT_TRUE(Settings().PutInt("Saving", "AutoSaveVersions", 1, 0));
+    ASSERT_TRUE(settings->PutInt("Saving", "BackupVersions", 1, 0));
+    ASSERT_TRUE(settings->PutInt("Saving", "AutoSaveVersions", 1, 0));
     ZVCallbackLists::RegisterCallbacks();
     std::vector<std::string> heard;
     for (const char* list : {"ovl_part_loaded", "ovl_part_presave", "ovl_part_presave_ex", "ovl_part_postsave",

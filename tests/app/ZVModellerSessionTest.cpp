@@ -1,10 +1,6 @@
 #include "app/ZVModellerSession.h"
 
-#include "app/ZVHeadlessHost.h"
-#include "services/ZVHeadlessMessageBoxes.h"
-#include "services/ZVWinApp.h"
-
-#include "../services/ZVTempFolder.h"
+#include "tests/support/ZVAppFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -16,14 +12,7 @@
 
 namespace {
 
-class ModellerSessionTest : public ::testing::Test {
-protected:
-    void SetUp() override { ZVWinApp::Reset(); }
-    void TearDown() override { ZVWinApp::Reset(); }
-    ZVTempFolder dir;
-    ZVHeadlessHost host;
-    ZVHeadlessMessageBoxes* boxes = &host.Boxes();
-};
+using ModellerSessionTest = ZVAppFixture;
 
 TEST_F(ModellerSessionTest, ModellerMessagesGoToAPrivateDebugFileThatTheStopDeletes) {
     ZVModellerSession session;
@@ -37,7 +26,7 @@ TEST_F(ModellerSessionTest, ModellerMessagesGoToAPrivateDebugFileThatTheStopDele
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 
     Message::DefaultMessenger()->Send("kernel says hello", Message_Warning);
-    EXPECT_NE(ZVTempFolder::ReadFile(path).find("kernel says hello"), std::string::npos);
+    EXPECT_NE(ZVScratchFolder::ReadFile(path).find("kernel says hello"), std::string::npos);
     session.Stop();
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_FALSE(session.Started());

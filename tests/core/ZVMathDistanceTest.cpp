@@ -5,7 +5,7 @@
 
 #include "core/ZVMath.h"
 #include "core/ZVMatrix.h"
-#include "ZVCoordExpect.h"
+#include "tests/support/ZVTestSupport.h"
 
 namespace {
 constexpr double kTol = 1e-12;
@@ -191,8 +191,8 @@ TEST(ZVMathDistance, SegmentToSegment) {
         EXPECT_EQ(ZVMath::MinDist(c.a, c.b, c.c, c.d, t1, t2, p1, p2, dist, c.flags, nullptr), c.result);
         EXPECT_NEAR(t1, c.t1, kTol);
         EXPECT_NEAR(t2, c.t2, kTol);
-        ExpectNear(p1, c.p1);
-        ExpectNear(p2, c.p2);
+        ExpectNear(p1, c.p1, kCoordTol);
+        ExpectNear(p2, c.p2, kCoordTol);
         EXPECT_NEAR(dist, c.dist, kTol);
     }
 }
@@ -207,8 +207,8 @@ TEST(ZVMathDistance, SegmentToSegmentMeasuresInThePlaneOfTheMatrix) {
                               p1, p2, dist, 0, &top),
               0);
     EXPECT_NEAR(dist, 0.0, kTol);
-    ExpectNear(p1, {1, 0, 0});
-    ExpectNear(p2, {1, 0, 9});  // the points themselves stay on the unprojected segments
+    ExpectNear(p1, {1, 0, 0}, kCoordTol);
+    ExpectNear(p2, {1, 0, 9}, kCoordTol);  // the points themselves stay on the unprojected segments
 }
 
 TEST(ZVMathDistance, LinesIntersectOnlyWithin1e8) {
@@ -220,13 +220,13 @@ TEST(ZVMathDistance, LinesIntersectOnlyWithin1e8) {
     EXPECT_EQ(ZVMath::Intersect(ZVCoord(0, 0, 0), ZVCoord(1, 0, 0), ZVCoord(5, 1, 1e-9), ZVCoord(5, 2, 1e-9),
                                 p, &t1, &t2, nullptr),
               0);
-    ExpectNear(p, {5, 0, 0});
+    ExpectNear(p, {5, 0, 0}, kCoordTol);
     EXPECT_NEAR(t1, 5.0, kTol);
     EXPECT_NEAR(t2, -1.0, kTol);
     EXPECT_EQ(ZVMath::Intersect(ZVCoord(0, 0, 0), ZVCoord(1, 1, 0), ZVCoord(0, 1, 0), ZVCoord(1, 0, 0), p,
                                 nullptr, nullptr, nullptr),
               0);
-    ExpectNear(p, {0.5, 0.5, 0});
+    ExpectNear(p, {0.5, 0.5, 0}, kCoordTol);
 }
 
 TEST(ZVMathDistance, LineMeetsThePlaneOfAMatrix) {
@@ -234,14 +234,14 @@ TEST(ZVMathDistance, LineMeetsThePlaneOfAMatrix) {
     plane.Translate(0, 0, 2);  // the plane z = 2
     ZVCoord p;
     EXPECT_EQ(ZVMath::Intersect(plane, ZVCoord(1, 1, 0), ZVCoord(2, 3, 1), p), 0);
-    ExpectNear(p, {3, 5, 2});
+    ExpectNear(p, {3, 5, 2}, kCoordTol);
     EXPECT_EQ(ZVMath::Intersect(plane, ZVCoord(0, 0, 0), ZVCoord(1, 0, 0), p), 29);  // parallel
     EXPECT_EQ(ZVMath::Intersect(plane, ZVCoord(1, 1, 1), ZVCoord(1, 1, 1), p), 29);  // no direction
 
     ZVMatrix side;
     side.SetStandardView(5);  // local XY is the world plane x = 0
     EXPECT_EQ(ZVMath::Intersect(side, ZVCoord(-1, 2, 3), ZVCoord(1, 2, 3), p), 0);
-    ExpectNear(p, {0, 2, 3});
+    ExpectNear(p, {0, 2, 3}, kCoordTol);
 }
 
 TEST(ZVMathDistance, SegmentParametersStepIntoNeighbours) {
@@ -310,7 +310,7 @@ TEST(ZVMathDistance, ModellerPositionHelpers) {
     EXPECT_DOUBLE_EQ(ZVMath::ArcDistance(start, end, centre, normal, centre, angle, sweep), 1.0);
     EXPECT_EQ(angle, 0.0);
 
-    ExpectNear(ZVMath::ProjectToPlane(ZVCoord(0, 0, 2), ZVCoord(0, 0, 5), ZVCoord(3, 4, 9)), {3, 4, 2});
-    ExpectNear(ZVMath::ProjectToPlane(ZVCoord(0, 0, 2), ZVCoord(0, 0, 0), ZVCoord(3, 4, 9)), {3, 4, 9});
-    ExpectNear(ZVMath::ArcEval(ZVCoord(3, 1, 0), ZVCoord(1, 1, 0), ZVCoord(0, 0, 1), M_PI / 2), {1, 3, 0});
+    ExpectNear(ZVMath::ProjectToPlane(ZVCoord(0, 0, 2), ZVCoord(0, 0, 5), ZVCoord(3, 4, 9)), {3, 4, 2}, kCoordTol);
+    ExpectNear(ZVMath::ProjectToPlane(ZVCoord(0, 0, 2), ZVCoord(0, 0, 0), ZVCoord(3, 4, 9)), {3, 4, 9}, kCoordTol);
+    ExpectNear(ZVMath::ArcEval(ZVCoord(3, 1, 0), ZVCoord(1, 1, 0), ZVCoord(0, 0, 1), M_PI / 2), {1, 3, 0}, kCoordTol);
 }

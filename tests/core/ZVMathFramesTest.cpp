@@ -7,7 +7,7 @@
 #include "core/ZVMath.h"
 #include "core/ZVMatrix.h"
 #include "core/ZVModellerTolerance.h"
-#include "ZVCoordExpect.h"
+#include "tests/support/ZVTestSupport.h"
 
 namespace {
 constexpr double kTol = 1e-12;
@@ -17,22 +17,17 @@ ZVCoord Axis(const ZVMatrix& m, ZVCoord axis) {
     m.VectorMultiply(axis);
     return axis;
 }
-ZVCoord Origin(const ZVMatrix& m) {
-    ZVCoord o;
-    m.Multiply(o);
-    return o;
-}
 }  // namespace
 
 TEST(ZVMathFrames, PlaneRotationsAndPoints) {
     ZVCoord p(1, 0, 5);
     ZVMath::Rotate2DAxis(M_PI / 2, p);
-    ExpectNear(p, {0, 1, 5});
+    ExpectNear(p, {0, 1, 5}, kCoordTol);
     EXPECT_NE(p.x(), 0.0);  // not snapped: cos(pi/2) leaves a trace
 
     ZVCoord q(2, 1, 0);
     ZVMath::Rotate2DAxisOffset(M_PI, q, ZVCoord(1, 1, 0));
-    ExpectNear(q, {0, 1, 0});
+    ExpectNear(q, {0, 1, 0}, kCoordTol);
 
     ZVCoord r;
     ZVMath::PointAtAngleDist(ZVCoord(1, 1, 3), M_PI / 2, 2, r);
@@ -40,7 +35,7 @@ TEST(ZVMathFrames, PlaneRotationsAndPoints) {
 
     ZVCoord v;
     ZVMath::GetOffsetVector(ZVCoord(3, 2, 0), ZVCoord(0, 0, 0), ZVCoord(1, 0, 0), v);
-    ExpectNear(v, {0, 2, 0});
+    ExpectNear(v, {0, 2, 0}, kCoordTol);
 
     ZVMatrix front;
     front.SetStandardView(2);
@@ -56,9 +51,9 @@ TEST(ZVMathFrames, MatrixThreePoints) {
     EXPECT_EQ(m.GetOffset(), ZVCoord(1, 2, 3));
 
     ASSERT_EQ(m.PlaneMatrix(ZVCoord(1, 1, 1), ZVCoord(1, 3, 1), ZVCoord(1, 3, 5)), 0);
-    ExpectNear(Origin(m), {1, 1, 1});
-    ExpectNear(Axis(m, {1, 0, 0}), {0, 1, 0});
-    ExpectNear(Axis(m, {0, 1, 0}), {0, 0, 1});
+    ExpectNear(Origin(m), {1, 1, 1}, kCoordTol);
+    ExpectNear(Axis(m, {1, 0, 0}), {0, 1, 0}, kCoordTol);
+    ExpectNear(Axis(m, {0, 1, 0}), {0, 0, 1}, kCoordTol);
 
     struct Bad {
         const char* what;
@@ -79,17 +74,17 @@ TEST(ZVMathFrames, MatrixThreePoints) {
 TEST(ZVMathFrames, MatrixFromVectors) {
     ZVMatrix m;
     ASSERT_EQ(ZVMath::MatrixTwoVectors(ZVCoord(0, 2, 0), ZVCoord(-1, 1, 0), m), 0);
-    ExpectNear(Axis(m, {1, 0, 0}), {0, 1, 0});
-    ExpectNear(Axis(m, {0, 1, 0}), {-1, 0, 0});
+    ExpectNear(Axis(m, {1, 0, 0}), {0, 1, 0}, kCoordTol);
+    ExpectNear(Axis(m, {0, 1, 0}), {-1, 0, 0}, kCoordTol);
     EXPECT_EQ(ZVMath::MatrixTwoVectors(ZVCoord(1, 0, 0), ZVCoord(3, 0, 0), m), 29);
 
     ASSERT_EQ(ZVMath::MatrixVector(ZVCoord(1, 2, 3), ZVCoord(1, 2, 8), m), 0);
     EXPECT_EQ(m.Count(), 3u);  // already along z: a pure shift
     ASSERT_EQ(ZVMath::MatrixVector(ZVCoord(0, 0, 0), ZVCoord(1, 1, 1), m), 0);
-    ExpectNear(Axis(m, {0, 0, 1}), ZVCoord(1, 1, 1) / std::sqrt(3.0));
+    ExpectNear(Axis(m, {0, 0, 1}), ZVCoord(1, 1, 1) / std::sqrt(3.0), kCoordTol);
     ASSERT_EQ(ZVMath::MatrixVector(ZVCoord(5, 0, 0), ZVCoord(5, -4, 0), m), 0);
-    ExpectNear(Axis(m, {0, 0, 1}), {0, -1, 0});
-    ExpectNear(Origin(m), {5, 0, 0});
+    ExpectNear(Axis(m, {0, 0, 1}), {0, -1, 0}, kCoordTol);
+    ExpectNear(Origin(m), {5, 0, 0}, kCoordTol);
     EXPECT_EQ(ZVMath::MatrixVector(ZVCoord(1, 1, 1), ZVCoord(1, 1, 1), m), 29);
     EXPECT_TRUE(m.IsIdentity());
 }
@@ -133,8 +128,8 @@ TEST(ZVMathFrames, CircleCentresThroughTwoPoints) {
     EXPECT_EQ(c2, ZVCoord(1, 0, 0));
     EXPECT_EQ(ZVMath::GenerateArc2P(ZVCoord(0, 0, 0), ZVCoord(2, 0, 0), 0.9, c1, c2), 29);
     ASSERT_EQ(ZVMath::GenerateArc2P(ZVCoord(0, 0, 0), ZVCoord(2, 0, 0), std::sqrt(2.0), c1, c2), 0);
-    ExpectNear(c1, {1, -1, 0});
-    ExpectNear(c2, {1, 1, 0});
+    ExpectNear(c1, {1, -1, 0}, kCoordTol);
+    ExpectNear(c2, {1, 1, 0}, kCoordTol);
     EXPECT_EQ(ZVMath::GenerateArc2P(ZVCoord(0, 0, 0), ZVCoord(2, 0, 0), kNaN, c1, c2), 29);
 }
 
@@ -156,9 +151,9 @@ TEST(ZVMathFrames, CircleThroughThreePoints) {
         ZVMatrix m;
         ASSERT_EQ(ZVMath::CircleThreePoints(c.p1, c.p2, c.p3, r, m), 0);
         EXPECT_NEAR(r, c.r, kTol);
-        ExpectNear(Origin(m), c.centre);
-        ExpectNear(Axis(m, {1, 0, 0}), c.xAxis);
-        ExpectNear(Axis(m, {0, 0, 1}), c.zAxis);
+        ExpectNear(Origin(m), c.centre, kCoordTol);
+        ExpectNear(Axis(m, {1, 0, 0}), c.xAxis, kCoordTol);
+        ExpectNear(Axis(m, {0, 0, 1}), c.zAxis, kCoordTol);
     }
     double r = 0;
     ZVMatrix m;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/ZVMath.h"
-#include "ZVCoordExpect.h"
+#include "tests/support/ZVTestSupport.h"
 
 namespace {
 constexpr double kTol = 1e-12;
@@ -95,7 +95,7 @@ TEST(ZVMatrix, StandardViewsMapPointsAsTabled) {
     }
     ZVCoord iso(1, 0, 0);
     View(7).Multiply(iso);
-    ExpectNear(iso, {ZVMatrix::Cos45, ZVMatrix::Sin45, 0});
+    ExpectNear(iso, {ZVMatrix::Cos45, ZVMatrix::Sin45, 0}, kCoordTol);
     EXPECT_NEAR(ZVMatrix::Cos35, 0.816497, 1e-6);
     EXPECT_NEAR(ZVMatrix::adAxoValues[1], -0.8536, 1e-4);
     EXPECT_STREQ(ZVMatrix::ViewName(5), "Right");
@@ -219,7 +219,7 @@ TEST(ZVMatrix, RotateByQuarterTurnsGivesViewCodes) {
     axis.Rotate(ZVMath::PI / 2, ZVCoord(0, 0, 2));  // counter-clockwise seen from the axis tip
     ZVCoord q(1, 0, 0);
     axis.Multiply(q);
-    ExpectNear(q, {0, 1, 0});
+    ExpectNear(q, {0, 1, 0}, kCoordTol);
 
     ZVMatrix none;
     none.Rotate(1.0, ZVCoord(0, 0, 0));
@@ -229,7 +229,7 @@ TEST(ZVMatrix, RotateByQuarterTurnsGivesViewCodes) {
     general.Rotate(0.3, ZVCoord(1, 1, 1));
     ZVCoord onAxis(2, 2, 2);
     general.Multiply(onAxis);
-    ExpectNear(onAxis, {2, 2, 2});
+    ExpectNear(onAxis, {2, 2, 2}, kCoordTol);
 }
 
 TEST(ZVMatrix, RotateLocalActsBeforeTheCurrentTransform) {
@@ -245,7 +245,7 @@ TEST(ZVMatrix, RotateLocalActsBeforeTheCurrentTransform) {
     world.Rotate(0, 0, ZVMath::PI / 2);
     ZVCoord q(1, 0, 0);
     world.Multiply(q);
-    ExpectNear(q, {0, 11, 0});  // moved, then turned about the world origin
+    ExpectNear(q, {0, 11, 0}, kCoordTol);  // moved, then turned about the world origin
 }
 
 TEST(ZVMatrix, InvertOfViewFormsAndRigidTransforms) {
@@ -343,7 +343,7 @@ TEST(ZVMatrix, TranslationsAddInWorldOrLocalAxes) {
     to.TranslateTo(7, 8, 9);
     ZVCoord origin;
     to.Multiply(origin);
-    ExpectNear(origin, {7, 8, 9});
+    ExpectNear(origin, {7, 8, 9}, kCoordTol);
 
     // In the 4x4 form the stored translation is divided by element 15 when applied.
     ZVMatrix scaled;
@@ -404,9 +404,9 @@ TEST(ZVMatrix, HomogeneousPointsKeepTheirWeight) {
     m.Multiply(p);
     m.Multiply(plain);
     EXPECT_EQ(p.w(), 0.5);
-    ExpectNear({p.x(), p.y(), p.z()}, plain);
+    ExpectNear({p.x(), p.y(), p.z()}, plain, kCoordTol);
     m.Divide(p);
-    ExpectNear({p.x(), p.y(), p.z()}, {1, 2, 3});
+    ExpectNear({p.x(), p.y(), p.z()}, {1, 2, 3}, kCoordTol);
 
     ZVMatrix scaled;
     scaled.SetScale(2);  // element 15 = 0.5 becomes part of the weight
@@ -436,7 +436,7 @@ TEST(ZVMatrix, ArraysGiveTheSameResultsAsSinglePoints) {
         for (ZVCoord& p : one) m.Multiply(p);
         for (std::size_t i = 0; i < pts.size(); ++i) EXPECT_EQ(pts[i], one[i]);
         m.Divide(std::span<ZVCoord>(pts));
-        ExpectNear(pts[0], {1, 2, 3});
+        ExpectNear(pts[0], {1, 2, 3}, kCoordTol);
     }
 }
 

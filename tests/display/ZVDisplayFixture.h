@@ -1,23 +1,14 @@
 #pragma once
-// A fresh graphics database and a test host with a settings store over scratch files, headless
-// message boxes and the program's rules for graphics errors, for one test; the callbacks'
-// settings and process state start from their defaults.
+// A fresh graphics database over headless services (tests/support) with the program's rules for
+// graphics errors; the callbacks' settings and process state start from their defaults.
 #include "display/ZVDisplayDB.h"
 #include "display/ZVDrawCallbacks.h"
 #include "display/ZVGraphicsErrorHandler.h"
-#include "services/ZVWinApp.h"
+#include "tests/support/ZVHeadlessFixture.h"
 
-#include "../services/ZVTempFolder.h"
-#include "../services/ZVTestHost.h"
-
-#include <gtest/gtest.h>
-
-class ZVDisplayFixture : public ::testing::Test {
+class ZVDisplayFixture : public ZVHeadlessFixture {
 protected:
-    void SetUp() override
-    {
-        ZVWinApp::Reset();
-        host.settings = std::make_unique<ZVSettingsStore>(dir / "user.conf", dir / "machine.conf");
+    void SetUp() override {
         host.onGraphicsError = &ZVGraphicsErrorHandler::Handle;
         ZVDisplayDB::Reset();
         ZVDrawCallbacks::s_solid = {};
@@ -26,16 +17,10 @@ protected:
         ZVGraphicsErrorHandler::s_bColinearPoints = false;
         ZVGraphicsErrorHandler::s_bCircularReference = false;
     }
-    void TearDown() override
-    {
-        ZVDisplayDB::Reset();
-        ZVWinApp::Reset();
-    }
+    void TearDown() override { ZVDisplayDB::Reset(); }
 
     ZVGraphicsDB& db() { return ZVDisplayDB::Get(); }
-    void Put(const char* section, const char* name, int value) { ZVWinApp::Settings()->PutInt(section, name, value, value + 1); }
-
-    ZVTempFolder dir;
-    ZVTestHost host;
-    ZVHeadlessMessageBoxes* boxes = &host.boxes;
+    void Put(const char* section, const char* name, int value) {
+        ZVWinApp::Settings()->PutInt(section, name, value, value + 1);
+    }
 };

@@ -5,7 +5,7 @@
 #include "services/ZVDecimalPoint.h"
 #include "services/ZVWinApp.h"
 
-#include "../services/ZVTestHost.h"
+#include "tests/support/ZVTestHost.h"
 
 #include <gtest/gtest.h>
 

@@ -36,7 +36,7 @@ protected:
             EXPECT_TRUE(file.Open(path).ok());
             write(file);
         }
-        return ZVTempFolder::ReadFile(path);
+        return ZVScratchFolder::ReadFile(path);
     }
     std::string ExportOf(ZVLevel* level, ZVEntity* e) {
         return Exported([&](ZVStdioFile& f) {
@@ -327,7 +327,7 @@ TEST_F(ZVMLInterpreterReplayTest, ReplayRefusesGeometryThatCannotBe) {
 
 TEST_F(ZVMLInterpreterReplayTest, InputStatementsTakeTheirAnswersInOrder) {
     const std::string answers = dir / "answers.txt";
-    ZVTempFolder::WriteFile(answers, "2.5\r\n\nhello world\n1, 2, 3\nESCAPE\n4\n");
+    ZVScratchFolder::WriteFile(answers, "2.5\r\n\nhello world\n1, 2, 3\nESCAPE\n4\n");
     ZVMLInterpreter::Options options;
     options.answersFile = answers;
     ZVMLInterpreter interpreter(doc, options);

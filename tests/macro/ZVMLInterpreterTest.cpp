@@ -178,7 +178,7 @@ TEST_F(ZVMLInterpreterTest, HostileTextsStopWithBoundedWork) {
 
 TEST_F(ZVMLInterpreterTest, RunFileReadsTheFileAndNamesItInErrors) {
     const std::string path = dir / "macro.zvm";
-    ZVTempFolder::WriteFile(path, "INT a = 1\r\na = a + 1\r\nFROB\r\n");
+    ZVScratchFolder::WriteFile(path, "INT a = 1\r\na = a + 1\r\nFROB\r\n");
     ZVMLInterpreter interpreter(doc);
     const ZVStatus st = interpreter.RunFile(path);
     ASSERT_FALSE(st.ok());

@@ -1,25 +1,20 @@
 #pragma once
-// What the interpreter tests share: a part with headless services and no leftover global macro
-// variables, a run over a text, and variable reads.
+// What the interpreter tests share: a part over headless services (tests/support) with no leftover
+// global macro variables, a run over a text, and variable reads.
 #include "display/ZVDisplayDB.h"
-#include "entities/variables/ZVMLVars.h"
 #include "entities/document/ZVPartDoc.h"
+#include "entities/variables/ZVMLVars.h"
 #include "macro/ZVMLInterpreter.h"
-#include "services/ZVWinApp.h"
-
-#include "../services/ZVTempFolder.h"
-#include "../services/ZVTestHost.h"
+#include "tests/support/ZVHeadlessFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
-class ZVMLInterpreterFixture : public ::testing::Test {
+class ZVMLInterpreterFixture : public ZVHeadlessFixture {
 protected:
     void SetUp() override {
-        ZVWinApp::Reset();
-        host.settings = std::make_unique<ZVSettingsStore>(dir / "user.conf", dir / "machine.conf");
         ZVDisplayDB::Reset();
         ZVMLVars::ClearAllVariables(nullptr);
     }
@@ -41,8 +36,6 @@ protected:
     }
     bool Exists(const std::string& name) { return ZVMLVars::VariableExists(name, &doc); }
 
-    ZVTempFolder dir;
-    ZVTestHost host;
     ZVPartDoc doc;
     std::unique_ptr<ZVMLInterpreter> interp;
 };

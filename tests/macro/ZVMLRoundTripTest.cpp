@@ -19,7 +19,7 @@
 #include "macro/ZVMLInterpreter.h"
 #include "platform/objstore/ZVStore.h"
 
-#include "../services/ZVTempFolder.h"
+#include "tests/support/ZVScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -192,7 +192,7 @@ protected:
         }
     }
 
-    ZVTempFolder dir_;
+    ZVScratchFolder dir_;
     ZVPartDoc original_;
     ZVPartDoc replayed_;
 };

@@ -7,7 +7,7 @@
 #include "entities/structure/ZVLevel.h"
 #include "entities/document/ZVPartDoc.h"
 
-#include "../services/ZVTempFolder.h"
+#include "tests/support/ZVScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +61,7 @@ protected:
         return 0;
     }
 
-    ZVTempFolder dir;
+    ZVScratchFolder dir;
     ZVHeadlessHost host;
 };
 
@@ -91,11 +91,11 @@ TEST_F(MacroDriverTest, RunsSavesAndDrawsOrNamesTheLineThatStoppedItAndKeepsWhat
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string folder = dir / ("case" + std::to_string(n++));
-        ZVTempFolder::WriteFile(folder + "/m.zml", c.macro);
+        ZVScratchFolder::WriteFile(folder + "/m.zml", c.macro);
         std::string arguments = "run " + folder + "/m.zml --save " + folder + "/out/part.zvd --part Bracket --picture " +
                                 folder + "/out/part.png";
         if (!c.answers.empty()) {
-            ZVTempFolder::WriteFile(folder + "/answers.txt", c.answers);
+            ZVScratchFolder::WriteFile(folder + "/answers.txt", c.answers);
             arguments += " --answers " + folder + "/answers.txt";
         }
         const Outcome out = RunProgram(arguments);

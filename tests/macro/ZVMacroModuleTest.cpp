@@ -17,7 +17,7 @@
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVWinApp.h"
 
-#include "../services/ZVTempFolder.h"
+#include "tests/support/ZVScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +53,7 @@ protected:
     }
     static std::string Support(const char* name) { return std::string(ZV_TEST_BIN_DIR) + "/support/" + name; }
 
-    ZVTempFolder dir;
+    ZVScratchFolder dir;
     ZVHeadlessMessageBoxes* boxes = nullptr;
     std::unique_ptr<ZVApplication> app;
 };
@@ -164,7 +164,7 @@ void Streams(const ZVStorage& storage, const std::string& path, std::map<std::st
 // exception is the summary set of the file, whose creation and save times differ between any two
 // saves: those sets must have the same size and the same texts.
 void ExpectSameSavedFile(const std::string& aPath, const std::string& bPath) {
-    const std::string aBytes = ZVTempFolder::ReadFile(aPath), bBytes = ZVTempFolder::ReadFile(bPath);
+    const std::string aBytes = ZVScratchFolder::ReadFile(aPath), bBytes = ZVScratchFolder::ReadFile(bPath);
     auto open = [](const std::string& bytes) {
         return ZVCompoundFile::FromBytes({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()},
                                          "saved");
@@ -199,11 +199,11 @@ void ExpectSameSavedFile(const std::string& aPath, const std::string& bPath) {
 TEST_F(MacroModuleTest, ABracketRunUndoesToThePartBeforeItAndRedoesToTheSameFile) {
     ZVMLModuleHost::SetTellFailures(false);
     const std::string bracket = std::string(ZV_EXAMPLES_DIR) + "/bracket.zml";
-    const std::string text = ZVTempFolder::ReadFile(bracket);
+    const std::string text = ZVScratchFolder::ReadFile(bracket);
     const std::size_t noteState = text.rfind("NoteState");
     ASSERT_NE(noteState, std::string::npos);
     const std::string withoutNoteState = dir / "bracket-without-notestate.zml";
-    ZVTempFolder::WriteFile(withoutNoteState, text.substr(0, noteState));
+    ZVScratchFolder::WriteFile(withoutNoteState, text.substr(0, noteState));
     // A new design file's part, with the macro run in it.
     auto runInNewFile = [](const std::string& macro, std::unique_ptr<ZVDesignFileDoc>& file) -> ZVPartDoc* {
         file = ZVDesignFileDoc::OnNewDocument();

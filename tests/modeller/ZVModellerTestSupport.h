@@ -1,22 +1,16 @@
 #pragma once
-// Comparisons and a reference B-spline evaluator shared by the modeller layer's tests.
-#include <gtest/gtest.h>
+// What the modeller layer's tests share besides tests/support: the modeller's absolute tolerance and
+// a reference B-spline evaluator.
+#include "core/ZVCoord.h"
+#include "core/ZVModellerTolerance.h"
+#include "modeller/ZVModellerSpline.h"
+#include "tests/support/ZVTestSupport.h"
 
 #include <array>
 #include <vector>
 
-#include "core/ZVCoord.h"
-#include "core/ZVModellerTolerance.h"
-#include "modeller/ZVModellerSpline.h"
-
 inline double Resabs() {
     return ZVModellerTolerance::SPAresabs();
-}
-
-inline void ExpectNear(const ZVCoord& got, const ZVCoord& want, double tol) {
-    EXPECT_NEAR(got.x(), want.x(), tol);
-    EXPECT_NEAR(got.y(), want.y(), tol);
-    EXPECT_NEAR(got.z(), want.z(), tol);
 }
 
 // The B-spline's point at u by de Boor's algorithm on homogeneous points, straight from the numbers given

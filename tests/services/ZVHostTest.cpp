@@ -3,8 +3,8 @@
 #include "services/ZVRes.h"
 #include "services/ZVWinApp.h"
 
-#include "ZVTempFolder.h"
-#include "ZVTestHost.h"
+#include "tests/support/ZVScratchFolder.h"
+#include "tests/support/ZVTestHost.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ namespace {
 // Model code reaches whichever host is in charge; a host that goes puts the one before it back,
 // with its own services, lock and current texts untouched by the other's.
 TEST(ZVHost, TheHostInChargeServesUntilItGoesAndTheOneBeforeComesBack) {
-    ZVTempFolder dir;
+    ZVScratchFolder dir;
     EXPECT_EQ(ZVWinApp::Settings(), nullptr);  // the quiet host: no services
     ZVTestHost outer;
     outer.settings = std::make_unique<ZVSettingsStore>(dir / "outer.conf", "");

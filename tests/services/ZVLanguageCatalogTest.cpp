@@ -1,6 +1,6 @@
 #include "services/ZVLanguageCatalog.h"
 
-#include "ZVTempFolder.h"
+#include "tests/support/ZVScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -84,11 +84,11 @@ TEST(ZVLanguageCatalog, ValuesGoInByPlaceholderAndTextsAreNeverFormats) {
 }
 
 TEST(ZVLanguageCatalog, LoadFailsOnlyForAnUnreadableFile) {
-    ZVTempFolder dir;
+    ZVScratchFolder dir;
     ZVLanguageCatalog c;
     EXPECT_FALSE(c.Load(dir / "missing/ZVRes.catalog").ok());
     EXPECT_FALSE(c.IsLoaded());
-    ZVTempFolder::WriteFile(dir / "ZVRes.catalog", std::string("\x01\x02[texts\n=\n[texts]\n1 = one\r\n"));
+    ZVScratchFolder::WriteFile(dir / "ZVRes.catalog", std::string("\x01\x02[texts\n=\n[texts]\n1 = one\r\n"));
     ASSERT_TRUE(c.Load(dir / "ZVRes.catalog").ok());
     EXPECT_EQ(c.Text(1), "one");
     EXPECT_FALSE(c.Warnings().empty());

@@ -4,8 +4,8 @@
 #include "services/ZVMacroText.h"
 #include "services/ZVWinApp.h"
 
-#include "ZVTempFolder.h"
-#include "ZVTestHost.h"
+#include "tests/support/ZVScratchFolder.h"
+#include "tests/support/ZVTestHost.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +63,7 @@ protected:
             "43570 = Pause or resume recording\\nPause\n43572 = Record a macro\\nRecord\n");
     }
     void TearDown() override { ZVWinApp::Reset(); }
-    ZVTempFolder dir;
+    ZVScratchFolder dir;
     ZVTestHost host;
 };
 
@@ -84,7 +84,7 @@ TEST_F(RecorderTest, ARecordingHoldsExactlyWhatWasWrittenBetweenItsComments) {
     EXPECT_FALSE(ZVWinApp::IsRecording());
     EXPECT_EQ(ZVWinApp::MacroWrite("lost"), -1);
 
-    EXPECT_EQ(ZVTempFolder::ReadFile(path),
+    EXPECT_EQ(ZVScratchFolder::ReadFile(path),
               "// Recording started\n"
               "// Pause or resume recording\n"
               "// Paused\n"
@@ -102,7 +102,7 @@ TEST_F(RecorderTest, LinesAreKeptWhenTheProgramEndsWhileRecording) {
         ASSERT_TRUE(r.Start(path).ok());
         EXPECT_EQ(r.Write("NoteState\n"), 0);
     }
-    EXPECT_EQ(ZVTempFolder::ReadFile(path), "// Recording started\nNoteState\n");
+    EXPECT_EQ(ZVScratchFolder::ReadFile(path), "// Recording started\nNoteState\n");
 }
 
 TEST_F(RecorderTest, AFileThatCannotBeCreatedLeavesTheRecorderOff) {
@@ -145,7 +145,7 @@ TEST_F(RecorderTest, RecordCommandAsksForAFileStartsAndStopsAndPauseFollowsIt) {
     EXPECT_FALSE(r.IsRecording());
     EXPECT_FALSE(r.IsPaused());
     EXPECT_FALSE(r.IndicatorLit());
-    EXPECT_EQ(ZVTempFolder::ReadFile(path),
+    EXPECT_EQ(ZVScratchFolder::ReadFile(path),
               "// Recording started\n// Pause or resume recording\n// Paused\n// Recording stopped\n");
 }
 

@@ -2,7 +2,7 @@
 
 #include "services/ZVSettingsStore.h"
 
-#include "ZVTempFolder.h"
+#include "tests/support/ZVScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ protected:
         folders.RegisterPath("DesignFiles", ZVRegisteredPath::UserData, "Design files", "./ZVD");
         folders.RegisterPath("ZVX", ZVRegisteredPath::Support, "Extensions", "./ZVX");
     }
-    ZVTempFolder dir;
+    ZVScratchFolder dir;
     ZVSettingsStore settings{dir / "user.conf", ""};
     ZVNamedFolders folders{&settings, dir / "bin/"};
     std::string UserData() const { return dir / "data/ZOLVEN"; }

@@ -3,7 +3,7 @@
 #include "services/ZVLanguageCatalog.h"
 #include "services/ZVWinApp.h"
 
-#include "ZVTestHost.h"
+#include "tests/support/ZVTestHost.h"
 
 #include <gtest/gtest.h>
 

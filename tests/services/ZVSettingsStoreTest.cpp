@@ -1,6 +1,6 @@
 #include "services/ZVSettingsStore.h"
 
-#include "ZVTempFolder.h"
+#include "tests/support/ZVScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ namespace {
 // machine-wide file the way an installation would provide it.
 class SettingsTest : public ::testing::Test {
 protected:
-    ZVTempFolder dir;
+    ZVScratchFolder dir;
     std::string userFile = dir / "user/ZOLVEN.conf";
     std::string machineFile = dir / "etc/ZOLVEN.conf";
 
@@ -116,7 +116,7 @@ TEST_F(SettingsTest, NestedSectionsAndGroupClearing) {
 }
 
 TEST_F(SettingsTest, ValuesOfTheWrongKindReadAsAbsent) {
-    ZVTempFolder::WriteFile(
+    ZVScratchFolder::WriteFile(
         userFile,
         "[Settings]\nMisc\\ExportPrecision=ten\nMisc\\WindowSize=1,5\nMisc\\CursorSize=0.25\n"
         "Misc\\Flag=true\n");
@@ -130,8 +130,8 @@ TEST_F(SettingsTest, ValuesOfTheWrongKindReadAsAbsent) {
 TEST_F(SettingsTest, DamagedOrUnreadableFilesGiveDefaultsNotACrash) {
     std::string garbage(4096, '\0');
     for (std::size_t i = 0; i < garbage.size(); ++i) garbage[i] = char((i * 7919) % 251);
-    ZVTempFolder::WriteFile(userFile, garbage);
-    ZVTempFolder::WriteFile(machineFile, "[Settings\nMisc\\=\n==\n[]\n\\\\\\\n");
+    ZVScratchFolder::WriteFile(userFile, garbage);
+    ZVScratchFolder::WriteFile(machineFile, "[Settings\nMisc\\=\n==\n[]\n\\\\\\\n");
     ZVSettingsStore s = Store();
     EXPECT_EQ(s.GetInt("Misc", "ExportPrecision", 10), 10);
     std::vector<std::string> list;
@@ -139,7 +139,7 @@ TEST_F(SettingsTest, DamagedOrUnreadableFilesGiveDefaultsNotACrash) {
     EXPECT_EQ(s.Problems().size(), 2u);
     ASSERT_TRUE(s.PutInt("Misc", "ExportPrecision", 6, 10));  // the user's copy is written afresh
     EXPECT_EQ(Store().GetInt("Misc", "ExportPrecision", 10), 6);
-    EXPECT_EQ(ZVTempFolder::ReadFile(userFile + ".damaged"), garbage);  // kept for the user
+    EXPECT_EQ(ZVScratchFolder::ReadFile(userFile + ".damaged"), garbage);  // kept for the user
 
     if (::geteuid() != 0) {  // root reads any file
         ::chmod(userFile.c_str(), 0);
@@ -150,9 +150,9 @@ TEST_F(SettingsTest, DamagedOrUnreadableFilesGiveDefaultsNotACrash) {
 }
 
 TEST(ZVSettingsStore, ProfileFilesFollowTheXdgFolders) {
-    ZVTempFolder dir;
+    ZVScratchFolder dir;
     ::setenv("XDG_CONFIG_HOME", (dir / "home").c_str(), 1);
-    ::setenv("XDG_CONFIG_DIRS", (dir / "sys1:" + dir.Path() + "/sys2").c_str(), 1);
+    ::setenv("XDG_CONFIG_DIRS", (dir / "sys1:" + dir.Path().string() + "/sys2").c_str(), 1);
     EXPECT_EQ(ZVSettingsStore::UserFileFor("ZOLVEN\\0.1"), dir / "home/ZOLVEN Corporation/ZOLVEN/0.1.conf");
     EXPECT_EQ(ZVSettingsStore::MachineFileFor("ZOLVEN\\0.1"),
               dir / "sys1/ZOLVEN Corporation/ZOLVEN/0.1.conf");

@@ -1,6 +1,6 @@
 #include "core/curves/ZVConicMath.h"
 
-#include "tests/entities/ZVCurveTestSupport.h"
+#include "tests/support/ZVTestSupport.h"
 
 #include <GeomAPI_ProjectPointOnCurve.hxx>
 #include <Geom_Ellipse.hxx>

@@ -1,6 +1,6 @@
 #include "core/curves/ZVNurbsFit.h"
 
-#include "tests/entities/ZVCurveTestSupport.h"
+#include "tests/support/ZVTestSupport.h"
 #include "core/curves/ZVNurbsMath.h"
 
 #include <gtest/gtest.h>

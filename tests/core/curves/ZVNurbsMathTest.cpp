@@ -1,6 +1,6 @@
 #include "core/curves/ZVNurbsMath.h"
 
-#include "tests/entities/ZVCurveTestSupport.h"
+#include "tests/support/ZVTestSupport.h"
 #include "core/curves/ZVNurbsSpanCache.h"
 #include "core/curves/ZVGaussLength.h"
 

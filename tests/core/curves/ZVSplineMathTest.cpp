@@ -1,6 +1,6 @@
 #include "core/curves/ZVSplineMath.h"
 
-#include "tests/entities/ZVCurveTestSupport.h"
+#include "tests/support/ZVTestSupport.h"
 
 #include <Geom_BSplineCurve.hxx>
 #include <TColStd_Array1OfInteger.hxx>

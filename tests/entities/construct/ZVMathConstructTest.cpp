@@ -1,6 +1,6 @@
 #include "entities/construct/ZVMathConstruct.h"
 
-#include "tests/entities/ZVEntityTestKit.h"
+#include "tests/support/ZVPartFixture.h"
 #include "core/ZVMath.h"
 #include "entities/curves/ZVArc.h"
 #include "entities/curves/ZVLine.h"
@@ -24,11 +24,6 @@ namespace {
 
 zv_ptr<ZVEntity> Ptr(ZVEntity* e) { return zv_ptr<ZVEntity>(e, 2); }
 
-ZVCoord Origin(const ZVMatrix& m) {
-    ZVCoord o(0, 0, 0);
-    m.Multiply(o);
-    return o;
-}
 
 ZVCoord Normal(const ZVMatrix& m) {
     ZVCoord n(0, 0, 1);

@@ -1,7 +1,7 @@
 #include "entities/construct/ZVMathEntity.h"
 
-#include "tests/entities/WireTestKit.h"
-#include "tests/entities/ZVEntityTestKit.h"
+#include "tests/support/ZVTestSupport.h"
+#include "tests/support/ZVPartFixture.h"
 #include "core/ZVMath.h"
 #include "entities/curves/ZVArc.h"
 #include "entities/object/ZVEntRefMatrix.h"
@@ -26,7 +26,6 @@ namespace {
 constexpr double kTol = 1e-9;
 const double PI = ZVMath::PI;
 
-void ExpectNear(const ZVCoord& a, const ZVCoord& b, double tol = kTol) { wire_test::ExpectNear(a, b, tol); }
 
 zv_ptr<ZVEntity> Ptr(ZVEntity* e) { return zv_ptr<ZVEntity>(e, 2); }
 

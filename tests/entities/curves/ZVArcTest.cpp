@@ -1,7 +1,7 @@
 #include "entities/curves/ZVArc.h"
 
-#include "tests/entities/ZVCurveTestSupport.h"
-#include "tests/entities/ZVEntityTestKit.h"
+#include "tests/support/ZVTestSupport.h"
+#include "tests/support/ZVPartFixture.h"
 #include "core/ZVMath.h"
 #include "modeller/ZVModellerEdgeMaker.h"
 #include "modeller/ZVModellerEdgeQuery.h"
@@ -29,13 +29,6 @@ const double PI = ZVMath::PI;
 
 ZVCoord OnCircle(double r, double angle) { return ZVCoord(r * std::cos(angle), r * std::sin(angle), 0); }
 
-// A tilted, moved frame so that local and world differ in every coordinate.
-ZVMatrix TiltedFrame() {
-    ZVMatrix m;
-    m.Rotate(0.3, 0.7, 1.1);
-    m.Translate(ZVCoord(4, -2, 1.5));
-    return m;
-}
 
 }  // namespace
 
@@ -372,7 +365,7 @@ TEST_F(ZVArcTest, ExportWritesCircleOrArcStatements) {
         "                      0.000, 1.000, 0.000, \\\n"
         "                      0.000, 0.000, 1.000, \\\n"
         "                      0.000, 0.000, 0.000}\nMATRIXA 9, adValues\n\n";
-    EXPECT_EQ(ZVTempFolder::ReadFile(path), matrix + "CIRCLE 0,0,0, 2.500, 9, , 4, 1, 0, 0, 2, 3\n\n" + matrix +
+    EXPECT_EQ(ZVScratchFolder::ReadFile(path), matrix + "CIRCLE 0,0,0, 2.500, 9, , 4, 1, 0, 0, 2, 3\n\n" + matrix +
                                                 "ARC 0,0,0, 1.250, 270.000, 90.000, 9, , 4, 1, 3, 2, 2, 3\n\n");
 }
 

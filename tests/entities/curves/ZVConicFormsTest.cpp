@@ -1,7 +1,6 @@
 #include "entities/curves/ZVConic.h"
 
-#include "tests/entities/ZVCurveTestKit.h"
-#include "tests/entities/ZVEntityTestKit.h"
+#include "tests/support/ZVPartFixture.h"
 #include "core/curves/ZVConicMath.h"
 #include "entities/solids/ZVEllipseEdge.h"
 #include "platform/objstore/ZVStore.h"

@@ -1,7 +1,6 @@
 #include "entities/curves/ZVConic.h"
 
-#include "tests/entities/ZVCurveTestKit.h"
-#include "tests/entities/ZVEntityTestKit.h"
+#include "tests/support/ZVPartFixture.h"
 #include "core/ZVMath.h"
 #include "entities/curves/ZVArc.h"
 #include "core/curves/ZVConicMath.h"
@@ -164,7 +163,7 @@ TEST_F(ZVConicTest, ExportWritesTheImplicitEquationAndEnds) {
         EXPECT_EQ(e->Export(&file, 0, 0), -1);
     }
     const std::string matrix = kIdentityMatrixBlock;
-    EXPECT_EQ(ZVTempFolder::ReadFile(path),
+    EXPECT_EQ(ZVScratchFolder::ReadFile(path),
               matrix + "CONIC -4.000, 0.000, -16.000, 0.000, 0.000, 16.000, \\\n"
                        "      2.000, 0.000, 2.000, 0.000, , 9, , 4, 1, 3, 2, 2, 3\n\n");
 }

@@ -3,8 +3,7 @@
 #include "entities/curves/ZVNURBSpline.h"
 #include "entities/curves/ZVSpline.h"
 
-#include "tests/entities/ZVCurveTestKit.h"
-#include "tests/entities/ZVEntityTestKit.h"
+#include "tests/support/ZVPartFixture.h"
 #include "core/curves/ZVSplineMath.h"
 #include "platform/objstore/ZVStore.h"
 #include "platform/objstore/g_stream.h"

@@ -1,7 +1,7 @@
 #include "entities/curves/ZVLine.h"
 
-#include "tests/entities/WireTestKit.h"
-#include "tests/entities/ZVEntityTestKit.h"
+#include "tests/support/ZVTestSupport.h"
+#include "tests/support/ZVPartFixture.h"
 #include "core/ZVMath.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/structure/ZVLevel.h"
@@ -17,13 +17,11 @@
 
 using ZVLineTest = ZVEntityTestFixture;
 
-using wire_test::TiltedFrame;
 
 namespace {
 
 constexpr double kTol = 1e-12;
 
-void ExpectNear(const ZVCoord& a, const ZVCoord& b, double tol = kTol) { wire_test::ExpectNear(a, b, tol); }
 
 }  // namespace
 
@@ -50,14 +48,14 @@ TEST_F(ZVLineTest, EvaluationClampsOutsideTheSegmentUnlessExtended) {
         SCOPED_TRACE(c.what);
         ZVCoord p, d1, d2(9, 9, 9), d3(9, 9, 9);
         EXPECT_EQ(line->LocalEvaluate(c.extendStart, c.extendEnd, c.segment, c.t, &p, &d1, &d2, &d3), c.rc);
-        ExpectNear(p, c.want);
-        ExpectNear(d1, ZVCoord(2, 2, 0));
-        ExpectNear(d2, ZVCoord(0, 0, 0));
-        ExpectNear(d3, ZVCoord(0, 0, 0));
+        ExpectNear(p, c.want, kTol);
+        ExpectNear(d1, ZVCoord(2, 2, 0), kTol);
+        ExpectNear(d2, ZVCoord(0, 0, 0), kTol);
+        ExpectNear(d3, ZVCoord(0, 0, 0), kTol);
     }
     ZVCoord untouched(7, 7, 7);
     EXPECT_EQ(line->LocalEvaluate(false, false, 2, 0.5, &untouched, nullptr, nullptr, nullptr), 68);
-    ExpectNear(untouched, ZVCoord(7, 7, 7));
+    ExpectNear(untouched, ZVCoord(7, 7, 7), kTol);
 }
 
 TEST_F(ZVLineTest, WorldEvaluationGoesThroughTheMatrixThenThePlacement) {
@@ -68,13 +66,13 @@ TEST_F(ZVLineTest, WorldEvaluationGoesThroughTheMatrixThenThePlacement) {
     place.Translate(ZVCoord(0, 0, 10));
     ZVCoord p, d;
     EXPECT_EQ(line->Evaluate(false, false, 1, 1.5, &place, &p, &d), 76);
-    ExpectNear(p, ZVCoord(2, 0, 0) * m * place);
+    ExpectNear(p, ZVCoord(2, 0, 0) * m * place, kTol);
     ZVCoord axis(2, 0, 0);
     m.VectorMultiply(axis);
-    ExpectNear(d, axis);
+    ExpectNear(d, axis, kTol);
     EXPECT_EQ(line->ParentEvaluate(false, false, 1, 0.5, &p), 0);
-    ExpectNear(p, ZVCoord(1, 0, 0) * m);
-    ExpectNear(line->GetWorldEnd(), ZVCoord(2, 0, 0) * m);
+    ExpectNear(p, ZVCoord(1, 0, 0) * m, kTol);
+    ExpectNear(line->GetWorldEnd(), ZVCoord(2, 0, 0) * m, kTol);
 }
 
 TEST_F(ZVLineTest, NearestPointSnapsToEndsAndClampsUnlessExtended) {
@@ -116,7 +114,7 @@ TEST_F(ZVLineTest, NearestPointSnapsToEndsAndClampsUnlessExtended) {
     ZVLine* dot = store.create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(1, 1, 1), ZVCoord(1, 1, 1));
     EXPECT_EQ(dot->NearPt(ZVCoord(5, 5, 5), true, out, seg, t, dist, false, false, nullptr, nullptr), 0);
     EXPECT_EQ(t, 0.0);
-    ExpectNear(out, ZVCoord(1, 1, 1));
+    ExpectNear(out, ZVCoord(1, 1, 1), kTol);
 }
 
 TEST_F(ZVLineTest, LengthsAndDistancesAlong) {
@@ -139,10 +137,10 @@ TEST_F(ZVLineTest, LengthsAndDistancesAlong) {
     double t = 0;
     EXPECT_EQ(line->Along(-1.0, p, seg, t, false, nullptr, 0.0), 0);
     EXPECT_NEAR(t, 0.75, kTol);
-    ExpectNear(p, ZVCoord(0, 3, 0));
+    ExpectNear(p, ZVCoord(0, 3, 0), kTol);
     EXPECT_EQ(line->Along(6.0, p, seg, t, false, nullptr, 0.0), 76);
     EXPECT_EQ(line->Along(6.0, p, seg, t, true, nullptr, 0.0), 0);
-    ExpectNear(p, ZVCoord(0, 6, 0));
+    ExpectNear(p, ZVCoord(0, 6, 0), kTol);
 
     // A line of no length has no distance along it (rather than a division by zero).
     ZVLine* dot = store.create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(1, 1, 1), ZVCoord(1, 1, 1));
@@ -192,21 +190,21 @@ TEST_F(ZVLineTest, TrimMovesFlaggedEndsAndRefusesADegenerateLine) {
     EXPECT_EQ(line->DoTrim(false, 5, 0.0, false, 5, 0.0), 0);
     EXPECT_EQ(line->DoTrim(true, 2, 0.5, false, 1, 0.0), 68);
     EXPECT_EQ(line->DoTrim(true, 1, 0.25, false, 1, 0.0), 0);
-    ExpectNear(line->GetStart(), ZVCoord(1, 0, 0));
+    ExpectNear(line->GetStart(), ZVCoord(1, 0, 0), kTol);
     // Positions are read on the line as it is, with extension: this trim lengthens it.
     EXPECT_EQ(line->DoTrim(false, 1, 0.0, true, 1, 1.5), 0);
-    ExpectNear(line->GetEnd(), ZVCoord(5.5, 0, 0));
+    ExpectNear(line->GetEnd(), ZVCoord(5.5, 0, 0), kTol);
 
     // Through the entity base's trim, which keeps the part before the position.
     EXPECT_EQ(line->Trim(false, 1, 0.8), 0);
-    ExpectNear(line->GetEnd(), ZVCoord(4.6, 0, 0));
+    ExpectNear(line->GetEnd(), ZVCoord(4.6, 0, 0), kTol);
     line->SetEnd(ZVCoord(5.5, 0, 0));
 
     EXPECT_EQ(line->DoTrim(true, 1, 0.5, true, 1, 0.5), 40);
     ASSERT_EQ(boxes->Shown().size(), 1u);
     EXPECT_EQ(boxes->Shown()[0].text, ZVWinApp::LoadString(10750));
-    ExpectNear(line->GetStart(), ZVCoord(1, 0, 0));
-    ExpectNear(line->GetEnd(), ZVCoord(5.5, 0, 0));
+    ExpectNear(line->GetStart(), ZVCoord(1, 0, 0), kTol);
+    ExpectNear(line->GetEnd(), ZVCoord(5.5, 0, 0), kTol);
 }
 
 TEST_F(ZVLineTest, TransformsOtherThanAMoveBakeIntoThePoints) {
@@ -225,15 +223,15 @@ TEST_F(ZVLineTest, TransformsOtherThanAMoveBakeIntoThePoints) {
     ExpectNear(line->GetWorldEnd(), ZVCoord(-e.x(), e.y(), e.z()), 1e-12);
     ASSERT_EQ(before.size(), 2u);
     ASSERT_EQ(after.size(), 2u);
-    ExpectNear(before[1], e);
-    ExpectNear(after[1], line->GetWorldEnd());
+    ExpectNear(before[1], e, kTol);
+    ExpectNear(after[1], line->GetWorldEnd(), kTol);
 
     // A plain move keeps the points and moves the matrix.
     ZVMatrix shift;
     shift.Translate(ZVCoord(1, 2, 3));
     const ZVCoord local = line->GetEnd();
     EXPECT_EQ(line->XForm(shift, ZVS::Rigid, nullptr, nullptr), 0);
-    ExpectNear(line->GetEnd(), local);
+    ExpectNear(line->GetEnd(), local, kTol);
     ExpectNear(line->GetWorldEnd(), after[1] + ZVCoord(1, 2, 3), 1e-12);
 }
 
@@ -242,15 +240,15 @@ TEST_F(ZVLineTest, BoxQueriesUseTheWorldEnds) {
     ZVLine* line = store.create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(3, 1, 0), ZVCoord(-1, 5, 2));
     ZVCoord min, max;
     EXPECT_EQ(line->BBox(min, max, nullptr, nullptr), 0);
-    ExpectNear(min, ZVCoord(-1, 1, 0));
-    ExpectNear(max, ZVCoord(3, 5, 2));
+    ExpectNear(min, ZVCoord(-1, 1, 0), kTol);
+    ExpectNear(max, ZVCoord(3, 5, 2), kTol);
 
     const ZVMatrix axes;
     const std::vector<ZVCoord> square = {ZVCoord(2, 0, 0), ZVCoord(4, 0, 0), ZVCoord(4, 2, 0), ZVCoord(2, 2, 0)};
     EXPECT_TRUE(line->InBox(axes, square));
     EXPECT_EQ(line->BoxMove(axes, square, ZVCoord(0, 0, 7)), 0);
-    ExpectNear(line->GetStart(), ZVCoord(3, 1, 7));
-    ExpectNear(line->GetEnd(), ZVCoord(-1, 5, 2));
+    ExpectNear(line->GetStart(), ZVCoord(3, 1, 7), kTol);
+    ExpectNear(line->GetEnd(), ZVCoord(-1, 5, 2), kTol);
     const std::vector<ZVCoord> elsewhere = {ZVCoord(10, 0, 0), ZVCoord(12, 0, 0), ZVCoord(12, 2, 0)};
     EXPECT_FALSE(line->InBox(axes, elsewhere));
 }
@@ -276,7 +274,7 @@ TEST_F(ZVLineTest, ExportWritesTheMatrixBlockOnlyForAPlacedLine) {
         EXPECT_EQ(plain->Export(&file, 2, 0), -1);  // other modes write nothing
         EXPECT_EQ(placed->Export(&file, 0, 0), -1);
     }
-    const std::string text = ZVTempFolder::ReadFile(path);
+    const std::string text = ZVScratchFolder::ReadFile(path);
     const std::string first = "LINE 1.500, -2.000, 0.000, 3.000, 4.250, 1.000, 1, , 4, 1, 3, 2, 2, 3\n\n";
     ASSERT_EQ(text.substr(0, first.size()), first);
     const std::string rest = text.substr(first.size());
@@ -299,7 +297,7 @@ TEST_F(ZVLineTest, ExportNamesTheLevelHandle) {
         ASSERT_TRUE(file.Open(path).ok());
         line->Export(&file, 0, 0);
     }
-    const std::string text = ZVTempFolder::ReadFile(path);
+    const std::string text = ZVScratchFolder::ReadFile(path);
     EXPECT_EQ(text.rfind("LINE 0.00, 0.00, 0.00, 1.00, 0.00, 0.00, 1, " + level->GetZVMLLevelName() + ", ", 0), 0u);
 }
 
@@ -402,7 +400,7 @@ TEST_F(ZVLineTest, StoredFormKeepsBothPoints) {
     back.stream(in);
     EXPECT_EQ(back.GetStart(), line->GetStart());
     EXPECT_EQ(back.GetEnd(), line->GetEnd());
-    ExpectNear(back.GetWorldEnd(), line->GetWorldEnd());
+    ExpectNear(back.GetWorldEnd(), line->GetWorldEnd(), kTol);
     EXPECT_EQ(ZVLine::downcast(static_cast<GAtom*>(store.create<ZVEntity>())), nullptr);
 }
 

@@ -1,6 +1,6 @@
 #include "entities/curves/ZVMesh.h"
 
-#include "tests/entities/ZVEntityTestKit.h"
+#include "tests/support/ZVPartFixture.h"
 #include "core/ZVMath.h"
 #include "entities/curves/ZVArc.h"
 #include "entities/document/ZVDatabase.h"

@@ -1,7 +1,6 @@
 #include "entities/curves/ZVNURBSpline.h"
 
-#include "tests/entities/ZVCurveTestKit.h"
-#include "tests/entities/ZVEntityTestKit.h"
+#include "tests/support/ZVPartFixture.h"
 #include "core/ZVMath.h"
 #include "core/curves/ZVNurbsFit.h"
 #include "core/curves/ZVNurbsMath.h"
@@ -42,7 +41,7 @@ TEST_F(ZVNURBSplineTest, ExportWritesTheArraysAndTheStatement) {
         EXPECT_EQ(curve->Export(&file, 0, 0), -1);
     }
     const std::string matrix = kIdentityMatrixBlock;
-    EXPECT_EQ(ZVTempFolder::ReadFile(path),
+    EXPECT_EQ(ZVScratchFolder::ReadFile(path),
               matrix +
                   "CLEAR adKnots\nDOUBLE adKnots[0]\nARRAY adKnots[8] = {0.000, 0.000, 0.000, 0.000, 1.000, 1.000, "
                   "1.000, 1.000}\n\n"

@@ -1,7 +1,7 @@
 #include "entities/curves/ZVPoint.h"
 
-#include "tests/entities/WireTestKit.h"
-#include "tests/entities/ZVEntityTestKit.h"
+#include "tests/support/ZVTestSupport.h"
+#include "tests/support/ZVPartFixture.h"
 #include "core/ZVMath.h"
 #include "modeller/ZVModellerShape.h"
 #include "platform/objstore/ZVStore.h"
@@ -13,7 +13,6 @@ namespace {
 
 constexpr double kTol = 1e-12;
 
-void ExpectNear(const ZVCoord& a, const ZVCoord& b, double tol = kTol) { wire_test::ExpectNear(a, b, tol); }
 
 ZVMatrix TurnedAt(const ZVCoord& p) {
     ZVMatrix m;
@@ -27,12 +26,12 @@ ZVMatrix TurnedAt(const ZVCoord& p) {
 TEST_F(ZVPointTest, EveryParameterEvaluatesToThePosition) {
     ZVStore store;
     ZVPoint* point = store.create<ZVPoint>(nullptr, ZVEntityAttrib(), ZVCoord(1, 2, 3));
-    ExpectNear(point->GetWorldCoord(), ZVCoord(1, 2, 3));
+    ExpectNear(point->GetWorldCoord(), ZVCoord(1, 2, 3), kTol);
     for (const double t : {0.0, 0.5, 5.0, -3.0}) {
         ZVCoord p, d1(9, 9, 9);
         EXPECT_EQ(point->Evaluate(false, false, 1, t, nullptr, &p, &d1), 0) << t;
-        ExpectNear(p, ZVCoord(1, 2, 3));
-        ExpectNear(d1, ZVCoord(0, 0, 0));
+        ExpectNear(p, ZVCoord(1, 2, 3), kTol);
+        ExpectNear(d1, ZVCoord(0, 0, 0), kTol);
     }
     ZVCoord p;
     EXPECT_EQ(point->Evaluate(false, false, 2, 0.0, nullptr, &p), 68);
@@ -54,8 +53,8 @@ TEST_F(ZVPointTest, EveryParameterEvaluatesToThePosition) {
     EXPECT_EQ(len, 0.0);
     ZVCoord min, max;
     EXPECT_EQ(point->BBox(min, max, nullptr, nullptr), 0);
-    ExpectNear(min, ZVCoord(1, 2, 3));
-    ExpectNear(max, ZVCoord(1, 2, 3));
+    ExpectNear(min, ZVCoord(1, 2, 3), kTol);
+    ExpectNear(max, ZVCoord(1, 2, 3), kTol);
 }
 
 TEST_F(ZVPointTest, PlaneCutGivesOnlyTheSide) {
@@ -85,7 +84,7 @@ TEST_F(ZVPointTest, TransformsLeaveAPureTranslation) {
     turn.Rotate(0, 0, ZVMath::PI / 2);
     std::vector<ZVCoord> before, after;
     EXPECT_EQ(point->XForm(turn, ZVS::Rigid, &before, &after), 0);
-    ExpectNear(point->GetWorldCoord(), ZVCoord(-2, 1, 3));
+    ExpectNear(point->GetWorldCoord(), ZVCoord(-2, 1, 3), kTol);
     ZVMatrix pure;
     pure.Translate(ZVCoord(-2, 1, 3));
     double got[16], want[16];
@@ -93,8 +92,8 @@ TEST_F(ZVPointTest, TransformsLeaveAPureTranslation) {
     pure.GetValues(want);
     for (int i = 0; i < 16; ++i) EXPECT_NEAR(got[i], want[i], kTol) << i;
     ASSERT_EQ(before.size(), 1u);
-    ExpectNear(before[0], ZVCoord(1, 2, 3));
-    ExpectNear(after[0], ZVCoord(-2, 1, 3));
+    ExpectNear(before[0], ZVCoord(1, 2, 3), kTol);
+    ExpectNear(after[0], ZVCoord(-2, 1, 3), kTol);
 }
 
 TEST_F(ZVPointTest, ExportWritesTheTranslationAndNeverAMatrixBlock) {
@@ -114,7 +113,7 @@ TEST_F(ZVPointTest, ExportWritesTheTranslationAndNeverAMatrixBlock) {
         EXPECT_EQ(point->Export(&file, 0, 0), -1);
         EXPECT_EQ(point->Export(&file, 3, 0), -1);
     }
-    EXPECT_EQ(ZVTempFolder::ReadFile(path), "POINT 1.000, 2.000, 3.000, 1, , 6, 1, 5, 1\n\n");
+    EXPECT_EQ(ZVScratchFolder::ReadFile(path), "POINT 1.000, 2.000, 3.000, 1, , 6, 1, 5, 1\n\n");
 }
 
 TEST_F(ZVPointTest, HiddenLineBodyIsTheOnePoint) {

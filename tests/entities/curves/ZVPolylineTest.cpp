@@ -1,7 +1,7 @@
 #include "entities/curves/ZVPolyline.h"
 
-#include "tests/entities/ZVCurveTestSupport.h"
-#include "tests/entities/ZVEntityTestKit.h"
+#include "tests/support/ZVTestSupport.h"
+#include "tests/support/ZVPartFixture.h"
 #include "core/ZVMath.h"
 #include "entities/curves/ZVArc.h"
 #include "entities/curves/ZVLine.h"
@@ -296,7 +296,7 @@ TEST_F(ZVPolylineTest, ExportWritesTheVertexArrayAndTheKind) {
             ASSERT_TRUE(file.Open(path).ok());
             EXPECT_EQ(p->Export(&file, 0, 0), -1);
         }
-        const std::string text = ZVTempFolder::ReadFile(path);
+        const std::string text = ZVScratchFolder::ReadFile(path);
         const std::string body = text.substr(text.find("CLEAR adPoints"));
         EXPECT_EQ(body, "CLEAR adPoints\nDOUBLE adPoints[0]\nARRAY adPoints[6] = { \\\n\t1.00, 2.00, 3.00, \\\n"
                         "\t-4.50, 0.00, 0.25}\n\nPOLYLINE 2, adPoints, " +

@@ -1,7 +1,6 @@
 #include "entities/curves/ZVSpline.h"
 
-#include "tests/entities/ZVCurveTestKit.h"
-#include "tests/entities/ZVEntityTestKit.h"
+#include "tests/support/ZVPartFixture.h"
 #include "core/curves/ZVSplineMath.h"
 #include "modeller/ZVModellerEdgeQuery.h"
 #include "modeller/ZVModellerShape.h"
@@ -51,7 +50,7 @@ TEST_F(ZVSplineTest, ExportWritesOneLinePerPieceAndTheFormWord) {
         EXPECT_EQ(spline->Export(&file, 0, 0), -1);
     }
     const std::string matrix = kIdentityMatrixBlock;
-    EXPECT_EQ(ZVTempFolder::ReadFile(path),
+    EXPECT_EQ(ZVScratchFolder::ReadFile(path),
               matrix + "CLEAR adCoeffs\nDOUBLE adCoeffs[0]\nARRAY adCoeffs[16] = { \\\n"
                        "\t0.000, 0.000, 1.000, 0.000, 0.000, 0.000, 0.000, 0.000, \\\n"
                        "\t0.000, 0.000, 1.000, 1.000, 0.000, 0.000, 2.000, 0.000 }\n\n"

@@ -1,4 +1,4 @@
-#include "tests/entities/EntityDbFixture.h"
+#include "tests/support/ZVPartFixture.h"
 
 #include "entities/planes/ZVCPlane.h"
 #include "entities/object/ZVCopious.h"
@@ -37,16 +37,16 @@ TEST_F(EntityDb, UndoOfAUnitsChangeAsksAboutConvertingUntilAnswered) {
     doc().SetSurfaceDev(0.5);
     ASSERT_EQ(doc().Set(117, 2.0), 0);
 
-    boxes_->QueueAnswer(ZVID::No);
+    boxes->QueueAnswer(ZVID::No);
     ASSERT_TRUE(doc().Undo());
     EXPECT_EQ(db()->GetUnits(), 0);
     EXPECT_TRUE(db()->UnitsFlag());
-    ASSERT_EQ(boxes_->Shown().size(), 1u);
+    ASSERT_EQ(boxes->Shown().size(), 1u);
     EXPECT_EQ(doc().GetSurfaceDev(), 0.5);
 
-    boxes_->QueueAnswer(ZVID::Yes);
+    boxes->QueueAnswer(ZVID::Yes);
     db()->OnUpdate();
-    EXPECT_EQ(boxes_->Shown().size(), 2u);
+    EXPECT_EQ(boxes->Shown().size(), 2u);
     EXPECT_FALSE(db()->UnitsFlag());
     EXPECT_DOUBLE_EQ(doc().GetSurfaceDev(), 0.5 * 0.04);  // millimetre to inch
     double v = 0;
@@ -304,5 +304,5 @@ TEST_F(EntityDb, DeletionChecksAskOnlyWhenNeeded) {
     ZVWinApp::s_bWarnOnDelete = false;
     EXPECT_TRUE(db()->OnDeleteAll(std::vector<ZVLevel*>{}));
     EXPECT_TRUE(db()->OnDeleteAll(std::vector<ZVLevel*>{l}));
-    EXPECT_TRUE(boxes_->Shown().empty());
+    EXPECT_TRUE(boxes->Shown().empty());
 }

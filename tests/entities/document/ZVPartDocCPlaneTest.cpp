@@ -1,4 +1,4 @@
-#include "tests/entities/ZVInContextKit.h"
+#include "tests/support/ZVInContextFixture.h"
 #include "display/HBaseModel.h"
 #include "display/ZVDisplayDB.h"
 #include "display/ZVModellingMatrix.h"
@@ -34,7 +34,7 @@ protected:
         double g[16], w[16];
         got.GetValues(g);
         want.GetValues(w);
-        for (int i = 0; i < 16; ++i) EXPECT_NEAR(g[i], w[i], kTol) << "element " << i;
+        for (int i = 0; i < 16; ++i) EXPECT_NEAR(g[i], w[i], kGeomTol) << "element " << i;
     }
 
     ZVCPlane* own = nullptr;

@@ -1,6 +1,6 @@
 // While a part is edited in context, settings values reached with the in-context flag belong to
 // the edited part; the document's own values stay with the part they are asked of.
-#include "tests/entities/ZVInContextKit.h"
+#include "tests/support/ZVInContextFixture.h"
 #include "entities/settings/ZVSettings.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "tests/entities/SysValsFixture.h"
+#include "tests/support/ZVPartFixture.h"
 
 #include "platform/storage/ZVArchive.h"
 #include "entities/object/ZVEntityAttrib.h"

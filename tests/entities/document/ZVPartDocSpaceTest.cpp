@@ -1,10 +1,10 @@
-#include "tests/entities/ZVInContextKit.h"
+#include "tests/support/ZVInContextFixture.h"
 #include "core/ZVModellerTolerance.h"
 #include "entities/drawing/ZVLayout.h"
 #include "entities/settings/ZVSettings.h"
 #include "entities/document/ZVXDocument.h"
 #include "services/ZVWinApp.h"
-#include "tests/services/ZVTestHost.h"
+#include "tests/support/ZVTestHost.h"
 
 #include <string>
 #include <vector>
@@ -102,7 +102,7 @@ TEST_F(ZVPartDocSpaceTest, BeginAndEndSwitchTolerancesAndTellExtensionsAndTheFra
     {
         ZVPartDoc shown;
         ZVPartDoc edited;
-        ZVLevel* level = Level(shown);
+        ZVLevel* level = AddLevel(shown);
         ZVPartRef* ref = shown.GetGDoc(false).create<ZVPartRef>(nullptr, ZVMatrix());
         level->add_entity(ref);
         ref->SetReferencedPart(&edited);

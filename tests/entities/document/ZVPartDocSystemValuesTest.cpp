@@ -1,4 +1,4 @@
-#include "tests/entities/SysValsFixture.h"
+#include "tests/support/ZVPartFixture.h"
 
 #include "display/HBaseModel.h"
 #include "display/ZVDisplayDB.h"

@@ -1,4 +1,4 @@
-#include "tests/entities/ZVInContextKit.h"
+#include "tests/support/ZVInContextFixture.h"
 #include "core/ZVMath.h"
 #include "entities/drawing/ZVPartView.h"
 
@@ -90,7 +90,7 @@ TEST_F(ZVPartDocTransformsTest, ALostReferenceEndsTheEditAndLeavesTheArgument) {
     ZVMatrix m;
     m.Translate(1, 2, 3);
     a.ActiveToDisplay(m);
-    ExpectNear(Origin(m), ZVCoord(1, 2, 3));
+    ExpectNear(Origin(m), ZVCoord(1, 2, 3), "unchanged");
     EXPECT_FALSE(a.InContextEditing());
 }
 
@@ -105,12 +105,12 @@ TEST_F(ZVPartDocTransformsTest, ConstructionPlaneConversionsUseTheDepthOnlyWhere
     // The Front plane's Z axis is world -Y (or +Y): its depth moves along Y, never along X or Z.
     ZVCoord origin(0, 0, 0);
     a.CPlaneToWorld(origin);
-    EXPECT_NEAR(origin.x(), 0.0, kTol);
-    EXPECT_NEAR(std::abs(origin.y()), 4.0, kTol);
-    EXPECT_NEAR(origin.z(), 0.0, kTol);
+    EXPECT_NEAR(origin.x(), 0.0, kGeomTol);
+    EXPECT_NEAR(std::abs(origin.y()), 4.0, kGeomTol);
+    EXPECT_NEAR(origin.z(), 0.0, kGeomTol);
     ZVCoord displayOrigin(0, 0, 0);
     a.CPlaneDisplayToWorld(displayOrigin);
-    ExpectNear(displayOrigin, ZVCoord(0, 0, 0));
+    ExpectNear(displayOrigin, ZVCoord(0, 0, 0), "display origin");
 
     const ZVCoord p(1, 2, 3);
     for (bool withDepth : {true, false}) {
@@ -118,12 +118,12 @@ TEST_F(ZVPartDocTransformsTest, ConstructionPlaneConversionsUseTheDepthOnlyWhere
         ZVCoord q = p;
         withDepth ? a.WorldToCPlane(q) : a.WorldToCPlaneDisplay(q);
         withDepth ? a.CPlaneToWorld(q) : a.CPlaneDisplayToWorld(q);
-        ExpectNear(q, p);
+        ExpectNear(q, p, "there and back");
         ZVCoord v(0, 0, 1);
         withDepth ? a.VectorCPlaneToWorld(v) : a.VectorCPlaneDisplayToWorld(v);
-        EXPECT_NEAR(std::abs(v.y()), 1.0, kTol);  // the plane's normal, whatever the depth
+        EXPECT_NEAR(std::abs(v.y()), 1.0, kGeomTol);  // the plane's normal, whatever the depth
         withDepth ? a.VectorWorldToCPlane(v) : a.VectorWorldToCPlaneDisplay(v);
-        ExpectNear(v, ZVCoord(0, 0, 1));
+        ExpectNear(v, ZVCoord(0, 0, 1), "normal there and back");
     }
     a.RemoveView(&view);
 
@@ -131,7 +131,7 @@ TEST_F(ZVPartDocTransformsTest, ConstructionPlaneConversionsUseTheDepthOnlyWhere
     ZVCoord q = p;
     a.WorldToCPlane(q);
     a.CPlaneDisplayToWorld(q);
-    ExpectNear(q, p);
+    ExpectNear(q, p, "there and back");
 }
 
 TEST_F(ZVPartDocTransformsTest, Handle2DFlattensOnTheSheetOrOntoThePlane) {
@@ -160,7 +160,7 @@ TEST_F(ZVPartDocTransformsTest, Handle2DFlattensOnTheSheetOrOntoThePlane) {
         a.Record().constant3D = k.constant3D;
         ZVCoord p(1, 2, 3);
         a.Handle2D(p, false);
-        ExpectNear(p, k.want);
+        ExpectNear(p, k.want, k.what);
     }
     a.SetLayoutMode(false);
     a.RemoveView(&view);
@@ -186,8 +186,8 @@ TEST_F(ZVPartDocTransformsTest, Handle2DInContextProjectsOntoThePlaneAsTheEdited
         a.Handle2D(p, convert);
         ZVCoord shown = p;
         a.ActiveToDisplay(shown);
-        EXPECT_NEAR(shown.z(), 0.0, kTol);
-        EXPECT_NEAR(p.x(), 1.0, kTol);
+        EXPECT_NEAR(shown.z(), 0.0, kGeomTol);
+        EXPECT_NEAR(p.x(), 1.0, kGeomTol);
     }
     a.EndInContextEdit();
     a.RemoveView(&view);

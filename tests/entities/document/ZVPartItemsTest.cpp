@@ -1,4 +1,4 @@
-#include "tests/entities/EntityDbFixture.h"
+#include "tests/support/ZVPartFixture.h"
 
 #include "entities/planes/ZVCPlane.h"
 #include "entities/object/ZVCopious.h"
@@ -86,8 +86,6 @@ TEST_F(EntityDb, PartPlanesAndViewsNumberFromNineWithoutReusingGaps) {
 }
 
 TEST_F(EntityDb, SyncedListsAddTheCounterpartUnderTheLargerNumber) {
-    const std::string dir = ::testing::TempDir();
-    host_.settings = std::make_unique<ZVSettingsStore>(dir + "entdb_user.ini", dir + "entdb_machine.ini");
     ZVWinApp::PutSetting("Misc", "SyncViewLists", true, false);
     ASSERT_TRUE(ZVWinApp::GetSetting("Misc", "SyncViewLists", false));
     for (unsigned n : {9u, 10u, 11u})

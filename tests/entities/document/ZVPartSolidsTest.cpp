@@ -6,8 +6,8 @@
 #include "modeller/ZVModellerEdgeMaker.h"
 #include "services/ZVWinApp.h"
 
-#include "tests/services/ZVTempFolder.h"
-#include "tests/services/ZVTestHost.h"
+#include "tests/support/ZVScratchFolder.h"
+#include "tests/support/ZVTestHost.h"
 
 #include <gtest/gtest.h>
 
@@ -162,7 +162,7 @@ TEST_F(ZVPartSolidsTest, RollingWhileAStateIsOpenWarnsAndStillRolls) {
 // roll changed the bodies, and a beep after a state that lasted longer than the set limit (a
 // warning for one that ended, a plain one for one aborted), none while beeping is off.
 TEST_F(ZVPartSolidsTest, TheHostRedrawsWhenBodiesChangeAndBeepsAfterLongStates) {
-    ZVTempFolder dir;
+    ZVScratchFolder dir;
     host_.settings = std::make_unique<ZVSettingsStore>(dir / "user.conf", "");
     ASSERT_TRUE(host_.settings->PutInt("Solids", "nBeepSeconds", 0, 60));  // every state lasts too long
     ASSERT_EQ(solids_.BeginState(), 0);

@@ -1,6 +1,6 @@
 #include "entities/locations/ZVLocation.h"
 
-#include "tests/entities/ZVEntityTestKit.h"
+#include "tests/support/ZVPartFixture.h"
 #include "core/ZVMath.h"
 #include "entities/locations/ZVAlongEntLoc.h"
 #include "entities/curves/ZVArc.h"

@@ -1,6 +1,6 @@
 #include "entities/object/ZVBase.h"
 
-#include "tests/entities/ZVEntityTestKit.h"
+#include "tests/support/ZVPartFixture.h"
 #include "display/ZVDisplayDB.h"
 #include "entities/object/ZVDoctorNode.h"
 #include "entities/variables/ZVMLSystemVars.h"

@@ -1,6 +1,6 @@
 #include "entities/object/ZVCurvePair.h"
 
-#include "tests/entities/ZVEntityTestKit.h"
+#include "tests/support/ZVPartFixture.h"
 #include "core/ZVMath.h"
 #include "entities/curves/ZVArc.h"
 #include "entities/curves/ZVPolyline.h"

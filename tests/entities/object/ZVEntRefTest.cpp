@@ -1,6 +1,6 @@
 #include "entities/object/ZVIndirectEntRef.h"
 
-#include "tests/entities/ZVEntityTestKit.h"
+#include "tests/support/ZVPartFixture.h"
 #include "core/zv_ptr_base.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/object/ZVEntRefMatrix.h"

@@ -1,6 +1,6 @@
 // The display side of entities and collections: segments in the parent's attribute subsegments,
 // moves after attribute changes, redraws after edits.
-#include "tests/entities/ZVEntityTestKit.h"
+#include "tests/support/ZVPartFixture.h"
 #include "display/ZVDisplayDB.h"
 #include "entities/structure/ZVComposite.h"
 #include "platform/objstore/ZVStore.h"

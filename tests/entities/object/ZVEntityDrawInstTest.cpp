@@ -1,6 +1,6 @@
 #include "entities/object/ZVDrawInst.h"
 
-#include "tests/entities/ZVEntityTestKit.h"
+#include "tests/support/ZVPartFixture.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/object/ZVIndirectEntRef.h"
 #include "entities/structure/ZVLevel.h"

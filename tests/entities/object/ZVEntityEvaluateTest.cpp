@@ -3,8 +3,8 @@
 // lengths are the oracle on random inputs.
 #include "entities/object/ZVEntity.h"
 
-#include "tests/entities/WireTestKit.h"
-#include "tests/entities/ZVEntityTestKit.h"
+#include "tests/support/ZVTestSupport.h"
+#include "tests/support/ZVPartFixture.h"
 #include "core/ZVMath.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/structure/ZVLevel.h"
@@ -28,7 +28,6 @@ namespace {
 constexpr double kTol = 1e-9;
 const double PI = ZVMath::PI;
 
-void ExpectNear(const ZVCoord& a, const ZVCoord& b, double tol = kTol) { wire_test::ExpectNear(a, b, tol); }
 
 // Clamps t as the LocalEvaluate contract asks; true when it moved.
 bool Clamp(double& t, bool extendStart, bool extendEnd) {

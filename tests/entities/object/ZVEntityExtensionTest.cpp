@@ -1,6 +1,6 @@
 // What entities owe extension data and the dimension associativity setting: the reference
 // overlays they call, the operations those forbid, and which copies are kept.
-#include "tests/entities/ZVEntityTestKit.h"
+#include "tests/support/ZVPartFixture.h"
 #include "entities/object/ZVCopious.h"
 #include "platform/objstore/ZVStore.h"
 #include "services/ZVCallbackLists.h"

@@ -1,4 +1,4 @@
-#include "tests/entities/ZVInContextKit.h"
+#include "tests/support/ZVInContextFixture.h"
 #include "display/ZVDisplayDB.h"
 #include "entities/object/ZVEntRefMatrix.h"
 #include "entities/object/ZVIndirectEntRef.h"
@@ -91,7 +91,7 @@ TEST_F(ZVEntityPickInContextTest, APickThroughReferencesIsTakenRelativeToTheEdit
                 // c's point as shown in a, then into b as `other` places it (unplaced: as shown).
                 ZVCoord p = target->Point();
                 seen->GetMatrix().Multiply(p);
-                ExpectNear(p, ZVCoord(5, 2, 0));
+                ExpectNear(p, ZVCoord(5, 2, 0), "the point as b sees it");
                 break;
             }
             case Nothing:
@@ -115,7 +115,7 @@ TEST_F(ZVEntityPickInContextTest, AnEntityOfTheShownPartIsSeenFromTheEditedOneOr
     EXPECT_EQ(picked.get(), mine);
     ZVCoord origin(0, 0, 0);
     refAB->FromWorld(origin);
-    ExpectNear(Origin(seen->GetMatrix()), origin);
+    ExpectNear(Origin(seen->GetMatrix()), origin, "the seen entity's origin");
     a.EndInContextEdit();
 
     // Without an edit the pick is the entity itself.

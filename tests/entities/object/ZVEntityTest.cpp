@@ -1,6 +1,6 @@
 #include "entities/object/ZVEntity.h"
 
-#include "tests/entities/ZVEntityTestKit.h"
+#include "tests/support/ZVPartFixture.h"
 #include "entities/object/ZVCopious.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/structure/ZVGroup.h"
@@ -185,7 +185,7 @@ TEST_F(ZVEntityTest, ExportWritesTheMatrixBlockInModeZeroOnly) {
         EXPECT_EQ(e->Export(&file, 1, 0), -1);
         EXPECT_EQ(e->Export(&file, 0, 0), -1);
     }
-    EXPECT_EQ(ZVTempFolder::ReadFile(path),
+    EXPECT_EQ(ZVScratchFolder::ReadFile(path),
               "CLEAR adValues\nDOUBLE adValues[0]\nARRAY adValues[12] = {1.000, 0.000, 0.000, \\\n"
               "                      0.000, 1.000, 0.000, \\\n"
               "                      0.000, 0.000, 1.000, \\\n"

@@ -1,4 +1,4 @@
-#include "tests/entities/ZVEntityTestKit.h"
+#include "tests/support/ZVPartFixture.h"
 #include "core/ZVMath.h"
 #include "entities/curves/ZVArc.h"
 #include "entities/object/ZVCopious.h"

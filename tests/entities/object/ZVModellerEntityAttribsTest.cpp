@@ -1,6 +1,6 @@
 #include "entities/object/ZVModellerEntityAttribs.h"
 
-#include "tests/entities/ZVEntityTestKit.h"
+#include "tests/support/ZVPartFixture.h"
 #include "entities/structure/ZVComposite.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/object/ZVDrawInst.h"

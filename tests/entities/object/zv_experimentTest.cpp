@@ -1,6 +1,6 @@
 #include "entities/object/zv_experiment.h"
 
-#include "tests/entities/ZVInContextKit.h"
+#include "tests/support/ZVInContextFixture.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 

@@ -1,6 +1,6 @@
 #include "entities/planes/ZVPlane.h"
 
-#include "tests/entities/ZVPartTestKit.h"
+#include "tests/support/ZVPartFixture.h"
 #include "core/ZVMath.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/locations/ZVEndEntLoc.h"

@@ -1,6 +1,6 @@
 #include "entities/planes/ZVLight.h"
 
-#include "tests/entities/ZVEntityTestKit.h"
+#include "tests/support/ZVPartFixture.h"
 #include "core/ZVMath.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/structure/ZVLevel.h"
@@ -130,7 +130,7 @@ TEST_F(ZVLightTest, LightsExportOnlyTheirMatrixAndVectorsNothing) {
             EXPECT_TRUE(file.Open(path).ok());
             e->Export(&file, mode, 0);
         }
-        return ZVTempFolder::ReadFile(path);
+        return ZVScratchFolder::ReadFile(path);
     };
     // Even at the identity the light writes its matrix block, and nothing of its own.
     const std::string text = exported(light, 0);

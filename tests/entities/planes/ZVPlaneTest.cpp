@@ -1,6 +1,6 @@
 #include "entities/planes/ZVPlane.h"
 
-#include "tests/entities/ZVEntityTestKit.h"
+#include "tests/support/ZVPartFixture.h"
 #include "entities/curves/ZVPolyline.h"
 #include "platform/objstore/ZVStore.h"
 
@@ -12,11 +12,6 @@ using ZVPlaneTest = ZVEntityTestFixture;
 namespace {
 constexpr double kTol = 1e-12;
 
-void ExpectNear(const ZVCoord& got, const ZVCoord& want) {
-    EXPECT_NEAR(got.x(), want.x(), kTol);
-    EXPECT_NEAR(got.y(), want.y(), kTol);
-    EXPECT_NEAR(got.z(), want.z(), kTol);
-}
 
 ZVCoord Row(const ZVMatrix& m, int r) {
     double v[16];
@@ -28,16 +23,16 @@ ZVCoord Row(const ZVMatrix& m, int r) {
 TEST_F(ZVPlaneTest, GeneratePlaneFromNormalAndOffset) {
     ZVMatrix m;
     ASSERT_EQ(ZVPlane::GeneratePlane(ZVCoord(1, 1, 1), ZVCoord(0, 0, 5), 2, m), 0);
-    ExpectNear(Row(m, 0), ZVCoord(1, 0, 0));
-    ExpectNear(Row(m, 1), ZVCoord(0, 1, 0));
-    ExpectNear(Row(m, 2), ZVCoord(0, 0, 1));
-    ExpectNear(m.GetOffset(), ZVCoord(1, 1, 3));
+    ExpectNear(Row(m, 0), ZVCoord(1, 0, 0), kTol);
+    ExpectNear(Row(m, 1), ZVCoord(0, 1, 0), kTol);
+    ExpectNear(Row(m, 2), ZVCoord(0, 0, 1), kTol);
+    ExpectNear(m.GetOffset(), ZVCoord(1, 1, 3), kTol);
 
     // A normal along +X: the X axis lies in the vertical plane through the normal.
     ASSERT_EQ(ZVPlane::GeneratePlane(ZVCoord(3, 0, 0), -1, m), 0);
-    ExpectNear(Row(m, 2), ZVCoord(1, 0, 0));
-    ExpectNear(Row(m, 0), ZVCoord(0, 0, -1));
-    ExpectNear(m.GetOffset(), ZVCoord(-1, 0, 0));
+    ExpectNear(Row(m, 2), ZVCoord(1, 0, 0), kTol);
+    ExpectNear(Row(m, 0), ZVCoord(0, 0, -1), kTol);
+    ExpectNear(m.GetOffset(), ZVCoord(-1, 0, 0), kTol);
 
     ZVMatrix untouched;
     untouched.TranslateTo(7, 7, 7);
@@ -66,8 +61,8 @@ TEST_F(ZVPlaneTest, SymbolGeometryBoxCornersAndLegs) {
     ZVPlane* p = store.create<ZVPlane>(nullptr, ZVEntityAttrib{}, ZVMatrix{}, 2.0);
     ZVCoord lo, hi;
     EXPECT_EQ(p->BBox(lo, hi, nullptr, nullptr), 0);
-    ExpectNear(lo, ZVCoord(0, 0, 0));
-    ExpectNear(hi, ZVCoord(4, 2, 0));
+    ExpectNear(lo, ZVCoord(0, 0, 0), kTol);
+    ExpectNear(hi, ZVCoord(4, 2, 0), kTol);
 
     ZVCoord corner;
     int seg = 0;
@@ -75,15 +70,15 @@ TEST_F(ZVPlaneTest, SymbolGeometryBoxCornersAndLegs) {
     EXPECT_EQ(p->EndEnt(ZVCoord(3.9, 0.1, 0), ZVMatrix(), corner, seg, t, nullptr), 0);
     EXPECT_EQ(seg, 1);
     EXPECT_EQ(t, 1.0);
-    ExpectNear(corner, ZVCoord(4, 0, 0));
+    ExpectNear(corner, ZVCoord(4, 0, 0), kTol);
     EXPECT_EQ(p->EndEnt(ZVCoord(0, 1.9, 0), ZVMatrix(), corner, seg, t, nullptr), 0);
     EXPECT_EQ(seg, 2);
 
     ZVCoord pt, d1;
     EXPECT_EQ(p->LocalEvaluate(false, false, 2, 0.5, &pt, &d1, nullptr, nullptr), 0);
-    ExpectNear(pt, ZVCoord(0, 1, 0));
+    ExpectNear(pt, ZVCoord(0, 1, 0), kTol);
     EXPECT_EQ(p->LocalEvaluate(false, false, 1, 1.5, &pt, nullptr, nullptr, nullptr), 76);
-    ExpectNear(pt, ZVCoord(4, 0, 0));
+    ExpectNear(pt, ZVCoord(4, 0, 0), kTol);
     EXPECT_EQ(p->LocalEvaluate(false, false, 3, 0.5, &pt, nullptr, nullptr, nullptr), 68);
 
     double e[4];
@@ -98,7 +93,7 @@ TEST_F(ZVPlaneTest, NonRigidTransformRebuildsAFrameAndKeepsTheScale) {
     double v[4][4] = {{3, 0, 0, 0}, {0, 2, 0, 0}, {0, 0, 1, 0}, {1, 2, 3, 1}};
     EXPECT_EQ(p->XForm(ZVMatrix(v), ZVS::NonUniform, nullptr, nullptr), 0);
     EXPECT_TRUE(p->GetMatrix().IsRigidTransform());
-    ExpectNear(p->GetWorldCoord(), ZVCoord(1, 2, 3));
+    ExpectNear(p->GetWorldCoord(), ZVCoord(1, 2, 3), kTol);
     EXPECT_EQ(p->GetDisplayScale(), 1.5);
     EXPECT_EQ(p->GetMaskType(), ZVMask_Plane);
 }
@@ -162,7 +157,7 @@ TEST_F(ZVPlaneTest, BurstGivesTheFilledTriangleInThePlanesPlace) {
     EXPECT_EQ(triangle->Parent(), nullptr);
     EXPECT_EQ(triangle->GetNetColor(), 6);
     ASSERT_EQ(triangle->GetNumPoints(), 3u);
-    ExpectNear(triangle->GetWorldPoint(1), ZVCoord(5, 2, 3));
-    ExpectNear(triangle->GetWorldPoint(2), ZVCoord(1, 4, 3));
+    ExpectNear(triangle->GetWorldPoint(1), ZVCoord(5, 2, 3), kTol);
+    ExpectNear(triangle->GetWorldPoint(2), ZVCoord(1, 4, 3), kTol);
     EXPECT_FALSE(p->is_ghost());
 }

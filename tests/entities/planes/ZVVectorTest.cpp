@@ -1,6 +1,6 @@
 #include "entities/planes/ZVVector.h"
 
-#include "tests/entities/ZVPartTestKit.h"
+#include "tests/support/ZVPartFixture.h"
 #include "core/ZVMath.h"
 #include "entities/object/ZVAtomSet.h"
 #include "entities/document/ZVDatabase.h"

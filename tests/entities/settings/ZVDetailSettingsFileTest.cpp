@@ -2,20 +2,16 @@
 // hand-edited, old and damaged files read.
 #include "entities/settings/ZVDetailSettings.h"
 #include "services/ZVLanguageCatalog.h"
-#include "services/ZVWinApp.h"
-
-#include "tests/services/ZVTestHost.h"
+#include "tests/support/ZVHeadlessFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <numbers>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,40 +22,15 @@ namespace {
 constexpr double kDegree = std::numbers::pi / 180.0;
 constexpr double kAngleTol = 1e-12;
 
-class ZVDetailSettingsFile : public ::testing::Test {
+class ZVDetailSettingsFile : public ZVHeadlessFixture {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("zv_dimfile_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override {
-        ZVWinApp::Reset();
-        fs::remove_all(dir_);
-    }
-
-    std::string Path(const char* name) const { return (dir_ / name).string(); }
-
+    std::string Path(const char* name) const { return dir / name; }
     std::string WriteFile(const char* name, const std::string& bytes) const {
         const std::string path = Path(name);
-        std::ofstream(path, std::ios::binary) << bytes;
+        ZVScratchFolder::WriteFile(path, bytes);
         return path;
     }
-
-    static std::string ReadFile(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream all;
-        all << in.rdbuf();
-        return all.str();
-    }
-
     static std::string Fixture(const char* name) { return std::string(ZV_ENTITIES_TEST_DATA) + "/" + name; }
-
-    fs::path dir_;
-    ZVTestHost host_;
-    ZVHeadlessMessageBoxes* boxes_ = &host_.boxes;
 };
 
 std::vector<std::string> CrlfLines(const std::string& text) {
@@ -116,7 +87,7 @@ TEST_F(ZVDetailSettingsFile, WritesPaddedKeywordLinesInTheirGroups) {
         "[texts]\n4700 = ; Values\n4701 = ; Dual\n4702 = ; Dimension text\n4703 = ; Components\n"
         "4704 = ; Notes\n4705 = Modifier heading\n4765 = Height\n4749 = Direction\n4737 = Tolerance\n"
         "4762 = Font\n4712 = Decimal\n4708 = Units\n4767 = Filled\n4766 = Slant\n4709 = Scale\n");
-    host_.texts = std::move(catalog);
+    host.texts = std::move(catalog);
     ZVDetailSettings s;
     s.SetPrimaryUnits(9);
     s.SetDimFilledFont(TriYes);
@@ -124,7 +95,7 @@ TEST_F(ZVDetailSettingsFile, WritesPaddedKeywordLinesInTheirGroups) {
     const std::string path = Path("out.dim");
     ASSERT_EQ(s.SaveSettings(path.c_str()), 0);
 
-    const std::string text = ReadFile(path);
+    const std::string text = ZVScratchFolder::ReadFile(path);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), std::count(text.begin(), text.end(), '\r'));
     const std::vector<std::string> lines = CrlfLines(text);
     ASSERT_EQ(lines.size(), 85u);
@@ -161,7 +132,7 @@ TEST_F(ZVDetailSettingsFile, WritesPaddedKeywordLinesInTheirGroups) {
 TEST_F(ZVDetailSettingsFile, WrittenFileIsTheKnownOne) {
     const std::string path = Path("known.dim");
     ASSERT_EQ(EveryFileSetting().SaveSettings(path.c_str()), 0);
-    EXPECT_EQ(ReadFile(path), ReadFile(Fixture("every_setting.dim")));
+    EXPECT_EQ(ZVScratchFolder::ReadFile(path), ZVScratchFolder::ReadFile(Fixture("every_setting.dim")));
 }
 
 // What a file cannot hold keeps the loading record's value; everything else comes from the file.
@@ -200,7 +171,7 @@ TEST_F(ZVDetailSettingsFile, SavedSettingsLoadBackIntoAnotherRecord) {
     expected.SetNoteAngle(target.GetNoteAngle());
     EXPECT_TRUE(target == expected);
     EXPECT_EQ(target.GetDimFontName(), "Times New Roman");
-    EXPECT_TRUE(boxes_->Shown().empty());
+    EXPECT_TRUE(boxes->Shown().empty());
 }
 
 TEST_F(ZVDetailSettingsFile, RealsKeepSixDigits) {
@@ -404,9 +375,9 @@ TEST_F(ZVDetailSettingsFile, MissingFilesAreRefusedWithAMessage) {
     EXPECT_EQ(s.SaveSettings(nullptr), 29);
     EXPECT_FALSE(fs::exists(unwritable));
     // The files that could not be opened or created say so; a null path is the caller's to ask for.
-    ASSERT_EQ(boxes_->Shown().size(), 3u);
-    EXPECT_NE(boxes_->Shown()[0].text.find(missing), std::string::npos);
-    EXPECT_EQ(boxes_->Shown()[0].type & 0xF0, ZVMB::IconWarning);
+    ASSERT_EQ(boxes->Shown().size(), 3u);
+    EXPECT_NE(boxes->Shown()[0].text.find(missing), std::string::npos);
+    EXPECT_EQ(boxes->Shown()[0].type & 0xF0, ZVMB::IconWarning);
 }
 
 }  // namespace

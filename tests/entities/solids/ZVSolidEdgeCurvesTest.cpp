@@ -1,4 +1,4 @@
-#include "tests/entities/ZVEntityTestKit.h"
+#include "tests/support/ZVPartFixture.h"
 #include "core/ZVMath.h"
 #include "entities/solids/ZVArcEdge.h"
 #include "core/curves/ZVConicMath.h"

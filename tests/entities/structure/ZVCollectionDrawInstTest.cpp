@@ -1,6 +1,6 @@
 #include "entities/structure/ZVCollection.h"
 
-#include "tests/entities/ZVEntityTestKit.h"
+#include "tests/support/ZVPartFixture.h"
 #include "display/ZVModellingMatrix.h"
 #include "entities/object/ZVDrawInst.h"
 #include "entities/structure/ZVLevel.h"

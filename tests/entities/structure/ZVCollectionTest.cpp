@@ -4,7 +4,7 @@
 #include "entities/curves/ZVConic.h"
 #include "modeller/ZVModellerShape.h"
 
-#include "tests/entities/ZVEntityTestKit.h"
+#include "tests/support/ZVPartFixture.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/structure/ZVLevel.h"
 #include "entities/document/ZVPartDoc.h"
@@ -41,7 +41,7 @@ protected:
             EXPECT_TRUE(file.Open(path).ok());
             e->Export(&file, 0, 0);
         }
-        return ZVTempFolder::ReadFile(path);
+        return ZVScratchFolder::ReadFile(path);
     }
 
     ZVPartDoc doc;

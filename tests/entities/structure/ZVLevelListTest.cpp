@@ -1,4 +1,4 @@
-#include "tests/entities/EntityDbFixture.h"
+#include "tests/support/ZVPartFixture.h"
 
 #include "entities/structure/ZVComposite.h"
 #include "entities/document/ZVEntityCount.h"

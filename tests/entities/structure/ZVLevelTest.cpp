@@ -1,4 +1,4 @@
-#include "tests/entities/EntityDbFixture.h"
+#include "tests/support/ZVPartFixture.h"
 
 #include "core/zv_ptr_call_data.h"
 #include "display/ZVDisplayDB.h"

@@ -1,14 +1,15 @@
 #include "platform/storage/CMemMapFile.h"
 
 #include "StorageTestTools.h"
+#include "tests/support/ZVScratchFolder.h"
 
 #include <gtest/gtest.h>
 
 TEST(CMemMapFile, ReadsAndSeeksAMappedFileAndRefusesToWrite) {
-    storagetest::ScratchDir dir;
-    storagetest::WriteAll(dir.File("font.fnt"), storagetest::Bytes("stroke font bytes"));
+    ZVScratchFolder dir;
+    ZVScratchFolder::WriteBytes(dir / "font.fnt", storagetest::Bytes("stroke font bytes"));
     CMemMapFile f;
-    ASSERT_TRUE(f.Open(dir.File("font.fnt")));
+    ASSERT_TRUE(f.Open(dir / "font.fnt"));
     EXPECT_EQ(f.GetLength(), 17u);
     char buf[8] = {};
     ASSERT_EQ(f.Seek(-5, ZVSeekFrom::End).value(), 12u);
@@ -21,7 +22,7 @@ TEST(CMemMapFile, ReadsAndSeeksAMappedFileAndRefusesToWrite) {
     EXPECT_FALSE(f.Write("XXXX", 4).ok());
     ASSERT_EQ(f.Read(buf, 6).value(), 6u);
     EXPECT_EQ(std::string(buf, 6), "stroke");
-    EXPECT_EQ(storagetest::ReadAll(dir.File("font.fnt")), storagetest::Bytes("stroke font bytes"));
+    EXPECT_EQ(ZVScratchFolder::ReadBytes(dir / "font.fnt"), storagetest::Bytes("stroke font bytes"));
 
     ASSERT_TRUE(f.Close().ok());
     EXPECT_FALSE(f.IsOpen());
@@ -29,9 +30,9 @@ TEST(CMemMapFile, ReadsAndSeeksAMappedFileAndRefusesToWrite) {
 }
 
 TEST(CMemMapFile, MissingEmptyAndNonRegularFilesDoNotOpen) {
-    storagetest::ScratchDir dir;
-    storagetest::WriteAll(dir.File("empty"), {});
-    for (const std::string& path : {dir.File("missing"), dir.File("empty"), dir.Path().string()}) {
+    ZVScratchFolder dir;
+    ZVScratchFolder::WriteBytes(dir / "empty", {});
+    for (const std::string& path : {dir / "missing", dir / "empty", dir.Path().string()}) {
         SCOPED_TRACE(path);
         CMemMapFile f;
         EXPECT_FALSE(f.Open(path));

@@ -4,6 +4,7 @@
 #include "platform/storage/ZVStorageError.h"
 
 #include "StorageTestTools.h"
+#include "tests/support/ZVScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -107,17 +108,17 @@ TEST(OLECompressFile, WritesGzipWithTheFixedHeaderAndTrailerThatOtherReadersAcce
 
     // Saved into a design file, the stream is taken out by olefile and unpacked by Python's gzip.
     if (!storagetest::HavePythonModule("olefile")) GTEST_SKIP() << "python3-olefile is not installed";
-    storagetest::ScratchDir dir;
+    ZVScratchFolder dir;
     auto file = ZVCompoundFile::CreateTemporary();
     auto part = file->Root().OpenStorage("Part 1", true).value();
     ASSERT_TRUE(part->AddStream("Database", storage.FindStream("Database")).ok());
-    ASSERT_TRUE(file->SaveAs(dir.File("a.zvd")).ok());
-    storagetest::WriteAll(dir.File("db.bin"), all);
+    ASSERT_TRUE(file->SaveAs(dir / "a.zvd").ok());
+    ZVScratchFolder::WriteBytes(dir / "db.bin", all);
     auto same = storagetest::Python(
         "import gzip, olefile, sys\n"
         "packed = olefile.OleFileIO(sys.argv[1]).openstream('Part 1/Database').read()\n"
         "print(gzip.decompress(packed) == open(sys.argv[2], 'rb').read())",
-        {dir.File("a.zvd"), dir.File("db.bin")});
+        {dir / "a.zvd", dir / "db.bin"});
     ASSERT_TRUE(same.has_value());
     EXPECT_EQ(*same, "True\n");
 }

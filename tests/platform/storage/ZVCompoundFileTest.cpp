@@ -3,6 +3,7 @@
 #include "platform/storage/ZVStreamFile.h"
 
 #include "StorageTestTools.h"
+#include "tests/support/ZVScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +14,6 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
-using storagetest::ReadAll;
-using storagetest::ScratchDir;
-using storagetest::WriteAll;
 
 namespace {
 
@@ -59,13 +57,13 @@ std::unique_ptr<ZVCompoundFile> SampleFile() {
 }  // namespace
 
 TEST(ZVCompoundFile, SavedTreeReadsBackWithSameElementsBytesAndClassIds) {
-    ScratchDir dir;
+    ZVScratchFolder dir;
     auto file = SampleFile();
-    ASSERT_TRUE(file->SaveAs(dir.File("a.zvd")).ok());
-    EXPECT_EQ(file->Path(), dir.File("a.zvd"));
+    ASSERT_TRUE(file->SaveAs(dir / "a.zvd").ok());
+    EXPECT_EQ(file->Path(), dir / "a.zvd");
     file.reset();
 
-    auto back = ZVCompoundFile::Open(dir.File("a.zvd"), false);
+    auto back = ZVCompoundFile::Open(dir / "a.zvd", false);
     ASSERT_TRUE(back.ok()) << back.error().message;
     auto expected = SampleFile();
     ZVStorage& root = back.value()->Root();
@@ -86,12 +84,12 @@ TEST(ZVCompoundFile, SavedTreeReadsBackWithSameElementsBytesAndClassIds) {
 }
 
 TEST(ZVCompoundFile, IndependentReadersSeeTheSameElementsAndBytes) {
-    ScratchDir dir;
+    ZVScratchFolder dir;
     auto file = SampleFile();
-    ASSERT_TRUE(file->SaveAs(dir.File("a.zvd")).ok());
+    ASSERT_TRUE(file->SaveAs(dir / "a.zvd").ok());
 
     if (!storagetest::HaveGsfTool()) GTEST_SKIP() << "gsf (libgsf-bin) is not installed";
-    auto listed = storagetest::Run({"/usr/bin/gsf", "list", dir.File("a.zvd")});
+    auto listed = storagetest::Run({"/usr/bin/gsf", "list", dir / "a.zvd"});
     ASSERT_TRUE(listed.has_value());
     for (const char* name : {"Contents", "Part 1", "Database", "ZVMLVars", "Solids", "Sol12"}) {
         EXPECT_NE(listed->find(name), std::string::npos) << name << " missing from:\n" << *listed;
@@ -106,7 +104,7 @@ for entry in sorted(ole.listdir(streams=True, storages=False)):
     print('/'.join(entry), len(data), hashlib.sha256(data).hexdigest()[:16])
 print('clsid', ole.getclsid('Part 1'))
 )";
-    auto out = storagetest::Python(script, {dir.File("a.zvd")});
+    auto out = storagetest::Python(script, {dir / "a.zvd"});
     ASSERT_TRUE(out.has_value());
     auto expected = SampleFile();
     auto part = expected->Root().FindStorage("Part 1");
@@ -116,19 +114,19 @@ print('clsid', ole.getclsid('Part 1'))
     EXPECT_NE(out->find("Contents 11 "), std::string::npos) << *out;
     EXPECT_NE(out->find("clsid 00000042-0000-0000-0000-000000000017"), std::string::npos) << *out;
     // Same bytes, not just same sizes: compare with Python's digest of our own copy.
-    WriteAll(dir.File("db.bin"), part->FindStream("Database")->bytes);
+    ZVScratchFolder::WriteBytes(dir / "db.bin", part->FindStream("Database")->bytes);
     auto digest = storagetest::Python(
         "import hashlib,sys; print(hashlib.sha256(open(sys.argv[1],'rb').read()).hexdigest()[:16])",
-        {dir.File("db.bin")});
+        {dir / "db.bin"});
     ASSERT_TRUE(digest.has_value());
     EXPECT_NE(out->find("Part 1/Database 300000 " + digest->substr(0, 16)), std::string::npos) << *out;
 }
 
 TEST(ZVCompoundFile, BadFilesAreRefusedWithTheirNameAndLeftUntouched) {
-    ScratchDir dir;
+    ZVScratchFolder dir;
     auto good = SampleFile();
-    ASSERT_TRUE(good->SaveCopy(dir.File("good.zvd")).ok());
-    std::vector<uint8_t> image = ReadAll(dir.File("good.zvd"));
+    ASSERT_TRUE(good->SaveCopy(dir / "good.zvd").ok());
+    std::vector<uint8_t> image = ZVScratchFolder::ReadBytes(dir / "good.zvd");
     ASSERT_GT(image.size(), 4096u);
 
     auto cut = [&](size_t n) { return std::vector<uint8_t>(image.begin(), image.begin() + n); };
@@ -170,16 +168,16 @@ TEST(ZVCompoundFile, BadFilesAreRefusedWithTheirNameAndLeftUntouched) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::string path = dir.File("bad.zvd");
-        WriteAll(path, c.bytes);
+        std::string path = dir / "bad.zvd";
+        ZVScratchFolder::WriteBytes(path, c.bytes);
         auto opened = ZVCompoundFile::Open(path, true);
         ASSERT_FALSE(opened.ok());
         EXPECT_EQ(opened.error().code, c.code) << opened.error().message;
         EXPECT_NE(opened.error().message.find(path), std::string::npos) << opened.error().message;
-        EXPECT_EQ(ReadAll(path), c.bytes);
+        EXPECT_EQ(ZVScratchFolder::ReadBytes(path), c.bytes);
     }
 
-    auto missing = ZVCompoundFile::Open(dir.File("none.zvd"), false);
+    auto missing = ZVCompoundFile::Open(dir / "none.zvd", false);
     ASSERT_FALSE(missing.ok());
     EXPECT_EQ(missing.error().code, zvstg::kFileNotFound);
     EXPECT_NE(missing.error().message.find("none.zvd"), std::string::npos);
@@ -206,14 +204,14 @@ TEST(ZVCompoundFile, SniffTellsCompoundAndOlderPartFilesApart) {
 
 // A save that fails part-way must leave the user's file exactly as it was and no stray file.
 TEST(ZVCompoundFile, FailedSaveLeavesTheFileAsItWasAndNoTemporaryFile) {
-    ScratchDir dir;
-    std::string path = dir.File("a.zvd");
+    ZVScratchFolder dir;
+    std::string path = dir / "a.zvd";
     {
         auto small = ZVCompoundFile::CreateTemporary();
         PutStream(small->Root(), "Contents", storagetest::Bytes("v1"));
         ASSERT_TRUE(small->SaveAs(path).ok());
     }
-    const std::vector<uint8_t> before = ReadAll(path);
+    const std::vector<uint8_t> before = ZVScratchFolder::ReadBytes(path);
 
     auto file = ZVCompoundFile::Open(path, true);
     ASSERT_TRUE(file.ok());
@@ -232,7 +230,7 @@ TEST(ZVCompoundFile, FailedSaveLeavesTheFileAsItWasAndNoTemporaryFile) {
     ASSERT_FALSE(saved.ok());
     EXPECT_EQ(saved.error().code, zvstg::kMediumFull) << saved.error().message;
     EXPECT_NE(saved.error().message.find(path), std::string::npos) << saved.error().message;
-    EXPECT_EQ(ReadAll(path), before);
+    EXPECT_EQ(ZVScratchFolder::ReadBytes(path), before);
     size_t entries = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.Path())) ++entries;
     EXPECT_EQ(entries, 1u);
@@ -246,22 +244,22 @@ TEST(ZVCompoundFile, FailedSaveLeavesTheFileAsItWasAndNoTemporaryFile) {
 }
 
 TEST(ZVCompoundFile, SaveIsRefusedWhileAStreamIsStillBeingWritten) {
-    ScratchDir dir;
+    ZVScratchFolder dir;
     auto file = SampleFile();
     ZVStreamFile open;
     ASSERT_TRUE(open.CreateStream(file->Root(), "Pending").ok());
-    ZVStatus saved = file->SaveAs(dir.File("a.zvd"));
+    ZVStatus saved = file->SaveAs(dir / "a.zvd");
     ASSERT_FALSE(saved.ok());
     EXPECT_EQ(saved.error().code, zvstg::kInUse);
     EXPECT_NE(saved.error().message.find("Pending"), std::string::npos);
-    EXPECT_FALSE(std::filesystem::exists(dir.File("a.zvd")));
+    EXPECT_FALSE(std::filesystem::exists(dir / "a.zvd"));
     ASSERT_TRUE(open.Close().ok());
-    EXPECT_TRUE(file->SaveAs(dir.File("a.zvd")).ok());
+    EXPECT_TRUE(file->SaveAs(dir / "a.zvd").ok());
 }
 
 TEST(ZVCompoundFile, AnOpenFileIsHeldAgainstOtherWritableOpens) {
-    ScratchDir dir;
-    std::string path = dir.File("a.zvd");
+    ZVScratchFolder dir;
+    std::string path = dir / "a.zvd";
     ASSERT_TRUE(SampleFile()->SaveCopy(path).ok());
     auto first = ZVCompoundFile::Open(path, true);
     ASSERT_TRUE(first.ok());
@@ -283,8 +281,8 @@ TEST(ZVCompoundFile, AnOpenFileIsHeldAgainstOtherWritableOpens) {
 }
 
 TEST(ZVCompoundFile, ReadOnlyOpenRefusesToSave) {
-    ScratchDir dir;
-    std::string path = dir.File("a.zvd");
+    ZVScratchFolder dir;
+    std::string path = dir / "a.zvd";
     ASSERT_TRUE(SampleFile()->SaveCopy(path).ok());
     auto file = ZVCompoundFile::Open(path, false);
     ASSERT_TRUE(file.ok());
@@ -296,8 +294,8 @@ TEST(ZVCompoundFile, ReadOnlyOpenRefusesToSave) {
 // Each save hands the file a new locked handle; the next save must know it as its own, while a
 // second open of the file is still kept out.
 TEST(ZVCompoundFile, ASavedFileSavesAgainAndStaysHeld) {
-    ScratchDir dir;
-    std::string path = dir.File("a.zvd");
+    ZVScratchFolder dir;
+    std::string path = dir / "a.zvd";
     ASSERT_TRUE(SampleFile()->SaveCopy(path).ok());
     auto file = ZVCompoundFile::Open(path, true);
     ASSERT_TRUE(file.ok());
@@ -307,18 +305,18 @@ TEST(ZVCompoundFile, ASavedFileSavesAgainAndStaysHeld) {
         ASSERT_TRUE(saved.ok()) << name << ": " << saved.error().message;
         EXPECT_FALSE(ZVCompoundFile::Open(path, true).ok()) << "the saved file is still held";
     }
-    ASSERT_TRUE(file.value()->SaveAs(dir.File("b.zvd")).ok());
+    ASSERT_TRUE(file.value()->SaveAs(dir / "b.zvd").ok());
     EXPECT_TRUE(file.value()->Save().ok());
     file.value().reset();
-    auto back = ZVCompoundFile::Open(dir.File("b.zvd"), false);
+    auto back = ZVCompoundFile::Open(dir / "b.zvd", false);
     ASSERT_TRUE(back.ok());
     EXPECT_TRUE(back.value()->Root().Contains("Three"));
 }
 
 TEST(ZVCompoundFile, SaveKeepsPermissionsAndReplacesTheFileALinkPointsTo) {
-    ScratchDir dir;
-    std::string real = dir.File("real.zvd");
-    std::string link = dir.File("link.zvd");
+    ZVScratchFolder dir;
+    std::string real = dir / "real.zvd";
+    std::string link = dir / "link.zvd";
     ASSERT_TRUE(SampleFile()->SaveCopy(real).ok());
     ASSERT_EQ(::chmod(real.c_str(), 0640), 0);
     std::filesystem::create_symlink(real, link);
@@ -339,16 +337,16 @@ TEST(ZVCompoundFile, SaveKeepsPermissionsAndReplacesTheFileALinkPointsTo) {
 }
 
 TEST(ZVCompoundFile, SaveCopyLeavesTheOpenFileAndItsPathAlone) {
-    ScratchDir dir;
+    ZVScratchFolder dir;
     auto file = SampleFile();
-    ASSERT_TRUE(file->SaveAs(dir.File("a.zvd")).ok());
+    ASSERT_TRUE(file->SaveAs(dir / "a.zvd").ok());
     PutStream(file->Root(), "Later", storagetest::Bytes("1"));
-    ASSERT_TRUE(file->SaveCopy(dir.File("a-A202612121500.zvd")).ok());
-    EXPECT_EQ(file->Path(), dir.File("a.zvd"));
+    ASSERT_TRUE(file->SaveCopy(dir / "a-A202612121500.zvd").ok());
+    EXPECT_EQ(file->Path(), dir / "a.zvd");
     file.reset();
-    EXPECT_FALSE(ZVCompoundFile::Open(dir.File("a.zvd"), false).value()->Root().Contains("Later"));
+    EXPECT_FALSE(ZVCompoundFile::Open(dir / "a.zvd", false).value()->Root().Contains("Later"));
     EXPECT_TRUE(
-        ZVCompoundFile::Open(dir.File("a-A202612121500.zvd"), false).value()->Root().Contains("Later"));
+        ZVCompoundFile::Open(dir / "a-A202612121500.zvd", false).value()->Root().Contains("Later"));
 }
 
 TEST(ZVStorage, ElementNamesFollowCompoundFileRulesAndNeverReachTheFileSystem) {
@@ -384,22 +382,22 @@ TEST(ZVStorage, ElementNamesFollowCompoundFileRulesAndNeverReachTheFileSystem) {
     EXPECT_TRUE(root.Rename("Part", "PART").ok());
     EXPECT_EQ(root.Children()[0].name, "PART");
 
-    ScratchDir dir;
+    ZVScratchFolder dir;
     auto file = ZVCompoundFile::CreateTemporary();
     auto up = file->Root().OpenStorage("..", true).value();
     PutStream(*up, "escape", storagetest::Bytes("x"));
-    ASSERT_TRUE(file->SaveAs(dir.File("a.zvd")).ok());
+    ASSERT_TRUE(file->SaveAs(dir / "a.zvd").ok());
     file.reset();
     EXPECT_FALSE(std::filesystem::exists(dir.Path().parent_path() / "escape"));
-    auto back = ZVCompoundFile::Open(dir.File("a.zvd"), false);
+    auto back = ZVCompoundFile::Open(dir / "a.zvd", false);
     ASSERT_TRUE(back.ok()) << back.error().message;
     EXPECT_TRUE(back.value()->Root().FindStorage("..") != nullptr);
 }
 
 TEST(ZVCompoundFile, CreateReplacesAFileWithAnEmptyOneAndKeepsItOpen) {
-    ScratchDir dir;
-    std::string path = dir.File("new.zvd");
-    WriteAll(path, storagetest::Bytes("old bytes"));
+    ZVScratchFolder dir;
+    std::string path = dir / "new.zvd";
+    ZVScratchFolder::WriteBytes(path, storagetest::Bytes("old bytes"));
     auto created = ZVCompoundFile::Create(path);
     ASSERT_TRUE(created.ok()) << created.error().message;
     EXPECT_TRUE(created.value()->Root().Children().empty());

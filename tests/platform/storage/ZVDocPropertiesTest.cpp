@@ -5,6 +5,7 @@
 #include "platform/storage/ZVStorageError.h"
 
 #include "StorageTestTools.h"
+#include "tests/support/ZVScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -168,7 +169,7 @@ TEST(ZVPropertySet, DamagedStreamsAreRefusedNamingTheStream) {
 }
 
 TEST(ZVDocProperties, IndependentReadersReadOurSets) {
-    storagetest::ScratchDir dir;
+    ZVScratchFolder dir;
     auto file = ZVCompoundFile::CreateTemporary();
     std::vector<std::string> values{"Bracket", "Holder", "Anna", "steel",    "Ben",
                                     "7",       "S235",   "ACME", "first cut"};
@@ -177,7 +178,7 @@ TEST(ZVDocProperties, IndependentReadersReadOurSets) {
     ASSERT_TRUE(ZVDocProperties::WriteSaved(&file->Root(), kSomeTime, "Zolven 1.0").ok());
     ASSERT_TRUE(ZVDocProperties::WriteThumbnail(&file->Root(), {40, 0, 0, 0, 1, 2}).ok());
     ASSERT_TRUE(ZVDocProperties::WriteUser(&file->Root(), {{"cost", "12"}, {"Größe", "M"}}).ok());
-    ASSERT_TRUE(file->SaveAs(dir.File("a.zvd")).ok());
+    ASSERT_TRUE(file->SaveAs(dir / "a.zvd").ok());
 
     if (!storagetest::HavePythonModule("olefile")) GTEST_SKIP() << "python3-olefile is not installed";
     const char* script = R"(
@@ -190,7 +191,7 @@ p = ole.getproperties('\x05SummaryInformation')
 print(p[20], p[21], p[1], sep='|')
 print(p[17][:12].hex())
 )";
-    auto out = storagetest::Python(script, {dir.File("a.zvd")});
+    auto out = storagetest::Python(script, {dir / "a.zvd"});
     ASSERT_TRUE(out.has_value());
     EXPECT_EQ(*out,
               "b'Bracket'|b'Holder'|b'Anna'|b'steel'|b'Ben'|b'7'|b'first cut'\n"
@@ -199,13 +200,13 @@ print(p[17][:12].hex())
               "ffffffff0800000028000000\n");
 
     if (!storagetest::HaveGsfTool()) GTEST_SKIP() << "gsf (libgsf-bin) is not installed";
-    auto names = storagetest::Run({"/usr/bin/gsf", "listprops", dir.File("a.zvd")});
+    auto names = storagetest::Run({"/usr/bin/gsf", "listprops", dir / "a.zvd"});
     ASSERT_TRUE(names.has_value());
     for (const char* want : {"dc:title", "meta:creation-date", "gsf:thumbnail", "cost", "Größe"}) {
         EXPECT_NE(names->find(want), std::string::npos) << want << " missing from:\n" << *names;
     }
     auto value = [&](const char* name) {
-        return storagetest::Run({"/usr/bin/gsf", "props", dir.File("a.zvd"), name}).value_or("?");
+        return storagetest::Run({"/usr/bin/gsf", "props", dir / "a.zvd", name}).value_or("?");
     };
     EXPECT_EQ(value("dc:title"), "\t= \"Bracket\"\n");
     EXPECT_EQ(value("cost"), "\t= \"12\"\n");
@@ -214,7 +215,7 @@ print(p[17][:12].hex())
 
 // Texts the ANSI code page cannot hold would turn into '?'; such sets are written in UTF-8.
 TEST(ZVDocProperties, TextOutsideTheAnsiCodePageIsNotLost) {
-    storagetest::ScratchDir dir;
+    ZVScratchFolder dir;
     auto file = ZVCompoundFile::CreateTemporary();
     const Map written{{"部品", "ボルト M8"}, {"plain", "x"}};
     ASSERT_TRUE(ZVDocProperties::WriteUser(&file->Root(), written).ok());
@@ -228,11 +229,11 @@ TEST(ZVDocProperties, TextOutsideTheAnsiCodePageIsNotLost) {
     ASSERT_TRUE(ZVDocProperties::ReadStandard(&file->Root(), back, created, saved).ok());
     EXPECT_EQ(back[0], "Welle Ø20 – €");
 
-    ASSERT_TRUE(file->SaveAs(dir.File("a.zvd")).ok());
+    ASSERT_TRUE(file->SaveAs(dir / "a.zvd").ok());
     if (!storagetest::HaveGsfTool()) GTEST_SKIP() << "gsf (libgsf-bin) is not installed";
     // gsf prints texts with their UTF-8 bytes escaped in octal.
-    auto value = storagetest::Run({"/usr/bin/gsf", "props", dir.File("a.zvd"), "部品"});
+    auto value = storagetest::Run({"/usr/bin/gsf", "props", dir / "a.zvd", "部品"});
     EXPECT_EQ(value.value_or("?"), "\t= \"\\343\\203\\234\\343\\203\\253\\343\\203\\210 M8\"\n");
-    auto title = storagetest::Run({"/usr/bin/gsf", "props", dir.File("a.zvd"), "dc:title"});
+    auto title = storagetest::Run({"/usr/bin/gsf", "props", dir / "a.zvd", "dc:title"});
     EXPECT_EQ(title.value_or("?"), "\t= \"Welle \\303\\23020 \\342\\200\\223 \\342\\202\\254\"\n");
 }

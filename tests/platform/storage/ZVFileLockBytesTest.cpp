@@ -2,13 +2,14 @@
 #include "platform/storage/ZVStorageError.h"
 
 #include "StorageTestTools.h"
+#include "tests/support/ZVScratchFolder.h"
 
 #include <gtest/gtest.h>
 
 TEST(ZVFileLockBytes, ReadsWritesAndSizesAtOffsets) {
-    storagetest::ScratchDir dir;
+    ZVScratchFolder dir;
     ZVFileLockBytes bytes;
-    ASSERT_TRUE(bytes.Create(dir.File("f")).ok());
+    ASSERT_TRUE(bytes.Create(dir / "f").ok());
     auto stat = bytes.GetStat();
     ASSERT_TRUE(stat.ok());
     EXPECT_EQ(stat->size, 0u);
@@ -25,9 +26,9 @@ TEST(ZVFileLockBytes, ReadsWritesAndSizesAtOffsets) {
 }
 
 TEST(ZVFileLockBytes, HoldsTheFileAndServesOnlyExclusiveRegionLocks) {
-    storagetest::ScratchDir dir;
-    std::string path = dir.File("f");
-    storagetest::WriteAll(path, storagetest::Bytes("content"));
+    ZVScratchFolder dir;
+    std::string path = dir / "f";
+    ZVScratchFolder::WriteBytes(path, storagetest::Bytes("content"));
     {
         ZVFileLockBytes reader;
         ASSERT_TRUE(reader.Open(path, false).ok());
@@ -36,7 +37,7 @@ TEST(ZVFileLockBytes, HoldsTheFileAndServesOnlyExclusiveRegionLocks) {
         EXPECT_EQ(writer.Open(path, true).error().code, zvstg::kShareViolation);
         // Creating over a held file must not empty it.
         EXPECT_EQ(writer.Create(path).error().code, zvstg::kShareViolation);
-        EXPECT_EQ(storagetest::ReadAll(path), storagetest::Bytes("content"));
+        EXPECT_EQ(ZVScratchFolder::ReadBytes(path), storagetest::Bytes("content"));
     }
     ZVFileLockBytes writer;
     ASSERT_TRUE(writer.Open(path, true).ok());
@@ -55,5 +56,5 @@ TEST(ZVFileLockBytes, HoldsTheFileAndServesOnlyExclusiveRegionLocks) {
         }
         EXPECT_EQ(writer.UnlockRegion(0, 4, c.type).ok(), c.served);
     }
-    EXPECT_EQ(ZVFileLockBytes().Open(dir.File("missing"), false).error().code, zvstg::kFileNotFound);
+    EXPECT_EQ(ZVFileLockBytes().Open(dir / "missing", false).error().code, zvstg::kFileNotFound);
 }

@@ -6,6 +6,7 @@
 #include "platform/storage/zv_gz_stream.h"
 
 #include "StorageTestTools.h"
+#include "tests/support/ZVScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -160,14 +161,14 @@ TEST(ZVParallelDeflate, RoundTripsAroundBlockBoundaries) {
 
 TEST(ZVParallelDeflate, PythonUnpacksSeveralBlocks) {
     if (!storagetest::HavePythonModule("gzip")) GTEST_SKIP() << "no Python gzip";
-    storagetest::ScratchDir dir;
+    ZVScratchFolder dir;
     const std::vector<uint8_t> data = Repetitive(3 * kBlock + 999, 5);
-    storagetest::WriteAll(dir.File("packed.gz"), Pack(data));
-    storagetest::WriteAll(dir.File("plain"), data);
+    ZVScratchFolder::WriteBytes(dir / "packed.gz", Pack(data));
+    ZVScratchFolder::WriteBytes(dir / "plain", data);
     auto said = storagetest::Python(
         "import gzip, sys\n"
         "print(gzip.decompress(open(sys.argv[1], 'rb').read()) == open(sys.argv[2], 'rb').read())",
-        {dir.File("packed.gz"), dir.File("plain")});
+        {dir / "packed.gz", dir / "plain"});
     ASSERT_TRUE(said.has_value());
     EXPECT_EQ(*said, "True\n");
 }

@@ -1,6 +1,6 @@
 #include "platform/storage/ZVSaveVersions.h"
 
-#include "StorageTestTools.h"
+#include "tests/support/ZVScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +57,7 @@ TEST(ZVSaveVersions, NamesCarryTheMarkTheMinuteAndTheFilesOwnExtension) {
 }
 
 TEST(ZVSaveVersions, PruningKeepsTheNewestCopiesAndTouchesNothingElse) {
-    storagetest::ScratchDir dir;
+    ZVScratchFolder dir;
     const std::vector<std::string> copies{"a-B202601010000.zvd", "a-B202602010000.zvd",
                                           "a-B202603010000.zvd"};
     // Files that only look like copies: letters for digits, thirteen digits, another extension,
@@ -68,14 +68,14 @@ TEST(ZVSaveVersions, PruningKeepsTheNewestCopiesAndTouchesNothingElse) {
                                           "a-B202603010000.txt",
                                           "ab-B202601010000.zvd",
                                           "a-A202601010000.zvd"};
-    for (const auto& n : copies) storagetest::WriteAll(dir.File(n), {1});
-    for (const auto& n : others) storagetest::WriteAll(dir.File(n), {1});
+    for (const auto& n : copies) ZVScratchFolder::WriteBytes(dir / n, {1});
+    for (const auto& n : others) ZVScratchFolder::WriteBytes(dir / n, {1});
 
-    std::string file = dir.File("a.zvd");
+    std::string file = dir / "a.zvd";
     auto name = ZVSaveVersions::Prepare(file, ZVSaveVersions::Kind::Backup, 3, "", At(2026, 4, 1, 0, 0));
     ASSERT_TRUE(name.ok());
-    EXPECT_EQ(name.value(), dir.File("a-B202604010000.zvd"));
-    storagetest::WriteAll(name.value(), {2});
+    EXPECT_EQ(name.value(), dir / "a-B202604010000.zvd");
+    ZVScratchFolder::WriteBytes(name.value(), {2});
     std::vector<std::string> want = others;
     want.insert(want.end(), {"a-B202602010000.zvd", "a-B202603010000.zvd", "a-B202604010000.zvd"});
     std::sort(want.begin(), want.end());

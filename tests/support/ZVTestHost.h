@@ -5,7 +5,7 @@
 // nothing, and passes graphics errors to `onGraphicsError` when a test sets one (display tests
 // set the program's rules, ZVGraphicsErrorHandler::Handle). It is the host in charge while it
 // lives; the one before it comes back when it goes. Tests of the application layer use
-// ZVHeadlessHost instead.
+// ZVHeadlessHost instead. ZVHeadlessFixture.h builds the usual fixture on it.
 #include "services/ZVHeadlessMessageBoxes.h"
 #include "services/ZVHost.h"
 #include "services/ZVLanguageCatalog.h"
