@@ -7,6 +7,7 @@
 #include "entities/drawing/ZVLayout.h"
 #include "entities/settings/ZVSettings.h"
 #include "platform/storage/ZVStorageError.h"
+#include "tests/support/ZVStreamImage.h"
 
 #include <gtest/gtest.h>
 
@@ -16,12 +17,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<uint8_t> Image(const ZVSettings& s) {
-    ZVArchive ar;
-    ZVSettings(s).Serialize(ar);
-    return ar.Bytes();
-}
 
 std::unique_ptr<ZVSettings> Settings(uint8_t colour, double dimHeight) {
     auto s = std::make_unique<ZVSettings>();
@@ -59,7 +54,7 @@ std::vector<Written> WrittenRecords(const std::vector<uint8_t>& b, const ZVPartR
         w.tagAt = at;
         w.tag = static_cast<uint16_t>(b[at] | b[at + 1] << 8);
         at += w.tag == 0xFFFF ? 6 + std::string_view("ZVSettings").size() : 2;
-        at += Image(*r.settings.Find(w.name)).size();
+        at += ArchiveImage(*r.settings.Find(w.name)).size();
         out.push_back(w);
     }
     return out;
@@ -114,9 +109,8 @@ std::vector<uint8_t> RawSettings(uint8_t colour, uint8_t pen, uint32_t fill, dou
     for (double d : {0.5, 0.5, 0.0, 0.0}) dbl(d);
     dbl(vectorLength);
     dbl(1.0);
-    ZVArchive detail;
-    ZVDetailSettings().Serialize(detail);
-    b.insert(b.end(), detail.Bytes().begin(), detail.Bytes().end());
+    const std::vector<uint8_t> detail = ArchiveImage(ZVDetailSettings());
+    b.insert(b.end(), detail.begin(), detail.end());
     return b;
 }
 
@@ -147,7 +141,7 @@ TEST(ZVPartContentsSettings, RecordsReadBackWhateverEmbeddedObjectsPrecedeThem) 
         for (const char* name : {"", "Sheet 1", "Sheet 2"}) {
             SCOPED_TRACE(name);
             ASSERT_NE(read->settings.Find(name), nullptr);
-            EXPECT_EQ(Image(*read->settings.Find(name)), Image(*r.settings.Find(name)));
+            EXPECT_EQ(ArchiveImage(*read->settings.Find(name)), ArchiveImage(*r.settings.Find(name)));
         }
         EXPECT_EQ(ZVPartContents::Write(*read), written) << "a record read writes back byte for byte";
 

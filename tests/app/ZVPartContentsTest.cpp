@@ -3,15 +3,14 @@
 #include "app/ZVPartContents.h"
 
 #include "entities/settings/ZVSettings.h"
-#include "platform/storage/ZVArchive.h"
 #include "platform/storage/ZVStorageError.h"
+#include "tests/support/ZVStreamImage.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <memory>
 #include <string_view>
-#include <utility>
 
 namespace {
 
@@ -100,13 +99,8 @@ TEST(ZVPartContents, Version34RecordHasTheKnownLayout) {
     model->colour = 9;
     auto sheet = std::make_unique<ZVSettings>();
     sheet->planeSize = 3.0;
-    std::vector<uint8_t> modelImage;
-    std::vector<uint8_t> sheetImage;
-    for (auto [settings, image] : {std::pair{model.get(), &modelImage}, std::pair{sheet.get(), &sheetImage}}) {
-        ZVArchive ar;
-        settings->Serialize(ar);
-        *image = ar.Bytes();
-    }
+    const std::vector<uint8_t> modelImage = ArchiveImage(*model);
+    const std::vector<uint8_t> sheetImage = ArchiveImage(*sheet);
     r.settings.Put("", std::move(model));
     r.settings.Put("a", std::move(sheet));  // hash bucket 12, after the model's 0
 

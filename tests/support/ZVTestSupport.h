@@ -2,9 +2,9 @@
 // What the tests of every layer share: tolerances by name, coordinates compared within one, and
 // frames that differ from the world in every coordinate. Beside it: ZVScratchFolder.h (a folder
 // per test), ZVTestHost.h and ZVHeadlessFixture.h (the host of tests below the application layer
-// and the fixture on it), ZVAppFixture.h (the same for the application layer), ZVPartFixture.h
-// (the scratch document of the model tests) and ZVInContextFixture.h (three parts shown in each
-// other).
+// and the fixture on it), ZVAppFixture.h (the same for the application layer), ZVStreamImage.h
+// (stored images for round trips), ZVPartFixture.h (the scratch document of the model tests) and
+// ZVInContextFixture.h (three parts shown in each other).
 #include "core/ZVCoord.h"
 #include "core/ZVMatrix.h"
 

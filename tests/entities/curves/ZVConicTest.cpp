@@ -1,6 +1,7 @@
 #include "entities/curves/ZVConic.h"
 
 #include "tests/support/ZVPartFixture.h"
+#include "tests/support/ZVStreamImage.h"
 #include "core/ZVMath.h"
 #include "entities/curves/ZVArc.h"
 #include "core/curves/ZVConicMath.h"
@@ -128,16 +129,8 @@ TEST_F(ZVConicTest, EllipseLengthsByPiecesMatchTheOracle) {
 TEST_F(ZVConicTest, StoredFormKeepsKindCoefficientsAndEnds) {
     ZVStore store;
     ZVConic* e = store.create<ZVConic>(nullptr, ZVEntityAttrib(), TiltedFrame(), 3, 0.2, 0.7, Ellipse(2, 1));
-    std::string bytes;
-    {
-        g_stream out(g_stream::file, g_encoding::binary, nullptr);
-        e->stream(out);
-        bytes = out.buffer();
-    }
     ZVConic back;
-    g_stream in(g_stream::file, g_encoding::binary, nullptr, reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                bytes.size());
-    back.stream(in);
+    ReadStreamImage(StreamImage(*e), back);
     EXPECT_EQ(back.GetType(), 3);
     EXPECT_EQ(back.GetCoeffs(), e->GetCoeffs());
     EXPECT_EQ(back.GetStart(), 0.2);

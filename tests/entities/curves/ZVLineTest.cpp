@@ -2,6 +2,7 @@
 
 #include "tests/support/ZVTestSupport.h"
 #include "tests/support/ZVPartFixture.h"
+#include "tests/support/ZVStreamImage.h"
 #include "core/ZVMath.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/structure/ZVLevel.h"
@@ -388,16 +389,8 @@ TEST_F(ZVLineTest, APickOfItsDisplayLeadsBackToTheLine) {
 TEST_F(ZVLineTest, StoredFormKeepsBothPoints) {
     ZVStore store;
     ZVLine* line = store.create<ZVLine>(nullptr, ZVEntityAttrib(), TiltedFrame(), ZVCoord(1, 2, 3), ZVCoord(-4, 5, 6));
-    std::string bytes;
-    {
-        g_stream out(g_stream::file, g_encoding::binary, nullptr);
-        line->stream(out);
-        bytes = out.buffer();
-    }
     ZVLine back;
-    g_stream in(g_stream::file, g_encoding::binary, nullptr, reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                bytes.size());
-    back.stream(in);
+    ReadStreamImage(StreamImage(*line), back);
     EXPECT_EQ(back.GetStart(), line->GetStart());
     EXPECT_EQ(back.GetEnd(), line->GetEnd());
     ExpectNear(back.GetWorldEnd(), line->GetWorldEnd(), kTol);

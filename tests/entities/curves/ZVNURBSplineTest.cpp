@@ -1,6 +1,7 @@
 #include "entities/curves/ZVNURBSpline.h"
 
 #include "tests/support/ZVPartFixture.h"
+#include "tests/support/ZVStreamImage.h"
 #include "core/ZVMath.h"
 #include "core/curves/ZVNurbsFit.h"
 #include "core/curves/ZVNurbsMath.h"
@@ -138,16 +139,8 @@ TEST_F(ZVNURBSplineTest, EdgeStreamAndFitRoundTrips) {
     for (int i = 0; i <= 10; ++i) ExpectNear(World(*back, i / 10.0), World(*curve, i / 10.0), 1e-8);
     EXPECT_FALSE(back->SetGeometryByEdgeIfChanged(edge));
 
-    std::string bytes;
-    {
-        g_stream out(g_stream::file, g_encoding::binary, nullptr);
-        curve->stream(out);
-        bytes = out.buffer();
-    }
     ZVNURBSpline read;
-    g_stream in(g_stream::file, g_encoding::binary, nullptr, reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                bytes.size());
-    read.stream(in);
+    ReadStreamImage(StreamImage(*curve), read);
     EXPECT_EQ(read.GetKnots(), curve->GetKnots());
     EXPECT_EQ(read.GetControls().size(), curve->GetControls().size());
     EXPECT_EQ(read.GetControls()[2].w(), 0.5);

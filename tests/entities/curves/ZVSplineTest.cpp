@@ -1,6 +1,7 @@
 #include "entities/curves/ZVSpline.h"
 
 #include "tests/support/ZVPartFixture.h"
+#include "tests/support/ZVStreamImage.h"
 #include "core/curves/ZVSplineMath.h"
 #include "modeller/ZVModellerEdgeQuery.h"
 #include "modeller/ZVModellerShape.h"
@@ -117,16 +118,8 @@ TEST_F(ZVSplineTest, StoredFormAndModellerEdgeKeepTheCurve) {
     ZVStore store;
     ZVSpline* spline = store.create<ZVSpline>(nullptr, ZVEntityAttrib(), TiltedFrame(), true, false,
                                               Through(kNodes, true));
-    std::string bytes;
-    {
-        g_stream out(g_stream::file, g_encoding::binary, nullptr);
-        spline->stream(out);
-        bytes = out.buffer();
-    }
     ZVSpline back;
-    g_stream in(g_stream::file, g_encoding::binary, nullptr, reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                bytes.size());
-    back.stream(in);
+    ReadStreamImage(StreamImage(*spline), back);
     EXPECT_EQ(back.GetCoeffs(), spline->GetCoeffs());
     EXPECT_EQ(back.GetParamValues(), spline->GetParamValues());
 

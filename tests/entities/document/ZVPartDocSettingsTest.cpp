@@ -1,4 +1,5 @@
 #include "tests/support/ZVPartFixture.h"
+#include "tests/support/ZVStreamImage.h"
 
 #include "platform/storage/ZVArchive.h"
 #include "entities/object/ZVEntityAttrib.h"
@@ -9,12 +10,6 @@
 #include <string>
 
 namespace {
-
-std::vector<uint8_t> Image(const ZVSettings& s) {
-    ZVArchive ar;
-    ZVSettings(s).Serialize(ar);
-    return ar.Bytes();
-}
 
 TEST_F(SysVals, ActiveAttributeSettersStoreTheirRangeAndRecordEachChange) {
     StartRecording();
@@ -68,7 +63,7 @@ TEST_F(SysVals, ALayoutStartsAsACopyOfTheModelAndThenGoesItsOwnWay) {
     ZVSettings* model = doc().Record().settings.Find("");
     ASSERT_NE(model, nullptr);
     ASSERT_NE(layout, model);
-    EXPECT_EQ(Image(*layout), Image(*model));
+    EXPECT_EQ(ArchiveImage(*layout), ArchiveImage(*model));
 
     doc().SetActiveColor(20);
     ASSERT_EQ(doc().Set(106, 0.5), 0);
@@ -189,28 +184,28 @@ TEST(ZVSettings, ResetKeepsTheDetailSettingsAndCopiesAreExact) {
     s.detail.SetDimCharHeight(0.75);
     s.detail.SetPrefix("|DIA");
     const ZVSettings copy(s);
-    EXPECT_EQ(Image(copy), Image(s));
+    EXPECT_EQ(ArchiveImage(copy), ArchiveImage(s));
     s.Reset();
     EXPECT_EQ(s.colour, 0);
     EXPECT_EQ(s.gridIncrements, (std::array<double, 4>{0.5, 0.5, 0.0, 0.0}));
     EXPECT_EQ(s.detail.GetDimCharHeight(), 0.75);
-    EXPECT_EQ(Image(ZVSettings()).size(), Image(s).size() - 4) << "only the prefix text differs in length";
+    EXPECT_EQ(ArchiveImage(ZVSettings()).size(), ArchiveImage(s).size() - 4) << "only the prefix text differs in length";
 }
 
 TEST(ZVSettings, AShortRecordLeavesTheTargetAsItWas) {
     ZVSettings source;
     source.colour = 5;
     source.detail.SetNoteCharHeight(2.0);
-    const std::vector<uint8_t> whole = Image(source);
+    const std::vector<uint8_t> whole = ArchiveImage(source);
     for (size_t cut : {size_t{3}, size_t{60}, whole.size() - 1}) {
         SCOPED_TRACE(cut);
         ZVSettings target;
         target.colour = 44;
-        const std::vector<uint8_t> before = Image(target);
+        const std::vector<uint8_t> before = ArchiveImage(target);
         ZVArchive ar{std::span<const uint8_t>(whole).first(cut)};
         target.Serialize(ar);
         EXPECT_TRUE(ar.Failed());
-        EXPECT_EQ(Image(target), before);
+        EXPECT_EQ(ArchiveImage(target), before);
     }
 }
 

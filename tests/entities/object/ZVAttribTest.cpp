@@ -2,6 +2,7 @@
 
 #include "platform/objstore/ZVStore.h"
 #include "platform/objstore/g_stream.h"
+#include "tests/support/ZVStreamImage.h"
 
 #include <gtest/gtest.h>
 
@@ -124,16 +125,12 @@ TEST(ZVAttrib, StreamsEightBytesAndRepairsDamagedBytesReadFromAFile) {
     for (g_encoding enc : {g_encoding::binary, g_encoding::text}) {
         SCOPED_TRACE(enc == g_encoding::binary ? "binary" : "text");
         ZVAttrib a(9, 3, 5, 2, 2, 1, 0, 3);
-        g_stream out(g_stream::file, enc, nullptr);
-        a.stream(out);
+        const std::string bytes = StreamImage(a, enc);
         if (enc == g_encoding::binary) {
-            EXPECT_EQ(out.buffer().size(), 8u);
+            EXPECT_EQ(bytes.size(), 8u);
         }
-        const std::string bytes = out.buffer();
         ZVAttrib back;
-        g_stream in(g_stream::file, enc, nullptr, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-        back.stream(in);
-        ASSERT_TRUE(in.ok());
+        ASSERT_TRUE(ReadStreamImage(bytes, back, enc));
         EXPECT_TRUE(back == a);
     }
     const std::uint8_t raw[8] = {200, 9, 2, 0, 0, 0, 0, 0};

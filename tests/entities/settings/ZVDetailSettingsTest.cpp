@@ -3,6 +3,7 @@
 #include "display/ZVBasicAttrib.h"
 #include "platform/storage/ZVArchive.h"
 #include "entities/settings/ZVDetailSettings.h"
+#include "tests/support/ZVStreamImage.h"
 
 #include <gtest/gtest.h>
 
@@ -12,26 +13,10 @@
 
 namespace {
 
-std::vector<std::uint8_t> Stored(const ZVDetailSettings& s) {
-    ZVDetailSettings copy(s);
-    ZVArchive ar;
-    copy.Serialize(ar);
-    return ar.Bytes();
-}
-
-ZVDetailSettings Loaded(const std::vector<std::uint8_t>& bytes) {
-    ZVDetailSettings s;
-    ZVArchive ar(bytes);
-    s.Serialize(ar);
-    EXPECT_FALSE(ar.Failed()) << ar.Error();
-    EXPECT_TRUE(ar.AtEnd());
-    return s;
-}
-
 // Part files hold this record inline with no tag or length of its own, so one byte out of place
 // shifts everything the part's settings store after it.
 TEST(ZVDetailSettings, DefaultRecordStoresTheKnownBytes) {
-    const std::vector<std::uint8_t> bytes = Stored(ZVDetailSettings());
+    const std::vector<std::uint8_t> bytes = ArchiveImage(ZVDetailSettings());
     const std::vector<std::uint8_t> head = {
         0,    6,                                               // primary and angular units
         0,    0,    0,    0,    0,    0,    0x10, 0x00,        // unit scale: the not-set real (DBL_MIN)
@@ -201,8 +186,8 @@ TEST(ZVDetailSettings, EverySettingStoresInItsOwnPlace) {
     byte(&S::SetNoteVertAlign);
 
     ASSERT_LT(next, 256);
-    EXPECT_EQ(Stored(s), want);
-    EXPECT_EQ(Stored(Loaded(want)), want);
+    EXPECT_EQ(ArchiveImage(s), want);
+    EXPECT_EQ(ArchiveImage(FromArchiveImage<ZVDetailSettings>(want)), want);
 }
 
 ZVDetailSettings Unusual() {
@@ -245,21 +230,21 @@ TEST(ZVDetailSettings, StoredRecordReadsBackEqual) {
     mixed.SetPrimaryDecimal(ZVDetailSettings::kCharMixed);
     for (const ZVDetailSettings* s :
          std::initializer_list<const ZVDetailSettings*>{&unusual, &collected, &mixed}) {
-        const ZVDetailSettings back = Loaded(Stored(*s));
+        const ZVDetailSettings back = FromArchiveImage<ZVDetailSettings>(ArchiveImage(*s));
         EXPECT_TRUE(back == *s);
-        EXPECT_EQ(Stored(back), Stored(*s));
+        EXPECT_EQ(ArchiveImage(back), ArchiveImage(*s));
     }
-    EXPECT_FALSE(Loaded(Stored(unusual)) == ZVDetailSettings());
+    EXPECT_FALSE(FromArchiveImage<ZVDetailSettings>(ArchiveImage(unusual)) == ZVDetailSettings());
 }
 
 TEST(ZVDetailSettings, TriStatesKeepOnlyTheirLowByte) {
     ZVDetailSettings s;
     s.SetReference(static_cast<TriState>(300));
-    EXPECT_EQ(Loaded(Stored(s)).GetReference(), 44);
+    EXPECT_EQ(FromArchiveImage<ZVDetailSettings>(ArchiveImage(s)).GetReference(), 44);
 }
 
 TEST(ZVDetailSettings, ShortRecordLeavesTheTargetAsItWas) {
-    std::vector<std::uint8_t> bytes = Stored(Unusual());
+    std::vector<std::uint8_t> bytes = ArchiveImage(Unusual());
     bytes.resize(bytes.size() - 10);
     ZVDetailSettings s;
     ZVArchive ar(bytes);

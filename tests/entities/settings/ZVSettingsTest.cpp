@@ -2,6 +2,7 @@
 // that keeps the detail settings.
 #include "entities/settings/ZVSettings.h"
 #include "platform/storage/ZVArchive.h"
+#include "tests/support/ZVStreamImage.h"
 
 #include <gtest/gtest.h>
 
@@ -11,18 +12,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<std::uint8_t> Image(const ZVSettings& s) {
-    ZVArchive ar;
-    ZVSettings(s).Serialize(ar);
-    return ar.Bytes();
-}
-
-std::vector<std::uint8_t> DetailImage(const ZVDetailSettings& d) {
-    ZVArchive ar;
-    ZVDetailSettings(d).Serialize(ar);
-    return ar.Bytes();
-}
 
 ZVSettings Unusual() {
     ZVSettings s;
@@ -57,19 +46,19 @@ TEST(ZVSettings, StoredRecordHasTheKnownLayout) {
     for (double v : {0.125, 0.375, -1.0, 3.0}) AppendDouble(want, v);
     AppendDouble(want, 2.25);
     AppendDouble(want, 8.5);
-    const std::vector<std::uint8_t> detail = DetailImage(s.detail);
+    const std::vector<std::uint8_t> detail = ArchiveImage(s.detail);
     want.insert(want.end(), detail.begin(), detail.end());
-    EXPECT_EQ(Image(s), want);
+    EXPECT_EQ(ArchiveImage(s), want);
 }
 
 TEST(ZVSettings, StoredRecordReadsBackAndShortOnesChangeNothing) {
-    const std::vector<std::uint8_t> bytes = Image(Unusual());
+    const std::vector<std::uint8_t> bytes = ArchiveImage(Unusual());
     ZVSettings back;
     ZVArchive in(bytes);
     back.Serialize(in);
     ASSERT_FALSE(in.Failed()) << in.Error();
     EXPECT_TRUE(in.AtEnd());
-    EXPECT_EQ(Image(back), bytes);
+    EXPECT_EQ(ArchiveImage(back), bytes);
 
     // Cut inside its own fields and inside the detail settings.
     for (std::size_t cut : {std::size_t{5}, bytes.size() - 3}) {
@@ -78,7 +67,7 @@ TEST(ZVSettings, StoredRecordReadsBackAndShortOnesChangeNothing) {
         ZVArchive shortIn(std::span<const std::uint8_t>(bytes).first(cut));
         target.Serialize(shortIn);
         EXPECT_TRUE(shortIn.Failed());
-        EXPECT_EQ(Image(target), Image(ZVSettings()));
+        EXPECT_EQ(ArchiveImage(target), ArchiveImage(ZVSettings()));
     }
 }
 
@@ -87,8 +76,8 @@ TEST(ZVSettings, CopiesHoldWhatStoringAndReadingGives) {
     const ZVSettings constructed(s);
     ZVSettings assigned;
     assigned = s;
-    EXPECT_EQ(Image(constructed), Image(s));
-    EXPECT_EQ(Image(assigned), Image(s));
+    EXPECT_EQ(ArchiveImage(constructed), ArchiveImage(s));
+    EXPECT_EQ(ArchiveImage(assigned), ArchiveImage(s));
     EXPECT_EQ(constructed.gridIncrements[3], -2.5);
     EXPECT_EQ(assigned.detail.GetNoteFontName(), "Mono");
     EXPECT_TRUE(constructed == s);
@@ -104,7 +93,7 @@ TEST(ZVSettings, ResetKeepsTheDetailSettings) {
     s.Reset();
     ZVSettings fresh;
     fresh.detail = s.detail;
-    EXPECT_EQ(Image(s), Image(fresh));
+    EXPECT_EQ(ArchiveImage(s), ArchiveImage(fresh));
     EXPECT_EQ(s.detail.GetDimCharHeight(), 0.2);
 }
 

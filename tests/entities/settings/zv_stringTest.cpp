@@ -2,6 +2,7 @@
 
 #include "entities/object/ZVDoctorNode.h"
 #include "platform/objstore/g_stream.h"
+#include "tests/support/ZVStreamImage.h"
 
 #include <gtest/gtest.h>
 
@@ -239,18 +240,12 @@ TEST(zv_string, IndexOperationsOutOfRange) {
     EXPECT_EQ(Visible(s), "ax92ax92");
 }
 
-std::string WriteBinary(zv_string& s) {
-    g_stream out(g_stream::file, g_encoding::binary, nullptr);
-    out << s;
-    return out.buffer();
-}
-
 TEST(zv_string, BinaryStreamImage) {
     zv_string s;
     s.AddEntry(ZVSSymbol::Diameter, "25");
     s.AddEntry(ZVSSymbol::Text, "");
     s.AddEntry(ZVSSymbol::Mixed, "a|");
-    const std::string bytes = WriteBinary(s);
+    const std::string bytes = StreamImage(s);
     const std::uint8_t want[] = {
         3,    0, 0, 0,                 // count
         1,    2, 0, 0, 0, '2', '5',    // DIA "25"
@@ -261,10 +256,7 @@ TEST(zv_string, BinaryStreamImage) {
     for (std::size_t i = 0; i < sizeof want; ++i) EXPECT_EQ(static_cast<std::uint8_t>(bytes[i]), want[i]) << i;
 
     zv_string back("old");
-    g_stream in(g_stream::file, g_encoding::binary, nullptr, reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                bytes.size());
-    in << back;
-    ASSERT_TRUE(in.ok()) << in.error();
+    ASSERT_TRUE(ReadStreamImage(bytes, back));
     EXPECT_EQ(back, s);
 }
 
@@ -275,13 +267,8 @@ TEST(zv_string, StreamRoundTripsInBothEncodingsAndKinds) {
     s.AddEntry(200, "odd");
     for (g_encoding enc : {g_encoding::binary, g_encoding::text}) {
         for (g_stream::Kind kind : {g_stream::file, g_stream::undo}) {
-            g_stream out(kind, enc, nullptr);
-            out << s;
-            const std::string bytes = out.buffer();
             zv_string back;
-            g_stream in(kind, enc, nullptr, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-            in << back;
-            ASSERT_TRUE(in.ok()) << in.error();
+            ASSERT_TRUE(ReadStreamImage(StreamImage(s, enc, kind), back, enc, kind));
             EXPECT_EQ(back, s);
         }
     }
@@ -289,7 +276,7 @@ TEST(zv_string, StreamRoundTripsInBothEncodingsAndKinds) {
 
 TEST(zv_string, DamagedStreamIsRefusedAndLeavesTheString) {
     zv_string s("|DIA25");
-    const std::string good = WriteBinary(s);
+    const std::string good = StreamImage(s);
     struct Case {
         const char* what;
         std::string bytes;

@@ -1,4 +1,5 @@
 #include "tests/support/ZVPartFixture.h"
+#include "tests/support/ZVStreamImage.h"
 #include "core/ZVMath.h"
 #include "entities/solids/ZVArcEdge.h"
 #include "core/curves/ZVConicMath.h"
@@ -130,17 +131,10 @@ TEST_F(ZVSolidEdgeCurvesTest, VersionOneRecordsLoadWithoutTheAddOnFlag) {
     ZVLineEdge* line = store.create<ZVLineEdge>(nullptr, ZVEntityAttrib(), ZVCoord(0, 0, 0), ZVCoord(3, 4, 0), true);
     line->SetVelmoraEntity(true);
     line->SetHLRSmooth(true);
-    std::string bytes;
-    {
-        g_stream out(g_stream::file, g_encoding::binary, nullptr);
-        line->stream(out);
-        bytes = out.buffer();
-    }
+    const std::string bytes = StreamImage(*line);
     {
         ZVLineEdge back;
-        g_stream in(g_stream::file, g_encoding::binary, nullptr,
-                    reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-        back.stream(in);
+        ReadStreamImage(bytes, back);
         EXPECT_TRUE(back.IsSolidFlowline());
         EXPECT_TRUE(back.IsHLRSmooth());
         EXPECT_TRUE(back.IsVelmoraEntity());
