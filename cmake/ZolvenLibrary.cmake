@@ -14,22 +14,57 @@ function(zv_library name)
     endif()
 endfunction()
 
-# zv_test(NAME SOURCES... DEPS ...): one GoogleTest executable registered with CTest.
+# zv_stored_types(TARGET MAIN DEPS...): gives a test or benchmark program its main (MAIN), which
+# registers the stored types of the highest library among DEPS, directly or through the libraries they
+# link, that has any (each registration calls the one below it; see src/platform/objstore/g_type.h).
+function(zv_stored_types target main)
+    set(linked "")
+    set(todo ${ARGN})
+    while(todo)
+        list(POP_FRONT todo lib)
+        if(NOT TARGET ${lib} OR lib IN_LIST linked)
+            continue()
+        endif()
+        list(APPEND linked ${lib})
+        get_target_property(deps ${lib} INTERFACE_LINK_LIBRARIES)
+        if(deps)
+            list(APPEND todo ${deps})
+        endif()
+    endwhile()
+    if(zv_entities IN_LIST linked)
+        set(types ENTITY)
+    elseif(zv_core IN_LIST linked)
+        set(types CORE)
+    elseif(zv_objstore IN_LIST linked)
+        set(types OBJSTORE)
+    else()
+        set(types NO)
+    endif()
+    target_sources(${target} PRIVATE ${main})
+    target_compile_definitions(${target} PRIVATE ZV_REGISTERS_${types}_TYPES)
+endfunction()
+
+# zv_test(NAME SOURCES... DEPS ...): one GoogleTest executable registered with CTest. Its main
+# (tests/ZVTestMain.cpp) registers the stored types of the libraries it links, as every program does.
 function(zv_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_compile_options(${name} PRIVATE ${ZV_WARNINGS})
     # Shared test support is included from the tree's root: "tests/entities/ZVEntityTestKit.h".
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest)
+    zv_stored_types(${name} ${PROJECT_SOURCE_DIR}/tests/ZVTestMain.cpp ${ARG_DEPS})
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
-# zv_bench(NAME SOURCES... DEPS ...): a Google Benchmark executable; built in CI, run by hand.
+# zv_bench(NAME SOURCES... DEPS ...): a Google Benchmark executable; built in CI, run by hand. Its
+# main (bench/ZVBenchMain.cpp) registers the stored types of the libraries it links.
 function(zv_bench name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_compile_options(${name} PRIVATE ${ZV_WARNINGS})
-    target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})  # tests/ZVRegisterLinkedTypes.h
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+    zv_stored_types(${name} ${PROJECT_SOURCE_DIR}/bench/ZVBenchMain.cpp ${ARG_DEPS})
 endfunction()

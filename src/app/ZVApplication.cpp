@@ -1,6 +1,7 @@
 #include "app/ZVApplication.h"
 #include "app/ZVMacroModule.h"
 
+#include "entities/document/ZVRegisterEntityTypes.h"
 #include "entities/variables/ZVMLVars.h"
 #include "entities/planes/ZVStandardViews.h"
 #include "services/ZVCallbackLists.h"
@@ -59,6 +60,7 @@ const ZVApplication::StepInfo ZVApplication::kSteps[kLastStep] = {
 
 ZVApplication::ZVApplication(ZVStartupOptions options)
     : options_(std::move(options)), host_(std::move(options_.messageBoxes)) {
+    ZVRegisterEntityTypes();  // before anything may open or make a part
     ZVWinApp::Reset();
     host_.SetRecorder(std::make_unique<ZVMacroRecorder>());
 }

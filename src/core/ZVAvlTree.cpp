@@ -9,7 +9,6 @@
 using g_avl::AvlFirst;
 using g_avl::AvlLast;
 
-const ZVAvlTree::GType ZVAvlTree::Type;
 
 // ---- iterator --------------------------------------------------------------------------------
 

@@ -9,18 +9,15 @@
 #include "core/ZVAvlTreeNode.h"
 #include "core/zv_ptr_call_data.h"
 #include "platform/objstore/g_callback_group.h"
+#include "platform/objstore/zv_stored.h"
 
 #include <utility>
 
 class zv_ptr_container_base;
 
-class ZVAvlTree : public GAtom, public g_element_callbacks {
+class ZVAvlTree : public zv_stored<ZVAvlTree, GAtom>, public g_element_callbacks {
 public:
-    struct GType : g_type {
-        GType() : g_type("ZV", "ZVAvlTree", "Avl", &GAtom::Type, 1) {}
-        std::unique_ptr<GAtom> construct() const override { return std::make_unique<ZVAvlTree>(3); }
-    };
-    static const GType Type;
+    static constexpr g_type_tag kStoredAs{"ZV", "ZVAvlTree", "Avl", 1};
 
     // The one iterator of all entity-pointer containers: forward or backward, in sequence or in
     // tree order. Without a node it is the end.
@@ -54,7 +51,6 @@ public:
     ZVAvlTree& operator=(const ZVAvlTree& other);  // clear, then every element of other in order
     ~ZVAvlTree() override;
 
-    const g_type& type() const override { return Type; }
     void stream(g_stream& s) override;
     bool is_owned_by(const GAtom* atom) const override;
     void forget(const g_forget_event& event) override;

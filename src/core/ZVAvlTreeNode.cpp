@@ -4,8 +4,6 @@
 #include "platform/objstore/g_avl.h"
 #include "platform/objstore/g_stream.h"
 
-const g_type_of<ZVAvlTreeNode> ZVAvlTreeNode::Type("ZV", "ZVAvlTreeNode", "AvlNode", &GAtom::Type, 1, true);
-
 namespace {
 struct Links {
     static ZVAvlTreeNode* child(ZVAvlTreeNode* n, int side) { return n->child(side); }
@@ -20,7 +18,7 @@ ZVAvlTreeNode::ZVAvlTreeNode(ZVAvlTree* tree, const zv_ptr_base& element, std::u
     tree_.set_raw(tree);
 }
 
-ZVAvlTreeNode::ZVAvlTreeNode(const ZVAvlTreeNode& other) : GAtom(other), contents_(other.contents_) {}
+ZVAvlTreeNode::ZVAvlTreeNode(const ZVAvlTreeNode& other) : zv_stored(other), contents_(other.contents_) {}
 
 ZVAvlTreeNode& ZVAvlTreeNode::operator=(const ZVAvlTreeNode& other) {
     GAtom::operator=(other);

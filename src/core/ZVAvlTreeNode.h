@@ -4,13 +4,13 @@
 // A node belongs to the tree that holds it; it is a private type, never a record of its own in
 // a file (the tree writes its elements and rebuilds nodes when reading).
 #include "core/zv_ptr_base.h"
-#include "platform/objstore/GAtom.h"
+#include "platform/objstore/zv_stored.h"
 
 class ZVAvlTree;
 
-class ZVAvlTreeNode : public GAtom {
+class ZVAvlTreeNode : public zv_stored<ZVAvlTreeNode, GAtom> {
 public:
-    static const g_type_of<ZVAvlTreeNode> Type;
+    static constexpr g_type_tag kStoredAs{"ZV", "ZVAvlTreeNode", "AvlNode", 1, true};
 
     ZVAvlTreeNode();
     // The element is a copy of `element` with the tree's flags (without 0x04) and 0x80.
@@ -18,9 +18,7 @@ public:
     ZVAvlTreeNode(const ZVAvlTreeNode& other);  // the element only: no links, no tree
     ZVAvlTreeNode& operator=(const ZVAvlTreeNode& other);
 
-    const g_type& type() const override { return Type; }
     void stream(g_stream& s) override;
-    std::unique_ptr<GAtom> copy() const override { return std::make_unique<ZVAvlTreeNode>(*this); }
     bool is_owned_by(const GAtom* atom) const override;
     void forget(const g_forget_event& event) override;
 

@@ -11,7 +11,6 @@ using g_avl::AvlFirst;
 using g_avl::AvlLast;
 using g_avl::AvlStep;
 
-const ZVPtrMap::GType ZVPtrMap::Type;
 
 namespace {
 

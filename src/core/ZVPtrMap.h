@@ -7,6 +7,7 @@
 // algebra, streaming, rebuilding).
 #include "core/ZVPtrMapNode.h"
 #include "platform/objstore/g_callback_group.h"
+#include "platform/objstore/zv_stored.h"
 #include "platform/objstore/g_comparator.h"
 
 #include <memory>
@@ -34,13 +35,9 @@ struct zv_ptr_map_call_data {
     }
 };
 
-class ZVPtrMap : public GAtom, public g_element_callbacks {
+class ZVPtrMap : public zv_stored<ZVPtrMap, GAtom>, public g_element_callbacks {
 public:
-    struct GType : g_type {
-        GType() : g_type("ZV", "ZVPtrMap", "MAP", &GAtom::Type, 1) {}
-        std::unique_ptr<GAtom> construct() const override { return std::make_unique<ZVPtrMap>(); }
-    };
-    static const GType Type;
+    static constexpr g_type_tag kStoredAs{"ZV", "ZVPtrMap", "MAP", 1};
 
     class iterator {
     public:
@@ -75,7 +72,6 @@ public:
     ZVPtrMap& operator=(const ZVPtrMap& other);  // clear, then the other's pairs in order
     ~ZVPtrMap() override;
 
-    const g_type& type() const override { return Type; }
     void stream(g_stream& s) override;
     // The library's clone: an empty map with the default flags and comparators.
     std::unique_ptr<GAtom> copy() const override { return std::make_unique<ZVPtrMap>(); }

@@ -4,8 +4,6 @@
 #include "platform/objstore/g_avl.h"
 #include "platform/objstore/g_stream.h"
 
-const g_type_of<ZVPtrMapNode> ZVPtrMapNode::Type("ZV", "ZVPtrMapNode", "MN", &GAtom::Type, 1, true);
-
 ZVPtrMapNode::ZVPtrMapNode() = default;
 
 ZVPtrMapNode::ZVPtrMapNode(ZVPtrMap* map, const zv_ptr_base& first, const zv_ptr_base& second)
@@ -13,7 +11,7 @@ ZVPtrMapNode::ZVPtrMapNode(ZVPtrMap* map, const zv_ptr_base& first, const zv_ptr
     map_.set_raw(map);
 }
 
-ZVPtrMapNode::ZVPtrMapNode(const ZVPtrMapNode& other) : GAtom(other), first_(other.first_), second_(other.second_) {}
+ZVPtrMapNode::ZVPtrMapNode(const ZVPtrMapNode& other) : zv_stored(other), first_(other.first_), second_(other.second_) {}
 
 void ZVPtrMapNode::stream(g_stream& s) {
     GAtom::stream(s);

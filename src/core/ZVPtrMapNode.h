@@ -3,7 +3,7 @@
 // first value (then second), the second tree by second value. The first tree's child links own
 // the nodes; the second tree's links are plain references. Every link change is backed up.
 #include "core/zv_ptr_base.h"
-#include "platform/objstore/GAtom.h"
+#include "platform/objstore/zv_stored.h"
 
 class ZVPtrMap;
 
@@ -18,17 +18,15 @@ struct zv_ptr_pair {
     zv_ptr_base second;
 };
 
-class ZVPtrMapNode : public GAtom {
+class ZVPtrMapNode : public zv_stored<ZVPtrMapNode, GAtom> {
 public:
-    static const g_type_of<ZVPtrMapNode> Type;
+    static constexpr g_type_tag kStoredAs{"ZV", "ZVPtrMapNode", "MN", 1, true};
 
     ZVPtrMapNode();
     ZVPtrMapNode(ZVPtrMap* map, const zv_ptr_base& first, const zv_ptr_base& second);
     ZVPtrMapNode(const ZVPtrMapNode& other);  // the two values only
 
-    const g_type& type() const override { return Type; }
     void stream(g_stream& s) override;
-    std::unique_ptr<GAtom> copy() const override { return std::make_unique<ZVPtrMapNode>(*this); }
     bool is_owned_by(const GAtom* atom) const override;
     void forget(const g_forget_event& event) override;
     virtual void high_level_stream(g_stream& s);  // the pair as one map element

@@ -6,9 +6,8 @@
 
 #include <vector>
 
-const ZVPtrSet::GType ZVPtrSet::Type;
 
-ZVPtrSet::ZVPtrSet(std::uint8_t behaviors) : ZVAvlTree(behaviors) {}
+ZVPtrSet::ZVPtrSet(std::uint8_t behaviors) : zv_stored(behaviors) {}
 
 ZVPtrSet& ZVPtrSet::operator=(const ZVPtrSet& other) {
     if (this == &other) return *this;

@@ -6,19 +6,14 @@
 #include "core/ZVAvlTree.h"
 #include "core/ZVSetNode.h"
 
-class ZVPtrSet : public ZVAvlTree {
+class ZVPtrSet : public zv_stored<ZVPtrSet, ZVAvlTree> {
 public:
-    struct GType : g_type {
-        GType() : g_type("ZV", "ZVPtrSet", "PS", &ZVAvlTree::Type, 1) {}
-        std::unique_ptr<GAtom> construct() const override { return std::make_unique<ZVPtrSet>(3); }
-    };
-    static const GType Type;
+    static constexpr g_type_tag kStoredAs{"ZV", "ZVPtrSet", "PS", 1};
 
     explicit ZVPtrSet(std::uint8_t behaviors = 3);
     ZVPtrSet& operator=(const ZVPtrSet& other);  // clear, then the other's sequence with kind 1
     bool operator==(const ZVPtrSet& other) const;  // the same elements, in any order
 
-    const g_type& type() const override { return Type; }
     void stream(g_stream& s) override;
 
     using ZVAvlTree::insert;

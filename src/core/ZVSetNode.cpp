@@ -3,12 +3,10 @@
 #include "core/ZVPtrSet.h"
 #include "platform/objstore/g_stream.h"
 
-const g_type_of<ZVSetNode> ZVSetNode::Type("ZV", "ZVSetNode", "SN", &ZVAvlTreeNode::Type, 1, true);
-
 ZVSetNode::ZVSetNode(ZVPtrSet* set, const zv_ptr_base& value, std::uint8_t behaviors)
-    : ZVAvlTreeNode(set, value, behaviors) {}
+    : zv_stored(set, value, behaviors) {}
 
-ZVSetNode::ZVSetNode(const ZVSetNode& other) : ZVAvlTreeNode(other) {
+ZVSetNode::ZVSetNode(const ZVSetNode& other) : zv_stored(other) {
     prev_.set_raw(other.prev_.get_even_ghost());
     next_.set_raw(other.next_.get_even_ghost());
 }

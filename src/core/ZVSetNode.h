@@ -5,18 +5,16 @@
 
 class ZVPtrSet;
 
-class ZVSetNode : public ZVAvlTreeNode {
+class ZVSetNode : public zv_stored<ZVSetNode, ZVAvlTreeNode> {
 public:
-    static const g_type_of<ZVSetNode> Type;
+    static constexpr g_type_tag kStoredAs{"ZV", "ZVSetNode", "SN", 1, true};
 
     ZVSetNode() = default;
     ZVSetNode(ZVPtrSet* set, const zv_ptr_base& value, std::uint8_t behaviors);
     ZVSetNode(const ZVSetNode& other);
     ZVSetNode& operator=(const ZVSetNode& other);
 
-    const g_type& type() const override { return Type; }
     void stream(g_stream& s) override;
-    std::unique_ptr<GAtom> copy() const override { return std::make_unique<ZVSetNode>(*this); }
 
     ZVSetNode* prev() const { return prev_.get(); }
     ZVSetNode* next() const { return next_.get(); }

@@ -13,6 +13,7 @@
 #include "entities/structure/ZVLevel.h"
 #include "entities/curves/ZVLine.h"
 #include "entities/document/ZVPartDoc.h"
+#include "entities/document/ZVRegisterEntityTypes.h"
 #include "platform/storage/ZVDesignFileContents.h"
 
 #include <glib.h>
@@ -62,6 +63,7 @@ void ReadPart(ZVStorage& storage, const std::string& name) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     g_log_set_default_handler(Quiet, nullptr);
+    ZVRegisterEntityTypes();
     if (const char* seeds = std::getenv("ZV_FUZZ_SEEDS")) WriteSeeds(seeds);
     return 0;
 }

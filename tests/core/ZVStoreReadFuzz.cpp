@@ -4,6 +4,7 @@
 // Built only with clang (see scripts/fuzz-objstore.sh); ZV_FUZZ_SEEDS=<folder> writes seed
 // streams there at start-up.
 #include "ContainerTestAtoms.h"
+#include "core/ZVRegisterCoreTypes.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -32,6 +33,7 @@ void WriteSeeds(const char* folder) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    ZVRegisterCoreTypes();
     TestRef::Install();
     if (const char* folder = std::getenv("ZV_FUZZ_SEEDS")) WriteSeeds(folder);
     return 0;

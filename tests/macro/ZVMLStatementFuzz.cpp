@@ -4,6 +4,7 @@
 // nothing is loaded. Built only with clang (see scripts/fuzz-macro.sh); ZV_FUZZ_SEEDS=<folder>
 // writes seed macros there at start-up.
 #include "entities/document/ZVPartDoc.h"
+#include "entities/document/ZVRegisterEntityTypes.h"
 #include "macro/ZVMLInterpreter.h"
 
 #include <algorithm>
@@ -34,6 +35,7 @@ void WriteSeeds(const char* folder) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    ZVRegisterEntityTypes();
     if (const char* folder = std::getenv("ZV_FUZZ_SEEDS")) WriteSeeds(folder);
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "entities/curves/ZVLine.h"
 #include "entities/variables/ZVMLVar.h"
 #include "entities/document/ZVPartDoc.h"
+#include "entities/document/ZVRegisterEntityTypes.h"
 #include "entities/variables/ZVPartVariables.h"
 #include "platform/storage/ZVDocProperties.h"
 #include "services/ZVLanguageCatalog.h"
@@ -213,6 +214,7 @@ int Save(ZVHeadlessHost& host, const std::string& path, int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (argc < 2) return Usage();
+    ZVRegisterEntityTypes();  // every kind of entity a part may hold, named here or not
     ZVHeadlessHost host;
     // The English texts beside the program name new parts and levels; without them the
     // built-in names serve.

@@ -15,6 +15,7 @@
 #include "entities/curves/ZVPoint.h"
 #include "entities/curves/ZVPolyline.h"
 #include "entities/curves/ZVSpline.h"
+#include "entities/document/ZVRegisterEntityTypes.h"
 #include "core/ZVMath.h"
 #include "platform/graphics/ZVGOpenSegment.h"
 #include "platform/graphics/picture/ZVGPictureWriter.h"
@@ -112,6 +113,7 @@ int main(int argc, char** argv) {
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     QDir().mkpath(out);
     ZVHeadlessHost host;
+    ZVRegisterEntityTypes();
     ZVWinApp::s_nExportPrecision = 4;
 
     ZVGraphicsDB& gdb = ZVDisplayDB::Get();

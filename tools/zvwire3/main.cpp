@@ -15,6 +15,7 @@
 #include "entities/planes/ZVPlaneTangent.h"
 #include "entities/planes/ZVVector2E.h"
 #include "entities/planes/ZVVectorE.h"
+#include "entities/document/ZVRegisterEntityTypes.h"
 #include "core/ZVMath.h"
 #include "platform/graphics/ZVGOpenSegment.h"
 #include "platform/graphics/picture/ZVGPictureWriter.h"
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     QDir().mkpath(out);
     ZVHeadlessHost host;
+    ZVRegisterEntityTypes();
 
     ZVGraphicsDB& gdb = ZVDisplayDB::Get();
     ZVDrawCallbacks::Register(gdb);

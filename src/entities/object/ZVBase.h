@@ -16,6 +16,7 @@
 // Defined in ZVBase.cpp (links, registration, verify, rows) and ZVBaseDisplay.cpp (segments).
 #include "platform/objstore/GAtom.h"
 #include "platform/objstore/g_ptr_base.h"
+#include "platform/objstore/zv_stored.h"
 
 #include <cstdint>
 #include <memory>

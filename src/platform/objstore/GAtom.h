@@ -3,13 +3,14 @@
 // that is stable for the store's life, backs it up for undo before a change and keeps it as a
 // ghost after it is forgotten, so that undo brings back the same identity.
 //
-// Registration of a concrete class (the nested GType pattern):
-//     class ZVFoo : public GAtom {
+// A concrete class states what it is stored as and its fields; zv_stored (zv_stored.h) gives it
+// its type, checked downcast and copy:
+//     class ZVFoo : public zv_stored<ZVFoo, GAtom> {
 //     public:
-//         static const g_type_of<ZVFoo> Type;   // defined as {"ZV", "ZVFoo", "FOO", &GAtom::Type, 1}
-//         const g_type& type() const override { return Type; }
+//         static constexpr g_type_tag kStoredAs{"ZV", "ZVFoo", "FOO", 1};
 //         void stream(g_stream& s) override;    // GAtom::stream first, then the fields in order
 //     };
+// and its library's registration function lists it (g_type.h).
 // Every setter of a persistent field calls backup() first, and only when the value changes.
 #include "platform/objstore/g_type.h"
 
@@ -45,7 +46,7 @@ using g_update_callback = void (*)(GAtom* atom, void* data, void* context);
 class GAtom {
 public:
     struct RootType : g_type {
-        RootType();
+        constexpr RootType() : g_type(g_type_tag{"G", "GAtom", "ATOM", 1}, nullptr) {}
         std::unique_ptr<GAtom> construct() const override;  // null: the root is abstract
     };
     static const RootType Type;

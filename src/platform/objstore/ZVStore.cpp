@@ -29,9 +29,8 @@ struct ZVStore::AtomCallbacks {
 
 // ---- GAtom -----------------------------------------------------------------------------------
 
-GAtom::RootType::RootType() : g_type("G", "GAtom", "ATOM", nullptr, 1) {}
 std::unique_ptr<GAtom> GAtom::RootType::construct() const { return nullptr; }
-const GAtom::RootType GAtom::Type;
+constinit const GAtom::RootType GAtom::Type;
 
 GAtom::~GAtom() = default;
 

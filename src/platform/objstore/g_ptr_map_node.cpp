@@ -2,12 +2,9 @@
 
 #include "platform/objstore/g_stream.h"
 
-const g_type_of<g_ptr_map_node> g_ptr_map_node::Type("G", "g_ptr_map_node", "GPMN", &g_ptr_set_node::Type, 1,
-                                                     true);
-
 g_ptr_map_node::g_ptr_map_node(g_ptr_set* set, GAtom* key, std::uint8_t behaviors, GAtom* value,
                                std::uint8_t valueBehaviors)
-    : g_ptr_set_node(set, key, behaviors), value_(value, static_cast<std::uint8_t>(valueBehaviors & 0x01)) {}
+    : zv_stored(set, key, behaviors), value_(value, static_cast<std::uint8_t>(valueBehaviors & 0x01)) {}
 
 void g_ptr_map_node::stream(g_stream& s) {
     g_ptr_set_node::stream(s);

@@ -3,16 +3,15 @@
 // the key maps to. Forgetting either side takes the pair out of its map.
 #include "platform/objstore/g_ptr_set_node.h"
 
-class g_ptr_map_node : public g_ptr_set_node {
+class g_ptr_map_node : public zv_stored<g_ptr_map_node, g_ptr_set_node> {
 public:
-    static const g_type_of<g_ptr_map_node> Type;
+    static constexpr g_type_tag kStoredAs{"G", "g_ptr_map_node", "GPMN", 1, true};
 
     g_ptr_map_node() = default;
     // The value owns its target when valueBehaviors has 0x01.
     g_ptr_map_node(g_ptr_set* set, GAtom* key, std::uint8_t behaviors, GAtom* value,
                    std::uint8_t valueBehaviors);
 
-    const g_type& type() const override { return Type; }
     void stream(g_stream& s) override;
     GAtom* value() const override { return value_.get(); }
     void clear_element() override;

@@ -7,8 +7,6 @@
 #include "platform/objstore/g_stream.h"
 #include "platform/objstore/ptr_container_base.h"
 
-const g_type_of<g_ptr_set> g_ptr_set::Type("G", "g_ptr_set", "GPS", &GAtom::Type, 1);
-
 g_ptr_set::g_ptr_set(std::uint8_t behaviors, const g_atom_comparator* order, std::uint8_t shape,
                      std::uint8_t valueBehaviors)
     : behaviors_(behaviors),

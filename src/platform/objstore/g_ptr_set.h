@@ -37,9 +37,9 @@ struct g_ptr_call_data {
     }
 };
 
-class g_ptr_set : public GAtom, public g_element_callbacks {
+class g_ptr_set : public zv_stored<g_ptr_set, GAtom>, public g_element_callbacks {
 public:
-    static const g_type_of<g_ptr_set> Type;
+    static constexpr g_type_tag kStoredAs{"G", "g_ptr_set", "GPS", 1};
 
     enum Shape : std::uint8_t { kDuplicates = 0x01, kPairs = 0x02 };
 
@@ -47,7 +47,6 @@ public:
                        std::uint8_t shape = 0, std::uint8_t valueBehaviors = 0);
     ~g_ptr_set() override;
 
-    const g_type& type() const override { return Type; }
     void stream(g_stream& s) override;
     bool is_owned_by(const GAtom* atom) const override;
     bool streams_inside_holder() const override { return owner_ != nullptr; }

@@ -3,8 +3,6 @@
 #include "platform/objstore/g_ptr_set.h"
 #include "platform/objstore/g_stream.h"
 
-const g_type_of<g_ptr_set_node> g_ptr_set_node::Type("G", "g_ptr_set_node", "GPSN", &GAtom::Type, 1, true);
-
 g_ptr_set_node::g_ptr_set_node(g_ptr_set* set, GAtom* element, std::uint8_t behaviors)
     : element_(element, static_cast<std::uint8_t>(behaviors & 0x01)) {
     set_.set_raw(set);

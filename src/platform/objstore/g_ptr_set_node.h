@@ -3,20 +3,19 @@
 // the container's balanced index tree and in its insertion sequence. A private type: the container
 // writes its elements and makes the nodes again when reading. A map's node adds its value
 // (g_ptr_map_node).
-#include "platform/objstore/GAtom.h"
 #include "platform/objstore/g_ptr_base.h"
+#include "platform/objstore/zv_stored.h"
 
 class g_ptr_set;
 
-class g_ptr_set_node : public GAtom {
+class g_ptr_set_node : public zv_stored<g_ptr_set_node, GAtom> {
 public:
-    static const g_type_of<g_ptr_set_node> Type;
+    static constexpr g_type_tag kStoredAs{"G", "g_ptr_set_node", "GPSN", 1, true};
 
     g_ptr_set_node() = default;
     // The element owns its target when the set's flags have 0x01.
     g_ptr_set_node(g_ptr_set* set, GAtom* element, std::uint8_t behaviors);
 
-    const g_type& type() const override { return Type; }
     void stream(g_stream& s) override;
     bool is_owned_by(const GAtom* atom) const override;
     void forget(const g_forget_event& event) override;

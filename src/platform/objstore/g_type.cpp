@@ -18,15 +18,9 @@ Registry& TypeRegistry() {
 
 g_type::g_type(const char* library, const char* className, const char* shortTag, const g_type* base,
                std::uint16_t version, bool isPrivate)
-    : library_(library), className_(className), shortTag_(shortTag), base_(base), version_(version),
-      private_(isPrivate) {
-    const bool added = TypeRegistry().emplace(std::make_pair(library_, shortTag_), this).second;
+    : g_type(g_type_tag{library, className, shortTag, version, isPrivate}, base) {
+    const bool added = TypeRegistry().emplace(std::make_pair(std::string(library), std::string(shortTag)), this).second;
     ZV_ASSERT(added, "two persistent types share one library and short tag");
-}
-
-g_type::~g_type() {
-    auto it = TypeRegistry().find(std::make_pair(library_, shortTag_));
-    if (it != TypeRegistry().end() && it->second == this) TypeRegistry().erase(it);
 }
 
 bool g_type::is_a(const g_type& other) const {
@@ -35,21 +29,18 @@ bool g_type::is_a(const g_type& other) const {
     return false;
 }
 
-// Pointers test their targets by name on every resolution, and class names of one length often
-// share their start ("ZVEntity", "ZVEntRef"): the last letter turns most of them away before the
-// full comparison.
 bool g_type::is_a(std::string_view className) const {
-    if (className.empty()) {
-        for (const g_type* t = this; t != nullptr; t = t->base_)
-            if (t->className_.empty()) return true;
-        return false;
-    }
-    const char last = className.back();
-    for (const g_type* t = this; t != nullptr; t = t->base_) {
-        const std::string& name = t->className_;
-        if (name.size() == className.size() && name.back() == last && name == className) return true;
-    }
+    for (const g_type* t = this; t != nullptr; t = t->base_)
+        if (className == t->className_) return true;
     return false;
+}
+
+void g_type::register_type(const g_type& type) {
+    for (const g_type* t = &type; t != nullptr; t = t->base_) {
+        const auto [at, added] = TypeRegistry().emplace(std::make_pair(t->library(), t->short_tag()), t);
+        ZV_ASSERT(added || at->second == t, "two persistent types share one library and short tag");
+        if (!added) return;  // its bases are in already
+    }
 }
 
 const g_type* g_type::find(std::string_view library, std::string_view shortTag) {

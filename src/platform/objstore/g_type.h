@@ -2,30 +2,50 @@
 // The record by which a persistent class is known to the store: library tag, class name, short
 // stream tag, base type and layout version. Short tags reach files, so they never change; a class
 // whose layout changes raises its version and converts older data in its conversion hooks.
-// Every concrete class registers one static instance of a nested `GType` (see GAtom.h).
+// A stored class states its tag (g_type_tag) and gets its type from zv_stored (zv_stored.h).
+//
+// A program reads only the types registered in it. Registration is explicit: each library lists
+// its types in one function (ZVRegisterObjStoreTypes, ZVRegisterCoreTypes, ZVRegisterEntityTypes),
+// which calls the one of the library below it, and every program calls the function of the
+// highest library it links before it opens a store. Nothing registers itself on static
+// initialisation, so a type cannot go missing from a program that never names its class.
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 class GAtom;
 
+// What a stored class is called in files. Every field reaches the type table of every file.
+struct g_type_tag {
+    const char* library;     // "G" for the store's own types, "ZV" for the program's
+    const char* className;
+    const char* shortTag;    // unique within its library
+    std::uint16_t version;   // raised whenever the stored layout changes
+    bool isPrivate = false;  // see g_type::is_private
+};
+
 class g_type {
 public:
-    // `base` may be null only for the root type. The type adds itself to the registry; a second
-    // type with the same library and short tag is a programming error.
+    // `base` may be null only for the root type. Constant: a type exists before any code runs.
+    constexpr g_type(const g_type_tag& tag, const g_type* base)
+        : library_(tag.library), className_(tag.className), shortTag_(tag.shortTag), base_(base),
+          version_(tag.version), private_(tag.isPrivate) {}
+    // The hand-written form that registers itself on static initialisation; goes once every
+    // stored class states a g_type_tag.
     g_type(const char* library, const char* className, const char* shortTag, const g_type* base,
            std::uint16_t version, bool isPrivate = false);
-    virtual ~g_type();
+    virtual ~g_type() = default;
     g_type(const g_type&) = delete;
     g_type& operator=(const g_type&) = delete;
 
     // A default instance for the reader; null for abstract types.
     virtual std::unique_ptr<GAtom> construct() const = 0;
 
-    const std::string& library() const { return library_; }
-    const std::string& class_name() const { return className_; }
-    const std::string& short_tag() const { return shortTag_; }
+    std::string library() const { return library_; }
+    std::string class_name() const { return className_; }
+    std::string short_tag() const { return shortTag_; }
     const g_type* base() const { return base_; }
     std::uint16_t version() const { return version_; }
     // Private types (tree nodes) are never written as records of their own: their container
@@ -35,21 +55,35 @@ public:
     bool is_a(const g_type& other) const;
     bool is_a(std::string_view className) const;  // by class name, anywhere up the base chain
 
+    // Adds the type and its bases to the registry of this program; registering a type again does
+    // nothing. A second type with the same library and short tag is a programming error.
+    static void register_type(const g_type& type);
+    // The registered type, or null: the reader knows no other types.
     static const g_type* find(std::string_view library, std::string_view shortTag);
 
 private:
-    std::string library_;
-    std::string className_;
-    std::string shortTag_;
+    const char* library_;
+    const char* className_;
+    const char* shortTag_;
     const g_type* base_;
     std::uint16_t version_;
     bool private_;
 };
 
-// The usual GType body of a default-constructible class T.
+// The type of a class T: its reader's default instance is T's default constructor.
 template <typename T>
 class g_type_of : public g_type {
 public:
     using g_type::g_type;
-    std::unique_ptr<GAtom> construct() const override { return std::make_unique<T>(); }
+    std::unique_ptr<GAtom> construct() const override {
+        if constexpr (std::is_abstract_v<T>) return nullptr;
+        else return std::make_unique<T>();
+    }
 };
+
+// Registers the types of the stored classes T... (and their bases): the body of a library's
+// registration function.
+template <typename... T>
+void g_register_types() {
+    (g_type::register_type(T::Type), ...);
+}

@@ -1,0 +1,58 @@
+#include "entities/document/ZVRegisterEntityTypes.h"
+
+#include "core/ZVRegisterCoreTypes.h"
+#include "entities/curves/ZVArc.h"
+#include "entities/curves/ZVConic.h"
+#include "entities/curves/ZVLine.h"
+#include "entities/curves/ZVNURBSpline.h"
+#include "entities/curves/ZVPoint.h"
+#include "entities/curves/ZVPolyline.h"
+#include "entities/curves/ZVSpline.h"
+#include "entities/document/ZVDatabase.h"
+#include "entities/document/ZVPartRef.h"
+#include "entities/locations/ZVAlongEntLoc.h"
+#include "entities/locations/ZVCenterLoc.h"
+#include "entities/locations/ZVDiametralLoc.h"
+#include "entities/locations/ZVEndEntLoc.h"
+#include "entities/locations/ZVEntityLoc.h"
+#include "entities/locations/ZVIntersectLoc.h"
+#include "entities/locations/ZVMidpointLoc.h"
+#include "entities/locations/ZVRadialLoc.h"
+#include "entities/object/ZVCopious.h"
+#include "entities/object/ZVEntRef.h"
+#include "entities/object/ZVEntRefMatrix.h"
+#include "entities/object/ZVIndirectEntRef.h"
+#include "entities/planes/ZVCPlane.h"
+#include "entities/planes/ZVDispView.h"
+#include "entities/planes/ZVLight.h"
+#include "entities/planes/ZVPlane2Ent.h"
+#include "entities/planes/ZVPlane2LinePt.h"
+#include "entities/planes/ZVPlane3P.h"
+#include "entities/planes/ZVPlaneEntPt.h"
+#include "entities/planes/ZVPlaneEntity.h"
+#include "entities/planes/ZVPlaneTangent.h"
+#include "entities/planes/ZVVector2E.h"
+#include "entities/planes/ZVVector2P.h"
+#include "entities/planes/ZVVectorE.h"
+#include "entities/solids/ZVArcEdge.h"
+#include "entities/solids/ZVEllipseEdge.h"
+#include "entities/solids/ZVLineEdge.h"
+#include "entities/solids/ZVSolid.h"
+#include "entities/solids/ZVSplineEdge.h"
+#include "entities/structure/ZVComposite.h"
+#include "entities/structure/ZVGroup.h"
+#include "entities/structure/ZVLevel.h"
+
+void ZVRegisterEntityTypes() {
+    ZVRegisterCoreTypes();
+    // Floor by floor; a type's bases come in with it.
+    g_register_types<ZVEntRef, ZVEntRefMatrix, ZVIndirectEntRef, ZVCopious>();
+    g_register_types<ZVLevel, ZVGroup, ZVComposite>();
+    g_register_types<ZVPoint, ZVLine, ZVArc, ZVConic, ZVPolyline, ZVSpline, ZVNURBSpline>();
+    g_register_types<ZVEntityLoc, ZVEndEntLoc, ZVMidpointLoc, ZVCenterLoc, ZVAlongEntLoc, ZVRadialLoc,
+                     ZVDiametralLoc, ZVIntersectLoc>();
+    g_register_types<ZVPlane3P, ZVPlane2Ent, ZVPlane2LinePt, ZVPlaneEntPt, ZVPlaneEntity, ZVPlaneTangent>();
+    g_register_types<ZVVectorE, ZVVector2E, ZVVector2P, ZVLight, ZVCPlane, ZVDispView>();
+    g_register_types<ZVSolid, ZVSolidFace, ZVLineEdge, ZVArcEdge, ZVEllipseEdge, ZVSplineEdge>();
+    g_register_types<ZVDatabase, ZVPartRef>();
+}
