@@ -10,10 +10,6 @@
 #include <algorithm>
 #include <cmath>
 
-const ZVArc::GType ZVArc::Type;
-
-std::unique_ptr<GAtom> ZVArc::GType::construct() const { return std::make_unique<ZVArc>(); }
-
 namespace {
 constexpr double kMaxLength = 1e10;  // the starting corners of an empty box
 
@@ -27,14 +23,14 @@ ZVMatrix Placed(const ZVMatrix& plane, const ZVCoord& centre) {
 ZVArc::ZVArc() = default;
 
 ZVArc::ZVArc(ZVBase* parent, const ZVEntityAttrib& attrib, double radius, double start, double sweep)
-    : ZVEntity(parent, attrib),
+    : zv_stored(parent, attrib),
       radius_(radius),
       start_(ZVMath::Normalize(start)),
       sweep_(ZVMath::Normalize(sweep)) {}
 
 ZVArc::ZVArc(ZVBase* parent, const ZVEntityAttrib& attrib, const ZVMatrix& m, double radius, double start,
              double sweep)
-    : ZVEntity(parent, attrib, m),
+    : zv_stored(parent, attrib, m),
       radius_(radius),
       start_(ZVMath::Normalize(start)),
       sweep_(ZVMath::Normalize(sweep)) {}
@@ -49,20 +45,10 @@ ZVArc::ZVArc(ZVBase* parent, const ZVEntityAttrib& attrib, const ZVMatrix& plane
 
 ZVArc::ZVArc(const ZVEntityAttrib& attrib, std::uint32_t id, const ZVMatrix& m, double radius, double start,
              double sweep)
-    : ZVEntity(attrib, id, m, nullptr),
+    : zv_stored(attrib, id, m, nullptr),
       radius_(radius),
       start_(ZVMath::Normalize(start)),
       sweep_(ZVMath::Normalize(sweep)) {}
-
-ZVArc* ZVArc::downcast(GAtom* atom) {
-    return atom && atom->type().is_a(Type) ? static_cast<ZVArc*>(atom) : nullptr;
-}
-
-const ZVArc* ZVArc::downcast(const GAtom* atom) {
-    return atom && atom->type().is_a(Type) ? static_cast<const ZVArc*>(atom) : nullptr;
-}
-
-std::unique_ptr<GAtom> ZVArc::copy() const { return std::make_unique<ZVArc>(*this); }
 
 void ZVArc::stream(g_stream& s) {
     ZVEntity::stream(s);

@@ -10,13 +10,9 @@
 class ZVModellerShape;
 class ZVStore;
 
-class ZVArc : public ZVEntity {
+class ZVArc : public zv_stored<ZVArc, ZVEntity> {
 public:
-    struct GType : g_type {
-        GType() : g_type("ZV", "ZVArc", "AR", &ZVEntity::Type, 1) {}
-        std::unique_ptr<GAtom> construct() const override;
-    };
-    static const GType Type;
+    static constexpr g_type_tag kStoredAs{"ZV", "ZVArc", "AR", 1};
 
     ZVArc();  // for the reader
     // Identity matrix: the circle lies about the parent's origin in its XY plane.
@@ -37,9 +33,6 @@ public:
     static ZVArc* FromEdge(ZVStore& store, ZVBase* parent, const ZVEntityAttrib& attrib, const ZVModellerShape& edge);
     ZVArc(const ZVArc& other) = default;
     ZVArc& operator=(const ZVArc& other) = default;
-
-    static ZVArc* downcast(GAtom* atom);
-    static const ZVArc* downcast(const GAtom* atom);
 
     // ---- own geometry
     double GetRadius() const { return radius_; }
@@ -69,8 +62,6 @@ public:
     double Length() const override { return GetDeltaAngle() * radius_; }
 
     // ---- entity operations
-    const g_type& type() const override { return Type; }
-    std::unique_ptr<GAtom> copy() const override;
     void stream(g_stream& s) override;
     void OnUpdate() override;
     int AddToHDB(bool ref) override;

@@ -8,10 +8,6 @@
 
 #include <cmath>
 
-const ZVConic::GType ZVConic::Type;
-
-std::unique_ptr<GAtom> ZVConic::GType::construct() const { return std::make_unique<ZVConic>(); }
-
 namespace {
 
 constexpr double kTiny = 4.440892098500626e-16;  // 2^-51
@@ -26,29 +22,19 @@ ZVConic::ZVConic() = default;
 
 ZVConic::ZVConic(ZVBase* parent, const ZVEntityAttrib& attrib, unsigned char kind, double start, double end,
                  const g_array<double>& coeffs)
-    : ZVEntity(parent, attrib), kind_(kind), coeffs_(coeffs), start_(InRange(start, 0)), end_(InRange(end, 1)) {}
+    : zv_stored(parent, attrib), kind_(kind), coeffs_(coeffs), start_(InRange(start, 0)), end_(InRange(end, 1)) {}
 
 ZVConic::ZVConic(ZVBase* parent, const ZVEntityAttrib& attrib, const ZVMatrix& m, unsigned char kind, double start,
                  double end, const g_array<double>& coeffs)
-    : ZVEntity(parent, attrib, m), kind_(kind), coeffs_(coeffs), start_(InRange(start, 0)), end_(InRange(end, 1)) {}
+    : zv_stored(parent, attrib, m), kind_(kind), coeffs_(coeffs), start_(InRange(start, 0)), end_(InRange(end, 1)) {}
 
 ZVConic::ZVConic(const ZVEntityAttrib& attrib, std::uint32_t id, const ZVMatrix& m, unsigned char kind, double start,
                  double end, const g_array<double>& coeffs)
-    : ZVEntity(attrib, id, m, nullptr),
+    : zv_stored(attrib, id, m, nullptr),
       kind_(kind),
       coeffs_(coeffs),
       start_(InRange(start, 0)),
       end_(InRange(end, 1)) {}
-
-ZVConic* ZVConic::downcast(GAtom* atom) {
-    return atom && atom->type().is_a(Type) ? static_cast<ZVConic*>(atom) : nullptr;
-}
-
-const ZVConic* ZVConic::downcast(const GAtom* atom) {
-    return atom && atom->type().is_a(Type) ? static_cast<const ZVConic*>(atom) : nullptr;
-}
-
-std::unique_ptr<GAtom> ZVConic::copy() const { return std::make_unique<ZVConic>(*this); }
 
 void ZVConic::stream(g_stream& s) {
     ZVEntity::stream(s);

@@ -11,13 +11,9 @@
 
 class ZVStore;
 
-class ZVConic : public ZVEntity {
+class ZVConic : public zv_stored<ZVConic, ZVEntity> {
 public:
-    struct GType : g_type {
-        GType() : g_type("ZV", "ZVConic", "CN", &ZVEntity::Type, 1) {}
-        std::unique_ptr<GAtom> construct() const override;
-    };
-    static const GType Type;
+    static constexpr g_type_tag kStoredAs{"ZV", "ZVConic", "CN", 1};
     enum ConType : unsigned char { Ellipse = 3, Parabola = 4, Hyperbola = 5 };
 
     ZVConic();  // for the reader
@@ -30,9 +26,6 @@ public:
             double end, const g_array<double>& coeffs);
     ZVConic(const ZVConic& other) = default;
     ZVConic& operator=(const ZVConic& other) = default;
-
-    static ZVConic* downcast(GAtom* atom);
-    static const ZVConic* downcast(const GAtom* atom);
 
     // The elliptical conic that stands in for an arc's copy under a transform that distorts circles,
     // made in `store` from the arc's parent, attributes, world matrix, radius, start angle and sweep
@@ -108,8 +101,6 @@ public:
     void GetQuadratic(ZVCoord& start, ZVCoord& end, std::vector<double>& implicit) const;
 
     // ---- entity operations
-    const g_type& type() const override { return Type; }
-    std::unique_ptr<GAtom> copy() const override;
     void stream(g_stream& s) override;
     void OnUpdate() override;
     int AddToHDB(bool ref) override;

@@ -14,10 +14,6 @@
 #include <algorithm>
 #include <cmath>
 
-const ZVLine::GType ZVLine::Type;
-
-std::unique_ptr<GAtom> ZVLine::GType::construct() const { return std::make_unique<ZVLine>(); }
-
 namespace {
 constexpr double kExact = 0x1p-51;
 constexpr double kTol = 1e-8;
@@ -39,7 +35,7 @@ bool ClampParam(double& t, bool extendStart, bool extendEnd) {
 ZVLine::ZVLine() = default;
 
 ZVLine::ZVLine(ZVBase* parent, const ZVEntityAttrib& attrib, const ZVCoord& start, const ZVCoord& end)
-    : ZVEntity(parent, attrib), start_(start), end_(end) {}
+    : zv_stored(parent, attrib), start_(start), end_(end) {}
 
 ZVLine::ZVLine(ZVBase* parent, const ZVEntityAttrib& attrib, double x1, double y1, double z1, double x2, double y2,
                double z2)
@@ -47,7 +43,7 @@ ZVLine::ZVLine(ZVBase* parent, const ZVEntityAttrib& attrib, double x1, double y
 
 ZVLine::ZVLine(ZVBase* parent, const ZVEntityAttrib& attrib, const ZVMatrix& m, const ZVCoord& start,
                const ZVCoord& end)
-    : ZVEntity(parent, attrib, m), start_(start), end_(end) {}
+    : zv_stored(parent, attrib, m), start_(start), end_(end) {}
 
 ZVLine::ZVLine(ZVBase* parent, const ZVEntityAttrib& attrib, const ZVMatrix& m, double x1, double y1, double z1,
                double x2, double y2, double z2)
@@ -55,7 +51,7 @@ ZVLine::ZVLine(ZVBase* parent, const ZVEntityAttrib& attrib, const ZVMatrix& m, 
 
 ZVLine::ZVLine(const ZVEntityAttrib& attrib, std::uint32_t id, const ZVMatrix& m, const ZVCoord& start,
                const ZVCoord& end)
-    : ZVEntity(attrib, id, m, nullptr), start_(start), end_(end) {}
+    : zv_stored(attrib, id, m, nullptr), start_(start), end_(end) {}
 
 std::unique_ptr<ZVLine> ZVLine::FromEdge(ZVBase* parent, const ZVEntityAttrib& attrib, const ZVModellerShape& edge) {
     if (!edge.IsEdge() || !ZVModellerEdgeQuery::IsStraight(edge)) return nullptr;
@@ -64,16 +60,6 @@ std::unique_ptr<ZVLine> ZVLine::FromEdge(ZVBase* parent, const ZVEntityAttrib& a
     if (!s || !e || (*e - *s).Magnitude() <= ZVModellerTolerance::SPAresabs()) return nullptr;
     return std::make_unique<ZVLine>(parent, attrib, *e, *s);
 }
-
-ZVLine* ZVLine::downcast(GAtom* atom) {
-    return atom && atom->type().is_a(Type) ? static_cast<ZVLine*>(atom) : nullptr;
-}
-
-const ZVLine* ZVLine::downcast(const GAtom* atom) {
-    return atom && atom->type().is_a(Type) ? static_cast<const ZVLine*>(atom) : nullptr;
-}
-
-std::unique_ptr<GAtom> ZVLine::copy() const { return std::make_unique<ZVLine>(*this); }
 
 void ZVLine::stream(g_stream& s) {
     ZVEntity::stream(s);

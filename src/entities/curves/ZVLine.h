@@ -6,13 +6,9 @@
 // ZVLineText.cpp (display, export, verify, browser rows).
 #include "entities/object/ZVEntity.h"
 
-class ZVLine : public ZVEntity {
+class ZVLine : public zv_stored<ZVLine, ZVEntity> {
 public:
-    struct GType : g_type {
-        GType() : g_type("ZV", "ZVLine", "LN", &ZVEntity::Type, 1) {}
-        std::unique_ptr<GAtom> construct() const override;
-    };
-    static const GType Type;
+    static constexpr g_type_tag kStoredAs{"ZV", "ZVLine", "LN", 1};
 
     ZVLine();  // for the reader: both points (0,0,0)
     // Without a matrix the points are in the parent's coordinates; with one, relative to it.
@@ -31,9 +27,6 @@ public:
     static std::unique_ptr<ZVLine> FromEdge(ZVBase* parent, const ZVEntityAttrib& attrib,
                                             const ZVModellerShape& edge);
 
-    static ZVLine* downcast(GAtom* atom);
-    static const ZVLine* downcast(const GAtom* atom);
-
     const ZVCoord& GetStart() const { return start_; }
     const ZVCoord& GetEnd() const { return end_; }
     // Each setter backs up, stores the local point and updates the dependents.
@@ -46,8 +39,6 @@ public:
     void SetWorldCoords(const ZVCoord& start, const ZVCoord& end);
 
     // ---- object store
-    const g_type& type() const override { return Type; }
-    std::unique_ptr<GAtom> copy() const override;
     void stream(g_stream& s) override;
 
     // ---- entity operations

@@ -13,10 +13,6 @@
 
 #include <cmath>
 
-const ZVNURBSpline::GType ZVNURBSpline::Type;
-
-std::unique_ptr<GAtom> ZVNURBSpline::GType::construct() const { return std::make_unique<ZVNURBSpline>(); }
-
 namespace {
 
 constexpr double kClosedGap = 1e-6;
@@ -28,38 +24,28 @@ ZVNURBSpline::ZVNURBSpline() = default;
 
 ZVNURBSpline::ZVNURBSpline(ZVBase* parent, const ZVEntityAttrib& attrib, const ZVMatrix& m, int degree,
                            bool rational, bool closed, const g_array<double>& knots, const g_array<ZVCoor4D>& controls)
-    : ZVEntity(parent, attrib, m), degree_(degree), rational_(rational), knots_(knots), controls_(controls) {
+    : zv_stored(parent, attrib, m), degree_(degree), rational_(rational), knots_(knots), controls_(controls) {
     closed_ = closed && VerifyClosed();
 }
 
 ZVNURBSpline::ZVNURBSpline(ZVBase* parent, const ZVEntityAttrib& attrib, const ZVMatrix& m, int degree,
                            bool rational, bool closed, const g_array<ZVCoord>& fits)
-    : ZVEntity(parent, attrib, m), degree_(degree), rational_(rational) {
+    : zv_stored(parent, attrib, m), degree_(degree), rational_(rational) {
     (void)GenControlsForFitPoints(fits, closed);
 }
 
 ZVNURBSpline::ZVNURBSpline(ZVBase* parent, const ZVEntityAttrib& attrib, const g_array<ZVCoord>& fits,
                            const ZVCoord* startTangent, const ZVCoord* endTangent)
-    : ZVEntity(parent, attrib) {
+    : zv_stored(parent, attrib) {
     (void)GenControlsForFitPoints(fits, startTangent, endTangent);
 }
 
 ZVNURBSpline::ZVNURBSpline(ZVBase* parent, const ZVEntityAttrib& attrib, int degree, const g_array<ZVCoor4D>& controls)
-    : ZVEntity(parent, attrib), degree_(degree), controls_(controls) {
+    : zv_stored(parent, attrib), degree_(degree), controls_(controls) {
     ZVNurbsMath::GenKnots(static_cast<int>(controls_.size()), degree_, false, knots_);
 }
 
 ZVNURBSpline::~ZVNURBSpline() { ZVNurbsMath::Forget(this); }
-
-ZVNURBSpline* ZVNURBSpline::downcast(GAtom* atom) {
-    return atom && atom->type().is_a(Type) ? static_cast<ZVNURBSpline*>(atom) : nullptr;
-}
-
-const ZVNURBSpline* ZVNURBSpline::downcast(const GAtom* atom) {
-    return atom && atom->type().is_a(Type) ? static_cast<const ZVNURBSpline*>(atom) : nullptr;
-}
-
-std::unique_ptr<GAtom> ZVNURBSpline::copy() const { return std::make_unique<ZVNURBSpline>(*this); }
 
 void ZVNURBSpline::Changed() const { ZVNurbsMath::Forget(this); }
 

@@ -9,13 +9,9 @@
 #include "entities/object/ZVEntity.h"
 #include "platform/objstore/g_array.h"
 
-class ZVNURBSpline : public ZVEntity {
+class ZVNURBSpline : public zv_stored<ZVNURBSpline, ZVEntity> {
 public:
-    struct GType : g_type {
-        GType() : g_type("ZV", "ZVNURBSpline", "NSP", &ZVEntity::Type, 3) {}
-        std::unique_ptr<GAtom> construct() const override;
-    };
-    static const GType Type;
+    static constexpr g_type_tag kStoredAs{"ZV", "ZVNURBSpline", "NSP", 3};
 
     ZVNURBSpline();  // for the reader
     // Copies, then closes only when the curve really closes.
@@ -32,9 +28,6 @@ public:
     ZVNURBSpline(const ZVNURBSpline& other) = default;
     ZVNURBSpline& operator=(const ZVNURBSpline& other) = default;
     ~ZVNURBSpline() override;
-
-    static ZVNURBSpline* downcast(GAtom* atom);
-    static const ZVNURBSpline* downcast(const GAtom* atom);
 
     // ---- own geometry
     int GetDegree() const { return degree_; }
@@ -66,8 +59,6 @@ public:
     bool SetGeometryByEdgeIfChanged(const ZVModellerShape& edge);
 
     // ---- entity operations
-    const g_type& type() const override { return Type; }
-    std::unique_ptr<GAtom> copy() const override;
     // Versions 1 and 2 carried a trim range and unused values; the range is applied once read.
     void stream(g_stream& s) override;
     void post_old_to_new() override;

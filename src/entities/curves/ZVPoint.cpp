@@ -12,10 +12,6 @@
 
 #include <string>
 
-const ZVPoint::GType ZVPoint::Type;
-
-std::unique_ptr<GAtom> ZVPoint::GType::construct() const { return std::make_unique<ZVPoint>(); }
-
 namespace {
 ZVMatrix TranslationTo(const ZVCoord& p) {
     ZVMatrix m;
@@ -27,22 +23,12 @@ ZVMatrix TranslationTo(const ZVCoord& p) {
 ZVPoint::ZVPoint() = default;
 
 ZVPoint::ZVPoint(ZVBase* parent, const ZVEntityAttrib& attrib, const ZVCoord& position)
-    : ZVEntity(parent, attrib, TranslationTo(position)) {}
+    : zv_stored(parent, attrib, TranslationTo(position)) {}
 
-ZVPoint::ZVPoint(ZVBase* parent, const ZVEntityAttrib& attrib, const ZVMatrix& m) : ZVEntity(parent, attrib, m) {}
+ZVPoint::ZVPoint(ZVBase* parent, const ZVEntityAttrib& attrib, const ZVMatrix& m) : zv_stored(parent, attrib, m) {}
 
 ZVPoint::ZVPoint(const ZVEntityAttrib& attrib, std::uint32_t id, const ZVMatrix& m)
-    : ZVEntity(attrib, id, m, nullptr) {}
-
-ZVPoint* ZVPoint::downcast(GAtom* atom) {
-    return atom && atom->type().is_a(Type) ? static_cast<ZVPoint*>(atom) : nullptr;
-}
-
-const ZVPoint* ZVPoint::downcast(const GAtom* atom) {
-    return atom && atom->type().is_a(Type) ? static_cast<const ZVPoint*>(atom) : nullptr;
-}
-
-std::unique_ptr<GAtom> ZVPoint::copy() const { return std::make_unique<ZVPoint>(*this); }
+    : zv_stored(attrib, id, m, nullptr) {}
 
 ZVCoord ZVPoint::GetWorldCoord() const {
     ZVCoord p(0, 0, 0);

@@ -5,13 +5,9 @@
 // matrix.
 #include "entities/object/ZVEntity.h"
 
-class ZVPoint : public ZVEntity {
+class ZVPoint : public zv_stored<ZVPoint, ZVEntity> {
 public:
-    struct GType : g_type {
-        GType() : g_type("ZV", "ZVPoint", "PT", &ZVEntity::Type, 1) {}
-        std::unique_ptr<GAtom> construct() const override;
-    };
-    static const GType Type;
+    static constexpr g_type_tag kStoredAs{"ZV", "ZVPoint", "PT", 1};  // the entity base's data only
 
     ZVPoint();  // for the reader
     ZVPoint(ZVBase* parent, const ZVEntityAttrib& attrib, const ZVCoord& position);
@@ -20,14 +16,7 @@ public:
     ZVPoint(const ZVPoint& other) = default;
     ZVPoint& operator=(const ZVPoint& other) = default;
 
-    static ZVPoint* downcast(GAtom* atom);
-    static const ZVPoint* downcast(const GAtom* atom);
-
     ZVCoord GetWorldCoord() const;
-
-    // ---- object store (the entity base's data only)
-    const g_type& type() const override { return Type; }
-    std::unique_ptr<GAtom> copy() const override;
 
     // ---- entity operations
     void OnUpdate() override;

@@ -8,10 +8,6 @@
 #include <cmath>
 #include <limits>
 
-const ZVPolyline::GType ZVPolyline::Type;
-
-std::unique_ptr<GAtom> ZVPolyline::GType::construct() const { return std::make_unique<ZVPolyline>(); }
-
 namespace {
 constexpr double kMaxLength = 1e10;
 constexpr double kMinLength = 1e-8;
@@ -31,38 +27,28 @@ ZVPolyline::ZVPolyline() = default;
 
 ZVPolyline::ZVPolyline(ZVBase* parent, const ZVEntityAttrib& attrib, unsigned long count, const double* xyz,
                        bool closed, bool filled)
-    : ZVEntity(parent, attrib), closed_(closed), filled_(filled), fill_(FillOf(attrib)),
+    : zv_stored(parent, attrib), closed_(closed), filled_(filled), fill_(FillOf(attrib)),
       points_(FromTriples(count, xyz)) {}
 
 ZVPolyline::ZVPolyline(ZVBase* parent, const ZVEntityAttrib& attrib, const std::vector<ZVCoord>& vertices, bool closed,
                        bool filled)
-    : ZVEntity(parent, attrib), closed_(closed), filled_(filled), fill_(FillOf(attrib)),
+    : zv_stored(parent, attrib), closed_(closed), filled_(filled), fill_(FillOf(attrib)),
       points_(vertices.begin(), vertices.end()) {}
 
 ZVPolyline::ZVPolyline(ZVBase* parent, const ZVEntityAttrib& attrib, const ZVMatrix& m, unsigned long count,
                        const double* xyz, bool closed, bool filled)
-    : ZVEntity(parent, attrib, m), closed_(closed), filled_(filled), fill_(FillOf(attrib)),
+    : zv_stored(parent, attrib, m), closed_(closed), filled_(filled), fill_(FillOf(attrib)),
       points_(FromTriples(count, xyz)) {}
 
 ZVPolyline::ZVPolyline(const ZVEntityAttrib& attrib, std::uint32_t id, const ZVMatrix& m,
                        const std::vector<ZVCoord>& vertices, bool closed, bool filled)
-    : ZVEntity(attrib, id, m, nullptr), closed_(closed), filled_(filled), fill_(FillOf(attrib)),
+    : zv_stored(attrib, id, m, nullptr), closed_(closed), filled_(filled), fill_(FillOf(attrib)),
       points_(vertices.begin(), vertices.end()) {}
 
 ZVPolyline::ZVPolyline(ZVBase* parent, const ZVEntityAttrib& attrib, const ZVMatrix& m,
                        const std::vector<ZVCoord>& vertices, bool closed, bool filled)
-    : ZVEntity(parent, attrib, m), closed_(closed), filled_(filled), fill_(FillOf(attrib)),
+    : zv_stored(parent, attrib, m), closed_(closed), filled_(filled), fill_(FillOf(attrib)),
       points_(vertices.begin(), vertices.end()) {}
-
-ZVPolyline* ZVPolyline::downcast(GAtom* atom) {
-    return atom && atom->type().is_a(Type) ? static_cast<ZVPolyline*>(atom) : nullptr;
-}
-
-const ZVPolyline* ZVPolyline::downcast(const GAtom* atom) {
-    return atom && atom->type().is_a(Type) ? static_cast<const ZVPolyline*>(atom) : nullptr;
-}
-
-std::unique_ptr<GAtom> ZVPolyline::copy() const { return std::make_unique<ZVPolyline>(*this); }
 
 void ZVPolyline::stream(g_stream& s) {
     ZVEntity::stream(s);

@@ -7,13 +7,9 @@
 #include "entities/object/ZVEntity.h"
 #include "platform/objstore/g_array.h"
 
-class ZVPolyline : public ZVEntity {
+class ZVPolyline : public zv_stored<ZVPolyline, ZVEntity> {
 public:
-    struct GType : g_type {
-        GType() : g_type("ZV", "ZVPolyline", "PL", &ZVEntity::Type, 1) {}
-        std::unique_ptr<GAtom> construct() const override;
-    };
-    static const GType Type;
+    static constexpr g_type_tag kStoredAs{"ZV", "ZVPolyline", "PL", 1};
 
     ZVPolyline();  // for the reader: no vertices
     // Identity matrix; `count` x, y, z triples.
@@ -29,9 +25,6 @@ public:
                bool closed, bool filled);
     ZVPolyline(const ZVPolyline& other) = default;
     ZVPolyline& operator=(const ZVPolyline& other) = default;
-
-    static ZVPolyline* downcast(GAtom* atom);
-    static const ZVPolyline* downcast(const GAtom* atom);
 
     // ---- own data
     bool IsClosed() const { return closed_; }
@@ -88,8 +81,6 @@ public:
                    ZVLiveRefTable* table = nullptr) const override;
 
     // ---- entity operations
-    const g_type& type() const override { return Type; }
-    std::unique_ptr<GAtom> copy() const override;
     void stream(g_stream& s) override;
     void OnUpdate() override;
     int AddToHDB(bool ref) override;

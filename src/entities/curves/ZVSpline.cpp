@@ -10,39 +10,25 @@
 
 #include <cmath>
 
-const ZVSpline::GType ZVSpline::Type;
-
-std::unique_ptr<GAtom> ZVSpline::GType::construct() const { return std::make_unique<ZVSpline>(); }
-
 ZVSpline::ZVSpline() = default;
 
 ZVSpline::ZVSpline(ZVBase* parent, const ZVEntityAttrib& attrib, bool is3D, bool closed,
                    const g_array<double>& coeffs)
-    : ZVEntity(parent, attrib), is3D_(is3D), closed_(closed), coeffs_(coeffs) {
+    : zv_stored(parent, attrib), is3D_(is3D), closed_(closed), coeffs_(coeffs) {
     UpdateParamValues();
 }
 
 ZVSpline::ZVSpline(ZVBase* parent, const ZVEntityAttrib& attrib, const ZVMatrix& m, bool is3D, bool closed,
                    const g_array<double>& coeffs)
-    : ZVEntity(parent, attrib, m), is3D_(is3D), closed_(closed), coeffs_(coeffs) {
+    : zv_stored(parent, attrib, m), is3D_(is3D), closed_(closed), coeffs_(coeffs) {
     UpdateParamValues();
 }
 
 ZVSpline::ZVSpline(const ZVEntityAttrib& attrib, std::uint32_t id, const ZVMatrix& m, bool is3D, bool closed,
                    const g_array<double>& coeffs)
-    : ZVEntity(attrib, id, m, nullptr), is3D_(is3D), closed_(closed), coeffs_(coeffs) {
+    : zv_stored(attrib, id, m, nullptr), is3D_(is3D), closed_(closed), coeffs_(coeffs) {
     UpdateParamValues();
 }
-
-ZVSpline* ZVSpline::downcast(GAtom* atom) {
-    return atom && atom->type().is_a(Type) ? static_cast<ZVSpline*>(atom) : nullptr;
-}
-
-const ZVSpline* ZVSpline::downcast(const GAtom* atom) {
-    return atom && atom->type().is_a(Type) ? static_cast<const ZVSpline*>(atom) : nullptr;
-}
-
-std::unique_ptr<GAtom> ZVSpline::copy() const { return std::make_unique<ZVSpline>(*this); }
 
 int ZVSpline::NodesToCoeffs(const g_array<ZVCoord>& nodes, bool closed, bool is3D, bool useStartTangent,
                             bool useEndTangent, const ZVCoord& startTangent, const ZVCoord& endTangent,

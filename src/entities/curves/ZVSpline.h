@@ -8,13 +8,9 @@
 #include "entities/object/ZVEntity.h"
 #include "platform/objstore/g_array.h"
 
-class ZVSpline : public ZVEntity {
+class ZVSpline : public zv_stored<ZVSpline, ZVEntity> {
 public:
-    struct GType : g_type {
-        GType() : g_type("ZV", "ZVSpline", "SP", &ZVEntity::Type, 2) {}
-        std::unique_ptr<GAtom> construct() const override;
-    };
-    static const GType Type;
+    static constexpr g_type_tag kStoredAs{"ZV", "ZVSpline", "SP", 2};
 
     ZVSpline();  // for the reader
     ZVSpline(ZVBase* parent, const ZVEntityAttrib& attrib, bool is3D, bool closed, const g_array<double>& coeffs);
@@ -24,9 +20,6 @@ public:
              const g_array<double>& coeffs);
     ZVSpline(const ZVSpline& other) = default;
     ZVSpline& operator=(const ZVSpline& other) = default;
-
-    static ZVSpline* downcast(GAtom* atom);
-    static const ZVSpline* downcast(const GAtom* atom);
 
     // The interpolation the spline commands use (ZVSplineMath::NodesToCoeffs).
     [[nodiscard]] static int NodesToCoeffs(const g_array<ZVCoord>& nodes, bool closed, bool is3D,
@@ -51,8 +44,6 @@ public:
     void ConversionTrim(int piece1, int piece2, double t1, double t2);
 
     // ---- entity operations
-    const g_type& type() const override { return Type; }
-    std::unique_ptr<GAtom> copy() const override;
     // Version 1 carried a trim range after the flags; it is applied once the record is read.
     void stream(g_stream& s) override;
     void post_old_to_new() override;
