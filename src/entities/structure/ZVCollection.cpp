@@ -10,31 +10,21 @@
 
 #include <algorithm>
 
-const ZVCollection::GType ZVCollection::Type;
-
-std::unique_ptr<GAtom> ZVCollection::GType::construct() const { return std::make_unique<ZVCollection>(); }
-
 ZVCollection::ZVCollection() { HookDisplay(); }
-ZVCollection::ZVCollection(ZVBase* parent) : ZVEntity(parent) { HookDisplay(); }
-ZVCollection::ZVCollection(ZVBase* parent, const ZVEntityAttrib& attrib) : ZVEntity(parent, attrib) { HookDisplay(); }
+ZVCollection::ZVCollection(ZVBase* parent) : zv_stored(parent) { HookDisplay(); }
+ZVCollection::ZVCollection(ZVBase* parent, const ZVEntityAttrib& attrib) : zv_stored(parent, attrib) { HookDisplay(); }
 ZVCollection::ZVCollection(ZVBase* parent, const ZVEntityAttrib& attrib, const ZVMatrix& m)
-    : ZVEntity(parent, attrib, m) {
+    : zv_stored(parent, attrib, m) {
     HookDisplay();
 }
 ZVCollection::ZVCollection(const ZVEntityAttrib& attrib, std::uint32_t id, const ZVMatrix& m)
-    : ZVEntity(attrib, id, m, nullptr) {
+    : zv_stored(attrib, id, m, nullptr) {
     HookDisplay();
 }
-ZVCollection::ZVCollection(const ZVCollection& other) : ZVEntity(other), entities_(other.entities_.behaviors()) {
+ZVCollection::ZVCollection(const ZVCollection& other) : zv_stored(other), entities_(other.entities_.behaviors()) {
     HookDisplay();
 }
 ZVCollection::~ZVCollection() = default;
-
-ZVCollection* ZVCollection::downcast(GAtom* atom) { return zv_downcast<ZVCollection>(atom); }
-
-const ZVCollection* ZVCollection::downcast(const GAtom* atom) { return zv_downcast<ZVCollection>(atom); }
-
-std::unique_ptr<GAtom> ZVCollection::copy() const { return std::make_unique<ZVCollection>(*this); }
 
 void ZVCollection::stream(g_stream& s) {
     ZVEntity::stream(s);

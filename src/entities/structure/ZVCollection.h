@@ -8,13 +8,9 @@
 
 #include <vector>
 
-class ZVCollection : public ZVEntity {
+class ZVCollection : public zv_stored<ZVCollection, ZVEntity> {
 public:
-    struct GType : g_type {
-        GType() : g_type("ZV", "ZVCollection", "CTN", &ZVEntity::Type, 1) {}
-        std::unique_ptr<GAtom> construct() const override;
-    };
-    static const GType Type;
+    static constexpr g_type_tag kStoredAs{"ZV", "ZVCollection", "CTN", 1};
 
     ZVCollection();
     explicit ZVCollection(ZVBase* parent);
@@ -25,8 +21,6 @@ public:
     // members are made and added by the copy operations).
     ZVCollection(const ZVCollection& other);
     ~ZVCollection() override;
-    static ZVCollection* downcast(GAtom* atom);
-    static const ZVCollection* downcast(const GAtom* atom);
 
     // ---- members (owned; a member's parent is the collection)
     const zv_ptr_set_base& entity_list() const { return entities_; }
@@ -43,8 +37,6 @@ public:
     void entity_list_clear();  // deletes the members (undoable)
 
     // ---- object-library and ZVBase operations
-    const g_type& type() const override { return Type; }
-    std::unique_ptr<GAtom> copy() const override;
     void stream(g_stream& s) override;
     void initialize() override;
     // Members go with their collection. (The entity-pointer set keeps its elements when its

@@ -7,10 +7,6 @@
 #include "services/ZVStdioFile.h"
 #include "services/ZVWinApp.h"
 
-const ZVComposite::GType ZVComposite::Type;
-
-std::unique_ptr<GAtom> ZVComposite::GType::construct() const { return std::make_unique<ZVComposite>(); }
-
 namespace {
 // Owning, and deleting the last member elsewhere deletes the composite.
 constexpr std::uint8_t kMemberBehaviours = 7;
@@ -18,30 +14,26 @@ constexpr std::uint8_t kMemberBehaviours = 7;
 
 ZVComposite::ZVComposite() { entities_.behaviors(kMemberBehaviours); }
 
-ZVComposite::ZVComposite(ZVLevel* level) : ZVCollection(level) { entities_.behaviors(kMemberBehaviours); }
+ZVComposite::ZVComposite(ZVLevel* level) : zv_stored(level) { entities_.behaviors(kMemberBehaviours); }
 
 ZVComposite::ZVComposite(ZVBase* parent, const ZVEntityAttrib& attrib, const char* name)
-    : ZVCollection(parent, attrib), name_(name ? name : "") {
+    : zv_stored(parent, attrib), name_(name ? name : "") {
     entities_.behaviors(kMemberBehaviours);
 }
 
 ZVComposite::ZVComposite(ZVBase* parent, const ZVEntityAttrib& attrib, const char* name, const ZVMatrix& m)
-    : ZVCollection(parent, attrib, m), name_(name ? name : "") {
+    : zv_stored(parent, attrib, m), name_(name ? name : "") {
     entities_.behaviors(kMemberBehaviours);
 }
 
 ZVComposite::ZVComposite(const ZVEntityAttrib& attrib, std::uint32_t id, const ZVMatrix& m)
-    : ZVCollection(attrib, id, m) {
+    : zv_stored(attrib, id, m) {
     entities_.behaviors(kMemberBehaviours);
 }
 
-ZVComposite::ZVComposite(const ZVComposite& other) : ZVCollection(other), name_(other.name_) {
+ZVComposite::ZVComposite(const ZVComposite& other) : zv_stored(other), name_(other.name_) {
     entities_.behaviors(kMemberBehaviours);
 }
-
-ZVComposite* ZVComposite::downcast(GAtom* atom) { return zv_downcast<ZVComposite>(atom); }
-
-std::unique_ptr<GAtom> ZVComposite::copy() const { return std::make_unique<ZVComposite>(*this); }
 
 void ZVComposite::stream(g_stream& s) {
     ZVCollection::stream(s);

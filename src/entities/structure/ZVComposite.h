@@ -7,13 +7,9 @@
 
 class ZVLevel;
 
-class ZVComposite : public ZVCollection {
+class ZVComposite : public zv_stored<ZVComposite, ZVCollection> {
 public:
-    struct GType : g_type {
-        GType() : g_type("ZV", "ZVComposite", "CMP", &ZVCollection::Type, 1) {}
-        std::unique_ptr<GAtom> construct() const override;
-    };
-    static const GType Type;
+    static constexpr g_type_tag kStoredAs{"ZV", "ZVComposite", "CMP", 1};
 
     // Result codes of AddEntity and RemoveEntity.
     enum Result : int { OK = 0, Forbidden = 40, AlreadyMember = 35, NotMember = 36 };
@@ -24,7 +20,6 @@ public:
     ZVComposite(ZVBase* parent, const ZVEntityAttrib& attrib, const char* name, const ZVMatrix& m);
     ZVComposite(const ZVEntityAttrib& attrib, std::uint32_t id, const ZVMatrix& m);
     ZVComposite(const ZVComposite& other);
-    static ZVComposite* downcast(GAtom* atom);
 
     const char* GetName() const { return name_.c_str(); }
     void SetName(const char* name);
@@ -35,8 +30,6 @@ public:
     // The first member for null, else the one after `after`; null at the end or for a non-member.
     ZVEntity* GetNextEntity(const ZVEntity* after) const;
 
-    const g_type& type() const override { return Type; }
-    std::unique_ptr<GAtom> copy() const override;
     void stream(g_stream& s) override;
     int OnVerifyEntity(std::string& text, int& line) override;
     std::string GetTypeString() const override;

@@ -5,20 +5,11 @@
 
 #include <algorithm>
 
-const ZVGroup::GType ZVGroup::Type;
-std::unique_ptr<GAtom> ZVGroup::GType::construct() const { return std::make_unique<ZVGroup>(); }
-
 ZVGroup::ZVGroup() = default;
 ZVGroup::ZVGroup(ZVBase* parent, const char* name, unsigned number)
-    : ZVBase(parent), name_(name ? name : ""), number_(static_cast<unsigned char>(number)) {}
+    : zv_stored(parent), name_(name ? name : ""), number_(static_cast<unsigned char>(number)) {}
 ZVGroup::ZVGroup(const ZVGroup& other)
-    : ZVBase(other), name_(other.name_), number_(other.number_), members_(other.members_) {}
-
-ZVGroup* ZVGroup::downcast(GAtom* atom) {
-    return atom && atom->type().is_a(Type) ? static_cast<ZVGroup*>(atom) : nullptr;
-}
-
-std::unique_ptr<GAtom> ZVGroup::copy() const { return std::make_unique<ZVGroup>(*this); }
+    : zv_stored(other), name_(other.name_), number_(other.number_), members_(other.members_) {}
 
 void ZVGroup::stream(g_stream& s) {
     ZVBase::stream(s);

@@ -9,21 +9,14 @@
 #include <string>
 #include <vector>
 
-class ZVGroup : public ZVBase {
+class ZVGroup : public zv_stored<ZVGroup, ZVBase> {
 public:
-    struct GType : g_type {
-        GType() : g_type("ZV", "ZVGroup", "GRP", &ZVBase::Type, 1) {}
-        std::unique_ptr<GAtom> construct() const override;
-    };
-    static const GType Type;
+    static constexpr g_type_tag kStoredAs{"ZV", "ZVGroup", "GRP", 1};
 
     ZVGroup();
     ZVGroup(ZVBase* parent, const char* name, unsigned number);  // the number is kept as one byte
     ZVGroup(const ZVGroup& other);
-    static ZVGroup* downcast(GAtom* atom);
 
-    const g_type& type() const override { return Type; }
-    std::unique_ptr<GAtom> copy() const override;
     void stream(g_stream& s) override;
     int AddToTree(ZVDoctorNode* node, int item) const override;
 

@@ -13,16 +13,13 @@ int LevelComparator(const ZVLevel* a, const ZVLevel* b) {
     return na - nb;
 }
 
-const ZVLevel::GType ZVLevel::Type;
 bool ZVLevel::s_bPurgeFromHOOPS = false;
-
-std::unique_ptr<GAtom> ZVLevel::GType::construct() const { return std::make_unique<ZVLevel>(); }
 
 ZVLevel::ZVLevel() = default;
 
 ZVLevel::ZVLevel(ZVBase* parent, const char* descriptor, int number, bool displayed, bool selectable,
                  bool refDisplayed)
-    : ZVBase(parent),
+    : zv_stored(parent),
       attrib_(0, 1, 1, 1, ZVAttrib::kInherit, ZVAttrib::kInherit, ZVAttrib::kInherit, ZVAttrib::kInherit),
       number_(number),
       descriptor_(descriptor ? descriptor : ""),
@@ -31,7 +28,7 @@ ZVLevel::ZVLevel(ZVBase* parent, const char* descriptor, int number, bool displa
       refDisplayed_(refDisplayed) {}
 
 ZVLevel::ZVLevel(const ZVLevel& other)
-    : ZVBase(other),
+    : zv_stored(other),
       attrib_(other.attrib_),
       number_(other.number_),
       descriptor_(other.descriptor_),
@@ -42,15 +39,6 @@ ZVLevel::ZVLevel(const ZVLevel& other)
       entities_(other.entities_, 3) {}
 
 ZVLevel::~ZVLevel() = default;
-
-ZVLevel* ZVLevel::downcast(GAtom* atom) {
-    return atom && atom->type().is_a(Type) ? static_cast<ZVLevel*>(atom) : nullptr;
-}
-const ZVLevel* ZVLevel::downcast(const GAtom* atom) {
-    return atom && atom->type().is_a(Type) ? static_cast<const ZVLevel*>(atom) : nullptr;
-}
-
-std::unique_ptr<GAtom> ZVLevel::copy() const { return std::make_unique<ZVLevel>(*this); }
 
 void ZVLevel::stream(g_stream& s) {
     ZVBase::stream(s);

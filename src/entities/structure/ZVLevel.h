@@ -33,13 +33,9 @@ protected:
     ~ZVLevelHolder() = default;
 };
 
-class ZVLevel : public ZVBase, public ZVLevelHolder {
+class ZVLevel : public zv_stored<ZVLevel, ZVBase>, public ZVLevelHolder {
 public:
-    struct GType : g_type {
-        GType() : g_type("ZV", "ZVLevel", "LEV", &ZVBase::Type, 1) {}
-        std::unique_ptr<GAtom> construct() const override;
-    };
-    static const GType Type;
+    static constexpr g_type_tag kStoredAs{"ZV", "ZVLevel", "LEV", 1};
 
     static bool s_bPurgeFromHOOPS;  // hiding a level deletes its segment instead of hiding it
 
@@ -49,12 +45,8 @@ public:
             bool refDisplayed);
     ZVLevel(const ZVLevel& other);
     ~ZVLevel() override;
-    static ZVLevel* downcast(GAtom* atom);
-    static const ZVLevel* downcast(const GAtom* atom);
 
     // ---- object-library and ZVBase operations
-    const g_type& type() const override { return Type; }
-    std::unique_ptr<GAtom> copy() const override;
     void stream(g_stream& s) override;
     void live_to_ghost() override;  // a deleted level takes its entities with it
     void Update(const ZVBase* changed) override;
