@@ -4,28 +4,19 @@
 #include "entities/curves/ZVArc.h"
 #include "entities/object/ZVEntity.h"
 
-const ZVAlongEntLoc::GType ZVAlongEntLoc::Type;
-
-std::unique_ptr<GAtom> ZVAlongEntLoc::GType::construct() const { return std::make_unique<ZVAlongEntLoc>(); }
-
 ZVAlongEntLoc::ZVAlongEntLoc() = default;
 
 ZVAlongEntLoc::ZVAlongEntLoc(const zv_ptr<ZVEntity>& entity, double distance, bool first, bool absolute, ZVDrawInst* instance, ZVBase* owner)
-    : ZVLinkedLoc(entity, ZVCoord(0, 0, 0), ZVCoord(0, 0, 0), instance, owner), distance_(distance), first_(first), absolute_(absolute) {
+    : zv_stored(entity, ZVCoord(0, 0, 0), ZVCoord(0, 0, 0), instance, owner), distance_(distance), first_(first), absolute_(absolute) {
     Update(nullptr);
 }
 
 ZVAlongEntLoc::ZVAlongEntLoc(const ZVCoord& point, const zv_ptr<ZVEntity>& entity, double distance, bool first, bool absolute, ZVDrawInst* instance, ZVBase* owner)
-    : ZVLinkedLoc(entity, point, ZVCoord(0, 0, 0), instance, owner), distance_(distance), first_(first), absolute_(absolute) {}
+    : zv_stored(entity, point, ZVCoord(0, 0, 0), instance, owner), distance_(distance), first_(first), absolute_(absolute) {}
 
 ZVAlongEntLoc::ZVAlongEntLoc(const ZVCoord& point, const ZVCoord& offset, const zv_ptr<ZVEntity>& entity, double distance, bool first, bool absolute, ZVDrawInst* instance,
          ZVBase* owner)
-    : ZVLinkedLoc(entity, point, offset, instance, owner), distance_(distance), first_(first), absolute_(absolute) {}
-
-ZVAlongEntLoc* ZVAlongEntLoc::downcast(GAtom* atom) { return zv_downcast<ZVAlongEntLoc>(atom); }
-const ZVAlongEntLoc* ZVAlongEntLoc::downcast(const GAtom* atom) { return zv_downcast<ZVAlongEntLoc>(atom); }
-
-std::unique_ptr<GAtom> ZVAlongEntLoc::copy() const { return std::make_unique<ZVAlongEntLoc>(*this); }
+    : zv_stored(entity, point, offset, instance, owner), distance_(distance), first_(first), absolute_(absolute) {}
 
 void ZVAlongEntLoc::stream(g_stream& s) {
     StreamLink(s);

@@ -8,13 +8,9 @@
 
 class ZVEntity;
 
-class ZVAlongEntLoc : public ZVLinkedLoc<ZVEntity> {
+class ZVAlongEntLoc : public zv_stored<ZVAlongEntLoc, ZVLinkedLoc<ZVEntity>> {
 public:
-    struct GType : g_type {
-        GType() : g_type("ZV", "ZVAlongEntLoc", "AL", &ZVLocation::Type, 1) {}
-        std::unique_ptr<GAtom> construct() const override;
-    };
-    static const GType Type;
+    static constexpr g_type_tag kStoredAs{"ZV", "ZVAlongEntLoc", "AL", 1};
 
     ZVAlongEntLoc();
     // Computes the point at once.
@@ -26,11 +22,6 @@ public:
     ZVAlongEntLoc(const ZVAlongEntLoc& other) = default;
     ZVAlongEntLoc& operator=(const ZVAlongEntLoc& other) = default;
 
-    static ZVAlongEntLoc* downcast(GAtom* atom);
-    static const ZVAlongEntLoc* downcast(const GAtom* atom);
-
-    const g_type& type() const override { return Type; }
-    std::unique_ptr<GAtom> copy() const override;
     void stream(g_stream& s) override;
 
     const zv_ptr<ZVEntity>& GetEntity() const { return link_; }

@@ -7,13 +7,9 @@
 
 class ZVArc;
 
-class ZVCenterLoc : public ZVLinkedLoc<ZVArc> {
+class ZVCenterLoc : public zv_stored<ZVCenterLoc, ZVLinkedLoc<ZVArc>> {
 public:
-    struct GType : g_type {
-        GType() : g_type("ZV", "ZVCenterLoc", "CL", &ZVLocation::Type, 1) {}
-        std::unique_ptr<GAtom> construct() const override;
-    };
-    static const GType Type;
+    static constexpr g_type_tag kStoredAs{"ZV", "ZVCenterLoc", "CL", 1};
 
     ZVCenterLoc();
     // Computes the point at once.
@@ -25,20 +21,13 @@ public:
     ZVCenterLoc(const ZVCenterLoc& other) = default;
     ZVCenterLoc& operator=(const ZVCenterLoc& other) = default;
 
-    static ZVCenterLoc* downcast(GAtom* atom);
-    static const ZVCenterLoc* downcast(const GAtom* atom);
-
-    const g_type& type() const override { return Type; }
-    std::unique_ptr<GAtom> copy() const override;
     void stream(g_stream& s) override;
 
     const zv_ptr<ZVArc>& GetArc() const { return link_; }
     zv_ptr<ZVArc>& GetArc() { return link_; }
     void SetArc(const zv_ptr<ZVArc>& arc) { SetLink(arc); }
 
-
 private:
     bool Compute(const ZVArc& entity, ZVCoord& p) const override;
-
 
 };

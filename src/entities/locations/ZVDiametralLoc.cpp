@@ -4,28 +4,19 @@
 #include "entities/curves/ZVArc.h"
 #include "entities/object/ZVEntity.h"
 
-const ZVDiametralLoc::GType ZVDiametralLoc::Type;
-
-std::unique_ptr<GAtom> ZVDiametralLoc::GType::construct() const { return std::make_unique<ZVDiametralLoc>(); }
-
 ZVDiametralLoc::ZVDiametralLoc() = default;
 
 ZVDiametralLoc::ZVDiametralLoc(const zv_ptr<ZVArc>& arc, bool first, double angle, ZVDrawInst* instance, ZVBase* owner)
-    : ZVLinkedLoc(arc, ZVCoord(0, 0, 0), ZVCoord(0, 0, 0), instance, owner), first_(first), angle_(angle) {
+    : zv_stored(arc, ZVCoord(0, 0, 0), ZVCoord(0, 0, 0), instance, owner), first_(first), angle_(angle) {
     Update(nullptr);
 }
 
 ZVDiametralLoc::ZVDiametralLoc(const ZVCoord& point, const zv_ptr<ZVArc>& arc, bool first, double angle, ZVDrawInst* instance, ZVBase* owner)
-    : ZVLinkedLoc(arc, point, ZVCoord(0, 0, 0), instance, owner), first_(first), angle_(angle) {}
+    : zv_stored(arc, point, ZVCoord(0, 0, 0), instance, owner), first_(first), angle_(angle) {}
 
 ZVDiametralLoc::ZVDiametralLoc(const ZVCoord& point, const ZVCoord& offset, const zv_ptr<ZVArc>& arc, bool first, double angle, ZVDrawInst* instance,
          ZVBase* owner)
-    : ZVLinkedLoc(arc, point, offset, instance, owner), first_(first), angle_(angle) {}
-
-ZVDiametralLoc* ZVDiametralLoc::downcast(GAtom* atom) { return zv_downcast<ZVDiametralLoc>(atom); }
-const ZVDiametralLoc* ZVDiametralLoc::downcast(const GAtom* atom) { return zv_downcast<ZVDiametralLoc>(atom); }
-
-std::unique_ptr<GAtom> ZVDiametralLoc::copy() const { return std::make_unique<ZVDiametralLoc>(*this); }
+    : zv_stored(arc, point, offset, instance, owner), first_(first), angle_(angle) {}
 
 void ZVDiametralLoc::stream(g_stream& s) {
     StreamLink(s);

@@ -7,13 +7,9 @@
 
 class ZVArc;
 
-class ZVDiametralLoc : public ZVLinkedLoc<ZVArc> {
+class ZVDiametralLoc : public zv_stored<ZVDiametralLoc, ZVLinkedLoc<ZVArc>> {
 public:
-    struct GType : g_type {
-        GType() : g_type("ZV", "ZVDiametralLoc", "DL", &ZVLocation::Type, 1) {}
-        std::unique_ptr<GAtom> construct() const override;
-    };
-    static const GType Type;
+    static constexpr g_type_tag kStoredAs{"ZV", "ZVDiametralLoc", "DL", 1};
 
     ZVDiametralLoc();
     // Computes the point at once.
@@ -25,11 +21,6 @@ public:
     ZVDiametralLoc(const ZVDiametralLoc& other) = default;
     ZVDiametralLoc& operator=(const ZVDiametralLoc& other) = default;
 
-    static ZVDiametralLoc* downcast(GAtom* atom);
-    static const ZVDiametralLoc* downcast(const GAtom* atom);
-
-    const g_type& type() const override { return Type; }
-    std::unique_ptr<GAtom> copy() const override;
     void stream(g_stream& s) override;
 
     const zv_ptr<ZVArc>& GetArc() const { return link_; }

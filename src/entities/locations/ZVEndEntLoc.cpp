@@ -4,28 +4,19 @@
 #include "entities/curves/ZVArc.h"
 #include "entities/object/ZVEntity.h"
 
-const ZVEndEntLoc::GType ZVEndEntLoc::Type;
-
-std::unique_ptr<GAtom> ZVEndEntLoc::GType::construct() const { return std::make_unique<ZVEndEntLoc>(); }
-
 ZVEndEntLoc::ZVEndEntLoc() = default;
 
 ZVEndEntLoc::ZVEndEntLoc(const zv_ptr<ZVEntity>& entity, bool first, int segment, ZVDrawInst* instance, ZVBase* owner)
-    : ZVLinkedLoc(entity, ZVCoord(0, 0, 0), ZVCoord(0, 0, 0), instance, owner), first_(first), segment_(segment) {
+    : zv_stored(entity, ZVCoord(0, 0, 0), ZVCoord(0, 0, 0), instance, owner), first_(first), segment_(segment) {
     Update(nullptr);
 }
 
 ZVEndEntLoc::ZVEndEntLoc(const ZVCoord& point, const zv_ptr<ZVEntity>& entity, bool first, int segment, ZVDrawInst* instance, ZVBase* owner)
-    : ZVLinkedLoc(entity, point, ZVCoord(0, 0, 0), instance, owner), first_(first), segment_(segment) {}
+    : zv_stored(entity, point, ZVCoord(0, 0, 0), instance, owner), first_(first), segment_(segment) {}
 
 ZVEndEntLoc::ZVEndEntLoc(const ZVCoord& point, const ZVCoord& offset, const zv_ptr<ZVEntity>& entity, bool first, int segment, ZVDrawInst* instance,
          ZVBase* owner)
-    : ZVLinkedLoc(entity, point, offset, instance, owner), first_(first), segment_(segment) {}
-
-ZVEndEntLoc* ZVEndEntLoc::downcast(GAtom* atom) { return zv_downcast<ZVEndEntLoc>(atom); }
-const ZVEndEntLoc* ZVEndEntLoc::downcast(const GAtom* atom) { return zv_downcast<ZVEndEntLoc>(atom); }
-
-std::unique_ptr<GAtom> ZVEndEntLoc::copy() const { return std::make_unique<ZVEndEntLoc>(*this); }
+    : zv_stored(entity, point, offset, instance, owner), first_(first), segment_(segment) {}
 
 void ZVEndEntLoc::stream(g_stream& s) {
     StreamLink(s);

@@ -7,13 +7,9 @@
 
 class ZVEntity;
 
-class ZVEndEntLoc : public ZVLinkedLoc<ZVEntity> {
+class ZVEndEntLoc : public zv_stored<ZVEndEntLoc, ZVLinkedLoc<ZVEntity>> {
 public:
-    struct GType : g_type {
-        GType() : g_type("ZV", "ZVEndEntLoc", "EL", &ZVLocation::Type, 1) {}
-        std::unique_ptr<GAtom> construct() const override;
-    };
-    static const GType Type;
+    static constexpr g_type_tag kStoredAs{"ZV", "ZVEndEntLoc", "EL", 1};
 
     ZVEndEntLoc();
     // Computes the point at once.
@@ -25,11 +21,6 @@ public:
     ZVEndEntLoc(const ZVEndEntLoc& other) = default;
     ZVEndEntLoc& operator=(const ZVEndEntLoc& other) = default;
 
-    static ZVEndEntLoc* downcast(GAtom* atom);
-    static const ZVEndEntLoc* downcast(const GAtom* atom);
-
-    const g_type& type() const override { return Type; }
-    std::unique_ptr<GAtom> copy() const override;
     void stream(g_stream& s) override;
 
     const zv_ptr<ZVEntity>& GetEntity() const { return link_; }

@@ -4,28 +4,19 @@
 #include "entities/object/ZVEntity.h"
 #include "platform/objstore/g_stream.h"
 
-const ZVEntityLoc::GType ZVEntityLoc::Type;
-
-std::unique_ptr<GAtom> ZVEntityLoc::GType::construct() const { return std::make_unique<ZVEntityLoc>(); }
-
 ZVEntityLoc::ZVEntityLoc() = default;
 
 ZVEntityLoc::ZVEntityLoc(const zv_ptr<ZVEntity>& entity, ZVDrawInst* instance, ZVBase* owner)
-    : ZVLocation(instance, owner) {
+    : zv_stored(instance, owner) {
     entity_ = entity;
     InitDrawInst(entity_.get());
 }
 
 ZVEntityLoc::ZVEntityLoc(const ZVCoord& point, const zv_ptr<ZVEntity>& entity, ZVDrawInst* instance, ZVBase* owner)
-    : ZVLocation(point, instance, owner) {
+    : zv_stored(point, instance, owner) {
     entity_ = entity;
     InitDrawInst(entity_.get());
 }
-
-ZVEntityLoc* ZVEntityLoc::downcast(GAtom* atom) { return zv_downcast<ZVEntityLoc>(atom); }
-const ZVEntityLoc* ZVEntityLoc::downcast(const GAtom* atom) { return zv_downcast<ZVEntityLoc>(atom); }
-
-std::unique_ptr<GAtom> ZVEntityLoc::copy() const { return std::make_unique<ZVEntityLoc>(*this); }
 
 void ZVEntityLoc::stream(g_stream& s) {
     ZVLocation::stream(s);

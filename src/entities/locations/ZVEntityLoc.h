@@ -3,13 +3,9 @@
 // update from the entity only clears the suppressed flag and passes on to the owner.
 #include "entities/locations/ZVLocation.h"
 
-class ZVEntityLoc : public ZVLocation {
+class ZVEntityLoc : public zv_stored<ZVEntityLoc, ZVLocation> {
 public:
-    struct GType : g_type {
-        GType() : g_type("ZV", "ZVEntityLoc", "ENL", &ZVLocation::Type, 1) {}
-        std::unique_ptr<GAtom> construct() const override;
-    };
-    static const GType Type;
+    static constexpr g_type_tag kStoredAs{"ZV", "ZVEntityLoc", "ENL", 1};
 
     ZVEntityLoc();
     // The point stays at zero.
@@ -18,11 +14,6 @@ public:
     ZVEntityLoc(const ZVEntityLoc& other) = default;
     ZVEntityLoc& operator=(const ZVEntityLoc& other) = default;
 
-    static ZVEntityLoc* downcast(GAtom* atom);
-    static const ZVEntityLoc* downcast(const GAtom* atom);
-
-    const g_type& type() const override { return Type; }
-    std::unique_ptr<GAtom> copy() const override;
     void stream(g_stream& s) override;
     void initialize() override;
     bool OnAddToDocument(ZVDocumentContext* doc) override;

@@ -5,16 +5,12 @@
 #include "entities/construct/ZVMathEntity.h"
 #include "platform/objstore/g_stream.h"
 
-const ZVIntersectLoc::GType ZVIntersectLoc::Type;
-
-std::unique_ptr<GAtom> ZVIntersectLoc::GType::construct() const { return std::make_unique<ZVIntersectLoc>(); }
-
 ZVIntersectLoc::ZVIntersectLoc() = default;
 
 ZVIntersectLoc::ZVIntersectLoc(const zv_ptr<ZVEntity>& first, const zv_ptr<ZVEntity>& second, int segment1,
                                int segment2, double parameter1, double parameter2, ZVDrawInst* instance,
                                ZVBase* owner)
-    : ZVLocation(instance, owner), segment1_(segment1), segment2_(segment2), param1_(parameter1),
+    : zv_stored(instance, owner), segment1_(segment1), segment2_(segment2), param1_(parameter1),
       param2_(parameter2) {
     first_ = first;
     second_ = second;
@@ -32,18 +28,13 @@ ZVIntersectLoc::ZVIntersectLoc(const ZVCoord& point, const zv_ptr<ZVEntity>& fir
 ZVIntersectLoc::ZVIntersectLoc(const ZVCoord& point, const ZVCoord& offset, const zv_ptr<ZVEntity>& first,
                                const zv_ptr<ZVEntity>& second, int segment1, int segment2, double parameter1,
                                double parameter2, ZVDrawInst* instance, ZVBase* owner)
-    : ZVLocation(point, offset, instance, owner), segment1_(segment1), segment2_(segment2), param1_(parameter1),
+    : zv_stored(point, offset, instance, owner), segment1_(segment1), segment2_(segment2), param1_(parameter1),
       param2_(parameter2) {
     first_ = first;
     second_ = second;
     InitDrawInst(first_.get());
     InitDrawInst(second_.get());
 }
-
-ZVIntersectLoc* ZVIntersectLoc::downcast(GAtom* atom) { return zv_downcast<ZVIntersectLoc>(atom); }
-const ZVIntersectLoc* ZVIntersectLoc::downcast(const GAtom* atom) { return zv_downcast<ZVIntersectLoc>(atom); }
-
-std::unique_ptr<GAtom> ZVIntersectLoc::copy() const { return std::make_unique<ZVIntersectLoc>(*this); }
 
 void ZVIntersectLoc::stream(g_stream& s) {
     ZVLocation::stream(s);

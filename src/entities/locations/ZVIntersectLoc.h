@@ -7,13 +7,9 @@
 
 #include <cstdint>
 
-class ZVIntersectLoc : public ZVLocation {
+class ZVIntersectLoc : public zv_stored<ZVIntersectLoc, ZVLocation> {
 public:
-    struct GType : g_type {
-        GType() : g_type("ZV", "ZVIntersectLoc", "IL", &ZVLocation::Type, 1) {}
-        std::unique_ptr<GAtom> construct() const override;
-    };
-    static const GType Type;
+    static constexpr g_type_tag kStoredAs{"ZV", "ZVIntersectLoc", "IL", 1};
 
     ZVIntersectLoc();
     ZVIntersectLoc(const zv_ptr<ZVEntity>& first, const zv_ptr<ZVEntity>& second, int segment1, int segment2,
@@ -26,11 +22,6 @@ public:
     ZVIntersectLoc(const ZVIntersectLoc& other) = default;
     ZVIntersectLoc& operator=(const ZVIntersectLoc& other) = default;
 
-    static ZVIntersectLoc* downcast(GAtom* atom);
-    static const ZVIntersectLoc* downcast(const GAtom* atom);
-
-    const g_type& type() const override { return Type; }
-    std::unique_ptr<GAtom> copy() const override;
     void stream(g_stream& s) override;
     void initialize() override;
     void Update(const ZVBase* changed) override;

@@ -6,21 +6,17 @@
 #include "platform/objstore/ZVStore.h"
 #include "platform/objstore/g_stream.h"
 
-const ZVLocation::GType ZVLocation::Type;
-
-std::unique_ptr<GAtom> ZVLocation::GType::construct() const { return std::make_unique<ZVLocation>(); }
-
 ZVLocation::ZVLocation() = default;
-ZVLocation::ZVLocation(ZVDrawInst* instance, ZVBase* owner) : ZVBase(owner) { (void)instance; }
-ZVLocation::ZVLocation(const ZVCoord& point, ZVDrawInst* instance, ZVBase* owner) : ZVBase(owner), point_(point) {
+ZVLocation::ZVLocation(ZVDrawInst* instance, ZVBase* owner) : zv_stored(owner) { (void)instance; }
+ZVLocation::ZVLocation(const ZVCoord& point, ZVDrawInst* instance, ZVBase* owner) : zv_stored(owner), point_(point) {
     (void)instance;
 }
 ZVLocation::ZVLocation(const ZVCoord& point, const ZVCoord& offset, ZVDrawInst* instance, ZVBase* owner)
-    : ZVBase(owner), point_(point), offset_(offset) {
+    : zv_stored(owner), point_(point), offset_(offset) {
     (void)instance;
 }
 ZVLocation::ZVLocation(const ZVLocation& other)
-    : ZVBase(other), point_(other.point_), offset_(other.offset_), suppressed_(other.suppressed_) {}
+    : zv_stored(other), point_(other.point_), offset_(other.offset_), suppressed_(other.suppressed_) {}
 
 ZVLocation& ZVLocation::operator=(const ZVLocation& other) {
     if (this != &other) {
@@ -31,11 +27,6 @@ ZVLocation& ZVLocation::operator=(const ZVLocation& other) {
     }
     return *this;
 }
-
-ZVLocation* ZVLocation::downcast(GAtom* atom) { return zv_downcast<ZVLocation>(atom); }
-const ZVLocation* ZVLocation::downcast(const GAtom* atom) { return zv_downcast<ZVLocation>(atom); }
-
-std::unique_ptr<GAtom> ZVLocation::copy() const { return std::make_unique<ZVLocation>(*this); }
 
 void ZVLocation::stream(g_stream& s) {
     ZVBase::stream(s);

@@ -19,13 +19,9 @@
 
 #include <initializer_list>
 
-class ZVLocation : public ZVBase {
+class ZVLocation : public zv_stored<ZVLocation, ZVBase> {
 public:
-    struct GType : g_type {
-        GType() : g_type("ZV", "ZVLocation", "LC", &ZVBase::Type, 1) {}
-        std::unique_ptr<GAtom> construct() const override;
-    };
-    static const GType Type;
+    static constexpr g_type_tag kStoredAs{"ZV", "ZVLocation", "LC", 1};
 
     enum Result { Valid = 0, Lost = 1, NotAvailable = 2, Suppressed = 3 };
 
@@ -36,11 +32,6 @@ public:
     ZVLocation(const ZVLocation& other);
     ZVLocation& operator=(const ZVLocation& other);
 
-    static ZVLocation* downcast(GAtom* atom);
-    static const ZVLocation* downcast(const GAtom* atom);
-
-    const g_type& type() const override { return Type; }
-    std::unique_ptr<GAtom> copy() const override;
     void stream(g_stream& s) override;
     void RemoveFromHDB(bool) override {}
     void RemovedFromHDB(bool) override {}

@@ -4,28 +4,19 @@
 #include "entities/curves/ZVArc.h"
 #include "entities/object/ZVEntity.h"
 
-const ZVMidpointLoc::GType ZVMidpointLoc::Type;
-
-std::unique_ptr<GAtom> ZVMidpointLoc::GType::construct() const { return std::make_unique<ZVMidpointLoc>(); }
-
 ZVMidpointLoc::ZVMidpointLoc() = default;
 
 ZVMidpointLoc::ZVMidpointLoc(const zv_ptr<ZVEntity>& entity, ZVDrawInst* instance, ZVBase* owner, int segment)
-    : ZVLinkedLoc(entity, ZVCoord(0, 0, 0), ZVCoord(0, 0, 0), instance, owner), segment_(segment) {
+    : zv_stored(entity, ZVCoord(0, 0, 0), ZVCoord(0, 0, 0), instance, owner), segment_(segment) {
     Update(nullptr);
 }
 
 ZVMidpointLoc::ZVMidpointLoc(const ZVCoord& point, const zv_ptr<ZVEntity>& entity, ZVDrawInst* instance, ZVBase* owner)
-    : ZVLinkedLoc(entity, point, ZVCoord(0, 0, 0), instance, owner) {}
+    : zv_stored(entity, point, ZVCoord(0, 0, 0), instance, owner) {}
 
 ZVMidpointLoc::ZVMidpointLoc(const ZVCoord& point, const ZVCoord& offset, const zv_ptr<ZVEntity>& entity, ZVDrawInst* instance,
          ZVBase* owner)
-    : ZVLinkedLoc(entity, point, offset, instance, owner) {}
-
-ZVMidpointLoc* ZVMidpointLoc::downcast(GAtom* atom) { return zv_downcast<ZVMidpointLoc>(atom); }
-const ZVMidpointLoc* ZVMidpointLoc::downcast(const GAtom* atom) { return zv_downcast<ZVMidpointLoc>(atom); }
-
-std::unique_ptr<GAtom> ZVMidpointLoc::copy() const { return std::make_unique<ZVMidpointLoc>(*this); }
+    : zv_stored(entity, point, offset, instance, owner) {}
 
 void ZVMidpointLoc::stream(g_stream& s) {
     StreamLink(s);

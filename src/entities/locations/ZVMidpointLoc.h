@@ -7,13 +7,9 @@
 
 class ZVEntity;
 
-class ZVMidpointLoc : public ZVLinkedLoc<ZVEntity> {
+class ZVMidpointLoc : public zv_stored<ZVMidpointLoc, ZVLinkedLoc<ZVEntity>> {
 public:
-    struct GType : g_type {
-        GType() : g_type("ZV", "ZVMidpointLoc", "ML", &ZVLocation::Type, 1) {}
-        std::unique_ptr<GAtom> construct() const override;
-    };
-    static const GType Type;
+    static constexpr g_type_tag kStoredAs{"ZV", "ZVMidpointLoc", "ML", 1};
 
     ZVMidpointLoc();
     // Computes the point at once.
@@ -25,11 +21,6 @@ public:
     ZVMidpointLoc(const ZVMidpointLoc& other) = default;
     ZVMidpointLoc& operator=(const ZVMidpointLoc& other) = default;
 
-    static ZVMidpointLoc* downcast(GAtom* atom);
-    static const ZVMidpointLoc* downcast(const GAtom* atom);
-
-    const g_type& type() const override { return Type; }
-    std::unique_ptr<GAtom> copy() const override;
     void stream(g_stream& s) override;
 
     const zv_ptr<ZVEntity>& GetEntity() const { return link_; }

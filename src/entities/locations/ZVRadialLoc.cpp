@@ -4,28 +4,19 @@
 #include "entities/curves/ZVArc.h"
 #include "entities/object/ZVEntity.h"
 
-const ZVRadialLoc::GType ZVRadialLoc::Type;
-
-std::unique_ptr<GAtom> ZVRadialLoc::GType::construct() const { return std::make_unique<ZVRadialLoc>(); }
-
 ZVRadialLoc::ZVRadialLoc() = default;
 
 ZVRadialLoc::ZVRadialLoc(const zv_ptr<ZVArc>& arc, bool centre, double angle, ZVDrawInst* instance, ZVBase* owner)
-    : ZVLinkedLoc(arc, ZVCoord(0, 0, 0), ZVCoord(0, 0, 0), instance, owner), centre_(centre), angle_(angle) {
+    : zv_stored(arc, ZVCoord(0, 0, 0), ZVCoord(0, 0, 0), instance, owner), centre_(centre), angle_(angle) {
     Update(nullptr);
 }
 
 ZVRadialLoc::ZVRadialLoc(const ZVCoord& point, const zv_ptr<ZVArc>& arc, bool centre, double angle, ZVDrawInst* instance, ZVBase* owner)
-    : ZVLinkedLoc(arc, point, ZVCoord(0, 0, 0), instance, owner), centre_(centre), angle_(angle) {}
+    : zv_stored(arc, point, ZVCoord(0, 0, 0), instance, owner), centre_(centre), angle_(angle) {}
 
 ZVRadialLoc::ZVRadialLoc(const ZVCoord& point, const ZVCoord& offset, const zv_ptr<ZVArc>& arc, bool centre, double angle, ZVDrawInst* instance,
          ZVBase* owner)
-    : ZVLinkedLoc(arc, point, offset, instance, owner), centre_(centre), angle_(angle) {}
-
-ZVRadialLoc* ZVRadialLoc::downcast(GAtom* atom) { return zv_downcast<ZVRadialLoc>(atom); }
-const ZVRadialLoc* ZVRadialLoc::downcast(const GAtom* atom) { return zv_downcast<ZVRadialLoc>(atom); }
-
-std::unique_ptr<GAtom> ZVRadialLoc::copy() const { return std::make_unique<ZVRadialLoc>(*this); }
+    : zv_stored(arc, point, offset, instance, owner), centre_(centre), angle_(angle) {}
 
 void ZVRadialLoc::stream(g_stream& s) {
     StreamLink(s);

@@ -7,13 +7,9 @@
 
 class ZVArc;
 
-class ZVRadialLoc : public ZVLinkedLoc<ZVArc> {
+class ZVRadialLoc : public zv_stored<ZVRadialLoc, ZVLinkedLoc<ZVArc>> {
 public:
-    struct GType : g_type {
-        GType() : g_type("ZV", "ZVRadialLoc", "RL", &ZVLocation::Type, 1) {}
-        std::unique_ptr<GAtom> construct() const override;
-    };
-    static const GType Type;
+    static constexpr g_type_tag kStoredAs{"ZV", "ZVRadialLoc", "RL", 1};
 
     ZVRadialLoc();
     // Computes the point at once.
@@ -25,11 +21,6 @@ public:
     ZVRadialLoc(const ZVRadialLoc& other) = default;
     ZVRadialLoc& operator=(const ZVRadialLoc& other) = default;
 
-    static ZVRadialLoc* downcast(GAtom* atom);
-    static const ZVRadialLoc* downcast(const GAtom* atom);
-
-    const g_type& type() const override { return Type; }
-    std::unique_ptr<GAtom> copy() const override;
     void stream(g_stream& s) override;
 
     const zv_ptr<ZVArc>& GetArc() const { return link_; }
