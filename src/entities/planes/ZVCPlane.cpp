@@ -3,18 +3,9 @@
 #include "entities/object/ZVDocumentContext.h"
 #include "entities/planes/ZVPlane.h"
 
-const ZVCPlane::GType ZVCPlane::Type;
-std::unique_ptr<GAtom> ZVCPlane::GType::construct() const { return std::make_unique<ZVCPlane>(); }
-
-ZVCPlane::ZVCPlane(ZVBase* parent, const char* name, ZVPlane* plane) : ZVNamedPlane(parent, name, 0, plane) {}
+ZVCPlane::ZVCPlane(ZVBase* parent, const char* name, ZVPlane* plane) : zv_stored(parent, name, 0, plane) {}
 ZVCPlane::ZVCPlane(ZVBase* parent, const char* name, unsigned long number, ZVPlane* plane)
-    : ZVNamedPlane(parent, name, number, plane) {}
-
-ZVCPlane* ZVCPlane::downcast(GAtom* atom) {
-    return atom && atom->type().is_a(Type) ? static_cast<ZVCPlane*>(atom) : nullptr;
-}
-
-std::unique_ptr<GAtom> ZVCPlane::copy() const { return std::make_unique<ZVCPlane>(*this); }
+    : zv_stored(parent, name, number, plane) {}
 
 void ZVCPlane::initialize() {
     if (ZVPlane* p = GetPlane()) p->add_ext_ref(this);

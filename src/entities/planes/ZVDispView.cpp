@@ -3,18 +3,9 @@
 #include "entities/object/ZVDoctorNode.h"
 #include "platform/objstore/g_stream.h"
 
-const ZVDispView::GType ZVDispView::Type;
-std::unique_ptr<GAtom> ZVDispView::GType::construct() const { return std::make_unique<ZVDispView>(); }
-
-ZVDispView::ZVDispView(ZVBase* parent, const char* name, ZVPlane* plane) : ZVNamedPlane(parent, name, 0, plane) {}
+ZVDispView::ZVDispView(ZVBase* parent, const char* name, ZVPlane* plane) : zv_stored(parent, name, 0, plane) {}
 ZVDispView::ZVDispView(ZVBase* parent, const char* name, unsigned long number, ZVPlane* plane)
-    : ZVNamedPlane(parent, name, number, plane) {}
-
-ZVDispView* ZVDispView::downcast(GAtom* atom) {
-    return atom && atom->type().is_a(Type) ? static_cast<ZVDispView*>(atom) : nullptr;
-}
-
-std::unique_ptr<GAtom> ZVDispView::copy() const { return std::make_unique<ZVDispView>(*this); }
+    : zv_stored(parent, name, number, plane) {}
 
 void ZVDispView::stream(g_stream& s) {
     StreamNamedPlane(s);

@@ -4,22 +4,15 @@
 #include "core/ZVCoord.h"
 #include "entities/planes/ZVNamedPlane.h"
 
-class ZVDispView : public ZVNamedPlane {
+class ZVDispView : public zv_stored<ZVDispView, ZVNamedPlane> {
 public:
-    struct GType : g_type {
-        GType() : g_type("ZV", "ZVDispView", "DVW", &ZVBase::Type, 1) {}
-        std::unique_ptr<GAtom> construct() const override;
-    };
-    static const GType Type;
+    static constexpr g_type_tag kStoredAs{"ZV", "ZVDispView", "DVW", 1};
 
     ZVDispView() = default;
     ZVDispView(ZVBase* parent, const char* name, ZVPlane* plane);
     ZVDispView(ZVBase* parent, const char* name, unsigned long number, ZVPlane* plane);
     ZVDispView(const ZVDispView& other) = default;
-    static ZVDispView* downcast(GAtom* atom);
 
-    const g_type& type() const override { return Type; }
-    std::unique_ptr<GAtom> copy() const override;
     void stream(g_stream& s) override;
     int AddToTree(ZVDoctorNode* node, int item) const override;
 

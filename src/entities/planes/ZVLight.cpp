@@ -9,10 +9,6 @@
 
 #include <cmath>
 
-const ZVLight::GType ZVLight::Type;
-
-std::unique_ptr<GAtom> ZVLight::GType::construct() const { return std::make_unique<ZVLight>(); }
-
 namespace {
 ZVMatrix TranslationTo(const ZVCoord& p) {
     ZVMatrix m;
@@ -38,15 +34,10 @@ double HalfAngle(double degrees) { return ZVMath::Normalize(degrees * ZVMath::De
 
 ZVLight::ZVLight() = default;
 ZVLight::ZVLight(const ZVEntityAttrib& attrib, std::uint32_t id, const ZVMatrix& m)
-    : ZVEntity(attrib, id, m, nullptr) {}
-ZVLight::ZVLight(ZVBase* parent, const ZVEntityAttrib& attrib, const ZVMatrix& m) : ZVEntity(parent, attrib, m) {}
+    : zv_stored(attrib, id, m, nullptr) {}
+ZVLight::ZVLight(ZVBase* parent, const ZVEntityAttrib& attrib, const ZVMatrix& m) : zv_stored(parent, attrib, m) {}
 ZVLight::ZVLight(ZVBase* parent, const ZVEntityAttrib& attrib, const ZVCoord& position)
-    : ZVEntity(parent, attrib, TranslationTo(position)) {}
-
-ZVLight* ZVLight::downcast(GAtom* atom) { return zv_downcast<ZVLight>(atom); }
-const ZVLight* ZVLight::downcast(const GAtom* atom) { return zv_downcast<ZVLight>(atom); }
-
-std::unique_ptr<GAtom> ZVLight::copy() const { return std::make_unique<ZVLight>(*this); }
+    : zv_stored(parent, attrib, TranslationTo(position)) {}
 
 void ZVLight::stream(g_stream& s) {
     ZVEntity::stream(s);

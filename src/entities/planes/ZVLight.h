@@ -9,13 +9,9 @@
 
 #include <string>
 
-class ZVLight : public ZVEntity {
+class ZVLight : public zv_stored<ZVLight, ZVEntity> {
 public:
-    struct GType : g_type {
-        GType() : g_type("ZV", "ZVLight", "LT", &ZVEntity::Type, 1) {}
-        std::unique_ptr<GAtom> construct() const override;
-    };
-    static const GType Type;
+    static constexpr g_type_tag kStoredAs{"ZV", "ZVLight", "LT", 1};
 
     enum Kind { kPoint = 0, kSpot = 1, kDistant = 2 };
     // Cone units: a radius at the target, a half-angle in degrees, or (inner only) a percentage
@@ -28,9 +24,6 @@ public:
     ZVLight(ZVBase* parent, const ZVEntityAttrib& attrib, const ZVCoord& position);
     ZVLight(const ZVLight& other) = default;
     ZVLight& operator=(const ZVLight& other) = default;
-
-    static ZVLight* downcast(GAtom* atom);
-    static const ZVLight* downcast(const GAtom* atom);
 
     // Each setter records the light for undo; the caller redraws.
     void SetType(int type);
@@ -52,8 +45,6 @@ public:
     // The spot options the graphics system is given: full cone angles, then the concentration.
     std::string SpotOptions() const;
 
-    const g_type& type() const override { return Type; }
-    std::unique_ptr<GAtom> copy() const override;
     void stream(g_stream& s) override;
 
     int AddToHDB(bool ref) override;

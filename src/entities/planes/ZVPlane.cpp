@@ -10,10 +10,6 @@
 #include <algorithm>
 #include <cmath>
 
-const ZVPlane::GType ZVPlane::Type;
-
-std::unique_ptr<GAtom> ZVPlane::GType::construct() const { return std::make_unique<ZVPlane>(); }
-
 namespace {
 constexpr double kMinScale = 1e-8;
 constexpr double kMaxScale = 1e10;
@@ -25,7 +21,7 @@ double ClampScale(double s) {
 
 ZVPlane::ZVPlane() = default;
 
-ZVPlane::ZVPlane(const ZVMatrix& m) : ZVEntity(nullptr, m) {}
+ZVPlane::ZVPlane(const ZVMatrix& m) : zv_stored(nullptr, m) {}
 
 ZVPlane::ZVPlane(int view) {
     ZVMatrix m;
@@ -34,25 +30,19 @@ ZVPlane::ZVPlane(int view) {
 }
 
 ZVPlane::ZVPlane(ZVBase* parent, const ZVEntityAttrib& attrib, double scale)
-    : ZVEntity(parent, attrib), scale_(ClampScale(scale)) {}
+    : zv_stored(parent, attrib), scale_(ClampScale(scale)) {}
 
 ZVPlane::ZVPlane(ZVBase* parent, const ZVEntityAttrib& attrib, const ZVMatrix& m, double scale)
-    : ZVEntity(parent, attrib, m), scale_(ClampScale(scale)) {}
+    : zv_stored(parent, attrib, m), scale_(ClampScale(scale)) {}
 
 ZVPlane::ZVPlane(ZVBase* parent, const ZVEntityAttrib& attrib, const ZVCoord& normal, double offset, double scale)
-    : ZVEntity(parent, attrib), scale_(ClampScale(scale)) {
+    : zv_stored(parent, attrib), scale_(ClampScale(scale)) {
     ZVMatrix m;
     if (GeneratePlane(normal, offset, m) == 0) (void)SetNetMatrix(m, true);
 }
 
 ZVPlane::ZVPlane(const ZVEntityAttrib& attrib, std::uint32_t id, const ZVMatrix& m, double scale)
-    : ZVEntity(attrib, id, m, nullptr), scale_(ClampScale(scale)) {}
-
-ZVPlane* ZVPlane::downcast(GAtom* atom) { return zv_downcast<ZVPlane>(atom); }
-
-const ZVPlane* ZVPlane::downcast(const GAtom* atom) { return zv_downcast<ZVPlane>(atom); }
-
-std::unique_ptr<GAtom> ZVPlane::copy() const { return std::make_unique<ZVPlane>(*this); }
+    : zv_stored(attrib, id, m, nullptr), scale_(ClampScale(scale)) {}
 
 void ZVPlane::stream(g_stream& s) {
     ZVEntity::stream(s);

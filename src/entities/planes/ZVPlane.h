@@ -8,13 +8,9 @@
 
 class ZVLocation;
 
-class ZVPlane : public ZVEntity {
+class ZVPlane : public zv_stored<ZVPlane, ZVEntity> {
 public:
-    struct GType : g_type {
-        GType() : g_type("ZV", "ZVPlane", "PLN", &ZVEntity::Type, 1) {}
-        std::unique_ptr<GAtom> construct() const override;
-    };
-    static const GType Type;
+    static constexpr g_type_tag kStoredAs{"ZV", "ZVPlane", "PLN", 1};
 
     ZVPlane();  // for the reader: display scale 1
     explicit ZVPlane(const ZVMatrix& m);  // no parent, display scale 1
@@ -27,11 +23,6 @@ public:
     ZVPlane(const ZVEntityAttrib& attrib, std::uint32_t id, const ZVMatrix& m, double scale);
     ZVPlane(const ZVPlane& other) = default;
 
-    static ZVPlane* downcast(GAtom* atom);
-    static const ZVPlane* downcast(const GAtom* atom);
-
-    const g_type& type() const override { return Type; }
-    std::unique_ptr<GAtom> copy() const override;
     void stream(g_stream& s) override;
 
     double GetDisplayScale() const { return scale_; }

@@ -5,14 +5,10 @@
 #include "platform/objstore/ZVStore.h"
 #include "platform/objstore/g_stream.h"
 
-const ZVPlane2Ent::GType ZVPlane2Ent::Type;
-
-std::unique_ptr<GAtom> ZVPlane2Ent::GType::construct() const { return std::make_unique<ZVPlane2Ent>(); }
-
 ZVPlane2Ent::ZVPlane2Ent() = default;
 
 ZVPlane2Ent::ZVPlane2Ent(ZVBase* parent, const ZVEntityAttrib& attrib, const zv_ptr<ZVEntity>& e1, const zv_ptr<ZVEntity>& e2, double scale, bool flag1, bool flag2)
-    : ZVPlane(parent, attrib, scale), flag1_(flag1), flag2_(flag2) {
+    : zv_stored(parent, attrib, scale), flag1_(flag1), flag2_(flag2) {
     e1_ = e1;
     e2_ = e2;
     ZVMatrix m;
@@ -27,11 +23,6 @@ int ZVPlane2Ent::Create(ZVStore& store, ZVBase* parent, const ZVEntityAttrib& at
 
     return 0;
 }
-
-ZVPlane2Ent* ZVPlane2Ent::downcast(GAtom* atom) { return zv_downcast<ZVPlane2Ent>(atom); }
-const ZVPlane2Ent* ZVPlane2Ent::downcast(const GAtom* atom) { return zv_downcast<ZVPlane2Ent>(atom); }
-
-std::unique_ptr<GAtom> ZVPlane2Ent::copy() const { return std::make_unique<ZVPlane2Ent>(*this); }
 
 void ZVPlane2Ent::stream(g_stream& s) {
     ZVPlane::stream(s);

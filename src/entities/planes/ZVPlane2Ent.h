@@ -9,13 +9,9 @@
 
 class ZVStore;
 
-class ZVPlane2Ent : public ZVPlane {
+class ZVPlane2Ent : public zv_stored<ZVPlane2Ent, ZVPlane> {
 public:
-    struct GType : g_type {
-        GType() : g_type("ZV", "ZVPlane2Ent", "TEP", &ZVPlane::Type, 1) {}
-        std::unique_ptr<GAtom> construct() const override;
-    };
-    static const GType Type;
+    static constexpr g_type_tag kStoredAs{"ZV", "ZVPlane2Ent", "TEP", 1};
 
     ZVPlane2Ent();  // for the reader
     // 0 with the plane made in `store`; 29 and nothing made when what
@@ -24,14 +20,9 @@ public:
     ZVPlane2Ent(ZVBase* parent, const ZVEntityAttrib& attrib, const zv_ptr<ZVEntity>& e1, const zv_ptr<ZVEntity>& e2, double scale, bool flag1, bool flag2);
     ZVPlane2Ent(const ZVPlane2Ent& other) = default;
 
-    static ZVPlane2Ent* downcast(GAtom* atom);
-    static const ZVPlane2Ent* downcast(const GAtom* atom);
-
     const zv_ptr<ZVEntity>& GetEntity1() const { return e1_; }
     const zv_ptr<ZVEntity>& GetEntity2() const { return e2_; }
 
-    const g_type& type() const override { return Type; }
-    std::unique_ptr<GAtom> copy() const override;
     void stream(g_stream& s) override;
     void initialize() override;
     void Update(const ZVBase* changed) override;

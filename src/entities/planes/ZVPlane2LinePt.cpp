@@ -5,14 +5,10 @@
 #include "platform/objstore/ZVStore.h"
 #include "platform/objstore/g_stream.h"
 
-const ZVPlane2LinePt::GType ZVPlane2LinePt::Type;
-
-std::unique_ptr<GAtom> ZVPlane2LinePt::GType::construct() const { return std::make_unique<ZVPlane2LinePt>(); }
-
 ZVPlane2LinePt::ZVPlane2LinePt() = default;
 
 ZVPlane2LinePt::ZVPlane2LinePt(ZVBase* parent, const ZVEntityAttrib& attrib, const zv_ptr<ZVEntity>& e1, const zv_ptr<ZVEntity>& e2, bool flag1, bool flag2, ZVLocation* point, double scale)
-    : ZVPlane(parent, attrib, scale), flag1_(flag1), flag2_(flag2) {
+    : zv_stored(parent, attrib, scale), flag1_(flag1), flag2_(flag2) {
     e1_ = e1;
     e2_ = e2;
     point_ = point;
@@ -28,11 +24,6 @@ int ZVPlane2LinePt::Create(ZVStore& store, ZVBase* parent, const ZVEntityAttrib&
     (void)point->Reparent(made);
     return 0;
 }
-
-ZVPlane2LinePt* ZVPlane2LinePt::downcast(GAtom* atom) { return zv_downcast<ZVPlane2LinePt>(atom); }
-const ZVPlane2LinePt* ZVPlane2LinePt::downcast(const GAtom* atom) { return zv_downcast<ZVPlane2LinePt>(atom); }
-
-std::unique_ptr<GAtom> ZVPlane2LinePt::copy() const { return std::make_unique<ZVPlane2LinePt>(*this); }
 
 void ZVPlane2LinePt::stream(g_stream& s) {
     ZVPlane::stream(s);

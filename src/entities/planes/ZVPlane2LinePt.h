@@ -8,13 +8,9 @@
 
 class ZVStore;
 
-class ZVPlane2LinePt : public ZVPlane {
+class ZVPlane2LinePt : public zv_stored<ZVPlane2LinePt, ZVPlane> {
 public:
-    struct GType : g_type {
-        GType() : g_type("ZV", "ZVPlane2LinePt", "TLP", &ZVPlane::Type, 1) {}
-        std::unique_ptr<GAtom> construct() const override;
-    };
-    static const GType Type;
+    static constexpr g_type_tag kStoredAs{"ZV", "ZVPlane2LinePt", "TLP", 1};
 
     ZVPlane2LinePt();  // for the reader
     // 0 with the plane made in `store` (its locations become its own); 29 and nothing made when what
@@ -23,15 +19,10 @@ public:
     ZVPlane2LinePt(ZVBase* parent, const ZVEntityAttrib& attrib, const zv_ptr<ZVEntity>& e1, const zv_ptr<ZVEntity>& e2, bool flag1, bool flag2, ZVLocation* point, double scale);
     ZVPlane2LinePt(const ZVPlane2LinePt& other) = default;
 
-    static ZVPlane2LinePt* downcast(GAtom* atom);
-    static const ZVPlane2LinePt* downcast(const GAtom* atom);
-
     const zv_ptr<ZVEntity>& GetEntity1() const { return e1_; }
     const zv_ptr<ZVEntity>& GetEntity2() const { return e2_; }
     ZVLocation* GetLocation() const { return point_.get(); }
 
-    const g_type& type() const override { return Type; }
-    std::unique_ptr<GAtom> copy() const override;
     void stream(g_stream& s) override;
     void initialize() override;
     void Update(const ZVBase* changed) override;

@@ -5,14 +5,10 @@
 #include "platform/objstore/ZVStore.h"
 #include "platform/objstore/g_stream.h"
 
-const ZVPlane3P::GType ZVPlane3P::Type;
-
-std::unique_ptr<GAtom> ZVPlane3P::GType::construct() const { return std::make_unique<ZVPlane3P>(); }
-
 ZVPlane3P::ZVPlane3P() = default;
 
 ZVPlane3P::ZVPlane3P(ZVBase* parent, const ZVEntityAttrib& attrib, ZVLocation* l1, ZVLocation* l2, ZVLocation* l3, double scale)
-    : ZVPlane(parent, attrib, scale) {
+    : zv_stored(parent, attrib, scale) {
     l1_ = l1;
     l2_ = l2;
     l3_ = l3;
@@ -30,11 +26,6 @@ int ZVPlane3P::Create(ZVStore& store, ZVBase* parent, const ZVEntityAttrib& attr
     (void)l3->Reparent(made);
     return 0;
 }
-
-ZVPlane3P* ZVPlane3P::downcast(GAtom* atom) { return zv_downcast<ZVPlane3P>(atom); }
-const ZVPlane3P* ZVPlane3P::downcast(const GAtom* atom) { return zv_downcast<ZVPlane3P>(atom); }
-
-std::unique_ptr<GAtom> ZVPlane3P::copy() const { return std::make_unique<ZVPlane3P>(*this); }
 
 void ZVPlane3P::stream(g_stream& s) {
     ZVPlane::stream(s);

@@ -8,13 +8,9 @@
 
 class ZVStore;
 
-class ZVPlane3P : public ZVPlane {
+class ZVPlane3P : public zv_stored<ZVPlane3P, ZVPlane> {
 public:
-    struct GType : g_type {
-        GType() : g_type("ZV", "ZVPlane3P", "TPP", &ZVPlane::Type, 1) {}
-        std::unique_ptr<GAtom> construct() const override;
-    };
-    static const GType Type;
+    static constexpr g_type_tag kStoredAs{"ZV", "ZVPlane3P", "TPP", 1};
 
     ZVPlane3P();  // for the reader
     // 0 with the plane made in `store` (its locations become its own); 29 and nothing made when what
@@ -23,15 +19,10 @@ public:
     ZVPlane3P(ZVBase* parent, const ZVEntityAttrib& attrib, ZVLocation* l1, ZVLocation* l2, ZVLocation* l3, double scale);
     ZVPlane3P(const ZVPlane3P& other) = default;
 
-    static ZVPlane3P* downcast(GAtom* atom);
-    static const ZVPlane3P* downcast(const GAtom* atom);
-
     ZVLocation* GetL1() const { return l1_.get(); }
     ZVLocation* GetL2() const { return l2_.get(); }
     ZVLocation* GetL3() const { return l3_.get(); }
 
-    const g_type& type() const override { return Type; }
-    std::unique_ptr<GAtom> copy() const override;
     void stream(g_stream& s) override;
     void initialize() override;
     void Update(const ZVBase* changed) override;

@@ -5,14 +5,10 @@
 #include "platform/objstore/ZVStore.h"
 #include "platform/objstore/g_stream.h"
 
-const ZVPlaneEntPt::GType ZVPlaneEntPt::Type;
-
-std::unique_ptr<GAtom> ZVPlaneEntPt::GType::construct() const { return std::make_unique<ZVPlaneEntPt>(); }
-
 ZVPlaneEntPt::ZVPlaneEntPt() = default;
 
 ZVPlaneEntPt::ZVPlaneEntPt(ZVBase* parent, const ZVEntityAttrib& attrib, const zv_ptr<ZVEntity>& entity, bool flag, ZVLocation* point, double scale)
-    : ZVPlane(parent, attrib, scale), flag_(flag) {
+    : zv_stored(parent, attrib, scale), flag_(flag) {
     entity_ = entity;
     point_ = point;
     ZVMatrix m;
@@ -27,11 +23,6 @@ int ZVPlaneEntPt::Create(ZVStore& store, ZVBase* parent, const ZVEntityAttrib& a
     (void)point->Reparent(made);
     return 0;
 }
-
-ZVPlaneEntPt* ZVPlaneEntPt::downcast(GAtom* atom) { return zv_downcast<ZVPlaneEntPt>(atom); }
-const ZVPlaneEntPt* ZVPlaneEntPt::downcast(const GAtom* atom) { return zv_downcast<ZVPlaneEntPt>(atom); }
-
-std::unique_ptr<GAtom> ZVPlaneEntPt::copy() const { return std::make_unique<ZVPlaneEntPt>(*this); }
 
 void ZVPlaneEntPt::stream(g_stream& s) {
     ZVPlane::stream(s);

@@ -9,13 +9,9 @@
 
 class ZVStore;
 
-class ZVPlaneEntPt : public ZVPlane {
+class ZVPlaneEntPt : public zv_stored<ZVPlaneEntPt, ZVPlane> {
 public:
-    struct GType : g_type {
-        GType() : g_type("ZV", "ZVPlaneEntPt", "EPP", &ZVPlane::Type, 1) {}
-        std::unique_ptr<GAtom> construct() const override;
-    };
-    static const GType Type;
+    static constexpr g_type_tag kStoredAs{"ZV", "ZVPlaneEntPt", "EPP", 1};
 
     ZVPlaneEntPt();  // for the reader
     // 0 with the plane made in `store` (its locations become its own); 29 and nothing made when what
@@ -24,14 +20,9 @@ public:
     ZVPlaneEntPt(ZVBase* parent, const ZVEntityAttrib& attrib, const zv_ptr<ZVEntity>& entity, bool flag, ZVLocation* point, double scale);
     ZVPlaneEntPt(const ZVPlaneEntPt& other) = default;
 
-    static ZVPlaneEntPt* downcast(GAtom* atom);
-    static const ZVPlaneEntPt* downcast(const GAtom* atom);
-
     const zv_ptr<ZVEntity>& GetEntity() const { return entity_; }
     ZVLocation* GetLocation() const { return point_.get(); }
 
-    const g_type& type() const override { return Type; }
-    std::unique_ptr<GAtom> copy() const override;
     void stream(g_stream& s) override;
     void initialize() override;
     void Update(const ZVBase* changed) override;

@@ -5,14 +5,10 @@
 #include "platform/objstore/ZVStore.h"
 #include "platform/objstore/g_stream.h"
 
-const ZVPlaneEntity::GType ZVPlaneEntity::Type;
-
-std::unique_ptr<GAtom> ZVPlaneEntity::GType::construct() const { return std::make_unique<ZVPlaneEntity>(); }
-
 ZVPlaneEntity::ZVPlaneEntity() = default;
 
 ZVPlaneEntity::ZVPlaneEntity(ZVBase* parent, const ZVEntityAttrib& attrib, const zv_ptr<ZVEntity>& entity, double scale, double offset)
-    : ZVPlane(parent, attrib, scale), offset_(offset) {
+    : zv_stored(parent, attrib, scale), offset_(offset) {
     entity_ = entity;
     ZVMatrix m;
     if (Generate(m) == 0) (void)SetNetMatrix(m, false);
@@ -26,11 +22,6 @@ int ZVPlaneEntity::Create(ZVStore& store, ZVBase* parent, const ZVEntityAttrib& 
 
     return 0;
 }
-
-ZVPlaneEntity* ZVPlaneEntity::downcast(GAtom* atom) { return zv_downcast<ZVPlaneEntity>(atom); }
-const ZVPlaneEntity* ZVPlaneEntity::downcast(const GAtom* atom) { return zv_downcast<ZVPlaneEntity>(atom); }
-
-std::unique_ptr<GAtom> ZVPlaneEntity::copy() const { return std::make_unique<ZVPlaneEntity>(*this); }
 
 void ZVPlaneEntity::stream(g_stream& s) {
     ZVPlane::stream(s);

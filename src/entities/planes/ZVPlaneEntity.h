@@ -8,13 +8,9 @@
 
 class ZVStore;
 
-class ZVPlaneEntity : public ZVPlane {
+class ZVPlaneEntity : public zv_stored<ZVPlaneEntity, ZVPlane> {
 public:
-    struct GType : g_type {
-        GType() : g_type("ZV", "ZVPlaneEntity", "ENP", &ZVPlane::Type, 1) {}
-        std::unique_ptr<GAtom> construct() const override;
-    };
-    static const GType Type;
+    static constexpr g_type_tag kStoredAs{"ZV", "ZVPlaneEntity", "ENP", 1};
 
     ZVPlaneEntity();  // for the reader
     // 0 with the plane made in `store`; 29 and nothing made when what
@@ -23,13 +19,8 @@ public:
     ZVPlaneEntity(ZVBase* parent, const ZVEntityAttrib& attrib, const zv_ptr<ZVEntity>& entity, double scale, double offset);
     ZVPlaneEntity(const ZVPlaneEntity& other) = default;
 
-    static ZVPlaneEntity* downcast(GAtom* atom);
-    static const ZVPlaneEntity* downcast(const GAtom* atom);
-
     const zv_ptr<ZVEntity>& GetEntity() const { return entity_; }
 
-    const g_type& type() const override { return Type; }
-    std::unique_ptr<GAtom> copy() const override;
     void stream(g_stream& s) override;
     void initialize() override;
     void Update(const ZVBase* changed) override;

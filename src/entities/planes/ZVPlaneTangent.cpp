@@ -5,14 +5,10 @@
 #include "platform/objstore/ZVStore.h"
 #include "platform/objstore/g_stream.h"
 
-const ZVPlaneTangent::GType ZVPlaneTangent::Type;
-
-std::unique_ptr<GAtom> ZVPlaneTangent::GType::construct() const { return std::make_unique<ZVPlaneTangent>(); }
-
 ZVPlaneTangent::ZVPlaneTangent() = default;
 
 ZVPlaneTangent::ZVPlaneTangent(ZVBase* parent, const ZVEntityAttrib& attrib, const zv_ptr<ZVEntity>& entity, int segment, double parameter, double offset, double scale)
-    : ZVPlane(parent, attrib, scale), segment_(segment), parameter_(parameter), offset_(offset) {
+    : zv_stored(parent, attrib, scale), segment_(segment), parameter_(parameter), offset_(offset) {
     entity_ = entity;
     ZVMatrix m;
     if (Generate(m) == 0) (void)SetNetMatrix(m, false);
@@ -26,11 +22,6 @@ int ZVPlaneTangent::Create(ZVStore& store, ZVBase* parent, const ZVEntityAttrib&
 
     return 0;
 }
-
-ZVPlaneTangent* ZVPlaneTangent::downcast(GAtom* atom) { return zv_downcast<ZVPlaneTangent>(atom); }
-const ZVPlaneTangent* ZVPlaneTangent::downcast(const GAtom* atom) { return zv_downcast<ZVPlaneTangent>(atom); }
-
-std::unique_ptr<GAtom> ZVPlaneTangent::copy() const { return std::make_unique<ZVPlaneTangent>(*this); }
 
 void ZVPlaneTangent::stream(g_stream& s) {
     ZVPlane::stream(s);

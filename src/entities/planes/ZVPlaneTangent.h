@@ -8,13 +8,9 @@
 
 class ZVStore;
 
-class ZVPlaneTangent : public ZVPlane {
+class ZVPlaneTangent : public zv_stored<ZVPlaneTangent, ZVPlane> {
 public:
-    struct GType : g_type {
-        GType() : g_type("ZV", "ZVPlaneTangent", "TNP", &ZVPlane::Type, 1) {}
-        std::unique_ptr<GAtom> construct() const override;
-    };
-    static const GType Type;
+    static constexpr g_type_tag kStoredAs{"ZV", "ZVPlaneTangent", "TNP", 1};
 
     ZVPlaneTangent();  // for the reader
     // 0 with the plane made in `store`; 29 and nothing made when what
@@ -23,13 +19,8 @@ public:
     ZVPlaneTangent(ZVBase* parent, const ZVEntityAttrib& attrib, const zv_ptr<ZVEntity>& entity, int segment, double parameter, double offset, double scale);
     ZVPlaneTangent(const ZVPlaneTangent& other) = default;
 
-    static ZVPlaneTangent* downcast(GAtom* atom);
-    static const ZVPlaneTangent* downcast(const GAtom* atom);
-
     const zv_ptr<ZVEntity>& GetEntity() const { return entity_; }
 
-    const g_type& type() const override { return Type; }
-    std::unique_ptr<GAtom> copy() const override;
     void stream(g_stream& s) override;
     void initialize() override;
     void Update(const ZVBase* changed) override;

@@ -14,22 +14,13 @@
 
 #include <cmath>
 
-const ZVVector::GType ZVVector::Type;
-
-std::unique_ptr<GAtom> ZVVector::GType::construct() const { return std::make_unique<ZVVector>(); }
-
 ZVVector::ZVVector() = default;
 ZVVector::ZVVector(ZVBase* parent, const ZVEntityAttrib& attrib, double scale)
-    : ZVEntity(parent, attrib), scale_(scale) {}
+    : zv_stored(parent, attrib), scale_(scale) {}
 ZVVector::ZVVector(ZVBase* parent, const ZVEntityAttrib& attrib, const ZVMatrix& m, double scale)
-    : ZVEntity(parent, attrib, m), scale_(scale) {}
+    : zv_stored(parent, attrib, m), scale_(scale) {}
 ZVVector::ZVVector(const ZVEntityAttrib& attrib, std::uint32_t id, const ZVMatrix& m, double scale)
-    : ZVEntity(attrib, id, m, nullptr), scale_(scale) {}
-
-ZVVector* ZVVector::downcast(GAtom* atom) { return zv_downcast<ZVVector>(atom); }
-const ZVVector* ZVVector::downcast(const GAtom* atom) { return zv_downcast<ZVVector>(atom); }
-
-std::unique_ptr<GAtom> ZVVector::copy() const { return std::make_unique<ZVVector>(*this); }
+    : zv_stored(attrib, id, m, nullptr), scale_(scale) {}
 
 void ZVVector::stream(g_stream& s) {
     ZVEntity::stream(s);

@@ -9,13 +9,9 @@
 
 class ZVLocation;
 
-class ZVVector : public ZVEntity {
+class ZVVector : public zv_stored<ZVVector, ZVEntity> {
 public:
-    struct GType : g_type {
-        GType() : g_type("ZV", "ZVVector", "VC", &ZVEntity::Type, 1) {}
-        std::unique_ptr<GAtom> construct() const override;
-    };
-    static const GType Type;
+    static constexpr g_type_tag kStoredAs{"ZV", "ZVVector", "VC", 1};
 
     ZVVector();  // for the reader
     // Identity matrix: along the parent's +Z from its origin.
@@ -23,9 +19,6 @@ public:
     ZVVector(ZVBase* parent, const ZVEntityAttrib& attrib, const ZVMatrix& m, double scale);
     ZVVector(const ZVEntityAttrib& attrib, std::uint32_t id, const ZVMatrix& m, double scale);
     ZVVector(const ZVVector& other) = default;
-
-    static ZVVector* downcast(GAtom* atom);
-    static const ZVVector* downcast(const GAtom* atom);
 
     double GetDisplayScale() const { return scale_; }
     void SetDisplayScale(double scale);  // stored as given
@@ -52,8 +45,6 @@ public:
                               ZVMatrix& m);
 
     // ---- object store
-    const g_type& type() const override { return Type; }
-    std::unique_ptr<GAtom> copy() const override;
     void stream(g_stream& s) override;
 
     // ---- entity operations

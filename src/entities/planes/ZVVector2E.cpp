@@ -3,15 +3,11 @@
 #include "platform/objstore/ZVStore.h"
 #include "platform/objstore/g_stream.h"
 
-const ZVVector2E::GType ZVVector2E::Type;
-
-std::unique_ptr<GAtom> ZVVector2E::GType::construct() const { return std::make_unique<ZVVector2E>(); }
-
 ZVVector2E::ZVVector2E() = default;
 
 ZVVector2E::ZVVector2E(ZVBase* parent, const ZVEntityAttrib& attrib, double scale, const zv_ptr<ZVEntity>& e1,
                        const zv_ptr<ZVEntity>& e2, bool flag1, bool flag2)
-    : ZVVector(parent, attrib, scale), flag1_(flag1), flag2_(flag2) {
+    : zv_stored(parent, attrib, scale), flag1_(flag1), flag2_(flag2) {
     entity1_ = e1;
     entity2_ = e2;
     ZVMatrix m;
@@ -27,11 +23,6 @@ int ZVVector2E::Create(ZVStore& store, ZVBase* parent, const ZVEntityAttrib& att
     made = store.create<ZVVector2E>(parent, attrib, scale, e1, e2, flag1, flag2);
     return 0;
 }
-
-ZVVector2E* ZVVector2E::downcast(GAtom* atom) { return zv_downcast<ZVVector2E>(atom); }
-const ZVVector2E* ZVVector2E::downcast(const GAtom* atom) { return zv_downcast<ZVVector2E>(atom); }
-
-std::unique_ptr<GAtom> ZVVector2E::copy() const { return std::make_unique<ZVVector2E>(*this); }
 
 void ZVVector2E::stream(g_stream& s) {
     ZVVector::stream(s);

@@ -7,13 +7,9 @@
 
 class ZVStore;
 
-class ZVVector2E : public ZVVector {
+class ZVVector2E : public zv_stored<ZVVector2E, ZVVector> {
 public:
-    struct GType : g_type {
-        GType() : g_type("ZV", "ZVVector2E", "TEV", &ZVVector::Type, 1) {}
-        std::unique_ptr<GAtom> construct() const override;
-    };
-    static const GType Type;
+    static constexpr g_type_tag kStoredAs{"ZV", "ZVVector2E", "TEV", 1};
 
     ZVVector2E();  // for the reader
     static int Create(ZVStore& store, ZVBase* parent, const ZVEntityAttrib& attrib, double scale,
@@ -23,14 +19,9 @@ public:
                const zv_ptr<ZVEntity>& e2, bool flag1, bool flag2);
     ZVVector2E(const ZVVector2E& other) = default;
 
-    static ZVVector2E* downcast(GAtom* atom);
-    static const ZVVector2E* downcast(const GAtom* atom);
-
     const zv_ptr<ZVEntity>& GetEntity1() const { return entity1_; }
     const zv_ptr<ZVEntity>& GetEntity2() const { return entity2_; }
 
-    const g_type& type() const override { return Type; }
-    std::unique_ptr<GAtom> copy() const override;
     void stream(g_stream& s) override;
     void initialize() override;
     // Generates the matrix again; the last one stays when that fails.

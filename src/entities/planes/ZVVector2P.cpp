@@ -5,14 +5,10 @@
 #include "platform/objstore/ZVStore.h"
 #include "platform/objstore/g_stream.h"
 
-const ZVVector2P::GType ZVVector2P::Type;
-
-std::unique_ptr<GAtom> ZVVector2P::GType::construct() const { return std::make_unique<ZVVector2P>(); }
-
 ZVVector2P::ZVVector2P() = default;
 
 ZVVector2P::ZVVector2P(ZVBase* parent, const ZVEntityAttrib& attrib, double scale, ZVLocation* base, ZVLocation* tip)
-    : ZVVector(parent, attrib, scale) {
+    : zv_stored(parent, attrib, scale) {
     loc1_ = base;
     loc2_ = tip;
     ZVMatrix m;
@@ -30,11 +26,6 @@ int ZVVector2P::Create(ZVStore& store, ZVBase* parent, const ZVEntityAttrib& att
     (void)tip->Reparent(made);
     return 0;
 }
-
-ZVVector2P* ZVVector2P::downcast(GAtom* atom) { return zv_downcast<ZVVector2P>(atom); }
-const ZVVector2P* ZVVector2P::downcast(const GAtom* atom) { return zv_downcast<ZVVector2P>(atom); }
-
-std::unique_ptr<GAtom> ZVVector2P::copy() const { return std::make_unique<ZVVector2P>(*this); }
 
 void ZVVector2P::stream(g_stream& s) {
     ZVVector::stream(s);

@@ -7,13 +7,9 @@
 
 class ZVStore;
 
-class ZVVector2P : public ZVVector {
+class ZVVector2P : public zv_stored<ZVVector2P, ZVVector> {
 public:
-    struct GType : g_type {
-        GType() : g_type("ZV", "ZVVector2P", "TPV", &ZVVector::Type, 1) {}
-        std::unique_ptr<GAtom> construct() const override;
-    };
-    static const GType Type;
+    static constexpr g_type_tag kStoredAs{"ZV", "ZVVector2P", "TPV", 1};
 
     ZVVector2P();  // for the reader
     // The locations become the vector's own. A pair that gives no vector is refused (29) and
@@ -23,14 +19,9 @@ public:
     ZVVector2P(ZVBase* parent, const ZVEntityAttrib& attrib, double scale, ZVLocation* base, ZVLocation* tip);
     ZVVector2P(const ZVVector2P& other) = default;
 
-    static ZVVector2P* downcast(GAtom* atom);
-    static const ZVVector2P* downcast(const GAtom* atom);
-
     ZVLocation* GetBaseLocation() const { return loc1_.get(); }
     ZVLocation* GetTipLocation() const { return loc2_.get(); }
 
-    const g_type& type() const override { return Type; }
-    std::unique_ptr<GAtom> copy() const override;
     void stream(g_stream& s) override;
     void initialize() override;
     // Generates the matrix again; the last one stays when that fails.

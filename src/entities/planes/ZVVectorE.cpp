@@ -4,15 +4,11 @@
 #include "platform/objstore/ZVStore.h"
 #include "platform/objstore/g_stream.h"
 
-const ZVVectorE::GType ZVVectorE::Type;
-
-std::unique_ptr<GAtom> ZVVectorE::GType::construct() const { return std::make_unique<ZVVectorE>(); }
-
 ZVVectorE::ZVVectorE() = default;
 
 ZVVectorE::ZVVectorE(ZVBase* parent, const ZVEntityAttrib& attrib, double scale, bool reversed,
                      const zv_ptr<ZVEntity>& entity, int segment, double parameter)
-    : ZVVector(parent, attrib, scale), reversed_(reversed), segment_(segment), param_(parameter) {
+    : zv_stored(parent, attrib, scale), reversed_(reversed), segment_(segment), param_(parameter) {
     entity_ = entity;
     ZVMatrix m;
     if (Generate(m) == 0) (void)SetNetMatrix(m, false);
@@ -26,11 +22,6 @@ int ZVVectorE::Create(ZVStore& store, ZVBase* parent, const ZVEntityAttrib& attr
     made = store.create<ZVVectorE>(parent, attrib, scale, reversed, entity, segment, parameter);
     return 0;
 }
-
-ZVVectorE* ZVVectorE::downcast(GAtom* atom) { return zv_downcast<ZVVectorE>(atom); }
-const ZVVectorE* ZVVectorE::downcast(const GAtom* atom) { return zv_downcast<ZVVectorE>(atom); }
-
-std::unique_ptr<GAtom> ZVVectorE::copy() const { return std::make_unique<ZVVectorE>(*this); }
 
 void ZVVectorE::stream(g_stream& s) {
     ZVVector::stream(s);

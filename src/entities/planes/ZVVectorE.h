@@ -7,13 +7,9 @@
 
 class ZVStore;
 
-class ZVVectorE : public ZVVector {
+class ZVVectorE : public zv_stored<ZVVectorE, ZVVector> {
 public:
-    struct GType : g_type {
-        GType() : g_type("ZV", "ZVVectorE", "EV", &ZVVector::Type, 1) {}
-        std::unique_ptr<GAtom> construct() const override;
-    };
-    static const GType Type;
+    static constexpr g_type_tag kStoredAs{"ZV", "ZVVectorE", "EV", 1};
 
     ZVVectorE();  // for the reader
     // 0 with the vector made in `store`; the generation's failure (no entity, a failed
@@ -24,17 +20,12 @@ public:
               const zv_ptr<ZVEntity>& entity, int segment, double parameter);
     ZVVectorE(const ZVVectorE& other) = default;
 
-    static ZVVectorE* downcast(GAtom* atom);
-    static const ZVVectorE* downcast(const GAtom* atom);
-
     const zv_ptr<ZVEntity>& GetEntity() const { return entity_; }
     bool IsReversed() const { return reversed_; }
     void SetReversed(bool reversed);
     int GetSegment() const { return segment_; }
     double GetParameter() const { return param_; }
 
-    const g_type& type() const override { return Type; }
-    std::unique_ptr<GAtom> copy() const override;
     void stream(g_stream& s) override;
     void initialize() override;
     // Generates the matrix again; the last one stays when that fails.
