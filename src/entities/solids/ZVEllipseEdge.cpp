@@ -2,15 +2,11 @@
 
 #include "platform/objstore/ZVStore.h"
 
-const ZVEllipseEdge::GType ZVEllipseEdge::Type;
-
-std::unique_ptr<GAtom> ZVEllipseEdge::GType::construct() const { return std::make_unique<ZVEllipseEdge>(); }
-
 ZVEllipseEdge::ZVEllipseEdge() = default;
 
 ZVEllipseEdge::ZVEllipseEdge(ZVBase* parent, const ZVEntityAttrib& attrib, const ZVMatrix& m, double start,
                              double end, const g_array<double>& coeffs, bool flowLine)
-    : ZVEdgeCurve<ZVConic>(parent, Inherited(attrib), m, Ellipse, start, end, coeffs) {
+    : zv_stored(parent, Inherited(attrib), m, Ellipse, start, end, coeffs) {
     StartAsEdge(flowLine);
 }
 
@@ -29,14 +25,6 @@ void ZVEllipseEdge::SetValues(double start, double end, const g_array<double>& c
     SetCoeffs(coeffs);
     SetStart(start);
     SetEnd(end);
-}
-
-ZVEllipseEdge* ZVEllipseEdge::downcast(GAtom* atom) {
-    return atom && atom->type().is_a(Type) ? static_cast<ZVEllipseEdge*>(atom) : nullptr;
-}
-
-const ZVEllipseEdge* ZVEllipseEdge::downcast(const GAtom* atom) {
-    return atom && atom->type().is_a(Type) ? static_cast<const ZVEllipseEdge*>(atom) : nullptr;
 }
 
 void ZVEllipseEdge::stream(g_stream& s) {

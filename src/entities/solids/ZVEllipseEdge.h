@@ -4,13 +4,9 @@
 #include "entities/curves/ZVConic.h"
 #include "entities/solids/detail/ZVEdgeCurve.h"
 
-class ZVEllipseEdge : public ZVEdgeCurve<ZVConic> {
+class ZVEllipseEdge : public zv_stored<ZVEllipseEdge, ZVEdgeCurve<ZVConic>> {
 public:
-    struct GType : g_type {
-        GType() : g_type("ZV", "ZVEllipseEdge", "EE", &ZVConic::Type, 2) {}
-        std::unique_ptr<GAtom> construct() const override;
-    };
-    static const GType Type;
+    static constexpr g_type_tag kStoredAs{"ZV", "ZVEllipseEdge", "EE", 2};
 
     ZVEllipseEdge();  // for the reader: all flags false
     ZVEllipseEdge(ZVBase* parent, const ZVEntityAttrib& attrib, const ZVMatrix& m, double start, double end,
@@ -24,12 +20,8 @@ public:
     ZVEllipseEdge(const ZVEllipseEdge& other) = default;
     ZVEllipseEdge& operator=(const ZVEllipseEdge& other) = default;
 
-    static ZVEllipseEdge* downcast(GAtom* atom);
-    static const ZVEllipseEdge* downcast(const GAtom* atom);
     // Stored as given, for the solid when its body changes.
     void SetValues(double start, double end, const g_array<double>& coeffs, const ZVMatrix& m);
-    const g_type& type() const override { return Type; }
-    std::unique_ptr<GAtom> copy() const override { return std::make_unique<ZVEllipseEdge>(*this); }
     void stream(g_stream& s) override;
 
 protected:

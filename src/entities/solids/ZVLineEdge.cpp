@@ -1,20 +1,16 @@
 #include "entities/solids/ZVLineEdge.h"
 
-const ZVLineEdge::GType ZVLineEdge::Type;
-
-std::unique_ptr<GAtom> ZVLineEdge::GType::construct() const { return std::make_unique<ZVLineEdge>(); }
-
 ZVLineEdge::ZVLineEdge() = default;
 
 ZVLineEdge::ZVLineEdge(ZVBase* parent, const ZVEntityAttrib& attrib, double x1, double y1, double z1, double x2,
                        double y2, double z2, bool flowLine)
-    : ZVEdgeCurve<ZVLine>(parent, Inherited(attrib), x1, y1, z1, x2, y2, z2) {
+    : zv_stored(parent, Inherited(attrib), x1, y1, z1, x2, y2, z2) {
     StartAsEdge(flowLine);
 }
 
 ZVLineEdge::ZVLineEdge(ZVBase* parent, const ZVEntityAttrib& attrib, const ZVCoord& p1, const ZVCoord& p2,
                        bool flowLine)
-    : ZVEdgeCurve<ZVLine>(parent, Inherited(attrib), p1, p2) {
+    : zv_stored(parent, Inherited(attrib), p1, p2) {
     StartAsEdge(flowLine);
 }
 
@@ -22,14 +18,6 @@ void ZVLineEdge::SetStartAndEnd(const ZVCoord& p1, const ZVCoord& p2) {
     backup_geometry();
     SetStart(p1);
     SetEnd(p2);
-}
-
-ZVLineEdge* ZVLineEdge::downcast(GAtom* atom) {
-    return atom && atom->type().is_a(Type) ? static_cast<ZVLineEdge*>(atom) : nullptr;
-}
-
-const ZVLineEdge* ZVLineEdge::downcast(const GAtom* atom) {
-    return atom && atom->type().is_a(Type) ? static_cast<const ZVLineEdge*>(atom) : nullptr;
 }
 
 void ZVLineEdge::stream(g_stream& s) {

@@ -4,13 +4,9 @@
 #include "entities/curves/ZVLine.h"
 #include "entities/solids/detail/ZVEdgeCurve.h"
 
-class ZVLineEdge : public ZVEdgeCurve<ZVLine> {
+class ZVLineEdge : public zv_stored<ZVLineEdge, ZVEdgeCurve<ZVLine>> {
 public:
-    struct GType : g_type {
-        GType() : g_type("ZV", "ZVLineEdge", "LE", &ZVLine::Type, 2) {}
-        std::unique_ptr<GAtom> construct() const override;
-    };
-    static const GType Type;
+    static constexpr g_type_tag kStoredAs{"ZV", "ZVLineEdge", "LE", 2};
 
     ZVLineEdge();  // for the reader: all flags false
     ZVLineEdge(ZVBase* parent, const ZVEntityAttrib& attrib, double x1, double y1, double z1, double x2, double y2,
@@ -19,12 +15,8 @@ public:
     ZVLineEdge(const ZVLineEdge& other) = default;
     ZVLineEdge& operator=(const ZVLineEdge& other) = default;
 
-    static ZVLineEdge* downcast(GAtom* atom);
-    static const ZVLineEdge* downcast(const GAtom* atom);
     // Stored as given, for the solid when its body changes.
     void SetStartAndEnd(const ZVCoord& p1, const ZVCoord& p2);
-    const g_type& type() const override { return Type; }
-    std::unique_ptr<GAtom> copy() const override { return std::make_unique<ZVLineEdge>(*this); }
     void stream(g_stream& s) override;
 
 protected:

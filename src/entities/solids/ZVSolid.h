@@ -11,21 +11,12 @@
 // While set, edge curves answer the mask types of edge selection.
 extern bool g_bSelectingEdges;
 
-class ZVSolid : public ZVEntity {
+class ZVSolid : public zv_stored<ZVSolid, ZVEntity> {
 public:
-    struct GType : g_type {
-        GType() : g_type("ZV", "ZVSolid", "SOL", &ZVEntity::Type, 1) {}
-        std::unique_ptr<GAtom> construct() const override;
-    };
-    static const GType Type;
+    static constexpr g_type_tag kStoredAs{"ZV", "ZVSolid", "SOL", 1};
 
     ZVSolid() = default;
-    explicit ZVSolid(ZVBase* parent) : ZVEntity(parent) {}
-
-    static ZVSolid* downcast(GAtom* atom);
-    static const ZVSolid* downcast(const GAtom* atom);
-    const g_type& type() const override { return Type; }
-    std::unique_ptr<GAtom> copy() const override { return std::make_unique<ZVSolid>(*this); }
+    explicit ZVSolid(ZVBase* parent) : zv_stored(parent) {}
 
     void SetBody(ZVModellerShape body) { body_ = std::move(body); }
     const ZVModellerShape& GetBody() const { return body_; }
@@ -39,16 +30,10 @@ private:
 };
 
 // STAND-IN for the solid-model issue: a face of a solid, pointed at by edge curves for hidden-line work.
-class ZVSolidFace : public ZVBase {
+class ZVSolidFace : public zv_stored<ZVSolidFace, ZVBase> {
 public:
-    struct GType : g_type {
-        GType() : g_type("ZV", "ZVSolidFace", "SOLF", &ZVBase::Type, 1) {}
-        std::unique_ptr<GAtom> construct() const override;
-    };
-    static const GType Type;
+    static constexpr g_type_tag kStoredAs{"ZV", "ZVSolidFace", "SOLF", 1};
 
     ZVSolidFace() = default;
-    explicit ZVSolidFace(ZVBase* parent) : ZVBase(parent) {}
-    const g_type& type() const override { return Type; }
-    std::unique_ptr<GAtom> copy() const override { return std::make_unique<ZVSolidFace>(*this); }
+    explicit ZVSolidFace(ZVBase* parent) : zv_stored(parent) {}
 };

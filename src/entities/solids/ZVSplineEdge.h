@@ -4,13 +4,9 @@
 #include "entities/curves/ZVNURBSpline.h"
 #include "entities/solids/detail/ZVEdgeCurve.h"
 
-class ZVSplineEdge : public ZVEdgeCurve<ZVNURBSpline> {
+class ZVSplineEdge : public zv_stored<ZVSplineEdge, ZVEdgeCurve<ZVNURBSpline>> {
 public:
-    struct GType : g_type {
-        GType() : g_type("ZV", "ZVSplineEdge", "SE", &ZVNURBSpline::Type, 2) {}
-        std::unique_ptr<GAtom> construct() const override;
-    };
-    static const GType Type;
+    static constexpr g_type_tag kStoredAs{"ZV", "ZVSplineEdge", "SE", 2};
 
     ZVSplineEdge();  // for the reader: all flags false
     // From a modeller B-spline edge; an edge of any other kind leaves the curve empty.
@@ -20,10 +16,6 @@ public:
     ZVSplineEdge(const ZVSplineEdge& other) = default;
     ZVSplineEdge& operator=(const ZVSplineEdge& other) = default;
 
-    static ZVSplineEdge* downcast(GAtom* atom);
-    static const ZVSplineEdge* downcast(const GAtom* atom);
-    const g_type& type() const override { return Type; }
-    std::unique_ptr<GAtom> copy() const override { return std::make_unique<ZVSplineEdge>(*this); }
     void stream(g_stream& s) override;
 
 protected:
