@@ -13,9 +13,6 @@
 #include "services/ZVStdioFile.h"
 #include "services/ZVWinApp.h"
 
-const ZVDatabase::GType ZVDatabase::Type;
-std::unique_ptr<GAtom> ZVDatabase::GType::construct() const { return std::make_unique<ZVDatabase>(nullptr); }
-
 int CPlaneComparator(const ZVCPlane* a, const ZVCPlane* b) {
     return static_cast<int>(a->GetNumber()) - static_cast<int>(b->GetNumber());
 }
@@ -50,7 +47,7 @@ ZVDatabase::ZVDatabase(ZVPartDoc* doc) {
 }
 
 ZVDatabase::ZVDatabase(const ZVDatabase& other)
-    : ZVBase(other),
+    : zv_stored(other),
       levels_(other.levels_),
       layouts_(other.layouts_),
       copious_(other.copious_),
@@ -64,12 +61,6 @@ ZVDatabase::ZVDatabase(const ZVDatabase& other)
 }
 
 ZVDatabase::~ZVDatabase() = default;
-
-ZVDatabase* ZVDatabase::downcast(GAtom* atom) {
-    return atom && atom->type().is_a(Type) ? static_cast<ZVDatabase*>(atom) : nullptr;
-}
-
-std::unique_ptr<GAtom> ZVDatabase::copy() const { return std::make_unique<ZVDatabase>(*this); }
 
 void ZVDatabase::stream(g_stream& s) {
     ZVBase::stream(s);

@@ -34,13 +34,9 @@ int GroupComparator(const ZVGroup* a, const ZVGroup* b);
 // Result codes of the database's setters.
 enum ZVDatabaseResult : int { ZVDB_OK = 0, ZVDB_Refused = 29, ZVDB_BadUnits = 48, ZVDB_OutOfRange = 70 };
 
-class ZVDatabase : public ZVBase, public ZVLevelHolder {
+class ZVDatabase : public zv_stored<ZVDatabase, ZVBase>, public ZVLevelHolder {
 public:
-    struct GType : g_type {
-        GType() : g_type("ZV", "ZVDatabase", "DB", &ZVBase::Type, 3) {}
-        std::unique_ptr<GAtom> construct() const override;
-    };
-    static const GType Type;
+    static constexpr g_type_tag kStoredAs{"ZV", "ZVDatabase", "DB", 3};
     using callback = g_element_callback;
 
     explicit ZVDatabase(ZVPartDoc* doc = nullptr);
@@ -48,11 +44,8 @@ public:
     // copious names, active layout, state numbers, modeller state name and ID table empty.
     ZVDatabase(const ZVDatabase& other);
     ~ZVDatabase() override;
-    static ZVDatabase* downcast(GAtom* atom);
 
     // ---- object-library and ZVBase operations
-    const g_type& type() const override { return Type; }
-    std::unique_ptr<GAtom> copy() const override;
     void stream(g_stream& s) override;
     void initialize() override;
     void OnUpdate() override;

@@ -4,12 +4,6 @@
 #include "entities/structure/ZVLevel.h"
 #include "entities/document/ZVPartDoc.h"
 
-const ZVPartRef::GType ZVPartRef::Type;
-
-std::unique_ptr<GAtom> ZVPartRef::GType::construct() const { return std::make_unique<ZVPartRef>(); }
-
-ZVPartRef* ZVPartRef::downcast(GAtom* atom) { return zv_downcast<ZVPartRef>(atom); }
-
 int ZVPartRef::GetRefEnt(unsigned long id, ZVEntity*& out) const {
     out = nullptr;
     if (refuses_) return Refused;

@@ -9,19 +9,13 @@
 
 #include <vector>
 
-class ZVPartRef : public ZVEntity, public ZVPartReference {
+class ZVPartRef : public zv_stored<ZVPartRef, ZVEntity>, public ZVPartReference {
 public:
-    struct GType : g_type {
-        GType() : g_type("ZV", "ZVPartRef", "PR", &ZVEntity::Type, 1) {}
-        std::unique_ptr<GAtom> construct() const override;
-    };
-    static const GType Type;
+    static constexpr g_type_tag kStoredAs{"ZV", "ZVPartRef", "PR", 1};
 
     ZVPartRef() = default;
-    ZVPartRef(ZVBase* parent, const ZVMatrix& m) : ZVEntity(parent, m) {}
-    static ZVPartRef* downcast(GAtom* atom);
+    ZVPartRef(ZVBase* parent, const ZVMatrix& m) : zv_stored(parent, m) {}
 
-    const g_type& type() const override { return Type; }
     std::unique_ptr<GAtom> copy() const override;  // the copy shows the same part
     ZVMaskTypes GetMaskType() const override { return ZVMask_PartRef; }
 
