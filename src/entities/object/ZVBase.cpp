@@ -11,15 +11,11 @@
 
 #include <cmath>
 
-const ZVBase::GType ZVBase::Type;
-
-std::unique_ptr<GAtom> ZVBase::GType::construct() const { return std::make_unique<ZVBase>(); }
-
 ZVBase::ZVBase() = default;
 
 ZVBase::ZVBase(ZVBase* parent) { parent_.set_raw(parent); }
 
-ZVBase::ZVBase(const ZVBase& other) : GAtom(other) { parent_.set_raw(other.parent_.get_even_ghost()); }
+ZVBase::ZVBase(const ZVBase& other) : zv_stored(other) { parent_.set_raw(other.parent_.get_even_ghost()); }
 
 ZVBase& ZVBase::operator=(const ZVBase& other) {
     if (this == &other) return *this;
@@ -32,12 +28,6 @@ ZVBase& ZVBase::operator=(const ZVBase& other) {
 }
 
 ZVBase::~ZVBase() = default;
-
-ZVBase* ZVBase::downcast(GAtom* atom) { return zv_downcast<ZVBase>(atom); }
-
-const ZVBase* ZVBase::downcast(const GAtom* atom) { return zv_downcast<ZVBase>(atom); }
-
-std::unique_ptr<GAtom> ZVBase::copy() const { return std::make_unique<ZVBase>(*this); }
 
 void ZVBase::stream(g_stream& s) {
     GAtom::stream(s);

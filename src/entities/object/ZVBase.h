@@ -5,16 +5,12 @@
 // reference display of the part shown inside another part), and the virtual operations through
 // which the program displays, verifies, exports and reparents objects without knowing their class.
 //
-// Registration pattern of every persistent class (tag "ZV", the class name, a short stream tag
-// that files store, the base type, the layout version):
-//     struct GType : g_type { GType() : g_type("ZV", "ZVFoo", "FOO", &ZVBar::Type, 1) {}
-//                             std::unique_ptr<GAtom> construct() const override; };
-//     static const GType Type;  const g_type& type() const override { return Type; }
-//     static ZVFoo* downcast(GAtom*);  (null unless the atom's type is ZVFoo or derived)
+// Every persistent class of a part derives through zv_stored (zv_stored.h), states its stored tag
+// (library "ZV", class name, the short tag that files store, layout version) and is listed in
+// ZVRegisterEntityTypes.
 // Display keys are user keys of the graphics tree built from the store number and serial, never
 // from an address, and are turned back into objects through the store (ConvertHoopsKey).
-// Defined in ZVBase.cpp (links, registration, verify, rows) and ZVBaseDisplay.cpp (segments).
-#include "platform/objstore/GAtom.h"
+// Defined in ZVBase.cpp (links, verify, rows) and ZVBaseDisplay.cpp (segments).
 #include "platform/objstore/g_ptr_base.h"
 #include "platform/objstore/zv_stored.h"
 
@@ -35,24 +31,9 @@ class ZVStdioFile;
 struct ZVBasicAttrib;
 template <typename T> class ZVAtomSet;
 
-// The atom as T when its registered type is T's or derives from it, else null (also for null):
-// the body of every class's downcast.
-template <typename T>
-T* zv_downcast(GAtom* atom) {
-    return atom && atom->type().is_a(T::Type) ? static_cast<T*>(atom) : nullptr;
-}
-template <typename T>
-const T* zv_downcast(const GAtom* atom) {
-    return atom && atom->type().is_a(T::Type) ? static_cast<const T*>(atom) : nullptr;
-}
-
-class ZVBase : public GAtom {
+class ZVBase : public zv_stored<ZVBase, GAtom> {
 public:
-    struct GType : g_type {
-        GType() : g_type("ZV", "ZVBase", "BS", &GAtom::Type, 1) {}
-        std::unique_ptr<GAtom> construct() const override;
-    };
-    static const GType Type;
+    static constexpr g_type_tag kStoredAs{"ZV", "ZVBase", "BS", 1};
 
     ZVBase();
     explicit ZVBase(ZVBase* parent);
@@ -61,12 +42,7 @@ public:
     ZVBase& operator=(const ZVBase& other);  // everything, keys and document included
     ~ZVBase() override;
 
-    static ZVBase* downcast(GAtom* atom);
-    static const ZVBase* downcast(const GAtom* atom);
-
     // ---- object-library operations
-    const g_type& type() const override { return Type; }
-    std::unique_ptr<GAtom> copy() const override;
     void stream(g_stream& s) override;  // the atom, then the parent pointer
     // Runs OnUpdate (always, or with `undoing` only while the guard word is clear), then the
     // registered update callbacks.

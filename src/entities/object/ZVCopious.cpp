@@ -7,9 +7,6 @@
 
 #include <algorithm>
 
-const ZVCopious::GType ZVCopious::Type;
-std::unique_ptr<GAtom> ZVCopious::GType::construct() const { return std::make_unique<ZVCopious>(); }
-
 namespace {
 // Stored items may not outgrow what a 32-bit cursor can address.
 constexpr unsigned long kMaxSize = 0x7FFFFFFFul;
@@ -18,17 +15,11 @@ constexpr unsigned long kMaxSize = 0x7FFFFFFFul;
 ZVCopious::ZVCopious() = default;
 ZVCopious::ZVCopious(std::uint16_t typeCode) : typeCode_(typeCode) {}
 ZVCopious::ZVCopious(ZVBase* parent, std::uint16_t typeCode, unsigned long id, long size, const std::uint8_t* bytes)
-    : ZVBase(parent), typeCode_(typeCode), id_(static_cast<std::uint32_t>(id)) {
+    : zv_stored(parent), typeCode_(typeCode), id_(static_cast<std::uint32_t>(id)) {
     if (size > 0 && bytes) data_.assign(bytes, bytes + size);
 }
 ZVCopious::ZVCopious(const ZVCopious& other)
-    : ZVBase(other), typeCode_(other.typeCode_), id_(other.id_), data_(other.data_) {}
-
-ZVCopious* ZVCopious::downcast(GAtom* atom) {
-    return atom && atom->type().is_a(Type) ? static_cast<ZVCopious*>(atom) : nullptr;
-}
-
-std::unique_ptr<GAtom> ZVCopious::copy() const { return std::make_unique<ZVCopious>(*this); }
+    : zv_stored(other), typeCode_(other.typeCode_), id_(other.id_), data_(other.data_) {}
 
 std::string ZVCopious::GetTypeString() const { return ZVWinApp::LoadString(320); }
 

@@ -11,13 +11,9 @@
 #include <type_traits>
 #include <vector>
 
-class ZVCopious : public ZVBase {
+class ZVCopious : public zv_stored<ZVCopious, ZVBase> {
 public:
-    struct GType : g_type {
-        GType() : g_type("ZV", "ZVCopious", "COP", &ZVBase::Type, 1) {}
-        std::unique_ptr<GAtom> construct() const override;
-    };
-    static const GType Type;
+    static constexpr g_type_tag kStoredAs{"ZV", "ZVCopious", "COP", 1};
 
     // Cursor results: 0 success, 31 a read, write or size failure, 32 a position outside the data.
     enum Result : int { OK = 0, Failed = 31, OutOfRange = 32 };
@@ -26,10 +22,7 @@ public:
     explicit ZVCopious(std::uint16_t typeCode);
     ZVCopious(ZVBase* parent, std::uint16_t typeCode, unsigned long id, long size, const std::uint8_t* bytes);
     ZVCopious(const ZVCopious& other);  // cursor 0
-    static ZVCopious* downcast(GAtom* atom);
 
-    const g_type& type() const override { return Type; }
-    std::unique_ptr<GAtom> copy() const override;
     void stream(g_stream& s) override;
     std::string GetTypeString() const override;
     // The data row shows the bytes as text up to the first zero, never past the data.

@@ -8,12 +8,6 @@
 #include "platform/objstore/ZVStore.h"
 #include "platform/objstore/g_stream.h"
 
-const ZVEntRef::GType ZVEntRef::Type;
-const ZVEntRefMatrix::GType ZVEntRefMatrix::Type;
-
-std::unique_ptr<GAtom> ZVEntRef::GType::construct() const { return std::make_unique<ZVEntRef>(); }
-std::unique_ptr<GAtom> ZVEntRefMatrix::GType::construct() const { return std::make_unique<ZVEntRefMatrix>(); }
-
 namespace {
 // The entity pointers of core reach references only through these operations.
 GAtom* OpEntity(GAtom* ref) {
@@ -65,9 +59,6 @@ int OrderOf(const GAtom* a, const GAtom* b) {
 
 // ---- ZVEntRef
 
-ZVEntRef* ZVEntRef::downcast(GAtom* atom) { return zv_downcast<ZVEntRef>(atom); }
-const ZVEntRef* ZVEntRef::downcast(const GAtom* atom) { return zv_downcast<ZVEntRef>(atom); }
-
 std::unique_ptr<GAtom> ZVEntRef::copy() const {
     (void)kOpsInstalled;
     return std::make_unique<ZVEntRef>(*this);
@@ -89,13 +80,9 @@ int ZVEntRef::compare(const ZVEntRef* other) const { return OrderOf(this, other)
 
 ZVEntRefMatrix::ZVEntRefMatrix(ZVEntity* entity, const ZVMatrix& m) : matrix_(m) { entity_.set_raw(entity); }
 
-ZVEntRefMatrix::ZVEntRefMatrix(const ZVEntRefMatrix& other) : ZVEntRef(other), matrix_(other.matrix_) {
+ZVEntRefMatrix::ZVEntRefMatrix(const ZVEntRefMatrix& other) : zv_stored(other), matrix_(other.matrix_) {
     entity_.set_raw(other.entity_.get_even_ghost());
 }
-
-ZVEntRefMatrix* ZVEntRefMatrix::downcast(GAtom* atom) { return zv_downcast<ZVEntRefMatrix>(atom); }
-
-std::unique_ptr<GAtom> ZVEntRefMatrix::copy() const { return std::make_unique<ZVEntRefMatrix>(*this); }
 
 void ZVEntRefMatrix::stream(g_stream& s) {
     ZVEntRef::stream(s);

@@ -8,23 +8,16 @@
 
 class ZVEntity;
 
-class ZVEntRef : public ZVBase {
+class ZVEntRef : public zv_stored<ZVEntRef, ZVBase> {
 public:
-    struct GType : g_type {
-        GType() : g_type("ZV", "ZVEntRef", "ER", &ZVBase::Type, 1) {}
-        std::unique_ptr<GAtom> construct() const override;
-    };
-    static const GType Type;
+    static constexpr g_type_tag kStoredAs{"ZV", "ZVEntRef", "ER", 1};
 
     enum Result : int { Reached = 0, CannotFollow = 1, Lost = 2, Refused = 3 };
 
     ZVEntRef() = default;
-    explicit ZVEntRef(ZVBase* parent) : ZVBase(parent) {}
+    explicit ZVEntRef(ZVBase* parent) : zv_stored(parent) {}
     ZVEntRef(const ZVEntRef& other) = default;
-    static ZVEntRef* downcast(GAtom* atom);
-    static const ZVEntRef* downcast(const GAtom* atom);
 
-    const g_type& type() const override { return Type; }
     std::unique_ptr<GAtom> copy() const override;
     int AddToTree(ZVDoctorNode*, int) const override { return 0; }
 

@@ -4,21 +4,14 @@
 #include "entities/object/ZVEntRef.h"
 #include "platform/objstore/g_ptr_base.h"
 
-class ZVEntRefMatrix : public ZVEntRef {
+class ZVEntRefMatrix : public zv_stored<ZVEntRefMatrix, ZVEntRef> {
 public:
-    struct GType : g_type {
-        GType() : g_type("ZV", "ZVEntRefMatrix", "ERM", &ZVEntRef::Type, 1) {}
-        std::unique_ptr<GAtom> construct() const override;
-    };
-    static const GType Type;
+    static constexpr g_type_tag kStoredAs{"ZV", "ZVEntRefMatrix", "ERM", 1};
 
     ZVEntRefMatrix() = default;
     ZVEntRefMatrix(ZVEntity* entity, const ZVMatrix& m);
     ZVEntRefMatrix(const ZVEntRefMatrix& other);
-    static ZVEntRefMatrix* downcast(GAtom* atom);
 
-    const g_type& type() const override { return Type; }
-    std::unique_ptr<GAtom> copy() const override;
     void stream(g_stream& s) override;  // the base part, the entity, the matrix
 
     int GetStatus() override { return Reached; }

@@ -3,20 +3,16 @@
 
 #include "platform/objstore/g_stream.h"
 
-const ZVEntity::GType ZVEntity::Type;
-
-std::unique_ptr<GAtom> ZVEntity::GType::construct() const { return std::make_unique<ZVEntity>(); }
-
 ZVEntity::ZVEntity() = default;
 
-ZVEntity::ZVEntity(ZVBase* parent) : ZVBase(parent) {}
+ZVEntity::ZVEntity(ZVBase* parent) : zv_stored(parent) {}
 
-ZVEntity::ZVEntity(ZVBase* parent, const ZVMatrix& m) : ZVBase(parent) {
+ZVEntity::ZVEntity(ZVBase* parent, const ZVMatrix& m) : zv_stored(parent) {
     if (!m.IsIdentity()) matrix_ = std::make_unique<ZVMatrix>(m);
 }
 
 ZVEntity::ZVEntity(ZVBase* parent, const ZVEntityAttrib& attrib)
-    : ZVBase(parent),
+    : zv_stored(parent),
       refControl_(attrib.refControl == -1 ? 0 : static_cast<std::uint32_t>(attrib.refControl)),
       attrib_(attrib.basic) {}
 
@@ -33,7 +29,7 @@ ZVEntity::ZVEntity(const ZVEntityAttrib& attrib, std::uint32_t id, const ZVMatri
 }
 
 ZVEntity::ZVEntity(const ZVEntity& other)
-    : ZVBase(other),
+    : zv_stored(other),
       refControl_(other.refControl_),
       group_(other.group_),
       attrib_(other.attrib_),
@@ -71,12 +67,6 @@ ZVEntity& ZVEntity::operator=(const ZVEntity& other) {
 }
 
 ZVEntity::~ZVEntity() = default;
-
-ZVEntity* ZVEntity::downcast(GAtom* atom) { return zv_downcast<ZVEntity>(atom); }
-
-const ZVEntity* ZVEntity::downcast(const GAtom* atom) { return zv_downcast<ZVEntity>(atom); }
-
-std::unique_ptr<GAtom> ZVEntity::copy() const { return std::make_unique<ZVEntity>(*this); }
 
 void ZVEntity::stream(g_stream& s) {
     ZVBase::stream(s);

@@ -32,13 +32,9 @@ struct ZVGPoint;
 struct ZVGPickHit;
 struct ZVRefOverlayValues;
 
-class ZVEntity : public ZVBase {
+class ZVEntity : public zv_stored<ZVEntity, ZVBase> {
 public:
-    struct GType : g_type {
-        GType() : g_type("ZV", "ZVEntity", "ENT", &ZVBase::Type, 1) {}
-        std::unique_ptr<GAtom> construct() const override;
-    };
-    static const GType Type;
+    static constexpr g_type_tag kStoredAs{"ZV", "ZVEntity", "ENT", 1};
 
     // Every form: counters clear, selectable, not suppressed, empty lists and highlight stack.
     ZVEntity();
@@ -55,12 +51,7 @@ public:
     ZVEntity& operator=(const ZVEntity& other);  // everything
     ~ZVEntity() override;
 
-    static ZVEntity* downcast(GAtom* atom);
-    static const ZVEntity* downcast(const GAtom* atom);
-
     // ---- overrides of ZVBase
-    const g_type& type() const override { return Type; }
-    std::unique_ptr<GAtom> copy() const override;
     void stream(g_stream& s) override;
     void OnUpdate() override;
     int AddToHDB(bool ref) override;  // DoAddToHDB(ref, true)

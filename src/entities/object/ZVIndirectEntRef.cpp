@@ -12,10 +12,6 @@
 
 #include <algorithm>
 
-const ZVIndirectEntRef::GType ZVIndirectEntRef::Type;
-
-std::unique_ptr<GAtom> ZVIndirectEntRef::GType::construct() const { return std::make_unique<ZVIndirectEntRef>(); }
-
 namespace {
 ZVEntity* EntityOf(ZVPartReference* partRef) {
     return partRef ? &partRef->AsEntity() : nullptr;
@@ -32,20 +28,15 @@ ZVIndirectEntRef::ZVIndirectEntRef(ZVPartReference* partRef, const std::vector<s
 
 ZVIndirectEntRef::ZVIndirectEntRef(ZVBase* parent, ZVPartReference* partRef,
                                    const std::vector<std::uint32_t>& ids)
-    : ZVEntRef(parent), ids_(ids) {
+    : zv_stored(parent), ids_(ids) {
     partRef_.set_raw(EntityOf(partRef));
 }
 
-ZVIndirectEntRef::ZVIndirectEntRef(const ZVIndirectEntRef& other) : ZVEntRef(other), ids_(other.ids_) {
+ZVIndirectEntRef::ZVIndirectEntRef(const ZVIndirectEntRef& other) : zv_stored(other), ids_(other.ids_) {
     partRef_.set_raw(other.partRef_.get_even_ghost());
 }
 
 ZVIndirectEntRef::~ZVIndirectEntRef() { ClearCache(); }
-
-ZVIndirectEntRef* ZVIndirectEntRef::downcast(GAtom* atom) { return zv_downcast<ZVIndirectEntRef>(atom); }
-const ZVIndirectEntRef* ZVIndirectEntRef::downcast(const GAtom* atom) { return zv_downcast<ZVIndirectEntRef>(atom); }
-
-std::unique_ptr<GAtom> ZVIndirectEntRef::copy() const { return std::make_unique<ZVIndirectEntRef>(*this); }
 
 ZVIndirectEntRef* ZVIndirectEntRef::Copy() const {
     ZVStore* store = molecule();

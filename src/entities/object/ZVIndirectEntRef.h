@@ -17,13 +17,9 @@ class ZVMatrix;
 class ZVPartReference;
 struct ZVBasicAttrib;
 
-class ZVIndirectEntRef : public ZVEntRef {
+class ZVIndirectEntRef : public zv_stored<ZVIndirectEntRef, ZVEntRef> {
 public:
-    struct GType : g_type {
-        GType() : g_type("ZV", "ZVIndirectEntRef", "IER", &ZVEntRef::Type, 1) {}
-        std::unique_ptr<GAtom> construct() const override;
-    };
-    static const GType Type;
+    static constexpr g_type_tag kStoredAs{"ZV", "ZVIndirectEntRef", "IER", 1};
 
     ZVIndirectEntRef() = default;
     ZVIndirectEntRef(ZVPartReference* partRef, const std::vector<std::uint32_t>& ids);
@@ -31,14 +27,10 @@ public:
     // The head and the IDs; caches empty, not suppressed.
     ZVIndirectEntRef(const ZVIndirectEntRef& other);
     ~ZVIndirectEntRef() override;
-    static ZVIndirectEntRef* downcast(GAtom* atom);
-    static const ZVIndirectEntRef* downcast(const GAtom* atom);
 
     // A new copy in the same store; null outside a store.
     ZVIndirectEntRef* Copy() const;
 
-    const g_type& type() const override { return Type; }
-    std::unique_ptr<GAtom> copy() const override;
     void stream(g_stream& s) override;  // the base part, the head, the IDs
     void Update(const ZVBase* changed) override;
     bool OnAddToDocument(ZVDocumentContext* doc) override;
