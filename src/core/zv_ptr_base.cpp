@@ -1,22 +1,28 @@
 #include "core/zv_ptr_base.h"
 
+#include "core/zv_entity_resolver.h"
 #include "platform/objstore/GAtom.h"
 #include "platform/objstore/ZVStore.h"
 #include "platform/objstore/g_stream.h"
 
 namespace {
 
-zv_ent_ref_ops& RefOps() {
-    static zv_ent_ref_ops ops;
-    return ops;
-}
+// Every resolution asks whether the target is a reference: the two types are kept beside the
+// resolver so that the question is a walk up the target's type chain, without a virtual call.
+const zv_entity_resolver* installedResolver = nullptr;
+const g_type* entityType = nullptr;
+const g_type* entRefType = nullptr;
 
 }  // namespace
 
-void zv_ptr_base::set_ent_ref_ops(const zv_ent_ref_ops& ops) { RefOps() = ops; }
+void zv_ptr_base::set_entity_resolver(const zv_entity_resolver* resolver) {
+    installedResolver = resolver;
+    entityType = resolver ? &resolver->entity_type() : nullptr;
+    entRefType = resolver ? &resolver->ent_ref_type() : nullptr;
+}
 
-bool zv_ptr_base::is_entity(const GAtom* atom) { return atom && atom->type().is_a("ZVEntity"); }
-bool zv_ptr_base::is_ent_ref(const GAtom* atom) { return atom && atom->type().is_a("ZVEntRef"); }
+bool zv_ptr_base::is_entity(const GAtom* atom) { return atom && entityType && atom->type().is_a(*entityType); }
+bool zv_ptr_base::is_ent_ref(const GAtom* atom) { return atom && entRefType && atom->type().is_a(*entRefType); }
 
 zv_ptr_base::zv_ptr_base(std::uint8_t flags)
     : ptr_(static_cast<std::uint8_t>((flags & ~0x01) | 0x80)), base_(flags & ~0x01) {}
@@ -52,8 +58,7 @@ zv_ptr_base& zv_ptr_base::operator=(int) {
 void zv_ptr_base::TakeRef(GAtom* ref) {
     ptr_.behaviors(base_ | 0x01);
     ptr_.set(ref);
-    if (ref && ptr_.owner() && ptr_.owner()->type().is_a("ZVBase") && RefOps().reparent)
-        RefOps().reparent(ref, ptr_.owner());
+    if (ref && ptr_.owner() && installedResolver) installedResolver->held_by(*ref, *ptr_.owner());
 }
 
 zv_ptr_base& zv_ptr_base::operator=(GAtom* target) {
@@ -79,8 +84,7 @@ zv_ptr_base& zv_ptr_base::operator=(const zv_ptr_base& other) {
         // while the source does; a holder that needs its own copies the reference first.
         ptr_.set(t);
         ptr_.behaviors(base_ | 0x01);
-        if (t && ptr_.owner() && ptr_.owner()->type().is_a("ZVBase") && RefOps().reparent)
-            RefOps().reparent(t, ptr_.owner());
+        if (t && ptr_.owner() && installedResolver) installedResolver->held_by(*t, *ptr_.owner());
     } else {
         ptr_.set(t);
         ptr_.behaviors(base_);
@@ -103,20 +107,20 @@ GAtom* zv_ptr_base::GetEntRef() const {
 GAtom* zv_ptr_base::CastToGAtom() const {
     GAtom* t = ptr_.get();
     if (!is_ent_ref(t)) return t;
-    return RefOps().get_entity ? RefOps().get_entity(t) : nullptr;
+    return installedResolver ? installedResolver->entity_of(*t) : nullptr;
 }
 
 bool zv_ptr_base::reaches_entity() const { return is_entity(CastToGAtom()); }
 
 int zv_ptr_base::GetStatus() const {
     GAtom* r = GetEntRef();
-    return r && RefOps().get_status ? RefOps().get_status(r) : 0;
+    return r && installedResolver ? installedResolver->status_of(*r) : 0;
 }
 
 bool zv_ptr_base::operator==(const zv_ptr_base& o) const {
     GAtom* a = GetEntRef();
     GAtom* b = o.GetEntRef();
-    if (a && b) return a == b || (RefOps().equal && RefOps().equal(a, b));
+    if (a && b) return a == b || (installedResolver && installedResolver->same_entity(*a, *b));
     if (a || b) return false;
     return ptr_.same_target(o.ptr_);
 }
@@ -129,7 +133,7 @@ int zv_ptr_base::compare(const zv_ptr_base& o) const {
     if (ptr_.same_target(o.ptr_)) return 0;
     GAtom* a = GetEntRef();
     GAtom* b = o.GetEntRef();
-    if (a && b) return RefOps().compare ? RefOps().compare(a, b) : (a->serial() < b->serial() ? -1 : 1);
+    if (a && b) return installedResolver ? installedResolver->compare(*a, *b) : (a->serial() < b->serial() ? -1 : 1);
     if (a) return 1;
     if (b) return -1;
     // As arbitrary as an address, but the same in every run.

@@ -3,26 +3,15 @@
 // it then owns and that reaches an entity inside a referenced part. Every entity-pointer
 // container holds these and orders, compares and resolves its elements through them.
 //
-// The entity classes live in higher layers: this class knows them by their registered class
-// names ("ZVEntity", "ZVEntRef") and reaches a reference's answers through the operations that
-// the reference layer installs (set_ent_ref_ops); until then a reference resolves to nothing.
+// The entity classes live in the model above: this class knows them, and reaches a reference's
+// answers, only through the resolver that the model installs (zv_entity_resolver.h).
 #include "platform/objstore/g_ptr_base.h"
 
 #include <cstdint>
 
 class GAtom;
-class ZVEntity;
-class ZVEntRef;
 class g_stream;
-
-// What the reference layer answers for its references.
-struct zv_ent_ref_ops {
-    GAtom* (*get_entity)(GAtom* ref) = nullptr;          // null when it does not resolve
-    int (*get_status)(GAtom* ref) = nullptr;             // result code of the reference
-    bool (*equal)(GAtom* a, GAtom* b) = nullptr;         // two different references
-    int (*compare)(GAtom* a, GAtom* b) = nullptr;        // their order
-    void (*reparent)(GAtom* ref, GAtom* holder) = nullptr;  // the holding atom becomes its parent
-};
+class zv_entity_resolver;
 
 class zv_ptr_base {
 public:
@@ -65,7 +54,9 @@ public:
     std::uint8_t base_behavior() const { return base_; }
     void behaviors(std::uint8_t b) { ptr_.behaviors(b); }  // the library pointer's flags
 
-    static void set_ent_ref_ops(const zv_ent_ref_ops& ops);
+    // The model's answers for every pointer of the program; null takes them away. The resolver
+    // is kept, not owned, and must outlive every pointer.
+    static void set_entity_resolver(const zv_entity_resolver* resolver);
     static bool is_entity(const GAtom* atom);
     static bool is_ent_ref(const GAtom* atom);
 

@@ -1,23 +1,31 @@
 #include "ContainerTestAtoms.h"
 
-const TestEntityBase::GType TestEntityBase::Type;
-const g_type_of<TestEntity> TestEntity::Type("T", "TestEntity", "TENT", &TestEntityBase::Type, 1);
-const g_type_of<TestRef> TestRef::Type("T", "ZVEntRef", "TREF", &GAtom::Type, 1);
-const g_type_of<TestHolder> TestHolder::Type("T", "TestHolder", "THLD", &GAtom::Type, 1);
+#include "core/zv_entity_resolver.h"
 
-void TestRef::Install() {
-    zv_ent_ref_ops ops;
-    ops.get_entity = [](GAtom* ref) { return static_cast<TestRef*>(ref)->target.get(); };
-    ops.get_status = [](GAtom* ref) { return static_cast<TestRef*>(ref)->target.get() ? 0 : 33; };
-    ops.equal = [](GAtom* a, GAtom* b) {
-        return static_cast<TestRef*>(a)->target.get() == static_cast<TestRef*>(b)->target.get();
-    };
-    ops.compare = [](GAtom* a, GAtom* b) {
-        auto sa = static_cast<TestRef*>(a)->target.target_serial(),
-             sb = static_cast<TestRef*>(b)->target.target_serial();
+namespace {
+
+class TestResolver final : public zv_entity_resolver {
+public:
+    const g_type& entity_type() const override { return TestEntityBase::Type; }
+    const g_type& ent_ref_type() const override { return TestRef::Type; }
+    GAtom* entity_of(GAtom& ref) const override { return static_cast<TestRef&>(ref).target.get(); }
+    int status_of(GAtom& ref) const override { return static_cast<TestRef&>(ref).target.get() ? 0 : 33; }
+    bool same_entity(GAtom& a, GAtom& b) const override {
+        return static_cast<TestRef&>(a).target.get() == static_cast<TestRef&>(b).target.get();
+    }
+    int compare(GAtom& a, GAtom& b) const override {
+        auto sa = static_cast<TestRef&>(a).target.target_serial(), sb = static_cast<TestRef&>(b).target.target_serial();
         return sa < sb ? -1 : sa > sb ? 1 : 0;
-    };
-    zv_ptr_base::set_ent_ref_ops(ops);
+    }
+    void held_by(GAtom&, GAtom&) const override {}
+};
+
+}  // namespace
+
+void InstallTestAtoms() {
+    static const TestResolver resolver;
+    g_register_types<TestEntity, TestRef, TestHolder>();
+    zv_ptr_base::set_entity_resolver(&resolver);
 }
 
 int Tag(const zv_ptr_base& p) {

@@ -1,11 +1,10 @@
 #pragma once
-// Stand-ins for the entity classes of higher layers while the entity base does not exist: the
-// containers know entities and references by their registered class names ("ZVEntity",
-// "ZVEntRef"), so these register under those names in a test library tag.
+// Stand-ins for the entity classes of the model above the core: an entity, a reference that the
+// test's resolver (InstallTestAtoms) resolves, and a holder of every entity-pointer container.
 #include "core/zv_ptr_container_base.h"
 #include "core/zv_ptr_map_base.h"
 #include "core/zv_ptr_set_base.h"
-#include "platform/objstore/GAtom.h"
+#include "platform/objstore/zv_stored.h"
 #include "platform/objstore/ZVStore.h"
 #include "platform/objstore/g_stream.h"
 #include "platform/objstore/ptr_set_base.h"
@@ -13,38 +12,30 @@
 #include <string>
 #include <vector>
 
-class TestEntityBase : public GAtom {
+class TestEntityBase : public zv_stored<TestEntityBase, GAtom> {
 public:
-    struct GType : g_type {
-        GType() : g_type("T", "ZVEntity", "TZVE", &GAtom::Type, 1) {}
-        std::unique_ptr<GAtom> construct() const override { return nullptr; }
-    };
-    static const GType Type;
+    static constexpr g_type_tag kStoredAs{"T", "TestEntityBase", "TZVE", 1};
 };
 
-class TestEntity : public TestEntityBase {
+class TestEntity : public zv_stored<TestEntity, TestEntityBase> {
 public:
-    static const g_type_of<TestEntity> Type;
-    const g_type& type() const override { return Type; }
+    static constexpr g_type_tag kStoredAs{"T", "TestEntity", "TENT", 1};
     void stream(g_stream& s) override { s << tag; }
     std::int32_t tag = 0;
 };
 
 // A reference that reaches an entity through a plain pointer.
-class TestRef : public GAtom {
+class TestRef : public zv_stored<TestRef, GAtom> {
 public:
-    static const g_type_of<TestRef> Type;
-    const g_type& type() const override { return Type; }
+    static constexpr g_type_tag kStoredAs{"T", "TestRef", "TREF", 1};
     void stream(g_stream& s) override { s << target; }
     g_ptr<GAtom> target{0};
-    static void Install();  // makes zv_ptr_base resolve and order these references
 };
 
 // An atom that embeds one of each container.
-class TestHolder : public GAtom {
+class TestHolder : public zv_stored<TestHolder, GAtom> {
 public:
-    static const g_type_of<TestHolder> Type;
-    const g_type& type() const override { return Type; }
+    static constexpr g_type_tag kStoredAs{"T", "TestHolder", "THLD", 1};
     void stream(g_stream& s) override { s << plain << set << map << omegaMap << members; }
     zv_ptr_container_base plain{3};
     zv_ptr_set_base set{2};
@@ -76,5 +67,9 @@ struct CallbackLog {
         return out;
     }
 };
+
+// Registers these types and makes zv_ptr_base know TestEntityBase as the entity type and resolve
+// and order TestRef references (each reaches its target); what the model does at start-up.
+void InstallTestAtoms();
 
 int Tag(const zv_ptr_base& p);

@@ -7,6 +7,7 @@ namespace {
 class PairMap : public ::testing::Test {
 protected:
     void SetUp() override {
+        InstallTestAtoms();
         h = store.create<TestHolder>();
         for (int i = 1; i <= 6; ++i) {
             TestEntity* e = store.create<TestEntity>();

@@ -9,6 +9,7 @@ namespace {
 class OrderedSet : public ::testing::Test {
 protected:
     void SetUp() override {
+        InstallTestAtoms();
         h = store.create<TestHolder>();
         for (int i = 1; i <= 6; ++i) {
             TestEntity* e = store.create<TestEntity>();

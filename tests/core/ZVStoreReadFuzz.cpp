@@ -13,7 +13,7 @@
 namespace {
 
 void WriteSeeds(const char* folder) {
-    TestRef::Install();
+    InstallTestAtoms();
     ZVStore store;
     TestHolder* h = store.create<TestHolder>();
     std::vector<TestEntity*> es;
@@ -34,7 +34,7 @@ void WriteSeeds(const char* folder) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     ZVRegisterCoreTypes();
-    TestRef::Install();
+    InstallTestAtoms();
     if (const char* folder = std::getenv("ZV_FUZZ_SEEDS")) WriteSeeds(folder);
     return 0;
 }

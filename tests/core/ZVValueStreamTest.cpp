@@ -4,9 +4,9 @@
 #include "core/ZVCoord.h"
 #include "core/ZVCoord2D.h"
 #include "core/ZVMatrix.h"
-#include "platform/objstore/GAtom.h"
 #include "platform/objstore/ZVStore.h"
 #include "platform/objstore/g_stream.h"
+#include "platform/objstore/zv_stored.h"
 
 #include <gtest/gtest.h>
 
@@ -14,17 +14,15 @@
 
 namespace {
 
-class ValueHolder : public GAtom {
+class ValueHolder : public zv_stored<ValueHolder, GAtom> {
 public:
-    static const g_type_of<ValueHolder> Type;
-    const g_type& type() const override { return Type; }
+    static constexpr g_type_tag kStoredAs{"T", "ValueHolder", "TVAL", 1};
     void stream(g_stream& s) override { s << point << flat << weighted << matrix; }
     ZVCoord point;
     ZVCoord2D flat;
     ZVCoor4D weighted;
     ZVMatrix matrix;
 };
-const g_type_of<ValueHolder> ValueHolder::Type("T", "ValueHolder", "TVAL", &GAtom::Type, 1);
 
 std::vector<double> Stored(const ZVMatrix& m) { return {m.StoredValues().begin(), m.StoredValues().end()}; }
 
@@ -45,6 +43,7 @@ const Form kForms[] = {
 }  // namespace
 
 TEST(ZVValueStream, EveryMatrixFormAndTheCoordinatesRoundTripInFiles) {
+    g_register_types<ValueHolder>();
     for (const Form& f : kForms) {
         for (g_encoding enc : {g_encoding::binary, g_encoding::text}) {
             SCOPED_TRACE(std::string(f.what) + (enc == g_encoding::binary ? " binary" : " text"));

@@ -5,7 +5,7 @@
 
 class ZvPtrBase : public ::testing::Test {
 protected:
-    void SetUp() override { TestRef::Install(); }
+    void SetUp() override { InstallTestAtoms(); }
     TestRef* Ref(TestEntity* e) {
         TestRef* r = store.create<TestRef>();
         r->target.set(e);

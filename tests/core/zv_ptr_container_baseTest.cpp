@@ -11,6 +11,7 @@ namespace {
 
 class Containers : public ::testing::Test {
 protected:
+    void SetUp() override { InstallTestAtoms(); }
     TestEntity* Entity(int tag) {
         TestEntity* e = store.create<TestEntity>();
         e->tag = tag;

@@ -1,6 +1,7 @@
 #include "entities/document/ZVRegisterEntityTypes.h"
 
 #include "core/ZVRegisterCoreTypes.h"
+#include "core/zv_ptr_base.h"
 #include "entities/curves/ZVArc.h"
 #include "entities/curves/ZVConic.h"
 #include "entities/curves/ZVLine.h"
@@ -55,4 +56,5 @@ void ZVRegisterEntityTypes() {
     g_register_types<ZVVectorE, ZVVector2E, ZVVector2P, ZVLight, ZVCPlane, ZVDispView>();
     g_register_types<ZVSolid, ZVSolidFace, ZVLineEdge, ZVArcEdge, ZVEllipseEdge, ZVSplineEdge>();
     g_register_types<ZVDatabase, ZVPartRef>();
+    zv_ptr_base::set_entity_resolver(&ZVEntRef::Resolver());
 }

@@ -1,7 +1,7 @@
 #include "entities/object/ZVEntRef.h"
 
 #include "core/ZVMatrix.h"
-#include "core/zv_ptr_base.h"
+#include "core/zv_entity_resolver.h"
 #include "entities/object/ZVEntRefMatrix.h"
 #include "entities/object/ZVEntity.h"
 #include "entities/object/ZVIndirectEntRef.h"
@@ -9,43 +9,39 @@
 #include "platform/objstore/g_stream.h"
 
 namespace {
-// The entity pointers of core reach references only through these operations.
-GAtom* OpEntity(GAtom* ref) {
-    ZVEntRef* r = ZVEntRef::downcast(ref);
-    ZVEntity* e = nullptr;
-    if (r && r->GetEntity(e) == 0) return e;
-    return nullptr;
-}
-int OpStatus(GAtom* ref) {
-    ZVEntRef* r = ZVEntRef::downcast(ref);
-    return r ? r->GetStatus() : ZVEntRef::Lost;
-}
-bool OpEqual(GAtom* a, GAtom* b) {
-    const ZVEntRef* ra = ZVEntRef::downcast(a);
-    const ZVEntRef* rb = ZVEntRef::downcast(b);
-    return ra && rb && *ra == *rb;
-}
-int OpCompare(GAtom* a, GAtom* b) {
-    const ZVEntRef* ra = ZVEntRef::downcast(a);
-    const ZVEntRef* rb = ZVEntRef::downcast(b);
-    return ra && rb ? ra->compare(rb) : 0;
-}
-void OpReparent(GAtom* ref, GAtom* holder) {
-    ZVEntRef* r = ZVEntRef::downcast(ref);
-    ZVBase* h = ZVBase::downcast(holder);
-    if (r && h && r->Parent() != h) r->Reparent(h);
-}
 
-const bool kOpsInstalled = [] {
-    zv_ent_ref_ops ops;
-    ops.get_entity = &OpEntity;
-    ops.get_status = &OpStatus;
-    ops.equal = &OpEqual;
-    ops.compare = &OpCompare;
-    ops.reparent = &OpReparent;
-    zv_ptr_base::set_ent_ref_ops(ops);
-    return true;
-}();
+// The entity pointers of the core reach entities and references only through this.
+class EntityResolver final : public zv_entity_resolver {
+public:
+    const g_type& entity_type() const override { return ZVEntity::Type; }
+    const g_type& ent_ref_type() const override { return ZVEntRef::Type; }
+    GAtom* entity_of(GAtom& ref) const override {
+        ZVEntRef* r = ZVEntRef::downcast(&ref);
+        ZVEntity* e = nullptr;
+        if (r && r->GetEntity(e) == 0) return e;
+        return nullptr;
+    }
+    int status_of(GAtom& ref) const override {
+        ZVEntRef* r = ZVEntRef::downcast(&ref);
+        return r ? r->GetStatus() : ZVEntRef::Lost;
+    }
+    bool same_entity(GAtom& a, GAtom& b) const override {
+        const ZVEntRef* ra = ZVEntRef::downcast(&a);
+        const ZVEntRef* rb = ZVEntRef::downcast(&b);
+        return ra && rb && *ra == *rb;
+    }
+    int compare(GAtom& a, GAtom& b) const override {
+        const ZVEntRef* ra = ZVEntRef::downcast(&a);
+        const ZVEntRef* rb = ZVEntRef::downcast(&b);
+        return ra && rb ? ra->compare(rb) : 0;
+    }
+    void held_by(GAtom& ref, GAtom& holder) const override {
+        ZVEntRef* r = ZVEntRef::downcast(&ref);
+        ZVBase* h = ZVBase::downcast(&holder);
+        if (r && h && r->Parent() != h) r->Reparent(h);
+    }
+};
+
 
 int OrderOf(const GAtom* a, const GAtom* b) {
     if (a == b) return 0;
@@ -59,9 +55,9 @@ int OrderOf(const GAtom* a, const GAtom* b) {
 
 // ---- ZVEntRef
 
-std::unique_ptr<GAtom> ZVEntRef::copy() const {
-    (void)kOpsInstalled;
-    return std::make_unique<ZVEntRef>(*this);
+const zv_entity_resolver& ZVEntRef::Resolver() {
+    static const EntityResolver resolver;
+    return resolver;
 }
 
 int ZVEntRef::GetEntity(const ZVEntity*& out) {

@@ -7,6 +7,7 @@
 #include "entities/object/ZVBase.h"
 
 class ZVEntity;
+class zv_entity_resolver;
 
 class ZVEntRef : public zv_stored<ZVEntRef, ZVBase> {
 public:
@@ -18,7 +19,10 @@ public:
     explicit ZVEntRef(ZVBase* parent) : zv_stored(parent) {}
     ZVEntRef(const ZVEntRef& other) = default;
 
-    std::unique_ptr<GAtom> copy() const override;
+    // What the entity pointers of the core ask of entities and references (installed by
+    // ZVRegisterEntityTypes).
+    static const zv_entity_resolver& Resolver();
+
     int AddToTree(ZVDoctorNode*, int) const override { return 0; }
 
     virtual int GetStatus() { return Lost; }
