@@ -44,16 +44,21 @@ function(zv_stored_types target main)
     target_compile_definitions(${target} PRIVATE ZV_REGISTERS_${types}_TYPES)
 endfunction()
 
-# zv_test(NAME SOURCES... DEPS ...): one GoogleTest executable registered with CTest. Its main
-# (tests/ZVTestMain.cpp) registers the stored types of the libraries it links, as every program does.
+# zv_test(NAME SOURCES... DEPS ... [TYPES FUNCTION]): one GoogleTest executable registered with
+# CTest. Its main (tests/ZVTestMain.cpp) registers the stored types of the libraries it links, as
+# every program does, then calls FUNCTION (void FUNCTION()), which registers the stored types the
+# tests define themselves.
 function(zv_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "" "TYPES" "SOURCES;DEPS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_compile_options(${name} PRIVATE ${ZV_WARNINGS})
     # Shared test support is included from the tree's root: "tests/entities/ZVEntityTestKit.h".
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest)
     zv_stored_types(${name} ${PROJECT_SOURCE_DIR}/tests/ZVTestMain.cpp ${ARG_DEPS})
+    if(ARG_TYPES)
+        target_compile_definitions(${name} PRIVATE ZV_TEST_TYPES=${ARG_TYPES})
+    endif()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()

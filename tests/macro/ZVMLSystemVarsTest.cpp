@@ -20,26 +20,19 @@ namespace {
 constexpr int kDone = 0, kNoObject = 29, kNotApplicable = 41, kOutOfRange = 70, kBadName = 73;
 
 // An entity that reports whatever kind number a test gives it.
-class KindEntity : public ZVEntity {
+class KindEntity : public zv_stored<KindEntity, ZVEntity> {
 public:
-    struct GType : g_type {
-        GType() : g_type("ZV", "SysVarsKindEntity", "SVK", &ZVEntity::Type, 1) {}
-        std::unique_ptr<GAtom> construct() const override { return std::make_unique<KindEntity>(); }
-    };
-    static const GType Type;
+    static constexpr g_type_tag kStoredAs{"ZV", "SysVarsKindEntity", "SVK", 1};
 
     KindEntity() = default;
-    KindEntity(const ZVEntityAttrib& a, ZVMaskTypes kind) : ZVEntity(nullptr, a), kind_(kind) {}
+    KindEntity(const ZVEntityAttrib& a, ZVMaskTypes kind) : zv_stored(nullptr, a), kind_(kind) {}
     KindEntity(const ZVEntityAttrib& a, const ZVMatrix& m, ZVMaskTypes kind)
-        : ZVEntity(nullptr, a, m), kind_(kind) {}
-    const g_type& type() const override { return Type; }
-    std::unique_ptr<GAtom> copy() const override { return std::make_unique<KindEntity>(*this); }
+        : zv_stored(nullptr, a, m), kind_(kind) {}
     ZVMaskTypes GetMaskType() const override { return kind_; }
 
 private:
     ZVMaskTypes kind_ = ZVMask_None;
 };
-const KindEntity::GType KindEntity::Type;
 
 class SystemVarsTest : public ::testing::Test {
 protected:

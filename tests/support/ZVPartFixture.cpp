@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-const ZVTestPoint::GType ZVTestPoint::Type;
+void RegisterEntityTestTypes() { g_register_types<ZVTestPoint>(); }
 
 void ZVTestPoint::stream(g_stream& s) {
     ZVEntity::stream(s);

@@ -20,21 +20,18 @@
 #include <string>
 #include <vector>
 
+// Registers the stored types of this fixture (zv_test's TYPES of every program that links it).
+void RegisterEntityTestTypes();
+
 // One point in local coordinates; its display is a marker.
-class ZVTestPoint : public ZVEntity {
+class ZVTestPoint : public zv_stored<ZVTestPoint, ZVEntity> {
 public:
-    struct GType : g_type {
-        GType() : g_type("ZV", "ZVTestPoint", "TPT", &ZVEntity::Type, 1) {}
-        std::unique_ptr<GAtom> construct() const override { return std::make_unique<ZVTestPoint>(); }
-    };
-    static const GType Type;
+    static constexpr g_type_tag kStoredAs{"ZV", "ZVTestPoint", "TPT", 1};
 
     ZVTestPoint() = default;
-    explicit ZVTestPoint(ZVBase* parent, ZVCoord p = ZVCoord(0, 0, 0)) : ZVEntity(parent), point_(p) {}
-    ZVTestPoint(ZVBase* parent, const ZVEntityAttrib& a, ZVCoord p) : ZVEntity(parent, a), point_(p) {}
+    explicit ZVTestPoint(ZVBase* parent, ZVCoord p = ZVCoord(0, 0, 0)) : zv_stored(parent), point_(p) {}
+    ZVTestPoint(ZVBase* parent, const ZVEntityAttrib& a, ZVCoord p) : zv_stored(parent, a), point_(p) {}
 
-    const g_type& type() const override { return Type; }
-    std::unique_ptr<GAtom> copy() const override { return std::make_unique<ZVTestPoint>(*this); }
     void stream(g_stream& s) override;
     int AddToHDB(bool ref) override;
     std::string GetTypeString() const override { return "TestPoint"; }

@@ -38,17 +38,11 @@ const double PI = ZVMath::PI;
 gp_Pnt G(const ZVCoord& p) { return gp_Pnt(p.x(), p.y(), p.z()); }
 
 // A cubic Bezier curve that answers only LocalEvaluate, so its length is the entity base's quadrature.
-class BenchCubic : public ZVEntity {
+class BenchCubic : public zv_stored<BenchCubic, ZVEntity> {
 public:
-    struct GType : g_type {
-        GType() : g_type("ZV", "BenchCubic", "BCU", &ZVEntity::Type, 1) {}
-        std::unique_ptr<GAtom> construct() const override { return std::make_unique<BenchCubic>(); }
-    };
-    static const GType Type;
+    static constexpr g_type_tag kStoredAs{"ZV", "BenchCubic", "BCU", 1};
     BenchCubic() = default;
     explicit BenchCubic(const ZVCoord (&p)[4]) : p_{p[0], p[1], p[2], p[3]} {}
-    const g_type& type() const override { return Type; }
-    std::unique_ptr<GAtom> copy() const override { return std::make_unique<BenchCubic>(*this); }
     int SegmentCount() const override { return 1; }
     int LocalEvaluate(bool, bool, int seg, double t, ZVCoord* p, ZVCoord* d1, ZVCoord* d2,
                       ZVCoord* d3) const override {
@@ -69,7 +63,6 @@ public:
 private:
     ZVCoord p_[4];
 };
-const BenchCubic::GType BenchCubic::Type;
 
 struct Case {
     ZVArc* arc = nullptr;       // in the XY plane

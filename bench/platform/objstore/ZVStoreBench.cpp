@@ -4,10 +4,10 @@
 // Each peer runs in a child process of its own, so that its peak memory (maximum resident set)
 // is its own; the step times come back through a pipe. The OCAF run reports the ratios against
 // the store's run of the same size (above 1: the store is faster or smaller).
-#include "platform/objstore/GAtom.h"
 #include "platform/objstore/ZVStore.h"
 #include "platform/objstore/g_experiment.h"
 #include "platform/objstore/g_stream.h"
+#include "platform/objstore/zv_stored.h"
 
 #include <BinLDrivers.hxx>
 #include <TDF_ChildIterator.hxx>
@@ -27,10 +27,9 @@
 
 namespace {
 
-class BenchValue : public GAtom {
+class BenchValue : public zv_stored<BenchValue, GAtom> {
 public:
-    static const g_type_of<BenchValue> Type;
-    const g_type& type() const override { return Type; }
+    static constexpr g_type_tag kStoredAs{"ZV", "BenchValue", "BVAL", 1};
     void stream(g_stream& s) override { s << value_; }
     double value() const { return value_; }
     void value(double v) {
@@ -42,7 +41,6 @@ public:
 private:
     double value_ = 0;
 };
-const g_type_of<BenchValue> BenchValue::Type("ZV", "BenchValue", "BVAL", &GAtom::Type, 1);
 
 enum Step { kCreate, kChange, kUndo, kRedo, kStream, kSteps };
 const char* const kStepNames[kSteps] = {"create", "change", "undo", "redo", "stream"};
@@ -63,6 +61,7 @@ double Time(F&& f) {
 }
 
 Result RunStore(int n) {
+    g_register_types<BenchValue>();
     Result r;
     ZVStore store;
     r.seconds[kCreate] = Time([&] {

@@ -7,6 +7,7 @@
 // Listing every atom before any field lets a pointer name an atom that comes later.
 #include "platform/objstore/ZVStore.h"
 
+#include "base/ZVAssert.h"
 #include "platform/objstore/g_error.h"
 #include "platform/objstore/g_ptr_base.h"
 #include "platform/objstore/g_ptr_visit_stream.h"
@@ -99,6 +100,8 @@ std::string ZVStore::write_stream(const std::vector<GAtom*>& roots, g_encoding e
     s << typeCount;
     s.end_record();
     for (const g_type* t : types) {
+        // A type the program never registered is written, but this program could not read it back.
+        ZV_ASSERT(g_type::find(t->library(), t->short_tag()) == t, "a stored type is not registered");
         std::string lib = t->library(), name = t->class_name(), tag = t->short_tag();
         std::uint16_t version = t->version();
         s << lib << name << tag << version;

@@ -16,13 +16,6 @@ Registry& TypeRegistry() {
 
 }  // namespace
 
-g_type::g_type(const char* library, const char* className, const char* shortTag, const g_type* base,
-               std::uint16_t version, bool isPrivate)
-    : g_type(g_type_tag{library, className, shortTag, version, isPrivate}, base) {
-    const bool added = TypeRegistry().emplace(std::make_pair(std::string(library), std::string(shortTag)), this).second;
-    ZV_ASSERT(added, "two persistent types share one library and short tag");
-}
-
 bool g_type::is_a(const g_type& other) const {
     for (const g_type* t = this; t != nullptr; t = t->base_)
         if (t == &other) return true;

@@ -32,10 +32,6 @@ public:
     constexpr g_type(const g_type_tag& tag, const g_type* base)
         : library_(tag.library), className_(tag.className), shortTag_(tag.shortTag), base_(base),
           version_(tag.version), private_(tag.isPrivate) {}
-    // The hand-written form that registers itself on static initialisation; goes once every
-    // stored class states a g_type_tag.
-    g_type(const char* library, const char* className, const char* shortTag, const g_type* base,
-           std::uint16_t version, bool isPrivate = false);
     virtual ~g_type() = default;
     g_type(const g_type&) = delete;
     g_type& operator=(const g_type&) = delete;

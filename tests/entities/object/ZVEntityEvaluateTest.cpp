@@ -37,17 +37,11 @@ bool Clamp(double& t, bool extendStart, bool extendEnd) {
 }
 
 // P(t) = (1-t)^2 a + 2t(1-t) b + t^2 c; `segments` only changes what SegmentCount reports.
-class TestBezier : public ZVEntity {
+class TestBezier : public zv_stored<TestBezier, ZVEntity> {
 public:
-    struct GType : g_type {
-        GType() : g_type("ZV", "TestBezier", "TBZ", &ZVEntity::Type, 1) {}
-        std::unique_ptr<GAtom> construct() const override { return std::make_unique<TestBezier>(); }
-    };
-    static const GType Type;
+    static constexpr g_type_tag kStoredAs{"ZV", "TestBezier", "TBZ", 1};
     TestBezier() = default;
     TestBezier(ZVCoord a, ZVCoord b, ZVCoord c, int segments = 1) : a_(a), b_(b), c_(c), segments_(segments) {}
-    const g_type& type() const override { return Type; }
-    std::unique_ptr<GAtom> copy() const override { return std::make_unique<TestBezier>(*this); }
     int SegmentCount() const override { return segments_; }
     int LocalEvaluate(bool es, bool ee, int seg, double t, ZVCoord* p, ZVCoord* d1, ZVCoord* d2,
                       ZVCoord* d3) const override {
@@ -71,20 +65,13 @@ private:
     ZVCoord a_, b_, c_;
     int segments_ = 1;
 };
-const TestBezier::GType TestBezier::Type;
 
 // A circle of radius r about the origin in the local XY plane, angle 2 PI t; t wraps.
-class TestCircle : public ZVEntity {
+class TestCircle : public zv_stored<TestCircle, ZVEntity> {
 public:
-    struct GType : g_type {
-        GType() : g_type("ZV", "TestCircle", "TCI", &ZVEntity::Type, 1) {}
-        std::unique_ptr<GAtom> construct() const override { return std::make_unique<TestCircle>(); }
-    };
-    static const GType Type;
+    static constexpr g_type_tag kStoredAs{"ZV", "TestCircle", "TCI", 1};
     TestCircle() = default;
     explicit TestCircle(double r) : r_(r) {}
-    const g_type& type() const override { return Type; }
-    std::unique_ptr<GAtom> copy() const override { return std::make_unique<TestCircle>(*this); }
     int SegmentCount() const override { return 1; }
     bool Closed() const override { return true; }
     int LocalEvaluate(bool, bool, int seg, double t, ZVCoord* p, ZVCoord* d1, ZVCoord* d2,
@@ -102,7 +89,6 @@ public:
 private:
     double r_ = 1.0;
 };
-const TestCircle::GType TestCircle::Type;
 
 }  // namespace
 

@@ -11,22 +11,15 @@
 namespace {
 
 // A test entity whose associativity and attachment a test sets.
-class ZVLooseEntity : public ZVTestPoint {
+class ZVLooseEntity : public zv_stored<ZVLooseEntity, ZVTestPoint> {
 public:
-    struct GType : g_type {
-        GType() : g_type("ZV", "ZVLooseEntity", "TLE", &ZVTestPoint::Type, 1) {}
-        std::unique_ptr<GAtom> construct() const override { return std::make_unique<ZVLooseEntity>(); }
-    };
-    static const GType Type;
-    using ZVTestPoint::ZVTestPoint;
-    const g_type& type() const override { return Type; }
-    std::unique_ptr<GAtom> copy() const override { return std::make_unique<ZVLooseEntity>(*this); }
+    static constexpr g_type_tag kStoredAs{"ZV", "ZVLooseEntity", "TLE", 1};
+    using zv_stored::zv_stored;
     bool IsAssociative() const override { return associative; }
     bool IsAttached() const override { return attached; }
     bool associative = true;  // copied with the entity
     bool attached = true;
 };
-const ZVLooseEntity::GType ZVLooseEntity::Type;
 
 class ZVEntityExtensionTest : public ZVEntityTestFixture {
 protected:

@@ -2,7 +2,6 @@
 // Small persistent types for the store's tests: a number atom, a node that points at others
 // (one pointer owning), a holder of every pointer container family, and a type whose layout
 // changed between versions 1 and 2.
-#include "platform/objstore/GAtom.h"
 #include "platform/objstore/ZVStore.h"
 #include "platform/objstore/g_ptr_base.h"
 #include "platform/objstore/g_stream.h"
@@ -11,13 +10,13 @@
 #include "platform/objstore/ptr_list_base.h"
 #include "platform/objstore/ptr_map_base.h"
 #include "platform/objstore/ptr_set_base.h"
+#include "platform/objstore/zv_stored.h"
 
 #include <string>
 
-class TNum : public GAtom {
+class TNum : public zv_stored<TNum, GAtom> {
 public:
-    static const g_type_of<TNum> Type;
-    const g_type& type() const override { return Type; }
+    static constexpr g_type_tag kStoredAs{"ZV", "TNum", "TNUM", 1};
     void stream(g_stream& s) override {
         GAtom::stream(s);
         s << value_ << count_ << name_;
@@ -47,10 +46,9 @@ private:
     std::string name_;
 };
 
-class TNode : public GAtom {
+class TNode : public zv_stored<TNode, GAtom> {
 public:
-    static const g_type_of<TNode> Type;
-    const g_type& type() const override { return Type; }
+    static constexpr g_type_tag kStoredAs{"ZV", "TNode", "TNODE", 1};
     void stream(g_stream& s) override {
         GAtom::stream(s);
         s << link << owned << weight << members << parts;
@@ -62,10 +60,9 @@ public:
     ptr_set<GAtom> parts{3};   // owning: parts go with the node
 };
 
-class TBag : public GAtom {
+class TBag : public zv_stored<TBag, GAtom> {
 public:
-    static const g_type_of<TBag> Type;
-    const g_type& type() const override { return Type; }
+    static constexpr g_type_tag kStoredAs{"ZV", "TBag", "TBAG", 1};
     void stream(g_stream& s) override {
         GAtom::stream(s);
         s << set << list << array << table << map;
@@ -78,10 +75,9 @@ public:
 };
 
 // Version 2 stores a double and a count; version 1 stored only an int that meant the double.
-class TVersioned : public GAtom {
+class TVersioned : public zv_stored<TVersioned, GAtom> {
 public:
-    static const g_type_of<TVersioned> Type;
-    const g_type& type() const override { return Type; }
+    static constexpr g_type_tag kStoredAs{"ZV", "TVersioned", "TVER", 2};
     void stream(g_stream& s) override {
         GAtom::stream(s);
         if (s.is_reading() && s.type_version(Type) < 2) {
@@ -102,3 +98,6 @@ public:
 private:
     std::int32_t oldValue_ = 0;
 };
+
+// Registers the four types, as a program registers its own at start-up.
+void RegisterObjStoreTestTypes();

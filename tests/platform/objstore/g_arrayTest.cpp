@@ -11,20 +11,19 @@ struct Pair2 {
     bool operator==(const Pair2& o) const { return a == o.a && b == o.b; }
 };
 
-class ArrayHolder : public GAtom {
+class ArrayHolder : public zv_stored<ArrayHolder, GAtom> {
 public:
-    static const g_type_of<ArrayHolder> Type;
-    const g_type& type() const override { return Type; }
+    static constexpr g_type_tag kStoredAs{"T", "ArrayHolder", "TARR", 1};
     void stream(g_stream& s) override { s << ids << params << points; }
     g_array<std::uint32_t> ids;
     g_array<double> params;
     g_array<Pair2> points;
 };
-const g_type_of<ArrayHolder> ArrayHolder::Type("T", "ArrayHolder", "TARR", &GAtom::Type, 1);
 
 }  // namespace
 
 TEST(GArray, RoundTripsNumbersAndSubAtomsInBothEncodings) {
+    g_register_types<ArrayHolder>();
     for (g_encoding enc : {g_encoding::binary, g_encoding::text}) {
         ZVStore store;
         auto* h = store.create<ArrayHolder>();
