@@ -36,6 +36,13 @@ void g_type::register_type(const g_type& type) {
     }
 }
 
+std::vector<const g_type*> g_type::registered() {
+    std::vector<const g_type*> out;
+    out.reserve(TypeRegistry().size());
+    for (const auto& [key, type] : TypeRegistry()) out.push_back(type);
+    return out;
+}
+
 const g_type* g_type::find(std::string_view library, std::string_view shortTag) {
     auto it = TypeRegistry().find(std::make_pair(std::string(library), std::string(shortTag)));
     return it == TypeRegistry().end() ? nullptr : it->second;

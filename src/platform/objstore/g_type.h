@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 class GAtom;
 
@@ -56,6 +57,8 @@ public:
     static void register_type(const g_type& type);
     // The registered type, or null: the reader knows no other types.
     static const g_type* find(std::string_view library, std::string_view shortTag);
+    // Every registered type, by library and short tag.
+    static std::vector<const g_type*> registered();
 
 private:
     const char* library_;

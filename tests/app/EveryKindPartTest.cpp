@@ -1,0 +1,263 @@
+// Every program that reads parts reads every stored kind of the model. The test builds a design file
+// whose part holds one object of every registered kind (a second part gives the part reference and
+// the entity reference something to show), checks that nothing registered is missing from it, and
+// runs the design-file tool on it: list, dump, and compare with a copy of itself, whose parts'
+// stores must write the same bytes.
+#include "DesignFileFixture.h"
+
+#include "core/ZVMath.h"
+#include "core/curves/ZVConicMath.h"
+#include "entities/curves/ZVArc.h"
+#include "entities/curves/ZVConic.h"
+#include "entities/curves/ZVLine.h"
+#include "entities/curves/ZVNURBSpline.h"
+#include "entities/curves/ZVPoint.h"
+#include "entities/curves/ZVPolyline.h"
+#include "entities/curves/ZVSpline.h"
+#include "entities/document/ZVDatabase.h"
+#include "entities/document/ZVPartRef.h"
+#include "entities/locations/ZVAlongEntLoc.h"
+#include "entities/locations/ZVCenterLoc.h"
+#include "entities/locations/ZVDiametralLoc.h"
+#include "entities/locations/ZVEndEntLoc.h"
+#include "entities/locations/ZVEntityLoc.h"
+#include "entities/locations/ZVIntersectLoc.h"
+#include "entities/locations/ZVMidpointLoc.h"
+#include "entities/locations/ZVRadialLoc.h"
+#include "entities/object/ZVCopious.h"
+#include "entities/object/ZVEntRefMatrix.h"
+#include "entities/object/ZVIndirectEntRef.h"
+#include "entities/planes/ZVCPlane.h"
+#include "entities/planes/ZVDispView.h"
+#include "entities/planes/ZVLight.h"
+#include "entities/planes/ZVPlane2Ent.h"
+#include "entities/planes/ZVPlane2LinePt.h"
+#include "entities/planes/ZVPlane3P.h"
+#include "entities/planes/ZVPlaneEntPt.h"
+#include "entities/planes/ZVPlaneEntity.h"
+#include "entities/planes/ZVPlaneTangent.h"
+#include "entities/planes/ZVVector2E.h"
+#include "entities/planes/ZVVector2P.h"
+#include "entities/planes/ZVVectorE.h"
+#include "entities/solids/ZVArcEdge.h"
+#include "entities/solids/ZVEllipseEdge.h"
+#include "entities/solids/ZVLineEdge.h"
+#include "entities/solids/ZVSolid.h"
+#include "entities/solids/ZVSplineEdge.h"
+#include "entities/structure/ZVComposite.h"
+#include "entities/structure/ZVGroup.h"
+#include "entities/structure/ZVLevel.h"
+#include "platform/objstore/ZVStore.h"
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <string>
+
+namespace {
+
+constexpr const char* kEveryKind = "Every kind";
+constexpr const char* kShown = "Shown";
+
+struct Outcome {
+    int status = -1;
+    std::string output;  // standard output and error together
+};
+
+Outcome RunTool(const std::string& arguments) {
+    Outcome out;
+    const std::string command = std::string(ZV_ZVDTOOL) + " " + arguments + " 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return out;
+    char buffer[4096];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.output.append(buffer, n);
+    const int raw = ::pclose(pipe);
+    out.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return out;
+}
+
+std::string Quoted(const std::string& s) { return "'" + s + "'"; }
+
+zv_ptr<ZVEntity> E(ZVEntity* e) { return zv_ptr<ZVEntity>(e, 6); }
+zv_ptr<ZVArc> A(ZVArc* a) { return zv_ptr<ZVArc>(a, 6); }
+
+// The part `shown` gets a level and a line; `part` gets one object of every stored kind, the
+// associative ones following its own curves, the references reaching the line of `shown`.
+void BuildEveryKind(ZVPartDoc& part, ZVPartDoc& shown) {
+    ZVStore& other = shown.GetGDoc(false);
+    ZVLevel* otherLevel = other.create<ZVLevel>(nullptr, "Shown", 1, true, true, true);
+    shown.GetDatabase()->AddLevel(otherLevel);
+    ZVLine* far = other.create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(0, 0, 0), ZVCoord(1, 1, 0));
+    otherLevel->add_entity(far);
+
+    ZVStore& store = part.GetGDoc(false);
+    ZVDatabase* db = part.GetDatabase();
+    ZVLevel* level = store.create<ZVLevel>(nullptr, "Everything", 1, true, true, true);
+    db->AddLevel(level);
+    const ZVEntityAttrib a;
+    auto add = [&](auto* e) {
+        level->add_entity(e);
+        EXPECT_TRUE(e->OnAddToDocument(&part)) << e->type().class_name();
+        return e;
+    };
+
+    // Curves.
+    ZVPoint* point = add(store.create<ZVPoint>(nullptr, a, ZVCoord(1, 2, 3)));
+    ZVLine* x = add(store.create<ZVLine>(nullptr, a, ZVCoord(0, 0, 0), ZVCoord(4, 0, 0)));
+    ZVLine* y = add(store.create<ZVLine>(nullptr, a, ZVCoord(0, 0, 0), ZVCoord(0, 3, 0)));
+    ZVMatrix at;
+    at.Translate(ZVCoord(10, 10, 0));
+    ZVArc* arc = add(store.create<ZVArc>(nullptr, a, at, 2.0, 0.0, ZVMath::PI));
+    g_array<double> ellipse;
+    ZVConicMath::GenEllipse(0, 2, 1, ZVCoord(0, 0, 0), ellipse);
+    add(store.create<ZVConic>(nullptr, a, at, ZVConic::Ellipse, 0.0, 1.0, ellipse));
+    add(store.create<ZVPolyline>(nullptr, a, std::vector<ZVCoord>{{0, 0, 0}, {1, 1, 0}, {2, 0, 0}}, false, false));
+    g_array<double> coeffs;
+    const g_array<ZVCoord> nodes = {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {3, 1, 0}};
+    ASSERT_EQ(ZVSpline::NodesToCoeffs(nodes, false, false, false, false, ZVCoord(), ZVCoord(), coeffs), 0);
+    add(store.create<ZVSpline>(nullptr, a, false, false, coeffs));
+    const g_array<ZVCoord> fits = {{0, 0, 1}, {1, 2, 1}, {3, 1, 1}, {4, 3, 1}};
+    add(store.create<ZVNURBSpline>(nullptr, a, ZVMatrix(), 3, false, false, fits));
+
+    // Structure: a collection, a composite of a line, a group, an item of copious data.
+    add(store.create<ZVCollection>(nullptr, a, ZVMatrix()));
+    ZVComposite* composite = add(store.create<ZVComposite>(nullptr, a, "Frame"));
+    composite->add_entity(store.create<ZVLine>(nullptr, a, ZVCoord(5, 0, 0), ZVCoord(6, 0, 0)));
+    ASSERT_EQ(x->AddToGroup(db->GetGroupByName("Bolts", true)->GetID(), 2), 0);
+    const std::uint8_t bytes[] = {1, 2, 255};
+    db->add_copious(store.create<ZVCopious>(nullptr, db->AddCopiousType("Pipes"), 0, 3, bytes));
+
+    // Locations, held by the point.
+    auto loc = [&](auto* l) {
+        EXPECT_TRUE(l->OnAddToDocument(&part)) << l->type().class_name();
+        return l;
+    };
+    auto end = [&](ZVLine* l, bool first) { return store.create<ZVEndEntLoc>(E(l), first, 1, nullptr, nullptr); };
+    loc(store.create<ZVLocation>(ZVCoord(3, 4, 5), nullptr, point));
+    loc(store.create<ZVEndEntLoc>(E(x), false, 1, nullptr, point));
+    loc(store.create<ZVMidpointLoc>(E(x), nullptr, point, 7));
+    loc(store.create<ZVAlongEntLoc>(E(x), 0.25, false, false, nullptr, point));
+    loc(store.create<ZVCenterLoc>(A(arc), nullptr, point));
+    loc(store.create<ZVDiametralLoc>(A(arc), false, 0.0, nullptr, point));
+    loc(store.create<ZVRadialLoc>(A(arc), false, ZVMath::PI0_5, nullptr, point));
+    loc(store.create<ZVIntersectLoc>(E(x), E(y), 1, 1, 0.0, 0.0, nullptr, point));
+    loc(store.create<ZVEntityLoc>(ZVCoord(2, 0, 0), E(x), nullptr, point));
+
+    // Planes and vectors, plain and following the lines.
+    ZVPlane* plane = add(store.create<ZVPlane>(nullptr, a, ZVMatrix(), 1.0));
+    ZVPlane2Ent* twoLines = nullptr;
+    ASSERT_EQ(ZVPlane2Ent::Create(store, nullptr, a, E(x), E(y), 1.0, true, true, twoLines), 0);
+    add(twoLines);
+    ZVPlaneTangent* tangent = nullptr;
+    ASSERT_EQ(ZVPlaneTangent::Create(store, nullptr, a, E(x), 1, 0.5, 0.0, 1.0, tangent), 0);
+    add(tangent);
+    ZVPlane3P* three = nullptr;
+    ASSERT_EQ(ZVPlane3P::Create(store, nullptr, a, end(x, true), end(x, false), end(y, false), 1.0, three), 0);
+    add(three);
+    ZVPlaneEntPt* through = nullptr;
+    ASSERT_EQ(ZVPlaneEntPt::Create(store, nullptr, a, E(x), true, end(y, false), 1.0, through), 0);
+    add(through);
+    ZVPlane2LinePt* chords = nullptr;
+    ASSERT_EQ(ZVPlane2LinePt::Create(store, nullptr, a, E(x), E(y), true, true, end(x, false), 2.0, chords), 0);
+    add(chords);
+    ZVPlaneEntity* offset = nullptr;
+    ASSERT_EQ(ZVPlaneEntity::Create(store, nullptr, a, E(plane), 1.0, 1.5, offset), 0);
+    add(offset);
+    add(store.create<ZVVector>(nullptr, a, ZVMatrix(), 1.0));
+    ZVVectorE* atEnd = nullptr;
+    ASSERT_EQ(ZVVectorE::Create(store, nullptr, a, 1.0, true, E(x), 1, 1.0, atEnd), 0);
+    add(atEnd);
+    ZVVector2E* normal = nullptr;
+    ASSERT_EQ(ZVVector2E::Create(store, nullptr, a, 1.0, E(x), E(y), true, true, normal), 0);
+    add(normal);
+    ZVVector2P* between = nullptr;
+    ASSERT_EQ(ZVVector2P::Create(store, nullptr, a, 1.0, end(x, true), end(y, false), between), 0);
+    add(between);
+    add(store.create<ZVLight>(nullptr, a, ZVCoord(5, 4, 3)));
+    db->AddCPlane(store.create<ZVCPlane>(nullptr, "Slanted", store.create<ZVPlane>()));
+    db->AddDispView(store.create<ZVDispView>(nullptr, "Close", store.create<ZVPlane>()));
+
+    // A solid, a face of it, and the curves of its edges.
+    ZVSolid* solid = add(store.create<ZVSolid>(nullptr));
+    store.create<ZVSolidFace>(solid);
+    add(store.create<ZVArcEdge>(nullptr, a, ZVMatrix(), 2.0, 0.0, 1.5, false));
+    add(store.create<ZVEllipseEdge>(nullptr, a, ZVMatrix(), 0.1, 0.6, ellipse, false));
+    add(store.create<ZVLineEdge>(nullptr, a, ZVCoord(0, 0, 0), ZVCoord(3, 4, 0), true));
+    const g_array<ZVCoor4D> controls = {{0, 0, 0, 1}, {1, 2, 0, 1}, {3, 2, 1, 1}, {4, 0, 0, 1}};
+    const g_array<double> knots = {0, 0, 0, 0, 1, 1, 1, 1};
+    add(store.create<ZVSplineEdge>(nullptr, a, ZVMatrix(), 3, false, false, knots, controls, false));
+
+    // The other part shown here, an entity of it reached through that reference, and an entity
+    // seen through a matrix.
+    ZVPartRef* head = add(store.create<ZVPartRef>(nullptr, ZVMatrix()));
+    head->SetReferencedPart(&shown);
+    store.create<ZVIndirectEntRef>(point, head, std::vector<std::uint32_t>{far->GetID()});
+    ZVMatrix lifted;
+    lifted.Translate(ZVCoord(0, 0, 1));
+    store.create<ZVEntRefMatrix>(y, lifted);
+
+    part.NoteState();
+    shown.NoteState();
+}
+
+// The registered types of the model that have no atom of their own type in the store. ZVBase,
+// ZVEntity and ZVEntRef are only ever bases of what is stored.
+std::set<std::string> KindsMissingFrom(const ZVStore& store) {
+    std::set<const g_type*> present;
+    for (GAtom* atom : store.live_atoms()) present.insert(&atom->type());
+    std::set<std::string> missing;
+    for (const g_type* t : g_type::registered()) {
+        if (!t->is_a(ZVBase::Type) || t == &ZVBase::Type || t == &ZVEntity::Type || t == &ZVEntRef::Type) continue;
+        if (!present.count(t)) missing.insert(t->class_name());
+    }
+    return missing;
+}
+
+}  // namespace
+
+TEST_F(DesignFileTest, TheDesignFileToolReadsAPartOfEveryStoredKind) {
+    const std::string path = Path("every kind.zvd");
+    std::size_t entities = 0;
+    {
+        auto file = ZVDesignFileDoc::OnNewDocument();
+        auto part = file->OnOpenPart(kEveryKind, ZVDesignFileDoc::OpenOrCreate);
+        auto shown = file->OnOpenPart(kShown, ZVDesignFileDoc::OpenOrCreate);
+        ASSERT_TRUE(part.ok() && shown.ok());
+        BuildEveryKind(**part, **shown);
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(KindsMissingFrom((*part)->GetGDoc(false)), std::set<std::string>{});
+        for (ZVEntity* e = (*part)->GetDatabase()->GetNextEntity(nullptr); e;
+             e = (*part)->GetDatabase()->GetNextEntity(e))
+            ++entities;
+        ASSERT_TRUE(file->SaveAs(path).ok());
+    }
+    // Read back here first: what the tool is about to read holds every kind.
+    {
+        auto file = OpenFile(path, false);
+        ASSERT_TRUE(file);
+        auto part = file->OnOpenPart(kEveryKind);
+        ASSERT_TRUE(part.ok()) << part.error().message;
+        EXPECT_EQ(KindsMissingFrom((*part)->GetGDoc(false)), std::set<std::string>{});
+    }
+
+    const Outcome list = RunTool("list " + Quoted(path));
+    EXPECT_EQ(list.status, 0) << list.output;
+    EXPECT_NE(list.output.find(std::string(kEveryKind) + "/"), std::string::npos) << list.output;
+
+    const Outcome dump = RunTool("dump " + Quoted(path) + " " + Quoted(kEveryKind));
+    ASSERT_EQ(dump.status, 0) << dump.output;
+    std::size_t dumped = 0;
+    for (std::size_t at = dump.output.find("\nentity "); at != std::string::npos;
+         at = dump.output.find("\nentity ", at + 1))
+        ++dumped;
+    EXPECT_EQ(dumped, entities) << dump.output;
+
+    const std::string copy = Path("copy.zvd");
+    std::filesystem::copy_file(path, copy);
+    const Outcome compare = RunTool("compare " + Quoted(path) + " " + Quoted(copy));
+    EXPECT_EQ(compare.status, 0) << compare.output;
+    EXPECT_NE(compare.output.find(std::string(kEveryKind) + ": same"), std::string::npos) << compare.output;
+    EXPECT_NE(compare.output.find(std::string(kShown) + ": same"), std::string::npos) << compare.output;
+}
