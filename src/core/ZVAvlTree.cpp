@@ -50,12 +50,12 @@ ZVAvlTree::iterator& ZVAvlTree::iterator::operator--() {
 
 zv_ptr_base ZVAvlTree::iterator::operator*() const {
     ZVAvlTreeNode* n = node();
-    return n ? zv_ptr_base(n->contents()) : zv_ptr_base(2);
+    return n ? zv_ptr_base(n->contents()) : zv_ptr_base(kPtrStandard);
 }
 
 // ---- tree ------------------------------------------------------------------------------------
 
-ZVAvlTree::ZVAvlTree(std::uint8_t behaviors) : behaviors_(behaviors & ~0x04) {}
+ZVAvlTree::ZVAvlTree(std::uint8_t behaviors) : behaviors_(behaviors & ~kPtrDepends) {}
 
 ZVAvlTree::~ZVAvlTree() = default;
 
@@ -82,7 +82,7 @@ void ZVAvlTree::size(std::uint32_t n) {
 
 void ZVAvlTree::behaviors(std::uint8_t flags) {
     for (ZVAvlTreeNode* n = first_in_sequence(); n; n = n->next_in_sequence()) n->behaviors(flags);
-    const std::uint8_t b = flags & ~0x04;
+    const std::uint8_t b = flags & ~kPtrDepends;
     if (b == behaviors_) return;
     backup();
     behaviors_ = b;
@@ -233,7 +233,7 @@ void ZVAvlTree::remove_node(ZVAvlTreeNode* node) {
 
 void ZVAvlTree::remove_range(iterator first, const iterator& last) {
     std::vector<g_life_preserver> keep;
-    if (behaviors_ & 0x01) {
+    if (behaviors_ & kPtrOwns) {
         keep.reserve(4);
         for (iterator it = first; it.valid() && it != last; ++it) keep.emplace_back((*it).CastToGAtom());
     }

@@ -30,7 +30,7 @@ public:
         void operator++(int) { ++*this; }
         iterator& operator--();
         void operator--(int) { --*this; }
-        zv_ptr_base operator*() const;  // a copy of the element; null (behaviour 2) at the end
+        zv_ptr_base operator*() const;  // a copy of the element; null (kPtrStandard) at the end
         bool operator==(const iterator& o) const { return node_.same_target(o.node_); }
         bool operator!=(const iterator& o) const { return !(*this == o); }
         bool valid() const { return node() != nullptr; }
@@ -40,13 +40,13 @@ public:
 
     private:
         void Move(bool forward);
-        g_ptr<ZVAvlTree> tree_{0};
-        g_ptr<ZVAvlTreeNode> node_{2};
+        g_ptr<ZVAvlTree> tree_{kPtrNone};
+        g_ptr<ZVAvlTreeNode> node_{kPtrStandard};
         bool reverse_ = false;
         bool treeOrder_ = false;
     };
 
-    explicit ZVAvlTree(std::uint8_t behaviors = 3);
+    explicit ZVAvlTree(std::uint8_t behaviors = kPtrOwning);
     ZVAvlTree(const ZVAvlTree&) = delete;
     ZVAvlTree& operator=(const ZVAvlTree& other);  // clear, then every element of other in order
     ~ZVAvlTree() override;
@@ -133,8 +133,8 @@ private:
     zv_ptr_container_base* owningContainer_ = nullptr;
     std::uint32_t size_ = 0;
     std::uint8_t behaviors_;
-    g_ptr<ZVAvlTreeNode> root_{0x01};
-    mutable g_ptr<ZVAvlTreeNode> remembered_{0};
+    g_ptr<ZVAvlTreeNode> root_{kPtrOwns};
+    mutable g_ptr<ZVAvlTreeNode> remembered_{kPtrNone};
 };
 
 // Head adapter of the tree algorithms (platform/objstore/g_avl.h) for a ZVAvlTree.

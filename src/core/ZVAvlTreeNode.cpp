@@ -11,10 +11,10 @@ struct Links {
 };
 }  // namespace
 
-ZVAvlTreeNode::ZVAvlTreeNode() : contents_(2) {}
+ZVAvlTreeNode::ZVAvlTreeNode() : contents_(kPtrStandard) {}
 
 ZVAvlTreeNode::ZVAvlTreeNode(ZVAvlTree* tree, const zv_ptr_base& element, std::uint8_t behaviors)
-    : contents_(element, static_cast<std::uint8_t>((behaviors & ~0x04) | 0x80)) {
+    : contents_(element, static_cast<std::uint8_t>((behaviors & ~kPtrDepends) | kPtrElement)) {
     tree_.set_raw(tree);
 }
 
@@ -63,7 +63,8 @@ void ZVAvlTreeNode::clear_contents() {
 }
 
 void ZVAvlTreeNode::behaviors(std::uint8_t flags) {
-    const std::uint8_t b = static_cast<std::uint8_t>((flags & ~0x04) | (contents_.library_ptr().behaviors() & 0x01));
+    const std::uint8_t b =
+        static_cast<std::uint8_t>((flags & ~kPtrDepends) | (contents_.library_ptr().behaviors() & kPtrOwns));
     if (b == contents_.library_ptr().behaviors()) return;
     backup();
     contents_.behaviors(b);

@@ -13,7 +13,7 @@ public:
     static constexpr g_type_tag kStoredAs{"ZV", "ZVAvlTreeNode", "AvlNode", 1, true};
 
     ZVAvlTreeNode();
-    // The element is a copy of `element` with the tree's flags (without 0x04) and 0x80.
+    // The element is a copy of `element` with the tree's flags (without kPtrDepends) and kPtrElement.
     ZVAvlTreeNode(ZVAvlTree* tree, const zv_ptr_base& element, std::uint8_t behaviors);
     ZVAvlTreeNode(const ZVAvlTreeNode& other);  // the element only: no links, no tree
     ZVAvlTreeNode& operator=(const ZVAvlTreeNode& other);
@@ -53,9 +53,9 @@ protected:
 
 private:
     zv_ptr_base contents_;
-    g_ptr<ZVAvlTreeNode> left_{0x01};  // the children are owned: forgetting the tree takes them
-    g_ptr<ZVAvlTreeNode> right_{0x01};
-    g_ptr<ZVAvlTreeNode> parent_{0};
+    g_ptr<ZVAvlTreeNode> left_{kPtrOwns};  // the children are owned: forgetting the tree takes them
+    g_ptr<ZVAvlTreeNode> right_{kPtrOwns};
+    g_ptr<ZVAvlTreeNode> parent_{kPtrNone};
     std::int8_t balance_ = 0;
-    g_ptr<GAtom> tree_{0};
+    g_ptr<GAtom> tree_{kPtrNone};
 };

@@ -7,7 +7,7 @@
 ZVPtrMapNode::ZVPtrMapNode() = default;
 
 ZVPtrMapNode::ZVPtrMapNode(ZVPtrMap* map, const zv_ptr_base& first, const zv_ptr_base& second)
-    : first_(first, 2), second_(second, 2) {
+    : first_(first, kPtrStandard), second_(second, kPtrStandard) {
     map_.set_raw(map);
 }
 

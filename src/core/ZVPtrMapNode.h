@@ -9,8 +9,8 @@ class ZVPtrMap;
 
 // A pair of entity pointers: the map's element (zv_ptr_map_base::value_type).
 struct zv_ptr_pair {
-    zv_ptr_pair() : first(2), second(2) {}
-    zv_ptr_pair(const zv_ptr_base& f, const zv_ptr_base& s) : first(2), second(2) {
+    zv_ptr_pair() : first(kPtrStandard), second(kPtrStandard) {}
+    zv_ptr_pair(const zv_ptr_base& f, const zv_ptr_base& s) : first(kPtrStandard), second(kPtrStandard) {
         first = f;
         second = s;
     }
@@ -56,12 +56,12 @@ private:
     ZVPtrMapNode* Step(int tree, int d) const;
     void Set(g_ptr_base& link, GAtom* n);
 
-    zv_ptr_base first_{2};
-    zv_ptr_base second_{2};
-    g_ptr<ZVPtrMap> map_{0};
-    g_ptr<ZVPtrMapNode> link_[2][2] = {{g_ptr<ZVPtrMapNode>(0x01), g_ptr<ZVPtrMapNode>(0x01)},
-                                       {g_ptr<ZVPtrMapNode>(0), g_ptr<ZVPtrMapNode>(0)}};
-    g_ptr<ZVPtrMapNode> parent_[2] = {g_ptr<ZVPtrMapNode>(0), g_ptr<ZVPtrMapNode>(0)};
+    zv_ptr_base first_{kPtrStandard};
+    zv_ptr_base second_{kPtrStandard};
+    g_ptr<ZVPtrMap> map_{kPtrNone};
+    g_ptr<ZVPtrMapNode> link_[2][2] = {{g_ptr<ZVPtrMapNode>(kPtrOwns), g_ptr<ZVPtrMapNode>(kPtrOwns)},
+                                       {g_ptr<ZVPtrMapNode>(kPtrNone), g_ptr<ZVPtrMapNode>(kPtrNone)}};
+    g_ptr<ZVPtrMapNode> parent_[2] = {g_ptr<ZVPtrMapNode>(kPtrNone), g_ptr<ZVPtrMapNode>(kPtrNone)};
     std::int8_t balance_[2] = {0, 0};
 };
 

@@ -10,7 +10,7 @@ class ZVPtrSet : public zv_stored<ZVPtrSet, ZVAvlTree> {
 public:
     static constexpr g_type_tag kStoredAs{"ZV", "ZVPtrSet", "PS", 1};
 
-    explicit ZVPtrSet(std::uint8_t behaviors = 3);
+    explicit ZVPtrSet(std::uint8_t behaviors = kPtrOwning);
     ZVPtrSet& operator=(const ZVPtrSet& other);  // clear, then the other's sequence with kind 1
     bool operator==(const ZVPtrSet& other) const;  // the same elements, in any order
 
@@ -42,6 +42,6 @@ private:
     int Link(ZVSetNode* n, int kind, ZVSetNode* relative);
     void sequence_nodes_in_tree_order();
 
-    g_ptr<ZVSetNode> first_{0};
-    g_ptr<ZVSetNode> last_{0};
+    g_ptr<ZVSetNode> first_{kPtrNone};
+    g_ptr<ZVSetNode> last_{kPtrNone};
 };

@@ -13,6 +13,9 @@ const zv_entity_resolver* installedResolver = nullptr;
 const g_type* entityType = nullptr;
 const g_type* entRefType = nullptr;
 
+// The behaviour a pointer keeps for itself: ownership comes only with a reference it takes in.
+std::uint8_t Base(std::uint8_t flags) { return static_cast<std::uint8_t>(flags & ~kPtrOwns); }
+
 }  // namespace
 
 void zv_ptr_base::set_entity_resolver(const zv_entity_resolver* resolver) {
@@ -25,21 +28,21 @@ bool zv_ptr_base::is_entity(const GAtom* atom) { return atom && entityType && at
 bool zv_ptr_base::is_ent_ref(const GAtom* atom) { return atom && entRefType && atom->type().is_a(*entRefType); }
 
 zv_ptr_base::zv_ptr_base(std::uint8_t flags)
-    : ptr_(static_cast<std::uint8_t>((flags & ~0x01) | 0x80)), base_(flags & ~0x01) {}
+    : ptr_(static_cast<std::uint8_t>(Base(flags) | kPtrElement)), base_(Base(flags)) {}
 
-zv_ptr_base::zv_ptr_base(GAtom* entity, std::uint8_t flags) : ptr_(flags & ~0x01), base_(flags & ~0x01) {
-    if (is_ent_ref(entity)) ptr_.behaviors(base_ | 0x01);
+zv_ptr_base::zv_ptr_base(GAtom* entity, std::uint8_t flags) : ptr_(Base(flags)), base_(Base(flags)) {
+    if (is_ent_ref(entity)) ptr_.behaviors(base_ | kPtrOwns);
     ptr_.set_raw(entity);
 }
 
-zv_ptr_base::zv_ptr_base(const g_ptr_base& p, std::uint8_t flags) : ptr_(flags & ~0x01), base_(flags & ~0x01) {
+zv_ptr_base::zv_ptr_base(const g_ptr_base& p, std::uint8_t flags) : ptr_(Base(flags)), base_(Base(flags)) {
     ptr_.set_raw(p.get_even_ghost());
 }
 
 zv_ptr_base::zv_ptr_base(const zv_ptr_base& other, std::uint8_t flags)
-    : ptr_(flags & ~0x01), base_(flags & ~0x01) {
+    : ptr_(Base(flags)), base_(Base(flags)) {
     GAtom* t = other.ptr_.get_even_ghost();
-    if (is_ent_ref(t)) ptr_.behaviors(base_ | 0x01);
+    if (is_ent_ref(t)) ptr_.behaviors(base_ | kPtrOwns);
     ptr_.set_raw(t);
 }
 
@@ -56,7 +59,7 @@ zv_ptr_base& zv_ptr_base::operator=(int) {
 }
 
 void zv_ptr_base::TakeRef(GAtom* ref) {
-    ptr_.behaviors(base_ | 0x01);
+    ptr_.behaviors(base_ | kPtrOwns);
     ptr_.set(ref);
     if (ref && ptr_.owner() && installedResolver) installedResolver->held_by(*ref, *ptr_.owner());
 }
@@ -83,7 +86,7 @@ zv_ptr_base& zv_ptr_base::operator=(const zv_ptr_base& other) {
         // The source keeps its reference: this pointer holds the same reference atom only
         // while the source does; a holder that needs its own copies the reference first.
         ptr_.set(t);
-        ptr_.behaviors(base_ | 0x01);
+        ptr_.behaviors(base_ | kPtrOwns);
         if (t && ptr_.owner() && installedResolver) installedResolver->held_by(*t, *ptr_.owner());
     } else {
         ptr_.set(t);

@@ -15,8 +15,9 @@ class zv_entity_resolver;
 
 class zv_ptr_base {
 public:
-    // Construction keeps `flags` without bit 0x01 as the base behaviour.
-    explicit zv_ptr_base(std::uint8_t flags = 2);
+    // Construction keeps `flags` without kPtrOwns as the base behaviour; the pointer owns only a
+    // reference it takes in.
+    explicit zv_ptr_base(std::uint8_t flags = kPtrStandard);
     zv_ptr_base(GAtom* entity, std::uint8_t flags);  // direct (null allowed); a reference is owned
     zv_ptr_base(const g_ptr_base& p, std::uint8_t flags);
     zv_ptr_base(const zv_ptr_base& other, std::uint8_t flags);
@@ -73,7 +74,7 @@ class zv_ptr : public zv_ptr_base {
 public:
     using zv_ptr_base::zv_ptr_base;
     using zv_ptr_base::operator=;
-    zv_ptr() : zv_ptr_base(2) {}
+    zv_ptr() : zv_ptr_base(kPtrStandard) {}
     zv_ptr(const zv_ptr_base& other) : zv_ptr_base(other) {}  // NOLINT: same data
     T* get() const { return dynamic_cast<T*>(CastToGAtom()); }
     T* operator->() const { return get(); }

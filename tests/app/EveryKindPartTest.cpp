@@ -80,8 +80,8 @@ Outcome RunTool(const std::string& arguments) {
 
 std::string Quoted(const std::string& s) { return "'" + s + "'"; }
 
-zv_ptr<ZVEntity> E(ZVEntity* e) { return zv_ptr<ZVEntity>(e, 6); }
-zv_ptr<ZVArc> A(ZVArc* a) { return zv_ptr<ZVArc>(a, 6); }
+zv_ptr<ZVEntity> E(ZVEntity* e) { return zv_ptr<ZVEntity>(e, kPtrDependency); }
+zv_ptr<ZVArc> A(ZVArc* a) { return zv_ptr<ZVArc>(a, kPtrDependency); }
 
 // The part `shown` gets a level and a line; `part` gets one object of every stored kind, the
 // associative ones following its own curves, the references reaching the line of `shown`.

@@ -1,8 +1,7 @@
 #pragma once
 // A persistent pointer to an atom. It holds the target's store number and serial, never its
 // address, so it resolves to null once the target is a ghost or gone; it streams as a reference
-// and is re-bound when read. Behaviour bits: 0x01 the pointer owns its target (replacing the
-// target or forgetting the holder forgets the target); the other bits are kept for the holder.
+// and is re-bound when read, with its behaviour bits (g_ptr_behavior).
 // A pointer embedded in an atom is bound to it (its owner) when the atom joins its store: only
 // bound pointers hear of a forgotten target (GAtom::forget) and back their owner up on change.
 #include <cstdint>
@@ -10,9 +9,25 @@
 class GAtom;
 class ZVStore;
 
+// The behaviour bits of a stored pointer. They are stored with it, so their values never change.
+// Only kPtrOwns changes what the store itself does; the holder gives the others their meaning.
+enum g_ptr_behavior : std::uint8_t {
+    kPtrNone = 0,
+    kPtrOwns = 0x01,         // replacing the target or forgetting the holder forgets the target
+    kPtrStandard = 0x02,     // carried by every pointer the program makes; no effect of its own
+    kPtrDepends = 0x04,      // the holder depends on the target: a deep copy that gathers weak
+                             // links takes the target along, and an entity container with this
+                             // bit forgets its holder when its last element is forgotten elsewhere
+    kPtrElement = 0x80,      // the element pointer of an entity tree's node, and an empty entity
+                             // pointer; no effect of its own
+    // The usual combinations.
+    kPtrOwning = kPtrStandard | kPtrOwns,         // containers that own their elements
+    kPtrDependency = kPtrStandard | kPtrDepends,  // a link to what the holder follows or belongs to
+};
+
 class g_ptr_base {
 public:
-    explicit g_ptr_base(std::uint8_t behaviors = 2) : behaviors_(behaviors) {}
+    explicit g_ptr_base(std::uint8_t behaviors = kPtrStandard) : behaviors_(behaviors) {}
     g_ptr_base(GAtom* target, std::uint8_t behaviors);
     g_ptr_base(const g_ptr_base& other);  // same target and behaviour, not bound
     g_ptr_base& operator=(const g_ptr_base& other) {
@@ -35,7 +50,7 @@ public:
 
     std::uint8_t behaviors() const { return behaviors_; }
     void behaviors(std::uint8_t b) { behaviors_ = b; }
-    bool owns_target() const { return (behaviors_ & 0x01) != 0; }
+    bool owns_target() const { return (behaviors_ & kPtrOwns) != 0; }
 
     GAtom* owner() const { return owner_; }
     void bind(GAtom* owner);  // null unbinds
@@ -57,7 +72,7 @@ private:
 template <typename T>
 class g_ptr : public g_ptr_base {
 public:
-    explicit g_ptr(std::uint8_t behaviors = 2) : g_ptr_base(behaviors) {}
+    explicit g_ptr(std::uint8_t behaviors = kPtrStandard) : g_ptr_base(behaviors) {}
     g_ptr(T* target, std::uint8_t behaviors) : g_ptr_base(target, behaviors) {}
     g_ptr& operator=(T* target) {
         set(target);

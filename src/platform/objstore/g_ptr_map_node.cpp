@@ -4,7 +4,7 @@
 
 g_ptr_map_node::g_ptr_map_node(g_ptr_set* set, GAtom* key, std::uint8_t behaviors, GAtom* value,
                                std::uint8_t valueBehaviors)
-    : zv_stored(set, key, behaviors), value_(value, static_cast<std::uint8_t>(valueBehaviors & 0x01)) {}
+    : zv_stored(set, key, behaviors), value_(value, static_cast<std::uint8_t>(valueBehaviors & kPtrOwns)) {}
 
 void g_ptr_map_node::stream(g_stream& s) {
     g_ptr_set_node::stream(s);

@@ -8,7 +8,7 @@ public:
     static constexpr g_type_tag kStoredAs{"G", "g_ptr_map_node", "GPMN", 1, true};
 
     g_ptr_map_node() = default;
-    // The value owns its target when valueBehaviors has 0x01.
+    // The value owns its target when valueBehaviors has kPtrOwns.
     g_ptr_map_node(g_ptr_set* set, GAtom* key, std::uint8_t behaviors, GAtom* value,
                    std::uint8_t valueBehaviors);
 
@@ -20,5 +20,5 @@ protected:
     bool holds(const g_ptr_base* p) const override { return p == &value_ || g_ptr_set_node::holds(p); }
 
 private:
-    g_ptr_base value_{0};
+    g_ptr_base value_{kPtrNone};
 };

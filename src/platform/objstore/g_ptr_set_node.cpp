@@ -4,7 +4,7 @@
 #include "platform/objstore/g_stream.h"
 
 g_ptr_set_node::g_ptr_set_node(g_ptr_set* set, GAtom* element, std::uint8_t behaviors)
-    : element_(element, static_cast<std::uint8_t>(behaviors & 0x01)) {
+    : element_(element, static_cast<std::uint8_t>(behaviors & kPtrOwns)) {
     set_.set_raw(set);
 }
 

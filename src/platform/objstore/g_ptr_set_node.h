@@ -13,7 +13,7 @@ public:
     static constexpr g_type_tag kStoredAs{"G", "g_ptr_set_node", "GPSN", 1, true};
 
     g_ptr_set_node() = default;
-    // The element owns its target when the set's flags have 0x01.
+    // The element owns its target when the set's flags have kPtrOwns.
     g_ptr_set_node(g_ptr_set* set, GAtom* element, std::uint8_t behaviors);
 
     void stream(g_stream& s) override;
@@ -51,14 +51,14 @@ private:
     void Link(g_ptr_base& link, GAtom* n);
     static inline std::uint64_t shapeChanges_ = 0;
 
-    g_ptr_base element_{0};
-    g_ptr<g_ptr_set_node> left_{0x01};  // the index tree's children are owned by their parent
-    g_ptr<g_ptr_set_node> right_{0x01};
-    g_ptr<g_ptr_set_node> parent_{0};
+    g_ptr_base element_{kPtrNone};
+    g_ptr<g_ptr_set_node> left_{kPtrOwns};  // the index tree's children are owned by their parent
+    g_ptr<g_ptr_set_node> right_{kPtrOwns};
+    g_ptr<g_ptr_set_node> parent_{kPtrNone};
     std::int8_t balance_ = 0;
-    g_ptr<g_ptr_set_node> prev_{0};
-    g_ptr<g_ptr_set_node> next_{0};
-    g_ptr<GAtom> set_{0};
+    g_ptr<g_ptr_set_node> prev_{kPtrNone};
+    g_ptr<g_ptr_set_node> next_{kPtrNone};
+    g_ptr<GAtom> set_{kPtrNone};
 };
 
 // The adapter of the tree steps (g_avl.h) for the index tree.
