@@ -8,7 +8,8 @@
 // its types in one function (ZVRegisterObjStoreTypes, ZVRegisterCoreTypes, ZVRegisterEntityTypes),
 // which calls the one of the library below it, and every program calls the function of the
 // highest library it links before it opens a store. Nothing registers itself on static
-// initialisation, so a type cannot go missing from a program that never names its class.
+// initialisation: the registration functions name every class, so no type goes missing from a
+// program whose own code never names it. Writing a type the program never registered stops it.
 #include <cstdint>
 #include <memory>
 #include <string>
