@@ -52,7 +52,7 @@ function(zv_test name)
     cmake_parse_arguments(ARG "" "TYPES" "SOURCES;DEPS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_compile_options(${name} PRIVATE ${ZV_WARNINGS})
-    # Shared test support is included from the tree's root: "tests/entities/ZVEntityTestKit.h".
+    # Shared test support is included from the tree's root: "tests/support/ZVPartFixture.h".
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest)
     zv_stored_types(${name} ${PROJECT_SOURCE_DIR}/tests/ZVTestMain.cpp ${ARG_DEPS})
