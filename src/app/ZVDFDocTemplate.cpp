@@ -1,6 +1,7 @@
 #include "app/ZVDFDocTemplate.h"
 
 #include "app/ZVDesignFileDoc.h"
+#include "base/ZVResultCode.h"
 #include "services/ZVWinApp.h"
 
 #include <filesystem>
@@ -25,7 +26,7 @@ ZVResult<ZVDesignFileDoc*> ZVDFDocTemplate::OpenDesignFile(const std::string& pa
         auto doc = ZVDesignFileDoc::OnOpenDocument(path);
         if (!doc.ok()) return doc.error();
         if (defaultPart) {
-            if ((*doc)->GetPartsList().empty()) return ZVError{29, ZVWinApp::FormatString(10723, {path})};
+            if ((*doc)->GetPartsList().empty()) return ZVError{kZVInvalid, ZVWinApp::FormatString(10723, {path})};
             auto part = (*doc)->OnOpenPart((*doc)->GetPartsList().front());
             if (!part.ok()) return part.error();
         }

@@ -3,6 +3,7 @@
 #include "app/ZVPartContents.h"
 #include "app/ZVPartStorage.h"
 #include "app/ZVPartThumbnail.h"
+#include "base/ZVResultCode.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/structure/ZVLevel.h"
 #include "entities/document/ZVPartDoc.h"
@@ -94,7 +95,7 @@ ZVResult<std::unique_ptr<ZVDesignFileDoc>> ZVDesignFileDoc::OnOpenDocument(const
         // them needs a converter module, which this program does not have.
         const ZVCompoundFile::Kind kind = ZVCompoundFile::Sniff(path);
         if (kind == ZVCompoundFile::Kind::OlderPartA || kind == ZVCompoundFile::Kind::OlderPartB)
-            return ZVError{29, ZVWinApp::FormatString(10531, {path}) +
+            return ZVError{kZVInvalid, ZVWinApp::FormatString(10531, {path}) +
                                    " (it is a part file of an older format; no converter for it is installed)"};
         return ZVError{zvstg::kInvalidHeader, ZVWinApp::FormatString(11048, {path})};
     }
@@ -145,7 +146,7 @@ void ZVDesignFileDoc::OnPartAsksToClose(ZVPartDoc& part) {
 
 ZVResult<ZVPartDoc*> ZVDesignFileDoc::OnOpenPart(const std::string& name, Create create, bool hidden) {
     if (ZVPartDoc* open = GetPart(name)) return open;
-    if (!IsValidPartName(name)) return ZVError{29, "\"" + name + "\" is no valid part name"};
+    if (!IsValidPartName(name)) return ZVError{kZVInvalid, "\"" + name + "\" is no valid part name"};
     auto stored = std::find_if(partNames_.begin(), partNames_.end(),
                                [&](const std::string& n) { return ZVStorage::SameName(n, name); });
     if (stored != partNames_.end() && create == CreateAnew) {
@@ -373,7 +374,7 @@ void ZVDesignFileDoc::MakeBackup() {
 }
 
 ZVStatus ZVDesignFileDoc::Save() {
-    if (GetPathName().empty()) return ZVError{29, "an untitled design file needs a name to be saved"};
+    if (GetPathName().empty()) return ZVError{kZVInvalid, "an untitled design file needs a name to be saved"};
     if (IsReadOnly()) return ZVError{zvstg::kAccessDenied, "\"" + GetPathName() + "\" is open read-only"};
     if (!std::filesystem::exists(GetPathName()))
         return ZVError{zvstg::kFileNotFound, "\"" + GetPathName() + "\" is no longer there; save it under a name"};

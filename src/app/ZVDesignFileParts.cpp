@@ -4,6 +4,7 @@
 #include "app/ZVDFDocTemplate.h"
 #include "app/ZVDesignFileDoc.h"
 #include "app/ZVPartStorage.h"
+#include "base/ZVResultCode.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/document/ZVPartRef.h"
 #include "platform/storage/ZVStorageError.h"
@@ -131,7 +132,7 @@ int ZVDesignFileDoc::GetDocs(ZVDFDocTemplate& docs, std::string& path, std::stri
         if (kind == ZVCompoundFile::Kind::OlderPartA || kind == ZVCompoundFile::Kind::OlderPartB) {
             // Converting needs the older-format converter module, which this program does not have.
             if (interactive) ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconError, 202, {"Mirelle"});
-            return 29;
+            return kZVInvalid;
         }
         file = docs.MatchDocType(path);
     }

@@ -1,6 +1,7 @@
 #include "app/ZVPartProperties.h"
 
 #include "app/ZVDesignFileDoc.h"
+#include "base/ZVResultCode.h"
 #include "entities/document/ZVPartDoc.h"
 #include "platform/storage/ZVDocProperties.h"
 #include "platform/storage/ZVStorage.h"
@@ -37,7 +38,7 @@ ZVStatus ZVPartProperties::SetUserProperties(ZVPartDoc& doc, const std::map<std:
     if (!file) return {};
     std::shared_ptr<ZVStorage> part = PartStorage(doc, true);
     ZVStatus written = part ? ZVDocProperties::WriteUser(part.get(), map)
-                            : ZVStatus(ZVError{29, "the part \"" + doc.GetPartName() + "\" has no storage"});
+                            : ZVStatus(ZVError{kZVInvalid, "the part \"" + doc.GetPartName() + "\" has no storage"});
     if (!written.ok()) {
         (void)ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconError, kUserPropertiesNotWritten);
         return written;
@@ -51,7 +52,7 @@ ZVStatus ZVPartProperties::SetStandardProperties(ZVPartDoc& doc, std::vector<std
     ZVDesignFileDoc* file = doc.GetParentDoc();
     if (!file) return {};
     std::shared_ptr<ZVStorage> part = PartStorage(doc, true);
-    if (!part) return ZVError{29, "the part \"" + doc.GetPartName() + "\" has no storage"};
+    if (!part) return ZVError{kZVInvalid, "the part \"" + doc.GetPartName() + "\" has no storage"};
     if (auto s = ZVDocProperties::WriteStandard(part.get(), values); !s.ok()) return s;
     file->SetModifiedFlag(true);
     return {};

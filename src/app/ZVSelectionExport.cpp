@@ -1,5 +1,6 @@
 #include "app/ZVSelectionExport.h"
 
+#include "base/ZVResultCode.h"
 #include "entities/object/ZVEntity.h"
 #include "entities/structure/ZVLevel.h"
 #include "services/ZVStdioFile.h"
@@ -34,7 +35,7 @@ ZVStatus ZVSelectionExport::Write(const std::vector<ZVEntity*>& selection, const
         if (entity == nullptr || !written.insert(entity).second) continue;
         entity->Export(&file, 0, 1);
     }
-    if (!file.WriteString("NoteState\n")) return ZVError{29, "Unable to write " + path};
+    if (!file.WriteString("NoteState\n")) return ZVError{kZVInvalid, "Unable to write " + path};
     file.Close();
     return {};
 }

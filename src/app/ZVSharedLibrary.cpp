@@ -1,5 +1,7 @@
 #include "app/ZVSharedLibrary.h"
 
+#include "base/ZVResultCode.h"
+
 #include <dlfcn.h>
 
 #include <utility>
@@ -24,7 +26,7 @@ ZVStatus ZVSharedLibrary::Load(const std::string& absolutePath) {
     Free();
     // A name without a leading slash would make the loader search its paths.
     if (absolutePath.empty() || absolutePath.front() != '/') {
-        return ZVError{29, "Refusing to load a module by a relative path: " + absolutePath};
+        return ZVError{kZVInvalid, "Refusing to load a module by a relative path: " + absolutePath};
     }
     handle_ = ::dlopen(absolutePath.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle_ == nullptr) {

@@ -2,12 +2,14 @@
 // A value or the reason there is none: for expected failures whose caller needs the reason
 // (a damaged file, a bad number). Functions whose only failure is "no answer" use std::optional;
 // model functions whose form is fixed keep their int result codes.
+#include "base/ZVResultCode.h"
+
 #include <string>
 #include <utility>
 #include <variant>
 
 struct ZVError {
-    int code = 29;        // the model's result code (29: invalid input or state)
+    int code = kZVInvalid;  // the model's result code (base/ZVResultCode.h)
     std::string message;  // for the user or the log; never parsed
 };
 

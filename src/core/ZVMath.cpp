@@ -1,6 +1,8 @@
 // ZVMath: comparisons, angles, displayed numbers and units.
 #include "core/ZVMath.h"
 
+#include "base/ZVResultCode.h"
+
 #include <cstring>
 #include <limits>
 
@@ -191,13 +193,13 @@ double PerInch(unsigned char code, double custom) {
 
 int ZVMath::GetScaleFactor(double& factor, unsigned char from, unsigned char to, double customFrom,
                            double customTo) {
-    if (from >= 10 || to >= 10 || IsAngleUnit(from) != IsAngleUnit(to)) return 29;
+    if (from >= 10 || to >= 10 || IsAngleUnit(from) != IsAngleUnit(to)) return kZVInvalid;
     if (IsAngleUnit(from)) {
         factor = RadiansPerUnit(to) / RadiansPerUnit(from);
         return 0;
     }
     const double f = PerInch(from, customFrom), t = PerInch(to, customTo);
-    if (f == 0.0 || t == 0.0 || !std::isfinite(f) || !std::isfinite(t)) return 29;
+    if (f == 0.0 || t == 0.0 || !std::isfinite(f) || !std::isfinite(t)) return kZVInvalid;
     factor = t / f;
     return 0;
 }

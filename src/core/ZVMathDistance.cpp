@@ -1,6 +1,7 @@
 // ZVMath: projections, distances, nearest points and intersections of plain points and segments.
 #include <cmath>
 
+#include "base/ZVResultCode.h"
 #include "core/ZVMath.h"
 #include "core/ZVMatrix.h"
 
@@ -192,7 +193,7 @@ int ZVMath::Intersect(const ZVMatrix& m, const ZVCoord& a, const ZVCoord& b, ZVC
     m.Divide(localA);
     m.VectorDivide(localDir);
     // !(>) also refuses a NaN direction.
-    if (!(std::fabs(localDir.z()) > 1e-12) || !std::isfinite(localA.z())) return 29;
+    if (!(std::fabs(localDir.z()) > 1e-12) || !std::isfinite(localA.z())) return kZVInvalid;
     const double s = -localA.z() / localDir.z();
     ZVCoord local = localA + localDir * s;
     local.z(0.0);

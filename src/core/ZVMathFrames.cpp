@@ -1,6 +1,7 @@
 // ZVMath: plane rotations, coordinate frames and circles through points.
 #include <cmath>
 
+#include "base/ZVResultCode.h"
 #include "core/ZVMath.h"
 #include "core/ZVMatrix.h"
 #include "core/ZVModellerTolerance.h"
@@ -50,13 +51,13 @@ double ZVMath::ComputeAxisAngle(const ZVCoord& p1, const ZVCoord& p2, const ZVMa
 }
 
 int ZVMath::MatrixThreePoints(const ZVCoord& origin, const ZVCoord& onX, const ZVCoord& inXY, ZVMatrix& m) {
-    if (!Finite(origin) || !Finite(onX) || !Finite(inXY)) return 29;
+    if (!Finite(origin) || !Finite(onX) || !Finite(inXY)) return kZVInvalid;
     ZVCoord x = onX - origin;
-    if (IsZeroLength(x)) return 29;
+    if (IsZeroLength(x)) return kZVInvalid;
     ZVCoord z = x.Cross(inXY - onX);
-    if (IsZeroLength(z)) return 29;
+    if (IsZeroLength(z)) return kZVInvalid;
     ZVCoord y = z.Cross(x);
-    if (IsZeroLength(y)) return 29;
+    if (IsZeroLength(y)) return kZVInvalid;
     x.Normalize();
     y.Normalize();
     z.Normalize();
@@ -68,9 +69,9 @@ int ZVMath::MatrixThreePoints(const ZVCoord& origin, const ZVCoord& onX, const Z
 }
 
 int ZVMath::MatrixTwoVectors(const ZVCoord& xDir, const ZVCoord& second, ZVMatrix& m) {
-    if (!Finite(xDir) || !Finite(second)) return 29;
+    if (!Finite(xDir) || !Finite(second)) return kZVInvalid;
     ZVCoord z = xDir.Cross(second);
-    if (CompareToZero(z.MagnitudeSq()) == 0) return 29;
+    if (CompareToZero(z.MagnitudeSq()) == 0) return kZVInvalid;
     ZVCoord y = z.Cross(xDir);
     ZVCoord x = xDir;
     x.Normalize();
@@ -83,9 +84,9 @@ int ZVMath::MatrixTwoVectors(const ZVCoord& xDir, const ZVCoord& second, ZVMatri
 
 int ZVMath::MatrixVector(const ZVCoord& origin, const ZVCoord& target, ZVMatrix& m) {
     m = ZVMatrix();
-    if (!Finite(origin) || !Finite(target)) return 29;
+    if (!Finite(origin) || !Finite(target)) return kZVInvalid;
     ZVCoord v = target - origin;
-    if (IsZeroLength(v)) return 29;
+    if (IsZeroLength(v)) return kZVInvalid;
     v.Normalize();
     // Polar angle about y, then azimuth about z, so that the local z axis points along v.
     m.Rotate(0.0, std::acos(std::fmax(-1.0, std::fmin(1.0, v.z()))), std::atan2(v.y(), v.x()));
@@ -94,7 +95,7 @@ int ZVMath::MatrixVector(const ZVCoord& origin, const ZVCoord& target, ZVMatrix&
 }
 
 int ZVMath::RotateVectorToVector(const ZVCoord& from, const ZVCoord& to, ZVMatrix& m) {
-    if (!Finite(from) || !Finite(to) || IsZeroLength(from) || IsZeroLength(to)) return 29;
+    if (!Finite(from) || !Finite(to) || IsZeroLength(from) || IsZeroLength(to)) return kZVInvalid;
     ZVCoord axis = from.Cross(to);
     const double ratio = axis.Magnitude() / (to.Magnitude() * from.Magnitude());
     const double angle = std::asin(std::fmin(1.0, ratio));
@@ -135,9 +136,9 @@ int ZVMath::CompareMatrices(const ZVMatrix& a, const ZVMatrix& b) {
 }
 
 int ZVMath::GenerateArc2P(const ZVCoord& p1, const ZVCoord& p2, double r, ZVCoord& c1, ZVCoord& c2) {
-    if (!Finite(p1) || !Finite(p2) || !std::isfinite(r)) return 29;
+    if (!Finite(p1) || !Finite(p2) || !std::isfinite(r)) return kZVInvalid;
     const double h = (p2 - p1).Magnitude() / 2;
-    if (h > r) return 29;
+    if (h > r) return kZVInvalid;
     ZVCoord across = p2 - p1;
     Rotate2DAxis(-PI0_5, across);
     across.Normalize();
@@ -150,7 +151,7 @@ int ZVMath::GenerateArc2P(const ZVCoord& p1, const ZVCoord& p2, double r, ZVCoor
 
 int ZVMath::CircleThreePoints(const ZVCoord& p1, const ZVCoord& p2, const ZVCoord& p3, double& r,
                               ZVMatrix& m) {
-    if (!Finite(p1) || !Finite(p2) || !Finite(p3)) return 29;
+    if (!Finite(p1) || !Finite(p2) || !Finite(p3)) return kZVInvalid;
     if (p1 == p2 || p2 == p3 || p1 == p3) return 1;
     ZVCoord a = p2 - p1;
     ZVCoord n = a.Cross(p3 - p2);

@@ -60,8 +60,8 @@ public:
 
     private:
         void Move(bool forward);
-        g_ptr<ZVPtrMap> map_{0};
-        g_ptr<ZVPtrMapNode> node_{2};
+        g_ptr<ZVPtrMap> map_{kPtrNone};
+        g_ptr<ZVPtrMapNode> node_{kPtrStandard};
         bool reverse_ = false;
         bool firstTree_ = true;
     };

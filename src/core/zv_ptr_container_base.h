@@ -16,9 +16,9 @@ class zv_ptr_container_base : public g_sub_atom, public g_forget_listener, publi
 public:
     using iterator = ZVAvlTree::iterator;
 
-    explicit zv_ptr_container_base(std::uint8_t flags = 3);
+    explicit zv_ptr_container_base(std::uint8_t flags = kPtrOwning);
     // Copies the other's elements (no callbacks); the holder of this value binds it on adoption.
-    zv_ptr_container_base(const zv_ptr_container_base& other, std::uint8_t flags = 3);
+    zv_ptr_container_base(const zv_ptr_container_base& other, std::uint8_t flags = kPtrOwning);
     zv_ptr_container_base& operator=(const zv_ptr_container_base& other);
     virtual ~zv_ptr_container_base();
 

@@ -9,8 +9,8 @@
 
 class zv_ptr_set_base : public zv_ptr_container_base {
 public:
-    explicit zv_ptr_set_base(std::uint8_t behaviors = 2) : zv_ptr_container_base(behaviors) {}
-    zv_ptr_set_base(const zv_ptr_set_base& source, std::uint8_t behaviors = 2)
+    explicit zv_ptr_set_base(std::uint8_t behaviors = kPtrStandard) : zv_ptr_container_base(behaviors) {}
+    zv_ptr_set_base(const zv_ptr_set_base& source, std::uint8_t behaviors = kPtrStandard)
         : zv_ptr_container_base(source, behaviors) {}
     zv_ptr_set_base& operator=(const zv_ptr_set_base& other) {
         zv_ptr_container_base::operator=(other);

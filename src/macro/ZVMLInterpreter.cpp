@@ -1,6 +1,7 @@
 // ZVMLInterpreter and its run: statements, labels, control flow and argument reading.
 #include "macro/ZVMLInterpreter.h"
 
+#include "base/ZVResultCode.h"
 #include "entities/variables/ZVMLDoubleArrayVar.h"
 #include "entities/variables/ZVMLVars.h"
 #include "entities/document/ZVPartDoc.h"
@@ -93,7 +94,7 @@ ZVStatus ZVMLInterpreter::RunFile(const std::string& path) {
         errorReason_ = "cannot read the macro file, or it is larger than " +
                        std::to_string(options_.maxFileBytes) + " bytes";
         statements_ = 0;
-        return ZVError{29, errorFile_ + ":0: " + errorReason_};
+        return ZVError{kZVInvalid, errorFile_ + ":0: " + errorReason_};
     }
     return RunText(text, path);
 }
@@ -106,7 +107,7 @@ ZVStatus ZVMLInterpreter::RunText(std::string_view text, std::string_view name) 
     Run run(*this, name);
     if (run.Execute(text)) return {};
     errorFile_ = std::string(name);
-    return ZVError{29, errorFile_ + ":" + std::to_string(errorLine_) + ": " + errorReason_};
+    return ZVError{kZVInvalid, errorFile_ + ":" + std::to_string(errorLine_) + ": " + errorReason_};
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "macro/ZVMLModuleHost.h"
 
+#include "base/ZVResultCode.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVWinApp.h"
 
@@ -66,7 +67,7 @@ int ZVMLModuleHost::ExecuteFile(const char* path) {
     s.last = std::move(result);
     if (ok) return 0;
     if (s.tell) ZVWinApp::DoMessageBox(s.last.error().message, ZVMB::OK | ZVMB::IconError);
-    return 29;
+    return kZVInvalid;
 }
 
 int ZVMLModuleHost::Execute() { return Ask(43643); }

@@ -1,6 +1,7 @@
 #include "macro/ZVMLScanner.h"
 
 #include "base/ZVNumText.h"
+#include "base/ZVResultCode.h"
 
 #include <cmath>
 #include <cstdint>
@@ -311,7 +312,7 @@ ZVMLToken ZVMLScanner::ScanQuote() {
                 code = 92;
                 break;
             case '\'':
-                code = 39;
+                code = kZVNotRigid;
                 break;
             case 'n':
                 code = 10;

@@ -1,5 +1,6 @@
 #include "macro/ZVMLVarsEnvironment.h"
 
+#include "base/ZVResultCode.h"
 #include "entities/variables/ZVMLArrayVar.h"
 #include "entities/variables/ZVMLDoubleArrayVar.h"
 #include "entities/variables/ZVMLIntArrayVar.h"
@@ -9,8 +10,8 @@
 #include <cmath>
 
 namespace {
-constexpr int kWrongKind = 41;
-constexpr int kOutOfRange = 70;
+constexpr int kWrongKind = kZVNotSupported;
+constexpr int kOutOfRange = kZVBadValue;
 
 bool IsIntCode(int typeCode) {
     return typeCode >= 1 && typeCode <= 8;

@@ -1,5 +1,7 @@
 #include "modeller/ZVGeomConvert.h"
 
+#include "base/ZVResultCode.h"
+
 #include <Standard_Failure.hxx>
 #include <gp.hxx>
 #include <gp_Mat.hxx>
@@ -11,7 +13,7 @@
 
 namespace {
 ZVError Refused(const char* what) {
-    return ZVError{29, what};
+    return ZVError{kZVInvalid, what};
 }
 bool Finite(const ZVCoord& v) {
     return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
@@ -66,7 +68,7 @@ ZVResult<gp_Trsf> ZVGeomConvert::ToTrsf(const ZVMatrix& m) {
         trsf.SetScaleFactor(handedness * k);
         return trsf;
     } catch (const Standard_Failure& failure) {
-        return ZVError{29, failure.GetMessageString()};
+        return ZVError{kZVInvalid, failure.GetMessageString()};
     }
 }
 

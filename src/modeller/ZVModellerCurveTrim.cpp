@@ -1,5 +1,7 @@
 #include "modeller/ZVModellerCurveTrim.h"
 
+#include "base/ZVResultCode.h"
+
 #include <Geom_BSplineCurve.hxx>
 #include <Standard_Failure.hxx>
 #include <TColStd_Array1OfInteger.hxx>
@@ -45,10 +47,10 @@ bool EndsMeet(const std::vector<double>& coeffs, int blockSize) {
 
 int ZVModellerCurveTrim::TrimCubicSplineCurve(std::vector<double>& coeffs, int blockSize,
                                               const std::vector<double>& params, double u1, double u2) {
-    if (blockSize != 8 && blockSize != 12) return 29;
+    if (blockSize != 8 && blockSize != 12) return kZVInvalid;
     const int m = static_cast<int>(coeffs.size()) / blockSize;
-    if (m == 0 || static_cast<int>(params.size()) != m + 1) return 29;
-    if (!std::isfinite(u1) || !std::isfinite(u2)) return 29;
+    if (m == 0 || static_cast<int>(params.size()) != m + 1) return kZVInvalid;
+    if (!std::isfinite(u1) || !std::isfinite(u2)) return kZVInvalid;
     u1 = std::clamp(u1, 0.0, 1.0);
     u2 = std::clamp(u2, 0.0, 1.0);
     const int dims = blockSize / 4;
@@ -76,9 +78,9 @@ int ZVModellerCurveTrim::TrimCubicSplineCurve(std::vector<double>& coeffs, int b
         keep(u1, 1.0);
         keep(0.0, u2);
     } else {
-        return 29;
+        return kZVInvalid;
     }
-    if (parts.empty()) return 29;
+    if (parts.empty()) return kZVInvalid;
     std::vector<double> out(parts.size() * blockSize);
     for (size_t i = 0; i < parts.size(); ++i)
         CutPiece(&coeffs[static_cast<size_t>(parts[i].piece) * blockSize], &out[i * blockSize], dims,
@@ -89,15 +91,15 @@ int ZVModellerCurveTrim::TrimCubicSplineCurve(std::vector<double>& coeffs, int b
 
 int ZVModellerCurveTrim::TrimNurbCurve(ZVModellerSpline& spline, double u1, double u2) {
     const int n = static_cast<int>(spline.controls.size()), p = spline.degree;
-    if (p < 1 || p > 25 || n < p + 1 || static_cast<int>(spline.knots.size()) != n + p + 1) return 29;
-    if (!std::isfinite(u1) || !std::isfinite(u2) || std::fabs(u1 - u2) <= kParamTol) return 29;
+    if (p < 1 || p > 25 || n < p + 1 || static_cast<int>(spline.knots.size()) != n + p + 1) return kZVInvalid;
+    if (!std::isfinite(u1) || !std::isfinite(u2) || std::fabs(u1 - u2) <= kParamTol) return kZVInvalid;
     for (int i = 1; i < n + p + 1; ++i)
-        if (spline.knots[i] < spline.knots[i - 1]) return 29;
+        if (spline.knots[i] < spline.knots[i - 1]) return kZVInvalid;
     const double lo = spline.knots[p], hi = spline.knots[n];
-    if (!(hi - lo > kParamTol)) return 29;
+    if (!(hi - lo > kParamTol)) return kZVInvalid;
     u1 = std::clamp(u1, lo, hi);
     u2 = std::clamp(u2, lo, hi);
-    if (u1 > u2) return 29;  // a wrapped part of a closed NURBS curve is not kept
+    if (u1 > u2) return kZVInvalid;  // a wrapped part of a closed NURBS curve is not kept
     try {
         // Clamp at the domain ends on the full knot vector, so that a periodic curve keeps its shape.
         const int count = n + p + 1;
@@ -141,6 +143,6 @@ int ZVModellerCurveTrim::TrimNurbCurve(ZVModellerSpline& spline, double u1, doub
         spline = std::move(out);
         return 0;
     } catch (const Standard_Failure&) {
-        return 29;
+        return kZVInvalid;
     }
 }

@@ -1,5 +1,6 @@
 #include "services/ZVStdioFile.h"
 
+#include "base/ZVResultCode.h"
 #include "services/ZVWinApp.h"
 
 #include <cerrno>
@@ -14,11 +15,11 @@ ZVStdioFile::~ZVStdioFile() {
 ZVStatus ZVStdioFile::Open(const std::string& path) {
     Close();
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return ZVError{29, "Unable to create " + path + ": " + std::strerror(errno)};
+    if (fd < 0) return ZVError{kZVInvalid, "Unable to create " + path + ": " + std::strerror(errno)};
     file_ = ::fdopen(fd, "wb");
     if (file_ == nullptr) {
         ::close(fd);
-        return ZVError{29, "Unable to create " + path};
+        return ZVError{kZVInvalid, "Unable to create " + path};
     }
     path_ = path;
     return {};

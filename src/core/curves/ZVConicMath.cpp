@@ -1,5 +1,6 @@
 #include "core/curves/ZVConicMath.h"
 
+#include "base/ZVResultCode.h"
 #include "core/ZVMath.h"
 
 #include <algorithm>
@@ -34,7 +35,7 @@ std::vector<double> LinePair(const Line& l1, const Line& l2) {
 // The member (1 - k)*k1 + k*k2 of the pencil with the given condition values g1, g2 (k = g1 / (g1 - g2)).
 int PencilMember(const std::vector<double>& k1, const std::vector<double>& k2, double g1, double g2,
                  std::vector<double>& implicit) {
-    if (ZVMath::DivideDoubles(g1, g1 - g2)) return 29;
+    if (ZVMath::DivideDoubles(g1, g1 - g2)) return kZVInvalid;
     const double k = g1 / (g1 - g2);
     implicit.resize(6);
     for (int i = 0; i < 6; ++i) implicit[i] = (1 - k) * k1[i] + k * k2[i];
@@ -97,7 +98,7 @@ int ZVConicMath::SolveQuadratic(double a, double b, double c, double& r0, double
 
 int ZVConicMath::NormalizeConic(std::vector<double>& q, ZVCoord& centre, double& angle, double* oa, double* ob,
                                 double* oc) {
-    if (q.size() != 6) return 29;
+    if (q.size() != 6) return kZVInvalid;
     double s = 0;
     for (int i = 0; i < 5; ++i) s = std::max(s, std::fabs(q[i]));
     if (!(s > kTiny)) return -1;
@@ -178,7 +179,7 @@ void ZVConicMath::GenEllipseNormalized(double a, double b, double c, const ZVCoo
 
 int ZVConicMath::GenParabola(const std::vector<double>& q, double a, double b, double c, double angle,
                              const ZVCoord& p1, const ZVCoord& p2, const ZVCoord& vertex, double out[9]) {
-    if (q.size() != 6) return 29;
+    if (q.size() != 6) return kZVInvalid;
     const double S = std::sin(angle), K = std::cos(angle);
     const ZVCoord o1 = Turn(p1 - vertex, -S, K);
     const ZVCoord o2 = Turn(p2 - vertex, -S, K);
@@ -217,7 +218,7 @@ int ZVConicMath::GenParabola(const std::vector<double>& q, double a, double b, d
 
 int ZVConicMath::GenHyperbola(const std::vector<double>& q, double a, double b, double c, double angle,
                               const ZVCoord& p1, const ZVCoord& p2, const ZVCoord& centre, double out[18]) {
-    if (q.size() != 6) return 29;
+    if (q.size() != 6) return kZVInvalid;
     const double S = std::sin(angle), K = std::cos(angle);
     // The transverse axis is the one that meets the curve.
     const bool alongX = -c / a > 0;
@@ -244,7 +245,7 @@ int ZVConicMath::GenHyperbola(const std::vector<double>& q, double a, double b, 
 
 int ZVConicMath::GenHyperbolaBranch(const std::vector<double>& q, const ZVCoord& q0, const ZVCoord& q1,
                                     double out[9]) {
-    if (q.size() != 6) return 29;
+    if (q.size() != 6) return kZVInvalid;
     ZVCoord apex;
     double rho = 0;
     if (ComputeRho(q, apex, q0, q1, rho) != 0 || std::fabs(rho - 1) < 1e-4) return -1;
@@ -254,7 +255,7 @@ int ZVConicMath::GenHyperbolaBranch(const std::vector<double>& q, const ZVCoord&
 
 int ZVConicMath::ComputeRho(const std::vector<double>& q, ZVCoord& apex, const ZVCoord& p0, const ZVCoord& p1,
                             double& rho) {
-    if (q.size() != 6) return 29;
+    if (q.size() != 6) return kZVInvalid;
     if (TangentsMeet(q, p0, p1, apex) != 0) return -1;
     const ZVCoord m = (p0 + p1) * 0.5;
     ZVCoord x[2];
@@ -278,7 +279,7 @@ int ZVConicMath::ComputeRho(const std::vector<double>& q, ZVCoord& apex, const Z
 
 int ZVConicMath::ConicLineInt(const std::vector<double>& q, const ZVCoord& p, const ZVCoord& r, ZVCoord& x1,
                               ZVCoord& x2) {
-    if (q.size() != 6) return 29;
+    if (q.size() != 6) return kZVInvalid;
     const double px = p.x(), py = p.y(), dx = r.x() - p.x(), dy = r.y() - p.y();
     const double qa = q[0] * dx * dx + q[1] * dx * dy + q[2] * dy * dy;
     const double qb = 2 * q[0] * px * dx + q[1] * (px * dy + py * dx) + 2 * q[2] * py * dy + q[3] * dx + q[4] * dy;
@@ -293,7 +294,7 @@ int ZVConicMath::ConicLineInt(const std::vector<double>& q, const ZVCoord& p, co
 int ZVConicMath::GenConic2P(const ZVCoord& p0, const ZVCoord& p1, const ZVCoord& t0, const ZVCoord& t1, double rho,
                             std::vector<double>& implicit) {
     ZVCoord t;
-    if (ZVMath::Intersect(p0, p0 + t0, p1, p1 + t1, t, nullptr, nullptr, nullptr) != 0) return 29;
+    if (ZVMath::Intersect(p0, p0 + t0, p1, p1 + t1, t, nullptr, nullptr, nullptr) != 0) return kZVInvalid;
     const auto k1 = LinePair(LineThrough(p0, p0 + t0), LineThrough(p1, p1 + t1));
     const Line chord = LineThrough(p0, p1);
     const auto k2 = LinePair(chord, chord);
@@ -305,7 +306,7 @@ int ZVConicMath::GenConic2P(const ZVCoord& p0, const ZVCoord& p1, const ZVCoord&
 int ZVConicMath::GenConic3P(const ZVCoord& p0, const ZVCoord& p1, const ZVCoord& p2, int i, int j, const ZVCoord& ti,
                             const ZVCoord& tj, std::vector<double>& implicit) {
     const ZVCoord* p[3] = {&p0, &p1, &p2};
-    if (i < 0 || i > 2 || j < 0 || j > 2 || i == j) return 29;
+    if (i < 0 || i > 2 || j < 0 || j > 2 || i == j) return kZVInvalid;
     const ZVCoord& pi = *p[i];
     const ZVCoord& pj = *p[j];
     const auto k1 = LinePair(LineThrough(pi, pi + ti), LineThrough(pj, pj + tj));
@@ -318,7 +319,7 @@ int ZVConicMath::GenConic3P(const ZVCoord& p0, const ZVCoord& p1, const ZVCoord&
 int ZVConicMath::GenConic4P(const ZVCoord& p0, const ZVCoord& p1, const ZVCoord& p2, const ZVCoord& p3, int k,
                             const ZVCoord& tk, std::vector<double>& implicit) {
     const ZVCoord* p[4] = {&p0, &p1, &p2, &p3};
-    if (k < 0 || k > 3) return 29;
+    if (k < 0 || k > 3) return kZVInvalid;
     const auto k1 = LinePair(LineThrough(p0, p1), LineThrough(p2, p3));
     const auto k2 = LinePair(LineThrough(p0, p3), LineThrough(p1, p2));
     const auto slope = [&](const std::vector<double>& q) {
@@ -375,9 +376,9 @@ void ZVConicMath::EvaluatePiece(const double* num, const double* w, double u, ZV
 int ZVConicMath::Evaluate(unsigned char kind, const std::vector<double>& c, double start, double end, bool closed,
                           bool extendStart, bool extendEnd, int segment, double t, ZVCoord* point, ZVCoord* d1,
                           ZVCoord* d2, ZVCoord* d3) {
-    if (segment != 1) return 68;
+    if (segment != 1) return kZVBadSegment;
     const bool ellipse = kind == kEllipse;
-    if (c.size() != (ellipse ? 15u : 9u)) return 29;
+    if (c.size() != (ellipse ? 15u : 9u)) return kZVInvalid;
     if (closed && (t < 0 || t > 1)) t = WrapTurn(t);
     int result = 0;
     if (!extendStart && t < 0) {

@@ -1,5 +1,6 @@
 #include "core/curves/ZVNurbsMath.h"
 
+#include "base/ZVResultCode.h"
 #include "core/curves/ZVNurbsSpanCache.h"
 
 #include <algorithm>
@@ -177,8 +178,8 @@ int ZVNurbsMath::Evaluate(int p, const std::vector<double>& U, const std::vector
     const int order = d3 ? 3 : d2 ? 2 : d1 ? 1 : 0;
     if (!point && !d1 && !d2 && !d3) return result;
     const int n = static_cast<int>(controls.size());
-    if (p < 1 || p > kMaxDegree || static_cast<int>(U.size()) != n + p + 1) return 29;
-    if (n < p + 1) return 41;
+    if (p < 1 || p > kMaxDegree || static_cast<int>(U.size()) != n + p + 1) return kZVInvalid;
+    if (n < p + 1) return kZVNotSupported;
     ZVNurbsSpanCache::Entry* entry = owner ? &ZVNurbsSpanCache::Shared().Acquire(owner) : nullptr;
     int first;
     // A parameter inside the cached span is in the span the search would find: U[s-1] < u <= U[s].
@@ -188,7 +189,7 @@ int ZVNurbsMath::Evaluate(int p, const std::vector<double>& U, const std::vector
     } else {
         const int s = FindKnotSpan(U, n, p, u, owner);
         first = std::max(s - p - 1, 0);
-        if (n < first + p + 1) return 41;
+        if (n < first + p + 1) return kZVNotSupported;
     }
 
     double local[kMaxDegree + 1][4];

@@ -1,5 +1,6 @@
 #include "core/curves/ZVSplineMath.h"
 
+#include "base/ZVResultCode.h"
 #include "core/ZVMath.h"
 
 #include <cmath>
@@ -88,7 +89,7 @@ int ZVSplineMath::NodesToCoeffs(const std::vector<ZVCoord>& in, bool closed, boo
         if (nodes.empty() || ZVMath::CompareToZero(ZVMath::Distance(p, nodes.back(), nullptr)) != 0)
             nodes.push_back(p);
     const int n = static_cast<int>(nodes.size());
-    if (n < 2) return 29;
+    if (n < 2) return kZVInvalid;
     const int chords = n - 1;
     std::vector<ZVCoord> d(chords), u(chords);
     std::vector<double> len(chords);
@@ -133,7 +134,7 @@ int ZVSplineMath::NodesToCoeffs(const std::vector<ZVCoord>& in, bool closed, boo
             for (int k = 0; k < 3; ++k) r[(n - 1) * 3 + k] = 0;
         }
     }
-    if (!SolveTridiagonal(a, b, c, r, 3, cyclic)) return 29;
+    if (!SolveTridiagonal(a, b, c, r, 3, cyclic)) return kZVInvalid;
     std::vector<double> m(n * 3);
     for (int i = 0; i < unknowns * 3; ++i) m[i] = r[i];
     if (cyclic)
@@ -192,7 +193,7 @@ void ZVSplineMath::ParamValues(const std::vector<double>& coeffs, bool is3D, std
 
 int ZVSplineMath::Evaluate(const std::vector<double>& coeffs, const std::vector<double>& params, bool is3D,
                            int segment, double u, ZVCoord* point, ZVCoord* d1, ZVCoord* d2, ZVCoord* d3) {
-    if (segment != 1) return 68;
+    if (segment != 1) return kZVBadSegment;
     int result = 0;
     if (u < 0) {
         u = 0;
@@ -202,7 +203,7 @@ int ZVSplineMath::Evaluate(const std::vector<double>& coeffs, const std::vector<
         result = 76;
     }
     const int m = PieceCount(coeffs, is3D);
-    if (m == 0 || static_cast<int>(params.size()) < m + 1) return 29;
+    if (m == 0 || static_cast<int>(params.size()) < m + 1) return kZVInvalid;
     int k = 1;
     while (u > params[k] && k < m) ++k;
     double delta = params[k] - params[k - 1];

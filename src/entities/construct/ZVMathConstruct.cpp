@@ -1,5 +1,6 @@
 #include "entities/construct/ZVMathConstruct.h"
 
+#include "base/ZVResultCode.h"
 #include "core/ZVMath.h"
 #include "entities/curves/ZVArc.h"
 #include "entities/object/ZVEntity.h"
@@ -296,13 +297,13 @@ int TwoLines(bool inPlane, double radius, const ZVEntity& l1, const ZVEntity& l2
         UseViewPlane(view, plane, {&m1, &m2});
     circle = plane;
     ZVCoord a, b, c, d;
-    if (l1.EndPts(a, b, &m1) != 0 || l2.EndPts(c, d, &m2) != 0) return 29;
+    if (l1.EndPts(a, b, &m1) != 0 || l2.EndPts(c, d, &m2) != 0) return kZVInvalid;
     a = Flat(a), b = Flat(b), c = Flat(c), d = Flat(d);
     const ZVCoord dir1 = b - a, dir2 = d - c;
-    if (Parallel(dir1, dir2)) return 29;
+    if (Parallel(dir1, dir2)) return kZVInvalid;
     double u1 = 0, u2 = 0;
     ZVCoord crossing;
-    if (ZVMath::Intersect(a, b, c, d, crossing, &u1, &u2, nullptr) != 0) return 29;
+    if (ZVMath::Intersect(a, b, c, d, crossing, &u1, &u2, nullptr) != 0) return kZVInvalid;
 
     const ZVCoord o1 = Unit(dir1.Cross(ZVCoord(0, 0, 1))) * radius;
     const ZVCoord o2 = Unit(dir2.Cross(ZVCoord(0, 0, 1))) * radius;
@@ -337,7 +338,7 @@ int TwoLines(bool inPlane, double radius, const ZVEntity& l1, const ZVEntity& l2
             return 0;
         }
     }
-    return 29;
+    return kZVInvalid;
 }
 
 // ---- line and arc, arc and arc ----
@@ -417,11 +418,11 @@ int LineArc(bool inPlane, double radius, const ZVEntity& line, const ZVArc& arc,
     if (const int rc = AnalyticPlane(inPlane, line, seg1, arc, seg2, view, plane, m1, m2); rc != 0) return rc;
     circle = plane;
     ZVCoord a, b;
-    if (line.EndPts(a, b, &m1) != 0) return 29;
+    if (line.EndPts(a, b, &m1) != 0) return kZVInvalid;
     a = Flat(a), b = Flat(b);
     const ZVCoord dir = b - a;
     const double length = dir.Magnitude();
-    if (!(length > 1e-12)) return 29;
+    if (!(length > 1e-12)) return kZVInvalid;
     const ZVCoord u = dir / length;
     const ZVCoord n = Unit(dir.Cross(ZVCoord(0, 0, 1))) * radius;
     const ArcInPlane arcSeen = ArcSeen(arc, seg2, t2, m2);
@@ -466,7 +467,7 @@ int LineArc(bool inPlane, double radius, const ZVEntity& line, const ZVArc& arc,
             }
         }
     }
-    if (!found) return 29;
+    if (!found) return kZVInvalid;
     t1 = bestLine;
     t2 = ArcParamOf(arc, plane, TouchDirection(arcSeen, best, radius));
     seg1 = seg2 = 1;
@@ -487,7 +488,7 @@ int ArcArc(bool inPlane, double radius, const ZVArc& arc1, const ZVArc& arc2, in
     const double D = gap.Magnitude();
     const double a = Angle2(gap);
     const double reach = 2 * radius + r1 + r2;
-    if (reach < D - kParallelTol) return 29;
+    if (reach < D - kParallelTol) return kZVInvalid;
 
     // Candidates in a frame with the first centre at the origin and the second on +X at D.
     bool found = false;
@@ -528,7 +529,7 @@ int ArcArc(bool inPlane, double radius, const ZVArc& arc1, const ZVArc& arc2, in
             }
         }
     }
-    if (!found) return 29;
+    if (!found) return kZVInvalid;
     ZVCoord centre = best;
     ZVMath::Rotate2DAxis(a, centre);
     centre = Flat(centre + A1.centre);
@@ -606,7 +607,7 @@ bool SolvePointCurve(double radius, const ZVCoord& P, const ZVEntity& e, int seg
 int GeneralTwo(bool inPlane, double radius, const ZVEntity& e1, const ZVEntity& e2, int& seg1, double& t1,
                ZVCoord& p1, int& seg2, double& t2, ZVCoord& p2, ZVMatrix& circle, const ZVMatrix* view) {
     const bool pt1 = IsPointEntity(e1), pt2 = IsPointEntity(e2);
-    if (pt1 && pt2) return 29;
+    if (pt1 && pt2) return kZVInvalid;
     ZVCoord w1, w2;
     if (pt1) {
         w1 = PointEntityPosition(e1, inPlane, view);
@@ -658,7 +659,7 @@ int GeneralTwo(bool inPlane, double radius, const ZVEntity& e1, const ZVEntity& 
             return 0;
         }
     }
-    return 29;
+    return kZVInvalid;
 }
 
 double Det3(const double m[3][3]) {
@@ -737,7 +738,7 @@ int ZVMathConstruct::Circle2TanPtRad(bool inPlane, double radius, const zv_ptr<Z
                                      const ZVDrawInst* /*d2*/, const ZVMatrix* view) {
     const ZVEntity* a = e1.get();
     const ZVEntity* b = e2.get();
-    if (!a || !b || !(radius > 0) || !std::isfinite(radius)) return 29;
+    if (!a || !b || !(radius > 0) || !std::isfinite(radius)) return kZVInvalid;
     const ZVMaskTypes ka = a->GetMaskType(), kb = b->GetMaskType();
     if (ka == ZVMask_Line && kb == ZVMask_Line)
         return TwoLines(inPlane, radius, *a, *b, seg1, t1, p1, seg2, t2, p2, circle, view);
@@ -763,7 +764,7 @@ int ZVMathConstruct::Circle3TanPt(bool inPlane, const zv_ptr<ZVEntity>& e1, cons
                                   const ZVDrawInst* /*d3*/, const ZVMatrix* view) {
     const std::array<const ZVEntity*, 3> ents = {e1.get(), e2.get(), e3.get()};
     for (const ZVEntity* e : ents)
-        if (!e) return 29;
+        if (!e) return kZVInvalid;
     std::array<int*, 3> segs = {&seg1, &seg2, &seg3};
     std::array<double*, 3> params = {&t1, &t2, &t3};
     std::array<ZVCoord*, 3> outs = {&p1, &p2, &p3};
@@ -881,7 +882,7 @@ int ZVMathConstruct::Circle3TanPt(bool inPlane, const zv_ptr<ZVEntity>& e1, cons
             }
         }
     }
-    return 29;
+    return kZVInvalid;
 }
 
 int ZVMathConstruct::LineTanPerp(bool inPlane, const zv_ptr<ZVEntity>& e1, const zv_ptr<ZVEntity>& e2, bool tangent1,
@@ -890,9 +891,9 @@ int ZVMathConstruct::LineTanPerp(bool inPlane, const zv_ptr<ZVEntity>& e1, const
                                  const ZVMatrix* M) {
     const ZVEntity* a = e1.get();
     const ZVEntity* b = e2.get();
-    if (!a || !b) return 29;
+    if (!a || !b) return kZVInvalid;
     const bool fixed1 = IsPointEntity(*a), fixed2 = IsPointEntity(*b);
-    if (fixed1 && fixed2) return 29;
+    if (fixed1 && fixed2) return kZVInvalid;
     ZVCoord w1, w2;
     if (fixed1) {
         (void)a->Evaluate(false, false, 1, 0.0, nullptr, &w1);
@@ -967,5 +968,5 @@ int ZVMathConstruct::LineTanPerp(bool inPlane, const zv_ptr<ZVEntity>& e1, const
             return 0;
         }
     }
-    return 29;
+    return kZVInvalid;
 }

@@ -1,5 +1,6 @@
 #include "entities/construct/ZVMathEntity.h"
 
+#include "base/ZVResultCode.h"
 #include "core/ZVMath.h"
 #include "core/ZVMatrix.h"
 #include "entities/curves/ZVArc.h"
@@ -306,17 +307,17 @@ int ArcArc(const ZVArc& arc1, const ZVMatrix& m1, const ZVArc& arc2, const ZVMat
     bool opposite = false;
     if (plane) {
         const ZVCoord pz = PlaneNormal(*plane);
-        if (!Parallel(a.f.z, pz) || !Parallel(b.f.z, pz)) return 29;
+        if (!Parallel(a.f.z, pz) || !Parallel(b.f.z, pz)) return kZVInvalid;
         opposite = (a.f.z.Dot(pz) < 0) != (b.f.z.Dot(pz) < 0);
     } else {
-        if (!Parallel(a.f.z, b.f.z)) return 29;
-        if (std::fabs(a.f.Local(b.f.o).z()) > kExact) return 29;
+        if (!Parallel(a.f.z, b.f.z)) return kZVInvalid;
+        if (std::fabs(a.f.Local(b.f.o).z()) > kExact) return kZVInvalid;
         opposite = a.f.z.Dot(b.f.z) < 0;
     }
     ZVCoord c = a.f.Local(b.f.o);
     c.z(0.0);
     const double D = std::hypot(c.x(), c.y());
-    if (D <= kExact || a.sweep <= 0 || b.sweep <= 0) return 29;  // concentric: no line of centres
+    if (D <= kExact || a.sweep <= 0 || b.sweep <= 0) return kZVInvalid;  // concentric: no line of centres
     const double r1 = a.r, r2 = b.r;
     ZVCoord bStart;
     arc2.Evaluate(false, false, 1, opposite ? 1.0 : 0.0, Placement(m2), &bStart);
@@ -369,7 +370,7 @@ int ArcArc(const ZVArc& arc1, const ZVMatrix& m1, const ZVArc& arc2, const ZVMat
     t1 = ArcParam(a1, a.start, a.sweep, a.closed, !crossing);
     t2 = ArcParam(a2, s2, b.sweep, b.closed, !crossing);
     if (opposite) t2 = 1.0 - t2;
-    if (!unbounded && (t1 < 0 || t1 > 1 || t2 < 0 || t2 > 1)) return 29;
+    if (!unbounded && (t1 < 0 || t1 > 1 || t2 < 0 || t2 > 1)) return kZVInvalid;
     arc1.Evaluate(true, true, 1, t1, Placement(m1), &p1);
     if (secondPoint) arc2.Evaluate(true, true, 1, t2, Placement(m2), &p2);
     return 0;
@@ -395,15 +396,15 @@ int LineArc(const ZVLine& line, const ZVMatrix& m1, const ZVArc& arc, const ZVMa
     line.Evaluate(false, false, 1, 1.0, Placement(m1), &we);
     ZVCoord s = a.f.Local(ws), e = a.f.Local(we);
     if (plane) {
-        if (!Parallel(a.f.z, PlaneNormal(*plane))) return 29;
+        if (!Parallel(a.f.z, PlaneNormal(*plane))) return kZVInvalid;
     } else if (std::fabs(s.z()) > kExact || std::fabs(e.z()) > kExact) {
-        return 29;
+        return kZVInvalid;
     }
     s.z(0.0);
     e.z(0.0);
     const ZVCoord d = e - s;
     const double lenSq = d.MagnitudeSq();
-    if (lenSq <= kExact || a.sweep <= 0) return 29;
+    if (lenSq <= kExact || a.sweep <= 0) return kZVInvalid;
     const double footT = -s.Dot(d) / lenSq;
     const ZVCoord foot = s + d * footT;
     const double h = foot.Magnitude();

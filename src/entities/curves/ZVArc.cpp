@@ -1,5 +1,6 @@
 #include "entities/curves/ZVArc.h"
 
+#include "base/ZVResultCode.h"
 #include "core/ZVMath.h"
 #include "core/ZVModellerTolerance.h"
 #include "display/ZVDisplayInsert.h"
@@ -110,7 +111,7 @@ bool ZVArc::Closed() const {
 
 int ZVArc::LocalEvaluate(bool extendStart, bool extendEnd, int segment, double t, ZVCoord* point, ZVCoord* d1,
                          ZVCoord* d2, ZVCoord* d3) const {
-    if (segment != 1) return 68;
+    if (segment != 1) return kZVBadSegment;
     if (std::isnan(t)) t = 0.0;
     if (Closed() && (t < 0.0 || t > 1.0)) {
         double whole = 0.0;
@@ -137,9 +138,9 @@ int ZVArc::LocalEvaluate(bool extendStart, bool extendEnd, int segment, double t
 }
 
 int ZVArc::Length(int segment1, double t1, int segment2, double t2, double& length, const ZVMatrix* m) const {
-    if (m) return 41;
-    if (segment1 != 1 || segment2 != 1) return 68;
-    if (t1 < 0.0 || t1 > 1.0 || t2 < 0.0 || t2 > 1.0) return 69;
+    if (m) return kZVNotSupported;
+    if (segment1 != 1 || segment2 != 1) return kZVBadSegment;
+    if (t1 < 0.0 || t1 > 1.0 || t2 < 0.0 || t2 > 1.0) return kZVBadParameter;
     length = std::fabs(t2 - t1) * GetDeltaAngle() * radius_;
     return 0;
 }
@@ -167,7 +168,7 @@ int ZVArc::Along(double dist, ZVCoord& out, int& segment, double& t, bool extend
     segment = 1;
     const double length = Length();
     // A zero-radius arc has no length to walk along.
-    if (!(std::fabs(length) > 0.0) || !std::isfinite(length)) return 41;
+    if (!(std::fabs(length) > 0.0) || !std::isfinite(length)) return kZVNotSupported;
     t = dist / length;
     if (t < 0.0) t += 1.0;
     return Evaluate(extend, extend, 1, t, place, &out);
@@ -198,10 +199,10 @@ int ZVArc::IntersectPlane(const ZVMatrix& plane, bool withEnds, std::vector<ZVCo
 
 int ZVArc::DoTrim(bool trimStart, int segment1, double t1, bool trimEnd, int segment2, double t2) {
     if (trimStart) {
-        if (segment1 != 1 || (trimEnd && segment2 != 1)) return 68;
+        if (segment1 != 1 || (trimEnd && segment2 != 1)) return kZVBadSegment;
     } else {
         if (!trimEnd) return 0;
-        if (segment2 != 1) return 68;
+        if (segment2 != 1) return kZVBadSegment;
     }
     const double d = GetDeltaAngle();
     const double newStart = trimStart ? start_ + d * t1 : start_;
@@ -274,10 +275,10 @@ int ZVArc::XForm(const ZVMatrix& world, ZVS::XFormType type, std::vector<ZVCoord
         }
         double r = 0.0;
         ZVMatrix frame;
-        if (ZVMath::CircleThreePoints(p[0], p[1], p[2], r, frame) != 0) return 29;
+        if (ZVMath::CircleThreePoints(p[0], p[1], p[2], r, frame) != 0) return kZVInvalid;
         backup_geometry();
         radius_ = r;
-        if (SetNetMatrix(frame, false) != 0) return 29;
+        if (SetNetMatrix(frame, false) != 0) return kZVInvalid;
         break;
     }
     case ZVS::NonUniform: {
@@ -291,13 +292,13 @@ int ZVArc::XForm(const ZVMatrix& world, ZVS::XFormType type, std::vector<ZVCoord
         }
         const double first = (after[0] - before[0]).MagnitudeSq();
         for (int i = 1; i < 3; ++i)
-            if (std::fabs((after[i] - before[i]).MagnitudeSq() - first) > ZVModellerTolerance::SPAresabs()) return 29;
+            if (std::fabs((after[i] - before[i]).MagnitudeSq() - first) > ZVModellerTolerance::SPAresabs()) return kZVInvalid;
         ZVMatrix move;
         move.Translate(after[2] - before[2]);
         result = ZVEntity::XForm(move, ZVS::Rigid, nullptr, nullptr);
         break;
     }
-    default: return 29;
+    default: return kZVInvalid;
     }
     if (result != 0) return result;
     if (points || points2) {

@@ -1,5 +1,6 @@
 #include "entities/curves/ZVConic.h"
 
+#include "base/ZVResultCode.h"
 #include "core/ZVMath.h"
 #include "core/curves/ZVConicMath.h"
 #include "core/curves/ZVGaussLength.h"
@@ -223,10 +224,10 @@ void ZVConic::Reparm() {
 
 int ZVConic::DoTrim(bool trimStart, int segment1, double t1, bool trimEnd, int segment2, double t2) {
     if (trimStart) {
-        if (segment1 != 1 || (trimEnd && segment2 != 1)) return 68;
+        if (segment1 != 1 || (trimEnd && segment2 != 1)) return kZVBadSegment;
     } else {
         if (!trimEnd) return 0;
-        if (segment2 != 1) return 68;
+        if (segment2 != 1) return kZVBadSegment;
     }
     backup_geometry();
     if (kind_ == Ellipse) {
@@ -250,7 +251,7 @@ int ZVConic::DoTrim(bool trimStart, int segment1, double t1, bool trimEnd, int s
 
 int ZVConic::Length(int segment1, double t1, int segment2, double t2, double& length, const ZVMatrix* projection,
                     const ZVMatrix* instance) const {
-    if (segment1 != 1 || segment2 != 1) return 41;
+    if (segment1 != 1 || segment2 != 1) return kZVNotSupported;
     length = 0.0;
     const bool ellipse = kind_ == Ellipse;
     const auto speed = [&](double t, double w, double& s) {

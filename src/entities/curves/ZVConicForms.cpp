@@ -1,5 +1,6 @@
 // ZVConic: ends set from picked points, the other descriptions of an ellipse, and the packed pieces
 // that exporters and extension modules read.
+#include "base/ZVResultCode.h"
 #include "entities/curves/ZVConic.h"
 
 #include "core/ZVMath.h"
@@ -96,7 +97,7 @@ int ZVConic::GetEllipseACISForm(ZVCoord& centre, ZVCoord& normal, ZVCoord& major
 int ZVConic::UnpackCoeffs(double (&buffer)[kPackedSize], bool withZ) const {
     std::fill(std::begin(buffer), std::end(buffer), 0.0);
     const std::size_t need = kind_ == Ellipse ? 15 : 9;
-    if ((kind_ != Ellipse && kind_ != Parabola && kind_ != Hyperbola) || coeffs_.size() != need) return 29;
+    if ((kind_ != Ellipse && kind_ != Parabola && kind_ != Hyperbola) || coeffs_.size() != need) return kZVInvalid;
     const int stride = withZ ? 16 : 12;
     const int pieces = kind_ == Ellipse ? 2 : 1;
     for (int k = 0; k < pieces; ++k) {

@@ -1,4 +1,5 @@
 // ZVConic: transforms, macro export, verify text, browser rows, repair and modeller edges.
+#include "base/ZVResultCode.h"
 #include "core/ZVMath.h"
 #include "core/ZVModellerTolerance.h"
 #include "core/curves/ZVNurbsFit.h"
@@ -27,8 +28,8 @@ constexpr double kMaxCoefficient = 1e10;
 int ZVConic::SetEllipseAxes(const ZVCoord& centre, const ZVCoord& firstEnd, const ZVCoord& secondEnd,
                             const ZVCoord& startPoint, const ZVCoord& endPoint, bool closed) {
     ZVMatrix frame;
-    if (ZVMath::MatrixThreePoints(centre, firstEnd, secondEnd, frame) != 0) return 29;
-    if (SetNetMatrix(frame, true) != 0) return 29;
+    if (ZVMath::MatrixThreePoints(centre, firstEnd, secondEnd, frame) != 0) return kZVInvalid;
+    if (SetNetMatrix(frame, true) != 0) return kZVInvalid;
     g_array<double> coeffs;
     ZVConicMath::GenEllipse(0, (firstEnd - centre).Magnitude(), (secondEnd - centre).Magnitude(), ZVCoord(0, 0, 0),
                             coeffs);
@@ -44,7 +45,7 @@ int ZVConic::SetEllipseAxes(const ZVCoord& centre, const ZVCoord& firstEnd, cons
 int ZVConic::XForm(const ZVMatrix& world, ZVS::XFormType type, std::vector<ZVCoord>* points,
                    std::vector<ZVCoord>* points2) {
     const size_t expected = kind_ == Ellipse ? 15 : 9;
-    if (coeffs_.size() != expected) return 29;
+    if (coeffs_.size() != expected) return kZVInvalid;
     auto ends = [this](ZVCoord& s, ZVCoord& e) {
         (void)Evaluate(false, false, 1, 0.0, nullptr, &s);
         (void)Evaluate(false, false, 1, 1.0, nullptr, &e);
@@ -65,9 +66,9 @@ int ZVConic::XForm(const ZVMatrix& world, ZVS::XFormType type, std::vector<ZVCoo
         break;
     case ZVS::Project: {
         ZVMatrix frame;
-        if (ZVMath::MatrixThreePoints(o, x, y, frame) != 0) return 29;
+        if (ZVMath::MatrixThreePoints(o, x, y, frame) != 0) return kZVInvalid;
         backup_geometry();
-        if (SetNetMatrix(frame, false) != 0) return 29;
+        if (SetNetMatrix(frame, false) != 0) return kZVInvalid;
         break;
     }
     case ZVS::Scale:
@@ -76,9 +77,9 @@ int ZVConic::XForm(const ZVMatrix& world, ZVS::XFormType type, std::vector<ZVCoo
         // An affine map takes the plane of the conic to a plane and each rational quadratic piece to
         // one: in the new plane's frame the numerators are mapped by the 2x2 part, the weights stay.
         const ZVCoord ex = x - o, ey = y - o;
-        if (!(ex.Cross(ey).Magnitude() > 1e-12 * (1 + ex.MagnitudeSq() + ey.MagnitudeSq()))) return 29;
+        if (!(ex.Cross(ey).Magnitude() > 1e-12 * (1 + ex.MagnitudeSq() + ey.MagnitudeSq()))) return kZVInvalid;
         ZVMatrix frame;
-        if (ZVMath::MatrixThreePoints(o, x, y, frame) != 0) return 29;
+        if (ZVMath::MatrixThreePoints(o, x, y, frame) != 0) return kZVInvalid;
         ZVCoord ux = ex;
         ux.Normalize();
         ZVCoord uy = ey - ux * ey.Dot(ux);
@@ -95,7 +96,7 @@ int ZVConic::XForm(const ZVMatrix& world, ZVS::XFormType type, std::vector<ZVCoo
         mapPiece(&mapped[0], &mapped[3]);
         if (kind_ == Ellipse) mapPiece(&mapped[9], &mapped[12]);
         backup_geometry();
-        if (SetNetMatrix(frame, false) != 0) return 29;
+        if (SetNetMatrix(frame, false) != 0) return kZVInvalid;
         coeffs_ = mapped;
         if (kind_ == Ellipse) {
             // Back to axis form: the mapped halves trace centre + f1 cos(q) + f2 sin(q) with conjugate
@@ -109,11 +110,11 @@ int ZVConic::XForm(const ZVMatrix& world, ZVS::XFormType type, std::vector<ZVCoo
             ends(s, e);
             ZVCoord cw = centre, e1 = centre + a1, e2 = centre + a2;
             for (ZVCoord* p : {&cw, &e1, &e2}) ToWorld(*p);
-            if (SetEllipseAxes(cw, e1, e2, s, e, wasClosed) != 0) return 29;
+            if (SetEllipseAxes(cw, e1, e2, s, e, wasClosed) != 0) return kZVInvalid;
         }
         break;
     }
-    default: return 29;
+    default: return kZVInvalid;
     }
     UpdateAll();
     const bool closed = Closed();
@@ -316,7 +317,7 @@ bool ZVConic::OnCleanObject(std::string& log) {
 int ZVConic::MakeEdge(ZVModellerShape& edge) const {
     edge = ZVModellerShape();
     const size_t expected = kind_ == Ellipse ? 15 : 9;
-    if (coeffs_.size() != expected) return 29;
+    if (coeffs_.size() != expected) return kZVInvalid;
     const char* operation = kind_ == Ellipse ? "api_mk_ed_ellipse" : "api_mk_ed_conic";
     auto made = [&]() -> ZVModellerResult<ZVModellerShape> {
         if (kind_ == Ellipse) {
@@ -354,7 +355,7 @@ int ZVConic::MakeEdge(ZVModellerShape& edge) const {
     }();
     if (!made.ok()) {
         zv_entity_modeller::ReportFailure(made.outcome(), operation, GetDocument());
-        return 29;
+        return kZVInvalid;
     }
     ZVModellerShape shape = std::move(made).value();
     ZVMatrix net;
@@ -362,7 +363,7 @@ int ZVConic::MakeEdge(ZVModellerShape& edge) const {
     if (const ZVModellerOutcome moved = ZVModellerTransform::Apply(shape, net); !moved.ok()) {
         zv_entity_modeller::ReportFailure(moved, "api_apply_transf", GetDocument());
         edge = std::move(shape);
-        return 29;
+        return kZVInvalid;
     }
     edge = std::move(shape);
     return 0;
@@ -456,11 +457,11 @@ int ZVConic::SetParabolaFromFocus(const ZVCoord& focus, const ZVCoord& directrix
     }
     const ZVCoord dir = d2 - d1;
     const double len2 = dir.MagnitudeSq();
-    if (!(len2 > kTiny)) return 29;
+    if (!(len2 > kTiny)) return kZVInvalid;
     const ZVCoord foot = d1 + dir * ((f - d1).Dot(dir) / len2);
     const ZVCoord vertex = (f + foot) * 0.5;
     const double focal = (vertex - f).Magnitude();
-    if (ZVMath::CompareToZero(focal) == 0) return 29;
+    if (ZVMath::CompareToZero(focal) == 0) return kZVInvalid;
     // A frame at the vertex with x along the directrix and the focus on +y: there y = x^2 / (4 f).
     double angle = std::atan2(dir.y(), dir.x());
     const auto toFrame = [&](const ZVCoord& p) {

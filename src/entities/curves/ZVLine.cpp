@@ -1,6 +1,7 @@
 // ZVLine: geometry, exact curve queries, edits and the modeller edge.
 #include "entities/curves/ZVLine.h"
 
+#include "base/ZVResultCode.h"
 #include "core/ZVMath.h"
 #include "core/ZVModellerTolerance.h"
 #include "entities/object/detail/ZVModellerReport.h"
@@ -107,7 +108,7 @@ void ZVLine::OnUpdate() {
 
 int ZVLine::LocalEvaluate(bool extendStart, bool extendEnd, int segment, double t, ZVCoord* point, ZVCoord* d1,
                           ZVCoord* d2, ZVCoord* d3) const {
-    if (segment != 1) return 68;
+    if (segment != 1) return kZVBadSegment;
     const bool clamped = ClampParam(t, extendStart, extendEnd);
     if (point) *point = start_ + (end_ - start_) * t;
     if (d1) *d1 = end_ - start_;
@@ -145,7 +146,7 @@ int ZVLine::NearPt(const ZVCoord& pick, bool, ZVCoord& out, int& segment, double
 int ZVLine::Along(double dist, ZVCoord& out, int& segment, double& t, bool extend, const ZVMatrix* place,
                   double) const {
     const double len = Length();
-    if (!(len > 0.0) || !std::isfinite(dist)) return 41;
+    if (!(len > 0.0) || !std::isfinite(dist)) return kZVNotSupported;
     if (dist < 0) dist += len;
     segment = 1;
     t = dist / len;
@@ -156,8 +157,8 @@ double ZVLine::Length() const { return (end_ - start_).Magnitude(); }
 
 int ZVLine::Length(int segment1, double t1, int segment2, double t2, double& length, const ZVMatrix* projection,
                    const ZVMatrix* instance) const {
-    if (segment1 != 1 || segment2 != 1) return 68;
-    if (!(t1 >= 0.0 && t1 <= 1.0 && t2 >= 0.0 && t2 <= 1.0)) return 69;
+    if (segment1 != 1 || segment2 != 1) return kZVBadSegment;
+    if (!(t1 >= 0.0 && t1 <= 1.0 && t2 >= 0.0 && t2 <= 1.0)) return kZVBadParameter;
     if (projection || instance) {
         ZVCoord a, b;
         Evaluate(false, false, 1, t1, instance, &a);
@@ -229,13 +230,13 @@ int ZVLine::BoxMove(const ZVMatrix& axes, const std::vector<ZVCoord>& polygon, c
 
 int ZVLine::DoTrim(bool trimStart, int segment1, double t1, bool trimEnd, int segment2, double t2) {
     if (!trimStart && !trimEnd) return 0;
-    if ((trimStart && segment1 != 1) || (trimEnd && segment2 != 1)) return 68;
+    if ((trimStart && segment1 != 1) || (trimEnd && segment2 != 1)) return kZVBadSegment;
     ZVCoord s = start_, e = end_;
     if (trimStart) LocalEvaluate(true, true, 1, t1, &s, nullptr, nullptr, nullptr);
     if (trimEnd) LocalEvaluate(true, true, 1, t2, &e, nullptr, nullptr, nullptr);
     if (!((e - s).Magnitude() > kTol)) {
         (void)ZVWinApp::DoMessageBox(ZVWinApp::LoadString(10750), ZVMB::OK | ZVMB::IconWarning);
-        return 40;
+        return kZVForbidden;
     }
     backup_geometry();
     start_ = s;
@@ -279,21 +280,21 @@ void ZVLine::DoCopyEntity(ZVEntity*& copy) {
 // back from a placed line lies where the line is shown.
 int ZVLine::MakeEdge(ZVModellerShape& edge) const {
     edge = ZVModellerShape();
-    if ((end_ - start_).Magnitude() <= ZVModellerTolerance::SPAresabs()) return 29;
+    if ((end_ - start_).Magnitude() <= ZVModellerTolerance::SPAresabs()) return kZVInvalid;
     auto made = ZVModellerEdgeMaker::Line(start_, end_);
     if (!made) {
         zv_entity_modeller::ReportFailure(made.outcome(), ZVModellerOperation::kMakeLine, GetDocument());
-        return 29;
+        return kZVInvalid;
     }
     ZVModellerShape shape = std::move(made).value();
-    if (shape.IsNull()) return 29;
+    if (shape.IsNull()) return kZVInvalid;
     ZVMatrix net;
     GetNetMatrix(net);
     if (!net.IsIdentity()) {
         const ZVModellerOutcome moved = ZVModellerTransform::Apply(shape, net);
         if (!moved.ok()) {
             zv_entity_modeller::ReportFailure(moved, ZVModellerOperation::kApplyTransform, GetDocument());
-            return 29;
+            return kZVInvalid;
         }
     }
     edge = shape;

@@ -1,5 +1,6 @@
 #include "entities/curves/ZVMesh.h"
 
+#include "base/ZVResultCode.h"
 #include "core/ZVMath.h"
 #include "core/ZVMatrix.h"
 #include "entities/object/ZVEntity.h"
@@ -48,16 +49,16 @@ int ZVMesh::Create(const g_array<ZVCoord>& grid, bool useTangents, const g_array
         ZVWinApp::MessageBoxFormat(ZVMB::OK, kTooFewForSplines);
         return -1;
     }
-    if (type < kLines || type > kNurbs) return 41;
+    if (type < kLines || type > kNurbs) return kZVNotSupported;
     // The counts come from the commands; a grid that does not hold them must not be read past its end.
-    if (!level || !level->molecule() || count < 1 || n < 1) return 29;
+    if (!level || !level->molecule() || count < 1 || n < 1) return kZVInvalid;
     const int columns = count + 1, rows = n + 1;
-    if (grid.size() != static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows)) return 29;
+    if (grid.size() != static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows)) return kZVInvalid;
     const bool smooth = type == kSplines || type == kNurbs;
     if (smooth && useTangents &&
         (colStart.size() < static_cast<std::size_t>(columns) || colEnd.size() < static_cast<std::size_t>(columns) ||
          rowStart.size() < static_cast<std::size_t>(rows) || rowEnd.size() < static_cast<std::size_t>(rows)))
-        return 29;
+        return kZVInvalid;
 
     ZVStore& store = *level->molecule();
     auto at = [&](int r, int k) { return grid[static_cast<std::size_t>(r * columns + k)]; };
@@ -132,7 +133,7 @@ int ZVMesh::TwoCurve(bool followPath, bool keepDirection, const zv_ptr<ZVEntity>
                      g_array<ZVCoord>& colEnd) {
     const ZVEntity* prof = profile.get();
     const ZVEntity* along = path.get();
-    if (!prof || !along || profileSegs < 1 || pathSegs < 1) return 29;
+    if (!prof || !along || profileSegs < 1 || pathSegs < 1) return kZVInvalid;
     std::vector<ZVCoord> profilePts, pathPts, pathDirs;
     if (const int rc = prof->SegmentCurve(profileSegs, profilePts, nullptr, nullptr); rc != 0) return rc;
     if (const int rc = along->SegmentCurve(pathSegs, pathPts, &pathDirs, nullptr); rc != 0) return rc;
@@ -270,9 +271,9 @@ int ZVMesh::FourCurve(bool turnSections, const zv_ptr<ZVEntity>& e1, const ZVDra
                       int count, int n, g_array<ZVCoord>& grid) {
     Side s1, s2, s3, s4;
     s1.e = e1.get(), s2.e = e2.get(), s3.e = e3.get(), s4.e = e4.get();
-    if (!s2.e && !s4.e) return 29;
-    if (!s1.e || !s3.e || count < 1 || n < 1) return 29;
-    if (!s1.Ends() || !s3.Ends() || (s2.e && !s2.Ends()) || (s4.e && !s4.Ends())) return 29;
+    if (!s2.e && !s4.e) return kZVInvalid;
+    if (!s1.e || !s3.e || count < 1 || n < 1) return kZVInvalid;
+    if (!s1.Ends() || !s3.Ends() || (s2.e && !s2.Ends()) || (s4.e && !s4.Ends())) return kZVInvalid;
 
     // e1 and e3 start at one corner.
     bool joined = false;
@@ -281,7 +282,7 @@ int ZVMesh::FourCurve(bool turnSections, const zv_ptr<ZVEntity>& e1, const ZVDra
         if (tries == 2) s3.Reverse();
         joined = Meets(s1.First(), s3.First());
     }
-    if (!joined) return 29;
+    if (!joined) return kZVInvalid;
     auto startAt = [](Side& s, const ZVCoord& corner) {
         if (Meets(s.First(), corner)) return true;
         if (!Meets(s.Last(), corner)) return false;
@@ -289,15 +290,15 @@ int ZVMesh::FourCurve(bool turnSections, const zv_ptr<ZVEntity>& e1, const ZVDra
         return true;
     };
     ZVCoord meeting;
-    if (s4.e && !startAt(s4, s1.Last())) return 29;
-    if (s2.e && !startAt(s2, s3.Last())) return 29;
-    if (s2.e && s4.e && !Meets(s2.Last(), s4.Last())) return 29;
+    if (s4.e && !startAt(s4, s1.Last())) return kZVInvalid;
+    if (s2.e && !startAt(s2, s3.Last())) return kZVInvalid;
+    if (s2.e && s4.e && !Meets(s2.Last(), s4.Last())) return kZVInvalid;
     if (!s2.e) {
-        if (!Meets(s3.Last(), s4.Last())) return 29;
+        if (!Meets(s3.Last(), s4.Last())) return kZVInvalid;
         meeting = s3.Last();
     }
     if (!s4.e) {
-        if (!Meets(s1.Last(), s2.Last())) return 29;
+        if (!Meets(s1.Last(), s2.Last())) return kZVInvalid;
         meeting = s1.Last();
     }
 
@@ -319,7 +320,7 @@ int ZVMesh::FourCurve(bool turnSections, const zv_ptr<ZVEntity>& e1, const ZVDra
                 nb[i] = s4.e ? UnitOr(chord.Cross(t4), na[i]) : na[i];
             } else if (i == 0) {
                 const ZVCoord c = s3.startDir.Cross(s4.e ? s4.startDir : s1.startDir);
-                if (c.Magnitude() <= 1e-12) return 29;
+                if (c.Magnitude() <= 1e-12) return kZVInvalid;
                 na[i] = nb[i] = UnitOr(c, {0, 0, 1});
             } else {
                 na[i] = nb[i] = UnitOr(Turned(prevTangent, meanTangent, prevMean), prevMean);

@@ -1,5 +1,6 @@
 #include "entities/curves/ZVNURBSpline.h"
 
+#include "base/ZVResultCode.h"
 #include "core/ZVMath.h"
 #include "entities/curves/detail/ZVFreeformCurve.h"
 #include "core/curves/ZVNurbsFit.h"
@@ -226,14 +227,14 @@ int ZVNURBSpline::GenControlsForFitPoints(const g_array<ZVCoord>& fits, const ZV
 
 int ZVNURBSpline::LocalEvaluate(bool, bool, int segment, double t, ZVCoord* point, ZVCoord* d1, ZVCoord* d2,
                                 ZVCoord* d3) const {
-    if (segment != 1) return 68;
+    if (segment != 1) return kZVBadSegment;
     if (std::isnan(t)) t = 0.0;
     return ZVNurbsMath::Evaluate(degree_, knots_, controls_, t, point, d1, d2, d3, this);
 }
 
 int ZVNURBSpline::Length(int segment1, double t1, int segment2, double t2, double& length,
                          const ZVMatrix* projection, const ZVMatrix* instance) const {
-    if (segment1 != 1 || segment2 != 1) return 68;
+    if (segment1 != 1 || segment2 != 1) return kZVBadSegment;
     length = 0.0;
     // Lengths are world lengths: the placement of a drawing instance counts with or without a
     // projection, as for the other curves.
@@ -258,10 +259,10 @@ int ZVNURBSpline::Length(int segment1, double t1, int segment2, double t2, doubl
 }
 
 int ZVNURBSpline::BBox(ZVCoord& min, ZVCoord& max, const ZVMatrix* view, const ZVMatrix* extra) const {
-    if (knots_.size() < 2) return 41;
+    if (knots_.size() < 2) return kZVNotSupported;
     double longest = 0;
     for (size_t i = 1; i < knots_.size(); ++i) longest = std::max(longest, knots_[i] - knots_[i - 1]);
-    if (!(longest >= 1e-8)) return 41;
+    if (!(longest >= 1e-8)) return kZVNotSupported;
     std::vector<double> samples = {knots_[0]};
     for (size_t i = 1; i < knots_.size(); ++i) {
         const double d = knots_[i] - knots_[i - 1];
@@ -287,7 +288,7 @@ int ZVNURBSpline::Truncate(double u1, double u2) {
     spline.rational = rational_;
     spline.knots.assign(knots_.begin(), knots_.end());
     spline.controls.assign(controls_.begin(), controls_.end());
-    if (ZVModellerCurveTrim::TrimNurbCurve(spline, u1, u2) != 0) return 29;
+    if (ZVModellerCurveTrim::TrimNurbCurve(spline, u1, u2) != 0) return kZVInvalid;
     backup_geometry();
     degree_ = spline.degree;
     knots_.assign(spline.knots.begin(), spline.knots.end());

@@ -1,5 +1,6 @@
 #include "entities/curves/ZVPoint.h"
 
+#include "base/ZVResultCode.h"
 #include "core/ZVMath.h"
 #include "display/ZVDisplayInsert.h"
 #include "entities/structure/ZVLevel.h"
@@ -95,7 +96,7 @@ void ZVPoint::DoCopyEntity(ZVEntity*& copy) {
 
 int ZVPoint::LocalEvaluate(bool, bool, int segment, double, ZVCoord* point, ZVCoord* d1, ZVCoord* d2,
                            ZVCoord* d3) const {
-    if (segment != 1) return 68;
+    if (segment != 1) return kZVBadSegment;
     for (ZVCoord* c : {point, d1, d2, d3})
         if (c) *c = ZVCoord(0, 0, 0);
     return 0;

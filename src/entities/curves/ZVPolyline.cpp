@@ -1,5 +1,6 @@
 #include "entities/curves/ZVPolyline.h"
 
+#include "base/ZVResultCode.h"
 #include "core/ZVMath.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVWinApp.h"
@@ -91,7 +92,7 @@ void ZVPolyline::SetPoints(unsigned long count, const double* xyz) {
 
 int ZVPolyline::SetPoint(unsigned long i, const ZVCoord& world) {
     backup_geometry();
-    if (i >= points_.size()) return 29;
+    if (i >= points_.size()) return kZVInvalid;
     ZVCoord p = world;
     FromWorld(p);
     points_[i] = p;
@@ -155,9 +156,9 @@ double ZVPolyline::Length() const {
 int ZVPolyline::LocalEvaluate(bool extendStart, bool extendEnd, int segment, double t, ZVCoord* point, ZVCoord* d1,
                               ZVCoord* d2, ZVCoord* d3) const {
     const int count = SegmentCount();
-    if (segment < 1 || segment > count) return 68;
-    if (std::isnan(t)) return 69;
-    if ((t < 0.0 && segment != 1) || (t > 1.0 && segment != count)) return 69;
+    if (segment < 1 || segment > count) return kZVBadSegment;
+    if (std::isnan(t)) return kZVBadParameter;
+    if ((t < 0.0 && segment != 1) || (t > 1.0 && segment != count)) return kZVBadParameter;
     int result = 0;
     if (segment == 1 && t < 0.0 && !extendStart) {
         t = 0.0;
@@ -179,7 +180,7 @@ int ZVPolyline::LocalEvaluate(bool extendStart, bool extendEnd, int segment, dou
 int ZVPolyline::NearPt(const ZVCoord& pick, bool search, ZVCoord& out, int& segment, double& t, double& dist,
                        bool extendStart, bool extendEnd, const ZVMatrix* view, const ZVMatrix* place) const {
     const int count = SegmentCount();
-    if (count < 1) return 41;
+    if (count < 1) return kZVNotSupported;
     if (segment < 1 || segment > count) segment = 1;
     const std::vector<ZVCoord> v = SegmentEnds(place, view);
     ZVCoord p = pick;
@@ -188,7 +189,7 @@ int ZVPolyline::NearPt(const ZVCoord& pick, bool search, ZVCoord& out, int& segm
     if (search) {
         for (int k = 1; k <= count; ++k) order.push_back(k);
     } else if (ZVMath::BuildSegList(1, count, segment, order) != 0) {
-        return 29;
+        return kZVInvalid;
     }
     dist = std::numeric_limits<double>::max();
     int bestSeg = 1;
@@ -217,7 +218,7 @@ int ZVPolyline::NearPt(const ZVCoord& pick, bool search, ZVCoord& out, int& segm
 int ZVPolyline::EndEnt(const ZVCoord& pick, const ZVMatrix& view, ZVCoord& out, int& segment, double& t,
                        const ZVMatrix* place) const {
     const int n = static_cast<int>(points_.size());
-    if (n < 2) return 41;
+    if (n < 2) return kZVNotSupported;
     double best = std::numeric_limits<double>::max();
     for (int i = 0; i < n; ++i) {
         const int s = i < n - 1 ? i + 1 : n - 1;
@@ -247,13 +248,13 @@ int ZVPolyline::MidPt(ZVCoord& p, int& segment, double& t, const ZVMatrix* place
 int ZVPolyline::Along(double dist, ZVCoord& out, int& segment, double& t, bool extend, const ZVMatrix* place,
                       double) const {
     const int count = SegmentCount();
-    if (count < 1) return 41;
-    if (dist == 0.0 || std::fabs(dist) > kMaxLength || std::isnan(dist)) return 29;
+    if (count < 1) return kZVNotSupported;
+    if (dist == 0.0 || std::fabs(dist) > kMaxLength || std::isnan(dist)) return kZVInvalid;
     const std::vector<ZVCoord> v = SegmentEnds(place, nullptr);
     std::vector<double> len(count + 1, 0.0);
     double total = 0.0;
     for (int k = 1; k <= count; ++k) total += len[k] = ZVMath::Distance(v[k - 1], v[k], nullptr);
-    if (!(total > 0.0)) return 29;
+    if (!(total > 0.0)) return kZVInvalid;
     bool extendHere = false;
     if (count == 1) {
         // One segment: the walk stops on it whatever the distance.
@@ -272,8 +273,8 @@ int ZVPolyline::Along(double dist, ZVCoord& out, int& segment, double& t, bool e
             // Rounding of the running sum must not push a walk of exactly the length past the end.
             const double slack = (!closed_ && lastOne) || guard > 2 * count ? 1e-9 * total : 0.0;
             if (len[k] > 0.0 && remaining <= len[k] + slack) break;
-            if (!closed_ && lastOne) return 29;
-            if (guard > 2 * count + 2) return 29;
+            if (!closed_ && lastOne) return kZVInvalid;
+            if (guard > 2 * count + 2) return kZVInvalid;
             remaining -= len[k];
             k = forwards ? k % count + 1 : (k == 1 ? count : k - 1);
         }
@@ -288,8 +289,8 @@ int ZVPolyline::Along(double dist, ZVCoord& out, int& segment, double& t, bool e
 int ZVPolyline::Length(int segment1, double t1, int segment2, double t2, double& length, const ZVMatrix* plane,
                        const ZVMatrix* pre) const {
     const int count = SegmentCount();
-    if (segment1 < 1 || segment1 > count || segment2 < 1 || segment2 > count || segment2 < segment1) return 68;
-    if (t1 < 0.0 || t1 > 1.0 || t2 < 0.0 || t2 > 1.0) return 69;
+    if (segment1 < 1 || segment1 > count || segment2 < 1 || segment2 > count || segment2 < segment1) return kZVBadSegment;
+    if (t1 < 0.0 || t1 > 1.0 || t2 < 0.0 || t2 > 1.0) return kZVBadParameter;
     if (segment1 == segment2) {
         length = Length(segment1, plane, pre) * std::fabs(t2 - t1);
         return 0;
@@ -307,10 +308,10 @@ int ZVPolyline::Length(int segment1, double t1, int segment2, double t2, double&
 
 int ZVPolyline::SegmentCurve(int n, std::vector<ZVCoord>& points, std::vector<ZVCoord>* dirs,
                              const ZVMatrix* place) const {
-    if (n < 1) return 70;
+    if (n < 1) return kZVBadValue;
     const int count = SegmentCount();
     if (count == 1) return ZVEntity::SegmentCurve(n, points, dirs, place);
-    if (count < 1) return 41;
+    if (count < 1) return kZVNotSupported;
     points.assign(n + 1, ZVCoord());
     if (dirs) dirs->assign(n + 1, ZVCoord());
     const double step = Length() / n;
@@ -453,22 +454,22 @@ int ZVPolyline::DoTrim(bool trimStart, int s1, double t1, bool trimEnd, int s2, 
             ++s1;
             t1 = 0.0;
         }
-        if (s1 < 1 || s1 > count) return 68;
-        if (t1 < 0.0 && s1 != 1) return 69;
-        if (t1 > 1.0 && !(trimEnd && s2 == s1)) return 69;
+        if (s1 < 1 || s1 > count) return kZVBadSegment;
+        if (t1 < 0.0 && s1 != 1) return kZVBadParameter;
+        if (t1 > 1.0 && !(trimEnd && s2 == s1)) return kZVBadParameter;
     }
     if (trimEnd) {
         if (t2 == 0.0) {
             --s2;
             t2 = 1.0;
         }
-        if (s2 < 1 || s2 > count) return 68;
-        if (t2 > 1.0 && s2 != count) return 69;
-        if (t2 < 0.0 && !(trimStart && s1 == s2)) return 69;
+        if (s2 < 1 || s2 > count) return kZVBadSegment;
+        if (t2 > 1.0 && s2 != count) return kZVBadParameter;
+        if (t2 < 0.0 && !(trimStart && s1 == s2)) return kZVBadParameter;
     }
     if (trimStart && trimEnd && !closed_) {
-        if (s1 > s2) return 68;
-        if (s1 == s2 && t1 > t2) return 69;
+        if (s1 > s2) return kZVBadSegment;
+        if (s1 == s2 && t1 > t2) return kZVBadParameter;
     }
     const int n = static_cast<int>(points_.size());
     auto at = [this](int s, double t) {
@@ -480,7 +481,7 @@ int ZVPolyline::DoTrim(bool trimStart, int s1, double t1, bool trimEnd, int s2, 
     if (trimStart && trimEnd && s1 == s2) {
         if (ZVMath::CompareDoubles(t1, t2) == 0) {
             (void)ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconWarning, 10750);
-            return 40;
+            return kZVForbidden;
         }
         out.push_back(at(s1, t1));
         // The long way round a closed polyline, through vertex 0.

@@ -1,5 +1,6 @@
 // ZVPolyline: display, macro export, verify text, browser rows, modeller edges, bursting, and the
 // distances and crossings with other entities.
+#include "base/ZVResultCode.h"
 #include "core/ZVMath.h"
 #include "core/ZVModellerTolerance.h"
 #include "entities/object/ZVCurvePair.h"
@@ -201,7 +202,7 @@ int ZVPolyline::MakeSegmentEdges(std::vector<ZVModellerShape>& list) const {
 
 int ZVPolyline::BurstTo(ZVAtomSet<ZVEntity>& pieces) {
     ZVStore* store = molecule();
-    if (!store || SegmentCount() < 1) return 29;
+    if (!store || SegmentCount() < 1) return kZVInvalid;
     ZVEntityAttrib attrib;
     GetNetAttrib(attrib);
     const std::size_t n = points_.size();
@@ -217,17 +218,17 @@ int ZVPolyline::MinDist(const ZVEntity* other, double& dist, ZVCoord& p1, int& s
                         double& t2, bool extend, const ZVMatrix* plane, const ZVMatrix* m1,
                         const ZVMatrix* m2) const {
     const int count = SegmentCount();
-    if (count < 1 || !other) return 41;
+    if (count < 1 || !other) return kZVNotSupported;
     if (s1 < 1 || s1 > count) s1 = 1;
     const std::vector<ZVCoord> v = SegmentEnds(m1, nullptr);
     std::vector<int> order;
-    if (ZVMath::BuildSegList(1, count, s1, order) != 0) return 29;
+    if (ZVMath::BuildSegList(1, count, s1, order) != 0) return kZVInvalid;
     dist = std::numeric_limits<double>::max();
     const int hint = s1;
     const double hintT = t1, otherT = t2;
     const bool straight = other->GetMaskType() == ZVMask_Line || other->GetMaskType() == ZVMask_Vector;
     ZVCoord os, oe;
-    if (straight && other->EndPts(os, oe, m2) != 0) return 41;
+    if (straight && other->EndPts(os, oe, m2) != 0) return kZVNotSupported;
     for (const int k : order) {
         int bits = 0;
         if (extend) {
@@ -264,13 +265,13 @@ int ZVPolyline::MinDist(const ZVPolyline* other, double& dist, ZVCoord& p1, int&
                         int& s2, double& t2, bool extend, const ZVMatrix* plane, const ZVMatrix* m1,
                         const ZVMatrix* m2) const {
     const int countA = SegmentCount(), countB = other ? other->SegmentCount() : 0;
-    if (countA < 1 || countB < 1) return 29;
+    if (countA < 1 || countB < 1) return kZVInvalid;
     if (s1 < 1 || s1 > countA) s1 = 1;
     if (s2 < 1 || s2 > countB) s2 = 1;
     const std::vector<ZVCoord> a = SegmentEnds(m1, nullptr), b = other->SegmentEnds(m2, nullptr);
     std::vector<int> orderA, orderB;
     if (ZVMath::BuildSegList(1, countA, s1, orderA) != 0 || ZVMath::BuildSegList(1, countB, s2, orderB) != 0)
-        return 29;
+        return kZVInvalid;
     dist = std::numeric_limits<double>::max();
     for (const int i : orderA) {
         for (const int j : orderB) {
@@ -303,7 +304,7 @@ int ZVPolyline::Intersect(const ZVEntity* other, std::vector<ZVCoord>& points, s
                           std::vector<double>& params1, std::vector<int>& segments2, std::vector<double>& params2,
                           bool extend, const ZVMatrix* plane, const ZVMatrix* m1, const ZVMatrix* m2) const {
     const int count = SegmentCount();
-    if (count < 1 || !other) return 41;
+    if (count < 1 || !other) return kZVNotSupported;
     const std::vector<ZVCoord> v = SegmentEnds(m1, nullptr);
     for (int k = 1; k <= count; ++k) {
         const ZVPolyline piece(nullptr, ZVEntityAttrib(), std::vector<ZVCoord>{v[k - 1], v[k]}, false, false);
@@ -341,7 +342,7 @@ int ZVPolyline::Intersect(const ZVPolyline* other, std::vector<ZVCoord>& points,
                           std::vector<double>& params1, std::vector<int>& segments2, std::vector<double>& params2,
                           bool extend, const ZVMatrix* plane, const ZVMatrix* m1, const ZVMatrix* m2) const {
     const int countA = SegmentCount(), countB = other ? other->SegmentCount() : 0;
-    if (countA < 1 || countB < 1) return 41;
+    if (countA < 1 || countB < 1) return kZVNotSupported;
     const std::vector<ZVCoord> a = SegmentEnds(m1, nullptr), b = other->SegmentEnds(m2, nullptr);
     auto accepted = [extend](double u, bool open, int k, int count) {
         if (u >= 0.0 && u <= 1.0) return true;

@@ -1,5 +1,6 @@
 #include "entities/curves/ZVSpline.h"
 
+#include "base/ZVResultCode.h"
 #include "core/ZVMath.h"
 #include "entities/curves/detail/ZVFreeformCurve.h"
 #include "core/curves/ZVGaussLength.h"
@@ -65,7 +66,7 @@ void ZVSpline::SetClosed(bool closed) {
 
 int ZVSpline::SetCoeffs(bool is3D, const g_array<double>& coeffs) {
     const size_t bs = ZVSplineMath::BlockSize(is3D);
-    if (coeffs.empty() || coeffs.size() % bs != 0) return 29;
+    if (coeffs.empty() || coeffs.size() % bs != 0) return kZVInvalid;
     backup_geometry();
     is3D_ = is3D;
     coeffs_ = coeffs;
@@ -90,7 +91,7 @@ int ZVSpline::GenerateNURBS(g_array<ZVCoord>& controls, g_array<double>& knots) 
 int ZVSpline::Truncate(double u1, double u2) {
     g_array<double> trimmed = coeffs_;
     if (ZVModellerCurveTrim::TrimCubicSplineCurve(trimmed, ZVSplineMath::BlockSize(is3D_), params_, u1, u2) != 0)
-        return 29;
+        return kZVInvalid;
     backup_geometry();
     coeffs_ = trimmed;
     UpdateParamValues();
@@ -118,7 +119,7 @@ int ZVSpline::LocalEvaluate(bool, bool, int segment, double t, ZVCoord* point, Z
 
 int ZVSpline::Length(int segment1, double t1, int segment2, double t2, double& length, const ZVMatrix* projection,
                      const ZVMatrix* instance) const {
-    if (segment1 != 1 || segment2 != 1) return 68;
+    if (segment1 != 1 || segment2 != 1) return kZVBadSegment;
     length = 0.0;
     const auto speed = [&](double t, double w, double& s) {
         ZVCoord d;

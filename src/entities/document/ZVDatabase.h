@@ -264,18 +264,18 @@ private:
     std::uint16_t unitsCounter_ = 0;
     unsigned char units_ = 0;
     double unitScale_ = 1.0;
-    g_ptr<ZVLevel> activeLevel_{2};
-    ZVAtomSet<ZVLevel> levels_{3};
-    ZVAtomSet<GAtom> layouts_{3};
-    ZVAtomSet<ZVCopious> copious_{3};  // kept by ascending ID
-    ZVAtomSet<ZVCPlane> cplanes_{3};
-    ZVAtomSet<ZVDispView> dispviews_{3};
-    ZVAtomSet<ZVGroup> groups_{3};
-    ZVAtomSet<GAtom> refs_{2};
-    ZVAtomSet<GAtom> solids_{2};
+    g_ptr<ZVLevel> activeLevel_{kPtrStandard};
+    ZVAtomSet<ZVLevel> levels_{kPtrOwning};
+    ZVAtomSet<GAtom> layouts_{kPtrOwning};
+    ZVAtomSet<ZVCopious> copious_{kPtrOwning};  // kept by ascending ID
+    ZVAtomSet<ZVCPlane> cplanes_{kPtrOwning};
+    ZVAtomSet<ZVDispView> dispviews_{kPtrOwning};
+    ZVAtomSet<ZVGroup> groups_{kPtrOwning};
+    ZVAtomSet<GAtom> refs_{kPtrStandard};
+    ZVAtomSet<GAtom> solids_{kPtrStandard};
     zv_copious_name_table copiousNames_;
-    ZVAtomSet<GAtom> textures_{2};
-    mutable g_ptr<GAtom> activeLayout_{2};  // a ZVLayout once layouts exist
+    ZVAtomSet<GAtom> textures_{kPtrStandard};
+    mutable g_ptr<GAtom> activeLayout_{kPtrStandard};  // a ZVLayout once layouts exist
     mutable std::uint32_t stateNumber_ = 0;
     mutable std::uint32_t stateCounter_ = 0;
     unsigned char previousUnits_ = 0;

@@ -21,6 +21,6 @@ public:
 
 private:
     void Skip(bool forward);
-    g_ptr<ZVDatabase> database_{2};
+    g_ptr<ZVDatabase> database_{kPtrStandard};
     zv_entity_hash_table::iterator position_;
 };

@@ -1,5 +1,6 @@
 #include "entities/document/ZVPartDoc.h"
 
+#include "base/ZVResultCode.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/structure/ZVLevel.h"
 #include "services/ZVCallbackLists.h"
@@ -87,10 +88,10 @@ ZVStatus ZVPartDoc::Open(std::string_view bytes) {
     ZVDatabase* database = nullptr;
     for (GAtom* a : *read)
         if (ZVDatabase* d = ZVDatabase::downcast(a)) {
-            if (database) return ZVError{29, "the part holds more than one database"};
+            if (database) return ZVError{kZVInvalid, "the part holds more than one database"};
             database = d;
         }
-    if (!database) return ZVError{29, "the part holds no database"};
+    if (!database) return ZVError{kZVInvalid, "the part holds no database"};
     AdoptStore(std::move(store), database);
     return {};
 }

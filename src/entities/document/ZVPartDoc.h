@@ -369,7 +369,7 @@ private:
     void TellUndoRedo(bool undo, int count);
     std::unique_ptr<ZVStore> store_;
     ZVDatabase* database_ = nullptr;
-    g_ptr<ZVCPlane> activeCPlane_{2};
+    g_ptr<ZVCPlane> activeCPlane_{kPtrStandard};
     double surfaceDev_ = 0.01;
     int cplaneUpdates_ = 0;
     int viewUpdates_ = 0;

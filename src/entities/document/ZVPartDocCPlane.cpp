@@ -1,4 +1,5 @@
 // ZVPartDoc: the active construction plane, its depth, its two matrices and its display.
+#include "base/ZVResultCode.h"
 #include "entities/document/ZVPartDoc.h"
 
 #include "display/HBaseModel.h"
@@ -63,7 +64,7 @@ void ZVPartDoc::SetCPlane(ZVCPlane* plane) {
 }
 
 int ZVPartDoc::SetCPlaneByNumber(long number) {
-    if (number < 0) return 29;
+    if (number < 0) return kZVInvalid;
     if (number == 0) {
         SetCPlane(nullptr);
         return 0;
@@ -71,7 +72,7 @@ int ZVPartDoc::SetCPlaneByNumber(long number) {
     if (const ZVCPlane* active = GetActiveCPlane(); active && static_cast<long>(active->GetNumber()) == number)
         return 0;
     ZVCPlane* plane = FindCPlane(*database_, number);
-    if (!plane) return 29;
+    if (!plane) return kZVInvalid;
     SetCPlane(plane);
     return 0;
 }
@@ -103,7 +104,7 @@ int ZVPartDoc::GetActiveCPlaneDisplayMatrix(ZVMatrix& m) const {
     } else {
         const ZVPartView* view = GetPartView(-1);
         if (!view) view = GetPartView(0);
-        if (!view) return 29;
+        if (!view) return kZVInvalid;
         view->GetDisplayMatrix(plane);
     }
     DisplayToActive(plane);
@@ -113,7 +114,7 @@ int ZVPartDoc::GetActiveCPlaneDisplayMatrix(ZVMatrix& m) const {
 
 int ZVPartDoc::GetActiveCPlaneMatrix(ZVMatrix& m) const {
     ZVMatrix plane;
-    if (GetActiveCPlaneDisplayMatrix(plane) != 0) return 29;
+    if (GetActiveCPlaneDisplayMatrix(plane) != 0) return kZVInvalid;
     if (!InLayoutMode()) plane.TranslateLocal(0.0, 0.0, record_.depth);
     m = plane;
     return 0;

@@ -1,4 +1,5 @@
 // ZVPartDoc: the active drawing space and level, and editing a referenced part in context.
+#include "base/ZVResultCode.h"
 #include "entities/document/ZVPartDoc.h"
 
 #include "entities/document/ZVDatabase.h"
@@ -114,7 +115,7 @@ void ZVPartDoc::SetActiveLayout(ZVLayout* layout) {
 
 int ZVPartDoc::SetActiveLevel(ZVLevel* level, ZVLayout* layout) {
     const int refused = layout ? layout->SetActiveLevel(level) : database_->SetActiveLevel(level);
-    if (refused != 0) return 29;
+    if (refused != 0) return kZVInvalid;
     if (!level || layout != GetActiveLayout()) return 0;
     // 255 means the level leaves the value to the defaults: the active value stays.
     if (const unsigned char c = level->GetNetColor(); c != 255) SetActiveColor(c, true);

@@ -1,6 +1,7 @@
 // ZVPartDoc: the numbered system values (Set / Get by id) and the SET statements and "@"
 // variables that reach them by name. The values of the settings record are in the tables of
 // ZVPartDocSystemValueTables.cpp; this file holds the overloads and the document's own values.
+#include "base/ZVResultCode.h"
 #include "entities/document/ZVPartDoc.h"
 
 #include "display/HBaseModel.h"
@@ -24,9 +25,9 @@ namespace {
 using namespace zv::sysval;
 
 constexpr int kDone = 0;
-constexpr int kUnavailable = 29;
-constexpr int kOutOfRange = 48;
-constexpr int kNotServed = 55;
+constexpr int kUnavailable = kZVInvalid;
+constexpr int kOutOfRange = kZVOutOfRange;
+constexpr int kNotServed = kZVUnknownId;
 
 }  // namespace
 

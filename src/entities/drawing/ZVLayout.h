@@ -2,6 +2,8 @@
 // A layout: a sheet on which drawing instances show the model. Stand-in until the layouts-and-
 // drawing-instances issue builds the real class: the document's active layout, its display
 // segment and its instances are all that entity display asks of it.
+#include "base/ZVResultCode.h"
+
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -30,7 +32,7 @@ public:
     ZVLevel* GetActiveLevel() const { return activeLevel_; }
     // 29 for a level that is not one of the layout's own; null clears the active level.
     int SetActiveLevel(ZVLevel* level) {
-        if (level && std::find(levels_.begin(), levels_.end(), level) == levels_.end()) return 29;
+        if (level && std::find(levels_.begin(), levels_.end(), level) == levels_.end()) return kZVInvalid;
         activeLevel_ = level;
         return 0;
     }

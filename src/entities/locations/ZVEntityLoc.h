@@ -27,5 +27,5 @@ public:
 private:
     void AddKindRows(ZVDoctorNode* node, int row) const override;
 
-    zv_ptr<ZVEntity> entity_{std::uint8_t{6}};
+    zv_ptr<ZVEntity> entity_{kPtrDependency};
 };

@@ -51,8 +51,8 @@ private:
         return &p == &first_.library_ptr() || &p == &second_.library_ptr();
     }
 
-    zv_ptr<ZVEntity> first_{std::uint8_t{6}};
-    zv_ptr<ZVEntity> second_{std::uint8_t{6}};
+    zv_ptr<ZVEntity> first_{kPtrDependency};
+    zv_ptr<ZVEntity> second_{kPtrDependency};
     std::int32_t segment1_ = 1;
     std::int32_t segment2_ = 1;
     double param1_ = 0.0;

@@ -68,5 +68,5 @@ protected:
     // The point from the entity; false when it cannot be had.
     virtual bool Compute(const T& entity, ZVCoord& p) const = 0;
 
-    zv_ptr<T> link_{std::uint8_t{6}};
+    zv_ptr<T> link_{kPtrDependency};
 };

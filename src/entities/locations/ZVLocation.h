@@ -97,6 +97,6 @@ protected:
 
     ZVCoord point_{0, 0, 0};
     ZVCoord offset_{0, 0, 0};
-    g_ptr<ZVBase> drawInst_{6};  // always empty until drawing instances exist
+    g_ptr<ZVBase> drawInst_{kPtrDependency};  // always empty until drawing instances exist
     bool suppressed_ = false;    // not stored
 };

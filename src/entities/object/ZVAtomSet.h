@@ -18,7 +18,7 @@
 template <typename T>
 class ZVAtomSet : public g_sub_atom {
 public:
-    explicit ZVAtomSet(std::uint8_t behaviors = 2) : behaviors_(behaviors) {}
+    explicit ZVAtomSet(std::uint8_t behaviors = kPtrStandard) : behaviors_(behaviors) {}
     // A copy holds the same targets, unbound until its holder joins a store.
     ZVAtomSet(const ZVAtomSet& other) : g_sub_atom(other), behaviors_(other.behaviors_) { CopyFrom(other); }
     ZVAtomSet& operator=(const ZVAtomSet& other) {
@@ -70,14 +70,14 @@ public:
         const std::size_t i = Find(element);
         if (i == items_.size()) return false;
         Backup();
-        items_[i]->behaviors(static_cast<std::uint8_t>(behaviors_ & ~0x01));
+        items_[i]->behaviors(static_cast<std::uint8_t>(behaviors_ & ~kPtrOwns));
         items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(i));
         return true;
     }
     void clear() {
         if (items_.empty()) return;
         Backup();
-        for (auto& p : items_) p->behaviors(static_cast<std::uint8_t>(behaviors_ & ~0x01));
+        for (auto& p : items_) p->behaviors(static_cast<std::uint8_t>(behaviors_ & ~kPtrOwns));
         items_.clear();
     }
     // Drops entries whose target is gone for good (not ghosts that undo may revive).
@@ -99,7 +99,7 @@ public:
                 read.push_back(std::move(p));
             }
             // Releasing the old entries must not forget owned targets: the image replaces them.
-            for (auto& p : items_) p->behaviors(static_cast<std::uint8_t>(p->behaviors() & ~0x01));
+            for (auto& p : items_) p->behaviors(static_cast<std::uint8_t>(p->behaviors() & ~kPtrOwns));
             items_ = std::move(read);
             if (owner())
                 for (auto& p : items_) p->bind(owner());

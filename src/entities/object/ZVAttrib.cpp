@@ -1,5 +1,6 @@
 #include "entities/object/ZVAttrib.h"
 
+#include "base/ZVResultCode.h"
 #include "entities/object/ZVDoctorNode.h"
 #include "entities/object/detail/ZVEntityGraphics.h"
 #include "platform/objstore/g_stream.h"
@@ -74,7 +75,7 @@ int ZVAttrib::SetValues(const ZVBasicAttrib& v) {
             flags = 0;
             field = value;
         } else {
-            result = 29;
+            result = kZVInvalid;
         }
     };
     one(v.colour, ValidColor(v.colour), 0, colour_, colourFlags_);

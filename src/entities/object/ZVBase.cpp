@@ -1,5 +1,6 @@
 #include "entities/object/ZVBase.h"
 
+#include "base/ZVResultCode.h"
 #include "core/ZVCoord.h"
 #include "core/ZVMatrix.h"
 #include "entities/object/ZVDoctorNode.h"
@@ -126,7 +127,7 @@ int ZVBase::Reparent(ZVBase* parent) {
     }
     ZVDocumentContext* doc = GetDocumentContext();
     if (!doc) return 0;
-    return OnAddToDocument(doc) ? 0 : 29;
+    return OnAddToDocument(doc) ? 0 : kZVInvalid;
 }
 
 bool ZVBase::OnAddToDocument(ZVDocumentContext* doc) {

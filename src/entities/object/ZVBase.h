@@ -67,6 +67,7 @@ public:
     virtual bool IsSelectable() const;
     virtual bool IsRefDisplayed() const;
     virtual ZVLevel* GetLevel() const;
+    virtual bool IsLevel() const { return false; }  // true for a level itself
     // The name and dotted number of the level that GetLevel answers, as verify and clean texts show
     // them; false (both untouched) when there is none. The default asks the parent.
     virtual bool GetLevelLabel(std::string& name, std::string& number) const;
@@ -182,5 +183,5 @@ private:
     };
     Keys& MutableKeys();
     std::unique_ptr<Keys> keys_;
-    g_ptr<ZVBase> parent_{6};  // a back link: never owns
+    g_ptr<ZVBase> parent_{kPtrDependency};  // a back link: never owns
 };

@@ -1,5 +1,6 @@
 #include "entities/object/ZVCurvePair.h"
 
+#include "base/ZVResultCode.h"
 #include "core/ZVMath.h"
 #include "core/ZVMatrix.h"
 #include "entities/object/ZVEntity.h"
@@ -132,7 +133,7 @@ int ZVCurvePair::FindCurveIntersections(const ZVEntity& a, const ZVEntity& b, st
                                         bool all, double target, ZVCoord& pa, ZVCoord& pb, double& ta, double& tb,
                                         double& dist, const ZVMatrix* plane, const ZVMatrix* ma,
                                         const ZVMatrix* mb) {
-    if (a.SegmentCount() != 1 || b.SegmentCount() != 1) return 41;
+    if (a.SegmentCount() != 1 || b.SegmentCount() != 1) return kZVNotSupported;
     const Curve A{a, ma, (options & kExtendStartA) != 0, (options & kExtendEndA) != 0, plane};
     const Curve B{b, mb, (options & kExtendStartB) != 0, (options & kExtendEndB) != 0, plane};
     const std::size_t firstNew = paramsA.size();
@@ -232,7 +233,7 @@ int ZVCurvePair::IntersectCurves(const ZVEntity& a, const ZVEntity& b, std::vect
 int ZVCurvePair::MinDistCurves(const ZVEntity& a, const ZVEntity& b, double& dist, ZVCoord& pa, double& ta,
                                ZVCoord& pb, double& tb, int options, const ZVMatrix* plane, const ZVMatrix* ma,
                                const ZVMatrix* mb) {
-    if (a.SegmentCount() != 1 || b.SegmentCount() != 1) return 41;
+    if (a.SegmentCount() != 1 || b.SegmentCount() != 1) return kZVNotSupported;
     const Curve A{a, ma, (options & kExtendStartA) != 0, (options & kExtendEndA) != 0, plane};
     const Curve B{b, mb, (options & kExtendStartB) != 0, (options & kExtendEndB) != 0, plane};
     const double start = ta;
@@ -339,12 +340,12 @@ int ZVCurvePair::IntersectLineCurveIterate(const ZVCoord& start, const ZVCoord& 
 int ZVCurvePair::IntersectLineCurve(const ZVCoord& a, const ZVCoord& b, const ZVEntity& curve,
                                     std::vector<double>& params, const ZVMatrix* plane, const ZVMatrix* m) {
     params.clear();
-    if (curve.SegmentCount() != 1) return 41;
+    if (curve.SegmentCount() != 1) return kZVNotSupported;
     ZVCoord pa = a, pb = b;
     ZVMath::Project(pa, plane);
     ZVMath::Project(pb, plane);
     const double length = (pb - pa).Magnitude();
-    if (!(length > kTiny)) return 29;
+    if (!(length > kTiny)) return kZVInvalid;
     const ZVCoord u = (pb - pa) * (1.0 / length);
     const Curve C{curve, m, false, false, plane};
     struct Side {

@@ -20,6 +20,6 @@ public:
     const ZVMatrix& GetMatrix() const { return matrix_; }
 
 private:
-    g_ptr<ZVEntity> entity_{2};
+    g_ptr<ZVEntity> entity_{kPtrStandard};
     ZVMatrix matrix_;
 };

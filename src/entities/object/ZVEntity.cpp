@@ -1,6 +1,7 @@
 // ZVEntity: construction, identity, attributes, matrix and persistence.
 #include "entities/object/ZVEntity.h"
 
+#include "base/ZVResultCode.h"
 #include "platform/objstore/g_stream.h"
 
 ZVEntity::ZVEntity() = default;
@@ -239,7 +240,7 @@ int ZVEntity::SetOne(int which, unsigned char value) {
             case kStyle: r = attrib_.SetStyle(value); break;
             default: r = attrib_.SetWidth(value); break;
             }
-            if (r != 0) return 29;
+            if (r != 0) return kZVInvalid;
         }
     }
     if (!links().copious.empty()) {
@@ -324,7 +325,7 @@ void ZVEntity::VectorFromWorld(ZVCoord& v) const {
 int ZVEntity::SetNetMatrix(const ZVMatrix& world, bool update) {
     ZVMatrix local = world;
     ZVBase::FromWorld(local);
-    if (!local.IsRigidTransform()) return 29;
+    if (!local.IsRigidTransform()) return kZVInvalid;
     backup_matrix();
     MutableMatrix() = local;
     if (update) UpdateAll();
@@ -339,9 +340,9 @@ void ZVEntity::TranslateTo(ZVCoord world) {
 
 int ZVEntity::Reparent(ZVBase* parent) {
     ZVBase* old = Parent();
-    if (ZVBase::Reparent(parent) != 0) return 29;
+    if (ZVBase::Reparent(parent) != 0) return kZVInvalid;
     if (parent && parent != old) {
-        const bool levels = old && old->type().is_a("ZVLevel") && parent->type().is_a("ZVLevel");
+        const bool levels = old && old->IsLevel() && parent->IsLevel();
         if (!levels) Update(nullptr);
     }
     return 0;
@@ -382,4 +383,4 @@ bool ZVEntity::remove_ext_ref(ZVBase* dependent) { return links_ && links_->extR
 
 // ---- curve queries of the base class
 
-int ZVEntity::LocalEvaluate(bool, bool, int, double, ZVCoord*, ZVCoord*, ZVCoord*, ZVCoord*) const { return 41; }
+int ZVEntity::LocalEvaluate(bool, bool, int, double, ZVCoord*, ZVCoord*, ZVCoord*, ZVCoord*) const { return kZVNotSupported; }

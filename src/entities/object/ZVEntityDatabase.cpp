@@ -1,4 +1,5 @@
 // ZVEntity: what it asks of the part database: IDs, groups and copious data.
+#include "base/ZVResultCode.h"
 #include "entities/object/ZVCopious.h"
 #include "entities/object/ZVDocumentContext.h"
 #include "entities/object/ZVEntity.h"
@@ -23,9 +24,9 @@ void ZVEntity::ReplaceID(std::uint32_t id) {
 
 int ZVEntity::AddToGroup(unsigned char group, unsigned char sub) {
     RemoveFromGroup();
-    if (group == 0 || group > 128 || sub == 0) return 29;
+    if (group == 0 || group > 128 || sub == 0) return kZVInvalid;
     ZVDocumentContext* doc = GetDocumentContext();
-    if (!doc || !doc->GetGroupName(group)) return 29;  // the part has no such group
+    if (!doc || !doc->GetGroupName(group)) return kZVInvalid;  // the part has no such group
     backup();
     group_ = static_cast<std::uint16_t>(group * 256 + sub);
     (void)doc->AddGroupMember(group, this);
@@ -38,7 +39,7 @@ int ZVEntity::RemoveFromGroup() {
     backup();
     group_ = 0;
     ZVDocumentContext* doc = GetDocumentContext();
-    return doc && doc->RemoveGroupMember(number, this) ? 0 : 29;
+    return doc && doc->RemoveGroupMember(number, this) ? 0 : kZVInvalid;
 }
 
 void ZVEntity::SetGroup(std::uint16_t code) {

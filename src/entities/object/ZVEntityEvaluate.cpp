@@ -1,6 +1,7 @@
 // ZVEntity: evaluation in world and parent coordinates and the generic geometric queries built on
 // LocalEvaluate (nearest point, ends, middle, distance along, bounding box, plane crossings, point
 // in polygon). Curve classes override them with exact forms where they have one.
+#include "base/ZVResultCode.h"
 #include "entities/object/ZVEntity.h"
 
 #include "core/ZVMath.h"
@@ -69,7 +70,7 @@ int ZVEntity::ParentEvaluate(bool extendStart, bool extendEnd, int segment, doub
 // parameter seen is kept, so a step that overshoots never makes the answer worse than the samples.
 int ZVEntity::NearPt(const ZVCoord& pick, bool search, ZVCoord& out, int& segment, double& t, double& dist,
                      bool extendStart, bool extendEnd, const ZVMatrix* view, const ZVMatrix* place) const {
-    if (SegmentCount() != 1) return 41;
+    if (SegmentCount() != 1) return kZVNotSupported;
     if (!CanExtendCurve()) extendStart = extendEnd = false;
     segment = 1;
     double q = t;
@@ -94,7 +95,7 @@ int ZVEntity::NearPt(const ZVCoord& pick, bool search, ZVCoord& out, int& segmen
         }
     }
     if (!(q >= 0.0 && q <= 1.0)) {
-        if (!Closed() || !std::isfinite(q)) return 69;
+        if (!Closed() || !std::isfinite(q)) return kZVBadParameter;
         q -= std::floor(q);
         if (q >= 1.0) q = 0.0;
     }
@@ -174,7 +175,7 @@ int ZVEntity::PosToParm(const ZVCoord& p, int& segment, double& t) const {
     double param = 0.0, dist = 0.0;
     const int rc = NearPt(p, true, out, seg, param, dist, false, false, nullptr, nullptr);
     if (rc != 0 && rc != 76) return rc;
-    if (std::fabs(dist) > kExact) return 70;
+    if (std::fabs(dist) > kExact) return kZVBadValue;
     segment = seg;
     t = param;
     return 0;
@@ -182,7 +183,7 @@ int ZVEntity::PosToParm(const ZVCoord& p, int& segment, double& t) const {
 
 int ZVEntity::EndPts(ZVCoord& start, ZVCoord& end, const ZVMatrix* place) const {
     const int n = SegmentCount();
-    if (n < 1) return 41;
+    if (n < 1) return kZVNotSupported;
     int rc = Evaluate(false, false, 1, 0.0, place, &start);
     if (rc != 0 && rc != 76) return rc;
     rc = Evaluate(false, false, n, 1.0, place, &end);
@@ -191,7 +192,7 @@ int ZVEntity::EndPts(ZVCoord& start, ZVCoord& end, const ZVMatrix* place) const 
 
 int ZVEntity::EndPts(ZVCoord& start, ZVCoord& end, ZVCoord& startDir, ZVCoord& endDir, const ZVMatrix* place) const {
     const int n = SegmentCount();
-    if (n < 1) return 41;
+    if (n < 1) return kZVNotSupported;
     int rc = Evaluate(false, false, 1, 0.0, place, &start, &startDir);
     if (rc != 0 && rc != 76) return rc;
     rc = Evaluate(false, false, n, 1.0, place, &end, &endDir);
@@ -220,7 +221,7 @@ int ZVEntity::MidPt(ZVCoord& p, const ZVMatrix* place) const {
 }
 
 int ZVEntity::MidPt(ZVCoord& p, int& segment, double& t, const ZVMatrix* place) const {
-    if (SegmentCount() != 1) return 41;
+    if (SegmentCount() != 1) return kZVNotSupported;
     const int rc = Evaluate(false, false, 1, 0.5, place, &p);
     if (rc != 0 && rc != 76) return rc;
     segment = 1;
@@ -233,7 +234,7 @@ int ZVEntity::MidPt(ZVCoord& p, int& segment, double& t, const ZVMatrix* place) 
 int ZVEntity::Along(double dist, ZVCoord& out, int& segment, double& t, bool extend, const ZVMatrix* place,
                     double length) const {
     const double len = std::fabs(length) > kTol ? length : Length();
-    if (len == 0.0 || !std::isfinite(len) || !std::isfinite(dist)) return 41;
+    if (len == 0.0 || !std::isfinite(len) || !std::isfinite(dist)) return kZVNotSupported;
     if (std::fabs(dist) > len) {
         if (Closed()) {
             dist = std::fmod(dist, len);
@@ -286,8 +287,8 @@ double ZVEntity::Length() const {
 
 int ZVEntity::SegmentCurve(int n, std::vector<ZVCoord>& points, std::vector<ZVCoord>* dirs,
                            const ZVMatrix* place) const {
-    if (n < 1) return 70;
-    if (SegmentCount() != 1) return 41;
+    if (n < 1) return kZVBadValue;
+    if (SegmentCount() != 1) return kZVNotSupported;
     points.resize(n + 1);
     if (dirs) dirs->resize(n + 1);
     for (int i = 0; i <= n; ++i) {
@@ -302,7 +303,7 @@ int ZVEntity::SegmentCurve(int n, std::vector<ZVCoord>& points, std::vector<ZVCo
 // then homes in on the extreme, which widens the box beyond the samples.
 int ZVEntity::BBox(ZVCoord& min, ZVCoord& max, const ZVMatrix* view, const ZVMatrix* place) const {
     const int n = SegmentCount();
-    if (n < 1) return 41;
+    if (n < 1) return kZVNotSupported;
     min = ZVCoord(1e10, 1e10, 1e10);
     max = ZVCoord(-1e10, -1e10, -1e10);
     ZVCoord s, e;
@@ -361,7 +362,7 @@ int ZVEntity::IntersectPlane(const ZVMatrix& plane, bool withEnds, std::vector<Z
     segments.clear();
     params.clear();
     const int n = SegmentCount();
-    if (n < 1) return 41;
+    if (n < 1) return kZVNotSupported;
     ZVCoord s, e;
     if (const int rc = EndPts(s, e, nullptr); rc != 0) return rc;
     ZVCoord ls = s / plane, le = e / plane;
@@ -469,7 +470,7 @@ bool ZVEntity::InBox(const ZVCoord& p, const ZVMatrix& axes, const std::vector<Z
 
 bool ZVEntity::InBox(const ZVMatrix&, const std::vector<ZVCoord>&) const { return false; }
 
-int ZVEntity::BoxMove(const ZVMatrix&, const std::vector<ZVCoord>&, const ZVCoord&) { return 41; }
+int ZVEntity::BoxMove(const ZVMatrix&, const std::vector<ZVCoord>&, const ZVCoord&) { return kZVNotSupported; }
 
 void ExtendBBox(const ZVCoord& p, ZVCoord& min, ZVCoord& max) {
     for (unsigned i = 0; i < 3; ++i) {

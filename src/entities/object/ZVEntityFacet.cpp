@@ -1,6 +1,7 @@
 // ZVEntity: the display of classes that draw into their parent's segment, faceted display of curves
 // the graphics layer cannot draw itself, and the modeller edges and wire bodies made from entities
 // for hidden-line work.
+#include "base/ZVResultCode.h"
 #include "entities/object/ZVEntity.h"
 
 #include "core/ZVModellerTolerance.h"
@@ -208,7 +209,7 @@ void ZVEntity::RefineSpline(int capacity, ZVGPoint* points, double* params, bool
 
 int ZVEntity::MakeEdge(ZVModellerShape& edge) const {
     edge = ZVModellerShape();
-    return 41;
+    return kZVNotSupported;
 }
 
 void ZVEntity::MakeEdges(std::vector<ZVModellerShape>& list, const ZVDrawInst* inst, bool withAttribs,

@@ -1,4 +1,5 @@
 // ZVEntity: length between two positions by 16-point Gauss-Legendre quadrature of the speed.
+#include "base/ZVResultCode.h"
 #include "entities/object/ZVEntity.h"
 
 #include "core/ZVMath.h"
@@ -25,7 +26,7 @@ constexpr double kWeights[16] = {0.013576229705877,  0.031126761969324,  0.04757
 // keeps the order of the nodes (and stops where an evaluation fails, as it always has).
 int ZVEntity::Length(int segment1, double t1, int segment2, double t2, double& length, const ZVMatrix* projection,
                      const ZVMatrix* instance) const {
-    if (segment1 != 1 || segment2 != 1 || SegmentCount() != 1) return 41;
+    if (segment1 != 1 || segment2 != 1 || SegmentCount() != 1) return kZVNotSupported;
     length = 0.0;
     const double h = t2 - t1;
     ZVCoord d[16];

@@ -1,4 +1,5 @@
 // ZVEntity: trimming and breaking curves at cuts, built on each class's DoTrim.
+#include "base/ZVResultCode.h"
 #include "core/ZVMath.h"
 #include "entities/object/ZVCurvePair.h"
 #include "entities/object/ZVEntity.h"
@@ -57,7 +58,7 @@ int Crossings(const ZVEntity& a, const ZVMatrix* ma, const ZVEntity& b, const ZV
     if (bySegments) {
         r = *bySegments;
     } else {
-        if (a.SegmentCount() != 1 || b.SegmentCount() != 1) return 41;
+        if (a.SegmentCount() != 1 || b.SegmentCount() != 1) return kZVNotSupported;
         r = ZVCurvePair::IntersectCurves(a, b, points, u1, u2, 0, plane, ma, mb);
         s1.assign(u1.size(), 1);
         s2.assign(u2.size(), 1);
@@ -74,17 +75,17 @@ void Drop(ZVEntity* copy) {
 
 }  // namespace
 
-int ZVEntity::DoTrim(bool, int, double, bool, int, double) { return 41; }
+int ZVEntity::DoTrim(bool, int, double, bool, int, double) { return kZVNotSupported; }
 
 int ZVEntity::Trim(bool start, int segment, double t) {
-    if (Forbids(ZVS::RC_Trim)) return 40;
+    if (Forbids(ZVS::RC_Trim)) return kZVForbidden;
     const int result = DoTrim(start, segment, t, !start, segment, t);
     UpdateAll();
     return result;
 }
 
 int ZVEntity::TrimDouble(int segment1, double t1, int segment2, double t2) {
-    if (Forbids(ZVS::RC_TrimDouble)) return 40;
+    if (Forbids(ZVS::RC_TrimDouble)) return kZVForbidden;
     const int result = DoTrim(true, segment1, t1, true, segment2, t2);
     UpdateAll();
     return result;
@@ -106,11 +107,11 @@ int ZVEntity::TrimBreakAt(bool trim, int pickSegment, double pickT, int segment,
     if (trim) return DoTrim(after, segment, t, !after, segment, t);
     ZVEntity* copy = nullptr;
     DoCopyEntity(copy);
-    if (!copy) return 29;
+    if (!copy) return kZVInvalid;
     const int result = DoTrim(after, segment, t, !after, segment, t);
     if (result != 0 || copy->DoTrim(!after, segment, t, after, segment, t) != 0) {
         Drop(copy);
-        return result != 0 ? result : 29;
+        return result != 0 ? result : kZVInvalid;
     }
     pieces.clear();
     pieces.insert(copy);
@@ -138,7 +139,7 @@ int ZVEntity::TrimBreakBetween(bool trim, bool divide, int pickSegment, double p
     };
     if (trim && divide) {
         ZVEntity* copy = makeCopy();
-        if (!copy) return 29;
+        if (!copy) return kZVInvalid;
         const int result = DoTrim(false, 1, 0.0, true, a.segment, a.t);
         if (result != 0 || copy->DoTrim(true, b.segment, b.t, false, last, 1.0) != 0) {
             Drop(copy);
@@ -157,14 +158,14 @@ int ZVEntity::TrimBreakBetween(bool trim, bool divide, int pickSegment, double p
         if (!first || !second) {
             Drop(first);
             Drop(second);
-            return 29;
+            return kZVInvalid;
         }
         const int result = DoTrim(false, 1, 0.0, true, a.segment, a.t);
         if (result != 0 || first->DoTrim(true, b.segment, b.t, false, last, 1.0) != 0 ||
             second->DoTrim(true, a.segment, a.t, true, b.segment, b.t) != 0) {
             Drop(first);
             Drop(second);
-            return result != 0 ? result : 29;
+            return result != 0 ? result : kZVInvalid;
         }
         pieces.insert(first);
         pieces.insert(second);
@@ -172,14 +173,14 @@ int ZVEntity::TrimBreakBetween(bool trim, bool divide, int pickSegment, double p
     }
     if (closed) {
         ZVEntity* copy = makeCopy();
-        if (!copy) return 29;
+        if (!copy) return kZVInvalid;
         orderForPick(a, b);
         Pos from = b, to = a;
         if (from.segment == to.segment && to.t < from.t && to.t == 0.0) to.t = 1.0;
         const int result = DoTrim(true, a.segment, a.t, true, b.segment, b.t);
         if (result != 0 || copy->DoTrim(true, from.segment, from.t, true, to.segment, to.t) != 0) {
             Drop(copy);
-            return result != 0 ? result : 29;
+            return result != 0 ? result : kZVInvalid;
         }
         pieces.insert(copy);
         return 0;
@@ -189,14 +190,14 @@ int ZVEntity::TrimBreakBetween(bool trim, bool divide, int pickSegment, double p
     if (!before || !beyond) {
         Drop(before);
         Drop(beyond);
-        return 29;
+        return kZVInvalid;
     }
     const int result = DoTrim(true, a.segment, a.t, true, b.segment, b.t);
     if (result != 0 || before->DoTrim(false, 1, 0.0, true, a.segment, a.t) != 0 ||
         beyond->DoTrim(true, b.segment, b.t, false, last, 1.0) != 0) {
         Drop(before);
         Drop(beyond);
-        return result != 0 ? result : 29;
+        return result != 0 ? result : kZVInvalid;
     }
     pieces.insert(before);
     pieces.insert(beyond);
@@ -206,7 +207,7 @@ int ZVEntity::TrimBreakBetween(bool trim, bool divide, int pickSegment, double p
 int ZVEntity::TrimBreakFindInt(const ZVMatrix* place, const ZVMatrix& view, int& segment, double& t,
                                const ZVEntity* boundary, const ZVMatrix* boundaryPlace, int& segmentB,
                                double& tB) const {
-    if (!boundary) return 41;
+    if (!boundary) return kZVNotSupported;
     std::vector<Crossing> found;
     int r = Crossings(*this, place, *boundary, boundaryPlace, nullptr, found);
     // Curves that miss each other in space may still cross as the user sees them.
@@ -252,7 +253,7 @@ int ZVEntity::TrimBreakBoth(bool trim, const ZVMatrix* place, const ZVMatrix& vi
                             double t, ZVEntity* other, const ZVCoord& pick2, int segment2, double t2,
                             ZVAtomSet<ZVEntity>& pieces) {
     pieces.clear();
-    if (!other) return 41;
+    if (!other) return kZVNotSupported;
     const int pickSegment2 = segment2;
     const double pickT2 = t2;
     if (const int r = TrimBreak(trim, false, place, view, pick, segment, t, other, nullptr, pick2, segment2, t2, pieces);
@@ -362,7 +363,7 @@ int ZVEntity::TrimBreakPlane(bool trim, const ZVMatrix* place, const ZVMatrix& p
             DoCopyEntity(copy);
             if (!copy) {
                 dropAll();
-                return 29;
+                return kZVInvalid;
             }
             parts.push_back(copy);
             if (const int r = trimPart(copy, i); r != 0) {

@@ -1,4 +1,5 @@
 // ZVEntity: dependents and update propagation, highlight, transform, copy, delete and burst.
+#include "base/ZVResultCode.h"
 #include "entities/object/ZVEntity.h"
 
 #include "platform/objstore/ZVStore.h"
@@ -98,7 +99,7 @@ bool ZVEntity::AllowsXForm(ZVS::XFormCmd command, ZVS::XFormType type) const {
 }
 
 int ZVEntity::XForm(const ZVMatrix& world, ZVS::XFormType type, std::vector<ZVCoord>*, std::vector<ZVCoord>*) {
-    if (type != ZVS::Rigid) return 29;
+    if (type != ZVS::Rigid) return kZVInvalid;
     // The world transform in the parent entity's coordinates.
     ZVMatrix m;
     if (const ZVEntity* parent = GetParentEntity()) {
@@ -113,7 +114,7 @@ int ZVEntity::XForm(const ZVMatrix& world, ZVS::XFormType type, std::vector<ZVCo
         m = world;
     }
     if (m.IsIdentity()) return 0;
-    if (!m.IsRigidTransform()) return 39;
+    if (!m.IsRigidTransform()) return kZVNotRigid;
     backup_matrix();
     MutableMatrix() *= m;
     return 0;
@@ -147,7 +148,7 @@ int ZVEntity::XFormCopyJoin(const ZVMatrix& world, ZVS::XFormType type, ZVEntity
     values.matrix = ToOverlayMatrix(world);
     values.transformType = type;
     CallOverlay(static_cast<int>(RefOverlay::CopyEntity), values, false);
-    if (!copy) return 29;
+    if (!copy) return kZVInvalid;
     copy->Update(nullptr);
     copy->UpdateAll();
     return 0;
@@ -163,18 +164,18 @@ void Drop(ZVEntity*& copy) {
 int ZVEntity::XFormCopyEntity(const ZVMatrix& world, ZVS::XFormType type, ZVEntity*& copy,
                               std::vector<ZVCoord>* points, std::vector<ZVCoord>* points2) {
     DoCopyEntity(copy);
-    if (!copy) return 29;
+    if (!copy) return kZVInvalid;
     const int mode = ZVWinApp::s_nDimAssociativity;
     if ((mode == 0 && !copy->IsAssociative()) || (mode != 2 && !copy->IsAttached())) {
         Drop(copy);
-        return 29;
+        return kZVInvalid;
     }
     if (copy->XForm(world, type, points, points2) == 0) return 0;
     Drop(copy);
     // An entity the transform distorts beyond its kind (an arc under one that distorts circles) is
     // copied as what it becomes.
     copy = MakeDistortedForm(Parent());
-    if (!copy) return 29;
+    if (!copy) return kZVInvalid;
     if (const int r = copy->XForm(world, type, points, points2); r != 0) {
         Drop(copy);
         return r;
@@ -206,12 +207,12 @@ void ZVEntity::DoCopyEntity(ZVEntity*& copy) {
 int ZVEntity::ModelizeCopy(const ZVMatrix& world, ZVS::XFormType type, ZVEntity*& copy, bool trimStart, int seg1,
                            double t1, bool trimEnd, int seg2, double t2) {
     copy = nullptr;
-    if (!molecule()) return 29;
+    if (!molecule()) return kZVInvalid;
     const std::vector<GAtom*> copies = g_deep_copy(g_scan_down({this}, false));
     copy = copies.empty() ? nullptr : downcast(copies.front());
     if (!copy || copy->XForm(world, type, nullptr, nullptr) != 0) {
         Drop(copy);
-        return 29;
+        return kZVInvalid;
     }
     if (trimStart) (void)copy->Trim(true, seg1, t1);
     if (trimEnd) (void)copy->Trim(false, seg2, t2);
@@ -242,10 +243,10 @@ bool ZVEntity::ShowDeleteWarning() const {
     return (answer & ~static_cast<int>(ZVMB::DontAskAgain)) != ZVID::No;
 }
 
-int ZVEntity::BurstTo(ZVAtomSet<ZVEntity>&) { return 29; }
+int ZVEntity::BurstTo(ZVAtomSet<ZVEntity>&) { return kZVInvalid; }
 
 int ZVEntity::Burst() {
-    if (Forbids(ZVS::RC_Burst)) return 40;
+    if (Forbids(ZVS::RC_Burst)) return kZVForbidden;
     ZVAtomSet<ZVEntity> pieces(2);
     const int result = BurstTo(pieces);
     // An entity that could not be burst stays: deleting it would lose it with nothing in its place.

@@ -83,8 +83,8 @@ private:
     // The head and the nested references are part references; a stored head is checked as it is
     // followed, since a damaged file may name any entity there.
     mutable std::vector<g_ptr<ZVEntity>> chain_;  // not stored
-    mutable g_ptr<ZVEntity> entity_{2};           // not stored
-    g_ptr<ZVEntity> partRef_{6};
+    mutable g_ptr<ZVEntity> entity_{kPtrStandard};           // not stored
+    g_ptr<ZVEntity> partRef_{kPtrDependency};
     std::vector<std::uint32_t> ids_;
     mutable bool suppressed_ = false;                // not stored
     mutable std::set<std::uint64_t> listening_;      // atoms (by serial) that call us when lost

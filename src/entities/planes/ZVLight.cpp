@@ -1,6 +1,7 @@
 #include "entities/planes/ZVLight.h"
 
 #include "base/ZVNumText.h"
+#include "base/ZVResultCode.h"
 #include "core/ZVMath.h"
 #include "entities/object/ZVDoctorNode.h"
 #include "entities/object/detail/ZVEntityGraphics.h"
@@ -217,7 +218,7 @@ int ZVLight::XForm(const ZVMatrix& world, ZVS::XFormType, std::vector<ZVCoord>* 
 
 int ZVLight::LocalEvaluate(bool, bool, int segment, double, ZVCoord* point, ZVCoord* d1, ZVCoord* d2,
                            ZVCoord* d3) const {
-    if (segment != 1) return 68;
+    if (segment != 1) return kZVBadSegment;
     for (ZVCoord* p : {point, d1, d2, d3})
         if (p) *p = ZVCoord(0, 0, 0);
     return 0;

@@ -1,5 +1,6 @@
 #include "entities/planes/ZVPlane.h"
 
+#include "base/ZVResultCode.h"
 #include "core/ZVMath.h"
 #include "entities/curves/ZVPolyline.h"
 #include "entities/object/detail/ZVEntityGraphics.h"
@@ -70,7 +71,7 @@ void ZVPlane::GetEquation(double e[4]) const {
 
 int ZVPlane::GeneratePlane(const ZVCoord& origin, const ZVCoord& normal, double offset, ZVMatrix& m) {
     const double len = std::sqrt(normal.x() * normal.x() + normal.y() * normal.y() + normal.z() * normal.z());
-    if (!(len >= 1e-8) || !std::isfinite(len)) return 29;
+    if (!(len >= 1e-8) || !std::isfinite(len)) return kZVInvalid;
     double theta = std::atan2(normal.y(), normal.x());
     double phi = std::acos(std::clamp(normal.z() / len, -1.0, 1.0));
     ZVMath::RoundAngle(theta);
@@ -153,14 +154,14 @@ int ZVPlane::XForm(const ZVMatrix& world, ZVS::XFormType type, std::vector<ZVCoo
         world.Multiply(q);
     }
     ZVMatrix frame;
-    if (GeneratePlane(p[0], p[1], p[2], frame) != 0) return 29;
-    if (SetNetMatrix(frame, true) != 0) return 29;
+    if (GeneratePlane(p[0], p[1], p[2], frame) != 0) return kZVInvalid;
+    if (SetNetMatrix(frame, true) != 0) return kZVInvalid;
     return 0;
 }
 
 int ZVPlane::LocalEvaluate(bool, bool, int segment, double t, ZVCoord* point, ZVCoord* d1, ZVCoord* d2,
                            ZVCoord* d3) const {
-    if (segment != 1 && segment != 2) return 68;
+    if (segment != 1 && segment != 2) return kZVBadSegment;
     int result = 0;
     if (t < 0.0 || t > 1.0 || std::isnan(t)) {
         t = std::isnan(t) ? 0.0 : std::clamp(t, 0.0, 1.0);
@@ -231,7 +232,7 @@ int ZVPlane::BBox(ZVCoord& min, ZVCoord& max, const ZVMatrix* view, const ZVMatr
 
 int ZVPlane::BurstTo(ZVAtomSet<ZVEntity>& pieces) {
     ZVStore* store = molecule();
-    if (!store) return 29;
+    if (!store) return kZVInvalid;
     ZVEntityAttrib attrib;
     GetNetAttrib(attrib.basic);
     // The fill is the document's colour value of the net colour once documents keep a colour

@@ -1,5 +1,6 @@
 #include "entities/planes/ZVPlane2Ent.h"
 
+#include "base/ZVResultCode.h"
 #include "entities/locations/ZVLocation.h"
 #include "entities/object/detail/ZVAssocLinks.h"
 #include "platform/objstore/ZVStore.h"
@@ -18,7 +19,7 @@ ZVPlane2Ent::ZVPlane2Ent(ZVBase* parent, const ZVEntityAttrib& attrib, const zv_
 int ZVPlane2Ent::Create(ZVStore& store, ZVBase* parent, const ZVEntityAttrib& attrib, const zv_ptr<ZVEntity>& e1, const zv_ptr<ZVEntity>& e2, double scale, bool flag1, bool flag2, ZVPlane2Ent*& made) {
     made = nullptr;
     ZVMatrix m;
-    if (GeneratePlane(e1, e2, flag1, flag2, m) != 0) return 29;
+    if (GeneratePlane(e1, e2, flag1, flag2, m) != 0) return kZVInvalid;
     made = store.create<ZVPlane2Ent>(parent, attrib, e1, e2, scale, flag1, flag2);
 
     return 0;

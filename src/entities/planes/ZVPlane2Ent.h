@@ -3,6 +3,7 @@
 // flags.
 // Generated again whenever what defines it changes; it keeps its last matrix when that fails and
 // is never transformed by itself.
+#include "base/ZVResultCode.h"
 #include "entities/planes/ZVPlane.h"
 
 #include <cstdint>
@@ -27,13 +28,13 @@ public:
     void initialize() override;
     void Update(const ZVBase* changed) override;
     bool OnAddToDocument(ZVDocumentContext* doc) override;
-    int XForm(const ZVMatrix&, ZVS::XFormType, std::vector<ZVCoord>*, std::vector<ZVCoord>*) override { return 29; }
+    int XForm(const ZVMatrix&, ZVS::XFormType, std::vector<ZVCoord>*, std::vector<ZVCoord>*) override { return kZVInvalid; }
 
 private:
     int Generate(ZVMatrix& m) const;
 
-    zv_ptr<ZVEntity> e1_{std::uint8_t{6}};
-    zv_ptr<ZVEntity> e2_{std::uint8_t{6}};
+    zv_ptr<ZVEntity> e1_{kPtrDependency};
+    zv_ptr<ZVEntity> e2_{kPtrDependency};
     bool flag1_ = true;
     bool flag2_ = true;
 };

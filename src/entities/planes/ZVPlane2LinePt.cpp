@@ -1,5 +1,6 @@
 #include "entities/planes/ZVPlane2LinePt.h"
 
+#include "base/ZVResultCode.h"
 #include "entities/locations/ZVLocation.h"
 #include "entities/object/detail/ZVAssocLinks.h"
 #include "platform/objstore/ZVStore.h"
@@ -19,7 +20,7 @@ ZVPlane2LinePt::ZVPlane2LinePt(ZVBase* parent, const ZVEntityAttrib& attrib, con
 int ZVPlane2LinePt::Create(ZVStore& store, ZVBase* parent, const ZVEntityAttrib& attrib, const zv_ptr<ZVEntity>& e1, const zv_ptr<ZVEntity>& e2, bool flag1, bool flag2, ZVLocation* point, double scale, ZVPlane2LinePt*& made) {
     made = nullptr;
     ZVMatrix m;
-    if (GeneratePlane(e1, e2, flag1, flag2, point, m) != 0) return 29;
+    if (GeneratePlane(e1, e2, flag1, flag2, point, m) != 0) return kZVInvalid;
     made = store.create<ZVPlane2LinePt>(parent, attrib, e1, e2, flag1, flag2, point, scale);
     (void)point->Reparent(made);
     return 0;

@@ -1,5 +1,6 @@
 #include "entities/planes/ZVPlane3P.h"
 
+#include "base/ZVResultCode.h"
 #include "entities/locations/ZVLocation.h"
 #include "entities/object/detail/ZVAssocLinks.h"
 #include "platform/objstore/ZVStore.h"
@@ -19,7 +20,7 @@ ZVPlane3P::ZVPlane3P(ZVBase* parent, const ZVEntityAttrib& attrib, ZVLocation* l
 int ZVPlane3P::Create(ZVStore& store, ZVBase* parent, const ZVEntityAttrib& attrib, ZVLocation* l1, ZVLocation* l2, ZVLocation* l3, double scale, ZVPlane3P*& made) {
     made = nullptr;
     ZVMatrix m;
-    if (GeneratePlane(l1, l2, l3, m) != 0) return 29;
+    if (GeneratePlane(l1, l2, l3, m) != 0) return kZVInvalid;
     made = store.create<ZVPlane3P>(parent, attrib, l1, l2, l3, scale);
     (void)l1->Reparent(made);
     (void)l2->Reparent(made);

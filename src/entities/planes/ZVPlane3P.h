@@ -2,6 +2,7 @@
 // A plane through three locations: origin at the first, X axis towards the second.
 // Generated again whenever what defines it changes; it keeps its last matrix when that fails and
 // is never transformed by itself.
+#include "base/ZVResultCode.h"
 #include "entities/planes/ZVPlane.h"
 
 #include <cstdint>
@@ -27,7 +28,7 @@ public:
     void initialize() override;
     void Update(const ZVBase* changed) override;
     bool OnAddToDocument(ZVDocumentContext* doc) override;
-    int XForm(const ZVMatrix&, ZVS::XFormType, std::vector<ZVCoord>*, std::vector<ZVCoord>*) override { return 29; }
+    int XForm(const ZVMatrix&, ZVS::XFormType, std::vector<ZVCoord>*, std::vector<ZVCoord>*) override { return kZVInvalid; }
 
 private:
     int Generate(ZVMatrix& m) const;

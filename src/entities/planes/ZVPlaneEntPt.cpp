@@ -1,5 +1,6 @@
 #include "entities/planes/ZVPlaneEntPt.h"
 
+#include "base/ZVResultCode.h"
 #include "entities/locations/ZVLocation.h"
 #include "entities/object/detail/ZVAssocLinks.h"
 #include "platform/objstore/ZVStore.h"
@@ -18,7 +19,7 @@ ZVPlaneEntPt::ZVPlaneEntPt(ZVBase* parent, const ZVEntityAttrib& attrib, const z
 int ZVPlaneEntPt::Create(ZVStore& store, ZVBase* parent, const ZVEntityAttrib& attrib, const zv_ptr<ZVEntity>& entity, bool flag, ZVLocation* point, double scale, ZVPlaneEntPt*& made) {
     made = nullptr;
     ZVMatrix m;
-    if (GeneratePlane(entity, flag, point, m) != 0) return 29;
+    if (GeneratePlane(entity, flag, point, m) != 0) return kZVInvalid;
     made = store.create<ZVPlaneEntPt>(parent, attrib, entity, flag, point, scale);
     (void)point->Reparent(made);
     return 0;

@@ -3,6 +3,7 @@
 // chord.
 // Generated again whenever what defines it changes; it keeps its last matrix when that fails and
 // is never transformed by itself.
+#include "base/ZVResultCode.h"
 #include "entities/planes/ZVPlane.h"
 
 #include <cstdint>
@@ -27,12 +28,12 @@ public:
     void initialize() override;
     void Update(const ZVBase* changed) override;
     bool OnAddToDocument(ZVDocumentContext* doc) override;
-    int XForm(const ZVMatrix&, ZVS::XFormType, std::vector<ZVCoord>*, std::vector<ZVCoord>*) override { return 29; }
+    int XForm(const ZVMatrix&, ZVS::XFormType, std::vector<ZVCoord>*, std::vector<ZVCoord>*) override { return kZVInvalid; }
 
 private:
     int Generate(ZVMatrix& m) const;
 
-    zv_ptr<ZVEntity> entity_{std::uint8_t{6}};
+    zv_ptr<ZVEntity> entity_{kPtrDependency};
     bool flag_ = true;
     g_ptr<ZVLocation> point_{7};
 };

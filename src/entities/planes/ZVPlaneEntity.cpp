@@ -1,5 +1,6 @@
 #include "entities/planes/ZVPlaneEntity.h"
 
+#include "base/ZVResultCode.h"
 #include "entities/locations/ZVLocation.h"
 #include "entities/object/detail/ZVAssocLinks.h"
 #include "platform/objstore/ZVStore.h"
@@ -17,7 +18,7 @@ ZVPlaneEntity::ZVPlaneEntity(ZVBase* parent, const ZVEntityAttrib& attrib, const
 int ZVPlaneEntity::Create(ZVStore& store, ZVBase* parent, const ZVEntityAttrib& attrib, const zv_ptr<ZVEntity>& entity, double scale, double offset, ZVPlaneEntity*& made) {
     made = nullptr;
     ZVMatrix m;
-    if (GeneratePlane(entity, offset, m) != 0) return 29;
+    if (GeneratePlane(entity, offset, m) != 0) return kZVInvalid;
     made = store.create<ZVPlaneEntity>(parent, attrib, entity, scale, offset);
 
     return 0;

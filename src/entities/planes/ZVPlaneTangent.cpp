@@ -1,5 +1,6 @@
 #include "entities/planes/ZVPlaneTangent.h"
 
+#include "base/ZVResultCode.h"
 #include "entities/locations/ZVLocation.h"
 #include "entities/object/detail/ZVAssocLinks.h"
 #include "platform/objstore/ZVStore.h"
@@ -17,7 +18,7 @@ ZVPlaneTangent::ZVPlaneTangent(ZVBase* parent, const ZVEntityAttrib& attrib, con
 int ZVPlaneTangent::Create(ZVStore& store, ZVBase* parent, const ZVEntityAttrib& attrib, const zv_ptr<ZVEntity>& entity, int segment, double parameter, double offset, double scale, ZVPlaneTangent*& made) {
     made = nullptr;
     ZVMatrix m;
-    if (GeneratePlane(entity, segment, parameter, offset, m) != 0) return 29;
+    if (GeneratePlane(entity, segment, parameter, offset, m) != 0) return kZVInvalid;
     made = store.create<ZVPlaneTangent>(parent, attrib, entity, segment, parameter, offset, scale);
 
     return 0;

@@ -2,6 +2,7 @@
 // The normal plane of a curve at a position, moved along the tangent by an offset.
 // Generated again whenever what defines it changes; it keeps its last matrix when that fails and
 // is never transformed by itself.
+#include "base/ZVResultCode.h"
 #include "entities/planes/ZVPlane.h"
 
 #include <cstdint>
@@ -25,12 +26,12 @@ public:
     void initialize() override;
     void Update(const ZVBase* changed) override;
     bool OnAddToDocument(ZVDocumentContext* doc) override;
-    int XForm(const ZVMatrix&, ZVS::XFormType, std::vector<ZVCoord>*, std::vector<ZVCoord>*) override { return 29; }
+    int XForm(const ZVMatrix&, ZVS::XFormType, std::vector<ZVCoord>*, std::vector<ZVCoord>*) override { return kZVInvalid; }
 
 private:
     int Generate(ZVMatrix& m) const;
 
-    zv_ptr<ZVEntity> entity_{std::uint8_t{6}};
+    zv_ptr<ZVEntity> entity_{kPtrDependency};
     std::int32_t segment_ = 1;
     double parameter_ = 0.0;
     double offset_ = 0.0;

@@ -1,5 +1,6 @@
 #include "entities/planes/ZVVector.h"
 
+#include "base/ZVResultCode.h"
 #include "core/ZVMath.h"
 #include "entities/object/ZVDoctorNode.h"
 #include "entities/object/ZVAtomSet.h"
@@ -120,13 +121,13 @@ int ZVVector::XForm(const ZVMatrix& world, ZVS::XFormType type, std::vector<ZVCo
     world.Multiply(base);
     world.Multiply(tip);
     ZVMatrix m;
-    if (GenerateVector(base, tip, m) != 0) return 29;
+    if (GenerateVector(base, tip, m) != 0) return kZVInvalid;
     return SetNetMatrix(m, false);
 }
 
 int ZVVector::BurstTo(ZVAtomSet<ZVEntity>& pieces) {
     ZVStore* store = molecule();
-    if (!store) return 29;
+    if (!store) return kZVInvalid;
     ZVEntityAttrib attrib;
     GetNetAttrib(attrib.basic);
     attrib.fill = 0;  // as the plane's burst: no explicit colour until documents keep a colour table
@@ -146,7 +147,7 @@ int ZVVector::BurstTo(ZVAtomSet<ZVEntity>& pieces) {
 
 int ZVVector::LocalEvaluate(bool extendStart, bool extendEnd, int segment, double t, ZVCoord* point, ZVCoord* d1,
                             ZVCoord* d2, ZVCoord* d3) const {
-    if (segment != 1) return 68;
+    if (segment != 1) return kZVBadSegment;
     bool clamped = false;
     if (t < 0.0 && !extendStart) t = 0.0, clamped = true;
     if (t > 1.0 && !extendEnd) t = 1.0, clamped = true;
@@ -175,9 +176,9 @@ void ZVVector::Regenerated(int result, const ZVMatrix& m) {
 // ---- generation
 
 int ZVVector::GenerateVector(const ZVCoord& base, const ZVCoord& tip, ZVMatrix& m) {
-    if ((tip - base).Magnitude() <= kSame) return 29;
+    if ((tip - base).Magnitude() <= kSame) return kZVInvalid;
     ZVMatrix out;
-    if (ZVMath::MatrixVector(base, tip, out) != 0) return 29;
+    if (ZVMath::MatrixVector(base, tip, out) != 0) return kZVInvalid;
     m = out;
     return 0;
 }
@@ -187,15 +188,15 @@ int ZVVector::GenerateVector(const ZVCoord& direction, ZVMatrix& m) {
 }
 
 int ZVVector::GenerateVector(const ZVLocation* l1, const ZVLocation* l2, ZVMatrix& m) {
-    if (!l1 || !l2) return 29;
+    if (!l1 || !l2) return kZVInvalid;
     ZVCoord a, b;
-    if (l1->GetCoord(a) != ZVLocation::Valid || l2->GetCoord(b) != ZVLocation::Valid) return 29;
+    if (l1->GetCoord(a) != ZVLocation::Valid || l2->GetCoord(b) != ZVLocation::Valid) return kZVInvalid;
     return GenerateVector(a, b, m);
 }
 
 int ZVVector::GenerateVector(const zv_ptr<ZVEntity>& e, bool reversed, int segment, double t, ZVMatrix& m) {
     const ZVEntity* entity = e.get();
-    if (!entity) return 29;
+    if (!entity) return kZVInvalid;
     ZVCoord p, d;
     if (const int rc = entity->Evaluate(false, false, segment, t, nullptr, &p, &d); rc != 0) return rc;
     return GenerateVector(p, reversed ? p - d : p + d, m);
@@ -209,22 +210,22 @@ int ZVVector::GenerateVector(const zv_ptr<ZVEntity>& e1, const zv_ptr<ZVEntity>&
                              ZVMatrix& m) {
     const ZVEntity* a = e1.get();
     const ZVEntity* b = e2.get();
-    if (!a || !b) return 29;
+    if (!a || !b) return kZVInvalid;
     auto usable = [](ZVMaskTypes k) { return k == ZVMask_Point || k == ZVMask_Line || k == ZVMask_Vector; };
     const ZVMaskTypes ka = a->GetMaskType(), kb = b->GetMaskType();
-    if (!usable(ka) || !usable(kb)) return 29;
+    if (!usable(ka) || !usable(kb)) return kZVInvalid;
     if (ka == ZVMask_Point && kb == ZVMask_Point) {
         ZVCoord p, q;
         if (a->Evaluate(false, false, 1, 0.0, nullptr, &p) != 0 || b->Evaluate(false, false, 1, 0.0, nullptr, &q) != 0)
-            return 29;
+            return kZVInvalid;
         return GenerateVector(p, q, m);
     }
     // A point has no direction: paired with a line or a vector it gives none.
-    if (ka == ZVMask_Point || kb == ZVMask_Point) return 29;
+    if (ka == ZVMask_Point || kb == ZVMask_Point) return kZVInvalid;
     ZVCoord s1, d1, s2, d2;
-    if (!StraightOf(*a, flag1, s1, d1) || !StraightOf(*b, flag2, s2, d2)) return 29;
+    if (!StraightOf(*a, flag1, s1, d1) || !StraightOf(*b, flag2, s2, d2)) return kZVInvalid;
     ZVCoord base;
-    if (ZVMath::Intersect(s1, s1 + d1, s2, s2 + d2, base, nullptr, nullptr, nullptr) != 0) return 29;
+    if (ZVMath::Intersect(s1, s1 + d1, s2, s2 + d2, base, nullptr, nullptr, nullptr) != 0) return kZVInvalid;
     return GenerateVector(base, base + d1.Cross(d2), m);
 }
 
@@ -232,12 +233,12 @@ int ZVVector::GenerateVector(const zv_ptr<ZVVector>& first, const zv_ptr<ZVVecto
                              ZVMatrix& m) {
     const ZVVector* v1 = first.get();
     const ZVVector* v2 = second.get();
-    if (!v1 || !v2) return 29;
+    if (!v1 || !v2) return kZVInvalid;
     const ZVCoord base = v1->GetBasePoint();
     const ZVCoord a = v1->GetVector(), c = v2->GetVector();
     const double length = a.Magnitude();
     ZVCoord w = a.Cross(c).Cross(a);
-    if (!(length > kSame) || w.Magnitude() <= kSame * length) return 29;
+    if (!(length > kSame) || w.Magnitude() <= kSame * length) return kZVInvalid;
     w.Normalize();
     ZVCoord dir = (a / length) * std::cos(angle) + w * std::sin(angle);
     dir.Normalize();

@@ -1,6 +1,7 @@
 #pragma once
 // A vector at the crossing of two straight entities, along the cross product of\n// their directions (or from one point entity to another).
 // Generated again whenever what defines it changes.
+#include "base/ZVResultCode.h"
 #include "entities/planes/ZVVector.h"
 
 #include <cstdint>
@@ -29,13 +30,13 @@ public:
     bool OnAddToDocument(ZVDocumentContext* doc) override;
     int AddToTree(ZVDoctorNode* node, int item) const override;
     // The vector follows what defines it and cannot be moved by itself.
-    int XForm(const ZVMatrix&, ZVS::XFormType, std::vector<ZVCoord>*, std::vector<ZVCoord>*) override { return 29; }
+    int XForm(const ZVMatrix&, ZVS::XFormType, std::vector<ZVCoord>*, std::vector<ZVCoord>*) override { return kZVInvalid; }
 
 private:
     int Generate(ZVMatrix& m) const;
 
-    zv_ptr<ZVEntity> entity1_{std::uint8_t{6}};
-    zv_ptr<ZVEntity> entity2_{std::uint8_t{6}};
+    zv_ptr<ZVEntity> entity1_{kPtrDependency};
+    zv_ptr<ZVEntity> entity2_{kPtrDependency};
     bool flag1_ = true;
     bool flag2_ = true;
 };

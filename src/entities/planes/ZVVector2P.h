@@ -1,6 +1,7 @@
 #pragma once
 // A vector from one location to another; it owns both locations.
 // Generated again whenever what defines it changes.
+#include "base/ZVResultCode.h"
 #include "entities/planes/ZVVector.h"
 
 #include <cstdint>
@@ -29,7 +30,7 @@ public:
     bool OnAddToDocument(ZVDocumentContext* doc) override;
     int AddToTree(ZVDoctorNode* node, int item) const override;
     // The vector follows what defines it and cannot be moved by itself.
-    int XForm(const ZVMatrix&, ZVS::XFormType, std::vector<ZVCoord>*, std::vector<ZVCoord>*) override { return 29; }
+    int XForm(const ZVMatrix&, ZVS::XFormType, std::vector<ZVCoord>*, std::vector<ZVCoord>*) override { return kZVInvalid; }
 
 private:
     int Generate(ZVMatrix& m) const;

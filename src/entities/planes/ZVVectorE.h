@@ -1,6 +1,7 @@
 #pragma once
 // A vector at a position on an entity, along its tangent or against it.
 // Generated again whenever what defines it changes.
+#include "base/ZVResultCode.h"
 #include "entities/planes/ZVVector.h"
 
 #include <cstdint>
@@ -33,7 +34,7 @@ public:
     bool OnAddToDocument(ZVDocumentContext* doc) override;
     int AddToTree(ZVDoctorNode* node, int item) const override;
     // The vector follows what defines it and cannot be moved by itself.
-    int XForm(const ZVMatrix&, ZVS::XFormType, std::vector<ZVCoord>*, std::vector<ZVCoord>*) override { return 29; }
+    int XForm(const ZVMatrix&, ZVS::XFormType, std::vector<ZVCoord>*, std::vector<ZVCoord>*) override { return kZVInvalid; }
 
 private:
     int Generate(ZVMatrix& m) const;
@@ -41,5 +42,5 @@ private:
     bool reversed_ = false;
     std::int32_t segment_ = 1;
     double param_ = 0.0;
-    zv_ptr<ZVEntity> entity_{std::uint8_t{6}};
+    zv_ptr<ZVEntity> entity_{kPtrDependency};
 };

@@ -2,6 +2,7 @@
 // with Windows line ends, and read back line by line so that a damaged or foreign line changes
 // nothing but itself.
 #include "base/ZVNumText.h"
+#include "base/ZVResultCode.h"
 #include "core/ZVMath.h"
 #include "entities/settings/ZVDetailSettings.h"
 #include "entities/settings/detail/ZVDetailSettingsFields.h"
@@ -21,7 +22,7 @@
 namespace {
 
 constexpr unsigned kFileOpenFailed = 10212;  // %1 the path
-constexpr int kResultRefused = 29;
+constexpr int kResultRefused = kZVInvalid;
 // Lines we write stay far below this; a longer line is no line of ours and is skipped whole,
 // so that the tail of an over-long value is never read as a keyword line of its own.
 constexpr std::size_t kMaxLine = 4096;

@@ -1,5 +1,6 @@
 #include "entities/structure/ZVCollection.h"
 
+#include "base/ZVResultCode.h"
 #include "core/zv_ptr_call_data.h"
 #include "modeller/ZVModellerShape.h"
 #include "entities/object/ZVDoctorNode.h"
@@ -267,9 +268,9 @@ int ZVCollection::XFormCopyEntity(const ZVMatrix& world, ZVS::XFormType type, ZV
                                   std::vector<ZVCoord>* points, std::vector<ZVCoord>* points2) {
     copy = nullptr;
     ZVStore* store = molecule();
-    if (!store) return 29;
+    if (!store) return kZVInvalid;
     auto* made = downcast(store->adopt(this->copy()));
-    if (!made) return 29;
+    if (!made) return kZVInvalid;
     copy = made;
     ZVMatrix identity;
     const ZVMatrix* memberMatrix = &world;

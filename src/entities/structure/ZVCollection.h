@@ -92,7 +92,7 @@ public:
                     bool skip) const override;
 
 protected:
-    zv_ptr_set_base entities_{3};
+    zv_ptr_set_base entities_{kPtrOwning};
 
 private:
     void HookDisplay();

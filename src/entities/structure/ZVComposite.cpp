@@ -1,5 +1,6 @@
 #include "entities/structure/ZVComposite.h"
 
+#include "base/ZVResultCode.h"
 #include "entities/object/ZVDoctorNode.h"
 #include "entities/structure/ZVLevel.h"
 #include "platform/objstore/g_stream.h"
@@ -48,7 +49,7 @@ void ZVComposite::SetName(const char* name) {
 }
 
 int ZVComposite::AddEntity(ZVEntity* e) {
-    if (!e) return 29;
+    if (!e) return kZVInvalid;
     if (Forbids(ZVS::RC_Burst) || e->Forbids(ZVS::RC_Burst)) return Forbidden;
     if (contains_entity(e)) return AlreadyMember;
     add_entity(e);
@@ -56,7 +57,7 @@ int ZVComposite::AddEntity(ZVEntity* e) {
 }
 
 int ZVComposite::RemoveEntity(ZVEntity* e) {
-    if (!e) return 29;
+    if (!e) return kZVInvalid;
     if (Forbids(ZVS::RC_Burst) || e->Forbids(ZVS::RC_Burst)) return Forbidden;
     if (!contains_entity(e)) return NotMember;
     if (ZVBase* parent = Parent()) {

@@ -39,5 +39,5 @@ public:
 private:
     std::string name_;
     unsigned char number_ = 0;
-    ZVAtomSet<ZVEntity> members_{2};
+    ZVAtomSet<ZVEntity> members_{kPtrStandard};
 };

@@ -1,5 +1,6 @@
 #include "entities/structure/ZVLevel.h"
 
+#include "base/ZVResultCode.h"
 #include "entities/object/ZVEntity.h"
 #include "entities/object/detail/ZVListReplay.h"
 #include "platform/objstore/ZVStore.h"
@@ -242,9 +243,9 @@ void ZVLevel::SetLevelNumber(int n) {
 }
 
 int ZVLevel::AddLevel(ZVLevel* child) {
-    if (!child) return 70;
+    if (!child) return kZVBadValue;
     for (const ZVBase* a = this; a; a = a->Parent())
-        if (a == child) return 70;
+        if (a == child) return kZVBadValue;
     if (child->number_ != 0) {
         int n = child->number_;
         const std::vector<ZVLevel*> siblings = levels_.elements();
@@ -267,10 +268,10 @@ int ZVLevel::AddLevel(ZVLevel* child) {
 }
 
 int ZVLevel::AppendLevels(const std::vector<ZVLevel*>& levels) {
-    if (std::find(levels.begin(), levels.end(), this) != levels.end()) return 70;
+    if (std::find(levels.begin(), levels.end(), this) != levels.end()) return kZVBadValue;
     for (ZVLevel* l : levels)
         for (const ZVLevel* below : l ? l->GetChildLevels() : std::vector<ZVLevel*>{})
-            if (below == this) return 70;
+            if (below == this) return kZVBadValue;
     std::vector<int> taken;
     for (ZVLevel* c : levels_.elements()) taken.push_back(c->number_);
     std::sort(taken.begin(), taken.end());

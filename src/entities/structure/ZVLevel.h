@@ -60,6 +60,7 @@ public:
     bool IsSelectable() const override;
     bool IsRefDisplayed() const override;
     ZVLevel* GetLevel() const override { return const_cast<ZVLevel*>(this); }
+    bool IsLevel() const override { return true; }
     bool GetLevelLabel(std::string& name, std::string& number) const override;  // its own
     ZVDrawInst* GetDrawInst() const override { return nullptr; }
     bool OnAddToDocument(ZVDocumentContext* doc) override;
@@ -179,8 +180,8 @@ private:
     bool displayed_ = false;
     bool selectable_ = false;
     bool refDisplayed_ = false;
-    ZVAtomSet<ZVLevel> levels_{3};
-    zv_ptr_set_base entities_{3};
+    ZVAtomSet<ZVLevel> levels_{kPtrOwning};
+    zv_ptr_set_base entities_{kPtrOwning};
     g_callback_group levelCallbacks_;  // stays with this level, never copied
 };
 

@@ -21,7 +21,7 @@ std::vector<GAtom*> g_scan_down(const std::vector<GAtom*>& atoms, bool gatherWea
         if (!t) return;
         if (p.owns_target()) {
             if (seen.insert(t).second) out.push_back(t);
-        } else if (gatherWeak && (p.behaviors() & 0x04) != 0 && !seen.count(t)) {
+        } else if (gatherWeak && (p.behaviors() & kPtrDepends) != 0 && !seen.count(t)) {
             side.push_back(t);
         }
     });

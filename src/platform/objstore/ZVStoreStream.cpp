@@ -5,6 +5,7 @@
 //   uint32 atom count, then per atom: uint32 type index, uint64 id
 //   per atom, in the same order: its file-stream fields
 // Listing every atom before any field lets a pointer name an atom that comes later.
+#include "base/ZVResultCode.h"
 #include "platform/objstore/ZVStore.h"
 
 #include "base/ZVAssert.h"
@@ -128,7 +129,7 @@ std::string ZVStore::write_stream(const std::vector<GAtom*>& roots, g_encoding e
 
 ZVResult<std::vector<GAtom*>> ZVStore::read(std::string_view bytes) {
     if (bytes.size() < 7 || std::memcmp(bytes.data(), kMagic, sizeof(kMagic)) != 0)
-        return ZVError{29, "This is not an object stream of this program."};
+        return ZVError{kZVInvalid, "This is not an object stream of this program."};
     const g_encoding encoding = bytes[6] == 'G' ? g_encoding::binary : g_encoding::text;
     g_stream s(g_stream::file, encoding, this, reinterpret_cast<const std::uint8_t*>(bytes.data()) + 7,
                bytes.size() - 7);
@@ -136,7 +137,7 @@ ZVResult<std::vector<GAtom*>> ZVStore::read(std::string_view bytes) {
 
     std::uint16_t format = 0;
     s << format;
-    if (s.ok() && format != kFormatVersion) return ZVError{29, "The object stream was written by a newer program."};
+    if (s.ok() && format != kFormatVersion) return ZVError{kZVInvalid, "The object stream was written by a newer program."};
 
     // Types: every one must be known, in a version this program can read.
     std::uint32_t typeCount = 0;
@@ -150,9 +151,9 @@ ZVResult<std::vector<GAtom*>> ZVStore::read(std::string_view bytes) {
         s << lib << name << tag << version;
         if (!s.ok()) break;
         const g_type* t = g_type::find(lib, tag);
-        if (!t) return ZVError{29, "The object stream holds an unknown type " + lib + ":" + tag + " (" + name + ")."};
+        if (!t) return ZVError{kZVInvalid, "The object stream holds an unknown type " + lib + ":" + tag + " (" + name + ")."};
         if (version > t->version() || version == 0)
-            return ZVError{29, "The object stream holds " + t->class_name() + " in version " + std::to_string(version) +
+            return ZVError{kZVInvalid, "The object stream holds " + t->class_name() + " in version " + std::to_string(version) +
                                    ", which this program cannot read."};
         types.push_back(t);
         versions[t] = version;
@@ -173,16 +174,16 @@ ZVResult<std::vector<GAtom*>> ZVStore::read(std::string_view bytes) {
         std::uint64_t id = 0;
         s << ti << id;
         if (!s.ok()) break;
-        if (ti >= types.size()) return ZVError{29, "The object stream names a type that it does not list."};
-        if (id == 0) return ZVError{29, "The object stream names one object twice."};
+        if (ti >= types.size()) return ZVError{kZVInvalid, "The object stream names a type that it does not list."};
+        if (id == 0) return ZVError{kZVInvalid, "The object stream names one object twice."};
         if (!concrete[ti]) concrete[ti] = types[ti]->construct() ? 1 : 2;
         if (concrete[ti] == 2)
-            return ZVError{29, "The object stream holds an object of the abstract type " + types[ti]->class_name() + "."};
+            return ZVError{kZVInvalid, "The object stream holds an object of the abstract type " + types[ti]->class_name() + "."};
         ids.add(id, firstSerial + i);
         entries.push_back(ti);
     }
-    if (!s.ok()) return ZVError{29, "The object stream is damaged: " + s.error() + "."};
-    if (!ids.finish()) return ZVError{29, "The object stream names one object twice."};
+    if (!s.ok()) return ZVError{kZVInvalid, "The object stream is damaged: " + s.error() + "."};
+    if (!ids.finish()) return ZVError{kZVInvalid, "The object stream names one object twice."};
     // A type whose stored version (or a base's) is older than today's is converted.
     std::vector<bool> old(types.size(), false);
     for (std::size_t ti = 0; ti < types.size(); ++ti)
@@ -220,7 +221,7 @@ ZVResult<std::vector<GAtom*>> ZVStore::read(std::string_view bytes) {
         atoms_.resize(firstSerial - 1);
         nextSerial_ = firstSerial - 1;
         reading_ = false;
-        return ZVError{29, failure};
+        return ZVError{kZVInvalid, failure};
     }
     // Nodes that containers made while reading are part of the result too (adopt bound them).
     for (std::uint64_t serial = firstSerial; serial <= nextSerial_; ++serial)

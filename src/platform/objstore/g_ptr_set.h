@@ -43,8 +43,8 @@ public:
 
     enum Shape : std::uint8_t { kDuplicates = 0x01, kPairs = 0x02 };
 
-    explicit g_ptr_set(std::uint8_t behaviors = 2, const g_atom_comparator* order = nullptr,
-                       std::uint8_t shape = 0, std::uint8_t valueBehaviors = 0);
+    explicit g_ptr_set(std::uint8_t behaviors = kPtrStandard, const g_atom_comparator* order = nullptr,
+                       std::uint8_t shape = 0, std::uint8_t valueBehaviors = kPtrNone);
     ~g_ptr_set() override;
 
     void stream(g_stream& s) override;
@@ -108,8 +108,8 @@ private:
     std::uint8_t shape_;
     std::uint8_t valueBehaviors_;
     g_ptr<g_ptr_set_node> root_{0x01};
-    g_ptr<g_ptr_set_node> first_{0};
-    g_ptr<g_ptr_set_node> last_{0};
+    g_ptr<g_ptr_set_node> first_{kPtrNone};
+    g_ptr<g_ptr_set_node> last_{kPtrNone};
     std::unique_ptr<g_atom_comparator> order_;
     ptr_container_base* owner_ = nullptr;
 };

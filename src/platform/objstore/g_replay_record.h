@@ -52,7 +52,7 @@ private:
     bool Ready() const { return Target() && data_.live(); }
     void Call(void (Atom::*fn)(Data*, int), Data data) { (Target()->*fn)(&data, 0); }
 
-    g_ptr<GAtom> atom_{0};
+    g_ptr<GAtom> atom_{kPtrNone};
     g_ptr<GAtom> relativeNode_{0x12};
     Data data_;
     bool added_;

@@ -43,5 +43,5 @@ public:
     virtual void forget_ghost() {}
 
 private:
-    g_ptr<GAtom> atom_{0};
+    g_ptr<GAtom> atom_{kPtrNone};
 };

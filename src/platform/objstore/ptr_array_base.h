@@ -10,7 +10,7 @@
 
 class ptr_array_base : public ptr_container_base {
 public:
-    explicit ptr_array_base(std::uint8_t behaviors = 2)
+    explicit ptr_array_base(std::uint8_t behaviors = kPtrStandard)
         : ptr_container_base(array_family, behaviors, nullptr) {}
     ptr_array_base(const ptr_array_base& other) : ptr_container_base(other) {}
     ptr_array_base& operator=(const ptr_array_base& other) {
@@ -35,13 +35,13 @@ private:
     // The last place reached, while no container's shape has changed since.
     mutable std::uint64_t cursorShape_ = ~std::uint64_t{0};
     mutable std::uint32_t cursorIndex_ = 0;
-    mutable g_ptr<g_ptr_set_node> cursor_{0};
+    mutable g_ptr<g_ptr_set_node> cursor_{kPtrNone};
 };
 
 template <typename T>
 class ptr_array : public ptr_array_base {
 public:
-    explicit ptr_array(std::uint8_t behaviors = 2) : ptr_array_base(behaviors) {}
+    explicit ptr_array(std::uint8_t behaviors = kPtrStandard) : ptr_array_base(behaviors) {}
     T* operator[](std::uint32_t index) const { return static_cast<T*>(ptr_array_base::operator[](index)); }
     bool append(T* atom) { return ptr_array_base::append(atom); }
     bool insert(std::uint32_t index, T* atom) { return ptr_array_base::insert(index, atom); }

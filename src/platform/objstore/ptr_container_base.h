@@ -44,8 +44,8 @@ public:
 
     private:
         void Move(bool forward);
-        g_ptr<g_ptr_set_node> node_{0};
-        g_ptr<g_ptr_set> before_{0};  // set only on a before-first iterator
+        g_ptr<g_ptr_set_node> node_{kPtrNone};
+        g_ptr<g_ptr_set> before_{kPtrNone};  // set only on a before-first iterator
         bool reverse_ = false;
         bool treeOrder_ = false;
     };
@@ -84,7 +84,7 @@ protected:
     enum Family : std::uint8_t { set_family, hash_family, list_family, array_family, map_family };
     // `order` (cloned) sorts the iteration; null keeps insertion order.
     ptr_container_base(Family family, std::uint8_t behaviors, const g_atom_comparator* order,
-                       std::uint8_t valueBehaviors = 0);
+                       std::uint8_t valueBehaviors = kPtrNone);
 
     // Makes the atom on first need; the inserting members call it before set().
     g_ptr_set& make_set() const;

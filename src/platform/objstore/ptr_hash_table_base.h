@@ -6,7 +6,7 @@
 
 class ptr_hash_table_base : public ptr_container_base {
 public:
-    explicit ptr_hash_table_base(std::uint8_t behaviors = 2)
+    explicit ptr_hash_table_base(std::uint8_t behaviors = kPtrStandard)
         : ptr_container_base(hash_family, behaviors, nullptr) {}
 
     // False for a null or forgotten atom and for a member.
@@ -18,7 +18,7 @@ public:
 template <typename T>
 class ptr_hash_table : public ptr_hash_table_base {
 public:
-    explicit ptr_hash_table(std::uint8_t behaviors = 2) : ptr_hash_table_base(behaviors) {}
+    explicit ptr_hash_table(std::uint8_t behaviors = kPtrStandard) : ptr_hash_table_base(behaviors) {}
     bool insert(T* atom) { return ptr_hash_table_base::insert(atom); }
 };
 template <typename T>

@@ -6,7 +6,7 @@
 
 class ptr_list_base : public ptr_container_base {
 public:
-    explicit ptr_list_base(std::uint8_t behaviors = 2)
+    explicit ptr_list_base(std::uint8_t behaviors = kPtrStandard)
         : ptr_container_base(list_family, behaviors, nullptr) {}
 
     // Each answers the new place, or the end for a null or forgotten atom (or a place that is
@@ -30,7 +30,7 @@ private:
 template <typename T>
 class ptr_list : public ptr_list_base {
 public:
-    explicit ptr_list(std::uint8_t behaviors = 2) : ptr_list_base(behaviors) {}
+    explicit ptr_list(std::uint8_t behaviors = kPtrStandard) : ptr_list_base(behaviors) {}
     iterator push_back(T* atom) { return ptr_list_base::push_back(atom); }
     iterator push_front(T* atom) { return ptr_list_base::push_front(atom); }
     iterator insert_after(const iterator& where, T* atom) { return ptr_list_base::insert_after(where, atom); }

@@ -6,7 +6,7 @@
 
 class ptr_map_base : public ptr_container_base {
 public:
-    explicit ptr_map_base(std::uint8_t keyBehaviors = 2, std::uint8_t valueBehaviors = 2,
+    explicit ptr_map_base(std::uint8_t keyBehaviors = kPtrStandard, std::uint8_t valueBehaviors = kPtrStandard,
                           const g_atom_comparator& order = g_ptr_comparator())
         : ptr_container_base(map_family, keyBehaviors, &order, valueBehaviors) {}
 
@@ -20,7 +20,7 @@ public:
 template <typename K, typename V>
 class ptr_map : public ptr_map_base {
 public:
-    explicit ptr_map(std::uint8_t keyBehaviors = 2, std::uint8_t valueBehaviors = 2)
+    explicit ptr_map(std::uint8_t keyBehaviors = kPtrStandard, std::uint8_t valueBehaviors = kPtrStandard)
         : ptr_map_base(keyBehaviors, valueBehaviors) {}
     bool insert(K* key, V* value) { return ptr_map_base::insert(key, value); }
     V* value(const K* key) const { return static_cast<V*>(ptr_map_base::value(key)); }

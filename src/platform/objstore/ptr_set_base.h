@@ -7,7 +7,7 @@
 class ptr_set_base : public ptr_container_base {
 public:
     // `order` (cloned) makes a sorted set; null keeps insertion order.
-    explicit ptr_set_base(std::uint8_t behaviors = 2, const g_atom_comparator* order = nullptr)
+    explicit ptr_set_base(std::uint8_t behaviors = kPtrStandard, const g_atom_comparator* order = nullptr)
         : ptr_container_base(set_family, behaviors, order) {}
 
     // Kinds as the ordered entity set (0 appends a new element, 1-4 place or move); false when
@@ -21,7 +21,7 @@ public:
 template <typename T>
 class ptr_set : public ptr_set_base {
 public:
-    explicit ptr_set(std::uint8_t behaviors = 2) : ptr_set_base(behaviors) {}
+    explicit ptr_set(std::uint8_t behaviors = kPtrStandard) : ptr_set_base(behaviors) {}
     bool insert(T* atom, int kind = 0, T* relative = nullptr) { return ptr_set_base::insert(atom, kind, relative); }
 };
 template <typename T>
@@ -32,7 +32,7 @@ using smart_ptr_set = ptr_set<T>;
 template <typename T>
 class sorted_ptr_set : public ptr_set_base {
 public:
-    explicit sorted_ptr_set(const g_atom_comparator& order = g_ptr_comparator(), std::uint8_t behaviors = 2)
+    explicit sorted_ptr_set(const g_atom_comparator& order = g_ptr_comparator(), std::uint8_t behaviors = kPtrStandard)
         : ptr_set_base(behaviors, &order) {}
     bool insert(T* atom) { return ptr_set_base::insert(atom, 0, nullptr); }
 };

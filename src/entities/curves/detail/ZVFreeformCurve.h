@@ -1,6 +1,7 @@
 #pragma once
 // What the cubic spline and the NURBS curve share: the checks of a trim on their one segment and the
 // end points that transforms report.
+#include "base/ZVResultCode.h"
 #include "entities/object/ZVEntity.h"
 #include "entities/object/detail/ZVModellerReport.h"
 #include "modeller/ZVModellerEdgeMaker.h"
@@ -14,8 +15,8 @@ namespace zv_freeform {
 // parameter outside 0..1, else -1: go ahead.
 inline int CheckTrim(bool trimStart, int segment1, double t1, bool trimEnd, int segment2, double t2) {
     if (!trimStart && !trimEnd) return 0;
-    if ((trimStart && segment1 != 1) || (trimEnd && segment2 != 1)) return 68;
-    if ((trimStart && (t1 < 0 || t1 > 1)) || (trimEnd && (t2 < 0 || t2 > 1))) return 69;
+    if ((trimStart && segment1 != 1) || (trimEnd && segment2 != 1)) return kZVBadSegment;
+    if ((trimStart && (t1 < 0 || t1 > 1)) || (trimEnd && (t2 < 0 || t2 > 1))) return kZVBadParameter;
     return -1;
 }
 
@@ -34,14 +35,14 @@ inline int MakeSplineEdge(const ZVEntity& curve, const ZVModellerSpline& spline,
     auto made = ZVModellerEdgeMaker::Spline(spline);
     if (!made.ok()) {
         zv_entity_modeller::ReportFailure(made.outcome(), "api_make_edge_from_curve", curve.GetDocument());
-        return 29;
+        return kZVInvalid;
     }
     edge = std::move(made).value();
     ZVMatrix net;
     curve.GetNetMatrix(net);
     if (const ZVModellerOutcome moved = ZVModellerTransform::Apply(edge, net); !moved.ok()) {
         zv_entity_modeller::ReportFailure(moved, "api_apply_transf", curve.GetDocument());
-        return 29;
+        return kZVInvalid;
     }
     return 0;
 }

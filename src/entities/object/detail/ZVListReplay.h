@@ -50,8 +50,8 @@ private:
         if (holder && element) tell_(holder, list_, kind, element);
     }
 
-    g_ptr<GAtom> holder_{0};
-    g_ptr<GAtom> element_{0};
+    g_ptr<GAtom> holder_{kPtrNone};
+    g_ptr<GAtom> element_{kPtrNone};
     ZVListTeller tell_;
     int list_;
     bool added_;

@@ -1,5 +1,6 @@
 #include "entities/object/detail/ZVModellerReport.h"
 
+#include "base/ZVResultCode.h"
 #include "entities/object/ZVEntity.h"
 #include "modeller/ZVModellerTransform.h"
 #include "services/ZVMessageBoxes.h"
@@ -18,14 +19,14 @@ int PlaceEdge(const ZVEntity& entity, ZVModellerResult<ZVModellerShape> made, co
     edge = ZVModellerShape();
     if (!made.ok()) {
         ReportFailure(made.outcome(), makeOperation, entity.GetDocument());
-        return 29;
+        return kZVInvalid;
     }
     ZVModellerShape shape = std::move(made).value();
     ZVMatrix net;
     entity.GetNetMatrix(net);
     if (const ZVModellerOutcome moved = ZVModellerTransform::Apply(shape, net); !moved.ok()) {
         ReportFailure(moved, "api_apply_transf", entity.GetDocument());
-        return 29;
+        return kZVInvalid;
     }
     edge = std::move(shape);
     return 0;

@@ -2,6 +2,7 @@
 // What the four solid-edge curves (arc, ellipse, line and spline edges) add to their curve class: the
 // flow-line, smooth, add-on and dirty flags, the hidden-line face, and the link to the solid's modeller
 // edge. Copies made for the user (ModelizeCopy) are plain curves of the base class.
+#include "base/ZVResultCode.h"
 #include "entities/solids/ZVSolid.h"
 #include "platform/objstore/ZVStore.h"
 #include "platform/objstore/g_stream.h"
@@ -40,7 +41,7 @@ public:
         const ZVModellerShape* own = GetEdge();
         if (!own) return Curve::MakeEdge(edge);
         edge = own->IsEdge() ? *own : ZVModellerShape();
-        return edge.IsEdge() ? 0 : 29;
+        return edge.IsEdge() ? 0 : kZVInvalid;
     }
     // An edge curve is never trimmed itself.
     int Trim(bool, int, double) override { return 37; }
@@ -54,12 +55,12 @@ public:
                      bool trimEnd, int seg2, double t2) override {
         copy = nullptr;
         ZVStore* store = this->molecule();
-        if (!store) return 29;
+        if (!store) return kZVInvalid;
         Curve* made = Curve::downcast(store->adopt(std::make_unique<Curve>(static_cast<const Curve&>(*this))));
-        if (!made) return 29;
+        if (!made) return kZVInvalid;
         if (made->XForm(world, type, nullptr, nullptr) != 0) {
             g_forget(made);
-            return 29;
+            return kZVInvalid;
         }
         if (trimStart) (void)made->Trim(true, seg1, t1);
         if (trimEnd) (void)made->Trim(false, seg2, t2);
