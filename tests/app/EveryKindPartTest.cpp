@@ -3,6 +3,7 @@
 // the entity reference something to show), checks that nothing registered is missing from it, and
 // runs the design-file tool on it: list, dump, and compare with a copy of itself, whose parts'
 // stores must write the same bytes.
+#include "tests/support/ZVRunProgram.h"
 #include "DesignFileFixture.h"
 
 #include "core/ZVMath.h"
@@ -49,9 +50,6 @@
 #include "entities/structure/ZVLevel.h"
 #include "platform/objstore/ZVStore.h"
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -61,22 +59,7 @@ namespace {
 constexpr const char* kEveryKind = "Every kind";
 constexpr const char* kShown = "Shown";
 
-struct Outcome {
-    int status = -1;
-    std::string output;  // standard output and error together
-};
-
-Outcome RunTool(const std::string& arguments) {
-    Outcome out;
-    const std::string command = std::string(ZV_ZVDTOOL) + " " + arguments + " 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return out;
-    char buffer[4096];
-    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.output.append(buffer, n);
-    const int raw = ::pclose(pipe);
-    out.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return out;
-}
+ZVProgramOutcome RunTool(const std::string& arguments) { return RunProgram(ZV_ZVDTOOL, arguments); }
 
 std::string Quoted(const std::string& s) { return "'" + s + "'"; }
 
@@ -242,11 +225,11 @@ TEST_F(DesignFileTest, TheDesignFileToolReadsAPartOfEveryStoredKind) {
         EXPECT_EQ(KindsMissingFrom((*part)->GetGDoc(false)), std::set<std::string>{});
     }
 
-    const Outcome list = RunTool("list " + Quoted(path));
+    const ZVProgramOutcome list = RunTool("list " + Quoted(path));
     EXPECT_EQ(list.status, 0) << list.output;
     EXPECT_NE(list.output.find(std::string(kEveryKind) + "/"), std::string::npos) << list.output;
 
-    const Outcome dump = RunTool("dump " + Quoted(path) + " " + Quoted(kEveryKind));
+    const ZVProgramOutcome dump = RunTool("dump " + Quoted(path) + " " + Quoted(kEveryKind));
     ASSERT_EQ(dump.status, 0) << dump.output;
     std::size_t dumped = 0;
     for (std::size_t at = dump.output.find("\nentity "); at != std::string::npos;
@@ -256,7 +239,7 @@ TEST_F(DesignFileTest, TheDesignFileToolReadsAPartOfEveryStoredKind) {
 
     const std::string copy = Path("copy.zvd");
     std::filesystem::copy_file(path, copy);
-    const Outcome compare = RunTool("compare " + Quoted(path) + " " + Quoted(copy));
+    const ZVProgramOutcome compare = RunTool("compare " + Quoted(path) + " " + Quoted(copy));
     EXPECT_EQ(compare.status, 0) << compare.output;
     EXPECT_NE(compare.output.find(std::string(kEveryKind) + ": same"), std::string::npos) << compare.output;
     EXPECT_NE(compare.output.find(std::string(kShown) + ": same"), std::string::npos) << compare.output;

@@ -7,34 +7,17 @@
 #include "entities/structure/ZVLevel.h"
 #include "entities/document/ZVPartDoc.h"
 
+#include "tests/support/ZVRunProgram.h"
 #include "tests/support/ZVScratchFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string output;  // standard output and error together
-};
-
-Outcome RunProgram(const std::string& arguments) {
-    Outcome out;
-    const std::string command = std::string(ZV_MACRO_PROGRAM) + " " + arguments + " 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return out;
-    char buffer[4096];
-    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.output.append(buffer, n);
-    const int raw = ::pclose(pipe);
-    out.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return out;
-}
+ZVProgramOutcome RunMacroProgram(const std::string& arguments) { return RunProgram(ZV_MACRO_PROGRAM, arguments); }
 
 const char* const kLevel =
     "CLEAR hA\n"
@@ -98,7 +81,7 @@ TEST_F(MacroDriverTest, RunsSavesAndDrawsOrNamesTheLineThatStoppedItAndKeepsWhat
             ZVScratchFolder::WriteFile(folder + "/answers.txt", c.answers);
             arguments += " --answers " + folder + "/answers.txt";
         }
-        const Outcome out = RunProgram(arguments);
+        const ZVProgramOutcome out = RunMacroProgram(arguments);
         EXPECT_EQ(out.status, c.status) << out.output;
         EXPECT_NE(out.output.find(c.says), std::string::npos) << out.output;
         if (c.status != 0) {
@@ -110,11 +93,11 @@ TEST_F(MacroDriverTest, RunsSavesAndDrawsOrNamesTheLineThatStoppedItAndKeepsWhat
 }
 
 TEST_F(MacroDriverTest, AMissingMacroOrBadArgumentsFailWithoutWritingAPart) {
-    const Outcome usage = RunProgram("run only.zml");
+    const ZVProgramOutcome usage = RunMacroProgram("run only.zml");
     EXPECT_EQ(usage.status, 2);
     EXPECT_NE(usage.output.find("usage:"), std::string::npos) << usage.output;
 
-    const Outcome missing = RunProgram("run " + (dir / "absent.zml") + " --save " + (dir / "p.zvd") + " --picture " +
+    const ZVProgramOutcome missing = RunMacroProgram("run " + (dir / "absent.zml") + " --save " + (dir / "p.zvd") + " --picture " +
                                 (dir / "p.png"));
     EXPECT_EQ(missing.status, 1) << missing.output;
     EXPECT_NE(missing.output.find("absent.zml"), std::string::npos) << missing.output;
