@@ -35,21 +35,30 @@ struct Arguments {
     std::string picture;
 };
 
-int Usage() {
-    std::fprintf(stderr,
+// Prints the usage on `out`; 2 (wrong arguments) unless it was asked for.
+int Usage(std::FILE* out = stderr) {
+    std::fprintf(out,
                  "usage: zolven-macro run FILE.zml [--answers ANSWERS.txt] --save PART.zvd [--part NAME] "
                  "--picture PART.png\n"
                  "  Runs the macro in a new part, saves the design file and draws the part.\n"
                  "  Answers: one per line, used in order by the macro's input statements.\n");
-    return 2;
+    return out == stdout ? 0 : 2;
+}
+
+// A wrong argument is named before the usage, so the user sees what to mend.
+bool Wrong(const std::string& what) {
+    std::fprintf(stderr, "zolven-macro: %s\n", what.c_str());
+    return false;
 }
 
 bool Parse(int argc, char** argv, Arguments& a) {
-    if (argc < 3 || std::string(argv[1]) != "run") return false;
+    if (argc < 2) return false;
+    if (std::string(argv[1]) != "run") return Wrong("unknown command \"" + std::string(argv[1]) + "\"");
+    if (argc < 3) return Wrong("run needs a macro file");
     a.macro = argv[2];
     for (int i = 3; i < argc; ++i) {
         const std::string option = argv[i];
-        if (i + 1 >= argc) return false;
+        if (i + 1 >= argc) return Wrong("option " + option + " needs a value");
         const std::string value = argv[++i];
         if (option == "--answers") {
             a.answers = value;
@@ -60,10 +69,12 @@ bool Parse(int argc, char** argv, Arguments& a) {
         } else if (option == "--picture") {
             a.picture = value;
         } else {
-            return false;
+            return Wrong("unknown option " + option);
         }
     }
-    return !a.save.empty() && !a.picture.empty();
+    if (a.save.empty()) return Wrong("--save is required");
+    if (a.picture.empty()) return Wrong("--picture is required");
+    return true;
 }
 
 std::string Absolute(const std::string& path) {
@@ -117,6 +128,7 @@ bool DrawPart(ZVPartDoc& part, const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) return Usage(stdout);
     Arguments args;
     if (!Parse(argc, argv, args)) return Usage();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -17,25 +17,43 @@
 #include "services/ZVLanguageCatalog.h"
 #include "services/ZVSettingsStore.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
-int Usage() {
-    std::cerr << "usage:\n"
+// Prints the usage on `out`; 2 (wrong arguments) unless it was asked for.
+int Usage(std::ostream& out = std::cerr) {
+    out << "usage:\n"
                  "  zvdtool demo FOLDER               template, design file of two parts, reopen and compare\n"
                  "  zvdtool list FILE                 storages and streams\n"
                  "  zvdtool dump FILE PART            a part's record, variables and model; the file's properties\n"
                  "  zvdtool compare FILE1 FILE2       the parts of two files, model by model\n"
                  "  zvdtool save FILE [--backups N] [--autosaves N] [--folder DIR]\n"
                  "                                    save over the file (with backups), then write an auto-save version\n";
-    return 2;
+    return &out == &std::cout ? 0 : 2;
+}
+
+// Names what was wrong with the command line, then gives the usage.
+int WrongArguments(const std::string& what) {
+    std::cerr << "zvdtool: " << what << "\n";
+    return Usage();
+}
+
+// A whole non-negative count, or nothing.
+std::optional<int> Count(const char* text) {
+    int value = 0;
+    const char* end = text + std::strlen(text);
+    const auto [p, ec] = std::from_chars(text, end, value);
+    if (ec != std::errc() || p != end || value < 0) return std::nullopt;
+    return value;
 }
 
 int Fail(const std::string& what) {
@@ -187,15 +205,18 @@ int Save(ZVHeadlessHost& host, const std::string& path, int argc, char** argv) {
     auto settings = std::make_unique<ZVSettingsStore>(settingsFile, "");
     for (int i = 0; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
-        if (option == "--backups") (void)settings->PutInt("Saving", "BackupVersions", std::atoi(argv[i + 1]), 0);
-        else if (option == "--autosaves") (void)settings->PutInt("Saving", "AutoSaveVersions", std::atoi(argv[i + 1]), 0);
-        else if (option == "--folder") {
+        if (option == "--backups" || option == "--autosaves") {
+            const std::optional<int> n = Count(argv[i + 1]);
+            if (!n) return WrongArguments(option + " needs a whole number of 0 or more, not \"" + argv[i + 1] + "\"");
+            (void)settings->PutInt("Saving", option == "--backups" ? "BackupVersions" : "AutoSaveVersions", *n, 0);
+        } else if (option == "--folder") {
             (void)settings->PutString("Saving", "BackupDirectory", argv[i + 1], "", false);
             (void)settings->PutString("Saving", "AutoSaveDirectory", argv[i + 1], "", false);
         } else {
-            return Usage();
+            return WrongArguments("unknown option " + option);
         }
     }
+    if (argc % 2 != 0) return WrongArguments(std::string("option ") + argv[argc - 1] + " needs a value");
     host.SetSettings(std::move(settings));
     auto file = ZVDesignFileDoc::OnOpenDocument(path);
     if (!file.ok()) return Fail(file.error().message);
@@ -214,6 +235,7 @@ int Save(ZVHeadlessHost& host, const std::string& path, int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (argc < 2) return Usage();
+    if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) return Usage(std::cout);
     ZVRegisterEntityTypes();  // every kind of entity a part may hold, named here or not
     ZVHeadlessHost host;
     // The English texts beside the program name new parts and levels; without them the
@@ -230,6 +252,8 @@ int main(int argc, char** argv) {
     else if (command == "dump" && argc == 4) result = Dump(argv[2], argv[3]);
     else if (command == "compare" && argc == 4) result = Compare(argv[2], argv[3]);
     else if (command == "save" && argc >= 3) result = Save(host, argv[2], argc - 3, argv + 3);
-    else result = Usage();
+    else if (command == "demo" || command == "list" || command == "dump" || command == "compare" || command == "save")
+        result = WrongArguments(command + ": wrong number of arguments");
+    else result = WrongArguments("unknown command \"" + command + "\"");
     return result;
 }
