@@ -247,23 +247,12 @@ TEST_F(DesignFileTest, TheDesignFileToolReadsAPartOfEveryStoredKind) {
 
 // A wrong command line is named before the usage; asking for help is no failure.
 TEST(DesignFileTool, AWrongCommandLineIsNamedAndHelpIsNoFailure) {
-    struct Case {
-        const char* arguments;
-        int status;
-        const char* says;
-    };
-    const Case cases[] = {
+    ExpectCommandLines(ZV_ZVDTOOL, {
         {"--help", 0, "usage:"},
         {"frob x", 2, "unknown command \"frob\""},
         {"dump only-a-file.zvd", 2, "dump: wrong number of arguments"},
         {"save x.zvd --backups many", 2, "--backups needs a whole number of 0 or more, not \"many\""},
         {"save x.zvd --backups", 2, "option --backups needs a value"},
         {"save x.zvd --colour red", 2, "unknown option --colour"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.arguments);
-        const ZVProgramOutcome out = RunTool(c.arguments);
-        EXPECT_EQ(out.status, c.status) << out.output;
-        EXPECT_NE(out.output.find(c.says), std::string::npos) << out.output;
-    }
+    });
 }

@@ -105,24 +105,13 @@ TEST_F(MacroDriverTest, AMissingMacroOrBadArgumentsFailWithoutWritingAPart) {
 
 // A wrong command line is named before the usage; asking for help is no failure.
 TEST_F(MacroDriverTest, AWrongCommandLineIsNamedAndHelpIsNoFailure) {
-    struct Case {
-        const char* arguments;
-        int status;
-        const char* says;
-    };
-    const Case cases[] = {
+    ExpectCommandLines(ZV_MACRO_PROGRAM, {
         {"--help", 0, "usage:"},
         {"walk x.zml", 2, "unknown command \"walk\""},
         {"run x.zml --bogus 1 --save a.zvd --picture a.png", 2, "unknown option --bogus"},
         {"run x.zml --save", 2, "option --save needs a value"},
         {"run x.zml --save a.zvd", 2, "--picture is required"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.arguments);
-        const ZVProgramOutcome out = RunMacroProgram(c.arguments);
-        EXPECT_EQ(out.status, c.status) << out.output;
-        EXPECT_NE(out.output.find(c.says), std::string::npos) << out.output;
-    }
+    });
 }
 
 }  // namespace

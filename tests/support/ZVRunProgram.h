@@ -3,7 +3,10 @@
 // standard output and error together, and the exit status (-1 when it did not exit normally).
 #include <sys/wait.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 
 struct ZVProgramOutcome {
@@ -22,4 +25,21 @@ inline ZVProgramOutcome RunProgram(const std::string& program, const std::string
     const int raw = ::pclose(pipe);
     out.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     return out;
+}
+
+// One command line a test gives a program, the status it must end with and a text its output holds.
+struct ZVCommandLineCase {
+    const char* arguments;
+    int status;
+    const char* says;
+};
+
+// Runs `program` once per case and checks its status and output.
+inline void ExpectCommandLines(const std::string& program, std::initializer_list<ZVCommandLineCase> cases) {
+    for (const ZVCommandLineCase& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const ZVProgramOutcome out = RunProgram(program, c.arguments);
+        EXPECT_EQ(out.status, c.status) << out.output;
+        EXPECT_NE(out.output.find(c.says), std::string::npos) << out.output;
+    }
 }
