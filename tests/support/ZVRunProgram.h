@@ -29,9 +29,9 @@ inline ZVProgramOutcome RunProgram(const std::string& program, const std::string
 
 // One command line a test gives a program, the status it must end with and a text its output holds.
 struct ZVCommandLineCase {
-    const char* arguments;
+    std::string arguments;
     int status;
-    const char* says;
+    std::string says;
 };
 
 // Runs `program` once per case and checks its status and output.

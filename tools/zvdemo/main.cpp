@@ -7,8 +7,14 @@
 #include "core/ZVMath.h"
 #include "core/ZVMatrix.h"
 #include "modeller/ZVGeomConvert.h"
+#include "tools/common/ZVToolCommandLine.h"
 
 namespace {
+
+constexpr const char* kUsage =
+    "usage: zvdemo\n"
+    "  Shows the stored forms of a few transforms, what they do to a point and how they reach the\n"
+    "  modeller.\n";
 
 std::string Text(double v) {
     return zv::FormatGeneral(v, 6);
@@ -45,7 +51,10 @@ void Show(const char* what, const ZVMatrix& m) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    ZVToolCommandLine line("zvdemo", kUsage);
+    if (!line.Parse(argc, argv, 1, {})) return line.Finish();
+    if (!line.Words().empty()) return line.Wrong("unexpected argument \"" + line.Words().front() + "\"");
     std::puts("Zolven: the geometry core's transforms and their stored forms\n");
 
     Show("Identity", ZVMatrix());

@@ -16,10 +16,13 @@
 #include "platform/storage/ZVDocProperties.h"
 #include "services/ZVLanguageCatalog.h"
 #include "services/ZVSettingsStore.h"
+#include "tools/common/ZVToolCommandLine.h"
+#include "tools/common/ZVToolFolder.h"
+
+#include <unistd.h>
 
 #include <charconv>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -29,29 +32,21 @@
 
 namespace {
 
-// Prints the usage on `out`; 2 (wrong arguments) unless it was asked for.
-int Usage(std::ostream& out = std::cerr) {
-    out << "usage:\n"
-                 "  zvdtool demo FOLDER               template, design file of two parts, reopen and compare\n"
-                 "  zvdtool list FILE                 storages and streams\n"
-                 "  zvdtool dump FILE PART            a part's record, variables and model; the file's properties\n"
-                 "  zvdtool compare FILE1 FILE2       the parts of two files, model by model\n"
-                 "  zvdtool save FILE [--backups N] [--autosaves N] [--folder DIR]\n"
-                 "                                    save over the file (with backups), then write an auto-save version\n";
-    return &out == &std::cout ? 0 : 2;
-}
-
-// Names what was wrong with the command line, then gives the usage.
-int WrongArguments(const std::string& what) {
-    std::cerr << "zvdtool: " << what << "\n";
-    return Usage();
-}
+constexpr const char* kUsage =
+    "usage:\n"
+    "  zvdtool demo FOLDER               template, design file of two parts, reopen and compare\n"
+    "  zvdtool list FILE                 storages and streams\n"
+    "  zvdtool dump FILE PART            a part's record, variables and model; the file's properties\n"
+    "  zvdtool compare FILE1 FILE2       the parts of two files, model by model\n"
+    "  zvdtool save FILE [--backups N] [--autosaves N] [--folder DIR]\n"
+    "                                    save over the file (with backups), then write an auto-save version;\n"
+    "                                    DIR holds both and is made when missing\n";
 
 // A whole non-negative count, or nothing.
-std::optional<int> Count(const char* text) {
+std::optional<int> Count(const std::string& text) {
     int value = 0;
-    const char* end = text + std::strlen(text);
-    const auto [p, ec] = std::from_chars(text, end, value);
+    const char* end = text.data() + text.size();
+    const auto [p, ec] = std::from_chars(text.data(), end, value);
     if (ec != std::errc() || p != end || value < 0) return std::nullopt;
     return value;
 }
@@ -102,7 +97,7 @@ std::string Variables(const ZVPartDoc& part) {
 }
 
 int Demo(const std::string& folder) {
-    std::filesystem::create_directories(folder);
+    if (auto why = zv_tool::MakeFolder(folder)) return Fail(*why);
     const std::string templatePath = (std::filesystem::path(folder) / "Template.zvt").string();
     const std::string filePath = (std::filesystem::path(folder) / "demo.zvd").string();
     {
@@ -130,7 +125,8 @@ int Demo(const std::string& folder) {
         for (ZVPartDoc* part : file->GetOpenParts())
             models.push_back(ZVPartDump::Model(*part) + Variables(*part) + ZVPartDump::Record(part->Record()));
     }
-    std::cout << "saved " << filePath << " (" << std::filesystem::file_size(filePath) << " bytes)\n";
+    std::error_code ec;
+    std::cout << "saved " << filePath << " (" << std::filesystem::file_size(filePath, ec) << " bytes)\n";
     auto again = ZVDesignFileDoc::OnOpenDocument(filePath, false);
     if (!again.ok()) return Fail(again.error().message);
     size_t i = 0;
@@ -199,61 +195,82 @@ int Compare(const std::string& a, const std::string& b) {
     return differ == 0 ? 0 : 1;
 }
 
-int Save(ZVHeadlessHost& host, const std::string& path, int argc, char** argv) {
-    const std::string settingsFile = (std::filesystem::temp_directory_path() / "zvdtool-settings.conf").string();
-    std::filesystem::remove(settingsFile);
-    auto settings = std::make_unique<ZVSettingsStore>(settingsFile, "");
-    for (int i = 0; i + 1 < argc; i += 2) {
-        const std::string option = argv[i];
-        if (option == "--backups" || option == "--autosaves") {
-            const std::optional<int> n = Count(argv[i + 1]);
-            if (!n) return WrongArguments(option + " needs a whole number of 0 or more, not \"" + argv[i + 1] + "\"");
-            (void)settings->PutInt("Saving", option == "--backups" ? "BackupVersions" : "AutoSaveVersions", *n, 0);
-        } else if (option == "--folder") {
-            (void)settings->PutString("Saving", "BackupDirectory", argv[i + 1], "", false);
-            (void)settings->PutString("Saving", "AutoSaveDirectory", argv[i + 1], "", false);
-        } else {
-            return WrongArguments("unknown option " + option);
-        }
+// The settings live in a file of this run's own, so that runs side by side do not share one.
+int Save(ZVHeadlessHost& host, const std::string& path, const ZVToolCommandLine& line) {
+    std::optional<int> counts[2];
+    const char* countOptions[2] = {"--backups", "--autosaves"};
+    for (int i = 0; i < 2; ++i) {
+        if (!line.Has(countOptions[i])) continue;
+        counts[i] = Count(line.Value(countOptions[i]));
+        if (!counts[i])
+            return line.Wrong(std::string(countOptions[i]) + " needs a whole number of 0 or more, not \"" +
+                              line.Value(countOptions[i]) + "\"");
     }
-    if (argc % 2 != 0) return WrongArguments(std::string("option ") + argv[argc - 1] + " needs a value");
+    const std::string folder = line.Value("--folder");
+    if (!folder.empty()) {
+        if (auto why = zv_tool::MakeFolder(folder)) return Fail(*why);
+    }
+    const std::string settingsFile =
+        (std::filesystem::temp_directory_path() / ("zvdtool-settings-" + std::to_string(::getpid()) + ".conf")).string();
+    std::error_code ec;
+    std::filesystem::remove(settingsFile, ec);
+    auto settings = std::make_unique<ZVSettingsStore>(settingsFile, "");
+    if (counts[0]) (void)settings->PutInt("Saving", "BackupVersions", *counts[0], 0);
+    if (counts[1]) (void)settings->PutInt("Saving", "AutoSaveVersions", *counts[1], 0);
+    if (!folder.empty()) {
+        (void)settings->PutString("Saving", "BackupDirectory", folder, "", false);
+        (void)settings->PutString("Saving", "AutoSaveDirectory", folder, "", false);
+    }
     host.SetSettings(std::move(settings));
-    auto file = ZVDesignFileDoc::OnOpenDocument(path);
-    if (!file.ok()) return Fail(file.error().message);
-    if (auto s = (*file)->Save(); !s.ok()) return Fail(s.error().message);
-    PrintWarnings(**file);
-    std::cout << "saved " << path << "\n";
-    (*file)->SetModifiedFlag(true);
-    auto written = (*file)->AutoSave();
-    if (!written.ok()) return Fail(written.error().message);
-    if (!written->empty()) std::cout << "auto-saved " << *written << "\n";
-    std::filesystem::remove(settingsFile);
-    return 0;
+    const int result = [&] {
+        auto file = ZVDesignFileDoc::OnOpenDocument(path);
+        if (!file.ok()) return Fail(file.error().message);
+        if (auto s = (*file)->Save(); !s.ok()) return Fail(s.error().message);
+        PrintWarnings(**file);
+        std::cout << "saved " << path << "\n";
+        (*file)->SetModifiedFlag(true);
+        auto written = (*file)->AutoSave();
+        if (!written.ok()) return Fail(written.error().message);
+        if (!written->empty()) std::cout << "auto-saved " << *written << "\n";
+        return 0;
+    }();
+    std::filesystem::remove(settingsFile, ec);
+    return result;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) return Usage();
-    if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) return Usage(std::cout);
+    ZVToolCommandLine line("zvdtool", kUsage);
+    // The command comes first; only save takes options.
+    const bool hasCommand = argc >= 2 && argv[1][0] != '-';
+    const std::string command = hasCommand ? argv[1] : "";
+    bool parsed = false;
+    if (command == "save")
+        parsed = line.Parse(argc, argv, 2, {{"--backups", 1}, {"--autosaves", 1}, {"--folder", 1}});
+    else
+        parsed = line.Parse(argc, argv, hasCommand ? 2 : 1, {});
+    if (!parsed) return line.Finish();
+    if (!hasCommand) return line.Wrong("a command is needed");
+    const std::vector<std::string>& words = line.Words();
+    const std::map<std::string, std::size_t> wordsOf = {{"demo", 1}, {"list", 1}, {"dump", 2}, {"compare", 2}, {"save", 1}};
+    const auto known = wordsOf.find(command);
+    if (known == wordsOf.end()) return line.Wrong("unknown command \"" + command + "\"");
+    if (words.size() != known->second) return line.Wrong(command + ": wrong number of arguments");
+
     ZVRegisterEntityTypes();  // every kind of entity a part may hold, named here or not
     ZVHeadlessHost host;
     // The English texts beside the program name new parts and levels; without them the
     // built-in names serve.
     auto texts = std::make_unique<ZVLanguageCatalog>();
-    const auto catalog = std::filesystem::canonical("/proc/self/exe").parent_path() / "support" / "Lang" / "English" /
-                         ZVLanguageCatalog::kFileName;
-    if (std::filesystem::exists(catalog) && texts->Load(catalog.string()).ok())
+    std::error_code ec;
+    const auto program = std::filesystem::canonical("/proc/self/exe", ec);
+    const auto catalog = program.parent_path() / "support" / "Lang" / "English" / ZVLanguageCatalog::kFileName;
+    if (!ec && std::filesystem::exists(catalog, ec) && texts->Load(catalog.string()).ok())
         host.SetLanguageTexts(std::move(texts));
-    const std::string command = argv[1];
-    int result = 2;
-    if (command == "demo" && argc == 3) result = Demo(argv[2]);
-    else if (command == "list" && argc == 3) result = List(argv[2]);
-    else if (command == "dump" && argc == 4) result = Dump(argv[2], argv[3]);
-    else if (command == "compare" && argc == 4) result = Compare(argv[2], argv[3]);
-    else if (command == "save" && argc >= 3) result = Save(host, argv[2], argc - 3, argv + 3);
-    else if (command == "demo" || command == "list" || command == "dump" || command == "compare" || command == "save")
-        result = WrongArguments(command + ": wrong number of arguments");
-    else result = WrongArguments("unknown command \"" + command + "\"");
-    return result;
+    if (command == "demo") return Demo(words[0]);
+    if (command == "list") return List(words[0]);
+    if (command == "dump") return Dump(words[0], words[1]);
+    if (command == "compare") return Compare(words[0], words[1]);
+    return Save(host, words[0], line);
 }

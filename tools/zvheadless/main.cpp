@@ -1,5 +1,5 @@
 // The program without a window: runs start-up, shows what it found, optionally records a short
-// macro, and shuts down. Usage: zvheadless [--record file.zml] [file to open]
+// macro, and shuts down. Usage: kUsage below.
 #include "app/ZVApplication.h"
 #include "services/ZVHeadlessMessageBoxes.h"
 #include "services/ZVMacroRecorder.h"
@@ -7,22 +7,37 @@
 #include "services/ZVRegisteredPath.h"
 #include "services/ZVNamedFolders.h"
 #include "services/ZVWinApp.h"
+#include "tools/common/ZVToolCommandLine.h"
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+namespace {
+
+constexpr const char* kUsage =
+    "usage: zvheadless [--record FILE.zml] [--print FILE | --print-to FILE PRINTER | FILE]\n"
+    "  Runs start-up without a window, shows the named folders and shuts down.\n"
+    "  --record FILE.zml   records a short macro into the file\n"
+    "  --print FILE, -p FILE, --print-to FILE PRINTER, -pt FILE PRINTER, FILE\n"
+    "                      what start-up is asked to do with a file\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    ZVToolCommandLine line("zvheadless", kUsage);
+    if (!line.Parse(argc, argv, 1, {{"--record", 1}, {"--print", 1, "-p"}, {"--print-to", 2, "-pt"}}))
+        return line.Finish();
+    if (line.Words().size() + line.Has("--print") + line.Has("--print-to") > 1)
+        return line.Wrong("only one file can be opened or printed");
     ZVStartupOptions options;
-    std::string recordTo;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--record" && i + 1 < argc) {
-            recordTo = argv[++i];
-        } else {
-            options.arguments.push_back(a);
-        }
+    const std::string recordTo = line.Value("--record");
+    for (const char* option : {"--print", "--print-to"}) {
+        if (!line.Has(option)) continue;
+        options.arguments.push_back(option);
+        for (const std::string& value : line.Values(option)) options.arguments.push_back(value);
     }
+    for (const std::string& word : line.Words()) options.arguments.push_back(word);
     auto boxes = std::make_unique<ZVHeadlessMessageBoxes>();
     boxes->SetEcho(true);
     options.messageBoxes = std::move(boxes);

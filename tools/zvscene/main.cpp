@@ -5,14 +5,20 @@
 #include "platform/graphics/ZVGUtility.h"
 #include "platform/graphics/ZVGraphicsDB.h"
 #include "platform/graphics/picture/ZVGPictureWriter.h"
+#include "tools/common/ZVToolCommandLine.h"
+#include "tools/common/ZVToolFolder.h"
 
-#include <QDir>
 #include <QGuiApplication>
 
 #include <cstdio>
 #include <string>
 
 namespace {
+
+constexpr const char* kUsage =
+    "usage: zvscene [FOLDER]\n"
+    "  Builds a sample graphics scene and writes it as zvscene.png, zvscene.svg, zvscene.pdf and\n"
+    "  zvscene-detail.png into FOLDER (made when missing; the current folder when none).\n";
 
 const char* const kPatterns[] = {"[- -", "[----", "[....", "[-.-.", "[-..-.."};
 
@@ -111,10 +117,18 @@ void BuildScene(ZVGraphicsDB& db)
 
 int main(int argc, char** argv)
 {
+    ZVToolCommandLine line("zvscene", kUsage);
+    if (!line.Parse(argc, argv, 1, {})) return line.Finish();
+    if (line.Words().size() > 1) return line.Wrong("only one output folder can be given");
+    const std::string folder = line.Words().empty() ? "." : line.Words().front();
+    if (auto why = zv_tool::MakeFolder(folder)) {
+        std::fprintf(stderr, "zvscene: %s\n", why->c_str());
+        return 1;
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
-    QDir().mkpath(out);
+    int qtArgc = 1;  // the command line is ours, not Qt's
+    QGuiApplication app(qtArgc, argv);
+    const QString out = QString::fromLocal8Bit(folder);
 
     ZVGraphicsDB db;
     BuildScene(db);

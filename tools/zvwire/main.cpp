@@ -22,8 +22,9 @@
 #include "platform/objstore/ZVStore.h"
 #include "services/ZVStdioFile.h"
 #include "services/ZVWinApp.h"
+#include "tools/common/ZVToolCommandLine.h"
+#include "tools/common/ZVToolFolder.h"
 
-#include <QDir>
 #include <QGuiApplication>
 
 #include <cstdio>
@@ -31,6 +32,11 @@
 #include <string>
 
 namespace {
+
+constexpr const char* kUsage =
+    "usage: zvwire [FOLDER]\n"
+    "  Builds a small part of wireframe entities and writes zvwire.png (the part drawn) and\n"
+    "  zvwire.zml (its macro export) into FOLDER (made when missing; the current folder when none).\n";
 
 const double PI = ZVMath::PI;
 
@@ -108,10 +114,18 @@ bool WriteExport(const std::vector<ZVLevel*>& levels, const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    ZVToolCommandLine line("zvwire", kUsage);
+    if (!line.Parse(argc, argv, 1, {})) return line.Finish();
+    if (line.Words().size() > 1) return line.Wrong("only one output folder can be given");
+    const std::string folder = line.Words().empty() ? "." : line.Words().front();
+    if (auto why = zv_tool::MakeFolder(folder)) {
+        std::fprintf(stderr, "zvwire: %s\n", why->c_str());
+        return 1;
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
-    QDir().mkpath(out);
+    int qtArgc = 1;  // the command line is ours, not Qt's
+    QGuiApplication app(qtArgc, argv);
+    const QString out = QString::fromLocal8Bit(folder);
     ZVHeadlessHost host;
     ZVRegisterEntityTypes();
     ZVWinApp::s_nExportPrecision = 4;

@@ -20,14 +20,21 @@
 #include "platform/graphics/ZVGOpenSegment.h"
 #include "platform/graphics/picture/ZVGPictureWriter.h"
 #include "platform/objstore/ZVStore.h"
+#include "tools/common/ZVToolCommandLine.h"
+#include "tools/common/ZVToolFolder.h"
 
-#include <QDir>
 #include <QGuiApplication>
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 namespace {
+
+constexpr const char* kUsage =
+    "usage: zvwire3 [FOLDER]\n"
+    "  Builds reference planes, vectors and lights following two lines and writes zvwire3.png into\n"
+    "  FOLDER (made when missing; the current folder when none).\n";
 
 ZVEntityAttrib Colour(unsigned char colour) {
     ZVEntityAttrib a;
@@ -50,10 +57,18 @@ bool Draw(ZVGraphicsDB& gdb, long model, const QString& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    ZVToolCommandLine line("zvwire3", kUsage);
+    if (!line.Parse(argc, argv, 1, {})) return line.Finish();
+    if (line.Words().size() > 1) return line.Wrong("only one output folder can be given");
+    const std::string folder = line.Words().empty() ? "." : line.Words().front();
+    if (auto why = zv_tool::MakeFolder(folder)) {
+        std::fprintf(stderr, "zvwire3: %s\n", why->c_str());
+        return 1;
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
-    QDir().mkpath(out);
+    int qtArgc = 1;  // the command line is ours, not Qt's
+    QGuiApplication app(qtArgc, argv);
+    const QString out = QString::fromLocal8Bit(folder);
     ZVHeadlessHost host;
     ZVRegisterEntityTypes();
 

@@ -1,0 +1,70 @@
+// Every tool reads its command line alike: --help prints the usage on standard output and ends
+// with status 0; an option the tool does not know, an option given twice or a word too many is
+// named and ends with status 2, before the tool does anything; an output folder that cannot be
+// made is named. (zvdtool and zolven-macro have their own tests beside the layers they drive.)
+#include "tests/support/ZVRunProgram.h"
+#include "tests/support/ZVScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+// Status 0 and the usage on standard output only: nothing on standard error.
+void ExpectHelpOnStandardOutput(const std::string& program) {
+    const ZVProgramOutcome out = RunProgram(program, "--help 2>/dev/null");
+    EXPECT_EQ(out.status, 0) << out.output;
+    EXPECT_NE(out.output.find("usage: "), std::string::npos) << out.output;
+}
+
+}  // namespace
+
+TEST(ToolCommandLines, TheHeadlessProgramTakesHelpAndRefusesUnknownOptions) {
+    ExpectHelpOnStandardOutput(ZV_ZVHEADLESS);
+    ZVScratchFolder scratch;
+    const std::string record = scratch / "a.zml";
+    ExpectCommandLines(ZV_ZVHEADLESS, {
+        {"--help", 0, "usage: zvheadless"},
+        {"--frob", 2, "zvheadless: unknown option --frob"},
+        {"--record", 2, "zvheadless: option --record needs a value"},
+        {"--record " + record + " --record " + record, 2, "zvheadless: option --record is given twice"},
+        {"--print-to part.zvd", 2, "zvheadless: option --print-to needs 2 values"},
+        {"one.zvd two.zvd", 2, "zvheadless: only one file can be opened or printed"},
+    });
+    // Nothing ran: the refused command lines recorded nothing.
+    EXPECT_FALSE(std::filesystem::exists(record));
+}
+
+TEST(ToolCommandLines, TheDemonstrationProgramsTakeHelpAndOneFolderAtMost) {
+    struct Case {
+        const char* name;
+        const char* program;
+    };
+    const Case programs[] = {
+        {"zvdemo", ZV_ZVDEMO}, {"zvwire", ZV_ZVWIRE}, {"zvwire3", ZV_ZVWIRE3}, {"zvscene", ZV_ZVSCENE}};
+    ZVScratchFolder scratch;
+    for (const Case& p : programs) {
+        SCOPED_TRACE(p.name);
+        const std::string name = p.name;
+        ExpectHelpOnStandardOutput(p.program);
+        const std::string folder = scratch / name;
+        ExpectCommandLines(p.program, {
+            {"-h", 0, "usage: " + name},
+            {"--frob", 2, name + ": unknown option --frob"},
+            {"'" + folder + "' '" + folder + "'", 2, name + ": " + (name == "zvdemo" ? "unexpected" : "only one")},
+        });
+        // A refused command line made nothing, not even a folder named after an option.
+        EXPECT_FALSE(std::filesystem::exists(folder));
+    }
+}
+
+TEST(ToolCommandLines, APictureFolderThatCannotBeMadeIsNamed) {
+    for (const char* program : {ZV_ZVWIRE, ZV_ZVWIRE3, ZV_ZVSCENE}) {
+        SCOPED_TRACE(program);
+        const ZVProgramOutcome out = RunProgram(program, "/proc/zv");
+        EXPECT_EQ(out.status, 1) << out.output;
+        EXPECT_NE(out.output.find("the folder /proc/zv cannot be made"), std::string::npos) << out.output;
+    }
+}
