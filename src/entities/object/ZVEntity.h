@@ -433,7 +433,6 @@ protected:
     void CallOverlay(int overlay, ZVRefOverlayValues& values, bool always) const;
 
 private:
-    void InitFlags();
     int SetOne(int which, unsigned char value);
     void SetOneFlags(int which, unsigned char flags);
 

@@ -18,18 +18,7 @@
 #include <string>
 #include <utility>
 
-class ZVAngularDim;
 class ZVArchive;
-class ZVBaseLinearDim;
-class ZVChamferDim;
-class ZVCircularDim;
-class ZVCoordinateDim;
-class ZVDimAttrib;
-class ZVDimension;
-class ZVLdrWit;
-class ZVLinearDim;
-class ZVText;
-class ZVTextAttrib;
 struct ZVBasicAttrib;
 
 class ZVDetailSettings {
@@ -349,31 +338,14 @@ public:
     static std::uint8_t WitnessStyleCode(bool first, bool second);
     static std::uint8_t LeaderStyleCode(bool first, bool second, bool solid);
 
-    // ---- Filling from and collecting entities. They read the dimension and text entities and
-    // their attribute sets, and are defined with them by the drafting work
-    // (ZVDetailSettingsMerge.cpp, from the merge steps below); until then they are declared only.
-    // SetDimAttrib copies one dimension attribute set; `angular` sends its value formats to the
-    // angular settings instead of the linear ones.
-    void SetDimAttrib(const ZVDimAttrib& attrib, bool angular);
-    void SetTextAttrib(const ZVTextAttrib& attrib);  // the note settings only
-    // Each merges one entity into a collected record (start from UnInitialize).
-    void MergeAttrib(ZVText* text);
-    void MergeAttrib(ZVLinearDim* dim);
-    void MergeAttrib(ZVBaseLinearDim* dim);
-    void MergeAttrib(ZVChamferDim* dim);
-    void MergeAttrib(ZVCoordinateDim* dim);
-    void MergeAttrib(ZVCircularDim* dim);
-    void MergeAttrib(ZVAngularDim* dim);
-    void MergeAttrib(ZVLdrWit* leaderWitness);
+    // Filling a record from the dimension and text entities' attribute sets and collecting a
+    // selection's entities into one come with those entities; MergeSettings below is the step
+    // they share.
 
 protected:
     // Merges every setting that `picture` holds (all but its not-set ones) by the rule of
     // MergeValue: the merge steps fill a picture of one entity (from UnInitialize) and merge it.
     void MergeSettings(const ZVDetailSettings& picture);
-    void MergeDimAttrib(ZVDimension* dim, const ZVDimAttrib& attrib);
-    void MergeLinearAttrib(ZVDimension* dim);
-    void MergeAngularAttrib(ZVDimension* dim);
-    void MergeTextAttrib(const ZVTextAttrib& attrib, bool withNoteText);
 
     // One entity value merged into a collected setting: a not-set setting takes the value, a mixed
     // one stays mixed, one that differs becomes mixed. Reals compare exactly; a tri-state takes
