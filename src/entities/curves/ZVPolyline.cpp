@@ -119,6 +119,11 @@ void ZVPolyline::GetWorldPoints(std::vector<ZVCoord>& out) const {
 
 bool ZVPolyline::DrawAsFilled() const { return closed_ && filled_ && ZVMath::IsPlanar(points_); }
 
+std::optional<std::uint32_t> ZVPolyline::DrawnFillColor() const {
+    if (!DrawAsFilled()) return std::nullopt;
+    return fill_;
+}
+
 int ZVPolyline::SegmentCount() const {
     const int n = static_cast<int>(points_.size());
     if (n < 2) return 0;

@@ -46,6 +46,7 @@ public:
     void GetWorldPoints(std::vector<ZVCoord>& out) const;
     // Closed, filled and all vertices within SPAresabs of one plane.
     bool DrawAsFilled() const;
+    std::optional<std::uint32_t> DrawnFillColor() const override;  // the fill colour when DrawAsFilled
     // Length of one segment, its ends multiplied by `pre` and measured in `plane`'s view; 0 for a
     // segment that does not exist.
     double Length(int segment, const ZVMatrix* plane, const ZVMatrix* pre) const;

@@ -207,7 +207,7 @@ public:
 
     // Colour values 0x00BBGGRR: 0..63 the palette, 64..74 the named colours (65 the cursor), any
     // other number palette entry 0. Setting writes named colours only, and marks the part modified.
-    unsigned long GetColorValue(unsigned char colour, bool inContext = false) const;
+    unsigned long GetColorValue(unsigned char colour, bool inContext = false) const override;
     void SetColorValue(unsigned char colour, unsigned long rgb, bool inContext = false);
 
     // ---- system values, active settings and active attributes (ZVPartDocSystemValues.cpp,

@@ -51,6 +51,10 @@ public:
     // The name registered for a copious type code; null when none is.
     virtual const char* LookupCopiousName(unsigned short code, bool = false) const = 0;
 
+    // ---- colours: the part's value (0x00BBGGRR) of a colour index, palette or named colour; with
+    // `inContext`, that of the part being edited in context.
+    virtual unsigned long GetColorValue(unsigned char colour, bool inContext = false) const = 0;
+
     // ---- units: a length in inches in the part's units.
     virtual double ConvertInchToCurrentUnit(double inches) const = 0;
 

@@ -123,6 +123,9 @@ public:
     virtual int SegmentCount() const { return 0; }
     virtual bool Closed() const { return false; }
     virtual bool CanTrimClosed() const { return false; }
+    // The colour (0x00BBGGRR) of the face a curve is drawn as when it is drawn filled; none for a
+    // curve drawn as lines.
+    virtual std::optional<std::uint32_t> DrawnFillColor() const { return std::nullopt; }
     virtual bool CanExtendCurve() const { return true; }
     // 41: the base class has no geometry to evaluate.
     virtual int LocalEvaluate(bool extendStart, bool extendEnd, int segment, double t, ZVCoord* point, ZVCoord* d1,

@@ -3,6 +3,7 @@
 #include "base/ZVResultCode.h"
 #include "core/ZVMath.h"
 #include "entities/curves/ZVPolyline.h"
+#include "entities/object/ZVDocumentContext.h"
 #include "entities/object/detail/ZVEntityGraphics.h"
 #include "platform/objstore/ZVStore.h"
 #include "platform/objstore/g_stream.h"
@@ -235,9 +236,9 @@ int ZVPlane::BurstTo(ZVAtomSet<ZVEntity>& pieces) {
     if (!store) return kZVInvalid;
     ZVEntityAttrib attrib;
     GetNetAttrib(attrib.basic);
-    // The fill is the document's colour value of the net colour once documents keep a colour
-    // table; until then the polyline is filled with no explicit colour.
-    attrib.fill = 0;
+    // The triangle shows what the plane showed: the part's value of the plane's colour.
+    const ZVDocumentContext* doc = GetDocumentContext();
+    attrib.fill = doc ? static_cast<int>(doc->GetColorValue(attrib.basic.colour, true)) : 0;
     const std::vector<ZVCoord> corners = {ZVCoord(0, 0, 0), ZVCoord(2 * scale_, 0, 0), ZVCoord(0, scale_, 0)};
     auto* triangle = static_cast<ZVPolyline*>(
         store->adopt(std::make_unique<ZVPolyline>(nullptr, attrib, GetMatrix(), corners, true, true)));

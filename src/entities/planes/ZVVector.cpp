@@ -3,6 +3,7 @@
 #include "base/ZVResultCode.h"
 #include "core/ZVMath.h"
 #include "entities/object/ZVDoctorNode.h"
+#include "entities/object/ZVDocumentContext.h"
 #include "entities/object/ZVAtomSet.h"
 #include "entities/curves/ZVLine.h"
 #include "entities/locations/ZVLocation.h"
@@ -130,7 +131,9 @@ int ZVVector::BurstTo(ZVAtomSet<ZVEntity>& pieces) {
     if (!store) return kZVInvalid;
     ZVEntityAttrib attrib;
     GetNetAttrib(attrib.basic);
-    attrib.fill = 0;  // as the plane's burst: no explicit colour until documents keep a colour table
+    // The head shows what the vector showed: the part's value of the vector's colour.
+    const ZVDocumentContext* doc = GetDocumentContext();
+    attrib.fill = doc ? static_cast<int>(doc->GetColorValue(attrib.basic.colour, true)) : 0;
     const double s = scale_;
     const ZVCoord tip(0, 0, s), head(0, 0, 0.75 * s);
     const ZVCoord corners[3] = {ZVCoord(0.1 * s, 0, 0.75 * s), ZVCoord(-0.05 * s, 0.08666025 * s, 0.75 * s),

@@ -8,12 +8,15 @@
 #include "modeller/ZVModellerShape.h"
 #include "platform/objstore/ZVStore.h"
 #include "display/ZVDisplayDB.h"
+#include "display/ZVUserIndex.h"
 #include "entities/variables/ZVMLSystemVars.h"
 #include "services/ZVStdioFile.h"
 
+#include <array>
 #include <cmath>
 
 using ZVPolylineTest = ZVEntityTestFixture;
+using ZVPolylineOnLevelTest = ZVPartTestFixture;
 
 namespace {
 
@@ -406,6 +409,39 @@ TEST_F(ZVPolylineTest, DrawsOnePolylineOrAFilledPolygonWithTheMatrixBakedIn) {
     EXPECT_FLOAT_EQ(g->points.front().y, 2.0f);
     EXPECT_FLOAT_EQ(g->points.back().x, 0.0f);
     EXPECT_FLOAT_EQ(g->points.back().y, 2.0f);
+}
+
+// A polyline drawn filled shows a face in its own fill colour, whatever its line colour; an
+// entity whose colour is locked carries the part's value of that colour with it.
+TEST_F(ZVPolylineOnLevelTest, AFilledPolylineIsDrawnInItsFillColour) {
+    ZVEntityAttrib a;
+    a.basic.colour = 3;
+    a.fill = 0x000000FF;  // red
+    ZVPolyline* p = Add(store().create<ZVPolyline>(nullptr, a, kSquare, true, true));
+    ASSERT_EQ(p->FillColor(), 0x000000FFu);
+    ASSERT_TRUE(p->DrawAsFilled());
+    OpenRoot();
+    ASSERT_NE(level->CreateSegment(false), 0);
+    ASSERT_EQ(p->AddToHDB(false), 0);
+    ZVGraphicsDB& db = ZVDisplayDB::Get();
+    const long owner = db.ShowOwner(p->GetGeometryKey(false));
+    const auto net = db.NetRendition(owner);
+    ASSERT_TRUE(net.has_value());
+    EXPECT_EQ(net->Rgb(zvg::kFaces), (ZVGRgb{1.0f, 0.0f, 0.0f})) << db.ShowSegmentPath(owner);
+
+    std::array<std::uint32_t, ZVPartRecord::kPaletteSize> palette{};
+    palette[5] = 0x00563412;
+    doc.SetPalette(palette);
+    ZVEntityAttrib locked;
+    locked.basic.colour = 5;
+    ZVPolyline* own = Add(store().create<ZVPolyline>(nullptr, locked, kSquare, true, false));
+    own->SetColorFlags(static_cast<unsigned char>(own->GetAttrib().GetColorFlags() | ZVAttrib::kLock));
+    ASSERT_EQ(own->AddToHDB(false), 0);
+    const auto ownNet = db.NetRendition(db.ShowOwner(own->GetGeometryKey(false)));
+    ASSERT_TRUE(ownNet.has_value());
+    const auto rgb = ownNet->UserIndex(ZVUserIndex::kRgb);
+    ASSERT_TRUE(rgb.has_value());
+    EXPECT_EQ(rgb->integer, 0x00563412);
 }
 
 TEST_F(ZVPolylineTest, BurstsIntoOneLinePerSegmentWithTheNetAttributes) {

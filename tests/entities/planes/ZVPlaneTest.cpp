@@ -4,10 +4,12 @@
 #include "entities/curves/ZVPolyline.h"
 #include "platform/objstore/ZVStore.h"
 
+#include <array>
 #include <cmath>
 #include <limits>
 
 using ZVPlaneTest = ZVEntityTestFixture;
+using ZVPlaneInPartTest = ZVPartTestFixture;
 
 namespace {
 constexpr double kTol = 1e-12;
@@ -160,4 +162,21 @@ TEST_F(ZVPlaneTest, BurstGivesTheFilledTriangleInThePlanesPlace) {
     ExpectNear(triangle->GetWorldPoint(1), ZVCoord(5, 2, 3), kTol);
     ExpectNear(triangle->GetWorldPoint(2), ZVCoord(1, 4, 3), kTol);
     EXPECT_FALSE(p->is_ghost());
+}
+
+// The burst triangle is filled with the part's value of the plane's colour, so it looks as the
+// plane did.
+TEST_F(ZVPlaneInPartTest, BurstFillsWithThePartsValueOfThePlanesColour) {
+    std::array<std::uint32_t, ZVPartRecord::kPaletteSize> palette{};
+    palette[6] = 0x00996633;
+    doc.SetPalette(palette);
+    ZVEntityAttrib a;
+    a.basic.colour = 6;
+    ZVPlane* p = Add(store().create<ZVPlane>(nullptr, a, ZVMatrix(), 2.0));
+    ZVAtomSet<ZVEntity> pieces(2);
+    ASSERT_EQ(p->BurstTo(pieces), 0);
+    ASSERT_EQ(pieces.size(), 1u);
+    auto* triangle = ZVPolyline::downcast(pieces.at(0));
+    ASSERT_NE(triangle, nullptr);
+    EXPECT_EQ(triangle->FillColor(), 0x00996633u);
 }

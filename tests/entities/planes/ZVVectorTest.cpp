@@ -14,6 +14,7 @@
 #include "entities/planes/ZVVector2P.h"
 #include "entities/planes/ZVVectorE.h"
 
+#include <array>
 #include <cmath>
 
 namespace {
@@ -208,6 +209,25 @@ TEST_F(ZVVectorTest, BurstIntoAShaftAndThreeHeadTriangles) {
         }
     }
     EXPECT_EQ(lines, 1);
+    EXPECT_EQ(triangles, 3);
+}
+
+// The head triangles are filled with the part's value of the vector's colour.
+TEST_F(ZVVectorTest, BurstFillsTheHeadWithThePartsValueOfTheVectorsColour) {
+    std::array<std::uint32_t, ZVPartRecord::kPaletteSize> palette{};
+    palette[9] = 0x00123456;
+    doc.SetPalette(palette);
+    ZVEntityAttrib a;
+    a.basic.colour = 9;
+    auto* v = Add(store().create<ZVVector>(nullptr, a, ZVMatrix(), 4.0));
+    ZVAtomSet<ZVEntity> pieces(2);
+    ASSERT_EQ(v->BurstTo(pieces), 0);
+    int triangles = 0;
+    for (ZVEntity* e : pieces.elements())
+        if (auto* p = ZVPolyline::downcast(e)) {
+            ++triangles;
+            EXPECT_EQ(p->FillColor(), 0x00123456u);
+        }
     EXPECT_EQ(triangles, 3);
 }
 

@@ -4,6 +4,7 @@
 #include "display/ZVDisplayAttributes.h"
 #include "display/ZVDisplayDB.h"
 #include "display/ZVModellingMatrix.h"
+#include "entities/object/ZVDocumentContext.h"
 #include "entities/object/ZVEntity.h"
 
 namespace zv_entity_graphics {
@@ -36,6 +37,12 @@ long CreateSegmentForChild(const ZVEntity* entity, const ZVBasicAttrib* override
     child.selectable = entity->IsSelectableFlagSet();
     child.maskType = entity->GetMaskType();
     child.closed = entity->Closed();
+    if (const std::optional<std::uint32_t> fill = entity->DrawnFillColor()) {
+        child.drawAsFilled = true;
+        child.fillRgb = *fill;
+    }
+    if (const ZVDocumentContext* doc = entity->GetDocumentContext())
+        child.colourValue = [doc](unsigned char colour) { return doc->GetColorValue(colour, true); };
     return ::CreateSegmentForChild(child, override, highlight);
 }
 
