@@ -81,6 +81,23 @@ public:
     // Extent in x and y of one packed piece over 0..1 (ends and turning points).
     static int ConSegBBox(const double* piece, bool withZ, double& xmin, double& ymin, double& xmax, double& ymax);
 
+    // ---- the conic geometry for creation commands and extension modules (ZVConicForms.cpp). Each
+    // forwards to ZVConicMath, where the mathematics and its results are described; implicit
+    // equations are the six values A..F, stored coefficients the entity's pieces.
+    static int NormalizeConic(g_array<double>& implicit, ZVCoord& centre, double& angle, double* a, double* b,
+                              double* c);
+    static int GenEllipse(double angle, double a, double b, const ZVCoord& centre, g_array<double>& coeffs);
+    static int GenConic2P(const ZVCoord& p0, const ZVCoord& p1, const ZVCoord& t0, const ZVCoord& t1, double rho,
+                          g_array<double>& implicit);
+    static int GenConic3P(const ZVCoord& p0, const ZVCoord& p1, const ZVCoord& p2, int i, int j, const ZVCoord& ti,
+                          const ZVCoord& tj, g_array<double>& implicit);
+    static int GenConic4P(const ZVCoord& p0, const ZVCoord& p1, const ZVCoord& p2, const ZVCoord& p3, int k,
+                          const ZVCoord& tk, g_array<double>& implicit);
+    static int GenConic5P(const ZVCoord& p0, const ZVCoord& p1, const ZVCoord& p2, const ZVCoord& p3,
+                          const ZVCoord& p4, g_array<double>& implicit);
+    static void GetEllipse(const g_array<double>& coeffs, ZVCoord& centre, ZVCoord& firstEnd, ZVCoord& secondEnd);
+    static void GetEllipse(const g_array<double>& coeffs, ZVCoord& centre, double& angle, double& a, double& b);
+
     // Kind, coefficients and ends from an implicit equation in local coordinates and world points near
     // the wanted ends: 84 for a size other than 6, 79 when no conic results (nothing changes then).
     int SetQuadratic(const ZVCoord& start, const ZVCoord& end, const std::vector<double>& implicit);
@@ -135,6 +152,21 @@ public:
     int MakeEdge(ZVModellerShape& edge) const override;
 
 protected:
+    // The steps of the construction, for classes that build on the conic (ZVConicForms.cpp; they
+    // forward to ZVConicMath as well).
+    static void GenEllipse(double a, double b, double c, double out[18], const ZVCoord& centre, double angle);
+    static int GenParabola(const g_array<double>& implicit, double a, double b, double c, double angle,
+                           const ZVCoord& p1, const ZVCoord& p2, const ZVCoord& vertex, double out[9]);
+    static int GenHyperbola(const g_array<double>& implicit, double a, double b, double c, double angle,
+                            const ZVCoord& p1, const ZVCoord& p2, const ZVCoord& centre, double out[18]);
+    static int GenHyperbolaBranch(const g_array<double>& implicit, const ZVCoord& q0, const ZVCoord& q1,
+                                  double out[9]);
+    static int ComputeRho(const g_array<double>& implicit, ZVCoord& apex, const ZVCoord& p0, const ZVCoord& p1,
+                          double& rho);
+    static int ConicLineInt(const g_array<double>& implicit, const ZVCoord& p, const ZVCoord& q, ZVCoord& x1,
+                            ZVCoord& x2);
+    static int NumPntForConSeg(double x1, double y1, double x2, double y2);
+
     double ComputeParamAtAngle(double angle) const;
     double ComputeAngleAtParam(double t) const;
     // Parabola and hyperbola: re-expresses the piece so that start 0 and end 1 are the visible part.

@@ -198,3 +198,73 @@ int ZVConic::ConSegBBox(const double* piece, bool withZ, double& xmin, double& y
     }
     return 0;
 }
+
+int ZVConic::NormalizeConic(g_array<double>& implicit, ZVCoord& centre, double& angle, double* a, double* b,
+                            double* c) {
+    return ZVConicMath::NormalizeConic(implicit, centre, angle, a, b, c);
+}
+
+int ZVConic::GenEllipse(double angle, double a, double b, const ZVCoord& centre, g_array<double>& coeffs) {
+    return ZVConicMath::GenEllipse(angle, a, b, centre, coeffs);
+}
+
+int ZVConic::GenConic2P(const ZVCoord& p0, const ZVCoord& p1, const ZVCoord& t0, const ZVCoord& t1, double rho,
+                        g_array<double>& implicit) {
+    return ZVConicMath::GenConic2P(p0, p1, t0, t1, rho, implicit);
+}
+
+int ZVConic::GenConic3P(const ZVCoord& p0, const ZVCoord& p1, const ZVCoord& p2, int i, int j, const ZVCoord& ti,
+                        const ZVCoord& tj, g_array<double>& implicit) {
+    return ZVConicMath::GenConic3P(p0, p1, p2, i, j, ti, tj, implicit);
+}
+
+int ZVConic::GenConic4P(const ZVCoord& p0, const ZVCoord& p1, const ZVCoord& p2, const ZVCoord& p3, int k,
+                        const ZVCoord& tk, g_array<double>& implicit) {
+    return ZVConicMath::GenConic4P(p0, p1, p2, p3, k, tk, implicit);
+}
+
+int ZVConic::GenConic5P(const ZVCoord& p0, const ZVCoord& p1, const ZVCoord& p2, const ZVCoord& p3,
+                        const ZVCoord& p4, g_array<double>& implicit) {
+    return ZVConicMath::GenConic5P(p0, p1, p2, p3, p4, implicit);
+}
+
+void ZVConic::GetEllipse(const g_array<double>& coeffs, ZVCoord& centre, ZVCoord& firstEnd, ZVCoord& secondEnd) {
+    ZVConicMath::GetEllipse(coeffs, centre, firstEnd, secondEnd);
+}
+
+void ZVConic::GetEllipse(const g_array<double>& coeffs, ZVCoord& centre, double& angle, double& a, double& b) {
+    ZVConicMath::GetEllipse(coeffs, centre, angle, a, b);
+}
+
+void ZVConic::GenEllipse(double a, double b, double c, double out[18], const ZVCoord& centre, double angle) {
+    ZVConicMath::GenEllipseNormalized(a, b, c, centre, angle, out);
+}
+
+int ZVConic::GenParabola(const g_array<double>& implicit, double a, double b, double c, double angle,
+                         const ZVCoord& p1, const ZVCoord& p2, const ZVCoord& vertex, double out[9]) {
+    return ZVConicMath::GenParabola(implicit, a, b, c, angle, p1, p2, vertex, out);
+}
+
+int ZVConic::GenHyperbola(const g_array<double>& implicit, double a, double b, double c, double angle,
+                          const ZVCoord& p1, const ZVCoord& p2, const ZVCoord& centre, double out[18]) {
+    return ZVConicMath::GenHyperbola(implicit, a, b, c, angle, p1, p2, centre, out);
+}
+
+int ZVConic::GenHyperbolaBranch(const g_array<double>& implicit, const ZVCoord& q0, const ZVCoord& q1,
+                                double out[9]) {
+    return ZVConicMath::GenHyperbolaBranch(implicit, q0, q1, out);
+}
+
+int ZVConic::ComputeRho(const g_array<double>& implicit, ZVCoord& apex, const ZVCoord& p0, const ZVCoord& p1,
+                        double& rho) {
+    return ZVConicMath::ComputeRho(implicit, apex, p0, p1, rho);
+}
+
+int ZVConic::ConicLineInt(const g_array<double>& implicit, const ZVCoord& p, const ZVCoord& q, ZVCoord& x1,
+                          ZVCoord& x2) {
+    return ZVConicMath::ConicLineInt(implicit, p, q, x1, x2);
+}
+
+int ZVConic::NumPntForConSeg(double x1, double y1, double x2, double y2) {
+    return ZVConicMath::NumPntForConSeg(x1, y1, x2, y2);
+}

@@ -438,3 +438,50 @@ TEST_F(ZVConicTest, ParabolaFromFocusAndDirectrixRunsBetweenTheNearestPoints) {
     EXPECT_EQ(conic->SetParabolaFromFocus(ZVCoord(0, 1, 0), ZVCoord(-1, 1, 0), ZVCoord(1, 1, 0), {}, {}), 29);
     EXPECT_EQ(conic->GetCoeffs(), before);
 }
+
+namespace {
+
+// A class built on the conic, as an extension module derives one: it reaches the construction steps.
+class ConicExtension : public ZVConic {
+public:
+    using ZVConic::ConicLineInt;
+    using ZVConic::NumPntForConSeg;
+};
+
+}  // namespace
+
+// The conic's own construction members build, classify and read back what the entity stores, for
+// creation commands and extension modules alike.
+TEST(ZVConicMembers, BuildClassifyAndReadBackAnEllipse) {
+    const ZVCoord centre(1, 2, 0);
+    g_array<double> coeffs;
+    ASSERT_EQ(ZVConic::GenEllipse(PI / 6, 3, 1, centre, coeffs), 0);
+    ASSERT_EQ(coeffs.size(), 15u);
+    ZVCoord c, first, second;
+    ZVConic::GetEllipse(coeffs, c, first, second);
+    ExpectNear(c, centre, kTol);
+    EXPECT_NEAR(ZVMath::Distance(c, first, nullptr), 3, kTol);
+    EXPECT_NEAR(ZVMath::Distance(c, second, nullptr), 1, kTol);
+    double angle = 0, a = 0, b = 0;
+    ZVConic::GetEllipse(coeffs, c, angle, a, b);
+    EXPECT_NEAR(angle, PI / 6, kTol);
+
+    // Five points of it give its implicit equation back; normalised, it is an ellipse about the centre.
+    ZVStore store;
+    const ZVConic* ellipse = store.create<ZVConic>(nullptr, ZVEntityAttrib(), ZVConic::Ellipse, 0.0, 1.0, coeffs);
+    ZVCoord p[5];
+    for (int i = 0; i < 5; ++i)
+        ASSERT_EQ(ellipse->LocalEvaluate(false, false, 1, 0.2 * i, &p[i], nullptr, nullptr, nullptr), 0);
+    g_array<double> implicit;
+    ASSERT_EQ(ZVConic::GenConic5P(p[0], p[1], p[2], p[3], p[4], implicit), 0);
+    ZVCoord found;
+    double na = 0, nb = 0, nc = 0, turn = 0;
+    EXPECT_EQ(ZVConic::NormalizeConic(implicit, found, turn, &na, &nb, &nc), ZVConic::Ellipse);
+    ExpectNear(found, centre, 1e-7);
+
+    // The line through the centre along the first axis meets it at the axis ends.
+    ZVCoord x1, x2;
+    EXPECT_EQ(ConicExtension::ConicLineInt(implicit, centre, first, x1, x2), 2);
+    EXPECT_NEAR(std::min(ZVMath::Distance(x1, first, nullptr), ZVMath::Distance(x2, first, nullptr)), 0, 1e-7);
+    EXPECT_GT(ConicExtension::NumPntForConSeg(0, 0, 3, 0), 0);
+}
