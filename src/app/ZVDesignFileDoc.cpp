@@ -159,7 +159,8 @@ ZVResult<ZVPartDoc*> ZVDesignFileDoc::OnOpenPart(const std::string& name, Create
     auto doc = MakePart(stored != partNames_.end() ? *stored : name, hidden);
     if (stored != partNames_.end()) {
         auto storage = file_->Root().FindStorage(*stored);
-        ZVStatus loaded = storage ? ZVPartStorage::Load(*doc, *storage, GetPathName().empty() ? GetTitle() : GetPathName())
+        ZVStatus loaded = storage ? ZVPartStorage::Load(*doc, *storage, GetPathName().empty() ? GetTitle() : GetPathName(),
+                                                        &warnings_)
                                   : ZVStatus(ZVError{zvstg::kFileNotFound, "the part \"" + name + "\" of \"" +
                                                                                 GetTitle() + "\" has no storage"});
         if (loaded.ok()) {
@@ -220,7 +221,7 @@ ZVResult<ZVPartDoc*> ZVDesignFileDoc::OnNewTemplate(const std::string& templateP
     if (!templDoc.ok()) return fail(templDoc.error().message);
     // The template's stored part read afresh is a copy of it that shares nothing with it.
     const std::string name = part->GetPartName();
-    if (auto s = ZVPartStorage::Load(*part, *(*templ)->File().Root().FindStorage(source), path); !s.ok())
+    if (auto s = ZVPartStorage::Load(*part, *(*templ)->File().Root().FindStorage(source), path, &warnings_); !s.ok())
         return fail(s.error().message);
     part->SetPartName(name);
     if (auto& items = part->Record().oleItems; !items.empty()) {

@@ -42,7 +42,8 @@ int ZVDesignFileDoc::OnReloadPart(const std::string& name) {
     // the references that show it) as it was, rather than leaving nothing.
     auto fresh = MakePart(storedName, old->IsReferenceOnly());
     auto storage = file_->Root().FindStorage(storedName);
-    ZVStatus loaded = storage ? ZVPartStorage::Load(*fresh, *storage, GetPathName().empty() ? GetTitle() : GetPathName())
+    ZVStatus loaded = storage ? ZVPartStorage::Load(*fresh, *storage, GetPathName().empty() ? GetTitle() : GetPathName(),
+                                                    &warnings_)
                               : ZVStatus(ZVError{zvstg::kFileNotFound, "the part \"" + storedName + "\" of \"" +
                                                                             GetTitle() + "\" has no storage"});
     if (!loaded.ok()) {

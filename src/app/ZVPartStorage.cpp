@@ -4,6 +4,7 @@
 #include "base/ZVNumText.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
+#include "entities/solids/ZVSolid.h"
 #include "platform/objstore/g_experiment.h"
 #include "platform/storage/OLECompressFile.h"
 #include "platform/storage/ZVStorage.h"
@@ -44,7 +45,8 @@ ZVResult<std::string> ReadDatabase(const ZVStorage& part, const std::string& whe
 
 }  // namespace
 
-ZVStatus ZVPartStorage::Load(ZVPartDoc& doc, const ZVStorage& part, const std::string& filePath) {
+ZVStatus ZVPartStorage::Load(ZVPartDoc& doc, const ZVStorage& part, const std::string& filePath,
+                             std::vector<std::string>* warnings) {
     const std::string where = Where(doc, filePath);
     auto contents = part.FindStream(kContents);
     if (!contents) return ZVError{zvstg::kFileNotFound, "the " + where + " has no record"};
@@ -75,7 +77,28 @@ ZVStatus ZVPartStorage::Load(ZVPartDoc& doc, const ZVStorage& part, const std::s
     doc.ForEachExtDoc([&](ZVXDocument& x) { x.PostStreamIn(doc.GetGDoc(false)); });
     doc.GetGDoc(false).commit();
     doc.SetModifiedFlag(false);
+    if (const int unread = UnreadableSolids(doc, part); unread > 0 && warnings)
+        warnings->push_back(std::to_string(unread) + (unread == 1 ? " solid" : " solids") + " of the " + where +
+                            " could not be read: " + (unread == 1 ? "its body is" : "their bodies are") +
+                            " stored as ACIS SAT data, which this program does not read. " +
+                            (unread == 1 ? "It is" : "They are") +
+                            " kept without a body, and the stored data is saved again unchanged.");
     return {};
+}
+
+// No reader of stored bodies exists yet, so every body stream of a solid of the part is one that
+// cannot be read: the files that hold them come from the program whose solids are ACIS bodies.
+int ZVPartStorage::UnreadableSolids(const ZVPartDoc& doc, const ZVStorage& part) {
+    auto solids = part.FindStorage(kSolids);
+    if (!solids) return 0;
+    int unread = 0;
+    for (const ZVStorage::Entry& e : solids->Children()) {
+        if (e.isStorage || e.name.size() <= 3 || e.name.compare(0, 3, "Sol") != 0) continue;
+        auto id = zv::ParseInt(std::string_view(e.name).substr(3));
+        if (!id || *id <= 0) continue;
+        if (ZVSolid::downcast(doc.GetDatabase()->entity_lookup(static_cast<unsigned long>(*id)))) ++unread;
+    }
+    return unread;
 }
 
 ZVStatus ZVPartStorage::Save(ZVPartDoc& doc, ZVStorage& part, const std::string& filePath,

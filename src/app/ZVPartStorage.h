@@ -18,8 +18,13 @@ public:
     static constexpr uint64_t kMaxDatabaseBytes = uint64_t{1} << 32;
 
     // Reads everything first and changes the document only when all of it was read: a refused
-    // part leaves the document as it was. Errors name the file and the part.
-    [[nodiscard]] static ZVStatus Load(ZVPartDoc& doc, const ZVStorage& part, const std::string& filePath);
+    // part leaves the document as it was. Errors name the file and the part. Solids whose bodies
+    // are stored as ACIS SAT data load without bodies (their streams are kept for the next save);
+    // one sentence appended to `warnings` says how many.
+    [[nodiscard]] static ZVStatus Load(ZVPartDoc& doc, const ZVStorage& part, const std::string& filePath,
+                                       std::vector<std::string>* warnings = nullptr);
+    // The solids of the loaded part whose body stream in the "Solids" storage cannot be read.
+    static int UnreadableSolids(const ZVPartDoc& doc, const ZVStorage& part);
     // Writes the part's streams. The variables are written on their own: when they cannot be,
     // the reason is appended to `warnings` and the rest of the part is still saved. Streams are
     // built aside and put in place only when all were built.
