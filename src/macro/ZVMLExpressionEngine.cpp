@@ -127,6 +127,27 @@ std::string ProcessEscapes(const std::string& s) {
     return out;
 }
 
+// The unit words read as units wherever an expression goes, so a variable of such a name could be
+// made but never read.
+bool IsUnitWord(std::string_view name) {
+    static constexpr const char* kWords[] = {"IN", "MM", "FT", "CM", "YD", "M"};
+    for (const char* word : kWords) {
+        std::size_t i = 0;
+        while (i < name.size() && word[i] != '\0' &&
+               (name[i] == word[i] || name[i] == static_cast<char>(word[i] - 'A' + 'a')))
+            ++i;
+        if (i == name.size() && word[i] == '\0') return true;
+    }
+    return false;
+}
+// A unit token written as a word (not the inch or foot mark).
+bool IsUnitWordToken(const ZVMLToken& t) {
+    return t.Is(ZVMLTokenKind::Unit) && !t.text.empty() && t.text != "\"";
+}
+std::string UnitNameError(const std::string& name) {
+    return name + " is a unit word and cannot name a variable";
+}
+
 int CopSize(int typeCode) {
     switch (typeCode) {
         case 1:
@@ -221,6 +242,11 @@ bool ZVMLExpressionEngine::Guarded(std::string_view text, Body&& body) {
         body();
         return true;
     } catch (const Failure&) {
+        // A string left open reads as the inch mark and the line then fails somewhere after it;
+        // the open string is what the user has to mend.
+        if (error_.compare(0, 12, "syntax error") == 0)
+            if (const std::size_t column = OpenStringColumn(); column != 0)
+                error_ = "unterminated string (opened at column " + std::to_string(column) + ")";
         return false;
     } catch (const std::bad_alloc&) {
         // A line too large to hold is a failed line, like one too deeply nested; the
@@ -228,6 +254,23 @@ bool ZVMLExpressionEngine::Guarded(std::string_view text, Body&& body) {
         error_ = "out of memory";
         return false;
     }
+}
+
+// The 1-based column of a double quote in the line that opens a string never closed: a lone quote
+// that is no inch mark (which follows a number or goes before a bracketed length). 0: none.
+std::size_t ZVMLExpressionEngine::OpenStringColumn() const {
+    ZVMLScanner scanner(input_);
+    ZVMLTokenKind before = ZVMLTokenKind::Eol;
+    ZVMLToken t = scanner.Next();
+    while (!t.Is(ZVMLTokenKind::End)) {
+        const bool loneQuote = t.Is(ZVMLTokenKind::Unit) && t.text == "\"";
+        const std::size_t column = scanner.Position();
+        const ZVMLTokenKind kind = t.kind;
+        t = scanner.Next();
+        if (loneQuote && before != ZVMLTokenKind::Number && !t.IsOperator('(')) return column;
+        before = kind;
+    }
+    return 0;
 }
 
 ZVMLToken ZVMLExpressionEngine::Take() {
@@ -255,7 +298,18 @@ int ZVMLExpressionEngine::ParseLine() {
     if (Peek().Is(ZVMLTokenKind::Eol)) return kNoValue;  // blanks and comments only
     if (Peek().Is(ZVMLTokenKind::Type) || Peek().Is(ZVMLTokenKind::Clear)) return ParseDeclaration(Take());
     if (Peek().Is(ZVMLTokenKind::Array)) return ParseArrayDeclaration();
-    if (Peek().Is(ZVMLTokenKind::Name)) {
+    if (IsUnitWordToken(Peek())) {
+        // "m = 5" can only mean a variable, which the unit word cannot name.
+        const ZVMLToken unit = Take();
+        if (Peek().IsOperator('=')) Fail(UnitNameError(unit.text));
+        ExpectOperator('(', "\"(\"");
+        const double v = ParseExpression();
+        ExpectOperator(')', "\")\"");
+        pending_ = Convert(v, unit.code);
+        hasPending_ = true;
+        lineValue_ = ParseExpression();
+        Expect(ZVMLTokenKind::Eol, "end of line");
+    } else if (Peek().Is(ZVMLTokenKind::Name)) {
         const std::string name = Take().text;
         const std::vector<int> indices = ParseBracketGroups();
         if (Peek().IsOperator('=')) {
@@ -320,6 +374,9 @@ void ZVMLExpressionEngine::StoreAssignment(const std::string& name, const std::v
 int ZVMLExpressionEngine::ParseDeclaration(const ZVMLToken& keyword) {
     const std::vector<Item> items = ParseItemList(false);
     Expect(ZVMLTokenKind::Eol, "end of line");
+    if (!keyword.Is(ZVMLTokenKind::Clear))
+        for (const Item& item : items)
+            if (item.isString && IsUnitWord(item.name)) Fail(UnitNameError(item.name));
     // Items written as expressions (or left empty) name nothing; the store would refuse the empty
     // name, and that refusal is ignored like every other refusal of a declaration.
     for (const Item& item : items) {
@@ -389,16 +446,16 @@ int ZVMLExpressionEngine::ParseStatement() {
 }
 
 // A variable named as a target or operand: a name, "%" and a name (a document variable), or in
-// a declaration list a quoted name as the calculator writes it.
-std::string ZVMLExpressionEngine::ParseTargetName(const char* what) {
+// a declaration list a quoted name as the calculator writes it. A unit word names no variable;
+// only CLEAR (`clearing`) takes one, as removing a name is always harmless.
+std::string ZVMLExpressionEngine::ParseTargetName(const char* what, bool clearing) {
     if (Peek().IsOperator('%')) {
         Take();
         if (!Peek().Is(ZVMLTokenKind::Name)) Fail(std::string("syntax error: ") + what + " expected after \"%\"");
         return "%" + Take().text;
     }
-    // Short names such as "m" or "in" are unit words in an expression, but a declaration or an
-    // assignment can only mean the variable.
-    if (!Peek().Is(ZVMLTokenKind::Name) && !Peek().Is(ZVMLTokenKind::Unit))
+    if (IsUnitWordToken(Peek()) && !clearing) Fail(UnitNameError(Peek().text));
+    if (!Peek().Is(ZVMLTokenKind::Name) && !IsUnitWordToken(Peek()))
         Fail(std::string("syntax error: ") + what + " expected");
     return Take().text;
 }
@@ -410,10 +467,12 @@ int ZVMLExpressionEngine::ParseBareDeclaration(const ZVMLToken& keyword) {
     constexpr int kExists = 35;
     for (;;) {
         std::string name;
-        if (Peek().Is(ZVMLTokenKind::String))
+        if (Peek().Is(ZVMLTokenKind::String)) {
             name = Take().text;
-        else
-            name = ParseTargetName("variable name");
+            if (!clear && IsUnitWord(name)) Fail(UnitNameError(name));
+        } else {
+            name = ParseTargetName("variable name", clear);
+        }
         if (clear) {
             (void)env_.DeleteVariable(name);
         } else {
@@ -471,7 +530,7 @@ void ZVMLExpressionEngine::ParseArgument(Argument& arg) {
     } else if (t.Is(ZVMLTokenKind::Unit)) {
         // A unit word alone is a variable of that name ("m"); before "(" it converts as usual.
         const ZVMLToken unit = Take();
-        if (Peek().IsOperator(',') || Peek().Is(ZVMLTokenKind::Eol)) {
+        if (IsUnitWordToken(unit) && (Peek().IsOperator(',') || Peek().Is(ZVMLTokenKind::Eol))) {
             arg.kind = Argument::Kind::Name;
             arg.text = unit.text;
             return;

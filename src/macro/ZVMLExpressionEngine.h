@@ -61,7 +61,7 @@ private:
     int ParseLine();
     int ParseStatement();
     int ParseBareDeclaration(const ZVMLToken& keyword);
-    std::string ParseTargetName(const char* what);
+    std::string ParseTargetName(const char* what, bool clearing = false);
     void StoreAssignment(const std::string& name, const std::vector<int>& indices);
     void ParseArgument(Argument& arg);
     template <class Body>
@@ -89,6 +89,7 @@ private:
     void Expect(ZVMLTokenKind kind, const char* what);
     void ExpectOperator(int op, const char* what);
     [[noreturn]] void Fail(std::string why);
+    std::size_t OpenStringColumn() const;
 
     ZVMLEnvironment& env_;
     ZVMLMode mode_;

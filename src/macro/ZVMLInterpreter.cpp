@@ -7,11 +7,15 @@
 #include "entities/document/ZVPartDoc.h"
 #include "entities/object/zv_experiment.h"
 #include "entities/variables/ZVMLSystemVars.h"
+#include "macro/ZVMLPartSettings.h"
 #include "macro/detail/ZVMLInterpreterRun.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <new>
@@ -22,6 +26,11 @@ namespace {
 
 // A nested IF is carried out by recursion; this bounds it for any text.
 constexpr int kMaxIfDepth = 64;
+// The time budget is checked every this many statements: a clock read per statement would cost
+// more than the rest of the bookkeeping.
+constexpr std::size_t kClockEvery = 64;
+// Notices kept of one run; a loop that repeats one would otherwise fill memory with them.
+constexpr std::size_t kMaxNotices = 100;
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
@@ -64,15 +73,25 @@ bool LabelOf(std::string_view s, std::string_view& label) {
     return true;
 }
 
-// The whole file, when it can be read and holds at most `limit` bytes.
-bool ReadWhole(const std::string& path, std::size_t limit, std::string& out) {
+// Reads the whole file when it is a regular file of at most `limit` bytes; otherwise says why not
+// ("it does not exist", ...). Anything but a regular file (a folder, a FIFO, a device) is refused
+// before it is opened, so a read never blocks.
+std::string ReadWhole(const std::string& path, std::size_t limit, std::string& out) {
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    if (status.type() == std::filesystem::file_type::not_found) return "it does not exist";
+    if (ec) return "it cannot be reached (" + ec.message() + ")";
+    if (status.type() != std::filesystem::file_type::regular) return "it is not a regular file";
     std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) return false;
+    if (!in) return std::string("it cannot be opened (") + std::strerror(errno) + ")";
     const std::streamoff size = in.tellg();
-    if (size < 0 || static_cast<std::uint64_t>(size) > limit) return false;
+    if (size < 0) return "its size cannot be read";
+    if (static_cast<std::uint64_t>(size) > limit)
+        return "it is larger than " + std::to_string(limit) + " bytes";
     out.resize(static_cast<std::size_t>(size));
     in.seekg(0);
-    return static_cast<bool>(in.read(out.data(), size));
+    if (!in.read(out.data(), size)) return "it could not be read to its end";
+    return {};
 }
 
 }  // namespace
@@ -88,12 +107,13 @@ ZVMLInterpreter::~ZVMLInterpreter() = default;
 
 ZVStatus ZVMLInterpreter::RunFile(const std::string& path) {
     std::string text;
-    if (!ReadWhole(path, options_.maxFileBytes, text)) {
+    if (std::string why = ReadWhole(path, options_.maxFileBytes, text); !why.empty()) {
         errorFile_ = path;
         errorLine_ = 0;
-        errorReason_ = "cannot read the macro file, or it is larger than " +
-                       std::to_string(options_.maxFileBytes) + " bytes";
+        errorReason_ = "cannot read the macro file " + path + ": " + why;
         statements_ = 0;
+        budget_ = ZVMLBudget::None;
+        notices_.clear();
         return ZVError{kZVInvalid, errorFile_ + ":0: " + errorReason_};
     }
     return RunText(text, path);
@@ -104,6 +124,8 @@ ZVStatus ZVMLInterpreter::RunText(std::string_view text, std::string_view name) 
     errorLine_ = 0;
     errorReason_.clear();
     statements_ = 0;
+    budget_ = ZVMLBudget::None;
+    notices_.clear();
     Run run(*this, name);
     if (run.Execute(text)) return {};
     errorFile_ = std::string(name);
@@ -116,12 +138,22 @@ ZVStatus ZVMLInterpreter::RunText(std::string_view text, std::string_view name) 
 ZVMLInterpreter::Run::Run(ZVMLInterpreter& owner, std::string_view name)
     : owner_(owner), doc_(owner.doc_), name_(name), env_(&owner.doc_), engine_(env_, ZVMLMode::Statement) {
     engine_.SetMaxArrayElements(owner.options_.maxArrayElements);
+    env_.SetMemoryBudget(owner.options_.maxVariableBytes);
 }
 
 // The run changes the part in undo steps: NOTESTATE closes one, the end of the run (also an
 // error's) the last. Each statement is a change of its own inside the step, so that one that stops
 // takes back what it began and the statements before it stay.
 bool ZVMLInterpreter::Run::Execute(std::string_view text) {
+    // The part variables ("@units", "@color", ...) read this part, also where a statement reads
+    // a variable without the engine.
+    const ZVMLPartSettings settings(doc_);
+    const ZVMLSystemVars::PartScope part(&settings);
+    const double seconds = owner_.options_.maxSeconds;
+    timed_ = seconds > 0 && seconds < 1e9;
+    if (timed_)
+        deadline_ = Clock::now() +
+                    std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     zv_experiment step(&doc_);
     bool ok = false;
     try {
@@ -143,8 +175,11 @@ bool ZVMLInterpreter::Run::Execute(std::string_view text) {
         ok = true;
     } catch (const Stop&) {
     } catch (const std::bad_alloc&) {
+        // The statement that asked for the memory is taken back like any that stops; what the
+        // statements before it built stays for the caller to keep.
         owner_.errorLine_ = line_;
-        owner_.errorReason_ = "out of memory";
+        owner_.errorReason_ = "stopped: out of memory (the system refused what the statement needed)";
+        owner_.budget_ = ZVMLBudget::SystemMemory;
     } catch (const std::exception& e) {
         // An internal error of a command: the run stops here, the statement is taken back and the
         // part keeps what the statements before it built.
@@ -154,7 +189,17 @@ bool ZVMLInterpreter::Run::Execute(std::string_view text) {
         owner_.errorLine_ = line_;
         owner_.errorReason_ = "internal error of an unknown kind";
     }
-    step.note_state();
+    try {
+        step.note_state();
+    } catch (const std::bad_alloc&) {
+        // Closing the step needs memory too; the changes stay in the open step the part closes.
+        if (ok) {
+            owner_.errorLine_ = line_;
+            owner_.errorReason_ = "stopped: out of memory (the system refused what the statement needed)";
+            owner_.budget_ = ZVMLBudget::SystemMemory;
+            ok = false;
+        }
+    }
     return ok;
 }
 
@@ -177,9 +222,31 @@ ZVMLInterpreter::Run::Flow ZVMLInterpreter::Run::CarryStatement(std::size_t inde
 }
 
 void ZVMLInterpreter::Run::Fail(std::string reason) {
+    // A store the memory budget refused shows in the statement as a refusal ("cannot assign");
+    // the budget is the reason.
+    if (env_.OverBudget())
+        Spent(ZVMLBudget::VariableMemory, "stopped: the macro's variables would hold more than " +
+                                              std::to_string(owner_.options_.maxVariableBytes) +
+                                              " bytes (the memory budget)");
     owner_.errorLine_ = line_;
     owner_.errorReason_ = std::move(reason);
     throw Stop{};
+}
+
+void ZVMLInterpreter::Run::Spent(ZVMLBudget budget, std::string reason) {
+    owner_.budget_ = budget;
+    owner_.errorLine_ = line_;
+    owner_.errorReason_ = std::move(reason);
+    throw Stop{};
+}
+
+void ZVMLInterpreter::Run::Notice(std::string what) {
+    std::vector<std::string>& notices = owner_.notices_;
+    if (notices.size() > kMaxNotices) return;
+    if (notices.size() == kMaxNotices)
+        notices.push_back(name_ + ": further notices left out");
+    else
+        notices.push_back(name_ + ":" + std::to_string(line_) + ": " + what);
 }
 
 // Physical lines become statements: blank and comment lines drop out, a line ending in a
@@ -242,9 +309,9 @@ void ZVMLInterpreter::Run::LoadAnswers() {
     const std::string& path = owner_.options_.answersFile;
     if (path.empty()) return;
     std::string text;
-    if (!ReadWhole(path, owner_.options_.maxFileBytes, text)) {
+    if (std::string why = ReadWhole(path, owner_.options_.maxFileBytes, text); !why.empty()) {
         line_ = 0;
-        Fail("cannot read the answers file " + path + ", or it is too large");
+        Fail("cannot read the answers file " + path + ": " + why);
     }
     std::istringstream in(text);
     std::string answer;
@@ -254,10 +321,18 @@ void ZVMLInterpreter::Run::LoadAnswers() {
     }
 }
 
+// Before each statement: a counter compare, and every kClockEvery statements a clock read.
 void ZVMLInterpreter::Run::Count() {
-    if (++owner_.statements_ > owner_.options_.maxSteps)
-        Fail("stopped after " + std::to_string(owner_.options_.maxSteps) +
-             " statements (a loop that never ends?)");
+    if (started_ >= owner_.options_.maxSteps)
+        Spent(ZVMLBudget::Statements, "stopped after " + std::to_string(owner_.options_.maxSteps) +
+                                          " statements (a loop that never ends?)");
+    ++started_;
+    if (timed_ && started_ % kClockEvery == 0 && Clock::now() > deadline_) {
+        std::ostringstream seconds;
+        seconds << owner_.options_.maxSeconds;
+        Spent(ZVMLBudget::Time,
+              "stopped: the macro ran longer than " + seconds.str() + " seconds (the time budget)");
+    }
 }
 
 ZVMLInterpreter::Run::Flow ZVMLInterpreter::Run::Carry(std::size_t index, std::size_t& next) {
@@ -278,9 +353,18 @@ const ZVMLInterpreter::Run::Command ZVMLInterpreter::Run::kCommands[] = {
     {"GETENT", &Run::DoGetEnt},    {"GENSEL", &Run::DoNeedsPick},    {"PAUSE", &Run::DoPause},
 };
 
+// A statement counts as completed once it has ended without an error.
 ZVMLInterpreter::Run::Flow ZVMLInterpreter::Run::CarryText(std::string_view text, std::size_t index,
                                                            std::size_t& next) {
     Count();
+    const Flow flow = Dispatch(text, index, next);
+    if (env_.OverBudget()) Fail("the memory budget is spent");
+    ++owner_.statements_;
+    return flow;
+}
+
+ZVMLInterpreter::Run::Flow ZVMLInterpreter::Run::Dispatch(std::string_view text, std::size_t index,
+                                                          std::size_t& next) {
     text = TrimFront(text);
     if (!text.empty() && text.front() == '<')
         Fail("a module reference cannot be run from a macro: " + std::string(Trim(text).substr(0, 80)));
@@ -362,7 +446,7 @@ void ZVMLInterpreter::Run::DoIf(std::string_view rest, std::size_t index, std::s
             break;
         }
     }
-    if (close == std::string_view::npos) Fail("IF: \")\" expected");
+    if (close == std::string_view::npos) Fail(quoted ? "IF: unterminated string" : "IF: \")\" expected");
     double condition = 0.0;
     if (engine_.EvaluateExpression(rest.substr(1, close - 1), condition) != ZVMLExpressionEngine::kValue)
         Fail("IF: " + engine_.LastError());

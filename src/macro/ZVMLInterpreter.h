@@ -23,11 +23,17 @@
 // @error becomes 27 (the key's code), the variables keep their values and the run goes on. GENSEL
 // selects in a view and stops the run; so does an input statement when no answer is left.
 //
-// Bounds, whatever the text: files are read only up to `maxFileBytes`, a run stops after
-// `maxSteps` statements (GOTO loops), a logical line
-// (after backslash continuations) may hold at most `maxLineBytes`, an array at most
-// `maxArrayElements`, and expression nesting is bounded by the engine. A "<module>name" reference
-// is refused; the interpreter never loads code.
+// Bounds, whatever the text: files are read only up to `maxFileBytes`, a logical line (after
+// backslash continuations) may hold at most `maxLineBytes`, an array at most `maxArrayElements`,
+// and expression nesting is bounded by the engine. A run has budgets: `maxSteps` statements (GOTO
+// loops), `maxEntities` entities made, `maxVariableBytes` held by the variables and arrays it
+// declares and fills, and `maxSeconds` of wall time. The statement that would go over a budget
+// stops the run ("stopped: ... (the entity budget)") and is taken back; so is one that runs out
+// of memory. A "<module>name" reference is refused; the interpreter never loads code.
+//
+// Attributes are checked as the part holds them (colour 0 to 63, line style 1 to 4, pen 1 to 8,
+// line width odd from 1 to 15; 255 or -1 inherits): another value is refused with the attribute
+// code 29. What a run accepts but the user should know (a line without length) is a notice.
 #include "base/ZVResult.h"
 
 #include <cstddef>
@@ -38,11 +44,17 @@
 
 class ZVPartDoc;
 
+// The budget that stopped a run, if one did.
+enum class ZVMLBudget { None, Statements, Entities, VariableMemory, Time, SystemMemory };
+
 struct ZVMLInterpreterOptions {
     std::size_t maxSteps = 100'000'000;       // statements carried out before the run is stopped
     std::size_t maxLineBytes = 1u << 20;      // one logical line, continuations included
     std::size_t maxArrayElements = 1u << 22;  // elements of one ARRAY statement
     std::size_t maxFileBytes = 1u << 30;      // a macro or answers file larger than this is refused
+    std::size_t maxEntities = 2'000'000;      // entities the run may make
+    std::size_t maxVariableBytes = 1u << 30;  // bytes the run's variables and arrays may hold
+    double maxSeconds = 3600;                 // wall time of the run; 0 or less: no limit
     std::string answersFile;                  // path of the answers file; empty: none
     std::vector<std::string> answers;         // answers given directly, used before the file's
 };
@@ -71,12 +83,17 @@ public:
     [[nodiscard]] ZVStatus RunText(std::string_view text, std::string_view name);
 
     // The last run's error: file name, 1-based line (of the statement's first line), reason. Empty
-    // and 0 after a success.
+    // and 0 after a success. Line 0: the macro or answers file could not be read (the reason says
+    // which and why) and nothing ran.
     const std::string& ErrorFile() const { return errorFile_; }
     int ErrorLine() const { return errorLine_; }
     const std::string& ErrorReason() const { return errorReason_; }
-    // Statements carried out by the last run (labels, comments and blank lines do not count).
+    // Statements the last run completed (labels, comments and blank lines do not count, nor does
+    // the statement that stopped it).
     std::size_t StatementsRun() const { return statements_; }
+    ZVMLBudget SpentBudget() const { return budget_; }
+    // What the last run accepted but told about, each "<file>:<line>: <what>" (at most 100).
+    const std::vector<std::string>& Notices() const { return notices_; }
 
 private:
     class Run;  // the state of one run: its lines, labels, engine and statement handlers
@@ -87,4 +104,6 @@ private:
     int errorLine_ = 0;
     std::string errorReason_;
     std::size_t statements_ = 0;
+    ZVMLBudget budget_ = ZVMLBudget::None;
+    std::vector<std::string> notices_;
 };

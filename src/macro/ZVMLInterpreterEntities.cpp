@@ -1,7 +1,9 @@
 // ZVMLInterpreter's run: the statements that build geometry, levels and composites. Each one
 // makes its entity the way the C++ API does (created in the part's store, added to its level)
 // and makes it the last entity (LASTENT, @lastent).
+#include "base/ZVResultCode.h"
 #include "core/ZVMath.h"
+#include "entities/object/ZVAttrib.h"
 #include "entities/curves/ZVArc.h"
 #include "entities/structure/ZVComposite.h"
 #include "entities/curves/ZVConic.h"
@@ -73,11 +75,25 @@ ZVLevel* ZVMLInterpreter::Run::LevelArg(std::size_t i) {
     return level;
 }
 
+// A value the part cannot hold is refused with the code the attribute record gives it (29), rather
+// than stored as some other value.
 ZVEntityAttrib ZVMLInterpreter::Run::Attributes(int colour, int style, int pen, int width) {
     const int values[] = {colour, style, pen, width};
     for (const int v : values)
         if (v < -1 || v > 255)
             Fail(std::string(keyword_) + ": attribute value " + std::to_string(v) + " is out of range");
+    const auto refuse = [&](const char* what, int v, const char* range) {
+        Fail(std::string(keyword_) + ": " + what + " " + std::to_string(v) + " is not " + range + " (code " +
+             std::to_string(kZVInvalid) + ")");
+    };
+    const auto given = [](int v) { return v != -1 && v != 255; };
+    if (given(colour) && !ZVAttrib::ValidColor(AttribByte(colour)))
+        refuse("colour", colour, "a palette colour (0 to 63)");
+    if (given(style) && !ZVAttrib::ValidStyle(AttribByte(style)))
+        refuse("line style", style, "a line style (1 to 4)");
+    if (given(pen) && !ZVAttrib::ValidPen(AttribByte(pen))) refuse("pen", pen, "a pen (1 to 8)");
+    if (given(width) && !ZVAttrib::ValidWidth(AttribByte(width)))
+        refuse("line width", width, "a line width (an odd number from 1 to 15)");
     ZVEntityAttrib a;
     a.basic.colour = AttribByte(colour);
     a.basic.style = AttribByte(style);
@@ -89,6 +105,10 @@ ZVEntityAttrib ZVMLInterpreter::Run::Attributes(int colour, int style, int pen, 
 // Adds the new entity to its level, then to its group (which needs the database): a group the
 // part does not have leaves the entity in none.
 void ZVMLInterpreter::Run::Place(ZVEntity* entity, ZVLevel* level, std::size_t groupArg) {
+    if (++made_ > owner_.options_.maxEntities)
+        Spent(ZVMLBudget::Entities, "stopped: the macro would make more than " +
+                                        std::to_string(owner_.options_.maxEntities) +
+                                        " entities (the entity budget)");
     level->add_entity(entity);
     const int group = IntOr(groupArg, 0), sub = IntOr(groupArg + 1, 0);
     if (group > 0 && group <= 128 && sub > 0 && sub <= 255)
@@ -115,6 +135,8 @@ void ZVMLInterpreter::Run::DoLine(std::string_view text) {
     const ZVMatrix m = Frame(6);
     ZVLevel* level = LevelArg(7);
     const ZVEntityAttrib attrib = Attributes(IntOr(8, 255), IntOr(9, 255), IntOr(12, 255), IntOr(13, 255));
+    // Kept, as a replayed part may hold such a line; the user learns of it.
+    if (a == b) Notice(std::string(keyword_) + ": both ends are the same point; the line has no length");
     ZVStore& store = doc_.GetGDoc();
     ZVLine* line = m.IsIdentity() ? store.create<ZVLine>(nullptr, attrib, a, b)
                                   : store.create<ZVLine>(nullptr, attrib, m, a, b);
@@ -305,6 +327,7 @@ void ZVMLInterpreter::Run::DoLevel(std::string_view text) {
     const int number = Int(3);
     if (number < 0) Fail(Which(3) + ": the level number must not be negative");
     const bool displayed = IntOr(4, 1) != 0, selectable = IntOr(5, 1) != 0, refDisplayed = IntOr(6, 1) != 0;
+    const ZVBasicAttrib attrib = Attributes(IntOr(7, -1), IntOr(8, -1), IntOr(9, -1), IntOr(10, -1)).basic;
     ZVDatabase* db = doc_.GetDatabase();
     if (!db) Fail(std::string(keyword_) + ": the part has no database");
     ZVLevel* level =
@@ -316,13 +339,13 @@ void ZVMLInterpreter::Run::DoLevel(std::string_view text) {
             (void)parent->AddLevel(level);
         else
             (void)db->AddLevel(level);
-        (void)level->SetAttrib(Attributes(IntOr(7, -1), IntOr(8, -1), IntOr(9, -1), IntOr(10, -1)).basic);
+        (void)level->SetAttrib(attrib);
     } else {
         level->SetDescriptor(descriptor.c_str());
         level->SetDisplayed(displayed);
         level->SetSelectable(selectable);
         level->SetRefDisplayed(refDisplayed);
-        (void)level->SetAttrib(Attributes(IntOr(7, -1), IntOr(8, -1), IntOr(9, -1), IntOr(10, -1)).basic);
+        (void)level->SetAttrib(attrib);
     }
     ZVMLVar* var = nullptr;
     if (ZVMLVars::GetVariable(handleName, var, &doc_, ZVMLVars::kLookUp) != 0) {

@@ -19,6 +19,8 @@ struct HostState {
     int line = 0;
     std::string reason;
     std::size_t statements = 0;
+    ZVMLBudget budget = ZVMLBudget::None;
+    std::vector<std::string> notices;
 };
 
 HostState& State() {
@@ -33,6 +35,8 @@ int Fail(HostState& s, int code, std::string message) {
     s.line = 0;
     s.reason = s.last.error().message;
     s.statements = 0;
+    s.budget = ZVMLBudget::None;
+    s.notices.clear();
     if (s.tell && code != 13) ZVWinApp::DoMessageBox(s.reason, ZVMB::OK | ZVMB::IconError);
     return code;
 }
@@ -63,6 +67,8 @@ int ZVMLModuleHost::ExecuteFile(const char* path) {
     s.file = interpreter.ErrorFile();
     s.line = interpreter.ErrorLine();
     s.reason = interpreter.ErrorReason();
+    s.budget = interpreter.SpentBudget();
+    s.notices = interpreter.Notices();
     const bool ok = result.ok();
     s.last = std::move(result);
     if (ok) return 0;
@@ -78,6 +84,12 @@ const std::string& ZVMLModuleHost::LastErrorFile() { return State().file; }
 int ZVMLModuleHost::LastErrorLine() { return State().line; }
 const std::string& ZVMLModuleHost::LastErrorReason() { return State().reason; }
 std::size_t ZVMLModuleHost::LastStatementsRun() { return State().statements; }
+ZVMLBudget ZVMLModuleHost::LastSpentBudget() {
+    return State().budget;
+}
+const std::vector<std::string>& ZVMLModuleHost::LastNotices() {
+    return State().notices;
+}
 
 // What the interpreter module calls. No exception may cross into the module: a failure the run
 // did not turn into an error becomes result -1.

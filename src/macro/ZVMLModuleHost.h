@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 class ZVPartDoc;
 
@@ -37,10 +38,13 @@ public:
     static int Execute();
     static int Play();
 
-    // The last run's outcome and the statements it carried out.
+    // The last run's outcome, the statements it completed, the budget that stopped it (if one
+    // did) and its notices. Error line 0: the macro or answers file could not be read, nothing ran.
     static const ZVStatus& LastError();
     static const std::string& LastErrorFile();
     static int LastErrorLine();
     static const std::string& LastErrorReason();
     static std::size_t LastStatementsRun();
+    static ZVMLBudget LastSpentBudget();
+    static const std::vector<std::string>& LastNotices();
 };

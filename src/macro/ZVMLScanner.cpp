@@ -360,6 +360,7 @@ ZVMLToken ZVMLScanner::ScanDoubleQuote() {
         ZVMLToken t;
         t.kind = ZVMLTokenKind::Unit;
         t.code = ZVMLUnit_Inch;
+        t.text = "\"";  // the mark, not the word: it may be a string left open
         return t;
     }
     const std::string_view body = text_.substr(pos_ + 1, p - pos_ - 1);

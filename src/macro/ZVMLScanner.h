@@ -13,6 +13,8 @@ public:
     explicit ZVMLScanner(std::string_view text) : text_(text) {}
 
     ZVMLToken Next();
+    // Offset just past the last token given.
+    std::size_t Position() const { return pos_; }
 
 private:
     bool SkipBlanksAndComments();  // false at the end of the text

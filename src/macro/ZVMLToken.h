@@ -69,7 +69,7 @@ struct ZVMLToken {
     ZVMLTokenKind kind = ZVMLTokenKind::End;
     int code = 0;
     double number = 0.0;
-    std::string text;  // a name or keyword as written; a string literal's value
+    std::string text;  // a name or keyword as written; a string literal's value; "\"" for the inch mark
 
     bool Is(ZVMLTokenKind k) const { return kind == k; }
     bool IsOperator(int op) const { return kind == ZVMLTokenKind::Operator && code == op; }

@@ -4,24 +4,35 @@
 #include "entities/variables/ZVMLArrayVar.h"
 #include "entities/variables/ZVMLDoubleArrayVar.h"
 #include "entities/variables/ZVMLIntArrayVar.h"
+#include "entities/variables/ZVMLStringArrayVar.h"
 #include "entities/variables/ZVMLVars.h"
 #include "entities/document/ZVPartDoc.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 constexpr int kWrongKind = kZVNotSupported;
 constexpr int kOutOfRange = kZVBadValue;
+constexpr int kOverBudget = kZVOutOfRange;
+// What a variable costs beside its elements and texts, in the budget's reckoning.
+constexpr std::size_t kVariableBytes = 64;
 
 bool IsIntCode(int typeCode) {
     return typeCode >= 1 && typeCode <= 8;
 }
 }  // namespace
 
+ZVMLVarsEnvironment::ZVMLVarsEnvironment(ZVPartDoc* doc) : doc_(doc) {
+    if (doc_) settings_.emplace(*doc_);
+}
+
 int ZVMLVarsEnvironment::GetValue(const std::string& name, const std::vector<int>* indices, double& value) {
+    const ZVMLSystemVars::PartScope part(settings_ ? &*settings_ : nullptr);
     return ZVMLVars::GetValue(name, value, doc_, indices);
 }
 int ZVMLVarsEnvironment::GetValue(const std::string& name, const std::vector<int>* indices, int& value) {
+    const ZVMLSystemVars::PartScope part(settings_ ? &*settings_ : nullptr);
     return ZVMLVars::GetValue(name, value, doc_, indices);
 }
 int ZVMLVarsEnvironment::GetVariableSize(const std::string& name) {
@@ -34,7 +45,11 @@ int ZVMLVarsEnvironment::SetValue(const std::string& name, int value) {
     return ZVMLVars::SetValue(name, value, doc_, nullptr);
 }
 int ZVMLVarsEnvironment::SetValue(const std::string& name, const std::string& text) {
-    return ZVMLVars::SetValue(name, text, doc_, nullptr);
+    const std::size_t bytes = kVariableBytes + text.size();
+    if (!Fits(name, bytes)) return kOverBudget;
+    const int rc = ZVMLVars::SetValue(name, text, doc_, nullptr);
+    if (rc == 0) Hold(name, bytes);
+    return rc;
 }
 int ZVMLVarsEnvironment::SetValue(const std::string& name, int index, double value, double& stored) {
     const std::vector<int> indices{index};
@@ -46,18 +61,33 @@ int ZVMLVarsEnvironment::SetValue(const std::string& name, int index, int value)
 }
 int ZVMLVarsEnvironment::SetValue(const std::string& name, int index, const std::string& text) {
     const std::vector<int> indices{index};
-    return ZVMLVars::SetValue(name, text, doc_, &indices);
+    return SetElementText(name, indices, text);
 }
 int ZVMLVarsEnvironment::SetElement(const std::string& name, const std::vector<int>& indices, double value,
                                     double& stored) {
     return ZVMLVars::SetValue(name, value, stored, doc_, &indices);
 }
+// An element's text replaces the one it held, so the variable's bytes change by the difference.
 int ZVMLVarsEnvironment::SetElementText(const std::string& name, const std::vector<int>& indices,
                                         const std::string& text) {
-    return ZVMLVars::SetValue(name, text, doc_, &indices);
+    std::string old;
+    if (ZVMLVars::GetValue(name, old, doc_, &indices) != 0) old.clear();
+    const std::size_t held = std::max(Held(name), kVariableBytes + old.size());
+    const std::size_t bytes = held - old.size() + text.size();
+    if (!Fits(name, bytes)) return kOverBudget;
+    const int rc = ZVMLVars::SetValue(name, text, doc_, &indices);
+    if (rc == 0) Hold(name, bytes);
+    return rc;
 }
 
 int ZVMLVarsEnvironment::AddVariable(const std::string& name, int typeCode) {
+    if (Held(name) == 0 && !Fits(name, kVariableBytes)) return kOverBudget;
+    const int rc = Declare(name, typeCode);
+    if (rc == 0 && Held(name) == 0) Hold(name, kVariableBytes);
+    return rc;
+}
+
+int ZVMLVarsEnvironment::Declare(const std::string& name, int typeCode) {
     if (IsIntCode(typeCode)) return ZVMLVars::AddVariable(name, 0, doc_);
     if (typeCode == 9 || typeCode == 10) return ZVMLVars::AddVariable(name, 0.0, doc_);
     if (typeCode == 11) return ZVMLVars::AddVariable(name, std::string(), doc_);
@@ -74,12 +104,17 @@ int ZVMLVarsEnvironment::AddArrayVariable(const std::string& name, int typeCode)
         type = ZVMLVars::kStringArray;
     else if (typeCode != 9 && typeCode != 10)
         return kWrongKind;
+    if (Held(name) == 0 && !Fits(name, kVariableBytes)) return kOverBudget;
     ZVMLArrayVar* var = nullptr;
-    return ZVMLVars::AddArrayVariable(name, type, var, doc_);
+    const int rc = ZVMLVars::AddArrayVariable(name, type, var, doc_);
+    if (rc == 0 && Held(name) == 0) Hold(name, kVariableBytes);
+    return rc;
 }
 
 int ZVMLVarsEnvironment::DeleteVariable(const std::string& name) {
-    return ZVMLVars::DeleteVariable(name, doc_);
+    const int rc = ZVMLVars::DeleteVariable(name, doc_);
+    if (rc == 0) Hold(name, 0);
+    return rc;
 }
 
 int ZVMLVarsEnvironment::DimensionArray(const std::string& name, const std::vector<int>& sizes,
@@ -94,6 +129,14 @@ int ZVMLVarsEnvironment::DimensionArray(const std::string& name, const std::vect
             return kOutOfRange;
         count *= static_cast<std::size_t>(n);
     }
+    std::size_t element = sizeof(double);
+    if (dynamic_cast<ZVMLIntArrayVar*>(array))
+        element = sizeof(int);
+    else if (dynamic_cast<ZVMLStringArrayVar*>(array))
+        element = sizeof(std::string);
+    const std::size_t bytes = kVariableBytes + count * element;  // count is bounded far below overflow
+    if (!Fits(name, bytes)) return kOverBudget;
+    Hold(name, bytes);     // the old elements (and their texts) go with the old shape
     array->SetNumDims(0);  // a new shape starts from no elements, so no old values survive it
     array->SetNumDims(static_cast<unsigned>(sizes.size()));
     for (std::size_t d = 0; d < sizes.size(); ++d)
@@ -120,3 +163,24 @@ bool ZVMLVarsEnvironment::ConvertFromUnit(double& value, int unitCode) {
 }
 
 void ZVMLVarsEnvironment::ReportUnreadable(std::string_view) {}
+
+std::size_t ZVMLVarsEnvironment::Held(const std::string& name) const {
+    const auto it = held_.find(name);
+    return it == held_.end() ? 0 : it->second;
+}
+
+bool ZVMLVarsEnvironment::Fits(const std::string& name, std::size_t bytes) {
+    const std::size_t others = total_ - Held(name);
+    if (bytes <= budget_ && others <= budget_ - bytes) return true;
+    overBudget_ = true;
+    return false;
+}
+
+void ZVMLVarsEnvironment::Hold(const std::string& name, std::size_t bytes) {
+    total_ -= Held(name);
+    total_ += bytes;
+    if (bytes == 0)
+        held_.erase(name);
+    else
+        held_[name] = bytes;
+}

@@ -1,15 +1,28 @@
 #pragma once
 // The expression engine's environment in a macro run: the program's macro variables, the "%"
-// variables of one part document and the "@" system variables (all through ZVMLVars), and unit
-// conversion into that part's units. It shows no messages: a run reports its own errors.
+// variables of one part document and the "@" system variables (all through ZVMLVars; the part
+// variables among them read that part), and unit conversion into that part's units. It shows no
+// messages: a run reports its own errors.
 #include "macro/ZVMLEnvironment.h"
+#include "macro/ZVMLPartSettings.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <unordered_map>
 
 class ZVPartDoc;
 
 class ZVMLVarsEnvironment : public ZVMLEnvironment {
 public:
     // Keeps a pointer to the document for its own lifetime; null: no part ("%" names refused).
-    explicit ZVMLVarsEnvironment(ZVPartDoc* doc) : doc_(doc) {}
+    explicit ZVMLVarsEnvironment(ZVPartDoc* doc);
+
+    // Bytes that the variables declared, dimensioned and filled through this environment may hold
+    // (their elements and texts, and a small fixed cost each); none by default. A declaration or
+    // store that would go over is refused with 48, and from then on OverBudget() is true.
+    void SetMemoryBudget(std::size_t bytes) { budget_ = bytes; }
+    bool OverBudget() const { return overBudget_; }
 
     int GetValue(const std::string& name, const std::vector<int>* indices, double& value) override;
     int GetValue(const std::string& name, const std::vector<int>* indices, int& value) override;
@@ -33,5 +46,16 @@ public:
     void ReportUnreadable(std::string_view name) override;
 
 private:
+    int Declare(const std::string& name, int typeCode);
+    std::size_t Held(const std::string& name) const;
+    // Whether `name` may hold `bytes` from now on; false (and over budget) when that is too much.
+    bool Fits(const std::string& name, std::size_t bytes);
+    void Hold(const std::string& name, std::size_t bytes);  // 0 forgets the name
+
     ZVPartDoc* doc_;
+    std::unordered_map<std::string, std::size_t> held_;
+    std::size_t total_ = 0;
+    std::size_t budget_ = static_cast<std::size_t>(-1);
+    bool overBudget_ = false;
+    std::optional<ZVMLPartSettings> settings_;  // what "@" part variables read; none without a part
 };

@@ -47,22 +47,41 @@ protected:
 
 }  // namespace
 
-TEST_F(CalculatorTest, LinesHoldingAnEqualsSignAreRecordedAsTyped) {
+// A line holding "=" is recorded once it has evaluated, as one line of the recording: a line break
+// inside it would add statements of its own, and a trailing backslash would join the next line.
+TEST_F(CalculatorTest, OnlyLinesThatEvaluatedAreRecordedAndEachAsOneLine) {
     host_.recorder = std::make_unique<ZVMacroRecorder>();
     ASSERT_TRUE(ZVWinApp::Recorder()->Start(path_.string()).ok());
     FakeMacroEnvironment env;
     env.ints["n"] = 0;
-    double v = 0;
-    EXPECT_EQ(CalculatorEvaluate("a = 5", v, env), 0);
-    EXPECT_EQ(CalculatorEvaluate("5 + 1", v, env), 0);
-    EXPECT_EQ(CalculatorEvaluate("1 == 1", v, env), 0);
-    EXPECT_EQ(CalculatorEvaluate("locked = 100 % 7 %s %n", v, env), 1);  // refused, still recorded
+    struct Case {
+        const char* typed;
+        int result;
+    };
+    const Case cases[] = {
+        {"a = 5", 0},
+        {"5 + 1", 0},
+        {"1 == 1", 0},
+        {"locked = 100 % 7 %s %n", 1},  // refused by the store
+        {"a = 1\nCHAIN evil.zml", 1},
+        {"a = 1\r\n<evil>run = 1", 1},
+        {"a = 2\rABORT", 1},
+        {"ABORT = 1", 1},
+        {"b = 3 // a note \\", 0},
+        {"c = 4 \\", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        double v = 0;
+        EXPECT_EQ(CalculatorEvaluate(c.typed, v, env), c.result);
+    }
+    EXPECT_EQ(env.doubles["a"], 5);  // a line with a line break is not evaluated either
     ZVWinApp::Recorder()->Stop();
     EXPECT_EQ(Recorded(),
               "// Recording started\n"
               "a = 5\n"
               "1 == 1\n"
-              "locked = 100 % 7 %s %n\n"
+              "b = 3 // a note \\ //\n"
               "// Recording stopped\n");
 }
 

@@ -413,3 +413,72 @@ TEST(ZVMLExpressionEngine, LongAndJunkLinesNeverBreakTheEngine) {
         EXPECT_TRUE(o.result >= kValue && o.result <= kDeclared) << i;
     }
 }
+
+// A string opened and never closed is told as such, at the column of its opening quote, in both
+// modes; the lone quote after a number stays the inch mark.
+TEST(ZVMLExpressionEngine, AnUnterminatedStringIsToldWhereItWasOpened) {
+    struct Case {
+        ZVMLMode mode;
+        const char* line;
+        const char* error;  // empty: the line evaluates
+    };
+    const Case cases[] = {
+        {ZVMLMode::Calculator, "s = \"abc", "unterminated string (opened at column 5)"},
+        {ZVMLMode::Calculator, "1 + \"", "unterminated string (opened at column 5)"},
+        {ZVMLMode::Statement, "STRING $s = \"no end", "unterminated string (opened at column 13)"},
+        {ZVMLMode::Statement, "$t = \"a\\\"b", "unterminated string (opened at column 6)"},
+        {ZVMLMode::Calculator, "10 ft 6\"", ""},
+        {ZVMLMode::Calculator, "\"(2)", ""},  // the inch mark before a bracketed length
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        FakeMacroEnvironment env;
+        env.partUnits = 0;
+        ZVMLExpressionEngine engine(env, c.mode);
+        double v = 0;
+        const int result = engine.EvaluateLine(c.line, v);
+        if (*c.error == '\0') {
+            EXPECT_EQ(result, kValue) << engine.LastError();
+        } else {
+            EXPECT_EQ(result, kNoValue);
+            EXPECT_EQ(engine.LastError(), c.error);
+        }
+    }
+    FakeMacroEnvironment env;
+    ZVMLExpressionEngine engine(env, ZVMLMode::Statement);
+    std::vector<ZVMLExpressionEngine::Argument> args;
+    EXPECT_FALSE(engine.EvaluateArguments("\"Name, \"x\", $s", args));
+    EXPECT_EQ(engine.LastError(), "unterminated string (opened at column 10)");
+    EXPECT_FALSE(engine.EvaluateArguments("1, \"open", args));
+    EXPECT_EQ(engine.LastError(), "unterminated string (opened at column 4)");
+}
+
+// The unit words read as units wherever an expression goes, so a variable of that name could be
+// made but never read: both modes refuse such a name when it is declared or assigned.
+TEST(ZVMLExpressionEngine, UnitWordsAreRefusedAsVariableNames) {
+    struct Case {
+        ZVMLMode mode;
+        const char* line;
+        const char* name;
+    };
+    const Case cases[] = {
+        {ZVMLMode::Calculator, "M = 5", "M"},       {ZVMLMode::Calculator, "in = 3", "in"},
+        {ZVMLMode::Calculator, "INT \"ft\"", "ft"}, {ZVMLMode::Calculator, "DOUBLE \"x\", \"YD\"", "YD"},
+        {ZVMLMode::Statement, "DOUBLE m = 1", "m"}, {ZVMLMode::Statement, "INT cm, n", "cm"},
+        {ZVMLMode::Statement, "mm = 2", "mm"},      {ZVMLMode::Statement, "DOUBLE Ft[0]", "Ft"},
+        {ZVMLMode::Statement, "ARRAY in[3]", "in"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        FakeMacroEnvironment env;
+        ZVMLExpressionEngine engine(env, c.mode);
+        double v = 0;
+        EXPECT_EQ(engine.EvaluateLine(c.line, v), kNoValue);
+        EXPECT_EQ(engine.LastError(), std::string(c.name) + " is a unit word and cannot name a variable");
+        EXPECT_TRUE(env.declared.empty());
+        EXPECT_TRUE(env.doubles.empty() && env.ints.empty());
+    }
+    FakeMacroEnvironment env;
+    EXPECT_EQ(Eval(env, "INT \"min\", \"mmm\"").result, kDeclared);  // longer words are names
+    EXPECT_EQ(env.ints.count("min") + env.ints.count("mmm"), 2u);
+}

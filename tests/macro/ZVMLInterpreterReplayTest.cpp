@@ -303,7 +303,7 @@ TEST_F(ZVMLInterpreterReplayTest, ReplayRefusesGeometryThatCannotBe) {
          "DOUBLE k[0], p[0], w[0]\nARRAY k[6] = {0,0,0,1,1,1}\nARRAY p[9] = {0,0,0,1,1,0,2,0,0}\n"
          "ARRAY w[3] = {1,0,1}\nNURBSCTRLPNTS 2, 1, 0, 0, 0, 0, 0, 1, k, p, w\n",
          "weights must be positive"},
-        {"matrix of the wrong size", "DOUBLE m[0]\nARRAY m[9] = {1,0,0,0,1,0,0,0,1}\nMATRIXA 9, m\n",
+        {"matrix of the wrong size", "DOUBLE mat[0]\nARRAY mat[9] = {1,0,0,0,1,0,0,0,1}\nMATRIXA 9, mat\n",
          "12 values"},
         {"frame code unknown", "LINE 0,0,0,1,1,1, 5\n", "frame code 5"},
         {"attribute out of range", "LINE 0,0,0,1,1,1, 1, , 300\n", "out of range"},
@@ -323,6 +323,46 @@ TEST_F(ZVMLInterpreterReplayTest, ReplayRefusesGeometryThatCannotBe) {
         ASSERT_FALSE(interpreter.RunText(c.text, "bad.zvm").ok());
         EXPECT_NE(interpreter.ErrorReason().find(c.reason), std::string::npos) << interpreter.ErrorReason();
     }
+}
+
+// An attribute the part cannot hold is refused with the attribute's code (29), never stored as
+// another value; a line with both ends at one point is built, as a replayed part may hold one, and
+// the run says so.
+TEST_F(ZVMLInterpreterReplayTest, AttributesThePartCannotHoldAreRefusedAndAPointLikeLineIsReported) {
+    struct Case {
+        const char* text;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"LINE 0,0,0,1,1,1, 1, , 99\n", "LINE: colour 99 is not a palette colour (0 to 63) (code 29)"},
+        {"LINE 0,0,0,1,1,1, 1, , 64\n", "LINE: colour 64 is not a palette colour (0 to 63) (code 29)"},
+        {"LINE 0,0,0,1,1,1, 1, , 1, 0\n", "LINE: line style 0 is not a line style (1 to 4) (code 29)"},
+        {"CIRCLE 0,0,0,1, 1, , 1, 5\n", "CIRCLE: line style 5 is not a line style (1 to 4) (code 29)"},
+        {"LINE 0,0,0,1,1,1, 1, , 1, 1, 0, 0, 9\n", "LINE: pen 9 is not a pen (1 to 8) (code 29)"},
+        {"LINE 0,0,0,1,1,1, 1, , 1, 1, 0, 0, 1, 2\n",
+         "LINE: line width 2 is not a line width (an odd number from 1 to 15) (code 29)"},
+        {"POINT 0,0,0, 1, , 70\n", "POINT: colour 70 is not a palette colour (0 to 63) (code 29)"},
+        {"HLEVEL h\nLEVEL h, , \"L\", 3, 1, 1, 1, 99\n",
+         "LEVEL: colour 99 is not a palette colour (0 to 63) (code 29)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ZVMLVars::ClearAllVariables(nullptr);
+        ZVPartDoc part;
+        ZVMLInterpreter interpreter(part);
+        ASSERT_FALSE(interpreter.RunText(c.text, "attr.zvm").ok());
+        EXPECT_EQ(interpreter.ErrorReason(), c.reason);
+        ZVLevel* active = part.GetActiveLevel(false);
+        EXPECT_TRUE(active == nullptr || active->entities().empty());
+    }
+
+    ZVMLInterpreter interpreter(doc);
+    ASSERT_TRUE(
+        interpreter.RunText("LINE 1, 2, 3, 1, 2, 3, 1, , 255, 255\nLINE 0,0,0, 1,0,0\n", "dot.zvm").ok());
+    ASSERT_EQ(doc.GetActiveLevel(false)->entities().size(), 2u);
+    EXPECT_EQ(
+        interpreter.Notices(),
+        std::vector<std::string>{"dot.zvm:1: LINE: both ends are the same point; the line has no length"});
 }
 
 TEST_F(ZVMLInterpreterReplayTest, InputStatementsTakeTheirAnswersInOrder) {

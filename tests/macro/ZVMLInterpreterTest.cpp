@@ -1,7 +1,11 @@
 #include "macro/ZVMLInterpreter.h"
 
 #include "ZVMLInterpreterTestKit.h"
+#include "core/ZVMath.h"
+#include "entities/structure/ZVLevel.h"
 #include "entities/variables/ZVMLSystemVars.h"
+#include "macro/CalculatorEvaluate.h"
+#include "macro/ZVMLModuleHost.h"
 
 #include <random>
 #include <string>
@@ -28,7 +32,7 @@ TEST_F(ZVMLInterpreterTest, DeclaresBareNamesWithInitialisersArraysAndContinuedL
     const ZVStatus st =
         Run("// what the macro does\n"
             "REM an older comment form\n"
-            "INT n = 3, m\n"
+            "INT n = 3, k\n"
             "double d = n * 1.5  // a trailing comment\n"
             "INT t = 7.9\n"
             "STRING $s = \"a\\\\b\\\"c\\n\"\n"
@@ -38,7 +42,7 @@ TEST_F(ZVMLInterpreterTest, DeclaresBareNamesWithInitialisersArraysAndContinuedL
             "                     3, 4}\n"
             "total = adValues[0] + adValues[3] + sizeof(adValues)\n"
             "line = 2\n"
-            "CLEAR m, neverDeclared\n");
+            "CLEAR k, neverDeclared\n");
     ASSERT_TRUE(st.ok()) << st.error().message;
     EXPECT_EQ(Number("n"), 3);
     EXPECT_EQ(Number("d"), 4.5);
@@ -46,7 +50,7 @@ TEST_F(ZVMLInterpreterTest, DeclaresBareNamesWithInitialisersArraysAndContinuedL
     EXPECT_EQ(Text("$s"), "a\\b\"c\n");
     EXPECT_EQ(Number("total"), 9);
     EXPECT_EQ(Number("line"), 2);  // a variable may share a statement's name
-    EXPECT_FALSE(Exists("m"));
+    EXPECT_FALSE(Exists("k"));
     EXPECT_EQ(interp->StatementsRun(), 9u);
 }
 
@@ -133,10 +137,18 @@ TEST_F(ZVMLInterpreterTest, ErrorsNameTheFileLineAndReason) {
     }
 }
 
+// The count is of completed statements: the one that stopped the run is not among them.
 TEST_F(ZVMLInterpreterTest, StatementsBeforeAnErrorStayDone) {
     ASSERT_FALSE(Run("INT a = 1\na = 2\nFROB\na = 3\n").ok());
     EXPECT_EQ(Number("a"), 2);
-    EXPECT_EQ(interp->StatementsRun(), 3u);
+    EXPECT_EQ(interp->StatementsRun(), 2u);
+
+    ZVMLInterpreter::Options small;
+    small.maxSteps = 1000;
+    ASSERT_FALSE(Run("INT i = 0\ntop:\ni = i + 1\nGOTO top\n", small).ok());
+    EXPECT_EQ(interp->ErrorReason(), "stopped after 1000 statements (a loop that never ends?)");
+    EXPECT_EQ(interp->StatementsRun(), 1000u);
+    EXPECT_EQ(Number("i"), 500);
 }
 
 TEST_F(ZVMLInterpreterTest, HostileTextsStopWithBoundedWork) {
@@ -195,4 +207,96 @@ TEST_F(ZVMLInterpreterTest, RunFileReadsTheFileAndNamesItInErrors) {
     ZVMLInterpreter bounded(doc, small);
     EXPECT_FALSE(bounded.RunFile(path).ok());  // 33 bytes: refused before anything runs
     EXPECT_EQ(bounded.StatementsRun(), 0u);
+}
+
+// The part-setting variables read the part the macro runs in.
+TEST_F(ZVMLInterpreterTest, PartSettingVariablesReadTheRunningPart) {
+    ASSERT_EQ(doc.Set(147, 1), 0);   // millimetres
+    ASSERT_EQ(doc.Set(15, 7), 0);    // the active colour
+    ASSERT_EQ(doc.Set(26, 2.5), 0);  // the working depth
+    const ZVStatus st = Run("INT u = @units\nINT c = @color\nDOUBLE d = @depth\nINT r = @palr[64]\n");
+    ASSERT_FALSE(st.ok());
+    EXPECT_EQ(interp->ErrorLine(), 4);  // palette colour 64 does not exist
+    EXPECT_EQ(Number("u"), 1);
+    EXPECT_EQ(Number("c"), 7);
+    EXPECT_EQ(Number("d"), 2.5);
+    // Outside a run nothing names a part: the same reads answer "no part".
+    int units = -1;
+    EXPECT_EQ(ZVMLVars::GetValue("@units", units, nullptr, nullptr), 29);
+}
+
+// The calculator's short form works on the program's variables: in the part that macros run in
+// when there is one, else in the global scope; "@" names and units read that part.
+TEST_F(ZVMLInterpreterTest, TheCalculatorsShortFormUsesTheActivePartOrTheGlobalScope) {
+    double v = 0;
+    EXPECT_EQ(CalculatorEvaluate("INT \"n\"", v), 2);
+    EXPECT_TRUE(ZVMLVars::VariableExists("n", nullptr));
+    EXPECT_EQ(CalculatorEvaluate("n = 4.7", v), 0);
+    EXPECT_EQ(v, 4);
+    EXPECT_EQ(CalculatorEvaluate("@pi", v), 0);
+    EXPECT_DOUBLE_EQ(v, ZVMath::PI);
+    EXPECT_EQ(CalculatorEvaluate("2 in", v), 0);
+    EXPECT_EQ(v, 2);  // no part: the value stays as written
+
+    ASSERT_EQ(doc.Set(147, 1), 0);
+    ZVMLModuleHost::SetTarget(&doc);
+    EXPECT_EQ(CalculatorEvaluate("2 in", v), 0);
+    EXPECT_DOUBLE_EQ(v, 50.8);
+    EXPECT_EQ(CalculatorEvaluate("@units + n", v), 0);
+    EXPECT_EQ(v, 5);
+    ZVMLModuleHost::SetTarget(nullptr);
+    EXPECT_TRUE(boxes->Shown().empty());
+}
+
+// Budgets on entities made, memory held by variables and time: the statement that would go over
+// stops the run and is taken back; what the statements before it did stays.
+TEST_F(ZVMLInterpreterTest, BudgetsStopTheRunAtTheStatementThatWouldGoOver) {
+    const std::string text1000 = Repeat("x", 1000);
+    struct Case {
+        const char* what;
+        std::string text;
+        std::size_t maxEntities;
+        std::size_t maxVariableBytes;
+        double maxSeconds;
+        int line;            // 0: the run ends well
+        const char* reason;  // the whole reason
+    };
+    const Case cases[] = {
+        {"entities in a loop", "top:\nLINE 0,0,0,1,1,1\nGOTO top\n", 10, 1u << 30, 3600, 2,
+         "stopped: the macro would make more than 10 entities (the entity budget)"},
+        {"one large array", "DOUBLE a[0]\nARRAY a[20000]\n", 1000, 100000, 3600, 2,
+         "stopped: the macro's variables would hold more than 100000 bytes (the memory budget)"},
+        {"texts piling up in an array",
+         "STRING $s[1000]\nINT i = 0\ntop:\n$s[i] = \"" + text1000 + "\"\ni = i + 1\nGOTO top\n", 1000, 50000,
+         3600, 4, "stopped: the macro's variables would hold more than 50000 bytes (the memory budget)"},
+        {"one text replaced again and again",
+         "STRING $t\nINT i = 0\ntop:\n$t = \"" + text1000 + "\"\ni = i + 1\nIF (i < 500) GOTO top\n", 1000,
+         50000, 3600, 0, ""},
+        {"an array shrunk and grown",
+         "DOUBLE b[0]\nINT i = 0\ntop:\nARRAY b[5000]\nARRAY b[1]\ni = i + 1\nIF (i < 50) GOTO top\n", 1000,
+         60000, 3600, 0, ""},
+        {"a loop that never ends", "top:\nGOTO top\n", 1000, 1u << 30, 0.05, 2,
+         "stopped: the macro ran longer than 0.05 seconds (the time budget)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZVMLVars::ClearAllVariables(nullptr);
+        ZVPartDoc part;
+        ZVMLInterpreter::Options options;
+        options.maxEntities = c.maxEntities;
+        options.maxVariableBytes = c.maxVariableBytes;
+        options.maxSeconds = c.maxSeconds;
+        ZVMLInterpreter interpreter(part, options);
+        const ZVStatus st = interpreter.RunText(c.text, "budget.zvm");
+        if (c.line == 0) {
+            EXPECT_TRUE(st.ok()) << st.error().message;
+            continue;
+        }
+        ASSERT_FALSE(st.ok());
+        EXPECT_EQ(interpreter.ErrorLine(), c.line);
+        EXPECT_EQ(interpreter.ErrorReason(), c.reason);
+        if (c.maxEntities == 10) {
+            EXPECT_EQ(part.GetActiveLevel(false)->entities().size(), 10u);
+        }
+    }
 }

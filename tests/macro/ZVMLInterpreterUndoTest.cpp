@@ -62,7 +62,7 @@ TEST_F(ZVMLInterpreterUndoTest, AMacroStoppedAtItsTenthStatementKeepsNineAsItsUn
         const ZVStatus run = Run(std::string(kNine) + c.tenth + "LINE 0, 0, 0, 5, 5, 5, 1, hA\n");
         ASSERT_FALSE(run.ok());
         EXPECT_EQ(interp->ErrorLine(), 10);
-        EXPECT_EQ(interp->StatementsRun(), 10u);
+        EXPECT_EQ(interp->StatementsRun(), 9u);  // the tenth did not complete
         ASSERT_NE(LevelA(), nullptr);
         EXPECT_EQ(LevelA()->entity_list_size(), 4u);
         EXPECT_EQ(Entities(), 4u);

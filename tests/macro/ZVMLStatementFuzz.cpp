@@ -47,6 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.maxSteps = 20'000;
     options.maxLineBytes = 1u << 16;
     options.maxArrayElements = 1u << 16;
+    options.maxEntities = 20'000;
+    options.maxVariableBytes = 64u << 20;
     options.answers = {"1", "2, 3, 4", "text", "", "ESCAPE"};
     ZVMLInterpreter interpreter(part, options);
     const ZVStatus run = interpreter.RunText(text, "fuzz.zml");
@@ -57,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (interpreter.ErrorLine() < 0 || interpreter.ErrorLine() > lines) std::abort();
         if (run.error().message.rfind("fuzz.zml:", 0) != 0) std::abort();
     }
-    // The statement refused at the step limit is counted with those before it.
-    if (interpreter.StatementsRun() > options.maxSteps + 1) std::abort();
+    // Only completed statements count: never more than the budget lets begin.
+    if (interpreter.StatementsRun() > options.maxSteps) std::abort();
     return 0;
 }

@@ -103,6 +103,79 @@ TEST_F(MacroDriverTest, AMissingMacroOrBadArgumentsFailWithoutWritingAPart) {
     EXPECT_NE(missing.output.find("absent.zml"), std::string::npos) << missing.output;
 }
 
+// A macro or answers file that cannot be read leaves an existing part file as it was: nothing ran,
+// so nothing is saved, and the message names the file and why.
+TEST_F(MacroDriverTest, AnUnreadableMacroOrAnswersFileSavesNothingOverAnExistingPart) {
+    const std::string save = dir / "kept.zvd";
+    const std::string good = dir / "good.zml";
+    const std::string line = "LINE 0, 0, 0, 10, 0, 0, 1, hA, 1, 1, 0, 0, 1, 1\n";
+    ZVScratchFolder::WriteFile(good, std::string(kLevel) + line + line + line);
+    const std::string tail = " --save " + save + " --part Bracket --picture " + (dir / "p.png");
+    ASSERT_EQ(RunMacroProgram("run " + good + tail).status, 0);
+    ASSERT_EQ(SavedLines(save), 3);
+    const std::string before = ZVScratchFolder::ReadFile(save);
+    std::filesystem::create_directories(dir / "folder.zml");
+    struct Case {
+        const char* what;
+        std::string arguments;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"a missing macro", "run " + (dir / "absent.zml") + tail,
+         "cannot read the macro file " + (dir / "absent.zml") + ": it does not exist"},
+        {"a folder as the macro", "run " + (dir / "folder.zml") + tail,
+         "cannot read the macro file " + (dir / "folder.zml") + ": it is not a regular file"},
+        {"a missing answers file", "run " + good + " --answers " + (dir / "none.txt") + tail,
+         "cannot read the answers file " + (dir / "none.txt") + ": it does not exist"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ZVProgramOutcome out = RunMacroProgram(c.arguments);
+        EXPECT_EQ(out.status, 1) << out.output;
+        EXPECT_NE(out.output.find(c.says), std::string::npos) << out.output;
+        EXPECT_NE(out.output.find("nothing was saved"), std::string::npos) << out.output;
+        EXPECT_TRUE(ZVScratchFolder::ReadFile(save) == before) << "the part file changed";
+    }
+}
+
+// A run has budgets on entities, variable memory and time; the one it spends stops it at the
+// statement that would go over, named as "file:line: reason", and what came before is saved.
+TEST_F(MacroDriverTest, ABudgetSpentStopsTheRunAndTheCompletedWorkIsSaved) {
+    const std::string macro = dir / "loop.zml";
+    ZVScratchFolder::WriteFile(macro, std::string(kLevel) +
+                                          "top:\n"
+                                          "LINE 0, 0, 0, 10, 0, 0, 1, hA, 1, 1, 0, 0, 1, 1\n"
+                                          "GOTO top\n");
+    const std::string tail = " --save " + (dir / "loop.zvd") + " --part Bracket --picture " + (dir / "p.png");
+    const ZVProgramOutcome out = RunMacroProgram("run " + macro + " --max-entities 25" + tail);
+    EXPECT_EQ(out.status, 1) << out.output;
+    EXPECT_NE(out.output.find(macro + ":5: stopped: the macro would make more than 25 entities "
+                                      "(the entity budget)"),
+              std::string::npos)
+        << out.output;
+    EXPECT_NE(out.output.find("a larger budget: --max-entities"), std::string::npos) << out.output;
+    EXPECT_EQ(SavedLines(dir / "loop.zvd"), 25);
+
+    const std::string arrays = dir / "arrays.zml";
+    ZVScratchFolder::WriteFile(arrays, "DOUBLE a[1000], b[1000], c[1000]\n");
+    const ZVProgramOutcome memory = RunMacroProgram("run " + arrays + " --max-variable-bytes 20000" + tail);
+    EXPECT_EQ(memory.status, 1) << memory.output;
+    EXPECT_NE(
+        memory.output.find(arrays + ":1: stopped: the macro's variables would hold more than 20000 bytes "
+                                    "(the memory budget)"),
+        std::string::npos)
+        << memory.output;
+
+    const std::string endless = dir / "endless.zml";
+    ZVScratchFolder::WriteFile(endless, "INT i = 0\ntop:\ni = i + 1\nGOTO top\n");
+    const ZVProgramOutcome time = RunMacroProgram("run " + endless + " --max-seconds 0.2" + tail);
+    EXPECT_EQ(time.status, 1) << time.output;
+    EXPECT_NE(time.output.find(": stopped: the macro ran longer than 0.2 seconds (the time budget)"),
+              std::string::npos)
+        << time.output;
+    EXPECT_NE(time.output.find("a larger budget: --max-seconds"), std::string::npos) << time.output;
+}
+
 // A wrong command line is named before the usage; asking for help is no failure.
 TEST_F(MacroDriverTest, AWrongCommandLineIsNamedAndHelpIsNoFailure) {
     ExpectCommandLines(ZV_MACRO_PROGRAM, {

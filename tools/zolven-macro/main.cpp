@@ -1,9 +1,13 @@
 // Runs a ZVML macro without a window: starts the program headless, makes a new design file with one
 // part, runs the macro in that part through the interpreter module, saves the design file and
-// draws the part into a PNG (top view, fitted). When the macro stops with an error, the error is
-// printed as "<file>:<line>: <reason>", what the completed statements built is still saved and
-// drawn, and the exit status is 1.
+// draws the part into a PNG (top view, fitted). When the macro stops with an error (a budget spent
+// among them), the error is printed as "<file>:<line>: <reason>", what the completed statements
+// built is still saved and drawn, and the exit status is 1. When the macro or answers file cannot
+// be read nothing runs and nothing is saved: an existing part file stays as it was.
 //   zolven-macro run FILE.zml [--answers ANSWERS.txt] --save PART.zvd [--part NAME] --picture PART.png
+//                [--max-entities N] [--max-variable-bytes N] [--max-seconds S]
+// The budgets' defaults come from the settings (section "Macro": MaxEntities, MaxVariableBytes,
+// MaxSeconds), else the interpreter's own.
 #include "app/ZVApplication.h"
 #include "app/ZVDesignFileDoc.h"
 #include "app/ZVMacroModule.h"
@@ -15,13 +19,16 @@
 #include "platform/graphics/ZVGOpenSegment.h"
 #include "platform/graphics/picture/ZVGPictureWriter.h"
 #include "services/ZVHeadlessMessageBoxes.h"
+#include "services/ZVWinApp.h"
 
 #include <QGuiApplication>
 #include <QString>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,15 +40,21 @@ struct Arguments {
     std::string save;
     std::string part;
     std::string picture;
+    std::optional<double> maxEntities;
+    std::optional<double> maxVariableBytes;
+    std::optional<double> maxSeconds;
 };
 
 // Prints the usage on `out`; 2 (wrong arguments) unless it was asked for.
 int Usage(std::FILE* out = stderr) {
-    std::fprintf(out,
-                 "usage: zolven-macro run FILE.zml [--answers ANSWERS.txt] --save PART.zvd [--part NAME] "
-                 "--picture PART.png\n"
-                 "  Runs the macro in a new part, saves the design file and draws the part.\n"
-                 "  Answers: one per line, used in order by the macro's input statements.\n");
+    std::fprintf(
+        out,
+        "usage: zolven-macro run FILE.zml [--answers ANSWERS.txt] --save PART.zvd [--part NAME] "
+        "--picture PART.png\n"
+        "                  [--max-entities N] [--max-variable-bytes N] [--max-seconds S]\n"
+        "  Runs the macro in a new part, saves the design file and draws the part.\n"
+        "  Answers: one per line, used in order by the macro's input statements.\n"
+        "  Budgets: entities the macro may make, bytes its variables may hold, seconds it may run.\n");
     return out == stdout ? 0 : 2;
 }
 
@@ -68,6 +81,16 @@ bool Parse(int argc, char** argv, Arguments& a) {
             a.part = value;
         } else if (option == "--picture") {
             a.picture = value;
+        } else if (option == "--max-entities" || option == "--max-variable-bytes" ||
+                   option == "--max-seconds") {
+            const bool whole = option != "--max-seconds";
+            char* end = nullptr;
+            const double v = std::strtod(value.c_str(), &end);
+            if (value.empty() || *end != '\0' || !(v > 0) || !std::isfinite(v) ||
+                (whole && v != std::floor(v)))
+                return Wrong("option " + option + " needs " + (whole ? "a whole number" : "a number") +
+                             " above 0, not \"" + value + "\"");
+            (option == "--max-entities" ? a.maxEntities : whole ? a.maxVariableBytes : a.maxSeconds) = v;
         } else {
             return Wrong("unknown option " + option);
         }
@@ -156,6 +179,12 @@ int main(int argc, char** argv) {
 
     ZVMLInterpreterOptions runOptions;
     if (!args.answers.empty()) runOptions.answersFile = Absolute(args.answers);
+    runOptions.maxEntities = static_cast<std::size_t>(args.maxEntities.value_or(
+        ZVWinApp::GetSetting("Macro", "MaxEntities", static_cast<double>(runOptions.maxEntities))));
+    runOptions.maxVariableBytes = static_cast<std::size_t>(args.maxVariableBytes.value_or(
+        ZVWinApp::GetSetting("Macro", "MaxVariableBytes", static_cast<double>(runOptions.maxVariableBytes))));
+    runOptions.maxSeconds =
+        args.maxSeconds.value_or(ZVWinApp::GetSetting("Macro", "MaxSeconds", runOptions.maxSeconds));
     ZVMLModuleHost::SetOptions(runOptions);
     ZVMLModuleHost::SetTellFailures(false);  // said below, with what was kept
     ZVMLModuleHost::SetTarget(&part);
@@ -163,19 +192,42 @@ int main(int argc, char** argv) {
     const bool reached = ZVMacroModule::Get().RunMacroFile(macro) == 0;
     ZVMLModuleHost::SetTarget(nullptr);
 
-    bool failed = !reached;
-    if (reached) {
+    // Nothing ran: the macro never reached the interpreter, or its file or the answers file could
+    // not be read. Saving now would put an empty part over the --save file.
+    if (!reached || (!ZVMLModuleHost::LastError().ok() && ZVMLModuleHost::LastErrorLine() == 0)) {
         const ZVStatus& run = ZVMLModuleHost::LastError();
-        const std::size_t statements = ZVMLModuleHost::LastStatementsRun();
-        if (run.ok()) {
-            std::printf("ran %s: %zu statements\n", args.macro.c_str(), statements);
-        } else {
-            failed = true;
-            std::fprintf(stderr, "zolven-macro: %s\n", run.error().message.c_str());
-            std::printf("the macro stopped; keeping what its %zu completed statements built\n", statements);
-        }
+        std::fprintf(stderr, "zolven-macro: %s\n",
+                     run.ok() ? "the macro did not run" : ZVMLModuleHost::LastErrorReason().c_str());
+        std::printf("the macro did not run; nothing was saved\n");
+        ZVMacroModule::Get().Free();
+        return 1;
+    }
+    bool failed = false;
+    for (const std::string& notice : ZVMLModuleHost::LastNotices())
+        std::fprintf(stderr, "zolven-macro: %s\n", notice.c_str());
+    const ZVStatus& run = ZVMLModuleHost::LastError();
+    const std::size_t statements = ZVMLModuleHost::LastStatementsRun();
+    if (run.ok()) {
+        std::printf("ran %s: %zu statements\n", args.macro.c_str(), statements);
     } else {
-        std::printf("the macro did not run\n");
+        failed = true;
+        std::fprintf(stderr, "zolven-macro: %s\n", run.error().message.c_str());
+        const char* option = nullptr;
+        switch (ZVMLModuleHost::LastSpentBudget()) {
+            case ZVMLBudget::Entities:
+                option = "--max-entities";
+                break;
+            case ZVMLBudget::VariableMemory:
+                option = "--max-variable-bytes";
+                break;
+            case ZVMLBudget::Time:
+                option = "--max-seconds";
+                break;
+            default:
+                break;
+        }
+        if (option) std::fprintf(stderr, "zolven-macro: a larger budget: %s\n", option);
+        std::printf("the macro stopped; keeping what its %zu completed statements built\n", statements);
     }
 
     std::size_t entities = 0;

@@ -77,27 +77,69 @@ struct Table {
     std::unordered_map<std::string, IntGetter2> ints2;
 };
 
-// Getters of the active part's settings, its views and the main frame's positions: none of them
-// is published to this layer yet, so they answer as without a part document (29).
+const ZVMLSystemVars::Part*& CurrentPart() {
+    static const ZVMLSystemVars::Part* part = nullptr;
+    return part;
+}
+
+// A setting of the current part by id; 29 without one.
+template <int Id, typename T>
+int PartSetting(T& v) {
+    const ZVMLSystemVars::Part* part = CurrentPart();
+    return part ? part->GetSetting(Id, v) : kNoObject;
+}
+int ActiveLevel(int& v) {
+    const ZVMLSystemVars::Part* part = CurrentPart();
+    if (!part) return kNoObject;
+    v = part->ActiveLevelNumber();
+    return kDone;
+}
+int ActiveCPlane(int& v) {
+    const ZVMLSystemVars::Part* part = CurrentPart();
+    if (!part) return kNoObject;
+    v = part->ActiveCPlaneNumber();
+    return kDone;
+}
+int CPlaneMatrix(int i, double& v) {
+    const ZVMLSystemVars::Part* part = CurrentPart();
+    double m[16];
+    if (!part || i < 0 || i > 15 || !part->ActiveCPlaneMatrix(m)) return kNoObject;
+    v = m[i];
+    return kDone;
+}
+// The scale of the active view; 1.0 with 29 without one.
+int ViewScale(double& v) {
+    const ZVMLSystemVars::Part* part = CurrentPart();
+    if (part && part->GetSetting(137, v) == kDone) return kDone;
+    v = 1.0;
+    return kNoObject;
+}
+// The note angle is stored in radians and read in degrees, normalised.
+int NoteAngle(double& v) {
+    const int code = PartSetting<102>(v);
+    if (code == kDone) v = ZVMath::Normalize(v) * ZVMath::RadToDeg;
+    return code;
+}
+template <int Shift>
+int Palette(int i, int& v) {
+    if (i < 0 || i > 63) return kOutOfRange;
+    const ZVMLSystemVars::Part* part = CurrentPart();
+    if (!part) return kNoObject;
+    v = static_cast<int>((part->PaletteColour(i) >> Shift) & 0xFF);
+    return kDone;
+}
+
+// Getters of the main frame's positions and of the views: neither is published to this layer
+// yet, so they answer as without a part document (29).
 int NoPart(double&) {
     return kNoObject;
 }
 int NoPartInt(int&) {
     return kNoObject;
 }
-int NoPartString(std::string&) {
-    return kNoObject;
-}
-int NoPartScale(double& v) {
-    v = 1.0;
-    return kNoObject;
-}
 int NoPartMatrix(int, double&) {
     return kNoObject;
-}  // any index, like "@cplanemat" 16
-int NoPartPalette(int i, int&) {
-    return i < 0 || i > 63 ? kOutOfRange : kNoObject;
-}
+}  // any index, like "@dispviewmat" 16
 
 template <const double* Value>
 int Constant(double& v) {
@@ -429,12 +471,21 @@ int LineData(int i, int j, double&) {
 const Table& TheTable() {
     static const Table table = [] {
         Table t;
-        for (const char* n : {"depth",    "userscale", "dimasp",  "dimht",   "dimslnt", "noteht", "txtasp",
-                              "noteline", "noteslnt",  "noteang", "xcursor", "ycursor", "xworld", "yworld",
-                              "zworld",   "xcplane",   "ycplane", "zcplane", "xinput",  "yinput", "zinput",
-                              "xview",    "yview",     "zview",   "xmin",    "ymin",    "xmax",   "ymax"})
+        for (const char* n :
+             {"xcursor", "ycursor", "xworld", "yworld", "zworld", "xcplane", "ycplane", "zcplane", "xinput",
+              "yinput", "zinput", "xview", "yview", "zview", "xmin", "ymin", "xmax", "ymax"})
             t.doubles[n] = NoPart;
-        t.doubles["scale"] = NoPartScale;
+        t.doubles["depth"] = PartSetting<26, double>;
+        t.doubles["userscale"] = PartSetting<150, double>;
+        t.doubles["dimasp"] = PartSetting<33, double>;
+        t.doubles["dimht"] = PartSetting<41, double>;
+        t.doubles["dimslnt"] = PartSetting<49, double>;
+        t.doubles["noteht"] = PartSetting<106, double>;
+        t.doubles["txtasp"] = PartSetting<142, double>;
+        t.doubles["noteline"] = PartSetting<111, double>;
+        t.doubles["noteslnt"] = PartSetting<110, double>;
+        t.doubles["noteang"] = NoteAngle;
+        t.doubles["scale"] = ViewScale;
         t.doubles["pi"] = Constant<&kPi>;
         t.doubles["pi05"] = Constant<&kPi05>;
         t.doubles["pi10"] = Constant<&kPi10>;
@@ -442,25 +493,37 @@ const Table& TheTable() {
         t.doubles["pi20"] = Constant<&kPi20>;
         t.doubles["error"] = ErrorVal;
         t.doubles["selpval"] = SelParameter;
-        for (const char* n : {"color", "pen", "ltype", "lwidth", "level", "cplane", "const", "vwwld", "units",
-                              "dimfill", "notefill", "noteuln", "dispview", "numvp"})
-            t.ints[n] = NoPartInt;
+        t.ints["color"] = PartSetting<15, int>;
+        t.ints["pen"] = PartSetting<116, int>;
+        t.ints["ltype"] = PartSetting<86, int>;
+        t.ints["lwidth"] = PartSetting<87, int>;
+        t.ints["level"] = ActiveLevel;
+        t.ints["cplane"] = ActiveCPlane;
+        t.ints["const"] = PartSetting<0, int>;
+        t.ints["vwwld"] = PartSetting<158, int>;
+        t.ints["units"] = PartSetting<147, int>;
+        t.ints["dimfill"] = PartSetting<38, int>;
+        t.ints["notefill"] = PartSetting<103, int>;
+        t.ints["noteuln"] = PartSetting<113, int>;
+        for (const char* n : {"dispview", "numvp"}) t.ints[n] = NoPartInt;
         t.ints["key"] = KeyVal;
         t.ints["nread"] = NumRead;
         t.ints["selsnum"] = Segment;
         t.ints["numdbl"] = NumDbl;
         t.ints["numint"] = NumInt;
         t.ints["numstr"] = NumStr;
-        t.strings["dimfont"] = NoPartString;
-        t.strings["notefont"] = NoPartString;
+        t.strings["dimfont"] = PartSetting<39, std::string>;
+        t.strings["notefont"] = PartSetting<104, std::string>;
         t.strings["strdat"] = StrDat;
         t.strings["font"] = Font;
-        t.doubles1["cplanemat"] = NoPartMatrix;
+        t.doubles1["cplanemat"] = CPlaneMatrix;
         t.doubles1["dispviewmat"] = NoPartMatrix;
         t.doubles1["dbldat"] = DblDat;
         t.doubles1["matrix"] = EntityMatrix;
         for (const char* n : {"txtatt", "noteatt", "diminfo2"}) t.doubles1[n] = NeedsClass;
-        for (const char* n : {"palr", "palg", "palb"}) t.ints1[n] = NoPartPalette;
+        t.ints1["palr"] = Palette<0>;
+        t.ints1["palg"] = Palette<8>;
+        t.ints1["palb"] = Palette<16>;
         t.ints1["intdat"] = IntDat;
         t.ints1["entatt"] = EntAtt;
         t.ints1["diminfo1"] = NeedsClassInt;
@@ -578,6 +641,13 @@ int ZVMLSystemVars::GetValue(const std::string& name, int i, int j, double& valu
 int ZVMLSystemVars::GetValue(const std::string& name, int i, int j, int& value) {
     value = 0;
     return Call(TheTable().ints2, name, i, j, value);
+}
+
+ZVMLSystemVars::PartScope::PartScope(const Part* part) : previous_(CurrentPart()) {
+    CurrentPart() = part;
+}
+ZVMLSystemVars::PartScope::~PartScope() {
+    CurrentPart() = previous_;
 }
 
 void ZVMLSystemVars::SetLastEntity(const zv_ptr<ZVEntity>& entity) {

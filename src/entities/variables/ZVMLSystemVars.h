@@ -8,10 +8,13 @@
 // part, view or last entity where one is needed, 41 a string read with indices, 70 an index out of
 // range, 73 a malformed name or one the form's table does not hold. The out value is set to 0 (or
 // empty) before every getter runs, so a read that leaves it alone never hands back stale data.
-// Until the application publishes its active part document and main frame, the getters that need
-// them answer as without one.
+// The part settings ("@color", "@units", "@depth", "@notefont", "@palr", ...) read the part set
+// with a PartScope: the part a macro runs in, or the part the calculator works in. Without one,
+// and for the main frame's positions and views (not published to this layer), the getters answer
+// as without a part (29).
 #include "core/zv_ptr_base.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,35 @@ class ZVEntity;
 
 class ZVMLSystemVars {
 public:
+    // What the part variables read of one part; the macro layer answers it for a part document.
+    class Part {
+    public:
+        // A document setting by id, with the part document's result codes (0 read).
+        virtual int GetSetting(int id, int& value) const = 0;
+        virtual int GetSetting(int id, double& value) const = 0;
+        virtual int GetSetting(int id, std::string& value) const = 0;
+        virtual int ActiveLevelNumber() const = 0;   // 0 when no level is active
+        virtual int ActiveCPlaneNumber() const = 0;  // -1 when no plane is active
+        // The active construction plane's transform as 16 values; false when none is active.
+        virtual bool ActiveCPlaneMatrix(double (&values)[16]) const = 0;
+        virtual std::uint32_t PaletteColour(int index) const = 0;  // 0x00BBGGRR, index 0 to 63
+
+    protected:
+        ~Part() = default;
+    };
+    // Makes `part` (null: none) the one the part variables read while the scope lives; the part
+    // before it comes back at its end. Scopes nest; the part must outlive its scope.
+    class PartScope {
+    public:
+        explicit PartScope(const Part* part);
+        ~PartScope();
+        PartScope(const PartScope&) = delete;
+        PartScope& operator=(const PartScope&) = delete;
+
+    private:
+        const Part* previous_;
+    };
+
     // The numbered values (ZVNumberedValues), as the macro runtime names them. Index is 1-based; the
     // array grows as needed. Index 0 is ignored.
     static void SetNumberedValue(unsigned index, double value);

@@ -9,6 +9,7 @@
 #include "macro/ZVMLInterpreter.h"
 #include "macro/ZVMLVarsEnvironment.h"
 
+#include <chrono>
 #include <cstddef>
 #include <deque>
 #include <string>
@@ -47,8 +48,11 @@ private:
     Flow CarryStatement(std::size_t index, std::size_t& next);
     Flow Carry(std::size_t index, std::size_t& next);
     Flow CarryText(std::string_view text, std::size_t index, std::size_t& next);
+    Flow Dispatch(std::string_view text, std::size_t index, std::size_t& next);
     void DoIf(std::string_view rest, std::size_t index, std::size_t& next, Flow& flow);
     [[noreturn]] void Fail(std::string reason);
+    [[noreturn]] void Spent(ZVMLBudget budget, std::string reason);
+    void Notice(std::string what);
     void Count();
 
     // ---- arguments of the current command
@@ -98,6 +102,8 @@ private:
     const std::string* NextAnswer();
     void NumbersFrom(const std::string& answer, double* out, std::size_t count);
 
+    using Clock = std::chrono::steady_clock;
+
     ZVMLInterpreter& owner_;
     ZVPartDoc& doc_;
     std::string name_;
@@ -116,4 +122,8 @@ private:
     bool closeStep_ = false;  // NOTESTATE ran: the undo step closes after its statement
     ZVMatrix placement_;      // the frame MATRIXA set, used by frame code 9
     zv_ptr<ZVEntity> last_;
+    std::size_t started_ = 0;  // statements begun, for the statement budget
+    std::size_t made_ = 0;     // entities made, for the entity budget
+    bool timed_ = false;       // whether the run has a time budget
+    Clock::time_point deadline_;
 };
