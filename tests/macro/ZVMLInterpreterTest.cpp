@@ -125,6 +125,10 @@ TEST_F(ZVMLInterpreterTest, ErrorsNameTheFileLineAndReason) {
         {"an unsupported statement", "CHAIN \"other\"\n", 1, "CHAIN is not supported"},
         {"an unknown setting", "SET NOSUCHTHING, 1\n", 1, "unknown setting"},
         {"a level handle of the wrong kind", "INT h\nLINE 0,0,0,1,1,1,1,h\n", 2, "not an HLEVEL"},
+        {"a string left open", "INT a\nSTRING $s = \"abc\n", 2, "unterminated string (opened at column 13)"},
+        {"a string left open in a condition", "STRING $s\nIF ($s == \"abc) $s = \"x\"\n", 2,
+         "IF: unterminated string"},
+        {"a unit word as a name", "DOUBLE ft = 3\n", 1, "ft is a unit word and cannot name a variable"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -200,13 +204,26 @@ TEST_F(ZVMLInterpreterTest, RunFileReadsTheFileAndNamesItInErrors) {
     const ZVStatus missing = interpreter.RunFile(dir / "none.zvm");
     ASSERT_FALSE(missing.ok());
     EXPECT_EQ(interpreter.ErrorLine(), 0);
-    EXPECT_NE(interpreter.ErrorReason().find("cannot read"), std::string::npos);
+    EXPECT_EQ(interpreter.ErrorReason(),
+              "cannot read the macro file " + (dir / "none.zvm") + ": it does not exist");
+    EXPECT_FALSE(interpreter.RunFile(dir.Path().string()).ok());
+    EXPECT_EQ(interpreter.ErrorReason(),
+              "cannot read the macro file " + dir.Path().string() + ": it is not a regular file");
 
     ZVMLInterpreter::Options small;
     small.maxFileBytes = 16;
     ZVMLInterpreter bounded(doc, small);
     EXPECT_FALSE(bounded.RunFile(path).ok());  // 33 bytes: refused before anything runs
     EXPECT_EQ(bounded.StatementsRun(), 0u);
+    EXPECT_EQ(bounded.ErrorReason(), "cannot read the macro file " + path + ": it is larger than 16 bytes");
+
+    ZVMLInterpreter::Options answers;
+    answers.answersFile = dir / "no-answers.txt";
+    ZVMLInterpreter asking(doc, answers);
+    EXPECT_FALSE(asking.RunText("INT b = 1\n", "asks.zvm").ok());
+    EXPECT_EQ(asking.ErrorLine(), 0);
+    EXPECT_EQ(asking.ErrorReason(),
+              "cannot read the answers file " + (dir / "no-answers.txt") + ": it does not exist");
 }
 
 // The part-setting variables read the part the macro runs in.

@@ -168,6 +168,75 @@ TEST_F(SystemVarsTest, WithoutAPartTheDocumentVariablesAnswerNoDocument) {
     EXPECT_EQ(ZVMLSystemVars::GetValue("@palg", 0, i), kNoObject);
 }
 
+// A part answering fixed settings, so each variable's id, form and conversion show.
+class FixedPart : public ZVMLSystemVars::Part {
+public:
+    int GetSetting(int id, int& value) const override {
+        value = id * 10;
+        return id == 147 || id == 15 || id == 0 ? kDone : 55;
+    }
+    int GetSetting(int id, double& value) const override {
+        if (id == 137) return kNoObject;  // no view
+        value = id == 102 ? -ZVMath::PI0_5 : id + 0.5;
+        return kDone;
+    }
+    int GetSetting(int id, std::string& value) const override {
+        value = "font" + std::to_string(id);
+        return kDone;
+    }
+    int ActiveLevelNumber() const override { return 7; }
+    int ActiveCPlaneNumber() const override { return 2; }
+    bool ActiveCPlaneMatrix(double (&values)[16]) const override {
+        for (int k = 0; k < 16; ++k) values[k] = k;
+        return true;
+    }
+    std::uint32_t PaletteColour(int index) const override { return index == 3 ? 0x00332211u : 0; }
+};
+
+// With a part in scope the part variables read it; the scope's end puts the part before it back.
+TEST_F(SystemVarsTest, ThePartInScopeAnswersThePartVariables) {
+    const FixedPart part;
+    double d = 0;
+    int i = 0;
+    std::string s;
+    {
+        const ZVMLSystemVars::PartScope scope(&part);
+        EXPECT_EQ(ReadInt("@units", i), kDone);
+        EXPECT_EQ(i, 1470);
+        EXPECT_EQ(ReadInt("@color", i), kDone);
+        EXPECT_EQ(i, 150);
+        EXPECT_EQ(ReadInt("@level", i), kDone);
+        EXPECT_EQ(i, 7);
+        EXPECT_EQ(ReadInt("@cplane", i), kDone);
+        EXPECT_EQ(i, 2);
+        EXPECT_EQ(ReadDouble("@depth", d), kDone);
+        EXPECT_EQ(d, 26.5);
+        EXPECT_EQ(ReadDouble("@noteang", d), kDone);  // stored in radians, read in degrees
+        EXPECT_NEAR(d, 270, 1e-9);
+        EXPECT_EQ(ReadDouble("@scale", d), kNoObject);
+        EXPECT_EQ(d, 1.0);
+        EXPECT_EQ(ZVMLSystemVars::GetValue("@notefont", s, nullptr), kDone);
+        EXPECT_EQ(s, "font104");
+        EXPECT_EQ(ZVMLSystemVars::GetValue("@cplanemat", 13, d), kDone);
+        EXPECT_EQ(d, 13);
+        EXPECT_EQ(ZVMLSystemVars::GetValue("@cplanemat", 16, d), kNoObject);
+        const int want[] = {0x11, 0x22, 0x33};
+        const char* names[] = {"@palr", "@palg", "@palb"};
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(ZVMLSystemVars::GetValue(names[k], 3, i), kDone);
+            EXPECT_EQ(i, want[k]) << names[k];
+        }
+        EXPECT_EQ(ZVMLSystemVars::GetValue("@palr", 64, i), kOutOfRange);
+        EXPECT_EQ(ReadDouble("@xworld", d), kNoObject);  // the main frame is not published here
+        {
+            const ZVMLSystemVars::PartScope none(nullptr);
+            EXPECT_EQ(ReadInt("@units", i), kNoObject);
+        }
+        EXPECT_EQ(ReadInt("@units", i), kDone);
+    }
+    EXPECT_EQ(ReadInt("@units", i), kNoObject);
+}
+
 TEST_F(SystemVarsTest, DataValuesStandInForTheLastEntity) {
     ZVStore store;
     ZVEntityAttrib attrib;
