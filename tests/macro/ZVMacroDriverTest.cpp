@@ -184,6 +184,10 @@ TEST_F(MacroDriverTest, AWrongCommandLineIsNamedAndHelpIsNoFailure) {
         {"run x.zml --bogus 1 --save a.zvd --picture a.png", 2, "unknown option --bogus"},
         {"run x.zml --save", 2, "option --save needs a value"},
         {"run x.zml --save a.zvd", 2, "--picture is required"},
+        {"run x.zml --save a.zvd --save b.zvd --picture a.png", 2, "option --save is given twice"},
+        {"run x.zml y.zml --save a.zvd --picture a.png", 2, "run takes one macro file"},
+        {"run x.zml --save a.zvd --picture a.png --max-seconds 0", 2, "needs a number above 0"},
+        {"run --help", 0, "usage:"},
     });
 }
 

@@ -20,6 +20,8 @@
 #include "platform/graphics/picture/ZVGPictureWriter.h"
 #include "services/ZVHeadlessMessageBoxes.h"
 #include "services/ZVWinApp.h"
+#include "tools/common/ZVToolCommandLine.h"
+#include "tools/common/ZVToolFolder.h"
 
 #include <QGuiApplication>
 #include <QString>
@@ -45,59 +47,48 @@ struct Arguments {
     std::optional<double> maxSeconds;
 };
 
-// Prints the usage on `out`; 2 (wrong arguments) unless it was asked for.
-int Usage(std::FILE* out = stderr) {
-    std::fprintf(
-        out,
-        "usage: zolven-macro run FILE.zml [--answers ANSWERS.txt] --save PART.zvd [--part NAME] "
-        "--picture PART.png\n"
-        "                  [--max-entities N] [--max-variable-bytes N] [--max-seconds S]\n"
-        "  Runs the macro in a new part, saves the design file and draws the part.\n"
-        "  Answers: one per line, used in order by the macro's input statements.\n"
-        "  Budgets: entities the macro may make, bytes its variables may hold, seconds it may run.\n");
-    return out == stdout ? 0 : 2;
-}
+constexpr const char* kUsage =
+    "usage: zolven-macro run FILE.zml [--answers ANSWERS.txt] --save PART.zvd [--part NAME] "
+    "--picture PART.png\n"
+    "                  [--max-entities N] [--max-variable-bytes N] [--max-seconds S]\n"
+    "  Runs the macro in a new part, saves the design file and draws the part.\n"
+    "  Answers: one per line, used in order by the macro's input statements.\n"
+    "  Budgets: entities the macro may make, bytes its variables may hold, seconds it may run.\n";
 
-// A wrong argument is named before the usage, so the user sees what to mend.
-bool Wrong(const std::string& what) {
-    std::fprintf(stderr, "zolven-macro: %s\n", what.c_str());
-    return false;
-}
-
-bool Parse(int argc, char** argv, Arguments& a) {
-    if (argc < 2) return false;
-    if (std::string(argv[1]) != "run") return Wrong("unknown command \"" + std::string(argv[1]) + "\"");
-    if (argc < 3) return Wrong("run needs a macro file");
-    a.macro = argv[2];
-    for (int i = 3; i < argc; ++i) {
-        const std::string option = argv[i];
-        if (i + 1 >= argc) return Wrong("option " + option + " needs a value");
-        const std::string value = argv[++i];
-        if (option == "--answers") {
-            a.answers = value;
-        } else if (option == "--save") {
-            a.save = value;
-        } else if (option == "--part") {
-            a.part = value;
-        } else if (option == "--picture") {
-            a.picture = value;
-        } else if (option == "--max-entities" || option == "--max-variable-bytes" ||
-                   option == "--max-seconds") {
-            const bool whole = option != "--max-seconds";
-            char* end = nullptr;
-            const double v = std::strtod(value.c_str(), &end);
-            if (value.empty() || *end != '\0' || !(v > 0) || !std::isfinite(v) ||
-                (whole && v != std::floor(v)))
-                return Wrong("option " + option + " needs " + (whole ? "a whole number" : "a number") +
-                             " above 0, not \"" + value + "\"");
-            (option == "--max-entities" ? a.maxEntities : whole ? a.maxVariableBytes : a.maxSeconds) = v;
-        } else {
-            return Wrong("unknown option " + option);
-        }
+// Reads the command line into `a`; the exit status when the run should not go on (help asked for,
+// or a mistake named with the usage).
+std::optional<int> Parse(int argc, char** argv, Arguments& a) {
+    ZVToolCommandLine line("zolven-macro", kUsage);
+    if (!line.Parse(argc, argv, 1,
+                    {{"--answers", 1}, {"--save", 1}, {"--part", 1}, {"--picture", 1}, {"--max-entities", 1},
+                     {"--max-variable-bytes", 1}, {"--max-seconds", 1}}))
+        return line.Finish();
+    const std::vector<std::string>& words = line.Words();
+    if (words.empty()) return line.Wrong("a command is needed");
+    if (words[0] != "run") return line.Wrong("unknown command \"" + words[0] + "\"");
+    if (words.size() < 2) return line.Wrong("run needs a macro file");
+    if (words.size() > 2) return line.Wrong("run takes one macro file, not also \"" + words[2] + "\"");
+    a.macro = words[1];
+    a.answers = line.Value("--answers");
+    a.save = line.Value("--save");
+    a.part = line.Value("--part");
+    a.picture = line.Value("--picture");
+    for (const char* option : {"--max-entities", "--max-variable-bytes", "--max-seconds"}) {
+        if (!line.Has(option)) continue;
+        const std::string value = line.Value(option);
+        const bool whole = std::string(option) != "--max-seconds";
+        char* end = nullptr;
+        const double v = std::strtod(value.c_str(), &end);
+        if (value.empty() || *end != '\0' || !(v > 0) || !std::isfinite(v) || (whole && v != std::floor(v)))
+            return line.Wrong("option " + std::string(option) + " needs " +
+                              (whole ? "a whole number" : "a number") + " above 0, not \"" + value + "\"");
+        (option == std::string("--max-entities") ? a.maxEntities
+         : whole                                ? a.maxVariableBytes
+                                                : a.maxSeconds) = v;
     }
-    if (a.save.empty()) return Wrong("--save is required");
-    if (a.picture.empty()) return Wrong("--picture is required");
-    return true;
+    if (a.save.empty()) return line.Wrong("--save is required");
+    if (a.picture.empty()) return line.Wrong("--picture is required");
+    return std::nullopt;
 }
 
 std::string Absolute(const std::string& path) {
@@ -106,10 +97,15 @@ std::string Absolute(const std::string& path) {
     return ec ? path : p.lexically_normal().string();
 }
 
-void MakeParentFolder(const std::string& path) {
-    std::error_code ec;
-    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+// Makes the folder a file is written into; false, with the reason told, when it cannot be made.
+bool MakeParentFolder(const std::string& path) {
+    const std::string parent = std::filesystem::path(path).parent_path().string();
+    if (parent.empty()) return true;
+    if (const auto problem = zv_tool::MakeFolder(parent)) {
+        std::fprintf(stderr, "zolven-macro: %s\n", problem->c_str());
+        return false;
+    }
+    return true;
 }
 
 // The part seen from above, fitted with a margin, in the part's own palette on white.
@@ -151,9 +147,8 @@ bool DrawPart(ZVPartDoc& part, const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) return Usage(stdout);
     Arguments args;
-    if (!Parse(argc, argv, args)) return Usage();
+    if (const std::optional<int> status = Parse(argc, argv, args)) return *status;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     int qtArgc = 1;
     QGuiApplication qt(qtArgc, argv);
@@ -233,14 +228,14 @@ int main(int argc, char** argv) {
     std::size_t entities = 0;
     for (ZVDatabaseIterator it(part.GetDatabase()); it.valid(); ++it) ++entities;
     const std::string save = Absolute(args.save);
-    MakeParentFolder(save);
+    if (!MakeParentFolder(save)) return 1;
     if (ZVStatus saved = file->SaveAs(save); !saved) {
         std::fprintf(stderr, "zolven-macro: %s\n", saved.error().message.c_str());
         return 1;
     }
     std::printf("saved part %s (%zu entities) in %s\n", partName.c_str(), entities, save.c_str());
     const std::string picture = Absolute(args.picture);
-    MakeParentFolder(picture);
+    if (!MakeParentFolder(picture)) return 1;
     if (!DrawPart(part, picture)) {
         std::fprintf(stderr, "zolven-macro: the picture %s could not be written\n", picture.c_str());
         return 1;
