@@ -1,4 +1,6 @@
 #include "platform/graphics/ZVGOpenSegment.h"
+#include "platform/graphics/ZVGProjection.h"
+#include "platform/graphics/ZVGUtility.h"
 #include "platform/graphics/ZVGraphicsDB.h"
 #include "platform/graphics/picture/ZVGPictureWriter.h"
 #include "platform/graphics/picture/ZVGSoftwareRenderer.h"
@@ -53,6 +55,13 @@ QImage Render(const ZVGraphicsDB& db, ZVGKey root, ZVGCamera camera = TopCamera(
     ZVGSoftwareRenderer r(kSize, kSize);
     EXPECT_TRUE(r.Render(db, root, camera));
     return r.Image();
+}
+
+// Keeps a picture a test drew beside the test binary ("pictures/<name>.png"), for looking at.
+void KeepPicture(const QImage& img, const char* name)
+{
+    QDir().mkpath("pictures");
+    img.save(QStringLiteral("pictures/%1.png").arg(QLatin1String(name)), "PNG");
 }
 
 constexpr QRgb kRed = 0xFF0000, kBlue = 0x0000FF, kWhite = 0xFFFFFF, kBlack = 0x000000, kGreen = 0x00FF00;
@@ -413,4 +422,66 @@ TEST(ZVGSoftwareRenderer, MarkerCallbacksSizeInPixels)
     EXPECT_EQ(img.pixel(cx + 10, cy) & 0xFFFFFF, kBlack);
     EXPECT_EQ(img.pixel(cx, cy + 5) & 0xFFFFFF, kBlack);
     EXPECT_EQ(img.pixel(cx, cy + 10) & 0xFFFFFF, kWhite);
+}
+
+// An edge lies on the faces it bounds: it must draw over them however steeply they are seen. A
+// face's depth changes by its slope across a pixel, so faces are offset by that slope, not by a
+// fixed margin.
+TEST(ZVGSoftwareRenderer, EdgesOnSteepFacesDrawWhole)
+{
+    ZVGraphicsDB db;
+    {
+        ZVGOpenSegment s(db, "/scene");
+        db.SetColor("faces = blue, edges = black");
+        ZVGUtility::InsertBox(db, {-1, -1, -1}, {1, 1, 1});
+    }
+    struct Case {
+        const char* what;
+        ZVGPoint position;
+    };
+    const Case cases[] = {{"low angle", {5, 0.3f, 1}}, {"grazing top", {1, 0.15f, 6}}, {"corner on", {4, 3, 4}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZVGCamera camera;
+        camera.position = c.position;
+        camera.target = {0, 0, 0};
+        camera.fieldWidth = camera.fieldHeight = 4;
+        const QImage img = Render(db, db.FindSegment("/scene"), camera);
+        KeepPicture(img, (std::string("steep-edges-") + c.what).c_str());
+        // The vertical box edge furthest left on the screen is a silhouette: it borders a face
+        // seen at the steepest angle.
+        const std::optional<ZVGProjection> proj = ZVGProjection::Make(camera, kSize, kSize);
+        ASSERT_TRUE(proj);
+        auto pixel = [&](double x, double y, double z) {
+            const double w[3] = {x, y, z};
+            double u, v, d;
+            proj->Project(w, u, v, d);
+            return std::pair<double, double>{proj->PixelX(u), proj->PixelY(v)};
+        };
+        double bestX = 1e9, ex = 0, ez = 0;
+        for (double x : {-1.0, 1.0})
+            for (double z : {-1.0, 1.0})
+                if (const double px = pixel(x, 0, z).first; px < bestX) bestX = px, ex = x, ez = z;
+        int drawn = 0, samples = 0;
+        for (double y = -0.9; y <= 0.9; y += 0.02, ++samples) {
+            const auto [px, py] = pixel(ex, y, ez);
+            drawn += (img.pixel(static_cast<int>(px), static_cast<int>(py)) & 0xFFFFFF) == kBlack;
+        }
+        EXPECT_GE(drawn, samples * 95 / 100) << drawn << " of " << samples << " pixels of the silhouette edge";
+        // The offset must not bring hidden edges through: the vertical edge furthest from the
+        // camera stays hidden away from its ends, where other edges pass.
+        const double hx = c.position.x > 0 ? -1 : 1, hz = c.position.z > 0 ? -1 : 1;
+        const double hiddenX = pixel(hx, 0, hz).first;
+        bool apart = true;
+        for (double x : {-1.0, 1.0})
+            for (double z : {-1.0, 1.0})
+                if ((x != hx || z != hz) && std::fabs(pixel(x, 0, z).first - hiddenX) < 4) apart = false;
+        if (!apart) continue;
+        int shown = 0;
+        for (double y = -0.8; y <= 0.8; y += 0.02) {
+            const auto [px, py] = pixel(hx, y, hz);
+            shown += (img.pixel(static_cast<int>(px), static_cast<int>(py)) & 0xFFFFFF) == kBlack;
+        }
+        EXPECT_EQ(shown, 0) << "pixels of the hidden edge shown";
+    }
 }

@@ -11,8 +11,12 @@ namespace {
 using zvg::GeomKind;
 
 constexpr float kEmptyDepth = 2.0f;
-// Faces sit this far behind their own edges in window depth, so outlines stay visible.
+// Faces sit behind their own edges in window depth, so outlines stay visible: a constant margin
+// for rounding, plus the face's depth slope per pixel (the polygon-offset rule). A line is sampled
+// anywhere in a pixel and the face at the pixel's centre, up to half a pixel apart on each axis, so
+// on a face seen at an angle the two differ by up to the larger slope; no fixed margin covers that.
 constexpr double kFaceBias = 2e-5;
+constexpr double kFaceSlopeFactor = 1.0;
 constexpr double kLineTolerance = 1e-5;
 
 uint32_t Argb(ZVGRgb c, double shade = 1.0)
@@ -122,6 +126,9 @@ void ZVGSoftwareRenderer::Triangle(const ZVGWindowPoint v[3], const double shade
     const int y1 = std::min(height_ - 1, static_cast<int>(std::ceil(std::max({v[0].y, v[1].y, v[2].y}))));
     const bool flat = shade[0] == shade[1] && shade[1] == shade[2];
     const uint32_t flatArgb = Argb(color, shade[0]);
+    const double dzdx = ((v[1].z - v[0].z) * (v[2].y - v[0].y) - (v[2].z - v[0].z) * (v[1].y - v[0].y)) / area;
+    const double dzdy = ((v[2].z - v[0].z) * (v[1].x - v[0].x) - (v[1].z - v[0].z) * (v[2].x - v[0].x)) / area;
+    bias += kFaceSlopeFactor * std::max(std::fabs(dzdx), std::fabs(dzdy));
     for (int y = y0; y <= y1; ++y) {
         uint32_t* row = pixels_ + static_cast<size_t>(y) * stride_;
         const double py = y + 0.5;
