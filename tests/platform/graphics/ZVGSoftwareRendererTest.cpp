@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 
@@ -484,4 +485,28 @@ TEST(ZVGSoftwareRenderer, EdgesOnSteepFacesDrawWhole)
         }
         EXPECT_EQ(shown, 0) << "pixels of the hidden edge shown";
     }
+}
+
+// A PDF holds the faces as a picture under its vectors: stored without loss, and on a page whose
+// size in points is what 96 pixels per inch make of the picture.
+TEST(ZVGPictureWriter, PdfKeepsFacesExactAtNinetySixPixelsPerInch)
+{
+    ZVGraphicsDB db;
+    IntersectingSquares(db, false);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("faces.pdf");
+    constexpr int kWide = 240, kHigh = 120;
+    ASSERT_TRUE(ZVGPictureWriter::WritePdf(db, db.FindSegment("/scene"), TopCamera(), kWide, kHigh, path));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray pdf = file.readAll();
+    EXPECT_TRUE(pdf.contains("/Subtype /Image"));
+    EXPECT_FALSE(pdf.contains("/DCTDecode")) << "faces stored as JPEG";
+    // 240 x 120 pixels at 96 per inch: 2.5 x 1.25 inches, 180 x 90 points.
+    const QRegularExpressionMatch box =
+        QRegularExpression(R"(/MediaBox \[0 0 ([0-9.]+) ([0-9.]+)\])").match(QString::fromLatin1(pdf));
+    ASSERT_TRUE(box.hasMatch());
+    EXPECT_DOUBLE_EQ(box.captured(1).toDouble(), 180.0);
+    EXPECT_DOUBLE_EQ(box.captured(2).toDouble(), 90.0);
 }

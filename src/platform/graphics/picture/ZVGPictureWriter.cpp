@@ -35,13 +35,18 @@ bool ZVGPictureWriter::WriteSvg(const ZVGraphicsDB& db, ZVGKey root, const ZVGCa
 bool ZVGPictureWriter::WritePdf(const ZVGraphicsDB& db, ZVGKey root, const ZVGCamera& camera, int width, int height,
                                 const QString& path)
 {
+    // A point is 1/72 inch: the page is the picture at 96 pixels per inch, and the device's own
+    // resolution matches, so one picture pixel is one device unit.
+    constexpr double kPixelsPerInch = 96.0, kPointsPerInch = 72.0;
     QPdfWriter pdf(path);
-    pdf.setResolution(96);
-    pdf.setPageSize(QPageSize(QSizeF(width, height), QPageSize::Point));
+    pdf.setResolution(static_cast<int>(kPixelsPerInch));
+    pdf.setPageSize(QPageSize(QSizeF(width, height) * (kPointsPerInch / kPixelsPerInch), QPageSize::Point));
     pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
     QPainter painter;
     if (!painter.begin(&pdf)) return false;
     painter.setWindow(0, 0, width, height);
+    // The faces go out as a picture; a JPEG would blur their edges and shift their colours.
+    painter.setRenderHint(QPainter::LosslessImageRendering, true);
     ZVGVectorRenderer renderer(painter, width, height);
     const bool ok = renderer.Render(db, root, camera);
     painter.end();

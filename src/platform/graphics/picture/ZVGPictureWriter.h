@@ -15,7 +15,8 @@ public:
                          const QString& path);
     static bool WriteSvg(const ZVGraphicsDB& db, ZVGKey root, const ZVGCamera& camera, int width, int height,
                          const QString& path);
-    // One page the size of the picture at 96 pixels per inch.
+    // One page the size of the picture at 96 pixels per inch (a 960-pixel-wide picture is 10
+    // inches, 720 points wide); the faces' picture is stored without loss.
     static bool WritePdf(const ZVGraphicsDB& db, ZVGKey root, const ZVGCamera& camera, int width, int height,
                          const QString& path);
 };
