@@ -1,5 +1,6 @@
 #include "platform/graphics/ZVGGeometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -61,6 +62,94 @@ std::vector<std::vector<int>> ShellFaces(const ZVGGeometry& g)
         faces.push_back(std::move(f));
     }
     return faces;
+}
+
+// The shell's faces as filled regions: a face with a negative count is another loop (a hole) of
+// the face before it. Loops naming missing vertices or with fewer than three are left out.
+std::vector<std::vector<std::vector<int>>> ShellRegions(const ZVGGeometry& g)
+{
+    std::vector<std::vector<std::vector<int>>> regions;
+    size_t i = 0;
+    bool lastKept = false;
+    while (i < g.faces.size()) {
+        const int count = g.faces[i++];
+        const int n = std::abs(count);
+        std::vector<int> loop;
+        bool ok = true;
+        for (int k = 0; k < n && i < g.faces.size(); ++k) {
+            const int v = g.faces[i++];
+            if (v < 0 || v >= static_cast<int>(g.points.size())) ok = false;
+            loop.push_back(v);
+        }
+        if (!ok || loop.size() < 3) {
+            if (count > 0) lastKept = false;
+            continue;
+        }
+        if (count < 0 && lastKept) {
+            regions.back().push_back(std::move(loop));
+        } else {
+            regions.push_back({std::move(loop)});
+            lastKept = true;
+        }
+    }
+    return regions;
+}
+
+// The 2D picture of loops in their best-fit plane, for the even-odd fill.
+struct Plane2D {
+    std::vector<double> u, v;
+};
+
+Plane2D Flatten(const std::vector<ZVGPoint>& pts, const std::vector<std::vector<int>>& loops)
+{
+    // Newell's normal picks the plane. Lobes of a self-crossing loop turn opposite ways and can
+    // cancel it; then the corners' normals, each turned to agree with the first, decide.
+    V3 nrm{0, 0, 0}, aligned{0, 0, 0};
+    double extent = 0;
+    for (const std::vector<int>& loop : loops) {
+        const size_t n = loop.size();
+        for (size_t i = 0; i < n; ++i) {
+            const V3 a = D(pts[loop[i]]), b = D(pts[loop[(i + 1) % n]]), c = D(pts[loop[(i + 2) % n]]);
+            nrm.x += (a.y - b.y) * (a.z + b.z);
+            nrm.y += (a.z - b.z) * (a.x + b.x);
+            nrm.z += (a.x - b.x) * (a.y + b.y);
+            V3 corner = Cross(Sub(b, a), Sub(c, b));
+            if (Dot(corner, aligned) < 0) corner = Mul(corner, -1.0);
+            aligned = Add(aligned, corner);
+            extent = std::max({extent, std::fabs(b.x - a.x), std::fabs(b.y - a.y), std::fabs(b.z - a.z)});
+        }
+    }
+    if (!(std::sqrt(Dot(nrm, nrm)) > 1e-9 * extent * extent)) nrm = aligned;
+    const double ax = std::fabs(nrm.x), ay = std::fabs(nrm.y), az = std::fabs(nrm.z);
+    const int drop = (ax >= ay && ax >= az) ? 0 : (ay >= az ? 1 : 2);
+    Plane2D p;
+    p.u.resize(pts.size());
+    p.v.resize(pts.size());
+    for (size_t i = 0; i < pts.size(); ++i) {
+        const V3 q = D(pts[i]);
+        p.u[i] = drop == 0 ? q.y : q.x;
+        p.v[i] = drop == 2 ? q.y : q.z;
+    }
+    return p;
+}
+
+struct FillEdge {
+    int a, b;             // from a to b in the loop
+    double vmin, vmax;
+    int loop, position;   // which loop, and the edge's place in it
+};
+
+double Orient(double ax, double ay, double bx, double by, double cx, double cy)
+{
+    return (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
+}
+
+// Both loops' edges in v order, each pair whose v ranges overlap passed to `fn` once.
+template <typename Fn>
+void ForOverlappingPairs(const std::vector<FillEdge>& edges, Fn&& fn)
+{
+    for (size_t i = 0; i < edges.size(); ++i)
+        for (size_t j = i + 1; j < edges.size() && edges[j].vmin <= edges[i].vmax; ++j) fn(edges[i], edges[j]);
 }
 
 }  // namespace
@@ -191,10 +280,16 @@ std::vector<std::vector<ZVGPoint>> ZVGGeometry::Outline(int conicSegments) const
     return out;
 }
 
-std::vector<ZVGPoint> ZVGGeometry::Triangles(int conicSegments) const
+std::vector<ZVGPoint> ZVGGeometry::Triangles(int conicSegments, std::vector<ZVGPoint>* normalsOut) const
 {
     using zvg::GeomKind;
     std::vector<ZVGPoint> tris;
+    if (normalsOut) normalsOut->clear();
+    auto blended = [](const std::vector<ZVGPoint>& from, const ZVGBlend& c) {
+        if (c.a == c.b || c.t == 0.0) return from[c.a];
+        const V3 a = D(from[c.a]), b = D(from[c.b]);
+        return F(Add(a, Mul(Sub(b, a), c.t)));
+    };
     if (kind == GeomKind::Circle || kind == GeomKind::Ellipse) {
         ZVGPoint c, a, b;
         double t0, t1;
@@ -202,21 +297,23 @@ std::vector<ZVGPoint> ZVGGeometry::Triangles(int conicSegments) const
         const std::vector<ZVGPoint> ring = SampleConic(D(c), D(a), D(b), t0, t1, conicSegments);
         for (size_t i = 0; i + 1 < ring.size(); ++i) tris.insert(tris.end(), {c, ring[i], ring[i + 1]});
     } else if (kind == GeomKind::Polygon) {
-        for (int i : ZVGTriangulate(points)) tris.push_back(points[i]);
+        std::vector<int> loop(points.size());
+        for (size_t i = 0; i < loop.size(); ++i) loop[i] = static_cast<int>(i);
+        for (const ZVGBlend& c : ZVGTriangulateLoops(points, {loop})) tris.push_back(blended(points, c));
     } else if (kind == GeomKind::Shell) {
-        for (const std::vector<int>& f : ShellFaces(*this)) {
-            std::vector<ZVGPoint> loop;
-            bool ok = true;
-            for (int i : f) {
-                if (i < 0 || i >= static_cast<int>(points.size())) ok = false;
-                else loop.push_back(points[i]);
-            }
-            if (!ok || loop.size() < 3) continue;
-            if (loop.size() == 3) {
-                tris.insert(tris.end(), loop.begin(), loop.end());
+        const bool withNormals = normalsOut && normals.size() == points.size();
+        for (const std::vector<std::vector<int>>& region : ShellRegions(*this)) {
+            if (region.size() == 1 && region[0].size() == 3) {
+                for (int i : region[0]) {
+                    tris.push_back(points[i]);
+                    if (withNormals) normalsOut->push_back(normals[i]);
+                }
                 continue;
             }
-            for (int i : ZVGTriangulate(loop)) tris.push_back(loop[i]);
+            for (const ZVGBlend& c : ZVGTriangulateLoops(points, region)) {
+                tris.push_back(blended(points, c));
+                if (withNormals) normalsOut->push_back(blended(normals, c));
+            }
         }
     }
     return tris;
@@ -323,5 +420,111 @@ std::vector<int> ZVGTriangulate(const std::vector<ZVGPoint>& pts)
         if (!clipped) break;  // degenerate: fall back to a fan of what is left
     }
     for (size_t i = 1; i + 1 < idx.size(); ++i) out.insert(out.end(), {idx[0], idx[i], idx[i + 1]});
+    return out;
+}
+
+std::vector<ZVGBlend> ZVGTriangulateLoops(const std::vector<ZVGPoint>& pts, const std::vector<std::vector<int>>& loopsIn)
+{
+    std::vector<ZVGBlend> out;
+    std::vector<std::vector<int>> loops;
+    for (const std::vector<int>& loop : loopsIn) {
+        bool ok = loop.size() >= 3;
+        for (int i : loop) ok = ok && i >= 0 && i < static_cast<int>(pts.size());
+        if (ok) loops.push_back(loop);
+    }
+    if (loops.empty()) return out;
+    const Plane2D p = Flatten(pts, loops);
+    const std::vector<double>&u = p.u, &v = p.v;
+
+    std::vector<FillEdge> edges;
+    for (size_t l = 0; l < loops.size(); ++l) {
+        const std::vector<int>& loop = loops[l];
+        for (size_t i = 0; i < loop.size(); ++i) {
+            const int a = loop[i], b = loop[(i + 1) % loop.size()];
+            edges.push_back({a, b, std::min(v[a], v[b]), std::max(v[a], v[b]), static_cast<int>(l), static_cast<int>(i)});
+        }
+    }
+    std::sort(edges.begin(), edges.end(), [](const FillEdge& x, const FillEdge& y) { return x.vmin < y.vmin; });
+
+    // Where edges touch or cross. Crossings inside both edges add sweep stops; any contact other
+    // than the shared corner of neighbours makes the loops more than one simple polygon.
+    std::vector<double> stops;
+    for (const FillEdge& e : edges) stops.push_back(v[e.a]);
+    bool simple = loops.size() == 1;
+    ForOverlappingPairs(edges, [&](const FillEdge& e, const FillEdge& f) {
+        const double ax = u[e.a], ay = v[e.a], bx = u[e.b], by = v[e.b];
+        const double cx = u[f.a], cy = v[f.a], dx = u[f.b], dy = v[f.b];
+        if (std::max(ax, bx) < std::min(cx, dx) || std::max(cx, dx) < std::min(ax, bx)) return;
+        const double d1 = Orient(cx, cy, dx, dy, ax, ay), d2 = Orient(cx, cy, dx, dy, bx, by);
+        const double d3 = Orient(ax, ay, bx, by, cx, cy), d4 = Orient(ax, ay, bx, by, dx, dy);
+        const int n = static_cast<int>(loops[e.loop].size());
+        const bool neighbours = e.loop == f.loop && ((e.position + 1) % n == f.position || (f.position + 1) % n == e.position);
+        if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))) {
+            const double t = d1 / (d1 - d2);
+            stops.push_back(ay + t * (by - ay));
+            simple = false;
+            return;
+        }
+        if (!simple) return;
+        if (neighbours) {
+            // Neighbours meet at their shared corner; folding back along each other is contact.
+            const int shared = e.b == f.a ? e.b : e.a;
+            const int x = shared == e.b ? e.a : e.b, y = shared == f.a ? f.b : f.a;
+            const double ox = u[shared], oy = v[shared];
+            if (Orient(ox, oy, u[x], v[x], u[y], v[y]) == 0 && (u[x] - ox) * (u[y] - ox) + (v[x] - oy) * (v[y] - oy) > 0)
+                simple = false;
+            return;
+        }
+        auto onSegment = [](double px, double py, double qx, double qy, double rx, double ry) {
+            return std::min(px, qx) <= rx && rx <= std::max(px, qx) && std::min(py, qy) <= ry && ry <= std::max(py, qy);
+        };
+        if ((d1 == 0 && onSegment(cx, cy, dx, dy, ax, ay)) || (d2 == 0 && onSegment(cx, cy, dx, dy, bx, by)) ||
+            (d3 == 0 && onSegment(ax, ay, bx, by, cx, cy)) || (d4 == 0 && onSegment(ax, ay, bx, by, dx, dy)))
+            simple = false;
+    });
+
+    if (simple) {
+        std::vector<ZVGPoint> loopPts;
+        for (int i : loops[0]) loopPts.push_back(pts[i]);
+        for (int k : ZVGTriangulate(loopPts)) out.push_back({loops[0][k], loops[0][k], 0.0});
+        return out;
+    }
+
+    // Sweep in v: between two neighbouring stops no edges cross, so the edges spanning the slab
+    // keep their order across it, and by the even-odd rule the inside lies between the first and
+    // second of them, the third and fourth, and so on. Each such pair bounds a trapezoid.
+    std::sort(stops.begin(), stops.end());
+    stops.erase(std::unique(stops.begin(), stops.end()), stops.end());
+    struct Crossing {
+        double uMid, u0, u1;
+        ZVGBlend at0, at1;
+    };
+    auto blendAt = [&](const FillEdge& e, double y) {
+        double t = (y - v[e.a]) / (v[e.b] - v[e.a]);
+        t = std::clamp(t, 0.0, 1.0);
+        return std::pair<ZVGBlend, double>{ZVGBlend{e.a, e.b, t}, u[e.a] + t * (u[e.b] - u[e.a])};
+    };
+    std::vector<const FillEdge*> active;
+    std::vector<Crossing> row;
+    size_t next = 0;
+    for (size_t k = 0; k + 1 < stops.size(); ++k) {
+        const double v0 = stops[k], v1 = stops[k + 1], vm = 0.5 * (v0 + v1);
+        while (next < edges.size() && edges[next].vmin <= v0) active.push_back(&edges[next++]);
+        active.erase(std::remove_if(active.begin(), active.end(), [&](const FillEdge* e) { return e->vmax <= v0; }),
+                     active.end());
+        row.clear();
+        for (const FillEdge* e : active) {
+            if (e->vmax < v1 || e->vmin == e->vmax) continue;
+            const auto [b0, u0] = blendAt(*e, v0);
+            const auto [b1, u1] = blendAt(*e, v1);
+            row.push_back({blendAt(*e, vm).second, u0, u1, b0, b1});
+        }
+        std::sort(row.begin(), row.end(), [](const Crossing& x, const Crossing& y) { return x.uMid < y.uMid; });
+        for (size_t i = 0; i + 1 < row.size(); i += 2) {
+            const Crossing &l = row[i], &r = row[i + 1];
+            if (l.u0 != r.u0) out.insert(out.end(), {l.at0, r.at0, r.at1});
+            if (l.u1 != r.u1) out.insert(out.end(), {l.at0, r.at1, l.at1});
+        }
+    }
     return out;
 }

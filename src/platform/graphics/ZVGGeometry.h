@@ -53,8 +53,11 @@ struct ZVGGeometry {
     bool Conic(ZVGPoint& centre, ZVGPoint& a, ZVGPoint& b, double& t0, double& t1) const;
     // Polylines that draw the outline (lines, conics, polygon and shell edges, finite grid lines).
     std::vector<std::vector<ZVGPoint>> Outline(int conicSegments = 64) const;
-    // Triangles of the inside (circle, ellipse, polygon, shell): three points each.
-    std::vector<ZVGPoint> Triangles(int conicSegments = 64) const;
+    // Triangles of the inside (circle, ellipse, polygon, shell): three points each. Polygons and
+    // shell faces fill by the even-odd rule: a self-crossing loop fills its lobes only, and a shell
+    // face whose count is negative is a further loop (a hole) of the face before it. With
+    // `normals`, a shell's vertex normals come back per corner (empty when it has none).
+    std::vector<ZVGPoint> Triangles(int conicSegments = 64, std::vector<ZVGPoint>* normals = nullptr) const;
     // Exact bounds in local coordinates; lights and unlimited grid directions add nothing.
     ZVGBox Bounds() const;
     // Exact bounds after a transform (conics analytically, the rest through their points).
@@ -63,3 +66,15 @@ struct ZVGGeometry {
 
 // Triangulates a simple planar polygon (ear clipping in its best-fit plane); indices into pts.
 std::vector<int> ZVGTriangulate(const std::vector<ZVGPoint>& pts);
+
+// One corner of a fill triangle: the point (1 - t) * pts[a] + t * pts[b], on an edge of a loop
+// (a == b, t == 0 at a vertex), so that anything given per vertex blends the same way.
+struct ZVGBlend {
+    int a = 0, b = 0;
+    double t = 0.0;
+};
+// Triangulates the even-odd inside of closed loops (indices into pts) in their best-fit plane:
+// a point is inside when a ray from it crosses the loops' edges an odd number of times, so loops
+// within loops are holes and self-crossing loops fill their lobes only. Three corners per
+// triangle. A single loop that neither crosses nor touches itself is ear-clipped at its vertices.
+std::vector<ZVGBlend> ZVGTriangulateLoops(const std::vector<ZVGPoint>& pts, const std::vector<std::vector<int>>& loops);

@@ -13,6 +13,9 @@
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 
+#include <cmath>
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -509,4 +512,103 @@ TEST(ZVGPictureWriter, PdfKeepsFacesExactAtNinetySixPixelsPerInch)
     ASSERT_TRUE(box.hasMatch());
     EXPECT_DOUBLE_EQ(box.captured(1).toDouble(), 180.0);
     EXPECT_DOUBLE_EQ(box.captured(2).toDouble(), 90.0);
+}
+
+// Areas fill by the even-odd rule: a loop inside a face (a shell face with a negative count, or a
+// keyhole drawn as one loop) is a hole, and a self-crossing polygon fills only its lobes. The
+// software picture, the vector picture and picking agree.
+TEST(ZVGSoftwareRenderer, HolesAndSelfCrossingPolygonsFillEvenOdd)
+{
+    using Points = std::vector<std::pair<double, double>>;  // world x, y in z = 0
+    struct Case {
+        const char* what;
+        std::function<void(ZVGraphicsDB&)> insert;
+        Points inside, outside;
+    };
+    const Case cases[] = {
+        {"shell face with a hole",
+         [](ZVGraphicsDB& db) {
+             db.InsertShell({{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0},
+                             {-0.5f, -0.5f, 0}, {-0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}, {0.5f, -0.5f, 0}},
+                            {4, 0, 1, 2, 3, -4, 4, 5, 6, 7});
+         },
+         {{-0.8, 0}, {0, 0.8}, {0.8, -0.8}},
+         {{0, 0}, {0.3, -0.3}, {1.5, 0}}},
+        {"smooth shell face with a hole",  // vertex normals take the same fill
+         [](ZVGraphicsDB& db) {
+             const std::vector<ZVGPoint> up(8, ZVGPoint{0, 0, 1});
+             db.InsertShell({{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0},
+                             {-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}},
+                            {4, 0, 1, 2, 3, -4, 4, 5, 6, 7}, up);
+         },
+         {{-0.8, 0}, {0, -0.8}},
+         {{0, 0}, {-0.3, 0.3}}},
+        {"shell with a holed face and a plain one",
+         [](ZVGraphicsDB& db) {
+             db.InsertShell({{-1.8f, -1, 0}, {-0.2f, -1, 0}, {-0.2f, 1, 0}, {-1.8f, 1, 0},
+                             {-1.4f, -0.4f, 0}, {-0.6f, -0.4f, 0}, {-0.6f, 0.4f, 0}, {-1.4f, 0.4f, 0},
+                             {0.2f, -1, 0}, {1.8f, -1, 0}, {1.8f, 1, 0}, {0.2f, 1, 0}},
+                            {4, 0, 1, 2, 3, -4, 4, 5, 6, 7, 4, 8, 9, 10, 11});
+         },
+         {{-1.6, 0}, {-1, 0.7}, {1, 0}, {0.3, 0.9}},
+         {{-1, 0}, {0, 0}}},
+        {"keyhole polygon",
+         [](ZVGraphicsDB& db) {
+             // The outer square, in along a slit, round the hole the other way, out again.
+             db.InsertPolygon({{-1, -1, 0}, {0, -1, 0}, {0, -0.5f, 0}, {-0.5f, -0.5f, 0}, {-0.5f, 0.5f, 0},
+                               {0.5f, 0.5f, 0}, {0.5f, -0.5f, 0}, {0, -0.5f, 0}, {0, -1, 0}, {1, -1, 0},
+                               {1, 1, 0}, {-1, 1, 0}});
+         },
+         {{-0.8, 0}, {0.8, 0}, {0, 0.8}, {0.4, -0.8}},
+         {{0, 0}, {0.3, 0.3}, {-0.3, -0.3}}},
+        {"bow-tie polygon",
+         [](ZVGraphicsDB& db) { db.InsertPolygon({{-1, -1, 0}, {1, 1, 0}, {1, -1, 0}, {-1, 1, 0}}); },
+         {{-0.7, 0}, {0.7, 0}},
+         {{0, 0.7}, {0, -0.7}, {-0.3, 0.8}}},
+        {"star polygon",  // a pentagram: the middle crosses twice, so even-odd leaves it empty
+         [](ZVGraphicsDB& db) {
+             std::vector<ZVGPoint> star;
+             for (int i = 0; i < 5; ++i) {
+                 const double a = std::acos(-1.0) * (0.5 + 0.8 * i);
+                 star.push_back(ZVGPoint::FromDoubles(1.5 * std::cos(a), 1.5 * std::sin(a), 0));
+             }
+             db.InsertPolygon(star);
+         },
+         {{0, 1.2}, {-1.1, 0.4}},
+         {{0, 0}, {0.1, -0.1}, {0, -1.3}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZVGraphicsDB db;
+        {
+            ZVGOpenSegment s(db, "/scene");
+            db.SetVisibility("edges = off");
+            db.SetColor("faces = blue");
+            c.insert(db);
+        }
+        const ZVGKey root = db.FindSegment("/scene");
+        const QImage img = Render(db, root);
+        KeepPicture(img, (std::string("even-odd-") + c.what).c_str());
+        QTemporaryDir dir;
+        const QString svgPath = dir.filePath("fill.svg");
+        ASSERT_TRUE(ZVGPictureWriter::WriteSvg(db, root, TopCamera(), kSize, kSize, svgPath));
+        QImage back(kSize, kSize, QImage::Format_ARGB32);
+        back.fill(Qt::white);
+        QSvgRenderer svg(svgPath);
+        QPainter painter(&back);
+        svg.render(&painter);
+        painter.end();
+        ZVGPickQuery q;
+        q.camera = TopCamera();
+        q.width = q.height = kSize;
+        q.proximity = 0.001;
+        for (const bool in : {true, false})
+            for (const auto& [x, y] : in ? c.inside : c.outside) {
+                SCOPED_TRACE(testing::Message() << (in ? "inside " : "outside ") << x << ", " << y);
+                EXPECT_EQ(At(img, x, y), in ? kBlue : kWhite);
+                EXPECT_EQ(At(back, x, y), in ? kBlue : kWhite);
+                q.region = {{x / 2, y / 2}};
+                EXPECT_EQ(db.Pick(root, q).size(), in ? 1u : 0u);
+            }
+    }
 }

@@ -173,23 +173,8 @@ void ZVGSoftwareRenderer::DrawFaces(const ZVGPictureScene& scene, const ZVGScene
 
     // Vertex normals of a shell, when given, shade smoothly; else each triangle is flat.
     const bool smooth = g.kind == GeomKind::Shell && !g.normals.empty();
-    std::vector<ZVGPoint> tris, normals;
-    if (smooth) {
-        size_t i = 0;
-        while (i < g.faces.size()) {
-            const int n = std::abs(g.faces[i++]);
-            std::vector<int> f(g.faces.begin() + i, g.faces.begin() + i + n);
-            i += n;
-            std::vector<ZVGPoint> loop;
-            for (int k : f) loop.push_back(g.points[k]);
-            for (int t : ZVGTriangulate(loop)) {
-                tris.push_back(g.points[f[t]]);
-                normals.push_back(g.normals[f[t]]);
-            }
-        }
-    } else {
-        tris = g.Triangles(64);
-    }
+    std::vector<ZVGPoint> normals;
+    const std::vector<ZVGPoint> tris = g.Triangles(64, smooth ? &normals : nullptr);
     for (size_t t = 0; t + 2 < tris.size(); t += 3) {
         double shade[3] = {1, 1, 1};
         const ZVGPoint wp[3] = {r.modelling.Apply(tris[t]), r.modelling.Apply(tris[t + 1]), r.modelling.Apply(tris[t + 2])};

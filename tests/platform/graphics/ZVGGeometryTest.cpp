@@ -1,0 +1,88 @@
+#include "platform/graphics/ZVGGeometry.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+constexpr double kAreaTol = 1e-9;
+
+std::vector<int> Loop(int first, int count)
+{
+    std::vector<int> loop(count);
+    for (int i = 0; i < count; ++i) loop[i] = first + i;
+    return loop;
+}
+
+// The area the triangles cover, counted once per triangle (they must not overlap).
+double Area(const std::vector<ZVGPoint>& pts, const std::vector<ZVGBlend>& corners)
+{
+    auto at = [&](const ZVGBlend& c) {
+        const ZVGPoint& a = pts[c.a];
+        const ZVGPoint& b = pts[c.b];
+        return std::pair<double, double>{a.x + c.t * (b.x - a.x), a.y + c.t * (b.y - a.y)};
+    };
+    double sum = 0;
+    for (size_t i = 0; i + 2 < corners.size(); i += 3) {
+        const auto [ax, ay] = at(corners[i]);
+        const auto [bx, by] = at(corners[i + 1]);
+        const auto [cx, cy] = at(corners[i + 2]);
+        sum += std::fabs((bx - ax) * (cy - ay) - (cx - ax) * (by - ay)) / 2;
+    }
+    return sum;
+}
+
+}  // namespace
+
+// The even-odd inside, whatever the loops' directions and crossings: its area is what the
+// triangles cover, with nothing counted twice.
+TEST(ZVGTriangulateLoops, CoversTheEvenOddInsideOnce)
+{
+    const std::vector<ZVGPoint> square = {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}};
+    const std::vector<ZVGPoint> hole = {{1, 1, 0}, {1, 3, 0}, {3, 3, 0}, {3, 1, 0}};          // turning the other way
+    const std::vector<ZVGPoint> sameWay = {{1, 1, 0}, {3, 1, 0}, {3, 3, 0}, {1, 3, 0}};       // turning the same way
+    const std::vector<ZVGPoint> island = {{1.5f, 1.5f, 0}, {2.5f, 1.5f, 0}, {2.5f, 2.5f, 0}, {1.5f, 2.5f, 0}};
+    auto join = [](std::vector<std::vector<ZVGPoint>> parts) {
+        std::vector<ZVGPoint> all;
+        for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+        return all;
+    };
+    struct Case {
+        const char* what;
+        std::vector<ZVGPoint> pts;
+        std::vector<std::vector<int>> loops;
+        double area;
+    };
+    const Case cases[] = {
+        {"square", square, {Loop(0, 4)}, 16},
+        {"hole turning the other way", join({square, hole}), {Loop(0, 4), Loop(4, 4)}, 12},
+        {"hole turning the same way", join({square, sameWay}), {Loop(0, 4), Loop(4, 4)}, 12},
+        {"island in a hole", join({square, hole, island}), {Loop(0, 4), Loop(4, 4), Loop(8, 4)}, 13},
+        {"bow-tie", {{0, 0, 0}, {2, 2, 0}, {2, 0, 0}, {0, 2, 0}}, {Loop(0, 4)}, 2},
+        {"keyhole", {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {1, 3, 0}, {3, 3, 0}, {3, 1, 0}, {2, 1, 0},
+                     {2, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}},
+         {Loop(0, 12)}, 12},
+        {"overlapping squares", join({square, {{2, 2, 0}, {6, 2, 0}, {6, 6, 0}, {2, 6, 0}}}), {Loop(0, 4), Loop(4, 4)}, 24},
+        {"concave L", {{0, 0, 0}, {4, 0, 0}, {4, 1, 0}, {1, 1, 0}, {1, 4, 0}, {0, 4, 0}}, {Loop(0, 6)}, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<ZVGBlend> corners = ZVGTriangulateLoops(c.pts, c.loops);
+        EXPECT_EQ(corners.size() % 3, 0u);
+        EXPECT_NEAR(Area(c.pts, corners), c.area, kAreaTol);
+    }
+}
+
+// A plain polygon keeps its vertices as the corners, and a loop in a tilted plane fills too.
+TEST(ZVGTriangulateLoops, SimpleLoopsUseTheirVertices)
+{
+    const std::vector<ZVGPoint> tilted = {{0, 0, 0}, {1, 0, 1}, {1, 1, 1}, {0, 1, 0}, {-0.5f, 0.5f, -0.5f}};
+    const std::vector<ZVGBlend> corners = ZVGTriangulateLoops(tilted, {Loop(0, 5)});
+    EXPECT_EQ(corners.size(), 9u);
+    for (const ZVGBlend& c : corners) {
+        EXPECT_EQ(c.a, c.b);
+        EXPECT_EQ(c.t, 0.0);
+    }
+    EXPECT_TRUE(ZVGTriangulateLoops(tilted, {{0, 1}, {7, 8, 9}}).empty());  // too short, not there
+}
