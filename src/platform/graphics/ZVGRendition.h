@@ -3,10 +3,30 @@
 // settings inherited downwards, locks honoured, styles applied before the segment's own
 // attributes. Callbacks receive it and may change their copy.
 #include "platform/graphics/ZVGAttributes.h"
+#include "platform/graphics/ZVGKey.h"
 
+#include <array>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
+
+// A window of its own inside the drawn picture, or a camera of its own: what a segment below the
+// drawn root starts by setting a window or a camera (the corner axis windows set both). Its
+// subtree is drawn through this camera into this part of the picture.
+struct ZVGSubwindow {
+    // Left, right, bottom, top in the picture's window (-1..1 across it), nested windows composed.
+    std::array<double, 4> window{-1.0, 1.0, -1.0, 1.0};
+    std::optional<ZVGCamera> camera;  // the nearest camera set on the way down; none: the picture's
+    // A window of its own hides what its owners drew where its own drawing (or its background,
+    // unless its pattern is "clear") lies; a camera alone draws in with its owner's hidden surfaces.
+    bool ownWindow = false;
+    bool clear = false;  // window pattern "clear": no background of its own
+    ZVGRgb background{1, 1, 1};
+    std::shared_ptr<const ZVGSubwindow> owner;  // the enclosing one, or null for the picture's window
+    ZVGKey segment = kZVGNoKey;           // the segment that set it, and the modelling above it,
+    ZVGMatrix above;                      // which place its subtree's extent for depth
+};
 
 struct ZVGRendition {
     ZVGMatrix modelling;  // object -> world
@@ -39,6 +59,9 @@ struct ZVGRendition {
     // Window region (window coordinates, -1..1 across the field) outside which nothing draws or
     // picks; callbacks set it to clip a subtree, e.g. a drawing instance to its frame.
     std::shared_ptr<const std::vector<std::pair<double, double>>> clip;
+    // Set below a segment that starts a window or a camera of its own (see ZVGSubwindow); null in
+    // the drawn root's own window. Only walks set it.
+    std::shared_ptr<const ZVGSubwindow> subwindow;
 
     ZVGRendition();
 

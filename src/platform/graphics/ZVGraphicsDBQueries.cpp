@@ -713,7 +713,30 @@ void ZVGraphicsDB::Walk(ZVGKey root, const ZVGProjection* projection, ZVGDrawSin
     };
     std::function<void(const ZVGSegment*, ZVGRendition, int)> visit = [&](const ZVGSegment* s, ZVGRendition net, int depth) {
         if (depth > 256) return;
+        const ZVGMatrix above = net.modelling;
         ApplyOwnAndStyles(net, s);
+        // The root's own window and camera are the picture's; below it a window or a camera
+        // starts a subwindow for the subtree.
+        if (depth > 0 && (s->attrs.window || s->attrs.camera)) {
+            auto sub = std::make_shared<ZVGSubwindow>();
+            const std::shared_ptr<const ZVGSubwindow> outer = net.subwindow;
+            if (outer) sub->window = outer->window;
+            if (s->attrs.window) {
+                const std::array<double, 4> o = sub->window;
+                const std::array<float, 4>& w = *s->attrs.window;
+                const double halfW = (o[1] - o[0]) / 2, halfH = (o[3] - o[2]) / 2;
+                const double midX = (o[0] + o[1]) / 2, midY = (o[2] + o[3]) / 2;
+                sub->window = {midX + w[0] * halfW, midX + w[1] * halfW, midY + w[2] * halfH, midY + w[3] * halfH};
+                sub->ownWindow = true;
+                sub->clear = s->attrs.windowPattern && ZVGNormaliseName(*s->attrs.windowPattern) == "clear";
+                sub->background = net.Rgb(zvg::kWindow);
+            }
+            sub->camera = s->attrs.camera ? s->attrs.camera : (outer ? outer->camera : std::nullopt);
+            sub->owner = outer;
+            sub->segment = s->key;
+            sub->above = above;
+            net.subwindow = std::move(sub);
+        }
         for (const char* stage : {"draw segment tree", "draw segment"}) {
             const auto it = s->attrs.callbacks.find(stage);
             if (it == s->attrs.callbacks.end()) continue;

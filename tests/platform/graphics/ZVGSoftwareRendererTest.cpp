@@ -612,3 +612,218 @@ TEST(ZVGSoftwareRenderer, HolesAndSelfCrossingPolygonsFillEvenOdd)
             }
     }
 }
+
+namespace {
+
+// The direction of the longest spread of pixels of one colour, in degrees anticlockwise from the
+// screen's x axis (the baseline of a line of text).
+std::optional<double> SpreadAngle(const QImage& img, QRgb color)
+{
+    double n = 0, sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if ((img.pixel(x, y) & 0xFFFFFF) == color) {
+                const double fy = -y;  // y up
+                n += 1, sx += x, sy += fy, sxx += double(x) * x, syy += fy * fy, sxy += x * fy;
+            }
+    if (n < 20) return std::nullopt;
+    const double cxx = sxx / n - (sx / n) * (sx / n), cyy = syy / n - (sy / n) * (sy / n);
+    const double cxy = sxy / n - (sx / n) * (sy / n);
+    return 0.5 * std::atan2(2 * cxy, cxx - cyy) * 180 / std::acos(-1.0);
+}
+
+}  // namespace
+
+// Text whose font follows transforms turns with its segment; other text stays level.
+TEST(ZVGSoftwareRenderer, TextFollowsTransformsOnlyWhenAskedTo)
+{
+    constexpr double kAngleTol = 4;
+    struct Case {
+        const char* what;
+        const char* font;
+        double want;
+    };
+    const Case cases[] = {{"transforms on", "size = 0.3 oru, transforms = on", 30},
+                          {"character position only", "size = 0.3 oru, transforms = character position only", 0},
+                          {"no transforms given", "size = 0.3 oru", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZVGraphicsDB db;
+        {
+            ZVGOpenSegment s(db, "/scene");
+            db.SetTextFont(c.font);
+            db.SetColor("text = red");
+            db.RotateObject(0, 0, 30);
+            db.InsertText({-1.5f, -0.2f, 0}, "HHHHHHHHHHHH");
+        }
+        const QImage img = Render(db, db.FindSegment("/scene"));
+        KeepPicture(img, (std::string("text-") + c.what).c_str());
+        const std::optional<double> angle = SpreadAngle(img, kRed);
+        ASSERT_TRUE(angle) << "no text drawn";
+        EXPECT_NEAR(*angle, c.want, kAngleTol);
+    }
+}
+
+// The start-up triad's labels keep only their position from the transforms; a label whose
+// segment's Y axis points at the camera (the "Z" label, seen down Z) must still show.
+TEST(ZVGSoftwareRenderer, LabelsFacingTheCameraEdgeOnStillShow)
+{
+    for (const bool vector : {false, true}) {
+        SCOPED_TRACE(vector ? "vector picture" : "software picture");
+        ZVGraphicsDB db;
+        {
+            ZVGOpenSegment s(db, "/scene");
+            std::vector<ZVGRgb> map(70, ZVGRgb{0, 0, 0});
+            map[65] = {1, 0, 0};
+            db.SetColorMap(map);
+            ZVGOpenSegment z(db, "Z");
+            ZVGUtility::InsertArrow(db, 0.4f, 0.3f, 0.05f, 0.1f, "Z", "blue", 6, 0.0f);
+            db.RotateObject(90, 0, 0);
+        }
+        const ZVGKey root = db.FindSegment("/scene");
+        ZVGCamera down = TopCamera();
+        down.fieldWidth = down.fieldHeight = 2;
+        QImage img;
+        if (vector) {
+            QTemporaryDir dir;
+            const QString path = dir.filePath("label.svg");
+            ASSERT_TRUE(ZVGPictureWriter::WriteSvg(db, root, down, kSize, kSize, path));
+            img = QImage(kSize, kSize, QImage::Format_ARGB32);
+            img.fill(Qt::white);
+            QSvgRenderer svg(path);
+            QPainter painter(&img);
+            svg.render(&painter);
+        } else {
+            img = Render(db, root, down);
+        }
+        KeepPicture(img, vector ? "label-down-z-vector" : "label-down-z");
+        int red = 0;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) {
+                const QRgb p = img.pixel(x, y);
+                red += qRed(p) > 160 && qGreen(p) < 100 && qBlue(p) < 100;
+            }
+        EXPECT_GT(red, 10);
+    }
+}
+
+// A segment with a window of its own draws its subtree into that part of the picture through its
+// own camera, over what its owners drew there (the corner axis windows); a camera alone turns the
+// subtree's view in the same window.
+TEST(ZVGSoftwareRenderer, SubwindowsAndSubtreeCamerasDrawThroughTheirOwnCamera)
+{
+    // Looks along -X: a square in the YZ plane faces it, while the picture's camera sees it edge on.
+    ZVGCamera side;
+    side.position = {5, 0, 0};
+    side.target = {0, 0, 0};
+    side.up = {0, 0, 1};
+    side.fieldWidth = side.fieldHeight = 2;
+    auto square = [](ZVGraphicsDB& db) {
+        db.SetColor("faces = blue");
+        db.InsertPolygon({{0, -0.5f, -0.5f}, {0, 0.5f, -0.5f}, {0, 0.5f, 0.5f}, {0, -0.5f, 0.5f}});
+    };
+    struct Probe {
+        int x, y;
+        QRgb want;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(ZVGraphicsDB&)> build;
+        std::vector<Probe> probes;
+    };
+    // The corner window is the picture's lower left 50 x 50 pixels, centred on (25, 175).
+    const Case cases[] = {
+        {"clear corner window over a face",
+         [&](ZVGraphicsDB& db) {
+             db.SetColor("faces = red");
+             db.InsertPolygon({{-2, -2, -1}, {2, -2, -1}, {2, 2, -1}, {-2, 2, -1}});
+             ZVGOpenSegment corner(db, "corner");
+             db.SetWindow(-1, -0.5f, -1, -0.5f);
+             db.SetWindowPattern("clear");
+             db.SetCamera(side);
+             square(db);
+         },
+         {{25, 175, kBlue}, {3, 197, kRed}, {100, 100, kRed}, {75, 175, kRed}}},
+        {"solid corner window including its contents",
+         [&](ZVGraphicsDB& db) {
+             {
+                 ZVGOpenSegment lib(db, "/library/square");
+                 square(db);
+             }
+             db.SetColor("faces = red");
+             db.InsertPolygon({{-2, -2, -1}, {2, -2, -1}, {2, 2, -1}, {-2, 2, -1}});
+             ZVGOpenSegment corner(db, "corner");
+             db.SetWindow(-1, -0.5f, -1, -0.5f);
+             db.SetColor("window = green");
+             db.SetCamera(side);
+             db.IncludeSegment("/library/square");
+         },
+         {{25, 175, kBlue}, {3, 197, kGreen}, {100, 100, kRed}}},
+        {"camera without a window",
+         [&](ZVGraphicsDB& db) {
+             ZVGOpenSegment turned(db, "turned");
+             db.SetCamera(side);
+             square(db);
+         },
+         {{100, 100, kBlue}, {100, 40, kWhite}, {30, 100, kWhite}, {140, 140, kBlue}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZVGraphicsDB db;
+        {
+            ZVGOpenSegment s(db, "/scene");
+            db.SetVisibility("edges = off");
+            c.build(db);
+        }
+        const ZVGKey root = db.FindSegment("/scene");
+        const QImage img = Render(db, root);
+        KeepPicture(img, (std::string("subwindow-") + c.what).c_str());
+        QTemporaryDir dir;
+        const QString svgPath = dir.filePath("windows.svg");
+        ASSERT_TRUE(ZVGPictureWriter::WriteSvg(db, root, TopCamera(), kSize, kSize, svgPath));
+        QImage back(kSize, kSize, QImage::Format_ARGB32);
+        back.fill(Qt::white);
+        QSvgRenderer svg(svgPath);
+        QPainter painter(&back);
+        svg.render(&painter);
+        painter.end();
+        for (const Probe& p : c.probes) {
+            SCOPED_TRACE(testing::Message() << "pixel " << p.x << ", " << p.y);
+            EXPECT_EQ(img.pixel(p.x, p.y) & 0xFFFFFF, p.want);
+            EXPECT_EQ(back.pixel(p.x, p.y) & 0xFFFFFF, p.want);
+        }
+    }
+}
+
+// Lines, edges and text of a corner window draw over the picture's faces, and the picture's own
+// lines pass under the window's faces.
+TEST(ZVGSoftwareRenderer, CornerWindowLinesAndTextDrawOverThePicture)
+{
+    ZVGraphicsDB db;
+    ZVGCamera side;
+    side.position = {5, 0, 0};
+    side.target = {0, 0, 0};
+    side.up = {0, 0, 1};
+    side.fieldWidth = side.fieldHeight = 2;
+    {
+        ZVGOpenSegment s(db, "/scene");
+        db.SetColor("faces = red, lines = green");
+        db.SetLineWeight(3);
+        db.InsertPolygon({{-2, -2, -1}, {2, -2, -1}, {2, 2, -1}, {-2, 2, -1}});
+        db.InsertLine({-1.9, -1.5, 1}, {-0.1, -1.5, 1});  // through the corner window, in front of everything
+        ZVGOpenSegment corner(db, "corner");
+        db.SetWindow(-1, -0.5f, -1, -0.5f);
+        db.SetWindowPattern("clear");
+        db.SetCamera(side);
+        db.SetColor("faces = blue, lines = black");
+        db.SetVisibility("edges = off");
+        db.InsertPolygon({{0, -0.8f, -0.8f}, {0, 0.8f, -0.8f}, {0, 0.8f, 0.8f}, {0, -0.8f, 0.8f}});
+        db.InsertLine({0, -1, 0.9}, {0, 1, 0.9});  // across the window's top
+    }
+    const QImage img = Render(db, db.FindSegment("/scene"));
+    KeepPicture(img, "subwindow-lines");
+    EXPECT_EQ(img.pixel(25, 175) & 0xFFFFFF, kBlue);   // the picture's green line passes under the window's face
+    EXPECT_EQ(img.pixel(80, 175) & 0xFFFFFF, kGreen);  // and shows beside the window
+    EXPECT_EQ(img.pixel(25, 153) & 0xFFFFFF, kBlack);  // the window's line, over the picture's face
+    EXPECT_EQ(img.pixel(60, 153) & 0xFFFFFF, kRed);    // cut at the window's edge
+}

@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -56,58 +57,120 @@ public:
     }
 };
 
+// Depth is normalised over a subtree's extent seen from the camera; the cached bounds are loose
+// under rotations, which only spends a little depth precision.
+void DepthRange(const std::optional<ZVGBox>& box, const ZVGMatrix& toView, const ZVGProjection& projection,
+                double& dmin, double& dmax)
+{
+    dmin = 0, dmax = 1;
+    if (box) {
+        const ZVGBox v = box->Transformed(toView);
+        dmin = -v.max[2];
+        dmax = -v.min[2];
+    }
+    if (projection.Perspective()) dmin = std::max(dmin, projection.NearLimit());
+    const double pad = std::max(1e-6, (dmax - dmin) * 1e-3);
+    dmin -= pad;
+    dmax += pad;
+    if (projection.Perspective()) dmin = std::max(dmin, projection.NearLimit());
+}
+
 }  // namespace
 
 bool ZVGPictureScene::Collect(const ZVGraphicsDB& db, ZVGKey root, const ZVGCamera& camera, int width, int height)
 {
     items_.clear();
     lights_.clear();
-    projection_ = ZVGProjection::Make(camera, width, height);
-    camera_ = camera;
-    if (!projection_ || db.KindOf(root) != ZVGKeyKind::Segment) return false;
+    views_.clear();
+    viewIndex_.clear();
+    order_.clear();
+    std::optional<ZVGProjection> projection = ZVGProjection::Make(camera, width, height);
+    if (!projection || db.KindOf(root) != ZVGKeyKind::Segment) return false;
     width_ = width;
     height_ = height;
+    ZVGSceneView& main = views_.emplace_back();
+    main.projection = std::move(projection);
+    main.camera = camera;
+    main.width = width;
+    main.height = height;
     if (const std::optional<ZVGRendition> net = db.NetRendition(root)) background_ = net->Rgb(zvg::kWindow);
     Collector c;
     c.items = &items_;
     c.lights = &lights_;
-    db.Walk(root, &*projection_, c);
-    // Depth is normalised over the subtree's extent seen from the camera; the cached bounds are
-    // loose under rotations, which only spends a little depth precision.
-    if (std::optional<ZVGBox> box = db.Extents(root)) {
-        ZVGMatrix toView = projection_->View();
-        const ZVGKey owner = db.ShowOwner(root);
-        if (owner != kZVGNoKey)
-            if (const std::optional<ZVGRendition> net = db.NetRendition(owner)) toView = toView * net->modelling;
-        const ZVGBox v = box->Transformed(toView);
-        dmin_ = -v.max[2];
-        dmax_ = -v.min[2];
+    db.Walk(root, &*main.projection, c);
+    ZVGMatrix toView = main.projection->View();
+    const ZVGKey owner = db.ShowOwner(root);
+    if (owner != kZVGNoKey)
+        if (const std::optional<ZVGRendition> net = db.NetRendition(owner)) toView = toView * net->modelling;
+    DepthRange(db.Extents(root), toView, *views_[0].projection, views_[0].dmin, views_[0].dmax);
+    // Items of subwindows find their views; those of windows that show nothing go.
+    bool dropped = false;
+    for (ZVGSceneItem& item : items_) {
+        if (!item.rendition->subwindow) continue;
+        item.view = ViewFor(db, item.rendition->subwindow);
+        dropped |= item.view < 0;
     }
-    if (projection_->Perspective()) dmin_ = std::max(dmin_, projection_->NearLimit());
-    const double pad = std::max(1e-6, (dmax_ - dmin_) * 1e-3);
-    dmin_ -= pad;
-    dmax_ += pad;
-    if (projection_->Perspective()) dmin_ = std::max(dmin_, projection_->NearLimit());
+    if (dropped)
+        items_.erase(std::remove_if(items_.begin(), items_.end(), [](const ZVGSceneItem& i) { return i.view < 0; }),
+                     items_.end());
+    for (int v = 0; v < static_cast<int>(views_.size()); ++v) order_.push_back(v);
+    std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) { return views_[a].layer < views_[b].layer; });
     return true;
+}
+
+int ZVGPictureScene::ViewFor(const ZVGraphicsDB& db, const std::shared_ptr<const ZVGSubwindow>& sub)
+{
+    if (!sub) return 0;
+    if (const auto it = viewIndex_.find(sub.get()); it != viewIndex_.end()) return it->second;
+    viewIndex_[sub.get()] = -1;  // until made
+    const int owner = ViewFor(db, sub->owner);
+    if (owner < 0) return -1;
+    // Nested windows compose inside the picture's, so the pixels stay within it.
+    const std::array<double, 4>& w = sub->window;
+    ZVGSceneView view;
+    view.x0 = static_cast<int>(std::lround((w[0] + 1) / 2 * width_));
+    view.y0 = static_cast<int>(std::lround((1 - w[3]) / 2 * height_));
+    view.width = static_cast<int>(std::lround((w[1] + 1) / 2 * width_)) - view.x0;
+    view.height = static_cast<int>(std::lround((1 - w[2]) / 2 * height_)) - view.y0;
+    view.camera = sub->camera ? *sub->camera : views_[0].camera;
+    view.projection = ZVGProjection::Make(view.camera, view.width, view.height);  // none for an empty window
+    if (!view.projection) return -1;
+    int layers = 0;
+    for (const ZVGSceneView& v : views_) layers = std::max(layers, v.layer);
+    view.layer = sub->ownWindow ? layers + 1 : views_[owner].layer;
+    if (sub->ownWindow && !sub->clear) view.background = sub->background;
+    DepthRange(db.Extents(sub->segment), view.projection->View() * sub->above, *view.projection, view.dmin, view.dmax);
+    views_.push_back(std::move(view));
+    return viewIndex_[sub.get()] = static_cast<int>(views_.size()) - 1;
+}
+
+const ZVGSceneView& ZVGPictureScene::ViewOf(const ZVGRendition& r) const
+{
+    if (r.subwindow)
+        if (const auto it = viewIndex_.find(r.subwindow.get()); it != viewIndex_.end() && it->second >= 0)
+            return views_[it->second];
+    return views_[0];
 }
 
 bool ZVGPictureScene::ToWindow(const double view[3], const ZVGRendition& r, ZVGWindowPoint& out) const
 {
+    const ZVGSceneView& v = ViewOf(r);
     double x, y, d;
-    if (!projection_->ProjectView(view, x, y, d)) return false;
-    out.x = projection_->PixelX(x);
-    out.y = projection_->PixelY(y);
+    if (!v.projection->ProjectView(view, x, y, d)) return false;
+    out.x = v.PixelX(x);
+    out.y = v.PixelY(y);
     double z;
-    if (projection_->Perspective()) z = (1.0 / dmin_ - 1.0 / d) / (1.0 / dmin_ - 1.0 / dmax_);
-    else z = (d - dmin_) / (dmax_ - dmin_);
+    if (v.projection->Perspective()) z = (1.0 / v.dmin - 1.0 / d) / (1.0 / v.dmin - 1.0 / v.dmax);
+    else z = (d - v.dmin) / (v.dmax - v.dmin);
     out.z = r.depthLow + (r.depthHigh - r.depthLow) * z;
     return true;
 }
 
-bool ZVGPictureScene::ClipNear(double a[3], double b[3]) const
+bool ZVGPictureScene::ClipNear(const ZVGRendition& r, double a[3], double b[3]) const
 {
-    if (!projection_->Perspective()) return true;
-    const double n = projection_->NearLimit() * 1.0001;
+    const ZVGProjection& projection = *ViewOf(r).projection;
+    if (!projection.Perspective()) return true;
+    const double n = projection.NearLimit() * 1.0001;
     const double da = -a[2], db = -b[2];
     if (da < n && db < n) return false;
     if (da >= n && db >= n) return true;
@@ -119,10 +182,12 @@ bool ZVGPictureScene::ClipNear(double a[3], double b[3]) const
     return true;
 }
 
-std::vector<std::array<double, 3>> ZVGPictureScene::ClipNear(const std::vector<std::array<double, 3>>& poly) const
+std::vector<std::array<double, 3>> ZVGPictureScene::ClipNear(const ZVGRendition& r,
+                                                             const std::vector<std::array<double, 3>>& poly) const
 {
-    if (!projection_->Perspective()) return poly;
-    const double n = projection_->NearLimit() * 1.0001;
+    const ZVGProjection& projection = *ViewOf(r).projection;
+    if (!projection.Perspective()) return poly;
+    const double n = projection.NearLimit() * 1.0001;
     std::vector<std::array<double, 3>> out;
     for (size_t i = 0; i < poly.size(); ++i) {
         const auto& a = poly[i];
@@ -270,7 +335,7 @@ std::vector<ZVGPoint> ZVGMarkerPositions(const ZVGPictureScene& scene, const ZVG
     if (g.kind == zvg::GeomKind::Marker) {
         at.push_back(item.points ? item.points->front() : g.points.front());
     } else if (g.kind == zvg::GeomKind::Grid) {
-        const ZVGGeometry fg = ZVGFiniteGrid(g, scene.Camera(), r.modelling);
+        const ZVGGeometry fg = ZVGFiniteGrid(g, scene.ViewOf(r).camera, r.modelling);
         const ZVGPoint o = fg.points[0], u = fg.points[1] - o, v = fg.points[2] - o;
         for (int i = 0; i <= fg.count1; ++i)
             for (int j = 0; j <= fg.count2; ++j) at.push_back(o + u * float(i) + v * float(j));
@@ -290,34 +355,72 @@ std::optional<ZVGTextPlacement> ZVGPlaceText(const ZVGPictureScene& scene, const
     ZVGTextPlacement out;
     if (!scene.ToWindow(v, r, out.anchor)) return std::nullopt;
     bool world = true;
-    out.pixelHeight = ZVGTextSize(r, world);
-    if (world) {
-        // Object-unit text: its height as projected at the anchor.
-        double b[3] = {g.points[0].x, g.points[0].y + out.pixelHeight, g.points[0].z}, vb[3];
+    const double size = ZVGTextSize(r, world);
+    bool follows = false;
+    if (r.textFont)
+        if (const auto it = r.textFont->find("transforms"); it != r.textFont->end()) follows = ZVGOptionIsOn(it->second);
+    // Where an object-space offset from the anchor lands on the screen, relative to the anchor.
+    auto screenOffset = [&](double dx, double dy, double out2[2]) {
+        double b[3] = {a[0] + dx, a[1] + dy, a[2]}, vb[3];
         vm.Apply(b, vb);
         ZVGWindowPoint wb;
-        if (!scene.ToWindow(vb, r, wb)) return std::nullopt;
-        out.pixelHeight = std::hypot(wb.x - out.anchor.x, wb.y - out.anchor.y);
+        if (!scene.ToWindow(vb, r, wb)) return false;
+        out2[0] = wb.x - out.anchor.x;
+        out2[1] = wb.y - out.anchor.y;
+        return true;
+    };
+    if (follows && world) {
+        if (!screenOffset(size, 0, out.across) || !screenOffset(0, size, out.up)) return std::nullopt;
+        out.pixelHeight = std::hypot(out.up[0], out.up[1]);
+    } else {
+        if (world) {
+            // The height as seen face on: the letters' object-space height, stood up in view space.
+            const ZVGPoint h = vm.ApplyVector(ZVGPoint::FromDoubles(0, size, 0));
+            double vb[3] = {v[0], v[1] + std::sqrt(double(h.x) * h.x + double(h.y) * h.y + double(h.z) * h.z), v[2]};
+            ZVGWindowPoint wb;
+            if (!scene.ToWindow(vb, r, wb)) return std::nullopt;
+            out.pixelHeight = std::hypot(wb.x - out.anchor.x, wb.y - out.anchor.y);
+        } else {
+            out.pixelHeight = size;
+        }
+        double dir[2] = {1, 0};
+        // Screen-sized text that follows transforms keeps its size but turns with its baseline.
+        if (follows && screenOffset(1, 0, dir)) {
+            const double len = std::hypot(dir[0], dir[1]);
+            if (len > 0) dir[0] /= len, dir[1] /= len;
+            else dir[0] = 1, dir[1] = 0;
+        }
+        out.across[0] = dir[0] * out.pixelHeight, out.across[1] = dir[1] * out.pixelHeight;
+        out.up[0] = dir[1] * out.pixelHeight, out.up[1] = -dir[0] * out.pixelHeight;
     }
-    if (out.pixelHeight < 1) return std::nullopt;
+    if (!(out.pixelHeight >= 1) || !std::isfinite(out.pixelHeight)) return std::nullopt;
     return out;
 }
 
 void ZVGDrawText(QPainter& painter, const ZVGSceneItem& item, const ZVGTextPlacement& placement)
 {
     const ZVGGeometry& g = *item.geometry;
+    // The font is made at the letters' pixel height and the painter maps its units, y down from
+    // the baseline, onto the placement's baseline and letter axes.
+    const int pixels = std::max(1, static_cast<int>(std::lround(placement.pixelHeight)));
     QFont font;
-    font.setPixelSize(std::max(1, static_cast<int>(std::lround(placement.pixelHeight))));
-    painter.setFont(font);
+    font.setPixelSize(pixels);
     const ZVGRgb c = item.rendition->Rgb(zvg::kText);
-    painter.setPen(QColor::fromRgbF(c.r, c.g, c.b));
     const QString text = QString::fromUtf8(g.text.c_str());
-    const QFontMetrics metrics = painter.fontMetrics();
-    double x = placement.anchor.x, y = placement.anchor.y;
+    const QFontMetrics metrics(font);
+    double x = 0, y = 0;
     if (g.alignment.find('*') == 0) x -= metrics.boundingRect(text).width() / 2.0;
     else if (g.alignment.find('>') == 0) x -= metrics.boundingRect(text).width();
     if (g.alignment.find('^') != std::string::npos) y += metrics.ascent();
+    const double k = 1.0 / pixels;
+    const QTransform toScreen(placement.across[0] * k, placement.across[1] * k, -placement.up[0] * k, -placement.up[1] * k,
+                              placement.anchor.x, placement.anchor.y);
+    painter.save();
+    painter.setTransform(toScreen, true);
+    painter.setFont(font);
+    painter.setPen(QColor::fromRgbF(c.r, c.g, c.b));
     painter.drawText(QPointF(x, y), text);
+    painter.restore();
 }
 
 bool ZVGClipSegment(const ZVGWindowPoint& a, const ZVGWindowPoint& b, int width, int height, double margin,

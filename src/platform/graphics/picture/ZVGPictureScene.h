@@ -10,6 +10,7 @@ class QPainter;
 
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 struct ZVGSceneItem {
@@ -18,6 +19,24 @@ struct ZVGSceneItem {
     std::shared_ptr<const ZVGRendition> rendition;  // shared by the items of one segment
     std::optional<std::vector<ZVGPoint>> points;  // replaced by a callback
     ZVGDrawPart part = ZVGDrawPart::Whole;
+    int view = 0;  // in ZVGPictureScene::Views()
+};
+
+// One window of the picture: the picture itself (view 0), or a subwindow or subtree camera that a
+// segment below the root starts (ZVGSubwindow), with its camera, its pixels and a depth
+// normalised over what it shows.
+struct ZVGSceneView {
+    std::optional<ZVGProjection> projection;  // over the view's own pixels
+    ZVGCamera camera;
+    int x0 = 0, y0 = 0, width = 0, height = 0;  // its pixels in the picture, origin top left
+    double dmin = 0, dmax = 1;
+    // Hidden surfaces are resolved within a layer; a later layer draws over an earlier one. A
+    // window of its own starts a layer, a camera alone draws in its owner's.
+    int layer = 0;
+    std::optional<ZVGRgb> background;  // a subwindow that paints its background
+
+    double PixelX(double x) const { return x0 + projection->PixelX(x); }
+    double PixelY(double y) const { return y0 + projection->PixelY(y); }
 };
 
 struct ZVGSceneLight {
@@ -39,8 +58,14 @@ public:
     // False when the camera or the window size is unusable (nothing is collected then).
     bool Collect(const ZVGraphicsDB& db, ZVGKey root, const ZVGCamera& camera, int width, int height);
 
-    const ZVGProjection& Projection() const { return *projection_; }
-    const ZVGCamera& Camera() const { return camera_; }
+    // The picture's own view (view 0).
+    const ZVGProjection& Projection() const { return *views_[0].projection; }
+    const ZVGCamera& Camera() const { return views_[0].camera; }
+    const std::vector<ZVGSceneView>& Views() const { return views_; }
+    // The view an item of this rendition draws in.
+    const ZVGSceneView& ViewOf(const ZVGRendition& r) const;
+    // View numbers in drawing order: by layer, then as collected.
+    const std::vector<int>& DrawOrder() const { return order_; }
     const std::vector<ZVGSceneItem>& Items() const { return items_; }
     const std::vector<ZVGSceneLight>& Lights() const { return lights_; }
     ZVGRgb Background() const { return background_; }
@@ -48,25 +73,29 @@ public:
     int Width() const { return width_; }
     int Height() const { return height_; }
 
-    // Object -> view space of an item's rendition.
-    ZVGMatrix ViewMatrix(const ZVGRendition& r) const { return projection_->View() * r.modelling; }
-    // View space -> window; false behind the near limit of a perspective camera.
+    // Object -> view space of an item's rendition, through the camera of its view.
+    ZVGMatrix ViewMatrix(const ZVGRendition& r) const { return ViewOf(r).projection->View() * r.modelling; }
+    // View space -> picture; false behind the near limit of a perspective camera.
     bool ToWindow(const double view[3], const ZVGRendition& r, ZVGWindowPoint& out) const;
-    // Clips a view-space segment to the near limit; false when nothing is left.
-    bool ClipNear(double a[3], double b[3]) const;
-    // Clips a view-space polygon to the near limit.
-    std::vector<std::array<double, 3>> ClipNear(const std::vector<std::array<double, 3>>& poly) const;
+    // Clips a view-space segment to the near limit of the rendition's view; false when nothing is left.
+    bool ClipNear(const ZVGRendition& r, double a[3], double b[3]) const;
+    // Clips a view-space polygon to the near limit of the rendition's view.
+    std::vector<std::array<double, 3>> ClipNear(const ZVGRendition& r, const std::vector<std::array<double, 3>>& poly) const;
     // Lighting of a world-space surface point with a world normal: 1 when the scene has no lights
     // or the rendition does not light faces.
     double Intensity(const ZVGRendition& r, const double worldPoint[3], const double worldNormal[3]) const;
 
 private:
-    std::optional<ZVGProjection> projection_;
-    ZVGCamera camera_;
+    // The view of a subwindow, made with its owners' on first need; -1 when it shows nothing
+    // (an empty window, an unusable camera).
+    int ViewFor(const ZVGraphicsDB& db, const std::shared_ptr<const ZVGSubwindow>& sub);
+
+    std::vector<ZVGSceneView> views_;
+    std::unordered_map<const ZVGSubwindow*, int> viewIndex_;
+    std::vector<int> order_;
     std::vector<ZVGSceneItem> items_;
     std::vector<ZVGSceneLight> lights_;
     ZVGRgb background_{1, 1, 1};
-    double dmin_ = 0, dmax_ = 1;
     int width_ = 0, height_ = 0;
 };
 
@@ -90,11 +119,17 @@ bool ZVGClipSegment(const ZVGWindowPoint& a, const ZVGWindowPoint& b, int width,
 // for other items and when markers are hidden.
 std::vector<ZVGPoint> ZVGMarkerPositions(const ZVGPictureScene& scene, const ZVGSceneItem& item);
 
-// A text item as the window shows it: its anchor and its letter height in pixels. Nothing when
-// the text is hidden, empty, behind the camera or less than a pixel high.
+// A text item as the window shows it: its anchor, its letter height in pixels, and where one
+// letter height runs on the screen along its baseline and up its letters (pixels, y down). Text
+// whose font has "transforms = on" lies in its segment's XY plane, turned, slanted and
+// foreshortened with it; other text stands level and upright, its height in object units taken
+// as seen face on, so that turning its segment towards the camera cannot make it vanish. Nothing
+// when the text is hidden, empty, behind the camera or less than a pixel high.
 struct ZVGTextPlacement {
     ZVGWindowPoint anchor;
     double pixelHeight = 0;
+    double across[2] = {0, 0};
+    double up[2] = {0, 0};
 };
 std::optional<ZVGTextPlacement> ZVGPlaceText(const ZVGPictureScene& scene, const ZVGSceneItem& item);
 // Draws a placed text with its net colour and alignment ('<' '*' '>' across, '^' hangs below).

@@ -35,6 +35,7 @@ bool IsLineKind(GeomKind k)
 ZVGSoftwareRenderer::ZVGSoftwareRenderer(int width, int height)
     : image_(std::max(1, width), std::max(1, height), QImage::Format_ARGB32),
       depth_(static_cast<size_t>(std::max(1, width)) * std::max(1, height), kEmptyDepth),
+      layer_(depth_.size(), 0),
       width_(std::max(1, width)),
       height_(std::max(1, height))
 {
@@ -46,6 +47,12 @@ float ZVGSoftwareRenderer::DepthAt(int x, int y) const
     return depth_[static_cast<size_t>(y) * width_ + x];
 }
 
+int ZVGSoftwareRenderer::LayerAt(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+    return layer_[static_cast<size_t>(y) * width_ + x];
+}
+
 void ZVGSoftwareRenderer::Clear(ZVGRgb background)
 {
     image_.fill(QColor::fromRgb(Argb(background)));
@@ -54,27 +61,64 @@ void ZVGSoftwareRenderer::Clear(ZVGRgb background)
     stride_ = static_cast<size_t>(image_.bytesPerLine()) / 4;
     linesFor_ = nullptr;
     std::fill(depth_.begin(), depth_.end(), kEmptyDepth);
+    std::fill(layer_.begin(), layer_.end(), uint8_t{0});
     linesDrawn_ = 0;
+    currentLayer_ = 0;
+    x0_ = y0_ = 0;
+    x1_ = width_;
+    y1_ = height_;
+}
+
+void ZVGSoftwareRenderer::BeginView(const ZVGSceneView& view)
+{
+    linesFor_ = nullptr;
+    currentLayer_ = static_cast<uint8_t>(std::min(view.layer, 255));
+    x0_ = std::clamp(view.x0, 0, width_);
+    y0_ = std::clamp(view.y0, 0, height_);
+    x1_ = std::clamp(view.x0 + view.width, x0_, width_);
+    y1_ = std::clamp(view.y0 + view.height, y0_, height_);
+    if (!view.background) return;
+    const uint32_t argb = Argb(*view.background);
+    for (int y = y0_; y < y1_; ++y)
+        for (int x = x0_; x < x1_; ++x) {
+            const size_t i = static_cast<size_t>(y) * width_ + x;
+            pixels_[static_cast<size_t>(y) * stride_ + x] = argb;
+            depth_[i] = kEmptyDepth;
+            layer_[i] = currentLayer_;
+        }
 }
 
 bool ZVGSoftwareRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCamera& camera)
 {
     ZVGPictureScene scene;
     if (!scene.Collect(db, root, camera, width_, height_)) return false;
-    RenderFaces(scene);
-    for (const ZVGSceneItem& item : scene.Items()) DrawLines(scene, item);
-    for (const ZVGSceneItem& item : scene.Items()) {
-        DrawMarkers(scene, item);
-        DrawImage(scene, item);
+    Clear(scene.Background());
+    // Each view whole, faces first, lines over them; subwindows after the views they lie in.
+    for (const int v : scene.DrawOrder()) {
+        BeginView(scene.Views()[v]);
+        for (const ZVGSceneItem& item : scene.Items())
+            if (item.view == v) DrawFaces(scene, item);
+        for (const ZVGSceneItem& item : scene.Items())
+            if (item.view == v) DrawLines(scene, item);
+        for (const ZVGSceneItem& item : scene.Items())
+            if (item.view == v) {
+                DrawMarkers(scene, item);
+                DrawImage(scene, item);
+            }
+        for (const ZVGSceneItem& item : scene.Items())
+            if (item.view == v) DrawText(scene, item);
     }
-    for (const ZVGSceneItem& item : scene.Items()) DrawText(scene, item);
     return true;
 }
 
 bool ZVGSoftwareRenderer::RenderFaces(const ZVGPictureScene& scene)
 {
     Clear(scene.Background());
-    for (const ZVGSceneItem& item : scene.Items()) DrawFaces(scene, item);
+    for (const int v : scene.DrawOrder()) {
+        BeginView(scene.Views()[v]);
+        for (const ZVGSceneItem& item : scene.Items())
+            if (item.view == v) DrawFaces(scene, item);
+    }
     return true;
 }
 
@@ -82,7 +126,8 @@ void ZVGSoftwareRenderer::SetClip(const ZVGPictureScene& scene, const ZVGRenditi
 {
     clip_.clear();
     if (!r.clip) return;
-    for (const auto& [x, y] : *r.clip) clip_.push_back({scene.Projection().PixelX(x), scene.Projection().PixelY(y)});
+    const ZVGSceneView& view = scene.ViewOf(r);
+    for (const auto& [x, y] : *r.clip) clip_.push_back({view.PixelX(x), view.PixelY(y)});
 }
 
 bool ZVGSoftwareRenderer::Clipped(double px, double py) const
@@ -102,13 +147,14 @@ void ZVGSoftwareRenderer::Plot(int x, int y, double z, uint32_t argb, int size)
 {
     const int h = size / 2;
     for (int py = y - h; py < y - h + size; ++py) {
-        if (py < 0 || py >= height_) continue;
+        if (py < y0_ || py >= y1_) continue;
         uint32_t* row = pixels_ + static_cast<size_t>(py) * stride_;
         for (int px = x - h; px < x - h + size; ++px) {
-            if (px < 0 || px >= width_ || (!clip_.empty() && Clipped(px + 0.5, py + 0.5))) continue;
-            float& d = depth_[static_cast<size_t>(py) * width_ + px];
-            if (z <= d + kLineTolerance) {
-                d = std::min(d, static_cast<float>(z));
+            if (px < x0_ || px >= x1_ || (!clip_.empty() && Clipped(px + 0.5, py + 0.5))) continue;
+            const size_t i = static_cast<size_t>(py) * width_ + px;
+            if (Wins(i, z, kLineTolerance)) {
+                depth_[i] = layer_[i] < currentLayer_ ? static_cast<float>(z) : std::min(depth_[i], static_cast<float>(z));
+                layer_[i] = currentLayer_;
                 row[px] = argb;
             }
         }
@@ -120,10 +166,10 @@ void ZVGSoftwareRenderer::Triangle(const ZVGWindowPoint v[3], const double shade
 {
     const double area = (v[1].x - v[0].x) * (v[2].y - v[0].y) - (v[2].x - v[0].x) * (v[1].y - v[0].y);
     if (area == 0 || !std::isfinite(area)) return;
-    const int x0 = std::max(0, static_cast<int>(std::floor(std::min({v[0].x, v[1].x, v[2].x}))));
-    const int x1 = std::min(width_ - 1, static_cast<int>(std::ceil(std::max({v[0].x, v[1].x, v[2].x}))));
-    const int y0 = std::max(0, static_cast<int>(std::floor(std::min({v[0].y, v[1].y, v[2].y}))));
-    const int y1 = std::min(height_ - 1, static_cast<int>(std::ceil(std::max({v[0].y, v[1].y, v[2].y}))));
+    const int x0 = std::max(x0_, static_cast<int>(std::floor(std::min({v[0].x, v[1].x, v[2].x}))));
+    const int x1 = std::min(x1_ - 1, static_cast<int>(std::ceil(std::max({v[0].x, v[1].x, v[2].x}))));
+    const int y0 = std::max(y0_, static_cast<int>(std::floor(std::min({v[0].y, v[1].y, v[2].y}))));
+    const int y1 = std::min(y1_ - 1, static_cast<int>(std::ceil(std::max({v[0].y, v[1].y, v[2].y}))));
     const bool flat = shade[0] == shade[1] && shade[1] == shade[2];
     const uint32_t flatArgb = Argb(color, shade[0]);
     const double dzdx = ((v[1].z - v[0].z) * (v[2].y - v[0].y) - (v[2].z - v[0].z) * (v[1].y - v[0].y)) / area;
@@ -139,9 +185,10 @@ void ZVGSoftwareRenderer::Triangle(const ZVGWindowPoint v[3], const double shade
             const double w2 = 1.0 - w0 - w1;
             if (w0 < 0 || w1 < 0 || w2 < 0 || (!clip_.empty() && Clipped(px, py))) continue;
             const double z = w0 * v[0].z + w1 * v[1].z + w2 * v[2].z + bias;
-            float& d = depth_[static_cast<size_t>(y) * width_ + x];
-            if (z < d) {
-                d = static_cast<float>(z);
+            const size_t i = static_cast<size_t>(y) * width_ + x;
+            if (layer_[i] < currentLayer_ || (layer_[i] == currentLayer_ && z < depth_[i])) {
+                depth_[i] = static_cast<float>(z);
+                layer_[i] = currentLayer_;
                 if (lighting) {
                     double p[3], n[3];
                     for (int k = 0; k < 3; ++k) {
@@ -200,7 +247,7 @@ void ZVGSoftwareRenderer::DrawFaces(const ZVGPictureScene& scene, const ZVGScene
             vm.Apply(in, out);
             poly.push_back({out[0], out[1], out[2]});
         }
-        const std::vector<std::array<double, 3>> clipped = scene.ClipNear(poly);
+        const std::vector<std::array<double, 3>> clipped = scene.ClipNear(r, poly);
         std::vector<ZVGWindowPoint> w(clipped.size());
         bool ok = clipped.size() >= 3;
         for (size_t k = 0; ok && k < clipped.size(); ++k) ok = scene.ToWindow(clipped[k].data(), r, w[k]);
@@ -220,7 +267,8 @@ double ZVGSoftwareRenderer::Segment(ZVGWindowPoint a, ZVGWindowPoint b, ZVGRgb c
     const double length = std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y));
     const double end = patternPos + length;
     double t0 = 0, t1 = 1;
-    if (!ZVGClipSegment(a, b, width_, height_, weight + 1, t0, t1)) return end;
+    const ZVGWindowPoint ra{a.x - x0_, a.y - y0_, a.z}, rb{b.x - x0_, b.y - y0_, b.z};
+    if (!ZVGClipSegment(ra, rb, x1_ - x0_, y1_ - y0_, weight + 1, t0, t1)) return end;
     const double dx = b.x - a.x, dy = b.y - a.y;
     ++linesDrawn_;
     const uint32_t argb = Argb(color);
@@ -233,12 +281,13 @@ double ZVGSoftwareRenderer::Segment(ZVGWindowPoint a, ZVGWindowPoint b, ZVGRgb c
         for (int i = 0; i <= steps; ++i) {
             const double t = t0 + (t1 - t0) * i / steps;
             const double x = a.x + t * dx, y = a.y + t * dy;
-            if (x < 0 || y < 0 || x >= width_ || y >= height_) continue;
+            if (x < x0_ || y < y0_ || x >= x1_ || y >= y1_) continue;
             const int ix = static_cast<int>(x), iy = static_cast<int>(y);
             const double z = a.z + t * (b.z - a.z);
-            float& d = depth_[static_cast<size_t>(iy) * width_ + ix];
-            if (z <= d + kLineTolerance) {
-                d = std::min(d, static_cast<float>(z));
+            const size_t k = static_cast<size_t>(iy) * width_ + ix;
+            if (Wins(k, z, kLineTolerance)) {
+                depth_[k] = layer_[k] < currentLayer_ ? static_cast<float>(z) : std::min(depth_[k], static_cast<float>(z));
+                layer_[k] = currentLayer_;
                 pixels_[static_cast<size_t>(iy) * stride_ + ix] = argb;
             }
         }
@@ -281,7 +330,7 @@ void ZVGSoftwareRenderer::DrawLines(const ZVGPictureScene& scene, const ZVGScene
         changed.points = *item.points;
         g = &changed;
     } else if (g->kind == GeomKind::Grid) {
-        changed = ZVGFiniteGrid(*g, scene.Camera(), r.modelling);
+        changed = ZVGFiniteGrid(*g, scene.ViewOf(r).camera, r.modelling);
         g = &changed;
     }
     if (linesFor_ != &r) {
@@ -300,7 +349,7 @@ void ZVGSoftwareRenderer::DrawLines(const ZVGPictureScene& scene, const ZVGScene
             double a[3] = {pl[i].x, pl[i].y, pl[i].z}, b[3] = {pl[i + 1].x, pl[i + 1].y, pl[i + 1].z}, va[3], vb[3];
             vm.Apply(a, va);
             vm.Apply(b, vb);
-            if (!scene.ClipNear(va, vb)) continue;
+            if (!scene.ClipNear(r, va, vb)) continue;
             ZVGWindowPoint wa, wb;
             if (!scene.ToWindow(va, r, wa) || !scene.ToWindow(vb, r, wb)) continue;
             pos = Segment(wa, wb, color, weight, dashes, pos);
@@ -364,7 +413,7 @@ void ZVGSoftwareRenderer::DrawMarkers(const ZVGPictureScene& scene, const ZVGSce
     const ZVGRendition& r = *item.rendition;
     const ZVGMatrix vm = scene.ViewMatrix(r);
     const uint32_t argb = Argb(r.Rgb(zvg::kMarkers));
-    const auto [wide, high] = ZVGMarkerPixels(r, height_);
+    const auto [wide, high] = ZVGMarkerPixels(r, scene.ViewOf(r).height);
     for (const ZVGPoint& p : at) {
         double a[3] = {p.x, p.y, p.z}, v[3];
         vm.Apply(a, v);
@@ -397,8 +446,11 @@ void ZVGSoftwareRenderer::DrawText(const ZVGPictureScene& scene, const ZVGSceneI
     const std::optional<ZVGTextPlacement> placed = ZVGPlaceText(scene, item);
     if (!placed) return;
     const ZVGWindowPoint& w = placed->anchor;
-    if (w.z > DepthAt(static_cast<int>(std::floor(w.x)), static_cast<int>(std::floor(w.y))) + kLineTolerance) return;
+    const int ax = static_cast<int>(std::floor(w.x)), ay = static_cast<int>(std::floor(w.y));
+    const bool inView = ax >= x0_ && ay >= y0_ && ax < x1_ && ay < y1_;
+    if (inView && !Wins(static_cast<size_t>(ay) * width_ + ax, w.z, kLineTolerance)) return;
     QPainter painter(&image_);
     painter.setRenderHint(QPainter::TextAntialiasing, false);
+    painter.setClipRect(x0_, y0_, x1_ - x0_, y1_ - y0_);
     ZVGDrawText(painter, item, *placed);
 }

@@ -22,11 +22,22 @@ public:
     // Window depth per pixel (0 near .. 1 far; 2 where nothing was drawn).
     const std::vector<float>& Depth() const { return depth_; }
     float DepthAt(int x, int y) const;
+    // The layer (ZVGSceneView::layer) of what was drawn last at a pixel: a later layer hides what
+    // an earlier one drew there, whatever the depths. 0 outside the picture.
+    int LayerAt(int x, int y) const;
     // Lines (and edges) drawn in the last Render: what the benchmarks count.
     size_t LinesDrawn() const { return linesDrawn_; }
 
 private:
     void Clear(ZVGRgb background);
+    // Makes the view's pixels the ones drawn into and its layer the current one; paints its
+    // background when it has one.
+    void BeginView(const ZVGSceneView& view);
+    // Whether something at depth z may draw over the pixel, by layer and then by depth.
+    bool Wins(size_t pixel, double z, double tolerance) const
+    {
+        return layer_[pixel] < currentLayer_ || (layer_[pixel] == currentLayer_ && z <= depth_[pixel] + tolerance);
+    }
     void DrawFaces(const ZVGPictureScene& scene, const ZVGSceneItem& item);
     void DrawLines(const ZVGPictureScene& scene, const ZVGSceneItem& item);
     void DrawMarkers(const ZVGPictureScene& scene, const ZVGSceneItem& item);
@@ -51,6 +62,9 @@ private:
 
     QImage image_;
     std::vector<float> depth_;
+    std::vector<uint8_t> layer_;
+    uint8_t currentLayer_ = 0;  // of the view being drawn
+    int x0_ = 0, y0_ = 0, x1_ = 0, y1_ = 0;  // the view's pixels: [x0_, x1_) x [y0_, y1_)
     int width_, height_;
     size_t linesDrawn_ = 0;
     std::vector<std::pair<double, double>> clip_;  // pixels; empty: no clip

@@ -20,12 +20,16 @@ QColor Qc(ZVGRgb c) { return QColor::fromRgbF(c.r, c.g, c.b); }
 // Face depths are sampled at pixel centres, lines anywhere: on a face seen steeply the two differ
 // by more than any fixed tolerance. A line point counts as visible when the faces in its pixel or
 // a neighbouring one lie behind it, which keeps edges whole and hides lines by at most a pixel less.
-bool Visible(const ZVGSoftwareRenderer& faces, double x, double y, double z)
+// Faces of a later layer (a subwindow over this one) hide it whatever their depth, and those of an
+// earlier one never do.
+bool Visible(const ZVGSoftwareRenderer& faces, int layer, double x, double y, double z)
 {
     const int px = static_cast<int>(std::floor(x)), py = static_cast<int>(std::floor(y));
     for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx)
-            if (z <= faces.DepthAt(px + dx, py + dy) + kVisibleTolerance) return true;
+        for (int dx = -1; dx <= 1; ++dx) {
+            const int there = faces.LayerAt(px + dx, py + dy);
+            if (there < layer || (there == layer && z <= faces.DepthAt(px + dx, py + dy) + kVisibleTolerance)) return true;
+        }
     return false;
 }
 
@@ -44,21 +48,26 @@ bool ZVGVectorRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
     faces.RenderFaces(scene);
     painter_.drawImage(QRectF(0, 0, width_, height_), faces.Image());
     painter_.setRenderHint(QPainter::Antialiasing, true);
-    // The faces picture already carries the clip; lines, markers and text clip here.
+    // The faces picture already carries the clip; lines, markers and text clip here, to their
+    // item's clip and to their subwindow.
     auto clipped = [&](const ZVGSceneItem& item, auto&& draw) {
-        if (item.rendition->clip && item.rendition->clip->size() >= 3) {
+        const ZVGSceneView& view = scene.Views()[item.view];
+        const bool region = item.rendition->clip && item.rendition->clip->size() >= 3;
+        if (!region && item.view == 0) {
+            draw();
+            return;
+        }
+        painter_.save();
+        if (item.view != 0) painter_.setClipRect(QRectF(view.x0, view.y0, view.width, view.height));
+        if (region) {
             QPolygonF poly;
-            for (const auto& [x, y] : *item.rendition->clip)
-                poly << QPointF(scene.Projection().PixelX(x), scene.Projection().PixelY(y));
+            for (const auto& [x, y] : *item.rendition->clip) poly << QPointF(view.PixelX(x), view.PixelY(y));
             QPainterPath path;
             path.addPolygon(poly);
-            painter_.save();
-            painter_.setClipPath(path);
-            draw();
-            painter_.restore();
-        } else {
-            draw();
+            painter_.setClipPath(path, item.view != 0 ? Qt::IntersectClip : Qt::ReplaceClip);
         }
+        draw();
+        painter_.restore();
     };
     for (const ZVGSceneItem& item : scene.Items()) clipped(item, [&] { Lines(scene, item, faces); });
     for (const ZVGSceneItem& item : scene.Items()) clipped(item, [&] { Markers(scene, item, faces); });
@@ -75,7 +84,8 @@ void ZVGVectorRenderer::Lines(const ZVGPictureScene& scene, const ZVGSceneItem& 
                           g.kind == GeomKind::EllipticalArc;
     const bool edgeKind = (g.IsClosedArea() && item.part != ZVGDrawPart::Faces) || g.kind == GeomKind::Grid;
     if (!(lineKind && (r.visibility & zvg::kLineBit)) && !(edgeKind && (r.visibility & zvg::kEdgeBit))) return;
-    if (g.kind == GeomKind::Grid) g = ZVGFiniteGrid(g, scene.Camera(), r.modelling);
+    if (g.kind == GeomKind::Grid) g = ZVGFiniteGrid(g, scene.ViewOf(r).camera, r.modelling);
+    const int layer = scene.Views()[item.view].layer;
     const double weight = std::max(1.0f, lineKind ? r.lineWeight : r.edgeWeight);
     QPen pen(Qc(r.Rgb(lineKind ? zvg::kLines : zvg::kEdges)));
     pen.setWidthF(weight);
@@ -107,7 +117,7 @@ void ZVGVectorRenderer::Lines(const ZVGPictureScene& scene, const ZVGSceneItem& 
             vm.Apply(a, va);
             vm.Apply(b, vb);
             ZVGWindowPoint wa, wb;
-            if (!scene.ClipNear(va, vb) || !scene.ToWindow(va, r, wa) || !scene.ToWindow(vb, r, wb)) {
+            if (!scene.ClipNear(r, va, vb) || !scene.ToWindow(va, r, wa) || !scene.ToWindow(vb, r, wb)) {
                 flush();
                 continue;
             }
@@ -124,7 +134,7 @@ void ZVGVectorRenderer::Lines(const ZVGPictureScene& scene, const ZVGSceneItem& 
             for (int s = 0; s <= steps; ++s) {
                 const double t = t0 + (t1 - t0) * s / steps;
                 const double x = wa.x + t * (wb.x - wa.x), y = wa.y + t * (wb.y - wa.y), z = wa.z + t * (wb.z - wa.z);
-                if (Visible(faces, x, y, z)) {
+                if (Visible(faces, layer, x, y, z)) {
                     if (!open) {
                         run.moveTo(x, y);
                         runStart = pos + t * len;
@@ -149,7 +159,8 @@ void ZVGVectorRenderer::Markers(const ZVGPictureScene& scene, const ZVGSceneItem
     if (at.empty()) return;
     const ZVGRendition& r = *item.rendition;
     const ZVGMatrix vm = scene.ViewMatrix(r);
-    const auto [wide, high] = ZVGMarkerPixels(r, height_);
+    const auto [wide, high] = ZVGMarkerPixels(r, scene.Views()[item.view].height);
+    const int layer = scene.Views()[item.view].layer;
     const double hx = wide / 2, hy = high / 2, h = std::max(hx, hy);
     const QColor color = Qc(r.Rgb(zvg::kMarkers));
     painter_.setPen(QPen(color, 1));
@@ -159,7 +170,7 @@ void ZVGVectorRenderer::Markers(const ZVGPictureScene& scene, const ZVGSceneItem
         double a[3] = {p.x, p.y, p.z}, v[3];
         vm.Apply(a, v);
         ZVGWindowPoint w;
-        if (!scene.ToWindow(v, r, w) || !Visible(faces, w.x, w.y, w.z)) continue;
+        if (!scene.ToWindow(v, r, w) || !Visible(faces, layer, w.x, w.y, w.z)) continue;
         const QPointF c(w.x, w.y);
         if (s == "." || h < 1) {
             painter_.fillRect(QRectF(w.x - 0.5, w.y - 0.5, 1, 1), color);
@@ -188,6 +199,7 @@ void ZVGVectorRenderer::Markers(const ZVGPictureScene& scene, const ZVGSceneItem
 void ZVGVectorRenderer::Text(const ZVGPictureScene& scene, const ZVGSceneItem& item, const ZVGSoftwareRenderer& faces)
 {
     const std::optional<ZVGTextPlacement> placed = ZVGPlaceText(scene, item);
-    if (!placed || !Visible(faces, placed->anchor.x, placed->anchor.y, placed->anchor.z)) return;
+    if (!placed || !Visible(faces, scene.Views()[item.view].layer, placed->anchor.x, placed->anchor.y, placed->anchor.z))
+        return;
     ZVGDrawText(painter_, item, *placed);
 }
