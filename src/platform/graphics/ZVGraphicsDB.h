@@ -228,7 +228,9 @@ public:
     std::vector<ZVGPickHit> Pick(ZVGKey root, const ZVGPickQuery& query) const;
     // The same answer without the index: every item tested (the reference for the benchmarks).
     std::vector<ZVGPickHit> PickLinear(ZVGKey root, const ZVGPickQuery& query) const;
-    // Draws the subtree into a sink with net renditions, running the named callbacks.
+    // Draws the subtree into a sink with net renditions, running the named callbacks. Items below
+    // a segment (other than the root) that sets a window or a camera carry it as their
+    // rendition's subwindow; the root's own window and camera are the caller's to apply.
     void Walk(ZVGKey root, const ZVGProjection* projection, ZVGDrawSink& sink) const;
 
     // --- Text dump (ZVGraphicsDBDump.cpp) ------------------------------------------------------

@@ -1,7 +1,9 @@
 #pragma once
 // The deterministic software back end: a z-buffer of our own drawing into a QImage. Hidden
 // surfaces are resolved per pixel, so intersecting shells cut each other exactly; edges and lines
-// win over the faces they lie on. Text needs a QGuiApplication (fonts) and is left out without one.
+// win over the faces they lie on. Subwindows (the corner axis windows) draw after the views they
+// lie in and over them, each resolving its own hidden surfaces. Text needs a QGuiApplication
+// (fonts) and is left out without one.
 #include "platform/graphics/picture/ZVGPictureScene.h"
 #include "platform/graphics/picture/ZVGRenderer.h"
 
