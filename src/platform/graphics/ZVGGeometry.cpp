@@ -64,35 +64,40 @@ std::vector<std::vector<int>> ShellFaces(const ZVGGeometry& g)
     return faces;
 }
 
-// The shell's faces as filled regions: a face with a negative count is another loop (a hole) of
-// the face before it. Loops naming missing vertices or with fewer than three are left out.
-std::vector<std::vector<std::vector<int>>> ShellRegions(const ZVGGeometry& g)
+// Calls fn with each of the shell's faces as a filled region: its loops, the first the face's
+// outline, the others those of the faces after it with a negative count (its holes). Loops naming
+// missing vertices or with fewer than three are left out. The loops are reused from call to call.
+template <typename Fn>
+void ForEachShellRegion(const ZVGGeometry& g, Fn&& fn)
 {
-    std::vector<std::vector<std::vector<int>>> regions;
-    size_t i = 0;
+    std::vector<std::vector<int>> region;
+    size_t used = 0;  // loops of `region` in use; the rest keep their storage
     bool lastKept = false;
+    auto flush = [&] {
+        if (used == 0) return;
+        region.resize(used);
+        fn(static_cast<const std::vector<std::vector<int>>&>(region));
+        used = 0;
+    };
+    size_t i = 0;
     while (i < g.faces.size()) {
         const int count = g.faces[i++];
-        const int n = std::abs(count);
-        std::vector<int> loop;
-        bool ok = true;
-        for (int k = 0; k < n && i < g.faces.size(); ++k) {
-            const int v = g.faces[i++];
-            if (v < 0 || v >= static_cast<int>(g.points.size())) ok = false;
-            loop.push_back(v);
-        }
-        if (!ok || loop.size() < 3) {
-            if (count > 0) lastKept = false;
-            continue;
-        }
-        if (count < 0 && lastKept) {
-            regions.back().push_back(std::move(loop));
-        } else {
-            regions.push_back({std::move(loop)});
+        const size_t n = std::min<size_t>(std::abs(count), g.faces.size() - i);
+        bool ok = n >= 3;
+        for (size_t k = 0; k < n; ++k) ok = ok && g.faces[i + k] >= 0 && g.faces[i + k] < static_cast<int>(g.points.size());
+        if (ok) {
+            if (!(count < 0 && lastKept)) flush();
+            if (region.size() <= used) region.emplace_back();
+            region[used].assign(g.faces.begin() + i, g.faces.begin() + i + n);
+            ++used;
             lastKept = true;
+        } else if (count > 0) {
+            flush();
+            lastKept = false;
         }
+        i += n;
     }
-    return regions;
+    flush();
 }
 
 // The 2D picture of loops in their best-fit plane, for the even-odd fill.
@@ -144,6 +149,41 @@ double Orient(double ax, double ay, double bx, double by, double cx, double cy)
     return (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
 }
 
+// How two edges p-q and r-s meet: not at all, crossing inside both (at t along p-q), or touching
+// (an end on the other edge, or lying along it). Neighbours in a loop share a corner, which does
+// not count; they touch only when they fold back along each other.
+enum class Meet { None, Cross, Touch };
+enum class Joint { None, FirstEndsWhereSecondStarts, SecondEndsWhereFirstStarts };
+Meet EdgesMeet(double px, double py, double qx, double qy, double rx, double ry, double sx, double sy, Joint joint,
+               double& t)
+{
+    if (joint != Joint::None) {
+        // The shared corner o and the two far ends a and b.
+        const bool firstEnds = joint == Joint::FirstEndsWhereSecondStarts;
+        const double ox = firstEnds ? qx : px, oy = firstEnds ? qy : py;
+        const double ax = firstEnds ? px : qx, ay = firstEnds ? py : qy;
+        const double bx = firstEnds ? sx : rx, by = firstEnds ? sy : ry;
+        return Orient(ox, oy, ax, ay, bx, by) == 0 && (ax - ox) * (bx - ox) + (ay - oy) * (by - oy) > 0 ? Meet::Touch
+                                                                                                    : Meet::None;
+    }
+    if (std::max(px, qx) < std::min(rx, sx) || std::max(rx, sx) < std::min(px, qx) ||
+        std::max(py, qy) < std::min(ry, sy) || std::max(ry, sy) < std::min(py, qy))
+        return Meet::None;
+    const double d1 = Orient(rx, ry, sx, sy, px, py), d2 = Orient(rx, ry, sx, sy, qx, qy);
+    const double d3 = Orient(px, py, qx, qy, rx, ry), d4 = Orient(px, py, qx, qy, sx, sy);
+    if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))) {
+        t = d1 / (d1 - d2);
+        return Meet::Cross;
+    }
+    auto within = [](double ax, double ay, double bx, double by, double cx, double cy) {
+        return std::min(ax, bx) <= cx && cx <= std::max(ax, bx) && std::min(ay, by) <= cy && cy <= std::max(ay, by);
+    };
+    if ((d1 == 0 && within(rx, ry, sx, sy, px, py)) || (d2 == 0 && within(rx, ry, sx, sy, qx, qy)) ||
+        (d3 == 0 && within(px, py, qx, qy, rx, ry)) || (d4 == 0 && within(px, py, qx, qy, sx, sy)))
+        return Meet::Touch;
+    return Meet::None;
+}
+
 // Both loops' edges in v order, each pair whose v ranges overlap passed to `fn` once.
 template <typename Fn>
 void ForOverlappingPairs(const std::vector<FillEdge>& edges, Fn&& fn)
@@ -151,6 +191,8 @@ void ForOverlappingPairs(const std::vector<FillEdge>& edges, Fn&& fn)
     for (size_t i = 0; i < edges.size(); ++i)
         for (size_t j = i + 1; j < edges.size() && edges[j].vmin <= edges[i].vmax; ++j) fn(edges[i], edges[j]);
 }
+
+std::vector<ZVGBlend> TriangulateLocal(const std::vector<ZVGPoint>& pts, const std::vector<std::vector<int>>& loops);
 
 }  // namespace
 
@@ -302,19 +344,19 @@ std::vector<ZVGPoint> ZVGGeometry::Triangles(int conicSegments, std::vector<ZVGP
         for (const ZVGBlend& c : ZVGTriangulateLoops(points, {loop})) tris.push_back(blended(points, c));
     } else if (kind == GeomKind::Shell) {
         const bool withNormals = normalsOut && normals.size() == points.size();
-        for (const std::vector<std::vector<int>>& region : ShellRegions(*this)) {
+        ForEachShellRegion(*this, [&](const std::vector<std::vector<int>>& region) {
             if (region.size() == 1 && region[0].size() == 3) {
                 for (int i : region[0]) {
                     tris.push_back(points[i]);
                     if (withNormals) normalsOut->push_back(normals[i]);
                 }
-                continue;
+                return;
             }
             for (const ZVGBlend& c : ZVGTriangulateLoops(points, region)) {
                 tris.push_back(blended(points, c));
                 if (withNormals) normalsOut->push_back(blended(normals, c));
             }
-        }
+        });
     }
     return tris;
 }
@@ -423,15 +465,77 @@ std::vector<int> ZVGTriangulate(const std::vector<ZVGPoint>& pts)
     return out;
 }
 
-std::vector<ZVGBlend> ZVGTriangulateLoops(const std::vector<ZVGPoint>& pts, const std::vector<std::vector<int>>& loopsIn)
+std::vector<ZVGBlend> ZVGTriangulateLoops(const std::vector<ZVGPoint>& allPoints,
+                                          const std::vector<std::vector<int>>& loopsIn)
 {
-    std::vector<ZVGBlend> out;
+    // The usual face, one small loop, is checked on the spot; a simple one is ear-clipped.
+    constexpr size_t kSmallLoop = 8;
+    if (loopsIn.size() == 1 && loopsIn[0].size() >= 3 && loopsIn[0].size() <= kSmallLoop) {
+        const std::vector<int>& loop = loopsIn[0];
+        const size_t n = loop.size();
+        bool ok = true;
+        for (int i : loop) ok = ok && i >= 0 && i < static_cast<int>(allPoints.size());
+        V3 nrm{0, 0, 0};
+        for (size_t i = 0; ok && i < n; ++i) {
+            const V3 a = D(allPoints[loop[i]]), b = D(allPoints[loop[(i + 1) % n]]);
+            nrm.x += (a.y - b.y) * (a.z + b.z);
+            nrm.y += (a.z - b.z) * (a.x + b.x);
+            nrm.z += (a.x - b.x) * (a.y + b.y);
+        }
+        // A loop whose Newell normal vanishes (a symmetric bow-tie) takes the general path.
+        if (ok && Dot(nrm, nrm) > 0) {
+            const double ax = std::fabs(nrm.x), ay = std::fabs(nrm.y), az = std::fabs(nrm.z);
+            const int drop = (ax >= ay && ax >= az) ? 0 : (ay >= az ? 1 : 2);
+            double u[kSmallLoop], v[kSmallLoop];
+            for (size_t i = 0; i < n; ++i) {
+                const V3 q = D(allPoints[loop[i]]);
+                u[i] = drop == 0 ? q.y : q.x;
+                v[i] = drop == 2 ? q.y : q.z;
+            }
+            bool simple = true;
+            for (size_t i = 0; simple && i < n; ++i)
+                for (size_t j = i + 1; simple && j < n; ++j) {
+                    const Joint joint = j == i + 1 ? Joint::FirstEndsWhereSecondStarts
+                                        : (j + 1) % n == i ? Joint::SecondEndsWhereFirstStarts
+                                                           : Joint::None;
+                    double t = 0;
+                    simple = EdgesMeet(u[i], v[i], u[(i + 1) % n], v[(i + 1) % n], u[j], v[j], u[(j + 1) % n],
+                                       v[(j + 1) % n], joint, t) == Meet::None;
+                }
+            if (simple) {
+                std::vector<ZVGPoint> loopPts(n);
+                for (size_t i = 0; i < n; ++i) loopPts[i] = allPoints[loop[i]];
+                std::vector<ZVGBlend> out;
+                for (int k : ZVGTriangulate(loopPts)) out.push_back({loop[k], loop[k], 0.0});
+                return out;
+            }
+        }
+    }
+    // The loops' own corners, numbered in loop order: a face of a large shell costs its size only.
+    std::vector<ZVGPoint> pts;
+    std::vector<int> original;
     std::vector<std::vector<int>> loops;
     for (const std::vector<int>& loop : loopsIn) {
         bool ok = loop.size() >= 3;
-        for (int i : loop) ok = ok && i >= 0 && i < static_cast<int>(pts.size());
-        if (ok) loops.push_back(loop);
+        for (int i : loop) ok = ok && i >= 0 && i < static_cast<int>(allPoints.size());
+        if (!ok) continue;
+        std::vector<int>& local = loops.emplace_back();
+        for (int i : loop) {
+            local.push_back(static_cast<int>(pts.size()));
+            pts.push_back(allPoints[i]);
+            original.push_back(i);
+        }
     }
+    std::vector<ZVGBlend> out = TriangulateLocal(pts, loops);
+    for (ZVGBlend& c : out) c.a = original[c.a], c.b = original[c.b];
+    return out;
+}
+
+namespace {
+
+std::vector<ZVGBlend> TriangulateLocal(const std::vector<ZVGPoint>& pts, const std::vector<std::vector<int>>& loops)
+{
+    std::vector<ZVGBlend> out;
     if (loops.empty()) return out;
     const Plane2D p = Flatten(pts, loops);
     const std::vector<double>&u = p.u, &v = p.v;
@@ -452,35 +556,20 @@ std::vector<ZVGBlend> ZVGTriangulateLoops(const std::vector<ZVGPoint>& pts, cons
     for (const FillEdge& e : edges) stops.push_back(v[e.a]);
     bool simple = loops.size() == 1;
     ForOverlappingPairs(edges, [&](const FillEdge& e, const FillEdge& f) {
-        const double ax = u[e.a], ay = v[e.a], bx = u[e.b], by = v[e.b];
-        const double cx = u[f.a], cy = v[f.a], dx = u[f.b], dy = v[f.b];
-        if (std::max(ax, bx) < std::min(cx, dx) || std::max(cx, dx) < std::min(ax, bx)) return;
-        const double d1 = Orient(cx, cy, dx, dy, ax, ay), d2 = Orient(cx, cy, dx, dy, bx, by);
-        const double d3 = Orient(ax, ay, bx, by, cx, cy), d4 = Orient(ax, ay, bx, by, dx, dy);
         const int n = static_cast<int>(loops[e.loop].size());
-        const bool neighbours = e.loop == f.loop && ((e.position + 1) % n == f.position || (f.position + 1) % n == e.position);
-        if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))) {
-            const double t = d1 / (d1 - d2);
-            stops.push_back(ay + t * (by - ay));
+        const Joint joint = e.loop != f.loop                    ? Joint::None
+                            : (e.position + 1) % n == f.position ? Joint::FirstEndsWhereSecondStarts
+                            : (f.position + 1) % n == e.position ? Joint::SecondEndsWhereFirstStarts
+                                                                 : Joint::None;
+        double t = 0;
+        switch (EdgesMeet(u[e.a], v[e.a], u[e.b], v[e.b], u[f.a], v[f.a], u[f.b], v[f.b], joint, t)) {
+        case Meet::Cross:
+            stops.push_back(v[e.a] + t * (v[e.b] - v[e.a]));
             simple = false;
-            return;
+            break;
+        case Meet::Touch: simple = false; break;
+        case Meet::None: break;
         }
-        if (!simple) return;
-        if (neighbours) {
-            // Neighbours meet at their shared corner; folding back along each other is contact.
-            const int shared = e.b == f.a ? e.b : e.a;
-            const int x = shared == e.b ? e.a : e.b, y = shared == f.a ? f.b : f.a;
-            const double ox = u[shared], oy = v[shared];
-            if (Orient(ox, oy, u[x], v[x], u[y], v[y]) == 0 && (u[x] - ox) * (u[y] - ox) + (v[x] - oy) * (v[y] - oy) > 0)
-                simple = false;
-            return;
-        }
-        auto onSegment = [](double px, double py, double qx, double qy, double rx, double ry) {
-            return std::min(px, qx) <= rx && rx <= std::max(px, qx) && std::min(py, qy) <= ry && ry <= std::max(py, qy);
-        };
-        if ((d1 == 0 && onSegment(cx, cy, dx, dy, ax, ay)) || (d2 == 0 && onSegment(cx, cy, dx, dy, bx, by)) ||
-            (d3 == 0 && onSegment(ax, ay, bx, by, cx, cy)) || (d4 == 0 && onSegment(ax, ay, bx, by, dx, dy)))
-            simple = false;
     });
 
     if (simple) {
@@ -528,3 +617,5 @@ std::vector<ZVGBlend> ZVGTriangulateLoops(const std::vector<ZVGPoint>& pts, cons
     }
     return out;
 }
+
+}  // namespace

@@ -60,6 +60,8 @@ TEST(ZVGTriangulateLoops, CoversTheEvenOddInsideOnce)
         {"hole turning the same way", join({square, sameWay}), {Loop(0, 4), Loop(4, 4)}, 12},
         {"island in a hole", join({square, hole, island}), {Loop(0, 4), Loop(4, 4), Loop(8, 4)}, 13},
         {"bow-tie", {{0, 0, 0}, {2, 2, 0}, {2, 0, 0}, {0, 2, 0}}, {Loop(0, 4)}, 2},
+        {"lopsided bow-tie", {{0, 0, 0}, {3, 3, 0}, {3, 0, 0}, {0, 1, 0}}, {Loop(0, 4)}, 3.75},
+        {"triangle folded back on itself", {{0, 0, 0}, {2, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {Loop(0, 4)}, 0.5},
         {"keyhole", {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {1, 3, 0}, {3, 3, 0}, {3, 1, 0}, {2, 1, 0},
                      {2, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}},
          {Loop(0, 12)}, 12},
