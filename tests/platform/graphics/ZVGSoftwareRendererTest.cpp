@@ -827,3 +827,29 @@ TEST(ZVGSoftwareRenderer, CornerWindowLinesAndTextDrawOverThePicture)
     EXPECT_EQ(img.pixel(25, 153) & 0xFFFFFF, kBlack);  // the window's line, over the picture's face
     EXPECT_EQ(img.pixel(60, 153) & 0xFFFFFF, kRed);    // cut at the window's edge
 }
+
+// A thin line draws every pixel it passes, also where its samples fall on pixel borders.
+TEST(ZVGSoftwareRenderer, ThinLinesLeaveNoPixelOut)
+{
+    struct Case {
+        const char* what;
+        ZVGPoint a, b;
+        int row;
+    };
+    const Case cases[] = {{"across the middle", {-2, 0, 0}, {2, 0, 0}, 100},
+                          {"along the top", {-2, 2, 0}, {2, 2, 0}, 0},
+                          {"a third up", {-1.5f, 0.7f, 0}, {1.9f, 0.7f, 0}, Py(0.7)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZVGraphicsDB db;
+        {
+            ZVGOpenSegment s(db, "/scene");
+            db.InsertLine(c.a, c.b);
+        }
+        const QImage img = Render(db, db.FindSegment("/scene"));
+        int missing = 0;
+        for (int x = std::max(0, Px(c.a.x)); x < std::min(kSize, Px(c.b.x)); ++x)
+            missing += (img.pixel(x, c.row) & 0xFFFFFF) != kBlack;
+        EXPECT_EQ(missing, 0);
+    }
+}

@@ -275,7 +275,9 @@ double ZVGSoftwareRenderer::Segment(ZVGWindowPoint a, ZVGWindowPoint b, ZVGRgb c
     const int size = std::max(1, static_cast<int>(std::lround(weight)));
     double period = 0;
     for (double d : dashes) period += d * std::max(1.0, weight);
-    const int steps = std::max(1, static_cast<int>(std::ceil(length * (t1 - t0))));
+    // Samples less than a pixel apart: at exactly one pixel apart, rounding puts some just short
+    // of a pixel border and the next pixel is skipped.
+    const int steps = std::max(1, static_cast<int>(std::ceil(length * (t1 - t0))) + 1);
     if (size == 1 && period == 0 && clip_.empty()) {
         // The common thin continuous line, written in place.
         for (int i = 0; i <= steps; ++i) {
