@@ -853,3 +853,22 @@ TEST(ZVGSoftwareRenderer, ThinLinesLeaveNoPixelOut)
         EXPECT_EQ(missing, 0);
     }
 }
+
+// A face seen almost edge on still covers the pixels it crosses: its slope offset must not push
+// it behind the empty background.
+TEST(ZVGSoftwareRenderer, FacesSeenAlmostEdgeOnStillDraw)
+{
+    ZVGraphicsDB db;
+    {
+        ZVGOpenSegment s(db, "/scene");
+        db.SetVisibility("edges = off");
+        db.SetColor("faces = blue");
+        // Two units deep, under a pixel high: its depth runs the whole range within one pixel.
+        db.InsertPolygon({{-1, 0.004f, -1}, {1, 0.004f, -1}, {1, 0.016f, 1}, {-1, 0.016f, 1}});
+    }
+    const QImage img = Render(db, db.FindSegment("/scene"));
+    int blue = 0;
+    for (int y = Py(0) - 2; y <= Py(0) + 2; ++y)
+        for (int x = Px(-0.9); x < Px(0.9); ++x) blue += (img.pixel(x, y) & 0xFFFFFF) == kBlue;
+    EXPECT_GE(blue, Px(0.9) - Px(-0.9));  // at least one pixel row along its width
+}

@@ -17,6 +17,9 @@ constexpr float kEmptyDepth = 2.0f;
 // on a face seen at an angle the two differ by up to the larger slope; no fixed margin covers that.
 constexpr double kFaceBias = 2e-5;
 constexpr double kFaceSlopeFactor = 1.0;
+// A face seen nearly edge on has an enormous slope; its offset depth stays short of the empty
+// depth, so that it still covers the background.
+constexpr double kFarthestFace = 1.5;
 constexpr double kLineTolerance = 1e-5;
 
 uint32_t Argb(ZVGRgb c, double shade = 1.0)
@@ -184,7 +187,7 @@ void ZVGSoftwareRenderer::Triangle(const ZVGWindowPoint v[3], const double shade
             const double w1 = ((v[2].x - px) * (v[0].y - py) - (v[0].x - px) * (v[2].y - py)) / area;
             const double w2 = 1.0 - w0 - w1;
             if (w0 < 0 || w1 < 0 || w2 < 0 || (!clip_.empty() && Clipped(px, py))) continue;
-            const double z = w0 * v[0].z + w1 * v[1].z + w2 * v[2].z + bias;
+            const double z = std::min(w0 * v[0].z + w1 * v[1].z + w2 * v[2].z + bias, kFarthestFace);
             const size_t i = static_cast<size_t>(y) * width_ + x;
             if (layer_[i] < currentLayer_ || (layer_[i] == currentLayer_ && z < depth_[i])) {
                 depth_[i] = static_cast<float>(z);
