@@ -130,9 +130,11 @@ void g_stream::Integer(T& v) {
         unsigned long long n = 0;
         if (token.empty()) return fail("a number in the stream is damaged or out of range");
         for (char c : token) {
-            if (c < '0' || c > '9' || n > (std::numeric_limits<unsigned long long>::max() - 9) / 10)
+            if (c < '0' || c > '9') return fail("a number in the stream is damaged or out of range");
+            const unsigned digit = static_cast<unsigned>(c - '0');
+            if (n > (std::numeric_limits<unsigned long long>::max() - digit) / 10)
                 return fail("a number in the stream is damaged or out of range");
-            n = n * 10 + static_cast<unsigned>(c - '0');
+            n = n * 10 + digit;
         }
         if (n > std::numeric_limits<T>::max()) return fail("a number in the stream is damaged or out of range");
         v = static_cast<T>(n);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 
 namespace {
@@ -193,4 +194,35 @@ TEST(ZVStoreStream, DeepCopyLeadsInnerPointersToTheCopies) {
     store.note_state();
     store.undo();
     EXPECT_EQ(store.live_count(), live);
+}
+
+// Every 64-bit value the text form writes reads back; one past the largest is refused.
+TEST(ZVStoreStream, TextFormReadsBackEvery64BitValue) {
+    const std::uint64_t values[] = {0,
+                                    1,
+                                    18446744073709551609ull,
+                                    18446744073709551610ull,
+                                    18446744073709551614ull,
+                                    18446744073709551615ull};
+    for (std::uint64_t v : values) {
+        SCOPED_TRACE(v);
+        g_stream out(g_stream::file, g_encoding::text, nullptr);
+        std::uint64_t w = v;
+        out << w;
+        const std::string text = out.buffer();
+        g_stream in(g_stream::file, g_encoding::text, nullptr,
+                    reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+        std::uint64_t r = 7;
+        in << r;
+        EXPECT_TRUE(in.ok()) << in.error();
+        EXPECT_EQ(r, v);
+    }
+    for (const char* text : {"18446744073709551616", "18446744073709551620", "99999999999999999999", "1x"}) {
+        SCOPED_TRACE(text);
+        g_stream in(g_stream::file, g_encoding::text, nullptr, reinterpret_cast<const std::uint8_t*>(text),
+                    std::strlen(text));
+        std::uint64_t r = 7;
+        in << r;
+        EXPECT_FALSE(in.ok());
+    }
 }
