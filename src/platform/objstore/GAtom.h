@@ -100,6 +100,11 @@ public:
     // True for an atom that its holder writes inside its own record (a container's tree): such an
     // atom is not a record of its own in a file.
     virtual bool streams_inside_holder() const { return false; }
+    // True while the atom is part of a container that something holds (the container's tree atom
+    // and its nodes): the container alone makes, forgets and copies it. The store leaves it out of
+    // live_atoms(), g_forget refuses it and g_deep_copy does not take it as a root; forgetting or
+    // copying its holder takes it along.
+    virtual bool is_internal() const { return false; }
 
 private:
     friend class ZVStore;
@@ -116,7 +121,8 @@ private:
     bool hasCallbacks_ = false;     // the store holds callback lists for it
 };
 
-// Deletes an atom: a ghost while undo can bring it back, destroyed otherwise.
+// Deletes an atom: a ghost while undo can bring it back, destroyed otherwise. Nothing for an
+// internal atom of a container (GAtom::is_internal).
 void g_forget(GAtom* atom);
 // Destroys a ghost that nothing holds any more (ZVStore::forget_ghost); false otherwise.
 bool g_forget_ghost(GAtom* atom);

@@ -1,6 +1,7 @@
 #include "platform/objstore/ZVStore.h"
 
 #include "base/ZVAssert.h"
+#include "platform/objstore/detail/ZVFlagScope.h"
 #include "platform/objstore/g_ptr_base.h"
 #include "platform/objstore/g_ptr_visit_stream.h"
 
@@ -234,7 +235,7 @@ std::vector<GAtom*> ZVStore::live_atoms() const {
     std::vector<GAtom*> out;
     out.reserve(liveCount_);
     for (auto& a : atoms_)
-        if (a && !a->ghost_) out.push_back(a.get());
+        if (a && !a->ghost_ && !a->is_internal()) out.push_back(a.get());
     return out;
 }
 
@@ -268,6 +269,12 @@ ZVStore::AtomCallbacks* ZVStore::Callbacks(const GAtom* atom, bool create) {
     return slot.get();
 }
 
+void ZVStore::DropCallbacks(GAtom* atom) {
+    if (!atom->hasCallbacks_) return;
+    callbacks_.erase(atom);
+    atom->hasCallbacks_ = false;
+}
+
 void ZVStore::MakeGhost(GAtom* atom) {
     if (atom->ghost_) return;
     atom->ghost_ = true;
@@ -287,6 +294,11 @@ void ZVStore::MakeLive(GAtom* atom) {
 }
 
 void ZVStore::forget(GAtom* atom) {
+    if (!atom || atom->is_internal()) return;
+    Forget(atom);
+}
+
+void ZVStore::Forget(GAtom* atom) {
     if (!atom || atom->ghost_ || atom->store_ != this) return;
     g_life_preserver keep(atom);
     const bool hooks = HasOperationHooks(atom);
@@ -313,13 +325,14 @@ void ZVStore::forget(GAtom* atom) {
             }
         }
     }
-    // What it owns goes with it.
+    // What it owns goes with it, a container's own atoms included.
     std::vector<GAtom*> owned;
     g_ptr_for_each([&](g_ptr_base& p) {
         if (p.owns_target())
             if (GAtom* t = p.get()) owned.push_back(t);
     }).scan(*atom);
-    for (GAtom* t : owned) g_forget(t);
+    for (GAtom* t : owned)
+        if (t->store_) t->store_->Forget(t);
     if (hooks) AtomStepHook(atom, true, &g_tentative_time_step::post_operation);
 }
 
@@ -338,7 +351,7 @@ void ZVStore::Destroy(GAtom* atom) {
     atomSteps_.erase(atom->serial_);
     g_ptr_for_each([](g_ptr_base& p) { p.bind(nullptr); }).scan(*atom);
     if (!atom->ghost_) --liveCount_;
-    if (atom->hasCallbacks_) callbacks_.erase(atom);
+    DropCallbacks(atom);
     referrers_.erase(atom->serial_);
     std::unique_ptr<GAtom> owned = std::move(atoms_[atom->serial_ - 1]);
     owned.reset();
@@ -346,7 +359,7 @@ void ZVStore::Destroy(GAtom* atom) {
 
 void ZVStore::clear() {
     ZV_ASSERT(layers_.empty(), "clearing a store inside a transaction");
-    destroying_ = true;
+    zv::detail::ZVFlagScope destroying(destroying_);
     atomSteps_.clear();
     open_ = Step{};
     history_.clear();
@@ -357,6 +370,5 @@ void ZVStore::clear() {
     referrers_.clear();
     callbacks_.clear();
     liveCount_ = 0;
-    destroying_ = false;
     NewOpenStep();
 }

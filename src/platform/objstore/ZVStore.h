@@ -19,6 +19,9 @@
 #include <vector>
 
 class g_ptr_base;
+namespace zv::detail {
+class ZVDeferredException;
+}
 
 class ZVStore {
 public:
@@ -38,24 +41,42 @@ public:
         return static_cast<T*>(adopt(std::make_unique<T>(std::forward<Args>(args)...)));
     }
     GAtom* atom(std::uint64_t serial) const;  // live or ghost; null when never made or destroyed
-    std::size_t live_count() const { return liveCount_; }
-    std::vector<GAtom*> live_atoms() const;  // in serial order
+    std::size_t live_count() const { return liveCount_; }  // internal atoms included
+    // The live atoms in serial order, without the internal atoms of containers (GAtom::is_internal).
+    std::vector<GAtom*> live_atoms() const;
     // Binds the atom's embedded pointers and sub-atoms to it (done on adopt, read and copy; a
     // class that adds pointers to an atom later calls it again).
     void bind_pointers(GAtom* atom);
 
+    // Makes the atom a ghost (destroyed at once when nothing can bring it back) and tells its
+    // holders. An internal atom of a container is refused: only its container forgets it.
     void forget(GAtom* atom);
     void clear();  // destroys every atom and the history; no transaction may be open
 
     // Undo. Changes are recorded while undo is on or a transaction is open.
+    //
+    // Update callbacks (GAtom::add_update_callback) run when a step closes, for every atom changed
+    // in it, and after undo, redo or a rejected transaction, for every atom restored. A callback
+    // may write to the store (a dependent rebuilding itself from what it follows): the write joins
+    // the step being closed or replayed, so that one user action stays one undo step and the redo
+    // history stays whole, and the callbacks of the atoms it changed run in turn (those of one atom
+    // at most kUpdatePasses times per boundary, so two atoms that keep changing each other cannot
+    // hold the program). Inside an update callback note_state, undo and redo do nothing.
+    //
+    // A callback that throws during undo, redo or a rejection does not stop it: the store is
+    // restored whole, stays recording with its history usable, and the first exception is thrown
+    // again at the end.
+    static constexpr int kUpdatePasses = 4;
     void set_undo(bool on);  // switching off purges the history
     bool undo_enabled() const { return undoEnabled_; }
     bool records() const { return (undoEnabled_ || !layers_.empty()) && !restoring_ && !reading_; }
     // Closes the open undo step (the boundary between two user actions). False when nothing
-    // changed since the last boundary, or while a transaction is open (its changes stay open).
+    // changed since the last boundary (every atom recorded in the step reads as it did before it,
+    // none was made that still lives, and no record of the step stands for a change of its own;
+    // such a step is dropped), or while a transaction is open (its changes stay open).
     bool note_state();
     // True when nothing changed since the last boundary (note_state would close no step).
-    bool open_step_empty() const { return open_.empty(); }
+    bool open_step_empty() const { return !OpenStepChanged(); }
     bool undo();  // closes the open step first; false when there is nothing to undo
     bool redo();
     std::size_t undo_count() const { return cursor_; }
@@ -155,9 +176,18 @@ private:
     bool HasOperationHooks(const GAtom* atom) const;
     void DropRedoTail();
     void NewOpenStep();
-    void UndoStep(Step& step);
-    void RedoStep(Step& step);
-    void CallUpdates(const std::vector<std::uint64_t>& serials, bool undoing);
+    void Forget(GAtom* atom);  // forget without the check for internal atoms
+    bool OpenStepChanged() const;
+    // The restores of undo and redo; each answers the atoms it restored. A throwing callback is
+    // kept in `later` and the restore goes on.
+    std::vector<std::uint64_t> UndoStep(Step& step, zv::detail::ZVDeferredException& later);
+    std::vector<std::uint64_t> RedoStep(Step& step, zv::detail::ZVDeferredException& later);
+    // Runs the update callbacks of the atoms, then of the atoms those callbacks changed.
+    void RunUpdates(const std::vector<std::uint64_t>& serials, bool undoing,
+                    zv::detail::ZVDeferredException& later);
+    // Moves what update callbacks recorded in the (otherwise empty) open step into the step just
+    // undone or redone, which then stands for the state they left.
+    void JoinOpenStep(Step& step, bool undone);
     // Transactions.
     std::size_t OpenLayer();
     void AcceptLayer(std::size_t index);
@@ -169,6 +199,7 @@ private:
     // Callbacks.
     struct AtomCallbacks;
     AtomCallbacks* Callbacks(const GAtom* atom, bool create);
+    void DropCallbacks(GAtom* atom);
 
     std::uint32_t number_;
     std::uint64_t nextSerial_ = 0;
@@ -186,6 +217,8 @@ private:
     bool restoring_ = false;
     bool reading_ = false;
     bool destroying_ = false;
+    bool notifying_ = false;                         // update callbacks are running
+    std::vector<std::uint64_t>* written_ = nullptr;  // atoms they changed, while they run
     std::uint32_t nextGen_ = 1;
     Step open_;
     std::vector<std::unique_ptr<Step>> history_;
@@ -196,7 +229,8 @@ private:
 
 // Copies the atoms and everything they own; pointers among the copied atoms lead to the copies,
 // pointers to `shared` atoms and to anything else keep their targets. Copies are returned in the
-// order of `atoms` (without the shared ones), followed by the copies of owned atoms.
+// order of `atoms` (without the shared ones and the internal atoms of containers, which are copied
+// only with their holder), followed by the copies of owned atoms.
 std::vector<GAtom*> g_partial_deep_copy(const std::vector<GAtom*>& atoms, const std::vector<GAtom*>& shared);
 std::vector<GAtom*> g_deep_copy(const std::vector<GAtom*>& atoms);
 // The atoms and, transitively, everything they own (pointers with behaviour bit 0x01), in scan

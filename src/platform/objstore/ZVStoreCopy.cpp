@@ -35,7 +35,7 @@ std::vector<GAtom*> g_partial_deep_copy(const std::vector<GAtom*>& atoms, const 
     const std::unordered_set<GAtom*> keep(shared.begin(), shared.end());
     std::vector<GAtom*> given;
     for (GAtom* a : atoms)
-        if (a && !keep.count(a)) given.push_back(a);
+        if (a && !keep.count(a) && !a->is_internal()) given.push_back(a);
     // An owned atom is never shared between an original and its copy.
     std::vector<GAtom*> set = g_scan_down(given, false);
     set.erase(std::remove_if(set.begin(), set.end(), [&](GAtom* a) { return keep.count(a) != 0; }), set.end());

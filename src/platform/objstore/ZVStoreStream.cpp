@@ -9,6 +9,7 @@
 #include "platform/objstore/ZVStore.h"
 
 #include "base/ZVAssert.h"
+#include "platform/objstore/detail/ZVFlagScope.h"
 #include "platform/objstore/g_error.h"
 #include "platform/objstore/g_ptr_base.h"
 #include "platform/objstore/g_ptr_visit_stream.h"
@@ -18,12 +19,25 @@
 #include <cstring>
 #include <map>
 #include <new>
+#include <stdexcept>
+#include <string>
 #include <unordered_set>
 
 namespace {
 
 constexpr char kMagic[6] = {'Z', 'V', 'O', 'B', 'J', '1'};
 constexpr std::uint16_t kFormatVersion = 1;
+// Formats past this are taken for damage rather than the work of a later program: the format
+// number grows by one with each change of the layout. A text stream marked binary reads as a
+// format in the thousands.
+constexpr std::uint16_t kLastPlausibleFormat = 255;
+
+std::string Printable(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u >= 0x21 && u < 0x7F) return std::string("'") + c + "'";
+    static const char kHex[] = "0123456789ABCDEF";
+    return std::string("0x") + kHex[u >> 4] + kHex[u & 15];
+}
 
 const g_encoding kStartupEncoding = std::getenv("USE_VURE_TEXT") ? g_encoding::text : g_encoding::binary;
 
@@ -130,6 +144,10 @@ std::string ZVStore::write_stream(const std::vector<GAtom*>& roots, g_encoding e
 ZVResult<std::vector<GAtom*>> ZVStore::read(std::string_view bytes) {
     if (bytes.size() < 7 || std::memcmp(bytes.data(), kMagic, sizeof(kMagic)) != 0)
         return ZVError{kZVInvalid, "This is not an object stream of this program."};
+    if (bytes[6] != 'G' && bytes[6] != 'T')
+        return ZVError{kZVInvalid,
+                       "The object stream is in an encoding that this program does not know (mark " +
+                           Printable(bytes[6]) + ")."};
     const g_encoding encoding = bytes[6] == 'G' ? g_encoding::binary : g_encoding::text;
     g_stream s(g_stream::file, encoding, this, reinterpret_cast<const std::uint8_t*>(bytes.data()) + 7,
                bytes.size() - 7);
@@ -137,7 +155,13 @@ ZVResult<std::vector<GAtom*>> ZVStore::read(std::string_view bytes) {
 
     std::uint16_t format = 0;
     s << format;
-    if (s.ok() && format != kFormatVersion) return ZVError{kZVInvalid, "The object stream was written by a newer program."};
+    if (!s.ok() || format == 0 || format > kLastPlausibleFormat)
+        return ZVError{kZVInvalid, "The object stream is damaged: its header does not read as " +
+                                       std::string(encoding == g_encoding::binary ? "binary" : "text") + "."};
+    if (format > kFormatVersion)
+        return ZVError{kZVInvalid, "The object stream was written by a newer program (format " +
+                                       std::to_string(format) + "; this program reads format " +
+                                       std::to_string(kFormatVersion) + ")."};
 
     // Types: every one must be known, in a version this program can read.
     std::uint32_t typeCount = 0;
@@ -191,44 +215,55 @@ ZVResult<std::vector<GAtom*>> ZVStore::read(std::string_view bytes) {
             if (auto v = versions.find(t); v != versions.end() && v->second != t->version()) old[ti] = true;
 
     // Build into the store's table; a fault destroys everything made since firstSerial.
-    reading_ = true;
     std::vector<GAtom*> made;
-    made.reserve(entries.size());
     std::string failure;
-    try {
-        for (std::uint32_t ti : entries) made.push_back(adopt(types[ti]->construct()));
-        s.set_id_map(&ids, true);
-        for (std::size_t i = 0; i < made.size() && s.ok(); ++i) {
-            if (old[entries[i]]) made[i]->pre_old_to_new(s);
-            made[i]->stream(s);
-            s.end_record();
+    {
+        zv::detail::ZVFlagScope reading(reading_);
+        made.reserve(entries.size());
+        try {
+            for (std::uint32_t ti : entries) made.push_back(adopt(types[ti]->construct()));
+            s.set_id_map(&ids, true);
+            for (std::size_t i = 0; i < made.size() && s.ok(); ++i) {
+                if (old[entries[i]]) made[i]->pre_old_to_new(s);
+                made[i]->stream(s);
+                s.end_record();
+            }
+            if (s.ok() && !s.at_end()) s.fail("there is data after the last object");
+            if (!s.ok()) failure = "The object stream is damaged: " + s.error() + ".";
+            if (failure.empty()) {
+                // Nodes that containers made while reading are part of the result too (adopt
+                // bound them).
+                for (std::uint64_t serial = firstSerial; serial <= nextSerial_; ++serial)
+                    if (GAtom* a = atom(serial)) a->initialize();
+                for (std::size_t i = 0; i < made.size(); ++i)
+                    if (old[entries[i]]) made[i]->post_old_to_new();
+            }
+        } catch (const std::bad_alloc&) {
+            failure = "Insufficient Memory";
+        } catch (const g_error& e) {
+            failure = e.what();
+        } catch (const std::exception& e) {
+            failure = std::string("The object stream could not be read: ") + e.what() + ".";
+        } catch (...) {
+            failure = "The object stream could not be read: an unknown error.";
         }
-        if (s.ok() && !s.at_end()) s.fail("there is data after the last object");
-        if (!s.ok()) failure = "The object stream is damaged: " + s.error() + ".";
-    } catch (const std::bad_alloc&) {
-        failure = "Insufficient Memory";
-    } catch (const g_error& e) {
-        failure = e.what();
+        if (!failure.empty()) {
+            for (std::uint64_t serial = nextSerial_; serial >= firstSerial; --serial) {
+                if (GAtom* a = atom(serial)) g_ptr_for_each([](g_ptr_base& p) { p.bind(nullptr); }).scan(*a);
+            }
+            for (std::uint64_t serial = firstSerial; serial <= nextSerial_; ++serial) {
+                referrers_.erase(serial);
+                atomSteps_.erase(serial);
+                if (GAtom* a = atom(serial)) {
+                    if (!a->ghost_) --liveCount_;
+                    DropCallbacks(a);
+                }
+            }
+            atoms_.resize(firstSerial - 1);
+            nextSerial_ = firstSerial - 1;
+        }
     }
-    if (!failure.empty()) {
-        for (std::uint64_t serial = nextSerial_; serial >= firstSerial; --serial) {
-            if (GAtom* a = atom(serial)) g_ptr_for_each([](g_ptr_base& p) { p.bind(nullptr); }).scan(*a);
-        }
-        for (std::uint64_t serial = firstSerial; serial <= nextSerial_; ++serial) {
-            referrers_.erase(serial);
-            if (GAtom* a = atom(serial); a && !a->ghost_) --liveCount_;
-        }
-        atoms_.resize(firstSerial - 1);
-        nextSerial_ = firstSerial - 1;
-        reading_ = false;
-        return ZVError{kZVInvalid, failure};
-    }
-    // Nodes that containers made while reading are part of the result too (adopt bound them).
-    for (std::uint64_t serial = firstSerial; serial <= nextSerial_; ++serial)
-        if (GAtom* a = atom(serial)) a->initialize();
-    for (std::size_t i = 0; i < made.size(); ++i)
-        if (old[entries[i]]) made[i]->post_old_to_new();
-    reading_ = false;
+    if (!failure.empty()) return ZVError{kZVInvalid, failure};
     if (records())
         for (std::uint64_t serial = firstSerial; serial <= nextSerial_; ++serial)
             if (GAtom* a = atom(serial)) RecordCreated(a);

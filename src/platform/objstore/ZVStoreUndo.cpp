@@ -10,8 +10,43 @@
 #include "platform/objstore/g_experiment.h"
 
 #include "base/ZVAssert.h"
+#include "platform/objstore/detail/ZVDeferredException.h"
+#include "platform/objstore/detail/ZVFlagScope.h"
 
 #include <algorithm>
+#include <unordered_map>
+
+using zv::detail::ZVDeferredException;
+using zv::detail::ZVFlagScope;
+
+namespace {
+
+// A record that an update callback made while undo replayed a step, kept in that step: replaying
+// the step forward takes the callback's change back and the other way round, so each hook runs
+// its opposite.
+class ReversedTimeStep : public g_tentative_time_step {
+public:
+    explicit ReversedTimeStep(std::unique_ptr<g_tentative_time_step> inner)
+        : g_tentative_time_step(inner->atom()), inner_(std::move(inner)) {}
+    void note_state() override { inner_->note_state(); }
+    void pre_undo() override { inner_->pre_redo(); }
+    void undo() override { inner_->redo(); }
+    void post_undo() override { inner_->post_redo(); }
+    void pre_redo() override { inner_->pre_undo(); }
+    void redo() override { inner_->undo(); }
+    void post_redo() override { inner_->post_undo(); }
+    void pre_operation() override { inner_->pre_operation(); }
+    void post_operation() override { inner_->post_operation(); }
+    std::string value() const override { return inner_->value(); }
+    void forget() override { inner_->forget(); }
+    void forget_ghost() override { inner_->forget_ghost(); }
+    bool changes_state() const override { return inner_->changes_state(); }
+
+private:
+    std::unique_ptr<g_tentative_time_step> inner_;
+};
+
+}  // namespace
 
 void ZVStore::NewOpenStep() {
     open_ = Step{};
@@ -59,6 +94,7 @@ void ZVStore::AtomStepHook(const GAtom* atom, bool openStepOnly, void (g_tentati
 }
 
 void ZVStore::DiscardTimeSteps(std::vector<std::unique_ptr<g_tentative_time_step>>& steps, std::size_t from) {
+    ZVDeferredException later;
     for (std::size_t i = steps.size(); i-- > from;) {
         g_tentative_time_step* t = steps[i].get();
         GAtom* a = t->atom();
@@ -69,11 +105,12 @@ void ZVStore::DiscardTimeSteps(std::vector<std::unique_ptr<g_tentative_time_step
                         v.end());
                 if (v.empty()) atomSteps_.erase(it);
             }
-            if (a->ghost_) t->forget_ghost();
+            if (a->ghost_) later([&] { t->forget_ghost(); });
         }
         steps[i].reset();
     }
     steps.resize(from);
+    later.rethrow();
 }
 
 bool ZVStore::forget_ghost(GAtom* atom) {
@@ -86,6 +123,7 @@ bool ZVStore::forget_ghost(GAtom* atom) {
 
 void ZVStore::Backup(GAtom* atom) {
     if (!records() || atom->ghost_) return;
+    if (written_) written_->push_back(atom->serial_);
     if (!HasOperationHooks(atom)) {
         BackupImage(atom);
         return;
@@ -120,6 +158,7 @@ void ZVStore::BackupImage(GAtom* atom) {
 }
 
 void ZVStore::RecordCreated(GAtom* atom) {
+    if (written_) written_->push_back(atom->serial_);
     atom->stepGen_ = open_.gen;
     atom->stepRecord_ = static_cast<std::uint32_t>(open_.records.size());
     ++atom->historyRefs_;
@@ -169,18 +208,66 @@ void ZVStore::DropRedoTail() {
     }
 }
 
-void ZVStore::CallUpdates(const std::vector<std::uint64_t>& serials, bool undoing) {
-    for (std::uint64_t serial : serials)
-        if (GAtom* a = atom(serial); a && !a->ghost_) a->call_update_callbacks(nullptr, undoing);
+void ZVStore::RunUpdates(const std::vector<std::uint64_t>& serials, bool undoing,
+                         ZVDeferredException& later) {
+    ZVFlagScope notifying(notifying_);
+    std::vector<std::uint64_t> written;
+    std::vector<std::uint64_t>* const outer = written_;
+    written_ = &written;
+    std::unordered_map<std::uint64_t, int> passes;  // only for the atoms that callbacks changed
+    auto call = [&](std::uint64_t serial) {
+        if (GAtom* a = atom(serial); a && !a->ghost_)
+            later([&] { a->call_update_callbacks(nullptr, undoing); });
+    };
+    for (std::uint64_t serial : serials) call(serial);
+    while (!written.empty()) {
+        std::vector<std::uint64_t> batch;
+        batch.swap(written);
+        std::sort(batch.begin(), batch.end());
+        batch.erase(std::unique(batch.begin(), batch.end()), batch.end());
+        for (std::uint64_t serial : batch)
+            if (++passes[serial] <= kUpdatePasses) call(serial);
+    }
+    written_ = outer;
+}
+
+bool ZVStore::OpenStepChanged() const {
+    for (const auto& t : open_.timeSteps)
+        if (t->changes_state()) return true;
+    std::string now;
+    for (const Record& r : open_.records) {
+        GAtom* a = atom(r.serial);
+        if (!a) return true;
+        if (r.created()) {
+            if (!a->ghost_) return true;
+            continue;
+        }
+        if (a->ghost_) return true;
+        now.clear();
+        WriteImage(*a, now);
+        if (std::string_view(now) != std::string_view(open_.arena).substr(r.offset, r.length)) return true;
+    }
+    return false;
 }
 
 bool ZVStore::note_state() {
-    if (!layers_.empty() || open_.empty()) return false;
+    if (!layers_.empty() || notifying_ || open_.empty()) return false;
+    if (!OpenStepChanged()) {
+        DropStep(open_);
+        NewOpenStep();
+        return false;
+    }
     DropRedoTail();
-    for (auto& t : open_.timeSteps) t->note_state();
+    // The callbacks run while the step is still open, so that what they write joins it.
+    ZVDeferredException later;
     std::vector<std::uint64_t> changed;
     changed.reserve(open_.records.size());
     for (const Record& r : open_.records) changed.push_back(r.serial);
+    auto& ts = open_.timeSteps;
+    for (auto& t : ts) later([&] { t->note_state(); });
+    const std::size_t noted = ts.size();
+    RunUpdates(changed, false, later);
+    for (std::size_t i = noted; i < ts.size(); ++i) later([&] { ts[i]->note_state(); });
     if (undoEnabled_) {
         history_.push_back(std::make_unique<Step>(std::move(open_)));
         cursor_ = history_.size();
@@ -188,66 +275,165 @@ bool ZVStore::note_state() {
         DropStep(open_);
     }
     NewOpenStep();
-    CallUpdates(changed, false);
+    later.rethrow();
     return true;
 }
 
-void ZVStore::UndoStep(Step& step) {
-    restoring_ = true;
-    for (auto it = step.timeSteps.rbegin(); it != step.timeSteps.rend(); ++it) (*it)->pre_undo();
+std::vector<std::uint64_t> ZVStore::UndoStep(Step& step, ZVDeferredException& later) {
+    ZVFlagScope restoring(restoring_);
+    for (auto it = step.timeSteps.rbegin(); it != step.timeSteps.rend(); ++it)
+        later([&] { (*it)->pre_undo(); });
     const bool capture = step.after.empty() && !step.records.empty();
-    if (capture) step.after.resize(step.records.size());
-    std::vector<std::uint64_t> touched;
-    for (std::size_t i = step.records.size(); i-- > 0;) {
-        const Record& r = step.records[i];
-        GAtom* a = atom(r.serial);
-        ZV_ASSERT(a, "an atom named by an undo step is gone");
-        if (capture) {
+    if (capture) {
+        // The after-images first, all of them, so that a callback that throws while the step is
+        // restored cannot leave redo without them.
+        step.after.resize(step.records.size());
+        for (std::size_t i = step.records.size(); i-- > 0;) {
+            GAtom* a = atom(step.records[i].serial);
+            ZV_ASSERT(a, "an atom named by an undo step is gone");
             const std::size_t offset = step.afterArena.size();
             if (!a->ghost_) WriteImage(*a, step.afterArena);
             step.after[i] = {static_cast<std::uint32_t>(offset),
                              a->ghost_ ? kNoImage : static_cast<std::uint32_t>(step.afterArena.size() - offset)};
         }
-        Restore(a, r.created() ? std::string_view() : std::string_view(step.arena).substr(r.offset, r.length),
+    }
+    std::vector<std::uint64_t> touched;
+    touched.reserve(step.records.size());
+    for (std::size_t i = step.records.size(); i-- > 0;) {
+        const Record& r = step.records[i];
+        GAtom* a = atom(r.serial);
+        ZV_ASSERT(a, "an atom named by an undo step is gone");
+        later([&] {
+            Restore(
+                a, r.created() ? std::string_view() : std::string_view(step.arena).substr(r.offset, r.length),
                 r.created());
+        });
         touched.push_back(a->serial_);
     }
-    for (auto it = step.timeSteps.rbegin(); it != step.timeSteps.rend(); ++it) (*it)->undo();
-    for (auto it = step.timeSteps.rbegin(); it != step.timeSteps.rend(); ++it) (*it)->post_undo();
-    restoring_ = false;
-    CallUpdates(touched, true);
+    for (auto it = step.timeSteps.rbegin(); it != step.timeSteps.rend(); ++it) later([&] { (*it)->undo(); });
+    for (auto it = step.timeSteps.rbegin(); it != step.timeSteps.rend(); ++it)
+        later([&] { (*it)->post_undo(); });
+    return touched;
 }
 
-void ZVStore::RedoStep(Step& step) {
-    restoring_ = true;
-    for (auto& t : step.timeSteps) t->pre_redo();
+std::vector<std::uint64_t> ZVStore::RedoStep(Step& step, ZVDeferredException& later) {
+    ZVFlagScope restoring(restoring_);
+    for (auto& t : step.timeSteps) later([&] { t->pre_redo(); });
     std::vector<std::uint64_t> touched;
+    touched.reserve(step.records.size());
     for (std::size_t i = 0; i < step.records.size(); ++i) {
         GAtom* a = atom(step.records[i].serial);
         const AfterRecord& r = step.after[i];
-        Restore(a, r.ghost() ? std::string_view() : std::string_view(step.afterArena).substr(r.offset, r.length),
+        later([&] {
+            Restore(
+                a,
+                r.ghost() ? std::string_view() : std::string_view(step.afterArena).substr(r.offset, r.length),
                 r.ghost());
+        });
         touched.push_back(a->serial_);
     }
-    for (auto& t : step.timeSteps) t->redo();
-    for (auto& t : step.timeSteps) t->post_redo();
-    restoring_ = false;
-    CallUpdates(touched, true);
+    for (auto& t : step.timeSteps) later([&] { t->redo(); });
+    for (auto& t : step.timeSteps) later([&] { t->post_redo(); });
+    return touched;
+}
+
+void ZVStore::JoinOpenStep(Step& step, bool undone) {
+    if (open_.empty()) return;
+    ZV_ASSERT(step.after.size() == step.records.size(), "a replayed step without its after-images");
+    std::unordered_map<std::uint64_t, std::size_t> index;
+    index.reserve(step.records.size());
+    for (std::size_t i = 0; i < step.records.size(); ++i) index.emplace(step.records[i].serial, i);
+    auto imageNow = [this](GAtom* a, std::string& arena) {
+        const std::size_t offset = arena.size();
+        if (!a->ghost_) WriteImage(*a, arena);
+        return std::pair<std::uint32_t, std::uint32_t>(
+            static_cast<std::uint32_t>(offset),
+            a->ghost_ ? kNoImage : static_cast<std::uint32_t>(arena.size() - offset));
+    };
+    for (const Record& r : open_.records) {
+        GAtom* a = atom(r.serial);
+        ZV_ASSERT(a, "an atom named by an undo step is gone");
+        auto found = index.find(r.serial);
+        if (found != index.end()) {
+            // The step names the atom already: only the side now showing changes.
+            if (undone) {
+                auto [offset, length] = imageNow(a, step.arena);
+                step.records[found->second].offset = offset;
+                step.records[found->second].length = length;
+            } else {
+                auto [offset, length] = imageNow(a, step.afterArena);
+                step.after[found->second] = {offset, length};
+            }
+            ZV_ASSERT(a->historyRefs_ > 1, "undo record count below zero");
+            --a->historyRefs_;
+            continue;
+        }
+        // New to the step: the image from before the callback stands on the side the step was
+        // left from, the atom as it is now on the side it reached. The record's hold on the atom
+        // passes to the step.
+        std::pair<std::uint32_t, std::uint32_t> before{0, kNoImage};
+        if (!r.created()) {
+            std::string& arena = undone ? step.afterArena : step.arena;
+            before.first = static_cast<std::uint32_t>(arena.size());
+            arena.append(open_.arena, r.offset, r.length);
+            before.second = r.length;
+        }
+        auto now = imageNow(a, undone ? step.arena : step.afterArena);
+        const auto& [recordSide, afterSide] = undone ? std::pair(now, before) : std::pair(before, now);
+        step.records.push_back({r.serial, recordSide.first, recordSide.second});
+        step.after.push_back({afterSide.first, afterSide.second});
+    }
+    ZV_ASSERT(step.arena.size() < kNoImage && step.afterArena.size() < kNoImage,
+              "an undo step larger than 4 GB");
+    // The callbacks' own records: after the step's when it was redone; before them, reversed,
+    // when it was undone (replaying the step forward first takes the callbacks' change back).
+    std::vector<std::unique_ptr<g_tentative_time_step>> moved;
+    for (auto& t : open_.timeSteps) {
+        t->note_state();
+        g_tentative_time_step* old = t.get();
+        std::unique_ptr<g_tentative_time_step> kept =
+            undone ? std::make_unique<ReversedTimeStep>(std::move(t)) : std::move(t);
+        if (GAtom* a = kept->atom(); a && a->store_ == this)
+            if (auto it = atomSteps_.find(a->serial_); it != atomSteps_.end())
+                for (AtomStep& s : it->second)
+                    if (s.step == old) s = {kept.get(), step.gen};
+        moved.push_back(std::move(kept));
+    }
+    if (undone) {
+        std::reverse(moved.begin(), moved.end());
+        step.timeSteps.insert(step.timeSteps.begin(), std::make_move_iterator(moved.begin()),
+                              std::make_move_iterator(moved.end()));
+    } else {
+        for (auto& t : moved) step.timeSteps.push_back(std::move(t));
+    }
+    open_.records.clear();
+    open_.timeSteps.clear();
+    NewOpenStep();
 }
 
 bool ZVStore::undo() {
-    if (!layers_.empty()) return false;
+    if (!layers_.empty() || notifying_) return false;
     note_state();
     if (cursor_ == 0) return false;
-    UndoStep(*history_[--cursor_]);
+    Step& step = *history_[--cursor_];
+    ZVDeferredException later;
+    const std::vector<std::uint64_t> touched = UndoStep(step, later);
+    RunUpdates(touched, true, later);
+    later([&] { JoinOpenStep(step, true); });
+    later.rethrow();
     return true;
 }
 
 bool ZVStore::redo() {
-    if (!layers_.empty()) return false;
+    if (!layers_.empty() || notifying_) return false;
     if (!open_.empty()) note_state();  // a new change ends the redo history
     if (cursor_ == history_.size()) return false;
-    RedoStep(*history_[cursor_++]);
+    Step& step = *history_[cursor_++];
+    ZVDeferredException later;
+    const std::vector<std::uint64_t> touched = RedoStep(step, later);
+    RunUpdates(touched, true, later);
+    later([&] { JoinOpenStep(step, false); });
+    later.rethrow();
     return true;
 }
 
@@ -349,48 +535,62 @@ void ZVStore::RejectLayer(std::size_t index) {
     ZV_ASSERT(index + 1 == layers_.size(), "transactions close innermost first");
     Layer layer = std::move(layers_.back());
     layers_.pop_back();
-    restoring_ = true;
-    auto& ts = open_.timeSteps;
-    for (std::size_t i = ts.size(); i-- > layer.markTimeSteps;) ts[i]->pre_undo();
+    ZVDeferredException later;
     std::vector<std::uint64_t> touched;
-    for (const Record& e : layer.extras) {
-        GAtom* a = atom(e.serial);
-        Restore(a, std::string_view(layer.extrasArena).substr(e.offset, e.length), false);
-        touched.push_back(a->serial_);
+    {
+        ZVFlagScope restoring(restoring_);
+        auto& ts = open_.timeSteps;
+        for (std::size_t i = ts.size(); i-- > layer.markTimeSteps;) later([&] { ts[i]->pre_undo(); });
+        for (const Record& e : layer.extras) {
+            GAtom* a = atom(e.serial);
+            later([&] { Restore(a, std::string_view(layer.extrasArena).substr(e.offset, e.length), false); });
+            touched.push_back(a->serial_);
+        }
+        for (std::size_t i = open_.records.size(); i-- > layer.markRecords;) {
+            const Record& r = open_.records[i];
+            GAtom* a = atom(r.serial);
+            later([&] {
+                Restore(a,
+                        r.created() ? std::string_view()
+                                    : std::string_view(open_.arena).substr(r.offset, r.length),
+                        r.created());
+            });
+            touched.push_back(a->serial_);
+        }
+        for (std::size_t i = ts.size(); i-- > layer.markTimeSteps;) later([&] { ts[i]->undo(); });
+        for (std::size_t i = ts.size(); i-- > layer.markTimeSteps;) later([&] { ts[i]->post_undo(); });
+        later([&] { DiscardTimeSteps(ts, layer.markTimeSteps); });
     }
-    for (std::size_t i = open_.records.size(); i-- > layer.markRecords;) {
-        const Record& r = open_.records[i];
-        GAtom* a = atom(r.serial);
-        Restore(a, r.created() ? std::string_view() : std::string_view(open_.arena).substr(r.offset, r.length),
-                r.created());
-        touched.push_back(a->serial_);
-    }
-    for (std::size_t i = ts.size(); i-- > layer.markTimeSteps;) ts[i]->undo();
-    for (std::size_t i = ts.size(); i-- > layer.markTimeSteps;) ts[i]->post_undo();
-    DiscardTimeSteps(ts, layer.markTimeSteps);
-    restoring_ = false;
     std::vector<Record> dropped(open_.records.begin() + static_cast<std::ptrdiff_t>(layer.markRecords),
                                 open_.records.end());
     open_.records.resize(layer.markRecords);
     open_.arena.resize(layer.markArena);
     for (const Record& r : dropped) {
         if (GAtom* a = atom(r.serial)) a->stepGen_ = 0;
-        ReleaseRecord(r.serial);
+        later([&] { ReleaseRecord(r.serial); });
     }
     RetireLayer(std::move(layer));
-    CallUpdates(touched, true);
+    // What the callbacks write joins the step being made (or the transaction around this one).
+    RunUpdates(touched, true, later);
+    later.rethrow();
 }
 
 g_experiment::g_experiment(ZVStore& store) : store_(&store) { resume(); }
 
 g_experiment::~g_experiment() {
-    if (active_) reject();
+    if (!active_) return;
+    // The rollback is complete even when a callback threw during it; a destructor must not pass
+    // the exception on (it may run while another one unwinds the stack).
+    try {
+        reject();
+    } catch (...) {
+    }
 }
 
 void g_experiment::accept() {
     if (!active_) return;
-    store_->AcceptLayer(layer_);
     active_ = false;
+    store_->AcceptLayer(layer_);
 }
 
 void g_experiment::resume() {
@@ -401,6 +601,6 @@ void g_experiment::resume() {
 
 void g_experiment::reject() {
     if (!active_) return;
-    store_->RejectLayer(layer_);
     active_ = false;
+    store_->RejectLayer(layer_);
 }

@@ -7,12 +7,16 @@
 #include "platform/objstore/g_stream.h"
 #include "platform/objstore/ptr_container_base.h"
 
+#include <typeinfo>
+#include <utility>
+
 g_ptr_set::g_ptr_set(std::uint8_t behaviors, const g_atom_comparator* order, std::uint8_t shape,
                      std::uint8_t valueBehaviors)
     : behaviors_(behaviors),
       shape_(shape),
       valueBehaviors_(valueBehaviors),
-      order_(order ? order->copy() : std::make_unique<g_ptr_comparator>()) {}
+      order_(order ? order->copy() : std::make_unique<g_ptr_comparator>()),
+      byIdentity_(typeid(*order_) == typeid(g_ptr_comparator)) {}
 
 g_ptr_set::~g_ptr_set() = default;
 
@@ -49,10 +53,42 @@ void g_ptr_set::Size(std::uint32_t n) {
     size_ = n;
 }
 
+namespace {
+
+// An element's identity under the default order: serial, then the store's number. A pointer keeps
+// both after its target has turned into a ghost, or even been destroyed.
+using Identity = std::pair<std::uint64_t, std::uint32_t>;
+
+Identity IdentityOf(const GAtom* atom) {
+    if (!atom) return {0, 0};
+    return {atom->serial(), atom->molecule() ? atom->molecule()->number() : 0};
+}
+
+Identity IdentityOf(const g_ptr_set_node* node) {
+    const g_ptr_base& e = node->element_ptr();
+    return {e.target_serial(), e.target_store()};
+}
+
+int Order(const Identity& a, const Identity& b) {
+    return a < b ? -1 : b < a ? 1 : 0;
+}
+
+}  // namespace
+
+int g_ptr_set::compare(const GAtom* atom, const g_ptr_set_node* node) const {
+    if (byIdentity_) return Order(IdentityOf(atom), IdentityOf(node));
+    return (*order_)(atom, node->element_ptr().get_even_ghost());
+}
+
+int g_ptr_set::compare(const g_ptr_set_node* a, const g_ptr_set_node* b) const {
+    if (byIdentity_) return Order(IdentityOf(a), IdentityOf(b));
+    return (*order_)(a->element_ptr().get_even_ghost(), b->element_ptr().get_even_ghost());
+}
+
 g_ptr_set_node* g_ptr_set::find(const GAtom* atom) const {
     g_ptr_set_node* n = root();
     while (n) {
-        const int c = compare(atom, n->element());
+        const int c = compare(atom, n);
         if (c == 0) return n;
         n = n->child(c < 0 ? -1 : 1);
     }
@@ -62,7 +98,7 @@ g_ptr_set_node* g_ptr_set::find(const GAtom* atom) const {
 g_ptr_set_node* g_ptr_set::lower_bound(const GAtom* atom) const {
     g_ptr_set_node* best = nullptr;
     for (g_ptr_set_node* n = root(); n;) {
-        if (compare(n->element(), atom) >= 0) {
+        if (compare(atom, n) <= 0) {
             best = n;
             n = n->child(-1);
         } else {
@@ -75,7 +111,7 @@ g_ptr_set_node* g_ptr_set::lower_bound(const GAtom* atom) const {
 g_ptr_set_node* g_ptr_set::upper_bound(const GAtom* atom) const {
     g_ptr_set_node* best = nullptr;
     for (g_ptr_set_node* n = root(); n;) {
-        if (compare(n->element(), atom) > 0) {
+        if (compare(atom, n) < 0) {
             best = n;
             n = n->child(-1);
         } else {

@@ -50,6 +50,7 @@ public:
     void stream(g_stream& s) override;
     bool is_owned_by(const GAtom* atom) const override;
     bool streams_inside_holder() const override { return owner_ != nullptr; }
+    bool is_internal() const override { return owner_ != nullptr; }
 
     std::uint32_t size() const { return size_; }
     std::uint8_t behaviors() const { return behaviors_; }
@@ -57,11 +58,15 @@ public:
     g_ptr_set_node* root() const { return root_.get(); }
     g_ptr_set_node* first() const { return first_.get(); }
     g_ptr_set_node* last() const { return last_.get(); }
+    // Searches compare an element that has become a ghost as it was: undo may turn an element
+    // into a ghost without telling the container (and redo bring it back), and it keeps its place.
     g_ptr_set_node* find(const GAtom* atom) const;
     // The first node not ordered before `atom`, and the first ordered after it.
     g_ptr_set_node* lower_bound(const GAtom* atom) const;
     g_ptr_set_node* upper_bound(const GAtom* atom) const;
     int compare(const GAtom* a, const GAtom* b) const { return (*order_)(a, b); }
+    int compare(const GAtom* atom, const g_ptr_set_node* node) const;
+    int compare(const g_ptr_set_node* a, const g_ptr_set_node* b) const;
 
     // Kinds 0-4 as the ordered entity set: 0 appends a new element and leaves a present one,
     // 1-4 place it (moving a present one). Null when nothing changed.
@@ -89,7 +94,7 @@ public:
         g_ptr_set* set;
         g_ptr_set_node* root() const { return set->root(); }
         void set_root(g_ptr_set_node* n) { set->Root(n); }
-        int compare(g_ptr_set_node* a, g_ptr_set_node* b) const { return set->compare(a->element(), b->element()); }
+        int compare(g_ptr_set_node* a, g_ptr_set_node* b) const { return set->compare(a, b); }
         bool allow_duplicates() const { return set->allows_duplicates(); }
     };
 
@@ -111,5 +116,6 @@ private:
     g_ptr<g_ptr_set_node> first_{kPtrNone};
     g_ptr<g_ptr_set_node> last_{kPtrNone};
     std::unique_ptr<g_atom_comparator> order_;
+    bool byIdentity_;  // the default order: by the elements' serials, which outlive them
     ptr_container_base* owner_ = nullptr;
 };

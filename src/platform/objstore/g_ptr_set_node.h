@@ -19,6 +19,7 @@ public:
     void stream(g_stream& s) override;
     bool is_owned_by(const GAtom* atom) const override;
     void forget(const g_forget_event& event) override;
+    bool is_internal() const override { return set() != nullptr; }  // until it leaves its set
 
     GAtom* element() const { return element_.get(); }
     const g_ptr_base& element_ptr() const { return element_; }

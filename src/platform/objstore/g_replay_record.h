@@ -46,6 +46,8 @@ public:
     void post_redo() override {
         if (Ready()) Call(added_ ? &Atom::call_element_added_callbacks : &Atom::call_element_removed_callbacks, data_);
     }
+    // The container's images carry the change; this record only reports it.
+    bool changes_state() const override { return false; }
 
 private:
     Atom* Target() const { return static_cast<Atom*>(atom_.get_even_ghost()); }

@@ -41,6 +41,10 @@ public:
     virtual std::string value() const;
     virtual void forget() {}
     virtual void forget_ghost() {}
+    // Whether the record stands for a change of its own, beyond the images of the atoms the step
+    // records: a step whose atoms all ended as they began is still a change while it holds one.
+    // A record that only tells listeners again (a container's replay record) answers false.
+    virtual bool changes_state() const { return true; }
 
 private:
     g_ptr<GAtom> atom_{kPtrNone};

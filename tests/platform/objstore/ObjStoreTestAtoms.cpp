@@ -1,3 +1,5 @@
 #include "ObjStoreTestAtoms.h"
 
-void RegisterObjStoreTestTypes() { g_register_types<TNum, TNode, TBag, TVersioned>(); }
+void RegisterObjStoreTestTypes() {
+    g_register_types<TNum, TNode, TBag, TVersioned, TTrap>();
+}

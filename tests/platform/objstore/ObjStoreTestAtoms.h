@@ -1,7 +1,7 @@
 #pragma once
 // Small persistent types for the store's tests: a number atom, a node that points at others
-// (one pointer owning), a holder of every pointer container family, and a type whose layout
-// changed between versions 1 and 2.
+// (one pointer owning), a holder of every pointer container family, a type whose layout
+// changed between versions 1 and 2, and one that throws when a test arms it.
 #include "platform/objstore/ZVStore.h"
 #include "platform/objstore/g_ptr_base.h"
 #include "platform/objstore/g_stream.h"
@@ -12,6 +12,7 @@
 #include "platform/objstore/ptr_set_base.h"
 #include "platform/objstore/zv_stored.h"
 
+#include <stdexcept>
 #include <string>
 
 class TNum : public zv_stored<TNum, GAtom> {
@@ -99,5 +100,34 @@ private:
     std::int32_t oldValue_ = 0;
 };
 
-// Registers the four types, as a program registers its own at start-up.
+// Throws from the hooks a test arms: reading its fields, initialize, turning into a ghost or back.
+struct TTrapArmed {
+    bool read = false;
+    bool initialize = false;
+    bool ghost = false;
+};
+class TTrap : public zv_stored<TTrap, GAtom> {
+public:
+    static constexpr g_type_tag kStoredAs{"ZV", "TTrap", "TTRAP", 1};
+    using Armed = TTrapArmed;
+    static inline Armed armed;
+    void stream(g_stream& s) override {
+        GAtom::stream(s);
+        s << value;
+        if (s.is_reading() && s.kind() == g_stream::file && armed.read)
+            throw std::runtime_error("trap: read");
+    }
+    void initialize() override {
+        if (armed.initialize) throw std::runtime_error("trap: initialize");
+    }
+    void live_to_ghost() override {
+        if (armed.ghost) throw std::runtime_error("trap: live to ghost");
+    }
+    void ghost_to_live() override {
+        if (armed.ghost) throw std::runtime_error("trap: ghost to live");
+    }
+    std::int32_t value = 0;
+};
+
+// Registers the five types, as a program registers its own at start-up.
 void RegisterObjStoreTestTypes();

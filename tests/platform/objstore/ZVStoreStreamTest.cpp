@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <random>
+#include <string_view>
 
 namespace {
 
@@ -225,4 +226,43 @@ TEST(ZVStoreStream, TextFormReadsBackEvery64BitValue) {
         in << r;
         EXPECT_FALSE(in.ok());
     }
+}
+
+// The seventh byte of the header names the encoding: an unknown one is refused as such, and only
+// a stream that reads as a later format is called the work of a newer program.
+TEST(ZVStoreStream, TheHeaderNamesTheEncodingAndTheFormatTruthfully) {
+    ZVStore source;
+    Fill(source);
+    const std::string binary = source.write(g_encoding::binary);
+    const std::string text = source.write(g_encoding::text);
+    auto with = [](std::string s, std::size_t at, std::string_view bytes) {
+        return s.replace(at, bytes.size(), bytes);
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* says;  // part of the message
+        const char* never;
+    };
+    const Case cases[] = {
+        {"unknown encoding mark", with(binary, 6, "X"), "encoding", "newer"},
+        {"lower-case mark", with(text, 6, "t"), "encoding", "newer"},
+        {"text marked as binary", with(text, 6, "G"), "damaged", "newer"},
+        {"binary marked as text", with(binary, 6, "T"), "damaged", "newer"},
+        {"binary of a later format", with(binary, 7, std::string("\x02\x00", 2)), "newer program", "damaged"},
+        {"text of a later format", with(text, 8, "2"), "newer program", "damaged"},
+        {"binary of format 0", with(binary, 7, std::string("\x00\x00", 2)), "damaged", "newer"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZVStore store;
+        auto result = store.read(c.bytes);
+        ASSERT_FALSE(result.ok());
+        EXPECT_NE(result.error().message.find(c.says), std::string::npos) << result.error().message;
+        EXPECT_EQ(result.error().message.find(c.never), std::string::npos) << result.error().message;
+        EXPECT_EQ(store.live_count(), 0u);
+    }
+    ZVStore store;
+    EXPECT_TRUE(store.read(text).ok());
+    EXPECT_TRUE(store.read(binary).ok());
 }

@@ -313,3 +313,48 @@ TEST(ZVStore, ClearEmptiesTheStore) {
     EXPECT_FALSE(store.undo());
     EXPECT_EQ(store.write(g_encoding::binary), ZVStore().write(g_encoding::binary));
 }
+
+// An undo step stands for a change: a step in which every atom ended as it began closes nothing,
+// so undo never meets a step that does nothing.
+TEST(ZVStore, NoteStateAfterNothingChangedMakesNoStep) {
+    struct Case {
+        const char* what;
+        void (*change)(ZVStore&, TNum*, TNode*);
+    };
+    const Case cases[] = {
+        {"a backup without a change", [](ZVStore&, TNum* n, TNode*) { n->backup(); }},
+        {"a change taken back",
+         [](ZVStore&, TNum* n, TNode*) {
+             n->value(2);
+             n->name("two");
+             n->value(1);
+             n->name("");
+         }},
+        {"an atom made and forgotten", [](ZVStore& s, TNum*, TNode*) { g_forget(s.create<TNum>()); }},
+        {"a member added and taken out",
+         [](ZVStore&, TNum* n, TNode* node) {
+             node->members.insert(n);
+             node->members.erase(n);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZVStore store;
+        TNum* n = MakeNum(store, 1);
+        TNode* node = store.create<TNode>();
+        node->members.insert(node);  // the set's own atom exists before the step
+        node->members.erase(node);
+        ASSERT_TRUE(store.note_state());
+        const std::string start = Snapshot(store);
+        c.change(store, n, node);
+        EXPECT_TRUE(store.open_step_empty());
+        EXPECT_FALSE(store.note_state());
+        EXPECT_EQ(store.undo_count(), 1u);
+        EXPECT_EQ(Snapshot(store), start);
+        n->value(3);  // a real change still makes a step
+        EXPECT_FALSE(store.open_step_empty());
+        EXPECT_TRUE(store.note_state());
+        ASSERT_TRUE(store.undo());
+        EXPECT_EQ(Snapshot(store), start);
+    }
+}

@@ -156,3 +156,75 @@ TEST_F(PtrSet, ALocalSetWorksAndLeavesNothingBehind) {
     ASSERT_TRUE(store.undo());  // the part's own history is untouched by the local set
     EXPECT_FALSE(N(1)->is_ghost());
 }
+
+// A container's own atoms (its tree atom and nodes) belong to it: the store does not list them
+// with the user's atoms, and forgetting or copying one from outside leaves the container whole.
+TEST_F(PtrSet, ItsOwnAtomsAreNotListedForgottenOrCopiedFromOutside) {
+    for (int i = 1; i <= kNums; ++i) {
+        node->members.insert(N(i));
+        bag->list.push_back(N(i));
+        bag->map.insert(N(i), nullptr);
+    }
+    store.note_state();
+    for (GAtom* a : store.live_atoms())
+        EXPECT_TRUE(a->type().is_a(TNum::Type) || a->type().is_a(TNode::Type) || a->type().is_a(TBag::Type))
+            << a->type().class_name() << " is listed";
+    const std::string start = store.write(g_encoding::binary);
+    const std::size_t listed = store.live_atoms().size();
+
+    std::vector<GAtom*> inner{node->members.set(), node->members.find(N(3)).node(), bag->list.set(),
+                              bag->list.begin().node(), bag->map.find(N(6)).node()};
+    for (GAtom* a : inner) ASSERT_NE(a, nullptr);
+    EXPECT_TRUE(g_deep_copy(inner).empty());
+    for (GAtom* a : inner) g_forget(a);
+    for (GAtom* a : inner) EXPECT_FALSE(a->is_ghost());
+    EXPECT_EQ(store.write(g_encoding::binary), start);
+    EXPECT_EQ(store.live_atoms().size(), listed);
+    EXPECT_EQ(Values(node->members), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(Values(bag->list), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(bag->map.size(), 6u);
+
+    // Copying the holder still copies its container, nodes and all.
+    auto copies = g_deep_copy({node});
+    ASSERT_FALSE(copies.empty());
+    EXPECT_EQ(Values(static_cast<TNode*>(copies[0])->members), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+}
+
+// A set whose elements live in another store: undo there turns elements into ghosts without
+// telling the set. They keep their place, so the live elements are still found and a member is
+// not added twice; redo brings the ghosts back where they were.
+TEST(PtrSetAcrossStores, AnElementGhostedByUndoKeepsItsPlace) {
+    ZVStore elements;
+    std::vector<TNum*> e;
+    auto make = [&](int from, int to) {
+        for (int i = from; i <= to; ++i) {
+            e.push_back(elements.create<TNum>());
+            e.back()->value(i);
+        }
+        ASSERT_TRUE(elements.note_state());
+    };
+    make(1, 3);
+    make(4, 7);
+    ptr_set<GAtom> set;
+    sorted_ptr_set<GAtom> sorted;
+    for (TNum* n : e) {
+        set.insert(n);
+        sorted.insert(n);
+    }
+    ASSERT_TRUE(elements.undo());  // 4 to 7 are ghosts now
+    EXPECT_FALSE(set.insert(e[0]));
+    for (ptr_set_base* s : {static_cast<ptr_set_base*>(&set), static_cast<ptr_set_base*>(&sorted)}) {
+        for (int i = 0; i < 3; ++i) EXPECT_TRUE(s->contains(e[static_cast<std::size_t>(i)])) << i + 1;
+        s->insert(e[0]);
+        s->insert(e[2]);
+        EXPECT_EQ(s->size(), 7u);
+    }
+    ASSERT_TRUE(elements.redo());
+    EXPECT_FALSE(set.insert(e[5]));
+    for (ptr_set_base* s : {static_cast<ptr_set_base*>(&set), static_cast<ptr_set_base*>(&sorted)}) {
+        for (TNum* n : e) EXPECT_TRUE(s->contains(n)) << n->value();
+        s->insert(e[5]);
+        EXPECT_EQ(s->size(), 7u);
+    }
+    EXPECT_EQ(Values(sorted), (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
+}
