@@ -99,6 +99,8 @@ ZVStatus ZVPartDoc::Open(std::string_view bytes) {
 ZVStore& ZVPartDoc::GetGDoc(bool inContext) const { return *GetDoc(inContext)->store_; }
 
 void ZVPartDoc::NoteState(bool) {
+    // A state stands for a change: with nothing changed since the last one there is none to note.
+    if (store_->undo_enabled() && store_->open_step_empty()) return;
     database_->IncrementStateNumber();
     store_->note_state();
     modified_ = true;

@@ -64,12 +64,27 @@ TEST_F(EntityDb, SettingTheSameUnitsAgainChangesNothing) {
 
 // The state-number counter is kept out of the undo image, so a number is never handed out twice.
 TEST_F(EntityDb, StateNumbersNeverRepeatAfterUndo) {
+    TopLevel(1);
     doc().NoteState();
+    TopLevel(2);
     doc().NoteState();
     EXPECT_EQ(db()->GetStateNumber(), 2u);
     ASSERT_TRUE(doc().Undo());
     EXPECT_EQ(db()->GetStateNumber(), 1u);
     EXPECT_EQ(db()->GetPendingStateNumber(), 3u);
+}
+
+// A state stands for a change: noting one with nothing changed leaves no empty undo step.
+TEST_F(EntityDb, NoteStateWithNothingChangedNotesNoState) {
+    ZVLevel* level = TopLevel(1);
+    doc().NoteState();
+    const std::size_t steps = store().undo_count();
+    const unsigned long number = db()->GetStateNumber();
+    doc().NoteState();
+    EXPECT_EQ(store().undo_count(), steps);
+    EXPECT_EQ(db()->GetStateNumber(), number);
+    ASSERT_TRUE(doc().Undo());
+    EXPECT_TRUE(level->is_ghost()) << "undo met an empty step instead of the level's";
 }
 
 TEST_F(EntityDb, ActiveLevelRefusesAnotherPartsLevel) {
