@@ -55,6 +55,7 @@ public:
     bool is_owned_by(const GAtom* atom) const override;
     void forget(const g_forget_event& event) override;
     bool streams_inside_holder() const override { return owningContainer_ != nullptr; }
+    bool is_internal() const override { return owningContainer_ != nullptr; }
     // The library's clone: an empty tree of the same kind and flags. Nodes are atoms of one tree
     // only; a container that is copied copies its elements into a tree of its own.
     std::unique_ptr<GAtom> copy() const override;

@@ -33,6 +33,11 @@ void ZVAvlTreeNode::stream(g_stream& s) {
 
 ZVAvlTree* ZVAvlTreeNode::tree() const { return static_cast<ZVAvlTree*>(tree_.get()); }
 
+bool ZVAvlTreeNode::is_internal() const {
+    const ZVAvlTree* t = tree();
+    return t && (parent() || t->root() == this);
+}
+
 void ZVAvlTreeNode::SetLink(g_ptr_base& link, GAtom* n) {
     if (link.get_even_ghost() == n) return;
     backup();

@@ -21,6 +21,7 @@ public:
     void stream(g_stream& s) override;
     bool is_owned_by(const GAtom* atom) const override;
     void forget(const g_forget_event& event) override;
+    bool is_internal() const override;  // while its tree holds it
 
     const zv_ptr_base& contents() const { return contents_; }
     void contents(const zv_ptr_base& element);

@@ -78,6 +78,7 @@ public:
     bool is_owned_by(const GAtom* atom) const override;
     void forget(const g_forget_event& event) override;
     bool streams_inside_holder() const override { return owningMap_ != nullptr; }
+    bool is_internal() const override { return owningMap_ != nullptr; }
 
     std::uint32_t size() const { return size_; }
     bool empty() const { return first_tree_root() == nullptr; }

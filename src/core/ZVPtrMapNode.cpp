@@ -24,6 +24,11 @@ void ZVPtrMapNode::high_level_stream(g_stream& s) { s.map_element(first_.library
 
 ZVPtrMap* ZVPtrMapNode::map() const { return static_cast<ZVPtrMap*>(map_.get()); }
 
+bool ZVPtrMapNode::is_internal() const {
+    const ZVPtrMap* m = map();
+    return m && (parent(0) || m->first_tree_root() == this);
+}
+
 void ZVPtrMapNode::Set(g_ptr_base& link, GAtom* n) {
     if (link.get_even_ghost() == n) return;
     backup();

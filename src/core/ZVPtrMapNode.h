@@ -29,6 +29,7 @@ public:
     void stream(g_stream& s) override;
     bool is_owned_by(const GAtom* atom) const override;
     void forget(const g_forget_event& event) override;
+    bool is_internal() const override;            // while its map holds it
     virtual void high_level_stream(g_stream& s);  // the pair as one map element
 
     const zv_ptr_base& first() const { return first_; }

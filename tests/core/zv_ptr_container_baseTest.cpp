@@ -260,3 +260,42 @@ TEST_F(Containers, LocalContainersWorkAndLeaveNothingBehind) {
     }
     EXPECT_EQ(ZVStore::scratch().live_count(), scratch);
 }
+
+// The trees and nodes behind entity containers are the containers' own: the store does not list
+// them with the user's atoms, and forgetting or copying one from outside leaves the container whole.
+TEST_F(Containers, TheirOwnAtomsAreNotListedForgottenOrCopiedFromOutside) {
+    TestHolder* h = store.create<TestHolder>();
+    std::vector<TestEntity*> all;
+    for (int i = 1; i <= 6; ++i) all.push_back(Entity(i));
+    for (TestEntity* e : all) {
+        h->plain.insert(zv_ptr_base(e, 2));
+        h->set.insert(zv_ptr_base(e, 2));
+    }
+    for (std::size_t i = 0; i + 1 < all.size(); i += 2)
+        h->map.insert(zv_ptr_pair(zv_ptr_base(all[i], 2), zv_ptr_base(all[i + 1], 2)));
+    store.note_state();
+    for (GAtom* a : store.live_atoms())
+        EXPECT_TRUE(a->type().is_a(TestHolder::Type) || a->type().is_a(TestEntity::Type))
+            << a->type().class_name() << " is listed";
+    const std::string start = store.write(g_encoding::binary);
+
+    std::vector<GAtom*> inner{h->plain.tree(), h->plain.tree()->root(), h->set.tree(), h->set.tree()->root(),
+                              h->map.map(), h->map.map()->first_tree_root()};
+    for (GAtom* a : inner) ASSERT_NE(a, nullptr);
+    EXPECT_TRUE(g_deep_copy(inner).empty());
+    for (GAtom* a : inner) g_forget(a);
+    for (GAtom* a : inner) EXPECT_FALSE(a->is_ghost());
+    EXPECT_EQ(store.write(g_encoding::binary), start);
+    EXPECT_EQ(Tags(h->plain), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(h->set.size(), 6u);
+    EXPECT_EQ(h->map.size(), 3u);
+    EXPECT_TRUE(Balanced(h->plain.tree()));
+
+    // Forgetting the holder still takes them along, and undo brings them back.
+    g_forget(h);
+    EXPECT_TRUE(inner[0]->is_ghost());
+    EXPECT_TRUE(inner[1]->is_ghost());
+    store.note_state();
+    ASSERT_TRUE(store.undo());
+    EXPECT_EQ(store.write(g_encoding::binary), start);
+}
