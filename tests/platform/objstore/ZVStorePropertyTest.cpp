@@ -1,22 +1,88 @@
-// A long random sequence of store operations with a fixed seed: after every undo step boundary
-// the streamed image of the store is recorded; undoing to the start and redoing to the end must
-// meet every recorded image again, and every rejected transaction must leave no trace.
+// Long random sequences of store operations. At every undo step boundary the state is recorded:
+// the streamed store, the undo image of every live atom, the live count and the ghosts that the
+// history still needs. Undo, redo (also from the middle of the history, then branching off) and
+// rejected transactions, nested and resumed, must meet the recorded states exactly; the element
+// callbacks of every watched set must add up to its size, and every atom that undo or redo changes
+// must hear of it. The operations reach only the user's atoms, never a container's own.
+//
+// Twenty seeds run in the test command. ZV_STORE_PROPERTY_SEED runs one seed of your choosing and
+// ZV_STORE_PROPERTY_STEPS sets the number of steps (default 300), to chase a failure further.
 #include "ObjStoreTestAtoms.h"
 #include "platform/objstore/ZVStore.h"
 #include "platform/objstore/g_experiment.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <map>
 #include <random>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
+constexpr int kDefaultSteps = 300;
+constexpr std::uint32_t kCiSeeds = 20;
+
+std::vector<std::uint32_t> Seeds() {
+    if (const char* seed = std::getenv("ZV_STORE_PROPERTY_SEED"))
+        return {static_cast<std::uint32_t>(std::strtoul(seed, nullptr, 10))};
+    std::vector<std::uint32_t> seeds;
+    for (std::uint32_t s = 1; s <= kCiSeeds; ++s) seeds.push_back(s);
+    return seeds;
+}
+
+int Steps() {
+    const char* steps = std::getenv("ZV_STORE_PROPERTY_STEPS");
+    return steps ? std::atoi(steps) : kDefaultSteps;
+}
+
+struct State {
+    std::string stream;
+    std::map<std::uint64_t, std::string> images;  // every live user atom
+    std::size_t liveCount = 0;                    // containers' own atoms included
+    std::set<std::uint64_t> ghosts;               // ghosts that undo or redo may bring back
+};
+
+bool IsUserAtom(const GAtom* a) {
+    return a->type().is_a(TNum::Type) || a->type().is_a(TNode::Type) || a->type().is_a(TBag::Type);
+}
+
+// Hears a node's member set: adds minus removals must equal the set's size while the node lives.
+// The library makes no undo record for a change heard by a holder that is a ghost (its own
+// forgetting), so a node that has been a ghost since the last check starts counting afresh. By
+// serial: an atom may be destroyed while the test runs.
+struct MemberCount {
+    std::map<std::uint64_t, long> count;
+    std::set<std::uint64_t> afresh;
+    static void Added(void*, void*, GAtom* owner, void* c) { Hear(owner, c, 1); }
+    static void Removed(void*, void*, GAtom* owner, void* c) { Hear(owner, c, -1); }
+    static void Hear(GAtom* owner, void* c, long change) {
+        auto* self = static_cast<MemberCount*>(c);
+        if (owner->is_ghost())
+            self->afresh.insert(owner->serial());
+        else
+            self->count[owner->serial()] += change;
+    }
+};
+
+// Counts each number's update callbacks.
+struct UpdateCount {
+    std::map<std::uint64_t, long> count;
+    static void Call(GAtom* atom, void*, void* c) { ++static_cast<UpdateCount*>(c)->count[atom->serial()]; }
+};
+
 class Runner {
 public:
-    explicit Runner(ZVStore& store) : store_(store), rng_(20261212) {}
+    Runner(ZVStore& store, std::uint32_t seed) : store_(store), rng_(seed) {}
+
+    std::size_t Pick(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng_); }
 
     GAtom* AnyLive() {
         auto live = store_.live_atoms();
+        for (GAtom* a : live)
+            if (!IsUserAtom(a)) ADD_FAILURE() << "the store lists a " << a->type().class_name();
         if (live.empty()) return nullptr;
         return live[Pick(live.size())];
     }
@@ -27,61 +93,62 @@ public:
             if (a->type().is_a(T::Type)) all.push_back(static_cast<T*>(a));
         return all.empty() ? nullptr : all[Pick(all.size())];
     }
-    std::size_t Pick(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng_); }
 
     void Operation(int depth) {
-        switch (Pick(depth > 0 ? 10 : 11)) {
-        case 0:
-        case 1: {
-            TNum* n = store_.create<TNum>();
-            n->value(static_cast<double>(Pick(1000)) / 8);
-            break;
-        }
-        case 2:
-            if (TNum* n = AnyOf<TNum>()) {
-                n->value(static_cast<double>(Pick(1000)) / 4);
-                if (Pick(3) == 0) n->name("n" + std::to_string(Pick(50)));
+        switch (Pick(depth < 3 ? 12 : 11)) {
+            case 0:
+            case 1:
+                store_.create<TNum>()->value(static_cast<double>(Pick(1000)) / 8);
+                break;
+            case 2:
+                if (TNum* n = AnyOf<TNum>()) {
+                    n->value(static_cast<double>(Pick(1000)) / 4);
+                    if (Pick(3) == 0) n->name("n" + std::to_string(Pick(50)));
+                }
+                break;
+            case 3: {
+                TNode* node = store_.create<TNode>();
+                node->link.set(AnyLive());
+                if (Pick(2) == 0) node->owned.set(store_.create<TNum>());
+                node->weight = 1;
+                break;
             }
-            break;
-        case 3: {
-            TNode* node = store_.create<TNode>();
-            node->link.set(AnyLive());
-            if (Pick(2) == 0) node->owned.set(store_.create<TNum>());
-            node->weight = 1;
-            break;
-        }
-        case 4:
-            if (TNode* node = AnyOf<TNode>()) node->link.set(AnyLive());
-            break;
-        case 5:
-            if (Pick(3) == 0) g_forget(AnyLive());
-            break;
-        case 6:
-            if (GAtom* a = AnyLive()) g_deep_copy({a});
-            break;
-        case 7:
-            if (TNode* node = AnyOf<TNode>()) {
-                GAtom* a = AnyLive();
-                if (Pick(3) == 0)
-                    node->members.erase(a);
-                else if (a != node)
-                    node->members.insert(a, static_cast<int>(Pick(5)), node->members.empty() ? nullptr : *node->members.begin());
-            }
-            break;
-        case 8:
-            if (TNode* node = AnyOf<TNode>()) {
-                if (Pick(2) == 0)
-                    node->parts.insert(store_.create<TNum>(), 2);
-                else if (!node->parts.empty())
-                    node->parts.erase(*node->parts.rbegin());
-            }
-            break;
-        case 9:
-            Containers();
-            break;
-        case 10:
-            Transaction(depth + 1);
-            break;
+            case 4:
+                if (TNode* node = AnyOf<TNode>()) node->link.set(AnyLive());
+                break;
+            case 5:
+                if (Pick(3) == 0) g_forget(AnyLive());
+                break;
+            case 6:
+                if (GAtom* a = AnyLive()) g_deep_copy({a});
+                break;
+            case 7:
+                if (TNode* node = AnyOf<TNode>()) {
+                    GAtom* a = AnyLive();
+                    if (Pick(3) == 0)
+                        node->members.erase(a);
+                    else if (a != node)
+                        node->members.insert(a, static_cast<int>(Pick(5)),
+                                             node->members.empty() ? nullptr : *node->members.begin());
+                }
+                break;
+            case 8:
+                if (TNode* node = AnyOf<TNode>()) {
+                    if (Pick(2) == 0)
+                        node->parts.insert(store_.create<TNum>(), 2);
+                    else if (!node->parts.empty())
+                        node->parts.erase(*node->parts.rbegin());
+                }
+                break;
+            case 9:
+                Containers();
+                break;
+            case 10:
+                if (TNum* n = AnyOf<TNum>()) n->backup();  // recorded, but no change
+                break;
+            case 11:
+                Transaction(depth + 1);
+                break;
         }
     }
 
@@ -105,52 +172,185 @@ public:
         }
     }
 
+    // A transaction of a few operations, maybe nested: kept, rejected, or kept, resumed and then
+    // kept or rejected; a rejection must leave the store as it was when the transaction (re)opened.
     void Transaction(int depth) {
-        const std::string before = store_.write(g_encoding::binary);
+        std::string mark = store_.write(g_encoding::binary);
         g_experiment t(store_);
         EXPECT_EQ(store_.lock_count(), depth);
-        const std::size_t n = 1 + Pick(4);
-        for (std::size_t i = 0; i < n; ++i) Operation(depth < 2 ? depth : 1);
+        Some(depth);
+        if (Pick(3) == 0) {
+            t.accept();
+            mark = store_.write(g_encoding::binary);
+            t.resume();
+            EXPECT_EQ(store_.lock_count(), depth);
+            Some(depth);
+        }
         if (Pick(2) == 0) {
             t.accept();
         } else {
             t.reject();
-            EXPECT_EQ(store_.write(g_encoding::binary), before) << "a rejected transaction left a trace";
+            EXPECT_EQ(store_.write(g_encoding::binary), mark) << "a rejected transaction left a trace";
         }
+        EXPECT_EQ(store_.lock_count(), depth - 1);
+        Watch();
+    }
+    void Some(int depth) {
+        const std::size_t n = 1 + Pick(4);
+        for (std::size_t i = 0; i < n; ++i) Operation(depth);
+    }
+
+    // Listens to every live node's members and every live number's updates (copies and atoms
+    // made since the last call included).
+    void Watch() {
+        for (GAtom* a : store_.live_atoms()) {
+            if (auto* node = TNode::downcast(a)) {
+                if (watchedNodes_.insert(node->serial()).second) {
+                    node->members.add_element_added_callback(&MemberCount::Added, &members_, node);
+                    node->members.add_element_removed_callback(&MemberCount::Removed, &members_, node);
+                    members_.count[node->serial()] = node->members.size();
+                }
+            } else if (auto* num = TNum::downcast(a)) {
+                if (watchedNums_.insert(num->serial()).second)
+                    num->add_update_callback(&UpdateCount::Call, &updates_);
+            }
+        }
+    }
+
+    State Record() const {
+        State s;
+        s.stream = store_.write(g_encoding::binary);
+        for (GAtom* a : store_.live_atoms()) s.images[a->serial()] = store_.image(*a);
+        s.liveCount = store_.live_count();
+        for (std::uint64_t serial : knownSerials_)
+            if (GAtom* a = store_.atom(serial); a && a->is_ghost()) s.ghosts.insert(serial);
+        return s;
+    }
+    void Remember() {
+        for (GAtom* a : store_.live_atoms()) knownSerials_.insert(a->serial());
+    }
+
+    void Check(const State& want, const std::string& where) {
+        const State now = Record();
+        ASSERT_EQ(now.stream, want.stream) << where;
+        ASSERT_EQ(now.liveCount, want.liveCount) << where;
+        ASSERT_EQ(now.images.size(), want.images.size()) << where;
+        for (const auto& [serial, image] : want.images) {
+            auto it = now.images.find(serial);
+            ASSERT_NE(it, now.images.end()) << where << ": atom " << serial << " is not live";
+            ASSERT_EQ(it->second, image) << where << ": atom " << serial;
+        }
+        for (std::uint64_t serial : want.ghosts) {
+            GAtom* a = store_.atom(serial);
+            ASSERT_TRUE(a && a->is_ghost()) << where << ": ghost " << serial << " is gone or live";
+        }
+        CheckMembers(where);
+    }
+    void CheckMembers(const std::string& where) {
+        for (std::uint64_t serial : watchedNodes_) {
+            auto* node = static_cast<TNode*>(store_.atom(serial));
+            if (!node) continue;
+            if (node->is_ghost() || members_.afresh.erase(serial) != 0) {
+                members_.afresh.insert(serial);
+                if (!node->is_ghost()) {
+                    members_.afresh.erase(serial);
+                    members_.count[serial] = node->members.size();
+                }
+                continue;
+            }
+            EXPECT_EQ(members_.count[serial], static_cast<long>(node->members.size()))
+                << where << ": the callbacks of node " << serial << " do not add up";
+        }
+    }
+
+    // Undo or redo: every number whose image it changes hears of it.
+    bool Replay(bool undo) {
+        std::map<std::uint64_t, std::string> before;
+        std::map<std::uint64_t, long> heard;
+        for (std::uint64_t serial : watchedNums_) {
+            GAtom* n = store_.atom(serial);
+            if (!n || n->is_ghost()) continue;
+            before[serial] = store_.image(*n);
+            heard[serial] = updates_.count[serial];
+        }
+        const bool done = undo ? store_.undo() : store_.redo();
+        for (const auto& [serial, image] : before) {
+            GAtom* n = store_.atom(serial);
+            if (!n || n->is_ghost() || store_.image(*n) == image) continue;
+            EXPECT_GT(updates_.count[serial], heard[serial]) << "number " << serial << " changed unheard";
+        }
+        return done;
     }
 
 private:
     ZVStore& store_;
     std::mt19937 rng_;
+    std::set<std::uint64_t> watchedNodes_;
+    std::set<std::uint64_t> watchedNums_;
+    std::set<std::uint64_t> knownSerials_;
+    MemberCount members_;
+    UpdateCount updates_;
 };
+
+class ZVStoreProperty : public ::testing::TestWithParam<std::uint32_t> {};
 
 }  // namespace
 
-TEST(ZVStoreProperty, UndoAndRedoMeetEveryRecordedState) {
+TEST_P(ZVStoreProperty, UndoRedoAndRejectionMeetEveryRecordedState) {
+    const std::uint32_t seed = GetParam();
+    SCOPED_TRACE("ZV_STORE_PROPERTY_SEED=" + std::to_string(seed));
     ZVStore store;
-    Runner run(store);
-    std::vector<std::string> states{store.write(g_encoding::binary)};
-    for (int step = 0; step < 400; ++step) {
+    Runner run(store, seed);
+    std::vector<State> states{run.Record()};
+    std::size_t at = 0;  // states[at] is the store now; the later ones can be redone
+    const int steps = Steps();
+    for (int step = 0; step < steps; ++step) {
+        const std::string where = "step " + std::to_string(step);
         const std::size_t ops = 1 + run.Pick(5);
         for (std::size_t i = 0; i < ops; ++i) run.Operation(0);
-        if (store.note_state()) states.push_back(store.write(g_encoding::binary));
-        ASSERT_EQ(store.undo_count() + 1, states.size());
-        if (run.Pick(10) == 0) {  // go back a little, then branch off
-            const std::size_t back = 1 + run.Pick(3);
-            for (std::size_t i = 0; i < back && store.undo(); ++i) {
-                states.pop_back();
-                ASSERT_EQ(store.write(g_encoding::binary), states.back()) << "step " << step;
+        run.Watch();
+        run.Remember();
+        const bool changed = !store.open_step_empty();
+        ASSERT_EQ(store.note_state(), changed) << where;
+        if (changed) {
+            states.resize(at + 1);
+            states.push_back(run.Record());
+            ++at;
+        } else {
+            ASSERT_NO_FATAL_FAILURE(run.Check(states[at], where + ", nothing changed"));
+        }
+        ASSERT_EQ(store.undo_count(), at) << where;
+        ASSERT_EQ(store.redo_count(), states.size() - 1 - at) << where;
+        run.CheckMembers(where);
+        if (run.Pick(8) == 0) {  // back a little, maybe forward part of the way, then branch off
+            const std::size_t back = 1 + run.Pick(4);
+            for (std::size_t i = 0; i < back && at > 0; ++i) {
+                ASSERT_TRUE(run.Replay(true)) << where;
+                ASSERT_NO_FATAL_FAILURE(run.Check(states[--at], where + ", undo"));
+            }
+            const std::size_t forward = run.Pick(back + 1);
+            for (std::size_t i = 0; i < forward && at + 1 < states.size(); ++i) {
+                ASSERT_TRUE(run.Replay(false)) << where;
+                ASSERT_NO_FATAL_FAILURE(run.Check(states[++at], where + ", redo"));
             }
         }
     }
-    const std::size_t total = store.undo_count();
-    for (std::size_t i = total; i-- > 0;) {
-        ASSERT_TRUE(store.undo());
-        ASSERT_EQ(store.write(g_encoding::binary), states[i]) << "undo to state " << i;
+    while (at > 0) {
+        ASSERT_TRUE(run.Replay(true));
+        --at;
+        ASSERT_NO_FATAL_FAILURE(run.Check(states[at], "undo to state " + std::to_string(at)));
     }
     EXPECT_EQ(store.live_count(), 0u);
-    for (std::size_t i = 1; i <= total; ++i) {
-        ASSERT_TRUE(store.redo());
-        ASSERT_EQ(store.write(g_encoding::binary), states[i]) << "redo to state " << i;
+    EXPECT_FALSE(store.undo());
+    while (at + 1 < states.size()) {
+        ASSERT_TRUE(run.Replay(false));
+        ++at;
+        ASSERT_NO_FATAL_FAILURE(run.Check(states[at], "redo to state " + std::to_string(at)));
     }
+    EXPECT_FALSE(store.redo());
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, ZVStoreProperty, ::testing::ValuesIn(Seeds()),
+                         [](const ::testing::TestParamInfo<std::uint32_t>& info) {
+                             return "seed" + std::to_string(info.param);
+                         });
