@@ -11,7 +11,12 @@ zv_experiment::zv_experiment(ZVDocumentContext* doc)
 
 zv_experiment::~zv_experiment() {
     if (active()) {
-        reject();
+        // The rollback is complete even when a listener threw during it; a destructor passes no
+        // exception on (it may run while another one unwinds the stack).
+        try {
+            reject();
+        } catch (...) {
+        }
         doc_->UpdateAllViews();
     }
     // The lock member is released next, then the base closes an experiment that is no longer open.

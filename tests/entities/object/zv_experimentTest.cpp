@@ -191,3 +191,20 @@ TEST_F(zv_experimentInContextTest, TheStepIsNotedInThePartEditedInContext) {
     ASSERT_TRUE(b.Undo());
     EXPECT_EQ(b.GetDatabase()->GetUnits(), 0);
 }
+
+// The scope's end takes the changes back even when a listener throws while it does, and the
+// exception stays inside: a destructor that let it out would end the program.
+TEST(zv_experiment, AListenerThatThrowsDuringTheRollbackIsContained) {
+    ZVPartDoc doc;
+    ZVDatabase* db = doc.GetDatabase();
+    g_update_callback thrower = [](GAtom*, void*, void*) { throw std::runtime_error("listener failed"); };
+    db->add_update_callback(thrower, nullptr);
+    {
+        zv_experiment ex(&doc);
+        ASSERT_EQ(db->SetUnitScale(3.0), 0);
+    }
+    db->remove_update_callback(thrower, nullptr);
+    EXPECT_EQ(db->GetUnitScale(), 1.0);
+    EXPECT_FALSE(ZVWinApp::DBLocked());
+    EXPECT_TRUE(doc.GetGDoc().records());
+}
