@@ -1,6 +1,5 @@
 #include "app/ZVSelectionExport.h"
 
-#include "base/ZVResultCode.h"
 #include "entities/object/ZVEntity.h"
 #include "entities/structure/ZVLevel.h"
 #include "services/ZVStdioFile.h"
@@ -35,7 +34,8 @@ ZVStatus ZVSelectionExport::Write(const std::vector<ZVEntity*>& selection, const
         if (entity == nullptr || !written.insert(entity).second) continue;
         entity->Export(&file, 0, 1);
     }
-    if (!file.WriteString("NoteState\n")) return ZVError{kZVInvalid, "Unable to write " + path};
-    file.Close();
-    return {};
+    // Every write's failure is kept by the file and comes back from Close, which leaves a file
+    // already at `path` as it was.
+    (void)file.WriteString("NoteState\n");
+    return file.Close();
 }

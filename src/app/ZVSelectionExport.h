@@ -13,9 +13,10 @@ class ZVLevel;
 
 class ZVSelectionExport {
 public:
-    // Creates or truncates `path` and writes: every collected level once, then every entity in
-    // the order given (a repeated entity once), then "NoteState". Nulls in the list are skipped.
-    // An error, naming the path, when the file cannot be created or written.
+    // Writes `path` whole: every collected level once, then every entity in the order given (a
+    // repeated entity once), then "NoteState". Nulls in the list are skipped. An error, naming the
+    // path and the reason, when the file cannot be created or written; a file already at `path`
+    // is then left as it was.
     [[nodiscard]] static ZVStatus Write(const std::vector<ZVEntity*>& selection, const std::string& path);
 
     // The levels written before the entities: for each entity in order, its level and that

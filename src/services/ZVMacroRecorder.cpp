@@ -9,8 +9,17 @@ constexpr unsigned kStartedText = 292, kStoppedText = 293, kPausedText = 294, kR
 constexpr unsigned kFilterText = 132, kTitleText = 285;
 }  // namespace
 
+// The program ending while recording keeps what was recorded, without the closing comment.
+ZVMacroRecorder::~ZVMacroRecorder() {
+    try {
+        if (file_.IsOpen())
+            if (const ZVStatus closed = file_.Close(); !closed) Report(closed.error().message);
+    } catch (...) {  // a message that cannot be shown at exit must not end the process abnormally
+    }
+}
+
 ZVStatus ZVMacroRecorder::Start(const std::string& path) {
-    file_.Close();
+    file_.Discard();
     recording_ = paused_ = false;
     if (ZVStatus opened = file_.Open(path); !opened) return opened;
     recording_ = true;
@@ -20,8 +29,14 @@ ZVStatus ZVMacroRecorder::Start(const std::string& path) {
 
 void ZVMacroRecorder::Stop() {
     if (recording_ && file_.IsOpen()) (void)WriteComment(ZVWinApp::LoadString(kStoppedText));
-    file_.Close();
     recording_ = paused_ = false;
+    if (!file_.IsOpen()) return;
+    if (const ZVStatus closed = file_.Close(); !closed) Report(closed.error().message);
+}
+
+void ZVMacroRecorder::Report(const std::string& why) {
+    ZVWinApp::DoMessageBox("The macro recording stopped: " + why + ". A file that was there before keeps its content.",
+                           ZVMB::OK | ZVMB::IconError);
 }
 
 bool ZVMacroRecorder::TogglePause() {
@@ -33,7 +48,12 @@ bool ZVMacroRecorder::TogglePause() {
 int ZVMacroRecorder::Write(std::string_view text) {
     if (!recording_) return -1;
     if (!file_.IsOpen()) return -2;
-    return file_.WriteString(text) ? 0 : -3;
+    if (file_.WriteString(text)) return 0;
+    // The file keeps the first failure; closing gives it back and leaves the target untouched.
+    recording_ = paused_ = false;
+    const ZVStatus closed = file_.Close();
+    Report(closed.ok() ? "cannot write \"" + file_.Path() + "\"" : closed.error().message);
+    return -3;
 }
 
 int ZVMacroRecorder::WriteComment(std::string_view text) {
@@ -57,7 +77,7 @@ void ZVMacroRecorder::RecordCommand(const FileQuestion& ask) {
         Stop();
         return;
     }
-    file_.Close();
+    file_.Discard();
     ZVMacroFileRequest request;
     request.title = ZVWinApp::LoadString(kTitleText);
     request.filter = ZVWinApp::LoadString(kFilterText);

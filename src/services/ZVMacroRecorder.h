@@ -1,8 +1,10 @@
 #pragma once
 // The macro recorder: while it is on, commands and prompts append ZVML text to a ".zml" file.
 // Writers take finished text (compose it with FormatMacroNumber and EscapeMacroString); nothing
-// here treats recorded text as a format. The file is flushed and closed when recording stops or the
-// recorder goes away, so no recorded line is lost at exit.
+// here treats recorded text as a format. The recording is written under a temporary name and put
+// in place when recording stops or the recorder goes away, so a file that was there before is
+// replaced only by a complete recording. A write, flush or close that fails stops the recording and
+// tells the user which file and why.
 #include "base/ZVResult.h"
 #include "services/ZVStdioFile.h"
 
@@ -26,13 +28,14 @@ public:
     static constexpr unsigned kPauseCommand = 43570;   // pause/resume
 
     ZVMacroRecorder() = default;
+    ~ZVMacroRecorder();  // puts the recording in place, as it is
     ZVMacroRecorder(const ZVMacroRecorder&) = delete;
     ZVMacroRecorder& operator=(const ZVMacroRecorder&) = delete;
 
-    // Creates or truncates the file and starts recording with the opening comment. A file that
+    // Starts recording into a new file for `path` with the opening comment. A file that
     // cannot be opened leaves the recorder off and says why.
     [[nodiscard]] ZVStatus Start(const std::string& path);
-    // Writes the closing comment, closes the file, ends any pause.
+    // Writes the closing comment, puts the file in place (a failure is reported), ends any pause.
     void Stop();
     // Flips the pause; returns the new state. The pause and resume comments are written while recording.
     bool TogglePause();
@@ -57,7 +60,8 @@ public:
     bool IsRecording() const { return recording_; }
     bool IsPaused() const { return paused_; }
 
-    // -1 when not recording, -2 when no file is open, -3 when the write failed, else 0.
+    // -1 when not recording, -2 when no file is open, -3 when the write failed (the recording
+    // then stops and the user is told), else 0.
     int Write(std::string_view text);
     // "// text\n"; line breaks inside the text become blanks so that it stays one comment line.
     int WriteComment(std::string_view text);
@@ -66,6 +70,8 @@ public:
     int WriteDesc(unsigned commandId);
 
 private:
+    void Report(const std::string& why);
+
     ZVStdioFile file_;
     bool recording_ = false;
     bool paused_ = false;

@@ -10,6 +10,7 @@
 #include "entities/document/ZVPartDoc.h"
 #include "entities/curves/ZVPoint.h"
 #include "platform/objstore/ZVStore.h"
+#include "services/ZVReplacingFile.h"
 
 #include <gtest/gtest.h>
 
@@ -122,6 +123,25 @@ TEST_F(SelectionExportTest, AnEmptySelectionStillEndsTheFileAndAnUnwritablePathI
     ASSERT_FALSE(refused.ok());
     EXPECT_NE(refused.error().message.find(nowhere), std::string::npos) << refused.error().message;
     EXPECT_FALSE(std::filesystem::exists(nowhere));
+}
+
+// An export that does not reach the disk whole is a failure, and the export that was there stays.
+TEST_F(SelectionExportTest, AFullDiskIsReportedAndTheOldExportStays) {
+    ZVStore& store = doc_.GetGDoc();
+    auto* edge = store.create<ZVLine>(nullptr, Attrib(0, 1, 2, 3), 0.0, 0.0, 0.0, 10.0, 0.0, 0.0);
+    outline_->add_entity(edge);
+    const std::string path = Path("sel.zml");
+    {
+        std::ofstream old(path);
+        old << "LINE 1, 2, 3, 4, 5, 6\n";
+    }
+    ZVReplacingFile::WriteFault full(0);
+    const ZVStatus written = ZVSelectionExport::Write({edge}, path);
+    ASSERT_FALSE(written.ok());
+    EXPECT_NE(written.error().message.find(path), std::string::npos) << written.error().message;
+    EXPECT_NE(written.error().message.find("No space left on device"), std::string::npos) << written.error().message;
+    EXPECT_EQ(ReadAll(path), "LINE 1, 2, 3, 4, 5, 6\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), {}), 1);
 }
 
 }  // namespace

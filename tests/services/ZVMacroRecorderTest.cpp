@@ -2,6 +2,7 @@
 
 #include "services/ZVLanguageCatalog.h"
 #include "services/ZVMacroText.h"
+#include "services/ZVReplacingFile.h"
 #include "services/ZVWinApp.h"
 
 #include "tests/support/ZVScratchFolder.h"
@@ -147,6 +148,35 @@ TEST_F(RecorderTest, RecordCommandAsksForAFileStartsAndStopsAndPauseFollowsIt) {
     EXPECT_FALSE(r.IndicatorLit());
     EXPECT_EQ(ZVScratchFolder::ReadFile(path),
               "// Recording started\n// Pause or resume recording\n// Paused\n// Recording stopped\n");
+}
+
+// A recording that cannot reach the disk stops, and says so with the file's name and the reason,
+// whether a write fails while recording or only the last one when it stops; a recording that
+// was there before keeps its content.
+TEST_F(RecorderTest, AFailingDiskStopsTheRecordingWithAMessage) {
+    for (const bool failWhileRecording : {true, false}) {
+        SCOPED_TRACE(failWhileRecording);
+        host.boxes.Clear();
+        const std::string path = dir / "full.zml";
+        ZVScratchFolder::WriteFile(path, "LINE 0, 0, 0, 1, 1, 1\n");
+        ZVMacroRecorder r;
+        ASSERT_TRUE(r.Start(path).ok());
+        {
+            ZVReplacingFile::WriteFault full(0);
+            if (failWhileRecording) {
+                EXPECT_EQ(r.Write(std::string(100000, ' ') + "\n"), -3);
+                EXPECT_FALSE(r.IsRecording());
+            } else {
+                EXPECT_EQ(r.Write("NoteState\n"), 0);
+                r.Stop();
+            }
+        }
+        ASSERT_EQ(host.boxes.Shown().size(), 1u);
+        const std::string& text = host.boxes.Shown().front().text;
+        EXPECT_NE(text.find(path), std::string::npos) << text;
+        EXPECT_NE(text.find("No space left on device"), std::string::npos) << text;
+        EXPECT_EQ(ZVScratchFolder::ReadFile(path), "LINE 0, 0, 0, 1, 1, 1\n");
+    }
 }
 
 }  // namespace

@@ -59,8 +59,11 @@ public:
     void Serialize(ZVArchive& ar);
 
     // The `.dim` keyword file. The path must be given (the file dialog belongs to the caller's
-    // layer). 0 when written / read to its end, 29 when the file cannot be created or opened.
-    // Loading sets only the settings the file names.
+    // layer). 0 when written / read to its end, 29 when the file cannot be written or read (the
+    // user is told which file and why). A save puts the new file in place only when all of it was
+    // written; a failed one leaves the file that was there. Loading sets only the settings the
+    // file names; it reads only regular files, of at most kMaxDimFileBytes.
+    static constexpr std::uint64_t kMaxDimFileBytes = 1024 * 1024;
     int SaveSettings(const char* path) const;
     int LoadSettings(const char* path);
 

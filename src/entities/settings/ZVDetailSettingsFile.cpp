@@ -7,6 +7,7 @@
 #include "entities/settings/ZVDetailSettings.h"
 #include "entities/settings/detail/ZVDetailSettingsFields.h"
 #include "services/ZVMessageBoxes.h"
+#include "services/ZVRegularFile.h"
 #include "services/ZVStdioFile.h"
 #include "services/ZVWinApp.h"
 
@@ -307,14 +308,13 @@ int ZVDetailSettings::SaveSettings(const char* path) const {
         crlf += c;
     }
     ZVStdioFile file;
-    if (!file.Open(path).ok()) {
-        ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconWarning, kFileOpenFailed, {path});
-        return kResultRefused;
+    ZVStatus saved = file.Open(path);
+    if (saved.ok()) {
+        (void)file.WriteString(crlf);
+        saved = file.Close();
     }
-    const bool written = file.WriteString(crlf);
-    file.Close();
-    if (!written) {
-        ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconWarning, kFileOpenFailed, {path});
+    if (!saved.ok()) {
+        ZVWinApp::DoMessageBox(saved.error().message, ZVMB::OK | ZVMB::IconWarning);
         return kResultRefused;
     }
     return 0;
@@ -322,9 +322,12 @@ int ZVDetailSettings::SaveSettings(const char* path) const {
 
 int ZVDetailSettings::LoadSettings(const char* path) {
     if (path == nullptr) return kResultRefused;
-    std::FILE* file = path[0] != '\0' ? std::fopen(path, "rb") : nullptr;
-    if (file == nullptr) {
-        ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconWarning, kFileOpenFailed, {path});
+    // Only a regular file of a plausible size is read: a FIFO or a device under the name would
+    // block the program or feed it without end.
+    auto text = ZVRegularFile::ReadAll(path, kMaxDimFileBytes);
+    if (!text.ok()) {
+        ZVWinApp::DoMessageBox(ZVWinApp::FormatString(kFileOpenFailed, {path}) + " (" + text.error().message + ")",
+                               ZVMB::OK | ZVMB::IconWarning);
         return kResultRefused;
     }
     // Lines apply to a scratch copy, which replaces this record only when the whole file was read.
@@ -344,22 +347,16 @@ int ZVDetailSettings::LoadSettings(const char* path) {
         line.clear();
         overLong = false;
     };
-    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) {
+    for (const char c : *text) {
         if (c == '\n') {
             finishLine();
         } else if (line.size() < kMaxLine) {
-            line += static_cast<char>(c);
+            line += c;
         } else {
             overLong = true;
         }
     }
     finishLine();
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) {
-        ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconWarning, kFileOpenFailed, {path});
-        return kResultRefused;
-    }
     swap(*this, scratch);
     return 0;
 }

@@ -2,6 +2,7 @@
 // hand-edited, old and damaged files read.
 #include "entities/settings/ZVDetailSettings.h"
 #include "services/ZVLanguageCatalog.h"
+#include "services/ZVReplacingFile.h"
 #include "tests/support/ZVHeadlessFixture.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,9 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -378,6 +382,51 @@ TEST_F(ZVDetailSettingsFile, MissingFilesAreRefusedWithAMessage) {
     ASSERT_EQ(boxes->Shown().size(), 3u);
     EXPECT_NE(boxes->Shown()[0].text.find(missing), std::string::npos);
     EXPECT_EQ(boxes->Shown()[0].type & 0xF0, ZVMB::IconWarning);
+}
+
+// A save that does not reach the disk whole fails with a message naming the file and the reason,
+// and the file that was there stays as it was.
+TEST_F(ZVDetailSettingsFile, AFullDiskRefusesTheSaveAndKeepsTheOldFile) {
+    const std::string path = WriteFile("old.dim", "PRIM_UNITS    \t2\t; old\r\n");
+    ZVDetailSettings s;
+    {
+        ZVReplacingFile::WriteFault full(100);
+        EXPECT_EQ(s.SaveSettings(path.c_str()), 29);
+    }
+    EXPECT_EQ(ZVScratchFolder::ReadFile(path), "PRIM_UNITS    \t2\t; old\r\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), {}), 1);
+    ASSERT_EQ(boxes->Shown().size(), 1u);
+    EXPECT_NE(boxes->Shown()[0].text.find(path), std::string::npos) << boxes->Shown()[0].text;
+    EXPECT_NE(boxes->Shown()[0].text.find("No space left on device"), std::string::npos) << boxes->Shown()[0].text;
+}
+
+// Only regular files of a plausible size are read: a FIFO (whose open waits for a writer), a
+// device that never ends and a file far larger than any settings file are refused at once, with
+// a message that names them. The reads run in a child with an alarm, so that a reader that blocks
+// fails the test instead of hanging it.
+TEST_F(ZVDetailSettingsFile, OnlyRegularFilesOfAPlausibleSizeAreRead) {
+    const std::string fifo = Path("pipe.dim");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string huge = WriteFile("huge.dim", std::string(ZVDetailSettings::kMaxDimFileBytes + 1, ';'));
+    const std::string folder = Path("folder.dim");
+    fs::create_directory(folder);
+    EXPECT_EXIT(
+        {
+            ::alarm(20);
+            bool ok = true;
+            for (const std::string& path : {fifo, std::string("/dev/zero"), huge, folder}) {
+                boxes->Clear();
+                ZVDetailSettings s;
+                const ZVDetailSettings before = s;
+                const bool refused = s.LoadSettings(path.c_str()) == 29 && s == before &&
+                                     boxes->Shown().size() == 1 &&
+                                     boxes->Shown()[0].text.find(path) != std::string::npos;
+                if (!refused) std::fprintf(stderr, "not refused: %s\n", path.c_str());
+                ok = ok && refused;
+            }
+            std::_Exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
