@@ -1,5 +1,7 @@
 #include "app/ZVBufferedReadFile.h"
 
+#include "services/ZVRegularFile.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -13,8 +15,10 @@ ZVBufferedReadFile::~ZVBufferedReadFile() {
 
 ZVStatus ZVBufferedReadFile::Open(const std::string& path) {
     Close();
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) return ZVError{30, "Unable to open " + path + ": " + std::strerror(errno)};
+    // Only a regular file: a FIFO would block the open, a device would never end.
+    auto opened = ZVRegularFile::OpenForReading(path);
+    if (!opened.ok()) return ZVError{30, "Unable to open " + path + ": " + opened.error().message};
+    fd_ = *opened;
     return {};
 }
 

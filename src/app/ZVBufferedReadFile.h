@@ -18,6 +18,7 @@ public:
     ZVBufferedReadFile(const ZVBufferedReadFile&) = delete;
     ZVBufferedReadFile& operator=(const ZVBufferedReadFile&) = delete;
 
+    // Opens a regular file; anything else (a FIFO, a device, a folder) is refused without waiting.
     [[nodiscard]] ZVStatus Open(const std::string& path);
     void Close();
 

@@ -1,6 +1,7 @@
 #include "services/ZVSettingsStore.h"
 
 #include "base/ZVNumText.h"
+#include "services/ZVRegularFile.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -117,6 +118,13 @@ ZVSettingsStore::ZVSettingsStore(const std::string& userFile, const std::string&
     : copies_(std::make_unique<Copies>()) {
     const auto open = [this](const std::string& file, bool user) {
         if (file.empty()) return std::unique_ptr<QSettings>();
+        // Reading a FIFO or a device would block or never end, and writing one would be no better:
+        // such a name is not used at all, and the program runs on its built-in settings.
+        if (ZVRegularFile::IsSomethingElse(file)) {
+            problems_.push_back((user ? "The settings file " : "The machine-wide settings file ") + file +
+                                " is not a regular file; it is not used and built-in settings apply.");
+            return std::unique_ptr<QSettings>();
+        }
         const QString path = QString::fromStdString(file);
         auto s = std::make_unique<QSettings>(path, QSettings::IniFormat);
         s->setFallbacksEnabled(false);

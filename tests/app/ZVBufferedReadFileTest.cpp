@@ -6,6 +6,9 @@
 
 #include <numeric>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 // A file of 40000 bytes whose byte i is i mod 251, so any read shows where it came from.
@@ -65,6 +68,26 @@ TEST_F(BufferedReadFileTest, ReadingPastTheEndFails) {
     ZVBufferedReadFile missing;
     EXPECT_FALSE(missing.Open(dir / "none").ok());
     EXPECT_EQ(missing.GetLength(), 0u);
+}
+
+// A FIFO (whose open waits for a writer) and a device are refused at once. The opens run in a
+// child with an alarm, so that one that blocks fails the test instead of hanging it.
+TEST(ZVBufferedReadFile, OnlyRegularFilesAreOpened) {
+    ZVScratchFolder dir;
+    const std::string fifo = dir / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EXIT(
+        {
+            ::alarm(20);
+            ZVBufferedReadFile a;
+            ZVBufferedReadFile b;
+            const ZVStatus pipe = a.Open(fifo);
+            const ZVStatus zero = b.Open("/dev/zero");
+            const bool refused = !pipe.ok() && !zero.ok() &&
+                                 pipe.error().message.find("not a regular file") != std::string::npos;
+            std::_Exit(refused ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -147,6 +149,24 @@ TEST_F(SettingsTest, DamagedOrUnreadableFilesGiveDefaultsNotACrash) {
         EXPECT_FALSE(unreadable.Problems().empty());
         EXPECT_EQ(unreadable.GetInt("Misc", "ExportPrecision", 10), 10);
     }
+}
+
+// A FIFO or a device under a settings file's name would block the start-up or feed it without
+// end: it is not used, the user is told, and built-in settings apply. The store is made in a
+// child with an alarm, so that a read that blocks fails the test instead of hanging it.
+TEST_F(SettingsTest, ASettingsFileThatIsNoRegularFileIsNotUsed) {
+    std::filesystem::create_directories(dir / "user");
+    ASSERT_EQ(::mkfifo(userFile.c_str(), 0600), 0);
+    EXPECT_EXIT(
+        {
+            ::alarm(20);
+            ZVSettingsStore s(userFile, "/dev/zero");
+            const bool told = s.Problems().size() == 2 && s.Problems()[0].find(userFile) != std::string::npos &&
+                              s.Problems()[1].find("/dev/zero") != std::string::npos;
+            const bool defaults = s.GetInt("Misc", "ExportPrecision", 10) == 10 && !s.PutInt("Misc", "A", 1, 0);
+            std::_Exit(told && defaults ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(ZVSettingsStore, ProfileFilesFollowTheXdgFolders) {

@@ -1,6 +1,8 @@
 #include "platform/storage/ZVCompoundFile.h"
 
 #include "platform/storage/ZVStorageError.h"
+#include "services/ZVRegularFile.h"
+#include "services/ZVReplacingFile.h"
 
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
@@ -165,8 +167,9 @@ ZVCompoundFile::Kind ZVCompoundFile::SniffBytes(std::span<const uint8_t> head) {
 
 ZVCompoundFile::Kind ZVCompoundFile::Sniff(const std::string& path) {
     uint8_t head[8] = {};
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return Kind::Unknown;
+    auto opened = ZVRegularFile::OpenForReading(path);
+    if (!opened.ok()) return Kind::Unknown;
+    const int fd = *opened;
     ssize_t got = ::read(fd, head, sizeof head);
     ::close(fd);
     return got > 0 ? SniffBytes({head, static_cast<size_t>(got)}) : Kind::Unknown;
@@ -216,6 +219,7 @@ ZVResult<std::unique_ptr<ZVCompoundFile>> ZVCompoundFile::Open(const std::string
     file.value()->file_ = std::move(lock);
     file.value()->path_ = path;
     file.value()->writable_ = writable;
+    if (writable) (void)ZVReplacingFile::RemoveStaleTemporaries(path);
     return file;
 }
 
@@ -280,6 +284,9 @@ ZVStatus ZVCompoundFile::WriteFile(const std::string& path, std::unique_ptr<ZVFi
         }
     }
 
+    // The new image is written under a temporary name of the form ZVReplacingFile uses, so that
+    // the ones a killed save left are known for what they are and removed here.
+    (void)ZVReplacingFile::RemoveStaleTemporaries(target);
     std::string temp = ParentFolder(target) + "/." + BaseName(target) + ".XXXXXX";
     std::vector<char> name(temp.begin(), temp.end());
     name.push_back('\0');

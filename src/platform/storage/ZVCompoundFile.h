@@ -3,7 +3,9 @@
 // and written back whole. libgsf has no in-place transacted update, so every save writes a new
 // file beside the target, in the same folder, and renames it over the target only after every
 // element was written, flushed and closed without error: a failed save leaves the user's file as
-// it was. The file stays open and locked (ZVFileLockBytes) from open to destruction.
+// it was. The file stays open and locked (ZVFileLockBytes) from open to destruction. Temporary
+// files that killed saves left beside the file are removed at its next writable open or save.
+// Only regular files are opened: a FIFO or a device under the name is refused without waiting.
 //
 // Open and the readers refuse damaged input with an error that names the file; they never
 // return a half-read tree.

@@ -73,13 +73,16 @@ ZVStatus ZVFileLockBytes::OpenFlags(const std::string& path, int flags, bool wri
     std::lock_guard lock(mutex_);
     if (fd_ >= 0) return ZVError{zvstg::kInUse, "the lock-bytes object is already open"};
     path_ = path;
-    fd_ = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+    // Without O_NONBLOCK the open of a FIFO waits for a writer: the file is known to be a regular
+    // one before anything waits on it, and the flag is dropped again then.
+    fd_ = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd_ < 0) return OsError("cannot open");
     struct stat st {};
-    if (fstat(fd_, &st) == 0 && !S_ISREG(st.st_mode)) {
+    if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
         CloseFile();
         return ZVError{zvstg::kAccessDenied, "\"" + path + "\" is not a regular file"};
     }
+    if (const int fl = fcntl(fd_, F_GETFL); fl >= 0) (void)fcntl(fd_, F_SETFL, fl & ~O_NONBLOCK);
     writable_ = writable;
     return LockWhole();
 }

@@ -11,8 +11,10 @@
 #include <csignal>
 #include <filesystem>
 #include <random>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 
 namespace {
@@ -407,4 +409,69 @@ TEST(ZVCompoundFile, CreateReplacesAFileWithAnEmptyOneAndKeepsItOpen) {
     auto back = ZVCompoundFile::Open(path, true);
     ASSERT_TRUE(back.ok()) << back.error().message;
     EXPECT_TRUE(back.value()->Root().Children().empty());
+}
+
+namespace {
+
+// A file a killed save left beside `path`: its temporary name, changed an hour ago.
+std::string LeaveKilledSaveTemporary(const std::string& path, const char* unique) {
+    const std::filesystem::path p(path);
+    const std::string temp = (p.parent_path() / ("." + p.filename().string() + "." + unique)).string();
+    ZVScratchFolder::WriteBytes(temp, Noise(1 << 16, 7));
+    const timespec anHourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    EXPECT_EQ(::utimensat(AT_FDCWD, temp.c_str(), anHourAgo, 0), 0);
+    return temp;
+}
+
+}  // namespace
+
+// A save killed part-way leaves its full-size temporary file beside the file; the next writable
+// open or save of that file removes it. A read-only open changes nothing in the folder.
+TEST(ZVCompoundFile, TemporaryFilesOfKilledSavesGoAtTheNextOpenOrSave) {
+    ZVScratchFolder dir;
+    const std::string path = dir / "a.zvd";
+    auto made = ZVCompoundFile::CreateTemporary();
+    PutStream(made->Root(), "Contents", storagetest::Bytes("v1"));
+    ASSERT_TRUE(made->SaveAs(path).ok());
+    made.reset();
+
+    const std::string first = LeaveKilledSaveTemporary(path, "aB3xY9");
+    ASSERT_TRUE(ZVCompoundFile::Open(path, false).ok());
+    EXPECT_TRUE(std::filesystem::exists(first));
+    auto file = ZVCompoundFile::Open(path, true);
+    ASSERT_TRUE(file.ok());
+    EXPECT_FALSE(std::filesystem::exists(first));
+
+    const std::string second = LeaveKilledSaveTemporary(path, "Zz0Zz0");
+    ASSERT_TRUE(file.value()->Save().ok());
+    EXPECT_FALSE(std::filesystem::exists(second));
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.Path())) ++entries;
+    EXPECT_EQ(entries, 1u);
+}
+
+// Only regular files are read: a FIFO (whose open waits for a writer), a device and a folder are
+// refused at once with the reason. The opens run in a child with an alarm, so that an open that
+// blocks fails the test instead of hanging it.
+TEST(ZVCompoundFile, OnlyRegularFilesAreOpened) {
+    ZVScratchFolder dir;
+    const std::string fifo = dir / "pipe.zvd";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EXIT(
+        {
+            ::alarm(20);
+            bool ok = true;
+            for (const std::string& path : {fifo, std::string("/dev/zero"), dir.Path().string()}) {
+                for (const bool writable : {false, true}) {
+                    auto opened = ZVCompoundFile::Open(path, writable);
+                    const bool refused =
+                        !opened.ok() && opened.error().message.find(path) != std::string::npos;
+                    if (!refused) std::fprintf(stderr, "not refused: %s\n", path.c_str());
+                    ok = ok && refused;
+                }
+                ok = ok && ZVCompoundFile::Sniff(path) == ZVCompoundFile::Kind::Unknown;
+            }
+            std::_Exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
