@@ -14,13 +14,20 @@
 #include "services/ZVCallbackLists.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVNamedFolders.h"
+#include "services/ZVRegularFile.h"
+#include "services/ZVReplacingFile.h"
 #include "services/ZVRes.h"
 #include "services/ZVWinApp.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -357,21 +364,47 @@ void ZVDesignFileDoc::StorePreview() {
         warnings_.push_back(ZVWinApp::LoadString(10515));
 }
 
+// The copy is written under a temporary name, checked to hold every byte of the file, and only
+// then given its version name; the versions beyond the limit go only after that. A full disk or a
+// kill therefore never leaves a truncated copy under a backup's name, nor costs an older backup.
 void ZVDesignFileDoc::MakeBackup() {
     const auto kind = ZVSaveVersions::Kind::Backup;
-    auto name = ZVSaveVersions::Prepare(GetPathName(), kind, VersionsToKeep(kind), VersionsFolder(kind), LocalNow());
-    if (!name.ok()) {
-        warnings_.push_back(name.error().message);
-        return;
+    const int keep = VersionsToKeep(kind);
+    const std::string name = ZVSaveVersions::VersionName(GetPathName(), kind, keep, VersionsFolder(kind), LocalNow());
+    if (name.empty()) return;
+    auto failed = [&](const std::string& why) {
+        warnings_.push_back(ZVWinApp::FormatString(15050, {name}) + " (" + why + ")");
+    };
+    auto source = ZVRegularFile::OpenForReading(GetPathName());
+    if (!source.ok()) return failed(source.error().message);
+    struct stat before {};
+    const bool sized = ::fstat(*source, &before) == 0;
+    ZVReplacingFile copy;
+    ZVStatus step = copy.Open(name, sized ? before.st_mode & 07777 : 0666);
+    std::vector<char> buffer(1 << 20);
+    while (step.ok()) {
+        const ssize_t got = ::read(*source, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            const int err = errno;
+            step = ZVError{zvstg::kReadFault, "cannot read \"" + GetPathName() + "\": " + std::strerror(err)};
+        }
+        if (got <= 0) break;
+        step = copy.Write(buffer.data(), static_cast<std::size_t>(got));
     }
-    if (name->empty()) return;
-    std::error_code ec;
-    std::filesystem::copy_file(GetPathName(), *name, std::filesystem::copy_options::overwrite_existing, ec);
-    if (ec) {
-        warnings_.push_back(ZVWinApp::FormatString(15050, {*name}) + " (" + ec.message() + ")");
-        return;
+    struct stat after {};
+    if (step.ok() && (!sized || ::fstat(*source, &after) != 0 || after.st_size != before.st_size ||
+                      copy.BytesWritten() != static_cast<std::uint64_t>(before.st_size)))
+        step = ZVError{zvstg::kReadFault, "the copy of \"" + GetPathName() + "\" came out incomplete"};
+    ::close(*source);
+    if (step.ok()) step = copy.Commit();
+    if (!step.ok()) {
+        copy.Discard();
+        return failed(step.error().message);
     }
-    ZVCallbackLists::CallCallbackList("ovl_file_backup", zv::callback::Paths{GetPathName().c_str(), name->c_str()});
+    if (ZVStatus pruned = ZVSaveVersions::Prune(GetPathName(), kind, keep, VersionsFolder(kind), name); !pruned.ok())
+        warnings_.push_back(pruned.error().message);
+    ZVCallbackLists::CallCallbackList("ovl_file_backup", zv::callback::Paths{GetPathName().c_str(), name.c_str()});
 }
 
 ZVStatus ZVDesignFileDoc::Save() {
@@ -420,9 +453,12 @@ ZVResult<std::string> ZVDesignFileDoc::AutoSave() {
     if (!autoSavePending_ || GetPathName().empty()) return std::string();
     autoSavePending_ = false;
     const auto kind = ZVSaveVersions::Kind::AutoSave;
-    auto name = ZVSaveVersions::Prepare(GetPathName(), kind, VersionsToKeep(kind), VersionsFolder(kind), LocalNow());
-    if (!name.ok()) return name.error();
-    if (name->empty()) return std::string();
-    if (auto s = SaveCopy(*name, true); !s.ok()) return s.error();
-    return *name;
+    const int keep = VersionsToKeep(kind);
+    const std::string name = ZVSaveVersions::VersionName(GetPathName(), kind, keep, VersionsFolder(kind), LocalNow());
+    if (name.empty()) return std::string();
+    // Older versions go only once the new one is complete.
+    if (auto s = SaveCopy(name, true); !s.ok()) return s.error();
+    if (auto s = ZVSaveVersions::Prune(GetPathName(), kind, keep, VersionsFolder(kind), name); !s.ok())
+        warnings_.push_back(s.error().message);
+    return name;
 }

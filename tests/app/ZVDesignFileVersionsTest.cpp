@@ -7,12 +7,16 @@
 #include "entities/object/ZVEntity.h"
 #include "entities/document/ZVXDocument.h"
 #include "services/ZVCallbackLists.h"
+#include "services/ZVReplacingFile.h"
 #include "services/ZVWinApp.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -50,6 +54,40 @@ TEST_F(DesignFileTest, ASaveOverTheFileKeepsTheNewestBackupsOfThePreviousFile) {
     saved = (*f)->Save();
     ASSERT_TRUE(saved.ok()) << saved.error().message;
     EXPECT_EQ(FilesIn(dir.Path(), "-B"), backups) << "no backups wanted: none made, none deleted";
+}
+
+// A backup that cannot be written whole (a full disk) leaves no file under a backup's name and
+// costs none of the older backups; the user is told and the save itself goes on. The next backup
+// that succeeds removes what a killed backup left behind.
+TEST_F(DesignFileTest, AFailedBackupKeepsTheOlderBackupsAndLeavesNoTruncatedCopy) {
+    const std::string path = MakeFile("job.zvd", {"P1"});
+    const std::vector<uint8_t> previous = ZVScratchFolder::ReadBytes(path);
+    ZVScratchFolder::WriteBytes(Path("job-B201901010000.zvd"), previous);
+    ZVScratchFolder::WriteBytes(Path("job-B202001010000.zvd"), previous);
+    ASSERT_TRUE(settings->PutInt("Saving", "BackupVersions", 2, 0));
+    auto f = ZVDesignFileDoc::OnOpenDocument(path);
+    ASSERT_TRUE(f.ok());
+    {
+        ZVReplacingFile::WriteFault full(previous.size() / 2);
+        auto saved = (*f)->Save();
+        ASSERT_TRUE(saved.ok()) << saved.error().message;
+    }
+    EXPECT_EQ(FilesIn(dir.Path(), "-B"), (std::vector<std::string>{"job-B201901010000.zvd", "job-B202001010000.zvd"}));
+    ASSERT_EQ((*f)->Warnings().size(), 1u);
+    EXPECT_NE((*f)->Warnings()[0].find("No space left on device"), std::string::npos) << (*f)->Warnings()[0];
+
+    const std::string killed = Path(".job-B201901010000.zvd.Ab12Cd");
+    ZVScratchFolder::WriteBytes(killed, {1, 2, 3});
+    const timespec anHourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, killed.c_str(), anHourAgo, 0), 0);
+    const std::vector<uint8_t> beforeSecondSave = ZVScratchFolder::ReadBytes(path);
+    auto saved = (*f)->Save();
+    ASSERT_TRUE(saved.ok()) << saved.error().message;
+    const std::vector<std::string> backups = FilesIn(dir.Path(), "-B");
+    EXPECT_FALSE(std::filesystem::exists(killed));
+    ASSERT_EQ(backups.size(), 2u) << "the new backup and the newest older one";
+    EXPECT_EQ(backups[0], "job-B202001010000.zvd");
+    EXPECT_EQ(ZVScratchFolder::ReadBytes(Path(backups[1])), beforeSecondSave);
 }
 
 TEST_F(DesignFileTest, AutoSaveWritesACopyOnlyWhenChangesArePending) {

@@ -1,6 +1,7 @@
 #include "platform/storage/ZVSaveVersions.h"
 
 #include "platform/storage/ZVStorageError.h"
+#include "services/ZVReplacingFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -109,15 +110,28 @@ std::vector<std::string> ZVSaveVersions::ToDelete(const std::vector<std::string>
     return others;
 }
 
-ZVResult<std::string> ZVSaveVersions::Prepare(const std::string& filePath, Kind kind, int keep,
-                                              const std::string& folder, const std::tm& localTime) {
-    std::string name = VersionName(filePath, kind, keep, folder, localTime);
-    if (name.empty()) return name;
-    for (const std::string& old : ToDelete(FindVersions(filePath, kind, folder), name, keep)) {
+ZVStatus ZVSaveVersions::Prune(const std::string& filePath, Kind kind, int keep, const std::string& folder,
+                               const std::string& newName) {
+    if (keep <= 0) return {};
+    const Parts p = Split(filePath, folder);
+    const std::string prefix = p.base + Mark(kind);
+    if (DIR* dir = ::opendir(p.folder.empty() ? "." : p.folder.c_str())) {
+        std::vector<std::string> versions;
+        while (dirent* e = ::readdir(dir)) {
+            // "." + version name + "." + six characters: what a killed copy leaves.
+            const std::string name = e->d_name;
+            const size_t dot = name.size() > 8 ? name.size() - 7 : 0;
+            if (dot > 1 && name[0] == '.' && name[dot] == '.' && IsVersionOf(name.substr(1, dot - 1), prefix))
+                versions.push_back(p.folder + name.substr(1, dot - 1));
+        }
+        ::closedir(dir);
+        for (const std::string& v : versions) (void)ZVReplacingFile::RemoveStaleTemporaries(v);
+    }
+    for (const std::string& old : ToDelete(FindVersions(filePath, kind, folder), newName, keep)) {
         if (::unlink(old.c_str()) != 0 && errno != ENOENT) {
             return ZVError{zvstg::kAccessDenied,
                            "cannot delete the old copy \"" + old + "\": " + std::strerror(errno)};
         }
     }
-    return name;
+    return {};
 }

@@ -3,7 +3,8 @@
 // pruning that keeps only the newest few: base name, mark, local time as twelve digits
 // (year, month, day, hour, minute) and the file's own extension, beside the file or in the
 // folder the settings name. Only files whose names have exactly that form, with the ".zvd"
-// extension, count as old versions; nothing else in the folder is ever deleted.
+// extension, count as old versions; nothing else in the folder is ever deleted, apart from the
+// stale temporary files of such versions.
 #include "base/ZVResult.h"
 
 #include <ctime>
@@ -25,7 +26,10 @@ public:
     // twice.
     static std::vector<std::string> ToDelete(const std::vector<std::string>& found,
                                              const std::string& newName, int keep);
-    // Builds the name and deletes the versions beyond the limit; empty name when none is wanted.
-    [[nodiscard]] static ZVResult<std::string> Prepare(const std::string& filePath, Kind kind, int keep,
-                                                       const std::string& folder, const std::tm& localTime);
+    // Deletes the versions beyond the limit once `newName` (a VersionName) has been written
+    // whole: a copy that failed must never cost the older ones. Temporary files that killed copies
+    // left for versions of this file in that folder go too (ZVReplacingFile's rules). Nothing is
+    // deleted when `keep` is 0 or less.
+    [[nodiscard]] static ZVStatus Prune(const std::string& filePath, Kind kind, int keep, const std::string& folder,
+                                        const std::string& newName);
 };

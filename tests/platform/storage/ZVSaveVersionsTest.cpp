@@ -72,24 +72,25 @@ TEST(ZVSaveVersions, PruningKeepsTheNewestCopiesAndTouchesNothingElse) {
     for (const auto& n : others) ZVScratchFolder::WriteBytes(dir / n, {1});
 
     std::string file = dir / "a.zvd";
-    auto name = ZVSaveVersions::Prepare(file, ZVSaveVersions::Kind::Backup, 3, "", At(2026, 4, 1, 0, 0));
-    ASSERT_TRUE(name.ok());
-    EXPECT_EQ(name.value(), dir / "a-B202604010000.zvd");
-    ZVScratchFolder::WriteBytes(name.value(), {2});
+    std::string name = ZVSaveVersions::VersionName(file, ZVSaveVersions::Kind::Backup, 3, "", At(2026, 4, 1, 0, 0));
+    EXPECT_EQ(name, dir / "a-B202604010000.zvd");
+    ZVScratchFolder::WriteBytes(name, {2});
+    ASSERT_TRUE(ZVSaveVersions::Prune(file, ZVSaveVersions::Kind::Backup, 3, "", name).ok());
     std::vector<std::string> want = others;
     want.insert(want.end(), {"a-B202602010000.zvd", "a-B202603010000.zvd", "a-B202604010000.zvd"});
     std::sort(want.begin(), want.end());
     EXPECT_EQ(Listing(dir.Path()), want);
 
     // A second save in the same minute replaces that minute's copy and deletes nothing more.
-    name = ZVSaveVersions::Prepare(file, ZVSaveVersions::Kind::Backup, 3, "", At(2026, 4, 1, 0, 0));
-    ASSERT_TRUE(name.ok());
+    name = ZVSaveVersions::VersionName(file, ZVSaveVersions::Kind::Backup, 3, "", At(2026, 4, 1, 0, 0));
+    ZVScratchFolder::WriteBytes(name, {3});
+    ASSERT_TRUE(ZVSaveVersions::Prune(file, ZVSaveVersions::Kind::Backup, 3, "", name).ok());
     EXPECT_EQ(Listing(dir.Path()), want);
 
     // No copies wanted: no name, nothing deleted.
-    name = ZVSaveVersions::Prepare(file, ZVSaveVersions::Kind::Backup, 0, "", At(2026, 5, 1, 0, 0));
-    ASSERT_TRUE(name.ok());
-    EXPECT_EQ(name.value(), "");
+    name = ZVSaveVersions::VersionName(file, ZVSaveVersions::Kind::Backup, 0, "", At(2026, 5, 1, 0, 0));
+    EXPECT_EQ(name, "");
+    ASSERT_TRUE(ZVSaveVersions::Prune(file, ZVSaveVersions::Kind::Backup, 0, "", name).ok());
     EXPECT_EQ(Listing(dir.Path()), want);
 }
 
