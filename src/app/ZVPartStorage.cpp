@@ -11,6 +11,8 @@
 #include "platform/storage/ZVStorageError.h"
 #include "platform/storage/ZVWritePipe.h"
 
+#include <algorithm>
+#include <new>
 #include <span>
 
 namespace {
@@ -37,7 +39,10 @@ ZVResult<std::string> ReadDatabase(const ZVStorage& part, const std::string& whe
     // Opening needs a mutable storage only for writers; reading leaves it as it is.
     if (auto s = file.OpenStream(const_cast<ZVStorage&>(part), kDatabase, ZVStreamFile::Mode::Read, true); !s.ok())
         return Named(s.error(), where);
-    auto bytes = file.ReadToEnd(ZVPartStorage::kMaxDatabaseBytes);
+    const ZVPartStorage::ReadLimits& limits = ZVPartStorage::Limits();
+    const uint64_t stored = part.FindStream(kDatabase)->bytes.size();
+    const uint64_t plausible = stored > limits.cap / limits.ratio ? limits.cap : stored * limits.ratio;
+    auto bytes = file.ReadToEnd(std::min(limits.cap, std::max(plausible, limits.floor)));
     (void)file.Close();
     if (!bytes.ok()) return Named(bytes.error(), where);
     return bytes;
@@ -45,8 +50,24 @@ ZVResult<std::string> ReadDatabase(const ZVStorage& part, const std::string& whe
 
 }  // namespace
 
+ZVPartStorage::ReadLimits& ZVPartStorage::Limits() {
+    static ReadLimits limits;
+    return limits;
+}
+
 ZVStatus ZVPartStorage::Load(ZVPartDoc& doc, const ZVStorage& part, const std::string& filePath,
                              std::vector<std::string>* warnings) {
+    // What takes memory in proportion to the part (the inflated stream, the store read from it)
+    // happens before the document is touched, so running out of memory there leaves it as it was.
+    try {
+        return LoadInto(doc, part, filePath, warnings);
+    } catch (const std::bad_alloc&) {
+        return ZVError{zvstg::kInsufficientMemory, "not enough memory to open the " + Where(doc, filePath)};
+    }
+}
+
+ZVStatus ZVPartStorage::LoadInto(ZVPartDoc& doc, const ZVStorage& part, const std::string& filePath,
+                                 std::vector<std::string>* warnings) {
     const std::string where = Where(doc, filePath);
     auto contents = part.FindStream(kContents);
     if (!contents) return ZVError{zvstg::kFileNotFound, "the " + where + " has no record"};

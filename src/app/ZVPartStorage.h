@@ -16,11 +16,23 @@ public:
     // Stored data of a part is refused above this size: a few kilobytes of hostile deflate data
     // can claim gigabytes.
     static constexpr uint64_t kMaxDatabaseBytes = uint64_t{1} << 32;
+    // What a part's stored model may inflate to: `ratio` times its compressed size (but at least
+    // `floor` bytes), and never more than `cap`. Real parts compress about 3:1 (varied geometry)
+    // to 20:1 (many thousands of identical entities); deflate reaches about 1000:1, which is what a
+    // hostile stream uses to claim gigabytes from a few megabytes.
+    struct ReadLimits {
+        uint64_t ratio = 128;
+        uint64_t floor = uint64_t{1} << 20;
+        uint64_t cap = kMaxDatabaseBytes;
+    };
+    // The limits every Load applies, process-wide; tests lower them.
+    static ReadLimits& Limits();
 
     // Reads everything first and changes the document only when all of it was read: a refused
-    // part leaves the document as it was. Errors name the file and the part. Solids whose bodies
-    // are stored as ACIS SAT data load without bodies (their streams are kept for the next save);
-    // one sentence appended to `warnings` says how many.
+    // part leaves the document as it was. Errors name the file and the part; memory running out
+    // while the part is read is one of them ("not enough memory to open part X of F"). Solids
+    // whose bodies are stored as ACIS SAT data load without bodies (their streams are kept for the
+    // next save); one sentence appended to `warnings` says how many.
     [[nodiscard]] static ZVStatus Load(ZVPartDoc& doc, const ZVStorage& part, const std::string& filePath,
                                        std::vector<std::string>* warnings = nullptr);
     // The solids of the loaded part whose body stream in the "Solids" storage cannot be read.
@@ -32,4 +44,8 @@ public:
                                        std::vector<std::string>* warnings);
     // Drops the "Sol" + ID streams of the "Solids" storage whose ID no entity of the part has.
     static int PruneSolidStreams(const ZVPartDoc& doc, ZVStorage& part);
+
+private:
+    static ZVStatus LoadInto(ZVPartDoc& doc, const ZVStorage& part, const std::string& filePath,
+                             std::vector<std::string>* warnings);
 };

@@ -2,6 +2,7 @@
 
 #include "platform/storage/ZVStorageError.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -70,15 +71,38 @@ ZVResult<size_t> OLECompressFile::Read(void* buffer, size_t n) {
     return total;
 }
 
+uint64_t OLECompressFile::StatedSize() {
+    if (!gz_ || gz_->IsTransparent() || IsWritable()) return 0;
+    const uint64_t length = ZVStreamFile::GetLength();
+    const uint64_t at = ZVStreamFile::GetPosition();
+    if (length < 18) return 0;  // no room for a header and a trailer
+    uint8_t tail[4] = {};
+    auto moved = ZVStreamFile::Seek(static_cast<int64_t>(length - 4), ZVSeekFrom::Begin);
+    auto got = moved ? ZVStreamFile::Read(tail, sizeof tail) : ZVResult<size_t>(moved.error());
+    // The gzip layer reads on from where the stream stands: put it back whatever happened.
+    (void)ZVStreamFile::Seek(static_cast<int64_t>(at), ZVSeekFrom::Begin);
+    if (!got || got.value() != sizeof tail) return 0;
+    return uint64_t(tail[0]) | uint64_t(tail[1]) << 8 | uint64_t(tail[2]) << 16 | uint64_t(tail[3]) << 24;
+}
+
 ZVResult<std::string> OLECompressFile::ReadToEnd(uint64_t limit) {
     std::string out;
+    // The trailer's size is only a hint (a damaged or hostile one may lie, and members written one
+    // after another state only the last one's size); it saves growing for every honest stream.
+    const uint64_t stated = StatedSize();
+    if (stated > 0 && stated <= limit) out.reserve(static_cast<size_t>(stated));
     char piece[16384];
     for (;;) {
         auto got = Read(piece, sizeof piece);
         if (!got) return got.error();
         if (got.value() == 0) return out;
         if (got.value() > limit - out.size()) {
-            return ZVError{zvstg::kDataError, "\"" + Name() + "\" holds more data than allowed"};
+            return ZVError{zvstg::kDataError, "\"" + Name() + "\" holds more data than allowed (at most " +
+                                                  std::to_string(limit) + " bytes)"};
+        }
+        if (out.size() + got.value() > out.capacity()) {
+            const uint64_t grown = std::max<uint64_t>(out.capacity() + out.capacity() / 2, out.size() + sizeof piece);
+            out.reserve(static_cast<size_t>(std::min<uint64_t>(grown, limit)));
         }
         out.append(piece, got.value());
     }

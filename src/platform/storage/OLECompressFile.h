@@ -35,8 +35,10 @@ public:
     ZVStatus Close() override;
 
     // Reads from the current position to the end of the (uncompressed) data. Refuses with
-    // kDataError, naming the stream, data longer than `limit`: a few kilobytes of damaged or
-    // hostile deflate data can claim gigabytes.
+    // kDataError, naming the stream, data longer than `limit`, before holding more than that: a
+    // few kilobytes of damaged or hostile deflate data can claim gigabytes. The text is held once:
+    // its room is taken from the size the gzip trailer states (when that is within the limit) and
+    // otherwise grows by half, never beyond the limit. Memory running out throws std::bad_alloc.
     [[nodiscard]] ZVResult<std::string> ReadToEnd(uint64_t limit);
 
     // Drops the gzip layer; with `rewind` the stream is then read from its first byte.
@@ -47,6 +49,7 @@ private:
     ZVStatus StartGzip();
     ZVStatus LayerError(const char* what) const;
     ZVStatus FlushBuffer();
+    uint64_t StatedSize();  // the trailer's size of a gzip stream being read; 0 when unknown
 
     std::unique_ptr<RawFile> raw_;
     std::unique_ptr<zv_gz_stream> gz_;

@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -209,12 +210,17 @@ ZVResult<std::unique_ptr<ZVCompoundFile>> ZVCompoundFile::Open(const std::string
     if (stat->size > static_cast<uint64_t>(SIZE_MAX / 2)) {
         return ZVError{zvstg::kDocfileCorrupt, "\"" + path + "\" is too large"};
     }
-    std::vector<uint8_t> image(static_cast<size_t>(stat->size));
-    auto got = lock->ReadAt(0, image.data(), image.size());
-    if (!got) return got.error();
-    if (got.value() != image.size())
-        return ZVError{zvstg::kReadFault, "\"" + path + "\" changed while being read"};
-    auto file = FromBytes(image, path);
+    ZVResult<std::unique_ptr<ZVCompoundFile>> file = ZVError{zvstg::kReadFault, "\"" + path + "\" was not read"};
+    try {
+        std::vector<uint8_t> image(static_cast<size_t>(stat->size));
+        auto got = lock->ReadAt(0, image.data(), image.size());
+        if (!got) return got.error();
+        if (got.value() != image.size())
+            return ZVError{zvstg::kReadFault, "\"" + path + "\" changed while being read"};
+        file = FromBytes(image, path);
+    } catch (const std::bad_alloc&) {
+        return ZVError{zvstg::kInsufficientMemory, "not enough memory to open \"" + path + "\""};
+    }
     if (!file) return file.error();
     file.value()->file_ = std::move(lock);
     file.value()->path_ = path;

@@ -8,6 +8,7 @@ constexpr int kInvalidFunction = static_cast<int>(0x80030001u);  // operation no
 constexpr int kFileNotFound = static_cast<int>(0x80030002u);     // file or element missing
 constexpr int kPathNotFound = static_cast<int>(0x80030003u);
 constexpr int kAccessDenied = static_cast<int>(0x80030005u);  // read-only, or open elsewhere in this file
+constexpr int kInsufficientMemory = static_cast<int>(0x80030008u);  // memory ran out
 constexpr int kWriteFault = static_cast<int>(0x8003001Du);
 constexpr int kReadFault = static_cast<int>(0x8003001Eu);
 constexpr int kShareViolation = static_cast<int>(0x80030020u);  // the file is held by another open

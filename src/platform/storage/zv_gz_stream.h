@@ -36,6 +36,8 @@ public:
     int Rewind();
     long Tell() const { return static_cast<long>(mode_ == 'w' ? in_ : out_); }
     bool Eof() const;
+    // Reading: the data had no gzip header and is read as it is.
+    bool IsTransparent() const { return transparent_; }
     int Flush(int flushMode);  // a zlib flush mode (Z_SYNC_FLUSH, Z_FULL_FLUSH, Z_FINISH)
     int Getc();
     int Putc(int c);
