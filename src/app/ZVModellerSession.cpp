@@ -4,11 +4,28 @@
 #include "core/ZVModellerTolerance.h"
 #include "modeller/ZVModellerMessages.h"
 #include "services/ZVMessageBoxes.h"
+#include "services/ZVReplacingFile.h"
 #include "services/ZVWinApp.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <string_view>
 #include <unistd.h>
+
+namespace {
+
+constexpr std::string_view kDebugPrefix = "zve";
+
+}  // namespace
+
+bool ZVModellerSession::IsDebugFileName(std::string_view name) {
+    if (name.size() != kDebugPrefix.size() + 6 || name.substr(0, kDebugPrefix.size()) != kDebugPrefix) return false;
+    for (char c : name.substr(kDebugPrefix.size())) {
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
+    }
+    return true;
+}
 
 ZVModellerSession::ZVModellerSession() = default;
 
@@ -29,10 +46,19 @@ void ZVModellerSession::Start(const std::string& tempFolder) {
         const char* tmp = std::getenv("TMPDIR");
         folder = tmp != nullptr && *tmp == '/' ? tmp : "/tmp";
     }
+    // Debug files of runs that were killed before they could delete theirs. A running program
+    // keeps a lock on its own, so only the dead ones go.
+    (void)ZVReplacingFile::RemoveStaleFiles(folder, IsDebugFileName);
     // Created race-free and private: the file may hold model data.
-    const std::string name = folder + "/zveXXXXXX";
+    const std::string name = folder + "/" + std::string(kDebugPrefix) + "XXXXXX";
     std::string pattern = name;  // mkstemp fills in the Xs, even when it fails
     const int fd = ::mkstemp(pattern.data());
+    if (fd >= 0) {
+        struct flock held {};
+        held.l_type = F_WRLCK;
+        held.l_whence = SEEK_SET;
+        (void)::fcntl(fd, F_OFD_SETLK, &held);
+    }
     std::FILE* file = fd >= 0 ? ::fdopen(fd, "w") : nullptr;
     if (file == nullptr) {
         if (fd >= 0) {

@@ -2,8 +2,11 @@
 // The solid modeller's session for the whole run: started once during start-up, stopped when the
 // application goes away. Starting resets the process-wide modeller tolerances and sends the
 // modeller's own messages to a private debug file in the temporary folder, deleted at the stop.
+// The file is locked while the session runs; starting removes the debug files that killed runs
+// left there (ours, unlocked, older than this process).
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 class ZVModellerSession {
 public:
@@ -20,6 +23,8 @@ public:
     bool Started() const { return started_; }
     // Empty when there is no debug file.
     const std::string& DebugFilePath() const { return debugPath_; }
+    // Whether a bare file name is one that Start gives debug files ("zve" and six letters or digits).
+    static bool IsDebugFileName(std::string_view name);
 
 private:
     std::FILE* debugFile_ = nullptr;

@@ -96,14 +96,17 @@ int ZVReplacingFile::RemoveStaleTemporaries(const std::string& path) {
         target = real;
         std::free(real);
     }
-    const std::string folder = FolderOf(target);
     const std::string name = NameOf(target);
+    return RemoveStaleFiles(FolderOf(target), [&](std::string_view n) { return IsTemporaryName(n, name); });
+}
+
+int ZVReplacingFile::RemoveStaleFiles(const std::string& folder, const std::function<bool(std::string_view)>& ours) {
     DIR* dir = ::opendir(folder.c_str());
     if (dir == nullptr) return 0;
     int removed = 0;
     const uid_t me = ::geteuid();
     while (const dirent* e = ::readdir(dir)) {
-        if (!IsTemporaryName(e->d_name, name)) continue;
+        if (!ours(e->d_name)) continue;
         const int fd = ::openat(::dirfd(dir), e->d_name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) continue;
         struct stat st {};

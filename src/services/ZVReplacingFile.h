@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -47,6 +48,10 @@ public:
     // names them, regular, owned by this user, not locked by a live writer, and last changed
     // before this process started. Anything else is left alone. Returns how many went.
     static int RemoveStaleTemporaries(const std::string& path);
+    // The same for any files of a folder that `ours` (given a bare file name) claims: regular,
+    // owned by this user, unlocked and last changed before this process started. Other programs'
+    // private files left by killed runs (debug files) are cleaned up this way.
+    static int RemoveStaleFiles(const std::string& folder, const std::function<bool(std::string_view)>& ours);
     // Whether `name` (a bare file name) is one of the temporary names for `target` (a bare file
     // name too).
     static bool IsTemporaryName(std::string_view name, std::string_view target);

@@ -8,6 +8,7 @@
 #include <Message_Messenger.hxx>
 
 #include <filesystem>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace {
@@ -42,6 +43,35 @@ TEST_F(ModellerSessionTest, AnUnwritableTemporaryFolderIsReportedOnceAndNothingI
     ASSERT_EQ(boxes->Shown().size(), 1u);
     EXPECT_NE(boxes->Shown()[0].text.find(dir / "no/such/folder/zveXXXXXX"), std::string::npos);
     session.Stop();
+}
+
+// Killed runs leave their empty debug files behind; the next start removes those, and only those:
+// a running session's file (locked), a file changed since this run started, and other names stay.
+TEST_F(ModellerSessionTest, StartingRemovesTheDebugFilesOfKilledRunsOnly) {
+    auto backdate = [](const std::string& path) {
+        const timespec anHourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), anHourAgo, 0), 0);
+    };
+    for (const char* name : {"zveAb12Cd", "zve0Z9y8X", "zvexyz", "zveAb12Cd.log"}) {
+        ZVScratchFolder::WriteFile(dir / name, "");
+        backdate(dir / name);
+    }
+    ZVScratchFolder::WriteFile(dir / "zveFresh1", "");
+    ZVModellerSession running;  // another program still running
+    running.Start(dir.Path());
+    ASSERT_FALSE(running.DebugFilePath().empty());
+    backdate(running.DebugFilePath());
+
+    ZVModellerSession session;
+    session.Start(dir.Path());
+    EXPECT_FALSE(std::filesystem::exists(dir / "zveAb12Cd"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "zve0Z9y8X"));
+    for (const char* kept : {"zvexyz", "zveAb12Cd.log", "zveFresh1"})
+        EXPECT_TRUE(std::filesystem::exists(dir / kept)) << kept;
+    EXPECT_TRUE(std::filesystem::exists(running.DebugFilePath()));
+    EXPECT_TRUE(std::filesystem::exists(session.DebugFilePath()));
+    session.Stop();
+    running.Stop();
 }
 
 }  // namespace
