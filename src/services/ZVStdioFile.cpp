@@ -2,7 +2,9 @@
 
 #include "services/ZVWinApp.h"
 
-ZVStdioFile::~ZVStdioFile() = default;
+ZVStdioFile::~ZVStdioFile() {
+    if (file_.IsOpen()) (void)file_.Commit();
+}
 
 ZVStatus ZVStdioFile::Open(const std::string& path) {
     return file_.Open(path);

@@ -14,7 +14,9 @@
 class ZVStdioFile {
 public:
     ZVStdioFile() = default;
-    ~ZVStdioFile();  // a file not closed is discarded
+    // Closes as Close does; a failure then leaves the target as it was, unreported. Call Close to
+    // learn of it, or Discard to drop the file.
+    ~ZVStdioFile();
     ZVStdioFile(const ZVStdioFile&) = delete;
     ZVStdioFile& operator=(const ZVStdioFile&) = delete;
 

@@ -49,7 +49,7 @@ TEST(ZVStdioFile, AKillWhileWritingLeavesTheOldFileWhole) {
     EXPECT_EQ(ZVScratchFolder::ReadFile(path), old);
 }
 
-TEST(ZVStdioFile, AFileNotClosedLeavesTheTargetAsItWas) {
+TEST(ZVStdioFile, ADiscardedFileLeavesTheTargetAsItWas) {
     ZVScratchFolder dir;
     const std::string path = dir / "export.zml";
     ZVScratchFolder::WriteFile(path, "old");
@@ -57,6 +57,7 @@ TEST(ZVStdioFile, AFileNotClosedLeavesTheTargetAsItWas) {
         ZVStdioFile file;
         ASSERT_TRUE(file.Open(path).ok());
         EXPECT_TRUE(file.WriteString("new"));
+        file.Discard();
     }
     EXPECT_EQ(ZVScratchFolder::ReadFile(path), "old");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
