@@ -180,7 +180,7 @@ TEST_F(ZVMLInterpreterTest, HostileTextsStopWithBoundedWork) {
         {"IFs on one line", Repeat("IF (1) ", 500) + "INT z\n", "nested too deeply"},
         {"IFs on their own lines", Repeat("IF (1)\n", 500) + "INT z\n", "nested too deeply"},
         {"binary junk", junk, ""},
-        {"junk in a statement", std::string("LINE \x01\x02\xff, 3\n", 16), "LINE"},
+        {"junk in a statement", std::string("LINE \x01\x02\xff, 3\n"), "LINE"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -17,6 +17,7 @@ using Lines = std::vector<std::string>;
 class LoggingStep : public g_tentative_time_step {
 public:
     LoggingStep(TNum* atom, Lines* log) : g_tentative_time_step(atom), watched_(atom), log_(log) {}
+    // The store owns its steps, so a test's log is declared before the store: it must outlive them.
     ~LoggingStep() override { log_->push_back("destroyed"); }
     void on_initial_insert() override { Add("on_initial_insert"); }
     void note_state() override { Add("note_state"); }
@@ -57,8 +58,8 @@ void OnLose(GAtom*, void*, void* context) { static_cast<Lines*>(context)->push_b
 // The hooks see the atoms before the images are restored (pre_) and after (the others); the
 // atom's update callbacks run after the step's hooks.
 TEST(GTentativeTimeStep, HooksAndUpdateCallbacksRunInOrder) {
-    ZVStore store;
     Lines log;
+    ZVStore store;
     TNum* n = store.create<TNum>();
     n->value(1);
     store.note_state();
@@ -80,8 +81,8 @@ TEST(GTentativeTimeStep, HooksAndUpdateCallbacksRunInOrder) {
 }
 
 TEST(GTentativeTimeStep, HooksRunInOrderOverChangeForgetUndoRedoAndCommit) {
-    ZVStore store;
     Lines log;
+    ZVStore store;
     TNum* n = store.create<TNum>();
     n->value(1);
     store.note_state();
@@ -105,8 +106,8 @@ TEST(GTentativeTimeStep, HooksRunInOrderOverChangeForgetUndoRedoAndCommit) {
 
 // Operation hooks are for changes inside a transaction, and only for the record's own atom.
 TEST(GTentativeTimeStep, OperationHooksNeedATransactionAndTheirAtom) {
-    ZVStore store;
     Lines log;
+    ZVStore store;
     TNum* a = store.create<TNum>();
     TNum* b = store.create<TNum>();
     store.note_state();
@@ -127,8 +128,8 @@ TEST(GTentativeTimeStep, OperationHooksNeedATransactionAndTheirAtom) {
 // A rejected transaction undoes its records and drops them; the atoms it made go for good, and
 // both the atom and the record made for it hear that their ghost is dropped.
 TEST(GTentativeTimeStep, RejectionUndoesThenDropsTheRecordsOfTheTransaction) {
-    ZVStore store;
     Lines log;
+    ZVStore store;
     TNum* keep = store.create<TNum>();
     store.note_state();
     {
