@@ -44,6 +44,11 @@ function(zv_stored_types target main)
     target_compile_definitions(${target} PRIVATE ZV_REGISTERS_${types}_TYPES)
 endfunction()
 
+# The test folders (under tests/) that also run in the sanitized build: the layers that read files
+# and macros and keep the object store. Their tests carry the CTest label "sanitized", and the target
+# zv_sanitized_tests builds their programs (and what those programs run) and nothing else.
+set(ZV_SANITIZED_TEST_FOLDERS platform core entities macro)
+
 # zv_test(NAME SOURCES... DEPS ... [TYPES FUNCTION]): one GoogleTest executable registered with
 # CTest. Its main (tests/ZVTestMain.cpp) registers the stored types of the libraries it links, as
 # every program does, then calls FUNCTION (void FUNCTION()), which registers the stored types the
@@ -59,8 +64,19 @@ function(zv_test name)
     if(ARG_TYPES)
         target_compile_definitions(${name} PRIVATE ZV_TEST_TYPES=${ARG_TYPES})
     endif()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+    string(REGEX REPLACE "/.*" "" folder "${folder}")
+    set(properties ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    if(folder IN_LIST ZV_SANITIZED_TEST_FOLDERS)
+        list(APPEND properties LABELS sanitized)
+        set_property(GLOBAL APPEND PROPERTY ZV_SANITIZED_TEST_TARGETS ${name})
+    endif()
+    if(ZV_SANITIZE)
+        # Discovery and every test run go through the sanitizers' options (tests/sanitizers/env),
+        # which the programs a test starts inherit.
+        set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${ZV_SANITIZER_ENV}")
+    endif()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
 endfunction()
 
 # zv_bench(NAME SOURCES... DEPS ...): a Google Benchmark executable; built in CI, run by hand. Its

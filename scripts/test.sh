@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test. Used as is by CI (.ci/run).
+# Sets up, builds and runs every test, then runs the tests of the model core and the macro layer again
+# built with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/), where any finding fails
+# its test. Used as is by CI (.ci/run).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/setup.sh"
+# Both builds before HOME moves below: ccache lives under it.
 "$root/scripts/build.sh"
+"$root/scripts/build.sh" --sanitize
 export QT_QPA_PLATFORM=offscreen
 export LC_ALL=C.UTF-8
 # Tests never touch the user's own settings or data folders.
@@ -13,3 +17,5 @@ export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$sc
        XDG_CONFIG_DIRS="$scratch/etc-xdg" XDG_CACHE_HOME="$scratch/cache"
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_DIRS" "$XDG_CACHE_HOME"
 ctest --test-dir "${ZV_BUILD_DIR:-$root/build}" --output-on-failure --parallel "$(nproc)" --timeout 600
+ctest --test-dir "${ZV_SANITIZE_BUILD_DIR:-$root/build-asan}" --label-regex '^sanitized$' \
+      --output-on-failure --parallel "$(nproc)" --timeout 600
