@@ -7,7 +7,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 export CCACHE_DIR="${CCACHE_DIR:-${HOME:-/tmp}/.cache/zolven-ccache}"
-export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
+export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-10G}"
 if [ "${1:-}" = "--sanitize" ]; then
     shift
     build="${ZV_SANITIZE_BUILD_DIR:-$root/build-asan}"
