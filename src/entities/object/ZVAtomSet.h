@@ -3,7 +3,7 @@
 // lists of entities (copious items, dependents) and the database's lists of levels, groups and
 // other objects that are not entities, which the entity-pointer containers of core do not take.
 // Iteration follows insertion order; a pointer whose target was deleted reads as null until undo
-// brings the target back. Behaviour 0x01 owns the elements (forgetting the holder forgets them).
+// brings the target back. Elements read from a file are checked to be T's when they are bound. Behaviour 0x01 owns the elements (forgetting the holder forgets them).
 // Changes back up the holding atom first, so the whole set takes part in undo.
 #include "platform/objstore/GAtom.h"
 #include "platform/objstore/g_ptr_base.h"
@@ -95,7 +95,7 @@ public:
             read.reserve(count);
             for (std::uint32_t i = 0; i < count && s.ok(); ++i) {
                 auto p = std::make_unique<g_ptr_base>(behaviors_);
-                s.collection_element(*p);
+                s.collection_element(*p, &T::Type);  // a file naming another class is refused
                 read.push_back(std::move(p));
             }
             // Releasing the old entries must not forget owned targets: the image replaces them.

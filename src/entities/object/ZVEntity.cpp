@@ -2,6 +2,7 @@
 #include "entities/object/ZVEntity.h"
 
 #include "base/ZVResultCode.h"
+#include "entities/object/ZVCopious.h"
 #include "platform/objstore/g_stream.h"
 
 ZVEntity::ZVEntity() = default;

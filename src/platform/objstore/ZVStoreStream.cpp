@@ -223,13 +223,21 @@ ZVResult<std::vector<GAtom*>> ZVStore::read(std::string_view bytes) {
         try {
             for (std::uint32_t ti : entries) made.push_back(adopt(types[ti]->construct()));
             s.set_id_map(&ids, true);
-            for (std::size_t i = 0; i < made.size() && s.ok(); ++i) {
-                if (old[entries[i]]) made[i]->pre_old_to_new(s);
-                made[i]->stream(s);
+            std::size_t at = 0;
+            for (; at < made.size() && s.ok(); ++at) {
+                if (old[entries[at]]) made[at]->pre_old_to_new(s);
+                made[at]->stream(s);
                 s.end_record();
             }
-            if (s.ok() && !s.at_end()) s.fail("there is data after the last object");
-            if (!s.ok()) failure = "The object stream is damaged: " + s.error() + ".";
+            if (!s.ok() && at > 0) {
+                // Name the object whose record failed, by the id the stream gave it.
+                const GAtom* a = made[at - 1];
+                failure = "The object stream is damaged in object " + std::to_string(ids.stored_id(a->serial_)) +
+                          " (" + a->type().class_name() + "): " + s.error() + ".";
+            } else {
+                if (s.ok() && !s.at_end()) s.fail("there is data after the last object");
+                if (!s.ok()) failure = "The object stream is damaged: " + s.error() + ".";
+            }
             if (failure.empty()) {
                 // Nodes that containers made while reading are part of the result too (adopt
                 // bound them).

@@ -38,6 +38,12 @@ bool g_id_map::find(std::uint64_t from, std::uint64_t& to) const {
     return true;
 }
 
+std::uint64_t g_id_map::stored_id(std::uint64_t to) const {
+    for (const auto& [from, mapped] : pairs_)
+        if (mapped == to) return from;
+    return 0;
+}
+
 void g_stream::fail(std::string message) {
     if (error_.empty()) error_ = std::move(message);
     pos_ = size_;
@@ -232,7 +238,7 @@ bool g_stream::begin_map(std::uint8_t& b1, std::uint8_t& b2, bool& omega, std::u
     return ok();
 }
 
-g_stream& g_stream::operator<<(g_ptr_base& p) {
+g_stream& g_stream::pointer(g_ptr_base& p, const g_type* declared) {
     if (visiting_) {
         visit(p);
         return *this;
@@ -264,9 +270,20 @@ g_stream& g_stream::operator<<(g_ptr_base& p) {
         p.set_raw(0, 0);
         return *this;
     }
+    const std::uint64_t stored = id;
     if (idMap_ && !idMap_->find(id, id) && missingIsError_) {
         fail("a pointer in the stream names an object that is not in it");
         return *this;
+    }
+    // Every atom of the stream exists (without its fields) before any field is read, so the
+    // target's class is known here: one comparison in the common case of the exact class.
+    if (declared && store_) {
+        const GAtom* target = store_->atom(id);
+        if (target && &target->type() != declared && !target->type().is_a(*declared)) {
+            fail("a pointer names object " + std::to_string(stored) + ", a " + target->type().class_name() +
+                 ", where a " + declared->class_name() + " belongs");
+            return *this;
+        }
     }
     p.set_raw(store_ ? store_->number() : 0, id);
     return *this;

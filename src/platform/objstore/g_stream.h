@@ -27,6 +27,7 @@ class GAtom;
 class ZVStore;
 class g_ptr_base;
 class g_type;
+template <typename T> class g_ptr;
 
 enum class g_encoding : std::uint8_t { binary, text };
 
@@ -42,6 +43,8 @@ public:
     // Sorts when needed; false when one id was added twice.
     bool finish();
     bool find(std::uint64_t from, std::uint64_t& to) const;
+    // The id that was mapped to `to`, or 0: a slow search, for messages only.
+    std::uint64_t stored_id(std::uint64_t to) const;
     std::size_t size() const { return pairs_.size(); }
 
 private:
@@ -92,7 +95,16 @@ public:
     g_stream& operator<<(std::int64_t& v);
     g_stream& operator<<(double& v);
     g_stream& operator<<(std::string& v);
-    g_stream& operator<<(g_ptr_base& p);
+    g_stream& operator<<(g_ptr_base& p) { return pointer(p, nullptr); }
+    // A pointer whose target is a T: a file that names an atom of another class is refused.
+    template <typename T>
+    g_stream& operator<<(g_ptr<T>& p) {
+        return pointer(p, &T::Type);
+    }
+    // A pointer whose target must be a `declared` or derive from it (null: any atom). The check
+    // is made when a file stream binds the pointer, where the stored id is known to name an atom
+    // of the same stream; undo streams and copies are this program's own images and are trusted.
+    g_stream& pointer(g_ptr_base& p, const g_type* declared);
     template <typename SubAtom>
     auto operator<<(SubAtom& value) -> decltype(value.stream(*this), *this) {
         if constexpr (std::is_base_of_v<g_sub_atom, SubAtom>)
@@ -106,7 +118,7 @@ public:
 
     // Collections of pointers: header (behaviours, count), elements, end.
     bool begin_collection(std::uint8_t& behaviors, std::uint32_t& count);
-    void collection_element(g_ptr_base& element) { *this << element; }
+    void collection_element(g_ptr_base& element, const g_type* declared = nullptr) { pointer(element, declared); }
     void end_collection() { EndFrame(); }
     // Pair maps: header (two behaviour bytes, omega flag, count), pairs, end.
     bool begin_map(std::uint8_t& b1, std::uint8_t& b2, bool& omega, std::uint32_t& count);

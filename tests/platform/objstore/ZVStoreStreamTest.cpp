@@ -39,6 +39,18 @@ std::string HandStream(std::uint16_t storedVersion, std::int32_t payload, std::u
     return s.buffer();
 }
 
+// An atom whose pointers state their targets' class: one to a number, one to any atom.
+class TTyped : public zv_stored<TTyped, GAtom> {
+public:
+    static constexpr g_type_tag kStoredAs{"ZV", "TTyped", "TTYPED", 1};
+    void stream(g_stream& s) override {
+        GAtom::stream(s);
+        s << number << any;
+    }
+    g_ptr<TNum> number{2};
+    g_ptr<GAtom> any{2};
+};
+
 }  // namespace
 
 TEST(ZVStoreStream, BothEncodingsRoundTripAStore) {
@@ -265,4 +277,38 @@ TEST(ZVStoreStream, TheHeaderNamesTheEncodingAndTheFormatTruthfully) {
     ZVStore store;
     EXPECT_TRUE(store.read(text).ok());
     EXPECT_TRUE(store.read(binary).ok());
+}
+
+// A file cannot make a pointer reach an atom of a class its holder does not expect: the read is
+// refused, naming the holder and the target, and leaves the store as it was.
+TEST(ZVStoreStream, PointerToAnAtomOfAnotherClassIsRefused) {
+    g_register_types<TTyped>();
+    for (g_encoding e : {g_encoding::binary, g_encoding::text}) {
+        SCOPED_TRACE(e == g_encoding::binary ? "binary" : "text");
+        ZVStore source;
+        TTyped* typed = source.create<TTyped>();
+        TNum* number = source.create<TNum>();
+        TNode* node = source.create<TNode>();
+        typed->number.set(number);
+        typed->any.set(node);
+        {
+            ZVStore store;
+            auto read = store.read(source.write(e));
+            ASSERT_TRUE(read.ok()) << read.error().message;
+            auto* back = dynamic_cast<TTyped*>(read->front());
+            ASSERT_NE(back, nullptr);
+            EXPECT_NE(dynamic_cast<TNum*>(back->number.get()), nullptr);
+        }
+        // What damage to the stored id would make: the number pointer reaching the node.
+        typed->number.set_raw(node);
+        ZVStore store;
+        TNum* before = store.create<TNum>();
+        auto read = store.read(source.write(e));
+        ASSERT_FALSE(read.ok());
+        EXPECT_NE(read.error().message.find("TTyped"), std::string::npos) << read.error().message;
+        EXPECT_NE(read.error().message.find("a TNode, where a TNum belongs"), std::string::npos)
+            << read.error().message;
+        EXPECT_EQ(store.live_count(), 1u);
+        EXPECT_EQ(store.create<TNum>()->serial(), before->serial() + 1);
+    }
 }
