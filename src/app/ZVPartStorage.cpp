@@ -2,6 +2,7 @@
 
 #include "app/ZVPartContents.h"
 #include "base/ZVNumText.h"
+#include "base/ZVResultCode.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/solids/ZVSolid.h"
@@ -80,6 +81,8 @@ ZVStatus ZVPartStorage::LoadInto(ZVPartDoc& doc, const ZVStorage& part, const st
     store->set_undo(false);  // nothing of a load can be undone
     auto atoms = store->read(*bytes);
     if (!atoms.ok()) return Named(atoms.error(), where);
+    if (auto circle = ZVBase::FindParentCycle(*atoms))
+        return ZVError{kZVInvalid, where + ": the parent links of " + *circle + " run in a circle"};
     ZVDatabase* database = nullptr;
     for (GAtom* a : *atoms)
         if (ZVDatabase* d = ZVDatabase::downcast(a)) database = d;  // the last one counts

@@ -85,6 +85,8 @@ ZVStatus ZVPartDoc::Open(std::string_view bytes) {
     auto store = std::make_unique<ZVStore>();
     auto read = store->read(bytes);
     if (!read.ok()) return read.error();
+    if (auto circle = ZVBase::FindParentCycle(*read))
+        return ZVError{kZVInvalid, "the parent links of " + *circle + " run in a circle"};
     ZVDatabase* database = nullptr;
     for (GAtom* a : *read)
         if (ZVDatabase* d = ZVDatabase::downcast(a)) {

@@ -1,5 +1,6 @@
 #include "entities/object/ZVBase.h"
 
+#include "base/ZVAssert.h"
 #include "base/ZVResultCode.h"
 #include "core/ZVCoord.h"
 #include "core/ZVMatrix.h"
@@ -7,10 +8,13 @@
 #include "entities/object/ZVDocumentContext.h"
 #include "entities/object/ZVEntity.h"
 #include "entities/object/ZVNumberedValues.h"
+#include "platform/objstore/ZVStore.h"
 #include "platform/objstore/g_stream.h"
 #include "services/ZVWinApp.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 ZVBase::ZVBase() = default;
 
@@ -48,7 +52,7 @@ void ZVBase::live_to_ghost() {
 }
 
 bool ZVBase::Displayed() const {
-    const ZVBase* p = Parent();
+    const ParentStep p(this);
     return p && p->Displayed();
 }
 
@@ -62,60 +66,60 @@ int ZVBase::Import(ZVStdioFile*, unsigned char, int) { return -1; }
 void ZVBase::AddEntities(ZVAtomSet<ZVEntity>&) {}
 
 bool ZVBase::IsDisplayed() const {
-    const ZVBase* p = Parent();
+    const ParentStep p(this);
     return p && p->IsDisplayed();
 }
 
 bool ZVBase::IsSelectable() const {
-    const ZVBase* p = Parent();
+    const ParentStep p(this);
     return p && p->IsSelectable();
 }
 
 bool ZVBase::IsRefDisplayed() const {
-    const ZVBase* p = Parent();
+    const ParentStep p(this);
     return p && p->IsRefDisplayed();
 }
 
 ZVLevel* ZVBase::GetLevel() const {
-    const ZVBase* p = Parent();
+    const ParentStep p(this);
     return p ? p->GetLevel() : nullptr;
 }
 
 bool ZVBase::GetLevelLabel(std::string& name, std::string& number) const {
-    const ZVBase* p = Parent();
+    const ParentStep p(this);
     return p && p->GetLevelLabel(name, number);
 }
 
 ZVLayout* ZVBase::GetLayout() const {
-    const ZVBase* p = Parent();
+    const ParentStep p(this);
     return p ? p->GetLayout() : nullptr;
 }
 
 ZVDrawInst* ZVBase::GetDrawInst() const {
-    const ZVBase* p = Parent();
+    const ParentStep p(this);
     return p ? p->GetDrawInst() : nullptr;
 }
 
 // Every evaluation passes through these; an empty parent link needs no look-up in the store.
 void ZVBase::ToWorld(ZVCoord& p) const {
     if (parent_.is_null()) return;
-    if (const ZVBase* q = Parent()) q->ToWorld(p);
+    if (const ParentStep q(this); q) q->ToWorld(p);
 }
 void ZVBase::ToWorld(ZVMatrix& m) const {
-    if (const ZVBase* q = Parent()) q->ToWorld(m);
+    if (const ParentStep q(this); q) q->ToWorld(m);
 }
 void ZVBase::FromWorld(ZVCoord& p) const {
-    if (const ZVBase* q = Parent()) q->FromWorld(p);
+    if (const ParentStep q(this); q) q->FromWorld(p);
 }
 void ZVBase::FromWorld(ZVMatrix& m) const {
-    if (const ZVBase* q = Parent()) q->FromWorld(m);
+    if (const ParentStep q(this); q) q->FromWorld(m);
 }
 void ZVBase::VectorToWorld(ZVCoord& v) const {
     if (parent_.is_null()) return;
-    if (const ZVBase* q = Parent()) q->VectorToWorld(v);
+    if (const ParentStep q(this); q) q->VectorToWorld(v);
 }
 void ZVBase::VectorFromWorld(ZVCoord& v) const {
-    if (const ZVBase* q = Parent()) q->VectorFromWorld(v);
+    if (const ParentStep q(this); q) q->VectorFromWorld(v);
 }
 
 int ZVBase::Reparent(ZVBase* parent) {
@@ -155,7 +159,67 @@ ZVPartDoc* ZVBase::CachedDocument() const {
 }
 
 void ZVBase::LookupDocument() const {
-    if (const ZVBase* p = Parent()) document_ = p->GetDocumentContext();
+    if (const ParentStep p(this); p) document_ = p->GetDocumentContext();
+}
+
+// ---- parent chains
+
+namespace {
+thread_local int parentWalkDepth = 0;
+}  // namespace
+
+ZVBase::ParentStep::ParentStep(const ZVBase* object) {
+    if (++parentWalkDepth > kMaxParentDepth) {
+#ifndef NDEBUG
+        ZV_ASSERT(false, "a walk up the parent chain runs in a circle");
+#endif
+        return;
+    }
+    parent_ = object->Parent();
+}
+
+ZVBase::ParentStep::~ParentStep() { --parentWalkDepth; }
+
+// Each chain is followed until it reaches an atom already known to end well, leaves the atoms
+// read, or ends; the atoms on the way are marked as they are passed, so that meeting a mark of
+// the walk in progress is a circle. Every atom is passed once.
+std::optional<std::string> ZVBase::FindParentCycle(const std::vector<GAtom*>& atoms) {
+    if (atoms.empty()) return std::nullopt;
+    const ZVStore* store = atoms.front()->molecule();
+    std::uint64_t low = UINT64_MAX, high = 0;
+    for (const GAtom* a : atoms) {
+        low = std::min(low, a->serial());
+        high = std::max(high, a->serial());
+    }
+    enum : std::uint8_t { kUnseen, kOnWalk, kEndsWell };
+    std::vector<std::uint8_t> state(high - low + 1, kUnseen);
+    std::vector<std::uint64_t> walk;
+    for (GAtom* a : atoms) {
+        const ZVBase* start = downcast(a);
+        if (!start || state[start->serial() - low] != kUnseen) continue;
+        walk.clear();
+        std::uint64_t serial = start->serial();
+        for (;;) {
+            std::uint8_t& s = state[serial - low];
+            if (s == kEndsWell) break;
+            if (s == kOnWalk) {
+                const ZVBase* circle = downcast(store->atom(serial));
+                std::string what = "a " + circle->type().class_name();
+                if (const ZVEntity* e = circle->GetEntityPtr()) what += " (entity ID " + std::to_string(e->GetID()) + ")";
+                return what;
+            }
+            s = kOnWalk;
+            walk.push_back(serial);
+            const ZVBase* b = downcast(store->atom(serial));
+            const g_ptr_base& up = b->parent_;
+            if (up.is_null() || up.target_store() != store->number() || up.target_serial() < low ||
+                up.target_serial() > high || !downcast(store->atom(up.target_serial())))
+                break;
+            serial = up.target_serial();
+        }
+        for (std::uint64_t w : walk) state[w - low] = kEndsWell;
+    }
+    return std::nullopt;
 }
 
 std::string ZVBase::TreeText() const { return ZVDoctorNode::TreeText(this); }
@@ -178,7 +242,8 @@ int ZVBase::OnVerifyEntity(std::string& text, int&) {
     text += GetTypeString();
     text += "\r\n";
     const ZVLevel* level = GetLevel();
-    for (const ZVBase* p = Parent(); p; p = p->Parent()) {
+    int steps = 0;
+    for (const ZVBase* p = Parent(); p && ++steps <= kMaxParentDepth; p = p->Parent()) {
         text += CatalogFormat(536, {p->GetTypeString()});
         if (static_cast<const void*>(p) == static_cast<const void*>(level)) break;
     }

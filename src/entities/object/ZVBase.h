@@ -16,7 +16,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 class ZVCoord;
 class ZVMatrix;
@@ -97,6 +99,30 @@ public:
 
     // ---- non-virtual members
     ZVBase* Parent() const { return parent_.get(); }
+
+    // One step of a walk up the parent chain that asks the parent the same question (GetLevel,
+    // IsDisplayed, ToWorld, the document look-up): the parent for the step's lifetime, or null
+    // once the walk is kMaxParentDepth steps deep, so that links running in a circle end the walk
+    // rather than the stack. The reader refuses such links; reaching the bound is a bug, fatal in
+    // debug builds.
+    class ParentStep {
+    public:
+        explicit ParentStep(const ZVBase* object);
+        ~ParentStep();
+        ParentStep(const ParentStep&) = delete;
+        ParentStep& operator=(const ParentStep&) = delete;
+        ZVBase* get() const { return parent_; }
+        ZVBase* operator->() const { return parent_; }
+        explicit operator bool() const { return parent_ != nullptr; }
+
+    private:
+        ZVBase* parent_ = nullptr;
+    };
+    // Far deeper than any real nesting of levels, collections and locations.
+    static constexpr int kMaxParentDepth = 1000;
+    // The first of `atoms` (a stream just read) whose parent links run in a circle, described for
+    // the user ("a ZVLine (entity ID 4)"); nothing when every chain ends. Linear in the atoms.
+    static std::optional<std::string> FindParentCycle(const std::vector<GAtom*>& atoms);
     // The document the object lies in, looked up through the parent chain when not cached; null
     // for an object of no document. The floors below the document ask it through its context.
     ZVDocumentContext* GetDocumentContext() const;

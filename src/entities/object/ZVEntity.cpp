@@ -201,7 +201,9 @@ unsigned char ChildValue(const ZVAttrib& a, int f, unsigned char v) {
 unsigned char NetValue(const ZVEntity* e, int f) {
     const ZVAttrib& a = e->GetAttrib();
     unsigned char v = (FlagsOf(a, f) & ZVAttrib::kInherit) != 0 ? 255 : ValueOf(a, f);
-    for (const ZVEntity* p = e->GetParentEntity(); p; p = p->GetParentEntity()) v = ChildValue(p->GetAttrib(), f, v);
+    int steps = 0;
+    for (const ZVEntity* p = e->GetParentEntity(); p && ++steps <= ZVBase::kMaxParentDepth; p = p->GetParentEntity())
+        v = ChildValue(p->GetAttrib(), f, v);
     return v;
 }
 }  // namespace

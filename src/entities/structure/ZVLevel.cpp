@@ -228,7 +228,7 @@ bool ZVLevel::GetLevelLabel(std::string& name, std::string& number) const {
 }
 
 ZVLevel* ZVLevel::GetParentLevel() const {
-    ZVBase* p = Parent();
+    const ParentStep p(this);
     return p ? p->GetLevel() : nullptr;
 }
 
@@ -244,8 +244,9 @@ void ZVLevel::SetLevelNumber(int n) {
 
 int ZVLevel::AddLevel(ZVLevel* child) {
     if (!child) return kZVBadValue;
+    int steps = 0;
     for (const ZVBase* a = this; a; a = a->Parent())
-        if (a == child) return kZVBadValue;
+        if (a == child || ++steps > kMaxParentDepth) return kZVBadValue;
     if (child->number_ != 0) {
         int n = child->number_;
         const std::vector<ZVLevel*> siblings = levels_.elements();
@@ -368,7 +369,8 @@ int ZVLevel::SetAttrib(const ZVBasicAttrib& values) {
 template <typename Get>
 unsigned char ZVLevel::NetValue(Get get, unsigned char (ZVAttrib::*flags)() const) const {
     const ZVLevel* l = this;
-    while (l && (l->attrib_.*flags)() == ZVAttrib::kInherit) l = l->GetParentLevel();
+    int steps = 0;
+    while (l && (l->attrib_.*flags)() == ZVAttrib::kInherit && ++steps <= kMaxParentDepth) l = l->GetParentLevel();
     return l ? get(l->attrib_) : 255;
 }
 
@@ -386,17 +388,17 @@ unsigned char ZVLevel::GetNetWidth() const {
 }
 
 bool ZVLevel::IsDisplayed() const {
-    ZVBase* p = Parent();
+    const ParentStep p(this);
     return displayed_ && p && p->IsDisplayed();
 }
 
 bool ZVLevel::IsSelectable() const {
-    ZVBase* p = Parent();
+    const ParentStep p(this);
     return selectable_ && IsDisplayed() && p && p->IsSelectable();
 }
 
 bool ZVLevel::IsRefDisplayed() const {
-    ZVBase* p = Parent();
+    const ParentStep p(this);
     return refDisplayed_ && p && p->IsRefDisplayed();
 }
 

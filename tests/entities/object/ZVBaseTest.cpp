@@ -160,3 +160,55 @@ TEST_F(ZVBaseTest, BrowserRowOfASubclassIsStillLabelledZVBase) {
     EXPECT_EQ(node.Rows()[parentRow].value, "NULL");
     for (const char* key : {"SKey", "RSKey", "GKey", "RGKey"}) EXPECT_EQ(node.Rows()[node.Find(key, 0)].value, "0");
 }
+
+// Parent links that run in a circle cannot come from a file (the reader refuses them); should a
+// bug make one, every walk up the chain still ends, at a bound far beyond any real nesting.
+TEST_F(ZVBaseTest, WalksUpAParentCircleEndAtTheBound) {
+#ifndef NDEBUG
+    GTEST_SKIP() << "reaching the bound is fatal in debug builds";
+#endif
+    ZVStore store;
+    ZVBase* a = store.create<ZVBase>();
+    ZVBase* b = store.create<ZVBase>(a);
+    ASSERT_EQ(a->Reparent(b), 0);
+    EXPECT_FALSE(a->IsDisplayed());
+    EXPECT_FALSE(b->IsSelectable());
+    EXPECT_FALSE(a->IsRefDisplayed());
+    EXPECT_FALSE(a->Displayed());
+    EXPECT_EQ(a->GetLevel(), nullptr);
+    EXPECT_EQ(b->GetLayout(), nullptr);
+    EXPECT_EQ(a->GetDrawInst(), nullptr);
+    EXPECT_EQ(a->GetDocument(), nullptr);
+    std::string name, number;
+    EXPECT_FALSE(b->GetLevelLabel(name, number));
+    ZVCoord p(1, 2, 3);
+    a->ToWorld(p);
+    a->VectorFromWorld(p);
+    EXPECT_EQ(p, ZVCoord(1, 2, 3));
+    std::string text;
+    int line = 0;
+    EXPECT_EQ(b->OnVerifyEntity(text, line), 0);
+    // A walk that ended at the bound leaves the next walk its whole depth.
+    ZVPartDoc doc;
+    ZVBase* chain = doc.GetDatabase();
+    for (int i = 1; i < ZVBase::kMaxParentDepth; ++i) chain = doc.GetGDoc().create<ZVBase>(chain);
+    EXPECT_EQ(chain->GetDocument(), &doc);
+}
+
+TEST_F(ZVBaseTest, FindParentCycleNamesACircleAndPassesALongChain) {
+    ZVStore store;
+    // A chain far deeper than the walks' bound is no circle.
+    ZVBase* up = store.create<ZVBase>();
+    for (int i = 0; i < 3 * ZVBase::kMaxParentDepth; ++i) up = store.create<ZVBase>(up);
+    ZVTestPoint* point = store.create<ZVTestPoint>(up);
+    point->SetID(7);
+    EXPECT_EQ(ZVBase::FindParentCycle(store.live_atoms()), std::nullopt);
+
+    ZVTestPoint* other = store.create<ZVTestPoint>(point);
+    other->SetID(8);
+    ASSERT_EQ(point->Reparent(other), 0);
+    const auto circle = ZVBase::FindParentCycle(store.live_atoms());
+    ASSERT_TRUE(circle);
+    EXPECT_NE(circle->find("entity ID"), std::string::npos) << *circle;
+    EXPECT_EQ(ZVBase::FindParentCycle({}), std::nullopt);
+}
