@@ -95,7 +95,8 @@ ZVStatus ZVPartStorage::LoadInto(ZVPartDoc& doc, const ZVStorage& part, const st
         const std::string_view text(reinterpret_cast<const char*>(vars->bytes.data()), vars->bytes.size());
         if (auto s = doc.ReadVariables(text); !s.ok()) return Named(s.error(), where);
     }
-    doc.AdoptStore(std::move(store), database);
+    if (std::string note = doc.AdoptStore(std::move(store), database); !note.empty() && warnings)
+        warnings->push_back("the " + where + ": " + note);
     doc.Record() = std::move(*record);
     doc.RestoreCPlaneFromRecord();
     doc.ForEachExtDoc([&](ZVXDocument& x) { x.PostStreamIn(doc.GetGDoc(false)); });

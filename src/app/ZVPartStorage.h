@@ -32,7 +32,8 @@ public:
     // part leaves the document as it was. Errors name the file and the part; memory running out
     // while the part is read is one of them ("not enough memory to open part X of F"). Solids
     // whose bodies are stored as ACIS SAT data load without bodies (their streams are kept for the
-    // next save); one sentence appended to `warnings` says how many.
+    // next save); one sentence appended to `warnings` says how many. Other repairs made while
+    // reading (entities given new IDs) are appended to `warnings` too.
     [[nodiscard]] static ZVStatus Load(ZVPartDoc& doc, const ZVStorage& part, const std::string& filePath,
                                        std::vector<std::string>* warnings = nullptr);
     // The solids of the loaded part whose body stream in the "Solids" storage cannot be read.

@@ -1,6 +1,6 @@
 // A part file that lies about its model is refused whole, with a message that names the part and
 // the object, by every program that reads it: a pointer that names an object of the wrong class,
-// and parent links that run in a circle. The files are made the way damage or a hostile editor
+// and parent links that run in a circle. Two entities under one ID are repaired, with a warning. The files are made the way damage or a hostile editor
 // makes them: one token of a part's uncompressed "Database" stream is changed (the reader takes
 // an uncompressed stream as it is).
 #include "tests/support/ZVRunProgram.h"
@@ -76,6 +76,7 @@ private:
 // Record tokens: every object starts with its parent's id; the database goes on with its units,
 // scale, active level, then its level list (behaviours, count, the levels).
 constexpr std::size_t kParent = 0;
+constexpr std::size_t kEntityId = 1;  // an entity's ID follows its parent
 constexpr std::size_t kActiveLevel = 3;
 constexpr std::size_t kFirstLevel = 6;
 
@@ -162,4 +163,24 @@ TEST_F(ZVPartStorageDamage, AnUncompressedTextStreamThatTellsTheTruthOpens) {
     auto part = file->OnOpenPart("A");
     ASSERT_TRUE(part.ok()) << part.error().message;
     EXPECT_EQ((*part)->GetDatabase()->id_table().size(), 5u);
+}
+
+TEST_F(ZVPartStorageDamage, TwoEntitiesUnderOneIdAreRepairedWithAWarning) {
+    // The first line's ID (1) given to the fourth as well.
+    const std::string path = MakeDamaged("twice.zvd", [](TextModel& m) { m.Set("ZVLine", 3, kEntityId, "1"); });
+    {
+        auto file = OpenFile(path);
+        ASSERT_TRUE(file);
+        auto part = file->OnOpenPart("A");
+        ASSERT_TRUE(part.ok()) << part.error().message;
+        ASSERT_EQ(file->Warnings().size(), 1u);
+        EXPECT_NE(file->Warnings()[0].find("part \"A\""), std::string::npos) << file->Warnings()[0];
+        EXPECT_NE(file->Warnings()[0].find("1 entity held an ID"), std::string::npos) << file->Warnings()[0];
+        const ZVDatabase& db = *(*part)->GetDatabase();
+        EXPECT_EQ(db.id_table().size(), 5u);
+        for (unsigned long id = 1; id <= 5; ++id) EXPECT_NE(db.entity_lookup(id), nullptr) << id;
+    }
+    const ZVProgramOutcome out = RunProgram(ZV_ZVDTOOL, "dump '" + path + "' A");
+    EXPECT_EQ(out.status, 0) << out.output;
+    EXPECT_NE(out.output.find("warning: the part \"A\""), std::string::npos) << out.output;
 }

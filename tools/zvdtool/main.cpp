@@ -155,6 +155,7 @@ int Dump(const std::string& path, const std::string& partName) {
     if (!file.ok()) return Fail(file.error().message);
     auto part = (*file)->OnOpenPart(partName);
     if (!part.ok()) return Fail(part.error().message);
+    PrintWarnings(**file);
     std::cout << "[record]\n" << ZVPartDump::Record((*part)->Record());
     std::cout << "[variables]\n" << Variables(**part);
     std::cout << "[model]\n" << ZVPartDump::Model(**part);

@@ -92,6 +92,14 @@ public:
 
     // ---- entity IDs, lookup and iteration
     void add_entity(ZVEntity* entity);  // may give the entity a new ID
+    // The entity is about to be destroyed: its entry is free, and the next new ID may be its own.
+    void release_id(const ZVEntity* entity);
+    // After a read, once the levels brought their entities in: every other live entity of the
+    // store that has an ID joins the table too (one taken off its level without being deleted is
+    // still part of the part and keeps its ID). Costs one pass over the store's atoms.
+    void index_unlisted_entities(ZVDocumentContext* doc);
+    // How many entities add_entity gave a new ID because another entity held theirs.
+    std::size_t renumbered_count() const { return renumbered_; }
     unsigned long GetNewID() const;
     void SetMinimumID(unsigned long id) const { minimumID_ = id; }
     unsigned long GetMinimumID() const { return minimumID_; }
@@ -284,6 +292,7 @@ private:
     zv_entity_hash_table idTable_;
     mutable zv_entity_hash_table::iterator idCursor_;
     mutable unsigned long minimumID_ = 0;
+    std::size_t renumbered_ = 0;
     long refBoxKey_ = 0;
     mutable ZVInstLevelView* instLevelView_ = nullptr;
     g_callback_group callbacks_[ListCount];

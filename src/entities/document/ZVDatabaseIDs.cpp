@@ -1,6 +1,7 @@
 #include "entities/document/ZVDatabase.h"
 
 #include "entities/object/ZVEntity.h"
+#include "platform/objstore/ZVStore.h"
 
 void ZVDatabase::add_entity(ZVEntity* entity) {
     if (!entity) return;
@@ -14,14 +15,48 @@ void ZVDatabase::add_entity(ZVEntity* entity) {
             if (holder == entity) return;
             // Another entity (a ghost too) holds the ID. An entry whose entity is gone for good
             // takes the newcomer under the same ID: the table reuses such a node.
-            if (holder) entity->ReplaceID(static_cast<std::uint32_t>(GetNewID()));
+            if (holder) {
+                entity->ReplaceID(static_cast<std::uint32_t>(GetNewID()));
+                if (entity->GetID() != id) ++renumbered_;
+            }
         }
     }
     idTable_.insert(entity);
 }
 
+void ZVDatabase::index_unlisted_entities(ZVDocumentContext* doc) {
+    const ZVStore* store = molecule();
+    if (!store || !doc) return;
+    // An entity without an ID never joined the part (the plane of a construction plane); one
+    // with an ID did, and keeps it.
+    auto numbered = [](GAtom* a) {
+        ZVEntity* e = ZVEntity::downcast(a);
+        return e && e->GetID() != 0 ? e : nullptr;
+    };
+    const std::vector<GAtom*> atoms = store->live_atoms();
+    std::size_t entities = 0;
+    for (GAtom* a : atoms)
+        if (numbered(a)) ++entities;
+    // Each entry of a table just built holds a distinct live entity: equal counts mean none is missing.
+    if (entities == idTable_.size()) return;
+    for (GAtom* a : atoms)
+        if (ZVEntity* e = numbered(a); e && !contains_entity(e)) e->OnAddToDocument(doc);
+}
+
+// The search for new IDs moves on from a cursor below which every ID is held; a freed ID below
+// it puts the cursor back before it (the entry stays, for the next entity to take over).
+void ZVDatabase::release_id(const ZVEntity* entity) {
+    if (!entity || idCursor_.at_end() || entity->GetID() > idCursor_.first()) return;
+    auto it = idTable_.find(entity->GetID());
+    if (it.at_end() || it.second() != entity) return;
+    --it;
+    idCursor_ = it;  // the end when nothing lies below: the search starts from the lowest ID
+}
+
 // IDs are 32-bit and never 0: past the top of the range the search starts again from the lowest
-// free ID instead of wrapping to 0.
+// free ID instead of wrapping to 0. An entry whose entity is gone for good (made in a rejected
+// transaction, or deleted beyond undo) is free: its ID is given again and the next entity takes
+// over its node, so that previews neither use up IDs nor grow the table.
 unsigned long ZVDatabase::GetNewID() const {
     constexpr unsigned long kTop = 0xFFFFFFFFul;
     if (minimumID_ != 0) {
@@ -35,7 +70,7 @@ unsigned long ZVDatabase::GetNewID() const {
         if (idCursor_.at_end()) {
             idCursor_ = idTable_.begin();
             if (idCursor_.at_end()) return 1;
-            if (idCursor_.first() > 1) {
+            if (idCursor_.first() > 1 || !idCursor_.second()) {
                 idCursor_ = idTable_.end();
                 return 1;
             }
@@ -45,7 +80,7 @@ unsigned long ZVDatabase::GetNewID() const {
             if (c > kTop) break;  // the top of the range: search again from the lowest ID
             auto next = idCursor_;
             ++next;
-            if (next.at_end() || c < next.first()) return c;
+            if (next.at_end() || c < next.first() || !next.second()) return c;
             idCursor_ = next;
         }
         idCursor_ = idTable_.end();

@@ -61,12 +61,18 @@ void ZVPartDoc::RemoveDocClass(const std::string& name) {
         }
 }
 
-void ZVPartDoc::AdoptStore(std::unique_ptr<ZVStore> store, ZVDatabase* database) {
+std::string ZVPartDoc::AdoptStore(std::unique_ptr<ZVStore> store, ZVDatabase* database) {
     store_ = std::move(store);
     database_ = database;
     activeCPlane_.set_null();
+    const std::size_t renumberedBefore = database_->renumbered_count();
     database_->OnAddToDocument(this);
+    database_->index_unlisted_entities(this);
     store_->commit();
+    const std::size_t renumbered = database_->renumbered_count() - renumberedBefore;
+    if (renumbered == 0) return {};
+    return std::to_string(renumbered) + (renumbered == 1 ? " entity" : " entities") +
+           " held an ID that another entity holds and " + (renumbered == 1 ? "was" : "were") + " given a new ID";
 }
 
 ZVStatus ZVPartDoc::ReadVariables(std::string_view bytes) {
@@ -81,7 +87,7 @@ ZVResult<std::string> ZVPartDoc::WriteVariables(bool* has, std::size_t* leftOut)
 
 std::string ZVPartDoc::Save(g_encoding encoding) const { return store_->write(encoding); }
 
-ZVStatus ZVPartDoc::Open(std::string_view bytes) {
+ZVStatus ZVPartDoc::Open(std::string_view bytes, std::vector<std::string>* notes) {
     auto store = std::make_unique<ZVStore>();
     auto read = store->read(bytes);
     if (!read.ok()) return read.error();
@@ -94,7 +100,8 @@ ZVStatus ZVPartDoc::Open(std::string_view bytes) {
             database = d;
         }
     if (!database) return ZVError{kZVInvalid, "the part holds no database"};
-    AdoptStore(std::move(store), database);
+    if (std::string note = AdoptStore(std::move(store), database); !note.empty() && notes)
+        notes->push_back(std::move(note));
     return {};
 }
 

@@ -51,8 +51,9 @@ public:
     // The part as an object stream, and a part read from one: the stream must hold exactly one
     // database; the entities join the part again (the ID table is rebuilt). A refused stream
     // leaves the document empty as it was.
+    // Repairs made while reading (entities given new IDs) are described in `notes` when given.
     std::string Save(g_encoding encoding) const;
-    [[nodiscard]] ZVStatus Open(std::string_view bytes);
+    [[nodiscard]] ZVStatus Open(std::string_view bytes, std::vector<std::string>* notes = nullptr);
     ~ZVPartDoc();
     ZVPartDoc(const ZVPartDoc&) = delete;
     ZVPartDoc& operator=(const ZVPartDoc&) = delete;
@@ -317,7 +318,9 @@ public:
     ZVPartRecord& Record() { return record_; }
     const ZVPartRecord& Record() const { return record_; }
     // Makes `store` (which holds `database`) the part's store, as a new part or one just read.
-    void AdoptStore(std::unique_ptr<ZVStore> store, ZVDatabase* database);
+    // Every entity joins the ID table, and an entity whose ID another one holds gets a new one:
+    // the returned note says how many did (empty when none).
+    std::string AdoptStore(std::unique_ptr<ZVStore> store, ZVDatabase* database);
 
     // ---- macro variables ("%" names), kept in the part's "ZVMLVars" stream. The store that
     // macros reach: with `inContext`, that of the part being edited in context.
@@ -349,6 +352,7 @@ public:
     ZVPartDoc* PartDocument() override { return this; }
     void AddEntity(ZVEntity* entity) override;
     bool ContainsEntity(const ZVEntity* entity) const override;
+    void EntityGone(const ZVEntity* entity) override;
     const char* GetGroupName(int number) const override;
     bool AddGroupMember(int number, ZVEntity* entity) override;
     bool RemoveGroupMember(int number, ZVEntity* entity) override;

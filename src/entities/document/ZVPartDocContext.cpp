@@ -16,6 +16,10 @@ bool ZVPartDoc::ContainsEntity(const ZVEntity* entity) const {
     return database_ && database_->contains_entity(entity);
 }
 
+void ZVPartDoc::EntityGone(const ZVEntity* entity) {
+    if (database_) database_->release_id(entity);
+}
+
 const char* ZVPartDoc::GetGroupName(int number) const {
     const ZVGroup* g = database_ ? database_->GetGroupByNumber(number) : nullptr;
     return g ? g->GetName() : nullptr;

@@ -42,6 +42,8 @@ public:
     virtual void AddEntity(ZVEntity* entity) = 0;
     // Whether the ID table holds the entity under its ID (ghosts included).
     virtual bool ContainsEntity(const ZVEntity* entity) const = 0;
+    // The entity is about to be destroyed (no undo can bring it back): its ID is free again.
+    virtual void EntityGone(const ZVEntity* entity) = 0;
     // The name of group `number` (1..127); null when the part has no such group.
     virtual const char* GetGroupName(int number) const = 0;
     // The entity joins or leaves the member list of group `number`; false when the part has no

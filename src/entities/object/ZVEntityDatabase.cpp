@@ -11,6 +11,11 @@ bool ZVEntity::OnAddToDocument(ZVDocumentContext* doc) {
     return true;
 }
 
+void ZVEntity::forget_ghost() {
+    ZVBase::forget_ghost();
+    if (ZVDocumentContext* doc = CachedDocumentContext(); doc && !doc->IsDestroying()) doc->EntityGone(this);
+}
+
 void ZVEntity::ReplaceID(std::uint32_t id) {
     if (id_ == 0) {
         SetID(id);

@@ -56,7 +56,11 @@ public:
     // The same with the key given: the path of insert, for callers that already know the ID.
     bool insert(GAtom* entity, std::uint32_t key);
     bool contains(const ZVEntity* entity) const;
-    bool contains(unsigned long id) const { return id != 0 && find(id) != end(); }
+    // True while an entity (a ghost too) holds the ID; an entry gone for good holds none.
+    bool contains(unsigned long id) const {
+        const iterator it = find(id);
+        return !it.at_end() && it.second() != nullptr;
+    }
     iterator find(unsigned long id) const;  // the end for 0 or an absent ID
     unsigned long highest_id() const;       // 0 when empty
     std::size_t size() const { return size_; }

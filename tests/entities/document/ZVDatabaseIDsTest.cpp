@@ -1,6 +1,7 @@
 #include "tests/support/ZVPartFixture.h"
 
 #include "entities/document/ZVDatabaseIterator.h"
+#include "platform/objstore/g_experiment.h"
 
 TEST_F(EntityDb, NewIdsFillTheFirstGapAndMoveOnOnlyAfterUse) {
     ZVLevel* l = TopLevel(1);
@@ -103,4 +104,75 @@ TEST_F(EntityDb, IterationVisitsLiveEntitiesByIdBothWays) {
     EXPECT_EQ(db()->GetNextEntity(nullptr)->GetID(), 2u);
     EXPECT_EQ(db()->GetNextEntity(db()->entity_lookup(2))->GetID(), 5u);
     EXPECT_EQ(db()->GetNextEntity(db()->entity_lookup(8)), nullptr);
+}
+
+// A preview makes entities inside a transaction that is then rejected: the IDs and the table
+// entries they took are given back, however many previews run.
+TEST_F(EntityDb, RejectedPreviewsGiveTheirIdsAndTableEntriesBack) {
+    ZVLevel* l = TopLevel(1);
+    Entity(l);
+    Entity(l);
+    doc().NoteState();
+    const std::size_t entries = db()->id_table().size();
+    for (int i = 0; i < 100000; ++i) {
+        g_experiment preview(store());
+        Entity(l);
+        if (i % 2 == 1) Entity(l);
+        preview.reject();
+    }
+    EXPECT_LE(db()->id_table().size(), entries + 2) << "the table grows with the previews";
+    EXPECT_EQ(Entity(l)->GetID(), 3u);
+    EXPECT_EQ(Entity(l)->GetID(), 4u);
+    EXPECT_EQ(db()->id_table().size(), entries + 2);
+    EXPECT_EQ(db()->entity_lookup(3)->GetID(), 3u);
+    EXPECT_FALSE(db()->contains_entity(5ul));
+}
+
+// An entity taken off its level without being deleted stays in the part, so it keeps its ID and
+// stays findable by it, also after the part is saved and read again: no later entity gets its ID.
+TEST_F(EntityDb, AnEntityTakenOffItsLevelKeepsItsIdThroughAReload) {
+    ZVLevel* l = TopLevel(1);
+    ZVEntity* stray = Entity(l);
+    Entity(l);
+    l->remove_entity(stray);
+    EXPECT_EQ(stray->Parent(), nullptr);
+    EXPECT_EQ(db()->entity_lookup(1), stray);
+    EXPECT_EQ(Entity(l)->GetID(), 3u);
+
+    ZVPartDoc back;
+    std::vector<std::string> notes;
+    ASSERT_TRUE(back.Open(doc().Save(g_encoding::binary), &notes).ok());
+    EXPECT_TRUE(notes.empty());
+    ASSERT_NE(back.GetDatabase()->entity_lookup(1), nullptr);
+    EXPECT_EQ(back.GetDatabase()->entity_lookup(1)->Parent(), nullptr);
+    ZVEntity* next = back.GetGDoc().create<ZVEntity>();
+    back.GetDatabase()->GetChildLevel(1)->add_entity(next);
+    EXPECT_EQ(next->GetID(), 4u);
+    // Saved again, the part holds each ID once.
+    ZVPartDoc again;
+    ASSERT_TRUE(again.Open(back.Save(g_encoding::binary), &notes).ok());
+    EXPECT_TRUE(notes.empty());
+    EXPECT_EQ(again.GetDatabase()->id_table().size(), 4u);
+}
+
+// Files written before that hold two entities under one ID: the read keeps the first it meets
+// under the ID, gives the others new IDs, and says so.
+TEST_F(EntityDb, APartFileWithDuplicateIdsIsRepairedOnReadWithANote) {
+    ZVLevel* l = TopLevel(1);
+    Entity(l, 1);
+    Entity(l, 2);
+    // Entities that never joined the part keep the IDs they were given, as a stray one did.
+    for (std::uint32_t id : {1u, 2u}) store().create<ZVEntity>()->SetID(id);
+
+    ZVPartDoc back;
+    std::vector<std::string> notes;
+    ASSERT_TRUE(back.Open(doc().Save(g_encoding::binary), &notes).ok());
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_NE(notes[0].find("2 entities"), std::string::npos) << notes[0];
+    EXPECT_EQ(back.GetDatabase()->id_table().size(), 4u);
+    std::vector<unsigned long> ids;
+    for (ZVDatabaseIterator it(back.GetDatabase()); it.valid(); ++it) ids.push_back(it.first());
+    EXPECT_EQ(ids, (std::vector<unsigned long>{1, 2, 3, 4}));
+    // The entities on the level kept theirs.
+    for (ZVEntity* e : back.GetDatabase()->GetChildLevel(1)->entities()) EXPECT_LE(e->GetID(), 2u);
 }
