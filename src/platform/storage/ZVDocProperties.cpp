@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <charconv>
+#include <limits>
 
 namespace {
 
@@ -146,6 +147,9 @@ std::string ZVDocProperties::FormatLocalTime(uint64_t fileTime) {
     static const char* const kMonths[] = {"January",   "February", "March",    "April",
                                           "May",       "June",     "July",     "August",
                                           "September", "October",  "November", "December"};
+    // A stored time with the top bit set is no time at all (the system's own conversion refuses it
+    // too): a damaged stamp shows no date rather than one computed from an overflow.
+    if (fileTime > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return {};
     time_t t = static_cast<time_t>((static_cast<int64_t>(fileTime) - kUnixEpochInFileTime) / 10000000);
     std::tm tm{};
     if (!localtime_r(&t, &tm)) return {};

@@ -50,6 +50,7 @@ public:
 
     // Now, in 100 ns steps since 1601-01-01 UTC.
     static uint64_t FileTimeNow();
-    // A stored time as local time, "Tuesday, March 14, 1995, 12:41:29 +0100".
+    // A stored time as local time, "Tuesday, March 14, 1995, 12:41:29 +0100"; empty for a value
+    // that is no time (the top bit set).
     static std::string FormatLocalTime(uint64_t fileTime);
 };

@@ -237,3 +237,26 @@ TEST(ZVDocProperties, TextOutsideTheAnsiCodePageIsNotLost) {
     auto title = storagetest::Run({"/usr/bin/gsf", "props", dir / "a.zvd", "dc:title"});
     EXPECT_EQ(title.value_or("?"), "\t= \"Welle \\303\\23020 \\342\\200\\223 \\342\\202\\254\"\n");
 }
+
+// A creation or save time comes from the file: any 64-bit value formats without overflow, and a
+// value with the top bit set, which is no time at all, shows no date.
+TEST(ZVDocProperties, AnyStoredTimeFormatsAndOneThatIsNoTimeShowsNoDate) {
+    LocalTimeIsUtc utc;
+    struct Case {
+        const char* what;
+        uint64_t fileTime;
+        const char* shows;
+    };
+    const Case cases[] = {
+        {"the first moment", 0, "Monday, January 1, 1601, 00:00:00 +0000"},
+        {"an ordinary time", kSomeTime, "Saturday, December 12, 2026, 14:54:13 +0000"},
+        {"the last time", 0x7FFFFFFFFFFFFFFFULL, "Thursday, September 14, 30828, 02:48:05 +0000"},
+        {"the top bit set", 0x8000000000000000ULL, ""},
+        {"the top bit set, near the epoch", 0x8000000000000000ULL + 116444736000000000ULL - 1, ""},
+        {"every bit set", 0xFFFFFFFFFFFFFFFFULL, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ZVDocProperties::FormatLocalTime(c.fileTime), c.shows);
+    }
+}
