@@ -49,7 +49,8 @@ public:
     // they are left out, and `skipped` (when given) receives their number.
     std::vector<std::uint8_t> Write(std::size_t* skipped = nullptr) const;
     // Reads a stream and adds its variables, replacing those of the same name. A damaged or
-    // foreign stream is refused with a message naming `partName` and leaves the store as it was.
+    // foreign stream (also one with bytes after its last entry) is refused with a message naming
+    // `partName` and leaves the store as it was.
     [[nodiscard]] ZVStatus Read(std::span<const std::uint8_t> bytes, const std::string& partName);
 
 private:

@@ -224,6 +224,8 @@ TEST(ZVPartVariables, DamagedStreamsAreRefusedWithThePartsName) {
          entry("ZVMLDoubleArrayVar", B({2, '%', 'v', 1, 0, 1, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})),
          "elements"},
         {"a negative dimension", entry("ZVMLIntArrayVar", B({2, '%', 'v', 1, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0})), "dimension"},
+        {"a sector of zeros", Bytes(512, 0), "510 bytes follow the last variable"},
+        {"a byte after the last variable", [&] { Bytes b = image; b.push_back(0); return b; }(), "follow the last"},
     };
     for (std::size_t n = 0; n < image.size(); ++n) {
         cases.push_back({"cut short", Bytes(image.begin(), image.begin() + static_cast<long>(n)), ""});
