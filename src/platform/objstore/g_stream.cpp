@@ -276,8 +276,9 @@ g_stream& g_stream::pointer(g_ptr_base& p, const g_type* declared) {
         return *this;
     }
     // Every atom of the stream exists (without its fields) before any field is read, so the
-    // target's class is known here: one comparison in the common case of the exact class.
-    if (declared && store_) {
+    // target's class is known here: one comparison in the common case of the exact class, none
+    // for a pointer that may reach any atom (the root type has no base).
+    if (declared && declared->base() && store_) {
         const GAtom* target = store_->atom(id);
         if (target && &target->type() != declared && !target->type().is_a(*declared)) {
             fail("a pointer names object " + std::to_string(stored) + ", a " + target->type().class_name() +
