@@ -3,7 +3,8 @@
 // part record alone. Whatever the bytes, a read fails with an error or succeeds; a part that
 // reads is saved again and must read back with the same model. Anything else (a crash, a hang,
 // a sanitizer report) is a bug. Built only with clang (scripts/fuzz-partdoc.sh); with
-// ZV_FUZZ_SEEDS=<folder> seed inputs are written there at start-up.
+// ZV_FUZZ_SEEDS=<folder> seed inputs are written there at start-up, among them files whose parts
+// hold their object streams uncompressed, in both encodings.
 #include "app/ZVDesignFileDoc.h"
 #include "app/ZVPartContents.h"
 #include "app/ZVPartDump.h"
@@ -14,6 +15,7 @@
 #include "entities/curves/ZVLine.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/document/ZVRegisterEntityTypes.h"
+#include "platform/storage/ZVCompoundFile.h"
 #include "platform/storage/ZVDesignFileContents.h"
 
 #include <glib.h>
@@ -42,6 +44,18 @@ void WriteSeeds(const char* folder) {
         part->NoteState();
     }
     if (!file->SaveCopy(std::string(folder) + "/two-parts.zvd").ok()) std::abort();
+    // The reader takes a "Database" stream that is not compressed as it is. Seeds that hold such
+    // streams reach the object reader at once; behind gzip the fuzzer would first have to keep
+    // every checksum right.
+    for (g_encoding encoding : {g_encoding::binary, g_encoding::text}) {
+        for (const char* name : {"A", "B"}) {
+            const std::string model = file->GetPart(name)->Save(encoding);
+            file->File().Root().FindStorage(name)->FindStream("Database")->bytes.assign(model.begin(), model.end());
+        }
+        auto image = file->File().ToBytes();
+        if (!image.ok()) std::abort();
+        WriteSeed(folder, encoding == g_encoding::binary ? "two-parts-plain.zvd" : "two-parts-text.zvd", *image);
+    }
     std::vector<uint8_t> record = ZVPartContents::Write(ZVPartRecord());
     record.insert(record.begin(), 'R');
     WriteSeed(folder, "record", record);
