@@ -50,11 +50,13 @@ void WriteSeeds(const char* folder) {
     for (g_encoding encoding : {g_encoding::binary, g_encoding::text}) {
         for (const char* name : {"A", "B"}) {
             const std::string model = file->GetPart(name)->Save(encoding);
-            file->File().Root().FindStorage(name)->FindStream("Database")->bytes.assign(model.begin(), model.end());
+            std::vector<uint8_t>& stored = file->File().Root().FindStorage(name)->FindStream("Database")->bytes;
+            stored.assign(model.begin(), model.end());
         }
         auto image = file->File().ToBytes();
         if (!image.ok()) std::abort();
-        WriteSeed(folder, encoding == g_encoding::binary ? "two-parts-plain.zvd" : "two-parts-text.zvd", *image);
+        WriteSeed(folder, encoding == g_encoding::binary ? "two-parts-plain.zvd" : "two-parts-text.zvd",
+                  *image);
     }
     std::vector<uint8_t> record = ZVPartContents::Write(ZVPartRecord());
     record.insert(record.begin(), 'R');

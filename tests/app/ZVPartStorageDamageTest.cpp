@@ -1,8 +1,8 @@
 // A part file that lies about its model is refused whole, with a message that names the part and
 // the object, by every program that reads it: a pointer that names an object of the wrong class,
-// and parent links that run in a circle. Two entities under one ID are repaired, with a warning. The files are made the way damage or a hostile editor
-// makes them: one token of a part's uncompressed "Database" stream is changed (the reader takes
-// an uncompressed stream as it is).
+// and parent links that run in a circle. Two entities under one ID are repaired, with a warning.
+// The files are made the way damage or a hostile editor makes them: one token of a part's
+// uncompressed "Database" stream is changed (the reader takes an uncompressed stream as it is).
 #include "tests/support/ZVRunProgram.h"
 #include "DesignFileFixture.h"
 
@@ -34,7 +34,9 @@ public:
     }
 
     // The stored id of the nth object (from 0) whose type line names `className`.
-    std::string Id(const std::string& className, std::size_t nth = 0) const { return objects_.at(Find(className, nth)).id; }
+    std::string Id(const std::string& className, std::size_t nth = 0) const {
+        return objects_.at(Find(className, nth)).id;
+    }
     // Sets token `token` of that object's record.
     void Set(const std::string& className, std::size_t nth, std::size_t token, const std::string& value) {
         std::string& line = lines_.at(objectsAt_ + objects_.size() + Find(className, nth));
@@ -114,7 +116,8 @@ const LyingCase kLyingCases[] = {
      [](TextModel& m) { m.Set("ZVDatabase", 0, kFirstLevel, m.Id("ZVLine", 2)); }, "ZVLine"},
     {"the active level is a line",
      [](TextModel& m) { m.Set("ZVDatabase", 0, kActiveLevel, m.Id("ZVLine", 1)); }, "ZVLine"},
-    {"a line is its own parent", [](TextModel& m) { m.Set("ZVLine", 1, kParent, m.Id("ZVLine", 1)); }, "parent"},
+    {"a line is its own parent", [](TextModel& m) { m.Set("ZVLine", 1, kParent, m.Id("ZVLine", 1)); },
+     "parent"},
     {"two lines are each other's parent",
      [](TextModel& m) {
          m.Set("ZVLine", 0, kParent, m.Id("ZVLine", 3));
@@ -167,7 +170,8 @@ TEST_F(ZVPartStorageDamage, AnUncompressedTextStreamThatTellsTheTruthOpens) {
 
 TEST_F(ZVPartStorageDamage, TwoEntitiesUnderOneIdAreRepairedWithAWarning) {
     // The first line's ID (1) given to the fourth as well.
-    const std::string path = MakeDamaged("twice.zvd", [](TextModel& m) { m.Set("ZVLine", 3, kEntityId, "1"); });
+    const std::string path =
+        MakeDamaged("twice.zvd", [](TextModel& m) { m.Set("ZVLine", 3, kEntityId, "1"); });
     {
         auto file = OpenFile(path);
         ASSERT_TRUE(file);

@@ -72,7 +72,8 @@ std::string ZVPartDoc::AdoptStore(std::unique_ptr<ZVStore> store, ZVDatabase* da
     const std::size_t renumbered = database_->renumbered_count() - renumberedBefore;
     if (renumbered == 0) return {};
     return std::to_string(renumbered) + (renumbered == 1 ? " entity" : " entities") +
-           " held an ID that another entity holds and " + (renumbered == 1 ? "was" : "were") + " given a new ID";
+           " held an ID that another entity holds and " + (renumbered == 1 ? "was" : "were") +
+           " given a new ID";
 }
 
 ZVStatus ZVPartDoc::ReadVariables(std::string_view bytes) {

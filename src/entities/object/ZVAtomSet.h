@@ -3,8 +3,9 @@
 // lists of entities (copious items, dependents) and the database's lists of levels, groups and
 // other objects that are not entities, which the entity-pointer containers of core do not take.
 // Iteration follows insertion order; a pointer whose target was deleted reads as null until undo
-// brings the target back. Elements read from a file are checked to be T's when they are bound. Behaviour 0x01 owns the elements (forgetting the holder forgets them).
-// Changes back up the holding atom first, so the whole set takes part in undo.
+// brings the target back. Elements read from a file are checked to be T's when they are bound.
+// Behaviour 0x01 owns the elements (forgetting the holder forgets them). Changes back up the
+// holding atom first, so the whole set takes part in undo.
 #include "platform/objstore/GAtom.h"
 #include "platform/objstore/g_ptr_base.h"
 #include "platform/objstore/g_stream.h"

@@ -178,7 +178,9 @@ ZVBase::ParentStep::ParentStep(const ZVBase* object) {
     parent_ = object->Parent();
 }
 
-ZVBase::ParentStep::~ParentStep() { --parentWalkDepth; }
+ZVBase::ParentStep::~ParentStep() {
+    --parentWalkDepth;
+}
 
 // Each chain is followed until it reaches an atom already known to end well, leaves the atoms
 // read, or ends; the atoms on the way are marked as they are passed, so that meeting a mark of
@@ -205,7 +207,8 @@ std::optional<std::string> ZVBase::FindParentCycle(const std::vector<GAtom*>& at
             if (s == kOnWalk) {
                 const ZVBase* circle = downcast(store->atom(serial));
                 std::string what = "a " + circle->type().class_name();
-                if (const ZVEntity* e = circle->GetEntityPtr()) what += " (entity ID " + std::to_string(e->GetID()) + ")";
+                if (const ZVEntity* e = circle->GetEntityPtr())
+                    what += " (entity ID " + std::to_string(e->GetID()) + ")";
                 return what;
             }
             s = kOnWalk;

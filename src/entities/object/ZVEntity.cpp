@@ -202,7 +202,8 @@ unsigned char NetValue(const ZVEntity* e, int f) {
     const ZVAttrib& a = e->GetAttrib();
     unsigned char v = (FlagsOf(a, f) & ZVAttrib::kInherit) != 0 ? 255 : ValueOf(a, f);
     int steps = 0;
-    for (const ZVEntity* p = e->GetParentEntity(); p && ++steps <= ZVBase::kMaxParentDepth; p = p->GetParentEntity())
+    for (const ZVEntity* p = e->GetParentEntity(); p && ++steps <= ZVBase::kMaxParentDepth;
+         p = p->GetParentEntity())
         v = ChildValue(p->GetAttrib(), f, v);
     return v;
 }

@@ -70,7 +70,7 @@ public:
     void VectorFromWorld(ZVCoord& v) const override;
     int Reparent(ZVBase* parent) override;
     bool OnAddToDocument(ZVDocumentContext* doc) override;  // joins the database's ID table
-    void forget_ghost() override;  // gone for good: its ID is free again
+    void forget_ghost() override;                           // gone for good: its ID is free again
     bool OnCleanObject(std::string& log) override;
     int AddToTree(ZVDoctorNode* node, int item) const override;
     void MoveToProperSegment(const ZVDrawInst* inst) override;

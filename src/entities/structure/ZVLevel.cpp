@@ -370,7 +370,8 @@ template <typename Get>
 unsigned char ZVLevel::NetValue(Get get, unsigned char (ZVAttrib::*flags)() const) const {
     const ZVLevel* l = this;
     int steps = 0;
-    while (l && (l->attrib_.*flags)() == ZVAttrib::kInherit && ++steps <= kMaxParentDepth) l = l->GetParentLevel();
+    while (l && (l->attrib_.*flags)() == ZVAttrib::kInherit && ++steps <= kMaxParentDepth)
+        l = l->GetParentLevel();
     return l ? get(l->attrib_) : 255;
 }
 

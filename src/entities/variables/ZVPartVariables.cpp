@@ -221,8 +221,8 @@ ZVStatus ZVPartVariables::Read(std::span<const std::uint8_t> bytes, const std::s
     // A stream is exactly its entries: what follows them is damage (a stream of zeros reads as
     // no variables and then some), and reading it as less would lose it at the next save.
     if (!ar.AtEnd()) {
-        return ZVError{zvstg::kDataError, "The macro variables of part \"" + partName + "\" cannot be read: " +
-                                              std::to_string(ar.Remaining()) +
+        return ZVError{zvstg::kDataError, "The macro variables of part \"" + partName +
+                                              "\" cannot be read: " + std::to_string(ar.Remaining()) +
                                               " bytes follow the last variable."};
     }
     for (auto& [name, var] : read) vars_[name] = std::move(var);

@@ -232,8 +232,9 @@ ZVResult<std::vector<GAtom*>> ZVStore::read(std::string_view bytes) {
             if (!s.ok() && at > 0) {
                 // Name the object whose record failed, by the id the stream gave it.
                 const GAtom* a = made[at - 1];
-                failure = "The object stream is damaged in object " + std::to_string(ids.stored_id(a->serial_)) +
-                          " (" + a->type().class_name() + "): " + s.error() + ".";
+                failure = "The object stream is damaged in object " +
+                          std::to_string(ids.stored_id(a->serial_)) + " (" + a->type().class_name() +
+                          "): " + s.error() + ".";
             } else {
                 if (s.ok() && !s.at_end()) s.fail("there is data after the last object");
                 if (!s.ok()) failure = "The object stream is damaged: " + s.error() + ".";

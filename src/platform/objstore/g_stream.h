@@ -118,7 +118,9 @@ public:
 
     // Collections of pointers: header (behaviours, count), elements, end.
     bool begin_collection(std::uint8_t& behaviors, std::uint32_t& count);
-    void collection_element(g_ptr_base& element, const g_type* declared = nullptr) { pointer(element, declared); }
+    void collection_element(g_ptr_base& element, const g_type* declared = nullptr) {
+        pointer(element, declared);
+    }
     void end_collection() { EndFrame(); }
     // Pair maps: header (two behaviour bytes, omega flag, count), pairs, end.
     bool begin_map(std::uint8_t& b1, std::uint8_t& b2, bool& omega, std::uint32_t& count);
