@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -70,10 +71,14 @@ TEST_F(SaveKillLoopTest, AKilledSaveLeavesTheOldFileOrTheNewOneAndNoStrayFile) {
         ASSERT_TRUE(file->SaveAs(path).ok());
     }
 
-    // One save let run through: how long the whole run takes here.
-    const auto start = Clock::now();
-    ASSERT_EQ(Wait(StartSave(path)), 0);
-    const auto run = Clock::now() - start;
+    // Saves let run through: how long the whole run takes here. The shortest of three, since a
+    // busy machine only makes a run longer; a save that still ends before its kill shortens it.
+    Clock::duration run = Clock::duration::max();
+    for (int i = 0; i < 3; ++i) {
+        const auto start = Clock::now();
+        ASSERT_EQ(Wait(StartSave(path)), 0);
+        run = std::min(run, Clock::now() - start);
+    }
 
     constexpr int kKills = 20;
     int killedWhileRunning = 0;
@@ -82,7 +87,10 @@ TEST_F(SaveKillLoopTest, AKilledSaveLeavesTheOldFileOrTheNewOneAndNoStrayFile) {
         const pid_t child = StartSave(path);
         std::this_thread::sleep_for(run * i / (kKills + 1));
         ::kill(child, SIGKILL);
-        if (Wait(child) == -SIGKILL) ++killedWhileRunning;
+        if (Wait(child) == -SIGKILL)
+            ++killedWhileRunning;
+        else
+            run = run * 4 / 5;
         EXPECT_EQ(ModelOf(path), model) << "the file is neither the old one nor the new one";
         for (const auto& e : fs::directory_iterator(dir.Path())) {
             const std::string name = e.path().filename().string();
