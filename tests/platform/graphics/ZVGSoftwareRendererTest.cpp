@@ -68,6 +68,22 @@ void KeepPicture(const QImage& img, const char* name)
     img.save(QStringLiteral("pictures/%1.png").arg(QLatin1String(name)), "PNG");
 }
 
+// The picture written as SVG and drawn back on white by Qt's SVG renderer; a null image when the
+// SVG could not be written.
+QImage SvgBack(const ZVGraphicsDB& db, ZVGKey root, const ZVGCamera& camera = TopCamera())
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("picture.svg");
+    if (!ZVGPictureWriter::WriteSvg(db, root, camera, kSize, kSize, path)) return {};
+    QImage back(kSize, kSize, QImage::Format_ARGB32);
+    back.fill(Qt::white);
+    QSvgRenderer svg(path);
+    QPainter painter(&back);
+    svg.render(&painter);
+    painter.end();
+    return back;
+}
+
 constexpr QRgb kRed = 0xFF0000, kBlue = 0x0000FF, kWhite = 0xFFFFFF, kBlack = 0x000000, kGreen = 0x00FF00;
 
 // A red square in z = 0 and a blue one tilted through it (z = x): each wins on its near side.
@@ -388,15 +404,8 @@ TEST(ZVGPictureWriter, LinesFarBeyondThePictureAreCutToIt)
     for (int x = 0; x < kSize; ++x) dark += (img.pixel(x, Py(0.5)) & 0xFFFFFF) == kBlack;
     EXPECT_GT(dark, kSize / 4);
 
-    QTemporaryDir dir;
-    const QString path = dir.filePath("long.svg");
-    ASSERT_TRUE(ZVGPictureWriter::WriteSvg(db, root, TopCamera(), kSize, kSize, path));
-    QImage back(kSize, kSize, QImage::Format_ARGB32);
-    back.fill(Qt::white);
-    QSvgRenderer svg(path);
-    QPainter painter(&back);
-    svg.render(&painter);
-    painter.end();
+    const QImage back = SvgBack(db, root);
+    ASSERT_FALSE(back.isNull());
     int top = 0, bottom = 0;
     for (int x = 0; x < kSize; ++x) {
         top += qRed(back.pixel(x, Py(0.5))) < 128;
@@ -589,15 +598,8 @@ TEST(ZVGSoftwareRenderer, HolesAndSelfCrossingPolygonsFillEvenOdd)
         const ZVGKey root = db.FindSegment("/scene");
         const QImage img = Render(db, root);
         KeepPicture(img, (std::string("even-odd-") + c.what).c_str());
-        QTemporaryDir dir;
-        const QString svgPath = dir.filePath("fill.svg");
-        ASSERT_TRUE(ZVGPictureWriter::WriteSvg(db, root, TopCamera(), kSize, kSize, svgPath));
-        QImage back(kSize, kSize, QImage::Format_ARGB32);
-        back.fill(Qt::white);
-        QSvgRenderer svg(svgPath);
-        QPainter painter(&back);
-        svg.render(&painter);
-        painter.end();
+        const QImage back = SvgBack(db, root);
+        ASSERT_FALSE(back.isNull());
         ZVGPickQuery q;
         q.camera = TopCamera();
         q.width = q.height = kSize;
@@ -685,14 +687,8 @@ TEST(ZVGSoftwareRenderer, LabelsFacingTheCameraEdgeOnStillShow)
         down.fieldWidth = down.fieldHeight = 2;
         QImage img;
         if (vector) {
-            QTemporaryDir dir;
-            const QString path = dir.filePath("label.svg");
-            ASSERT_TRUE(ZVGPictureWriter::WriteSvg(db, root, down, kSize, kSize, path));
-            img = QImage(kSize, kSize, QImage::Format_ARGB32);
-            img.fill(Qt::white);
-            QSvgRenderer svg(path);
-            QPainter painter(&img);
-            svg.render(&painter);
+            img = SvgBack(db, root, down);
+            ASSERT_FALSE(img.isNull());
         } else {
             img = Render(db, root, down);
         }
@@ -778,15 +774,8 @@ TEST(ZVGSoftwareRenderer, SubwindowsAndSubtreeCamerasDrawThroughTheirOwnCamera)
         const ZVGKey root = db.FindSegment("/scene");
         const QImage img = Render(db, root);
         KeepPicture(img, (std::string("subwindow-") + c.what).c_str());
-        QTemporaryDir dir;
-        const QString svgPath = dir.filePath("windows.svg");
-        ASSERT_TRUE(ZVGPictureWriter::WriteSvg(db, root, TopCamera(), kSize, kSize, svgPath));
-        QImage back(kSize, kSize, QImage::Format_ARGB32);
-        back.fill(Qt::white);
-        QSvgRenderer svg(svgPath);
-        QPainter painter(&back);
-        svg.render(&painter);
-        painter.end();
+        const QImage back = SvgBack(db, root);
+        ASSERT_FALSE(back.isNull());
         for (const Probe& p : c.probes) {
             SCOPED_TRACE(testing::Message() << "pixel " << p.x << ", " << p.y);
             EXPECT_EQ(img.pixel(p.x, p.y) & 0xFFFFFF, p.want);
