@@ -49,12 +49,16 @@ endfunction()
 # zv_sanitized_tests builds their programs (and what those programs run) and nothing else.
 set(ZV_SANITIZED_TEST_FOLDERS platform core entities macro)
 
-# zv_test(NAME SOURCES... DEPS ... [TYPES FUNCTION]): one GoogleTest executable registered with
-# CTest. Its main (tests/ZVTestMain.cpp) registers the stored types of the libraries it links, as
+# zv_test(NAME SOURCES... DEPS ... [TYPES FUNCTION] [WINDOW]): one GoogleTest executable registered
+# with CTest. Its main (tests/ZVTestMain.cpp) registers the stored types of the libraries it links, as
 # every program does, then calls FUNCTION (void FUNCTION()), which registers the stored types the
 # tests define themselves.
+# WINDOW: the tests open real windows. They carry the CTest label "window" and run on an X display
+# (scripts/test.sh starts Xvfb for them, with Mesa's software OpenGL); every other test runs on Qt's
+# offscreen platform. They write their screenshots into the folder ZV_TEST_SCREENSHOTS names
+# (build/tests/screenshots).
 function(zv_test name)
-    cmake_parse_arguments(ARG "" "TYPES" "SOURCES;DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "WINDOW" "TYPES" "SOURCES;DEPS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_compile_options(${name} PRIVATE ${ZV_WARNINGS})
     # Shared test support is included from the tree's root: "tests/support/ZVPartFixture.h".
@@ -66,8 +70,14 @@ function(zv_test name)
     endif()
     file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
     string(REGEX REPLACE "/.*" "" folder "${folder}")
-    set(properties ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
-    if(folder IN_LIST ZV_SANITIZED_TEST_FOLDERS)
+    if(ARG_WINDOW)
+        set(properties LABELS window ENVIRONMENT "QT_QPA_PLATFORM=xcb")
+        target_compile_definitions(${name} PRIVATE
+            ZV_TEST_SCREENSHOTS="${PROJECT_BINARY_DIR}/tests/screenshots")
+    else()
+        set(properties ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    endif()
+    if(folder IN_LIST ZV_SANITIZED_TEST_FOLDERS AND NOT ARG_WINDOW)
         list(APPEND properties LABELS sanitized)
         set_property(GLOBAL APPEND PROPERTY ZV_SANITIZED_TEST_TARGETS ${name})
     endif()

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test, then runs the tests of the model core and the macro layer again
-# built with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/), where any finding fails
-# its test. Used as is by CI (.ci/run).
+# Sets up, builds and runs every test (those that open windows on an Xvfb display of their own), then
+# runs the tests of the model core and the macro layer again built with AddressSanitizer and
+# UndefinedBehaviorSanitizer (build-asan/), where any finding fails its test. Used as is by CI (.ci/run).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/setup.sh"
@@ -16,6 +16,11 @@ trap 'rm -rf "$scratch"' EXIT
 export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/data" \
        XDG_CONFIG_DIRS="$scratch/etc-xdg" XDG_CACHE_HOME="$scratch/cache"
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_DIRS" "$XDG_CACHE_HOME"
-ctest --test-dir "${ZV_BUILD_DIR:-$root/build}" --output-on-failure --parallel "$(nproc)" --timeout 600
+ctest --test-dir "${ZV_BUILD_DIR:-$root/build}" --label-exclude '^window$' --output-on-failure \
+      --parallel "$(nproc)" --timeout 600
+# The window tests on a display of their own: Xvfb, drawn by Mesa's software OpenGL.
+LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" \
+    ctest --test-dir "${ZV_BUILD_DIR:-$root/build}" --label-regex '^window$' --output-on-failure \
+          --parallel 2 --timeout 600
 ctest --test-dir "${ZV_SANITIZE_BUILD_DIR:-$root/build-asan}" --label-regex '^sanitized$' \
       --output-on-failure --parallel "$(nproc)" --timeout 600
