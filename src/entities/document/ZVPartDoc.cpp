@@ -38,6 +38,7 @@ void ZVPartDoc::Init() {
         x->SetPartDoc(this);
         extDocs_.push_back(std::move(x));
     }
+    CreateControllers();
 }
 
 ZVPartDoc::~ZVPartDoc() {
@@ -46,6 +47,10 @@ ZVPartDoc::~ZVPartDoc() {
     extDocs_.clear();  // extension objects may still look at the part's store
     destroying_ = true;
     store_.reset();
+    controllers_.clear();
+    // A command that still holds this part through a part pointer finds it empty, not dangling.
+    for (ZVPartBase* ptr : partPtrs_) ptr->doc_ = nullptr;
+    partPtrs_.clear();
 }
 
 void ZVPartDoc::AddDocClass(const std::string& name, DocClass factory) {

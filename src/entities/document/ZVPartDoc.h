@@ -10,6 +10,7 @@
 #include "entities/document/ZVPartSolids.h"
 #include "entities/variables/ZVPartVariables.h"
 #include "entities/settings/ZVSystemValueKeywords.h"
+#include "entities/document/ZVController.h"
 #include "entities/document/ZVXDocument.h"
 #include "entities/object/ZVDocumentContext.h"
 #include "core/zv_ptr_base.h"
@@ -348,6 +349,27 @@ public:
         for (const auto& x : extDocs_) f(*x);
     }
 
+    // ---- controllers, routing and part pointers (ZVPartDocRouting.cpp)
+    using ControllerClass = std::function<std::unique_ptr<ZVController>()>;
+    // Registers a controller class by its factory under `name`; parts made afterwards hold one
+    // controller of it, in the order of registration.
+    static void AddControllerClass(const std::string& name, ControllerClass factory);
+    static void RemoveControllerClass(const std::string& name);  // its first registration, if any
+    const std::vector<std::unique_ptr<ZVController>>& GetControllers() const { return controllers_; }
+    // Offers a command to the controllers in order; true at the first that handles it.
+    bool OnCmdMsg(unsigned id, ZVCmdCode code, ZVCmdUI* ui);
+    // Offers a window message of a part view to the controllers in order.
+    bool OnWndMsg(unsigned message, std::uintptr_t wParam, std::intptr_t lParam, std::intptr_t* result);
+    // The command of application button `n`: id n - 256 (16 bits), posted to the main window
+    // through the poster the application installs (nothing without one).
+    void OnAppButton(int n);
+    using CommandPoster = void (*)(unsigned id);
+    static void SetCommandPoster(CommandPoster poster);
+    // The part pointers that point here; the destructor empties each of them.
+    void RegisterPart(ZVPartBase* ptr) { partPtrs_.push_back(ptr); }
+    void UnregisterPart(ZVPartBase* ptr);
+    std::size_t RegisteredPartPtrs() const { return partPtrs_.size(); }
+
     // ---- the rest of what the part's objects ask of it (ZVDocumentContext; ZVPartDocContext.cpp)
     ZVPartDoc* PartDocument() override { return this; }
     void AddEntity(ZVEntity* entity) override;
@@ -370,6 +392,7 @@ private:
     DisplayUpdates displayUpdates_;
 
     void Init();
+    void CreateControllers();  // one of every registered controller class
     void TellUndoRedo(bool undo, int count);
     std::unique_ptr<ZVStore> store_;
     ZVDatabase* database_ = nullptr;
@@ -402,6 +425,8 @@ private:
     void DetachPartRefs();  // the destructor: no reference keeps pointing here
     void AfterPartRefLeft();
     std::vector<ZVPartRef*> partRefs_;
+    std::vector<std::unique_ptr<ZVController>> controllers_;
+    std::vector<ZVPartBase*> partPtrs_;
     std::vector<ZVPartRef*> deletedPartRefs_;  // deleted ones that undo may bring back
     bool keptForPartRefs_ = false;  // its last view went while references still showed it
     std::string partName_;

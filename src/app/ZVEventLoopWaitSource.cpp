@@ -1,0 +1,27 @@
+#include "app/ZVEventLoopWaitSource.h"
+
+#include <QEventLoop>
+
+struct ZVEventLoopWaitSource::Wait {
+    QEventLoop loop;
+    bool woken = false;
+};
+
+ZVWaitSource::Woken ZVEventLoopWaitSource::WaitForInput(ZVMainFrameCore&) {
+    Wait wait;
+    waits_.push_back(&wait);
+    wait.loop.exec();
+    waits_.pop_back();
+    // Nothing else knows this loop: when no post woke it, the application's quit ended it.
+    return wait.woken ? Woken::Posted : Woken::Quit;
+}
+
+void ZVEventLoopWaitSource::Wake() {
+    // Every wait looks at the queue again: the innermost at once, the outer ones when they get
+    // control back (what an inner loop leaves in the queue may be theirs).
+    for (Wait* wait : waits_) {
+        if (wait->woken) continue;
+        wait->woken = true;
+        wait->loop.quit();
+    }
+}

@@ -1,0 +1,19 @@
+#pragma once
+// The wait of a loop in a program with Qt's event loop: a nested QEventLoop runs until something
+// is posted to the frame's queue, so timers, menus, toolbars, views and dialogs stay alive while a
+// command waits. A quit of the application ends every nested event loop, and so every wait.
+#include "app/ZVWaitSource.h"
+
+#include <vector>
+
+class QEventLoop;
+
+class ZVEventLoopWaitSource final : public ZVWaitSource {
+public:
+    Woken WaitForInput(ZVMainFrameCore& frame) override;
+    void Wake() override;
+
+private:
+    struct Wait;
+    std::vector<Wait*> waits_;  // innermost last
+};

@@ -1,0 +1,181 @@
+#include "app/ZVMainFrameCore.h"
+
+#include "app/ZVCommandTexts.h"
+#include "app/ZVConvBarInterface.h"
+#include "app/ZVFrameWindow.h"
+#include "app/ZVWaitSource.h"
+#include "entities/document/ZVController.h"
+#include "services/ZVWinApp.h"
+
+namespace {
+ZVMainFrameCore* g_frame = nullptr;
+}  // namespace
+
+ZVMainFrameCore::ZVMainFrameCore(ZVFrameWindow& window) : window_(window), previous_(g_frame) {
+    g_frame = this;
+    // A negative length is damaged: the default, which has a bar.
+    hasHistoryBar_ = ZVWinApp::GetSetting("Misc", "HistoryBarLen", 16) != 0;
+    ReadMouseMap();
+    UpdateAccelBlock();
+}
+
+ZVMainFrameCore::~ZVMainFrameCore() {
+    if (g_frame == this) g_frame = previous_;
+}
+
+ZVMainFrameCore* ZVMainFrameCore::Get() {
+    return g_frame;
+}
+
+ZVConvBarInterface& ZVMainFrameCore::ConvBar() {
+    return window_.ConvBar();
+}
+
+void ZVMainFrameCore::Post(ZVQueuedInput item) {
+    queue_.Post(std::move(item));
+    window_.WaitSource().Wake();
+}
+
+void ZVMainFrameCore::PostQuit(int exitCode) {
+    if (!quit_) exitCode_ = exitCode;
+    quit_ = true;
+    window_.WaitSource().Wake();
+}
+
+bool ZVMainFrameCore::EndsLoop(int code, bool mouse, bool toggle, bool keys) const {
+    if (code < EvMouseMove) return code >= 0;
+    if (code <= EvClick) return mouse;
+    if (code == EvToggle) return toggle;
+    if (code <= EvKeyPress) return keys;
+    return false;
+}
+
+// Puts back the loop flag and the snap state however a loop ends, and turns the kit frame's
+// switch on again after the outermost one.
+class ZVLoopGuard {
+public:
+    explicit ZVLoopGuard(ZVMainFrameCore& f)
+        : f_(f), loop_(f.inLoop_), snap_(f.snapState_), outermost_(!f.inLoop_) {}
+    ~ZVLoopGuard() {
+        f_.inLoop_ = loop_;
+        f_.snapState_ = snap_;
+        if (outermost_) f_.window_.KitFrameSwitch(true);
+    }
+    bool Outermost() const { return outermost_; }
+
+private:
+    ZVMainFrameCore& f_;
+    bool loop_;
+    int snap_;
+    bool outermost_;
+};
+
+Events ZVMainFrameCore::MessageLoop(bool mouse, bool toggle, bool keys, int snapState, bool idleReturn) {
+    ConvBar().UpdateControls();
+    ZVLoopGuard guard(*this);
+    if (guard.Outermost()) window_.KitFrameSwitch(false);
+    inLoop_ = true;
+    snapState_ = snapState;
+
+    bool idle = true;
+    long idleCount = 0;
+    int ending = 0;
+    bool closeAgain = false;
+    for (;;) {
+        // A quit ends every loop, innermost first; the window's own pump sees QuitRequested.
+        if (quit_) return static_cast<Events>(exitCode_);
+        while (idle && queue_.Empty() && !quit_) {
+            const bool more = window_.OnIdle(idleCount++);
+            if (idleReturn) return EvNone;
+            if (!more) idle = false;
+        }
+        if (quit_) continue;
+        if (queue_.Empty()) {
+            if (window_.WaitSource().WaitForInput(*this) == ZVWaitSource::Woken::Quit) PostQuit(exitCode_);
+            continue;
+        }
+        ZVQueuedInput item = queue_.Take();
+        idle = true;
+        idleCount = 0;
+        if (item.kind == ZVQueuedInput::Kind::Quit) {
+            PostQuit(item.code);
+            continue;
+        }
+        if (item.kind == ZVQueuedInput::Kind::Event) {
+            if (EndsLoop(item.code, mouse, toggle, keys)) {
+                ending = item.code;
+                closeAgain = item.code == EvClose;
+                break;
+            }
+            continue;  // not for this wait: lost
+        }
+        Dispatch(std::move(item));
+    }
+    if (closeAgain && guard.Outermost()) PostClose();
+    return static_cast<Events>(ending);
+}
+
+void ZVMainFrameCore::DrainQueue() {
+    while (!queue_.Empty() && !quit_) Dispatch(queue_.Take());
+}
+
+void ZVMainFrameCore::Dispatch(ZVQueuedInput item) {
+    switch (item.kind) {
+        case ZVQueuedInput::Kind::Event:
+            // An escape that no prompt waits for is the bar's (classic mode steps its menu back).
+            if (item.code == EvEscape && !inLoop_) ConvBar().EscapeAction();
+            break;
+        case ZVQueuedInput::Kind::Command:
+            ExceptionFrame([&] { OnCommand(item.id, item.step); });
+            break;
+        case ZVQueuedInput::Kind::Close:
+            ExceptionFrame([&] { OnClose(); });
+            break;
+        case ZVQueuedInput::Kind::Quit:
+            PostQuit(item.code);
+            break;
+        case ZVQueuedInput::Kind::Call:
+            if (item.call) ExceptionFrame(item.call);
+            break;
+    }
+}
+
+void ZVMainFrameCore::OnIdle() {
+    if (!inLoop_) ConvBar().ClearConvBar();
+}
+
+void ZVMainFrameCore::OnClose() {
+    if (inLoop_) {
+        PostEvent(EvClose);
+        return;
+    }
+    window_.CloseMainWindow();
+}
+
+bool ZVMainFrameCore::GetFunctionText(unsigned id, std::string& text) const {
+    return ZVCommandTexts::GetFunctionText(id, text, textSource_);
+}
+
+std::string ZVMainFrameCore::GetMessageString(unsigned id) const {
+    return ZVCommandTexts::GetMessageString(id, textSource_);
+}
+
+bool ZVMainFrameCore::GetToolTip(unsigned id, std::string& text) const {
+    std::optional<std::string> tip = ZVCommandTexts::GetToolTip(id, textSource_);
+    if (!tip) return false;
+    text = std::move(*tip);
+    return true;
+}
+
+bool ZVMainFrameCore::InClassicMode() const {
+    return window_.ConvBar().InClassicMode();
+}
+
+void ZVMainFrameCore::SetClassicMode(bool on) {
+    ZVWinApp::PutSetting("Misc", "ClassicMode", on ? 1 : 0, 0);
+    UpdateClassicMode();
+}
+
+void ZVMainFrameCore::UpdateClassicMode() {
+    ConvBar().ApplyClassicMode(ZVWinApp::GetSetting("Misc", "ClassicMode", 0) != 0);
+}

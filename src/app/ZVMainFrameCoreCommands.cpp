@@ -1,0 +1,363 @@
+// ZVMainFrameCore: routing, the handler routine with its preambles and exception frame, the
+// out-of-memory recovery, the stacks and the conversation-bar relays.
+#include "app/ZVMainFrameCore.h"
+
+#include "app/ZVConvBarInterface.h"
+#include "app/ZVDFDocTemplate.h"
+#include "app/ZVDesignFileDoc.h"
+#include "app/ZVFrameWindow.h"
+#include "entities/document/ZVController.h"
+#include "entities/document/ZVPartDoc.h"
+#include "services/ZVMessageBoxes.h"
+#include "services/ZVRes.h"
+#include "services/ZVWinApp.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <new>
+#include <optional>
+#include <thread>
+
+namespace {
+// The reserve that the out-of-memory recovery frees first, so that closing parts has room.
+std::unique_ptr<char[]>& Reserve() {
+    static std::unique_ptr<char[]> block(new (std::nothrow) char[0x20000]);
+    return block;
+}
+[[maybe_unused]] const bool g_reserved = Reserve() != nullptr;
+
+// Commands re-posted by a destructive command that waits for the waiting command to end give up
+// after this step: a prompt that never honours a cancel must not keep it spinning.
+constexpr int kDestructiveLastStep = 48;
+
+// The toolbar-hosted pickers of the part controller never go on the history bar.
+constexpr std::array<unsigned, 8> kPickerIds = {43552, 43555, 43559, 43575, 43576, 43600, 43638, 43639};
+
+constexpr unsigned kMenuFirst = 43537, kMenuLast = 43547, kAccept = 43548, kBackup = 43549, kEscape = 43550,
+                   kToggle = 43536, kSnapFirst = 43592, kSnapLast = 43599;
+}  // namespace
+
+void ZVReportableError::ReportError() const {
+    ZVWinApp::DoMessageBox(text_, ZVMB::OK | ZVMB::IconError);
+}
+
+// ---- routing
+
+void ZVMainFrameCore::SetMainController(std::unique_ptr<ZVController> controller) {
+    if (mainController_)
+        controllers_.erase(std::remove(controllers_.begin(), controllers_.end(), mainController_.get()),
+                           controllers_.end());
+    mainController_ = std::move(controller);
+    if (mainController_) controllers_.insert(controllers_.begin(), mainController_.get());
+}
+
+void ZVMainFrameCore::AddController(ZVController* controller) {
+    if (controller && std::find(controllers_.begin(), controllers_.end(), controller) == controllers_.end())
+        controllers_.push_back(controller);
+}
+
+void ZVMainFrameCore::RemoveController(ZVController* controller) {
+    auto it = std::find(controllers_.begin(), controllers_.end(), controller);
+    if (it != controllers_.end()) controllers_.erase(it);
+}
+
+bool ZVMainFrameCore::OnCmdMsg(unsigned id, ZVCmdCode code, ZVCmdUI* ui) {
+    // A handler may add or remove controllers: walk a copy.
+    const std::vector<ZVController*> list = controllers_;
+    for (ZVController* c : list)
+        if (c->OnCmdMsg(id, code, ui)) return true;
+    if (window_.RouteCommand(id, code, ui)) return true;
+    // The frame's own commands come last, as the framework routes to the frame after its child.
+    const bool bar = id == kToggle || (id >= kMenuFirst && id <= kEscape);
+    const bool snap = id >= kSnapFirst && id <= kSnapLast;
+    if (!bar && !snap) return false;
+    if (code == ZVCmdCode::UpdateUI) {
+        if (ui) ui->Enable(true);
+        return true;
+    }
+    if (id == kAccept)
+        OnAccept();
+    else if (id == kBackup)
+        OnBackup();
+    else if (id == kEscape)
+        OnEscape();
+    else if (id == kToggle)
+        OnSelectToggle();
+    else if (!snap)
+        OnMenu(id);
+    // The snap buttons do nothing until the smart cursor exists.
+    return true;
+}
+
+bool ZVMainFrameCore::OnWndMsg(unsigned message, std::uintptr_t wParam, std::intptr_t lParam,
+                               std::intptr_t* result) {
+    const std::vector<ZVController*> list = controllers_;
+    for (ZVController* c : list)
+        if (c->OnWndMsg(message, wParam, lParam, result)) return true;
+    return false;
+}
+
+bool ZVMainFrameCore::OnCommand(unsigned id, int step) {
+    const int oldStep = messageStep_;
+    const unsigned oldId = messageId_;
+    messageStep_ = step;
+    messageId_ = id;
+    struct Restore {
+        ZVMainFrameCore& f;
+        int step;
+        unsigned id;
+        ~Restore() { f.messageStep_ = step, f.messageId_ = id; }
+    } restore{*this, oldStep, oldId};
+    return OnCmdMsg(id, ZVCmdCode::Command, nullptr);
+}
+
+ZVCmdUI ZVMainFrameCore::UpdateCommand(unsigned id) {
+    ZVCmdUI ui;
+    ui.id = id;
+    if (!OnCmdMsg(id, ZVCmdCode::UpdateUI, &ui) || !ui.handled) ui.enabled = ui.handled ? ui.enabled : false;
+    return ui;
+}
+
+// ---- the handler routine
+
+bool ZVMainFrameCore::RunHandler(unsigned id, ZVPreamble preamble, const std::function<void()>& body,
+                                 ZVCommandFrame frame, bool destructive) {
+    const int step = messageStep_;
+    switch (preamble) {
+        case ZVPreamble::CancelRestart:
+        case ZVPreamble::PatientRestart: {
+            const bool cancel = preamble == ZVPreamble::CancelRestart;
+            if (step < kRestartStep) {
+                if (cancel) PostEvent(EvCancel);
+                PostCommand(id, kRestartStep);
+                return false;
+            }
+            if (window_.ModalCount() > 0) return false;
+            if (step < kLastRestartStep && inLoop_) {
+                if (cancel) PostEvent(EvCancel);
+                PostCommand(id, step + 1);
+                return false;
+            }
+            break;
+        }
+        case ZVPreamble::LockedLight:
+            if (ZVWinApp::DBLocked()) return false;
+            [[fallthrough]];
+        case ZVPreamble::Light:
+            if (step == 0) {
+                PostCommand(id, kRestartStep);
+                return false;
+            }
+            break;
+        case ZVPreamble::Locked:
+            if (ZVWinApp::DBLocked()) return false;
+            break;
+        case ZVPreamble::None:
+            break;
+    }
+    // A destructive command never runs under a waiting command: the documents that command holds
+    // would go. Cancel it and come back once the loops unwound.
+    if (destructive && inLoop_) {
+        if (step < kDestructiveLastStep) {
+            PostEvent(EvCancel);
+            PostCommand(id, std::max(step, kLastRestartStep) + 1);
+        }
+        return false;
+    }
+
+    ExceptionFrame([&] {
+        struct Pops {
+            ZVMainFrameCore& f;
+            bool state = false;
+            bool status = false;
+            ~Pops() {
+                if (status) f.PopStatusBar();
+                if (state) f.PopState();
+            }
+        } pops{*this};
+        if (frame == ZVCommandFrame::Full) {
+            PushState();
+            pops.state = true;
+        }
+        std::optional<ZVRes> res;
+        if (frame != ZVCommandFrame::Bare) res.emplace();
+        if (frame == ZVCommandFrame::Full || frame == ZVCommandFrame::Light) ZVWinApp::MacroWriteDesc(id);
+        if (frame != ZVCommandFrame::Bare) {
+            PushStatusBar(id);
+            pops.status = true;
+            PushHistoryBar(id);
+        }
+        body();
+    });
+    return true;
+}
+
+bool ZVMainFrameCore::ExceptionFrame(const std::function<void()>& body) {
+    try {
+        body();
+        return true;
+    } catch (const std::bad_alloc&) {
+        window_.EnableMainWindow();
+        OutOfMemory();
+    } catch (const ZVReportableError& e) {
+        if (solidsAbort_) solidsAbort_(false);
+        e.ReportError();
+        window_.EnableMainWindow();
+    } catch (...) {
+        if (solidsAbort_) solidsAbort_(false);
+        ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconError, 388);
+        window_.EnableMainWindow();
+    }
+    return false;
+}
+
+void ZVMainFrameCore::OutOfMemory() {
+    SetPrompt("OUT OF MEMORY ERROR.  Beginning recovery...");
+    if (recoveryPause_)
+        recoveryPause_(60000);
+    else {
+        // Give the system a minute to find memory again before anything is closed.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    Reserve().reset();
+
+    SetPrompt("OUT OF MEMORY ERROR.  Purging undo...");
+    if (docs_)
+        for (const auto& file : docs_->GetDesignFiles())
+            for (ZVPartDoc* part : file->GetOpenParts()) part->PurgeUndo(true);
+
+    SetPrompt("OUT OF MEMORY ERROR.  Closing unmodified parts...");
+    if (docs_)
+        for (const auto& file : docs_->GetDesignFiles()) {
+            for (bool closed = true; closed;) {
+                closed = false;
+                for (const std::string& name : file->GetPartsList()) {
+                    ZVPartDoc* part = file->GetPart(name);
+                    if (part && !part->IsModified()) {
+                        file->OnClosePart(name, true);
+                        closed = true;
+                        break;  // the list changed: scan again from the first part
+                    }
+                }
+            }
+        }
+
+    SetPrompt("OUT OF MEMORY ERROR.  Closing modified parts...");
+    while (docs_ && !docs_->GetDesignFiles().empty()) {
+        ZVDesignFileDoc* file = docs_->GetDesignFiles().front().get();
+        if (file->IsModified() && !file->GetPathName().empty()) {
+            const int answer = ZVWinApp::MessageBoxFormat(
+                ZVMB::YesNo | ZVMB::IconQuestion, std::string("Save changes to %1?"), {file->GetTitle()});
+            if (answer == ZVID::Yes) (void)file->Save();
+        }
+        docs_->RemoveDesignFile(file);
+    }
+
+    ZVWinApp::DoMessageBox(
+        "An out of memory exception occurred.\nZOLVEN is in an unstable state and will now exit.",
+        ZVMB::OK | ZVMB::IconError);
+    PostClose();
+}
+
+// ---- stacks
+
+void ZVMainFrameCore::PushState() {
+    ConvBar().PushState();
+}
+void ZVMainFrameCore::PopState() {
+    ConvBar().PopState();
+}
+
+void ZVMainFrameCore::PushStatusBar(unsigned id) {
+    std::string text;
+    if (GetFunctionText(id, text)) {
+        const std::size_t lf = text.find('\n');
+        if (lf != std::string::npos) text.erase(0, lf + 1);
+    } else {
+        text.clear();
+    }
+    statusTexts_.push_back(std::move(text));
+    window_.StatusTextChanged();
+}
+
+void ZVMainFrameCore::PopStatusBar() {
+    if (statusTexts_.size() > 1) statusTexts_.pop_back();
+    window_.StatusTextChanged();
+}
+
+void ZVMainFrameCore::PushHistoryBar(unsigned id) {
+    if (!hasHistoryBar_) return;
+    if (std::find(kPickerIds.begin(), kPickerIds.end(), id) != kPickerIds.end()) return;
+    if (ZVWinApp::GetSetting("Misc", "HistoryBarLen", 16) == 0) return;
+    auto it = std::find(history_.begin(), history_.end(), id);
+    if (it != history_.end() && it + 1 == history_.end()) return;
+    if (it != history_.end())
+        history_.erase(it);
+    else if (history_.size() == kHistoryLength)
+        history_.erase(history_.begin());
+    history_.push_back(id);
+    window_.HistoryBarChanged();
+}
+
+// ---- conversation bar relays and the bar's frame commands
+
+void ZVMainFrameCore::SetPrompt(const std::string& text) {
+    ConvBar().SetPrompt(text);
+}
+void ZVMainFrameCore::SetSecondary(const std::string& text) {
+    ConvBar().SetSecondary(text);
+}
+void ZVMainFrameCore::SetEditPrompts(const std::string& l1, const std::string& l2, const std::string& l3) {
+    ConvBar().SetEditPrompts(l1, l2, l3);
+}
+void ZVMainFrameCore::SetEditValue(const std::string& text) {
+    ConvBar().SetEditValue(text);
+}
+std::string ZVMainFrameCore::GetEditValue() const {
+    return window_.ConvBar().GetEditValue();
+}
+void ZVMainFrameCore::SetMenuText(const std::string& text, unsigned long mask) {
+    ConvBar().SetMenuText(text, mask);
+}
+void ZVMainFrameCore::SetMenuText(int n, const char* text) {
+    ConvBar().SetMenuText(n, text);
+}
+void ZVMainFrameCore::MenuHighlight(int n) {
+    ConvBar().MenuHighlight(n);
+}
+void ZVMainFrameCore::ShowButtons(unsigned long mask) {
+    ConvBar().ShowButtons(mask);
+}
+void ZVMainFrameCore::ClearButtons(unsigned long mask) {
+    ConvBar().ClearButtons(mask);
+}
+void ZVMainFrameCore::SetConvBarFocus(int field) {
+    ConvBar().SetConvBarFocus(field);
+}
+void ZVMainFrameCore::ClearConvBar() {
+    ConvBar().ClearConvBar();
+}
+
+void ZVMainFrameCore::OnAccept() {
+    // Enter in a field of the detail text settings bar applies that field, not the prompt.
+    if (window_.FocusInSettingsBar()) {
+        window_.SettingsBarAccept();
+        return;
+    }
+    ConvBar().OnButton(kAccept);
+}
+void ZVMainFrameCore::OnBackup() {
+    ConvBar().OnButton(kBackup);
+}
+void ZVMainFrameCore::OnEscape() {
+    ConvBar().OnButton(kEscape);
+}
+void ZVMainFrameCore::OnMenu(unsigned id) {
+    if (id >= kMenuFirst && id <= kMenuLast) ConvBar().OnButton(id);
+}
+void ZVMainFrameCore::OnSelectToggle() {
+    PostEvent(EvToggle);
+}

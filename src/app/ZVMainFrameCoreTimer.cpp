@@ -1,0 +1,51 @@
+// ZVMainFrameCore: the auto-save timer. A tick saves an auto-save copy of every open design file,
+// never inside a transaction: the database lock keeps it away from half-done changes.
+#include "app/ZVMainFrameCore.h"
+
+#include "app/ZVDFDocTemplate.h"
+#include "app/ZVDesignFileDoc.h"
+#include "app/ZVFrameWindow.h"
+#include "services/ZVHost.h"
+#include "services/ZVWinApp.h"
+
+#include <climits>
+
+void ZVMainFrameCore::ResetAutoSaveTimer() {
+    int minutes = ZVWinApp::GetSetting("Saving", "AutoSaveTimer", 0);
+    if (minutes < 0) minutes = 0;  // damaged: the default, no auto-save
+    if (minutes != 0) {
+        constexpr int kMsPerMinute = 60000;
+        const int ms =
+            minutes > INT_MAX / kMsPerMinute ? INT_MAX / kMsPerMinute * kMsPerMinute : minutes * kMsPerMinute;
+        autoSaveTimer_ = window_.SetTimer(kAutoSaveTimer, ms);
+    } else if (autoSaveTimer_) {
+        window_.KillTimer(kAutoSaveTimer);
+        autoSaveTimer_ = false;
+    }
+}
+
+void ZVMainFrameCore::OnTimer(int id) {
+    if (id != kAutoSaveTimer || ZVWinApp::DBLocked() || autoSaving_) return;
+    struct Pass {
+        ZVMainFrameCore& f;
+        explicit Pass(ZVMainFrameCore& frame) : f(frame) {
+            f.autoSaving_ = true;
+            f.window_.ShowWaitCursor(true);
+        }
+        ~Pass() {
+            ZVHost::Get().EndProgress();
+            f.window_.ShowWaitCursor(false);
+            f.autoSaving_ = false;
+        }
+    } pass(*this);
+    ExceptionFrame([&] {
+        const unsigned count = docs_ ? static_cast<unsigned>(docs_->GetDesignFiles().size()) : 0;
+        const std::string text = ZVWinApp::LoadString(10477);
+        ZVHost::Get().ShowProgress(text, 0, count);
+        for (unsigned i = 0; i < count; ++i) {
+            // A file that fails ends the pass: the rest wait for the next tick.
+            if (!docs_->GetDesignFiles()[i]->AutoSave()) return;
+            ZVHost::Get().ShowProgress(text, i + 1, count);
+        }
+    });
+}

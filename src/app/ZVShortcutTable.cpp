@@ -1,0 +1,142 @@
+#include "app/ZVShortcutTable.h"
+
+#include "app/ZVWinKeys.h"
+#include "services/ZVMessageBoxes.h"
+#include "services/ZVReplacingFile.h"
+#include "services/ZVWinApp.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+std::array<std::array<bool, 256>, 4> ZVShortcutTable::s_alt{};
+
+namespace {
+// "0x" and at least one hexadecimal digit; false when the value needs more than `max`.
+bool ReadHex(const std::string& s, std::size_t& i, unsigned max, unsigned& value) {
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+    if (i + 2 > s.size() || s[i] != '0' || (s[i + 1] != 'x' && s[i + 1] != 'X')) return false;
+    i += 2;
+    unsigned long v = 0;
+    std::size_t digits = 0;
+    for (; i < s.size(); ++i, ++digits) {
+        const char c = s[i];
+        int d = c >= '0' && c <= '9'   ? c - '0'
+                : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                       : -1;
+        if (d < 0) break;
+        v = v * 16 + unsigned(d);
+        if (v > max) return false;
+    }
+    if (digits == 0) return false;
+    // A number runs up to a blank or the end of the line.
+    if (i < s.size() && s[i] != ' ' && s[i] != '\t' && s[i] != '\r') return false;
+    value = unsigned(v);
+    return true;
+}
+
+void ReportFileError(const std::string& path, const std::string& reason) {
+    ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconError,
+                               std::string("The keymap file %1 could not be used: %2"), {path, reason});
+}
+}  // namespace
+
+bool ZVShortcutTable::ParseLine(const std::string& line, ZVAccel& out) {
+    std::size_t i = 0;
+    unsigned flags = 0, key = 0, cmd = 0;
+    if (!ReadHex(line, i, 0xFF, flags) || !ReadHex(line, i, 0xFFFF, key) || !ReadHex(line, i, 0xFFFF, cmd))
+        return false;
+    out = {std::uint8_t(flags), std::uint16_t(key), std::uint16_t(cmd)};
+    return true;
+}
+
+bool ZVShortcutTable::ReadKeymap() {
+    std::error_code ec;
+    if (!std::filesystem::exists(filename_, ec)) return false;
+    std::ifstream in(filename_, std::ios::binary);
+    if (!in || std::filesystem::is_directory(filename_, ec)) {
+        ReportFileError(filename_, std::strerror(errno != 0 ? errno : EIO));
+        return false;
+    }
+    std::vector<ZVAccel> read;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.size() > kMaxLine) continue;
+        ZVAccel a;
+        if (!ParseLine(line, a)) continue;
+        bool duplicate = false;
+        for (const ZVAccel& e : read) duplicate |= e.flags == a.flags && e.key == a.key;
+        if (!duplicate) read.push_back(a);
+    }
+    if (in.bad()) {
+        ReportFileError(filename_, "read error");
+        return false;
+    }
+    entries_ = std::move(read);
+    return true;
+}
+
+bool ZVShortcutTable::WriteKeymap(const std::function<std::string(unsigned)>& prompt) const {
+    ZVReplacingFile file;
+    ZVStatus s = file.Open(filename_);
+    for (const ZVAccel& a : entries_) {
+        if (!s.ok()) break;
+        std::string text = prompt ? prompt(a.cmd) : std::string();
+        for (char& c : text)
+            if (c == '\n' || c == '\r') c = ' ';
+        char head[64];
+        std::snprintf(head, sizeof head, "0x%02X 0x%04X 0x%04X %-24s ", a.flags, a.key, a.cmd,
+                      ZVWinKeys::KeyName(a.flags, a.key).c_str());
+        s = file.Write(std::string(head) + text + "\n");
+    }
+    if (s.ok()) s = file.Commit();
+    if (!s.ok()) {
+        ReportFileError(filename_, s.error().message);
+        return false;
+    }
+    return true;
+}
+
+void ZVShortcutTable::BuildAccelTable() {
+    for (auto& t : s_alt) t.fill(false);
+    for (const ZVAccel& a : entries_) {
+        if (a.key >= 256) continue;
+        switch (a.flags & ~0x03) {
+            case ZVWinKeys::kAlt:
+                s_alt[Alt][a.key] = true;
+                break;
+            case ZVWinKeys::kAlt | ZVWinKeys::kShift:
+                s_alt[AltShift][a.key] = true;
+                break;
+            case ZVWinKeys::kAlt | ZVWinKeys::kControl:
+                s_alt[AltCtrl][a.key] = true;
+                break;
+            case ZVWinKeys::kAlt | ZVWinKeys::kControl | ZVWinKeys::kShift:
+                s_alt[AltCtrlShift][a.key] = true;
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+void ZVShortcutTable::Assign(std::uint8_t flags, std::uint16_t key, std::uint16_t cmd) {
+    for (auto it = entries_.begin(); it != entries_.end(); ++it)
+        if (it->flags == flags && it->key == key) {
+            if (cmd == 0)
+                entries_.erase(it);
+            else
+                it->cmd = cmd;
+            return;
+        }
+    if (cmd != 0) entries_.push_back({flags, key, cmd});
+}
+
+std::uint16_t ZVShortcutTable::Find(std::uint8_t flags, std::uint16_t key) const {
+    for (const ZVAccel& a : entries_)
+        if (a.flags == flags && a.key == key) return a.cmd;
+    return 0;
+}

@@ -1,0 +1,62 @@
+// ZVPartDoc: the controllers that extension modules register, the routing of commands and window
+// messages through them, and the part pointers that must not outlive the document.
+#include "entities/document/ZVPartDoc.h"
+
+#include <algorithm>
+
+namespace {
+struct ControllerClassEntry {
+    std::string name;
+    ZVPartDoc::ControllerClass factory;
+};
+std::vector<ControllerClassEntry>& ControllerClasses() {
+    static std::vector<ControllerClassEntry> classes;
+    return classes;
+}
+ZVPartDoc::CommandPoster g_poster = nullptr;
+}  // namespace
+
+void ZVPartDoc::AddControllerClass(const std::string& name, ControllerClass factory) {
+    ControllerClasses().push_back({name, std::move(factory)});
+}
+
+void ZVPartDoc::RemoveControllerClass(const std::string& name) {
+    auto& classes = ControllerClasses();
+    auto it = std::find_if(classes.begin(), classes.end(), [&](const auto& c) { return c.name == name; });
+    if (it != classes.end()) classes.erase(it);
+}
+
+void ZVPartDoc::CreateControllers() {
+    for (const ControllerClassEntry& c : ControllerClasses()) {
+        std::unique_ptr<ZVController> controller = c.factory ? c.factory() : nullptr;
+        if (!controller) continue;
+        controller->SetPartDoc(this);
+        controllers_.push_back(std::move(controller));
+    }
+}
+
+bool ZVPartDoc::OnCmdMsg(unsigned id, ZVCmdCode code, ZVCmdUI* ui) {
+    for (const auto& c : controllers_)
+        if (c->OnCmdMsg(id, code, ui)) return true;
+    return false;
+}
+
+bool ZVPartDoc::OnWndMsg(unsigned message, std::uintptr_t wParam, std::intptr_t lParam,
+                         std::intptr_t* result) {
+    for (const auto& c : controllers_)
+        if (c->OnWndMsg(message, wParam, lParam, result)) return true;
+    return false;
+}
+
+void ZVPartDoc::OnAppButton(int n) {
+    if (g_poster) g_poster(static_cast<unsigned>(n - 256) & 0xFFFFu);
+}
+
+void ZVPartDoc::SetCommandPoster(CommandPoster poster) {
+    g_poster = poster;
+}
+
+void ZVPartDoc::UnregisterPart(ZVPartBase* ptr) {
+    auto it = std::find(partPtrs_.begin(), partPtrs_.end(), ptr);
+    if (it != partPtrs_.end()) partPtrs_.erase(it);
+}

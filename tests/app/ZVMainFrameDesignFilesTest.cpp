@@ -1,0 +1,95 @@
+// What the frame does to the open design files: the out-of-memory recovery and the auto-save timer.
+#include "DesignFileFixture.h"
+#include "app/ZVDFDocTemplate.h"
+#include "app/ZVHeadlessFrame.h"
+#include "services/ZVWinApp.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <new>
+
+namespace {
+class ZVMainFrameFiles : public DesignFileTest {
+protected:
+    ZVMainFrameFiles() { core.SetDesignFiles(&docs); }
+    ~ZVMainFrameFiles() override { core.SetDesignFiles(nullptr); }
+    ZVDFDocTemplate docs;
+    ZVHeadlessFrame frame;
+    ZVMainFrameCore& core = frame.Core();
+};
+}  // namespace
+
+TEST_F(ZVMainFrameFiles, OutOfMemoryRecoversClosesTheFilesAndExits) {
+    const std::string path = MakeFile("kept.zvd", {"P1", "P2"});
+    auto file = docs.OpenDesignFile(path);
+    ASSERT_TRUE(file.ok());
+    AddLines(*(*file)->GetPart("P1"), 3, 1, 1000.0);
+    (*file)->SetModifiedFlag(true);
+    const std::string changed = Describe(*(*file)->GetPart("P1"));
+    boxes->QueueAnswer(ZVID::Yes);  // save the changes on the way out
+    std::vector<int> pauses;
+    std::vector<std::string> prompts;
+    core.SetRecoveryPause([&](int ms) {
+        pauses.push_back(ms);
+        prompts.push_back(frame.Bar().State().prompt);
+    });
+    EXPECT_TRUE(core.RunHandler(50000, ZVPreamble::None, [] { throw std::bad_alloc(); }));
+    EXPECT_EQ(pauses, std::vector<int>{60000});
+    EXPECT_EQ(prompts, std::vector<std::string>{"OUT OF MEMORY ERROR.  Beginning recovery..."});
+    EXPECT_TRUE(docs.GetDesignFiles().empty());
+    ASSERT_EQ(boxes->Shown().size(), 2u);
+    EXPECT_EQ(boxes->Shown()[1].text,
+              "An out of memory exception occurred.\nZOLVEN is in an unstable state and will now exit.");
+    // The answer saved the changed part.
+    auto reopened = OpenFile(path);
+    ASSERT_NE(reopened, nullptr);
+    auto p1 = reopened->OnOpenPart("P1");
+    ASSERT_TRUE(p1.ok());
+    EXPECT_EQ(Describe(**p1), changed);
+    EXPECT_EQ(frame.Closes(), 0);
+    core.DrainQueue();  // the close it queued
+    EXPECT_EQ(frame.Closes(), 1);
+}
+
+TEST_F(ZVMainFrameFiles, AutoSaveTimerFollowsTheSetting) {
+    struct Case {
+        int minutes;
+        bool timer;
+        int ms;
+    };
+    const Case cases[] = {{0, false, 0}, {5, true, 300000}, {1, true, 60000}, {0, false, 0}, {-7, false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.minutes);
+        ZVWinApp::PutSetting("Saving", "AutoSaveTimer", c.minutes, 0);
+        core.ResetAutoSaveTimer();
+        EXPECT_EQ(frame.Timers().count(ZVMainFrameCore::kAutoSaveTimer), c.timer ? 1u : 0u);
+        if (c.timer) {
+            EXPECT_EQ(frame.Timers().at(ZVMainFrameCore::kAutoSaveTimer), c.ms);
+        }
+    }
+}
+
+TEST_F(ZVMainFrameFiles, AutoSaveTickWaitsForTheTransactionToEnd) {
+    ZVWinApp::PutSetting("Saving", "AutoSaveTimer", 5, 0);
+    ZVWinApp::PutSetting("Saving", "AutoSaveVersions", 1, 0);
+    const std::string path = MakeFile("auto.zvd", {"P1"});
+    auto file = docs.OpenDesignFile(path);
+    ASSERT_TRUE(file.ok());
+    AddLines(*(*file)->GetPart("P1"), 2, 1);
+    (*file)->SetModifiedFlag(true);
+    auto copies = [&] {
+        int n = 0;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(dir.Path()))
+            n += e.path().filename().string().find("auto-A") != std::string::npos;
+        return n;
+    };
+    ZVWinApp::LockDB();
+    core.OnTimer(ZVMainFrameCore::kAutoSaveTimer);
+    ZVWinApp::UnlockDB();
+    EXPECT_EQ(copies(), 0);
+    core.OnTimer(999);  // another timer
+    EXPECT_EQ(copies(), 0);
+    core.OnTimer(ZVMainFrameCore::kAutoSaveTimer);
+    EXPECT_EQ(copies(), 1);
+}
