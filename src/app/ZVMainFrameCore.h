@@ -274,7 +274,6 @@ public:
 private:
     friend class ZVLoopGuard;
     bool EndsLoop(int code, bool mouse, bool toggle, bool keys) const;
-    void LeaveHandlerFrame();
 
     ZVFrameWindow& window_;
     ZVMainFrameCore* previous_ = nullptr;
