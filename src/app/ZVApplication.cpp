@@ -1,4 +1,6 @@
 #include "app/ZVApplication.h"
+
+#include "display/ZVGraphicsStartup.h"
 #include "app/ZVMacroModule.h"
 
 #include "entities/document/ZVRegisterEntityTypes.h"
@@ -137,7 +139,8 @@ void ZVApplication::Shutdown() {
         log_.push_back("shut-down: unregister the named folders");
     }
     ZVStandardViews::Release();  // the standard views step's planes and views, not a step of its own
-    log_.push_back("shut-down: stop the graphics system (seam)");
+    ZVGraphicsStartup::Shutdown();
+    log_.push_back("shut-down: stop the graphics system");
     if (ZVCallbackLists::Registered()) {
         ZVCallbackLists::DeregisterCallbacks();
         log_.push_back("shut-down: remove the callback lists");

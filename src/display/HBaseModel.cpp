@@ -93,8 +93,14 @@ HBaseModel::~HBaseModel() = default;
 
 void HBaseModel::Flush()
 {
+    ZVGraphicsDB& db = ZVDisplayDB::Get();
     ZVOpenSegment model(m_model);
-    if (model.Key() != kZVGFailed) ZVDisplayDB::Get().FlushContents(".", "geometry, subsegments");
+    if (model.Key() == kZVGFailed) return;
+    // The entity segments and the model segment's own geometry go; the axes and the construction
+    // plane (grid, snap) stay, so that every key this object hands out still names a segment.
+    db.FlushContents(".", "geometry");
+    for (long child : db.Children(m_model))
+        if (child != m_modelAxis && child != m_cplane) db.DeleteByKey(child);
 }
 
 void HBaseModel::FlushAxes()

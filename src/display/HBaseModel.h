@@ -26,8 +26,8 @@ public:
     long GetCPlaneAxesInModelKey() const { return m_cplaneAxesInModel; }
     long GetCPlaneAxesKey() const { return m_cplaneAxes; }
 
-    // Empties the part's drawing: the model segment's geometry and subsegments go, its own
-    // attributes stay.
+    // Empties the part's drawing: the entity segments and the model segment's own geometry go;
+    // its own attributes, the model axes and the construction plane (grid and snap) stay.
     void Flush();
     // Removes every include below the model axes (so that a written picture carries no triads),
     // and puts them back.

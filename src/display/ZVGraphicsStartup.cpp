@@ -1,8 +1,10 @@
 #include "display/ZVGraphicsStartup.h"
 
 #include "base/ZVNumText.h"
+#include "display/HBaseView.h"
 #include "display/ZVDisplayDB.h"
 #include "display/ZVDrawCallbacks.h"
+#include "display/ZVDriverWindow.h"
 #include "display/ZVGraphicsErrorHandler.h"
 #include "display/ZVOpenSegment.h"
 #include "platform/graphics/ZVGUtility.h"
@@ -80,6 +82,7 @@ void ZVGraphicsStartup::InitHoops()
     ZVGraphicsDB& db = ZVDisplayDB::Get();
     db.DefineAlias("?Picture", "/driver/opengl/window0");
     ZVGraphicsErrorHandler::RouteToHost(db);
+    ZVHost::SetDriverWindowMaker(&ZVDriverWindow::Make);
     // No default window may ever open: the picture alias goes again at once.
     if (db.FindSegment("?Picture") != kZVGNoKey) db.DeleteSegment("?Picture");
     db.UndefineAlias("?Picture");
@@ -137,6 +140,15 @@ void ZVGraphicsStartup::InitHoops()
 
 namespace {
 bool g_axisInModel = false;
+}
+
+void ZVGraphicsStartup::Shutdown()
+{
+    // No window may be made after this; the tree goes with everything in it.
+    ZVHost::SetDriverWindowMaker(nullptr);
+    HBaseView::ResetStatics();
+    ZVDisplayDB::Reset();
+    g_axisInModel = false;
 }
 
 void ZVGraphicsStartup::UpdateAxisDisplay(bool corner, bool inModel, bool /*update*/)

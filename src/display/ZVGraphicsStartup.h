@@ -15,6 +15,9 @@ public:
     // Runs the start-up on the program's graphics database (ZVDisplayDB). Settings are read
     // through ZVWinApp. Running it again on the same database only sets the same values again.
     static void InitHoops();
+    // Stops the graphics system at the end of the run: no further driver windows, and the segment
+    // tree is thrown away. Views and models must be gone; their keys name nothing afterwards.
+    static void Shutdown();
 
     // Shows or hides the axis triads at the window corner and in the model from the "Misc"
     // settings; remembers whether any triad is shown in the model (the "ModelAxis" callback).

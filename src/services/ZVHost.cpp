@@ -32,6 +32,7 @@ QuietHost& Quiet() {
 }
 
 ZVHost* g_host = nullptr;
+ZVHost::DriverWindowMaker g_driverWindowMaker = nullptr;
 
 }  // namespace
 
@@ -43,4 +44,14 @@ ZVHost* ZVHost::Install(ZVHost* host) {
     ZVHost* previous = g_host;
     g_host = host;
     return previous;
+}
+
+void ZVHost::SetDriverWindowMaker(DriverWindowMaker maker) {
+    g_driverWindowMaker = maker;
+}
+
+bool ZVHost::OpenDriverSegment(std::string& name) {
+    name.clear();
+    if (g_driverWindowMaker == nullptr) return false;
+    return g_driverWindowMaker(name, driverWindows_++);
 }

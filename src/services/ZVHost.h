@@ -14,6 +14,7 @@
 #include "services/ZVDrawSettings.h"
 #include "services/ZVMessageBoxes.h"
 
+#include <string>
 #include <string_view>
 
 class ZVLanguageCatalog;
@@ -88,8 +89,19 @@ public:
     virtual void ReportGraphicsError(const ZVGErrorReport& report) = 0;
     // The record the drawing callbacks read, kept by the host for as long as it lives.
     virtual ZVDrawSettings& DrawSettings() = 0;
+    // Names and makes the next driver window of the graphics system (ZVWinApp::OpenDriverSegment):
+    // the number comes from this host's counter, which every window shares; the making is the
+    // graphics start-up's (SetDriverWindowMaker). Returns whether the window draws through OpenGL.
+    // Before the graphics system starts, and after it stops, no window is made: the name stays
+    // empty and the answer is false.
+    virtual bool OpenDriverSegment(std::string& name);
+    using DriverWindowMaker = bool (*)(std::string& name, int number);
+    // Installed by the graphics start-up, removed (null) when the graphics system stops.
+    static void SetDriverWindowMaker(DriverWindowMaker maker);
+    int DriverWindowCount() const { return driverWindows_; }
 
 private:
     const ZVLanguageCatalog* currentTexts_ = nullptr;
     int dbLock_ = 0;
+    int driverWindows_ = 0;  // the next driver window's number
 };

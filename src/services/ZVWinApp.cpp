@@ -72,6 +72,10 @@ ZVMacroRecorder* ZVWinApp::Recorder() {
     return ZVHost::Get().Recorder();
 }
 
+bool ZVWinApp::OpenDriverSegment(std::string& name) {
+    return ZVHost::Get().OpenDriverSegment(name);
+}
+
 void ZVWinApp::LockDB() {
     ZVHost::Get().LockDB();
 }

@@ -151,6 +151,11 @@ public:
     static int MacroWriteComment(std::string_view text);
     static int MacroWriteDesc(unsigned commandId);
 
+    // ---- driver windows: names and makes the next window of the graphics system (see
+    // ZVHost::OpenDriverSegment); true when it draws through OpenGL. `name` stays empty while the
+    // graphics system is not running.
+    static bool OpenDriverSegment(std::string& name);
+
     // ---- database lock: a re-entrancy count that keeps commands and auto-save out of a transaction
     static void LockDB();
     static void UnlockDB();  // never below zero

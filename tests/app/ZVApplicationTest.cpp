@@ -93,7 +93,7 @@ TEST_F(ApplicationTest, StartUpRunsEveryStepInOrderAndShutDownUndoesItInReverse)
                                            "shut-down: stop the font manager (seam)",
                                            "shut-down: stop the solid modeller",
                                            "shut-down: unregister the named folders",
-                                           "shut-down: stop the graphics system (seam)",
+                                           "shut-down: stop the graphics system",
                                            "shut-down: remove the callback lists",
                                            "shut-down: free the language texts"};
     EXPECT_EQ(down, want);

@@ -60,16 +60,32 @@ TEST_F(HBaseModelTest, FlushAxesThenIncludeAxesRestoresTheTree)
     EXPECT_EQ(db().Dump(model.GetModelKey()), before);
 }
 
-TEST_F(HBaseModelTest, FlushEmptiesTheDrawingButKeepsTheModelsAttributes)
+TEST_F(HBaseModelTest, FlushEmptiesTheDrawingButKeepsAxesGridAndSnap)
 {
     HBaseModel model;
+    long level = 0;
     {
         ZVOpenSegment seg(model.GetModelKey());
         db().InsertLine({0, 0, 0}, {1, 1, 1});
-        db().CreateSegment("level");
+        level = db().CreateSegment("level");
+        ZVOpenSegment entity(level);
+        db().InsertLine({0, 0, 0}, {2, 2, 2});
     }
+    {
+        ZVOpenSegment grid(model.GetGridKey());
+        db().InsertMarker({1, 1, 0});
+    }
+    const std::string axesBefore = db().Dump(model.GetModelAxisKey());
     model.Flush();
-    EXPECT_TRUE(db().ShowContents(model.GetModelKey(), "everything").empty());
+    EXPECT_EQ(db().KindOf(level), ZVGKeyKind::None);
+    EXPECT_TRUE(db().ShowContents(model.GetModelKey(), "geometry").empty());
+    EXPECT_EQ(db().Children(model.GetModelKey()), (std::vector<long>{model.GetModelAxisKey(), model.GetCPlaneKey()}));
+    // Every key the model hands out still names its segment, with what it held.
+    for (long key : {model.GetModelAxisKey(), model.GetWorldAxesInModelKey(), model.GetCPlaneAxesInModelKey(),
+                     model.GetCPlaneKey(), model.GetGridKey(), model.GetSnapKey()})
+        EXPECT_EQ(db().KindOf(key), ZVGKeyKind::Segment) << key;
+    EXPECT_EQ(db().Dump(model.GetModelAxisKey()), axesBefore);
+    EXPECT_EQ(db().ShowContents(model.GetGridKey(), "geometry").size(), 1u);
     EXPECT_EQ(db().Attributes(model.GetModelKey())->textFont.at("size"), "1.0 oru");
 }
 

@@ -1,0 +1,298 @@
+// Fitting a view's camera to its model. The exact extents come from a walk of the model through a
+// shared fit segment that carries the view's camera, visibility and user indices: the walk runs the
+// drawing callbacks as a picture would, and a sink that only widens a box in the camera's axes
+// takes what they let through. Nothing is rasterised, so there is no pixel rounding.
+#include "display/HBaseView.h"
+
+#include "display/ZVDisplayDB.h"
+#include "display/ZVOpenSegment.h"
+#include "display/ZVUserIndex.h"
+#include "platform/graphics/ZVGProjection.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <unordered_set>
+
+namespace {
+
+constexpr const char* kFitDriver = "/driver/null/GetModelExtents";
+constexpr int kFitPixels = 400;
+
+double Length(const ZVGPoint& v) {
+    return std::sqrt(double(v.x) * v.x + double(v.y) * v.y + double(v.z) * v.z);
+}
+
+std::optional<ZVGCamera> NetCamera(long segment) {
+    const std::optional<ZVGRendition> r = ZVDisplayDB::Get().NetRendition(segment);
+    if (!r || !r->camera) return std::nullopt;
+    return r->camera;
+}
+
+// The camera that looks at a box along the given camera's direction: 2.5 diagonals away, the
+// field 1.05 diagonals. Nothing when the direction is undefined.
+std::optional<ZVGCamera> CameraOnBox(const ZVGCamera& from, const ZVGBox& box) {
+    const ZVGPoint c = box.Centre(), s = box.Size();
+    double d = Length(s);
+    if (d < 1e-8) d = 2.0;
+    const ZVGPoint dir = from.position - from.target;
+    const double len = Length(dir);
+    if (!(len > 0.0) || !std::isfinite(len)) return std::nullopt;
+    ZVGCamera camera = from;
+    camera.position = ZVGPoint::FromDoubles(c.x + dir.x / len * 2.5 * d, c.y + dir.y / len * 2.5 * d,
+                                            c.z + dir.z / len * 2.5 * d);
+    camera.target = c;
+    camera.fieldWidth = camera.fieldHeight = static_cast<float>(d * 1.05);
+    if (camera.position == c || !camera.position.IsFinite()) return std::nullopt;
+    return camera;
+}
+
+// Widens a box in the camera's axes by everything the walk would draw.
+class FitSink final : public ZVGDrawSink {
+public:
+    FitSink(const ZVGraphicsDB& db, const ZVGMatrix& view, const std::vector<long>& skip)
+        : db_(db), view_(view), skip_(skip.begin(), skip.end()) {}
+
+    void Draw(const ZVGGeometry& g, const ZVGRendition& r, const std::vector<ZVGPoint>* points,
+              ZVGDrawPart) override {
+        using zvg::GeomKind;
+        // Triads and other windows of their own are drawn through another camera.
+        if (r.subwindow || g.IsLight() || Skipped(g.key)) return;
+        const uint32_t v = r.visibility;
+        const ZVGMatrix m = view_ * r.modelling;
+        switch (g.kind) {
+            case GeomKind::Marker:
+                if (v & zvg::kMarkerBit) AddAll(m, points ? *points : g.points);
+                return;
+            case GeomKind::Text:
+                if (v & zvg::kTextBit) AddText(m, g, r);
+                return;
+            case GeomKind::Image:
+                if (v & zvg::kImageBit) box_.Add(g.Bounds().Transformed(m));
+                return;
+            case GeomKind::Grid:
+                // An unlimited grid has no extent of its own.
+                if (g.count1 == 0 || g.count2 == 0) return;
+                if (v & (zvg::kMarkerBit | zvg::kLineBit | zvg::kEdgeBit | zvg::kFaceBit)) AddOutline(m, g);
+                return;
+            default:
+                break;
+        }
+        const bool area = g.IsClosedArea();
+        if (area ? !(v & (zvg::kEdgeBit | zvg::kFaceBit)) : !(v & zvg::kLineBit)) return;
+        if (points)
+            AddAll(m, *points);
+        else
+            AddOutline(m, g);
+    }
+
+    const ZVGBox& Box() const { return box_; }
+
+private:
+    bool Skipped(ZVGKey key) const {
+        if (skip_.empty()) return false;
+        for (ZVGKey k = key; k != kZVGNoKey && k != kZVGFailed; k = db_.ShowOwner(k))
+            if (skip_.count(k)) return true;
+        return false;
+    }
+    void AddAll(const ZVGMatrix& m, const std::vector<ZVGPoint>& pts) {
+        for (const ZVGPoint& p : pts) box_.Add(m.Apply(p));
+    }
+    void AddOutline(const ZVGMatrix& m, const ZVGGeometry& g) {
+        for (const std::vector<ZVGPoint>& run : g.Outline()) AddAll(m, run);
+    }
+    void AddText(const ZVGMatrix& m, const ZVGGeometry& g, const ZVGRendition& r) {
+        if (g.points.empty()) return;
+        const ZVGPoint o = g.points[0];
+        box_.Add(m.Apply(o));
+        bool objectUnits = true;
+        const double h = ZVGTextSize(r, objectUnits);
+        if (!objectUnits) return;  // sized on the screen: only its anchor has a place in the model
+        // The letters' box as drawn and picked: 0.6 of the height per character.
+        const double w = h * 0.6 * std::max<size_t>(1, g.text.size());
+        box_.Add(m.Apply(ZVGPoint::FromDoubles(o.x + w, o.y + h, o.z)));
+    }
+
+    const ZVGraphicsDB& db_;
+    ZVGMatrix view_;
+    std::unordered_set<long> skip_;
+    ZVGBox box_;
+};
+
+}  // namespace
+
+long HBaseView::EnsureImageDriver() {
+    ZVGraphicsDB& db = ZVDisplayDB::Get();
+    // The graphics system may have been restarted since the first view: look the segment up.
+    const long existing = db.FindSegment(kFitDriver);
+    if (existing != kZVGNoKey) return m_sImageKey = existing;
+    ZVOpenSegment driver(kFitDriver);
+    if (driver.Key() == kZVGFailed) return m_sImageKey = 0;
+    db.SetDriverOptions("disable input, stencil = on, update interrupts = off, subscreen = (-1, 1, -1, 1)");
+    db.SetWindowFrame("off");
+    db.SetVisibility(
+        "lines = on, markers only = on, faces = off, edges = (everything=off, perimeters=on,          "
+        "interior silhouettes=on, hard=on), text = on, lights = off, vertices=off");
+    db.SetHeuristics("no backplane cull, hidden surfaces");
+    db.SetRenderingOptions(
+        "no face displacement, no lighting, no color interpolation, no color index interpolation");
+    db.SetRenderingOptions("hsra = szb, technology = sfb");
+    db.SetCamera(ZVGCamera{});
+    db.SetUserIndex(ZVUserIndex::kRenderMode, ZVGUserValue::Int(1));
+    db.SetUserIndex(ZVUserIndex::kThreadRenderMode, ZVGUserValue::Int(0));
+    db.SetUserIndex(ZVUserIndex::kOutputKind, ZVGUserValue::Int(ZVUserIndex::kOutputFittingExact));
+    return m_sImageKey = driver.Key();
+}
+
+bool HBaseView::FitSegment(long scene, long segment, HPoint* size, HPoint* centre,
+                           const std::vector<long>* keys) {
+    ZVGraphicsDB& db = ZVDisplayDB::Get();
+    if (scene == 0 || db.KindOf(scene) != ZVGKeyKind::Segment) return false;
+    ZVGBox box;
+    if (keys && !keys->empty()) {
+        for (long key : *keys) {
+            if (db.KindOf(key) == ZVGKeyKind::Segment) {
+                if (const std::optional<ZVGBox> b = db.ExactExtents(key)) box.Add(*b);
+            } else if (const ZVGGeometry* g =
+                           db.KindOf(key) == ZVGKeyKind::Geometry ? db.Geometry(key) : nullptr) {
+                if (const std::optional<ZVGRendition> r = db.NetRendition(db.ShowOwner(key)))
+                    box.Add(g->BoundsIn(r->modelling));
+            }
+        }
+    } else if (segment != 0 && db.KindOf(segment) == ZVGKeyKind::Segment) {
+        if (const std::optional<ZVGBox> b = db.ExactExtents(segment)) box = *b;
+    }
+    if (box.Empty()) return false;
+    const std::optional<ZVGCamera> camera = CameraOnBox(NetCamera(scene).value_or(ZVGCamera{}), box);
+    if (!camera) return false;
+    {
+        ZVOpenSegment open(scene);
+        db.SetCamera(*camera);
+    }
+    if (size) *size = box.Size();
+    if (centre) *centre = box.Centre();
+    return true;
+}
+
+bool HBaseView::GetModelExact(HPoint& size, HPoint& centre, long model, long scene,
+                              const std::vector<long>* skip) {
+    ZVGraphicsDB& db = ZVDisplayDB::Get();
+    const long driver = EnsureImageDriver();
+    if (driver == 0 || scene == 0 || db.KindOf(scene) != ZVGKeyKind::Segment) return false;
+    const std::vector<long> none;
+    const std::vector<long>& list = skip ? *skip : none;
+
+    // Without a model the list names what to fit; with one it names what to leave out.
+    ZVGBox box;
+    std::vector<long> targets;
+    if (model != 0) {
+        if (db.KindOf(model) != ZVGKeyKind::Segment) return false;
+        targets.push_back(model);
+        if (const std::optional<ZVGBox> b = db.ExactExtents(model, nullptr, list)) box = *b;
+    } else {
+        for (long key : list) {
+            if (db.KindOf(key) != ZVGKeyKind::Segment) continue;
+            targets.push_back(key);
+            if (const std::optional<ZVGBox> b = db.ExactExtents(key)) box.Add(*b);
+        }
+    }
+    if (box.Empty()) return false;
+    ZVGCamera look = NetCamera(scene).value_or(ZVGCamera{});
+    look.perspective = false;
+    const std::optional<ZVGCamera> camera = CameraOnBox(look, box);
+    if (!camera) return false;
+    const std::optional<ZVGProjection> projection = ZVGProjection::Make(*camera, kFitPixels, kFitPixels);
+    if (!projection) return false;
+
+    const std::optional<ZVGRendition> net = db.NetRendition(scene);
+    ZVOpenSegment open(driver);
+    std::vector<long> added;
+    for (int index : {ZVUserIndex::kViewDispView, ZVUserIndex::kLightMarkers})
+        if (const std::optional<ZVGUserValue> v = net ? net->UserIndex(index) : std::nullopt)
+            db.SetUserIndex(index, *v);
+    db.SetCamera(*camera);
+    if (model != 0) {
+        added.push_back(db.IncludeSegmentByKey(model));
+    } else {
+        ZVOpenSegment group("");
+        added.push_back(group.Key());
+        for (long key : targets) db.IncludeSegmentByKey(key);
+    }
+
+    FitSink sink(db, projection->View(), model != 0 ? list : none);
+    db.Walk(driver, &*projection, sink);
+
+    for (long key : added)
+        if (key != kZVGFailed && db.KindOf(key) != ZVGKeyKind::None) db.DeleteByKey(key);
+    db.UnsetUserIndex(ZVUserIndex::kViewDispView);
+    db.UnsetUserIndex(ZVUserIndex::kLightMarkers);
+
+    const ZVGBox& seen = sink.Box();
+    if (seen.Empty()) return false;
+    // The depth too comes from what was drawn: hidden parts of the model (a triad that is not
+    // shown) would otherwise pull the centre off the visible drawing.
+    const double zLow = seen.min[2], zHigh = seen.max[2];
+    size = ZVGPoint::FromDoubles(seen.max[0] - seen.min[0], seen.max[1] - seen.min[1], zHigh - zLow);
+    const std::optional<ZVGMatrix> toWorld = projection->View().Inverse();
+    if (!toWorld) return false;
+    centre = toWorld->Apply(ZVGPoint::FromDoubles((seen.min[0] + seen.max[0]) / 2,
+                                                  (seen.min[1] + seen.max[1]) / 2, (zLow + zHigh) / 2));
+    return true;
+}
+
+bool HBaseView::GetModelExact(HPoint& size, HPoint& centre, const std::vector<long>* skip) const {
+    return GetModelExact(size, centre, m_lModelKey, m_lSceneKey, skip);
+}
+
+bool HBaseView::FitWorld(long scene, long model, HPoint* size, HPoint* centre, bool /*flag*/) {
+    HPoint s, c;
+    if (size && centre) {
+        s = *size;
+        c = *centre;
+    } else if (!GetModelExact(s, c, model, scene, nullptr)) {
+        return false;
+    }
+    ZVGraphicsDB& db = ZVDisplayDB::Get();
+    if (scene == 0 || db.KindOf(scene) != ZVGKeyKind::Segment || !s.IsFinite() || !c.IsFinite()) return false;
+    ZVGCamera camera = NetCamera(scene).value_or(ZVGCamera{});
+    const ZVGPoint dir = camera.position - camera.target;
+    const double len = Length(dir);
+    if (!(len > 0.0) || !std::isfinite(len)) return false;
+    // Far enough back that the whole model lies in front of the camera.
+    const double distance = std::max(len, 2.5 * Length(s));
+    camera.target = c;
+    camera.position = ZVGPoint::FromDoubles(c.x + dir.x / len * distance, c.y + dir.y / len * distance,
+                                            c.z + dir.z / len * distance);
+    float w = 1.1f * s.x, h = 1.1f * s.y;
+    if (w <= 0.0f && h <= 0.0f) {
+        w = camera.fieldWidth;  // a single point: the field stays
+        h = camera.fieldHeight;
+    } else if (w <= 0.0f) {
+        w = h;
+    } else if (h <= 0.0f) {
+        h = w;
+    }
+    camera.fieldWidth = w;
+    camera.fieldHeight = h;
+    ZVOpenSegment open(scene);
+    db.SetCamera(camera);
+    if (size) *size = s;
+    if (centre) *centre = c;
+    return true;
+}
+
+bool HBaseView::FitWorld(const std::vector<long>* skip) {
+    ZVGraphicsDB& db = ZVDisplayDB::Get();
+    const long driver = EnsureImageDriver();
+    if (driver == 0 || m_lSceneKey == 0) return false;
+    {
+        ZVOpenSegment open(driver);
+        db.SetUserIndex(ZVUserIndex::kOutputKind, ZVGUserValue::Int(ZVUserIndex::kOutputFitting));
+    }
+    HPoint size, centre;
+    const bool found = GetModelExact(size, centre, skip);
+    if (found && FitWorld(m_lSceneKey, m_lModelKey, &size, &centre, m_bInitFlag)) UpdateDefaultLight();
+    ZVOpenSegment open(driver);
+    db.SetUserIndex(ZVUserIndex::kOutputKind, ZVGUserValue::Int(ZVUserIndex::kOutputFittingExact));
+    return found;
+}
