@@ -280,12 +280,18 @@ std::array<int, 2> ZVDrawCallbacks::CursorMarkerSize(bool custom, double cursorS
     return {static_cast<int>(c + 0.9), static_cast<int>(c * pixelAspect + 0.9)};
 }
 
-double ZVDrawCallbacks::LegibleTextPixels(double textPixels, double screenSize)
+double ZVDrawCallbacks::LegibleTextPixels(double textPixels, double screenSize, double windowPixels)
 {
     constexpr double kMinimumInches = 0.01;  // 0.254 mm
-    if (!(screenSize > 0.0) || !std::isfinite(screenSize)) return textPixels;
-    const double minimum = kMinimumInches / screenSize;
-    return std::isfinite(textPixels) && textPixels >= minimum ? textPixels : minimum;
+    constexpr double kLargestShare = 0.99999;  // a text is never as high as its window
+    double pixels = textPixels;
+    if (screenSize > 0.0 && std::isfinite(screenSize)) {
+        const double minimum = kMinimumInches / screenSize;
+        if (!std::isfinite(pixels) || pixels < minimum) pixels = minimum;
+    }
+    if (windowPixels > 0.0 && std::isfinite(windowPixels) && !(pixels <= kLargestShare * windowPixels))
+        pixels = kLargestShare * windowPixels;
+    return pixels;
 }
 
 std::array<float, 3> ZVDrawCallbacks::RgbOf(long long colorRef)

@@ -100,8 +100,9 @@ public:
                                                int systemCursorWidth, double pixelAspect);
 
     // DrawText: the pixel height a pen-carrying text is drawn at: its own, but at least 0.254 mm on
-    // a screen of `screenSize` inches per pixel.
-    static double LegibleTextPixels(double textPixels, double screenSize);
+    // a screen of `screenSize` inches per pixel, and below the height of the window it is drawn in
+    // (at most 0.99999 of `windowPixels`; no upper limit when that is 0).
+    static double LegibleTextPixels(double textPixels, double screenSize, double windowPixels = 0.0);
 
     // DrawPartRef: the override colour (0..1 each) of an RGB value 0x00BBGGRR.
     static std::array<float, 3> RgbOf(long long colorRef);

@@ -365,7 +365,7 @@ bool DrawText(Ctx& ctx)
         const std::array<double, 2> b = Pixel(ctx, at + ZVGPoint{0, static_cast<float>(size), 0});
         pixels = std::hypot(b[0] - a[0], b[1] - a[1]);
     }
-    const double legible = CB::LegibleTextPixels(pixels, ZVWinApp::s_dScreenSize);
+    const double legible = CB::LegibleTextPixels(pixels, ZVWinApp::s_dScreenSize, ctx.projection->Height());
     if (legible != pixels) SetOption(r.textFont, "size", zv::FormatShortest(legible) + " px");
     return true;
 }

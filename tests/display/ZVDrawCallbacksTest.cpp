@@ -444,12 +444,46 @@ TEST_F(ZVDrawCallbacksTest, UnknownCallbackNamesAreRefusedNotCrashed)
     EXPECT_EQ(Walk(seg.Key()).items.size(), 1u);
 }
 
-TEST(ZVDrawCallbacks, PenTextsStayLegible)
+TEST(ZVDrawCallbacks, PenTextsStayLegibleAndInsideTheirWindow)
 {
     const double screen = 0.001;  // inches per pixel: 10 pixels make 0.254 mm
-    EXPECT_DOUBLE_EQ(CB::LegibleTextPixels(4.0, screen), 10.0);
-    EXPECT_DOUBLE_EQ(CB::LegibleTextPixels(12.0, screen), 12.0);
-    EXPECT_DOUBLE_EQ(CB::LegibleTextPixels(4.0, 0.0), 4.0);
+    struct Case {
+        double text, screen, window, want;
+    };
+    const Case cases[] = {
+        {4.0, screen, 0.0, 10.0},
+        {12.0, screen, 0.0, 12.0},
+        {4.0, 0.0, 0.0, 4.0},
+        {12.0, screen, 400.0, 12.0},
+        {400.0, screen, 400.0, 399.996},  // as high as the window: just below it
+        {5000.0, screen, 400.0, 399.996},
+        {std::nan(""), 0.0, 400.0, 399.996},
+        {4.0, screen, 8.0, 7.99992},  // a window lower than legible text: the window wins
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(CB::LegibleTextPixels(c.text, c.screen, c.window), c.want, 1e-9) << c.text << " in " << c.window;
+}
+
+TEST_F(ZVDrawCallbacksTest, PenTextsHigherThanTheWindowAreClamped)
+{
+    ZVOpenSegment text("");
+    db().SetCallback("draw 3d text=DrawText");
+    db().SetUserIndex(ZVUserIndex::kPen, ZVGUserValue::Int(2));
+    db().SetTextFont("size = 500 oru");  // 500 pixels in the 100-pixel window
+    db().InsertText({0, 0, 0}, "A");
+    struct Sizes : ZVGDrawSink {
+        std::vector<std::string> sizes;
+        void Draw(const ZVGGeometry&, const ZVGRendition& r, const std::vector<ZVGPoint>*, ZVGDrawPart) override
+        {
+            sizes.push_back(r.textFont && r.textFont->count("size") ? r.textFont->at("size") : "");
+        }
+    } sink;
+    const ZVGProjection p = PixelCamera();
+    db().Walk(text.Key(), &p, sink);
+    ASSERT_EQ(sink.sizes.size(), 1u);
+    ASSERT_GT(sink.sizes[0].size(), 3u);
+    EXPECT_EQ(sink.sizes[0].substr(sink.sizes[0].size() - 3), " px");
+    EXPECT_NEAR(std::stod(sink.sizes[0]), 99.999, 1e-9);
 }
 
 TEST_F(ZVDrawCallbacksTest, TextsOfOtherViewsAreNotDrawn)
