@@ -1,6 +1,9 @@
 #include "platform/graphics/picture/ZVGPictureScene.h"
 
+#include "platform/graphics/ZVGFontOutline.h"
+
 #include <QFontMetrics>
+#include <QPainterPath>
 #include <QPainter>
 #include <QTransform>
 
@@ -244,7 +247,11 @@ double ZVGPictureScene::Intensity(const ZVGRendition& r, const double p[3], cons
 std::vector<double> ZVGDashPattern(const std::string& pattern)
 {
     std::string p = pattern;
-    if (!p.empty() && p.front() == '[') p.erase(p.begin());
+    // A bracketed pattern ("[----]", as texts set it) is read without its brackets.
+    if (!p.empty() && p.front() == '[') {
+        p.erase(p.begin());
+        if (!p.empty() && p.back() == ']') p.pop_back();
+    }
     if (p.find_first_not_of('-') == std::string::npos) return {};
     struct Known {
         const char* text;
@@ -397,9 +404,54 @@ std::optional<ZVGTextPlacement> ZVGPlaceText(const ZVGPictureScene& scene, const
     return out;
 }
 
+std::string ZVGOutlineFontFile(const ZVGRendition& r)
+{
+    if (!r.textFont) return {};
+    const auto name = r.textFont->find("name");
+    return name == r.textFont->end() ? std::string() : ZVGFontOutlines::ResolveFont(name->second);
+}
+
+bool ZVGDrawOutlineText(QPainter& painter, const ZVGSceneItem& item, const ZVGTextPlacement& placement)
+{
+    const ZVGRendition& r = *item.rendition;
+    const std::string file = ZVGOutlineFontFile(r);
+    if (file.empty()) return false;
+    ZVGTextOutline outline;
+    if (!ZVGFontOutlines::LayoutText(file, item.geometry->text, r.textFont.get(), item.geometry->alignment, outline))
+        return false;
+    // Em units, y up, onto the placement's letter axes (one em = the text size).
+    const double k = 1.0;
+    const QTransform toScreen(placement.across[0] * k, placement.across[1] * k, placement.up[0] * k,
+                              placement.up[1] * k, placement.anchor.x, placement.anchor.y);
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    for (const std::vector<ZVGPoint>& contour : outline.contours) {
+        if (contour.empty()) continue;
+        path.moveTo(contour[0].x, contour[0].y);
+        for (size_t i = 1; i < contour.size(); ++i) path.lineTo(contour[i].x, contour[i].y);
+        path.closeSubpath();
+    }
+    const ZVGRgb c = r.Rgb(zvg::kText);
+    const QColor colour = QColor::fromRgbF(c.r, c.g, c.b);
+    const auto hollow = r.textFont->find("outline");
+    const QPainterPath onScreen = toScreen.map(path);
+    painter.save();
+    if (hollow != r.textFont->end() && ZVGOptionIsOn(hollow->second)) {
+        painter.setPen(QPen(colour, 1.0));
+        painter.setBrush(Qt::NoBrush);
+    } else {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colour);
+    }
+    painter.drawPath(onScreen);
+    painter.restore();
+    return true;
+}
+
 void ZVGDrawText(QPainter& painter, const ZVGSceneItem& item, const ZVGTextPlacement& placement)
 {
     const ZVGGeometry& g = *item.geometry;
+    if (ZVGDrawOutlineText(painter, item, placement)) return;
     // The font is made at the letters' pixel height and the painter maps its units, y down from
     // the baseline, onto the placement's baseline and letter axes.
     const int pixels = std::max(1, static_cast<int>(std::lround(placement.pixelHeight)));

@@ -10,6 +10,7 @@ class QPainter;
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -132,5 +133,12 @@ struct ZVGTextPlacement {
     double up[2] = {0, 0};
 };
 std::optional<ZVGTextPlacement> ZVGPlaceText(const ZVGPictureScene& scene, const ZVGSceneItem& item);
+// Draws a text in a TrueType font from the graphics layer's outlines (ZVGFontOutline.h), as its
+// net text font lays it out: filled, or hollow with "outline". False when the text font names no
+// installed TrueType font.
+// The file of the TrueType font a rendition's text font names; empty when none.
+std::string ZVGOutlineFontFile(const ZVGRendition& r);
+bool ZVGDrawOutlineText(QPainter& painter, const ZVGSceneItem& item, const ZVGTextPlacement& placement);
 // Draws a placed text with its net colour and alignment ('<' '*' '>' across, '^' hangs below).
+// A text font naming an installed TrueType font draws through ZVGDrawOutlineText.
 void ZVGDrawText(QPainter& painter, const ZVGSceneItem& item, const ZVGTextPlacement& placement);

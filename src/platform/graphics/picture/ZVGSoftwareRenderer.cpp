@@ -447,7 +447,9 @@ void ZVGSoftwareRenderer::DrawImage(const ZVGPictureScene& scene, const ZVGScene
 void ZVGSoftwareRenderer::DrawText(const ZVGPictureScene& scene, const ZVGSceneItem& item)
 {
     if (item.kind != GeomKind::Text) return;
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;  // no fonts without one
+    // System fonts need an application; TrueType outlines of the graphics layer do not.
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()) && ZVGOutlineFontFile(*item.rendition).empty())
+        return;
     const std::optional<ZVGTextPlacement> placed = ZVGPlaceText(scene, item);
     if (!placed) return;
     const ZVGWindowPoint& w = placed->anchor;
