@@ -2,6 +2,7 @@
 
 #include "display/ZVGraphicsStartup.h"
 #include "app/ZVMacroModule.h"
+#include "display/ZVFontManager.h"
 
 #include "entities/document/ZVRegisterEntityTypes.h"
 #include "entities/variables/ZVMLVars.h"
@@ -34,7 +35,7 @@ const ZVApplication::StepInfo ZVApplication::kSteps[kLastStep] = {
      &ZVApplication::ReadWarningSettings},
     {Step::RegisterFolders, "register the named folders", &ZVApplication::RegisterFolders},
     {Step::CreateCallbackLists, "create the callback lists", &ZVApplication::CreateCallbackLists},
-    {Step::CreateInterfaceFonts, "create the interface fonts", nullptr},
+    {Step::CreateInterfaceFonts, "create the interface fonts", &ZVApplication::StartFontManager},
     {Step::CreatePickerPens, "create the picker pens", nullptr},
     {Step::CreateImageLists, "create the image lists", nullptr},
     {Step::CreateStandardViews, "create the standard views and planes", &ZVApplication::NameStandardViews},
@@ -126,7 +127,11 @@ void ZVApplication::Shutdown() {
         companions_[i].Free();
         log_.push_back(std::string("shut-down: free ") + kCompanionModules[i]);
     }
-    log_.push_back("shut-down: stop the font manager (seam)");
+    if (fontsStarted_) {
+        ZVFontManager::Terminate();
+        fontsStarted_ = false;
+        log_.push_back("shut-down: stop the font manager");
+    }
     try {
         if (modeller_.Started()) log_.push_back("shut-down: stop the solid modeller");
         modeller_.Stop();

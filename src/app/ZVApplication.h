@@ -151,6 +151,7 @@ private:
     bool ReadWarningSettings();
     bool RegisterFolders();
     bool CreateCallbackLists();
+    bool StartFontManager();
     bool NameStandardViews();
     bool StartModeller();
     bool LoadCompanionModules();
@@ -179,4 +180,5 @@ private:
     ZVModellerSession modeller_;
     bool foldersRegistered_ = false;
     bool shutDown_ = false;
+    bool fontsStarted_ = false;
 };

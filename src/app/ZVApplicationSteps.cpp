@@ -2,6 +2,7 @@
 #include "app/ZVApplication.h"
 
 #include "app/ZVCatalogTexts.h"
+#include "display/ZVFontManager.h"
 #include "display/ZVGraphicsStartup.h"
 #include "entities/planes/ZVStandardViews.h"
 #include "services/ZVCallbackLists.h"
@@ -190,6 +191,13 @@ bool ZVApplication::RegisterFolders() {
 
 bool ZVApplication::CreateCallbackLists() {
     ZVCallbackLists::RegisterCallbacks();
+    return true;
+}
+
+// The interface fonts belong to the main frame; here the text engine learns its fonts.
+bool ZVApplication::StartFontManager() {
+    ZVFontManager::InitFont();
+    fontsStarted_ = true;
     return true;
 }
 

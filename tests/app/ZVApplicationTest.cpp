@@ -1,5 +1,6 @@
 #include "app/ZVApplication.h"
 #include "display/ZVDisplayDB.h"
+#include "display/ZVFontManager.h"
 #include "display/ZVGraphicsErrorHandler.h"
 #include "entities/variables/ZVMLVars.h"
 #include "platform/graphics/ZVGOpenSegment.h"
@@ -80,6 +81,7 @@ TEST_F(ApplicationTest, StartUpRunsEveryStepInOrderAndShutDownUndoesItInReverse)
     EXPECT_EQ(ZVWinApp::GetPathDisplayText("STEP"), "STEP files");
     for (std::size_t i = 0; i < 3; ++i) EXPECT_TRUE(app.CompanionModule(i).IsLoaded());
     EXPECT_TRUE(app.Modeller().Started());
+    EXPECT_GT(ZVFontManager::m_nTrueTypeFont, 0);  // the text engine knows the fonts
 
     ASSERT_EQ(ZVMLVars::AddVariable("left", 1, nullptr), 0);
     const std::size_t before = app.Log().size();
@@ -90,7 +92,7 @@ TEST_F(ApplicationTest, StartUpRunsEveryStepInOrderAndShutDownUndoesItInReverse)
                                            "shut-down: free Orlune.so",
                                            "shut-down: free VELMORA.so",
                                            "shut-down: free Tarvik.so",
-                                           "shut-down: stop the font manager (seam)",
+                                           "shut-down: stop the font manager",
                                            "shut-down: stop the solid modeller",
                                            "shut-down: unregister the named folders",
                                            "shut-down: stop the graphics system",
@@ -99,6 +101,7 @@ TEST_F(ApplicationTest, StartUpRunsEveryStepInOrderAndShutDownUndoesItInReverse)
     EXPECT_EQ(down, want);
     EXPECT_EQ(ZVWinApp::GetPath("DesignFiles", folder), -1);
     EXPECT_FALSE(ZVCallbackLists::Registered());
+    EXPECT_TRUE(ZVFontManager::m_FontList.empty());
 }
 
 TEST_F(ApplicationTest, MissingLanguageTextsStopStartUpWithTheDocumentedText) {
