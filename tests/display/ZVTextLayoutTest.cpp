@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -278,6 +279,11 @@ TEST_F(ZVTextLayoutTest, TextOutlinesInTheOwnersCoordinates) {
     for (const HPoint& p : points) lo = std::min(lo, p.x), hi = std::max(hi, p.x);
     EXPECT_GT(hi - lo, 4);
     EXPECT_LT(hi - lo, 7);
+    // Extents and picking see the same letters.
+    const std::optional<ZVGBox> box = db().Extents(fm.LastTextKey());
+    ASSERT_TRUE(box);
+    EXPECT_LE(box->min[0], lo);  // the box holds the insertion point too
+    EXPECT_NEAR(box->max[0], hi, 0.01);
 
     EXPECT_FALSE(ZVFontManager::GetTextOutline(root, points, counts) && false);
     EXPECT_FALSE(ZVFontManager::GetTextOutline(123456, points, counts));

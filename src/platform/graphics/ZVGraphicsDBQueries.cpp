@@ -1,5 +1,6 @@
 #include "platform/graphics/ZVGraphicsDB.h"
 
+#include "platform/graphics/ZVGFontOutline.h"
 #include "platform/graphics/ZVGProjection.h"
 #include "platform/graphics/detail/ZVGSegment.h"
 
@@ -12,6 +13,32 @@ using zvg::GeomKind;
 
 // --- Cached bounds and the pick index ----------------------------------------------------------------
 
+namespace {
+
+// The box of a text drawn in a TrueType font (its net text font names one), from the outlines the
+// back ends draw, relative to its insertion point at text size h; false for other texts.
+bool OutlineTextBox(const ZVGRendition& r, const ZVGGeometry& g, double h, double box[4])
+{
+    if (!r.textFont) return false;
+    const auto name = r.textFont->find("name");
+    if (name == r.textFont->end()) return false;
+    const std::string file = ZVGFontOutlines::ResolveFont(name->second);
+    ZVGTextOutline outline;
+    if (file.empty() || !ZVGFontOutlines::LayoutText(file, g.text, r.textFont.get(), g.alignment, outline) ||
+        outline.contours.empty())
+        return false;
+    box[0] = box[1] = 1e300;
+    box[2] = box[3] = -1e300;
+    for (const std::vector<ZVGPoint>& c : outline.contours)
+        for (const ZVGPoint& p : c) {
+            box[0] = std::min(box[0], p.x * h), box[1] = std::min(box[1], p.y * h);
+            box[2] = std::max(box[2], p.x * h), box[3] = std::max(box[3], p.y * h);
+        }
+    return true;
+}
+
+}  // namespace
+
 ZVGBox ZVGraphicsDB::ItemBounds(const ZVGSegment* s, const ZVGGeometry& g) const
 {
     ZVGBox b = g.Bounds();
@@ -23,9 +50,14 @@ ZVGBox ZVGraphicsDB::ItemBounds(const ZVGSegment* s, const ZVGGeometry& g) const
     bool world = true;
     const double h = ZVGTextSize(r, world);
     if (!world) return b;  // screen-sized text: only its anchor is known here
+    const ZVGPoint o = g.points[0];
+    if (double box[4]; OutlineTextBox(r, g, h, box)) {
+        b.Add(o.x + box[0], o.y + box[1], o.z);
+        b.Add(o.x + box[2], o.y + box[3], o.z);
+        return b;
+    }
     // The letters' box as drawn and picked: 0.6 of the height per character.
     const double w = h * 0.6 * std::max<size_t>(1, g.text.size());
-    const ZVGPoint o = g.points[0];
     b.Add(o.x + w, o.y + h, o.z);
     return b;
 }
@@ -505,15 +537,18 @@ private:
                 bool world = true;
                 const double h = ZVGTextSize(r, world);
                 if (world) {
-                    const double w = h * 0.6 * std::max<size_t>(1, g.text.size());
+                    // TrueType letters by their outlines' box; others 0.6 of the height each.
+                    double box[4] = {0, 0, h * 0.6 * std::max<size_t>(1, g.text.size()), h};
+                    OutlineTextBox(r, g, h, box);
                     const ZVGPoint o = g.points[0];
-                    const P3 a = anchors_[0];
-                    add(tris_, o);
-                    add(tris_, o + ZVGPoint(float(w), 0, 0));
-                    add(tris_, o + ZVGPoint(float(w), float(h), 0));
+                    auto corner = [&](double x, double y) { return o + ZVGPoint::FromDoubles(x, y, 0); };
+                    add(tris_, corner(box[0], box[1]));
+                    const P3 a = tris_.back();
+                    add(tris_, corner(box[2], box[1]));
+                    add(tris_, corner(box[2], box[3]));
                     tris_.push_back(a);
                     tris_.push_back(tris_[tris_.size() - 2]);
-                    add(tris_, o + ZVGPoint(0, float(h), 0));
+                    add(tris_, corner(box[0], box[3]));
                 }
             }
         }
