@@ -16,6 +16,14 @@ bool ZVFontCache::LookupWidth(uint16_t font, uint16_t code, float& width) {
     return true;
 }
 
+bool ZVFontCache::Find(uint16_t font, uint16_t code, float& width, const ZVGlyphOutline*& outline) {
+    const ZVFontCacheEntry* e = Touch(font, code);
+    if (!e) return false;
+    width = e->width;
+    outline = &e->outline;
+    return true;
+}
+
 bool ZVFontCache::LookupOutline(uint16_t font, uint16_t code, float& width, ZVGlyphOutline& out) {
     const ZVFontCacheEntry* e = Touch(font, code);
     if (!e) return false;

@@ -33,6 +33,8 @@ public:
     bool LookupWidth(uint16_t font, uint16_t code, float& width);
     // On a hit the slot becomes the most recent and its outline is appended to out.
     bool LookupOutline(uint16_t font, uint16_t code, float& width, ZVGlyphOutline& out);
+    // On a hit the slot becomes the most recent; outline points into the slot until the next Store.
+    bool Find(uint16_t font, uint16_t code, float& width, const ZVGlyphOutline*& outline);
     // Keeps a character's outline (taken from the caller, who is left with an empty one) as the
     // most recent entry, reusing the least recently used slot when all are taken. A key already
     // held has its slot refilled and moved to the front.

@@ -245,23 +245,26 @@ bool ZVFontManager::DrawLineText(std::string_view line, HPoint& base, unsigned c
     std::vector<HPoint> pts;
     for (int c = 0; c < n; ++c) {
         const unsigned short code = codes[c];
-        outline.Clear();
         float width = 0;
-        const bool hit = m_FontCache.LookupOutline(static_cast<uint16_t>(m_Font), code, width, outline);
+        // A cached character is drawn from its slot; one read from the file is kept after drawing.
+        const ZVGlyphOutline* glyph = nullptr;
+        const bool hit = m_FontCache.Find(static_cast<uint16_t>(m_Font), code, width, glyph);
         if (!hit) {
+            outline.Clear();
             width = GetStrokeCharWidth(code);
             if (!GetStrokeCharOutline(code, outline)) {
                 // A damaged glyph draws nothing; the text goes on after its cell.
                 SetNextBase(base, width * scale, (1 + m_LineSpacing) * scale);
                 continue;
             }
+            glyph = &outline;
         }
         size_t at = 0;
-        for (size_t k = 0; k < outline.counts.size(); ++k) {
-            const int count = outline.counts[k];
+        for (size_t k = 0; k < glyph->counts.size(); ++k) {
+            const int count = glyph->counts[k];
             pts.clear();
             for (int p = 0; p < count; ++p) {
-                const HPoint& q = outline.points[at + p];
+                const HPoint& q = glyph->points[at + p];
                 double x = q.x, y = q.y;
                 if (m_Path != 0) x -= width;
                 x += shear * y;
@@ -269,9 +272,9 @@ bool ZVFontManager::DrawLineText(std::string_view line, HPoint& base, unsigned c
                 pts.push_back(HPoint::FromDoubles(x * scale + base.x, y * scale + base.y, base.z));
             }
             at += count;
-            if (outline.faceCounts[k] > 0)
+            if (glyph->faceCounts[k] > 0)
                 db.InsertPolygon(pts);
-            else if (!outline.filled[k] || !m_Filled)
+            else if (!glyph->filled[k] || !m_Filled)
                 db.InsertPolyline(pts);
         }
         if (!hit) m_FontCache.Store(static_cast<uint16_t>(m_Font), code, width, std::move(outline));
