@@ -245,7 +245,10 @@ void ZVFontManager::InitFont(const std::string& supportFolder) {
     // The measuring segment, and its subsegment for stroked text.
     ZVGraphicsDB& db = ZVDisplayDB::Get();
     {
-        ZVGOpenSegment measuring(db, "/font measure");
+        // A driver window of its own while the graphics system runs, else a plain segment.
+        std::string driver;
+        (void)ZVWinApp::OpenDriverSegment(driver);
+        ZVGOpenSegment measuring(db, driver.empty() ? std::string("/font measure") : driver);
         m_FontKey = measuring.Key();
         db.SetVisibility("everything = off");
         db.SetTextFont("transforms = on, size = 1.0 oru");
