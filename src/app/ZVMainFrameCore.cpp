@@ -5,14 +5,25 @@
 #include "app/ZVFrameWindow.h"
 #include "app/ZVWaitSource.h"
 #include "entities/document/ZVController.h"
+#include "entities/document/ZVPartDoc.h"
 #include "services/ZVWinApp.h"
 
 namespace {
 ZVMainFrameCore* g_frame = nullptr;
+
+// What part pointers and application buttons of the part documents reach through the frame.
+ZVPartDoc* ActivePartDoc() {
+    return g_frame ? g_frame->Window().ActivePartDoc() : nullptr;
+}
+void PostAppCommand(unsigned id) {
+    if (g_frame) g_frame->PostCommand(id, 0);
+}
 }  // namespace
 
 ZVMainFrameCore::ZVMainFrameCore(ZVFrameWindow& window) : window_(window), previous_(g_frame) {
     g_frame = this;
+    ZVPartDocPtr::SetActiveResolver(&ActivePartDoc);
+    ZVPartDoc::SetCommandPoster(&PostAppCommand);
     // A negative length is damaged: the default, which has a bar.
     hasHistoryBar_ = ZVWinApp::GetSetting("Misc", "HistoryBarLen", 16) != 0;
     ReadMouseMap();
@@ -21,6 +32,10 @@ ZVMainFrameCore::ZVMainFrameCore(ZVFrameWindow& window) : window_(window), previ
 
 ZVMainFrameCore::~ZVMainFrameCore() {
     if (g_frame == this) g_frame = previous_;
+    if (!g_frame) {
+        ZVPartDocPtr::SetActiveResolver(nullptr);
+        ZVPartDoc::SetCommandPoster(nullptr);
+    }
 }
 
 ZVMainFrameCore* ZVMainFrameCore::Get() {

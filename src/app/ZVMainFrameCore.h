@@ -159,7 +159,8 @@ public:
     void SetRecoveryPause(std::function<void(int ms)> pause) { recoveryPause_ = std::move(pause); }
     void SetDesignFiles(ZVDFDocTemplate* docs) { docs_ = docs; }
     ZVDFDocTemplate* DesignFiles() const { return docs_; }
-    // Rolls back the solids of the active part without telling the user (after a failed handler).
+    // How a failed handler's open solids state rolls back without telling the user; by default the
+    // active part document's (a test may watch it here).
     void SetSolidsAbort(std::function<void(bool)> abort) { solidsAbort_ = std::move(abort); }
 
     // ---- stacks
@@ -274,6 +275,7 @@ public:
 private:
     friend class ZVLoopGuard;
     bool EndsLoop(int code, bool mouse, bool toggle, bool keys) const;
+    void AbortSolidsState();
 
     ZVFrameWindow& window_;
     ZVMainFrameCore* previous_ = nullptr;

@@ -201,15 +201,24 @@ bool ZVMainFrameCore::ExceptionFrame(const std::function<void()>& body) {
         window_.EnableMainWindow();
         OutOfMemory();
     } catch (const ZVReportableError& e) {
-        if (solidsAbort_) solidsAbort_(false);
+        AbortSolidsState();
         e.ReportError();
         window_.EnableMainWindow();
     } catch (...) {
-        if (solidsAbort_) solidsAbort_(false);
+        AbortSolidsState();
         ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconError, 388);
         window_.EnableMainWindow();
     }
     return false;
+}
+
+void ZVMainFrameCore::AbortSolidsState() {
+    if (solidsAbort_) {
+        solidsAbort_(false);
+        return;
+    }
+    // The handler's solids state of the part it worked on rolls back without a word.
+    if (ZVPartDoc* doc = window_.ActivePartDoc()) doc->GetSolids(false).OnCaughtException();
 }
 
 void ZVMainFrameCore::OutOfMemory() {

@@ -1,0 +1,22 @@
+#include "app/ZVAppQueries.h"
+
+#include "app/ZVDFDocTemplate.h"
+#include "app/ZVDesignFileDoc.h"
+#include "app/ZVMainFrameCore.h"
+#include "entities/locations/ZVLocation.h"
+#include "services/ZVWinApp.h"
+
+#include <typeinfo>
+
+bool ZVAppQueries::ArePartsOpen(const ZVDFDocTemplate* docs) {
+    if (!docs && ZVMainFrameCore::Get()) docs = ZVMainFrameCore::Get()->DesignFiles();
+    if (!docs) return false;
+    for (const auto& file : docs->GetDesignFiles())
+        if (!file->GetOpenParts().empty()) return true;
+    return false;
+}
+
+bool ZVAppQueries::IsBadLocation(const ZVLocation* location) {
+    if (!location) return true;
+    return ZVWinApp::s_nDimAssociativity != 2 && typeid(*location) == typeid(ZVLocation);
+}
