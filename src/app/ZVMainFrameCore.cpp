@@ -1,5 +1,6 @@
 #include "app/ZVMainFrameCore.h"
 
+#include "app/ZVCommandId.h"
 #include "app/ZVCommandTexts.h"
 #include "app/ZVConvBarInterface.h"
 #include "app/ZVFrameWindow.h"
@@ -180,6 +181,20 @@ bool ZVMainFrameCore::GetToolTip(unsigned id, std::string& text) const {
     if (!tip) return false;
     text = std::move(*tip);
     return true;
+}
+
+unsigned ZVMainFrameCore::WinHelpData(unsigned data) const {
+    if (!textSource_) return data;
+    const ZVCommandId c = ZVCommandId::Decode(data & 0xFFFFu);
+    std::optional<unsigned> help;
+    if (c.kind == ZVCommandId::Kind::PaletteShowHide)
+        help = textSource_->PaletteHelpId(c.palette);
+    else if (c.kind == ZVCommandId::Kind::PalettePushButton)
+        help = textSource_->PaletteButtonHelpId(c.palette, c.button);
+    else if (c.kind == ZVCommandId::Kind::PaletteMenuItem)
+        help = textSource_->PaletteItemHelpId(c.palette, c.menu, c.item);
+    if (!help) return data;
+    return (data & 0xFFFF0000u) | (*help & 0xFFFFu);
 }
 
 bool ZVMainFrameCore::InClassicMode() const {

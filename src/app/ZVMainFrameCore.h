@@ -261,6 +261,9 @@ public:
     bool GetFunctionText(unsigned id, std::string& text) const;
     std::string GetMessageString(unsigned id) const;
     bool GetToolTip(unsigned id, std::string& text) const;
+    // The help data of a command before the help system gets it: for a palette command the low
+    // word becomes the help id its palette keeps; other ids and missing palettes pass unchanged.
+    unsigned WinHelpData(unsigned data) const;
     ZVButtonGroups& ButtonGroups() { return groups_; }
 
     // ---- auto-save (ZVMainFrameCoreTimer.cpp)

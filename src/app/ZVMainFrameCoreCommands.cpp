@@ -115,7 +115,8 @@ bool ZVMainFrameCore::OnCommand(unsigned id, int step) {
 ZVCmdUI ZVMainFrameCore::UpdateCommand(unsigned id) {
     ZVCmdUI ui;
     ui.id = id;
-    if (!OnCmdMsg(id, ZVCmdCode::UpdateUI, &ui) || !ui.handled) ui.enabled = ui.handled ? ui.enabled : false;
+    // Nothing answers for it: disabled, as the framework's update does.
+    if (!OnCmdMsg(id, ZVCmdCode::UpdateUI, &ui) || !ui.handled) ui.enabled = false;
     return ui;
 }
 

@@ -241,3 +241,20 @@ TEST_F(ZVMainFrameCommand, ThrowingHandlersAreReportedAndTheProgramGoesOn) {
     EXPECT_TRUE(core.RunHandler(kOther, ZVPreamble::None, [&] { ran = true; }));
     EXPECT_TRUE(ran);
 }
+
+TEST_F(ZVMainFrameCommand, UpdateHandlersDecideMenuItemsAndUnhandledOnesAreDisabled) {
+    struct Target : ZVController {
+        Target() {
+            OnCommand(kOther, [](unsigned) {});
+            OnUpdate(kWaiting, [](ZVCmdUI& ui) { ui.SetCheck(1); });
+        }
+    } target;
+    core.AddController(&target);
+    EXPECT_TRUE(core.UpdateCommand(kOther).enabled);  // a handler and no update handler: enabled
+    const ZVCmdUI checked = core.UpdateCommand(kWaiting);
+    EXPECT_TRUE(checked.enabled);
+    EXPECT_EQ(checked.check, 1);
+    EXPECT_FALSE(core.UpdateCommand(50003).enabled);
+    EXPECT_TRUE(core.UpdateCommand(43548).enabled);  // the frame's own bar commands
+    core.RemoveController(&target);
+}
