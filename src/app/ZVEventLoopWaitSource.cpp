@@ -10,10 +10,12 @@ struct ZVEventLoopWaitSource::Wait {
 ZVWaitSource::Woken ZVEventLoopWaitSource::WaitForInput(ZVMainFrameCore&) {
     Wait wait;
     waits_.push_back(&wait);
-    wait.loop.exec();
+    const int code = wait.loop.exec();
     waits_.pop_back();
     // Nothing else knows this loop: when no post woke it, the application's quit ended it.
-    return wait.woken ? Woken::Posted : Woken::Quit;
+    if (wait.woken) return Woken::Posted;
+    quitCode_ = code;
+    return Woken::Quit;
 }
 
 void ZVEventLoopWaitSource::Wake() {

@@ -12,8 +12,10 @@ class ZVEventLoopWaitSource final : public ZVWaitSource {
 public:
     Woken WaitForInput(ZVMainFrameCore& frame) override;
     void Wake() override;
+    int QuitCode() const override { return quitCode_; }
 
 private:
     struct Wait;
     std::vector<Wait*> waits_;  // innermost last
+    int quitCode_ = 0;
 };

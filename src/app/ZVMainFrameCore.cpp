@@ -107,7 +107,8 @@ Events ZVMainFrameCore::MessageLoop(bool mouse, bool toggle, bool keys, int snap
         }
         if (quit_) continue;
         if (queue_.Empty()) {
-            if (window_.WaitSource().WaitForInput(*this) == ZVWaitSource::Woken::Quit) PostQuit(exitCode_);
+            ZVWaitSource& wait = window_.WaitSource();
+            if (wait.WaitForInput(*this) == ZVWaitSource::Woken::Quit) PostQuit(wait.QuitCode());
             continue;
         }
         ZVQueuedInput item = queue_.Take();

@@ -18,4 +18,6 @@ public:
     // The frame posted something: a sleeping wait returns. Called after every post, also from
     // handlers that run inside a wait and when nothing waits.
     virtual void Wake() = 0;
+    // After Woken::Quit: the application's exit code.
+    virtual int QuitCode() const { return 0; }
 };
