@@ -19,6 +19,10 @@ ZVWaitSource::Woken ZVEventLoopWaitSource::WaitForInput(ZVMainFrameCore&) {
 }
 
 void ZVEventLoopWaitSource::Wake() {
+    if (waits_.empty()) {
+        if (outside_) outside_();
+        return;
+    }
     // Every wait looks at the queue again: the innermost at once, the outer ones when they get
     // control back (what an inner loop leaves in the queue may be theirs).
     for (Wait* wait : waits_) {

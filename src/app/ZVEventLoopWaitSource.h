@@ -4,6 +4,7 @@
 // command waits. A quit of the application ends every nested event loop, and so every wait.
 #include "app/ZVWaitSource.h"
 
+#include <functional>
 #include <vector>
 
 class QEventLoop;
@@ -13,9 +14,13 @@ public:
     Woken WaitForInput(ZVMainFrameCore& frame) override;
     void Wake() override;
     int QuitCode() const override { return quitCode_; }
+    // Called for a post while no loop waits: the window then drains the queue at the next turn of
+    // its own event loop (ZVMainFrameCore::DrainQueue).
+    void SetPostedOutsideWait(std::function<void()> handler) { outside_ = std::move(handler); }
 
 private:
     struct Wait;
     std::vector<Wait*> waits_;  // innermost last
     int quitCode_ = 0;
+    std::function<void()> outside_;
 };

@@ -38,6 +38,25 @@ TEST_F(ZVEventLoopWait, APostFromAQtTimerEndsTheWait) {
     EXPECT_FALSE(core.InMessageLoop());
 }
 
+TEST_F(ZVEventLoopWait, PostsOutsideAnyWaitAreDrainedAtTheNextTurnOfQtsLoop) {
+    int drains = 0;
+    wait.SetPostedOutsideWait([&] {
+        QMetaObject::invokeMethod(
+            &app,
+            [&] {
+                ++drains;
+                core.DrainQueue();
+            },
+            Qt::QueuedConnection);
+    });
+    core.PostEvent(EvEscape);  // a stray escape, as the bar posts it with no prompt waiting
+    EXPECT_EQ(frame.Bar().Escapes(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(drains, 1);
+    EXPECT_EQ(frame.Bar().Escapes(), 1);
+    wait.SetPostedOutsideWait(nullptr);
+}
+
 TEST_F(ZVEventLoopWait, QuitWhileLoopsAreNestedEndsEveryLoopAndTheOuterPump) {
     struct Nested : ZVController {
         explicit Nested(ZVMainFrameCore& f) {
