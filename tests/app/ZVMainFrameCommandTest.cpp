@@ -258,3 +258,28 @@ TEST_F(ZVMainFrameCommand, UpdateHandlersDecideMenuItemsAndUnhandledOnesAreDisab
     EXPECT_TRUE(core.UpdateCommand(43548).enabled);  // the frame's own bar commands
     core.RemoveController(&target);
 }
+
+// A prompt that does not honour a cancel must not keep a destructive command re-posting forever,
+// nor let it run under itself: the command gives up.
+TEST_F(ZVMainFrameCommand, DestructiveCommandGivesUpOnACommandThatWillNotEnd) {
+    Commands c(core, ZVPreamble::CancelRestart, true);
+    core.AddController(&c);
+    int cancels = 0;
+    struct Stubborn : ZVController {
+        Stubborn(ZVMainFrameCore& f, int& cancels) {
+            OnCommand(50004, [&f, &cancels](unsigned) {
+                while (f.MessageLoop(false, false, false, 0, false) == EvCancel) ++cancels;
+            });
+        }
+    } stubborn(core, cancels);
+    core.AddController(&stubborn);
+    frame.WhenWaiting([](ZVMainFrameCore& f) { f.PostCommand(kOther, 0); });
+    frame.WhenWaiting([](ZVMainFrameCore& f) { f.PostEvent(EvAccept); });
+    core.PostCommand(50004, 0);
+    core.DrainQueue();
+    EXPECT_GT(cancels, 20);
+    EXPECT_TRUE(c.log.empty());
+    EXPECT_TRUE(core.Queue().Empty());
+    core.RemoveController(&stubborn);
+    core.RemoveController(&c);
+}
