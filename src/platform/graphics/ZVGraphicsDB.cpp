@@ -707,8 +707,25 @@ bool ZVGraphicsDB::HasCallbackName(std::string_view name) const { return callbac
 
 // --- Cache invalidation ----------------------------------------------------------------------------
 
+void ZVGraphicsDB::Touch(ZVGSegment* s) const
+{
+    const uint64_t g = ++generation_;
+    s->generation = g;
+    std::vector<ZVGSegment*> todo{s};
+    while (!todo.empty()) {
+        ZVGSegment* p = todo.back();
+        todo.pop_back();
+        if (p->subtreeGeneration == g) continue;  // reached along another path already
+        p->subtreeGeneration = g;
+        if (p->owner) todo.push_back(p->owner);
+        for (ZVGReference* r : p->referencedBy)
+            if (!r->isStyle) todo.push_back(r->owner);
+    }
+}
+
 void ZVGraphicsDB::Invalidate(ZVGSegment* s, bool itemsChanged) const
 {
+    Touch(s);
     s->boxValid = false;
     if (itemsChanged) s->indexState = ZVGSegment::IndexState::Missing;
     else if (s->indexState == ZVGSegment::IndexState::Valid) s->indexState = ZVGSegment::IndexState::NeedsRefit;

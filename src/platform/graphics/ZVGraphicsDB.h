@@ -43,10 +43,42 @@ struct ZVGContent {
 // decides the faces only; without one, "draw 3d polyhedron" decides the whole item.
 enum class ZVGDrawPart { Whole, Faces, Edges };
 
+// A segment as a walk reaches it, for sinks that keep what they made of earlier walks.
+struct ZVGWalkSegment {
+    ZVGKey segment = kZVGNoKey;
+    // How the walk reached it: segment and include keys from the walked root down, ending in the
+    // segment itself. A segment included twice is reached along two paths.
+    const std::vector<ZVGKey>* path = nullptr;
+    uint64_t generation = 0;         // changes when what the segment itself draws changes
+    uint64_t subtreeGeneration = 0;  // changes when anything in its subtree changes
+    // Its own items draw the same through any camera; with `subtreeStatic`, so does everything
+    // below it. Items drawn under an owner's drawing callbacks are never static.
+    bool ownStatic = false;
+    bool subtreeStatic = false;
+};
+
+// What the walk does with a segment after the sink has seen it.
+enum class ZVGWalkStep {
+    Descend,       // its items and everything below
+    ChildrenOnly,  // what is below, not its own items (the sink kept them)
+    Skip,          // nothing of its subtree (the sink kept it)
+};
+
 // Receives what a walk of the tree draws, with the net rendition of each item.
 class ZVGDrawSink {
 public:
     virtual ~ZVGDrawSink() = default;
+    // At the start of a walk: a number that changes whenever anything above the walked root
+    // changes what the root inherits.
+    virtual void BeginWalk(uint64_t inheritedGeneration) { (void)inheritedGeneration; }
+    // Before a segment's items (after its callbacks allowed it); EndSegment after its subtree,
+    // also when it was skipped.
+    virtual ZVGWalkStep BeginSegment(const ZVGWalkSegment& segment)
+    {
+        (void)segment;
+        return ZVGWalkStep::Descend;
+    }
+    virtual void EndSegment() {}
     // Called whenever the rendition handed to Draw may differ from the previous one even at the
     // same address (a new segment, a callback's copy); between calls, items share one rendition.
     virtual void NewRendition() {}
@@ -231,7 +263,12 @@ public:
     // Draws the subtree into a sink with net renditions, running the named callbacks. Items below
     // a segment (other than the root) that sets a window or a camera carry it as their
     // rendition's subwindow; the root's own window and camera are the caller's to apply.
-    void Walk(ZVGKey root, const ZVGProjection* projection, ZVGDrawSink& sink) const;
+    // With `cull`, subtrees that draw the same through any camera and whose cached bounds lie
+    // outside the projection's window (by a margin for markers and weights) are left out.
+    void Walk(ZVGKey root, const ZVGProjection* projection, ZVGDrawSink& sink, bool cull = false) const;
+    // The drawing generation of a segment's subtree (0 for an unknown key, no report): it changes
+    // with every edit below the segment that changes what is drawn.
+    uint64_t SubtreeGeneration(ZVGKey segment) const;
 
     // --- Text dump (ZVGraphicsDBDump.cpp) ------------------------------------------------------
     // Segments, attributes, geometry and references, one per line, indented by depth; with
@@ -263,6 +300,9 @@ private:
     bool CheckFinite(const std::vector<ZVGPoint>& pts, std::string_view function) const;
     // Marks the segment's cached bounds stale, and those of every owner and includer above it.
     void Invalidate(ZVGSegment* s, bool itemsChanged) const;
+    // Gives the segment a new drawing generation and its owners and includers a new subtree
+    // generation, so that back ends that keep buffers redo exactly the changed paths.
+    void Touch(ZVGSegment* s) const;
     ZVGAttributes* OpenAttributes(std::string_view function);
     void ApplyOwnAndStyles(ZVGRendition& r, const ZVGSegment* s, int depth = 0) const;
     const ZVGBox& BoxOf(ZVGSegment* s) const;
@@ -281,4 +321,5 @@ private:
     ErrorHandler errorHandler_;
     int errorLevel_ = 0;
     mutable std::optional<ZVGErrorReport> lastError_;
+    mutable uint64_t generation_ = 0;
 };

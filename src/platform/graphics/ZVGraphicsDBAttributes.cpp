@@ -7,6 +7,7 @@
 ZVGAttributes* ZVGraphicsDB::OpenAttributes(std::string_view function)
 {
     ZVGSegment* s = Open(function);
+    if (s) Touch(s);  // every attribute may change what is drawn, or what a callback reads
     return s ? &s->attrs : nullptr;
 }
 
@@ -381,6 +382,7 @@ void ZVGraphicsDB::SetCallback(std::string_view text)
         }
     }
     for (const ZVGOptionItem& i : *items) a->callbacks[i.name] = i.value;
+    Invalidate(openStack_.back(), false);
 }
 
 void ZVGraphicsDB::UnsetCallback(std::string_view stage)
@@ -389,6 +391,7 @@ void ZVGraphicsDB::UnsetCallback(std::string_view stage)
     if (!a) return;
     if (stage.empty()) a->callbacks.clear();
     else a->callbacks.erase(ZVGNormaliseName(stage));
+    Invalidate(openStack_.back(), false);
 }
 
 void ZVGraphicsDB::SetModellingMatrix(const ZVGMatrix& m)
@@ -441,11 +444,15 @@ void ZVGraphicsDB::SetCamera(const ZVGCamera& camera)
         return;
     }
     s->attrs.camera = camera;
+    Invalidate(s, false);
 }
 
 void ZVGraphicsDB::UnsetCamera()
 {
-    if (ZVGAttributes* a = OpenAttributes("UnsetCamera")) a->camera.reset();
+    if (ZVGAttributes* a = OpenAttributes("UnsetCamera")) {
+        a->camera.reset();
+        Invalidate(openStack_.back(), false);
+    }
 }
 
 void ZVGraphicsDB::SetDriverOptions(std::string_view text)
@@ -473,11 +480,15 @@ void ZVGraphicsDB::SetWindow(float left, float right, float bottom, float top)
         return;
     }
     a->window = std::array<float, 4>{left, right, bottom, top};
+    Invalidate(openStack_.back(), false);
 }
 
 void ZVGraphicsDB::UnsetWindow()
 {
-    if (ZVGAttributes* a = OpenAttributes("UnsetWindow")) a->window.reset();
+    if (ZVGAttributes* a = OpenAttributes("UnsetWindow")) {
+        a->window.reset();
+        Invalidate(openStack_.back(), false);
+    }
 }
 
 void ZVGraphicsDB::SetWindowFrame(std::string_view text)

@@ -66,7 +66,12 @@ const ZVGBox& ZVGraphicsDB::BoxOf(ZVGSegment* s) const
 {
     if (s->boxValid && s->childBoxesValid) return s->box;
     ZVGBox b;
-    for (const auto& g : s->geometry) b.Add(ItemBounds(s, *g));
+    s->ownStatic = s->attrs.callbacks.empty() && !s->attrs.window && !s->attrs.camera;
+    for (const auto& g : s->geometry) {
+        b.Add(ItemBounds(s, *g));
+        // Lights light everything, texts and grids are placed by the camera.
+        if (g->IsLight() || g->kind == GeomKind::Text || g->kind == GeomKind::Grid) s->ownStatic = false;
+    }
     auto childBox = [&](const ZVGSegment* c) {
         const ZVGBox& cb = BoxOf(const_cast<ZVGSegment*>(c));
         return c->attrs.modelling ? cb.Transformed(*c->attrs.modelling) : cb;
@@ -80,9 +85,12 @@ const ZVGBox& ZVGraphicsDB::BoxOf(ZVGSegment* s) const
     }
     s->dirtySlots.clear();
     for (const ZVGBox& cb : s->childBoxes) b.Add(cb);
+    s->subtreeStatic = s->ownStatic;
+    for (const auto& c : s->children) s->subtreeStatic = s->subtreeStatic && c->subtreeStatic;
     for (const auto& r : s->includes) {
         const ZVGBox& tb = BoxOf(r->target);
         b.Add(r->target->attrs.modelling ? tb.Transformed(*r->target->attrs.modelling) : tb);
+        s->subtreeStatic = s->subtreeStatic && r->target->subtreeStatic;
     }
     s->box = b;
     s->boxValid = true;
@@ -733,14 +741,49 @@ const char* ItemStage(GeomKind k)
 
 }  // namespace
 
-void ZVGraphicsDB::Walk(ZVGKey root, const ZVGProjection* projection, ZVGDrawSink& sink) const
+uint64_t ZVGraphicsDB::SubtreeGeneration(ZVGKey segment) const
+{
+    const Item* i = Lookup(segment);
+    return (i && i->kind == ZVGKeyKind::Segment) ? i->segment->subtreeGeneration : 0;
+}
+
+void ZVGraphicsDB::Walk(ZVGKey root, const ZVGProjection* projection, ZVGDrawSink& sink, bool cull) const
 {
     ZVGSegment* start = SegmentOf(root, "Walk");
     if (!start) return;
+    BoxOf(start);  // brings the static flags below up to date
     ZVGRendition r;
     std::vector<const ZVGSegment*> chain;
-    for (const ZVGSegment* p = start->owner; p; p = p->owner) chain.push_back(p);
+    uint64_t inherited = 0;
+    for (const ZVGSegment* p = start->owner; p; p = p->owner) {
+        chain.push_back(p);
+        inherited = std::max(inherited, p->generation);
+        for (const auto& st : p->styles) inherited = std::max(inherited, st->target->subtreeGeneration);
+    }
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) ApplyOwnAndStyles(r, *it);
+    sink.BeginWalk(inherited);
+    std::vector<ZVGKey> path;
+    // Culling: a subtree's box in its owner's coordinates, through the owner's object -> view
+    // matrix, against the window grown by a margin in pixels.
+    auto outside = [&](const ZVGSegment* c, const ZVGRendition& net) {
+        if (!cull || !projection || net.subwindow || !c->subtreeStatic) return false;
+        const ZVGBox& cb = BoxOf(const_cast<ZVGSegment*>(c));
+        if (cb.Empty()) return true;
+        const ZVGBox vb = (c->attrs.modelling ? cb.Transformed(*c->attrs.modelling) : cb).Transformed(projection->View() * net.modelling);
+        if (projection->Perspective() && -vb.min[2] <= projection->NearLimit()) return false;  // reaches behind the camera
+        double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
+        for (int k = 0; k < 8; ++k) {
+            const double v[3] = {(k & 1) ? vb.max[0] : vb.min[0], (k & 2) ? vb.max[1] : vb.min[1], (k & 4) ? vb.max[2] : vb.min[2]};
+            double x, y, d;
+            if (!projection->ProjectView(v, x, y, d)) return false;
+            const double px = projection->PixelX(x), py = projection->PixelY(y);
+            lo[0] = std::min(lo[0], px), hi[0] = std::max(hi[0], px);
+            lo[1] = std::min(lo[1], py), hi[1] = std::max(hi[1], py);
+        }
+        constexpr double kMargin = 64;  // markers and wide lines reach past their points
+        return hi[0] < -kMargin || lo[0] > projection->Width() + kMargin || hi[1] < -kMargin ||
+               lo[1] > projection->Height() + kMargin;
+    };
 
     auto callback = [&](const std::string& name) -> const ZVGCallback* {
         const auto it = callbacks_.find(name);
@@ -749,6 +792,7 @@ void ZVGraphicsDB::Walk(ZVGKey root, const ZVGProjection* projection, ZVGDrawSin
     std::function<void(const ZVGSegment*, ZVGRendition, int)> visit = [&](const ZVGSegment* s, ZVGRendition net, int depth) {
         if (depth > 256) return;
         const ZVGMatrix above = net.modelling;
+        const bool inheritsCallbacks = net.callbacks && !net.callbacks->empty();
         ApplyOwnAndStyles(net, s);
         // The root's own window and camera are the picture's; below it a window or a camera
         // starts a subwindow for the subtree.
@@ -780,6 +824,26 @@ void ZVGraphicsDB::Walk(ZVGKey root, const ZVGProjection* projection, ZVGDrawSin
                 if (!(*fn)(ctx)) return;
             }
         }
+        path.push_back(s->key);
+        struct PathEntry {
+            std::vector<ZVGKey>& p;
+            ~PathEntry() { p.pop_back(); }
+        } entry{path};
+        ZVGWalkSegment info;
+        info.segment = s->key;
+        info.path = &path;
+        info.generation = s->generation;
+        info.subtreeGeneration = s->subtreeGeneration;
+        // Styles are drawn as the segment's own attributes.
+        for (const auto& st : s->styles) info.generation = std::max(info.generation, st->target->subtreeGeneration);
+        // Items in a subwindow are drawn through a view made anew for every walk.
+        info.ownStatic = s->ownStatic && !inheritsCallbacks && !net.subwindow;
+        info.subtreeStatic = info.ownStatic && s->subtreeStatic && s->styles.empty();
+        const ZVGWalkStep step = sink.BeginSegment(info);
+        if (step == ZVGWalkStep::Skip) {
+            sink.EndSegment();
+            return;
+        }
         sink.NewRendition();
         // The first stage of the list with a callback decides; none draws as usual.
         auto drawPart = [&](const ZVGGeometry& g, ZVGDrawPart part, std::initializer_list<const char*> stages) {
@@ -808,6 +872,7 @@ void ZVGraphicsDB::Walk(ZVGKey root, const ZVGProjection* projection, ZVGDrawSin
             sink.NewRendition();
         };
         for (const auto& g : s->geometry) {
+            if (step == ZVGWalkStep::ChildrenOnly) break;
             if (net.callbacks && net.callbacks->count("draw 3d polyedge") && g->IsClosedArea()) {
                 drawPart(*g, ZVGDrawPart::Faces, {ItemStage(g->kind), "draw 3d geometry"});
                 drawPart(*g, ZVGDrawPart::Edges, {"draw 3d polyedge", "draw 3d geometry"});
@@ -816,8 +881,15 @@ void ZVGraphicsDB::Walk(ZVGKey root, const ZVGProjection* projection, ZVGDrawSin
                          {ItemStage(g->kind), g->kind == GeomKind::Marker ? "draw dc marker" : nullptr, "draw 3d geometry"});
             }
         }
-        for (const auto& c : s->children) visit(c.get(), net, depth + 1);
-        for (const auto& inc : s->includes) visit(inc->target, net, depth + 1);
+        for (const auto& c : s->children)
+            if (!outside(c.get(), net)) visit(c.get(), net, depth + 1);
+        for (const auto& inc : s->includes) {
+            if (outside(inc->target, net)) continue;
+            path.push_back(inc->key);
+            visit(inc->target, net, depth + 1);
+            path.pop_back();
+        }
+        sink.EndSegment();
     };
     visit(start, r, 0);
 }

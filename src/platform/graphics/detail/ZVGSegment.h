@@ -45,10 +45,22 @@ struct ZVGSegment {
     ZVGAttributes attrs;
     std::unordered_map<ZVGKey, ZVGKey> localKeys;  // renumbered local key -> registry key
 
+    // Drawing generations (see ZVGraphicsDB::Touch): `generation` changes with every edit of
+    // this segment that changes what it draws, `subtreeGeneration` with every such edit of it or
+    // of anything below it, includes followed.
+    uint64_t generation = 0;
+    uint64_t subtreeGeneration = 0;
+
     // Cached bounds of everything below, in object coordinates (before this segment's own
     // modelling matrix); valid until something below changes (see ZVGraphicsDB::Invalidate).
     bool boxValid = false;
     ZVGBox box;
+    // Refreshed with the box: whether this segment's own items, and everything below it, draw the
+    // same whatever the camera (no drawing callbacks, windows, cameras, lights, unlimited grids or
+    // texts), so that a back end may keep what it made of them and a walk may leave the subtree
+    // out when its box lies outside the view.
+    bool ownStatic = true;
+    bool subtreeStatic = true;
     // The children's boxes in this segment's coordinates, side by side so that a changed child
     // costs one recomputed slot and a pass over this array, not a visit to every child.
     int slot = -1;  // position in the owner's children

@@ -100,7 +100,7 @@ bool ZVGPictureScene::Collect(const ZVGraphicsDB& db, ZVGKey root, const ZVGCame
     Collector c;
     c.items = &items_;
     c.lights = &lights_;
-    db.Walk(root, &*main.projection, c);
+    db.Walk(root, &*main.projection, c, true);
     ZVGMatrix toView = main.projection->View();
     const ZVGKey owner = db.ShowOwner(root);
     if (owner != kZVGNoKey)

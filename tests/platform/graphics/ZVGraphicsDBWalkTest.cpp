@@ -1,0 +1,198 @@
+// The walk as a back end that keeps buffers sees it: drawing generations, segment identity and
+// include paths, skipping kept subtrees, and culling by the cached bounds.
+#include "platform/graphics/ZVGOpenSegment.h"
+#include "platform/graphics/ZVGProjection.h"
+#include "platform/graphics/ZVGraphicsDB.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+
+namespace {
+
+// Records segments and items; answers BeginSegment through a rule.
+struct Recorder : ZVGDrawSink {
+    std::vector<std::vector<ZVGKey>> paths;
+    std::vector<ZVGWalkSegment> infos;
+    std::vector<ZVGKey> drawnIn;  // the segment each item came from
+    std::function<ZVGWalkStep(const ZVGWalkSegment&)> rule;
+    std::vector<ZVGKey> stack;
+    int ends = 0;
+    ZVGWalkStep BeginSegment(const ZVGWalkSegment& s) override
+    {
+        paths.push_back(*s.path);
+        infos.push_back(s);
+        stack.push_back(s.segment);
+        return rule ? rule(s) : ZVGWalkStep::Descend;
+    }
+    void EndSegment() override
+    {
+        stack.pop_back();
+        ++ends;
+    }
+    void Draw(const ZVGGeometry&, const ZVGRendition&, const std::vector<ZVGPoint>*, ZVGDrawPart) override
+    {
+        drawnIn.push_back(stack.back());
+    }
+};
+
+ZVGKey Segment(ZVGraphicsDB& db, const char* path, std::function<void()> body)
+{
+    ZVGOpenSegment open(db, path);
+    body();
+    return db.OpenKey();
+}
+
+}  // namespace
+
+TEST(ZVGraphicsDBWalk, EditsThatChangeTheDrawingMoveGenerationsUpOwnersAndIncluders)
+{
+    ZVGraphicsDB db;
+    const ZVGKey lib = Segment(db, "/lib/part", [&] { db.InsertLine(0, 0, 0, 1, 0, 0); });
+    const ZVGKey sibling = Segment(db, "/lib/other", [&] { db.InsertLine(0, 1, 0, 1, 1, 0); });
+    ZVGKey include = kZVGNoKey;
+    const ZVGKey scene = Segment(db, "/scene", [&] { include = db.IncludeSegmentByKey(lib); });
+    const ZVGKey root = db.FindSegment("/");
+    struct Case {
+        const char* what;
+        std::function<void()> edit;
+    };
+    const Case cases[] = {
+        {"colour", [&] { db.SetColor("lines = red"); }},
+        {"visibility", [&] { db.SetVisibility("lines = off"); }},
+        {"weight", [&] { db.SetLineWeight(3); }},
+        {"pattern", [&] { db.SetLinePattern("- -"); }},
+        {"rendering options", [&] { db.SetRenderingOptions("face displacement = 4"); }},
+        {"user index", [&] { db.SetUserIndex(7, ZVGUserValue::Int(3)); }},
+        {"colour map",
+         [&] {
+             db.SetColorMap({{1, 0, 0}});
+         }},
+        {"geometry", [&] { db.InsertLine(0, 0, 1, 1, 0, 1); }},
+        {"modelling", [&] { db.TranslateObject(1, 0, 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint64_t before[] = {db.SubtreeGeneration(lib), db.SubtreeGeneration(sibling),
+                                   db.SubtreeGeneration(scene), db.SubtreeGeneration(root)};
+        {
+            ZVGOpenSegment open(db, "/lib/part");
+            c.edit();
+        }
+        EXPECT_GT(db.SubtreeGeneration(lib), before[0]);
+        EXPECT_EQ(db.SubtreeGeneration(sibling), before[1]);  // a sibling keeps its buffers
+        EXPECT_GT(db.SubtreeGeneration(scene), before[2]);    // the includer draws it
+        EXPECT_GT(db.SubtreeGeneration(root), before[3]);
+    }
+    // Reading changes nothing.
+    const uint64_t g = db.SubtreeGeneration(root);
+    (void)db.Extents(scene);
+    EXPECT_EQ(db.SubtreeGeneration(root), g);
+    EXPECT_NE(include, kZVGFailed);
+    EXPECT_EQ(db.SubtreeGeneration(123456), 0u);
+}
+
+TEST(ZVGraphicsDBWalk, TheSinkSeesEachSegmentWithItsIncludePath)
+{
+    ZVGraphicsDB db;
+    const ZVGKey lib = Segment(db, "/lib/bolt", [&] { db.InsertLine(0, 0, 0, 1, 0, 0); });
+    ZVGKey inc1 = kZVGNoKey, inc2 = kZVGNoKey, a = kZVGNoKey;
+    const ZVGKey scene = Segment(db, "/scene", [&] {
+        a = Segment(db, "a", [&] { inc1 = db.IncludeSegmentByKey(lib); });
+        inc2 = db.IncludeSegmentByKey(lib);
+    });
+    Recorder rec;
+    db.Walk(scene, nullptr, rec);
+    const std::vector<std::vector<ZVGKey>> expected = {
+        {scene}, {scene, a}, {scene, a, inc1, lib}, {scene, inc2, lib}};
+    EXPECT_EQ(rec.paths, expected);
+    EXPECT_EQ(rec.ends, 4);
+    EXPECT_EQ(rec.drawnIn, (std::vector<ZVGKey>{lib, lib}));  // one buffer, drawn as two instances
+}
+
+TEST(ZVGraphicsDBWalk, KeptSubtreesAreSkippedAndCameraDependentOnesNeverAre)
+{
+    ZVGraphicsDB db;
+    db.DefineCallbackName("Keep", [](ZVGCallbackContext&) { return true; });
+    ZVGKey plain = kZVGNoKey, withCallback = kZVGNoKey, withText = kZVGNoKey, below = kZVGNoKey;
+    const ZVGKey scene = Segment(db, "/scene", [&] {
+        db.InsertLine(0, 0, 0, 1, 1, 1);
+        plain = Segment(db, "plain", [&] { db.InsertLine(0, 0, 0, 1, 0, 0); });
+        withCallback = Segment(db, "cb", [&] {
+            db.SetCallback("draw 3d polyline = Keep");
+            db.InsertLine(0, 0, 0, 0, 1, 0);
+            below = Segment(db, "below", [&] { db.InsertLine(0, 0, 0, 0, 0, 1); });
+        });
+        withText = Segment(db, "text", [&] { db.InsertText({0, 0, 0}, "A"); });
+    });
+    Recorder rec;
+    db.Walk(scene, nullptr, rec);
+    std::map<ZVGKey, ZVGWalkSegment> info;
+    for (const ZVGWalkSegment& s : rec.infos) info[s.segment] = s;
+    EXPECT_TRUE(info[plain].ownStatic && info[plain].subtreeStatic);
+    EXPECT_FALSE(info[withCallback].ownStatic);
+    EXPECT_FALSE(info[below].ownStatic);  // inherits the callback
+    EXPECT_FALSE(info[withText].ownStatic);
+    EXPECT_TRUE(info[scene].ownStatic);
+    EXPECT_FALSE(info[scene].subtreeStatic);
+
+    // Skipping and children-only leave out exactly what they say.
+    Recorder skip;
+    skip.rule = [&](const ZVGWalkSegment& s) {
+        if (s.segment == plain) return ZVGWalkStep::Skip;
+        if (s.segment == scene) return ZVGWalkStep::ChildrenOnly;
+        return ZVGWalkStep::Descend;
+    };
+    db.Walk(scene, nullptr, skip);
+    EXPECT_EQ(skip.drawnIn, (std::vector<ZVGKey>{withCallback, below, withText}));
+    EXPECT_EQ(skip.ends, 5);
+
+    // Setting a callback later takes the static mark away.
+    {
+        ZVGOpenSegment open(db, "/scene/plain");
+        db.SetCallback("draw 3d polyline = Keep");
+    }
+    Recorder again;
+    db.Walk(scene, nullptr, again);
+    for (const ZVGWalkSegment& s : again.infos) {
+        if (s.segment == plain) EXPECT_FALSE(s.ownStatic);
+    }
+}
+
+TEST(ZVGraphicsDBWalk, CullingLeavesOutStaticSubtreesOutsideTheView)
+{
+    ZVGraphicsDB db;
+    db.DefineCallbackName("Keep", [](ZVGCallbackContext&) { return true; });
+    const ZVGKey scene = Segment(db, "/scene", [&] {
+        for (int i = 0; i < 100; ++i)
+            Segment(db, "", [&] { db.InsertLine(i * 10.0, 0, 0, i * 10.0 + 1, 0, 0); });
+        // Far away but drawn through a callback: kept, the callback may place it anywhere.
+        Segment(db, "cb", [&] {
+            db.SetCallback("draw segment = Keep");
+            db.InsertLine(5000, 0, 0, 5001, 0, 0);
+        });
+        // Included far away, seen through the include's own modelling.
+        Segment(db, "moved", [&] {
+            db.TranslateObject(-500, 0, 0);
+            db.InsertLine(500, 0, 0, 501, 0, 0);  // lands on the origin
+        });
+    });
+    ZVGCamera camera;
+    camera.position = {0.5f, 0, 10};
+    camera.target = {0.5f, 0, 0};
+    camera.fieldWidth = camera.fieldHeight = 4;
+    for (bool perspective : {false, true}) {
+        SCOPED_TRACE(perspective);
+        camera.perspective = perspective;
+        const std::optional<ZVGProjection> proj = ZVGProjection::Make(camera, 100, 100);
+        Recorder all, culled;
+        db.Walk(scene, &*proj, all);
+        db.Walk(scene, &*proj, culled, true);
+        EXPECT_EQ(all.drawnIn.size(), 102u);
+        // The first line (at the origin, 0..1), the neighbour within the 64-pixel margin
+        // (10..11 is 237 pixels out: culled), the callback's and the moved one.
+        EXPECT_EQ(culled.drawnIn.size(), 3u);
+    }
+}
