@@ -1,0 +1,733 @@
+#include "platform/graphics/opengl/ZVGOpenGLRenderer.h"
+
+#include "platform/graphics/ZVGProjection.h"
+#include "platform/graphics/ZVGraphicsDB.h"
+#include "platform/graphics/picture/ZVGPictureScene.h"
+
+#include <QMatrix4x4>
+#include <QOpenGLBuffer>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QOpenGLShaderProgram>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <unordered_map>
+
+namespace {
+
+using zvg::GeomKind;
+
+constexpr int kMaxLights = 8;
+constexpr GLenum kProgramPointSize = 0x8642;  // GL_PROGRAM_POINT_SIZE, not in the ES 2 headers
+// Faces sit behind their own edges: the software back end's depth margin (2e-5 of the depth
+// range, plus 1e-6 per unit of "face displacement") in units of a 24-bit depth buffer, and the
+// depth slope per pixel.
+constexpr float kFaceUnits = 335.0f;
+constexpr float kFaceUnitsPerDisplacement = 16.8f;
+
+const char* kVertexShader = R"(
+attribute vec3 position;
+attribute vec3 normal;
+uniform mat4 mvp;
+uniform mat4 model;
+uniform mat3 normalMatrix;
+uniform int lit;
+uniform int lightCount;
+uniform vec4 lights[8];
+uniform float pointSize;
+varying float shade;
+void main()
+{
+    gl_Position = mvp * vec4(position, 1.0);
+    gl_PointSize = pointSize;
+    shade = 1.0;
+    if (lit == 1) {
+        vec3 n = normalMatrix * normal;
+        float len = length(n);
+        if (len > 0.0) {
+            n = n / len;
+            vec3 p = (model * vec4(position, 1.0)).xyz;
+            float sum = 0.25;
+            for (int i = 0; i < 8; ++i) {
+                if (i >= lightCount) break;
+                vec3 l = lights[i].xyz;
+                if (lights[i].w > 0.5) l = normalize(lights[i].xyz - p);
+                sum += 0.75 * abs(dot(n, l));
+            }
+            shade = min(1.0, sum);
+        }
+    }
+}
+)";
+
+const char* kFragmentShader = R"(
+uniform vec3 color;
+varying float shade;
+void main()
+{
+    gl_FragColor = vec4(color * shade, 1.0);
+}
+)";
+
+bool IsLineKind(GeomKind k)
+{
+    return k == GeomKind::Line || k == GeomKind::Polyline || k == GeomKind::CircularArc || k == GeomKind::EllipticalArc;
+}
+
+// The vertices one segment's items (or one callback's copy of them) draw, in object coordinates:
+// line pairs of lines and of edges, marker points, and triangles with their normals.
+struct MeshBuilder {
+    std::vector<float> lines, edges, markers, faces;
+
+    void Clear()
+    {
+        lines.clear();
+        edges.clear();
+        markers.clear();
+        faces.clear();
+    }
+    bool Empty() const { return lines.empty() && edges.empty() && markers.empty() && faces.empty(); }
+    static void Put(std::vector<float>& v, const ZVGPoint& p)
+    {
+        v.push_back(p.x);
+        v.push_back(p.y);
+        v.push_back(p.z);
+    }
+    static void Polyline(std::vector<float>& v, const std::vector<ZVGPoint>& pl)
+    {
+        for (size_t i = 0; i + 1 < pl.size(); ++i) {
+            Put(v, pl[i]);
+            Put(v, pl[i + 1]);
+        }
+    }
+    void Add(const ZVGGeometry& g0, const std::vector<ZVGPoint>* points, ZVGDrawPart part, const ZVGCamera& camera,
+             const ZVGMatrix& modelling)
+    {
+        const ZVGGeometry* g = &g0;
+        ZVGGeometry changed;
+        if (points) {
+            changed = g0;
+            changed.points = *points;
+            g = &changed;
+        }
+        if (g->kind == GeomKind::Line || g->kind == GeomKind::Polyline) {
+            Polyline(lines, g->points);
+        } else if (IsLineKind(g->kind)) {
+            for (const std::vector<ZVGPoint>& pl : g->Outline(96)) Polyline(lines, pl);
+        } else if (g->IsClosedArea()) {
+            if (part != ZVGDrawPart::Edges) AddFaces(*g);
+            if (part != ZVGDrawPart::Faces)
+                for (const std::vector<ZVGPoint>& pl : g->Outline(96)) Polyline(edges, pl);
+        } else if (g->kind == GeomKind::Marker && !g->points.empty()) {
+            Put(markers, g->points.front());
+        } else if (g->kind == GeomKind::Grid) {
+            const ZVGGeometry fg = ZVGFiniteGrid(*g, camera, modelling);
+            for (const std::vector<ZVGPoint>& pl : fg.Outline(96)) Polyline(edges, pl);
+            const ZVGPoint o = fg.points[0], u = fg.points[1] - o, v = fg.points[2] - o;
+            for (int i = 0; i <= fg.count1; ++i)
+                for (int j = 0; j <= fg.count2; ++j) Put(markers, o + u * float(i) + v * float(j));
+        }
+    }
+    void AddFaces(const ZVGGeometry& g)
+    {
+        const bool smooth = g.kind == GeomKind::Shell && !g.normals.empty();
+        std::vector<ZVGPoint> normals;
+        const std::vector<ZVGPoint> tris = g.Triangles(64, smooth ? &normals : nullptr);
+        for (size_t t = 0; t + 2 < tris.size(); t += 3) {
+            const ZVGPoint e1 = tris[t + 1] - tris[t], e2 = tris[t + 2] - tris[t];
+            const ZVGPoint flat{e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x};
+            for (int k = 0; k < 3; ++k) {
+                Put(faces, tris[t + k]);
+                Put(faces, smooth ? normals[t + k] : flat);
+            }
+        }
+    }
+};
+
+// One upload of a MeshBuilder: lines, edges and markers in one buffer, faces in another.
+struct Buffer {
+    QOpenGLBuffer points{QOpenGLBuffer::VertexBuffer};
+    QOpenGLBuffer faces{QOpenGLBuffer::VertexBuffer};
+    int lineCount = 0, edgeCount = 0, markerCount = 0, faceCount = 0;  // vertices
+    uint64_t generation = 0;
+    size_t bytes = 0;
+
+    void Upload(const MeshBuilder& m)
+    {
+        lineCount = static_cast<int>(m.lines.size() / 3);
+        edgeCount = static_cast<int>(m.edges.size() / 3);
+        markerCount = static_cast<int>(m.markers.size() / 3);
+        faceCount = static_cast<int>(m.faces.size() / 6);
+        const size_t pointFloats = m.lines.size() + m.edges.size() + m.markers.size();
+        bytes = (pointFloats + m.faces.size()) * sizeof(float);
+        if (pointFloats > 0) {
+            points.create();
+            points.bind();
+            points.setUsagePattern(QOpenGLBuffer::StaticDraw);
+            points.allocate(static_cast<int>(pointFloats * sizeof(float)));
+            int at = 0;
+            for (const std::vector<float>* v : {&m.lines, &m.edges, &m.markers}) {
+                if (!v->empty()) points.write(at, v->data(), static_cast<int>(v->size() * sizeof(float)));
+                at += static_cast<int>(v->size() * sizeof(float));
+            }
+            points.release();
+        }
+        if (!m.faces.empty()) {
+            faces.create();
+            faces.bind();
+            faces.setUsagePattern(QOpenGLBuffer::StaticDraw);
+            faces.allocate(m.faces.data(), static_cast<int>(m.faces.size() * sizeof(float)));
+            faces.release();
+        }
+    }
+};
+
+// What one segment, reached along one path, draws: its buffers with the net rendition each is
+// drawn with.
+struct Piece {
+    std::shared_ptr<const ZVGRendition> rendition;
+    std::shared_ptr<Buffer> buffer;
+};
+
+struct Entry {
+    uint64_t generation = 0, subtreeGeneration = 0;
+    bool ownValid = false;      // pieces hold the segment's own items as last walked
+    bool subtreeValid = false;  // `subtree` may stand for the whole subtree
+    std::vector<Piece> pieces;
+    std::vector<Entry*> subtree;  // the entries drawn below it in the last walk, itself first
+    uint64_t frame = 0;
+};
+
+struct GLView {
+    std::optional<ZVGProjection> projection;
+    ZVGCamera camera;
+    int x0 = 0, y0 = 0, width = 0, height = 0;  // pixels, origin top left
+    double dmin = 0, dmax = 1;
+    int layer = 0;
+    bool ownWindow = false;
+    std::optional<ZVGRgb> background;
+    QMatrix4x4 projectionMatrix;
+};
+
+// The depth range a view shows: the subtree's extent seen from the camera, as the software back
+// end takes it, so both back ends resolve hidden surfaces alike.
+void DepthRange(const std::optional<ZVGBox>& box, const ZVGMatrix& toView, const ZVGProjection& projection, double& dmin,
+                double& dmax)
+{
+    dmin = 0, dmax = 1;
+    if (box) {
+        const ZVGBox v = box->Transformed(toView);
+        dmin = -v.max[2];
+        dmax = -v.min[2];
+    }
+    if (projection.Perspective()) dmin = std::max(dmin, projection.NearLimit());
+    const double pad = std::max(1e-6, (dmax - dmin) * 1e-3);
+    dmin -= pad;
+    dmax += pad;
+    if (projection.Perspective()) dmin = std::max(dmin, projection.NearLimit());
+}
+
+// View space -> clip space of a view: the window coordinates of ZVGProjection, stretched as it
+// stretches them over the pixels, and the depth between dmin and dmax.
+QMatrix4x4 ClipMatrix(const GLView& v)
+{
+    const ZVGProjection& p = *v.projection;
+    const double halfW = v.camera.fieldWidth / 2.0, halfH = v.camera.fieldHeight / 2.0;
+    const double sx = 2.0 * p.PixelX(1.0) / p.Width() - 1.0;
+    const double sy = 1.0 - 2.0 * p.PixelY(1.0) / p.Height();
+    const double n = v.dmin, f = std::max(v.dmax, v.dmin * 1.000001 + 1e-9);
+    QMatrix4x4 m;
+    m.fill(0.0f);
+    if (p.Perspective()) {
+        const ZVGPoint d = v.camera.target - v.camera.position;
+        const double distance = std::sqrt(double(d.x) * d.x + double(d.y) * d.y + double(d.z) * d.z);
+        m(0, 0) = static_cast<float>(sx * distance / halfW);
+        m(1, 1) = static_cast<float>(sy * distance / halfH);
+        m(2, 2) = static_cast<float>(-(f + n) / (f - n));
+        m(2, 3) = static_cast<float>(-2.0 * f * n / (f - n));
+        m(3, 2) = -1.0f;
+    } else {
+        m(0, 0) = static_cast<float>(sx / halfW);
+        m(1, 1) = static_cast<float>(sy / halfH);
+        m(2, 2) = static_cast<float>(-2.0 / (f - n));
+        m(2, 3) = static_cast<float>(-(f + n) / (f - n));
+        m(3, 3) = 1.0f;
+    }
+    return m;
+}
+
+QMatrix4x4 ToQt(const ZVGMatrix& m)
+{
+    QMatrix4x4 q;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) q(r, c) = static_cast<float>(m.At(r, c));
+    return q;
+}
+
+}  // namespace
+
+struct ZVGOpenGLRenderer::State : ZVGDrawSink {
+    int width = 1, height = 1;
+    QOpenGLContext* context = nullptr;  // what the buffers and the program belong to
+    std::unique_ptr<QOpenGLShaderProgram> program;
+    std::map<std::vector<ZVGKey>, std::unique_ptr<Entry>> entries;
+    std::unordered_map<ZVGKey, std::shared_ptr<Buffer>> shared;  // static segments' own items
+    uint64_t frame = 0;
+    uint64_t inherited = ~uint64_t{0};
+    ZVGCamera camera;  // of the walk: grids are made finite around it
+
+    // Per walk.
+    std::vector<Entry*> frameList;
+    std::vector<ZVGSceneLight> lights;
+    struct Frame {
+        Entry* entry = nullptr;
+        size_t start = 0;
+        ZVGWalkSegment info;
+        ZVGWalkStep step = ZVGWalkStep::Descend;
+        bool skipped = false, forcing = false, ownDone = false, sharedReady = false;
+        std::shared_ptr<const ZVGRendition> rendition;  // static segments: the one all items share
+    };
+    std::vector<Frame> stack;
+    int forceDepth = 0;
+    MeshBuilder builder;
+    const ZVGRendition* lastRendition = nullptr;
+    std::shared_ptr<const ZVGRendition> groupRendition;  // callbacks' items: the group being built
+
+    size_t segmentsUploaded = 0, bytesUploaded = 0, drawCalls = 0;
+
+    void BeginWalk(uint64_t inheritedGeneration) override
+    {
+        if (inheritedGeneration != inherited)
+            for (auto& [path, e] : entries) e->ownValid = e->subtreeValid = false;
+        inherited = inheritedGeneration;
+        frameList.clear();
+        lights.clear();
+        stack.clear();
+        forceDepth = 0;
+    }
+
+    ZVGWalkStep BeginSegment(const ZVGWalkSegment& info) override
+    {
+        if (!stack.empty() && !stack.back().ownDone) FinishOwn(stack.back());
+        std::unique_ptr<Entry>& slot = entries[*info.path];
+        if (!slot) slot = std::make_unique<Entry>();
+        Entry& e = *slot;
+        const bool forced = forceDepth > 0;
+        Frame f;
+        f.entry = &e;
+        f.info = info;
+        f.info.path = nullptr;
+        if (!forced && info.subtreeStatic && e.subtreeValid && e.generation == info.generation &&
+            e.subtreeGeneration == info.subtreeGeneration) {
+            for (Entry* x : e.subtree) {
+                x->frame = frame;
+                frameList.push_back(x);
+            }
+            f.skipped = f.ownDone = true;
+            stack.push_back(f);
+            return ZVGWalkStep::Skip;
+        }
+        e.frame = frame;
+        f.start = frameList.size();
+        frameList.push_back(&e);
+        // A changed segment changes what everything below it inherits.
+        f.forcing = !e.ownValid || e.generation != info.generation;
+        if (f.forcing) ++forceDepth;
+        if (!forced && info.ownStatic && e.ownValid && e.generation == info.generation) {
+            f.step = ZVGWalkStep::ChildrenOnly;
+            f.ownDone = true;
+        } else {
+            e.pieces.clear();
+            builder.Clear();
+            lastRendition = nullptr;
+            groupRendition.reset();
+            if (info.ownStatic) {
+                const auto it = shared.find(info.segment);
+                f.sharedReady = it != shared.end() && it->second->generation == info.generation;
+            }
+        }
+        stack.push_back(f);
+        return f.step;
+    }
+
+    void EndSegment() override
+    {
+        Frame& f = stack.back();
+        if (!f.skipped) {
+            if (!f.ownDone) FinishOwn(f);
+            Entry& e = *f.entry;
+            e.subtree.assign(frameList.begin() + static_cast<std::ptrdiff_t>(f.start), frameList.end());
+            e.generation = f.info.generation;
+            e.subtreeGeneration = f.info.subtreeGeneration;
+            e.ownValid = true;
+            e.subtreeValid = f.info.subtreeStatic;
+            if (f.forcing) --forceDepth;
+        }
+        stack.pop_back();
+    }
+
+    void NewRendition() override { lastRendition = nullptr; }
+
+    void Draw(const ZVGGeometry& g, const ZVGRendition& r, const std::vector<ZVGPoint>* points, ZVGDrawPart part) override
+    {
+        if (g.IsLight()) {
+            AddLight(g, r);
+            return;
+        }
+        if (stack.empty()) return;
+        Frame& f = stack.back();
+        const ZVGCamera& cam = (r.subwindow && r.subwindow->camera) ? *r.subwindow->camera : camera;
+        if (f.info.ownStatic) {
+            if (!f.rendition) f.rendition = std::make_shared<const ZVGRendition>(r);
+            if (!f.sharedReady) builder.Add(g, points, part, cam, r.modelling);
+            return;
+        }
+        if (&r != lastRendition || !groupRendition) {
+            FlushGroup(*f.entry);
+            groupRendition = std::make_shared<const ZVGRendition>(r);
+            lastRendition = &r;
+        }
+        builder.Add(g, points, part, cam, r.modelling);
+    }
+
+    void FlushGroup(Entry& e)
+    {
+        if (groupRendition && !builder.Empty()) {
+            auto b = std::make_shared<Buffer>();
+            b->Upload(builder);
+            ++segmentsUploaded;
+            bytesUploaded += b->bytes;
+            e.pieces.push_back({groupRendition, std::move(b)});
+        }
+        builder.Clear();
+        groupRendition.reset();
+    }
+
+    void FinishOwn(Frame& f)
+    {
+        f.ownDone = true;
+        Entry& e = *f.entry;
+        if (f.info.ownStatic) {
+            std::shared_ptr<Buffer>& b = shared[f.info.segment];
+            if (!f.sharedReady && f.rendition) {
+                b = std::make_shared<Buffer>();
+                b->Upload(builder);
+                b->generation = f.info.generation;
+                ++segmentsUploaded;
+                bytesUploaded += b->bytes;
+            }
+            if (f.rendition && b) e.pieces.push_back({f.rendition, b});
+            if (!b) shared.erase(f.info.segment);
+            builder.Clear();
+        } else {
+            FlushGroup(e);
+        }
+    }
+
+    void AddLight(const ZVGGeometry& g, const ZVGRendition& r)
+    {
+        ZVGSceneLight l;
+        const ZVGMatrix& m = r.modelling;
+        double p0[3] = {g.points[0].x, g.points[0].y, g.points[0].z};
+        if (g.kind == GeomKind::DistantLight) {
+            const ZVGPoint d = m.ApplyVector(g.points[0]);
+            const double len = std::sqrt(double(d.x) * d.x + double(d.y) * d.y + double(d.z) * d.z);
+            if (!(len > 0)) return;
+            l.direction[0] = d.x / len, l.direction[1] = d.y / len, l.direction[2] = d.z / len;
+        } else {
+            // Spot lights light as local lights here; their cone is left to a later pass.
+            m.Apply(p0, l.position);
+            l.kind = ZVGSceneLight::Kind::Local;
+        }
+        lights.push_back(l);
+    }
+
+    // Drops what no longer draws: entries not reached in this walk, buffers no entry holds.
+    void Sweep()
+    {
+        for (auto it = entries.begin(); it != entries.end();) {
+            if (it->second->frame != frame) it = entries.erase(it);
+            else ++it;
+        }
+        for (auto it = shared.begin(); it != shared.end();) {
+            if (it->second.use_count() == 1) it = shared.erase(it);
+            else ++it;
+        }
+    }
+
+    bool EnsureProgram()
+    {
+        if (program) return program->isLinked();
+        program = std::make_unique<QOpenGLShaderProgram>();
+        program->addShaderFromSourceCode(QOpenGLShader::Vertex, kVertexShader);
+        program->addShaderFromSourceCode(QOpenGLShader::Fragment, kFragmentShader);
+        program->bindAttributeLocation("position", 0);
+        program->bindAttributeLocation("normal", 1);
+        return program->link();
+    }
+
+    void Forget()
+    {
+        entries.clear();
+        shared.clear();
+        frameList.clear();
+        stack.clear();
+        program.reset();
+        context = nullptr;
+        inherited = ~uint64_t{0};
+    }
+};
+
+ZVGOpenGLRenderer::ZVGOpenGLRenderer(int width, int height) : state_(std::make_unique<State>())
+{
+    Resize(width, height);
+}
+
+ZVGOpenGLRenderer::~ZVGOpenGLRenderer()
+{
+    // Buffers left for a context that is no longer current would be deleted in the wrong one.
+    if (state_->context && QOpenGLContext::currentContext() == state_->context) ReleaseResources();
+    else ForgetResources();
+}
+
+void ZVGOpenGLRenderer::Resize(int width, int height)
+{
+    state_->width = std::max(0, width);
+    state_->height = std::max(0, height);
+}
+
+int ZVGOpenGLRenderer::Width() const { return state_->width; }
+int ZVGOpenGLRenderer::Height() const { return state_->height; }
+size_t ZVGOpenGLRenderer::SegmentsUploaded() const { return state_->segmentsUploaded; }
+size_t ZVGOpenGLRenderer::BytesUploaded() const { return state_->bytesUploaded; }
+size_t ZVGOpenGLRenderer::DrawCalls() const { return state_->drawCalls; }
+
+void ZVGOpenGLRenderer::ReleaseResources() { state_->Forget(); }
+
+void ZVGOpenGLRenderer::ForgetResources()
+{
+    // Qt's resource guards know when their context has gone and then delete nothing; in a live
+    // context that is not current they defer the deletion until it is.
+    state_->Forget();
+}
+
+bool ZVGOpenGLRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCamera& camera)
+{
+    State& s = *state_;
+    s.segmentsUploaded = s.bytesUploaded = s.drawCalls = 0;
+    QOpenGLContext* context = QOpenGLContext::currentContext();
+    if (!context || s.width <= 0 || s.height <= 0) return false;
+    if (s.context != context) {
+        // Another context (or a lost one made anew): nothing made in the old one is usable here.
+        if (s.context) ForgetResources();
+        s.context = context;
+    }
+    std::optional<ZVGProjection> projection = ZVGProjection::Make(camera, s.width, s.height);
+    if (!projection || db.KindOf(root) != ZVGKeyKind::Segment) return false;
+    if (!s.EnsureProgram()) return false;
+    QOpenGLFunctions* gl = context->functions();
+
+    // Walk: what changed is made again, what did not is taken from the entries.
+    ++s.frame;
+    s.camera = camera;
+    db.Walk(root, &*projection, s);
+    s.Sweep();
+
+    // The views: the picture's and the subwindows' below the root.
+    std::vector<GLView> views;
+    std::unordered_map<const ZVGSubwindow*, int> viewIndex;
+    {
+        GLView& main = views.emplace_back();
+        main.projection = projection;
+        main.camera = camera;
+        main.width = s.width;
+        main.height = s.height;
+        ZVGMatrix toView = projection->View();
+        const ZVGKey owner = db.ShowOwner(root);
+        if (owner != kZVGNoKey)
+            if (const std::optional<ZVGRendition> net = db.NetRendition(owner)) toView = toView * net->modelling;
+        DepthRange(db.Extents(root), toView, *projection, main.dmin, main.dmax);
+        main.projectionMatrix = ClipMatrix(main);
+    }
+    std::function<int(const std::shared_ptr<const ZVGSubwindow>&)> viewFor = [&](const std::shared_ptr<const ZVGSubwindow>& sub) {
+        if (!sub) return 0;
+        if (const auto it = viewIndex.find(sub.get()); it != viewIndex.end()) return it->second;
+        viewIndex[sub.get()] = -1;
+        const int owner = viewFor(sub->owner);
+        if (owner < 0) return -1;
+        const std::array<double, 4>& w = sub->window;
+        GLView v;
+        v.x0 = static_cast<int>(std::lround((w[0] + 1) / 2 * s.width));
+        v.y0 = static_cast<int>(std::lround((1 - w[3]) / 2 * s.height));
+        v.width = static_cast<int>(std::lround((w[1] + 1) / 2 * s.width)) - v.x0;
+        v.height = static_cast<int>(std::lround((1 - w[2]) / 2 * s.height)) - v.y0;
+        v.camera = sub->camera ? *sub->camera : views[0].camera;
+        v.projection = ZVGProjection::Make(v.camera, v.width, v.height);
+        if (!v.projection) return -1;
+        int layers = 0;
+        for (const GLView& x : views) layers = std::max(layers, x.layer);
+        v.layer = sub->ownWindow ? layers + 1 : views[owner].layer;
+        v.ownWindow = sub->ownWindow;
+        if (sub->ownWindow && !sub->clear) v.background = sub->background;
+        DepthRange(db.Extents(sub->segment), v.projection->View() * sub->above, *v.projection, v.dmin, v.dmax);
+        v.projectionMatrix = ClipMatrix(v);
+        views.push_back(std::move(v));
+        return viewIndex[sub.get()] = static_cast<int>(views.size()) - 1;
+    };
+    struct Draw {
+        const Piece* piece;
+        int view;
+    };
+    std::vector<Draw> draws;
+    draws.reserve(s.frameList.size());
+    for (const Entry* e : s.frameList)
+        for (const Piece& p : e->pieces) {
+            const int v = viewFor(p.rendition->subwindow);
+            if (v >= 0) draws.push_back({&p, v});
+        }
+    std::vector<int> order(views.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return views[a].layer < views[b].layer; });
+
+    // The background of the root's window.
+    ZVGRgb background{1, 1, 1};
+    if (const std::optional<ZVGRendition> net = db.NetRendition(root)) background = net->Rgb(zvg::kWindow);
+    gl->glDisable(GL_SCISSOR_TEST);
+    gl->glViewport(0, 0, s.width, s.height);
+    gl->glDepthMask(GL_TRUE);
+    gl->glClearColor(background.r, background.g, background.b, 1.0f);
+    gl->glClearDepthf(1.0f);
+    gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    gl->glEnable(GL_DEPTH_TEST);
+    gl->glDepthFunc(GL_LEQUAL);
+    gl->glDisable(GL_CULL_FACE);
+    gl->glDisable(GL_BLEND);
+    if (!context->isOpenGLES()) gl->glEnable(kProgramPointSize);
+
+    QOpenGLShaderProgram& prog = *s.program;
+    prog.bind();
+    const int uMvp = prog.uniformLocation("mvp"), uModel = prog.uniformLocation("model");
+    const int uNormal = prog.uniformLocation("normalMatrix"), uLit = prog.uniformLocation("lit");
+    const int uColor = prog.uniformLocation("color"), uPointSize = prog.uniformLocation("pointSize");
+    const int lightCount = std::min<int>(kMaxLights, static_cast<int>(s.lights.size()));
+    prog.setUniformValue("lightCount", lightCount);
+    for (int i = 0; i < lightCount; ++i) {
+        const ZVGSceneLight& l = s.lights[static_cast<size_t>(i)];
+        const bool local = l.kind != ZVGSceneLight::Kind::Distant;
+        const double* v = local ? l.position : l.direction;
+        prog.setUniformValue(QStringLiteral("lights[%1]").arg(i).toUtf8().constData(),
+                             QVector4D(float(v[0]), float(v[1]), float(v[2]), local ? 1.0f : 0.0f));
+    }
+    prog.setUniformValue(uPointSize, 1.0f);
+    gl->glEnableVertexAttribArray(0);
+
+    const ZVGRendition* lastR = nullptr;
+    int lastView = -1;
+    QMatrix4x4 viewProjection;
+    auto setPiece = [&](const Draw& d) {
+        const ZVGRendition& r = *d.piece->rendition;
+        if (&r == lastR && d.view == lastView) return;
+        lastR = &r;
+        lastView = d.view;
+        const GLView& v = views[static_cast<size_t>(d.view)];
+        const QMatrix4x4 model = ToQt(r.modelling);
+        prog.setUniformValue(uMvp, v.projectionMatrix * ToQt(v.projection->View()) * model);
+        prog.setUniformValue(uModel, model);
+        prog.setUniformValue(uNormal, model.normalMatrix());
+        gl->glDepthRangef(r.depthLow, r.depthHigh);
+    };
+    auto setColor = [&](const ZVGRgb& c) { prog.setUniformValue(uColor, QVector3D(c.r, c.g, c.b)); };
+
+    for (const int vi : order) {
+        const GLView& v = views[static_cast<size_t>(vi)];
+        gl->glViewport(v.x0, s.height - v.y0 - v.height, v.width, v.height);
+        if (vi != 0 && v.ownWindow) {
+            // A window of its own draws over what lies under it, whatever the depths.
+            gl->glEnable(GL_SCISSOR_TEST);
+            gl->glScissor(v.x0, s.height - v.y0 - v.height, v.width, v.height);
+            GLbitfield bits = GL_DEPTH_BUFFER_BIT;
+            if (v.background) {
+                gl->glClearColor(v.background->r, v.background->g, v.background->b, 1.0f);
+                bits |= GL_COLOR_BUFFER_BIT;
+            }
+            gl->glClear(bits);
+        }
+        lastR = nullptr;
+        // Faces first, behind their edges by the polygon offset.
+        gl->glEnableVertexAttribArray(1);
+        gl->glEnable(GL_POLYGON_OFFSET_FILL);
+        for (const Draw& d : draws) {
+            if (d.view != vi || d.piece->buffer->faceCount == 0) continue;
+            const ZVGRendition& r = *d.piece->rendition;
+            if (!(r.visibility & zvg::kFaceBit)) continue;
+            setPiece(d);
+            float units = kFaceUnits;
+            if (const std::optional<std::string> fd = r.RenderingOption("face displacement"))
+                if (const double x = std::atof(fd->c_str()); x > 0) units += static_cast<float>(x) * kFaceUnitsPerDisplacement;
+            gl->glPolygonOffset(1.0f, units);
+            const std::optional<std::string> lighting = r.RenderingOption("lighting");
+            const bool lit = lightCount > 0 && (r.visibility & zvg::kLightingBit) && !(lighting && *lighting == "off");
+            prog.setUniformValue(uLit, lit ? 1 : 0);
+            setColor(r.Rgb(zvg::kFaces));
+            Buffer& b = *d.piece->buffer;
+            b.faces.bind();
+            gl->glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+            gl->glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
+                                      reinterpret_cast<const void*>(3 * sizeof(float)));
+            gl->glDrawArrays(GL_TRIANGLES, 0, b.faceCount);
+            ++s.drawCalls;
+        }
+        gl->glDisable(GL_POLYGON_OFFSET_FILL);
+        gl->glDisableVertexAttribArray(1);
+        gl->glVertexAttrib3f(1, 0, 0, 0);
+        prog.setUniformValue(uLit, 0);
+        // Lines and edges, then markers.
+        for (int pass = 0; pass < 2; ++pass) {
+            lastR = nullptr;
+            const QOpenGLBuffer* bound = nullptr;
+            for (const Draw& d : draws) {
+                if (d.view != vi) continue;
+                Buffer& b = *d.piece->buffer;
+                const ZVGRendition& r = *d.piece->rendition;
+                const bool lines = pass == 0 && b.lineCount > 0 && (r.visibility & zvg::kLineBit);
+                const bool edges = pass == 0 && b.edgeCount > 0 && (r.visibility & zvg::kEdgeBit);
+                const bool markers = pass == 1 && b.markerCount > 0 && (r.visibility & zvg::kMarkerBit);
+                if (!lines && !edges && !markers) continue;
+                setPiece(d);
+                if (bound != &b.points) {
+                    b.points.bind();
+                    gl->glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
+                    bound = &b.points;
+                }
+                if (lines) {
+                    setColor(r.Rgb(zvg::kLines));
+                    gl->glLineWidth(std::max(1.0f, r.lineWeight));
+                    gl->glDrawArrays(GL_LINES, 0, b.lineCount);
+                    ++s.drawCalls;
+                }
+                if (edges) {
+                    setColor(r.Rgb(zvg::kEdges));
+                    gl->glLineWidth(std::max(1.0f, r.edgeWeight));
+                    gl->glDrawArrays(GL_LINES, b.lineCount, b.edgeCount);
+                    ++s.drawCalls;
+                }
+                if (markers) {
+                    setColor(r.Rgb(zvg::kMarkers));
+                    prog.setUniformValue(uPointSize, static_cast<float>(ZVGMarkerPixels(r, v.height).first));
+                    gl->glDrawArrays(GL_POINTS, b.lineCount + b.edgeCount, b.markerCount);
+                    ++s.drawCalls;
+                }
+            }
+        }
+        gl->glDisable(GL_SCISSOR_TEST);
+    }
+    QOpenGLBuffer::release(QOpenGLBuffer::VertexBuffer);
+    gl->glDisableVertexAttribArray(0);
+    gl->glDepthRangef(0.0f, 1.0f);
+    gl->glLineWidth(1.0f);
+    gl->glViewport(0, 0, s.width, s.height);
+    prog.release();
+    return true;
+}
