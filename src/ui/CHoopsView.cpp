@@ -1,0 +1,247 @@
+#include "ui/CHoopsView.h"
+
+#include "display/ZVDisplayDB.h"
+#include "platform/graphics/ZVGOpenSegment.h"
+#include "platform/graphics/ZVGraphicsDB.h"
+#include "platform/graphics/opengl/ZVGOpenGLRenderer.h"
+#include "platform/graphics/picture/ZVGSoftwareRenderer.h"
+
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QOpenGLWidget>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+#include <QtGlobal>
+
+#include <exception>
+#include <new>
+
+// --- The two surfaces --------------------------------------------------------------------------------
+
+class CHoopsView::GLSurface : public QOpenGLWidget {
+public:
+    GLSurface(CHoopsView& view) : QOpenGLWidget(&view), view_(view), renderer_(0, 0)
+    {
+        QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+        format.setDepthBufferSize(24);
+        setFormat(format);
+    }
+    ~GLSurface() override
+    {
+        Release();
+        // The context outlives this part of the widget: it must not call back into it.
+        QObject::disconnect(destroying_);
+    }
+    ZVGOpenGLRenderer& Renderer() { return renderer_; }
+
+protected:
+    void initializeGL() override
+    {
+        // A context made anew (first show, reparenting, a lost context) starts from nothing; the
+        // old one's buffers are dropped while it is still current.
+        renderer_.ForgetResources();
+        QObject::disconnect(destroying_);
+        if (QOpenGLContext* c = context())
+            destroying_ = QObject::connect(c, &QOpenGLContext::aboutToBeDestroyed, this, [this] { Release(); },
+                                           Qt::DirectConnection);
+    }
+    void resizeGL(int w, int h) override
+    {
+        const qreal ratio = devicePixelRatioF();
+        renderer_.Resize(static_cast<int>(w * ratio), static_cast<int>(h * ratio));
+    }
+    void paintGL() override
+    {
+        if (!Guarded("CHoopsView::OnPaint", [&] { view_.PaintSurface(*this, true); })) view_.SurfaceFailed();
+    }
+
+private:
+    void Release()
+    {
+        if (!context()) return;
+        makeCurrent();
+        renderer_.ReleaseResources();
+        doneCurrent();
+    }
+    CHoopsView& view_;
+    ZVGOpenGLRenderer renderer_;
+    QMetaObject::Connection destroying_;
+};
+
+class CHoopsView::PictureSurface : public QWidget {
+public:
+    explicit PictureSurface(CHoopsView& view) : QWidget(&view), view_(view)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+    QImage picture;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!Guarded("CHoopsView::OnPaint", [&] { view_.PaintSurface(*this, false); })) view_.SurfaceFailed();
+        QPainter painter(this);
+        if (picture.isNull()) painter.fillRect(rect(), Qt::white);
+        else painter.drawImage(0, 0, picture);
+    }
+
+private:
+    CHoopsView& view_;
+};
+
+// --- The view ----------------------------------------------------------------------------------------
+
+CHoopsView::CHoopsView(QWidget* parent) : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+}
+
+CHoopsView::~CHoopsView() = default;
+
+bool CHoopsView::Guarded(const char* handler, const std::function<void()>& body)
+{
+    try {
+        body();
+        return true;
+    } catch (const std::bad_alloc&) {
+        qWarning("%s: out of memory; the window stays and draws again at its next paint", handler);
+    } catch (const std::exception& e) {
+        qWarning("%s failed: %s; the window stays and draws again at its next paint", handler, e.what());
+    } catch (...) {
+        qWarning("%s failed with an unknown error; the window stays and draws again at its next paint", handler);
+    }
+    return false;
+}
+
+void CHoopsView::SetView(ZVGKey view, ZVGKey scene, ZVGKey construction, int worldAxisMode)
+{
+    view_ = view;
+    scene_ = scene;
+    construction_ = construction;
+    worldAxisMode_ = worldAxisMode;
+    const ZVGraphicsDB& db = ZVDisplayDB::Get();
+    const std::string path = view ? db.ShowSegmentPath(view) : std::string();
+    const bool openGL = path.rfind("/driver/opengl/", 0) == 0;
+    if (!surface_ || openGL != openGL_) {
+        delete surface_;
+        openGL_ = openGL;
+        if (openGL) surface_ = new GLSurface(*this);
+        else surface_ = new PictureSurface(*this);
+        layout()->addWidget(surface_);
+    }
+    AdjustAxisWindow();
+    surface_->update();
+}
+
+bool CHoopsView::TooSmallForAxes() const
+{
+    return worldAxisMode_ == 1 && (width() < 100 || height() < 100);
+}
+
+void CHoopsView::AdjustAxisWindow()
+{
+    if (!view_ || worldAxisMode_ != 1 || width() <= 0 || height() <= 0 || TooSmallForAxes()) return;
+    ZVGraphicsDB& db = ZVDisplayDB::Get();
+    if (db.KindOf(view_) != ZVGKeyKind::Segment) return;
+    const float fx = 200.0f / width(), fy = 200.0f / height();
+    const std::string path = db.ShowSegmentPath(view_);
+    for (const auto& [name, w] :
+         {std::pair<const char*, std::array<float, 4>>{"axis", {-1, fx - 1, -1, fy - 1}},
+          std::pair<const char*, std::array<float, 4>>{"cplaxis", {1 - fx, 1, 1 - fy, 1}}}) {
+        const ZVGKey axis = db.FindSegment(path + "/" + name);
+        if (axis == 0) continue;
+        ZVGOpenSegment open(db, axis);
+        db.SetWindow(w[0], w[1], w[2], w[3]);
+    }
+}
+
+void CHoopsView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (!Guarded("CHoopsView::OnSize", [&] { AdjustAxisWindow(); })) ++failures_;
+}
+
+ZVGCamera CHoopsView::ViewCamera() const
+{
+    const ZVGraphicsDB& db = ZVDisplayDB::Get();
+    if (const std::optional<ZVGRendition> net = db.NetRendition(view_); net && net->camera) return *net->camera;
+    return ZVGCamera();
+}
+
+void CHoopsView::PaintSurface(QWidget& surface, bool openGL)
+{
+    const ZVGraphicsDB& db = ZVDisplayDB::Get();
+    const qreal ratio = surface.devicePixelRatioF();
+    const int w = static_cast<int>(surface.width() * ratio), h = static_cast<int>(surface.height() * ratio);
+    bool drawn = false;
+    if (openGL) {
+        auto& gl = static_cast<GLSurface&>(surface);
+        QOpenGLFunctions* f = gl.context() ? gl.context()->functions() : nullptr;
+        if (!f) return;
+        gl.Renderer().Resize(w, h);
+        if (view_ && !TooSmallForAxes() && db.KindOf(view_) == ZVGKeyKind::Segment)
+            drawn = gl.Renderer().Render(db, view_, ViewCamera());
+        if (!drawn) {
+            // Nothing to show (no view, no pixels, too small): an empty window.
+            f->glClearColor(1, 1, 1, 1);
+            f->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        }
+    } else {
+        auto& pic = static_cast<PictureSurface&>(surface);
+        pic.picture = QImage();
+        if (view_ && w > 0 && h > 0 && !TooSmallForAxes() && db.KindOf(view_) == ZVGKeyKind::Segment) {
+            ZVGSoftwareRenderer renderer(w, h);
+            if ((drawn = renderer.Render(db, view_, ViewCamera()))) {
+                pic.picture = renderer.Image();
+                pic.picture.setDevicePixelRatio(ratio);
+            }
+        }
+    }
+    if (drawn) {
+        ++paintsDrawn_;
+        if (painted_) painted_();
+    }
+}
+
+QImage CHoopsView::GrabPicture()
+{
+    if (!surface_) return QImage();
+    if (openGL_) return static_cast<GLSurface*>(surface_)->grabFramebuffer();
+    auto* pic = static_cast<PictureSurface*>(surface_);
+    if (pic->picture.isNull()) pic->repaint();
+    return pic->picture;
+}
+
+void CHoopsView::SetPrintCamera(const ZVGPoint* target, const ZVGPoint* position, const ZVGPoint* field, const ZVGPoint* up)
+{
+    if (target) printTarget_ = *target;
+    if (position) printPosition_ = *position;
+    if (field) printField_ = *field;
+    if (up) printUp_ = *up;
+}
+
+ZVGCamera CHoopsView::PrintCamera() const
+{
+    ZVGCamera c;
+    c.target = printTarget_;
+    c.position = printPosition_;
+    c.up = printUp_;
+    c.fieldWidth = printField_.x;
+    c.fieldHeight = printField_.y;
+    c.perspective = false;
+    return c;
+}
+
+void CHoopsView::SetPrintSize(float widthCm, float heightCm)
+{
+    printWidth_ = widthCm;
+    printHeight_ = heightCm;
+}
+
+void CHoopsView::SetImageKeys(long nullDriverImage, long imageDriver)
+{
+    imageKeys_[0] = nullDriverImage;
+    imageKeys_[1] = imageDriver;
+}
