@@ -532,7 +532,16 @@ bool ZVGOpenGLRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
     // Walk: what changed is made again, what did not is taken from the entries.
     ++s.frame;
     s.camera = camera;
-    db.Walk(root, &*projection, s);
+    try {
+        db.Walk(root, &*projection, s);
+    } catch (...) {
+        // A drawing callback threw halfway: what the walk had begun to remake is unfinished, so
+        // nothing kept may stand in for anything; the next frame makes everything again.
+        for (auto& [path, e] : s.entries) e->ownValid = e->subtreeValid = false;
+        s.shared.clear();
+        s.stack.clear();
+        throw;
+    }
     s.Sweep();
 
     // The views: the picture's and the subwindows' below the root.
