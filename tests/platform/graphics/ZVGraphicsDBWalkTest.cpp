@@ -157,7 +157,9 @@ TEST(ZVGraphicsDBWalk, KeptSubtreesAreSkippedAndCameraDependentOnesNeverAre)
     Recorder again;
     db.Walk(scene, nullptr, again);
     for (const ZVGWalkSegment& s : again.infos) {
-        if (s.segment == plain) EXPECT_FALSE(s.ownStatic);
+        if (s.segment == plain) {
+            EXPECT_FALSE(s.ownStatic);
+        }
     }
 }
 
