@@ -75,6 +75,11 @@ void InsertCube(ZVGraphicsDB& db, float cx, float cy, float cz)
 // with a camera of its own (as the axis triads are drawn).
 ZVGKey MakeScene(ZVGraphicsDB& db)
 {
+    db.DefineCallbackName("Lift", [](ZVGCallbackContext& c) {
+        if (c.points)
+            for (ZVGPoint& p : *c.points) p.z += 0.5f;
+        return true;
+    });
     const ZVGKey root = db.CreateSegment("/scene");
     ZVGOpenSegment open(db, root);
     db.SetColor("window = white, lines = black, edges = black, faces = R=0.8 G=0.5 B=0.2, markers = blue");
@@ -98,6 +103,15 @@ ZVGKey MakeScene(ZVGraphicsDB& db)
         ZVGOpenSegment poly(db, "polygon");
         db.SetColor("faces = green");
         db.InsertPolygon({{1.5f, -2, 0.01f}, {2.5f, -2, 0.01f}, {2, -1, 0.01f}});
+    }
+    {
+        // A callback that moves a polyline's points, and a grid with its markers: both made
+        // again in every frame.
+        ZVGOpenSegment moved(db, "moved");
+        db.SetColor("lines = magenta, edges = R=0 G=0.5 B=0.5, markers = R=0 G=0.5 B=0.5");
+        db.SetCallback("draw 3d polyline = Lift");
+        db.InsertPolyline({{-2.5f, 2.5f, 0}, {-1.5f, 2.5f, 0}, {-1.5f, 1.5f, 0}});
+        db.InsertGrid({1.5f, 1.5f, 0}, {1.8f, 1.5f, 0}, {1.5f, 1.8f, 0}, 3, 3);
     }
     {
         ZVGOpenSegment corner(db, "corner");
