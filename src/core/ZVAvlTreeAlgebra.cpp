@@ -6,6 +6,7 @@
 #include "platform/objstore/ZVStore.h"
 #include "platform/objstore/g_stream.h"
 
+#include <algorithm>
 #include <vector>
 
 ZVAvlTree& ZVAvlTree::operator=(const ZVAvlTree& other) {
@@ -124,24 +125,52 @@ void ZVAvlTree::remove_invalid_nodes() {
 
 void ZVAvlTree::reorder() {
     std::vector<ZVAvlTreeNode*> nodes;
+    nodes.reserve(size_);
     for (ZVAvlTreeNode* n = first_in_tree(); n; n = n->next_in_tree()) nodes.push_back(n);
-    root(nullptr);
-    std::uint32_t kept = 0;
-    ZVAvlTreeHead head{this};
-    for (ZVAvlTreeNode* n : nodes) {
-        // Stale links of the old shape must not survive: the children links own their nodes.
-        n->left(nullptr);
-        n->right(nullptr);
-        n->parent(nullptr);
-        n->balance_factor(0);
-        if (g_avl::AvlInsert<ZVAvlTreeLinks>(head, n)) {
-            ++kept;
-        } else {
+    const bool duplicates = allow_duplicates();
+    auto before = [](const ZVAvlTreeNode* a, const ZVAvlTreeNode* b) { return a->contents().compare(b->contents()) < 0; };
+    // Read atoms keep the relative order of the serials they were written with, so a tree read
+    // back is nearly always in order already: then its balanced shape stands as it is.
+    bool sorted = true;
+    for (std::size_t i = 1; i < nodes.size() && sorted; ++i) {
+        const int c = nodes[i - 1]->contents().compare(nodes[i]->contents());
+        sorted = c < 0 || (c == 0 && duplicates);
+    }
+    if (sorted) {
+        size(static_cast<std::uint32_t>(nodes.size()));
+        return;
+    }
+    // Otherwise sort, keeping the first of equal elements in the walk's order (a set holds each
+    // once; a tree with duplicates keeps their order), and link the sorted nodes afresh.
+    std::vector<ZVAvlTreeNode*> kept = nodes;
+    std::stable_sort(kept.begin(), kept.end(), before);
+    std::vector<ZVAvlTreeNode*> rejected;
+    if (!duplicates) {
+        std::size_t out = 0;
+        for (std::size_t i = 0; i < kept.size(); ++i) {
+            if (out > 0 && kept[i]->contents().compare(kept[out - 1]->contents()) == 0)
+                rejected.push_back(kept[i]);
+            else
+                kept[out++] = kept[i];
+        }
+        kept.resize(out);
+    }
+    int height = 0;
+    root(g_avl::AvlLinkSorted<ZVAvlTreeLinks>(kept.data(), kept.size(), static_cast<ZVAvlTreeNode*>(nullptr), height));
+    // Rejections in the order the walk met them.
+    if (!rejected.empty()) {
+        std::sort(rejected.begin(), rejected.end());
+        for (ZVAvlTreeNode* n : nodes) {
+            if (!std::binary_search(rejected.begin(), rejected.end(), n)) continue;
+            n->left(nullptr);
+            n->right(nullptr);
+            n->parent(nullptr);
+            n->balance_factor(0);
             reject_node(n);
             n->tree(nullptr);
             n->clear_contents();
             g_forget(n);
         }
     }
-    size(kept);
+    size(static_cast<std::uint32_t>(kept.size()));
 }

@@ -208,6 +208,48 @@ TEST_F(Containers, FileStreamRoundTripsAndAnEmptyContainerMakesNoTree) {
     }
 }
 
+// A read builds each tree from its elements: in order already (a plain tree, or an ordered set
+// filled in creation order) or not (an ordered set filled out of order), the tree comes back
+// sorted, balanced and searchable, and the set keeps its sequence.
+TEST_F(Containers, ReadBuildsSortedBalancedTreesWhateverTheSequence) {
+    TestHolder* inOrder = store.create<TestHolder>();
+    TestHolder* shuffled = store.create<TestHolder>();
+    std::vector<TestEntity*> all;
+    for (int i = 0; i < 300; ++i) all.push_back(Entity(i));
+    for (TestEntity* e : all) {
+        inOrder->plain.insert(zv_ptr_base(e, 2));
+        inOrder->set.insert(zv_ptr_base(e, 2));
+    }
+    std::vector<TestEntity*> mixed = all;
+    std::shuffle(mixed.begin(), mixed.end(), std::mt19937(3));
+    for (TestEntity* e : mixed) shuffled->set.insert(zv_ptr_base(e, 2));
+    for (g_encoding enc : {g_encoding::binary, g_encoding::text}) {
+        ZVStore other;
+        auto read = other.read(store.write(enc));
+        ASSERT_TRUE(read.ok()) << read.error().message;
+        std::vector<TestHolder*> holders;
+        for (GAtom* a : *read)
+            if (auto* x = dynamic_cast<TestHolder*>(a)) holders.push_back(x);
+        ASSERT_EQ(holders.size(), 2u);
+        for (int which = 0; which < 2; ++which) {
+            const TestHolder* from = which == 0 ? inOrder : shuffled;
+            TestHolder* h = holders[static_cast<std::size_t>(which)];
+            for (zv_ptr_container_base* c : std::initializer_list<zv_ptr_container_base*>{&h->plain, &h->set}) {
+                const zv_ptr_container_base& original = c == &h->plain ? from->plain : from->set;
+                EXPECT_EQ(Tags(*c), Tags(original));
+                if (!c->tree()) continue;
+                EXPECT_TRUE(Balanced(c->tree()));
+                std::vector<std::uint64_t> serials;
+                for (ZVAvlTreeNode* n = c->tree()->first_in_tree(); n; n = n->next_in_tree())
+                    serials.push_back(n->contents().library_ptr().target_serial());
+                EXPECT_TRUE(std::is_sorted(serials.begin(), serials.end()));
+                EXPECT_EQ(std::adjacent_find(serials.begin(), serials.end()), serials.end());
+                for (auto it = c->begin(); it.valid(); ++it) ASSERT_TRUE(c->contains(*it));
+            }
+        }
+    }
+}
+
 TEST_F(Containers, RejectedTransactionRestoresTreeAndCallbacksTell) {
     TestHolder* h = store.create<TestHolder>();
     for (int i = 1; i <= 5; ++i) h->plain.insert(zv_ptr_base(Entity(i), 2));

@@ -7,6 +7,7 @@
 // Adapter A (static): left, right, parent, child(n, side), balance and their setters, side -1 is
 // left and +1 right; balance is the right height minus the left height.
 // Head H (object): root(), set_root(n), compare(a, b), allow_duplicates().
+#include <cstddef>
 #include <cstdint>
 
 namespace g_avl {
@@ -225,6 +226,28 @@ N* AvlSkeleton(std::uint32_t n, N* parent, Make& make, int& height) {
     const std::uint32_t nl = (n - 1) / 2;
     N* l = AvlSkeleton<A>(nl, node, make, hl);
     N* r = AvlSkeleton<A>(n - 1 - nl, node, make, hr);
+    A::set_child(node, -1, l);
+    A::set_child(node, 1, r);
+    A::set_parent(node, parent);
+    A::set_balance(node, static_cast<std::int8_t>(hr - hl));
+    height = 1 + (hl > hr ? hl : hr);
+    return node;
+}
+
+// Links nodes that are already in order into a perfectly balanced tree of the same shape as
+// AvlSkeleton (the middle node on top, the lower half on its left), in time linear in their
+// number and without a single rotation. Answers the root; `parent` becomes the root's parent.
+template <typename A, typename N>
+N* AvlLinkSorted(N* const* nodes, std::size_t n, N* parent, int& height) {
+    if (n == 0) {
+        height = 0;
+        return nullptr;
+    }
+    const std::size_t nl = (n - 1) / 2;
+    N* node = nodes[nl];
+    int hl = 0, hr = 0;
+    N* l = AvlLinkSorted<A>(nodes, nl, node, hl);
+    N* r = AvlLinkSorted<A>(nodes + nl + 1, n - 1 - nl, node, hr);
     A::set_child(node, -1, l);
     A::set_child(node, 1, r);
     A::set_parent(node, parent);
