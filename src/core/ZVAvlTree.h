@@ -134,8 +134,8 @@ private:
     zv_ptr_container_base* owningContainer_ = nullptr;
     std::uint32_t size_ = 0;
     std::uint8_t behaviors_;
-    g_ptr<ZVAvlTreeNode> root_{kPtrOwns};
-    mutable g_ptr<ZVAvlTreeNode> remembered_{kPtrNone};
+    g_ptr<ZVAvlTreeNode> root_{kPtrOwns, g_untracked};
+    mutable g_ptr<ZVAvlTreeNode> remembered_{kPtrNone, g_untracked};
 };
 
 // Head adapter of the tree algorithms (platform/objstore/g_avl.h) for a ZVAvlTree.

@@ -54,9 +54,9 @@ protected:
 
 private:
     zv_ptr_base contents_;
-    g_ptr<ZVAvlTreeNode> left_{kPtrOwns};  // the children are owned: forgetting the tree takes them
-    g_ptr<ZVAvlTreeNode> right_{kPtrOwns};
-    g_ptr<ZVAvlTreeNode> parent_{kPtrNone};
+    g_ptr<ZVAvlTreeNode> left_{kPtrOwns, g_untracked};  // the children are owned: forgetting the tree takes them
+    g_ptr<ZVAvlTreeNode> right_{kPtrOwns, g_untracked};
+    g_ptr<ZVAvlTreeNode> parent_{kPtrNone, g_untracked};
     std::int8_t balance_ = 0;
-    g_ptr<GAtom> tree_{kPtrNone};
+    g_ptr<GAtom> tree_{kPtrNone, g_untracked};
 };

@@ -42,6 +42,6 @@ private:
     int Link(ZVSetNode* n, int kind, ZVSetNode* relative);
     void sequence_nodes_in_tree_order();
 
-    g_ptr<ZVSetNode> first_{kPtrNone};
-    g_ptr<ZVSetNode> last_{kPtrNone};
+    g_ptr<ZVSetNode> first_{kPtrNone, g_untracked};
+    g_ptr<ZVSetNode> last_{kPtrNone, g_untracked};
 };

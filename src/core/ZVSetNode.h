@@ -24,6 +24,6 @@ public:
     ZVAvlTreeNode* next_in_sequence() const override { return next(); }
 
 private:
-    g_ptr<ZVSetNode> prev_{kPtrNone};
-    g_ptr<ZVSetNode> next_{kPtrNone};
+    g_ptr<ZVSetNode> prev_{kPtrNone, g_untracked};
+    g_ptr<ZVSetNode> next_{kPtrNone, g_untracked};
 };

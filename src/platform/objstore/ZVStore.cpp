@@ -9,9 +9,14 @@
 
 namespace {
 
-std::vector<ZVStore*>& Stores() {
-    static std::vector<ZVStore*> stores;
-    return stores;
+// Every store by number (slot number - 1), cleared when its store goes. A plain array that is
+// never freed, so that a pointer resolves in two loads and still does while statics are destroyed.
+ZVStore** gStores = nullptr;
+std::uint32_t gStoreCount = 0;
+std::uint32_t gStoreCapacity = 0;
+
+inline ZVStore* StoreOf(std::uint32_t number) {
+    return number == 0 || number > gStoreCount ? nullptr : gStores[number - 1];
 }
 
 // Binds every pointer and sub-atom embedded in an atom to it.
@@ -117,13 +122,13 @@ void g_ptr_visit_stream::scan(GAtom& atom) {
 g_ptr_base::g_ptr_base(GAtom* target, std::uint8_t behaviors) : behaviors_(behaviors) { set_raw(target); }
 
 g_ptr_base::g_ptr_base(const g_ptr_base& other)
-    : serial_(other.serial_), store_(other.store_), behaviors_(other.behaviors_) {}
+    : serial_(other.serial_), store_(other.store_), behaviors_(other.behaviors_), tracked_(other.tracked_) {}
 
 g_ptr_base::~g_ptr_base() { Unregister(); }
 
 GAtom* g_ptr_base::get_even_ghost() const {
     if (serial_ == 0) return nullptr;
-    ZVStore* s = ZVStore::from_number(store_);
+    ZVStore* s = StoreOf(store_);
     return s ? s->atom(serial_) : nullptr;
 }
 
@@ -166,20 +171,28 @@ void g_ptr_base::bind(GAtom* owner) {
 }
 
 void g_ptr_base::Register() const {
-    if (!owner_ || serial_ == 0) return;
-    if (ZVStore* s = ZVStore::from_number(store_)) s->AddReferrer(serial_, owner_);
+    if (!owner_ || serial_ == 0 || !tracked_) return;
+    if (ZVStore* s = StoreOf(store_)) s->AddReferrer(serial_, owner_);
 }
 
 void g_ptr_base::Unregister() const {
-    if (!owner_ || serial_ == 0) return;
-    if (ZVStore* s = ZVStore::from_number(store_)) s->RemoveReferrer(serial_, owner_);
+    if (!owner_ || serial_ == 0 || !tracked_) return;
+    if (ZVStore* s = StoreOf(store_)) s->RemoveReferrer(serial_, owner_);
 }
 
 // ---- ZVStore: atoms --------------------------------------------------------------------------
 
 ZVStore::ZVStore() {
-    Stores().push_back(this);
-    number_ = static_cast<std::uint32_t>(Stores().size());
+    if (gStoreCount == gStoreCapacity) {
+        const std::uint32_t capacity = gStoreCapacity ? gStoreCapacity * 2 : 64;
+        auto** grown = new ZVStore*[capacity];
+        std::copy(gStores, gStores + gStoreCount, grown);
+        delete[] gStores;
+        gStores = grown;
+        gStoreCapacity = capacity;
+    }
+    gStores[gStoreCount++] = this;
+    number_ = gStoreCount;
     NewOpenStep();
 }
 
@@ -193,7 +206,7 @@ ZVStore::~ZVStore() {
     for (auto& a : atoms_)
         if (a) g_ptr_for_each([](g_ptr_base& p) { p.bind(nullptr); }).scan(*a);
     atoms_.clear();
-    Stores()[number_ - 1] = nullptr;
+    gStores[number_ - 1] = nullptr;
 }
 
 ZVStore& ZVStore::scratch() {
@@ -211,8 +224,7 @@ ZVStore& ZVStore::home_of(const GAtom* holder) {
 }
 
 ZVStore* ZVStore::from_number(std::uint32_t number) {
-    auto& stores = Stores();
-    return number == 0 || number > stores.size() ? nullptr : stores[number - 1];
+    return StoreOf(number);
 }
 
 GAtom* ZVStore::adopt(std::unique_ptr<GAtom> atom) {
@@ -227,9 +239,6 @@ GAtom* ZVStore::adopt(std::unique_ptr<GAtom> atom) {
     return a;
 }
 
-GAtom* ZVStore::atom(std::uint64_t serial) const {
-    return serial == 0 || serial > atoms_.size() ? nullptr : atoms_[serial - 1].get();
-}
 
 std::vector<GAtom*> ZVStore::live_atoms() const {
     std::vector<GAtom*> out;

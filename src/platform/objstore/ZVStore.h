@@ -40,7 +40,10 @@ public:
     T* create(Args&&... args) {
         return static_cast<T*>(adopt(std::make_unique<T>(std::forward<Args>(args)...)));
     }
-    GAtom* atom(std::uint64_t serial) const;  // live or ghost; null when never made or destroyed
+    // Live or ghost; null when never made or destroyed.
+    GAtom* atom(std::uint64_t serial) const {
+        return serial == 0 || serial > atoms_.size() ? nullptr : atoms_[serial - 1].get();
+    }
     std::size_t live_count() const { return liveCount_; }  // internal atoms included
     // The live atoms in serial order, without the internal atoms of containers (GAtom::is_internal).
     std::vector<GAtom*> live_atoms() const;

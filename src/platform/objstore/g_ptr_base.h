@@ -25,9 +25,19 @@ enum g_ptr_behavior : std::uint8_t {
     kPtrDependency = kPtrStandard | kPtrDepends,  // a link to what the holder follows or belongs to
 };
 
+// Marks a link that only its container follows (the tree and sequence links of a container's
+// nodes): the store keeps no list of who holds such a link, because the container itself mends
+// every link to a node before the node goes, and the holder of a link to a forgotten atom reads
+// it as null all the same. It saves a table entry for every link stored.
+struct g_untracked_t {
+    explicit constexpr g_untracked_t() = default;
+};
+inline constexpr g_untracked_t g_untracked{};
+
 class g_ptr_base {
 public:
     explicit g_ptr_base(std::uint8_t behaviors = kPtrStandard) : behaviors_(behaviors) {}
+    g_ptr_base(std::uint8_t behaviors, g_untracked_t) : behaviors_(behaviors), tracked_(false) {}
     g_ptr_base(GAtom* target, std::uint8_t behaviors);
     g_ptr_base(const g_ptr_base& other);  // same target and behaviour, not bound
     g_ptr_base& operator=(const g_ptr_base& other) {
@@ -67,12 +77,14 @@ private:
     GAtom* owner_ = nullptr;
     std::uint32_t store_ = 0;
     std::uint8_t behaviors_;
+    bool tracked_ = true;  // the store lists the owner as a referrer of the target
 };
 
 template <typename T>
 class g_ptr : public g_ptr_base {
 public:
     explicit g_ptr(std::uint8_t behaviors = kPtrStandard) : g_ptr_base(behaviors) {}
+    g_ptr(std::uint8_t behaviors, g_untracked_t) : g_ptr_base(behaviors, g_untracked) {}
     g_ptr(T* target, std::uint8_t behaviors) : g_ptr_base(target, behaviors) {}
     g_ptr& operator=(T* target) {
         set(target);

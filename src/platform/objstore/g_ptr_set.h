@@ -112,9 +112,9 @@ private:
     std::uint8_t behaviors_;
     std::uint8_t shape_;
     std::uint8_t valueBehaviors_;
-    g_ptr<g_ptr_set_node> root_{0x01};
-    g_ptr<g_ptr_set_node> first_{kPtrNone};
-    g_ptr<g_ptr_set_node> last_{kPtrNone};
+    g_ptr<g_ptr_set_node> root_{0x01, g_untracked};
+    g_ptr<g_ptr_set_node> first_{kPtrNone, g_untracked};
+    g_ptr<g_ptr_set_node> last_{kPtrNone, g_untracked};
     std::unique_ptr<g_atom_comparator> order_;
     bool byIdentity_;  // the default order: by the elements' serials, which outlive them
     ptr_container_base* owner_ = nullptr;

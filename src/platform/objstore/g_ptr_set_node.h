@@ -53,13 +53,13 @@ private:
     static inline std::uint64_t shapeChanges_ = 0;
 
     g_ptr_base element_{kPtrNone};
-    g_ptr<g_ptr_set_node> left_{kPtrOwns};  // the index tree's children are owned by their parent
-    g_ptr<g_ptr_set_node> right_{kPtrOwns};
-    g_ptr<g_ptr_set_node> parent_{kPtrNone};
+    g_ptr<g_ptr_set_node> left_{kPtrOwns, g_untracked};  // the index tree's children are owned by their parent
+    g_ptr<g_ptr_set_node> right_{kPtrOwns, g_untracked};
+    g_ptr<g_ptr_set_node> parent_{kPtrNone, g_untracked};
     std::int8_t balance_ = 0;
-    g_ptr<g_ptr_set_node> prev_{kPtrNone};
-    g_ptr<g_ptr_set_node> next_{kPtrNone};
-    g_ptr<GAtom> set_{kPtrNone};
+    g_ptr<g_ptr_set_node> prev_{kPtrNone, g_untracked};
+    g_ptr<g_ptr_set_node> next_{kPtrNone, g_untracked};
+    g_ptr<GAtom> set_{kPtrNone, g_untracked};
 };
 
 // The adapter of the tree steps (g_avl.h) for the index tree.
