@@ -44,6 +44,7 @@ struct ZVGGeometry {
     std::string alignment;             // text alignment ("<^", "*" ...)
     int width = 0, height = 0;         // image
     std::vector<uint8_t> pixels;       // image, RGB bytes, rows top to bottom
+    std::string format;                // image format name as inserted ("rgb", "RGB")
 
     bool IsLight() const;
     bool IsConic() const;

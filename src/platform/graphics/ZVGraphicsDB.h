@@ -238,7 +238,10 @@ public:
     // Quadrilateral grid from origin along ref1 - origin and ref2 - origin; a count of 0 is unlimited.
     ZVGKey InsertGrid(const ZVGPoint& origin, const ZVGPoint& ref1, const ZVGPoint& ref2, int count1, int count2);
     ZVGKey InsertText(const ZVGPoint& position, std::string_view text, std::string_view alignment = "");
-    ZVGKey InsertImage(const ZVGPoint& centre, int width, int height, const std::vector<uint8_t>& rgb);
+    // rgb: 3 bytes a pixel (red, green, blue), rows from the top. The format name is kept as
+    // given and read back by image writers; it must name the RGB format in any case ("rgb").
+    ZVGKey InsertImage(const ZVGPoint& centre, int width, int height, const std::vector<uint8_t>& rgb,
+                       std::string_view format = "rgb");
     ZVGKey InsertDistantLight(const ZVGPoint& towardsLight);
     ZVGKey InsertLocalLight(const ZVGPoint& position);
     ZVGKey InsertSpotLight(const ZVGPoint& position, const ZVGPoint& target, float outerConeDeg, float innerConeDeg);

@@ -2,6 +2,7 @@
 
 #include "platform/graphics/detail/ZVGSegment.h"
 
+#include <cctype>
 #include <cmath>
 
 using zvg::GeomKind;
@@ -152,16 +153,25 @@ ZVGKey ZVGraphicsDB::InsertText(const ZVGPoint& position, std::string_view text,
     return AddGeometry(std::move(g), "InsertText");
 }
 
-ZVGKey ZVGraphicsDB::InsertImage(const ZVGPoint& centre, int width, int height, const std::vector<uint8_t>& rgb)
+ZVGKey ZVGraphicsDB::InsertImage(const ZVGPoint& centre, int width, int height, const std::vector<uint8_t>& rgb,
+                                 std::string_view format)
 {
     if (width <= 0 || height <= 0 || rgb.size() != static_cast<size_t>(width) * height * 3) {
         Report(zvg::kCatGeometry, zvg::kBadCount, zvg::kError, "InsertImage", "Image size does not match its pixels");
+        return kZVGFailed;
+    }
+    const bool rgbName = format.size() == 3 && std::tolower(static_cast<unsigned char>(format[0])) == 'r' &&
+                         std::tolower(static_cast<unsigned char>(format[1])) == 'g' &&
+                         std::tolower(static_cast<unsigned char>(format[2])) == 'b';
+    if (!rgbName) {
+        Report(zvg::kCatGeometry, zvg::kBadCount, zvg::kError, "InsertImage", "Unknown image format \"" + std::string(format) + "\"");
         return kZVGFailed;
     }
     auto g = Make(GeomKind::Image, {centre});
     g->width = width;
     g->height = height;
     g->pixels = rgb;
+    g->format = std::string(format);
     return AddGeometry(std::move(g), "InsertImage");
 }
 
