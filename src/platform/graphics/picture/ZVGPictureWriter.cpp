@@ -1,8 +1,12 @@
 #include "platform/graphics/picture/ZVGPictureWriter.h"
 
+#include "platform/graphics/picture/ZVGMetafile.h"
 #include "platform/graphics/picture/ZVGSoftwareRenderer.h"
 #include "platform/graphics/picture/ZVGVectorRenderer.h"
 
+#include "services/ZVReplacingFile.h"
+
+#include <QBuffer>
 #include <QFile>
 #include <QPageSize>
 #include <QPainter>
@@ -51,4 +55,53 @@ bool ZVGPictureWriter::WritePdf(const ZVGraphicsDB& db, ZVGKey root, const ZVGCa
     const bool ok = renderer.Render(db, root, camera);
     painter.end();
     return ok && QFile::exists(path);
+}
+
+namespace {
+
+bool WriteMetafile(ZVGMetafile::Kind kind, const ZVGraphicsDB& db, ZVGKey root, const ZVGCamera& camera, int width,
+                   int height, const QString& path)
+{
+    ZVGMetafile metafile(kind, width, height);
+    QPainter painter;
+    if (!painter.begin(&metafile)) return false;
+    ZVGVectorRenderer renderer(painter, metafile.width(), metafile.height());
+    const bool ok = renderer.Render(db, root, camera);
+    painter.end();
+    if (!ok || metafile.Bytes().isEmpty()) return false;
+    ZVReplacingFile file;
+    if (!file.Open(path.toStdString())) return false;
+    if (!file.Write(metafile.Bytes().constData(), static_cast<std::size_t>(metafile.Bytes().size()))) return false;
+    return static_cast<bool>(file.Commit());
+}
+
+}  // namespace
+
+bool ZVGPictureWriter::WriteWmf(const ZVGraphicsDB& db, ZVGKey root, const ZVGCamera& camera, int width, int height,
+                                const QString& path)
+{
+    return WriteMetafile(ZVGMetafile::Kind::Windows, db, root, camera, width, height, path);
+}
+
+bool ZVGPictureWriter::WriteEmf(const ZVGraphicsDB& db, ZVGKey root, const ZVGCamera& camera, int width, int height,
+                                const QString& path)
+{
+    return WriteMetafile(ZVGMetafile::Kind::Enhanced, db, root, camera, width, height, path);
+}
+
+QByteArray ZVGPictureWriter::SvgBytes(const ZVGraphicsDB& db, ZVGKey root, const ZVGCamera& camera, int width,
+                                      int height)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QSvgGenerator svg;
+    svg.setOutputDevice(&buffer);
+    svg.setSize(QSize(width, height));
+    svg.setViewBox(QRect(0, 0, width, height));
+    QPainter painter;
+    if (!painter.begin(&svg)) return {};
+    ZVGVectorRenderer renderer(painter, width, height);
+    const bool ok = renderer.Render(db, root, camera);
+    painter.end();
+    return ok ? buffer.data() : QByteArray();
 }

@@ -1,10 +1,11 @@
 #pragma once
-// Pictures of a subtree in files: PNG through the software back end, SVG and PDF through the
-// vector back end. Each answers false when nothing was written (bad camera, unknown root, a file
+// Pictures of a subtree in files: PNG through the software back end, SVG, PDF and Windows
+// metafiles through the vector back end. Each answers false when nothing was written (bad camera, unknown root, a file
 // that cannot be created).
 #include "platform/graphics/ZVGCamera.h"
 #include "platform/graphics/ZVGKey.h"
 
+#include <QByteArray>
 #include <QString>
 
 class ZVGraphicsDB;
@@ -19,4 +20,12 @@ public:
     // inches, 720 points wide); the faces' picture is stored without loss.
     static bool WritePdf(const ZVGraphicsDB& db, ZVGKey root, const ZVGCamera& camera, int width, int height,
                          const QString& path);
+    // A placeable Windows metafile (".wmf") or an enhanced metafile (".emf"), drawn as the SVG
+    // is (ZVGMetafile). The file is replaced whole: a failed write leaves what was there.
+    static bool WriteWmf(const ZVGraphicsDB& db, ZVGKey root, const ZVGCamera& camera, int width, int height,
+                         const QString& path);
+    static bool WriteEmf(const ZVGraphicsDB& db, ZVGKey root, const ZVGCamera& camera, int width, int height,
+                         const QString& path);
+    // The vector picture as SVG text, for the clipboard.
+    static QByteArray SvgBytes(const ZVGraphicsDB& db, ZVGKey root, const ZVGCamera& camera, int width, int height);
 };
