@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QMimeData>
 #include <QPainter>
+#include <QPainterPath>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSvgRenderer>
@@ -209,6 +210,72 @@ TEST(ZVGMetafile, ConvertersShowTheSameLinesAsTheSvg) {
         EXPECT_GT(dashes, 40);
         EXPECT_GT(gaps, 40);
     }
+}
+
+TEST(ZVGMetafile, ClipsDashesFillsAndTransformsAsQtDraws) {
+    // Whatever a painter does on the device, the converters show what Qt draws on an image. The
+    // picture has a background, as the vector back end's pictures have: libwmf fits the drawn
+    // extent, not the picture's, to its page.
+    auto paint = [](QPainter& p) {
+        p.fillRect(QRect(0, 0, kWide, kHigh), QColor(250, 250, 250));
+        p.translate(20, 10);
+        p.scale(2, 2);
+        p.setClipRect(QRectF(10, 10, 60, 40));
+        QPen dashed(Qt::red, 1.5);
+        dashed.setDashPattern({4, 2});
+        dashed.setCapStyle(Qt::FlatCap);
+        p.setPen(dashed);
+        p.drawLine(QPointF(0, 30), QPointF(100, 30));
+        p.setClipping(false);
+        p.setPen(QPen(Qt::blue, 0));
+        p.drawEllipse(QPointF(40, 30), 25, 15);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 128, 0));
+        QPainterPath frame;  // a frame: its inside is a hole
+        frame.addRect(2, 50, 20, 14);
+        frame.addRect(7, 54, 10, 6);
+        p.drawPath(frame);
+    };
+    QImage reference(kWide, kHigh, QImage::Format_ARGB32);
+    reference.fill(Qt::white);
+    {
+        QPainter p(&reference);
+        paint(p);
+    }
+    QTemporaryDir dir;
+    for (const auto kind : {ZVGMetafile::Kind::Windows, ZVGMetafile::Kind::Enhanced}) {
+        const bool wmf = kind == ZVGMetafile::Kind::Windows;
+        SCOPED_TRACE(wmf ? "wmf" : "emf");
+        ZVGMetafile metafile(kind, kWide, kHigh);
+        {
+            QPainter p(&metafile);
+            paint(p);
+        }
+        const QString path = dir.filePath(wmf ? "engine.wmf" : "engine.emf"), svg = path + ".svg";
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(metafile.Bytes());
+        f.close();
+        const QString converted = wmf ? MendWmf2Svg(Convert("wmf2svg", {"-o", svg, path}, svg))
+                                      : Convert("emf2svg-conv", {"-i", path, "-o", svg}, svg);
+        const QImage back = Draw(converted);
+        ASSERT_FALSE(back.isNull());
+        back.save(KeepDir() + (wmf ? "/engine-wmf.png" : "/engine-emf.png"));
+        EXPECT_GT(Covered(reference, back), 0.95);
+        EXPECT_GT(Covered(back, reference), 0.95);
+        // The dashes stop at the clip (device x 40 to 160 on row 70) and leave gaps.
+        int red = 0, gaps = 0;
+        for (int x = 0; x < kWide; ++x) {
+            const bool isRed = Hue(back.pixel(x, 70), "red");
+            EXPECT_TRUE(!isRed || (x >= 38 && x <= 162)) << x;
+            if (x >= 42 && x <= 158) (isRed ? red : gaps) += 1;
+        }
+        EXPECT_GT(red, 40);
+        EXPECT_GT(gaps, 20);
+        EXPECT_TRUE(Hue(back.pixel(30, 113), "green"));   // the frame ...
+        EXPECT_FALSE(Hue(back.pixel(44, 124), "green"));  // ... and its hole
+    }
+    reference.save(KeepDir() + "/engine-reference.png");
 }
 
 TEST(ZVGMetafile, HeadersOfBothKinds) {

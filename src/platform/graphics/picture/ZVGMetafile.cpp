@@ -220,12 +220,29 @@ private:
             path = path.intersected(frame);
         }
         if (clip_) path = path.intersected(*clip_);
+        // Outlines that neither cross nor overlap, each turned against the one around it: filled
+        // alike by either fill rule, whichever a reader applies.
+        path = path.simplified();
         Primitive fill;
         fill.kind = Primitive::Kind::Fill;
         fill.color = color;
-        fill.rule = path.fillRule();
-        for (const QPolygonF& p : path.toSubpathPolygons())
-            if (p.size() >= 3) fill.polygons.push_back(p);
+        fill.rule = Qt::WindingFill;
+        const QList<QPolygonF> outlines = path.toSubpathPolygons();
+        for (int i = 0; i < outlines.size(); ++i) {
+            QPolygonF p = outlines[i];
+            if (p.size() < 3) continue;
+            int depth = 0;
+            for (int k = 0; k < outlines.size(); ++k)
+                depth += k != i && outlines[k].containsPoint(p.first(), Qt::OddEvenFill);
+            double area = 0;
+            for (int k = 0; k < p.size(); ++k) {
+                const QPointF& a = p[k];
+                const QPointF& b = p[(k + 1) % p.size()];
+                area += a.x() * b.y() - b.x() * a.y();
+            }
+            if ((area < 0) != (depth % 2 == 1)) std::reverse(p.begin(), p.end());
+            fill.polygons.push_back(p);
+        }
         if (!fill.polygons.empty()) primitives_.push_back(std::move(fill));
     }
 
@@ -382,7 +399,8 @@ private:
 };
 
 constexpr uint32_t kNullPenStyle = 5;
-constexpr int kMaxWmfPoints = 8000;  // a 16-bit record holds fewer than 32768 points
+constexpr uint32_t kFlatEnds = 0x0200;  // a solid pen whose lines end square at their end points
+constexpr int kMaxWmfPoints = 8000;     // a 16-bit record holds fewer than 32768 points
 
 struct Pen {
     QRgb color = 0;
@@ -464,7 +482,7 @@ public:
     void SelectPen(const Pen& pen) {
         const int slot = table.Take();
         Begin(0x02FA);
-        w.U16(pen.width == 0 ? kNullPenStyle : 0);
+        w.U16(pen.width == 0 ? kNullPenStyle : kFlatEnds);
         w.I16(pen.width), w.I16(0);
         w.U32(ColorRef(pen.color));
         End();
