@@ -15,19 +15,29 @@ namespace {
 constexpr std::size_t kFileSize = 4 << 20;  // 4 MB
 constexpr std::size_t kPiece = 4;
 
-const std::string& TestFile() {
-    static const std::string path = [] {
+// The file is made on first use and removed when the program ends. The object that removes it is
+// the one that holds its path, so the removal cannot run after the path has been destroyed.
+struct ScratchFile {
+    std::string path;
+    ScratchFile() {
         std::string pattern = "/tmp/zvbenchXXXXXX";
         const int fd = ::mkstemp(pattern.data());
+        if (fd < 0) std::abort();
+        path = pattern;
         std::string block(65536, '\0');
         for (std::size_t i = 0; i < block.size(); ++i) block[i] = char(i * 31);
         for (std::size_t written = 0; written < kFileSize; written += block.size())
             if (::write(fd, block.data(), block.size()) < 0) std::abort();
         ::close(fd);
-        std::atexit([] { ::unlink(TestFile().c_str()); });
-        return pattern;
-    }();
-    return path;
+    }
+    ~ScratchFile() { ::unlink(path.c_str()); }
+    ScratchFile(const ScratchFile&) = delete;
+    ScratchFile& operator=(const ScratchFile&) = delete;
+};
+
+const std::string& TestFile() {
+    static const ScratchFile file;
+    return file.path;
 }
 
 void BM_BufferedSmallReads(benchmark::State& state) {

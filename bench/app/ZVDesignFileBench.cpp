@@ -3,7 +3,9 @@
 // the stream for the open. The store's write alone shows its share of the save. The part's own
 // streams are measured two ways in the same run: the store's write finished before compression
 // starts (as saves were made before), and the save as it is made now, with the compressor taking
-// the stream while the store still writes it.
+// the stream while the store still writes it. The open is timed beside zlib inflating the part's
+// stored "Database" stream alone (same bytes, same run, alternating); the previous document's
+// tear-down is timed on its own, outside the open.
 #include "app/ZVDesignFileDoc.h"
 #include "app/ZVHeadlessHost.h"
 #include "app/ZVPartStorage.h"
@@ -14,10 +16,12 @@
 #include "entities/document/ZVPartDoc.h"
 #include "platform/storage/OLECompressFile.h"
 #include "platform/storage/ZVStorage.h"
+#include "platform/storage/ZVStream.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -140,14 +144,76 @@ void BM_ZlibDeflateLevel3(benchmark::State& state) {
     state.counters["deflated_bytes"] = static_cast<double>(size);
 }
 
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+// Inflates a stored gzip stream (one member or several, as parallel deflate writes them) into
+// `out`; the count of bytes made, or 0 on damaged data.
+std::size_t InflateGzip(const std::vector<uint8_t>& in, std::string& out) {
+    z_stream z{};
+    if (inflateInit2(&z, 15 + 16) != Z_OK) return 0;
+    z.next_in = const_cast<Bytef*>(in.data());
+    z.avail_in = static_cast<uInt>(in.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    for (;;) {
+        const int rc = inflate(&z, Z_NO_FLUSH);
+        if (rc == Z_STREAM_END) {
+            if (z.avail_in == 0) break;
+            inflateReset(&z);  // the next member
+            continue;
+        }
+        if (rc != Z_OK) {
+            inflateEnd(&z);
+            return 0;
+        }
+    }
+    inflateEnd(&z);
+    return out.size() - z.avail_out;
+}
+
 void BM_OpenPart(benchmark::State& state) {
     BigFile& big = Big();
     const std::string copy = (big.dir / "copy.zvd").string();
     if (!big.file->SaveCopy(copy).ok()) state.SkipWithError("copy failed");
+    // The part's "Database" stream exactly as a save stores it.
+    ZVStorage stored;
+    if (!ZVPartStorage::Save(*big.file->GetPart("Big"), stored, big.path, nullptr).ok())
+        state.SkipWithError("save failed");
+    const std::vector<uint8_t> database = stored.FindStream("Database")->bytes;
+    std::string inflated(big.image.size(), '\0');
+    double open = 0, inflate = 0, teardown = 0;
+    bool inflateFirst = false;
+    auto timeInflate = [&] {
+        const auto t0 = Clock::now();
+        const std::size_t made = InflateGzip(database, inflated);
+        inflate += Seconds(t0);
+        if (made != big.image.size()) state.SkipWithError("inflate failed");
+    };
     for (auto _ : state) {
+        if (inflateFirst) {
+            state.PauseTiming();
+            timeInflate();
+            state.ResumeTiming();
+        }
+        const auto t0 = Clock::now();
         auto file = ZVDesignFileDoc::OnOpenDocument(copy, false);
         if (!file.ok() || !(*file)->OnOpenPart("Big").ok()) state.SkipWithError("open failed");
+        open += Seconds(t0);
+        state.PauseTiming();
+        const auto t1 = Clock::now();
+        if (file.ok()) file.value().reset();
+        teardown += Seconds(t1);
+        if (!inflateFirst) timeInflate();
+        inflateFirst = !inflateFirst;
+        state.ResumeTiming();
     }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["open_ms"] = open * 1e3 / n;
+    state.counters["inflate_ms"] = inflate * 1e3 / n;
+    state.counters["ratio_to_inflate"] = open / inflate;
+    state.counters["teardown_ms"] = teardown * 1e3 / n;
 }
 
 void BM_ZlibInflatePlusStoreRead(benchmark::State& state) {

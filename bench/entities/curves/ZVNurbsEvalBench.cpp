@@ -1,5 +1,7 @@
 // Evaluating a long cubic NURBS curve at a million parameters, random and sorted, beside Open CASCADE on
 // the same curve: Geom_BSplineCurve (no span cache) and GeomAdaptor_Curve (which keeps one, like ours).
+// The Compare cases time all three in turn in the same run and report the speed-ups over each
+// (their time over ours: above 1 means ours is faster).
 #include "core/curves/ZVNurbsMath.h"
 
 #include <GeomAdaptor_Curve.hxx>
@@ -10,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <random>
 
 namespace {
@@ -114,8 +117,72 @@ void Adaptor(benchmark::State& state, bool sorted, bool withDerivative) {
     state.SetItemsProcessed(state.iterations() * kParams);
 }
 
+using Clock = std::chrono::steady_clock;
+
+template <typename F>
+double PassSeconds(const std::vector<double>& params, F&& eval) {
+    const auto t0 = Clock::now();
+    double sum = 0;
+    for (double u : params) sum += eval(u);
+    benchmark::DoNotOptimize(sum);
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+void Compare(benchmark::State& state, bool sorted, bool withDerivative) {
+    const Fixture& f = Data();
+    const auto& params = Params(f, sorted);
+    GeomAdaptor_Curve adaptor(f.oracle);
+    auto ours = [&](double u) {
+        ZVCoord p, d1;
+        ZVNurbsMath::Evaluate(kDegree, f.knots, f.controls, u, &p, withDerivative ? &d1 : nullptr, nullptr, nullptr,
+                              &f);
+        return p.x() + d1.y();
+    };
+    auto bspline = [&](double u) {
+        gp_Pnt p;
+        gp_Vec d1;
+        if (withDerivative)
+            f.oracle->D1(u, p, d1);
+        else
+            f.oracle->D0(u, p);
+        return p.X() + d1.Y();
+    };
+    auto cached = [&](double u) {
+        gp_Pnt p;
+        gp_Vec d1;
+        if (withDerivative)
+            adaptor.D1(u, p, d1);
+        else
+            adaptor.D0(u, p);
+        return p.X() + d1.Y();
+    };
+    double tOurs = 0, tBSpline = 0, tAdaptor = 0;
+    int turn = 0;
+    for (auto _ : state) {
+        // Rotating the order keeps a warm cache from favouring any of the three.
+        for (int k = 0; k < 3; ++k) {
+            switch ((turn + k) % 3) {
+                case 0: tOurs += PassSeconds(params, ours); break;
+                case 1: tBSpline += PassSeconds(params, bspline); break;
+                default: tAdaptor += PassSeconds(params, cached); break;
+            }
+        }
+        ++turn;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["ours_ms"] = tOurs * 1e3 / n;
+    state.counters["bspline_ms"] = tBSpline * 1e3 / n;
+    state.counters["adaptor_ms"] = tAdaptor * 1e3 / n;
+    state.counters["speed_vs_bspline"] = tBSpline / tOurs;
+    state.counters["speed_vs_adaptor"] = tAdaptor / tOurs;
+}
+
 }  // namespace
 
+BENCHMARK_CAPTURE(Compare, D0_random, false, false)->Iterations(6)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Compare, D1_random, false, true)->Iterations(6)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Compare, D0_sorted, true, false)->Iterations(6)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Compare, D1_sorted, true, true)->Iterations(6)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Ours, D0_random, false, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BSplineCurve, D0_random, false, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Adaptor, D0_random, false, false)->Unit(benchmark::kMillisecond);

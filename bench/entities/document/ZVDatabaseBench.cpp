@@ -1,15 +1,20 @@
 // A part of N simple entities (the plain entity base) on 100 levels: add them all in one
-// transaction, look each one up by ID (against std::map::find on the same IDs, in the same run),
-// iterate by ID, delete them all and undo. Memory per entity with its ID-table entry is measured
-// from the heap, with the level list's share (its tree node per entity) reported beside it.
-// Counters: ratio_to_map (ID lookup time over map lookup time), bytes_per_entity,
-// level_list_bytes_per_entity.
+// transaction (beside the store's creation of the same atoms alone, in a store of its own), look
+// each one up by ID (against std::map::find and std::unordered_map::find on the same IDs, in the
+// same run), iterate by ID, delete them all and undo (beside the add of the same part). Memory per
+// entity with its ID-table entry and level node is measured from the heap, with the level list's
+// share reported beside it.
+// Counters: ratio_to_bare_atom (add over bare creation), ratio_to_map and ratio_to_unordered_map
+// (ID lookup over the reference lookups), ratio_to_add (delete all and undo over the add),
+// bytes_per_entity, level_list_bytes_per_entity.
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVDatabaseIterator.h"
 #include "entities/object/ZVEntity.h"
 #include "entities/structure/ZVLevel.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/object/zv_experiment.h"
+#include "platform/objstore/ZVStore.h"
+#include "platform/objstore/g_experiment.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,11 +24,16 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <unordered_map>
 #include <vector>
 
 namespace {
 
 constexpr int kLevels = 100;
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
 std::size_t HeapInUse() {
     const struct mallinfo2 info = mallinfo2();
@@ -59,10 +69,26 @@ struct Part {
     }
 };
 
+// The store's own part of an add: the same atoms made in one transaction in a store of their own,
+// with nothing else done to them.
+double BareAtomSeconds(std::int64_t n) {
+    ZVStore store;
+    const auto t0 = Clock::now();
+    {
+        g_experiment t(store);
+        for (std::int64_t i = 0; i < n; ++i) benchmark::DoNotOptimize(store.create<ZVEntity>());
+        t.accept();
+    }
+    return Seconds(t0);
+}
+
 void BM_AddInOneTransaction(benchmark::State& state) {
+    double add = 0, bare = 0;
     for (auto _ : state) {
         const std::size_t before = HeapInUse();
+        const auto t0 = Clock::now();
         Part part(state.range(0));
+        add += Seconds(t0);
         const std::size_t withLevels = HeapInUse() - before;
         benchmark::DoNotOptimize(part.ids.data());
         state.PauseTiming();
@@ -75,40 +101,65 @@ void BM_AddInOneTransaction(benchmark::State& state) {
             state.counters["level_list_bytes_per_entity"] =
                 (static_cast<double>(withLevels) - static_cast<double>(withoutLevels)) / n;
         }
+        bare += BareAtomSeconds(state.range(0));
         state.ResumeTiming();
     }
+    const double count = static_cast<double>(state.iterations()) * static_cast<double>(state.range(0));
+    state.counters["ns_per_entity"] = add * 1e9 / count;
+    state.counters["bare_atom_ns"] = bare * 1e9 / count;
+    state.counters["ratio_to_bare_atom"] = add / bare;
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
 void BM_LookupById(benchmark::State& state) {
     Part part(state.range(0));
     std::map<std::uint32_t, ZVEntity*> reference;
-    for (std::uint32_t id : part.ids) reference.emplace(id, part.doc->GetDatabase()->entity_lookup(id));
+    std::unordered_map<std::uint32_t, ZVEntity*> hashed;
+    hashed.reserve(part.ids.size());
+    for (std::uint32_t id : part.ids) {
+        ZVEntity* e = part.doc->GetDatabase()->entity_lookup(id);
+        reference.emplace(id, e);
+        hashed.emplace(id, e);
+    }
     std::vector<std::uint32_t> order = part.ids;
     std::shuffle(order.begin(), order.end(), std::mt19937(42));
     const ZVDatabase* db = part.doc->GetDatabase();
-    double ours = 0, theirs = 0;
+    double ours = 0, map = 0, unordered = 0;
     auto timeOurs = [&] {
-        const auto t0 = std::chrono::steady_clock::now();
+        const auto t0 = Clock::now();
         for (std::uint32_t id : order) benchmark::DoNotOptimize(db->entity_lookup(id));
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        return Seconds(t0);
     };
     auto timeMap = [&] {
-        const auto t0 = std::chrono::steady_clock::now();
+        const auto t0 = Clock::now();
         for (std::uint32_t id : order) benchmark::DoNotOptimize(reference.find(id)->second);
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        return Seconds(t0);
     };
-    bool mapFirst = false;
+    auto timeUnordered = [&] {
+        const auto t0 = Clock::now();
+        for (std::uint32_t id : order) benchmark::DoNotOptimize(hashed.find(id)->second);
+        return Seconds(t0);
+    };
+    bool referencesFirst = false;
     for (auto _ : state) {
         // Alternating which goes first keeps a warm cache from favouring either side.
-        if (mapFirst) theirs += timeMap();
+        if (referencesFirst) {
+            map += timeMap();
+            unordered += timeUnordered();
+        }
         ours += timeOurs();
-        if (!mapFirst) theirs += timeMap();
-        mapFirst = !mapFirst;
+        if (!referencesFirst) {
+            unordered += timeUnordered();
+            map += timeMap();
+        }
+        referencesFirst = !referencesFirst;
     }
-    state.counters["ratio_to_map"] = ours / theirs;
-    state.counters["ns_per_lookup"] = ours * 1e9 / (static_cast<double>(state.iterations()) * static_cast<double>(order.size()));
-    state.counters["map_ns_per_lookup"] = theirs * 1e9 / (static_cast<double>(state.iterations()) * static_cast<double>(order.size()));
+    const double lookups = static_cast<double>(state.iterations()) * static_cast<double>(order.size());
+    state.counters["ratio_to_map"] = ours / map;
+    state.counters["ratio_to_unordered_map"] = ours / unordered;
+    state.counters["ns_per_lookup"] = ours * 1e9 / lookups;
+    state.counters["map_ns_per_lookup"] = map * 1e9 / lookups;
+    state.counters["unordered_map_ns_per_lookup"] = unordered * 1e9 / lookups;
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
@@ -123,8 +174,13 @@ void BM_IterateById(benchmark::State& state) {
 }
 
 void BM_DeleteAllAndUndo(benchmark::State& state) {
-    Part part(state.range(0));
+    double add = 0, removal = 0;
     for (auto _ : state) {
+        // The add of the same part, timed in the same run for the ratio.
+        const auto t0 = Clock::now();
+        Part part(state.range(0));
+        add += Seconds(t0);
+        const auto t1 = Clock::now();
         {
             zv_experiment ex(part.doc.get());
             for (ZVLevel* l : part.levels) l->entity_list_clear();
@@ -132,11 +188,15 @@ void BM_DeleteAllAndUndo(benchmark::State& state) {
         }
         part.doc->NoteState();
         if (!part.doc->Undo()) state.SkipWithError("nothing to undo");
+        removal += Seconds(t1);
         state.PauseTiming();
         if (part.doc->GetDatabase()->entity_lookup(part.ids.front()) == nullptr) state.SkipWithError("undo lost an entity");
         part.doc->PurgeUndo(true);
         state.ResumeTiming();
     }
+    state.counters["delete_undo_ms"] = removal * 1e3 / static_cast<double>(state.iterations());
+    state.counters["add_ms"] = add * 1e3 / static_cast<double>(state.iterations());
+    state.counters["ratio_to_add"] = removal / add;
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
