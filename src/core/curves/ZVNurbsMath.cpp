@@ -84,11 +84,55 @@ void ZVNurbsMath::SpanToBezier(int p, const double* knots, int first, const doub
 
 namespace {
 
+// Binomial coefficients C(p, i) up to the highest degree. They are whole numbers well inside the
+// exact range of a double, so the table holds exactly what a running product would give, without
+// a division per term.
+struct BinomialTable {
+    double c[ZVNurbsMath::kMaxDegree + 1][ZVNurbsMath::kMaxDegree + 1] = {};
+    constexpr BinomialTable() {
+        for (int p = 0; p <= ZVNurbsMath::kMaxDegree; ++p) {
+            double binom = 1;
+            c[p][0] = 1;
+            for (int i = 1; i <= p; ++i) {
+                binom = binom * (p - i + 1) / i;
+                c[p][i] = binom;
+            }
+        }
+    }
+};
+constexpr BinomialTable kBinomial;
+
+// The sum below for a degree known when compiling: the same operations in the same order, unrolled,
+// for the low degrees nearly all curves have.
+template <int P>
+[[gnu::always_inline]] inline void BernsteinOf(const double* pts, int stride, double t, double out[4]) {
+    const double s = 1 - t;
+    double f = 1;
+    const double* binom = kBinomial.c[P];
+    for (int k = 0; k < 4; ++k) out[k] = pts[k] * s;
+    for (int i = 1; i < P; ++i) {
+        f *= t;
+        const double* q = pts + i * stride;
+        for (int k = 0; k < 4; ++k) out[k] = (out[k] + f * binom[i] * q[k]) * s;
+    }
+    const double* last = pts + P * stride;
+    for (int k = 0; k < 4; ++k) out[k] += f * t * last[k];
+}
+
 // Sum of the Bernstein polynomials of degree p at t times the points (4 doubles each, `stride` apart):
 // a Horner-like scheme in t / (1 - t) that costs one multiply-add per point and coordinate.
-void Bernstein(int p, const double* pts, int stride, double t, double out[4]) {
+[[gnu::always_inline]] inline void Bernstein(int p, const double* pts, int stride, double t, double out[4]) {
+    switch (p) {
+        case 1: return BernsteinOf<1>(pts, stride, t, out);
+        case 2: return BernsteinOf<2>(pts, stride, t, out);
+        case 3: return BernsteinOf<3>(pts, stride, t, out);
+        case 4: return BernsteinOf<4>(pts, stride, t, out);
+        case 5: return BernsteinOf<5>(pts, stride, t, out);
+        default: break;
+    }
     const double s = 1 - t;
-    double f = 1, binom = 1;
+    double f = 1;
+    const double* binom = kBinomial.c[p];
     for (int k = 0; k < 4; ++k) out[k] = pts[k] * s;
     if (p == 0) {
         for (int k = 0; k < 4; ++k) out[k] = pts[k];
@@ -96,12 +140,17 @@ void Bernstein(int p, const double* pts, int stride, double t, double out[4]) {
     }
     for (int i = 1; i < p; ++i) {
         f *= t;
-        binom = binom * (p - i + 1) / i;
         const double* q = pts + i * stride;
-        for (int k = 0; k < 4; ++k) out[k] = (out[k] + f * binom * q[k]) * s;
+        for (int k = 0; k < 4; ++k) out[k] = (out[k] + f * binom[i] * q[k]) * s;
     }
     const double* last = pts + p * stride;
     for (int k = 0; k < 4; ++k) out[k] += f * t * last[k];
+}
+
+// The differences of consecutive Bezier points: the control points of the derivative's span.
+void Differences(int p, const double* pts, double diff[][4]) {
+    for (int i = 0; i < p; ++i)
+        for (int k = 0; k < 4; ++k) diff[i][k] = pts[4 * (i + 1) + k] - pts[4 * i + k];
 }
 
 }  // namespace
@@ -115,8 +164,7 @@ void ZVNurbsMath::EvalBezier(int p, const double* pts, double a, double b, doubl
         Bernstein(p, pts, 4, t, out[0]);
         if (order == 1) {
             double diff[ZVNurbsMath::kMaxDegree][4];
-            for (int i = 0; i < p; ++i)
-                for (int k = 0; k < 4; ++k) diff[i][k] = pts[4 * (i + 1) + k] - pts[4 * i + k];
+            Differences(p, pts, diff);
             Bernstein(p - 1, &diff[0][0], 4, t, out[1]);
             const double scale = p / Floored(b - a);
             for (int k = 0; k < 4; ++k) out[1][k] *= scale;
@@ -165,6 +213,103 @@ void ZVNurbsMath::EvalBezier(int p, const double* pts, double a, double b, doubl
     }
 }
 
+namespace {
+
+// The point and derivatives from the homogeneous ones (A[order][4]).
+inline void Project(int order, const double A[4][4], ZVCoord* point, ZVCoord* d1, ZVCoord* d2, ZVCoord* d3) {
+    double W = A[0][3];
+    if (std::fabs(W) < kWeightFloor) W = kWeightFloor;
+    double pt[3], v1[3], v2[3], v3[3];
+    for (int k = 0; k < 3; ++k) {
+        pt[k] = A[0][k] / W;
+        if (order >= 1) v1[k] = (A[1][k] - A[1][3] * pt[k]) / W;
+        if (order >= 2) v2[k] = (A[2][k] - 2 * A[1][3] * v1[k] - A[2][3] * pt[k]) / W;
+        if (order >= 3) v3[k] = (A[3][k] - 3 * (A[2][3] * v1[k] + A[1][3] * v2[k]) - A[3][3] * pt[k]) / W;
+    }
+    if (point) *point = ZVCoord(pt);
+    if (d1) *d1 = ZVCoord(v1);
+    if (d2) *d2 = ZVCoord(v2);
+    if (d3) *d3 = ZVCoord(v3);
+}
+
+// Project for the point and first derivative alone, written out so that the three divisions of
+// each run side by side; the arithmetic is Project's.
+[[gnu::always_inline]] inline void ProjectLow(int order, const double A[4][4], ZVCoord* point, ZVCoord* d1) {
+    double W = A[0][3];
+    if (std::fabs(W) < kWeightFloor) W = kWeightFloor;
+    const double x = A[0][0] / W, y = A[0][1] / W, z = A[0][2] / W;
+    if (point) *point = ZVCoord(x, y, z);
+    if (order >= 1 && d1)
+        *d1 = ZVCoord((A[1][0] - A[1][3] * x) / W, (A[1][1] - A[1][3] * y) / W, (A[1][2] - A[1][3] * z) / W);
+}
+
+// Point and first derivative on a span held converted in the cache. The arithmetic is that of
+// EvalBezier, term for term; the cache also keeps the span's derivative form, so that repeated
+// calls on it spend their time on the sums alone.
+[[gnu::always_inline]] inline void EvalCachedSpan(int p, ZVNurbsSpanCache::Entry& entry, double a, double b, double u, int order,
+                           double A[4][4]) {
+    const double t = (u - a) / Floored(b - a);
+    Bernstein(p, &entry.points[0][0], 4, t, A[0]);
+    if (order == 1) {
+        if (!entry.hasDifferences) {
+            Differences(p, &entry.points[0][0], entry.differences);
+            entry.differenceScale = p / Floored(b - a);
+            entry.hasDifferences = true;
+        }
+        Bernstein(p - 1, &entry.differences[0][0], 4, t, A[1]);
+        for (int k = 0; k < 4; ++k) A[1][k] *= entry.differenceScale;
+    }
+}
+
+// The path of a parameter outside the cached span (or of a call without a cache): finds the span,
+// converts it, evaluates. Kept out of line so that the cached path stays small.
+[[gnu::noinline]] int EvaluateGeneral(int p, const std::vector<double>& U, const std::vector<ZVCoor4D>& controls,
+                                      double u, int order, ZVCoord* point, ZVCoord* d1, ZVCoord* d2, ZVCoord* d3,
+                                      const void* owner) {
+    const int n = static_cast<int>(controls.size());
+    ZVNurbsSpanCache::Entry* entry = owner ? &ZVNurbsSpanCache::Shared().Acquire(owner) : nullptr;
+    int first;
+    // A parameter inside the cached span is in the span the search would find: U[s-1] < u <= U[s].
+    const int cached = entry && entry->degree == p ? entry->first : -1;
+    if (cached >= 0 && cached + p + 1 <= n && u <= U[cached + p + 1] && (u > U[cached + p] || cached == 0)) {
+        first = cached;
+    } else {
+        const int s = ZVNurbsMath::FindKnotSpan(U, n, p, u, owner);
+        first = std::max(s - p - 1, 0);
+        if (n < first + p + 1) return kZVNotSupported;
+    }
+
+    double local[ZVNurbsMath::kMaxDegree + 1][4];
+    double* bezier = entry ? &entry->points[0][0] : &local[0][0];
+    if (!entry || entry->first != first || entry->degree != p) {
+        double homogeneous[ZVNurbsMath::kMaxDegree + 1][4];
+        for (int i = 0; i <= p; ++i) {
+            const ZVCoor4D& c = controls[first + i];
+            double w = c.w();
+            if (std::fabs(w) < kWeightFloor) w = kWeightFloor;
+            homogeneous[i][0] = w * c.x();
+            homogeneous[i][1] = w * c.y();
+            homogeneous[i][2] = w * c.z();
+            homogeneous[i][3] = w;
+        }
+        ZVNurbsMath::SpanToBezier(p, U.data(), first, &homogeneous[0][0], bezier);
+        if (entry) {
+            entry->first = first;
+            entry->degree = p;
+            entry->hasDifferences = false;
+        }
+    }
+    double A[4][4];
+    if (entry && order <= 1)
+        EvalCachedSpan(p, *entry, U[first + p], U[first + p + 1], u, order, A);
+    else
+        ZVNurbsMath::EvalBezier(p, bezier, U[first + p], U[first + p + 1], u, order, A);
+    Project(order, A, point, d1, d2, d3);
+    return 0;
+}
+
+}  // namespace
+
 int ZVNurbsMath::Evaluate(int p, const std::vector<double>& U, const std::vector<ZVCoor4D>& controls, double u,
                           ZVCoord* point, ZVCoord* d1, ZVCoord* d2, ZVCoord* d3, const void* owner) {
     int result = 0;
@@ -180,53 +325,19 @@ int ZVNurbsMath::Evaluate(int p, const std::vector<double>& U, const std::vector
     const int n = static_cast<int>(controls.size());
     if (p < 1 || p > kMaxDegree || static_cast<int>(U.size()) != n + p + 1) return kZVInvalid;
     if (n < p + 1) return kZVNotSupported;
-    ZVNurbsSpanCache::Entry* entry = owner ? &ZVNurbsSpanCache::Shared().Acquire(owner) : nullptr;
-    int first;
-    // A parameter inside the cached span is in the span the search would find: U[s-1] < u <= U[s].
-    const int cached = entry && entry->degree == p ? entry->first : -1;
-    if (cached >= 0 && cached + p + 1 <= n && u <= U[cached + p + 1] && (u > U[cached + p] || cached == 0)) {
-        first = cached;
-    } else {
-        const int s = FindKnotSpan(U, n, p, u, owner);
-        first = std::max(s - p - 1, 0);
-        if (n < first + p + 1) return kZVNotSupported;
-    }
-
-    double local[kMaxDegree + 1][4];
-    double* bezier = entry ? &entry->points[0][0] : &local[0][0];
-    if (!entry || entry->first != first || entry->degree != p) {
-        double homogeneous[kMaxDegree + 1][4];
-        for (int i = 0; i <= p; ++i) {
-            const ZVCoor4D& c = controls[first + i];
-            double w = c.w();
-            if (std::fabs(w) < kWeightFloor) w = kWeightFloor;
-            homogeneous[i][0] = w * c.x();
-            homogeneous[i][1] = w * c.y();
-            homogeneous[i][2] = w * c.z();
-            homogeneous[i][3] = w;
-        }
-        SpanToBezier(p, U.data(), first, &homogeneous[0][0], bezier);
-        if (entry) {
-            entry->first = first;
-            entry->degree = p;
+    if (owner && order <= 1) {
+        // The common case of evaluation along a curve: the parameter lies in the span cached last.
+        ZVNurbsSpanCache::Entry& entry = ZVNurbsSpanCache::Shared().Acquire(owner);
+        const int c = entry.degree == p ? entry.first : -1;
+        if (c >= 0 && c + p + 1 <= n && u <= U[c + p + 1] && (u > U[c + p] || c == 0)) {
+            double A[4][4];
+            EvalCachedSpan(p, entry, U[c + p], U[c + p + 1], u, order, A);
+            ProjectLow(order, A, point, d1);
+            return result;
         }
     }
-    double A[4][4];
-    EvalBezier(p, bezier, U[first + p], U[first + p + 1], u, order, A);
-    double W = A[0][3];
-    if (std::fabs(W) < kWeightFloor) W = kWeightFloor;
-    double pt[3], v1[3], v2[3], v3[3];
-    for (int k = 0; k < 3; ++k) {
-        pt[k] = A[0][k] / W;
-        if (order >= 1) v1[k] = (A[1][k] - A[1][3] * pt[k]) / W;
-        if (order >= 2) v2[k] = (A[2][k] - 2 * A[1][3] * v1[k] - A[2][3] * pt[k]) / W;
-        if (order >= 3) v3[k] = (A[3][k] - 3 * (A[2][3] * v1[k] + A[1][3] * v2[k]) - A[3][3] * pt[k]) / W;
-    }
-    if (point) *point = ZVCoord(pt);
-    if (d1) *d1 = ZVCoord(v1);
-    if (d2) *d2 = ZVCoord(v2);
-    if (d3) *d3 = ZVCoord(v3);
-    return result;
+    const int general = EvaluateGeneral(p, U, controls, u, order, point, d1, d2, d3, owner);
+    return general != 0 ? general : result;
 }
 
 void ZVNurbsMath::UniqueKnots(const std::vector<double>& U, int p, std::vector<double>& unique) {

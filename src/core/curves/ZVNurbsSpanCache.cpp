@@ -5,7 +5,7 @@ ZVNurbsSpanCache& ZVNurbsSpanCache::Shared() {
     return cache;
 }
 
-ZVNurbsSpanCache::Entry& ZVNurbsSpanCache::Acquire(const void* owner) {
+ZVNurbsSpanCache::Entry& ZVNurbsSpanCache::AcquireOther(const void* owner) {
     for (Entry& e : entries_)
         if (e.owner == owner) return e;
     lastTaken_ = 1 - lastTaken_;

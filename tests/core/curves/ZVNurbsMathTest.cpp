@@ -267,3 +267,50 @@ TEST(ZVGaussLength, NurbsLengthBySpansMatchesTheOracle) {
         ZVNurbsMath::Forget(&c);
     }
 }
+
+// Evaluation along a curve runs mostly on the span held in the cache, with its derivative form made
+// on the first call that asks for a derivative. Whatever mix of calls, degrees and edits, it must
+// give exactly what an evaluation without the cache gives.
+TEST(ZVNurbsMath, CachedSpanGivesExactlyWhatAnUncachedEvaluationGives) {
+    std::mt19937 rng(11);
+    for (int p = 1; p <= 7; ++p) {
+        Curve c = RandomCurve(rng, p, 3 * p + 6, p % 2 == 1);
+        ZVNurbsMath::Forget(&c);
+        for (int i = 0; i <= 400; ++i) {
+            const double u = i / 400.0;
+            // Point alone, then point and derivative, then the point again: the derivative form is
+            // made on the span already held, and must not disturb the point.
+            for (int call = 0; call < 3; ++call) {
+                const bool derivative = call == 1 || (i % 7 == 0);
+                ZVCoord cp, cd, fp, fd;
+                ASSERT_EQ(ZVNurbsMath::Evaluate(p, c.knots, c.controls, u, &cp, derivative ? &cd : nullptr, nullptr,
+                                                nullptr, &c),
+                          0);
+                ASSERT_EQ(ZVNurbsMath::Evaluate(p, c.knots, c.controls, u, &fp, derivative ? &fd : nullptr, nullptr,
+                                                nullptr, nullptr),
+                          0);
+                ASSERT_EQ(cp.x(), fp.x()) << "degree " << p << " at " << u;
+                ASSERT_EQ(cp.y(), fp.y());
+                ASSERT_EQ(cp.z(), fp.z());
+                if (derivative) {
+                    ASSERT_EQ(cd.x(), fd.x()) << "degree " << p << " at " << u;
+                    ASSERT_EQ(cd.y(), fd.y());
+                    ASSERT_EQ(cd.z(), fd.z());
+                }
+            }
+        }
+        // An edit inside the span held: once the curve is forgotten, the derivative form is made
+        // again from the new controls.
+        ZVCoord d1Before, d1After, fresh;
+        ASSERT_EQ(ZVNurbsMath::Evaluate(p, c.knots, c.controls, 0.5, nullptr, &d1Before, nullptr, nullptr, &c), 0);
+        const int s = ZVNurbsMath::FindKnotSpan(c.knots, static_cast<int>(c.controls.size()), p, 0.5);
+        c.controls[static_cast<size_t>(s - 1)] = ZVCoor4D(50, -50, 25, 1.5);
+        ZVNurbsMath::Forget(&c);
+        ASSERT_EQ(ZVNurbsMath::Evaluate(p, c.knots, c.controls, 0.5, nullptr, &d1After, nullptr, nullptr, &c), 0);
+        ASSERT_EQ(ZVNurbsMath::Evaluate(p, c.knots, c.controls, 0.5, nullptr, &fresh, nullptr, nullptr, nullptr), 0);
+        EXPECT_EQ(d1After.x(), fresh.x());
+        EXPECT_EQ(d1After.y(), fresh.y());
+        EXPECT_NE(d1After.x(), d1Before.x());
+        ZVNurbsMath::Forget(&c);
+    }
+}
