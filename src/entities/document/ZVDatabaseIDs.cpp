@@ -95,9 +95,7 @@ bool ZVDatabase::contains_entity(const ZVEntity* entity) const {
 }
 
 ZVEntity* ZVDatabase::entity_lookup(unsigned long id) const {
-    auto it = idTable_.find(id);
-    if (it.at_end()) return nullptr;
-    ZVEntity* e = it.second();
+    auto* e = static_cast<ZVEntity*>(idTable_.lookup_even_ghost(id));
     return e && !e->is_ghost() ? e : nullptr;
 }
 

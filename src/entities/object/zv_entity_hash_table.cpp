@@ -1,6 +1,9 @@
 #include "entities/object/zv_entity_hash_table.h"
 
 #include "entities/object/ZVEntity.h"
+#include "platform/objstore/ZVStore.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -112,12 +115,64 @@ bool zv_entity_hash_table::insert(GAtom* entity, std::uint32_t key) {
     Node* top = InsertAt(root_, n, grew, outcome);
     if (outcome != Outcome::inserted) {
         delete n;
+        if (outcome == Outcome::reused)
+            if (const Node* held = key < index_.size() ? index_[key].node : nullptr) Refresh(held);
         return outcome == Outcome::reused;
     }
     root_ = top;
     root_->parent = nullptr;
     ++size_;
+    Index(n);
     return true;
+}
+
+// Enters a new node in the index, growing the index when the ID lies beyond it but close enough
+// that the index stays within a few slots per entry (sparse IDs stay with the tree alone).
+void zv_entity_hash_table::Index(Node* n) {
+    const std::size_t key = n->key;
+    if (key < index_.size()) {
+        index_[key].node = n;
+        Refresh(n);
+        return;
+    }
+    constexpr std::size_t kFirstSize = 1024;
+    const std::size_t limit = 4 * size_ + kFirstSize;
+    if (key >= limit) return;
+    const std::size_t grown = std::min(std::max({key + 1, 2 * index_.size(), kFirstSize}), limit);
+    const std::size_t old = index_.size();
+    index_.resize(grown);
+    // Nodes already in the tree with IDs in the new room join the index; this one is among them.
+    for (iterator it = find_from(old); !it.at_end() && it.first() < grown; ++it) {
+        index_[it.first()].node = it.node();
+        Refresh(it.node());
+    }
+}
+
+void zv_entity_hash_table::Refresh(const Node* n) const {
+    if (n->key >= index_.size()) return;
+    Slot& slot = index_[n->key];
+    slot.serial = n->entity.target_serial();
+    slot.store = n->entity.target_store();
+}
+
+GAtom* zv_entity_hash_table::ResolveSlot(const Slot& slot) {
+    ZVStore* store = ZVStore::from_number(slot.store);
+    return store ? store->atom(slot.serial) : nullptr;
+}
+
+// The first entry with an ID at or above `id`.
+zv_entity_hash_table::iterator zv_entity_hash_table::find_from(unsigned long id) const {
+    Node* n = root_;
+    Node* best = nullptr;
+    while (n) {
+        if (n->key >= id) {
+            best = n;
+            n = n->left;
+        } else {
+            n = n->right;
+        }
+    }
+    return best ? iterator(this, best, false) : end();
 }
 
 bool zv_entity_hash_table::contains(const ZVEntity* entity) const {
@@ -126,10 +181,16 @@ bool zv_entity_hash_table::contains(const ZVEntity* entity) const {
 
 zv_entity_hash_table::iterator zv_entity_hash_table::find(unsigned long id) const {
     if (id == 0 || id > 0xFFFFFFFFul) return end();
+    Node* n = id < index_.size() ? index_[id].node : FindInTree(id);
+    return n ? iterator(this, n, false) : end();
+}
+
+zv_entity_hash_table::Node* zv_entity_hash_table::FindInTree(unsigned long id) const {
+    if (id == 0 || id > 0xFFFFFFFFul) return nullptr;
     const auto key = static_cast<std::uint32_t>(id);
     Node* n = root_;
     while (n && n->key != key) n = key < n->key ? n->left : n->right;
-    return n ? iterator(this, n, false) : end();
+    return n;
 }
 
 unsigned long zv_entity_hash_table::highest_id() const {
@@ -173,5 +234,7 @@ ZVEntity* zv_entity_hash_table::iterator::second() const {
 }
 
 void zv_entity_hash_table::iterator::second(ZVEntity* entity) {
-    if (node_) node_->entity.set_raw(entity);
+    if (!node_) return;
+    node_->entity.set_raw(entity);
+    if (table_) table_->Refresh(node_);
 }

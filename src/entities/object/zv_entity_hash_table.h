@@ -4,9 +4,14 @@
 // entity stays reachable as a ghost (undo may bring it back), and an entry whose entity is gone for
 // good keeps its node, which the next insertion under that ID reuses.
 // Not an atom: the tree's nodes are plain memory, only the entity links are store pointers.
+// Beside the tree, a direct index from ID to node answers lookups of the low IDs in one step. IDs
+// are handed out lowest free first, so they stay dense and the index covers nearly all of them;
+// it grows only while it stays within a few slots per entry, and an ID beyond it is found in the
+// tree.
 #include "platform/objstore/g_ptr_base.h"
 
 #include <cstdint>
+#include <vector>
 
 class GAtom;
 class ZVEntity;
@@ -72,7 +77,37 @@ public:
 
     Node* root() const { return root_; }
 
+    // The entity under the ID, ghosts included; null for 0, an absent ID and an entry whose
+    // entity is gone for good. The lookup path of find without building an iterator.
+    GAtom* lookup_even_ghost(unsigned long id) const {
+        if (id < index_.size()) {
+            const Slot& slot = index_[id];
+            return slot.serial ? ResolveSlot(slot) : nullptr;
+        }
+        const Node* n = FindInTree(id);
+        return n ? n->entity.get_even_ghost() : nullptr;
+    }
+
 private:
+    // An index entry: the node, and a copy of its entity link's target, so that a lookup goes
+    // from the index straight to the store without visiting the node.
+    struct Slot {
+        Node* node = nullptr;
+        std::uint64_t serial = 0;
+        std::uint32_t store = 0;
+    };
+
+    Node* FindInTree(unsigned long id) const;
+    iterator find_from(unsigned long id) const;
+    void Index(Node* n);
+    // Copies the node's entity link into its index entry, after the link changed.
+    void Refresh(const Node* n) const;
+    static GAtom* ResolveSlot(const Slot& slot);
+    friend class iterator;
+
     Node* root_ = nullptr;
     std::size_t size_ = 0;
+    // index_[id] for every ID below its size (empty where none). Mutable: an iterator that sets
+    // the entity of its entry refreshes the copy.
+    mutable std::vector<Slot> index_;
 };

@@ -111,3 +111,61 @@ TEST_F(IdTable, EmptyAndZeroAndEndBehaviour) {
     ++it;  // stepping at the end stays there
     EXPECT_TRUE(it == table.end());
 }
+
+// Lookups go through a direct index for the low IDs and the tree for the rest. Whatever the order
+// and spread of the IDs, both must answer as the table's own entries say, also after an entry is
+// taken over and after an iterator sets an entry's entity.
+TEST_F(IdTable, LookupsAgreeWithTheEntriesForDenseAndSparseIds) {
+    std::vector<std::uint32_t> ids;
+    ids.push_back(5000);  // beyond the index when it arrives, inside it once the index has grown
+    for (std::uint32_t id = 1; id <= 6000; ++id)
+        if (id != 5000 && id % 97 != 0) ids.push_back(id);
+    for (std::uint32_t id : {70'000u, 1'000'000u, 0xFFFFFFFEu, 0xFFFFFFFFu}) ids.push_back(id);
+    std::shuffle(ids.begin() + 1, ids.end(), std::mt19937(3));
+    std::vector<std::pair<std::uint32_t, ZVEntity*>> entries;
+    for (std::uint32_t id : ids) {
+        ZVEntity* e = Entity(id);
+        ASSERT_TRUE(table.insert(e));
+        entries.emplace_back(id, e);
+    }
+    auto check = [&](unsigned long id, const ZVEntity* want) {
+        EXPECT_EQ(table.lookup_even_ghost(id), want) << "ID " << id;
+        const auto it = table.find(id);
+        EXPECT_EQ(it.at_end() ? nullptr : it.second(), want) << "ID " << id;
+    };
+    for (const auto& [id, e] : entries) check(id, e);
+    for (unsigned long absent : {0ul, 97ul, 5820ul, 6001ul, 69'999ul, 0x100000000ul}) check(absent, nullptr);
+    const std::vector<unsigned long> keys = Keys();
+    EXPECT_EQ(keys.size(), entries.size());
+    EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
+
+    // An entry whose entity is gone for good is taken over by the next entity under its ID; a ghost
+    // is still found.
+    auto entityOf = [&](std::uint32_t id) {
+        for (const auto& [key, e] : entries)
+            if (key == id) return e;
+        return static_cast<ZVEntity*>(nullptr);
+    };
+    ZVEntity* ghost = entityOf(20);
+    g_forget(ghost);
+    check(20, ghost);
+    g_forget(entityOf(10));
+    g_forget(entityOf(1'000'000u));
+    store.set_undo(false);  // the forgotten entities are destroyed
+    check(10, nullptr);
+    check(1'000'000u, nullptr);
+    check(20, nullptr);
+    ZVEntity* lowAgain = Entity(10);
+    ZVEntity* highAgain = Entity(1'000'000u);
+    ASSERT_TRUE(table.insert(lowAgain));
+    ASSERT_TRUE(table.insert(highAgain));
+    check(10, lowAgain);
+    check(1'000'000u, highAgain);
+
+    // Setting an entry's entity through an iterator is seen by lookups.
+    ZVEntity* other = Entity(10);
+    auto it = table.find(10);
+    it.second(other);
+    check(10, other);
+    EXPECT_EQ(table.size(), entries.size());
+}
