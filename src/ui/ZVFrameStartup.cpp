@@ -1,0 +1,108 @@
+#include "ui/ZVFrameStartup.h"
+
+#include "app/ZVApplication.h"
+#include "services/ZVWinApp.h"
+#include "ui/ZVInterfaceFonts.h"
+#include "ui/ZVMainFrame.h"
+#include "ui/ZVQtMessageBoxes.h"
+#include "ui/ZVWorkspaceMgr.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QSplashScreen>
+#include <QTimer>
+#include <QFileInfo>
+
+ZVFrameStartup::ZVFrameStartup(ZVApplication& app, ZVQtMessageBoxes* boxes) : app_(app), boxes_(boxes) {
+    using Step = ZVApplication::Step;
+    app.AddToStep(Step::ShowSplash, [this] { return ShowSplash(); });
+    app.AddToStep(Step::CreateInterfaceFonts, [] {
+        ZVInterfaceFonts::Create();
+        return true;
+    });
+    app.AddToStep(Step::CreateMainFrame, [this] { return CreateFrame(); });
+    app.AddToStep(Step::OpenWorkspace, [this] { return RestoreBars(); });
+    app.AddToStep(Step::RestoreWindowPlacement, [this] { return RestorePlacement(); });
+    app.AddToStep(Step::ShowMainWindow, [this] { return ShowFrame(); });
+}
+
+ZVFrameStartup::~ZVFrameStartup() {
+    CloseSplash();
+}
+
+QPixmap ZVFrameStartup::SplashPicture(const QString& name) {
+    QPixmap picture(480, 270);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient sky(0, 0, 0, 270);
+    sky.setColorAt(0, QColor(28, 52, 84));
+    sky.setColorAt(1, QColor(70, 112, 150));
+    painter.fillRect(picture.rect(), sky);
+    // A machined block in outline: the program's emblem.
+    painter.setPen(QPen(QColor(230, 236, 242), 3));
+    const QPolygonF front({{60, 170}, {160, 170}, {160, 100}, {60, 100}});
+    painter.drawPolygon(front);
+    painter.drawPolygon(QPolygonF({{60, 100}, {100, 70}, {200, 70}, {160, 100}}));
+    painter.drawPolygon(QPolygonF({{160, 170}, {200, 140}, {200, 70}, {160, 100}}));
+    painter.drawEllipse(QPointF(110, 135), 18, 18);
+    QFont font = painter.font();
+    font.setPixelSize(30);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.drawText(QRect(220, 80, 250, 50), Qt::AlignLeft | Qt::AlignVCenter, "ZOLVEN");
+    font.setPixelSize(13);
+    font.setBold(false);
+    painter.setFont(font);
+    painter.drawText(QRect(220, 130, 250, 30), Qt::AlignLeft | Qt::AlignVCenter, name);
+    return picture;
+}
+
+bool ZVFrameStartup::ShowSplash() {
+    splash_ = new QSplashScreen(SplashPicture(QString::fromStdString(ZVWinApp::GetFullProductName())));
+    splash_->setAttribute(Qt::WA_DeleteOnClose);
+    splash_->show();
+    QTimer::singleShot(kSplashMilliseconds, splash_, [this] { CloseSplash(); });
+    if (boxes_) boxes_->SetBeforeFirstBox([this] { CloseSplash(); });
+    return true;
+}
+
+void ZVFrameStartup::CloseSplash() {
+    if (splash_) splash_->close();
+    splash_ = nullptr;
+}
+
+bool ZVFrameStartup::CreateFrame() {
+    frame_ = std::make_unique<ZVMainFrame>();
+    if (!frame_->Create()) {
+        frame_.reset();
+        return false;
+    }
+    return true;
+}
+
+bool ZVFrameStartup::RestoreBars() {
+    // The workspace file comes first when there is one; the saved bar state otherwise. Damaged state
+    // leaves the bars as they were built; start-up goes on either way. A workspace file that is not
+    // there (the default one before it was ever saved) is passed over without a message.
+    if (!frame_) return true;
+    const QString workspace = QString::fromStdString(app_.WorkspaceFile());
+    if (!workspace.isEmpty() && QFileInfo::exists(workspace) && frame_->Workspaces().Open(workspace))
+        return true;
+    (void)frame_->RestoreBarState();
+    return true;
+}
+
+bool ZVFrameStartup::RestorePlacement() {
+    if (frame_) placed_ = frame_->RestorePlacement();
+    return true;
+}
+
+bool ZVFrameStartup::ShowFrame() {
+    if (!frame_) return false;
+    if (placed_)
+        frame_->show();
+    else
+        frame_->showNormal();
+    CloseSplash();
+    return true;
+}

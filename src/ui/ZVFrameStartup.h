@@ -1,0 +1,41 @@
+#pragma once
+// The start-up steps that need the screen, added to the application's steps: the splash window, the
+// interface fonts, the main window, the bar state, the window's placement and showing it. The main
+// window lives here from its step until shut-down.
+#include <QPointer>
+#include <QSplashScreen>
+
+#include <memory>
+
+class ZVApplication;
+class ZVMainFrame;
+class ZVQtMessageBoxes;
+
+class ZVFrameStartup {
+public:
+    static constexpr int kSplashMilliseconds = 2500;
+
+    // `boxes` (may be null) are the application's message boxes: the first one closes the splash.
+    // Needs the QApplication; keep this object as long as `app` runs.
+    ZVFrameStartup(ZVApplication& app, ZVQtMessageBoxes* boxes);
+    ~ZVFrameStartup();
+
+    ZVMainFrame* Frame() const { return frame_.get(); }
+    QSplashScreen* Splash() const { return splash_; }
+    // The splash picture: a drawing of our own with the product's full name.
+    static QPixmap SplashPicture(const QString& name);
+
+private:
+    bool ShowSplash();
+    bool CreateFrame();
+    bool RestoreBars();
+    bool RestorePlacement();
+    bool ShowFrame();
+    void CloseSplash();
+
+    ZVApplication& app_;
+    ZVQtMessageBoxes* boxes_ = nullptr;
+    QPointer<QSplashScreen> splash_;
+    std::unique_ptr<ZVMainFrame> frame_;
+    bool placed_ = false;
+};

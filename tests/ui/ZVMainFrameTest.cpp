@@ -1,0 +1,151 @@
+#include "tests/ui/ZVFrameFixture.h"
+#include "ui/ZVMinimalConvBar.h"
+#include "ui/ZVToolBarManager.h"
+
+#include <QCloseEvent>
+#include <QStatusTipEvent>
+
+#include <climits>
+#include <QDockWidget>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QToolBar>
+
+namespace {
+
+using ZVMainFrameTest = ZVFrameFixture;
+
+TEST_F(ZVMainFrameTest, HistoryBarFollowsHistoryBarLen) {
+    const struct {
+        const char* what;
+        int value;  // INT_MIN: not stored
+        bool present;
+    } cases[] = {
+        {"not stored", INT_MIN, true}, {"zero", 0, false}, {"negative", -4, true}, {"five", 5, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        (void)host.settings->Delete("Misc", "HistoryBarLen");
+        if (c.value != INT_MIN) {
+            ASSERT_TRUE(host.settings->PutInt("Misc", "HistoryBarLen", c.value, 99));
+        }
+        auto frame = MakeFrame();
+        EXPECT_EQ(frame->HistoryBar() != nullptr, c.present);
+        if (frame->HistoryBar()) {
+            EXPECT_EQ(frame->toolBarArea(frame->HistoryBar()), Qt::RightToolBarArea);
+            EXPECT_EQ(frame->HistoryBar()->windowTitle(), "History");
+        }
+    }
+}
+
+TEST_F(ZVMainFrameTest, CreateFailsWithoutTheMainMenuOrToolbars) {
+    host.texts->Parse("[texts]\n230 = Parts\n[menu 904]\npopup A\nitem 57600\nend\n");
+    ZVMainFrame frame;
+    EXPECT_FALSE(frame.Create());
+}
+
+TEST_F(ZVMainFrameTest, MenusQueueTheirCommandsAndShowTheBarsState) {
+    auto frame = MakeFrame();
+    std::vector<std::pair<unsigned, int>> posted;
+    frame->SetCommandSink([&](unsigned id, int step) { posted.emplace_back(id, step); });
+    ASSERT_NE(frame->MenuAction(43730), nullptr);
+    frame->MenuAction(43730)->trigger();
+    frame->ConvBar()->Button(ZVMinimalConvBar::kEscape)->click();
+    EXPECT_EQ(posted, (std::vector<std::pair<unsigned, int>>{{43730, 0}, {43550, 0}}));
+
+    QStringList titles;
+    for (QAction* menu : frame->menuBar()->actions()) titles << menu->text();
+    EXPECT_EQ(titles, (QStringList{"&File", "&View", "&Tools", "&Window", "&Help"}));
+}
+
+TEST_F(ZVMainFrameTest, ViewCommandsToggleTheirPanes) {
+    auto frame = MakeFrame();
+    frame->show();
+    const struct {
+        unsigned id;
+        QWidget* pane;
+    } cases[] = {{ZVMainFrame::ViewTree, frame->DockingWindow()},
+                 {ZVMainFrame::ViewConvBar, frame->ConvBarDock()},
+                 {ZVMainFrame::ViewSettings, frame->SettingsBar()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        ASSERT_TRUE(c.pane->isVisible());
+        EXPECT_TRUE(frame->RunFrameCommand(c.id));
+        EXPECT_FALSE(c.pane->isVisible());
+        EXPECT_TRUE(frame->RunFrameCommand(c.id));
+        EXPECT_TRUE(c.pane->isVisible());
+    }
+    EXPECT_FALSE(frame->RunFrameCommand(57600)) << "not the frame's own";
+}
+
+TEST_F(ZVMainFrameTest, ContextMenuListsTheToolbarsFromItsSeventhItem) {
+    auto frame = MakeFrame();
+    frame->show();
+    frame->ToolBars().Toolbars().at(1)->hide();
+    std::unique_ptr<QMenu> menu(frame->MakeContextMenu());
+    ASSERT_NE(menu, nullptr);
+    const QList<QAction*> items = menu->actions();
+    ASSERT_EQ(items.size(), 10);
+    EXPECT_EQ(items[0]->text(), "&Part Tree");
+    EXPECT_TRUE(items[0]->isChecked());
+    EXPECT_EQ(items[6]->text(), "&Customize...");
+    EXPECT_EQ(items[7]->text(), "Standard");
+    EXPECT_TRUE(items[7]->isChecked());
+    EXPECT_EQ(items[8]->text(), "View");
+    EXPECT_FALSE(items[8]->isChecked());
+
+    items[8]->trigger();  // 43694: the second toolbar
+    EXPECT_TRUE(frame->ToolBars().Toolbars().at(1)->isVisible());
+}
+
+TEST_F(ZVMainFrameTest, CloseSavesBarsAndPlacementOnceAndTheyComeBack) {
+    {
+        auto frame = MakeFrame();
+        frame->ToolBars().AddButton(*frame->ToolBars().Toolbars().at(0), 43113);
+        frame->show();
+        frame->resize(900, 640);
+        frame->DockingWindow()->hide();
+        QCloseEvent first;
+        QApplication::sendEvent(frame.get(), &first);
+        EXPECT_TRUE(first.isAccepted());
+        // Later changes are not saved by a second close.
+        frame->ToolBars().RemoveCommandButtons(43113);
+        QCloseEvent second;
+        QApplication::sendEvent(frame.get(), &second);
+    }
+    ASSERT_TRUE(host.settings->GetBytes("Toolbars\\Settings", "Toolbars"));
+    ASSERT_TRUE(host.settings->GetBytes("Settings", "Placement"));
+
+    auto frame = MakeFrame();
+    ASSERT_TRUE(frame->RestoreBarState());
+    EXPECT_TRUE(frame->RestorePlacement());
+    frame->show();
+    EXPECT_EQ(frame->ToolBars().Buttons(*frame->ToolBars().Toolbars().at(0)),
+              (std::vector<unsigned>{57600, 57601, 57603, 43113}));
+    EXPECT_FALSE(frame->DockingWindow()->isVisible());
+    EXPECT_EQ(frame->size(), QSize(900, 640));
+}
+
+TEST_F(ZVMainFrameTest, DamagedPlacementAndBarStateLeaveTheDefaults) {
+    ASSERT_TRUE(host.settings->PutBytes("Settings", "Placement", std::vector<unsigned char>(44, 7)));
+    ASSERT_TRUE(host.settings->PutBytes("Toolbars\\Settings", "Toolbars", {1, 2, 3}));
+    ASSERT_TRUE(host.settings->PutBytes("Toolbars\\Settings", "Bars", {4, 5}));
+    auto frame = MakeFrame();
+    EXPECT_FALSE(frame->RestoreBarState());
+    EXPECT_FALSE(frame->RestorePlacement());
+    EXPECT_EQ(frame->ToolBars().Toolbars().size(), 3u);
+    EXPECT_FALSE(frame->isMaximized());
+    EXPECT_FALSE(frame->isMinimized());
+}
+
+TEST_F(ZVMainFrameTest, StatusTipsGoToTheMessagePaneAndTheOtherPanesStay) {
+    auto frame = MakeFrame();
+    frame->show();
+    QStatusTipEvent tip("Create a new design file");
+    QApplication::sendEvent(frame.get(), &tip);
+    EXPECT_EQ(frame->StatusPane(1)->text(), "Create a new design file");
+    EXPECT_TRUE(frame->StatusPane(13)->isVisible());
+}
+
+}  // namespace

@@ -1,0 +1,211 @@
+#include "tests/ui/ZVFrameFixture.h"
+#include "ui/ZVCustomizeSheet.h"
+#include "ui/ZVToolBarManager.h"
+
+#include <QDataStream>
+#include <QDockWidget>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QToolButton>
+#include <QTest>
+#include <QToolBar>
+
+namespace {
+
+using Ids = std::vector<unsigned>;
+
+class ZVToolBarManagerTest : public ZVFrameFixture {
+protected:
+    std::unique_ptr<ZVMainFrame> frame = MakeFrame();
+    ZVToolBarManager& bars = frame->ToolBars();
+    QToolBar& standard = *bars.Toolbars().at(0);
+};
+
+TEST_F(ZVToolBarManagerTest, BuildsTheToolbarsOfTheCatalog) {
+    ASSERT_EQ(bars.Toolbars().size(), 3u);
+    EXPECT_EQ(standard.windowTitle(), "Standard");
+    EXPECT_EQ(ZVToolBarManager::BarId(standard), ZVToolBarManager::kFirstBarId);
+    EXPECT_EQ(bars.Buttons(standard), (Ids{57600, 57601, 57603}));
+    EXPECT_EQ(bars.Buttons(*bars.Toolbars().at(2)), (Ids{43537, 43538, 43539, 0, 43548, 43549, 43550}));
+    EXPECT_EQ(standard.actions().at(0)->toolTip(), "New");
+}
+
+TEST_F(ZVToolBarManagerTest, CommandPutOnAndTakenOff) {
+    bars.AddButton(standard, 43569, 1);
+    EXPECT_EQ(bars.Buttons(standard), (Ids{57600, 43569, 57601, 57603}));
+    EXPECT_EQ(standard.actions().at(1)->toolTip(), "Lock Bars");
+    EXPECT_EQ(bars.RemoveCommandButtons(43569), 1);
+    EXPECT_EQ(bars.Buttons(standard), (Ids{57600, 57601, 57603}));
+    EXPECT_EQ(bars.RemoveCommandButtons(43569), 0);
+}
+
+TEST_F(ZVToolBarManagerTest, CommandSittingTwiceIsRemovedTwiceOnEveryToolbar) {
+    QToolBar& view = *bars.Toolbars().at(1);
+    bars.AddButton(standard, 43113);
+    bars.AddButton(standard, 43113, 0);
+    bars.AddButton(view, 43113);
+    EXPECT_EQ(bars.Buttons(standard), (Ids{43113, 57600, 57601, 57603, 43113}));
+    EXPECT_EQ(bars.RemoveCommandButtons(43113), 3);
+    EXPECT_EQ(bars.Buttons(standard), (Ids{57600, 57601, 57603}));
+    EXPECT_EQ(bars.Buttons(view), (Ids{43730, 43728, 43729}));
+}
+
+TEST_F(ZVToolBarManagerTest, PressedButtonQueuesItsCommandUnlessCustomizing) {
+    std::vector<std::pair<unsigned, int>> posted;
+    frame->SetCommandSink([&](unsigned id, int step) { posted.emplace_back(id, step); });
+    standard.actions().at(1)->trigger();
+    bars.SetCustomizeMode(true);
+    standard.actions().at(2)->trigger();
+    bars.SetCustomizeMode(false);
+    EXPECT_EQ(posted, (std::vector<std::pair<unsigned, int>>{{57601, 0}}));
+}
+
+TEST_F(ZVToolBarManagerTest, TwoPartButtonCarriesItsSecondCommand) {
+    std::vector<unsigned> posted;
+    frame->SetCommandSink([&](unsigned id, int) { posted.push_back(id); });
+    bars.AddButton(standard, 43603);
+    auto* tool = qobject_cast<QToolButton*>(standard.widgetForAction(standard.actions().back()));
+    ASSERT_NE(tool, nullptr);
+    ASSERT_NE(tool->menu(), nullptr);
+    tool->defaultAction()->trigger();
+    tool->menu()->actions().at(0)->trigger();
+    EXPECT_EQ(posted, (std::vector<unsigned>{43603, 43556}));
+    EXPECT_EQ(bars.RemoveCommandButtons(43603), 1);
+}
+
+TEST_F(ZVToolBarManagerTest, RenamedToolbarKeepsItsNameInTheSheetAndTheSavedState) {
+    ZVCustomizeSheet sheet(*frame);
+    sheet.ToolbarList()->setCurrentRow(1);
+    EXPECT_EQ(sheet.NameField()->text(), "View");
+    sheet.NameField()->setText("Panes");
+    sheet.NameField()->setModified(true);
+    emit sheet.NameField()->editingFinished();
+    EXPECT_EQ(bars.Toolbars().at(1)->windowTitle(), "Panes");
+    EXPECT_EQ(sheet.ToolbarList()->item(1)->text(), "2: Panes");
+    EXPECT_EQ(sheet.ToolbarList()->currentRow(), 1);
+
+    const QByteArray saved = bars.SaveState();
+    bars.RenameToolbar(*bars.Toolbars().at(1), "Other");
+    ASSERT_TRUE(bars.RestoreState(saved));
+    EXPECT_EQ(bars.Toolbars().at(1)->windowTitle(), "Panes");
+}
+
+TEST_F(ZVToolBarManagerTest, LargeButtonsGrowEveryToolbarAndTheBitmap) {
+    EXPECT_EQ(bars.GetButtonBitmap(57600).width(), 16);
+    bars.SetLargeButtons(true);
+    for (QToolBar* bar : bars.Toolbars()) EXPECT_EQ(bar->iconSize(), QSize(32, 32));
+    EXPECT_EQ(bars.GetButtonBitmap(57600).width(), 32);
+    bars.SetLargeButtons(false);
+    EXPECT_EQ(standard.iconSize(), QSize(16, 16));
+    EXPECT_TRUE(bars.GetButtonBitmap(65000).isNull()) << "an id without text or picture has none";
+}
+
+TEST_F(ZVToolBarManagerTest, LockedBarsStayInPlaceUntilTheLockCommandFreesThem) {
+    const auto movable = [&] {
+        bool any = false, all = true;
+        for (QToolBar* bar : bars.Toolbars()) {
+            any |= bar->isMovable();
+            all &= bar->isMovable();
+        }
+        for (QDockWidget* dock : frame->findChildren<QDockWidget*>()) {
+            const bool moves = dock->features().testFlag(QDockWidget::DockWidgetMovable);
+            any |= moves;
+            all &= moves;
+        }
+        return any ? (all ? 1 : -1) : 0;  // 1 all, 0 none, -1 mixed
+    };
+    EXPECT_EQ(movable(), 1);
+    EXPECT_TRUE(frame->RunFrameCommand(ZVMainFrame::LockBars));
+    EXPECT_EQ(movable(), 0);
+    EXPECT_TRUE(host.settings->GetBool("Misc", "LockControlBars", false));
+
+    // Locked at start-up by the setting; 43569 frees them at once.
+    auto second = MakeFrame();
+    for (QToolBar* bar : second->ToolBars().Toolbars()) EXPECT_FALSE(bar->isMovable());
+    EXPECT_FALSE(second->ConvBarDock()->features().testFlag(QDockWidget::DockWidgetMovable));
+    second->RunFrameCommand(ZVMainFrame::LockBars);
+    for (QToolBar* bar : second->ToolBars().Toolbars()) EXPECT_TRUE(bar->isMovable());
+    EXPECT_TRUE(second->ConvBarDock()->features().testFlag(QDockWidget::DockWidgetMovable));
+}
+
+TEST_F(ZVToolBarManagerTest, CustomizeModeDisablesConversationAndSettingsBarsOnly) {
+    {
+        ZVCustomizeSheet sheet(*frame);
+        EXPECT_TRUE(bars.InCustomizeMode());
+        EXPECT_FALSE(frame->ConvBarDock()->isEnabled());
+        EXPECT_FALSE(frame->SettingsBar()->isEnabled());
+        EXPECT_TRUE(frame->DockingWindow()->isEnabled());
+        for (QToolBar* bar : bars.Toolbars()) EXPECT_TRUE(bar->isEnabled());
+        ASSERT_NE(frame->HistoryBar(), nullptr);
+        EXPECT_TRUE(frame->HistoryBar()->isEnabled());
+    }
+    EXPECT_FALSE(bars.InCustomizeMode());
+    EXPECT_TRUE(frame->ConvBarDock()->isEnabled());
+    EXPECT_TRUE(frame->SettingsBar()->isEnabled());
+}
+
+TEST_F(ZVToolBarManagerTest, CommandPageOffersTheToolbarTogglesAndConversationBarLast) {
+    frame->ButtonGroups().AddButtonGroup("&Draw", {41000, 41001});
+    const auto groups = ZVCustomizeSheet::CommandGroups(*frame);
+    ASSERT_EQ(groups.size(), 3u);
+    EXPECT_EQ(groups[0].title, "Draw");
+    EXPECT_EQ(groups[1].title, "Toolbars");
+    EXPECT_EQ(groups[1].ids.size(), 32u);
+    EXPECT_EQ(groups[2].title, "Conversation Bar");
+    EXPECT_EQ(groups[2].ids.size(), 15u);
+
+    ZVCustomizeSheet sheet(*frame);
+    sheet.GroupList()->setCurrentRow(2);
+    EXPECT_EQ(sheet.CommandList()->count(), 14) << "the separator is no command";
+    EXPECT_EQ(sheet.CommandList()->item(11)->text(), "Accept");
+}
+
+TEST_F(ZVToolBarManagerTest, ExtensionToolbarFloatsHiddenAtHundredHundred) {
+    QToolBar* bar = bars.CreateExtensionToolbar("Gears", {57600, 0, 57601});
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(ZVToolBarManager::BarId(*bar), ZVToolBarManager::kFirstBarId + 3);
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_TRUE(bar->isWindow());
+    EXPECT_EQ(bar->pos(), QPoint(100, 100));
+    EXPECT_EQ(bars.Buttons(*bar), (Ids{57600, 0, 57601}));
+}
+
+TEST_F(ZVToolBarManagerTest, DamagedStateIsRefusedWholeAndChangesNothing) {
+    bars.AddButton(standard, 43113);
+    const QByteArray good = bars.SaveState();
+    bars.RemoveCommandButtons(43113);
+    const Ids before = bars.Buttons(standard);
+    const struct {
+        const char* what;
+        QByteArray state;
+    } cases[] = {
+        {"empty", QByteArray()},
+        {"truncated", good.left(good.size() - 3)},
+        {"trailing junk", good + QByteArray("xx")},
+        {"not ours", QByteArray("hand-made toolbar state")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(bars.RestoreState(c.state));
+        EXPECT_EQ(bars.Buttons(standard), before);
+        EXPECT_EQ(bars.Toolbars().size(), 3u);
+    }
+    EXPECT_TRUE(bars.RestoreState(good));
+    EXPECT_EQ(bars.Buttons(standard), (Ids{57600, 57601, 57603, 43113}));
+}
+
+TEST_F(ZVToolBarManagerTest, StateDropsToolbarsOutsideTheCustomizableIds) {
+    QByteArray state;
+    QDataStream out(&state, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_0);
+    out << quint32(0x5A56544D) << quint32(1) << quint32(2);
+    out << quint32(59424) << QString("Stray") << quint32(1) << quint32(57600);
+    out << quint32(59400) << QString("Kept") << quint32(1) << quint32(57601);
+    ASSERT_TRUE(bars.RestoreState(state));
+    ASSERT_EQ(bars.Toolbars().size(), 4u);
+    EXPECT_EQ(bars.Toolbars().back()->windowTitle(), "Kept");
+    EXPECT_EQ(bars.Toolbar(59424), nullptr);
+}
+
+}  // namespace
