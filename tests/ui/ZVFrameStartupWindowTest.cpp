@@ -1,0 +1,86 @@
+// The program's start-up with its window, as `zolven` runs it, against the build tree's program
+// folder: splash, main window, placement and bar state, and the close that keeps them.
+#include "app/ZVApplication.h"
+#include "tests/support/ZVScratchFolder.h"
+#include "ui/ZVFrameStartup.h"
+#include "ui/ZVMainFrame.h"
+#include "ui/ZVQtMessageBoxes.h"
+#include "ui/ZVToolBarManager.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDockWidget>
+#include <QTest>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+QApplication& Application() {
+    static int argc = 1;
+    static char name[] = "zv_ui_startup_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication app(argc, argv);
+    return app;
+}
+
+class ZVFrameStartupWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Application();
+        ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+    }
+    ZVStartupOptions Options() {
+        ZVStartupOptions o;
+        o.programFolder = ZV_TEST_BIN_DIR;
+        o.userSettingsFile = dir / "user.conf";
+        o.machineSettingsFile = dir / "machine.conf";
+        o.tempFolder = dir.Path();
+        auto b = std::make_unique<ZVQtMessageBoxes>();
+        boxes = b.get();
+        o.messageBoxes = std::move(b);
+        return o;
+    }
+
+    ZVScratchFolder dir;
+    ZVQtMessageBoxes* boxes = nullptr;
+};
+
+TEST_F(ZVFrameStartupWindowTest, StartsShowsTheFrameAndKeepsItsPlaceAcrossRuns) {
+    {
+        ZVApplication app(Options());
+        ZVFrameStartup frame(app, boxes);
+        ASSERT_TRUE(app.InitInstance());
+        ASSERT_NE(frame.Frame(), nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.Frame()));
+        EXPECT_EQ(frame.Frame()->windowTitle(), "ZOLVEN");
+        EXPECT_EQ(frame.Splash(), nullptr) << "the splash goes when the main window shows";
+        EXPECT_EQ(frame.Frame()->ToolBars().Toolbars().size(), 3u);
+        const QString shots = QStringLiteral(ZV_TEST_SCREENSHOTS);
+        ASSERT_TRUE(QDir().mkpath(shots));
+        EXPECT_TRUE(ZVFrameStartup::SplashPicture("ZOLVEN V0.1.00 (0000)").save(shots + "/splash.png"));
+
+        frame.Frame()->resize(820, 610);
+        frame.Frame()->SettingsBar()->hide();
+        frame.Frame()->ToolBars().Toolbars().at(2)->hide();
+        frame.Frame()->close();
+        app.Shutdown();
+    }
+    ZVApplication app(Options());
+    ZVFrameStartup frame(app, boxes);
+    ASSERT_TRUE(app.InitInstance());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.Frame()));
+    EXPECT_EQ(frame.Frame()->size(), QSize(820, 610));
+    EXPECT_FALSE(frame.Frame()->SettingsBar()->isVisible());
+    EXPECT_TRUE(frame.Frame()->DockingWindow()->isVisible());
+    EXPECT_FALSE(frame.Frame()->ToolBars().Toolbars().at(2)->isVisible());
+    EXPECT_TRUE(frame.Frame()->ToolBars().Toolbars().at(0)->isVisible());
+    EXPECT_TRUE(boxes->Shown().empty());
+    frame.Frame()->close();
+    app.Shutdown();
+}
+
+}  // namespace

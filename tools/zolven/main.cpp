@@ -1,0 +1,43 @@
+// The program with its window: start-up with the splash window and the main window, Qt's event loop,
+// then the main window's close and shut-down. Usage: kUsage below.
+#include "app/ZVApplication.h"
+#include "tools/common/ZVToolCommandLine.h"
+#include "ui/ZVFrameStartup.h"
+#include "ui/ZVMainFrame.h"
+#include "ui/ZVQtMessageBoxes.h"
+
+#include <QApplication>
+
+#include <memory>
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: zolven [FILE]\n"
+    "  Starts Zolven with its main window.\n"
+    "  FILE   a design file to open\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ZVToolCommandLine line("zolven", kUsage);
+    if (!line.Parse(argc, argv, 1, {})) return line.Finish();
+    if (line.Words().size() > 1) return line.Wrong("only one file can be opened");
+
+    QApplication qt(argc, argv);
+    ZVStartupOptions options;
+    options.arguments = line.Words();
+    auto boxes = std::make_unique<ZVQtMessageBoxes>();
+    ZVQtMessageBoxes* shownBoxes = boxes.get();
+    options.messageBoxes = std::move(boxes);
+
+    ZVApplication app(std::move(options));
+    ZVFrameStartup frame(app, shownBoxes);
+    if (!app.InitInstance()) {
+        app.Shutdown();
+        return 1;
+    }
+    const int result = QApplication::exec();
+    app.Shutdown();
+    return result;
+}
