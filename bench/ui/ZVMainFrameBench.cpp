@@ -1,0 +1,137 @@
+// Start-up of the main window to its first paint: the frame with its bars, toolbars, menus and a
+// keymap of 300 entries, against a bare QMainWindow built in the same run with the same actions,
+// menus, toolbars and shortcuts. Both run on Qt's offscreen platform; the ratio is what counts.
+#include "services/ZVLanguageCatalog.h"
+#include "services/ZVSettingsStore.h"
+#include "tests/support/ZVScratchFolder.h"
+#include "tests/support/ZVTestHost.h"
+#include "ui/ZVMainFrame.h"
+#include "ui/ZVToolBarManager.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenuBar>
+#include <QToolBar>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+constexpr int kKeymapEntries = 300;
+
+QApplication& Application() {
+    static int argc = 1;
+    static char name[] = "zv_ui_bench";
+    static char* argv[] = {name, nullptr};
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static QApplication app(argc, argv);
+    return app;
+}
+
+// Waits for the window's first paint.
+class FirstPaint : public QObject {
+public:
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) painted = true;
+        return false;
+    }
+};
+
+void ShowUntilPainted(QMainWindow& window) {
+    FirstPaint watch;
+    window.installEventFilter(&watch);
+    window.show();
+    while (!watch.painted) QApplication::processEvents();
+    window.removeEventFilter(&watch);
+}
+
+// A keymap of 300 entries: Ctrl/Alt/Shift combinations of letters, digits and function keys, each on
+// an action of its own command.
+void AddKeymap(QMainWindow& window) {
+    static const Qt::KeyboardModifiers kModifiers[] = {
+        Qt::ControlModifier, Qt::AltModifier, Qt::ControlModifier | Qt::ShiftModifier,
+        Qt::AltModifier | Qt::ShiftModifier, Qt::ControlModifier | Qt::AltModifier};
+    for (int i = 0; i < kKeymapEntries; ++i) {
+        const int key = i % 60 < 26   ? Qt::Key_A + i % 60
+                        : i % 60 < 36 ? Qt::Key_0 + i % 60 - 26
+                                      : Qt::Key_F1 + i % 60 - 36;
+        auto* action = new QAction(&window);
+        action->setShortcut(QKeySequence(QKeyCombination(kModifiers[i / 60], Qt::Key(key))));
+        action->setShortcutContext(Qt::WindowShortcut);
+        window.addAction(action);
+    }
+}
+
+struct Host {
+    Host() {
+        Application();
+        host.settings = std::make_unique<ZVSettingsStore>(dir / "user.conf", dir / "machine.conf");
+        host.texts = std::make_unique<ZVLanguageCatalog>();
+        if (!host.texts->Load(ZV_BENCH_CATALOG)) std::abort();
+    }
+    ZVScratchFolder dir;
+    ZVTestHost host;
+};
+
+void BM_MainFrameToFirstPaint(benchmark::State& state) {
+    Host host;
+    for (auto _ : state) {
+        auto frame = std::make_unique<ZVMainFrame>();
+        if (!frame->Create()) state.SkipWithError("the frame was not created");
+        AddKeymap(*frame);
+        frame->resize(1000, 700);
+        ShowUntilPainted(*frame);
+        state.PauseTiming();
+        frame.reset();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_MainFrameToFirstPaint)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The same menus, toolbars (with the same command pictures) and shortcuts on a plain QMainWindow,
+// without the frame's status panes and docked bars.
+void BM_BareMainWindowToFirstPaint(benchmark::State& state) {
+    Host host;
+    const ZVLanguageCatalog& texts = *host.host.texts;
+    for (auto _ : state) {
+        auto window = std::make_unique<QMainWindow>();
+        ZVToolBarManager pictures(*window);
+        const std::function<void(QMenu&, const std::vector<ZVCatalogMenuItem>&)> fill =
+            [&](QMenu& menu, const std::vector<ZVCatalogMenuItem>& items) {
+                for (const ZVCatalogMenuItem& item : items) {
+                    if (item.kind == ZVCatalogMenuItem::Kind::Separator) menu.addSeparator();
+                    if (item.kind == ZVCatalogMenuItem::Kind::Popup)
+                        fill(*menu.addMenu(QString::fromStdString(item.text)), item.children);
+                    if (item.kind == ZVCatalogMenuItem::Kind::Command)
+                        menu.addAction(QString::fromStdString(item.text));
+                }
+            };
+        for (const ZVCatalogMenuItem& popup : *texts.Menu(125))
+            fill(*window->menuBar()->addMenu(QString::fromStdString(popup.text)), popup.children);
+        for (const ZVCatalogMenuItem& popup : *texts.Menu(904)) {
+            QToolBar* bar = window->addToolBar(QString::fromStdString(popup.text));
+            for (const ZVCatalogMenuItem& item : popup.children) {
+                if (item.kind == ZVCatalogMenuItem::Kind::Separator) bar->addSeparator();
+                if (item.kind == ZVCatalogMenuItem::Kind::Command)
+                    bar->addAction(pictures.ButtonIcon(item.id), "");
+            }
+        }
+        AddKeymap(*window);
+        window->resize(1000, 700);
+        ShowUntilPainted(*window);
+        state.PauseTiming();
+        window.reset();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_BareMainWindowToFirstPaint)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
