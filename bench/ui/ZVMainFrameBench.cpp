@@ -27,8 +27,10 @@ QApplication& Application() {
     static char name[] = "zv_ui_bench";
     static char* argv[] = {name, nullptr};
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QApplication app(argc, argv);
-    return app;
+    // Left to the process's end on purpose: a QApplication destroyed among the static objects at exit
+    // outlives parts of Qt it still touches.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }
 
 // Waits for the window's first paint.
@@ -102,7 +104,7 @@ void BM_BareMainWindowToFirstPaint(benchmark::State& state) {
     const ZVLanguageCatalog& texts = *host.host.texts;
     for (auto _ : state) {
         auto window = std::make_unique<QMainWindow>();
-        ZVToolBarManager pictures(*window);
+        auto* pictures = new ZVToolBarManager(*window);  // the window owns it
         const std::function<void(QMenu&, const std::vector<ZVCatalogMenuItem>&)> fill =
             [&](QMenu& menu, const std::vector<ZVCatalogMenuItem>& items) {
                 for (const ZVCatalogMenuItem& item : items) {
@@ -120,7 +122,7 @@ void BM_BareMainWindowToFirstPaint(benchmark::State& state) {
             for (const ZVCatalogMenuItem& item : popup.children) {
                 if (item.kind == ZVCatalogMenuItem::Kind::Separator) bar->addSeparator();
                 if (item.kind == ZVCatalogMenuItem::Kind::Command)
-                    bar->addAction(pictures.ButtonIcon(item.id), "");
+                    bar->addAction(pictures->ButtonIcon(item.id), "");
             }
         }
         AddKeymap(*window);
