@@ -1,5 +1,6 @@
 #include "ui/ZVMainFrame.h"
 
+#include "app/ZVConvBarInterface.h"
 #include "services/ZVLanguageCatalog.h"
 #include "services/ZVSettingsStore.h"
 #include "services/ZVWinApp.h"
@@ -9,9 +10,12 @@
 #include "ui/ZVCustomizeSheet.h"
 #include "ui/ZVInterfaceFonts.h"
 #include "ui/ZVMinimalConvBar.h"
+#include "ui/ZVModalScope.h"
 #include "ui/ZVToolBarManager.h"
 #include "ui/ZVWorkspaceMgr.h"
 
+#include <QAbstractEventDispatcher>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QDockWidget>
@@ -55,6 +59,9 @@ void PutBytes(const char* section, const char* name, const QByteArray& value) {
 }  // namespace
 
 ZVMainFrame::ZVMainFrame(QWidget* parent) : QMainWindow(parent) {
+    core_ = std::make_unique<ZVMainFrameCore>(*this);
+    convBar_ = new ZVMinimalConvBar(*core_, this);
+    core_->UpdateClassicMode();
     toolBars_ = new ZVToolBarManager(*this);
     toolBars_->SetCommandSink([this](unsigned id) { PostCommand(id, 0); });
     workspaces_ = std::make_unique<ZVWorkspaceMgr>(*this);
@@ -62,7 +69,40 @@ ZVMainFrame::ZVMainFrame(QWidget* parent) : QMainWindow(parent) {
     setObjectName("ZVMainFrame");
 }
 
-ZVMainFrame::~ZVMainFrame() = default;
+// The bar posts to the core: it goes first.
+ZVMainFrame::~ZVMainFrame() {
+    delete convBar_;
+    convBar_ = nullptr;
+    for (auto& [id, timer] : timers_) timer->stop();
+    core_.reset();
+}
+
+ZVConvBarInterface& ZVMainFrame::ConvBar() {
+    return *convBar_;
+}
+
+void ZVMainFrame::FrameWait::Wake() {
+    loops_.Wake();
+    frame_.ScheduleDrain();
+}
+
+void ZVMainFrame::ScheduleDrain() {
+    // Outside any loop the queue is emptied at the next turn of Qt's loop; inside one the loop
+    // takes what was posted.
+    if (drainScheduled_ || !core_ || core_->InMessageLoop()) return;
+    drainScheduled_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            drainScheduled_ = false;
+            if (core_->InMessageLoop()) return;
+            core_->DrainQueue();
+            // A quit of the core (not Qt's own, which ends Qt's loops itself) ends the application's
+            // loop too, once the command loops unwound.
+            if (core_->QuitRequested() && !wait_.QtQuit()) QCoreApplication::exit(core_->ExitCode());
+        },
+        Qt::QueuedConnection);
+}
 
 bool ZVMainFrame::Create() {
     const ZVLanguageCatalog* texts = ZVWinApp::Catalog();
@@ -95,12 +135,15 @@ bool ZVMainFrame::Create() {
         RefreshWindowMenu();
     }
     toolBars_->SetLocked(toolBars_->Locked());  // the docks made above follow the lock too
-    autoSaveTimer_ = new QTimer(this);
-    autoSaveTimer_->setObjectName("autoSaveTimer1000");
-    connect(autoSaveTimer_, &QTimer::timeout, this, [this] {
-        if (autoSave_) autoSave_();
+    // The idle moment: when Qt's loop is about to wait with no command loop running (inside one the
+    // core calls OnIdle itself).
+    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+        if (!core_ || core_->InMessageLoop()) return;
+        // A quit that ended the command loops ends the application's loop too, once they unwound.
+        if (core_->QuitRequested() && !wait_.QtQuit()) return QCoreApplication::exit(core_->ExitCode());
+        if (isVisible()) (void)OnIdle(0);
     });
-    ResetAutoSaveTimer();
+    core_->ResetAutoSaveTimer();
     return mdi_ && docking_ && convDock_ && settings_ && statusBar();
 }
 
@@ -140,9 +183,7 @@ void ZVMainFrame::BuildDocks() {
     docking_->setWidget(tabs_);
 
     convDock_ = makeDock(10475, "conversationBar", Qt::TopDockWidgetArea | Qt::BottomDockWidgetArea);
-    convBar_ = new ZVMinimalConvBar(convDock_);
     convBar_->setFont(ZVInterfaceFonts::fontCommon());
-    convBar_->SetCommandSink([this](unsigned id) { PostCommand(id, 0); });
     convDock_->setWidget(convBar_);
     convDock_->setProperty(ZVToolBarManager::kDisabledWhileCustomizing, true);
 
@@ -200,40 +241,15 @@ void ZVMainFrame::FillMenu(QMenu& menu, const std::vector<ZVCatalogMenuItem>& it
 }
 
 void ZVMainFrame::UpdateMenu(QMenu& menu) {
+    // Every item asks its update handler, as the framework does when a menu opens; an item nobody
+    // answers for is disabled.
     for (QAction* action : menu.actions()) {
         const unsigned id = action->property("zvCommandId").toUInt();
-        const auto check = [action](bool on) {
-            action->setCheckable(true);
-            action->setChecked(on);
-        };
-        switch (id) {
-            case ViewTree:
-                check(docking_->isVisible());
-                break;
-            case ViewConvBar:
-                check(convDock_->isVisible());
-                break;
-            case ViewSettings:
-                check(settings_->isVisible());
-                break;
-            case ViewStatusBar:
-                check(statusBar()->isVisible());
-                break;
-            case LockBars:
-                check(toolBars_->Locked());
-                break;
-            case ViewClassic:
-                action->setEnabled(InClassicMode());
-                check(false);  // the classic side menu comes with the extension interface
-                break;
-            default:
-                if (id >= kFirstToolbarToggle && id <= kLastToolbarToggle) {
-                    const auto bars = toolBars_->Toolbars();
-                    const std::size_t n = id - kFirstToolbarToggle;
-                    check(n < bars.size() && bars[n]->isVisible());
-                }
-                break;
-        }
+        if (id == 0 || action->menu()) continue;
+        const ZVCmdUI ui = core_->UpdateCommand(id);
+        action->setEnabled(ui.enabled);
+        action->setCheckable(ui.check != 0 || action->isCheckable());
+        action->setChecked(ui.check == 1);
     }
 }
 
@@ -243,63 +259,220 @@ QAction* ZVMainFrame::MenuAction(unsigned id) const {
 }
 
 void ZVMainFrame::PostCommand(unsigned id, int step) {
-    if (sink_) return sink_(id, step);
-    RunFrameCommand(id);
+    core_->PostCommand(id, step);
 }
 
 bool ZVMainFrame::RunFrameCommand(unsigned id) {
+    // The frame's view and tool commands run inside a waiting command (light frame); the window list
+    // cancels it first, as a command of its own does.
+    const auto light = [this, id](const std::function<void()>& body) {
+        core_->RunHandler(id, ZVPreamble::Light, body, ZVCommandFrame::Light);
+        return true;
+    };
     switch (id) {
         case ViewTree:
-            OnViewTree();
-            return true;
+            return light([this] { OnViewTree(); });
         case ViewConvBar:
-            OnViewConvBar();
+            core_->RunHandler(
+                id, ZVPreamble::None, [this] { OnViewConvBar(); }, ZVCommandFrame::Short);
             return true;
         case ViewSettings:
-            OnViewSettings();
+            return light([this] { OnViewSettings(); });
+        case ViewClassic:
+            return light([] {});  // the classic side menu comes with the extension interface
+        case ViewStatusBar:
+            return light([this] { statusBar()->setVisible(!statusBar()->isVisible()); });
+        case ToolsCustomize:
+            return light([this] { OnToolsCustomize(); });
+        case WindowManage:
+            core_->RunHandler(id, ZVPreamble::CancelRestart, [this] { OnWindowManage(); });
+            return true;
+        case About:
+            return light([this] {
+                ZVModalScope modal;
+                CAboutDlg about(this);
+                about.exec();
+            });
+        case WindowCascade:
+            return light([this] { mdi_->cascadeSubWindows(); });
+        case WindowTileHorizontally:
+            return light([this] { CWindowDlg::Tile(*mdi_, mdi_->subWindowList(), Qt::Horizontal); });
+        case WindowTileVertically:
+            return light([this] { CWindowDlg::Tile(*mdi_, mdi_->subWindowList(), Qt::Vertical); });
+        case WindowArrange:
+            return light([] {});  // minimised windows line up by themselves
+        case LockBars:
+            return light([this] {
+                const bool locked = !toolBars_->Locked();
+                toolBars_->SetLocked(locked);
+                if (ZVSettingsStore* settings = ZVWinApp::Settings())
+                    (void)settings->PutBool("Misc", "LockControlBars", locked, false);
+            });
+        default:
+            if (id >= kFirstToolbarToggle && id <= kLastToolbarToggle) {
+                core_->RunHandler(
+                    id, ZVPreamble::None,
+                    [this, id] {
+                        const auto bars = toolBars_->Toolbars();
+                        const std::size_t n = id - kFirstToolbarToggle;
+                        if (n < bars.size()) bars[n]->setVisible(!bars[n]->isVisible());
+                    },
+                    ZVCommandFrame::Short);
+                return true;
+            }
+            if ((id >= ZVWorkspaceMgr::kOpen && id <= ZVWorkspaceMgr::kSaveNow) ||
+                (id >= ZVWorkspaceMgr::kFirstRecent && id <= ZVWorkspaceMgr::kLastRecent)) {
+                bool known = false;
+                const bool recent = id >= ZVWorkspaceMgr::kFirstRecent;
+                core_->RunHandler(
+                    id, recent ? ZVPreamble::None : ZVPreamble::Light,
+                    [this, id, &known] {
+                        QApplication::setOverrideCursor(Qt::WaitCursor);
+                        known = workspaces_->OnCommand(id);
+                        QApplication::restoreOverrideCursor();
+                    },
+                    recent ? ZVCommandFrame::Bare : ZVCommandFrame::Light);
+                return known || !recent || true;
+            }
+            return false;
+    }
+}
+
+bool ZVMainFrame::UpdateFrameCommand(unsigned id, ZVCmdUI& ui) {
+    switch (id) {
+        case ViewTree:
+            ui.SetCheck(docking_ && docking_->isVisible() ? 1 : 0);
+            return true;
+        case ViewConvBar:
+            ui.SetCheck(convDock_ && convDock_->isVisible() ? 1 : 0);
+            return true;
+        case ViewSettings:
+            ui.SetCheck(settings_ && settings_->isVisible() ? 1 : 0);
             return true;
         case ViewStatusBar:
-            statusBar()->setVisible(!statusBar()->isVisible());
+            ui.SetCheck(statusBar()->isVisible() ? 1 : 0);
+            return true;
+        case LockBars:
+            ui.SetCheck(toolBars_->Locked() ? 1 : 0);
+            return true;
+        case ViewClassic:
+            ui.Enable(InClassicMode());
+            ui.SetCheck(convBar_->ClassicMenuShown() ? 1 : 0);
             return true;
         case ToolsCustomize:
-            OnToolsCustomize();
-            return true;
         case WindowManage:
-            OnWindowManage();
-            return true;
-        case About: {
-            CAboutDlg about(this);
-            about.exec();
-            return true;
-        }
+        case About:
         case WindowCascade:
-            mdi_->cascadeSubWindows();
-            return true;
         case WindowTileHorizontally:
-            CWindowDlg::Tile(*mdi_, mdi_->subWindowList(), Qt::Horizontal);
-            return true;
         case WindowTileVertically:
-            CWindowDlg::Tile(*mdi_, mdi_->subWindowList(), Qt::Vertical);
-            return true;
         case WindowArrange:
-            return true;  // minimised windows line up by themselves
-        case LockBars: {
-            const bool locked = !toolBars_->Locked();
-            toolBars_->SetLocked(locked);
-            if (ZVSettingsStore* settings = ZVWinApp::Settings())
-                (void)settings->PutBool("Misc", "LockControlBars", locked, false);
+            ui.Enable(true);
             return true;
-        }
         default:
-            if (workspaces_->OnCommand(id)) return true;
             if (id >= kFirstToolbarToggle && id <= kLastToolbarToggle) {
                 const auto bars = toolBars_->Toolbars();
                 const std::size_t n = id - kFirstToolbarToggle;
-                if (n < bars.size()) bars[n]->setVisible(!bars[n]->isVisible());
+                ui.Enable(n < bars.size());
+                ui.SetCheck(n < bars.size() && bars[n]->isVisible() ? 1 : 0);
+                return true;
+            }
+            if (id >= ZVWorkspaceMgr::kOpen && id <= ZVWorkspaceMgr::kSaveNow) {
+                ui.Enable(true);
+                return true;
+            }
+            if (id >= ZVWorkspaceMgr::kFirstRecent && id <= ZVWorkspaceMgr::kLastRecent) {
+                ui.Enable(qsizetype(id - ZVWorkspaceMgr::kFirstRecent) < workspaces_->Recent().size());
                 return true;
             }
             return false;
     }
+}
+
+bool ZVMainFrame::RouteCommand(unsigned id, ZVCmdCode code, ZVCmdUI* ui) {
+    if (code == ZVCmdCode::UpdateUI) return ui && UpdateFrameCommand(id, *ui);
+    return RunFrameCommand(id);
+}
+
+bool ZVMainFrame::OnIdle(long count) {
+    if (count == 0) {
+        // Toolbar buttons follow their update handlers, as menus do when they open.
+        for (QToolBar* bar : toolBars_->Toolbars()) {
+            if (!bar->isVisible()) continue;
+            for (QAction* action : bar->actions()) {
+                const unsigned id = action->property("zvCommandId").toUInt();
+                if (id == 0) continue;
+                const ZVCmdUI ui = core_->UpdateCommand(id);
+                if (action->isEnabled() != ui.enabled) action->setEnabled(ui.enabled);
+                if (ui.check != 0 || action->isCheckable()) {
+                    action->setCheckable(true);
+                    if (action->isChecked() != (ui.check == 1)) action->setChecked(ui.check == 1);
+                }
+            }
+        }
+        core_->OnIdle();
+    }
+    return false;
+}
+
+int ZVMainFrame::ModalCount() const {
+    return ZVModalScope::Count();
+}
+
+void ZVMainFrame::EnableMainWindow() {
+    setEnabled(true);
+}
+
+void ZVMainFrame::CloseMainWindow() {
+    close();
+}
+
+void ZVMainFrame::HistoryBarChanged() {
+    if (!history_) return;
+    history_->clear();
+    for (unsigned id : core_->HistoryBar()) {
+        QAction* action = history_->addAction(toolBars_->ButtonIcon(id), {});
+        std::string tip;
+        if (core_->GetToolTip(id, tip)) action->setToolTip(QString::fromStdString(tip));
+        action->setProperty("zvCommandId", id);
+        connect(action, &QAction::triggered, this, [this, id] { PostCommand(id, 0); });
+    }
+}
+
+void ZVMainFrame::StatusTextChanged() {
+    panes_[1]->setText(QString::fromStdString(core_->StatusText()));
+}
+
+bool ZVMainFrame::FocusInSettingsBar() const {
+    const QWidget* focus = QApplication::focusWidget();
+    return settings_ && focus && settings_->isAncestorOf(focus);
+}
+
+bool ZVMainFrame::SetTimer(int id, int ms) {
+    QTimer*& timer = timers_[id];
+    if (!timer) {
+        timer = new QTimer(this);
+        timer->setObjectName(QStringLiteral("timer%1").arg(id));
+        connect(timer, &QTimer::timeout, this,
+                [this, id] { core_->ExceptionFrame([&] { core_->OnTimer(id); }); });
+    }
+    timer->start(ms);
+    return true;
+}
+
+void ZVMainFrame::KillTimer(int id) {
+    if (const auto it = timers_.find(id); it != timers_.end()) it->second->stop();
+}
+
+const QTimer* ZVMainFrame::Timer(int id) const {
+    const auto it = timers_.find(id);
+    return it == timers_.end() ? nullptr : it->second;
+}
+
+void ZVMainFrame::ShowWaitCursor(bool on) {
+    if (on)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
 }
 
 void ZVMainFrame::ToggleDock(QDockWidget* dock) {
@@ -320,11 +493,13 @@ void ZVMainFrame::OnViewSettings() {
 }
 
 void ZVMainFrame::OnToolsCustomize() {
+    ZVModalScope modal;
     ZVCustomizeSheet sheet(*this);
     sheet.exec();
 }
 
 void ZVMainFrame::OnWindowManage() {
+    ZVModalScope modal;
     CWindowDlg list(*mdi_, {}, this);
     list.exec();
 }
@@ -341,26 +516,6 @@ void ZVMainFrame::RefreshWindowMenu() {
     QAction* list = CommandActionFor(WindowManage, Text(934), windowMenu_, false);
     list->setEnabled(enabled);
     windowMenu_->addAction(list);
-}
-
-void ZVMainFrame::ResetAutoSaveTimer() {
-    int minutes = 0;
-    if (const ZVSettingsStore* settings = ZVWinApp::Settings())
-        minutes = settings->GetInt("Saving", "AutoSaveTimer", 0);
-    if (minutes > 0)
-        autoSaveTimer_->start(std::min(minutes, 24 * 60) * 60000);  // a day at most: no overflow
-    else
-        autoSaveTimer_->stop();
-}
-
-bool ZVMainFrame::InClassicMode() const {
-    const ZVSettingsStore* settings = ZVWinApp::Settings();
-    return settings && settings->GetBool("Misc", "ClassicMode", false);
-}
-
-void ZVMainFrame::SetClassicMode(bool classic) {
-    if (ZVSettingsStore* settings = ZVWinApp::Settings())
-        (void)settings->PutBool("Misc", "ClassicMode", classic, false);
 }
 
 void ZVMainFrame::AddDesignFileToTree(const QString& title) {
@@ -420,6 +575,12 @@ bool ZVMainFrame::event(QEvent* event) {
 }
 
 void ZVMainFrame::closeEvent(QCloseEvent* event) {
+    // While a command waits the close is queued; the outermost loop closes again when it ended.
+    if (core_->InMessageLoop()) {
+        core_->OnClose();
+        event->ignore();
+        return;
+    }
     // Saved once, however often a close is asked for.
     if (!closed_) {
         SaveBarState();
@@ -434,6 +595,8 @@ void ZVMainFrame::closeEvent(QCloseEvent* event) {
 }
 
 void ZVMainFrame::contextMenuEvent(QContextMenuEvent* event) {
+    const Qt::KeyboardModifiers keys = QApplication::keyboardModifiers();
+    if (!core_->OnContextMenu(keys & Qt::ShiftModifier, keys & Qt::ControlModifier)) return;
     QMenu* menu = MakeContextMenu();
     if (!menu) return;
     menu->setAttribute(Qt::WA_DeleteOnClose);

@@ -2,9 +2,12 @@
 // The program's main window: the MDI client that holds the part windows, the status bar with its
 // fourteen panes, the docked bars (part tree, conversation bar, detail text settings bar, history bar),
 // the menu bar and the customizable toolbars. It shows and hides its panes, keeps the bar state and
-// the window's placement across runs and closes. Commands chosen in its menus, toolbars and bars go
-// to the command sink (the command loop); without one the frame runs its own commands at once.
-#include "app/ZVButtonGroups.h"
+// the window's placement across runs and closes. It is the window side of the frame's core
+// (ZVMainFrameCore): menus, toolbars and bar buttons queue their commands there, loops wait in a
+// nested Qt event loop, and the frame's own commands run in the core's handler routine.
+#include "app/ZVEventLoopWaitSource.h"
+#include "app/ZVFrameWindow.h"
+#include "app/ZVMainFrameCore.h"
 
 #include <QMainWindow>
 
@@ -27,7 +30,7 @@ class ZVToolBarManager;
 class ZVWorkspaceMgr;
 struct ZVCatalogMenuItem;
 
-class ZVMainFrame : public QMainWindow {
+class ZVMainFrame : public QMainWindow, public ZVFrameWindow {
 public:
     // The status bar's panes, left to right, by pane id (0: the message pane).
     static constexpr std::array<unsigned, 14> kStatusPanes = {
@@ -52,7 +55,6 @@ public:
         WindowTileHorizontally = 57651,
         WindowTileVertically = 57652,
     };
-    static constexpr int kAutoSaveTimer = 1000;  // the timer's id
 
     explicit ZVMainFrame(QWidget* parent = nullptr);
     ~ZVMainFrame() override;
@@ -61,13 +63,31 @@ public:
     // not be made (the texts lack the main menu 125 or the toolbars 904); start-up stops then.
     [[nodiscard]] bool Create();
 
-    // Where chosen commands go: id and restart step (0 from a menu, toolbar or bar button).
-    using CommandSink = std::function<void(unsigned id, int step)>;
-    void SetCommandSink(CommandSink sink) { sink_ = std::move(sink); }
+    ZVMainFrameCore& Core() { return *core_; }
+    // Queues a command as a menu (step 0) or an accelerator (step 1) does. Outside any loop the
+    // queue is drained at the next turn of Qt's event loop.
     void PostCommand(unsigned id, int step);
-    // Runs one of the frame's own commands (view toggles, customize, lock bars, toolbar toggles);
-    // false for any other id.
+    // A command the frame itself handles, with its preamble (view toggles, customize, lock bars,
+    // toolbar toggles, workspaces, window list and arrangement, About); false for any other id.
     bool RunFrameCommand(unsigned id);
+    // Its update: false when the frame does not handle the id.
+    bool UpdateFrameCommand(unsigned id, ZVCmdUI& ui);
+
+    // ---- the window side of the core
+    ZVWaitSource& WaitSource() override { return wait_; }
+    ZVConvBarInterface& ConvBar() override;
+    bool OnIdle(long count) override;
+    int ModalCount() const override;
+    void EnableMainWindow() override;
+    void CloseMainWindow() override;
+    bool RouteCommand(unsigned id, ZVCmdCode code, ZVCmdUI* ui) override;
+    ZVPartDoc* ActivePartDoc() override { return nullptr; }  // part windows come later
+    void HistoryBarChanged() override;
+    void StatusTextChanged() override;
+    bool FocusInSettingsBar() const override;
+    bool SetTimer(int id, int ms) override;
+    void KillTimer(int id) override;
+    void ShowWaitCursor(bool on) override;
 
     QMdiArea* MdiArea() const { return mdi_; }
     QLabel* StatusPane(int index) const { return panes_.at(std::size_t(index)); }
@@ -75,11 +95,11 @@ public:
     QTabWidget* DockingTabs() const { return tabs_; }
     QTreeWidget* PartTree() const { return tree_; }
     QDockWidget* ConvBarDock() const { return convDock_; }
-    ZVMinimalConvBar* ConvBar() const { return convBar_; }
+    ZVMinimalConvBar* ConvBarWidget() const { return convBar_; }
     QDockWidget* SettingsBar() const { return settings_; }
     QToolBar* HistoryBar() const { return history_; }  // null when "HistoryBarLen" is 0
     ZVToolBarManager& ToolBars() { return *toolBars_; }
-    ZVButtonGroups& ButtonGroups() { return groups_; }
+    ZVButtonGroups& ButtonGroups() { return core_->ButtonGroups(); }
     ZVWorkspaceMgr& Workspaces() { return *workspaces_; }
     // The menu bar's action of a command (null when no menu holds it).
     QAction* MenuAction(unsigned id) const;
@@ -89,19 +109,16 @@ public:
     void OnViewSettings();
     void OnToolsCustomize();
     // The classic side menu mode, stored as "Misc"\"ClassicMode".
-    bool InClassicMode() const;
-    void SetClassicMode(bool classic);
+    bool InClassicMode() const { return core_->InClassicMode(); }
+    void SetClassicMode(bool classic) { core_->SetClassicMode(classic); }
     // The window list (command 43732).
     void OnWindowManage();
     // The window menu (the one holding "Cascade"); it holds exactly one window-list entry 43732, last.
     QMenu* WindowMenu() const { return windowMenu_; }
     void RefreshWindowMenu();
 
-    // The auto-save timer: "Saving"\"AutoSaveTimer" minutes (0 or negative: none). Each tick calls
-    // the handler (the design files' auto-save, which owns what a tick does).
-    void ResetAutoSaveTimer();
-    void SetAutoSaveHandler(std::function<void()> handler) { autoSave_ = std::move(handler); }
-    const QTimer* AutoSaveTimer() const { return autoSaveTimer_; }
+    // The timer of an id the core set (null when none was set).
+    const QTimer* Timer(int id) const;
 
     // Adds a plain node for a design file until the part tree can show its parts.
     void AddDesignFileToTree(const QString& title);
@@ -131,9 +148,31 @@ private:
     void UpdateMenu(QMenu& menu);
     void ToggleDock(QDockWidget* dock);
 
-    CommandSink sink_;
+    // Waits in a nested event loop; outside any loop, a post has the queue drained soon.
+    class FrameWait final : public ZVWaitSource {
+    public:
+        explicit FrameWait(ZVMainFrame& frame) : frame_(frame) {}
+        Woken WaitForInput(ZVMainFrameCore& core) override {
+            const Woken woken = loops_.WaitForInput(core);
+            if (woken == Woken::Quit) qtQuit_ = true;
+            return woken;
+        }
+        void Wake() override;
+        // Qt itself ended the loops (an exit of the application): its own loop ends as well.
+        bool QtQuit() const { return qtQuit_; }
+
+    private:
+        ZVMainFrame& frame_;
+        ZVEventLoopWaitSource loops_;
+        bool qtQuit_ = false;
+    };
+    void ScheduleDrain();
+
+    FrameWait wait_{*this};
+    std::unique_ptr<ZVMainFrameCore> core_;
+    std::map<int, QTimer*> timers_;
+    bool drainScheduled_ = false;
     ZVToolBarManager* toolBars_ = nullptr;
-    ZVButtonGroups groups_;
     std::unique_ptr<ZVWorkspaceMgr> workspaces_;
     QMdiArea* mdi_ = nullptr;
     std::array<QLabel*, kStatusPanes.size()> panes_{};
@@ -146,8 +185,6 @@ private:
     QToolBar* history_ = nullptr;
     std::map<unsigned, QAction*> menuActions_;
     QMenu* windowMenu_ = nullptr;
-    QTimer* autoSaveTimer_ = nullptr;
-    std::function<void()> autoSave_;
     bool convBarWasFloating_ = false;
     bool closed_ = false;
 };

@@ -1,6 +1,7 @@
 #pragma once
 // A main window under the test host: the program's own language texts (the catalog of the source
 // tree), settings in a scratch folder, and one QApplication for the whole test program.
+#include "entities/document/ZVController.h"
 #include "services/ZVLanguageCatalog.h"
 #include "tests/support/ZVHeadlessFixture.h"
 #include "ui/ZVMainFrame.h"
@@ -8,6 +9,23 @@
 #include <QApplication>
 
 #include <memory>
+#include <utility>
+#include <vector>
+
+// Notes every command routed to it with its restart step, and handles none.
+class ZVRecordingController : public ZVController {
+public:
+    explicit ZVRecordingController(ZVMainFrameCore& core) : core_(core) { core.AddController(this); }
+    ~ZVRecordingController() override { core_.RemoveController(this); }
+    bool OnCmdMsg(unsigned id, ZVCmdCode code, ZVCmdUI*) override {
+        if (code == ZVCmdCode::Command) seen.emplace_back(id, core_.GetMessageCount());
+        return false;
+    }
+    std::vector<std::pair<unsigned, int>> seen;
+
+private:
+    ZVMainFrameCore& core_;
+};
 
 class ZVFrameFixture : public ZVHeadlessFixture {
 protected:
@@ -23,6 +41,18 @@ protected:
         EXPECT_TRUE(frame->Create());
         frame->resize(1000, 700);
         return frame;
+    }
+
+    // Runs a command as a menu item does: queued, then taken at the next turns of Qt's loop.
+    static void Run(ZVMainFrame& frame, unsigned id) {
+        frame.PostCommand(id, 0);
+        Turn();
+    }
+    static void Turn() {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
     }
 
     static QApplication& Application() {

@@ -47,12 +47,27 @@ TEST_F(ZVMainFrameTest, CreateFailsWithoutTheMainMenuOrToolbars) {
 
 TEST_F(ZVMainFrameTest, MenusQueueTheirCommandsAndShowTheBarsState) {
     auto frame = MakeFrame();
-    std::vector<std::pair<unsigned, int>> posted;
-    frame->SetCommandSink([&](unsigned id, int step) { posted.emplace_back(id, step); });
+    frame->show();
+    ZVRecordingController seen(frame->Core());
     ASSERT_NE(frame->MenuAction(43730), nullptr);
     frame->MenuAction(43730)->trigger();
-    frame->ConvBar()->Button(ZVMinimalConvBar::kEscape)->click();
-    EXPECT_EQ(posted, (std::vector<std::pair<unsigned, int>>{{43730, 0}, {43550, 0}}));
+    EXPECT_EQ(frame->Core().Queue().Size(), 1u) << "queued, not run";
+    EXPECT_TRUE(frame->DockingWindow()->isVisible());
+    Turn();
+    // The part tree's toggle runs in the light frame: re-posted once, then run.
+    EXPECT_EQ(seen.seen, (std::vector<std::pair<unsigned, int>>{{43730, 0}, {43730, 3}}));
+    EXPECT_FALSE(frame->DockingWindow()->isVisible());
+    EXPECT_EQ(frame->Core().StatusDepth(), 1u) << "the status text was popped again";
+
+    // A menu asks the update handlers when it opens: the view items are checked by their panes.
+    QMenu* view = nullptr;
+    for (QAction* menu : frame->menuBar()->actions())
+        if (menu->text() == "&View") view = menu->menu();
+    ASSERT_NE(view, nullptr);
+    emit view->aboutToShow();
+    EXPECT_FALSE(frame->MenuAction(43730)->isChecked());
+    EXPECT_TRUE(frame->MenuAction(43728)->isChecked());
+    EXPECT_FALSE(frame->MenuAction(43727)->isEnabled()) << "classic menu only in classic mode";
 
     QStringList titles;
     for (QAction* menu : frame->menuBar()->actions()) titles << menu->text();
@@ -71,12 +86,12 @@ TEST_F(ZVMainFrameTest, ViewCommandsToggleTheirPanes) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
         ASSERT_TRUE(c.pane->isVisible());
-        EXPECT_TRUE(frame->RunFrameCommand(c.id));
+        Run(*frame, c.id);
         EXPECT_FALSE(c.pane->isVisible());
-        EXPECT_TRUE(frame->RunFrameCommand(c.id));
+        Run(*frame, c.id);
         EXPECT_TRUE(c.pane->isVisible());
     }
-    EXPECT_FALSE(frame->RunFrameCommand(57600)) << "not the frame's own";
+    EXPECT_FALSE(frame->RouteCommand(57600, ZVCmdCode::Command, nullptr)) << "not the frame's own";
 }
 
 TEST_F(ZVMainFrameTest, ContextMenuListsTheToolbarsFromItsSeventhItem) {
@@ -96,6 +111,7 @@ TEST_F(ZVMainFrameTest, ContextMenuListsTheToolbarsFromItsSeventhItem) {
     EXPECT_FALSE(items[8]->isChecked());
 
     items[8]->trigger();  // 43694: the second toolbar
+    Turn();
     EXPECT_TRUE(frame->ToolBars().Toolbars().at(1)->isVisible());
 }
 

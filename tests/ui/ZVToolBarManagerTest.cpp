@@ -52,25 +52,25 @@ TEST_F(ZVToolBarManagerTest, CommandSittingTwiceIsRemovedTwiceOnEveryToolbar) {
 }
 
 TEST_F(ZVToolBarManagerTest, PressedButtonQueuesItsCommandUnlessCustomizing) {
-    std::vector<std::pair<unsigned, int>> posted;
-    frame->SetCommandSink([&](unsigned id, int step) { posted.emplace_back(id, step); });
+    ZVRecordingController seen(frame->Core());
     standard.actions().at(1)->trigger();
     bars.SetCustomizeMode(true);
     standard.actions().at(2)->trigger();
     bars.SetCustomizeMode(false);
-    EXPECT_EQ(posted, (std::vector<std::pair<unsigned, int>>{{57601, 0}}));
+    Turn();
+    EXPECT_EQ(seen.seen, (std::vector<std::pair<unsigned, int>>{{57601, 0}}));
 }
 
 TEST_F(ZVToolBarManagerTest, TwoPartButtonCarriesItsSecondCommand) {
-    std::vector<unsigned> posted;
-    frame->SetCommandSink([&](unsigned id, int) { posted.push_back(id); });
+    ZVRecordingController seen(frame->Core());
     bars.AddButton(standard, 43603);
     auto* tool = qobject_cast<QToolButton*>(standard.widgetForAction(standard.actions().back()));
     ASSERT_NE(tool, nullptr);
     ASSERT_NE(tool->menu(), nullptr);
     tool->defaultAction()->trigger();
     tool->menu()->actions().at(0)->trigger();
-    EXPECT_EQ(posted, (std::vector<unsigned>{43603, 43556}));
+    Turn();
+    EXPECT_EQ(seen.seen, (std::vector<std::pair<unsigned, int>>{{43603, 0}, {43556, 0}}));
     EXPECT_EQ(bars.RemoveCommandButtons(43603), 1);
 }
 
@@ -116,7 +116,7 @@ TEST_F(ZVToolBarManagerTest, LockedBarsStayInPlaceUntilTheLockCommandFreesThem) 
         return any ? (all ? 1 : -1) : 0;  // 1 all, 0 none, -1 mixed
     };
     EXPECT_EQ(movable(), 1);
-    EXPECT_TRUE(frame->RunFrameCommand(ZVMainFrame::LockBars));
+    Run(*frame, ZVMainFrame::LockBars);
     EXPECT_EQ(movable(), 0);
     EXPECT_TRUE(host.settings->GetBool("Misc", "LockControlBars", false));
 
@@ -124,7 +124,7 @@ TEST_F(ZVToolBarManagerTest, LockedBarsStayInPlaceUntilTheLockCommandFreesThem) 
     auto second = MakeFrame();
     for (QToolBar* bar : second->ToolBars().Toolbars()) EXPECT_FALSE(bar->isMovable());
     EXPECT_FALSE(second->ConvBarDock()->features().testFlag(QDockWidget::DockWidgetMovable));
-    second->RunFrameCommand(ZVMainFrame::LockBars);
+    Run(*second, ZVMainFrame::LockBars);
     for (QToolBar* bar : second->ToolBars().Toolbars()) EXPECT_TRUE(bar->isMovable());
     EXPECT_TRUE(second->ConvBarDock()->features().testFlag(QDockWidget::DockWidgetMovable));
 }

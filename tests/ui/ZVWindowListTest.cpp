@@ -5,6 +5,7 @@
 
 #include <QClipboard>
 #include <QLabel>
+#include <QTimer>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -105,17 +106,19 @@ TEST_F(ZVWindowListTest, WindowMenuKeepsExactlyOneWindowListEntry) {
 }
 
 TEST_F(ZVWindowListTest, AutoSaveTimerFollowsTheSetting) {
-    EXPECT_FALSE(frame->AutoSaveTimer()->isActive()) << "no timer at 0";
+    constexpr int kTimer = ZVMainFrameCore::kAutoSaveTimer;
+    EXPECT_EQ(frame->Timer(kTimer), nullptr) << "no timer at 0";
     ASSERT_TRUE(host.settings->PutInt("Saving", "AutoSaveTimer", 5, 0));
-    frame->ResetAutoSaveTimer();
-    EXPECT_TRUE(frame->AutoSaveTimer()->isActive());
-    EXPECT_EQ(frame->AutoSaveTimer()->interval(), 300000);
+    frame->Core().ResetAutoSaveTimer();
+    ASSERT_NE(frame->Timer(kTimer), nullptr);
+    EXPECT_TRUE(frame->Timer(kTimer)->isActive());
+    EXPECT_EQ(frame->Timer(kTimer)->interval(), 300000);
     ASSERT_TRUE(host.settings->PutInt("Saving", "AutoSaveTimer", 0, 99));
-    frame->ResetAutoSaveTimer();
-    EXPECT_FALSE(frame->AutoSaveTimer()->isActive());
+    frame->Core().ResetAutoSaveTimer();
+    EXPECT_FALSE(frame->Timer(kTimer)->isActive());
     ASSERT_TRUE(host.settings->PutInt("Saving", "AutoSaveTimer", -3, 0));
-    frame->ResetAutoSaveTimer();
-    EXPECT_FALSE(frame->AutoSaveTimer()->isActive());
+    frame->Core().ResetAutoSaveTimer();
+    EXPECT_FALSE(frame->Timer(kTimer)->isActive());
 }
 
 TEST(ZVModuleList, LinesNameLoadedLibrariesWithVersionAndPathOrNotFound) {

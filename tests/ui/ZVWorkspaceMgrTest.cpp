@@ -151,21 +151,21 @@ TEST_F(ZVWorkspaceMgrTest, CommandsAskForFilesAndSaveNowUsesTheCurrentOne) {
         ++asked;
         return answer;
     });
-    EXPECT_TRUE(frame->RunFrameCommand(ZVWorkspaceMgr::kSaveNow));
+    Run(*frame, ZVWorkspaceMgr::kSaveNow);
     EXPECT_EQ(asked, 0);
     EXPECT_FALSE(QFile::exists(answer)) << "no current workspace: nothing to save without asking";
-    EXPECT_TRUE(frame->RunFrameCommand(ZVWorkspaceMgr::kSave));
+    Run(*frame, ZVWorkspaceMgr::kSave);
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(QFile::exists(answer));
-    EXPECT_TRUE(frame->RunFrameCommand(ZVWorkspaceMgr::kSaveNow));
+    Run(*frame, ZVWorkspaceMgr::kSaveNow);
     EXPECT_EQ(asked, 1);
     answer = Path("second.wsp");
-    EXPECT_TRUE(frame->RunFrameCommand(ZVWorkspaceMgr::kSaveAs));
+    Run(*frame, ZVWorkspaceMgr::kSaveAs);
     EXPECT_EQ(frame->Workspaces().Recent(), (QStringList{Path("second.wsp"), Path("chosen.wsp")}));
-    EXPECT_TRUE(frame->RunFrameCommand(ZVWorkspaceMgr::kFirstRecent + 1));
+    Run(*frame, ZVWorkspaceMgr::kFirstRecent + 1);
     EXPECT_EQ(frame->Workspaces().Current(), Path("chosen.wsp"));
     answer.clear();
-    EXPECT_TRUE(frame->RunFrameCommand(ZVWorkspaceMgr::kOpen));
+    Run(*frame, ZVWorkspaceMgr::kOpen);
     EXPECT_EQ(frame->Workspaces().Current(), Path("chosen.wsp")) << "cancelled";
 }
 

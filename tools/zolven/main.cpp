@@ -38,6 +38,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     const int result = QApplication::exec();
+    // A quit that did not come through the main window's close still keeps its bars and place.
+    if (frame.Frame() && frame.Frame()->isVisible()) frame.Frame()->close();
     app.Shutdown();
     return result;
 }
