@@ -21,6 +21,10 @@ ZVFrameStartup::ZVFrameStartup(ZVApplication& app, ZVQtMessageBoxes* boxes) : ap
         return true;
     });
     app.AddToStep(Step::CreateMainFrame, [this] { return CreateFrame(); });
+    app.AddToStep(Step::ReadKeymap, [this] {
+        if (frame_) frame_->LoadKeymap(app_.KeymapFile());
+        return true;
+    });
     app.AddToStep(Step::OpenWorkspace, [this] { return RestoreBars(); });
     app.AddToStep(Step::RestoreWindowPlacement, [this] { return RestorePlacement(); });
     app.AddToStep(Step::ShowMainWindow, [this] { return ShowFrame(); });

@@ -1,6 +1,7 @@
 #include "ui/ZVMainFrame.h"
 
 #include "app/ZVConvBarInterface.h"
+#include "app/ZVWinKeys.h"
 #include "services/ZVLanguageCatalog.h"
 #include "services/ZVSettingsStore.h"
 #include "services/ZVWinApp.h"
@@ -17,6 +18,8 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QContextMenuEvent>
 #include <QDockWidget>
 #include <QLabel>
@@ -71,6 +74,11 @@ ZVMainFrame::ZVMainFrame(QWidget* parent) : QMainWindow(parent) {
 
 // The bar posts to the core: it goes first.
 ZVMainFrame::~ZVMainFrame() {
+    // Nothing of Qt's reaches the frame while it goes.
+    qApp->removeEventFilter(this);
+    disconnect(qApp, nullptr, this, nullptr);
+    if (auto* dispatcher = QAbstractEventDispatcher::instance())
+        disconnect(dispatcher, nullptr, this, nullptr);
     delete convBar_;
     convBar_ = nullptr;
     for (auto& [id, timer] : timers_) timer->stop();
@@ -144,6 +152,9 @@ bool ZVMainFrame::Create() {
         if (isVisible()) (void)OnIdle(0);
     });
     core_->ResetAutoSaveTimer();
+    // Keys are the frame's own accelerators; the focus tells the keyboard blocking who holds them.
+    qApp->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { FollowFocus(now); });
     return mdi_ && docking_ && convDock_ && settings_ && statusBar();
 }
 
@@ -572,6 +583,81 @@ bool ZVMainFrame::event(QEvent* event) {
         return true;
     }
     return QMainWindow::event(event);
+}
+
+void ZVMainFrame::FollowFocus(QWidget* now) {
+    if (!core_ || !convDock_) return;
+    ZVS::AccelBlockState state = ZVS::AccelNone;
+    if (now && (convDock_->isAncestorOf(now) || settings_->isAncestorOf(now)) &&
+        qobject_cast<QLineEdit*>(now))
+        state = ZVS::AccelEditField;
+    else if (now && now == tree_)
+        state = ZVS::AccelTree;
+    else if (now && tree_->isAncestorOf(now) && qobject_cast<QLineEdit*>(now))
+        state = ZVS::AccelTreeLabel;
+    // Print preview holds the keyboard until it ends.
+    if (core_->GetAccelState() != ZVS::AccelPreview) (void)core_->SetAccelState(state);
+}
+
+unsigned ZVMainFrame::AcceleratorFor(const QKeyEvent& key) const {
+    const unsigned vk = ZVWinKeys::FromQtKey(key.key(), key.modifiers() & Qt::KeypadModifier);
+    if (vk == 0) return 0;
+    const Qt::KeyboardModifiers mods = key.modifiers();
+    const unsigned char flags =
+        ZVWinKeys::FlagsFromQtModifiers(int(mods & ~Qt::KeypadModifier)) | ZVWinKeys::kVirtKey;
+    const unsigned cmd = shortcuts_.Find(flags, std::uint16_t(vk));
+    if (cmd == 0) return 0;
+    if (core_->IsKeyBlocked(vk, mods & Qt::ShiftModifier, mods & Qt::ControlModifier, mods & Qt::AltModifier))
+        return 0;
+    return cmd;
+}
+
+bool ZVMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if ((type != QEvent::KeyPress && type != QEvent::ShortcutOverride) || !core_) return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    // Only keys of this window, not of a dialog over it.
+    if (!widget || widget->window() != this || ZVModalScope::Count() > 0 || !isActiveWindow()) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    const unsigned cmd = AcceleratorFor(*key);
+    if (cmd == 0) {
+        if (type == QEvent::KeyPress && key->key() == Qt::Key_F10 && key->modifiers() == Qt::NoModifier &&
+            !menuBar()->actions().isEmpty()) {
+            menuBar()->setActiveAction(menuBar()->actions().front());
+            return true;
+        }
+        return false;
+    }
+    if (type == QEvent::ShortcutOverride) {
+        // Ours before any shortcut of Qt's (a menu mnemonic): it comes back as a key press.
+        event->accept();
+        return false;
+    }
+    core_->SetLastKeyDown(ZVWinKeys::FromQtKey(key->key(), key->modifiers() & Qt::KeypadModifier));
+    PostCommand(cmd, 1);
+    return true;
+}
+
+void ZVMainFrame::BuildAccelerators() {
+    shortcuts_.BuildAccelTable();
+    for (auto& [id, action] : menuActions_) {
+        auto plain = plainTexts_.find(action);
+        if (plain == plainTexts_.end()) plain = plainTexts_.emplace(action, action->text()).first;
+        QString text = plain->second;
+        for (const ZVAccel& a : shortcuts_.Entries()) {
+            if (a.cmd != id) continue;
+            text += '\t' + QString::fromStdString(ZVWinKeys::KeyName(a.flags, a.key));
+            break;
+        }
+        action->setText(text);
+    }
+}
+
+void ZVMainFrame::LoadKeymap(const std::string& path) {
+    shortcuts_.SetFilename(path);
+    (void)shortcuts_.ReadKeymap();
+    shortcuts_.Assign(ZVWinKeys::kVirtKey, std::uint16_t(core_->ToggleKey()), 43536);
+    BuildAccelerators();
 }
 
 void ZVMainFrame::closeEvent(QCloseEvent* event) {

@@ -8,6 +8,7 @@
 #include "app/ZVEventLoopWaitSource.h"
 #include "app/ZVFrameWindow.h"
 #include "app/ZVMainFrameCore.h"
+#include "app/ZVShortcutTable.h"
 
 #include <QMainWindow>
 
@@ -17,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+class QKeyEvent;
 class QLabel;
 class QTimer;
 class QMdiArea;
@@ -120,6 +122,15 @@ public:
     // The timer of an id the core set (null when none was set).
     const QTimer* Timer(int id) const;
 
+    // The keyboard map. After a change of its entries, BuildAccelerators makes the window follow
+    // them: keys are matched by the window itself (so that the keyboard blocking applies) and the
+    // menus show them in their texts.
+    ZVShortcutTable& Shortcuts() { return shortcuts_; }
+    void BuildAccelerators();
+    // Reads the keymap file (a missing one keeps the table), binds the selection toggle key to 43536
+    // and builds the accelerators: start-up's keymap step.
+    void LoadKeymap(const std::string& path);
+
     // Adds a plain node for a design file until the part tree can show its parts.
     void AddDesignFileToTree(const QString& title);
 
@@ -136,6 +147,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
@@ -147,6 +159,10 @@ private:
     QAction* CommandActionFor(unsigned id, const QString& text, QObject* owner, bool remember);
     void UpdateMenu(QMenu& menu);
     void ToggleDock(QDockWidget* dock);
+    // The command bound to a key press in this window (0 none, or the key is kept for the focused
+    // field by the keyboard blocking).
+    unsigned AcceleratorFor(const QKeyEvent& key) const;
+    void FollowFocus(QWidget* now);
 
     // Waits in a nested event loop; outside any loop, a post has the queue drained soon.
     class FrameWait final : public ZVWaitSource {
@@ -171,6 +187,8 @@ private:
     FrameWait wait_{*this};
     std::unique_ptr<ZVMainFrameCore> core_;
     std::map<int, QTimer*> timers_;
+    ZVShortcutTable shortcuts_;
+    std::map<QAction*, QString> plainTexts_;  // menu texts without their key
     bool drainScheduled_ = false;
     ZVToolBarManager* toolBars_ = nullptr;
     std::unique_ptr<ZVWorkspaceMgr> workspaces_;

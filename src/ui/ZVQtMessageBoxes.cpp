@@ -1,5 +1,7 @@
 #include "ui/ZVQtMessageBoxes.h"
 
+#include "ui/ZVModalScope.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QMessageBox>
@@ -72,7 +74,10 @@ int ZVQtMessageBoxes::Show(const ZVMessageBoxRequest& request) {
         silence = new QCheckBox(QStringLiteral("Do not show this message again"), &box);
         box.setCheckBox(silence);
     }
-    box.exec();
+    {
+        ZVModalScope modal;
+        box.exec();
+    }
     int answer = defaultAnswer;
     for (const Button& b : buttons)
         if (box.clickedButton() == box.button(b.qt)) answer = b.answer;

@@ -59,7 +59,9 @@ protected:
         static int argc = 1;
         static char name[] = "zv_ui_tests";
         static char* argv[] = {name, nullptr};
-        static QApplication app(argc, argv);
-        return app;
+        // Left to the process's end on purpose: a QApplication destroyed among the static objects at
+        // exit outlives parts of Qt it still touches.
+        static QApplication* app = new QApplication(argc, argv);
+        return *app;
     }
 };

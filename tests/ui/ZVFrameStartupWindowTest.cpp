@@ -23,8 +23,9 @@ QApplication& Application() {
     static int argc = 1;
     static char name[] = "zv_ui_startup_tests";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    // Left to the process's end on purpose (see ZVFrameFixture.h).
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }
 
 class ZVFrameStartupWindowTest : public ::testing::Test {

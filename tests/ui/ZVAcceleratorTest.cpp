@@ -1,0 +1,69 @@
+// Keys of the keyboard map as the main window matches them: a bound key queues its command as an
+// accelerator (step 1), a key the keyboard blocking keeps goes to the focused field, and the menus
+// show the keys in their texts.
+#include "app/ZVWinKeys.h"
+#include "tests/ui/ZVFrameFixture.h"
+#include "ui/ZVMinimalConvBar.h"
+
+#include <QDockWidget>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+
+#include <fstream>
+
+namespace {
+
+class ZVAcceleratorTest : public ZVFrameFixture {
+protected:
+    ZVAcceleratorTest() {
+        std::ofstream keymap(dir / "keys.kbd");
+        keymap << "0x09 0x0041 0xAA31 Ctrl+A                   Lock Bars\n"  // 43569
+               << "garbage line\n"
+               << "0x01 0x0051 0xAAD2 Q                        Part Tree\n";  // 43730
+        keymap.close();
+        frame->LoadKeymap(dir / "keys.kbd");
+        frame->show();
+        frame->activateWindow();
+        (void)QTest::qWaitForWindowActive(frame.get());
+    }
+    std::unique_ptr<ZVMainFrame> frame = MakeFrame();
+};
+
+TEST_F(ZVAcceleratorTest, BoundKeyQueuesItsCommandAsAnAccelerator) {
+    ZVRecordingController seen(frame->Core());
+    QTest::keyClick(frame->MdiArea(), Qt::Key_Q);
+    Turn();
+    ASSERT_FALSE(seen.seen.empty());
+    EXPECT_EQ(seen.seen.front(), (std::pair<unsigned, int>{43730, 1}));
+    EXPECT_FALSE(frame->DockingWindow()->isVisible());
+    EXPECT_EQ(frame->Core().GetLastKeyDown(), 0x51u);
+}
+
+TEST_F(ZVAcceleratorTest, KeyKeptForTheFocusedFieldIsTypedThere) {
+    ZVRecordingController seen(frame->Core());
+    frame->Core().ShowButtons(0);
+    QLineEdit* field = frame->ConvBarWidget()->Field(0);
+    field->setEnabled(true);
+    field->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(frame->Core().GetAccelState(), ZVS::AccelEditField);
+    QTest::keyClick(field, Qt::Key_Q);
+    Turn();
+    EXPECT_TRUE(seen.seen.empty()) << "a plain key in an edit field is the field's";
+    EXPECT_EQ(field->text(), "q");
+    EXPECT_TRUE(frame->DockingWindow()->isVisible());
+}
+
+TEST_F(ZVAcceleratorTest, MenusShowTheKeysAndTheToggleKeyIsBound) {
+    EXPECT_EQ(frame->MenuAction(43730)->text(), "&Part Tree\tQ");
+    EXPECT_EQ(frame->MenuAction(43569)->text(), "&Lock Bars\tCtrl+A");
+    EXPECT_EQ(frame->Shortcuts().Find(ZVWinKeys::kVirtKey, 0x09), 43536) << "Tab toggles the selection";
+    frame->Shortcuts().Assign(ZVWinKeys::kVirtKey, 0x51, 0);
+    frame->BuildAccelerators();
+    EXPECT_EQ(frame->MenuAction(43730)->text(), "&Part Tree");
+}
+
+}  // namespace
