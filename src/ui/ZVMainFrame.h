@@ -174,6 +174,7 @@ private:
             return woken;
         }
         void Wake() override;
+        int QuitCode() const override { return loops_.QuitCode(); }
         // Qt itself ended the loops (an exit of the application): its own loop ends as well.
         bool QtQuit() const { return qtQuit_; }
 
