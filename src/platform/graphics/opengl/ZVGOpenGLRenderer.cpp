@@ -211,24 +211,6 @@ struct GLView {
     QMatrix4x4 projectionMatrix;
 };
 
-// The depth range a view shows: the subtree's extent seen from the camera, as the software back
-// end takes it, so both back ends resolve hidden surfaces alike.
-void DepthRange(const std::optional<ZVGBox>& box, const ZVGMatrix& toView, const ZVGProjection& projection, double& dmin,
-                double& dmax)
-{
-    dmin = 0, dmax = 1;
-    if (box) {
-        const ZVGBox v = box->Transformed(toView);
-        dmin = -v.max[2];
-        dmax = -v.min[2];
-    }
-    if (projection.Perspective()) dmin = std::max(dmin, projection.NearLimit());
-    const double pad = std::max(1e-6, (dmax - dmin) * 1e-3);
-    dmin -= pad;
-    dmax += pad;
-    if (projection.Perspective()) dmin = std::max(dmin, projection.NearLimit());
-}
-
 // View space -> clip space of a view: the window coordinates of ZVGProjection, stretched as it
 // stretches them over the pixels, and the depth between dmin and dmax.
 QMatrix4x4 ClipMatrix(const GLView& v)
@@ -557,7 +539,7 @@ bool ZVGOpenGLRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
         const ZVGKey owner = db.ShowOwner(root);
         if (owner != kZVGNoKey)
             if (const std::optional<ZVGRendition> net = db.NetRendition(owner)) toView = toView * net->modelling;
-        DepthRange(db.Extents(root), toView, *projection, main.dmin, main.dmax);
+        ZVGDepthRange(db.Extents(root), toView, *projection, main.dmin, main.dmax);
         main.projectionMatrix = ClipMatrix(main);
     }
     std::function<int(const std::shared_ptr<const ZVGSubwindow>&)> viewFor = [&](const std::shared_ptr<const ZVGSubwindow>& sub) {
@@ -580,7 +562,7 @@ bool ZVGOpenGLRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
         v.layer = sub->ownWindow ? layers + 1 : views[owner].layer;
         v.ownWindow = sub->ownWindow;
         if (sub->ownWindow && !sub->clear) v.background = sub->background;
-        DepthRange(db.Extents(sub->segment), v.projection->View() * sub->above, *v.projection, v.dmin, v.dmax);
+        ZVGDepthRange(db.Extents(sub->segment), v.projection->View() * sub->above, *v.projection, v.dmin, v.dmax);
         v.projectionMatrix = ClipMatrix(v);
         views.push_back(std::move(v));
         return viewIndex[sub.get()] = static_cast<int>(views.size()) - 1;

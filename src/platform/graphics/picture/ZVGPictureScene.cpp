@@ -60,23 +60,6 @@ public:
     }
 };
 
-// Depth is normalised over a subtree's extent seen from the camera; the cached bounds are loose
-// under rotations, which only spends a little depth precision.
-void DepthRange(const std::optional<ZVGBox>& box, const ZVGMatrix& toView, const ZVGProjection& projection,
-                double& dmin, double& dmax)
-{
-    dmin = 0, dmax = 1;
-    if (box) {
-        const ZVGBox v = box->Transformed(toView);
-        dmin = -v.max[2];
-        dmax = -v.min[2];
-    }
-    if (projection.Perspective()) dmin = std::max(dmin, projection.NearLimit());
-    const double pad = std::max(1e-6, (dmax - dmin) * 1e-3);
-    dmin -= pad;
-    dmax += pad;
-    if (projection.Perspective()) dmin = std::max(dmin, projection.NearLimit());
-}
 
 }  // namespace
 
@@ -105,7 +88,7 @@ bool ZVGPictureScene::Collect(const ZVGraphicsDB& db, ZVGKey root, const ZVGCame
     const ZVGKey owner = db.ShowOwner(root);
     if (owner != kZVGNoKey)
         if (const std::optional<ZVGRendition> net = db.NetRendition(owner)) toView = toView * net->modelling;
-    DepthRange(db.Extents(root), toView, *views_[0].projection, views_[0].dmin, views_[0].dmax);
+    ZVGDepthRange(db.Extents(root), toView, *views_[0].projection, views_[0].dmin, views_[0].dmax);
     // Items of subwindows find their views; those of windows that show nothing go.
     bool dropped = false;
     for (ZVGSceneItem& item : items_) {
@@ -142,7 +125,7 @@ int ZVGPictureScene::ViewFor(const ZVGraphicsDB& db, const std::shared_ptr<const
     for (const ZVGSceneView& v : views_) layers = std::max(layers, v.layer);
     view.layer = sub->ownWindow ? layers + 1 : views_[owner].layer;
     if (sub->ownWindow && !sub->clear) view.background = sub->background;
-    DepthRange(db.Extents(sub->segment), view.projection->View() * sub->above, *view.projection, view.dmin, view.dmax);
+    ZVGDepthRange(db.Extents(sub->segment), view.projection->View() * sub->above, *view.projection, view.dmin, view.dmax);
     views_.push_back(std::move(view));
     return viewIndex_[sub.get()] = static_cast<int>(views_.size()) - 1;
 }
@@ -493,4 +476,20 @@ bool ZVGClipSegment(const ZVGWindowPoint& a, const ZVGWindowPoint& b, int width,
         else t1 = std::min(t1, t);
     }
     return t0 <= t1;
+}
+
+void ZVGDepthRange(const std::optional<ZVGBox>& box, const ZVGMatrix& toView, const ZVGProjection& projection,
+                   double& dmin, double& dmax)
+{
+    dmin = 0, dmax = 1;
+    if (box) {
+        const ZVGBox v = box->Transformed(toView);
+        dmin = -v.max[2];
+        dmax = -v.min[2];
+    }
+    if (projection.Perspective()) dmin = std::max(dmin, projection.NearLimit());
+    const double pad = std::max(1e-6, (dmax - dmin) * 1e-3);
+    dmin -= pad;
+    dmax += pad;
+    if (projection.Perspective()) dmin = std::max(dmin, projection.NearLimit());
 }

@@ -100,6 +100,12 @@ private:
     int width_ = 0, height_ = 0;
 };
 
+// The depth range a view shows: the subtree's extent seen from the camera, padded a little. Both
+// back ends take it, so they resolve hidden surfaces alike; the cached bounds are loose under
+// rotations, which only spends a little depth precision.
+void ZVGDepthRange(const std::optional<ZVGBox>& box, const ZVGMatrix& toView, const ZVGProjection& projection,
+                   double& dmin, double& dmax);
+
 // Dash lengths in pixels for a line pattern at weight 1 ("- -", "....", "-.-.", "-..-..", with or
 // without a leading '['); empty for a continuous line.
 std::vector<double> ZVGDashPattern(const std::string& pattern);
