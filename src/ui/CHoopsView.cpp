@@ -1,5 +1,6 @@
 #include "ui/CHoopsView.h"
 
+#include "display/HBaseView.h"
 #include "display/ZVDisplayDB.h"
 #include "platform/graphics/ZVGOpenSegment.h"
 #include "platform/graphics/ZVGraphicsDB.h"
@@ -115,14 +116,12 @@ bool CHoopsView::Guarded(const char* handler, const std::function<void()>& body)
     return false;
 }
 
-void CHoopsView::SetView(ZVGKey view, ZVGKey scene, ZVGKey construction, int worldAxisMode)
+void CHoopsView::SetHView(std::unique_ptr<HBaseView> view)
 {
-    view_ = view;
-    scene_ = scene;
-    construction_ = construction;
-    worldAxisMode_ = worldAxisMode;
+    hview_ = std::move(view);
+    const long key = GetViewKey();
     const ZVGraphicsDB& db = ZVDisplayDB::Get();
-    const std::string path = view ? db.ShowSegmentPath(view) : std::string();
+    const std::string path = key && db.KindOf(key) == ZVGKeyKind::Segment ? db.ShowSegmentPath(key) : std::string();
     const bool openGL = path.rfind("/driver/opengl/", 0) == 0;
     if (!surface_ || openGL != openGL_) {
         delete surface_;
@@ -135,26 +134,30 @@ void CHoopsView::SetView(ZVGKey view, ZVGKey scene, ZVGKey construction, int wor
     surface_->update();
 }
 
+long CHoopsView::GetViewKey() const
+{
+    return hview_ ? hview_->GetViewKey() : 0;
+}
+
+long CHoopsView::GetSceneKey() const
+{
+    return hview_ ? hview_->GetSceneKey() : 0;
+}
+
+long CHoopsView::GetConstructionKey() const
+{
+    return hview_ ? hview_->GetConstructionKey() : 0;
+}
+
 bool CHoopsView::TooSmallForAxes() const
 {
-    return worldAxisMode_ == 1 && (width() < 100 || height() < 100);
+    return hview_ && hview_->GetAxisMode() == HBaseView::AxisCorner && (width() < 100 || height() < 100);
 }
 
 void CHoopsView::AdjustAxisWindow()
 {
-    if (!view_ || worldAxisMode_ != 1 || width() <= 0 || height() <= 0 || TooSmallForAxes()) return;
-    ZVGraphicsDB& db = ZVDisplayDB::Get();
-    if (db.KindOf(view_) != ZVGKeyKind::Segment) return;
-    const float fx = 200.0f / width(), fy = 200.0f / height();
-    const std::string path = db.ShowSegmentPath(view_);
-    for (const auto& [name, w] :
-         {std::pair<const char*, std::array<float, 4>>{"axis", {-1, fx - 1, -1, fy - 1}},
-          std::pair<const char*, std::array<float, 4>>{"cplaxis", {1 - fx, 1, 1 - fy, 1}}}) {
-        const ZVGKey axis = db.FindSegment(path + "/" + name);
-        if (axis == 0) continue;
-        ZVGOpenSegment open(db, axis);
-        db.SetWindow(w[0], w[1], w[2], w[3]);
-    }
+    if (!hview_ || width() <= 0 || height() <= 0 || TooSmallForAxes()) return;
+    hview_->AdjustAxisWindow(width(), height());
 }
 
 void CHoopsView::resizeEvent(QResizeEvent* event)
@@ -163,16 +166,21 @@ void CHoopsView::resizeEvent(QResizeEvent* event)
     if (!Guarded("CHoopsView::OnSize", [&] { AdjustAxisWindow(); })) ++failures_;
 }
 
+// The picture's own camera: the scene's, so that the window and its scene share one projection
+// (the scene and the axis windows carry their cameras all the same).
 ZVGCamera CHoopsView::ViewCamera() const
 {
     const ZVGraphicsDB& db = ZVDisplayDB::Get();
-    if (const std::optional<ZVGRendition> net = db.NetRendition(view_); net && net->camera) return *net->camera;
+    for (const long key : {GetSceneKey(), GetViewKey()})
+        if (key && db.KindOf(key) == ZVGKeyKind::Segment)
+            if (const std::optional<ZVGRendition> net = db.NetRendition(key); net && net->camera) return *net->camera;
     return ZVGCamera();
 }
 
 void CHoopsView::PaintSurface(QWidget& surface, bool openGL)
 {
     const ZVGraphicsDB& db = ZVDisplayDB::Get();
+    const long view = GetViewKey();
     const qreal ratio = surface.devicePixelRatioF();
     const int w = static_cast<int>(surface.width() * ratio), h = static_cast<int>(surface.height() * ratio);
     bool drawn = false;
@@ -181,8 +189,8 @@ void CHoopsView::PaintSurface(QWidget& surface, bool openGL)
         QOpenGLFunctions* f = gl.context() ? gl.context()->functions() : nullptr;
         if (!f) return;
         gl.Renderer().Resize(w, h);
-        if (view_ && !TooSmallForAxes() && db.KindOf(view_) == ZVGKeyKind::Segment)
-            drawn = gl.Renderer().Render(db, view_, ViewCamera());
+        if (view && !TooSmallForAxes() && db.KindOf(view) == ZVGKeyKind::Segment)
+            drawn = gl.Renderer().Render(db, view, ViewCamera());
         if (!drawn) {
             // Nothing to show (no view, no pixels, too small): an empty window.
             f->glClearColor(1, 1, 1, 1);
@@ -191,9 +199,9 @@ void CHoopsView::PaintSurface(QWidget& surface, bool openGL)
     } else {
         auto& pic = static_cast<PictureSurface&>(surface);
         pic.picture = QImage();
-        if (view_ && w > 0 && h > 0 && !TooSmallForAxes() && db.KindOf(view_) == ZVGKeyKind::Segment) {
+        if (view && w > 0 && h > 0 && !TooSmallForAxes() && db.KindOf(view) == ZVGKeyKind::Segment) {
             ZVGSoftwareRenderer renderer(w, h);
-            if ((drawn = renderer.Render(db, view_, ViewCamera()))) {
+            if ((drawn = renderer.Render(db, view, ViewCamera()))) {
                 pic.picture = renderer.Image();
                 pic.picture.setDevicePixelRatio(ratio);
             }

@@ -17,14 +17,15 @@
 
 namespace {
 
-// The settings file of the program's profile under a config folder of the test's own.
+// The settings file of the program's profile under a config folder of the test's own: the
+// profile is named by the program's version, which start-up sets (not this test's process).
 std::string SettingsFileUnder(const std::string& configHome)
 {
     const char* old = std::getenv("XDG_CONFIG_HOME");
     const std::string saved = old ? old : "";
     ::setenv("XDG_CONFIG_HOME", configHome.c_str(), 1);
-    const std::string profile = std::string(ZVWinApp::GetProductName()) + "\\" + std::to_string(ZVWinApp::GetMajorVersion()) +
-                                "." + std::to_string(ZVWinApp::GetMinorVersion());
+    const std::string profile = std::string(ZVWinApp::GetProductName()) + "\\" + std::to_string(ZV_VERSION_MAJOR) + "." +
+                                std::to_string(ZV_VERSION_MINOR);
     const std::string file = ZVSettingsStore::UserFileFor(profile);
     if (old) ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
     else ::unsetenv("XDG_CONFIG_HOME");
@@ -39,9 +40,13 @@ protected:
         const ZVProgramOutcome made = RunProgram(ZV_ZOLVEN_MACRO, "run " ZV_EXAMPLES "/bracket.zml --save " + part_ +
                                                                       " --picture " + (scratch_ / "bracket.png"));
         ASSERT_EQ(made.status, 0) << made.output;
-        // Two profiles: the default (OpenGL) and one with the software back end's windows.
+        // Two profiles: the default (OpenGL) and one with the software back end's windows, written
+        // by the program's own settings store.
         ZVScratchFolder::WriteFile(SettingsFileUnder(scratch_ / "gl"), "");
-        ZVScratchFolder::WriteFile(SettingsFileUnder(scratch_ / "sw"), "[Misc]\nGraphicsType=2\n");
+        const std::string software = SettingsFileUnder(scratch_ / "sw");
+        ZVScratchFolder::WriteFile(software, "");
+        ZVSettingsStore store(software, scratch_ / "no-machine-settings.conf");
+        ASSERT_TRUE(store.PutInt("Misc", "GraphicsType", 2, 1));
     }
     ZVProgramOutcome View(const std::string& profile, const std::string& arguments)
     {
@@ -65,8 +70,10 @@ TEST_F(ZolvenView, ShowsThePartInEveryModeAsTheSoftwareBackEndDoes)
         const std::string gl = scratch_ / ("gl-" + n + ".png"), sw = scratch_ / ("sw-" + n + ".png");
         const ZVProgramOutcome a = View("gl", part_ + " --mode " + n + " --screenshot " + gl);
         ASSERT_EQ(a.status, 0) << a.output;
+        EXPECT_NE(a.output.find("OpenGL"), std::string::npos) << a.output;
         const ZVProgramOutcome b = View("sw", part_ + " --mode " + n + " --screenshot " + sw);
         ASSERT_EQ(b.status, 0) << b.output;
+        EXPECT_NE(b.output.find("software"), std::string::npos) << b.output;
         const QImage mine(QString::fromStdString(gl)), reference(QString::fromStdString(sw));
         ASSERT_FALSE(mine.isNull());
         ASSERT_EQ(mine.size(), QSize(640, 480));

@@ -1,13 +1,27 @@
-// The graphics view window: both kinds of driver window, the corner axis windows as the window is
-// resized, windows too small or empty, a failing paint, a context made anew, and the print members.
+// The graphics view window over its view object: both kinds of driver window with the corner
+// triads, the axis windows as the window is resized, windows too small or empty, a failing paint,
+// a context made anew, the print members, the scene copy into another driver and the clipboard and
+// metafile copy.
+#include "display/HBaseModel.h"
+#include "display/HBaseView.h"
 #include "display/ZVDisplayDB.h"
+#include "display/ZVGraphicsErrorHandler.h"
+#include "display/ZVGraphicsStartup.h"
+#include "display/ZVUserIndex.h"
+#include "entities/document/ZVDatabase.h"
 #include "platform/graphics/ZVGOpenSegment.h"
 #include "platform/graphics/ZVGraphicsDB.h"
+#include "tests/support/ZVPartFixture.h"
 #include "ui/CHoopsView.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QMimeData>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -42,174 +56,214 @@ bool WaitFor(const std::function<bool()>& done)
     return done();
 }
 
-// A driver window with a red line across its middle and the two axis subsegments.
-struct Driver {
-    ZVGraphicsDB& db = ZVDisplayDB::Get();
-    ZVGKey view = 0, scene = 0, axis = 0, cplaxis = 0;
-    std::string path;
-    explicit Driver(const std::string& p) : path(p)
+bool Blue(QRgb c)
+{
+    return qBlue(c) > 180 && qRed(c) < 90 && qGreen(c) < 90;
+}
+bool Red(QRgb c)
+{
+    return qRed(c) > 180 && qGreen(c) < 90 && qBlue(c) < 90;
+}
+
+// Pixels of a kind within the rectangle.
+int Count(const QImage& image, const QRect& r, bool (*kind)(QRgb))
+{
+    int n = 0;
+    for (int y = std::max(0, r.top()); y <= std::min(image.height() - 1, r.bottom()); ++y)
+        for (int x = std::max(0, r.left()); x <= std::min(image.width() - 1, r.right()); ++x)
+            n += kind(image.pixel(x, y));
+    return n;
+}
+
+void ExpectWindow(const ZVGAttributes* a, std::array<float, 4> expected)
+{
+    ASSERT_TRUE(a && a->window);
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR((*a->window)[i], expected[i], 1e-4) << i;
+}
+
+// A part whose model shows a red line and a black one under a camera that looks straight down,
+// in windows with the corner triads; the graphics system started as the program starts it.
+class CHoopsViewTest : public ZVPartTestFixture {
+protected:
+    void SetUp() override
     {
-        view = db.CreateSegment(path);
-        ZVGOpenSegment v(db, view);
-        db.SetColor("window = white, lines = red");
-        ZVGCamera c;
-        c.fieldWidth = c.fieldHeight = 2;
-        db.SetCamera(c);
+        ZVPartTestFixture::SetUp();
+        host.onGraphicsError = &ZVGraphicsErrorHandler::Handle;
+        HBaseView::ResetStatics();
+        ZVGraphicsStartup::InitHoops();
+        model = std::make_unique<HBaseModel>();  // in the graphics tree just started
+        doc.SetDisplayModel(model.get());
+        ZVEntityAttrib red, black;
+        red.basic.colour = 1;
+        black.basic.colour = 15;
+        redLine = Add(store().create<ZVLine>(nullptr, red, ZVCoord(-9, 0, 0), ZVCoord(9, 0, 0)));
+        blackLine = Add(store().create<ZVLine>(nullptr, black, ZVCoord(-9, -4, 0), ZVCoord(-3, 4, 0)));
+        ZVGOpenSegment open(db(), static_cast<ZVGKey>(model->GetModelKey()));
+        doc.GetDatabase()->AddToHDB(false);
+    }
+    void TearDown() override
+    {
+        doc.GetDatabase()->RemoveFromHDB(false);
+        doc.SetDisplayModel(nullptr);
+        model.reset();
+        HBaseView::ResetStatics();
+        ZVPartTestFixture::TearDown();
+    }
+    ZVGraphicsDB& db() { return ZVDisplayDB::Get(); }
+
+    // A window of the given size showing a new view object of the part, in wireframe.
+    std::unique_ptr<CHoopsView> Window(int width, int height, bool axes = true)
+    {
+        auto window = std::make_unique<CHoopsView>();
+        window->resize(width, height);
+        window->SetDocument(&doc);
+        auto view = std::make_unique<HBaseView>(model.get(), reinterpret_cast<ZVWindowId>(window.get()));
+        view->Init(axes, false);
         {
-            ZVGOpenSegment s(db, "scene");
-            scene = s.Key();
-            db.InsertLine(-0.9, 0, 0, 0.9, 0, 0);
+            ZVGOpenSegment v(db(), static_cast<ZVGKey>(view->GetViewKey()));
+            db().SetColor("window = white");
+            db().SetColorMap(CHoopsView::PartColorMap(doc));
+            ZVGOpenSegment s(db(), static_cast<ZVGKey>(view->GetSceneKey()));
+            ZVGCamera c;
+            c.position = {0, 0, 50};
+            c.fieldWidth = 30;
+            c.fieldHeight = 20;
+            db().SetCamera(c);
         }
-        for (const char* name : {"axis", "cplaxis"}) {
-            ZVGOpenSegment a(db, name);
-            (std::string(name) == "axis" ? axis : cplaxis) = a.Key();
-            db.SetColor("lines = blue");
-            db.InsertLine(0, 0, 0, 1, 0, 0);
-        }
+        view->Update(true, axes);
+        window->SetHView(std::move(view));
+        return window;
     }
-    ~Driver() { db.DeleteSegment(path); }
-    std::array<float, 4> Window(ZVGKey k) const
+    const ZVGAttributes* Axis(const CHoopsView& w, const char* name)
     {
-        const ZVGAttributes* a = db.Attributes(k);
-        return a && a->window ? *a->window : std::array<float, 4>{0, 0, 0, 0};
+        ZVGOpenSegment v(db(), static_cast<ZVGKey>(w.GetViewKey()));
+        return db().Attributes(db().FindSegment(name));
     }
+
+    std::unique_ptr<HBaseModel> model;
+    ZVLine* redLine = nullptr;
+    ZVLine* blackLine = nullptr;
 };
-
-void ExpectWindow(const std::array<float, 4>& w, std::array<float, 4> expected)
-{
-    for (int i = 0; i < 4; ++i) EXPECT_NEAR(w[i], expected[i], 1e-4) << i;
-}
-
-bool HasRed(const QImage& image)
-{
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if ((image.pixel(x, y) & 0xFFFFFF) == 0xFF0000) return true;
-    return false;
-}
 
 }  // namespace
 
-TEST(CHoopsView, DrawsOpenGLAndSoftwareDriverWindowsAlike)
+TEST_F(CHoopsViewTest, DrawsOpenGLAndSoftwareDriverWindowsWithTheTriadsInTheCorners)
 {
-    QImage pictures[2];
-    int k = 0;
-    for (const char* path : {"/driver/opengl/window0+0", "/driver/msw/window0+1"}) {
-        SCOPED_TRACE(path);
-        Driver d(path);
-        CHoopsView view;
-        view.resize(300, 200);
-        view.SetView(d.view, d.scene, 0, 1);
-        EXPECT_EQ(view.IsOpenGL(), k == 0);
-        EXPECT_EQ(view.GetViewKey(), d.view);
-        EXPECT_EQ(view.GetSceneKey(), d.scene);
-        view.show();
-        ASSERT_TRUE(WaitFor([&] { return view.PaintsDrawn() > 0; }));
-        pictures[k] = view.GrabPicture().convertToFormat(QImage::Format_RGB32);
-        EXPECT_EQ(pictures[k].size(), QSize(300, 200));
-        EXPECT_TRUE(HasRed(pictures[k]));
-        // The axis line in the lower left corner window, 100 x 100 pixels.
-        bool blue = false;
-        for (int y = 100; y < 200; ++y)
-            for (int x = 0; x < 100; ++x) blue |= (pictures[k].pixel(x, y) & 0xFFFFFF) == 0x0000FF;
-        EXPECT_TRUE(blue);
-        ++k;
-    }
     const QString shots = QStringLiteral(ZV_TEST_SCREENSHOTS);
     QDir().mkpath(shots);
-    pictures[0].save(shots + "/choopsview-opengl.png");
-    pictures[1].save(shots + "/choopsview-software.png");
+    for (const int type : {1, 2}) {
+        SCOPED_TRACE(type);
+        ZVWinApp::Settings()->PutInt("Misc", "GraphicsType", type, 1);
+        const auto window = Window(300, 200);
+        EXPECT_EQ(window->IsOpenGL(), type == 1);
+        EXPECT_EQ(window->GetViewKey(), window->GetHView()->GetViewKey());
+        EXPECT_EQ(window->GetSceneKey(), window->GetHView()->GetSceneKey());
+        EXPECT_EQ(window->GetConstructionKey(), window->GetHView()->GetConstructionKey());
+        window->show();
+        ASSERT_TRUE(WaitFor([&] { return window->PaintsDrawn() > 0; }));
+        const QImage picture = window->GrabPicture().convertToFormat(QImage::Format_RGB32);
+        picture.save(shots + (type == 1 ? "/choopsview-opengl.png" : "/choopsview-software.png"));
+        ASSERT_EQ(picture.size(), QSize(300, 200));
+        // The red line across the middle; the triads' blue arrows in the 100 x 100 corners only.
+        EXPECT_GT(Count(picture, QRect(100, 95, 100, 10), Red), 50);
+        EXPECT_GT(Count(picture, QRect(0, 100, 100, 100), Blue), 20);
+        EXPECT_GT(Count(picture, QRect(200, 0, 100, 100), Blue), 20);
+        EXPECT_EQ(Count(picture, QRect(100, 0, 100, 200), Blue), 0);
+    }
 }
 
-TEST(CHoopsView, KeepsTheAxisWindowsAHundredPixelsSquare)
+TEST_F(CHoopsViewTest, KeepsTheAxisWindowsAHundredPixelsSquare)
 {
-    Driver d("/driver/opengl/window0+2");
-    CHoopsView view;
-    view.resize(400, 300);
-    view.SetView(d.view, d.scene, 0, 1);
-    ExpectWindow(d.Window(d.axis), {-1, -0.5f, -1, -1.0f / 3});
-    ExpectWindow(d.Window(d.cplaxis), {0.5f, 1, 1.0f / 3, 1});
-    view.show();  // a hidden widget hears of its size only when shown
-    ASSERT_TRUE(WaitFor([&] { return view.PaintsDrawn() > 0; }));
-    view.resize(800, 500);
-    ExpectWindow(d.Window(d.axis), {-1, -0.75f, -1, -0.6f});
-    ExpectWindow(d.Window(d.cplaxis), {0.75f, 1, 0.6f, 1});
+    const auto window = Window(400, 300);
+    ExpectWindow(Axis(*window, "axis"), {-1, -0.5f, -1, -1.0f / 3});
+    ExpectWindow(Axis(*window, "cplaxis"), {0.5f, 1, 1.0f / 3, 1});
+    window->show();  // a hidden widget hears of its size only when shown
+    ASSERT_TRUE(WaitFor([&] { return window->PaintsDrawn() > 0; }));
+    window->resize(800, 500);
+    ExpectWindow(Axis(*window, "axis"), {-1, -0.75f, -1, -0.6f});
+    ExpectWindow(Axis(*window, "cplaxis"), {0.75f, 1, 0.6f, 1});
     // Too small for them: the windows stay as they were and nothing is drawn.
-    view.resize(80, 300);
-    EXPECT_TRUE(view.TooSmallForAxes());
-    ExpectWindow(d.Window(d.axis), {-1, -0.75f, -1, -0.6f});
-    const int drawn = view.PaintsDrawn();
-    view.repaint();
+    window->resize(80, 300);
+    EXPECT_TRUE(window->TooSmallForAxes());
+    ExpectWindow(Axis(*window, "axis"), {-1, -0.75f, -1, -0.6f});
+    const int drawn = window->PaintsDrawn();
+    window->repaint();
     QApplication::processEvents();
-    EXPECT_EQ(view.PaintsDrawn(), drawn);
+    EXPECT_EQ(window->PaintsDrawn(), drawn);
     // Of no size at all: nothing drawn, no failure.
-    view.resize(0, 0);
-    view.repaint();
+    window->resize(0, 0);
+    window->repaint();
     QApplication::processEvents();
-    EXPECT_EQ(view.FailuresCaught(), 0);
-    // Large enough again: placed and drawn in full.
-    view.resize(200, 200);
-    ExpectWindow(d.Window(d.axis), {-1, 0, -1, 0});
-    ASSERT_TRUE(WaitFor([&] { return view.PaintsDrawn() > drawn; }));
-    // Without the axes shown (mode 0) the windows are not touched.
-    CHoopsView other;
-    other.resize(1000, 1000);
-    other.SetView(d.view, d.scene, 0, 0);
-    ExpectWindow(d.Window(d.axis), {-1, 0, -1, 0});
+    EXPECT_EQ(window->PaintsDrawn(), drawn);
+    EXPECT_EQ(window->FailuresCaught(), 0);
+    // Large enough again: placed and drawn in full at the next paint.
+    window->resize(200, 200);
+    ExpectWindow(Axis(*window, "axis"), {-1, 0, -1, 0});
+    ASSERT_TRUE(WaitFor([&] { return window->PaintsDrawn() > drawn; }));
+    // Without the world axes in the corner the windows are not touched, and any size draws.
+    window->GetHView()->SetAxisMode(HBaseView::AxisOff);
+    window->resize(1000, 1000);
+    ExpectWindow(Axis(*window, "axis"), {-1, 0, -1, 0});
+    window->resize(50, 50);
+    EXPECT_FALSE(window->TooSmallForAxes());
+    // A window without a view object shows nothing and has no keys.
+    CHoopsView empty;
+    empty.resize(300, 200);
+    empty.show();
+    QApplication::processEvents();
+    EXPECT_EQ(empty.GetViewKey(), 0);
+    EXPECT_EQ(empty.GetSceneKey(), 0);
+    EXPECT_EQ(empty.PaintsDrawn(), 0);
+    EXPECT_FALSE(empty.CopyClipBoard(1, 1, 0, true, nullptr, nullptr));
 }
 
-TEST(CHoopsView, APaintThatFailsLeavesTheWindowToDrawAgain)
+TEST_F(CHoopsViewTest, APaintThatFailsLeavesTheWindowToDrawAgain)
 {
-    Driver d("/driver/opengl/window0+3");
     bool fail = true;
-    d.db.DefineCallbackName("MayFail", [&](ZVGCallbackContext&) {
+    db().DefineCallbackName("MayFail", [&](ZVGCallbackContext&) {
         if (fail) throw std::runtime_error("a drawing callback failed");
         return true;
     });
+    const auto window = Window(300, 200);
     {
-        ZVGOpenSegment s(d.db, d.scene);
-        d.db.SetCallback("draw segment = MayFail");
+        ZVGOpenSegment s(db(), static_cast<ZVGKey>(window->GetSceneKey()));
+        db().SetCallback("draw segment = MayFail");
     }
-    CHoopsView view;
-    view.resize(300, 200);
-    view.SetView(d.view, d.scene, 0, 1);
-    view.show();
-    ASSERT_TRUE(WaitFor([&] { return view.FailuresCaught() > 0; }));
-    EXPECT_EQ(view.PaintsDrawn(), 0);
+    window->show();
+    ASSERT_TRUE(WaitFor([&] { return window->FailuresCaught() > 0; }));
+    EXPECT_EQ(window->PaintsDrawn(), 0);
     fail = false;
-    view.update();
-    QWidget* surface = view.findChild<QWidget*>();
+    QWidget* surface = window->findChild<QWidget*>();
     ASSERT_NE(surface, nullptr);
     surface->update();
-    ASSERT_TRUE(WaitFor([&] { return view.PaintsDrawn() > 0; }));
-    EXPECT_TRUE(HasRed(view.GrabPicture().convertToFormat(QImage::Format_RGB32)));
+    ASSERT_TRUE(WaitFor([&] { return window->PaintsDrawn() > 0; }));
+    EXPECT_GT(Count(window->GrabPicture().convertToFormat(QImage::Format_RGB32), QRect(0, 0, 300, 200), Red), 50);
 }
 
-TEST(CHoopsView, DrawsAgainInANewContext)
+TEST_F(CHoopsViewTest, DrawsAgainInANewContext)
 {
-    Driver d("/driver/opengl/window0+4");
     QWidget first, second;
-    auto* view = new CHoopsView(&first);
-    view->resize(300, 200);
-    view->SetView(d.view, d.scene, 0, 1);
+    std::unique_ptr<CHoopsView> owned = Window(300, 200);
+    CHoopsView* window = owned.release();
+    window->setParent(&first);
     first.resize(300, 200);
     first.show();
-    ASSERT_TRUE(WaitFor([&] { return view->PaintsDrawn() > 0; }));
+    window->show();
+    ASSERT_TRUE(WaitFor([&] { return window->PaintsDrawn() > 0; }));
     // Moved into another top-level window, the surface gets a context of its own anew.
-    view->setParent(&second);
+    window->setParent(&second);
     second.resize(300, 200);
-    view->show();
+    window->show();
     second.show();
-    const int before = view->PaintsDrawn();
-    ASSERT_TRUE(WaitFor([&] { return view->PaintsDrawn() > before; }));
-    EXPECT_TRUE(HasRed(view->GrabPicture().convertToFormat(QImage::Format_RGB32)));
-    EXPECT_EQ(view->FailuresCaught(), 0);
+    const int before = window->PaintsDrawn();
+    ASSERT_TRUE(WaitFor([&] { return window->PaintsDrawn() > before; }));
+    EXPECT_GT(Count(window->GrabPicture().convertToFormat(QImage::Format_RGB32), QRect(0, 0, 300, 200), Red), 50);
+    EXPECT_EQ(window->FailuresCaught(), 0);
 }
 
-TEST(CHoopsView, StoresThePrintMembers)
+TEST_F(CHoopsViewTest, StoresThePrintMembers)
 {
     CHoopsView view;
-    EXPECT_EQ(view.GetViewKey(), 0);  // no view: keys of 0, nothing painted
     const ZVGPoint target{1, 2, 3}, position{1, 2, 13}, field{40, 30, 0}, up{0, 1, 0};
     view.SetPrintCamera(&target, &position, &field, &up);
     const ZVGPoint other{5, 5, 5};
@@ -227,4 +281,5 @@ TEST(CHoopsView, StoresThePrintMembers)
     EXPECT_EQ(view.NullDriverImageKey(), 11);
     EXPECT_EQ(view.ImageDriverKey(), 12);
     EXPECT_TRUE(view.VectorsOnly());
+    EXPECT_TRUE(view.Entities().empty());
 }

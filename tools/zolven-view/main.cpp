@@ -8,13 +8,14 @@
 // --screenshot the window is grabbed after its first paint into FILE.png and the program ends.
 #include "app/ZVApplication.h"
 #include "app/ZVDesignFileDoc.h"
+#include "display/HBaseModel.h"
+#include "display/HBaseView.h"
 #include "display/ZVDisplayDB.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "platform/graphics/ZVGOpenSegment.h"
 #include "platform/graphics/ZVGraphicsDB.h"
 #include "services/ZVHeadlessMessageBoxes.h"
-#include "services/ZVWinApp.h"
 #include "tools/common/ZVToolCommandLine.h"
 #include "ui/CHoopsView.h"
 
@@ -71,50 +72,6 @@ ZVGPoint Normalised(double x, double y, double z)
 const ZVGPoint kFrom = Normalised(1, -1.4, 1.6);
 const ZVGPoint kUp{0, 0, 1};
 
-// One triad: the three axes as lines in red, green and blue, seen along the view's direction
-// through a camera of its own.
-void InsertTriad(ZVGraphicsDB& db, const char* name)
-{
-    ZVGOpenSegment open(db, name);
-    db.SetColor("window = white");
-    ZVGCamera c;
-    c.target = {0, 0, 0};
-    c.position = kFrom * 10.0f;
-    c.up = kUp;
-    c.fieldWidth = c.fieldHeight = 2.6f;
-    db.SetCamera(c);
-    db.SetWindow(-1, -0.5f, -1, -0.5f);  // placed by the view for its size
-    db.SetWindowPattern("clear");
-    const char* colours[3] = {"lines = red", "lines = green", "lines = blue"};
-    for (int axis = 0; axis < 3; ++axis) {
-        ZVGOpenSegment a(db, "");
-        db.SetColor(colours[axis]);
-        db.SetLineWeight(2);
-        db.InsertLine(0, 0, 0, axis == 0, axis == 1, axis == 2);
-    }
-}
-
-// What each render mode shows of the scene until the view object applies the full option sets:
-// wireframe, hidden lines (faces in the window colour hide what lies behind them), and shaded
-// faces with or without their edges.
-void ApplyRenderMode(ZVGraphicsDB& db, int mode)
-{
-    switch (mode) {
-    case 0:
-    case 1: db.SetVisibility("faces = off, edges = on, lines = on, markers = on"); break;
-    case 2:
-    case 3:
-    case 8:
-        db.SetVisibility("faces = on, edges = on, lines = on, markers = on");
-        db.SetColor("faces = white");
-        db.SetRenderingOptions("lighting = off");
-        break;
-    case 4:
-    case 6: db.SetVisibility("faces = on, edges = off, lines = on, markers = on"); break;
-    default: db.SetVisibility("faces = on, edges = on, lines = on, markers = on"); break;
-    }
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -147,59 +104,52 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    // The driver window, its scene, light and axis windows.
-    ZVGraphicsDB& db = ZVDisplayDB::Get();
-    const bool software = ZVWinApp::GetSetting("Misc", "GraphicsType", 0) == 2;
-    const std::string driver = software ? "/driver/msw/window0+0" : "/driver/opengl/window0+0";
-    const ZVGKey view = db.CreateSegment(driver);
-    ZVGKey scene = 0;
-    ZVGCamera camera;
+    // The part draws into the model segment of its display model, which the view's scene includes.
+    HBaseModel model;
+    part->SetDisplayModel(&model);
     {
-        ZVGOpenSegment v(db, view);
-        db.SetColor("window = white, lines = black, edges = black, markers = black, faces = R=0.75 G=0.75 B=0.8");
-        std::vector<ZVGRgb> map(75, ZVGRgb{0, 0, 0});
-        for (std::size_t i = 0; i < part->Record().palette.size() && i < map.size(); ++i) {
-            const uint32_t c = part->Record().palette[i];
-            map[i] = ZVGRgb{(c & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, ((c >> 16) & 0xFF) / 255.0f};
-        }
-        db.SetColorMap(map);
-        db.SetMarkerSymbol("x");
-        {
-            ZVGOpenSegment s(db, "scene");
-            scene = s.Key();
-            ApplyRenderMode(db, args.mode);
-            part->GetDatabase()->AddToHDB(false);
-        }
-        // The camera fitted round the part.
-        const std::optional<ZVGBox> box = db.Extents(scene);
-        ZVGPoint centre{0, 0, 0};
-        double radius = 1;
-        if (box && !box->Empty()) {
-            centre = box->Centre();
-            const ZVGPoint size = box->Size();
-            radius = std::max(1e-6, 0.5 * std::sqrt(double(size.x) * size.x + double(size.y) * size.y + double(size.z) * size.z));
-        }
-        camera.target = centre;
-        camera.position = centre + kFrom * static_cast<float>(radius * 5);
-        camera.up = kUp;
-        camera.fieldWidth = camera.fieldHeight = static_cast<float>(radius * 2.1);
-        db.SetCamera(camera);
-        {
-            // The default light comes from over the viewer's right shoulder, wherever the camera is.
-            ZVGOpenSegment l(db, "lights");
-            ZVGMatrix toView;
-            camera.ViewMatrix(toView);
-            const ZVGMatrix toWorld = toView.Inverse().value_or(ZVGMatrix());
-            db.InsertDistantLight(toWorld.ApplyVector(ZVGPoint{0.2f, 0, 0.8f}));
-        }
-        InsertTriad(db, "axis");
-        InsertTriad(db, "cplaxis");
+        ZVGOpenSegment open(ZVDisplayDB::Get(), static_cast<ZVGKey>(model.GetModelKey()));
+        part->GetDatabase()->AddToHDB(false);
     }
 
     CHoopsView window;
     window.setWindowTitle(QString::fromStdString("zolven-view: " + file.GetTitle()));
     window.resize(640, 480);
-    window.SetView(view, scene, 0, 1);
+    window.SetDocument(part);
+    auto made = std::make_unique<HBaseView>(&model, reinterpret_cast<ZVWindowId>(&window));
+    HBaseView& view = *made;
+    if (view.GetViewKey() == 0) {
+        std::fprintf(stderr, "zolven-view: the graphics system made no window\n");
+        return 1;
+    }
+    view.Init(true, false);
+    ZVGraphicsDB& db = ZVDisplayDB::Get();
+    {
+        // The part's colours on white, the lines black where the part gives none.
+        ZVGOpenSegment open(db, view.GetViewKey());
+        db.SetColor("window = white, lines = black, edges = black, markers = black, faces = R=0.75 G=0.75 B=0.8");
+        // The named colour 65 (the cursor's, and the triads' labels) is white for the program's
+        // dark windows: black here, on white.
+        std::vector<ZVGRgb> map = CHoopsView::PartColorMap(*part);
+        map.at(65) = ZVGRgb{0, 0, 0};
+        db.SetColorMap(map);
+        db.SetMarkerSymbol("x");
+    }
+    {
+        // Looking from the front right above, then fitted round the part.
+        ZVGOpenSegment open(db, view.GetSceneKey());
+        ZVGCamera camera;
+        camera.target = {0, 0, 0};
+        camera.position = kFrom * 10.0f;
+        camera.up = kUp;
+        db.SetCamera(camera);
+    }
+    view.SetRenderMode(args.mode);
+    view.FitWorld();
+    // The triads turn with the camera, the default light follows it.
+    view.Update(true, true);
+    window.SetHView(std::move(made));
+
     int status = 0;
     // Outlive the handlers below, which run while the window is shown.
     const QString path = QString::fromStdString(args.screenshot);
@@ -215,7 +165,8 @@ int main(int argc, char** argv)
                     std::fprintf(stderr, "zolven-view: the screenshot %s could not be written\n", args.screenshot.c_str());
                     status = 1;
                 } else {
-                    std::printf("wrote %s (%dx%d)\n", args.screenshot.c_str(), picture.width(), picture.height());
+                    std::printf("wrote %s (%dx%d, %s)\n", args.screenshot.c_str(), picture.width(), picture.height(),
+                                window.IsOpenGL() ? "OpenGL" : "software");
                 }
                 qt.quit();
             });
@@ -228,6 +179,7 @@ int main(int argc, char** argv)
     }
     window.show();
     const int ran = qt.exec();
-    db.DeleteSegment(driver);
+    window.SetHView(nullptr);
+    part->SetDisplayModel(nullptr);
     return status ? status : ran;
 }
