@@ -5,13 +5,17 @@
 #include "display/HBaseView.h"
 
 #include "display/ZVDisplayDB.h"
+#include "display/ZVFontManager.h"
 #include "display/ZVOpenSegment.h"
 #include "display/ZVUserIndex.h"
+#include "platform/graphics/ZVGFontOutline.h"
+#include "platform/graphics/ZVGOptions.h"
 #include "platform/graphics/ZVGProjection.h"
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <sstream>
 #include <unordered_set>
 
 namespace {
@@ -45,6 +49,71 @@ std::optional<ZVGCamera> CameraOnBox(const ZVGCamera& from, const ZVGBox& box) {
     camera.fieldWidth = camera.fieldHeight = static_cast<float>(d * 1.05);
     if (camera.position == c || !camera.position.IsFinite()) return std::nullopt;
     return camera;
+}
+
+// A text's box at height 1 in the text's own plane: the line runs from `start` for `length` along
+// the direction `along`, the letters reach from `low` to `high` across it.
+struct TextBox {
+    double along[2] = {1.0, 0.0};
+    double start = 0.0, length = 0.0, low = 0.0, high = 1.0;
+};
+
+// The font of a text's net text font: a stroked font or TrueType family by name, or a TrueType
+// font by its file (as the text engine names the fonts of the texts it inserts); 0 otherwise.
+int TextFontOf(const ZVGRendition& r) {
+    if (!r.textFont) return 0;
+    const auto name = r.textFont->find("name");
+    if (name == r.textFont->end()) return 0;
+    const std::vector<std::string>& files = ZVFontManager::m_FileList;
+    for (size_t i = 0; i < files.size(); ++i)
+        if (ZVGNormaliseName(files[i]) == ZVGNormaliseName(name->second)) return static_cast<int>(i);
+    return ZVFontManager::FindFont(name->second);
+}
+
+// Where a text's letters lie, by the font manager's measures of the font: the width of the line
+// for a horizontal path, one letter height a character for a vertical one, placed by the text's
+// alignment (the geometry's own, else the text font's): '<' starts, '*' centres and '>' ends the
+// line at the point, then '^' hangs the letters from it, '*' centres and 'v' stands them on it;
+// without a second character the baseline runs through the point.
+TextBox MeasureText(const ZVGGeometry& g, const ZVGRendition& r) {
+    TextBox t;
+    std::string alignment = g.alignment;
+    if (r.textFont) {
+        if (alignment.empty())
+            if (const auto a = r.textFont->find("alignment"); a != r.textFont->end()) alignment = a->second;
+        if (const auto p = r.textFont->find("path"); p != r.textFont->end()) {
+            std::string text = p->second;
+            for (char& c : text)
+                if (c == '(' || c == ')' || c == ',') c = ' ';
+            std::istringstream in(text);
+            double x = 0, y = 0;
+            if (in >> x >> y && std::isfinite(x) && std::isfinite(y) && std::hypot(x, y) > 0) {
+                t.along[0] = x / std::hypot(x, y);
+                t.along[1] = y / std::hypot(x, y);
+            }
+        }
+    }
+    const size_t characters = std::max<size_t>(1, ZVGDecodeUtf8(g.text).size());
+    const bool vertical = std::fabs(t.along[1]) > std::fabs(t.along[0]);
+    if (vertical) {
+        t.length = static_cast<double>(characters);
+    } else if (ZVFontManager::m_FontList.empty()) {
+        // No fonts known (the text engine has not started): 0.6 of the height per character.
+        t.length = 0.6 * static_cast<double>(characters);
+    } else {
+        t.length = ZVFontManager::TextWidth(TextFontOf(r), g.text);
+    }
+    const char first = alignment.empty() ? '<' : alignment[0];
+    const char second = alignment.size() > 1 ? alignment[1] : '\0';
+    t.start = first == '*' ? -t.length / 2 : first == '>' ? -t.length : 0.0;
+    if (second == '^') {
+        t.low = -1.0;
+        t.high = 0.0;
+    } else if (second == '*') {
+        t.low = -0.5;
+        t.high = 0.5;
+    }
+    return t;
 }
 
 // Widens a box in the camera's axes by everything the walk would draw.
@@ -108,9 +177,14 @@ private:
         bool objectUnits = true;
         const double h = ZVGTextSize(r, objectUnits);
         if (!objectUnits) return;  // sized on the screen: only its anchor has a place in the model
-        // The letters' box as drawn and picked: 0.6 of the height per character.
-        const double w = h * 0.6 * std::max<size_t>(1, g.text.size());
-        box_.Add(m.Apply(ZVGPoint::FromDoubles(o.x + w, o.y + h, o.z)));
+        const TextBox t = MeasureText(g, r);
+        const double across[2] = {t.along[1] * -1.0, t.along[0]};  // the letters stand up from the line
+        for (const double a : {t.start, t.start + t.length})
+            for (const double u : {t.low, t.high}) {
+                const double x = o.x + h * (a * t.along[0] + u * across[0]);
+                const double y = o.y + h * (a * t.along[1] + u * across[1]);
+                box_.Add(m.Apply(ZVGPoint::FromDoubles(x, y, o.z)));
+            }
     }
 
     const ZVGraphicsDB& db_;

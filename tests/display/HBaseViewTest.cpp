@@ -1,6 +1,7 @@
 #include "display/HBaseView.h"
 
 #include "ZVDisplayFixture.h"
+#include "ZVFontFixture.h"
 #include "display/HBaseModel.h"
 #include "display/ZVGraphicsStartup.h"
 #include "display/ZVOpenSegment.h"
@@ -582,6 +583,49 @@ TEST_F(HBaseViewFitTest, FitWorldCentresTheCameraAndMovesTheLight) {
     EXPECT_NEAR(toLight.z, c.position.z - c.target.z, 1e-3);
     EXPECT_EQ(Attr(HBaseView::GetImageKey()).userIndices.at(ZVUserIndex::kOutputKind),
               ZVGUserValue::Int(ZVUserIndex::kOutputFittingExact));
+}
+
+TEST_F(HBaseViewFitTest, TextsCountByTheirFontsMeasures) {
+    ZVFontManager::InitFont(GeneratedFontFolder());
+    const int dejavu = ZVFontManager::FindFont("DejaVu Sans");
+    ASSERT_GT(dejavu, 0);
+    ASSERT_GT(ZVFontManager::TextWidth(0, "WWWW"), 1.5 * ZVFontManager::TextWidth(0, "iiii"));
+    struct Case {
+        const char* font;  // the text font's name, as the texts carry it
+        const char* text;
+        const char* alignment;
+        double width;    // at height 2
+        double centreX;  // of the box, the text inserted at x = 10
+        double centreY;  // the text inserted at y = 0
+    };
+    const double box = 2 * ZVFontManager::TextWidth(0, "WWWW");
+    const double tt = 2 * ZVFontManager::TextWidth(dejavu, "Wide text");
+    const Case cases[] = {
+        {"stroked", "WWWW", "", box, 10 + box / 2, 1},  // "stroked": the program's first font, Box
+        {"stroked", "iiii", "", 2 * ZVFontManager::TextWidth(0, "iiii"), 10 + ZVFontManager::TextWidth(0, "iiii"), 1},
+        {"stroked", "WWWW", "*^", box, 10, -1},
+        {"stroked", "WWWW", ">*", box, 10 - box / 2, 0},
+        {"\"DejaVuSans.ttf\"", "Wide text", "", tt, 10 + tt / 2, 1},  // TrueType, named by its file
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.font) + " " + c.text + " " + c.alignment);
+        long text = 0;
+        {
+            ZVOpenSegment open(model->GetModelKey());
+            ZVOpenSegment segment("");
+            text = segment.Key();
+            db().SetTextFont(std::string("name = ") + c.font + ", size = 2 oru");
+            db().InsertText({10, 0, 0}, c.text, c.alignment);
+        }
+        HPoint size, centre;
+        ASSERT_TRUE(view->GetModelExact(size, centre));
+        EXPECT_NEAR(size.x, c.width, 1e-3);
+        EXPECT_NEAR(size.y, 2, 1e-3);
+        EXPECT_NEAR(centre.x, c.centreX, 1e-3);
+        EXPECT_NEAR(centre.y, c.centreY, 1e-3);
+        db().DeleteByKey(text);
+    }
+    ZVFontManager::Terminate();
 }
 
 // ---- copies -----------------------------------------------------------------------------------
