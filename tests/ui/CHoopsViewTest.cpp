@@ -283,3 +283,152 @@ TEST_F(CHoopsViewTest, StoresThePrintMembers)
     EXPECT_TRUE(view.VectorsOnly());
     EXPECT_TRUE(view.Entities().empty());
 }
+
+TEST_F(CHoopsViewTest, IncludeSceneCopiesTheModelOrJustTheGivenEntities)
+{
+    const auto window = Window(300, 200);
+    HBaseView& view = *window->GetHView();
+    view.SetRenderMode(5);
+    {
+        ZVGOpenSegment s(db(), static_cast<ZVGKey>(view.GetSceneKey()));
+        db().SetUserIndex(ZVUserIndex::kViewDispView, ZVGUserValue::Int(3));
+    }
+    const ZVGPoint target{1, 0, 0}, position{1, 0, 40}, field{30, 20, 0}, up{0, 1, 0};
+    window->SetPrintCamera(&target, &position, &field, &up);
+    ZVWinApp::Settings()->PutInt("Solids", "DrawTangentLines", 0, 1);
+    auto option = [](const ZVGOptionMap& m, const char* name) {
+        const auto it = m.find(name);
+        return it == m.end() ? std::string("<unset>") : it->second;
+    };
+    struct Case {
+        const char* name;
+        long debugBits;
+        bool entities;
+        const char* technology;  // the copy draws through OpenGL unless the bits say otherwise
+    };
+    for (const Case& c : {Case{"model", 0, false, "standard"}, Case{"entities", 0x80010, true, "sfb"}}) {
+        SCOPED_TRACE(c.name);
+        const ZVGKey driver = db().CreateSegment(std::string("/driver/null/") + c.name);
+        ZVGKey scene = 0;
+        {
+            ZVGOpenSegment d(db(), driver);
+            scene = db().CreateSegment("scene");
+        }
+        weak_ptr_set<ZVEntity> two;
+        two.insert(redLine);
+        two.insert(blackLine);
+        window->IncludeScene(driver, scene, c.debugBits, c.entities ? &two : nullptr);
+        const ZVGAttributes& d = *db().Attributes(driver);
+        EXPECT_EQ(option(d.driverOptions, "disable input"), "on");
+        EXPECT_EQ(option(d.driverOptions, "subscreen stretching"), "on");
+        EXPECT_EQ(option(d.driverOptions, "debug"), c.debugBits ? std::to_string(c.debugBits) : "<unset>");
+        EXPECT_EQ(d.windowFrame, std::optional<bool>(false));
+        EXPECT_EQ(d.colorMap, std::optional<std::vector<ZVGRgb>>(CHoopsView::PartColorMap(doc)));
+        EXPECT_EQ(option(d.renderingOptions, "technology"), c.technology);
+        int lights = 0;
+        for (const ZVGContent& g : db().ShowContents(driver, "geometry"))
+            lights += db().Geometry(g.key)->kind == zvg::GeomKind::DistantLight;
+        EXPECT_EQ(lights, 1);
+        const ZVGAttributes& s = *db().Attributes(scene);
+        EXPECT_EQ(s.userIndices.at(ZVUserIndex::kRenderMode), ZVGUserValue::Int(5));
+        EXPECT_EQ(s.userIndices.at(ZVUserIndex::kViewDispView), ZVGUserValue::Int(3));
+        ASSERT_TRUE(s.camera);
+        EXPECT_EQ(*s.camera, window->PrintCamera());
+        std::vector<ZVGKey> included;
+        for (const ZVGContent& i : db().ShowContents(scene, "includes")) included.push_back(db().ReferenceTarget(i.key));
+        if (!c.entities) {
+            // The whole model, through an include.
+            EXPECT_EQ(included, std::vector<ZVGKey>{model->GetModelKey()});
+            EXPECT_TRUE(db().Children(scene).empty());
+            EXPECT_EQ(s.userIndices.count(ZVUserIndex::kTangentEdges), 0u);
+        } else {
+            // Each entity drawn again in its attribute subsegment; smooth edges as the setting says.
+            EXPECT_TRUE(included.empty());
+            const std::vector<ZVGKey> children = db().Children(scene);
+            ASSERT_EQ(children.size(), 2u);
+            for (const ZVGKey child : children) {
+                const std::vector<ZVGContent> drawn = db().ShowContents(child, "geometry");
+                ASSERT_EQ(drawn.size(), 1u) << db().ShowSegmentName(child);
+                EXPECT_EQ(drawn[0].type, "line");
+            }
+            EXPECT_NE(db().ShowSegmentName(children[0]), db().ShowSegmentName(children[1]));
+            EXPECT_EQ(s.userIndices.at(ZVUserIndex::kTangentEdges), ZVGUserValue::Int(0));
+        }
+        db().DeleteByKey(driver);
+    }
+    // In layout mode the display view is none, and the active layout (none here) is copied.
+    doc.SetLayoutMode(true);
+    const ZVGKey driver = db().CreateSegment("/driver/null/layout");
+    window->IncludeScene(driver, driver, 0, nullptr);
+    EXPECT_EQ(db().Attributes(driver)->userIndices.at(ZVUserIndex::kViewDispView), ZVGUserValue::Int(-1));
+    EXPECT_TRUE(db().ShowContents(driver, "includes").empty());
+    doc.SetLayoutMode(false);
+}
+
+TEST_F(CHoopsViewTest, CopiesTheViewToTheClipboardAndToMetafiles)
+{
+    const auto window = Window(300, 200);
+    const QString shots = QStringLiteral(ZV_TEST_SCREENSHOTS);
+    QDir().mkpath(shots);
+    auto clipboardImage = [] {
+        const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+        EXPECT_TRUE(mime && mime->hasFormat("image/svg+xml") && mime->hasImage());
+        if (!mime) return QImage();
+        EXPECT_TRUE(mime->data("image/svg+xml").contains("<svg"));
+        return qvariant_cast<QImage>(mime->imageData()).convertToFormat(QImage::Format_RGB32);
+    };
+    // The black line's upper half: in the left half of the view, on the right when turned.
+    const QRect left(55, 55, 70, 35), right(175, 55, 70, 35);
+    auto black = [](QRgb c) { return qRed(c) < 90 && qGreen(c) < 90 && qBlue(c) < 90; };
+
+    // As drawn (no print camera set: the view's camera), a pixel wider each side, no triads.
+    ASSERT_TRUE(window->CopyClipBoard(1, 1, 0, true, nullptr, nullptr));
+    QImage copy = clipboardImage();
+    copy.save(shots + "/choopsview-copy.png");
+    ASSERT_EQ(copy.size(), QSize(302, 202));
+    EXPECT_GT(Count(copy, QRect(60, 96, 180, 10), Red), 100);
+    EXPECT_GT(Count(copy, left, black), 20);
+    EXPECT_EQ(Count(copy, right, black), 0);
+    EXPECT_EQ(Count(copy, copy.rect(), Blue), 0);
+    EXPECT_EQ(db().FindSegment("/driver/msw/clipboard"), kZVGNoKey);
+
+    // Turned about the up direction and all black: the diagonal on the other side, nothing red.
+    ASSERT_TRUE(window->CopyClipBoard(1, 1, 2, false, nullptr, nullptr));
+    copy = clipboardImage();
+    copy.save(shots + "/choopsview-copy-black-turned.png");
+    EXPECT_EQ(Count(copy, copy.rect(), Red), 0);
+    EXPECT_EQ(Count(copy, left, black), 0);
+    EXPECT_GT(Count(copy, right, black), 20);
+
+    // Half the view, and just the red line's entity.
+    weak_ptr_set<ZVEntity> one;
+    one.insert(redLine);
+    ASSERT_TRUE(window->CopyClipBoard(0.5f, 0.5f, 0, true, &one, nullptr));
+    copy = clipboardImage();
+    ASSERT_EQ(copy.size(), QSize(152, 102));
+    EXPECT_GT(Count(copy, copy.rect(), Red), 100);
+    EXPECT_EQ(Count(copy, copy.rect(), black), 0);
+
+    // With a path: ".WMF" in any case a placeable Windows metafile, else an enhanced one; each read
+    // back by an independent converter. The clipboard is not touched.
+    QTemporaryDir dir;
+    for (const char* name : {"copy.WMF", "copy.emf"}) {
+        SCOPED_TRACE(name);
+        const QString path = dir.filePath(name), svg = path + ".svg";
+        ASSERT_TRUE(window->CopyClipBoard(1, 1, 0, true, nullptr, path.toUtf8().constData()));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray head = f.read(44);
+        const bool wmf = QString(name).endsWith("WMF");
+        EXPECT_EQ(head.startsWith("\xD7\xCD\xC6\x9A"), wmf);
+        EXPECT_EQ(head.mid(40, 4) == " EMF", !wmf);
+        const int status = wmf ? QProcess::execute("wmf2svg", {"-o", svg, path})
+                               : QProcess::execute("emf2svg-conv", {"-i", path, "-o", svg});
+        EXPECT_EQ(status, 0);
+        QFile back(svg);
+        ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(back.readAll().contains("<svg"));
+    }
+    EXPECT_EQ(clipboardImage().size(), QSize(152, 102));
+    EXPECT_EQ(db().FindSegment("/driver/msw/clipboard"), kZVGNoKey);
+}
