@@ -116,12 +116,12 @@ bool CHoopsView::Guarded(const char* handler, const std::function<void()>& body)
     return false;
 }
 
-void CHoopsView::SetHView(std::unique_ptr<HBaseView> view)
-{
+void CHoopsView::SetHView(std::unique_ptr<HBaseView> view) {
     hview_ = std::move(view);
     const long key = GetViewKey();
     const ZVGraphicsDB& db = ZVDisplayDB::Get();
-    const std::string path = key && db.KindOf(key) == ZVGKeyKind::Segment ? db.ShowSegmentPath(key) : std::string();
+    const std::string path =
+        key && db.KindOf(key) == ZVGKeyKind::Segment ? db.ShowSegmentPath(key) : std::string();
     const bool openGL = path.rfind("/driver/opengl/", 0) == 0;
     if (!surface_ || openGL != openGL_) {
         delete surface_;
@@ -134,18 +134,15 @@ void CHoopsView::SetHView(std::unique_ptr<HBaseView> view)
     surface_->update();
 }
 
-long CHoopsView::GetViewKey() const
-{
+long CHoopsView::GetViewKey() const {
     return hview_ ? hview_->GetViewKey() : 0;
 }
 
-long CHoopsView::GetSceneKey() const
-{
+long CHoopsView::GetSceneKey() const {
     return hview_ ? hview_->GetSceneKey() : 0;
 }
 
-long CHoopsView::GetConstructionKey() const
-{
+long CHoopsView::GetConstructionKey() const {
     return hview_ ? hview_->GetConstructionKey() : 0;
 }
 
@@ -173,7 +170,8 @@ ZVGCamera CHoopsView::ViewCamera() const
     const ZVGraphicsDB& db = ZVDisplayDB::Get();
     for (const long key : {GetSceneKey(), GetViewKey()})
         if (key && db.KindOf(key) == ZVGKeyKind::Segment)
-            if (const std::optional<ZVGRendition> net = db.NetRendition(key); net && net->camera) return *net->camera;
+            if (const std::optional<ZVGRendition> net = db.NetRendition(key); net && net->camera)
+                return *net->camera;
     return ZVGCamera();
 }
 

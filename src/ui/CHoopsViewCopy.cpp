@@ -29,12 +29,10 @@ constexpr long kNotOpenGLBit = 0x80000;
 // The wait cursor for as long as a copy is made.
 class WaitCursor {
 public:
-    WaitCursor()
-    {
+    WaitCursor() {
         if (qApp) QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     }
-    ~WaitCursor()
-    {
+    ~WaitCursor() {
         if (qApp) QApplication::restoreOverrideCursor();
     }
     WaitCursor(const WaitCursor&) = delete;
@@ -43,8 +41,7 @@ public:
 
 }  // namespace
 
-std::vector<ZVGRgb> CHoopsView::PartColorMap(const ZVPartDoc& document)
-{
+std::vector<ZVGRgb> CHoopsView::PartColorMap(const ZVPartDoc& document) {
     std::vector<ZVGRgb> map(ZVGraphicsStartup::kColorMapSize);
     for (int i = 0; i < ZVGraphicsStartup::kColorMapSize; ++i) {
         const unsigned long c = document.GetColorValue(static_cast<unsigned char>(i));
@@ -53,8 +50,7 @@ std::vector<ZVGRgb> CHoopsView::PartColorMap(const ZVPartDoc& document)
     return map;
 }
 
-void CHoopsView::SetVisibilityByKey(long key, const char* options)
-{
+void CHoopsView::SetVisibilityByKey(long key, const char* options) {
     ZVGraphicsDB& db = ZVDisplayDB::Get();
     if (!options || db.KindOf(key) != ZVGKeyKind::Segment) return;
     ZVGOpenSegment open(db, key);
@@ -62,8 +58,7 @@ void CHoopsView::SetVisibilityByKey(long key, const char* options)
 }
 
 // The segment of what the part shows: its active layout's in layout mode, else its model segment.
-long CHoopsView::ActiveModeKey() const
-{
+long CHoopsView::ActiveModeKey() const {
     if (document_ && document_->InLayoutMode()) {
         const ZVLayout* layout = document_->GetActiveLayout();
         return layout ? layout->GetSegmentKey() : 0;
@@ -72,14 +67,15 @@ long CHoopsView::ActiveModeKey() const
     return hview_ ? hview_->GetModelKey() : 0;
 }
 
-void CHoopsView::IncludeScene(long driverKey, long sceneKey, long debugBits, weak_ptr_set<ZVEntity>* entities)
-{
+void CHoopsView::IncludeScene(long driverKey, long sceneKey, long debugBits,
+                              weak_ptr_set<ZVEntity>* entities) {
     ZVGraphicsDB& db = ZVDisplayDB::Get();
     if (db.KindOf(driverKey) != ZVGKeyKind::Segment || db.KindOf(sceneKey) != ZVGKeyKind::Segment) return;
     {
         ZVGOpenSegment driver(db, driverKey);
         std::string options =
-            "disable input, update interrupts = off, subscreen stretching, subscreen = (-1.0, 1.0, -1.0, 1.0)";
+            "disable input, update interrupts = off, subscreen stretching, subscreen = (-1.0, 1.0, -1.0, "
+            "1.0)";
         if (debugBits != 0) options += ", debug = " + std::to_string(static_cast<unsigned>(debugBits));
         db.SetDriverOptions(options);
         db.SetWindowFrame("off");
@@ -101,7 +97,8 @@ void CHoopsView::IncludeScene(long driverKey, long sceneKey, long debugBits, wea
                 // a segment of its own is included.
                 if (entity->GetGeometryKey(false) != 0)
                     entity->AddToHDB();
-                else if (const long own = entity->GetSegmentKey(false); own != 0 && db.KindOf(own) == ZVGKeyKind::Segment)
+                else if (const long own = entity->GetSegmentKey(false);
+                         own != 0 && db.KindOf(own) == ZVGKeyKind::Segment)
                     db.IncludeSegmentByKey(own);
             }
             db.SetUserIndex(ZVUserIndex::kTangentEdges,
@@ -122,13 +119,13 @@ void CHoopsView::IncludeScene(long driverKey, long sceneKey, long debugBits, wea
     long long dispView = -1;
     if (!layout && hview_)
         if (const std::optional<ZVGRendition> net = db.NetRendition(hview_->GetSceneKey()))
-            if (const std::optional<ZVGUserValue> v = net->UserIndex(ZVUserIndex::kViewDispView)) dispView = v->AsInt();
+            if (const std::optional<ZVGUserValue> v = net->UserIndex(ZVUserIndex::kViewDispView))
+                dispView = v->AsInt();
     db.SetUserIndex(ZVUserIndex::kViewDispView, ZVGUserValue::Int(dispView));
 }
 
 bool CHoopsView::CopyClipBoard(float halfWidth, float halfHeight, int turn, bool keepColours,
-                               weak_ptr_set<ZVEntity>* entities, const char* path)
-{
+                               weak_ptr_set<ZVEntity>* entities, const char* path) {
     if (!hview_ || hview_->GetViewKey() == 0) return false;
     WaitCursor wait;
     ZVGraphicsDB& db = ZVDisplayDB::Get();

@@ -602,7 +602,8 @@ TEST_F(HBaseViewFitTest, TextsCountByTheirFontsMeasures) {
     const double tt = 2 * ZVFontManager::TextWidth(dejavu, "Wide text");
     const Case cases[] = {
         {"stroked", "WWWW", "", box, 10 + box / 2, 1},  // "stroked": the program's first font, Box
-        {"stroked", "iiii", "", 2 * ZVFontManager::TextWidth(0, "iiii"), 10 + ZVFontManager::TextWidth(0, "iiii"), 1},
+        {"stroked", "iiii", "", 2 * ZVFontManager::TextWidth(0, "iiii"),
+         10 + ZVFontManager::TextWidth(0, "iiii"), 1},
         {"stroked", "WWWW", "*^", box, 10, -1},
         {"stroked", "WWWW", ">*", box, 10 - box / 2, 0},
         {"\"DejaVuSans.ttf\"", "Wide text", "", tt, 10 + tt / 2, 1},  // TrueType, named by its file

@@ -24,8 +24,8 @@ std::string SettingsFileUnder(const std::string& configHome)
     const char* old = std::getenv("XDG_CONFIG_HOME");
     const std::string saved = old ? old : "";
     ::setenv("XDG_CONFIG_HOME", configHome.c_str(), 1);
-    const std::string profile = std::string(ZVWinApp::GetProductName()) + "\\" + std::to_string(ZV_VERSION_MAJOR) + "." +
-                                std::to_string(ZV_VERSION_MINOR);
+    const std::string profile = std::string(ZVWinApp::GetProductName()) + "\\" +
+                                std::to_string(ZV_VERSION_MAJOR) + "." + std::to_string(ZV_VERSION_MINOR);
     const std::string file = ZVSettingsStore::UserFileFor(profile);
     if (old) ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
     else ::unsetenv("XDG_CONFIG_HOME");

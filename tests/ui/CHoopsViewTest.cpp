@@ -56,18 +56,15 @@ bool WaitFor(const std::function<bool()>& done)
     return done();
 }
 
-bool Blue(QRgb c)
-{
+bool Blue(QRgb c) {
     return qBlue(c) > 180 && qRed(c) < 90 && qGreen(c) < 90;
 }
-bool Red(QRgb c)
-{
+bool Red(QRgb c) {
     return qRed(c) > 180 && qGreen(c) < 90 && qBlue(c) < 90;
 }
 
 // Pixels of a kind within the rectangle.
-int Count(const QImage& image, const QRect& r, bool (*kind)(QRgb))
-{
+int Count(const QImage& image, const QRect& r, bool (*kind)(QRgb)) {
     int n = 0;
     for (int y = std::max(0, r.top()); y <= std::min(image.height() - 1, r.bottom()); ++y)
         for (int x = std::max(0, r.left()); x <= std::min(image.width() - 1, r.right()); ++x)
@@ -75,8 +72,7 @@ int Count(const QImage& image, const QRect& r, bool (*kind)(QRgb))
     return n;
 }
 
-void ExpectWindow(const ZVGAttributes* a, std::array<float, 4> expected)
-{
+void ExpectWindow(const ZVGAttributes* a, std::array<float, 4> expected) {
     ASSERT_TRUE(a && a->window);
     for (int i = 0; i < 4; ++i) EXPECT_NEAR((*a->window)[i], expected[i], 1e-4) << i;
 }
@@ -85,8 +81,7 @@ void ExpectWindow(const ZVGAttributes* a, std::array<float, 4> expected)
 // in windows with the corner triads; the graphics system started as the program starts it.
 class CHoopsViewTest : public ZVPartTestFixture {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ZVPartTestFixture::SetUp();
         host.onGraphicsError = &ZVGraphicsErrorHandler::Handle;
         HBaseView::ResetStatics();
@@ -101,8 +96,7 @@ protected:
         ZVGOpenSegment open(db(), static_cast<ZVGKey>(model->GetModelKey()));
         doc.GetDatabase()->AddToHDB(false);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         doc.GetDatabase()->RemoveFromHDB(false);
         doc.SetDisplayModel(nullptr);
         model.reset();
@@ -112,8 +106,7 @@ protected:
     ZVGraphicsDB& db() { return ZVDisplayDB::Get(); }
 
     // A window of the given size showing a new view object of the part, in wireframe.
-    std::unique_ptr<CHoopsView> Window(int width, int height, bool axes = true)
-    {
+    std::unique_ptr<CHoopsView> Window(int width, int height, bool axes = true) {
         auto window = std::make_unique<CHoopsView>();
         window->resize(width, height);
         window->SetDocument(&doc);
@@ -134,8 +127,7 @@ protected:
         window->SetHView(std::move(view));
         return window;
     }
-    const ZVGAttributes* Axis(const CHoopsView& w, const char* name)
-    {
+    const ZVGAttributes* Axis(const CHoopsView& w, const char* name) {
         ZVGOpenSegment v(db(), static_cast<ZVGKey>(w.GetViewKey()));
         return db().Attributes(db().FindSegment(name));
     }
@@ -147,8 +139,7 @@ protected:
 
 }  // namespace
 
-TEST_F(CHoopsViewTest, DrawsOpenGLAndSoftwareDriverWindowsWithTheTriadsInTheCorners)
-{
+TEST_F(CHoopsViewTest, DrawsOpenGLAndSoftwareDriverWindowsWithTheTriadsInTheCorners) {
     const QString shots = QStringLiteral(ZV_TEST_SCREENSHOTS);
     QDir().mkpath(shots);
     for (const int type : {1, 2}) {
@@ -172,8 +163,7 @@ TEST_F(CHoopsViewTest, DrawsOpenGLAndSoftwareDriverWindowsWithTheTriadsInTheCorn
     }
 }
 
-TEST_F(CHoopsViewTest, KeepsTheAxisWindowsAHundredPixelsSquare)
-{
+TEST_F(CHoopsViewTest, KeepsTheAxisWindowsAHundredPixelsSquare) {
     const auto window = Window(400, 300);
     ExpectWindow(Axis(*window, "axis"), {-1, -0.5f, -1, -1.0f / 3});
     ExpectWindow(Axis(*window, "cplaxis"), {0.5f, 1, 1.0f / 3, 1});
@@ -217,8 +207,7 @@ TEST_F(CHoopsViewTest, KeepsTheAxisWindowsAHundredPixelsSquare)
     EXPECT_FALSE(empty.CopyClipBoard(1, 1, 0, true, nullptr, nullptr));
 }
 
-TEST_F(CHoopsViewTest, APaintThatFailsLeavesTheWindowToDrawAgain)
-{
+TEST_F(CHoopsViewTest, APaintThatFailsLeavesTheWindowToDrawAgain) {
     bool fail = true;
     db().DefineCallbackName("MayFail", [&](ZVGCallbackContext&) {
         if (fail) throw std::runtime_error("a drawing callback failed");
@@ -237,11 +226,11 @@ TEST_F(CHoopsViewTest, APaintThatFailsLeavesTheWindowToDrawAgain)
     ASSERT_NE(surface, nullptr);
     surface->update();
     ASSERT_TRUE(WaitFor([&] { return window->PaintsDrawn() > 0; }));
-    EXPECT_GT(Count(window->GrabPicture().convertToFormat(QImage::Format_RGB32), QRect(0, 0, 300, 200), Red), 50);
+    EXPECT_GT(Count(window->GrabPicture().convertToFormat(QImage::Format_RGB32), QRect(0, 0, 300, 200), Red),
+              50);
 }
 
-TEST_F(CHoopsViewTest, DrawsAgainInANewContext)
-{
+TEST_F(CHoopsViewTest, DrawsAgainInANewContext) {
     QWidget first, second;
     std::unique_ptr<CHoopsView> owned = Window(300, 200);
     CHoopsView* window = owned.release();
@@ -257,12 +246,12 @@ TEST_F(CHoopsViewTest, DrawsAgainInANewContext)
     second.show();
     const int before = window->PaintsDrawn();
     ASSERT_TRUE(WaitFor([&] { return window->PaintsDrawn() > before; }));
-    EXPECT_GT(Count(window->GrabPicture().convertToFormat(QImage::Format_RGB32), QRect(0, 0, 300, 200), Red), 50);
+    EXPECT_GT(Count(window->GrabPicture().convertToFormat(QImage::Format_RGB32), QRect(0, 0, 300, 200), Red),
+              50);
     EXPECT_EQ(window->FailuresCaught(), 0);
 }
 
-TEST_F(CHoopsViewTest, StoresThePrintMembers)
-{
+TEST_F(CHoopsViewTest, StoresThePrintMembers) {
     CHoopsView view;
     const ZVGPoint target{1, 2, 3}, position{1, 2, 13}, field{40, 30, 0}, up{0, 1, 0};
     view.SetPrintCamera(&target, &position, &field, &up);
@@ -284,8 +273,7 @@ TEST_F(CHoopsViewTest, StoresThePrintMembers)
     EXPECT_TRUE(view.Entities().empty());
 }
 
-TEST_F(CHoopsViewTest, IncludeSceneCopiesTheModelOrJustTheGivenEntities)
-{
+TEST_F(CHoopsViewTest, IncludeSceneCopiesTheModelOrJustTheGivenEntities) {
     const auto window = Window(300, 200);
     HBaseView& view = *window->GetHView();
     view.SetRenderMode(5);
@@ -335,7 +323,8 @@ TEST_F(CHoopsViewTest, IncludeSceneCopiesTheModelOrJustTheGivenEntities)
         ASSERT_TRUE(s.camera);
         EXPECT_EQ(*s.camera, window->PrintCamera());
         std::vector<ZVGKey> included;
-        for (const ZVGContent& i : db().ShowContents(scene, "includes")) included.push_back(db().ReferenceTarget(i.key));
+        for (const ZVGContent& i : db().ShowContents(scene, "includes"))
+            included.push_back(db().ReferenceTarget(i.key));
         if (!c.entities) {
             // The whole model, through an include.
             EXPECT_EQ(included, std::vector<ZVGKey>{model->GetModelKey()});
@@ -365,8 +354,7 @@ TEST_F(CHoopsViewTest, IncludeSceneCopiesTheModelOrJustTheGivenEntities)
     doc.SetLayoutMode(false);
 }
 
-TEST_F(CHoopsViewTest, CopiesTheViewToTheClipboardAndToMetafiles)
-{
+TEST_F(CHoopsViewTest, CopiesTheViewToTheClipboardAndToMetafiles) {
     const auto window = Window(300, 200);
     const QString shots = QStringLiteral(ZV_TEST_SCREENSHOTS);
     QDir().mkpath(shots);

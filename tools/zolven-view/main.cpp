@@ -165,8 +165,8 @@ int main(int argc, char** argv)
                     std::fprintf(stderr, "zolven-view: the screenshot %s could not be written\n", args.screenshot.c_str());
                     status = 1;
                 } else {
-                    std::printf("wrote %s (%dx%d, %s)\n", args.screenshot.c_str(), picture.width(), picture.height(),
-                                window.IsOpenGL() ? "OpenGL" : "software");
+                    std::printf("wrote %s (%dx%d, %s)\n", args.screenshot.c_str(), picture.width(),
+                                picture.height(), window.IsOpenGL() ? "OpenGL" : "software");
                 }
                 qt.quit();
             });
