@@ -291,10 +291,15 @@ TEST_F(CHoopsViewTest, IncludeSceneCopiesTheModelOrJustTheGivenEntities) {
     struct Case {
         const char* name;
         long debugBits;
-        bool entities;
+        int entities;  // -1 none given, else how many
         const char* technology;  // the copy draws through OpenGL unless the bits say otherwise
     };
-    for (const Case& c : {Case{"model", 0, false, "standard"}, Case{"entities", 0x80010, true, "sfb"}}) {
+    const Case cases[] = {
+        {"model", 0, -1, "standard"},
+        {"empty set", 0, 0, "standard"},
+        {"entities", 0x80010, 2, "sfb"},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const ZVGKey driver = db().CreateSegment(std::string("/driver/null/") + c.name);
         ZVGKey scene = 0;
@@ -302,10 +307,12 @@ TEST_F(CHoopsViewTest, IncludeSceneCopiesTheModelOrJustTheGivenEntities) {
             ZVGOpenSegment d(db(), driver);
             scene = db().CreateSegment("scene");
         }
-        weak_ptr_set<ZVEntity> two;
-        two.insert(redLine);
-        two.insert(blackLine);
-        window->IncludeScene(driver, scene, c.debugBits, c.entities ? &two : nullptr);
+        weak_ptr_set<ZVEntity> given;
+        if (c.entities == 2) {
+            given.insert(redLine);
+            given.insert(blackLine);
+        }
+        window->IncludeScene(driver, scene, c.debugBits, c.entities < 0 ? nullptr : &given);
         const ZVGAttributes& d = *db().Attributes(driver);
         EXPECT_EQ(option(d.driverOptions, "disable input"), "on");
         EXPECT_EQ(option(d.driverOptions, "subscreen stretching"), "on");
@@ -325,7 +332,7 @@ TEST_F(CHoopsViewTest, IncludeSceneCopiesTheModelOrJustTheGivenEntities) {
         std::vector<ZVGKey> included;
         for (const ZVGContent& i : db().ShowContents(scene, "includes"))
             included.push_back(db().ReferenceTarget(i.key));
-        if (!c.entities) {
+        if (c.entities <= 0) {
             // The whole model, through an include.
             EXPECT_EQ(included, std::vector<ZVGKey>{model->GetModelKey()});
             EXPECT_TRUE(db().Children(scene).empty());
@@ -369,8 +376,21 @@ TEST_F(CHoopsViewTest, CopiesTheViewToTheClipboardAndToMetafiles) {
     const QRect left(55, 55, 70, 35), right(175, 55, 70, 35);
     auto black = [](QRgb c) { return qRed(c) < 90 && qGreen(c) < 90 && qBlue(c) < 90; };
 
+    // The drawing callbacks hear that they draw a copy for print (user index 33).
+    std::vector<long long> kinds;
+    db().DefineCallbackName("SeeOutput", [&](ZVGCallbackContext& ctx) {
+        const std::optional<ZVGUserValue> v = ctx.rendition.UserIndex(ZVUserIndex::kOutputKind);
+        kinds.push_back(v ? v->AsInt() : -1);
+        return true;
+    });
+    {
+        ZVGOpenSegment m(db(), static_cast<ZVGKey>(model->GetModelKey()));
+        db().SetCallback("draw segment = SeeOutput");
+    }
     // As drawn (no print camera set: the view's camera), a pixel wider each side, no triads.
     ASSERT_TRUE(window->CopyClipBoard(1, 1, 0, true, nullptr, nullptr));
+    ASSERT_FALSE(kinds.empty());
+    EXPECT_EQ(kinds.front(), ZVUserIndex::kOutputPrint);
     QImage copy = clipboardImage();
     copy.save(shots + "/choopsview-copy.png");
     ASSERT_EQ(copy.size(), QSize(302, 202));
