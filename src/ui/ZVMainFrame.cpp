@@ -9,6 +9,8 @@
 #include "ui/CWindowDlg.h"
 #include "ui/ZVButtonImage.h"
 #include "ui/ZVCustomizeSheet.h"
+#include "ui/ZVDialogButtons.h"
+#include "ui/ZVFrameHost.h"
 #include "ui/ZVInterfaceFonts.h"
 #include "ui/ZVMinimalConvBar.h"
 #include "ui/ZVModalScope.h"
@@ -23,8 +25,15 @@
 #include <QContextMenuEvent>
 #include <QDockWidget>
 #include <QLabel>
+#include <QAbstractSpinBox>
+#include <QDialog>
 #include <QMdiArea>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QTextEdit>
+#include <QTreeView>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -33,6 +42,9 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
+
+#include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -63,6 +75,7 @@ void PutBytes(const char* section, const char* name, const QByteArray& value) {
 
 ZVMainFrame::ZVMainFrame(QWidget* parent) : QMainWindow(parent) {
     core_ = std::make_unique<ZVMainFrameCore>(*this);
+    host_ = std::make_unique<ZVFrameHost>(*this);
     convBar_ = new ZVMinimalConvBar(*core_, this);
     core_->UpdateClassicMode();
     toolBars_ = new ZVToolBarManager(*this);
@@ -82,6 +95,7 @@ ZVMainFrame::~ZVMainFrame() {
     delete convBar_;
     convBar_ = nullptr;
     for (auto& [id, timer] : timers_) timer->stop();
+    host_.reset();
     core_.reset();
 }
 
@@ -612,8 +626,119 @@ unsigned ZVMainFrame::AcceleratorFor(const QKeyEvent& key) const {
     return cmd;
 }
 
+unsigned ZVMainFrame::MouseKeyOf(Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
+    unsigned key = 0;
+    switch (button) {
+        case Qt::RightButton:
+            key = 2;
+            break;
+        case Qt::MiddleButton:
+            key = 16;
+            break;
+        case Qt::XButton1:
+            key = 32;
+            break;
+        case Qt::XButton2:
+            key = 64;
+            break;
+        default:
+            return 0;
+    }
+    if (modifiers & Qt::ShiftModifier) key |= 4;
+    if (modifiers & Qt::ControlModifier) key |= 8;
+    return key;
+}
+
+namespace {
+
+// The window a press belongs to, followed to the main window through the bars floating off it.
+bool BelongsTo(const QWidget* widget, const QWidget* frame) {
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        if (w == frame) return true;
+    return false;
+}
+
+// Trees and edit fields keep their right clicks (they have context menus of their own).
+bool IsTreeOrEdit(const QWidget* widget) {
+    for (const QWidget* w = widget; w && !w->isWindow(); w = w->parentWidget()) {
+        if (qobject_cast<const QTreeView*>(w) || qobject_cast<const QLineEdit*>(w) ||
+            qobject_cast<const QTextEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w) ||
+            qobject_cast<const QAbstractSpinBox*>(w))
+            return true;
+    }
+    return false;
+}
+
+// The modal dialog a press answers: the dialog window it was made in, else the one holding the
+// keyboard focus, else the modal window in charge.
+QWidget* DialogOf(QWidget* widget) {
+    const auto dialogWindow = [](QWidget* w) -> QWidget* {
+        QWidget* top = w ? w->window() : nullptr;
+        return qobject_cast<QDialog*>(top) ? top : nullptr;
+    };
+    if (QWidget* dialog = dialogWindow(widget)) return dialog;
+    if (QWidget* dialog = dialogWindow(QApplication::focusWidget())) return dialog;
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    return widget ? widget->window() : nullptr;
+}
+
+}  // namespace
+
+bool ZVMainFrame::OnMousePress(QWidget* widget, const QMouseEvent& press) {
+    const unsigned key = MouseKeyOf(press.button(), press.modifiers());
+    if (key == 0) return false;
+    // A press that a child left goes on to its parents as a copy: it is the same press.
+    const PressMark mark{press.timestamp(), int(press.type()), int(press.button()), press.globalPosition()};
+    if (mark == lastPress_) return false;
+    lastPress_ = mark;
+    if (ZVModalScope::Count() > 0) {
+        if (const int button = core_->HandleDialogMouse(key))
+            ZVDialogButtons::PressDialogButton(DialogOf(widget), button);
+        return true;  // swallowed, mapped or not
+    }
+    if (!BelongsTo(widget, this)) return false;
+    (void)core_->PreTranslateMouse(key, IsTreeOrEdit(widget) ? ZVMainFrameCore::MouseTarget::TreeOrEdit
+                                                             : ZVMainFrameCore::MouseTarget::Other);
+    return false;
+}
+
+void ZVMainFrame::OnSetPreviewMode(bool preview) {
+    if (preview) {
+        if (!previewKept_) previewKept_ = core_->GetAccelState();
+        (void)core_->SetAccelState(ZVS::AccelPreview);
+        KitFrameSwitch(false);
+    } else {
+        if (previewKept_) (void)core_->SetAccelState(*previewKept_);
+        previewKept_.reset();
+        KitFrameSwitch(true);
+    }
+}
+
+void ZVMainFrame::ShowProgress(const QString& text, unsigned position, unsigned range) {
+    if (!progress_) {
+        progress_ = new QProgressBar(statusBar());
+        progress_->setObjectName("progress");
+        progress_->setMaximumWidth(200);
+        progress_->setTextVisible(false);
+        statusBar()->insertPermanentWidget(2, progress_);
+    }
+    panes_[1]->setText(text);
+    progress_->setRange(0, int(std::min(range, unsigned(INT_MAX))));
+    progress_->setValue(int(std::min(position, range)));
+    progress_->show();
+}
+
+void ZVMainFrame::EndProgress() {
+    if (!progress_) return;
+    progress_->hide();
+    panes_[1]->setText(QString::fromStdString(core_->StatusText()));
+}
+
 bool ZVMainFrame::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
+    if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) && core_ &&
+        watched->isWidgetType())
+        return OnMousePress(static_cast<QWidget*>(watched), *static_cast<QMouseEvent*>(event));
     if ((type != QEvent::KeyPress && type != QEvent::ShortcutOverride) || !core_) return false;
     auto* widget = qobject_cast<QWidget*>(watched);
     // Only keys of this window, not of a dialog over it.

@@ -16,10 +16,13 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QKeyEvent;
 class QLabel;
+class QMouseEvent;
+class QProgressBar;
 class QTimer;
 class QMdiArea;
 class QMenu;
@@ -28,6 +31,7 @@ class QToolBar;
 class QTreeWidget;
 class QDockWidget;
 class ZVMinimalConvBar;
+class ZVFrameHost;
 class ZVToolBarManager;
 class ZVWorkspaceMgr;
 struct ZVCatalogMenuItem;
@@ -145,6 +149,20 @@ public:
     // The frame's context menu (popup 10 of menu 499 with the toolbars); null without menu 499.
     QMenu* MakeContextMenu();
 
+    // The mouse key of a button press: 2 right, 16 middle, 32 and 64 the extra buttons, plus 4 with
+    // Shift and 8 with Ctrl; 0 for the left button and any other.
+    static unsigned MouseKeyOf(Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
+
+    // Print preview holds the keyboard while it shows: entering it keeps the keyboard blocking state
+    // (once) and sets the preview state; leaving it puts the kept state back.
+    void OnSetPreviewMode(bool preview);
+
+    // The status bar's progress indicator (the host's progress): shown under `text` at `position`
+    // of `range` steps, removed by EndProgress.
+    void ShowProgress(const QString& text, unsigned position, unsigned range);
+    void EndProgress();
+    QProgressBar* ProgressBar() const { return progress_; }
+
 protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -163,6 +181,10 @@ private:
     // field by the keyboard blocking).
     unsigned AcceleratorFor(const QKeyEvent& key) const;
     void FollowFocus(QWidget* now);
+    // A right, middle or extra button pressed anywhere in the application: while a modal dialog
+    // runs it answers the dialog (and is swallowed: true); otherwise a press in this window posts
+    // its mapped command and goes on to the widget.
+    bool OnMousePress(QWidget* widget, const QMouseEvent& press);
 
     // Waits in a nested event loop; outside any loop, a post has the queue drained soon.
     class FrameWait final : public ZVWaitSource {
@@ -206,4 +228,15 @@ private:
     QMenu* windowMenu_ = nullptr;
     bool convBarWasFloating_ = false;
     bool closed_ = false;
+    // The press handled last, seen again as it propagates to the parents.
+    struct PressMark {
+        quint64 time = 0;
+        int type = 0;
+        int button = 0;
+        QPointF where;
+        bool operator==(const PressMark&) const = default;
+    } lastPress_;
+    std::optional<ZVS::AccelBlockState> previewKept_;  // the blocking state before print preview
+    QProgressBar* progress_ = nullptr;
+    std::unique_ptr<ZVFrameHost> host_;
 };

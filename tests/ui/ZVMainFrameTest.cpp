@@ -1,4 +1,6 @@
 #include "tests/ui/ZVFrameFixture.h"
+#include "app/ZVInputEvent.h"
+#include "entities/document/ZVPartDoc.h"
 #include "ui/ZVMinimalConvBar.h"
 #include "ui/ZVToolBarManager.h"
 
@@ -10,6 +12,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QToolBar>
 
@@ -162,6 +165,68 @@ TEST_F(ZVMainFrameTest, StatusTipsGoToTheMessagePaneAndTheOtherPanesStay) {
     QApplication::sendEvent(frame.get(), &tip);
     EXPECT_EQ(frame->StatusPane(1)->text(), "Create a new design file");
     EXPECT_TRUE(frame->StatusPane(13)->isVisible());
+}
+
+TEST_F(ZVMainFrameTest, PrintPreviewHoldsTheKeyboardAndGivesTheStateBack) {
+    auto frame = MakeFrame();
+    ZVMainFrameCore& core = frame->Core();
+    constexpr unsigned kA = 0x41, kEscape = 0x1B, kF5 = 0x74;
+    (void)core.SetAccelState(ZVS::AccelEditField);  // a field of the settings bar has the focus
+    frame->OnSetPreviewMode(true);
+    EXPECT_EQ(core.GetAccelState(), ZVS::AccelPreview);
+    // The kit enters preview again when the page changes: the first state stays the one kept.
+    frame->OnSetPreviewMode(true);
+    EXPECT_TRUE(core.IsKeyBlocked(kA, false, true, false)) << "Ctrl+A is withheld in preview";
+    EXPECT_FALSE(core.IsKeyBlocked(kEscape, false, false, false));
+    EXPECT_FALSE(core.IsKeyBlocked(kF5, false, false, false));
+    frame->OnSetPreviewMode(false);
+    EXPECT_EQ(core.GetAccelState(), ZVS::AccelEditField);
+    // Leaving again (nothing kept) changes nothing.
+    (void)core.SetAccelState(ZVS::AccelTree);
+    frame->OnSetPreviewMode(false);
+    EXPECT_EQ(core.GetAccelState(), ZVS::AccelTree);
+}
+
+TEST_F(ZVMainFrameTest, TheWindowIsTheHostWhileItLives) {
+    {
+        auto frame = MakeFrame();
+        frame->show();
+        ZVHost& inCharge = ZVHost::Get();
+        EXPECT_NE(&inCharge, &host) << "the window answers for the layers below";
+        EXPECT_EQ(inCharge.Settings(), host.settings.get()) << "the services stay the application's";
+        EXPECT_EQ(inCharge.LanguageTexts(), host.texts.get());
+
+        // Progress goes to the status bar's indicator.
+        inCharge.ShowProgress("Saving automatically...", 1, 4);
+        ASSERT_NE(frame->ProgressBar(), nullptr);
+        EXPECT_TRUE(frame->ProgressBar()->isVisible());
+        EXPECT_EQ(frame->ProgressBar()->maximum(), 4);
+        EXPECT_EQ(frame->ProgressBar()->value(), 1);
+        EXPECT_EQ(frame->StatusPane(1)->text(), "Saving automatically...");
+        inCharge.EndProgress();
+        EXPECT_FALSE(frame->ProgressBar()->isVisible());
+
+        // A part whose solids changed draws its views again; one that asks to be closed goes to the
+        // application's host (which closes it through its design file); the in-context notice
+        // ends a waiting command's wait as a deactivation does.
+        ZVPartDoc part;
+        const int updates = part.ViewUpdateCount();
+        inCharge.RedrawPart(part);
+        EXPECT_EQ(part.ViewUpdateCount(), updates + 1);
+        inCharge.RequestClose(part);
+        EXPECT_EQ(host.closeRequests, (std::vector<const ZVPartDoc*>{&part}));
+        inCharge.InContextEditChanged(part);
+        EXPECT_TRUE(host.contextChanges.empty());
+        EXPECT_EQ(frame->Core().MessageLoop(false, false, false, 0, false), EvDeactivate);
+
+        // The database lock is one lock, whoever holds it.
+        ZVWinApp::LockDB();
+        EXPECT_TRUE(ZVWinApp::DBLocked());
+    }
+    EXPECT_EQ(&ZVHost::Get(), &host);
+    EXPECT_TRUE(ZVWinApp::DBLocked()) << "a lock taken under the window is still held";
+    ZVWinApp::UnlockDB();
+    EXPECT_FALSE(ZVWinApp::DBLocked());
 }
 
 }  // namespace

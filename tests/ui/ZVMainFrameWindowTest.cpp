@@ -1,7 +1,15 @@
 // The main window on a real X display: its panes, bars and toolbars where a user sees them.
 #include "tests/ui/ZVFrameFixture.h"
 #include "ui/ZVInterfaceFonts.h"
+#include "ui/ZVModalScope.h"
+#include "ui/ZVQtMessageBoxes.h"
 #include "ui/ZVToolBarManager.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QMessageBox>
+#include <QTimer>
+#include <QVBoxLayout>
 
 #include <QDir>
 #include <QDockWidget>
@@ -71,6 +79,96 @@ TEST_F(ZVMainFrameWindowTest, ShowsPanesBarsAndToolbarsInTheirPlaces) {
     const QString shots = QStringLiteral(ZV_TEST_SCREENSHOTS);
     ASSERT_TRUE(QDir().mkpath(shots));
     EXPECT_TRUE(frame->grab().save(shots + "/main-frame.png"));
+}
+
+// A label that counts the presses that reach it.
+class PressedLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    int presses = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        ++presses;
+        QLabel::mousePressEvent(event);
+    }
+};
+
+TEST_F(ZVMainFrameWindowTest, ModalDialogsArePressedByMouseButtons) {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    auto frame = MakeFrame();
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+
+    // The default mouse map: right accepts (OK), middle backs up (Cancel), Ctrl+right is the
+    // eleventh menu button (no dialog button), the extra buttons are unmapped.
+    const struct {
+        const char* what;
+        Qt::MouseButton button;
+        Qt::KeyboardModifiers modifiers;
+        bool doubleClick;
+        int result;  // -1: still open afterwards
+    } cases[] = {
+        {"right", Qt::RightButton, Qt::NoModifier, false, QDialog::Accepted},
+        {"right double-click", Qt::RightButton, Qt::NoModifier, true, QDialog::Accepted},
+        {"middle", Qt::MiddleButton, Qt::NoModifier, false, QDialog::Rejected},
+        {"ctrl right", Qt::RightButton, Qt::ControlModifier, false, -1},
+        {"first extra", Qt::XButton1, Qt::NoModifier, false, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDialog dialog(frame.get());
+        auto* layout = new QVBoxLayout(&dialog);
+        auto* body = new PressedLabel("Part name", &dialog);
+        body->setMinimumSize(200, 60);
+        layout->addWidget(body);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+        layout->addWidget(buttons);
+        QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+        QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+        bool stillOpen = false;
+        QTimer::singleShot(0, &dialog, [&] {
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+            if (c.doubleClick)
+                QTest::mouseDClick(body, c.button, c.modifiers);
+            else
+                QTest::mouseClick(body, c.button, c.modifiers);
+            QTimer::singleShot(150, &dialog, [&] {
+                stillOpen = dialog.isVisible();
+                dialog.done(99);
+            });
+        });
+        int result = 0;
+        {
+            ZVModalScope modal;
+            result = dialog.exec();
+        }
+        EXPECT_EQ(stillOpen ? -1 : result, c.result);
+        EXPECT_EQ(body->presses, 0) << "the press is swallowed, mapped or not";
+    }
+
+    // Message boxes too: the right button presses OK, the middle one Cancel.
+    ZVQtMessageBoxes boxes;
+    for (const auto& [button, answer] :
+         {std::pair{Qt::RightButton, int(ZVID::OK)}, {Qt::MiddleButton, ZVID::Cancel}}) {
+        QTimer::singleShot(100, frame.get(), [button] {
+            QWidget* box = QApplication::activeModalWidget();
+            ASSERT_NE(qobject_cast<QMessageBox*>(box), nullptr);
+            QTest::mouseClick(box, button, Qt::NoModifier, QPoint(10, 10));
+        });
+        EXPECT_EQ(boxes.Show({"ZOLVEN", "Replace the part?", ZVMB::OKCancel, 0}), answer);
+    }
+
+    // Without a modal state the buttons go to the frame: the right button on the window's own area
+    // posts accept, the middle one back up; a right click in the part tree stays the tree's.
+    ZVRecordingController seen(frame->Core());
+    QTest::mouseClick(frame->MdiArea()->viewport(), Qt::RightButton);
+    QTest::mouseClick(frame->MdiArea()->viewport(), Qt::MiddleButton);
+    QTest::mouseClick(frame->PartTree()->viewport(), Qt::RightButton);
+    QTest::qWait(50);
+    Turn();
+    EXPECT_EQ(seen.seen, (std::vector<std::pair<unsigned, int>>{{43548, 0}, {43549, 0}}));
+    EXPECT_FALSE(frame->Core().RightClickFlag()) << "no prompt waits: the context menu still shows";
 }
 
 }  // namespace

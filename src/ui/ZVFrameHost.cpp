@@ -1,0 +1,51 @@
+#include "ui/ZVFrameHost.h"
+
+#include "app/ZVInputEvent.h"
+#include "app/ZVMainFrameCore.h"
+#include "entities/document/ZVPartDoc.h"
+#include "ui/ZVMainFrame.h"
+
+#include <QApplication>
+
+ZVFrameHost::ZVFrameHost(ZVMainFrame& frame) : frame_(frame), outer_(ZVHost::Get()) {
+    // The texts current now stay current, and so does the database lock: they are kept by the host
+    // in charge, which this one becomes.
+    SetCurrentTexts(outer_.CurrentTexts());
+    if (outer_.DBLocked()) LockDB();
+    previous_ = ZVHost::Install(this);
+}
+
+ZVFrameHost::~ZVFrameHost() {
+    outer_.SetCurrentTexts(CurrentTexts());
+    if (DBLocked() && !outer_.DBLocked()) outer_.LockDB();
+    while (!DBLocked() && outer_.DBLocked()) outer_.UnlockDB();
+    (void)ZVHost::Install(previous_);
+}
+
+void ZVFrameHost::ShowProgress(std::string_view text, unsigned position, unsigned range) {
+    frame_.ShowProgress(QString::fromUtf8(text.data(), qsizetype(text.size())), position, range);
+}
+
+void ZVFrameHost::EndProgress() {
+    frame_.EndProgress();
+}
+
+void ZVFrameHost::Beep(unsigned) {
+    QApplication::beep();
+}
+
+void ZVFrameHost::RedrawPart(ZVPartDoc& part) {
+    part.UpdateAllViews();
+}
+
+void ZVFrameHost::RequestClose(ZVPartDoc& part) {
+    // A part without a design file has nobody to close it: it stays. The outer host closes it
+    // through its design file.
+    outer_.RequestClose(part);
+}
+
+void ZVFrameHost::InContextEditChanged(const ZVPartDoc&) {
+    // The active document changed under a waiting command: its wait ends, as when a part window
+    // is deactivated.
+    frame_.Core().PostEvent(EvDeactivate);
+}
