@@ -2,6 +2,7 @@
 
 #include "display/ZVGraphicsStartup.h"
 #include "app/ZVMacroModule.h"
+#include "app/ZVNewHandler.h"
 #include "display/ZVFontManager.h"
 
 #include "entities/document/ZVRegisterEntityTypes.h"
@@ -17,7 +18,8 @@
 
 const ZVApplication::StepInfo ZVApplication::kSteps[kLastStep] = {
     {Step::SetLocale, "set the C locale", &ZVApplication::SetLocale},
-    {Step::InstallOutOfMemoryHandler, "install the out-of-memory handler", nullptr},
+    {Step::InstallOutOfMemoryHandler, "install the out-of-memory handler",
+     &ZVApplication::InstallOutOfMemoryHandler},
     {Step::KeepStoreFreeList, "keep the object store's free list", nullptr},
     {Step::ParseCommandLine, "parse the command line", &ZVApplication::ParseCommandLine},
     {Step::ReadVersion, "read the program version", &ZVApplication::ReadVersion},
@@ -83,6 +85,11 @@ bool ZVApplication::AddToStep(Step step, Action action) {
 bool ZVApplication::Failed(const std::string& text) {
     if (!options_.ddeStart) ZVWinApp::DoMessageBox(text, ZVMB::OK | ZVMB::IconError);
     return false;
+}
+
+bool ZVApplication::InstallOutOfMemoryHandler() {
+    ZVNewHandler::Install();
+    return true;
 }
 
 bool ZVApplication::InitInstance() {

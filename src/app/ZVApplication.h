@@ -138,6 +138,7 @@ private:
 
     bool Failed(const std::string& text);  // shows the text unless a shell-conversation start; false
     bool SetLocale();
+    bool InstallOutOfMemoryHandler();
     bool ParseCommandLine();
     bool ReadVersion();
     bool OpenSettings();

@@ -1,4 +1,5 @@
 #include "app/ZVApplication.h"
+#include "app/ZVNewHandler.h"
 #include "display/ZVDisplayDB.h"
 #include "display/ZVFontManager.h"
 #include "display/ZVGraphicsErrorHandler.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <new>
 
 namespace {
 
@@ -68,6 +70,8 @@ TEST_F(ApplicationTest, StartUpRunsEveryStepInOrderAndShutDownUndoesItInReverse)
     for (const std::string& line : app.Log()) steps.push_back(std::stoi(line));
     for (int n = 1; n <= ZVApplication::kLastStep; ++n) EXPECT_EQ(steps.at(std::size_t(n - 1)), n);
     EXPECT_EQ(app.Log()[11], "12 start the graphics system");
+    EXPECT_EQ(app.Log()[1], "2 install the out-of-memory handler");
+    EXPECT_EQ(std::get_new_handler(), &ZVNewHandler::Handler);
     EXPECT_NE(ZVDisplayDB::Get().FindSegment("?Include Library/Solids"), kZVGNoKey);
 
     EXPECT_EQ(app.CatalogPath(), std::string(ZV_TEST_BIN_DIR) + "/support/Lang/English/ZVRes.catalog");
@@ -274,6 +278,20 @@ TEST_F(ApplicationTest, CommandLineAsksForAFileANewFileOrPrinting) {
         EXPECT_EQ(app.CommandLine().action, c.action);
         EXPECT_EQ(app.CommandLine().file, c.file);
     }
+}
+
+TEST(NewHandlerTest, GivesUpTheSafetyPoolOnceThenThrows) {
+    std::new_handler before = std::get_new_handler();
+    ZVNewHandler::Install();
+    ASSERT_TRUE(ZVNewHandler::PoolHeld());
+    // The first failure frees the pool: the allocation tries again.
+    EXPECT_NO_THROW(ZVNewHandler::Handler());
+    EXPECT_FALSE(ZVNewHandler::PoolHeld());
+    // The next one has nothing left to give: the command's exception frame takes over.
+    EXPECT_THROW(ZVNewHandler::Handler(), std::bad_alloc);
+    ZVNewHandler::Install();
+    EXPECT_TRUE(ZVNewHandler::PoolHeld()) << "installing again sets a new pool aside";
+    std::set_new_handler(before);
 }
 
 }  // namespace
