@@ -3,6 +3,7 @@
 #include "app/ZVCommandTexts.h"
 #include "services/ZVLanguageCatalog.h"
 #include "services/ZVWinApp.h"
+#include "ui/ZVCustomizeDlg.h"
 #include "ui/ZVMainFrame.h"
 #include "ui/ZVToolBarManager.h"
 
@@ -103,12 +104,18 @@ ZVCustomizeSheet::ZVCustomizeSheet(ZVMainFrame& frame, QWidget* parent)
     commands_->setObjectName("commandList");
     commands_->setDragEnabled(true);
     commands_->setDragDropMode(QAbstractItemView::DragOnly);
+    keys_ = new ZVCustomizeDlg(frame, commandPage);
     commandLayout->addWidget(groupList_, 1);
     commandLayout->addWidget(commands_, 2);
+    commandLayout->addWidget(keys_, 2);
     pages_->addTab(commandPage, QStringLiteral("Commands"));
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+        keys_->Apply();
+        accept();
+    });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     connect(toolbars_, &QListWidget::currentRowChanged, this, [this](int row) {
@@ -122,6 +129,10 @@ ZVCustomizeSheet::ZVCustomizeSheet(ZVMainFrame& frame, QWidget* parent)
     connect(name_, &QLineEdit::editingFinished, this, [this] { Rename(); });
     connect(large_, &QCheckBox::toggled, this, [this](bool on) { frame_.ToolBars().SetLargeButtons(on); });
     connect(groupList_, &QListWidget::currentRowChanged, this, [this](int row) { ShowGroup(row); });
+    connect(commands_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
+        if (item) keys_->SetCurrentCommand(item->data(Qt::UserRole).toUInt());
+    });
+    frame_.ToolBars().SetButtonSelected([this](unsigned id) { keys_->SetCurrentCommand(id); });
 
     FillToolbarList();
     toolbars_->setCurrentRow(0);
@@ -130,6 +141,7 @@ ZVCustomizeSheet::ZVCustomizeSheet(ZVMainFrame& frame, QWidget* parent)
 }
 
 ZVCustomizeSheet::~ZVCustomizeSheet() {
+    frame_.ToolBars().SetButtonSelected(nullptr);
     frame_.ToolBars().SetCustomizeMode(false);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The Tools-Customize sheet: the toolbar list (show, hide, rename, large buttons) and the command page,
-// whose groups of commands are dragged onto the toolbars. While it is up the toolbar manager is in
+// whose groups of commands are dragged onto the toolbars and whose selected command gets its keys and
+// mouse buttons (OK applies them). While it is up the toolbar manager is in
 // customize mode: toolbar buttons are dragged instead of pressed.
 #include <QDialog>
 
@@ -11,6 +12,7 @@ class QCheckBox;
 class QLineEdit;
 class QListWidget;
 class QTabWidget;
+class ZVCustomizeDlg;
 class ZVMainFrame;
 
 class ZVCustomizeSheet : public QDialog {
@@ -30,6 +32,8 @@ public:
     QCheckBox* LargeButtons() const { return large_; }
     QListWidget* GroupList() const { return groupList_; }
     QListWidget* CommandList() const { return commands_; }
+    // The command's keys and mouse buttons, applied when the sheet is closed with OK.
+    ZVCustomizeDlg* Keys() const { return keys_; }
     // Lists the toolbars again, keeping the selected row.
     void FillToolbarList();
 
@@ -45,4 +49,5 @@ private:
     QCheckBox* large_ = nullptr;
     QListWidget* groupList_ = nullptr;
     QListWidget* commands_ = nullptr;
+    ZVCustomizeDlg* keys_ = nullptr;
 };

@@ -375,6 +375,7 @@ bool ZVToolBarManager::eventFilter(QObject* watched, QEvent* event) {
             const unsigned id = watched->property(kIdProperty).toUInt();
             for (QAction* action : bar->actions()) {
                 if (IdOf(action) == id && bar->widgetForAction(action) == watched) {
+                    if (customizing_ && selected_) selected_(id);
                     StartDrag(*bar, action);
                     return true;
                 }

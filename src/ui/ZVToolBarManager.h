@@ -34,6 +34,8 @@ public:
 
     // Where a pressed button's command goes (none: nowhere).
     void SetCommandSink(std::function<void(unsigned id)> sink) { sink_ = std::move(sink); }
+    // Told the command of a toolbar button the user picks up in customize mode (null: nobody).
+    void SetButtonSelected(std::function<void(unsigned id)> selected) { selected_ = std::move(selected); }
 
     // Defines a toolbar with the next free bar id, docked in `area`; null when all bar ids are taken.
     QToolBar* DefineToolbar(const QString& title, const std::vector<unsigned>& ids, Qt::ToolBarArea area);
@@ -100,6 +102,7 @@ private:
 
     QMainWindow& frame_;
     std::function<void(unsigned)> sink_;
+    std::function<void(unsigned)> selected_;
     std::vector<QToolBar*> bars_;
     std::map<unsigned, Images> images_;
     bool large_ = false;
