@@ -2,6 +2,7 @@
 
 #include "app/ZVApplication.h"
 #include "services/ZVWinApp.h"
+#include "ui/ZVImageLists.h"
 #include "ui/ZVInterfaceFonts.h"
 #include "ui/ZVMainFrame.h"
 #include "ui/ZVQtMessageBoxes.h"
@@ -20,7 +21,20 @@ ZVFrameStartup::ZVFrameStartup(ZVApplication& app, ZVQtMessageBoxes* boxes) : ap
         ZVInterfaceFonts::Create();
         return true;
     });
+    app.AddToStep(Step::CreateImageLists, [] {
+        ZVImageLists::Create();
+        return true;
+    });
+    app.AddToStep(Step::LoadProfileSettings, [this] {
+        recent_.ReadList();
+        return true;
+    });
     app.AddToStep(Step::CreateMainFrame, [this] { return CreateFrame(); });
+    app.AddToStep(Step::RegisterShellFileTypes, [this] {
+        // Files dropped on the window open as files opened by their path do.
+        if (frame_) frame_->setAcceptDrops(true);
+        return true;
+    });
     app.AddToStep(Step::ReadKeymap, [this] {
         if (frame_) frame_->LoadKeymap(app_.KeymapFile());
         return true;
@@ -32,6 +46,9 @@ ZVFrameStartup::ZVFrameStartup(ZVApplication& app, ZVQtMessageBoxes* boxes) : ap
 
 ZVFrameStartup::~ZVFrameStartup() {
     CloseSplash();
+    // The window goes first: it shows the list and the images.
+    frame_.reset();
+    ZVImageLists::Release();
 }
 
 QPixmap ZVFrameStartup::SplashPicture(const QString& name) {
@@ -77,6 +94,7 @@ void ZVFrameStartup::CloseSplash() {
 
 bool ZVFrameStartup::CreateFrame() {
     frame_ = std::make_unique<ZVMainFrame>();
+    frame_->SetRecentFiles(&recent_);
     if (!frame_->Create()) {
         frame_.reset();
         return false;

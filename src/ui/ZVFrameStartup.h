@@ -1,7 +1,9 @@
 #pragma once
 // The start-up steps that need the screen, added to the application's steps: the splash window, the
-// interface fonts, the main window, the bar state, the window's placement and showing it. The main
-// window lives here from its step until shut-down.
+// interface fonts, the image lists, the recent-file list, the main window and the files dropped on it, the
+// bar state, the window's placement and showing it. The main window lives here from its step until shut-down.
+#include "app/ZVRecentFileList.h"
+
 #include <QPointer>
 #include <QSplashScreen>
 
@@ -21,6 +23,8 @@ public:
     ~ZVFrameStartup();
 
     ZVMainFrame* Frame() const { return frame_.get(); }
+    // The recent-file list, read at the profile step and shown in the main window's File menu.
+    ZVRecentFileList& RecentFiles() { return recent_; }
     QSplashScreen* Splash() const { return splash_; }
     // The splash picture: a drawing of our own with the product's full name.
     static QPixmap SplashPicture(const QString& name);
@@ -36,6 +40,7 @@ private:
     ZVApplication& app_;
     ZVQtMessageBoxes* boxes_ = nullptr;
     QPointer<QSplashScreen> splash_;
+    ZVRecentFileList recent_;
     std::unique_ptr<ZVMainFrame> frame_;
     bool placed_ = false;
 };

@@ -1,6 +1,7 @@
 #include "ui/ZVMainFrame.h"
 
 #include "app/ZVConvBarInterface.h"
+#include "app/ZVRecentFileList.h"
 #include "app/ZVWinKeys.h"
 #include "services/ZVLanguageCatalog.h"
 #include "services/ZVSettingsStore.h"
@@ -20,6 +21,10 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMimeData>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QContextMenuEvent>
@@ -133,7 +138,6 @@ bool ZVMainFrame::Create() {
     mdi_ = new QMdiArea(this);
     mdi_->setObjectName("mdiClient");
     setCentralWidget(mdi_);
-    setAcceptDrops(true);
 
     toolBars_->SetLocked(ZVWinApp::Settings() &&
                          ZVWinApp::Settings()->GetBool("Misc", "LockControlBars", false));
@@ -149,8 +153,16 @@ bool ZVMainFrame::Create() {
         FillMenu(*menu, item.children, true);
     }
     for (QMenu* menu : menuBar()->findChildren<QMenu*>()) {
-        for (QAction* action : menu->actions())
-            if (action->property("zvCommandId").toUInt() == WindowCascade) windowMenu_ = menu;
+        for (QAction* action : menu->actions()) {
+            const unsigned id = action->property("zvCommandId").toUInt();
+            if (id == WindowCascade) windowMenu_ = menu;
+            if (id == FirstRecentFile) fileMenu_ = menu;
+        }
+    }
+    if (fileMenu_) {
+        recentPlaceholder_ = MenuAction(FirstRecentFile)->text();
+        connect(fileMenu_, &QMenu::aboutToShow, this, [this] { RefreshRecentFileMenu(); });
+        RefreshRecentFileMenu();
     }
     if (windowMenu_) {
         connect(windowMenu_, &QMenu::aboutToShow, this, [this] { RefreshWindowMenu(); });
@@ -334,6 +346,19 @@ bool ZVMainFrame::RunFrameCommand(unsigned id) {
                     (void)settings->PutBool("Misc", "LockControlBars", locked, false);
             });
         default:
+            if (id >= FirstRecentFile && id <= LastRecentFile) {
+                if (!opener_ || !recent_) return false;
+                core_->RunHandler(id, ZVPreamble::CancelRestart, [this, id] {
+                    const std::size_t n = id - FirstRecentFile;
+                    if (n >= recent_->Entries().size()) return;
+                    const std::string path = recent_->Entries()[n];
+                    if (OpenDocumentFile(path)) return;
+                    // A file that no longer opens leaves the list.
+                    recent_->Remove(n);
+                    recent_->WriteList();
+                });
+                return true;
+            }
             if (id >= kFirstToolbarToggle && id <= kLastToolbarToggle) {
                 core_->RunHandler(
                     id, ZVPreamble::None,
@@ -394,6 +419,11 @@ bool ZVMainFrame::UpdateFrameCommand(unsigned id, ZVCmdUI& ui) {
             ui.Enable(true);
             return true;
         default:
+            if (id >= FirstRecentFile && id <= LastRecentFile) {
+                const std::size_t n = id - FirstRecentFile;
+                ui.Enable(opener_ && recent_ && n < recent_->Entries().size());
+                return true;
+            }
             if (id >= kFirstToolbarToggle && id <= kLastToolbarToggle) {
                 const auto bars = toolBars_->Toolbars();
                 const std::size_t n = id - kFirstToolbarToggle;
@@ -541,6 +571,69 @@ void ZVMainFrame::RefreshWindowMenu() {
     QAction* list = CommandActionFor(WindowManage, Text(934), windowMenu_, false);
     list->setEnabled(enabled);
     windowMenu_->addAction(list);
+}
+
+bool ZVMainFrame::OpenDocumentFile(const std::string& path) {
+    if (!opener_ || !opener_(path)) return false;
+    if (recent_) {
+        recent_->Add(path);
+        recent_->WriteList();
+    }
+    return true;
+}
+
+void ZVMainFrame::RefreshRecentFileMenu() {
+    if (!fileMenu_) return;
+    // The entries, or the placeholder alone, stand where the placeholder stood.
+    QAction* before = nullptr;
+    const QList<QAction*> present = fileMenu_->actions();
+    for (qsizetype i = 0; i < present.size(); ++i) {
+        const unsigned id = present[i]->property("zvCommandId").toUInt();
+        if (id < FirstRecentFile || id > LastRecentFile) continue;
+        before = i + 1 < present.size() ? present[i + 1] : nullptr;
+        fileMenu_->removeAction(present[i]);
+        if (present[i] != MenuAction(FirstRecentFile)) present[i]->deleteLater();
+    }
+    const std::vector<std::string> none;
+    const std::vector<std::string>& entries = recent_ ? recent_->Entries() : none;
+    QAction* placeholder = MenuAction(FirstRecentFile);
+    if (entries.empty()) {
+        if (placeholder) {
+            placeholder->setText(recentPlaceholder_);
+            fileMenu_->insertAction(before, placeholder);
+            placeholder->setEnabled(false);
+        }
+        return;
+    }
+    for (std::size_t i = 0; i < entries.size() && i <= LastRecentFile - FirstRecentFile; ++i) {
+        const unsigned id = FirstRecentFile + unsigned(i);
+        QString shown = QString::fromStdString(entries[i]);
+        if (shown.size() > 60) shown = shown.left(20) + QStringLiteral("...") + shown.right(37);
+        shown.replace('&', QStringLiteral("&&"));
+        QAction* item = i == 0 && placeholder ? placeholder : CommandActionFor(id, {}, fileMenu_, false);
+        item->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(shown));
+        item->setEnabled(bool(opener_));
+        fileMenu_->insertAction(before, item);
+    }
+}
+
+void ZVMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+    if (!opener_ || !event->mimeData()->hasUrls()) return;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile()) return event->acceptProposedAction();
+}
+
+void ZVMainFrame::dropEvent(QDropEvent* event) {
+    if (!opener_ || !event->mimeData()->hasUrls()) return;
+    event->acceptProposedAction();
+    activateWindow();
+    std::vector<std::string> paths;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile()) paths.push_back(QFileInfo(url.toLocalFile()).absoluteFilePath().toStdString());
+    // Each file opens as a file opened by its path does; a failure is the opener's to report.
+    core_->ExceptionFrame([&] {
+        for (const std::string& path : paths) (void)OpenDocumentFile(path);
+    });
 }
 
 void ZVMainFrame::AddDesignFileToTree(const QString& title) {

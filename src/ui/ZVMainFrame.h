@@ -31,6 +31,7 @@ class QToolBar;
 class QTreeWidget;
 class QDockWidget;
 class ZVMinimalConvBar;
+class ZVRecentFileList;
 class ZVFrameHost;
 class ZVToolBarManager;
 class ZVWorkspaceMgr;
@@ -60,6 +61,8 @@ public:
         WindowCascade = 57650,
         WindowTileHorizontally = 57651,
         WindowTileVertically = 57652,
+        FirstRecentFile = 57616,  // the recent-file entries, in the File menu
+        LastRecentFile = 57631,
     };
 
     explicit ZVMainFrame(QWidget* parent = nullptr);
@@ -135,6 +138,19 @@ public:
     // and builds the accelerators: start-up's keymap step.
     void LoadKeymap(const std::string& path);
 
+    // Opening a file by its path (a recent file, a file dropped on the window) goes to the opener the
+    // document windows give; without one nothing is opened. True when the file was opened: it then
+    // goes first in the recent-file list.
+    using DocumentOpener = std::function<bool(const std::string& path)>;
+    void SetDocumentOpener(DocumentOpener opener) { opener_ = std::move(opener); }
+    bool OpenDocumentFile(const std::string& path);
+    // The recent-file list the File menu shows (kept, not owned; null: none). An entry that no
+    // longer opens is taken off it.
+    void SetRecentFiles(ZVRecentFileList* list) { recent_ = list; }
+    ZVRecentFileList* RecentFiles() const { return recent_; }
+    // Puts the recent-file entries in place of the File menu's placeholder, as the menu opens.
+    void RefreshRecentFileMenu();
+
     // Adds a plain node for a design file until the part tree can show its parts.
     void AddDesignFileToTree(const QString& title);
 
@@ -168,6 +184,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void BuildStatusBar();
@@ -239,4 +257,8 @@ private:
     std::optional<ZVS::AccelBlockState> previewKept_;  // the blocking state before print preview
     QProgressBar* progress_ = nullptr;
     std::unique_ptr<ZVFrameHost> host_;
+    DocumentOpener opener_;
+    ZVRecentFileList* recent_ = nullptr;
+    QMenu* fileMenu_ = nullptr;
+    QString recentPlaceholder_;
 };

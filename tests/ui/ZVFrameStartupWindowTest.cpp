@@ -2,7 +2,9 @@
 // folder: splash, main window, placement and bar state, and the close that keeps them.
 #include "app/ZVApplication.h"
 #include "tests/support/ZVScratchFolder.h"
+#include "services/ZVSettingsStore.h"
 #include "ui/ZVFrameStartup.h"
+#include "ui/ZVImageLists.h"
 #include "ui/ZVMainFrame.h"
 #include "ui/ZVQtMessageBoxes.h"
 #include "ui/ZVToolBarManager.h"
@@ -70,10 +72,23 @@ TEST_F(ZVFrameStartupWindowTest, StartsShowsTheFrameAndKeepsItsPlaceAcrossRuns) 
         frame.Frame()->close();
         app.Shutdown();
     }
+    {
+        ZVSettingsStore store(dir / "user.conf", dir / "machine.conf");
+        ASSERT_TRUE(store.PutString("Recent File List", "File1", "/parts/Gearbox.zvd", "", false));
+        ASSERT_TRUE(store.PutString("Recent File List", "File3", "/parts/Shaft.zvd", "", false));
+    }
     ZVApplication app(Options());
     ZVFrameStartup frame(app, boxes);
     ASSERT_TRUE(app.InitInstance());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.Frame()));
+    // The image lists, the recent-file list (read at the profile step, empty entries passed over)
+    // and the files dropped on the window.
+    EXPECT_EQ(ZVImageLists::LevelStates().images.size(), 4u);
+    EXPECT_EQ(ZVImageLists::NodeMarks().overlay1, 4);
+    EXPECT_EQ(frame.RecentFiles().Entries(),
+              (std::vector<std::string>{"/parts/Gearbox.zvd", "/parts/Shaft.zvd"}));
+    EXPECT_EQ(frame.Frame()->RecentFiles(), &frame.RecentFiles());
+    EXPECT_TRUE(frame.Frame()->acceptDrops());
     EXPECT_EQ(frame.Frame()->size(), QSize(820, 610));
     EXPECT_FALSE(frame.Frame()->SettingsBar()->isVisible());
     EXPECT_TRUE(frame.Frame()->DockingWindow()->isVisible());

@@ -1,10 +1,16 @@
 #include "tests/ui/ZVFrameFixture.h"
 #include "app/ZVInputEvent.h"
 #include "entities/document/ZVPartDoc.h"
+#include "app/ZVRecentFileList.h"
+#include "ui/ZVImageLists.h"
 #include "ui/ZVMinimalConvBar.h"
 #include "ui/ZVToolBarManager.h"
 
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QStatusTipEvent>
 
 #include <climits>
@@ -227,6 +233,101 @@ TEST_F(ZVMainFrameTest, TheWindowIsTheHostWhileItLives) {
     EXPECT_TRUE(ZVWinApp::DBLocked()) << "a lock taken under the window is still held";
     ZVWinApp::UnlockDB();
     EXPECT_FALSE(ZVWinApp::DBLocked());
+}
+
+// The File menu's entries of the recent-file list, as it shows them.
+QStringList RecentEntries(ZVMainFrame& frame) {
+    QMenu* file = nullptr;
+    for (QAction* menu : frame.menuBar()->actions())
+        if (menu->text() == "&File") file = menu->menu();
+    EXPECT_NE(file, nullptr);
+    if (!file) return {};
+    emit file->aboutToShow();
+    QStringList entries;
+    for (QAction* item : file->actions()) {
+        const unsigned id = item->property("zvCommandId").toUInt();
+        if (id >= ZVMainFrame::FirstRecentFile && id <= ZVMainFrame::LastRecentFile)
+            entries << item->text() + (item->isEnabled() ? "" : " (off)");
+    }
+    return entries;
+}
+
+TEST_F(ZVMainFrameTest, RecentFilesOpenFromTheFileMenuAndOnesThatFailLeaveIt) {
+    ZVRecentFileList recent;
+    recent.Add("/parts/Shaft.zvd");
+    recent.Add("/parts/Gearbox.zvd");
+    auto frame = std::make_unique<ZVMainFrame>();
+    frame->SetRecentFiles(&recent);
+    ASSERT_TRUE(frame->Create());
+    frame->show();
+    EXPECT_EQ(RecentEntries(*frame),
+              (QStringList{"&1 /parts/Gearbox.zvd (off)", "&2 /parts/Shaft.zvd (off)"}))
+        << "nothing opens files yet";
+
+    std::vector<std::string> opened;
+    frame->SetDocumentOpener([&](const std::string& path) {
+        opened.push_back(path);
+        return path != "/parts/Gearbox.zvd";  // that one is gone
+    });
+    EXPECT_EQ(RecentEntries(*frame), (QStringList{"&1 /parts/Gearbox.zvd", "&2 /parts/Shaft.zvd"}));
+    Run(*frame, ZVMainFrame::FirstRecentFile + 1);
+    EXPECT_EQ(opened, (std::vector<std::string>{"/parts/Shaft.zvd"}));
+    EXPECT_EQ(recent.Entries(), (std::vector<std::string>{"/parts/Shaft.zvd", "/parts/Gearbox.zvd"}));
+    Run(*frame, ZVMainFrame::FirstRecentFile + 1);
+    EXPECT_EQ(recent.Entries(), (std::vector<std::string>{"/parts/Shaft.zvd"})) << "a file that fails leaves";
+    EXPECT_EQ(host.settings->GetString("Recent File List", "File1", ""), "/parts/Shaft.zvd");
+    EXPECT_EQ(host.settings->GetString("Recent File List", "File2", ""), "");
+    EXPECT_EQ(RecentEntries(*frame), (QStringList{"&1 /parts/Shaft.zvd"}));
+
+    recent.Remove(0);
+    EXPECT_EQ(RecentEntries(*frame), (QStringList{"Recent File (off)"})) << "the placeholder, greyed";
+}
+
+TEST_F(ZVMainFrameTest, DroppedFilesOpenByTheirPaths) {
+    auto frame = MakeFrame();
+    frame->setAcceptDrops(true);
+    frame->show();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile("/parts/Gearbox.zvd"), QUrl("https://example.com/a.zvd"),
+                  QUrl::fromLocalFile("/parts/Shaft.zvd")});
+    const auto drop = [&](std::vector<std::string>* opened) {
+        QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(frame.get(), &enter);
+        if (!enter.isAccepted()) return false;
+        QDropEvent dropped(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(frame.get(), &dropped);
+        return opened != nullptr;
+    };
+    EXPECT_FALSE(drop(nullptr)) << "refused while nothing can open files";
+
+    std::vector<std::string> opened;
+    frame->SetDocumentOpener([&](const std::string& path) {
+        opened.push_back(path);
+        if (path == "/parts/Shaft.zvd") throw std::runtime_error("damaged");
+        return true;
+    });
+    EXPECT_TRUE(drop(&opened));
+    EXPECT_EQ(opened, (std::vector<std::string>{"/parts/Gearbox.zvd", "/parts/Shaft.zvd"}))
+        << "local files only, in order";
+    ASSERT_EQ(boxes->Shown().size(), 1u) << "an opener that throws is caught by the exception frame";
+}
+
+TEST_F(ZVMainFrameTest, ImageListsHoldTheirImagesAndOverlays) {
+    ZVImageLists::Create();
+    const struct {
+        const ZVImageLists::List& list;
+        std::size_t count;
+        int overlay;
+    } cases[] = {{ZVImageLists::LevelStates(), 4, 3}, {ZVImageLists::NodeMarks(), 5, 4}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(c.list.images.size(), c.count);
+        EXPECT_EQ(c.list.overlay1, c.overlay);
+        for (const QPixmap& image : c.list.images) EXPECT_EQ(image.size(), QSize(16, 16));
+        EXPECT_NE(ZVImageLists::WithOverlay(c.list, 0).toImage(), c.list.images[0].toImage());
+        EXPECT_TRUE(ZVImageLists::WithOverlay(c.list, int(c.count)).isNull());
+    }
+    ZVImageLists::Release();
+    EXPECT_TRUE(ZVImageLists::LevelStates().images.empty());
 }
 
 }  // namespace

@@ -1,0 +1,41 @@
+#include "app/ZVRecentFileList.h"
+
+#include "services/ZVWinApp.h"
+
+#include <algorithm>
+
+namespace {
+std::string EntryName(std::size_t i) {
+    return "File" + std::to_string(i + 1);
+}
+}  // namespace
+
+void ZVRecentFileList::ReadList() {
+    entries_.clear();
+    for (std::size_t i = 0; i < size_; ++i) {
+        const std::string path = ZVWinApp::GetSetting(kSection, EntryName(i).c_str(), "");
+        if (!path.empty() && std::find(entries_.begin(), entries_.end(), path) == entries_.end())
+            entries_.push_back(path);
+    }
+}
+
+void ZVRecentFileList::WriteList() const {
+    for (std::size_t i = 0; i < size_; ++i) {
+        const std::string name = EntryName(i);
+        if (i < entries_.size())
+            (void)ZVWinApp::PutSetting(kSection, name.c_str(), entries_[i], std::string());
+        else
+            (void)ZVWinApp::DeleteSetting(kSection, name.c_str());
+    }
+}
+
+void ZVRecentFileList::Add(const std::string& path) {
+    if (path.empty() || size_ == 0) return;
+    std::erase(entries_, path);
+    entries_.insert(entries_.begin(), path);
+    if (entries_.size() > size_) entries_.resize(size_);
+}
+
+void ZVRecentFileList::Remove(std::size_t index) {
+    if (index < entries_.size()) entries_.erase(entries_.begin() + long(index));
+}

@@ -1,0 +1,26 @@
+#pragma once
+// The two image lists that start-up makes for the trees of the program: the level states (images
+// of 16 pixels: 0 displayed and selectable, 1 displayed only, 2 hidden, and the active-level mark,
+// which is overlay image 1) and the part-tree marks (four node marks and, as overlay image 1, the
+// mark of a node that refers to another file). The pictures are drawings of our own.
+#include <QPixmap>
+
+#include <vector>
+
+class ZVImageLists {
+public:
+    static constexpr int kImageSize = 16;
+
+    struct List {
+        std::vector<QPixmap> images;
+        int overlay1 = -1;  // the image drawn over another as overlay 1
+    };
+
+    // Makes both lists (again); needs the QApplication.
+    static void Create();
+    static void Release();
+    static const List& LevelStates();
+    static const List& NodeMarks();
+    // `image` of `list` with its overlay 1 drawn over it; an empty picture for an index past the end.
+    static QPixmap WithOverlay(const List& list, int image);
+};
