@@ -236,7 +236,8 @@ void ZVCustomizeDlg::Refresh() {
     unsigned bound = 0;
     if (choice >= 0) {
         chosen = true;
-        const auto it = mouse_.find(ZVMainFrameCore::MouseKeyFor(choice, shift_->isChecked(), ctrl_->isChecked()));
+        const auto it =
+            mouse_.find(ZVMainFrameCore::MouseKeyFor(choice, shift_->isChecked(), ctrl_->isChecked()));
         if (it != mouse_.end()) bound = it->second;
     } else if (HotKeyNow(flags, key)) {
         chosen = true;

@@ -64,7 +64,8 @@ TEST_F(ZVCustomizeDlgTest, CtrlWithTheMiddleButtonStoresMouseKey24) {
     ASSERT_TRUE(bytes);
     bool found = false;
     for (std::size_t i = 0; i + 8 <= bytes->size(); i += 8) {
-        const unsigned key = (*bytes)[i] | (*bytes)[i + 1] << 8 | (*bytes)[i + 2] << 16 | unsigned((*bytes)[i + 3]) << 24;
+        const unsigned key =
+            (*bytes)[i] | (*bytes)[i + 1] << 8 | (*bytes)[i + 2] << 16 | unsigned((*bytes)[i + 3]) << 24;
         const unsigned id =
             (*bytes)[i + 4] | (*bytes)[i + 5] << 8 | (*bytes)[i + 6] << 16 | unsigned((*bytes)[i + 7]) << 24;
         if (key == 24) found = id == kTree;
