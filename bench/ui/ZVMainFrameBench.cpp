@@ -1,6 +1,8 @@
 // Start-up of the main window to its first paint: the frame with its bars, toolbars, menus and a
-// keymap of 300 entries, against a bare QMainWindow built in the same run with the same actions,
-// menus, toolbars and shortcuts. Both run on Qt's offscreen platform; the ratio is what counts.
+// keymap of 300 entries (its own shortcut table), against a bare QMainWindow built in the same run
+// with the same actions, menus, toolbars and 300 shortcuts of Qt's. Both run on Qt's offscreen
+// platform; the ratio is what counts.
+#include "app/ZVWinKeys.h"
 #include "services/ZVLanguageCatalog.h"
 #include "services/ZVSettingsStore.h"
 #include "tests/support/ZVScratchFolder.h"
@@ -53,16 +55,35 @@ void ShowUntilPainted(QMainWindow& window) {
     window.removeEventFilter(&watch);
 }
 
-// A keymap of 300 entries: Ctrl/Alt/Shift combinations of letters, digits and function keys, each on
-// an action of its own command.
-void AddKeymap(QMainWindow& window) {
-    static const Qt::KeyboardModifiers kModifiers[] = {
-        Qt::ControlModifier, Qt::AltModifier, Qt::ControlModifier | Qt::ShiftModifier,
-        Qt::AltModifier | Qt::ShiftModifier, Qt::ControlModifier | Qt::AltModifier};
+// A keymap of 300 entries: Ctrl/Alt/Shift combinations of letters, digits and function keys, each
+// bound to a command of its own.
+const Qt::KeyboardModifiers kModifiers[] = {
+    Qt::ControlModifier, Qt::AltModifier, Qt::ControlModifier | Qt::ShiftModifier,
+    Qt::AltModifier | Qt::ShiftModifier, Qt::ControlModifier | Qt::AltModifier};
+int KeymapKey(int i) {
+    return i % 60 < 26   ? Qt::Key_A + i % 60
+           : i % 60 < 36 ? Qt::Key_0 + i % 60 - 26
+                         : Qt::Key_F1 + i % 60 - 36;
+}
+
+// The frame's own way: its keyboard map, from which it builds its accelerators (it matches keys
+// itself, so that the keyboard blocking applies) and the keys its menus show.
+void AddKeymap(ZVMainFrame& frame) {
+    auto& entries = frame.Shortcuts().Entries();
+    entries.clear();
     for (int i = 0; i < kKeymapEntries; ++i) {
-        const int key = i % 60 < 26   ? Qt::Key_A + i % 60
-                        : i % 60 < 36 ? Qt::Key_0 + i % 60 - 26
-                                      : Qt::Key_F1 + i % 60 - 36;
+        const unsigned char flags =
+            ZVWinKeys::FlagsFromQtModifiers(int(kModifiers[i / 60])) | ZVWinKeys::kVirtKey;
+        entries.push_back(
+            {flags, std::uint16_t(ZVWinKeys::FromQtKey(KeymapKey(i))), std::uint16_t(41000 + i)});
+    }
+    frame.BuildAccelerators();
+}
+
+// Qt's way: an action with its shortcut per entry.
+void AddKeymap(QMainWindow& window) {
+    for (int i = 0; i < kKeymapEntries; ++i) {
+        const int key = KeymapKey(i);
         auto* action = new QAction(&window);
         action->setShortcut(QKeySequence(QKeyCombination(kModifiers[i / 60], Qt::Key(key))));
         action->setShortcutContext(Qt::WindowShortcut);
