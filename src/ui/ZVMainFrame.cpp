@@ -789,7 +789,8 @@ bool ZVMainFrame::OnMousePress(QWidget* widget, const QMouseEvent& press) {
             ZVDialogButtons::PressDialogButton(DialogOf(widget), button);
         return true;  // swallowed, mapped or not
     }
-    if (!BelongsTo(widget, this)) return false;
+    // Menus and other pop-ups of the window keep their clicks, as the menu loop does.
+    if (!BelongsTo(widget, this) || widget->window()->windowType() == Qt::Popup) return false;
     (void)core_->PreTranslateMouse(key, IsTreeOrEdit(widget) ? ZVMainFrameCore::MouseTarget::TreeOrEdit
                                                              : ZVMainFrameCore::MouseTarget::Other);
     return false;
