@@ -19,7 +19,8 @@ ZVFrameHost::~ZVFrameHost() {
     outer_.SetCurrentTexts(CurrentTexts());
     if (DBLocked() && !outer_.DBLocked()) outer_.LockDB();
     while (!DBLocked() && outer_.DBLocked()) outer_.UnlockDB();
-    (void)ZVHost::Install(previous_);
+    // Hosts come and go in stack order: only the one in charge hands back.
+    if (&ZVHost::Get() == this) (void)ZVHost::Install(previous_);
 }
 
 void ZVFrameHost::ShowProgress(std::string_view text, unsigned position, unsigned range) {
