@@ -17,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 
@@ -102,59 +103,98 @@ struct Host {
     ZVTestHost host;
 };
 
+// The main window to its first paint; it goes again afterwards, outside the time.
+std::unique_ptr<ZVMainFrame> FrameToFirstPaint() {
+    auto frame = std::make_unique<ZVMainFrame>();
+    if (!frame->Create()) return nullptr;
+    AddKeymap(*frame);
+    frame->resize(1000, 700);
+    ShowUntilPainted(*frame);
+    return frame;
+}
+
+// The same menus, toolbars (with the same command pictures) and shortcuts on a plain QMainWindow,
+// without the frame's status panes and docked bars.
+std::unique_ptr<QMainWindow> BareToFirstPaint(const ZVLanguageCatalog& texts) {
+    auto window = std::make_unique<QMainWindow>();
+    auto* pictures = new ZVToolBarManager(*window);  // the window owns it
+    const std::function<void(QMenu&, const std::vector<ZVCatalogMenuItem>&)> fill =
+        [&](QMenu& menu, const std::vector<ZVCatalogMenuItem>& items) {
+            for (const ZVCatalogMenuItem& item : items) {
+                if (item.kind == ZVCatalogMenuItem::Kind::Separator) menu.addSeparator();
+                if (item.kind == ZVCatalogMenuItem::Kind::Popup)
+                    fill(*menu.addMenu(QString::fromStdString(item.text)), item.children);
+                if (item.kind == ZVCatalogMenuItem::Kind::Command)
+                    menu.addAction(QString::fromStdString(item.text));
+            }
+        };
+    for (const ZVCatalogMenuItem& popup : *texts.Menu(125))
+        fill(*window->menuBar()->addMenu(QString::fromStdString(popup.text)), popup.children);
+    for (const ZVCatalogMenuItem& popup : *texts.Menu(904)) {
+        QToolBar* bar = window->addToolBar(QString::fromStdString(popup.text));
+        for (const ZVCatalogMenuItem& item : popup.children) {
+            if (item.kind == ZVCatalogMenuItem::Kind::Separator) bar->addSeparator();
+            if (item.kind == ZVCatalogMenuItem::Kind::Command)
+                bar->addAction(pictures->ButtonIcon(item.id), "");
+        }
+    }
+    AddKeymap(*window);
+    window->resize(1000, 700);
+    ShowUntilPainted(*window);
+    return window;
+}
+
+template <class Window>
+void Discard(benchmark::State& state, Window& window) {
+    state.PauseTiming();
+    window.reset();
+    QApplication::processEvents();
+    state.ResumeTiming();
+}
+
 void BM_MainFrameToFirstPaint(benchmark::State& state) {
     Host host;
     for (auto _ : state) {
-        auto frame = std::make_unique<ZVMainFrame>();
-        if (!frame->Create()) state.SkipWithError("the frame was not created");
-        AddKeymap(*frame);
-        frame->resize(1000, 700);
-        ShowUntilPainted(*frame);
-        state.PauseTiming();
-        frame.reset();
-        QApplication::processEvents();
-        state.ResumeTiming();
+        auto frame = FrameToFirstPaint();
+        if (!frame) state.SkipWithError("the frame was not created");
+        Discard(state, frame);
     }
 }
 BENCHMARK(BM_MainFrameToFirstPaint)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// The same menus, toolbars (with the same command pictures) and shortcuts on a plain QMainWindow,
-// without the frame's status panes and docked bars.
 void BM_BareMainWindowToFirstPaint(benchmark::State& state) {
     Host host;
-    const ZVLanguageCatalog& texts = *host.host.texts;
     for (auto _ : state) {
-        auto window = std::make_unique<QMainWindow>();
-        auto* pictures = new ZVToolBarManager(*window);  // the window owns it
-        const std::function<void(QMenu&, const std::vector<ZVCatalogMenuItem>&)> fill =
-            [&](QMenu& menu, const std::vector<ZVCatalogMenuItem>& items) {
-                for (const ZVCatalogMenuItem& item : items) {
-                    if (item.kind == ZVCatalogMenuItem::Kind::Separator) menu.addSeparator();
-                    if (item.kind == ZVCatalogMenuItem::Kind::Popup)
-                        fill(*menu.addMenu(QString::fromStdString(item.text)), item.children);
-                    if (item.kind == ZVCatalogMenuItem::Kind::Command)
-                        menu.addAction(QString::fromStdString(item.text));
-                }
-            };
-        for (const ZVCatalogMenuItem& popup : *texts.Menu(125))
-            fill(*window->menuBar()->addMenu(QString::fromStdString(popup.text)), popup.children);
-        for (const ZVCatalogMenuItem& popup : *texts.Menu(904)) {
-            QToolBar* bar = window->addToolBar(QString::fromStdString(popup.text));
-            for (const ZVCatalogMenuItem& item : popup.children) {
-                if (item.kind == ZVCatalogMenuItem::Kind::Separator) bar->addSeparator();
-                if (item.kind == ZVCatalogMenuItem::Kind::Command)
-                    bar->addAction(pictures->ButtonIcon(item.id), "");
-            }
-        }
-        AddKeymap(*window);
-        window->resize(1000, 700);
-        ShowUntilPainted(*window);
-        state.PauseTiming();
-        window.reset();
-        QApplication::processEvents();
-        state.ResumeTiming();
+        auto window = BareToFirstPaint(*host.host.texts);
+        Discard(state, window);
     }
 }
 BENCHMARK(BM_BareMainWindowToFirstPaint)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Both in turn, each round one of each, so that a busy machine slows both sides alike: the mean of
+// each side and their ratio are counters (the iteration time is the pair's).
+void BM_FirstPaintFrameAgainstBare(benchmark::State& state) {
+    Host host;
+    using Clock = std::chrono::steady_clock;
+    double frameMs = 0, bareMs = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        auto frame = FrameToFirstPaint();
+        const auto t1 = Clock::now();
+        if (!frame) state.SkipWithError("the frame was not created");
+        Discard(state, frame);
+        const auto t2 = Clock::now();
+        auto window = BareToFirstPaint(*host.host.texts);
+        const auto t3 = Clock::now();
+        Discard(state, window);
+        frameMs += std::chrono::duration<double, std::milli>(t1 - t0).count();
+        bareMs += std::chrono::duration<double, std::milli>(t3 - t2).count();
+    }
+    const double n = double(state.iterations());
+    state.counters["frame_ms"] = frameMs / n;
+    state.counters["bare_ms"] = bareMs / n;
+    state.counters["ratio"] = bareMs > 0 ? frameMs / bareMs : 0;
+}
+BENCHMARK(BM_FirstPaintFrameAgainstBare)->Unit(benchmark::kMillisecond)->MinTime(4.0);
 
 }  // namespace
