@@ -110,7 +110,8 @@ bool ZVFrameStartup::RestoreBars() {
     const QString workspace = QString::fromStdString(app_.WorkspaceFile());
     if (!workspace.isEmpty() && QFileInfo::exists(workspace) && frame_->Workspaces().Open(workspace))
         return true;
-    (void)frame_->RestoreBarState();
+    // A failure is reported as a command's would be, and start-up goes on with the placement.
+    (void)frame_->Core().ExceptionFrame([this] { (void)frame_->RestoreBarState(); });
     return true;
 }
 
