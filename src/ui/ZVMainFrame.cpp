@@ -830,6 +830,10 @@ void ZVMainFrame::EndProgress() {
 
 bool ZVMainFrame::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
+    // The context menu that a swallowed right click would still bring up stays away too.
+    if (type == QEvent::ContextMenu && ZVModalScope::Count() > 0 &&
+        static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Mouse)
+        return true;
     if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) && core_ &&
         watched->isWidgetType())
         return OnMousePress(static_cast<QWidget*>(watched), *static_cast<QMouseEvent*>(event));

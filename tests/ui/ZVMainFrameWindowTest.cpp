@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -114,6 +115,7 @@ TEST_F(ZVMainFrameWindowTest, ModalDialogsArePressedByMouseButtons) {
         {"middle", Qt::MiddleButton, Qt::NoModifier, false, QDialog::Rejected},
         {"ctrl right", Qt::RightButton, Qt::ControlModifier, false, -1},
         {"first extra", Qt::XButton1, Qt::NoModifier, false, -1},
+        {"right on an edit field", Qt::RightButton, Qt::NoModifier, false, QDialog::Accepted},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -122,6 +124,12 @@ TEST_F(ZVMainFrameWindowTest, ModalDialogsArePressedByMouseButtons) {
         auto* body = new PressedLabel("Part name", &dialog);
         body->setMinimumSize(200, 60);
         layout->addWidget(body);
+        // An edit field has a context menu of its own: it does not come up.
+        auto* field = new QLineEdit("Bracket", &dialog);
+        layout->addWidget(field);
+        QWidget* clicked =
+            std::string(c.what).find("edit") != std::string::npos ? static_cast<QWidget*>(field) : body;
+        bool popup = false;
         auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
         layout->addWidget(buttons);
         QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
@@ -130,10 +138,12 @@ TEST_F(ZVMainFrameWindowTest, ModalDialogsArePressedByMouseButtons) {
         QTimer::singleShot(0, &dialog, [&] {
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
             if (c.doubleClick)
-                QTest::mouseDClick(body, c.button, c.modifiers);
+                QTest::mouseDClick(clicked, c.button, c.modifiers);
             else
-                QTest::mouseClick(body, c.button, c.modifiers);
+                QTest::mouseClick(clicked, c.button, c.modifiers);
             QTimer::singleShot(150, &dialog, [&] {
+                popup = QApplication::activePopupWidget() != nullptr;
+                if (QWidget* menu = QApplication::activePopupWidget()) menu->close();
                 stillOpen = dialog.isVisible();
                 dialog.done(99);
             });
@@ -145,6 +155,7 @@ TEST_F(ZVMainFrameWindowTest, ModalDialogsArePressedByMouseButtons) {
         }
         EXPECT_EQ(stillOpen ? -1 : result, c.result);
         EXPECT_EQ(body->presses, 0) << "the press is swallowed, mapped or not";
+        EXPECT_FALSE(popup);
     }
 
     // Message boxes too: the right button presses OK, the middle one Cancel.
