@@ -79,6 +79,9 @@ public:
         return ZVGWalkStep::Descend;
     }
     virtual void EndSegment() {}
+    // A culling walk left out a subtree of the current segment as outside the view: what the sink
+    // keeps of that segment's subtree holds for this view only.
+    virtual void Culled() {}
     // Called whenever the rendition handed to Draw may differ from the previous one even at the
     // same address (a new segment, a callback's copy); between calls, items share one rendition.
     virtual void NewRendition() {}

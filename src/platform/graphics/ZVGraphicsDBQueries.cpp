@@ -881,10 +881,15 @@ void ZVGraphicsDB::Walk(ZVGKey root, const ZVGProjection* projection, ZVGDrawSin
                          {ItemStage(g->kind), g->kind == GeomKind::Marker ? "draw dc marker" : nullptr, "draw 3d geometry"});
             }
         }
-        for (const auto& c : s->children)
+        for (const auto& c : s->children) {
             if (!outside(c.get(), net)) visit(c.get(), net, depth + 1);
+            else sink.Culled();
+        }
         for (const auto& inc : s->includes) {
-            if (outside(inc->target, net)) continue;
+            if (outside(inc->target, net)) {
+                sink.Culled();
+                continue;
+            }
             path.push_back(inc->key);
             visit(inc->target, net, depth + 1);
             path.pop_back();

@@ -2,7 +2,11 @@
 
 #include "platform/graphics/ZVGProjection.h"
 #include "platform/graphics/ZVGraphicsDB.h"
+#include "platform/graphics/opengl/ZVGOpenGLMarkers.h"
+#include "platform/graphics/opengl/ZVGOpenGLShadows.h"
+#include "platform/graphics/opengl/ZVGOpenGLText.h"
 #include "platform/graphics/picture/ZVGPictureScene.h"
+#include "platform/graphics/picture/ZVGShading.h"
 
 #include <QMatrix4x4>
 #include <QOpenGLBuffer>
@@ -26,6 +30,9 @@ constexpr GLenum kProgramPointSize = 0x8642;  // GL_PROGRAM_POINT_SIZE, not in t
 // depth slope per pixel.
 constexpr float kFaceUnits = 335.0f;
 constexpr float kFaceUnitsPerDisplacement = 16.8f;
+// Entries of segments a walk did not reach (culled, or gone) are kept this many frames, so that
+// what comes back into view is not made again.
+constexpr uint64_t kKeptFrames = 120;
 
 const char* kVertexShader = R"(
 attribute vec3 position;
@@ -37,24 +44,33 @@ uniform int lit;
 uniform int lightCount;
 uniform vec4 lights[8];
 uniform float pointSize;
+uniform int shadowLight;
+uniform mat4 shadowMatrix;
 varying float shade;
+varying float sun;
+varying vec3 shadowAt;
 void main()
 {
     gl_Position = mvp * vec4(position, 1.0);
     gl_PointSize = pointSize;
     shade = 1.0;
+    sun = 0.0;
+    vec4 world = model * vec4(position, 1.0);
+    shadowAt = (shadowMatrix * world).xyz;
     if (lit == 1) {
         vec3 n = normalMatrix * normal;
         float len = length(n);
         if (len > 0.0) {
             n = n / len;
-            vec3 p = (model * vec4(position, 1.0)).xyz;
+            vec3 p = world.xyz;
             float sum = 0.25;
             for (int i = 0; i < 8; ++i) {
                 if (i >= lightCount) break;
                 vec3 l = lights[i].xyz;
                 if (lights[i].w > 0.5) l = normalize(lights[i].xyz - p);
-                sum += 0.75 * abs(dot(n, l));
+                // The light that casts shadows is added per pixel, where it reaches.
+                if (i == shadowLight) sun = 0.75 * abs(dot(n, l));
+                else sum += 0.75 * abs(dot(n, l));
             }
             shade = min(1.0, sum);
         }
@@ -64,10 +80,15 @@ void main()
 
 const char* kFragmentShader = R"(
 uniform vec3 color;
+uniform int shadowLight;
 varying float shade;
+varying float sun;
+varying vec3 shadowAt;
 void main()
 {
-    gl_FragColor = vec4(color * shade, 1.0);
+    float s = shade;
+    if (shadowLight >= 0) s = min(1.0, shade + sun * ShadowLit(shadowAt, sun / 0.75));
+    gl_FragColor = vec4(color * s, 1.0);
 }
 )";
 
@@ -103,7 +124,7 @@ struct MeshBuilder {
         }
     }
     void Add(const ZVGGeometry& g0, const std::vector<ZVGPoint>* points, ZVGDrawPart part, const ZVGCamera& camera,
-             const ZVGMatrix& modelling)
+             const ZVGMatrix& modelling, bool smooth)
     {
         const ZVGGeometry* g = &g0;
         ZVGGeometry changed;
@@ -117,7 +138,7 @@ struct MeshBuilder {
         } else if (IsLineKind(g->kind)) {
             for (const std::vector<ZVGPoint>& pl : g->Outline(96)) Polyline(lines, pl);
         } else if (g->IsClosedArea()) {
-            if (part != ZVGDrawPart::Edges) AddFaces(*g);
+            if (part != ZVGDrawPart::Edges) AddFaces(*g, smooth);
             if (part != ZVGDrawPart::Faces)
                 for (const std::vector<ZVGPoint>& pl : g->Outline(96)) Polyline(edges, pl);
         } else if (g->kind == GeomKind::Marker && !g->points.empty()) {
@@ -130,18 +151,13 @@ struct MeshBuilder {
                 for (int j = 0; j <= fg.count2; ++j) Put(markers, o + u * float(i) + v * float(j));
         }
     }
-    void AddFaces(const ZVGGeometry& g)
+    void AddFaces(const ZVGGeometry& g, bool smooth)
     {
-        const bool smooth = g.kind == GeomKind::Shell && !g.normals.empty();
-        std::vector<ZVGPoint> normals;
-        const std::vector<ZVGPoint> tris = g.Triangles(64, smooth ? &normals : nullptr);
-        for (size_t t = 0; t + 2 < tris.size(); t += 3) {
-            const ZVGPoint e1 = tris[t + 1] - tris[t], e2 = tris[t + 2] - tris[t];
-            const ZVGPoint flat{e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x};
-            for (int k = 0; k < 3; ++k) {
-                Put(faces, tris[t + k]);
-                Put(faces, smooth ? normals[t + k] : flat);
-            }
+        std::vector<ZVGPoint> tris, normals;
+        ZVGShadeTriangles(g, smooth, tris, normals);
+        for (size_t t = 0; t < tris.size(); ++t) {
+            Put(faces, tris[t]);
+            Put(faces, normals[t]);
         }
     }
 };
@@ -153,9 +169,14 @@ struct Buffer {
     int lineCount = 0, edgeCount = 0, markerCount = 0, faceCount = 0;  // vertices
     uint64_t generation = 0;
     size_t bytes = 0;
+    bool smooth = true;               // how its faces were shaded
+    std::vector<float> facePositions;  // object coordinates, three per corner: what casts shadows
 
     void Upload(const MeshBuilder& m)
     {
+        facePositions.clear();
+        facePositions.reserve(m.faces.size() / 2);
+        for (size_t i = 0; i + 5 < m.faces.size(); i += 6) facePositions.insert(facePositions.end(), &m.faces[i], &m.faces[i + 3]);
         lineCount = static_cast<int>(m.lines.size() / 3);
         edgeCount = static_cast<int>(m.edges.size() / 3);
         markerCount = static_cast<int>(m.markers.size() / 3);
@@ -189,6 +210,13 @@ struct Buffer {
 struct Piece {
     std::shared_ptr<const ZVGRendition> rendition;
     std::shared_ptr<Buffer> buffer;
+    ZVGShadeStyle style;
+};
+
+// A text item of a segment, placed anew in every frame.
+struct TextPiece {
+    std::shared_ptr<const ZVGRendition> rendition;
+    const ZVGGeometry* geometry = nullptr;
 };
 
 struct Entry {
@@ -196,6 +224,7 @@ struct Entry {
     bool ownValid = false;      // pieces hold the segment's own items as last walked
     bool subtreeValid = false;  // `subtree` may stand for the whole subtree
     std::vector<Piece> pieces;
+    std::vector<TextPiece> texts;
     std::vector<Entry*> subtree;  // the entries drawn below it in the last walk, itself first
     uint64_t frame = 0;
 };
@@ -254,6 +283,9 @@ struct ZVGOpenGLRenderer::State : ZVGDrawSink {
     int width = 1, height = 1;
     QOpenGLContext* context = nullptr;  // what the buffers and the program belong to
     std::unique_ptr<QOpenGLShaderProgram> program;
+    ZVGOpenGLMarkers markers;
+    ZVGOpenGLShadows shadows;
+    ZVGOpenGLText text;
     std::map<std::vector<ZVGKey>, std::unique_ptr<Entry>> entries;
     std::unordered_map<ZVGKey, std::shared_ptr<Buffer>> shared;  // static segments' own items
     uint64_t frame = 0;
@@ -269,13 +301,16 @@ struct ZVGOpenGLRenderer::State : ZVGDrawSink {
         ZVGWalkSegment info;
         ZVGWalkStep step = ZVGWalkStep::Descend;
         bool skipped = false, forcing = false, ownDone = false, sharedReady = false;
+        bool incomplete = false;  // something below was culled: what is kept holds for this view only
         std::shared_ptr<const ZVGRendition> rendition;  // static segments: the one all items share
+        ZVGShadeStyle style;                            // and how it shades faces
     };
     std::vector<Frame> stack;
     int forceDepth = 0;
     MeshBuilder builder;
     const ZVGRendition* lastRendition = nullptr;
     std::shared_ptr<const ZVGRendition> groupRendition;  // callbacks' items: the group being built
+    ZVGShadeStyle groupStyle;
 
     size_t segmentsUploaded = 0, bytesUploaded = 0, drawCalls = 0;
 
@@ -322,6 +357,7 @@ struct ZVGOpenGLRenderer::State : ZVGDrawSink {
             f.ownDone = true;
         } else {
             e.pieces.clear();
+            e.texts.clear();
             builder.Clear();
             lastRendition = nullptr;
             groupRendition.reset();
@@ -344,10 +380,17 @@ struct ZVGOpenGLRenderer::State : ZVGDrawSink {
             e.generation = f.info.generation;
             e.subtreeGeneration = f.info.subtreeGeneration;
             e.ownValid = true;
-            e.subtreeValid = f.info.subtreeStatic;
+            e.subtreeValid = f.info.subtreeStatic && !f.incomplete;
             if (f.forcing) --forceDepth;
         }
+        const bool incomplete = f.incomplete;
         stack.pop_back();
+        if (incomplete && !stack.empty()) stack.back().incomplete = true;
+    }
+
+    void Culled() override
+    {
+        if (!stack.empty()) stack.back().incomplete = true;
     }
 
     void NewRendition() override { lastRendition = nullptr; }
@@ -362,16 +405,24 @@ struct ZVGOpenGLRenderer::State : ZVGDrawSink {
         Frame& f = stack.back();
         const ZVGCamera& cam = (r.subwindow && r.subwindow->camera) ? *r.subwindow->camera : camera;
         if (f.info.ownStatic) {
-            if (!f.rendition) f.rendition = std::make_shared<const ZVGRendition>(r);
-            if (!f.sharedReady) builder.Add(g, points, part, cam, r.modelling);
+            if (!f.rendition) {
+                f.rendition = std::make_shared<const ZVGRendition>(r);
+                f.style = ZVGReadShadeStyle(r);
+                // A buffer kept for another include's shading is made again for this one.
+                if (f.sharedReady && shared[f.info.segment]->smooth != f.style.smooth) f.sharedReady = false;
+            }
+            if (g.kind == GeomKind::Text) f.entry->texts.push_back({f.rendition, &g});
+            else if (!f.sharedReady) builder.Add(g, points, part, cam, r.modelling, f.style.smooth);
             return;
         }
         if (&r != lastRendition || !groupRendition) {
             FlushGroup(*f.entry);
             groupRendition = std::make_shared<const ZVGRendition>(r);
+            groupStyle = ZVGReadShadeStyle(r);
             lastRendition = &r;
         }
-        builder.Add(g, points, part, cam, r.modelling);
+        if (g.kind == GeomKind::Text) f.entry->texts.push_back({groupRendition, &g});
+        else builder.Add(g, points, part, cam, r.modelling, groupStyle.smooth);
     }
 
     void FlushGroup(Entry& e)
@@ -379,9 +430,10 @@ struct ZVGOpenGLRenderer::State : ZVGDrawSink {
         if (groupRendition && !builder.Empty()) {
             auto b = std::make_shared<Buffer>();
             b->Upload(builder);
+            b->smooth = groupStyle.smooth;
             ++segmentsUploaded;
             bytesUploaded += b->bytes;
-            e.pieces.push_back({groupRendition, std::move(b)});
+            e.pieces.push_back({groupRendition, std::move(b), groupStyle});
         }
         builder.Clear();
         groupRendition.reset();
@@ -397,10 +449,11 @@ struct ZVGOpenGLRenderer::State : ZVGDrawSink {
                 b = std::make_shared<Buffer>();
                 b->Upload(builder);
                 b->generation = f.info.generation;
+                b->smooth = f.style.smooth;
                 ++segmentsUploaded;
                 bytesUploaded += b->bytes;
             }
-            if (f.rendition && b) e.pieces.push_back({f.rendition, b});
+            if (f.rendition && b) e.pieces.push_back({f.rendition, b, f.style});
             if (!b) shared.erase(f.info.segment);
             builder.Clear();
         } else {
@@ -423,14 +476,16 @@ struct ZVGOpenGLRenderer::State : ZVGDrawSink {
             m.Apply(p0, l.position);
             l.kind = ZVGSceneLight::Kind::Local;
         }
+        l.subwindow = r.subwindow != nullptr;
         lights.push_back(l);
     }
 
-    // Drops what no longer draws: entries not reached in this walk, buffers no entry holds.
+    // Drops what no longer draws: entries not reached for a while, buffers no entry holds. An
+    // entry's subtree is reached whenever the entry is, so no kept entry points at a dropped one.
     void Sweep()
     {
         for (auto it = entries.begin(); it != entries.end();) {
-            if (it->second->frame != frame) it = entries.erase(it);
+            if (frame - it->second->frame > kKeptFrames) it = entries.erase(it);
             else ++it;
         }
         for (auto it = shared.begin(); it != shared.end();) {
@@ -444,7 +499,8 @@ struct ZVGOpenGLRenderer::State : ZVGDrawSink {
         if (program) return program->isLinked();
         program = std::make_unique<QOpenGLShaderProgram>();
         program->addShaderFromSourceCode(QOpenGLShader::Vertex, kVertexShader);
-        program->addShaderFromSourceCode(QOpenGLShader::Fragment, kFragmentShader);
+        program->addShaderFromSourceCode(QOpenGLShader::Fragment,
+                                         QByteArray(ZVGOpenGLShadows::ShaderSource()) + kFragmentShader);
         program->bindAttributeLocation("position", 0);
         program->bindAttributeLocation("normal", 1);
         return program->link();
@@ -457,6 +513,9 @@ struct ZVGOpenGLRenderer::State : ZVGDrawSink {
         frameList.clear();
         stack.clear();
         program.reset();
+        markers.Forget();
+        shadows.Forget();
+        text.Forget();
         context = nullptr;
         inherited = ~uint64_t{0};
     }
@@ -486,7 +545,16 @@ size_t ZVGOpenGLRenderer::SegmentsUploaded() const { return state_->segmentsUplo
 size_t ZVGOpenGLRenderer::BytesUploaded() const { return state_->bytesUploaded; }
 size_t ZVGOpenGLRenderer::DrawCalls() const { return state_->drawCalls; }
 
-void ZVGOpenGLRenderer::ReleaseResources() { state_->Forget(); }
+void ZVGOpenGLRenderer::ReleaseResources()
+{
+    State& s = *state_;
+    // Textures are ours to delete; buffers and programs delete themselves.
+    if (s.context && QOpenGLContext::currentContext() == s.context) {
+        s.shadows.Release(s.context->functions());
+        s.text.Release(s.context);
+    }
+    s.Forget();
+}
 
 void ZVGOpenGLRenderer::ForgetResources()
 {
@@ -515,7 +583,7 @@ bool ZVGOpenGLRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
     ++s.frame;
     s.camera = camera;
     try {
-        db.Walk(root, &*projection, s);
+        db.Walk(root, &*projection, s, true);
     } catch (...) {
         // A drawing callback threw halfway: what the walk had begun to remake is unfinished, so
         // nothing kept may stand in for anything; the next frame makes everything again.
@@ -612,6 +680,37 @@ bool ZVGOpenGLRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
                              QVector4D(float(v[0]), float(v[1]), float(v[2]), local ? 1.0f : 0.0f));
     }
     prog.setUniformValue(uPointSize, 1.0f);
+
+    // Shadows: the faces of the picture's own view that ask for them, from the light that casts them.
+    const int shadowLight = ZVGShadowLight(s.lights);
+    bool shadowsOn = false;
+    if (shadowLight >= 0 && shadowLight < lightCount) {
+        std::vector<const void*> casters;
+        std::vector<const Draw*> casting;
+        for (const Draw& d : draws)
+            if (d.view == 0 && d.piece->style.shadows && d.piece->buffer->faceCount > 0 &&
+                (d.piece->rendition->visibility & zvg::kFaceBit)) {
+                casters.insert(casters.end(), {d.piece->buffer.get(), d.piece->rendition.get()});
+                casting.push_back(&d);
+            }
+        if (!casting.empty())
+            shadowsOn = s.shadows.Update(*gl, s.lights[static_cast<size_t>(shadowLight)].direction, casters, [&] {
+                std::vector<double> world;
+                for (const Draw* d : casting) {
+                    const ZVGMatrix& m = d->piece->rendition->modelling;
+                    const std::vector<float>& p = d->piece->buffer->facePositions;
+                    for (size_t i = 0; i + 2 < p.size(); i += 3) {
+                        double in[3] = {p[i], p[i + 1], p[i + 2]}, out[3];
+                        m.Apply(in, out);
+                        world.insert(world.end(), {out[0], out[1], out[2]});
+                    }
+                }
+                return world;
+            });
+        if (shadowsOn) s.shadows.Bind(*gl, prog);
+    }
+    const int uShadowLight = prog.uniformLocation("shadowLight");
+    prog.setUniformValue(uShadowLight, -1);
     gl->glEnableVertexAttribArray(0);
 
     const ZVGRendition* lastR = nullptr;
@@ -654,13 +753,17 @@ bool ZVGOpenGLRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
             const ZVGRendition& r = *d.piece->rendition;
             if (!(r.visibility & zvg::kFaceBit)) continue;
             setPiece(d);
-            float units = kFaceUnits;
-            if (const std::optional<std::string> fd = r.RenderingOption("face displacement"))
-                if (const double x = std::atof(fd->c_str()); x > 0) units += static_cast<float>(x) * kFaceUnitsPerDisplacement;
-            gl->glPolygonOffset(1.0f, units);
-            const std::optional<std::string> lighting = r.RenderingOption("lighting");
-            const bool lit = lightCount > 0 && (r.visibility & zvg::kLightingBit) && !(lighting && *lighting == "off");
-            prog.setUniformValue(uLit, lit ? 1 : 0);
+            const ZVGShadeStyle& style = d.piece->style;
+            gl->glPolygonOffset(1.0f, kFaceUnits + static_cast<float>(style.faceDisplacement) * kFaceUnitsPerDisplacement);
+            prog.setUniformValue(uLit, lightCount > 0 && style.lit ? 1 : 0);
+            prog.setUniformValue(uShadowLight, shadowsOn && style.shadows && d.view == 0 ? shadowLight : -1);
+            if (style.cullBack) {
+                gl->glEnable(GL_CULL_FACE);
+                gl->glCullFace(GL_BACK);
+                gl->glFrontFace(style.frontIsRight ? GL_CCW : GL_CW);
+            } else {
+                gl->glDisable(GL_CULL_FACE);
+            }
             setColor(r.Rgb(zvg::kFaces));
             Buffer& b = *d.piece->buffer;
             b.faces.bind();
@@ -671,6 +774,8 @@ bool ZVGOpenGLRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
             ++s.drawCalls;
         }
         gl->glDisable(GL_POLYGON_OFFSET_FILL);
+        gl->glDisable(GL_CULL_FACE);
+        prog.setUniformValue(uShadowLight, -1);
         gl->glDisableVertexAttribArray(1);
         gl->glVertexAttrib3f(1, 0, 0, 0);
         prog.setUniformValue(uLit, 0);
@@ -686,7 +791,9 @@ bool ZVGOpenGLRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
                 const bool edges = pass == 0 && b.edgeCount > 0 && (r.visibility & zvg::kEdgeBit);
                 const bool markers = pass == 1 && b.markerCount > 0 && (r.visibility & zvg::kMarkerBit);
                 if (!lines && !edges && !markers) continue;
-                setPiece(d);
+                // The marker program has uniforms of its own.
+                if (pass == 0) setPiece(d);
+                else gl->glDepthRangef(r.depthLow, r.depthHigh);
                 if (bound != &b.points) {
                     b.points.bind();
                     gl->glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
@@ -705,12 +812,40 @@ bool ZVGOpenGLRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
                     ++s.drawCalls;
                 }
                 if (markers) {
-                    setColor(r.Rgb(zvg::kMarkers));
-                    prog.setUniformValue(uPointSize, static_cast<float>(ZVGMarkerPixels(r, v.height).first));
-                    gl->glDrawArrays(GL_POINTS, b.lineCount + b.edgeCount, b.markerCount);
+                    const auto [wide, high] = ZVGMarkerPixels(r, v.height);
+                    s.markers.Draw(*context, v.projectionMatrix * ToQt(v.projection->View()) * ToQt(r.modelling),
+                                   r.Rgb(zvg::kMarkers), r.markerSymbol, wide, high, b.lineCount + b.edgeCount, b.markerCount);
                     ++s.drawCalls;
                 }
             }
+            if (pass == 1) prog.bind();
+        }
+        // Texts last, over what lies behind their anchors.
+        std::vector<ZVGSceneItem> textItems;
+        for (const Entry* e : s.frameList)
+            for (const TextPiece& t : e->texts)
+                if (viewFor(t.rendition->subwindow) == vi)
+                    textItems.push_back({t.geometry, GeomKind::Text, t.rendition, std::nullopt, ZVGDrawPart::Whole, vi});
+        if (!textItems.empty()) {
+            std::vector<ZVGOpenGLText::Text> texts;
+            for (const ZVGSceneItem& item : textItems) {
+                const ZVGRendition& r = *item.rendition;
+                const auto toWindow = [&](const double view[3], ZVGWindowPoint& out) {
+                    double x, y, dist;
+                    if (!v.projection->ProjectView(view, x, y, dist)) return false;
+                    out.x = v.x0 + v.projection->PixelX(x);
+                    out.y = v.y0 + v.projection->PixelY(y);
+                    const double z = v.projection->Perspective() ? (1.0 / v.dmin - 1.0 / dist) / (1.0 / v.dmin - 1.0 / v.dmax)
+                                                                 : (dist - v.dmin) / (v.dmax - v.dmin);
+                    out.z = r.depthLow + (r.depthHigh - r.depthLow) * z;
+                    return true;
+                };
+                if (const std::optional<ZVGTextPlacement> placed = ZVGPlaceText(item, v.projection->View() * r.modelling, toWindow))
+                    texts.push_back({&item, *placed});
+            }
+            s.text.Draw(*context, s.width, s.height, QRect(v.x0, v.y0, v.width, v.height), texts);
+            s.drawCalls += texts.empty() ? 0 : 1;
+            prog.bind();
         }
         gl->glDisable(GL_SCISSOR_TEST);
     }

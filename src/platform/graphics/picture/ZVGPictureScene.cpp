@@ -46,6 +46,7 @@ public:
                 }
             }
             l.color = {1, 1, 1};
+            l.subwindow = r.subwindow != nullptr;
             lights->push_back(l);
             return;
         }
@@ -194,7 +195,7 @@ bool ZVGPictureScene::HasLocalLights() const
                        [](const ZVGSceneLight& l) { return l.kind != ZVGSceneLight::Kind::Distant; });
 }
 
-double ZVGPictureScene::Intensity(const ZVGRendition& r, const double p[3], const double nIn[3]) const
+double ZVGPictureScene::Intensity(const ZVGRendition& r, const double p[3], const double nIn[3], int without) const
 {
     if (lights_.empty() || !(r.visibility & zvg::kLightingBit)) return 1.0;
     // The unlit render modes switch lighting off by rendering option ("no lighting").
@@ -205,6 +206,7 @@ double ZVGPictureScene::Intensity(const ZVGRendition& r, const double p[3], cons
     for (double& v : n) v /= nl;
     double sum = 0.25;  // ambient, so unlit sides keep their shape
     for (const ZVGSceneLight& l : lights_) {
+        if (&l - lights_.data() == without) continue;
         double L[3] = {0, 0, 0};
         double spot = 1.0;
         if (l.kind == ZVGSceneLight::Kind::Distant) {
@@ -336,14 +338,21 @@ std::vector<ZVGPoint> ZVGMarkerPositions(const ZVGPictureScene& scene, const ZVG
 std::optional<ZVGTextPlacement> ZVGPlaceText(const ZVGPictureScene& scene, const ZVGSceneItem& item)
 {
     if (item.kind != zvg::GeomKind::Text) return std::nullopt;
+    const ZVGRendition& r = *item.rendition;
+    return ZVGPlaceText(item, scene.ViewMatrix(r),
+                        [&](const double view[3], ZVGWindowPoint& out) { return scene.ToWindow(view, r, out); });
+}
+
+std::optional<ZVGTextPlacement> ZVGPlaceText(const ZVGSceneItem& item, const ZVGMatrix& vm, const ZVGToWindow& toWindow)
+{
+    if (item.kind != zvg::GeomKind::Text) return std::nullopt;
     const ZVGGeometry& g = *item.geometry;
     const ZVGRendition& r = *item.rendition;
     if (!(r.visibility & zvg::kTextBit) || g.text.empty()) return std::nullopt;
-    const ZVGMatrix vm = scene.ViewMatrix(r);
     double a[3] = {g.points[0].x, g.points[0].y, g.points[0].z}, v[3];
     vm.Apply(a, v);
     ZVGTextPlacement out;
-    if (!scene.ToWindow(v, r, out.anchor)) return std::nullopt;
+    if (!toWindow(v, out.anchor)) return std::nullopt;
     bool world = true;
     const double size = ZVGTextSize(r, world);
     bool follows = false;
@@ -354,7 +363,7 @@ std::optional<ZVGTextPlacement> ZVGPlaceText(const ZVGPictureScene& scene, const
         double b[3] = {a[0] + dx, a[1] + dy, a[2]}, vb[3];
         vm.Apply(b, vb);
         ZVGWindowPoint wb;
-        if (!scene.ToWindow(vb, r, wb)) return false;
+        if (!toWindow(vb, wb)) return false;
         out2[0] = wb.x - out.anchor.x;
         out2[1] = wb.y - out.anchor.y;
         return true;
@@ -368,7 +377,7 @@ std::optional<ZVGTextPlacement> ZVGPlaceText(const ZVGPictureScene& scene, const
             const ZVGPoint h = vm.ApplyVector(ZVGPoint::FromDoubles(0, size, 0));
             double vb[3] = {v[0], v[1] + std::sqrt(double(h.x) * h.x + double(h.y) * h.y + double(h.z) * h.z), v[2]};
             ZVGWindowPoint wb;
-            if (!scene.ToWindow(vb, r, wb)) return std::nullopt;
+            if (!toWindow(vb, wb)) return std::nullopt;
             out.pixelHeight = std::hypot(wb.x - out.anchor.x, wb.y - out.anchor.y);
         } else {
             out.pixelHeight = size;

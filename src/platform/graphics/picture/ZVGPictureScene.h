@@ -8,6 +8,7 @@
 
 class QPainter;
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,6 +47,7 @@ struct ZVGSceneLight {
     double direction[3] = {0, 0, 1};  // distant: towards the light; spot: from the light outwards
     double cosOuter = -1.0, cosInner = -1.0;
     ZVGRgb color{1, 1, 1};
+    bool subwindow = false;  // set in a subwindow (a corner triad's light)
 };
 
 // A point in window space: pixels (origin top left) and depth 0 (near) .. 1 (far), linear across
@@ -83,8 +85,9 @@ public:
     // Clips a view-space polygon to the near limit of the rendition's view.
     std::vector<std::array<double, 3>> ClipNear(const ZVGRendition& r, const std::vector<std::array<double, 3>>& poly) const;
     // Lighting of a world-space surface point with a world normal: 1 when the scene has no lights
-    // or the rendition does not light faces.
-    double Intensity(const ZVGRendition& r, const double worldPoint[3], const double worldNormal[3]) const;
+    // or the rendition does not light faces. `without` leaves one light out (the one casting
+    // shadows, whose share is added per pixel).
+    double Intensity(const ZVGRendition& r, const double worldPoint[3], const double worldNormal[3], int without = -1) const;
 
 private:
     // The view of a subwindow, made with its owners' on first need; -1 when it shows nothing
@@ -139,6 +142,10 @@ struct ZVGTextPlacement {
     double up[2] = {0, 0};
 };
 std::optional<ZVGTextPlacement> ZVGPlaceText(const ZVGPictureScene& scene, const ZVGSceneItem& item);
+// The same through any view: object -> view space of the item, and view space -> window.
+using ZVGToWindow = std::function<bool(const double view[3], ZVGWindowPoint& out)>;
+std::optional<ZVGTextPlacement> ZVGPlaceText(const ZVGSceneItem& item, const ZVGMatrix& viewMatrix,
+                                             const ZVGToWindow& toWindow);
 // Draws a text in a TrueType font from the graphics layer's outlines (ZVGFontOutline.h), as its
 // net text font lays it out: filled, or hollow with "outline". False when the text font names no
 // installed TrueType font.

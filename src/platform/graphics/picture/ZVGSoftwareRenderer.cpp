@@ -1,5 +1,7 @@
 #include "platform/graphics/picture/ZVGSoftwareRenderer.h"
 
+#include "platform/graphics/picture/ZVGShading.h"
+
 #include <QGuiApplication>
 #include <QPainter>
 
@@ -95,6 +97,7 @@ bool ZVGSoftwareRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGC
 {
     ZVGPictureScene scene;
     if (!scene.Collect(db, root, camera, width_, height_)) return false;
+    ZVGBuildShadows(scene, shadows_, shadowLight_);
     Clear(scene.Background());
     // Each view whole, faces first, lines over them; subwindows after the views they lie in.
     for (const int v : scene.DrawOrder()) {
@@ -116,6 +119,7 @@ bool ZVGSoftwareRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGC
 
 bool ZVGSoftwareRenderer::RenderFaces(const ZVGPictureScene& scene)
 {
+    ZVGBuildShadows(scene, shadows_, shadowLight_);
     Clear(scene.Background());
     for (const int v : scene.DrawOrder()) {
         BeginView(scene.Views()[v]);
@@ -192,7 +196,15 @@ void ZVGSoftwareRenderer::Triangle(const ZVGWindowPoint v[3], const double shade
             if (layer_[i] < currentLayer_ || (layer_[i] == currentLayer_ && z < depth_[i])) {
                 depth_[i] = static_cast<float>(z);
                 layer_[i] = currentLayer_;
-                if (lighting) {
+                if (lighting && lighting->shadows) {
+                    // The shadowing light's share where it reaches, the rest shaded as usual.
+                    double p[3];
+                    for (int k = 0; k < 3; ++k)
+                        p[k] = w0 * lighting->point[0][k] + w1 * lighting->point[1][k] + w2 * lighting->point[2][k];
+                    const double base = w0 * lighting->base[0] + w1 * lighting->base[1] + w2 * lighting->base[2];
+                    const double sun = w0 * lighting->sun[0] + w1 * lighting->sun[1] + w2 * lighting->sun[2];
+                    row[x] = Argb(color, std::min(1.0, base + sun * lighting->shadows->Lit(p, sun / 0.75)));
+                } else if (lighting) {
                     double p[3], n[3];
                     for (int k = 0; k < 3; ++k) {
                         p[k] = w0 * lighting->point[0][k] + w1 * lighting->point[1][k] + w2 * lighting->point[2][k];
@@ -215,35 +227,34 @@ void ZVGSoftwareRenderer::DrawFaces(const ZVGPictureScene& scene, const ZVGScene
     if (!area || !(item.rendition->visibility & zvg::kFaceBit) || item.part == ZVGDrawPart::Edges) return;
     const ZVGGeometry& g = *item.geometry;
     const ZVGRendition& r = *item.rendition;
+    const ZVGShadeStyle style = ZVGReadShadeStyle(r);
     const ZVGMatrix vm = scene.ViewMatrix(r);
     const ZVGRgb color = r.Rgb(zvg::kFaces);
-    double bias = kFaceBias;
-    if (const std::optional<std::string> fd = r.RenderingOption("face displacement"))
-        if (const double v = std::atof(fd->c_str()); v > 0) bias += v * 1e-6;
+    const double bias = kFaceBias + style.faceDisplacement * 1e-6;
+    const bool shadowed = style.shadows && item.view == 0 && !shadows_.Empty() && shadowLight_ >= 0;
+    const ZVGSceneLight* sunLight = shadowed ? &scene.Lights()[static_cast<size_t>(shadowLight_)] : nullptr;
 
-    // Vertex normals of a shell, when given, shade smoothly; else each triangle is flat.
-    const bool smooth = g.kind == GeomKind::Shell && !g.normals.empty();
-    std::vector<ZVGPoint> normals;
-    const std::vector<ZVGPoint> tris = g.Triangles(64, smooth ? &normals : nullptr);
+    std::vector<ZVGPoint> tris, normals;
+    ZVGShadeTriangles(g, style.smooth, tris, normals);
     for (size_t t = 0; t + 2 < tris.size(); t += 3) {
         double shade[3] = {1, 1, 1};
         const ZVGPoint wp[3] = {r.modelling.Apply(tris[t]), r.modelling.Apply(tris[t + 1]), r.modelling.Apply(tris[t + 2])};
         PixelLighting lighting{&scene, &r, {}, {}};
         for (int k = 0; k < 3; ++k) {
-            ZVGPoint n;
-            if (smooth) {
-                n = r.modelling.ApplyNormal(normals[t + k]);
-            } else {
-                const ZVGPoint e1 = wp[1] - wp[0], e2 = wp[2] - wp[0];
-                n = {e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x};
-            }
+            const ZVGPoint n = r.modelling.ApplyNormal(normals[t + k]);
             const double p[3] = {wp[k].x, wp[k].y, wp[k].z}, nn[3] = {n.x, n.y, n.z};
-            shade[k] = scene.Intensity(r, p, nn);
+            shade[k] = scene.Intensity(r, p, nn, sunLight ? shadowLight_ : -1);
+            if (sunLight) {
+                lighting.base[k] = shade[k];
+                lighting.sun[k] = ZVGLightShare(*sunLight, nn);
+                shade[k] = std::min(1.0, shade[k] + lighting.sun[k]);
+            }
             std::copy(p, p + 3, lighting.point[k]);
             std::copy(nn, nn + 3, lighting.normal[k]);
         }
+        if (sunLight) lighting.shadows = &shadows_;
         // Perspective clipping changes the corners; lighting per pixel is only kept unclipped.
-        const bool perPixel = scene.HasLocalLights() && (r.visibility & zvg::kLightingBit);
+        const bool perPixel = sunLight || (scene.HasLocalLights() && (r.visibility & zvg::kLightingBit));
         std::vector<std::array<double, 3>> poly;
         for (int k = 0; k < 3; ++k) {
             double in[3] = {tris[t + k].x, tris[t + k].y, tris[t + k].z}, out[3];
@@ -255,6 +266,8 @@ void ZVGSoftwareRenderer::DrawFaces(const ZVGPictureScene& scene, const ZVGScene
         bool ok = clipped.size() >= 3;
         for (size_t k = 0; ok && k < clipped.size(); ++k) ok = scene.ToWindow(clipped[k].data(), r, w[k]);
         if (!ok) continue;
+        // Clipping keeps the corners' order, so the first three tell which side is seen.
+        if (style.cullBack && ZVGShowsBack(style, w[0].x, w[0].y, w[1].x, w[1].y, w[2].x, w[2].y)) continue;
         for (size_t k = 1; k + 1 < w.size(); ++k) {
             const ZVGWindowPoint v[3] = {w[0], w[k], w[k + 1]};
             // Clipping by the near limit only happens in perspective; the shade stays per corner.

@@ -6,6 +6,7 @@
 // (fonts) and is left out without one.
 #include "platform/graphics/picture/ZVGPictureScene.h"
 #include "platform/graphics/picture/ZVGRenderer.h"
+#include "platform/graphics/picture/ZVGShadowMap.h"
 
 #include <QImage>
 
@@ -51,6 +52,10 @@ private:
         const ZVGRendition* rendition;
         double point[3][3];   // world positions of the corners
         double normal[3][3];  // world normals of the corners
+        // With shadows: the corners' lighting without the shadowing light, and that light's share.
+        const ZVGShadowMap* shadows = nullptr;
+        double base[3] = {0, 0, 0};
+        double sun[3] = {0, 0, 0};
     };
     void Triangle(const ZVGWindowPoint v[3], const double shade[3], ZVGRgb color, double bias,
                   const PixelLighting* lighting = nullptr);
@@ -76,4 +81,6 @@ private:
     const ZVGRendition* linesFor_ = nullptr;
     ZVGMatrix linesView_;
     std::vector<double> lineDashes_, edgeDashes_;
+    ZVGShadowMap shadows_;  // of the last Render, empty without shadows
+    int shadowLight_ = -1;  // the light that casts them, in the scene's lights
 };
