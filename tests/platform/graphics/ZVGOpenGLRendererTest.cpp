@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <map>
 #include <memory>
 
 namespace {
@@ -309,4 +311,216 @@ TEST(ZVGOpenGLRenderer, RefusesWithoutAContextOrPixelsAndSurvivesANewContext)
     ASSERT_TRUE(r.Render(db, root, Oblique()));
     EXPECT_GT(r.SegmentsUploaded(), 0u);  // everything made again in the new context
     EXPECT_LT(zv_test::CompareImages(second.Image(), before, 0).fraction, 0.001);
+}
+
+namespace {
+
+// A plane, a cube above it and a bent strip, lit by one distant light, as render modes set them:
+// rendering options, heuristics and the mode in user index 2, under a root whose faces front by
+// the left-hand rule (as the program's root says).
+ZVGKey ShadedScene(ZVGraphicsDB& db, const char* rendering, const char* heuristics, int mode, const char* edges)
+{
+    const ZVGKey root = db.CreateSegment("/shaded");
+    ZVGOpenSegment open(db, root);
+    db.SetHeuristics("polygon handedness = left");
+    db.SetColor("window = white, faces = R=0.8 G=0.5 B=0.2, edges = black");
+    db.SetVisibility(edges);
+    db.SetRenderingOptions(rendering);
+    db.SetHeuristics(heuristics);
+    db.SetUserIndex(2, ZVGUserValue::Int(mode));
+    {
+        ZVGOpenSegment light(db, "lights");
+        db.InsertDistantLight({1, -0.5f, 2});
+    }
+    {
+        // Clockwise seen from above: its front faces up.
+        ZVGOpenSegment plane(db, "plane");
+        db.SetColor("faces = R=0.9 G=0.9 B=0.9");
+        db.InsertShell({{-2.5f, -2.5f, 0}, {-2.5f, 2.5f, 0}, {2.5f, 2.5f, 0}, {2.5f, -2.5f, 0}}, {4, 0, 1, 2, 3});
+    }
+    {
+        ZVGOpenSegment cube(db, "cube");
+        InsertCube(db, 0, 0, 1.2f);
+    }
+    {
+        ZVGOpenSegment strip(db, "strip");
+        db.SetColor("faces = R=0.3 G=0.5 B=0.9");
+        std::vector<ZVGPoint> p;
+        for (int i = 0; i <= 6; ++i) {
+            const double a = (-60 + 20 * i) * 3.14159265358979 / 180;
+            for (float y : {1.2f, 2.2f}) p.push_back(ZVGPoint::FromDoubles(-1.0 + std::sin(a), y, 0.2 + std::cos(a)));
+        }
+        std::vector<int> faces;
+        for (int i = 0; i < 6; ++i) faces.insert(faces.end(), {4, 2 * i, 2 * i + 1, 2 * i + 3, 2 * i + 2});
+        db.InsertShell(p, faces);
+    }
+    return root;
+}
+
+size_t Differing(const QImage& a, const QImage& b)
+{
+    size_t n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) n += (a.pixel(x, y) & 0xFFFFFF) != (b.pixel(x, y) & 0xFFFFFF);
+    return n;
+}
+
+}  // namespace
+
+// Every shaded render mode (flat, smooth, with and without wires, shadows) and the shading and
+// culling options draw in the window as in a picture.
+TEST(ZVGOpenGLRenderer, ShadedModesDrawAsTheSoftwareBackEndDraws)
+{
+    GLTarget gl;
+    ASSERT_TRUE(gl.Make());
+    struct Case {
+        const char* name;
+        const char* rendering;
+        const char* heuristics;
+        int mode;
+        const char* edges;
+    } const cases[] = {
+        {"flat", "no lighting, face displacement = 8", "backplane cull", 4, "edges = (everything=off, perimeters=on)"},
+        {"smooth", "lighting = (faces), face displacement = 8", "backplane cull", 5, "edges = (everything=off, perimeters=on)"},
+        {"smooth-wires", "lighting = (faces), face displacement = 65536", "backplane cull", 6, "edges = on"},
+        {"smooth-no-wires", "lighting = (faces), no face displacement", "backplane cull", 7, "edges = off"},
+        {"shadows", "lighting = (faces), no face displacement", "no backplane cull", 9, "edges = off"},
+        {"flat-lit", "lighting = (faces), no lighting interpolation", "no backplane cull", 7, "edges = off"},
+        {"inside-out", "lighting = (faces)", "backplane cull, polygon handedness = right", 7, "edges = off"},
+    };
+    std::map<std::string, QImage> mine;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZVGraphicsDB db;
+        const ZVGKey root = ShadedScene(db, c.rendering, c.heuristics, c.mode, c.edges);
+        ZVGOpenGLRenderer renderer(kWidth, kHeight);
+        ASSERT_TRUE(renderer.Render(db, root, Oblique()));
+        const QImage image = gl.Image(), reference = Software(db, root, Oblique());
+        const zv_test::ImageDifference d = zv_test::CompareImages(image, reference, 24);
+        const QString name = QStringLiteral("gl-shaded-%1").arg(c.name);
+        Keep(image, name);
+        Keep(reference, name + "-software");
+        Keep(d.map, name + "-difference");
+        // Rounding differs along edges and shadow borders: a few pixels in a hundred at most.
+        EXPECT_LT(d.fraction, 0.02);
+        mine[c.name] = image;
+    }
+    // The shadows are really there, and the wrong front culls what shows.
+    EXPECT_GT(Differing(mine["shadows"], mine["smooth-no-wires"]), 400u);
+    EXPECT_GT(Differing(mine["inside-out"], mine["smooth-no-wires"]), 2000u);
+}
+
+// Marker symbols and texts in TrueType outlines and in the system font: the window shows the
+// pixels a picture shows.
+TEST(ZVGOpenGLRenderer, MarkerSymbolsAndTextsDrawAsTheSoftwareBackEndDraws)
+{
+    GLTarget gl;
+    ASSERT_TRUE(gl.Make());
+    ZVGraphicsDB db;
+    const ZVGKey root = db.CreateSegment("/marks");
+    {
+        ZVGOpenSegment open(db, root);
+        db.SetColor("window = white, markers = blue, text = R=0.6 G=0 B=0, faces = R=0.8 G=0.8 B=0.5");
+        const char* symbols[] = {"+", "x", "*", "[]", "o", "()", "(*)", "@", "."};
+        for (int row = 0; row < 2; ++row) {
+            ZVGOpenSegment sized(db, "");
+            db.SetMarkerSize(row == 0 ? 1.0f : 3.0f);
+            for (int i = 0; i < 9; ++i) {
+                ZVGOpenSegment s(db, "");
+                db.SetMarkerSymbol(symbols[i]);
+                // Centres inside pixels, away from their borders where rounding may go either way.
+                db.InsertMarker({-2.587f + i * 0.65f, 1.887f - row * 0.8f, 0});
+            }
+        }
+        {
+            ZVGOpenSegment text(db, "outline");
+            db.SetTextFont("name = DejaVu Sans, size = 0.45 oru, transforms = on");
+            db.RotateObject(0, 0, 15);
+            db.InsertText({-2.5f, -0.6f, 0}, "Zolven 42");
+        }
+        {
+            ZVGOpenSegment text(db, "system");
+            db.SetTextFont("size = 0.4 oru");
+            db.InsertText({-2.5f, -1.6f, 0}, "Hidden", "");
+        }
+        {
+            // A face behind the outline text, and one in front of the system-font text's anchor
+            // (its letters reach above it): a text whose anchor is hidden is hidden whole.
+            ZVGOpenSegment face(db, "face");
+            db.InsertPolygon({{-1.03f, -0.913f, -0.5f}, {1.587f, -0.913f, -0.5f}, {1.587f, 0.587f, -0.5f}, {-1.03f, 0.587f, -0.5f}});
+            db.InsertPolygon({{-2.77f, -2.087f, 0.5f}, {-0.53f, -2.087f, 0.5f}, {-0.53f, -1.37f, 0.5f}, {-2.77f, -1.37f, 0.5f}});
+        }
+    }
+    ZVGCamera camera;
+    camera.position = {0, 0, 5};
+    camera.fieldWidth = camera.fieldHeight = 6;
+    ZVGOpenGLRenderer renderer(kWidth, kHeight);
+    ASSERT_TRUE(renderer.Render(db, root, camera));
+    const QImage image = gl.Image(), reference = Software(db, root, camera);
+    const zv_test::ImageDifference d = zv_test::CompareImages(image, reference, 64);
+    Keep(image, "gl-marks");
+    Keep(reference, "gl-marks-software");
+    Keep(d.map, "gl-marks-difference");
+    EXPECT_LT(d.fraction, 0.002);
+    // Both drew them: blue markers and dark red text.
+    auto count = [](const QImage& img, QRgb colour) {
+        size_t n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) n += (img.pixel(x, y) & 0xFFFFFF) == colour;
+        return n;
+    };
+    EXPECT_GT(count(image, 0x0000FF), 150u);
+    EXPECT_GT(count(image, 0x990000), 50u);
+    EXPECT_EQ(count(image, 0x0000FF), count(reference, 0x0000FF));
+    EXPECT_EQ(count(image.copy(0, 130, 100, 50), 0x990000), 0u);  // the hidden text
+}
+
+// The window's walk leaves out segments outside the view and keeps what it made of them: what
+// comes into view again is drawn without being made again.
+TEST(ZVGOpenGLRenderer, CullsWhatLiesOutsideTheViewAndKeepsIt)
+{
+    GLTarget gl;
+    ASSERT_TRUE(gl.Make());
+    ZVGraphicsDB db;
+    const ZVGKey root = db.CreateSegment("/scene");
+    {
+        ZVGOpenSegment open(db, root);
+        db.SetColor("window = white, lines = black");
+        ZVGOpenSegment group(db, "group");  // one static subtree for all
+        for (int i = 0; i < 20; ++i) {
+            ZVGOpenSegment s(db, "");
+            const float x = i < 10 ? 0.0f : 100.0f;
+            db.InsertLine(x - 2, -2 + (i % 10) * 0.4, 0, x + 2, -2 + (i % 10) * 0.4, 0);
+        }
+    }
+    ZVGCamera here;
+    here.fieldWidth = here.fieldHeight = 5;
+    ZVGCamera there = here;
+    there.position = {100, 0, 5};
+    there.target = {100, 0, 0};
+    ZVGOpenGLRenderer r(kWidth, kHeight);
+    auto blackPixels = [&] {
+        const QImage img = gl.Image();
+        size_t n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) n += (img.pixel(x, y) & 0xFFFFFF) == 0;
+        return n;
+    };
+    ASSERT_TRUE(r.Render(db, root, here));
+    EXPECT_EQ(r.SegmentsUploaded(), 10u);  // the ten in view
+    const size_t drawnHere = blackPixels();
+    EXPECT_GT(drawnHere, 1000u);
+    ASSERT_TRUE(r.Render(db, root, there));
+    EXPECT_EQ(r.SegmentsUploaded(), 10u);  // the other ten come into view
+    EXPECT_EQ(blackPixels(), drawnHere);
+    ASSERT_TRUE(r.Render(db, root, here));
+    EXPECT_EQ(r.SegmentsUploaded(), 0u);  // kept
+    EXPECT_EQ(blackPixels(), drawnHere);
+    ZVGCamera wide = here;
+    wide.position = {50, 0, 5};
+    wide.target = {50, 0, 0};
+    wide.fieldWidth = wide.fieldHeight = 120;
+    ASSERT_TRUE(r.Render(db, root, wide));
+    EXPECT_EQ(r.SegmentsUploaded(), 0u);
+    EXPECT_GT(r.DrawCalls(), 19u);  // all twenty drawn
 }

@@ -322,7 +322,7 @@ TEST(ZVGShading, StyleReadsTheRenderModesOptions) {
         EXPECT_EQ(s.cullBack, c.cull);
         EXPECT_FALSE(s.frontIsRight);
         EXPECT_EQ(s.shadows, c.shadows);
-        EXPECT_EQ(s.faceDisplacement, c.displacement);
+        EXPECT_NEAR(s.faceDepthOffset, c.displacement * 1e-6, 1e-12);
         EXPECT_TRUE(s.smooth);
     }
 }

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr GLenum kPointSprite = 0x8861;  // GL_POINT_SPRITE: sprite coordinates in compatibility contexts
-
 enum Symbol { kPlus, kDot, kCross, kStar, kBox, kRing, kDisc };
 
 Symbol SymbolOf(const std::string& s) {
@@ -23,14 +21,22 @@ Symbol SymbolOf(const std::string& s) {
     return kPlus;
 }
 
+// The marker's centre in window pixels, as the software back end finds it (y down from the top
+// of the framebuffer); the point only has to cover the symbol, wherever OpenGL centres it.
 const char* kVertex = R"(
 attribute vec3 position;
 uniform mat4 mvp;
 uniform float pointSize;
+uniform vec4 viewport;
+uniform float windowHeight;
+varying vec2 centre;
 void main()
 {
     gl_Position = mvp * vec4(position, 1.0);
     gl_PointSize = pointSize;
+    vec2 ndc = gl_Position.xy / gl_Position.w;
+    vec2 at = viewport.xy + (ndc * 0.5 + 0.5) * viewport.zw;
+    centre = vec2(at.x, windowHeight - at.y);
 }
 )";
 
@@ -39,8 +45,9 @@ void main()
 const char* kFragment = R"(
 uniform vec3 color;
 uniform int symbol;
-uniform float size;
+uniform float windowHeight;
 uniform float hx;
+varying vec2 centre;
 uniform float hy;
 float trunc0(float v) { return sign(v) * floor(abs(v) + 0.0001); }
 bool onLine(float px, float py, float x0, float y0, float x1, float y1)
@@ -58,9 +65,10 @@ bool onLine(float px, float py, float x0, float y0, float x1, float y1)
 void main()
 {
     float h = max(hx, hy);
-    vec2 at = floor(gl_PointCoord * size) - vec2(h);
-    float px = at.x, py = at.y;
+    float px = floor(gl_FragCoord.x) - floor(centre.x);
+    float py = (windowHeight - 1.0 - floor(gl_FragCoord.y)) - floor(centre.y);
     bool on = false;
+    if (abs(px) > h + 1.0 || abs(py) > h + 1.0) discard;
     if (symbol == 1 || h == 0.0) {
         on = h == 0.0 ? (px == 0.0 && py == 0.0) : (px >= -1.0 && px <= 0.0 && py >= -1.0 && py <= 0.0);
     } else if (symbol == 2) {
@@ -94,15 +102,13 @@ void ZVGOpenGLMarkers::Forget() {
     program_.reset();
 }
 
-bool ZVGOpenGLMarkers::Draw(QOpenGLContext& context, const QMatrix4x4& mvp, ZVGRgb colour,
-                            const std::string& symbol, double wide, double high, int first, int count) {
+bool ZVGOpenGLMarkers::Draw(QOpenGLContext& context, const QMatrix4x4& mvp, const QRect& viewport,
+                            int windowHeight, ZVGRgb colour, const std::string& symbol, double wide,
+                            double high, int first, int count) {
     if (!program_) {
         program_ = std::make_unique<QOpenGLShaderProgram>();
-        // Sprite coordinates (gl_PointCoord) came with GLSL 1.20 and OpenGL ES 2.
-        const QByteArray version =
-            context.isOpenGLES() ? "#version 100\nprecision highp float;\n" : "#version 120\n";
-        program_->addShaderFromSourceCode(QOpenGLShader::Vertex, version + kVertex);
-        program_->addShaderFromSourceCode(QOpenGLShader::Fragment, version + kFragment);
+        program_->addShaderFromSourceCode(QOpenGLShader::Vertex, kVertex);
+        program_->addShaderFromSourceCode(QOpenGLShader::Fragment, kFragment);
         program_->bindAttributeLocation("position", 0);
         program_->link();
     }
@@ -110,19 +116,17 @@ bool ZVGOpenGLMarkers::Draw(QOpenGLContext& context, const QMatrix4x4& mvp, ZVGR
     // A marker n pixels wide spans its centre pixel and (n - 1) / 2 on each side.
     const double hx = std::max(0.0, std::floor((wide - 1) / 2 + 0.5)),
                  hy = std::max(0.0, std::floor((high - 1) / 2 + 0.5));
-    const float size = static_cast<float>(2 * std::max(hx, hy) + 1);
+    // A pixel of margin on each side, however OpenGL rounds the point's centre.
+    const float size = static_cast<float>(2 * std::max(hx, hy) + 3);
     program_->setUniformValue("mvp", mvp);
     program_->setUniformValue("pointSize", size);
-    program_->setUniformValue("size", size);
+    program_->setUniformValue("viewport",
+                              QVector4D(viewport.x(), viewport.y(), viewport.width(), viewport.height()));
+    program_->setUniformValue("windowHeight", static_cast<float>(windowHeight));
     program_->setUniformValue("hx", static_cast<float>(hx));
     program_->setUniformValue("hy", static_cast<float>(hy));
     program_->setUniformValue("symbol", static_cast<int>(SymbolOf(symbol)));
     program_->setUniformValue("color", QVector3D(colour.r, colour.g, colour.b));
-    QOpenGLFunctions* gl = context.functions();
-    const bool compatibility =
-        !context.isOpenGLES() && (context.format().profile() != QSurfaceFormat::CoreProfile);
-    if (compatibility) gl->glEnable(kPointSprite);
-    gl->glDrawArrays(GL_POINTS, first, count);
-    if (compatibility) gl->glDisable(kPointSprite);
+    context.functions()->glDrawArrays(GL_POINTS, first, count);
     return true;
 }

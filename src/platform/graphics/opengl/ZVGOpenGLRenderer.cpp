@@ -1,6 +1,7 @@
 #include "platform/graphics/opengl/ZVGOpenGLRenderer.h"
 
 #include "platform/graphics/ZVGProjection.h"
+#include "platform/graphics/ZVGRenderStyle.h"
 #include "platform/graphics/ZVGraphicsDB.h"
 #include "platform/graphics/opengl/ZVGOpenGLMarkers.h"
 #include "platform/graphics/opengl/ZVGOpenGLShadows.h"
@@ -754,7 +755,8 @@ bool ZVGOpenGLRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
             if (!(r.visibility & zvg::kFaceBit)) continue;
             setPiece(d);
             const ZVGShadeStyle& style = d.piece->style;
-            gl->glPolygonOffset(1.0f, kFaceUnits + static_cast<float>(style.faceDisplacement) * kFaceUnitsPerDisplacement);
+            gl->glPolygonOffset(1.0f, kFaceUnits + static_cast<float>(style.faceDepthOffset / kZVGDepthPerDisplacement) *
+                                                       kFaceUnitsPerDisplacement);
             prog.setUniformValue(uLit, lightCount > 0 && style.lit ? 1 : 0);
             prog.setUniformValue(uShadowLight, shadowsOn && style.shadows && d.view == 0 ? shadowLight : -1);
             if (style.cullBack) {
@@ -814,7 +816,8 @@ bool ZVGOpenGLRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
                 if (markers) {
                     const auto [wide, high] = ZVGMarkerPixels(r, v.height);
                     s.markers.Draw(*context, v.projectionMatrix * ToQt(v.projection->View()) * ToQt(r.modelling),
-                                   r.Rgb(zvg::kMarkers), r.markerSymbol, wide, high, b.lineCount + b.edgeCount, b.markerCount);
+                                   QRect(v.x0, s.height - v.y0 - v.height, v.width, v.height), s.height, r.Rgb(zvg::kMarkers),
+                                   r.markerSymbol, wide, high, b.lineCount + b.edgeCount, b.markerCount);
                     ++s.drawCalls;
                 }
             }

@@ -6,9 +6,10 @@
 #include <QOpenGLFunctions>
 #include <QOpenGLShaderProgram>
 #include <QPainter>
-#include <QPicture>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -23,17 +24,32 @@ void main()
 }
 )";
 
-// Texts are painted without antialiasing: a pixel is either a text's or left alone.
+// What a text's anchor may lie behind what is drawn there and still show: the software back end's
+// margin for lines.
+constexpr double kAnchorTolerance = 1e-5;
+
+// The picture holds the texts as painted, blended onto nothing: colour and coverage.
 const char* kFragment = R"(
 uniform sampler2D picture;
 varying vec2 at;
 void main()
 {
     vec4 c = texture2D(picture, at);
-    if (c.a < 0.5) discard;
-    gl_FragColor = vec4(c.rgb, 1.0);
+    if (c.a == 0.0) discard;
+    gl_FragColor = c;
 }
 )";
+
+void Upload(QOpenGLFunctions* gl, unsigned texture, const QImage& image) {
+    gl->glBindTexture(GL_TEXTURE_2D, texture);
+    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width(), image.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     image.constBits());
+}
 
 }  // namespace
 
@@ -53,36 +69,39 @@ void ZVGOpenGLText::Release(QOpenGLContext* context) {
 bool ZVGOpenGLText::Draw(QOpenGLContext& context, int windowWidth, int windowHeight, const QRect& view,
                          const std::vector<Text>& texts) {
     if (texts.empty() || view.width() <= 0 || view.height() <= 0) return true;
-    // Each text is recorded first, for the pixels it may cover, then played into the picture.
-    QImage picture(view.size(), QImage::Format_RGBA8888);
+    // Painted in the software back end's own format, each text with a painter of its own as it
+    // paints them; each text's pixels are then drawn at its anchor's depth.
+    QImage picture(view.size(), QImage::Format_ARGB32);
     picture.fill(Qt::transparent);
     struct Quad {
         QRect pixels;  // window pixels
         double depth;
     };
     std::vector<Quad> quads;
-    {
+    QOpenGLFunctions* gl = context.functions();
+    // Desktop OpenGL reads depths back: a text shows whole where its anchor is not hidden.
+    const bool readDepth = !context.isOpenGLES();
+    while (gl->glGetError() != GL_NO_ERROR) {
+    }
+    for (const Text& t : texts) {
+        const QRect covers = ZVGTextBounds(*t.item, t.placement) & view;
+        if (covers.isEmpty()) continue;
+        const int ax = static_cast<int>(std::floor(t.placement.anchor.x)),
+                  ay = static_cast<int>(std::floor(t.placement.anchor.y));
+        if (readDepth && view.contains(ax, ay)) {
+            float depth = 1.0f;
+            gl->glReadPixels(ax, windowHeight - 1 - ay, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+            if (gl->glGetError() == GL_NO_ERROR && t.placement.anchor.z > double(depth) + kAnchorTolerance)
+                continue;
+        }
         QPainter painter(&picture);
         painter.setRenderHint(QPainter::TextAntialiasing, false);
         painter.translate(-view.x(), -view.y());
         painter.setClipRect(view);
-        for (const Text& t : texts) {
-            QPicture recorded;
-            {
-                QPainter p(&recorded);
-                p.setRenderHint(QPainter::TextAntialiasing, false);
-                ZVGDrawText(p, *t.item, t.placement);
-            }
-            QRect covers = recorded.boundingRect().adjusted(-2, -2, 2, 2);
-            if (covers.isEmpty()) covers = view;
-            covers &= view;
-            if (covers.isEmpty()) continue;
-            painter.drawPicture(0, 0, recorded);
-            quads.push_back({covers, std::clamp(t.placement.anchor.z, 0.0, 1.0)});
-        }
+        ZVGDrawText(painter, *t.item, t.placement);
+        quads.push_back({covers, std::clamp(t.placement.anchor.z, 0.0, 1.0)});
     }
     if (quads.empty()) return true;
-    QOpenGLFunctions* gl = context.functions();
     if (!program_) {
         program_ = std::make_unique<QOpenGLShaderProgram>();
         program_->addShaderFromSourceCode(QOpenGLShader::Vertex, kVertex);
@@ -94,14 +113,7 @@ bool ZVGOpenGLText::Draw(QOpenGLContext& context, int windowWidth, int windowHei
     if (!program_->isLinked() || !program_->bind()) return false;
     if (!texture_) gl->glGenTextures(1, &texture_);
     gl->glActiveTexture(GL_TEXTURE0);
-    gl->glBindTexture(GL_TEXTURE_2D, texture_);
-    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, picture.width(), picture.height(), 0, GL_RGBA,
-                     GL_UNSIGNED_BYTE, picture.constBits());
+    Upload(gl, texture_, picture.convertToFormat(QImage::Format_RGBA8888));
     program_->setUniformValue("picture", 0);
 
     // Two triangles per text: window position and depth, and where in the picture.
@@ -124,6 +136,10 @@ bool ZVGOpenGLText::Draw(QOpenGLContext& context, int windowWidth, int windowHei
     gl->glViewport(0, 0, windowWidth, windowHeight);
     gl->glDepthRangef(0.0f, 1.0f);
     gl->glDepthMask(GL_FALSE);
+    // Without read depths, each text's pixels are tested at its anchor's depth instead.
+    if (readDepth) gl->glDisable(GL_DEPTH_TEST);
+    gl->glEnable(GL_BLEND);
+    gl->glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     gl->glEnableVertexAttribArray(0);
     gl->glEnableVertexAttribArray(1);
     gl->glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 5 * sizeof(float), nullptr);
@@ -131,6 +147,8 @@ bool ZVGOpenGLText::Draw(QOpenGLContext& context, int windowWidth, int windowHei
                               reinterpret_cast<const void*>(3 * sizeof(float)));
     gl->glDrawArrays(GL_TRIANGLES, 0, static_cast<int>(quads.size() * 6));
     gl->glDisableVertexAttribArray(1);
+    gl->glDisable(GL_BLEND);
+    gl->glEnable(GL_DEPTH_TEST);
     gl->glDepthMask(GL_TRUE);
     buffer.release();
     buffer.destroy();

@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QPainterPath>
 #include <QPainter>
+#include <QRect>
 #include <QTransform>
 
 #include <algorithm>
@@ -465,6 +466,43 @@ void ZVGDrawText(QPainter& painter, const ZVGSceneItem& item, const ZVGTextPlace
     painter.setPen(QColor::fromRgbF(c.r, c.g, c.b));
     painter.drawText(QPointF(x, y), text);
     painter.restore();
+}
+
+QRect ZVGTextBounds(const ZVGSceneItem& item, const ZVGTextPlacement& placement)
+{
+    const ZVGGeometry& g = *item.geometry;
+    const ZVGRendition& r = *item.rendition;
+    QRectF box;
+    const std::string file = ZVGOutlineFontFile(r);
+    ZVGTextOutline outline;
+    if (!file.empty() && ZVGFontOutlines::LayoutText(file, g.text, r.textFont.get(), g.alignment, outline)) {
+        // Em units, y up, as ZVGDrawOutlineText maps them.
+        const QTransform toScreen(placement.across[0], placement.across[1], placement.up[0], placement.up[1],
+                                  placement.anchor.x, placement.anchor.y);
+        for (const std::vector<ZVGPoint>& contour : outline.contours)
+            for (const ZVGPoint& p : contour) box |= QRectF(toScreen.map(QPointF(p.x, p.y)), QSizeF(0.001, 0.001));
+    } else {
+        // As ZVGDrawText lays out the system font.
+        const int pixels = std::max(1, static_cast<int>(std::lround(placement.pixelHeight)));
+        QFont font;
+        font.setPixelSize(pixels);
+        const QString text = QString::fromUtf8(g.text.c_str());
+        const QFontMetrics metrics(font);
+        double x = 0, y = 0;
+        if (g.alignment.find('*') == 0) x -= metrics.boundingRect(text).width() / 2.0;
+        else if (g.alignment.find('>') == 0) x -= metrics.boundingRect(text).width();
+        if (g.alignment.find('^') != std::string::npos) y += metrics.ascent();
+        const double k = 1.0 / pixels;
+        const QTransform toScreen(placement.across[0] * k, placement.across[1] * k, -placement.up[0] * k,
+                                  -placement.up[1] * k, placement.anchor.x, placement.anchor.y);
+        const QRectF letters = QRectF(metrics.boundingRect(text)).united(QRectF(0, -metrics.ascent(),
+                                                                                 metrics.horizontalAdvance(text),
+                                                                                 metrics.height()));
+        box = toScreen.mapRect(letters.translated(x, y));
+    }
+    // Hinting and antialiasing reach a little past the letters' box.
+    const int margin = 2 + static_cast<int>(std::ceil(placement.pixelHeight * 0.25));
+    return box.toAlignedRect().adjusted(-margin, -margin, margin, margin);
 }
 
 bool ZVGClipSegment(const ZVGWindowPoint& a, const ZVGWindowPoint& b, int width, int height, double margin,

@@ -7,6 +7,7 @@
 #include "platform/graphics/ZVGraphicsDB.h"
 
 class QPainter;
+class QRect;
 
 #include <functional>
 #include <memory>
@@ -155,3 +156,6 @@ bool ZVGDrawOutlineText(QPainter& painter, const ZVGSceneItem& item, const ZVGTe
 // Draws a placed text with its net colour and alignment ('<' '*' '>' across, '^' hangs below).
 // A text font naming an installed TrueType font draws through ZVGDrawOutlineText.
 void ZVGDrawText(QPainter& painter, const ZVGSceneItem& item, const ZVGTextPlacement& placement);
+// Window pixels a placed text may paint (its letters' box through the placement, with a margin):
+// what ZVGDrawText covers.
+QRect ZVGTextBounds(const ZVGSceneItem& item, const ZVGTextPlacement& placement);

@@ -1,6 +1,7 @@
 #include "platform/graphics/picture/ZVGShading.h"
 
 #include "platform/graphics/ZVGOptions.h"
+#include "platform/graphics/ZVGRenderStyle.h"
 
 #include <array>
 #include <cmath>
@@ -30,8 +31,7 @@ ZVGShadeStyle ZVGReadShadeStyle(const ZVGRendition& r) {
         s.cullBack = h == "left" || h == "right";
     if (const std::optional<ZVGUserValue> mode = r.UserIndex(2))
         s.shadows = s.lit && mode->AsInt() == kZVGShadowRenderMode;
-    if (const std::optional<std::string> fd = r.RenderingOption("face displacement"))
-        if (const double v = std::atof(fd->c_str()); v > 0 && std::isfinite(v)) s.faceDisplacement = v;
+    s.faceDepthOffset = ZVGRenderStyle::Of(r).FaceDepthOffset();
     return s;
 }
 

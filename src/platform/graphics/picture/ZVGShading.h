@@ -20,8 +20,9 @@ struct ZVGShadeStyle {
     bool frontIsRight = true;
     // The view's render mode (user index 2) is 9: the view's first distant light casts shadows.
     bool shadows = false;
-    // "face displacement = n": faces pushed back behind their edges by n units.
-    double faceDisplacement = 0;
+    // How far faces sit behind their edges, as a fraction of the view's depth range (the face
+    // displacement of ZVGRenderStyle).
+    double faceDepthOffset = 0;
 };
 
 ZVGShadeStyle ZVGReadShadeStyle(const ZVGRendition& r);

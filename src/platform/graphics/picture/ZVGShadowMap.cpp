@@ -51,8 +51,9 @@ bool ZVGShadowMap::Build(const double towardsLight[3], const std::vector<double>
     size_ = size;
     depth_.assign(static_cast<size_t>(size) * size, kUncovered);
     const double texel = std::max(span_[0], span_[1]) / size;
-    biasBase_ = texel / span_[2] + 1e-6;
-    biasSlope_ = texel / span_[2];
+    // Two texels: a cell across a corner holds the nearer face, up to a texel from the point.
+    biasBase_ = 2 * texel / span_[2] + 1e-6;
+    biasSlope_ = 1.5 * texel / span_[2];
 
     for (size_t t = 0; t + 8 < finite.size(); t += 9) {
         double m[3][3];

@@ -23,7 +23,7 @@ public:
     // The same as a row-major 4 x 4 matrix (its last row 0 0 0 1), for shaders.
     std::array<double, 16> Matrix() const;
     // How far behind the nearest face a point must lie to be in shadow, by the cosine between
-    // its surface normal and the light: a texel's worth, more on surfaces the light grazes.
+    // its surface normal and the light: two texels' worth, more on surfaces the light grazes.
     double Bias(double cosine) const;
     double BiasBase() const { return biasBase_; }
     double BiasSlope() const { return biasSlope_; }

@@ -230,7 +230,7 @@ void ZVGSoftwareRenderer::DrawFaces(const ZVGPictureScene& scene, const ZVGScene
     const ZVGShadeStyle style = ZVGReadShadeStyle(r);
     const ZVGMatrix vm = scene.ViewMatrix(r);
     const ZVGRgb color = r.Rgb(zvg::kFaces);
-    const double bias = kFaceBias + style.faceDisplacement * 1e-6;
+    const double bias = kFaceBias + style.faceDepthOffset;
     const bool shadowed = style.shadows && item.view == 0 && !shadows_.Empty() && shadowLight_ >= 0;
     const ZVGSceneLight* sunLight = shadowed ? &scene.Lights()[static_cast<size_t>(shadowLight_)] : nullptr;
 
