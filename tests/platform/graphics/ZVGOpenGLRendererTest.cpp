@@ -522,5 +522,10 @@ TEST(ZVGOpenGLRenderer, CullsWhatLiesOutsideTheViewAndKeepsIt)
     wide.fieldWidth = wide.fieldHeight = 120;
     ASSERT_TRUE(r.Render(db, root, wide));
     EXPECT_EQ(r.SegmentsUploaded(), 0u);
-    EXPECT_GT(r.DrawCalls(), 19u);  // all twenty drawn
+    EXPECT_EQ(r.DrawCalls(), 20u);  // all twenty drawn
+    // Back in close: what is kept whole is still drawn only where it shows.
+    ASSERT_TRUE(r.Render(db, root, here));
+    EXPECT_EQ(r.SegmentsUploaded(), 0u);
+    EXPECT_EQ(r.DrawCalls(), 10u);
+    EXPECT_EQ(blackPixels(), drawnHere);
 }

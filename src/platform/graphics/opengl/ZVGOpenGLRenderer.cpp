@@ -3,6 +3,7 @@
 #include "platform/graphics/ZVGProjection.h"
 #include "platform/graphics/ZVGRenderStyle.h"
 #include "platform/graphics/ZVGraphicsDB.h"
+#include "platform/graphics/opengl/ZVGOpenGLCulling.h"
 #include "platform/graphics/opengl/ZVGOpenGLMarkers.h"
 #include "platform/graphics/opengl/ZVGOpenGLShadows.h"
 #include "platform/graphics/opengl/ZVGOpenGLText.h"
@@ -172,11 +173,16 @@ struct Buffer {
     size_t bytes = 0;
     bool smooth = true;               // how its faces were shaded
     std::vector<float> facePositions;  // object coordinates, three per corner: what casts shadows
+    ZVGBox bounds;                     // of everything in it, object coordinates
 
     void Upload(const MeshBuilder& m)
     {
         facePositions.clear();
         facePositions.reserve(m.faces.size() / 2);
+        bounds = ZVGBox();
+        for (const std::vector<float>* v : {&m.lines, &m.edges, &m.markers})
+            for (size_t i = 0; i + 2 < v->size(); i += 3) bounds.Add((*v)[i], (*v)[i + 1], (*v)[i + 2]);
+        for (size_t i = 0; i + 5 < m.faces.size(); i += 6) bounds.Add(m.faces[i], m.faces[i + 1], m.faces[i + 2]);
         for (size_t i = 0; i + 5 < m.faces.size(); i += 6) facePositions.insert(facePositions.end(), &m.faces[i], &m.faces[i + 3]);
         lineCount = static_cast<int>(m.lines.size() / 3);
         edgeCount = static_cast<int>(m.edges.size() / 3);
@@ -645,6 +651,10 @@ bool ZVGOpenGLRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
     for (const Entry* e : s.frameList)
         for (const Piece& p : e->pieces) {
             const int v = viewFor(p.rendition->subwindow);
+            // What is kept from earlier frames is left out where it cannot show, as the walk
+            // leaves out what it reaches anew.
+            if (v == 0 && ZVGOutsideView(p.buffer->bounds, projection->View() * p.rendition->modelling, *projection))
+                continue;
             if (v >= 0) draws.push_back({&p, v});
         }
     std::vector<int> order(views.size());
