@@ -4,6 +4,7 @@
 // win over the faces they lie on. Subwindows (the corner axis windows) draw after the views they
 // lie in and over them, each resolving its own hidden surfaces. Text needs a QGuiApplication
 // (fonts) and is left out without one.
+#include "platform/graphics/ZVGRenderStyle.h"
 #include "platform/graphics/picture/ZVGPictureScene.h"
 #include "platform/graphics/picture/ZVGRenderer.h"
 
@@ -41,7 +42,10 @@ private:
         return layer_[pixel] < currentLayer_ || (layer_[pixel] == currentLayer_ && z <= depth_[pixel] + tolerance);
     }
     void DrawFaces(const ZVGPictureScene& scene, const ZVGSceneItem& item);
-    void DrawLines(const ZVGPictureScene& scene, const ZVGSceneItem& item);
+    // With `hidden`, only the parts of lines and edges that faces hide, for renditions whose
+    // hidden-line options draw them: dimmed, in the hidden-line pattern, leaving depth alone.
+    void DrawLines(const ZVGPictureScene& scene, const ZVGSceneItem& item, bool hidden = false);
+    const ZVGRenderStyle& StyleOf(const ZVGRendition& r);
     void DrawMarkers(const ZVGPictureScene& scene, const ZVGSceneItem& item);
     void DrawImage(const ZVGPictureScene& scene, const ZVGSceneItem& item);
     void DrawText(const ZVGPictureScene& scene, const ZVGSceneItem& item);
@@ -76,4 +80,7 @@ private:
     const ZVGRendition* linesFor_ = nullptr;
     ZVGMatrix linesView_;
     std::vector<double> lineDashes_, edgeDashes_;
+    const ZVGRendition* styleFor_ = nullptr;  // the rendition `style_` was read from
+    ZVGRenderStyle style_;
+    bool hiddenPass_ = false;  // Segment draws only where faces hide the line
 };
