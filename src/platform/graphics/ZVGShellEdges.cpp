@@ -115,9 +115,13 @@ std::shared_ptr<const ZVGShellEdges> ZVGShellEdges::Build(const ZVGGeometry& she
     for (const uint64_t key : order) {
         const Use& u = uses[key];
         Edge e;
-        const int lo = static_cast<int>(key >> 32), hi = static_cast<int>(key & 0xFFFFFFFFu);
-        e.a = pts[u.forward ? lo : hi];
-        e.b = pts[u.forward ? hi : lo];
+        // Each edge runs from its lesser end (by x, then y, then z) to the greater, so that an edge
+        // that two shells share (a solid's faces) draws its pattern alike in both.
+        const ZVGPoint& p = pts[static_cast<size_t>(key >> 32)];
+        const ZVGPoint& q = pts[static_cast<size_t>(key & 0xFFFFFFFFu)];
+        const bool pFirst = p.x != q.x ? p.x < q.x : p.y != q.y ? p.y < q.y : p.z < q.z;
+        e.a = pFirst ? p : q;
+        e.b = pFirst ? q : p;
         e.face0 = u.face;
         if (u.count >= 2 && u.other >= 0 && u.other != u.face) {
             e.face1 = u.other;
@@ -181,7 +185,17 @@ void ZVGShellEdges::Select(uint32_t visibility, const std::vector<uint8_t>* faci
         for (const Edge& e : edges_)
             if (e.kind == k) put(e);
     }
-    if (!silhouettes || (hard && interior)) return;
+    if (silhouettes) SelectSilhouettes(visibility, *facing, pairs);
+}
+
+void ZVGShellEdges::SelectSilhouettes(uint32_t visibility, const std::vector<uint8_t>& facing,
+                                      std::vector<ZVGPoint>& pairs) const
+{
+    const bool hard = visibility & zvg::kHardEdgeBit, interior = visibility & zvg::kInteriorEdgeBit;
+    if (!(visibility & zvg::kSilhouetteEdgeBit) || (hard && interior) || facing.size() != normals_.size()) return;
     for (const Edge& e : edges_)
-        if (((e.kind == Kind::Hard && !hard) || (e.kind == Kind::Smooth && !interior)) && IsSilhouette(e, *facing)) put(e);
+        if (((e.kind == Kind::Hard && !hard) || (e.kind == Kind::Smooth && !interior)) && IsSilhouette(e, facing)) {
+            pairs.push_back(e.a);
+            pairs.push_back(e.b);
+        }
 }

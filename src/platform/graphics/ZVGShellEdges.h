@@ -32,7 +32,7 @@ class ZVGShellEdges {
 public:
     enum class Kind : uint8_t { Perimeter, Hard, Smooth };
     struct Edge {
-        ZVGPoint a, b;       // object coordinates
+        ZVGPoint a, b;       // object coordinates, a the lesser by x, then y, then z
         int face0 = -1, face1 = -1;
         bool sameWinding = false;  // both faces run from a to b: one of them is turned
         Kind kind = Kind::Perimeter;
@@ -59,8 +59,12 @@ public:
 
     // The edges a net visibility draws, as point pairs in object coordinates, in the order both
     // back ends draw them: perimeters, hard edges, interior edges, then silhouettes not yet drawn.
+    // Each edge starts its line pattern afresh.
     // `facing` is needed only when silhouettes are asked for without every edge they can lie on.
     void Select(uint32_t visibility, const std::vector<uint8_t>* facing, std::vector<ZVGPoint>& pairs) const;
+    // Only the last part of Select: the silhouettes that the hard and interior edges it draws do
+    // not already include.
+    void SelectSilhouettes(uint32_t visibility, const std::vector<uint8_t>& facing, std::vector<ZVGPoint>& pairs) const;
     // Whether Select needs to know which faces look towards the eye.
     static bool NeedsFacing(uint32_t visibility);
 

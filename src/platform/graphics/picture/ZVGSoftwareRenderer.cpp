@@ -65,7 +65,7 @@ void ZVGSoftwareRenderer::Clear(ZVGRgb background)
     pixels_ = reinterpret_cast<uint32_t*>(image_.bits());
     stride_ = static_cast<size_t>(image_.bytesPerLine()) / 4;
     linesFor_ = nullptr;
-    styleFor_ = nullptr;
+    styleRead_ = false;
     std::fill(depth_.begin(), depth_.end(), kEmptyDepth);
     std::fill(layer_.begin(), layer_.end(), uint8_t{0});
     linesDrawn_ = 0;
@@ -77,8 +77,10 @@ void ZVGSoftwareRenderer::Clear(ZVGRgb background)
 
 const ZVGRenderStyle& ZVGSoftwareRenderer::StyleOf(const ZVGRendition& r)
 {
-    if (styleFor_ != &r) {
-        styleFor_ = &r;
+    // Renditions below one segment's rendering options share them: read them once.
+    if (!styleRead_ || styleFor_ != r.renderingOptions.get()) {
+        styleFor_ = r.renderingOptions.get();
+        styleRead_ = true;
         style_ = ZVGRenderStyle::Of(r);
     }
     return style_;
@@ -87,7 +89,7 @@ const ZVGRenderStyle& ZVGSoftwareRenderer::StyleOf(const ZVGRendition& r)
 void ZVGSoftwareRenderer::BeginView(const ZVGSceneView& view)
 {
     linesFor_ = nullptr;
-    styleFor_ = nullptr;
+    styleRead_ = false;
     currentLayer_ = static_cast<uint8_t>(std::min(view.layer, 255));
     x0_ = std::clamp(view.x0, 0, width_);
     y0_ = std::clamp(view.y0, 0, height_);
@@ -399,7 +401,10 @@ void ZVGSoftwareRenderer::DrawLines(const ZVGPictureScene& scene, const ZVGScene
         if (ZVGShellEdges::NeedsFacing(r.visibility)) facing = table->FacingEye(vm, scene.ViewOf(r).projection->Perspective());
         std::vector<ZVGPoint> pairs;
         table->Select(r.visibility, &facing, pairs);
-        for (size_t i = 0; i + 1 < pairs.size(); i += 2) piece(pairs[i], pairs[i + 1]);
+        for (size_t i = 0; i + 1 < pairs.size(); i += 2) {
+            last = nullptr;  // each edge starts its pattern afresh
+            piece(pairs[i], pairs[i + 1]);
+        }
     } else if (g->kind == GeomKind::Line || g->kind == GeomKind::Polyline) {
         for (size_t i = 0; i + 1 < g->points.size(); ++i) piece(g->points[i], g->points[i + 1]);
     } else {

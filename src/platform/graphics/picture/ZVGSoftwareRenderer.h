@@ -80,7 +80,8 @@ private:
     const ZVGRendition* linesFor_ = nullptr;
     ZVGMatrix linesView_;
     std::vector<double> lineDashes_, edgeDashes_;
-    const ZVGRendition* styleFor_ = nullptr;  // the rendition `style_` was read from
+    const ZVGOptionMap* styleFor_ = nullptr;  // the rendering options `style_` was read from
+    bool styleRead_ = false;
     ZVGRenderStyle style_;
     bool hiddenPass_ = false;  // Segment draws only where faces hide the line
 };
