@@ -754,7 +754,12 @@ bool ZVGOpenGLRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
                     if (!style->DrawsHiddenLines()) continue;
                 }
                 setPiece(d);
-                const ZVGMatrix objectToView = v.projection->View() * r.modelling;
+                // Only patterned lines and silhouettes need the transform on the processor.
+                std::optional<ZVGMatrix> objectToView;
+                auto toView = [&]() -> const ZVGMatrix& {
+                    if (!objectToView) objectToView = v.projection->View() * r.modelling;
+                    return *objectToView;
+                };
                 // Through the patterned-line program: what has a pattern, or is made this frame.
                 auto patternedDraw = [&](const float* vertices, int first, int count, ZVGRgb color, float weight,
                                          const std::vector<double>& dashes, bool fromBuffer, bool carry) {
@@ -763,7 +768,7 @@ bool ZVGOpenGLRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
                     ls.color = color;
                     ls.weight = weight;
                     ls.dashes = dashes;
-                    s.patterned.Draw(gl, vertices, count, fromBuffer ? &b.points : nullptr, first, objectToView,
+                    s.patterned.Draw(gl, vertices, count, fromBuffer ? &b.points : nullptr, first, toView(),
                                      *v.projection, ls, carry);
                     ++s.drawCalls;
                     prog.bind();
@@ -787,10 +792,14 @@ bool ZVGOpenGLRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
                     gl->glDrawArrays(GL_LINES, first, count);
                     ++s.drawCalls;
                 };
-                const ZVGRgb window = r.Rgb(zvg::kWindow);
+                // The common continuous line needs no pattern made.
+                auto dashesOf = [](const std::string& pattern) {
+                    return pattern.find_first_not_of("-[]") == std::string::npos ? std::vector<double>() : ZVGDashPattern(pattern);
+                };
+                const ZVGRgb window = hiddenPass ? r.Rgb(zvg::kWindow) : ZVGRgb{};
                 if (lines) {
                     ZVGRgb color = r.Rgb(zvg::kLines);
-                    std::vector<double> dashes = ZVGDashPattern(r.linePattern);
+                    std::vector<double> dashes = dashesOf(r.linePattern);
                     if (hiddenPass) {
                         color = style->Dimmed(color, window);
                         dashes = ZVGDashPattern(style->hiddenPattern);
@@ -799,7 +808,7 @@ bool ZVGOpenGLRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
                 }
                 if (edges) {
                     ZVGRgb color = r.Rgb(zvg::kEdges);
-                    std::vector<double> dashes = ZVGDashPattern(r.edgePattern);
+                    std::vector<double> dashes = dashesOf(r.edgePattern);
                     if (hiddenPass) {
                         color = style->Dimmed(color, window);
                         dashes = ZVGDashPattern(style->hiddenPattern);
@@ -818,7 +827,7 @@ bool ZVGOpenGLRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
                     if (ZVGShellEdges::NeedsFacing(kinds) && !b.shells.empty()) {
                         std::vector<ZVGPoint> pairs;
                         for (const auto& shell : b.shells)
-                            shell->SelectSilhouettes(kinds, shell->FacingEye(objectToView, v.projection->Perspective()), pairs);
+                            shell->SelectSilhouettes(kinds, shell->FacingEye(toView(), v.projection->Perspective()), pairs);
                         if (!pairs.empty()) {
                             std::vector<float> flat;
                             flat.reserve(pairs.size() * 3);
