@@ -343,10 +343,11 @@ ZVGKey MakeModeScene(ZVGraphicsDB& db, ZVGKey& view)
     return root;
 }
 
-ZVGCamera ModeCamera()
+ZVGCamera ModeCamera(bool perspective)
 {
     ZVGCamera c = Oblique();
     c.fieldWidth = c.fieldHeight = 4;
+    c.perspective = perspective;
     return c;
 }
 
@@ -372,40 +373,41 @@ TEST(ZVGOpenGLRenderer, DrawsTheHiddenLineModesAsTheSoftwareBackEndDoes)
          "faces = on, lights = (faces=off), " + silhouettes},
         {"mode8", "hsra = fast hidden line, no lighting, face displacement = 64", "faces = on, lights = (faces=off), " + silhouettes},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ZVGraphicsDB db;
-        ZVGKey view = kZVGNoKey;
-        const ZVGKey root = MakeModeScene(db, view);
-        {
-            ZVGOpenSegment open(db, view);
-            // Hidden-line options add to the view's own, as a view's render modes merge them.
-            std::string rendering = c.rendering;
-            if (const size_t at = rendering.find("hlro = ("); at != std::string::npos)
-                rendering.insert(at + 8, "face displacement=0.1, pattern=2, dim factor=0.6, ");
-            db.SetRenderingOptions(rendering);
-            ZVGOpenSegment scene(db, "scene");
-            db.SetVisibility(c.visibility);
+    for (const Case& c : cases)
+        for (bool perspective : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (perspective ? " in perspective" : ""));
+            ZVGraphicsDB db;
+            ZVGKey view = kZVGNoKey;
+            const ZVGKey root = MakeModeScene(db, view);
+            {
+                ZVGOpenSegment open(db, view);
+                // Hidden-line options add to the view's own, as a view's render modes merge them.
+                std::string rendering = c.rendering;
+                if (const size_t at = rendering.find("hlro = ("); at != std::string::npos)
+                    rendering.insert(at + 8, "face displacement=0.1, pattern=2, dim factor=0.6, ");
+                db.SetRenderingOptions(rendering);
+                ZVGOpenSegment scene(db, "scene");
+                db.SetVisibility(c.visibility);
+            }
+            ZVGOpenGLRenderer renderer(kWidth, kHeight);
+            ASSERT_TRUE(renderer.Render(db, root, ModeCamera(perspective)));
+            const QImage mine = gl.Image(), reference = Software(db, root, ModeCamera(perspective));
+            const zv_test::ImageDifference d = zv_test::CompareImages(mine, reference, 64);
+            const QString name = QStringLiteral("gl-%1%2").arg(c.name, perspective ? "-perspective" : "");
+            Keep(mine, name);
+            Keep(reference, name + "-software");
+            Keep(d.map, name + "-difference");
+            // Thin lines fall on neighbouring pixels where the two rasterisers round differently.
+            EXPECT_LT(d.fraction, 0.02);
+            // Both draw the same amount of ink: no edge kind, hidden line or dash missing from one.
+            auto ink = [](const QImage& image) {
+                size_t n = 0;
+                for (int y = 0; y < image.height(); ++y)
+                    for (int x = 0; x < image.width(); ++x) n += qGray(image.pixel(x, y)) < 200;
+                return double(n);
+            };
+            const double a = ink(mine), b = ink(reference);
+            EXPECT_GT(b, 0);
+            EXPECT_NEAR(a / b, 1.0, 0.15) << a << " against " << b;
         }
-        ZVGOpenGLRenderer renderer(kWidth, kHeight);
-        ASSERT_TRUE(renderer.Render(db, root, ModeCamera()));
-        const QImage mine = gl.Image(), reference = Software(db, root, ModeCamera());
-        const zv_test::ImageDifference d = zv_test::CompareImages(mine, reference, 64);
-        const QString name = QStringLiteral("gl-%1").arg(c.name);
-        Keep(mine, name);
-        Keep(reference, name + "-software");
-        Keep(d.map, name + "-difference");
-        // Thin lines fall on neighbouring pixels where the two rasterisers round differently.
-        EXPECT_LT(d.fraction, 0.02);
-        // Both draw the same amount of ink: no edge kind, hidden line or dash missing from one.
-        auto ink = [](const QImage& image) {
-            size_t n = 0;
-            for (int y = 0; y < image.height(); ++y)
-                for (int x = 0; x < image.width(); ++x) n += qGray(image.pixel(x, y)) < 200;
-            return double(n);
-        };
-        const double a = ink(mine), b = ink(reference);
-        EXPECT_GT(b, 0);
-        EXPECT_NEAR(a / b, 1.0, 0.15) << a << " against " << b;
-    }
 }
