@@ -145,7 +145,7 @@ TEST_F(HBaseViewTest, InitSetsTheWindowSceneConstructionLightAndWireframe) {
     const ZVGAttributes& c = Attr(view.GetConstructionKey());
     EXPECT_EQ(Option(c.heuristics, "backplane cull"), "off");
     EXPECT_EQ(c.selectability.value, 0u);
-    EXPECT_EQ(c.visibility.value, zvg::kLineBit | zvg::kEdgeBit | zvg::kTextBit | zvg::kMarkerBit);
+    EXPECT_EQ(c.visibility.value, zvg::kLineBit | zvg::kEdgeBit | zvg::kEdgeKindBits | zvg::kTextBit | zvg::kMarkerBit);
     EXPECT_EQ(c.color[zvg::kLines], ZVGColorValue::Index(67));
     EXPECT_EQ(db().ShowOwner(view.GetDefaultLightKey()), view.GetLightsKey());
     ExpectNear(LightDirection(view.GetDefaultLightKey()), {0.2f, 0.0f, 0.8f});

@@ -26,7 +26,7 @@ uint32_t FlagBitsOf(const std::string& name, bool& known)
     if (name == "everything") return kAllBits;
     if (name == "geometry") return kGeometryBits;
     if (name == "faces" || name == "polygons") return kFaceBit;
-    if (name == "edges") return kEdgeBit;
+    if (name == "edges") return kEdgeBit | kEdgeKindBits;
     if (name == "lines" || name == "polylines") return kLineBit;
     if (name == "markers" || name == "markers only") return kMarkerBit;
     if (name == "text") return kTextBit;
@@ -47,6 +47,44 @@ bool SubListIsOn(const std::string& value)
     for (const ZVGOptionItem& i : *items)
         if (i.name != "everything" && ZVGOptionIsOn(i.value)) return true;
     return false;
+}
+
+// The kind bits an edge kind names; 0 for a name that is none.
+uint32_t EdgeKindBitsOf(const std::string& name)
+{
+    using namespace zvg;
+    if (name == "everything") return kEdgeKindBits;
+    if (name == "perimeters" || name == "perimeter") return kPerimeterEdgeBit;
+    if (name == "silhouettes" || name == "silhouette" || name == "interior silhouettes" ||
+        name == "interior silhouette")
+        return kSilhouetteEdgeBit;
+    if (name == "hard" || name == "hard edges") return kHardEdgeBit;
+    if (name == "interior" || name == "interiors" || name == "mesh") return kInteriorEdgeBit;
+    return 0;
+}
+
+// "edges = on", "edges = off" or "edges = (everything=off, perimeters=on, ...)": the kinds listed
+// take their values in order; the edge bit itself is on when a listed kind is, off when the list
+// leaves every kind off, else untouched.
+std::optional<ZVGFlags> EdgeFlags(const std::string& value)
+{
+    using namespace zvg;
+    const std::optional<std::vector<ZVGOptionItem>> items = ZVGParseOptions(value);
+    const bool list = items && !items->empty() && value.find('=') != std::string::npos;
+    if (!list) {
+        const bool on = SubListIsOn(value);
+        return ZVGFlags{kEdgeBit | kEdgeKindBits, on ? kEdgeBit | kEdgeKindBits : 0u};
+    }
+    ZVGFlags kinds;
+    for (const ZVGOptionItem& i : *items) {
+        const uint32_t bits = EdgeKindBitsOf(i.name);
+        if (!bits) continue;  // kinds this layer does not tell apart
+        kinds.Merge({bits, ZVGOptionIsOn(i.value) ? bits : 0u});
+    }
+    ZVGFlags out = kinds;
+    if (kinds.value & kEdgeKindBits) out.Merge({kEdgeBit, kEdgeBit});
+    else if ((kinds.mask & kEdgeKindBits) == kEdgeKindBits) out.Merge({kEdgeBit, 0u});
+    return out;
 }
 
 }  // namespace
@@ -86,11 +124,17 @@ std::optional<ZVGFlags> ZVGParseFlags(std::string_view text)
             out.Merge({zvg::kAllBits, i.name == "on" ? zvg::kAllBits : 0u});
             continue;
         }
+        if (i.name == "edges") {
+            const std::optional<ZVGFlags> edges = EdgeFlags(i.value);
+            if (!edges) return std::nullopt;
+            out.Merge(*edges);
+            continue;
+        }
         bool known = false;
         uint32_t bits = FlagBitsOf(i.name, known);
         if (!known) return std::nullopt;
         // "lights = (faces=on)": only the faces part of lights is kept by this layer.
-        const bool on = (i.name == "lights" || i.name == "edges") ? SubListIsOn(i.value) : ZVGOptionIsOn(i.value);
+        const bool on = i.name == "lights" ? SubListIsOn(i.value) : ZVGOptionIsOn(i.value);
         if (i.name == "markers only") bits = zvg::kMarkerBit;
         out.Merge({bits, on ? bits : 0u});
         if (i.name == "markers only" && on) out.Merge({zvg::kVertexBit, 0u});

@@ -29,8 +29,18 @@ inline constexpr uint32_t kTextBit = 1u << 4;
 inline constexpr uint32_t kImageBit = 1u << 5;
 inline constexpr uint32_t kLightingBit = 1u << 6;  // lights illuminate faces
 inline constexpr uint32_t kVertexBit = 1u << 7;    // shell vertices drawn as markers
+// Kinds of edges that "edges = (everything=off, perimeters=on, ...)" shows one by one. An edge is
+// drawn when the edge bit is on and so is one of its kinds: perimeters (on one face only, and the
+// outlines of polygons, circles, ellipses and grids), silhouettes (between a face turned to the
+// eye and one turned away, found anew for every camera), hard edges (between faces meeting at a
+// sharp angle, see ZVGShellEdges.h) and the other, interior edges of shells.
+inline constexpr uint32_t kPerimeterEdgeBit = 1u << 8;
+inline constexpr uint32_t kSilhouetteEdgeBit = 1u << 9;
+inline constexpr uint32_t kHardEdgeBit = 1u << 10;
+inline constexpr uint32_t kInteriorEdgeBit = 1u << 11;
+inline constexpr uint32_t kEdgeKindBits = kPerimeterEdgeBit | kSilhouetteEdgeBit | kHardEdgeBit | kInteriorEdgeBit;
 inline constexpr uint32_t kGeometryBits = kFaceBit | kEdgeBit | kLineBit | kMarkerBit | kTextBit | kImageBit;
-inline constexpr uint32_t kAllBits = kGeometryBits | kLightingBit | kVertexBit;
+inline constexpr uint32_t kAllBits = kGeometryBits | kLightingBit | kVertexBit | kEdgeKindBits;
 
 // Attribute locks.
 inline constexpr uint32_t kLockColor = 1u << 0;

@@ -7,8 +7,11 @@
 #include "platform/graphics/ZVGPoint.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+class ZVGShellEdges;
 
 namespace zvg {
 enum class GeomKind {
@@ -45,6 +48,9 @@ struct ZVGGeometry {
     int width = 0, height = 0;         // image
     std::vector<uint8_t> pixels;       // image, RGB bytes, rows top to bottom
     std::string format;                // image format name as inserted ("rgb", "RGB")
+    // A shell's edges with their neighbouring faces (ZVGShellEdges::Of), made on first need. A
+    // shell's points and faces do not change once inserted, so the table never goes stale.
+    mutable std::shared_ptr<const ZVGShellEdges> edgeTable;
 
     bool IsLight() const;
     bool IsConic() const;

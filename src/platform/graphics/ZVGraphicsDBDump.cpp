@@ -29,6 +29,22 @@ std::string Flags(const ZVGFlags& f)
         if (!out.empty()) out += ", ";
         out += std::string(b.name) + ((f.value & b.bit) ? "=on" : "=off");
     }
+    // Edge kinds only where they differ from what the edge bit says of them all.
+    static const struct {
+        uint32_t bit;
+        const char* name;
+    } kKinds[] = {{zvg::kPerimeterEdgeBit, "perimeters"},
+                  {zvg::kSilhouetteEdgeBit, "silhouettes"},
+                  {zvg::kHardEdgeBit, "hard edges"},
+                  {zvg::kInteriorEdgeBit, "interior edges"}};
+    const bool edgeSet = f.mask & zvg::kEdgeBit;
+    for (const auto& k : kKinds) {
+        if (!(f.mask & k.bit)) continue;
+        const bool on = f.value & k.bit;
+        if (edgeSet && on == bool(f.value & zvg::kEdgeBit)) continue;
+        if (!out.empty()) out += ", ";
+        out += std::string(k.name) + (on ? "=on" : "=off");
+    }
     return out;
 }
 

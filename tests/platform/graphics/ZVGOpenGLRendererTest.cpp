@@ -365,6 +365,43 @@ size_t Differing(const QImage& a, const QImage& b)
     return n;
 }
 
+// A box of six faces of their own (as a solid's faces are), the side of a tube of 24 facets and a
+// dashed line, under a view segment that takes a render mode's options.
+ZVGKey MakeModeScene(ZVGraphicsDB& db, ZVGKey& view)
+{
+    const ZVGKey root = db.CreateSegment("/modes");
+    ZVGOpenSegment open(db, root);
+    view = root;
+    db.SetColor("window = white, edges = black, lines = black, faces = R=0.2 G=0.4 B=0.9");
+    db.SetRenderingOptions("hlro = (face displacement=0.1, pattern=2, dim factor=0.6)");
+    ZVGOpenSegment scene(db, "scene");
+    std::vector<ZVGPoint> p;
+    for (int i = 0; i < 8; ++i) p.push_back({-1.2f + ((i & 1) ? 0.5f : -0.5f), (i & 2) ? 0.5f : -0.5f, (i & 4) ? 0.5f : -0.5f});
+    const int faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    for (const auto& f : faces) db.InsertShell(p, {4, f[0], f[1], f[2], f[3]});
+    std::vector<ZVGPoint> t;
+    std::vector<int> list;
+    for (int i = 0; i < 24; ++i) {
+        const double a = 2 * std::acos(-1.0) * i / 24;
+        t.push_back(ZVGPoint::FromDoubles(1.2 + 0.5 * std::cos(a), 0.5 * std::sin(a), -0.75));
+        t.push_back(ZVGPoint::FromDoubles(1.2 + 0.5 * std::cos(a), 0.5 * std::sin(a), 0.75));
+        list.insert(list.end(), {4, 2 * i, 2 * ((i + 1) % 24), 2 * ((i + 1) % 24) + 1, 2 * i + 1});
+    }
+    db.InsertShell(t, list);
+    ZVGOpenSegment dashed(db, "dashed");
+    db.SetLinePattern("- -");
+    db.InsertPolyline({{-2.5f, -1.5f, -0.75f}, {2.5f, -1.5f, -0.75f}, {2.5f, 1.5f, -0.75f}});
+    return root;
+}
+
+ZVGCamera ModeCamera(bool perspective)
+{
+    ZVGCamera c = Oblique();
+    c.fieldWidth = c.fieldHeight = 4;
+    c.perspective = perspective;
+    return c;
+}
+
 }  // namespace
 
 // Every shaded render mode (flat, smooth, with and without wires, shadows) and the shading and
@@ -528,4 +565,63 @@ TEST(ZVGOpenGLRenderer, CullsWhatLiesOutsideTheViewAndKeepsIt)
     EXPECT_EQ(r.SegmentsUploaded(), 0u);
     EXPECT_EQ(r.DrawCalls(), 10u);
     EXPECT_EQ(blackPixels(), drawnHere);
+}
+
+// The render modes' hidden-line options and edge kinds, as a view sets them, drawn by both back
+// ends: the window's picture and the software picture agree.
+TEST(ZVGOpenGLRenderer, DrawsTheHiddenLineModesAsTheSoftwareBackEndDoes)
+{
+    GLTarget gl;
+    ASSERT_TRUE(gl.Make());
+    const std::string silhouettes = "edges = (everything=off, perimeters=on,          interior silhouettes=on, hard=on)";
+    struct Case {
+        const char* name;
+        const char* rendering;
+        std::string visibility;
+    } const cases[] = {
+        {"mode1", "hsra = hardware z-buffer, no lighting, no face displacement", "faces = off, edges = (everything=off, perimeters=on)"},
+        {"mode1-silhouettes", "hsra = hardware z-buffer, no lighting, no face displacement", "faces = off, " + silhouettes},
+        {"mode2", "hsra = hidden line, debug=256, hlro = (visibility=off), no lighting, no face displacement",
+         "faces = on, lights = (faces=off), " + silhouettes},
+        {"mode3", "hsra = hidden line, debug=256, hlro = (visibility=on), no lighting, no face displacement",
+         "faces = on, lights = (faces=off), " + silhouettes},
+        {"mode8", "hsra = fast hidden line, no lighting, face displacement = 64", "faces = on, lights = (faces=off), " + silhouettes},
+    };
+    for (const Case& c : cases)
+        for (bool perspective : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (perspective ? " in perspective" : ""));
+            ZVGraphicsDB db;
+            ZVGKey view = kZVGNoKey;
+            const ZVGKey root = MakeModeScene(db, view);
+            {
+                ZVGOpenSegment open(db, view);
+                // Hidden-line options add to the view's own, as a view's render modes merge them.
+                std::string rendering = c.rendering;
+                if (const size_t at = rendering.find("hlro = ("); at != std::string::npos)
+                    rendering.insert(at + 8, "face displacement=0.1, pattern=2, dim factor=0.6, ");
+                db.SetRenderingOptions(rendering);
+                ZVGOpenSegment scene(db, "scene");
+                db.SetVisibility(c.visibility);
+            }
+            ZVGOpenGLRenderer renderer(kWidth, kHeight);
+            ASSERT_TRUE(renderer.Render(db, root, ModeCamera(perspective)));
+            const QImage mine = gl.Image(), reference = Software(db, root, ModeCamera(perspective));
+            const zv_test::ImageDifference d = zv_test::CompareImages(mine, reference, 64);
+            const QString name = QStringLiteral("gl-%1%2").arg(c.name, perspective ? "-perspective" : "");
+            Keep(mine, name);
+            Keep(reference, name + "-software");
+            Keep(d.map, name + "-difference");
+            // Thin lines fall on neighbouring pixels where the two rasterisers round differently.
+            EXPECT_LT(d.fraction, 0.02);
+            // Both draw the same amount of ink: no edge kind, hidden line or dash missing from one.
+            auto ink = [](const QImage& image) {
+                size_t n = 0;
+                for (int y = 0; y < image.height(); ++y)
+                    for (int x = 0; x < image.width(); ++x) n += qGray(image.pixel(x, y)) < 200;
+                return double(n);
+            };
+            const double a = ink(mine), b = ink(reference);
+            EXPECT_GT(b, 0);
+            EXPECT_NEAR(a / b, 1.0, 0.15) << a << " against " << b;
+        }
 }

@@ -2,8 +2,10 @@
 
 #include "platform/graphics/ZVGProjection.h"
 #include "platform/graphics/ZVGRenderStyle.h"
+#include "platform/graphics/ZVGShellEdges.h"
 #include "platform/graphics/ZVGraphicsDB.h"
 #include "platform/graphics/opengl/ZVGOpenGLCulling.h"
+#include "platform/graphics/opengl/ZVGOpenGLLines.h"
 #include "platform/graphics/opengl/ZVGOpenGLMarkers.h"
 #include "platform/graphics/opengl/ZVGOpenGLShadows.h"
 #include "platform/graphics/opengl/ZVGOpenGLText.h"
@@ -28,10 +30,10 @@ using zvg::GeomKind;
 constexpr int kMaxLights = 8;
 constexpr GLenum kProgramPointSize = 0x8642;  // GL_PROGRAM_POINT_SIZE, not in the ES 2 headers
 // Faces sit behind their own edges: the software back end's depth margin (2e-5 of the depth
-// range, plus 1e-6 per unit of "face displacement") in units of a 24-bit depth buffer, and the
-// depth slope per pixel.
+// range, plus the render style's face offset) in units of a 24-bit depth buffer, and the depth
+// slope per pixel.
 constexpr float kFaceUnits = 335.0f;
-constexpr float kFaceUnitsPerDisplacement = 16.8f;
+constexpr double kDepthUnits = 16777216.0;
 // Entries of segments a walk did not reach (culled, or gone) are kept this many frames, so that
 // what comes back into view is not made again.
 constexpr uint64_t kKeptFrames = 120;
@@ -100,18 +102,30 @@ bool IsLineKind(GeomKind k)
 }
 
 // The vertices one segment's items (or one callback's copy of them) draw, in object coordinates:
-// line pairs of lines and of edges, marker points, and triangles with their normals.
+// line pairs of lines and of edges, marker points, and triangles with their normals. Edges come by
+// kind: the outlines of areas other than shells (perimeters whose patterns run on along them),
+// then a shell's perimeters, hard and smooth edges (ZVGShellEdges); the shells' tables stay for
+// the silhouettes of each frame.
 struct MeshBuilder {
-    std::vector<float> lines, edges, markers, faces;
+    std::vector<float> lines, edges, perimeterEdges, hardEdges, smoothEdges, markers, faces;
+    std::vector<std::shared_ptr<const ZVGShellEdges>> shells;
 
     void Clear()
     {
         lines.clear();
         edges.clear();
+        perimeterEdges.clear();
+        hardEdges.clear();
+        smoothEdges.clear();
         markers.clear();
         faces.clear();
+        shells.clear();
     }
-    bool Empty() const { return lines.empty() && edges.empty() && markers.empty() && faces.empty(); }
+    bool Empty() const
+    {
+        return lines.empty() && edges.empty() && perimeterEdges.empty() && hardEdges.empty() && smoothEdges.empty() &&
+               markers.empty() && faces.empty();
+    }
     static void Put(std::vector<float>& v, const ZVGPoint& p)
     {
         v.push_back(p.x);
@@ -139,6 +153,19 @@ struct MeshBuilder {
             Polyline(lines, g->points);
         } else if (IsLineKind(g->kind)) {
             for (const std::vector<ZVGPoint>& pl : g->Outline(96)) Polyline(lines, pl);
+        } else if (g->kind == GeomKind::Shell) {
+            if (part != ZVGDrawPart::Edges) AddFaces(*g, smooth);
+            if (part != ZVGDrawPart::Faces) {
+                std::shared_ptr<const ZVGShellEdges> table = points ? ZVGShellEdges::Build(*g) : ZVGShellEdges::Of(*g);
+                for (const ZVGShellEdges::Edge& e : table->Edges()) {
+                    std::vector<float>& to = e.kind == ZVGShellEdges::Kind::Perimeter ? perimeterEdges
+                                             : e.kind == ZVGShellEdges::Kind::Hard    ? hardEdges
+                                                                                      : smoothEdges;
+                    Put(to, e.a);
+                    Put(to, e.b);
+                }
+                if (table->FaceCount() > 0) shells.push_back(std::move(table));
+            }
         } else if (g->IsClosedArea()) {
             if (part != ZVGDrawPart::Edges) AddFaces(*g, smooth);
             if (part != ZVGDrawPart::Faces)
@@ -164,11 +191,16 @@ struct MeshBuilder {
     }
 };
 
-// One upload of a MeshBuilder: lines, edges and markers in one buffer, faces in another.
+// One upload of a MeshBuilder: lines, edges (outlines, perimeters, hard, smooth) and markers in one buffer,
+// faces in another. The line and edge vertices are also kept here: patterned lines find where
+// along their pattern each vertex lies for every frame.
 struct Buffer {
     QOpenGLBuffer points{QOpenGLBuffer::VertexBuffer};
     QOpenGLBuffer faces{QOpenGLBuffer::VertexBuffer};
     int lineCount = 0, edgeCount = 0, markerCount = 0, faceCount = 0;  // vertices
+    int outlineCount = 0, perimeterCount = 0, hardCount = 0, smoothCount = 0;  // edgeCount, by kind
+    std::vector<float> lineVertices;                                   // lines, then edges
+    std::vector<std::shared_ptr<const ZVGShellEdges>> shells;
     uint64_t generation = 0;
     size_t bytes = 0;
     bool smooth = true;               // how its faces were shaded
@@ -180,15 +212,23 @@ struct Buffer {
         facePositions.clear();
         facePositions.reserve(m.faces.size() / 2);
         bounds = ZVGBox();
-        for (const std::vector<float>* v : {&m.lines, &m.edges, &m.markers})
+        for (const std::vector<float>* v : {&m.lines, &m.edges, &m.perimeterEdges, &m.hardEdges, &m.smoothEdges, &m.markers})
             for (size_t i = 0; i + 2 < v->size(); i += 3) bounds.Add((*v)[i], (*v)[i + 1], (*v)[i + 2]);
         for (size_t i = 0; i + 5 < m.faces.size(); i += 6) bounds.Add(m.faces[i], m.faces[i + 1], m.faces[i + 2]);
         for (size_t i = 0; i + 5 < m.faces.size(); i += 6) facePositions.insert(facePositions.end(), &m.faces[i], &m.faces[i + 3]);
         lineCount = static_cast<int>(m.lines.size() / 3);
-        edgeCount = static_cast<int>(m.edges.size() / 3);
+        outlineCount = static_cast<int>(m.edges.size() / 3);
+        perimeterCount = static_cast<int>(m.perimeterEdges.size() / 3);
+        hardCount = static_cast<int>(m.hardEdges.size() / 3);
+        smoothCount = static_cast<int>(m.smoothEdges.size() / 3);
+        edgeCount = outlineCount + perimeterCount + hardCount + smoothCount;
         markerCount = static_cast<int>(m.markers.size() / 3);
         faceCount = static_cast<int>(m.faces.size() / 6);
-        const size_t pointFloats = m.lines.size() + m.edges.size() + m.markers.size();
+        shells = m.shells;
+        lineVertices.clear();
+        for (const std::vector<float>* v : {&m.lines, &m.edges, &m.perimeterEdges, &m.hardEdges, &m.smoothEdges})
+            lineVertices.insert(lineVertices.end(), v->begin(), v->end());
+        const size_t pointFloats = lineVertices.size() + m.markers.size();
         bytes = (pointFloats + m.faces.size()) * sizeof(float);
         if (pointFloats > 0) {
             points.create();
@@ -196,7 +236,8 @@ struct Buffer {
             points.setUsagePattern(QOpenGLBuffer::StaticDraw);
             points.allocate(static_cast<int>(pointFloats * sizeof(float)));
             int at = 0;
-            for (const std::vector<float>* v : {&m.lines, &m.edges, &m.markers}) {
+            for (const std::vector<float>* v :
+                 {&m.lines, &m.edges, &m.perimeterEdges, &m.hardEdges, &m.smoothEdges, &m.markers}) {
                 if (!v->empty()) points.write(at, v->data(), static_cast<int>(v->size() * sizeof(float)));
                 at += static_cast<int>(v->size() * sizeof(float));
             }
@@ -290,6 +331,7 @@ struct ZVGOpenGLRenderer::State : ZVGDrawSink {
     int width = 1, height = 1;
     QOpenGLContext* context = nullptr;  // what the buffers and the program belong to
     std::unique_ptr<QOpenGLShaderProgram> program;
+    ZVGOpenGLLines patterned;  // dashed and hidden lines, silhouettes
     ZVGOpenGLMarkers markers;
     ZVGOpenGLShadows shadows;
     ZVGOpenGLText text;
@@ -520,6 +562,7 @@ struct ZVGOpenGLRenderer::State : ZVGDrawSink {
         frameList.clear();
         stack.clear();
         program.reset();
+        patterned.Forget();
         markers.Forget();
         shadows.Forget();
         text.Forget();
@@ -740,6 +783,18 @@ bool ZVGOpenGLRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
         gl->glDepthRangef(r.depthLow, r.depthHigh);
     };
     auto setColor = [&](const ZVGRgb& c) { prog.setUniformValue(uColor, QVector3D(c.r, c.g, c.b)); };
+    // Renditions below one segment's rendering options share them: read them once.
+    const ZVGOptionMap* styleOptions = nullptr;
+    bool styleRead = false;
+    ZVGRenderStyle styleCache;
+    auto styleOf = [&](const ZVGRendition& r) -> const ZVGRenderStyle& {
+        if (!styleRead || r.renderingOptions.get() != styleOptions) {
+            styleCache = ZVGRenderStyle::Of(r);
+            styleOptions = r.renderingOptions.get();
+            styleRead = true;
+        }
+        return styleCache;
+    };
 
     for (const int vi : order) {
         const GLView& v = views[static_cast<size_t>(vi)];
@@ -765,10 +820,11 @@ bool ZVGOpenGLRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
             if (!(r.visibility & zvg::kFaceBit)) continue;
             setPiece(d);
             const ZVGShadeStyle& style = d.piece->style;
-            gl->glPolygonOffset(1.0f, kFaceUnits + static_cast<float>(style.faceDepthOffset / kZVGDepthPerDisplacement) *
-                                                       kFaceUnitsPerDisplacement);
-            prog.setUniformValue(uLit, lightCount > 0 && style.lit ? 1 : 0);
-            prog.setUniformValue(uShadowLight, shadowsOn && style.shadows && d.view == 0 ? shadowLight : -1);
+            gl->glPolygonOffset(1.0f, kFaceUnits + static_cast<float>(style.faceDepthOffset * kDepthUnits));
+            // Hidden-line drawing: faces only hide what lies behind them, in the window colour.
+            const bool hider = styleOf(r).HidesLines();
+            prog.setUniformValue(uLit, !hider && lightCount > 0 && style.lit ? 1 : 0);
+            prog.setUniformValue(uShadowLight, !hider && shadowsOn && style.shadows && d.view == 0 ? shadowLight : -1);
             if (style.cullBack) {
                 gl->glEnable(GL_CULL_FACE);
                 gl->glCullFace(GL_BACK);
@@ -776,7 +832,7 @@ bool ZVGOpenGLRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
             } else {
                 gl->glDisable(GL_CULL_FACE);
             }
-            setColor(r.Rgb(zvg::kFaces));
+            setColor(r.Rgb(hider ? zvg::kWindow : zvg::kFaces));
             Buffer& b = *d.piece->buffer;
             b.faces.bind();
             gl->glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
@@ -791,47 +847,134 @@ bool ZVGOpenGLRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
         gl->glDisableVertexAttribArray(1);
         gl->glVertexAttrib3f(1, 0, 0, 0);
         prog.setUniformValue(uLit, 0);
-        // Lines and edges, then markers.
-        for (int pass = 0; pass < 2; ++pass) {
+        // What faces hide of lines and edges (for renditions whose hidden-line options draw it),
+        // then lines and edges, then markers.
+        for (int pass = 0; pass < 3; ++pass) {
             lastR = nullptr;
             const QOpenGLBuffer* bound = nullptr;
+            const bool hiddenPass = pass == 0;
+            if (hiddenPass) {
+                gl->glDepthFunc(GL_GREATER);
+                gl->glDepthMask(GL_FALSE);
+            }
             for (const Draw& d : draws) {
                 if (d.view != vi) continue;
                 Buffer& b = *d.piece->buffer;
                 const ZVGRendition& r = *d.piece->rendition;
-                const bool lines = pass == 0 && b.lineCount > 0 && (r.visibility & zvg::kLineBit);
-                const bool edges = pass == 0 && b.edgeCount > 0 && (r.visibility & zvg::kEdgeBit);
-                const bool markers = pass == 1 && b.markerCount > 0 && (r.visibility & zvg::kMarkerBit);
+                const bool lines = pass < 2 && b.lineCount > 0 && (r.visibility & zvg::kLineBit);
+                const bool edges = pass < 2 && b.edgeCount > 0 && (r.visibility & zvg::kEdgeBit);
+                const bool markers = pass == 2 && b.markerCount > 0 && (r.visibility & zvg::kMarkerBit);
                 if (!lines && !edges && !markers) continue;
-                // The marker program has uniforms of its own.
-                if (pass == 0) setPiece(d);
-                else gl->glDepthRangef(r.depthLow, r.depthHigh);
-                if (bound != &b.points) {
-                    b.points.bind();
-                    gl->glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
-                    bound = &b.points;
-                }
-                if (lines) {
-                    setColor(r.Rgb(zvg::kLines));
-                    gl->glLineWidth(std::max(1.0f, r.lineWeight));
-                    gl->glDrawArrays(GL_LINES, 0, b.lineCount);
-                    ++s.drawCalls;
-                }
-                if (edges) {
-                    setColor(r.Rgb(zvg::kEdges));
-                    gl->glLineWidth(std::max(1.0f, r.edgeWeight));
-                    gl->glDrawArrays(GL_LINES, b.lineCount, b.edgeCount);
-                    ++s.drawCalls;
+                const ZVGRenderStyle* style = nullptr;
+                if (hiddenPass) {
+                    style = &styleOf(r);
+                    if (!style->DrawsHiddenLines()) continue;
                 }
                 if (markers) {
+                    // The marker program has uniforms of its own; it reads the points bound here.
+                    gl->glDepthRangef(r.depthLow, r.depthHigh);
+                    if (bound != &b.points) {
+                        b.points.bind();
+                        gl->glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
+                        bound = &b.points;
+                    }
                     const auto [wide, high] = ZVGMarkerPixels(r, v.height);
                     s.markers.Draw(*context, v.projectionMatrix * ToQt(v.projection->View()) * ToQt(r.modelling),
                                    QRect(v.x0, s.height - v.y0 - v.height, v.width, v.height), s.height, r.Rgb(zvg::kMarkers),
                                    r.markerSymbol, wide, high, b.lineCount + b.edgeCount, b.markerCount);
                     ++s.drawCalls;
+                    continue;
+                }
+                setPiece(d);
+                // Only patterned lines and silhouettes need the transform on the processor.
+                std::optional<ZVGMatrix> objectToView;
+                auto toView = [&]() -> const ZVGMatrix& {
+                    if (!objectToView) objectToView = v.projection->View() * r.modelling;
+                    return *objectToView;
+                };
+                // Through the patterned-line program: what has a pattern, or is made this frame.
+                auto patternedDraw = [&](const float* vertices, int first, int count, ZVGRgb color, float weight,
+                                         const std::vector<double>& dashes, bool fromBuffer, bool carry) {
+                    ZVGOpenGLLines::Style ls;
+                    ls.mvp = v.projectionMatrix * ToQt(v.projection->View()) * ToQt(r.modelling);
+                    ls.color = color;
+                    ls.weight = weight;
+                    ls.dashes = dashes;
+                    s.patterned.Draw(gl, vertices, count, fromBuffer ? &b.points : nullptr, first, toView(),
+                                     *v.projection, ls, carry);
+                    ++s.drawCalls;
+                    prog.bind();
+                    bound = nullptr;
+                };
+                auto drawRange = [&](int first, int count, ZVGRgb color, float weight, const std::vector<double>& dashes,
+                                     bool carry) {
+                    if (count <= 0) return;
+                    if (!dashes.empty() || hiddenPass) {
+                        patternedDraw(b.lineVertices.data() + 3 * static_cast<size_t>(first), first, count, color, weight,
+                                      dashes, true, carry);
+                        return;
+                    }
+                    if (bound != &b.points) {
+                        b.points.bind();
+                        gl->glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
+                        bound = &b.points;
+                    }
+                    setColor(color);
+                    gl->glLineWidth(std::max(1.0f, weight));
+                    gl->glDrawArrays(GL_LINES, first, count);
+                    ++s.drawCalls;
+                };
+                // The common continuous line needs no pattern made.
+                auto dashesOf = [](const std::string& pattern) {
+                    return pattern.find_first_not_of("-[]") == std::string::npos ? std::vector<double>() : ZVGDashPattern(pattern);
+                };
+                const ZVGRgb window = hiddenPass ? r.Rgb(zvg::kWindow) : ZVGRgb{};
+                if (lines) {
+                    ZVGRgb color = r.Rgb(zvg::kLines);
+                    std::vector<double> dashes = dashesOf(r.linePattern);
+                    if (hiddenPass) {
+                        color = style->Dimmed(color, window);
+                        dashes = ZVGDashPattern(style->hiddenPattern);
+                    }
+                    drawRange(0, b.lineCount, color, r.lineWeight, dashes, true);
+                }
+                if (edges) {
+                    ZVGRgb color = r.Rgb(zvg::kEdges);
+                    std::vector<double> dashes = dashesOf(r.edgePattern);
+                    if (hiddenPass) {
+                        color = style->Dimmed(color, window);
+                        dashes = ZVGDashPattern(style->hiddenPattern);
+                    }
+                    // Edges by kind, in the order the software back end draws a shell's.
+                    const uint32_t kinds = r.visibility;
+                    int at = b.lineCount;
+                    if (kinds & zvg::kPerimeterEdgeBit) {
+                        drawRange(at, b.outlineCount, color, r.edgeWeight, dashes, true);
+                        drawRange(at + b.outlineCount, b.perimeterCount, color, r.edgeWeight, dashes, false);
+                    }
+                    at += b.outlineCount + b.perimeterCount;
+                    if (kinds & zvg::kHardEdgeBit) drawRange(at, b.hardCount, color, r.edgeWeight, dashes, false);
+                    at += b.hardCount;
+                    if (kinds & zvg::kInteriorEdgeBit) drawRange(at, b.smoothCount, color, r.edgeWeight, dashes, false);
+                    if (ZVGShellEdges::NeedsFacing(kinds) && !b.shells.empty()) {
+                        std::vector<ZVGPoint> pairs;
+                        for (const auto& shell : b.shells)
+                            shell->SelectSilhouettes(kinds, shell->FacingEye(toView(), v.projection->Perspective()), pairs);
+                        if (!pairs.empty()) {
+                            std::vector<float> flat;
+                            flat.reserve(pairs.size() * 3);
+                            for (const ZVGPoint& p : pairs) flat.insert(flat.end(), {p.x, p.y, p.z});
+                            patternedDraw(flat.data(), 0, static_cast<int>(pairs.size()), color, r.edgeWeight, dashes,
+                                          false, false);
+                        }
+                    }
                 }
             }
-            if (pass == 1) prog.bind();
+            if (hiddenPass) {
+                gl->glDepthFunc(GL_LEQUAL);
+                gl->glDepthMask(GL_TRUE);
+            }
+            if (pass == 2) prog.bind();
         }
         // Texts last, over what lies behind their anchors.
         std::vector<ZVGSceneItem> textItems;

@@ -1,5 +1,6 @@
 #include "platform/graphics/picture/ZVGSoftwareRenderer.h"
 
+#include "platform/graphics/ZVGShellEdges.h"
 #include "platform/graphics/picture/ZVGShading.h"
 
 #include <QGuiApplication>
@@ -65,6 +66,7 @@ void ZVGSoftwareRenderer::Clear(ZVGRgb background)
     pixels_ = reinterpret_cast<uint32_t*>(image_.bits());
     stride_ = static_cast<size_t>(image_.bytesPerLine()) / 4;
     linesFor_ = nullptr;
+    styleRead_ = false;
     std::fill(depth_.begin(), depth_.end(), kEmptyDepth);
     std::fill(layer_.begin(), layer_.end(), uint8_t{0});
     linesDrawn_ = 0;
@@ -74,9 +76,21 @@ void ZVGSoftwareRenderer::Clear(ZVGRgb background)
     y1_ = height_;
 }
 
+const ZVGRenderStyle& ZVGSoftwareRenderer::StyleOf(const ZVGRendition& r)
+{
+    // Renditions below one segment's rendering options share them: read them once.
+    if (!styleRead_ || styleFor_ != r.renderingOptions.get()) {
+        styleFor_ = r.renderingOptions.get();
+        styleRead_ = true;
+        style_ = ZVGRenderStyle::Of(r);
+    }
+    return style_;
+}
+
 void ZVGSoftwareRenderer::BeginView(const ZVGSceneView& view)
 {
     linesFor_ = nullptr;
+    styleRead_ = false;
     currentLayer_ = static_cast<uint8_t>(std::min(view.layer, 255));
     x0_ = std::clamp(view.x0, 0, width_);
     y0_ = std::clamp(view.y0, 0, height_);
@@ -104,6 +118,9 @@ bool ZVGSoftwareRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGC
         BeginView(scene.Views()[v]);
         for (const ZVGSceneItem& item : scene.Items())
             if (item.view == v) DrawFaces(scene, item);
+        // What faces hide of lines first, so that visible lines draw over it.
+        for (const ZVGSceneItem& item : scene.Items())
+            if (item.view == v && StyleOf(*item.rendition).DrawsHiddenLines()) DrawLines(scene, item, true);
         for (const ZVGSceneItem& item : scene.Items())
             if (item.view == v) DrawLines(scene, item);
         for (const ZVGSceneItem& item : scene.Items())
@@ -159,6 +176,10 @@ void ZVGSoftwareRenderer::Plot(int x, int y, double z, uint32_t argb, int size)
         for (int px = x - h; px < x - h + size; ++px) {
             if (px < x0_ || px >= x1_ || (!clip_.empty() && Clipped(px + 0.5, py + 0.5))) continue;
             const size_t i = static_cast<size_t>(py) * width_ + px;
+            if (hiddenPass_) {
+                if (!Wins(i, z, kLineTolerance)) row[px] = argb;
+                continue;
+            }
             if (Wins(i, z, kLineTolerance)) {
                 depth_[i] = layer_[i] < currentLayer_ ? static_cast<float>(z) : std::min(depth_[i], static_cast<float>(z));
                 layer_[i] = currentLayer_;
@@ -229,9 +250,11 @@ void ZVGSoftwareRenderer::DrawFaces(const ZVGPictureScene& scene, const ZVGScene
     const ZVGRendition& r = *item.rendition;
     const ZVGShadeStyle style = ZVGReadShadeStyle(r);
     const ZVGMatrix vm = scene.ViewMatrix(r);
-    const ZVGRgb color = r.Rgb(zvg::kFaces);
+    // Hidden-line drawing: faces only hide what lies behind them, in the window colour.
+    const bool hider = StyleOf(r).HidesLines();
+    const ZVGRgb color = r.Rgb(hider ? zvg::kWindow : zvg::kFaces);
     const double bias = kFaceBias + style.faceDepthOffset;
-    const bool shadowed = style.shadows && item.view == 0 && !shadows_.Empty() && shadowLight_ >= 0;
+    const bool shadowed = !hider && style.shadows && item.view == 0 && !shadows_.Empty() && shadowLight_ >= 0;
     const ZVGSceneLight* sunLight = shadowed ? &scene.Lights()[static_cast<size_t>(shadowLight_)] : nullptr;
 
     std::vector<ZVGPoint> tris, normals;
@@ -243,7 +266,7 @@ void ZVGSoftwareRenderer::DrawFaces(const ZVGPictureScene& scene, const ZVGScene
         for (int k = 0; k < 3; ++k) {
             const ZVGPoint n = r.modelling.ApplyNormal(normals[t + k]);
             const double p[3] = {wp[k].x, wp[k].y, wp[k].z}, nn[3] = {n.x, n.y, n.z};
-            shade[k] = scene.Intensity(r, p, nn, sunLight ? shadowLight_ : -1);
+            shade[k] = hider ? 1.0 : scene.Intensity(r, p, nn, sunLight ? shadowLight_ : -1);
             if (sunLight) {
                 lighting.base[k] = shade[k];
                 lighting.sun[k] = ZVGLightShare(*sunLight, nn);
@@ -254,7 +277,7 @@ void ZVGSoftwareRenderer::DrawFaces(const ZVGPictureScene& scene, const ZVGScene
         }
         if (sunLight) lighting.shadows = &shadows_;
         // Perspective clipping changes the corners; lighting per pixel is only kept unclipped.
-        const bool perPixel = sunLight || (scene.HasLocalLights() && (r.visibility & zvg::kLightingBit));
+        const bool perPixel = !hider && (sunLight || (scene.HasLocalLights() && (r.visibility & zvg::kLightingBit)));
         std::vector<std::array<double, 3>> poly;
         for (int k = 0; k < 3; ++k) {
             double in[3] = {tris[t + k].x, tris[t + k].y, tris[t + k].z}, out[3];
@@ -294,7 +317,7 @@ double ZVGSoftwareRenderer::Segment(ZVGWindowPoint a, ZVGWindowPoint b, ZVGRgb c
     // Samples less than a pixel apart: at exactly one pixel apart, rounding puts some just short
     // of a pixel border and the next pixel is skipped.
     const int steps = std::max(1, static_cast<int>(std::ceil(length * (t1 - t0))) + 1);
-    if (size == 1 && period == 0 && clip_.empty()) {
+    if (size == 1 && period == 0 && clip_.empty() && !hiddenPass_) {
         // The common thin continuous line, written in place.
         for (int i = 0; i <= steps; ++i) {
             const double t = t0 + (t1 - t0) * i / steps;
@@ -330,7 +353,7 @@ double ZVGSoftwareRenderer::Segment(ZVGWindowPoint a, ZVGWindowPoint b, ZVGRgb c
     return end;
 }
 
-void ZVGSoftwareRenderer::DrawLines(const ZVGPictureScene& scene, const ZVGSceneItem& item)
+void ZVGSoftwareRenderer::DrawLines(const ZVGPictureScene& scene, const ZVGSceneItem& item, bool hidden)
 {
     SetClip(scene, *item.rendition);
     const ZVGRendition& r = *item.rendition;
@@ -340,6 +363,8 @@ void ZVGSoftwareRenderer::DrawLines(const ZVGPictureScene& scene, const ZVGScene
                            item.part != ZVGDrawPart::Faces) ||
                           item.kind == GeomKind::Grid;
     if (!(lineKind && (r.visibility & zvg::kLineBit)) && !(edgeKind && (r.visibility & zvg::kEdgeBit))) return;
+    // Edges other than a shell's are its outline: perimeters.
+    if (edgeKind && item.kind != GeomKind::Shell && !(r.visibility & zvg::kPerimeterEdgeBit)) return;
     const ZVGGeometry* g = item.geometry;
     // Copies only where the drawn shape differs from the stored one.
     ZVGGeometry changed;
@@ -357,25 +382,50 @@ void ZVGSoftwareRenderer::DrawLines(const ZVGPictureScene& scene, const ZVGScene
         lineDashes_ = ZVGDashPattern(r.linePattern);
         edgeDashes_ = ZVGDashPattern(r.edgePattern);
     }
-    const ZVGRgb color = r.Rgb(lineKind ? zvg::kLines : zvg::kEdges);
+    const ZVGRenderStyle& style = StyleOf(r);
+    ZVGRgb color = r.Rgb(lineKind ? zvg::kLines : zvg::kEdges);
     const double weight = lineKind ? r.lineWeight : r.edgeWeight;
-    const std::vector<double>& dashes = lineKind ? lineDashes_ : edgeDashes_;
+    std::vector<double> hiddenDashes;
+    if (hidden) {
+        color = style.Dimmed(color, r.Rgb(zvg::kWindow));
+        hiddenDashes = ZVGDashPattern(style.hiddenPattern);
+    }
+    const std::vector<double>& dashes = hidden ? hiddenDashes : lineKind ? lineDashes_ : edgeDashes_;
     const ZVGMatrix& vm = linesView_;
-    auto draw = [&](const std::vector<ZVGPoint>& pl) {
-        double pos = 0;
-        for (size_t i = 0; i + 1 < pl.size(); ++i) {
-            double a[3] = {pl[i].x, pl[i].y, pl[i].z}, b[3] = {pl[i + 1].x, pl[i + 1].y, pl[i + 1].z}, va[3], vb[3];
-            vm.Apply(a, va);
-            vm.Apply(b, vb);
-            if (!scene.ClipNear(r, va, vb)) continue;
-            ZVGWindowPoint wa, wb;
-            if (!scene.ToWindow(va, r, wa) || !scene.ToWindow(vb, r, wb)) continue;
-            pos = Segment(wa, wb, color, weight, dashes, pos);
-        }
+    hiddenPass_ = hidden;
+    // A piece of line continues the pattern of the one before when it starts where that ended.
+    double pos = 0;
+    const ZVGPoint* last = nullptr;
+    auto piece = [&](const ZVGPoint& p, const ZVGPoint& q) {
+        if (!last || !(last->x == p.x && last->y == p.y && last->z == p.z)) pos = 0;
+        last = &q;
+        double a[3] = {p.x, p.y, p.z}, b[3] = {q.x, q.y, q.z}, va[3], vb[3];
+        vm.Apply(a, va);
+        vm.Apply(b, vb);
+        if (!scene.ClipNear(r, va, vb)) return;
+        ZVGWindowPoint wa, wb;
+        if (!scene.ToWindow(va, r, wa) || !scene.ToWindow(vb, r, wb)) return;
+        pos = Segment(wa, wb, color, weight, dashes, pos);
     };
-    if (g->kind == GeomKind::Line || g->kind == GeomKind::Polyline) draw(g->points);
-    else
-        for (const std::vector<ZVGPoint>& pl : g->Outline(96)) draw(pl);
+    if (g->kind == GeomKind::Shell) {
+        // A shell draws its edges once each, by kind.
+        const std::shared_ptr<const ZVGShellEdges> table = item.points ? ZVGShellEdges::Build(*g) : ZVGShellEdges::Of(*g);
+        std::vector<uint8_t> facing;
+        if (ZVGShellEdges::NeedsFacing(r.visibility)) facing = table->FacingEye(vm, scene.ViewOf(r).projection->Perspective());
+        std::vector<ZVGPoint> pairs;
+        table->Select(r.visibility, &facing, pairs);
+        for (size_t i = 0; i + 1 < pairs.size(); i += 2) {
+            last = nullptr;  // each edge starts its pattern afresh
+            piece(pairs[i], pairs[i + 1]);
+        }
+    } else if (g->kind == GeomKind::Line || g->kind == GeomKind::Polyline) {
+        for (size_t i = 0; i + 1 < g->points.size(); ++i) piece(g->points[i], g->points[i + 1]);
+    } else {
+        const std::vector<std::vector<ZVGPoint>> outline = g->Outline(96);
+        for (const std::vector<ZVGPoint>& pl : outline)
+            for (size_t i = 0; i + 1 < pl.size(); ++i) piece(pl[i], pl[i + 1]);
+    }
+    hiddenPass_ = false;
 }
 
 void ZVGSoftwareRenderer::MarkerSymbol(double x, double y, double z, const std::string& symbol, double wide, double high,

@@ -4,6 +4,7 @@
 // win over the faces they lie on. Subwindows (the corner axis windows) draw after the views they
 // lie in and over them, each resolving its own hidden surfaces. Text needs a QGuiApplication
 // (fonts) and is left out without one.
+#include "platform/graphics/ZVGRenderStyle.h"
 #include "platform/graphics/picture/ZVGPictureScene.h"
 #include "platform/graphics/picture/ZVGRenderer.h"
 #include "platform/graphics/picture/ZVGShadowMap.h"
@@ -42,7 +43,10 @@ private:
         return layer_[pixel] < currentLayer_ || (layer_[pixel] == currentLayer_ && z <= depth_[pixel] + tolerance);
     }
     void DrawFaces(const ZVGPictureScene& scene, const ZVGSceneItem& item);
-    void DrawLines(const ZVGPictureScene& scene, const ZVGSceneItem& item);
+    // With `hidden`, only the parts of lines and edges that faces hide, for renditions whose
+    // hidden-line options draw them: dimmed, in the hidden-line pattern, leaving depth alone.
+    void DrawLines(const ZVGPictureScene& scene, const ZVGSceneItem& item, bool hidden = false);
+    const ZVGRenderStyle& StyleOf(const ZVGRendition& r);
     void DrawMarkers(const ZVGPictureScene& scene, const ZVGSceneItem& item);
     void DrawImage(const ZVGPictureScene& scene, const ZVGSceneItem& item);
     void DrawText(const ZVGPictureScene& scene, const ZVGSceneItem& item);
@@ -83,4 +87,8 @@ private:
     std::vector<double> lineDashes_, edgeDashes_;
     ZVGShadowMap shadows_;  // of the last Render, empty without shadows
     int shadowLight_ = -1;  // the light that casts them, in the scene's lights
+    const ZVGOptionMap* styleFor_ = nullptr;  // the rendering options `style_` was read from
+    bool styleRead_ = false;
+    ZVGRenderStyle style_;
+    bool hiddenPass_ = false;  // Segment draws only where faces hide the line
 };

@@ -1,5 +1,6 @@
 #include "platform/graphics/picture/ZVGVectorRenderer.h"
 
+#include "platform/graphics/ZVGShellEdges.h"
 #include "platform/graphics/picture/ZVGPictureScene.h"
 #include "platform/graphics/picture/ZVGSoftwareRenderer.h"
 
@@ -97,7 +98,21 @@ void ZVGVectorRenderer::Lines(const ZVGPictureScene& scene, const ZVGSceneItem& 
         pen.setDashPattern(pattern);
     }
     const ZVGMatrix vm = scene.ViewMatrix(r);
-    for (const std::vector<ZVGPoint>& pl : g.Outline(96)) {
+    // Edges by kind as the other back ends draw them: a shell's once each, other areas' outlines
+    // as perimeters.
+    if (edgeKind && g.kind != GeomKind::Shell && !(r.visibility & zvg::kPerimeterEdgeBit)) return;
+    std::vector<std::vector<ZVGPoint>> outline;
+    if (g.kind == GeomKind::Shell) {
+        const std::shared_ptr<const ZVGShellEdges> table = item.points ? ZVGShellEdges::Build(g) : ZVGShellEdges::Of(*item.geometry);
+        std::vector<uint8_t> facing;
+        if (ZVGShellEdges::NeedsFacing(r.visibility)) facing = table->FacingEye(vm, scene.ViewOf(r).projection->Perspective());
+        std::vector<ZVGPoint> pairs;
+        table->Select(r.visibility, &facing, pairs);
+        for (size_t i = 0; i + 1 < pairs.size(); i += 2) outline.push_back({pairs[i], pairs[i + 1]});
+    } else {
+        outline = g.Outline(96);
+    }
+    for (const std::vector<ZVGPoint>& pl : outline) {
         // Visible runs of the polyline, one path each, keeping the pattern's phase along the line.
         double pos = 0;
         QPainterPath run;
