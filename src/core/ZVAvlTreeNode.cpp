@@ -31,23 +31,25 @@ void ZVAvlTreeNode::stream(g_stream& s) {
     s << contents_ << left_ << right_ << parent_ << balance_ << tree_;
 }
 
-ZVAvlTree* ZVAvlTreeNode::tree() const { return static_cast<ZVAvlTree*>(tree_.get()); }
+// A ghost keeps the tree it was made in (undo of its creation leaves its fields as they were),
+// which may be gone by now.
+ZVAvlTree* ZVAvlTreeNode::tree() const {
+    if (is_ghost()) return nullptr;
+    GAtom* t = tree_.get();
+    return t && !t->is_ghost() ? static_cast<ZVAvlTree*>(t) : nullptr;
+}
 
 bool ZVAvlTreeNode::is_internal() const {
     const ZVAvlTree* t = tree();
     return t && (parent() || t->root() == this);
 }
 
-void ZVAvlTreeNode::SetLink(g_ptr_base& link, GAtom* n) {
-    if (link.get_even_ghost() == n) return;
-    backup();
-    link.set_raw(n);
-}
-
 void ZVAvlTreeNode::left(ZVAvlTreeNode* n) { SetLink(left_, n); }
 void ZVAvlTreeNode::right(ZVAvlTreeNode* n) { SetLink(right_, n); }
 void ZVAvlTreeNode::parent(ZVAvlTreeNode* n) { SetLink(parent_, n); }
-void ZVAvlTreeNode::tree(ZVAvlTree* t) { SetLink(tree_, t); }
+void ZVAvlTreeNode::tree(ZVAvlTree* t) {
+    SetLink(tree_, static_cast<GAtom*>(t));
+}
 
 void ZVAvlTreeNode::balance_factor(std::int8_t b) {
     if (b == balance_) return;

@@ -1,9 +1,11 @@
 #pragma once
 // One element of a ZVAvlTree: the entity pointer and the node's links in the balanced tree.
-// Nodes are atoms, so every link change is backed up and undo restores the tree's shape exactly.
+// Nodes are atoms, so every link change is backed up and undo restores the tree's shape exactly;
+// the links are plain addresses (g_link), one word each and followed in one load.
 // A node belongs to the tree that holds it; it is a private type, never a record of its own in
 // a file (the tree writes its elements and rebuilds nodes when reading).
 #include "core/zv_ptr_base.h"
+#include "platform/objstore/g_link.h"
 #include "platform/objstore/zv_stored.h"
 
 class ZVAvlTree;
@@ -33,7 +35,7 @@ public:
     ZVAvlTreeNode* parent() const { return parent_.get(); }
     ZVAvlTreeNode* child(int side) const { return side < 0 ? left() : right(); }
     std::int8_t balance_factor() const { return balance_; }
-    ZVAvlTree* tree() const;
+    ZVAvlTree* tree() const;  // null once the node is a ghost
     // Each setter backs the node up and stores only a changed value.
     void left(ZVAvlTreeNode* n);
     void right(ZVAvlTreeNode* n);
@@ -50,13 +52,18 @@ public:
     virtual void high_level_stream(g_stream& s);  // the element as one collection element
 
 protected:
-    void SetLink(g_ptr_base& link, GAtom* n);
+    template <typename Link, typename T>
+    void SetLink(Link& link, T* n) {
+        if (link.get() == n) return;
+        backup();
+        link.set_raw(n);
+    }
 
 private:
     zv_ptr_base contents_;
-    g_ptr<ZVAvlTreeNode> left_{kPtrOwns, g_untracked};  // the children are owned: forgetting the tree takes them
-    g_ptr<ZVAvlTreeNode> right_{kPtrOwns, g_untracked};
-    g_ptr<ZVAvlTreeNode> parent_{kPtrNone, g_untracked};
+    g_link<ZVAvlTreeNode, kPtrOwns> left_;  // the children are owned: forgetting the tree takes them
+    g_link<ZVAvlTreeNode, kPtrOwns> right_;
+    g_link<ZVAvlTreeNode> parent_;
+    g_link<GAtom> tree_;
     std::int8_t balance_ = 0;
-    g_ptr<GAtom> tree_{kPtrNone, g_untracked};
 };

@@ -7,8 +7,8 @@ ZVSetNode::ZVSetNode(ZVPtrSet* set, const zv_ptr_base& value, std::uint8_t behav
     : zv_stored(set, value, behaviors) {}
 
 ZVSetNode::ZVSetNode(const ZVSetNode& other) : zv_stored(other) {
-    prev_.set_raw(other.prev_.get_even_ghost());
-    next_.set_raw(other.next_.get_even_ghost());
+    prev_.set_raw(other.prev_.get());
+    next_.set_raw(other.next_.get());
 }
 
 ZVSetNode& ZVSetNode::operator=(const ZVSetNode& other) {

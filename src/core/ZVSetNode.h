@@ -1,6 +1,6 @@
 #pragma once
 // A node of an ordered set (ZVPtrSet): a tree node that is also a link of the set's insertion
-// sequence. The sequence links are plain references, backed up like the tree links.
+// sequence. The sequence links are plain addresses (g_link), backed up like the tree links.
 #include "core/ZVAvlTreeNode.h"
 
 class ZVPtrSet;
@@ -24,6 +24,6 @@ public:
     ZVAvlTreeNode* next_in_sequence() const override { return next(); }
 
 private:
-    g_ptr<ZVSetNode> prev_{kPtrNone, g_untracked};
-    g_ptr<ZVSetNode> next_{kPtrNone, g_untracked};
+    g_link<ZVSetNode> prev_;
+    g_link<ZVSetNode> next_;
 };

@@ -336,10 +336,13 @@ void ZVStore::Forget(GAtom* atom) {
     }
     // What it owns goes with it, a container's own atoms included.
     std::vector<GAtom*> owned;
-    g_ptr_for_each([&](g_ptr_base& p) {
-        if (p.owns_target())
-            if (GAtom* t = p.get()) owned.push_back(t);
-    }).scan(*atom);
+    g_ptr_for_each(
+        [&](g_ptr_base& p) {
+            if (p.owns_target())
+                if (GAtom* t = p.get()) owned.push_back(t);
+        },
+        g_stream::undo, true)
+        .scan(*atom);
     for (GAtom* t : owned)
         if (t->store_) t->store_->Forget(t);
     if (hooks) AtomStepHook(atom, true, &g_tentative_time_step::post_operation);

@@ -16,15 +16,17 @@ std::vector<GAtom*> g_scan_down(const std::vector<GAtom*>& atoms, bool gatherWea
     std::vector<GAtom*> side;
     for (GAtom* a : atoms)
         if (a && !a->is_ghost() && seen.insert(a).second) out.push_back(a);
-    g_ptr_for_each walk([&](g_ptr_base& p) {
-        GAtom* t = p.get();
-        if (!t) return;
-        if (p.owns_target()) {
-            if (seen.insert(t).second) out.push_back(t);
-        } else if (gatherWeak && (p.behaviors() & kPtrDepends) != 0 && !seen.count(t)) {
-            side.push_back(t);
-        }
-    });
+    g_ptr_for_each walk(
+        [&](g_ptr_base& p) {
+            GAtom* t = p.get();
+            if (!t) return;
+            if (p.owns_target()) {
+                if (seen.insert(t).second) out.push_back(t);
+            } else if (gatherWeak && (p.behaviors() & kPtrDepends) != 0 && !seen.count(t)) {
+                side.push_back(t);
+            }
+        },
+        g_stream::undo, true);
     for (std::size_t i = 0; i < out.size(); ++i) walk.scan(*out[i]);
     for (GAtom* t : side)
         if (seen.insert(t).second) out.push_back(t);

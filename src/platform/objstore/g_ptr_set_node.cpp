@@ -14,14 +14,15 @@ void g_ptr_set_node::stream(g_stream& s) {
     if (s.is_reading()) ++shapeChanges_;
 }
 
-g_ptr_set* g_ptr_set_node::set() const { return static_cast<g_ptr_set*>(set_.get()); }
-void g_ptr_set_node::set(g_ptr_set* s) { Link(set_, s); }
-
-void g_ptr_set_node::Link(g_ptr_base& link, GAtom* n) {
-    if (link.get_even_ghost() == n) return;
-    backup();
-    link.set_raw(n);
-    ++shapeChanges_;
+// A ghost keeps the set it was made in (undo of its creation leaves its fields as they were),
+// which may be gone by now.
+g_ptr_set* g_ptr_set_node::set() const {
+    if (is_ghost()) return nullptr;
+    GAtom* s = set_.get();
+    return s && !s->is_ghost() ? static_cast<g_ptr_set*>(s) : nullptr;
+}
+void g_ptr_set_node::set(g_ptr_set* s) {
+    Link(set_, static_cast<GAtom*>(s));
 }
 
 void g_ptr_set_node::balance(std::int8_t b) {

@@ -1,8 +1,10 @@
 #pragma once
 // One element of a library pointer container (g_ptr_set): the atom pointer, the node's links in
-// the container's balanced index tree and in its insertion sequence. A private type: the container
+// the container's balanced index tree and in its insertion sequence, one word each (g_link). A
+// private type: the container
 // writes its elements and makes the nodes again when reading. A map's node adds its value
 // (g_ptr_map_node).
+#include "platform/objstore/g_link.h"
 #include "platform/objstore/g_ptr_base.h"
 #include "platform/objstore/zv_stored.h"
 
@@ -29,7 +31,7 @@ public:
     // Every change of any node's sequence links bumps this count (also undo restoring a node), so
     // a position cache knows when it may be stale.
     static std::uint64_t shape_changes() { return shapeChanges_; }
-    g_ptr_set* set() const;
+    g_ptr_set* set() const;  // null once the node is a ghost
     void set(g_ptr_set* s);
 
     g_ptr_set_node* child(int side) const { return (side < 0 ? left_ : right_).get(); }
@@ -49,17 +51,23 @@ protected:
     virtual bool holds(const g_ptr_base* p) const { return p == &element_; }
 
 private:
-    void Link(g_ptr_base& link, GAtom* n);
+    template <typename L, typename T>
+    void Link(L& link, T* n) {
+        if (link.get() == n) return;
+        backup();
+        link.set_raw(n);
+        ++shapeChanges_;
+    }
     static inline std::uint64_t shapeChanges_ = 0;
 
     g_ptr_base element_{kPtrNone};
-    g_ptr<g_ptr_set_node> left_{kPtrOwns, g_untracked};  // the index tree's children are owned by their parent
-    g_ptr<g_ptr_set_node> right_{kPtrOwns, g_untracked};
-    g_ptr<g_ptr_set_node> parent_{kPtrNone, g_untracked};
+    g_link<g_ptr_set_node, kPtrOwns> left_;  // the index tree's children are owned by their parent
+    g_link<g_ptr_set_node, kPtrOwns> right_;
+    g_link<g_ptr_set_node> parent_;
+    g_link<g_ptr_set_node> prev_;
+    g_link<g_ptr_set_node> next_;
+    g_link<GAtom> set_;
     std::int8_t balance_ = 0;
-    g_ptr<g_ptr_set_node> prev_{kPtrNone, g_untracked};
-    g_ptr<g_ptr_set_node> next_{kPtrNone, g_untracked};
-    g_ptr<GAtom> set_{kPtrNone, g_untracked};
 };
 
 // The adapter of the tree steps (g_avl.h) for the index tree.

@@ -238,6 +238,20 @@ bool g_stream::begin_map(std::uint8_t& b1, std::uint8_t& b2, bool& omega, std::u
     return ok();
 }
 
+g_stream& g_stream::link(GAtom*& target, std::uint8_t behaviors) {
+    if (visiting_) {
+        visit_link(target, behaviors);
+        return *this;
+    }
+    std::uint64_t serial = target ? target->serial() : 0;
+    *this << serial;
+    if (is_reading() && ok()) {
+        if (idMap_ && serial) idMap_->find(serial, serial);
+        target = store_ ? store_->atom(serial) : nullptr;
+    }
+    return *this;
+}
+
 g_stream& g_stream::pointer(g_ptr_base& p, const g_type* declared) {
     if (visiting_) {
         visit(p);

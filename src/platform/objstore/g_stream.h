@@ -105,6 +105,9 @@ public:
     // is made when a file stream binds the pointer, where the stored id is known to name an atom
     // of the same stream; undo streams and copies are this program's own images and are trusted.
     g_stream& pointer(g_ptr_base& p, const g_type* declared);
+    // A link between a container's private atoms (g_link.h): its target's serial in an image of
+    // this store (0 for none), the target itself to a visiting stream.
+    g_stream& link(GAtom*& target, std::uint8_t behaviors);
     template <typename SubAtom>
     auto operator<<(SubAtom& value) -> decltype(value.stream(*this), *this) {
         if constexpr (std::is_base_of_v<g_sub_atom, SubAtom>)
@@ -172,6 +175,7 @@ protected:
     // A visiting stream's view of one pointer.
     virtual void visit(g_ptr_base&) {}
     virtual void visit_sub_atom(g_sub_atom&) {}
+    virtual void visit_link(GAtom*, std::uint8_t) {}
 
 private:
     template <typename T> void Fixed(T& v);
