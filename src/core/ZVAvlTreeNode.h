@@ -60,10 +60,10 @@ protected:
     }
 
 private:
+    std::int8_t balance_ = 0;  // first: it fits in the atom's tail padding
     zv_ptr_base contents_;
     g_link<ZVAvlTreeNode, kPtrOwns> left_;  // the children are owned: forgetting the tree takes them
     g_link<ZVAvlTreeNode, kPtrOwns> right_;
     g_link<ZVAvlTreeNode> parent_;
     g_link<GAtom> tree_;
-    std::int8_t balance_ = 0;
 };

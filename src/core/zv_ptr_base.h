@@ -64,7 +64,8 @@ public:
 private:
     void TakeRef(GAtom* ref);
 
-    g_ptr_base ptr_;
+    // The base behaviour sits in the library pointer's tail padding: 24 bytes, not 32.
+    [[no_unique_address]] g_ptr_base ptr_;
     std::uint8_t base_;
 };
 

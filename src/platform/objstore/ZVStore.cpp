@@ -38,7 +38,9 @@ struct ZVStore::AtomCallbacks {
 std::unique_ptr<GAtom> GAtom::RootType::construct() const { return nullptr; }
 constinit const GAtom::RootType GAtom::Type;
 
-GAtom::~GAtom() = default;
+GAtom::~GAtom() {
+    if (referrers_ & 1) delete reinterpret_cast<std::vector<GAtom*>*>(referrers_ & ~std::uintptr_t{1});
+}
 
 void GAtom::backup() {
     if (store_ && store_->records() && !ghost_) store_->Backup(this);
@@ -253,21 +255,53 @@ void ZVStore::bind_pointers(GAtom* atom) {
     binder.scan(*atom);
 }
 
+namespace {
+
+std::vector<GAtom*>* ReferrerList(std::uintptr_t r) {
+    return (r & 1) ? reinterpret_cast<std::vector<GAtom*>*>(r & ~std::uintptr_t{1}) : nullptr;
+}
+
+}  // namespace
+
+// A pointer to an atom that is destroyed (or never was) needs no entry: nothing can forget it.
 void ZVStore::AddReferrer(std::uint64_t target, GAtom* holder) {
-    if (!destroying_) referrers_[target].push_back(holder);
+    GAtom* t = destroying_ ? nullptr : atom(target);
+    if (!t) return;
+    std::uintptr_t& r = t->referrers_;
+    if (r == 0) {
+        r = reinterpret_cast<std::uintptr_t>(holder);
+    } else if (std::vector<GAtom*>* list = ReferrerList(r)) {
+        list->push_back(holder);
+    } else {
+        auto* grown = new std::vector<GAtom*>{reinterpret_cast<GAtom*>(r), holder};
+        r = reinterpret_cast<std::uintptr_t>(grown) | 1;
+    }
 }
 
 void ZVStore::RemoveReferrer(std::uint64_t target, GAtom* holder) {
-    if (destroying_) return;
-    auto it = referrers_.find(target);
-    if (it == referrers_.end()) return;
-    auto& v = it->second;
-    auto h = std::find(v.begin(), v.end(), holder);
-    if (h != v.end()) {
-        *h = v.back();
-        v.pop_back();
+    GAtom* t = destroying_ ? nullptr : atom(target);
+    if (!t || t->referrers_ == 0) return;
+    std::uintptr_t& r = t->referrers_;
+    std::vector<GAtom*>* list = ReferrerList(r);
+    if (!list) {
+        if (r == reinterpret_cast<std::uintptr_t>(holder)) r = 0;
+        return;
     }
-    if (v.empty()) referrers_.erase(it);
+    // From the back: the holder that came last usually goes first.
+    auto h = std::find(list->rbegin(), list->rend(), holder);
+    if (h == list->rend()) return;
+    *h = list->back();
+    list->pop_back();
+    if (list->size() <= 1) {
+        r = list->empty() ? 0 : reinterpret_cast<std::uintptr_t>(list->front());
+        delete list;
+    }
+}
+
+std::vector<GAtom*> ZVStore::Referrers(const GAtom* atom) {
+    if (std::vector<GAtom*>* list = ReferrerList(atom->referrers_)) return *list;
+    if (atom->referrers_) return {reinterpret_cast<GAtom*>(atom->referrers_)};
+    return {};
 }
 
 ZVStore::AtomCallbacks* ZVStore::Callbacks(const GAtom* atom, bool create) {
@@ -317,8 +351,8 @@ void ZVStore::Forget(GAtom* atom) {
     AtomStepHook(atom, false, &g_tentative_time_step::forget);
     // Tell every live holder of a pointer to it; a holder may react (a container drops the
     // element) or just lose the pointer.
-    if (auto it = referrers_.find(atom->serial_); it != referrers_.end()) {
-        std::vector<GAtom*> holders = it->second;
+    if (atom->referrers_) {
+        std::vector<GAtom*> holders = Referrers(atom);
         std::sort(holders.begin(), holders.end());
         holders.erase(std::unique(holders.begin(), holders.end()), holders.end());
         for (GAtom* holder : holders) {
@@ -364,7 +398,6 @@ void ZVStore::Destroy(GAtom* atom) {
     g_ptr_for_each([](g_ptr_base& p) { p.bind(nullptr); }).scan(*atom);
     if (!atom->ghost_) --liveCount_;
     DropCallbacks(atom);
-    referrers_.erase(atom->serial_);
     std::unique_ptr<GAtom> owned = std::move(atoms_[atom->serial_ - 1]);
     owned.reset();
 }
@@ -379,7 +412,6 @@ void ZVStore::clear() {
     for (auto& a : atoms_)
         if (a) g_ptr_for_each([](g_ptr_base& p) { p.bind(nullptr); }).scan(*a);
     atoms_.clear();
-    referrers_.clear();
     callbacks_.clear();
     liveCount_ = 0;
     NewOpenStep();

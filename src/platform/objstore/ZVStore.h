@@ -196,9 +196,10 @@ private:
     void AcceptLayer(std::size_t index);
     void RejectLayer(std::size_t index);
     void RetireLayer(Layer&& layer);
-    // Referrers: atoms whose bound pointers reach a target of this store.
+    // Referrers: atoms whose bound pointers reach a target of this store (GAtom::referrers_).
     void AddReferrer(std::uint64_t target, GAtom* holder);
     void RemoveReferrer(std::uint64_t target, GAtom* holder);
+    static std::vector<GAtom*> Referrers(const GAtom* atom);
     // Callbacks.
     struct AtomCallbacks;
     AtomCallbacks* Callbacks(const GAtom* atom, bool create);
@@ -208,7 +209,6 @@ private:
     std::uint64_t nextSerial_ = 0;
     std::vector<std::unique_ptr<GAtom>> atoms_;  // index serial - 1
     std::size_t liveCount_ = 0;
-    std::unordered_map<std::uint64_t, std::vector<GAtom*>> referrers_;
     std::unordered_map<const GAtom*, std::unique_ptr<AtomCallbacks>> callbacks_;
     struct AtomStep {
         g_tentative_time_step* step;

@@ -261,7 +261,6 @@ ZVResult<std::vector<GAtom*>> ZVStore::read(std::string_view bytes) {
                 if (GAtom* a = atom(serial)) g_ptr_for_each([](g_ptr_base& p) { p.bind(nullptr); }).scan(*a);
             }
             for (std::uint64_t serial = firstSerial; serial <= nextSerial_; ++serial) {
-                referrers_.erase(serial);
                 atomSteps_.erase(serial);
                 if (GAtom* a = atom(serial)) {
                     if (!a->ghost_) --liveCount_;

@@ -60,6 +60,7 @@ private:
     }
     static inline std::uint64_t shapeChanges_ = 0;
 
+    std::int8_t balance_ = 0;  // first: it fits in the atom's tail padding
     g_ptr_base element_{kPtrNone};
     g_link<g_ptr_set_node, kPtrOwns> left_;  // the index tree's children are owned by their parent
     g_link<g_ptr_set_node, kPtrOwns> right_;
@@ -67,7 +68,6 @@ private:
     g_link<g_ptr_set_node> prev_;
     g_link<g_ptr_set_node> next_;
     g_link<GAtom> set_;
-    std::int8_t balance_ = 0;
 };
 
 // The adapter of the tree steps (g_avl.h) for the index tree.
