@@ -102,8 +102,17 @@ ZVAvlTree::iterator ZVAvlTree::rbegin() const {
 
 ZVAvlTree::iterator ZVAvlTree::rend() const { return iterator(nullptr, nullptr, true, false); }
 
+// Elements mostly arrive in order (new entities have the highest serials): one comparison with
+// the last element settles that such an element is not there, and places it without any other.
+namespace {
+bool Beyond(const ZVAvlTree* tree, const zv_ptr_base& e) {
+    ZVAvlTreeNode* last = tree->last_in_tree();
+    return !last || e.compare(last->contents()) > 0;
+}
+}  // namespace
+
 ZVAvlTreeNode* ZVAvlTree::Search(const zv_ptr_base& e) const {
-    ZVAvlTreeNode* n = root();
+    ZVAvlTreeNode* n = Beyond(this, e) ? nullptr : root();
     while (n) {
         const int c = e.compare(n->contents());
         if (c == 0) break;
@@ -155,12 +164,32 @@ ZVAvlTreeNode* ZVAvlTree::new_tree_node(const zv_ptr_base& e) {
     return molecule()->create<ZVAvlTreeNode>(this, e, behaviors_);
 }
 
+namespace {
+// The head of an insertion beyond the last element: every comparison on the way down answers
+// "after", without resolving a single element.
+struct AppendHead : ZVAvlTreeHead {
+    int compare(ZVAvlTreeNode*, ZVAvlTreeNode*) const { return 1; }
+};
+}  // namespace
+
 ZVAvlTreeNode* ZVAvlTree::add_without_callbacks(const zv_ptr_base& e) {
-    if (!allow_duplicates() && Search(e)) return nullptr;
+    const bool beyond = Beyond(this, e);
+    if (beyond) {
+        if (!allow_duplicates()) remember(nullptr);  // what the search would have left
+    } else if (!allow_duplicates() && Search(e)) {
+        return nullptr;
+    }
     backup();
     ZVAvlTreeNode* n = new_tree_node(e);
-    ZVAvlTreeHead head{this};
-    if (!g_avl::AvlInsert<ZVAvlTreeLinks>(head, n)) {
+    bool linked;
+    if (beyond) {
+        AppendHead head{{this}};
+        linked = g_avl::AvlInsert<ZVAvlTreeLinks>(head, n);
+    } else {
+        ZVAvlTreeHead head{this};
+        linked = g_avl::AvlInsert<ZVAvlTreeLinks>(head, n);
+    }
+    if (!linked) {
         g_forget(n);
         return nullptr;
     }

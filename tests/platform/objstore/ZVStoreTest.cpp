@@ -89,6 +89,41 @@ TEST(ZVStore, ForgetTellsHoldersAndTakesOwnedAtomsAlong) {
     EXPECT_EQ(a->owned.get(), owned);
 }
 
+// The store keeps an atom's holders with the atom: one, or a list once there are more. Every
+// holder hears of the forgetting however the list grew and shrank, and one that let go does not.
+TEST(ZVStore, ForgetReachesEveryHolderAsTheirNumberGrowsAndShrinks) {
+    ZVStore store;
+    TNum* target = MakeNum(store, 1);
+    std::vector<TNode*> holders;
+    for (int i = 0; i < 4; ++i) {
+        holders.push_back(store.create<TNode>());
+        holders.back()->link.set(target);
+    }
+    holders[0]->members.insert(target);  // the set's node holds it too
+    holders[1]->link.set(nullptr);       // let go from the middle of the list
+    store.note_state();
+    const std::string before = Snapshot(store);
+
+    g_forget(target);
+    for (TNode* h : holders) EXPECT_TRUE(h->link.is_null());
+    EXPECT_EQ(holders[0]->members.size(), 0u);
+    store.note_state();
+    ASSERT_TRUE(store.undo());
+    EXPECT_EQ(Snapshot(store), before);
+    EXPECT_EQ(holders[1]->link.get(), nullptr);
+    EXPECT_EQ(holders[3]->link.get(), target);
+
+    // Down to a single holder again: it alone hears, the others keep what they point to now.
+    TNum* other = MakeNum(store, 2);
+    holders[0]->members.clear();
+    holders[0]->link.set(other);
+    holders[2]->link.set(other);
+    g_forget(target);
+    EXPECT_TRUE(holders[3]->link.is_null());
+    EXPECT_EQ(holders[0]->link.get(), other);
+    EXPECT_EQ(holders[2]->link.get(), other);
+}
+
 TEST(ZVStore, ReplacingAnOwnedTargetForgetsTheOldOne) {
     ZVStore store;
     TNode* a = store.create<TNode>();
