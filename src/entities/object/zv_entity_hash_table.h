@@ -1,57 +1,50 @@
 #pragma once
-// The part's table from entity ID to entity: a height-balanced search tree ordered by ID, rebuilt
-// from the entities whenever a part is loaded, never stored. Entries are never removed: a deleted
-// entity stays reachable as a ghost (undo may bring it back), and an entry whose entity is gone for
-// good keeps its node, which the next insertion under that ID reuses.
-// Not an atom: the tree's nodes are plain memory, only the entity links are store pointers.
-// Beside the tree, a direct index from ID to node answers lookups of the low IDs in one step. IDs
-// are handed out lowest free first, so they stay dense and the index covers nearly all of them;
-// it grows only while it stays within a few slots per entry, and an ID beyond it is found in the
-// tree.
-#include "platform/objstore/g_ptr_base.h"
-
+// The part's table from entity ID to entity, rebuilt from the entities whenever a part is loaded,
+// never stored. Entries are never removed: a deleted entity stays reachable as a ghost (undo may
+// bring it back), and an entry whose entity is gone for good stays, for the next insertion under
+// that ID to take over.
+// Not an atom: the entries are plain memory holding store references (store number and serial),
+// so an entry whose entity is destroyed reads as empty without being told.
+// IDs are handed out lowest free first, so they stay dense: the entries live in a vector indexed
+// by ID, which grows only while it stays within a few slots per entry. IDs beyond it (a part read
+// with sparse IDs) live in an ordered map above it, and move into the vector once it reaches them.
 #include <cstdint>
+#include <map>
 #include <vector>
 
 class GAtom;
 class ZVEntity;
 
 class zv_entity_hash_table {
-public:
-    struct Node {
-        g_ptr<GAtom> entity{0x22};  // not owning; reaches ghosts through get_even_ghost
-        Node* left = nullptr;
-        Node* right = nullptr;
-        Node* parent = nullptr;
-        std::uint32_t key = 0;
-        std::int8_t balance = 0;  // right height minus left height
+    struct Slot {
+        std::uint64_t serial = 0;  // 0: no entry under this ID
+        std::uint32_t store = 0;
     };
 
+public:
     class iterator {
     public:
         iterator() = default;
         explicit iterator(const zv_entity_hash_table* table);  // at the lowest ID
-        iterator(const zv_entity_hash_table* table, Node* node, bool reverse);
+        iterator(const zv_entity_hash_table* table, unsigned long id, bool reverse);
         iterator& operator++();
         iterator& operator--();
-        bool operator==(const iterator& o) const { return node_ == o.node_; }
-        bool operator!=(const iterator& o) const { return node_ != o.node_; }
-        unsigned long first() const { return node_ ? node_->key : 0; }
+        bool operator==(const iterator& o) const { return id_ == o.id_; }
+        bool operator!=(const iterator& o) const { return id_ != o.id_; }
+        unsigned long first() const { return id_; }
         // The entity at the position, ghosts included; null at the end or once it is gone for good.
         ZVEntity* second() const;
         void second(ZVEntity* entity);
-        bool at_end() const { return node_ == nullptr; }
-        Node* node() const { return node_; }
+        bool at_end() const { return id_ == 0; }
 
     private:
         void Step(bool forward);
         const zv_entity_hash_table* table_ = nullptr;
-        Node* node_ = nullptr;
+        unsigned long id_ = 0;  // 0 at the end
         bool reverse_ = false;
     };
 
     zv_entity_hash_table() = default;
-    ~zv_entity_hash_table();
     zv_entity_hash_table(const zv_entity_hash_table&) = delete;
     zv_entity_hash_table& operator=(const zv_entity_hash_table&) = delete;
 
@@ -62,10 +55,7 @@ public:
     bool insert(GAtom* entity, std::uint32_t key);
     bool contains(const ZVEntity* entity) const;
     // True while an entity (a ghost too) holds the ID; an entry gone for good holds none.
-    bool contains(unsigned long id) const {
-        const iterator it = find(id);
-        return !it.at_end() && it.second() != nullptr;
-    }
+    bool contains(unsigned long id) const { return lookup_even_ghost(id) != nullptr; }
     iterator find(unsigned long id) const;  // the end for 0 or an absent ID
     unsigned long highest_id() const;       // 0 when empty
     std::size_t size() const { return size_; }
@@ -73,41 +63,26 @@ public:
     iterator begin() const { return iterator(this); }
     iterator end() const { return iterator(); }
     iterator rbegin() const;
-    iterator rend() const { return iterator(nullptr, nullptr, true); }
-
-    Node* root() const { return root_; }
+    iterator rend() const { return iterator(nullptr, 0, true); }
 
     // The entity under the ID, ghosts included; null for 0, an absent ID and an entry whose
-    // entity is gone for good. The lookup path of find without building an iterator.
-    GAtom* lookup_even_ghost(unsigned long id) const {
-        if (id < index_.size()) {
-            const Slot& slot = index_[id];
-            return slot.serial ? ResolveSlot(slot) : nullptr;
-        }
-        const Node* n = FindInTree(id);
-        return n ? n->entity.get_even_ghost() : nullptr;
-    }
+    // entity is gone for good.
+    GAtom* lookup_even_ghost(unsigned long id) const;
 
 private:
-    // An index entry: the node, and a copy of its entity link's target, so that a lookup goes
-    // from the index straight to the store without visiting the node.
-    struct Slot {
-        Node* node = nullptr;
-        std::uint64_t serial = 0;
-        std::uint32_t store = 0;
-    };
+    const Slot* SlotOf(unsigned long id) const;
+    Slot* SlotOf(unsigned long id) {
+        return const_cast<Slot*>(static_cast<const zv_entity_hash_table*>(this)->SlotOf(id));
+    }
+    // The next (or previous) ID holding an entry after `id`; 0 when there is none.
+    unsigned long Next(unsigned long id) const;
+    unsigned long Previous(unsigned long id) const;
+    void Grow(std::size_t key);
+    static void Set(Slot& slot, GAtom* entity);
+    static GAtom* Resolve(const Slot& slot);
 
-    Node* FindInTree(unsigned long id) const;
-    iterator find_from(unsigned long id) const;
-    void Index(Node* n);
-    // Copies the node's entity link into its index entry, after the link changed.
-    void Refresh(const Node* n) const;
-    static GAtom* ResolveSlot(const Slot& slot);
-    friend class iterator;
-
-    Node* root_ = nullptr;
     std::size_t size_ = 0;
-    // index_[id] for every ID below its size (empty where none). Mutable: an iterator that sets
-    // the entity of its entry refreshes the copy.
-    mutable std::vector<Slot> index_;
+    std::vector<Slot> dense_;               // dense_[id] for every ID below its size
+    std::size_t denseTop_ = 0;              // the highest ID with an entry in dense_, 0 for none
+    std::map<std::uint32_t, Slot> sparse_;  // IDs at or above dense_.size()
 };

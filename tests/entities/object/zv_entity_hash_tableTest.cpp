@@ -6,13 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <random>
 #include <vector>
 
 namespace {
-
-using Node = zv_entity_hash_table::Node;
 
 class IdTable : public ::testing::Test {
 protected:
@@ -31,51 +28,37 @@ protected:
     zv_entity_hash_table table;
 };
 
-// Height of a subtree, or -1 when a balance factor, a parent link or the order is wrong.
-int Check(const Node* n, const Node* parent) {
-    if (!n) return 0;
-    if (n->parent != parent) return -1;
-    if ((n->left && n->left->key >= n->key) || (n->right && n->right->key <= n->key)) return -1;
-    const int l = Check(n->left, n), r = Check(n->right, n);
-    if (l < 0 || r < 0 || r - l != n->balance || std::abs(r - l) > 1) return -1;
-    return 1 + std::max(l, r);
-}
-
 }  // namespace
 
-TEST_F(IdTable, RotationsLeaveTheMiddleKeyAtTheRoot) {
+TEST_F(IdTable, InsertionsInAnyOrderIterateInIdOrderBothWays) {
     struct Case {
         const char* what;
-        std::vector<std::uint32_t> ids;
+        std::uint32_t first, step;
     };
-    const Case cases[] = {{"single rotation", {1, 2, 3}}, {"double rotation", {3, 1, 2}}, {"mirrored double", {1, 3, 2}}};
+    // Dense IDs live in the vector, spread ones partly in the map above it.
+    const Case cases[] = {{"dense", 1, 3}, {"spread", 1, 997}, {"high", 0xFFFFF000u, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         zv_entity_hash_table t;
-        for (std::uint32_t id : c.ids) ASSERT_TRUE(t.insert(Entity(id)));
-        ASSERT_NE(t.root(), nullptr);
-        EXPECT_EQ(t.root()->key, 2u);
-        EXPECT_EQ(t.root()->balance, 0);
-        EXPECT_EQ(Check(t.root(), nullptr), 2);
+        std::vector<std::uint32_t> ids(2000);
+        for (std::size_t i = 0; i < ids.size(); ++i) ids[i] = c.first + static_cast<std::uint32_t>(i) * c.step;
+        std::shuffle(ids.begin(), ids.end(), std::mt19937(7));
+        for (std::uint32_t id : ids) ASSERT_TRUE(t.insert(Entity(id)));
+        std::sort(ids.begin(), ids.end());
+        std::vector<unsigned long> up, down;
+        for (auto it = t.begin(); !it.at_end(); ++it) up.push_back(it.first());
+        for (auto it = t.rbegin(); !it.at_end(); ++it) down.push_back(it.first());
+        EXPECT_EQ(up, std::vector<unsigned long>(ids.begin(), ids.end()));
+        EXPECT_EQ(down, std::vector<unsigned long>(ids.rbegin(), ids.rend()));
+        EXPECT_EQ(t.highest_id(), ids.back());
+        EXPECT_EQ(t.size(), ids.size());
+        EXPECT_EQ(t.find(ids[10]).first(), ids[10]);
+        EXPECT_TRUE(t.find(ids[10] + 1).at_end() || c.step == 1);  // between keys
+        // Stepping back from an entry reaches the one below it, in the vector and in the map.
+        auto it = t.find(ids[1000]);
+        --it;
+        EXPECT_EQ(it.first(), ids[999]);
     }
-}
-
-TEST_F(IdTable, RandomInsertionsStayBalancedAndIterateInIdOrder) {
-    std::mt19937 rng(7);
-    std::vector<std::uint32_t> ids(2000);
-    for (std::size_t i = 0; i < ids.size(); ++i) ids[i] = static_cast<std::uint32_t>(i * 3 + 1);
-    std::shuffle(ids.begin(), ids.end(), rng);
-    for (std::uint32_t id : ids) {
-        ASSERT_TRUE(table.insert(Entity(id)));
-        ASSERT_GE(Check(table.root(), nullptr), 0) << "after " << id;
-    }
-    std::sort(ids.begin(), ids.end());
-    EXPECT_EQ(Keys(), std::vector<unsigned long>(ids.begin(), ids.end()));
-    std::vector<unsigned long> down(ids.rbegin(), ids.rend());
-    EXPECT_EQ(Keys(true), down);
-    EXPECT_EQ(table.highest_id(), ids.back());
-    EXPECT_EQ(table.find(ids[10]).first(), ids[10]);
-    EXPECT_TRUE(table.find(2).at_end());  // between keys
 }
 
 TEST_F(IdTable, ATakenIdIsRefusedUntilItsEntityIsGoneForGood) {
