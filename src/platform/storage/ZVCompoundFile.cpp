@@ -11,12 +11,14 @@
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-outfile.h>
 #include <gsf/gsf-output-memory.h>
+#include <gsf/gsf-output-stdio.h>
 #include <gsf/gsf-output.h>
 #include <gsf/gsf-utils.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -129,6 +131,22 @@ bool WriteStorage(GsfOutfile* out, const ZVStorage& storage) {
         if (!ok) return false;
     }
     return true;
+}
+
+// Writes the compound file of the root storage `root` into `sink` and closes it; false on a
+// write fault.
+bool WriteImage(GsfOutput* sink, const ZVStorage& root) {
+    GPtr<GsfOutfile> out(gsf_outfile_msole_new(sink));
+    if (!out) return false;
+    const ZVStorage::ClassId& id = root.GetClassId();
+    if (std::any_of(id.begin(), id.end(), [](uint8_t b) { return b != 0; })) {
+        gsf_outfile_msole_set_class_id(GSF_OUTFILE_MSOLE(out.get()), id.data());
+    }
+    bool ok = WriteStorage(out.get(), root);
+    ok = gsf_output_close(GSF_OUTPUT(out.get())) && ok;
+    // Closing the compound file closes its sink as well.
+    if (!gsf_output_is_closed(sink)) ok = gsf_output_close(sink) && ok;
+    return ok;
 }
 
 std::string ParentFolder(const std::string& path) {
@@ -246,17 +264,8 @@ ZVResult<std::vector<uint8_t>> ZVCompoundFile::ToBytes() const {
         return ZVError{zvstg::kInUse, "stream \"" + where + "\" is still open for writing"};
     }
     GPtr<GsfOutput> sink(gsf_output_memory_new());
-    GPtr<GsfOutfile> out(gsf_outfile_msole_new(sink.get()));
-    if (!out) return ZVError{zvstg::kWriteFault, "cannot start a compound file"};
-    const ZVStorage::ClassId& id = root_->GetClassId();
-    if (std::any_of(id.begin(), id.end(), [](uint8_t b) { return b != 0; })) {
-        gsf_outfile_msole_set_class_id(GSF_OUTFILE_MSOLE(out.get()), id.data());
-    }
-    bool ok = WriteStorage(out.get(), *root_);
-    ok = gsf_output_close(GSF_OUTPUT(out.get())) && ok;
-    // Closing the compound file closes its sink as well.
-    if (!gsf_output_is_closed(sink.get())) ok = gsf_output_close(sink.get()) && ok;
-    if (!ok) return ZVError{zvstg::kWriteFault, "cannot write the compound file image"};
+    if (!WriteImage(sink.get(), *root_))
+        return ZVError{zvstg::kWriteFault, "cannot write the compound file image"};
     const guint8* bytes = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(sink.get()));
     gsf_off_t size = gsf_output_size(sink.get());
     if (!bytes || size < 0) return ZVError{zvstg::kWriteFault, "cannot write the compound file image"};
@@ -265,8 +274,11 @@ ZVResult<std::vector<uint8_t>> ZVCompoundFile::ToBytes() const {
 
 ZVStatus ZVCompoundFile::WriteFile(const std::string& path, std::unique_ptr<ZVFileLockBytes>* lock) const {
     if (path.empty()) return ZVError{zvstg::kPathNotFound, "no file name to save to"};
-    auto image = ToBytes();
-    if (!image) return ZVError{image.error().code, "cannot save \"" + path + "\": " + image.error().message};
+    EnsureGsf();
+    if (std::string where; root_->HasOpenWriter(&where)) {
+        return ZVError{zvstg::kInUse,
+                       "cannot save \"" + path + "\": stream \"" + where + "\" is still open for writing"};
+    }
 
     // Replace the file a link points to, not the link.
     std::string target = path;
@@ -311,9 +323,31 @@ ZVStatus ZVCompoundFile::WriteFile(const std::string& path, std::unique_ptr<ZVFi
         mode = 0666 & ~mask;
     }
     if (step && ::fchmod(fd, mode) != 0) step = OsError(errno, "cannot save \"" + path + "\"");
+    // The image goes straight into the new file, with no copy of it in memory first.
     if (step) {
-        auto written = out->WriteAt(0, image->data(), image->size());
-        if (!written) step = written.error();
+        const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        std::FILE* stream = own >= 0 ? ::fdopen(own, "wb") : nullptr;
+        if (!stream) {
+            step = OsError(errno, "cannot save \"" + path + "\"");
+            if (own >= 0) ::close(own);
+        } else {
+            // The output owns the stream from here and closes it (and reports a failed flush).
+            GPtr<GsfOutput> sink(gsf_output_stdio_new_FILE(temp.c_str(), stream, FALSE));
+            if (!sink) {
+                std::fclose(stream);
+                step = ZVError{zvstg::kWriteFault,
+                               "cannot save \"" + path + "\": cannot write the compound file image"};
+            } else {
+                errno = 0;
+                if (!WriteImage(sink.get(), *root_)) {
+                    const int err = errno;
+                    step = err != 0
+                               ? OsError(err, "cannot save \"" + path + "\"")
+                               : ZVError{zvstg::kWriteFault, "cannot save \"" + path +
+                                                                 "\": cannot write the compound file image"};
+                }
+            }
+        }
     }
     if (step) step = out->Flush();
     if (step && ::rename(temp.c_str(), target.c_str()) != 0)

@@ -85,6 +85,22 @@ TEST(ZVCompoundFile, SavedTreeReadsBackWithSameElementsBytesAndClassIds) {
     EXPECT_EQ(GetStream(*solids, "Sol12"), GetStream(*wantPart->FindStorage("Solids"), "Sol12"));
 }
 
+// A save writes the compound file straight into the new file; it must hold exactly the image the
+// file makes in memory, streams larger than the pieces it writes in included.
+TEST(ZVCompoundFile, ASavedFileHoldsExactlyItsImage) {
+    ZVScratchFolder dir;
+    auto file = SampleFile();
+    PutStream(file->Root(), "Large", Noise(3'500'000, 10));
+    auto image = file->ToBytes();
+    ASSERT_TRUE(image.ok()) << image.error().message;
+    ASSERT_TRUE(file->SaveCopy(dir / "copy.zvd").ok());
+    ASSERT_TRUE(file->SaveAs(dir / "a.zvd").ok());
+    for (const char* name : {"copy.zvd", "a.zvd"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(ZVScratchFolder::ReadBytes(dir / name), image.value());
+    }
+}
+
 TEST(ZVCompoundFile, IndependentReadersSeeTheSameElementsAndBytes) {
     ZVScratchFolder dir;
     auto file = SampleFile();
