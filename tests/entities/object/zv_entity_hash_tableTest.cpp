@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <random>
+#include <set>
 #include <vector>
 
 namespace {
@@ -151,4 +152,36 @@ TEST_F(IdTable, LookupsAgreeWithTheEntriesForDenseAndSparseIds) {
     it.second(other);
     check(10, other);
     EXPECT_EQ(table.size(), entries.size());
+}
+
+// Entries arrive in rounds of dense, spread and very high IDs, so that the vector grows over
+// entries held above it and the map keeps the rest. After each round every step of an iterator,
+// forwards and backwards from any entry, and the highest ID agree with an ordered set of the IDs.
+TEST_F(IdTable, SteppingAgreesWithAnOrderedSetWhileTheVectorGrows) {
+    std::mt19937 rng(11);
+    std::set<std::uint32_t> model;
+    auto add = [&](std::uint32_t id) {
+        if (id == 0 || !model.insert(id).second) return;
+        ASSERT_TRUE(table.insert(Entity(id)));
+    };
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        for (int i = 0; i < 300; ++i) add(static_cast<std::uint32_t>(rng() % (2000u << round)));
+        for (int i = 0; i < 20; ++i) add(static_cast<std::uint32_t>(rng() % 200000u));
+        add(0xFFFFFFFFu - static_cast<std::uint32_t>(rng() % 5));
+        ASSERT_EQ(table.size(), model.size());
+        EXPECT_EQ(table.highest_id(), *model.rbegin());
+        std::vector<unsigned long> up;
+        for (auto it = table.begin(); !it.at_end(); ++it) up.push_back(it.first());
+        EXPECT_EQ(up, std::vector<unsigned long>(model.begin(), model.end()));
+        for (auto m = model.begin(); m != model.end(); ++m) {
+            auto it = table.find(*m);
+            ASSERT_FALSE(it.at_end());
+            --it;
+            EXPECT_EQ(it.first(), m == model.begin() ? 0ul : *std::prev(m)) << "before " << *m;
+            auto back = table.find(*m);
+            ++back;
+            EXPECT_EQ(back.first(), std::next(m) == model.end() ? 0ul : *std::next(m)) << "after " << *m;
+        }
+    }
 }
