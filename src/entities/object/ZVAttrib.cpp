@@ -127,6 +127,7 @@ int ZVAttrib::AddToTree(ZVDoctorNode* node, int parentItem, const char* label) c
 }
 
 void ZVAttrib::stream(g_stream& s) {
+    if (s.is_visiting()) return;  // plain values only: nothing for a visit to see
     s << colour_ << style_ << width_ << pen_ << colourFlags_ << styleFlags_ << widthFlags_ << penFlags_;
     // A part file is outside input: out-of-range bytes get the cleaning rules at once, so that no
     // later code sees a colour, style, width or pen that does not exist.

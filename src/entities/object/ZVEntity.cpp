@@ -72,6 +72,15 @@ ZVEntity::~ZVEntity() = default;
 
 void ZVEntity::stream(g_stream& s) {
     ZVBase::stream(s);
+    if (s.is_visiting()) {
+        // A visit (binding a new atom, the scans for owned atoms, a store's tear-down) looks only
+        // for pointers and the parts that hold them: plain values show it nothing, and neither do
+        // the empty stand-ins streamed for an absent matrix or absent lists.
+        if (matrix_) s << *matrix_;
+        s << attrib_;
+        if (links_) s << links_->copious << links_->references;
+        return;
+    }
     if (s.kind() == g_stream::undo) {
         const std::uint16_t geometryBefore = geometryChanges_;
         const std::uint16_t matrixBefore = matrixChanges_;

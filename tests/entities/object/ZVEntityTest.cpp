@@ -8,9 +8,12 @@
 #include "entities/variables/ZVMLSystemVars.h"
 #include "entities/document/ZVPartDoc.h"
 #include "platform/objstore/ZVStore.h"
+#include "platform/objstore/g_ptr_visit_stream.h"
 #include "services/ZVStdioFile.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 using ZVEntityTest = ZVEntityTestFixture;
 
@@ -145,6 +148,37 @@ TEST_F(ZVEntityTest, StreamsItsFieldsInBothEncodingsAndRepairsADamagedMatrix) {
     ASSERT_TRUE(read.ok());
     const ZVCoord offset = dynamic_cast<ZVTestPoint*>((*read)[0])->GetMatrix().GetOffset();
     EXPECT_TRUE(std::isfinite(offset.x()) && std::isfinite(offset.y()) && std::isfinite(offset.z()));
+}
+
+// A scan over an entity's pointers (binding, owned atoms, tear-down) passes its plain values by, but
+// must still reach every pointer: the parent and the elements of both lists, with or without a
+// matrix of its own.
+TEST_F(ZVEntityTest, APointerScanReachesTheParentAndBothListsWithOrWithoutAMatrix) {
+    ZVStore store;
+    ZVTestPoint* parent = store.create<ZVTestPoint>(nullptr);
+    for (bool withMatrix : {false, true}) {
+        SCOPED_TRACE(withMatrix ? "own matrix" : "no matrix");
+        ZVTestPoint* e = store.create<ZVTestPoint>(parent);
+        ZVTestPoint* dependent = store.create<ZVTestPoint>(nullptr);
+        ZVCopious* data = store.create<ZVCopious>(std::uint16_t{1});
+        if (withMatrix) {
+            ASSERT_EQ(e->SetNetMatrix(Translation(1, 2, 3), false), 0);
+        }
+        std::vector<GAtom*> seen;
+        g_ptr_for_each([&](g_ptr_base& p) {
+            if (GAtom* a = p.get_even_ghost()) seen.push_back(a);
+        }).scan(*e);
+        EXPECT_TRUE(seen.size() == 1 && seen[0] == parent);
+        ASSERT_TRUE(e->add_reference(dependent));
+        ASSERT_TRUE(e->add_copious(data));
+        seen.clear();
+        g_ptr_for_each([&](g_ptr_base& p) {
+            if (GAtom* a = p.get_even_ghost()) seen.push_back(a);
+        }).scan(*e);
+        const GAtom* wanted[] = {parent, dependent, data};
+        for (const GAtom* want : wanted) EXPECT_EQ(std::count(seen.begin(), seen.end(), want), 1);
+        EXPECT_EQ(seen.size(), 3u);
+    }
 }
 
 TEST_F(ZVEntityTest, UndoOfAGeometryChangeRedrawsTheEntity) {
