@@ -1,6 +1,7 @@
 #include "platform/graphics/ZVGraphicsDB.h"
 
 #include "base/ZVNumText.h"
+#include "platform/graphics/detail/ZVGItemIndex.h"
 #include "platform/graphics/detail/ZVGSegment.h"
 
 #include <algorithm>
@@ -249,7 +250,8 @@ ZVGSegment* ZVGraphicsDB::Resolve(std::string_view path, bool create, std::strin
             next = seg.get();
             registry_[seg->key] = {ZVGKeyKind::Segment, next, nullptr, nullptr};
             AttachChild(s, std::move(seg));
-            Invalidate(s, true);
+            zvg::NoteItemAppended(*s, 0, next->slot);
+            Invalidate(s, true, true);
         }
         s = next;
     }
@@ -268,7 +270,8 @@ ZVGKey ZVGraphicsDB::OpenSegment(std::string_view path)
         s = seg.get();
         registry_[seg->key] = {ZVGKeyKind::Segment, s, nullptr, nullptr};
         AttachChild(owner, std::move(seg));
-        Invalidate(owner, true);
+        zvg::NoteItemAppended(*owner, 0, s->slot);
+        Invalidate(owner, true, true);
     } else {
         s = Resolve(path, true, "OpenSegment");
     }
@@ -336,8 +339,10 @@ void ZVGraphicsDB::DeleteByKey(ZVGKey key)
         for (auto it = owner->localKeys.begin(); it != owner->localKeys.end();)
             it = (it->second == key) ? owner->localKeys.erase(it) : std::next(it);
         auto& g = owner->geometry;
-        g.erase(std::remove_if(g.begin(), g.end(), [&](const auto& p) { return p.get() == item.geometry; }), g.end());
-        Invalidate(owner, true);
+        const auto at = std::find_if(g.begin(), g.end(), [&](const auto& p) { return p.get() == item.geometry; });
+        zvg::NoteItemRemoved(*owner, 2, static_cast<int>(at - g.begin()), true);
+        g.erase(at);
+        Invalidate(owner, true, true);
         return;
     }
     if (item.kind == ZVGKeyKind::Include || item.kind == ZVGKeyKind::Style) {
@@ -723,11 +728,12 @@ void ZVGraphicsDB::Touch(ZVGSegment* s) const
     }
 }
 
-void ZVGraphicsDB::Invalidate(ZVGSegment* s, bool itemsChanged) const
+void ZVGraphicsDB::Invalidate(ZVGSegment* s, bool itemsChanged, bool indexFollows) const
 {
     Touch(s);
     s->boxValid = false;
-    if (itemsChanged) s->indexState = ZVGSegment::IndexState::Missing;
+    if (indexFollows) {
+    } else if (itemsChanged) s->indexState = ZVGSegment::IndexState::Missing;
     else if (s->indexState == ZVGSegment::IndexState::Valid) s->indexState = ZVGSegment::IndexState::NeedsRefit;
     // Owners and includers hold this segment's box in their own: stale up to the first one that
     // is stale already (everything above a stale segment is stale).

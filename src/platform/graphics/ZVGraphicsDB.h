@@ -305,7 +305,9 @@ private:
     ZVGKey AddGeometry(std::unique_ptr<ZVGGeometry> g, std::string_view function);
     bool CheckFinite(const std::vector<ZVGPoint>& pts, std::string_view function) const;
     // Marks the segment's cached bounds stale, and those of every owner and includer above it.
-    void Invalidate(ZVGSegment* s, bool itemsChanged) const;
+    // With `indexFollows`, the segment's own pick index was told of the change item by item
+    // (zvg::NoteItemAppended, NoteItemRemoved) and is neither rebuilt nor refitted.
+    void Invalidate(ZVGSegment* s, bool itemsChanged, bool indexFollows = false) const;
     // Gives the segment a new drawing generation and its owners and includers a new subtree
     // generation, so that back ends that keep buffers redo exactly the changed paths.
     void Touch(ZVGSegment* s) const;

@@ -1,5 +1,6 @@
 #include "platform/graphics/ZVGraphicsDB.h"
 
+#include "platform/graphics/detail/ZVGItemIndex.h"
 #include "platform/graphics/detail/ZVGSegment.h"
 
 #include <cctype>
@@ -35,8 +36,18 @@ ZVGKey ZVGraphicsDB::AddGeometry(std::unique_ptr<ZVGGeometry> g, std::string_vie
     g->key = NewKey();
     registry_[g->key] = {ZVGKeyKind::Geometry, s, g.get(), nullptr};
     const ZVGKey key = g->key;
+    // The segment's box and pick index take the new item in without a pass over the others.
+    const bool boxWasValid = s->boxValid && s->childBoxesValid;
+    const ZVGBox itemBox = boxWasValid ? ItemBounds(s, *g) : ZVGBox();
+    const bool dynamic = g->IsLight() || g->kind == GeomKind::Text || g->kind == GeomKind::Grid;
     s->geometry.push_back(std::move(g));
-    Invalidate(s, true);
+    zvg::NoteItemAppended(*s, 2, static_cast<int>(s->geometry.size()) - 1);
+    Invalidate(s, true, true);
+    if (boxWasValid) {
+        s->box.Add(itemBox);
+        if (dynamic) s->ownStatic = s->subtreeStatic = false;
+        s->boxValid = true;
+    }
     return key;
 }
 
@@ -230,6 +241,12 @@ bool ZVGraphicsDB::EditGeometryPoints(ZVGKey key, const std::vector<ZVGPoint>& p
     }
     if (!CheckFinite(points, "EditGeometryPoints")) return false;
     g->points = points;
-    Invalidate(i->segment, true);
+    // The pick index drops the old entries and takes the item in again as new.
+    ZVGSegment* s = i->segment;
+    const int position = static_cast<int>(
+        std::find_if(s->geometry.begin(), s->geometry.end(), [&](const auto& p) { return p.get() == g; }) - s->geometry.begin());
+    zvg::NoteItemRemoved(*s, 2, position, false);
+    zvg::NoteItemAppended(*s, 2, position);
+    Invalidate(s, true, true);
     return true;
 }

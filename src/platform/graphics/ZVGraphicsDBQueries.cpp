@@ -2,6 +2,7 @@
 
 #include "platform/graphics/ZVGFontOutline.h"
 #include "platform/graphics/ZVGProjection.h"
+#include "platform/graphics/detail/ZVGItemIndex.h"
 #include "platform/graphics/detail/ZVGSegment.h"
 
 #include <algorithm>
@@ -136,41 +137,6 @@ std::optional<ZVGBox> ZVGraphicsDB::ExactExtents(ZVGKey segment, const ZVGMatrix
     return box;
 }
 
-namespace {
-
-void BuildNode(ZVGItemIndex& idx, const std::vector<ZVGSegment::Item>& items, int first, int count)
-{
-    const int me = static_cast<int>(idx.nodes.size());
-    idx.nodes.emplace_back();
-    ZVGBox box;
-    for (int i = first; i < first + count; ++i) box.Add(items[idx.order[i]].box);
-    idx.nodes[me].box = box;
-    if (count <= 4) {
-        idx.nodes[me].first = first;
-        idx.nodes[me].count = count;
-        return;
-    }
-    int axis = 0;
-    double best = -1;
-    for (int a = 0; a < 3; ++a)
-        if (!box.Empty() && box.max[a] - box.min[a] > best) best = box.max[a] - box.min[a], axis = a;
-    auto centre = [&](int item) {
-        const ZVGBox& b = items[item].box;
-        return b.Empty() ? 0.0 : (b.min[axis] + b.max[axis]) * 0.5;
-    };
-    const int mid = first + count / 2;
-    std::nth_element(idx.order.begin() + first, idx.order.begin() + mid, idx.order.begin() + first + count,
-                     [&](int a, int b) { return centre(a) < centre(b); });
-    const int left = static_cast<int>(idx.nodes.size());
-    BuildNode(idx, items, first, mid - first);
-    const int right = static_cast<int>(idx.nodes.size());
-    BuildNode(idx, items, mid, first + count - mid);
-    idx.nodes[me].left = left;
-    idx.nodes[me].right = right;
-}
-
-}  // namespace
-
 class ZVGPicker {
 public:
     ZVGPicker(const ZVGraphicsDB& db, const ZVGPickQuery& q, const ZVGProjection& p, bool indexed)
@@ -245,7 +211,10 @@ private:
         const ZVGMatrix vm = proj_.View() * r.modelling;
         if (indexed_) {
             EnsureIndex(s);
-            if (!s->index.nodes.empty()) Descend(s, 0, r, vm, path, depth);
+            // Every visit of a segment (one reached through two includes is visited twice) tests
+            // each of its items at most once.
+            static uint64_t passes = 0;
+            if (!s->index.nodes.empty()) Descend(s, 0, ++passes, r, vm, path, depth);
         } else {
             for (int i = 0; i < static_cast<int>(s->geometry.size()); ++i) VisitItem(s, 2, i, r, vm, path, depth);
             for (int i = 0; i < static_cast<int>(s->children.size()); ++i) VisitItem(s, 0, i, r, vm, path, depth);
@@ -254,49 +223,51 @@ private:
         path.pop_back();
     }
 
+    ZVGBox ItemBox(ZVGSegment* s, const ZVGSegment::Item& it) const
+    {
+        if (it.kind == 0) return s->childBoxes[it.position];
+        if (it.kind == 1) {
+            ZVGSegment* t = s->includes[it.position]->target;
+            const ZVGBox& b = db_.BoxOf(t);
+            return t->attrs.modelling ? b.Transformed(*t->attrs.modelling) : b;
+        }
+        const ZVGGeometry& g = *s->geometry[it.position];
+        if (g.kind == GeomKind::Grid && (g.count1 == 0 || g.count2 == 0)) return Unbounded();
+        return db_.ItemBounds(s, g);
+    }
+
+    ZVGSegment::Item MakeItem(ZVGSegment* s, int kind, int position) const
+    {
+        ZVGSegment::Item it{kind, position, {}, kZVGNoKey, {}};
+        if (kind == 2) it.key = s->geometry[position]->key, it.geometryKind = s->geometry[position]->kind;
+        return it;
+    }
+
     void EnsureIndex(ZVGSegment* s)
     {
-        if (s->indexState == ZVGSegment::IndexState::Valid) return;
-        const bool rebuild = s->indexState == ZVGSegment::IndexState::Missing;
-        if (rebuild) {
-            s->items.clear();
-            for (int i = 0; i < static_cast<int>(s->children.size()); ++i) s->items.push_back({0, i, {}, kZVGNoKey, {}});
-            for (int i = 0; i < static_cast<int>(s->includes.size()); ++i) s->items.push_back({1, i, {}, kZVGNoKey, {}});
-            for (int i = 0; i < static_cast<int>(s->geometry.size()); ++i)
-                s->items.push_back({2, i, {}, s->geometry[i]->key, s->geometry[i]->kind});
-        }
+        if (s->indexState == ZVGSegment::IndexState::Valid && s->pendingItems.empty()) return;
         db_.BoxOf(s);  // brings the children's box array up to date, visiting only changed children
-        for (ZVGSegment::Item& it : s->items) {
-            if (it.kind == 0) {
-                it.box = s->childBoxes[it.position];
-            } else if (it.kind == 1) {
-                ZVGSegment* t = s->includes[it.position]->target;
-                const ZVGBox& b = db_.BoxOf(t);
-                it.box = t->attrs.modelling ? b.Transformed(*t->attrs.modelling) : b;
-            } else if (rebuild) {
-                const ZVGGeometry& g = *s->geometry[it.position];
-                it.box = db_.ItemBounds(s, g);
-                if (g.kind == GeomKind::Grid && (g.count1 == 0 || g.count2 == 0)) it.box = Unbounded();
-            }
-        }
-        ZVGItemIndex& idx = s->index;
-        if (rebuild) {
-            idx.nodes.clear();
-            idx.order.resize(s->items.size());
-            std::iota(idx.order.begin(), idx.order.end(), 0);
-            if (!s->items.empty()) BuildNode(idx, s->items, 0, static_cast<int>(s->items.size()));
+        if (s->indexState == ZVGSegment::IndexState::Missing || zvg::ItemIndexWorn(*s)) {
+            s->items.clear();
+            for (int i = 0; i < static_cast<int>(s->children.size()); ++i) s->items.push_back(MakeItem(s, 0, i));
+            for (int i = 0; i < static_cast<int>(s->includes.size()); ++i) s->items.push_back(MakeItem(s, 1, i));
+            for (int i = 0; i < static_cast<int>(s->geometry.size()); ++i) s->items.push_back(MakeItem(s, 2, i));
+            for (ZVGSegment::Item& it : s->items) it.box = ItemBox(s, it);
+            zvg::BuildItemIndex(*s);
         } else {
-            // Refit: children follow their parent in the node array.
-            for (int n = static_cast<int>(idx.nodes.size()) - 1; n >= 0; --n) {
-                ZVGItemIndex::Node& node = idx.nodes[n];
-                ZVGBox b;
-                if (node.left < 0) {
-                    for (int i = node.first; i < node.first + node.count; ++i) b.Add(s->items[idx.order[i]].box);
-                } else {
-                    b.Add(idx.nodes[node.left].box);
-                    b.Add(idx.nodes[node.right].box);
-                }
-                node.box = b;
+            if (s->indexState == ZVGSegment::IndexState::NeedsRefit) {
+                // Geometry keeps its boxes (an edited item comes back as a new one); children and
+                // includes take their subtrees' current boxes.
+                for (ZVGSegment::Item& it : s->items)
+                    if (it.kind != 2 && !it.removed) it.box = ItemBox(s, it);
+                zvg::RefitItemIndex(*s);
+            }
+            const std::vector<std::pair<int, int>> pending = std::move(s->pendingItems);
+            s->pendingItems.clear();
+            for (const auto& [kind, position] : pending) {
+                s->items.push_back(MakeItem(s, kind, position));
+                s->items.back().box = ItemBox(s, s->items.back());
+                zvg::InsertIntoItemIndex(*s, static_cast<int>(s->items.size()) - 1);
             }
         }
         s->indexState = ZVGSegment::IndexState::Valid;
@@ -330,6 +301,33 @@ private:
             depth = mid[2] - ext[2];
             return true;
         }
+        if (proj_.Perspective() && vm.At(3, 0) == 0 && vm.At(3, 1) == 0 && vm.At(3, 2) == 0 && vm.At(3, 3) == 1) {
+            // The box in view space (centre plus the extents' images, as tight as its corners),
+            // then the window rectangle of that view box: x / depth and y / depth take their
+            // extremes at its nearest and farthest depths.
+            double c[3], e[3], mid[3], ext[3];
+            for (int j = 0; j < 3; ++j) c[j] = (box.min[j] + box.max[j]) * 0.5, e[j] = (box.max[j] - box.min[j]) * 0.5;
+            for (int i = 0; i < 3; ++i) {
+                mid[i] = vm.At(i, 0) * c[0] + vm.At(i, 1) * c[1] + vm.At(i, 2) * c[2] + vm.At(i, 3);
+                ext[i] = std::fabs(vm.At(i, 0)) * e[0] + std::fabs(vm.At(i, 1)) * e[1] + std::fabs(vm.At(i, 2)) * e[2];
+            }
+            const double nearest = -(mid[2] + ext[2]), farthest = -(mid[2] - ext[2]);
+            if (nearest <= proj_.NearLimit()) return false;
+            const double v0[3] = {mid[0] - ext[0], mid[1] - ext[1], -nearest};
+            const double v1[3] = {mid[0] + ext[0], mid[1] + ext[1], -nearest};
+            const double f0[3] = {mid[0] - ext[0], mid[1] - ext[1], -farthest};
+            const double f1[3] = {mid[0] + ext[0], mid[1] + ext[1], -farthest};
+            double x[4], y[4], d;
+            proj_.ProjectView(v0, x[0], y[0], d);
+            proj_.ProjectView(v1, x[1], y[1], d);
+            proj_.ProjectView(f0, x[2], y[2], d);
+            proj_.ProjectView(f1, x[3], y[3], d);
+            const double w[2][2] = {{std::min(x[0], x[2]), std::max(x[1], x[3])}, {std::min(y[0], y[2]), std::max(y[1], y[3])}};
+            lo[0] = proj_.PixelX(w[0][0]), hi[0] = proj_.PixelX(w[0][1]);
+            lo[1] = proj_.PixelY(w[1][1]), hi[1] = proj_.PixelY(w[1][0]);
+            depth = nearest;
+            return true;
+        }
         lo[0] = lo[1] = depth = 1e300;
         hi[0] = hi[1] = -1e300;
         for (int c = 0; c < 8; ++c) {
@@ -355,31 +353,39 @@ private:
         return !(hi[0] < lo_[0] || lo[0] > hi_[0] || hi[1] < lo_[1] || lo[1] > hi_[1]);
     }
 
-    void Descend(ZVGSegment* s, int n, const ZVGRendition& r, const ZVGMatrix& vm, std::vector<ZVGKey>& path, int depth)
+    void Descend(ZVGSegment* s, int n, uint64_t pass, const ZVGRendition& r, const ZVGMatrix& vm,
+                 std::vector<ZVGKey>& path, int depth)
     {
-        const ZVGItemIndex::Node& node = s->index.nodes[n];
+        const ZVGItemIndex& idx = s->index;
+        const ZVGItemIndex::Node& node = idx.nodes[n];
         if (!Overlaps(node.box, vm)) return;
         if (node.left >= 0) {
-            Descend(s, node.left, r, vm, path, depth);
-            Descend(s, node.right, r, vm, path, depth);
+            Descend(s, node.left, pass, r, vm, path, depth);
+            Descend(s, node.right, pass, r, vm, path, depth);
             return;
         }
         // Geometry records live apart on the heap: ask for all of the leaf's at once, so that their
-        // cache misses overlap instead of following one another.
-        bool decided[4] = {false, false, false, false};  // leaves hold at most four items
+        // cache misses overlap instead of following one another. An item cut into stretches is
+        // tested whole, once, when the first of its stretches near the region is reached.
+        int todo[4];
+        int count = 0;
         for (int i = node.first; i < node.first + node.count; ++i) {
-            const ZVGSegment::Item& it = s->items[s->index.order[i]];
-            if (it.kind == 2 && WholeInWindow(it, r, vm, path)) decided[i - node.first] = true;
-            else if (it.kind == 2) {
+            const ZVGItemIndex::Entry& e = idx.entries[idx.order[i]];
+            ZVGSegment::Item& it = s->items[e.item];
+            if (it.removed || it.seen == pass) continue;
+            if ((node.count > 1 || it.entryCount > 1 || it.kind != 2) && !Overlaps(e.box, vm)) continue;
+            it.seen = pass;
+            if (it.kind == 2 && WholeInWindow(it, r, vm, path)) continue;
+            if (it.kind == 2) {
                 const ZVGGeometry* g = s->geometry[it.position].get();
                 __builtin_prefetch(g);
                 __builtin_prefetch(reinterpret_cast<const char*>(g) + 64);
             }
+            todo[count++] = e.item;
         }
-        for (int i = node.first; i < node.first + node.count; ++i) {
-            const ZVGSegment::Item& it = s->items[s->index.order[i]];
-            if (decided[i - node.first]) continue;
-            if (it.kind == 2 || Overlaps(it.box, vm)) VisitItem(s, it.kind, it.position, r, vm, path, depth);
+        for (int k = 0; k < count; ++k) {
+            const ZVGSegment::Item& it = s->items[todo[k]];
+            VisitItem(s, it.kind, it.position, r, vm, path, depth);
         }
     }
 

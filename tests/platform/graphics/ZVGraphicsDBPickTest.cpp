@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <random>
 
 namespace {
@@ -202,6 +204,101 @@ TEST(ZVGraphicsDBPick, IndexedPickMatchesLinearScanThroughEdits)
         db.SetVisibility("lines=off");
     }
     check("hidden");
+}
+
+// Long lines and polylines, indexed by their stretches, in one large segment that takes single
+// inserts, removals and point edits between picks: every kind of pick, through an orthographic
+// and a perspective camera, finds what testing every item finds, at the same distances.
+TEST(ZVGraphicsDBPick, LongItemsAndSingleEditsPickAsTheLinearScan)
+{
+    ZVGraphicsDB db;
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> u(-5.0f, 5.0f);
+    auto randomPoint = [&] { return ZVGPoint{u(rng), u(rng), u(rng) * 0.2f}; };
+    auto polyline = [&] {
+        std::vector<ZVGPoint> pts{randomPoint()};
+        const int n = 2 + static_cast<int>(rng() % 6);
+        for (int i = 0; i < n; ++i) pts.push_back(randomPoint());
+        return pts;
+    };
+    const ZVGKey model = db.CreateSegment("/model");
+    std::vector<ZVGKey> items;
+    {
+        ZVGOpenSegment o(db, model);
+        for (int i = 0; i < 300; ++i) items.push_back(i % 3 ? db.InsertLine(randomPoint(), randomPoint()) : db.InsertPolyline(polyline()));
+        // Short ones beside them, so that the long ones are cut into stretches.
+        for (int i = 0; i < 300; ++i) {
+            const ZVGPoint a = randomPoint();
+            items.push_back(db.InsertLine(a, a + ZVGPoint{0.05f, 0.03f, 0}));
+        }
+    }
+    // (key, distance) pairs in a fixed order: ties in distance may come in either order.
+    auto answer = [](const std::vector<ZVGPickHit>& hits) {
+        std::vector<std::pair<ZVGKey, long long>> out;
+        for (const ZVGPickHit& h : hits) out.push_back({h.geometry, std::llround(h.distance * 1e9)});
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    std::uniform_real_distribution<double> w(-0.9, 0.9);
+    auto check = [&](const char* step) {
+        SCOPED_TRACE(step);
+        for (bool perspective : {false, true}) {
+            SCOPED_TRACE(perspective ? "perspective" : "orthographic");
+            for (int k = 0; k < 12; ++k) {
+                ZVGPickQuery q = PointQuery(0, 0, 0.01);
+                q.camera.perspective = perspective;
+                const double x = w(rng), y = w(rng);
+                q.region = {{x, y}};
+                size_t hits = 0;
+                for (ZVGPickQuery::Kind kind : {ZVGPickQuery::Kind::Point, ZVGPickQuery::Kind::Window,
+                                                ZVGPickQuery::Kind::Polygon, ZVGPickQuery::Kind::Polyline}) {
+                    q.kind = kind;
+                    if (kind == ZVGPickQuery::Kind::Window) q.region = {{x, y}, {x + 0.15, y + 0.1}};
+                    if (kind == ZVGPickQuery::Kind::Polygon) q.region = {{x, y}, {x + 0.3, y}, {x + 0.1, y + 0.2}};
+                    if (kind == ZVGPickQuery::Kind::Polyline) q.region = {{x, y}, {x + 0.2, y + 0.05}, {x + 0.2, y + 0.3}};
+                    for (bool inside : {false, true}) {
+                        q.inside = inside;
+                        const auto indexed = db.Pick(db.RootKey(), q);
+                        EXPECT_EQ(answer(indexed), answer(db.PickLinear(db.RootKey(), q)));
+                        hits += indexed.size();
+                    }
+                }
+                EXPECT_GT(hits, 0u);
+            }
+        }
+    };
+    check("built");
+    {
+        ZVGOpenSegment o(db, model);
+        for (int i = 0; i < 40; ++i) items.push_back(i % 2 ? db.InsertLine(randomPoint(), randomPoint()) : db.InsertPolyline(polyline()));
+    }
+    check("inserted one by one");
+    for (int i = 0; i < 30; ++i) {
+        const size_t at = rng() % items.size();
+        db.DeleteByKey(items[at]);
+        items.erase(items.begin() + static_cast<long>(at));
+    }
+    check("removed one by one");
+    for (int i = 0; i < 30; ++i) {
+        const ZVGKey key = items[rng() % items.size()];
+        const ZVGGeometry* g = db.Geometry(key);
+        db.EditGeometryPoints(key, g->kind == zvg::GeomKind::Line ? std::vector<ZVGPoint>{randomPoint(), randomPoint()} : polyline());
+    }
+    check("points edited");
+    {
+        ZVGOpenSegment o(db, model);
+        for (int i = 0; i < 5; ++i) {
+            ZVGOpenSegment child(db, "");
+            db.InsertLine(randomPoint(), randomPoint());
+        }
+        items.push_back(db.InsertLine(randomPoint(), randomPoint()));
+    }
+    check("children added");
+    {
+        ZVGOpenSegment o(db, model);
+        for (int i = 0; i < 400; ++i) items.push_back(db.InsertLine(randomPoint(), randomPoint()));
+    }
+    check("enough inserts for a new build");
 }
 
 TEST(ZVGraphicsDBPick, ExtentsFollowEditsAlongTheChangedPath)

@@ -6,9 +6,11 @@
 #include "platform/graphics/ZVGGeometry.h"
 #include "platform/graphics/ZVGKey.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 struct ZVGSegment;
@@ -22,15 +24,28 @@ struct ZVGReference {
 };
 
 // Bounding-volume hierarchy over the items of one segment (children, includes, geometry), in the
-// segment's object coordinates. Leaves hold item numbers; see ZVGSegment::Item.
+// segment's object coordinates. Leaves hold entries: an item, or a stretch of a long line or
+// polyline, which is indexed by the boxes of its stretches so that a pick near one part of it is
+// not slowed by its box covering everything else. Items added after a build are inserted into the
+// tree one by one; removed ones are marked and left in it until the next build.
 struct ZVGItemIndex {
     struct Node {
         ZVGBox box;
         int left = -1, right = -1;   // children, or -1 for a leaf
         int first = 0, count = 0;    // leaf: range in `order`
     };
+    struct Entry {
+        int item = 0;  // number in ZVGSegment::items
+        ZVGBox box;
+    };
     std::vector<Node> nodes;
-    std::vector<int> order;
+    std::vector<Entry> entries;
+    std::vector<int> order;  // entry numbers, leaf by leaf
+    // Lines and polylines longer than this are cut into stretches about this long (object units);
+    // chosen at each build from the segment's size and the number of items.
+    double pieceSize = 0;
+    size_t added = 0;    // items inserted since the last build
+    size_t removed = 0;  // items removed since the last build
 };
 
 struct ZVGSegment {
@@ -68,7 +83,9 @@ struct ZVGSegment {
     std::vector<ZVGBox> childBoxes;
     std::vector<int> dirtySlots;
 
-    // Pick index over the items; rebuilt when the item set changed, refitted when only boxes did.
+    // Pick index over the items; rebuilt when the item set changed in a way it cannot follow,
+    // refitted when only boxes did. Geometry and children appended, and geometry removed or
+    // edited, are followed without a rebuild (see ZVGItemIndex.h).
     enum class IndexState { Missing, NeedsRefit, Valid };
     IndexState indexState = IndexState::Missing;
     struct Item {
@@ -78,7 +95,12 @@ struct ZVGSegment {
         // Geometry only: copies that let a pick decide some items without reading the record.
         ZVGKey key = kZVGNoKey;
         zvg::GeomKind geometryKind = zvg::GeomKind::Line;
+        bool removed = false;  // gone from the segment; its entries stay in the tree until a build
+        int firstEntry = 0, entryCount = 0;  // its entries, side by side in the index
+        uint64_t seen = 0;     // the pick pass that last tested it (an item may have many entries)
     };
     std::vector<Item> items;
+    // Items appended since the index was last brought up to date: (kind, position).
+    std::vector<std::pair<int, int>> pendingItems;
     ZVGItemIndex index;
 };

@@ -1,0 +1,318 @@
+#include "platform/graphics/detail/ZVGItemIndex.h"
+
+#include <algorithm>
+#include <cmath>
+
+using zvg::GeomKind;
+
+namespace {
+
+constexpr int kLeafSize = 4;            // entries in a leaf of a built tree
+constexpr int kMaxPiecesPerItem = 64;   // stretches of one line or polyline
+constexpr double kPiecesPerItem = 8.0;  // budget: entries per item on average, at most
+constexpr double kPileUp = 16.0;        // boxes over a point, on average, before lines are cut
+
+double Extent(const ZVGBox& b) {
+    if (b.Empty()) return 0;
+    return std::max({b.max[0] - b.min[0], b.max[1] - b.min[1], b.max[2] - b.min[2]});
+}
+
+// Half the surface measure used to place boxes: the sum of the sides.
+double Cost(const ZVGBox& b) {
+    if (b.Empty()) return 0;
+    return (b.max[0] - b.min[0]) + (b.max[1] - b.min[1]) + (b.max[2] - b.min[2]);
+}
+
+ZVGBox Union(ZVGBox a, const ZVGBox& b) {
+    a.Add(b);
+    return a;
+}
+
+// Grows a stretch's box by a hair, so that points interpolated along a segment, rounded, still
+// lie inside the boxes of the stretches that meet there.
+void Pad(ZVGBox& b) {
+    const double e = 1e-9 * std::max(1.0, Extent(b));
+    for (int i = 0; i < 3; ++i) b.min[i] -= e, b.max[i] += e;
+}
+
+bool Splittable(const ZVGSegment& s, const ZVGSegment::Item& it) {
+    return it.kind == 2 && (it.geometryKind == GeomKind::Line || it.geometryKind == GeomKind::Polyline) &&
+           s.geometry[it.position]->points.size() >= 2;
+}
+
+// The boxes of the stretches of a line or polyline: consecutive points gathered while their box
+// stays within `size`, single segments longer than that cut into equal parts. Together they
+// cover every segment of it.
+void Stretches(const std::vector<ZVGPoint>& pts, double size, std::vector<ZVGBox>& out) {
+    double total = 0;
+    for (size_t i = 1; i < pts.size(); ++i)
+        total +=
+            std::max({std::fabs(double(pts[i].x) - pts[i - 1].x), std::fabs(double(pts[i].y) - pts[i - 1].y),
+                      std::fabs(double(pts[i].z) - pts[i - 1].z)});
+    size = std::max(size, total / kMaxPiecesPerItem);
+    ZVGBox cur;
+    cur.Add(pts[0]);
+    bool open = false;  // cur holds at least one segment
+    auto flush = [&] {
+        if (open) {
+            Pad(cur);
+            out.push_back(cur);
+        }
+        open = false;
+    };
+    for (size_t i = 1; i < pts.size(); ++i) {
+        const ZVGPoint a = pts[i - 1], b = pts[i];
+        const double len = std::max(
+            {std::fabs(double(b.x) - a.x), std::fabs(double(b.y) - a.y), std::fabs(double(b.z) - a.z)});
+        if (len > size) {
+            flush();
+            const int k = std::min(kMaxPiecesPerItem, static_cast<int>(std::ceil(len / size)));
+            for (int j = 0; j < k; ++j) {
+                const double t0 = double(j) / k, t1 = double(j + 1) / k;
+                ZVGBox piece;
+                piece.Add(a.x + (double(b.x) - a.x) * t0, a.y + (double(b.y) - a.y) * t0,
+                          a.z + (double(b.z) - a.z) * t0);
+                if (j + 1 == k)
+                    piece.Add(b);
+                else
+                    piece.Add(a.x + (double(b.x) - a.x) * t1, a.y + (double(b.y) - a.y) * t1,
+                              a.z + (double(b.z) - a.z) * t1);
+                Pad(piece);
+                out.push_back(piece);
+            }
+            cur = ZVGBox();
+            cur.Add(b);
+            continue;
+        }
+        ZVGBox grown = cur;
+        grown.Add(b);
+        if (open && Extent(grown) > size) {
+            flush();
+            cur = ZVGBox();
+            cur.Add(a);
+            cur.Add(b);
+        } else {
+            cur = grown;
+        }
+        open = true;
+    }
+    flush();
+}
+
+// Appends the entries of one item.
+void AddEntries(ZVGSegment& s, int item) {
+    ZVGItemIndex& idx = s.index;
+    ZVGSegment::Item& it = s.items[item];
+    it.firstEntry = static_cast<int>(idx.entries.size());
+    const double size = idx.pieceSize;
+    if (size > 0 && Splittable(s, it) && Extent(it.box) > size) {
+        std::vector<ZVGBox> boxes;
+        Stretches(s.geometry[it.position]->points, size, boxes);
+        for (const ZVGBox& b : boxes) idx.entries.push_back({item, b});
+    } else {
+        idx.entries.push_back({item, it.box});
+    }
+    it.entryCount = static_cast<int>(idx.entries.size()) - it.firstEntry;
+}
+
+void BuildNode(ZVGItemIndex& idx, int first, int count) {
+    const int me = static_cast<int>(idx.nodes.size());
+    idx.nodes.emplace_back();
+    ZVGBox box;
+    for (int i = first; i < first + count; ++i) box.Add(idx.entries[idx.order[i]].box);
+    idx.nodes[me].box = box;
+    if (count <= kLeafSize) {
+        idx.nodes[me].first = first;
+        idx.nodes[me].count = count;
+        return;
+    }
+    int axis = 0;
+    double best = -1;
+    for (int a = 0; a < 3; ++a)
+        if (!box.Empty() && box.max[a] - box.min[a] > best) best = box.max[a] - box.min[a], axis = a;
+    auto centre = [&](int entry) {
+        const ZVGBox& b = idx.entries[entry].box;
+        return b.Empty() ? 0.0 : (b.min[axis] + b.max[axis]) * 0.5;
+    };
+    const int mid = first + count / 2;
+    std::nth_element(idx.order.begin() + first, idx.order.begin() + mid, idx.order.begin() + first + count,
+                     [&](int a, int b) { return centre(a) < centre(b); });
+    const int left = static_cast<int>(idx.nodes.size());
+    BuildNode(idx, first, mid - first);
+    const int right = static_cast<int>(idx.nodes.size());
+    BuildNode(idx, mid, first + count - mid);
+    idx.nodes[me].left = left;
+    idx.nodes[me].right = right;
+}
+
+// Places one entry: down from the root towards the child whose box grows least, stopping where
+// making the entry a sibling of the whole subtree is cheaper; the boxes on the way take it in.
+void InsertEntry(ZVGItemIndex& idx, int entry) {
+    const ZVGBox& b = idx.entries[entry].box;
+    ZVGItemIndex::Node leaf;
+    leaf.box = b;
+    leaf.first = static_cast<int>(idx.order.size());
+    leaf.count = 1;
+    idx.order.push_back(entry);
+    if (idx.nodes.empty()) {
+        idx.nodes.push_back(leaf);
+        return;
+    }
+    int n = 0;
+    while (idx.nodes[n].left >= 0) {
+        const ZVGItemIndex::Node& node = idx.nodes[n];
+        const double joined = Cost(Union(node.box, b));
+        const double here = 2 * joined;  // a new parent over this subtree
+        const double inherited = 2 * (joined - Cost(node.box));
+        auto down = [&](int c) {
+            const ZVGItemIndex::Node& child = idx.nodes[c];
+            const double grown = Cost(Union(child.box, b));
+            return (child.left < 0 ? grown : grown - Cost(child.box)) + inherited;
+        };
+        const double l = down(node.left), r = down(node.right);
+        if (here < l && here < r) break;
+        idx.nodes[n].box.Add(b);
+        n = l <= r ? idx.nodes[n].left : idx.nodes[n].right;
+    }
+    // Node n becomes the parent of its old self (moved to the end) and the new leaf; the node
+    // that pointed at n keeps pointing at it.
+    const int moved = static_cast<int>(idx.nodes.size());
+    idx.nodes.push_back(idx.nodes[n]);
+    const int added = static_cast<int>(idx.nodes.size());
+    idx.nodes.push_back(leaf);
+    ZVGItemIndex::Node& parent = idx.nodes[n];
+    parent.box.Add(b);
+    parent.left = moved;
+    parent.right = added;
+    parent.first = parent.count = 0;
+}
+
+// Entries of every item, and the tree over them.
+void BuildFrom(ZVGSegment& s) {
+    ZVGItemIndex& idx = s.index;
+    for (int i = 0; i < static_cast<int>(s.items.size()); ++i) {
+        if (s.items[i].removed) continue;
+        AddEntries(s, i);
+    }
+    idx.order.resize(idx.entries.size());
+    for (size_t i = 0; i < idx.order.size(); ++i) idx.order[i] = static_cast<int>(i);
+    if (!idx.entries.empty()) BuildNode(idx, 0, static_cast<int>(idx.entries.size()));
+}
+
+}  // namespace
+
+namespace zvg {
+
+void BuildItemIndex(ZVGSegment& s) {
+    ZVGItemIndex& idx = s.index;
+    idx.nodes.clear();
+    idx.entries.clear();
+    idx.order.clear();
+    idx.added = idx.removed = 0;
+    s.pendingItems.clear();
+    // Cutting pays where the lines' boxes pile up: when a point of the segment's plane (its two
+    // longest sides) lies in many of them on average. The stretch length is then a 32nd of the
+    // segment, made longer where the long items would otherwise take more than the entry budget.
+    ZVGBox all;
+    for (const ZVGSegment::Item& it : s.items)
+        if (!it.removed) all.Add(it.box);
+    idx.pieceSize = 0;
+    if (all.Empty()) return BuildFrom(s);
+    int axes[3] = {0, 1, 2};
+    std::sort(axes, axes + 3,
+              [&](int a, int b) { return all.max[a] - all.min[a] > all.max[b] - all.min[b]; });
+    auto area = [&](const ZVGBox& b) {
+        return b.Empty() ? 0.0 : (b.max[axes[0]] - b.min[axes[0]]) * (b.max[axes[1]] - b.min[axes[1]]);
+    };
+    const double plane = area(all);
+    double covered = 0;
+    for (const ZVGSegment::Item& it : s.items)
+        if (!it.removed && Splittable(s, it)) covered += area(it.box);
+    if (plane > 0 && covered / plane > kPileUp) {
+        idx.pieceSize = Extent(all) / 32;
+        for (int round = 0; round < 3; ++round) {
+            double pieces = 0;
+            for (const ZVGSegment::Item& it : s.items) {
+                const double e = Extent(it.box);
+                pieces += (Splittable(s, it) && e > idx.pieceSize)
+                              ? std::min<double>(kMaxPiecesPerItem, std::ceil(e / idx.pieceSize))
+                              : 1.0;
+            }
+            const double budget = kPiecesPerItem * static_cast<double>(s.items.size());
+            if (pieces <= budget) break;
+            idx.pieceSize *= pieces / budget;
+        }
+    }
+    BuildFrom(s);
+}
+
+void InsertIntoItemIndex(ZVGSegment& s, int item) {
+    AddEntries(s, item);
+    const ZVGSegment::Item& it = s.items[item];
+    for (int e = it.firstEntry; e < it.firstEntry + it.entryCount; ++e) InsertEntry(s.index, e);
+    ++s.index.added;
+}
+
+void RefitItemIndex(ZVGSegment& s) {
+    ZVGItemIndex& idx = s.index;
+    // Children and includes have one entry each, with the item's box.
+    for (const ZVGSegment::Item& it : s.items)
+        if (it.kind != 2 && !it.removed) idx.entries[it.firstEntry].box = it.box;
+    if (idx.nodes.empty()) return;
+    // Children before parents: inserts leave nodes in no particular order in the array.
+    std::vector<std::pair<int, bool>> stack{{0, false}};
+    while (!stack.empty()) {
+        const auto [n, childrenDone] = stack.back();
+        stack.pop_back();
+        ZVGItemIndex::Node& node = idx.nodes[n];
+        if (node.left >= 0 && !childrenDone) {
+            stack.push_back({n, true});
+            stack.push_back({node.left, false});
+            stack.push_back({node.right, false});
+            continue;
+        }
+        ZVGBox b;
+        if (node.left < 0) {
+            for (int i = node.first; i < node.first + node.count; ++i) {
+                const ZVGItemIndex::Entry& e = idx.entries[idx.order[i]];
+                if (!s.items[e.item].removed) b.Add(e.box);
+            }
+        } else {
+            b.Add(idx.nodes[node.left].box);
+            b.Add(idx.nodes[node.right].box);
+        }
+        node.box = b;
+    }
+}
+
+bool ItemIndexWorn(const ZVGSegment& s) {
+    const size_t live = s.items.size() - s.index.removed;
+    const size_t limit = std::max<size_t>(64, live / 2);
+    return s.index.added + s.pendingItems.size() > limit || s.index.removed > limit;
+}
+
+void NoteItemAppended(ZVGSegment& s, int kind, int position) {
+    if (s.indexState == ZVGSegment::IndexState::Missing) return;
+    s.pendingItems.push_back({kind, position});
+}
+
+void NoteItemRemoved(ZVGSegment& s, int kind, int position, bool shift) {
+    if (s.indexState == ZVGSegment::IndexState::Missing) return;
+    auto& pending = s.pendingItems;
+    pending.erase(std::remove(pending.begin(), pending.end(), std::pair<int, int>{kind, position}),
+                  pending.end());
+    if (shift)
+        for (auto& p : pending)
+            if (p.first == kind && p.second > position) --p.second;
+    for (ZVGSegment::Item& it : s.items) {
+        if (it.kind != kind || it.removed) continue;
+        if (it.position == position) {
+            it.removed = true;
+            ++s.index.removed;
+        } else if (shift && it.position > position) {
+            --it.position;
+        }
+    }
+}
+
+}  // namespace zvg

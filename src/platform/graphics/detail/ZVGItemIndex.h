@@ -1,0 +1,28 @@
+#pragma once
+// Building and updating a segment's pick index (ZVGItemIndex in ZVGSegment.h). The picker fills
+// the items' boxes; these functions arrange the entries and keep the tree in step with edits.
+#include "platform/graphics/detail/ZVGSegment.h"
+
+namespace zvg {
+
+// Builds the tree anew over s.items (their boxes filled in), choosing the stretch length that
+// long lines and polylines are cut into.
+void BuildItemIndex(ZVGSegment& s);
+
+// Adds the entries of item number `item` (its box filled in) to a built tree.
+void InsertIntoItemIndex(ZVGSegment& s, int item);
+
+// Brings the boxes of the children's and includes' entries and of every node up to date after
+// the items' boxes changed.
+void RefitItemIndex(ZVGSegment& s);
+
+// Whether the tree has taken so many single inserts or removals that a build pays.
+bool ItemIndexWorn(const ZVGSegment& s);
+
+// Edits of the item set, called by the database as they happen. An appended item is inserted at
+// the next pick; a removed one is marked at once (with `shift`, the later items of its kind move
+// down one position, as the segment's list closed the gap).
+void NoteItemAppended(ZVGSegment& s, int kind, int position);
+void NoteItemRemoved(ZVGSegment& s, int kind, int position, bool shift);
+
+}  // namespace zvg
