@@ -50,7 +50,7 @@ void BM_StrokedTextAgainstQtPaths(benchmark::State& state) {
     ZVFontManager::InitFont(ZV_SUPPORT_DIR);
     QFont font("DejaVu Sans");
     font.setPixelSize(100);
-    double oursSeconds = 0, qtSeconds = 0;
+    double oursSeconds = 0, qtSeconds = 0, strokesPerText = 0, itemsPerText = 0;
     for (auto _ : state) {
         ZVDisplayDB::Reset();
         ZVGraphicsDB& db = ZVDisplayDB::Get();
@@ -65,7 +65,15 @@ void BM_StrokedTextAgainstQtPaths(benchmark::State& state) {
         }
         auto t1 = std::chrono::steady_clock::now();
         const size_t segments = db.Children(db.FindSegment("/notes")).size();
-        const size_t strokes = db.ShowContents(db.FindSegment("/notes"), "polyline", true).size();
+        // Strokes as drawn: a glyph's strokes may share one polyline in pieces.
+        size_t strokes = 0, items = 0;
+        for (const ZVGContent& c : db.ShowContents(db.FindSegment("/notes"), "polyline", true)) {
+            const ZVGGeometry* g = db.Geometry(c.key);
+            strokes += g->Broken() ? g->faces.size() : 1;
+            ++items;
+        }
+        strokesPerText = double(strokes) / kTexts;
+        itemsPerText = double(items) / kTexts;
 
         int elements = 0, filled = 0;
         auto t2 = std::chrono::steady_clock::now();
@@ -89,6 +97,8 @@ void BM_StrokedTextAgainstQtPaths(benchmark::State& state) {
     state.counters["ours_ns_per_char"] = oursSeconds / chars * 1e9;
     state.counters["qt_ns_per_char"] = qtSeconds / chars * 1e9;
     state.counters["qt_over_ours"] = qtSeconds / oursSeconds;
+    state.counters["strokes_per_text"] = strokesPerText;
+    state.counters["polylines_per_text"] = itemsPerText;
     ZVFontManager::Terminate();
     ZVDisplayDB::Reset();
 }

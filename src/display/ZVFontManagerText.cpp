@@ -242,7 +242,19 @@ bool ZVFontManager::DrawLineText(std::string_view line, HPoint& base, unsigned c
     const int n = ConvertText(line, codes);
     const double shear = m_Slant > 0 ? std::cos(m_Slant + ZVMath::PI0_5) : 0.0;
     ZVGlyphOutline outline;
-    std::vector<HPoint> pts;
+    // The line's strokes go in as one polyline in pieces, drawn and picked as the strokes they
+    // are: one item per line rather than one per stroke. A filled part keeps its place among them.
+    // The buffers keep their room from line to line.
+    thread_local std::vector<HPoint> pts, strokes;
+    thread_local std::vector<int> strokeCounts;
+    strokes.clear();
+    strokeCounts.clear();
+    auto flushStrokes = [&] {
+        if (strokeCounts.size() == 1) db.InsertPolyline(strokes);
+        else if (!strokeCounts.empty()) db.InsertBrokenPolyline(strokes, strokeCounts);
+        strokes.clear();
+        strokeCounts.clear();
+    };
     for (int c = 0; c < n; ++c) {
         const unsigned short code = codes[c];
         float width = 0;
@@ -272,14 +284,24 @@ bool ZVFontManager::DrawLineText(std::string_view line, HPoint& base, unsigned c
                 pts.push_back(HPoint::FromDoubles(x * scale + base.x, y * scale + base.y, base.z));
             }
             at += count;
-            if (glyph->faceCounts[k] > 0)
+            if (glyph->faceCounts[k] > 0) {
+                flushStrokes();
                 db.InsertPolygon(pts);
-            else if (!glyph->filled[k] || !m_Filled)
-                db.InsertPolyline(pts);
+            } else if (!glyph->filled[k] || !m_Filled) {
+                if (pts.size() < 2) {
+                    // Not a piece of a broken polyline: on its own, as before (refused alike).
+                    flushStrokes();
+                    db.InsertPolyline(pts);
+                    continue;
+                }
+                strokes.insert(strokes.end(), pts.begin(), pts.end());
+                strokeCounts.push_back(static_cast<int>(pts.size()));
+            }
         }
         if (!hit) m_FontCache.Store(static_cast<uint16_t>(m_Font), code, width, std::move(outline));
         SetNextBase(base, width * scale, (1 + m_LineSpacing) * scale);
     }
+    flushStrokes();
     return true;
 }
 
@@ -585,7 +607,9 @@ void CollectOutline(const ZVGraphicsDB& db, ZVGKey segment, const ZVGMatrix& abo
         if (c.kind != ZVGKeyKind::Geometry) continue;
         const ZVGGeometry* g = db.Geometry(c.key);
         if (!g) continue;
-        if (g->kind == zvg::GeomKind::Line || g->kind == zvg::GeomKind::Polyline) {
+        if (g->Broken()) {
+            for (const std::vector<ZVGPoint>& piece : g->Outline()) add(piece, false);
+        } else if (g->kind == zvg::GeomKind::Line || g->kind == zvg::GeomKind::Polyline) {
             add(g->points, false);
         } else if (g->kind == zvg::GeomKind::Polygon) {
             add(g->points, true);

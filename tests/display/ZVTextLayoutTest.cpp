@@ -40,11 +40,17 @@ protected:
         return fm.SetAttrib(font, height, 1, 0, lineSpacing, just, path, 0, false, false, underline, strike,
                             0, 2, scale);
     }
-    // The polylines of the text segment, in its own cell (before its transform), and its lines.
+    // The polylines of the text segment, in its own cell (before its transform), and its lines;
+    // strokes as drawn (a line's strokes may share one polyline in pieces).
     std::vector<std::vector<ZVGPoint>> Items(const char* kind) {
         std::vector<std::vector<ZVGPoint>> out;
-        for (const ZVGContent& c : db().ShowContents(fm.LastTextKey(), kind, true))
-            if (const ZVGGeometry* g = db().Geometry(c.key)) out.push_back(g->points);
+        for (const ZVGContent& c : db().ShowContents(fm.LastTextKey(), kind, true)) {
+            const ZVGGeometry* g = db().Geometry(c.key);
+            if (!g) continue;
+            if (!g->Broken()) out.push_back(g->points);
+            else
+                for (std::vector<ZVGPoint>& piece : g->Outline()) out.push_back(std::move(piece));
+        }
         return out;
     }
     double Index(int i) {

@@ -9,6 +9,7 @@
 #include "platform/graphics/ZVGRendition.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,10 +22,17 @@ struct ZVGCallbackContext {
     const ZVGProjection* projection = nullptr;  // null when drawing without a window (extents)
     bool selecting = false;               // a pick is running, not a draw
     const ZVGPickQuery* pick = nullptr;   // the running pick, when selecting
+    // "select 3d text" about a text the pick's own test missed (near its box): set it to true to
+    // select the text all the same (at distance 0, at its anchor's depth). Null otherwise.
+    bool* selectAnyway = nullptr;
+    // "draw 3d polyedge": a callback that sets this draws these polylines as the item's edges
+    // instead of all of them (the edges split, some left out), with the edges' attributes.
+    std::optional<std::vector<std::vector<ZVGPoint>>> edgePieces;
 };
 
 // True: draw (or select) as usual with the possibly changed rendition; false: skip the item.
 // Selection stages: "select segment" decides for a whole subtree before it is searched;
 // "select 3d text" and "select 3d geometry" are asked about an item the pick found, and may
-// only turn the hit down.
+// only turn the hit down; a "select 3d text" callback may also take a text the pick missed
+// (selectAnyway).
 using ZVGCallback = std::function<bool(ZVGCallbackContext&)>;

@@ -276,6 +276,17 @@ bool ZVGGeometry::Conic(ZVGPoint& centre, ZVGPoint& a, ZVGPoint& b, double& t0, 
     return false;
 }
 
+bool ZVGGeometry::Broken() const
+{
+    if (kind != zvg::GeomKind::Polyline || faces.size() < 2) return false;
+    size_t total = 0;
+    for (int n : faces) {
+        if (n < 2) return false;
+        total += static_cast<size_t>(n);
+    }
+    return total == points.size();
+}
+
 std::vector<std::vector<ZVGPoint>> ZVGGeometry::Outline(int conicSegments) const
 {
     using zvg::GeomKind;
@@ -283,7 +294,15 @@ std::vector<std::vector<ZVGPoint>> ZVGGeometry::Outline(int conicSegments) const
     switch (kind) {
     case GeomKind::Line:
     case GeomKind::Polyline:
-        if (points.size() >= 2) out.push_back(points);
+        if (Broken()) {
+            auto at = points.begin();
+            for (int n : faces) {
+                out.emplace_back(at, at + n);
+                at += n;
+            }
+        } else if (points.size() >= 2) {
+            out.push_back(points);
+        }
         break;
     case GeomKind::Polygon:
         if (points.size() >= 2) {

@@ -38,7 +38,7 @@ struct ZVGGeometry {
     ZVGKey key = kZVGNoKey;
     zvg::GeomKind kind = zvg::GeomKind::Line;
     std::vector<ZVGPoint> points;
-    std::vector<int> faces;            // shell: n, i0 .. in-1, n, ...
+    std::vector<int> faces;            // shell: n, i0 .. in-1, n, ...; broken polyline: see Broken
     std::vector<ZVGPoint> normals;     // shell: one per vertex, or empty
     float start = 0.0f, end = 1.0f;    // elliptical arc
     int count1 = 0, count2 = 0;        // grid
@@ -52,6 +52,9 @@ struct ZVGGeometry {
     // shell's points and faces do not change once inserted, so the table never goes stale.
     mutable std::shared_ptr<const ZVGShellEdges> edgeTable;
 
+    // A polyline drawn in pieces (the strokes of a glyph): `faces` holds the point count of each
+    // piece, together all the points. Its pieces are drawn and picked as separate polylines.
+    bool Broken() const;
     bool IsLight() const;
     bool IsConic() const;
     bool IsClosedArea() const;  // circle, ellipse, polygon, shell: has an inside

@@ -112,6 +112,49 @@ void ZVGraphicsDB::Report(int category, int specific, int severity, std::string_
     if (errorHandler_ && severity >= errorLevel_) errorHandler_(r);
 }
 
+namespace {
+
+// Keys below -1 within this distance past the vector's end extend it; others go into the map.
+constexpr size_t kRegistrySlack = 4096;
+
+}  // namespace
+
+ZVGraphicsDB::Item* ZVGraphicsDB::Registry::Find(ZVGKey key)
+{
+    if (key <= -2) {
+        const uint64_t i = static_cast<uint64_t>(-2 - key);
+        if (i < numbered_.size() && numbered_[i].kind != ZVGKeyKind::None) return &numbered_[i];
+    }
+    if (chosen_.empty()) return nullptr;
+    const auto it = chosen_.find(key);
+    return it == chosen_.end() ? nullptr : &it->second;
+}
+
+ZVGraphicsDB::Item& ZVGraphicsDB::Registry::operator[](ZVGKey key)
+{
+    if (Item* found = Find(key)) return *found;
+    if (key <= -2) {
+        const uint64_t i = static_cast<uint64_t>(-2 - key);
+        if (i < numbered_.size() + kRegistrySlack) {
+            if (i >= numbered_.size()) numbered_.resize(i + 1);
+            return numbered_[i];
+        }
+    }
+    return chosen_[key];
+}
+
+void ZVGraphicsDB::Registry::erase(ZVGKey key)
+{
+    if (key <= -2) {
+        const uint64_t i = static_cast<uint64_t>(-2 - key);
+        if (i < numbered_.size() && numbered_[i].kind != ZVGKeyKind::None) {
+            numbered_[i] = Item();
+            return;
+        }
+    }
+    chosen_.erase(key);
+}
+
 ZVGKey ZVGraphicsDB::NewKey()
 {
     while (registry_.count(nextKey_)) --nextKey_;
@@ -126,8 +169,7 @@ const ZVGraphicsDB::Item* ZVGraphicsDB::Lookup(ZVGKey key) const
         const auto& local = openStack_.back()->localKeys;
         if (const auto it = local.find(key); it != local.end()) key = it->second;
     }
-    const auto it = registry_.find(key);
-    return it == registry_.end() ? nullptr : &it->second;
+    return registry_.Find(key);
 }
 
 ZVGKeyKind ZVGraphicsDB::KindOf(ZVGKey key) const
@@ -434,7 +476,7 @@ void ZVGraphicsDB::FlushContents(std::string_view path, std::string_view kinds)
     // Deepest first, so a flushed subsegment list does not leave dangling targets.
     for (auto it = targets.rbegin(); it != targets.rend(); ++it) {
         ZVGSegment* t = *it;
-        if (registry_.find(t->key) == registry_.end()) continue;
+        if (!registry_.count(t->key)) continue;
         // Keys first: deleting changes the lists.
         auto drop = [&](const auto& list) {
             std::vector<ZVGKey> keys;

@@ -16,6 +16,7 @@
 #include "platform/graphics/ZVGPick.h"
 #include "platform/graphics/ZVGRendition.h"
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -227,6 +228,10 @@ public:
     ZVGKey InsertLine(const ZVGPoint& a, const ZVGPoint& b);
     ZVGKey InsertLine(double x1, double y1, double z1, double x2, double y2, double z2);
     ZVGKey InsertPolyline(const std::vector<ZVGPoint>& points);
+    // One polyline in pieces: counts gives the points of each piece (at least 2 each), which are
+    // drawn and picked as separate polylines under one key. Cheaper than a polyline per piece where
+    // many short strokes belong together (a stroked glyph).
+    ZVGKey InsertBrokenPolyline(std::vector<ZVGPoint> points, const std::vector<int>& counts);
     ZVGKey InsertMarker(const ZVGPoint& p);
     ZVGKey InsertCircle(const ZVGPoint& p1, const ZVGPoint& p2, const ZVGPoint& p3);
     ZVGKey InsertCircularArc(const ZVGPoint& start, const ZVGPoint& middle, const ZVGPoint& end);
@@ -250,6 +255,7 @@ public:
     ZVGKey InsertSpotLight(const ZVGPoint& position, const ZVGPoint& target, float outerConeDeg, float innerConeDeg);
     const ZVGGeometry* Geometry(ZVGKey key) const;
     // Replaces the points of a line, polyline, marker or polygon (same count rules as the insert).
+    // A broken polyline becomes one unbroken polyline through the new points.
     bool EditGeometryPoints(ZVGKey key, const std::vector<ZVGPoint>& points);
 
     // --- Queries (ZVGraphicsDBQueries.cpp) ----------------------------------------------------
@@ -320,7 +326,21 @@ private:
     ZVGBox ItemBounds(const ZVGSegment* s, const ZVGGeometry& g) const;
 
     std::unique_ptr<ZVGSegment> root_;
-    std::unordered_map<ZVGKey, Item> registry_;
+    // Keys to items. The keys the database hands out (-2, -3, ...) sit in a vector by number, so
+    // that a new item costs no node of a hash map; keys that callers chose go into a map.
+    class Registry {
+    public:
+        Item* Find(ZVGKey key);
+        const Item* Find(ZVGKey key) const { return const_cast<Registry*>(this)->Find(key); }
+        size_t count(ZVGKey key) const { return Find(key) ? 1 : 0; }
+        Item& operator[](ZVGKey key);  // the item of the key, made empty when it has none
+        void erase(ZVGKey key);
+
+    private:
+        std::deque<Item> numbered_;  // key -2 - i at i; kind None where no item has the key
+        std::unordered_map<ZVGKey, Item> chosen_;
+    };
+    Registry registry_;
     std::map<std::string, std::string> aliases_;  // "?name" (lower case) -> expansion
     std::map<std::string, ZVGRgb> colorNames_;
     std::map<std::string, ZVGCallback> callbacks_;

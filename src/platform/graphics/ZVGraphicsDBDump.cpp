@@ -120,6 +120,10 @@ void DumpGeometry(const ZVGGeometry& g, const std::string& pad, bool withKeys, s
         for (int f : g.faces) out += " " + std::to_string(f);
         if (!g.normals.empty()) out += " normals " + std::to_string(g.normals.size());
     }
+    if (g.Broken()) {
+        out += " pieces";
+        for (int n : g.faces) out += " " + std::to_string(n);
+    }
     if (g.kind == zvg::GeomKind::EllipticalArc) out += " from " + Num(g.start) + " to " + Num(g.end);
     if (g.kind == zvg::GeomKind::Grid) out += " counts " + std::to_string(g.count1) + " " + std::to_string(g.count2);
     if (g.kind == zvg::GeomKind::Text && !g.alignment.empty()) out += " align \"" + g.alignment + "\"";

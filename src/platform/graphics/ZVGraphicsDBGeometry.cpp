@@ -3,6 +3,7 @@
 #include "platform/graphics/detail/ZVGItemIndex.h"
 #include "platform/graphics/detail/ZVGSegment.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 
@@ -66,6 +67,23 @@ std::unique_ptr<ZVGGeometry> Make(GeomKind kind, std::vector<ZVGPoint> pts)
 ZVGKey ZVGraphicsDB::InsertLine(const ZVGPoint& a, const ZVGPoint& b)
 {
     return AddGeometry(Make(GeomKind::Line, {a, b}), "InsertLine");
+}
+
+ZVGKey ZVGraphicsDB::InsertBrokenPolyline(std::vector<ZVGPoint> points, const std::vector<int>& counts)
+{
+    size_t total = 0;
+    for (int n : counts) total += n >= 2 ? static_cast<size_t>(n) : 0;
+    if (counts.empty() || total != points.size() ||
+        std::any_of(counts.begin(), counts.end(), [](int n) { return n < 2; })) {
+        Report(zvg::kCatGeometry, zvg::kBadCount, zvg::kError, "InsertBrokenPolyline",
+               "The piece counts do not divide the points into pieces of two or more");
+        return kZVGFailed;
+    }
+    auto g = std::make_unique<ZVGGeometry>();
+    g->kind = GeomKind::Polyline;
+    g->points = std::move(points);
+    if (counts.size() > 1) g->faces = counts;
+    return AddGeometry(std::move(g), "InsertBrokenPolyline");
 }
 
 ZVGKey ZVGraphicsDB::InsertLine(double x1, double y1, double z1, double x2, double y2, double z2)
@@ -241,6 +259,7 @@ bool ZVGraphicsDB::EditGeometryPoints(ZVGKey key, const std::vector<ZVGPoint>& p
     }
     if (!CheckFinite(points, "EditGeometryPoints")) return false;
     g->points = points;
+    if (g->kind == GeomKind::Polyline) g->faces.clear();
     // The pick index drops the old entries and takes the item in again as new.
     ZVGSegment* s = i->segment;
     const int position = static_cast<int>(

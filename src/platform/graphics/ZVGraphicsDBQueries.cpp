@@ -201,7 +201,8 @@ private:
         if (const auto it = s->attrs.callbacks.find("select segment"); it != s->attrs.callbacks.end()) {
             const auto fn = db_.callbacks_.find(it->second);
             if (fn != db_.callbacks_.end() && fn->second) {
-                ZVGCallbackContext ctx{"select segment", s->key, r, nullptr, nullptr, &proj_, true, &q_};
+                ZVGCallbackContext ctx{"select segment", s->key, r, nullptr, nullptr, &proj_, true, &q_,
+                                       nullptr, std::nullopt};
                 if (!fn->second(ctx)) {
                     path.pop_back();
                     return;
@@ -214,7 +215,17 @@ private:
             // Every visit of a segment (one reached through two includes is visited twice) tests
             // each of its items at most once.
             static uint64_t passes = 0;
-            if (!s->index.nodes.empty()) Descend(s, 0, ++passes, r, vm, path, depth);
+            const uint64_t pass = ++passes;
+            if (!s->index.nodes.empty()) Descend(s, 0, pass, r, vm, path, depth);
+            // A "select 3d text" callback may take a text anywhere, also where its box lies
+            // away from the region: texts the index left out are asked too.
+            if (r.callbacks && r.callbacks->count("select 3d text"))
+                for (ZVGSegment::Item& it : s->items)
+                    if (it.kind == 2 && it.geometryKind == GeomKind::Text && !it.removed &&
+                        it.seen != pass) {
+                        it.seen = pass;
+                        VisitItem(s, it.kind, it.position, r, vm, path, depth);
+                    }
         } else {
             for (int i = 0; i < static_cast<int>(s->geometry.size()); ++i) VisitItem(s, 2, i, r, vm, path, depth);
             for (int i = 0; i < static_cast<int>(s->children.size()); ++i) VisitItem(s, 0, i, r, vm, path, depth);
@@ -535,7 +546,12 @@ private:
         };
         if (lines && (g.kind == GeomKind::Line || g.kind == GeomKind::Polyline)) {
             for (const ZVGPoint& p : g.points) add(pts_, p);
-            runs_.push_back(pts_.size());
+            if (g.Broken()) {
+                size_t end = 0;
+                for (int n : g.faces) runs_.push_back(end += static_cast<size_t>(n));
+            } else {
+                runs_.push_back(pts_.size());
+            }
         } else if (lines) {
             for (const auto& pl : g.Outline(32)) {
                 for (const ZVGPoint& p : pl) add(pts_, p);
@@ -648,7 +664,13 @@ private:
             }
             bestDist = 0;
         }
-        if (!hit || OutsideClip(r) || !ItemCallbackAccepts(g, r, path)) return;
+        if (!hit && g.kind == GeomKind::Text && points && !anchors_.empty() && !OutsideClip(r) &&
+            TextCallbackTakes(g, r, path)) {
+            bestDist = 0;
+            bestDepth = anchors_[0].depth;
+        } else if (!hit || OutsideClip(r) || !ItemCallbackAccepts(g, r, path)) {
+            return;
+        }
         ZVGPickHit h;
         h.path = path;
         h.geometry = g.key;
@@ -681,10 +703,28 @@ private:
             const auto fn = db_.callbacks_.find(it->second);
             if (fn == db_.callbacks_.end() || !fn->second) continue;
             ZVGRendition copy = r;
-            ZVGCallbackContext ctx{stage, path.empty() ? kZVGNoKey : path.back(), copy, &g, nullptr, &proj_, true, &q_};
+            ZVGCallbackContext ctx{stage, path.empty() ? kZVGNoKey : path.back(), copy, &g, nullptr, &proj_,
+                                   true, &q_, nullptr, std::nullopt};
             return fn->second(ctx);
         }
         return true;
+    }
+
+    // Whether a "select 3d text" callback takes a text that the test above missed.
+    bool TextCallbackTakes(const ZVGGeometry& g, const ZVGRendition& r,
+                           const std::vector<ZVGKey>& path) const
+    {
+        if (!r.callbacks) return false;
+        const auto it = r.callbacks->find("select 3d text");
+        if (it == r.callbacks->end()) return false;
+        const auto fn = db_.callbacks_.find(it->second);
+        if (fn == db_.callbacks_.end() || !fn->second) return false;
+        ZVGRendition copy = r;
+        bool take = false;
+        ZVGCallbackContext ctx{"select 3d text", path.empty() ? kZVGNoKey : path.back(), copy, &g, nullptr,
+                               &proj_, true, &q_, nullptr, std::nullopt};
+        ctx.selectAnyway = &take;
+        return fn->second(ctx) && take;
     }
 
     std::pair<double, double> centre_{0, 0};  // of the region, window coordinates
@@ -743,6 +783,26 @@ const char* ItemStage(GeomKind k)
     case GeomKind::Ellipse: return "draw 3d polyhedron";
     default: return nullptr;
     }
+}
+
+// Edges a "draw 3d polyedge" callback split: each piece goes to the sink as a polyline of its
+// own points, drawn with the edges' colour, weight, pattern and visibility.
+void DrawEdgePieces(ZVGDrawSink& sink, const ZVGRendition& r,
+                    const std::vector<std::vector<ZVGPoint>>& pieces)
+{
+    static const ZVGGeometry kPiece = [] {
+        ZVGGeometry g;
+        g.kind = GeomKind::Polyline;
+        return g;
+    }();
+    ZVGRendition asLines = r;
+    asLines.color[zvg::kLines] = r.color[zvg::kEdges];
+    asLines.lineWeight = r.edgeWeight;
+    asLines.linePattern = r.edgePattern;
+    asLines.visibility =
+        (r.visibility & ~zvg::kLineBit) | ((r.visibility & zvg::kEdgeBit) ? zvg::kLineBit : 0u);
+    for (const std::vector<ZVGPoint>& piece : pieces)
+        if (piece.size() >= 2) sink.Draw(kPiece, asLines, &piece, ZVGDrawPart::Edges);
 }
 
 }  // namespace
@@ -826,7 +886,8 @@ void ZVGraphicsDB::Walk(ZVGKey root, const ZVGProjection* projection, ZVGDrawSin
             const auto it = s->attrs.callbacks.find(stage);
             if (it == s->attrs.callbacks.end()) continue;
             if (const ZVGCallback* fn = callback(it->second)) {
-                ZVGCallbackContext ctx{stage, s->key, net, nullptr, nullptr, projection, false, nullptr};
+                ZVGCallbackContext ctx{stage, s->key, net, nullptr, nullptr, projection, false, nullptr,
+                                       nullptr, std::nullopt};
                 if (!(*fn)(ctx)) return;
             }
         }
@@ -871,15 +932,55 @@ void ZVGraphicsDB::Walk(ZVGKey root, const ZVGProjection* projection, ZVGDrawSin
             }
             ZVGRendition copy = net;
             std::vector<ZVGPoint> pts = g.points;
-            ZVGCallbackContext ctx{stage, s->key, copy, &g, &pts, projection, false, nullptr};
+            ZVGCallbackContext ctx{stage, s->key, copy, &g, &pts, projection, false, nullptr, nullptr,
+                                   std::nullopt};
             if (!(*fn)(ctx)) return;
             sink.NewRendition();
-            sink.Draw(g, copy, pts == g.points ? nullptr : &pts, part);
+            if (part == ZVGDrawPart::Edges && ctx.edgePieces) {
+                DrawEdgePieces(sink, copy, *ctx.edgePieces);
+            } else {
+                sink.Draw(g, copy, pts == g.points ? nullptr : &pts, part);
+            }
             sink.NewRendition();
+        };
+        // A broken polyline comes to the callbacks and the sink piece by piece, each as a
+        // polyline of its own points.
+        auto drawPieces = [&](const ZVGGeometry& g, std::initializer_list<const char*> stages) {
+            const ZVGCallback* fn = nullptr;
+            std::string stage;
+            if (net.callbacks) {
+                for (const char* st : stages) {
+                    if (!st) continue;
+                    const auto it = net.callbacks->find(st);
+                    if (it != net.callbacks->end() && (fn = callback(it->second))) {
+                        stage = st;
+                        break;
+                    }
+                }
+            }
+            std::vector<ZVGPoint> pts;
+            auto at = g.points.begin();
+            for (int n : g.faces) {
+                pts.assign(at, at + n);
+                at += n;
+                if (!fn) {
+                    sink.Draw(g, net, &pts, ZVGDrawPart::Whole);
+                    continue;
+                }
+                ZVGRendition copy = net;
+                ZVGCallbackContext ctx{stage, s->key, copy, &g, &pts, projection, false, nullptr, nullptr,
+                                       std::nullopt};
+                if (!(*fn)(ctx)) continue;
+                sink.NewRendition();
+                sink.Draw(g, copy, &pts, ZVGDrawPart::Whole);
+                sink.NewRendition();
+            }
         };
         for (const auto& g : s->geometry) {
             if (step == ZVGWalkStep::ChildrenOnly) break;
-            if (net.callbacks && net.callbacks->count("draw 3d polyedge") && g->IsClosedArea()) {
+            if (g->Broken()) {
+                drawPieces(*g, {ItemStage(g->kind), "draw 3d geometry"});
+            } else if (net.callbacks && net.callbacks->count("draw 3d polyedge") && g->IsClosedArea()) {
                 drawPart(*g, ZVGDrawPart::Faces, {ItemStage(g->kind), "draw 3d geometry"});
                 drawPart(*g, ZVGDrawPart::Edges, {"draw 3d polyedge", "draw 3d geometry"});
             } else {
