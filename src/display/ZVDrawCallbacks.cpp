@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <set>
 
 bool ZVDrawCallbacks::s_bTransparentDrawn = false;
 ZVDrawCallbacks::SolidState ZVDrawCallbacks::s_solid;
@@ -176,7 +178,15 @@ bool ZVDrawCallbacks::DecideSolidChild(SolidChild child)
 
 bool ZVDrawCallbacks::DecideFaceEdge(long long faceIndex, long long a, long long b, bool& front)
 {
+    bool split = false;
+    return DecideFaceEdge(faceIndex, a, b, front, split);
+}
+
+bool ZVDrawCallbacks::DecideFaceEdge(long long faceIndex, long long a, long long b, bool& front,
+                                     bool& split)
+{
     front = false;
+    split = false;
     if (faceIndex == 1) {
         if (s_solid.renderMode == 0 || s_solid.renderMode == 1) return false;
         front = true;
@@ -185,9 +195,123 @@ bool ZVDrawCallbacks::DecideFaceEdge(long long faceIndex, long long a, long long
     if (!s_solid.hiddenLine2) return true;
     if (a == -1) return false;
     if (!s_solid.smooth && b == -1) return false;
-    // With listed edges (a or b not 0) the polyedge is still drawn whole: splitting it into the
-    // listed edges needs a renderer that can draw part of an item.
+    split = LeftOutFaceEdges(a, b) > 0;
     return true;
+}
+
+int ZVDrawCallbacks::LeftOutFaceEdges(long long a, long long b)
+{
+    const long long n = std::max(0LL, a) + (s_solid.smooth ? 0LL : std::max(0LL, b));
+    return static_cast<int>(std::min<long long>(n, 100000));
+}
+
+std::vector<std::vector<ZVGPoint>> ZVDrawCallbacks::SplitFaceEdges(
+    const std::vector<ZVGPoint>& points, const std::vector<int>& faces,
+    const std::vector<std::array<long long, 3>>& listed)
+{
+    const int n = static_cast<int>(points.size());
+    // The loops as drawn: a shell's faces and holes, or one loop through every point.
+    std::vector<std::vector<int>> loops;
+    if (faces.empty()) {
+        loops.emplace_back();
+        for (int i = 0; i < n; ++i) loops.back().push_back(i);
+    }
+    for (size_t at = 0; at < faces.size();) {
+        const int count = std::abs(faces[at++]);
+        std::vector<int> loop;
+        for (int k = 0; k < count && at < faces.size(); ++k, ++at)
+            if (faces[at] >= 0 && faces[at] < n) loop.push_back(faces[at]);
+        if (loop.size() >= 2) loops.push_back(std::move(loop));
+    }
+    // One number per distinct point: nodes closer than 1e-8 in every coordinate are one.
+    std::vector<int> same(n);
+    {
+        std::vector<int> byX(n);
+        for (int i = 0; i < n; ++i) byX[i] = same[i] = i;
+        std::sort(byX.begin(), byX.end(), [&](int a, int b) {
+            return points[a].x < points[b].x || (points[a].x == points[b].x && a < b);
+        });
+        for (size_t i = 0; i < byX.size(); ++i)
+            for (size_t j = i + 1; j < byX.size() && double(points[byX[j]].x) - points[byX[i]].x < 1e-8;
+                 ++j) {
+                const ZVGPoint &p = points[byX[i]], &q = points[byX[j]];
+                if (std::fabs(double(p.y) - q.y) < 1e-8 && std::fabs(double(p.z) - q.z) < 1e-8) {
+                    const int lo = std::min(same[byX[i]], same[byX[j]]);
+                    same[byX[i]] = same[byX[j]] = lo;
+                }
+            }
+        for (int i = 0; i < n; ++i)  // chains settle on their smallest number
+            while (same[same[i]] != same[i]) same[i] = same[same[i]];
+    }
+    auto key = [&](int a, int b) {
+        a = same[a], b = same[b];
+        return std::pair<int, int>(std::min(a, b), std::max(a, b));
+    };
+    // The boundary: edges that only one loop uses.
+    std::map<std::pair<int, int>, int> uses;
+    for (const auto& loop : loops)
+        for (size_t k = 0; k < loop.size(); ++k) ++uses[key(loop[k], loop[(k + 1) % loop.size()])];
+    std::map<int, std::vector<int>> around;  // boundary neighbours of each point
+    for (const auto& [edge, count] : uses)
+        if (count == 1 && edge.first != edge.second) {
+            around[edge.first].push_back(edge.second);
+            around[edge.second].push_back(edge.first);
+        }
+    // The boundary run from `from` leaving towards `next`, up to `to` (or round to `from`).
+    auto run = [&](int from, int next, int to) {
+        std::vector<int> path{from};
+        int prev = from, cur = next;
+        for (size_t steps = 0; steps <= uses.size(); ++steps) {
+            path.push_back(cur);
+            if (cur == to || cur == from) return path;
+            const auto it = around.find(cur);
+            if (it == around.end()) break;
+            int onward = -1;
+            for (int c : it->second)
+                if (c != prev) {
+                    onward = c;
+                    break;
+                }
+            if (onward < 0) break;
+            prev = cur;
+            cur = onward;
+        }
+        return std::vector<int>{};  // open or tangled: not a run between the two
+    };
+    std::set<std::pair<int, int>> leftOut;
+    auto node = [&](long long v) { return v >= 0 && v < n ? same[static_cast<int>(v)] : -1; };
+    for (const auto& e : listed) {
+        const int s = node(e[0]), t = node(e[1]), m = node(e[2]);
+        const auto it = around.find(s);
+        if (s < 0 || it == around.end() || (e[1] != -1 && t < 0) || (e[2] != -1 && m < 0)) continue;
+        std::vector<int> best;
+        for (int first : it->second) {
+            std::vector<int> path = run(s, first, t < 0 ? s : t);
+            if (path.empty() || path.back() != (t < 0 ? s : t)) continue;
+            const bool throughInner =
+                m >= 0 && std::find(path.begin() + 1, path.end() - 1, m) != path.end() - 1;
+            if (m >= 0 && t >= 0 && t != s && !throughInner) continue;
+            if (best.empty() || path.size() < best.size()) best = std::move(path);
+        }
+        for (size_t k = 0; k + 1 < best.size(); ++k)
+            leftOut.insert({std::min(best[k], best[k + 1]), std::max(best[k], best[k + 1])});
+    }
+    std::vector<std::vector<ZVGPoint>> out;
+    for (const auto& loop : loops) {
+        std::vector<ZVGPoint> piece;
+        for (size_t k = 0; k < loop.size(); ++k) {
+            const int a = loop[k], b = loop[(k + 1) % loop.size()];
+            if (leftOut.count(key(a, b))) {
+                if (piece.size() >= 2) out.push_back(std::move(piece));
+                piece.clear();
+                continue;
+            }
+            if (piece.empty()) piece.push_back(points[a]);
+            piece.push_back(points[b]);
+        }
+        if (piece.size() >= 2) out.push_back(std::move(piece));
+    }
+    return out;
 }
 
 void ZVDrawCallbacks::DecideThread(int m, long long threadRenderMode, double t, bool tapMarker)

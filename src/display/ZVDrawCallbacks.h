@@ -59,7 +59,8 @@ public:
     // View dependence: entity's display view (index 1), the view's display view (index 0).
     static bool ViewDependentVisible(bool restricted, long long entityView, long long viewView);
 
-    // SelectText: the text box corners and the pick point in window pixels; grow in pixels.
+    // SelectText: the text box corners and the pick point in window pixels; grow in pixels. Inside
+    // (strictly), the text is selected even where the pick's own test of its letters misses.
     static bool TextPickInside(const std::array<std::array<double, 2>, 4>& corners, double pickX, double pickY,
                                double grow);
 
@@ -81,8 +82,24 @@ public:
     enum class SolidChild { Flow, Smooth, Edges };
     static bool DecideSolidChild(SolidChild child);
     // SolFaEdge: faceIndex = user index 25; a, b = user indices 36 and 37 (-1 when unset counts
-    // are taken as 0). front: draw with the front depth range.
+    // are taken as 0). front: draw with the front depth range. split: draw only the edges that
+    // SplitFaceEdges leaves (listed edges are drawn by another face, or are smooth ones not
+    // wanted).
     static bool DecideFaceEdge(long long faceIndex, long long a, long long b, bool& front);
+    static bool DecideFaceEdge(long long faceIndex, long long a, long long b, bool& front, bool& split);
+    // The number of listed edges SolFaEdge leaves out, from the same counts: a first, then b
+    // unless smooth edges are wanted (their three values each follow a's from index 38).
+    static int LeftOutFaceEdges(long long a, long long b);
+    // The edges of a face's shell (or polygon) as drawn, less the listed edges: each listed edge
+    // is given by three facet node numbers (start, end, a point inside; -1 when not given; a
+    // closed edge has its start only) and stands for the run of boundary edges from its start to
+    // its end (through its inner point, else the shorter way round; a closed edge: the whole
+    // boundary loop through its start). Nodes are the same point when every coordinate differs by
+    // less than 1e-8. faces: a shell's face list (count, nodes ...), empty for one loop through
+    // every point. The drawn loops come back as polylines broken where an edge is left out.
+    static std::vector<std::vector<ZVGPoint>> SplitFaceEdges(
+        const std::vector<ZVGPoint>& points, const std::vector<int>& faces,
+        const std::vector<std::array<long long, 3>>& listed);
 
     // Thread decision: t = cosine between the thread axis and the view direction.
     static void DecideThread(int renderMode, long long threadRenderMode, double t, bool tapMarker);

@@ -140,8 +140,13 @@ bool SelectText(Ctx& ctx)
     const double screen = ZVWinApp::s_dScreenSize;
     const double grow = screen > 0.0 ? Settings().selectionProximity / screen : 0.0;
     const auto& pick = ctx.pick->region.front();
-    return CB::TextPickInside({Pixel(ctx, {0, 0, 0}), Pixel(ctx, {w, 0, 0}), Pixel(ctx, {w, h, 0}), Pixel(ctx, {0, h, 0})},
-                              ctx.projection->PixelX(pick.first), ctx.projection->PixelY(pick.second), grow);
+    const bool inside =
+        CB::TextPickInside({Pixel(ctx, {0, 0, 0}), Pixel(ctx, {w, 0, 0}), Pixel(ctx, {w, h, 0}),
+                            Pixel(ctx, {0, h, 0})},
+                           ctx.projection->PixelX(pick.first), ctx.projection->PixelY(pick.second), grow);
+    // Anywhere inside its box, also off its letters.
+    if (inside && ctx.selectAnyway) *ctx.selectAnyway = true;
+    return inside;
 }
 
 bool DrawInstClip(Ctx& ctx)
@@ -213,10 +218,21 @@ bool SolEd(Ctx&) { return CB::DecideSolidChild(CB::SolidChild::Edges); }
 bool SolFaEdge(Ctx& ctx)
 {
     const ZVGRendition& r = ctx.rendition;
-    bool front = false;
-    const bool draw = CB::DecideFaceEdge(UserInt(r, UI::kSolidFaces), UserInt(r, UI::kFaceEdgeCountA),
-                                         UserInt(r, UI::kFaceEdgeCountB), front);
+    bool front = false, split = false;
+    const long long a = UserInt(r, UI::kFaceEdgeCountA), b = UserInt(r, UI::kFaceEdgeCountB);
+    const bool draw = CB::DecideFaceEdge(UserInt(r, UI::kSolidFaces), a, b, front, split);
     if (front) DrawInFront(ctx.rendition, 0.1f);
+    const ZVGGeometry* g = ctx.geometry;
+    const bool loops = g && (g->kind == zvg::GeomKind::Shell || g->kind == zvg::GeomKind::Polygon);
+    if (draw && split && loops && ctx.points) {
+        std::vector<std::array<long long, 3>> listed(CB::LeftOutFaceEdges(a, b));
+        for (size_t i = 0; i < listed.size(); ++i)
+            for (int k = 0; k < 3; ++k)
+                listed[i][k] = UserInt(r, UI::kFaceEdgeList + static_cast<int>(3 * i) + k, -1);
+        const std::vector<int> none;
+        ctx.edgePieces =
+            CB::SplitFaceEdges(*ctx.points, g->kind == zvg::GeomKind::Shell ? g->faces : none, listed);
+    }
     return draw;
 }
 

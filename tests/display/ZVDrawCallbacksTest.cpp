@@ -32,12 +32,13 @@ struct Recorder : ZVGDrawSink {
         ZVGDrawPart part;
         ZVGMatrix modelling;
         ZVGRgb lineColour;
+        std::vector<ZVGPoint> drawn;  // the points drawn
     };
     std::vector<Item> items;
     void Draw(const ZVGGeometry& g, const ZVGRendition& r, const std::vector<ZVGPoint>* pts, ZVGDrawPart part) override
     {
         items.push_back({g.kind, r.depthHigh, pts ? pts->size() : g.points.size(), r.visibility, r.clip != nullptr, part,
-                         r.modelling, r.Rgb(zvg::kLines)});
+                         r.modelling, r.Rgb(zvg::kLines), pts ? *pts : g.points});
     }
 };
 
@@ -286,6 +287,105 @@ TEST(ZVDrawCallbacks, FaceEdgesDrawInFrontOrByTheirCounts)
     EXPECT_FALSE(front);
     CB::DecideSolid(2, 0, -1, 1, 0, 0, 0);  // smooth edges wanted: the second count is not asked
     EXPECT_TRUE(CB::DecideFaceEdge(0, 0, -1, front));
+}
+
+// A square face of two triangles (0 1 2 and 0 2 3); node 4 is node 2 again, 1e-9 apart, as a
+// second facet node on the same point.
+const std::vector<ZVGPoint> kSquare = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}, {2, 2.000000001f, 0}};
+const std::vector<int> kSquareFaces = {3, 0, 1, 2, 3, 0, 4, 3};
+
+TEST(ZVDrawCallbacks, FaceEdgesSplitAtTheListedEdges)
+{
+    using Edge = std::array<long long, 3>;
+    using Pieces = std::vector<std::vector<ZVGPoint>>;
+    const ZVGPoint p0 = kSquare[0], p1 = kSquare[1], p2 = kSquare[2], p3 = kSquare[3], p4 = kSquare[4];
+    struct Case {
+        const char* what;
+        std::vector<Edge> listed;
+        Pieces want;
+    };
+    const Case cases[] = {
+        {"nothing listed: both loops whole", {}, {{p0, p1, p2, p0}, {p0, p4, p3, p0}}},
+        {"a straight edge by its ends", {{1, 2, -1}}, {{p0, p1}, {p2, p0}, {p0, p4, p3, p0}}},
+        {"a straight edge given by the other node of its end", {{4, 3, -1}}, {{p0, p1, p2, p0}, {p0, p4}, {p3, p0}}},
+        {"a curved edge from 0 to 2 through 1", {{0, 2, 1}}, {{p2, p0}, {p0, p4, p3, p0}}},
+        {"a curved edge from 0 to 2 through 3", {{0, 2, 3}}, {{p0, p1, p2, p0}, {p0, p4}}},
+        {"a closed edge: the whole boundary", {{1, -1, -1}}, {{p2, p0}, {p0, p4}}},
+        {"two edges", {{0, 1, -1}, {3, 0, -1}}, {{p1, p2, p0}, {p0, p4, p3}}},
+        {"nodes that name no point", {{-1, 2, -1}, {9, 2, -1}, {1, 9, -1}, {1, 3, 7}}, {{p0, p1, p2, p0}, {p0, p4, p3, p0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(CB::SplitFaceEdges(kSquare, kSquareFaces, c.listed), c.want);
+    }
+    // A polygon is one loop through its points.
+    EXPECT_EQ(CB::SplitFaceEdges({p0, p1, p2}, {}, {{2, 0, -1}}), (Pieces{{p0, p1, p2}}));
+}
+
+TEST_F(ZVDrawCallbacksTest, SolidFaceEdgesInHiddenLineDrawOnlyTheirOwnEdges)
+{
+    ZVOpenSegment face("");
+    db().SetColor("edges = blue, lines = red");
+    db().SetCallback("draw 3d polyedge = SolFaEdge");
+    db().InsertShell(kSquare, kSquareFaces);
+    // One edge drawn by another face (1 to 2), one smooth edge (2 to 3).
+    db().SetUserIndex(ZVUserIndex::kFaceEdgeCountA, ZVGUserValue::Int(1));
+    db().SetUserIndex(ZVUserIndex::kFaceEdgeCountB, ZVGUserValue::Int(1));
+    const long long listed[] = {1, 2, -1, 2, 3, -1};
+    for (int i = 0; i < 6; ++i) db().SetUserIndex(ZVUserIndex::kFaceEdgeList + i, ZVGUserValue::Int(listed[i]));
+    auto edges = [&] {
+        std::vector<std::vector<ZVGPoint>> out;
+        for (const auto& item : Walk(face.Key()).items)
+            if (item.part == ZVGDrawPart::Edges) {
+                EXPECT_EQ(item.kind, zvg::GeomKind::Polyline);
+                EXPECT_EQ(item.lineColour, (ZVGRgb{0, 0, 1}));  // the edges' colour
+                out.push_back(item.drawn);
+            }
+        return out;
+    };
+    using Pieces = std::vector<std::vector<ZVGPoint>>;
+    const ZVGPoint p0 = kSquare[0], p1 = kSquare[1], p2 = kSquare[2], p3 = kSquare[3], p4 = kSquare[4];
+    CB::DecideSolid(2, 0, -1, 0, 0, 0, 0);  // hidden lines, smooth edges not wanted
+    EXPECT_EQ(edges(), (Pieces{{p0, p1}, {p2, p0}, {p0, p4}, {p3, p0}}));
+    CB::DecideSolid(2, 0, -1, 1, 0, 0, 0);  // smooth edges wanted: only the foreign edge goes
+    EXPECT_EQ(edges(), (Pieces{{p0, p1}, {p2, p0}, {p0, p4, p3, p0}}));
+    CB::DecideSolid(4, 0, -1, 0, 0, 0, 0);  // not hidden lines: the shell's edges as usual
+    const Recorder whole = Walk(face.Key());
+    ASSERT_EQ(whole.items.size(), 2u);
+    EXPECT_EQ(whole.items[1].kind, zvg::GeomKind::Shell);
+}
+
+TEST_F(ZVDrawCallbacksTest, TextIsPickedAnywhereInsideItsBoxAndNowhereElse)
+{
+    ZVOpenSegment text("");
+    db().SetTextFont("size = 1 oru");
+    db().SetCallback("select 3d text = SelectText");
+    // The letters' own box is 0.6 x 1 from the anchor; the text's box is 3 x 2.
+    db().SetUserIndex(ZVUserIndex::kTextWidth, ZVGUserValue::Float(3));
+    db().SetUserIndex(ZVUserIndex::kTextHeight, ZVGUserValue::Float(2));
+    const ZVGKey key = db().InsertText({0, 0, 0}, "A");
+    auto pick = [&](double x, double y) {
+        ZVGPickQuery q;
+        q.camera.position = {0, 0, 100};
+        q.camera.fieldWidth = q.camera.fieldHeight = 100;
+        q.width = q.height = 100;
+        q.region = {{x / 50, y / 50}};
+        q.proximity = 0.001;
+        std::vector<ZVGKey> keys;
+        for (const ZVGPickHit& h : db().Pick(text.Key(), q)) keys.push_back(h.geometry);
+        return keys;
+    };
+    EXPECT_EQ(pick(0.3, 0.5), std::vector<ZVGKey>{key});  // on the letter
+    EXPECT_EQ(pick(2.5, 1.5), std::vector<ZVGKey>{key});  // off the letter, inside the box
+    EXPECT_TRUE(pick(3.5, 1.5).empty());                   // beside the box
+    EXPECT_TRUE(pick(2.5, 2.5).empty());                   // above it
+    // A window pick is no point pick: the letters decide as usual.
+    ZVGPickQuery window;
+    window.camera.position = {0, 0, 100};
+    window.camera.fieldWidth = window.camera.fieldHeight = 100;
+    window.kind = ZVGPickQuery::Kind::Window;
+    window.region = {{2.2 / 50, 1.2 / 50}, {2.8 / 50, 1.8 / 50}};
+    EXPECT_TRUE(db().Pick(text.Key(), window).empty());
 }
 
 TEST(ZVDrawCallbacks, ThreadRepresentationFollowsModeAndViewDirection)
