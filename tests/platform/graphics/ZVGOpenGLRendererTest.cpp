@@ -625,3 +625,47 @@ TEST(ZVGOpenGLRenderer, DrawsTheHiddenLineModesAsTheSoftwareBackEndDoes)
             EXPECT_NEAR(a / b, 1.0, 0.15) << a << " against " << b;
         }
 }
+
+// Each light lights only its own window, in the window as in a picture: the corner window's light
+// leaves the picture's faces unlit, and the other way round.
+TEST(ZVGOpenGLRenderer, LightsLightOnlyTheirOwnWindow)
+{
+    GLTarget gl;
+    ASSERT_TRUE(gl.Make());
+    for (const bool lightInCorner : {true, false}) {
+        SCOPED_TRACE(lightInCorner ? "light in the corner window" : "light in the picture");
+        ZVGraphicsDB db;
+        const ZVGKey root = db.CreateSegment("/windows");
+        {
+            ZVGOpenSegment open(db, root);
+            db.SetColor("window = black, faces = white");
+            db.SetVisibility("edges = off");
+            const std::vector<ZVGPoint> square{{-2, -2, 0}, {2, -2, 0}, {2, 2, 0}, {-2, 2, 0}};
+            db.InsertShell(square, {4, 0, 1, 2, 3});
+            if (!lightInCorner) db.InsertDistantLight({1, 0, 1});
+            ZVGOpenSegment corner(db, "corner");
+            db.SetWindow(-1, -0.2f, -1, -0.2f);
+            ZVGCamera c;
+            c.position = {0, 0, 5};
+            c.fieldWidth = c.fieldHeight = 3;
+            db.SetCamera(c);
+            db.InsertShell(square, {4, 0, 1, 2, 3});
+            if (lightInCorner) db.InsertDistantLight({1, 0, 1});
+        }
+        ZVGCamera top;
+        top.position = {0, 0, 10};
+        top.fieldWidth = top.fieldHeight = 3;
+        ZVGOpenGLRenderer renderer(kWidth, kHeight);
+        ASSERT_TRUE(renderer.Render(db, root, top));
+        const QImage image = gl.Image(), reference = Software(db, root, top);
+        const QString name = QStringLiteral("gl-lights-%1").arg(lightInCorner ? "corner" : "picture");
+        Keep(image, name);
+        Keep(reference, name + "-software");
+        EXPECT_LT(zv_test::CompareImages(image, reference, 24).fraction, 0.01);
+        // The picture's own square at the upper right, the corner window's at its middle.
+        const int picture = qGreen(image.pixel(kWidth * 3 / 4, kHeight / 4));
+        const int corner = qGreen(image.pixel(kWidth * 2 / 10, kHeight - kHeight * 2 / 10));
+        EXPECT_EQ(lightInCorner ? picture : corner, 255);
+        EXPECT_LT(lightInCorner ? corner : picture, 230);
+    }
+}

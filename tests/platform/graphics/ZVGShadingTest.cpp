@@ -326,3 +326,38 @@ TEST(ZVGShading, StyleReadsTheRenderModesOptions) {
         EXPECT_TRUE(s.smooth);
     }
 }
+
+// A light lights the window it lies in: a corner window's light leaves the picture's own faces
+// unlit, and the picture's light leaves the corner window's faces unlit.
+TEST(ZVGShading, LightsLightOnlyTheirOwnWindow) {
+    // A white square facing the eye in the picture and in its lower-left corner window; one light
+    // from the side, in the window the case names.
+    auto scene = [](ZVGraphicsDB& db, bool lightInCorner) {
+        const ZVGKey root = db.CreateSegment("/windows");
+        ZVGOpenSegment open(db, root);
+        db.SetColor("window = black, faces = white");
+        db.SetVisibility("edges = off");
+        const std::vector<ZVGPoint> square{{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+        db.InsertShell(square, {4, 0, 1, 2, 3});
+        if (!lightInCorner) db.InsertDistantLight({1, 0, 1});
+        ZVGOpenSegment corner(db, "corner");
+        db.SetWindow(-1, -0.5f, -1, -0.5f);
+        db.SetCamera(TopCamera());
+        db.InsertShell(square, {4, 0, 1, 2, 3});
+        if (lightInCorner) db.InsertDistantLight({1, 0, 1});
+        return root;
+    };
+    // 0.25 ambient and 0.75 of the cosine to a light at 45 degrees: about 0.78 of white.
+    const int lit = static_cast<int>(255 * (0.25 + 0.75 * std::sqrt(0.5)));
+    for (const bool lightInCorner : {true, false}) {
+        SCOPED_TRACE(lightInCorner ? "light in the corner window" : "light in the picture");
+        ZVGraphicsDB db;
+        const QImage img = Render(db, scene(db, lightInCorner));
+        KeepPicture(img, lightInCorner ? "lights-corner" : "lights-picture");
+        // The picture's square, away from the corner window; the corner window's square at its middle.
+        const int picture = Grey(img, 0.5, 0.5);
+        const int corner = qGreen(img.pixel(kSize / 8, kSize - kSize / 8));
+        EXPECT_NEAR(lightInCorner ? corner : picture, lit, 2);
+        EXPECT_EQ(lightInCorner ? picture : corner, 255);
+    }
+}

@@ -526,6 +526,7 @@ struct ZVGOpenGLRenderer::State : ZVGDrawSink {
             l.kind = ZVGSceneLight::Kind::Local;
         }
         l.subwindow = r.subwindow != nullptr;
+        l.window = r.subwindow ? r.subwindow->segment : kZVGNoKey;
         lights.push_back(l);
     }
 
@@ -724,21 +725,12 @@ bool ZVGOpenGLRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
     const int uMvp = prog.uniformLocation("mvp"), uModel = prog.uniformLocation("model");
     const int uNormal = prog.uniformLocation("normalMatrix"), uLit = prog.uniformLocation("lit");
     const int uColor = prog.uniformLocation("color"), uPointSize = prog.uniformLocation("pointSize");
-    const int lightCount = std::min<int>(kMaxLights, static_cast<int>(s.lights.size()));
-    prog.setUniformValue("lightCount", lightCount);
-    for (int i = 0; i < lightCount; ++i) {
-        const ZVGSceneLight& l = s.lights[static_cast<size_t>(i)];
-        const bool local = l.kind != ZVGSceneLight::Kind::Distant;
-        const double* v = local ? l.position : l.direction;
-        prog.setUniformValue(QStringLiteral("lights[%1]").arg(i).toUtf8().constData(),
-                             QVector4D(float(v[0]), float(v[1]), float(v[2]), local ? 1.0f : 0.0f));
-    }
     prog.setUniformValue(uPointSize, 1.0f);
 
     // Shadows: the faces of the picture's own view that ask for them, from the light that casts them.
     const int shadowLight = ZVGShadowLight(s.lights);
     bool shadowsOn = false;
-    if (shadowLight >= 0 && shadowLight < lightCount) {
+    if (shadowLight >= 0) {
         std::vector<const void*> casters;
         std::vector<const Draw*> casting;
         for (const Draw& d : draws)
@@ -796,8 +788,30 @@ bool ZVGOpenGLRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
         return styleCache;
     };
 
+    // Each light lights only the window it lies in.
+    std::unordered_map<ZVGKey, int> viewOfWindow;
+    for (const auto& [sub, index] : viewIndex)
+        if (index >= 0) viewOfWindow[sub->segment] = index;
+    auto lightView = [&](const ZVGSceneLight& l) {
+        if (l.window == kZVGNoKey) return 0;
+        const auto it = viewOfWindow.find(l.window);
+        return it == viewOfWindow.end() ? -1 : it->second;
+    };
+
     for (const int vi : order) {
         const GLView& v = views[static_cast<size_t>(vi)];
+        int viewLights = 0, viewShadow = -1;
+        for (size_t i = 0; i < s.lights.size() && viewLights < kMaxLights; ++i) {
+            const ZVGSceneLight& l = s.lights[i];
+            if (lightView(l) != vi) continue;
+            const bool local = l.kind != ZVGSceneLight::Kind::Distant;
+            const double* at = local ? l.position : l.direction;
+            prog.setUniformValue(QStringLiteral("lights[%1]").arg(viewLights).toUtf8().constData(),
+                                 QVector4D(float(at[0]), float(at[1]), float(at[2]), local ? 1.0f : 0.0f));
+            if (static_cast<int>(i) == shadowLight) viewShadow = viewLights;
+            ++viewLights;
+        }
+        prog.setUniformValue("lightCount", viewLights);
         gl->glViewport(v.x0, s.height - v.y0 - v.height, v.width, v.height);
         if (vi != 0 && v.ownWindow) {
             // A window of its own draws over what lies under it, whatever the depths.
@@ -823,8 +837,8 @@ bool ZVGOpenGLRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
             gl->glPolygonOffset(1.0f, kFaceUnits + static_cast<float>(style.faceDepthOffset * kDepthUnits));
             // Hidden-line drawing: faces only hide what lies behind them, in the window colour.
             const bool hider = styleOf(r).HidesLines();
-            prog.setUniformValue(uLit, !hider && lightCount > 0 && style.lit ? 1 : 0);
-            prog.setUniformValue(uShadowLight, !hider && shadowsOn && style.shadows && d.view == 0 ? shadowLight : -1);
+            prog.setUniformValue(uLit, !hider && viewLights > 0 && style.lit ? 1 : 0);
+            prog.setUniformValue(uShadowLight, !hider && shadowsOn && style.shadows && d.view == 0 ? viewShadow : -1);
             if (style.cullBack) {
                 gl->glEnable(GL_CULL_FACE);
                 gl->glCullFace(GL_BACK);

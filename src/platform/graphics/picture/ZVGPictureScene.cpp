@@ -48,6 +48,7 @@ public:
             }
             l.color = {1, 1, 1};
             l.subwindow = r.subwindow != nullptr;
+            l.window = r.subwindow ? r.subwindow->segment : kZVGNoKey;
             lights->push_back(l);
             return;
         }
@@ -205,9 +206,12 @@ double ZVGPictureScene::Intensity(const ZVGRendition& r, const double p[3], cons
     const double nl = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
     if (nl == 0) return 1.0;
     for (double& v : n) v /= nl;
+    // Only the lights of the item's own window light it; without any, it is drawn unlit.
+    const ZVGKey window = r.subwindow ? r.subwindow->segment : kZVGNoKey;
+    if (std::none_of(lights_.begin(), lights_.end(), [&](const ZVGSceneLight& l) { return l.window == window; })) return 1.0;
     double sum = 0.25;  // ambient, so unlit sides keep their shape
     for (const ZVGSceneLight& l : lights_) {
-        if (&l - lights_.data() == without) continue;
+        if (&l - lights_.data() == without || l.window != window) continue;
         double L[3] = {0, 0, 0};
         double spot = 1.0;
         if (l.kind == ZVGSceneLight::Kind::Distant) {

@@ -49,6 +49,9 @@ struct ZVGSceneLight {
     double cosOuter = -1.0, cosInner = -1.0;
     ZVGRgb color{1, 1, 1};
     bool subwindow = false;  // set in a subwindow (a corner triad's light)
+    // The window the light lies in (none: the picture's own). A light lights only its own window:
+    // a corner triad's light leaves the scene alone, and the scene's lights leave the triads alone.
+    ZVGKey window = kZVGNoKey;  // the subwindow's segment
 };
 
 // A point in window space: pixels (origin top left) and depth 0 (near) .. 1 (far), linear across
