@@ -913,19 +913,22 @@ void ZVGraphicsDB::Walk(ZVGKey root, const ZVGProjection* projection, ZVGDrawSin
         }
         sink.NewRendition();
         // The first stage of the list with a callback decides; none draws as usual.
-        auto drawPart = [&](const ZVGGeometry& g, ZVGDrawPart part, std::initializer_list<const char*> stages) {
-            const ZVGCallback* fn = nullptr;
-            std::string stage;
-            if (net.callbacks) {
-                for (const char* st : stages) {
-                    if (!st) continue;
-                    const auto it = net.callbacks->find(st);
-                    if (it != net.callbacks->end() && (fn = callback(it->second))) {
-                        stage = st;
-                        break;
-                    }
+        auto stageCallback = [&](std::initializer_list<const char*> stages, std::string& stage) -> const ZVGCallback* {
+            if (!net.callbacks) return nullptr;
+            for (const char* st : stages) {
+                if (!st) continue;
+                const auto it = net.callbacks->find(st);
+                if (it == net.callbacks->end()) continue;
+                if (const ZVGCallback* fn = callback(it->second)) {
+                    stage = st;
+                    return fn;
                 }
             }
+            return nullptr;
+        };
+        auto drawPart = [&](const ZVGGeometry& g, ZVGDrawPart part, std::initializer_list<const char*> stages) {
+            std::string stage;
+            const ZVGCallback* fn = stageCallback(stages, stage);
             if (!fn) {
                 sink.Draw(g, net, nullptr, part);
                 return;
@@ -946,18 +949,8 @@ void ZVGraphicsDB::Walk(ZVGKey root, const ZVGProjection* projection, ZVGDrawSin
         // A broken polyline comes to the callbacks and the sink piece by piece, each as a
         // polyline of its own points.
         auto drawPieces = [&](const ZVGGeometry& g, std::initializer_list<const char*> stages) {
-            const ZVGCallback* fn = nullptr;
             std::string stage;
-            if (net.callbacks) {
-                for (const char* st : stages) {
-                    if (!st) continue;
-                    const auto it = net.callbacks->find(st);
-                    if (it != net.callbacks->end() && (fn = callback(it->second))) {
-                        stage = st;
-                        break;
-                    }
-                }
-            }
+            const ZVGCallback* fn = stageCallback(stages, stage);
             std::vector<ZVGPoint> pts;
             auto at = g.points.begin();
             for (int n : g.faces) {

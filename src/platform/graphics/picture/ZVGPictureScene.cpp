@@ -64,6 +64,34 @@ public:
 };
 
 
+// A text in the system font: the font made at the letters' pixel height, the text, where it starts
+// (the alignment's offset, in the font's pixels, y down from the baseline) and the map of those
+// pixels onto the placement's baseline and letter axes.
+struct SystemText {
+    QFont font;
+    QString text;
+    QPointF at;
+    QTransform toScreen;
+};
+
+SystemText LayOutSystemText(const ZVGGeometry& g, const ZVGTextPlacement& placement)
+{
+    SystemText t;
+    const int pixels = std::max(1, static_cast<int>(std::lround(placement.pixelHeight)));
+    t.font.setPixelSize(pixels);
+    t.text = QString::fromUtf8(g.text.c_str());
+    const QFontMetrics metrics(t.font);
+    double x = 0, y = 0;
+    if (g.alignment.find('*') == 0) x -= metrics.boundingRect(t.text).width() / 2.0;
+    else if (g.alignment.find('>') == 0) x -= metrics.boundingRect(t.text).width();
+    if (g.alignment.find('^') != std::string::npos) y += metrics.ascent();
+    t.at = QPointF(x, y);
+    const double k = 1.0 / pixels;
+    t.toScreen = QTransform(placement.across[0] * k, placement.across[1] * k, -placement.up[0] * k, -placement.up[1] * k,
+                            placement.anchor.x, placement.anchor.y);
+    return t;
+}
+
 }  // namespace
 
 bool ZVGPictureScene::Collect(const ZVGraphicsDB& db, ZVGKey root, const ZVGCamera& camera, int width, int height)
@@ -449,26 +477,13 @@ void ZVGDrawText(QPainter& painter, const ZVGSceneItem& item, const ZVGTextPlace
 {
     const ZVGGeometry& g = *item.geometry;
     if (ZVGDrawOutlineText(painter, item, placement)) return;
-    // The font is made at the letters' pixel height and the painter maps its units, y down from
-    // the baseline, onto the placement's baseline and letter axes.
-    const int pixels = std::max(1, static_cast<int>(std::lround(placement.pixelHeight)));
-    QFont font;
-    font.setPixelSize(pixels);
+    const SystemText t = LayOutSystemText(g, placement);
     const ZVGRgb c = item.rendition->Rgb(zvg::kText);
-    const QString text = QString::fromUtf8(g.text.c_str());
-    const QFontMetrics metrics(font);
-    double x = 0, y = 0;
-    if (g.alignment.find('*') == 0) x -= metrics.boundingRect(text).width() / 2.0;
-    else if (g.alignment.find('>') == 0) x -= metrics.boundingRect(text).width();
-    if (g.alignment.find('^') != std::string::npos) y += metrics.ascent();
-    const double k = 1.0 / pixels;
-    const QTransform toScreen(placement.across[0] * k, placement.across[1] * k, -placement.up[0] * k, -placement.up[1] * k,
-                              placement.anchor.x, placement.anchor.y);
     painter.save();
-    painter.setTransform(toScreen, true);
-    painter.setFont(font);
+    painter.setTransform(t.toScreen, true);
+    painter.setFont(t.font);
     painter.setPen(QColor::fromRgbF(c.r, c.g, c.b));
-    painter.drawText(QPointF(x, y), text);
+    painter.drawText(t.at, t.text);
     painter.restore();
 }
 
@@ -487,22 +502,12 @@ QRect ZVGTextBounds(const ZVGSceneItem& item, const ZVGTextPlacement& placement)
             for (const ZVGPoint& p : contour) box |= QRectF(toScreen.map(QPointF(p.x, p.y)), QSizeF(0.001, 0.001));
     } else {
         // As ZVGDrawText lays out the system font.
-        const int pixels = std::max(1, static_cast<int>(std::lround(placement.pixelHeight)));
-        QFont font;
-        font.setPixelSize(pixels);
-        const QString text = QString::fromUtf8(g.text.c_str());
-        const QFontMetrics metrics(font);
-        double x = 0, y = 0;
-        if (g.alignment.find('*') == 0) x -= metrics.boundingRect(text).width() / 2.0;
-        else if (g.alignment.find('>') == 0) x -= metrics.boundingRect(text).width();
-        if (g.alignment.find('^') != std::string::npos) y += metrics.ascent();
-        const double k = 1.0 / pixels;
-        const QTransform toScreen(placement.across[0] * k, placement.across[1] * k, -placement.up[0] * k,
-                                  -placement.up[1] * k, placement.anchor.x, placement.anchor.y);
-        const QRectF letters = QRectF(metrics.boundingRect(text)).united(QRectF(0, -metrics.ascent(),
-                                                                                 metrics.horizontalAdvance(text),
-                                                                                 metrics.height()));
-        box = toScreen.mapRect(letters.translated(x, y));
+        const SystemText t = LayOutSystemText(g, placement);
+        const QFontMetrics metrics(t.font);
+        const QRectF letters = QRectF(metrics.boundingRect(t.text)).united(QRectF(0, -metrics.ascent(),
+                                                                                   metrics.horizontalAdvance(t.text),
+                                                                                   metrics.height()));
+        box = t.toScreen.mapRect(letters.translated(t.at));
     }
     // Hinting and antialiasing reach a little past the letters' box.
     const int margin = 2 + static_cast<int>(std::ceil(placement.pixelHeight * 0.25));
