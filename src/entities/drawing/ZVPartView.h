@@ -1,9 +1,14 @@
 #pragma once
-// Stand-in for a window that shows a part, until the view classes arrive: what the document asks
-// of its views is their kind (model viewport or layout sheet) and the orientation they show, which
-// the construction plane follows while none is active. A view registers itself with its document
-// (ZVPartDoc::AddView) and takes itself off before it goes; the document never owns it.
+// A window that shows a part, as its document sees it: its kind (model viewport or layout sheet),
+// the orientation it shows (which the construction plane follows while none is active), its
+// display view and scale, and the operations the document runs on every view. A view registers
+// itself with its document (ZVPartDoc::AddView) and takes itself off before it goes; the document
+// never owns it. The part view itself (camera, input, history) is ZVPartViewCore in src/app; the
+// defaults here are those of a view that shows Top and converts nothing.
 #include "core/ZVMatrix.h"
+
+class ZVCoord;
+class ZVDispView;
 
 class ZVPartView {
 public:
@@ -14,12 +19,29 @@ public:
 
     bool IsModelView() const { return kind_ == Kind::Model; }
     bool IsLayoutView() const { return kind_ == Kind::Layout; }
+
     // The view's orientation in the display space of its part (rotation only, no zoom).
     virtual void GetDisplayMatrix(ZVMatrix& m) const { m = displayMatrix_; }
     void SetDisplayMatrix(const ZVMatrix& m) { displayMatrix_ = m; }
+    // The display view the view shows; null when none.
+    virtual ZVDispView* GetDispView() const { return nullptr; }
+    // The number of the standard or saved view shown (1: Top).
+    virtual unsigned long GetViewNumber() const { return 1; }
+    // Conversions between world and the view's own space (the layout view's sheet); unchanged here.
+    virtual void FromWorld(ZVCoord&) {}
+    virtual void ToWorld(ZVCoord&) {}
+    virtual void VectorFromWorld(ZVCoord&) {}
+    virtual void VectorToWorld(ZVCoord&) {}
+    virtual void SetRenderMode(int) {}
+    virtual void SetSilhouette(bool) {}
+    virtual void SetThreadRenderMode(int) {}
+    virtual void SetToCurrentView() {}
+
     // The view's zoom scale (system value 137); 1.0 until a view sets its own.
     virtual double GetScale() const { return scale_; }
     virtual void SetScale(double scale) { scale_ = scale; }
+    // Clears the temporary geometry prompts draw in the view.
+    virtual void FlushWindowspace() {}
 
 private:
     Kind kind_;

@@ -1,0 +1,164 @@
+#pragma once
+// The part view without its window: everything a viewport does with the mouse, the keyboard and
+// the camera that does not need a screen. It works over its view object (HBaseView) and a pixel
+// size; the Qt part view (src/ui/ZVPartViewWidget) forwards its events here and implements
+// ZVPartViewWindow for what needs the real window (repainting, the leave notification, the cursor
+// shape). Headless, with no window, it is what the command framework's tests and scripted runs
+// drive: the same records, events, zoom, pan, history and render modes, over a fixed camera.
+//
+// The model viewport and the layout view derive from it (ZVModelViewCore, ZVLayoutViewCore).
+#include "entities/drawing/ZVPartView.h"
+#include "platform/graphics/ZVGPoint.h"
+#include "platform/objstore/ptr_set_base.h"
+
+#include <string>
+#include <vector>
+
+class HBaseView;
+class ZVCoord;
+class ZVEntity;
+class ZVMainFrameCore;
+class ZVPartDoc;
+
+// A point in the window's client pixels (x right, y down), as mouse messages carry it.
+struct ZVClientPoint {
+    int x = -1;
+    int y = -1;
+    friend bool operator==(const ZVClientPoint&, const ZVClientPoint&) = default;
+};
+
+// What the view asks of the window it is shown in. Null while the view has no window.
+class ZVPartViewWindow {
+public:
+    virtual ~ZVPartViewWindow() = default;
+    // Marks the window for one repaint on the next turn of the event loop (several requests in
+    // one turn draw once).
+    virtual void RequestRepaint() = 0;
+    // Asks for one leave notification when the mouse leaves the window.
+    virtual void TrackLeave() = 0;
+    // True when the view's frame is the main frame's active frame.
+    virtual bool IsInActiveFrame() const = 0;
+};
+
+class ZVPartViewCore : public ZVPartView {
+public:
+    // The mouse-flag bits of a mouse message (MK_*).
+    static constexpr unsigned kMkLButton = 0x1, kMkShift = 0x4, kMkControl = 0x8;
+
+    // One saved view of the view history (the camera of the scene segment, and the view number
+    // it was saved with).
+    struct Camera {
+        ZVGPoint position, target, up;
+        float width = 0, height = 0;
+        std::string projection;
+        unsigned long viewNumber = 1;
+    };
+
+    ZVPartViewCore(Kind kind, ZVPartDoc* document, ZVMainFrameCore* frame);
+    ~ZVPartViewCore() override;
+    ZVPartViewCore(const ZVPartViewCore&) = delete;
+    ZVPartViewCore& operator=(const ZVPartViewCore&) = delete;
+
+    ZVPartDoc* GetDocument() const { return document_; }
+    ZVMainFrameCore* GetMainFrame() const { return frame_; }
+    // The view object (owned by the window when there is one, else by whoever made the view).
+    void SetHView(HBaseView* view) { hview_ = view; }
+    HBaseView* GetHView() const { return hview_; }
+    long GetViewKey() const;
+    long GetSceneKey() const;
+    long GetConstructionKey() const;
+    void SetWindow(ZVPartViewWindow* window) { window_ = window; }
+    ZVPartViewWindow* GetWindow() const { return window_; }
+    // The client size in pixels; 0 x 0 while there is no window (scale 1.0, nothing scrolled).
+    void SetPixelSize(int width, int height);
+    int PixelWidth() const { return width_; }
+    int PixelHeight() const { return height_; }
+    // Redraws the view object once (through the window's coalesced repaint when there is one).
+    void Update();
+
+    // --- Set-up and geometric queries ---------------------------------------------------------
+    void InitSegment();
+    void NoteState();
+    void FlushWindowspace() override;
+    void GetWindowCorners(ZVCoord& lo, ZVCoord& hi) const;
+    double GetScale() const override;
+    bool GetModelExact(HPoint& size, HPoint& centre, weak_ptr_set<ZVEntity>& entities);
+    void FitWorld();
+    void ExtendToBorder(ZVCoord& a, ZVCoord& b, int type) const;
+
+    // --- Input (the window's messages) ----------------------------------------------------------
+    void OnMouseMove(unsigned flags, ZVClientPoint point);
+    void OnMouseLeave();
+    void OnLButtonDown(unsigned flags, ZVClientPoint point);
+    void OnLButtonUp(unsigned flags, ZVClientPoint point);
+    bool OnMouseWheel(unsigned flags, int delta, ZVClientPoint point);
+    void OnKeyDown(unsigned key);
+    void OnKeyUp(unsigned key);
+    void OnHScroll(unsigned code);
+    void OnVScroll(unsigned code);
+    ZVClientPoint UpdateCoord(int event, unsigned flags, ZVClientPoint point);
+    HPoint ClientToWindow(ZVClientPoint point) const;
+    HPoint WorldToWindow(const ZVCoord& point) const;
+    ZVClientPoint GetLastCursor() const { return posted_; }
+    bool IsSnapped() const { return gridSnap_; }
+
+    // --- Zoom, pan and scale ---------------------------------------------------------------------
+    // A factor above 1 enlarges the picture.
+    void ZoomPercent(double factor);
+    void SetScale(double scale) override;
+    void ScrollUp();
+    void ScrollDown();
+    void ScrollLeft();
+    void ScrollRight();
+    void DoScroll(double dx, double dy);
+    void Autoscale();
+    void ZoomWindow(const HPoint& a, const HPoint& b);
+    void OnViewZoomIn();
+    void OnViewZoomOut();
+    void OnViewZoomDouble();
+    void OnViewZoomHalf();
+    void OnViewAutoscale();
+    void OnViewPanUp();
+    void OnViewPanDown();
+    void OnViewPanLeft();
+    void OnViewPanRight();
+
+    // --- Render and screw-thread modes -----------------------------------------------------------
+    void SetRenderMode(int mode) override;
+    void SetSilhouette(bool on) override;
+    void SetThreadRenderMode(int mode) override;
+    int GetRenderMode() const;
+    bool GetSilhouette() const;
+    int GetThreadRenderMode() const;
+
+    // --- Camera and view history -----------------------------------------------------------------
+    void SetCamera(const HPoint* target, const HPoint* position, const HPoint* field, const HPoint* up);
+    void GetCamera(HPoint* target, HPoint* position, HPoint* field, HPoint* up) const;
+    void MarkViewChanged() { viewSaved_ = false; }
+    void SaveCurrentView(bool always);
+    void SetToCurrentView() override;
+    void OnViewBack();
+    void OnViewForward();
+    bool CanGoBack() const { return current_ > 0; }
+    bool CanGoForward() const { return current_ < static_cast<int>(saved_.size()) - 1; }
+    const std::vector<Camera>& SavedViews() const { return saved_; }
+    int CurrentViewIndex() const { return current_; }
+
+protected:
+    ZVPartDoc* document_;
+    ZVMainFrameCore* frame_;
+    HBaseView* hview_ = nullptr;
+    ZVPartViewWindow* window_ = nullptr;
+    int width_ = 0, height_ = 0;
+
+    ZVClientPoint tracking_;
+    ZVClientPoint posted_;
+    bool buttonDown_ = false;
+    long cursorKey_ = 0;
+    long cursorMarker_ = 0;
+    bool gridSnap_ = false;
+
+    std::vector<Camera> saved_;
+    int current_ = -1;
+    bool viewSaved_ = false;
+};
