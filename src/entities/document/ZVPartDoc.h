@@ -41,6 +41,7 @@ class ZVPartView;
 class ZVSettings;
 class ZVDetailSettings;
 struct ZVBasicAttrib;
+struct ZVCrosshairCursor;
 class zv_string;
 struct ZVEntityAttrib;
 
@@ -211,6 +212,17 @@ public:
     // other number palette entry 0. Setting writes named colours only, and marks the part modified.
     unsigned long GetColorValue(unsigned char colour, bool inContext = false) const override;
     void SetColorValue(unsigned char colour, unsigned long rgb, bool inContext = false);
+    static constexpr unsigned char kCursorColour = 65;
+
+    // ---- the part's own crosshair cursor (ZVPartDocCursor.cpp), from the "Misc" settings read at
+    // start-up ("CustomCursor", "CursorSize", "ScreenSize") and the system cursor width. Rebuilds it
+    // when its size changed, or always with `force`; none while "CustomCursor" is off or the cross
+    // would be larger than the system cursor (the views then draw a marker). Called with true when
+    // the part is read and when the cursor colour changes, with false by the views.
+    void UpdateCursor(bool force);
+    // The cursor (shared so that a window can keep the picture it made a cursor of); null: none.
+    const std::shared_ptr<const ZVCrosshairCursor>& GetCustomCursor() const { return cursor_; }
+    int GetCursorSize() const { return cursorSize_; }
 
     // ---- system values, active settings and active attributes (ZVPartDocSystemValues.cpp,
     // ZVPartDocSettings.cpp, ZVPartDocAttributes.cpp; names and ids in ZVSystemValueKeywords).
@@ -419,6 +431,8 @@ private:
     ZVPartView* activeView_ = nullptr;
     std::uint64_t docNumber_ = 0;  // names this document to the plane callbacks, never reused
     std::set<std::pair<std::uint32_t, std::uint64_t>> hookedPlanes_;  // (store, serial) hooked once
+    std::shared_ptr<const ZVCrosshairCursor> cursor_;
+    int cursorSize_ = 0;
     // ---- registry of the references that show this part (ZVPartDocReferences.cpp)
     template <class F>
     void ForEachRefThenNoteState(F&& change) const;
