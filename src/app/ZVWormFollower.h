@@ -11,4 +11,6 @@ public:
     // (null: the point remembered from the last call). A view of another part switches the model
     // shown.
     virtual void UpdateCamera(ZVPartView* view, const ZVCoord* point) = 0;
+    // The view goes: it is followed no longer.
+    virtual void ForgetView(ZVPartView* view) = 0;
 };

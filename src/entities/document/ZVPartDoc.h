@@ -431,8 +431,6 @@ private:
     ZVPartView* activeView_ = nullptr;
     std::uint64_t docNumber_ = 0;  // names this document to the plane callbacks, never reused
     std::set<std::pair<std::uint32_t, std::uint64_t>> hookedPlanes_;  // (store, serial) hooked once
-    std::shared_ptr<const ZVCrosshairCursor> cursor_;
-    int cursorSize_ = 0;
     // ---- registry of the references that show this part (ZVPartDocReferences.cpp)
     template <class F>
     void ForEachRefThenNoteState(F&& change) const;
@@ -444,6 +442,9 @@ private:
     std::vector<ZVPartRef*> deletedPartRefs_;  // deleted ones that undo may bring back
     bool keptForPartRefs_ = false;  // its last view went while references still showed it
     std::string partName_;
+    // ---- the crosshair cursor (ZVPartDocCursor.cpp)
+    std::shared_ptr<const ZVCrosshairCursor> cursor_;
+    int cursorSize_ = 0;
     ZVPartRecord record_;
     ZVPartVariables variables_;
     ZVPartSolids solids_{*this};
