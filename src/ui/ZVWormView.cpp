@@ -11,6 +11,7 @@
 #include "platform/graphics/ZVGraphicsDB.h"
 #include "services/ZVWinApp.h"
 
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -48,6 +49,10 @@ ZVWormView::ZVWormView(ZVMainFrameCore* frame, QWidget* parent) : CHoopsView(par
 }
 
 ZVWormView::~ZVWormView() {
+    Detach();
+}
+
+void ZVWormView::Detach() {
     if (frame_ && frame_->GetWormView() == this) frame_->SetWormView(nullptr);
 }
 
@@ -198,6 +203,13 @@ ZVWormFrame::ZVWormFrame(ZVMainFrameCore* frame, QWidget* owner) : QWidget(owner
                      [this](int value) { view_->SetZoomPosition(value); });
     resize(200, 150);
     ShowZoom(view_->ZoomPosition());
+}
+
+void ZVWormFrame::closeEvent(QCloseEvent* event) {
+    // Closed for good: the window goes at the next turn of the event loop, the command sees it
+    // closed at once.
+    view_->Detach();
+    QWidget::closeEvent(event);
 }
 
 void ZVWormFrame::ShowZoom(int position) {

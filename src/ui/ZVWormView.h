@@ -40,6 +40,8 @@ public:
     long IncludedModel() const { return includedModel_; }
 
     std::function<void(int)> zoomChanged;  // the frame's scroll box and title
+    // The main frame forgets the view (its window is closing).
+    void Detach();
 
 protected:
     void wheelEvent(QWheelEvent* event) override;
@@ -74,6 +76,9 @@ public:
     static ZVWormFrame* Toggle(ZVMainFrameCore& frame, QWidget* owner);
     // Whether the view is open: the command's check mark.
     static bool IsOpen(const ZVMainFrameCore& frame);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void ShowZoom(int position);
