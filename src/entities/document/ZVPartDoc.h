@@ -32,6 +32,8 @@ class ZVLayout;
 class ZVLevel;
 class ZVPartRef;
 class ZVDesignFileDoc;
+class ZVDocFrame;
+class ZVDocFrameMaker;
 class HBaseModel;
 class ZVCoord;
 class ZVDrawInst;
@@ -309,6 +311,30 @@ public:
     void UpdateAllViews() override { ++viewUpdates_; }
     int ViewUpdateCount() const { return viewUpdates_; }
 
+    // ---- the part's two windows and the switch between model and layouts (ZVPartDocFrames.cpp)
+    // The windows are kept, not owned: each takes itself off (OnClose...Frame) as it closes.
+    ZVDocFrame* GetModelFrame() const { return modelFrame_; }
+    ZVDocFrame* GetLayoutFrame() const { return layoutFrame_; }
+    void SetModelFrame(ZVDocFrame* frame) { modelFrame_ = frame; }
+    void SetLayoutFrame(ZVDocFrame* frame) { layoutFrame_ = frame; }
+    // Made by the application (null: parts get no windows).
+    static void SetFrameMaker(ZVDocFrameMaker* maker);
+    static ZVDocFrameMaker* GetFrameMaker();
+    // Shows the layout in the layout frame (made the first time), or with null goes back to the
+    // model. The extension objects are told before and after; the shown window keeps its place
+    // and tab width. When no layout frame can be made, the space shown before comes back and
+    // the extension objects are told so.
+    void LoadLayout(ZVLayout* layout);
+    // The layout leaves the part: those watching it hear first (a window that shows it goes back
+    // to the model). Null does nothing. The stand-in layout is its maker's to destroy afterwards.
+    void DeleteLayout(ZVLayout* layout);
+    using LayoutRemovedCallback = void (*)(ZVLayout* layout, void* data);
+    void AddLayoutRemovedCallback(LayoutRemovedCallback callback, void* data);
+    void RemoveLayoutRemovedCallback(LayoutRemovedCallback callback, void* data);
+    // One of the two windows closes: both are forgotten and the other one is destroyed.
+    void OnCloseModelFrame();
+    void OnCloseLayoutFrame();
+
     // ---- the document and its design file
     ZVDesignFileDoc* GetParentDoc() const { return designFile_; }
     const std::string& GetPartName() const { return partName_; }
@@ -434,4 +460,8 @@ private:
     ZVPartVariables variables_;
     ZVPartSolids solids_{*this};
     std::vector<std::unique_ptr<ZVXDocument>> extDocs_;
+    // ---- the part's windows (ZVPartDocFrames.cpp)
+    ZVDocFrame* modelFrame_ = nullptr;
+    ZVDocFrame* layoutFrame_ = nullptr;
+    std::vector<std::pair<LayoutRemovedCallback, void*>> layoutRemoved_;
 };

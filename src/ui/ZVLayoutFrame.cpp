@@ -1,0 +1,135 @@
+#include "ui/ZVLayoutFrame.h"
+
+#include "app/ZVMainFrameCore.h"
+#include "entities/document/ZVPartDoc.h"
+#include "platform/storage/ZVArchive.h"
+#include "services/ZVLanguageCatalog.h"
+#include "services/ZVRes.h"
+#include "ui/ZVLayoutView.h"
+
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMetaObject>
+#include <QSplitter>
+#include <QTabWidget>
+
+namespace {
+
+constexpr int kInitialPane = 250;
+constexpr int kLevelsText = 400;
+constexpr int kInstanceLevelsText = 422;
+constexpr int kCancelEvent = 15;
+
+QString Text(unsigned id) {
+    const ZVLanguageCatalog* texts = ZVRes::Current();
+    return QString::fromStdString(texts ? texts->Text(id) : std::string());
+}
+
+}  // namespace
+
+ZVLayoutFrame::ZVLayoutFrame(ZVPartDoc* document, QWidget* parent) : ZVPartFrame(document, parent) {
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    auto* splitter = new QSplitter(Qt::Horizontal);
+    splitter_ = splitter;
+    tabs_ = new QTabWidget(splitter);
+    tabs_->setTabPosition(QTabWidget::South);
+    // The level trees come with their panes; the tabs hold empty pages until then.
+    tabs_->addTab(new QWidget, Text(kLevelsText));
+    tabs_->addTab(new QWidget, Text(kInstanceLevelsText));
+    tabs_->setCurrentIndex(0);
+    view_ = new ZVLayoutView(document, splitter);
+    splitter->addWidget(tabs_);
+    splitter->addWidget(view_);
+    splitter->setCollapsible(1, false);
+    splitter->setSizes({kInitialPane, kInitialPane});
+    splitter->setStretchFactor(1, 1);
+    setWidget(splitter);
+    if (document_) document_->AddLayoutRemovedCallback(&ZVLayoutFrame::LayoutRemovedCallback, this);
+}
+
+ZVLayoutFrame::~ZVLayoutFrame() {
+    if (document_) {
+        document_->RemoveLayoutRemovedCallback(&ZVLayoutFrame::LayoutRemovedCallback, this);
+        if (document_->GetLayoutFrame() == this) document_->SetLayoutFrame(nullptr);
+    }
+}
+
+ZVLayoutFrame* ZVLayoutFrame::Create(ZVPartDoc& document, QMdiArea& area) {
+    auto* frame = new ZVLayoutFrame(&document);
+    area.addSubWindow(frame);
+    frame->hide();
+    frame->view_->OnInitialUpdate();
+    return frame;
+}
+
+int ZVLayoutFrame::GetTabWidth() const {
+    const int width = splitter_->sizes().value(0);
+    return width > 0 ? width : -collapsedWidth_;
+}
+
+void ZVLayoutFrame::SetTabWidth(int width) {
+    QList<int> sizes = splitter_->sizes();
+    const int total = std::max(1, sizes.value(0) + sizes.value(1));
+    if (width < 0) {
+        collapsedWidth_ = -width;
+        splitter_->setSizes({0, total});
+    } else {
+        if (width > 0) collapsedWidth_ = width;
+        splitter_->setSizes({width, std::max(1, total - width)});
+    }
+}
+
+void ZVLayoutFrame::SetLayout(ZVLayout* layout) {
+    const bool updates = updatesEnabled();
+    setUpdatesEnabled(false);
+    layout_ = layout;
+    view_->SetLayout(layout);
+    setUpdatesEnabled(updates);
+}
+
+bool ZVLayoutFrame::Serialize(ZVArchive& ar) {
+    if (ar.IsStoring()) {
+        view_->LayoutCore()->WriteRecord(ar);
+        return true;
+    }
+    return view_->LayoutCore()->ReadRecord(ar);
+}
+
+void ZVLayoutFrame::LayoutRemovedCallback(ZVLayout* layout, void* data) {
+    auto* frame = static_cast<ZVLayoutFrame*>(data);
+    if (layout && layout == frame->layout_ && frame->document_) frame->document_->LoadLayout(nullptr);
+}
+
+void ZVLayoutFrame::RetryClose() {
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
+void ZVLayoutFrame::closeEvent(QCloseEvent* event) {
+    if (destroying_) {
+        event->accept();
+        return;
+    }
+    // The layout window never closes by itself: the part closes through its model frame.
+    event->ignore();
+    // A command that waits for input is cancelled first; the close comes back once it has gone.
+    // Out of retries, a command still waiting is cancelled once more and the close goes on.
+    ZVMainFrameCore* mainFrame = ZVMainFrameCore::Get();
+    if (mainFrame && mainFrame->InMessageLoop()) {
+        mainFrame->PostEvent(kCancelEvent);
+        if (closeStep_ < kCloseRetries) {
+            ++closeStep_;
+            RetryClose();
+            return;
+        }
+    }
+    closeStep_ = 0;
+    if (!document_) return;
+    if (document_->IsModified()) {
+        ZVDocFrameMaker* maker = ZVPartDoc::GetFrameMaker();
+        if (maker && !maker->SaveModified(*document_)) return;
+    }
+    // Asked once: the model frame closes the part without asking again.
+    document_->SetModifiedFlag(false);
+    document_->LoadLayout(nullptr);
+    if (ZVDocFrame* model = document_->GetModelFrame()) model->PostClose();
+}
