@@ -33,6 +33,9 @@ ZVLayoutFrame::ZVLayoutFrame(ZVPartDoc* document, QWidget* parent) : ZVPartFrame
     splitter_ = splitter;
     tabs_ = new QTabWidget(splitter);
     tabs_->setTabPosition(QTabWidget::South);
+    // The user may narrow the pane below its tabs' width (they scroll then).
+    tabs_->setMinimumWidth(16);
+    tabs_->setUsesScrollButtons(true);
     // The level trees come with their panes; the tabs hold empty pages until then.
     tabs_->addTab(new QWidget, Text(kLevelsText));
     tabs_->addTab(new QWidget, Text(kInstanceLevelsText));
@@ -63,13 +66,25 @@ ZVLayoutFrame* ZVLayoutFrame::Create(ZVPartDoc& document, QMdiArea& area) {
 }
 
 int ZVLayoutFrame::GetTabWidth() const {
+    if (tabPending_) return pendingTab_;
     const int width = splitter_->sizes().value(0);
     return width > 0 ? width : -collapsedWidth_;
 }
 
 void ZVLayoutFrame::SetTabWidth(int width) {
-    QList<int> sizes = splitter_->sizes();
-    const int total = std::max(1, sizes.value(0) + sizes.value(1));
+    tabPending_ = true;
+    pendingTab_ = width;
+    ApplyPendingTabWidth();
+}
+
+void ZVLayoutFrame::ApplyPendingTabWidth() {
+    if (!tabPending_ || !splitter_->isVisible() || splitter_->width() <= splitter_->handleWidth()) return;
+    tabPending_ = false;
+    ApplyTabWidth(pendingTab_);
+}
+
+void ZVLayoutFrame::ApplyTabWidth(int width) {
+    const int total = std::max(1, splitter_->width() - splitter_->handleWidth());
     if (width < 0) {
         collapsedWidth_ = -width;
         splitter_->setSizes({0, total});
@@ -77,6 +92,16 @@ void ZVLayoutFrame::SetTabWidth(int width) {
         if (width > 0) collapsedWidth_ = width;
         splitter_->setSizes({width, std::max(1, total - width)});
     }
+}
+
+void ZVLayoutFrame::showEvent(QShowEvent* event) {
+    ZVPartFrame::showEvent(event);
+    ApplyPendingTabWidth();
+}
+
+void ZVLayoutFrame::resizeEvent(QResizeEvent* event) {
+    ZVPartFrame::resizeEvent(event);
+    ApplyPendingTabWidth();
 }
 
 void ZVLayoutFrame::SetLayout(ZVLayout* layout) {

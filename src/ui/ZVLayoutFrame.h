@@ -42,9 +42,15 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void RetryClose();
+    // The splitter lays its panes out only once it is shown at its size: a width set before
+    // waits until then.
+    void ApplyTabWidth(int width);
+    void ApplyPendingTabWidth();
 
     ZVLayoutView* view_ = nullptr;
     QSplitter* splitter_ = nullptr;
@@ -52,4 +58,6 @@ private:
     ZVLayout* layout_ = nullptr;
     int closeStep_ = 0;
     int collapsedWidth_ = 250;  // the pane's width to open it at again while collapsed
+    bool tabPending_ = false;
+    int pendingTab_ = 0;
 };
