@@ -5,6 +5,7 @@
 #include "platform/storage/ZVArchive.h"
 #include "services/ZVLanguageCatalog.h"
 #include "services/ZVRes.h"
+#include "services/ZVWinApp.h"
 #include "ui/ZVLayoutView.h"
 
 #include <QCloseEvent>
@@ -59,10 +60,19 @@ ZVLayoutFrame::~ZVLayoutFrame() {
 
 ZVLayoutFrame* ZVLayoutFrame::Create(ZVPartDoc& document, QMdiArea& area) {
     auto* frame = new ZVLayoutFrame(&document);
+    const bool maximize = !area.activeSubWindow() && ZVWinApp::GetSetting("Startup", "MaximizeDoc", true);
     area.addSubWindow(frame);
     frame->hide();
+    if (maximize) frame->setWindowState(frame->windowState() | Qt::WindowMaximized);
     frame->view_->OnInitialUpdate();
     return frame;
+}
+
+void ZVLayoutFrame::DestroyFrame() {
+    // Only the window on screen says how the part's window was left; a hidden one is stale.
+    if (!destroying_ && isVisible())
+        (void)ZVWinApp::PutSetting("Startup", "MaximizeDoc", isMaximized(), true);
+    ZVPartFrame::DestroyFrame();
 }
 
 int ZVLayoutFrame::GetTabWidth() const {

@@ -17,8 +17,11 @@ public:
     explicit ZVLayoutFrame(ZVPartDoc* document, QWidget* parent = nullptr);
     ~ZVLayoutFrame() override;
 
-    // A layout frame for `document` in the workspace, its view set up, not shown yet.
+    // A layout frame for `document` in the workspace, its view set up, not shown yet. While no
+    // part window is active it opens maximized when "Startup"\"MaximizeDoc" (default on) says so.
     static ZVLayoutFrame* Create(ZVPartDoc& document, QMdiArea& area);
+    // Remembers in "Startup"\"MaximizeDoc" whether the window on screen was maximized, then goes.
+    void DestroyFrame() override;
 
     bool IsLayoutFrame() const override { return true; }
     int GetTabWidth() const override;

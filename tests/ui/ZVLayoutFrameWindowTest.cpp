@@ -16,6 +16,7 @@
 #include "ui/CHoopsView.h"
 #include "ui/ZVLayoutFrame.h"
 #include "ui/ZVLayoutView.h"
+#include "tests/ui/ZVPartFrameStandIns.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -56,71 +57,6 @@ bool WaitFor(const std::function<bool()>& done) {
     return done();
 }
 
-// The model window as far as the switch needs it: a tab pane beside a plain pane.
-class StandInModelFrame : public ZVPartFrame {
-public:
-    explicit StandInModelFrame(ZVPartDoc* part) : ZVPartFrame(part) {
-        splitter_ = new QSplitter(Qt::Horizontal);
-        auto* tabs = new QTabWidget(splitter_);
-        tabs->setMinimumWidth(16);
-        tabs->addTab(new QWidget, "Levels");
-        auto* viewports = new QLabel("Model viewports", splitter_);
-        viewports->setAlignment(Qt::AlignCenter);
-        viewports->setStyleSheet("background: #dde6f0");
-        splitter_->setSizes({250, 400});
-        setWidget(splitter_);
-        setWindowTitle("Part1");
-    }
-    bool IsLayoutFrame() const override { return false; }
-    int GetTabWidth() const override { return splitter_->sizes().value(0); }
-    void SetTabWidth(int width) override {
-        const QList<int> s = splitter_->sizes();
-        splitter_->setSizes({width, s.value(0) + s.value(1) - width});
-    }
-
-protected:
-    void closeEvent(QCloseEvent* event) override {
-        ++closes;
-        if (document_) document_->OnCloseModelFrame();
-        event->accept();
-    }
-
-public:
-    int closes = 0;
-
-private:
-    QSplitter* splitter_;
-};
-
-class Maker : public ZVDocFrameMaker {
-public:
-    explicit Maker(QMdiArea& area) : area_(area) {}
-    void OpenPartFrame(ZVPartDoc& part) override {
-        model = new StandInModelFrame(&part);
-        area_.addSubWindow(model);
-        part.SetModelFrame(model);
-    }
-    ZVDocFrame* CreateLayoutFrame(ZVPartDoc& part) override {
-        layout = ZVLayoutFrame::Create(part, area_);
-        // The view's own background comes with the part view's set-up; white for the picture.
-        ZVOpenSegment open(layout->GetLayoutView()->GetViewKey());
-        ZVDisplayDB::Get().SetColor("window = white");
-        return layout;
-    }
-    bool SaveModified(ZVPartDoc&) override {
-        ++questions;
-        return answer;
-    }
-
-    QPointer<StandInModelFrame> model;
-    QPointer<ZVLayoutFrame> layout;
-    int questions = 0;
-    bool answer = true;
-
-private:
-    QMdiArea& area_;
-};
-
 class LayoutWindow : public ZVPartTestFixture {
 protected:
     void SetUp() override {
@@ -136,7 +72,12 @@ protected:
         area = std::make_unique<QMdiArea>();
         area->resize(1000, 700);
         area->setWindowTitle("Workspace");
-        maker = std::make_unique<Maker>(*area);
+        maker = std::make_unique<ZVStandInFrameMaker>(*area);
+        // The view's own background comes with the part view's set-up; white for the picture.
+        maker->onLayoutFrame = [](ZVLayoutFrame& frame) {
+            ZVOpenSegment open(frame.GetLayoutView()->GetViewKey());
+            ZVDisplayDB::Get().SetColor("window = white");
+        };
         ZVPartDoc::SetFrameMaker(maker.get());
         sheet.SetName("Sheet1");
         // A sheet: its border and a few lines, in the middle of the view's first camera.
@@ -186,7 +127,7 @@ protected:
 
     std::unique_ptr<HBaseModel> displayModel;
     std::unique_ptr<QMdiArea> area;
-    std::unique_ptr<Maker> maker;
+    std::unique_ptr<ZVStandInFrameMaker> maker;
     ZVLayout sheet;
 };
 

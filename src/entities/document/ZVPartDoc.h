@@ -334,6 +334,9 @@ public:
     // One of the two windows closes: both are forgotten and the other one is destroyed.
     void OnCloseModelFrame();
     void OnCloseLayoutFrame();
+    // One of the part's windows became the workspace's active one: the modeller takes the
+    // tolerances of the part that receives edits (the one edited in context, else this one).
+    void OnMDIActivate();
 
     // ---- the document and its design file
     ZVDesignFileDoc* GetParentDoc() const { return designFile_; }

@@ -140,3 +140,7 @@ void ZVPartDoc::OnCloseLayoutFrame() {
     modelFrame_ = layoutFrame_ = nullptr;
     if (other) other->DestroyFrame();
 }
+
+void ZVPartDoc::OnMDIActivate() {
+    GetDoc(true)->GetSolids(false).SetAcisTolerances();
+}

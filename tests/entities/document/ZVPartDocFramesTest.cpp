@@ -2,6 +2,7 @@
 // window's place and tab width handed over, one window shown at a time, the extension objects told
 // before and after, the undo history, the first fit, a layout window that cannot be made, a
 // deleted layout, and the two windows closing together.
+#include "core/ZVModellerTolerance.h"
 #include "entities/document/ZVDocFrame.h"
 #include "entities/drawing/ZVLayout.h"
 #include "entities/drawing/ZVPartView.h"
@@ -294,4 +295,17 @@ TEST_F(PartWindows, EitherWindowClosingTakesTheOtherWithIt) {
         EXPECT_EQ(model->destroyed, !modelCloses);
         part->LoadLayout(nullptr);
     }
+}
+
+TEST_F(PartWindows, AnActivatedWindowGivesTheModellerItsPartsTolerances) {
+    part->GetSolids(false).GetTolerances().coincident = 2e-5;
+    part->GetSolids(false).GetTolerances().spline = 4e-3;
+    doc.GetSolids(false).GetTolerances().coincident = 1e-6;
+    doc.GetSolids(false).GetTolerances().spline = 1e-3;
+    part->OnMDIActivate();
+    EXPECT_DOUBLE_EQ(ZVModellerTolerance::SPAresabs(), 2e-5);
+    EXPECT_DOUBLE_EQ(ZVModellerTolerance::SPAresfit(), 4e-3);
+    doc.OnMDIActivate();
+    EXPECT_DOUBLE_EQ(ZVModellerTolerance::SPAresabs(), 1e-6);
+    EXPECT_DOUBLE_EQ(ZVModellerTolerance::SPAresfit(), 1e-3);
 }
