@@ -4,6 +4,7 @@
 #include "display/HBaseView.h"
 #include "display/ZVDisplayDB.h"
 #include "display/ZVOpenSegment.h"
+#include "entities/document/ZVPartDoc.h"
 #include "entities/drawing/ZVLayout.h"
 #include "platform/graphics/ZVGCamera.h"
 #include "platform/graphics/ZVGraphicsDB.h"
@@ -25,9 +26,13 @@ std::optional<ZVGCamera> SceneCamera(long scene) {
 }  // namespace
 
 ZVLayoutViewCore::ZVLayoutViewCore(ZVPartDoc* document, ZVMainFrameCore* frame)
-    : ZVPartViewCore(Kind::Layout, document, frame) {}
+    : ZVPartViewCore(Kind::Layout, document, frame), part_(document) {
+    if (document) document->AddView(this);
+}
 
-ZVLayoutViewCore::~ZVLayoutViewCore() = default;
+ZVLayoutViewCore::~ZVLayoutViewCore() {
+    if (ZVPartDoc* part = part_.Get()) part->RemoveView(this);
+}
 
 void ZVLayoutViewCore::InitialUpdate() {
     if (!hview_ || hview_->GetViewKey() == 0) return;
@@ -127,4 +132,11 @@ bool ZVLayoutViewCore::ReadRecord(ZVArchive& ar) {
     hview_->Update(true, true);
     Update();
     return true;
+}
+
+void ZVLayoutViewCore::SetSilhouette(bool on) {
+    if (!hview_) return;
+    hview_->SetSilhouette(on);
+    hview_->Update(false, false);
+    Update();
 }

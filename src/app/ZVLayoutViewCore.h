@@ -4,12 +4,14 @@
 // camera into the part's frame record; a record read back always looks straight down on the
 // sheet. The Qt window is ZVLayoutView (src/ui).
 #include "app/ZVPartViewCore.h"
+#include "entities/document/ZVPartDocPtr.h"
 
 class ZVArchive;
 class ZVLayout;
 
 class ZVLayoutViewCore : public ZVPartViewCore {
 public:
+    // The view joins its part's views, and leaves them as it goes (unless the part went first).
     ZVLayoutViewCore(ZVPartDoc* document, ZVMainFrameCore* frame);
     ~ZVLayoutViewCore() override;
 
@@ -34,8 +36,12 @@ public:
     void WriteRecord(ZVArchive& ar) const;
     bool ReadRecord(ZVArchive& ar);
 
+    // Silhouette edges on or off: the whole sheet is drawn again.
+    void SetSilhouette(bool on) override;
+
 private:
     void Unshow();
+    ZVPartDocPtr part_;
     ZVLayout* layout_ = nullptr;
     long includeKey_ = 0;  // the layout's include in the scene, 0 while not shown
 };

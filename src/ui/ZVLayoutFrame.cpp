@@ -28,7 +28,8 @@ QString Text(unsigned id) {
 
 }  // namespace
 
-ZVLayoutFrame::ZVLayoutFrame(ZVPartDoc* document, QWidget* parent) : ZVPartFrame(document, parent) {
+ZVLayoutFrame::ZVLayoutFrame(ZVPartDoc* document, QWidget* parent)
+    : ZVPartFrame(document, parent), part_(document) {
     setAttribute(Qt::WA_DeleteOnClose, false);
     auto* splitter = new QSplitter(Qt::Horizontal);
     splitter_ = splitter;
@@ -48,13 +49,13 @@ ZVLayoutFrame::ZVLayoutFrame(ZVPartDoc* document, QWidget* parent) : ZVPartFrame
     splitter->setSizes({kInitialPane, kInitialPane});
     splitter->setStretchFactor(1, 1);
     setWidget(splitter);
-    if (document_) document_->AddLayoutRemovedCallback(&ZVLayoutFrame::LayoutRemovedCallback, this);
+    if (document) document->AddLayoutRemovedCallback(&ZVLayoutFrame::LayoutRemovedCallback, this);
 }
 
 ZVLayoutFrame::~ZVLayoutFrame() {
-    if (document_) {
-        document_->RemoveLayoutRemovedCallback(&ZVLayoutFrame::LayoutRemovedCallback, this);
-        if (document_->GetLayoutFrame() == this) document_->SetLayoutFrame(nullptr);
+    if (ZVPartDoc* part = part_.Get()) {
+        part->RemoveLayoutRemovedCallback(&ZVLayoutFrame::LayoutRemovedCallback, this);
+        if (part->GetLayoutFrame() == this) part->SetLayoutFrame(nullptr);
     }
 }
 
@@ -132,7 +133,7 @@ bool ZVLayoutFrame::Serialize(ZVArchive& ar) {
 
 void ZVLayoutFrame::LayoutRemovedCallback(ZVLayout* layout, void* data) {
     auto* frame = static_cast<ZVLayoutFrame*>(data);
-    if (layout && layout == frame->layout_ && frame->document_) frame->document_->LoadLayout(nullptr);
+    if (layout && layout == frame->layout_ && frame->part_) frame->part_.Get()->LoadLayout(nullptr);
 }
 
 void ZVLayoutFrame::RetryClose() {
@@ -140,7 +141,7 @@ void ZVLayoutFrame::RetryClose() {
 }
 
 void ZVLayoutFrame::closeEvent(QCloseEvent* event) {
-    if (destroying_) {
+    if (destroying_ || !part_) {  // going, or its part went first: nothing to close but itself
         event->accept();
         return;
     }
@@ -158,13 +159,14 @@ void ZVLayoutFrame::closeEvent(QCloseEvent* event) {
         }
     }
     closeStep_ = 0;
-    if (!document_) return;
-    if (document_->IsModified()) {
+    ZVPartDoc* part = part_.Get();
+    if (!part) return;
+    if (part->IsModified()) {
         ZVDocFrameMaker* maker = ZVPartDoc::GetFrameMaker();
-        if (maker && !maker->SaveModified(*document_)) return;
+        if (maker && !maker->SaveModified(*part)) return;
     }
     // Asked once: the model frame closes the part without asking again.
-    document_->SetModifiedFlag(false);
-    document_->LoadLayout(nullptr);
-    if (ZVDocFrame* model = document_->GetModelFrame()) model->PostClose();
+    part->SetModifiedFlag(false);
+    part->LoadLayout(nullptr);
+    if (ZVDocFrame* model = part->GetModelFrame()) model->PostClose();
 }

@@ -131,6 +131,14 @@ TEST_F(LayoutViewCore, ShowsTheSheetInPlaceOfTheModelAndReplacesItByAnother) {
     EXPECT_EQ(second.GetModelKey(), sheetA->GetSegmentKey());
     later.RemoveLayout();
     EXPECT_EQ(second.GetModelKey(), 0);
+
+    // Silhouette edges change the drawing, not where the sheet is seen from.
+    const ZVGCamera camera = Camera();
+    core->SetSilhouette(true);
+    EXPECT_TRUE(core->GetSilhouette());
+    EXPECT_EQ(Camera(), camera);
+    core->SetSilhouette(false);
+    EXPECT_FALSE(core->GetSilhouette());
 }
 
 TEST_F(LayoutViewCore, ARecordReadBackLooksStraightDownOnTheStoredTarget) {

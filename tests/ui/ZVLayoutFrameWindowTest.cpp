@@ -141,6 +141,7 @@ TEST_F(LayoutWindow, TheSwitchKeepsOneWindowOnScreenInItsPlaceWithItsTabPane) {
 
     doc.LoadLayout(&sheet);
     ASSERT_TRUE(maker->layout);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the wait cursor ended";
     ZVLayoutFrame* layout = maker->layout;
     EXPECT_EQ(Shown(), QList<QMdiSubWindow*>{layout});
     EXPECT_EQ(area->activeSubWindow(), layout);

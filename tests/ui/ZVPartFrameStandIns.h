@@ -4,6 +4,7 @@
 #include "entities/document/ZVPartDoc.h"
 #include "ui/ZVLayoutFrame.h"
 #include "ui/ZVPartFrame.h"
+#include "ui/ZVPartFrameMaker.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -47,24 +48,27 @@ private:
     QSplitter* splitter_;
 };
 
-// Makes the part's windows in a workspace and answers the save question as told.
-class ZVStandInFrameMaker : public ZVDocFrameMaker {
+// The application's maker of part windows, with the stand-in model window and a save question
+// answered as told.
+class ZVStandInFrameMaker : public ZVPartFrameMaker {
 public:
-    explicit ZVStandInFrameMaker(QMdiArea& area) : area_(area) {}
-    void OpenPartFrame(ZVPartDoc& part) override {
-        model = new ZVStandInModelFrame(&part);
-        area_.addSubWindow(model);
-        part.SetModelFrame(model);
-    }
+    explicit ZVStandInFrameMaker(QMdiArea& area)
+        : ZVPartFrameMaker(
+              area,
+              [this, &area](ZVPartDoc& part) {
+                  model = new ZVStandInModelFrame(&part);
+                  area.addSubWindow(model);
+                  part.SetModelFrame(model);
+              },
+              [this](ZVPartDoc&) {
+                  ++questions;
+                  if (onQuestion) onQuestion();
+                  return answer;
+              }) {}
     ZVDocFrame* CreateLayoutFrame(ZVPartDoc& part) override {
-        layout = ZVLayoutFrame::Create(part, area_);
+        layout = static_cast<ZVLayoutFrame*>(ZVPartFrameMaker::CreateLayoutFrame(part));
         if (onLayoutFrame) onLayoutFrame(*layout);
         return layout;
-    }
-    bool SaveModified(ZVPartDoc&) override {
-        ++questions;
-        if (onQuestion) onQuestion();
-        return answer;
     }
 
     QPointer<ZVStandInModelFrame> model;
@@ -73,7 +77,4 @@ public:
     std::function<void()> onQuestion;
     int questions = 0;
     bool answer = true;
-
-private:
-    QMdiArea& area_;
 };
