@@ -13,17 +13,6 @@
 #include <array>
 #include <bit>
 #include <cmath>
-#include <optional>
-
-namespace {
-
-std::optional<ZVGCamera> SceneCamera(long scene) {
-    const ZVGAttributes* a = ZVDisplayDB::Get().Attributes(scene);
-    if (!a || !a->camera) return std::nullopt;
-    return *a->camera;
-}
-
-}  // namespace
 
 ZVLayoutViewCore::ZVLayoutViewCore(ZVPartDoc* document, ZVMainFrameCore* frame)
     : ZVPartViewCore(Kind::Layout, document, frame), part_(document) {
@@ -98,8 +87,7 @@ void ZVLayoutViewCore::Unshow() {
 }
 
 void ZVLayoutViewCore::WriteRecord(ZVArchive& ar) const {
-    const ZVGCamera camera =
-        (hview_ ? SceneCamera(hview_->GetSceneKey()) : std::nullopt).value_or(ZVGCamera{});
+    const ZVGCamera camera = SceneCamera().value_or(ZVGCamera{});
     const std::array<float, 11> values{camera.position.x, camera.position.y, camera.position.z,
                                        camera.target.x,   camera.target.y,   camera.target.z,
                                        camera.up.x,       camera.up.y,       camera.up.z,
@@ -125,18 +113,13 @@ bool ZVLayoutViewCore::ReadRecord(ZVArchive& ar) {
     if (!(camera.fieldWidth > 0.0f) || !(camera.fieldHeight > 0.0f) || camera.position == camera.target)
         return false;
     if (!hview_ || hview_->GetSceneKey() == 0) return true;
-    {
-        ZVOpenSegment scene(hview_->GetSceneKey());
-        ZVDisplayDB::Get().SetCamera(camera);
-    }
+    if (!PutSceneCamera(camera)) return false;
     hview_->Update(true, true);
     Update();
     return true;
 }
 
 void ZVLayoutViewCore::SetSilhouette(bool on) {
-    if (!hview_) return;
-    hview_->SetSilhouette(on);
-    hview_->Update(false, false);
-    Update();
+    ZVPartViewCore::SetSilhouette(on);
+    if (hview_) hview_->Update(false, false);
 }

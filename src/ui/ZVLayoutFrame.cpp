@@ -123,12 +123,15 @@ void ZVLayoutFrame::SetLayout(ZVLayout* layout) {
     setUpdatesEnabled(updates);
 }
 
-bool ZVLayoutFrame::Serialize(ZVArchive& ar) {
-    if (ar.IsStoring()) {
+void ZVLayoutFrame::SerializeFrame(ZVArchive& ar) {
+    if (ar.IsStoring())
         view_->LayoutCore()->WriteRecord(ar);
-        return true;
-    }
-    return view_->LayoutCore()->ReadRecord(ar);
+    else
+        (void)view_->LayoutCore()->ReadRecord(ar);
+}
+
+void ZVLayoutFrame::SetFrameTitle(const std::string& title) {
+    setWindowTitle(QString::fromStdString(title));
 }
 
 void ZVLayoutFrame::LayoutRemovedCallback(ZVLayout* layout, void* data) {
@@ -168,5 +171,5 @@ void ZVLayoutFrame::closeEvent(QCloseEvent* event) {
     // Asked once: the model frame closes the part without asking again.
     part->SetModifiedFlag(false);
     part->LoadLayout(nullptr);
-    if (ZVDocFrame* model = part->GetModelFrame()) model->PostClose();
+    if (ZVPartFrameLink* model = part->GetModelFrame()) model->PostClose();
 }

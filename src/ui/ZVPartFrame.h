@@ -2,13 +2,13 @@
 // A part's window in the main window's workspace: the model frame (the tab pane and the viewports)
 // or the layout frame (the tab pane and the sheet). A part has one of each; one is shown at a time,
 // and switching hands the placement and the tab pane's width from one to the other.
-#include "entities/document/ZVDocFrame.h"
+#include "entities/drawing/ZVPartFrameLink.h"
 
 #include <QMdiSubWindow>
 
 class ZVPartDoc;
 
-class ZVPartFrame : public QMdiSubWindow, public ZVDocFrame {
+class ZVPartFrame : public QMdiSubWindow, public ZVPartFrameLink {
 public:
     explicit ZVPartFrame(ZVPartDoc* document, QWidget* parent = nullptr)
         : QMdiSubWindow(parent), document_(document) {}

@@ -13,7 +13,7 @@ void ZVPartFrameMaker::OpenPartFrame(ZVPartDoc& part) {
     if (open_) open_(part);
 }
 
-ZVDocFrame* ZVPartFrameMaker::CreateLayoutFrame(ZVPartDoc& part) {
+ZVPartFrameLink* ZVPartFrameMaker::CreateLayoutFrame(ZVPartDoc& part) {
     return ZVLayoutFrame::Create(part, area_);
 }
 

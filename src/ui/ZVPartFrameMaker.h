@@ -3,7 +3,7 @@
 // layout window is ours; the model window is opened as opening the part from its design file does,
 // and the save question before a part's window closes is the document manager's, both given by
 // whoever sets the maker up. The wait cursor is Qt's override cursor.
-#include "entities/document/ZVDocFrame.h"
+#include "entities/drawing/ZVPartFrameLink.h"
 
 #include <functional>
 
@@ -17,7 +17,7 @@ public:
     ZVPartFrameMaker(QMdiArea& area, Opener openPartFrame, SaveQuestion saveModified);
 
     void OpenPartFrame(ZVPartDoc& part) override;
-    ZVDocFrame* CreateLayoutFrame(ZVPartDoc& part) override;
+    ZVPartFrameLink* CreateLayoutFrame(ZVPartDoc& part) override;
     bool SaveModified(ZVPartDoc& part) override;
     void BeginWaitCursor() override;
     void EndWaitCursor() override;

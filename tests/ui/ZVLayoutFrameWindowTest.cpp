@@ -139,9 +139,11 @@ TEST_F(LayoutWindow, TheSwitchKeepsOneWindowOnScreenInItsPlaceWithItsTabPane) {
     OpenModel(modelPlace, 180);
     ASSERT_EQ(maker->model->geometry(), modelPlace);
 
+    doc.SetWindowTitle("Gearbox.zvd - Part1");
     doc.LoadLayout(&sheet);
     ASSERT_TRUE(maker->layout);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the wait cursor ended";
+    EXPECT_EQ(maker->layout->windowTitle(), "Gearbox.zvd - Part1");
     ZVLayoutFrame* layout = maker->layout;
     EXPECT_EQ(Shown(), QList<QMdiSubWindow*>{layout});
     EXPECT_EQ(area->activeSubWindow(), layout);

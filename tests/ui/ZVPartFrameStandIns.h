@@ -30,6 +30,8 @@ public:
         setWindowTitle("Part1");
     }
     bool IsLayoutFrame() const override { return false; }
+    void SerializeFrame(ZVArchive&) override {}
+    void SetFrameTitle(const std::string& title) override { setWindowTitle(QString::fromStdString(title)); }
     int GetTabWidth() const override { return splitter_->sizes().value(0); }
     void SetTabWidth(int width) override {
         const QList<int> s = splitter_->sizes();
@@ -65,7 +67,7 @@ public:
                   if (onQuestion) onQuestion();
                   return answer;
               }) {}
-    ZVDocFrame* CreateLayoutFrame(ZVPartDoc& part) override {
+    ZVPartFrameLink* CreateLayoutFrame(ZVPartDoc& part) override {
         layout = static_cast<ZVLayoutFrame*>(ZVPartFrameMaker::CreateLayoutFrame(part));
         if (onLayoutFrame) onLayoutFrame(*layout);
         return layout;

@@ -15,6 +15,7 @@
 #include "entities/object/ZVDocumentContext.h"
 #include "core/zv_ptr_base.h"
 #include "platform/objstore/ZVStore.h"
+#include "platform/graphics/ZVGPoint.h"
 #include "platform/objstore/g_ptr_base.h"
 
 #include <cstdint>
@@ -32,7 +33,6 @@ class ZVLayout;
 class ZVLevel;
 class ZVPartRef;
 class ZVDesignFileDoc;
-class ZVDocFrame;
 class ZVDocFrameMaker;
 class HBaseModel;
 class ZVCoord;
@@ -40,6 +40,7 @@ class ZVDrawInst;
 class ZVEntity;
 class ZVMatrix;
 class ZVPartView;
+class ZVPartFrameLink;
 class ZVSettings;
 class ZVDetailSettings;
 struct ZVBasicAttrib;
@@ -208,6 +209,38 @@ public:
     // model the index-th model view in the order the views were added.
     ZVPartView* GetPartView(int index) const;
     ZVPartView* GetLayoutView() const;
+    const std::vector<ZVPartView*>& GetViews() const { return views_; }
+    // Clears the temporary geometry that prompts draw in every view.
+    void FlushWindowspace();
+    // The point under the cursor on the construction plane at the current depth (on the view's own
+    // plane when the line of sight runs along the construction plane), in active space and
+    // flattened as input is (Handle2D). `window`: the cursor in the view's window coordinates.
+    // The first form works from the last cursor position the second was given; `point` is left
+    // as it was when there is none or no plane is met.
+    void ComputeCursorPoint(ZVCoord& point) const;
+    void ComputeCursorPoint(ZVPartView* view, const HPoint& window, ZVCoord& point);
+    // Loads the part's palette and named colours into the colour map of its style segment. With
+    // `inContext`, the part edited in context does it.
+    void SetHPalette(bool inContext) const;
+
+    // The part's two windows (ZVPartDocFrames.cpp): kept, not owned; a frame registers itself when
+    // it is made and clears itself before it goes. Extension documents hear of each change.
+    void SetModelFrame(ZVPartFrameLink* frame);
+    void SetLayoutFrame(ZVPartFrameLink* frame);
+    ZVPartFrameLink* GetModelFrame() const { return modelFrame_; }
+    ZVPartFrameLink* GetLayoutFrame() const { return layoutFrame_; }
+    // The layout frame in layout mode, else the model frame (either may be null).
+    ZVPartFrameLink* GetActiveFrame() const;
+    // Before a save: with a model frame, the frames' records (the model frame's, then the layout
+    // frame's when there is one) become the record's frame-layout bytes; without one the bytes
+    // read with the part are kept as they are.
+    void StoreFrameLayout();
+    // After the frames are made: they read their records back from the frame-layout bytes. A
+    // damaged record ends the reading quietly; what was read before it stays shown.
+    void ArrangeWindows();
+    // The title the part's windows show; a frame made later takes it when it registers.
+    void SetWindowTitle(const std::string& title);
+    const std::string& GetWindowTitle() const { return windowTitle_; }
 
     // Colour values 0x00BBGGRR: 0..63 the palette, 64..74 the named colours (65 the cursor), any
     // other number palette entry 0. Setting writes named colours only, and marks the part modified.
@@ -307,17 +340,12 @@ public:
     ZVCPlane* GetActiveCPlane() const;
     // The plane becomes active as a stored part names it: hooked, but no depth reset or redisplay.
     void SetActiveCPlane(ZVCPlane* plane);
-    // Redraws every view of the part (after a rejected transaction); here it only counts.
-    void UpdateAllViews() override { ++viewUpdates_; }
+    // Redraws every view of the part (after a rejected transaction); each call is counted.
+    void UpdateAllViews() override;
     int ViewUpdateCount() const { return viewUpdates_; }
 
-    // ---- the part's two windows and the switch between model and layouts (ZVPartDocFrames.cpp)
-    // The windows are kept, not owned: each takes itself off (OnClose...Frame) as it closes.
-    ZVDocFrame* GetModelFrame() const { return modelFrame_; }
-    ZVDocFrame* GetLayoutFrame() const { return layoutFrame_; }
-    void SetModelFrame(ZVDocFrame* frame) { modelFrame_ = frame; }
-    void SetLayoutFrame(ZVDocFrame* frame) { layoutFrame_ = frame; }
-    // Made by the application (null: parts get no windows).
+    // ---- the switch between model and layouts (ZVPartDocFrames.cpp)
+    // The part's windows are made by the application (null: parts get no windows).
     static void SetFrameMaker(ZVDocFrameMaker* maker);
     static ZVDocFrameMaker* GetFrameMaker();
     // Shows the layout in the layout frame (made the first time), or with null goes back to the
@@ -446,6 +474,11 @@ private:
     HBaseModel* displayModel_ = nullptr;
     std::vector<ZVPartView*> views_;
     ZVPartView* activeView_ = nullptr;
+    ZVPartFrameLink* modelFrame_ = nullptr;
+    ZVPartFrameLink* layoutFrame_ = nullptr;
+    std::string windowTitle_;
+    ZVPartView* cursorView_ = nullptr;  // the view of the last cursor position, and its window point
+    HPoint cursorWindow_{};
     std::uint64_t docNumber_ = 0;  // names this document to the plane callbacks, never reused
     std::set<std::pair<std::uint32_t, std::uint64_t>> hookedPlanes_;  // (store, serial) hooked once
     // ---- registry of the references that show this part (ZVPartDocReferences.cpp)
@@ -463,8 +496,6 @@ private:
     ZVPartVariables variables_;
     ZVPartSolids solids_{*this};
     std::vector<std::unique_ptr<ZVXDocument>> extDocs_;
-    // ---- the part's windows (ZVPartDocFrames.cpp)
-    ZVDocFrame* modelFrame_ = nullptr;
-    ZVDocFrame* layoutFrame_ = nullptr;
+    // ---- layouts leaving the part (ZVPartDocFrames.cpp)
     std::vector<std::pair<LayoutRemovedCallback, void*>> layoutRemoved_;
 };

@@ -1,12 +1,53 @@
-// The part's two windows and the switch between its model and its layouts: the model frame with
-// the viewports, the layout frame with the sheet. Only one is shown; a switch hands the window's
-// place and the tab pane's width over, so that the part keeps one window whose content changes.
-#include "entities/document/ZVDocFrame.h"
+// The part's windows as the document keeps them: the model and layout frames, the frame that is
+// active, their records in the frame-layout bytes, the title they show, and the switch between the
+// model and its layouts. Only one window is shown; a switch hands the window's place and the tab
+// pane's width over, so that the part keeps one window whose content changes.
 #include "entities/document/ZVPartDoc.h"
 #include "entities/drawing/ZVLayout.h"
+#include "entities/drawing/ZVPartFrameLink.h"
 #include "entities/drawing/ZVPartView.h"
+#include "platform/storage/ZVArchive.h"
 
 #include <algorithm>
+
+void ZVPartDoc::SetModelFrame(ZVPartFrameLink* frame) {
+    modelFrame_ = frame;
+    if (frame) frame->SetFrameTitle(windowTitle_);
+    ForEachExtDoc([&](ZVXDocument& x) { x.OnSetModelFrame(frame); });
+}
+
+void ZVPartDoc::SetLayoutFrame(ZVPartFrameLink* frame) {
+    layoutFrame_ = frame;
+    if (frame) frame->SetFrameTitle(windowTitle_);
+    ForEachExtDoc([&](ZVXDocument& x) { x.OnSetLayoutFrame(frame); });
+}
+
+ZVPartFrameLink* ZVPartDoc::GetActiveFrame() const {
+    return InLayoutMode() ? layoutFrame_ : modelFrame_;
+}
+
+void ZVPartDoc::StoreFrameLayout() {
+    if (!modelFrame_) return;
+    ZVArchive ar;
+    modelFrame_->SerializeFrame(ar);
+    if (layoutFrame_) layoutFrame_->SerializeFrame(ar);
+    record_.frameLayout = ar.Bytes();
+}
+
+void ZVPartDoc::ArrangeWindows() {
+    if (!modelFrame_ || record_.frameLayout.empty()) return;
+    // The bytes are copied: showing a record may run code that saves the part again.
+    const std::vector<std::uint8_t> bytes = record_.frameLayout;
+    ZVArchive ar(bytes);
+    modelFrame_->SerializeFrame(ar);
+    if (!ar.Failed() && layoutFrame_ && !ar.AtEnd()) layoutFrame_->SerializeFrame(ar);
+}
+
+void ZVPartDoc::SetWindowTitle(const std::string& title) {
+    windowTitle_ = title;
+    if (modelFrame_) modelFrame_->SetFrameTitle(title);
+    if (layoutFrame_) layoutFrame_->SetFrameTitle(title);
+}
 
 namespace {
 
@@ -72,8 +113,8 @@ void ZVPartDoc::LoadLayout(ZVLayout* layout) {
 
     bool newFrame = false;
     if (!layoutFrame_) {
-        layoutFrame_ = g_frameMaker ? g_frameMaker->CreateLayoutFrame(*this) : nullptr;
-        if (!layoutFrame_) {
+        ZVPartFrameLink* made = g_frameMaker ? g_frameMaker->CreateLayoutFrame(*this) : nullptr;
+        if (!made) {
             // No window for the sheet: the part shows what it showed before, and those told of
             // the change hear that it went back.
             SetLayoutMode(layoutShown);
@@ -81,6 +122,7 @@ void ZVPartDoc::LoadLayout(ZVLayout* layout) {
             ForEachExtDoc([&](ZVXDocument& x) { x.PostLayoutChange(shown); });
             return;
         }
+        SetLayoutFrame(made);
         if (layoutShown)
             layoutShown = false;
         else
@@ -130,14 +172,16 @@ void ZVPartDoc::RemoveLayoutRemovedCallback(LayoutRemovedCallback callback, void
 }
 
 void ZVPartDoc::OnCloseModelFrame() {
-    ZVDocFrame* other = layoutFrame_;
-    modelFrame_ = layoutFrame_ = nullptr;
+    ZVPartFrameLink* other = layoutFrame_;
+    SetModelFrame(nullptr);
+    SetLayoutFrame(nullptr);
     if (other) other->DestroyFrame();
 }
 
 void ZVPartDoc::OnCloseLayoutFrame() {
-    ZVDocFrame* other = modelFrame_;
-    modelFrame_ = layoutFrame_ = nullptr;
+    ZVPartFrameLink* other = modelFrame_;
+    SetModelFrame(nullptr);
+    SetLayoutFrame(nullptr);
     if (other) other->DestroyFrame();
 }
 

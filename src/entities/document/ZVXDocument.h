@@ -4,6 +4,7 @@
 // life. Hooks are called in registration order; the defaults do nothing.
 class ZVLayout;
 class ZVPartDoc;
+class ZVPartFrameLink;
 class ZVStore;
 
 class ZVXDocument {
@@ -31,6 +32,9 @@ public:
     // space shown so far, and after with the space shown now.
     virtual void PreLayoutChange(ZVLayout*) {}
     virtual void PostLayoutChange(ZVLayout*) {}
+    // The part's model or layout window was made (or went: null).
+    virtual void OnSetModelFrame(ZVPartFrameLink*) {}
+    virtual void OnSetLayoutFrame(ZVPartFrameLink*) {}
 
 private:
     ZVPartDoc* partDoc_ = nullptr;

@@ -3,7 +3,7 @@
 // before and after, the undo history, the first fit, a layout window that cannot be made, a
 // deleted layout, and the two windows closing together.
 #include "core/ZVModellerTolerance.h"
-#include "entities/document/ZVDocFrame.h"
+#include "entities/drawing/ZVPartFrameLink.h"
 #include "entities/drawing/ZVLayout.h"
 #include "entities/drawing/ZVPartView.h"
 #include "tests/support/ZVPartFixture.h"
@@ -26,10 +26,12 @@ public:
     void PostLayoutChange(ZVLayout* now) override { g_told.push_back("post " + Name(now)); }
 };
 
-class StandInFrame : public ZVDocFrame {
+class StandInFrame : public ZVPartFrameLink {
 public:
     explicit StandInFrame(bool layout) : layout_(layout) {}
     bool IsLayoutFrame() const override { return layout_; }
+    void SerializeFrame(ZVArchive&) override {}
+    void SetFrameTitle(const std::string&) override {}
     int GetTabWidth() const override { return tab; }
     void SetTabWidth(int width) override { tab = width; }
     ZVFramePlacement GetPlacement() const override { return placement; }
@@ -58,7 +60,7 @@ public:
         model->shown = true;
         part.SetModelFrame(model.get());
     }
-    ZVDocFrame* CreateLayoutFrame(ZVPartDoc&) override {
+    ZVPartFrameLink* CreateLayoutFrame(ZVPartDoc&) override {
         ++layoutFramesMade;
         if (refuse) return nullptr;
         layout = std::make_unique<StandInFrame>(true);
