@@ -37,7 +37,6 @@ public:
     // The frame's record in the part's frame arrangement: the layout view's (written or read by
     // the archive's direction). A damaged record changes nothing.
     void SerializeFrame(ZVArchive& ar) override;
-    void SetFrameTitle(const std::string& title) override;
 
     // The part is losing a layout: when it is the one shown, the part goes back to its model.
     static void LayoutRemovedCallback(ZVLayout* layout, void* data);

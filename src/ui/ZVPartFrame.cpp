@@ -3,6 +3,10 @@
 #include <QMdiArea>
 #include <QMetaObject>
 
+void ZVPartFrame::SetFrameTitle(const std::string& title) {
+    setWindowTitle(QString::fromStdString(title));
+}
+
 ZVFramePlacement ZVPartFrame::GetPlacement() const {
     ZVFramePlacement p;
     const Qt::WindowStates state = windowState();

@@ -19,6 +19,10 @@ public:
     int GetTabWidth() const override = 0;
     void SetTabWidth(int width) override = 0;
 
+    // Without a record of its own a window writes and reads nothing; the title is the window's.
+    void SerializeFrame(ZVArchive&) override {}
+    void SetFrameTitle(const std::string& title) override;
+
     // The window's place in the workspace (ZVPartFrame.cpp): the normal geometry and whether it
     // is maximized or minimized. A hidden window takes it now and shows it when shown again.
     ZVFramePlacement GetPlacement() const override;

@@ -30,8 +30,6 @@ public:
         setWindowTitle("Part1");
     }
     bool IsLayoutFrame() const override { return false; }
-    void SerializeFrame(ZVArchive&) override {}
-    void SetFrameTitle(const std::string& title) override { setWindowTitle(QString::fromStdString(title)); }
     int GetTabWidth() const override { return splitter_->sizes().value(0); }
     void SetTabWidth(int width) override {
         const QList<int> s = splitter_->sizes();
