@@ -130,10 +130,6 @@ void ZVLayoutFrame::SerializeFrame(ZVArchive& ar) {
         (void)view_->LayoutCore()->ReadRecord(ar);
 }
 
-void ZVLayoutFrame::SetFrameTitle(const std::string& title) {
-    setWindowTitle(QString::fromStdString(title));
-}
-
 void ZVLayoutFrame::LayoutRemovedCallback(ZVLayout* layout, void* data) {
     auto* frame = static_cast<ZVLayoutFrame*>(data);
     if (layout && layout == frame->layout_ && frame->part_) frame->part_.Get()->LoadLayout(nullptr);
