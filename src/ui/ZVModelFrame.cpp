@@ -129,7 +129,12 @@ void ZVModelFrame::ConnectActivation(QMdiArea& area, ZVMainFrameCore* frame) {
             if (frame) frame->PostEvent(EvDeactivate);
         }
         *previous = now;
-        if (auto* fresh = dynamic_cast<ZVModelFrame*>(now)) fresh->OnMDIActivate(true);
+        if (auto* fresh = dynamic_cast<ZVModelFrame*>(now)) {
+            fresh->OnMDIActivate(true);
+        } else if (auto* part = dynamic_cast<ZVPartFrame*>(now); part && part->GetPartDoc()) {
+            part->GetPartDoc()->OnMDIActivate();
+            ZVCallbackLists::CallCallbackList("ovl_mdi_activate", zv::callback::Doc{part->GetPartDoc()});
+        }
     });
 }
 
@@ -145,6 +150,7 @@ void ZVModelFrame::OnMDIActivate(bool active) {
     int width = 0;
     GetVPLayout(layout, views, width);
     if (views[0] && !document_->GetPartView(-1)) document_->SetActiveView(views[0]->Core());
+    document_->OnMDIActivate();
     ZVCallbackLists::CallCallbackList("ovl_mdi_activate", zv::callback::Doc{document_});
 }
 
@@ -371,5 +377,7 @@ void ZVModelFrame::closeEvent(QCloseEvent* event) {
     }
     closeStep_ = 0;
     event->accept();
+    // The part's layout window goes with it.
+    if (document_) document_->OnCloseModelFrame();
     ZVPartFrame::closeEvent(event);
 }

@@ -23,7 +23,7 @@ class ZVMainFrameCore;
 class ZVModelView;
 class ZVSplitterWnd;
 
-class ZVModelFrame : public ZVPartFrame, public ZVPartFrameLink, public ZVModelFrameRecord::Target {
+class ZVModelFrame : public ZVPartFrame, public ZVModelFrameRecord::Target {
 public:
     // The viewport-layout commands 43630-43637 and the tab-pane commands.
     static constexpr unsigned kFirstLayoutCommand = 43630, kSplitterOpen = 43620, kSplitterClose = 43619,

@@ -33,6 +33,7 @@ class ZVLayout;
 class ZVLevel;
 class ZVPartRef;
 class ZVDesignFileDoc;
+class ZVDocFrameMaker;
 class HBaseModel;
 class ZVCoord;
 class ZVDrawInst;
@@ -355,6 +356,28 @@ public:
     void UpdateAllViews() override;
     int ViewUpdateCount() const { return viewUpdates_; }
 
+    // ---- the switch between model and layouts (ZVPartDocFrames.cpp)
+    // The part's windows are made by the application (null: parts get no windows).
+    static void SetFrameMaker(ZVDocFrameMaker* maker);
+    static ZVDocFrameMaker* GetFrameMaker();
+    // Shows the layout in the layout frame (made the first time), or with null goes back to the
+    // model. The extension objects are told before and after; the shown window keeps its place
+    // and tab width. When no layout frame can be made, the space shown before comes back and
+    // the extension objects are told so.
+    void LoadLayout(ZVLayout* layout);
+    // The layout leaves the part: those watching it hear first (a window that shows it goes back
+    // to the model). Null does nothing. The stand-in layout is its maker's to destroy afterwards.
+    void DeleteLayout(ZVLayout* layout);
+    using LayoutRemovedCallback = void (*)(ZVLayout* layout, void* data);
+    void AddLayoutRemovedCallback(LayoutRemovedCallback callback, void* data);
+    void RemoveLayoutRemovedCallback(LayoutRemovedCallback callback, void* data);
+    // One of the two windows closes: both are forgotten and the other one is destroyed.
+    void OnCloseModelFrame();
+    void OnCloseLayoutFrame();
+    // One of the part's windows became the workspace's active one: the modeller takes the
+    // tolerances of the part that receives edits (the one edited in context, else this one).
+    void OnMDIActivate();
+
     // ---- the document and its design file
     ZVDesignFileDoc* GetParentDoc() const { return designFile_; }
     const std::string& GetPartName() const { return partName_; }
@@ -488,4 +511,6 @@ private:
     ZVPartVariables variables_;
     ZVPartSolids solids_{*this};
     std::vector<std::unique_ptr<ZVXDocument>> extDocs_;
+    // ---- layouts leaving the part (ZVPartDocFrames.cpp)
+    std::vector<std::pair<LayoutRemovedCallback, void*>> layoutRemoved_;
 };

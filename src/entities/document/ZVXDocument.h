@@ -2,6 +2,7 @@
 // The per-part object of an extension module: a module registers a factory with the part document
 // class, and every part document made afterwards holds one object of it and tells it about its
 // life. Hooks are called in registration order; the defaults do nothing.
+class ZVLayout;
 class ZVPartDoc;
 class ZVPartFrameLink;
 class ZVStore;
@@ -27,6 +28,10 @@ public:
     // The part starts or stops showing a referenced part edited in context.
     virtual void BeginInContextEdit() {}
     virtual void EndInContextEdit() {}
+    // The part's window switches between the model (null) and a layout: told before with the
+    // space shown so far, and after with the space shown now.
+    virtual void PreLayoutChange(ZVLayout*) {}
+    virtual void PostLayoutChange(ZVLayout*) {}
     // The part's model or layout window was made (or went: null).
     virtual void OnSetModelFrame(ZVPartFrameLink*) {}
     virtual void OnSetLayoutFrame(ZVPartFrameLink*) {}

@@ -1,7 +1,8 @@
 #pragma once
 // A layout: a sheet on which drawing instances show the model. Stand-in until the layouts-and-
 // drawing-instances issue builds the real class: the document's active layout, its display
-// segment and its instances are all that entity display asks of it.
+// segment, its instances, its active instance and border are all that entity display and the
+// layout window ask of it. It is not stored in a part: whoever makes one owns it.
 #include "base/ZVResultCode.h"
 
 #include <algorithm>
@@ -26,6 +27,13 @@ public:
         set.insert(set.end(), instances_.begin(), instances_.end());
     }
 
+    // The instance that commands on the sheet work in (null: none), shown active while it is.
+    ZVDrawInst* GetActiveInstance() const { return activeInstance_; }
+    void SetActiveInstance(ZVDrawInst* inst) { activeInstance_ = inst; }
+    // Whether the sheet's border is drawn.
+    bool GetBorder() const { return border_; }
+    void SetBorder(bool on) { border_ = on; }
+
     // The layout's own levels and the one new entities of the layout go on (null: none yet).
     void AddLevel(ZVLevel* level) { levels_.push_back(level); }
     const std::vector<ZVLevel*>& GetLevels() const { return levels_; }
@@ -43,4 +51,6 @@ private:
     long segmentKey_ = 0;
     std::string name_;
     std::vector<ZVDrawInst*> instances_;
+    ZVDrawInst* activeInstance_ = nullptr;
+    bool border_ = true;
 };

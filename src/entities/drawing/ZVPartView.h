@@ -40,6 +40,8 @@ public:
     // The view's zoom scale (system value 137); 1.0 until a view sets its own.
     virtual double GetScale() const { return scale_; }
     virtual void SetScale(double scale) { scale_ = scale; }
+    // Fits what the view shows into it.
+    virtual void Autoscale() {}
     // Clears the temporary geometry prompts draw in the view.
     virtual void FlushWindowspace() {}
 

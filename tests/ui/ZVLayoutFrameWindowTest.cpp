@@ -1,0 +1,232 @@
+// A part's window on a real X display switching between its model and a layout: one window on
+// screen at a time, in the same place with the same tab pane; the sheet shown in the layout view;
+// deleting the shown layout goes back to the model; closing the layout window of a modified part
+// asks once and closes the whole part. The model window is a small stand-in here.
+#include "display/HBaseModel.h"
+#include "display/HBaseView.h"
+#include "display/ZVGraphicsErrorHandler.h"
+#include "display/ZVGraphicsStartup.h"
+#include "display/ZVOpenSegment.h"
+#include "entities/drawing/ZVLayout.h"
+#include "platform/graphics/ZVGraphicsDB.h"
+#include "services/ZVLanguageCatalog.h"
+#include "services/ZVSettingsStore.h"
+#include "services/ZVWinApp.h"
+#include "tests/support/ZVPartFixture.h"
+#include "ui/CHoopsView.h"
+#include "ui/ZVLayoutFrame.h"
+#include "ui/ZVLayoutView.h"
+#include "tests/ui/ZVPartFrameStandIns.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMdiArea>
+#include <QPointer>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class QtApp : public ::testing::Environment {
+public:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "zv_ui_layout_window_tests";
+        static char* argv[] = {name, nullptr};
+        app_ = std::make_unique<QApplication>(argc, argv);
+    }
+    void TearDown() override { app_.reset(); }
+
+private:
+    std::unique_ptr<QApplication> app_;
+};
+const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new QtApp);
+
+bool WaitFor(const std::function<bool()>& done) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < 3000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+class LayoutWindow : public ZVPartTestFixture {
+protected:
+    void SetUp() override {
+        ZVPartTestFixture::SetUp();
+        host.onGraphicsError = &ZVGraphicsErrorHandler::Handle;
+        host.texts = std::make_unique<ZVLanguageCatalog>();
+        ASSERT_TRUE(host.texts->Load(ZV_TEST_CATALOG));
+        ZVWinApp::Settings()->PutInt("Misc", "GraphicsType", 2, 1);  // the software picture: grabbable
+        HBaseView::ResetStatics();
+        ZVGraphicsStartup::InitHoops();
+        displayModel = std::make_unique<HBaseModel>();
+        doc.SetDisplayModel(displayModel.get());
+        area = std::make_unique<QMdiArea>();
+        area->resize(1000, 700);
+        area->setWindowTitle("Workspace");
+        maker = std::make_unique<ZVStandInFrameMaker>(*area);
+        // The view's own background comes with the part view's set-up; white for the picture.
+        maker->onLayoutFrame = [](ZVLayoutFrame& frame) {
+            ZVOpenSegment open(frame.GetLayoutView()->GetViewKey());
+            ZVDisplayDB::Get().SetColor("window = white");
+        };
+        ZVPartDoc::SetFrameMaker(maker.get());
+        sheet.SetName("Sheet1");
+        // A sheet: its border and a few lines, in the middle of the view's first camera.
+        ZVOpenSegment open("/sheets/Sheet1");
+        ZVGraphicsDB& db = ZVDisplayDB::Get();
+        db.SetColor("lines = blue");
+        db.InsertPolyline(
+            {{-0.9f, -0.6f, 0}, {0.9f, -0.6f, 0}, {0.9f, 0.6f, 0}, {-0.9f, 0.6f, 0}, {-0.9f, -0.6f, 0}});
+        db.InsertLine(-0.6, -0.3, 0, 0.6, 0.3, 0);
+        db.InsertLine(-0.6, 0.3, 0, 0.6, -0.3, 0);
+        sheet.SetSegmentKey(open.Key());
+    }
+    void TearDown() override {
+        ZVPartDoc::SetFrameMaker(nullptr);
+        if (doc.GetModelFrame() || doc.GetLayoutFrame()) doc.OnCloseModelFrame();
+        delete maker->model.data();
+        delete maker->layout.data();
+        maker.reset();
+        area.reset();
+        doc.SetDisplayModel(nullptr);
+        displayModel.reset();
+        HBaseView::ResetStatics();
+        ZVPartTestFixture::TearDown();
+    }
+    // The part's windows the user sees.
+    QList<QMdiSubWindow*> Shown() {
+        QList<QMdiSubWindow*> shown;
+        for (QMdiSubWindow* w : area->subWindowList())
+            if (w->isVisible()) shown.push_back(w);
+        return shown;
+    }
+    void Screenshot(const char* name) {
+        const QString shots = QStringLiteral(ZV_TEST_SCREENSHOTS);
+        QDir().mkpath(shots);
+        area->grab().save(shots + "/" + name);
+    }
+    // Opens the part's model window in its place with its tab pane.
+    void OpenModel(const QRect& place, int tab) {
+        maker->OpenPartFrame(doc);
+        maker->model->setGeometry(place);
+        maker->model->show();
+        area->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(area.get()));
+        maker->model->SetTabWidth(tab);
+        ASSERT_EQ(maker->model->GetTabWidth(), tab);
+    }
+
+    std::unique_ptr<HBaseModel> displayModel;
+    std::unique_ptr<QMdiArea> area;
+    std::unique_ptr<ZVStandInFrameMaker> maker;
+    ZVLayout sheet;
+};
+
+}  // namespace
+
+TEST_F(LayoutWindow, TheSwitchKeepsOneWindowOnScreenInItsPlaceWithItsTabPane) {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    const QRect modelPlace(20, 30, 760, 520);
+    OpenModel(modelPlace, 180);
+    ASSERT_EQ(maker->model->geometry(), modelPlace);
+
+    doc.SetWindowTitle("Gearbox.zvd - Part1");
+    doc.LoadLayout(&sheet);
+    ASSERT_TRUE(maker->layout);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the wait cursor ended";
+    EXPECT_EQ(maker->layout->windowTitle(), "Gearbox.zvd - Part1");
+    ZVLayoutFrame* layout = maker->layout;
+    EXPECT_EQ(Shown(), QList<QMdiSubWindow*>{layout});
+    EXPECT_EQ(area->activeSubWindow(), layout);
+    EXPECT_EQ(layout->geometry(), modelPlace);
+    EXPECT_EQ(layout->GetTabWidth(), 180);
+    EXPECT_EQ(layout->GetLayout(), &sheet);
+    EXPECT_EQ(layout->GetLayoutView()->GetLayout(), &sheet);
+    EXPECT_EQ(layout->GetTabWindow()->count(), 2);
+    EXPECT_EQ(layout->GetTabWindow()->tabText(0), "Levels");
+    EXPECT_EQ(layout->GetTabWindow()->tabText(1), "Instance Levels");
+    ZVLayoutView* view = layout->GetLayoutView();
+    ASSERT_TRUE(WaitFor([&] { return view->PaintsDrawn() > 0; }));
+    QTest::qWait(100);
+    Screenshot("layout-frame-sheet.png");
+    // The sheet's blue border is drawn inside the view.
+    const QImage picture = view->GrabPicture().convertToFormat(QImage::Format_RGB32);
+    int blue = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb c = picture.pixel(x, y);
+            blue += qBlue(c) > 180 && qRed(c) < 90 && qGreen(c) < 90;
+        }
+    EXPECT_GT(blue, 200);
+
+    // The user moves the sheet's window and narrows its tab pane; back in the model, the model's
+    // window is where the sheet's was, with the tab pane as the user left it.
+    const QRect layoutPlace(60, 50, 700, 480);
+    layout->setGeometry(layoutPlace);
+    layout->SetTabWidth(120);
+    doc.LoadLayout(nullptr);
+    EXPECT_EQ(Shown(), QList<QMdiSubWindow*>{maker->model.data()});
+    EXPECT_EQ(area->activeSubWindow(), maker->model.data());
+    EXPECT_EQ(maker->model->geometry(), layoutPlace);
+    EXPECT_EQ(maker->model->GetTabWidth(), 120);
+    EXPECT_EQ(layout->GetLayout(), nullptr);
+    QTest::qWait(100);
+    Screenshot("layout-frame-back-to-model.png");
+
+    // A maximized model window gives the sheet's window a maximized place.
+    maker->model->showMaximized();
+    doc.LoadLayout(&sheet);
+    EXPECT_EQ(Shown(), QList<QMdiSubWindow*>{layout});
+    EXPECT_TRUE(layout->isMaximized());
+    doc.LoadLayout(nullptr);
+    EXPECT_TRUE(maker->model->isMaximized());
+    EXPECT_EQ(Shown(), QList<QMdiSubWindow*>{maker->model.data()});
+}
+
+TEST_F(LayoutWindow, DeletingTheShownLayoutReturnsToTheModel) {
+    OpenModel(QRect(10, 10, 600, 400), 200);
+    doc.LoadLayout(&sheet);
+    ASSERT_TRUE(doc.InLayoutMode());
+    ZVLayout other;
+    other.SetName("Sheet2");
+    doc.DeleteLayout(&other);
+    EXPECT_TRUE(doc.InLayoutMode());
+    doc.DeleteLayout(&sheet);
+    EXPECT_FALSE(doc.InLayoutMode());
+    EXPECT_EQ(Shown(), QList<QMdiSubWindow*>{maker->model.data()});
+    EXPECT_EQ(maker->layout->GetLayout(), nullptr);
+}
+
+TEST_F(LayoutWindow, ClosingAModifiedPartsLayoutWindowAsksOnceAndClosesThePart) {
+    OpenModel(QRect(10, 10, 600, 400), 200);
+    doc.LoadLayout(&sheet);
+    doc.SetModifiedFlag(true);
+
+    // Cancelled: everything stays as it was.
+    maker->answer = false;
+    maker->layout->close();
+    QTest::qWait(50);
+    EXPECT_EQ(maker->questions, 1);
+    EXPECT_TRUE(doc.InLayoutMode());
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_EQ(Shown(), QList<QMdiSubWindow*>{maker->layout.data()});
+
+    // Answered: the part closes through its model window, which asks nothing more; both go.
+    maker->answer = true;
+    maker->layout->close();
+    ASSERT_TRUE(WaitFor([&] { return !maker->layout; }));
+    EXPECT_EQ(maker->questions, 2);
+    EXPECT_EQ(maker->model->closes, 1);
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(doc.GetModelFrame(), nullptr);
+    EXPECT_EQ(doc.GetLayoutFrame(), nullptr);
+}
