@@ -144,6 +144,10 @@ public:
     const std::vector<Camera>& SavedViews() const { return saved_; }
     int CurrentViewIndex() const { return current_; }
 
+    // --- Preview picture (ZVPartViewThumbnail.cpp) ------------------------------------------------
+    // The view's camera drawn off-screen into 128 x 128 pixels, stored as the design file's preview.
+    bool SaveThumbnail() override;
+
 protected:
     ZVPartDoc* document_;
     ZVMainFrameCore* frame_;

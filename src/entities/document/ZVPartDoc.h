@@ -299,6 +299,8 @@ public:
     double GetSurfaceDev() const { return surfaceDev_; }
     void SetSurfaceDev(double dev) { surfaceDev_ = dev; }
     double ConvertInchToCurrentUnit(double inches) const override;
+    // A length in the part's units in inches: the inverse of the conversion above.
+    double ConvertCurrentUnitToInch(double length) const;
 
     const char* LookupCopiousName(unsigned short code, bool = false) const override;
 

@@ -42,6 +42,9 @@ public:
     virtual void SetScale(double scale) { scale_ = scale; }
     // Clears the temporary geometry prompts draw in the view.
     virtual void FlushWindowspace() {}
+    // Draws what the view shows into the design file's 128 x 128 preview picture; false when no
+    // picture was stored (the user has been told why).
+    virtual bool SaveThumbnail() { return false; }
 
 private:
     Kind kind_;

@@ -1,0 +1,312 @@
+// The document manager and the file commands as a user drives them through the frame: opening by
+// path (the part windows through a stand-in opener), the file prompt, save, save as and close of
+// the active part, closing all files, and the help commands.
+#include "DesignFileFixture.h"
+#include "app/ZVDFDocTemplate.h"
+#include "app/ZVFileCommands.h"
+#include "app/ZVHeadlessFrame.h"
+#include "services/ZVLanguageCatalog.h"
+#include "services/ZVNamedFolders.h"
+#include "services/ZVWinApp.h"
+#include "tests/support/ZVScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+class ZVFileCommandsTest : public DesignFileTest {
+protected:
+    ZVFileCommandsTest() {
+        auto catalog = std::make_unique<ZVLanguageCatalog>();
+        EXPECT_TRUE(catalog->Load(ZV_TEST_CATALOG).ok());
+        host.SetLanguageTexts(std::move(catalog));
+        // The program's folders, with an English language folder that holds no help yet.
+        std::filesystem::create_directories(std::filesystem::path(dir.Path()) / "Lang" / "English");
+        auto folders = std::make_unique<ZVNamedFolders>(settings, dir.Path());
+        folders->SetSupportPath(dir.Path());
+        host.SetFolders(std::move(folders));
+        core.AddController(&commands);
+        core.SetDesignFiles(&docs);
+        // The part windows: a stand-in that remembers which parts it showed.
+        docs.SetPartFrameOpener([this](ZVPartDoc& part) {
+            shown.push_back(part.GetPartName());
+            frame.SetActivePartDoc(&part);
+            return windowsWork;
+        });
+        docs.SetFilePrompt([this](const ZVFilePromptRequest& r, std::string& chosen) {
+            prompts.push_back(r);
+            chosen = answer;
+            return !answer.empty();
+        });
+    }
+    ~ZVFileCommandsTest() override {
+        frame.SetActivePartDoc(nullptr);
+        core.RemoveController(&commands);
+        core.SetDesignFiles(nullptr);
+        ZVDesignFileDoc::SetPartChooser(nullptr);
+    }
+    // A menu's command: the restart step comes back through the queue.
+    void Menu(unsigned id) {
+        core.PostCommand(id, 0);
+        core.DrainQueue();
+    }
+
+    ZVHeadlessFrame frame;
+    ZVMainFrameCore& core = frame.Core();
+    ZVDFDocTemplate docs;
+    ZVFileCommands commands{core, docs};
+    std::vector<std::string> shown;
+    bool windowsWork = true;
+    std::vector<ZVFilePromptRequest> prompts;
+    std::string answer;
+};
+
+}  // namespace
+
+TEST_F(ZVFileCommandsTest, OpeningShowsTheDefaultPartAndAgainOnlyBringsItForward) {
+    const std::string one = MakeFile("one.zvd", {"Only"});
+    const std::string three = MakeFile("three.zvd", {"A", "B", "C"});
+    std::vector<std::vector<std::string>> offered;
+    ZVDesignFileDoc::SetPartChooser([&](const std::vector<std::string>& names) {
+        offered.push_back(names);
+        return names[1];
+    });
+
+    ZVDesignFileDoc* file = docs.OpenDocumentFile(three);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(offered, (std::vector<std::vector<std::string>>{{"A", "B", "C"}}));
+    EXPECT_EQ(shown, std::vector<std::string>{"B"});
+    EXPECT_EQ(file->GetOpenParts().size(), 1u) << "only the chosen part opens";
+    EXPECT_FALSE(file->GetPart("B")->IsModified()) << "showing a part changes nothing";
+
+    ASSERT_NE(docs.OpenDocumentFile(one), nullptr);
+    EXPECT_EQ(offered.size(), 1u) << "a file of one part does not ask";
+    EXPECT_EQ(shown.back(), "Only");
+
+    // Opening it again (by another spelling of its path) hands back the open file and shows its
+    // default part: nothing is opened twice.
+    EXPECT_EQ(docs.OpenDocumentFile(Path("./three.zvd")), file);
+    EXPECT_EQ(docs.GetDesignFiles().size(), 2u);
+    EXPECT_EQ(shown, (std::vector<std::string>{"B", "Only", "B"}));
+    EXPECT_TRUE(boxes->Shown().empty());
+}
+
+TEST_F(ZVFileCommandsTest, AFileThatDoesNotOpenSaysWhyAndLeavesNothingOpen) {
+    const std::string good = MakeFile("good.zvd", {"P1", "P2"});
+    const std::string text = Path("text.zvd");
+    std::ofstream(text) << "not a design file at all";
+    const std::string locked = MakeFile("locked.zvd", {"P1"});
+    std::filesystem::permissions(locked, std::filesystem::perms::none);
+    const bool root = std::ifstream(locked).good();  // root reads it anyway
+    const std::string empty = Path("empty.zvd");
+    ZVDesignFileDoc::OnNewDocument()->SaveAs(empty).ok();
+
+    struct Case {
+        std::string path;
+        std::string inMessage;
+        bool windows;
+    };
+    std::vector<Case> cases = {
+        {Path("missing.zvd"), "cannot be found", true},
+        {text, "is not a design file", true},
+        {empty, "holds no part", true},
+        {good, "could not be shown", false},  // the part's window could not be made
+    };
+    if (!root) cases.push_back({locked, "access is denied", true});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        boxes->Clear();
+        windowsWork = c.windows;
+        EXPECT_EQ(docs.OpenDocumentFile(c.path), nullptr);
+        ASSERT_EQ(boxes->Shown().size(), 1u);
+        EXPECT_NE(boxes->Shown()[0].text.find(c.inMessage), std::string::npos) << boxes->Shown()[0].text;
+        EXPECT_TRUE(docs.GetDesignFiles().empty());
+    }
+    // The file whose window failed is not held: it opens again at once.
+    windowsWork = true;
+    EXPECT_NE(docs.OpenDocumentFile(good), nullptr);
+
+    // A cancelled part choice is no failure to report, and keeps nothing open either.
+    docs.CloseAllDocuments();
+    ZVDesignFileDoc::SetPartChooser([](const std::vector<std::string>&) { return std::string(); });
+    boxes->Clear();
+    EXPECT_EQ(docs.OpenDocumentFile(good), nullptr);
+    EXPECT_TRUE(boxes->Shown().empty());
+    EXPECT_TRUE(docs.GetDesignFiles().empty());
+}
+
+TEST_F(ZVFileCommandsTest, FileOpenPromptsWithEveryKindAndOpensTheChoice) {
+    const std::string path = MakeFile("chosen.zvd", {"P1"});
+    answer = path;
+    Menu(ZVFileCommands::FileOpen);
+    ASSERT_EQ(prompts.size(), 1u);
+    const ZVFilePromptRequest& r = prompts[0];
+    EXPECT_TRUE(r.open);
+    EXPECT_EQ(r.title, "Open");
+    EXPECT_EQ(r.helpId, ZVFileCommands::kOpenHelpId);
+    EXPECT_EQ(r.filter,
+              "Design files and part templates (*.zvd;*.zvt)|*.zvd;*.zvt|Design files (*.zvd)|*.zvd|"
+              "Part templates (*.zvt)|*.zvt|All files (*.*)|*.*||");
+    EXPECT_EQ(r.defaultExtension, ".zvd");
+    ASSERT_EQ(docs.GetDesignFiles().size(), 1u);
+    EXPECT_EQ(shown, std::vector<std::string>{"P1"});
+    // The folder chosen is where the next prompt starts.
+    answer.clear();
+    Menu(ZVFileCommands::FileOpen);
+    ASSERT_EQ(prompts.size(), 2u);
+    EXPECT_EQ(prompts[1].folder, std::filesystem::path(path).parent_path().string());
+    EXPECT_EQ(docs.GetDesignFiles().size(), 1u) << "a cancelled prompt opens nothing";
+
+    // File New makes an untitled file with one part, shown.
+    Menu(ZVFileCommands::FileNew);
+    ASSERT_EQ(docs.GetDesignFiles().size(), 2u);
+    EXPECT_EQ(docs.GetDesignFiles()[1]->GetTitle(), "Untitled");
+    EXPECT_EQ(shown.size(), 2u);
+}
+
+TEST_F(ZVFileCommandsTest, SavingAnUntitledFileAsksForANameUnderTheSaveCommand) {
+    Menu(ZVFileCommands::FileNew);
+    ASSERT_EQ(docs.GetDesignFiles().size(), 1u);
+    ZVDesignFileDoc* file = docs.GetDesignFiles()[0].get();
+    AddLines(*file->GetOpenParts()[0], 3, 1);
+
+    // Cancelled: nothing is written, the file stays untitled and modified.
+    Menu(ZVFileCommands::FileSave);
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_FALSE(prompts[0].open);
+    EXPECT_EQ(prompts[0].helpId, ZVFileCommands::FileSave);
+    EXPECT_EQ(prompts[0].title, "Save As");
+    EXPECT_EQ(prompts[0].filter, "Design files (*.zvd)|*.zvd|Part templates (*.zvt)|*.zvt|All files (*.*)|*.*||");
+    EXPECT_TRUE(file->GetPathName().empty());
+    EXPECT_TRUE(file->IsModified());
+
+    answer = Path("named.zvd");
+    Menu(ZVFileCommands::FileSave);
+    ASSERT_EQ(prompts.size(), 2u);
+    EXPECT_EQ(file->GetPathName(), answer);
+    EXPECT_FALSE(file->IsModified());
+    EXPECT_TRUE(std::filesystem::exists(answer));
+
+    // A save of a named file asks nothing; save as asks under its own command.
+    AddLines(*file->GetOpenParts()[0], 1, 1, 50.0);
+    Menu(ZVFileCommands::FileSave);
+    EXPECT_EQ(prompts.size(), 2u);
+    EXPECT_FALSE(file->IsModified());
+    answer = Path("other.zvd");
+    Menu(ZVFileCommands::FileSaveAs);
+    ASSERT_EQ(prompts.size(), 3u);
+    EXPECT_EQ(prompts[2].helpId, ZVFileCommands::FileSaveAs);
+    EXPECT_EQ(file->GetPathName(), answer);
+    EXPECT_TRUE(boxes->Shown().empty());
+}
+
+TEST_F(ZVFileCommandsTest, SaveWhileTheDatabaseIsLockedDoesNothingAtAll) {
+    const std::string path = MakeFile("locked.zvd", {"P1"});
+    ZVDesignFileDoc* file = docs.OpenDocumentFile(path);
+    ASSERT_NE(file, nullptr);
+    AddLines(*file->GetPart("P1"), 2, 1, 10.0);
+    file->SetModifiedFlag(true);
+    const auto before = ZVScratchFolder::ReadBytes(path);
+    ZVWinApp::LockDB();
+    core.PostCommand(ZVFileCommands::FileSave, 0);
+    core.DrainQueue();
+    EXPECT_TRUE(core.Queue().Empty()) << "not even a re-post";
+    EXPECT_EQ(ZVScratchFolder::ReadBytes(path), before);
+    ZVWinApp::UnlockDB();
+    Menu(ZVFileCommands::FileSave);
+    EXPECT_NE(ZVScratchFolder::ReadBytes(path), before);
+    EXPECT_FALSE(file->IsModified());
+}
+
+TEST_F(ZVFileCommandsTest, CloseCancelsTheWaitingCommandFirstThenAsksAndCloses) {
+    const std::string path = MakeFile("close.zvd", {"P1"});
+    ZVDesignFileDoc* file = docs.OpenDocumentFile(path);
+    ASSERT_NE(file, nullptr);
+    AddLines(*file->GetPart("P1"), 2, 1, 10.0);
+    file->SetModifiedFlag(true);
+
+    // A command waits for input; the close from the menu ends it before anything closes.
+    std::vector<int> ended;
+    bool stillOpenWhenEnded = false;
+    frame.WhenWaiting([&](ZVMainFrameCore& c) {
+        c.PostCommand(ZVFileCommands::FileClose, 0);
+    });
+    core.RunHandler(50001, ZVPreamble::None, [&] {
+        ended.push_back(core.MessageLoop(false, false, false, 0, false));
+        stillOpenWhenEnded = !docs.GetDesignFiles().empty();
+    });
+    EXPECT_EQ(ended, std::vector<int>{EvCancel});
+    EXPECT_TRUE(stillOpenWhenEnded);
+    boxes->QueueAnswer(ZVID::Cancel);
+    core.DrainQueue();
+    ASSERT_EQ(boxes->Shown().size(), 1u);
+    EXPECT_EQ(boxes->Shown()[0].text, "Save changes to close.zvd?");
+    EXPECT_EQ(docs.GetDesignFiles().size(), 1u) << "Cancel keeps the part";
+
+    // No: the changes go, and so does the file with its last part.
+    boxes->QueueAnswer(ZVID::No);
+    Menu(ZVFileCommands::FileClose);
+    EXPECT_TRUE(docs.GetDesignFiles().empty());
+    auto again = OpenFile(path);
+    ASSERT_NE(again, nullptr);
+}
+
+TEST_F(ZVFileCommandsTest, CloseAllStopsWhenAPassClosesNothing) {
+    const std::string a = MakeFile("a.zvd", {"P1"});
+    const std::string b = MakeFile("b.zvd", {"P1"});
+    ASSERT_NE(docs.OpenDocumentFile(a), nullptr);
+    ZVDesignFileDoc* kept = docs.OpenDocumentFile(b);
+    ASSERT_NE(kept, nullptr);
+    AddLines(*kept->GetPart("P1"), 1, 1);
+    kept->SetModifiedFlag(true);
+    // The user keeps the changed file open every time it is asked: the close ends, not loops.
+    boxes->QueueAnswer(ZVID::Cancel);
+    EXPECT_FALSE(docs.CloseAllDocuments());
+    ASSERT_EQ(docs.GetDesignFiles().size(), 1u);
+    EXPECT_EQ(docs.GetDesignFiles()[0].get(), kept);
+    EXPECT_EQ(boxes->Shown().size(), 1u);
+
+    // Save all asks the same question; Yes saves.
+    boxes->QueueAnswer(ZVID::Yes);
+    EXPECT_TRUE(docs.SaveAllModified().ok());
+    EXPECT_FALSE(kept->IsModified());
+    EXPECT_TRUE(docs.CloseAllDocuments());
+    EXPECT_TRUE(docs.GetDesignFiles().empty());
+}
+
+TEST_F(ZVFileCommandsTest, HelpOpensThePageOfTheTopicOrSaysNoneIsInstalled) {
+    std::vector<std::string> pages;
+    commands.SetHelpViewer([&](const std::string& page) {
+        pages.push_back(page);
+        return true;
+    });
+    // No help folder for the language (none in the fixture): a message, no page.
+    Menu(ZVFileCommands::Help);
+    EXPECT_TRUE(pages.empty());
+    ASSERT_EQ(boxes->Shown().size(), 1u);
+    EXPECT_NE(boxes->Shown()[0].text.find("No help is installed"), std::string::npos);
+
+    const std::filesystem::path help = std::filesystem::path(dir.Path()) / "Lang" / "English" / "help";
+    std::filesystem::create_directories(help);
+    std::ofstream(help / "index.html") << "<html></html>";
+    std::ofstream(help / "57601.html") << "<html></html>";
+    struct Case {
+        unsigned topic;
+        const char* page;
+    };
+    const Case cases[] = {{57601, "57601.html"}, {57600, "index.html"}, {0, "index.html"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(std::filesystem::path(ZVFileCommands::HelpPage(c.topic)).filename(), c.page) << c.topic;
+    // The index command opens the index; help inside a waiting command opens that command's page.
+    Menu(ZVFileCommands::HelpIndex);
+    frame.WhenWaiting([](ZVMainFrameCore& c) { c.PostCommand(ZVFileCommands::ContextHelp, 0); });
+    frame.WhenWaiting([](ZVMainFrameCore& c) { c.PostEvent(EvEscape); });
+    core.RunHandler(57601, ZVPreamble::None, [&] { (void)core.MessageLoop(false, false, false, 0, false); });
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(std::filesystem::path(pages[0]).filename(), "index.html");
+    EXPECT_EQ(std::filesystem::path(pages[1]).filename(), "57601.html");
+    EXPECT_EQ(boxes->Shown().size(), 1u);
+}
