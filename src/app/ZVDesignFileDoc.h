@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+class QImage;
 class ZVDFDocTemplate;
 class ZVPartDoc;
 
@@ -141,6 +142,15 @@ public:
     // Replaces the preview picture of the file (a device-independent bitmap) and writes it to the
     // file at once when the file has a name and may be written; nothing else of the file changes.
     [[nodiscard]] ZVStatus StoreThumbnail(const std::vector<uint8_t>& dib);
+
+    // ---- the preview picture (ZVDesignFilePreview.cpp)
+    // The preview stored in the design file at `path`, for file dialogs and the desktop's
+    // thumbnails. The file is only read. Errors say why: no design file, no preview in it, or a
+    // stored picture that is damaged or of a kind not read (only uncompressed 24- and 32-bit).
+    [[nodiscard]] static ZVResult<QImage> LoadBitmapFromDesignFile(const std::string& path);
+    // A device-independent bitmap (header and pixels, no file header) as a picture, every size and
+    // offset checked against the bytes; `what` names it in errors.
+    [[nodiscard]] static ZVResult<QImage> ImageFromDib(const std::vector<uint8_t>& dib, const std::string& what);
 
     // ---- saving
     // A part that no view shows gets its preview drawn on a save only up to this many entities.
