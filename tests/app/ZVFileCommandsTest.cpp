@@ -5,10 +5,22 @@
 #include "app/ZVDFDocTemplate.h"
 #include "app/ZVFileCommands.h"
 #include "app/ZVHeadlessFrame.h"
+#include "app/ZVPartViewCore.h"
+#include "display/HBaseModel.h"
+#include "entities/document/ZVDatabase.h"
+#include "display/HBaseView.h"
+#include "display/ZVDisplayDB.h"
+#include "display/ZVGraphicsStartup.h"
+#include "display/ZVOpenSegment.h"
+#include "platform/graphics/picture/ZVGSoftwareRenderer.h"
+#include "platform/storage/ZVDocProperties.h"
 #include "services/ZVLanguageCatalog.h"
 #include "services/ZVNamedFolders.h"
 #include "services/ZVWinApp.h"
+#include "tests/support/ZVRunProgram.h"
 #include "tests/support/ZVScratchFolder.h"
+
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -309,4 +321,125 @@ TEST_F(ZVFileCommandsTest, HelpOpensThePageOfTheTopicOrSaysNoneIsInstalled) {
     EXPECT_EQ(std::filesystem::path(pages[0]).filename(), "index.html");
     EXPECT_EQ(std::filesystem::path(pages[1]).filename(), "57601.html");
     EXPECT_EQ(boxes->Shown().size(), 1u);
+}
+
+namespace {
+
+// A part on the display in a view without a window, its camera looking down on the lines.
+class ThumbnailTest : public ZVFileCommandsTest {
+protected:
+    void SetUp() override {
+        HBaseView::ResetStatics();
+        ZVGraphicsStartup::InitHoops();
+        ZVWinApp::PutSetting("Misc", "GraphicsType", 2, 1);  // a software window
+        model = std::make_unique<HBaseModel>();
+        hview = std::make_unique<HBaseView>(model.get(), 0);
+        hview->Init(false, false);
+        ZVGraphicsDB& db = ZVDisplayDB::Get();
+        {
+            ZVOpenSegment open(hview->GetViewKey());
+            db.SetColor("window = white");
+        }
+        ZVOpenSegment scene(hview->GetSceneKey());
+        db.SetCamera(camera);
+    }
+    void TearDown() override {
+        if (shownPart) shownPart->GetDatabase()->RemoveFromHDB(false);
+        view.reset();
+        hview.reset();
+        model.reset();
+        HBaseView::ResetStatics();
+    }
+    void Show(ZVPartDoc& part) {
+        ZVOpenSegment open(model->GetModelKey());
+        part.GetDatabase()->AddToHDB(false);
+        shownPart = &part;
+        view = std::make_unique<ZVPartViewCore>(ZVPartView::Kind::Model, &part, &core);
+        view->SetHView(hview.get());
+        view->SetPixelSize(300, 200);
+    }
+    // The stored preview as a picture of its own, read from the bytes as stored (top row first).
+    // `open`: the file is open (and locked); its tree holds what it wrote.
+    std::vector<uint8_t> StoredPreview(const std::string& path, ZVDesignFileDoc* open = nullptr) {
+        std::unique_ptr<ZVDesignFileDoc> file;
+        if (!open) file = OpenFile(path, false);
+        ZVDesignFileDoc* from = open ? open : file.get();
+        if (!from) return {};
+        auto dib = ZVDocProperties::ReadThumbnail(&from->File().Root());
+        return dib.ok() && dib->has_value() ? **dib : std::vector<uint8_t>();
+    }
+
+    ZVGCamera camera{{6, -3, 50}, {6, -3, 1}, {0, 1, 0}, 20, 20, false};
+    std::unique_ptr<HBaseModel> model;
+    std::unique_ptr<HBaseView> hview;
+    std::unique_ptr<ZVPartViewCore> view;
+    ZVPartDoc* shownPart = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ThumbnailTest, AViewStoresWhatItShowsAsATopDownBlueGreenRedBitmap) {
+    const std::string path = MakeFile("thumb.zvd", {"P1"});
+    ZVDesignFileDoc* file = docs.OpenDocumentFile(path);
+    ASSERT_NE(file, nullptr);
+    Show(*file->GetPart("P1"));
+    ASSERT_TRUE(view->SaveThumbnail());
+    EXPECT_FALSE(file->IsModified()) << "the preview is no change of the part";
+    // The picture drawn now, before the part leaves the display with the file.
+    ZVGSoftwareRenderer renderer(128, 128);
+    ASSERT_TRUE(renderer.Render(ZVDisplayDB::Get(), hview->GetViewKey(), camera));
+    const QImage want = renderer.Image().convertToFormat(QImage::Format_RGB32);
+    shownPart->GetDatabase()->RemoveFromHDB(false);
+    shownPart = nullptr;
+    EXPECT_TRUE(docs.CloseAllDocuments());
+
+    const std::vector<uint8_t> dib = StoredPreview(path);
+    ASSERT_EQ(dib.size(), 40u + 128 * 128 * 3) << "written to the file at once";
+    const int32_t height = int32_t(dib[8] | dib[9] << 8 | dib[10] << 16 | uint32_t(dib[11]) << 24);
+    EXPECT_EQ(height, -128);
+    EXPECT_EQ(dib[14], 24);
+    // Row for row the picture of the view's camera, the top row first, blue before red.
+    int drawn = 0;
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x) {
+            const uint8_t* p = dib.data() + 40 + (y * 128 + x) * 3;
+            const QRgb w = want.pixel(x, y);
+            ASSERT_EQ(qRgb(p[2], p[1], p[0]), w | 0xFF000000) << x << "," << y;
+            drawn += (w & 0xFFFFFF) != 0xFFFFFF;
+        }
+    EXPECT_GT(drawn, 50);
+    // The desktop's thumbnailer reads it the same way round (kept to be looked at).
+    std::filesystem::create_directories(ZV_TEST_PICTURES);
+    const std::string png = std::string(ZV_TEST_PICTURES) + "/thumbnail-of-view.png";
+    const ZVProgramOutcome run = RunProgram(ZV_THUMBNAILER, path + " " + png);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(QImage(QString::fromStdString(png)).convertToFormat(QImage::Format_RGB32), want);
+}
+
+TEST_F(ThumbnailTest, TheSaveStoresThePickedViewportsPictureUnlessAutoPreviewIsOff) {
+    const std::string path = MakeFile("saved.zvd", {"P1"});
+    ZVDesignFileDoc* file = docs.OpenDocumentFile(path);
+    ASSERT_NE(file, nullptr);
+    Show(*file->GetPart("P1"));
+    int asked = 0;
+    commands.SetViewportPicker([&](ZVPartDoc&) -> ZVPartView* {
+        ++asked;
+        return view.get();
+    });
+    auto height = [&] {
+        const std::vector<uint8_t> dib = StoredPreview(path, file);
+        return dib.size() < 12 ? 0 : int32_t(dib[8] | dib[9] << 8 | dib[10] << 16 | uint32_t(dib[11]) << 24);
+    };
+    // Off: the save keeps the preview it draws itself (rows bottom up) and asks for no viewport.
+    ZVWinApp::PutSetting("Saving", "AutoPreview", false, true);
+    file->SetModifiedFlag(true);
+    Menu(ZVFileCommands::FileSave);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(height(), 128);
+    ZVWinApp::PutSetting("Saving", "AutoPreview", true, true);
+    file->SetModifiedFlag(true);
+    Menu(ZVFileCommands::FileSave);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(height(), -128) << "the picked viewport's picture";
+    EXPECT_TRUE(boxes->Shown().empty());
 }
