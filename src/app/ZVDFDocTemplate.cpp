@@ -173,7 +173,9 @@ bool ZVDFDocTemplate::OpenPartFrame(ZVPartDoc* part) {
     if (!frameOpener_) return true;
     // Showing a part (and the layout it shows coming back) is no change of the part.
     const bool modified = part->IsModified();
-    const bool shown = frameOpener_(*part);
+    // The views include the part's display model: it is there before its windows are.
+    ZVDesignFileDoc* file = part->GetParentDoc();
+    const bool shown = (!file || file->PostNewOpenInit(*part)) && frameOpener_(*part);
     part->SetModifiedFlag(modified);
     return shown;
 }

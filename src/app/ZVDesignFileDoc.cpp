@@ -4,6 +4,7 @@
 #include "app/ZVPartStorage.h"
 #include "app/ZVPartThumbnail.h"
 #include "base/ZVResultCode.h"
+#include "display/HBaseModel.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/structure/ZVLevel.h"
 #include "entities/document/ZVPartDoc.h"
@@ -83,6 +84,7 @@ ZVDesignFileDoc::~ZVDesignFileDoc() {
     while (!partDocs_.empty()) {
         std::unique_ptr<ZVPartDoc> doc = std::move(partDocs_.begin()->second);
         partDocs_.erase(partDocs_.begin());
+        ReleaseDisplay(*doc);
         doc.reset();
     }
 }
@@ -301,6 +303,7 @@ void ZVDesignFileDoc::CloseOpenPart(const std::string& name) {
             doc->ReleasePartRefs();
             doc->ForEachExtDoc([](ZVXDocument& x) { x.CloseDocument(); });
             Tell("ovl_part_close", doc.get());
+            ReleaseDisplay(*doc);
             doc.reset();
             return;
         }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+class HBaseModel;
 class QImage;
 class ZVDFDocTemplate;
 class ZVPartDoc;
@@ -139,6 +140,11 @@ public:
     // Closes every open part without force (after the save question); when none stays open the
     // file may go: true. A Cancel or a part that other parts still show keeps it open.
     bool TryCloseDocument();
+    // The display set-up of a part about to be shown (ZVDesignFileDisplay.cpp): its display model,
+    // which the views include, with the part drawn into it, the smart cursor's marker segments, the
+    // construction plane, grid, snap and lights. Once per part; kept until the part closes. False
+    // when the display model cannot be made.
+    bool PostNewOpenInit(ZVPartDoc& part);
     // Replaces the preview picture of the file (a device-independent bitmap) and writes it to the
     // file at once when the file has a name and may be written; nothing else of the file changes.
     [[nodiscard]] ZVStatus StoreThumbnail(const std::vector<uint8_t>& dib);
@@ -195,4 +201,7 @@ private:
     bool autoSavePending_ = false;
     bool closingAll_ = false;  // the destructor runs: parts asking to be closed are left alone
     ZVDFDocTemplate* docs_ = nullptr;
+    // The display models of the parts shown (PostNewOpenInit), by part; they go before their part.
+    std::map<const ZVPartDoc*, std::unique_ptr<HBaseModel>> displays_;
+    void ReleaseDisplay(ZVPartDoc& part);
 };

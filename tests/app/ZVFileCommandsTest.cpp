@@ -93,6 +93,13 @@ TEST_F(ZVFileCommandsTest, OpeningShowsTheDefaultPartAndAgainOnlyBringsItForward
     EXPECT_EQ(shown, std::vector<std::string>{"B"});
     EXPECT_EQ(file->GetOpenParts().size(), 1u) << "only the chosen part opens";
     EXPECT_FALSE(file->GetPart("B")->IsModified()) << "showing a part changes nothing";
+    // Shown, it is drawn into its display model; a part opened without windows is not drawn.
+    ASSERT_NE(file->GetPart("B")->GetDisplayModel(), nullptr);
+    EXPECT_NE(file->GetPart("B")->GetDatabase()->GetSegmentKey(false), 0);
+    auto hidden = file->OnOpenPart("C");
+    ASSERT_TRUE(hidden.ok());
+    EXPECT_EQ((*hidden)->GetDisplayModel(), nullptr);
+    EXPECT_EQ(file->OnClosePart("C"), 0);
 
     ASSERT_NE(docs.OpenDocumentFile(one), nullptr);
     EXPECT_EQ(offered.size(), 1u) << "a file of one part does not ask";
@@ -332,33 +339,30 @@ protected:
         HBaseView::ResetStatics();
         ZVGraphicsStartup::InitHoops();
         ZVWinApp::PutSetting("Misc", "GraphicsType", 2, 1);  // a software window
-        model = std::make_unique<HBaseModel>();
-        hview = std::make_unique<HBaseView>(model.get(), 0);
+    }
+    void TearDown() override {
+        view.reset();
+        hview.reset();
+        HBaseView::ResetStatics();
+    }
+    // A view of the shown part (its display model made as it opened), looking down on its lines.
+    void Show(ZVPartDoc& part) {
+        ASSERT_NE(part.GetDisplayModel(), nullptr) << "a part shown has its display model";
+        hview = std::make_unique<HBaseView>(part.GetDisplayModel(), 0);
         hview->Init(false, false);
         ZVGraphicsDB& db = ZVDisplayDB::Get();
         {
             ZVOpenSegment open(hview->GetViewKey());
             db.SetColor("window = white");
         }
-        ZVOpenSegment scene(hview->GetSceneKey());
-        db.SetCamera(camera);
-    }
-    void TearDown() override {
-        if (shownPart) shownPart->GetDatabase()->RemoveFromHDB(false);
-        view.reset();
-        hview.reset();
-        model.reset();
-        HBaseView::ResetStatics();
-    }
-    void Show(ZVPartDoc& part) {
-        ZVOpenSegment open(model->GetModelKey());
-        part.GetDatabase()->AddToHDB(false);
-        shownPart = &part;
+        {
+            ZVOpenSegment scene(hview->GetSceneKey());
+            db.SetCamera(camera);
+        }
         view = std::make_unique<ZVPartViewCore>(ZVPartView::Kind::Model, &part, &core);
         view->SetHView(hview.get());
         view->SetPixelSize(300, 200);
     }
-    // The stored preview as a picture of its own, read from the bytes as stored (top row first).
     // `open`: the file is open (and locked); its tree holds what it wrote.
     std::vector<uint8_t> StoredPreview(const std::string& path, ZVDesignFileDoc* open = nullptr) {
         std::unique_ptr<ZVDesignFileDoc> file;
@@ -370,10 +374,8 @@ protected:
     }
 
     ZVGCamera camera{{6, -3, 50}, {6, -3, 1}, {0, 1, 0}, 20, 20, false};
-    std::unique_ptr<HBaseModel> model;
     std::unique_ptr<HBaseView> hview;
     std::unique_ptr<ZVPartViewCore> view;
-    ZVPartDoc* shownPart = nullptr;
 };
 
 }  // namespace
@@ -389,8 +391,8 @@ TEST_F(ThumbnailTest, AViewStoresWhatItShowsAsATopDownBlueGreenRedBitmap) {
     ZVGSoftwareRenderer renderer(128, 128);
     ASSERT_TRUE(renderer.Render(ZVDisplayDB::Get(), hview->GetViewKey(), camera));
     const QImage want = renderer.Image().convertToFormat(QImage::Format_RGB32);
-    shownPart->GetDatabase()->RemoveFromHDB(false);
-    shownPart = nullptr;
+    view.reset();
+    hview.reset();
     EXPECT_TRUE(docs.CloseAllDocuments());
 
     const std::vector<uint8_t> dib = StoredPreview(path);
