@@ -145,6 +145,7 @@ std::vector<ZVPartDoc*> ZVDesignFileDoc::GetOpenParts() const {
 std::unique_ptr<ZVPartDoc> ZVDesignFileDoc::MakePart(const std::string& name, bool hidden) {
     auto doc = std::make_unique<ZVPartDoc>(this, hidden);
     doc->SetPartName(name);
+    if (!hidden) doc->SetTitle(GetTitle());
     return doc;
 }
 
@@ -263,6 +264,7 @@ int ZVDesignFileDoc::OnRenamePart(const std::string& newName, const std::string&
         auto doc = std::move(it->second);
         partDocs_.erase(it);
         doc->SetPartName(newName);
+        if (!doc->IsReferenceOnly()) doc->SetTitle(GetTitle());
         partDocs_[newName] = std::move(doc);
     }
     partsChanged_ = true;
@@ -441,6 +443,8 @@ ZVStatus ZVDesignFileDoc::SaveAs(const std::string& path) {
     StorePreview();
     if (auto s = file_->SaveAs(path); !s.ok()) return s;
     for (ZVPartDoc* doc : GetOpenParts()) doc->SetModifiedFlag(false);
+    for (ZVPartDoc* doc : GetOpenParts())
+        if (!doc->IsReferenceOnly()) doc->SetTitle(GetTitle());  // the file's new name
     SetModifiedFlag(false);
     return {};
 }

@@ -445,3 +445,22 @@ TEST_F(ThumbnailTest, TheSaveStoresThePickedViewportsPictureUnlessAutoPreviewIsO
     EXPECT_EQ(height(), -128) << "the picked viewport's picture";
     EXPECT_TRUE(boxes->Shown().empty());
 }
+
+TEST_F(ZVFileCommandsTest, APartsTitleNamesItsFileItsPartAndItsChanges) {
+    const std::string path = MakeFile("a.zvd", {"P1"});
+    ZVDesignFileDoc* file = docs.OpenDocumentFile(path);
+    ASSERT_NE(file, nullptr);
+    ZVPartDoc* part = file->GetPart("P1");
+    EXPECT_EQ(part->GetTitle(), "a.zvd [P1]");
+    part->SetModifiedFlag(true);
+    EXPECT_EQ(part->GetTitle(), "a.zvd [P1] *");
+    EXPECT_EQ(file->OnRenamePart("Bracket", "P1"), 0);
+    EXPECT_EQ(part->GetTitle(), "a.zvd [Bracket] *");
+    answer = Path("b.zvd");
+    Menu(ZVFileCommands::FileSaveAs);
+    EXPECT_EQ(part->GetTitle(), "b.zvd [Bracket]") << "saved under the new name";
+    // A new file's part carries the untitled file's title.
+    Menu(ZVFileCommands::FileNew);
+    ASSERT_EQ(docs.GetDesignFiles().size(), 2u);
+    EXPECT_EQ(docs.GetDesignFiles()[1]->GetOpenParts()[0]->GetTitle().rfind("Untitled [", 0), 0u);
+}
