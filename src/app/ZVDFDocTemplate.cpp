@@ -119,7 +119,8 @@ ZVDesignFileDoc* ZVDFDocTemplate::OpenDocumentFile(const std::string& path) {
     std::string text = e.message;
     if (e.code == zvstg::kFileNotFound || e.code == zvstg::kPathNotFound)
         text = ZVWinApp::FormatString(kInvalidPath, {path});
-    else if (e.code == zvstg::kAccessDenied || e.code == zvstg::kShareViolation || e.code == zvstg::kLockViolation)
+    else if (e.code == zvstg::kAccessDenied || e.code == zvstg::kShareViolation ||
+             e.code == zvstg::kLockViolation)
         text = ZVWinApp::FormatString(kNoReadAccess, {path}) + "\n" + e.message;
     ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconWarning, text, {});
     return nullptr;
@@ -209,7 +210,8 @@ bool ZVDFDocTemplate::DoPromptFileName(std::string& fileName, unsigned titleId, 
     request.fileName = fileName;
     const std::filesystem::path given(fileName);
     const bool fromLast = fileName.empty() || given.is_relative();
-    request.folder = fromLast ? std::filesystem::path(last.Path()).parent_path().string() : given.parent_path().string();
+    request.folder =
+        fromLast ? std::filesystem::path(last.Path()).parent_path().string() : given.parent_path().string();
     if (fromLast) request.fileName = given.filename().string();
     std::string chosen;
     if (!prompt_ || !prompt_(request, chosen) || chosen.empty()) return false;

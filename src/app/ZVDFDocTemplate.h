@@ -85,7 +85,8 @@ public:
     // kind of file the program opens. The help id is `helpId`, else the pending one (cleared
     // either way). It starts in the folder of `fileName`, or for a bare name in the last design-file
     // folder, which a chosen path then updates. True on OK.
-    bool DoPromptFileName(std::string& fileName, unsigned titleId, bool open, bool designFiles, unsigned helpId = 0);
+    bool DoPromptFileName(std::string& fileName, unsigned titleId, bool open, bool designFiles,
+                          unsigned helpId = 0);
     // The help id of the next prompt: the command in progress (a save that asks for a name).
     void SetPendingHelpId(unsigned id) { pendingHelpId_ = id; }
     // The filter the prompt shows.

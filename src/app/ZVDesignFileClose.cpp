@@ -71,7 +71,8 @@ bool ZVDesignFileDoc::DoSave(const std::string& path, bool replace) {
     if (!saved.ok()) {
         // A save the user cancelled (an older part kept) says nothing more.
         if (saved.error().code != 13)
-            ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconError, kFailedToSave, {target, saved.error().message});
+            ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconError, kFailedToSave,
+                                       {target, saved.error().message});
         return false;
     }
     return true;
@@ -79,7 +80,8 @@ bool ZVDesignFileDoc::DoSave(const std::string& path, bool replace) {
 
 bool ZVDesignFileDoc::DoFileSave() {
     std::error_code ec;
-    if (GetPathName().empty() || IsReadOnly() || !std::filesystem::exists(GetPathName(), ec)) return DoSave({}, true);
+    if (GetPathName().empty() || IsReadOnly() || !std::filesystem::exists(GetPathName(), ec))
+        return DoSave({}, true);
     const ZVStatus saved = Save();
     if (!saved.ok()) {
         if (saved.error().code != 13)

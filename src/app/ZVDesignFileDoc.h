@@ -156,7 +156,8 @@ public:
     [[nodiscard]] static ZVResult<QImage> LoadBitmapFromDesignFile(const std::string& path);
     // A device-independent bitmap (header and pixels, no file header) as a picture, every size and
     // offset checked against the bytes; `what` names it in errors.
-    [[nodiscard]] static ZVResult<QImage> ImageFromDib(const std::vector<uint8_t>& dib, const std::string& what);
+    [[nodiscard]] static ZVResult<QImage> ImageFromDib(const std::vector<uint8_t>& dib,
+                                                       const std::string& what);
 
     // ---- saving
     // A part that no view shows gets its preview drawn on a save only up to this many entities.

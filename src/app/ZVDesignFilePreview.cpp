@@ -17,12 +17,16 @@ constexpr int32_t kMaxSide = 4096;  // far above any preview; bounds what a dama
 uint32_t U32(const std::vector<uint8_t>& b, std::size_t at) {
     return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
 }
-uint16_t U16(const std::vector<uint8_t>& b, std::size_t at) { return uint16_t(b[at] | b[at + 1] << 8); }
+uint16_t U16(const std::vector<uint8_t>& b, std::size_t at) {
+    return uint16_t(b[at] | b[at + 1] << 8);
+}
 
 }  // namespace
 
 ZVResult<QImage> ZVDesignFileDoc::ImageFromDib(const std::vector<uint8_t>& dib, const std::string& what) {
-    auto damaged = [&](const std::string& why) { return ZVError{zvstg::kDataError, "the preview of " + what + " " + why}; };
+    auto damaged = [&](const std::string& why) {
+        return ZVError{zvstg::kDataError, "the preview of " + what + " " + why};
+    };
     if (dib.size() < 40) return damaged("is too short to hold a bitmap header");
     const uint32_t headerSize = U32(dib, 0);
     const int32_t width = static_cast<int32_t>(U32(dib, 4));
@@ -34,8 +38,8 @@ ZVResult<QImage> ZVDesignFileDoc::ImageFromDib(const std::vector<uint8_t>& dib, 
     if (width <= 0 || width > kMaxSide || height == 0 || height < -kMaxSide || height > kMaxSide)
         return damaged("has an impossible size");
     if ((bits != 24 && bits != 32) || compression != 0)
-        return damaged("is a kind of bitmap that is not read (" + std::to_string(bits) + " bits, compression " +
-                       std::to_string(compression) + ")");
+        return damaged("is a kind of bitmap that is not read (" + std::to_string(bits) +
+                       " bits, compression " + std::to_string(compression) + ")");
     if (coloursUsed > 256) return damaged("has a damaged colour table");
     const std::size_t rows = static_cast<std::size_t>(std::abs(height));
     const std::size_t stride = (static_cast<std::size_t>(width) * bits / 8 + 3) / 4 * 4;
@@ -61,8 +65,9 @@ ZVResult<QImage> ZVDesignFileDoc::LoadBitmapFromDesignFile(const std::string& pa
         return file.error();
     }
     auto dib = ZVDocProperties::ReadThumbnail(&(*file)->Root());
-    if (!dib.ok()) return ZVError{dib.error().code, "the summary information of \"" + path + "\" is damaged: " +
-                                                        dib.error().message};
+    if (!dib.ok())
+        return ZVError{dib.error().code,
+                       "the summary information of \"" + path + "\" is damaged: " + dib.error().message};
     if (!dib->has_value()) return ZVError{zvstg::kFileNotFound, "\"" + path + "\" holds no preview picture"};
     return ImageFromDib(**dib, "\"" + path + "\"");
 }

@@ -112,8 +112,9 @@ std::string ZVFileCommands::HelpPage(unsigned topic) {
 void ZVFileCommands::ShowHelp(unsigned topic) {
     const std::string page = HelpPage(topic);
     if (page.empty() || !helpViewer_ || !helpViewer_(page))
-        ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconInformation, kNoHelp,
-                                   {(std::filesystem::path(ZVWinApp::GetCurrentLanguageDir()) / "help").string()});
+        ZVWinApp::MessageBoxFormat(
+            ZVMB::OK | ZVMB::IconInformation, kNoHelp,
+            {(std::filesystem::path(ZVWinApp::GetCurrentLanguageDir()) / "help").string()});
 }
 
 void ZVFileCommands::OnHelp(unsigned id) {
@@ -122,5 +123,6 @@ void ZVFileCommands::OnHelp(unsigned id) {
     unsigned topic = 0;
     if ((id == Help || id == ContextHelp) && frame_.InMessageLoop() && !frame_.HistoryBar().empty())
         topic = frame_.HistoryBar().back();
-    frame_.RunHandler(id, ZVPreamble::None, [this, topic] { ShowHelp(topic); }, ZVCommandFrame::Bare);
+    frame_.RunHandler(
+        id, ZVPreamble::None, [this, topic] { ShowHelp(topic); }, ZVCommandFrame::Bare);
 }

@@ -34,7 +34,8 @@ std::string QtNameFilters(const std::string& filter) {
 
 bool PromptWithDialog(const ZVFilePromptRequest& request, std::string& chosen) {
     ZVModalScope modal;
-    QFileDialog dialog(nullptr, QString::fromStdString(request.title), QString::fromStdString(request.folder));
+    QFileDialog dialog(nullptr, QString::fromStdString(request.title),
+                       QString::fromStdString(request.folder));
     dialog.setAcceptMode(request.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dialog.setFileMode(request.open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog.setNameFilters(QString::fromStdString(QtNameFilters(request.filter)).split(";;"));
@@ -58,14 +59,15 @@ void Install(ZVApplication& app, ZVFrameStartup& frame, ZVDocumentStartup& docs)
             QStringList items;
             for (const std::string& n : names) items << QString::fromStdString(n);
             bool ok = false;
-            const QString choice = QInputDialog::getItem(window, QString::fromStdString(ZVWinApp::LoadString(206)),
-                                                         QString(), items, 0, false, &ok);
+            const QString choice = QInputDialog::getItem(
+                window, QString::fromStdString(ZVWinApp::LoadString(206)), QString(), items, 0, false, &ok);
             return ok ? choice.toStdString() : std::string();
         });
         docs.AttachFrame(&window->Core());
         // Files opened by path (recent files, dropped files, File Open, the command line) join the
         // recent-file list through the window.
-        window->SetDocumentOpener([manager](const std::string& path) { return manager->OpenDocumentFile(path) != nullptr; });
+        window->SetDocumentOpener(
+            [manager](const std::string& path) { return manager->OpenDocumentFile(path) != nullptr; });
         const auto byWindow = [window](const std::string& path) { return window->OpenDocumentFile(path); };
         docs.Commands()->SetDocumentOpener(byWindow);
         docs.SetOpener(byWindow);

@@ -198,7 +198,8 @@ TEST_F(ZVFileCommandsTest, SavingAnUntitledFileAsksForANameUnderTheSaveCommand) 
     EXPECT_FALSE(prompts[0].open);
     EXPECT_EQ(prompts[0].helpId, ZVFileCommands::FileSave);
     EXPECT_EQ(prompts[0].title, "Save As");
-    EXPECT_EQ(prompts[0].filter, "Design files (*.zvd)|*.zvd|Part templates (*.zvt)|*.zvt|All files (*.*)|*.*||");
+    EXPECT_EQ(prompts[0].filter,
+              "Design files (*.zvd)|*.zvd|Part templates (*.zvt)|*.zvt|All files (*.*)|*.*||");
     EXPECT_TRUE(file->GetPathName().empty());
     EXPECT_TRUE(file->IsModified());
 
@@ -250,9 +251,7 @@ TEST_F(ZVFileCommandsTest, CloseCancelsTheWaitingCommandFirstThenAsksAndCloses) 
     // A command waits for input; the close from the menu ends it before anything closes.
     std::vector<int> ended;
     bool stillOpenWhenEnded = false;
-    frame.WhenWaiting([&](ZVMainFrameCore& c) {
-        c.PostCommand(ZVFileCommands::FileClose, 0);
-    });
+    frame.WhenWaiting([&](ZVMainFrameCore& c) { c.PostCommand(ZVFileCommands::FileClose, 0); });
     core.RunHandler(50001, ZVPreamble::None, [&] {
         ended.push_back(core.MessageLoop(false, false, false, 0, false));
         stillOpenWhenEnded = !docs.GetDesignFiles().empty();

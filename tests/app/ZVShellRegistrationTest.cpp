@@ -112,14 +112,16 @@ TEST_F(ShellRegistration, TheThumbnailerRefusesWhatHoldsNoPreviewClearly) {
 }
 
 TEST_F(ShellRegistration, TheDesktopEntryAndTheFileTypePassTheDesktopsChecks) {
-    const ZVProgramOutcome entry = RunProgram("desktop-file-validate", std::string(ZV_SHELL_DIR) + "/zolven.desktop");
+    const ZVProgramOutcome entry =
+        RunProgram("desktop-file-validate", std::string(ZV_SHELL_DIR) + "/zolven.desktop");
     EXPECT_EQ(entry.status, 0) << entry.output;
     EXPECT_EQ(entry.output, "") << "no warnings either";
 
     // The file type installed into a MIME database of our own: *.zvd is a Zolven design file.
     const std::filesystem::path mime = std::filesystem::path(dir.Path()) / "mime";
     std::filesystem::create_directories(mime / "packages");
-    std::filesystem::copy_file(std::string(ZV_SHELL_DIR) + "/zolven-mime.xml", mime / "packages" / "zolven.xml");
+    std::filesystem::copy_file(std::string(ZV_SHELL_DIR) + "/zolven-mime.xml",
+                               mime / "packages" / "zolven.xml");
     const ZVProgramOutcome update = RunProgram("update-mime-database", mime.string());
     ASSERT_EQ(update.status, 0) << update.output;
     std::ifstream globs(mime / "globs2");

@@ -27,7 +27,8 @@ int main(int argc, char** argv) {
         const std::string text = line.Value("--size");
         char* end = nullptr;
         const long n = std::strtol(text.c_str(), &end, 10);
-        if (text.empty() || *end != '\0' || n < 1 || n > 4096) return line.Wrong("--size takes a number from 1 to 4096");
+        if (text.empty() || *end != '\0' || n < 1 || n > 4096)
+            return line.Wrong("--size takes a number from 1 to 4096");
         size = static_cast<int>(n);
     }
     const std::string& input = line.Words()[0];
