@@ -4,6 +4,7 @@
 #include "app/ZVPartStorage.h"
 #include "app/ZVPartThumbnail.h"
 #include "base/ZVResultCode.h"
+#include "display/HBaseModel.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/structure/ZVLevel.h"
 #include "entities/document/ZVPartDoc.h"
@@ -83,6 +84,7 @@ ZVDesignFileDoc::~ZVDesignFileDoc() {
     while (!partDocs_.empty()) {
         std::unique_ptr<ZVPartDoc> doc = std::move(partDocs_.begin()->second);
         partDocs_.erase(partDocs_.begin());
+        ReleaseDisplay(*doc);
         doc.reset();
     }
 }
@@ -143,6 +145,7 @@ std::vector<ZVPartDoc*> ZVDesignFileDoc::GetOpenParts() const {
 std::unique_ptr<ZVPartDoc> ZVDesignFileDoc::MakePart(const std::string& name, bool hidden) {
     auto doc = std::make_unique<ZVPartDoc>(this, hidden);
     doc->SetPartName(name);
+    if (!hidden) doc->SetTitle(GetTitle());
     return doc;
 }
 
@@ -261,6 +264,7 @@ int ZVDesignFileDoc::OnRenamePart(const std::string& newName, const std::string&
         auto doc = std::move(it->second);
         partDocs_.erase(it);
         doc->SetPartName(newName);
+        if (!doc->IsReferenceOnly()) doc->SetTitle(GetTitle());
         partDocs_[newName] = std::move(doc);
     }
     partsChanged_ = true;
@@ -301,6 +305,7 @@ void ZVDesignFileDoc::CloseOpenPart(const std::string& name) {
             doc->ReleasePartRefs();
             doc->ForEachExtDoc([](ZVXDocument& x) { x.CloseDocument(); });
             Tell("ovl_part_close", doc.get());
+            ReleaseDisplay(*doc);
             doc.reset();
             return;
         }
@@ -438,6 +443,8 @@ ZVStatus ZVDesignFileDoc::SaveAs(const std::string& path) {
     StorePreview();
     if (auto s = file_->SaveAs(path); !s.ok()) return s;
     for (ZVPartDoc* doc : GetOpenParts()) doc->SetModifiedFlag(false);
+    for (ZVPartDoc* doc : GetOpenParts())
+        if (!doc->IsReferenceOnly()) doc->SetTitle(GetTitle());  // the file's new name
     SetModifiedFlag(false);
     return {};
 }

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+class HBaseModel;
+class QImage;
 class ZVDFDocTemplate;
 class ZVPartDoc;
 
@@ -109,6 +111,54 @@ public:
     static int NewPart(ZVDFDocTemplate& docs, ZVPartDoc* active, ZVPartDoc*& part, std::string& path,
                        std::string& partName, bool newFile);
 
+    // ---- the user's side: windows, the save question and closing (ZVDesignFileClose.cpp)
+    // The document manager that keeps this file (null for a file kept by none: tools, tests).
+    void SetDocTemplate(ZVDFDocTemplate* docs) { docs_ = docs; }
+    ZVDFDocTemplate* GetDocTemplate() const { return docs_; }
+    // Whether a part chooser is plugged in (a file of several parts then asks which to open).
+    static bool HasPartChooser();
+    // Opens the part and shows it through the document manager's part windows; a part whose window
+    // cannot be made is closed again when this opened it (null then).
+    ZVPartDoc* OpenPartShown(const std::string& name);
+    // A new part with the next default name from `templatePath` (empty: the default template),
+    // shown when `activate`.
+    [[nodiscard]] ZVResult<ZVPartDoc*> OnNewPart(bool activate, const std::string& templatePath = {});
+    // A part closed through its own windows: it goes. When no part of the file is open any more
+    // the file closes too and leaves its document manager: true then, and this object is gone.
+    bool OnPartClosed(const std::string& name);
+    // The save question for the whole file when it is modified: Yes saves (an untitled file asks
+    // for a name first), No marks every open part and the file as not modified so that no part asks
+    // again, Cancel keeps everything. True when the close may go on.
+    bool SaveModified();
+    // Saves under `path`; an empty path asks for one (the file's own name proposed). With `replace`
+    // the path becomes the file's, else a copy is written. Failures are told; false then (also for
+    // a cancelled prompt).
+    bool DoSave(const std::string& path, bool replace = true);
+    // Saves over the file's own path; an untitled or read-only file asks for a name.
+    bool DoFileSave();
+    void ClearAllModifiedFlags();
+    // Closes every open part without force (after the save question); when none stays open the
+    // file may go: true. A Cancel or a part that other parts still show keeps it open.
+    bool TryCloseDocument();
+    // The display set-up of a part about to be shown (ZVDesignFileDisplay.cpp): its display model,
+    // which the views include, with the part drawn into it, the smart cursor's marker segments, the
+    // construction plane, grid, snap and lights. Once per part; kept until the part closes. False
+    // when the display model cannot be made.
+    bool PostNewOpenInit(ZVPartDoc& part);
+    // Replaces the preview picture of the file (a device-independent bitmap) and writes it to the
+    // file at once when the file has a name and may be written; nothing else of the file changes.
+    [[nodiscard]] ZVStatus StoreThumbnail(const std::vector<uint8_t>& dib);
+
+    // ---- the preview picture (ZVDesignFilePreview.cpp)
+    // The preview stored in the design file at `path`, for file dialogs and the desktop's
+    // thumbnails. The file is only read. Errors say why: no design file, no preview in it, or a
+    // stored picture that is damaged or of a kind not read (only uncompressed 24- and 32-bit).
+    [[nodiscard]] static ZVResult<QImage> LoadBitmapFromDesignFile(const std::string& path);
+    // A device-independent bitmap (header and pixels, no file header) as a picture, every size and
+    // offset checked against the bytes; `what` names it in errors.
+    [[nodiscard]] static ZVResult<QImage> ImageFromDib(const std::vector<uint8_t>& dib,
+                                                       const std::string& what);
+
     // ---- saving
     // A part that no view shows gets its preview drawn on a save only up to this many entities.
     static constexpr std::size_t kPreviewEntityLimit = 50'000;
@@ -151,4 +201,8 @@ private:
     bool partsChanged_ = false;
     bool autoSavePending_ = false;
     bool closingAll_ = false;  // the destructor runs: parts asking to be closed are left alone
+    ZVDFDocTemplate* docs_ = nullptr;
+    // The display models of the parts shown (PostNewOpenInit), by part; they go before their part.
+    std::map<const ZVPartDoc*, std::unique_ptr<HBaseModel>> displays_;
+    void ReleaseDisplay(ZVPartDoc& part);
 };

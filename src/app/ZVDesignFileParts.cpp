@@ -77,6 +77,10 @@ std::string ZVDesignFileDoc::DefaultPartName(int n) {
 
 void ZVDesignFileDoc::SetPartChooser(PartChooser chooser) { Chooser() = std::move(chooser); }
 
+bool ZVDesignFileDoc::HasPartChooser() {
+    return bool(Chooser());
+}
+
 int& ZVDesignFileDoc::PartNameCursor() {
     static int cursor = 0;
     return cursor;

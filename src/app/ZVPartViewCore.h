@@ -208,6 +208,10 @@ public:
     // Whether the id is one of the commands RunOnActiveViewport serves.
     static bool IsViewportCommand(unsigned id);
 
+    // --- Preview picture (ZVPartViewThumbnail.cpp) ------------------------------------------------
+    // The view's camera drawn off-screen into 128 x 128 pixels, stored as the design file's preview.
+    bool SaveThumbnail() override;
+
 protected:
     // The scene's camera, null without one.
     std::optional<ZVGCamera> SceneCamera() const;

@@ -1,6 +1,7 @@
 #include "ui/ZVMainFrame.h"
 
 #include "app/ZVConvBarInterface.h"
+#include "app/ZVDFDocTemplate.h"
 #include "app/ZVRecentFileList.h"
 #include "app/ZVWinKeys.h"
 #include "services/ZVLanguageCatalog.h"
@@ -903,6 +904,11 @@ void ZVMainFrame::closeEvent(QCloseEvent* event) {
     // While a command waits the close is queued; the outermost loop closes again when it ended.
     if (core_->InMessageLoop()) {
         core_->OnClose();
+        event->ignore();
+        return;
+    }
+    // Each modified design file is offered for saving; a Cancel keeps the program running.
+    if (ZVDFDocTemplate* docs = core_->DesignFiles(); docs && !closed_ && !docs->SaveAllModified().ok()) {
         event->ignore();
         return;
     }

@@ -1,4 +1,7 @@
 #include "app/ZVApplication.h"
+#include "app/ZVDFDocTemplate.h"
+#include "app/ZVDesignFileDoc.h"
+#include "app/ZVDocumentStartup.h"
 #include "app/ZVNewHandler.h"
 #include "display/ZVDisplayDB.h"
 #include "display/ZVFontManager.h"
@@ -18,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <new>
 
 namespace {
@@ -295,3 +299,44 @@ TEST(NewHandlerTest, GivesUpTheSafetyPoolOnceThenThrows) {
 }
 
 }  // namespace
+
+TEST_F(ApplicationTest, TheFirstDocumentIsTheCommandLinesFileOrANewOne) {
+    {
+        // Without a file: a new untitled design file with one part.
+        ZVApplication app(Options());
+        ZVDocumentStartup documents(app);
+        ASSERT_TRUE(app.InitInstance());
+        ASSERT_NE(documents.Docs(), nullptr);
+        ASSERT_EQ(documents.Docs()->GetDesignFiles().size(), 1u);
+        EXPECT_EQ(documents.Docs()->GetDesignFiles()[0]->GetTitle(), "Untitled");
+        EXPECT_EQ(documents.Docs()->GetDesignFiles()[0]->GetOpenParts().size(), 1u);
+        documents.Docs()->GetDesignFiles()[0]->ClearAllModifiedFlags();
+        ASSERT_TRUE(documents.Docs()->GetDesignFiles()[0]->SaveAs(dir / "first.zvd").ok());
+        app.Shutdown();
+    }
+    {
+        ZVStartupOptions o = Options();
+        o.arguments = {dir / "first.zvd"};
+        ZVApplication app(std::move(o));
+        ZVDocumentStartup documents(app);
+        ASSERT_TRUE(app.InitInstance());
+        ASSERT_EQ(documents.Docs()->GetDesignFiles().size(), 1u);
+        EXPECT_EQ(documents.Docs()->GetDesignFiles()[0]->GetPathName(), dir / "first.zvd");
+        EXPECT_EQ(documents.Docs()->GetDesignFiles()[0]->GetOpenParts().size(), 1u);
+        app.Shutdown();
+    }
+    // A file that does not open says so, keeps nothing open and stops start-up.
+    std::ofstream(dir / "junk.zvd") << "junk";
+    for (const std::string& bad : {dir / "missing.zvd", dir / "junk.zvd"}) {
+        SCOPED_TRACE(bad);
+        ZVStartupOptions o = Options();
+        o.arguments = {bad};
+        ZVApplication app(std::move(o));
+        ZVDocumentStartup documents(app);
+        EXPECT_FALSE(app.InitInstance());
+        ASSERT_EQ(boxes->Shown().size(), 1u);
+        EXPECT_NE(boxes->Shown()[0].text.find(bad), std::string::npos) << boxes->Shown()[0].text;
+        EXPECT_TRUE(documents.Docs()->GetDesignFiles().empty());
+        app.Shutdown();
+    }
+}

@@ -1,7 +1,9 @@
 // The program with its window: start-up with the splash window and the main window, Qt's event loop,
 // then the main window's close and shut-down. Usage: kUsage below.
 #include "app/ZVApplication.h"
+#include "app/ZVDocumentStartup.h"
 #include "tools/common/ZVToolCommandLine.h"
+#include "ui/ZVDocumentWindows.h"
 #include "ui/ZVFrameStartup.h"
 #include "ui/ZVMainFrame.h"
 #include "ui/ZVQtMessageBoxes.h"
@@ -33,6 +35,8 @@ int main(int argc, char** argv) {
 
     ZVApplication app(std::move(options));
     ZVFrameStartup frame(app, shownBoxes);
+    ZVDocumentStartup documents(app);
+    ZVDocumentWindows::Install(app, frame, documents);
     if (!app.InitInstance()) {
         app.Shutdown();
         return 1;

@@ -167,6 +167,27 @@ double ZVPartDoc::ConvertInchToCurrentUnit(double inches) const {
     }
 }
 
+double ZVPartDoc::ConvertCurrentUnitToInch(double length) const {
+    switch (database_->GetUnits()) {
+        case 1:
+            return length / 25.4;
+        case 2:
+            return length * 12.0;
+        case 3:
+            return length / 2.54;
+        case 4:
+            return length * 36.0;
+        case 5:
+            return length / 0.0254;
+        case 9: {
+            const double scale = database_->GetUnitScale();
+            return scale != 0.0 ? length / scale : length;
+        }
+        default:
+            return length;
+    }
+}
+
 const char* ZVPartDoc::LookupCopiousName(unsigned short code, bool) const {
     return database_->LookupCopiousName(code);
 }

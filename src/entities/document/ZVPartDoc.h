@@ -346,6 +346,8 @@ public:
     double GetSurfaceDev() const { return surfaceDev_; }
     void SetSurfaceDev(double dev) { surfaceDev_ = dev; }
     double ConvertInchToCurrentUnit(double inches) const override;
+    // A length in the part's units in inches: the inverse of the conversion above.
+    double ConvertCurrentUnitToInch(double length) const;
 
     const char* LookupCopiousName(unsigned short code, bool = false) const override;
 
@@ -384,7 +386,15 @@ public:
     void SetPartName(std::string name) { partName_ = std::move(name); }
     bool IsReferenceOnly() const { return referenceOnly_; }
     bool IsModified() const { return modified_; }
-    void SetModifiedFlag(bool modified = true) { modified_ = modified; }
+    // A change of the flag changes the title (its " *").
+    void SetModifiedFlag(bool modified = true);
+    // The title the part's windows show (ZVPartDocTitle.cpp), made from the design file's title:
+    // "a.zvd [P1]", then " <Sheet>" while a layout shows, " {R1:R2}" through the part references of
+    // an in-context edit, and " *" while modified.
+    void SetTitle(const std::string& fileTitle);
+    const std::string& GetTitle() const { return title_; }
+    // The title again from the same file title (after a switch of layout or an in-context edit).
+    void UpdateTitle() { SetTitle(fileTitle_); }
     ZVPartRecord& Record() { return record_; }
     const ZVPartRecord& Record() const { return record_; }
     // Makes `store` (which holds `database`) the part's store, as a new part or one just read.
@@ -504,6 +514,8 @@ private:
     std::vector<ZVPartRef*> deletedPartRefs_;  // deleted ones that undo may bring back
     bool keptForPartRefs_ = false;  // its last view went while references still showed it
     std::string partName_;
+    std::string fileTitle_;
+    std::string title_;
     // ---- the crosshair cursor (ZVPartDocCursor.cpp)
     std::shared_ptr<const ZVCrosshairCursor> cursor_;
     int cursorSize_ = 0;

@@ -44,6 +44,9 @@ public:
     virtual void Autoscale() {}
     // Clears the temporary geometry prompts draw in the view.
     virtual void FlushWindowspace() {}
+    // Draws what the view shows into the design file's 128 x 128 preview picture; false when no
+    // picture was stored (the user has been told why).
+    virtual bool SaveThumbnail() { return false; }
 
     // The coordinate systems of the view's camera: client pixels (x right, y down), window
     // (-1..1 across the window, y up), viewpoint (the camera target at the origin, x right and y up

@@ -1,0 +1,30 @@
+// The title of a part's windows.
+#include "entities/document/ZVPartDoc.h"
+#include "entities/document/ZVPartRef.h"
+#include "entities/drawing/ZVLayout.h"
+
+void ZVPartDoc::SetModifiedFlag(bool modified) {
+    if (modified_ == modified) return;
+    modified_ = modified;
+    SetTitle(fileTitle_);
+}
+
+void ZVPartDoc::SetTitle(const std::string& fileTitle) {
+    fileTitle_ = fileTitle;
+    std::string title = fileTitle + " [" + partName_ + "]";
+    if (const ZVLayout* layout = GetActiveLayout()) title += " <" + layout->GetName() + ">";
+    if (inContextEdit_) {
+        // The stand-in references carry no names of their own: each goes by the part it shows.
+        title += " {";
+        bool first = true;
+        for (const g_ptr<ZVPartRef>& ref : inContextRefs_) {
+            if (!first) title += ':';
+            first = false;
+            const ZVPartRef* r = ref.get();
+            if (r && r->GetPartRefDoc()) title += r->GetPartRefDoc()->GetPartName();
+        }
+        title += "}";
+    }
+    if (modified_) title += " *";
+    title_ = std::move(title);
+}

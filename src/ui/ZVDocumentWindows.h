@@ -1,0 +1,20 @@
+#pragma once
+// What the documents need of the screen, joined at start-up: the file dialog of the file prompts,
+// the part chooser of a design file of several parts, the browser that shows help pages, and the
+// main window's opening by path (recent files, dropped files) through the document manager.
+class ZVApplication;
+class ZVDocumentStartup;
+class ZVFrameStartup;
+struct ZVFilePromptRequest;
+
+#include <string>
+
+namespace ZVDocumentWindows {
+// Adds the joining to the main frame's step; `frame` and `docs` were made for `app` before.
+void Install(ZVApplication& app, ZVFrameStartup& frame, ZVDocumentStartup& docs);
+// The Qt file dialog for a prompt: the filter's "name|pattern|" pairs as Qt's name filters.
+bool PromptWithDialog(const ZVFilePromptRequest& request, std::string& chosen);
+// "Design files (*.zvd)|*.zvd|All files (*.*)|*.*||" -> "Design files (*.zvd);;All files (*.*)", each
+// name given the patterns it filters when it does not name them itself.
+std::string QtNameFilters(const std::string& filter);
+}  // namespace ZVDocumentWindows
