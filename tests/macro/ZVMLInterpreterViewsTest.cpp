@@ -7,6 +7,10 @@
 #include "core/ZVCoord.h"
 #include "core/ZVMatrix.h"
 #include "entities/drawing/ZVPartView.h"
+#include "entities/planes/ZVCPlane.h"
+#include "entities/planes/ZVPlane.h"
+#include "entities/variables/ZVMLEntityVar.h"
+#include "platform/objstore/ZVStore.h"
 #include "entities/variables/ZVMLSystemVars.h"
 
 #include <cstdio>
@@ -100,6 +104,19 @@ protected:
 
 using Calls = std::vector<std::string>;
 
+// The call the fake logs for a plane's matrix.
+std::string PlaneCall(const ZVMatrix& m) {
+    double v[16];
+    m.GetValues(v);
+    std::string text = "v1 SetDisplayPlane";
+    for (double d : v) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, " %.10g", d);
+        text += buf;
+    }
+    return text;
+}
+
 TEST_F(ZVMLInterpreterViewsTest, EachStatementCallsItsOperationWithItsArguments) {
     Show(1, 1);
     const struct {
@@ -137,6 +154,36 @@ TEST_F(ZVMLInterpreterViewsTest, EachStatementCallsItsOperationWithItsArguments)
          {"v1 Scroll 0 -0.1", "v1 Zoom 1.1", "v1 Orbit 0 10", "v1 SetDisplayView 2"}},
     };
     for (const auto& c : cases) EXPECT_EQ(Played(c.text), c.want) << c.text;
+}
+
+// The plane of SETDISPVIEW as the display-view command records it: the construction plane's
+// matrix copied into an array (a continued ARRAY statement), or a plane entity held by a handle.
+TEST_F(ZVMLInterpreterViewsTest, SetDispViewTakesAMatrixArrayOrAPlaneEntity) {
+    Show(1, 1);
+    ZVMatrix tilted;
+    tilted.SetStandardView(7);
+    tilted.TranslateLocal(1.0, 2.0, 3.0);
+    ZVStore& store = doc.GetGDoc();
+    doc.SetActiveCPlane(store.create<ZVCPlane>(nullptr, "Work", store.create<ZVPlane>(tilted)));
+    ZVMatrix active;
+    ASSERT_EQ(doc.GetActiveCPlaneMatrix(active), 0);
+    const std::string recorded =
+        "CLEAR dispviewmat\nDOUBLE dispviewmat[0]\nARRAY dispviewmat[16] = {\\\n"
+        "    @cplanemat[ 0], @cplanemat[ 1], @cplanemat[ 2], @cplanemat[ 3]\\\n"
+        "    @cplanemat[ 4], @cplanemat[ 5], @cplanemat[ 6], @cplanemat[ 7]\\\n"
+        "    @cplanemat[ 8], @cplanemat[ 9], @cplanemat[10], @cplanemat[11]\\\n"
+        "    @cplanemat[12], @cplanemat[13], @cplanemat[14], @cplanemat[15] }\nSETDISPVIEW dispviewmat\n\n";
+    EXPECT_EQ(Played(recorded), (Calls{PlaneCall(active)}));
+
+    // A handle to a plane entity gives the plane's matrix; a handle to anything else is refused.
+    ASSERT_TRUE(Run("HENTITY pl").ok());
+    ZVMLVar* var = nullptr;
+    ASSERT_EQ(ZVMLVars::GetVariable("pl", var, &doc, ZVMLVars::kLookUp), 0);
+    ZVPlane* plane = store.create<ZVPlane>(tilted);
+    static_cast<ZVMLEntityVar*>(var)->SetEntity(zv_ptr_base(plane, 6));
+    EXPECT_EQ(Played("SETDISPVIEW pl"), (Calls{PlaneCall(tilted)}));
+    EXPECT_FALSE(Run("LINE 0, 0, 0, 1, 0, 0\nLASTENT pl\nSETDISPVIEW pl").ok());
+    EXPECT_EQ(interp->ErrorReason(), "SETDISPVIEW: pl holds no plane");
 }
 
 // nVP as the viewport prompt records it: 0 the active view (the first when none is active), -1
