@@ -129,6 +129,7 @@ int ZVPartStorage::UnreadableSolids(const ZVPartDoc& doc, const ZVStorage& part)
 ZVStatus ZVPartStorage::Save(ZVPartDoc& doc, ZVStorage& part, const std::string& filePath,
                              std::vector<std::string>* warnings) {
     const std::string where = Where(doc, filePath);
+    doc.StoreFrameLayout();  // the windows' arrangement as it is now
     ZVPartRecord& record = doc.Record();
     const int32_t readVersion = record.contentsVersion;
     record.contentsVersion = ZVPartContents::kVersion;

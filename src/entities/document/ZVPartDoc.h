@@ -38,6 +38,7 @@ class ZVDrawInst;
 class ZVEntity;
 class ZVMatrix;
 class ZVPartView;
+class ZVPartFrameLink;
 class ZVSettings;
 class ZVDetailSettings;
 struct ZVBasicAttrib;
@@ -206,6 +207,25 @@ public:
     // model the index-th model view in the order the views were added.
     ZVPartView* GetPartView(int index) const;
     ZVPartView* GetLayoutView() const;
+
+    // The part's two windows (ZVPartDocFrames.cpp): kept, not owned; a frame registers itself when
+    // it is made and clears itself before it goes. Extension documents hear of each change.
+    void SetModelFrame(ZVPartFrameLink* frame);
+    void SetLayoutFrame(ZVPartFrameLink* frame);
+    ZVPartFrameLink* GetModelFrame() const { return modelFrame_; }
+    ZVPartFrameLink* GetLayoutFrame() const { return layoutFrame_; }
+    // The layout frame in layout mode, else the model frame (either may be null).
+    ZVPartFrameLink* GetActiveFrame() const;
+    // Before a save: with a model frame, the frames' records (the model frame's, then the layout
+    // frame's when there is one) become the record's frame-layout bytes; without one the bytes
+    // read with the part are kept as they are.
+    void StoreFrameLayout();
+    // After the frames are made: they read their records back from the frame-layout bytes. A
+    // damaged record ends the reading quietly; what was read before it stays shown.
+    void ArrangeWindows();
+    // The title the part's windows show; a frame made later takes it when it registers.
+    void SetWindowTitle(const std::string& title);
+    const std::string& GetWindowTitle() const { return windowTitle_; }
 
     // Colour values 0x00BBGGRR: 0..63 the palette, 64..74 the named colours (65 the cursor), any
     // other number palette entry 0. Setting writes named colours only, and marks the part modified.
@@ -417,6 +437,9 @@ private:
     HBaseModel* displayModel_ = nullptr;
     std::vector<ZVPartView*> views_;
     ZVPartView* activeView_ = nullptr;
+    ZVPartFrameLink* modelFrame_ = nullptr;
+    ZVPartFrameLink* layoutFrame_ = nullptr;
+    std::string windowTitle_;
     std::uint64_t docNumber_ = 0;  // names this document to the plane callbacks, never reused
     std::set<std::pair<std::uint32_t, std::uint64_t>> hookedPlanes_;  // (store, serial) hooked once
     // ---- registry of the references that show this part (ZVPartDocReferences.cpp)

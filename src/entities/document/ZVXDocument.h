@@ -3,6 +3,7 @@
 // class, and every part document made afterwards holds one object of it and tells it about its
 // life. Hooks are called in registration order; the defaults do nothing.
 class ZVPartDoc;
+class ZVPartFrameLink;
 class ZVStore;
 
 class ZVXDocument {
@@ -26,6 +27,9 @@ public:
     // The part starts or stops showing a referenced part edited in context.
     virtual void BeginInContextEdit() {}
     virtual void EndInContextEdit() {}
+    // The part's model or layout window was made (or went: null).
+    virtual void OnSetModelFrame(ZVPartFrameLink*) {}
+    virtual void OnSetLayoutFrame(ZVPartFrameLink*) {}
 
 private:
     ZVPartDoc* partDoc_ = nullptr;
