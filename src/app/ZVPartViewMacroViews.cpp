@@ -1,8 +1,14 @@
 #include "app/ZVPartViewMacroViews.h"
 
+#include "app/ZVModelViewCore.h"
 #include "app/ZVPartViewCore.h"
 #include "core/ZVCoord.h"
 #include "core/ZVMatrix.h"
+#include "entities/document/ZVDatabase.h"
+#include "entities/document/ZVPartDoc.h"
+#include "entities/planes/ZVDispView.h"
+#include "entities/planes/ZVPlane.h"
+#include "platform/objstore/ZVStore.h"
 
 #include <cmath>
 
@@ -80,10 +86,12 @@ int Saved(ZVPartView& view, const Change& change) {
     return 0;
 }
 
-// Turning and display views belong to the model viewports, which the frames make.
-int ViewportOnly(ZVPartView& view) {
-    if (!Core(view)) return kNotServed;
-    return view.IsModelView() ? kNotServed : kRefused;
+// Turning and display views belong to the model viewports: another part view refuses them (29),
+// a view that is no part view of this program is not served (55).
+ZVModelViewCore* Viewport(ZVPartView& view, int& refusal) {
+    auto* viewport = dynamic_cast<ZVModelViewCore*>(&view);
+    refusal = Core(view) ? kRefused : kNotServed;
+    return viewport;
 }
 
 }  // namespace
@@ -147,22 +155,60 @@ int ZVPartViewMacroViews::ZoomWindow(ZVPartView& view, const ZVCoord& corner1, c
     });
 }
 
-int ZVPartViewMacroViews::Orbit(ZVPartView& view, double, double) {
-    return ViewportOnly(view);
+int ZVPartViewMacroViews::Orbit(ZVPartView& view, double theta, double phi) {
+    int refusal = 0;
+    ZVModelViewCore* viewport = Viewport(view, refusal);
+    if (!viewport) return refusal;
+    viewport->OrbitCamera(theta, phi);
+    viewport->MarkViewChanged();
+    return 0;
 }
 
-int ZVPartViewMacroViews::Roll(ZVPartView& view, double) {
-    return ViewportOnly(view);
+int ZVPartViewMacroViews::Roll(ZVPartView& view, double angle) {
+    int refusal = 0;
+    ZVModelViewCore* viewport = Viewport(view, refusal);
+    if (!viewport) return refusal;
+    viewport->RollCamera(angle);
+    viewport->MarkViewChanged();
+    return 0;
 }
 
-int ZVPartViewMacroViews::SetDisplayView(ZVPartView& view, int) {
-    return ViewportOnly(view);
+// As the display-view menu shows a view: the history holds the views before and after.
+int ZVPartViewMacroViews::SetDisplayView(ZVPartView& view, int number) {
+    int refusal = 0;
+    ZVModelViewCore* viewport = Viewport(view, refusal);
+    if (!viewport) return refusal;
+    if (number < 1) return kRefused;
+    viewport->SaveCurrentView(false);
+    const int rc = viewport->SetDisplayView(static_cast<unsigned>(number), false);
+    viewport->SaveCurrentView(true);
+    return rc == 0 ? 0 : kRefused;
 }
 
-int ZVPartViewMacroViews::SetDisplayPlane(ZVPartView& view, const ZVMatrix&) {
-    return ViewportOnly(view);
+// The viewport's own camera-following view takes the plane's orientation.
+int ZVPartViewMacroViews::SetDisplayPlane(ZVPartView& view, const ZVMatrix& plane) {
+    int refusal = 0;
+    ZVModelViewCore* viewport = Viewport(view, refusal);
+    if (!viewport) return refusal;
+    viewport->SaveCurrentView(false);
+    viewport->OrientView(plane, false);
+    viewport->SaveCurrentView(true);
+    return 0;
 }
 
-int ZVPartViewMacroViews::SaveDisplayView(ZVPartView& view, const std::string&) {
-    return ViewportOnly(view);
+// The orientation shown becomes a display view of the part, numbered after the part's others, and
+// the viewport shows it.
+int ZVPartViewMacroViews::SaveDisplayView(ZVPartView& view, const std::string& name) {
+    int refusal = 0;
+    ZVModelViewCore* viewport = Viewport(view, refusal);
+    if (!viewport) return refusal;
+    ZVPartDoc* doc = viewport->GetDocument();
+    ZVDatabase* db = doc ? doc->GetDatabase() : nullptr;
+    if (!db) return kRefused;
+    ZVMatrix m;
+    viewport->GetDisplayMatrix(m);
+    ZVStore& store = doc->GetGDoc(false);
+    auto* saved = store.create<ZVDispView>(nullptr, name.c_str(), store.create<ZVPlane>(m));
+    db->AddDispView(saved);
+    return viewport->SetDisplayView(static_cast<unsigned>(saved->GetNumber()), false) == 0 ? 0 : kRefused;
 }

@@ -79,9 +79,13 @@ void ZVMLInterpreter::Run::ActiveViewOnly() {
 }
 
 template <class Op>
-void ZVMLInterpreter::Run::ApplyToViews(const Op& op, const std::string& refused) {
+void ZVMLInterpreter::Run::ApplyToViews(const Op& op, const std::string& refused, bool viewportsOnly) {
     ZVMacroViews* views = ZVMacroViews::Get();
     if (!views) return;  // a program without views
+    for (ZVPartView* view : views_) {
+        if (viewportsOnly && !view->IsModelView())
+            Fail(std::string(keyword_) + ": the active view shows a layout, not a model viewport");
+    }
     for (ZVPartView* view : views_) {
         const int rc = op(*views, *view);
         if (rc == 0) continue;
@@ -186,7 +190,7 @@ void ZVMLInterpreter::Run::DoRotate(std::string_view text) {
             if (keyword == "ROTATECW") return v.Roll(view, a);
             return v.Roll(view, -a);
         },
-        "the active view is no model viewport and cannot turn");
+        "the view cannot turn", true);
 }
 
 // SET DISPVIEW, number: the active viewport shows a standard or saved display view.
@@ -196,9 +200,8 @@ void ZVMLInterpreter::Run::DoSetDispView(std::string_view text) {
     if (number < 1)
         Fail("SET DISPVIEW: display view " + std::to_string(number) + " does not exist (they start at 1)");
     ActiveViewOnly();
-    ApplyToViews(
-        [&](ZVMacroViews& v, ZVPartView& view) { return v.SetDisplayView(view, number); },
-        "the part has no display view " + std::to_string(number) + " (or the active view shows none)");
+    ApplyToViews([&](ZVMacroViews& v, ZVPartView& view) { return v.SetDisplayView(view, number); },
+                 "the part has no display view " + std::to_string(number), true);
 }
 
 // SETDISPVIEW plane: the active viewport looks along a plane, given as an HENTITY holding a plane
@@ -213,7 +216,7 @@ void ZVMLInterpreter::Run::DoSetDispViewPlane(std::string_view text) {
     if (dynamic_cast<ZVMLEntityVar*>(var)) {
         auto* entity = dynamic_cast<ZVPlane*>(EntityVar(name));
         if (!entity) Fail("SETDISPVIEW: " + name + " holds no plane");
-        plane = entity->GetMatrix();
+        entity->ToWorld(plane);
     } else {
         const std::vector<double>& values = Doubles(0);
         if (values.size() != 16)
@@ -226,7 +229,7 @@ void ZVMLInterpreter::Run::DoSetDispViewPlane(std::string_view text) {
         Fail("SETDISPVIEW: " + name + " is no plane (its axes are not of unit length and perpendicular)");
     ActiveViewOnly();
     ApplyToViews([&](ZVMacroViews& v, ZVPartView& view) { return v.SetDisplayPlane(view, plane); },
-                 "the active view is no model viewport and cannot show a plane");
+                 "the view cannot show a plane", true);
 }
 
 // SAVEDISPVIEW name: the active viewport's orientation becomes a display view of the part.
@@ -235,5 +238,5 @@ void ZVMLInterpreter::Run::DoSaveDispView(std::string_view text) {
     const std::string name = Text(0);
     ActiveViewOnly();
     ApplyToViews([&](ZVMacroViews& v, ZVPartView& view) { return v.SaveDisplayView(view, name); },
-                 "the active view is no model viewport and cannot save its display view");
+                 "the display view cannot be saved", true);
 }

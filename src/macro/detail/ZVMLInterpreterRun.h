@@ -106,10 +106,11 @@ private:
     // ---- views
     void ViewsNamed(int number);  // fills views_: -1 every view, 0 the active one, n the n-th
     void ActiveViewOnly();
-    // Runs op (view -> result code) on each of views_ while the program has views to move; a
-    // refusal (29) stops the run with `refused` as the reason.
+    // Runs op (views, view -> result code) on each of views_ while the program has views to move;
+    // a refusal (29) stops the run with `refused` as the reason. viewportsOnly: the statement
+    // belongs to model viewports, and a layout's view stops the run.
     template <class Op>
-    void ApplyToViews(const Op& op, const std::string& refused);
+    void ApplyToViews(const Op& op, const std::string& refused, bool viewportsOnly = false);
     void DoPan(std::string_view args);
     void DoZoom(std::string_view args);
     void DoZoomBy(std::string_view args);  // DBLSCL and HALF
