@@ -45,18 +45,6 @@ bool Normalise(Vec& a) {
     return true;
 }
 
-std::optional<ZVGCamera> SceneCamera(long scene) {
-    if (scene == 0) return std::nullopt;
-    const ZVGAttributes* a = ZVDisplayDB::Get().Attributes(scene);
-    if (!a || !a->camera) return std::nullopt;
-    return a->camera;
-}
-
-void PutSceneCamera(long scene, const ZVGCamera& camera) {
-    ZVOpenSegment open(scene);
-    if (open.Key() != kZVGFailed) ZVDisplayDB::Get().SetCamera(camera);
-}
-
 // A camera the graphics system can draw through: finite, the eye off the target, an up vector
 // that is not along the line of sight, a field of some size.
 bool Usable(const ZVGCamera& c) {
@@ -190,7 +178,7 @@ void ZVModelViewCore::GetDisplayMatrix(ZVMatrix& m) const {
 }
 
 void ZVModelViewCore::GetHoopsDisplayMatrix(ZVMatrix& m) const {
-    const std::optional<ZVGCamera> camera = SceneCamera(GetSceneKey());
+    const std::optional<ZVGCamera> camera = SceneCamera();
     if (!camera) return;
     // The subtraction in single precision, as the camera is kept.
     ZVGPoint up = camera->up, sight = camera->position - camera->target;
@@ -230,8 +218,7 @@ void ZVModelViewCore::VectorFromWorld(ZVCoord& v) {
 // ---- camera moves --------------------------------------------------------------------------------
 
 int ZVModelViewCore::OrientView(const ZVMatrix& m, bool update) {
-    const long scene = GetSceneKey();
-    std::optional<ZVGCamera> camera = SceneCamera(scene);
+    std::optional<ZVGCamera> camera = SceneCamera();
     if (!camera) return 0;
     double v[4][4];
     m.GetValues(v);
@@ -240,7 +227,7 @@ int ZVModelViewCore::OrientView(const ZVMatrix& m, bool update) {
     if (!(distance > 0.0) || !std::isfinite(distance)) distance = 1.0;
     camera->position = P(target + Vec{v[2][0], v[2][1], v[2][2]} * distance);
     camera->up = P(Vec{v[1][0], v[1][1], v[1][2]});
-    PutSceneCamera(scene, *camera);
+    PutSceneCamera(*camera);
     GridFollowsCamera();
     if (update) {
         Update(true);
@@ -255,8 +242,7 @@ int ZVModelViewCore::OrientView(const ZVMatrix& m, bool update) {
 
 void ZVModelViewCore::OrbitCamera(double theta, double phi) {
     if (!hview_) return;
-    const long scene = GetSceneKey();
-    std::optional<ZVGCamera> camera = SceneCamera(scene);
+    std::optional<ZVGCamera> camera = SceneCamera();
     if (!camera) return;
     const Vec target = V(camera->target);
     Vec offset = V(camera->position) - target;
@@ -274,7 +260,7 @@ void ZVModelViewCore::OrbitCamera(double theta, double phi) {
     Vec u2 = u * std::cos(p) - d1 * std::sin(p);
     camera->position = P(target + d2 * distance);
     camera->up = P(u2);
-    PutSceneCamera(scene, *camera);
+    PutSceneCamera(*camera);
     GridFollowsCamera();
     Update(true);
     hview_->Update(true, true);
@@ -283,8 +269,7 @@ void ZVModelViewCore::OrbitCamera(double theta, double phi) {
 
 void ZVModelViewCore::RollCamera(double angle) {
     if (!hview_) return;
-    const long scene = GetSceneKey();
-    std::optional<ZVGCamera> camera = SceneCamera(scene);
+    std::optional<ZVGCamera> camera = SceneCamera();
     if (!camera) return;
     Vec d = V(camera->position) - V(camera->target), u = V(camera->up);
     if (!Normalise(d) || !Normalise(u)) return;
@@ -294,7 +279,7 @@ void ZVModelViewCore::RollCamera(double angle) {
     // The camera turns counter-clockwise, so the picture turns clockwise.
     const double a = angle * kPi / 180.0;
     camera->up = P(u * std::cos(a) - right * std::sin(a));
-    PutSceneCamera(scene, *camera);
+    PutSceneCamera(*camera);
     GridFollowsCamera();
     Update(true);
     hview_->Update(true, true);
@@ -329,13 +314,14 @@ void ZVModelViewCore::Update(bool changed) {
 // ---- commands ------------------------------------------------------------------------------------
 
 void ZVModelViewCore::Rotate(unsigned id, const char* text, double theta, double phi, double roll) {
-    ZVWinApp::MacroWriteDesc(id);
-    if (roll != 0.0)
-        RollCamera(roll);
-    else
-        OrbitCamera(theta, phi);
-    MarkViewChanged();
-    ZVWinApp::MacroWrite(text);
+    RunViewCommand(id, [&] {
+        if (roll != 0.0)
+            RollCamera(roll);
+        else
+            OrbitCamera(theta, phi);
+        MarkViewChanged();
+        ZVWinApp::MacroWrite(text);
+    });
 }
 
 void ZVModelViewCore::OnViewRotateUp() { Rotate(kRotateUp, "ROTATEUP 10\n\n", 0, 10, 0); }
@@ -362,15 +348,16 @@ std::vector<std::pair<unsigned, std::string>> ZVModelViewCore::DispViewMenuItems
 }
 
 void ZVModelViewCore::OnDispViewChosen(unsigned number) {
-    ZVWinApp::MacroWriteDesc(kViewChange);
-    if (number == 0) return;
-    SaveCurrentView(false);
-    if (SetDisplayView(number, false) == 0) {
-        char text[48];
-        std::snprintf(text, sizeof text, "SET DISPVIEW, %u\n\n", number);
-        ZVWinApp::MacroWrite(text);
-    }
-    SaveCurrentView(true);
+    RunViewCommand(kViewChange, [&] {
+        if (number == 0) return;
+        SaveCurrentView(false);
+        if (SetDisplayView(number, false) == 0) {
+            char text[48];
+            std::snprintf(text, sizeof text, "SET DISPVIEW, %u\n\n", number);
+            ZVWinApp::MacroWrite(text);
+        }
+        SaveCurrentView(true);
+    });
 }
 
 void ZVModelViewCore::SetToCurrentView() {
@@ -384,7 +371,7 @@ void ZVModelViewCore::SetToCurrentView() {
 
 bool ZVModelViewCore::Serialize(ZVArchive& ar) {
     if (ar.IsStoring()) {
-        const ZVGCamera camera = SceneCamera(GetSceneKey()).value_or(ZVGCamera{});
+        const ZVGCamera camera = SceneCamera().value_or(ZVGCamera{});
         ar.WriteInt(static_cast<std::int32_t>(GetViewNumber()));
         for (float v : {camera.position.x, camera.position.y, camera.position.z, camera.target.x, camera.target.y,
                         camera.target.z, camera.up.x, camera.up.y, camera.up.z, camera.fieldWidth, camera.fieldHeight})
@@ -405,7 +392,7 @@ bool ZVModelViewCore::Serialize(ZVArchive& ar) {
     if (!Usable(camera)) return false;
     const long scene = GetSceneKey();
     if (scene == 0) return true;
-    PutSceneCamera(scene, camera);
+    PutSceneCamera(camera);
     Update(true);
     if (hview_) hview_->Update(true, true);
     if (number != 0) {

@@ -15,6 +15,7 @@
 #include "entities/object/ZVDocumentContext.h"
 #include "core/zv_ptr_base.h"
 #include "platform/objstore/ZVStore.h"
+#include "platform/graphics/ZVGPoint.h"
 #include "platform/objstore/g_ptr_base.h"
 
 #include <cstdint>
@@ -207,6 +208,19 @@ public:
     // model the index-th model view in the order the views were added.
     ZVPartView* GetPartView(int index) const;
     ZVPartView* GetLayoutView() const;
+    const std::vector<ZVPartView*>& GetViews() const { return views_; }
+    // Clears the temporary geometry that prompts draw in every view.
+    void FlushWindowspace();
+    // The point under the cursor on the construction plane at the current depth (on the view's own
+    // plane when the line of sight runs along the construction plane), in active space and
+    // flattened as input is (Handle2D). `window`: the cursor in the view's window coordinates.
+    // The first form works from the last cursor position the second was given; `point` is left
+    // as it was when there is none or no plane is met.
+    void ComputeCursorPoint(ZVCoord& point) const;
+    void ComputeCursorPoint(ZVPartView* view, const HPoint& window, ZVCoord& point);
+    // Loads the part's palette and named colours into the colour map of its style segment. With
+    // `inContext`, the part edited in context does it.
+    void SetHPalette(bool inContext) const;
 
     // The part's two windows (ZVPartDocFrames.cpp): kept, not owned; a frame registers itself when
     // it is made and clears itself before it goes. Extension documents hear of each change.
@@ -325,8 +339,8 @@ public:
     ZVCPlane* GetActiveCPlane() const;
     // The plane becomes active as a stored part names it: hooked, but no depth reset or redisplay.
     void SetActiveCPlane(ZVCPlane* plane);
-    // Redraws every view of the part (after a rejected transaction); here it only counts.
-    void UpdateAllViews() override { ++viewUpdates_; }
+    // Redraws every view of the part (after a rejected transaction); each call is counted.
+    void UpdateAllViews() override;
     int ViewUpdateCount() const { return viewUpdates_; }
 
     // ---- the document and its design file
@@ -440,6 +454,8 @@ private:
     ZVPartFrameLink* modelFrame_ = nullptr;
     ZVPartFrameLink* layoutFrame_ = nullptr;
     std::string windowTitle_;
+    ZVPartView* cursorView_ = nullptr;  // the view of the last cursor position, and its window point
+    HPoint cursorWindow_{};
     std::uint64_t docNumber_ = 0;  // names this document to the plane callbacks, never reused
     std::set<std::pair<std::uint32_t, std::uint64_t>> hookedPlanes_;  // (store, serial) hooked once
     // ---- registry of the references that show this part (ZVPartDocReferences.cpp)

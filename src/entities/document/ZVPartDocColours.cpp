@@ -12,6 +12,7 @@ void ZVPartDoc::AddView(ZVPartView* view) {
 void ZVPartDoc::RemoveView(ZVPartView* view) {
     views_.erase(std::remove(views_.begin(), views_.end(), view), views_.end());
     if (activeView_ == view) activeView_ = nullptr;
+    if (cursorView_ == view) cursorView_ = nullptr;
 }
 
 ZVPartView* ZVPartDoc::GetPartView(int index) const {

@@ -1,0 +1,301 @@
+// The model frame on a real display: the main job's example part opened in a workspace, maximised
+// in layout 0 showing Top, then in layout 7 (Top, Isometric, Front, Right); every viewport drawn
+// through OpenGL is compared with the software back end's picture of its own camera. Then the
+// tab pane's collapse and reopening, the keyboard split, the record of a closed frame read by a
+// new one, and the activation callbacks between two part windows.
+#include "app/ZVDesignFileDoc.h"
+#include "display/HBaseView.h"
+#include "display/ZVDisplayDB.h"
+#include "display/ZVGraphicsStartup.h"
+#include "entities/document/ZVPartDoc.h"
+#include "entities/planes/ZVDispView.h"
+#include "entities/planes/ZVPlane.h"
+#include "entities/planes/ZVStandardViews.h"
+#include "platform/graphics/ZVGraphicsDB.h"
+#include "platform/graphics/picture/ZVGSoftwareRenderer.h"
+#include "services/ZVCallbackLists.h"
+#include "services/ZVLanguageCatalog.h"
+#include "tests/support/ZVAppFixture.h"
+#include "tests/support/ZVImageCompare.h"
+#include "tests/support/ZVRunProgram.h"
+#include "ui/ZVDynamicSplitter.h"
+#include "ui/ZVModelFrame.h"
+#include "ui/ZVModelView.h"
+#include "ui/ZVSplitterWnd.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QMdiArea>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class QtApp : public ::testing::Environment {
+public:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "zv_ui_frame_tests";
+        static char* argv[] = {name, nullptr};
+        app_ = std::make_unique<QApplication>(argc, argv);
+    }
+    void TearDown() override { app_.reset(); }
+
+private:
+    std::unique_ptr<QApplication> app_;
+};
+const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new QtApp);
+
+bool WaitFor(const std::function<bool()>& done, int ms = 5000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+void Settle() {
+    for (int i = 0; i < 10; ++i) QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+class ModelFrameWindow : public ZVAppFixture {
+protected:
+    void SetUp() override {
+        HBaseView::ResetStatics();
+        ZVGraphicsStartup::InitHoops();
+        ZVStandardViews::Build();
+        ZVCallbackLists::RegisterCallbacks();
+        auto texts = std::make_unique<ZVLanguageCatalog>();
+        ASSERT_TRUE(texts->Load(ZV_TEST_CATALOG));
+        host.SetLanguageTexts(std::move(texts));
+        const std::string path = dir / "bracket.zvd";
+        const ZVProgramOutcome made =
+            RunProgram(ZV_ZOLVEN_MACRO, "run " ZV_EXAMPLES "/bracket.zml --save " + path + " --picture " + (dir / "b.png"));
+        ASSERT_EQ(made.status, 0) << made.output;
+        auto opened = ZVDesignFileDoc::OnOpenDocument(path, false);
+        ASSERT_TRUE(opened.ok()) << opened.error().message;
+        file = std::move(opened).value();
+        part = file->OpenDefaultPart();
+        if (!part && !file->GetPartsList().empty()) {
+            auto first = file->OnOpenPart(file->GetPartsList().front());
+            if (first.ok()) part = *first;
+        }
+        ASSERT_NE(part, nullptr);
+        area = std::make_unique<QMdiArea>();
+        area->resize(1280, 960);
+        area->show();
+        ZVModelFrame::ConnectActivation(*area, nullptr);
+        ASSERT_TRUE(QDir().mkpath(QStringLiteral(ZV_TEST_SCREENSHOTS)));
+    }
+    void TearDown() override {
+        area.reset();  // the frames go before the part
+        file.reset();
+        ZVCallbackLists::DeregisterCallbacks();
+        ZVStandardViews::Release();
+        HBaseView::ResetStatics();
+    }
+    static std::vector<ZVModelView*> Views(const ZVModelFrame& frame) {
+        unsigned layout = 0;
+        int width = 0;
+        ZVModelView* v[4];
+        frame.GetVPLayout(layout, v, width);
+        std::vector<ZVModelView*> out;
+        for (ZVModelView* p : v)
+            if (p) out.push_back(p);
+        return out;
+    }
+    static std::vector<unsigned> Numbers(const ZVModelFrame& frame) {
+        unsigned layout = 0, n[4];
+        int width = 0;
+        frame.GetVPLayout(layout, n, width);
+        return {n[0], n[1], n[2], n[3]};
+    }
+    // Fits every viewport around the part (as the user's autoscale does) and waits for the paints.
+    static void FitAndPaint(const ZVModelFrame& frame) {
+        std::vector<std::pair<ZVModelView*, int>> before;
+        for (ZVModelView* v : Views(frame)) {
+            before.emplace_back(v, v->PaintsDrawn());
+            ASSERT_TRUE(v->GetHView()->FitWorld());
+            v->GetHView()->Update(true, true);
+            for (QWidget* surface : v->findChildren<QWidget*>()) surface->update();
+        }
+        for (auto [v, paints] : before)
+            ASSERT_TRUE(WaitFor([v = v, paints = paints] { return v->PaintsDrawn() > paints; }))
+                << "a viewport was not painted";
+        Settle();
+    }
+    // Each viewport's picture against the software back end's picture of the same camera: the
+    // differing share of pixels (beyond a colour tolerance of 64 per channel) stays under 2 %.
+    void CompareViewports(const ZVModelFrame& frame, const QString& name) {
+        const ZVGraphicsDB& db = ZVDisplayDB::Get();
+        int i = 0;
+        for (ZVModelView* v : Views(frame)) {
+            SCOPED_TRACE(i);
+            const QImage mine = v->GrabPicture().convertToFormat(QImage::Format_RGB32);
+            ASSERT_FALSE(mine.isNull());
+            ZVGSoftwareRenderer software(mine.width(), mine.height());
+            const ZVGCamera camera = *db.Attributes(v->GetSceneKey())->camera;
+            ASSERT_TRUE(software.Render(db, v->GetViewKey(), camera));
+            const QImage reference = software.Image().convertToFormat(QImage::Format_RGB32);
+            const zv_test::ImageDifference d = zv_test::CompareImages(mine, reference, 64);
+            const QString base = QStringLiteral(ZV_TEST_SCREENSHOTS) + "/" + name + "-viewport-" + QString::number(i);
+            mine.save(base + ".png");
+            reference.save(base + "-software.png");
+            EXPECT_LT(d.fraction, 0.02) << "differing share " << d.fraction;
+            size_t inked = 0;
+            for (int y = 0; y < mine.height(); ++y)
+                for (int x = 0; x < mine.width(); ++x) inked += (mine.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+            EXPECT_GT(inked, 500u) << "the part is drawn";
+            ++i;
+        }
+    }
+    // The workspace as the user sees it, each viewport's picture in its place.
+    void Screenshot(const ZVModelFrame& frame, const QString& name) {
+        QImage shot = area->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QPainter p(&shot);
+        for (ZVModelView* v : Views(frame)) p.drawImage(v->mapTo(area.get(), QPoint(0, 0)), v->GrabPicture());
+        p.end();
+        EXPECT_TRUE(shot.save(QStringLiteral(ZV_TEST_SCREENSHOTS) + "/" + name + ".png"));
+    }
+    static void ExpectShows(const ZVModelView& view, unsigned number) {
+        ZVMatrix want, got;
+        ZVStandardViews::DispView(number)->GetPlane()->ToWorld(want);
+        view.ModelCore()->GetHoopsDisplayMatrix(got);
+        double a[16], b[16];
+        want.GetValues(a);
+        got.GetValues(b);
+        for (int k = 0; k < 16; ++k) EXPECT_NEAR(a[k], b[k], 2e-6) << "view " << number << " element " << k;
+    }
+
+    std::unique_ptr<ZVDesignFileDoc> file;
+    ZVPartDoc* part = nullptr;
+    std::unique_ptr<QMdiArea> area;
+};
+
+TEST_F(ModelFrameWindow, OpensMaximisedOnTopThenLaysOutFourViewportsDrawnAsTheSoftwarePictures) {
+    ZVModelFrame* frame = ZVModelFrame::OpenPart(*area, *part, nullptr);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->isMaximized());
+    EXPECT_EQ(part->GetModelFrame(), frame);
+    EXPECT_EQ(frame->GetLayout(), 0u);
+    EXPECT_EQ(Numbers(*frame), (std::vector<unsigned>{1, 0, 0, 0}));
+    ASSERT_EQ(Views(*frame).size(), 1u);
+    ExpectShows(*Views(*frame)[0], 1);
+    FitAndPaint(*frame);
+    CompareViewports(*frame, "model-frame-layout-0");
+    Screenshot(*frame, "model-frame-layout-0");
+
+    frame->OnVPLayout(ZVModelFrame::kFirstLayoutCommand + 7);
+    EXPECT_EQ(frame->GetLayout(), 7u);
+    EXPECT_TRUE(frame->IsVPLayoutChecked(43637));
+    EXPECT_EQ(Numbers(*frame), (std::vector<unsigned>{1, 7, 2, 5}));
+    const std::vector<ZVModelView*> views = Views(*frame);
+    ASSERT_EQ(views.size(), 4u);
+    for (int i = 0; i < 4; ++i) ExpectShows(*views[i], std::vector<unsigned>{1, 7, 2, 5}[i]);
+    // Top-left, top-right, bottom-left, bottom-right.
+    const QPoint at[4] = {views[0]->mapTo(frame, QPoint()), views[1]->mapTo(frame, QPoint()),
+                          views[2]->mapTo(frame, QPoint()), views[3]->mapTo(frame, QPoint())};
+    EXPECT_LT(at[0].x(), at[1].x());
+    EXPECT_EQ(at[0].y(), at[1].y());
+    EXPECT_LT(at[0].y(), at[2].y());
+    EXPECT_EQ(at[2].y(), at[3].y());
+    FitAndPaint(*frame);
+    CompareViewports(*frame, "model-frame-layout-7");
+    Screenshot(*frame, "model-frame-layout-7");
+}
+
+TEST_F(ModelFrameWindow, TheRecordOfAClosedFrameComesBackInANewOneWithItsCollapsedTabPane) {
+    ZVModelFrame* frame = ZVModelFrame::OpenPart(*area, *part, nullptr);
+    ASSERT_NE(frame, nullptr);
+    Settle();
+    frame->OnVPLayout(ZVModelFrame::kFirstLayoutCommand + 7);
+    Views(*frame)[1]->ModelCore()->OnViewRotateUp();
+    frame->SetTabWidth(-180);
+    EXPECT_EQ(frame->GetTabWidth(), -180);
+    Settle();
+    std::vector<ZVGCamera> cameras;
+    for (ZVModelView* v : Views(*frame)) cameras.push_back(*ZVDisplayDB::Get().Attributes(v->GetSceneKey())->camera);
+    part->StoreFrameLayout();
+    const std::vector<std::uint8_t> bytes = part->Record().frameLayout;
+    ASSERT_EQ(bytes.size(), 12u + 4 * 48u);
+    const std::string name = part->GetPartName();
+    delete frame;  // the part's last window: the part closes
+    EXPECT_EQ(file->GetPart(name), nullptr);
+
+    // Opened again with the record as a save would have stored it.
+    auto reopened = file->OnOpenPart(name);
+    ASSERT_TRUE(reopened.ok()) << reopened.error().message;
+    part = *reopened;
+    part->Record().frameLayout = bytes;
+    frame = ZVModelFrame::OpenPart(*area, *part, nullptr);
+    Settle();
+    EXPECT_EQ(frame->GetLayout(), 7u);
+    EXPECT_EQ(frame->GetTabWidth(), -180);
+    EXPECT_EQ(Numbers(*frame), (std::vector<unsigned>{1, 0, 2, 5}));
+    const auto views = Views(*frame);
+    for (std::size_t i = 0; i < views.size(); ++i)
+        EXPECT_EQ(*ZVDisplayDB::Get().Attributes(views[i]->GetSceneKey())->camera, cameras[i]) << i;
+    frame->OnSplitterToggle();
+    Settle();
+    EXPECT_EQ(frame->GetTabWidth(), 180) << "the collapsed pane reopens at its remembered width";
+    part->StoreFrameLayout();
+    std::vector<std::uint8_t> again = part->Record().frameLayout;
+    EXPECT_EQ(std::vector<std::uint8_t>(again.begin() + 8, again.end()),
+              std::vector<std::uint8_t>(bytes.begin() + 8, bytes.end()))
+        << "the viewports write what they read";
+}
+
+TEST_F(ModelFrameWindow, TheFirstLayoutSplitsOnDemandAndTheCurrentLayoutOnlyResetsItsViews) {
+    ZVModelFrame* frame = ZVModelFrame::OpenPart(*area, *part, nullptr);
+    ASSERT_NE(frame, nullptr);
+    Settle();
+    ZVModelView* first = Views(*frame)[0];
+    first->OnSplitCmd();
+    Settle();
+    EXPECT_EQ(frame->DynamicSplitter()->Rows(), 2);
+    EXPECT_EQ(frame->DynamicSplitter()->Columns(), 2);
+    EXPECT_EQ(Views(*frame).size(), 4u);
+    EXPECT_EQ(Views(*frame)[0], first) << "the first pane stays";
+    for (ZVModelView* v : Views(*frame)) EXPECT_GT(v->width(), ZVDynamicSplitter::kMinPane);
+    // Choosing layout 0 again takes the split back.
+    frame->OnVPLayout(ZVModelFrame::kFirstLayoutCommand);
+    Settle();
+    EXPECT_EQ(Views(*frame).size(), 1u);
+    // A stored request for the fourth pane splits both ways.
+    frame->LayoutViewports(0, 1, 0, 0, 7, -1);
+    // The panes the split makes show Top, as new viewports do.
+    EXPECT_EQ(Numbers(*frame), (std::vector<unsigned>{1, 1, 1, 7}));
+    frame->OnVPLayout(ZVModelFrame::kFirstLayoutCommand + 3);
+    ZVModelView* kept = Views(*frame)[1];
+    kept->ModelCore()->OnViewRotateLeft();
+    EXPECT_EQ(Numbers(*frame), (std::vector<unsigned>{1, 0, 2, 0}));
+    frame->OnVPLayout(ZVModelFrame::kFirstLayoutCommand + 3);
+    EXPECT_EQ(Views(*frame)[1], kept) << "the same layout keeps its viewports";
+    EXPECT_EQ(Numbers(*frame), (std::vector<unsigned>{1, 7, 2, 0}));
+}
+
+TEST_F(ModelFrameWindow, SwitchingPartWindowsFiresTheActivationCallbacksInOrder) {
+    std::vector<std::string> calls;
+    for (const char* list : {"ovl_mdi_deactivate", "ovl_mdi_activate"}) {
+        ZVXFunction f;
+        f.name = list;
+        f.onEvent = [&calls, list](const ZVCallbackEvent&) { calls.push_back(list); };
+        ASSERT_TRUE(ZVCallbackLists::Add(list, f));
+    }
+    ZVModelFrame* a = ZVModelFrame::OpenPart(*area, *part, nullptr);
+    ASSERT_NE(a, nullptr);
+    Settle();
+    auto second = file->OnOpenPart("Second", ZVDesignFileDoc::CreateAnew);
+    ASSERT_TRUE(second.ok()) << second.error().message;
+    ZVModelFrame* b = ZVModelFrame::OpenPart(*area, **second, nullptr);
+    ASSERT_NE(b, nullptr);
+    Settle();
+    calls.clear();
+    area->setActiveSubWindow(a);
+    Settle();
+    EXPECT_EQ(calls, (std::vector<std::string>{"ovl_mdi_deactivate", "ovl_mdi_activate"}));
+    delete b;
+}
+
+}  // namespace
