@@ -10,69 +10,13 @@
 #include "entities/planes/ZVPlane.h"
 #include "platform/objstore/ZVStore.h"
 
-#include <cmath>
-
 namespace {
 
 constexpr int kRefused = 29;
 constexpr int kNotServed = 55;
 
-// A window thinner than this (in the camera's plane) keeps the camera's field.
-constexpr double kThinWindow = 1e-5;
-
 ZVPartViewCore* Core(ZVPartView& view) {
     return dynamic_cast<ZVPartViewCore*>(&view);
-}
-
-ZVCoord Coord(const HPoint& p) {
-    return {p.x, p.y, p.z};
-}
-HPoint Point(const ZVCoord& c) {
-    return HPoint::FromDoubles(c.x(), c.y(), c.z());
-}
-
-// The camera of a view with its plane: the target, and unit vectors to the right and up on the
-// screen. "Viewpoint" coordinates of a world point are its offsets from the target along them.
-struct CameraPlane {
-    HPoint target, position, field, up;
-    ZVCoord right, upward;
-
-    bool Read(const ZVPartViewCore& core) {
-        if (!core.GetHView()) return false;
-        core.GetCamera(&target, &position, &field, &up);
-        const ZVCoord toEye = Coord(position) - Coord(target);
-        right = Coord(up).Cross(toEye);
-        upward = toEye.Cross(right);
-        const double r = right.Magnitude(), u = upward.Magnitude();
-        if (!(r > 0.0 && u > 0.0) || !std::isfinite(r) || !std::isfinite(u)) return false;
-        right /= r;
-        upward /= u;
-        return true;
-    }
-    // Viewpoint x and y of a world point.
-    void ToViewpoint(const ZVCoord& world, double& x, double& y) const {
-        const ZVCoord d = world - Coord(target);
-        x = d.Dot(right);
-        y = d.Dot(upward);
-    }
-    // Moves position and target together by (x, y, 0) in viewpoint coordinates.
-    void Move(double x, double y) {
-        const ZVCoord offset = right * x + upward * y;
-        target = Point(Coord(target) + offset);
-        position = Point(Coord(position) + offset);
-    }
-    void Write(ZVPartViewCore& core) const { core.SetCamera(&target, &position, &field, &up); }
-};
-
-// Makes a world point the window's centre; false when the view has no camera to move.
-bool MoveCentre(ZVPartViewCore& core, const ZVCoord& centre) {
-    CameraPlane camera;
-    if (!camera.Read(core)) return false;
-    double x = 0.0, y = 0.0;
-    camera.ToViewpoint(centre, x, y);
-    camera.Move(x, y);
-    camera.Write(core);
-    return true;
 }
 
 // The view's history holds the view before and after a change that fits, scales or centres.
@@ -126,32 +70,23 @@ int ZVPartViewMacroViews::SetScale(ZVPartView& view, double scale) {
 }
 
 int ZVPartViewMacroViews::SetScale(ZVPartView& view, double scale, const ZVCoord& centre) {
-    return Saved(view, [&](ZVPartViewCore& core) {
-        if (MoveCentre(core, centre)) core.SetScale(scale);
-    });
+    return Saved(view, [&](ZVPartViewCore& core) { core.SetScale(scale, centre); });
 }
 
+// As the pan command's pick: the point becomes the window's centre and the scale stays (a zoom by
+// exactly 1 leaves the field as it is).
 int ZVPartViewMacroViews::CentreOn(ZVPartView& view, const ZVCoord& centre) {
-    return Saved(view, [&](ZVPartViewCore& core) {
-        if (MoveCentre(core, centre)) core.Update();
-    });
+    return Saved(view, [&](ZVPartViewCore& core) { core.SetScale(core.GetScale(), centre); });
 }
 
-// The window's centre becomes the camera's, and its size the camera's field unless it is thinner
-// than kThinWindow either way.
+// As the zoom-window command, without its recorded line: the corners in viewpoint coordinates.
 int ZVPartViewMacroViews::ZoomWindow(ZVPartView& view, const ZVCoord& corner1, const ZVCoord& corner2) {
     return Saved(view, [&](ZVPartViewCore& core) {
-        CameraPlane camera;
-        if (!camera.Read(core)) return;
-        double x1 = 0.0, y1 = 0.0, x2 = 0.0, y2 = 0.0;
-        camera.ToViewpoint(corner1, x1, y1);
-        camera.ToViewpoint(corner2, x2, y2);
-        camera.Move((x1 + x2) * 0.5, (y1 + y2) * 0.5);
-        const double width = std::fabs(x1 - x2), height = std::fabs(y1 - y2);
-        if (width > kThinWindow && height > kThinWindow)
-            camera.field = HPoint::FromDoubles(width, height, 0.0);
-        camera.Write(core);
-        core.Update();
+        ZVCoord c1 = corner1, c2 = corner2;
+        using Space = ZVPartView::Space;
+        if (core.Convert(Space::World, Space::Viewpoint, c1) &&
+            core.Convert(Space::World, Space::Viewpoint, c2))
+            core.ScaleWindow(c1, c2);
     });
 }
 

@@ -11,6 +11,7 @@
 #include "macro/ZVMLInterpreter.h"
 #include "tests/app/ZVModelViewFixture.h"
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,7 @@ TEST_F(ViewReplay, TurnsAndDisplayViewsReplayToTheSameCamerasAndViewNumbers) {
         "ROTATERIGHT 10\n\n");
     const State recordedState = Of(vp);
     EXPECT_EQ(recordedState.number, 0u);  // turned away from Isometric
+    EXPECT_GE(recordedState.history.size(), 3u);
 
     // Replayed into the viewport opened again, and stopped half way: after the second display view.
     Open(1, 0);
@@ -118,6 +120,101 @@ TEST_F(ViewReplay, TurnsAndDisplayViewsReplayToTheSameCamerasAndViewNumbers) {
         recorded.substr(0, recorded.find("ROTATERIGHT 10\n\n", recorded.find("7")));
     ASSERT_TRUE(Replay(untilIsometric).ok()) << interp->ErrorReason();
     EXPECT_EQ(views[0]->GetViewNumber(), 7u);
+}
+
+// The pan arrows, zoom in and out, and zoom double, half and autoscale sent to the active one of
+// two viewports (which records it as viewport 2), then turns and a display view: the recording
+// replayed into the two viewports opened again moves the second exactly as the commands did.
+TEST_F(ViewReplay, PanZoomAndFitReplayIntoTheViewportTheyRecorded) {
+    Open(2, 1);
+    ZVTestViewport& vp = *views[1];
+    StartRecording();
+    vp.OnViewPanUp();
+    vp.OnViewPanDown();
+    vp.OnViewPanLeft();
+    vp.OnViewPanRight();
+    vp.OnViewPanUp();
+    vp.OnViewZoomIn();
+    vp.OnViewZoomOut();
+    vp.OnViewZoomIn();
+    for (unsigned id : {43624u, 43625u, 43624u, 43601u, 43624u})
+        ASSERT_TRUE(ZVPartViewCore::RunOnActiveViewport(doc, id)) << id;
+    vp.OnViewRotateLeft();
+    vp.OnViewPanRight();
+    vp.OnDispViewChosen(5);
+    vp.OnViewZoomOut();
+    const std::string nVP = "CLEAR nVP\nINT nVP = 2\n";
+    EXPECT_EQ(Recorded(),
+              "PANUP 0.1\n\nPANDOWN 0.1\n\nPANLEFT 0.1\n\nPANRIGHT 0.1\n\nPANUP 0.1\n\nZOOM 1.1\n\n"
+              "ZOOM 0.9090909091\n\nZOOM 1.1\n\n" +
+                  nVP + "DBLSCL nVP\n\n" + nVP + "HALF nVP\n\n" + nVP + "DBLSCL nVP\n\n" + nVP +
+                  "AUTO nVP\n\n" + nVP +
+                  "DBLSCL nVP\n\nROTATELEFT 10\n\nPANRIGHT 0.1\n\n"
+                  "SET DISPVIEW, 5\n\nZOOM 0.9090909091\n\n");
+    const State first = Of(*views[0]), second = Of(vp);
+    EXPECT_EQ(second.number, 5u);
+    EXPECT_GE(second.history.size(), 4u);
+
+    Open(2, 1);
+    const State untouched = Of(*views[0]);
+    ASSERT_TRUE(ReplayRecording().ok()) << interp->ErrorReason();
+    ExpectSame(Of(*views[0]), first, "viewport 1");
+    ExpectSame(Of(*views[0]), untouched, "viewport 1 (as opened)");
+    ExpectSame(Of(*views[1]), second, "viewport 2");
+
+    // Replayed into one viewport, the recording names a viewport the part does not show.
+    Open(1, 0);
+    ASSERT_FALSE(ReplayRecording().ok());
+    EXPECT_EQ(interp->ErrorReason(), "DBLSCL: the part has no view 2 (it has one view)");
+    std::ifstream in(dir / "recorded.zml");
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line) && line != "DBLSCL nVP") ++number;
+    EXPECT_EQ(interp->ErrorLine(), number + 1) << "the line of the first DBLSCL";
+}
+
+// What the scale and pan commands and the zoom window record: a scale about the centre or about a
+// point, a point made the centre, a box of two corners. Each enters the view history.
+TEST_F(ViewReplay, ScaleCentreAndWindowStatementsPlaceTheCamera) {
+    Open(1, 0);
+    ZVTestViewport& vp = *views[0];
+    using Space = ZVPartView::Space;
+    auto windowOf = [&](double x, double y) {
+        ZVCoord p(x, y, 0.0);
+        EXPECT_TRUE(vp.Convert(Space::World, Space::Window, p));
+        return p;
+    };
+    const std::size_t saved = vp.SavedViews().size();
+
+    ASSERT_TRUE(Replay("CLEAR nVP\nINT nVP = 0\nSCALE nVP, 2.5\n").ok()) << interp->ErrorReason();
+    EXPECT_NEAR(vp.GetScale(), 2.5, 1e-6);
+    ZVCoord centre = windowOf(1, 2);  // the camera's target stays the centre
+    EXPECT_NEAR(centre.x(), 0.0, 1e-6);
+    EXPECT_NEAR(centre.y(), 0.0, 1e-6);
+
+    ASSERT_TRUE(Replay("SCALE nVP, , 4, -3\n").ok()) << interp->ErrorReason();
+    EXPECT_NEAR(vp.GetScale(), 2.5, 1e-6);
+    centre = windowOf(4, -3);
+    EXPECT_NEAR(centre.x(), 0.0, 1e-6);
+    EXPECT_NEAR(centre.y(), 0.0, 1e-6);
+
+    ASSERT_TRUE(Replay("DOUBLE xc = -2\nDOUBLE yc = 5\nSCALE nVP, 0.5, xc, yc\n").ok())
+        << interp->ErrorReason();
+    EXPECT_NEAR(vp.GetScale(), 0.5, 1e-6);
+    centre = windowOf(-2, 5);
+    EXPECT_NEAR(centre.x(), 0.0, 1e-6);
+    EXPECT_NEAR(centre.y(), 0.0, 1e-6);
+
+    // A box twice as wide as high in a window of 4 : 3: its corners touch the window's sides.
+    ASSERT_TRUE(Replay("WINDOW 0, 0, 0, 8, 4, 0, nVP\n").ok()) << interp->ErrorReason();
+    const ZVCoord lo = windowOf(0, 0), hi = windowOf(8, 4);
+    EXPECT_NEAR(lo.x(), -1.0, 1e-5);
+    EXPECT_NEAR(hi.x(), 1.0, 1e-5);
+    EXPECT_NEAR(lo.y() + hi.y(), 0.0, 1e-5);
+    EXPECT_LT(hi.y(), 1.0);
+
+    // The view before the first and the view after each: a view saved last is not saved again.
+    EXPECT_EQ(vp.SavedViews().size(), saved + 5);
 }
 
 // A macro names its viewport by number: the turn statements move the active viewport only, and a
