@@ -215,8 +215,7 @@ void Guarded(ZVMainFrameCore* frame, F&& body) {
 }  // namespace
 
 void ZVPartViewCore::OnMouseMove(unsigned flags, ZVClientPoint point) {
-    ZVPartDoc* active = frame_ ? frame_->Window().ActivePartDoc() : nullptr;
-    if (document_ != active || point == tracking_) return;
+    if (!frame_ || document_ != frame_->Window().ActivePartDoc() || point == tracking_) return;
     Guarded(frame_, [&] {
         const ZVClientPoint p = UpdateCoord(EvMouseMove, flags, point);
         if (p != posted_) {
