@@ -17,6 +17,7 @@
 #include "entities/variables/ZVMLVars.h"
 #include "macro/detail/ZVMLInterpreterRun.h"
 
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -35,12 +36,8 @@ int CountViews(const ZVPartDoc& doc) {
 }
 
 std::string Shown(double v) {
-    std::string text = std::to_string(v);
-    // "2.500000" reads better as "2.5".
-    if (text.find('.') != std::string::npos) {
-        while (text.back() == '0') text.pop_back();
-        if (text.back() == '.') text.pop_back();
-    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%.10g", v);
     return text;
 }
 
