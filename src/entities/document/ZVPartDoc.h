@@ -43,6 +43,7 @@ class ZVPartFrameLink;
 class ZVSettings;
 class ZVDetailSettings;
 struct ZVBasicAttrib;
+struct ZVCrosshairCursor;
 class zv_string;
 struct ZVEntityAttrib;
 
@@ -245,6 +246,17 @@ public:
     // other number palette entry 0. Setting writes named colours only, and marks the part modified.
     unsigned long GetColorValue(unsigned char colour, bool inContext = false) const override;
     void SetColorValue(unsigned char colour, unsigned long rgb, bool inContext = false);
+    static constexpr unsigned char kCursorColour = 65;
+
+    // ---- the part's own crosshair cursor (ZVPartDocCursor.cpp), from the "Misc" settings read at
+    // start-up ("CustomCursor", "CursorSize", "ScreenSize") and the system cursor width. Rebuilds it
+    // when its size changed, or always with `force`; none while "CustomCursor" is off or the cross
+    // would be larger than the system cursor (the views then draw a marker). Called with true when
+    // the part is read and when the cursor colour changes, with false by the views.
+    void UpdateCursor(bool force);
+    // The cursor (shared so that a window can keep the picture it made a cursor of); null: none.
+    const std::shared_ptr<const ZVCrosshairCursor>& GetCustomCursor() const { return cursor_; }
+    int GetCursorSize() const { return cursorSize_; }
 
     // ---- system values, active settings and active attributes (ZVPartDocSystemValues.cpp,
     // ZVPartDocSettings.cpp, ZVPartDocAttributes.cpp; names and ids in ZVSystemValueKeywords).
@@ -469,6 +481,9 @@ private:
     std::vector<ZVPartRef*> deletedPartRefs_;  // deleted ones that undo may bring back
     bool keptForPartRefs_ = false;  // its last view went while references still showed it
     std::string partName_;
+    // ---- the crosshair cursor (ZVPartDocCursor.cpp)
+    std::shared_ptr<const ZVCrosshairCursor> cursor_;
+    int cursorSize_ = 0;
     ZVPartRecord record_;
     ZVPartVariables variables_;
     ZVPartSolids solids_{*this};
