@@ -3,6 +3,7 @@
 #include "display/ZVGraphicsStartup.h"
 #include "app/ZVMacroModule.h"
 #include "app/ZVNewHandler.h"
+#include "app/ZVPartViewMacroViews.h"
 #include "display/ZVFontManager.h"
 
 #include "entities/document/ZVRegisterEntityTypes.h"
@@ -68,10 +69,13 @@ ZVApplication::ZVApplication(ZVStartupOptions options)
     ZVRegisterEntityTypes();  // before anything may open or make a part
     ZVWinApp::Reset();
     host_.SetRecorder(std::make_unique<ZVMacroRecorder>());
+    // The macro's view statements move this program's part views.
+    ZVMacroViews::Set(&ZVPartViewMacroViews::Instance());
 }
 
 ZVApplication::~ZVApplication() {
     Shutdown();
+    ZVMacroViews::Set(nullptr);
     ZVWinApp::Reset();
 }
 

@@ -561,7 +561,9 @@ std::vector<ZVMLExpressionEngine::Item> ZVMLExpressionEngine::ParseItemList(bool
             continue;
         }
         if (t.Is(ZVMLTokenKind::Eol) || t.Is(ZVMLTokenKind::End) || (inBraces && t.IsOperator('}'))) break;
-        if (!afterComma) Fail("syntax error: \",\" expected");
+        // Inside braces a blank separates items too: recorded matrices put each row on a line of
+        // its own, ended by a line continuation instead of a comma.
+        if (!afterComma && !inBraces) Fail("syntax error: \",\" expected");
         Item item;
         if (t.Is(ZVMLTokenKind::String)) {
             item.name = Take().text;

@@ -351,6 +351,12 @@ const ZVMLInterpreter::Run::Command ZVMLInterpreter::Run::kCommands[] = {
     {"GETINT", &Run::DoGetNumber}, {"GETDBL", &Run::DoGetNumber},    {"GET3DBL", &Run::DoGet3Dbl},
     {"GETMENU", &Run::DoGetMenu},  {"GETPOS", &Run::DoGetPos},       {"GETCUR", &Run::DoGetCur},
     {"GETENT", &Run::DoGetEnt},    {"GENSEL", &Run::DoNeedsPick},    {"PAUSE", &Run::DoPause},
+    {"PANUP", &Run::DoPan},        {"PANDOWN", &Run::DoPan},         {"PANLEFT", &Run::DoPan},
+    {"PANRIGHT", &Run::DoPan},     {"ZOOM", &Run::DoZoom},           {"DBLSCL", &Run::DoZoomBy},
+    {"HALF", &Run::DoZoomBy},      {"AUTO", &Run::DoAuto},           {"SCALE", &Run::DoScale},
+    {"WINDOW", &Run::DoWindow},    {"ROTATEUP", &Run::DoRotate},     {"ROTATEDOWN", &Run::DoRotate},
+    {"ROTATELEFT", &Run::DoRotate}, {"ROTATERIGHT", &Run::DoRotate}, {"ROTATECW", &Run::DoRotate},
+    {"ROTATECCW", &Run::DoRotate}, {"SAVEDISPVIEW", &Run::DoSaveDispView},
 };
 
 // A statement counts as completed once it has ended without an error.
@@ -397,6 +403,22 @@ ZVMLInterpreter::Run::Flow ZVMLInterpreter::Run::Dispatch(std::string_view text,
         }
         for (const char* unsupported : {"CHAIN", "DOSUB", "ON"})
             if (SameWord(word, unsupported)) Fail(std::string(unsupported) + " is not supported");
+        // The view statements of the SET family: "SETDISPVIEW plane" and "SET DISPVIEW, number".
+        if (SameWord(word, "SETDISPVIEW")) {
+            keyword_ = "SETDISPVIEW";
+            DoSetDispViewPlane(rest);
+            return Flow::Next;
+        }
+        if (SameWord(word, "SET")) {
+            std::size_t k = 0;
+            while (k < after.size() && IsWordChar(after[k])) ++k;
+            const std::string_view values = TrimFront(after.substr(k));
+            if (SameWord(after.substr(0, k), "DISPVIEW") && (values.empty() || values.front() == ',')) {
+                keyword_ = "SET DISPVIEW";
+                DoSetDispView(values.empty() ? values : values.substr(1));
+                return Flow::Next;
+            }
+        }
         if (word.size() >= 3 && SameWord(word.substr(0, 3), "SET")) {
             keyword_ = "SET";
             DoSet(text);

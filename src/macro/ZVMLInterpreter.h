@@ -9,7 +9,9 @@
 // "ARRAY a[n] = { ... }", assignments, "%name" part variables; IF (cond) with one statement on
 // the same or the next line, GOTO label ("label:" alone on a line), EXIT, ABORT; LINE, POINT,
 // CIRCLE, ARC, CONIC, POLYLINE, SPLINE, NURBSCTRLPNTS, MATRIXA, LEVEL, COMPOSITE, ADDCOMPOSITE,
-// LASTENT, NoteState, the SET forms of the system values, and the input statements. Keywords match
+// LASTENT, NoteState, the SET forms of the system values, the input statements, and the view
+// statements (PANUP, ZOOM, DBLSCL, HALF, AUTO, SCALE, WINDOW, ROTATEUP and its siblings,
+// SET DISPVIEW, SETDISPVIEW, SAVEDISPVIEW; see ZVMLInterpreterViews.cpp). Keywords match
 // in any case; a line ending in a backslash goes on in the next. Frame codes: 1 (or none) world,
 // 9 the last MATRIXA, 0 the active construction plane.
 //

@@ -2,6 +2,7 @@
 
 #include "core/ZVMatrix.h"
 #include "entities/document/ZVPartDoc.h"
+#include "entities/drawing/ZVPartView.h"
 #include "entities/structure/ZVLevel.h"
 
 int ZVMLPartSettings::GetSetting(int id, int& value) const {
@@ -35,4 +36,12 @@ std::uint32_t ZVMLPartSettings::PaletteColour(int index) const {
     return index >= 0 && static_cast<std::size_t>(index) < palette.size()
                ? palette[static_cast<std::size_t>(index)]
                : 0;
+}
+
+void ZVMLPartSettings::DisplayViewMatrix(double (&values)[16]) const {
+    const ZVPartView* view = doc_.GetPartView(-1);
+    if (!view) view = doc_.GetPartView(0);
+    ZVMatrix m;
+    if (view) view->GetDisplayMatrix(m);
+    m.GetValues(values);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // A part document as the "@" part variables read it (ZVMLSystemVars::Part): its active settings
 // (those of the part edited in context, when there is one), active level, construction plane and
-// palette. Reads only; it changes nothing in the part.
+// palette, and the orientation of its active view. Reads only; it changes nothing in the part.
 #include "entities/variables/ZVMLSystemVars.h"
 
 class ZVPartDoc;
@@ -18,6 +18,8 @@ public:
     int ActiveCPlaneNumber() const override;
     bool ActiveCPlaneMatrix(double (&values)[16]) const override;
     std::uint32_t PaletteColour(int index) const override;
+    // The active view's (else the first view's) orientation; the top view without views.
+    void DisplayViewMatrix(double (&values)[16]) const override;
 
 private:
     ZVPartDoc& doc_;

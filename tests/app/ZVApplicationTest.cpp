@@ -2,6 +2,7 @@
 #include "app/ZVDFDocTemplate.h"
 #include "app/ZVDesignFileDoc.h"
 #include "app/ZVDocumentStartup.h"
+#include "app/ZVMacroViews.h"
 #include "app/ZVNewHandler.h"
 #include "display/ZVDisplayDB.h"
 #include "display/ZVFontManager.h"
@@ -90,6 +91,7 @@ TEST_F(ApplicationTest, StartUpRunsEveryStepInOrderAndShutDownUndoesItInReverse)
     for (std::size_t i = 0; i < 3; ++i) EXPECT_TRUE(app.CompanionModule(i).IsLoaded());
     EXPECT_TRUE(app.Modeller().Started());
     EXPECT_GT(ZVFontManager::m_nTrueTypeFont, 0);  // the text engine knows the fonts
+    EXPECT_NE(ZVMacroViews::Get(), nullptr);        // a macro's view statements reach the views
 
     ASSERT_EQ(ZVMLVars::AddVariable("left", 1, nullptr), 0);
     const std::size_t before = app.Log().size();

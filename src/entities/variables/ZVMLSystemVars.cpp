@@ -107,6 +107,14 @@ int CPlaneMatrix(int i, double& v) {
     v = m[i];
     return kDone;
 }
+int DisplayViewMatrix(int i, double& v) {
+    const ZVMLSystemVars::Part* part = CurrentPart();
+    double m[16];
+    if (!part || i < 0 || i > 15) return kNoObject;
+    part->DisplayViewMatrix(m);
+    v = m[i];
+    return kDone;
+}
 // The scale of the active view; 1.0 with 29 without one.
 int ViewScale(double& v) {
     const ZVMLSystemVars::Part* part = CurrentPart();
@@ -129,17 +137,14 @@ int Palette(int i, int& v) {
     return kDone;
 }
 
-// Getters of the main frame's positions and of the views: neither is published to this layer
-// yet, so they answer as without a part document (29).
+// Getters of the main frame's positions and of the views' layout: neither is published to this
+// layer yet, so they answer as without a part document (29).
 int NoPart(double&) {
     return kNoObject;
 }
 int NoPartInt(int&) {
     return kNoObject;
 }
-int NoPartMatrix(int, double&) {
-    return kNoObject;
-}  // any index, like "@dispviewmat" 16
 
 template <const double* Value>
 int Constant(double& v) {
@@ -517,7 +522,7 @@ const Table& TheTable() {
         t.strings["strdat"] = StrDat;
         t.strings["font"] = Font;
         t.doubles1["cplanemat"] = CPlaneMatrix;
-        t.doubles1["dispviewmat"] = NoPartMatrix;
+        t.doubles1["dispviewmat"] = DisplayViewMatrix;
         t.doubles1["dbldat"] = DblDat;
         t.doubles1["matrix"] = EntityMatrix;
         for (const char* n : {"txtatt", "noteatt", "diminfo2"}) t.doubles1[n] = NeedsClass;
@@ -641,6 +646,10 @@ int ZVMLSystemVars::GetValue(const std::string& name, int i, int j, double& valu
 int ZVMLSystemVars::GetValue(const std::string& name, int i, int j, int& value) {
     value = 0;
     return Call(TheTable().ints2, name, i, j, value);
+}
+
+void ZVMLSystemVars::Part::DisplayViewMatrix(double (&values)[16]) const {
+    for (int k = 0; k < 16; ++k) values[k] = k % 5 == 0 ? 1.0 : 0.0;
 }
 
 ZVMLSystemVars::PartScope::PartScope(const Part* part) : previous_(CurrentPart()) {

@@ -34,6 +34,9 @@ public:
         // The active construction plane's transform as 16 values; false when none is active.
         virtual bool ActiveCPlaneMatrix(double (&values)[16]) const = 0;
         virtual std::uint32_t PaletteColour(int index) const = 0;  // 0x00BBGGRR, index 0 to 63
+        // The display-view matrix of the active view as 16 values; a part without views is seen
+        // from the top (the identity).
+        virtual void DisplayViewMatrix(double (&values)[16]) const;
 
     protected:
         ~Part() = default;

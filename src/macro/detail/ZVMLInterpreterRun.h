@@ -2,7 +2,8 @@
 // One run of ZVMLInterpreter: the macro's statements (continuations joined), its labels, the
 // expression engine and the handlers of the command statements. Defined in ZVMLInterpreter.cpp
 // (lines, control flow, arguments), ZVMLInterpreterEntities.cpp (geometry, levels, composites)
-// and ZVMLInterpreterInput.cpp (input statements, settings, state). Only the interpreter uses it.
+// ZVMLInterpreterInput.cpp (input statements, settings, state) and ZVMLInterpreterViews.cpp (the
+// view statements). Only the interpreter uses it.
 #include "core/ZVMatrix.h"
 #include "core/zv_ptr_base.h"
 #include "macro/ZVMLExpressionEngine.h"
@@ -19,6 +20,7 @@
 
 class ZVEntity;
 class ZVLevel;
+class ZVPartView;
 struct ZVEntityAttrib;
 
 class ZVMLInterpreter::Run {
@@ -100,6 +102,25 @@ private:
     void DoNeedsPick(std::string_view args);
     void DoPause(std::string_view args);
     const std::string* NextAnswer();
+
+    // ---- views
+    void ViewsNamed(int number);  // fills views_: -1 every view, 0 the active one, n the n-th
+    void ActiveViewOnly();
+    // Runs op (views, view -> result code) on each of views_ while the program has views to move;
+    // a refusal (29) stops the run with `refused` as the reason. viewportsOnly: the statement
+    // belongs to model viewports, and a layout's view stops the run.
+    template <class Op>
+    void ApplyToViews(const Op& op, const std::string& refused, bool viewportsOnly = false);
+    void DoPan(std::string_view args);
+    void DoZoom(std::string_view args);
+    void DoZoomBy(std::string_view args);  // DBLSCL and HALF
+    void DoAuto(std::string_view args);
+    void DoScale(std::string_view args);
+    void DoWindow(std::string_view args);
+    void DoRotate(std::string_view args);
+    void DoSetDispView(std::string_view args);
+    void DoSetDispViewPlane(std::string_view args);
+    void DoSaveDispView(std::string_view args);
     void NumbersFrom(const std::string& answer, double* out, std::size_t count);
 
     using Clock = std::chrono::steady_clock;
@@ -115,6 +136,7 @@ private:
     std::vector<ZVMLExpressionEngine::Argument> args_;
     std::vector<double> doubles_;
     std::vector<std::string> answers_;
+    std::vector<ZVPartView*> views_;  // the views the current view statement acts on
     std::size_t nextAnswer_ = 0;
     const char* keyword_ = "";
     int line_ = 0;
