@@ -193,9 +193,10 @@ ZVStore::~ZVStore() {
     atomSteps_.clear();
     open_ = Step{};
     history_.clear();
-    // Atoms may point at one another in any order: unbind everything first.
-    for (auto& a : atoms_)
-        if (a) g_ptr_for_each([](g_ptr_base& p) { p.bind(nullptr); }).scan(*a);
+    // Atoms may point at one another in any order. While the store is destroying, a pointer into
+    // it that goes keeps no list of holders up to date (every atom of it goes too), so each atom's
+    // pointers unbind themselves as it is destroyed: a pointer into another store leaves that
+    // target's list of holders, without a pass over every pointer first.
     DestroyAbove(0);
     stores_[number_ - 1] = nullptr;
 }
@@ -397,9 +398,7 @@ void ZVStore::clear() {
     open_ = Step{};
     history_.clear();
     cursor_ = 0;
-    for (auto& a : atoms_)
-        if (a) g_ptr_for_each([](g_ptr_base& p) { p.bind(nullptr); }).scan(*a);
-    DestroyAbove(0);
+    DestroyAbove(0);  // pointers unbind themselves as their atoms go (see ~ZVStore)
     callbacks_.clear();
     liveCount_ = 0;
     NewOpenStep();
