@@ -166,7 +166,7 @@ bool ZVApplication::ReadMiscSettings() {
     ZVWinApp::s_bCustomCursor = ZVWinApp::GetSetting(misc, "CustomCursor", false);
     ZVWinApp::s_dCursorSize = ZVWinApp::GetSetting(misc, "CursorSize", 0.5);
     if (!(ZVWinApp::s_dCursorSize >= 1e-8)) ZVWinApp::s_dCursorSize = 0.5;
-    ZVWinApp::s_nSystemCursorWidth = 32;  // the main frame puts the display's own in
+    ZVWinApp::s_nSystemCursorWidth = 32;  // the window layer puts the platform's own in
     ZVWinApp::s_bLockControlBars = ZVWinApp::GetSetting(misc, "LockControlBars", false);
     ZVWinApp::s_bInvertPopupSelection = ZVWinApp::GetSetting(misc, "InvertPopupSelection", false);
     // "PurgeLevelsFromHOOPS" belongs to the level class, which reads it when it exists.

@@ -3,6 +3,7 @@
 const std::map<unsigned, int>& ZVText::ValueCounts() {
     static const std::map<unsigned, int> counts = {
         {ModellerDebugFile, 1},
+        {WormsEyeTitle, 1},
         {OpenDocumentFailed, 1},
         {CompanionModuleFailed, 1},
         {MacroModuleFailed, 1},

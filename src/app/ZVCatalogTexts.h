@@ -11,6 +11,7 @@ constexpr unsigned RecordMacroTitle = 285;
 constexpr unsigned RecordingStarted = 292, RecordingStopped = 293, RecordingPaused = 294,
                    RecordingResumed = 295;
 constexpr unsigned FirstStandardViewName = 348;  // 348-355: Top, Front, Back, Bottom, Right, Left, ...
+constexpr unsigned WormsEyeTitle = 850;          // %1 the zoom factor
 constexpr unsigned ModellerDebugFile = 3576;     // %1 the path
 constexpr unsigned ModellerAborted = 3920;
 constexpr unsigned MacroModuleFailed = 10471;      // %1 the path

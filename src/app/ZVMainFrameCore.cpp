@@ -12,18 +12,19 @@
 namespace {
 ZVMainFrameCore* g_frame = nullptr;
 
-// What part pointers and application buttons of the part documents reach through the frame.
-ZVPartDoc* ActivePartDoc() {
-    return g_frame ? g_frame->Window().ActivePartDoc() : nullptr;
-}
+// What application buttons of the part documents reach through the frame.
 void PostAppCommand(unsigned id) {
     if (g_frame) g_frame->PostCommand(id, 0);
 }
 }  // namespace
 
+ZVPartDoc* GetActivePartDoc() {
+    return g_frame ? g_frame->Window().ActivePartDoc() : nullptr;
+}
+
 ZVMainFrameCore::ZVMainFrameCore(ZVFrameWindow& window) : window_(window), previous_(g_frame) {
     g_frame = this;
-    ZVPartDocPtr::SetActiveResolver(&ActivePartDoc);
+    ZVPartDocPtr::SetActiveResolver(&GetActivePartDoc);
     ZVPartDoc::SetCommandPoster(&PostAppCommand);
     // A negative length is damaged: the default, which has a bar.
     hasHistoryBar_ = ZVWinApp::GetSetting("Misc", "HistoryBarLen", 16) != 0;

@@ -31,6 +31,10 @@ class ZVDFDocTemplate;
 class ZVFrameWindow;
 class ZVPartDoc;
 class ZVPartView;
+class ZVWormFollower;
+
+// The part document of the main window's active part window; null when none (or no main frame).
+ZVPartDoc* GetActivePartDoc();
 
 namespace ZVS {
 // Who holds the keyboard: 0 none, 1 an edit field of the conversation or settings bar, 2 print
@@ -222,6 +226,12 @@ public:
     unsigned GetLastKeyPress() const { return lastKeyDown_; }
     ZVPartView* GetLastView() const { return lastView_; }
 
+    // ---- the worm's-eye view: the open one (kept, not owned; it clears itself as it closes), null
+    // while it is closed. The part views call its UpdateCamera as the cursor moves and the wheel
+    // zooms.
+    void SetWormView(ZVWormFollower* view) { worm_ = view; }
+    ZVWormFollower* GetWormView() const { return worm_; }
+
     // ---- mouse map and keyboard blocking (ZVMainFrameCoreInput.cpp)
     // Mouse keys: 2 right, 16 middle, 32 and 64 the extra buttons; + 4 Shift, + 8 Ctrl.
     using MouseMap = std::map<unsigned, unsigned>;
@@ -309,6 +319,7 @@ private:
     ZVCoord lastWorldPick_;
     unsigned lastKeyDown_ = 0;
     unsigned lastKeyUp_ = 0;
+    ZVWormFollower* worm_ = nullptr;
 
     MouseMap mouseMap_;
     bool rightClick_ = false;

@@ -99,6 +99,8 @@ ZVStatus ZVPartStorage::LoadInto(ZVPartDoc& doc, const ZVStorage& part, const st
         warnings->push_back("the " + where + ": " + note);
     doc.Record() = std::move(*record);
     doc.RestoreCPlaneFromRecord();
+    // The crosshair in the part's own cursor colour; parts read only for references show no cursor.
+    if (!doc.IsReferenceOnly()) doc.UpdateCursor(true);
     doc.ForEachExtDoc([&](ZVXDocument& x) { x.PostStreamIn(doc.GetGDoc(false)); });
     doc.GetGDoc(false).commit();
     doc.SetModifiedFlag(false);

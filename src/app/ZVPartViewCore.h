@@ -7,10 +7,14 @@
 // drive: the same records, events, zoom, pan, history and render modes, over a fixed camera.
 //
 // The model viewport and the layout view derive from it (ZVModelViewCore, ZVLayoutViewCore).
+#include "entities/document/ZVCmdUI.h"
 #include "entities/drawing/ZVPartView.h"
+#include "platform/graphics/ZVGCamera.h"
 #include "platform/graphics/ZVGPoint.h"
 #include "platform/objstore/ptr_set_base.h"
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +48,15 @@ class ZVPartViewCore : public ZVPartView {
 public:
     // The mouse-flag bits of a mouse message (MK_*).
     static constexpr unsigned kMkLButton = 0x1, kMkShift = 0x4, kMkControl = 0x8;
+    // Scroll-bar codes of the line scrolls (SB_LINEUP/SB_LINELEFT, SB_LINEDOWN/SB_LINERIGHT).
+    static constexpr unsigned kScrollLineBack = 0, kScrollLineForward = 1;
+    // The cursor the window shows over the view (the window maps it to its own cursor).
+    enum class CursorShape {
+        Arrow,      // the standard arrow: the view's frame is not the active one
+        Hidden,     // no cursor: the marker in the view's "cursor" segment stands for it
+        Custom,     // the document's crosshair (ZVPartDoc::UpdateCursor)
+        Cursor494,  // the catalog's cursor 494
+    };
 
     // One saved view of the view history (the camera of the scene segment, and the view number
     // it was saved with).
@@ -82,6 +95,10 @@ public:
     void FlushWindowspace() override;
     void GetWindowCorners(ZVCoord& lo, ZVCoord& hi) const;
     double GetScale() const override;
+    bool Convert(Space from, Space to, ZVCoord& point) const override;
+    void UpdateView() override { Update(); }
+    void ShowCameraLight(bool on) override;
+    void SetLightScaling(double scaling) override;
     bool GetModelExact(HPoint& size, HPoint& centre, weak_ptr_set<ZVEntity>& entities);
     void FitWorld();
     void ExtendToBorder(ZVCoord& a, ZVCoord& b, int type) const;
@@ -101,17 +118,33 @@ public:
     HPoint WorldToWindow(const ZVCoord& point) const;
     ZVClientPoint GetLastCursor() const { return posted_; }
     bool IsSnapped() const { return gridSnap_; }
+    // The cursor to show over the client area (the window asks on every cursor message).
+    CursorShape GetCursorShape() const;
+    // The marker that stands for the cursor in the "cursor" segment, 0 when none.
+    long GetCursorMarker() const { return cursorMarker_; }
+    long GetCursorSegment() const { return cursorKey_; }
+    // The custom cursor's width in pixels ("CursorSize" over "ScreenSize"), and whether it is wider
+    // than the system cursor.
+    static int CustomCursorPixels();
+    static bool CustomCursorIsLarge();
 
     // --- Zoom, pan and scale ---------------------------------------------------------------------
     // A factor above 1 enlarges the picture.
     void ZoomPercent(double factor);
     void SetScale(double scale) override;
+    // Centres the window on `centre` (world), then sets the scale.
+    void SetScale(double scale, const ZVCoord& centre);
     void ScrollUp();
     void ScrollDown();
     void ScrollLeft();
     void ScrollRight();
     void DoScroll(double dx, double dy);
     void Autoscale();
+    // Corners in viewpoint coordinates: re-centres, and takes their size as the field unless the
+    // box is thinner than 1e-5 either way.
+    void ScaleWindow(ZVCoord c1, ZVCoord c2);
+    // Corners in world coordinates; records its WINDOW line while recording.
+    void ZoomWindow(const ZVCoord& a, const ZVCoord& b);
     void ZoomWindow(const HPoint& a, const HPoint& b);
     void OnViewZoomIn();
     void OnViewZoomOut();
@@ -122,6 +155,18 @@ public:
     void OnViewPanDown();
     void OnViewPanLeft();
     void OnViewPanRight();
+    // The view's own commands (pan arrows, zoom in and out, back and forward) and the view
+    // commands the part controller sends to a chosen view (zoom double and half, autoscale, render
+    // and screw-thread modes). False for another id.
+    bool OnViewCommand(unsigned id);
+    // The menu and pane states the view answers (render and thread modes, back and forward, the
+    // scale and display-view panes). False for another id. `text`: a pane's new text, when it
+    // changes.
+    bool OnUpdateCommand(ZVCmdUI& ui, std::string* text = nullptr);
+    void OnUpdateScale(ZVCmdUI& ui, std::string* text);
+    void OnUpdateDispView(ZVCmdUI& ui, std::string* text);
+    // Forgets what the panes last showed (a new run of the panes, tests).
+    static void ResetPanes();
 
     // --- Render and screw-thread modes -----------------------------------------------------------
     void SetRenderMode(int mode) override;
@@ -130,6 +175,15 @@ public:
     int GetRenderMode() const;
     bool GetSilhouette() const;
     int GetThreadRenderMode() const;
+    // The render command of the id (wireframe 43583 ... shadows 43796, silhouette 43581, threads
+    // 43785-43789); false for another id.
+    bool OnRenderCommand(unsigned id);
+    void OnUpdateRender(ZVCmdUI& ui) const;
+    static bool IsRenderCommand(unsigned id);
+    // Whether the command first comes back once through the queue (hidden-line and shaded modes).
+    static bool RenderCommandRestarts(unsigned id);
+    // Facets the solids about to be rendered; true when any face was faceted.
+    bool OptionalSelectAndFacetSolids(bool noteState);
 
     // --- Camera and view history -----------------------------------------------------------------
     void SetCamera(const HPoint* target, const HPoint* position, const HPoint* field, const HPoint* up);
@@ -139,12 +193,36 @@ public:
     void SetToCurrentView() override;
     void OnViewBack();
     void OnViewForward();
+    void OnUpdateViewBack(ZVCmdUI& ui) const { ui.Enable(CanGoBack()); }
+    void OnUpdateViewForward(ZVCmdUI& ui) const { ui.Enable(CanGoForward()); }
     bool CanGoBack() const { return current_ > 0; }
     bool CanGoForward() const { return current_ < static_cast<int>(saved_.size()) - 1; }
     const std::vector<Camera>& SavedViews() const { return saved_; }
     int CurrentViewIndex() const { return current_; }
 
+    // The part controller's choice of viewport until the document commands land: runs a view
+    // command (zoom double and half, autoscale, render and thread modes) on the document's active
+    // view (or its first), recording the viewport as the viewport prompt does. False when the id is
+    // not such a command or the document has no view.
+    static bool RunOnActiveViewport(ZVPartDoc& document, unsigned id);
+    // Whether the id is one of the commands RunOnActiveViewport serves.
+    static bool IsViewportCommand(unsigned id);
+
 protected:
+    // The scene's camera, null without one.
+    std::optional<ZVGCamera> SceneCamera() const;
+    // Sets the scene's camera; refused (false) when it is not finite or not usable.
+    bool PutSceneCamera(const ZVGCamera& camera);
+    // Moves position and target together by (dx, dy) in viewpoint coordinates.
+    void MoveCamera(double dx, double dy);
+    // Runs `work` in the frame of a view command (recorded description, status text, history entry).
+    void RunViewCommand(unsigned id, const std::function<void()>& work);
+    void DeleteCursorMarker();
+    // Grid snapping of one cursor update: the snapped pixel point and its world point, or nothing.
+    bool SnapBySelection(const HPoint& pixel, HPoint& snapped, ZVCoord& world);
+    bool SnapByProjection(const HPoint& pixel, HPoint& snapped, ZVCoord& world) const;
+    bool ReadSnapIncrements(double& sx, double& sy, double& ox, double& oy) const;
+
     ZVPartDoc* document_;
     ZVMainFrameCore* frame_;
     HBaseView* hview_ = nullptr;

@@ -6,6 +6,7 @@
 #include "ui/ZVInterfaceFonts.h"
 #include "ui/ZVMainFrame.h"
 #include "ui/ZVQtMessageBoxes.h"
+#include "ui/ZVScreenMetrics.h"
 #include "ui/ZVWorkspaceMgr.h"
 
 #include <QLinearGradient>
@@ -17,6 +18,10 @@
 ZVFrameStartup::ZVFrameStartup(ZVApplication& app, ZVQtMessageBoxes* boxes) : app_(app), boxes_(boxes) {
     using Step = ZVApplication::Step;
     app.AddToStep(Step::ShowSplash, [this] { return ShowSplash(); });
+    app.AddToStep(Step::ReadInterfaceSettings, [] {
+        ZVScreenMetrics::Read();
+        return true;
+    });
     app.AddToStep(Step::CreateInterfaceFonts, [] {
         ZVInterfaceFonts::Create();
         return true;

@@ -15,7 +15,9 @@
 #include "ui/ZVInterfaceFonts.h"
 #include "ui/ZVMinimalConvBar.h"
 #include "ui/ZVModalScope.h"
+#include "ui/ZVPartFrame.h"
 #include "ui/ZVToolBarManager.h"
+#include "ui/ZVWormView.h"
 #include "ui/ZVWorkspaceMgr.h"
 
 #include <QAbstractEventDispatcher>
@@ -100,6 +102,8 @@ ZVMainFrame::~ZVMainFrame() {
     delete convBar_;
     convBar_ = nullptr;
     for (auto& [id, timer] : timers_) timer->stop();
+    // The worm's-eye view tells the core as it goes: before the core.
+    if (auto* worm = dynamic_cast<ZVWormView*>(core_->GetWormView())) delete worm->window();
     host_.reset();
     core_.reset();
 }
@@ -324,6 +328,10 @@ bool ZVMainFrame::RunFrameCommand(unsigned id) {
         case WindowManage:
             core_->RunHandler(id, ZVPreamble::CancelRestart, [this] { OnWindowManage(); });
             return true;
+        case WormsEye:
+            core_->RunHandler(
+                id, ZVPreamble::None, [this] { (void)ZVWormFrame::Toggle(*core_, this); }, ZVCommandFrame::Short);
+            return true;
         case About:
             return light([this] {
                 ZVModalScope modal;
@@ -409,6 +417,9 @@ bool ZVMainFrame::UpdateFrameCommand(unsigned id, ZVCmdUI& ui) {
             ui.Enable(InClassicMode());
             ui.SetCheck(convBar_->ClassicMenuShown() ? 1 : 0);
             return true;
+        case WormsEye:
+            ui.SetCheck(ZVWormFrame::IsOpen(*core_) ? 1 : 0);
+            return true;
         case ToolsCustomize:
         case WindowManage:
         case About:
@@ -446,6 +457,11 @@ bool ZVMainFrame::UpdateFrameCommand(unsigned id, ZVCmdUI& ui) {
 bool ZVMainFrame::RouteCommand(unsigned id, ZVCmdCode code, ZVCmdUI* ui) {
     if (code == ZVCmdCode::UpdateUI) return ui && UpdateFrameCommand(id, *ui);
     return RunFrameCommand(id);
+}
+
+ZVPartDoc* ZVMainFrame::ActivePartDoc() {
+    auto* frame = mdi_ ? dynamic_cast<ZVPartFrame*>(mdi_->activeSubWindow()) : nullptr;
+    return frame ? frame->GetPartDoc() : nullptr;
 }
 
 bool ZVMainFrame::OnIdle(long count) {

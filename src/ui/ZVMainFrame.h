@@ -57,6 +57,7 @@ public:
         ViewStatusBar = 59393,
         Help = 57670,
         About = 57664,
+        WormsEye = 43623,
         WindowArrange = 57649,
         WindowCascade = 57650,
         WindowTileHorizontally = 57651,
@@ -90,7 +91,8 @@ public:
     void EnableMainWindow() override;
     void CloseMainWindow() override;
     bool RouteCommand(unsigned id, ZVCmdCode code, ZVCmdUI* ui) override;
-    ZVPartDoc* ActivePartDoc() override { return nullptr; }  // part windows come later
+    // The part of the workspace's active part window (model or layout frame); null when none.
+    ZVPartDoc* ActivePartDoc() override;
     void HistoryBarChanged() override;
     void StatusTextChanged() override;
     bool FocusInSettingsBar() const override;

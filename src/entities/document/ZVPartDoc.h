@@ -15,6 +15,7 @@
 #include "entities/object/ZVDocumentContext.h"
 #include "core/zv_ptr_base.h"
 #include "platform/objstore/ZVStore.h"
+#include "platform/graphics/ZVGPoint.h"
 #include "platform/objstore/g_ptr_base.h"
 
 #include <cstdint>
@@ -41,6 +42,7 @@ class ZVPartView;
 class ZVSettings;
 class ZVDetailSettings;
 struct ZVBasicAttrib;
+struct ZVCrosshairCursor;
 class zv_string;
 struct ZVEntityAttrib;
 
@@ -206,11 +208,35 @@ public:
     // model the index-th model view in the order the views were added.
     ZVPartView* GetPartView(int index) const;
     ZVPartView* GetLayoutView() const;
+    const std::vector<ZVPartView*>& GetViews() const { return views_; }
+    // Clears the temporary geometry that prompts draw in every view.
+    void FlushWindowspace();
+    // The point under the cursor on the construction plane at the current depth (on the view's own
+    // plane when the line of sight runs along the construction plane), in active space and
+    // flattened as input is (Handle2D). `window`: the cursor in the view's window coordinates.
+    // The first form works from the last cursor position the second was given; `point` is left
+    // as it was when there is none or no plane is met.
+    void ComputeCursorPoint(ZVCoord& point) const;
+    void ComputeCursorPoint(ZVPartView* view, const HPoint& window, ZVCoord& point);
+    // Loads the part's palette and named colours into the colour map of its style segment. With
+    // `inContext`, the part edited in context does it.
+    void SetHPalette(bool inContext) const;
 
     // Colour values 0x00BBGGRR: 0..63 the palette, 64..74 the named colours (65 the cursor), any
     // other number palette entry 0. Setting writes named colours only, and marks the part modified.
     unsigned long GetColorValue(unsigned char colour, bool inContext = false) const override;
     void SetColorValue(unsigned char colour, unsigned long rgb, bool inContext = false);
+    static constexpr unsigned char kCursorColour = 65;
+
+    // ---- the part's own crosshair cursor (ZVPartDocCursor.cpp), from the "Misc" settings read at
+    // start-up ("CustomCursor", "CursorSize", "ScreenSize") and the system cursor width. Rebuilds it
+    // when its size changed, or always with `force`; none while "CustomCursor" is off or the cross
+    // would be larger than the system cursor (the views then draw a marker). Called with true when
+    // the part is read and when the cursor colour changes, with false by the views.
+    void UpdateCursor(bool force);
+    // The cursor (shared so that a window can keep the picture it made a cursor of); null: none.
+    const std::shared_ptr<const ZVCrosshairCursor>& GetCustomCursor() const { return cursor_; }
+    int GetCursorSize() const { return cursorSize_; }
 
     // ---- system values, active settings and active attributes (ZVPartDocSystemValues.cpp,
     // ZVPartDocSettings.cpp, ZVPartDocAttributes.cpp; names and ids in ZVSystemValueKeywords).
@@ -305,8 +331,8 @@ public:
     ZVCPlane* GetActiveCPlane() const;
     // The plane becomes active as a stored part names it: hooked, but no depth reset or redisplay.
     void SetActiveCPlane(ZVCPlane* plane);
-    // Redraws every view of the part (after a rejected transaction); here it only counts.
-    void UpdateAllViews() override { ++viewUpdates_; }
+    // Redraws every view of the part (after a rejected transaction); each call is counted.
+    void UpdateAllViews() override;
     int ViewUpdateCount() const { return viewUpdates_; }
 
     // ---- the document and its design file
@@ -417,6 +443,8 @@ private:
     HBaseModel* displayModel_ = nullptr;
     std::vector<ZVPartView*> views_;
     ZVPartView* activeView_ = nullptr;
+    ZVPartView* cursorView_ = nullptr;  // the view of the last cursor position, and its window point
+    HPoint cursorWindow_{};
     std::uint64_t docNumber_ = 0;  // names this document to the plane callbacks, never reused
     std::set<std::pair<std::uint32_t, std::uint64_t>> hookedPlanes_;  // (store, serial) hooked once
     // ---- registry of the references that show this part (ZVPartDocReferences.cpp)
@@ -430,6 +458,9 @@ private:
     std::vector<ZVPartRef*> deletedPartRefs_;  // deleted ones that undo may bring back
     bool keptForPartRefs_ = false;  // its last view went while references still showed it
     std::string partName_;
+    // ---- the crosshair cursor (ZVPartDocCursor.cpp)
+    std::shared_ptr<const ZVCrosshairCursor> cursor_;
+    int cursorSize_ = 0;
     ZVPartRecord record_;
     ZVPartVariables variables_;
     ZVPartSolids solids_{*this};

@@ -12,6 +12,7 @@ void ZVPartDoc::AddView(ZVPartView* view) {
 void ZVPartDoc::RemoveView(ZVPartView* view) {
     views_.erase(std::remove(views_.begin(), views_.end(), view), views_.end());
     if (activeView_ == view) activeView_ = nullptr;
+    if (cursorView_ == view) cursorView_ = nullptr;
 }
 
 ZVPartView* ZVPartDoc::GetPartView(int index) const {
@@ -49,4 +50,6 @@ void ZVPartDoc::SetColorValue(unsigned char colour, unsigned long rgb, bool inCo
     if (colour < kFirstNamed || colour > kLastNamed) return;
     doc->record_.specialColours[static_cast<std::size_t>(colour - kFirstNamed)] =
         static_cast<std::uint32_t>(rgb);
+    // The crosshair is drawn in the cursor colour: a new one in the new colour.
+    if (colour == kCursorColour) doc->UpdateCursor(true);
 }

@@ -338,20 +338,12 @@ void ZVPartDoc::UpdateGridSnap(bool grid, bool snap) {
     }
 }
 
-void ZVPartDoc::UpdateCameraLight() {
-    ++displayUpdates_.cameraLight;
-}
-
 void ZVPartDoc::UpdateLightMarkers() {
     ++displayUpdates_.lightMarkers;
     if (!displayModel_ || !displayModel_->GetModelKey()) return;
     ZVOpenSegment open(displayModel_->GetModelKey());
     if (open.Key() != kZVGFailed)
         ZVDisplayDB::Get().SetUserIndex(6, ZVGUserValue::Int(record_.lightMarkers ? 1 : 0));
-}
-
-void ZVPartDoc::UpdateLightIntensity() {
-    ++displayUpdates_.lightIntensity;
 }
 
 // The depth shows in the construction plane's model axes as user index 32, absent at depth 0.

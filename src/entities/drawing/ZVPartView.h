@@ -43,6 +43,18 @@ public:
     // Clears the temporary geometry prompts draw in the view.
     virtual void FlushWindowspace() {}
 
+    // The coordinate systems of the view's camera: client pixels (x right, y down), window
+    // (-1..1 across the window, y up), viewpoint (the camera target at the origin, x right and y up
+    // on the screen, z towards the viewer) and world. Converts a point in place; false (the point
+    // unchanged) when the view has no camera or no pixels.
+    enum class Space { Pixels, Window, Viewpoint, World };
+    virtual bool Convert(Space /*from*/, Space /*to*/, ZVCoord& /*point*/) const { return false; }
+    // Redraws the view (through its window's coalesced repaint).
+    virtual void UpdateView() {}
+    // The document's light settings changed: the camera light on or off, the light scaling.
+    virtual void ShowCameraLight(bool /*on*/) {}
+    virtual void SetLightScaling(double /*scaling*/) {}
+
 private:
     Kind kind_;
     ZVMatrix displayMatrix_;

@@ -1,0 +1,18 @@
+#pragma once
+// What the part views take from the screen at start-up: the length of one screen pixel in inches
+// (the default of "Misc"\"ScreenSize", from the screen's physical size) and the width of the
+// system's cursor in pixels (the platform's cursor size).
+class QScreen;
+
+class ZVScreenMetrics {
+public:
+    // Inches per pixel of the screen: its physical width over its width in pixels; 1/96 when the
+    // screen does not know its size (or there is none).
+    static double InchesPerPixel(const QScreen* screen);
+    // The platform's cursor size: XCURSOR_SIZE when it holds a sensible size (8-512 pixels), else
+    // 24 pixels (the usual size of the cursor themes) at the screen's pixel ratio.
+    static int CursorWidth(const QScreen* screen);
+    // Reads both for the primary screen into the application's values: "ScreenSize" as stored, with
+    // the screen's own as its default, and the system cursor width.
+    static void Read();
+};
