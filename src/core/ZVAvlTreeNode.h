@@ -5,6 +5,7 @@
 // A node belongs to the tree that holds it; it is a private type, never a record of its own in
 // a file (the tree writes its elements and rebuilds nodes when reading).
 #include "core/zv_ptr_base.h"
+#include "platform/objstore/g_block_pool.h"
 #include "platform/objstore/g_link.h"
 #include "platform/objstore/zv_stored.h"
 
@@ -13,6 +14,7 @@ class ZVAvlTree;
 class ZVAvlTreeNode : public zv_stored<ZVAvlTreeNode, GAtom> {
 public:
     static constexpr g_type_tag kStoredAs{"ZV", "ZVAvlTreeNode", "AvlNode", 1, true};
+    G_POOLED_ALLOCATION  // a node of every entity container: made and dropped by the million
 
     ZVAvlTreeNode();
     // The element is a copy of `element` with the tree's flags (without kPtrDepends) and kPtrElement.

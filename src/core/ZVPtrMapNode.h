@@ -3,6 +3,7 @@
 // first value (then second), the second tree by second value. The first tree's child links own
 // the nodes; the second tree's links are plain references. Every link change is backed up.
 #include "core/zv_ptr_base.h"
+#include "platform/objstore/g_block_pool.h"
 #include "platform/objstore/zv_stored.h"
 
 class ZVPtrMap;
@@ -20,6 +21,7 @@ struct zv_ptr_pair {
 
 class ZVPtrMapNode : public zv_stored<ZVPtrMapNode, GAtom> {
 public:
+    G_POOLED_ALLOCATION
     static constexpr g_type_tag kStoredAs{"ZV", "ZVPtrMapNode", "MN", 1, true};
 
     ZVPtrMapNode();

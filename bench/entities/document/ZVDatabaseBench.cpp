@@ -14,6 +14,7 @@
 #include "entities/document/ZVPartDoc.h"
 #include "entities/object/zv_experiment.h"
 #include "platform/objstore/ZVStore.h"
+#include "platform/objstore/g_block_pool.h"
 #include "platform/objstore/g_experiment.h"
 
 #include <benchmark/benchmark.h>
@@ -35,9 +36,11 @@ using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
+// Bytes held by objects: the heap in use, less what the block pool holds free for reuse (blocks
+// of a part destroyed earlier in the run would otherwise hide the cost of a new part's nodes).
 std::size_t HeapInUse() {
     const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
+    return info.uordblks + info.hblkhd - g_block_pool::free_bytes();
 }
 
 struct Part {

@@ -95,8 +95,7 @@ bool ZVDatabase::contains_entity(const ZVEntity* entity) const {
 }
 
 ZVEntity* ZVDatabase::entity_lookup(unsigned long id) const {
-    auto* e = static_cast<ZVEntity*>(idTable_.lookup_even_ghost(id));
-    return e && !e->is_ghost() ? e : nullptr;
+    return static_cast<ZVEntity*>(idTable_.lookup(id));
 }
 
 ZVEntity* ZVDatabase::GetNextEntity(const ZVEntity* after) const {

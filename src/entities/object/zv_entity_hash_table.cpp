@@ -26,6 +26,11 @@ GAtom* zv_entity_hash_table::lookup_even_ghost(unsigned long id) const {
     return slot ? Resolve(*slot) : nullptr;
 }
 
+GAtom* zv_entity_hash_table::lookup(unsigned long id) const {
+    const Slot* slot = id < dense_.size() ? &dense_[id] : SlotOf(id);
+    return slot && slot->serial ? ZVStore::live_atom(slot->store, slot->serial) : nullptr;
+}
+
 const zv_entity_hash_table::Slot* zv_entity_hash_table::SlotOf(unsigned long id) const {
     if (id == 0 || id > kTopId) return nullptr;
     if (id < dense_.size()) return dense_[id].serial ? &dense_[id] : nullptr;

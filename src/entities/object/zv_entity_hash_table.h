@@ -68,6 +68,8 @@ public:
     // The entity under the ID, ghosts included; null for 0, an absent ID and an entry whose
     // entity is gone for good.
     GAtom* lookup_even_ghost(unsigned long id) const;
+    // The same for a live entity only: null for a ghost as well.
+    GAtom* lookup(unsigned long id) const;
 
 private:
     const Slot* SlotOf(unsigned long id) const;

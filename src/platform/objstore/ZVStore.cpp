@@ -9,15 +9,7 @@
 
 namespace {
 
-// Every store by number (slot number - 1), cleared when its store goes. A plain array that is
-// never freed, so that a pointer resolves in two loads and still does while statics are destroyed.
-ZVStore** gStores = nullptr;
-std::uint32_t gStoreCount = 0;
-std::uint32_t gStoreCapacity = 0;
-
-inline ZVStore* StoreOf(std::uint32_t number) {
-    return number == 0 || number > gStoreCount ? nullptr : gStores[number - 1];
-}
+inline ZVStore* StoreOf(std::uint32_t number) { return ZVStore::from_number(number); }
 
 // Binds every pointer and sub-atom embedded in an atom to it.
 class BindStream : public g_ptr_visit_stream {
@@ -134,10 +126,7 @@ GAtom* g_ptr_base::get_even_ghost() const {
     return s ? s->atom(serial_) : nullptr;
 }
 
-GAtom* g_ptr_base::get() const {
-    GAtom* a = get_even_ghost();
-    return a && !a->is_ghost() ? a : nullptr;
-}
+GAtom* g_ptr_base::get() const { return ZVStore::live_atom(store_, serial_); }
 
 void g_ptr_base::set(GAtom* target) {
     const std::uint32_t newStore = target && target->molecule() ? target->molecule()->number() : 0;
@@ -185,16 +174,16 @@ void g_ptr_base::Unregister() const {
 // ---- ZVStore: atoms --------------------------------------------------------------------------
 
 ZVStore::ZVStore() {
-    if (gStoreCount == gStoreCapacity) {
-        const std::uint32_t capacity = gStoreCapacity ? gStoreCapacity * 2 : 64;
+    if (storeCount_ == storeCapacity_) {
+        const std::uint32_t capacity = storeCapacity_ ? storeCapacity_ * 2 : 64;
         auto** grown = new ZVStore*[capacity];
-        std::copy(gStores, gStores + gStoreCount, grown);
-        delete[] gStores;
-        gStores = grown;
-        gStoreCapacity = capacity;
+        std::copy(stores_, stores_ + storeCount_, grown);
+        delete[] stores_;
+        stores_ = grown;
+        storeCapacity_ = capacity;
     }
-    gStores[gStoreCount++] = this;
-    number_ = gStoreCount;
+    stores_[storeCount_++] = this;
+    number_ = storeCount_;
     NewOpenStep();
 }
 
@@ -204,11 +193,12 @@ ZVStore::~ZVStore() {
     atomSteps_.clear();
     open_ = Step{};
     history_.clear();
-    // Atoms may point at one another in any order: unbind everything first.
-    for (auto& a : atoms_)
-        if (a) g_ptr_for_each([](g_ptr_base& p) { p.bind(nullptr); }).scan(*a);
-    atoms_.clear();
-    gStores[number_ - 1] = nullptr;
+    // Atoms may point at one another in any order. While the store is destroying, a pointer into
+    // it that goes keeps no list of holders up to date (every atom of it goes too), so each atom's
+    // pointers unbind themselves as it is destroyed: a pointer into another store leaves that
+    // target's list of holders, without a pass over every pointer first.
+    DestroyAbove(0);
+    stores_[number_ - 1] = nullptr;
 }
 
 ZVStore& ZVStore::scratch() {
@@ -225,9 +215,6 @@ ZVStore& ZVStore::home_of(const GAtom* holder) {
     return holder && holder->molecule() ? *holder->molecule() : scratch();
 }
 
-ZVStore* ZVStore::from_number(std::uint32_t number) {
-    return StoreOf(number);
-}
 
 GAtom* ZVStore::adopt(std::unique_ptr<GAtom> atom) {
     ZV_ASSERT(atom && !atom->store_, "an atom joins one store once");
@@ -321,6 +308,7 @@ void ZVStore::DropCallbacks(GAtom* atom) {
 void ZVStore::MakeGhost(GAtom* atom) {
     if (atom->ghost_) return;
     atom->ghost_ = true;
+    atoms_[atom->serial_ - 1].ghost(true);
     --liveCount_;
     atom->live_to_ghost();
     if (auto* cb = Callbacks(atom, false)) {
@@ -332,6 +320,7 @@ void ZVStore::MakeGhost(GAtom* atom) {
 void ZVStore::MakeLive(GAtom* atom) {
     if (!atom->ghost_) return;
     atom->ghost_ = false;
+    atoms_[atom->serial_ - 1].ghost(false);
     ++liveCount_;
     atom->ghost_to_live();
 }
@@ -398,7 +387,7 @@ void ZVStore::Destroy(GAtom* atom) {
     g_ptr_for_each([](g_ptr_base& p) { p.bind(nullptr); }).scan(*atom);
     if (!atom->ghost_) --liveCount_;
     DropCallbacks(atom);
-    std::unique_ptr<GAtom> owned = std::move(atoms_[atom->serial_ - 1]);
+    std::unique_ptr<GAtom> owned = atoms_[atom->serial_ - 1].release();
     owned.reset();
 }
 
@@ -409,10 +398,13 @@ void ZVStore::clear() {
     open_ = Step{};
     history_.clear();
     cursor_ = 0;
-    for (auto& a : atoms_)
-        if (a) g_ptr_for_each([](g_ptr_base& p) { p.bind(nullptr); }).scan(*a);
-    atoms_.clear();
+    DestroyAbove(0);  // pointers unbind themselves as their atoms go (see ~ZVStore)
     callbacks_.clear();
     liveCount_ = 0;
     NewOpenStep();
+}
+
+void ZVStore::DestroyAbove(std::size_t count) {
+    for (std::size_t i = count; i < atoms_.size(); ++i) atoms_[i].destroy();
+    atoms_.resize(count);
 }

@@ -32,7 +32,10 @@ public:
 
     // The store's number: unique in the process, never reused; breaks ties across stores.
     std::uint32_t number() const { return number_; }
-    static ZVStore* from_number(std::uint32_t number);  // null once that store is gone
+    // Null once that store is gone.
+    static ZVStore* from_number(std::uint32_t number) {
+        return number == 0 || number > storeCount_ ? nullptr : stores_[number - 1];
+    }
 
     // Takes the atom in and gives it the next serial; its creation is recorded for undo.
     GAtom* adopt(std::unique_ptr<GAtom> atom);
@@ -43,6 +46,15 @@ public:
     // Live or ghost; null when never made or destroyed.
     GAtom* atom(std::uint64_t serial) const {
         return serial == 0 || serial > atoms_.size() ? nullptr : atoms_[serial - 1].get();
+    }
+    // Live only: null also for a ghost. One load from the table, without reading the atom.
+    GAtom* live_atom(std::uint64_t serial) const {
+        return serial == 0 || serial > atoms_.size() ? nullptr : atoms_[serial - 1].live();
+    }
+    // The same for a serial of the store with that number (a pointer's resolution).
+    static GAtom* live_atom(std::uint32_t store, std::uint64_t serial) {
+        const ZVStore* s = from_number(store);
+        return s ? s->live_atom(serial) : nullptr;
     }
     std::size_t live_count() const { return liveCount_; }  // internal atoms included
     // The live atoms in serial order, without the internal atoms of containers (GAtom::is_internal).
@@ -180,6 +192,8 @@ private:
     void DropRedoTail();
     void NewOpenStep();
     void Forget(GAtom* atom);  // forget without the check for internal atoms
+    // Destroys the atoms of serials above `count` in serial order and shortens the table to it.
+    void DestroyAbove(std::size_t count);
     bool OpenStepChanged() const;
     // The restores of undo and redo; each answers the atoms it restored. A throwing callback is
     // kept in `later` and the restore goes on.
@@ -205,9 +219,53 @@ private:
     AtomCallbacks* Callbacks(const GAtom* atom, bool create);
     void DropCallbacks(GAtom* atom);
 
+    // One entry of the atom table: it owns the atom and carries its ghost flag in the address's
+    // low bit, so that resolving a pointer to a live atom reads the table alone.
+    class AtomSlot {
+    public:
+        AtomSlot() = default;
+        AtomSlot(std::unique_ptr<GAtom> atom) : bits_(reinterpret_cast<std::uintptr_t>(atom.release())) {}  // NOLINT
+        AtomSlot(AtomSlot&& o) noexcept : bits_(o.bits_) { o.bits_ = 0; }
+        AtomSlot& operator=(AtomSlot&& o) noexcept {
+            if (this != &o) {
+                std::unique_ptr<GAtom> old(get());
+                bits_ = o.bits_;
+                o.bits_ = 0;
+            }
+            return *this;
+        }
+        ~AtomSlot() { delete get(); }
+        // Destroys the atom, which the table still shows while its destructor runs.
+        void destroy() {
+            delete get();
+            bits_ = 0;
+        }
+        GAtom* get() const { return reinterpret_cast<GAtom*>(bits_ & ~std::uintptr_t{1}); }
+        GAtom* live() const { return (bits_ & 1) ? nullptr : reinterpret_cast<GAtom*>(bits_); }
+        GAtom* operator->() const { return get(); }
+        GAtom& operator*() const { return *get(); }
+        explicit operator bool() const { return bits_ != 0; }
+        void ghost(bool on) { bits_ = on ? (bits_ | 1) : (bits_ & ~std::uintptr_t{1}); }
+        std::unique_ptr<GAtom> release() {
+            GAtom* a = get();
+            bits_ = 0;
+            return std::unique_ptr<GAtom>(a);
+        }
+
+    private:
+        std::uintptr_t bits_ = 0;
+    };
+
+    // Every store by number (index number - 1), cleared when its store goes. A plain array that
+    // is never freed, so that a pointer resolves in a few loads and still does while statics are
+    // destroyed.
+    static inline ZVStore** stores_ = nullptr;
+    static inline std::uint32_t storeCount_ = 0;
+    static inline std::uint32_t storeCapacity_ = 0;
+
     std::uint32_t number_;
     std::uint64_t nextSerial_ = 0;
-    std::vector<std::unique_ptr<GAtom>> atoms_;  // index serial - 1
+    std::vector<AtomSlot> atoms_;  // index serial - 1
     std::size_t liveCount_ = 0;
     std::unordered_map<const GAtom*, std::unique_ptr<AtomCallbacks>> callbacks_;
     struct AtomStep {

@@ -267,7 +267,7 @@ ZVResult<std::vector<GAtom*>> ZVStore::read(std::string_view bytes) {
                     DropCallbacks(a);
                 }
             }
-            atoms_.resize(firstSerial - 1);
+            DestroyAbove(firstSerial - 1);
             nextSerial_ = firstSerial - 1;
         }
     }

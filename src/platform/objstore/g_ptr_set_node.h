@@ -5,6 +5,7 @@
 // writes its elements and makes the nodes again when reading. A map's node adds its value
 // (g_ptr_map_node).
 #include "platform/objstore/g_link.h"
+#include "platform/objstore/g_block_pool.h"
 #include "platform/objstore/g_ptr_base.h"
 #include "platform/objstore/zv_stored.h"
 
@@ -13,6 +14,7 @@ class g_ptr_set;
 class g_ptr_set_node : public zv_stored<g_ptr_set_node, GAtom> {
 public:
     static constexpr g_type_tag kStoredAs{"G", "g_ptr_set_node", "GPSN", 1, true};
+    G_POOLED_ALLOCATION
 
     g_ptr_set_node() = default;
     // The element owns its target when the set's flags have kPtrOwns.

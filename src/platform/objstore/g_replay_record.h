@@ -7,6 +7,7 @@
 // nothing once the element no longer reaches an entity.
 #include "platform/objstore/GAtom.h"
 #include "platform/objstore/ZVStore.h"
+#include "platform/objstore/g_block_pool.h"
 #include "platform/objstore/g_ptr_base.h"
 #include "platform/objstore/g_tentative_time_step.h"
 
@@ -15,6 +16,7 @@
 template <typename Atom, typename Data>
 class g_replay_record : public g_tentative_time_step {
 public:
+    G_POOLED_ALLOCATION  // one for each insertion or removal of a step
     g_replay_record(Atom* atom, const Data& data, bool added) : data_(data), added_(added) {
         atom_.set_raw(atom);
         atom->increment_system_count();

@@ -25,12 +25,31 @@ bool g_id_map::finish() {
         std::sort(pairs_.begin(), pairs_.end());
         sorted_ = true;
     }
-    return std::adjacent_find(pairs_.begin(), pairs_.end(), [](const auto& a, const auto& b) {
-               return a.first == b.first;
-           }) == pairs_.end();
+    direct_.clear();
+    if (std::adjacent_find(pairs_.begin(), pairs_.end(), [](const auto& a, const auto& b) {
+            return a.first == b.first;
+        }) != pairs_.end())
+        return false;
+    // A direct index when it costs at most a few words per id.
+    if (!pairs_.empty()) {
+        const std::uint64_t span = pairs_.back().first - pairs_.front().first + 1;
+        if (span <= 4 * pairs_.size() + 1024) {
+            base_ = pairs_.front().first;
+            direct_.assign(span, 0);
+            for (const auto& [from, to] : pairs_) direct_[from - base_] = to;
+        }
+    }
+    return true;
 }
 
 bool g_id_map::find(std::uint64_t from, std::uint64_t& to) const {
+    if (!direct_.empty()) {
+        // Unsigned: an id below the base wraps round to a large offset.
+        const std::uint64_t at = from - base_;
+        if (at >= direct_.size() || direct_[at] == 0) return false;
+        to = direct_[at];
+        return true;
+    }
     auto it = std::lower_bound(pairs_.begin(), pairs_.end(), from,
                                [](const std::pair<std::uint64_t, std::uint64_t>& p, std::uint64_t id) { return p.first < id; });
     if (it == pairs_.end() || it->first != from) return false;

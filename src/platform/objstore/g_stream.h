@@ -32,13 +32,17 @@ template <typename T> class g_ptr;
 enum class g_encoding : std::uint8_t { binary, text };
 
 // Stored ids to serials, for reading files and making copies: a sorted table, since writers
-// give atoms in serial order (an unsorted table is sorted once).
+// give atoms in serial order (an unsorted table is sorted once). Ids that lie close together (a
+// file written from one store: its serials, with the gaps of the atoms it does not write) are
+// also indexed directly, so that each of the millions of look-ups in a large read is one load
+// rather than a binary search.
 class g_id_map {
 public:
     void reserve(std::size_t n) { pairs_.reserve(n); }
     void add(std::uint64_t from, std::uint64_t to) {
         if (!pairs_.empty() && pairs_.back().first >= from) sorted_ = false;
         pairs_.emplace_back(from, to);
+        direct_.clear();  // finish() indexes again
     }
     // Sorts when needed; false when one id was added twice.
     bool finish();
@@ -49,6 +53,8 @@ public:
 
 private:
     std::vector<std::pair<std::uint64_t, std::uint64_t>> pairs_;
+    std::vector<std::uint64_t> direct_;  // direct_[id - base_]: the serial, 0 for an absent id
+    std::uint64_t base_ = 0;
     bool sorted_ = true;
 };
 

@@ -393,3 +393,73 @@ TEST(ZVStore, NoteStateAfterNothingChangedMakesNoStep) {
         EXPECT_EQ(Snapshot(store), start);
     }
 }
+
+// A pointer reads its atom exactly while the atom lives, through every way an atom turns into a
+// ghost and back or goes for good: the store's table and the atom's own flag never disagree.
+TEST(ZVStore, PointersReadTheirAtomExactlyWhileItLives) {
+    ZVStore store;
+    std::vector<g_ptr_base> pointers;
+    std::vector<GAtom*> made;
+    auto make = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            GAtom* a = MakeNum(store, i);
+            made.push_back(a);
+            pointers.emplace_back(a, 0);
+        }
+    };
+    auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        for (std::size_t i = 0; i < pointers.size(); ++i) {
+            GAtom* a = store.atom(pointers[i].target_serial());
+            EXPECT_EQ(pointers[i].get(), a && !a->is_ghost() ? a : nullptr) << "atom " << i;
+            EXPECT_EQ(pointers[i].get_even_ghost(), a) << "atom " << i;
+        }
+    };
+    make(6);
+    store.note_state();
+    check("made");
+    g_forget(made[1]);
+    g_forget(made[2]);
+    store.note_state();
+    check("forgotten");
+    ASSERT_TRUE(store.undo());
+    check("undone");
+    ASSERT_TRUE(store.redo());
+    check("redone");
+    {
+        g_experiment t(store);
+        g_forget(made[3]);
+        make(2);
+        check("inside a transaction");
+        t.reject();
+    }
+    check("rejected");
+    EXPECT_EQ(pointers[3].get(), made[3]);
+    EXPECT_EQ(pointers[6].get(), nullptr);
+    store.commit();
+    check("committed: the ghosts are gone");
+    EXPECT_EQ(pointers[1].get_even_ghost(), nullptr);
+    EXPECT_FALSE(store.read("not a stream").ok());
+    check("after a refused read");
+    store.clear();
+    check("cleared");
+    EXPECT_EQ(pointers[0].get(), nullptr);
+}
+
+// A store that goes takes its atoms out of the holder lists of the stores they point into, so
+// that forgetting a target later reaches no holder that is gone.
+TEST(ZVStore, AStoreThatGoesLeavesNoHolderBehindInAnother) {
+    ZVStore app;
+    TNum* plane = MakeNum(app, 1);
+    TNode* keeper = app.create<TNode>();
+    keeper->link.set(plane);
+    app.note_state();
+    {
+        ZVStore part;
+        for (int i = 0; i < 3; ++i) part.create<TNode>()->link.set(plane);
+    }
+    g_forget(plane);
+    EXPECT_TRUE(keeper->link.is_null());
+    ASSERT_TRUE(app.undo());
+    EXPECT_EQ(keeper->link.get(), plane);
+}

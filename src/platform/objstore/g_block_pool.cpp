@@ -1,0 +1,119 @@
+#include "platform/objstore/g_block_pool.h"
+
+#include <atomic>
+#include <cstdint>
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define ZV_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
+#define ZV_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
+#else
+#define ZV_POISON(p, n) ((void)(p), (void)(n))
+#define ZV_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
+namespace g_block_pool {
+namespace {
+
+constexpr std::size_t kGrain = 16;
+constexpr std::size_t kClasses = kLargestBlock / kGrain;
+constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
+
+struct FreeBlock {
+    FreeBlock* next;
+};
+
+// One size's list: free blocks, then the untouched rest of its newest chunk. Chunks are never
+// given back (their blocks may be anywhere in the list), and are reachable from here, so a leak
+// checker sees them held.
+struct SizeClass {
+    FreeBlock* free = nullptr;
+    char* fresh = nullptr;
+    char* freshEnd = nullptr;
+    void** chunks = nullptr;  // a chain: each chunk's first word names the one before
+};
+
+// Plain zero-initialised storage, usable while statics are made and destroyed.
+SizeClass gClasses[kClasses];
+std::size_t gFreeBytes = 0;
+std::atomic_flag gLock = ATOMIC_FLAG_INIT;
+
+class Guard {
+public:
+    Guard() {
+        while (gLock.test_and_set(std::memory_order_acquire)) {
+        }
+    }
+    ~Guard() { gLock.clear(std::memory_order_release); }
+    Guard(const Guard&) = delete;
+    Guard& operator=(const Guard&) = delete;
+};
+
+std::size_t ClassOf(std::size_t size) { return (size + kGrain - 1) / kGrain - 1; }
+
+void* Carve(SizeClass& c, std::size_t block) {
+    if (c.fresh + block > c.freshEnd) {
+        // A new chunk; its first 16 bytes chain it to the previous one.
+        char* chunk = static_cast<char*>(::operator new(kChunkBytes, std::align_val_t{kGrain}));
+        *reinterpret_cast<void**>(chunk) = c.chunks;
+        c.chunks = reinterpret_cast<void**>(chunk);
+        c.fresh = chunk + kGrain;
+        c.freshEnd = chunk + kChunkBytes;
+        ZV_POISON(c.fresh, static_cast<std::size_t>(c.freshEnd - c.fresh));
+    }
+    void* p = c.fresh;
+    c.fresh += block;
+    return p;
+}
+
+}  // namespace
+
+void* allocate(std::size_t size) {
+    if (size == 0) size = 1;
+    if (size > kLargestBlock) return ::operator new(size);
+    const std::size_t k = ClassOf(size);
+    const std::size_t block = (k + 1) * kGrain;
+    SizeClass& c = gClasses[k];
+    void* p;
+    {
+        Guard guard;
+        if (FreeBlock* f = c.free) {
+            ZV_UNPOISON(f, block);
+            c.free = f->next;
+            gFreeBytes -= block;
+            p = f;
+        } else {
+            p = Carve(c, block);
+            ZV_UNPOISON(p, block);
+        }
+    }
+    return p;
+}
+
+void release(void* p, std::size_t size) {
+    if (!p) return;
+    if (size == 0) size = 1;
+    if (size > kLargestBlock) {
+        ::operator delete(p);
+        return;
+    }
+    const std::size_t k = ClassOf(size);
+    const std::size_t block = (k + 1) * kGrain;
+    SizeClass& c = gClasses[k];
+    Guard guard;
+    auto* f = static_cast<FreeBlock*>(p);
+    f->next = c.free;
+    c.free = f;
+    gFreeBytes += block;
+    ZV_POISON(p, block);
+}
+
+std::size_t free_bytes() {
+    Guard guard;
+    std::size_t bytes = gFreeBytes;
+    for (const SizeClass& c : gClasses) bytes += static_cast<std::size_t>(c.freshEnd - c.fresh);
+    return bytes;
+}
+
+}  // namespace g_block_pool

@@ -1,0 +1,70 @@
+#include "platform/objstore/g_block_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <set>
+#include <thread>
+#include <vector>
+
+// Every size up to the largest pooled one and beyond: blocks are aligned, hold their whole size
+// without touching one another, and a returned block is the next one of its size, counted free
+// while it waits.
+TEST(g_block_pool, BlocksHoldTheirSizeAndAreReusedOnceReturned) {
+    for (std::size_t size : {std::size_t{1}, std::size_t{8}, std::size_t{16}, std::size_t{17}, std::size_t{112},
+                             std::size_t{128}, std::size_t{168}, g_block_pool::kLargestBlock,
+                             g_block_pool::kLargestBlock + 1, std::size_t{4096}}) {
+        SCOPED_TRACE(size);
+        std::vector<unsigned char*> blocks;
+        for (int i = 0; i < 100; ++i) {
+            auto* b = static_cast<unsigned char*>(g_block_pool::allocate(size));
+            ASSERT_EQ(reinterpret_cast<std::uintptr_t>(b) % 16, 0u);
+            std::memset(b, i, size);
+            blocks.push_back(b);
+        }
+        for (int i = 0; i < 100; ++i)
+            for (std::size_t k = 0; k < size; ++k) ASSERT_EQ(blocks[static_cast<std::size_t>(i)][k], i);
+        if (size <= g_block_pool::kLargestBlock) {
+            const std::size_t freeBefore = g_block_pool::free_bytes();
+            g_block_pool::release(blocks.back(), size);
+            EXPECT_GE(g_block_pool::free_bytes(), freeBefore + size);
+            EXPECT_EQ(g_block_pool::allocate(size), blocks.back());
+            EXPECT_EQ(g_block_pool::free_bytes(), freeBefore);
+        }
+        for (unsigned char* b : blocks) g_block_pool::release(b, size);
+    }
+}
+
+// Objects made on one thread may die on another: threads that take and return blocks at once
+// never receive a block that another holds.
+TEST(g_block_pool, ThreadsNeverShareABlock) {
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 2000;
+    std::vector<std::thread> threads;
+    std::vector<int> faults(kThreads, 0);
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t, &faults] {
+            std::vector<std::uint64_t*> held;
+            for (int r = 0; r < kRounds; ++r) {
+                auto* b = static_cast<std::uint64_t*>(g_block_pool::allocate(48));
+                for (int w = 0; w < 6; ++w) b[w] = static_cast<std::uint64_t>(t) << 32 | static_cast<std::uint64_t>(r);
+                held.push_back(b);
+                if (r % 3 == 2) {
+                    // Return the oldest held block, after checking nobody wrote over it.
+                    std::uint64_t* old = held.front();
+                    for (int w = 1; w < 6; ++w) faults[static_cast<std::size_t>(t)] += old[w] != old[0];
+                    faults[static_cast<std::size_t>(t)] += (old[0] >> 32) != static_cast<std::uint64_t>(t);
+                    held.erase(held.begin());
+                    g_block_pool::release(old, 48);
+                }
+            }
+            for (std::uint64_t* b : held) {
+                faults[static_cast<std::size_t>(t)] += (b[5] >> 32) != static_cast<std::uint64_t>(t);
+                g_block_pool::release(b, 48);
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(faults[static_cast<std::size_t>(t)], 0) << "thread " << t;
+}
