@@ -5,16 +5,22 @@
 #include "app/ZVDesignFileDoc.h"
 #include "app/ZVDocumentStartup.h"
 #include "app/ZVFileCommands.h"
+#include "entities/document/ZVPartDoc.h"
 #include "services/ZVWinApp.h"
 #include "ui/ZVFrameStartup.h"
 #include "ui/ZVMainFrame.h"
 #include "ui/ZVModalScope.h"
+#include "ui/ZVModelFrame.h"
+#include "ui/ZVPartFrameMaker.h"
 
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QStringList>
+#include <QMdiArea>
 #include <QUrl>
+
+#include <memory>
 
 namespace ZVDocumentWindows {
 
@@ -64,6 +70,17 @@ void Install(ZVApplication& app, ZVFrameStartup& frame, ZVDocumentStartup& docs)
             return ok ? choice.toStdString() : std::string();
         });
         docs.AttachFrame(&window->Core());
+        // A part opens in a model frame in the workspace; its layouts open in a layout frame that
+        // takes the model frame's place. The maker lives as long as the program.
+        QMdiArea& area = *window->MdiArea();
+        ZVMainFrameCore* core = &window->Core();
+        manager->SetPartFrameOpener(ZVModelFrame::PartFrameOpener(area, core));
+        ZVModelFrame::ConnectActivation(area, core);
+        static std::unique_ptr<ZVPartFrameMaker> maker;
+        maker = std::make_unique<ZVPartFrameMaker>(
+            area, [&area, core](ZVPartDoc& part) { ZVModelFrame::OpenPart(area, part, core); },
+            [](ZVPartDoc& part) { return !part.GetParentDoc() || part.GetParentDoc()->SaveModified(); });
+        ZVPartDoc::SetFrameMaker(maker.get());
         // Files opened by path (recent files, dropped files, File Open, the command line) join the
         // recent-file list through the window.
         window->SetDocumentOpener(

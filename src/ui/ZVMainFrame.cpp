@@ -17,6 +17,7 @@
 #include "ui/ZVMinimalConvBar.h"
 #include "ui/ZVModalScope.h"
 #include "ui/ZVPartFrame.h"
+#include "ui/ZVPartWindowCommands.h"
 #include "ui/ZVToolBarManager.h"
 #include "ui/ZVWormView.h"
 #include "ui/ZVWorkspaceMgr.h"
@@ -456,6 +457,7 @@ bool ZVMainFrame::UpdateFrameCommand(unsigned id, ZVCmdUI& ui) {
 }
 
 bool ZVMainFrame::RouteCommand(unsigned id, ZVCmdCode code, ZVCmdUI* ui) {
+    if (ZVPartWindowCommands::Route(mdi_ ? mdi_->activeSubWindow() : nullptr, id, code, ui)) return true;
     if (code == ZVCmdCode::UpdateUI) return ui && UpdateFrameCommand(id, *ui);
     return RunFrameCommand(id);
 }

@@ -1,0 +1,76 @@
+#include "ui/ZVPartWindowCommands.h"
+
+#include "app/ZVModelViewCore.h"
+#include "entities/document/ZVPartDoc.h"
+#include "ui/ZVModelFrame.h"
+#include "ui/ZVPartFrame.h"
+
+namespace ZVPartWindowCommands {
+
+namespace {
+
+bool RouteFrame(ZVModelFrame& frame, unsigned id, ZVCmdCode code, ZVCmdUI* ui) {
+    const bool update = code == ZVCmdCode::UpdateUI;
+    if (id >= ZVModelFrame::kFirstLayoutCommand && id < ZVModelFrame::kFirstLayoutCommand + 8) {
+        if (update) {
+            if (ui) ui->SetCheck(frame.IsVPLayoutChecked(id) ? 1 : 0);
+        } else {
+            frame.OnVPLayout(id);
+        }
+        return true;
+    }
+    if (id == ZVModelFrame::kSplitterOpen || id == ZVModelFrame::kSplitterClose ||
+        id == ZVModelFrame::kSplitterToggle) {
+        if (update) return ui != nullptr;
+        if (id == ZVModelFrame::kSplitterOpen) frame.OnSplitterOpen();
+        else if (id == ZVModelFrame::kSplitterClose) frame.OnSplitterClose();
+        else frame.OnSplitterToggle();
+        return true;
+    }
+    return false;
+}
+
+bool RouteViewport(ZVModelViewCore& view, unsigned id, ZVCmdCode code, ZVCmdUI* ui) {
+    using V = ZVModelViewCore;
+    void (V::*handler)() = nullptr;
+    switch (id) {
+        case V::kRotateUp: handler = &V::OnViewRotateUp; break;
+        case V::kRotateDown: handler = &V::OnViewRotateDown; break;
+        case V::kRotateLeft: handler = &V::OnViewRotateLeft; break;
+        case V::kRotateRight: handler = &V::OnViewRotateRight; break;
+        case V::kRotateClock: handler = &V::OnViewRotateClock; break;
+        case V::kRotateCntClock: handler = &V::OnViewRotateCntClock; break;
+        default: return false;
+    }
+    if (code == ZVCmdCode::UpdateUI) return ui != nullptr;
+    (view.*handler)();
+    return true;
+}
+
+}  // namespace
+
+bool Route(QMdiSubWindow* active, unsigned id, ZVCmdCode code, ZVCmdUI* ui) {
+    auto* frame = dynamic_cast<ZVPartFrame*>(active);
+    ZVPartDoc* document = frame ? frame->GetPartDoc() : nullptr;
+    if (!document) return false;
+    if (auto* model = dynamic_cast<ZVModelFrame*>(frame); model && RouteFrame(*model, id, code, ui)) return true;
+
+    ZVPartView* shown = document->GetPartView(-1);
+    if (!shown) shown = document->GetPartView(0);
+    auto* view = dynamic_cast<ZVPartViewCore*>(shown);
+    if (!view) return false;
+    const bool update = code == ZVCmdCode::UpdateUI;
+    if (update) {
+        if (!ui) return false;
+        if (view->OnUpdateCommand(*ui)) return true;
+    } else if (ZVPartViewCore::IsViewportCommand(id)) {
+        // Until the part controller asks for a viewport, its commands go to the active one.
+        return ZVPartViewCore::RunOnActiveViewport(*document, id);
+    } else if (view->OnViewCommand(id)) {
+        return true;
+    }
+    if (auto* viewport = dynamic_cast<ZVModelViewCore*>(view)) return RouteViewport(*viewport, id, code, ui);
+    return false;
+}
+
+}  // namespace ZVPartWindowCommands
