@@ -4,6 +4,7 @@
 // tab pane's collapse and reopening, the keyboard split, the record of a closed frame read by a
 // new one, and the activation callbacks between two part windows.
 #include "app/ZVDesignFileDoc.h"
+#include "app/ZVModelViewCore.h"
 #include "display/HBaseView.h"
 #include "display/ZVDisplayDB.h"
 #include "display/ZVGraphicsStartup.h"
@@ -21,6 +22,7 @@
 #include "ui/ZVDynamicSplitter.h"
 #include "ui/ZVModelFrame.h"
 #include "ui/ZVModelView.h"
+#include "ui/ZVPartWindowCommands.h"
 #include "ui/ZVSplitterWnd.h"
 
 #include <QApplication>
@@ -30,6 +32,8 @@
 #include <QPainter>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -296,6 +300,39 @@ TEST_F(ModelFrameWindow, SwitchingPartWindowsFiresTheActivationCallbacksInOrder)
     Settle();
     EXPECT_EQ(calls, (std::vector<std::string>{"ovl_mdi_deactivate", "ovl_mdi_activate"}));
     delete b;
+}
+
+// The routing of the main window reaches the active part window: its viewport layouts, its active
+// view's pan, and the viewport's rotations.
+TEST_F(ModelFrameWindow, ViewCommandsReachTheActivePartWindowsViews) {
+    ZVModelFrame* frame = ZVModelFrame::OpenPart(*area, *part, nullptr);
+    ASSERT_NE(frame, nullptr);
+    area->setActiveSubWindow(frame);
+    QApplication::processEvents();
+    auto* view = dynamic_cast<ZVModelViewCore*>(part->GetPartView(0));
+    ASSERT_NE(view, nullptr);
+    part->SetActiveView(view);
+
+    HPoint before, after;
+    view->GetCamera(&before, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(ZVPartWindowCommands::Route(frame, 43611, ZVCmdCode::Command, nullptr));  // pan up
+    view->GetCamera(&after, nullptr, nullptr, nullptr);
+    EXPECT_GT(std::fabs(after.y - before.y), 1e-3);
+
+    HPoint eye, turned;
+    view->GetCamera(nullptr, &eye, nullptr, nullptr);
+    ASSERT_TRUE(ZVPartWindowCommands::Route(frame, ZVModelViewCore::kRotateUp, ZVCmdCode::Command, nullptr));
+    view->GetCamera(nullptr, &turned, nullptr, nullptr);
+    EXPECT_GT(std::fabs(turned.y - eye.y) + std::fabs(turned.z - eye.z), 1e-3);
+
+    ZVCmdUI state;
+    ASSERT_TRUE(ZVPartWindowCommands::Route(frame, ZVModelFrame::kFirstLayoutCommand + 7, ZVCmdCode::Command, nullptr));
+    EXPECT_EQ(frame->GetLayout(), 7u);
+    ASSERT_TRUE(
+        ZVPartWindowCommands::Route(frame, ZVModelFrame::kFirstLayoutCommand + 7, ZVCmdCode::UpdateUI, &state));
+    EXPECT_EQ(state.check, 1);
+    // No part window, no answer.
+    EXPECT_FALSE(ZVPartWindowCommands::Route(nullptr, ZVModelViewCore::kRotateUp, ZVCmdCode::Command, nullptr));
 }
 
 }  // namespace
