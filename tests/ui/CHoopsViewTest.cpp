@@ -12,6 +12,7 @@
 #include "platform/graphics/ZVGOpenSegment.h"
 #include "platform/graphics/ZVGraphicsDB.h"
 #include "tests/support/ZVPartFixture.h"
+#include "tests/support/ZVQtTestApp.h"
 #include "ui/CHoopsView.h"
 
 #include <QApplication>
@@ -31,21 +32,7 @@
 
 namespace {
 
-class QtApp : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "zv_ui_view_tests";
-        static char* argv[] = {name, nullptr};
-        app_ = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { app_.reset(); }
-
-private:
-    std::unique_ptr<QApplication> app_;
-};
-const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new QtApp);
+const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new ZVQtTestApp("zv_ui_view_tests"));
 
 // Lets the window system deliver events until `done` holds or two seconds pass.
 bool WaitFor(const std::function<bool()>& done)

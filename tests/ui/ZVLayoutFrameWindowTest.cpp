@@ -13,6 +13,7 @@
 #include "services/ZVSettingsStore.h"
 #include "services/ZVWinApp.h"
 #include "tests/support/ZVPartFixture.h"
+#include "tests/support/ZVQtTestApp.h"
 #include "ui/CHoopsView.h"
 #include "ui/ZVLayoutFrame.h"
 #include "ui/ZVLayoutView.h"
@@ -35,27 +36,8 @@
 
 namespace {
 
-class QtApp : public ::testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "zv_ui_layout_window_tests";
-        static char* argv[] = {name, nullptr};
-        app_ = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { app_.reset(); }
+const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new ZVQtTestApp("zv_ui_layout_window_tests"));
 
-private:
-    std::unique_ptr<QApplication> app_;
-};
-const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new QtApp);
-
-bool WaitFor(const std::function<bool()>& done) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < 3000) QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
 
 class LayoutWindow : public ZVPartTestFixture {
 protected:
@@ -155,7 +137,7 @@ TEST_F(LayoutWindow, TheSwitchKeepsOneWindowOnScreenInItsPlaceWithItsTabPane) {
     EXPECT_EQ(layout->GetTabWindow()->tabText(0), "Levels");
     EXPECT_EQ(layout->GetTabWindow()->tabText(1), "Instance Levels");
     ZVLayoutView* view = layout->GetLayoutView();
-    ASSERT_TRUE(WaitFor([&] { return view->PaintsDrawn() > 0; }));
+    ASSERT_TRUE(ZVWaitFor([&] { return view->PaintsDrawn() > 0; }));
     QTest::qWait(100);
     Screenshot("layout-frame-sheet.png");
     // The sheet's blue border is drawn inside the view.
@@ -223,7 +205,7 @@ TEST_F(LayoutWindow, ClosingAModifiedPartsLayoutWindowAsksOnceAndClosesThePart) 
     // Answered: the part closes through its model window, which asks nothing more; both go.
     maker->answer = true;
     maker->layout->close();
-    ASSERT_TRUE(WaitFor([&] { return !maker->layout; }));
+    ASSERT_TRUE(ZVWaitFor([&] { return !maker->layout; }));
     EXPECT_EQ(maker->questions, 2);
     EXPECT_EQ(maker->model->closes, 1);
     EXPECT_FALSE(doc.IsModified());

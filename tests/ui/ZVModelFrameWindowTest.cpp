@@ -19,6 +19,7 @@
 #include "tests/support/ZVAppFixture.h"
 #include "tests/support/ZVImageCompare.h"
 #include "tests/support/ZVRunProgram.h"
+#include "tests/support/ZVQtTestApp.h"
 #include "ui/ZVDynamicSplitter.h"
 #include "ui/ZVModelFrame.h"
 #include "ui/ZVModelView.h"
@@ -37,20 +38,7 @@
 
 namespace {
 
-class QtApp : public ::testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "zv_ui_frame_tests";
-        static char* argv[] = {name, nullptr};
-        app_ = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { app_.reset(); }
-
-private:
-    std::unique_ptr<QApplication> app_;
-};
-const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new QtApp);
+const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new ZVQtTestApp("zv_ui_frame_tests"));
 
 bool WaitFor(const std::function<bool()>& done, int ms = 5000) {
     QElapsedTimer t;

@@ -12,6 +12,7 @@
 #include "platform/graphics/ZVGraphicsDB.h"
 #include "services/ZVLanguageCatalog.h"
 #include "tests/support/ZVPartFixture.h"
+#include "tests/support/ZVQtTestApp.h"
 #include "ui/ZVPartViewImages.h"
 #include "ui/ZVPartViewWidget.h"
 #include "ui/ZVWormView.h"
@@ -31,27 +32,8 @@
 
 namespace {
 
-class QtApp : public ::testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "zv_ui_partview_tests";
-        static char* argv[] = {name, nullptr};
-        app_ = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { app_.reset(); }
+const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new ZVQtTestApp("zv_ui_partview_tests"));
 
-private:
-    std::unique_ptr<QApplication> app_;
-};
-const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new QtApp);
-
-bool WaitFor(const std::function<bool()>& done) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < 3000) QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
 
 void Settle(int ms = 150) {
     QElapsedTimer t;
@@ -138,7 +120,7 @@ protected:
     void Show() {
         container->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(container.get()));
-        for (ZVPartViewWidget* w : views) ASSERT_TRUE(WaitFor([&] { return w->PaintsDrawn() > 0; }));
+        for (ZVPartViewWidget* w : views) ASSERT_TRUE(ZVWaitFor([&] { return w->PaintsDrawn() > 0; }));
         inputs.clear();
     }
     QWindow* Window() { return container->windowHandle(); }
@@ -263,13 +245,13 @@ TEST_F(ZVPartViewWidgetTest, RepaintsOnceForManyRequestsInOneTurn) {
     for (int i = 0; i < 5; ++i) w->RequestRepaint();
     w->Core()->Update();                  // the view's own update goes the same way
     EXPECT_EQ(w->PaintsDrawn(), before);  // nothing drawn until the event loop turns
-    ASSERT_TRUE(WaitFor([&] { return w->PaintsDrawn() > before; }));
+    ASSERT_TRUE(ZVWaitFor([&] { return w->PaintsDrawn() > before; }));
     Settle(300);
     EXPECT_EQ(w->PaintsDrawn(), before + 1);
     EXPECT_EQ(w->RepaintRequests(), 6);
     // Another request after the paint draws once more.
     w->RequestRepaint();
-    ASSERT_TRUE(WaitFor([&] { return w->PaintsDrawn() > before + 1; }));
+    ASSERT_TRUE(ZVWaitFor([&] { return w->PaintsDrawn() > before + 1; }));
     Settle(300);
     EXPECT_EQ(w->PaintsDrawn(), before + 2);
 }
@@ -401,7 +383,7 @@ TEST_F(ZVPartViewWidgetTest, WormsEyeViewOpensZoomsFollowsAndSwitchesParts) {
 
     // The picture: the red line across the magnified middle.
     const int drawn = view->PaintsDrawn();
-    ASSERT_TRUE(WaitFor([&] { return view->PaintsDrawn() > drawn; }));
+    ASSERT_TRUE(ZVWaitFor([&] { return view->PaintsDrawn() > drawn; }));
     const QImage shot = view->GrabPicture().convertToFormat(QImage::Format_RGB32);
     QDir().mkpath(ZV_TEST_SCREENSHOTS);
     shot.save(QStringLiteral(ZV_TEST_SCREENSHOTS) + "/worms-eye-view.png");
@@ -415,7 +397,7 @@ TEST_F(ZVPartViewWidgetTest, WormsEyeViewOpensZoomsFollowsAndSwitchesParts) {
     EXPECT_EQ(view->IncludedModel(), otherModel.GetModelKey());
     EXPECT_EQ(view->FollowedView(), w2->Core());
     const int before = view->PaintsDrawn();
-    ASSERT_TRUE(WaitFor([&] { return view->PaintsDrawn() > before; }));
+    ASSERT_TRUE(ZVWaitFor([&] { return view->PaintsDrawn() > before; }));
     EXPECT_EQ(CountRed(view->GrabPicture().convertToFormat(QImage::Format_RGB32)), 0);
 
     // A followed view that goes is forgotten, and the command closes the view again.
