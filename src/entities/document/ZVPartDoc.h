@@ -13,6 +13,7 @@
 #include "entities/document/ZVController.h"
 #include "entities/document/ZVXDocument.h"
 #include "entities/object/ZVDocumentContext.h"
+#include "core/ZVCoord.h"
 #include "core/zv_ptr_base.h"
 #include "platform/objstore/ZVStore.h"
 #include "platform/graphics/ZVGPoint.h"
@@ -462,6 +463,20 @@ public:
     void CPlaneChanged(const ZVBase* plane) override;
     std::vector<ZVPartReference*> GetInContextChain() const override;
 
+    // ---- rubber bands (ZVPartDocRubberband.cpp): the outlines that follow the cursor while a
+    // position is asked. Records stack; the newest is the only one drawn, into each view's
+    // construction segment. Types 2-15 and 18 (any other type draws nothing).
+    struct RbCtrl {
+        int frame = 0;  // 0 none, 1 display frame, 2 active construction plane, 3 display frame in pixels
+        int shape = 0;  // 0 line ... 8 circle about the cursor
+        std::vector<ZVCoord> points;
+        int value = 0;  // the box justification of shape 6
+    };
+    void StartRubberband(int type, const std::vector<ZVCoord>* points, int value);
+    void UpdateRubberband(ZVPartView* view, const ZVCoord& cursor);
+    void StopRubberband();
+    const std::vector<RbCtrl>& Rubberbands() const { return rubberbands_; }
+
 private:
     // ---- system values and active settings (ZVPartDocSettings.cpp, ZVPartDocSystemValues.cpp)
     std::string ActiveSpaceName() const;  // "" the model, else the active layout's name
@@ -525,4 +540,5 @@ private:
     std::vector<std::unique_ptr<ZVXDocument>> extDocs_;
     // ---- layouts leaving the part (ZVPartDocFrames.cpp)
     std::vector<std::pair<LayoutRemovedCallback, void*>> layoutRemoved_;
+    std::vector<RbCtrl> rubberbands_;  // index 0 the newest
 };
