@@ -1,11 +1,13 @@
 #include "app/ZVApplication.h"
 
 #include "display/ZVGraphicsStartup.h"
+#include "app/ZVDBController.h"
 #include "app/ZVMacroModule.h"
 #include "app/ZVNewHandler.h"
 #include "app/ZVPartViewMacroViews.h"
 #include "display/ZVFontManager.h"
 
+#include "entities/document/ZVPartDoc.h"
 #include "entities/document/ZVRegisterEntityTypes.h"
 #include "entities/variables/ZVMLVars.h"
 #include "entities/planes/ZVStandardViews.h"
@@ -71,10 +73,13 @@ ZVApplication::ZVApplication(ZVStartupOptions options)
     host_.SetRecorder(std::make_unique<ZVMacroRecorder>());
     // The macro's view statements move this program's part views.
     ZVMacroViews::Set(&ZVPartViewMacroViews::Instance());
+    // Every part gets the controller of its database's commands.
+    ZVPartDoc::SetDatabaseControllerClass(&ZVDBController::Create);
 }
 
 ZVApplication::~ZVApplication() {
     Shutdown();
+    ZVPartDoc::SetDatabaseControllerClass(nullptr);
     ZVMacroViews::Set(nullptr);
     ZVWinApp::Reset();
 }

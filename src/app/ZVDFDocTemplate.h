@@ -80,6 +80,10 @@ public:
     // without one nothing is chosen.
     using FilePrompt = std::function<bool(const ZVFilePromptRequest& request, std::string& chosen)>;
     void SetFilePrompt(FilePrompt prompt) { prompt_ = std::move(prompt); }
+    // Shows the registered prompt as `request` describes it; true with `chosen` set on OK.
+    bool PromptFile(const ZVFilePromptRequest& request, std::string& chosen) const {
+        return prompt_ && prompt_(request, chosen) && !chosen.empty();
+    }
     // The program's file prompt: `fileName` in and out, the title from language text `titleId`.
     // `designFiles`: the filter of design files and part templates; otherwise, for opening, every
     // kind of file the program opens. The help id is `helpId`, else the pending one (cleared

@@ -29,6 +29,7 @@ class ZVController;
 class ZVConvBarInterface;
 class ZVDFDocTemplate;
 class ZVFrameWindow;
+class ZVPartBase;
 class ZVPartDoc;
 class ZVPartView;
 class ZVWormFollower;
@@ -64,6 +65,21 @@ enum class ZVCommandFrame {
     Light,  // as Full without the input state (runs inside a waiting command)
     Short,  // language texts, status text and history entry
     Bare,   // nothing: only the exception frame
+};
+
+// What a command handler asks of the frame beyond its preamble (ZVMainFrameCore::RunHandler).
+struct ZVHandlerOptions {
+    ZVCommandFrame frame = ZVCommandFrame::Full;
+    // Close, close all: see RunHandler.
+    bool destructive = false;
+    // The part the command changes. Its changes run in one change scope: each completed change
+    // becomes an undo step of the part (ZVMainFrameCore::NoteCommandState), the rest when the
+    // command returns; what is left when the command ends by an input event (EndCommand) or an
+    // exception is rolled back. Null: the command changes no part.
+    ZVPartDoc* doc = nullptr;
+    // Commands that may change solids: a solids state still open after the handler (also after a
+    // re-post, and after an exception's quiet roll-back) is rolled back with message 11102.
+    bool solids = false;
 };
 
 // An error of ours that knows how to tell the user (a framework exception that reports itself).
@@ -148,10 +164,24 @@ public:
     // True when the body ran (also when it failed).
     bool RunHandler(unsigned id, ZVPreamble preamble, const std::function<void()>& body,
                     ZVCommandFrame frame = ZVCommandFrame::Full, bool destructive = false);
+    // The same with the change scope and the solids check of a command that changes a part.
+    bool RunHandler(unsigned id, ZVPreamble preamble, const ZVHandlerOptions& options,
+                    const std::function<void()>& body);
+    // The innermost running command ends because of input event `ending` (13 to 17): whatever it
+    // changed since its last noted state is rolled back as it leaves. Outside a command: nothing.
+    void EndCommand(Events ending);
+    // The ending event of the innermost running command (EvNone while it goes on; also outside one).
+    Events CommandEnding() const;
+    // How many command frames are open now (nested commands count each).
+    std::size_t RunningCommands() const { return running_.size(); }
+    // A change of `doc` is complete: inside a command that changes `doc` its changes so far become
+    // one undo step and the scope goes on for the next; otherwise the part notes its state.
+    void NoteCommandState(ZVPartDoc& doc);
     // The exception frame alone: out of memory leads to OutOfMemory; a ZVReportableError is
     // reported after the solids roll back quietly; anything else shows message 388. The main
     // window is enabled again; nothing leaves. True when `body` returned normally.
-    bool ExceptionFrame(const std::function<void()>& body);
+    // `doc`: the part whose solids roll back (null or emptied: the active part's).
+    bool ExceptionFrame(const std::function<void()>& body, const ZVPartBase* doc = nullptr);
     static constexpr int kRestartStep = 3;
     static constexpr int kLastRestartStep = 24;
 
@@ -163,8 +193,9 @@ public:
     void SetRecoveryPause(std::function<void(int ms)> pause) { recoveryPause_ = std::move(pause); }
     void SetDesignFiles(ZVDFDocTemplate* docs) { docs_ = docs; }
     ZVDFDocTemplate* DesignFiles() const { return docs_; }
-    // How a failed handler's open solids state rolls back without telling the user; by default the
-    // active part document's (a test may watch it here).
+    // How a command's open solids state rolls back: quietly (false) after an exception, with
+    // message 11102 (true) when a command that may change solids left one open. By default the
+    // command's part's, else the active part document's (a test may watch it here).
     void SetSolidsAbort(std::function<void(bool)> abort) { solidsAbort_ = std::move(abort); }
 
     // ---- stacks
@@ -288,7 +319,9 @@ public:
 private:
     friend class ZVLoopGuard;
     bool EndsLoop(int code, bool mouse, bool toggle, bool keys) const;
-    void AbortSolidsState();
+    void AbortSolidsState(ZVPartDoc* doc);
+    struct RunningCommand;
+    bool RunFrame(unsigned id, const ZVHandlerOptions& options, const std::function<void()>& body);
 
     ZVFrameWindow& window_;
     ZVMainFrameCore* previous_ = nullptr;
@@ -302,6 +335,7 @@ private:
 
     std::unique_ptr<ZVController> mainController_;
     std::vector<ZVController*> controllers_;
+    std::vector<RunningCommand*> running_;  // innermost last; each lives on its handler's stack
 
     std::vector<std::string> statusTexts_{std::string()};
     bool hasHistoryBar_ = true;

@@ -8,6 +8,7 @@
 #include "app/ZVFrameWindow.h"
 #include "entities/document/ZVController.h"
 #include "entities/document/ZVPartDoc.h"
+#include "entities/object/zv_experiment.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVRes.h"
 #include "services/ZVWinApp.h"
@@ -124,6 +125,43 @@ ZVCmdUI ZVMainFrameCore::UpdateCommand(unsigned id) {
 
 bool ZVMainFrameCore::RunHandler(unsigned id, ZVPreamble preamble, const std::function<void()>& body,
                                  ZVCommandFrame frame, bool destructive) {
+    ZVHandlerOptions options;
+    options.frame = frame;
+    options.destructive = destructive;
+    return RunHandler(id, preamble, options, body);
+}
+
+// One running command as the frame keeps it while its handler runs: the part it changes, its
+// change scope and the event that ended it.
+struct ZVMainFrameCore::RunningCommand {
+    unsigned id = 0;
+    ZVPartDocPtr doc;
+    zv_experiment* step = nullptr;
+    Events ending = EvNone;
+};
+
+bool ZVMainFrameCore::RunHandler(unsigned id, ZVPreamble preamble, const ZVHandlerOptions& options,
+                                 const std::function<void()>& body) {
+    // A command that may change solids checks, after everything else and however it ended (a
+    // re-post included), that it left no solids state open: one left open is rolled back with a
+    // message. After an exception the quiet roll-back has already closed it.
+    struct SolidsCheck {
+        ZVMainFrameCore& f;
+        ZVPartDocPtr doc;
+        bool armed;
+        ~SolidsCheck() {
+            if (!armed) return;
+            try {
+                if (f.solidsAbort_) {
+                    f.solidsAbort_(true);
+                } else if (ZVPartDoc* part = doc ? doc.Get() : f.window_.ActivePartDoc()) {
+                    part->GetSolids(true).AbortOpenState(true);
+                }
+            } catch (...) {  // a destructor passes nothing on; the roll-back tells its own failure
+            }
+        }
+    } check{*this, options.doc, options.solids};
+
     const int step = messageStep_;
     switch (preamble) {
         case ZVPreamble::CancelRestart:
@@ -135,6 +173,7 @@ bool ZVMainFrameCore::RunHandler(unsigned id, ZVPreamble preamble, const std::fu
                 return false;
             }
             if (window_.ModalCount() > 0) return false;
+            // A command that keeps meeting a running loop gives up re-posting and runs nested.
             if (step < kLastRestartStep && inLoop_) {
                 if (cancel) PostEvent(EvCancel);
                 PostCommand(id, step + 1);
@@ -159,42 +198,84 @@ bool ZVMainFrameCore::RunHandler(unsigned id, ZVPreamble preamble, const std::fu
     }
     // A destructive command never runs under a waiting command: the documents that command holds
     // would go. Cancel it and come back once the loops unwound.
-    if (destructive && inLoop_) {
+    if (options.destructive && inLoop_) {
         if (step < kDestructiveLastStep) {
             PostEvent(EvCancel);
             PostCommand(id, std::max(step, kLastRestartStep) + 1);
         }
         return false;
     }
+    return RunFrame(id, options, body);
+}
 
-    ExceptionFrame([&] {
-        struct Pops {
-            ZVMainFrameCore& f;
-            bool state = false;
-            bool status = false;
-            ~Pops() {
-                if (status) f.PopStatusBar();
-                if (state) f.PopState();
+bool ZVMainFrameCore::RunFrame(unsigned id, const ZVHandlerOptions& options, const std::function<void()>& body) {
+    const ZVCommandFrame frame = options.frame;
+    const ZVPartDocPtr doc(options.doc);
+    ExceptionFrame(
+        [&] {
+            // Each step is undone in reverse order however the body ends.
+            struct Pops {
+                ZVMainFrameCore& f;
+                bool state = false;
+                bool status = false;
+                ~Pops() {
+                    if (status) f.PopStatusBar();
+                    if (state) f.PopState();
+                }
+            } pops{*this};
+            if (frame == ZVCommandFrame::Full) {
+                PushState();
+                pops.state = true;
             }
-        } pops{*this};
-        if (frame == ZVCommandFrame::Full) {
-            PushState();
-            pops.state = true;
-        }
-        std::optional<ZVRes> res;
-        if (frame != ZVCommandFrame::Bare) res.emplace();
-        if (frame == ZVCommandFrame::Full || frame == ZVCommandFrame::Light) ZVWinApp::MacroWriteDesc(id);
-        if (frame != ZVCommandFrame::Bare) {
-            PushStatusBar(id);
-            pops.status = true;
-            PushHistoryBar(id);
-        }
-        body();
-    });
+            std::optional<ZVRes> res;
+            if (frame != ZVCommandFrame::Bare) res.emplace();
+            if (frame == ZVCommandFrame::Full || frame == ZVCommandFrame::Light) ZVWinApp::MacroWriteDesc(id);
+            if (frame != ZVCommandFrame::Bare) {
+                PushStatusBar(id);
+                pops.status = true;
+                PushHistoryBar(id);
+            }
+
+            // The command's changes: noted steps stay, the rest is rolled back unless the body
+            // returns without an ending event.
+            std::optional<zv_experiment> change;
+            if (options.doc) change.emplace(options.doc);
+            RunningCommand running{id, options.doc, change ? &*change : nullptr, EvNone};
+            running_.push_back(&running);
+            struct Unlist {
+                std::vector<RunningCommand*>& list;
+                ~Unlist() { list.pop_back(); }
+            } unlist{running_};
+
+            body();
+            if (change && running.ending == EvNone) change->note_state();
+        },
+        options.doc ? &doc : nullptr);
     return true;
 }
 
-bool ZVMainFrameCore::ExceptionFrame(const std::function<void()>& body) {
+void ZVMainFrameCore::EndCommand(Events ending) {
+    if (!running_.empty()) running_.back()->ending = ending;
+}
+
+Events ZVMainFrameCore::CommandEnding() const {
+    return running_.empty() ? EvNone : running_.back()->ending;
+}
+
+void ZVMainFrameCore::NoteCommandState(ZVPartDoc& doc) {
+    for (auto it = running_.rbegin(); it != running_.rend(); ++it) {
+        RunningCommand& c = **it;
+        if (c.step == nullptr || c.doc.Get() != &doc) continue;
+        c.step->note_state();
+        c.step->resume();
+        return;
+    }
+    doc.NoteState(true);
+}
+
+bool ZVMainFrameCore::ExceptionFrame(const std::function<void()>& body, const ZVPartBase* part) {
+    // Asked only after the body: the part may have gone meanwhile.
+    auto doc = [part] { return part ? part->Get() : nullptr; };
     try {
         body();
         return true;
@@ -202,24 +283,25 @@ bool ZVMainFrameCore::ExceptionFrame(const std::function<void()>& body) {
         window_.EnableMainWindow();
         OutOfMemory();
     } catch (const ZVReportableError& e) {
-        AbortSolidsState();
+        AbortSolidsState(doc());
         e.ReportError();
         window_.EnableMainWindow();
     } catch (...) {
-        AbortSolidsState();
+        AbortSolidsState(doc());
         ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconError, 388);
         window_.EnableMainWindow();
     }
     return false;
 }
 
-void ZVMainFrameCore::AbortSolidsState() {
+void ZVMainFrameCore::AbortSolidsState(ZVPartDoc* doc) {
     if (solidsAbort_) {
         solidsAbort_(false);
         return;
     }
     // The handler's solids state of the part it worked on rolls back without a word.
-    if (ZVPartDoc* doc = window_.ActivePartDoc()) doc->GetSolids(false).OnCaughtException();
+    if (!doc) doc = window_.ActivePartDoc();
+    if (doc) doc->GetSolids(false).OnCaughtException();
 }
 
 void ZVMainFrameCore::OutOfMemory() {

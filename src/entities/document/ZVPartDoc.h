@@ -435,8 +435,12 @@ public:
     // controller of it, in the order of registration.
     static void AddControllerClass(const std::string& name, ControllerClass factory);
     static void RemoveControllerClass(const std::string& name);  // its first registration, if any
+    // The controller of the part's database, which the application provides: parts made
+    // afterwards hold one, after the registered classes' (null: none).
+    static void SetDatabaseControllerClass(ControllerClass factory);
     const std::vector<std::unique_ptr<ZVController>>& GetControllers() const { return controllers_; }
-    // Offers a command to the controllers in order; true at the first that handles it.
+    // Offers a command to the controllers in order, then to the extension document objects in
+    // order; true at the first that handles it.
     bool OnCmdMsg(unsigned id, ZVCmdCode code, ZVCmdUI* ui);
     // Offers a window message of a part view to the controllers in order.
     bool OnWndMsg(unsigned message, std::uintptr_t wParam, std::intptr_t lParam, std::intptr_t* result);

@@ -13,6 +13,10 @@ std::vector<ControllerClassEntry>& ControllerClasses() {
     static std::vector<ControllerClassEntry> classes;
     return classes;
 }
+ZVPartDoc::ControllerClass& DatabaseControllerClass() {
+    static ZVPartDoc::ControllerClass factory;
+    return factory;
+}
 ZVPartDoc::CommandPoster g_poster = nullptr;
 }  // namespace
 
@@ -26,18 +30,27 @@ void ZVPartDoc::RemoveControllerClass(const std::string& name) {
     if (it != classes.end()) classes.erase(it);
 }
 
+void ZVPartDoc::SetDatabaseControllerClass(ControllerClass factory) {
+    DatabaseControllerClass() = std::move(factory);
+}
+
 void ZVPartDoc::CreateControllers() {
-    for (const ControllerClassEntry& c : ControllerClasses()) {
-        std::unique_ptr<ZVController> controller = c.factory ? c.factory() : nullptr;
-        if (!controller) continue;
+    auto add = [this](const ControllerClass& factory) {
+        std::unique_ptr<ZVController> controller = factory ? factory() : nullptr;
+        if (!controller) return;
         controller->SetPartDoc(this);
         controllers_.push_back(std::move(controller));
-    }
+    };
+    for (const ControllerClassEntry& c : ControllerClasses()) add(c.factory);
+    // The database's controller comes last, so that modules' controllers may take its commands.
+    add(DatabaseControllerClass());
 }
 
 bool ZVPartDoc::OnCmdMsg(unsigned id, ZVCmdCode code, ZVCmdUI* ui) {
     for (const auto& c : controllers_)
         if (c->OnCmdMsg(id, code, ui)) return true;
+    for (const auto& x : extDocs_)
+        if (x->OnCmdMsg(id, code, ui)) return true;
     return false;
 }
 

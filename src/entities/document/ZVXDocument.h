@@ -1,7 +1,10 @@
 #pragma once
 // The per-part object of an extension module: a module registers a factory with the part document
 // class, and every part document made afterwards holds one object of it and tells it about its
-// life. Hooks are called in registration order; the defaults do nothing.
+// life and offers it the commands that reach the part after its controllers. Hooks are called in
+// registration order; the defaults do nothing.
+#include "entities/document/ZVCmdUI.h"
+
 class ZVLayout;
 class ZVPartDoc;
 class ZVPartFrameLink;
@@ -35,6 +38,9 @@ public:
     // The part's model or layout window was made (or went: null).
     virtual void OnSetModelFrame(ZVPartFrameLink*) {}
     virtual void OnSetLayoutFrame(ZVPartFrameLink*) {}
+    // A command (or its update request) that no controller of the part handled: true when this
+    // object handled it, which ends the search.
+    virtual bool OnCmdMsg(unsigned /*id*/, ZVCmdCode /*code*/, ZVCmdUI* /*ui*/) { return false; }
 
 private:
     ZVPartDoc* partDoc_ = nullptr;

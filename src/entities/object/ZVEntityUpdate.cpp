@@ -221,8 +221,8 @@ int ZVEntity::ModelizeCopy(const ZVMatrix& world, ZVS::XFormType type, ZVEntity*
 
 // ---- interactive edits
 
-Events ZVEntity::Edit(const ZVCoord&) { return 13; }
-Events ZVEntity::Move(const ZVCoord&) { return 13; }
+Events ZVEntity::Edit(const ZVCoord&) { return static_cast<Events>(13); }
+Events ZVEntity::Move(const ZVCoord&) { return static_cast<Events>(13); }
 
 // ---- delete and burst
 

@@ -1,0 +1,107 @@
+#include "app/ZVDBController.h"
+
+#include "app/ZVMainFrameCore.h"
+#include "app/ZVSelectionExportCommand.h"
+#include "entities/document/ZVDatabase.h"
+#include "entities/document/ZVPartDoc.h"
+#include "entities/object/ZVEntity.h"
+#include "entities/object/ZVEntityAttrib.h"
+#include "entities/structure/ZVComposite.h"
+#include "entities/structure/ZVGroup.h"
+#include "entities/structure/ZVLevel.h"
+
+ZVDBController::ZVDBController() {
+    // The mouse-move message is left to the default processing: OnWndMsg answers false.
+    OnCommand(ZVSelectionExportCommand::kId,
+              [this](unsigned id) { (void)ZVSelectionExportCommand::Run(*this, id); });
+}
+
+ZVDatabase* ZVDBController::GetDatabase() const {
+    ZVPartDoc* doc = GetPartDoc();
+    return doc ? doc->GetDatabase() : nullptr;
+}
+
+bool ZVDBController::Run(unsigned id, Form form, Changes changes, const std::function<void()>& body) {
+    ZVMainFrameCore* frame = ZVMainFrameCore::Get();
+    ZVPartDoc* doc = GetPartDoc();
+    if (!frame || !doc) return false;
+    ZVHandlerOptions options;
+    options.frame = ZVCommandFrame::Full;
+    options.doc = changes == Changes::Nothing ? nullptr : doc;
+    options.solids = changes == Changes::Solids;
+    const ZVPreamble preamble = form == Form::Full    ? ZVPreamble::CancelRestart
+                                : form == Form::Short ? ZVPreamble::Light
+                                                      : ZVPreamble::LockedLight;
+    return frame->RunHandler(id, preamble, options, body);
+}
+
+void ZVDBController::NoteState() {
+    ZVPartDoc* doc = GetPartDoc();
+    if (!doc) return;
+    if (ZVMainFrameCore* frame = ZVMainFrameCore::Get())
+        frame->NoteCommandState(*doc);
+    else
+        doc->NoteState(true);
+}
+
+void ZVDBController::AddNewEntity(ZVEntity* entity, bool useActiveLevel, bool keepAttributes, int groupOption,
+                                  const char* groupName, SubGroupMap* subGroups) {
+    ZVPartDoc* doc = GetPartDoc();
+    if (!entity || !doc) return;
+    // Asked before the level takes the entity: its parent and group code as the modify made them.
+    auto* composite = dynamic_cast<ZVComposite*>(entity->Parent());
+    const std::uint16_t code = entity->GetGroup();
+
+    ZVLevel* level = useActiveLevel ? nullptr : entity->GetLevel();
+    if (!level) level = doc->GetActiveLevel(true, true);
+    if (!level) return;
+    level->add_entity(entity);
+    if (composite) (void)composite->AddEntity(entity);
+
+    if (!keepAttributes) {
+        ZVEntityAttrib active;
+        doc->HandleAttrib(active, nullptr, true);
+        // Only the display values and the fill: groups are the group option's business.
+        active.group = 255;
+        active.subGroup = 0;
+        active.refControl = -1;
+        active.id = 0;
+        entity->SetAttrib(active);
+    }
+
+    const unsigned char group = static_cast<unsigned char>(code >> 8);
+    const unsigned char sub = static_cast<unsigned char>(code & 0xFF);
+    ZVDatabase* db = doc->GetDatabase();
+    switch (groupOption) {
+        case 0:
+            if (code == 0)
+                (void)entity->RemoveFromGroup();
+            else if (entity->AddToGroup(group, sub) != 0)
+                (void)entity->RemoveFromGroup();
+            break;
+        case 1: {
+            ZVGroup* g = db && group != 0 ? db->GetGroupByNumber(group) : nullptr;
+            unsigned char newSub = 0;
+            if (g) {
+                if (subGroups) {
+                    auto it = subGroups->find(code);
+                    if (it != subGroups->end()) newSub = it->second;
+                }
+                if (newSub == 0) {
+                    newSub = g->GetNewSubGroup();
+                    if (newSub != 0 && subGroups) (*subGroups)[code] = newSub;
+                }
+            }
+            if (newSub == 0 || entity->AddToGroup(group, newSub) != 0) (void)entity->RemoveFromGroup();
+            break;
+        }
+        case 2: {
+            ZVGroup* g = db && groupName ? db->GetGroupByName(groupName, true) : nullptr;
+            if (!g || entity->AddToGroup(g->GetID(), 1) != 0) (void)entity->RemoveFromGroup();
+            break;
+        }
+        default:
+            (void)entity->RemoveFromGroup();
+            break;
+    }
+}

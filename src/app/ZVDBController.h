@@ -1,0 +1,61 @@
+#pragma once
+// The command controller of one part's database: the part's interactive creation, modify,
+// transform, verify and part-reference commands reach their handlers through it. The part makes
+// it after the controllers that extension modules register, so it is offered commands last.
+//
+// Every handler runs through Run: the restart form (full or short), the main frame's command
+// frame with the part's change scope, and for commands that may change solids the check that no
+// solids state was left open. A handler drives its prompts with a ZVCommandChain and leaves
+// through it. The two services handlers call after building or changing entities: NoteState
+// (one completed change, one undo step) and AddNewEntity (a piece a modify command made).
+#include "entities/document/ZVController.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+
+class ZVDatabase;
+class ZVEntity;
+class ZVMainFrameCore;
+
+class ZVDBController : public ZVController {
+public:
+    ZVDBController();
+    // What the application registers with the part document class.
+    static std::unique_ptr<ZVController> Create() { return std::make_unique<ZVDBController>(); }
+
+    ZVDatabase* GetDatabase() const;
+
+    // How a handler starts while another command may wait for input.
+    enum class Form {
+        Full,         // the waiting command is cancelled first; dropped while a modal dialog runs
+        Short,        // from a menu re-posted once, then run at once inside whatever waits
+        ShortLocked,  // as Short, but nothing at all while the database is locked
+    };
+    // What the command may change.
+    enum class Changes {
+        Nothing,  // it only reads the part
+        Model,    // its changes run in the part's change scope (see ZVHandlerOptions::doc)
+        Solids,   // as Model, and a solids state it leaves open is rolled back with a message
+    };
+    // Runs `body` as command `id` of this part. True when the body ran (also when it failed);
+    // false when the command was re-posted or dropped, or when there is no main frame or part.
+    bool Run(unsigned id, Form form, Changes changes, const std::function<void()>& body);
+
+    // A change is complete: it becomes one undo step of the part (the part notes its state).
+    void NoteState();
+
+    // Sub-group made per former group code during one operation (AddNewEntity's group option 1).
+    using SubGroupMap = std::map<std::uint16_t, unsigned char>;
+    // Puts an entity that a modify command made into the model: on the document's active level
+    // (made when missing) with `useActiveLevel` or when it has no level of its own, else on its
+    // own level, and into the composite that is its parent as well. Unless `keepAttributes`, it
+    // takes the active colour, style, width, pen and polyline fill. Groups by `groupOption`:
+    // 0 back into its own group and sub-group; 1 into one new sub-group of its group per former
+    // group code (`subGroups` remembers them across the pieces of one operation); 2 into
+    // sub-group 1 of the group named `groupName` (made when missing); otherwise, or when that
+    // fails, out of its group.
+    void AddNewEntity(ZVEntity* entity, bool useActiveLevel, bool keepAttributes, int groupOption,
+                      const char* groupName, SubGroupMap* subGroups);
+};

@@ -1,0 +1,66 @@
+#include "app/ZVSelectionExportCommand.h"
+
+#include "app/ZVCommandChain.h"
+#include "app/ZVDBController.h"
+#include "app/ZVDFDocTemplate.h"
+#include "app/ZVMainFrameCore.h"
+#include "app/ZVSelectStandIn.h"
+#include "app/ZVSelectionExport.h"
+#include "entities/document/ZVPartDoc.h"
+#include "services/ZVDefaultFilename.h"
+#include "services/ZVMessageBoxes.h"
+#include "services/ZVWinApp.h"
+
+#include <filesystem>
+
+namespace {
+constexpr unsigned kSaveAsTitle = 61441;
+
+// The save prompt, starting where the last export went. False when cancelled (or no prompt).
+bool AskFile(ZVMainFrameCore& frame, std::string& path) {
+    ZVDFDocTemplate* docs = frame.DesignFiles();
+    if (!docs) return false;
+    ZVDefaultFilename last("ZVML", "zml", {});
+    ZVFilePromptRequest request;
+    request.open = false;
+    request.title = ZVWinApp::LoadString(kSaveAsTitle);
+    request.filter = ZVWinApp::LoadString(ZVSelectionExportCommand::kFilterText);
+    request.defaultExtension = "zml";
+    request.folder = std::filesystem::path(last.Path()).parent_path().string();
+    request.fileName = std::filesystem::path(path.empty() ? last.Path() : path).filename().string();
+    request.helpId = ZVSelectionExportCommand::kId;
+    std::string chosen;
+    if (!docs->PromptFile(request, chosen)) return false;
+    path = chosen;
+    last = chosen;  // its folder is remembered as the scope ends
+    return true;
+}
+}  // namespace
+
+bool ZVSelectionExportCommand::Run(ZVDBController& controller, unsigned id) {
+    return controller.Run(id, ZVDBController::Form::Short, ZVDBController::Changes::Nothing, [&controller, id] {
+        ZVMainFrameCore& frame = *ZVMainFrameCore::Get();
+        ZVPartDoc* doc = controller.GetPartDoc();
+        if (!doc) return;
+        const std::vector<int> kinds(kKinds.begin(), kKinds.end());
+        std::string path;
+        ZVCommandChain chain;
+        while (chain.Running()) {
+            if (chain.Step() == 1) {
+                if (!AskFile(frame, path)) return;  // cancelled: nothing more
+                chain.Next();
+                continue;
+            }
+            std::vector<ZVEntity*> selected;
+            chain.Take(ZVSelectStandIn::GenSel(frame, *doc, ZVWinApp::LoadString(kPromptText), kinds, selected));
+            if (chain.Step() != 3) continue;  // backed up to the file, or ended
+            if (ZVStatus written = ZVSelectionExport::Write(selected, path); !written) {
+                ZVWinApp::DoMessageBox(written.error().message, ZVMB::OK | ZVMB::IconError);
+                chain.GoTo(1);  // the file is asked again
+                continue;
+            }
+            return;
+        }
+        chain.Leave(frame, id);
+    });
+}
