@@ -1,0 +1,160 @@
+// The Export Selection command of a part, driven over the frame's queue: the file prompt, the
+// selection, backing up to the file, a file that cannot be written, and the ways out.
+#include "app/ZVDBController.h"
+#include "app/ZVDFDocTemplate.h"
+#include "app/ZVHeadlessFrame.h"
+#include "app/ZVSelectionExport.h"
+#include "app/ZVSelectionExportCommand.h"
+#include "entities/curves/ZVLine.h"
+#include "entities/curves/ZVPoint.h"
+#include "entities/document/ZVDatabase.h"
+#include "entities/document/ZVPartDoc.h"
+#include "entities/structure/ZVLevel.h"
+#include "platform/objstore/ZVStore.h"
+#include "services/ZVLanguageCatalog.h"
+#include "tests/support/ZVHeadlessFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+std::string ReadAll(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class ExportCommand : public ZVHeadlessFixture {
+protected:
+    ExportCommand() {
+        ZVPartDoc::SetDatabaseControllerClass(&ZVDBController::Create);
+        doc = std::make_unique<ZVPartDoc>();
+        ZVStore& store = doc->GetGDoc();
+        auto* outer = store.create<ZVLevel>(nullptr, "Outer", 1, true, true, true);
+        auto* inner = store.create<ZVLevel>(nullptr, "Inner", 2, true, true, true);
+        doc->GetDatabase()->AddLevel(outer);
+        outer->AddLevel(inner);
+        line = store.create<ZVLine>(nullptr, ZVEntityAttrib{}, 0.0, 0.0, 0.0, 4.0, 0.0, 0.0);
+        point = store.create<ZVPoint>(nullptr, ZVEntityAttrib{}, ZVCoord(1, 1, 0));
+        outer->add_entity(line);
+        inner->add_entity(point);
+
+        host.texts = std::make_unique<ZVLanguageCatalog>();
+        host.texts->Parse("[texts]\n149 = Macros (*.zml)|*.zml||\n10078 = Select the entities to export\n"
+                          "43745 = Write the selection to a macro file\\nExport Selection\n");
+        frame.SetActivePartDoc(doc.get());
+        frame.SetRouter([this](unsigned id, ZVCmdCode code, ZVCmdUI* ui) { return doc->OnCmdMsg(id, code, ui); });
+        docs.SetFilePrompt([this](const ZVFilePromptRequest& request, std::string& chosen) {
+            requests.push_back(request);
+            if (answers.empty()) return false;
+            chosen = answers.front();
+            answers.pop_front();
+            return !chosen.empty();
+        });
+        core.SetDesignFiles(&docs);
+    }
+    ~ExportCommand() override {
+        core.SetDesignFiles(nullptr);
+        ZVPartDoc::SetDatabaseControllerClass(nullptr);
+    }
+
+    void Run() {
+        core.PostCommand(ZVSelectionExportCommand::kId, 0);
+        core.DrainQueue();
+    }
+    // What the command writes for the part's two entities.
+    std::string Expected() {
+        const std::string path = dir / "expected.zml";
+        EXPECT_TRUE(ZVSelectionExport::Write({line, point}, path).ok());
+        return ReadAll(path);
+    }
+
+    ZVHeadlessFrame frame;
+    ZVMainFrameCore& core = frame.Core();
+    ZVDFDocTemplate docs;
+    std::unique_ptr<ZVPartDoc> doc;
+    ZVLine* line = nullptr;
+    ZVPoint* point = nullptr;
+    std::vector<ZVFilePromptRequest> requests;
+    std::deque<std::string> answers;
+};
+}  // namespace
+
+TEST_F(ExportCommand, BackingUpAsksForTheFileAgainAndTheSelectionIsWrittenToTheLastOne) {
+    const std::filesystem::path first = dir.Path() / "first.zml", second = dir.Path() / "sub" / "second.zml";
+    std::filesystem::create_directories(second.parent_path());
+    answers = {first.string(), second.string()};
+    std::string prompt;
+    frame.WhenWaiting([](ZVMainFrameCore& f) { f.PostEvent(EvBackup); });
+    frame.WhenWaiting([&](ZVMainFrameCore& f) {
+        prompt = f.ConvBar().State().prompt;
+        f.PostEvent(EvAccept);
+    });
+    Run();
+    EXPECT_EQ(prompt, "Select the entities to export");
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_FALSE(requests[0].open);
+    EXPECT_EQ(requests[0].filter, "Macros (*.zml)|*.zml||");
+    EXPECT_EQ(requests[0].defaultExtension, "zml");
+    EXPECT_EQ(requests[0].helpId, ZVSelectionExportCommand::kId);
+    EXPECT_EQ(requests[1].fileName, "first.zml");  // the file chosen before is proposed again
+    EXPECT_FALSE(std::filesystem::exists(first));
+    const std::string written = ReadAll(second);
+    EXPECT_EQ(written, Expected());
+    // Both levels before the entities, the parent first; the closing line last.
+    EXPECT_LT(written.find("\"Outer\""), written.find("\"Inner\""));
+    EXPECT_LT(written.find("\"Inner\""), written.find("LINE"));
+    EXPECT_EQ(written.substr(written.size() - 10), "NoteState\n");
+    EXPECT_TRUE(core.Queue().Empty());
+    EXPECT_EQ(frame.Bar().SavedStates(), 0u);
+}
+
+TEST_F(ExportCommand, EndsWithoutWritingWhenCancelledOrEscaped) {
+    const std::filesystem::path path = dir.Path() / "kept.zml";
+    {
+        std::ofstream(path) << "earlier\n";
+    }
+    struct Case {
+        const char* name;
+        std::deque<std::string> answers;
+        int event;  // posted at the selection prompt; 0: the file prompt is cancelled
+        std::size_t prompts;
+        int escapes;
+    };
+    const Case cases[] = {
+        {"file prompt cancelled", {}, 0, 1, 0},
+        {"escape", {path.string()}, EvEscape, 1, 1},
+        {"cancel", {path.string()}, EvCancel, 1, 0},
+        {"backed up, then cancelled", {path.string()}, EvBackup, 2, 0},
+    };
+    int escapes = 0;
+    for (const Case& c : cases) {
+        requests.clear();
+        answers = c.answers;
+        if (c.event != 0) frame.WhenWaiting([&](ZVMainFrameCore& f) { f.PostEvent(c.event); });
+        Run();
+        EXPECT_EQ(requests.size(), c.prompts) << c.name;
+        escapes += c.escapes;
+        EXPECT_EQ(frame.Bar().Escapes(), escapes) << c.name;
+        EXPECT_EQ(ReadAll(path), "earlier\n") << c.name;
+        EXPECT_EQ(frame.Script().StepsLeft(), 0u) << c.name;
+    }
+}
+
+TEST_F(ExportCommand, AFileThatCannotBeWrittenIsReportedAndAskedAgain) {
+    const std::filesystem::path bad = dir.Path() / "missing" / "x.zml", good = dir.Path() / "good.zml";
+    answers = {bad.string(), good.string()};
+    frame.WhenWaiting([](ZVMainFrameCore& f) { f.PostEvent(EvAccept); });
+    frame.WhenWaiting([](ZVMainFrameCore& f) { f.PostEvent(EvAccept); });
+    Run();
+    ASSERT_EQ(boxes->Shown().size(), 1u);
+    EXPECT_NE(boxes->Shown()[0].text.find(bad.string()), std::string::npos);
+    EXPECT_EQ(requests.size(), 2u);
+    EXPECT_FALSE(std::filesystem::exists(bad));
+    EXPECT_EQ(ReadAll(good), Expected());
+}
