@@ -214,6 +214,7 @@ bool ZVMask::ContainEntity(ZVMaskTypes type) const {
 
 int ZVMask::SetLevels(const smart_ptr_set<ZVLevel>& levels) {
     levels_ = levels;
+    levelsUsed_ = !levels_.empty();
     return 0;
 }
 
@@ -224,11 +225,13 @@ int ZVMask::GetLevels(smart_ptr_set<ZVLevel>& levels) const {
 
 int ZVMask::AddLevel(ZVLevel* level) {
     if (level) levels_.insert(level);
+    levelsUsed_ = !levels_.empty();
     return 0;
 }
 
 int ZVMask::RemoveLevel(ZVLevel* level) {
     if (level) levels_.erase(level);
+    levelsUsed_ = !levels_.empty();
     return 0;
 }
 
@@ -238,12 +241,13 @@ void ZVMask::Clear() {
     kinds_ = 0;
     otherKinds_.clear();
     levels_.clear();
+    levelsUsed_ = false;
     Record("MASKCLEAR\n\n");
 }
 
 bool ZVMask::IsEmpty() const {
-    return (colour_[0] | colour_[1]) == 0 && style_ == 0 && width_ == 0 && pen_ == 0 && levels_.empty() &&
-           kinds_ == 0 && otherKinds_.empty();
+    return (colour_[0] | colour_[1]) == 0 && style_ == 0 && width_ == 0 && pen_ == 0 &&
+           (!levelsUsed_ || levels_.empty()) && kinds_ == 0 && otherKinds_.empty();
 }
 
 // The attribute tests are single bit tests. A value that nothing defines (255), or one outside
@@ -271,7 +275,7 @@ bool ZVMask::PassesAttributes(const ZVEntity* e) const {
 }
 
 bool ZVMask::PassesLevel(const ZVEntity* e) const {
-    if (levels_.empty()) return true;
+    if (!levelsUsed_ || levels_.empty()) return true;
     int steps = 0;
     for (const ZVLevel* l = e->GetLevel(); l && ++steps <= ZVBase::kMaxParentDepth; l = l->GetParentLevel())
         if (levels_.contains(l)) return true;
@@ -293,6 +297,8 @@ bool ZVMask::evaluate(const ZVEntity* entity) const {
 }
 
 void ZVMask::Filter(zv_ptr_set<ZVEntity>& entities) const {
+    // An empty mask keeps every entity in its place: nothing to rebuild.
+    if (IsEmpty()) return;
     zv_ptr_set<ZVEntity> kept;
     for (auto it = entities.begin(); it.valid(); ++it) {
         const zv_ptr_base element = *it;
@@ -367,9 +373,20 @@ ZVUserMask::~ZVUserMask() {
     if (listedEdges) g_bSelectingEdges = s_user_mask.savedEdges_;
 }
 
+// The system mask's filter, then the user mask's, in one walk: an entity is kept when it passes
+// both, which is what the two filters one after the other keep, in the same order.
 void ZVUserMask::Filter(zv_ptr_set<ZVEntity>& entities) {
-    ZVSystemMask::GetSystemMask()->Filter(entities);
-    s_user_mask.Filter(entities);
+    const ZVMask* system = ZVSystemMask::GetSystemMask();
+    const bool bySystem = !system->IsEmpty();
+    const bool byUser = !s_user_mask.IsEmpty();
+    if (!bySystem && !byUser) return;
+    zv_ptr_set<ZVEntity> kept;
+    for (auto it = entities.begin(); it.valid(); ++it) {
+        const zv_ptr_base element = *it;
+        const auto* e = static_cast<const ZVEntity*>(element.CastToGAtom());
+        if ((!bySystem || system->evaluate(e)) && (!byUser || s_user_mask.evaluate(e))) kept.insert(element);
+    }
+    entities = kept;
 }
 
 bool ZVUserMask::Allows(const ZVEntity* entity) {

@@ -108,6 +108,10 @@ private:
     std::uint64_t kinds_ = 0;
     std::vector<int> otherKinds_;
     smart_ptr_set<ZVLevel> levels_;
+    // False while the level set is surely empty: asking the set costs a store look-up, and
+    // evaluate runs for every entity of a selection. A level deleted elsewhere may empty the set
+    // behind this flag's back, so true only means "ask the set".
+    bool levelsUsed_ = false;
     bool savedEdges_;
 };
 

@@ -92,6 +92,14 @@ TEST_F(Masks, ALevelLetsItsSubLevelsPassButNotItsParents) {
     EXPECT_FALSE(mask.evaluate(Make(other, 2)));
     mask.RemoveLevel(mid);
     EXPECT_TRUE(mask.evaluate(Make(top, 2)));  // empty again
+
+    // A level deleted elsewhere leaves the filter by itself; an emptied filter passes everything.
+    mask.AddLevel(other);
+    ZVEntity* onTop = Make(top, 2);
+    EXPECT_FALSE(mask.evaluate(onTop));
+    g_forget(other);
+    EXPECT_TRUE(mask.IsEmpty());
+    EXPECT_TRUE(mask.evaluate(onTop));
 }
 
 TEST_F(Masks, TextsAndDimensionsPassThroughTheirClasses) {
@@ -249,6 +257,9 @@ TEST_F(Masks, FilterKeepsThePassingEntitiesInTheirOrder) {
     zv_ptr_set<ZVEntity> set;
     for (ZVEntity* e : {d, b, c, a}) set.insert(zv_ptr_base(e, kPtrStandard));
     ZVMask mask;
+    mask.Filter(set);
+    ZVUserMask::Filter(set);
+    EXPECT_EQ(Members(set), (std::vector<ZVEntity*>{d, b, c, a}));
     mask.AddColor(4);
     mask.Filter(set);
     EXPECT_EQ(Members(set), (std::vector<ZVEntity*>{d, c, a}));
