@@ -6,6 +6,7 @@
 #include "app/ZVDFDocTemplate.h"
 #include "app/ZVDesignFileDoc.h"
 #include "app/ZVFrameWindow.h"
+#include "app/ZVMask.h"
 #include "entities/document/ZVController.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/object/zv_experiment.h"
@@ -213,26 +214,38 @@ bool ZVMainFrameCore::RunFrame(unsigned id, const ZVHandlerOptions& options, con
     const ZVPartDocPtr doc(options.doc);
     ExceptionFrame(
         [&] {
-            // Each step is undone in reverse order however the body ends.
-            struct Pops {
-                ZVMainFrameCore& f;
-                bool state = false;
-                bool status = false;
-                ~Pops() {
-                    if (status) f.PopStatusBar();
-                    if (state) f.PopState();
+            // Each step is undone in reverse order however the body ends: the status text, the
+            // command's mask, the user-mask scope, the texts, the input state.
+            struct PopState {
+                ZVMainFrameCore* f = nullptr;
+                ~PopState() {
+                    if (f) f->PopState();
                 }
-            } pops{*this};
+            } popState;
             if (frame == ZVCommandFrame::Full) {
                 PushState();
-                pops.state = true;
+                popState.f = this;
             }
             std::optional<ZVRes> res;
             if (frame != ZVCommandFrame::Bare) res.emplace();
             if (frame == ZVCommandFrame::Full || frame == ZVCommandFrame::Light) ZVWinApp::MacroWriteDesc(id);
+            // A full command uses the user's mask and has a mask of its own, the one in force
+            // while it runs (it may narrow it).
+            std::optional<ZVUserMask> userMask;
+            std::optional<ZVSystemMask> commandMask;
+            if (frame == ZVCommandFrame::Full) {
+                userMask.emplace();
+                commandMask.emplace();
+            }
+            struct PopStatus {
+                ZVMainFrameCore* f = nullptr;
+                ~PopStatus() {
+                    if (f) f->PopStatusBar();
+                }
+            } popStatus;
             if (frame != ZVCommandFrame::Bare) {
                 PushStatusBar(id);
-                pops.status = true;
+                popStatus.f = this;
                 PushHistoryBar(id);
             }
 

@@ -1,19 +1,18 @@
 #include "app/ZVSelectStandIn.h"
 
 #include "app/ZVMainFrameCore.h"
+#include "app/ZVMask.h"
 #include "entities/document/ZVDatabaseIterator.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/object/ZVEntity.h"
 #include "entities/structure/ZVLevel.h"
-
-#include <algorithm>
 
 namespace {
 constexpr unsigned long kAcceptButton = 0x800, kBackupEscapeButtons = 0x1000;
 }
 
 Events ZVSelectStandIn::GenSel(ZVMainFrameCore& frame, ZVPartDoc& doc, const std::string& prompt,
-                               const std::vector<int>& kinds, std::vector<ZVEntity*>& selected) {
+                               std::vector<ZVEntity*>& selected) {
     selected.clear();
     frame.PushState();
     struct PopState {
@@ -32,8 +31,7 @@ Events ZVSelectStandIn::GenSel(ZVMainFrameCore& frame, ZVPartDoc& doc, const std
     for (ZVDatabaseIterator it(doc.GetDatabase()); it.valid() && it.second(); ++it) {
         ZVEntity* e = it.second();
         if (!dynamic_cast<ZVLevel*>(e->Parent())) continue;
-        if (!kinds.empty() && std::find(kinds.begin(), kinds.end(), e->GetMaskType()) == kinds.end()) continue;
-        selected.push_back(e);
+        if (ZVUserMask::Allows(e)) selected.push_back(e);
     }
     return EvNone;
 }

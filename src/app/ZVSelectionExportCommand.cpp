@@ -4,6 +4,7 @@
 #include "app/ZVDBController.h"
 #include "app/ZVDFDocTemplate.h"
 #include "app/ZVMainFrameCore.h"
+#include "app/ZVMask.h"
 #include "app/ZVSelectStandIn.h"
 #include "app/ZVSelectionExport.h"
 #include "entities/document/ZVPartDoc.h"
@@ -42,7 +43,10 @@ bool ZVSelectionExportCommand::Run(ZVDBController& controller, unsigned id) {
         ZVMainFrameCore& frame = *ZVMainFrameCore::Get();
         ZVPartDoc* doc = controller.GetPartDoc();
         if (!doc) return;
-        const std::vector<int> kinds(kKinds.begin(), kKinds.end());
+        // The command's own mask, in force while it runs.
+        std::vector<ZVMaskTypes> kinds;
+        for (int k : kKinds) kinds.push_back(static_cast<ZVMaskTypes>(k));
+        (void)ZVSystemMask::GetSystemMask()->SetEntities(kinds);
         std::string path;
         ZVCommandChain chain;
         while (chain.Running()) {
@@ -52,7 +56,7 @@ bool ZVSelectionExportCommand::Run(ZVDBController& controller, unsigned id) {
                 continue;
             }
             std::vector<ZVEntity*> selected;
-            chain.Take(ZVSelectStandIn::GenSel(frame, *doc, ZVWinApp::LoadString(kPromptText), kinds, selected));
+            chain.Take(ZVSelectStandIn::GenSel(frame, *doc, ZVWinApp::LoadString(kPromptText), selected));
             if (chain.Step() != 3) continue;  // backed up to the file, or ended
             if (ZVStatus written = ZVSelectionExport::Write(selected, path); !written) {
                 ZVWinApp::DoMessageBox(written.error().message, ZVMB::OK | ZVMB::IconError);

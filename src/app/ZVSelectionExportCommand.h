@@ -13,7 +13,7 @@ public:
     static constexpr unsigned kId = 43745;
     static constexpr unsigned kFilterText = 149;
     static constexpr unsigned kPromptText = 10078;
-    // The entity kinds the command selects.
+    // The entity kinds the command's mask lets through, in the order its mask line lists them.
     static constexpr std::array<int, 25> kKinds = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 61, 11, 12,
                                                    13, 14, 15, 19, 23, 24, 25, 28, 38, 40, 32, 52};
     // The handler (short form: from a menu it comes back once with the restart step). True when

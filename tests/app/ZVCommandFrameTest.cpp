@@ -5,6 +5,7 @@
 #include "app/ZVCommandChain.h"
 #include "app/ZVDBController.h"
 #include "app/ZVHeadlessFrame.h"
+#include "app/ZVMask.h"
 #include "entities/curves/ZVPoint.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVDatabaseIterator.h"
@@ -375,10 +376,15 @@ TEST_F(CommandFrame, AnExceptionLeavesBarStatusTextsAndTheDatabaseAsTheyWere) {
     ZVMenuState before;
     std::size_t depth = 0;
     const ZVLanguageCatalog* texts = nullptr;
+    unsigned long maskUsers = 0;
+    std::size_t masks = 0;
     frame.WhenWaiting([&](ZVMainFrameCore& f) {
         before = f.ConvBar().State();
         depth = f.StatusDepth();
         texts = ZVRes::Current();
+        maskUsers = ZVUserMask::GetRefCount();
+        masks = ZVSystemMask::Depth();
+        ZVUserMask::s_user_mask.AddColor(3);
         f.PostCommand(kMeasure, 0);
     });
     frame.WhenWaiting([](ZVMainFrameCore& f) {
@@ -390,10 +396,15 @@ TEST_F(CommandFrame, AnExceptionLeavesBarStatusTextsAndTheDatabaseAsTheyWere) {
         EXPECT_EQ(f.ConvBar().State(), before);
         EXPECT_EQ(f.StatusDepth(), depth);
         EXPECT_EQ(ZVRes::Current(), texts);
+        EXPECT_EQ(ZVUserMask::GetRefCount(), maskUsers);
+        EXPECT_EQ(ZVSystemMask::Depth(), masks);
+        EXPECT_FALSE(ZVUserMask::s_user_mask.IsEmpty());
         f.PostEvent(EvEscape);
     });
     Start(kDraw);
     EXPECT_EQ(texts, host.texts.get());  // the draw command's own
+    EXPECT_EQ(maskUsers, 1u);
+    EXPECT_EQ(masks, 1u);
     EXPECT_EQ(ZVRes::Current(), &moduleTexts);
     ZVRes::SetCurrent(nullptr);
     ASSERT_EQ(boxes->Shown().size(), 1u);
@@ -402,6 +413,33 @@ TEST_F(CommandFrame, AnExceptionLeavesBarStatusTextsAndTheDatabaseAsTheyWere) {
     EXPECT_EQ(core.StatusDepth(), 1u);
     EXPECT_EQ(frame.Bar().SavedStates(), 0u);
     EXPECT_FALSE(ZVWinApp::DBLocked());
+}
+
+TEST_F(CommandFrame, TheLastCommandToEndClearsTheUserMaskUnlessItIsMaintained) {
+    for (bool maintain : {false, true}) {
+        ZVUserMask::s_bMaintain = maintain;
+        std::vector<std::pair<unsigned long, std::size_t>> seen;  // mask users, system masks
+        frame.WhenWaiting([&](ZVMainFrameCore& f) {
+            seen.emplace_back(ZVUserMask::GetRefCount(), ZVSystemMask::Depth());
+            ZVUserMask::s_user_mask.AddColor(3);  // the user edits the mask meanwhile
+            f.PostCommand(kMeasure, 0);
+        });
+        frame.WhenWaiting([&](ZVMainFrameCore& f) {
+            seen.emplace_back(ZVUserMask::GetRefCount(), ZVSystemMask::Depth());
+            f.PostEvent(EvAccept);
+        });
+        frame.WhenWaiting([&](ZVMainFrameCore& f) {
+            EXPECT_FALSE(ZVUserMask::s_user_mask.IsEmpty());  // the nested command kept it
+            f.PostEvent(EvEscape);
+        });
+        Start(kDraw);
+        EXPECT_EQ(seen, (std::vector<std::pair<unsigned long, std::size_t>>{{1, 1}, {2, 2}}));
+        EXPECT_EQ(ZVUserMask::GetRefCount(), 0u);
+        EXPECT_EQ(ZVSystemMask::Depth(), 0u);
+        EXPECT_EQ(ZVUserMask::s_user_mask.IsEmpty(), !maintain) << maintain;
+        ZVUserMask::s_user_mask.Clear();
+    }
+    ZVUserMask::s_bMaintain = false;
 }
 
 // ---- the solids check

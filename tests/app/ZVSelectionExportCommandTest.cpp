@@ -3,6 +3,7 @@
 #include "app/ZVDBController.h"
 #include "app/ZVDFDocTemplate.h"
 #include "app/ZVHeadlessFrame.h"
+#include "app/ZVMask.h"
 #include "app/ZVSelectionExport.h"
 #include "app/ZVSelectionExportCommand.h"
 #include "entities/curves/ZVLine.h"
@@ -39,8 +40,11 @@ protected:
         auto* inner = store.create<ZVLevel>(nullptr, "Inner", 2, true, true, true);
         doc->GetDatabase()->AddLevel(outer);
         outer->AddLevel(inner);
-        line = store.create<ZVLine>(nullptr, ZVEntityAttrib{}, 0.0, 0.0, 0.0, 4.0, 0.0, 0.0);
-        point = store.create<ZVPoint>(nullptr, ZVEntityAttrib{}, ZVCoord(1, 1, 0));
+        ZVEntityAttrib red, blue;
+        red.basic.colour = 2;
+        blue.basic.colour = 5;
+        line = store.create<ZVLine>(nullptr, red, 0.0, 0.0, 0.0, 4.0, 0.0, 0.0);
+        point = store.create<ZVPoint>(nullptr, blue, ZVCoord(1, 1, 0));
         outer->add_entity(line);
         inner->add_entity(point);
 
@@ -68,9 +72,9 @@ protected:
         core.DrainQueue();
     }
     // What the command writes for the part's two entities.
-    std::string Expected() {
+    std::string Expected(const std::vector<ZVEntity*>& selection) {
         const std::string path = dir / "expected.zml";
-        EXPECT_TRUE(ZVSelectionExport::Write({line, point}, path).ok());
+        EXPECT_TRUE(ZVSelectionExport::Write(selection, path).ok());
         return ReadAll(path);
     }
 
@@ -90,13 +94,16 @@ TEST_F(ExportCommand, BackingUpAsksForTheFileAgainAndTheSelectionIsWrittenToTheL
     std::filesystem::create_directories(second.parent_path());
     answers = {first.string(), second.string()};
     std::string prompt;
+    std::vector<ZVMaskTypes> kinds;
     frame.WhenWaiting([](ZVMainFrameCore& f) { f.PostEvent(EvBackup); });
     frame.WhenWaiting([&](ZVMainFrameCore& f) {
         prompt = f.ConvBar().State().prompt;
+        (void)ZVSystemMask::GetSystemMask()->GetEntities(kinds);
         f.PostEvent(EvAccept);
     });
     Run();
     EXPECT_EQ(prompt, "Select the entities to export");
+    EXPECT_EQ(kinds.size(), ZVSelectionExportCommand::kKinds.size());  // the command's mask
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_FALSE(requests[0].open);
     EXPECT_EQ(requests[0].filter, "Macros (*.zml)|*.zml||");
@@ -105,7 +112,7 @@ TEST_F(ExportCommand, BackingUpAsksForTheFileAgainAndTheSelectionIsWrittenToTheL
     EXPECT_EQ(requests[1].fileName, "first.zml");  // the file chosen before is proposed again
     EXPECT_FALSE(std::filesystem::exists(first));
     const std::string written = ReadAll(second);
-    EXPECT_EQ(written, Expected());
+    EXPECT_EQ(written, Expected({line, point}));
     // Both levels before the entities, the parent first; the closing line last.
     EXPECT_LT(written.find("\"Outer\""), written.find("\"Inner\""));
     EXPECT_LT(written.find("\"Inner\""), written.find("LINE"));
@@ -156,5 +163,15 @@ TEST_F(ExportCommand, AFileThatCannotBeWrittenIsReportedAndAskedAgain) {
     EXPECT_NE(boxes->Shown()[0].text.find(bad.string()), std::string::npos);
     EXPECT_EQ(requests.size(), 2u);
     EXPECT_FALSE(std::filesystem::exists(bad));
-    EXPECT_EQ(ReadAll(good), Expected());
+    EXPECT_EQ(ReadAll(good), Expected({line, point}));
+}
+
+TEST_F(ExportCommand, OnlyWhatTheUserMaskAllowsIsExported) {
+    ZVUserMask::s_user_mask.AddColor(2);
+    const std::filesystem::path path = dir.Path() / "red.zml";
+    answers = {path.string()};
+    frame.WhenWaiting([](ZVMainFrameCore& f) { f.PostEvent(EvAccept); });
+    Run();
+    EXPECT_EQ(ReadAll(path), Expected({line}));
+    EXPECT_TRUE(ZVUserMask::s_user_mask.IsEmpty());  // the last command ended: the mask is cleared
 }
