@@ -1,4 +1,5 @@
 #include "app/ZVApplication.h"
+#include "app/ZVDBController.h"
 #include "app/ZVDFDocTemplate.h"
 #include "app/ZVDesignFileDoc.h"
 #include "app/ZVDocumentStartup.h"
@@ -6,6 +7,7 @@
 #include "app/ZVNewHandler.h"
 #include "display/ZVDisplayDB.h"
 #include "display/ZVFontManager.h"
+#include "entities/document/ZVPartDoc.h"
 #include "display/ZVGraphicsErrorHandler.h"
 #include "entities/variables/ZVMLVars.h"
 #include "platform/graphics/ZVGOpenSegment.h"
@@ -341,4 +343,17 @@ TEST_F(ApplicationTest, TheFirstDocumentIsTheCommandLinesFileOrANewOne) {
         EXPECT_TRUE(documents.Docs()->GetDesignFiles().empty());
         app.Shutdown();
     }
+}
+
+TEST_F(ApplicationTest, EveryPartMadeWhileTheProgramRunsHasItsDatabaseControllerLast) {
+    ZVPartDoc::AddControllerClass("module", [] { return std::make_unique<ZVController>(); });
+    {
+        ZVApplication app(Options());
+        ZVPartDoc part;
+        ASSERT_EQ(part.GetControllers().size(), 2u);
+        EXPECT_NE(dynamic_cast<ZVDBController*>(part.GetControllers().back().get()), nullptr);
+    }
+    ZVPartDoc later;
+    EXPECT_EQ(later.GetControllers().size(), 1u);
+    ZVPartDoc::RemoveControllerClass("module");
 }
