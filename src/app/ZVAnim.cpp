@@ -41,13 +41,15 @@ bool Finite(const ZVCoord& p) {
 
 // ---- construction ----------------------------------------------------------------------------
 
-ZVAnim::ZVAnim(EventCallback callback, bool drawCallback, bool transform, bool spriting, PositionCallback position)
+ZVAnim::ZVAnim(EventCallback callback, bool drawCallback, bool transform, bool spriting,
+               PositionCallback position)
     : callback_(callback), position_(position), transform_(transform) {
     Init(drawCallback, spriting);
 }
 
-ZVAnim::ZVAnim(const ZVMatrix& view, const ZVCoord& base, double rotation, double scale, EventCallback callback,
-               bool drawCallback, bool transform, bool spriting, PositionCallback position)
+ZVAnim::ZVAnim(const ZVMatrix& view, const ZVCoord& base, double rotation, double scale,
+               EventCallback callback, bool drawCallback, bool transform, bool spriting,
+               PositionCallback position)
     : view_(view),
       base_(base),
       rotation_(std::isfinite(rotation) ? rotation : 0.0),
@@ -360,8 +362,8 @@ void ZVAnim::SmartPosBegin(ZVPartDoc* doc) {
     if (smartPosKey_ && db.KindOf(smartPosKey_) == ZVGKeyKind::Segment) db.DeleteByKey(smartPosKey_);
     smartPosKey_ = 0;
     const HBaseModel* model = doc_->GetDisplayModel();
-    const long parent = (!transform_ || doc_->InLayoutMode() || !model) ? doc_->GetActiveModeKey()
-                                                                         : model->GetModelKey();
+    const long parent =
+        (!transform_ || doc_->InLayoutMode() || !model) ? doc_->GetActiveModeKey() : model->GetModelKey();
     if (!parent) return;
     ZVOpenSegment owner(parent);
     if (owner.Key() == kZVGFailed) return;
@@ -392,61 +394,61 @@ void ZVAnim::SmartPosUpdate(int event, const ZVCoord& cursor) {
         const ZVCoord v = LocalOffset(cursor);
         const bool finite = Finite(v);
         switch (mode_) {
-        case kTranslate:
-        case kTrack:
-            baseDelta_ = cursor - base_;
-            base_ = cursor;
-            if (mode_ == kTranslate) UpdateMatrix();
-            break;
-        case kRadius:
-            if (!finite) break;
-            radius_ = ZVCoord(v.x(), v.y(), 0.0).Magnitude();
-            if (std::fabs(v.z()) > kTiny) {
-                HC_Insert_Marker(ZVCoord(v.x(), v.y(), 0.0));
-                HC_Insert_Line(ZVCoord(v.x(), v.y(), 0.0), v);
+            case kTranslate:
+            case kTrack:
+                baseDelta_ = cursor - base_;
+                base_ = cursor;
+                if (mode_ == kTranslate) UpdateMatrix();
+                break;
+            case kRadius:
+                if (!finite) break;
+                radius_ = ZVCoord(v.x(), v.y(), 0.0).Magnitude();
+                if (std::fabs(v.z()) > kTiny) {
+                    HC_Insert_Marker(ZVCoord(v.x(), v.y(), 0.0));
+                    HC_Insert_Line(ZVCoord(v.x(), v.y(), 0.0), v);
+                }
+                break;
+            case kHeight:
+                if (!finite) break;
+                height_ = v.z();
+                HC_Insert_Marker(ZVCoord(0.0, 0.0, height_));
+                HC_Insert_Line(ZVCoord(0.0, 0.0, height_), v);
+                break;
+            case kRectangle:
+                if (!finite) break;
+                length_ = v.x();
+                width_ = v.y();
+                if (std::fabs(v.z()) > kTiny) {
+                    HC_Insert_Marker(v);
+                    HC_Insert_Line(ZVCoord(v.x(), v.y(), 0.0), v);
+                }
+                break;
+            case kTranslateX: {
+                ZVCoord p = cursor * viewInverse_;
+                p.y(0.0);
+                p = p * view_;
+                if (!Finite(p)) break;
+                baseDelta_ = p - base_;
+                base_ = p;
+                UpdateMatrix();
+                break;
             }
-            break;
-        case kHeight:
-            if (!finite) break;
-            height_ = v.z();
-            HC_Insert_Marker(ZVCoord(0.0, 0.0, height_));
-            HC_Insert_Line(ZVCoord(0.0, 0.0, height_), v);
-            break;
-        case kRectangle:
-            if (!finite) break;
-            length_ = v.x();
-            width_ = v.y();
-            if (std::fabs(v.z()) > kTiny) {
-                HC_Insert_Marker(v);
-                HC_Insert_Line(ZVCoord(v.x(), v.y(), 0.0), v);
+            default: {  // rotate, scale, or both
+                if (!finite) break;
+                lastLocal_ = v;
+                const double z = v.z();
+                const ZVCoord flat(v.x(), v.y(), 0.0);
+                if (mode_ == kRotate || mode_ == kRotateScale) {
+                    HC_Insert_Line(ZVCoord(0.0, 0.0, z), ZVCoord(flat.Magnitude(), 0.0, z));
+                    rotation_ = SnapRotation(ZVMath::atan3(flat.y(), flat.x()));
+                }
+                if (mode_ == kScale || mode_ == kRotateScale) {
+                    const double s = flat.Magnitude() / scaleDistance_;
+                    if (std::isfinite(s) && std::fabs(s) > kTiny) scale_ = s;
+                }
+                UpdateMatrix();
+                break;
             }
-            break;
-        case kTranslateX: {
-            ZVCoord p = cursor * viewInverse_;
-            p.y(0.0);
-            p = p * view_;
-            if (!Finite(p)) break;
-            baseDelta_ = p - base_;
-            base_ = p;
-            UpdateMatrix();
-            break;
-        }
-        default: {  // rotate, scale, or both
-            if (!finite) break;
-            lastLocal_ = v;
-            const double z = v.z();
-            const ZVCoord flat(v.x(), v.y(), 0.0);
-            if (mode_ == kRotate || mode_ == kRotateScale) {
-                HC_Insert_Line(ZVCoord(0.0, 0.0, z), ZVCoord(flat.Magnitude(), 0.0, z));
-                rotation_ = SnapRotation(ZVMath::atan3(flat.y(), flat.x()));
-            }
-            if (mode_ == kScale || mode_ == kRotateScale) {
-                const double s = flat.Magnitude() / scaleDistance_;
-                if (std::isfinite(s) && std::fabs(s) > kTiny) scale_ = s;
-            }
-            UpdateMatrix();
-            break;
-        }
         }
     }
     DoCallback(event);
@@ -505,7 +507,8 @@ void ZVAnim::SmartSelUpdate(Events event, const ZVCoord& point, const zv_ptr<ZVE
 
 // ---- drawing helpers -------------------------------------------------------------------------
 
-void ZVAnim::SetAttributes(unsigned char colour, unsigned char style, unsigned char width, unsigned char pen) {
+void ZVAnim::SetAttributes(unsigned char colour, unsigned char style, unsigned char width,
+                           unsigned char pen) {
     ZVGraphicsDB& db = ZVDisplayDB::Get();
     if (colour != 255) db.SetColorByIndex("geometry", colour);
     static const char* const kPatterns[] = {"----", "....", "-.-.", "-..-.."};
@@ -578,7 +581,8 @@ void ZVAnim::DrawCircle(const ZVCoord& centre, double radius, AxisPlane plane, u
 }
 
 void ZVAnim::DrawArc(const ZVCoord& centre, double radius, double start, double end, const ZVCoord* normal) {
-    if (!std::isfinite(radius) || std::fabs(radius) <= kTiny || !std::isfinite(start) || !std::isfinite(end)) return;
+    if (!std::isfinite(radius) || std::fabs(radius) <= kTiny || !std::isfinite(start) || !std::isfinite(end))
+        return;
     ZVDisplayDB::Get().SetVisibility("faces = off");
     ZVMatrix placement;
     if (normal && placement.PlaneMatrix(*normal, ZVCoord()) != 0) placement = ZVMatrix();

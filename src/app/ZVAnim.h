@@ -29,9 +29,9 @@ class ZVAnim {
 public:
     // How a cursor event is turned into values and a transform.
     enum CoordMode : int {
-        kTranslate = 0,   // the base point follows the cursor, the transform is applied
-        kRotate = 1,      // about the base point
-        kScale = 2,       // about the base point
+        kTranslate = 0,  // the base point follows the cursor, the transform is applied
+        kRotate = 1,     // about the base point
+        kScale = 2,      // about the base point
         kRotateScale = 3,
         kRadius = 4,      // the distance from the base point in the frame's XY plane
         kHeight = 5,      // the offset along the frame's z axis
@@ -46,8 +46,9 @@ public:
     // graphics tree draws the animation's segment.
     using EventCallback = int (*)(int event, ZVAnim* anim);
     // Called on entity-pick events.
-    using PositionCallback = int (*)(int event, ZVAnim* anim, const ZVCoord& point, const zv_ptr<ZVEntity>& entity,
-                                     const ZVDrawInst* instance, int segment, double parameter);
+    using PositionCallback = int (*)(int event, ZVAnim* anim, const ZVCoord& point,
+                                     const zv_ptr<ZVEntity>& entity, const ZVDrawInst* instance, int segment,
+                                     double parameter);
 
     // drawCallback: with an event callback, the graphics tree calls it whenever it draws the
     // segment. transform: the segment carries the animation's transform. spriting: drawn on top
@@ -55,9 +56,9 @@ public:
     explicit ZVAnim(EventCallback callback = nullptr, bool drawCallback = false, bool transform = true,
                     bool spriting = false, PositionCallback position = nullptr);
     // The same with an initial placement, applied at once. Rotation in radians.
-    ZVAnim(const ZVMatrix& view, const ZVCoord& base, double rotation, double scale, EventCallback callback = nullptr,
-           bool drawCallback = false, bool transform = true, bool spriting = false,
-           PositionCallback position = nullptr);
+    ZVAnim(const ZVMatrix& view, const ZVCoord& base, double rotation, double scale,
+           EventCallback callback = nullptr, bool drawCallback = false, bool transform = true,
+           bool spriting = false, PositionCallback position = nullptr);
     // Deletes the animation's segment and the placement segment, and redraws.
     virtual ~ZVAnim();
     ZVAnim(const ZVAnim&) = delete;
@@ -147,7 +148,8 @@ public:
     // ---- drawing helpers: they insert into the open segment (the "Animation" subsegment while
     // a callback runs); the forms with attributes first open a nameless subsegment. Attribute
     // bytes of 255 leave that attribute alone.
-    static void SetAttributes(unsigned char colour, unsigned char style, unsigned char width, unsigned char pen);
+    static void SetAttributes(unsigned char colour, unsigned char style, unsigned char width,
+                              unsigned char pen);
     static void DrawLine(const ZVCoord& p1, const ZVCoord& p2);
     static void DrawLine(const ZVCoord& p1, const ZVCoord& p2, unsigned char colour, unsigned char style,
                          unsigned char width, unsigned char pen);
@@ -163,7 +165,8 @@ public:
     static void DrawCircle(const ZVCoord& centre, double radius, AxisPlane plane, unsigned char colour,
                            unsigned char style, unsigned char width, unsigned char pen);
     // Angles in radians; a sweep of 0 (after normalising end - start) draws the full circle.
-    static void DrawArc(const ZVCoord& centre, double radius, double start, double end, const ZVCoord* normal);
+    static void DrawArc(const ZVCoord& centre, double radius, double start, double end,
+                        const ZVCoord* normal);
     static void DrawPolygon(const std::vector<ZVCoord>& points);
     static void DrawPolyline(const std::vector<ZVCoord>& points);
 

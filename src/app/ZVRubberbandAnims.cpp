@@ -31,7 +31,8 @@ void ZVRectangleAnim::OnEvent(int event) {
     if (!Draws(event)) return;
     const double l = GetLength(), w = GetWidth(), h = GetHeight();
     if (plane_) {
-        DrawPolyline({ZVCoord(0, 0, h), ZVCoord(l, 0, h), ZVCoord(l, w, h), ZVCoord(0, w, h), ZVCoord(0, 0, h)});
+        DrawPolyline(
+            {ZVCoord(0, 0, h), ZVCoord(l, 0, h), ZVCoord(l, w, h), ZVCoord(0, w, h), ZVCoord(0, 0, h)});
     } else {
         const ZVCoord p = InCPlane(*this, GetBasePt());
         DrawRectangle(p, p + ZVCoord(l, w, 0));

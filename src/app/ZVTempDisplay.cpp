@@ -68,9 +68,11 @@ ZVTempLine& ZVTempLine::operator=(const ZVTempLine& other) {
     EraseLine(false);
     if (other.doc_) {
         if (other.vector_)
-            DrawVector(other.doc_, other.start_, other.end_, other.style_, other.colour_, other.width_, false, 0);
+            DrawVector(other.doc_, other.start_, other.end_, other.style_, other.colour_, other.width_, false,
+                       0);
         else
-            DrawLine(other.doc_, other.start_, other.end_, other.style_, other.colour_, other.width_, false, 0);
+            DrawLine(other.doc_, other.start_, other.end_, other.style_, other.colour_, other.width_, false,
+                     0);
     } else {
         doc_ = nullptr;
         style_ = other.style_;
@@ -103,8 +105,13 @@ void ZVTempLine::DrawLine(const ZVPartDoc* doc, const ZVCoord& start, const ZVCo
 std::vector<ZVCoord> ZVTempLine::VectorPoints(const ZVCoord& start, const ZVCoord& end) {
     // A unit arrow along z with three barbs at 0.75 (0.08666025 is the barb offset as the arrow
     // has always been drawn, not quite sin 60 / 10).
-    static const double kArrow[8][3] = {{0, 0, 0},     {0, 0, 1},    {0.1, 0, 0.75},          {0, 0, 0.75},
-                                        {-0.05, 0.08666025, 0.75}, {0, 0, 1}, {-0.05, -0.08666025, 0.75},
+    static const double kArrow[8][3] = {{0, 0, 0},
+                                        {0, 0, 1},
+                                        {0.1, 0, 0.75},
+                                        {0, 0, 0.75},
+                                        {-0.05, 0.08666025, 0.75},
+                                        {0, 0, 1},
+                                        {-0.05, -0.08666025, 0.75},
                                         {0, 0, 0.75}};
     ZVMatrix m;
     if (ZVMath::MatrixVector(start, end, m) != 0) {
@@ -118,8 +125,9 @@ std::vector<ZVCoord> ZVTempLine::VectorPoints(const ZVCoord& start, const ZVCoor
     return points;
 }
 
-void ZVTempLine::DrawVector(const ZVPartDoc* doc, const ZVCoord& start, const ZVCoord& end, unsigned char style,
-                            int colour, unsigned char width, bool update, int quickMoves) {
+void ZVTempLine::DrawVector(const ZVPartDoc* doc, const ZVCoord& start, const ZVCoord& end,
+                            unsigned char style, int colour, unsigned char width, bool update,
+                            int quickMoves) {
     EraseLine(false);
     doc_ = doc;
     start_ = start;
@@ -163,7 +171,8 @@ int ZVTempLineArray::Pop(bool update) {
     return lines_.empty() ? 0 : 1;
 }
 
-void ZVTempLineArray::ChangeLine(int index, int colour, unsigned char style, unsigned char width, bool update) {
+void ZVTempLineArray::ChangeLine(int index, int colour, unsigned char style, unsigned char width,
+                                 bool update) {
     const int i = ChangeIndex(index, Count());
     if (i < 0) return;
     lines_[i].colour = colour;
@@ -176,8 +185,8 @@ void ZVTempLineArray::ChangeLine(int index, int colour, unsigned char style, uns
         (void)doc_->ChangeLineAttributes(keys_[i], colour, style, width, update);
 }
 
-void ZVTempLineArray::Insert(int index, const ZVCoord& start, const ZVCoord& end, unsigned char style, int colour,
-                             unsigned char width, bool update, int quickMoves) {
+void ZVTempLineArray::Insert(int index, const ZVCoord& start, const ZVCoord& end, unsigned char style,
+                             int colour, unsigned char width, bool update, int quickMoves) {
     const int i = InsertIndex(index, Count());
     const Line line{start, end, style, colour, width};
     keys_.insert(keys_.begin() + i, Draw(line, update, quickMoves));
@@ -292,10 +301,11 @@ int ZVTempMarkerArray::SwapMarkerByIdx(int i, int j) {
 
 // ---- ZVTempMesh -----------------------------------------------------------------------------
 
-ZVTempMesh::ZVTempMesh(const ZVPartDoc* doc, const std::vector<ZVCoord>& points, int rows, int columns, bool quads,
-                       bool markers)
+ZVTempMesh::ZVTempMesh(const ZVPartDoc* doc, const std::vector<ZVCoord>& points, int rows, int columns,
+                       bool quads, bool markers)
     : doc_(doc) {
-    if (!doc_ || rows < 2 || columns < 2 || points.size() != static_cast<size_t>(rows) * static_cast<size_t>(columns))
+    if (!doc_ || rows < 2 || columns < 2 ||
+        points.size() != static_cast<size_t>(rows) * static_cast<size_t>(columns))
         return;
     const HBaseModel* model = doc_->GetDisplayModel();
     if (!model || !model->GetModelKey()) return;
@@ -360,8 +370,8 @@ ZVTempPolyline::~ZVTempPolyline() {
     Erase(doc_, key_, true);
 }
 
-void ZVTempPolyline::DrawPolyline(const ZVPartDoc* doc, const std::vector<ZVCoord>& points, unsigned char style,
-                                  int colour, unsigned char width) {
+void ZVTempPolyline::DrawPolyline(const ZVPartDoc* doc, const std::vector<ZVCoord>& points,
+                                  unsigned char style, int colour, unsigned char width) {
     ErasePolyline(false);
     doc_ = doc;
     points_ = points;
@@ -443,8 +453,8 @@ void ZVTempPolylineArray::ChangePolyline(int index, int colour, unsigned char st
     if (doc_) (void)doc_->ChangePolyline(keys_[i], colour, style, width, update);
 }
 
-void ZVTempPolylineArray::Insert(int index, const std::vector<ZVCoord>& points, unsigned char style, int colour,
-                                 unsigned char width, bool update, int quickMoves) {
+void ZVTempPolylineArray::Insert(int index, const std::vector<ZVCoord>& points, unsigned char style,
+                                 int colour, unsigned char width, bool update, int quickMoves) {
     const int i = InsertIndex(index, Count());
     Polyline p{points, style, colour, width};
     keys_.insert(keys_.begin() + i, Draw(p, update, quickMoves));

@@ -74,7 +74,8 @@ private:
 class ZVTempLineArray {
 public:
     ZVTempLineArray() = default;
-    explicit ZVTempLineArray(const ZVPartDoc* doc, bool arrowhead = false) : doc_(doc), arrowhead_(arrowhead) {}
+    explicit ZVTempLineArray(const ZVPartDoc* doc, bool arrowhead = false)
+        : doc_(doc), arrowhead_(arrowhead) {}
     ~ZVTempLineArray() { Clear(); }
     ZVTempLineArray(const ZVTempLineArray&) = delete;
     ZVTempLineArray& operator=(const ZVTempLineArray&) = delete;
@@ -228,8 +229,8 @@ public:
     void SetDoc(const ZVPartDoc* doc) { doc_ = doc; }
     int Count() const { return static_cast<int>(polylines_.size()); }
     void Clear();
-    void Push(const std::vector<ZVCoord>& points, unsigned char style = 1, int colour = 67, unsigned char width = 1,
-              bool update = true, int quickMoves = 0);
+    void Push(const std::vector<ZVCoord>& points, unsigned char style = 1, int colour = 67,
+              unsigned char width = 1, bool update = true, int quickMoves = 0);
     int Pop(bool update = true);
     void ChangePolyline(int index, int colour, unsigned char style, unsigned char width, bool update = true);
     void Insert(int index, const std::vector<ZVCoord>& points, unsigned char style = 1, int colour = 67,

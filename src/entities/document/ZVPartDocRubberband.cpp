@@ -23,9 +23,9 @@ ZVPartDoc::RbCtrl RecordOfType(int type) {
     struct Row {
         int type, frame, shape;
     };
-    static const Row kTypes[] = {{2, 1, 0},  {3, 1, 1},  {4, 1, 2},  {5, 1, 3},  {6, 1, 5},  {7, 1, 6},
-                                 {8, 1, 7},  {9, 1, 8},  {10, 2, 1}, {11, 2, 2}, {12, 2, 3}, {13, 2, 6},
-                                 {14, 2, 7}, {15, 2, 8}, {18, 3, 6}};
+    static const Row kTypes[] = {{2, 1, 0},  {3, 1, 1},  {4, 1, 2},  {5, 1, 3},  {6, 1, 5},
+                                 {7, 1, 6},  {8, 1, 7},  {9, 1, 8},  {10, 2, 1}, {11, 2, 2},
+                                 {12, 2, 3}, {13, 2, 6}, {14, 2, 7}, {15, 2, 8}, {18, 3, 6}};
     ZVPartDoc::RbCtrl rb;
     for (const Row& r : kTypes)
         if (r.type == type) {
@@ -42,15 +42,33 @@ bool Finite(const ZVCoord& p) {
 // Which fraction of the box's length and height lies left of and below the justified point.
 void Justification(int value, double& fx, double& fy) {
     switch (value) {
-    case 0: fx = 0.5, fy = 1.0; break;  // top centre
-    case 1: fx = 1.0, fy = 1.0; break;  // top right
-    case 2: fx = 0.0, fy = 0.5; break;  // middle left
-    case 3: fx = 0.5, fy = 0.5; break;  // centre
-    case 4: fx = 1.0, fy = 0.5; break;  // middle right
-    case 5: fx = 0.0, fy = 0.0; break;  // bottom left
-    case 6: fx = 0.5, fy = 0.0; break;  // bottom centre
-    case 7: fx = 1.0, fy = 0.0; break;  // bottom right
-    default: fx = 0.0, fy = 1.0; break;  // top left
+        case 0:
+            fx = 0.5, fy = 1.0;
+            break;  // top centre
+        case 1:
+            fx = 1.0, fy = 1.0;
+            break;  // top right
+        case 2:
+            fx = 0.0, fy = 0.5;
+            break;  // middle left
+        case 3:
+            fx = 0.5, fy = 0.5;
+            break;  // centre
+        case 4:
+            fx = 1.0, fy = 0.5;
+            break;  // middle right
+        case 5:
+            fx = 0.0, fy = 0.0;
+            break;  // bottom left
+        case 6:
+            fx = 0.5, fy = 0.0;
+            break;  // bottom centre
+        case 7:
+            fx = 1.0, fy = 0.0;
+            break;  // bottom right
+        default:
+            fx = 0.0, fy = 1.0;
+            break;  // top left
     }
 }
 
@@ -150,58 +168,59 @@ void ZVPartDoc::UpdateRubberband(ZVPartView* view, const ZVCoord& cursor) {
         db.FlushContents("...", "geometry");
         db.SetColorByIndex("geometry", 67);
         switch (rb.shape) {
-        case 0:
-            db.InsertLine(draw.Display(anchor), draw.Display(cursor));
-            break;
-        case 1:
-            draw.Polyline({ZVCoord(a.x(), a.y(), a.z()), ZVCoord(a.x(), c.y(), a.z()), ZVCoord(c.x(), c.y(), a.z()),
-                           ZVCoord(c.x(), a.y(), a.z()), ZVCoord(a.x(), a.y(), a.z())});
-            break;
-        case 2:
-        case 3: {
-            const double r = std::hypot(a.x() - c.x(), a.y() - c.y());
-            if (!(r > kTiny) || !std::isfinite(r)) break;
-            if (rb.shape == 2)
-                draw.Arc(a, r, second.x(), second.y());
-            else
-                draw.Circle(a, r);
-            break;
-        }
-        case 5: {
-            db.InsertLine(draw.Display(cursor), draw.Display(cursor + anchor));
-            break;
-        }
-        case 6: {
-            const double length = anchor.x(), height = anchor.y();
-            double fx = 0, fy = 0;
-            Justification(rb.value, fx, fy);
-            const double x0 = c.x() - fx * length, y0 = c.y() - fy * height;
-            std::vector<ZVCoord> box = {ZVCoord(x0, y0, c.z()), ZVCoord(x0 + length, y0, c.z()),
-                                        ZVCoord(x0 + length, y0 + height, c.z()), ZVCoord(x0, y0 + height, c.z()),
-                                        ZVCoord(x0, y0, c.z())};
-            const double angle = ZVMath::Normalize(anchor.z() * std::numbers::pi / 180.0);
-            if (std::fabs(angle) > kTiny) {
-                const double cs = std::cos(angle), sn = std::sin(angle);
-                for (ZVCoord& p : box) {
-                    const double dx = p.x() - c.x(), dy = p.y() - c.y();
-                    p = ZVCoord(c.x() + dx * cs - dy * sn, c.y() + dx * sn + dy * cs, c.z());
-                }
+            case 0:
+                db.InsertLine(draw.Display(anchor), draw.Display(cursor));
+                break;
+            case 1:
+                draw.Polyline({ZVCoord(a.x(), a.y(), a.z()), ZVCoord(a.x(), c.y(), a.z()),
+                               ZVCoord(c.x(), c.y(), a.z()), ZVCoord(c.x(), a.y(), a.z()),
+                               ZVCoord(a.x(), a.y(), a.z())});
+                break;
+            case 2:
+            case 3: {
+                const double r = std::hypot(a.x() - c.x(), a.y() - c.y());
+                if (!(r > kTiny) || !std::isfinite(r)) break;
+                if (rb.shape == 2)
+                    draw.Arc(a, r, second.x(), second.y());
+                else
+                    draw.Circle(a, r);
+                break;
             }
-            draw.Polyline(box);
-            break;
-        }
-        case 7:
-        case 8: {
-            const double r = anchor.x();
-            if (!(std::fabs(r) > kTiny)) break;
-            if (rb.shape == 7)
-                draw.Arc(c, r, second.x(), second.y());
-            else
-                draw.Circle(c, r);
-            break;
-        }
-        default:  // 4 and anything else: nothing
-            break;
+            case 5: {
+                db.InsertLine(draw.Display(cursor), draw.Display(cursor + anchor));
+                break;
+            }
+            case 6: {
+                const double length = anchor.x(), height = anchor.y();
+                double fx = 0, fy = 0;
+                Justification(rb.value, fx, fy);
+                const double x0 = c.x() - fx * length, y0 = c.y() - fy * height;
+                std::vector<ZVCoord> box = {ZVCoord(x0, y0, c.z()), ZVCoord(x0 + length, y0, c.z()),
+                                            ZVCoord(x0 + length, y0 + height, c.z()),
+                                            ZVCoord(x0, y0 + height, c.z()), ZVCoord(x0, y0, c.z())};
+                const double angle = ZVMath::Normalize(anchor.z() * std::numbers::pi / 180.0);
+                if (std::fabs(angle) > kTiny) {
+                    const double cs = std::cos(angle), sn = std::sin(angle);
+                    for (ZVCoord& p : box) {
+                        const double dx = p.x() - c.x(), dy = p.y() - c.y();
+                        p = ZVCoord(c.x() + dx * cs - dy * sn, c.y() + dx * sn + dy * cs, c.z());
+                    }
+                }
+                draw.Polyline(box);
+                break;
+            }
+            case 7:
+            case 8: {
+                const double r = anchor.x();
+                if (!(std::fabs(r) > kTiny)) break;
+                if (rb.shape == 7)
+                    draw.Arc(c, r, second.x(), second.y());
+                else
+                    draw.Circle(c, r);
+                break;
+            }
+            default:  // 4 and anything else: nothing
+                break;
         }
         // Off the plane: the cursor's foot on the anchor's plane, and the line down to it.
         if (rb.frame == 2 && rb.shape >= 1 && rb.shape <= 3 && std::fabs(c.z() - a.z()) > kHeightTolerance) {

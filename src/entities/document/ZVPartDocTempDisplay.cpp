@@ -13,33 +13,53 @@ namespace {
 
 const char* LinePattern(unsigned char style) {
     switch (style) {
-    case 1: return "----";
-    case 2: return "....";
-    case 3: return "-.-.";
-    case 4: return "-..-..";
-    default: return nullptr;
+        case 1:
+            return "----";
+        case 2:
+            return "....";
+        case 3:
+            return "-.-.";
+        case 4:
+            return "-..-..";
+        default:
+            return nullptr;
     }
 }
 
 const char* MarkerSymbol(int symbol) {
     switch (symbol) {
-    case 1: return "X";
-    case 2: return "*";
-    case 3: return "/\\";
-    case 4: return "#";
-    case 5: return "O";
-    case 6: return "(*)";
-    case 7: return "[*]";
-    default: return nullptr;
+        case 1:
+            return "X";
+        case 2:
+            return "*";
+        case 3:
+            return "/\\";
+        case 4:
+            return "#";
+        case 5:
+            return "O";
+        case 6:
+            return "(*)";
+        case 7:
+            return "[*]";
+        default:
+            return nullptr;
     }
 }
 
 void SetQuickMoves(ZVGraphicsDB& db, int mode) {
     switch (mode) {
-    case 1: db.SetHeuristics("quick moves"); break;
-    case 2: db.SetHeuristics("quick moves = spriting"); break;
-    case 3: db.SetHeuristics("no quick moves"); break;
-    default: break;
+        case 1:
+            db.SetHeuristics("quick moves");
+            break;
+        case 2:
+            db.SetHeuristics("quick moves = spriting");
+            break;
+        case 3:
+            db.SetHeuristics("no quick moves");
+            break;
+        default:
+            break;
     }
 }
 
@@ -59,7 +79,8 @@ void SetMarkerColour(ZVGraphicsDB& db, unsigned long colour) {
 
 long ZVPartDoc::GetActiveModeKey() const {
     if (layoutMode_) {
-        if (const ZVLayout* layout = GetActiveLayout(); layout && layout->GetSegmentKey()) return layout->GetSegmentKey();
+        if (const ZVLayout* layout = GetActiveLayout(); layout && layout->GetSegmentKey())
+            return layout->GetSegmentKey();
     }
     return displayModel_ ? displayModel_->GetModelKey() : 0;
 }
@@ -115,8 +136,9 @@ int ZVPartDoc::ChangeLineAttributes(long key, int colour, unsigned char style, u
     return 0;
 }
 
-int ZVPartDoc::DrawPolyline(int colour, unsigned char style, unsigned char width, const std::vector<ZVCoord>& points,
-                            long& key, bool update, int quickMoves) const {
+int ZVPartDoc::DrawPolyline(int colour, unsigned char style, unsigned char width,
+                            const std::vector<ZVCoord>& points, long& key, bool update,
+                            int quickMoves) const {
     key = 0;
     const long parent = GetActiveModeKey();
     if (!parent) return 0;
@@ -144,7 +166,8 @@ int ZVPartDoc::DrawPolyline(int colour, unsigned char style, unsigned char width
     return 0;
 }
 
-int ZVPartDoc::ChangePolyline(long key, int colour, unsigned char style, unsigned char width, bool update) const {
+int ZVPartDoc::ChangePolyline(long key, int colour, unsigned char style, unsigned char width,
+                              bool update) const {
     return ChangeLineAttributes(key, colour, style, width, update);
 }
 
