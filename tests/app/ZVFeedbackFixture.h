@@ -9,6 +9,7 @@
 #include "display/HBaseView.h"
 #include "display/ZVDisplayDB.h"
 #include "display/ZVGraphicsStartup.h"
+#include "display/ZVOpenSegment.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/planes/ZVStandardViews.h"
 #include "platform/graphics/ZVGraphicsDB.h"
