@@ -17,10 +17,13 @@ constexpr double kTol = 1e-9;
 class Anim : public ZVFeedbackFixture {
 protected:
     std::string Measured(const ZVAnim& a) {
-        auto pt = [](const ZVCoord& p) { return "(" + Num(p.x()) + " " + Num(p.y()) + " " + Num(p.z()) + ")"; };
+        auto pt = [](const ZVCoord& p) {
+            return "(" + Num(p.x()) + " " + Num(p.y()) + " " + Num(p.z()) + ")";
+        };
         return "base " + pt(a.GetBasePt()) + " delta " + pt(a.GetBasePtDelta()) + " rotation " +
                Num(a.GetRotation() / kDeg) + " scale " + Num(a.GetScale()) + " radius " + Num(a.GetRadius()) +
-               " length " + Num(a.GetLength()) + " width " + Num(a.GetWidth()) + " height " + Num(a.GetHeight());
+               " length " + Num(a.GetLength()) + " width " + Num(a.GetWidth()) + " height " +
+               Num(a.GetHeight());
     }
     long Child(long segment, const std::string& name) {
         for (long k : gdb().Children(segment))
@@ -50,7 +53,9 @@ int Record(int event, ZVAnim* anim) {
 
 struct CountingSink : ZVGDrawSink {
     int items = 0;
-    void Draw(const ZVGGeometry&, const ZVGRendition&, const std::vector<ZVGPoint>*, ZVGDrawPart) override { ++items; }
+    void Draw(const ZVGGeometry&, const ZVGRendition&, const std::vector<ZVGPoint>*, ZVGDrawPart) override {
+        ++items;
+    }
 };
 
 }  // namespace
@@ -62,16 +67,17 @@ TEST_F(Anim, StartsTrackingWithNeutralValues) {
     EXPECT_EQ(a.GetRotation(), 0.0);
     EXPECT_EQ(a.GetScaleDistance(), 1.0);
     EXPECT_EQ(gdb().ShowOwner(a.GetKey()), gdb().FindSegment("?Include Library"));
-    EXPECT_EQ(Dump(a.GetKey()),
-              "segment (nameless)\n"
-              "  selectability faces=off, edges=off, lines=off, markers=off, text=off, images=off, lights=off, "
-              "vertices=off\n"
-              "  attribute lock selectability\n"
-              "  heuristic quick moves=on\n"
-              "  segment \"projection\"\n"
-              "    color faces=index 68\n    color edges=index 68\n    color lines=index 68\n"
-              "    color markers=index 68\n    color text=index 68\n"
-              "    line pattern \"- -\"\n    edge pattern \"- -\"\n    marker symbol \"/\\\"\n");
+    EXPECT_EQ(
+        Dump(a.GetKey()),
+        "segment (nameless)\n"
+        "  selectability faces=off, edges=off, lines=off, markers=off, text=off, images=off, lights=off, "
+        "vertices=off\n"
+        "  attribute lock selectability\n"
+        "  heuristic quick moves=on\n"
+        "  segment \"projection\"\n"
+        "    color faces=index 68\n    color edges=index 68\n    color lines=index 68\n"
+        "    color markers=index 68\n    color text=index 68\n"
+        "    line pattern \"- -\"\n    edge pattern \"- -\"\n    marker symbol \"/\\\"\n");
     a.SmartPosUpdate(EvMouseMove, ZVCoord(3, 4, 0));
     EXPECT_EQ(a.GetBasePt(), ZVCoord(3, 4, 0));
     EXPECT_FALSE(HasTransform(a));  // tracking applies no transform
@@ -123,8 +129,8 @@ TEST_F(Anim, RotationSnapsToTheNearestIncrement) {
     struct Case {
         double increment, cursor, want;  // degrees
     };
-    const Case cases[] = {{15, 22, 15}, {15, 23, 30}, {15, 7.4, 0},   {15, 353, 0},
-                          {15, 187, 180}, {0, 22, 22}, {90, 44, 0},  {90, 46, 90}};
+    const Case cases[] = {{15, 22, 15},   {15, 23, 30}, {15, 7.4, 0}, {15, 353, 0},
+                          {15, 187, 180}, {0, 22, 22},  {90, 44, 0},  {90, 46, 90}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.increment) + " " + std::to_string(c.cursor));
         ZVAnim a;
@@ -152,7 +158,8 @@ TEST_F(Anim, MeasurementsInAPlacedFrame) {
 }
 
 TEST_F(Anim, DegenerateSettingsStayFinite) {
-    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN(),
+                 inf = std::numeric_limits<double>::infinity();
     ZVAnim a;
     for (double d : {0.0, 1e-17, nan, inf}) {
         a.SetScaleDistance(d);
