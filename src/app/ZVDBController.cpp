@@ -9,6 +9,7 @@
 #include "entities/structure/ZVComposite.h"
 #include "entities/structure/ZVGroup.h"
 #include "entities/structure/ZVLevel.h"
+#include "services/ZVWinApp.h"
 
 ZVDBController::ZVDBController() {
     // The mouse-move message is left to the default processing: OnWndMsg answers false.
@@ -33,6 +34,10 @@ bool ZVDBController::Run(unsigned id, Form form, Changes changes, const std::fun
                                 : form == Form::Short ? ZVPreamble::Light
                                                       : ZVPreamble::LockedLight;
     return frame->RunHandler(id, preamble, options, body);
+}
+
+void ZVDBController::ResetPositionMethod(int& method) {
+    if (method == 7 || method == 8 || !ZVWinApp::s_bMaintainDefaults) method = 0;
 }
 
 void ZVDBController::NoteState() {

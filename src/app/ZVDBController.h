@@ -43,6 +43,11 @@ public:
     // false when the command was re-posted or dropped, or when there is no main frame or part.
     bool Run(unsigned id, Form form, Changes changes, const std::function<void()>& body);
 
+    // At the start of a command that asks for positions: its remembered position method goes
+    // back to 0 when it is a relative one (7 polar, 8 delta offset), and otherwise too unless the
+    // user keeps menu defaults ("Misc"\"MaintainMenuDefaults").
+    static void ResetPositionMethod(int& method);
+
     // A change is complete: it becomes one undo step of the part (the part notes its state).
     void NoteState();
 

@@ -11,6 +11,7 @@
 #include "entities/structure/ZVGroup.h"
 #include "entities/structure/ZVLevel.h"
 #include "platform/objstore/ZVStore.h"
+#include "services/ZVWinApp.h"
 #include "tests/support/ZVHeadlessFixture.h"
 
 #include <gtest/gtest.h>
@@ -146,6 +147,23 @@ TEST_F(AddNewEntityTest, GroupOptionsPutPiecesBackIntoNewOrNamedSubGroupsOrOut) 
     ZVPoint* out = Piece(nullptr, Code(1));
     controller->AddNewEntity(out, false, true, 9, nullptr, nullptr);
     EXPECT_EQ(out->GetGroup(), 0);
+}
+
+TEST(ZVDBControllerTest, PositionMethodsResetUnlessDefaultsAreKeptAndAlwaysWhenRelative) {
+    // (method before, keep defaults) -> method after
+    const struct {
+        int method;
+        bool keep;
+        int after;
+    } cases[] = {{1, false, 0}, {5, false, 0}, {1, true, 1}, {9, true, 9}, {7, true, 0}, {8, true, 0}, {7, false, 0}};
+    const bool kept = ZVWinApp::s_bMaintainDefaults;
+    for (const auto& c : cases) {
+        ZVWinApp::s_bMaintainDefaults = c.keep;
+        int method = c.method;
+        ZVDBController::ResetPositionMethod(method);
+        EXPECT_EQ(method, c.after) << c.method << " " << c.keep;
+    }
+    ZVWinApp::s_bMaintainDefaults = kept;
 }
 
 // ---- routing inside a part
