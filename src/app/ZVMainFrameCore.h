@@ -61,7 +61,8 @@ enum class ZVPreamble {
 
 // What a running handler pushes around its body.
 enum class ZVCommandFrame {
-    Full,   // input state, language texts, recorded description, status text, history entry
+    Full,   // input state, language texts, recorded description, user-mask scope and a mask of the
+            // command's own, status text, history entry
     Light,  // as Full without the input state (runs inside a waiting command)
     Short,  // language texts, status text and history entry
     Bare,   // nothing: only the exception frame

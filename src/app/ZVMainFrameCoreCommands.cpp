@@ -209,7 +209,8 @@ bool ZVMainFrameCore::RunHandler(unsigned id, ZVPreamble preamble, const ZVHandl
     return RunFrame(id, options, body);
 }
 
-bool ZVMainFrameCore::RunFrame(unsigned id, const ZVHandlerOptions& options, const std::function<void()>& body) {
+bool ZVMainFrameCore::RunFrame(unsigned id, const ZVHandlerOptions& options,
+                               const std::function<void()>& body) {
     const ZVCommandFrame frame = options.frame;
     const ZVPartDocPtr doc(options.doc);
     ExceptionFrame(

@@ -39,32 +39,33 @@ bool AskFile(ZVMainFrameCore& frame, std::string& path) {
 }  // namespace
 
 bool ZVSelectionExportCommand::Run(ZVDBController& controller, unsigned id) {
-    return controller.Run(id, ZVDBController::Form::Short, ZVDBController::Changes::Nothing, [&controller, id] {
-        ZVMainFrameCore& frame = *ZVMainFrameCore::Get();
-        ZVPartDoc* doc = controller.GetPartDoc();
-        if (!doc) return;
-        // The command's own mask, in force while it runs.
-        std::vector<ZVMaskTypes> kinds;
-        for (int k : kKinds) kinds.push_back(static_cast<ZVMaskTypes>(k));
-        (void)ZVSystemMask::GetSystemMask()->SetEntities(kinds);
-        std::string path;
-        ZVCommandChain chain;
-        while (chain.Running()) {
-            if (chain.Step() == 1) {
-                if (!AskFile(frame, path)) return;  // cancelled: nothing more
-                chain.Next();
-                continue;
+    return controller.Run(
+        id, ZVDBController::Form::Short, ZVDBController::Changes::Nothing, [&controller, id] {
+            ZVMainFrameCore& frame = *ZVMainFrameCore::Get();
+            ZVPartDoc* doc = controller.GetPartDoc();
+            if (!doc) return;
+            // The command's own mask, in force while it runs.
+            std::vector<ZVMaskTypes> kinds;
+            for (int k : kKinds) kinds.push_back(static_cast<ZVMaskTypes>(k));
+            (void)ZVSystemMask::GetSystemMask()->SetEntities(kinds);
+            std::string path;
+            ZVCommandChain chain;
+            while (chain.Running()) {
+                if (chain.Step() == 1) {
+                    if (!AskFile(frame, path)) return;  // cancelled: nothing more
+                    chain.Next();
+                    continue;
+                }
+                std::vector<ZVEntity*> selected;
+                chain.Take(ZVSelectStandIn::GenSel(frame, *doc, ZVWinApp::LoadString(kPromptText), selected));
+                if (chain.Step() != 3) continue;  // backed up to the file, or ended
+                if (ZVStatus written = ZVSelectionExport::Write(selected, path); !written) {
+                    ZVWinApp::DoMessageBox(written.error().message, ZVMB::OK | ZVMB::IconError);
+                    chain.GoTo(1);  // the file is asked again
+                    continue;
+                }
+                return;
             }
-            std::vector<ZVEntity*> selected;
-            chain.Take(ZVSelectStandIn::GenSel(frame, *doc, ZVWinApp::LoadString(kPromptText), selected));
-            if (chain.Step() != 3) continue;  // backed up to the file, or ended
-            if (ZVStatus written = ZVSelectionExport::Write(selected, path); !written) {
-                ZVWinApp::DoMessageBox(written.error().message, ZVMB::OK | ZVMB::IconError);
-                chain.GoTo(1);  // the file is asked again
-                continue;
-            }
-            return;
-        }
-        chain.Leave(frame, id);
-    });
+            chain.Leave(frame, id);
+        });
 }

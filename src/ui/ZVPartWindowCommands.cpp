@@ -58,19 +58,22 @@ bool Route(QMdiSubWindow* active, unsigned id, ZVCmdCode code, ZVCmdUI* ui) {
     ZVPartView* shown = document->GetPartView(-1);
     if (!shown) shown = document->GetPartView(0);
     auto* view = dynamic_cast<ZVPartViewCore*>(shown);
-    if (!view) return false;
-    const bool update = code == ZVCmdCode::UpdateUI;
-    if (update) {
-        if (!ui) return false;
-        if (view->OnUpdateCommand(*ui)) return true;
-    } else if (ZVPartViewCore::IsViewportCommand(id)) {
-        // Until the part controller asks for a viewport, its commands go to the active one.
-        return ZVPartViewCore::RunOnActiveViewport(*document, id);
-    } else if (view->OnViewCommand(id)) {
-        return true;
+    if (view) {
+        const bool update = code == ZVCmdCode::UpdateUI;
+        if (update) {
+            if (!ui) return false;
+            if (view->OnUpdateCommand(*ui)) return true;
+        } else if (ZVPartViewCore::IsViewportCommand(id)) {
+            // Until the part controller asks for a viewport, its commands go to the active one.
+            return ZVPartViewCore::RunOnActiveViewport(*document, id);
+        } else if (view->OnViewCommand(id)) {
+            return true;
+        }
+        if (auto* viewport = dynamic_cast<ZVModelViewCore*>(view); viewport && RouteViewport(*viewport, id, code, ui))
+            return true;
     }
-    if (auto* viewport = dynamic_cast<ZVModelViewCore*>(view)) return RouteViewport(*viewport, id, code, ui);
-    return false;
+    // After the view, the part: its controllers, its extension objects, its database controller.
+    return document->OnCmdMsg(id, code, ui);
 }
 
 }  // namespace ZVPartWindowCommands

@@ -27,14 +27,15 @@
 #include <vector>
 
 namespace {
-constexpr unsigned kDraw = 50101;     // full form: two prompts per point pair, changes the part
-constexpr unsigned kMeasure = 50102;  // short form: one prompt, reads only
-constexpr unsigned kStubborn = 50103; // full form: its prompt ignores the cancel
-constexpr unsigned kSolids = 50104;   // full form, may change solids, no prompt
+constexpr unsigned kDraw = 50101;      // full form: two prompts per point pair, changes the part
+constexpr unsigned kMeasure = 50102;   // short form: one prompt, reads only
+constexpr unsigned kStubborn = 50103;  // full form: its prompt ignores the cancel
+constexpr unsigned kSolids = 50104;    // full form, may change solids, no prompt
 
 // A prompt as the prompt functions work: the bar's state saved, the prompt and its buttons shown,
 // a wait, the state put back. 0 with the field's text when accepted, else the ending event.
-Events Ask(ZVMainFrameCore& f, const std::string& prompt, std::string* field = nullptr, bool ignoreCancel = false) {
+Events Ask(ZVMainFrameCore& f, const std::string& prompt, std::string* field = nullptr,
+           bool ignoreCancel = false) {
     f.PushState();
     struct Pop {
         ZVMainFrameCore& f;
@@ -105,7 +106,8 @@ private:
                 if (typed == "throw") throw std::runtime_error("failed");
                 if (e == EvNone) {
                     ZVPartDoc& doc = *GetPartDoc();
-                    auto* p = doc.GetGDoc().create<ZVPoint>(nullptr, ZVEntityAttrib{}, ZVCoord(chain.Step(), 0, 0));
+                    auto* p =
+                        doc.GetGDoc().create<ZVPoint>(nullptr, ZVEntityAttrib{}, ZVCoord(chain.Step(), 0, 0));
                     doc.GetActiveLevel(true)->add_entity(p);
                 }
                 chain.Take(e);
@@ -149,8 +151,9 @@ protected:
             return doc && doc->OnCmdMsg(id, code, ui);
         });
         host.texts = std::make_unique<ZVLanguageCatalog>();
-        host.texts->Parse("[texts]\n388 = The command stopped on an unexpected error.\n"
-                          "50101 = Draw points\\nDraw\n50102 = Measure\\nMeasure a distance\n");
+        host.texts->Parse(
+            "[texts]\n388 = The command stopped on an unexpected error.\n"
+            "50101 = Draw points\\nDraw\n50102 = Measure\\nMeasure a distance\n");
     }
     ~CommandFrame() override {
         ZVPartDoc::SetDatabaseControllerClass(nullptr);
@@ -175,7 +178,8 @@ protected:
         std::vector<int> events;
         while (!core.Queue().Empty()) {
             ZVQueuedInput item = const_cast<ZVInputQueue&>(core.Queue()).Take();
-            events.push_back(item.kind == ZVQueuedInput::Kind::Event ? item.code : -static_cast<int>(item.id));
+            events.push_back(item.kind == ZVQueuedInput::Kind::Event ? item.code
+                                                                     : -static_cast<int>(item.id));
         }
         return events;
     }
@@ -197,16 +201,11 @@ TEST(ZVCommandChainTest, StepsForwardOnValuesBackOn13AndEndsOn14To17) {
         int last;
     };
     const Case cases[] = {
-        {{0}, 2, 0},
-        {{0, 0, 13}, 2, 13},
-        {{13}, 0, 13},        // back up from the first prompt ends the chain
-        {{0, 13, 13}, 0, 13},
-        {{1, 12}, 3, 12},     // menu buttons and accept are values to the chain
-        {{0, 14}, 0, 14},
-        {{15}, 0, 15},
-        {{0, 0, 16}, 0, 16},
-        {{17}, 0, 17},
-        {{14, 0}, 0, 14},     // an ended chain stays ended
+        {{0}, 2, 0},          {{0, 0, 13}, 2, 13}, {{13}, 0, 13},  // back up from the first prompt ends the
+                                                                   // chain
+        {{0, 13, 13}, 0, 13}, {{1, 12}, 3, 12},  // menu buttons and accept are values to the chain
+        {{0, 14}, 0, 14},     {{15}, 0, 15},       {{0, 0, 16}, 0, 16}, {{17}, 0, 17},
+        {{14, 0}, 0, 14},  // an ended chain stays ended
         {{20}, 2, 20},
     };
     for (const Case& c : cases) {
@@ -222,7 +221,8 @@ TEST_F(CommandFrame, LeavingPassesOnEscapeAndCloseAndRestartsOnDocumentChange) {
     // A command ended by each event: 13 and 15 quietly, 14 and 16 the event again for an outer
     // loop, 17 the command again with the restart step. Negative: a re-posted command's id.
     const std::pair<int, std::vector<int>> cases[] = {
-        {EvBackup, {}}, {EvEscape, {EvEscape}}, {EvCancel, {}}, {EvClose, {EvClose}}, {EvDeactivate, {-50999}},
+        {EvBackup, {}},       {EvEscape, {EvEscape}},   {EvCancel, {}},
+        {EvClose, {EvClose}}, {EvDeactivate, {-50999}},
     };
     for (const auto& [ending, queued] : cases) {
         ZVCommandChain chain;
@@ -296,12 +296,12 @@ TEST_F(CommandFrame, ACommandThatReturnsKeepsItsRestAndOneThatChangedNothingNote
 // ---- the restart protocol
 
 TEST_F(CommandFrame, AFullFormCommandEndsTheWaitingOneWithCancelAndRunsWithStep3) {
-    frame.WhenWaiting([](ZVMainFrameCore& f) { f.PostEvent(EvAccept); });  // first point placed
+    frame.WhenWaiting([](ZVMainFrameCore& f) { f.PostEvent(EvAccept); });    // first point placed
     frame.WhenWaiting([](ZVMainFrameCore& f) { f.PostCommand(kDraw, 0); });  // Draw chosen again
     frame.WhenWaiting([](ZVMainFrameCore& f) { f.PostEvent(EvEscape); });
     Start(kDraw);
     EXPECT_EQ(watch.log, (std::vector<std::string>{"draw in first at step 3", "draw left on 15",
-                                                    "draw in first at step 3", "draw left on 14"}));
+                                                   "draw in first at step 3", "draw left on 14"}));
     EXPECT_EQ(Entities(*first), 0u);  // the first run's unfinished point went with the cancel
     EXPECT_EQ(QueuedEvents(), std::vector<int>{});
     EXPECT_EQ(frame.Bar().Escapes(), 1);  // the escape passed on reached the idle bar
@@ -332,7 +332,7 @@ TEST_F(CommandFrame, AShortFormCommandRunsNestedAndLeavesThePromptAsItWas) {
     EXPECT_EQ(before.prompt, "First point");
     EXPECT_EQ(before.fieldTexts[0], "12");
     EXPECT_EQ(watch.log, (std::vector<std::string>{"draw in first at step 3", "measure at step 3 nested",
-                                                    "measure ended 0", "draw left on 15"}));
+                                                   "measure ended 0", "draw left on 15"}));
 }
 
 TEST_F(CommandFrame, EscapeInANestedCommandEndsBoth) {
@@ -340,7 +340,7 @@ TEST_F(CommandFrame, EscapeInANestedCommandEndsBoth) {
     frame.WhenWaiting([](ZVMainFrameCore& f) { f.PostEvent(EvEscape); });
     Start(kDraw);
     EXPECT_EQ(watch.log, (std::vector<std::string>{"draw in first at step 3", "measure at step 3 nested",
-                                                    "measure ended 14", "draw left on 14"}));
+                                                   "measure ended 14", "draw left on 14"}));
     EXPECT_EQ(core.RunningCommands(), 0u);
     EXPECT_EQ(frame.Bar().Escapes(), 1);
     EXPECT_EQ(frame.Script().StepsLeft(), 0u);
@@ -356,7 +356,7 @@ TEST_F(CommandFrame, ADocumentChangeRestartsTheCommandInTheNewlyActivePart) {
     frame.WhenWaiting([](ZVMainFrameCore& f) { f.PostEvent(EvEscape); });
     Start(kDraw);
     EXPECT_EQ(watch.log, (std::vector<std::string>{"draw in first at step 3", "draw left on 17",
-                                                    "draw in second at step 3", "draw left on 14"}));
+                                                   "draw in second at step 3", "draw left on 14"}));
     EXPECT_EQ(Entities(*first), 0u);
     EXPECT_EQ(Entities(*second), 2u);
 }
@@ -367,7 +367,8 @@ TEST_F(CommandFrame, ACommandThatKeepsMeetingARunningLoopRunsNestedAtStep24) {
     frame.WhenWaiting([](ZVMainFrameCore& f) { f.PostCommand(kDraw, 0); });
     frame.WhenWaiting([](ZVMainFrameCore& f) { f.PostEvent(EvEscape); });
     Start(kStubborn);
-    EXPECT_EQ(watch.log, (std::vector<std::string>{"draw in first at step 24", "draw left on 14", "stubborn ended 14"}));
+    EXPECT_EQ(watch.log,
+              (std::vector<std::string>{"draw in first at step 24", "draw left on 14", "stubborn ended 14"}));
 }
 
 TEST_F(CommandFrame, AnExceptionLeavesBarStatusTextsAndTheDatabaseAsTheyWere) {

@@ -41,7 +41,9 @@ protected:
         p->SetGroup(groupCode);
         return p;
     }
-    std::uint16_t Code(unsigned char sub) const { return static_cast<std::uint16_t>(group->GetID() * 256 + sub); }
+    std::uint16_t Code(unsigned char sub) const {
+        return static_cast<std::uint16_t>(group->GetID() * 256 + sub);
+    }
 
     std::unique_ptr<ZVPartDoc> doc;
     ZVDBController* controller = nullptr;
@@ -155,7 +157,8 @@ TEST(ZVDBControllerTest, PositionMethodsResetUnlessDefaultsAreKeptAndAlwaysWhenR
         int method;
         bool keep;
         int after;
-    } cases[] = {{1, false, 0}, {5, false, 0}, {1, true, 1}, {9, true, 9}, {7, true, 0}, {8, true, 0}, {7, false, 0}};
+    } cases[] = {{1, false, 0}, {5, false, 0}, {1, true, 1}, {9, true, 9},
+                 {7, true, 0},  {8, true, 0},  {7, false, 0}};
     const bool kept = ZVWinApp::s_bMaintainDefaults;
     for (const auto& c : cases) {
         ZVWinApp::s_bMaintainDefaults = c.keep;
@@ -172,7 +175,8 @@ namespace {
 class Handles : public ZVController {
 public:
     Handles(std::string name, std::vector<unsigned> ids, std::vector<std::string>& log) {
-        for (unsigned id : ids) OnCommand(id, [name, &log](unsigned i) { log.push_back(name + " " + std::to_string(i)); });
+        for (unsigned id : ids)
+            OnCommand(id, [name, &log](unsigned i) { log.push_back(name + " " + std::to_string(i)); });
     }
 };
 class XHandles : public ZVXDocument {
@@ -201,14 +205,21 @@ TEST_F(ZVHeadlessFixture, APartOffersCommandsToControllersThenExtensionObjectsTh
     const unsigned exportId = ZVSelectionExportCommand::kId;
     ZVPartDoc::SetDatabaseControllerClass(
         [] { return std::unique_ptr<ZVController>(std::make_unique<ZVDBController>()); });
-    ZVPartDoc::AddControllerClass("module", [&] { return std::make_unique<Handles>("module", std::vector<unsigned>{60001, exportId}, log); });
-    ZVPartDoc::AddDocClass("x1", [&] { return std::make_unique<XHandles>("x1", std::vector<unsigned>{60001, 60002, 60003}, log); });
-    ZVPartDoc::AddDocClass("x2", [&] { return std::make_unique<XHandles>("x2", std::vector<unsigned>{60003, 60004}, log); });
+    ZVPartDoc::AddControllerClass("module", [&] {
+        return std::make_unique<Handles>("module", std::vector<unsigned>{60001, exportId}, log);
+    });
+    ZVPartDoc::AddDocClass("x1", [&] {
+        return std::make_unique<XHandles>("x1", std::vector<unsigned>{60001, 60002, 60003}, log);
+    });
+    ZVPartDoc::AddDocClass("x2", [&] {
+        return std::make_unique<XHandles>("x2", std::vector<unsigned>{60003, 60004}, log);
+    });
     {
         ZVPartDoc doc;
         ASSERT_EQ(doc.GetControllers().size(), 2u);
         EXPECT_NE(dynamic_cast<ZVDBController*>(doc.GetControllers().back().get()), nullptr);
-        for (unsigned id : {60001u, 60002u, 60003u, 60004u, exportId}) EXPECT_TRUE(doc.OnCmdMsg(id, ZVCmdCode::Command, nullptr)) << id;
+        for (unsigned id : {60001u, 60002u, 60003u, 60004u, exportId})
+            EXPECT_TRUE(doc.OnCmdMsg(id, ZVCmdCode::Command, nullptr)) << id;
         EXPECT_FALSE(doc.OnCmdMsg(60005, ZVCmdCode::Command, nullptr));
         ZVCmdUI ui;
         ui.id = 60004;

@@ -49,10 +49,12 @@ protected:
         inner->add_entity(point);
 
         host.texts = std::make_unique<ZVLanguageCatalog>();
-        host.texts->Parse("[texts]\n149 = Macros (*.zml)|*.zml||\n10078 = Select the entities to export\n"
-                          "43745 = Write the selection to a macro file\\nExport Selection\n");
+        host.texts->Parse(
+            "[texts]\n149 = Macros (*.zml)|*.zml||\n10078 = Select the entities to export\n"
+            "43745 = Write the selection to a macro file\\nExport Selection\n");
         frame.SetActivePartDoc(doc.get());
-        frame.SetRouter([this](unsigned id, ZVCmdCode code, ZVCmdUI* ui) { return doc->OnCmdMsg(id, code, ui); });
+        frame.SetRouter(
+            [this](unsigned id, ZVCmdCode code, ZVCmdUI* ui) { return doc->OnCmdMsg(id, code, ui); });
         docs.SetFilePrompt([this](const ZVFilePromptRequest& request, std::string& chosen) {
             requests.push_back(request);
             if (answers.empty()) return false;
@@ -123,9 +125,7 @@ TEST_F(ExportCommand, BackingUpAsksForTheFileAgainAndTheSelectionIsWrittenToTheL
 
 TEST_F(ExportCommand, EndsWithoutWritingWhenCancelledOrEscaped) {
     const std::filesystem::path path = dir.Path() / "kept.zml";
-    {
-        std::ofstream(path) << "earlier\n";
-    }
+    { std::ofstream(path) << "earlier\n"; }
     struct Case {
         const char* name;
         std::deque<std::string> answers;

@@ -323,4 +323,26 @@ TEST_F(ModelFrameWindow, ViewCommandsReachTheActivePartWindowsViews) {
     EXPECT_FALSE(ZVPartWindowCommands::Route(nullptr, ZVModelViewCore::kRotateUp, ZVCmdCode::Command, nullptr));
 }
 
+// What the views do not take goes on to the active part's own controllers.
+TEST_F(ModelFrameWindow, CommandsTheViewsDoNotTakeReachThePartsControllers) {
+    struct Probe : ZVController {
+        explicit Probe(int& runs) {
+            OnCommand(60010, [&runs](unsigned) { ++runs; });
+        }
+    };
+    int runs = 0;
+    ZVPartDoc::AddControllerClass("probe", [&runs] { return std::make_unique<Probe>(runs); });
+    auto probed = file->OnOpenPart("Probed", ZVDesignFileDoc::CreateAnew);
+    ZVPartDoc::RemoveControllerClass("probe");
+    ASSERT_TRUE(probed.ok()) << probed.error().message;
+    ZVModelFrame* frame = ZVModelFrame::OpenPart(*area, **probed, nullptr);
+    ASSERT_NE(frame, nullptr);
+    area->setActiveSubWindow(frame);
+    QApplication::processEvents();
+    ASSERT_TRUE(ZVPartWindowCommands::Route(frame, 60010, ZVCmdCode::Command, nullptr));
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(ZVPartWindowCommands::Route(frame, 60011, ZVCmdCode::Command, nullptr));
+    delete frame;
+}
+
 }  // namespace
