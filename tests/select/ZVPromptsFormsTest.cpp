@@ -1,11 +1,14 @@
 // The other prompt forms: text, points and three values, a menu choice, a cursor position with
 // its rubber band, the go-ahead and the plain prompt, and what each records in both modes.
 #include "core/ZVCoord.h"
+#include "entities/variables/ZVMLVars.h"
+#include "macro/CalculatorEvaluate.h"
 #include "select/ZVPrompts.h"
 #include "tests/select/ZVPromptsFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -276,4 +279,36 @@ TEST_F(Prompts, NamesThatAreNoPlainNamesAreNotRecorded) {
     Event(EvAccept);
     EXPECT_EQ(ZVPrompts::GetInput("N", value, "%nPart_2", 0x1800, nullptr, 0), EvNone);
     EXPECT_EQ(Recorded(), "// N\nCLEAR %nPart_2\nINT %nPart_2\n%nPart_2 = 1\n\n");
+}
+
+TEST_F(Prompts, AnExceptionLeavesThroughThePromptWithTheBarAndBandPutBack) {
+    core.SetPrompt("The command's own");
+    const ZVMenuState before = bar.State();
+    frame.SetIdleHook([](long) -> bool { throw std::runtime_error("broken while waiting"); });
+    double x = 0, y = 0, z = 0;
+    EXPECT_THROW(ZVPrompts::GetInput("Corner", x, y, z, "Free", 2, false, 0, 0.0, 0, "Cur", 0x1801),
+                 std::runtime_error);
+    EXPECT_EQ(bar.State(), before);
+    EXPECT_EQ(bar.SavedStates(), 0u);
+    EXPECT_TRUE(doc->Rubberbands().empty());
+    int value = 1;
+    EXPECT_THROW(ZVPrompts::GetInput("Count", value, "nCount", 0x1800, nullptr, 0), std::runtime_error);
+    EXPECT_EQ(bar.State(), before);
+    frame.SetIdleHook(nullptr);
+}
+
+TEST_F(Prompts, WhatTheAcceptButtonReadIsNotEvaluatedAgain) {
+    double ignored = 0;
+    ASSERT_EQ(CalculatorEvaluate("INT \"nTimes\"", ignored), 2);
+    frame.WhenWaiting([this](ZVMainFrameCore&) {
+        bar.MutableState().fieldTexts[0] = "nTimes = nTimes + 1";
+        EXPECT_TRUE(bar.OnButton(43548));  // reads the field and posts the accept
+    });
+    int value = 7;
+    EXPECT_EQ(ZVPrompts::GetInput(value), EvNone);
+    EXPECT_EQ(value, 1);
+    int times = 0;
+    EXPECT_EQ(ZVMLVars::GetValue("nTimes", times, nullptr, nullptr), 0);
+    EXPECT_EQ(times, 1);
+    ZVMLVars::DeleteVariable("nTimes", nullptr);
 }
