@@ -2,6 +2,7 @@
 
 #include "app/ZVBasicConvBar.h"
 #include "app/ZVFrameWindow.h"
+#include "app/ZVInputEvent.h"
 #include "app/ZVMainFrameCore.h"
 #include "base/ZVNumText.h"
 #include "entities/document/ZVPartDoc.h"
