@@ -321,6 +321,14 @@ bool ZVInputScriptPlayer::RunNext(ZVMainFrameCore& frame) {
     return true;
 }
 
+const ZVInputStep* ZVInputScriptPlayer::TakeAnswer() {
+    if (Finished()) return nullptr;
+    const ZVInputStep& step = script_.Steps()[next_];
+    if (step.kind != ZVInputStep::Kind::Answer && step.kind != ZVInputStep::Kind::Escape) return nullptr;
+    ++next_;
+    return &step;
+}
+
 void ZVInputScriptPlayer::Fail(const ZVInputStep& step, const std::string& reason) {
     if (error_.empty()) error_ = script_.Name() + ":" + std::to_string(step.line) + ": " + reason;
 }

@@ -150,6 +150,9 @@ public:
     void Play(ZVMainFrameCore& frame);
     // Runs the next step; false when none is left or the script stopped.
     bool RunNext(ZVMainFrameCore& frame);
+    // For questions that read an answer's text instead of waiting in a prompt: the next step,
+    // taken, when it is an answer or the escape step; null (nothing taken) otherwise.
+    const ZVInputStep* TakeAnswer();
 
     bool Finished() const { return next_ >= script_.Steps().size() || stopped_; }
     std::size_t StepsRun() const { return next_; }
