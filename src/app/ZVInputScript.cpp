@@ -8,6 +8,7 @@
 #include "entities/document/ZVPartDoc.h"
 #include "entities/drawing/ZVPartView.h"
 
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -484,9 +485,13 @@ bool ZVInputScriptPlayer::Answer(ZVMainFrameCore& frame, const ZVInputStep& step
     const ZVMenuState& state = frame.ConvBar().State();
     const std::string_view text = Trim(step.text);
     const auto accept = [&] {
-        // The bar fills empty fields with their defaults one accept at a time; the last accept posts.
-        for (int i = 0; i < ZVMenuState::kFields + 1; ++i)
+        // The bar may fill an empty field with its default at an accept and wait for the next, as
+        // a user sees it do; an accept that neither posts nor fills a field was refused.
+        for (int i = 0; i < ZVMenuState::kFields + 1; ++i) {
+            const std::array<std::string, ZVMenuState::kFields> before = frame.ConvBar().State().fieldTexts;
             if (frame.ConvBar().OnButton(kAccept)) return true;
+            if (frame.ConvBar().State().fieldTexts == before) return false;
+        }
         return false;
     };
     if (state.fieldMask & 1) {
