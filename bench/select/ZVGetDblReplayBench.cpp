@@ -47,9 +47,9 @@ Texts Make(std::int64_t n) {
         t.assign += "v = " + v + "\n";
         script += "type 0 " + v + "\naccept\n";
     }
-    t.script = (std::filesystem::temp_directory_path() /
-                ("zv-getdbl-bench-" + std::to_string(::getpid()) + ".txt"))
-                   .string();
+    t.script =
+        (std::filesystem::temp_directory_path() / ("zv-getdbl-bench-" + std::to_string(::getpid()) + ".txt"))
+            .string();
     std::ofstream(t.script, std::ios::binary) << script;
     return t;
 }

@@ -36,7 +36,8 @@ std::string ZVSelectMacroInput::BeginRun(ZVPartDoc& doc, const ZVInputScript* an
     if (ZVMainFrameCore::Get()) {
         if (given_) {
             --depth_;
-            return "answers cannot be given to a macro run while the main frame's own input answers its prompts";
+            return "answers cannot be given to a macro run while the main frame's own input answers its "
+                   "prompts";
         }
         return {};
     }

@@ -33,8 +33,8 @@ public:
     int GetDouble(const std::string& prompt, double& value) override;
     int Get3Double(const std::string& prompt, double& first, double& second, double& third) override;
     int GetMenu(const std::string& prompt, const std::string& menu, int& choice) override;
-    int GetCursor(const std::string& prompt, double& x, double& y, double& z, const std::string& menu, int style,
-                  bool flag, int place, double extra) override;
+    int GetCursor(const std::string& prompt, double& x, double& y, double& z, const std::string& menu,
+                  int style, bool flag, int place, double extra) override;
     int Pause(const std::string& text) override;
 
 private:

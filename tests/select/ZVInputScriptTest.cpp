@@ -128,10 +128,12 @@ TEST(ZVInputScript, AnAnswersFileKeepsItsEmptyLinesAndWholeTexts) {
 // and reads field 0 on accept.
 class ZVInputScriptPlay : public ZVHeadlessFixture {
 protected:
+    ~ZVInputScriptPlay() override { frame.reset(); }
     std::unique_ptr<ZVInputScriptPlayer> player;
     std::unique_ptr<ZVHeadlessFrame> frame;
 
     void Start(const std::string& text, ZVInputScript::Form form = ZVInputScript::Form::Script) {
+        frame.reset();  // the frame in charge goes before the next one comes
         player = std::make_unique<ZVInputScriptPlayer>(Read(text, form));
         frame = std::make_unique<ZVHeadlessFrame>(player.get());
     }

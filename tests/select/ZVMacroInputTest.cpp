@@ -42,7 +42,8 @@ TEST_F(ZVMacroInputTest, EveryInputStatementWaitsInItsPromptAndSetsItsRegisters)
         "STRING $name\nGETSTR \"Name\", \"none\", $name\nDOUBLE e1 = @error\n"
         "INT count\nGETINT \"Count\", 5, count\nDOUBLE n1 = @nread\n"
         "DOUBLE len\nGETDBL \"Length\", 1, len\n"
-        "GET3DBL \"Corner\"\nDOUBLE n3 = @nread\n"
+        "GET3DBL \"Corner\"\nDOUBLE n3 = @nread\nDOUBLE d0, d1, d2\nd0 = @DBLDAT[0]\nd1 = @DBLDAT[1]\nd2 = "
+        "@DBLDAT[2]\n"
         "GETMENU \"Side\", \"Left|Right|Both\", 1\nINT side = @key\n"
         "DOUBLE cx, cy, cz\nGETCUR \"Where\", 1, 0, cx, cy, cz, 0, 0, \"\", 24\n"
         "PAUSE \"Look\"\nDOUBLE e2 = @error\n",
@@ -59,9 +60,10 @@ TEST_F(ZVMacroInputTest, EveryInputStatementWaitsInItsPromptAndSetsItsRegisters)
     EXPECT_EQ(Number("count"), 3);  // 7/2 truncated toward zero
     EXPECT_EQ(Number("n1"), 1);
     EXPECT_EQ(Number("len"), 6);
-    EXPECT_EQ(Element("@dbldat", 0), 1);
-    EXPECT_EQ(Element("@dbldat", 1), 2.5);
-    EXPECT_EQ(Element("@dbldat", 2), -3);
+    EXPECT_EQ(Number("d0"), 1);
+    EXPECT_EQ(Number("d1"), 2.5);
+    EXPECT_EQ(Number("d2"), -3);
+    EXPECT_EQ(Element("@dbldat", 2), 6);  // GETCUR's position too
     EXPECT_EQ(Number("n3"), 3);
     EXPECT_EQ(Number("side"), 3);
     EXPECT_EQ(Number("cx"), 4);
@@ -108,7 +110,8 @@ TEST_F(ZVMacroInputTest, AnOlderAnswersFileAnswersThePrompts) {
 }
 
 TEST_F(ZVMacroInputTest, AnswersUsedUpOrWrongStopTheRunNamingBothLines) {
-    ZVStatus st = RunWith("DOUBLE a\nGETDBL \"A\", 1, a\nDOUBLE b\nGETDBL \"Bee\", 1, b\n", "type 0 3\naccept\n");
+    ZVStatus st =
+        RunWith("DOUBLE a\nGETDBL \"A\", 1, a\nDOUBLE b\nGETDBL \"Bee\", 1, b\n", "type 0 3\naccept\n");
     ASSERT_FALSE(st.ok());
     const std::string answers = dir / "answers.txt";
     EXPECT_EQ(st.error().message, "test.zvm:4: GETDBL: " + answers +
@@ -129,7 +132,8 @@ TEST_F(ZVMacroInputTest, AnswersUsedUpOrWrongStopTheRunNamingBothLines) {
     st = Run("DOUBLE a\nGETDBL \"A\", 1, a\n");
     ASSERT_FALSE(st.ok());
     EXPECT_EQ(st.error().message,
-              "test.zvm:2: GETDBL: no answers were given, so the waiting prompt was escaped (give an answers file)");
+              "test.zvm:2: GETDBL: no answers were given, so the waiting prompt was escaped (give an answers "
+              "file)");
 }
 
 TEST_F(ZVMacroInputTest, WrongArgumentsStopTheMacroWithFileLineAndReason) {
@@ -142,7 +146,7 @@ TEST_F(ZVMacroInputTest, WrongArgumentsStopTheMacroWithFileLineAndReason) {
         {"GETDBL \"A\", 1, x, 4", "GETDBL takes at most 3 arguments, not 4"},
         {"GETDBL 5, 1, x", "GETDBL, argument 1: a text expected"},
         {"GETINT \"A\", \"one\", n", "GETINT, argument 2: a number expected, not a text"},
-        {"GETINT \"A\", 1e12, n", "GETINT, argument 2: the number is out of range"},
+        {"GETINT \"A\", 3000000000, n", "GETINT, argument 2: the number is out of range"},
         {"GETSTR \"A\", \"b\", 3", "GETSTR, argument 3: a variable name expected"},
         {"GET3DBL", "GET3DBL needs 1 arguments, not 0"},
         {"GETMENU \"A\", \"B|C\", 12", "GETMENU, argument 3: the default choice must be 0 to 11"},
@@ -171,8 +175,9 @@ TEST_F(ZVMacroInputTest, WithAFrameInChargeItsOwnInputAnswers) {
     // Answers for a run in a frame that answers by itself are refused before anything runs.
     const ZVStatus st = RunWith("INT n = 2\n", "3\n");
     ASSERT_FALSE(st.ok());
-    EXPECT_EQ(st.error().message, "test.zvm:0: answers cannot be given to a macro run while the main frame's own "
-                                  "input answers its prompts");
+    EXPECT_EQ(st.error().message,
+              "test.zvm:0: answers cannot be given to a macro run while the main frame's own "
+              "input answers its prompts");
     EXPECT_EQ(Number("n"), 41);
 }
 

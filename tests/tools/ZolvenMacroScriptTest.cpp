@@ -46,7 +46,8 @@ protected:
         auto part = (*file)->OnOpenPart((*file)->GetPartsList().front());
         if (!part) return lengths;
         for (ZVDatabaseIterator it((*part)->GetDatabase()); it.valid(); ++it)
-            if (auto* line = dynamic_cast<ZVLine*>(it.second())) lengths.push_back(line->GetEnd().x() - line->GetStart().x());
+            if (auto* line = dynamic_cast<ZVLine*>(it.second()))
+                lengths.push_back(line->GetEnd().x() - line->GetStart().x());
         return lengths;
     }
     std::string Script(const std::string& text) {
@@ -55,8 +56,8 @@ protected:
         return path;
     }
     std::string Outputs() const {
-        return " --record " + (dir / "out" / "rec.zml") + " --picture " + (dir / "out" / "part.png") + " --save " +
-               (dir / "out" / "part.zvd");
+        return " --record " + (dir / "out/rec.zml") + " --picture " + (dir / "out/part.png") + " --save " +
+               (dir / "out/part.zvd");
     }
 
     ZVScratchFolder dir;
@@ -69,17 +70,16 @@ TEST_F(ZolvenMacroScript, AScriptRunsTheMacroAnswersItsPromptAndWritesEverything
     const ZVProgramOutcome out = RunMacroProgram("script " + script + " --macro " + macro + Outputs());
     ASSERT_EQ(out.status, 0) << out.output;
     EXPECT_NE(out.output.find("played " + script + ": 3 steps"), std::string::npos) << out.output;
-    EXPECT_EQ(SavedLengths(dir / "out" / "part.zvd"), std::vector<double>{6.0});
-    EXPECT_TRUE(std::filesystem::file_size(dir / "out" / "part.png") > 1000);
-    EXPECT_NE(ZVScratchFolder::ReadFile(dir / "out" / "rec.zml").find("//"), std::string::npos);
+    EXPECT_EQ(SavedLengths(dir / "out/part.zvd"), std::vector<double>{6.0});
+    EXPECT_TRUE(std::filesystem::file_size(dir / "out/part.png") > 1000);
+    EXPECT_NE(ZVScratchFolder::ReadFile(dir / "out/rec.zml").find("//"), std::string::npos);
 
     // The same part opened again; the script escapes the prompt: nothing more is drawn.
     const std::string again = Script("command 43643\nescape\n");
-    const std::string open = dir / "out" / "part.zvd";
-    const ZVProgramOutcome second =
-        RunMacroProgram("script " + again + " --open " + open + " --macro " + macro + " --input-recording" +
-                        " --record " + (dir / "rec2.zml") + " --picture " + (dir / "p2.png") + " --save " +
-                        (dir / "p2.zvd"));
+    const std::string open = dir / "out/part.zvd";
+    const ZVProgramOutcome second = RunMacroProgram(
+        "script " + again + " --open " + open + " --macro " + macro + " --input-recording" + " --record " +
+        (dir / "rec2.zml") + " --picture " + (dir / "p2.png") + " --save " + (dir / "p2.zvd"));
     ASSERT_EQ(second.status, 0) << second.output;
     EXPECT_EQ(SavedLengths(dir / "p2.zvd"), std::vector<double>{6.0});
 }
@@ -88,11 +88,12 @@ TEST_F(ZolvenMacroScript, AScriptThatRunsOutOrCannotGoOnIsNamedAndTheOutputsStil
     const std::string script = Script("command 43643\n\n");
     const ZVProgramOutcome out = RunMacroProgram("script " + script + " --macro " + macro + Outputs());
     EXPECT_EQ(out.status, 1) << out.output;
-    EXPECT_NE(out.output.find(script + ":2: the script ended while a prompt waited (\"Length\"); it was escaped"),
-              std::string::npos)
+    EXPECT_NE(
+        out.output.find(script + ":2: the script ended while a prompt waited (\"Length\"); it was escaped"),
+        std::string::npos)
         << out.output;
-    EXPECT_TRUE(SavedLengths(dir / "out" / "part.zvd").empty());
-    EXPECT_TRUE(std::filesystem::exists(dir / "out" / "part.png"));
+    EXPECT_TRUE(SavedLengths(dir / "out/part.zvd").empty());
+    EXPECT_TRUE(std::filesystem::exists(dir / "out/part.png"));
 
     const std::string wrongView = Script("command 43643\nclick 2 0 0 0\n");
     const ZVProgramOutcome view = RunMacroProgram("script " + wrongView + " --macro " + macro + Outputs());
@@ -104,8 +105,9 @@ TEST_F(ZolvenMacroScript, AScriptThatRunsOutOrCannotGoOnIsNamedAndTheOutputsStil
 
 TEST_F(ZolvenMacroScript, RunPlaysAnAnswersScriptAndShowsVariables) {
     const std::string answers = Script("type 0 7/2\naccept\n");
-    const ZVProgramOutcome out = RunMacroProgram("run " + macro + " --answers " + answers + " --show len,nothing" +
-                                                 " --save " + (dir / "r.zvd") + " --picture " + (dir / "r.png"));
+    const ZVProgramOutcome out =
+        RunMacroProgram("run " + macro + " --answers " + answers + " --show len,nothing" + " --save " +
+                        (dir / "r.zvd") + " --picture " + (dir / "r.png"));
     ASSERT_EQ(out.status, 0) << out.output;
     EXPECT_NE(out.output.find("len = 3.5\n"), std::string::npos) << out.output;
     EXPECT_NE(out.output.find("nothing is not defined\n"), std::string::npos) << out.output;
@@ -121,29 +123,31 @@ TEST_F(ZolvenMacroScript, RunPlaysAnAnswersScriptAndShowsVariables) {
     const ZVProgramOutcome none =
         RunMacroProgram("run " + macro + " --save " + (dir / "n.zvd") + " --picture " + (dir / "n.png"));
     EXPECT_EQ(none.status, 1) << none.output;
-    EXPECT_NE(none.output.find(macro + ":5: GETDBL: no answers were given"), std::string::npos) << none.output;
+    EXPECT_NE(none.output.find(macro + ":5: GETDBL: no answers were given"), std::string::npos)
+        << none.output;
 }
 
 TEST_F(ZolvenMacroScript, WrongCommandLinesAndScriptsAreRefused) {
     const std::string script = Script("accept\nmenu 12\n");
     const std::string outs = Outputs();
-    ExpectCommandLines(ZV_ZOLVEN_MACRO,
-                       {
-                           {"--help", 0, "zolven-macro script SCRIPT.txt"},
-                           {"script", 2, "zolven-macro: script needs an input script"},
-                           {"script a.txt b.txt" + outs, 2, "script takes one input script, not also \"b.txt\""},
-                           {"script a.txt --picture p.png", 2, "zolven-macro: --record is required"},
-                           {"script a.txt --record r.zml", 2, "zolven-macro: --picture is required"},
-                           {"script a.txt --answers x.txt" + outs, 2, "option --answers does not belong to script"},
-                           {"run m.zml --record r.zml --save s.zvd --picture p.png", 2,
-                            "option --record does not belong to run"},
-                           {"script a.txt --bogus" + outs, 2, "--bogus"},
-                           {"run m.zml --show , --save s.zvd --picture p.png", 2,
-                            "option --show needs variable names separated by commas"},
-                           {"script " + script + outs, 2, script + ":2: menu: the button must be a number from 1 to 11"},
-                           {"script " + (dir / "none.txt") + outs, 2, "cannot read the input script"},
-                       });
-    EXPECT_FALSE(std::filesystem::exists(dir / "out" / "part.png"));
+    ExpectCommandLines(
+        ZV_ZOLVEN_MACRO,
+        {
+            {"--help", 0, "zolven-macro script SCRIPT.txt"},
+            {"script", 2, "zolven-macro: script needs an input script"},
+            {"script a.txt b.txt" + outs, 2, "script takes one input script, not also \"b.txt\""},
+            {"script a.txt --picture p.png", 2, "zolven-macro: --record is required"},
+            {"script a.txt --record r.zml", 2, "zolven-macro: --picture is required"},
+            {"script a.txt --answers x.txt" + outs, 2, "option --answers does not belong to script"},
+            {"run m.zml --record r.zml --save s.zvd --picture p.png", 2,
+             "option --record does not belong to run"},
+            {"script a.txt --bogus" + outs, 2, "--bogus"},
+            {"run m.zml --show , --save s.zvd --picture p.png", 2,
+             "option --show needs variable names separated by commas"},
+            {"script " + script + outs, 2, script + ":2: menu: the button must be a number from 1 to 11"},
+            {"script " + (dir / "none.txt") + outs, 2, "cannot read the input script"},
+        });
+    EXPECT_FALSE(std::filesystem::exists(dir / "out/part.png"));
 }
 
 }  // namespace

@@ -80,7 +80,8 @@ constexpr const char* kUsage =
     "usage: zolven-macro run FILE.zml [--answers ANSWERS.txt] --save PART.zvd [--part NAME] "
     "--picture PART.png\n"
     "                  [--max-entities N] [--max-variable-bytes N] [--max-seconds S] [--show NAME,...]\n"
-    "       zolven-macro script SCRIPT.txt --record OUT.zml --picture OUT.png [--open FILE.zvd] [--part NAME]\n"
+    "       zolven-macro script SCRIPT.txt --record OUT.zml --picture OUT.png [--open FILE.zvd] [--part "
+    "NAME]\n"
     "                  [--macro FILE.zml] [--input-recording] [--save OUT.zvd]\n"
     "  run: runs the macro in a new part, saves the design file and draws the part.\n"
     "    Answers: an input script, or one answer per line, for the macro's input statements.\n"
@@ -95,21 +96,31 @@ constexpr const char* kUsage =
 std::optional<int> Parse(int argc, char** argv, Arguments& a) {
     ZVToolCommandLine line("zolven-macro", kUsage);
     if (!line.Parse(argc, argv, 1,
-                    {{"--answers", 1}, {"--save", 1}, {"--part", 1}, {"--picture", 1}, {"--max-entities", 1},
-                     {"--max-variable-bytes", 1}, {"--max-seconds", 1}, {"--show", 1}, {"--record", 1},
-                     {"--open", 1}, {"--macro", 1}, {"--input-recording", 0}}))
+                    {{"--answers", 1},
+                     {"--save", 1},
+                     {"--part", 1},
+                     {"--picture", 1},
+                     {"--max-entities", 1},
+                     {"--max-variable-bytes", 1},
+                     {"--max-seconds", 1},
+                     {"--show", 1},
+                     {"--record", 1},
+                     {"--open", 1},
+                     {"--macro", 1},
+                     {"--input-recording", 0}}))
         return line.Finish();
     const std::vector<std::string>& words = line.Words();
     if (words.empty()) return line.Wrong("a command is needed");
     if (words[0] != "run" && words[0] != "script") return line.Wrong("unknown command \"" + words[0] + "\"");
     a.script = words[0] == "script";
-    if (words.size() < 2) return line.Wrong(words[0] + (a.script ? " needs an input script" : " needs a macro file"));
+    if (words.size() < 2)
+        return line.Wrong(words[0] + (a.script ? " needs an input script" : " needs a macro file"));
     if (words.size() > 2)
-        return line.Wrong(words[0] + " takes one " + (a.script ? "input script" : "macro file") + ", not also \"" +
-                          words[2] + "\"");
+        return line.Wrong(words[0] + " takes one " + (a.script ? "input script" : "macro file") +
+                          ", not also \"" + words[2] + "\"");
     const std::vector<const char*> only =
-        a.script ? std::vector<const char*>{"--answers", "--max-entities", "--max-variable-bytes", "--max-seconds",
-                                            "--show"}
+        a.script ? std::vector<const char*>{"--answers", "--max-entities", "--max-variable-bytes",
+                                            "--max-seconds", "--show"}
                  : std::vector<const char*>{"--record", "--open", "--macro", "--input-recording"};
     for (const char* option : only)
         if (line.Has(option))
@@ -128,7 +139,8 @@ std::optional<int> Parse(int argc, char** argv, Arguments& a) {
         std::size_t from = 0;
         while (from <= names.size()) {
             const std::size_t comma = names.find(',', from);
-            const std::string name = names.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+            const std::string name =
+                names.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
             if (name.empty()) return line.Wrong("option --show needs variable names separated by commas");
             a.show.push_back(name);
             if (comma == std::string::npos) break;
@@ -145,8 +157,8 @@ std::optional<int> Parse(int argc, char** argv, Arguments& a) {
             return line.Wrong("option " + std::string(option) + " needs " +
                               (whole ? "a whole number" : "a number") + " above 0, not \"" + value + "\"");
         (option == std::string("--max-entities") ? a.maxEntities
-         : whole                                ? a.maxVariableBytes
-                                                : a.maxSeconds) = v;
+         : whole                                 ? a.maxVariableBytes
+                                                 : a.maxSeconds) = v;
     }
     if (a.script && a.record.empty()) return line.Wrong("--record is required");
     if (!a.script && a.save.empty()) return line.Wrong("--save is required");
@@ -193,7 +205,8 @@ bool DrawPart(ZVPartDoc& part, const std::string& path) {
     if (box && !box->Empty()) {
         const float cx = static_cast<float>((box->min[0] + box->max[0]) / 2);
         const float cy = static_cast<float>((box->min[1] + box->max[1]) / 2);
-        const double w = std::max(box->max[0] - box->min[0], 1e-6), h = std::max(box->max[1] - box->min[1], 1e-6);
+        const double w = std::max(box->max[0] - box->min[0], 1e-6),
+                     h = std::max(box->max[1] - box->min[1], 1e-6);
         camera.target = {cx, cy, 0};
         camera.position = {cx, cy, static_cast<float>(std::max(w, h) * 4 + std::abs(box->max[2]) + 1)};
         camera.up = {0, 1, 0};
@@ -201,7 +214,8 @@ bool DrawPart(ZVPartDoc& part, const std::string& path) {
         camera.fieldHeight = static_cast<float>(h * 1.1);
         gdb.SetMarkerSize(0.8f);
     }
-    const bool written = ZVGPictureWriter::WritePng(gdb, root, camera, 1000, 750, QString::fromStdString(path));
+    const bool written =
+        ZVGPictureWriter::WritePng(gdb, root, camera, 1000, 750, QString::fromStdString(path));
     part.GetDatabase()->RemoveFromHDB(false);
     gdb.DeleteSegment("/zolven-macro picture");
     return written;
@@ -222,7 +236,8 @@ void ShowVariables(ZVPartDoc& part, const std::vector<std::string>& names) {
 }
 
 // Saves the design file (when asked) and draws the part; false after telling why not.
-bool WriteOutputs(ZVDesignFileDoc& file, ZVPartDoc& part, const std::string& partName, const Arguments& args) {
+bool WriteOutputs(ZVDesignFileDoc& file, ZVPartDoc& part, const std::string& partName,
+                  const Arguments& args) {
     if (!args.save.empty()) {
         std::size_t entities = 0;
         for (ZVDatabaseIterator it(part.GetDatabase()); it.valid(); ++it) ++entities;
@@ -297,9 +312,8 @@ int RunScript(const Arguments& args) {
             if (ui) ui->handled = true;
             return true;
         }
-        frame.Core().RunHandler(id, ZVPreamble::CancelRestart, [&] {
-            ranMacro = ZVMacroModule::Get().RunMacroFile(macro) == 0;
-        });
+        frame.Core().RunHandler(id, ZVPreamble::CancelRestart,
+                                [&] { ranMacro = ZVMacroModule::Get().RunMacroFile(macro) == 0; });
         return true;
     });
 
