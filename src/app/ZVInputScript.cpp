@@ -8,6 +8,7 @@
 #include "entities/document/ZVPartDoc.h"
 #include "entities/drawing/ZVPartView.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <fstream>
@@ -118,6 +119,7 @@ std::string Quoted(const std::string& text) {
 ZVResult<ZVInputScript> ZVInputScript::Parse(std::string_view text, std::string_view name, Form form) {
     ZVInputScript script;
     script.name_ = std::string(name);
+    script.steps_.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     std::size_t pos = 0;
     int number = 0;
     const auto wrong = [&](const std::string& reason) {
@@ -206,7 +208,7 @@ ZVResult<ZVInputScript> ZVInputScript::Parse(std::string_view text, std::string_
             if (view != "active" && (!n || *n < 1 || *n > 1000))
                 return wrong(keyword + ": the view is \"active\" or a view number from 1, not \"" +
                              std::string(args[0].substr(0, 40)) + "\"");
-            step.view = view;
+            step.view = view == "active" ? 0 : static_cast<int>(*n);
             double xyz[3];
             for (int k = 0; k < 3; ++k) {
                 const std::optional<double> v = zv::ParseDouble(args[1 + k]);
@@ -278,16 +280,23 @@ ZVInputScript ZVInputScript::FromAnswers(const std::vector<std::string>& answers
     return script;
 }
 
-void ZVInputScript::Append(const ZVInputScript& other) {
-    if (steps_.empty()) name_ = other.name_;
-    steps_.insert(steps_.end(), other.steps_.begin(), other.steps_.end());
+void ZVInputScript::Append(ZVInputScript other) {
+    if (steps_.empty()) {
+        steps_ = std::move(other.steps_);
+        name_ = std::move(other.name_);
+    } else {
+        steps_.insert(steps_.end(), std::make_move_iterator(other.steps_.begin()),
+                      std::make_move_iterator(other.steps_.end()));
+    }
     lastLine_ = other.lastLine_;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Playing
 
-ZVInputScriptPlayer::ZVInputScriptPlayer(ZVInputScript script) : script_(std::move(script)) {}
+ZVInputScriptPlayer::ZVInputScriptPlayer(ZVInputScript script) : own_(std::move(script)), script_(own_) {}
+
+ZVInputScriptPlayer::ZVInputScriptPlayer(const ZVInputScript* script) : script_(script ? *script : own_) {}
 
 ZVWaitSource::Woken ZVInputScriptPlayer::WaitForInput(ZVMainFrameCore& frame) {
     if (RunNext(frame)) return Woken::Posted;
@@ -400,26 +409,25 @@ bool ZVInputScriptPlayer::Type(ZVMainFrameCore& frame, int field, const std::str
     return true;
 }
 
-bool ZVInputScriptPlayer::FindView(ZVMainFrameCore& frame, const std::string& name, ZVPartView*& view,
-                                   std::string& why) {
+bool ZVInputScriptPlayer::FindView(ZVMainFrameCore& frame, int number, ZVPartView*& view, std::string& why) {
     view = nullptr;
     ZVPartDoc* doc = frame.Window().ActivePartDoc();
     if (!doc || !doc->HasViews()) {
-        if (name == "active") return true;  // no part or no views: the record names no view
-        why = "there is no view " + name + " (the active part shows no view)";
+        if (number == 0) return true;  // no part or no views: the record names no view
+        why = "there is no view " + std::to_string(number) + " (the active part shows no view)";
         return false;
     }
-    if (name == "active") {
+    if (number == 0) {
         view = doc->GetPartView(-1);
         if (!view) view = doc->GetPartView(0);
         return true;
     }
-    const int n = std::stoi(name);
-    view = doc->GetPartView(n - 1);
+    view = doc->GetPartView(number - 1);
     if (!view) {
         int count = 0;
         while (doc->GetPartView(count)) ++count;
-        why = "the active part has no view " + name + " (it has " + std::to_string(count) + ")";
+        why = "the active part has no view " + std::to_string(number) + " (it has " + std::to_string(count) +
+              ")";
         return false;
     }
     return true;
@@ -563,7 +571,7 @@ bool ZVInputScriptPlayer::Answer(ZVMainFrameCore& frame, const ZVInputStep& step
     }
     ZVInputStep click = step;
     click.kind = ZVInputStep::Kind::Click;
-    click.view = "active";
+    click.view = 0;
     click.point = ZVCoord(xyz[0], xyz[1], xyz[2]);
     return Mouse(frame, click);
 }

@@ -96,7 +96,7 @@ struct ZVInputStep {
     unsigned id = 0;     // Command: the id; Key: the virtual-key code
     int number = 0;      // Command: the step; Type: the field; Menu: the button
     std::string text;    // Type, Answer: the text
-    std::string view;    // mouse steps: "active" or the view's number
+    int view = 0;        // mouse steps: 0 the active view, n the part's n-th view
     ZVCoord point;       // mouse steps: the world point
     bool ctrl = false;   // Hold
     bool shift = false;  // Hold
@@ -122,7 +122,7 @@ public:
     const std::string& Name() const { return name_; }
     int LastLine() const { return lastLine_; }
     // Appends another script's steps (answers given directly come before a file's).
-    void Append(const ZVInputScript& other);
+    void Append(ZVInputScript other);
 
 private:
     std::vector<ZVInputStep> steps_;
@@ -140,6 +140,10 @@ public:
     static constexpr int kMaxEscapes = 16;
 
     explicit ZVInputScriptPlayer(ZVInputScript script);
+    // Plays a script kept elsewhere, which must outlive the player.
+    explicit ZVInputScriptPlayer(const ZVInputScript* script);
+    ZVInputScriptPlayer(const ZVInputScriptPlayer&) = delete;
+    ZVInputScriptPlayer& operator=(const ZVInputScriptPlayer&) = delete;
 
     Woken WaitForInput(ZVMainFrameCore& frame) override;
     void Wake() override {}
@@ -168,10 +172,11 @@ private:
     bool Mouse(ZVMainFrameCore& frame, const ZVInputStep& step);
     bool Answer(ZVMainFrameCore& frame, const ZVInputStep& step);
     bool Type(ZVMainFrameCore& frame, int field, const std::string& text);
-    bool FindView(ZVMainFrameCore& frame, const std::string& name, ZVPartView*& view, std::string& why);
+    bool FindView(ZVMainFrameCore& frame, int number, ZVPartView*& view, std::string& why);
     void Record(ZVMainFrameCore& frame, ZVPartView* view, const ZVCoord& point, bool pick);
 
-    ZVInputScript script_;
+    ZVInputScript own_;
+    const ZVInputScript& script_;
     std::size_t next_ = 0;
     bool stopped_ = false;
     std::string error_;

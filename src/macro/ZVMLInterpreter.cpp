@@ -337,7 +337,7 @@ void ZVMLInterpreter::Run::LoadAnswers() {
         line_ = 0;
         Fail("the answers file has a wrong line: " + file.error().message);
     }
-    answers_.Append(*file);
+    answers_.Append(std::move(file).value());
 }
 
 // Before each statement: a counter compare, and every kClockEvery statements a clock read.

@@ -41,7 +41,7 @@ std::string ZVSelectMacroInput::BeginRun(ZVPartDoc& doc, const ZVInputScript* an
         }
         return {};
     }
-    player_ = std::make_unique<ZVInputScriptPlayer>(given_ ? *answers : ZVInputScript());
+    player_ = std::make_unique<ZVInputScriptPlayer>(given_ ? answers : nullptr);
     frame_ = std::make_unique<ZVHeadlessFrame>(player_.get());
     frame_->SetActivePartDoc(&doc);
     return {};

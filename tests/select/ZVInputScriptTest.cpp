@@ -56,9 +56,9 @@ TEST(ZVInputScript, ReadsEveryStep) {
     EXPECT_EQ(st[7].kind, Kind::Backup);
     EXPECT_EQ(st[8].kind, Kind::Escape);
     EXPECT_EQ(st[9].kind, Kind::Move);
-    EXPECT_EQ(st[9].view, "active");
+    EXPECT_EQ(st[9].view, 0);
     EXPECT_EQ(st[9].point.y(), 2.5);
-    EXPECT_EQ(st[10].view, "2");
+    EXPECT_EQ(st[10].view, 2);
     EXPECT_EQ(st[11].point.x(), 100.0);
     EXPECT_EQ(st[12].kind, Kind::Click);
     EXPECT_EQ(st[13].id, 0x74u);

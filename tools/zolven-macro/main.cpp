@@ -297,7 +297,7 @@ int RunScript(const Arguments& args) {
     }
     ZVPartDoc& part = **opened;
 
-    ZVInputScriptPlayer player(std::move(*script));
+    ZVInputScriptPlayer player(std::move(script).value());
     ZVHeadlessFrame frame(&player);
     frame.SetActivePartDoc(&part);
     ZVMLModuleHost::SetTarget(&part);
