@@ -1,7 +1,6 @@
 #include "dialog/DDX_Calc_Text.h"
 
 #include "dialog/ZVDataExchange.h"
-#include "tests/support/ZVQtTestApp.h"
 #include "tests/support/ZVTestHost.h"
 
 #include <QCheckBox>
@@ -16,8 +15,6 @@
 #include <string>
 
 namespace {
-
-const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new ZVQtTestApp("zv_dialog_tests"));
 
 // A dialog with one field of each sort, exchanged in order; OK saves and closes only when the
 // exchange went through.
