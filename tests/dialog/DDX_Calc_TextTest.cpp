@@ -65,6 +65,19 @@ TEST(DDX_Calc_Text, LoadShowsTheVariables) {
     EXPECT_TRUE(dlg.flag->isChecked());
 }
 
+TEST(DDX_Calc_Text, ShowingARealValueInTheFocusedFieldSelectsIt) {
+    ZVTestHost host;
+    FieldsDialog dlg;
+    dlg.show();
+    dlg.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    dlg.length->setFocus();
+    dlg.lengthValue = 0.125;
+    ASSERT_TRUE(dlg.UpdateData(false));
+    EXPECT_EQ(dlg.length->selectedText(), "0.125") << "ready to be typed over";
+    EXPECT_EQ(dlg.count->selectedText(), "");
+}
+
 TEST(DDX_Calc_Text, AnExpressionStopsTheExchangeAtItsFieldWithItsValueShown) {
     ZVTestHost host;
     FieldsDialog dlg;
