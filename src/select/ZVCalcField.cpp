@@ -127,12 +127,18 @@ bool ZVCalcField::SaveUnsigned(std::string& text, std::uint32_t& value, std::uin
 
 bool ZVCalcField::SaveDouble(std::string& text, double& value, ZVS::CalcTextRange lowKind, double low,
                              ZVS::CalcTextRange highKind, double high, int digits) {
+    return SaveReal(text, value, lowKind, low, highKind, high, digits, ShowDouble);
+}
+
+bool ZVCalcField::SaveReal(std::string& text, double& value, ZVS::CalcTextRange lowKind, double low,
+                           ZVS::CalcTextRange highKind, double high, int digits,
+                           std::string (*show)(double, int)) {
     const ZVRes res;  // the range messages come from the program's own texts
     const std::string trimmed = ZVCalcTrim(text);
     const ZVCalcRead read = ZVCalcReadText(text);
     if (read.outcome == ZVCalcOutcome::Failed) {
         BadExpression();
-        Reshow(text, trimmed, ShowDouble(value, digits));
+        Reshow(text, trimmed, show(value, digits));
         return false;
     }
     bool inRange = true;
@@ -162,7 +168,7 @@ bool ZVCalcField::SaveDouble(std::string& text, double& value, ZVS::CalcTextRang
             value = v;
         }
     }
-    Reshow(text, trimmed, ShowDouble(value, digits));
+    Reshow(text, trimmed, show(value, digits));
     return inRange && read.outcome == ZVCalcOutcome::Plain;
 }
 
@@ -176,7 +182,9 @@ bool ZVCalcField::SaveUndefined(std::string& text, double& value, int digits) {
         value = kUndefined;
         return true;
     }
-    return SaveDouble(text, value, digits);
+    // A refused text puts back "not set" as an empty field: shown as a number, the largest double
+    // would be read back on the next OK as a real value just below it.
+    return SaveReal(text, value, ZVS::NoBound, 0, ZVS::NoBound, 0, digits, ShowUndefined);
 }
 
 bool ZVCalcField::CheckMinDouble(double value, double min, int digits) {

@@ -73,7 +73,8 @@ public:
     [[nodiscard]] static bool SaveDouble(std::string& text, double& value, int digits) {
         return SaveDouble(text, value, ZVS::NoBound, 0, ZVS::NoBound, 0, digits);
     }
-    // A field that may be left empty: empty (after trailing blanks are dropped) sets kUndefined.
+    // A field that may be left empty: empty (after trailing blanks are dropped) sets kUndefined;
+    // a value that is not set is shown as an empty field when the text is refused.
     [[nodiscard]] static bool SaveUndefined(std::string& text, double& value, int digits);
 
     // ---- stand-alone tests of a value, in either direction: false after the message (11004 below
@@ -83,4 +84,10 @@ public:
 
     // The precision "%.*g" gets for `digits`: -1 is 12, other negative values the default 6.
     static int Precision(int digits);
+
+private:
+    // The real core; `show` gives the text of the kept or new value.
+    static bool SaveReal(std::string& text, double& value, ZVS::CalcTextRange lowKind, double low,
+                         ZVS::CalcTextRange highKind, double high, int digits,
+                         std::string (*show)(double, int));
 };

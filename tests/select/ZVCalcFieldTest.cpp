@@ -204,6 +204,9 @@ TEST(ZVCalcField, FieldCases) {
         {"empty means not set", Field::Undefined, "", 4, true, kMax, "", ""},
         {"blanks mean not set", Field::Undefined, "  \t", 4, true, kMax, "  \t", ""},
         {"a value as in a real field", Field::Undefined, "3", kMax, true, 3, "3", ""},
+        {"refused: not set stays not set, shown empty", Field::Undefined, "2 +* 3", kMax, false, kMax, "",
+         "11012"},
+        {"refused: a set value is shown", Field::Undefined, "2 +* 3", 4, false, 4, "4", "11012"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
