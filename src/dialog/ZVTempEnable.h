@@ -17,7 +17,7 @@
 // unwinds, although the dialog is shown again by then. So the dialog steps aside through
 // QWidget's own setVisible, which hides the window and takes it off Qt's list of modal windows
 // (the main window takes input again) without touching the dialog's loop; showing it again puts
-// it back on the list.
+// it back on the list. (Seen with Qt 6.4; ZVTempEnableTest fails if a plain hide() comes back.)
 #include <QPointer>
 #include <QWidget>
 
