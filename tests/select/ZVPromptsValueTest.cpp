@@ -60,7 +60,7 @@ TEST_F(Prompts, IntegerFieldsReadThroughTheCalculator) {
 }
 
 TEST_F(Prompts, RefusedTextsShowTheMessageAndKeepTheValue) {
-    const std::string refused = "Enter a number or an expression the calculator can evaluate.";
+    const std::string refused = ZVWinApp::LoadString(11012);
     std::string junk;
     for (int i = 1; i < 256; ++i) junk += static_cast<char>(i);
     for (const std::string& typed :
