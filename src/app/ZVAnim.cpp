@@ -1,5 +1,6 @@
 #include "app/ZVAnim.h"
 
+#include "app/ZVMainFrameCore.h"
 #include "core/ZVMath.h"
 #include "display/HBaseModel.h"
 #include "display/HUtility.h"
@@ -10,6 +11,7 @@
 #include "display/ZVOpenSegment.h"
 #include "display/ZVUserIndex.h"
 #include "entities/document/ZVPartDoc.h"
+#include "entities/drawing/ZVPartView.h"
 
 #include <cmath>
 #include <numbers>
@@ -452,6 +454,78 @@ void ZVAnim::SmartPosUpdate(int event, const ZVCoord& cursor) {
         }
     }
     DoCallback(event);
+}
+
+// The frame in which the animation's plane lies: the view matrix, then the projection matrix or
+// the active construction plane.
+static ZVMatrix PlaneFrame(const ZVMatrix& view, bool projection, const ZVMatrix& projectionMatrix,
+                           const ZVPartDoc* doc) {
+    ZVMatrix frame = view;
+    if (projection) {
+        frame *= projectionMatrix;
+    } else if (doc) {
+        ZVMatrix plane;
+        if (doc->GetActiveCPlaneMatrix(plane) == 0) frame *= plane;
+    }
+    return frame;
+}
+
+bool ZVAnim::SmartPosCompute(ZVCoord& point) {
+    ZVMainFrameCore* frame = ZVMainFrameCore::Get();
+    if (!frame || !key_) return false;
+    ZVCoord cursor;
+    ZVPartView* view = frame->GetLastWorldCoord(cursor);
+    if (!view || !Finite(cursor)) return false;
+
+    if (mode_ == kHeight) {
+        const ZVMatrix axes = PlaneFrame(view_, projection_, projectionMatrix_, doc_);
+        ZVCoord local = cursor;
+        axes.Divide(local);
+        if (!Finite(local)) return false;
+        lastLocal_ = local;
+        // Axis and cursor as the view shows them: the parameter along the axis of the point
+        // nearest the cursor on the screen.
+        const ZVCoord origin = ZVCoord(0, 0, 0) * axes, tip = ZVCoord(0, 0, 1) * axes;
+        ZVMatrix display;
+        view->GetDisplayMatrix(display);
+        ZVCoord o = origin, t = tip, c = cursor;
+        display.Divide(o);
+        display.Divide(t);
+        display.Divide(c);
+        const double dx = t.x() - o.x(), dy = t.y() - o.y();
+        const double along = dx * dx + dy * dy;
+        // An axis along the line of sight shows no direction: the cursor's own height stands.
+        const double height =
+            along > kTiny ? ((c.x() - o.x()) * dx + (c.y() - o.y()) * dy) / along : local.z();
+        if (!std::isfinite(height)) return false;
+        height_ = height;
+        point = origin + (tip - origin) * height;
+        {
+            ZVOpenSegment open(key_);
+            if (open.Key() == kZVGFailed) return false;
+            ZVOpenSegment projection("projection");
+            ZVGraphicsDB& db = ZVDisplayDB::Get();
+            db.FlushContents(".", "geometry");
+            HC_Insert_Marker(ZVCoord(0.0, 0.0, height_));
+            HC_Insert_Line(ZVCoord(0.0, 0.0, height_), local);
+        }
+        DoCallback(EvMouseMove);
+        return true;
+    }
+
+    // The line of sight through the cursor, one unit deep.
+    ZVCoord eye = cursor;
+    if (!view->Convert(ZVPartView::Space::World, ZVPartView::Space::Viewpoint, eye)) return false;
+    ZVCoord deeper(eye.x(), eye.y(), eye.z() - 1.0);
+    if (!view->Convert(ZVPartView::Space::Viewpoint, ZVPartView::Space::World, deeper)) return false;
+    ZVMatrix lifted = view_;
+    lifted.TranslateLocal(0.0, 0.0, height_);
+    const ZVMatrix plane = PlaneFrame(lifted, projection_, projectionMatrix_, doc_);
+    ZVCoord hit;
+    if (ZVMath::Intersect(plane, cursor, deeper, hit) != 0 || !Finite(hit)) return false;
+    point = hit;
+    SmartPosUpdate(EvMouseMove, point);
+    return true;
 }
 
 void ZVAnim::DoCallback(int event) {

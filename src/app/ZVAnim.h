@@ -141,6 +141,13 @@ public:
     // Only mouse moves (20) and the toggle key (25) measure; every other event goes straight to
     // DoCallback.
     void SmartPosUpdate(int event, const ZVCoord& cursor);
+    // Where the cursor meets the animation's plane when the smart cursor found no snap: the
+    // main frame's last cursor in its view. In the height mode, the point of the frame's z axis
+    // nearest the cursor as the view shows them (the height is measured and drawn); in the
+    // others, the line of sight through the cursor meets the frame's XY plane lifted by the
+    // height, and that point updates the animation. False (point untouched) without a frame, a
+    // view, or a meeting point.
+    bool SmartPosCompute(ZVCoord& point);
     void SmartSelUpdate(Events event, const ZVCoord& point, const zv_ptr<ZVEntity>& entity,
                         const ZVDrawInst* instance, int segment, double parameter);
     void DoCallback(int event);

@@ -324,26 +324,28 @@ ZVMask& DefaultSystemMask() {
 }
 }  // namespace
 
-void ZVSystemMask::Initialize() {
-    if (s_bInitialized) return;
-    SystemMasks().push_back(&DefaultSystemMask());
-    s_bInitialized = true;
+ZVMask* ZVSystemMask::s_top = nullptr;
+
+ZVMask* ZVSystemMask::Initialize() {
+    if (!s_bInitialized) {
+        SystemMasks().push_back(&DefaultSystemMask());
+        s_bInitialized = true;
+    }
+    s_top = SystemMasks().back();
+    return s_top;
 }
 
 ZVSystemMask::ZVSystemMask() {
     Initialize();
     SystemMasks().push_back(this);
+    s_top = this;
 }
 
 ZVSystemMask::~ZVSystemMask() {
     std::vector<ZVMask*>& masks = SystemMasks();
     ZV_ASSERT(masks.size() > 1 && masks.back() == this, "a command mask ends while a newer one is in force");
     masks.pop_back();
-}
-
-ZVMask* ZVSystemMask::GetSystemMask() {
-    Initialize();
-    return SystemMasks().back();
+    s_top = masks.back();
 }
 
 std::size_t ZVSystemMask::Depth() {
@@ -391,5 +393,8 @@ void ZVUserMask::Filter(zv_ptr_set<ZVEntity>& entities) {
 
 bool ZVUserMask::Allows(const ZVEntity* entity) {
     if (s_bDisableMask) return true;
-    return ZVSystemMask::GetSystemMask()->evaluate(entity) && s_user_mask.evaluate(entity);
+    if (!entity) return false;
+    const ZVMask* system = ZVSystemMask::GetSystemMask();
+    return (system->SurelyEmpty() || system->evaluate(entity)) &&
+           (s_user_mask.SurelyEmpty() || s_user_mask.evaluate(entity));
 }

@@ -85,6 +85,12 @@ public:
     void Clear();
     // True when no filter holds anything: every entity passes.
     bool IsEmpty() const;
+    // The same without asking the level set, which a deleted level may have emptied: false may
+    // still be an empty mask. For the per-entity questions, which must be cheap.
+    bool SurelyEmpty() const {
+        return (colour_[0] | colour_[1] | style_ | width_ | pen_) == 0 && kinds_ == 0 &&
+               otherKinds_.empty() && !levelsUsed_;
+    }
 
     // Keeps in the set only the entities that pass, in their order.
     void Filter(zv_ptr_set<ZVEntity>& entities) const;
@@ -125,7 +131,7 @@ public:
     ~ZVSystemMask() override;
 
     // The mask in force: the newest live system mask, or the empty default mask.
-    static ZVMask* GetSystemMask();
+    static ZVMask* GetSystemMask() { return s_top ? s_top : Initialize(); }
     // Live system masks, the default one not counted.
     static std::size_t Depth();
 
@@ -133,7 +139,9 @@ public:
     static void* operator new[](std::size_t) = delete;
 
 private:
-    static void Initialize();
+    // Puts the default mask at the bottom of the stack on first use; the top.
+    static ZVMask* Initialize();
+    static ZVMask* s_top;  // the top of the stack, null until first use
 };
 
 // A scope that counts one user of the user's mask (the mask dialog edits it). When the last

@@ -294,3 +294,39 @@ TEST_F(Anim, PlacementFollowsThePromptAndGoesWithTheAnimation) {
     }
     EXPECT_EQ(WholeTree(), before);
 }
+
+TEST_F(Anim, PlaneTrackingMeetsTheLiftedPlaneAlongTheLineOfSight) {
+    ZVAnim a;
+    a.SetMode(ZVAnim::kRadius);
+    ZVCoord p(9, 9, 9);
+    EXPECT_FALSE(a.SmartPosCompute(p));  // no cursor yet
+    EXPECT_EQ(p, ZVCoord(9, 9, 9));
+    frame.Core().SetLastWorldCoord(view.get(), ZVCoord(3, 4, 7));
+    ASSERT_TRUE(a.SmartPosCompute(p));
+    EXPECT_NEAR((p - ZVCoord(3, 4, 0)).Magnitude(), 0.0, 1e-6);
+    EXPECT_NEAR(a.GetRadius(), 5.0, 1e-6);
+    a.SetHeight(2.0);
+    ASSERT_TRUE(a.SmartPosCompute(p));
+    EXPECT_NEAR((p - ZVCoord(3, 4, 2)).Magnitude(), 0.0, 1e-6);
+
+    // A plane seen edge on is never met: the point stays as it was.
+    ZVMatrix edgeOn;
+    edgeOn.Rotate(std::numbers::pi / 2, ZVCoord(1, 0, 0));
+    ZVAnim b(edgeOn, ZVCoord(), 0.0, 1.0);
+    ZVCoord q(9, 9, 9);
+    EXPECT_FALSE(b.SmartPosCompute(q));
+    EXPECT_EQ(q, ZVCoord(9, 9, 9));
+}
+
+TEST_F(Anim, HeightTrackingTakesThePointOfTheAxisNearestTheCursor) {
+    ZVMatrix axis;  // z along world x
+    axis.Rotate(std::numbers::pi / 2, ZVCoord(0, 1, 0));
+    ZVAnim a(axis, ZVCoord(), 0.0, 1.0);
+    a.SetMode(ZVAnim::kHeight);
+    frame.Core().SetLastWorldCoord(view.get(), ZVCoord(5, 2, 0));
+    ZVCoord p;
+    ASSERT_TRUE(a.SmartPosCompute(p));
+    EXPECT_NEAR((p - ZVCoord(5, 0, 0)).Magnitude(), 0.0, 1e-6);
+    EXPECT_NEAR(a.GetHeight(), 5.0, 1e-6);
+    EXPECT_EQ(Drawn(Child(a.GetKey(), "projection")), "marker (0 0 5)\nline (0 0 5) (0 2 5)\n");
+}

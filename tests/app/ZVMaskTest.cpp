@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 void RegisterMaskTestTypes() {
@@ -364,6 +365,25 @@ TEST_F(Masks, ClearingTheUserMaskAtTheLastCommandEndsTheEdgeSelectionItAskedFor)
         EXPECT_TRUE(g_bSelectingEdges);
     }
     EXPECT_FALSE(g_bSelectingEdges);
+}
+
+TEST_F(Masks, AnExceptionLeavesTheStackAndTheUserMaskAsACommandFound) {
+    ZVUserMask::s_bMaintain = true;
+    ZVUserMask::s_user_mask.AddPen(1);
+    const auto command = [] {
+        const ZVUserMask user;
+        ZVSystemMask mask;
+        mask.AddEntity(static_cast<ZVMaskTypes>(42));
+        {
+            ZVSystemMask prompt;
+            throw std::runtime_error("failed");
+        }
+    };
+    EXPECT_THROW(command(), std::runtime_error);
+    EXPECT_EQ(ZVSystemMask::Depth(), 0u);
+    EXPECT_EQ(ZVUserMask::GetRefCount(), 0u);
+    EXPECT_FALSE(g_bSelectingEdges);
+    EXPECT_EQ(ZVUserMask::s_user_mask.GetPen(), 2);
 }
 
 TEST_F(Masks, ACommandMaskEndingBeforeANewerOneIsABug) {
