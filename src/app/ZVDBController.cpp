@@ -28,6 +28,7 @@ bool ZVDBController::Run(unsigned id, Form form, Changes changes, const std::fun
     if (!frame || !doc) return false;
     ZVHandlerOptions options;
     options.frame = ZVCommandFrame::Full;
+    options.masks = true;
     options.doc = changes == Changes::Nothing ? nullptr : doc;
     options.solids = changes == Changes::Solids;
     const ZVPreamble preamble = form == Form::Full    ? ZVPreamble::CancelRestart

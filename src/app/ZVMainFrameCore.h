@@ -61,8 +61,7 @@ enum class ZVPreamble {
 
 // What a running handler pushes around its body.
 enum class ZVCommandFrame {
-    Full,   // input state, language texts, recorded description, user-mask scope and a mask of the
-            // command's own, status text, history entry
+    Full,   // input state, language texts, recorded description, status text, history entry
     Light,  // as Full without the input state (runs inside a waiting command)
     Short,  // language texts, status text and history entry
     Bare,   // nothing: only the exception frame
@@ -73,6 +72,10 @@ struct ZVHandlerOptions {
     ZVCommandFrame frame = ZVCommandFrame::Full;
     // Close, close all: see RunHandler.
     bool destructive = false;
+    // With the full frame: the command uses the user's selection mask (a ZVUserMask scope; the last
+    // command to end clears that mask, recording MASKCLEAR, unless it is maintained) and has a
+    // selection mask of its own, the one in force while it runs.
+    bool masks = false;
     // The part the command changes. Its changes run in one change scope: each completed change
     // becomes an undo step of the part (ZVMainFrameCore::NoteCommandState), the rest when the
     // command returns; what is left when the command ends by an input event (EndCommand) or an

@@ -230,11 +230,11 @@ bool ZVMainFrameCore::RunFrame(unsigned id, const ZVHandlerOptions& options,
             std::optional<ZVRes> res;
             if (frame != ZVCommandFrame::Bare) res.emplace();
             if (frame == ZVCommandFrame::Full || frame == ZVCommandFrame::Light) ZVWinApp::MacroWriteDesc(id);
-            // A full command uses the user's mask and has a mask of its own, the one in force
+            // A command that selects uses the user's mask and has a mask of its own, the one in force
             // while it runs (it may narrow it).
             std::optional<ZVUserMask> userMask;
             std::optional<ZVSystemMask> commandMask;
-            if (frame == ZVCommandFrame::Full) {
+            if (frame == ZVCommandFrame::Full && options.masks) {
                 userMask.emplace();
                 commandMask.emplace();
             }

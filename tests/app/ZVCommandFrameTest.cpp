@@ -249,7 +249,7 @@ TEST_F(CommandFrame, CompletedChangesAreUndoStepsAndTheUnfinishedOneIsRolledBack
         {"escape", [](ZVMainFrameCore& f) { f.PostEvent(EvEscape); }, 0},
         {"cancel", [](ZVMainFrameCore& f) { f.PostEvent(EvCancel); }, 0},
         {"back up twice", [](ZVMainFrameCore& f) { f.PostEvent(EvBackup), f.PostEvent(EvBackup); }, 0},
-        {"exception", [](ZVMainFrameCore& f) { Type(f, "throw"), f.PostEvent(EvAccept); }, 1},
+        {"exception", [](ZVMainFrameCore& f) { Type(f, "throw"), f.OnAccept(); }, 1},
     };
     for (const Case& c : cases) {
         ZVPartDoc doc;
@@ -391,7 +391,7 @@ TEST_F(CommandFrame, AnExceptionLeavesBarStatusTextsAndTheDatabaseAsTheyWere) {
     frame.WhenWaiting([](ZVMainFrameCore& f) {
         EXPECT_TRUE(ZVWinApp::DBLocked());  // the draw command's change scope is open
         Type(f, "throw");
-        f.PostEvent(EvAccept);
+        f.OnAccept();
     });
     frame.WhenWaiting([&](ZVMainFrameCore& f) {
         EXPECT_EQ(f.ConvBar().State(), before);
