@@ -23,9 +23,25 @@ public:
     virtual void SetSecondary(const std::string& text) = 0;
     // Labels of fields 1-3; a field with a label becomes active; the three fields are emptied.
     virtual void SetEditPrompts(const std::string& l1, const std::string& l2, const std::string& l3) = 0;
-    // Field 0 gets the text (string type), becomes the only active field and the focus.
+    // Field 0 becomes the only field shown, with a value to read as text, an integer ("%d") or a
+    // floating value ("%.12g"); the value is also the default an empty field keeps.
     virtual void SetEditValue(const std::string& text) = 0;
+    virtual void SetEditValue(int value) = 0;
+    virtual void SetEditValue(double value) = 0;
+    // Floating values 1-3 (the defaults of the labelled fields); field 1 shows x ("%g"), the
+    // texts of the other fields are emptied; which fields show is left as it is.
+    virtual void SetEditValues(double x, double y, double z) = 0;
+    // Text, integer and floating value of field 0, as last read or set.
     virtual std::string GetEditValue() const = 0;
+    virtual void GetEditValue(int& value) const = 0;
+    virtual void GetEditValue(double& value) const = 0;
+    virtual void GetEditValues(double& x, double& y, double& z) const = 0;
+    // The accept rule: reads what was typed since the last read (a text the reader refuses shows
+    // message 11012), then gives the first shown labelled field that is empty its default and the
+    // focus. True when the accept stands: everything read and no shown labelled field empty. A
+    // prompt that receives event 12 runs it too, so an accept posted without the button reads the
+    // fields all the same; what the button read already is not read twice.
+    virtual bool TakeAccept() = 0;
     // "a|b|c": item n labels button n when bit n-1 of `mask` is set (an empty label clears the
     // bit); accept by 0x800, back up and escape by 0x1000; the highlight is cleared.
     virtual void SetMenuText(const std::string& text, unsigned long mask) = 0;

@@ -67,4 +67,8 @@ public:
     // ---- shows a prompt without waiting; empty or null resets the bar first.
     static void Prompt(unsigned id);
     static void Prompt(const char* text);
+
+    // Makes the conversation bar read its number fields through the calculator (ZVCalcReadText).
+    // Every prompt does it before it waits; start-up may do it earlier.
+    static void InstallFieldReader();
 };

@@ -30,24 +30,25 @@ protected:
 
 TEST_F(ZVMainFrameBar, MenuTextSetsLabelsMaskAndButtons) {
     core.MenuHighlight(3);
+    // Separators next to each other count as one: "Circle" is the third caption.
     core.SetMenuText(" Line | Arc ||Circle", 0x80F | 0x1000);
     EXPECT_EQ(State().menuTexts[0], "Line");
     EXPECT_EQ(State().menuTexts[1], "Arc");
-    EXPECT_EQ(State().menuTexts[2], "");
-    EXPECT_EQ(State().menuTexts[3], "Circle");
-    EXPECT_EQ(State().buttonMask, 0xBu);  // the empty third label cleared its bit
+    EXPECT_EQ(State().menuTexts[2], "Circle");
+    EXPECT_EQ(State().menuTexts[3], "");
+    EXPECT_EQ(State().buttonMask, 0x7u);  // no fourth caption: its bit is cleared
     EXPECT_TRUE(State().accept);
     EXPECT_TRUE(State().backup);
     EXPECT_EQ(State().highlight, 0);
     core.SetMenuText(11, "Last");
     core.SetMenuText(1, nullptr);
     core.SetMenuText(12, "ignored");
-    EXPECT_EQ(State().buttonMask, 0x40Au);
+    EXPECT_EQ(State().buttonMask, 0x406u);
     core.MenuHighlight(12);  // out of range: ignored
     core.MenuHighlight(2);
     EXPECT_EQ(State().highlight, 2);
     core.ClearButtons(0x2 | 0x800);
-    EXPECT_EQ(State().buttonMask, 0x408u);
+    EXPECT_EQ(State().buttonMask, 0x404u);
     EXPECT_FALSE(State().accept);
     core.SetEditPrompts("X", "", "Z");
     EXPECT_EQ(State().fieldMask, 0xAu);
@@ -78,13 +79,13 @@ TEST_F(ZVMainFrameBar, ButtonsPostTheirEventsWhenTheStateAllowsIt) {
     }
 }
 
-TEST_F(ZVMainFrameBar, AcceptFillsAnEmptyNumberFieldBeforeItPosts) {
-    frame.Bar().MutableState().valueType = 2;
-    frame.Bar().MutableState().fieldMask = 1;
-    frame.Bar().MutableState().intValues[0] = 42;
+TEST_F(ZVMainFrameBar, AcceptFillsAnEmptyLabelledFieldBeforeItPosts) {
+    core.SetEditPrompts("X", "Y", "");
+    frame.Bar().SetEditValues(1, 42, 3);
+    EXPECT_EQ(State().fieldTexts[1], "1");
     EXPECT_EQ(Press(43548), -1);
-    EXPECT_EQ(State().fieldTexts[0], "42");
-    EXPECT_EQ(frame.Bar().FocusField(), 0);
+    EXPECT_EQ(State().fieldTexts[2], "42");
+    EXPECT_EQ(frame.Bar().FocusField(), 2);
     EXPECT_EQ(Press(43548), EvAccept);
 }
 
