@@ -102,10 +102,7 @@ ZVConversationBar::ZVConversationBar(ZVMainFrameCore& frame, QWidget* parent)
     fieldRow->setMinimumHeight(fields_[0]->sizeHint().height());
     rows->addWidget(fieldRow);
     setWidget(body);
-    // Not placed in a window yet: the controls follow the state, the bar is not brought up.
-    clearing_ = true;
     ShowState();
-    clearing_ = false;
 }
 
 // The fields go with the bar: their focus-lost events must not reach a half-destroyed bar.
@@ -154,32 +151,14 @@ void ZVConversationBar::ShowState() {
         if (fields_[n]->text() != text) fields_[n]->setText(text);
         SetShown(fields_[n], shown);
     }
-    if (!clearing_) ShowForInput();
 }
 
-// A change of what the bar shows brings the bar up; a floating bar the user had hidden is marked,
-// so that the reset at idle hides it again.
-void ZVConversationBar::ShowForInput() {
-    if (!isHidden()) return;
+// The basic bar brings the bar up for a prompt (and hides a floating one it brought up at idle).
+void ZVConversationBar::ShowBar(bool show) {
     // Not yet placed in its main window: nothing to bring up.
     auto* main = qobject_cast<QMainWindow*>(parentWidget());
-    if (main && !isFloating() && main->dockWidgetArea(this) == Qt::NoDockWidgetArea) return;
-    if (isFloating()) shownForInput_ = true;
-    show();
-}
-
-void ZVConversationBar::ClearConvBar() {
-    clearing_ = true;
-    struct Reset {
-        bool& flag;
-        ~Reset() { flag = false; }
-    } reset{clearing_};
-    ZVBasicConvBar::ClearConvBar();
-    // Hiding clears the mark: a bar the user shows again afterwards stays as the user left it.
-    if (shownForInput_ && isFloating()) {
-        shownForInput_ = false;
-        hide();
-    }
+    if (show && main && !isFloating() && main->dockWidgetArea(this) == Qt::NoDockWidgetArea) return;
+    setVisible(show);
 }
 
 void ZVConversationBar::ShowFocus(int field) {
@@ -190,21 +169,18 @@ void ZVConversationBar::ShowFocus(int field) {
     edit->selectAll();
 }
 
+// The basic bar keeps the frame's keyboard mode while a field has the focus.
 bool ZVConversationBar::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
-        for (QLineEdit* field : fields_)
-            if (watched == field) Guarded([&] { FieldFocus(event->type() == QEvent::FocusIn); });
+        for (int i = 0; i < kFields; ++i) {
+            if (watched != fields_[std::size_t(i)]) continue;
+            Guarded([&] {
+                if (event->type() == QEvent::FocusIn)
+                    FieldFocusIn(i);
+                else
+                    FieldFocusOut(i);
+            });
+        }
     }
     return QDockWidget::eventFilter(watched, event);
-}
-
-// While a field has the focus, keys go to it instead of the views and the accelerators.
-void ZVConversationBar::FieldFocus(bool gained) {
-    if (gained) {
-        const ZVS::AccelBlockState previous = core_.SetAccelState(ZVS::AccelEditField);
-        if (savedAccel_ < 0) savedAccel_ = previous;
-    } else if (savedAccel_ >= 0) {
-        (void)core_.SetAccelState(static_cast<ZVS::AccelBlockState>(savedAccel_));
-        savedAccel_ = -1;
-    }
 }

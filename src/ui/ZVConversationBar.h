@@ -32,30 +32,22 @@ public:
     // The labels of fields 1-3 (field 0 has none).
     QLabel* FieldLabel(int index) const { return labels_.at(std::size_t(index)); }
     QLabel* Prompt() const { return prompt_; }
-    // Whether a prompt had to show this floating bar after the user hid it; the next reset at
-    // idle hides it again.
-    bool ShownForInput() const { return shownForInput_; }
-
-    // The reset at idle: the basic bar's, then a floating bar shown only for input goes again.
-    void ClearConvBar() override;
 
 protected:
     void ShowState() override;
     void ShowFocus(int field) override;
+    bool BarFloats() const override { return isFloating(); }
+    bool BarVisible() const override { return !isHidden(); }
+    void ShowBar(bool show) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Runs the body of a slot or handler in the frame's exception frame: nothing leaves it.
     void Guarded(const std::function<void()>& body);
-    void ShowForInput();
-    void FieldFocus(bool gained);
 
     ZVMainFrameCore& core_;
     QLabel* prompt_ = nullptr;
     std::array<QPushButton*, kMenuButtons + 3> buttons_{};
     std::array<QLabel*, kFields> labels_{};  // [0] unused: the unlabelled field
     std::array<QLineEdit*, kFields> fields_{};
-    int savedAccel_ = -1;  // the frame's keyboard mode while a field has the focus; -1 none
-    bool shownForInput_ = false;
-    bool clearing_ = false;
 };

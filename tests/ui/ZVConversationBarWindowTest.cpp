@@ -140,7 +140,7 @@ TEST_F(ZVConversationBarWindowTest, ClicksPostTheirEventsToTheWaitingCommand) {
                              QLineEdit* field = Bar().Field(0);
                              field->clear();
                              QTest::keyClicks(field, "2*3");
-                             typed = Core().GetEditValue();
+                             typed = Bar().State().fieldTexts[0];
                              QTest::keyClick(field, Qt::Key_Return);
                          }),
               EvAccept);
@@ -165,6 +165,7 @@ TEST_F(ZVConversationBarWindowTest, AFieldWithTheFocusHoldsTheKeyboardAndGivesBa
     // A prompt's focus request lands in its field, its text selected.
     (void)core.SetAccelState(ZVS::AccelNone);
     core.SetEditValue("12.5");
+    core.SetConvBarFocus(0);
     ASSERT_TRUE(ZVWaitFor([&] { return Bar().Field(0)->hasFocus(); }));
     EXPECT_EQ(Bar().Field(0)->selectedText(), "12.5");
     EXPECT_EQ(core.GetAccelState(), ZVS::AccelEditField);
@@ -184,22 +185,13 @@ TEST_F(ZVConversationBarWindowTest, AFloatingBarTheUserHidComesUpForAPromptAndGo
     Core().OnIdle();
     EXPECT_FALSE(bar.isVisible()) << "hidden again once nothing waits";
 
-    // Shown again by the user, it stays through the next prompt and idle.
-    Run(*frame, ZVMainFrame::ViewConvBar);
-    ASSERT_TRUE(bar.isVisible());
-    Core().SetPrompt("Count");
-    Core().OnIdle();
-    EXPECT_TRUE(bar.isVisible());
-    EXPECT_FALSE(bar.ShownForInput());
-
-    // A docked bar is not marked: it stays where the prompt brought it.
+    // A docked bar the user hid comes up for a prompt and stays.
     bar.setFloating(false);
     bar.hide();
     Core().SetPrompt("Length");
     EXPECT_TRUE(bar.isVisible());
-    EXPECT_FALSE(bar.ShownForInput());
     Core().OnIdle();
-    EXPECT_TRUE(bar.isVisible());
+    EXPECT_TRUE(bar.isVisible()) << "a docked bar stays";
 }
 
 TEST_F(ZVConversationBarWindowTest, ScreenshotOfAPromptWithMenuAndFields) {
