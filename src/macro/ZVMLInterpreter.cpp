@@ -1,6 +1,7 @@
 // ZVMLInterpreter and its run: statements, labels, control flow and argument reading.
 #include "macro/ZVMLInterpreter.h"
 
+#include "app/ZVMacroInput.h"
 #include "base/ZVResultCode.h"
 #include "entities/variables/ZVMLDoubleArrayVar.h"
 #include "entities/variables/ZVMLVars.h"
@@ -160,6 +161,21 @@ bool ZVMLInterpreter::Run::Execute(std::string_view text) {
         Split(text);
         CollectLabels();
         LoadAnswers();
+        // The program's prompts take the input statements for the run's length.
+        struct Prompts {
+            ZVMacroInput*& input;
+            ~Prompts() {
+                if (input) input->EndRun();
+            }
+        } prompts{input_};
+        if (ZVMacroInput* input = ZVMacroInput::Get()) {
+            const std::string why = input->BeginRun(doc_, answers_.Steps().empty() ? nullptr : &answers_);
+            if (!why.empty()) {
+                line_ = 0;
+                Fail(why);
+            }
+            input_ = input;
+        }
         std::size_t pc = 0;
         while (pc < statements_.size()) {
             std::size_t next = pc + 1;
@@ -304,8 +320,11 @@ void ZVMLInterpreter::Run::CollectLabels() {
     }
 }
 
+// The answers given in the options come first, then the answers file's steps: the file is an
+// input script read in its answers form (ZVInputScript.h), so that the plain answers of older files
+// keep their meaning.
 void ZVMLInterpreter::Run::LoadAnswers() {
-    answers_ = owner_.options_.answers;
+    answers_ = ZVInputScript::FromAnswers(owner_.options_.answers, "answers");
     const std::string& path = owner_.options_.answersFile;
     if (path.empty()) return;
     std::string text;
@@ -313,12 +332,12 @@ void ZVMLInterpreter::Run::LoadAnswers() {
         line_ = 0;
         Fail("cannot read the answers file " + path + ": " + why);
     }
-    std::istringstream in(text);
-    std::string answer;
-    while (std::getline(in, answer)) {
-        if (!answer.empty() && answer.back() == '\r') answer.pop_back();
-        answers_.push_back(answer);
+    ZVResult<ZVInputScript> file = ZVInputScript::Parse(text, path, ZVInputScript::Form::Answers);
+    if (!file) {
+        line_ = 0;
+        Fail("the answers file has a wrong line: " + file.error().message);
     }
+    answers_.Append(std::move(file).value());
 }
 
 // Before each statement: a counter compare, and every kClockEvery statements a clock read.

@@ -2,8 +2,9 @@
 // Runs macro files: the statement layer over the calculator's expression engine. It carries out
 // declarations, assignments, control flow (IF, GOTO and labels, EXIT, ABORT) and the statements
 // that entities and document settings export, replaying them into one part document. It shows no
-// user interface: input statements (GETPOS, GETENT, GETDBL, ...) take their answers from an
-// answers file, or stop the run with an error naming the line.
+// user interface itself: the input statements GETSTR, GETINT, GETDBL, GET3DBL, GETMENU, GETCUR and
+// PAUSE wait in the program's prompts (ZVMacroInput, which the program registers at start-up), and
+// without them, as do GETPOS and GETENT, take their answers from the run's answers.
 //
 // Statements: the engine's declarations ("INT n = 3", "DOUBLE a[0]", "HLEVEL h", "CLEAR a, b"),
 // "ARRAY a[n] = { ... }", assignments, "%name" part variables; IF (cond) with one statement on
@@ -15,15 +16,23 @@
 // in any case; a line ending in a backslash goes on in the next. Frame codes: 1 (or none) world,
 // 9 the last MATRIXA, 0 the active construction plane.
 //
-// Answers file: plain text, one answer per line (a trailing carriage return is dropped), used in
-// order by the input statements, after any answers given in the options. A line holds what a user
-// would have typed: a number (GETINT, GETDBL, GETMENU), three numbers separated by commas
-// (GET3DBL, GETPOS and GETCUR: x, y, z), or a text (GETSTR takes the whole line). An empty line
-// takes the statement's default. GET3DBL and GETPOS leave the numbers in @dbldat, GETCUR in its
-// three variables. GETENT takes the picked entity's ID, optionally followed by the segment and
-// parameter of the pick ("12, 1, 0.5"). The line "ESCAPE" ends the prompt as the Escape key does:
-// @error becomes 27 (the key's code), the variables keep their values and the run goes on. GENSEL
-// selects in a view and stops the run; so does an input statement when no answer is left.
+// Input statements set the registers: @error 0 when a value was taken, else the event that ended
+// the prompt (13 back up, 14 escape, ...; a PAUSE accepted is 0); @nread the count of values read;
+// GET3DBL leaves its values in @dbldat, GETCUR in its three variables and @dbldat, GETMENU the
+// chosen item in @key. A variable keeps its value when no value was taken.
+//
+// Answers: those given in the options, then the answers file's, read as an input script in its
+// answers form (app/ZVInputScript.h). With the program's prompts registered and no main frame in
+// charge, the run gets a frame of its own whose prompts the answers play as a user would (typed
+// fields, buttons, clicks); answers that run out while a prompt waits, or a step that cannot be
+// carried out, stop the run naming the statement and the answers' line. Without the prompts, the
+// plain answer lines are used in order: a number (GETINT, GETDBL, GETMENU), three numbers
+// separated by commas (GET3DBL, GETPOS and GETCUR: x, y, z), or a text (GETSTR takes the whole
+// line); an empty line (or "accept") takes the statement's default; "ESCAPE" ends the prompt as the
+// Escape key does (@error 14, the variables keep their values, the run goes on); PAUSE waits for
+// nobody. GETENT takes the picked entity's ID, optionally followed by the segment and parameter of
+// the pick ("12, 1, 0.5"). GENSEL selects in a view and stops the run; so does an input statement
+// when no answer is left.
 //
 // Bounds, whatever the text: files are read only up to `maxFileBytes`, a logical line (after
 // backslash continuations) may hold at most `maxLineBytes`, an array at most `maxArrayElements`,

@@ -1,5 +1,6 @@
-// ZVMLInterpreter's run: input statements answered from the answers list, SET statements and the
-// document's state statement.
+// ZVMLInterpreter's run: input statements (through the program's prompts, or answered from the
+// run's answers), SET statements and the document's state statement.
+#include "app/ZVMacroInput.h"
 #include "base/ZVNumText.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/object/ZVEntity.h"
@@ -15,8 +16,8 @@
 
 namespace {
 
-// @error after a prompt ended by Escape: the key's code.
-constexpr double kEscapeError = 27;
+// The events that end a prompt (the main frame's event codes): the menu buttons, accept, escape.
+constexpr int kEvMenu1 = 1, kEvMenu11 = 11, kEvAccept = 12, kEvEscape = 14;
 
 std::string_view Trimmed(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -67,16 +68,43 @@ void ZVMLInterpreter::Run::DoNoteState(std::string_view text) {
     closeStep_ = true;
 }
 
+// The run's next answer, for a statement that takes its value from the answers rather than from a
+// prompt: null after the escape step (@error becomes 14, the escape event), else the answer's
+// text with @error 0.
 const std::string* ZVMLInterpreter::Run::NextAnswer() {
-    if (nextAnswer_ >= answers_.size())
+    if (input_) {
+        bool escaped = false;
+        if (!input_->TakeAnswer(answerText_, escaped))
+            Fail(std::string(keyword_) + " needs an answer and the next step of the answers is none");
+        ZVMLSystemVars::SetErrorVal(escaped ? kEvEscape : 0);
+        return escaped ? nullptr : &answerText_;
+    }
+    const std::vector<ZVInputStep>& steps = answers_.Steps();
+    if (nextAnswer_ >= steps.size())
         Fail(std::string(keyword_) + " needs an answer and none is left (give an answers file)");
-    const std::string* answer = &answers_[nextAnswer_++];
-    if (Trimmed(*answer) == "ESCAPE") {
-        ZVMLSystemVars::SetErrorVal(kEscapeError);
+    const ZVInputStep& step = steps[nextAnswer_++];
+    using Kind = ZVInputStep::Kind;
+    if (step.kind == Kind::Escape) {
+        ZVMLSystemVars::SetErrorVal(kEvEscape);
         return nullptr;
     }
+    if (step.kind == Kind::Accept) {
+        answerText_.clear();  // takes the default
+    } else if (step.kind == Kind::Answer) {
+        answerText_ = step.text;
+    } else {
+        Fail(std::string(keyword_) + ": " + answers_.Name() + ":" + std::to_string(step.line) +
+             " is no answer, and only the program's prompts can play it");
+    }
     ZVMLSystemVars::SetErrorVal(0);
-    return answer;
+    return &answerText_;
+}
+
+// The prompt's answers could not answer it: the run stops, naming the script's line.
+void ZVMLInterpreter::Run::AnswersFailed() {
+    if (!input_) return;
+    const std::string why = input_->AnswersError();
+    if (!why.empty()) Fail(std::string(keyword_) + ": " + why);
 }
 
 void ZVMLInterpreter::Run::NumbersFrom(const std::string& answer, double* out, std::size_t count) {
@@ -96,15 +124,24 @@ void ZVMLInterpreter::Run::NumbersFrom(const std::string& answer, double* out, s
              std::to_string(count) + " numbers");
 }
 
-// GETSTR "prompt", "default", $variable
+// GETSTR "prompt", "default", $variable: @error 0 and @nread 1 when a text was taken, else the
+// ending event; the variable keeps its value then.
 void ZVMLInterpreter::Run::DoGetStr(std::string_view text) {
     ReadArgs(text, 3, 3);
-    (void)Text(0);
-    const std::string fallback = Text(1);
+    const std::string prompt = Text(0);
+    std::string value = Text(1);
     const std::string target = Name(2);
-    const std::string* answer = NextAnswer();
-    if (!answer) return;
-    if (ZVMLVars::SetValue(target, answer->empty() ? fallback : *answer, &doc_, nullptr) != 0)
+    if (input_) {
+        const int rc = input_->GetString(prompt, value);
+        AnswersFailed();
+        ZVMLSystemVars::SetErrorVal(rc);
+        if (rc != 0) return;
+    } else {
+        const std::string* answer = NextAnswer();
+        if (!answer) return;
+        if (!answer->empty()) value = *answer;
+    }
+    if (ZVMLVars::SetValue(target, value, &doc_, nullptr) != 0)
         Fail(Which(2) + ": cannot store into " + target);
     ZVMLSystemVars::SetNumRead(1);
 }
@@ -112,15 +149,31 @@ void ZVMLInterpreter::Run::DoGetStr(std::string_view text) {
 // GETINT / GETDBL "prompt", default, variable
 void ZVMLInterpreter::Run::DoGetNumber(std::string_view text) {
     ReadArgs(text, 3, 3);
-    (void)Text(0);
+    const std::string prompt = Text(0);
     double value = Number(1);
     const std::string target = Name(2);
-    const std::string* answer = NextAnswer();
-    if (!answer) return;
-    if (!Trimmed(*answer).empty()) NumbersFrom(*answer, &value, 1);
     const bool integer = std::string_view(keyword_) == "GETINT";
     if (integer && !(value > -2147483649.0 && value < 2147483648.0))
-        Fail(std::string(keyword_) + ": answer " + std::to_string(nextAnswer_) + " is out of range");
+        Fail(Which(1) + ": the number is out of range");
+    if (input_) {
+        int rc = 0;
+        if (integer) {
+            int n = static_cast<int>(value);
+            rc = input_->GetInt(prompt, n);
+            value = n;
+        } else {
+            rc = input_->GetDouble(prompt, value);
+        }
+        AnswersFailed();
+        ZVMLSystemVars::SetErrorVal(rc);
+        if (rc != 0) return;
+    } else {
+        const std::string* answer = NextAnswer();
+        if (!answer) return;
+        if (!Trimmed(*answer).empty()) NumbersFrom(*answer, &value, 1);
+        if (integer && !(value > -2147483649.0 && value < 2147483648.0))
+            Fail(std::string(keyword_) + ": answer " + std::to_string(nextAnswer_) + " is out of range");
+    }
     double stored = value;
     const int rc = integer ? ZVMLVars::SetValue(target, static_cast<int>(value), &doc_, nullptr)
                            : ZVMLVars::SetValue(target, value, stored, &doc_, nullptr);
@@ -131,26 +184,47 @@ void ZVMLInterpreter::Run::DoGetNumber(std::string_view text) {
 // GET3DBL "prompt": three numbers into @dbldat.
 void ZVMLInterpreter::Run::DoGet3Dbl(std::string_view text) {
     ReadArgs(text, 1, 1);
-    (void)Text(0);
-    const std::string* answer = NextAnswer();
-    if (!answer) return;
-    double v[3];
-    NumbersFrom(*answer, v, 3);
+    const std::string prompt = Text(0);
+    double v[3] = {0, 0, 0};
+    if (input_) {
+        const int rc = input_->Get3Double(prompt, v[0], v[1], v[2]);
+        AnswersFailed();
+        ZVMLSystemVars::SetErrorVal(rc);
+        if (rc != 0) return;
+    } else {
+        const std::string* answer = NextAnswer();
+        if (!answer) return;
+        NumbersFrom(*answer, v, 3);
+    }
     ZVMLSystemVars::SetDblDat(3, v);
     ZVMLSystemVars::SetNumRead(3);
 }
 
-// GETMENU "prompt", "menu", default: the chosen item in @key.
+// GETMENU "prompt", "menu", default: the chosen item in @key; @error the ending event when no item
+// was chosen.
 void ZVMLInterpreter::Run::DoGetMenu(std::string_view text) {
     ReadArgs(text, 3, 3);
-    (void)Text(0);
-    (void)Text(1);
+    const std::string prompt = Text(0);
+    const std::string menu = Text(1);
     double key = Number(2);
-    const std::string* answer = NextAnswer();
-    if (!answer) return;
-    if (!Trimmed(*answer).empty()) NumbersFrom(*answer, &key, 1);
-    if (!(key > -2147483649.0 && key < 2147483648.0))
-        Fail(std::string(keyword_) + ": the answer is out of range");
+    if (!(key >= 0 && key <= 11)) Fail(Which(2) + ": the default choice must be 0 to 11");
+    if (input_) {
+        int choice = static_cast<int>(key);
+        const int rc = input_->GetMenu(prompt, menu, choice);
+        AnswersFailed();
+        if (rc < kEvMenu1 || rc > kEvMenu11) {
+            ZVMLSystemVars::SetErrorVal(rc == 0 ? kEvAccept : rc);
+            return;
+        }
+        ZVMLSystemVars::SetErrorVal(0);
+        key = rc;
+    } else {
+        const std::string* answer = NextAnswer();
+        if (!answer) return;
+        if (!Trimmed(*answer).empty()) NumbersFrom(*answer, &key, 1);
+        if (!(key > -2147483649.0 && key < 2147483648.0))
+            Fail(std::string(keyword_) + ": the answer is out of range");
+    }
     ZVMLSystemVars::SetKeyVal(static_cast<int>(key));
 }
 
@@ -169,15 +243,35 @@ void ZVMLInterpreter::Run::DoGetPos(std::string_view text) {
     ZVMLSystemVars::SetNumRead(3);
 }
 
-// GETCUR "prompt", style, flag, x, y, z, place, extra, "menu", 24: a position into x, y, z.
+// GETCUR "prompt", style, flag, x, y, z, place, extra, "menu", 24: a position into x, y, z (whose
+// values, where they are numbers, anchor the rubber band). The last argument is the event that
+// answers (a click) as recorded; it is not used.
 void ZVMLInterpreter::Run::DoGetCur(std::string_view text) {
     ReadArgs(text, 6, 10);
-    (void)Text(0);
+    const std::string prompt = Text(0);
+    const int style = Int(1);
+    const bool flag = Number(2) != 0;
     const std::string names[3] = {Name(3), Name(4), Name(5)};
-    const std::string* answer = NextAnswer();
-    if (!answer) return;
-    double v[3];
-    NumbersFrom(*answer, v, 3);
+    const int place = IntOr(6, 0);
+    const double extra = NumberOr(7, 0);
+    const std::string menu = Given(8) ? Text(8) : std::string();
+    if (Given(9)) (void)Number(9);
+    double v[3] = {0, 0, 0};
+    if (input_) {
+        for (int k = 0; k < 3; ++k) {
+            double anchor = 0;
+            if (ZVMLVars::GetValue(names[k], anchor, &doc_, nullptr) == 0 && std::isfinite(anchor))
+                v[k] = anchor;
+        }
+        const int rc = input_->GetCursor(prompt, v[0], v[1], v[2], menu, style, flag, place, extra);
+        AnswersFailed();
+        ZVMLSystemVars::SetErrorVal(rc);
+        if (rc != 0) return;
+    } else {
+        const std::string* answer = NextAnswer();
+        if (!answer) return;
+        NumbersFrom(*answer, v, 3);
+    }
     for (int k = 0; k < 3; ++k) {
         double stored = v[k];
         if (ZVMLVars::SetValue(names[k], v[k], stored, &doc_, nullptr) != 0)
@@ -223,7 +317,13 @@ void ZVMLInterpreter::Run::DoNeedsPick(std::string_view) {
     Fail(std::string(keyword_) + " selects entities in a view and cannot run without one");
 }
 
-// PAUSE "text": nobody to wait for.
+// PAUSE "text": waits for the go-ahead; @error 0 for accept, else the ending event. Without the
+// program's prompts there is nobody to wait for.
 void ZVMLInterpreter::Run::DoPause(std::string_view text) {
     ReadArgs(text, 0, 1);
+    const std::string shown = Given(0) ? Text(0) : std::string();
+    if (!input_) return;
+    const int rc = input_->Pause(shown);
+    AnswersFailed();
+    ZVMLSystemVars::SetErrorVal(rc == kEvAccept ? 0 : rc);
 }

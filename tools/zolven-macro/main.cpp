@@ -1,24 +1,46 @@
-// Runs a ZVML macro without a window: starts the program headless, makes a new design file with one
-// part, runs the macro in that part through the interpreter module, saves the design file and
-// draws the part into a PNG (top view, fitted). When the macro stops with an error (a budget spent
-// among them), the error is printed as "<file>:<line>: <reason>", what the completed statements
-// built is still saved and drawn, and the exit status is 1. When the macro or answers file cannot
-// be read nothing runs and nothing is saved: an existing part file stays as it was.
+// Runs a ZVML macro without a window, or plays an input script at a part as a user would.
+//
+// run: starts the program headless, makes a new design file with one part, runs the macro in that
+// part through the interpreter module, saves the design file and draws the part into a PNG (top
+// view, fitted). The macro's input statements wait in the program's prompts, which the answers
+// file answers: an input script (ZVInputScript.h), of which the lines of older answers files (one
+// answer per line) are a part. When the macro stops with an error (a budget spent or the answers
+// used up among them), the error is printed as "<file>:<line>: <reason>", what the completed
+// statements built is still saved and drawn, and the exit status is 1. When the macro or answers
+// file cannot be read nothing runs and nothing is saved: an existing part file stays as it was.
+// --show prints the named variables after the run ("name = value").
 //   zolven-macro run FILE.zml [--answers ANSWERS.txt] --save PART.zvd [--part NAME] --picture PART.png
-//                [--max-entities N] [--max-variable-bytes N] [--max-seconds S]
+//                [--max-entities N] [--max-variable-bytes N] [--max-seconds S] [--show NAME,NAME...]
 // The budgets' defaults come from the settings (section "Macro": MaxEntities, MaxVariableBytes,
 // MaxSeconds), else the interpreter's own.
+//
+// script: loads a part (a part of a design file, or a new part), records a macro while the input
+// script's steps are played in a main frame without a window, and writes the recorded macro and a
+// picture of the part (and, with --save, the design file). The command 43643 runs the --macro
+// file, in place of the macro menus. A script that cannot be read runs nothing (status 2 for the
+// reading, with the line named); a step that cannot be carried out or a script that runs out while
+// a prompt waits is named with its line, the prompt is escaped, the outputs are still written and
+// the exit status is 1.
+//   zolven-macro script SCRIPT.txt --record OUT.zml --picture OUT.png [--open FILE.zvd] [--part NAME]
+//                [--macro FILE.zml] [--input-recording] [--save OUT.zvd]
 #include "app/ZVApplication.h"
 #include "app/ZVDesignFileDoc.h"
+#include "app/ZVHeadlessFrame.h"
+#include "app/ZVInputScript.h"
 #include "app/ZVMacroModule.h"
+#include "base/ZVNumText.h"
 #include "display/ZVDisplayDB.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVDatabaseIterator.h"
 #include "entities/document/ZVPartDoc.h"
+#include "entities/variables/ZVMLVars.h"
 #include "macro/ZVMLModuleHost.h"
 #include "platform/graphics/ZVGOpenSegment.h"
 #include "platform/graphics/picture/ZVGPictureWriter.h"
+#include "select/ZVSelectMacroInput.h"
 #include "services/ZVHeadlessMessageBoxes.h"
+#include "services/ZVMacroText.h"
+#include "services/ZVMacroRecorder.h"
 #include "services/ZVWinApp.h"
 #include "tools/common/ZVToolCommandLine.h"
 #include "tools/common/ZVToolFolder.h"
@@ -37,42 +59,94 @@
 namespace {
 
 struct Arguments {
+    bool script = false;  // the script command, else run
     std::string macro;
     std::string answers;
     std::string save;
     std::string part;
     std::string picture;
+    std::vector<std::string> show;
     std::optional<double> maxEntities;
     std::optional<double> maxVariableBytes;
     std::optional<double> maxSeconds;
+    // script
+    std::string input;
+    std::string record;
+    std::string open;
+    bool inputRecording = false;
 };
 
 constexpr const char* kUsage =
     "usage: zolven-macro run FILE.zml [--answers ANSWERS.txt] --save PART.zvd [--part NAME] "
     "--picture PART.png\n"
-    "                  [--max-entities N] [--max-variable-bytes N] [--max-seconds S]\n"
-    "  Runs the macro in a new part, saves the design file and draws the part.\n"
-    "  Answers: one per line, used in order by the macro's input statements.\n"
-    "  Budgets: entities the macro may make, bytes its variables may hold, seconds it may run.\n";
+    "                  [--max-entities N] [--max-variable-bytes N] [--max-seconds S] [--show NAME,...]\n"
+    "       zolven-macro script SCRIPT.txt --record OUT.zml --picture OUT.png [--open FILE.zvd] [--part "
+    "NAME]\n"
+    "                  [--macro FILE.zml] [--input-recording] [--save OUT.zvd]\n"
+    "  run: runs the macro in a new part, saves the design file and draws the part.\n"
+    "    Answers: an input script, or one answer per line, for the macro's input statements.\n"
+    "    Budgets: entities the macro may make, bytes its variables may hold, seconds it may run.\n"
+    "    --show: prints these variables after the run.\n"
+    "  script: plays the input script at the part (of FILE.zvd, else a new one) while recording a macro;\n"
+    "    writes the recording and a picture. Command 43643 runs the --macro file. --input-recording\n"
+    "    records the prompts as input statements.\n";
 
 // Reads the command line into `a`; the exit status when the run should not go on (help asked for,
 // or a mistake named with the usage).
 std::optional<int> Parse(int argc, char** argv, Arguments& a) {
     ZVToolCommandLine line("zolven-macro", kUsage);
     if (!line.Parse(argc, argv, 1,
-                    {{"--answers", 1}, {"--save", 1}, {"--part", 1}, {"--picture", 1}, {"--max-entities", 1},
-                     {"--max-variable-bytes", 1}, {"--max-seconds", 1}}))
+                    {{"--answers", 1},
+                     {"--save", 1},
+                     {"--part", 1},
+                     {"--picture", 1},
+                     {"--max-entities", 1},
+                     {"--max-variable-bytes", 1},
+                     {"--max-seconds", 1},
+                     {"--show", 1},
+                     {"--record", 1},
+                     {"--open", 1},
+                     {"--macro", 1},
+                     {"--input-recording", 0}}))
         return line.Finish();
     const std::vector<std::string>& words = line.Words();
     if (words.empty()) return line.Wrong("a command is needed");
-    if (words[0] != "run") return line.Wrong("unknown command \"" + words[0] + "\"");
-    if (words.size() < 2) return line.Wrong("run needs a macro file");
-    if (words.size() > 2) return line.Wrong("run takes one macro file, not also \"" + words[2] + "\"");
-    a.macro = words[1];
+    if (words[0] != "run" && words[0] != "script") return line.Wrong("unknown command \"" + words[0] + "\"");
+    a.script = words[0] == "script";
+    if (words.size() < 2)
+        return line.Wrong(words[0] + (a.script ? " needs an input script" : " needs a macro file"));
+    if (words.size() > 2)
+        return line.Wrong(words[0] + " takes one " + (a.script ? "input script" : "macro file") +
+                          ", not also \"" + words[2] + "\"");
+    const std::vector<const char*> only =
+        a.script ? std::vector<const char*>{"--answers", "--max-entities", "--max-variable-bytes",
+                                            "--max-seconds", "--show"}
+                 : std::vector<const char*>{"--record", "--open", "--macro", "--input-recording"};
+    for (const char* option : only)
+        if (line.Has(option))
+            return line.Wrong("option " + std::string(option) + " does not belong to " + words[0]);
+    (a.script ? a.input : a.macro) = words[1];
     a.answers = line.Value("--answers");
     a.save = line.Value("--save");
     a.part = line.Value("--part");
     a.picture = line.Value("--picture");
+    a.record = line.Value("--record");
+    a.open = line.Value("--open");
+    if (a.script) a.macro = line.Value("--macro");
+    a.inputRecording = line.Has("--input-recording");
+    if (line.Has("--show")) {
+        std::string names = line.Value("--show");
+        std::size_t from = 0;
+        while (from <= names.size()) {
+            const std::size_t comma = names.find(',', from);
+            const std::string name =
+                names.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+            if (name.empty()) return line.Wrong("option --show needs variable names separated by commas");
+            a.show.push_back(name);
+            if (comma == std::string::npos) break;
+            from = comma + 1;
+        }
+    }
     for (const char* option : {"--max-entities", "--max-variable-bytes", "--max-seconds"}) {
         if (!line.Has(option)) continue;
         const std::string value = line.Value(option);
@@ -83,10 +157,11 @@ std::optional<int> Parse(int argc, char** argv, Arguments& a) {
             return line.Wrong("option " + std::string(option) + " needs " +
                               (whole ? "a whole number" : "a number") + " above 0, not \"" + value + "\"");
         (option == std::string("--max-entities") ? a.maxEntities
-         : whole                                ? a.maxVariableBytes
-                                                : a.maxSeconds) = v;
+         : whole                                 ? a.maxVariableBytes
+                                                 : a.maxSeconds) = v;
     }
-    if (a.save.empty()) return line.Wrong("--save is required");
+    if (a.script && a.record.empty()) return line.Wrong("--record is required");
+    if (!a.script && a.save.empty()) return line.Wrong("--save is required");
     if (a.picture.empty()) return line.Wrong("--picture is required");
     return std::nullopt;
 }
@@ -130,7 +205,8 @@ bool DrawPart(ZVPartDoc& part, const std::string& path) {
     if (box && !box->Empty()) {
         const float cx = static_cast<float>((box->min[0] + box->max[0]) / 2);
         const float cy = static_cast<float>((box->min[1] + box->max[1]) / 2);
-        const double w = std::max(box->max[0] - box->min[0], 1e-6), h = std::max(box->max[1] - box->min[1], 1e-6);
+        const double w = std::max(box->max[0] - box->min[0], 1e-6),
+                     h = std::max(box->max[1] - box->min[1], 1e-6);
         camera.target = {cx, cy, 0};
         camera.position = {cx, cy, static_cast<float>(std::max(w, h) * 4 + std::abs(box->max[2]) + 1)};
         camera.up = {0, 1, 0};
@@ -138,10 +214,135 @@ bool DrawPart(ZVPartDoc& part, const std::string& path) {
         camera.fieldHeight = static_cast<float>(h * 1.1);
         gdb.SetMarkerSize(0.8f);
     }
-    const bool written = ZVGPictureWriter::WritePng(gdb, root, camera, 1000, 750, QString::fromStdString(path));
+    const bool written =
+        ZVGPictureWriter::WritePng(gdb, root, camera, 1000, 750, QString::fromStdString(path));
     part.GetDatabase()->RemoveFromHDB(false);
     gdb.DeleteSegment("/zolven-macro picture");
     return written;
+}
+
+// Prints each named variable after a run: "name = value", numbers in their shortest form.
+void ShowVariables(ZVPartDoc& part, const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+        double number = 0;
+        std::string text;
+        if (ZVMLVars::GetValue(name, number, &part, nullptr) == 0)
+            std::printf("%s = %s\n", name.c_str(), zv::FormatShortest(number).c_str());
+        else if (ZVMLVars::GetValue(name, text, &part, nullptr) == 0)
+            std::printf("%s = \"%s\"\n", name.c_str(), EscapeMacroString(text).c_str());
+        else
+            std::printf("%s is not defined\n", name.c_str());
+    }
+}
+
+// Saves the design file (when asked) and draws the part; false after telling why not.
+bool WriteOutputs(ZVDesignFileDoc& file, ZVPartDoc& part, const std::string& partName,
+                  const Arguments& args) {
+    if (!args.save.empty()) {
+        std::size_t entities = 0;
+        for (ZVDatabaseIterator it(part.GetDatabase()); it.valid(); ++it) ++entities;
+        const std::string save = Absolute(args.save);
+        if (!MakeParentFolder(save)) return false;
+        if (ZVStatus saved = file.SaveAs(save); !saved) {
+            std::fprintf(stderr, "zolven-macro: %s\n", saved.error().message.c_str());
+            return false;
+        }
+        std::printf("saved part %s (%zu entities) in %s\n", partName.c_str(), entities, save.c_str());
+    }
+    const std::string picture = Absolute(args.picture);
+    if (!MakeParentFolder(picture)) return false;
+    if (!DrawPart(part, picture)) {
+        std::fprintf(stderr, "zolven-macro: the picture %s could not be written\n", picture.c_str());
+        return false;
+    }
+    std::printf("drew the part into %s\n", picture.c_str());
+    return true;
+}
+
+// The script command: plays the input script at the part in a main frame without a window while
+// the recorder records.
+int RunScript(const Arguments& args) {
+    ZVResult<ZVInputScript> script = ZVInputScript::Load(Absolute(args.input));
+    if (!script) {
+        std::fprintf(stderr, "zolven-macro: %s\n", script.error().message.c_str());
+        std::printf("the script did not run; nothing was written\n");
+        return 2;
+    }
+    std::unique_ptr<ZVDesignFileDoc> file;
+    std::string partName = args.part;
+    ZVDesignFileDoc::Create create = ZVDesignFileDoc::OpenOrCreate;
+    if (!args.open.empty()) {
+        auto opened = ZVDesignFileDoc::OnOpenDocument(Absolute(args.open), false);
+        if (!opened) {
+            std::fprintf(stderr, "zolven-macro: %s\n", opened.error().message.c_str());
+            return 1;
+        }
+        file = std::move(opened).value();
+        create = ZVDesignFileDoc::MustExist;
+        if (partName.empty()) {
+            if (file->GetPartsList().empty()) {
+                std::fprintf(stderr, "zolven-macro: %s holds no part\n", args.open.c_str());
+                return 1;
+            }
+            partName = file->GetPartsList().front();
+        }
+    } else {
+        file = ZVDesignFileDoc::OnNewDocument();
+        if (partName.empty()) partName = file->NextPartName();
+    }
+    auto opened = file->OnOpenPart(partName, create);
+    if (!opened) {
+        std::fprintf(stderr, "zolven-macro: %s\n", opened.error().message.c_str());
+        return 1;
+    }
+    ZVPartDoc& part = **opened;
+
+    ZVInputScriptPlayer player(std::move(script).value());
+    ZVHeadlessFrame frame(&player);
+    frame.SetActivePartDoc(&part);
+    ZVMLModuleHost::SetTarget(&part);
+    ZVMLModuleHost::SetTellFailures(false);  // said below
+    // The macro menus come later: this command runs the --macro file in their place.
+    constexpr unsigned kRunMacro = 43643;
+    const std::string macro = args.macro.empty() ? std::string() : Absolute(args.macro);
+    bool ranMacro = false;
+    frame.SetRouter([&](unsigned id, ZVCmdCode code, ZVCmdUI* ui) {
+        if (id != kRunMacro || macro.empty()) return false;
+        if (code == ZVCmdCode::UpdateUI) {
+            if (ui) ui->handled = true;
+            return true;
+        }
+        frame.Core().RunHandler(id, ZVPreamble::CancelRestart,
+                                [&] { ranMacro = ZVMacroModule::Get().RunMacroFile(macro) == 0; });
+        return true;
+    });
+
+    ZVMacroRecorder* recorder = ZVWinApp::Recorder();
+    const std::string record = Absolute(args.record);
+    if (!recorder || !MakeParentFolder(record)) return 1;
+    if (ZVStatus started = recorder->Start(record); !started) {
+        std::fprintf(stderr, "zolven-macro: %s\n", started.error().message.c_str());
+        return 1;
+    }
+    if (args.inputRecording) recorder->TogglePause();
+    player.Play(frame.Core());
+    recorder->Stop();
+    ZVMLModuleHost::SetTarget(nullptr);
+
+    bool failed = false;
+    std::printf("played %s: %zu steps\n", args.input.c_str(), player.StepsRun());
+    if (!player.Error().empty()) {
+        failed = true;
+        std::fprintf(stderr, "zolven-macro: %s\n", player.Error().c_str());
+    }
+    if (ranMacro && !ZVMLModuleHost::LastError().ok()) {
+        failed = true;
+        std::fprintf(stderr, "zolven-macro: %s\n", ZVMLModuleHost::LastError().error().message.c_str());
+    }
+    std::printf("recorded the macro into %s\n", record.c_str());
+    const bool written = WriteOutputs(*file, part, partName, args);
+    ZVMacroModule::Get().Free();
+    return failed || !written ? 1 : 0;
 }
 
 }  // namespace
@@ -158,10 +359,12 @@ int main(int argc, char** argv) {
     boxes->SetEcho(true);
     options.messageBoxes = std::move(boxes);
     ZVApplication app(std::move(options));
+    ZVSelectMacroInput::Install(app);  // the macro's input statements wait in the program's prompts
     if (!app.InitInstance()) {
         std::fprintf(stderr, "zolven-macro: start-up stopped\n");
         return 1;
     }
+    if (args.script) return RunScript(args);
 
     auto file = ZVDesignFileDoc::OnNewDocument();
     const std::string partName = args.part.empty() ? file->NextPartName() : args.part;
@@ -225,22 +428,8 @@ int main(int argc, char** argv) {
         std::printf("the macro stopped; keeping what its %zu completed statements built\n", statements);
     }
 
-    std::size_t entities = 0;
-    for (ZVDatabaseIterator it(part.GetDatabase()); it.valid(); ++it) ++entities;
-    const std::string save = Absolute(args.save);
-    if (!MakeParentFolder(save)) return 1;
-    if (ZVStatus saved = file->SaveAs(save); !saved) {
-        std::fprintf(stderr, "zolven-macro: %s\n", saved.error().message.c_str());
-        return 1;
-    }
-    std::printf("saved part %s (%zu entities) in %s\n", partName.c_str(), entities, save.c_str());
-    const std::string picture = Absolute(args.picture);
-    if (!MakeParentFolder(picture)) return 1;
-    if (!DrawPart(part, picture)) {
-        std::fprintf(stderr, "zolven-macro: the picture %s could not be written\n", picture.c_str());
-        return 1;
-    }
-    std::printf("drew the part into %s\n", picture.c_str());
+    ShowVariables(part, args.show);
+    if (!WriteOutputs(*file, part, partName, args)) return 1;
     ZVMacroModule::Get().Free();
     return failed ? 1 : 0;
 }

@@ -4,6 +4,7 @@
 // (lines, control flow, arguments), ZVMLInterpreterEntities.cpp (geometry, levels, composites)
 // ZVMLInterpreterInput.cpp (input statements, settings, state) and ZVMLInterpreterViews.cpp (the
 // view statements). Only the interpreter uses it.
+#include "app/ZVInputScript.h"
 #include "core/ZVMatrix.h"
 #include "core/zv_ptr_base.h"
 #include "macro/ZVMLExpressionEngine.h"
@@ -20,6 +21,7 @@
 
 class ZVEntity;
 class ZVLevel;
+class ZVMacroInput;
 class ZVPartView;
 struct ZVEntityAttrib;
 
@@ -102,6 +104,7 @@ private:
     void DoNeedsPick(std::string_view args);
     void DoPause(std::string_view args);
     const std::string* NextAnswer();
+    void AnswersFailed();
 
     // ---- views
     void ViewsNamed(int number);  // fills views_: -1 every view, 0 the active one, n the n-th
@@ -135,7 +138,9 @@ private:
     std::unordered_map<std::string_view, std::size_t> labels_;
     std::vector<ZVMLExpressionEngine::Argument> args_;
     std::vector<double> doubles_;
-    std::vector<std::string> answers_;
+    ZVInputScript answers_;  // what the options and the answers file give
+    ZVMacroInput* input_ = nullptr;  // the program's prompts, when it registered them
+    std::string answerText_;  // the answer taken from the program's prompts' answers
     std::vector<ZVPartView*> views_;  // the views the current view statement acts on
     std::size_t nextAnswer_ = 0;
     const char* keyword_ = "";

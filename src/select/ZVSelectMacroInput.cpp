@@ -1,0 +1,102 @@
+#include "select/ZVSelectMacroInput.h"
+
+#include "app/ZVApplication.h"
+#include "app/ZVHeadlessFrame.h"
+#include "app/ZVInputScript.h"
+#include "core/ZVCoord.h"
+#include "select/ZVPrompts.h"
+
+namespace {
+// The buttons of the value prompts: accept, back up and escape; of the menu prompts all items too.
+constexpr unsigned long kValueButtons = ZVPrompts::kAccept | ZVPrompts::kBackup;
+constexpr unsigned long kMenuButtons = ZVPrompts::kMenuBits | ZVPrompts::kBackup;
+}  // namespace
+
+ZVSelectMacroInput::ZVSelectMacroInput() = default;
+
+ZVSelectMacroInput::~ZVSelectMacroInput() {
+    if (ZVMacroInput::Get() == this) ZVMacroInput::Set(nullptr);
+}
+
+ZVSelectMacroInput& ZVSelectMacroInput::Instance() {
+    static ZVSelectMacroInput input;
+    return input;
+}
+
+void ZVSelectMacroInput::Install(ZVApplication& app) {
+    app.AddToStep(ZVApplication::Step::BuildMacroSystemVariables, [] {
+        ZVMacroInput::Set(&Instance());
+        return true;
+    });
+}
+
+std::string ZVSelectMacroInput::BeginRun(ZVPartDoc& doc, const ZVInputScript* answers) {
+    if (depth_++ > 0) return {};
+    given_ = answers && !answers->Steps().empty();
+    if (ZVMainFrameCore::Get()) {
+        if (given_) {
+            --depth_;
+            return "answers cannot be given to a macro run while the main frame's own input answers its "
+                   "prompts";
+        }
+        return {};
+    }
+    player_ = std::make_unique<ZVInputScriptPlayer>(given_ ? answers : nullptr);
+    frame_ = std::make_unique<ZVHeadlessFrame>(player_.get());
+    frame_->SetActivePartDoc(&doc);
+    return {};
+}
+
+void ZVSelectMacroInput::EndRun() {
+    if (depth_ == 0 || --depth_ > 0) return;
+    frame_.reset();
+    player_.reset();
+}
+
+std::string ZVSelectMacroInput::AnswersError() const {
+    if (!player_ || player_->Error().empty()) return {};
+    if (!given_) return "no answers were given, so the waiting prompt was escaped (give an answers file)";
+    return player_->Error();
+}
+
+bool ZVSelectMacroInput::TakeAnswer(std::string& text, bool& escaped) {
+    const ZVInputStep* step = player_ ? player_->TakeAnswer() : nullptr;
+    if (!step) return false;
+    escaped = step->kind == ZVInputStep::Kind::Escape;
+    text = step->kind == ZVInputStep::Kind::Answer ? step->text : std::string();
+    return true;
+}
+
+int ZVSelectMacroInput::GetString(const std::string& prompt, std::string& value) {
+    return ZVPrompts::GetInput(prompt.c_str(), value, nullptr, kValueButtons, "", 0);
+}
+
+int ZVSelectMacroInput::GetInt(const std::string& prompt, int& value) {
+    return ZVPrompts::GetInput(prompt.c_str(), value, nullptr, kValueButtons, "", 0);
+}
+
+int ZVSelectMacroInput::GetDouble(const std::string& prompt, double& value) {
+    return ZVPrompts::GetInput(prompt.c_str(), value, nullptr, kValueButtons, "", 0);
+}
+
+// The three fields carry the coordinate labels of kind 0.
+int ZVSelectMacroInput::Get3Double(const std::string& prompt, double& first, double& second, double& third) {
+    ZVCoord point(first, second, third);
+    const int rc = ZVPrompts::GetInput(prompt.c_str(), 0, point, nullptr, kValueButtons, "", 0, false);
+    if (rc == 0) first = point.x(), second = point.y(), third = point.z();
+    return rc;
+}
+
+int ZVSelectMacroInput::GetMenu(const std::string& prompt, const std::string& menu, int& choice) {
+    return ZVPrompts::GetInput(prompt.c_str(), menu.c_str(), choice, nullptr, kMenuButtons);
+}
+
+int ZVSelectMacroInput::GetCursor(const std::string& prompt, double& x, double& y, double& z,
+                                  const std::string& menu, int style, bool flag, int place, double extra) {
+    return ZVPrompts::GetInput(prompt.c_str(), x, y, z, menu.c_str(), style, flag, place, extra, 0, nullptr,
+                               kMenuButtons);
+}
+
+int ZVSelectMacroInput::Pause(const std::string& text) {
+    return text.empty() ? ZVPrompts::Pause() : ZVPrompts::Pause(text.c_str());
+}

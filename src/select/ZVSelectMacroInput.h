@@ -1,0 +1,45 @@
+#pragma once
+// The program's prompts as the macro interpreter's input statements reach them (ZVMacroInput):
+// each statement runs the matching prompt of ZVPrompts in the main frame in charge. A run without
+// a main frame (the headless macro runner) gets a frame of its own for its length, whose loops
+// wait on the run's answers, played as an input script; with no answers its prompts end as
+// escaped, and the run stops naming the statement.
+#include "app/ZVMacroInput.h"
+
+#include <memory>
+
+class ZVApplication;
+class ZVHeadlessFrame;
+class ZVInputScriptPlayer;
+
+class ZVSelectMacroInput final : public ZVMacroInput {
+public:
+    ZVSelectMacroInput();
+    ~ZVSelectMacroInput() override;
+
+    // The program's one instance.
+    static ZVSelectMacroInput& Instance();
+    // Registers the instance when the application builds the macro language's system variables
+    // (the start-up step whose registers the input statements set).
+    static void Install(ZVApplication& app);
+
+    std::string BeginRun(ZVPartDoc& doc, const ZVInputScript* answers) override;
+    void EndRun() override;
+    std::string AnswersError() const override;
+    bool TakeAnswer(std::string& text, bool& escaped) override;
+
+    int GetString(const std::string& prompt, std::string& value) override;
+    int GetInt(const std::string& prompt, int& value) override;
+    int GetDouble(const std::string& prompt, double& value) override;
+    int Get3Double(const std::string& prompt, double& first, double& second, double& third) override;
+    int GetMenu(const std::string& prompt, const std::string& menu, int& choice) override;
+    int GetCursor(const std::string& prompt, double& x, double& y, double& z, const std::string& menu,
+                  int style, bool flag, int place, double extra) override;
+    int Pause(const std::string& text) override;
+
+private:
+    int depth_ = 0;
+    bool given_ = false;  // the outermost run was given answers
+    std::unique_ptr<ZVInputScriptPlayer> player_;
+    std::unique_ptr<ZVHeadlessFrame> frame_;
+};
