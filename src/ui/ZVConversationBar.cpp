@@ -51,6 +51,7 @@ ZVConversationBar::ZVConversationBar(ZVMainFrameCore& frame, QWidget* parent)
     // The button row: the menu buttons, then accept, back up and escape. It keeps its height when
     // every button in it is hidden, so the fields below do not jump from prompt to prompt.
     auto* buttonRow = new QWidget(body);
+    buttonRow_ = buttonRow;
     auto* buttons = new QHBoxLayout(buttonRow);
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(3);
@@ -126,7 +127,7 @@ void ZVConversationBar::ShowState() {
     if (!state.secondary.empty()) prompt += QLatin1Char('/') + QString::fromStdString(state.secondary);
     SetText(prompt_, prompt);
 
-    // In classic mode the side menu holds the menu, back-up and escape buttons.
+    SetShown(buttonRow_, !classic);
     for (int i = 0; i < kMenuButtons; ++i) {
         QPushButton* button = buttons_[std::size_t(i)];
         const QString caption = QString::fromStdString(state.menuTexts[std::size_t(i)]);
@@ -151,6 +152,11 @@ void ZVConversationBar::ShowState() {
         if (fields_[n]->text() != text) fields_[n]->setText(text);
         SetShown(fields_[n], shown);
     }
+}
+
+void ZVConversationBar::ApplyClassicMode(bool on) {
+    ZVBasicConvBar::ApplyClassicMode(on);
+    ShowState();
 }
 
 // The basic bar brings the bar up for a prompt (and hides a floating one it brought up at idle).

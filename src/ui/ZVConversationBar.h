@@ -33,6 +33,10 @@ public:
     QLabel* FieldLabel(int index) const { return labels_.at(std::size_t(index)); }
     QLabel* Prompt() const { return prompt_; }
 
+    // In classic mode the side menu holds the menu, back-up and escape buttons: the button row
+    // goes and the fields move up into its place.
+    void ApplyClassicMode(bool on) override;
+
 protected:
     void ShowState() override;
     void ShowFocus(int field) override;
@@ -47,6 +51,7 @@ private:
 
     ZVMainFrameCore& core_;
     QLabel* prompt_ = nullptr;
+    QWidget* buttonRow_ = nullptr;
     std::array<QPushButton*, kMenuButtons + 3> buttons_{};
     std::array<QLabel*, kFields> labels_{};  // [0] unused: the unlabelled field
     std::array<QLineEdit*, kFields> fields_{};

@@ -14,6 +14,8 @@
 #include <QTimer>
 
 #include <functional>
+#include <stdexcept>
+#include <string_view>
 
 namespace {
 
@@ -192,6 +194,38 @@ TEST_F(ZVConversationBarWindowTest, AFloatingBarTheUserHidComesUpForAPromptAndGo
     EXPECT_TRUE(bar.isVisible());
     Core().OnIdle();
     EXPECT_TRUE(bar.isVisible()) << "a docked bar stays";
+}
+
+TEST_F(ZVConversationBarWindowTest, ClassicModeTakesTheButtonRowAndMovesTheFieldsUp) {
+    ZVMainFrameCore& core = Core();
+    core.SetMenuText("One|Two", 0x1803);
+    Bar().SetEditValue(2.5);
+    QApplication::processEvents();
+    const int fieldY = Bar().Field(0)->mapTo(&Bar(), QPoint()).y();
+    core.SetClassicMode(true);
+    QApplication::processEvents();
+    for (unsigned id = ZVConversationBar::kFirstMenu; id <= ZVConversationBar::kEscape; ++id)
+        EXPECT_FALSE(Bar().Button(id)->isVisible()) << id;
+    EXPECT_TRUE(Bar().Field(0)->isVisible());
+    EXPECT_LT(Bar().Field(0)->mapTo(&Bar(), QPoint()).y(), fieldY);
+    core.SetClassicMode(false);
+    QApplication::processEvents();
+    EXPECT_TRUE(Bar().Button(43537)->isVisible());
+    EXPECT_EQ(Bar().Field(0)->mapTo(&Bar(), QPoint()).y(), fieldY);
+}
+
+// A failure inside a click is the frame's to report: it never reaches Qt's event dispatch.
+TEST_F(ZVConversationBarWindowTest, AFailureInAClickIsReportedAndPostsNothing) {
+    const ZVFieldReader kept = ZVBasicConvBar::FieldReader();
+    ZVBasicConvBar::SetFieldReader(
+        [](std::string_view) -> ZVFieldRead { throw std::runtime_error("broken"); });
+    Bar().SetEditValue(2.5);
+    QTest::keyClicks(Bar().Field(0), "7");
+    boxes->Clear();
+    QTest::mouseClick(Bar().Button(ZVConversationBar::kAccept), Qt::LeftButton);
+    ZVBasicConvBar::SetFieldReader(kept);
+    ASSERT_EQ(boxes->Shown().size(), 1u);
+    EXPECT_TRUE(Core().Queue().Empty()) << "no accept was posted";
 }
 
 TEST_F(ZVConversationBarWindowTest, ScreenshotOfAPromptWithMenuAndFields) {
