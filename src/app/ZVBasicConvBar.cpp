@@ -52,9 +52,11 @@ ZVBasicConvBar::~ZVBasicConvBar() {
     if (savedAccel_ >= 0) frame_.SetAccelState(static_cast<ZVS::AccelBlockState>(savedAccel_));
 }
 
+// The focus is settled before the controls show the state: a window that follows its real focus
+// then has the last word on the keyboard mode.
 void ZVBasicConvBar::Changed() {
-    ShowState();
     CheckFocus();
+    ShowState();
     if (!BarVisible()) {
         if (BarFloats()) shownForInput_ = true;
         ShowBar(true);
@@ -267,8 +269,8 @@ void ZVBasicConvBar::ClearConvBar() {
     if (shownForInput_ && BarFloats() && BarVisible()) ShowBar(false);
     if (!ClassicMenuShown()) {
         state_ = ZVMenuState();
-        ShowState();
         CheckFocus();
+        ShowState();
     }
     UpdateControls();
 }

@@ -458,7 +458,8 @@ Events ZVPrompts::GetInput(const char* prompt, double& x, double& y, double& z, 
         if (e == EvMouseMove || e == EvMouseLeave) {
             ZVCoord at;
             ZVPartView* view = frame->GetLastWorldCoord(at);
-            if (ZVPartDoc* doc = band.Doc()) doc->UpdateRubberband(view, at);
+            // Without a view (no cursor over one) there is nothing to draw the band in.
+            if (ZVPartDoc* doc = band.Doc(); doc && view) doc->UpdateRubberband(view, at);
             continue;
         }
         band.Stop();

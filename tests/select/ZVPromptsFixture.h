@@ -19,10 +19,19 @@
 #include <string>
 
 class ZVPromptsFixture : public ZVHeadlessFixture {
+public:
+    static constexpr unsigned kCommand = 50101;  // the tests' command
+    static constexpr const char* kCommandText = "50101 = Ask for the values of a part\\nValues";
+
 protected:
     ZVPromptsFixture() {
+        // The program's texts, and the description of the tests' command.
+        std::ifstream in(ZV_TEST_CATALOG, std::ios::binary);
+        std::stringstream texts;
+        texts << in.rdbuf() << "\n[texts]\n" << kCommandText << "\n";
         host.texts = std::make_unique<ZVLanguageCatalog>();
-        EXPECT_TRUE(host.texts->Load(ZV_TEST_CATALOG).ok());
+        host.texts->Parse(texts.str());
+        EXPECT_EQ(host.texts->Text(267), "Press Accept to continue");
         frame.SetActivePartDoc(doc.get());
     }
 
