@@ -7,7 +7,6 @@
 #include "entities/document/ZVPartDoc.h"
 #include "entities/variables/ZVMLVars.h"
 #include "macro/ZVMLModuleHost.h"
-#include "select/ZVPrompts.h"
 #include "select/ZVSelectMacroInput.h"
 #include "tests/support/ZVQtTestApp.h"
 #include "tests/ui/ZVFrameFixture.h"
@@ -55,10 +54,8 @@ protected:
     void SetUp() override {
         ZVMacroModule::Get().SetModulePath(std::string(ZV_TEST_BIN_DIR) + "/support/Orlune.so");
         ZVMLModuleHost::SetTarget(&part);
-        // As start-up does: the input statements ask through the prompts, whose fields read through
-        // the calculator.
+        // As start-up does: the input statements ask through the prompts.
         ZVMacroInput::Set(&ZVSelectMacroInput::Instance());
-        ZVPrompts::InstallFieldReader();
         frame->show();
         frame->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
