@@ -153,7 +153,8 @@ bool ZVBasicConvBar::ReadField(int n) {
     const ZVFieldRead read = g_reader(text);
     // An integer field cannot hold a value beyond the range of int: refused like a bad text.
     const bool fits = state_.valueType != ZVMenuState::kInteger || n != 0 || FitsInt(read.value);
-    if (read.outcome == ZVFieldRead::Outcome::Refused || (read.outcome == ZVFieldRead::Outcome::Value && !fits)) {
+    if (read.outcome == ZVFieldRead::Outcome::Refused ||
+        (read.outcome == ZVFieldRead::Outcome::Value && !fits)) {
         ZVWinApp::DoMessageBox(ZVWinApp::LoadString(kRefusedText), ZVMB::OK | ZVMB::IconWarning);
         return false;
     }
@@ -178,8 +179,9 @@ bool ZVBasicConvBar::TakeAccept() {
         const auto i = static_cast<std::size_t>(n);
         if (!state_.FieldShown(n) || !state_.fieldTexts[i].empty()) continue;
         // The empty field shows its default, which the next accept takes as it is.
-        SetFieldText(n, state_.valueType == ZVMenuState::kInteger ? zv::FormatInt(state_.intValues[i])
-                                                                  : zv::FormatGeneral(state_.doubleValues[i]));
+        SetFieldText(n, state_.valueType == ZVMenuState::kInteger
+                            ? zv::FormatInt(state_.intValues[i])
+                            : zv::FormatGeneral(state_.doubleValues[i]));
         Changed();
         SetConvBarFocus(n);
         return false;
