@@ -52,9 +52,11 @@ ZVBasicConvBar::~ZVBasicConvBar() {
     if (savedAccel_ >= 0) frame_.SetAccelState(static_cast<ZVS::AccelBlockState>(savedAccel_));
 }
 
+// The focus is settled before the controls show the state: a window that follows its real focus
+// then has the last word on the keyboard mode.
 void ZVBasicConvBar::Changed() {
-    ShowState();
     CheckFocus();
+    ShowState();
     if (!BarVisible()) {
         if (BarFloats()) shownForInput_ = true;
         ShowBar(true);
@@ -151,7 +153,8 @@ bool ZVBasicConvBar::ReadField(int n) {
     const ZVFieldRead read = g_reader(text);
     // An integer field cannot hold a value beyond the range of int: refused like a bad text.
     const bool fits = state_.valueType != ZVMenuState::kInteger || n != 0 || FitsInt(read.value);
-    if (read.outcome == ZVFieldRead::Outcome::Refused || (read.outcome == ZVFieldRead::Outcome::Value && !fits)) {
+    if (read.outcome == ZVFieldRead::Outcome::Refused ||
+        (read.outcome == ZVFieldRead::Outcome::Value && !fits)) {
         ZVWinApp::DoMessageBox(ZVWinApp::LoadString(kRefusedText), ZVMB::OK | ZVMB::IconWarning);
         return false;
     }
@@ -176,8 +179,9 @@ bool ZVBasicConvBar::TakeAccept() {
         const auto i = static_cast<std::size_t>(n);
         if (!state_.FieldShown(n) || !state_.fieldTexts[i].empty()) continue;
         // The empty field shows its default, which the next accept takes as it is.
-        SetFieldText(n, state_.valueType == ZVMenuState::kInteger ? zv::FormatInt(state_.intValues[i])
-                                                                  : zv::FormatGeneral(state_.doubleValues[i]));
+        SetFieldText(n, state_.valueType == ZVMenuState::kInteger
+                            ? zv::FormatInt(state_.intValues[i])
+                            : zv::FormatGeneral(state_.doubleValues[i]));
         Changed();
         SetConvBarFocus(n);
         return false;
@@ -267,8 +271,8 @@ void ZVBasicConvBar::ClearConvBar() {
     if (shownForInput_ && BarFloats() && BarVisible()) ShowBar(false);
     if (!ClassicMenuShown()) {
         state_ = ZVMenuState();
-        ShowState();
         CheckFocus();
+        ShowState();
     }
     UpdateControls();
 }

@@ -25,7 +25,7 @@ struct ZVMenuState {
     bool backup = false;
     std::string prompt;
     std::string secondary;
-    int valueType = kText;  // kText, kInteger or kFloating
+    int valueType = kText;                         // kText, kInteger or kFloating
     std::array<std::string, kFields> fieldLabels;  // label 0 is never shown
     // What the fields hold now (set by the bar, written by typing).
     std::array<std::string, kFields> fieldTexts;

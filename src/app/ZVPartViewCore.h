@@ -79,7 +79,7 @@ public:
     HBaseView* GetHView() const { return hview_; }
     long GetViewKey() const;
     long GetSceneKey() const;
-    long GetConstructionKey() const;
+    long GetConstructionKey() const override;
     void SetWindow(ZVPartViewWindow* window) { window_ = window; }
     ZVPartViewWindow* GetWindow() const { return window_; }
     // The client size in pixels; 0 x 0 while there is no window (scale 1.0, nothing scrolled).

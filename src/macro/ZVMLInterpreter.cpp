@@ -2,6 +2,7 @@
 #include "macro/ZVMLInterpreter.h"
 
 #include "app/ZVMacroInput.h"
+#include "app/ZVMask.h"
 #include "base/ZVResultCode.h"
 #include "entities/variables/ZVMLDoubleArrayVar.h"
 #include "entities/variables/ZVMLVars.h"
@@ -146,6 +147,8 @@ ZVMLInterpreter::Run::Run(ZVMLInterpreter& owner, std::string_view name)
 // error's) the last. Each statement is a change of its own inside the step, so that one that stops
 // takes back what it began and the statements before it stay.
 bool ZVMLInterpreter::Run::Execute(std::string_view text) {
+    // The MASK statements build the user mask; it stays in force until the run ends.
+    const ZVUserMask userMask;
     // The part variables ("@units", "@color", ...) read this part, also where a statement reads
     // a variable without the engine.
     const ZVMLPartSettings settings(doc_);
@@ -376,6 +379,8 @@ const ZVMLInterpreter::Run::Command ZVMLInterpreter::Run::kCommands[] = {
     {"WINDOW", &Run::DoWindow},    {"ROTATEUP", &Run::DoRotate},     {"ROTATEDOWN", &Run::DoRotate},
     {"ROTATELEFT", &Run::DoRotate}, {"ROTATERIGHT", &Run::DoRotate}, {"ROTATECW", &Run::DoRotate},
     {"ROTATECCW", &Run::DoRotate}, {"SAVEDISPVIEW", &Run::DoSaveDispView},
+    {"MASKCLEAR", &Run::DoMaskClear}, {"MASKCOLOR", &Run::DoMask},   {"MASKLSTYLE", &Run::DoMask},
+    {"MASKLWIDTH", &Run::DoMask},  {"MASKPEN", &Run::DoMask},        {"MASKENTITY", &Run::DoMask},
 };
 
 // A statement counts as completed once it has ended without an error.

@@ -12,7 +12,8 @@
 // CIRCLE, ARC, CONIC, POLYLINE, SPLINE, NURBSCTRLPNTS, MATRIXA, LEVEL, COMPOSITE, ADDCOMPOSITE,
 // LASTENT, NoteState, the SET forms of the system values, the input statements, and the view
 // statements (PANUP, ZOOM, DBLSCL, HALF, AUTO, SCALE, WINDOW, ROTATEUP and its siblings,
-// SET DISPVIEW, SETDISPVIEW, SAVEDISPVIEW; see ZVMLInterpreterViews.cpp). Keywords match
+// SET DISPVIEW, SETDISPVIEW, SAVEDISPVIEW; see ZVMLInterpreterViews.cpp), and the MASK statements
+// that rebuild the user's selection mask (ZVMLInterpreterMasks.cpp). Keywords match
 // in any case; a line ending in a backslash goes on in the next. Frame codes: 1 (or none) world,
 // 9 the last MATRIXA, 0 the active construction plane.
 //

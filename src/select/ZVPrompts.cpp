@@ -64,7 +64,8 @@ Events Wait(ZVMainFrameCore& frame, bool mouse) {
 }
 
 // The prompt, its menu and the highlighted button, in the order every prompt sets them.
-void ShowPrompt(ZVConvBarInterface& bar, const char* prompt, const char* menu, unsigned long mask, int highlight) {
+void ShowPrompt(ZVConvBarInterface& bar, const char* prompt, const char* menu, unsigned long mask,
+                int highlight) {
     bar.SetPrompt(prompt ? prompt : "");
     bar.SetMenuText(menu ? menu : "", mask);
     bar.MenuHighlight(highlight);
@@ -122,7 +123,8 @@ void RecordText(const char* prompt, const std::string& value, const std::string&
 void RecordInt(const char* prompt, int value, const std::string& var) {
     const std::string head = "CLEAR " + var + "\nINT " + var + "\n";
     if (InputMode()) {
-        Write(head + "GETINT " + Quoted(prompt) + ", " + zv::FormatInt(value) + ", " + var + "\n\n" + kErrorGuard);
+        Write(head + "GETINT " + Quoted(prompt) + ", " + zv::FormatInt(value) + ", " + var + "\n\n" +
+              kErrorGuard);
         return;
     }
     WriteComment(prompt);
@@ -146,8 +148,8 @@ std::string ThreeNames(const std::string& var) {
 // The literal form of a point or three values, after the prompt's comment.
 void RecordThreeLiterals(const char* prompt, double x, double y, double z, const std::string& var) {
     WriteComment(prompt);
-    Write("CLEAR " + ThreeNames(var) + "\nDOUBLE " + ThreeNames(var) + "\nx" + var + " = " + Num(x) + "\ny" + var +
-          " = " + Num(y) + "\nz" + var + " = " + Num(z) + "\n\n");
+    Write("CLEAR " + ThreeNames(var) + "\nDOUBLE " + ThreeNames(var) + "\nx" + var + " = " + Num(x) + "\ny" +
+          var + " = " + Num(y) + "\nz" + var + " = " + Num(z) + "\n\n");
 }
 
 void RecordThree(const char* prompt, double x, double y, double z, const std::string& var) {
@@ -155,15 +157,16 @@ void RecordThree(const char* prompt, double x, double y, double z, const std::st
         RecordThreeLiterals(prompt, x, y, z, var);
         return;
     }
-    Write("CLEAR " + ThreeNames(var) + "\nDOUBLE " + ThreeNames(var) + "\nGET3DBL " + Quoted(prompt) + "\n\n" +
-          kErrorGuard + "x" + var + " = @DBLDAT[0]\ny" + var + " = @DBLDAT[1]\nz" + var + " = @DBLDAT[2]\n\n");
+    Write("CLEAR " + ThreeNames(var) + "\nDOUBLE " + ThreeNames(var) + "\nGET3DBL " + Quoted(prompt) +
+          "\n\n" + kErrorGuard + "x" + var + " = @DBLDAT[0]\ny" + var + " = @DBLDAT[1]\nz" + var +
+          " = @DBLDAT[2]\n\n");
 }
 
 void RecordMenu(const char* prompt, const char* menu, int result, const std::string& var) {
     const std::string head = "CLEAR " + var + "\nINT " + var + "\n";
     if (InputMode()) {
-        Write(head + "GETMENU " + Quoted(prompt) + ", " + Quoted(menu) + ", " + zv::FormatInt(result) + "\n\n" +
-              kErrorGuard + var + " = @key\n\n");
+        Write(head + "GETMENU " + Quoted(prompt) + ", " + Quoted(menu) + ", " + zv::FormatInt(result) +
+              "\n\n" + kErrorGuard + var + " = @key\n\n");
         return;
     }
     WriteComment(prompt);
@@ -178,8 +181,8 @@ void RecordCursor(const char* prompt, double x, double y, double z, const char* 
     }
     Write("CLEAR " + ThreeNames(var) + "\nDOUBLE " + ThreeNames(var) + "\nGETCUR " + Quoted(prompt) + ", " +
           zv::FormatInt(style) + ", " + zv::FormatInt(flag ? 1 : 0) + ", " + ThreeNames(var) + ", " +
-          zv::FormatInt(place) + ", " + Num(extra) + ", " + Quoted(menu) + ", " + zv::FormatInt(kClick) + "\n\n" +
-          kErrorGuard);
+          zv::FormatInt(place) + ", " + Num(extra) + ", " + Quoted(menu) + ", " + zv::FormatInt(kClick) +
+          "\n\n" + kErrorGuard);
 }
 
 // ---- the waits of the single and three-value forms (the caller saved the bar's state)
@@ -214,7 +217,8 @@ Events WaitInt(ZVMainFrameCore& frame, int& value, const int* min, const int* ma
         int v = value;
         bar.GetEditValue(v);
         if (Outside(v, min, max)) {
-            if (min && max) ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconWarning, kIntRangeText, {*min, *max});
+            if (min && max)
+                ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconWarning, kIntRangeText, {*min, *max});
             bar.SetEditValue(value);
             bar.SetConvBarFocus(0);
             continue;
@@ -236,8 +240,9 @@ Events WaitDouble(ZVMainFrameCore& frame, double& value, const double* min, cons
         bar.GetEditValue(v);
         if (Outside(v, min, max)) {
             if (min && max)
-                ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconWarning, kDoubleRangeText,
-                                           {zv::FormatGeneral(*min, kRangeDigits), zv::FormatGeneral(*max, kRangeDigits)});
+                ZVWinApp::MessageBoxFormat(
+                    ZVMB::OK | ZVMB::IconWarning, kDoubleRangeText,
+                    {zv::FormatGeneral(*min, kRangeDigits), zv::FormatGeneral(*max, kRangeDigits)});
             bar.SetEditValue(value);
             bar.SetConvBarFocus(0);
             continue;
@@ -328,8 +333,8 @@ Events ZVPrompts::GetInput(int& value, const int* min, const int* max) {
     return WaitInt(*frame, value, min, max);
 }
 
-Events ZVPrompts::GetInput(const char* prompt, int& value, const char* var, unsigned long mask, const char* menu,
-                           int highlight, const int* min, const int* max) {
+Events ZVPrompts::GetInput(const char* prompt, int& value, const char* var, unsigned long mask,
+                           const char* menu, int highlight, const int* min, const int* max) {
     ZVMainFrameCore* frame = ZVMainFrameCore::Get();
     if (!frame) return EvNotActive;
     InstallFieldReader();
@@ -381,15 +386,16 @@ Events ZVPrompts::GetInput(const char* prompt, int kind, ZVCoord& point, const c
                            const char* menu, int highlight, bool twoD) {
     if (kind < 0 || kind > 5) return EvNotActive;
     const unsigned* ids = kCoordLabels[kind];
-    return GetInput(prompt, Label(ids[0]).c_str(), Label(ids[1]).c_str(), twoD ? "" : Label(ids[2]).c_str(), point,
-                    var, mask, menu, highlight);
+    return GetInput(prompt, Label(ids[0]).c_str(), Label(ids[1]).c_str(), twoD ? "" : Label(ids[2]).c_str(),
+                    point, var, mask, menu, highlight);
 }
 
 Events ZVPrompts::GetInput(const char* prompt, const char* label1, const char* label2, const char* label3,
-                           ZVCoord& point, const char* var, unsigned long mask, const char* menu, int highlight) {
+                           ZVCoord& point, const char* var, unsigned long mask, const char* menu,
+                           int highlight) {
     double x = point.x(), y = point.y(), z = point.z();
-    const Events e = GetInput(prompt, label1, label2, label3, x, y, z, var, mask ? mask : kPointMaskDefault, menu,
-                              highlight);
+    const Events e = GetInput(prompt, label1, label2, label3, x, y, z, var, mask ? mask : kPointMaskDefault,
+                              menu, highlight);
     if (e == EvNone) point = ZVCoord(x, y, z);
     return e;
 }
@@ -425,7 +431,8 @@ Events ZVPrompts::GetInput(const char* prompt, const char* label1, const char* l
 
 // ---- a menu choice
 
-Events ZVPrompts::GetInput(const char* prompt, const char* menu, int& choice, const char* var, unsigned long mask) {
+Events ZVPrompts::GetInput(const char* prompt, const char* menu, int& choice, const char* var,
+                           unsigned long mask) {
     ZVMainFrameCore* frame = ZVMainFrameCore::Get();
     if (!frame) return EvNotActive;
     BarScope scope(*frame);
@@ -445,7 +452,8 @@ Events ZVPrompts::GetInput(const char* prompt, const char* menu, int& choice, co
 // ---- a cursor position
 
 Events ZVPrompts::GetInput(const char* prompt, double& x, double& y, double& z, const char* menu, int style,
-                           bool flag, int place, double extra, int highlight, const char* var, unsigned long mask) {
+                           bool flag, int place, double extra, int highlight, const char* var,
+                           unsigned long mask) {
     ZVMainFrameCore* frame = ZVMainFrameCore::Get();
     if (!frame) return EvNotActive;
     BarScope scope(*frame);

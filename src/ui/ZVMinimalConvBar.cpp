@@ -94,7 +94,7 @@ void ZVMinimalConvBar::ShowState() {
         if (button->isVisibleTo(this) != shown) button->setVisible(shown);
         button->setDown(state.highlight == i + 1);
     }
-    const bool valueField = (state.fieldMask & 1) != 0 && state.valueType != 0;
+    const bool valueField = (state.fieldMask & 0xF) != 0;  // any field shown takes an accept
     Button(kAccept)->setEnabled(state.accept || valueField);
     Button(kBackUp)->setEnabled(state.backup);
     Button(kEscape)->setEnabled(state.backup);

@@ -7,6 +7,7 @@
 #include "entities/variables/ZVMLVars.h"
 #include "macro/ZVMLInterpreter.h"
 #include "select/ZVPrompts.h"
+#include "select/ZVSelectMacroInput.h"
 #include "tests/select/ZVPromptsFixture.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +39,6 @@ public:
         });
     }
     Answers got;
-    std::size_t bandsWhileWaiting = 0;
 
 private:
     // A value moves to the next prompt, back up returns to the one before, 14-17 end the chain.
@@ -59,15 +59,16 @@ private:
                     e = ZVPrompts::GetInput("Length", got.length, "dLen", 0x1800, nullptr, 0);
                     break;
                 case 4:
-                    e = ZVPrompts::GetInput("Offsets", "dX", "dY", "dZ", got.dx, got.dy, got.dz, "Off", 0x1800, nullptr,
-                                            0);
+                    e = ZVPrompts::GetInput("Offsets", "dX", "dY", "dZ", got.dx, got.dy, got.dz, "Off",
+                                            0x1800, nullptr, 0);
                     break;
                 case 5:
                     e = ZVPrompts::GetInput("Style", "Thin|Thick|Bold", got.style, "nStyle", 0x1807);
                     if (e >= EvMenu1 && e <= EvMenu11) e = EvNone;  // a button is the answer
                     break;
                 case 6:
-                    e = ZVPrompts::GetInput("Corner", got.x, got.y, got.z, "Free", 2, false, 0, 0.0, 0, "Cur", 0x1801);
+                    e = ZVPrompts::GetInput("Corner", got.x, got.y, got.z, "Free", 2, false, 0, 0.0, 0, "Cur",
+                                            0x1801);
                     break;
                 case 7:
                     e = ZVPrompts::Pause("Done?");
@@ -94,19 +95,25 @@ protected:
     PromptChain() { core.AddController(&command); }
     ~PromptChain() override { core.RemoveController(&command); }
 
-    // The user's answers, posted once the command waits for the first of them.
-    void Script() {
-        frame.WhenWaiting([this](ZVMainFrameCore&) {
+    // The user's answers, posted once the first prompt waits. With `detours` the user first
+    // gives a count out of its bounds, and backs up from the length to the count once. A replay
+    // cannot follow those: the recorded count has no bounds, and a back up ends a macro.
+    void Script(bool detours) {
+        frame.WhenWaiting([this, detours](ZVMainFrameCore&) {
             Type("Bracket \"A\"");
             Event(EvAccept);
-            Type("12");  // out of bounds: refused, the prompt waits
-            Event(EvAccept);
+            if (detours) {
+                Type("12");  // out of bounds: refused, the prompt waits
+                Event(EvAccept);
+            }
             Type("7/2");
             Event(EvAccept);
-            Type("2*3+0.5");
-            Event(EvBackup);  // back to the count, which shows 3 now
-            core.Post(ZVQueuedInput::Call([this] { countShown = bar.State().fieldTexts[0]; }));
-            Event(EvAccept);
+            if (detours) {
+                Type("2*3+0.5");
+                Event(EvBackup);  // back to the count, which shows 3 now
+                core.Post(ZVQueuedInput::Call([this] { countShown = bar.State().fieldTexts[0]; }));
+                Event(EvAccept);
+            }
             Type("2*3+0.5");
             Event(EvAccept);
             Type("1.25", 1);
@@ -115,7 +122,7 @@ protected:
             Event(EvAccept);
             Event(2);
             MoveTo(ZVCoord(1, 1, 0));
-            core.Post(ZVQueuedInput::Call([this] { command.bandsWhileWaiting = doc->Rubberbands().size(); }));
+            core.Post(ZVQueuedInput::Call([this] { bandsWhileWaiting = doc->Rubberbands().size(); }));
             ClickAt(ZVCoord(3, 4, 0.5));
             Event(EvAccept);
         });
@@ -135,11 +142,13 @@ protected:
                    cur[1] == o.cur[1] && cur[2] == o.cur[2];
         }
     };
-    Vars Replay(const std::string& macro, std::vector<std::string> answers) {
-        ZVMLInterpreter::Options options;
-        options.answers = std::move(answers);
-        ZVMLInterpreter interpreter(*doc, options);
+    // Runs the macro in the part; its input statements wait in the frame's prompts, answered as
+    // the queued script answers them.
+    Vars Replay(const std::string& macro) {
+        ZVMacroInput::Set(&ZVSelectMacroInput::Instance());
+        ZVMLInterpreter interpreter(*doc);
         const ZVStatus ran = interpreter.RunText(macro, "recorded.zml");
+        ZVMacroInput::Set(nullptr);
         EXPECT_TRUE(ran.ok()) << interpreter.ErrorLine() << ": " << interpreter.ErrorReason();
         Vars v;
         EXPECT_EQ(ZVMLVars::GetValue("$sName", v.name, doc.get(), nullptr), 0);
@@ -152,13 +161,15 @@ protected:
             EXPECT_EQ(ZVMLVars::GetValue(names[k][1], v.cur[k], doc.get(), nullptr), 0);
         }
         // The next replay starts from nothing.
-        for (const char* n : {"$sName", "nCount", "dLen", "nStyle", "xOff", "yOff", "zOff", "xCur", "yCur", "zCur"})
+        for (const char* n :
+             {"$sName", "nCount", "dLen", "nStyle", "xOff", "yOff", "zOff", "xCur", "yCur", "zCur"})
             ZVMLVars::DeleteVariable(n, doc.get());
         return v;
     }
 
     ChainCommand command{core};
     std::string countShown;
+    std::size_t bandsWhileWaiting = 0;
 };
 
 constexpr const char* kGuard = "if (@error != 0)\n    exit\n\n";
@@ -166,7 +177,7 @@ constexpr const char* kGuard = "if (@error != 0)\n    exit\n\n";
 }  // namespace
 
 TEST_F(PromptChain, TheChainStepsBackAndForthAndTakesEveryAnswer) {
-    Script();
+    Script(true);
     RunCommand();
     const Answers& got = command.got;
     EXPECT_EQ(got.steps, (std::vector<int>{1, 2, 3, 2, 3, 4, 5, 6, 7}));
@@ -182,7 +193,7 @@ TEST_F(PromptChain, TheChainStepsBackAndForthAndTakesEveryAnswer) {
     EXPECT_EQ(got.x, 3);
     EXPECT_EQ(got.y, 4);
     EXPECT_EQ(got.z, 0.5);
-    EXPECT_EQ(command.bandsWhileWaiting, 1u);
+    EXPECT_EQ(bandsWhileWaiting, 1u);
     EXPECT_TRUE(doc->Rubberbands().empty());
     EXPECT_EQ(Boxes(), std::vector<std::string>{"Enter a whole number between 1 and 10."});
     // The command's frame and every prompt put the bar back.
@@ -208,15 +219,13 @@ TEST_F(PromptChain, BothRecordingsReplayToTheSameVariables) {
         "// Ask for the values of a part\n"
         "// Name\n$sName = \"Bracket \\\"A\\\"\"\n\n"
         "// Count\nCLEAR nCount\nINT nCount\nnCount = 3\n\n"
-        "// Count\nCLEAR nCount\nINT nCount\nnCount = 3\n\n"
         "// Length\nCLEAR dLen\nDOUBLE dLen\ndLen = 6.5\n\n"
         "// Offsets\nCLEAR xOff, yOff, zOff\nDOUBLE xOff, yOff, zOff\nxOff = 1.25\nyOff = -2\nzOff = 0\n\n"
         "// Style\nCLEAR nStyle\nINT nStyle\nnStyle = 2\n\n"
         "// Corner\nCLEAR xCur, yCur, zCur\nDOUBLE xCur, yCur, zCur\nxCur = 3\nyCur = 4\nzCur = 0.5\n\n";
     const std::string input =
-        std::string("// Ask for the values of a part\nGETSTR \"Name\", \"Bracket \\\"A\\\"\", $sName\n\n") + kGuard +
-        "CLEAR nCount\nINT nCount\nGETINT \"Count\", 3, nCount\n\n" + kGuard +
-        "CLEAR nCount\nINT nCount\nGETINT \"Count\", 3, nCount\n\n" + kGuard +
+        std::string("// Ask for the values of a part\nGETSTR \"Name\", \"Bracket \\\"A\\\"\", $sName\n\n") +
+        kGuard + "CLEAR nCount\nINT nCount\nGETINT \"Count\", 3, nCount\n\n" + kGuard +
         "CLEAR dLen\nDOUBLE dLen\nGETDBL \"Length\", 6.5, dLen\n\n" + kGuard +
         "CLEAR xOff, yOff, zOff\nDOUBLE xOff, yOff, zOff\nGET3DBL \"Offsets\"\n\n" + kGuard +
         "xOff = @DBLDAT[0]\nyOff = @DBLDAT[1]\nzOff = @DBLDAT[2]\n\n"
@@ -231,23 +240,27 @@ TEST_F(PromptChain, BothRecordingsReplayToTheSameVariables) {
         SCOPED_TRACE(inputMode ? "input-recording mode" : "normal");
         command.got = Answers();
         StartRecording(inputMode);
-        Script();
+        Script(false);
         RunCommand();
         EXPECT_EQ(command.got.ending, 0);
         recorded[inputMode] = Recorded();
         EXPECT_EQ(recorded[inputMode], inputMode ? input : normal);
     }
-    boxes->Clear();
 
-    // The literal recording replays as it is; the input recording asks again, answered as the
-    // user answered the chain (empty answers keep the recorded defaults).
-    const Vars fromNormal = Replay(recorded[0], {});
-    const Vars fromInput = Replay(recorded[1], {"", "", "", "", "1.25, -2, 0", "", "3, 4, 0.5"});
+    // The literal recording replays as it is; the input recording asks again, answered by the
+    // same script as the chain.
+    const Vars fromNormal = Replay(recorded[0]);
+    Script(false);
+    const Vars fromInput = Replay(recorded[1]);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{});
+    EXPECT_EQ(frame.Script().StepsLeft(), 0u);
+    EXPECT_TRUE(core.Queue().Empty());  // every answer was taken
     EXPECT_EQ(fromNormal.name, "Bracket \"A\"");
     EXPECT_EQ(fromNormal.count, 3);
     EXPECT_EQ(fromNormal.length, 6.5);
     EXPECT_EQ(fromNormal.style, 2);
     EXPECT_EQ(fromNormal.off[0], 1.25);
+    EXPECT_EQ(fromNormal.off[1], -2);
     EXPECT_EQ(fromNormal.cur[2], 0.5);
     EXPECT_TRUE(fromNormal == fromInput);
 }

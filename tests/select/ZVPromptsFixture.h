@@ -37,7 +37,8 @@ protected:
 
     // The user types `text` into field `field` (replacing what it held).
     void Type(const std::string& text, int field = 0) {
-        core.Post(ZVQueuedInput::Call([this, text, field] { bar.MutableState().fieldTexts[std::size_t(field)] = text; }));
+        core.Post(ZVQueuedInput::Call(
+            [this, text, field] { bar.MutableState().fieldTexts[std::size_t(field)] = text; }));
     }
     void Event(int code) { core.PostEvent(code); }
     // The user clicks at a world point of the part's view (no view here: the record only).
@@ -71,7 +72,8 @@ protected:
         std::istringstream lines(all.str());
         while (std::getline(lines, line)) {
             bool own = false;
-            for (unsigned id : {292u, 293u, 294u, 295u}) own = own || line == "// " + ZVWinApp::LoadString(id);
+            for (unsigned id : {292u, 293u, 294u, 295u})
+                own = own || line == "// " + ZVWinApp::LoadString(id);
             if (!own) out += line + "\n";
         }
         return out;

@@ -1,11 +1,14 @@
 // The other prompt forms: text, points and three values, a menu choice, a cursor position with
 // its rubber band, the go-ahead and the plain prompt, and what each records in both modes.
 #include "core/ZVCoord.h"
+#include "entities/variables/ZVMLVars.h"
+#include "macro/CalculatorEvaluate.h"
 #include "select/ZVPrompts.h"
 #include "tests/select/ZVPromptsFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -67,8 +70,11 @@ TEST_F(Prompts, PointsTakeTheLabelsOfTheirKind) {
         const char* labels;
         unsigned long fields;
     };
-    const Case cases[] = {{0, false, "X,Y,Z", 0xE}, {0, true, "X,Y,", 0x6}, {2, false, "X,Y,", 0x6},
-                          {3, false, "Radius,Angle,Z", 0xE}, {5, false, "Distance,Angle,", 0x6}};
+    const Case cases[] = {{0, false, "X,Y,Z", 0xE},
+                          {0, true, "X,Y,", 0x6},
+                          {2, false, "X,Y,", 0x6},
+                          {3, false, "Radius,Angle,Z", 0xE},
+                          {5, false, "Distance,Angle,", 0x6}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         std::string labels;
@@ -142,7 +148,9 @@ TEST_F(Prompts, MenuChoiceFollowsTheButtonsAndTheMaintainSetting) {
 TEST_F(Prompts, CursorPromptRunsItsRubberBandWhileItWaits) {
     double x = 1, y = 2, z = 3;
     std::vector<std::size_t> bands;
-    const auto see = [&] { core.Post(ZVQueuedInput::Call([&] { bands.push_back(doc->Rubberbands().size()); })); };
+    const auto see = [&] {
+        core.Post(ZVQueuedInput::Call([&] { bands.push_back(doc->Rubberbands().size()); }));
+    };
     see();
     MoveTo(ZVCoord(4, 4, 0));
     Event(EvMouseLeave);
@@ -151,7 +159,8 @@ TEST_F(Prompts, CursorPromptRunsItsRubberBandWhileItWaits) {
     for (int code : {18, 19, 25, 26, 29}) Event(code);
     see();
     ClickAt(ZVCoord(7, 8, 9));
-    EXPECT_EQ(ZVPrompts::GetInput("Corner", x, y, z, "Free|Snap", 3, false, 0, 0.0, 1, nullptr, 0x1803), EvNone);
+    EXPECT_EQ(ZVPrompts::GetInput("Corner", x, y, z, "Free|Snap", 3, false, 0, 0.0, 1, nullptr, 0x1803),
+              EvNone);
     EXPECT_EQ(x, 7);
     EXPECT_EQ(y, 8);
     EXPECT_EQ(z, 9);
@@ -162,7 +171,8 @@ TEST_F(Prompts, CursorPromptRunsItsRubberBandWhileItWaits) {
     for (int code : {2, 13, 14, 15, 17}) {
         SCOPED_TRACE(code);
         Event(code);
-        EXPECT_EQ(ZVPrompts::GetInput("Corner", x, y, z, "Free|Snap", 7, false, 0, 5.0, 0, nullptr, 0x1803), code);
+        EXPECT_EQ(ZVPrompts::GetInput("Corner", x, y, z, "Free|Snap", 7, false, 0, 5.0, 0, nullptr, 0x1803),
+                  code);
         EXPECT_EQ(x, 7);
         EXPECT_TRUE(doc->Rubberbands().empty());
     }
@@ -193,7 +203,7 @@ TEST_F(Prompts, PromptShowsATextWithoutWaiting) {
     EXPECT_EQ(bar.State().secondary, "");
     EXPECT_EQ(bar.State().fieldMask, 0u);
     EXPECT_EQ(bar.State().buttonMask, 0x3u);  // the menu stays
-    ZVPrompts::Prompt(nullptr);  // empty: the bar is reset first
+    ZVPrompts::Prompt(nullptr);               // empty: the bar is reset first
     EXPECT_EQ(bar.State(), ZVMenuState());
     ZVPrompts::Prompt(267u);
     EXPECT_EQ(bar.State().prompt, "Press Accept to continue");
@@ -252,15 +262,16 @@ TEST_F(Prompts, EveryFormRecordsItsAnswer) {
                       "CLEAR xCur, yCur, zCur\nDOUBLE xCur, yCur, zCur\n"
                       "GETCUR \"Corner\", 7, 1, xCur, yCur, zCur, 4, 0.5, \"Free\", 24\n\n" +
                       kGuard + "PAUSE \"Check \\\"it\\\"\"\n\n"
-                : std::string("// Name?\n$sName = \"a \\\"b\\\"\\\\c\"\n\n"
-                              "// Length\nCLEAR dLen\nDOUBLE dLen\ndLen = 2.3456789\n\n"
-                              "// Offsets\nCLEAR xOff, yOff, zOff\nDOUBLE xOff, yOff, zOff\n"
-                              "xOff = 1\nyOff = 2\nzOff = 0.30000000000000004\n\n"
-                              "// Where\nCLEAR xPt, yPt, zPt\nDOUBLE xPt, yPt, zPt\nxPt = 1\nyPt = 2\nzPt = -3\n\n"
-                              "// Style\nCLEAR nStyle\nINT nStyle\nnStyle = 4\n\n"
-                              "// Side\nCLEAR nSide\nINT nSide\nnSide = 14\n\n"
-                              "// Corner\nCLEAR xCur, yCur, zCur\nDOUBLE xCur, yCur, zCur\n"
-                              "xCur = 1.5\nyCur = -2\nzCur = 0.25\n\n");
+                : std::string(
+                      "// Name?\n$sName = \"a \\\"b\\\"\\\\c\"\n\n"
+                      "// Length\nCLEAR dLen\nDOUBLE dLen\ndLen = 2.3456789\n\n"
+                      "// Offsets\nCLEAR xOff, yOff, zOff\nDOUBLE xOff, yOff, zOff\n"
+                      "xOff = 1\nyOff = 2\nzOff = 0.30000000000000004\n\n"
+                      "// Where\nCLEAR xPt, yPt, zPt\nDOUBLE xPt, yPt, zPt\nxPt = 1\nyPt = 2\nzPt = -3\n\n"
+                      "// Style\nCLEAR nStyle\nINT nStyle\nnStyle = 4\n\n"
+                      "// Side\nCLEAR nSide\nINT nSide\nnSide = 14\n\n"
+                      "// Corner\nCLEAR xCur, yCur, zCur\nDOUBLE xCur, yCur, zCur\n"
+                      "xCur = 1.5\nyCur = -2\nzCur = 0.25\n\n");
         EXPECT_EQ(Recorded(), want);
     }
 }
@@ -276,4 +287,36 @@ TEST_F(Prompts, NamesThatAreNoPlainNamesAreNotRecorded) {
     Event(EvAccept);
     EXPECT_EQ(ZVPrompts::GetInput("N", value, "%nPart_2", 0x1800, nullptr, 0), EvNone);
     EXPECT_EQ(Recorded(), "// N\nCLEAR %nPart_2\nINT %nPart_2\n%nPart_2 = 1\n\n");
+}
+
+TEST_F(Prompts, AnExceptionLeavesThroughThePromptWithTheBarAndBandPutBack) {
+    core.SetPrompt("The command's own");
+    const ZVMenuState before = bar.State();
+    frame.SetIdleHook([](long) -> bool { throw std::runtime_error("broken while waiting"); });
+    double x = 0, y = 0, z = 0;
+    EXPECT_THROW(ZVPrompts::GetInput("Corner", x, y, z, "Free", 2, false, 0, 0.0, 0, "Cur", 0x1801),
+                 std::runtime_error);
+    EXPECT_EQ(bar.State(), before);
+    EXPECT_EQ(bar.SavedStates(), 0u);
+    EXPECT_TRUE(doc->Rubberbands().empty());
+    int value = 1;
+    EXPECT_THROW(ZVPrompts::GetInput("Count", value, "nCount", 0x1800, nullptr, 0), std::runtime_error);
+    EXPECT_EQ(bar.State(), before);
+    frame.SetIdleHook(nullptr);
+}
+
+TEST_F(Prompts, WhatTheAcceptButtonReadIsNotEvaluatedAgain) {
+    double ignored = 0;
+    ASSERT_EQ(CalculatorEvaluate("INT \"nTimes\"", ignored), 2);
+    frame.WhenWaiting([this](ZVMainFrameCore&) {
+        bar.MutableState().fieldTexts[0] = "nTimes = nTimes + 1";
+        EXPECT_TRUE(bar.OnButton(43548));  // reads the field and posts the accept
+    });
+    int value = 7;
+    EXPECT_EQ(ZVPrompts::GetInput(value), EvNone);
+    EXPECT_EQ(value, 1);
+    int times = 0;
+    EXPECT_EQ(ZVMLVars::GetValue("nTimes", times, nullptr, nullptr), 0);
+    EXPECT_EQ(times, 1);
+    ZVMLVars::DeleteVariable("nTimes", nullptr);
 }

@@ -44,7 +44,7 @@ TEST_F(Prompts, IntegerFieldsReadThroughTheCalculator) {
         const char* why;
     };
     const Case cases[] = {
-        {"7/2", 3, "truncated toward zero"}, {"-7/2", -3, "truncated toward zero"},
+        {"7/2", 3, "truncated toward zero"},         {"-7/2", -3, "truncated toward zero"},
         {"", 4, "an empty field keeps the default"}, {"INT \"nDeclared\"", 4, "a declaration gives no value"},
         {" 9 ", 9, "a plain number with blanks"},
     };
@@ -60,11 +60,12 @@ TEST_F(Prompts, IntegerFieldsReadThroughTheCalculator) {
 }
 
 TEST_F(Prompts, RefusedTextsShowTheMessageAndKeepTheValue) {
-    const std::string refused = "Enter a number or an expression the calculator can evaluate.";
+    const std::string refused = ZVWinApp::LoadString(11012);
     std::string junk;
     for (int i = 1; i < 256; ++i) junk += static_cast<char>(i);
-    for (const std::string& typed : {std::string("1/0"), std::string("1e999"), std::string("inf"), std::string("nan"),
-                                     std::string("2 +* 3"), std::string(10000, '9') + "+", junk, std::string("3e10")}) {
+    for (const std::string& typed :
+         {std::string("1/0"), std::string("1e999"), std::string("inf"), std::string("nan"),
+          std::string("2 +* 3"), std::string(10000, '9') + "+", junk, std::string("3e10")}) {
         SCOPED_TRACE(typed.substr(0, 20));
         int count = 4;
         double length = 2.5;
@@ -142,9 +143,10 @@ TEST_F(Prompts, IntegerRecording) {
         EXPECT_EQ(ZVPrompts::GetInput("How \"many\"?", value, "nCount", 0x1800, nullptr, 0), EvNone);
         Event(EvEscape);  // nothing is recorded for an escape
         EXPECT_EQ(ZVPrompts::GetInput("How \"many\"?", value, "nCount", 0x1800, nullptr, 0), EvEscape);
-        const std::string want = inputMode ? "CLEAR nCount\nINT nCount\nGETINT \"How \\\"many\\\"?\", 3, nCount\n\n"
-                                             "if (@error != 0)\n    exit\n\n"
-                                           : "// How \"many\"?\nCLEAR nCount\nINT nCount\nnCount = 3\n\n";
+        const std::string want = inputMode
+                                     ? "CLEAR nCount\nINT nCount\nGETINT \"How \\\"many\\\"?\", 3, nCount\n\n"
+                                       "if (@error != 0)\n    exit\n\n"
+                                     : "// How \"many\"?\nCLEAR nCount\nINT nCount\nnCount = 3\n\n";
         EXPECT_EQ(Recorded(), want);
     }
 }

@@ -477,6 +477,28 @@ public:
     void StopRubberband();
     const std::vector<RbCtrl>& Rubberbands() const { return rubberbands_; }
 
+    // ---- temporary display (ZVPartDocTempDisplay.cpp): what prompts show of the input so far,
+    // each item in a nameless, unselectable subsegment of the active-mode segment, reached by the
+    // key returned (0: nothing drawn). Points are in active space and drawn in display space.
+    // Colour -1, style 255 and width 255 mean the active ones. quickMoves: 1 "quick moves",
+    // 2 spriting, 3 "no quick moves", any other value none. `update` redraws the views.
+    // The active layout's segment in layout mode, else the model segment; 0 when there is none.
+    long GetActiveModeKey() const;
+    void DrawLine(int colour, unsigned char style, unsigned char width, const ZVCoord& start, const ZVCoord& end,
+                  long& key, bool update, int quickMoves) const;
+    int ChangeLineAttributes(long key, int colour, unsigned char style, unsigned char width, bool update) const;
+    int DrawPolyline(int colour, unsigned char style, unsigned char width, const std::vector<ZVCoord>& points,
+                     long& key, bool update, int quickMoves) const;
+    int ChangePolyline(long key, int colour, unsigned char style, unsigned char width, bool update) const;
+    // Symbol 1 "X", 2 "*", 3 "/\\", 4 "#", 5 "O", 6 "(*)", 7 "[*]", others the segment's default.
+    // Colour 0xFFFFFFFF is colour index 68, any other value an RGB colour 0x00BBGGRR. Always redraws.
+    void DrawMarker(int symbol, const ZVCoord& point, long& key, unsigned long colour) const;
+    void ChangeMarker(long key, int symbol, unsigned long colour) const;  // symbol 0: the default
+    // Deletes the subsegment of a non-zero key and sets the key to 0.
+    void EraseEntity(long& key, bool update) const;
+    // Redraws every view (the temporary display's update, which is not a counted view update).
+    void UpdateTempDisplay() const;
+
 private:
     // ---- system values and active settings (ZVPartDocSettings.cpp, ZVPartDocSystemValues.cpp)
     std::string ActiveSpaceName() const;  // "" the model, else the active layout's name

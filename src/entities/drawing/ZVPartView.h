@@ -44,6 +44,8 @@ public:
     virtual void Autoscale() {}
     // Clears the temporary geometry prompts draw in the view.
     virtual void FlushWindowspace() {}
+    // The segment in which prompts draw their rubber bands; 0 when the view has none.
+    virtual long GetConstructionKey() const { return 0; }
     // Draws what the view shows into the design file's 128 x 128 preview picture; false when no
     // picture was stored (the user has been told why).
     virtual bool SaveThumbnail() { return false; }

@@ -2,8 +2,8 @@
 // One run of ZVMLInterpreter: the macro's statements (continuations joined), its labels, the
 // expression engine and the handlers of the command statements. Defined in ZVMLInterpreter.cpp
 // (lines, control flow, arguments), ZVMLInterpreterEntities.cpp (geometry, levels, composites)
-// ZVMLInterpreterInput.cpp (input statements, settings, state) and ZVMLInterpreterViews.cpp (the
-// view statements). Only the interpreter uses it.
+// ZVMLInterpreterInput.cpp (input statements, settings, state), ZVMLInterpreterViews.cpp (the
+// view statements) and ZVMLInterpreterMasks.cpp (the MASK statements). Only the interpreter uses it.
 #include "app/ZVInputScript.h"
 #include "core/ZVMatrix.h"
 #include "core/zv_ptr_base.h"
@@ -125,6 +125,10 @@ private:
     void DoSetDispViewPlane(std::string_view args);
     void DoSaveDispView(std::string_view args);
     void NumbersFrom(const std::string& answer, double* out, std::size_t count);
+
+    // ---- selection masks (ZVMLInterpreterMasks.cpp)
+    void DoMaskClear(std::string_view args);
+    void DoMask(std::string_view args);  // MASKCOLOR, MASKLSTYLE, MASKLWIDTH, MASKPEN, MASKENTITY
 
     using Clock = std::chrono::steady_clock;
 

@@ -1,0 +1,65 @@
+#include "dialog/ZVStickySheet.h"
+
+#include "dialog/detail/ZVStickyPosition.h"
+#include "services/ZVWinApp.h"
+
+#include <QDialogButtonBox>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+ZVStickySheet::ZVStickySheet(unsigned captionId, const char* name, QWidget* parent, unsigned selectPage)
+    : QDialog(parent), name_(name != nullptr ? name : ""), selectPage_(selectPage) {
+    Build(QString::fromStdString(ZVWinApp::LoadString(captionId)));
+}
+
+ZVStickySheet::ZVStickySheet(const char* caption, const char* name, QWidget* parent, unsigned selectPage)
+    : QDialog(parent), name_(name != nullptr ? name : ""), selectPage_(selectPage) {
+    Build(QString::fromUtf8(caption != nullptr ? caption : ""));
+}
+
+ZVStickySheet::~ZVStickySheet() {
+    if (open_) ZVStickyPosition::Save(this, name_);
+}
+
+void ZVStickySheet::Build(const QString& caption) {
+    setWindowTitle(caption);
+    auto* layout = new QVBoxLayout(this);
+    pages_ = new QTabWidget(this);
+    buttons_ = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    layout->addWidget(pages_);
+    layout->addWidget(buttons_);
+    connect(buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+void ZVStickySheet::AddPage(QWidget* page, const QString& title) {
+    pages_->addTab(page, title);
+}
+
+void ZVStickySheet::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (open_) return;
+    open_ = true;
+    (void)OnInitDialog();
+}
+
+bool ZVStickySheet::OnInitDialog() {
+    if (static_cast<int>(selectPage_) < pages_->count())
+        pages_->setCurrentIndex(static_cast<int>(selectPage_));
+    if (name_.empty()) name_ = "Sheet";
+    // Clamped like a sticky dialog, so a sheet never reopens out of reach.
+    ZVStickyPosition::Restore(this, name_);
+    return true;
+}
+
+void ZVStickySheet::OnDestroy() {
+    ZVStickyPosition::Save(this, name_);
+}
+
+void ZVStickySheet::done(int result) {
+    if (open_) {
+        open_ = false;
+        OnDestroy();
+    }
+    QDialog::done(result);
+}
