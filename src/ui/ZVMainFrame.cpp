@@ -10,11 +10,11 @@
 #include "ui/CAboutDlg.h"
 #include "ui/CWindowDlg.h"
 #include "ui/ZVButtonImage.h"
+#include "ui/ZVConversationBar.h"
 #include "ui/ZVCustomizeSheet.h"
 #include "ui/ZVDialogButtons.h"
 #include "ui/ZVFrameHost.h"
 #include "ui/ZVInterfaceFonts.h"
-#include "ui/ZVMinimalConvBar.h"
 #include "ui/ZVModalScope.h"
 #include "ui/ZVPartFrame.h"
 #include "ui/ZVPartWindowCommands.h"
@@ -85,7 +85,7 @@ void PutBytes(const char* section, const char* name, const QByteArray& value) {
 ZVMainFrame::ZVMainFrame(QWidget* parent) : QMainWindow(parent) {
     core_ = std::make_unique<ZVMainFrameCore>(*this);
     host_ = std::make_unique<ZVFrameHost>(*this);
-    convBar_ = new ZVMinimalConvBar(*core_, this);
+    convBar_ = new ZVConversationBar(*core_, this);
     core_->UpdateClassicMode();
     toolBars_ = new ZVToolBarManager(*this);
     toolBars_->SetCommandSink([this](unsigned id) { PostCommand(id, 0); });
@@ -112,6 +112,10 @@ ZVMainFrame::~ZVMainFrame() {
 
 ZVConvBarInterface& ZVMainFrame::ConvBar() {
     return *convBar_;
+}
+
+QDockWidget* ZVMainFrame::ConvBarDock() const {
+    return convBar_;
 }
 
 void ZVMainFrame::FrameWait::Wake() {
@@ -187,7 +191,7 @@ bool ZVMainFrame::Create() {
     // Keys are the frame's own accelerators; the focus tells the keyboard blocking who holds them.
     qApp->installEventFilter(this);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { FollowFocus(now); });
-    return mdi_ && docking_ && convDock_ && settings_ && statusBar();
+    return mdi_ && docking_ && convBar_ && settings_ && statusBar();
 }
 
 void ZVMainFrame::BuildStatusBar() {
@@ -225,10 +229,9 @@ void ZVMainFrame::BuildDocks() {
     tabs_->addTab(tree_, QIcon(ZVButtonImage::Draw(497, Text(230), ZVButtonImage::kSmall)), Text(230));
     docking_->setWidget(tabs_);
 
-    convDock_ = makeDock(10475, "conversationBar", Qt::TopDockWidgetArea | Qt::BottomDockWidgetArea);
-    convBar_->setFont(ZVInterfaceFonts::fontCommon());
-    convDock_->setWidget(convBar_);
-    convDock_->setProperty(ZVToolBarManager::kDisabledWhileCustomizing, true);
+    convBar_->setWindowTitle(Text(10475));
+    convBar_->widget()->setFont(ZVInterfaceFonts::fontCommon());
+    convBar_->setProperty(ZVToolBarManager::kDisabledWhileCustomizing, true);
 
     settings_ = makeDock(10476, "settingsBar", Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
     auto* settingsBody = new QWidget(settings_);
@@ -238,7 +241,7 @@ void ZVMainFrame::BuildDocks() {
 
     // Top: the conversation bar below the toolbars. Left: the part tree in the outer column and the
     // settings bar in the column beside it.
-    addDockWidget(Qt::TopDockWidgetArea, convDock_);
+    addDockWidget(Qt::TopDockWidgetArea, convBar_);
     addDockWidget(Qt::LeftDockWidgetArea, docking_);
     addDockWidget(Qt::LeftDockWidgetArea, settings_);
     splitDockWidget(docking_, settings_, Qt::Horizontal);
@@ -404,7 +407,7 @@ bool ZVMainFrame::UpdateFrameCommand(unsigned id, ZVCmdUI& ui) {
             ui.SetCheck(docking_ && docking_->isVisible() ? 1 : 0);
             return true;
         case ViewConvBar:
-            ui.SetCheck(convDock_ && convDock_->isVisible() ? 1 : 0);
+            ui.SetCheck(convBar_ && convBar_->isVisible() ? 1 : 0);
             return true;
         case ViewSettings:
             ui.SetCheck(settings_ && settings_->isVisible() ? 1 : 0);
@@ -558,8 +561,8 @@ void ZVMainFrame::OnViewTree() {
 }
 
 void ZVMainFrame::OnViewConvBar() {
-    if (convDock_->isVisible()) convBarWasFloating_ = convDock_->isFloating();
-    ToggleDock(convDock_);
+    if (convBar_->isVisible()) convBarWasFloating_ = convBar_->isFloating();
+    ToggleDock(convBar_);
 }
 
 void ZVMainFrame::OnViewSettings() {
@@ -712,10 +715,11 @@ bool ZVMainFrame::event(QEvent* event) {
 }
 
 void ZVMainFrame::FollowFocus(QWidget* now) {
-    if (!core_ || !convDock_) return;
+    if (!core_ || !convBar_) return;
+    // The conversation bar keeps the mode for its own fields: it saves and restores it.
+    if (now && convBar_->isAncestorOf(now)) return;
     ZVS::AccelBlockState state = ZVS::AccelNone;
-    if (now && (convDock_->isAncestorOf(now) || settings_->isAncestorOf(now)) &&
-        qobject_cast<QLineEdit*>(now))
+    if (now && settings_->isAncestorOf(now) && qobject_cast<QLineEdit*>(now))
         state = ZVS::AccelEditField;
     else if (now && now == tree_)
         state = ZVS::AccelTree;

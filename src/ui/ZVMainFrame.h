@@ -30,7 +30,7 @@ class QTabWidget;
 class QToolBar;
 class QTreeWidget;
 class QDockWidget;
-class ZVMinimalConvBar;
+class ZVConversationBar;
 class ZVRecentFileList;
 class ZVFrameHost;
 class ZVToolBarManager;
@@ -105,8 +105,8 @@ public:
     QDockWidget* DockingWindow() const { return docking_; }
     QTabWidget* DockingTabs() const { return tabs_; }
     QTreeWidget* PartTree() const { return tree_; }
-    QDockWidget* ConvBarDock() const { return convDock_; }
-    ZVMinimalConvBar* ConvBarWidget() const { return convBar_; }
+    QDockWidget* ConvBarDock() const;
+    ZVConversationBar* ConvBarWidget() const { return convBar_; }
     QDockWidget* SettingsBar() const { return settings_; }
     QToolBar* HistoryBar() const { return history_; }  // null when "HistoryBarLen" is 0
     ZVToolBarManager& ToolBars() { return *toolBars_; }
@@ -240,8 +240,7 @@ private:
     QDockWidget* docking_ = nullptr;
     QTabWidget* tabs_ = nullptr;
     QTreeWidget* tree_ = nullptr;
-    QDockWidget* convDock_ = nullptr;
-    ZVMinimalConvBar* convBar_ = nullptr;
+    ZVConversationBar* convBar_ = nullptr;
     QDockWidget* settings_ = nullptr;
     QToolBar* history_ = nullptr;
     std::map<unsigned, QAction*> menuActions_;

@@ -3,7 +3,7 @@
 // show the keys in their texts.
 #include "app/ZVWinKeys.h"
 #include "tests/ui/ZVFrameFixture.h"
-#include "ui/ZVMinimalConvBar.h"
+#include "ui/ZVConversationBar.h"
 
 #include <QDockWidget>
 #include <QLineEdit>
@@ -44,9 +44,8 @@ TEST_F(ZVAcceleratorTest, BoundKeyQueuesItsCommandAsAnAccelerator) {
 
 TEST_F(ZVAcceleratorTest, KeyKeptForTheFocusedFieldIsTypedThere) {
     ZVRecordingController seen(frame->Core());
-    frame->Core().ShowButtons(0);
+    frame->Core().SetEditValue("");
     QLineEdit* field = frame->ConvBarWidget()->Field(0);
-    field->setEnabled(true);
     field->setFocus();
     QApplication::processEvents();
     ASSERT_EQ(frame->Core().GetAccelState(), ZVS::AccelEditField);

@@ -1,7 +1,7 @@
 // The window side of the frame's loop: a command waits in a nested Qt event loop while the window
 // stays alive, a close while it waits is deferred, a quit ends every loop.
 #include "tests/ui/ZVFrameFixture.h"
-#include "ui/ZVMinimalConvBar.h"
+#include "ui/ZVConversationBar.h"
 
 #include <QCloseEvent>
 #include <QDockWidget>
@@ -54,7 +54,7 @@ TEST_F(ZVMainFrameLoopTest, BarButtonEndsTheWaitAndTheWindowStaysAliveMeanwhile)
         QTimer::singleShot(0, [&] {
             viewToggled = !frame->DockingWindow()->isVisible();
             EXPECT_TRUE(command.ended.empty());
-            frame->ConvBarWidget()->Button(ZVMinimalConvBar::kAccept)->click();
+            frame->ConvBarWidget()->Button(ZVConversationBar::kAccept)->click();
         });
     };
     Run(*frame, kWaitingCommand);

@@ -3,7 +3,7 @@
 #include "entities/document/ZVPartDoc.h"
 #include "app/ZVRecentFileList.h"
 #include "ui/ZVImageLists.h"
-#include "ui/ZVMinimalConvBar.h"
+#include "ui/ZVConversationBar.h"
 #include "ui/ZVToolBarManager.h"
 
 #include <QCloseEvent>

@@ -312,8 +312,9 @@ int RunScript(const Arguments& args) {
             if (ui) ui->handled = true;
             return true;
         }
-        frame.Core().RunHandler(id, ZVPreamble::CancelRestart,
-                                [&] { ranMacro = ZVMacroModule::Get().RunMacroFile(macro) == 0; });
+        frame.Core().RunHandler(
+            id, ZVPreamble::LockedLight, [&] { ranMacro = ZVMacroModule::Get().RunMacroFile(macro) == 0; },
+            ZVCommandFrame::Light);
         return true;
     });
 

@@ -1,0 +1,58 @@
+#pragma once
+// The conversation bar: the dock at the top of the main window (it can float) in which commands talk
+// to the user. It shows the basic bar's state (the prompt and its secondary text, eleven menu
+// buttons with the highlighted one drawn pressed, accept, back up and escape, the unlabelled field
+// and three labelled ones) and hands clicks and typing back to it; the behaviour is the basic
+// bar's, so a test that drives the model drives what this window drives.
+#include "app/ZVBasicConvBar.h"
+
+#include <QDockWidget>
+
+#include <array>
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class ZVConversationBar : public QDockWidget, public ZVBasicConvBar {
+public:
+    static constexpr unsigned kFirstMenu = 43537;  // the eleven menu buttons: 43537-43547
+    static constexpr unsigned kAccept = 43548, kBackUp = 43549, kEscape = 43550;
+    static constexpr int kMenuButtons = ZVMenuState::kMenuButtons;
+    static constexpr int kFields = ZVMenuState::kFields;
+
+    // Events go to `frame`'s queue, and the fields' focus sets its keyboard mode (kept, not owned).
+    explicit ZVConversationBar(ZVMainFrameCore& frame, QWidget* parent = nullptr);
+    ~ZVConversationBar() override;
+
+    // Null for an id that is not one of the bar's buttons (43537-43550).
+    QPushButton* Button(unsigned id) const;
+    QLineEdit* Field(int index) const { return fields_.at(std::size_t(index)); }
+    // The labels of fields 1-3 (field 0 has none).
+    QLabel* FieldLabel(int index) const { return labels_.at(std::size_t(index)); }
+    QLabel* Prompt() const { return prompt_; }
+
+    // In classic mode the side menu holds the menu, back-up and escape buttons: the button row
+    // goes and the fields move up into its place.
+    void ApplyClassicMode(bool on) override;
+
+protected:
+    void ShowState() override;
+    void ShowFocus(int field) override;
+    bool BarFloats() const override { return isFloating(); }
+    bool BarVisible() const override { return !isHidden(); }
+    void ShowBar(bool show) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Runs the body of a slot or handler in the frame's exception frame: nothing leaves it.
+    void Guarded(const std::function<void()>& body);
+
+    ZVMainFrameCore& core_;
+    QLabel* prompt_ = nullptr;
+    QWidget* buttonRow_ = nullptr;
+    std::array<QPushButton*, kMenuButtons + 3> buttons_{};
+    std::array<QLabel*, kFields> labels_{};  // [0] unused: the unlabelled field
+    std::array<QLineEdit*, kFields> fields_{};
+};
