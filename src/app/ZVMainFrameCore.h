@@ -74,8 +74,9 @@ struct ZVHandlerOptions {
     bool destructive = false;
     // With the full frame: the command uses the user's selection mask (a ZVUserMask scope; the last
     // command to end clears that mask, recording MASKCLEAR, unless it is maintained) and has a
-    // selection mask of its own, the one in force while it runs.
-    bool masks = false;
+    // selection mask of its own, the one in force while it runs. Every full-frame command does;
+    // false only for a handler that must leave the user's mask alone.
+    bool masks = true;
     // The part the command changes. Its changes run in one change scope: each completed change
     // becomes an undo step of the part (ZVMainFrameCore::NoteCommandState), the rest when the
     // command returns; what is left when the command ends by an input event (EndCommand) or an

@@ -547,7 +547,8 @@ TEST_F(PartViewCore, ThePartControllersStandInRecordsTheViewportAndRunsTheComman
     frame.Core().DrainQueue();
     EXPECT_EQ(b->GetRenderMode(), 2);
     EXPECT_FALSE(ZVPartViewCore::RunOnActiveViewport(doc, 43626));  // zoom in is the view's own
-    EXPECT_EQ(Recorded(), "CLEAR nVP\nINT nVP = 1\nDBLSCL nVP\n\nCLEAR nVP\nINT nVP = 2\n");
+    // The render command runs in the full frame: as the last user of the user's mask it clears it.
+    EXPECT_EQ(Recorded(), "CLEAR nVP\nINT nVP = 1\nDBLSCL nVP\n\nCLEAR nVP\nINT nVP = 2\nMASKCLEAR\n\n");
 }
 
 TEST_F(PartViewCore, PanesAreRewrittenOnlyWhenTheirValueChanges) {

@@ -222,7 +222,9 @@ TEST_F(PromptChain, BothRecordingsReplayToTheSameVariables) {
         "// Length\nCLEAR dLen\nDOUBLE dLen\ndLen = 6.5\n\n"
         "// Offsets\nCLEAR xOff, yOff, zOff\nDOUBLE xOff, yOff, zOff\nxOff = 1.25\nyOff = -2\nzOff = 0\n\n"
         "// Style\nCLEAR nStyle\nINT nStyle\nnStyle = 2\n\n"
-        "// Corner\nCLEAR xCur, yCur, zCur\nDOUBLE xCur, yCur, zCur\nxCur = 3\nyCur = 4\nzCur = 0.5\n\n";
+        "// Corner\nCLEAR xCur, yCur, zCur\nDOUBLE xCur, yCur, zCur\nxCur = 3\nyCur = 4\nzCur = 0.5\n\n"
+        // The command was the last user of the user's mask: it clears it as it ends.
+        "MASKCLEAR\n\n";
     const std::string input =
         std::string("// Ask for the values of a part\nGETSTR \"Name\", \"Bracket \\\"A\\\"\", $sName\n\n") +
         kGuard + "CLEAR nCount\nINT nCount\nGETINT \"Count\", 3, nCount\n\n" + kGuard +
@@ -233,7 +235,7 @@ TEST_F(PromptChain, BothRecordingsReplayToTheSameVariables) {
         kGuard + "nStyle = @key\n\n" +
         "CLEAR xCur, yCur, zCur\nDOUBLE xCur, yCur, zCur\n"
         "GETCUR \"Corner\", 2, 0, xCur, yCur, zCur, 0, 0, \"Free\", 24\n\n" +
-        kGuard + "PAUSE \"Done?\"\n\n";
+        kGuard + "PAUSE \"Done?\"\n\nMASKCLEAR\n\n";
 
     std::string recorded[2];
     for (bool inputMode : {false, true}) {
