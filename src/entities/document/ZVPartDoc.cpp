@@ -121,6 +121,8 @@ void ZVPartDoc::NoteState(bool) {
     modified_ = true;
     ForEachExtDoc([](ZVXDocument& x) { x.NoteState(); });
     ZVCallbackLists::CallCallbackList("ovl_note_state", zv::callback::Doc{this});
+    // A replayed recording makes the same undo steps as the commands that wrote it.
+    if (ZVWinApp::IsRecording()) ZVWinApp::MacroWrite("NoteState\n");
 }
 
 // Listeners hear of every undo or redo asked for, also of one that found nothing to do (count 0),

@@ -3,7 +3,9 @@
 
 #include "platform/storage/ZVArchive.h"
 #include "entities/object/ZVEntityAttrib.h"
+#include "entities/curves/ZVPoint.h"
 #include "entities/drawing/ZVLayout.h"
+#include "entities/structure/ZVLevel.h"
 #include "entities/settings/ZVSettings.h"
 
 #include <array>
@@ -175,6 +177,18 @@ TEST_F(SysVals, SettingThePaletteMarksThePartModified) {
     doc().SetPalette(colours);
     EXPECT_TRUE(doc().IsModified());
     EXPECT_EQ(doc().GetPalette()[10], 0x0000FFu);
+}
+
+TEST_F(SysVals, ANotedChangeIsRecordedAsAStateAndANoteWithoutChangeIsNot) {
+    doc().NoteState(true);  // whatever making the part left open
+    StartRecording();
+    doc().GetActiveLevel(true)->add_entity(
+        doc().GetGDoc().create<ZVPoint>(nullptr, ZVEntityAttrib{}, ZVCoord(1, 2, 3)));
+    doc().NoteState(true);
+    doc().NoteState(true);  // nothing changed since: no second state
+    const std::string recorded = Recorded();
+    EXPECT_EQ(recorded.substr(recorded.size() - 10), "NoteState\n");
+    EXPECT_EQ(recorded.find("NoteState"), recorded.rfind("NoteState"));
 }
 
 TEST(ZVSettings, ResetKeepsTheDetailSettingsAndCopiesAreExact) {
