@@ -1,6 +1,7 @@
 #include "app/ZVAnim.h"
 
 #include "app/ZVMainFrameCore.h"
+#include "app/ZVMask.h"
 #include "core/ZVMath.h"
 #include "display/HBaseModel.h"
 #include "display/HUtility.h"
@@ -12,6 +13,9 @@
 #include "display/ZVUserIndex.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/drawing/ZVPartView.h"
+#include "entities/object/ZVBase.h"
+#include "entities/object/ZVEntity.h"
+#include "entities/object/detail/ZVEntityGraphics.h"
 
 #include <cmath>
 #include <numbers>
@@ -66,6 +70,8 @@ ZVAnim::ZVAnim(const ZVMatrix& view, const ZVCoord& base, double rotation, doubl
 void ZVAnim::Init(bool drawCallback, bool spriting) {
     viewInverse_ = view_;
     viewInverse_.Invert();
+    entities_.add_element_added_callback(&DisplayAddCallback, this, nullptr);
+    entities_.add_element_removed_callback(&DisplayRemoveCallback, this, nullptr);
     id_ = ++g_nextId;
     Registry()[id_] = this;
 
@@ -98,6 +104,7 @@ void ZVAnim::Init(bool drawCallback, bool spriting) {
 }
 
 ZVAnim::~ZVAnim() {
+    entities_.clear();
     Registry().erase(id_);
     ZVGraphicsDB& db = ZVDisplayDB::Get();
     if (key_ && db.KindOf(key_) == ZVGKeyKind::Segment) db.DeleteByKey(key_);
@@ -373,6 +380,10 @@ void ZVAnim::SmartPosBegin(ZVPartDoc* doc) {
     if (placement.Key() == kZVGFailed) return;
     smartPosKey_ = placement.Key();
     db.IncludeSegmentByKey(key_);
+    // The part's colour map lives on its model segment: styling the placement with it gives the
+    // animation the part's colours wherever the placement hangs (a layout's segment too).
+    if (model && model->GetModelKey() && parent != model->GetModelKey())
+        db.StyleSegmentByKey(model->GetModelKey());
 }
 
 void ZVAnim::SmartPosEnd() {
@@ -551,6 +562,9 @@ void ZVAnim::DoCallback(int event) {
         }
         OnEvent(event);
     }
+    // Every member again, each in its place under the animation's segment.
+    for (iterator it = entities_.begin(); it != entities_.end(); ++it)
+        if (ZVBase* object = ZVBase::downcast(*it)) ShowMember(object, true);
     UpdateViews();
 }
 
@@ -577,6 +591,158 @@ void ZVAnim::SmartSelUpdate(Events event, const ZVCoord& point, const zv_ptr<ZVE
         inCallback_ = was;
     }
     UpdateViews();
+}
+
+// ---- entity list -----------------------------------------------------------------------------
+
+void ZVAnim::ShowMember(ZVBase* object, bool redisplay) {
+    if (!object || !key_) return;
+    ZVOpenSegment open(key_);
+    if (open.Key() == kZVGFailed) return;
+    if (ZVEntity* entity = object->GetEntityPtr()) {
+        const long attributes = zv_entity_graphics::CreateSegmentForChild(entity, nullptr, nullptr);
+        if (attributes == kZVGFailed) return;
+        ZVOpenSegment child(attributes);
+        if (child.Key() == kZVGFailed) return;
+        if (redisplay)
+            entity->OnUpdate();
+        else
+            entity->AddToHDB(false);
+        // Geometry that draws itself into its parent's segment has none to go to when it lies
+        // outside the part: it goes into the attribute subsegment open here, redrawn on every
+        // event as the command changes it.
+        if (!entity->Parent() && entity->GetSegmentKey(false) == 0 &&
+            (redisplay || entity->GetGeometryKey(false) == 0))
+            if (const long geometry = entity->AddToHDB(); geometry != 0)
+                entity->UseGeometryKey(false, geometry);
+        return;
+    }
+    if (redisplay)
+        object->OnUpdate();
+    else
+        object->AddToHDB(false);
+}
+
+void ZVAnim::DisplayAddCallback(void*, void* data, GAtom*, void* context) {
+    auto* anim = static_cast<ZVAnim*>(context);
+    const auto* call = static_cast<const g_ptr_call_data*>(data);
+    if (!anim || !call) return;
+    ZVBase* object = ZVBase::downcast(call->element.get());
+    // An object already on display (in the part, or in another animation) stays where it is.
+    if (object && object->GetEitherKey(false) == 0) anim->ShowMember(object, false);
+}
+
+void ZVAnim::DisplayRemoveCallback(void*, void* data, GAtom*, void* context) {
+    auto* anim = static_cast<ZVAnim*>(context);
+    const auto* call = static_cast<const g_ptr_call_data*>(data);
+    if (!anim || !call) return;
+    ZVBase* object = ZVBase::downcast(call->element.get());
+    // Only a temporary object, and only where this animation drew it: one in the part's database
+    // keeps its place in the part's display, and one that was on display elsewhere when it
+    // joined (another animation's, say) stays there.
+    if (!object || object->Parent() || !anim->key_) return;
+    const long key = object->GetEitherKey(false);
+    ZVGraphicsDB& db = ZVDisplayDB::Get();
+    if (key == 0 || db.KindOf(key) == ZVGKeyKind::None) return;
+    const long holder = db.ShowOwner(key);
+    if (holder == kZVGNoKey || holder == kZVGFailed || db.KindOf(holder) != ZVGKeyKind::Segment ||
+        db.ShowOwner(holder) != anim->key_)
+        return;
+    object->RemoveFromHDB(false);
+    // The attribute subsegment the member was drawn in goes with its last occupant.
+    for (const ZVGContent& c : db.ShowContents(holder, "geometry", true))
+        if (db.KindOf(c.key) == ZVGKeyKind::Geometry) return;
+    db.DeleteByKey(holder);
+}
+
+void ZVAnim::add_entity(ZVBase* object, int kind, const ZVBase* relative) {
+    if (!object) return;
+    entities_.insert(object, kind, const_cast<ZVBase*>(relative));
+}
+
+void ZVAnim::remove_entity(iterator& it) {
+    if (!it.valid() || !entities_.set() || it.node()->set() != entities_.set()) return;
+    entities_.erase(it);
+}
+
+void ZVAnim::remove_entity(ZVBase* object) {
+    if (object && entities_.contains(object)) entities_.erase(object);
+}
+
+void ZVAnim::remove_entity_range(iterator& first, iterator& last) {
+    if (first.valid() && entities_.set() && first.node()->set() != entities_.set()) return;
+    while (first.valid() && first != last) entities_.erase(first);
+}
+
+ZVAnim::iterator ZVAnim::entity_list_iterator(ptr_container_base::GIteratorAction action,
+                                              const ZVBase* object) const {
+    iterator it;
+    _g_ptr_container_iterator(it, entities_, action, object);
+    return it;
+}
+
+void ZVAnim::entity_list(const EntitySet& objects) {
+    std::vector<ZVBase*> leaving;
+    for (iterator it = entities_.begin(); it != entities_.end(); ++it)
+        if (!objects.contains(*it))
+            if (ZVBase* object = ZVBase::downcast(*it)) leaving.push_back(object);
+    for (ZVBase* object : leaving) entities_.erase(object);
+    entity_list_append(objects);
+}
+
+void ZVAnim::entity_list_append(const EntitySet& objects) {
+    // Gathered first: `objects` may be this very list.
+    std::vector<ZVBase*> joining;
+    for (iterator it = objects.begin(); it != objects.end(); ++it)
+        if (ZVBase* object = ZVBase::downcast(*it)) joining.push_back(object);
+    for (ZVBase* object : joining) entities_.insert(object, 0, nullptr);
+}
+
+void ZVAnim::entity_list_clear() {
+    entities_.clear();
+}
+
+bool ZVAnim::contains_entity(const ZVBase* object) const {
+    return entities_.contains(object);
+}
+
+void ZVAnim::query_entity(const ZVMask* mask, EntitySet& out) const {
+    query_entity(
+        [mask](const ZVBase* object) {
+            if (!mask) return true;
+            const ZVEntity* entity = object->GetEntityPtr();
+            return entity && mask->evaluate(entity);
+        },
+        out);
+}
+
+void ZVAnim::query_entity(const std::function<bool(const ZVBase*)>& accept, EntitySet& out) const {
+    std::vector<ZVBase*> passing;
+    for (iterator it = entities_.begin(); it != entities_.end(); ++it) {
+        ZVBase* object = ZVBase::downcast(*it);
+        if (object && (!accept || accept(object))) passing.push_back(object);
+    }
+    out.clear();
+    for (ZVBase* object : passing) out.insert(object, 0, nullptr);
+}
+
+void ZVAnim::add_entity_added_callback(g_element_callback fn, void* context) {
+    entities_.add_element_added_callback(fn, context, nullptr);
+}
+void ZVAnim::add_entity_removed_callback(g_element_callback fn, void* context) {
+    entities_.add_element_removed_callback(fn, context, nullptr);
+}
+void ZVAnim::add_entity_pre_remove_callback(g_element_callback fn, void* context) {
+    entities_.add_element_pre_remove_callback(fn, context, nullptr);
+}
+void ZVAnim::remove_entity_added_callback(g_element_callback fn, void* context) {
+    entities_.remove_element_added_callback(fn, context);
+}
+void ZVAnim::remove_entity_removed_callback(g_element_callback fn, void* context) {
+    entities_.remove_element_removed_callback(fn, context);
+}
+void ZVAnim::remove_entity_pre_remove_callback(g_element_callback fn, void* context) {
+    entities_.remove_element_pre_remove_callback(fn, context);
 }
 
 // ---- drawing helpers -------------------------------------------------------------------------

@@ -17,11 +17,16 @@
 #include "core/ZVCoord.h"
 #include "core/ZVMatrix.h"
 #include "core/zv_ptr_base.h"
+#include "platform/objstore/ptr_set_base.h"
 
+#include <cstddef>
+#include <functional>
 #include <vector>
 
+class ZVBase;
 class ZVDrawInst;
 class ZVEntity;
+class ZVMask;
 class ZVPartDoc;
 struct ZVGRendition;
 
@@ -59,10 +64,48 @@ public:
     ZVAnim(const ZVMatrix& view, const ZVCoord& base, double rotation, double scale,
            EventCallback callback = nullptr, bool drawCallback = false, bool transform = true,
            bool spriting = false, PositionCallback position = nullptr);
-    // Deletes the animation's segment and the placement segment, and redraws.
+    // Empties the entity list (its removal hooks run), deletes the animation's segment and the
+    // placement segment, and redraws.
     virtual ~ZVAnim();
     ZVAnim(const ZVAnim&) = delete;
     ZVAnim& operator=(const ZVAnim&) = delete;
+
+    // ---- entity list: objects the animation shows besides what its callback draws. A newly
+    // added object that is not on display yet is drawn under the animation's segment (an entity
+    // in its attribute subsegment there); one already on display stays where it is. A removed
+    // object without a parent (a temporary object outside the part's database) is taken off the
+    // display. The list holds its members without owning them: the command does.
+    using EntitySet = smart_ptr_set<ZVBase>;
+    using iterator = ptr_container_base::iterator;
+    virtual std::size_t entity_list_size() const { return entities_.size(); }
+    // Insertion kinds of the ordered set: 0 appends a new member and leaves a present one; 1 at
+    // the end, 2 at the front, 3 after `relative`, 4 before it (moving a present member).
+    virtual void add_entity(ZVBase* object, int kind = 0, const ZVBase* relative = nullptr);
+    // Only an iterator that reaches a member of this list; it moves on to the next member.
+    virtual void remove_entity(iterator& it);
+    virtual void remove_entity(ZVBase* object);  // only a member
+    // The members from `first` up to, not including, `last` (or the end); `first` ends at `last`.
+    virtual void remove_entity_range(iterator& first, iterator& last);
+    virtual iterator entity_list_iterator(ptr_container_base::GIteratorAction action,
+                                          const ZVBase* object = nullptr) const;
+
+    const EntitySet& entity_list() const { return entities_; }
+    // The list becomes `objects`: members not among them leave, the others join in their order.
+    void entity_list(const EntitySet& objects);
+    void entity_list_append(const EntitySet& objects);
+    void entity_list_clear();
+    bool contains_entity(const ZVBase* object) const;
+    // `out` becomes the members that pass: the entities the mask accepts (every member without a
+    // mask), or the members the test accepts.
+    void query_entity(const ZVMask* mask, EntitySet& out) const;
+    void query_entity(const std::function<bool(const ZVBase*)>& accept, EntitySet& out) const;
+    // Further hooks on the list: (list, g_ptr_call_data*, null, context).
+    void add_entity_added_callback(g_element_callback fn, void* context);
+    void add_entity_removed_callback(g_element_callback fn, void* context);
+    void add_entity_pre_remove_callback(g_element_callback fn, void* context);
+    void remove_entity_added_callback(g_element_callback fn, void* context);
+    void remove_entity_removed_callback(g_element_callback fn, void* context);
+    void remove_entity_pre_remove_callback(g_element_callback fn, void* context);
 
     // What the command draws on an entity-pick event, and on every other event; empty here.
     virtual void OnEvent(Events event, const ZVCoord& point, const zv_ptr<ZVEntity>& entity,
@@ -199,6 +242,12 @@ private:
     // The graphics tree draws the segment: the callback runs with event 0.
     void DoCallback(const ZVGRendition& rendition, long segment);
     static void RegisterCallback();
+    // The display hooks of the entity list (context: the animation).
+    static void DisplayAddCallback(void* list, void* data, GAtom* owner, void* context);
+    static void DisplayRemoveCallback(void* list, void* data, GAtom* owner, void* context);
+    // Draws a member under the animation's segment (an entity in its attribute subsegment there),
+    // or with `redisplay` brings its drawing up to date.
+    void ShowMember(ZVBase* object, bool redisplay);
 
     long key_ = 0;
     ZVMatrix view_;
@@ -226,4 +275,5 @@ private:
     bool projection_ = false;
     bool transform_ = true;
     long long id_ = 0;
+    EntitySet entities_{kPtrStandard};
 };

@@ -1,8 +1,16 @@
-// Drag animation: the measurements of every mode, the snapping of rotations, settings that would
-// make the transform degenerate, and the draw callback that finds its animation by number.
+// Drag animation: the entity list and how it shows its members, the measurements of every mode, the snapping
+// of rotations, settings that would make the transform degenerate, and the draw callback that finds its
+// animation by number.
 #include "app/ZVAnim.h"
 
+#include "app/ZVMask.h"
+#include "entities/curves/ZVLine.h"
+#include "entities/drawing/ZVLayout.h"
+#include "entities/structure/ZVLevel.h"
+#include "entities/object/ZVEntity.h"
+#include "platform/objstore/ZVStore.h"
 #include "tests/app/ZVFeedbackFixture.h"
+#include "tests/support/ZVPartFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -329,4 +337,215 @@ TEST_F(Anim, HeightTrackingTakesThePointOfTheAxisNearestTheCursor) {
     EXPECT_NEAR((p - ZVCoord(5, 0, 0)).Magnitude(), 0.0, 1e-6);
     EXPECT_NEAR(a.GetHeight(), 5.0, 1e-6);
     EXPECT_EQ(Drawn(Child(a.GetKey(), "projection")), "marker (0 0 5)\nline (0 0 5) (0 2 5)\n");
+}
+
+// ---- the entity list -------------------------------------------------------------------------
+
+namespace {
+
+// A line outside the part's database, as commands make for their feedback.
+ZVLine* TempLine(ZVPartDoc& doc, double x, unsigned char colour = 1) {
+    ZVLine* line =
+        doc.GetGDoc().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(x, 0, 0), ZVCoord(x, 1, 0));
+    line->SetColor(colour);
+    return line;
+}
+
+struct HookLog {
+    std::vector<std::string> calls;
+};
+void Hook(const char* what, void* data, void* context) {
+    auto* log = static_cast<HookLog*>(context);
+    const auto* call = static_cast<const g_ptr_call_data*>(data);
+    log->calls.push_back(std::string(what) + " " + std::to_string(call->element.target_serial()));
+}
+void Added(void*, void* data, GAtom*, void* context) {
+    Hook("added", data, context);
+}
+void PreRemove(void*, void* data, GAtom*, void* context) {
+    Hook("pre-remove", data, context);
+}
+void Removed(void*, void* data, GAtom*, void* context) {
+    Hook("removed", data, context);
+}
+
+}  // namespace
+
+TEST_F(Anim, TemporaryMembersAreDrawnOnceAndErasedWhenTheyLeave) {
+    ZVAnim a;
+    a.DoCallback(EvMouseMove);  // the callbacks' subsegment is there from the first event on
+    const std::string empty = Dump(a.GetKey());
+    ZVLine* line = TempLine(doc, 2.0);
+    a.add_entity(line);
+    ASSERT_TRUE(a.contains_entity(line));
+    // The line in its own segment inside an attribute subsegment of the animation's segment.
+    const long segment = line->GetEitherKey(false);
+    ASSERT_NE(segment, 0);
+    const long attributes = gdb().ShowOwner(segment);
+    EXPECT_EQ(gdb().ShowOwner(attributes), a.GetKey());
+    EXPECT_EQ(Drawn(a.GetKey()), "line (2 0 0) (2 1 0)\n");
+    const std::string shown = Dump(a.GetKey());
+
+    // Events redraw the members in place, and adding a member again changes nothing.
+    a.DoCallback(EvMouseMove);
+    a.add_entity(line);
+    EXPECT_EQ(a.entity_list_size(), 1u);
+    EXPECT_EQ(Dump(a.GetKey()), shown);
+    EXPECT_EQ(line->GetEitherKey(false), segment);
+
+    // A second animation leaves a line that is already on display where it is.
+    {
+        ZVAnim b;
+        const std::string before = Dump(b.GetKey());
+        b.add_entity(line);
+        EXPECT_EQ(Dump(b.GetKey()), before);
+        EXPECT_EQ(line->GetEitherKey(false), segment);
+    }
+    // ... and leaving that animation did not erase it: the first one still shows it.
+    EXPECT_EQ(Dump(a.GetKey()), shown);
+
+    // Non-members and iterators of nothing remove nothing.
+    ZVLine* other = TempLine(doc, 5.0);
+    a.remove_entity(other);
+    ZVAnim::iterator none;
+    a.remove_entity(none);
+    EXPECT_EQ(Dump(a.GetKey()), shown);
+
+    a.remove_entity(line);
+    EXPECT_FALSE(a.contains_entity(line));
+    EXPECT_EQ(line->GetEitherKey(false), 0);
+    EXPECT_EQ(Dump(a.GetKey()), empty);
+}
+
+TEST_F(Anim, MembersOfThePartStayInThePartsDisplayWhenTheyLeave) {
+    ZVLevel* level = AddLevel(doc, 1, "Geometry");
+    ZVLine* line = TempLine(doc, 1.0);
+    level->add_entity(line);
+    // Drawn where the part keeps its entities, as the part draws it.
+    long placed = 0;
+    {
+        ZVOpenSegment root(ModelKey());
+        line->AddToHDB(false);
+        placed = line->GetEitherKey(false);
+    }
+    ASSERT_NE(placed, 0);
+    ZVAnim a;
+    const std::string empty = Dump(a.GetKey());
+    a.add_entity(line);
+    EXPECT_EQ(Dump(a.GetKey()), empty);
+    a.remove_entity(line);
+    EXPECT_EQ(line->GetEitherKey(false), placed);
+    EXPECT_NE(gdb().KindOf(placed), ZVGKeyKind::None);
+}
+
+TEST_F(Anim, DestructionEmptiesTheListThroughItsHooks) {
+    const std::string before = WholeTree();
+    HookLog log;
+    ZVLine* first = TempLine(doc, 1.0);
+    ZVLine* second = TempLine(doc, 2.0);
+    const std::string s1 = std::to_string(first->serial()), s2 = std::to_string(second->serial());
+    {
+        ZVAnim a;
+        a.add_entity_added_callback(&Added, &log);
+        a.add_entity_pre_remove_callback(&PreRemove, &log);
+        a.add_entity_removed_callback(&Removed, &log);
+        a.add_entity(first);
+        a.remove_entity_added_callback(&Added, &log);  // the second joins unheard
+        a.add_entity(second);
+        EXPECT_NE(first->GetEitherKey(false), 0);
+        EXPECT_NE(second->GetEitherKey(false), 0);
+    }
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"added " + s1, "pre-remove " + s2, "removed " + s2,
+                                                   "pre-remove " + s1, "removed " + s1}));
+    EXPECT_EQ(first->GetEitherKey(false), 0);
+    EXPECT_EQ(second->GetEitherKey(false), 0);
+    EXPECT_EQ(WholeTree(), before);
+}
+
+TEST_F(Anim, ListOperationsAndQueries) {
+    ZVAnim a;
+    ZVLine* red = TempLine(doc, 1.0, 3);
+    ZVLine* blue = TempLine(doc, 2.0, 5);
+    ZVLine* green = TempLine(doc, 3.0, 7);
+    auto names = [&](const ZVAnim::EntitySet& set) {
+        std::string out;
+        for (ZVAnim::iterator it = set.begin(); it != set.end(); ++it)
+            out += *it == red ? "r" : *it == blue ? "b" : *it == green ? "g" : "?";
+        return out;
+    };
+    ZVAnim::EntitySet all;
+    all.insert(red);
+    all.insert(blue);
+    all.insert(green);
+    a.entity_list(all);
+    EXPECT_EQ(names(a.entity_list()), "rbg");
+    a.add_entity(green, 2, nullptr);  // to the front
+    EXPECT_EQ(names(a.entity_list()), "grb");
+
+    // The mask takes its colours, a null mask everything, a test what it accepts.
+    ZVMask mask;
+    mask.AddColor(5);
+    mask.AddColor(7);
+    ZVAnim::EntitySet out;
+    out.insert(red);  // replaced, not added to
+    a.query_entity(&mask, out);
+    EXPECT_EQ(names(out), "gb");
+    a.query_entity(static_cast<const ZVMask*>(nullptr), out);
+    EXPECT_EQ(names(out), "grb");
+    a.query_entity([&](const ZVBase* o) { return o != green; }, out);
+    EXPECT_EQ(names(out), "rb");
+
+    // A range from an iterator found by element up to the end; then the list replaced.
+    ZVAnim::iterator from = a.entity_list_iterator(ptr_container_base::find_action, red);
+    ZVAnim::iterator to = a.entity_list_iterator(ptr_container_base::end_action);
+    a.remove_entity_range(from, to);
+    EXPECT_EQ(names(a.entity_list()), "g");
+    EXPECT_EQ(red->GetEitherKey(false), 0);
+    ZVAnim::EntitySet two;
+    two.insert(blue);
+    two.insert(green);
+    const long greenKey = green->GetEitherKey(false);
+    a.entity_list(two);
+    EXPECT_EQ(names(a.entity_list()), "gb");
+    EXPECT_EQ(green->GetEitherKey(false), greenKey);  // a member that stays is not drawn again
+    a.entity_list_append(all);
+    EXPECT_EQ(names(a.entity_list()), "gbr");
+    std::string drawn = Drawn(a.GetKey());
+    for (const char* line : {"line (1 0 0) (1 1 0)\n", "line (2 0 0) (2 1 0)\n", "line (3 0 0) (3 1 0)\n"}) {
+        const auto at = drawn.find(line);
+        ASSERT_NE(at, std::string::npos) << line;
+        drawn.erase(at, std::string(line).size());
+    }
+    EXPECT_EQ(drawn, "");
+    a.entity_list_clear();
+    EXPECT_EQ(a.entity_list_size(), 0u);
+    EXPECT_EQ(Drawn(a.GetKey()), "");
+}
+
+TEST_F(Anim, PlacementInALayoutTakesThePartsColours) {
+    // Under the model the placement inherits the part's colour map; under a layout's segment,
+    // outside the model, it is styled with the model's segment, which holds that map.
+    ZVAnim a;
+    a.SmartPosBegin(&doc);
+    EXPECT_EQ(gdb().ShowOwner(a.GetSmartPosKey()), ModelKey());
+    EXPECT_EQ(Dump(a.GetSmartPosKey()).find("style"), std::string::npos);
+
+    long sheetKey = 0;
+    {
+        ZVOpenSegment library("?Include Library");
+        ZVOpenSegment sheet("sheet");
+        sheetKey = sheet.Key();
+    }
+    ZVLayout layout;
+    layout.SetSegmentKey(sheetKey);
+    doc.SetLayoutMode(true);
+    doc.SetActiveLayout(&layout);
+    a.SmartPosBegin(&doc);
+    EXPECT_EQ(gdb().ShowOwner(a.GetSmartPosKey()), sheetKey);
+    EXPECT_NE(Dump(a.GetSmartPosKey()).find("style \"" + gdb().ShowSegmentPath(ModelKey()) + "\""),
+              std::string::npos)
+        << Dump(a.GetSmartPosKey());
+    a.SmartPosEnd();
+    doc.SetActiveLayout(nullptr);
+    doc.SetLayoutMode(false);
 }
