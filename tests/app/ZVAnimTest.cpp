@@ -392,6 +392,13 @@ TEST_F(Anim, TemporaryMembersAreDrawnOnceAndErasedWhenTheyLeave) {
     EXPECT_EQ(a.entity_list_size(), 1u);
     EXPECT_EQ(Dump(a.GetKey()), shown);
     EXPECT_EQ(line->GetEitherKey(false), segment);
+    // A member the command changed shows its new shape at the next event, still once.
+    line->SetEnd(ZVCoord(2, 3, 0));
+    a.DoCallback(EvMouseMove);
+    EXPECT_EQ(Drawn(a.GetKey()), "line (2 0 0) (2 3 0)\n");
+    line->SetEnd(ZVCoord(2, 1, 0));
+    a.DoCallback(EvMouseMove);
+    EXPECT_EQ(Dump(a.GetKey()), shown);
 
     // A second animation leaves a line that is already on display where it is.
     {
