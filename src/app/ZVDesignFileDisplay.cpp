@@ -10,15 +10,17 @@
 
 namespace {
 
-// A marker segment of the smart cursor: markers only, never picked, drawn in colour 68.
-void MarkerSegment(const char* name, const char* symbol) {
+// A marker segment of the smart cursor: markers only, never picked, drawn in colour 68. Its key.
+long MarkerSegment(const char* name, const char* symbol) {
     ZVGraphicsDB& db = ZVDisplayDB::Get();
     ZVOpenSegment open(name);
+    if (open.Key() == kZVGFailed) return 0;
     db.SetColorByIndex("markers", 68);
     db.SetVisibility("everything = off, markers = on");
     db.SetSelectability("everything = off");
     db.SetHeuristics("quick moves");
     db.SetMarkerSymbol(symbol);
+    return open.Key();
 }
 
 }  // namespace
@@ -31,8 +33,8 @@ bool ZVDesignFileDoc::PostNewOpenInit(ZVPartDoc& part) {
     {
         ZVOpenSegment open(model->GetModelKey());
         if (ZVDatabase* db = part.GetDatabase()) db->AddToHDB(false);
-        MarkerSegment("marker", "X");
-        MarkerSegment("marker2d", "/\\");
+        const long marker = MarkerSegment("marker", "X");
+        part.SetSCMarkerKeys(marker, MarkerSegment("marker2d", "/\\"));
     }
     // The construction plane as the model shows it, whatever space the part shows.
     const bool layout = part.InLayoutMode();
@@ -52,5 +54,6 @@ void ZVDesignFileDoc::ReleaseDisplay(ZVPartDoc& part) {
     if (it == displays_.end()) return;
     if (ZVDatabase* db = part.GetDatabase(); db && db->GetSegmentKey(false) != 0) db->RemoveFromHDB(false);
     part.SetDisplayModel(nullptr);
+    part.SetSCMarkerKeys(0, 0);
     displays_.erase(it);
 }

@@ -96,6 +96,8 @@ TEST_F(ZVFileCommandsTest, OpeningShowsTheDefaultPartAndAgainOnlyBringsItForward
     // Shown, it is drawn into its display model; a part opened without windows is not drawn.
     ASSERT_NE(file->GetPart("B")->GetDisplayModel(), nullptr);
     EXPECT_NE(file->GetPart("B")->GetDatabase()->GetSegmentKey(false), 0);
+    EXPECT_NE(file->GetPart("B")->GetSCMarkerKey(), 0) << "the smart cursor's markers have their segments";
+    EXPECT_NE(file->GetPart("B")->GetMarker2DKey(), 0);
     auto hidden = file->OnOpenPart("C");
     ASSERT_TRUE(hidden.ok());
     EXPECT_EQ((*hidden)->GetDisplayModel(), nullptr);

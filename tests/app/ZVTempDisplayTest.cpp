@@ -269,3 +269,33 @@ TEST_F(TempDisplay, MeshNeedsAPointForEveryRowAndColumn) {
     ZVTempMesh wrong(&doc, Grid3x3(), 2, 3, true, true);
     EXPECT_EQ(wrong.GetHID(), 0);
 }
+
+// The smart cursor's two marker segments: the point itself, and its foot on the construction plane
+// unless 3-D input is on; each draw replaces what the last one left.
+TEST_F(TempDisplay, SmartCursorMarkersMarkThePointAndItsFootOnThePlane) {
+    long keys[2] = {0, 0};
+    {
+        ZVOpenSegment open(ModelKey());
+        const char* names[2] = {"marker", "marker2d"};
+        for (int i = 0; i < 2; ++i) {
+            ZVOpenSegment segment(names[i]);
+            keys[i] = segment.Key();
+        }
+    }
+    doc.SetSCMarkerKeys(keys[0], keys[1]);
+    ASSERT_EQ(doc.Set(0, 0, false), 0);  // 3-D input off
+    doc.DrawSCMarkers(ZVCoord(1, 2, 3));
+    doc.DrawSCMarkers(ZVCoord(4, 5, 6));
+    EXPECT_EQ(Drawn(keys[0]), "marker (4 5 6)\n");
+    EXPECT_EQ(Drawn(keys[1]), "marker (4 5 0)\n");
+
+    ASSERT_EQ(doc.Set(0, 1, false), 0);  // 3-D input on: no foot
+    doc.DrawSCMarkers(ZVCoord(7, 8, 9));
+    EXPECT_EQ(Drawn(keys[0]), "marker (7 8 9)\n");
+    EXPECT_EQ(Drawn(keys[1]), "");
+
+    doc.EraseSCMarkers();
+    EXPECT_EQ(Drawn(keys[0]), "");
+    doc.SetSCMarkerKeys(0, 0);
+    doc.DrawSCMarkers(ZVCoord(1, 1, 1));  // a part that is not shown has nowhere to mark
+}

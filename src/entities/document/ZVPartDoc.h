@@ -502,6 +502,15 @@ public:
     void EraseEntity(long& key, bool update) const;
     // Redraws every view (the temporary display's update, which is not a counted view update).
     void UpdateTempDisplay() const;
+    // The smart cursor's markers: at the point (active space) in the "marker" segment, and, unless
+    // 3-D input is on, at the point flattened onto the construction plane in "marker2d". Both
+    // segments are emptied first; their own settings give the markers' look. No redraw.
+    void DrawSCMarkers(const ZVCoord& point) const;
+    void EraseSCMarkers() const;
+    // The two marker segments of the part's display model (0 while it is not shown).
+    void SetSCMarkerKeys(long marker, long marker2d) { scMarkerKey_ = marker, marker2dKey_ = marker2d; }
+    long GetSCMarkerKey() const { return scMarkerKey_; }
+    long GetMarker2DKey() const { return marker2dKey_; }
 
 private:
     // ---- system values and active settings (ZVPartDocSettings.cpp, ZVPartDocSystemValues.cpp)
@@ -535,6 +544,8 @@ private:
     mutable bool inContextEdit_ = false;
     bool closing_ = false;
     HBaseModel* displayModel_ = nullptr;
+    long scMarkerKey_ = 0;
+    long marker2dKey_ = 0;
     std::vector<ZVPartView*> views_;
     ZVPartView* activeView_ = nullptr;
     ZVPartFrameLink* modelFrame_ = nullptr;

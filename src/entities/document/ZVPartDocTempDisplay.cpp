@@ -222,3 +222,33 @@ void ZVPartDoc::EraseEntity(long& key, bool update) const {
     key = 0;
     if (update) UpdateTempDisplay();
 }
+
+void ZVPartDoc::DrawSCMarkers(const ZVCoord& point) const {
+    EraseSCMarkers();
+    ZVGraphicsDB& db = ZVDisplayDB::Get();
+    const auto mark = [&db](long segment, ZVCoord p) {
+        if (!segment || db.KindOf(segment) != ZVGKeyKind::Segment) return;
+        ZVOpenSegment open(segment);
+        if (open.Key() == kZVGFailed) return;
+        db.InsertMarker(ToPoint(p));
+    };
+    ZVCoord p = point;
+    ActiveToDisplay(p);
+    mark(scMarkerKey_, p);
+    if (!record_.constant3D) {
+        ZVCoord flat = point;
+        Handle2D(flat, true);
+        ActiveToDisplay(flat);
+        mark(marker2dKey_, flat);
+    }
+}
+
+void ZVPartDoc::EraseSCMarkers() const {
+    ZVGraphicsDB& db = ZVDisplayDB::Get();
+    for (long segment : {scMarkerKey_, marker2dKey_}) {
+        if (!segment || db.KindOf(segment) != ZVGKeyKind::Segment) continue;
+        ZVOpenSegment open(segment);
+        if (open.Key() == kZVGFailed) continue;
+        db.FlushContents(".", "geometry");
+    }
+}
