@@ -107,6 +107,12 @@ void ZVMLInterpreter::Run::AnswersFailed() {
     if (!why.empty()) Fail(std::string(keyword_) + ": " + why);
 }
 
+bool ZVMLInterpreter::Run::PromptTook(int rc) {
+    AnswersFailed();
+    ZVMLSystemVars::SetErrorVal(rc);
+    return rc == 0;
+}
+
 void ZVMLInterpreter::Run::NumbersFrom(const std::string& answer, double* out, std::size_t count) {
     std::string_view rest = answer;
     for (std::size_t k = 0; k < count; ++k) {
@@ -132,10 +138,7 @@ void ZVMLInterpreter::Run::DoGetStr(std::string_view text) {
     std::string value = Text(1);
     const std::string target = Name(2);
     if (input_) {
-        const int rc = input_->GetString(prompt, value);
-        AnswersFailed();
-        ZVMLSystemVars::SetErrorVal(rc);
-        if (rc != 0) return;
+        if (!PromptTook(input_->GetString(prompt, value))) return;
     } else {
         const std::string* answer = NextAnswer();
         if (!answer) return;
@@ -164,9 +167,7 @@ void ZVMLInterpreter::Run::DoGetNumber(std::string_view text) {
         } else {
             rc = input_->GetDouble(prompt, value);
         }
-        AnswersFailed();
-        ZVMLSystemVars::SetErrorVal(rc);
-        if (rc != 0) return;
+        if (!PromptTook(rc)) return;
     } else {
         const std::string* answer = NextAnswer();
         if (!answer) return;
@@ -187,10 +188,7 @@ void ZVMLInterpreter::Run::DoGet3Dbl(std::string_view text) {
     const std::string prompt = Text(0);
     double v[3] = {0, 0, 0};
     if (input_) {
-        const int rc = input_->Get3Double(prompt, v[0], v[1], v[2]);
-        AnswersFailed();
-        ZVMLSystemVars::SetErrorVal(rc);
-        if (rc != 0) return;
+        if (!PromptTook(input_->Get3Double(prompt, v[0], v[1], v[2]))) return;
     } else {
         const std::string* answer = NextAnswer();
         if (!answer) return;
@@ -263,10 +261,7 @@ void ZVMLInterpreter::Run::DoGetCur(std::string_view text) {
             if (ZVMLVars::GetValue(names[k], anchor, &doc_, nullptr) == 0 && std::isfinite(anchor))
                 v[k] = anchor;
         }
-        const int rc = input_->GetCursor(prompt, v[0], v[1], v[2], menu, style, flag, place, extra);
-        AnswersFailed();
-        ZVMLSystemVars::SetErrorVal(rc);
-        if (rc != 0) return;
+        if (!PromptTook(input_->GetCursor(prompt, v[0], v[1], v[2], menu, style, flag, place, extra))) return;
     } else {
         const std::string* answer = NextAnswer();
         if (!answer) return;

@@ -105,6 +105,9 @@ private:
     void DoPause(std::string_view args);
     const std::string* NextAnswer();
     void AnswersFailed();
+    // After a prompt of the registered input: a failed answers script stops the run; @error takes
+    // the prompt's result. True when the prompt took a value (result 0).
+    bool PromptTook(int rc);
 
     // ---- views
     void ViewsNamed(int number);  // fills views_: -1 every view, 0 the active one, n the n-th
