@@ -37,6 +37,7 @@
 #include "macro/ZVMLModuleHost.h"
 #include "platform/graphics/ZVGOpenSegment.h"
 #include "platform/graphics/picture/ZVGPictureWriter.h"
+#include "select/ZVSelectInput.h"
 #include "select/ZVSelectMacroInput.h"
 #include "services/ZVHeadlessMessageBoxes.h"
 #include "services/ZVMacroText.h"
@@ -361,6 +362,7 @@ int main(int argc, char** argv) {
     options.messageBoxes = std::move(boxes);
     ZVApplication app(std::move(options));
     ZVSelectMacroInput::Install(app);  // the macro's input statements wait in the program's prompts
+    ZVSelectInput::Install();  // positions, entities and picks of the parts
     if (!app.InitInstance()) {
         std::fprintf(stderr, "zolven-macro: start-up stopped\n");
         return 1;

@@ -2,6 +2,7 @@
 // then the main window's close and shut-down. Usage: kUsage below.
 #include "app/ZVApplication.h"
 #include "app/ZVDocumentStartup.h"
+#include "select/ZVSelectInput.h"
 #include "select/ZVSelectMacroInput.h"
 #include "tools/common/ZVToolCommandLine.h"
 #include "ui/ZVDocumentWindows.h"
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
     ZVDocumentStartup documents(app);
     ZVDocumentWindows::Install(app, frame, documents);
     ZVSelectMacroInput::Install(app);  // the macro's input statements wait in the prompts
+    ZVSelectInput::Install();  // positions, entities and picks of the parts
     if (!app.InitInstance()) {
         app.Shutdown();
         return 1;

@@ -13,8 +13,10 @@
 #include "entities/document/ZVController.h"
 #include "entities/document/ZVXDocument.h"
 #include "entities/object/ZVDocumentContext.h"
+#include "entities/object/ZVS.h"
 #include "core/ZVCoord.h"
 #include "core/zv_ptr_base.h"
+#include "core/zv_ptr_set.h"
 #include "platform/objstore/ZVStore.h"
 #include "platform/graphics/ZVGPoint.h"
 #include "platform/objstore/g_ptr_base.h"
@@ -42,6 +44,8 @@ class ZVEntity;
 class ZVMatrix;
 class ZVPartView;
 class ZVPartFrameLink;
+class ZVAnim;
+class ZVLocation;
 class ZVSettings;
 class ZVDetailSettings;
 struct ZVBasicAttrib;
@@ -511,6 +515,66 @@ public:
     void SetSCMarkerKeys(long marker, long marker2d) { scMarkerKey_ = marker, marker2dKey_ = marker2d; }
     long GetSCMarkerKey() const { return scMarkerKey_; }
     long GetMarker2DKey() const { return marker2dKey_; }
+
+    // ---- interactive input (ZVPartDocInput.cpp): what commands ask of the user, carried out by
+    // the implementation the selection layer registers (ZVPartDocInput). Position methods: 1 smart
+    // cursor, 2 point entity, 3 end, 4 centre or midpoint, 5 intersection, 6 along a curve, 7 polar
+    // and 8 delta offset, 9 typed coordinates. Button masks: bits 0-10 menu buttons 1-11, 0x800
+    // accept, 0x1000 back up and escape. `name` is a macro variable to record the answer under
+    // (null: not recorded). Views are written only when given.
+    //
+    // A position as an associative location, owned by `loc`: returns the method used (1-9), 10 or
+    // 11 for those menu buttons (accept gives 11), 13-17 for the ending events, 17 at once when this
+    // is not the active part. `method` in: the method to start with; out: the one used.
+    Events GetPos(const char* prompt, int& method, g_ptr<ZVLocation>& loc, const char* name = nullptr,
+                  ZVAnim* anim = nullptr, int rbType = 0, const std::vector<ZVCoord>* rbPoints = nullptr,
+                  int rbValue = 0, ZVPartView** view = nullptr, unsigned long mask = 0, const char* menu = nullptr,
+                  bool smart = true);
+    // The same as a point (written only when a location was made).
+    Events GetPos(const char* prompt, int& method, ZVCoord& point, const char* name = nullptr,
+                  ZVAnim* anim = nullptr, int rbType = 0, const std::vector<ZVCoord>* rbPoints = nullptr,
+                  int rbValue = 0, ZVPartView** view = nullptr, unsigned long mask = 0, const char* menu = nullptr,
+                  bool smart = true);
+    // One method without its menu: 0 with the position, 12-17, 29 when this is not the active part.
+    Events GetPosMethod(const char* prompt, int method, g_ptr<ZVLocation>& loc, ZVPartView** view = nullptr,
+                        bool smart = true, ZVAnim* anim = nullptr);
+    Events GetPosMethod(const char* prompt, int method, ZVCoord& point, ZVPartView** view = nullptr,
+                        bool smart = true, ZVAnim* anim = nullptr);
+    // A position that sets the construction depth (recorded with the depth lines); as GetPos.
+    Events GetPosDetail(const char* prompt, int& method, g_ptr<ZVLocation>& loc, const char* name,
+                        const char* refName, ZVAnim* anim = nullptr);
+    // A position attached to an entity (typed coordinates are not offered): 0, 11-17.
+    Events GetPosAssociated(const char* prompt, g_ptr<ZVLocation>& loc, bool more = false,
+                            const char* name = nullptr, ZVAnim* anim = nullptr);
+    // The point under the cursor on the construction plane (the views keep the frame's cursor
+    // position with it); unchanged when there is none.
+    void ComputeCursorPoint(ZVCoord& point);
+
+    // One entity: 0 with it, else the ending event; 17 when this is not the active part. Flags are
+    // the selection flags (0x100 accept offered, 0x200 the entity stays highlighted ...).
+    Events GetOneEntity(const char* prompt, zv_ptr<ZVEntity>& entity, ZVDrawInst*& inst, unsigned long flags = 0,
+                        int* segment = nullptr, double* parameter = nullptr, ZVPartView** view = nullptr,
+                        ZVCoord* pickPoint = nullptr, const char* name = nullptr, ZVAnim* anim = nullptr,
+                        std::string* editValue = nullptr, zv_ptr_set<ZVEntity>* taken = nullptr,
+                        const char* menu = nullptr, unsigned long mask = 0);
+    Events GetTwoEntities(bool oneClick, const char* prompt, const char* prompt1, const char* prompt2,
+                          zv_ptr<ZVEntity>& entity1, ZVDrawInst*& inst1, zv_ptr<ZVEntity>& entity2,
+                          ZVDrawInst*& inst2, unsigned long flags = 0, int* segment1 = nullptr,
+                          double* parameter1 = nullptr, int* segment2 = nullptr, double* parameter2 = nullptr,
+                          ZVPartView** view = nullptr, ZVCoord* pickPoint = nullptr, const char* name1 = nullptr,
+                          const char* name2 = nullptr, ZVAnim* anim = nullptr);
+    // Three or more points in display coordinates: 0, else the ending event.
+    Events GetPolygon(const char* prompt, std::vector<ZVCoord>& points, ZVPartView** view = nullptr);
+    // Two corners by two clicks or a drag: 0, else the ending event.
+    Events GetWindow(const char* prompt1, const char* prompt2, const char* menu, unsigned long mask, int highlighted,
+                     std::vector<ZVCoord>& corners, ZVPartView** view = nullptr);
+    // The closed chain of curves around a hatch: 0 with the border, else the event that ended the
+    // first pick.
+    Events HatchSelection(zv_ptr_set<ZVEntity>& border);
+    // The nearest acceptable entity at a world point of a view: 0, 33 nothing found, 54 no view.
+    int FindEnt(ZVPartView* view, const ZVCoord& point, zv_ptr<ZVEntity>& entity, ZVDrawInst*& inst,
+                unsigned long flags, int* segment = nullptr, double* parameter = nullptr,
+                zv_ptr_set<ZVEntity>* exclude = nullptr);
 
 private:
     // ---- system values and active settings (ZVPartDocSettings.cpp, ZVPartDocSystemValues.cpp)

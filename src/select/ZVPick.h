@@ -1,0 +1,76 @@
+#pragma once
+// The pick services every selection ends in: ask the graphics layer what lies under a point or
+// inside an area of a view, turn each hit into an entity of the part, walk it up to the owner the
+// command wants (a composite for its member, a drawing instance for what it shows), and filter it
+// by the selection masks, by visibility and by what is already taken. Also the selection flags,
+// set operations and the small services that every selection method shares.
+#include "core/ZVCoord.h"
+#include "core/zv_ptr_base.h"
+#include "core/zv_ptr_set.h"
+
+class ZVDrawInst;
+class ZVEntity;
+class ZVMask;
+class ZVPartDoc;
+class ZVPartView;
+class ZVGraphicsDB;
+struct ZVGPickHit;
+
+// Selection flags, read by every selection method and entity prompt.
+namespace ZVSel {
+constexpr unsigned long kLockSelectability = 0x0001;  // lock "attribute lock = selectability" during a pick
+constexpr unsigned long kAnyDrawInst = 0x0002;        // in a layout: entities of every drawing instance
+constexpr unsigned long kNoReferences = 0x0004;       // refuse entities inside referenced parts
+constexpr unsigned long kOwnerUnlessInst = 0x0008;    // the outermost owner, unless seen through an instance
+constexpr unsigned long kOwner = 0x0010;              // the outermost owner
+constexpr unsigned long kDrawInstItself = 0x0020;     // in a layout: the drawing instance itself; faces on
+constexpr unsigned long kOwningDrawInst = 0x0040;     // in a layout: the instance that owns the entity
+constexpr unsigned long kRememberType34 = 0x0080;     // remember a mask-type-34 entity on the walk up
+constexpr unsigned long kAcceptOffered = 0x0100;      // accept is offered from the first prompt on
+constexpr unsigned long kHighlight = 0x0200;          // highlight as selected; leave the result highlighted
+constexpr unsigned long kNoMemberLists = 0x4000;      // do not collect base-line set and composite members
+constexpr unsigned long kPickedOnly = 0x8000;         // only the picked entity, never an owner
+}  // namespace ZVSel
+
+// The selection methods.
+enum ZVSSelect { SelSmartMethod = 0, SelSingleMethod, SelChainMethod, SelWindowMethod, SelPolygonMethod,
+                 SelGroupMethod, SelPlaneMethod, SelAllDspMethod, SelLevelMethod };
+
+namespace ZVS {
+// How a method's result joins the set it is given.
+enum SelSetOperation { SelAdd = 0, SelRemove = 1, SelToggle = 2 };
+}  // namespace ZVS
+
+// ---- graphics pick options, on the segment that is open (a view segment)
+void SetPickSelectability(unsigned long flags, bool layoutMode);
+void RestorePickSelectability(unsigned long flags);
+
+// The active drawing instance for the flags: in a layout without 0x0002, the active layout's
+// active drawing instance; otherwise none.
+ZVDrawInst* ActivePickDrawInst(ZVPartDoc& doc, unsigned long flags);
+
+// Turns a converted hit into the entity to select (replacing `entity`): the owner walk, the
+// layout rules and the acceptance test. False when nothing of the walk may be taken.
+bool ResolvePickedEntity(zv_ptr<ZVEntity>& entity, ZVDrawInst*& inst, unsigned long flags, bool layoutMode,
+                         ZVDrawInst* activeDrawInst, zv_ptr_set<ZVEntity>* exclude, zv_ptr_set<ZVEntity>* collect,
+                         ZVPartView* view, const ZVCoord* point, ZVMask* filter);
+// The acceptance test: exclusion, masks, filter, display; with a collecting set, the insertion.
+bool AcceptPickCandidate(const zv_ptr<ZVEntity>& candidate, ZVDrawInst* inst, zv_ptr_set<ZVEntity>* exclude,
+                         zv_ptr_set<ZVEntity>* collect, ZVMask* filter);
+// The area pass over the hits of an area, polygon or polyline pick: the number of entities
+// added to (or removed from) `target`; 0 when the user interrupted it.
+int CollectHoopsSelection(zv_ptr_set<ZVEntity>& target, ZVPartDoc* doc, const std::vector<ZVGPickHit>& hits,
+                          unsigned long flags, bool layoutMode, ZVDrawInst* activeDrawInst, ZVS::SelSetOperation op,
+                          ZVMask* filter);
+
+// The nearest acceptable entity at a world point of a view: 0, 33 nothing, 54 no view.
+int FindEnt(ZVPartDoc& doc, ZVPartView* view, const ZVCoord& point, zv_ptr<ZVEntity>& entity, ZVDrawInst*& inst,
+            unsigned long flags, int* segment, double* parameter, zv_ptr_set<ZVEntity>* exclude);
+
+// ---- shared services of the selection code
+int ApplySelSetOperation(zv_ptr_set<ZVEntity>& target, const zv_ptr_set<ZVEntity>& source, ZVS::SelSetOperation op,
+                         bool highlight, bool selectability, bool update);
+void HighlightEntities(zv_ptr_set<ZVEntity>& set, bool highlight, bool unselectable, bool update);
+void UnhighlightEntities(zv_ptr_set<ZVEntity>& set, bool unhighlight, bool selectable, bool update);
+// Message 672 (silenceable under "DontWarn"\"Selection"), or a beep when silenced.
+void WarnNoEntityFound();

@@ -1,0 +1,53 @@
+#pragma once
+// Position input: the nine position methods of a part's GetPos, each answering with an associative
+// location (ZVPartDoc::GetPos and its relatives hand their calls here through ZVSelectInput).
+#include "core/ZVCoord.h"
+#include "entities/object/ZVS.h"
+#include "platform/objstore/g_ptr_base.h"
+
+#include <vector>
+
+class ZVAnim;
+class ZVLocation;
+class ZVPartDoc;
+class ZVPartView;
+class ZVSmartCur;
+
+// The position methods; each is also the number of its menu button.
+enum GPFunc { GPSmart = 1, GPPoint, GPEnd, GPCenterMid, GPIntersect, GPAlong, GPPolar, GPDelta, GPKeyIn };
+
+class ZVPosInput {
+public:
+    static Events GetPos(ZVPartDoc& doc, const char* prompt, int& method, g_ptr<ZVLocation>& loc, const char* name,
+                         ZVAnim* anim, int rbType, const std::vector<ZVCoord>* rbPoints, int rbValue,
+                         ZVPartView** view, unsigned long mask, const char* menu, bool smart);
+    static Events GetPos(ZVPartDoc& doc, const char* prompt, int& method, ZVCoord& point, const char* name,
+                         ZVAnim* anim, int rbType, const std::vector<ZVCoord>* rbPoints, int rbValue,
+                         ZVPartView** view, unsigned long mask, const char* menu, bool smart);
+    static Events GetPosMethod(ZVPartDoc& doc, const char* prompt, int method, g_ptr<ZVLocation>& loc,
+                               ZVPartView** view, bool smart, ZVAnim* anim);
+    static Events GetPosMethod(ZVPartDoc& doc, const char* prompt, int method, ZVCoord& point, ZVPartView** view,
+                               bool smart, ZVAnim* anim);
+    static Events GetPosDetail(ZVPartDoc& doc, const char* prompt, int& method, g_ptr<ZVLocation>& loc,
+                               const char* name, const char* refName, ZVAnim* anim);
+    static Events GetPosAssociated(ZVPartDoc& doc, const char* prompt, g_ptr<ZVLocation>& loc, bool more,
+                                   const char* name, ZVAnim* anim);
+
+    // Methods 1-4 (the smart cursor, point, end, centre or midpoint); `caller` is 7 or 8 when the
+    // position is the base of an offset, else the method.
+    static Events GetSmartPos(ZVPartDoc& doc, int method, int caller, g_ptr<ZVLocation>& loc, ZVPartView** view,
+                              bool smart, ZVAnim* anim);
+    // Method 9: typed coordinates.
+    static Events GetPosKeyIn(ZVPartDoc& doc, g_ptr<ZVLocation>& loc, ZVPartView** view);
+    // Methods 5-8.
+    static Events GetSmartPosIntrsct(ZVPartDoc& doc, int caller, g_ptr<ZVLocation>& loc, ZVPartView** view,
+                                     unsigned long mask);
+    static Events GetSmartPosAlongC(ZVPartDoc& doc, int caller, g_ptr<ZVLocation>& loc, ZVPartView** view,
+                                    unsigned long mask);
+    static Events GetPosPolarDelta(ZVPartDoc& doc, int method, g_ptr<ZVLocation>& loc, ZVPartView** view,
+                                   bool smart);
+
+    // The cursor point of the smart loop, and the point under the cursor on the construction plane.
+    static void ComputeCursorPoint(ZVPartDoc& doc, bool smart, ZVSmartCur& cursor, ZVCoord& point, ZVAnim* anim);
+    static void ComputeCursorPoint(ZVPartDoc& doc, ZVCoord& point);
+};
