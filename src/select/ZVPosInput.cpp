@@ -40,4 +40,3 @@ Events ZVPosInput::GetSmartPosAlongC(ZVPartDoc&, int, g_ptr<ZVLocation>&, ZVPart
 }
 Events ZVPosInput::GetPosPolarDelta(ZVPartDoc&, int, g_ptr<ZVLocation>&, ZVPartView**, bool) { return kNotYet; }
 void ZVPosInput::ComputeCursorPoint(ZVPartDoc&, bool, ZVSmartCur&, ZVCoord&, ZVAnim*) {}
-void ZVPosInput::ComputeCursorPoint(ZVPartDoc&, ZVCoord&) {}

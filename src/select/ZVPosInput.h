@@ -47,7 +47,7 @@ public:
     static Events GetPosPolarDelta(ZVPartDoc& doc, int method, g_ptr<ZVLocation>& loc, ZVPartView** view,
                                    bool smart);
 
-    // The cursor point of the smart loop, and the point under the cursor on the construction plane.
+    // The cursor point of the smart loop (the point under the cursor on the construction plane is
+    // the part's own ComputeCursorPoint).
     static void ComputeCursorPoint(ZVPartDoc& doc, bool smart, ZVSmartCur& cursor, ZVCoord& point, ZVAnim* anim);
-    static void ComputeCursorPoint(ZVPartDoc& doc, ZVCoord& point);
 };

@@ -46,10 +46,6 @@ Events ZVSelectInput::GetPosAssociated(ZVPartDoc& doc, const char* prompt, g_ptr
     return ZVPosInput::GetPosAssociated(doc, prompt, loc, more, name, anim);
 }
 
-void ZVSelectInput::ComputeCursorPoint(ZVPartDoc& doc, ZVCoord& point) {
-    ZVPosInput::ComputeCursorPoint(doc, point);
-}
-
 Events ZVSelectInput::GetOneEntity(ZVPartDoc& doc, const char* prompt, zv_ptr<ZVEntity>& entity, ZVDrawInst*& inst,
                                    unsigned long flags, int* segment, double* parameter, ZVPartView** view,
                                    ZVCoord* pickPoint, const char* name, ZVAnim* anim, std::string* editValue,

@@ -22,7 +22,6 @@ public:
                         const char* refName, ZVAnim* anim) override;
     Events GetPosAssociated(ZVPartDoc& doc, const char* prompt, g_ptr<ZVLocation>& loc, bool more,
                             const char* name, ZVAnim* anim) override;
-    void ComputeCursorPoint(ZVPartDoc& doc, ZVCoord& point) override;
     Events GetOneEntity(ZVPartDoc& doc, const char* prompt, zv_ptr<ZVEntity>& entity, ZVDrawInst*& inst,
                         unsigned long flags, int* segment, double* parameter, ZVPartView** view, ZVCoord* pickPoint,
                         const char* name, ZVAnim* anim, std::string* editValue, zv_ptr_set<ZVEntity>* taken,

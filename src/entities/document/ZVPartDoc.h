@@ -546,9 +546,6 @@ public:
     // A position attached to an entity (typed coordinates are not offered): 0, 11-17.
     Events GetPosAssociated(const char* prompt, g_ptr<ZVLocation>& loc, bool more = false,
                             const char* name = nullptr, ZVAnim* anim = nullptr);
-    // The point under the cursor on the construction plane (the views keep the frame's cursor
-    // position with it); unchanged when there is none.
-    void ComputeCursorPoint(ZVCoord& point);
 
     // One entity: 0 with it, else the ending event; 17 when this is not the active part. Flags are
     // the selection flags (0x100 accept offered, 0x200 the entity stays highlighted ...).

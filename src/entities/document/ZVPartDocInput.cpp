@@ -50,10 +50,6 @@ Events ZVPartDoc::GetPosAssociated(const char* prompt, g_ptr<ZVLocation>& loc, b
     return in ? in->GetPosAssociated(*this, prompt, loc, more, name, anim) : kNoInput;
 }
 
-void ZVPartDoc::ComputeCursorPoint(ZVCoord& point) {
-    if (ZVPartDocInput* in = ZVPartDocInput::Get()) in->ComputeCursorPoint(*this, point);
-}
-
 Events ZVPartDoc::GetOneEntity(const char* prompt, zv_ptr<ZVEntity>& entity, ZVDrawInst*& inst, unsigned long flags,
                                int* segment, double* parameter, ZVPartView** view, ZVCoord* pickPoint,
                                const char* name, ZVAnim* anim, std::string* editValue, zv_ptr_set<ZVEntity>* taken,

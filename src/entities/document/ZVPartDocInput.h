@@ -47,18 +47,18 @@ public:
                                 const char* name, const char* refName, ZVAnim* anim) = 0;
     virtual Events GetPosAssociated(ZVPartDoc& doc, const char* prompt, g_ptr<ZVLocation>& loc, bool more,
                                     const char* name, ZVAnim* anim) = 0;
-    virtual void ComputeCursorPoint(ZVPartDoc& doc, ZVCoord& point) = 0;
 
     // ---- entities and areas
     virtual Events GetOneEntity(ZVPartDoc& doc, const char* prompt, zv_ptr<ZVEntity>& entity, ZVDrawInst*& inst,
                                 unsigned long flags, int* segment, double* parameter, ZVPartView** view,
                                 ZVCoord* pickPoint, const char* name, ZVAnim* anim, std::string* editValue,
                                 zv_ptr_set<ZVEntity>* taken, const char* menu, unsigned long mask) = 0;
-    virtual Events GetTwoEntities(ZVPartDoc& doc, bool oneClick, const char* prompt, const char* prompt1,
-                                  const char* prompt2, zv_ptr<ZVEntity>& entity1, ZVDrawInst*& inst1,
-                                  zv_ptr<ZVEntity>& entity2, ZVDrawInst*& inst2, unsigned long flags, int* segment1,
-                                  double* parameter1, int* segment2, double* parameter2, ZVPartView** view,
-                                  ZVCoord* pickPoint, const char* name1, const char* name2, ZVAnim* anim) = 0;
+    // clang-format off
+    virtual Events GetTwoEntities(ZVPartDoc& doc, bool oneClick, const char* prompt, const char* prompt1, const char* prompt2,
+        zv_ptr<ZVEntity>& entity1, ZVDrawInst*& inst1, zv_ptr<ZVEntity>& entity2, ZVDrawInst*& inst2, unsigned long flags,
+        int* segment1, double* parameter1, int* segment2, double* parameter2, ZVPartView** view, ZVCoord* pickPoint,
+        const char* name1, const char* name2, ZVAnim* anim) = 0;
+    // clang-format on
     virtual Events GetPolygon(ZVPartDoc& doc, const char* prompt, std::vector<ZVCoord>& points,
                               ZVPartView** view) = 0;
     virtual Events GetWindow(ZVPartDoc& doc, const char* prompt1, const char* prompt2, const char* menu,
