@@ -1,0 +1,57 @@
+#pragma once
+// The result window of the measuring and verifying commands: a block of text lines and one
+// calculator field. Every number added to the text is also stored under a running number 1, 2, 3,
+// ... as a numbered value of the macro language, so that the user can type "@1 + @2" into the
+// field. This is the window's model; the window itself (a resizable dialog with a monospaced text
+// pane) is registered by the user interface as a ZVDataDisplayView. Without one, a registered
+// headless view (or none: the report is dropped and Cancel answers) stands in.
+#include "core/ZVCoord.h"
+
+#include <string>
+
+class ZVDataDisplay;
+
+class ZVDataDisplayView {
+public:
+    virtual ~ZVDataDisplayView() = default;
+    // Shows the report modally: ZVDataDisplay::kNext for the Next button, kCancel otherwise.
+    virtual int DoModal(ZVDataDisplay& display) = 0;
+};
+
+class ZVDataDisplay {
+public:
+    static constexpr int kNext = 1473;
+    static constexpr int kCancel = 2;
+
+    // `helpId`: the command that shows the report (its help topic), or 0.
+    explicit ZVDataDisplay(unsigned helpId);
+
+    // Lines: the catalog text `stringId` as it is; a labelled value (the catalog text is the label,
+    // the value is formatted by the program with `digits` decimals); a point's coordinates under an
+    // optional heading (x, y and unless twoD z, with the labels formatId, formatId + 1, + 2).
+    void AddString(unsigned stringId);
+    void AddValue(unsigned formatId, double value);
+    void AddValue(unsigned formatId, int digits, double value);
+    void AddValue(unsigned formatId, int value);
+    void AddValue(unsigned formatId, unsigned long value);
+    void AddValues(unsigned headingId, unsigned formatId, int digits, const ZVCoord& point, bool twoD);
+
+    int GetNextIndex() const { return next_; }
+    int Increment() { return ++next_; }
+    unsigned HelpId() const { return helpId_; }
+
+    // Evaluates the calculator field's text: the result shown in its place, or the text unchanged
+    // (with `ok` false) when it is no expression.
+    static std::string EvaluateField(const std::string& field, bool& ok);
+
+    // Shows the report through the registered view.
+    int DoModal();
+    static void SetView(ZVDataDisplayView* view);
+    static ZVDataDisplayView* GetView();
+
+    std::string text;  // the whole text shown (the cleaning report writes into it directly)
+
+private:
+    unsigned helpId_ = 0;
+    int next_ = 1;
+};
