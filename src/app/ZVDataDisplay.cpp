@@ -15,10 +15,6 @@ void ZVDataDisplay::AddValue(unsigned, int, double) {}
 void ZVDataDisplay::AddValue(unsigned, int) {}
 void ZVDataDisplay::AddValue(unsigned, unsigned long) {}
 void ZVDataDisplay::AddValues(unsigned, unsigned, int, const ZVCoord&, bool) {}
-std::string ZVDataDisplay::EvaluateField(const std::string& field, bool& ok) {
-    ok = false;
-    return field;
-}
 int ZVDataDisplay::DoModal() { return ViewSlot() ? ViewSlot()->DoModal(*this) : kCancel; }
 void ZVDataDisplay::SetView(ZVDataDisplayView* view) { ViewSlot() = view; }
 ZVDataDisplayView* ZVDataDisplay::GetView() { return ViewSlot(); }

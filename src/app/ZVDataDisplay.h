@@ -40,10 +40,6 @@ public:
     int Increment() { return ++next_; }
     unsigned HelpId() const { return helpId_; }
 
-    // Evaluates the calculator field's text: the result shown in its place, or the text unchanged
-    // (with `ok` false) when it is no expression.
-    static std::string EvaluateField(const std::string& field, bool& ok);
-
     // Shows the report through the registered view.
     int DoModal();
     static void SetView(ZVDataDisplayView* view);
