@@ -500,6 +500,7 @@ TEST(ZVGraphicsDBPick, SegmentsMovedBetweenOwnersPickAsTheLinearScan)
     const ZVGKey model = db.CreateSegment("/model");
     const ZVGKey highlight = db.CreateSegment("/model/highlight");
     std::vector<ZVGKey> segments;
+    std::vector<ZVGKey> boxed{model, highlight};  // whose extents are checked
     {
         ZVGOpenSegment o(db, model);
         for (int i = 0; i < 300; ++i) {
@@ -525,11 +526,14 @@ TEST(ZVGraphicsDBPick, SegmentsMovedBetweenOwnersPickAsTheLinearScan)
             q.region.push_back({q.region[0].first + 0.2, q.region[0].second + 0.2});
             EXPECT_EQ(answer(db.Pick(db.RootKey(), q)), answer(db.PickLinear(db.RootKey(), q)));
         }
-        const auto loose = db.Extents(model), exact = db.ExactExtents(model);
-        ASSERT_TRUE(loose && exact);
-        for (int a = 0; a < 3; ++a) {
-            EXPECT_FLOAT_EQ(loose->min[a], exact->min[a]);
-            EXPECT_FLOAT_EQ(loose->max[a], exact->max[a]);
+        for (const ZVGKey segment : boxed) {
+            const auto cached = db.Extents(segment), exact = db.ExactExtents(segment);
+            ASSERT_EQ(cached.has_value(), exact.has_value());
+            if (!cached) continue;
+            for (int a = 0; a < 3; ++a) {
+                EXPECT_EQ(cached->min[a], exact->min[a]);
+                EXPECT_EQ(cached->max[a], exact->max[a]);
+            }
         }
     };
     check("built");
@@ -551,4 +555,33 @@ TEST(ZVGraphicsDBPick, SegmentsMovedBetweenOwnersPickAsTheLinearScan)
         db.MoveSegment(key, model, "");
     }
     check("all back");
+    // Lines kept directly in a segment of many move the same way.
+    const ZVGKey lines = db.CreateSegment("/model/lines");
+    boxed.push_back(lines);
+    std::vector<ZVGKey> keys;
+    {
+        ZVGOpenSegment o(db, lines);
+        for (int i = 0; i < 300; ++i) {
+            const ZVGPoint a{u(rng), u(rng), 0};
+            keys.push_back(db.InsertLine(a, a + ZVGPoint{u(rng) * 0.1f, u(rng) * 0.1f, 0}));
+        }
+    }
+    check("lines added");
+    for (int i = 0; i < 30; ++i) {
+        const ZVGKey key = keys[rng() % keys.size()];
+        EXPECT_EQ(db.MoveByKey(key, highlight), key);
+        check("one line out");
+        EXPECT_EQ(db.MoveByKey(key, lines), key);
+    }
+    check("all lines back");
+    // The lines that bound the segment: taking one away shrinks its extents.
+    for (int axis = 0; axis < 2; ++axis) {
+        ZVGKey outer = keys[0];
+        for (const ZVGKey key : keys)
+            if (db.Geometry(key)->Bounds().max[axis] > db.Geometry(outer)->Bounds().max[axis]) outer = key;
+        db.MoveByKey(outer, highlight);
+        check("outermost line out");
+        db.MoveByKey(outer, lines);
+        check("outermost line back");
+    }
 }
