@@ -72,17 +72,20 @@ struct BigPart {
         ZVDatabase* db = doc->GetDatabase();
         std::vector<ZVLevel*> levels;
         for (int n = 1; n <= kLevels; ++n) {
-            auto* level = store.create<ZVLevel>(nullptr, ("L" + std::to_string(n)).c_str(), n, true, true, true);
+            auto* level =
+                store.create<ZVLevel>(nullptr, ("L" + std::to_string(n)).c_str(), n, true, true, true);
             db->AddLevel(level);
             levels.push_back(level);
         }
         std::mt19937_64 random(11);
-        std::uniform_real_distribution<double> coord(-1000.0, 1000.0), length(0.5, 4.0), angle(0.0, 6.283185307179586);
+        std::uniform_real_distribution<double> coord(-1000.0, 1000.0), length(0.5, 4.0),
+            angle(0.0, 6.283185307179586);
         for (int i = 0; i < kLines; ++i) {
             const ZVCoord a(coord(random), coord(random), 0.0);
             const double l = length(random), t = angle(random);
             const ZVCoord b(a.x() + l * std::cos(t), a.y() + l * std::sin(t), 0.0);
-            levels[static_cast<size_t>(i % kLevels)]->add_entity(store.create<ZVLine>(nullptr, ZVEntityAttrib(), a, b));
+            levels[static_cast<size_t>(i % kLevels)]->add_entity(
+                store.create<ZVLine>(nullptr, ZVEntityAttrib(), a, b));
         }
         {
             ZVOpenSegment open(model->GetModelKey());
@@ -95,7 +98,8 @@ struct BigPart {
         view->SetHView(hview.get());
         view->SetPixelSize(kWidth, kHeight);
         view->InitSegment();
-        const HPoint target(200, -300, 0), position(200, -300, 10), field(kFieldWidth, kFieldHeight, 0), up(0, 1, 0);
+        const HPoint target(200, -300, 0), position(200, -300, 10), field(kFieldWidth, kFieldHeight, 0),
+            up(0, 1, 0);
         view->SetCamera(&target, &position, &field, &up);
         doc->AddView(view.get());
         doc->SetActiveView(view.get());

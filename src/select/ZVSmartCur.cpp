@@ -41,7 +41,9 @@ std::string& TooltipText() {
     return text;
 }
 
-bool Finite(const ZVCoord& p) { return std::isfinite(p.x()) && std::isfinite(p.y()) && std::isfinite(p.z()); }
+bool Finite(const ZVCoord& p) {
+    return std::isfinite(p.x()) && std::isfinite(p.y()) && std::isfinite(p.z());
+}
 
 // Composites come before their members, solids before their faces; what is seen through a
 // drawing instance after what is not. Lower numbers are offered first.
@@ -96,7 +98,8 @@ Highlighted HighlightOf(const ZVSmartCur::State& s, int index) {
 int FindHighlighted(const ZVSmartCur::State& s, int which) {
     if (which >= s.highlighted.count) return -1;
     for (int i = 0; i < s.count; ++i)
-        if (s.candidates[i].entity == s.highlighted.entity[which] && s.candidates[i].inst == s.highlighted.inst[which])
+        if (s.candidates[i].entity == s.highlighted.entity[which] &&
+            s.candidates[i].inst == s.highlighted.inst[which])
             return i;
     return -1;
 }
@@ -105,9 +108,13 @@ int FindHighlighted(const ZVSmartCur::State& s, int which) {
 
 namespace zv_smartcur {
 
-InstRef InstRef::Of(ZVDrawInst* inst) { return InstRef{inst ? inst->GetUserKey() : 0}; }
+InstRef InstRef::Of(ZVDrawInst* inst) {
+    return InstRef{inst ? inst->GetUserKey() : 0};
+}
 
-ZVDrawInst* InstRef::Get() const { return key != 0 ? ZVDrawInst::FromUserKey(key) : nullptr; }
+ZVDrawInst* InstRef::Get() const {
+    return key != 0 ? ZVDrawInst::FromUserKey(key) : nullptr;
+}
 
 }  // namespace zv_smartcur
 
@@ -121,9 +128,15 @@ ZVSmartCur::~ZVSmartCur() {
     delete state_;
 }
 
-const std::string& ZVSmartCur::LastTooltipText() { return TooltipText(); }
-int ZVSmartCur::CandidateCount() const { return state_->count; }
-int ZVSmartCur::CurrentKind() const { return state_->count > 0 ? state_->kind : -1; }
+const std::string& ZVSmartCur::LastTooltipText() {
+    return TooltipText();
+}
+int ZVSmartCur::CandidateCount() const {
+    return state_->count;
+}
+int ZVSmartCur::CurrentKind() const {
+    return state_->count > 0 ? state_->kind : -1;
+}
 
 // ---- evaluation ---------------------------------------------------------------------------------
 
@@ -199,12 +212,13 @@ void ZVSmartCur::Evaluate(unsigned long flags, zv_ptr_set<ZVEntity>* taken) {
         if (s.count >= limit) break;
         zv_ptr<ZVEntity> entity;
         ZVDrawInst* inst = nullptr;
-        if (ZVEntity::ConvertHoopsSelection(hit, entity, inst, !(flags & ZVSel::kNoReferences), doc) != 0) continue;
+        if (ZVEntity::ConvertHoopsSelection(hit, entity, inst, !(flags & ZVSel::kNoReferences), doc) != 0)
+            continue;
         // Without Shift every entity of the owner walk that may be taken is a candidate, the one the
         // resolver chose first; with Shift only that one.
         zv_ptr_set<ZVEntity> walk;
-        if (!ResolvePickedEntity(entity, inst, flags, layout, active, taken, s.shift ? nullptr : &walk, view, &world,
-                                 nullptr))
+        if (!ResolvePickedEntity(entity, inst, flags, layout, active, taken, s.shift ? nullptr : &walk, view,
+                                 &world, nullptr))
             continue;
         AddCandidate(s, entity, inst, flags, snaps, static_cast<long>(hit.geometry));
         for (auto it = walk.begin(); it.valid() && s.count < limit; ++it)
@@ -295,7 +309,8 @@ void ZVSmartCur::ChooseSnap(int snaps) {
             double distance = radius;
             if (kind != 3) {
                 double x = 0.0, y = 0.0;
-                if (!ToPixels(s, c.points[kind], x, y) || !(std::hypot(x - s.cursorPx, y - s.cursorPy) <= radius)) {
+                if (!ToPixels(s, c.points[kind], x, y) ||
+                    !(std::hypot(x - s.cursorPx, y - s.cursorPy) <= radius)) {
                     c.found &= ~bit;
                     continue;
                 }
@@ -493,25 +508,27 @@ ZVLocation* ZVSmartCur::MakeLocation() {
         case 2:
             return store.create<ZVEndEntLoc>(point, c.entity, c.endStart, c.endSegment, inst, nullptr);
         case 3:
-            if (c.maskType == 3) return store.create<ZVCenterLoc>(point, zv_ptr<ZVArc>(c.entity), inst, nullptr);
+            if (c.maskType == 3)
+                return store.create<ZVCenterLoc>(point, zv_ptr<ZVArc>(c.entity), inst, nullptr);
             if (c.maskType == 5) return store.create<ZVLocation>(point, inst, nullptr);
             return nullptr;
         case 5:
             if (c.maskType != 3) return nullptr;
-            return store.create<ZVRadialLoc>(point, zv_ptr<ZVArc>(c.entity), false, c.quadrantAngle, inst, nullptr);
+            return store.create<ZVRadialLoc>(point, zv_ptr<ZVArc>(c.entity), false, c.quadrantAngle, inst,
+                                             nullptr);
         default: {
             const Crossing& x = c.crossings[kind - 6];
             if (!x.other.get() || (x.otherInst.key != 0 && !x.otherInst.Get())) return nullptr;
-            ZVIntersectLoc* loc = store.create<ZVIntersectLoc>(point, c.entity, x.other, x.segment1, x.segment2, x.t1,
-                                                              x.t2, inst, nullptr);
+            ZVIntersectLoc* loc = store.create<ZVIntersectLoc>(point, c.entity, x.other, x.segment1,
+                                                               x.segment2, x.t1, x.t2, inst, nullptr);
             if (loc && kind == 7) loc->Set2DIntersection(s.viewMatrix);
             return loc;
         }
     }
 }
 
-bool ZVSmartCur::GetEntity(int which, zv_ptr<ZVEntity>& entity, ZVDrawInst*& inst, int* segment, double* parameter,
-                           bool keepHighlight) {
+bool ZVSmartCur::GetEntity(int which, zv_ptr<ZVEntity>& entity, ZVDrawInst*& inst, int* segment,
+                           double* parameter, bool keepHighlight) {
     State& s = *state_;
     if (which < 0 || which > 1 || which >= s.count) return false;
     if (!keepHighlight && Unhighlight(s, s.unhighlightUpdates))
@@ -528,7 +545,8 @@ bool ZVSmartCur::GetEntity(int which, zv_ptr<ZVEntity>& entity, ZVDrawInst*& ins
         ZVCoord nearest;
         int seg = 1;
         double t = 0.0, distance = 0.0;
-        const int found = e->NearPt(s.cursorWorld, true, nearest, seg, t, distance, false, false, &s.viewMatrix, &c.world);
+        const int found =
+            e->NearPt(s.cursorWorld, true, nearest, seg, t, distance, false, false, &s.viewMatrix, &c.world);
         if (found == 0 || found == 76) *segment = seg, *parameter = t;
     }
     return true;

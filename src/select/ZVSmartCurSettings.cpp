@@ -12,14 +12,15 @@
 namespace {
 
 constexpr const char* kSection = "Selection";
-constexpr double kDefaultRadius = 0.2;  // inches of screen
+constexpr double kDefaultRadius = 0.2;           // inches of screen
 constexpr unsigned short kDefaultToggleKey = 9;  // Tab
 
 struct Settings {
     bool entity = true;
     bool position = true;
     bool tooltip = true;
-    int snaps = ZVSmartCur::kPoint | ZVSmartCur::kEnd | ZVSmartCur::kCenter | ZVSmartCur::kMid | ZVSmartCur::kQuadrant;
+    int snaps = ZVSmartCur::kPoint | ZVSmartCur::kEnd | ZVSmartCur::kCenter | ZVSmartCur::kMid |
+                ZVSmartCur::kQuadrant;
     double radius = kDefaultRadius;
     unsigned short toggleKey = kDefaultToggleKey;
     ZVSmartCurTooltip* tip = nullptr;
@@ -91,37 +92,83 @@ void ZVSmartCur::Init() {
     s.toggleKey = key > 0 && key <= 0xFFFF ? static_cast<unsigned short>(key) : kDefaultToggleKey;
 }
 
-void ZVSmartCur::SetTooltip(ZVSmartCurTooltip* tooltip) { Current().tip = tooltip; }
-ZVSmartCurTooltip* ZVSmartCur::Tooltip() { return Current().tip; }
+void ZVSmartCur::SetTooltip(ZVSmartCurTooltip* tooltip) {
+    Current().tip = tooltip;
+}
+ZVSmartCurTooltip* ZVSmartCur::Tooltip() {
+    return Current().tip;
+}
 
-void ZVSmartCur::EnableEnt(bool on) { Switch(Current().entity, on, "Entity", nullptr); }
-bool ZVSmartCur::IsEntEnabled() { return Current().entity; }
-void ZVSmartCur::EnablePos(bool on) { Switch(Current().position, on, "Position", "SET POSSNAP"); }
-bool ZVSmartCur::IsPosEnabled() { return Current().position; }
-void ZVSmartCur::EnablePnt(bool on) { SwitchSnap(kPoint, on); }
-bool ZVSmartCur::IsPntEnabled() { return (Current().snaps & kPoint) != 0; }
-void ZVSmartCur::EnableEnd(bool on) { SwitchSnap(kEnd, on); }
-bool ZVSmartCur::IsEndEnabled() { return (Current().snaps & kEnd) != 0; }
-void ZVSmartCur::EnableCtr(bool on) { SwitchSnap(kCenter, on); }
-bool ZVSmartCur::IsCtrEnabled() { return (Current().snaps & kCenter) != 0; }
-void ZVSmartCur::EnableMid(bool on) { SwitchSnap(kMid, on); }
-bool ZVSmartCur::IsMidEnabled() { return (Current().snaps & kMid) != 0; }
-void ZVSmartCur::EnableQuad(bool on) { SwitchSnap(kQuadrant, on); }
-bool ZVSmartCur::IsQuadEnabled() { return (Current().snaps & kQuadrant) != 0; }
-void ZVSmartCur::EnableX3d(bool on) { SwitchSnap(kX3d, on); }
-bool ZVSmartCur::IsX3dEnabled() { return (Current().snaps & kX3d) != 0; }
-void ZVSmartCur::EnableX2d(bool on) { SwitchSnap(kX2d, on); }
-bool ZVSmartCur::IsX2dEnabled() { return (Current().snaps & kX2d) != 0; }
+void ZVSmartCur::EnableEnt(bool on) {
+    Switch(Current().entity, on, "Entity", nullptr);
+}
+bool ZVSmartCur::IsEntEnabled() {
+    return Current().entity;
+}
+void ZVSmartCur::EnablePos(bool on) {
+    Switch(Current().position, on, "Position", "SET POSSNAP");
+}
+bool ZVSmartCur::IsPosEnabled() {
+    return Current().position;
+}
+void ZVSmartCur::EnablePnt(bool on) {
+    SwitchSnap(kPoint, on);
+}
+bool ZVSmartCur::IsPntEnabled() {
+    return (Current().snaps & kPoint) != 0;
+}
+void ZVSmartCur::EnableEnd(bool on) {
+    SwitchSnap(kEnd, on);
+}
+bool ZVSmartCur::IsEndEnabled() {
+    return (Current().snaps & kEnd) != 0;
+}
+void ZVSmartCur::EnableCtr(bool on) {
+    SwitchSnap(kCenter, on);
+}
+bool ZVSmartCur::IsCtrEnabled() {
+    return (Current().snaps & kCenter) != 0;
+}
+void ZVSmartCur::EnableMid(bool on) {
+    SwitchSnap(kMid, on);
+}
+bool ZVSmartCur::IsMidEnabled() {
+    return (Current().snaps & kMid) != 0;
+}
+void ZVSmartCur::EnableQuad(bool on) {
+    SwitchSnap(kQuadrant, on);
+}
+bool ZVSmartCur::IsQuadEnabled() {
+    return (Current().snaps & kQuadrant) != 0;
+}
+void ZVSmartCur::EnableX3d(bool on) {
+    SwitchSnap(kX3d, on);
+}
+bool ZVSmartCur::IsX3dEnabled() {
+    return (Current().snaps & kX3d) != 0;
+}
+void ZVSmartCur::EnableX2d(bool on) {
+    SwitchSnap(kX2d, on);
+}
+bool ZVSmartCur::IsX2dEnabled() {
+    return (Current().snaps & kX2d) != 0;
+}
 void ZVSmartCur::EnableTooltip(bool on) {
     Settings& s = Current();
     if (s.tooltip == on) return;
     if (!on && s.tip) s.tip->Hide();
     Switch(s.tooltip, on, "UseTooltip", "SET POSSNAP_TT");
 }
-bool ZVSmartCur::IsTooltipEnabled() { return Current().tooltip; }
+bool ZVSmartCur::IsTooltipEnabled() {
+    return Current().tooltip;
+}
 
-void ZVSmartCur::SetSnap(int snaps) { Current().snaps = snaps & kAllSnaps; }
-int ZVSmartCur::GetSnap() { return Current().snaps; }
+void ZVSmartCur::SetSnap(int snaps) {
+    Current().snaps = snaps & kAllSnaps;
+}
+int ZVSmartCur::GetSnap() {
+    return Current().snaps;
+}
 
 void ZVSmartCur::SetSelProx(double inches) {
     Settings& s = Current();
@@ -130,13 +177,18 @@ void ZVSmartCur::SetSelProx(double inches) {
     (void)ZVWinApp::PutSetting(kSection, "SearchRadius", inches, kDefaultRadius);
     Record("SET POSSNAP_SIZE, " + zv::FormatShortest(inches) + "\n");
 }
-double ZVSmartCur::GetSelProx() { return Current().radius; }
+double ZVSmartCur::GetSelProx() {
+    return Current().radius;
+}
 
 void ZVSmartCur::SetToggleKey(unsigned short key) {
     Settings& s = Current();
     if (key == s.toggleKey) return;
     s.toggleKey = key;
-    (void)ZVWinApp::PutSetting(kSection, "ToggleKey", static_cast<int>(key), static_cast<int>(kDefaultToggleKey));
+    (void)ZVWinApp::PutSetting(kSection, "ToggleKey", static_cast<int>(key),
+                               static_cast<int>(kDefaultToggleKey));
     Record("SET SELTOGGLE, " + std::to_string(key) + "\n");
 }
-unsigned short ZVSmartCur::GetToggleKey() { return Current().toggleKey; }
+unsigned short ZVSmartCur::GetToggleKey() {
+    return Current().toggleKey;
+}

@@ -23,10 +23,12 @@ namespace zv_smartcur {
 
 namespace {
 
-constexpr int kCurveSnaps = ZVSmartCur::kEnd | ZVSmartCur::kMid | ZVSmartCur::kX3d | ZVSmartCur::kX2d |
-                            ZVSmartCur::kNearest;
+constexpr int kCurveSnaps =
+    ZVSmartCur::kEnd | ZVSmartCur::kMid | ZVSmartCur::kX3d | ZVSmartCur::kX2d | ZVSmartCur::kNearest;
 
-bool Usable(int result) { return result == 0 || result == 76; }
+bool Usable(int result) {
+    return result == 0 || result == 76;
+}
 
 // Keeps `p` as the kind's point when it lies nearer the cursor (in the view) than the one kept.
 bool Nearer(const ZVSmartCur::State& s, const ZVCoord& p, double& best) {
@@ -39,7 +41,12 @@ bool Nearer(const ZVSmartCur::State& s, const ZVCoord& p, double& best) {
 void FindEnd(ZVSmartCur::State& s, Candidate& c, ZVEntity& e) {
     double best = HUGE_VAL;
     switch (c.maskType) {
-        case 2: case 3: case 5: case 6: case 7: case 30: {
+        case 2:
+        case 3:
+        case 5:
+        case 6:
+        case 7:
+        case 30: {
             ZVCoord start, end;
             if (e.EndPts(start, end, &c.world) != 0) return;
             if (Nearer(s, start, best)) c.points[2] = start, c.endStart = true, c.endSegment = 1;
@@ -66,7 +73,8 @@ void FindEnd(ZVSmartCur::State& s, Candidate& c, ZVEntity& e) {
                 ZVCoord p = local;
                 e.ToWorld(p);
                 p = p * c.world;
-                if (Nearer(s, p, best)) c.points[2] = p, c.endStart = local == ZVCoord(0, 0, 0), c.endSegment = 1;
+                if (Nearer(s, p, best))
+                    c.points[2] = p, c.endStart = local == ZVCoord(0, 0, 0), c.endSegment = 1;
             }
             break;
         default:
@@ -112,7 +120,8 @@ bool FindNearest(ZVSmartCur::State& s, Candidate& c, ZVEntity& e, ZVCoord* point
     ZVCoord nearest;
     int segment = 1;
     double t = 0.0, distance = 0.0;
-    if (!Usable(e.NearPt(s.cursorWorld, true, nearest, segment, t, distance, false, false, &s.viewMatrix, &c.world)))
+    if (!Usable(e.NearPt(s.cursorWorld, true, nearest, segment, t, distance, false, false, &s.viewMatrix,
+                         &c.world)))
         return false;
     c.nearKnown = true;
     c.nearSegment = segment;
@@ -127,9 +136,14 @@ bool MaskTypeOffers(int maskType, int snaps) {
     switch (maskType) {
         case 1:
             return (snaps & (ZVSmartCur::kPoint | ZVSmartCur::kNearest)) != 0;
-        case 2: case 4: case 6: case 7: case 30:
+        case 2:
+        case 4:
+        case 6:
+        case 7:
+        case 30:
             return (snaps & kCurveSnaps) != 0;
-        case 3: case 5:
+        case 3:
+        case 5:
             return (snaps & ~ZVSmartCur::kPoint & 0xFF) != 0;
         case 27:
             return (snaps & ZVSmartCur::kEnd) != 0;
@@ -163,7 +177,8 @@ void FindSnaps(ZVSmartCur::State& s, int i, int snaps) {
     if (snaps & ZVSmartCur::kNearest) {
         ZVCoord p;
         double length = 0.0;
-        if (FindNearest(s, c, *e, &p) && e->Length(1, 0.0, c.nearSegment, c.nearT, length, nullptr, &c.world) == 0) {
+        if (FindNearest(s, c, *e, &p) &&
+            e->Length(1, 0.0, c.nearSegment, c.nearT, length, nullptr, &c.world) == 0) {
             c.points[0] = p;
             c.nearLength = length;
             c.found |= ZVSmartCur::kNearest;

@@ -20,7 +20,9 @@ constexpr int kMaxCandidates = 10;
 constexpr double kNoPoint = std::numeric_limits<double>::max();  // 1.7976931348623157e308
 
 // The snap bit of a kind: kind 0 (nearest) is 0x80, kinds 1-7 are 0x01 ... 0x40.
-constexpr int KindBit(int kind) { return kind == 0 ? 0x80 : 1 << (kind - 1); }
+constexpr int KindBit(int kind) {
+    return kind == 0 ? 0x80 : 1 << (kind - 1);
+}
 
 // A drawing instance held by its user key: the stand-in instance is no stored object, and one that
 // went away meanwhile resolves to null.

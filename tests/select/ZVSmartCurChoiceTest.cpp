@@ -32,7 +32,13 @@ TEST_F(SmartCurChoice, TheNearestSnapWithinTheRadiusWinsAndEarlierOnesWinTies) {
     const ChoiceCase cases[] = {
         // The centre counts as lying on the radius: a line end exactly on it, coming after the arc
         // in hit order, does not beat the arc's centre ...
-        {"end at the radius after a centre", {{{-3.75, 4, 0}, {-3.75, 10, 0}}}, {-5, 4, 0}, 0x06, 3, {-5, 2, 0}, -1},
+        {"end at the radius after a centre",
+         {{{-3.75, 4, 0}, {-3.75, 10, 0}}},
+         {-5, 4, 0},
+         0x06,
+         3,
+         {-5, 2, 0},
+         -1},
         // ... one strictly inside does.
         {"end inside the radius", {{{-4, 4, 0}, {-4, 10, 0}}}, {-5, 4, 0}, 0x06, 2, {-4, 4, 0}, 0},
         // On one arc an end exactly on the radius comes before the centre.
@@ -40,10 +46,19 @@ TEST_F(SmartCurChoice, TheNearestSnapWithinTheRadiusWinsAndEarlierOnesWinTies) {
         // Equal distances: the earlier (nearer) hit wins ...
         {"equal midpoints",
          {{{-7.03125, 7.5, 0}, {-7.03125, 8.75, 0}}, {{-8.125, 8.28125, 0}, {-6.875, 8.28125, 0}}},
-         {-7.5, 7.5, 0}, 0x08, 4, {-7.03125, 8.125, 0}, 0},
+         {-7.5, 7.5, 0},
+         0x08,
+         4,
+         {-7.03125, 8.125, 0},
+         0},
         // ... and on one line its end comes before its midpoint.
-        {"end and midpoint at one distance", {{{-8.75, 6.25, 0}, {-7.5, 6.25, 0}}}, {-8.4375, 6.5625, 0}, 0x0A, 2,
-         {-8.75, 6.25, 0}, 0},
+        {"end and midpoint at one distance",
+         {{{-8.75, 6.25, 0}, {-7.5, 6.25, 0}}},
+         {-8.4375, 6.5625, 0},
+         0x0A,
+         2,
+         {-8.75, 6.25, 0},
+         0},
         // A point beyond the radius is no snap, even on the entity under the cursor.
         {"only points within the radius", {}, {1, 1, 0}, 0x02, -1, {}, -1},
         {"point entity", {}, {-5, -3.5, 0}, 0x7F, 1, {-5, -3, 0}, -1},
@@ -83,7 +98,8 @@ TEST_F(SmartCurChoice, TheNearestSnapWithinTheRadiusWinsAndEarlierOnesWinTies) {
 TEST_F(SmartCurChoice, ExactDistancesOfTheTableAreWhatTheyClaim) {
     // The rows above rely on exact pixel distances in this view.
     EXPECT_EQ(PixelDistance({-5, 4, 0}, {-3.75, 4, 0}), kRadius);
-    EXPECT_EQ(PixelDistance({-7.5, 7.5, 0}, {-7.03125, 8.125, 0}), PixelDistance({-7.5, 7.5, 0}, {-7.5, 8.28125, 0}));
+    EXPECT_EQ(PixelDistance({-7.5, 7.5, 0}, {-7.03125, 8.125, 0}),
+              PixelDistance({-7.5, 7.5, 0}, {-7.5, 8.28125, 0}));
     EXPECT_EQ(PixelDistance({-8.4375, 6.5625, 0}, {-8.75, 6.25, 0}),
               PixelDistance({-8.4375, 6.5625, 0}, {-8.125, 6.25, 0}));
 }

@@ -94,7 +94,8 @@ protected:
         std::vector<ZVGPoint> points;
         ZVGraphicsDB& db = ZVDisplayDB::Get();
         for (const ZVGContent& c : db.ShowContents(segment, "geometry", true))
-            if (const ZVGGeometry* g = db.Geometry(c.key)) points.insert(points.end(), g->points.begin(), g->points.end());
+            if (const ZVGGeometry* g = db.Geometry(c.key))
+                points.insert(points.end(), g->points.begin(), g->points.end());
         return points;
     }
 
