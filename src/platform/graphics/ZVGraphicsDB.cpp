@@ -596,10 +596,12 @@ ZVGKey ZVGraphicsDB::MoveByKey(ZVGKey key, ZVGKey newOwner)
     auto it = std::find_if(from->geometry.begin(), from->geometry.end(), [&](const auto& p) { return p.get() == item.geometry; });
     // Both segments' pick indexes follow the move item by item (see MoveSegment), and so do their
     // geometry bounds where that stays exact: the item joins the bounds of the segment it enters,
-    // and leaves those of the one it leaves unchanged when it lies strictly inside them. A text's
-    // bounds depend on its segment, so it has them measured again.
-    const bool plain = item.geometry->kind != zvg::GeomKind::Text;
-    const ZVGBox moved = plain ? item.geometry->Bounds() : ZVGBox();
+    // and leaves those of the one it leaves unchanged when it lies strictly inside them. Texts
+    // (whose bounds depend on their segment), lights and grids have both segments measured again.
+    const ZVGGeometry& geometry = *item.geometry;
+    const bool plain =
+        !geometry.IsLight() && geometry.kind != zvg::GeomKind::Text && geometry.kind != zvg::GeomKind::Grid;
+    const ZVGBox moved = plain ? geometry.Bounds() : ZVGBox();
     const bool fromKept = plain && from->geometryBoxValid && StrictlyInside(moved, from->geometryBox);
     const bool toKept = plain && to->geometryBoxValid;
     zvg::NoteItemRemoved(*from, 2, static_cast<int>(it - from->geometry.begin()), true);
