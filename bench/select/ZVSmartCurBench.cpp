@@ -113,6 +113,11 @@ struct BigPart {
             view->Convert(ZVPartView::Space::World, ZVPartView::Space::Window, p);
             windows.push_back(p);
         }
+        // The first pick builds the graphics layer's pick index over the million lines (once per
+        // part, about two seconds); neither side is charged for it.
+        ZVCoord world = cursors[0];
+        frame.Core().SetLastWorldCoord(view.get(), world);
+        ZVSmartCur(ZVSmartCur::Position, ZVSmartCur::kAllSnaps).Evaluate(0, nullptr);
     }
     ~BigPart() {
         frame.SetActivePartDoc(nullptr);
