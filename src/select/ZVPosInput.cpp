@@ -284,8 +284,9 @@ Events ZVPosInput::GetPosAssociated(ZVPartDoc& doc, const char* prompt, g_ptr<ZV
         s_associatedMethod = 0;
     const unsigned long mask = more ? 0x50FF : 0x10FF;
     for (;;) {
-        const Events result = GetPos(doc, prompt, s_associatedMethod, loc, name, anim, 0, nullptr, 0, nullptr,
-                                     mask, nullptr, true);
+        // Recorded below, once the position is taken: a refused free point leaves no line behind.
+        const Events result = GetPos(doc, prompt, s_associatedMethod, loc, nullptr, anim, 0, nullptr, 0,
+                                     nullptr, mask, nullptr, true);
         if (result >= EvMenu10 && result <= EvDeactivate) return result;
         if (result < EvMenu1 || !loc) continue;
         if (typeid(*loc.get()) == typeid(ZVLocation)) {
@@ -294,6 +295,7 @@ Events ZVPosInput::GetPosAssociated(ZVPartDoc& doc, const char* prompt, g_ptr<ZV
             loc.set_null();
             continue;
         }
+        if (PlainName(name) && ZVWinApp::IsRecording()) RecordLocation(prompt, result, name);
         return EvNone;
     }
 }

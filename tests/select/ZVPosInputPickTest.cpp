@@ -9,11 +9,14 @@
 #include "entities/locations/ZVLocation.h"
 #include "entities/locations/ZVMidpointLoc.h"
 #include "select/ZVSmartCur.h"
+#include "services/ZVMacroRecorder.h"
 #include "tests/select/ZVInputPartFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <typeinfo>
 
@@ -267,4 +270,32 @@ TEST_F(PosPick, APolarOffsetFromASnappedEndStaysWithTheLine) {
     EXPECT_NEAR((loc->Offset() - y * 2.0).Magnitude(), 0.0, 1e-9);
     ExpectAt(ZVCoord(4, 4, 0) + y * 2.0);
     doc->SetCPlane(nullptr);
+}
+
+TEST_F(PosPick, TheAssociativeFormTakesOnlyAPointOfAnEntityAndRecordsIt) {
+    host.recorder = std::make_unique<ZVMacroRecorder>();
+    ASSERT_TRUE(ZVWinApp::Recorder()->Start(dir / "associated.zml").ok());
+    ClickAt(kEmpty);  // a free point: refused with 845, asked again
+    MoveTo(ZVCoord(4.1, 3.9, 0));
+    ClickAt(ZVCoord(4.1, 3.9, 0));
+    EXPECT_EQ(doc->GetPosAssociated("Attach to", loc, false, "hAt"), EvNone);
+    ASSERT_TRUE(loc);
+    EXPECT_EQ(typeid(*loc.get()), typeid(ZVEndEntLoc));
+    const std::vector<ZVMessageBoxRequest> shown = boxes->Shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, ZVWinApp::LoadString(845));
+
+    ZVWinApp::Recorder()->Stop();
+    std::ifstream in(dir / "associated.zml", std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    // One statement, for the position taken.
+    const std::string statement =
+        "CLEAR hAt\nHLOCATION hAt\nGETPOS \"Attach to\", 1, hAt\n\nif (@error != 0)\n    exit\n\n";
+    const std::string text = all.str();
+    EXPECT_NE(text.find(statement), std::string::npos) << text;
+    int statements = 0;
+    for (std::size_t at = text.find("GETPOS"); at != std::string::npos; at = text.find("GETPOS", at + 1))
+        ++statements;
+    EXPECT_EQ(statements, 1) << text;
 }
