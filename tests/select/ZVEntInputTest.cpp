@@ -3,6 +3,9 @@
 #include "tests/select/ZVInputPartFixture.h"
 
 #include "app/ZVBasicConvBar.h"
+#include "entities/variables/ZVMLSystemVars.h"
+#include "entities/variables/ZVMLVars.h"
+#include "macro/ZVMLInterpreter.h"
 #include "services/ZVMacroRecorder.h"
 #include "services/ZVWinApp.h"
 
@@ -178,6 +181,33 @@ TEST_F(EntInput, GetEntIsRecordedByteForByte) {
               "%ptp = @selpval\n");
 }
 
+// The recorded text runs again: each GETENT takes its answer (the entity's ID, segment and
+// parameter), and the variables the recording declared hold the pick.
+TEST_F(EntInput, RecordedGetEntReplays) {
+    StartRecording();
+    ClickAt({1, 1, 0});
+    ASSERT_EQ(PickOne(0x1, "ln", "Pick a line").result, EvNone);
+    ClickAt({-5, -3, 0});
+    ASSERT_EQ(PickOne(0, "pt", "Pick a point").result, EvNone);
+    const std::string text = Recorded();
+
+    ZVMLInterpreter::Options options;
+    options.answers = {std::to_string(Entity(Role::LineA)->GetID()) + ", 1, 0.25",
+                       std::to_string(Entity(Role::Point)->GetID())};
+    ZVMLInterpreter replay(*doc, options);
+    const ZVStatus st = replay.RunText(text, "recorded.zml");
+    ASSERT_TRUE(st.ok()) << st.error().message;
+    int segment = 0;
+    double parameter = 0;
+    EXPECT_EQ(ZVMLVars::GetValue("lns", segment, doc.get(), nullptr), 0);
+    EXPECT_EQ(ZVMLVars::GetValue("lnp", parameter, doc.get(), nullptr), 0);
+    EXPECT_EQ(segment, 1);
+    EXPECT_EQ(parameter, 0.25);
+    zv_ptr<ZVEntity> last;
+    ZVMLSystemVars::GetLastEntity(last);
+    EXPECT_EQ(last.get(), Entity(Role::Point));
+}
+
 // Two picks: a menu event at the first goes on to the second; back up at the second asks for the
 // first again. The first stays highlighted while the second is asked, and not afterwards.
 TEST_F(EntInput, TwoPicksGoOnAfterAMenuEventAndBackUpToTheFirst) {
@@ -237,4 +267,44 @@ TEST_F(EntInput, OneClickWithoutASecondEntityWarnsAndWaitsOn) {
     EXPECT_EQ(PickTwo(true, 0).result, EvNone);
     EXPECT_TRUE(Boxes().empty());
     EXPECT_EQ(host.beeps.size(), 1u);
+}
+
+// The smart cursor shows what a click would take (colour 69 while the cursor is there) and the
+// click takes it; the toggle key steps to the other entity under the cursor.
+TEST_F(EntInput, TheClickTakesWhatTheSmartCursorShows) {
+    bool shown = false;
+    MoveTo({1, 1, 0});
+    Probe([&] { shown = Entity(Role::LineA)->GetCurrentHighlightColor() == 69; });
+    ClickAt({1, 1, 0});
+    const One o = PickOne(0);
+    EXPECT_EQ(o.entity.get(), Entity(Role::LineA));
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(Entity(Role::LineA)->IsHighlighted());
+
+    MoveTo({2, 2, 0});
+    ClickAt({2, 2, 0});
+    const ZVEntity* plain = PickOne(0).entity.get();
+    MoveTo({2, 2, 0});
+    core.PostEvent(EvToggle);
+    ClickAt({2, 2, 0});
+    const ZVEntity* toggled = PickOne(0).entity.get();
+    EXPECT_EQ((std::set<const ZVEntity*>{plain, toggled}),
+              (std::set<const ZVEntity*>{Entity(Role::LineA), Entity(Role::LineB)}));
+}
+
+// An entity deleted between the cursor's move and the click is not taken: the click finds
+// nothing there and warns, and the next click takes its own entity.
+TEST_F(EntInput, AnEntityDeletedBeforeTheClickIsNotTaken) {
+    ZVEntity* line = Entity(Role::LineA);
+    MoveTo({1, 1, 0});
+    Probe([&] {
+        level->remove_entity(line);
+        store().forget(line);
+    });
+    ClickAt({1, 1, 0});
+    ClickAt({1, 3, 0});
+    const One o = PickOne(0);
+    EXPECT_EQ(o.result, EvNone);
+    EXPECT_EQ(o.entity.get(), Entity(Role::LineB));
+    EXPECT_EQ(Boxes().size(), 1u);
 }
