@@ -4,6 +4,7 @@
 #include "app/ZVInputScript.h"
 #include "core/ZVMatrix.h"
 #include "entities/locations/ZVAlongEntLoc.h"
+#include "entities/locations/ZVCenterLoc.h"
 #include "entities/locations/ZVEndEntLoc.h"
 #include "entities/locations/ZVIntersectLoc.h"
 #include "entities/locations/ZVLocation.h"
@@ -298,4 +299,57 @@ TEST_F(PosPick, TheAssociativeFormTakesOnlyAPointOfAnEntityAndRecordsIt) {
     for (std::size_t at = text.find("GETPOS"); at != std::string::npos; at = text.find("GETPOS", at + 1))
         ++statements;
     EXPECT_EQ(statements, 1) << text;
+}
+
+TEST_F(PosPick, PointEndAndCentreMethodsTakeTheEntityUnderTheCursor) {
+    struct Case {
+        const char* what;
+        int method;
+        bool smart;
+        ZVCoord click;
+        const std::type_info& kind;
+        ZVCoord at;
+    };
+    const Case cases[] = {
+        {"2: the point entity", 2, false, {-5.1, -3, 0}, typeid(ZVMidpointLoc), {-5, -3, 0}},
+        {"3: the end nearer the click", 3, false, {3.5, 3.5, 0}, typeid(ZVEndEntLoc), {4, 4, 0}},
+        {"3: the start", 3, false, {0.5, 0.5, 0}, typeid(ZVEndEntLoc), {0, 0, 0}},
+        {"3, smart: no end near, the entity's nearer end",
+         3,
+         true,
+         {2.5, 2.5, 0},
+         typeid(ZVEndEntLoc),
+         {4, 4, 0}},
+        {"4: the arc's centre", 4, false, {-5, 4, 0}, typeid(ZVCenterLoc), {-5, 2, 0}},
+        {"4: a line's midpoint", 4, false, {1, 3, 0}, typeid(ZVMidpointLoc), {2, 2, 0}},
+        {"4: the picked polyline segment's midpoint",
+         4,
+         false,
+         {4.5, -2.5, 0},
+         typeid(ZVMidpointLoc),
+         {4, -3, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int method = c.method;
+        MoveTo(c.click);
+        ClickAt(c.click);
+        EXPECT_EQ(
+            doc->GetPos("Where", method, loc, nullptr, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, c.smart),
+            static_cast<Events>(c.method));
+        ASSERT_TRUE(loc);
+        EXPECT_EQ(typeid(*loc.get()), c.kind) << typeid(*loc.get()).name();
+        ExpectAt(c.at);
+    }
+    EXPECT_TRUE(boxes->Shown().empty());
+
+    // Nothing of the kind under the cursor: the warning, and the prompt waits on.
+    int method = 2;
+    ClickAt(ZVCoord(1, 1, 0));  // a line, not a point
+    ClickAt(kEmpty);
+    Event(EvEscape);
+    EXPECT_EQ(doc->GetPos("Where", method, loc, nullptr, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, false),
+              EvEscape);
+    EXPECT_FALSE(loc);
+    EXPECT_EQ(boxes->Shown().size(), 2u);
 }
