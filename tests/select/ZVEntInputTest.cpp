@@ -250,6 +250,17 @@ TEST_F(EntInput, OneClickTakesBothEntitiesUnderTheCursor) {
     const std::string recorded = Recorded();
     EXPECT_NE(recorded.find("GETENT \"Pick two\", a, ai, 0, 0, 1, 0, 1\n"), std::string::npos) << recorded;
     EXPECT_NE(recorded.find("GETENT \"Pick two\", b, bi, 0, 0, 1, 0, 1\n"), std::string::npos) << recorded;
+    for (Role r : {Role::LineA, Role::LineB}) Entity(r)->Unhighlight(false);
+
+    // The same pair as the smart cursor shows it while the cursor rests there; without 0x200
+    // nothing stays highlighted.
+    MoveTo({2, 2, 0});
+    ClickAt({2, 2, 0});
+    const Two shown = PickTwo(true, 0);
+    EXPECT_EQ(shown.result, EvNone);
+    EXPECT_EQ((std::set<ZVEntity*>{shown.first.get(), shown.second.get()}), got);
+    EXPECT_FALSE(Entity(Role::LineA)->IsHighlighted());
+    EXPECT_FALSE(Entity(Role::LineB)->IsHighlighted());
 }
 
 // One click with only one entity under the cursor: message 11091 (silenceable under
