@@ -192,6 +192,10 @@ TEST_F(EntInput, RecordedGetEntReplays) {
     ASSERT_EQ(PickOne(0, "pt", "Pick a point").result, EvNone);
     const std::string text = Recorded();
 
+    // The same picks again, for a replay that asks through the prompts; a replay without them
+    // takes the answers.
+    ClickAt({1, 1, 0});
+    ClickAt({-5, -3, 0});
     ZVMLInterpreter::Options options;
     options.answers = {std::to_string(Entity(Role::LineA)->GetID()) + ", 1, 0.25",
                        std::to_string(Entity(Role::Point)->GetID())};
