@@ -2,6 +2,7 @@
 // warnings, the recorded GETENT text) and pairs (two picks, one click).
 #include "tests/select/ZVInputPartFixture.h"
 
+#include "app/ZVAnim.h"
 #include "app/ZVBasicConvBar.h"
 #include "entities/variables/ZVMLSystemVars.h"
 #include "entities/variables/ZVMLVars.h"
@@ -339,4 +340,47 @@ TEST_F(EntInput, NoStopQuestionWhileThePromptWaits) {
     EXPECT_TRUE(InterruptChecker("Test"));
     EXPECT_EQ(asked, 1);
     (void)ZVInterruptChecker::Install(former);
+}
+
+namespace {
+
+// An animation that notes what the entity prompt tells it.
+class NotingAnim : public ZVAnim {
+public:
+    using ZVAnim::OnEvent;
+    void OnEvent(Events event, const ZVCoord& point, const zv_ptr<ZVEntity>& entity, const ZVDrawInst*,
+                 int segment, double parameter) override {
+        heard.push_back({event, point, entity.get(), segment, parameter});
+    }
+    struct Heard {
+        Events event;
+        ZVCoord point;
+        ZVEntity* entity;
+        int segment;
+        double parameter;
+    };
+    std::vector<Heard> heard;
+};
+
+}  // namespace
+
+// A drag animation follows the prompt: each move tells it the cursor and the entity the smart
+// cursor shows, with the position on it.
+TEST_F(EntInput, TheAnimationHearsWhatTheCursorShows) {
+    NotingAnim anim;
+    MoveTo({1, 1, 0});
+    MoveTo(kEmpty);
+    ClickAt({1, 1, 0});
+    zv_ptr<ZVEntity> e;
+    ZVDrawInst* inst = nullptr;
+    EXPECT_EQ(doc->GetOneEntity("Pick", e, inst, 0, nullptr, nullptr, nullptr, nullptr, nullptr, &anim),
+              EvNone);
+    ASSERT_EQ(anim.heard.size(), 2u);
+    EXPECT_EQ(anim.heard[0].event, EvToggle);
+    EXPECT_EQ(anim.heard[0].point, ZVCoord(1, 1, 0));
+    EXPECT_EQ(anim.heard[0].entity, Entity(Role::LineA));
+    EXPECT_EQ(anim.heard[0].segment, 1);
+    EXPECT_NEAR(anim.heard[0].parameter, 0.25, 1e-9);
+    EXPECT_EQ(anim.heard[1].point, kEmpty);
+    EXPECT_EQ(anim.heard[1].entity, nullptr);
 }
