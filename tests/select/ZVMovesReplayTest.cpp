@@ -91,7 +91,8 @@ TEST_F(MovesReplay, RecordedPositionsAndPicksRebuildTheSameLocationsAndEntities)
     ASSERT_EQ(doc->GetPos("Corner", method, corner, "Corner"), EvMenu9);
     zv_ptr<ZVEntity> picked;
     ZVDrawInst* inst = nullptr;
-    ASSERT_EQ(doc->GetOneEntity("Pick a line", picked, inst, 0x1, nullptr, nullptr, nullptr, nullptr, "hLine"), 0);
+    ASSERT_EQ(
+        doc->GetOneEntity("Pick a line", picked, inst, 0x1, nullptr, nullptr, nullptr, nullptr, "hLine"), 0);
     ASSERT_EQ(picked.get(), Entity(Role::LineB));
     ASSERT_TRUE(Player()->Error().empty()) << Player()->Error();
     const std::string recorded = Recorded();
@@ -126,8 +127,9 @@ TEST_F(MovesReplay, RecordedPositionsAndPicksRebuildTheSameLocationsAndEntities)
 TEST_F(MovesReplay, ADragMoveThroughThePositionPromptReplays) {
     auto* line = As<ZVLine>(Role::LineB);
     StartRecording();
-    Play("move active 0 3.95 0\nclick active 0 3.95 0\n"
-         "move active 2 6 0\nmove active 3 7 0\nclick active 3 7 0\n");
+    Play(
+        "move active 0 3.95 0\nclick active 0 3.95 0\n"
+        "move active 2 6 0\nmove active 3 7 0\nclick active 3 7 0\n");
     ASSERT_EQ(line->Move(ZVCoord()), 0);
     ASSERT_TRUE(Player()->Error().empty()) << Player()->Error();
     EXPECT_EQ(line->GetWorldStart(), ZVCoord(3, 7, 0));

@@ -26,8 +26,8 @@ struct Settings {
     double radius;
     unsigned short key;
     static Settings Now() {
-        return {ZVSmartCur::IsPosEnabled(), ZVSmartCur::IsEndEnabled(), ZVSmartCur::IsX3dEnabled(),
-                ZVSmartCur::IsTooltipEnabled(), ZVSmartCur::GetSelProx(), ZVSmartCur::GetToggleKey()};
+        return {ZVSmartCur::IsPosEnabled(),     ZVSmartCur::IsEndEnabled(), ZVSmartCur::IsX3dEnabled(),
+                ZVSmartCur::IsTooltipEnabled(), ZVSmartCur::GetSelProx(),   ZVSmartCur::GetToggleKey()};
     }
     bool operator==(const Settings&) const = default;
 };
