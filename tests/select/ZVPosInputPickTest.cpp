@@ -400,3 +400,39 @@ TEST_F(PosPick, RecordedPositionsReplayThroughThePrompts) {
         EXPECT_EQ(got, want) << name;
     }
 }
+
+// The associative form starts with the method used last, unless that was an offset or the
+// defaults are not maintained.
+TEST_F(PosPick, TheAssociativeFormStartsWithTheMethodUsedLast) {
+    const bool maintain = ZVWinApp::s_bMaintainDefaults;
+    struct Case {
+        const char* what;
+        bool maintain;
+        int choose;    // the menu button pressed at the first position
+        int startsAt;  // the highlighted method at the next one
+    };
+    const Case cases[] = {
+        {"an end is kept", true, 3, 3},
+        {"a polar offset is not", true, 7, 1},
+        {"nothing is kept without maintained defaults", false, 3, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZVWinApp::s_bMaintainDefaults = c.maintain;
+        Event(c.choose);
+        MoveTo(ZVCoord(4.1, 3.9, 0));
+        ClickAt(ZVCoord(4.1, 3.9, 0));
+        if (c.choose == 7) {
+            Type("1", 1);
+            Type("0", 2);
+            Event(EvAccept);
+        }
+        ASSERT_EQ(doc->GetPosAssociated("Attach to", loc), EvNone);
+        int highlighted = 0;
+        core.Post(ZVQueuedInput::Call([&] { highlighted = frame.Bar().State().highlight; }));
+        Event(EvEscape);
+        EXPECT_EQ(doc->GetPosAssociated("Attach to", loc), EvEscape);
+        EXPECT_EQ(highlighted, c.startsAt);
+    }
+    ZVWinApp::s_bMaintainDefaults = maintain;
+}
