@@ -90,22 +90,6 @@ std::unique_ptr<ZVGSegment> DetachChild(ZVGSegment* child)
     return out;
 }
 
-// Whether taking `inner` away from what `outer` bounds leaves `outer` the exact bounds of the rest:
-// `inner` touches none of its faces, except along an axis in which `outer` is flat (drawings in a
-// plane) and which the rest, reaching past `inner` in another axis, keeps as flat.
-bool StrictlyInside(const ZVGBox& inner, const ZVGBox& outer)
-{
-    if (inner.Empty() || outer.Empty()) return false;
-    bool strict = false;
-    for (int a = 0; a < 3; ++a) {
-        if (inner.min[a] > outer.min[a] && inner.max[a] < outer.max[a])
-            strict = true;
-        else if (outer.min[a] != outer.max[a])
-            return false;
-    }
-    return strict;
-}
-
 }  // namespace
 
 ZVGraphicsDB::ZVGraphicsDB() : root_(std::make_unique<ZVGSegment>())
@@ -594,28 +578,14 @@ ZVGKey ZVGraphicsDB::MoveByKey(ZVGKey key, ZVGKey newOwner)
     ZVGSegment* from = item.segment;
     if (from == to) return item.geometry->key;
     auto it = std::find_if(from->geometry.begin(), from->geometry.end(), [&](const auto& p) { return p.get() == item.geometry; });
-    // Both segments' pick indexes follow the move item by item (see MoveSegment), and so do their
-    // geometry bounds where that stays exact: the item joins the bounds of the segment it enters,
-    // and leaves those of the one it leaves unchanged when it lies strictly inside them. Texts
-    // (whose bounds depend on their segment), lights and grids have both segments measured again.
-    const ZVGGeometry& geometry = *item.geometry;
-    const bool plain =
-        !geometry.IsLight() && geometry.kind != zvg::GeomKind::Text && geometry.kind != zvg::GeomKind::Grid;
-    const ZVGBox moved = plain ? geometry.Bounds() : ZVGBox();
-    const bool fromKept = plain && from->geometryBoxValid && StrictlyInside(moved, from->geometryBox);
-    const bool toKept = plain && to->geometryBoxValid;
-    zvg::NoteItemRemoved(*from, 2, static_cast<int>(it - from->geometry.begin()), true);
     std::unique_ptr<ZVGGeometry> g = std::move(*it);
     from->geometry.erase(it);
     for (auto lk = from->localKeys.begin(); lk != from->localKeys.end();)
         lk = (lk->second == g->key) ? from->localKeys.erase(lk) : std::next(lk);
     registry_[g->key].segment = to;
     to->geometry.push_back(std::move(g));
-    zvg::NoteItemAppended(*to, 2, static_cast<int>(to->geometry.size()) - 1);
-    Invalidate(from, true, true);
-    Invalidate(to, true, true);
-    from->geometryBoxValid = fromKept;
-    if (toKept) to->geometryBox.Add(moved), to->geometryBoxValid = true;
+    Invalidate(from, true);
+    Invalidate(to, true);
     return item.geometry->key;
 }
 
@@ -815,7 +785,6 @@ void ZVGraphicsDB::Invalidate(ZVGSegment* s, bool itemsChanged, bool indexFollow
 {
     Touch(s);
     s->boxValid = false;
-    s->geometryBoxValid = false;
     if (indexFollows) {
     } else if (itemsChanged) s->indexState = ZVGSegment::IndexState::Missing;
     else if (s->indexState == ZVGSegment::IndexState::Valid) s->indexState = ZVGSegment::IndexState::NeedsRefit;

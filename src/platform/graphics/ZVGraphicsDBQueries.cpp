@@ -66,18 +66,13 @@ ZVGBox ZVGraphicsDB::ItemBounds(const ZVGSegment* s, const ZVGGeometry& g) const
 const ZVGBox& ZVGraphicsDB::BoxOf(ZVGSegment* s) const
 {
     if (s->boxValid && s->childBoxesValid) return s->box;
-    if (!s->geometryBoxValid) {
-        s->geometryBox = ZVGBox();
-        s->geometryStatic = true;
-        for (const auto& g : s->geometry) {
-            s->geometryBox.Add(ItemBounds(s, *g));
-            // Lights light everything, texts and grids are placed by the camera.
-            if (g->IsLight() || g->kind == GeomKind::Text || g->kind == GeomKind::Grid) s->geometryStatic = false;
-        }
-        s->geometryBoxValid = true;
+    ZVGBox b;
+    s->ownStatic = s->attrs.callbacks.empty() && !s->attrs.window && !s->attrs.camera;
+    for (const auto& g : s->geometry) {
+        b.Add(ItemBounds(s, *g));
+        // Lights light everything, texts and grids are placed by the camera.
+        if (g->IsLight() || g->kind == GeomKind::Text || g->kind == GeomKind::Grid) s->ownStatic = false;
     }
-    s->ownStatic = s->attrs.callbacks.empty() && !s->attrs.window && !s->attrs.camera && s->geometryStatic;
-    ZVGBox b = s->geometryBox;
     auto childBox = [&](const ZVGSegment* c) {
         const ZVGBox& cb = BoxOf(const_cast<ZVGSegment*>(c));
         return c->attrs.modelling ? cb.Transformed(*c->attrs.modelling) : cb;

@@ -76,11 +76,6 @@ struct ZVGSegment {
     // out when its box lies outside the view.
     bool ownStatic = true;
     bool subtreeStatic = true;
-    // The bounds of this segment's own geometry alone, kept apart so that geometry moved in or
-    // out (see ZVGraphicsDB::MoveByKey) does not measure every other item again.
-    bool geometryBoxValid = false;
-    ZVGBox geometryBox;
-    bool geometryStatic = true;  // with the box: no light, text or grid among the geometry
     // The children's boxes in this segment's coordinates, side by side so that a changed child
     // costs one recomputed slot and a pass over this array, not a visit to every child.
     int slot = -1;  // position in the owner's children
