@@ -25,6 +25,7 @@
 //                [--macro FILE.zml] [--input-recording] [--save OUT.zvd]
 #include "app/ZVApplication.h"
 #include "app/ZVDesignFileDoc.h"
+#include "app/ZVHeadlessDataDisplay.h"
 #include "app/ZVHeadlessFrame.h"
 #include "app/ZVInputScript.h"
 #include "app/ZVMacroModule.h"
@@ -45,6 +46,7 @@
 #include "services/ZVWinApp.h"
 #include "tools/common/ZVToolCommandLine.h"
 #include "tools/common/ZVToolFolder.h"
+#include "verify/ZVVerifyCommands.h"
 
 #include <QGuiApplication>
 #include <QString>
@@ -363,6 +365,9 @@ int main(int argc, char** argv) {
     ZVApplication app(std::move(options));
     ZVSelectMacroInput::Install(app);  // the macro's input statements wait in the program's prompts
     ZVSelectInput::Install();  // positions, entities and picks of the parts
+    ZVVerifyCommands::Install();  // the measuring commands of the parts
+    // Without a window the data display prints its reports and closes.
+    ZVHeadlessDataDisplay reports(ZVDataDisplay::kCancel, true);
     if (!app.InitInstance()) {
         std::fprintf(stderr, "zolven-macro: start-up stopped\n");
         return 1;

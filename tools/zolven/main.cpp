@@ -9,6 +9,7 @@
 #include "ui/ZVFrameStartup.h"
 #include "ui/ZVMainFrame.h"
 #include "ui/ZVQtMessageBoxes.h"
+#include "verify/ZVVerifyCommands.h"
 
 #include <QApplication>
 
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
     ZVDocumentWindows::Install(app, frame, documents);
     ZVSelectMacroInput::Install(app);  // the macro's input statements wait in the prompts
     ZVSelectInput::Install();  // positions, entities and picks of the parts
+    ZVVerifyCommands::Install();  // the measuring commands of the parts
     if (!app.InitInstance()) {
         app.Shutdown();
         return 1;
