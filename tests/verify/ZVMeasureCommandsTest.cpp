@@ -71,32 +71,50 @@ TEST_F(MeasureTest, DistanceStartedWhileAPositionPromptWaitsReportsAndLeavesThat
                             "dX in the construction plane:\t4\t(8)",
                             "dY in the construction plane:\t-4\t(9)",
                             "dZ in the construction plane:\t0\t(10)"};
-    // Without a last step the outer prompt is still waiting when the script runs out: the player
-    // names the prompt that waited then. With one, the outer prompt takes it.
-    for (const bool answerOuter : {false, true}) {
-        SCOPED_TRACE(answerOuter);
+    struct Case {
+        const char* what;
+        const char* script;
+        std::size_t reports;
+        Events outer;  // what the waiting prompt answers in the end
+    };
+    // The measurement from a menu, between the ends (0, 4) and (4, 0) of the second line.
+    const Case cases[] = {
+        // Backing out of its first prompt ends it quietly; the script then runs out while the
+        // outer prompt waits, so the player names that prompt.
+        {"backed out, the outer prompt waits", "click active 0 4 0\nclick active 4 0 0\nbackup\n", 1,
+         EvEscape},
+        // Backing up at its second prompt asks for the first again; afterwards the outer prompt
+        // takes the next click.
+        {"then the outer prompt answered",
+         "click active 4 4 0\nbackup\nclick active 0 4 0\nclick active 4 0 0\nbackup\nclick active 4 4 0\n",
+         1, EvMenu1},
+        // Escape ends the measurement and the command it was started in.
+        {"escaped", "click active 0 4 0\nescape\n", 0, EvEscape},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         ZVMLSystemVars::ClearNumberedValues();
         ZVHeadlessDataDisplay view(ZVDataDisplay::kCancel);
         const std::size_t savedBefore = frame.Bar().SavedStates();
-        // The measurement: from a menu, between the ends (0, 4) and (4, 0) of the second line,
-        // then backing out of its first prompt, which ends it quietly.
-        Play(std::string("command 41891\nclick active 0 4 0\nclick active 4 0 0\nbackup\n") +
-             (answerOuter ? "click active 4 4 0\n" : ""));
+        Play(std::string("command 41891\n") + c.script);
         int method = 0;
         ZVCoord p(9, 9, 9);
         const Events result = doc->GetPos("Where does the line end", method, p);
-        ASSERT_EQ(view.Count(), 1u);
+        EXPECT_EQ(result, c.outer);
+        EXPECT_EQ(frame.Bar().SavedStates(), savedBefore);
+        ASSERT_EQ(view.Count(), c.reports);
+        if (c.reports == 0) {
+            EXPECT_EQ(Player()->Error(), "");
+            continue;
+        }
         EXPECT_EQ(view.Reports()[0].helpId, 41891u);
         EXPECT_EQ(ZVHeadlessDataDisplay::Lines(view.Reports()[0].text), expected);
         EXPECT_EQ(Numbered(10),
                   (std::vector<double>{std::sqrt(32.0), 4, -4, std::sqrt(32.0), 4, -4, 0, 4, -4, 0}));
-        EXPECT_EQ(frame.Bar().SavedStates(), savedBefore);
-        if (answerOuter) {
-            EXPECT_EQ(result, EvMenu1);
+        if (c.outer == EvMenu1) {
             EXPECT_NEAR((p - ZVCoord(4, 4, 0)).Magnitude(), 0.0, 1e-9);
             EXPECT_EQ(Player()->Error(), "");
         } else {
-            EXPECT_EQ(result, EvEscape);
             EXPECT_NE(Player()->Error().find("(\"Where does the line end\")"), std::string::npos)
                 << Player()->Error();
         }

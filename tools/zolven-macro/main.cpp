@@ -369,7 +369,8 @@ int main(int argc, char** argv) {
     ZVApplication app(std::move(options));
     ZVSelectMacroInput::Install(app);  // the macro's input statements wait in the program's prompts
     ZVSelectInput::Install();  // positions, entities and picks of the parts
-    ZVVerifyCommands::Install();  // the measuring commands of the parts
+    // The measuring commands of the parts.
+    ZVVerifyCommands::Install();
     // Without a window the data display prints its reports and closes.
     ZVHeadlessDataDisplay reports(ZVDataDisplay::kCancel, true);
     if (!app.InitInstance()) {

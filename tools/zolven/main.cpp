@@ -42,7 +42,8 @@ int main(int argc, char** argv) {
     ZVDocumentWindows::Install(app, frame, documents);
     ZVSelectMacroInput::Install(app);  // the macro's input statements wait in the prompts
     ZVSelectInput::Install();  // positions, entities and picks of the parts
-    ZVVerifyCommands::Install();  // the measuring commands of the parts
+    // The measuring commands of the parts.
+    ZVVerifyCommands::Install();
     if (!app.InitInstance()) {
         app.Shutdown();
         return 1;
