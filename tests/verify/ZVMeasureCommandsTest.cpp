@@ -4,8 +4,11 @@
 #include "app/ZVDBController.h"
 #include "app/ZVHeadlessDataDisplay.h"
 #include "app/ZVInputScript.h"
+#include "entities/object/ZVCopious.h"
 #include "entities/variables/ZVMLSystemVars.h"
 #include "select/ZVSmartCur.h"
+#include "services/ZVCallbackLists.h"
+#include "services/ZVRefOverlayValues.h"
 #include "tests/select/ZVInputPartFixture.h"
 #include "verify/ZVVerifyCommands.h"
 
@@ -151,6 +154,36 @@ TEST_F(MeasureTest, VerifyEntityStopsWhenTheDisplayIsNotClosedWithNext) {
               std::string::npos);  // the first line ends at (4, 4)
 }
 
+TEST_F(MeasureTest, VerifyEntityTellsExtensionsAndShowsNothingOfAnEntityThatForbidsIt) {
+    ZVCallbackLists::RegisterCallbacks();
+    std::vector<ZVEntity*> told;
+    ZVXFunction listener;
+    listener.name = "listener";
+    listener.onOverlay = [&](ZVPartDoc* part, const std::vector<ZVCopious*>& records,
+                             ZVRefOverlayValues& values) {
+        EXPECT_EQ(part, doc.get());
+        EXPECT_EQ(records.size(), 1u);
+        told.push_back(values.entity);
+    };
+    ASSERT_TRUE(ZVCallbackLists::Add("rf_verify_entity", listener));
+    // The first line carries an extension's data, whose reference control forbids verifying.
+    ZVEntity* line = Entity(Role::LineA);
+    ASSERT_TRUE(line->add_copious(store().create<ZVCopious>(std::uint16_t{1})));
+    line->SetRefControl(0x10000000);
+    Run("command 41890\nclick active 1 1 0\nbackup\n");
+    EXPECT_EQ(Player()->Error(), "");
+    EXPECT_EQ(told, std::vector<ZVEntity*>{line});
+    EXPECT_EQ(reports.Count(), 0u);
+    EXPECT_FALSE(line->IsHighlighted());
+    // Allowed again, it is shown; the extension hears of it each time.
+    line->SetRefControl(0);
+    Run("command 41890\nclick active 1 1 0\nbackup\n");
+    EXPECT_EQ(told.size(), 2u);
+    EXPECT_EQ(reports.Count(), 1u);
+    (void)ZVCallbackLists::Remove("rf_verify_entity", "listener");
+    ZVCallbackLists::DeregisterCallbacks();
+}
+
 TEST_F(MeasureTest, MinimumDistanceCannotTakeItsFirstEntityAgain) {
     // The first line; then the same line again, which the pick no longer finds; then the point.
     Run("command 41897\nclick active 1 1 0\nclick active 1 1 0\nclick active -5 -3 0\nbackup\nbackup\n");
@@ -185,6 +218,25 @@ TEST_F(MeasureTest, MinimumDistanceCannotTakeItsFirstEntityAgain) {
     // The first entity is highlighted and selectable again once the command is done.
     EXPECT_FALSE(Entity(Role::LineA)->IsHighlighted());
     EXPECT_TRUE(Entity(Role::LineA)->IsSelectable());
+}
+
+TEST_F(MeasureTest, VerifyPositionShowsThePointInTheWorldAndInTheConstructionPlane) {
+    doc->Record().worldCoordDisplay = true;
+    ASSERT_EQ(doc->SetCPlaneByNumber(2), 0);
+    ZVCoord inPlane(1, 2, 3);
+    doc->WorldToCPlaneDisplay(inPlane);
+    ASSERT_GT((inPlane - ZVCoord(1, 2, 3)).Magnitude(), 1.0);
+    Run("command 41893\nmenu 9\ntype 1 1\ntype 2 2\ntype 3 3\naccept\nbackup\n");
+    EXPECT_EQ(Player()->Error(), "");
+    ASSERT_EQ(reports.Count(), 1u);
+    const Lines lines = Report(0);
+    ASSERT_EQ(lines.size(), 8u);
+    EXPECT_EQ((Lines{lines.begin(), lines.begin() + 4}),
+              (Lines{"Position", "X:\t1\t(1)", "Y:\t2\t(2)", "Z:\t3\t(3)"}));
+    EXPECT_EQ(lines[4], "Position in the construction plane");
+    const std::vector<double> want = {1, 2, 3, inPlane.x(), inPlane.y(), inPlane.z()};
+    const std::vector<double> got = Numbered(6);
+    for (std::size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(got[i], want[i], 1e-8) << i;
 }
 
 TEST_F(MeasureTest, DistanceToEntityReportsTheDistanceInTheConstructionPlane) {
