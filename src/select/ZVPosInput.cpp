@@ -4,6 +4,7 @@
 
 #include "app/ZVConvBarInterface.h"
 #include "entities/locations/ZVLocation.h"
+#include "entities/variables/ZVMLSystemVars.h"
 #include "select/ZVPosInputParts.h"
 #include "services/ZVMacroText.h"
 #include "services/ZVMessageBoxes.h"
@@ -197,7 +198,11 @@ Events ZVPosInput::GetPos(ZVPartDoc& doc, const char* prompt, int& method, g_ptr
             ZVCoord point;
             (void)loc->GetCoord(point);
             if (PlainName(name) && ZVWinApp::IsRecording()) RecordLocation(prompt, current, name);
+            // The last position, which @xworld ... and @xinput ... report.
             frame->SetLastWorldPick(frame->GetLastView(), point);
+            ZVCoord input = point;
+            doc.Handle2D(input, true);
+            ZVMLSystemVars::SetLastPosition(point, input);
             return static_cast<Events>(current);
         }
         if (result >= EvMenu1 && result <= EvMenu9) {

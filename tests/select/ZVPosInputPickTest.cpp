@@ -2,12 +2,17 @@
 // toggle key, the intersection of two curves with its depth menu, distances along a curve and a
 // polar offset from a snapped end.
 #include "app/ZVInputScript.h"
+#include "app/ZVMacroInput.h"
 #include "core/ZVMatrix.h"
+#include "entities/variables/ZVMLVars.h"
+#include "macro/ZVMLInterpreter.h"
 #include "entities/locations/ZVAlongEntLoc.h"
+#include "entities/locations/ZVCenterLoc.h"
 #include "entities/locations/ZVEndEntLoc.h"
 #include "entities/locations/ZVIntersectLoc.h"
 #include "entities/locations/ZVLocation.h"
 #include "entities/locations/ZVMidpointLoc.h"
+#include "select/ZVSelectMacroInput.h"
 #include "select/ZVSmartCur.h"
 #include "services/ZVMacroRecorder.h"
 #include "tests/select/ZVInputPartFixture.h"
@@ -298,4 +303,136 @@ TEST_F(PosPick, TheAssociativeFormTakesOnlyAPointOfAnEntityAndRecordsIt) {
     for (std::size_t at = text.find("GETPOS"); at != std::string::npos; at = text.find("GETPOS", at + 1))
         ++statements;
     EXPECT_EQ(statements, 1) << text;
+}
+
+TEST_F(PosPick, PointEndAndCentreMethodsTakeTheEntityUnderTheCursor) {
+    struct Case {
+        const char* what;
+        int method;
+        bool smart;
+        ZVCoord click;
+        const std::type_info& kind;
+        ZVCoord at;
+    };
+    const Case cases[] = {
+        {"2: the point entity", 2, false, {-5.1, -3, 0}, typeid(ZVMidpointLoc), {-5, -3, 0}},
+        {"3: the end nearer the click", 3, false, {3.5, 3.5, 0}, typeid(ZVEndEntLoc), {4, 4, 0}},
+        {"3: the start", 3, false, {0.5, 0.5, 0}, typeid(ZVEndEntLoc), {0, 0, 0}},
+        {"3, smart: no end near, the entity's nearer end",
+         3,
+         true,
+         {2.5, 2.5, 0},
+         typeid(ZVEndEntLoc),
+         {4, 4, 0}},
+        {"4: the arc's centre", 4, false, {-5, 4, 0}, typeid(ZVCenterLoc), {-5, 2, 0}},
+        {"4: a line's midpoint", 4, false, {1, 3, 0}, typeid(ZVMidpointLoc), {2, 2, 0}},
+        {"4: the picked polyline segment's midpoint",
+         4,
+         false,
+         {4.5, -2.5, 0},
+         typeid(ZVMidpointLoc),
+         {4, -3, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int method = c.method;
+        MoveTo(c.click);
+        ClickAt(c.click);
+        EXPECT_EQ(
+            doc->GetPos("Where", method, loc, nullptr, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, c.smart),
+            static_cast<Events>(c.method));
+        ASSERT_TRUE(loc);
+        EXPECT_EQ(typeid(*loc.get()), c.kind) << typeid(*loc.get()).name();
+        ExpectAt(c.at);
+    }
+    EXPECT_TRUE(boxes->Shown().empty());
+
+    // Nothing of the kind under the cursor: the warning, and the prompt waits on.
+    int method = 2;
+    ClickAt(ZVCoord(1, 1, 0));  // a line, not a point
+    ClickAt(kEmpty);
+    Event(EvEscape);
+    EXPECT_EQ(doc->GetPos("Where", method, loc, nullptr, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, false),
+              EvEscape);
+    EXPECT_FALSE(loc);
+    EXPECT_EQ(boxes->Shown().size(), 2u);
+}
+
+// Recorded in input-recording mode and played again with the same input, the statements rebuild
+// the same positions: the end of the line for the location form, the typed point for the
+// coordinate form.
+TEST_F(PosPick, RecordedPositionsReplayThroughThePrompts) {
+    host.recorder = std::make_unique<ZVMacroRecorder>();
+    ASSERT_TRUE(ZVWinApp::Recorder()->Start(dir / "positions.zml").ok());
+    ZVWinApp::Recorder()->TogglePause();
+    doc->Record().worldCoordDisplay = true;
+    const auto input = [this] {
+        MoveTo(ZVCoord(4.1, 3.9, 0));
+        ClickAt(ZVCoord(4.1, 3.9, 0));
+        Type("1.5", 1);
+        Type("-2", 2);
+        Type("0.25", 3);
+        Event(EvAccept);
+    };
+    input();
+    int method = 1;
+    ASSERT_EQ(doc->GetPos("End", method, loc, "hEnd"), EvMenu1);
+    method = 9;
+    ZVCoord corner;
+    ASSERT_EQ(doc->GetPos("Corner", method, corner, "Corner"), EvMenu9);
+    ZVWinApp::Recorder()->Stop();
+    loc.set_null();
+    std::ifstream in(dir / "positions.zml", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf() << "DOUBLE lx, ly, lz\nLOCATIONCOORD hEnd, lx, ly, lz\n";
+
+    ZVMacroInput::Set(&ZVSelectMacroInput::Instance());
+    input();
+    ZVMLInterpreter replay(*doc);
+    const ZVStatus st = replay.RunText(text.str(), "positions.zml");
+    ZVMacroInput::Set(nullptr);
+    ASSERT_TRUE(st.ok()) << st.error().message;
+    const std::pair<const char*, double> values[] = {{"lx", 4},        {"ly", 4},       {"lz", 0},
+                                                     {"xCorner", 1.5}, {"yCorner", -2}, {"zCorner", 0.25}};
+    for (const auto& [name, want] : values) {
+        double got = -99;
+        EXPECT_EQ(ZVMLVars::GetValue(name, got, doc.get(), nullptr), 0) << name;
+        EXPECT_EQ(got, want) << name;
+    }
+}
+
+// The associative form starts with the method used last, unless that was an offset or the
+// defaults are not maintained.
+TEST_F(PosPick, TheAssociativeFormStartsWithTheMethodUsedLast) {
+    const bool maintain = ZVWinApp::s_bMaintainDefaults;
+    struct Case {
+        const char* what;
+        bool maintain;
+        int choose;    // the menu button pressed at the first position
+        int startsAt;  // the highlighted method at the next one
+    };
+    const Case cases[] = {
+        {"an end is kept", true, 3, 3},
+        {"a polar offset is not", true, 7, 1},
+        {"nothing is kept without maintained defaults", false, 3, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZVWinApp::s_bMaintainDefaults = c.maintain;
+        Event(c.choose);
+        MoveTo(ZVCoord(4.1, 3.9, 0));
+        ClickAt(ZVCoord(4.1, 3.9, 0));
+        if (c.choose == 7) {
+            Type("1", 1);
+            Type("0", 2);
+            Event(EvAccept);
+        }
+        ASSERT_EQ(doc->GetPosAssociated("Attach to", loc), EvNone);
+        int highlighted = 0;
+        core.Post(ZVQueuedInput::Call([&] { highlighted = frame.Bar().State().highlight; }));
+        Event(EvEscape);
+        EXPECT_EQ(doc->GetPosAssociated("Attach to", loc), EvEscape);
+        EXPECT_EQ(highlighted, c.startsAt);
+    }
+    ZVWinApp::s_bMaintainDefaults = maintain;
 }
