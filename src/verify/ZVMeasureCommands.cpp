@@ -127,7 +127,7 @@ bool ZVVerifyCommands::DistanceToEntity(ZVDBController& controller, unsigned id)
     return RunMeasure(controller, id, [](ZVMainFrameCore& frame, ZVPartDoc& doc, unsigned command) {
         // Only geometry can be measured to, for the whole command.
         ZVSystemMask geometry;
-        (void)geometry.AddGeometry();
+        (void)geometry.AddGeometry(false);
         int& method = s_distanceToEntityMethod;
         ZVDBController::ResetPositionMethod(method);
         const std::string positionPrompt = ZVWinApp::LoadString(kMeasureFromPrompt);
@@ -197,7 +197,7 @@ bool ZVVerifyCommands::DistanceToEntity(ZVDBController& controller, unsigned id)
 bool ZVVerifyCommands::MinimumDistance(ZVDBController& controller, unsigned id) {
     return RunMeasure(controller, id, [](ZVMainFrameCore& frame, ZVPartDoc& doc, unsigned command) {
         ZVSystemMask geometry;
-        (void)geometry.AddGeometry();
+        (void)geometry.AddGeometry(false);
         const std::string insert = ZVWinApp::LoadString(kEntityInsert);
         const std::string first = ZVWinApp::FormatString(kFirstEntityPrompt, {insert});
         const std::string second = ZVWinApp::FormatString(kSecondEntityPrompt, {insert});

@@ -8,6 +8,7 @@
 #include "entities/variables/ZVMLSystemVars.h"
 #include "select/ZVSmartCur.h"
 #include "services/ZVCallbackLists.h"
+#include "services/ZVMacroRecorder.h"
 #include "services/ZVRefOverlayValues.h"
 #include "tests/select/ZVInputPartFixture.h"
 #include "verify/ZVVerifyCommands.h"
@@ -15,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -260,4 +263,20 @@ TEST_F(MeasureTest, DistanceToEntityReportsTheDistanceInTheConstructionPlane) {
     EXPECT_EQ((Lines{lines.begin() + 8, lines.begin() + 16}),
               (Lines{"First point", "X:\t0\t(7)", "Y:\t0\t(8)", "Z:\t3\t(9)", "Second point", "X:\t2\t(10)",
                      "Y:\t2\t(11)", "Z:\t0\t(12)"}));
+}
+
+TEST_F(MeasureTest, MeasuringWritesNoMaskLinesIntoARecording) {
+    // The commands' own geometry filter is no choice of the user's: a recorded macro that measured
+    // must not narrow the mask of what it does afterwards when it is replayed.
+    host.recorder = std::make_unique<ZVMacroRecorder>();
+    ASSERT_TRUE(ZVWinApp::Recorder()->Start(dir / "recorded.zml").ok());
+    Run("command 41897\nclick active 1 1 0\nclick active -5 -3 0\nbackup\nbackup\n"
+        "command 41894\nmenu 9\ntype 1 0\ntype 2 0\ntype 3 3\naccept\nclick active 3 1 0\nbackup\nbackup\n");
+    EXPECT_EQ(Player()->Error(), "");
+    EXPECT_EQ(reports.Count(), 2u);
+    ZVWinApp::Recorder()->Stop();
+    std::ifstream in(dir / "recorded.zml", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str().find("MASKENTITY"), std::string::npos) << text.str();
 }
