@@ -148,18 +148,25 @@ bool ZVMask::Lists(int type) const {
 }
 
 int ZVMask::SetEntities(const std::vector<ZVMaskTypes>& types) {
+    (void)SetEntitiesQuietly(types);
+    if (!ZVWinApp::IsRecording()) return 0;
+    std::vector<int> shown;
+    for (const ZVMaskTypes t : types)
+        if (t != ZVMask_None) shown.push_back(t);
+    Record(WholeLine("MASKENTITY", shown));
+    return 0;
+}
+
+int ZVMask::SetEntitiesQuietly(const std::vector<ZVMaskTypes>& types) {
     kinds_ = 0;
     otherKinds_.clear();
-    std::vector<int> shown;
     for (const ZVMaskTypes t : types) {
         if (t == ZVMask_None) continue;
-        shown.push_back(t);
         if (t > 0 && t < 64)
             kinds_ |= std::uint64_t{1} << t;
         else if (!Lists(t))
             otherKinds_.push_back(t);
     }
-    if (ZVWinApp::IsRecording()) Record(WholeLine("MASKENTITY", shown));
     return 0;
 }
 

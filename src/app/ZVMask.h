@@ -67,6 +67,9 @@ public:
     // given); AddEntity(0) empties the filter. 42 (solid edges) also turns the edge-selection
     // switch on (AddEntity) or off (RemoveEntity). These always answer 0.
     int SetEntities(const std::vector<ZVMaskTypes>& types);
+    // The same without a recorded line: the kinds of a prompt's own command mask, which the prompt
+    // sets again when a replayed macro asks it, so a line would only change the user's mask.
+    int SetEntitiesQuietly(const std::vector<ZVMaskTypes>& types);
     int GetEntities(std::vector<ZVMaskTypes>& types) const;  // ascending
     int AddGeometry();  // points, lines, arcs, polylines, conics, splines, NURBS curves, vectors
     int AddEntity(ZVMaskTypes type);

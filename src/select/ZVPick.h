@@ -8,6 +8,8 @@
 #include "core/zv_ptr_base.h"
 #include "core/zv_ptr_set.h"
 
+#include <vector>
+
 class ZVDrawInst;
 class ZVEntity;
 class ZVMask;
@@ -41,16 +43,33 @@ namespace ZVS {
 enum SelSetOperation { SelAdd = 0, SelRemove = 1, SelToggle = 2 };
 }  // namespace ZVS
 
-// ---- graphics pick options, on the segment that is open (a view segment)
+// ---- graphics pick options, on the segment that is open (a view segment): only geometry is
+// selectable, related hits are not limited, faces are selectable when the mask in force takes
+// solids or faces (or in a layout with 0x0020); with 0x0001 the view's selectability is locked
+// over what its entities set. Restoring removes only that lock: the rest stays on the view.
 void SetPickSelectability(unsigned long flags, bool layoutMode);
 void RestorePickSelectability(unsigned long flags);
+
+// The pick options on the segment open now, for the guard's lifetime.
+class ZVPickOptions {
+public:
+    ZVPickOptions(unsigned long flags, bool layoutMode) : flags_(flags) { SetPickSelectability(flags, layoutMode); }
+    ~ZVPickOptions() { RestorePickSelectability(flags_); }
+    ZVPickOptions(const ZVPickOptions&) = delete;
+    ZVPickOptions& operator=(const ZVPickOptions&) = delete;
+
+private:
+    unsigned long flags_;
+};
 
 // The active drawing instance for the flags: in a layout without 0x0002, the active layout's
 // active drawing instance; otherwise none.
 ZVDrawInst* ActivePickDrawInst(ZVPartDoc& doc, unsigned long flags);
 
 // Turns a converted hit into the entity to select (replacing `entity`): the owner walk, the
-// layout rules and the acceptance test. False when nothing of the walk may be taken.
+// layout rules and the acceptance test. False when nothing of the walk may be taken. A drawing
+// instance is not an entity: when the rules select the instance itself (0x0020, 0x0040 in a
+// layout), `entity` becomes null and `inst` names the instance.
 bool ResolvePickedEntity(zv_ptr<ZVEntity>& entity, ZVDrawInst*& inst, unsigned long flags, bool layoutMode,
                          ZVDrawInst* activeDrawInst, zv_ptr_set<ZVEntity>* exclude, zv_ptr_set<ZVEntity>* collect,
                          ZVPartView* view, const ZVCoord* point, ZVMask* filter);

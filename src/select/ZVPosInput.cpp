@@ -1,42 +1,299 @@
-// Placeholder bodies, replaced by the position input.
+// ZVPosInput: the position prompt with its method menu, its single-method and associative forms,
+// and what a position records while the macro recorder runs.
 #include "select/ZVPosInput.h"
 
+#include "app/ZVConvBarInterface.h"
 #include "entities/locations/ZVLocation.h"
+#include "select/ZVPosInputParts.h"
+#include "services/ZVMacroText.h"
+#include "services/ZVMessageBoxes.h"
+
+#include <cctype>
+#include <typeinfo>
+
+extern bool g_bSelectingEdges;
+
+using namespace zvpos;
 
 namespace {
-constexpr Events kNotYet = static_cast<Events>(29);
+
+constexpr unsigned kMethodMenu = 600;
+constexpr unsigned kMethodMenuDone = 618;
+constexpr unsigned kMethodMenuNext = 619;
+constexpr unsigned kNotAttachedText = 845;
+constexpr unsigned long kDefaultMask = 0x11FF;  // methods 1-9, back up and escape
+constexpr unsigned long kUseMenu618 = 0x2000;
+constexpr unsigned long kUseMenu619 = 0x4000;
+constexpr unsigned long kButton11 = 0x400;
+constexpr int kMacroDecimals = 10;
+constexpr const char* kErrorGuard = "if (@error != 0)\n    exit\n\n";
+
+// ---- recording
+
+// A name a statement can carry: letters, digits and '_', after an optional leading '%'. Anything
+// else would change the statement, so a position asked under such a name is not recorded.
+bool PlainName(const char* name) {
+    if (name == nullptr) return false;
+    const char* p = name;
+    if (*p == '%') ++p;
+    if (*p == '\0') return false;
+    for (; *p != '\0'; ++p)
+        if (!std::isalnum(static_cast<unsigned char>(*p)) && *p != '_') return false;
+    return true;
 }
 
-Events ZVPosInput::GetPos(ZVPartDoc&, const char*, int&, g_ptr<ZVLocation>&, const char*, ZVAnim*, int,
-                          const std::vector<ZVCoord>*, int, ZVPartView**, unsigned long, const char*, bool) {
-    return kNotYet;
+std::string Quoted(const char* text) {
+    return "\"" + EscapeMacroString(text ? text : "") + "\"";
 }
-Events ZVPosInput::GetPos(ZVPartDoc&, const char*, int&, ZVCoord&, const char*, ZVAnim*, int,
-                          const std::vector<ZVCoord>*, int, ZVPartView**, unsigned long, const char*, bool) {
-    return kNotYet;
+
+void Write(const std::string& text) {
+    (void)ZVWinApp::MacroWrite(text);
 }
-Events ZVPosInput::GetPosMethod(ZVPartDoc&, const char*, int, g_ptr<ZVLocation>&, ZVPartView**, bool, ZVAnim*) {
-    return kNotYet;
+
+// The location form: the statement that asks again on replay, in both recording modes, since a
+// location cannot be written as literal numbers.
+void RecordLocation(const char* prompt, int method, const std::string& name) {
+    Write("CLEAR " + name + "\nHLOCATION " + name + "\nGETPOS " + Quoted(prompt) + ", " +
+          std::to_string(method) + ", " + name + "\n\n" + kErrorGuard);
 }
-Events ZVPosInput::GetPosMethod(ZVPartDoc&, const char*, int, ZVCoord&, ZVPartView**, bool, ZVAnim*) {
-    return kNotYet;
+
+void RecordPoint(const char* prompt, int method, const ZVCoord& p, const std::string& name) {
+    const std::string x = "x" + name, y = "y" + name, z = "z" + name;
+    const std::string names = x + ", " + y + ", " + z;
+    if (ZVWinApp::IsPaused()) {
+        Write("CLEAR " + names + "\nDOUBLE " + names + "\nGETPOS " + Quoted(prompt) + ", " +
+              std::to_string(method) + "\n\n" + kErrorGuard + x + " = @xworld\n" + y + " = @yworld\n" + z +
+              " = @zworld\n\n");
+        return;
+    }
+    (void)ZVWinApp::MacroWriteComment(prompt ? prompt : "");
+    Write("CLEAR " + names + "\nDOUBLE " + names + "\n" + x + " = " +
+          FormatMacroNumber(p.x(), kMacroDecimals) + "\n" + y + " = " +
+          FormatMacroNumber(p.y(), kMacroDecimals) + "\n" + z + " = " +
+          FormatMacroNumber(p.z(), kMacroDecimals) + "\n\n");
 }
-Events ZVPosInput::GetPosDetail(ZVPartDoc&, const char*, int&, g_ptr<ZVLocation>&, const char*, const char*,
-                                ZVAnim*) {
-    return kNotYet;
+
+// ---- scopes of GetPos
+
+// The caller's rubber band, from the start of the prompt to every way out.
+// The part may close while the prompt waits: then nothing is left to stop.
+class RubberbandScope {
+public:
+    RubberbandScope(ZVPartDoc& doc, int type, const std::vector<ZVCoord>* points, int value) : doc_(&doc) {
+        doc.StartRubberband(type, points, value);
+    }
+    ~RubberbandScope() { Stop(); }
+    RubberbandScope(const RubberbandScope&) = delete;
+    RubberbandScope& operator=(const RubberbandScope&) = delete;
+    void Stop() {
+        if (running_ && doc_) doc_.Get()->StopRubberband();
+        running_ = false;
+    }
+
+private:
+    ZVPartDocPtr doc_;
+    bool running_ = true;
+};
+
+// While a position is asked, curves standing for edges of solids snap like the curves they are.
+class EdgeSwitchScope {
+public:
+    EdgeSwitchScope() : saved_(g_bSelectingEdges) { g_bSelectingEdges = false; }
+    ~EdgeSwitchScope() { g_bSelectingEdges = saved_; }
+    EdgeSwitchScope(const EdgeSwitchScope&) = delete;
+    EdgeSwitchScope& operator=(const EdgeSwitchScope&) = delete;
+
+private:
+    bool saved_;
+};
+
+// The menu texts, loaded once for the run.
+const std::string& MenuText(unsigned id) {
+    static const std::string menu600 = Text(kMethodMenu);
+    static const std::string menu618 = Text(kMethodMenuDone);
+    static const std::string menu619 = Text(kMethodMenuNext);
+    return id == kMethodMenuDone ? menu618 : id == kMethodMenuNext ? menu619 : menu600;
 }
-Events ZVPosInput::GetPosAssociated(ZVPartDoc&, const char*, g_ptr<ZVLocation>&, bool, const char*, ZVAnim*) {
-    return kNotYet;
+
+int s_associatedMethod = 0;
+
+}  // namespace
+
+namespace zvpos {
+
+Events RunMethod(ZVPartDoc& doc, int method, int caller, g_ptr<ZVLocation>& loc, ZVPartView** view,
+                 bool smart, ZVAnim* anim, unsigned long mask) {
+    switch (method) {
+        case GPSmart:
+        case GPPoint:
+        case GPEnd:
+        case GPCenterMid:
+            return ZVPosInput::GetSmartPos(doc, method,
+                                           caller == GPPolar || caller == GPDelta ? caller : method, loc,
+                                           view, smart, anim);
+        case GPIntersect:
+            return ZVPosInput::GetSmartPosIntrsct(doc, caller, loc, view, mask);
+        case GPAlong:
+            return ZVPosInput::GetSmartPosAlongC(doc, caller, loc, view, mask);
+        case GPPolar:
+        case GPDelta:
+            return ZVPosInput::GetPosPolarDelta(doc, method, loc, view, smart);
+        case GPKeyIn:
+            return ZVPosInput::GetPosKeyIn(doc, loc, view);
+        default:
+            return EvNone;
+    }
 }
-Events ZVPosInput::GetSmartPos(ZVPartDoc&, int, int, g_ptr<ZVLocation>&, ZVPartView**, bool, ZVAnim*) {
-    return kNotYet;
+
+}  // namespace zvpos
+
+Events ZVPosInput::GetPos(ZVPartDoc& doc, const char* prompt, int& method, g_ptr<ZVLocation>& loc,
+                          const char* name, ZVAnim* anim, int rbType, const std::vector<ZVCoord>* rbPoints,
+                          int rbValue, ZVPartView** view, unsigned long mask, const char* menu, bool smart) {
+    ZVMainFrameCore* frame = ZVMainFrameCore::Get();
+    if (frame == nullptr || GetActivePartDoc() != &doc) return EvDeactivate;
+    if (mask == 0) mask = kDefaultMask;
+
+    BarScope bar(*frame);
+    RubberbandScope rubberband(doc, rbType, rbPoints, rbValue);
+
+    std::string menuText;
+    if (menu != nullptr) {
+        menuText = menu;
+        if (mask & (kUseMenu618 | kUseMenu619))
+            mask |= kButton11 | kAccept;
+        else
+            mask &= ~kAccept;
+    } else if (mask & (kUseMenu618 | kUseMenu619)) {
+        menuText = MenuText(mask & kUseMenu618 ? kMethodMenuDone : kMethodMenuNext);
+        mask |= kButton11 | kAccept;
+    } else {
+        menuText = MenuText(kMethodMenu);
+        mask &= ~kAccept;
+    }
+    loc.set_null();
+    int current = method >= GPSmart && method <= 11 ? method : GPSmart;
+    frame->SetPrompt(prompt ? prompt : "");
+    frame->SetMenuText(menuText, (mask | kBackup) & 0x1FFF);
+    EdgeSwitchScope edges;
+
+    for (;;) {
+        frame->MenuHighlight(current);
+        Events result;
+        if (current == 10 || current == 11) {
+            return static_cast<Events>(current);
+        } else if (current >= GPSmart && current <= GPKeyIn) {
+            result = zvpos::RunMethod(doc, current, current, loc, view, smart, anim, mask);
+            if ((current == GPPolar || current == GPDelta) && result == EvBackup) result = EvMenu1;
+        } else {
+            current = GPSmart;
+            continue;
+        }
+
+        if (result == EvNone) {
+            if (!loc) continue;  // nothing was made after all: ask again
+            rubberband.Stop();
+            method = current;
+            ZVCoord point;
+            (void)loc->GetCoord(point);
+            if (PlainName(name) && ZVWinApp::IsRecording()) RecordLocation(prompt, current, name);
+            frame->SetLastWorldPick(frame->GetLastView(), point);
+            return static_cast<Events>(current);
+        }
+        if (result >= EvMenu1 && result <= EvMenu9) {
+            current = result;
+            continue;
+        }
+        if (result == EvMenu10 || result == EvMenu11) return result;
+        if (result == EvAccept) return EvMenu11;
+        if (result >= EvBackup && result <= EvDeactivate) return result;
+        // Anything else asks again with the same method.
+    }
 }
-Events ZVPosInput::GetPosKeyIn(ZVPartDoc&, g_ptr<ZVLocation>&, ZVPartView**) { return kNotYet; }
-Events ZVPosInput::GetSmartPosIntrsct(ZVPartDoc&, int, g_ptr<ZVLocation>&, ZVPartView**, unsigned long) {
-    return kNotYet;
+
+Events ZVPosInput::GetPos(ZVPartDoc& doc, const char* prompt, int& method, ZVCoord& point, const char* name,
+                          ZVAnim* anim, int rbType, const std::vector<ZVCoord>* rbPoints, int rbValue,
+                          ZVPartView** view, unsigned long mask, const char* menu, bool smart) {
+    g_ptr<ZVLocation> loc(kPtrOwning);
+    const Events result =
+        GetPos(doc, prompt, method, loc, nullptr, anim, rbType, rbPoints, rbValue, view, mask, menu, smart);
+    if (loc) {
+        ZVCoord p;
+        (void)loc->GetCoord(p);
+        doc.Handle2D(p, true);
+        point = p;
+        if (PlainName(name) && ZVWinApp::IsRecording()) RecordPoint(prompt, result, p, name);
+    }
+    loc.set_null();  // the temporary location leaves the store
+    return result;
 }
-Events ZVPosInput::GetSmartPosAlongC(ZVPartDoc&, int, g_ptr<ZVLocation>&, ZVPartView**, unsigned long) {
-    return kNotYet;
+
+Events ZVPosInput::GetPosMethod(ZVPartDoc& doc, const char* prompt, int method, g_ptr<ZVLocation>& loc,
+                                ZVPartView** view, bool smart, ZVAnim* anim) {
+    ZVMainFrameCore* frame = ZVMainFrameCore::Get();
+    if (frame == nullptr || GetActivePartDoc() != &doc) return EvNotActive;
+    BarScope bar(*frame);
+    loc.set_null();
+    frame->SetPrompt(prompt ? prompt : "");
+    if (method == GPPolar || method == GPDelta)
+        frame->SetMenuText(MenuText(kMethodMenu), kDefaultMask);
+    else
+        frame->SetMenuText("", kBackup);
+    int current = method >= GPSmart && method <= GPKeyIn ? method : GPSmart;
+    for (;;) {
+        const Events result = zvpos::RunMethod(doc, current, current, loc, view, smart, anim, 0);
+        if (result == EvNone && loc) return EvNone;
+        if (result >= EvMenu1 && result <= EvMenu9) {
+            current = result;
+            continue;
+        }
+        if (result >= EvAccept && result <= EvDeactivate) return result;
+    }
 }
-Events ZVPosInput::GetPosPolarDelta(ZVPartDoc&, int, g_ptr<ZVLocation>&, ZVPartView**, bool) { return kNotYet; }
-void ZVPosInput::ComputeCursorPoint(ZVPartDoc&, bool, ZVSmartCur&, ZVCoord&, ZVAnim*) {}
+
+Events ZVPosInput::GetPosMethod(ZVPartDoc& doc, const char* prompt, int method, ZVCoord& point,
+                                ZVPartView** view, bool smart, ZVAnim* anim) {
+    g_ptr<ZVLocation> loc(kPtrOwning);
+    const Events result = GetPosMethod(doc, prompt, method, loc, view, smart, anim);
+    if (result == EvNone && loc) (void)loc->GetCoord(point);
+    loc.set_null();
+    return result;
+}
+
+Events ZVPosInput::GetPosDetail(ZVPartDoc& doc, const char* prompt, int& method, g_ptr<ZVLocation>& loc,
+                                const char* name, const char* refName, ZVAnim* anim) {
+    const bool record = PlainName(name) && PlainName(refName) && ZVWinApp::IsRecording();
+    if (record) {
+        (void)ZVWinApp::MacroWriteComment("Determine and set the depth forposition selection");
+        Write(std::string(
+                  "CLEAR dCPlaneDepth\nDOUBLE dCPlaneDepth\ndCPlaneDepth = @depth\nCLEAR depthX, depthY, "
+                  "depthZ\nDOUBLE depthX, depthY, depthZ\nLOCATIONCOORD ") +
+              refName +
+              ", depthX, depthY, depthZ\nWORLDTOCPLANE depthX, depthY, depthZ\ndepthZ = depthZ + "
+              "dCPlaneDepth\nSET DEPTH, depthZ\n\n");
+    }
+    const Events result =
+        GetPos(doc, prompt, method, loc, name, anim, 0, nullptr, 0, nullptr, 0, nullptr, true);
+    if (record) Write("\nSET DEPTH, dCPlaneDepth\n");
+    return result;
+}
+
+Events ZVPosInput::GetPosAssociated(ZVPartDoc& doc, const char* prompt, g_ptr<ZVLocation>& loc, bool more,
+                                    const char* name, ZVAnim* anim) {
+    if (s_associatedMethod == GPPolar || s_associatedMethod == GPDelta || !ZVWinApp::s_bMaintainDefaults)
+        s_associatedMethod = 0;
+    const unsigned long mask = more ? 0x50FF : 0x10FF;
+    for (;;) {
+        const Events result = GetPos(doc, prompt, s_associatedMethod, loc, name, anim, 0, nullptr, 0, nullptr,
+                                     mask, nullptr, true);
+        if (result >= EvMenu10 && result <= EvDeactivate) return result;
+        if (result < EvMenu1 || !loc) continue;
+        if (typeid(*loc.get()) == typeid(ZVLocation)) {
+            // A free point follows nothing: the caller needs a point that belongs to an entity.
+            (void)ZVWinApp::DoMessageBox(Text(kNotAttachedText), ZVMB::OK | ZVMB::IconError);
+            loc.set_null();
+            continue;
+        }
+        return EvNone;
+    }
+}

@@ -7,7 +7,11 @@
 // take. The toggle key steps through the alternatives.
 //
 // The static part holds the user's settings (section "Selection") and the tooltip; an instance
-// lives for one prompt and leaves nothing on the screen when it goes.
+// lives for one prompt and leaves nothing on the screen when it goes. It holds the entities it
+// found by handle, so one deleted between a mouse move and the click is never taken.
+//
+// Implemented in ZVSmartCurSettings.cpp (the static part), ZVSmartCur.cpp (evaluation, choice,
+// toggle, display, locations) and ZVSmartCurSnaps.cpp (the pick and the snap points).
 #include "core/ZVCoord.h"
 #include "core/ZVMatrix.h"
 #include "core/zv_ptr_base.h"
@@ -41,6 +45,7 @@ public:
     // does not change; otherwise it stores the value and records its SET line while recording.
     static void Init();  // reads the settings
     static void SetTooltip(ZVSmartCurTooltip* tooltip);
+    static ZVSmartCurTooltip* Tooltip();
     static void EnableEnt(bool on);
     static bool IsEntEnabled();
     static void EnablePos(bool on);
@@ -90,7 +95,12 @@ public:
     int CurrentKind() const;
     static const std::string& LastTooltipText();
 
+    struct State;  // the instance's data (ZVSmartCurState.h)
+
 private:
-    struct State;
+    void ChooseEntities();
+    void ChooseSnap(int snaps);
+    void Show();
+
     State* state_;
 };

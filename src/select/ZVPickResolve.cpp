@@ -1,0 +1,227 @@
+// From a converted pick hit to the entity a command wants: the layout rules of drawing instances,
+// the walk up to the owners, the acceptance test (exclusion, masks, filter, display), and the area
+// pass over the hits of a window, polygon or polyline pick.
+#include "select/ZVPick.h"
+
+#include "app/ZVMask.h"
+#include "app/ZVSelectionSet.h"
+#include "display/HBaseView.h"
+#include "entities/document/ZVPartDoc.h"
+#include "entities/object/ZVDrawInst.h"
+#include "entities/object/ZVEntRefMatrix.h"
+#include "entities/object/ZVEntity.h"
+#include "entities/object/ZVIndirectEntRef.h"
+#include "entities/solids/ZVSolid.h"
+#include "entities/structure/ZVCollection.h"
+#include "entities/structure/ZVComposite.h"
+#include "entities/structure/ZVLevel.h"
+#include "modeller/ZVInterruptChecker.h"
+#include "platform/graphics/ZVGPick.h"
+#include "platform/objstore/ZVStore.h"
+
+#include <vector>
+
+namespace {
+
+constexpr int kDimensionMaskType = 34;  // remembered on the walk up with 0x0080
+constexpr int kSolidFaceMaskType = 43;
+
+// Whether a drawing instance shows the model entity: it drew something for it and neither leaves
+// it out nor blanks it.
+bool Depicts(const ZVDrawInst& inst, const ZVEntity* e) {
+    return inst.GetDisplayKey(e) != 0 && !inst.IsModelEntExcluded(e) && !inst.IsBlanked(e);
+}
+
+// A drawing instance is displayed while its layout shows it (it then has a segment).
+bool InstanceDisplayed(const ZVDrawInst& inst) { return inst.GetSegmentKey() != 0; }
+
+// The owner of `current` reached the way `current` was: directly, or through a copy of its
+// entity reference pointed at the owner, so that an owner inside a referenced part is again
+// reached through that part. Null when the reference cannot be pointed at it.
+zv_ptr<ZVEntity> StepUp(const zv_ptr<ZVEntity>& current, ZVEntity* owner) {
+    GAtom* ref = current.GetEntRef();
+    if (!ref) return zv_ptr<ZVEntity>(owner, 2);
+    if (const auto* indirect = ZVIndirectEntRef::downcast(ref)) {
+        ZVIndirectEntRef* copy = indirect->Copy();
+        if (!copy) return {};
+        copy->SetToEntity(owner->GetID());
+        return zv_ptr<ZVEntity>(copy, 2);
+    }
+    if (const auto* seen = ZVEntRefMatrix::downcast(ref); seen && ref->molecule())
+        return zv_ptr<ZVEntity>(ref->molecule()->create<ZVEntRefMatrix>(owner, seen->GetMatrix()), 2);
+    return {};
+}
+
+// The faces of a solid that a pick of one of its curves offers as well: those under the point and
+// those next to the picked curve. The stand-in solid of this build keeps no face entities, so it
+// offers none; the real solids fill this in.
+std::vector<zv_ptr<ZVEntity>> SolidFacesAt(const ZVSolid&, const ZVEntity&, ZVPartView*, const ZVCoord*) {
+    return {};
+}
+
+}  // namespace
+
+bool AcceptPickCandidate(const zv_ptr<ZVEntity>& candidate, ZVDrawInst* inst, zv_ptr_set<ZVEntity>* exclude,
+                         zv_ptr_set<ZVEntity>* collect, ZVMask* filter) {
+    // The pointer is a handle: an entity deleted since the hit reaches nothing and is not taken.
+    const ZVEntity* e = candidate.get();
+    if (!e) return false;
+    if (exclude && exclude != collect && exclude->contains(candidate)) return false;
+    if (!ZVUserMask::Allows(e)) return false;
+    if (filter && !filter->evaluate(e)) return false;
+    const bool shown = inst ? InstanceDisplayed(*inst) : candidate.IsLocal() ? e->IsDisplayed() : e->IsRefDisplayed();
+    if (!shown) return false;
+    if (!collect) return true;
+    const bool added = collect->insert(candidate).second;
+    return added || collect != exclude;
+}
+
+bool ResolvePickedEntity(zv_ptr<ZVEntity>& entity, ZVDrawInst*& inst, unsigned long flags, bool layoutMode,
+                         ZVDrawInst* activeDrawInst, zv_ptr_set<ZVEntity>* exclude, zv_ptr_set<ZVEntity>* collect,
+                         ZVPartView* view, const ZVCoord* point, ZVMask* filter) {
+    ZVDrawInst* const hitInst = inst;
+    const ZVEntity* const hit = entity.get();
+    if (!hit) return false;
+
+    if (layoutMode) {
+        ZVDrawInst* const own = hitInst ? nullptr : hit->GetDrawInst();
+        if (!(flags & ZVSel::kAnyDrawInst)) {
+            // Only what the active instance shows, or with no active instance only what is
+            // drawn on the sheet itself.
+            const bool depicted = activeDrawInst && Depicts(*activeDrawInst, hit);
+            const bool allowed = depicted || (activeDrawInst ? own == activeDrawInst : hitInst == nullptr);
+            if (!allowed) return false;
+        }
+        ZVDrawInst* chosen = nullptr;
+        if ((flags & ZVSel::kDrawInstItself) && hitInst) chosen = hitInst;
+        else if ((flags & ZVSel::kOwningDrawInst) && own) chosen = own;
+        if (chosen) {
+            // The instance itself is taken: it has no owner to walk to.
+            if (!InstanceDisplayed(*chosen)) return false;
+            entity = zv_ptr<ZVEntity>();
+            inst = chosen;
+            return true;
+        }
+    }
+
+    const bool walkUp = (flags & ZVSel::kOwner) || ((flags & ZVSel::kOwnerUnlessInst) && !hitInst);
+    const bool facesOn = ZVSystemMask::GetSystemMask()->ContainEntity(ZVMaskTypes(kSolidFaceMaskType));
+    const bool memberLists = collect && !(flags & ZVSel::kNoMemberLists);
+    auto accept = [&](const zv_ptr<ZVEntity>& e) { return AcceptPickCandidate(e, hitInst, exclude, collect, filter); };
+
+    zv_ptr<ZVEntity> best, dimension;
+    bool haveBest = false, haveDimension = false, chainHasCollection = false;
+    std::vector<zv_ptr<ZVEntity>> compositeMembers;
+    zv_ptr<ZVEntity> current = entity;
+    for (;;) {
+        const ZVEntity* e = current.get();
+        ZVBase* owner = e ? e->Parent() : nullptr;
+        if (!owner) break;
+        if (!walkUp && accept(current)) {
+            best = current;
+            haveBest = true;
+            if (flags & ZVSel::kPickedOnly) break;
+        }
+        if (&owner->type() == &ZVLevel::Type) break;
+        if (ZVCollection::downcast(owner)) chainHasCollection = true;
+        if (walkUp) {
+            if ((flags & ZVSel::kRememberType34) && e->GetMaskType() == kDimensionMaskType) {
+                dimension = current;
+                haveDimension = true;
+            }
+            // Members of base-line dimension sets join the same way once those dimensions exist.
+            if (memberLists && ZVComposite::downcast(owner)) compositeMembers.push_back(current);
+        } else if (facesOn) {
+            if (const ZVSolid* solid = ZVSolid::downcast(owner); solid && !ZVSolidFace::downcast(e)) {
+                const std::vector<zv_ptr<ZVEntity>> faces = SolidFacesAt(*solid, *e, view, point);
+                for (auto it = faces.rbegin(); it != faces.rend(); ++it)
+                    if (accept(*it)) {
+                        best = *it;
+                        haveBest = true;
+                    }
+            }
+        }
+        ZVEntity* up = owner->GetEntityPtr();
+        zv_ptr<ZVEntity> next = up ? StepUp(current, up) : zv_ptr<ZVEntity>();
+        if (!next.get()) break;
+        current = next;
+    }
+    (void)chainHasCollection;  // decides for base-line dimension members, which do not exist yet
+
+    if (walkUp) {
+        if (ZVComposite::downcast(current.get()))
+            for (const zv_ptr<ZVEntity>& m : compositeMembers)
+                if (accept(m)) {
+                    best = m;
+                    haveBest = true;
+                }
+        if (haveDimension && accept(dimension)) {
+            best = dimension;
+            haveBest = true;
+        }
+        if (accept(current)) {
+            best = current;
+            haveBest = true;
+        }
+    }
+    if (!haveBest) return false;
+    entity = best;
+    return true;
+}
+
+int CollectHoopsSelection(zv_ptr_set<ZVEntity>& target, ZVPartDoc* doc, const std::vector<ZVGPickHit>& hits,
+                          unsigned long flags, bool layoutMode, ZVDrawInst* activeDrawInst, ZVS::SelSetOperation op,
+                          ZVMask* filter) {
+    const bool remove = op == ZVS::SelRemove;
+    const bool highlight = flags & ZVSel::kHighlight;
+    const bool asReference = !(flags & ZVSel::kNoReferences);
+    // Add mode collects straight into the target, which also refuses what is already in it.
+    zv_ptr_set<ZVEntity> working;
+    zv_ptr_set<ZVEntity>& collect = remove ? working : target;
+    // What the pass changed, to take it back when the user stops it: the target as it was (the
+    // resolver may insert owners and members beside the entity it returns), and the entities this
+    // pass highlighted or unhighlighted.
+    const zv_ptr_set<ZVEntity> before = highlight && !remove ? target : zv_ptr_set<ZVEntity>();
+    std::vector<zv_ptr<ZVEntity>> changed;
+    int count = 0;
+    for (std::size_t i = 0; i < hits.size(); ++i) {
+        if ((i + 1) % 10 == 0 && InterruptChecker("Selection")) {
+            if (highlight) {
+                if (remove) {
+                    for (const zv_ptr<ZVEntity>& e : changed) {
+                        target.insert(e);
+                        if (ZVEntity* p = e.get()) p->Highlight(ZVSelectionSet::kSelectedColour, false, 0);
+                    }
+                } else {
+                    for (const zv_ptr<ZVEntity>& e : changed)
+                        if (ZVEntity* p = e.get()) p->Unhighlight(false);
+                    std::vector<zv_ptr<ZVEntity>> added;
+                    for (auto it = target.begin(); it.valid(); ++it)
+                        if (!before.contains(*it)) added.emplace_back(*it);
+                    for (const zv_ptr<ZVEntity>& e : added) target.erase(e);
+                }
+                HBaseView::UpdateDisplay();
+            }
+            return 0;
+        }
+        zv_ptr<ZVEntity> e;
+        ZVDrawInst* inst = nullptr;
+        if (ZVEntity::ConvertHoopsSelection(hits[i], e, inst, asReference, doc) != 0) continue;
+        if (!ResolvePickedEntity(e, inst, flags, layoutMode, activeDrawInst, &collect, &collect, nullptr, nullptr,
+                                 filter))
+            continue;
+        ZVEntity* p = e.get();
+        if (!p) continue;  // a drawing instance itself: not a member of an entity set
+        if (remove) {
+            if (!target.contains(e)) continue;
+            target.erase(e);
+            if (highlight) p->Unhighlight(false);
+        } else if (highlight) {
+            p->Highlight(ZVSelectionSet::kSelectedColour, false, 0);
+        }
+        if (highlight) changed.push_back(e);
+        ++count;
+    }
+    if (highlight) HBaseView::UpdateDisplay();
+    return count;
+}
