@@ -84,8 +84,9 @@ std::vector<ZVGPickHit> PickAt(const ZVPartViewCore& view, const ZVCoord& window
 
 }  // namespace
 
-int FindEnt(ZVPartDoc& doc, ZVPartView* view, const ZVCoord& point, zv_ptr<ZVEntity>& entity, ZVDrawInst*& inst,
-            unsigned long flags, int* segment, double* parameter, zv_ptr_set<ZVEntity>* exclude) {
+int FindEnt(ZVPartDoc& doc, ZVPartView* view, const ZVCoord& point, zv_ptr<ZVEntity>& entity,
+            ZVDrawInst*& inst, unsigned long flags, int* segment, double* parameter,
+            zv_ptr_set<ZVEntity>* exclude) {
     const auto* core = dynamic_cast<const ZVPartViewCore*>(view);
     if (!core || core->GetViewKey() == 0) return 54;
     // A point that is not finite, or a view without size or camera, has nothing under it.

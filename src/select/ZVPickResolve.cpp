@@ -33,7 +33,9 @@ bool Depicts(const ZVDrawInst& inst, const ZVEntity* e) {
 }
 
 // A drawing instance is displayed while its layout shows it (it then has a segment).
-bool InstanceDisplayed(const ZVDrawInst& inst) { return inst.GetSegmentKey() != 0; }
+bool InstanceDisplayed(const ZVDrawInst& inst) {
+    return inst.GetSegmentKey() != 0;
+}
 
 // The owner of `current` reached the way `current` was: directly, or through a copy of its
 // entity reference pointed at the owner, so that an owner inside a referenced part is again
@@ -69,7 +71,9 @@ bool AcceptPickCandidate(const zv_ptr<ZVEntity>& candidate, ZVDrawInst* inst, zv
     if (exclude && exclude != collect && exclude->contains(candidate)) return false;
     if (!ZVUserMask::Allows(e)) return false;
     if (filter && !filter->evaluate(e)) return false;
-    const bool shown = inst ? InstanceDisplayed(*inst) : candidate.IsLocal() ? e->IsDisplayed() : e->IsRefDisplayed();
+    const bool shown = inst                  ? InstanceDisplayed(*inst)
+                       : candidate.IsLocal() ? e->IsDisplayed()
+                                             : e->IsRefDisplayed();
     if (!shown) return false;
     if (!collect) return true;
     const bool added = collect->insert(candidate).second;
@@ -77,8 +81,9 @@ bool AcceptPickCandidate(const zv_ptr<ZVEntity>& candidate, ZVDrawInst* inst, zv
 }
 
 bool ResolvePickedEntity(zv_ptr<ZVEntity>& entity, ZVDrawInst*& inst, unsigned long flags, bool layoutMode,
-                         ZVDrawInst* activeDrawInst, zv_ptr_set<ZVEntity>* exclude, zv_ptr_set<ZVEntity>* collect,
-                         ZVPartView* view, const ZVCoord* point, ZVMask* filter) {
+                         ZVDrawInst* activeDrawInst, zv_ptr_set<ZVEntity>* exclude,
+                         zv_ptr_set<ZVEntity>* collect, ZVPartView* view, const ZVCoord* point,
+                         ZVMask* filter) {
     ZVDrawInst* const hitInst = inst;
     const ZVEntity* const hit = entity.get();
     if (!hit) return false;
@@ -93,8 +98,10 @@ bool ResolvePickedEntity(zv_ptr<ZVEntity>& entity, ZVDrawInst*& inst, unsigned l
             if (!allowed) return false;
         }
         ZVDrawInst* chosen = nullptr;
-        if ((flags & ZVSel::kDrawInstItself) && hitInst) chosen = hitInst;
-        else if ((flags & ZVSel::kOwningDrawInst) && own) chosen = own;
+        if ((flags & ZVSel::kDrawInstItself) && hitInst)
+            chosen = hitInst;
+        else if ((flags & ZVSel::kOwningDrawInst) && own)
+            chosen = own;
         if (chosen) {
             // The instance itself is taken: it has no owner to walk to.
             if (!InstanceDisplayed(*chosen)) return false;
@@ -107,7 +114,9 @@ bool ResolvePickedEntity(zv_ptr<ZVEntity>& entity, ZVDrawInst*& inst, unsigned l
     const bool walkUp = (flags & ZVSel::kOwner) || ((flags & ZVSel::kOwnerUnlessInst) && !hitInst);
     const bool facesOn = ZVSystemMask::GetSystemMask()->ContainEntity(ZVMaskTypes(kSolidFaceMaskType));
     const bool memberLists = collect && !(flags & ZVSel::kNoMemberLists);
-    auto accept = [&](const zv_ptr<ZVEntity>& e) { return AcceptPickCandidate(e, hitInst, exclude, collect, filter); };
+    auto accept = [&](const zv_ptr<ZVEntity>& e) {
+        return AcceptPickCandidate(e, hitInst, exclude, collect, filter);
+    };
 
     zv_ptr<ZVEntity> best, dimension;
     bool haveBest = false, haveDimension = false, chainHasCollection = false;
@@ -170,8 +179,8 @@ bool ResolvePickedEntity(zv_ptr<ZVEntity>& entity, ZVDrawInst*& inst, unsigned l
 }
 
 int CollectHoopsSelection(zv_ptr_set<ZVEntity>& target, ZVPartDoc* doc, const std::vector<ZVGPickHit>& hits,
-                          unsigned long flags, bool layoutMode, ZVDrawInst* activeDrawInst, ZVS::SelSetOperation op,
-                          ZVMask* filter) {
+                          unsigned long flags, bool layoutMode, ZVDrawInst* activeDrawInst,
+                          ZVS::SelSetOperation op, ZVMask* filter) {
     const bool remove = op == ZVS::SelRemove;
     const bool highlight = flags & ZVSel::kHighlight;
     const bool asReference = !(flags & ZVSel::kNoReferences);
@@ -207,8 +216,8 @@ int CollectHoopsSelection(zv_ptr_set<ZVEntity>& target, ZVPartDoc* doc, const st
         zv_ptr<ZVEntity> e;
         ZVDrawInst* inst = nullptr;
         if (ZVEntity::ConvertHoopsSelection(hits[i], e, inst, asReference, doc) != 0) continue;
-        if (!ResolvePickedEntity(e, inst, flags, layoutMode, activeDrawInst, &collect, &collect, nullptr, nullptr,
-                                 filter))
+        if (!ResolvePickedEntity(e, inst, flags, layoutMode, activeDrawInst, &collect, &collect, nullptr,
+                                 nullptr, filter))
             continue;
         ZVEntity* p = e.get();
         if (!p) continue;  // a drawing instance itself: not a member of an entity set

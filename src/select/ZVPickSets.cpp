@@ -26,8 +26,8 @@ std::vector<zv_ptr<ZVEntity>> Members(const zv_ptr_set<ZVEntity>& set) {
 
 }  // namespace
 
-int ApplySelSetOperation(zv_ptr_set<ZVEntity>& target, const zv_ptr_set<ZVEntity>& source, ZVS::SelSetOperation op,
-                         bool highlight, bool selectability, bool update) {
+int ApplySelSetOperation(zv_ptr_set<ZVEntity>& target, const zv_ptr_set<ZVEntity>& source,
+                         ZVS::SelSetOperation op, bool highlight, bool selectability, bool update) {
     int changed = 0;
     for (const zv_ptr<ZVEntity>& e : Members(source)) {
         bool add = false;
@@ -53,8 +53,10 @@ int ApplySelSetOperation(zv_ptr_set<ZVEntity>& target, const zv_ptr_set<ZVEntity
         ZVEntity* p = e.get();
         if (!p) continue;
         if (highlight) {
-            if (add) p->Highlight(ZVSelectionSet::kSelectedColour, false, 0);
-            else p->Unhighlight(false);
+            if (add)
+                p->Highlight(ZVSelectionSet::kSelectedColour, false, 0);
+            else
+                p->Unhighlight(false);
         }
         if (selectability) p->SetSelectability(!add);
     }
