@@ -7,6 +7,7 @@
 #include "app/ZVDesignFileDoc.h"
 #include "app/ZVModelViewCore.h"
 #include "display/HBaseView.h"
+#include "display/HBaseModel.h"
 #include "display/ZVDisplayDB.h"
 #include "display/ZVGraphicsErrorHandler.h"
 #include "display/ZVGraphicsStartup.h"
@@ -127,15 +128,8 @@ protected:
         model->GetVPLayout(layout, v, width);
         view = v[0];
         ASSERT_NE(view, nullptr);
-        // The whole part in the view, a little smaller than the view so the ends lie inside.
+        // The whole part in the view, as the user's autoscale shows it.
         ASSERT_TRUE(view->GetHView()->FitWorld());
-        {
-            ZVGOpenSegment scene(ZVDisplayDB::Get(), static_cast<ZVGKey>(view->GetSceneKey()));
-            ZVGCamera camera = *ZVDisplayDB::Get().Attributes(view->GetSceneKey())->camera;
-            camera.fieldWidth *= 1.3f;
-            camera.fieldHeight *= 1.3f;
-            ZVDisplayDB::Get().SetCamera(camera);
-        }
         Repaint();
         ASSERT_TRUE(QDir().mkpath(QStringLiteral(ZV_TEST_SCREENSHOTS)));
     }
@@ -249,12 +243,19 @@ TEST_F(ZVSmartCurWindowTest, TheSnapTooltipShowsBesideThePointInTheViewAndHides)
     EXPECT_EQ(ZVQtSmartCurTooltip::ViewWidget(nullptr), nullptr);
 }
 
+// Disabled until the point picks of the views convert the view's window coordinates (across the
+// window) to the graphics pick's units (across the camera's field): in a view whose shape differs
+// from its field, as after an autoscale, the smart cursor finds nothing under the pointer.
 TEST_F(ZVSmartCurWindowTest, DISABLED_OverALineEndTheMarkerAndTooltipShowAndTheRubberBandFollowsThePointer) {
     command = std::make_unique<AskPositionCommand>(frame->Core(), part);
     const QRgb band = Rgb(part->GetColorValue(67)), marker = Rgb(part->GetColorValue(68));
-    const QPoint anchor = Pixel(kAnchor), end = Pixel(kEnd);
-    const QPoint empty1 = Pixel(ZVCoord(35, 15, 0)), empty2 = Pixel(ZVCoord(20, 10, 0));
-    const QPoint nearEnd = end + QPoint(4, -3);  // inside the search radius, off the line
+    // Pixels are taken as the prompt waits: the view's size settles once its frame is laid out.
+    QPoint anchor, end, empty1, empty2, nearEnd;
+    const auto place = [&] {
+        anchor = Pixel(kAnchor), end = Pixel(kEnd);
+        empty1 = Pixel(ZVCoord(35, 15, 0)), empty2 = Pixel(ZVCoord(20, 10, 0));
+        nearEnd = end + QPoint(4, -3);  // inside the search radius, off the line
+    };
 
     std::vector<QImage> pictures;
     std::vector<std::vector<ZVGPoint>> bands;
@@ -263,7 +264,10 @@ TEST_F(ZVSmartCurWindowTest, DISABLED_OverALineEndTheMarkerAndTooltipShowAndTheR
     int markers = 0;
     // Each step runs once the prompt waits and the view has drawn what the last one did.
     const std::vector<std::function<void()>> steps = {
-        [&] { MoveTo(empty1); },
+        [&] {
+            place();
+            MoveTo(empty1);
+        },
         [&] {
             pictures.push_back(Picture());
             bands.push_back(BandPoints());
