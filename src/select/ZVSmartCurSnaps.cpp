@@ -226,7 +226,7 @@ std::vector<ZVGPickHit> PickInView(ZVPartViewCore& view, double windowX, double 
     if (viewKey == 0 || sceneKey == 0 || view.PixelWidth() <= 0 || view.PixelHeight() <= 0) return {};
     if (!std::isfinite(windowX) || !std::isfinite(windowY)) return {};
     ZVGraphicsDB& db = ZVDisplayDB::Get();
-    const ZVGAttributes* scene = db.Attributes(sceneKey);
+    const std::optional<ZVGRendition> scene = db.NetRendition(sceneKey);
     if (!scene || !scene->camera) return {};
     const ZVPartDoc* doc = view.GetDocument();
     const bool layout = doc && doc->InLayoutMode();
