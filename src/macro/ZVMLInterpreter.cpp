@@ -381,6 +381,8 @@ const ZVMLInterpreter::Run::Command ZVMLInterpreter::Run::kCommands[] = {
     {"ROTATECCW", &Run::DoRotate}, {"SAVEDISPVIEW", &Run::DoSaveDispView},
     {"MASKCLEAR", &Run::DoMaskClear}, {"MASKCOLOR", &Run::DoMask},   {"MASKLSTYLE", &Run::DoMask},
     {"MASKLWIDTH", &Run::DoMask},  {"MASKPEN", &Run::DoMask},        {"MASKENTITY", &Run::DoMask},
+    {"LOCATIONCOORD", &Run::DoLocationCoord}, {"WORLDTOCPLANE", &Run::DoWorldToCPlane},
+    {"MOVEENT", &Run::DoMoveEnt},
 };
 
 // A statement counts as completed once it has ended without an error.

@@ -2,9 +2,9 @@
 // Runs macro files: the statement layer over the calculator's expression engine. It carries out
 // declarations, assignments, control flow (IF, GOTO and labels, EXIT, ABORT) and the statements
 // that entities and document settings export, replaying them into one part document. It shows no
-// user interface itself: the input statements GETSTR, GETINT, GETDBL, GET3DBL, GETMENU, GETCUR and
-// PAUSE wait in the program's prompts (ZVMacroInput, which the program registers at start-up), and
-// without them, as do GETPOS and GETENT, take their answers from the run's answers.
+// user interface itself: the input statements GETSTR, GETINT, GETDBL, GET3DBL, GETMENU, GETCUR,
+// PAUSE, GETPOS and GETENT wait in the program's prompts (ZVMacroInput, which the program registers
+// at start-up), and without them take their answers from the run's answers.
 //
 // Statements: the engine's declarations ("INT n = 3", "DOUBLE a[0]", "HLEVEL h", "CLEAR a, b"),
 // "ARRAY a[n] = { ... }", assignments, "%name" part variables; IF (cond) with one statement on
@@ -12,15 +12,23 @@
 // CIRCLE, ARC, CONIC, POLYLINE, SPLINE, NURBSCTRLPNTS, MATRIXA, LEVEL, COMPOSITE, ADDCOMPOSITE,
 // LASTENT, NoteState, the SET forms of the system values, the input statements, and the view
 // statements (PANUP, ZOOM, DBLSCL, HALF, AUTO, SCALE, WINDOW, ROTATEUP and its siblings,
-// SET DISPVIEW, SETDISPVIEW, SAVEDISPVIEW; see ZVMLInterpreterViews.cpp), and the MASK statements
-// that rebuild the user's selection mask (ZVMLInterpreterMasks.cpp). Keywords match
+// SET DISPVIEW, SETDISPVIEW, SAVEDISPVIEW; see ZVMLInterpreterViews.cpp), the MASK statements
+// that rebuild the user's selection mask (ZVMLInterpreterMasks.cpp), and the statements of
+// positions and moves (ZVMLInterpreterPositions.cpp): LOCATIONCOORD loc, x, y, z (a location's
+// point into variables or array elements), WORLDTOCPLANE x, y, z (in place), MOVEENT id, dx, dy, dz
+// (an entity's recorded drag move) and the smart cursor's SET POSSNAP... and SET SELTOGGLE lines,
+// which a program without the smart cursor notes and passes over. Keywords match
 // in any case; a line ending in a backslash goes on in the next. Frame codes: 1 (or none) world,
 // 9 the last MATRIXA, 0 the active construction plane.
 //
 // Input statements set the registers: @error 0 when a value was taken, else the event that ended
 // the prompt (13 back up, 14 escape, ...; a PAUSE accepted is 0); @nread the count of values read;
 // GET3DBL leaves its values in @dbldat, GETCUR in its three variables and @dbldat, GETMENU the
-// chosen item in @key. A variable keeps its value when no value was taken.
+// chosen item in @key. GETPOS "prompt", method [, location] leaves the point in @dbldat and
+// @xworld, @yworld, @zworld (@xinput ... as input handling flattens it) and the HLOCATION refers
+// to the location made; GETENT "prompt", entity, instance [, five numbers 0 or 1] gives the
+// numbers back to the entity prompt as its selection flags and sets its HENTITY and HDRAWINST,
+// the last entity, @selsnum and @selpval. A variable keeps its value when no value was taken.
 //
 // Answers: those given in the options, then the answers file's, read as an input script in its
 // answers form (app/ZVInputScript.h). With the program's prompts registered and no main frame in
@@ -28,10 +36,10 @@
 // fields, buttons, clicks); answers that run out while a prompt waits, or a step that cannot be
 // carried out, stop the run naming the statement and the answers' line. Without the prompts, the
 // plain answer lines are used in order: a number (GETINT, GETDBL, GETMENU), three numbers
-// separated by commas (GET3DBL, GETPOS and GETCUR: x, y, z), or a text (GETSTR takes the whole
-// line); an empty line (or "accept") takes the statement's default; "ESCAPE" ends the prompt as the
-// Escape key does (@error 14, the variables keep their values, the run goes on); PAUSE waits for
-// nobody. GETENT takes the picked entity's ID, optionally followed by the segment and parameter of
+// separated by commas (GET3DBL, GETPOS and GETCUR: x, y, z; GETPOS's location is then a plain one
+// at the point), or a text (GETSTR takes the whole line); an empty line (or "accept") takes the
+// statement's default; "ESCAPE" ends the prompt as the Escape key does (@error 14, the variables
+// keep their values, the run goes on); PAUSE waits for nobody. GETENT takes the picked entity's ID, optionally followed by the segment and parameter of
 // the pick ("12, 1, 0.5"). GENSEL selects in a view and stops the run; so does an input statement
 // when no answer is left.
 //

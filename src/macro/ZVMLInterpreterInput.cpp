@@ -4,14 +4,19 @@
 #include "base/ZVNumText.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/object/ZVEntity.h"
+#include "entities/locations/ZVLocation.h"
+#include "entities/variables/ZVMLDrawInstVar.h"
 #include "entities/variables/ZVMLEntityVar.h"
+#include "entities/variables/ZVMLLocationVar.h"
 #include "entities/variables/ZVMLSystemVars.h"
 #include "entities/variables/ZVMLVars.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/settings/ZVSystemValueKeywords.h"
 #include "macro/detail/ZVMLInterpreterRun.h"
+#include "platform/objstore/ZVStore.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 namespace {
@@ -44,6 +49,15 @@ void ZVMLInterpreter::Run::DoSet(std::string_view text) {
         while (n < head.size() && head[n] != ' ' && head[n] != '\t' && head[n] != '"') ++n;
         values = head.substr(n);
         head = Trimmed(head.substr(0, n));
+    }
+    // The smart cursor's settings (SET POSSNAP..., SET SELTOGGLE) belong to the program, not the part.
+    if (head.size() > 3) {
+        std::string word(Trimmed(head.substr(3)));
+        for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (ZVMacroInput::IsSelectionSetting(word)) {
+            DoSelectionSetting(word, values);
+            return;
+        }
     }
     const ZVSystemValueKeywords::Entry* entry = ZVSystemValueKeywords::Find(head);
     if (!entry) Fail("unknown setting " + std::string(head));
@@ -226,19 +240,45 @@ void ZVMLInterpreter::Run::DoGetMenu(std::string_view text) {
     ZVMLSystemVars::SetKeyVal(static_cast<int>(key));
 }
 
-// GETPOS "prompt", method [, location]: the position's coordinates go to @dbldat. A location
-// handle needs a pick in a view, which a run without one cannot give.
+// GETPOS "prompt", method [, location]: a position by the position prompt, starting with the
+// method (0 to 11; values the prompt takes). The location handle, when given, refers to the
+// location made; the point goes to @dbldat and to @xworld, @yworld, @zworld (and, as input
+// handling flattens it, @xinput, @yinput, @zinput). @error 0 when a position was taken, else the
+// prompt's result (10 and 11 its menu buttons, 13-17 the ending events). Without the program's
+// prompts the answer is the point's three coordinates, and the location a plain one at it.
 void ZVMLInterpreter::Run::DoGetPos(std::string_view text) {
     ReadArgs(text, 2, 3);
-    (void)Text(0);
-    (void)Number(1);
-    if (Given(2)) Fail(std::string(keyword_) + ": a location pick needs a view of the part");
-    const std::string* answer = NextAnswer();
-    if (!answer) return;
-    double v[3];
-    NumbersFrom(*answer, v, 3);
+    const std::string prompt = Text(0);
+    const double m = Number(1);
+    if (m != std::floor(m) || m < 0 || m > 11) Fail(Which(1) + ": the position method must be a whole number 0 to 11");
+    int method = static_cast<int>(m);
+    ZVMLLocationVar* target = Given(2) ? HandleVar<ZVMLLocationVar>(2, "an HLOCATION") : nullptr;
+    g_ptr<ZVLocation> loc(kPtrOwning);
+    ZVCoord point;
+    const int rc = input_ ? input_->GetPosition(doc_, prompt, method, loc) : ZVMacroInput::kNotProvided;
+    if (rc == ZVMacroInput::kNotProvided) {
+        const std::string* answer = NextAnswer();
+        if (!answer) return;
+        double v[3];
+        NumbersFrom(*answer, v, 3);
+        point = ZVCoord(v[0], v[1], v[2]);
+        if (target) loc = doc_.GetGDoc().create<ZVLocation>(point, nullptr, nullptr);
+    } else {
+        AnswersFailed();
+        if (rc < 1 || rc > 9 || !loc.get()) {
+            ZVMLSystemVars::SetErrorVal(rc == 0 ? kEvAccept : rc);
+            return;
+        }
+        (void)loc->GetCoord(point);
+        ZVMLSystemVars::SetErrorVal(0);
+    }
+    ZVCoord input = point;
+    doc_.Handle2D(input, true);
+    ZVMLSystemVars::SetLastPosition(point, input);
+    const double v[3] = {point.x(), point.y(), point.z()};
     ZVMLSystemVars::SetDblDat(3, v);
     ZVMLSystemVars::SetNumRead(3);
+    if (target) target->SetLocation(loc.get());
 }
 
 // GETCUR "prompt", style, flag, x, y, z, place, extra, "menu", 24: a position into x, y, z (whose
@@ -276,35 +316,75 @@ void ZVMLInterpreter::Run::DoGetCur(std::string_view text) {
     ZVMLSystemVars::SetNumRead(3);
 }
 
-// GETENT "prompt", entity, instance, flags...: the answer names the picked entity by its ID,
-// optionally followed by the segment and parameter of the pick ("12" or "12, 1, 0.5").
+// GETENT "prompt", entity, instance [, five numbers]: an entity by the entity prompt. The five
+// numbers (each 0 or 1) give back the selection flags as recorded: 0x1 set, 0x10 set, 0x4 clear,
+// 0x100 set, 0x2 clear; without them the flags are 0. On a pick: the HENTITY refers to the entity,
+// the HDRAWINST to the drawing instance (none in the model), the entity is the last entity and
+// @selsnum, @selpval hold the segment and parameter of the pick; @error 0. Otherwise @error is the
+// ending event and the handles keep their values. Without the program's prompts the answer names
+// the entity by its ID, optionally followed by the segment and parameter ("12" or "12, 1, 0.5").
 void ZVMLInterpreter::Run::DoGetEnt(std::string_view text) {
     ReadArgs(text, 3, 8);
-    (void)Text(0);
-    const std::string target = Name(1);
-    const std::string* answer = NextAnswer();
-    if (!answer) return;
-    double pick[3] = {0, 1, 0};
-    const std::size_t given = static_cast<std::size_t>(std::count(answer->begin(), answer->end(), ',')) + 1;
-    if (given != 1 && given != 3)
-        Fail(std::string(keyword_) + ": answer " + std::to_string(nextAnswer_) + " should be an entity ID");
-    NumbersFrom(*answer, pick, given);
-    ZVDatabase* db = doc_.GetDatabase();
-    ZVEntity* e = db && pick[0] >= 0 && pick[0] < 4294967296.0
-                      ? db->entity_lookup(static_cast<unsigned long>(pick[0]))
-                      : nullptr;
-    if (!e)
-        Fail(std::string(keyword_) + ": the part has no entity with ID " +
-             std::string(Trimmed(*answer).substr(0, 20)));
-    ZVMLVar* var = nullptr;
-    if (ZVMLVars::GetVariable(target, var, &doc_, ZVMLVars::kLookUp) != 0 ||
-        !dynamic_cast<ZVMLEntityVar*>(var))
-        Fail(Which(1) + ": " + target + " is not an HENTITY");
-    last_ = zv_ptr<ZVEntity>(zv_ptr_base(e, 6));
-    static_cast<ZVMLEntityVar*>(var)->SetEntity(last_);
+    if (args_.size() != 3 && args_.size() != 8)
+        Fail(std::string(keyword_) + " takes the five selection numbers or none, not " +
+             std::to_string(args_.size() - 3));
+    const std::string prompt = Text(0);
+    ZVMLEntityVar* target = HandleVar<ZVMLEntityVar>(1, "an HENTITY");
+    ZVMLDrawInstVar* instance = HandleVar<ZVMLDrawInstVar>(2, "an HDRAWINST");
+    bool bit[5] = {false, false, false, false, false};
+    const bool numbers = args_.size() == 8;
+    for (std::size_t k = 0; numbers && k < 5; ++k) {
+        const double v = Number(3 + k);
+        if (v != 0 && v != 1) Fail(Which(3 + k) + ": a selection number must be 0 or 1");
+        bit[k] = v == 1;
+    }
+    unsigned long flags = 0;
+    if (numbers) {
+        if (bit[0]) flags |= 0x1;
+        if (bit[1]) flags |= 0x10;
+        if (!bit[2]) flags |= 0x4;
+        if (bit[3]) flags |= 0x100;
+        if (!bit[4]) flags |= 0x2;
+    }
+    zv_ptr<ZVEntity> picked;
+    ZVDrawInst* inst = nullptr;
+    int segment = 1;
+    double parameter = 0.0;
+    const int rc = input_ ? input_->GetEntity(doc_, prompt, flags, picked, inst, segment, parameter)
+                          : ZVMacroInput::kNotProvided;
+    if (rc == ZVMacroInput::kNotProvided) {
+        const std::string* answer = NextAnswer();
+        if (!answer) return;
+        double pick[3] = {0, 1, 0};
+        const std::size_t given = static_cast<std::size_t>(std::count(answer->begin(), answer->end(), ',')) + 1;
+        if (given != 1 && given != 3)
+            Fail(std::string(keyword_) + ": answer " + std::to_string(nextAnswer_) + " should be an entity ID");
+        NumbersFrom(*answer, pick, given);
+        ZVDatabase* db = doc_.GetDatabase();
+        ZVEntity* e = db && pick[0] >= 0 && pick[0] < 4294967296.0
+                          ? db->entity_lookup(static_cast<unsigned long>(pick[0]))
+                          : nullptr;
+        if (!e)
+            Fail(std::string(keyword_) + ": the part has no entity with ID " +
+                 std::string(Trimmed(*answer).substr(0, 20)));
+        if (!(pick[1] > -2147483649.0 && pick[1] < 2147483648.0))
+            Fail(std::string(keyword_) + ": answer " + std::to_string(nextAnswer_) + ": the segment is out of range");
+        picked = zv_ptr<ZVEntity>(zv_ptr_base(e, 6));
+        segment = static_cast<int>(pick[1]);
+        parameter = pick[2];
+    } else {
+        AnswersFailed();
+        ZVMLSystemVars::SetErrorVal(rc);
+        if (rc != 0 || !picked.get()) return;
+    }
+    last_ = zv_ptr<ZVEntity>(zv_ptr_base(picked.get(), 6));
+    target->SetEntity(last_);
+    // Drawing instances are no stored objects yet: the handle refers to none, as for a pick in the
+    // model.
+    instance->SetDrawInst(nullptr);
     ZVMLSystemVars::SetLastEntity(last_);
-    ZVMLSystemVars::SetSegment(static_cast<int>(pick[1]));
-    ZVMLSystemVars::SetParameter(pick[2]);
+    ZVMLSystemVars::SetSegment(segment);
+    ZVMLSystemVars::SetParameter(parameter);
 }
 
 // GENSEL builds the selection of a view; no answer can stand for that.

@@ -22,8 +22,12 @@
 
 namespace zv_entinput {
 
-BarScope::BarScope(ZVMainFrameCore& frame) : frame_(frame) { frame_.PushState(); }
-BarScope::~BarScope() { frame_.PopState(); }
+BarScope::BarScope(ZVMainFrameCore& frame) : frame_(frame) {
+    frame_.PushState();
+}
+BarScope::~BarScope() {
+    frame_.PopState();
+}
 
 Events NextEvent(ZVMainFrameCore& frame, bool mouse, bool toggle) {
     const Events e = frame.MessageLoop(mouse, toggle, false, 0, false);
@@ -52,11 +56,11 @@ std::string GetEntText(const char* prompt, const std::string& n, unsigned long f
     // The five numbers say how the replayed pick selects: 0x1 set, 0x10 set, 0x4 clear, 0x100
     // set, 0x2 clear.
     const auto bit = [](bool on) { return on ? std::string("1") : std::string("0"); };
-    const std::string numbers = bit(flags & 0x1) + ", " + bit(flags & 0x10) + ", " + bit(!(flags & 0x4)) + ", " +
-                                bit(flags & 0x100) + ", " + bit(!(flags & 0x2));
+    const std::string numbers = bit(flags & 0x1) + ", " + bit(flags & 0x10) + ", " + bit(!(flags & 0x4)) +
+                                ", " + bit(flags & 0x100) + ", " + bit(!(flags & 0x2));
     return "CLEAR " + n + ", " + n + "s, " + n + "p, " + n + "i\n" +  //
-           "HENTITY " + n + "\nINT " + n + "s\nDOUBLE " + n + "p\nHDRAWINST " + n + "i\n" +
-           "GETENT \"" + EscapeMacroString(prompt ? prompt : "") + "\", " + n + ", " + n + "i, " + numbers +
+           "HENTITY " + n + "\nINT " + n + "s\nDOUBLE " + n + "p\nHDRAWINST " + n + "i\n" + "GETENT \"" +
+           EscapeMacroString(prompt ? prompt : "") + "\", " + n + ", " + n + "i, " + numbers +
            "\n\nif (@error != 0)\n    exit\n\n" +  //
            n + "s = @selsnum\n" + n + "p = @selpval\n";
 }
@@ -131,10 +135,11 @@ private:
 
 }  // namespace
 
-Events ZVEntInput::GetOneEntity(ZVPartDoc& doc, const char* prompt, zv_ptr<ZVEntity>& entity, ZVDrawInst*& inst,
-                                unsigned long flags, int* segment, double* parameter, ZVPartView** view,
-                                ZVCoord* pickPoint, const char* name, ZVAnim* anim, std::string* editValue,
-                                zv_ptr_set<ZVEntity>* taken, const char* menu, unsigned long mask) {
+Events ZVEntInput::GetOneEntity(ZVPartDoc& doc, const char* prompt, zv_ptr<ZVEntity>& entity,
+                                ZVDrawInst*& inst, unsigned long flags, int* segment, double* parameter,
+                                ZVPartView** view, ZVCoord* pickPoint, const char* name, ZVAnim* anim,
+                                std::string* editValue, zv_ptr_set<ZVEntity>* taken, const char* menu,
+                                unsigned long mask) {
     ZVMainFrameCore* frame = ZVMainFrameCore::Get();
     if (!frame || GetActivePartDoc() != &doc) return EvDeactivate;
     BarScope bar(*frame);
@@ -180,7 +185,8 @@ Events ZVEntInput::GetOneEntity(ZVPartDoc& doc, const char* prompt, zv_ptr<ZVEnt
         if (!SmartEntity(smart, 0, found, foundInst, seg, par)) {
             found = nullptr;
             foundInst = nullptr;
-            if (FindEnt(doc, pickView, pick, found, foundInst, flags & ~ZVSel::kHighlight, &seg, &par, taken) != 0 ||
+            if (FindEnt(doc, pickView, pick, found, foundInst, flags & ~ZVSel::kHighlight, &seg, &par,
+                        taken) != 0 ||
                 !found.reaches_entity()) {
                 WarnNoEntityFound();
                 continue;
@@ -203,9 +209,10 @@ Events ZVEntInput::GetOneEntity(ZVPartDoc& doc, const char* prompt, zv_ptr<ZVEnt
 
 Events ZVEntInput::GetTwoEntities(ZVPartDoc& doc, bool oneClick, const char* prompt, const char* prompt1,
                                   const char* prompt2, zv_ptr<ZVEntity>& entity1, ZVDrawInst*& inst1,
-                                  zv_ptr<ZVEntity>& entity2, ZVDrawInst*& inst2, unsigned long flags, int* segment1,
-                                  double* parameter1, int* segment2, double* parameter2, ZVPartView** view,
-                                  ZVCoord* pickPoint, const char* name1, const char* name2, ZVAnim* anim) {
+                                  zv_ptr<ZVEntity>& entity2, ZVDrawInst*& inst2, unsigned long flags,
+                                  int* segment1, double* parameter1, int* segment2, double* parameter2,
+                                  ZVPartView** view, ZVCoord* pickPoint, const char* name1, const char* name2,
+                                  ZVAnim* anim) {
     if (!oneClick) {
         for (;;) {
             const Events first = GetOneEntity(doc, prompt1, entity1, inst1, flags, segment1, parameter1, view,
@@ -214,8 +221,8 @@ Events ZVEntInput::GetTwoEntities(ZVPartDoc& doc, bool oneClick, const char* pro
             // The first stays shown as taken while the second is asked.
             ZVSelectionSet held(true, false, kPickedColour);
             held.Select(entity1, true);
-            const Events second = GetOneEntity(doc, prompt2, entity2, inst2, flags, segment2, parameter2, view,
-                                               pickPoint, name2, anim, nullptr, nullptr, nullptr, 0);
+            const Events second = GetOneEntity(doc, prompt2, entity2, inst2, flags, segment2, parameter2,
+                                               view, pickPoint, name2, anim, nullptr, nullptr, nullptr, 0);
             if (second != EvBackup) return second;
         }
     }

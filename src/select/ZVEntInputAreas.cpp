@@ -80,7 +80,8 @@ bool WindowToPixels(ZVPartView* view, const HPoint& window, ZVCoord& out) {
 
 }  // namespace
 
-Events ZVEntInput::GetPolygon(ZVPartDoc& doc, const char* prompt, std::vector<ZVCoord>& points, ZVPartView** view) {
+Events ZVEntInput::GetPolygon(ZVPartDoc& doc, const char* prompt, std::vector<ZVCoord>& points,
+                              ZVPartView** view) {
     ZVMainFrameCore* frame = ZVMainFrameCore::Get();
     if (!frame) return EvDeactivate;
     BarScope bar(*frame);

@@ -91,11 +91,12 @@ std::vector<Candidate> FindCandidates(ZVPartDoc& doc, ZVPartView* view, const zv
         zv_ptr<ZVEntity> found;
         ZVDrawInst* inst = nullptr;
         if (ZVEntity::ConvertHoopsSelection(hit, found, inst, true, &doc) != 0) continue;
-        if (!ResolvePickedEntity(found, inst, ZVSel::kHighlight, doc.InLayoutMode(), active, nullptr, nullptr, view,
-                                 nullptr, nullptr))
+        if (!ResolvePickedEntity(found, inst, ZVSel::kHighlight, doc.InLayoutMode(), active, nullptr, nullptr,
+                                 view, nullptr, nullptr))
             continue;
         if (found == current) continue;
-        const bool seen = std::any_of(out.begin(), out.end(), [&](const Candidate& c) { return c.entity == found; });
+        const bool seen =
+            std::any_of(out.begin(), out.end(), [&](const Candidate& c) { return c.entity == found; });
         if (!seen) out.push_back({found, inst});
     }
     return out;
@@ -111,8 +112,8 @@ Events ZVEntInput::HatchSelection(ZVPartDoc& doc, zv_ptr_set<ZVEntity>& border) 
     const std::string prompt = ZVWinApp::LoadString(kHatchPrompt);
     // Only curves may bound a hatch: lines, arcs, polylines, conics, splines and NURBS curves.
     ZVSystemMask curves;
-    (void)curves.SetEntities({ZVMask_Line, ZVMask_Arc, ZVMask_Polyline, ZVMask_Conic, ZVMask_Spline,
-                              ZVMask_NURBS});
+    (void)curves.SetEntities(
+        {ZVMask_Line, ZVMask_Arc, ZVMask_Polyline, ZVMask_Conic, ZVMask_Spline, ZVMask_NURBS});
     ZVMatrix plane;
     if (doc.GetActiveCPlaneMatrix(plane) != 0) plane = ZVMatrix();
 
@@ -123,8 +124,8 @@ Events ZVEntInput::HatchSelection(ZVPartDoc& doc, zv_ptr_set<ZVEntity>& border) 
         int s = 1;
         double p = 0.0;
         ZVPartView* view = nullptr;
-        const Events picked = GetOneEntity(doc, prompt.c_str(), first, firstInst, ZVSel::kHighlight, &s, &p, &view,
-                                           nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0);
+        const Events picked = GetOneEntity(doc, prompt.c_str(), first, firstInst, ZVSel::kHighlight, &s, &p,
+                                           &view, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0);
         if (picked != EvNone) return picked;
         border.insert(first);
         first->Unhighlight(false);
@@ -149,19 +150,21 @@ Events ZVEntInput::HatchSelection(ZVPartDoc& doc, zv_ptr_set<ZVEntity>& border) 
                 ZVCoord at;
                 t.currentParameter = 0.5;
                 t.candidateParameter = 0.5;
-                const int rc = ZVMathEntity::Intersect(current, firstInst, c.entity, c.inst, at, t.currentSegment,
-                                                       t.currentParameter, t.candidateSegment,
-                                                       t.candidateParameter, false, &plane);
+                const int rc = ZVMathEntity::Intersect(
+                    current, firstInst, c.entity, c.inst, at, t.currentSegment, t.currentParameter,
+                    t.candidateSegment, t.candidateParameter, false, &plane);
                 if (rc == 0 || rc == 76) touches.push_back(t);
             }
             const Touch* chosen = nullptr;
             for (const Touch& t : touches) {
                 if (t.currentSegment != s) continue;
                 if (atStart) {
-                    if (t.candidateParameter > p && (!chosen || t.candidateParameter < chosen->candidateParameter))
+                    if (t.candidateParameter > p &&
+                        (!chosen || t.candidateParameter < chosen->candidateParameter))
                         chosen = &t;
                 } else {
-                    if (t.candidateParameter < p && (!chosen || t.candidateParameter > chosen->candidateParameter))
+                    if (t.candidateParameter < p &&
+                        (!chosen || t.candidateParameter > chosen->candidateParameter))
                         chosen = &t;
                 }
             }

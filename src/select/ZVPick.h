@@ -53,7 +53,9 @@ void RestorePickSelectability(unsigned long flags);
 // The pick options on the segment open now, for the guard's lifetime.
 class ZVPickOptions {
 public:
-    ZVPickOptions(unsigned long flags, bool layoutMode) : flags_(flags) { SetPickSelectability(flags, layoutMode); }
+    ZVPickOptions(unsigned long flags, bool layoutMode) : flags_(flags) {
+        SetPickSelectability(flags, layoutMode);
+    }
     ~ZVPickOptions() { RestorePickSelectability(flags_); }
     ZVPickOptions(const ZVPickOptions&) = delete;
     ZVPickOptions& operator=(const ZVPickOptions&) = delete;

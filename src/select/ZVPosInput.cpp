@@ -4,6 +4,7 @@
 
 #include "app/ZVConvBarInterface.h"
 #include "entities/locations/ZVLocation.h"
+#include "entities/variables/ZVMLSystemVars.h"
 #include "select/ZVPosInputParts.h"
 #include "services/ZVMacroText.h"
 #include "services/ZVMessageBoxes.h"
@@ -197,7 +198,11 @@ Events ZVPosInput::GetPos(ZVPartDoc& doc, const char* prompt, int& method, g_ptr
             ZVCoord point;
             (void)loc->GetCoord(point);
             if (PlainName(name) && ZVWinApp::IsRecording()) RecordLocation(prompt, current, name);
+            // The last position, which @xworld ... and @xinput ... report.
             frame->SetLastWorldPick(frame->GetLastView(), point);
+            ZVCoord input = point;
+            doc.Handle2D(input, true);
+            ZVMLSystemVars::SetLastPosition(point, input);
             return static_cast<Events>(current);
         }
         if (result >= EvMenu1 && result <= EvMenu9) {
@@ -284,8 +289,9 @@ Events ZVPosInput::GetPosAssociated(ZVPartDoc& doc, const char* prompt, g_ptr<ZV
         s_associatedMethod = 0;
     const unsigned long mask = more ? 0x50FF : 0x10FF;
     for (;;) {
-        const Events result = GetPos(doc, prompt, s_associatedMethod, loc, name, anim, 0, nullptr, 0, nullptr,
-                                     mask, nullptr, true);
+        // Recorded below, once the position is taken: a refused free point leaves no line behind.
+        const Events result = GetPos(doc, prompt, s_associatedMethod, loc, nullptr, anim, 0, nullptr, 0,
+                                     nullptr, mask, nullptr, true);
         if (result >= EvMenu10 && result <= EvDeactivate) return result;
         if (result < EvMenu1 || !loc) continue;
         if (typeid(*loc.get()) == typeid(ZVLocation)) {
@@ -294,6 +300,7 @@ Events ZVPosInput::GetPosAssociated(ZVPartDoc& doc, const char* prompt, g_ptr<ZV
             loc.set_null();
             continue;
         }
+        if (PlainName(name) && ZVWinApp::IsRecording()) RecordLocation(prompt, result, name);
         return EvNone;
     }
 }

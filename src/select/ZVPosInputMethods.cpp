@@ -1,7 +1,6 @@
 // ZVPosInput: positions built from existing geometry: the intersection of two curves, a distance
 // along a curve, and polar or delta offsets from a base position.
 #include "app/ZVSelectionSet.h"
-#include "app/ZVTempDisplay.h"
 #include "core/ZVMath.h"
 #include "core/ZVMatrix.h"
 #include "entities/construct/ZVMathEntity.h"
@@ -245,7 +244,7 @@ Events ZVPosInput::GetSmartPosAlongC(ZVPartDoc& doc, int caller, g_ptr<ZVLocatio
             (void)e->Evaluate(false, false, 1, 0.0, &place, &endPoint);
         }
         const bool fromEnd = endT == 1.0 && endSegment == e->SegmentCount();
-        const ZVTempMarker marker(&doc, endPoint, kMarkerStyle);
+        const MarkerScope marker(doc, endPoint, kMarkerStyle);
 
         for (;;) {
             double d = length;
@@ -315,7 +314,7 @@ Events ZVPosInput::GetPosPolarDelta(ZVPartDoc& doc, int method, g_ptr<ZVLocation
         // The offset, with the base point marked.
         ZVCoord base;
         (void)loc->GetCoord(base);
-        const ZVTempMarker marker(&doc, base, kMarkerStyle);
+        const MarkerScope marker(doc, base, kMarkerStyle);
         ZVCoord offset;
         Events asked;
         if (polar) {

@@ -61,6 +61,24 @@ T* NewLocation(ZVPartDoc& doc, Args&&... args) {
     return doc.GetGDoc().create<T>(std::forward<Args>(args)...);
 }
 
+// A temporary marker while a method asks for more; the part may close meanwhile, and then there
+// is nothing left to erase.
+class MarkerScope {
+public:
+    MarkerScope(ZVPartDoc& doc, const ZVCoord& point, int symbol) : doc_(&doc) {
+        doc.DrawMarker(symbol, point, key_, 0xFFFFFFFFul);
+    }
+    ~MarkerScope() {
+        if (ZVPartDoc* doc = doc_.Get(); doc && key_) doc->EraseEntity(key_, true);
+    }
+    MarkerScope(const MarkerScope&) = delete;
+    MarkerScope& operator=(const MarkerScope&) = delete;
+
+private:
+    ZVPartDocPtr doc_;
+    long key_ = 0;
+};
+
 // The main frame's next event for a position method; a quit of the application ends the method
 // as a close does.
 // as a close does, and a part closed meanwhile (`alive` emptied) as a change of the active part.

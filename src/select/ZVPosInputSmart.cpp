@@ -229,9 +229,11 @@ Events ZVPosInput::GetPosKeyIn(ZVPartDoc& doc, g_ptr<ZVLocation>& loc, ZVPartVie
     frame->ClearButtons(kAccept);
     frame->SetSecondary(Text(kKeyInText));
     const bool world = doc.Record().worldCoordDisplay;
+    const ZVPartDocPtr alive(&doc);
     for (;;) {
         ZVCoord point;
         const Events result = ZVPrompts::GetInput(world ? 0 : 1, point, false);
+        if (!alive) return EvDeactivate;
         if (result != EvNone) return result;
         if (!world) doc.CPlaneDisplayToWorld(point);
         if (!Finite(point)) continue;  // an expression that overflowed: no place to go, ask again

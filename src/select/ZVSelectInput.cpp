@@ -3,12 +3,14 @@
 #include "select/ZVEntInput.h"
 #include "select/ZVPick.h"
 #include "select/ZVPosInput.h"
+#include "select/ZVSelectMoves.h"
 #include "select/ZVSmartCur.h"
 
 void ZVSelectInput::Install() {
     static ZVSelectInput input;
     if (ZVPartDocInput::Get() == &input) return;
     ZVSmartCur::Init();
+    ZVSelectMoves::Install();
     ZVPartDocInput::Set(&input);
 }
 

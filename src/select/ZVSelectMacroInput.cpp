@@ -4,7 +4,10 @@
 #include "app/ZVHeadlessFrame.h"
 #include "app/ZVInputScript.h"
 #include "core/ZVCoord.h"
+#include "entities/document/ZVPartDoc.h"
+#include "entities/locations/ZVLocation.h"
 #include "select/ZVPrompts.h"
+#include "select/ZVSmartCur.h"
 
 namespace {
 // The buttons of the value prompts: accept, back up and escape; of the menu prompts all items too.
@@ -99,4 +102,43 @@ int ZVSelectMacroInput::GetCursor(const std::string& prompt, double& x, double& 
 
 int ZVSelectMacroInput::Pause(const std::string& text) {
     return text.empty() ? ZVPrompts::Pause() : ZVPrompts::Pause(text.c_str());
+}
+
+int ZVSelectMacroInput::GetPosition(ZVPartDoc& doc, const std::string& prompt, int& method,
+                                    g_ptr<ZVLocation>& loc) {
+    return doc.GetPos(prompt.c_str(), method, loc);
+}
+
+int ZVSelectMacroInput::GetEntity(ZVPartDoc& doc, const std::string& prompt, unsigned long flags,
+                                  zv_ptr<ZVEntity>& entity, ZVDrawInst*& inst, int& segment, double& parameter) {
+    return doc.GetOneEntity(prompt.c_str(), entity, inst, flags, &segment, &parameter);
+}
+
+int ZVSelectMacroInput::SetSelectionSetting(std::string_view keyword, double value) {
+    const bool on = value != 0;
+    if (keyword == "POSSNAP")
+        ZVSmartCur::EnablePos(on);
+    else if (keyword == "POSSNAP_PNT")
+        ZVSmartCur::EnablePnt(on);
+    else if (keyword == "POSSNAP_END")
+        ZVSmartCur::EnableEnd(on);
+    else if (keyword == "POSSNAP_CTR")
+        ZVSmartCur::EnableCtr(on);
+    else if (keyword == "POSSNAP_MID")
+        ZVSmartCur::EnableMid(on);
+    else if (keyword == "POSSNAP_QUAD")
+        ZVSmartCur::EnableQuad(on);
+    else if (keyword == "POSSNAP_X3D")
+        ZVSmartCur::EnableX3d(on);
+    else if (keyword == "POSSNAP_X2D")
+        ZVSmartCur::EnableX2d(on);
+    else if (keyword == "POSSNAP_TT")
+        ZVSmartCur::EnableTooltip(on);
+    else if (keyword == "POSSNAP_SIZE")
+        ZVSmartCur::SetSelProx(value);
+    else if (keyword == "SELTOGGLE")
+        ZVSmartCur::SetToggleKey(static_cast<unsigned short>(value));
+    else
+        return kNotProvided;
+    return 0;
 }

@@ -3,7 +3,8 @@
 // each statement runs the matching prompt of ZVPrompts in the main frame in charge. A run without
 // a main frame (the headless macro runner) gets a frame of its own for its length, whose loops
 // wait on the run's answers, played as an input script; with no answers its prompts end as
-// escaped, and the run stops naming the statement.
+// escaped, and the run stops naming the statement. GETPOS and GETENT ask the part's own position
+// and entity prompts; the smart cursor's settings go through its setters.
 #include "app/ZVMacroInput.h"
 
 #include <memory>
@@ -36,6 +37,12 @@ public:
     int GetCursor(const std::string& prompt, double& x, double& y, double& z, const std::string& menu,
                   int style, bool flag, int place, double extra) override;
     int Pause(const std::string& text) override;
+    // The part's position and entity prompts (ZVPartDoc::GetPos, GetOneEntity), unrecorded.
+    int GetPosition(ZVPartDoc& doc, const std::string& prompt, int& method, g_ptr<ZVLocation>& loc) override;
+    int GetEntity(ZVPartDoc& doc, const std::string& prompt, unsigned long flags, zv_ptr<ZVEntity>& entity,
+                  ZVDrawInst*& inst, int& segment, double& parameter) override;
+    // The smart cursor's setters, which store the setting and record it as the user's change would.
+    int SetSelectionSetting(std::string_view keyword, double value) override;
 
 private:
     int depth_ = 0;

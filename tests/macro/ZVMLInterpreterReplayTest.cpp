@@ -396,7 +396,7 @@ TEST_F(ZVMLInterpreterReplayTest, InputStatementsTakeTheirAnswersInOrder) {
     pickOptions.answers = {std::to_string(line->GetID()) + ", 1, 0.25"};
     ZVMLInterpreter picker(doc, pickOptions);
     ASSERT_TRUE(picker
-                    .RunText("HENTITY hPick\nGETENT \"Pick\", hPick, hi, 1, 0, 0, 0, 0\n"
+                    .RunText("HENTITY hPick\nHDRAWINST hi\nGETENT \"Pick\", hPick, hi, 1, 0, 0, 0, 0\n"
                              "DOUBLE where = @selpval\n",
                              "pick.zvm")
                     .ok())

@@ -120,7 +120,7 @@ TEST_F(ZVMLInterpreterTest, ErrorsNameTheFileLineAndReason) {
         {"input without answers", "DOUBLE d\nGETDBL \"Size\", 1, d\n", 2, "GETDBL needs an answer"},
         {"a selection without a view", "GENSEL \"Pick\", n, 1, 0, 0, 0, 0, 0\n", 1,
          "GENSEL selects entities"},
-        {"a pick without answers", "HENTITY h\nGETENT \"Pick\", h, hi, 1, 0, 0, 0, 0\n", 2,
+        {"a pick without answers", "HENTITY h\nHDRAWINST hi\nGETENT \"Pick\", h, hi, 1, 0, 0, 0, 0\n", 3,
          "GETENT needs an answer"},
         {"an unsupported statement", "CHAIN \"other\"\n", 1, "CHAIN is not supported"},
         {"an unknown setting", "SET NOSUCHTHING, 1\n", 1, "unknown setting"},

@@ -22,7 +22,8 @@ protected:
 
 void ExpectPoints(const std::vector<ZVCoord>& got, const std::vector<ZVCoord>& want) {
     ASSERT_EQ(got.size(), want.size());
-    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_LT((got[i] - want[i]).Magnitude(), 1e-6) << "point " << i;
+    for (std::size_t i = 0; i < got.size(); ++i)
+        EXPECT_LT((got[i] - want[i]).Magnitude(), 1e-6) << "point " << i;
 }
 
 }  // namespace
@@ -126,12 +127,22 @@ TEST_F(EntInputAreas, WindowByClicksOrByADragPastTheThreshold) {
     };
     const Case cases[] = {
         {"two clicks", 10, "click active 1 1 0\nclick active 4 3 0\n", {4, 3, 0}},
-        {"a drag of 60 pixels", 10, "press active 1 1 0\nmove active 4 3 0\nrelease active 4 3 0\n", {4, 3, 0}},
-        {"a press moved 20 pixels, then a click", 10,
-         "press active 1 1 0\nmove active 2 1.5 0\nrelease active 2 1.5 0\nclick active 4 3 0\n", {4, 3, 0}},
-        {"the same with a smaller threshold", 1,
-         "press active 1 1 0\nmove active 2 1.5 0\nrelease active 2 1.5 0\n", {2, 1.5, 0}},
-        {"a vertical drag", 10, "press active 1 1 0\nmove active 1 -2 0\nrelease active 1 -2 0\n", {1, -2, 0}},
+        {"a drag of 60 pixels",
+         10,
+         "press active 1 1 0\nmove active 4 3 0\nrelease active 4 3 0\n",
+         {4, 3, 0}},
+        {"a press moved 20 pixels, then a click",
+         10,
+         "press active 1 1 0\nmove active 2 1.5 0\nrelease active 2 1.5 0\nclick active 4 3 0\n",
+         {4, 3, 0}},
+        {"the same with a smaller threshold",
+         1,
+         "press active 1 1 0\nmove active 2 1.5 0\nrelease active 2 1.5 0\n",
+         {2, 1.5, 0}},
+        {"a vertical drag",
+         10,
+         "press active 1 1 0\nmove active 1 -2 0\nrelease active 1 -2 0\n",
+         {1, -2, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -159,7 +170,8 @@ TEST_F(EntInputAreas, WindowPromptsAndRubberBandFollowTheCorners) {
     Probe(look);
     Event(EvButtonDown);  // no view in the record: the press is not taken
     Probe(look);
-    core.Post(ZVQueuedInput::Call([this] { core.SetLastPick(view.get(), HPoint::FromDoubles(-0.5, -0.5, 0.0)); }));
+    core.Post(
+        ZVQueuedInput::Call([this] { core.SetLastPick(view.get(), HPoint::FromDoubles(-0.5, -0.5, 0.0)); }));
     Event(EvButtonDown);
     Event(EvButtonUp);
     Event(EvClick);

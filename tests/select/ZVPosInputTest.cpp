@@ -4,6 +4,7 @@
 #include "core/ZVMatrix.h"
 #include "entities/locations/ZVLocation.h"
 #include "entities/planes/ZVStandardViews.h"
+#include "entities/variables/ZVMLSystemVars.h"
 #include "select/ZVPosInput.h"
 #include "select/ZVSelectInput.h"
 #include "tests/select/ZVPromptsFixture.h"
@@ -75,6 +76,9 @@ TEST_F(PosInput, TypedCoordinatesInWorldAndInTheConstructionPlane) {
     ZVCoord last;
     core.GetLastWorldPick(last);
     ExpectNear(last, ZVCoord(1, 2, 3));
+    double z = 0;
+    EXPECT_EQ(ZVMLSystemVars::GetValue("@zworld", z, nullptr), 0);
+    EXPECT_EQ(z, 3);
 
     // Construction-plane coordinates on the front plane: its x and y axes are world x and z.
     doc->Record().worldCoordDisplay = false;

@@ -291,8 +291,9 @@ public:
     // with trimEnd it ends at (segment2, t2); 41 in the base class. Callers update dependants.
     virtual int DoTrim(bool trimStart, int segment1, double t1, bool trimEnd, int segment2, double t2);
 
-    // ---- interactive edits. The property sheet and the drag move come with the command framework;
-    // until then there is no user to ask, and both end as if the user had backed up (13).
+    // ---- interactive edits. The property sheet comes with the command framework; until then there
+    // is no user to ask, and Edit ends as if the user had backed up (13). Move is the drag move of
+    // ZVEntityMoves (13 in a program without the selection layer).
     virtual Events Edit(const ZVCoord& pick);
     virtual Events Move(const ZVCoord& pick);
 

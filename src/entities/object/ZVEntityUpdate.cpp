@@ -1,6 +1,7 @@
 // ZVEntity: dependents and update propagation, highlight, transform, copy, delete and burst.
 #include "base/ZVResultCode.h"
 #include "entities/object/ZVEntity.h"
+#include "entities/object/ZVEntityMoves.h"
 
 #include "platform/objstore/ZVStore.h"
 #include "services/ZVCallbackLists.h"
@@ -222,7 +223,10 @@ int ZVEntity::ModelizeCopy(const ZVMatrix& world, ZVS::XFormType type, ZVEntity*
 // ---- interactive edits
 
 Events ZVEntity::Edit(const ZVCoord&) { return static_cast<Events>(13); }
-Events ZVEntity::Move(const ZVCoord&) { return static_cast<Events>(13); }
+// The drag runs in the selection layer, where the prompts and the animation are (ZVEntityMoves).
+Events ZVEntity::Move(const ZVCoord& pick) {
+    return ZVEntityMoves::Run(*this, ZVEntityMoves::Kind::Entity, pick);
+}
 
 // ---- delete and burst
 

@@ -4,6 +4,7 @@
 #include "base/ZVResultCode.h"
 #include "core/ZVMath.h"
 #include "entities/object/ZVDoctorNode.h"
+#include "entities/object/ZVEntityMoves.h"
 #include "entities/object/detail/ZVEntityGraphics.h"
 #include "platform/objstore/g_stream.h"
 #include "services/ZVWinApp.h"
@@ -222,4 +223,8 @@ int ZVLight::LocalEvaluate(bool, bool, int segment, double, ZVCoord* point, ZVCo
     for (ZVCoord* p : {point, d1, d2, d3})
         if (p) *p = ZVCoord(0, 0, 0);
     return 0;
+}
+
+Events ZVLight::Move(const ZVCoord& pick) {
+    return ZVEntityMoves::Run(*this, ZVEntityMoves::Kind::Light, pick);
 }

@@ -4,7 +4,7 @@
 // inner cone and a concentration. The light is the origin of its entity matrix and behaves as a
 // point for geometric queries. Its display holds a real light and, in the "Markers" subsegment
 // whose drawing the "LightMarkers" callback decides, a star, the line to the target and the cone
-// outlines. The interactive move comes with the command framework.
+// outlines.
 #include "entities/object/ZVEntity.h"
 
 #include <string>
@@ -63,6 +63,8 @@ public:
                       ZVCoord* d2, ZVCoord* d3) const override;
     double Length() const override { return 0.0; }
     ZVMaskTypes GetMaskType() const override { return ZVMask_Light; }
+    // The drag move of the light's position (ZVEntityMoves).
+    Events Move(const ZVCoord& pick) override;
 
 private:
     std::int32_t type_ = kPoint;

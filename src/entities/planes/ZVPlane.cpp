@@ -4,12 +4,15 @@
 #include "core/ZVMath.h"
 #include "entities/curves/ZVPolyline.h"
 #include "entities/object/ZVDocumentContext.h"
+#include "entities/object/ZVEntityMoves.h"
 #include "entities/object/detail/ZVEntityGraphics.h"
 #include "platform/objstore/ZVStore.h"
 #include "platform/objstore/g_stream.h"
+#include "services/ZVMessageBoxes.h"
 #include "services/ZVWinApp.h"
 
 #include <algorithm>
+#include <typeinfo>
 #include <cmath>
 
 namespace {
@@ -244,4 +247,12 @@ int ZVPlane::BurstTo(ZVAtomSet<ZVEntity>& pieces) {
         store->adopt(std::make_unique<ZVPolyline>(nullptr, attrib, GetMatrix(), corners, true, true)));
     pieces.insert(triangle);
     return 0;
+}
+
+Events ZVPlane::Move(const ZVCoord& pick) {
+    if (typeid(*this) != typeid(ZVPlane)) {
+        (void)ZVWinApp::DoMessageBox(ZVWinApp::LoadString(10573), ZVMB::OK | ZVMB::IconError);
+        return static_cast<Events>(13);
+    }
+    return ZVEntityMoves::Run(*this, ZVEntityMoves::Kind::Plane, pick);
 }

@@ -1,8 +1,8 @@
 #pragma once
 // A reference plane of the model: the XY plane of its entity matrix, drawn as a small triangular
 // symbol (corners (0,0,0), (2s,0,0), (0,s,0) in local coordinates, s the display scale) from the
-// "?Plane" library segment. Construction planes and display views own one each. Associative
-// planes that follow other entities, and the interactive move, come with the commands.
+// "?Plane" library segment. Construction planes and display views own one each. The associative
+// planes derived from it follow the entities they were made from.
 #include "core/zv_ptr_base.h"
 #include "entities/object/ZVEntity.h"
 
@@ -88,6 +88,9 @@ public:
     // the plane's net attributes; no parent (the caller places it). The plane itself stays.
     int BurstTo(ZVAtomSet<ZVEntity>& pieces) override;
     bool DisplayThroughPartRef() override { return true; }
+    // The drag move within the plane's own XY plane. An associative plane follows the entities it
+    // was made from and refuses with message 10573 (13, back up).
+    Events Move(const ZVCoord& pick) override;
 
 private:
     void Corners(ZVCoord out[3], const ZVMatrix* extra) const;

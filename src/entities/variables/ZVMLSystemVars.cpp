@@ -47,6 +47,8 @@ struct Registers {
     int segment = 0;
     double parameter = 0.0;
     std::vector<double> data;
+    bool position = false;  // a position was taken
+    ZVCoord world, input;
 };
 
 Registers& Regs() {
@@ -144,6 +146,15 @@ int NoPart(double&) {
 }
 int NoPartInt(int&) {
     return kNoObject;
+}
+
+// One coordinate of the last position taken (input: as input handling flattens it).
+template <bool Input, int Axis>
+int LastPosition(double& v) {
+    if (!Regs().position) return kNoObject;
+    const ZVCoord& p = Input ? Regs().input : Regs().world;
+    v = Axis == 0 ? p.x() : Axis == 1 ? p.y() : p.z();
+    return kDone;
 }
 
 template <const double* Value>
@@ -480,6 +491,12 @@ const Table& TheTable() {
              {"xcursor", "ycursor", "xworld", "yworld", "zworld", "xcplane", "ycplane", "zcplane", "xinput",
               "yinput", "zinput", "xview", "yview", "zview", "xmin", "ymin", "xmax", "ymax"})
             t.doubles[n] = NoPart;
+        t.doubles["xworld"] = LastPosition<false, 0>;
+        t.doubles["yworld"] = LastPosition<false, 1>;
+        t.doubles["zworld"] = LastPosition<false, 2>;
+        t.doubles["xinput"] = LastPosition<true, 0>;
+        t.doubles["yinput"] = LastPosition<true, 1>;
+        t.doubles["zinput"] = LastPosition<true, 2>;
         t.doubles["depth"] = PartSetting<26, double>;
         t.doubles["userscale"] = PartSetting<150, double>;
         t.doubles["dimasp"] = PartSetting<33, double>;
@@ -679,6 +696,12 @@ void ZVMLSystemVars::SetSegment(int value) {
 }
 void ZVMLSystemVars::SetParameter(double value) {
     Regs().parameter = value;
+}
+
+void ZVMLSystemVars::SetLastPosition(const ZVCoord& world, const ZVCoord& input) {
+    Regs().position = true;
+    Regs().world = world;
+    Regs().input = input;
 }
 
 void ZVMLSystemVars::SetDblDat(int count, const double* values) {

@@ -12,6 +12,7 @@
 // with a PartScope: the part a macro runs in, or the part the calculator works in. Without one,
 // and for the main frame's positions and views (not published to this layer), the getters answer
 // as without a part (29).
+#include "core/ZVCoord.h"
 #include "core/zv_ptr_base.h"
 
 #include <cstdint>
@@ -89,4 +90,8 @@ public:
     static void SetSegment(int value);
     static void SetParameter(double value);
     static void SetDblDat(int count, const double* values);
+    // The last position taken ("@xworld", "@yworld", "@zworld") and that position as input
+    // handling flattens it ("@xinput", "@yinput", "@zinput"); until one is set they answer as
+    // without a part (29).
+    static void SetLastPosition(const ZVCoord& world, const ZVCoord& input);
 };

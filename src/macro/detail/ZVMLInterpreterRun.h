@@ -10,6 +10,8 @@
 #include "macro/ZVMLExpressionEngine.h"
 #include "macro/ZVMLInterpreter.h"
 #include "macro/ZVMLVarsEnvironment.h"
+#include "entities/document/ZVPartDoc.h"
+#include "entities/variables/ZVMLVars.h"
 
 #include <chrono>
 #include <cstddef>
@@ -101,7 +103,21 @@ private:
     void DoGetPos(std::string_view args);
     void DoGetCur(std::string_view args);
     void DoGetEnt(std::string_view args);
+    // The handle variable named by argument i, of the kind asked; a missing or other variable
+    // stops the run.
+    template <class Var>
+    Var* HandleVar(std::size_t i, const char* kind);
     void DoNeedsPick(std::string_view args);
+    // ---- positions, locations and moves (ZVMLInterpreterPositions.cpp)
+    void DoLocationCoord(std::string_view args);
+    void DoWorldToCPlane(std::string_view args);
+    void DoMoveEnt(std::string_view args);
+    void DoSelectionSetting(const std::string& keyword, std::string_view values);
+    // The argument texts of a statement as written, split at the commas between arguments.
+    static std::vector<std::string_view> RawArguments(std::string_view text);
+    // Assigns `value` to the target written as argument `i` of `text` (a variable or an array
+    // element), as an assignment statement would.
+    void StoreInto(std::string_view text, std::size_t i, double value);
     void DoPause(std::string_view args);
     const std::string* NextAnswer();
     void AnswersFailed();
@@ -161,3 +177,13 @@ private:
     bool timed_ = false;       // whether the run has a time budget
     Clock::time_point deadline_;
 };
+
+template <class Var>
+Var* ZVMLInterpreter::Run::HandleVar(std::size_t i, const char* kind) {
+    const std::string& name = Name(i);
+    ZVMLVar* var = nullptr;
+    if (ZVMLVars::GetVariable(name, var, &doc_, ZVMLVars::kLookUp) != 0) Fail(Which(i) + ": " + name + " is not defined");
+    auto* handle = dynamic_cast<Var*>(var);
+    if (!handle) Fail(Which(i) + ": " + name + " is not " + kind);
+    return handle;
+}
