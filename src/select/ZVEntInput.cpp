@@ -9,6 +9,7 @@
 #include "app/ZVSelectionSet.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/object/ZVEntity.h"
+#include "modeller/ZVInterruptChecker.h"
 #include "select/ZVEntInputSupport.h"
 #include "select/ZVPick.h"
 #include "select/ZVSmartCur.h"
@@ -19,6 +20,7 @@
 #include "services/ZVWinApp.h"
 
 #include <cctype>
+#include <utility>
 
 namespace zv_entinput {
 
@@ -113,6 +115,19 @@ void UpdateAnimation(ZVAnim* anim, ZVSmartCur& smart, ZVMainFrameCore& frame) {
     anim->SmartSelUpdate(EvToggle, point, entity, inst, segment, parameter);
 }
 
+// While an entity prompt waits, no long operation asks the user whether to stop: the keys the
+// user presses answer the prompt. The question comes back however the prompt ends.
+class InterruptBlock {
+public:
+    InterruptBlock() : former_(ZVInterruptChecker::Install({})) {}
+    ~InterruptBlock() { (void)ZVInterruptChecker::Install(std::move(former_)); }
+    InterruptBlock(const InterruptBlock&) = delete;
+    InterruptBlock& operator=(const InterruptBlock&) = delete;
+
+private:
+    ZVInterruptChecker::Question former_;
+};
+
 // Ends the animation's part in the prompt however the prompt ends.
 class AnimScope {
 public:
@@ -143,6 +158,7 @@ Events ZVEntInput::GetOneEntity(ZVPartDoc& doc, const char* prompt, zv_ptr<ZVEnt
     ZVMainFrameCore* frame = ZVMainFrameCore::Get();
     if (!frame || GetActivePartDoc() != &doc) return EvDeactivate;
     BarScope bar(*frame);
+    InterruptBlock noInterrupts;
     if (prompt) frame->SetPrompt(prompt);
 
     if (mask != 0 && (mask & kAccept)) flags |= ZVSel::kAcceptOffered;

@@ -6,6 +6,7 @@
 #include "entities/variables/ZVMLSystemVars.h"
 #include "entities/variables/ZVMLVars.h"
 #include "macro/ZVMLInterpreter.h"
+#include "modeller/ZVInterruptChecker.h"
 #include "services/ZVMacroRecorder.h"
 #include "services/ZVWinApp.h"
 
@@ -307,4 +308,20 @@ TEST_F(EntInput, AnEntityDeletedBeforeTheClickIsNotTaken) {
     EXPECT_EQ(o.result, EvNone);
     EXPECT_EQ(o.entity.get(), Entity(Role::LineB));
     EXPECT_EQ(Boxes().size(), 1u);
+}
+
+// While the prompt waits, long operations are not asked to stop (the user's keys answer the
+// prompt); the question the window installed comes back afterwards.
+TEST_F(EntInput, NoStopQuestionWhileThePromptWaits) {
+    int asked = 0;
+    const auto former = ZVInterruptChecker::Install([&](const char*) { return ++asked, true; });
+    bool stopDuring = true;
+    Probe([&] { stopDuring = InterruptChecker("Test"); });
+    Event(EvEscape);
+    EXPECT_EQ(PickOne(0).result, EvEscape);
+    EXPECT_FALSE(stopDuring);
+    EXPECT_EQ(asked, 0);
+    EXPECT_TRUE(InterruptChecker("Test"));
+    EXPECT_EQ(asked, 1);
+    (void)ZVInterruptChecker::Install(former);
 }

@@ -13,6 +13,7 @@
 #include "ui/ZVMainFrame.h"
 #include "ui/ZVModalScope.h"
 #include "ui/ZVQtMessageBoxes.h"
+#include "verify/ZVVerifyCommands.h"
 
 #include <QApplication>
 
@@ -62,6 +63,8 @@ int main(int argc, char** argv) {
     ZVDocumentWindows::Install(app, frame, documents);
     ZVSelectMacroInput::Install(app);  // the macro's input statements wait in the prompts
     ZVSelectInput::Install();  // positions, entities and picks of the parts
+    // The measuring commands of the parts.
+    ZVVerifyCommands::Install();
     if (!app.InitInstance()) {
         app.Shutdown();
         return 1;
