@@ -6,6 +6,7 @@
 // as an associative location. The snap tooltip of the window is tried on its own first.
 #include "app/ZVDesignFileDoc.h"
 #include "app/ZVModelViewCore.h"
+#include "dialog/ZVDataDisplayDialog.h"
 #include "display/HBaseView.h"
 #include "display/HBaseModel.h"
 #include "display/ZVDisplayDB.h"
@@ -16,6 +17,7 @@
 #include "entities/document/ZVPartDoc.h"
 #include "entities/locations/ZVLocation.h"
 #include "entities/planes/ZVStandardViews.h"
+#include "entities/variables/ZVMLSystemVars.h"
 #include "platform/graphics/ZVGraphicsDB.h"
 #include "platform/graphics/picture/ZVGSoftwareRenderer.h"
 #include "select/ZVSelectInput.h"
@@ -26,11 +28,17 @@
 #include "tests/support/ZVQtTestApp.h"
 #include "tests/support/ZVRunProgram.h"
 #include "tests/ui/ZVFrameFixture.h"
+#include "ui/ZVConversationBar.h"
 #include "ui/ZVModelFrame.h"
 #include "ui/ZVModelView.h"
 #include "ui/ZVQtSmartCurTooltip.h"
+#include "verify/ZVVerifyCommands.h"
 
 #include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QMdiArea>
 #include <QPainter>
 #include <QScreen>
@@ -118,6 +126,9 @@ protected:
         frame->show();
         frame->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+        // As the document manager shows a part: its display (with the smart cursor's marker
+        // segments), then its window.
+        ASSERT_TRUE(file->PostNewOpenInit(*part));
         model = ZVModelFrame::OpenPart(*frame->MdiArea(), *part, &frame->Core());
         ASSERT_NE(model, nullptr);
         frame->MdiArea()->setActiveSubWindow(model);
@@ -195,6 +206,35 @@ protected:
         const QRect r = frame->frameGeometry();
         Shot(frame->screen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage(), name);
     }
+    // Runs the position command and carries out `steps` while its prompt waits, each once the
+    // view has drawn what the last one did (two quiet ticks after its last paint). The last step
+    // is to end the prompt. Returns how many steps ran.
+    std::size_t AskWhile(const std::vector<std::function<void()>>& steps) {
+        command = std::make_unique<AskPositionCommand>(frame->Core(), part);
+        std::size_t next = 0;
+        int paints = view->PaintsDrawn(), ticks = 0;
+        QTimer driver;
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            if (!frame->Core().InMessageLoop() || next >= steps.size()) return;
+            if (view->PaintsDrawn() != paints) {
+                paints = view->PaintsDrawn();
+                ticks = 0;
+                return;
+            }
+            if (++ticks < 3) return;
+            ticks = 0;
+            steps[next++]();
+        });
+        driver.start(60);
+        // A prompt that would not end fails the test instead of hanging it.
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [&] { frame->Core().PostEvent(EvEscape); });
+        guard.start(30000);
+        frame->PostCommand(kAskPosition, 0);
+        EXPECT_TRUE(ZVWaitFor([&] { return command->runs == 1 && !frame->Core().InMessageLoop(); }, 40000));
+        return next;
+    }
     // The world points of the rubber band's line in the view's construction segment.
     std::vector<ZVGPoint> BandPoints() const {
         const ZVGraphicsDB& db = ZVDisplayDB::Get();
@@ -243,11 +283,54 @@ TEST_F(ZVSmartCurWindowTest, TheSnapTooltipShowsBesideThePointInTheViewAndHides)
     EXPECT_EQ(ZVQtSmartCurTooltip::ViewWidget(nullptr), nullptr);
 }
 
-// Disabled until the point picks of the views convert the view's window coordinates (across the
-// window) to the graphics pick's units (across the camera's field): in a view whose shape differs
-// from its field, as after an autoscale, the smart cursor finds nothing under the pointer.
-TEST_F(ZVSmartCurWindowTest, DISABLED_OverALineEndTheMarkerAndTooltipShowAndTheRubberBandFollowsThePointer) {
-    command = std::make_unique<AskPositionCommand>(frame->Core(), part);
+// Over empty space the rubber band runs from its anchor to the pointer, wherever it goes; a click
+// there answers with a free position under the pointer.
+TEST_F(ZVSmartCurWindowTest, TheRubberBandFollowsThePointerWhileAPositionIsAsked) {
+    const QRgb band = Rgb(part->GetColorValue(67));
+    QPoint anchor, empty1, empty2;
+    std::vector<QImage> pictures;
+    std::vector<std::vector<ZVGPoint>> bands;
+    const auto note = [&] {
+        pictures.push_back(Picture());
+        bands.push_back(BandPoints());
+    };
+    const std::vector<std::function<void()>> steps = {
+        [&] {
+            anchor = Pixel(kAnchor);
+            empty1 = Pixel(ZVCoord(35, 15, 0)), empty2 = Pixel(ZVCoord(20, 10, 0));
+            MoveTo(empty1);
+        },
+        [&] {
+            note();
+            WindowShot(pictures.back(), "smartcur-window-band.png");
+            MoveTo(empty2);
+        },
+        [&] {
+            note();
+            ClickAt(empty2);
+        },
+    };
+    const std::size_t done = AskWhile(steps);
+    ASSERT_EQ(done, steps.size()) << "the prompt ended at step " << done;
+    ASSERT_EQ(pictures.size(), 2u);
+    Shot(pictures[1], "smartcur-window-band-moved.png");
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const QPoint cursor = i == 0 ? empty1 : empty2, other = i == 0 ? empty2 : empty1;
+        ASSERT_EQ(bands[i].size(), 2u);
+        const ZVCoord start(bands[i][0].x, bands[i][0].y, bands[i][0].z), tip(bands[i][1].x, bands[i][1].y, bands[i][1].z);
+        EXPECT_LE((Pixel(start) - anchor).manhattanLength(), 1) << "the band starts at its anchor";
+        EXPECT_LE((Pixel(tip) - cursor).manhattanLength(), 2) << "the band ends at the pointer";
+        EXPECT_GE(OnLine(pictures[i], anchor, cursor, band), 45) << "the band is drawn to the pointer";
+        EXPECT_LE(OnLine(pictures[i], anchor, other, band), 10) << "and not to where the pointer was";
+    }
+    EXPECT_EQ(command->result, 1);
+    ASSERT_TRUE(command->located);
+    EXPECT_LE((Pixel(command->point) - empty2).manhattanLength(), 2);
+    EXPECT_TRUE(BandPoints().empty()) << "the band goes with the prompt";
+}
+
+TEST_F(ZVSmartCurWindowTest, OverALineEndTheMarkerAndTooltipShowAndTheRubberBandFollowsThePointer) {
     const QRgb band = Rgb(part->GetColorValue(67)), marker = Rgb(part->GetColorValue(68));
     // Pixels are taken as the prompt waits: the view's size settles once its frame is laid out.
     QPoint anchor, end, empty1, empty2, nearEnd;
@@ -290,31 +373,8 @@ TEST_F(ZVSmartCurWindowTest, DISABLED_OverALineEndTheMarkerAndTooltipShowAndTheR
             ClickAt(nearEnd);
         },
     };
-    std::size_t next = 0;
-    int paints = view->PaintsDrawn(), ticks = 0;
-    QTimer driver;
-    QObject::connect(&driver, &QTimer::timeout, [&] {
-        if (!frame->Core().InMessageLoop() || next >= steps.size()) return;
-        // Two quiet ticks after the last paint: the view shows the step's effect.
-        if (view->PaintsDrawn() != paints) {
-            paints = view->PaintsDrawn();
-            ticks = 0;
-            return;
-        }
-        if (++ticks < 3) return;
-        ticks = 0;
-        steps[next++]();
-    });
-    driver.start(60);
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [&] { frame->Core().PostEvent(EvEscape); });
-    guard.start(30000);
-
-    frame->PostCommand(kAskPosition, 0);
-    ASSERT_TRUE(ZVWaitFor([&] { return command->runs == 1 && !frame->Core().InMessageLoop(); }, 40000));
-    driver.stop();
-    ASSERT_EQ(next, steps.size()) << "the prompt ended at step " << next;
+    const std::size_t done = AskWhile(steps);
+    ASSERT_EQ(done, steps.size()) << "the prompt ended at step " << done;
     ASSERT_EQ(pictures.size(), 5u);
     Shot(pictures[0], "smartcur-window-band-1.png");
     Shot(pictures[1], "smartcur-window-band-2.png");
@@ -365,6 +425,92 @@ TEST_F(ZVSmartCurWindowTest, DISABLED_OverALineEndTheMarkerAndTooltipShowAndTheR
     // Nothing of the prompt is left on the screen.
     EXPECT_TRUE(BandPoints().empty());
     EXPECT_TRUE(ZVDisplayDB::Get().ShowContents(part->GetSCMarkerKey(), "marker").empty());
+}
+
+// The distance between the two lines' right ends, measured in the window as a user does it: the
+// measuring command asks for two positions, the pointer snaps to each end and clicks, and the
+// report shows in the data display over the main window, where "@1 + @2" adds its first two
+// numbers in the calculator field. Next closes it; the command then asks again and escape ends it.
+TEST_F(ZVSmartCurWindowTest, DISABLED_AMeasureBetweenTwoLineEndsShowsItsReportInTheDataDisplay) {
+    ZVVerifyCommands::Install();
+    ZVDataDisplayDialogView dialogs(frame.get(), QFont(QStringLiteral("monospace")), {});
+    ZVDataDisplay::SetView(&dialogs);
+    const ZVCoord second(60, 40, 0);  // the second line's right end
+    std::vector<QString> prompts;
+    QString report, field;
+    bool dialogShown = false;
+    enum Stage { First, Second, Report, Again, Done } stage = First;
+    int paints = view->PaintsDrawn(), ticks = 0;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        if (auto* dlg = dynamic_cast<ZVDataDisplayDialog*>(QApplication::activeModalWidget())) {
+            if (stage != Report || !dlg->isVisible()) return;
+            dialogShown = true;
+            report = dlg->TextPane()->toPlainText();
+            dlg->CalculatorField()->setText(QStringLiteral("@1 + @2"));
+            QTest::keyClick(dlg->CalculatorField(), Qt::Key_Return);
+            field = dlg->CalculatorField()->text();
+            QApplication::processEvents();
+            EXPECT_TRUE(dlg->grab().save(QStringLiteral(ZV_TEST_SCREENSHOTS) + "/smartcur-window-data-display.png"));
+            ScreenShot("smartcur-window-measure.png");
+            stage = Again;
+            dlg->NextButton()->click();
+            return;
+        }
+        if (!frame->Core().InMessageLoop()) return;
+        if (view->PaintsDrawn() != paints) {
+            paints = view->PaintsDrawn();
+            ticks = 0;
+            return;
+        }
+        if (++ticks < 3) return;
+        ticks = 0;
+        const QString prompt = frame->ConvBarWidget()->Prompt()->text();
+        switch (stage) {
+            case First:
+                prompts.push_back(prompt);
+                ClickAt(Pixel(kEnd) + QPoint(3, 3));
+                stage = Second;
+                break;
+            case Second:
+                prompts.push_back(prompt);
+                ClickAt(Pixel(second) + QPoint(-3, 2));
+                stage = Report;
+                break;
+            case Again:
+                prompts.push_back(prompt);
+                stage = Done;
+                frame->Core().PostEvent(EvEscape);
+                break;
+            default:
+                break;
+        }
+    });
+    driver.start(60);
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] { frame->Core().PostEvent(EvEscape); });
+    guard.start(30000);
+    frame->PostCommand(ZVVerifyCommands::kDistance, 0);
+    EXPECT_TRUE(ZVWaitFor([&] { return stage == Done && !frame->Core().InMessageLoop(); }, 40000));
+    driver.stop();
+    ZVDataDisplay::SetView(nullptr);
+    ZVVerifyCommands::Uninstall();
+
+    ASSERT_TRUE(dialogShown) << "the report was not shown";
+    const std::string first = ZVWinApp::LoadString(ZVVerifyCommands::kFirstPositionPrompt);
+    ASSERT_EQ(prompts.size(), 3u);
+    EXPECT_EQ(prompts[0].toStdString(), first);
+    EXPECT_EQ(prompts[1].toStdString(), ZVWinApp::LoadString(ZVVerifyCommands::kSecondPositionPrompt));
+    EXPECT_EQ(prompts[2].toStdString(), first) << "the command asks again after its report";
+    // The ends were taken exactly: the distance 40 in the construction plane (@1, with dX 0 and
+    // dY 40 as @2 and @3) and in space (@4).
+    EXPECT_TRUE(report.contains(QStringLiteral("40"))) << report.toStdString();
+    EXPECT_EQ(ZVMLSystemVars::GetNumberedValue(1), 40.0);
+    EXPECT_EQ(ZVMLSystemVars::GetNumberedValue(2), 0.0);
+    EXPECT_EQ(ZVMLSystemVars::GetNumberedValue(3), 40.0);
+    EXPECT_EQ(ZVMLSystemVars::GetNumberedValue(4), 40.0);
+    EXPECT_EQ(field.toDouble(), ZVMLSystemVars::GetNumberedValue(1) + ZVMLSystemVars::GetNumberedValue(2));
 }
 
 }  // namespace
