@@ -4,6 +4,7 @@
 // follows it; near a line end the smart cursor's marker appears at the end, drawn as the software
 // renderer draws the same camera, and the tooltip names the snap; the click answers with the end
 // as an associative location. The snap tooltip of the window is tried on its own first.
+#include "app/ZVDBController.h"
 #include "app/ZVDesignFileDoc.h"
 #include "app/ZVModelViewCore.h"
 #include "dialog/ZVDataDisplayDialog.h"
@@ -108,6 +109,8 @@ protected:
         ZVStandardViews::Build();
         ZVCallbackLists::RegisterCallbacks();
         ZVSelectInput::Install();
+        // Parts hold the database controller, as under the application (the measuring commands).
+        ZVPartDoc::SetDatabaseControllerClass(&ZVDBController::Create);
         const std::string path = dir / "lines.zvd";
         const ZVProgramOutcome made = RunProgram(
             ZV_ZOLVEN_MACRO, "run " ZV_TEST_DATA "/snap-lines.zml --save " + path + " --picture " + (dir / "l.png"));
@@ -149,6 +152,7 @@ protected:
         command.reset();
         frame.reset();  // the part's windows go before the part
         file.reset();
+        ZVPartDoc::SetDatabaseControllerClass(nullptr);
         ZVCallbackLists::DeregisterCallbacks();
         ZVStandardViews::Release();
         HBaseView::ResetStatics();
@@ -431,11 +435,11 @@ TEST_F(ZVSmartCurWindowTest, OverALineEndTheMarkerAndTooltipShowAndTheRubberBand
 // measuring command asks for two positions, the pointer snaps to each end and clicks, and the
 // report shows in the data display over the main window, where "@1 + @2" adds its first two
 // numbers in the calculator field. Next closes it; the command then asks again and escape ends it.
-TEST_F(ZVSmartCurWindowTest, DISABLED_AMeasureBetweenTwoLineEndsShowsItsReportInTheDataDisplay) {
+TEST_F(ZVSmartCurWindowTest, AMeasureBetweenTwoLineEndsShowsItsReportInTheDataDisplay) {
     ZVVerifyCommands::Install();
     ZVDataDisplayDialogView dialogs(frame.get(), QFont(QStringLiteral("monospace")), {});
     ZVDataDisplay::SetView(&dialogs);
-    const ZVCoord second(60, 40, 0);  // the second line's right end
+    const ZVCoord otherEnd(60, 40, 0);  // the second line's right end
     std::vector<QString> prompts;
     QString report, field;
     bool dialogShown = false;
@@ -474,7 +478,7 @@ TEST_F(ZVSmartCurWindowTest, DISABLED_AMeasureBetweenTwoLineEndsShowsItsReportIn
                 break;
             case Second:
                 prompts.push_back(prompt);
-                ClickAt(Pixel(second) + QPoint(-3, 2));
+                ClickAt(Pixel(otherEnd) + QPoint(-3, 2));
                 stage = Report;
                 break;
             case Again:
@@ -498,11 +502,13 @@ TEST_F(ZVSmartCurWindowTest, DISABLED_AMeasureBetweenTwoLineEndsShowsItsReportIn
     ZVVerifyCommands::Uninstall();
 
     ASSERT_TRUE(dialogShown) << "the report was not shown";
-    const std::string first = ZVWinApp::LoadString(ZVVerifyCommands::kFirstPositionPrompt);
+    // The bar shows each prompt, then the position method's own after a "/".
+    const QString first = QString::fromStdString(ZVWinApp::LoadString(ZVVerifyCommands::kFirstPositionPrompt)) + "/";
+    const QString second = QString::fromStdString(ZVWinApp::LoadString(ZVVerifyCommands::kSecondPositionPrompt)) + "/";
     ASSERT_EQ(prompts.size(), 3u);
-    EXPECT_EQ(prompts[0].toStdString(), first);
-    EXPECT_EQ(prompts[1].toStdString(), ZVWinApp::LoadString(ZVVerifyCommands::kSecondPositionPrompt));
-    EXPECT_EQ(prompts[2].toStdString(), first) << "the command asks again after its report";
+    EXPECT_TRUE(prompts[0].startsWith(first)) << prompts[0].toStdString();
+    EXPECT_TRUE(prompts[1].startsWith(second)) << prompts[1].toStdString();
+    EXPECT_TRUE(prompts[2].startsWith(first)) << "the command asks again after its report";
     // The ends were taken exactly: the distance 40 in the construction plane (@1, with dX 0 and
     // dY 40 as @2 and @3) and in space (@4).
     EXPECT_TRUE(report.contains(QStringLiteral("40"))) << report.toStdString();
