@@ -131,6 +131,8 @@ bool ResolvePickedEntity(zv_ptr<ZVEntity>& entity, ZVDrawInst*& inst, unsigned l
             haveBest = true;
             if (flags & ZVSel::kPickedOnly) break;
         }
+        // The walk ends below the level. (It also ends at a drawing instance as owner; the
+        // stand-in instances own no entities, so no owner of the walk is one.)
         if (&owner->type() == &ZVLevel::Type) break;
         if (ZVCollection::downcast(owner)) chainHasCollection = true;
         if (walkUp) {

@@ -7,11 +7,16 @@
 #include "platform/graphics/ZVGAttributes.h"
 #include "platform/objstore/GAtom.h"
 #include "select/ZVPick.h"
+#include "select/ZVSmartCur.h"
 
 namespace {
 
 class ZVPickFindEnt : public ZVInputPartFixture {
 protected:
+    void SetUp() override {
+        ZVInputPartFixture::SetUp();
+        ZVSmartCur::SetSelProx(0.2);  // the search radius, in inches of screen
+    }
     struct Found {
         int rc = -1;
         ZVEntity* entity = nullptr;

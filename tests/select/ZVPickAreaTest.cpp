@@ -1,0 +1,114 @@
+// The area pass over the hits of a window pick: what it adds or removes and counts, how often it
+// asks whether the user wants to stop, and what it takes back when stopped while highlighting.
+#include "tests/select/ZVInputPartFixture.h"
+
+#include "display/ZVOpenSegment.h"
+#include "modeller/ZVInterruptChecker.h"
+#include "platform/graphics/ZVGPick.h"
+#include "platform/graphics/ZVGraphicsDB.h"
+#include "select/ZVPick.h"
+
+#include <set>
+
+namespace {
+
+class ZVPickArea : public ZVInputPartFixture {
+protected:
+    void SetUp() override {
+        ZVInputPartFixture::SetUp();
+        // A row of short lines along the top, so that the pass meets more than twenty hits.
+        for (int i = 0; i < 18; ++i) AddLine(ZVCoord(-9 + i, 8, 0), ZVCoord(-8.5 + i, 8, 0));
+        previous = ZVInterruptChecker::Install([this](const char*) { return ++asked == stopAt; });
+    }
+    void TearDown() override {
+        ZVInterruptChecker::Install(previous);
+        ZVInputPartFixture::TearDown();
+    }
+
+    // The hits of a window pick over the whole view, as the window selection computes them.
+    std::vector<ZVGPickHit> EverythingInView() {
+        ZVOpenSegment open(view->GetViewKey());
+        const ZVPickOptions options(0, false);
+        ZVGPickQuery q;
+        q.kind = ZVGPickQuery::Kind::Window;
+        q.camera = *ZVDisplayDB::Get().NetRendition(view->GetSceneKey())->camera;
+        q.width = q.height = kPixels;
+        q.region = {{-1, -1}, {1, 1}};
+        return ZVDisplayDB::Get().Pick(view->GetViewKey(), q);
+    }
+    int Pass(zv_ptr_set<ZVEntity>& target, unsigned long flags, ZVS::SelSetOperation op) {
+        return CollectHoopsSelection(target, doc.get(), EverythingInView(), flags, false, nullptr, op,
+                                     nullptr);
+    }
+    std::set<ZVEntity*> Highlighted() {
+        std::set<ZVEntity*> out;
+        std::vector<ZVEntity*> all = level->entities();
+        all.push_back(Entity(Role::MemberA));
+        all.push_back(Entity(Role::MemberB));
+        for (ZVEntity* e : all)
+            if (e->IsHighlighted()) out.insert(e);
+        return out;
+    }
+    std::set<ZVEntity*> Members(const zv_ptr_set<ZVEntity>& set) {
+        std::set<ZVEntity*> out;
+        for (auto it = set.begin(); it.valid(); ++it) out.insert(zv_ptr_set<ZVEntity>::element(it));
+        return out;
+    }
+
+    ZVInterruptChecker::Question previous;
+    int asked = 0;
+    int stopAt = 0;  // the question that answers "stop"; 0: never
+};
+
+}  // namespace
+
+TEST_F(ZVPickArea, APassTakesEveryEntityOnceAndAsksBeforeEveryTenthHit) {
+    ASSERT_EQ(EverythingInView().size(), 26u);  // 24 entities, the composite drawn as its two members
+    const unsigned long flags = ZVSel::kHighlight | ZVSel::kPickedOnly;
+    zv_ptr_set<ZVEntity> target;
+    EXPECT_EQ(Pass(target, flags, ZVS::SelAdd), 26);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(target.size(), 26u);
+    EXPECT_FALSE(target.contains(Ptr(Role::Composite)));
+    EXPECT_EQ(Highlighted().size(), 26u);
+    // Removing takes them all out again.
+    EXPECT_EQ(Pass(target, flags, ZVS::SelRemove), 26);
+    EXPECT_TRUE(target.empty());
+    EXPECT_TRUE(Highlighted().empty());
+    // Walking up to the owners, the composite is taken for its members.
+    EXPECT_EQ(Pass(target, ZVSel::kOwner | ZVSel::kNoMemberLists, ZVS::SelAdd), 25);
+    EXPECT_TRUE(target.contains(Ptr(Role::Composite)));
+    EXPECT_FALSE(target.contains(Ptr(Role::MemberA)));
+}
+
+TEST_F(ZVPickArea, StoppedWhileHighlightingItTakesBackWhatItChanged) {
+    // Add mode: the set holds what it held before, highlighted as before.
+    zv_ptr_set<ZVEntity> target;
+    target.insert(Ptr(Role::LineA));
+    Entity(Role::LineA)->Highlight(66, false, 0);
+    stopAt = 2;
+    const unsigned long flags = ZVSel::kHighlight | ZVSel::kPickedOnly;
+    EXPECT_EQ(Pass(target, flags, ZVS::SelAdd), 0);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(Members(target), std::set<ZVEntity*>{Entity(Role::LineA)});
+    EXPECT_EQ(Highlighted(), std::set<ZVEntity*>{Entity(Role::LineA)});
+
+    // Remove mode: what it removed comes back, highlighted again.
+    stopAt = 0;
+    zv_ptr_set<ZVEntity> all;
+    ASSERT_EQ(Pass(all, flags, ZVS::SelAdd), 26);
+    const std::set<ZVEntity*> before = Members(all);
+    asked = 0;
+    stopAt = 2;
+    EXPECT_EQ(Pass(all, flags, ZVS::SelRemove), 0);
+    EXPECT_EQ(Members(all), before);
+    for (ZVEntity* e : before) EXPECT_TRUE(e->IsHighlighted());
+}
+
+TEST_F(ZVPickArea, StoppedWithoutHighlightingItKeepsWhatItChanged) {
+    zv_ptr_set<ZVEntity> target;
+    stopAt = 2;
+    EXPECT_EQ(Pass(target, ZVSel::kPickedOnly, ZVS::SelAdd), 0);  // reported as nothing found
+    EXPECT_EQ(target.size(), 19u);                                // the hits before the twentieth
+    EXPECT_TRUE(Highlighted().empty());
+}
