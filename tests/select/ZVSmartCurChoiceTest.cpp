@@ -134,6 +134,10 @@ TEST_F(SmartCurChoice, ShowHighlightsMarksAndNamesTheSnapAndEraseTakesItAllBack)
         EXPECT_TRUE(tooltip.visible);
         EXPECT_EQ(tooltip.lastView, view.get());
         EXPECT_EQ(tooltip.lastX, 275);
+        // The marker at the snap.
+        const std::vector<ZVGPoint> marked = Markers(doc->GetSCMarkerKey());
+        ASSERT_EQ(marked.size(), 1u);
+        EXPECT_EQ(ZVCoord(marked[0].x, marked[0].y, marked[0].z), ZVCoord(4, 4, 0));
         // Moving along the same snap changes nothing on the screen.
         const std::size_t shown = tooltip.shown.size();
         Evaluate(cursor, {3.875, 4, 0});
@@ -143,6 +147,8 @@ TEST_F(SmartCurChoice, ShowHighlightsMarksAndNamesTheSnapAndEraseTakesItAllBack)
         EXPECT_EQ(cursor.CandidateCount(), 0);
         EXPECT_FALSE(lineA->IsHighlighted());
         EXPECT_FALSE(tooltip.visible);
+        EXPECT_TRUE(Markers(doc->GetSCMarkerKey()).empty());
+        EXPECT_TRUE(Markers(doc->GetMarker2DKey()).empty());
         Evaluate(cursor, {3.75, 4, 0});
         EXPECT_TRUE(lineA->IsHighlighted());
     }

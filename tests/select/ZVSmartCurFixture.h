@@ -6,6 +6,7 @@
 // each mouse move.
 #include "app/ZVInputScript.h"
 #include "app/ZVScreenMetrics.h"
+#include "platform/graphics/ZVGraphicsDB.h"
 #include "select/ZVSmartCur.h"
 #include "tests/select/ZVInputPartFixture.h"
 
@@ -40,6 +41,17 @@ protected:
         ZVInputPartFixture::SetUp();
         ZVSmartCur::Init();
         ZVSmartCur::SetTooltip(&tooltip);
+        // The part's two smart-cursor marker segments, as its design file makes them.
+        {
+            ZVOpenSegment open(model->GetModelKey());
+            long keys[2] = {0, 0};
+            for (int i = 0; i < 2; ++i) {
+                ZVOpenSegment marker(i == 0 ? "marker" : "marker2d");
+                ZVDisplayDB::Get().SetSelectability("everything = off");
+                keys[i] = marker.Key();
+            }
+            doc->SetSCMarkerKeys(keys[0], keys[1]);
+        }
         ZVHeldKeys::Set(false, false);
         // Pixels per millimetre such that pixels per mm x 0.25 in x 25.4 mm/in is 25 exactly.
         double perMm = kRadius / (kRadiusInches * 25.4);
@@ -75,6 +87,15 @@ protected:
         ZVCoord p(1e300, 1e300, 1e300);
         cursor.GetSnapPoint(p);
         return p;
+    }
+
+    // The points of the markers in a marker segment.
+    std::vector<ZVGPoint> Markers(long segment) const {
+        std::vector<ZVGPoint> points;
+        ZVGraphicsDB& db = ZVDisplayDB::Get();
+        for (const ZVGContent& c : db.ShowContents(segment, "geometry", true))
+            if (const ZVGGeometry* g = db.Geometry(c.key)) points.insert(points.end(), g->points.begin(), g->points.end());
+        return points;
     }
 
     ZVTestTooltip tooltip;

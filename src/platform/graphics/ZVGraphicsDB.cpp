@@ -74,12 +74,19 @@ std::unique_ptr<ZVGSegment> DetachChild(ZVGSegment* child)
     ZVGSegment* owner = child->owner;
     auto& c = owner->children;
     const auto it = std::find_if(c.begin(), c.end(), [&](const auto& p) { return p.get() == child; });
+    const int slot = static_cast<int>(it - c.begin());
     std::unique_ptr<ZVGSegment> out = std::move(*it);
     c.erase(it);
-    for (size_t i = 0; i < c.size(); ++i) c[i]->slot = static_cast<int>(i);
-    owner->childBoxesValid = false;
-    owner->childBoxes.clear();
-    owner->dirtySlots.clear();
+    for (size_t i = static_cast<size_t>(slot); i < c.size(); ++i) c[i]->slot = static_cast<int>(i);
+    // The other children keep their boxes: a segment with many children does not measure them
+    // all again because one left.
+    if (owner->childBoxesValid) {
+        owner->childBoxes.erase(owner->childBoxes.begin() + slot);
+        auto& dirty = owner->dirtySlots;
+        dirty.erase(std::remove(dirty.begin(), dirty.end(), slot), dirty.end());
+        for (int& d : dirty)
+            if (d > slot) --d;
+    }
     return out;
 }
 
@@ -530,12 +537,16 @@ ZVGKey ZVGraphicsDB::MoveSegment(ZVGKey segment, ZVGKey newOwner, std::string_vi
                        "A segment " + std::string(newName) + " exists already");
                 return kZVGFailed;
             }
+    // Both owners' pick indexes follow the move item by item, so that moving one segment (an
+    // entity highlighted, say) out of or into a segment of many is not a rebuild of its index.
     ZVGSegment* old = s->owner;
+    zvg::NoteItemRemoved(*old, 0, s->slot, true);
     std::unique_ptr<ZVGSegment> moving = DetachChild(s);
-    Invalidate(old, true);
+    Invalidate(old, true, true);
     moving->name = std::string(newName);
     AttachChild(o, std::move(moving));
-    Invalidate(o, true);
+    zvg::NoteItemAppended(*o, 0, s->slot);
+    Invalidate(o, true, true);
     return s->key;
 }
 

@@ -537,4 +537,67 @@ TEST(ZVGraphicsDBPick, PointPickInAWindowOfAnotherShapeThanTheField)
         q.proximity = 0.9 * units;
         EXPECT_TRUE(db.Pick(db.RootKey(), q).empty());
     }
+
+// Segments moved out of a segment of many children and back (as entities are when highlighted):
+// picks through the moved and the staying segments find what testing every item finds, and the
+// owners' extents follow.
+TEST(ZVGraphicsDBPick, SegmentsMovedBetweenOwnersPickAsTheLinearScan)
+{
+    ZVGraphicsDB db;
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> u(-4.5f, 4.5f);
+    const ZVGKey model = db.CreateSegment("/model");
+    const ZVGKey highlight = db.CreateSegment("/model/highlight");
+    std::vector<ZVGKey> segments;
+    {
+        ZVGOpenSegment o(db, model);
+        for (int i = 0; i < 300; ++i) {
+            ZVGOpenSegment seg(db, "");
+            segments.push_back(seg.Key());
+            const ZVGPoint a{u(rng), u(rng), 0};
+            db.InsertLine(a, a + ZVGPoint{u(rng) * 0.1f, u(rng) * 0.1f, 0});
+        }
+    }
+    // (key, distance) pairs in a fixed order: ties in distance may come in either order.
+    auto answer = [](const std::vector<ZVGPickHit>& hits) {
+        std::vector<std::pair<ZVGKey, long long>> out;
+        for (const ZVGPickHit& h : hits) out.push_back({h.geometry, std::llround(h.distance * 1e9)});
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    auto check = [&](const char* step) {
+        SCOPED_TRACE(step);
+        for (int k = 0; k < 20; ++k) {
+            ZVGPickQuery q = PointQuery(u(rng), u(rng), 0.03);
+            EXPECT_EQ(answer(db.Pick(db.RootKey(), q)), answer(db.PickLinear(db.RootKey(), q)));
+            q.kind = ZVGPickQuery::Kind::Window;
+            q.region.push_back({q.region[0].first + 0.2, q.region[0].second + 0.2});
+            EXPECT_EQ(answer(db.Pick(db.RootKey(), q)), answer(db.PickLinear(db.RootKey(), q)));
+        }
+        const auto loose = db.Extents(model), exact = db.ExactExtents(model);
+        ASSERT_TRUE(loose && exact);
+        for (int a = 0; a < 3; ++a) {
+            EXPECT_FLOAT_EQ(loose->min[a], exact->min[a]);
+            EXPECT_FLOAT_EQ(loose->max[a], exact->max[a]);
+        }
+    };
+    check("built");
+    for (int round = 0; round < 3; ++round) {
+        std::vector<ZVGKey> moved;
+        for (int i = 0; i < 40; ++i) {
+            const ZVGKey key = segments[rng() % segments.size()];
+            if (db.MoveSegment(key, highlight, "") != kZVGFailed) moved.push_back(key);
+        }
+        check("moved out");
+        for (const ZVGKey key : moved) db.MoveSegment(key, model, "");
+        check("moved back");
+    }
+    // The same segment out and in again between every pick, the way a cursor moves.
+    for (int i = 0; i < 30; ++i) {
+        const ZVGKey key = segments[rng() % segments.size()];
+        db.MoveSegment(key, highlight, "");
+        check("one out");
+        db.MoveSegment(key, model, "");
+    }
+    check("all back");
 }
