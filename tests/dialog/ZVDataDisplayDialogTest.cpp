@@ -31,13 +31,15 @@ protected:
     ZVDataDisplayDialogTest() {
         // A report of two distances as a measuring command leaves it: its lines, and its numbers
         // stored as numbered values 1 and 2.
-        display.text = "Distance between the ends\n  Distance   3.2500000000  (@1)\n  Along X    9.2500000000  (@2)\n";
+        display.text =
+            "Distance between the ends\n  Distance   3.2500000000  (@1)\n  Along X    9.2500000000  (@2)\n";
         ZVMLSystemVars::SetNumberedValue(1, 3.25);
         ZVMLSystemVars::SetNumberedValue(2, 9.25);
     }
     // A dialog shown and given the focus, as exec shows it.
     std::unique_ptr<ZVDataDisplayDialog> Open(ZVDataDisplay& report) {
-        auto dlg = std::make_unique<ZVDataDisplayDialog>(report, Mono(), [this](unsigned t) { topics.push_back(t); });
+        auto dlg = std::make_unique<ZVDataDisplayDialog>(report, Mono(),
+                                                         [this](unsigned t) { topics.push_back(t); });
         dlg->show();
         dlg->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));

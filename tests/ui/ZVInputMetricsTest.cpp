@@ -29,7 +29,8 @@ TEST_F(ZVInputMetricsTest, TheMainWindowGivesTheScreensPixelsPerMillimetreAndThe
     const QScreen* screen = frame->screen();
     ASSERT_NE(screen, nullptr);
     const double millimetres = screen->physicalSize().width();
-    const double want = millimetres > 0 ? screen->geometry().width() / millimetres : ZVScreenMetrics::kHeadlessPixelsPerMm;
+    const double want =
+        millimetres > 0 ? screen->geometry().width() / millimetres : ZVScreenMetrics::kHeadlessPixelsPerMm;
     EXPECT_DOUBLE_EQ(ZVScreenMetrics::PixelsPerMm(), want);
     const int drag = QGuiApplication::styleHints()->startDragDistance();
     EXPECT_EQ(ZVScreenMetrics::DragDistanceX(), drag > 0 ? drag : ZVScreenMetrics::kHeadlessDragDistance);
@@ -58,12 +59,14 @@ TEST_F(ZVInputMetricsTest, CtrlAndShiftFollowTheInputEventsOfTheApplication) {
         {"a plain move", [&] { move(Qt::NoModifier); }, false, false},
         // A modifier's own press and release count before its event shows them.
         {"Shift pressed", [&] { key(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier); }, false, true},
-        {"Ctrl pressed with Shift held",
-         [&] { key(QEvent::KeyPress, Qt::Key_Control, Qt::ShiftModifier); }, true, true},
+        {"Ctrl pressed with Shift held", [&] { key(QEvent::KeyPress, Qt::Key_Control, Qt::ShiftModifier); },
+         true, true},
         {"Shift released with Ctrl held",
-         [&] { key(QEvent::KeyRelease, Qt::Key_Shift, Qt::ShiftModifier | Qt::ControlModifier); }, true, false},
+         [&] { key(QEvent::KeyRelease, Qt::Key_Shift, Qt::ShiftModifier | Qt::ControlModifier); }, true,
+         false},
         {"a letter with Ctrl", [&] { key(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier); }, true, false},
-        {"Ctrl released", [&] { key(QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier); }, false, false},
+        {"Ctrl released", [&] { key(QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier); }, false,
+         false},
     };
     for (const auto& s : steps) {
         s.input();

@@ -112,8 +112,9 @@ protected:
         // Parts hold the database controller, as under the application (the measuring commands).
         ZVPartDoc::SetDatabaseControllerClass(&ZVDBController::Create);
         const std::string path = dir / "lines.zvd";
-        const ZVProgramOutcome made = RunProgram(
-            ZV_ZOLVEN_MACRO, "run " ZV_TEST_DATA "/snap-lines.zml --save " + path + " --picture " + (dir / "l.png"));
+        const ZVProgramOutcome made =
+            RunProgram(ZV_ZOLVEN_MACRO, "run " ZV_TEST_DATA "/snap-lines.zml --save " + path + " --picture " +
+                                            (dir / "l.png"));
         ASSERT_EQ(made.status, 0) << made.output;
         auto opened = ZVDesignFileDoc::OnOpenDocument(path, false);
         ASSERT_TRUE(opened.ok()) << opened.error().message;
@@ -243,7 +244,8 @@ protected:
     std::vector<ZVGPoint> BandPoints() const {
         const ZVGraphicsDB& db = ZVDisplayDB::Get();
         for (const ZVGContent& c : db.ShowContents(view->GetConstructionKey(), "geometry", true))
-            if (const ZVGGeometry* g = db.Geometry(c.key); g && g->kind == zvg::GeomKind::Line) return g->points;
+            if (const ZVGGeometry* g = db.Geometry(c.key); g && g->kind == zvg::GeomKind::Line)
+                return g->points;
         return {};
     }
     // How many pixels of the line from a to b (its middle half) show the colour.
@@ -254,7 +256,8 @@ protected:
             bool hit = false;
             for (int dx = -1; dx <= 1; ++dx)
                 for (int dy = -1; dy <= 1; ++dy)
-                    if (picture.rect().contains(p + QPoint(dx, dy)) && Near(picture.pixel(p + QPoint(dx, dy)), colour))
+                    if (picture.rect().contains(p + QPoint(dx, dy)) &&
+                        Near(picture.pixel(p + QPoint(dx, dy)), colour))
                         hit = true;
             n += hit;
         }
@@ -322,7 +325,8 @@ TEST_F(ZVSmartCurWindowTest, TheRubberBandFollowsThePointerWhileAPositionIsAsked
         SCOPED_TRACE(i);
         const QPoint cursor = i == 0 ? empty1 : empty2, other = i == 0 ? empty2 : empty1;
         ASSERT_EQ(bands[i].size(), 2u);
-        const ZVCoord start(bands[i][0].x, bands[i][0].y, bands[i][0].z), tip(bands[i][1].x, bands[i][1].y, bands[i][1].z);
+        const ZVCoord start(bands[i][0].x, bands[i][0].y, bands[i][0].z),
+            tip(bands[i][1].x, bands[i][1].y, bands[i][1].z);
         EXPECT_LE((Pixel(start) - anchor).manhattanLength(), 1) << "the band starts at its anchor";
         EXPECT_LE((Pixel(tip) - cursor).manhattanLength(), 2) << "the band ends at the pointer";
         EXPECT_GE(OnLine(pictures[i], anchor, cursor, band), 45) << "the band is drawn to the pointer";
@@ -455,7 +459,8 @@ TEST_F(ZVSmartCurWindowTest, AMeasureBetweenTwoLineEndsShowsItsReportInTheDataDi
             QTest::keyClick(dlg->CalculatorField(), Qt::Key_Return);
             field = dlg->CalculatorField()->text();
             QApplication::processEvents();
-            EXPECT_TRUE(dlg->grab().save(QStringLiteral(ZV_TEST_SCREENSHOTS) + "/smartcur-window-data-display.png"));
+            EXPECT_TRUE(
+                dlg->grab().save(QStringLiteral(ZV_TEST_SCREENSHOTS) + "/smartcur-window-data-display.png"));
             ScreenShot("smartcur-window-measure.png");
             stage = Again;
             dlg->NextButton()->click();
@@ -503,8 +508,10 @@ TEST_F(ZVSmartCurWindowTest, AMeasureBetweenTwoLineEndsShowsItsReportInTheDataDi
 
     ASSERT_TRUE(dialogShown) << "the report was not shown";
     // The bar shows each prompt, then the position method's own after a "/".
-    const QString first = QString::fromStdString(ZVWinApp::LoadString(ZVVerifyCommands::kFirstPositionPrompt)) + "/";
-    const QString second = QString::fromStdString(ZVWinApp::LoadString(ZVVerifyCommands::kSecondPositionPrompt)) + "/";
+    const QString first =
+        QString::fromStdString(ZVWinApp::LoadString(ZVVerifyCommands::kFirstPositionPrompt)) + "/";
+    const QString second =
+        QString::fromStdString(ZVWinApp::LoadString(ZVVerifyCommands::kSecondPositionPrompt)) + "/";
     ASSERT_EQ(prompts.size(), 3u);
     EXPECT_TRUE(prompts[0].startsWith(first)) << prompts[0].toStdString();
     EXPECT_TRUE(prompts[1].startsWith(second)) << prompts[1].toStdString();
