@@ -537,6 +537,7 @@ TEST(ZVGraphicsDBPick, PointPickInAWindowOfAnotherShapeThanTheField)
         q.proximity = 0.9 * units;
         EXPECT_TRUE(db.Pick(db.RootKey(), q).empty());
     }
+}
 
 // Segments moved out of a segment of many children and back (as entities are when highlighted):
 // picks through the moved and the staying segments find what testing every item finds, and the
