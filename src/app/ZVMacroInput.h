@@ -77,8 +77,8 @@ public:
     // GETENT: one entity by the part's entity prompt under the selection flags: 0 with the entity,
     // the drawing instance it was picked through (null in the model), the segment and parameter of
     // the pick; else the ending event.
-    virtual int GetEntity(ZVPartDoc& doc, const std::string& prompt, unsigned long flags, zv_ptr<ZVEntity>& entity,
-                          ZVDrawInst*& inst, int& segment, double& parameter) {
+    virtual int GetEntity(ZVPartDoc& doc, const std::string& prompt, unsigned long flags,
+                          zv_ptr<ZVEntity>& entity, ZVDrawInst*& inst, int& segment, double& parameter) {
         (void)doc, (void)prompt, (void)flags, (void)entity, (void)inst, (void)segment, (void)parameter;
         return kNotProvided;
     }
@@ -92,8 +92,9 @@ public:
     }
     // Whether the SET statement's keyword (upper case) is one of those settings.
     static bool IsSelectionSetting(std::string_view keyword) {
-        for (const char* k : {"POSSNAP", "POSSNAP_PNT", "POSSNAP_END", "POSSNAP_CTR", "POSSNAP_MID", "POSSNAP_QUAD",
-                              "POSSNAP_X3D", "POSSNAP_X2D", "POSSNAP_TT", "POSSNAP_SIZE", "SELTOGGLE"})
+        for (const char* k :
+             {"POSSNAP", "POSSNAP_PNT", "POSSNAP_END", "POSSNAP_CTR", "POSSNAP_MID", "POSSNAP_QUAD",
+              "POSSNAP_X3D", "POSSNAP_X2D", "POSSNAP_TT", "POSSNAP_SIZE", "SELTOGGLE"})
             if (keyword == k) return true;
         return false;
     }

@@ -250,7 +250,8 @@ void ZVMLInterpreter::Run::DoGetPos(std::string_view text) {
     ReadArgs(text, 2, 3);
     const std::string prompt = Text(0);
     const double m = Number(1);
-    if (m != std::floor(m) || m < 0 || m > 11) Fail(Which(1) + ": the position method must be a whole number 0 to 11");
+    if (m != std::floor(m) || m < 0 || m > 11)
+        Fail(Which(1) + ": the position method must be a whole number 0 to 11");
     int method = static_cast<int>(m);
     ZVMLLocationVar* target = Given(2) ? HandleVar<ZVMLLocationVar>(2, "an HLOCATION") : nullptr;
     g_ptr<ZVLocation> loc(kPtrOwning);
@@ -356,9 +357,11 @@ void ZVMLInterpreter::Run::DoGetEnt(std::string_view text) {
         const std::string* answer = NextAnswer();
         if (!answer) return;
         double pick[3] = {0, 1, 0};
-        const std::size_t given = static_cast<std::size_t>(std::count(answer->begin(), answer->end(), ',')) + 1;
+        const std::size_t given =
+            static_cast<std::size_t>(std::count(answer->begin(), answer->end(), ',')) + 1;
         if (given != 1 && given != 3)
-            Fail(std::string(keyword_) + ": answer " + std::to_string(nextAnswer_) + " should be an entity ID");
+            Fail(std::string(keyword_) + ": answer " + std::to_string(nextAnswer_) +
+                 " should be an entity ID");
         NumbersFrom(*answer, pick, given);
         ZVDatabase* db = doc_.GetDatabase();
         ZVEntity* e = db && pick[0] >= 0 && pick[0] < 4294967296.0
@@ -368,7 +371,8 @@ void ZVMLInterpreter::Run::DoGetEnt(std::string_view text) {
             Fail(std::string(keyword_) + ": the part has no entity with ID " +
                  std::string(Trimmed(*answer).substr(0, 20)));
         if (!(pick[1] > -2147483649.0 && pick[1] < 2147483648.0))
-            Fail(std::string(keyword_) + ": answer " + std::to_string(nextAnswer_) + ": the segment is out of range");
+            Fail(std::string(keyword_) + ": answer " + std::to_string(nextAnswer_) +
+                 ": the segment is out of range");
         picked = zv_ptr<ZVEntity>(zv_ptr_base(e, 6));
         segment = static_cast<int>(pick[1]);
         parameter = pick[2];

@@ -65,7 +65,9 @@ void ZVMLInterpreter::Run::DoLocationCoord(std::string_view text) {
     ZVCoord p;
     if (const ZVLocation::Result status = loc->GetCoord(p); status != ZVLocation::Valid)
         Fail(Which(0) + ": the location of " + Name(0) + " is " +
-             (status == ZVLocation::Lost ? "lost" : status == ZVLocation::Suppressed ? "suppressed" : "not available"));
+             (status == ZVLocation::Lost         ? "lost"
+              : status == ZVLocation::Suppressed ? "suppressed"
+                                                 : "not available"));
     const double v[3] = {p.x(), p.y(), p.z()};
     for (std::size_t k = 0; k < 3; ++k) StoreInto(text, k + 1, v[k]);
 }

@@ -45,7 +45,8 @@ void ZVEntityAnim::OnEvent(int event) {
     if (ZVEntity* entity = entity_.get()) Step(*entity, GetBasePtDelta(), false);
 }
 
-ZVPlaneAnim::ZVPlaneAnim(ZVPlane* plane) : ZVAnim(nullptr, false, true, false), plane_(zv_ptr_base(plane, 6)) {
+ZVPlaneAnim::ZVPlaneAnim(ZVPlane* plane)
+    : ZVAnim(nullptr, false, true, false), plane_(zv_ptr_base(plane, 6)) {
     if (!plane) return;
     if (plane->Parent()) {
         ZVMatrix m;

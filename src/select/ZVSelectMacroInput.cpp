@@ -110,7 +110,8 @@ int ZVSelectMacroInput::GetPosition(ZVPartDoc& doc, const std::string& prompt, i
 }
 
 int ZVSelectMacroInput::GetEntity(ZVPartDoc& doc, const std::string& prompt, unsigned long flags,
-                                  zv_ptr<ZVEntity>& entity, ZVDrawInst*& inst, int& segment, double& parameter) {
+                                  zv_ptr<ZVEntity>& entity, ZVDrawInst*& inst, int& segment,
+                                  double& parameter) {
     return doc.GetOneEntity(prompt.c_str(), entity, inst, flags, &segment, &parameter);
 }
 

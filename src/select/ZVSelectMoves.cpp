@@ -38,7 +38,8 @@ Events ZVSelectMoves::Move(ZVEntity& entity, Kind kind, const ZVCoord&) {
     if (!doc) return static_cast<Events>(kBackUp);
     auto* plane = kind == Kind::Plane ? dynamic_cast<ZVPlane*>(&entity) : nullptr;
     auto* light = kind == Kind::Light ? dynamic_cast<ZVLight*>(&entity) : nullptr;
-    if ((kind == Kind::Plane && !plane) || (kind == Kind::Light && !light)) return static_cast<Events>(kBackUp);
+    if ((kind == Kind::Plane && !plane) || (kind == Kind::Light && !light))
+        return static_cast<Events>(kBackUp);
     int& method = RememberedMethod(kind);
     if (method == 7 || method == 8 || !ZVWinApp::s_bMaintainDefaults) method = 0;
     const zv_ptr<ZVEntity> held(zv_ptr_base(&entity, 6));
@@ -86,7 +87,8 @@ Events ZVSelectMoves::Move(ZVEntity& entity, Kind kind, const ZVCoord&) {
         if (plane) delta = ZVPlaneAnim::InPlane(*plane, delta);
         if (const int moved = Translate(entity, delta); moved != 0) return static_cast<Events>(kBackUp);
         // A move that changes nothing is no step and records nothing.
-        if (ZVWinApp::IsRecording() && delta.Magnitude() > kTiny) ZVWinApp::MacroWrite(Statement(entity, delta));
+        if (ZVWinApp::IsRecording() && delta.Magnitude() > kTiny)
+            ZVWinApp::MacroWrite(Statement(entity, delta));
         step.note_state();
         return static_cast<Events>(0);
     }

@@ -195,3 +195,29 @@ TEST_F(EntInputAreas, WindowPromptsAndRubberBandFollowTheCorners) {
     EXPECT_EQ(prompts, (std::vector<std::string>{"Other corner"}));
     EXPECT_EQ(bands, (std::vector<int>{1}));
 }
+
+// The line rubber band runs from the last point to the cursor while the cursor is in the
+// polygon's view.
+TEST_F(EntInputAreas, PolygonRubberBandFollowsTheCursor) {
+    const auto drawn = [this] {
+        std::vector<ZVGPoint> points;
+        for (const ZVGContent& c :
+             ZVDisplayDB::Get().ShowContents(view->GetConstructionKey(), "geometry", true))
+            if (const ZVGGeometry* g = ZVDisplayDB::Get().Geometry(c.key))
+                points.insert(points.end(), g->points.begin(), g->points.end());
+        return points;
+    };
+    std::vector<ZVGPoint> seen;
+    ClickAt({1, 1, 0});
+    MoveTo({3, 2, 0});
+    Probe([&] { seen = drawn(); });
+    Event(EvEscape);
+    std::vector<ZVCoord> points;
+    EXPECT_EQ(doc->GetPolygon("Polygon", points, nullptr), EvEscape);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_NEAR(seen[0].x, 1, 1e-6);
+    EXPECT_NEAR(seen[0].y, 1, 1e-6);
+    EXPECT_NEAR(seen[1].x, 3, 1e-6);
+    EXPECT_NEAR(seen[1].y, 2, 1e-6);
+    EXPECT_TRUE(drawn().empty());
+}

@@ -2,6 +2,7 @@
 // warnings, the recorded GETENT text) and pairs (two picks, one click).
 #include "tests/select/ZVInputPartFixture.h"
 
+#include "app/ZVAnim.h"
 #include "app/ZVBasicConvBar.h"
 #include "entities/variables/ZVMLSystemVars.h"
 #include "entities/variables/ZVMLVars.h"
@@ -192,6 +193,10 @@ TEST_F(EntInput, RecordedGetEntReplays) {
     ASSERT_EQ(PickOne(0, "pt", "Pick a point").result, EvNone);
     const std::string text = Recorded();
 
+    // The same picks again, for a replay that asks through the prompts; a replay without them
+    // takes the answers.
+    ClickAt({1, 1, 0});
+    ClickAt({-5, -3, 0});
     ZVMLInterpreter::Options options;
     options.answers = {std::to_string(Entity(Role::LineA)->GetID()) + ", 1, 0.25",
                        std::to_string(Entity(Role::Point)->GetID())};
@@ -250,6 +255,17 @@ TEST_F(EntInput, OneClickTakesBothEntitiesUnderTheCursor) {
     const std::string recorded = Recorded();
     EXPECT_NE(recorded.find("GETENT \"Pick two\", a, ai, 0, 0, 1, 0, 1\n"), std::string::npos) << recorded;
     EXPECT_NE(recorded.find("GETENT \"Pick two\", b, bi, 0, 0, 1, 0, 1\n"), std::string::npos) << recorded;
+    for (Role r : {Role::LineA, Role::LineB}) Entity(r)->Unhighlight(false);
+
+    // The same pair as the smart cursor shows it while the cursor rests there; without 0x200
+    // nothing stays highlighted.
+    MoveTo({2, 2, 0});
+    ClickAt({2, 2, 0});
+    const Two shown = PickTwo(true, 0);
+    EXPECT_EQ(shown.result, EvNone);
+    EXPECT_EQ((std::set<ZVEntity*>{shown.first.get(), shown.second.get()}), got);
+    EXPECT_FALSE(Entity(Role::LineA)->IsHighlighted());
+    EXPECT_FALSE(Entity(Role::LineB)->IsHighlighted());
 }
 
 // One click with only one entity under the cursor: message 11091 (silenceable under
@@ -324,4 +340,47 @@ TEST_F(EntInput, NoStopQuestionWhileThePromptWaits) {
     EXPECT_TRUE(InterruptChecker("Test"));
     EXPECT_EQ(asked, 1);
     (void)ZVInterruptChecker::Install(former);
+}
+
+namespace {
+
+// An animation that notes what the entity prompt tells it.
+class NotingAnim : public ZVAnim {
+public:
+    using ZVAnim::OnEvent;
+    void OnEvent(Events event, const ZVCoord& point, const zv_ptr<ZVEntity>& entity, const ZVDrawInst*,
+                 int segment, double parameter) override {
+        heard.push_back({event, point, entity.get(), segment, parameter});
+    }
+    struct Heard {
+        Events event;
+        ZVCoord point;
+        ZVEntity* entity;
+        int segment;
+        double parameter;
+    };
+    std::vector<Heard> heard;
+};
+
+}  // namespace
+
+// A drag animation follows the prompt: each move tells it the cursor and the entity the smart
+// cursor shows, with the position on it.
+TEST_F(EntInput, TheAnimationHearsWhatTheCursorShows) {
+    NotingAnim anim;
+    MoveTo({1, 1, 0});
+    MoveTo(kEmpty);
+    ClickAt({1, 1, 0});
+    zv_ptr<ZVEntity> e;
+    ZVDrawInst* inst = nullptr;
+    EXPECT_EQ(doc->GetOneEntity("Pick", e, inst, 0, nullptr, nullptr, nullptr, nullptr, nullptr, &anim),
+              EvNone);
+    ASSERT_EQ(anim.heard.size(), 2u);
+    EXPECT_EQ(anim.heard[0].event, EvToggle);
+    EXPECT_EQ(anim.heard[0].point, ZVCoord(1, 1, 0));
+    EXPECT_EQ(anim.heard[0].entity, Entity(Role::LineA));
+    EXPECT_EQ(anim.heard[0].segment, 1);
+    EXPECT_NEAR(anim.heard[0].parameter, 0.25, 1e-9);
+    EXPECT_EQ(anim.heard[1].point, kEmpty);
+    EXPECT_EQ(anim.heard[1].entity, nullptr);
 }

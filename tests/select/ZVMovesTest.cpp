@@ -92,8 +92,10 @@ TEST_F(ZVMovesTest, AMoveThatEndsOtherwiseLeavesTheEntityAsItWas) {
     const Case cases[] = {
         {"line: escape at the base point", {{kEscape, {}, {}}}, kEscape, 1},
         {"line: escape while dragged", {{9, {}, {}}, {kEscape, {ZVCoord(5, 5, 5)}, {}}}, kEscape, 2},
-        {"line: back up, then escape", {{9, {}, {}}, {kBackUp, {ZVCoord(5, 5, 5)}, {}}, {kEscape, {}, {}}},
-         kEscape, 3},
+        {"line: back up, then escape",
+         {{9, {}, {}}, {kBackUp, {ZVCoord(5, 5, 5)}, {}}, {kEscape, {}, {}}},
+         kEscape,
+         3},
         {"line: document changed", {{9, {}, {}}, {17, {ZVCoord(1, 2, 3)}, {}}}, 17, 2},
     };
     for (const Case& c : cases) {
@@ -130,9 +132,9 @@ TEST_F(ZVMovesTest, TheRecordedMovesReplay) {
     const std::string recorded = Recorded();
     const std::string id = std::to_string(line->GetID()), planeId = std::to_string(plane->GetID()),
                       lightId = std::to_string(light->GetID());
-    EXPECT_EQ(recorded, "MOVEENT " + id + ", 0.5, -0.75, -2\n\nNoteState\n" +
-                            "MOVEENT " + planeId + ", 2, 0, 3\n\nNoteState\n" +
-                            "MOVEENT " + lightId + ", 2.125, -2, 0\n\nNoteState\n");
+    EXPECT_EQ(recorded, "MOVEENT " + id + ", 0.5, -0.75, -2\n\nNoteState\n" + "MOVEENT " + planeId +
+                            ", 2, 0, 3\n\nNoteState\n" + "MOVEENT " + lightId +
+                            ", 2.125, -2, 0\n\nNoteState\n");
     const ZVCoord start = line->GetWorldStart(), end = line->GetWorldEnd(), origin = plane->GetWorldCoord(),
                   lamp = light->GetWorldCoord();
 

@@ -23,20 +23,21 @@
 #include <vector>
 
 struct ZVScriptedPosition {
-    int result = 9;                // the prompt's result: 1-9 a position taken, 13-17 an ending event
-    std::vector<ZVCoord> drag;     // the cursor positions the user moves through first
-    ZVCoord point;                 // the position taken
+    int result = 9;             // the prompt's result: 1-9 a position taken, 13-17 an ending event
+    std::vector<ZVCoord> drag;  // the cursor positions the user moves through first
+    ZVCoord point;              // the position taken
 };
 
 class ZVScriptedPosInput final : public ZVPartDocInput {
 public:
     std::deque<ZVScriptedPosition> answers;
-    std::vector<std::string> prompts;             // every position prompt, in order
-    std::function<void()> afterEachMove;          // called after each drag position
+    std::vector<std::string> prompts;     // every position prompt, in order
+    std::function<void()> afterEachMove;  // called after each drag position
     bool sawAnimation = false;
 
-    Events GetPos(ZVPartDoc& doc, const char* prompt, int& method, ZVCoord& point, const char*, ZVAnim* anim, int,
-                  const std::vector<ZVCoord>*, int, ZVPartView**, unsigned long, const char*, bool) override {
+    Events GetPos(ZVPartDoc& doc, const char* prompt, int& method, ZVCoord& point, const char*, ZVAnim* anim,
+                  int, const std::vector<ZVCoord>*, int, ZVPartView**, unsigned long, const char*,
+                  bool) override {
         prompts.push_back(prompt ? prompt : "");
         if (answers.empty()) return static_cast<Events>(14);
         const ZVScriptedPosition a = answers.front();
@@ -60,29 +61,34 @@ public:
                   const std::vector<ZVCoord>*, int, ZVPartView**, unsigned long, const char*, bool) override {
         return No();
     }
-    Events GetPosMethod(ZVPartDoc&, const char*, int, g_ptr<ZVLocation>&, ZVPartView**, bool, ZVAnim*) override {
+    Events GetPosMethod(ZVPartDoc&, const char*, int, g_ptr<ZVLocation>&, ZVPartView**, bool,
+                        ZVAnim*) override {
         return No();
     }
-    Events GetPosMethod(ZVPartDoc&, const char*, int, ZVCoord&, ZVPartView**, bool, ZVAnim*) override { return No(); }
-    Events GetPosDetail(ZVPartDoc&, const char*, int&, g_ptr<ZVLocation>&, const char*, const char*, ZVAnim*) override {
+    Events GetPosMethod(ZVPartDoc&, const char*, int, ZVCoord&, ZVPartView**, bool, ZVAnim*) override {
         return No();
     }
-    Events GetPosAssociated(ZVPartDoc&, const char*, g_ptr<ZVLocation>&, bool, const char*, ZVAnim*) override {
+    Events GetPosDetail(ZVPartDoc&, const char*, int&, g_ptr<ZVLocation>&, const char*, const char*,
+                        ZVAnim*) override {
         return No();
     }
-    Events GetOneEntity(ZVPartDoc&, const char*, zv_ptr<ZVEntity>&, ZVDrawInst*&, unsigned long, int*, double*,
-                        ZVPartView**, ZVCoord*, const char*, ZVAnim*, std::string*, zv_ptr_set<ZVEntity>*,
-                        const char*, unsigned long) override {
+    Events GetPosAssociated(ZVPartDoc&, const char*, g_ptr<ZVLocation>&, bool, const char*,
+                            ZVAnim*) override {
         return No();
     }
-    Events GetTwoEntities(ZVPartDoc&, bool, const char*, const char*, const char*, zv_ptr<ZVEntity>&, ZVDrawInst*&,
-                          zv_ptr<ZVEntity>&, ZVDrawInst*&, unsigned long, int*, double*, int*, double*, ZVPartView**,
-                          ZVCoord*, const char*, const char*, ZVAnim*) override {
+    Events GetOneEntity(ZVPartDoc&, const char*, zv_ptr<ZVEntity>&, ZVDrawInst*&, unsigned long, int*,
+                        double*, ZVPartView**, ZVCoord*, const char*, ZVAnim*, std::string*,
+                        zv_ptr_set<ZVEntity>*, const char*, unsigned long) override {
+        return No();
+    }
+    Events GetTwoEntities(ZVPartDoc&, bool, const char*, const char*, const char*, zv_ptr<ZVEntity>&,
+                          ZVDrawInst*&, zv_ptr<ZVEntity>&, ZVDrawInst*&, unsigned long, int*, double*, int*,
+                          double*, ZVPartView**, ZVCoord*, const char*, const char*, ZVAnim*) override {
         return No();
     }
     Events GetPolygon(ZVPartDoc&, const char*, std::vector<ZVCoord>&, ZVPartView**) override { return No(); }
-    Events GetWindow(ZVPartDoc&, const char*, const char*, const char*, unsigned long, int, std::vector<ZVCoord>&,
-                     ZVPartView**) override {
+    Events GetWindow(ZVPartDoc&, const char*, const char*, const char*, unsigned long, int,
+                     std::vector<ZVCoord>&, ZVPartView**) override {
         return No();
     }
     Events HatchSelection(ZVPartDoc&, zv_ptr_set<ZVEntity>&) override { return No(); }

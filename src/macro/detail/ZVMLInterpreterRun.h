@@ -182,7 +182,8 @@ template <class Var>
 Var* ZVMLInterpreter::Run::HandleVar(std::size_t i, const char* kind) {
     const std::string& name = Name(i);
     ZVMLVar* var = nullptr;
-    if (ZVMLVars::GetVariable(name, var, &doc_, ZVMLVars::kLookUp) != 0) Fail(Which(i) + ": " + name + " is not defined");
+    if (ZVMLVars::GetVariable(name, var, &doc_, ZVMLVars::kLookUp) != 0)
+        Fail(Which(i) + ": " + name + " is not defined");
     auto* handle = dynamic_cast<Var*>(var);
     if (!handle) Fail(Which(i) + ": " + name + " is not " + kind);
     return handle;
