@@ -11,10 +11,52 @@
 #include "entities/structure/ZVLevel.h"
 #include "services/ZVWinApp.h"
 
+#include <utility>
+#include <vector>
+
 ZVDBController::ZVDBController() {
     // The mouse-move message is left to the default processing: OnWndMsg answers false.
     OnCommand(ZVSelectionExportCommand::kId,
               [this](unsigned id) { (void)ZVSelectionExportCommand::Run(*this, id); });
+}
+
+namespace {
+struct Provided {
+    unsigned first;
+    unsigned last;
+    ZVDBController::ProvidedHandler handler;
+};
+std::vector<Provided>& ProvidedCommands() {
+    static std::vector<Provided> list;
+    return list;
+}
+}  // namespace
+
+void ZVDBController::ProvideCommands(unsigned first, unsigned last, ProvidedHandler handler) {
+    if (first > last || !handler) return;
+    ProvidedCommands().push_back({first, last, std::move(handler)});
+}
+
+void ZVDBController::WithdrawCommands(unsigned first, unsigned last) {
+    std::erase_if(ProvidedCommands(), [&](const Provided& p) { return p.first == first && p.last == last; });
+}
+
+bool ZVDBController::OnCmdMsg(unsigned id, ZVCmdCode code, ZVCmdUI* ui) {
+    if (ZVController::OnCmdMsg(id, code, ui)) return true;
+    const std::vector<Provided>& list = ProvidedCommands();
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+        if (id < it->first || id > it->last) continue;
+        if (code == ZVCmdCode::UpdateUI) {
+            if (!ui) return false;
+            ui->Enable(true);
+            return true;
+        }
+        // A copy: the handler may run nested prompts during which the list could change.
+        const ProvidedHandler handler = it->handler;
+        handler(*this, id);
+        return true;
+    }
+    return false;
 }
 
 ZVDatabase* ZVDBController::GetDatabase() const {

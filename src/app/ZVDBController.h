@@ -27,6 +27,15 @@ public:
 
     ZVDatabase* GetDatabase() const;
 
+    // Commands whose handlers live in the layers above this one (the measuring commands ...): a
+    // layer registers them once at start-up, before or after parts are made, and every database
+    // controller answers them after its own. A later registration of an id wins over an earlier.
+    using ProvidedHandler = std::function<void(ZVDBController& controller, unsigned id)>;
+    static void ProvideCommands(unsigned first, unsigned last, ProvidedHandler handler);
+    // Forgets the registrations of exactly first..last (a test's clean-up).
+    static void WithdrawCommands(unsigned first, unsigned last);
+    bool OnCmdMsg(unsigned id, ZVCmdCode code, ZVCmdUI* ui) override;
+
     // How a handler starts while another command may wait for input.
     enum class Form {
         Full,         // the waiting command is cancelled first; dropped while a modal dialog runs

@@ -26,9 +26,12 @@ public:
     // `helpId`: the command that shows the report (its help topic), or 0.
     explicit ZVDataDisplay(unsigned helpId);
 
-    // Lines: the catalog text `stringId` as it is; a labelled value (the catalog text is the label,
-    // the value is formatted by the program with `digits` decimals); a point's coordinates under an
-    // optional heading (x, y and unless twoD z, with the labels formatId, formatId + 1, + 2).
+    // Lines: the catalog text `stringId` as it is (a line break added when it has none); a
+    // labelled value: the catalog text is the label, filled by the program with typed values: the
+    // digits (%1, in the form that has them), the value (with `digits` significant digits there)
+    // and its number; a point's coordinates under an optional heading (x, y and unless twoD z, with
+    // the labels formatId, formatId + 1, + 2). A real value of magnitude 1e-8 or less counts as 0.
+    // Every value is stored as the numbered value of its number, and the number advances.
     void AddString(unsigned stringId);
     void AddValue(unsigned formatId, double value);
     void AddValue(unsigned formatId, int digits, double value);

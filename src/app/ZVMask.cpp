@@ -180,13 +180,13 @@ int ZVMask::GetEntities(std::vector<ZVMaskTypes>& types) const {
     return 0;
 }
 
-int ZVMask::AddGeometry() {
+int ZVMask::AddGeometry(bool record) {
     std::string text = "MASKENTITY ";
     for (const ZVMaskTypes t : kGeometry) {
         kinds_ |= std::uint64_t{1} << t;
         text += std::to_string(t) + (t == kGeometry[std::size(kGeometry) - 1] ? "\n\n" : ", ");
     }
-    Record(text);
+    if (record) Record(text);
     return 0;
 }
 

@@ -71,7 +71,9 @@ public:
     // sets again when a replayed macro asks it, so a line would only change the user's mask.
     int SetEntitiesQuietly(const std::vector<ZVMaskTypes>& types);
     int GetEntities(std::vector<ZVMaskTypes>& types) const;  // ascending
-    int AddGeometry();  // points, lines, arcs, polylines, conics, splines, NURBS curves, vectors
+    // Points, lines, arcs, polylines, conics, splines, NURBS curves, vectors. Without `record` no
+    // MASKENTITY line is written: a command's own filter is no choice of the user's.
+    int AddGeometry(bool record = true);
     int AddEntity(ZVMaskTypes type);
     int RemoveEntity(ZVMaskTypes type);
     // True when the filter is empty or lists the kind (without the wider reading of 38 and 40).

@@ -6,7 +6,7 @@
 #include "ui/ZVInterfaceFonts.h"
 #include "ui/ZVMainFrame.h"
 #include "ui/ZVQtMessageBoxes.h"
-#include "ui/ZVScreenMetrics.h"
+#include "ui/ZVScreenInfo.h"
 #include "ui/ZVWorkspaceMgr.h"
 
 #include <QLinearGradient>
@@ -19,7 +19,7 @@ ZVFrameStartup::ZVFrameStartup(ZVApplication& app, ZVQtMessageBoxes* boxes) : ap
     using Step = ZVApplication::Step;
     app.AddToStep(Step::ShowSplash, [this] { return ShowSplash(); });
     app.AddToStep(Step::ReadInterfaceSettings, [] {
-        ZVScreenMetrics::Read();
+        ZVScreenInfo::Read();
         return true;
     });
     app.AddToStep(Step::CreateInterfaceFonts, [] {

@@ -2,10 +2,12 @@
 
 #include "app/ZVConvBarInterface.h"
 #include "app/ZVDFDocTemplate.h"
+#include "app/ZVInputScript.h"
 #include "app/ZVRecentFileList.h"
 #include "app/ZVWinKeys.h"
 #include "services/ZVLanguageCatalog.h"
 #include "services/ZVSettingsStore.h"
+#include "select/ZVSmartCur.h"
 #include "services/ZVWinApp.h"
 #include "ui/CAboutDlg.h"
 #include "ui/CWindowDlg.h"
@@ -18,6 +20,8 @@
 #include "ui/ZVModalScope.h"
 #include "ui/ZVPartFrame.h"
 #include "ui/ZVPartWindowCommands.h"
+#include "ui/ZVQtSmartCurTooltip.h"
+#include "ui/ZVScreenInfo.h"
 #include "ui/ZVToolBarManager.h"
 #include "ui/ZVWormView.h"
 #include "ui/ZVWorkspaceMgr.h"
@@ -58,6 +62,37 @@
 namespace {
 
 constexpr unsigned kMainMenu = 125, kContextMenus = 499, kToolbars = 904;
+
+// The smart cursor's tooltip over the part views; it keeps no state of its own.
+ZVQtSmartCurTooltip& SnapTooltip() {
+    static ZVQtSmartCurTooltip tooltip;
+    return tooltip;
+}
+
+// Ctrl and Shift as the input event shows them, for the prompts that ask which are held (the smart
+// cursor). A modifier key's own press or release may not be in its event's modifiers yet.
+void NoteHeldKeys(const QEvent& event) {
+    switch (event.type()) {
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            break;
+        default:
+            return;
+    }
+    const Qt::KeyboardModifiers mods = static_cast<const QInputEvent&>(event).modifiers();
+    bool ctrl = mods & Qt::ControlModifier, shift = mods & Qt::ShiftModifier;
+    if (event.type() == QEvent::KeyPress || event.type() == QEvent::KeyRelease) {
+        const int key = static_cast<const QKeyEvent&>(event).key();
+        if (key == Qt::Key_Control) ctrl = event.type() == QEvent::KeyPress;
+        if (key == Qt::Key_Shift) shift = event.type() == QEvent::KeyPress;
+    }
+    ZVHeldKeys::Set(ctrl, shift);
+}
 constexpr int kFrameContextMenu = 10;  // the frame's own popup of menu 499
 constexpr int kFirstToolbarItem = 7;   // where the toolbars go in it
 constexpr const char* kBarSection = "Toolbars\\Settings";
@@ -99,6 +134,7 @@ ZVMainFrame::~ZVMainFrame() {
     // Nothing of Qt's reaches the frame while it goes.
     qApp->removeEventFilter(this);
     disconnect(qApp, nullptr, this, nullptr);
+    ZVSmartCur::SetTooltip(nullptr);
     if (auto* dispatcher = QAbstractEventDispatcher::instance())
         disconnect(dispatcher, nullptr, this, nullptr);
     delete convBar_;
@@ -190,6 +226,10 @@ bool ZVMainFrame::Create() {
     core_->ResetAutoSaveTimer();
     // Keys are the frame's own accelerators; the focus tells the keyboard blocking who holds them.
     qApp->installEventFilter(this);
+    // The input code measures the cursor's snap radius and drags on this screen, and names snaps
+    // in Qt's tooltip.
+    ZVScreenInfo::SetInputMetrics(screen());
+    ZVSmartCur::SetTooltip(&SnapTooltip());
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { FollowFocus(now); });
     return mdi_ && docking_ && convBar_ && settings_ && statusBar();
 }
@@ -853,6 +893,7 @@ void ZVMainFrame::EndProgress() {
 
 bool ZVMainFrame::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
+    NoteHeldKeys(*event);
     // The context menu that a swallowed right click would still bring up stays away too.
     if (type == QEvent::ContextMenu && ZVModalScope::Count() > 0 &&
         static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Mouse)

@@ -1,11 +1,14 @@
 // The example macro that asks for a row of holes, run headless with its example input script: the
-// answers reach the variables (2*3 through the calculator) and the part gets its holes.
+// answers reach the variables (2*3 through the calculator) and the part gets its holes. And the
+// measuring example: its script measures between two line ends and the report's lines are printed.
 #include "tests/support/ZVRunProgram.h"
 #include "tests/support/ZVScratchFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -23,6 +26,34 @@ TEST(ZolvenMacroExample, TheExampleScriptAnswersEveryQuestion) {
          {"spacing = 6\n", "count = 3\n", "x0 = 10\n", "y0 = 20\n", "z0 = 0\n", "size = 1\n"})
         EXPECT_NE(run.output.find(shown), std::string::npos) << shown << " in:\n" << run.output;
     EXPECT_NE(run.output.find("(3 entities)"), std::string::npos) << run.output;
+}
+
+TEST(ZolvenMacroExample, TheMeasuringScriptPrintsTheDistanceBetweenTwoLineEnds) {
+    ZVScratchFolder dir;
+    ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+    const ZVProgramOutcome run =
+        RunProgram(ZV_ZOLVEN_MACRO, "script " ZV_EXAMPLES "/measure-ends.script --macro " ZV_EXAMPLES
+                                    "/measure-ends.zml --record " +
+                                        (dir / "measure.zml") + " --picture " + (dir / "measure.png"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    // From (30, 40) to (90, 10): 60 across, 30 down, the root of 4500 apart.
+    const std::string report =
+        "Difference\n"
+        "Distance in the construction plane:\t67.08203932\t(1)\n"
+        "dX in the construction plane:\t60\t(2)\n"
+        "dY in the construction plane:\t-30\t(3)\n"
+        "Distance:\t67.08203932\t(4)\n"
+        "dX:\t60\t(5)\n"
+        "dY:\t-30\t(6)\n"
+        "dZ:\t0\t(7)\n";
+    EXPECT_NE(run.output.find(report), std::string::npos) << run.output;
+    // The command leaves nothing in the recording but its description.
+    std::ifstream in(dir / "measure.zml");
+    std::stringstream recorded;
+    recorded << in.rdbuf();
+    EXPECT_NE(recorded.str().find("// Measure the distance between two positions\n"), std::string::npos)
+        << recorded.str();
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include "ui/ZVPartFrame.h"
 #include "ui/ZVPartViewImages.h"
 #include "ui/ZVPartViewWidget.h"
-#include "ui/ZVScreenMetrics.h"
+#include "ui/ZVScreenInfo.h"
 #include "ui/ZVWormView.h"
 
 #include <QGuiApplication>
@@ -111,10 +111,10 @@ TEST_F(ZVPartWindowsFrameTest, TabIconsAreTheirOwnSixteenPixelPictures) {
 }
 
 TEST_F(ZVPartWindowsFrameTest, ScreenSizeAndCursorWidthComeFromTheScreen) {
-    EXPECT_DOUBLE_EQ(ZVScreenMetrics::InchesPerPixel(nullptr), 1.0 / 96);
+    EXPECT_DOUBLE_EQ(ZVScreenInfo::InchesPerPixel(nullptr), 1.0 / 96);
     const QScreen* screen = QGuiApplication::primaryScreen();
     ASSERT_NE(screen, nullptr);
-    const double own = ZVScreenMetrics::InchesPerPixel(screen);
+    const double own = ZVScreenInfo::InchesPerPixel(screen);
     if (screen->physicalSize().width() > 0) {
         EXPECT_NEAR(own, screen->physicalSize().width() / 25.4 / screen->geometry().width(), 1e-12);
     }
@@ -132,20 +132,20 @@ TEST_F(ZVPartWindowsFrameTest, ScreenSizeAndCursorWidthComeFromTheScreen) {
             setenv("XCURSOR_SIZE", c.value, 1);
         else
             unsetenv("XCURSOR_SIZE");
-        EXPECT_EQ(ZVScreenMetrics::CursorWidth(screen), c.want) << (c.value ? c.value : "unset");
+        EXPECT_EQ(ZVScreenInfo::CursorWidth(screen), c.want) << (c.value ? c.value : "unset");
     }
 
     // Start-up: the screen's own size unless one is stored; a stored size that is no length is
     // not taken.
     setenv("XCURSOR_SIZE", "40", 1);
-    ZVScreenMetrics::Read();
+    ZVScreenInfo::Read();
     EXPECT_DOUBLE_EQ(ZVWinApp::s_dScreenSize, own);
     EXPECT_EQ(ZVWinApp::s_nSystemCursorWidth, 40);
     ZVWinApp::PutSetting("Misc", "ScreenSize", 0.02, 0.0);
-    ZVScreenMetrics::Read();
+    ZVScreenInfo::Read();
     EXPECT_DOUBLE_EQ(ZVWinApp::s_dScreenSize, 0.02);
     ZVWinApp::PutSetting("Misc", "ScreenSize", -1.0, 0.0);
-    ZVScreenMetrics::Read();
+    ZVScreenInfo::Read();
     EXPECT_DOUBLE_EQ(ZVWinApp::s_dScreenSize, own);
     if (kept)
         setenv("XCURSOR_SIZE", keptValue.c_str(), 1);

@@ -17,7 +17,8 @@
 // script: loads a part (a part of a design file, or a new part), records a macro while the input
 // script's steps are played in a main frame without a window, and writes the recorded macro and a
 // picture of the part (and, with --save, the design file). The command 43643 runs the --macro
-// file, in place of the macro menus. A script that cannot be read runs nothing (status 2 for the
+// file, in place of the macro menus; the part's commands are routed to it, and the reports of the
+// measuring commands are printed. A script that cannot be read runs nothing (status 2 for the
 // reading, with the line named); a step that cannot be carried out or a script that runs out while
 // a prompt waits is named with its line, the prompt is escaped, the outputs are still written and
 // the exit status is 1.
@@ -25,6 +26,7 @@
 //                [--macro FILE.zml] [--input-recording] [--save OUT.zvd]
 #include "app/ZVApplication.h"
 #include "app/ZVDesignFileDoc.h"
+#include "app/ZVHeadlessDataDisplay.h"
 #include "app/ZVHeadlessFrame.h"
 #include "app/ZVInputScript.h"
 #include "app/ZVMacroModule.h"
@@ -45,6 +47,7 @@
 #include "services/ZVWinApp.h"
 #include "tools/common/ZVToolCommandLine.h"
 #include "tools/common/ZVToolFolder.h"
+#include "verify/ZVVerifyCommands.h"
 
 #include <QGuiApplication>
 #include <QString>
@@ -308,7 +311,10 @@ int RunScript(const Arguments& args) {
     const std::string macro = args.macro.empty() ? std::string() : Absolute(args.macro);
     bool ranMacro = false;
     frame.SetRouter([&](unsigned id, ZVCmdCode code, ZVCmdUI* ui) {
-        if (id != kRunMacro || macro.empty()) return false;
+        // The part's own commands (the measuring commands among them), as the window routes them
+        // to the active part.
+        if (id != kRunMacro) return part.OnCmdMsg(id, code, ui);
+        if (macro.empty()) return false;
         if (code == ZVCmdCode::UpdateUI) {
             if (ui) ui->handled = true;
             return true;
@@ -363,6 +369,10 @@ int main(int argc, char** argv) {
     ZVApplication app(std::move(options));
     ZVSelectMacroInput::Install(app);  // the macro's input statements wait in the program's prompts
     ZVSelectInput::Install();  // positions, entities and picks of the parts
+    // The measuring commands of the parts.
+    ZVVerifyCommands::Install();
+    // Without a window the data display prints its reports and closes.
+    ZVHeadlessDataDisplay reports(ZVDataDisplay::kCancel, true);
     if (!app.InitInstance()) {
         std::fprintf(stderr, "zolven-macro: start-up stopped\n");
         return 1;

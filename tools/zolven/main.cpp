@@ -2,13 +2,18 @@
 // then the main window's close and shut-down. Usage: kUsage below.
 #include "app/ZVApplication.h"
 #include "app/ZVDocumentStartup.h"
+#include "app/ZVFileCommands.h"
+#include "dialog/ZVDataDisplayDialog.h"
 #include "select/ZVSelectInput.h"
 #include "select/ZVSelectMacroInput.h"
 #include "tools/common/ZVToolCommandLine.h"
 #include "ui/ZVDocumentWindows.h"
 #include "ui/ZVFrameStartup.h"
+#include "ui/ZVInterfaceFonts.h"
 #include "ui/ZVMainFrame.h"
+#include "ui/ZVModalScope.h"
 #include "ui/ZVQtMessageBoxes.h"
+#include "verify/ZVVerifyCommands.h"
 
 #include <QApplication>
 
@@ -20,6 +25,23 @@ constexpr const char* kUsage =
     "usage: zolven [FILE]\n"
     "  Starts Zolven with its main window.\n"
     "  FILE   a design file to open\n";
+
+// The measuring commands' reports in their dialog over the main window, counted as a modal dialog
+// of the window, with the program's help pages.
+class WindowDataDisplay final : public ZVDataDisplayView {
+public:
+    WindowDataDisplay(ZVMainFrame* window, ZVFileCommands* commands)
+        : dialogs_(window, ZVInterfaceFonts::fontMonospaced(), [commands](unsigned topic) {
+              if (commands) commands->ShowHelp(topic);
+          }) {}
+    int DoModal(ZVDataDisplay& display) override {
+        ZVModalScope modal;
+        return dialogs_.DoModal(display);
+    }
+
+private:
+    ZVDataDisplayDialogView dialogs_;
+};
 
 }  // namespace
 
@@ -41,11 +63,16 @@ int main(int argc, char** argv) {
     ZVDocumentWindows::Install(app, frame, documents);
     ZVSelectMacroInput::Install(app);  // the macro's input statements wait in the prompts
     ZVSelectInput::Install();  // positions, entities and picks of the parts
+    // The measuring commands of the parts.
+    ZVVerifyCommands::Install();
     if (!app.InitInstance()) {
         app.Shutdown();
         return 1;
     }
+    WindowDataDisplay dataDisplay(frame.Frame(), documents.Commands());
+    ZVDataDisplay::SetView(&dataDisplay);
     const int result = QApplication::exec();
+    ZVDataDisplay::SetView(nullptr);
     // A quit that did not come through the main window's close still keeps its bars and place.
     if (frame.Frame() && frame.Frame()->isVisible()) frame.Frame()->close();
     app.Shutdown();

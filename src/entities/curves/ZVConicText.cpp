@@ -172,12 +172,10 @@ int ZVConic::OnVerifyEntity(std::string& text, int& line) {
     GetQuadratic(s, e, q);
     const unsigned heading = kind_ == Ellipse ? 516 : kind_ == Parabola ? 535 : kind_ == Hyperbola ? 523 : 0;
     if (heading != 0) text += ZVWinApp::LoadString(heading) + "\r\n";
-    // Construction-plane display coordinates come with the construction-plane commands; until then
-    // they are the world coordinates.
     AddVerifyValues(text, 540, 548, 10, s, line);
-    AddVerifyValues(text, 541, 551, 10, s, line);
+    AddVerifyValues(text, 541, 551, 10, WorldToCPlaneDisplay(s), line);
     AddVerifyValues(text, 517, 548, 10, e, line);
-    AddVerifyValues(text, 518, 551, 10, e, line);
+    AddVerifyValues(text, 518, 551, 10, WorldToCPlaneDisplay(e), line);
     text += ZVWinApp::LoadString(557) + "\r\n";
     // Divided by A as it was before the loop: q[0] itself becomes 1 on the way.
     if (const double a0 = q[0]; std::fabs(a0) > kTiny)

@@ -44,13 +44,11 @@ int ZVLine::Export(ZVStdioFile* file, unsigned char flag, int option) {
 int ZVLine::OnVerifyEntity(std::string& text, int& line) {
     ZVEntity::OnVerifyEntity(text, line);
     AddVerifyValue(text, 590, Length(), line);
-    // Construction-plane display coordinates come with the construction-plane commands; until then
-    // they are the world coordinates.
     const ZVCoord s = GetWorldStart(), e = GetWorldEnd();
     AddVerifyValues(text, 540, 548, 10, s, line);
-    AddVerifyValues(text, 541, 551, 10, s, line);
+    AddVerifyValues(text, 541, 551, 10, WorldToCPlaneDisplay(s), line);
     AddVerifyValues(text, 517, 548, 10, e, line);
-    AddVerifyValues(text, 518, 551, 10, e, line);
+    AddVerifyValues(text, 518, 551, 10, WorldToCPlaneDisplay(e), line);
     return 0;
 }
 

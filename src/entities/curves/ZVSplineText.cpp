@@ -48,10 +48,8 @@ int ZVSpline::OnVerifyEntity(std::string& text, int& line) {
         (void)Evaluate(false, false, 1, params_[j], nullptr, &p);
         text += ZVWinApp::FormatString(538, {static_cast<int>(j + 1)});
         text += "\r\n";
-        // Construction-plane display coordinates come with the construction-plane commands; until then
-        // they are the world coordinates.
         AddVerifyValues(text, 0, 548, 10, p, line);
-        AddVerifyValues(text, 0, 551, 10, p, line);
+        AddVerifyValues(text, 0, 551, 10, WorldToCPlaneDisplay(p), line);
     }
     return 0;
 }

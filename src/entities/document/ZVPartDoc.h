@@ -163,7 +163,7 @@ public:
     void DisplayToActive(ZVMatrix& m) const override;
     void ActiveToDisplay(ZVMatrix& m) const;
     void WorldToCPlane(ZVCoord& p) const;  // "world" is the active space
-    void WorldToCPlaneDisplay(ZVCoord& p) const;
+    void WorldToCPlaneDisplay(ZVCoord& p) const override;
     void VectorWorldToCPlane(ZVCoord& v) const;
     void VectorWorldToCPlaneDisplay(ZVCoord& v) const;
     void CPlaneToWorld(ZVCoord& p) const;

@@ -287,6 +287,12 @@ void ZVBase::AddVerifyValues(std::string& text, unsigned headingId, unsigned fir
     for (unsigned i = 0; i < 3; ++i) AddVerifyValue(text, firstId + i, n, v[i], line);
 }
 
+ZVCoord ZVBase::WorldToCPlaneDisplay(const ZVCoord& world) const {
+    ZVCoord p = world;
+    if (const ZVDocumentContext* doc = GetDocumentContext()) doc->WorldToCPlaneDisplay(p);
+    return p;
+}
+
 // ---- browser rows
 
 int ZVBase::AddToTree(ZVDoctorNode* node, int item) const {

@@ -152,6 +152,9 @@ public:
     static void AddVerifyValue(std::string& text, unsigned id, unsigned long value, int& line);
     static void AddVerifyValues(std::string& text, unsigned headingId, unsigned firstId, int n, const ZVCoord& p,
                                 int& line);
+    // A world point as verify texts show it "in the construction plane": in the display axes of
+    // the active construction plane of the part this object lies in (as it is outside a part).
+    ZVCoord WorldToCPlaneDisplay(const ZVCoord& world) const;
 
     // Element-added callbacks for containers of display objects: the owner displays the element.
     static void PtrSetDisplayAddCallback(void* context, void* owner, void* element);

@@ -7,6 +7,7 @@
 #include <vector>
 
 class ZVBase;
+class ZVCoord;
 class ZVDrawInst;
 class ZVEntity;
 class ZVMatrix;
@@ -71,6 +72,9 @@ public:
     // A construction plane of the part changed: when it is the active one, the document brings its
     // construction-plane display in step.
     virtual void CPlaneChanged(const ZVBase* plane) = 0;
+    // A world point (of the active space) in the display axes of the active construction plane,
+    // as verify texts show "in the construction plane".
+    virtual void WorldToCPlaneDisplay(ZVCoord& p) const = 0;
 
     // ---- in-context editing
     virtual bool InContextEditing() const = 0;

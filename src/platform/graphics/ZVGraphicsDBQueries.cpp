@@ -751,7 +751,18 @@ std::vector<ZVGPickHit> ZVGraphicsDB::RunPick(ZVGKey root, const ZVGPickQuery& q
         Report(zvg::kCatGeometry, zvg::kNotFinite, zvg::kError, function, "The pick camera is degenerate");
         return {};
     }
-    return ZVGPicker(*this, query, *p, indexed).Run(s);
+    // The query's region and proximity are window coordinates, -1..1 across the window, as the
+    // views convert to them; the projection's units span the camera's field, which the window
+    // widens on its longer side. The picker works in the projection's units.
+    const double sx = (p->PixelX(1.0) - p->PixelX(0.0)) * 2.0 / query.width;
+    const double sy = (p->PixelY(0.0) - p->PixelY(1.0)) * 2.0 / query.height;
+    if (sx == 1.0 && sy == 1.0) return ZVGPicker(*this, query, *p, indexed).Run(s);
+    ZVGPickQuery field = query;
+    for (auto& [x, y] : field.region) x /= sx, y /= sy;
+    field.proximity = query.proximity / sy;
+    std::vector<ZVGPickHit> hits = ZVGPicker(*this, field, *p, indexed).Run(s);
+    for (ZVGPickHit& h : hits) h.distance *= sy;  // back in window units
+    return hits;
 }
 
 std::vector<ZVGPickHit> ZVGraphicsDB::Pick(ZVGKey root, const ZVGPickQuery& query) const

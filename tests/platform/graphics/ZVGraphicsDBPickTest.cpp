@@ -489,6 +489,56 @@ TEST(ZVGraphicsDBPick, CachedExtentsMatchAFullWalkThroughRandomEdits)
     }
 }
 
+// The pick's point is a window coordinate across the window, as the views convert to: in a window
+// of another shape than the camera's field (the window widens the field on its longer side) an
+// item is hit where the window shows it, and the distance and proximity are window units.
+TEST(ZVGraphicsDBPick, PointPickInAWindowOfAnotherShapeThanTheField)
+{
+    ZVGraphicsDB db;
+    ZVGKey wide, tall;
+    {
+        ZVGOpenSegment o(db, "/model");
+        wide = db.InsertMarker({8, 0, 0});  // beyond the square field's x, shown in a wide window
+        tall = db.InsertMarker({0, 8, 0});  // beyond its y, shown in a tall window
+    }
+    struct Case {
+        const char* what;
+        int width, height;
+        ZVGKey want;
+        double x, y;  // where the window shows the marker, -1..1 across the window
+    };
+    // 10 x 10 field: a 200 x 100 window shows x from -10 to 10, a 100 x 200 window y from -10 to 10.
+    const Case cases[] = {{"wide", 200, 100, wide, 0.8, 0.0}, {"tall", 100, 200, tall, 0.0, 0.8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZVGPickQuery q = PointQuery(0, 0, 0.02);
+        q.width = c.width;
+        q.height = c.height;
+        q.region = {{c.x, c.y}};
+        const std::vector<ZVGPickHit> hits = db.Pick(db.RootKey(), q);
+        ASSERT_EQ(HitKeys(hits), std::vector<ZVGKey>{c.want});
+        EXPECT_NEAR(hits[0].distance, 0.0, kTol);
+        // The projection agrees: the marker's pixel is the window point's.
+        const ZVGProjection p = *ZVGProjection::Make(q.camera, q.width, q.height);
+        const ZVGGeometry* g = db.Geometry(c.want);
+        double w[3] = {g->points[0].x, g->points[0].y, g->points[0].z}, x, y, d;
+        ASSERT_TRUE(p.Project(w, x, y, d));
+        EXPECT_NEAR(p.PixelX(x), (c.x + 1) * 0.5 * c.width, kTol);
+        EXPECT_NEAR(p.PixelY(y), (1 - c.y) * 0.5 * c.height, kTol);
+        // Half a window unit along the long side away (50 pixels): outside 0.02, found just
+        // inside a proximity of 55 pixels, at 50 pixels in window units of the y direction.
+        q.region = {{c.x - (c.width > c.height ? 0.5 : 0.0), c.y - (c.width > c.height ? 0.0 : 0.5)}};
+        EXPECT_TRUE(db.Pick(db.RootKey(), q).empty());
+        const double units = c.width > c.height ? 1.0 : 0.5;  // 50 pixels in y units
+        q.proximity = 1.1 * units;
+        const std::vector<ZVGPickHit> near = db.Pick(db.RootKey(), q);
+        ASSERT_EQ(HitKeys(near), std::vector<ZVGKey>{c.want});
+        EXPECT_NEAR(near[0].distance, units, kTol);
+        q.proximity = 0.9 * units;
+        EXPECT_TRUE(db.Pick(db.RootKey(), q).empty());
+    }
+}
+
 // Segments moved out of a segment of many children and back (as entities are when highlighted):
 // picks through the moved and the staying segments find what testing every item finds, and the
 // owners' extents follow.

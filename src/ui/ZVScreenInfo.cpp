@@ -1,14 +1,16 @@
-#include "ui/ZVScreenMetrics.h"
+#include "ui/ZVScreenInfo.h"
 
+#include "app/ZVScreenMetrics.h"
 #include "services/ZVWinApp.h"
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStyleHints>
 
 #include <cmath>
 #include <cstdlib>
 
-double ZVScreenMetrics::InchesPerPixel(const QScreen* screen) {
+double ZVScreenInfo::InchesPerPixel(const QScreen* screen) {
     constexpr double kInchesPerMillimetre = 0.03937007874015748, kFallback = 1.0 / 96.0;
     if (!screen) return kFallback;
     const double millimetres = screen->physicalSize().width();
@@ -17,7 +19,7 @@ double ZVScreenMetrics::InchesPerPixel(const QScreen* screen) {
     return pixels > 0 && millimetres > 0 && std::isfinite(ratio) ? ratio : kFallback;
 }
 
-int ZVScreenMetrics::CursorWidth(const QScreen* screen) {
+int ZVScreenInfo::CursorWidth(const QScreen* screen) {
     if (const char* size = std::getenv("XCURSOR_SIZE")) {
         char* end = nullptr;
         const long n = std::strtol(size, &end, 10);
@@ -27,11 +29,24 @@ int ZVScreenMetrics::CursorWidth(const QScreen* screen) {
     return static_cast<int>(std::lround(24 * (ratio >= 1 && ratio <= 8 ? ratio : 1.0)));
 }
 
-void ZVScreenMetrics::Read() {
+void ZVScreenInfo::Read() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     ZVWinApp::s_dScreenSize = ZVWinApp::GetSetting("Misc", "ScreenSize", InchesPerPixel(screen));
     // A stored size that is no length at all would make every cursor size meaningless.
     if (!(ZVWinApp::s_dScreenSize > 0) || !std::isfinite(ZVWinApp::s_dScreenSize))
         ZVWinApp::s_dScreenSize = InchesPerPixel(screen);
     ZVWinApp::s_nSystemCursorWidth = CursorWidth(screen);
+}
+
+double ZVScreenInfo::PixelsPerMm(const QScreen* screen) {
+    if (!screen) return 0;
+    const double millimetres = screen->physicalSize().width();
+    const double ratio = screen->geometry().width() / millimetres;
+    return millimetres > 0 && std::isfinite(ratio) && ratio > 0 ? ratio : 0;
+}
+
+void ZVScreenInfo::SetInputMetrics(const QScreen* screen) {
+    // Qt knows one drag distance for both directions.
+    const int drag = QGuiApplication::styleHints() ? QGuiApplication::styleHints()->startDragDistance() : 0;
+    ZVScreenMetrics::Set(PixelsPerMm(screen), drag, drag);
 }

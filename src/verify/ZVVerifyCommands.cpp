@@ -1,0 +1,44 @@
+#include "verify/ZVVerifyCommands.h"
+
+#include "app/ZVDBController.h"
+
+int ZVVerifyCommands::s_verifyPositionMethod = 0;
+int ZVVerifyCommands::s_distanceMethod = 0;
+int ZVVerifyCommands::s_distanceToEntityMethod = 0;
+
+namespace {
+void Dispatch(ZVDBController& controller, unsigned id) {
+    switch (id) {
+        case ZVVerifyCommands::kVerifyEntity:
+            (void)ZVVerifyCommands::VerifyEntity(controller, id);
+            break;
+        case ZVVerifyCommands::kDistance:
+            (void)ZVVerifyCommands::Distance(controller, id);
+            break;
+        case ZVVerifyCommands::kVerifyPosition:
+            (void)ZVVerifyCommands::VerifyPosition(controller, id);
+            break;
+        case ZVVerifyCommands::kDistanceToEntity:
+            (void)ZVVerifyCommands::DistanceToEntity(controller, id);
+            break;
+        case ZVVerifyCommands::kMinimumDistance:
+            (void)ZVVerifyCommands::MinimumDistance(controller, id);
+            break;
+        default:
+            break;
+    }
+}
+
+constexpr unsigned kIds[] = {ZVVerifyCommands::kVerifyEntity, ZVVerifyCommands::kDistance,
+                             ZVVerifyCommands::kVerifyPosition, ZVVerifyCommands::kDistanceToEntity,
+                             ZVVerifyCommands::kMinimumDistance};
+}  // namespace
+
+void ZVVerifyCommands::Install() {
+    Uninstall();  // twice installed still answers once
+    for (unsigned id : kIds) ZVDBController::ProvideCommands(id, id, &Dispatch);
+}
+
+void ZVVerifyCommands::Uninstall() {
+    for (unsigned id : kIds) ZVDBController::WithdrawCommands(id, id);
+}

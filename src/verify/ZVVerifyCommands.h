@@ -1,0 +1,50 @@
+#pragma once
+// The measuring and verify commands: verify an entity, verify a position, the distance between two
+// positions, the distance from a position to an entity and the minimum distance between two
+// entities. They only read the part: each runs in the short restart form, so it can be started
+// while another command waits for input and leaves that command's prompt in place, and shows its
+// results in the data display (ZVDataDisplay), which numbers every value for the calculator.
+// After a report the command asks for its first input again, until the user ends it.
+class ZVDBController;
+
+class ZVVerifyCommands {
+public:
+    static constexpr unsigned kVerifyEntity = 41890;
+    static constexpr unsigned kDistance = 41891;
+    static constexpr unsigned kVerifyPosition = 41893;
+    static constexpr unsigned kDistanceToEntity = 41894;
+    static constexpr unsigned kMinimumDistance = 41897;
+
+    // The prompts and report lines (catalog text ids).
+    static constexpr unsigned kEntityInsert = 357;           // the insert of the two entity prompts
+    static constexpr unsigned kWorldX = 548, kPlaneX = 551;  // X, Y, Z: the next two ids
+    static constexpr unsigned kDeltaX = 575, kPlaneDeltaX = 578;
+    static constexpr unsigned kDifference = 581, kPlaneDistance = 582, kDistanceLine = 583;
+    static constexpr unsigned kFirstPoint = 584, kSecondPoint = 585;
+    static constexpr unsigned kFirstPlanePoint = 586, kSecondPlanePoint = 587;
+    static constexpr unsigned kPosition = 588, kPlanePosition = 589;
+    static constexpr unsigned kFirstEntityPrompt = 10006, kSecondEntityPrompt = 10007;
+    static constexpr unsigned kVerifyEntityPrompt = 10041, kVerifyPositionPrompt = 10042;
+    static constexpr unsigned kFirstPositionPrompt = 10044, kSecondPositionPrompt = 10045;
+    static constexpr unsigned kMeasureToEntityPrompt = 10105, kMeasureFromPrompt = 10154;
+    static constexpr unsigned kNoMinimumDistance = 10454;
+    // Every value is shown with this many significant digits.
+    static constexpr int kDigits = 10;
+
+    // The database controllers of all parts answer the five commands from now on.
+    static void Install();
+    static void Uninstall();
+
+    // The handlers; true when the command ran (false when it was re-posted or had no part).
+    static bool VerifyEntity(ZVDBController& controller, unsigned id);
+    static bool VerifyPosition(ZVDBController& controller, unsigned id);
+    static bool Distance(ZVDBController& controller, unsigned id);
+    static bool DistanceToEntity(ZVDBController& controller, unsigned id);
+    static bool MinimumDistance(ZVDBController& controller, unsigned id);
+
+    // The remembered position methods of the commands that ask for positions (kept between runs,
+    // reset as every command resets its method when it starts).
+    static int s_verifyPositionMethod;
+    static int s_distanceMethod;
+    static int s_distanceToEntityMethod;
+};

@@ -1,0 +1,282 @@
+// The measuring commands in the small input part, answered by input scripts as a user answers
+// them: nested in a waiting position prompt, walking a composite with Next, refusing the first
+// entity as the second, and measuring in the construction plane.
+#include "app/ZVDBController.h"
+#include "app/ZVHeadlessDataDisplay.h"
+#include "app/ZVInputScript.h"
+#include "entities/object/ZVCopious.h"
+#include "entities/variables/ZVMLSystemVars.h"
+#include "select/ZVSmartCur.h"
+#include "services/ZVCallbackLists.h"
+#include "services/ZVMacroRecorder.h"
+#include "services/ZVRefOverlayValues.h"
+#include "tests/select/ZVInputPartFixture.h"
+#include "verify/ZVVerifyCommands.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class MeasureTest : public ZVInputPartFixture {
+protected:
+    void SetUp() override {
+        ZVInputPartFixture::SetUp();
+        ZVSmartCur::EnablePos(true);
+        ZVSmartCur::EnableEnt(true);
+        ZVSmartCur::SetSnap(ZVSmartCur::kAllSnaps);
+        ZVHeldKeys::Set(false, false);
+        ZVVerifyCommands::Install();
+        controller.SetPartDoc(doc.get());
+        core.AddController(&controller);
+        ZVMLSystemVars::ClearNumberedValues();
+    }
+    void TearDown() override {
+        core.RemoveController(&controller);
+        ZVVerifyCommands::Uninstall();
+        ZVMLSystemVars::ClearNumberedValues();
+        ZVInputPartFixture::TearDown();
+    }
+
+    // Plays the script outside any prompt, as the program's own loop would.
+    void Run(const std::string& script) {
+        Play(script);
+        Player()->Play(core);
+    }
+    Lines Report(std::size_t i) const {
+        return i < reports.Count() ? ZVHeadlessDataDisplay::Lines(reports.Reports()[i].text) : Lines{};
+    }
+    static std::vector<double> Numbered(unsigned count) {
+        std::vector<double> v;
+        for (unsigned i = 1; i <= count; ++i) v.push_back(ZVMLSystemVars::GetNumberedValue(i));
+        return v;
+    }
+
+    ZVDBController controller;
+    ZVHeadlessDataDisplay reports{ZVDataDisplay::kCancel};
+};
+
+}  // namespace
+
+TEST_F(MeasureTest, DistanceStartedWhileAPositionPromptWaitsReportsAndLeavesThatPromptWaiting) {
+    const Lines expected = {"Difference",
+                            "Distance in the construction plane:\t5.656854249\t(1)",
+                            "dX in the construction plane:\t4\t(2)",
+                            "dY in the construction plane:\t-4\t(3)",
+                            "Distance:\t5.656854249\t(4)",
+                            "dX:\t4\t(5)",
+                            "dY:\t-4\t(6)",
+                            "dZ:\t0\t(7)",
+                            "dX in the construction plane:\t4\t(8)",
+                            "dY in the construction plane:\t-4\t(9)",
+                            "dZ in the construction plane:\t0\t(10)"};
+    struct Case {
+        const char* what;
+        const char* script;
+        std::size_t reports;
+        Events outer;  // what the waiting prompt answers in the end
+    };
+    // The measurement from a menu, between the ends (0, 4) and (4, 0) of the second line.
+    const Case cases[] = {
+        // Backing out of its first prompt ends it quietly; the script then runs out while the
+        // outer prompt waits, so the player names that prompt.
+        {"backed out, the outer prompt waits", "click active 0 4 0\nclick active 4 0 0\nbackup\n", 1,
+         EvEscape},
+        // Backing up at its second prompt asks for the first again; afterwards the outer prompt
+        // takes the next click.
+        {"then the outer prompt answered",
+         "click active 4 4 0\nbackup\nclick active 0 4 0\nclick active 4 0 0\nbackup\nclick active 4 4 0\n",
+         1, EvMenu1},
+        // Escape ends the measurement and the command it was started in.
+        {"escaped", "click active 0 4 0\nescape\n", 0, EvEscape},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZVMLSystemVars::ClearNumberedValues();
+        ZVHeadlessDataDisplay view(ZVDataDisplay::kCancel);
+        const std::size_t savedBefore = frame.Bar().SavedStates();
+        Play(std::string("command 41891\n") + c.script);
+        int method = 0;
+        ZVCoord p(9, 9, 9);
+        const Events result = doc->GetPos("Where does the line end", method, p);
+        EXPECT_EQ(result, c.outer);
+        EXPECT_EQ(frame.Bar().SavedStates(), savedBefore);
+        ASSERT_EQ(view.Count(), c.reports);
+        if (c.reports == 0) {
+            EXPECT_EQ(Player()->Error(), "");
+            continue;
+        }
+        EXPECT_EQ(view.Reports()[0].helpId, 41891u);
+        EXPECT_EQ(ZVHeadlessDataDisplay::Lines(view.Reports()[0].text), expected);
+        EXPECT_EQ(Numbered(10),
+                  (std::vector<double>{std::sqrt(32.0), 4, -4, std::sqrt(32.0), 4, -4, 0, 4, -4, 0}));
+        if (c.outer == EvMenu1) {
+            EXPECT_NEAR((p - ZVCoord(4, 4, 0)).Magnitude(), 0.0, 1e-9);
+            EXPECT_EQ(Player()->Error(), "");
+        } else {
+            EXPECT_NE(Player()->Error().find("(\"Where does the line end\")"), std::string::npos)
+                << Player()->Error();
+        }
+    }
+}
+
+TEST_F(MeasureTest, VerifyEntityWalksACompositesMembersWithNextAndStopsAfterTheLast) {
+    reports.SetStanding(ZVDataDisplay::kNext);
+    // Picks the first member; Next shows the second; Next after the last stops the walk, and the
+    // prompt asks again until backed out of.
+    Run("command 41890\nclick active -6 -6 0\nbackup\n");
+    EXPECT_EQ(Player()->Error(), "");
+    ASSERT_GE(reports.Count(), 2u);
+    // The walk starts at what the pick took: the member, or the composite before its members.
+    const bool fromComposite = Report(0).front() == ZVWinApp::LoadString(307);
+    ASSERT_EQ(reports.Count(), fromComposite ? 3u : 2u);
+    const std::size_t a = fromComposite ? 1 : 0;
+    for (std::size_t i = a; i < reports.Count(); ++i) {
+        EXPECT_EQ(Report(i).front(), "Line") << i;
+        EXPECT_EQ(reports.Reports()[i].helpId, 41890u);
+    }
+    const std::string first = reports.Reports()[a].text, second = reports.Reports()[a + 1].text;
+    EXPECT_NE(first.find("X:\t-8\t("), std::string::npos) << first;    // MemberA starts at (-8, -6)
+    EXPECT_NE(second.find("Y:\t-8\t("), std::string::npos) << second;  // MemberB ends at (-4, -8)
+    // The walk's highlight went with it.
+    for (Role r : {Role::Composite, Role::MemberA, Role::MemberB}) EXPECT_FALSE(Entity(r)->IsHighlighted());
+}
+
+TEST_F(MeasureTest, VerifyEntityStopsWhenTheDisplayIsNotClosedWithNext) {
+    Run("command 41890\nclick active -6 -6 0\nclick active 1 1 0\nbackup\n");
+    EXPECT_EQ(Player()->Error(), "");
+    ASSERT_EQ(reports.Count(), 2u);  // one report per pick: Cancel ends each walk
+    EXPECT_NE(reports.Reports()[1].text.find("X:\t4\t("),
+              std::string::npos);  // the first line ends at (4, 4)
+}
+
+TEST_F(MeasureTest, VerifyEntityTellsExtensionsAndShowsNothingOfAnEntityThatForbidsIt) {
+    ZVCallbackLists::RegisterCallbacks();
+    std::vector<ZVEntity*> told;
+    ZVXFunction listener;
+    listener.name = "listener";
+    listener.onOverlay = [&](ZVPartDoc* part, const std::vector<ZVCopious*>& records,
+                             ZVRefOverlayValues& values) {
+        EXPECT_EQ(part, doc.get());
+        EXPECT_EQ(records.size(), 1u);
+        told.push_back(values.entity);
+    };
+    ASSERT_TRUE(ZVCallbackLists::Add("rf_verify_entity", listener));
+    // The first line carries an extension's data, whose reference control forbids verifying.
+    ZVEntity* line = Entity(Role::LineA);
+    ASSERT_TRUE(line->add_copious(store().create<ZVCopious>(std::uint16_t{1})));
+    line->SetRefControl(0x10000000);
+    Run("command 41890\nclick active 1 1 0\nbackup\n");
+    EXPECT_EQ(Player()->Error(), "");
+    EXPECT_EQ(told, std::vector<ZVEntity*>{line});
+    EXPECT_EQ(reports.Count(), 0u);
+    EXPECT_FALSE(line->IsHighlighted());
+    // Allowed again, it is shown; the extension hears of it each time.
+    line->SetRefControl(0);
+    Run("command 41890\nclick active 1 1 0\nbackup\n");
+    EXPECT_EQ(told.size(), 2u);
+    EXPECT_EQ(reports.Count(), 1u);
+    (void)ZVCallbackLists::Remove("rf_verify_entity", "listener");
+    ZVCallbackLists::DeregisterCallbacks();
+}
+
+TEST_F(MeasureTest, MinimumDistanceCannotTakeItsFirstEntityAgain) {
+    // The first line; then the same line again, which the pick no longer finds; then the point.
+    Run("command 41897\nclick active 1 1 0\nclick active 1 1 0\nclick active -5 -3 0\nbackup\nbackup\n");
+    EXPECT_EQ(Player()->Error(), "");
+    ASSERT_EQ(reports.Count(), 1u);
+    const double r = std::sqrt(34.0);
+    const Lines expected = {"Distance in the construction plane:\t5.830951895\t(1)",
+                            "First point in the construction plane",
+                            "X:\t0\t(2)",
+                            "Y:\t0\t(3)",
+                            "Second point in the construction plane",
+                            "X:\t-5\t(4)",
+                            "Y:\t-3\t(5)",
+                            "Difference",
+                            "dX:\t-5\t(6)",
+                            "dY:\t-3\t(7)",
+                            "Distance:\t5.830951895\t(8)",
+                            "First point",
+                            "X:\t0\t(9)",
+                            "Y:\t0\t(10)",
+                            "Z:\t0\t(11)",
+                            "Second point",
+                            "X:\t-5\t(12)",
+                            "Y:\t-3\t(13)",
+                            "Z:\t0\t(14)",
+                            "Difference",
+                            "dX:\t-5\t(15)",
+                            "dY:\t-3\t(16)",
+                            "dZ:\t0\t(17)"};
+    EXPECT_EQ(Report(0), expected);
+    EXPECT_NEAR(ZVMLSystemVars::GetNumberedValue(1), r, 1e-12);
+    // The first entity is highlighted and selectable again once the command is done.
+    EXPECT_FALSE(Entity(Role::LineA)->IsHighlighted());
+    EXPECT_TRUE(Entity(Role::LineA)->IsSelectable());
+}
+
+TEST_F(MeasureTest, VerifyPositionShowsThePointInTheWorldAndInTheConstructionPlane) {
+    doc->Record().worldCoordDisplay = true;
+    ASSERT_EQ(doc->SetCPlaneByNumber(2), 0);
+    ZVCoord inPlane(1, 2, 3);
+    doc->WorldToCPlaneDisplay(inPlane);
+    ASSERT_GT((inPlane - ZVCoord(1, 2, 3)).Magnitude(), 1.0);
+    Run("command 41893\nmenu 9\ntype 1 1\ntype 2 2\ntype 3 3\naccept\nbackup\n");
+    EXPECT_EQ(Player()->Error(), "");
+    ASSERT_EQ(reports.Count(), 1u);
+    const Lines lines = Report(0);
+    ASSERT_EQ(lines.size(), 8u);
+    EXPECT_EQ((Lines{lines.begin(), lines.begin() + 4}),
+              (Lines{"Position", "X:\t1\t(1)", "Y:\t2\t(2)", "Z:\t3\t(3)"}));
+    EXPECT_EQ(lines[4], "Position in the construction plane");
+    const std::vector<double> want = {1, 2, 3, inPlane.x(), inPlane.y(), inPlane.z()};
+    const std::vector<double> got = Numbered(6);
+    for (std::size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(got[i], want[i], 1e-8) << i;
+}
+
+TEST_F(MeasureTest, DistanceToEntityReportsTheDistanceInTheConstructionPlane) {
+    // The front plane: its x and y are world x and z, so depth along world y drops out.
+    doc->Record().worldCoordDisplay = true;
+    ASSERT_EQ(doc->SetCPlaneByNumber(2), 0);
+    // From (0, 0, 3), typed, to the second line (0, 4, 0)-(4, 0, 0): in the world its nearest point
+    // is (2, 2, 0), at the root of 17; seen along world y, its end (0, 4, 0), 3 away.
+    Run("command 41894\nmenu 9\ntype 1 0\ntype 2 0\ntype 3 3\naccept\nclick active 3 1 0\nbackup\nbackup\n");
+    EXPECT_EQ(Player()->Error(), "");
+    ASSERT_EQ(reports.Count(), 1u);
+    const Lines lines = Report(0);
+    ASSERT_GE(lines.size(), 8u);
+    EXPECT_EQ(lines[0], "Distance in the construction plane:\t3\t(1)");
+    EXPECT_EQ((Lines{lines.begin() + 1, lines.begin() + 7}),
+              (Lines{"First point in the construction plane", "X:\t0\t(2)", "Y:\t3\t(3)",
+                     "Second point in the construction plane", "X:\t0\t(4)", "Y:\t0\t(5)"}));
+    EXPECT_EQ(lines[7], "Distance:\t4.123105626\t(6)");
+    EXPECT_NEAR(ZVMLSystemVars::GetNumberedValue(6), std::sqrt(17.0), 1e-12);
+    // The world points follow: the typed position and the nearest point (2, 2, 0).
+    EXPECT_EQ((Lines{lines.begin() + 8, lines.begin() + 16}),
+              (Lines{"First point", "X:\t0\t(7)", "Y:\t0\t(8)", "Z:\t3\t(9)", "Second point", "X:\t2\t(10)",
+                     "Y:\t2\t(11)", "Z:\t0\t(12)"}));
+}
+
+TEST_F(MeasureTest, MeasuringWritesNoMaskLinesIntoARecording) {
+    // The commands' own geometry filter is no choice of the user's: a recorded macro that measured
+    // must not narrow the mask of what it does afterwards when it is replayed.
+    host.recorder = std::make_unique<ZVMacroRecorder>();
+    ASSERT_TRUE(ZVWinApp::Recorder()->Start(dir / "recorded.zml").ok());
+    Run("command 41897\nclick active 1 1 0\nclick active -5 -3 0\nbackup\nbackup\n"
+        "command 41894\nmenu 9\ntype 1 0\ntype 2 0\ntype 3 3\naccept\nclick active 3 1 0\nbackup\nbackup\n");
+    EXPECT_EQ(Player()->Error(), "");
+    EXPECT_EQ(reports.Count(), 2u);
+    ZVWinApp::Recorder()->Stop();
+    std::ifstream in(dir / "recorded.zml", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str().find("MASKENTITY"), std::string::npos) << text.str();
+}
