@@ -25,13 +25,34 @@ class ZVLocation;
 class ZVPartDoc;
 class ZVPartView;
 
+// The tooltip's font: a face name, a height and weight (0: the control's own) and italic.
+struct ZVTooltipFont {
+    std::string face;
+    int height = 0;
+    int weight = 0;
+    bool italic = false;
+    bool operator==(const ZVTooltipFont&) const = default;
+};
+
 // Where the tooltip is shown: the window registers one; without it the text is only kept.
+// Colours are 0x00BBGGRR.
 class ZVSmartCurTooltip {
 public:
     virtual ~ZVSmartCurTooltip() = default;
     // Shows `text` near the pixel position (x, y) of `view`'s window.
     virtual void Show(ZVPartView* view, int x, int y, const std::string& text) = 0;
     virtual void Hide() = 0;
+    // The control's own look, and the look it shows from now on.
+    virtual void DefaultLook(ZVTooltipFont& font, unsigned long& background, unsigned long& text) const {
+        font = ZVTooltipFont{};
+        background = 0x00E1FFFF;  // the pale yellow of tooltips
+        text = 0x00000000;
+    }
+    virtual void SetLook(const ZVTooltipFont& font, unsigned long background, unsigned long text) {
+        (void)font;
+        (void)background;
+        (void)text;
+    }
 };
 
 class ZVSmartCur {
@@ -72,6 +93,13 @@ public:
     static double GetSelProx();
     static void SetToggleKey(unsigned short key);
     static unsigned short GetToggleKey();
+    // The tooltip's look. Custom: the given font and colours (null: those shown now), stored under
+    // "CustomTooltip", "Font", "Height", "Weight", "Italic", "BackgroundColor" and "TextColor";
+    // otherwise the control's own look again. Get fills what is asked and answers whether the
+    // look is the user's own.
+    static void SetTooltipFont(bool custom, const ZVTooltipFont* font, const unsigned long* background,
+                               const unsigned long* text);
+    static bool GetTooltipFont(ZVTooltipFont* font, unsigned long* background, unsigned long* text);
 
     // ---- one prompt's smart cursor
     ZVSmartCur(int mode, int snaps);

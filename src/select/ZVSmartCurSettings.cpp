@@ -24,11 +24,29 @@ struct Settings {
     double radius = kDefaultRadius;
     unsigned short toggleKey = kDefaultToggleKey;
     ZVSmartCurTooltip* tip = nullptr;
+    // The tooltip's look: the user's own when `customLook`, else the control's.
+    bool customLook = false;
+    ZVTooltipFont font;
+    unsigned long background = 0;
+    unsigned long text = 0;
 };
 
 Settings& Current() {
     static Settings settings;
     return settings;
+}
+
+// The control's own look (without a control, the look of tooltips).
+void ControlLook(ZVTooltipFont& font, unsigned long& background, unsigned long& text) {
+    font = ZVTooltipFont{};
+    background = 0x00E1FFFF;
+    text = 0x00000000;
+    if (Current().tip) Current().tip->DefaultLook(font, background, text);
+}
+
+void ShowLook() {
+    Settings& s = Current();
+    if (s.tip) s.tip->SetLook(s.font, s.background, s.text);
 }
 
 // The seven snap kinds the user switches, with their keys and recorded statements.
@@ -90,10 +108,30 @@ void ZVSmartCur::Init() {
     s.radius = std::isfinite(radius) && radius >= 0.0 ? radius : kDefaultRadius;
     const int key = ZVWinApp::GetSetting(kSection, "ToggleKey", static_cast<int>(kDefaultToggleKey));
     s.toggleKey = key > 0 && key <= 0xFFFF ? static_cast<unsigned short>(key) : kDefaultToggleKey;
+    ControlLook(s.font, s.background, s.text);
+    s.customLook = ZVWinApp::GetSetting(kSection, "CustomTooltip", false);
+    if (s.customLook) {
+        s.font.face = ZVWinApp::GetSetting(kSection, "Font", std::string());
+        s.font.height = ZVWinApp::GetSetting(kSection, "Height", 0);
+        s.font.weight = ZVWinApp::GetSetting(kSection, "Weight", 0);
+        s.font.italic = ZVWinApp::GetSetting(kSection, "Italic", 0) != 0;
+        s.background = static_cast<unsigned long>(ZVWinApp::GetSetting(kSection, "BackgroundColor",
+                                                                       static_cast<int>(s.background))) &
+                       0xFFFFFFu;
+        s.text = static_cast<unsigned long>(
+                     ZVWinApp::GetSetting(kSection, "TextColor", static_cast<int>(s.text))) &
+                 0xFFFFFFu;
+        ShowLook();
+    }
 }
 
 void ZVSmartCur::SetTooltip(ZVSmartCurTooltip* tooltip) {
-    Current().tip = tooltip;
+    Settings& s = Current();
+    s.tip = tooltip;
+    if (s.customLook)
+        ShowLook();
+    else
+        ControlLook(s.font, s.background, s.text);
 }
 ZVSmartCurTooltip* ZVSmartCur::Tooltip() {
     return Current().tip;
@@ -191,4 +229,43 @@ void ZVSmartCur::SetToggleKey(unsigned short key) {
 }
 unsigned short ZVSmartCur::GetToggleKey() {
     return Current().toggleKey;
+}
+
+void ZVSmartCur::SetTooltipFont(bool custom, const ZVTooltipFont* font, const unsigned long* background,
+                                const unsigned long* text) {
+    Settings& s = Current();
+    if (custom) {
+        if (font) s.font = *font;
+        if (background) s.background = *background & 0xFFFFFFu;
+        if (text) s.text = *text & 0xFFFFFFu;
+    } else {
+        ControlLook(s.font, s.background, s.text);
+    }
+    s.customLook = custom;
+    ShowLook();
+    (void)ZVWinApp::PutSetting(kSection, "CustomTooltip", custom, false);
+    if (!custom) return;
+    if (font) {
+        (void)ZVWinApp::PutSetting(kSection, "Font", s.font.face, std::string());
+        (void)ZVWinApp::PutSetting(kSection, "Height", s.font.height, 0);
+        (void)ZVWinApp::PutSetting(kSection, "Weight", s.font.weight, 0);
+        (void)ZVWinApp::PutSetting(kSection, "Italic", s.font.italic ? 1 : 0, 0);
+    }
+    ZVTooltipFont plainFont;
+    unsigned long plainBackground = 0, plainText = 0;
+    ControlLook(plainFont, plainBackground, plainText);
+    if (background)
+        (void)ZVWinApp::PutSetting(kSection, "BackgroundColor", static_cast<int>(s.background),
+                                   static_cast<int>(plainBackground));
+    if (text)
+        (void)ZVWinApp::PutSetting(kSection, "TextColor", static_cast<int>(s.text),
+                                   static_cast<int>(plainText));
+}
+
+bool ZVSmartCur::GetTooltipFont(ZVTooltipFont* font, unsigned long* background, unsigned long* text) {
+    const Settings& s = Current();
+    if (font) *font = s.font;
+    if (background) *background = s.background;
+    if (text) *text = s.text;
+    return s.customLook;
 }

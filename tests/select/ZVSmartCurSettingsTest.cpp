@@ -109,3 +109,73 @@ TEST_F(SmartCurSettings, UnusableStoredValuesFallBackToTheDefaults) {
 }
 
 }  // namespace
+
+namespace {
+
+// A tooltip control that keeps the look it is given.
+struct LookTooltip final : ZVSmartCurTooltip {
+    void Show(ZVPartView*, int, int, const std::string&) override {}
+    void Hide() override {}
+    void DefaultLook(ZVTooltipFont& font, unsigned long& background, unsigned long& text) const override {
+        font = ZVTooltipFont{"Plain", 0, 0, false};
+        background = 0x00C0FFFF;
+        text = 0x00101010;
+    }
+    void SetLook(const ZVTooltipFont& font, unsigned long background, unsigned long text) override {
+        shown = font;
+        shownBackground = background;
+        shownText = text;
+        ++changes;
+    }
+    ZVTooltipFont shown;
+    unsigned long shownBackground = 0, shownText = 0;
+    int changes = 0;
+};
+
+}  // namespace
+
+TEST_F(SmartCurSettings, TheTooltipsOwnLookIsStoredShownAndGivenUpAgain) {
+    LookTooltip tip;
+    ZVSmartCur::SetTooltip(&tip);
+    ZVTooltipFont font;
+    unsigned long background = 0, text = 0;
+    EXPECT_FALSE(ZVSmartCur::GetTooltipFont(&font, &background, &text));
+    EXPECT_EQ(font.face, "Plain");
+    EXPECT_EQ(background, 0x00C0FFFFu);
+
+    // A custom font with the control's colours: the colours are not stored.
+    const ZVTooltipFont big{"DejaVu Sans", 18, 700, true};
+    ZVSmartCur::SetTooltipFont(true, &big, nullptr, nullptr);
+    EXPECT_EQ(tip.shown, big);
+    EXPECT_EQ(tip.shownBackground, 0x00C0FFFFu);
+    EXPECT_TRUE(ZVWinApp::GetSetting("Selection", "CustomTooltip", false));
+    EXPECT_EQ(ZVWinApp::GetSetting("Selection", "Font", std::string()), "DejaVu Sans");
+    EXPECT_EQ(ZVWinApp::GetSetting("Selection", "Weight", 0), 700);
+    EXPECT_EQ(ZVWinApp::GetSetting("Selection", "BackgroundColor", -1), -1);
+    // Then colours alone: the font stays.
+    const unsigned long blue = 0x00FF0000, white = 0x00FFFFFF;
+    ZVSmartCur::SetTooltipFont(true, nullptr, &blue, &white);
+    EXPECT_EQ(tip.shown, big);
+    EXPECT_EQ(tip.shownBackground, blue);
+    EXPECT_EQ(tip.shownText, white);
+
+    // Read back at start-up and shown again.
+    ZVSmartCur::SetTooltip(nullptr);
+    ZVSmartCur::Init();
+    LookTooltip again;
+    ZVSmartCur::SetTooltip(&again);
+    EXPECT_TRUE(ZVSmartCur::GetTooltipFont(&font, &background, &text));
+    EXPECT_EQ(font, big);
+    EXPECT_EQ(again.shown, big);
+    EXPECT_EQ(again.shownBackground, blue);
+    EXPECT_EQ(again.shownText, white);
+
+    // Given up: the control's own look, and start-up keeps it so.
+    ZVSmartCur::SetTooltipFont(false, nullptr, nullptr, nullptr);
+    EXPECT_EQ(again.shown.face, "Plain");
+    EXPECT_EQ(again.shownBackground, 0x00C0FFFFu);
+    EXPECT_FALSE(ZVWinApp::GetSetting("Selection", "CustomTooltip", false));
+    ZVSmartCur::Init();
+    EXPECT_FALSE(ZVSmartCur::GetTooltipFont(nullptr, nullptr, nullptr));
+    ZVSmartCur::SetTooltip(nullptr);
+}

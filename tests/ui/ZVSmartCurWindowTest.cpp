@@ -37,6 +37,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -288,6 +289,17 @@ TEST_F(ZVSmartCurWindowTest, TheSnapTooltipShowsBesideThePointInTheViewAndHides)
     EXPECT_TRUE(ZVWaitFor([] { return !QToolTip::isVisible(); }));
     // A view without a window has no widget; the tip then shows at the pointer.
     EXPECT_EQ(ZVQtSmartCurTooltip::ViewWidget(nullptr), nullptr);
+    // A field of the main window that holds the focus gives it back to the window as a snap shows,
+    // so that the toggle key reaches the snap.
+    auto* field = new QLineEdit(frame.get());  // owned by the window
+    field->show();
+    // Without a window manager under the test display, the window is made active by hand.
+    QApplication::setActiveWindow(frame.get());
+    field->setFocus();
+    ASSERT_TRUE(ZVWaitFor([&] { return field->hasFocus(); }));
+    tip.Show(view->Core(), at.x(), at.y(), "End");
+    EXPECT_TRUE(ZVWaitFor([&] { return !field->hasFocus(); }));
+    tip.Hide();
 }
 
 // Over empty space the rubber band runs from its anchor to the pointer, wherever it goes; a click
