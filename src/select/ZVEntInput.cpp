@@ -115,6 +115,24 @@ void UpdateAnimation(ZVAnim* anim, ZVSmartCur& smart, ZVMainFrameCore& frame) {
     anim->SmartSelUpdate(EvToggle, point, entity, inst, segment, parameter);
 }
 
+// A mouse move has the smart cursor look again, the toggle key steps it; the animation follows
+// either. True when the event was one of them.
+bool FollowCursor(Events e, ZVSmartCur& smart, ZVAnim* anim, ZVMainFrameCore& frame, unsigned long flags,
+                  zv_ptr_set<ZVEntity>* taken) {
+    if (e == EvMouseMove) {
+        smart.Evaluate(flags, taken);
+        UpdateAnimation(anim, smart, frame);
+        return true;
+    }
+    if (e == EvToggle) {
+        smart.Toggle();
+        ZVCoord snap;
+        if (smart.GetSnapPoint(snap)) UpdateAnimation(anim, smart, frame);
+        return true;
+    }
+    return false;
+}
+
 // While an entity prompt waits, no long operation asks the user whether to stop: the keys the
 // user presses answer the prompt. The question comes back however the prompt ends.
 class InterruptBlock {
@@ -179,17 +197,7 @@ Events ZVEntInput::GetOneEntity(ZVPartDoc& doc, const char* prompt, zv_ptr<ZVEnt
             if (e == EvAccept && editValue) *editValue = frame->GetEditValue();
             return e;
         }
-        if (e == EvMouseMove) {
-            smart.Evaluate(flags, taken);
-            UpdateAnimation(anim, smart, *frame);
-            continue;
-        }
-        if (e == EvToggle) {
-            smart.Toggle();
-            ZVCoord snap;
-            if (smart.GetSnapPoint(snap)) UpdateAnimation(anim, smart, *frame);
-            continue;
-        }
+        if (FollowCursor(e, smart, anim, *frame, flags, taken)) continue;
         if (e != EvClick) continue;
 
         ZVCoord pick;
@@ -261,17 +269,7 @@ Events ZVEntInput::GetTwoEntities(ZVPartDoc& doc, bool oneClick, const char* pro
             animation.End();
             return e;
         }
-        if (e == EvMouseMove) {
-            smart.Evaluate(flags, nullptr);
-            UpdateAnimation(anim, smart, *frame);
-            continue;
-        }
-        if (e == EvToggle) {
-            smart.Toggle();
-            ZVCoord snap;
-            if (smart.GetSnapPoint(snap)) UpdateAnimation(anim, smart, *frame);
-            continue;
-        }
+        if (FollowCursor(e, smart, anim, *frame, flags, nullptr)) continue;
         if (e != EvClick) continue;
 
         ZVCoord pick;
