@@ -29,19 +29,6 @@ protected:
         boxes->Clear();
         return texts;
     }
-    void StartRecording() {
-        host.recorder = std::make_unique<ZVMacroRecorder>();
-        ASSERT_TRUE(ZVWinApp::Recorder()->Start(dir / "recorded.zml").ok());
-    }
-    // What was recorded, without the recorder's comment lines.
-    std::string Recorded() {
-        ZVWinApp::Recorder()->Stop();
-        std::ifstream in(dir / "recorded.zml", std::ios::binary);
-        std::string out, line;
-        while (std::getline(in, line))
-            if (line.rfind("//", 0) != 0) out += line + "\n";
-        return out;
-    }
 
     // One entity with the usual outputs.
     struct One {

@@ -124,19 +124,6 @@ protected:
         ZVPartTestFixture::TearDown();
     }
 
-    void StartRecording() {
-        host.recorder = std::make_unique<ZVMacroRecorder>();
-        ASSERT_TRUE(ZVWinApp::Recorder()->Start(dir / "recorded.zml").ok());
-    }
-    // The statements recorded, without the recorder's own comment lines.
-    std::string Recorded() {
-        ZVWinApp::Recorder()->Stop();
-        std::ifstream in(dir / "recorded.zml", std::ios::binary);
-        std::string out, text;
-        while (std::getline(in, text))
-            if (text.rfind("//", 0) != 0) out += text + "\n";
-        return out;
-    }
 
     ZVScriptedPosInput input;
     ZVLine* line = nullptr;
