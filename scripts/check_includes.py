@@ -31,7 +31,8 @@ LAYERS = [
     ["app"],
     ["macro"],
     ["select", "extension", "create", "modify", "xform", "verify", "render", "solids"],
-    ["ui", "dialog"],
+    ["dialog"],
+    ["ui"],
 ]
 # The floors of src/entities, ground floor first.
 FLOORS = ["object", "structure", "curves", "construct", "locations", "planes", "solids", "drawing", "settings",

@@ -1,6 +1,6 @@
 #include "ui/CMoreAboutDlg.h"
 
-#include "ui/ZVInterfaceFonts.h"
+#include "dialog/ZVInterfaceFonts.h"
 #include "ui/ZVModuleList.h"
 
 #include <QApplication>

@@ -2,8 +2,8 @@
 
 #include "app/ZVApplication.h"
 #include "services/ZVWinApp.h"
-#include "ui/ZVImageLists.h"
-#include "ui/ZVInterfaceFonts.h"
+#include "dialog/ZVImageLists.h"
+#include "dialog/ZVInterfaceFonts.h"
 #include "ui/ZVMainFrame.h"
 #include "ui/ZVQtMessageBoxes.h"
 #include "ui/ZVScreenInfo.h"

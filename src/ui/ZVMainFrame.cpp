@@ -16,7 +16,7 @@
 #include "ui/ZVCustomizeSheet.h"
 #include "ui/ZVDialogButtons.h"
 #include "ui/ZVFrameHost.h"
-#include "ui/ZVInterfaceFonts.h"
+#include "dialog/ZVInterfaceFonts.h"
 #include "ui/ZVModalScope.h"
 #include "ui/ZVPartFrame.h"
 #include "ui/ZVPartWindowCommands.h"

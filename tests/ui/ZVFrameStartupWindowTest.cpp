@@ -4,7 +4,7 @@
 #include "tests/support/ZVScratchFolder.h"
 #include "services/ZVSettingsStore.h"
 #include "ui/ZVFrameStartup.h"
-#include "ui/ZVImageLists.h"
+#include "dialog/ZVImageLists.h"
 #include "ui/ZVMainFrame.h"
 #include "ui/ZVQtMessageBoxes.h"
 #include "ui/ZVToolBarManager.h"

@@ -2,7 +2,7 @@
 #include "app/ZVInputEvent.h"
 #include "entities/document/ZVPartDoc.h"
 #include "app/ZVRecentFileList.h"
-#include "ui/ZVImageLists.h"
+#include "dialog/ZVImageLists.h"
 #include "ui/ZVConversationBar.h"
 #include "ui/ZVToolBarManager.h"
 

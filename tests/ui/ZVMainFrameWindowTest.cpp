@@ -1,6 +1,6 @@
 // The main window on a real X display: its panes, bars and toolbars where a user sees them.
 #include "tests/ui/ZVFrameFixture.h"
-#include "ui/ZVInterfaceFonts.h"
+#include "dialog/ZVInterfaceFonts.h"
 #include "ui/ZVModalScope.h"
 #include "ui/ZVQtMessageBoxes.h"
 #include "ui/ZVToolBarManager.h"

@@ -9,7 +9,7 @@
 #include "tools/common/ZVToolCommandLine.h"
 #include "ui/ZVDocumentWindows.h"
 #include "ui/ZVFrameStartup.h"
-#include "ui/ZVInterfaceFonts.h"
+#include "dialog/ZVInterfaceFonts.h"
 #include "ui/ZVMainFrame.h"
 #include "ui/ZVModalScope.h"
 #include "ui/ZVQtMessageBoxes.h"

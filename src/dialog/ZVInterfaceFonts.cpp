@@ -1,4 +1,4 @@
-#include "ui/ZVInterfaceFonts.h"
+#include "dialog/ZVInterfaceFonts.h"
 
 #include <QApplication>
 #include <QFontDatabase>

@@ -1,4 +1,4 @@
-#include "ui/ZVImageLists.h"
+#include "dialog/ZVImageLists.h"
 
 #include <QPainter>
 #include <QPainterPath>
