@@ -1,7 +1,8 @@
 #pragma once
-// Message boxes on the screen: a Qt message box with the buttons and icon the box type asks for, and
-// the "don't show again" check box when the type carries ZVMB::DontAskAgain. Kept answers of silenced
-// boxes are the settings' business (ZVWinApp::DontWarnMessageBox); this only shows and answers.
+// Message boxes on the screen: the program's own box (ZVMessageBox) with the buttons and icon the
+// box type asks for, and the "don't show again" check box when the type carries ZVMB::DontAskAgain.
+// Kept answers of silenced boxes are the settings' business (ZVWinApp::DontWarnMessageBox); this
+// only shows and answers.
 // The first box closes the splash window.
 #include "services/ZVHeadlessMessageBoxes.h"
 

@@ -1,8 +1,8 @@
+#include "dialog/ZVMessageBox.h"
 #include "tests/ui/ZVFrameFixture.h"
 #include "ui/ZVQtMessageBoxes.h"
 
 #include <QCheckBox>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 
@@ -10,19 +10,21 @@ namespace {
 
 using ZVQtMessageBoxesTest = ZVFrameFixture;
 
-// Answers the box that comes up next: ticks its check box when asked and presses `button`.
-void AnswerNextBox(QMessageBox::StandardButton button, bool tick, QStringList* seen = nullptr) {
+// Answers the box that comes up next: ticks its check box when asked and presses button `id`.
+void AnswerNextBox(int id, bool tick, QStringList* seen = nullptr, QString* caption = nullptr) {
     QTimer::singleShot(0, [=] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        auto* box = dynamic_cast<ZVMessageBox*>(QApplication::activeModalWidget());
         ASSERT_NE(box, nullptr);
         if (seen) {
-            for (QAbstractButton* b : box->buttons()) *seen << b->text();
+            for (const ZVMessageBox::BTNDATA& b : box->Buttons()) *seen << box->Button(b.id)->text();
         }
+        if (caption) *caption = box->windowTitle();
         if (tick) {
-            ASSERT_NE(box->checkBox(), nullptr);
-            box->checkBox()->setChecked(true);
+            ASSERT_NE(box->CheckBox(), nullptr);
+            box->CheckBox()->setChecked(true);
         }
-        box->button(button)->click();
+        ASSERT_NE(box->Button(id), nullptr);
+        box->Button(id)->click();
     });
 }
 
@@ -31,17 +33,19 @@ TEST_F(ZVQtMessageBoxesTest, ButtonsAnswersAndTheSilencingCheckBox) {
     int splashClosed = 0;
     boxes.SetBeforeFirstBox([&] { ++splashClosed; });
 
-    AnswerNextBox(QMessageBox::No, true);
+    AnswerNextBox(ZVID::No, true);
     EXPECT_EQ(boxes.Show({"ZOLVEN", "Delete it?", ZVMB::YesNo | ZVMB::DontAskAgain | ZVMB::IconQuestion, 0}),
               int(ZVMB::DontAskAgain) | ZVID::No);
 
-    AnswerNextBox(QMessageBox::Retry, false);
+    AnswerNextBox(ZVID::Retry, false);
     EXPECT_EQ(boxes.Show({"ZOLVEN", "Try again?", ZVMB::RetryCancel, 0}), ZVID::Retry);
 
     QStringList seen;
-    AnswerNextBox(QMessageBox::Cancel, false, &seen);
-    EXPECT_EQ(boxes.Show({"ZOLVEN", "Save?", ZVMB::YesNoCancel, 0}), ZVID::Cancel);
-    EXPECT_EQ(seen.size(), 3);
+    QString caption;
+    AnswerNextBox(ZVID::Cancel, false, &seen, &caption);
+    EXPECT_EQ(boxes.Show({"Zolven - bracket", "Save?", ZVMB::YesNoCancel, 0}), ZVID::Cancel);
+    EXPECT_EQ(seen, QStringList({"&Yes", "&No", "Cancel"}));
+    EXPECT_EQ(caption, "Zolven - bracket");
     EXPECT_EQ(splashClosed, 1) << "the first box closes the splash, once";
 }
 
