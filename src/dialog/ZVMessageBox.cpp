@@ -331,6 +331,10 @@ void ZVMessageBox::EndWith(int result) {
     done(result);
 }
 
+void ZVMessageBox::accept() {
+    if (defaultId_ >= 0) OnEnter();
+}
+
 void ZVMessageBox::reject() {
     OnCancel();
 }

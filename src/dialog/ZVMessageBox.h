@@ -69,6 +69,9 @@ public:
     QLabel* IconControl() const { return iconControl_; }
 
     void setVisible(bool visible) override;
+    // OK and Cancel pressed from outside (the frame's mouse buttons, PressDialogButton): OK acts as
+    // Enter while there is a default button, else not at all; Cancel presses the cancel button.
+    void accept() override;
     void reject() override;
 
 protected:

@@ -43,7 +43,18 @@ protected:
         EXPECT_TRUE(ZVWaitFor([&] { return box.isVisible(); }));
     }
 
-    enum class Act { Enter, Escape, Close, EnterOnButton, EnterOnText, EnterOnCheckBox, Click };
+    // Accept and Reject: OK and Cancel pressed from outside the box (the frame's mouse buttons).
+    enum class Act {
+        Enter,
+        Escape,
+        Close,
+        EnterOnButton,
+        EnterOnText,
+        EnterOnCheckBox,
+        Click,
+        Accept,
+        Reject
+    };
     // Does `act` (on button `id` where it names one); the box's answer, or -1 while it stays open.
     static int Answer(ZVMessageBox& box, Act act, int id = 0) {
         QWidget* target = &box;
@@ -68,6 +79,12 @@ protected:
                 break;
             case Act::Close:
                 box.close();
+                break;
+            case Act::Accept:
+                box.accept();
+                break;
+            case Act::Reject:
+                box.reject();
                 break;
             case Act::Click:
                 if (box.Button(id) == nullptr) return -100;
@@ -118,6 +135,11 @@ TEST_F(ZVMessageBoxTest, EnterEscapeClicksAndCloseAnswerByTheRulesOfEachSet) {
         {"yes to all", ZVMB::YesYesAllNo, Act::Click, ZVID::YesToAll, ZVID::YesToAll},
         {"the fourth button as default", ZVMB::YesAllNoNoAll | ZVMB::DefButton4, Act::Enter, 0,
          ZVID::NoToAll},
+        {"OK from outside acts as Enter", ZVMB::OKCancel | ZVMB::DefButton2, Act::Accept, 0, ZVID::Cancel},
+        {"OK from outside without a default does nothing", ZVMB::YesNo | ZVMB::DefButton3, Act::Accept, 0,
+         -1},
+        {"Cancel from outside", ZVMB::OKCancel, Act::Reject, 0, ZVID::Cancel},
+        {"Cancel from outside without a cancel button", ZVMB::YesNo, Act::Reject, 0, -1},
         {"Enter on the check box presses the default", ZVMB::YesNo | ZVMB::DontAskAgain, Act::EnterOnCheckBox,
          0, ZVID::Yes},
     };

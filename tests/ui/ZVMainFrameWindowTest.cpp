@@ -1,6 +1,7 @@
 // The main window on a real X display: its panes, bars and toolbars where a user sees them.
 #include "tests/ui/ZVFrameFixture.h"
 #include "dialog/ZVInterfaceFonts.h"
+#include "dialog/ZVMessageBox.h"
 #include "ui/ZVModalScope.h"
 #include "ui/ZVQtMessageBoxes.h"
 #include "ui/ZVToolBarManager.h"
@@ -8,7 +9,6 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -164,7 +164,7 @@ TEST_F(ZVMainFrameWindowTest, ModalDialogsArePressedByMouseButtons) {
          {std::pair{Qt::RightButton, int(ZVID::OK)}, {Qt::MiddleButton, ZVID::Cancel}}) {
         QTimer::singleShot(100, frame.get(), [button] {
             QWidget* box = QApplication::activeModalWidget();
-            ASSERT_NE(qobject_cast<QMessageBox*>(box), nullptr);
+            ASSERT_NE(dynamic_cast<ZVMessageBox*>(box), nullptr);
             QTest::mouseClick(box, button, Qt::NoModifier, QPoint(10, 10));
         });
         EXPECT_EQ(boxes.Show({"ZOLVEN", "Replace the part?", ZVMB::OKCancel, 0}), answer);
