@@ -101,6 +101,15 @@ QIcon TypeIcon(const QStyle& style, unsigned bits) {
     }
 }
 
+// 1000 dialog units across and down in pixels: a unit is a quarter of the font's average character
+// width across and an eighth of its height down.
+QSize ThousandDialogUnits(const QFontMetrics& fm) {
+    const int alphabet =
+        fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    const int averageWidth = (alphabet / 26 + 1) / 2;
+    return {1000 * averageWidth / 4, 1000 * fm.height() / 8};
+}
+
 const QScreen* ScreenOf(const QWidget* w) {
     if (w->screen() != nullptr) return w->screen();
     return QGuiApplication::primaryScreen();
@@ -186,13 +195,15 @@ void ZVMessageBox::OnInitDialog() {
     if (cancelId_ >= 0) flags |= Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint;
     setWindowFlags(flags);
 
-    // Dialog units from the dialog's font, as average character width / 4 and height / 8.
     const QFontMetrics fm(font());
-    const int baseX =
-        (fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 26 +
-         1) /
-        2;
-    const int dluX1000 = 1000 * baseX / 4, dluY1000 = 1000 * fm.height() / 8;
+    const QSize dlu1000 = ThousandDialogUnits(fm);
+    const int dluX1000 = dlu1000.width(), dluY1000 = dlu1000.height();
+
+    // A box of the caller's own set that got no buttons could never be closed: it gets an OK.
+    if (buttons_.empty()) {
+        buttons_.push_back({ZVID::OK, Caption(890)});
+        defaultId_ = cancelId_ = ZVID::OK;
+    }
 
     if (checkBoxShown_) {
         checkBox_ = new QCheckBox(ToQt(Caption(kTemplateId)), this);
@@ -240,11 +251,8 @@ void ZVMessageBox::OnInitDialog() {
         iconControl_->setPixmap(icon_.pixmap(iconSize_));
     }
 
-    int widest = 0, tallest = 0;
-    for (const BTNDATA& b : buttons_) {
-        widest = std::max(widest, CaptionWidth(fm, ToQt(b.caption)));
-        tallest = std::max(tallest, fm.height());
-    }
+    int widest = 0;
+    for (const BTNDATA& b : buttons_) widest = std::max(widest, CaptionWidth(fm, ToQt(b.caption)));
     for (const BTNDATA& b : buttons_) {
         auto* button = new QPushButton(ToQt(b.caption), this);
         button->setObjectName(QString::number(b.id));
@@ -260,7 +268,7 @@ void ZVMessageBox::OnInitDialog() {
     in.dluY1000 = dluY1000;
     in.text = textSize;
     in.icon = iconControl_ != nullptr ? iconSize_ : QSize();
-    in.button = ZVMessageBoxLayout::ButtonSize(dluX1000, dluY1000, widest, tallest);
+    in.button = ZVMessageBoxLayout::ButtonSize(dluX1000, dluY1000, widest, fm.height());
     in.buttonCount = int(buttons_.size());
     in.checkBox = checkBox_ != nullptr;
     // The window's frame is not known before it shows; keep room for a title bar and borders.

@@ -8,7 +8,8 @@
 //
 // The answer is the id of the button that ended it. Enter presses the focused button, else the
 // default one, else nothing; Escape and the window's close press the cancel button, else nothing;
-// a box without a cancel button shows no close button.
+// a box without a cancel button shows no close button. A box of the caller's own set (types 7-9)
+// shown without any button gets an OK button, so that it can always be closed.
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVTextArg.h"
 
@@ -50,7 +51,8 @@ public:
     bool FormatText(unsigned textId, std::initializer_list<ZVTextArg> values);
     void SetText(const std::string& text) { text_ = text; }
     void SetCaption(const std::string& caption) { caption_ = caption; }
-    // Shows `icon` in place of the type's (a null icon: none).
+    // Shows `icon` in place of the type's (a null icon: none). Like the buttons, it counts only
+    // before the box first shows.
     void SetIcon(const QIcon& icon);
 
     // Sounds the box's beep and runs it; the id of the pressed button, with ZVMB::DontAskAgain set

@@ -216,6 +216,11 @@ TEST_F(ZVMessageBoxTest, ACallersOwnButtonsAnswerWithTheirIds) {
     box->AddButton(9, false, false, std::string("Other"));
     Show(*box);
     EXPECT_EQ(Answer(*box, Act::EnterOnText), -1);
+
+    // A box of the caller's own set left without buttons still closes.
+    auto empty = Open("Nothing to choose", ZVMB::OwnButtons);
+    ASSERT_NE(empty->Button(ZVID::OK), nullptr);
+    EXPECT_EQ(Answer(*empty, Act::Escape), ZVID::OK);
 }
 
 TEST_F(ZVMessageBoxTest, TheTickedCheckBoxSetsBit31OfTheAnswer) {
