@@ -117,11 +117,16 @@ void ZVColorWell::Choose(int number, Stage stage) {
 int ZVColorWell::Neighbour(int key) const {
     const int row = current_ / std::max(columns_, 1), column = current_ % std::max(columns_, 1);
     switch (key) {
-        case Qt::Key_Left: return column > 0 ? current_ - 1 : current_;
-        case Qt::Key_Right: return column + 1 < columns_ ? current_ + 1 : current_;
-        case Qt::Key_Up: return row > 0 ? current_ - columns_ : current_;
-        case Qt::Key_Down: return row + 1 < rows_ ? current_ + columns_ : current_;
-        default: return current_;
+        case Qt::Key_Left:
+            return column > 0 ? current_ - 1 : current_;
+        case Qt::Key_Right:
+            return column + 1 < columns_ ? current_ + 1 : current_;
+        case Qt::Key_Up:
+            return row > 0 ? current_ - columns_ : current_;
+        case Qt::Key_Down:
+            return row + 1 < rows_ ? current_ + columns_ : current_;
+        default:
+            return current_;
     }
 }
 
@@ -160,6 +165,7 @@ void ZVColorWell::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_Space:
             if (CellCount() > 0) Choose(current_, kChosen);
             return;
-        default: QWidget::keyPressEvent(event);
+        default:
+            QWidget::keyPressEvent(event);
     }
 }

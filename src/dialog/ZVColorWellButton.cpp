@@ -16,7 +16,8 @@ ZVColorWellButton::~ZVColorWellButton() = default;
 void ZVColorWellButton::SetPopup(std::unique_ptr<ZVPopupWell> popup) {
     popup_ = std::move(popup);
     if (!popup_) return;
-    connect(popup_.get(), &ZVPopupWell::ColorChanged, this, [this](int, int number) { OnPopupColor(number); });
+    connect(popup_.get(), &ZVPopupWell::ColorChanged, this,
+            [this](int, int number) { OnPopupColor(number); });
     connect(popup_.get(), &ZVColorWellPopup::Closed, this, [this] { setDown(false); });
 }
 
@@ -73,13 +74,18 @@ void ZVColorWellButton::mousePressEvent(QMouseEvent* event) {
     DropDown();
 }
 
-void ZVColorWellButton::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
+void ZVColorWellButton::mouseReleaseEvent(QMouseEvent* event) {
+    event->accept();
+}
 
 void ZVColorWellButton::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
         case Qt::Key_Space:
         case Qt::Key_Down:
-        case Qt::Key_F4: DropDown(); return;
-        default: QAbstractButton::keyPressEvent(event);
+        case Qt::Key_F4:
+            DropDown();
+            return;
+        default:
+            QAbstractButton::keyPressEvent(event);
     }
 }

@@ -26,11 +26,10 @@ void ZVColorWellPopup::ShowBelow(const QWidget* anchor) {
     if (anchor) {
         const QRect global(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
         const QScreen* screen = anchor->screen() ? anchor->screen() : QGuiApplication::primaryScreen();
-        move(PlaceBelow(global, size(), screen ? screen->availableGeometry() : QRect(global.topLeft(), size())));
+        move(PlaceBelow(global, size(),
+                        screen ? screen->availableGeometry() : QRect(global.topLeft(), size())));
     }
     show();
-    raise();
-    activateWindow();
     setFocus(Qt::PopupFocusReason);
 }
 
@@ -59,13 +58,16 @@ void ZVColorWellPopup::mouseReleaseEvent(QMouseEvent* event) {
 
 void ZVColorWellPopup::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
-        case Qt::Key_Escape: close(); return;
+        case Qt::Key_Escape:
+            close();
+            return;
         case Qt::Key_Return:
         case Qt::Key_Enter:
         case Qt::Key_Space:
             if (CellCount() > 0) ChooseAndClose(CurrentCell());
             return;
-        default: ZVColorWell::keyPressEvent(event);
+        default:
+            ZVColorWell::keyPressEvent(event);
     }
 }
 

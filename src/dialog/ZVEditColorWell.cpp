@@ -52,11 +52,14 @@ void ZVEditColorWell::SetPaletteColors() {
 
 void ZVEditColorWell::GetPaletteColors() {
     if (!table_) return;
-    if (table_->size() < static_cast<std::size_t>(CellCount())) table_->resize(static_cast<std::size_t>(CellCount()));
+    if (table_->size() < static_cast<std::size_t>(CellCount()))
+        table_->resize(static_cast<std::size_t>(CellCount()));
     for (int n = 0; n < CellCount(); ++n) (*table_)[static_cast<std::size_t>(n)] = CellColor(n);
 }
 
-void ZVEditColorWell::SetColorChooser(ColorChooser chooser) { Chooser() = std::move(chooser); }
+void ZVEditColorWell::SetColorChooser(ColorChooser chooser) {
+    Chooser() = std::move(chooser);
+}
 
 std::optional<QColor> ZVEditColorWell::ChooseColor(QColor initial, QWidget* parent) {
     if (Chooser()) return Chooser()(initial, parent);
@@ -64,7 +67,8 @@ std::optional<QColor> ZVEditColorWell::ChooseColor(QColor initial, QWidget* pare
 }
 
 void ZVEditColorWell::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && HitTest(event->position().toPoint()) >= 0) setFocus(Qt::MouseFocusReason);
+    if (event->button() == Qt::LeftButton && HitTest(event->position().toPoint()) >= 0)
+        setFocus(Qt::MouseFocusReason);
     ZVColorWell::mousePressEvent(event);
 }
 
@@ -74,7 +78,8 @@ void ZVEditColorWell::OnSelect(int row, int column, Stage stage) {
     const std::optional<QColor> chosen = ChooseColor(CellColor(n), this);
     if (!chosen) return;
     SetCellColor(n, *chosen);
-    if (table_ && static_cast<std::size_t>(n) < table_->size()) (*table_)[static_cast<std::size_t>(n)] = *chosen;
+    if (table_ && static_cast<std::size_t>(n) < table_->size())
+        (*table_)[static_cast<std::size_t>(n)] = *chosen;
 }
 
 // The grid's own cell, the selected one drawn like any other, then its number.

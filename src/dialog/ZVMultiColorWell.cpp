@@ -47,6 +47,6 @@ void ZVMultiColorWell::OnSelect(int row, int column, Stage stage) {
 }
 
 void ZVMultiColorWell::DrawCell(QPainter& painter, const QRect& cell, int number) {
-    DrawColorCell(painter, cell, IsSelected(number), IsCellDisabled(number) || !isEnabled(), CellColor(number),
-                  number);
+    DrawColorCell(painter, cell, IsSelected(number), IsCellDisabled(number) || !isEnabled(),
+                  CellColor(number), number);
 }

@@ -21,7 +21,9 @@ ZVPartColorWell::ZVPartColorWell(QWidget* parent) : ZVColorWellButton(parent) {
     SetColorNumber(0);
 }
 
-void ZVPartColorWell::SetCustomizingQuery(std::function<bool()> query) { Customizing() = std::move(query); }
+void ZVPartColorWell::SetCustomizingQuery(std::function<bool()> query) {
+    Customizing() = std::move(query);
+}
 
 void ZVPartColorWell::SetColorNumber(unsigned char number) {
     number_ = number;

@@ -35,7 +35,8 @@ void ZVSingleColorWell::OnSelect(int, int, Stage) {
 }
 
 void ZVSingleColorWell::DrawCell(QPainter& painter, const QRect& cell, int number) {
-    DrawColorCell(painter, cell, hasSelection_ && number == CurrentCell(), !isEnabled(), CellColor(number), number);
+    DrawColorCell(painter, cell, hasSelection_ && number == CurrentCell(), !isEnabled(), CellColor(number),
+                  number);
 }
 
 void ZVSingleColorWell::mouseDoubleClickEvent(QMouseEvent* event) {

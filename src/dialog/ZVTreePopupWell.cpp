@@ -49,5 +49,5 @@ void ZVTreePopupWell::mousePressEvent(QMouseEvent* event) {
     // gone from the screen.
     const QPointF local = target->mapFromGlobal(event->globalPosition());
     QApplication::postEvent(target, new QMouseEvent(QEvent::MouseButtonPress, local, event->globalPosition(),
-                                                     Qt::LeftButton, Qt::LeftButton, event->modifiers()));
+                                                    Qt::LeftButton, Qt::LeftButton, event->modifiers()));
 }
