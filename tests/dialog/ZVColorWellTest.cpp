@@ -16,13 +16,17 @@
 #include "dialog/ZVWellButton.h"
 #include "entities/document/ZVController.h"
 #include "entities/document/ZVPartDoc.h"
+#include "services/ZVWinApp.h"
 #include "tests/support/ZVHeadlessFixture.h"
+#include "tests/support/ZVInContextFixture.h"
 #include "tests/support/ZVQtTestApp.h"
 
+#include <QColorDialog>
 #include <QImage>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -221,6 +225,39 @@ TEST_F(ZVEditColorWellTest, CancelChangesNothingAndOkStoresInCellAndTable) {
     well.SetCellColor(1, Qt::white);
     well.GetPaletteColors();
     EXPECT_EQ(table[1], QColor(Qt::white));
+}
+
+// The colour dialog itself: it opens on the cell's colour with the application's own colours, and
+// the own colours the user defines stay, whether the dialog ends with OK or Cancel.
+TEST_F(ZVEditColorWellTest, TheColourDialogStartsFromTheCellAndKeepsTheUsersOwnColours) {
+    ZVWinApp::s_customColors[0] = 0x0000FF;  // red
+    std::vector<QColor> table = Table(16);
+    const std::vector<QColor> original = table;
+    ZVEditColorWell well(&dialog);
+    ASSERT_TRUE(well.Create(2, 8, &table));
+    for (bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        QColor initial, ownFirst;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+            if (!box) {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
+                return;
+            }
+            initial = box->currentColor();
+            ownFirst = QColorDialog::customColor(0);
+            QColorDialog::setCustomColor(1, QColor(0, 255, 0));
+            box->setCurrentColor(QColor(4, 5, 6));
+            ok ? box->accept() : box->reject();
+        });
+        Click(well, 3);
+        EXPECT_EQ(initial, original[3]);
+        EXPECT_EQ(ownFirst, QColor(255, 0, 0));
+        EXPECT_EQ(ZVWinApp::s_customColors[1], 0x00FF00u);
+        EXPECT_EQ(table[3], ok ? QColor(4, 5, 6) : original[3]);
+        EXPECT_EQ(well.CellColor(3), table[3]);
+    }
 }
 
 // ---- the popup
@@ -437,6 +474,41 @@ TEST_F(ZVPartColorWellTest, AltPressGoesToTheParentAndNumbersPastThePaletteShowN
     well.SetColorNumber(64);
     EXPECT_FALSE(well.Swatch().has_value());
     EXPECT_FALSE(HasPixel(Render(well), well.rect(), PaletteColour(7)));
+}
+
+// While a referenced part is edited in place, the wells offer that part's colours.
+class ZVColorWellInContextTest : public ZVInContextFixture {
+protected:
+    void SetUp() override {
+        ZVInContextFixture::SetUp();
+        std::array<std::uint32_t, 64> outer{}, inner{};
+        for (std::uint32_t n = 0; n < 64; ++n) {
+            outer[n] = n;                // reds
+            inner[n] = (n + 100) << 16;  // blues
+        }
+        a.SetPalette(outer);
+        b.SetPalette(inner);
+        frame.SetActivePartDoc(&a);
+    }
+    void TearDown() override {
+        a.EndInContextEdit();
+        frame.SetActivePartDoc(nullptr);
+        ZVInContextFixture::TearDown();
+    }
+    ZVHeadlessFrame frame;
+};
+
+TEST_F(ZVColorWellInContextTest, WellsShowThePaletteOfThePartEditedInContext) {
+    ZVSingleColorWell before;
+    ASSERT_TRUE(before.Create(8, 8, nullptr));
+    EXPECT_EQ(before.CellColor(7), QColor(7, 0, 0));
+    a.BeginInContextEdit(Chain({refAB}));
+    ZVSingleColorWell well;
+    ASSERT_TRUE(well.Create(8, 8, nullptr));
+    ZVPartColorWell button;
+    button.SetColorNumber(9);
+    for (int n : {0, 7, 63}) EXPECT_EQ(well.CellColor(n), QColor(0, 0, n + 100)) << n;
+    EXPECT_EQ(button.Swatch(), QColor(0, 0, 109));
 }
 
 // ---- the tree's colour popup
