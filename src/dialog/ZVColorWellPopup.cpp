@@ -8,7 +8,6 @@
 
 ZVColorWellPopup::ZVColorWellPopup(QWidget* parent) : ZVColorWell(parent, Qt::Popup) {
     setMouseTracking(true);
-    setAttribute(Qt::WA_NoMouseReplay, false);
 }
 
 QPoint ZVColorWellPopup::PlaceBelow(const QRect& anchor, QSize size, const QRect& screen) {
@@ -35,8 +34,9 @@ void ZVColorWellPopup::ShowBelow(const QWidget* anchor) {
 
 void ZVColorWellPopup::mousePressEvent(QMouseEvent* event) {
     const int n = HitTest(event->position().toPoint());
-    // Outside the form the popup closes (Qt's handling of popups); on a cell it only marks it: the
-    // choice is made where the button is released.
+    // Outside the form the popup closes (Qt's handling of popups; on X11 the press is not passed
+    // on, so a press on the button that dropped the popup only closes it). On a cell a press only
+    // marks the cell: the choice is made where the button is released.
     if (n < 0 || event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
     SetCurrentCell(n);
     OnSelect(n / Columns(), n % Columns(), kTracking);

@@ -97,8 +97,15 @@ TEST(ZVColorWellWindowTest, ClickingAPopupCellSendsItsNumberAndTheButtonShowsIt)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
 
     QSignalSpy sent(button, &ZVWellButton::ColorChanged);
-    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
     ZVPopupWell* popup = button->Popup();
+    // A second press on the button closes the popup it dropped, and only closes it.
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
+    ASSERT_TRUE(ZVWaitFor([&] { return popup->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
+    QTest::mouseClick(popup, Qt::LeftButton, {}, popup->mapFromGlobal(button->mapToGlobal(QPoint(8, 8))));
+    EXPECT_FALSE(ZVWaitFor([&] { return popup->isVisible(); }, 300));
+
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
     ASSERT_TRUE(ZVWaitFor([&] { return popup->isVisible(); }));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
     const QPoint below = button->mapToGlobal(QPoint(0, button->height()));
