@@ -1,5 +1,6 @@
 #include "dialog/ZVPartColorWell.h"
 
+#include "app/ZVAttributeBar.h"
 #include "app/ZVMainFrameCore.h"
 #include "dialog/ZVDrawItem.h"
 #include "entities/document/ZVPartDoc.h"
@@ -48,7 +49,7 @@ void ZVPartColorWell::OnPopupColor(int number) {
     if (number < 0 || number >= kPaletteSize) return;
     SetColorNumber(static_cast<unsigned char>(number));
     update();
-    if (ZVPartDoc* doc = GetActivePartDoc()) doc->OnWndMsg(kColorMessage, 0, number, nullptr);
+    ZVAttributeBar::SendColor(number);
 }
 
 void ZVPartColorWell::mousePressEvent(QMouseEvent* event) {

@@ -11,8 +11,6 @@
 class ZVPartColorWell : public ZVColorWellButton {
     Q_OBJECT
 public:
-    // The colour message of the part document.
-    static constexpr unsigned kColorMessage = 0x0465;
     static constexpr int kRows = 8;
     static constexpr int kColumns = 8;
 

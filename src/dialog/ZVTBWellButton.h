@@ -2,6 +2,8 @@
 // The colour button of the attribute toolbar (command 43552): a ZVPartColorWell filling the
 // button, less 3 pixels on the right, at the button's fixed size. It starts at colour number 1. A
 // click on the well reaches the toolbar as Command(43552, the well's notification code).
+#include "app/ZVAttributeBar.h"
+
 #include <QWidget>
 
 class ZVPartColorWell;
@@ -9,7 +11,7 @@ class ZVPartColorWell;
 class ZVTBWellButton : public QWidget {
     Q_OBJECT
 public:
-    static constexpr unsigned kCommandId = 43552;
+    static constexpr unsigned kCommandId = ZVAttributeBar::kColor;
     static constexpr int kWidth = 45;
     static constexpr int kHeight = 22;
 
