@@ -4,6 +4,8 @@
 #include "dialog/ZVPartColorWell.h"
 #include "dialog/ZVToolbarButtonClass.h"
 
+#include <algorithm>
+
 ZVTBWellButton::ZVTBWellButton(unsigned id, QWidget* toolbar)
     : QWidget(toolbar), id_(id), frame_(new QWidget(this)), well_(new ZVPartColorWell(frame_)) {
     well_->SetControlId(0);
