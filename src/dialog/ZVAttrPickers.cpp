@@ -198,9 +198,8 @@ void ZVFontCombo::Init(const QString& name, int* width) {
     if (found >= 0 && !strokeFonts_) found -= ZVFontManager::m_nStrokeFont;
     setCurrentIndex(found >= 0 && found < count() ? found : -1);
     if (width) {
-        const int items = ItemsWidth();
-        SetDroppedWidth(items + ScrollBarWidth());
-        *width = items;
+        *width = ItemsWidth() + ScrollBarWidth();
+        SetDroppedWidth(*width);
     }
 }
 

@@ -96,7 +96,7 @@ public:
     explicit ZVFontCombo(bool strokeFonts, QWidget* parent = nullptr);
     // Fills the list and selects the last font named exactly `name` (nothing when there is none,
     // or when it is a stroke font the picker leaves out). With `width`, sets the drop-down width to
-    // the widest name in its own face and returns that width through it.
+    // fit the widest name in its own face, with room for the scroll bar, and returns it there.
     void Init(const QString& name, int* width = nullptr);
     bool StrokeFonts() const { return strokeFonts_; }
     void DrawItem(QPainter& painter, const QRect& cell, int position, bool disabled, bool focus,

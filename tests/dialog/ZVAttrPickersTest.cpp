@@ -192,9 +192,8 @@ TEST_F(ZVFontPickerTest, FontNamesAreWrittenInTheirOwnFaceAndTheListIsAsWideAsTh
         widest = std::max(widest,
                           metrics.horizontalAdvance(combo.itemText(i)) + metrics.horizontalAdvance("0") + 2);
     }
-    EXPECT_EQ(width, widest);
-    EXPECT_EQ(combo.view()->minimumWidth(),
-              widest + QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    EXPECT_EQ(width, widest + QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    EXPECT_EQ(combo.view()->minimumWidth(), width);
 
     // Items that are not there: only the window's colour, and no focus frame.
     const QColor window = QApplication::palette().color(QPalette::Base);
