@@ -366,6 +366,11 @@ void DrawPenItem(QPainter& painter, const QRect& cell, int index, bool disabled,
     if (focus) DrawFocus(painter, cell);
 }
 
+QFont DrawFontItemFont(int index, bool strokeFonts) {
+    const int listIndex = FontListIndex(index, strokeFonts);
+    return listIndex < 0 ? ZVInterfaceFonts::fontCommon() : FontItemFont(listIndex);
+}
+
 void DrawFontItem(QPainter& painter, const QRect& cell, int index, bool disabled, bool focus,
                   const QString& prefix, bool strokeFonts) {
     SampleScope scope(painter);

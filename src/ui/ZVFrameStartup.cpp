@@ -2,6 +2,8 @@
 
 #include "app/ZVApplication.h"
 #include "services/ZVWinApp.h"
+#include "dialog/ZVAttrPickers.h"
+#include "dialog/ZVDrawItem.h"
 #include "dialog/ZVImageLists.h"
 #include "dialog/ZVInterfaceFonts.h"
 #include "ui/ZVMainFrame.h"
@@ -24,6 +26,9 @@ ZVFrameStartup::ZVFrameStartup(ZVApplication& app, ZVQtMessageBoxes* boxes) : ap
     });
     app.AddToStep(Step::CreateInterfaceFonts, [] {
         ZVInterfaceFonts::Create();
+        // The samples' pens follow the fonts; the toolbars' pickers are known before any toolbar.
+        CreateDrawItemPens();
+        RegisterAttributePickers();
         return true;
     });
     app.AddToStep(Step::CreateImageLists, [] {
