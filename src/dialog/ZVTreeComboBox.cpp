@@ -163,6 +163,9 @@ void ZVTreeComboBox::Init(unsigned style, int width, int height) {
     treeWidth_ = width >= 1 ? width : 0;
     tree_->resize(treeWidth_ > 0 ? treeWidth_ : this->width(), height > 0 ? height : kDefaultTreeHeight);
     if (QLineEdit* edit = lineEdit()) {
+        // The list holds only the shown text (an item's "name (number)"): completing typed text
+        // from it would turn a typed name into text that names nothing.
+        setCompleter(nullptr);
         edit->installEventFilter(this);
         connect(edit, &QLineEdit::textEdited, this, &ZVTreeComboBox::OnTextEdited, Qt::UniqueConnection);
     }

@@ -131,8 +131,11 @@ TEST_F(LevelComboTest, TypedTextMakesALevelOnlyInATransactionOrThroughCreateLeve
     EXPECT_EQ(LevelCount(), 4u);
     EXPECT_EQ(combo.GetLevel(), made) << "found once it exists";
 
-    // A name resolves as well; inside a transaction a missing level is made on reading.
+    // A name resolves as well, typed as it is: the shown item text "Notes (3)" does not complete
+    // it. Inside a transaction a missing level is made on reading.
+    combo.SetLevel(notes);
     Type(combo, "Notes");
+    EXPECT_EQ(combo.ComboText(), "Notes");
     EXPECT_EQ(combo.GetLevel(), notes);
     Type(combo, "14");
     ZVWinApp::LockDB();
