@@ -2,7 +2,6 @@
 
 #include "dialog/ZVInterfaceFonts.h"
 
-#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -136,8 +135,8 @@ bool ZVTreeCtrlCombo::eventFilter(QObject* watched, QEvent* event) {
         if (!rect().contains(mouse->position().toPoint())) {
             // A click on the combo only closes the tree; the combo must not open it again.
             const QPoint global = mouse->globalPosition().toPoint();
-            if (owner_ && owner_->rect().contains(owner_->mapFromGlobal(global)))
-                setAttribute(Qt::WA_NoMouseReplay);
+            setAttribute(Qt::WA_NoMouseReplay,
+                         owner_ && owner_->rect().contains(owner_->mapFromGlobal(global)));
             hide();
             return true;
         }

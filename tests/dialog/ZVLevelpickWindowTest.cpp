@@ -17,6 +17,7 @@
 #include "tests/support/ZVPartFixture.h"
 #include "tests/support/ZVQtTestApp.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFrame>
@@ -173,6 +174,21 @@ TEST_F(LevelpickWindowTest, TheLevelPickerDropsDownOverAPart) {
         p.drawImage(combo->mapTo(&dialog, QPoint(0, combo->height() + 1)), tree.grab().toImage());
     }
     shot.save(Shots() + "/level-picker-dropped.png");
+
+    // Clicks through the window system: one on the combo while the tree is open only closes it,
+    // the next opens it again; one elsewhere in the dialog closes it too.
+    const QPoint arrow = combo->mapTo(&dialog, QPoint(combo->width() - 8, combo->height() / 2));
+    QTest::mouseClick(dialog.windowHandle(), Qt::LeftButton, {}, arrow);
+    EXPECT_TRUE(ZVWaitFor([&] { return !combo->IsTreeVisible(); }));
+    QTest::qWait(QApplication::doubleClickInterval() + 100);  // the next click is no double click
+    EXPECT_FALSE(combo->IsTreeVisible()) << "not opened again by the same click";
+    QTest::mouseClick(dialog.windowHandle(), Qt::LeftButton, {}, arrow);
+    EXPECT_TRUE(ZVWaitFor([&] { return combo->IsTreeVisible(); }));
+    QTest::mouseClick(dialog.windowHandle(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(ZVWaitFor([&] { return !combo->IsTreeVisible(); }));
+    EXPECT_EQ(combo->GetLevel(), notes) << "closing chose nothing new";
+    combo->DisplayTree();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
 
     // A real click on an item chooses it and closes the tree.
     const QRect row = tree.visualItemRect(combo->ItemOf(holes));
