@@ -102,7 +102,7 @@ void ZVLevelCombo::AddLevels(const std::vector<ZVLevel*>& levels, QTreeWidgetIte
                 : (std::size_t(image) < images.images.size() ? images.images[std::size_t(image)] : QPixmap());
         if (!picture.isNull()) item->setIcon(0, QIcon(picture));
         if (isActive) {
-            QFont bold = item->font(0);
+            QFont bold = Tree().font();  // the tree's own font, in bold
             bold.setBold(true);
             item->setFont(0, bold);
         }

@@ -37,6 +37,7 @@ void ZVTreeCtrlCombo::SetItemData(QTreeWidgetItem* item, quintptr data) {
 }
 
 void ZVTreeCtrlCombo::TreeDisplay(const QPoint& screen) {
+    // A popup leaves the dialog's window active while it is open, so its caption stays lit.
     move(screen);
     show();
     raise();
