@@ -6,6 +6,7 @@
 #include "dialog/ZVDrawItem.h"
 #include "dialog/ZVImageLists.h"
 #include "dialog/ZVInterfaceFonts.h"
+#include "dialog/ZVTBWellButton.h"
 #include "ui/ZVMainFrame.h"
 #include "ui/ZVQtMessageBoxes.h"
 #include "ui/ZVScreenInfo.h"
@@ -29,6 +30,7 @@ ZVFrameStartup::ZVFrameStartup(ZVApplication& app, ZVQtMessageBoxes* boxes) : ap
         // The samples' pens follow the fonts; the toolbars' pickers are known before any toolbar.
         CreateDrawItemPens();
         RegisterAttributePickers();
+        ZVTBWellButton::Register();
         return true;
     });
     app.AddToStep(Step::CreateImageLists, [] {
