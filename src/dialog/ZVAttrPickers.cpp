@@ -81,7 +81,6 @@ int ScrollBarWidth() {
 void SetUpToolbarPicker(ZVAttrCombo& combo, unsigned id, int width, int minimumWidth, int dropDownHeight) {
     combo.setProperty("zvCommandId", id);
     combo.SetToolbarSize(width, minimumWidth, dropDownHeight);
-    combo.setFocusPolicy(Qt::NoFocus);
     QObject::connect(&combo, &QComboBox::activated, &combo, [&combo, id](int position) {
         const bool fontPicker = id == ZVAttributeBar::kDimensionFont || id == ZVAttributeBar::kNoteFont;
         ZVAttributeBar::Choose(id, position,
