@@ -5,6 +5,8 @@
 #include "app/ZVInputScript.h"
 #include "app/ZVRecentFileList.h"
 #include "app/ZVWinKeys.h"
+#include "dialog/ZVInterfaceFonts.h"
+#include "dialog/ZVPartColorWell.h"
 #include "services/ZVLanguageCatalog.h"
 #include "services/ZVSettingsStore.h"
 #include "select/ZVSmartCur.h"
@@ -16,7 +18,6 @@
 #include "ui/ZVCustomizeSheet.h"
 #include "ui/ZVDialogButtons.h"
 #include "ui/ZVFrameHost.h"
-#include "dialog/ZVInterfaceFonts.h"
 #include "ui/ZVModalScope.h"
 #include "ui/ZVPartFrame.h"
 #include "ui/ZVPartWindowCommands.h"
@@ -124,6 +125,8 @@ ZVMainFrame::ZVMainFrame(QWidget* parent) : QMainWindow(parent) {
     core_->UpdateClassicMode();
     toolBars_ = new ZVToolBarManager(*this);
     toolBars_->SetCommandSink([this](unsigned id) { PostCommand(id, 0); });
+    // The toolbar's colour button passes a press on to its bar while the bars are customised.
+    ZVPartColorWell::SetCustomizingQuery([bars = toolBars_] { return bars->InCustomizeMode(); });
     workspaces_ = std::make_unique<ZVWorkspaceMgr>(*this);
     setWindowTitle(ZVWinApp::GetProductName());
     setObjectName("ZVMainFrame");
@@ -135,6 +138,7 @@ ZVMainFrame::~ZVMainFrame() {
     qApp->removeEventFilter(this);
     disconnect(qApp, nullptr, this, nullptr);
     ZVSmartCur::SetTooltip(nullptr);
+    ZVPartColorWell::SetCustomizingQuery(nullptr);
     if (auto* dispatcher = QAbstractEventDispatcher::instance())
         disconnect(dispatcher, nullptr, this, nullptr);
     delete convBar_;
