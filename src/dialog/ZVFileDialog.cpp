@@ -24,6 +24,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QShowEvent>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -114,13 +115,15 @@ void ZVFileDialog::Build(bool open, const std::string& defExt, const std::string
         setDirectory(folder);
     }
     TakeOverLayout();
+    folderChanged_ = true;
     // A pattern ("*.zvd") is what the filter shows already; only a real name is offered.
     if (nameEdit_) nameEdit_->setText(name.contains('*') ? QString() : name);
 
     if (auto* model = findChild<QFileSystemModel*>()) {
         connect(model, &QFileSystemModel::rootPathChanged, this, [this] { OnFolderChange(); });
-        // A folder change is followed by the selection the list makes when the folder has loaded;
-        // when the list makes none (an empty folder), the user's first choice still previews.
+        // Qt's list clears its selection as it changes folder: that is the selection change that
+        // follows a folder change. The first folder has none, so it counts as changed until it has
+        // loaded (the list's own first selection is not previewed, the user's first choice is).
         connect(model, &QFileSystemModel::directoryLoaded, this, [this](const QString& loaded) {
             if (QDir(loaded) == directory()) folderChanged_ = false;
         });
@@ -132,10 +135,17 @@ void ZVFileDialog::Build(bool open, const std::string& defExt, const std::string
     if (typeCombo_) {
         // Qt rewrites the name itself on a type change (and turns "x.txt" into "x.*"): keep the name
         // as it was before and apply our rule to that.
-        connect(typeCombo_, &QComboBox::currentIndexChanged, this,
-                [this] { nameBeforeTypeChange_ = nameEdit_ ? nameEdit_->text() : QString(); });
-        connect(this, &QFileDialog::filterSelected, this,
-                [this] { OnTypeChange(typeCombo_->currentIndex()); });
+        connect(typeCombo_, &QComboBox::currentIndexChanged, this, [this] {
+            nameBeforeTypeChange_ = nameEdit_ ? nameEdit_->text() : QString();
+            typeChanging_ = true;
+            // The user's choice arrives in this same call; a change made by code brings none.
+            QTimer::singleShot(0, this, [this] { typeChanging_ = false; });
+        });
+        connect(this, &QFileDialog::filterSelected, this, [this] {
+            if (!typeChanging_ && nameEdit_) nameBeforeTypeChange_ = nameEdit_->text();
+            typeChanging_ = false;
+            OnTypeChange(typeCombo_->currentIndex());
+        });
     }
 }
 

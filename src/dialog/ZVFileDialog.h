@@ -131,7 +131,8 @@ private:
     std::string currentPath_;  // the list's current entry
     QImage previewImage_;
     QRect previewRect_;
-    QString nameBeforeTypeChange_;
+    QString nameBeforeTypeChange_;  // the typed name before Qt's own rewrite of it
+    bool typeChanging_ = false;
 
     QWidget* list_ = nullptr;
     QLayout* topRow_ = nullptr;

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <filesystem>
@@ -174,6 +175,13 @@ protected:
         ASSERT_TRUE(model && list);
         list->selectionModel()->setCurrentIndex(model->index(file), QItemSelectionModel::ClearAndSelect);
     }
+    // Shows the dialog and waits until the list has read its folder.
+    static void ShowLoaded(ZVFileDialog& dlg) {
+        QSignalSpy loaded(dlg.findChild<QFileSystemModel*>(), &QFileSystemModel::directoryLoaded);
+        dlg.show();
+        ASSERT_TRUE(loaded.count() > 0 || loaded.wait(3000));
+        QApplication::processEvents();
+    }
     static QColor PreviewCentre(ZVFileDialog& dlg) {
         return dlg.grab().toImage().pixelColor(dlg.PreviewRect().center());
     }
@@ -196,6 +204,12 @@ TEST_F(ZVFileDialogTest, ChoosingAFileTypeRewritesTheTypedName) {
     QTest::keyClick(types, Qt::Key_Up);
     ASSERT_EQ(types->currentIndex(), 0);
     EXPECT_EQ(dlg.FileNameEdit()->text(), "bracket.dim");
+
+    // A type chosen again without a change still applies to the name typed since.
+    QTest::qWait(1);
+    dlg.FileNameEdit()->setText("flange");
+    emit types->textActivated(types->currentText());
+    EXPECT_EQ(dlg.FileNameEdit()->text(), "flange.dim");
 }
 
 TEST_F(ZVFileDialogTest, TurningThePreviewOffWidensTheListByThePaneAndAGap) {
@@ -298,7 +312,8 @@ TEST_F(ZVFileDialogTest, TheSelectionRightAfterAFolderChangeIsNotPreviewed) {
         image.fill(Qt::red);
         return image;
     };
-    dlg.show();
+    ShowLoaded(dlg);
+    EXPECT_TRUE(asked.empty()) << "nothing is previewed before the user chooses";
     SelectInList(dlg, Path("parts/a.zvd"));
     EXPECT_EQ(dlg.PreviewPath(), Path("parts/a.zvd").toStdString());
     ASSERT_FALSE(dlg.PreviewImage().isNull());
@@ -314,6 +329,16 @@ TEST_F(ZVFileDialogTest, TheSelectionRightAfterAFolderChangeIsNotPreviewed) {
 
     SelectInList(dlg, Path("parts/c.zvd"));
     EXPECT_EQ(asked, std::vector<std::string>{Path("parts/c.zvd").toStdString()});
+
+    // A real change of folder empties the pane; Qt's list clears its selection as it changes folder,
+    // which is the selection change that follows, so the user's next choice previews.
+    ZVScratchFolder::WriteFile(dir / "other/d.zvd", "d");
+    asked.clear();
+    dlg.setDirectory(Path("other"));
+    EXPECT_TRUE(dlg.PreviewPath().empty());
+    EXPECT_TRUE(dlg.PreviewImage().isNull());
+    SelectInList(dlg, Path("other/d.zvd"));
+    EXPECT_EQ(asked, std::vector<std::string>{Path("other/d.zvd").toStdString()});
 }
 
 TEST_F(ZVFileDialogTest, APreviewThatFailsLeavesThePaneEmpty) {
@@ -325,7 +350,7 @@ TEST_F(ZVFileDialogTest, APreviewThatFailsLeavesThePaneEmpty) {
         image.fill(Qt::red);
         return image;
     };
-    dlg.show();
+    ShowLoaded(dlg);
     SelectInList(dlg, Path("parts/a.zvd"));
     EXPECT_EQ(PreviewCentre(dlg), QColor(Qt::red)) << "a big picture is scaled into the pane";
     for (const char* failing : {"parts/b.zvd", "parts/c.zvd"}) {
