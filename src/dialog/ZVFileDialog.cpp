@@ -5,6 +5,7 @@
 #include "dialog/detail/ZVStickyPosition.h"
 #include "services/ZVDefaultFilename.h"
 #include "services/ZVLanguageCatalog.h"
+#include "services/ZVMessageBoxes.h"
 #include "services/ZVWinApp.h"
 
 #include <QApplication>
@@ -30,7 +31,7 @@
 
 namespace {
 
-constexpr unsigned kHelpText = 1038, kPreviewText = 1176, kOptionsText = 1187;
+constexpr unsigned kHelpText = 1038, kPreviewText = 1176, kOptionsText = 1187, kReplaceQuestion = 1190;
 // A place button needs room for its icon and its caption below it (icon top + 60).
 constexpr int kPlaceMinHeight = 72, kPlaceMinWidth = 76;
 
@@ -94,6 +95,8 @@ void ZVFileDialog::Build(bool open, const std::string& defExt, const std::string
     setOption(QFileDialog::DontUseNativeDialog);
     setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     setFileMode(open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    // Replacing a file is asked through the program's own message box (see accept).
+    setOption(QFileDialog::DontConfirmOverwrite);
     filters_ = ZVFileDialogLayout::ParseFilter(filter);
     if (!filters_.empty()) {
         QStringList names;
@@ -315,6 +318,15 @@ void ZVFileDialog::done(int result) {
         if (!chosen.empty()) *defaultName_ = chosen;
     }
     QFileDialog::done(result);
+}
+
+void ZVFileDialog::accept() {
+    const QStringList files = selectedFiles();
+    if (!open_ && files.size() == 1 && QFileInfo(files.front()).isFile() &&
+        ZVWinApp::MessageBoxFormat(ZVMB::YesNo | ZVMB::IconWarning, kReplaceQuestion,
+                                   {QDir::toNativeSeparators(files.front()).toStdString()}) != ZVID::Yes)
+        return;
+    QFileDialog::accept();
 }
 
 int ZVFileDialog::DoModal() {

@@ -113,6 +113,9 @@ protected:
 public:
     // After OK the chosen file's folder becomes the folder key's (when the dialog has one).
     void done(int result) override;
+    // Saving over a file that exists asks first, through the program's own message box (text 1190);
+    // No keeps the dialog open.
+    void accept() override;
 
 private:
     void Build(bool open, const std::string& defExt, const std::string& initialPath,

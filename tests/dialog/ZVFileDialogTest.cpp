@@ -391,6 +391,33 @@ TEST_F(ZVFileDialogTest, TheFolderIsRememberedPerKeyAfterOk) {
     EXPECT_NE(ZVWinApp::GetLastUsedPath("Notes"), dir / "other") << "other keys keep theirs";
 }
 
+TEST_F(ZVFileDialogTest, SavingOverAFileAsksThroughTheProgramsBox) {
+    host.texts = std::make_unique<ZVLanguageCatalog>();
+    host.texts->Parse("[texts]\n1190 = %1 already exists.\\nDo you want to replace it?\n");
+    ZVFileDialog dlg(false, "zvd", Parts("*.zvd"), "Design files|*.zvd||", nullptr);
+    dlg.show();
+    dlg.FileNameEdit()->setText("a");  // the default extension makes it a.zvd, which exists
+    host.boxes.QueueAnswer(ZVID::No);
+    QTest::mouseClick(OkButton(dlg), Qt::LeftButton);
+    ASSERT_EQ(host.boxes.Shown().size(), 1u);
+    EXPECT_EQ(host.boxes.Shown()[0].text, Parts("a.zvd") + " already exists.\nDo you want to replace it?");
+    EXPECT_TRUE(dlg.isVisible()) << "No keeps the dialog open";
+
+    host.boxes.QueueAnswer(ZVID::Yes);
+    QTest::mouseClick(OkButton(dlg), Qt::LeftButton);
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(dlg.GetPathName(), Parts("a.zvd"));
+
+    // A new name is not asked about.
+    ZVFileDialog fresh(false, "zvd", Parts("*.zvd"), "Design files|*.zvd||", nullptr);
+    fresh.show();
+    fresh.FileNameEdit()->setText("new");
+    QTest::mouseClick(OkButton(fresh), Qt::LeftButton);
+    EXPECT_EQ(host.boxes.Shown().size(), 2u);
+    EXPECT_EQ(fresh.GetPathName(), Parts("new.zvd"));
+}
+
 TEST_F(ZVFileDialogTest, AVanishedRememberedFolderOpensWithAnEmptyName) {
     ZVWinApp::SetLastUsedPath("Macro", dir / "gone");
     ZVFileDialog dlg(false, "Macro", "zml", "bracket", 0, 0);
