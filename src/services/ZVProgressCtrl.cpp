@@ -29,8 +29,9 @@ void ZVProgressCtrl::Init() {
     if (parent_ == nullptr) {
         interval_ = range_ / s_nMaxSteps;
         s_pLastProgressCtrl = this;
-        Display();
+        // Locked first: the status bar making room for the bar must not repaint the windows.
         sink_->LockRepaint(true);
+        Display();
         return;
     }
     subdivide_ = parent_->subdivide_;

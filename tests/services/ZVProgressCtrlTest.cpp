@@ -31,7 +31,7 @@ TEST(ZVProgressCtrl, TheBarMovesAboutAHundredTimesOverARange) {
         ZVRecordingProgressSink sink;
         ZVProgressCtrl progress("Loading", c.range);
         EXPECT_EQ(sink.calls,
-                  (Calls{"Start Loading 0 " + std::to_string(c.range) + " 1", "SetPos 0", "Lock"}));
+                  (Calls{"Lock", "Start Loading 0 " + std::to_string(c.range) + " 1", "SetPos 0"}));
         sink.Clear();
         for (unsigned i = 0; i < c.range; ++i) progress.Step();
         EXPECT_EQ(sink.updates, c.updates);
