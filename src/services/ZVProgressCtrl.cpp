@@ -23,7 +23,9 @@ ZVProgressCtrl::ZVProgressCtrl(std::string_view text, unsigned range, bool subdi
 
 ZVProgressCtrl::ZVProgressCtrl(unsigned textId, unsigned range, bool subdivide, unsigned low,
                                unsigned position, unsigned step)
-    : ZVProgressCtrl(ZVWinApp::LoadString(textId), range, subdivide, low, position, step) {}
+    // A nested scope shows its parent's text: its own is not looked up.
+    : ZVProgressCtrl(s_pLastProgressCtrl ? std::string() : ZVWinApp::LoadString(textId), range, subdivide,
+                     low, position, step) {}
 
 void ZVProgressCtrl::Init() {
     if (parent_ == nullptr) {
