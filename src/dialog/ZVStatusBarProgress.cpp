@@ -65,6 +65,12 @@ void ZVStatusBarProgress::Start(std::string_view text, unsigned low, unsigned hi
     while ((high_ >> shift_) > unsigned(INT_MAX)) ++shift_;
     running_ = true;
     ShowText(QString::fromUtf8(text.data(), qsizetype(text.size())));
+    // The operation holds the event loop until it ends: the text shows now, as the bar does (a
+    // progress bar repaints itself at once when its value moves visibly).
+    if (textPane_)
+        textPane_->repaint();
+    else
+        status_.repaint();
     bar_->setRange(int(low_ >> shift_), int(high_ >> shift_));
     bar_->show();
     ShowValue();

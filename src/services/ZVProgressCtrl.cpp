@@ -28,6 +28,11 @@ ZVProgressCtrl::ZVProgressCtrl(unsigned textId, unsigned range, bool subdivide, 
                      low, position, step) {}
 
 void ZVProgressCtrl::Init() {
+    InitScope();
+    stepping_ = range_ != 0 && !Inert();
+}
+
+void ZVProgressCtrl::InitScope() {
     if (parent_ == nullptr) {
         interval_ = range_ / s_nMaxSteps;
         s_pLastProgressCtrl = this;
@@ -72,11 +77,7 @@ void ZVProgressCtrl::Display() {
     needsDisplay_ = false;
 }
 
-void ZVProgressCtrl::Step() {
-    if (range_ == 0 || Inert()) return;
-    position_ += step_;
-    counter_ += step_;
-    if (counter_ < interval_) return;
+void ZVProgressCtrl::Update() {
     counter_ = 0;
     if (needsDisplay_)
         Display();
@@ -102,6 +103,7 @@ void ZVProgressCtrl::SetRange(unsigned low, unsigned range, unsigned step) {
     low_ = low;
     range_ = range;
     step_ = step;
+    stepping_ = range_ != 0 && !Inert();
     if (!Inert()) Display();
 }
 

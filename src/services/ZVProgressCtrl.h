@@ -33,7 +33,13 @@ public:
     ZVProgressCtrl(const ZVProgressCtrl&) = delete;
     ZVProgressCtrl& operator=(const ZVProgressCtrl&) = delete;
 
-    void Step();
+    // Inline: long operations step once per item, and most steps only count.
+    void Step() {
+        if (!stepping_) return;
+        position_ += step_;
+        counter_ += step_;
+        if (counter_ >= interval_) Update();
+    }
     void Set(unsigned position);
     // Replaces the three and shows the bar again; the update interval stays.
     void SetRange(unsigned low, unsigned range, unsigned step);
@@ -49,7 +55,9 @@ protected:
 
 private:
     void Init();
+    void InitScope();
     void Display();
+    void Update();  // the bar's move once `interval_` steps were counted
     // A nested scope under a parent that does not subdivide: it shows nothing.
     bool Inert() const { return parent_ != nullptr && !subdivide_; }
 
@@ -62,5 +70,6 @@ private:
     unsigned counter_ = 0;
     bool needsDisplay_ = false;
     bool subdivide_;
+    bool stepping_ = false;  // steps count: a range, and not inert
     std::string text_;
 };
