@@ -7,6 +7,7 @@
 #include "app/ZVWinKeys.h"
 #include "dialog/ZVInterfaceFonts.h"
 #include "dialog/ZVPartColorWell.h"
+#include "dialog/ZVStatusBarProgress.h"
 #include "services/ZVLanguageCatalog.h"
 #include "services/ZVSettingsStore.h"
 #include "select/ZVSmartCur.h"
@@ -146,6 +147,7 @@ ZVMainFrame::~ZVMainFrame() {
     for (auto& [id, timer] : timers_) timer->stop();
     // The worm's-eye view tells the core as it goes: before the core.
     if (auto* worm = dynamic_cast<ZVWormView*>(core_->GetWormView())) delete worm->window();
+    if (progress_) progress_->Uninstall();
     host_.reset();
     core_.reset();
 }
@@ -253,6 +255,10 @@ void ZVMainFrame::BuildStatusBar() {
         bar->addPermanentWidget(pane, i == 1 ? 1 : 0);
         panes_[i] = pane;
     }
+    // The progress scopes of the layers below show here, beside the message pane.
+    progress_ = new ZVStatusBarProgress(*bar, mdi_, panes_[1], 2);
+    progress_->SetIdleText([this] { return core_ ? QString::fromStdString(core_->StatusText()) : QString(); });
+    progress_->Install();
 }
 
 void ZVMainFrame::BuildDocks() {
@@ -876,23 +882,17 @@ void ZVMainFrame::OnSetPreviewMode(bool preview) {
 }
 
 void ZVMainFrame::ShowProgress(const QString& text, unsigned position, unsigned range) {
-    if (!progress_) {
-        progress_ = new QProgressBar(statusBar());
-        progress_->setObjectName("progress");
-        progress_->setMaximumWidth(200);
-        progress_->setTextVisible(false);
-        statusBar()->insertPermanentWidget(2, progress_);
-    }
-    panes_[1]->setText(text);
-    progress_->setRange(0, int(std::min(range, unsigned(INT_MAX))));
-    progress_->setValue(int(std::min(position, range)));
-    progress_->show();
+    if (!progress_) return;
+    progress_->Start(text.toStdString(), 0, range, 1);
+    progress_->SetPos(position);
 }
 
 void ZVMainFrame::EndProgress() {
-    if (!progress_) return;
-    progress_->hide();
-    panes_[1]->setText(QString::fromStdString(core_->StatusText()));
+    if (progress_) progress_->End();
+}
+
+QProgressBar* ZVMainFrame::ProgressBar() const {
+    return progress_ ? progress_->Bar() : nullptr;
 }
 
 bool ZVMainFrame::eventFilter(QObject* watched, QEvent* event) {
