@@ -6,6 +6,7 @@
 #include <QItemSelectionModel>
 #include <QPersistentModelIndex>
 
+#include <algorithm>
 #include <vector>
 
 void ZVTreeShared::SortKeepingSelection(QAbstractItemView& view, const std::function<void()>& sort) {
@@ -14,12 +15,16 @@ void ZVTreeShared::SortKeepingSelection(QAbstractItemView& view, const std::func
         sort();
         return;
     }
-    // Persistent indexes follow their rows through the sort's layout change.
-    std::vector<QPersistentModelIndex> rows;
-    for (const QModelIndex& index : selection->selectedRows(0)) rows.emplace_back(index);
-    if (rows.empty())
-        for (const QModelIndex& index : selection->selectedIndexes())
-            if (index.column() == 0) rows.emplace_back(index);
+    // The selected rows, read from the selection's ranges (asking row by row whether each is
+    // selected costs a pass over all ranges per row). Persistent indexes follow their rows through
+    // the sort's layout change.
+    std::vector<QModelIndex> selected;
+    for (const QItemSelectionRange& range : selection->selection())
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            selected.push_back(range.model()->index(row, 0, range.parent()));
+    std::sort(selected.begin(), selected.end());
+    selected.erase(std::unique(selected.begin(), selected.end()), selected.end());
+    std::vector<QPersistentModelIndex> rows(selected.begin(), selected.end());
     const QPersistentModelIndex caret(selection->currentIndex());
 
     sort();
