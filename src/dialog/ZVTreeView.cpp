@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QMetaProperty>
 #include <QPainter>
@@ -108,6 +109,7 @@ ZVTreeView::ZVTreeView(int columns, QWidget* parent)
 ZVTreeView::~ZVTreeView() {
     views_.erase(std::remove(views_.begin(), views_.end(), this), views_.end());
     dragged_.clear();
+    delete dragImage_.data();
     DeleteAllNodes();
 }
 

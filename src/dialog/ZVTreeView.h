@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+class QLabel;
 class QMenu;
 class ZVPartDoc;
 struct ZVTreeLayout;
@@ -204,6 +205,9 @@ private:
     ZVTreeNodeRef dropNode_;       // the drop target, in dropView_
     ZVTreeNodeRef hilight_;        // drawn as the drop target in this view
     bool hilightInverts_ = false;  // in the source view: against the node's mark
+    // The dragged row's picture under the cursor (mouse drags); a child of the window, which may
+    // delete it first.
+    QPointer<QLabel> dragImage_;
 
     ZVTreeShared::KeyboardMode keyboard_;
     QPointer<QWidget> editor_;

@@ -12,6 +12,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTreeWidgetItemIterator>
@@ -25,6 +26,7 @@ unsigned KeyFlags(Qt::KeyboardModifiers modifiers) {
 
 constexpr int kScrollBand = 15;     // pixels at each edge that scroll while dragging
 constexpr int kScrollMinimum = 20;  // no scrolling in a view this small
+const QPoint kDragHotSpot(8, 8);    // where the cursor holds the drag image
 
 }  // namespace
 
@@ -183,7 +185,19 @@ bool ZVTreeView::BeginDrag(QTreeWidgetItem* item) {
 void ZVTreeView::startDrag(Qt::DropActions /*actions*/) {
     // Dragging stays inside the program's trees: the mouse moves and the button's release that
     // follow (the view keeps the mouse while the button is down) go to DragOver and Drop.
-    Guarded([this] { BeginDrag(currentItem()); });
+    Guarded([this] {
+        QTreeWidgetItem* item = currentItem();
+        if (!BeginDrag(item)) return;
+        // A child of the window rather than a window of its own, so that the search for the tree
+        // under the cursor looks through it.
+        dragImage_ = new QLabel(window());
+        dragImage_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        dragImage_->setPixmap(viewport()->grab(visualItemRect(item)));
+        dragImage_->adjustSize();
+        dragImage_->move(window()->mapFromGlobal(QCursor::pos() - kDragHotSpot));
+        dragImage_->raise();
+        dragImage_->show();
+    });
 }
 
 bool ZVTreeView::DragOver(ZVTreeView* target, QTreeWidgetItem* item, unsigned keys) {
@@ -224,7 +238,8 @@ void ZVTreeView::CancelDrag() {
     SetDropLook(nullptr, nullptr);
     dragged_.clear();
     dragNode_ = {};
-    unsetCursor();
+    delete dragImage_.data();
+    viewport()->unsetCursor();
 }
 
 void ZVTreeView::Drop(ZVTreeView* target, QTreeWidgetItem* item, unsigned keys) {
@@ -284,6 +299,7 @@ void ZVTreeView::mouseMoveEvent(QMouseEvent* event) {
         const QPoint global = event->globalPosition().toPoint();
         ZVTreeView* target = TreeViewFromPoint(global);
         QTreeWidgetItem* item = target ? target->itemAt(target->viewport()->mapFromGlobal(global)) : nullptr;
+        if (dragImage_) dragImage_->move(window()->mapFromGlobal(global - kDragHotSpot));
         const bool accepted = DragOver(target, item, KeyFlags(event->modifiers()));
         viewport()->setCursor(accepted ? Qt::ArrowCursor : Qt::ForbiddenCursor);
         AutoScroll(event->pos());
@@ -296,7 +312,6 @@ void ZVTreeView::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     Guarded([&] {
-        viewport()->unsetCursor();
         const QPoint global = event->globalPosition().toPoint();
         ZVTreeView* target = TreeViewFromPoint(global);
         QTreeWidgetItem* item = target ? target->itemAt(target->viewport()->mapFromGlobal(global)) : nullptr;

@@ -4,8 +4,10 @@
 
 #include "app/ZVHeadlessFrame.h"
 #include "app/ZVMainFrameCore.h"
+#include "app/ZVPartViewCore.h"
 #include "dialog/ZVTreeDoctorRows.h"
 #include "dialog/ZVTreeLayout.h"
+#include "entities/document/ZVController.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/object/ZVDoctorNode.h"
 #include "services/ZVLanguageCatalog.h"
@@ -15,6 +17,7 @@
 #include "tests/support/ZVQtTestApp.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
@@ -561,6 +564,29 @@ TEST_F(ZVTreeViewDropTest, OnlyADraggableNodeStartsADrag) {
     EXPECT_TRUE(log.dropped.empty());
 }
 
+TEST_F(ZVTreeViewDropTest, TheMouseDragsThroughTheSameSteps) {
+    target->accepts = [](ZVTreeNode*) { return true; };
+    view.resize(300, 300);
+    view.show();
+    view.clearSelection();
+    const auto centre = [this](Node* n) { return view.visualItemRect(n->GetSafeTreeItem()).center(); };
+    QWidget* port = view.viewport();
+    QTest::mousePress(port, Qt::LeftButton, {}, centre(a));
+    ASSERT_EQ(view.GetSelectedNode(), a);
+    // Past the drag distance, then over the target, then let go there.
+    for (int step = 1; step <= 4; ++step) {
+        const QPoint at = centre(a) + (centre(target) - centre(a)) * step / 4;
+        QMouseEvent move(QEvent::MouseMove, at, port->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(port, &move);
+    }
+    EXPECT_TRUE(view.IsDragging());
+    EXPECT_EQ(view.GetDropHilightNode(), target);
+    QTest::mouseRelease(port, Qt::LeftButton, {}, centre(target));
+    EXPECT_FALSE(view.IsDragging());
+    EXPECT_EQ(log.dropped, (std::vector<QString>{"a"}));
+    EXPECT_EQ(view.notes, 1);
+}
+
 // ---- commands and the context menu ----------------------------------------------------------------
 
 TEST_F(ZVTreeViewTest, ContextMenuComesFromTheCatalogWhenItHasOne) {
@@ -580,6 +606,54 @@ TEST_F(ZVTreeViewTest, ContextMenuComesFromTheCatalogWhenItHasOne) {
     EXPECT_FALSE(actions[2]->isEnabled()) << "a command nobody handles";
     actions[0]->trigger();
     EXPECT_EQ(view.selectedItems().size(), 2);
+}
+
+TEST_F(ZVTreeViewTest, OtherCommandsGoToThePartOfTheLastPartViewWhenItIsThisViewsPart) {
+    struct Probe : ZVController {
+        explicit Probe(std::vector<unsigned>& runs) {
+            OnCommand(40001, [&runs](unsigned id) { runs.push_back(id); });
+        }
+    };
+    std::vector<unsigned> runs;
+    ZVPartDoc::AddControllerClass("tree probe", [&runs] { return std::make_unique<Probe>(runs); });
+    ZVPartDoc mine, theirs;
+    ZVPartDoc::RemoveControllerClass("tree probe");
+    ZVHeadlessFrame frame;
+    ZVPartViewCore partView(ZVPartView::Kind::Model, &mine, &frame.Core());
+    view.SetDocument(&mine);
+    EXPECT_FALSE(view.OnCmdMsg(40001, ZVCmdCode::Command, nullptr)) << "no part view used yet";
+    frame.Core().SetLastCoord(&partView, HPoint{});
+    EXPECT_TRUE(view.OnCmdMsg(40001, ZVCmdCode::Command, nullptr));
+    EXPECT_EQ(runs, (std::vector<unsigned>{40001}));
+    view.SetDocument(&theirs);
+    EXPECT_FALSE(view.OnCmdMsg(40001, ZVCmdCode::Command, nullptr));
+    EXPECT_EQ(runs.size(), 1u);
+}
+
+TEST_F(ZVTreeViewTest, ExpandCompletelyOpensEverySelectedSubtree) {
+    Node* top = Add("top");
+    Node* middle = Add("middle", top);
+    Add("leaf", middle);
+    Node* other = Add("other");
+    Add("hidden", other);
+    Select({top});
+    view.OnCmdMsg(ZVTreeView::kCmdExpandCompletely, ZVCmdCode::Command, nullptr);
+    EXPECT_TRUE(top->GetSafeTreeItem()->isExpanded() && middle->GetSafeTreeItem()->isExpanded());
+    EXPECT_FALSE(other->GetSafeTreeItem()->isExpanded());
+}
+
+TEST_F(ZVTreeViewTest, FittingAColumnTakesItsWidestFirstLinePlusAMargin) {
+    Node* top = Add("top");
+    top->SetItemText(1, "short");
+    Add("child", top)->SetItemText(1, "a much longer text\nsecond line not measured");
+    const int widest = QFontMetrics(view.font()).horizontalAdvance("a much longer text");
+    ASSERT_GT(widest, 39);
+    view.resizeColumnToContents(1);
+    EXPECT_EQ(view.header()->sectionSize(1), widest + widest * 5 / 100 + 11);
+    View empty(2);
+    empty.resizeColumnToContents(1);
+    EXPECT_EQ(empty.header()->sectionSize(1), 39 + 39 * 5 / 100 + 11)
+        << "never narrower than 39 plus the margin";
 }
 
 TEST_F(ZVTreeViewTest, LayoutCommandsNeedAColumn) {
