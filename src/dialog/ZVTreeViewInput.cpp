@@ -102,8 +102,9 @@ void ZVTreeView::ProcessAndDestroyEditLabel(bool accept) {
     QWidget* editor = editor_;
     if (!editor) return;
     if (accept) commitData(editor);
+    // closeEditor sets the mode from where the focus is now. The mode saved when the tree took
+    // the focus is kept: forgetting it would leave the tree's keys blocked after the focus left.
     closeEditor(editor, QAbstractItemDelegate::NoHint);
-    keyboard_.Forget();
 }
 
 // ---- the mouse ----------------------------------------------------------------------------------

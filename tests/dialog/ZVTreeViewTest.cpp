@@ -5,6 +5,8 @@
 #include "app/ZVHeadlessFrame.h"
 #include "app/ZVMainFrameCore.h"
 #include "app/ZVPartViewCore.h"
+#include "dialog/ZVImageLists.h"
+#include "dialog/ZVTreeCtrl.h"
 #include "dialog/ZVTreeDoctorRows.h"
 #include "dialog/ZVTreeLayout.h"
 #include "entities/document/ZVController.h"
@@ -25,6 +27,7 @@
 #include <QVBoxLayout>
 
 #include <functional>
+#include <stdexcept>
 #include <memory>
 #include <vector>
 
@@ -187,6 +190,22 @@ TEST_F(ZVTreeViewTest, FindsChildrenByKeyAndItemsByWalkingTheTree) {
     EXPECT_EQ(keyed->GetSafeTreeItem()->text(1), "0.3");
     ZVTreeView::SetItemNumber(keyed->GetSafeTreeItem(), 2, 4294967295ul);
     EXPECT_EQ(keyed->GetSafeTreeItem()->text(2), "4294967295");
+}
+
+TEST_F(ZVTreeViewTest, NodesShowTheirImagesFromTheViewsList) {
+    ZVImageLists::Create();
+    view.SetImageList(&ZVImageLists::LevelStates());
+    auto* shown = new Node(&view, nullptr, "shown", log);
+    shown->SetImage(1);
+    EXPECT_FALSE(shown->GetSafeTreeItem()->icon(0).isNull());
+    shown->SetImage(99);
+    EXPECT_TRUE(shown->GetSafeTreeItem()->icon(0).isNull()) << "past the list: no picture";
+    shown->SetImage(0);
+    shown->SetOverlayImage(1);
+    EXPECT_EQ(shown->GetOverlayImage(), 1);
+    EXPECT_FALSE(shown->GetSafeTreeItem()->icon(0).isNull());
+    shown->SetBold(true);
+    EXPECT_TRUE(shown->IsBold());
 }
 
 TEST_F(ZVTreeViewTest, BuildsUnderAParentWithoutAnyPartOpen) {
@@ -415,6 +434,31 @@ TEST_F(ZVTreeViewFocusTest, AnInPlaceEditorEndsTheEdit) {
     static_cast<ZVInPlaceEditOwner*>(tree)->ProcessAndDestroyEditLabel(true);
     EXPECT_FALSE(tree->IsEditingLabel());
     EXPECT_EQ(node->GetLabel(), "chosen");
+    EXPECT_EQ(Mode(), ZVS::AccelTree);
+    Focus(other);
+    EXPECT_EQ(Mode(), ZVS::AccelEditField) << "the keys are the shortcuts' again";
+}
+
+TEST_F(ZVTreeViewFocusTest, TheDialogsTreeControlHoldsTheKeyboardToo) {
+    auto* control = new ZVTreeCtrl(&window);
+    window.layout()->addWidget(control);
+    Focus(control);
+    EXPECT_EQ(Mode(), ZVS::AccelTree);
+    Focus(other);
+    EXPECT_EQ(Mode(), ZVS::AccelEditField);
+}
+
+TEST_F(ZVTreeViewFocusTest, AFailingNodeIsReportedAndTheTreeGoesOn) {
+    Node* bad = Add("bad", nullptr, tree);
+    bad->onDelete = [] { throw std::runtime_error("model refused"); };
+    bad->SetSelectedState(true);
+    Focus(tree);
+    boxes->QueueAnswer(ZVID::Yes);
+    QTest::keyClick(tree, Qt::Key_Delete);
+    ASSERT_EQ(boxes->Shown().size(), 2u) << "the question, then the report";
+    EXPECT_EQ(boxes->Shown()[1].type & ZVMB::TypeMask, ZVMB::OK);
+    EXPECT_EQ(tree->notes, 0);
+    EXPECT_EQ(Mode(), ZVS::AccelTree);
 }
 
 // ---- deleting ---------------------------------------------------------------------------------------

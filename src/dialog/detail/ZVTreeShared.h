@@ -30,8 +30,6 @@ public:
     void Leave();
     // A label edit began (4) or ended (3) while the tree holds the keyboard.
     void Set(int mode);
-    // Drops the saved mode without giving it back.
-    void Forget() { saved_ = -1; }
     int Saved() const { return saved_; }
 
 private:
