@@ -6,6 +6,7 @@
 // colour, highlight parts included. Texts take the owner's font when an owner is given, else the
 // default interface font.
 #include <QColor>
+#include <QFont>
 #include <QRect>
 #include <QString>
 
@@ -39,9 +40,12 @@ void DrawPenItem(QPainter& painter, const QRect& cell, int index, bool disabled,
 // `index` counts the font manager's list, less its stroke fonts when they are not included.
 void DrawFontItem(QPainter& painter, const QRect& cell, int index, bool disabled, bool focus, const QString& prefix,
                   bool strokeFonts);
-// The colour number index + 1 over a swatch of `colour`: in the owner's text colour when an owner
-// is given, else grey when disabled, else white on swatches whose red and green are both at most
-// 128 and black on every other.
+// The font in which DrawFontItem writes item `index`: the font's own face for a TrueType font of
+// the ANSI or default character set, the default interface font for every other.
+QFont DrawFontItemFont(int index, bool strokeFonts);
+// The colour number index + 1 over a swatch of `colour` that the caller has filled (only the number
+// is drawn): in the owner's text colour and font when an owner is given, else grey when disabled,
+// else white on swatches whose red and green are both at most 128 and black on every other.
 void DrawColorItem(QPainter& painter, const QRect& cell, QColor colour, int index, bool disabled,
                    const QWidget* owner);
 // A framed swatch with its number: a 3-pixel black frame when selected, a raised button frame else.

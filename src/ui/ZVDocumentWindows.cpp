@@ -5,6 +5,7 @@
 #include "app/ZVDesignFileDoc.h"
 #include "app/ZVDocumentStartup.h"
 #include "app/ZVFileCommands.h"
+#include "dialog/ZVFileDialog.h"
 #include "entities/document/ZVPartDoc.h"
 #include "services/ZVWinApp.h"
 #include "ui/ZVFrameStartup.h"
@@ -14,44 +15,40 @@
 #include "ui/ZVPartFrameMaker.h"
 
 #include <QDesktopServices>
-#include <QFileDialog>
 #include <QInputDialog>
 #include <QStringList>
 #include <QMdiArea>
 #include <QUrl>
 
+#include <filesystem>
 #include <memory>
 
 namespace ZVDocumentWindows {
 
 std::string QtNameFilters(const std::string& filter) {
-    const QStringList parts = QString::fromStdString(filter).split('|');
-    QStringList filters;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        const QString name = parts[i].trimmed();
-        const QString patterns = parts[i + 1].trimmed();
-        if (name.isEmpty() || patterns.isEmpty()) continue;
-        QString pattern = patterns;
-        pattern.replace(';', ' ');
-        filters << (name.contains('(') ? name : name + " (" + pattern + ")");
+    std::string joined;
+    for (const ZVFileDialogLayout::FilterEntry& entry : ZVFileDialogLayout::ParseFilter(filter)) {
+        if (!joined.empty()) joined += ";;";
+        joined += ZVFileDialogLayout::QtNameFilter(entry);
     }
-    return filters.join(";;").toStdString();
+    return joined;
 }
 
 bool PromptWithDialog(const ZVFilePromptRequest& request, std::string& chosen) {
     ZVModalScope modal;
-    QFileDialog dialog(nullptr, QString::fromStdString(request.title),
-                       QString::fromStdString(request.folder));
-    dialog.setAcceptMode(request.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-    dialog.setFileMode(request.open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    dialog.setNameFilters(QString::fromStdString(QtNameFilters(request.filter)).split(";;"));
-    if (!request.defaultExtension.empty())
-        dialog.setDefaultSuffix(QString::fromStdString(request.defaultExtension).remove(0, 1));
-    if (!request.fileName.empty() && request.fileName.find('*') == std::string::npos)
-        dialog.selectFile(QString::fromStdString(request.fileName));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
-    chosen = dialog.selectedFiles().front().toStdString();
-    return true;
+    // An absolute file name stands on its own; a bare one goes into the request's folder.
+    const std::string initial = request.folder.empty()
+                                    ? request.fileName
+                                    : (std::filesystem::path(request.folder) / request.fileName).string();
+    ZVFileDialog dialog(request.open, request.defaultExtension, initial, request.filter, nullptr,
+                        request.helpId);
+    dialog.setWindowTitle(QString::fromStdString(request.title));
+    // Where parts are opened, a design file shows the picture stored in it.
+    if (request.open && request.filter.find(".zvd") != std::string::npos)
+        dialog.previewFunction = &ZVFileDialog::DesignFilePreview;
+    if (dialog.DoModal() != ZVFileDialog::IDOK) return false;
+    chosen = dialog.GetPathName();
+    return !chosen.empty();
 }
 
 void Install(ZVApplication& app, ZVFrameStartup& frame, ZVDocumentStartup& docs) {
@@ -91,6 +88,8 @@ void Install(ZVApplication& app, ZVFrameStartup& frame, ZVDocumentStartup& docs)
         docs.Commands()->SetHelpViewer([](const std::string& page) {
             return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(page)));
         });
+        ZVFileDialog::SetHelpFunction(
+            [commands = docs.Commands()](unsigned topic) { commands->ShowHelp(topic); });
         return true;
     });
 }

@@ -12,7 +12,7 @@ struct ZVFilePromptRequest;
 namespace ZVDocumentWindows {
 // Adds the joining to the main frame's step; `frame` and `docs` were made for `app` before.
 void Install(ZVApplication& app, ZVFrameStartup& frame, ZVDocumentStartup& docs);
-// The Qt file dialog for a prompt: the filter's "name|pattern|" pairs as Qt's name filters.
+// The program's file dialog for a prompt; design files opened show their stored preview.
 bool PromptWithDialog(const ZVFilePromptRequest& request, std::string& chosen);
 // "Design files (*.zvd)|*.zvd|All files (*.*)|*.*||" -> "Design files (*.zvd);;All files (*.*)", each
 // name given the patterns it filters when it does not name them itself.

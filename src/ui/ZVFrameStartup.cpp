@@ -2,8 +2,11 @@
 
 #include "app/ZVApplication.h"
 #include "services/ZVWinApp.h"
+#include "dialog/ZVAttrPickers.h"
+#include "dialog/ZVDrawItem.h"
 #include "dialog/ZVImageLists.h"
 #include "dialog/ZVInterfaceFonts.h"
+#include "dialog/ZVTBWellButton.h"
 #include "ui/ZVMainFrame.h"
 #include "ui/ZVQtMessageBoxes.h"
 #include "ui/ZVScreenInfo.h"
@@ -24,6 +27,10 @@ ZVFrameStartup::ZVFrameStartup(ZVApplication& app, ZVQtMessageBoxes* boxes) : ap
     });
     app.AddToStep(Step::CreateInterfaceFonts, [] {
         ZVInterfaceFonts::Create();
+        // The samples' pens follow the fonts; the toolbars' pickers are known before any toolbar.
+        CreateDrawItemPens();
+        RegisterAttributePickers();
+        ZVTBWellButton::Register();
         return true;
     });
     app.AddToStep(Step::CreateImageLists, [] {

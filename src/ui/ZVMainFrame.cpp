@@ -5,6 +5,9 @@
 #include "app/ZVInputScript.h"
 #include "app/ZVRecentFileList.h"
 #include "app/ZVWinKeys.h"
+#include "dialog/ZVInterfaceFonts.h"
+#include "dialog/ZVPartColorWell.h"
+#include "dialog/ZVStatusBarProgress.h"
 #include "services/ZVLanguageCatalog.h"
 #include "services/ZVSettingsStore.h"
 #include "select/ZVSmartCur.h"
@@ -16,7 +19,6 @@
 #include "ui/ZVCustomizeSheet.h"
 #include "ui/ZVDialogButtons.h"
 #include "ui/ZVFrameHost.h"
-#include "dialog/ZVInterfaceFonts.h"
 #include "ui/ZVModalScope.h"
 #include "ui/ZVPartFrame.h"
 #include "ui/ZVPartWindowCommands.h"
@@ -124,6 +126,8 @@ ZVMainFrame::ZVMainFrame(QWidget* parent) : QMainWindow(parent) {
     core_->UpdateClassicMode();
     toolBars_ = new ZVToolBarManager(*this);
     toolBars_->SetCommandSink([this](unsigned id) { PostCommand(id, 0); });
+    // The toolbar's colour button passes a press on to its bar while the bars are customised.
+    ZVPartColorWell::SetCustomizingQuery([bars = toolBars_] { return bars->InCustomizeMode(); });
     workspaces_ = std::make_unique<ZVWorkspaceMgr>(*this);
     setWindowTitle(ZVWinApp::GetProductName());
     setObjectName("ZVMainFrame");
@@ -135,6 +139,7 @@ ZVMainFrame::~ZVMainFrame() {
     qApp->removeEventFilter(this);
     disconnect(qApp, nullptr, this, nullptr);
     ZVSmartCur::SetTooltip(nullptr);
+    ZVPartColorWell::SetCustomizingQuery(nullptr);
     if (auto* dispatcher = QAbstractEventDispatcher::instance())
         disconnect(dispatcher, nullptr, this, nullptr);
     delete convBar_;
@@ -142,6 +147,7 @@ ZVMainFrame::~ZVMainFrame() {
     for (auto& [id, timer] : timers_) timer->stop();
     // The worm's-eye view tells the core as it goes: before the core.
     if (auto* worm = dynamic_cast<ZVWormView*>(core_->GetWormView())) delete worm->window();
+    if (progress_) progress_->Uninstall();
     host_.reset();
     core_.reset();
 }
@@ -249,6 +255,10 @@ void ZVMainFrame::BuildStatusBar() {
         bar->addPermanentWidget(pane, i == 1 ? 1 : 0);
         panes_[i] = pane;
     }
+    // The progress scopes of the layers below show here, beside the message pane.
+    progress_ = new ZVStatusBarProgress(*bar, mdi_, panes_[1], 2);
+    progress_->SetIdleText([this] { return core_ ? QString::fromStdString(core_->StatusText()) : QString(); });
+    progress_->Install();
 }
 
 void ZVMainFrame::BuildDocks() {
@@ -872,23 +882,17 @@ void ZVMainFrame::OnSetPreviewMode(bool preview) {
 }
 
 void ZVMainFrame::ShowProgress(const QString& text, unsigned position, unsigned range) {
-    if (!progress_) {
-        progress_ = new QProgressBar(statusBar());
-        progress_->setObjectName("progress");
-        progress_->setMaximumWidth(200);
-        progress_->setTextVisible(false);
-        statusBar()->insertPermanentWidget(2, progress_);
-    }
-    panes_[1]->setText(text);
-    progress_->setRange(0, int(std::min(range, unsigned(INT_MAX))));
-    progress_->setValue(int(std::min(position, range)));
-    progress_->show();
+    if (!progress_) return;
+    progress_->Start(text.toStdString(), 0, range, 1);
+    progress_->SetPos(position);
 }
 
 void ZVMainFrame::EndProgress() {
-    if (!progress_) return;
-    progress_->hide();
-    panes_[1]->setText(QString::fromStdString(core_->StatusText()));
+    if (progress_) progress_->End();
+}
+
+QProgressBar* ZVMainFrame::ProgressBar() const {
+    return progress_ ? progress_->Bar() : nullptr;
 }
 
 bool ZVMainFrame::eventFilter(QObject* watched, QEvent* event) {

@@ -33,6 +33,7 @@ class QDockWidget;
 class ZVConversationBar;
 class ZVRecentFileList;
 class ZVFrameHost;
+class ZVStatusBarProgress;
 class ZVToolBarManager;
 class ZVWorkspaceMgr;
 struct ZVCatalogMenuItem;
@@ -176,10 +177,13 @@ public:
     void OnSetPreviewMode(bool preview);
 
     // The status bar's progress indicator (the host's progress): shown under `text` at `position`
-    // of `range` steps, removed by EndProgress.
+    // of `range` steps, removed by EndProgress. The progress scopes reach the same indicator
+    // through the window's progress sink, which also keeps the MDI area from repainting while
+    // the outermost scope lives.
     void ShowProgress(const QString& text, unsigned position, unsigned range);
     void EndProgress();
-    QProgressBar* ProgressBar() const { return progress_; }
+    QProgressBar* ProgressBar() const;
+    ZVStatusBarProgress* ProgressSink() const { return progress_; }
 
 protected:
     bool event(QEvent* event) override;
@@ -256,7 +260,7 @@ private:
         bool operator==(const PressMark&) const = default;
     } lastPress_;
     std::optional<ZVS::AccelBlockState> previewKept_;  // the blocking state before print preview
-    QProgressBar* progress_ = nullptr;
+    ZVStatusBarProgress* progress_ = nullptr;  // a child of the status bar
     std::unique_ptr<ZVFrameHost> host_;
     DocumentOpener opener_;
     ZVRecentFileList* recent_ = nullptr;

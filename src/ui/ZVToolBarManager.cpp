@@ -1,6 +1,7 @@
 #include "ui/ZVToolBarManager.h"
 
 #include "app/ZVCommandTexts.h"
+#include "dialog/ZVToolbarButtonClass.h"
 #include "ui/ZVButtonImage.h"
 
 #include <QAction>
@@ -147,6 +148,18 @@ void ZVToolBarManager::AddButton(QToolBar& bar, unsigned id, int index) {
         QAction* separator = bar.insertSeparator(before);
         separator->setProperty(kIdProperty, kSeparator);
         return;
+    }
+    // A command whose button is a control (a picker, the colour button) gets that control.
+    if (const ZVToolbarButtonClass::Factory* factory = ZVToolbarButtonClass::Find(id)) {
+        if (QWidget* control = (*factory)(id, &bar)) {
+            QAction* holder = bar.insertWidget(before, control);
+            holder->setProperty(kIdProperty, id);
+            if (const std::optional<std::string> tip = ZVCommandTexts::GetToolTip(id, nullptr))
+                control->setToolTip(QString::fromStdString(*tip));
+            control->installEventFilter(this);
+            control->setProperty(kIdProperty, id);
+            return;
+        }
     }
     QAction* button = MakeButton(bar, id);
     if (const unsigned second = SecondCommand(id)) {

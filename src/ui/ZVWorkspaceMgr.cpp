@@ -1,16 +1,17 @@
 #include "ui/ZVWorkspaceMgr.h"
 
+#include "dialog/ZVFileDialog.h"
 #include "services/ZVLanguageCatalog.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVReplacingFile.h"
 #include "services/ZVSettingsStore.h"
 #include "services/ZVWinApp.h"
 #include "ui/ZVMainFrame.h"
+#include "ui/ZVModalScope.h"
 #include "ui/ZVToolBarManager.h"
 
 #include <QDataStream>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 
 #include <filesystem>
@@ -129,11 +130,14 @@ QString ZVWorkspaceMgr::Choose(bool save) {
         lastChosen_ =
             QString::fromStdString((std::filesystem::path(ZVWinApp::GetSupportPath()) / "*.wsp").string());
     const QString folder = QFileInfo(lastChosen_).absolutePath();
-    const QString filter = QStringLiteral("Workspaces (*.wsp);;All files (*)");
     const QString title =
         QString::fromStdString(ZVWinApp::Catalog() ? ZVWinApp::Catalog()->Text(save ? 20689 : 20686) : "");
-    QString chosen = save ? QFileDialog::getSaveFileName(&frame_, title, folder, filter)
-                          : QFileDialog::getOpenFileName(&frame_, title, folder, filter);
+    ZVModalScope modal;
+    ZVFileDialog dialog(!save, "wsp", (folder + "/*.wsp").toStdString(),
+                        "Workspaces (*.wsp)|*.wsp|All files (*.*)|*.*||", &frame_);
+    dialog.setWindowTitle(title);
+    if (dialog.DoModal() != ZVFileDialog::IDOK) return {};
+    QString chosen = QString::fromStdString(dialog.GetPathName());
     if (chosen.isEmpty()) return {};
     if (save && QFileInfo(chosen).suffix().isEmpty()) chosen += ".wsp";
     lastChosen_ = chosen;

@@ -1,10 +1,15 @@
 // The documents' side of the main window: its close offers changed design files for saving, and the
-// prompts' filters become the dialog's name filters.
+// prompts open the program's file dialog with their filters as its name filters.
 #include "ZVFrameFixture.h"
 #include "app/ZVDFDocTemplate.h"
 #include "app/ZVDesignFileDoc.h"
 #include "entities/document/ZVPartDoc.h"
+#include "dialog/ZVFileDialog.h"
 #include "ui/ZVDocumentWindows.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -38,6 +43,45 @@ TEST(ZVDocumentWindows, PromptFiltersBecomeTheDialogsNameFilters) {
                                                "Design files|*.zvd|All files (*.*)|*.*||"),
               "Design files and part templates (*.zvd;*.zvt);;Design files (*.zvd);;All files (*.*)");
     EXPECT_EQ(ZVDocumentWindows::QtNameFilters(""), "");
+}
+
+TEST_F(ZVDocumentWindowsTest, FilePromptsOpenTheProgramsFileDialogWithPreviewsWhereDesignFilesOpen) {
+    struct Seen {
+        bool shown = false, preview = false;
+        QString title, folder, name;
+    };
+    // Looks at the dialog the prompt shows, then cancels it.
+    const auto prompt = [](const ZVFilePromptRequest& request) {
+        Seen seen;
+        QTimer::singleShot(0, [&seen] {
+            auto* dlg = qobject_cast<ZVFileDialog*>(QApplication::activeModalWidget());
+            if (!dlg) return;
+            seen = {true, bool(dlg->previewFunction), dlg->windowTitle(), dlg->directory().absolutePath(),
+                    dlg->FileNameEdit()->text()};
+            dlg->reject();
+        });
+        std::string chosen;
+        EXPECT_FALSE(ZVDocumentWindows::PromptWithDialog(request, chosen));
+        return seen;
+    };
+    ZVFilePromptRequest request;
+    request.open = true;
+    request.title = "Open";
+    request.filter = "Design files (*.zvd)|*.zvd|All files (*.*)|*.*||";
+    request.defaultExtension = ".zvd";
+    request.folder = dir.Path().string();
+    Seen seen = prompt(request);
+    ASSERT_TRUE(seen.shown);
+    EXPECT_TRUE(seen.preview) << "design files being opened show their stored pictures";
+    EXPECT_EQ(seen.title, "Open");
+    EXPECT_EQ(seen.folder, QString::fromStdString(dir.Path().string()));
+
+    request.open = false;
+    request.fileName = "bracket.zvd";
+    seen = prompt(request);
+    ASSERT_TRUE(seen.shown);
+    EXPECT_FALSE(seen.preview);
+    EXPECT_EQ(seen.name, "bracket.zvd");
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include "dialog/ZVAttrPickers.h"
+#include "dialog/ZVToolbarButtonClass.h"
 #include "tests/ui/ZVFrameFixture.h"
 #include "ui/ZVCustomizeSheet.h"
 #include "ui/ZVToolBarManager.h"
@@ -206,6 +208,27 @@ TEST_F(ZVToolBarManagerTest, StateDropsToolbarsOutsideTheCustomizableIds) {
     ASSERT_EQ(bars.Toolbars().size(), 4u);
     EXPECT_EQ(bars.Toolbars().back()->windowTitle(), "Kept");
     EXPECT_EQ(bars.Toolbar(59424), nullptr);
+}
+
+// A command whose button is a control gets the control its factory makes; taking the command off
+// takes the control with it. The toolbars' attribute pickers come this way.
+TEST_F(ZVToolBarManagerTest, ACommandWithAControlFactoryGetsItsControl) {
+    RegisterAttributePickers();
+    bars.AddButton(standard, 43600, 1);
+    bars.AddButton(standard, 43576);
+    EXPECT_EQ(bars.Buttons(standard), (Ids{57600, 43600, 57601, 57603, 43576}));
+    auto* style = qobject_cast<ZVLTypeTBCombo*>(standard.widgetForAction(standard.actions().at(1)));
+    ASSERT_NE(style, nullptr);
+    EXPECT_EQ(style->count(), 4);
+    EXPECT_NE(qobject_cast<ZVPenCombo*>(standard.widgetForAction(standard.actions().at(4))), nullptr);
+    EXPECT_EQ(bars.RemoveCommandButtons(43600), 1);
+    EXPECT_EQ(bars.Buttons(standard), (Ids{57600, 57601, 57603, 43576}));
+    // A factory that makes nothing leaves a plain button.
+    ZVToolbarButtonClass::Register(43113, [](unsigned, QWidget*) -> QWidget* { return nullptr; });
+    bars.AddButton(standard, 43113);
+    EXPECT_EQ(standard.widgetForAction(standard.actions().back())->metaObject()->className(),
+              std::string("QToolButton"));
+    ZVToolbarButtonClass::Register(43113, {});
 }
 
 }  // namespace

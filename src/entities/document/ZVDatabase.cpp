@@ -10,6 +10,8 @@
 #include "entities/document/ZVPartDoc.h"
 #include "platform/objstore/ZVStore.h"
 #include "services/ZVMessageBoxes.h"
+#include "services/ZVProgressCtrl.h"
+#include "services/ZVProgressSink.h"
 #include "services/ZVStdioFile.h"
 #include "services/ZVWinApp.h"
 
@@ -125,11 +127,21 @@ bool ZVDatabase::OnCleanObject(std::string& log) {
     return true;
 }
 
-// The wait cursor and the progress bar over the levels belong to the main frame.
+// Under the wait cursor, with one progress step per top-level level; the levels' own scopes
+// refine each step.
 int ZVDatabase::AddToHDB(bool ref) {
+    struct WaitCursor {
+        WaitCursor() { ZVProgressSink::Current().WaitCursor(true); }
+        ~WaitCursor() { ZVProgressSink::Current().WaitCursor(false); }
+    } wait;
     ZVBase::Segment segment(this, ref);
     ZVBase::AddToHDB(ref);
-    for (ZVLevel* l : levels_.elements()) l->AddToHDB(ref);
+    const auto& levels = levels_.elements();
+    ZVProgressCtrl progress(10784u /* building the display */, static_cast<unsigned>(levels.size()));
+    for (ZVLevel* l : levels) {
+        l->AddToHDB(ref);
+        progress.Step();
+    }
     return 0;
 }
 

@@ -7,6 +7,7 @@
 #include "entities/object/detail/ZVEntityGraphics.h"
 #include "platform/objstore/ZVStore.h"
 #include "platform/objstore/g_stream.h"
+#include "services/ZVProgressCtrl.h"
 #include "services/ZVWinApp.h"
 
 #include <algorithm>
@@ -204,7 +205,12 @@ void ZVCollection::OnUpdate() {
 int ZVCollection::AddToHDB(bool ref) {
     Segment segment(this, ref);
     ZVEntity::AddToHDB(ref);
-    for (ZVEntity* e : entities()) DisplayObject(ref, e);
+    const auto& members = entities();
+    ZVProgressCtrl progress(10784u /* building the display */, static_cast<unsigned>(members.size()));
+    for (ZVEntity* e : members) {
+        DisplayObject(ref, e);
+        progress.Step();
+    }
     return 0;
 }
 

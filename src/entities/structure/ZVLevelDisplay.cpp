@@ -3,6 +3,7 @@
 
 #include "entities/object/ZVEntity.h"
 #include "entities/object/detail/ZVEntityGraphics.h"
+#include "services/ZVProgressCtrl.h"
 
 namespace gfx = zv_entity_graphics;
 
@@ -25,8 +26,18 @@ int ZVLevel::DoAddToHDB(bool ref) const {
         db.SetSelectability("everything=off");
         db.SetRenderingOptions("attribute lock = selectability");
     }
-    for (ZVLevel* l : levels_.elements()) l->AddToHDB(ref);
-    for (ZVEntity* e : entities()) e->AddToHDB(ref);
+    const auto& levels = levels_.elements();
+    const auto& members = entities();
+    ZVProgressCtrl progress(10784u /* building the display */,
+                            static_cast<unsigned>(levels.size() + members.size()));
+    for (ZVLevel* l : levels) {
+        l->AddToHDB(ref);
+        progress.Step();
+    }
+    for (ZVEntity* e : members) {
+        e->AddToHDB(ref);
+        progress.Step();
+    }
     return 0;
 }
 

@@ -1,0 +1,20 @@
+#include "dialog/ZVDDXArrowhead.h"
+
+#include "dialog/ZVAttrPickers.h"
+#include "dialog/ZVDataExchange.h"
+#include "dialog/ZVDrawItem.h"
+
+void DDX_Arrowhead(ZVDataExchange* pDX, ZVArrowheadCombo& combo, int& type) {
+    if (pDX->Failed()) return;
+    pDX->PrepareCtrl(&combo);
+    if (pDX->SaveAndValidate())
+        type = ArrowheadTypeAt(combo.currentIndex());
+    else
+        combo.setCurrentIndex(ArrowheadPositionOf(type));
+}
+
+void DDX_Arrowhead(ZVDataExchange* pDX, ZVArrowheadCombo& combo, ZVS::ArrowheadType& type) {
+    int value = static_cast<int>(type);
+    DDX_Arrowhead(pDX, combo, value);
+    type = static_cast<ZVS::ArrowheadType>(value);
+}
