@@ -1,0 +1,19 @@
+#include "dialog/ZVTreeDoctorRows.h"
+
+#include "dialog/ZVTreeView.h"
+#include "entities/object/ZVDoctorNode.h"
+
+std::vector<ZVTreeNode*> ZVFillTreeFromDoctorRows(ZVTreeView& view, const ZVDoctorNode& rows,
+                                                  QTreeWidgetItem* under) {
+    std::vector<ZVTreeNode*> nodes;
+    nodes.reserve(rows.Rows().size());
+    for (const ZVDoctorNode::Row& row : rows.Rows()) {
+        const bool parentMade = row.parent >= 0 && row.parent < static_cast<int>(nodes.size());
+        QTreeWidgetItem* parent = parentMade ? nodes[row.parent]->GetSafeTreeItem() : under;
+        // Owned by the view (through its item).
+        auto* node = new ZVTreeNode(&view, parent, nullptr, -1, QString::fromStdString(row.label));
+        if (view.columnCount() > 1) node->SetItemText(1, QString::fromStdString(row.value));
+        nodes.push_back(node);
+    }
+    return nodes;
+}
