@@ -1,6 +1,9 @@
 #pragma once
 // A main window under the test host: the program's own language texts (the catalog of the source
 // tree), settings in a scratch folder, and one QApplication for the whole test program.
+#include "dialog/ZVAttrPickers.h"
+#include "dialog/ZVDrawItem.h"
+#include "dialog/ZVTBWellButton.h"
 #include "entities/document/ZVController.h"
 #include "services/ZVLanguageCatalog.h"
 #include "tests/support/ZVHeadlessFixture.h"
@@ -37,6 +40,10 @@ protected:
 
     // A frame built as start-up builds it; fails the test when Create does.
     std::unique_ptr<ZVMainFrame> MakeFrame() {
+        // As start-up does before the main window: the toolbars' pickers and colour button.
+        CreateDrawItemPens();
+        RegisterAttributePickers();
+        ZVTBWellButton::Register();
         auto frame = std::make_unique<ZVMainFrame>();
         EXPECT_TRUE(frame->Create());
         frame->resize(1000, 700);

@@ -61,7 +61,7 @@ TEST_F(ZVFrameStartupWindowTest, StartsShowsTheFrameAndKeepsItsPlaceAcrossRuns) 
         ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.Frame()));
         EXPECT_EQ(frame.Frame()->windowTitle(), "ZOLVEN");
         EXPECT_EQ(frame.Splash(), nullptr) << "the splash goes when the main window shows";
-        EXPECT_EQ(frame.Frame()->ToolBars().Toolbars().size(), 3u);
+        EXPECT_EQ(frame.Frame()->ToolBars().Toolbars().size(), 4u);
         const QString shots = QStringLiteral(ZV_TEST_SCREENSHOTS);
         ASSERT_TRUE(QDir().mkpath(shots));
         EXPECT_TRUE(ZVFrameStartup::SplashPicture("ZOLVEN V0.1.00 (0000)").save(shots + "/splash.png"));

@@ -110,7 +110,7 @@ TEST_F(ZVMainFrameTest, ContextMenuListsTheToolbarsFromItsSeventhItem) {
     std::unique_ptr<QMenu> menu(frame->MakeContextMenu());
     ASSERT_NE(menu, nullptr);
     const QList<QAction*> items = menu->actions();
-    ASSERT_EQ(items.size(), 10);
+    ASSERT_EQ(items.size(), 11);
     EXPECT_EQ(items[0]->text(), "&Part Tree");
     EXPECT_TRUE(items[0]->isChecked());
     EXPECT_EQ(items[6]->text(), "&Customize...");
@@ -118,6 +118,7 @@ TEST_F(ZVMainFrameTest, ContextMenuListsTheToolbarsFromItsSeventhItem) {
     EXPECT_TRUE(items[7]->isChecked());
     EXPECT_EQ(items[8]->text(), "View");
     EXPECT_FALSE(items[8]->isChecked());
+    EXPECT_EQ(items[10]->text(), "Attributes");
 
     items[8]->trigger();  // 43694: the second toolbar
     Turn();
@@ -159,7 +160,7 @@ TEST_F(ZVMainFrameTest, DamagedPlacementAndBarStateLeaveTheDefaults) {
     auto frame = MakeFrame();
     EXPECT_FALSE(frame->RestoreBarState());
     EXPECT_FALSE(frame->RestorePlacement());
-    EXPECT_EQ(frame->ToolBars().Toolbars().size(), 3u);
+    EXPECT_EQ(frame->ToolBars().Toolbars().size(), 4u);
     EXPECT_FALSE(frame->isMaximized());
     EXPECT_FALSE(frame->isMinimized());
 }

@@ -25,11 +25,13 @@ protected:
 };
 
 TEST_F(ZVToolBarManagerTest, BuildsTheToolbarsOfTheCatalog) {
-    ASSERT_EQ(bars.Toolbars().size(), 3u);
+    ASSERT_EQ(bars.Toolbars().size(), 4u);
     EXPECT_EQ(standard.windowTitle(), "Standard");
     EXPECT_EQ(ZVToolBarManager::BarId(standard), ZVToolBarManager::kFirstBarId);
     EXPECT_EQ(bars.Buttons(standard), (Ids{57600, 57601, 57603}));
     EXPECT_EQ(bars.Buttons(*bars.Toolbars().at(2)), (Ids{43537, 43538, 43539, 0, 43548, 43549, 43550}));
+    EXPECT_EQ(bars.Toolbars().at(3)->windowTitle(), "Attributes");
+    EXPECT_EQ(bars.Buttons(*bars.Toolbars().at(3)), (Ids{43552, 43576, 43600, 43638, 43559, 43639, 43555, 43575}));
     EXPECT_EQ(standard.actions().at(0)->toolTip(), "New");
 }
 
@@ -166,7 +168,7 @@ TEST_F(ZVToolBarManagerTest, CommandPageOffersTheToolbarTogglesAndConversationBa
 TEST_F(ZVToolBarManagerTest, ExtensionToolbarFloatsHiddenAtHundredHundred) {
     QToolBar* bar = bars.CreateExtensionToolbar("Gears", {57600, 0, 57601});
     ASSERT_NE(bar, nullptr);
-    EXPECT_EQ(ZVToolBarManager::BarId(*bar), ZVToolBarManager::kFirstBarId + 3);
+    EXPECT_EQ(ZVToolBarManager::BarId(*bar), ZVToolBarManager::kFirstBarId + 4);
     EXPECT_FALSE(bar->isVisible());
     EXPECT_TRUE(bar->isWindow());
     EXPECT_EQ(bar->pos(), QPoint(100, 100));
@@ -191,7 +193,7 @@ TEST_F(ZVToolBarManagerTest, DamagedStateIsRefusedWholeAndChangesNothing) {
         SCOPED_TRACE(c.what);
         EXPECT_FALSE(bars.RestoreState(c.state));
         EXPECT_EQ(bars.Buttons(standard), before);
-        EXPECT_EQ(bars.Toolbars().size(), 3u);
+        EXPECT_EQ(bars.Toolbars().size(), 4u);
     }
     EXPECT_TRUE(bars.RestoreState(good));
     EXPECT_EQ(bars.Buttons(standard), (Ids{57600, 57601, 57603, 43113}));
@@ -205,7 +207,7 @@ TEST_F(ZVToolBarManagerTest, StateDropsToolbarsOutsideTheCustomizableIds) {
     out << quint32(59424) << QString("Stray") << quint32(1) << quint32(57600);
     out << quint32(59400) << QString("Kept") << quint32(1) << quint32(57601);
     ASSERT_TRUE(bars.RestoreState(state));
-    ASSERT_EQ(bars.Toolbars().size(), 4u);
+    ASSERT_EQ(bars.Toolbars().size(), 5u);
     EXPECT_EQ(bars.Toolbars().back()->windowTitle(), "Kept");
     EXPECT_EQ(bars.Toolbar(59424), nullptr);
 }
@@ -221,7 +223,7 @@ TEST_F(ZVToolBarManagerTest, ACommandWithAControlFactoryGetsItsControl) {
     ASSERT_NE(style, nullptr);
     EXPECT_EQ(style->count(), 4);
     EXPECT_NE(qobject_cast<ZVPenCombo*>(standard.widgetForAction(standard.actions().at(4))), nullptr);
-    EXPECT_EQ(bars.RemoveCommandButtons(43600), 1);
+    EXPECT_EQ(bars.RemoveCommandButtons(43600), 2) << "here and on the attribute toolbar";
     EXPECT_EQ(bars.Buttons(standard), (Ids{57600, 57601, 57603, 43576}));
     // A factory that makes nothing leaves a plain button.
     ZVToolbarButtonClass::Register(43113, [](unsigned, QWidget*) -> QWidget* { return nullptr; });
