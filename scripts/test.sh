@@ -18,9 +18,11 @@ export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$sc
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_DIRS" "$XDG_CACHE_HOME"
 ctest --test-dir "${ZV_BUILD_DIR:-$root/build}" --label-exclude '^window$' --output-on-failure \
       --parallel "$(nproc)" --timeout 600
-# The window tests on a display of their own: Xvfb, drawn by Mesa's software OpenGL.
+# The window tests on a display of their own: Xvfb, drawn by Mesa's software OpenGL. One at a
+# time: they share the display's pointer and keyboard focus, and a test that moves the pointer
+# over a popup must not have another test's window take it away.
 LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" \
     ctest --test-dir "${ZV_BUILD_DIR:-$root/build}" --label-regex '^window$' --output-on-failure \
-          --parallel 2 --timeout 600
+          --parallel 1 --timeout 600
 ctest --test-dir "${ZV_SANITIZE_BUILD_DIR:-$root/build-asan}" --label-regex '^sanitized$' \
       --output-on-failure --parallel "$(nproc)" --timeout 600
