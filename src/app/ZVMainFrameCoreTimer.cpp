@@ -5,7 +5,7 @@
 #include "app/ZVDFDocTemplate.h"
 #include "app/ZVDesignFileDoc.h"
 #include "app/ZVFrameWindow.h"
-#include "services/ZVHost.h"
+#include "services/ZVProgressCtrl.h"
 #include "services/ZVWinApp.h"
 
 #include <climits>
@@ -33,19 +33,18 @@ void ZVMainFrameCore::OnTimer(int id) {
             f.window_.ShowWaitCursor(true);
         }
         ~Pass() {
-            ZVHost::Get().EndProgress();
             f.window_.ShowWaitCursor(false);
             f.autoSaving_ = false;
         }
     } pass(*this);
     ExceptionFrame([&] {
         const unsigned count = docs_ ? static_cast<unsigned>(docs_->GetDesignFiles().size()) : 0;
-        const std::string text = ZVWinApp::LoadString(10477);
-        ZVHost::Get().ShowProgress(text, 0, count);
+        // One step per file; a save that reports its own progress refines its step.
+        ZVProgressCtrl progress(10477, count);
         for (unsigned i = 0; i < count; ++i) {
             // A file that fails ends the pass: the rest wait for the next tick.
             if (!docs_->GetDesignFiles()[i]->AutoSave()) return;
-            ZVHost::Get().ShowProgress(text, i + 1, count);
+            progress.Step();
         }
     });
 }

@@ -2,12 +2,15 @@
 #include "DesignFileFixture.h"
 #include "app/ZVDFDocTemplate.h"
 #include "app/ZVHeadlessFrame.h"
+#include "services/ZVProgressSink.h"
 #include "services/ZVWinApp.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <new>
+#include <string>
+#include <vector>
 
 namespace {
 class ZVMainFrameFiles : public DesignFileTest {
@@ -92,4 +95,32 @@ TEST_F(ZVMainFrameFiles, AutoSaveTickWaitsForTheTransactionToEnd) {
     EXPECT_EQ(copies(), 0);
     core.OnTimer(ZVMainFrameCore::kAutoSaveTimer);
     EXPECT_EQ(copies(), 1);
+}
+
+// The pass shows its progress, one step per open file, with the windows kept from repainting
+// until it ends.
+TEST_F(ZVMainFrameFiles, AutoSavePassShowsItsProgressOverTheOpenFiles) {
+    struct Recorder : ZVProgressSink {
+        std::vector<std::string> seen;
+        void Start(std::string_view text, unsigned low, unsigned high, unsigned) override {
+            seen.push_back("start " + std::string(text) + " " + std::to_string(low) + ".." + std::to_string(high));
+        }
+        void SetPos(unsigned position) override { seen.push_back("pos " + std::to_string(position)); }
+        void StepIt() override { seen.push_back("step"); }
+        void End() override { seen.push_back("end"); }
+        void LockRepaint(bool lock) override { seen.push_back(lock ? "lock" : "unlock"); }
+    } recorder;
+    ZVWinApp::PutSetting("Saving", "AutoSaveVersions", 1, 0);
+    for (const char* name : {"one.zvd", "two.zvd"}) {
+        auto file = docs.OpenDesignFile(MakeFile(name, {"P1"}));
+        ASSERT_TRUE(file.ok());
+        (*file)->SetModifiedFlag(true);
+    }
+    ZVProgressSink* before = ZVProgressSink::Install(&recorder);
+    core.OnTimer(ZVMainFrameCore::kAutoSaveTimer);
+    (void)ZVProgressSink::Install(before);
+    const std::string text = ZVWinApp::LoadString(10477);
+    // Two files: the bar moves at every step (fewer steps than the bar's hundred).
+    EXPECT_EQ(recorder.seen, (std::vector<std::string>{"lock", "start " + text + " 0..2", "pos 0", "pos 1",
+                                                        "pos 2", "end", "unlock"}));
 }
