@@ -34,13 +34,7 @@ ZVTreeNode::~ZVTreeNode() {
     if (!item_) return;
     if (selected_ && view_) OnDeselect(true, true);
     // Children first: each child's node removes its own item.
-    while (item_->childCount() > 0) {
-        QTreeWidgetItem* child = item_->child(item_->childCount() - 1);
-        if (ZVTreeNode* node = GetNode(child))
-            delete node;
-        else
-            delete child;
-    }
+    ZVTreeNode::RemoveChildren();
     ZVTreeItem* item = item_;
     item_ = nullptr;
     item->node_ = nullptr;

@@ -13,6 +13,7 @@
 #include "display/ZVFontManager.h"
 #include "services/ZVLanguageCatalog.h"
 #include "services/ZVRes.h"
+#include "tests/dialog/ZVTestFontList.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -131,24 +132,11 @@ TEST(ZVAttrPickersTest, EachRowShowsTheSampleOfItsValueTheArrowheadsInTheirOwnOr
 class ZVFontPickerTest : public ::testing::Test {
 protected:
     ZVFontPickerTest()
-        : fonts_(ZVFontManager::m_FontList),
-          charSets_(ZVFontManager::m_CharSetList),
-          strokes_(ZVFontManager::m_nStrokeFont) {
-        ZVFontManager::m_FontList = {"Standard",         "Roman",        "DejaVu Sans",
-                                     "Noto Sans CJK JP", "DejaVu Serif", "Roman"};
-        ZVFontManager::m_CharSetList = {0, 0, 0, ZVFontManager::kShiftJisCharSet, 1, 0};
-        ZVFontManager::m_nStrokeFont = 2;
-    }
-    ~ZVFontPickerTest() override {
-        ZVFontManager::m_FontList = fonts_;
-        ZVFontManager::m_CharSetList = charSets_;
-        ZVFontManager::m_nStrokeFont = strokes_;
-    }
+        : fonts_({"Standard", "Roman", "DejaVu Sans", "Noto Sans CJK JP", "DejaVu Serif", "Roman"},
+                 {0, 0, 0, ZVFontManager::kShiftJisCharSet, 1, 0}, 2) {}
 
 private:
-    std::vector<std::string> fonts_;
-    std::vector<unsigned char> charSets_;
-    int strokes_;
+    ZVTestFontList fonts_;
 };
 
 TEST_F(ZVFontPickerTest, APickerWithoutStrokeFontsOffersTheTrueTypeFontsOnly) {

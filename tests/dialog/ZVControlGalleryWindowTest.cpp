@@ -17,12 +17,12 @@
 #include "dialog/ZVTreeNode.h"
 #include "dialog/ZVTreeView.h"
 #include "dialog/ZVWellButton.h"
-#include "display/ZVFontManager.h"
 #include "entities/document/ZVPartDoc.h"
 #include "services/ZVLanguageCatalog.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVProgressCtrl.h"
 #include "services/ZVRes.h"
+#include "tests/dialog/ZVTestFontList.h"
 #include "tests/support/ZVPartFixture.h"
 #include "tests/support/ZVQtTestApp.h"
 
@@ -87,27 +87,16 @@ protected:
         ZVAttributeBar::Reset();
         ASSERT_TRUE(texts_.Load(ZV_TEST_CATALOG));
         ZVRes::SetCurrent(&texts_);
-        // A stroke font and two TrueType fonts for the font pickers.
-        fonts_ = ZVFontManager::m_FontList;
-        charSets_ = ZVFontManager::m_CharSetList;
-        strokes_ = ZVFontManager::m_nStrokeFont;
-        ZVFontManager::m_FontList = {"Standard", "DejaVu Sans", "DejaVu Serif"};
-        ZVFontManager::m_CharSetList = {0, 0, 0};
-        ZVFontManager::m_nStrokeFont = 1;
     }
     void TearDown() override {
-        ZVFontManager::m_FontList = fonts_;
-        ZVFontManager::m_CharSetList = charSets_;
-        ZVFontManager::m_nStrokeFont = strokes_;
         ZVRes::SetCurrent(nullptr);
         ZVImageLists::Release();
     }
 
 private:
     ZVLanguageCatalog texts_;
-    std::vector<std::string> fonts_;
-    std::vector<unsigned char> charSets_;
-    int strokes_ = 0;
+    // A stroke font and two TrueType fonts for the font pickers.
+    ZVTestFontList fonts_{{"Standard", "DejaVu Sans", "DejaVu Serif"}, {0, 0, 0}, 1};
 };
 
 TEST_F(ControlGallery, EveryControlShowsAndThePopupCellAndTheHeaderAnswerTheMouse) {

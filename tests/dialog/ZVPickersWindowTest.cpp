@@ -8,6 +8,7 @@
 #include "display/ZVFontManager.h"
 #include "services/ZVLanguageCatalog.h"
 #include "services/ZVRes.h"
+#include "tests/dialog/ZVTestFontList.h"
 #include "tests/support/ZVQtTestApp.h"
 
 #include <QAbstractItemView>
@@ -81,26 +82,13 @@ TEST(ZVPickersWindowTest, PickersShowTheirSamplesAndAClickedRowIsTheChoice) {
     RegisterAttributePickers();
     ZVAttributeBar::Reset();
     // A stroke font and two TrueType fonts, and the font pickers' prefixes.
-    const auto fonts = ZVFontManager::m_FontList;
-    const auto charSets = ZVFontManager::m_CharSetList;
-    const int strokes = ZVFontManager::m_nStrokeFont;
-    ZVFontManager::m_FontList = {"Standard", "DejaVu Sans", "DejaVu Serif"};
-    ZVFontManager::m_CharSetList = {0, 0, 0};
-    ZVFontManager::m_nStrokeFont = 1;
+    const ZVTestFontList fonts({"Standard", "DejaVu Sans", "DejaVu Serif"}, {0, 0, 0}, 1);
     ZVLanguageCatalog texts;
     texts.Parse("[texts]\n4794 = Dimensions:\n4795 = Notes:\n");
     ZVRes::SetCurrent(&texts);
     struct Restore {
-        std::vector<std::string> fonts;
-        std::vector<unsigned char> charSets;
-        int strokes;
-        ~Restore() {
-            ZVFontManager::m_FontList = fonts;
-            ZVFontManager::m_CharSetList = charSets;
-            ZVFontManager::m_nStrokeFont = strokes;
-            ZVRes::SetCurrent(nullptr);
-        }
-    } restore{fonts, charSets, strokes};
+        ~Restore() { ZVRes::SetCurrent(nullptr); }
+    } restore;
 
     QMainWindow window;
     window.move(40, 40);
