@@ -1,5 +1,8 @@
 #include "select/ZVSelectInput.h"
 
+#include "select/ZVGenSel.h"
+#include "select/ZVSolidPicks.h"
+
 #include "select/ZVEntInput.h"
 #include "select/ZVPick.h"
 #include "select/ZVPosInput.h"
@@ -86,4 +89,64 @@ int ZVSelectInput::FindEnt(ZVPartDoc& doc, ZVPartView* view, const ZVCoord& poin
                            ZVDrawInst*& inst, unsigned long flags, int* segment, double* parameter,
                            zv_ptr_set<ZVEntity>* exclude) {
     return ::FindEnt(doc, view, point, entity, inst, flags, segment, parameter, exclude);
+}
+
+// ---- general selection and the questions
+Events ZVSelectInput::GenSel(ZVPartDoc& doc, const char* prompt, zv_ptr_set<ZVEntity>& result, unsigned long flags,
+                             unsigned long buttons, weak_ptr_set<ZVLevel>* drawInstLevels) {
+    return ZVGenSel::GenSel(doc, prompt, result, flags, buttons, drawInstLevels);
+}
+
+Events ZVSelectInput::GenSelMethod(ZVPartDoc& doc, const char* prompt, int method, zv_ptr_set<ZVEntity>& result,
+                                   unsigned long flags, weak_ptr_set<ZVLevel>* drawInstLevels) {
+    return ZVGenSel::GenSelMethod(doc, prompt, method, result, flags, drawInstLevels);
+}
+
+int ZVSelectInput::SelMethod(ZVPartDoc& doc, int method, int mode, ZVPartView* view, zv_ptr_set<ZVEntity>& result,
+                             const std::vector<ZVCoord>* points, unsigned long flags, weak_ptr_set<ZVLevel>* levels) {
+    return ZVGenSel::SelMethod(doc, method, mode, view, result, points, flags, levels);
+}
+
+Events ZVSelectInput::QuickChain(ZVPartDoc& doc, const zv_ptr<ZVEntity>& start, bool fromEnd,
+                                 zv_ptr_set<ZVEntity>& result, unsigned long flags) {
+    return ZVGenSel::QuickChain(doc, start, fromEnd, result, flags);
+}
+
+Events ZVSelectInput::SelLevels(ZVPartDoc& doc, const char* prompt, smart_ptr_set<ZVLevel>& levels, bool first,
+                                bool second, const char* variable) {
+    return ZVGenSel::SelLevels(doc, prompt, levels, first, second, variable);
+}
+
+Events ZVSelectInput::SelPartView(const ZVPartDoc& doc, const char* prompt, ZVPartView*& view, bool useActive,
+                                  bool allowAll, int* index) {
+    return ZVGenSel::SelPartView(doc, prompt, view, useActive, allowAll, index);
+}
+
+Events ZVSelectInput::SelectSide(ZVPartDoc& doc, const char* prompt, const ZVMatrix& plane, bool& positive,
+                                 bool showPlane) {
+    return ZVGenSel::SelectSide(doc, prompt, plane, positive, showPlane);
+}
+
+Events ZVSelectInput::SelectSide(ZVPartDoc& doc, const char* prompt, const ZVCoord& origin, const ZVCoord& toward,
+                                 bool& positive, bool showPlane) {
+    return ZVGenSel::SelectSide(doc, prompt, origin, toward, positive, showPlane);
+}
+
+Events ZVSelectInput::SelectSide(ZVPartDoc& doc, const char* prompt, const std::vector<ZVCoord>& origins,
+                                 const std::vector<ZVCoord>& towards, bool& answer) {
+    return ZVGenSel::SelectSide(doc, prompt, origins, towards, answer);
+}
+
+Events ZVSelectInput::SelectVector(ZVPartDoc& doc, const char* prompt, const ZVCoord& origin, const ZVCoord& end1,
+                                   const ZVCoord& end2, bool& first) {
+    return ZVGenSel::SelectVector(doc, prompt, origin, end1, end2, first);
+}
+
+Events ZVSelectInput::SelectVectors(ZVPartDoc& doc, const char* prompt, const std::vector<ZVCoord>& origins,
+                                    const std::vector<ZVCoord>& ends, int& index) {
+    return ZVGenSel::SelectVectors(doc, prompt, origins, ends, index);
+}
+
+Events ZVSelectInput::SelectPlanarSolidFaceAndGetMatrix(ZVPartDoc& doc, ZVMatrix& matrix) {
+    return ::SelectPlanarSolidFaceAndGetMatrix(doc, matrix);
 }

@@ -37,4 +37,29 @@ public:
     Events HatchSelection(ZVPartDoc& doc, zv_ptr_set<ZVEntity>& border) override;
     int FindEnt(ZVPartDoc& doc, ZVPartView* view, const ZVCoord& point, zv_ptr<ZVEntity>& entity, ZVDrawInst*& inst,
                 unsigned long flags, int* segment, double* parameter, zv_ptr_set<ZVEntity>* exclude) override;
+
+    // ---- general selection and the questions (ZVGenSel, ZVSolidPicks)
+    Events GenSel(ZVPartDoc& doc, const char* prompt, zv_ptr_set<ZVEntity>& result, unsigned long flags,
+                  unsigned long buttons, weak_ptr_set<ZVLevel>* drawInstLevels) override;
+    Events GenSelMethod(ZVPartDoc& doc, const char* prompt, int method, zv_ptr_set<ZVEntity>& result,
+                        unsigned long flags, weak_ptr_set<ZVLevel>* drawInstLevels) override;
+    int SelMethod(ZVPartDoc& doc, int method, int mode, ZVPartView* view, zv_ptr_set<ZVEntity>& result,
+                  const std::vector<ZVCoord>* points, unsigned long flags, weak_ptr_set<ZVLevel>* levels) override;
+    Events QuickChain(ZVPartDoc& doc, const zv_ptr<ZVEntity>& start, bool fromEnd, zv_ptr_set<ZVEntity>& result,
+                      unsigned long flags) override;
+    Events SelLevels(ZVPartDoc& doc, const char* prompt, smart_ptr_set<ZVLevel>& levels, bool first, bool second,
+                     const char* variable) override;
+    Events SelPartView(const ZVPartDoc& doc, const char* prompt, ZVPartView*& view, bool useActive, bool allowAll,
+                       int* index) override;
+    Events SelectSide(ZVPartDoc& doc, const char* prompt, const ZVMatrix& plane, bool& positive,
+                      bool showPlane) override;
+    Events SelectSide(ZVPartDoc& doc, const char* prompt, const ZVCoord& origin, const ZVCoord& toward,
+                      bool& positive, bool showPlane) override;
+    Events SelectSide(ZVPartDoc& doc, const char* prompt, const std::vector<ZVCoord>& origins,
+                      const std::vector<ZVCoord>& towards, bool& answer) override;
+    Events SelectVector(ZVPartDoc& doc, const char* prompt, const ZVCoord& origin, const ZVCoord& end1,
+                        const ZVCoord& end2, bool& first) override;
+    Events SelectVectors(ZVPartDoc& doc, const char* prompt, const std::vector<ZVCoord>& origins,
+                         const std::vector<ZVCoord>& ends, int& index) override;
+    Events SelectPlanarSolidFaceAndGetMatrix(ZVPartDoc& doc, ZVMatrix& matrix) override;
 };

@@ -20,6 +20,7 @@
 #include "platform/objstore/ZVStore.h"
 #include "platform/graphics/ZVGPoint.h"
 #include "platform/objstore/g_ptr_base.h"
+#include "platform/objstore/ptr_set_base.h"
 
 #include <cstdint>
 #include <functional>
@@ -573,7 +574,53 @@ public:
                 unsigned long flags, int* segment = nullptr, double* parameter = nullptr,
                 zv_ptr_set<ZVEntity>* exclude = nullptr);
 
+    // ---- general selection (ZVPartDocSelection.cpp), carried out by the selection layer's
+    // registered input like the prompts above. Results: 0 when the selection was made, else the
+    // ending event; 29 when this is not the active part. Methods (ZVSSelect): 0 smart, 1 single,
+    // 2 chain, 3 window, 4 polygon, 5 group, 6 plane, 7 all displayed, 8 levels. The forms with a
+    // smart_ptr_set refuse entities inside referenced parts (flag 0x0004).
+    Events GenSel(const char* prompt, zv_ptr_set<ZVEntity>& result, unsigned long flags = 0,
+                  unsigned long buttons = 0, weak_ptr_set<ZVLevel>* drawInstLevels = nullptr);
+    Events GenSel(const char* prompt, smart_ptr_set<ZVEntity>& result, unsigned long flags = 0,
+                  unsigned long buttons = 0, weak_ptr_set<ZVLevel>* drawInstLevels = nullptr);
+    Events GenSelMethod(const char* prompt, int method, zv_ptr_set<ZVEntity>& result, unsigned long flags = 0,
+                        weak_ptr_set<ZVLevel>* drawInstLevels = nullptr);
+    Events GenSelMethod(const char* prompt, int method, smart_ptr_set<ZVEntity>& result, unsigned long flags = 0,
+                        weak_ptr_set<ZVLevel>* drawInstLevels = nullptr);
+    // Selects without prompting from window points of a view: 0 something selected, 33 nothing,
+    // 14 a mask dialog cancelled, 55 a method or mode not served, 29 not the active part.
+    int SelMethod(int method, int mode, ZVPartView* view, zv_ptr_set<ZVEntity>& result,
+                  const std::vector<ZVCoord>* points, unsigned long flags = 0,
+                  weak_ptr_set<ZVLevel>* levels = nullptr);
+    int SelMethod(int method, int mode, ZVPartView* view, smart_ptr_set<ZVEntity>& result,
+                  const std::vector<ZVCoord>* points, unsigned long flags = 0,
+                  weak_ptr_set<ZVLevel>* levels = nullptr);
+    // The chain of curves from `start`, taking the first candidate at every branch: 0, or 29.
+    Events QuickChain(const zv_ptr<ZVEntity>& start, bool fromEnd, zv_ptr_set<ZVEntity>& result,
+                      unsigned long flags = 0);
+    // Levels by number or name: 12 when accepted, else the ending event.
+    Events SelLevels(const char* prompt, smart_ptr_set<ZVLevel>& levels, bool first = false, bool second = false,
+                     const char* variable = nullptr);
+    // The questions: a view, a side of a plane or of arrows, one of two or of many vectors, and a
+    // planar face of a solid.
+    Events SelPartView(const char* prompt, ZVPartView*& view, bool useActive, bool allowAll,
+                       int* index = nullptr) const;
+    Events SelectSide(const char* prompt, const ZVMatrix& plane, bool& positive, bool showPlane = true);
+    Events SelectSide(const char* prompt, const ZVCoord& origin, const ZVCoord& toward, bool& positive,
+                      bool showPlane = true);
+    Events SelectSide(const char* prompt, const std::vector<ZVCoord>& origins, const std::vector<ZVCoord>& towards,
+                      bool& answer);
+    Events SelectVector(const char* prompt, const ZVCoord& origin, const ZVCoord& end1, const ZVCoord& end2,
+                        bool& first);
+    Events SelectVectors(const char* prompt, const std::vector<ZVCoord>& origins, const std::vector<ZVCoord>& ends,
+                         int& index);
+    Events SelectPlanarSolidFaceAndGetMatrix(ZVMatrix& matrix);
+    // The last successful selection, offered as the previous selection by the next one.
+    zv_ptr_set<ZVEntity>& GetLastSelection() { return lastSelection_; }
+    const zv_ptr_set<ZVEntity>& GetLastSelection() const { return lastSelection_; }
+
 private:
+    zv_ptr_set<ZVEntity> lastSelection_;
     // ---- system values and active settings (ZVPartDocSettings.cpp, ZVPartDocSystemValues.cpp)
     std::string ActiveSpaceName() const;  // "" the model, else the active layout's name
     // The active record, or what a first one would hold when none was made yet.

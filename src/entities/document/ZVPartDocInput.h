@@ -9,10 +9,12 @@
 // Results are input events (0 when answered, else the event that ended the input); see each
 // member of ZVPartDoc for its own codes.
 #include "core/ZVCoord.h"
+#include "core/ZVMatrix.h"
 #include "core/zv_ptr_base.h"
 #include "core/zv_ptr_set.h"
 #include "entities/object/ZVS.h"
 #include "platform/objstore/g_ptr_base.h"
+#include "platform/objstore/ptr_set_base.h"
 
 #include <string>
 #include <vector>
@@ -20,6 +22,7 @@
 class ZVAnim;
 class ZVDrawInst;
 class ZVEntity;
+class ZVLevel;
 class ZVLocation;
 class ZVPartDoc;
 class ZVPartView;
@@ -70,6 +73,32 @@ public:
     virtual int FindEnt(ZVPartDoc& doc, ZVPartView* view, const ZVCoord& point, zv_ptr<ZVEntity>& entity,
                         ZVDrawInst*& inst, unsigned long flags, int* segment, double* parameter,
                         zv_ptr_set<ZVEntity>* exclude) = 0;
+
+    // ---- general selection and the questions commands ask. An implementation that does not
+    // provide them answers 29 (nothing was asked), as without a registered implementation.
+    virtual Events GenSel(ZVPartDoc& doc, const char* prompt, zv_ptr_set<ZVEntity>& result, unsigned long flags,
+                          unsigned long buttons, weak_ptr_set<ZVLevel>* drawInstLevels);
+    virtual Events GenSelMethod(ZVPartDoc& doc, const char* prompt, int method, zv_ptr_set<ZVEntity>& result,
+                                unsigned long flags, weak_ptr_set<ZVLevel>* drawInstLevels);
+    virtual int SelMethod(ZVPartDoc& doc, int method, int mode, ZVPartView* view, zv_ptr_set<ZVEntity>& result,
+                          const std::vector<ZVCoord>* points, unsigned long flags, weak_ptr_set<ZVLevel>* levels);
+    virtual Events QuickChain(ZVPartDoc& doc, const zv_ptr<ZVEntity>& start, bool fromEnd,
+                              zv_ptr_set<ZVEntity>& result, unsigned long flags);
+    virtual Events SelLevels(ZVPartDoc& doc, const char* prompt, smart_ptr_set<ZVLevel>& levels, bool first,
+                             bool second, const char* variable);
+    virtual Events SelPartView(const ZVPartDoc& doc, const char* prompt, ZVPartView*& view, bool useActive,
+                               bool allowAll, int* index);
+    virtual Events SelectSide(ZVPartDoc& doc, const char* prompt, const ZVMatrix& plane, bool& positive,
+                              bool showPlane);
+    virtual Events SelectSide(ZVPartDoc& doc, const char* prompt, const ZVCoord& origin, const ZVCoord& toward,
+                              bool& positive, bool showPlane);
+    virtual Events SelectSide(ZVPartDoc& doc, const char* prompt, const std::vector<ZVCoord>& origins,
+                              const std::vector<ZVCoord>& towards, bool& answer);
+    virtual Events SelectVector(ZVPartDoc& doc, const char* prompt, const ZVCoord& origin, const ZVCoord& end1,
+                                const ZVCoord& end2, bool& first);
+    virtual Events SelectVectors(ZVPartDoc& doc, const char* prompt, const std::vector<ZVCoord>& origins,
+                                 const std::vector<ZVCoord>& ends, int& index);
+    virtual Events SelectPlanarSolidFaceAndGetMatrix(ZVPartDoc& doc, ZVMatrix& matrix);
 
 private:
     static ZVPartDocInput*& Slot() {
