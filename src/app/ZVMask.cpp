@@ -368,6 +368,11 @@ bool ZVUserMask::s_bMaintain = false;
 bool ZVUserMask::s_bDisableMask = false;
 unsigned long ZVUserMask::s_ulRefCount = 0;
 
+Events ZVUserMask::DisplayMaskDialog(MaskDialogType kind, ZVMask* mask) {
+    if (kind != kUserMask && mask == nullptr) return static_cast<Events>(29);
+    return s_runner ? s_runner(kind, mask) : static_cast<Events>(13);
+}
+
 ZVUserMask::ZVUserMask() {
     ++s_ulRefCount;
 }

@@ -164,10 +164,20 @@ public:
     static bool Allows(const ZVEntity* entity);
     static unsigned long GetRefCount() { return s_ulRefCount; }
 
+    // The mask dialog: kind 0 edits the user mask, 1 fills `mask` with what the user checks, 2
+    // with the complement. 0 when OK wrote the mask, 13 when the dialog was cancelled, 29 for
+    // kind 1 or 2 without a mask. The dialog lives above this layer: the program registers it at
+    // start-up; without one the dialog answers 13 (nothing was written).
+    enum MaskDialogType { kUserMask = 0, kInclusive = 1, kExclusive = 2 };
+    using MaskDialogRunner = Events (*)(MaskDialogType kind, ZVMask* mask);
+    static Events DisplayMaskDialog(MaskDialogType kind, ZVMask* mask);
+    static void SetMaskDialogRunner(MaskDialogRunner runner) { s_runner = runner; }
+
     static ZVMask s_user_mask;
     static bool s_bMaintain;     // keep the user mask when the last user ends
     static bool s_bDisableMask;  // let everything pass (the dialog sets it while the user picks a sample)
 
 private:
     static unsigned long s_ulRefCount;
+    static inline MaskDialogRunner s_runner = nullptr;
 };
