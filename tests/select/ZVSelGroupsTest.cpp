@@ -3,6 +3,7 @@
 // and which entities count as lying in a plane.
 #include "tests/select/ZVInputPartFixture.h"
 
+#include "app/ZVMask.h"
 #include "entities/structure/ZVGroup.h"
 #include "select/ZVGenSel.h"
 #include "select/ZVSelGroups.h"
@@ -73,6 +74,8 @@ protected:
     ZVGroup* frames = nullptr;
 };
 
+using SelLevelsMasks = SelGroups;
+
 ZVGroup* g_listAnswer = nullptr;
 int g_listRuns = 0;
 ZVGroup* ListRunner(ZVPartDoc&) {
@@ -142,6 +145,21 @@ TEST_F(SelGroups, BackUpAndEndings) {
     EXPECT_EQ(Group("menu 2\nescape\n", set), EvEscape);
     EXPECT_TRUE(set.empty());
     EXPECT_EQ(Player()->Error(), "");
+}
+
+// Members that the masks refuse are left out; a level's entities are taken whatever the masks say.
+TEST_F(SelLevelsMasks, MasksFilterGroupsNotLevels) {
+    ZVSystemMask linesOnly;
+    linesOnly.SetEntities({ZVMask_Line});
+    zv_ptr_set<ZVEntity> group;
+    EXPECT_EQ(Group("menu 2\ntype 0 Bolts\naccept\n", group), EvNone);
+    // The composite is refused, so its member (a line) stands for itself.
+    EXPECT_EQ(Members(group), Of({Role::LineA, Role::MemberA}));
+    weak_ptr_set<ZVLevel> levels;
+    levels.insert(level);
+    zv_ptr_set<ZVEntity> all;
+    EXPECT_EQ(ZVGenSel::SelLevelEnt(*doc, &levels, all, 0, ZVS::SelAdd), 0);
+    EXPECT_EQ(all.size(), 7u);
 }
 
 // Removing a group takes its members out of the set and their highlight off.
@@ -308,6 +326,10 @@ TEST_F(SelGroups, WhatLiesInAPlane) {
         candidates.insert(Ptr(e));
     EXPECT_EQ(CollectInPlane(plane, candidates, taken), 3);
     EXPECT_EQ(Members(taken), Of({inPlane, flatNote, flippedNote}));
+    // The part's own curves lie in its XY plane.
+    zv_ptr_set<ZVEntity> curves, flatOnes;
+    for (Role r : {Role::LineA, Role::Arc, Role::Point, Role::Polyline}) curves.insert(Ptr(r));
+    EXPECT_EQ(CollectInPlane(ZVMatrix(), curves, flatOnes), 4);
     for (int t : {9, 21, 23, 25, 29, 31, 37, 51}) EXPECT_TRUE(IsAnnotationMaskType(t)) << t;
     for (int t : {1, 8, 22, 26, 30, 43, 52}) EXPECT_FALSE(IsAnnotationMaskType(t)) << t;
 }
