@@ -438,6 +438,9 @@ Events ZVGenSel::SelPlane(ZVPartDoc& doc, const char* prompt, zv_ptr_set<ZVEntit
                           ZVS::SelSetOperation op) {
     ZVMainFrameCore* frame = ZVMainFrameCore::Get();
     if (!frame || GetActivePartDoc() != &doc) return EvNotActive;
+    // A layout sheet is flat: the general selection does not offer planes there, and a command
+    // that asks for this method alone gets the same answer as a method that is not offered.
+    if (doc.InLayoutMode()) return EvNotActive;
     BarScope bar(*frame);
     ZVMatrix plane;
     ZVPartView* view = nullptr;

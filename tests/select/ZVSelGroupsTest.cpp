@@ -3,6 +3,7 @@
 // and which entities count as lying in a plane.
 #include "tests/select/ZVInputPartFixture.h"
 
+#include "app/ZVBasicConvBar.h"
 #include "app/ZVMask.h"
 #include "entities/structure/ZVGroup.h"
 #include "select/ZVGenSel.h"
@@ -351,6 +352,17 @@ TEST_F(SelGroups, PlaneSelection) {
     for (Role r : {Role::LineA, Role::LineB, Role::Arc, Role::Polyline}) EXPECT_TRUE(set.contains(Ptr(r)));
     for (auto it = set.begin(); it.valid(); ++it)
         EXPECT_EQ(zv_ptr_set<ZVEntity>::element(it)->GetMaskType() == ZVMask_Note, false);
+}
+
+// In a layout the plane method is not offered: it answers 29 without asking anything.
+TEST_F(SelGroups, NoPlaneInALayout) {
+    doc->SetLayoutMode(true);
+    zv_ptr_set<ZVEntity> set;
+    Play("click active 6 -6 0\n");
+    EXPECT_EQ(ZVGenSel::SelPlane(*doc, "Plane", set, 0, ZVS::SelAdd), EvNotActive);
+    doc->SetLayoutMode(false);
+    EXPECT_TRUE(set.empty());
+    EXPECT_EQ(frame.Bar().State().prompt, "");
 }
 
 // Three points on one line define no plane: a message, and the plane is asked again.
