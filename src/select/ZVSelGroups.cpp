@@ -202,7 +202,8 @@ ZVGroupListRunner GetGroupListRunner() {
 Events RunGroupList(ZVPartDoc& doc, ZVGroup*& chosen) {
     chosen = nullptr;
     if (g_groupList) {
-        chosen = g_groupList(doc);
+        const int number = g_groupList(doc);
+        chosen = doc.GetDatabase() ? doc.GetDatabase()->GetGroupByNumber(number) : nullptr;
         return EvNone;
     }
     const std::string prompt = Text(kGroupListPrompt);

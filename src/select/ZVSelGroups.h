@@ -15,12 +15,13 @@ class ZVPartDoc;
 // ---- the group list of the group selection (its menu item 3)
 //
 // The dialog layer registers the window that lists the part's groups (number, name, sub-groups).
-// It runs modally and answers the group the user chose in it, or null when the list was closed
-// without a choice: the group selection then asks its menu again. Without a registered window
+// It runs modally and answers the number of the group the user chose in it, or 0 when the list
+// was closed without a choice (or the number names no group): the group selection then asks its
+// menu again. Without a registered window
 // (headless runs, scripts) the list is asked as a typed group number or name, so that an input
 // script answers it with its text step ("type 0 Bolts" and "accept", or "answer Bolts"); an empty
 // text or back up closes the list without a choice.
-using ZVGroupListRunner = ZVGroup* (*)(ZVPartDoc& doc);
+using ZVGroupListRunner = int (*)(ZVPartDoc& doc);
 void SetGroupListRunner(ZVGroupListRunner runner);  // null: the typed question
 ZVGroupListRunner GetGroupListRunner();
 // Runs the registered list, or the typed question without one; 13-17 end the list as its events.

@@ -77,9 +77,9 @@ protected:
 
 using SelLevelsMasks = SelGroups;
 
-ZVGroup* g_listAnswer = nullptr;
+int g_listAnswer = 0;
 int g_listRuns = 0;
-ZVGroup* ListRunner(ZVPartDoc&) {
+int ListRunner(ZVPartDoc&) {
     ++g_listRuns;
     return g_listAnswer;
 }
@@ -129,12 +129,12 @@ TEST_F(SelGroups, FromTheList) {
 
     SetGroupListRunner(&ListRunner);
     g_listRuns = 0;
-    g_listAnswer = nullptr;
+    g_listAnswer = 0;
     zv_ptr_set<ZVEntity> none;
     EXPECT_EQ(Group("menu 3\nescape\n", none), EvEscape);
     EXPECT_EQ(g_listRuns, 1);
     EXPECT_TRUE(none.empty());
-    g_listAnswer = bolts;
+    g_listAnswer = 1;  // Bolts
     EXPECT_EQ(Group("menu 3\n", set, ZVSel::kHighlight, ZVS::SelToggle), EvNone);
     EXPECT_EQ(Members(set), Of({Role::LineB, Role::LineA, Role::Arc, Role::Composite}));
 }
