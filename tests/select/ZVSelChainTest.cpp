@@ -466,3 +466,29 @@ TEST_F(SelChain, QuickChainWalksWithoutAsking) {
     EXPECT_EQ(Recorded(), "");
     ExpectReleased();
 }
+
+// A command that takes solid faces but not closed solids has its chain made of faces: the curve
+// mask is never put in force. One that takes both chains curves.
+TEST_F(SelChain, AMaskOfFacesWithoutSolidsChainsFaces) {
+    Rectangle();
+    {
+        ZVSystemMask faces;
+        (void)faces.SetEntitiesQuietly({ZVMaskTypes(43)});
+        PlayNoting("");
+        zv_ptr_set<ZVEntity> set;
+        (void)Chain(set);
+        EXPECT_TRUE(set.empty());
+        for (const std::vector<ZVMaskTypes>& kinds : maskKinds)
+            EXPECT_EQ(kinds, (std::vector<ZVMaskTypes>{ZVMaskTypes(43)}));
+        EXPECT_EQ(ZVSystemMask::Depth(), 1u);
+    }
+    ZVSystemMask both;
+    (void)both.SetEntitiesQuietly({ZVMask_Line, ZVMaskTypes(32), ZVMaskTypes(43)});
+    PlayNoting("click active 101 100 0\nclick active 103 100 0\naccept\n");
+    zv_ptr_set<ZVEntity> set;
+    EXPECT_EQ(Chain(set), EvNone);
+    ExpectScriptDone();
+    ASSERT_FALSE(maskKinds.empty());
+    EXPECT_EQ(maskKinds[0], (std::vector<ZVMaskTypes>{ZVMask_Line}));
+    EXPECT_EQ(Members(set), (std::set<ZVEntity*>{bottom, right, top, left}));
+}
