@@ -11,7 +11,9 @@
 #include "tests/app/ZVMaskTestSupport.h"
 #include "tests/support/ZVQtTestApp.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -77,6 +79,27 @@ TEST_F(ListDialogsTest, ThePartsCountsShowInTheDialogWithThePartHeaders) {
         EXPECT_NEAR(dialog.List()->columnWidth(1), dialog.width() / 4, 1) << "a quarter of the window";
         dialog.accept();
     }
+}
+
+// The level's count: its own entities first, then with everything below it.
+TEST_F(ListDialogsTest, ALevelsCountOpensTheDialogInItsLevelForm) {
+    Make(mid, 2);
+    Make(low, 2);
+    Make(low, 1);
+    std::vector<std::vector<std::string>> shown;
+    QTimer::singleShot(0, [&shown] {
+        auto* dialog = dynamic_cast<ZVEntCountDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        shown.push_back(Texts(dialog->List()->headerItem()));
+        for (int i = 0; i < dialog->List()->topLevelItemCount(); ++i)
+            shown.push_back(Texts(dialog->List()->topLevelItem(i)));
+        dialog->accept();
+    });
+    ZVEntCountDlg::ShowLevelCounts(mid);
+    EXPECT_EQ(
+        shown,
+        (std::vector<std::vector<std::string>>{
+            {"Entity type", "On the level", "With sub-levels"}, {"Points", "0", "1"}, {"Lines", "1", "2"}}));
 }
 
 TEST_F(ListDialogsTest, CompositesAreCountedByNameAndUnnamedOnesLeftOut) {

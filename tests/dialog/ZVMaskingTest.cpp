@@ -5,6 +5,7 @@
 
 #include "app/ZVInputEvent.h"
 #include "dialog/ZVMultiColorWell.h"
+#include "entities/document/ZVPartDocInput.h"
 #include "services/ZVLanguageCatalog.h"
 #include "tests/app/ZVMaskTestSupport.h"
 #include "tests/support/ZVQtTestApp.h"
@@ -28,6 +29,48 @@ void RegisterMaskTestTypes() {
 namespace {
 
 using Choices = ZVMasking::Choices;
+
+// Answers the entity prompt with a chosen entity or event and notes what held while it was asked;
+// every other prompt answers 29.
+class PickInput final : public ZVPartDocInput {
+public:
+    PickInput() { Set(this); }
+    ~PickInput() override { Set(nullptr); }
+    Events GetOneEntity(ZVPartDoc&, const char* prompt, zv_ptr<ZVEntity>& entity, ZVDrawInst*&,
+                        unsigned long flags, int*, double*, ZVPartView**, ZVCoord*, const char*, ZVAnim*,
+                        std::string*, zv_ptr_set<ZVEntity>*, const char*, unsigned long) override {
+        asked.push_back({prompt, flags, ZVUserMask::s_bDisableMask, dialog && dialog->isVisible()});
+        if (answer == EvNone) entity = zv_ptr<ZVEntity>(pick, 6);
+        return answer;
+    }
+    struct Asked {
+        std::string prompt;
+        unsigned long flags;
+        bool masksOff;
+        bool dialogShown;
+    };
+    std::vector<Asked> asked;
+    ZVEntity* pick = nullptr;
+    Events answer = EvNone;
+    QWidget* dialog = nullptr;
+
+    // clang-format off
+    Events GetPos(ZVPartDoc&, const char*, int&, g_ptr<ZVLocation>&, const char*, ZVAnim*, int, const std::vector<ZVCoord>*, int, ZVPartView**, unsigned long, const char*, bool) override { return No(); }
+    Events GetPos(ZVPartDoc&, const char*, int&, ZVCoord&, const char*, ZVAnim*, int, const std::vector<ZVCoord>*, int, ZVPartView**, unsigned long, const char*, bool) override { return No(); }
+    Events GetPosMethod(ZVPartDoc&, const char*, int, g_ptr<ZVLocation>&, ZVPartView**, bool, ZVAnim*) override { return No(); }
+    Events GetPosMethod(ZVPartDoc&, const char*, int, ZVCoord&, ZVPartView**, bool, ZVAnim*) override { return No(); }
+    Events GetPosDetail(ZVPartDoc&, const char*, int&, g_ptr<ZVLocation>&, const char*, const char*, ZVAnim*) override { return No(); }
+    Events GetPosAssociated(ZVPartDoc&, const char*, g_ptr<ZVLocation>&, bool, const char*, ZVAnim*) override { return No(); }
+    Events GetTwoEntities(ZVPartDoc&, bool, const char*, const char*, const char*, zv_ptr<ZVEntity>&, ZVDrawInst*&, zv_ptr<ZVEntity>&, ZVDrawInst*&, unsigned long, int*, double*, int*, double*, ZVPartView**, ZVCoord*, const char*, const char*, ZVAnim*) override { return No(); }
+    Events GetPolygon(ZVPartDoc&, const char*, std::vector<ZVCoord>&, ZVPartView**) override { return No(); }
+    Events GetWindow(ZVPartDoc&, const char*, const char*, const char*, unsigned long, int, std::vector<ZVCoord>&, ZVPartView**) override { return No(); }
+    Events HatchSelection(ZVPartDoc&, zv_ptr_set<ZVEntity>&) override { return No(); }
+    int FindEnt(ZVPartDoc&, ZVPartView*, const ZVCoord&, zv_ptr<ZVEntity>&, ZVDrawInst*&, unsigned long, int*, double*, zv_ptr_set<ZVEntity>*) override { return 54; }
+    // clang-format on
+
+private:
+    static Events No() { return static_cast<Events>(29); }
+};
 
 class MaskingTest : public MaskFixture {
 protected:
@@ -326,6 +369,60 @@ TEST_F(MaskingTest, TheControlsFollowTheSwitchesAndTheCommandsMask) {
     EXPECT_FALSE(dialog.Button(ZVMasking::kFirstPen)->isChecked());
     EXPECT_FALSE(dialog.Switch(ZVMasking::kTypesOn)->isChecked());
     dialog.reject();
+}
+
+// The sample is picked with the masks off and the dialog out of the way; back-up leaves the dialog
+// as it was, escape closes it as cancelled.
+TEST_F(MaskingTest, SetAndAddFromEntityPickWithTheMasksOffAndTheDialogAside) {
+    mid->SetWidth(5);
+    mid->SetPen(3);
+    ZVEntity* dimension = Make<MaskTestDimension>(low, 14, {9, 2});
+    ZVEntity* line = Make(top, 2, {20, 255, 255, 6});
+    PickInput input;
+    ZVMasking dialog(&doc, ZVUserMask::kUserMask);
+    input.dialog = &dialog;
+    dialog.show();
+    ASSERT_TRUE(ZVWaitFor([&] { return dialog.isVisible(); }));
+
+    input.pick = dimension;
+    dialog.Button(ZVMasking::kSetFromEntity)->click();
+    input.pick = line;
+    dialog.Button(ZVMasking::kAddFromEntity)->click();
+    ASSERT_EQ(input.asked.size(), 2u);
+    EXPECT_EQ(input.asked[0].prompt, ZVWinApp::LoadString(ZVMasking::kSetPrompt));
+    EXPECT_EQ(input.asked[0].flags, 0x0004UL);
+    EXPECT_EQ(input.asked[1].prompt, ZVWinApp::LoadString(ZVMasking::kAddPrompt));
+    EXPECT_EQ(input.asked[1].flags, 0UL);
+    for (const auto& asked : input.asked) {
+        EXPECT_TRUE(asked.masksOff);
+        EXPECT_FALSE(asked.dialogShown);
+    }
+    EXPECT_FALSE(ZVUserMask::s_bDisableMask);
+    EXPECT_TRUE(dialog.isVisible());
+    // The controls show the choices: the dimension's and the line's types, width 5, pens 3 and 6.
+    int checked = 0;
+    for (int i = 0; i < dialog.TypeList()->count(); ++i)
+        checked += dialog.TypeList()->item(i)->checkState() == Qt::Checked;
+    EXPECT_EQ(checked, 2);
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(dialog.Button(ZVMasking::kFirstWidth + i)->isChecked(), i == 2) << "width button " << i;
+        EXPECT_EQ(dialog.Button(ZVMasking::kFirstPen + i)->isChecked(), i == 2 || i == 5)
+            << "pen button " << i;
+    }
+    EXPECT_TRUE(dialog.ColourWell()->IsSelected(9) && dialog.ColourWell()->IsSelected(20));
+    EXPECT_FALSE(dialog.Switch(ZVMasking::kLevelsOn)->isChecked());
+
+    input.answer = EvBackup;
+    dialog.Button(ZVMasking::kSetFromEntity)->click();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), 0);
+    EXPECT_TRUE(dialog.Button(ZVMasking::kFirstWidth + 2)->isChecked()) << "back-up changes nothing";
+
+    input.answer = EvEscape;
+    dialog.Button(ZVMasking::kAddFromEntity)->click();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_FALSE(ZVUserMask::s_bDisableMask);
 }
 
 }  // namespace
