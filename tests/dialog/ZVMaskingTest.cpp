@@ -312,6 +312,7 @@ TEST_F(MaskingTest, MaintainKeepsTheUserMaskPastTheLastCommand) {
     for (const bool maintain : {true, false}) {
         SCOPED_TRACE(maintain);
         ResetMasks();
+        (void)ZVUserMask::s_user_mask.AddLevel(mid);  // not shown, and gone after OK
         std::vector<int> shown;
         {
             ZVUserMask command;
@@ -330,6 +331,9 @@ TEST_F(MaskingTest, MaintainKeepsTheUserMaskPastTheLastCommand) {
             EXPECT_EQ(ZVUserMask::s_bMaintain, maintain);
             EXPECT_EQ(TypesOf(ZVUserMask::s_user_mask), std::vector<int>{3});
             EXPECT_EQ(ZVUserMask::s_user_mask.GetPen(), 0b100);
+            smart_ptr_set<ZVLevel> levels;
+            (void)ZVUserMask::s_user_mask.GetLevels(levels);
+            EXPECT_TRUE(levels.empty());
         }
         EXPECT_EQ(shown, (std::vector<int>{2, 3}));
         EXPECT_EQ(ZVUserMask::s_user_mask.IsEmpty(), !maintain);
