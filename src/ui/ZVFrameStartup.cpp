@@ -6,6 +6,7 @@
 #include "dialog/ZVDrawItem.h"
 #include "dialog/ZVImageLists.h"
 #include "dialog/ZVInterfaceFonts.h"
+#include "dialog/ZVMasking.h"
 #include "dialog/ZVTBWellButton.h"
 #include "ui/ZVMainFrame.h"
 #include "ui/ZVQtMessageBoxes.h"
@@ -111,6 +112,7 @@ bool ZVFrameStartup::CreateFrame() {
         frame_.reset();
         return false;
     }
+    ZVMasking::Install(frame_->Core());  // the mask dialog, its type names and its command
     return true;
 }
 

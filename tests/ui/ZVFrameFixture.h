@@ -3,6 +3,7 @@
 // tree), settings in a scratch folder, and one QApplication for the whole test program.
 #include "dialog/ZVAttrPickers.h"
 #include "dialog/ZVDrawItem.h"
+#include "dialog/ZVMasking.h"
 #include "dialog/ZVTBWellButton.h"
 #include "entities/document/ZVController.h"
 #include "services/ZVLanguageCatalog.h"
@@ -46,6 +47,7 @@ protected:
         ZVTBWellButton::Register();
         auto frame = std::make_unique<ZVMainFrame>();
         EXPECT_TRUE(frame->Create());
+        ZVMasking::Install(frame->Core());
         frame->resize(1000, 700);
         return frame;
     }
