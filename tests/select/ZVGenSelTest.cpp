@@ -309,4 +309,125 @@ TEST_F(GenSelLoop, BackUpAtTheGroupQuestionTakesNothingAndEscapeUndoesTheMethods
     EXPECT_EQ(shown[0].prompt, ZVWinApp::FormatString(630, {2}));
 }
 
+// ---- the recorded statement and its replay
+
+class GenSelRecord : public GenSelLoop {
+protected:
+    void SetUp() override {
+        GenSelLoop::SetUp();
+        ZVMacroInput::Set(&ZVSelectMacroInput::Instance());
+    }
+    void TearDown() override {
+        ZVMacroInput::Set(nullptr);
+        GenSelLoop::TearDown();
+    }
+    void StartRecording() {
+        host.recorder = std::make_unique<ZVMacroRecorder>();
+        ASSERT_TRUE(ZVWinApp::Recorder()->Start(dir / "recorded.zml").ok());
+    }
+    // What was recorded, without the recorder's own comment lines.
+    std::string Recorded() {
+        ZVWinApp::Recorder()->Stop();
+        std::ifstream in(dir / "recorded.zml", std::ios::binary);
+        std::string out, line;
+        while (std::getline(in, line))
+            if (line.rfind("// ", 0) != 0) out += line + "\n";
+        return out;
+    }
+    // The user's steps of the selection: two clicks, a single pick, accept.
+    void Steps() {
+        Click(kOnLineA);
+        Click(kOnPoint);
+        Menu(1);
+        Click(kOnLineB);
+        Press(EvAccept);
+        Press(EvAccept);
+    }
+};
+
+TEST_F(GenSelRecord, TheStatementIsByteExactAndItsReplayGivesTheSameSetAndCount) {
+    StartRecording();
+    Steps();
+    zv_ptr_set<ZVEntity> result;
+    const char* prompt = "Select the lines  ";  // the trailing blanks are recorded
+    ASSERT_EQ(Select(result, ZVSel::kOwner | ZVSel::kAcceptOffered, prompt), EvNone);
+    const std::string recorded = Recorded();
+    EXPECT_EQ(recorded,
+              "CLEAR nNumSel\nINT nNumSel\nGENSEL \"Select the lines  \", nNumSel, 0, 1, 1, 0, 1, 1\n\n"
+              "if (@error != 0)\n    exit\n\n");
+    const std::set<ZVEntity*> selected = Members(result);
+    EXPECT_EQ(selected, Of({Role::LineA, Role::Point, Role::LineB}));
+
+    // The same steps answer the replayed statement.
+    doc->GetLastSelection().clear();
+    Steps();
+    ZVMLInterpreter interpreter(*doc);
+    const ZVStatus run = interpreter.RunText(recorded, "replay.zml");
+    ASSERT_TRUE(run.ok()) << run.error().message;
+    EXPECT_EQ(Members(interpreter.Selection()), selected);
+    EXPECT_EQ(Members(doc->GetLastSelection()), selected);
+    double count = 0;
+    ASSERT_EQ(ZVMLVars::GetValue("nNumSel", count, doc.get(), nullptr), 0);
+    EXPECT_EQ(count, 3.0);
+    EXPECT_EQ(wait.own.StepsLeft(), 0u);
+}
+
+TEST_F(GenSelRecord, ASetOfPlainPointersRecordsZeroInTheThirdNumberAndReplayRecordsNothing) {
+    StartRecording();
+    Click(kOnLineA);
+    Press(EvAccept);
+    smart_ptr_set<ZVEntity> plain;
+    ASSERT_EQ(doc->GenSel("Pick", plain, ZVSel::kLockSelectability | ZVSel::kAnyDrawInst, 0, nullptr), EvNone);
+    EXPECT_EQ(plain.size(), 1u);
+    EXPECT_TRUE(plain.contains(Entity(Role::LineA)));
+    const std::string recorded = Recorded();
+    EXPECT_EQ(recorded,
+              "CLEAR nNumSel\nINT nNumSel\nGENSEL \"Pick\", nNumSel, 1, 0, 0, 0, 0, 0\n\nif (@error != 0)\n    exit\n\n");
+
+    // Replayed while recording: the statement is not a new selection of the user.
+    StartRecording();
+    Click(kOnLineA);
+    Press(EvAccept);
+    ZVMLInterpreter interpreter(*doc);
+    ASSERT_TRUE(interpreter.RunText(recorded, "replay.zml").ok());
+    EXPECT_EQ(Recorded().find("GENSEL"), std::string::npos);
+    EXPECT_EQ(Members(interpreter.Selection()), Of({Role::LineA}));
+}
+
+TEST_F(GenSelRecord, AnEndedSelectionSetsErrorAndWrongStatementsStopTheMacro) {
+    Press(EvEscape);
+    ZVMLInterpreter interpreter(*doc);
+    ASSERT_TRUE(interpreter
+                    .RunText("INT nNumSel = 7\nINT e\nGENSEL \"Pick\", nNumSel, 0, 0, 1, 0, 0, 1\ne = @error\n",
+                             "ended.zml")
+                    .ok());
+    double count = 0, error = 0;
+    ASSERT_EQ(ZVMLVars::GetValue("nNumSel", count, doc.get(), nullptr), 0);
+    ASSERT_EQ(ZVMLVars::GetValue("e", error, doc.get(), nullptr), 0);
+    EXPECT_EQ(count, 7.0);  // kept
+    EXPECT_EQ(error, 14.0);
+    EXPECT_EQ(interpreter.Selection().size(), 0u);
+
+    struct Case {
+        const char* text;
+        int line;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"INT n\n\nGENSEL \"Pick\", n, 0, 0, 1, 0, 0\n", 3, "GENSEL needs 8 arguments, not 7"},
+        {"INT n\nGENSEL \"Pick\", n, 0, 0, 1, 0, 0, 1, 1\n", 2, "GENSEL takes at most 8 arguments, not 9"},
+        {"GENSEL \"Pick\", 3, 0, 0, 1, 0, 0, 1\n", 1, "a variable name expected"},
+        {"INT n\nGENSEL \"Pick\", n, 0, 2, 1, 0, 0, 1\n", 2, "a selection number must be 0 or 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ZVMLInterpreter bad(*doc);
+        const ZVStatus st = bad.RunText(c.text, "bad.zml");
+        ASSERT_FALSE(st.ok());
+        EXPECT_EQ(bad.ErrorLine(), c.line);
+        EXPECT_NE(st.error().message.find("bad.zml:" + std::to_string(c.line) + ": "), std::string::npos);
+        EXPECT_NE(bad.ErrorReason().find(c.reason), std::string::npos) << bad.ErrorReason();
+    }
+}
+
 }  // namespace
