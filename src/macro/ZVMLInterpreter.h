@@ -39,12 +39,13 @@
 // separated by commas (GET3DBL, GETPOS and GETCUR: x, y, z; GETPOS's location is then a plain one
 // at the point), or a text (GETSTR takes the whole line); an empty line (or "accept") takes the
 // statement's default; "ESCAPE" ends the prompt as the Escape key does (@error 14, the variables
-// keep their values, the run goes on); PAUSE waits for nobody. GETENT takes the picked entity's ID, optionally followed by the segment and parameter of
-// the pick ("12, 1, 0.5"). GENSEL "prompt", count, six numbers 0 or 1 runs the part's general
-// selection with the flags the numbers give back (0x1 set, 0x10 set, 0x4 clear, -, 0x100 set, 0x2
-// clear): the selection becomes the run's current selection (Selection) and its size goes into the
-// count variable; @error 0, else the ending event and the count keeps its value. Without the
-// program's selection GENSEL stops the run; so does an input statement when no answer is left.
+// keep their values, the run goes on); PAUSE waits for nobody. GETENT takes the picked entity's
+// ID, optionally followed by the segment and parameter of the pick ("12, 1, 0.5"). GENSEL
+// "prompt", count, six numbers 0 or 1 runs the part's general selection with the flags the numbers
+// give back (0x1 set, 0x10 set, 0x4 clear, -, 0x100 set, 0x2 clear): the selection becomes the
+// run's current selection (Selection) and its size goes into the count variable; @error 0, else
+// the ending event and the count keeps its value. Without the program's selection GENSEL stops the
+// run; so does an input statement when no answer is left.
 //
 // Bounds, whatever the text: files are read only up to `maxFileBytes`, a logical line (after
 // backslash continuations) may hold at most `maxLineBytes`, an array at most `maxArrayElements`,

@@ -415,7 +415,8 @@ void ZVMLInterpreter::Run::DoGenSel(std::string_view text) {
     zv_ptr_set<ZVEntity> selected;
     const int rc = input_ ? input_->GenSel(doc_, prompt, flags, selected) : ZVMacroInput::kNotProvided;
     if (rc == ZVMacroInput::kNotProvided)
-        Fail(std::string(keyword_) + " selects entities in a view and cannot run without the program's selection");
+        Fail(std::string(keyword_) +
+             " selects entities in a view and cannot run without the program's selection");
     if (!PromptTook(rc)) return;
     if (ZVMLVars::SetValue(count, static_cast<int>(selected.size()), &doc_, nullptr) != 0)
         Fail(Which(1) + ": cannot store into " + count);

@@ -41,11 +41,11 @@ constexpr unsigned kAddMenu = 663;
 // Button bits of the method menu.
 constexpr unsigned long kMethodButtons = 0x7F;
 constexpr unsigned long kPlaneButton = 0x20;
-constexpr unsigned long kItemButton = 0x80;      // previous selection, or add / remove
-constexpr unsigned long kLevelButton = 0x200;    // drawing-instance levels
-constexpr unsigned long kItemAndClear = 0x180;   // buttons 8 and 9
-constexpr unsigned long kFirstShown = 0x1180;    // 8, 9, back up and escape: no accept yet
-constexpr unsigned long kLaterShown = 0x1980;    // and accept
+constexpr unsigned long kItemButton = 0x80;     // previous selection, or add / remove
+constexpr unsigned long kLevelButton = 0x200;   // drawing-instance levels
+constexpr unsigned long kItemAndClear = 0x180;  // buttons 8 and 9
+constexpr unsigned long kFirstShown = 0x1180;   // 8, 9, back up and escape: no accept yet
+constexpr unsigned long kLaterShown = 0x1980;   // and accept
 
 // The texts come from the language resources at each use, so a change of language shows at once.
 std::string Text(unsigned id) {
@@ -112,8 +112,9 @@ Events DoGenSel(ZVPartDoc& doc, const char* prompt, zv_ptr_set<ZVEntity>& result
         Events e = EvNone;
         if (method == ZVSSelect::SelSmartMethod) {
             const std::string afterFirst = Text(kAddMenu);
-            e = ZVGenSel::SelSmart(doc, first.c_str(), second.c_str(), previous ? afterFirst.c_str() : nullptr,
-                                   mask, mask | kItemAndClear, result, flags | ZVSel::kHighlight);
+            e = ZVGenSel::SelSmart(doc, first.c_str(), second.c_str(),
+                                   previous ? afterFirst.c_str() : nullptr, mask, mask | kItemAndClear,
+                                   result, flags | ZVSel::kHighlight);
         } else if (method == ZVSSelect::SelLevelMethod) {
             // A caller's mask may offer the levels without a set to fill: nothing to ask then.
             e = drawInstLevels ? AskLevels(doc, drawInstLevels, op) : kNotActive;
@@ -185,7 +186,8 @@ Events DoGenSel(ZVPartDoc& doc, const char* prompt, zv_ptr_set<ZVEntity>& result
     }
 
     if (!(flags & ZVSel::kHighlight)) UnhighlightEntities(result, true, false, true);
-    if (ZVWinApp::IsRecording() && !zv_gensel::RecordingOff::Active()) (void)ZVWinApp::MacroWrite(zv_gensel::GenSelText(prompt, flags));
+    if (ZVWinApp::IsRecording() && !zv_gensel::RecordingOff::Active())
+        (void)ZVWinApp::MacroWrite(zv_gensel::GenSelText(prompt, flags));
     return EvNone;
 }
 
@@ -215,8 +217,8 @@ void DropDeleted(zv_ptr_set<ZVEntity>& set) {
 std::string GenSelText(const char* prompt, unsigned long flags) {
     const auto bit = [](bool on) { return on ? "1" : "0"; };
     return std::string("CLEAR nNumSel\nINT nNumSel\nGENSEL \"") + EscapeMacroString(prompt ? prompt : "") +
-           "\", nNumSel, " + bit(flags & ZVSel::kLockSelectability) + ", " + bit(flags & ZVSel::kOwner) + ", " +
-           bit(!(flags & ZVSel::kNoReferences)) + ", 0, " + bit(flags & ZVSel::kAcceptOffered) + ", " +
+           "\", nNumSel, " + bit(flags & ZVSel::kLockSelectability) + ", " + bit(flags & ZVSel::kOwner) +
+           ", " + bit(!(flags & ZVSel::kNoReferences)) + ", 0, " + bit(flags & ZVSel::kAcceptOffered) + ", " +
            bit(!(flags & ZVSel::kAnyDrawInst)) + "\n\nif (@error != 0)\n    exit\n\n";
 }
 
@@ -255,7 +257,8 @@ Events ZVGenSel::GenSelMethod(ZVPartDoc& doc, const char* prompt, int method, zv
 }
 
 int ZVGenSel::SelMethod(ZVPartDoc& doc, int method, int mode, ZVPartView* view, zv_ptr_set<ZVEntity>& result,
-                        const std::vector<ZVCoord>* points, unsigned long flags, weak_ptr_set<ZVLevel>* levels) {
+                        const std::vector<ZVCoord>* points, unsigned long flags,
+                        weak_ptr_set<ZVLevel>* levels) {
     result.clear();
     if (GetActivePartDoc() != &doc) return kNotActive;
     // The points as window points of the view, through its display matrix.

@@ -166,13 +166,14 @@ Events ZVGenSel::SelSmart(ZVPartDoc& doc, const char* prompt, const char* second
                 } else if (down) {
                     zv_ptr<ZVEntity> picked;
                     ZVDrawInst* inst = nullptr;
-                    if (!smart.GetEntity(0, picked, inst, nullptr, nullptr, false) || !picked.reaches_entity()) {
+                    if (!smart.GetEntity(0, picked, inst, nullptr, nullptr, false) ||
+                        !picked.reaches_entity()) {
                         ZVCoord up;
                         frame->GetLastWorldPick(up);
                         picked = nullptr;
                         inst = nullptr;
-                        if (FindEnt(doc, downView, up, picked, inst, flags & ~ZVSel::kHighlight, nullptr, nullptr,
-                                    nullptr) != 0 ||
+                        if (FindEnt(doc, downView, up, picked, inst, flags & ~ZVSel::kHighlight, nullptr,
+                                    nullptr, nullptr) != 0 ||
                             !picked.reaches_entity()) {
                             WarnNoEntityFound();
                             down = false;
@@ -241,8 +242,9 @@ Events ZVGenSel::SelSingle(ZVPartDoc& doc, const char* prompt, zv_ptr_set<ZVEnti
         const unsigned long mask = kBackupEscape | ((pickFlags & ZVSel::kAcceptOffered) ? kAccept : 0);
         zv_ptr<ZVEntity> entity;
         ZVDrawInst* inst = nullptr;
-        const Events e = doc.GetOneEntity(shown.c_str(), entity, inst, pickFlags, nullptr, nullptr, nullptr, nullptr,
-                                          nullptr, nullptr, nullptr, remove ? &pickSet : &set, "", mask);
+        const Events e =
+            doc.GetOneEntity(shown.c_str(), entity, inst, pickFlags, nullptr, nullptr, nullptr, nullptr,
+                             nullptr, nullptr, nullptr, remove ? &pickSet : &set, "", mask);
         if (e == EvNone) {
             zv_ptr_set<ZVEntity> taken;
             const Events asked = SelSingleGroup(doc, entity, taken, flags, ZVS::SelAdd);
@@ -315,7 +317,8 @@ Events ZVGenSel::SelSingleGroup(ZVPartDoc& doc, zv_ptr<ZVEntity>& entity, zv_ptr
         BarScope bar(*frame);
         int defaultChoice = kEntityAlone;
         answer = ZVPrompts::GetInput(ZVWinApp::LoadString(kGroupQuestion).c_str(),
-                                     ZVWinApp::LoadString(kGroupMenu).c_str(), defaultChoice, nullptr, kAllButtons);
+                                     ZVWinApp::LoadString(kGroupMenu).c_str(), defaultChoice, nullptr,
+                                     kAllButtons);
         choice = answer;
     }
     if (choice != kWholeGroup && choice != kSubGroup && choice != kEntityAlone) return answer;

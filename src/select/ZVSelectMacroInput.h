@@ -4,7 +4,8 @@
 // a main frame (the headless macro runner) gets a frame of its own for its length, whose loops
 // wait on the run's answers, played as an input script; with no answers its prompts end as
 // escaped, and the run stops naming the statement. GETPOS, GETENT and GENSEL ask the part's own
-// position and entity prompts and its general selection; the smart cursor's settings go through its setters.
+// position and entity prompts and its general selection; the smart cursor's settings go through
+// its setters.
 #include "app/ZVMacroInput.h"
 
 #include <memory>
@@ -42,7 +43,8 @@ public:
     int GetEntity(ZVPartDoc& doc, const std::string& prompt, unsigned long flags, zv_ptr<ZVEntity>& entity,
                   ZVDrawInst*& inst, int& segment, double& parameter) override;
     // The part's general selection (ZVPartDoc::GenSel), unrecorded.
-    int GenSel(ZVPartDoc& doc, const std::string& prompt, unsigned long flags, zv_ptr_set<ZVEntity>& selected) override;
+    int GenSel(ZVPartDoc& doc, const std::string& prompt, unsigned long flags,
+               zv_ptr_set<ZVEntity>& selected) override;
     // The smart cursor's setters, which store the setting and record it as the user's change would.
     int SetSelectionSetting(std::string_view keyword, double value) override;
 

@@ -158,7 +158,7 @@ TEST_F(ExportCommand, BackingUpAsksForTheFileAgainAndTheSelectionIsWrittenToTheL
     Run();
     EXPECT_EQ(prompt, "Select the entities to export");
     EXPECT_EQ(kinds.size(), ZVSelectionExportCommand::kKinds.size());  // the command's mask
-    EXPECT_EQ(selection.flags, 0x0010u | 0x0004u);  // whole entities of the part itself
+    EXPECT_EQ(selection.flags, 0x0010u | 0x0004u);                     // whole entities of the part itself
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_FALSE(requests[0].open);
     EXPECT_EQ(requests[0].filter, "Macros (*.zml)|*.zml||");

@@ -150,11 +150,11 @@ TEST_F(GenSelLoop, TheCallersHighlightStaysAndTheNotActiveDocumentIsRefused) {
 
 TEST_F(GenSelLoop, BackingUpInAMethodReturnsToSmartAndInSmartEndsKeepingTheSelection) {
     Click(kOnLineA);
-    Menu(1);            // single entities
+    Menu(1);  // single entities
     Look();
-    Press(EvBackup);    // nothing picked in it: back to smart
+    Press(EvBackup);  // nothing picked in it: back to smart
     Look();
-    Press(EvBackup);    // in smart: the selection ends
+    Press(EvBackup);  // in smart: the selection ends
     zv_ptr_set<ZVEntity> result;
     doc->GetLastSelection().clear();
     EXPECT_EQ(Select(result), EvBackup);
@@ -276,7 +276,7 @@ TEST_F(GenSelLoop, SingleSelectionBacksUpAWholeGroupPickAndTheQuestionChoosesThe
     Look();
     Menu(2);  // its sub-group: LineA and the point
     Click(kOnLineB);
-    Menu(3);  // LineB alone
+    Menu(3);          // LineB alone
     Press(EvBackup);  // takes back LineB
     Press(EvBackup);  // takes back the sub-group, both
     Look();
@@ -377,12 +377,14 @@ TEST_F(GenSelRecord, ASetOfPlainPointersRecordsZeroInTheThirdNumberAndReplayReco
     Click(kOnLineA);
     Press(EvAccept);
     smart_ptr_set<ZVEntity> plain;
-    ASSERT_EQ(doc->GenSel("Pick", plain, ZVSel::kLockSelectability | ZVSel::kAnyDrawInst, 0, nullptr), EvNone);
+    ASSERT_EQ(doc->GenSel("Pick", plain, ZVSel::kLockSelectability | ZVSel::kAnyDrawInst, 0, nullptr),
+              EvNone);
     EXPECT_EQ(plain.size(), 1u);
     EXPECT_TRUE(plain.contains(Entity(Role::LineA)));
     const std::string recorded = Recorded();
     EXPECT_EQ(recorded,
-              "CLEAR nNumSel\nINT nNumSel\nGENSEL \"Pick\", nNumSel, 1, 0, 0, 0, 0, 0\n\nif (@error != 0)\n    exit\n\n");
+              "CLEAR nNumSel\nINT nNumSel\nGENSEL \"Pick\", nNumSel, 1, 0, 0, 0, 0, 0\n\nif (@error != 0)\n  "
+              "  exit\n\n");
 
     // Replayed while recording: the statement is not a new selection of the user.
     StartRecording();
@@ -397,10 +399,11 @@ TEST_F(GenSelRecord, ASetOfPlainPointersRecordsZeroInTheThirdNumberAndReplayReco
 TEST_F(GenSelRecord, AnEndedSelectionSetsErrorAndWrongStatementsStopTheMacro) {
     Press(EvEscape);
     ZVMLInterpreter interpreter(*doc);
-    ASSERT_TRUE(interpreter
-                    .RunText("INT nNumSel = 7\nINT e\nGENSEL \"Pick\", nNumSel, 0, 0, 1, 0, 0, 1\ne = @error\n",
-                             "ended.zml")
-                    .ok());
+    ASSERT_TRUE(
+        interpreter
+            .RunText("INT nNumSel = 7\nINT e\nGENSEL \"Pick\", nNumSel, 0, 0, 1, 0, 0, 1\ne = @error\n",
+                     "ended.zml")
+            .ok());
     double count = 0, error = 0;
     ASSERT_EQ(ZVMLVars::GetValue("nNumSel", count, doc.get(), nullptr), 0);
     ASSERT_EQ(ZVMLVars::GetValue("e", error, doc.get(), nullptr), 0);
