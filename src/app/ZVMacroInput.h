@@ -1,6 +1,6 @@
 #pragma once
 // What the macro interpreter's input statements (GETSTR, GETINT, GETDBL, GET3DBL, GETMENU,
-// GETCUR, PAUSE, GETPOS, GETENT) and the smart cursor's settings statements (SET POSSNAP...,
+// GETCUR, PAUSE, GETPOS, GETENT, GENSEL) and the smart cursor's settings statements (SET POSSNAP...,
 // SET SELTOGGLE) ask of the program: its prompts, which wait in the main frame's input loop for
 // the user, or for an input script standing in for the user, and its selection settings. The
 // interpreter never depends on the prompts themselves: the program registers an implementation at
@@ -12,6 +12,7 @@
 // active document changed. Values change only when 0 is returned (GetMenu: see there). Nothing is
 // recorded: the statement is not a new answer of the user.
 #include "core/zv_ptr_base.h"
+#include "core/zv_ptr_set.h"
 #include "platform/objstore/g_ptr_base.h"
 
 #include <string>
@@ -80,6 +81,14 @@ public:
     virtual int GetEntity(ZVPartDoc& doc, const std::string& prompt, unsigned long flags,
                           zv_ptr<ZVEntity>& entity, ZVDrawInst*& inst, int& segment, double& parameter) {
         (void)doc, (void)prompt, (void)flags, (void)entity, (void)inst, (void)segment, (void)parameter;
+        return kNotProvided;
+    }
+    // GENSEL: the part's general selection with the prompt as recorded and the selection flags the
+    // statement's numbers give: 0 with the selected entities in `selected`; else the ending event
+    // (the set then holds nothing for the statement).
+    virtual int GenSel(ZVPartDoc& doc, const std::string& prompt, unsigned long flags,
+                       zv_ptr_set<ZVEntity>& selected) {
+        (void)doc, (void)prompt, (void)flags, (void)selected;
         return kNotProvided;
     }
     // The smart cursor's settings: "POSSNAP" (position snapping), "POSSNAP_PNT", "_END", "_CTR",

@@ -5,9 +5,9 @@
 #include "app/ZVDFDocTemplate.h"
 #include "app/ZVMainFrameCore.h"
 #include "app/ZVMask.h"
-#include "app/ZVSelectStandIn.h"
 #include "app/ZVSelectionExport.h"
 #include "entities/document/ZVPartDoc.h"
+#include "entities/object/ZVEntity.h"
 #include "services/ZVDefaultFilename.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVWinApp.h"
@@ -16,6 +16,8 @@
 
 namespace {
 constexpr unsigned kSaveAsTitle = 61441;
+// The selection takes whole entities: a member picked selects its outermost owner.
+constexpr unsigned long kOutermostOwner = 0x0010;
 
 // The save prompt, starting where the last export went. False when cancelled (or no prompt).
 bool AskFile(ZVMainFrameCore& frame, std::string& path) {
@@ -56,8 +58,12 @@ bool ZVSelectionExportCommand::Run(ZVDBController& controller, unsigned id) {
                     chain.Next();
                     continue;
                 }
+                smart_ptr_set<ZVEntity> chosen;
+                const std::string prompt = ZVWinApp::LoadString(kPromptText);
+                chain.Take(doc->GenSel(prompt.c_str(), chosen, kOutermostOwner, 0, nullptr));
                 std::vector<ZVEntity*> selected;
-                chain.Take(ZVSelectStandIn::GenSel(frame, *doc, ZVWinApp::LoadString(kPromptText), selected));
+                for (auto it = chosen.begin(); it.valid(); ++it)
+                    if (auto* e = dynamic_cast<ZVEntity*>(*it)) selected.push_back(e);
                 if (chain.Step() != 3) continue;  // backed up to the file, or ended
                 if (ZVStatus written = ZVSelectionExport::Write(selected, path); !written) {
                     ZVWinApp::DoMessageBox(written.error().message, ZVMB::OK | ZVMB::IconError);

@@ -128,6 +128,7 @@ ZVStatus ZVMLInterpreter::RunText(std::string_view text, std::string_view name) 
     statements_ = 0;
     budget_ = ZVMLBudget::None;
     notices_.clear();
+    selection_.clear();
     Run run(*this, name);
     if (run.Execute(text)) return {};
     errorFile_ = std::string(name);
@@ -372,7 +373,7 @@ const ZVMLInterpreter::Run::Command ZVMLInterpreter::Run::kCommands[] = {
     {"LASTENT", &Run::DoLastEnt},  {"NOTESTATE", &Run::DoNoteState}, {"GETSTR", &Run::DoGetStr},
     {"GETINT", &Run::DoGetNumber}, {"GETDBL", &Run::DoGetNumber},    {"GET3DBL", &Run::DoGet3Dbl},
     {"GETMENU", &Run::DoGetMenu},  {"GETPOS", &Run::DoGetPos},       {"GETCUR", &Run::DoGetCur},
-    {"GETENT", &Run::DoGetEnt},    {"GENSEL", &Run::DoNeedsPick},    {"PAUSE", &Run::DoPause},
+    {"GETENT", &Run::DoGetEnt},    {"GENSEL", &Run::DoGenSel},       {"PAUSE", &Run::DoPause},
     {"PANUP", &Run::DoPan},        {"PANDOWN", &Run::DoPan},         {"PANLEFT", &Run::DoPan},
     {"PANRIGHT", &Run::DoPan},     {"ZOOM", &Run::DoZoom},           {"DBLSCL", &Run::DoZoomBy},
     {"HALF", &Run::DoZoomBy},      {"AUTO", &Run::DoAuto},           {"SCALE", &Run::DoScale},

@@ -39,9 +39,13 @@
 // separated by commas (GET3DBL, GETPOS and GETCUR: x, y, z; GETPOS's location is then a plain one
 // at the point), or a text (GETSTR takes the whole line); an empty line (or "accept") takes the
 // statement's default; "ESCAPE" ends the prompt as the Escape key does (@error 14, the variables
-// keep their values, the run goes on); PAUSE waits for nobody. GETENT takes the picked entity's ID, optionally followed by the segment and parameter of
-// the pick ("12, 1, 0.5"). GENSEL selects in a view and stops the run; so does an input statement
-// when no answer is left.
+// keep their values, the run goes on); PAUSE waits for nobody. GETENT takes the picked entity's
+// ID, optionally followed by the segment and parameter of the pick ("12, 1, 0.5"). GENSEL
+// "prompt", count, six numbers 0 or 1 runs the part's general selection with the flags the numbers
+// give back (0x1 set, 0x10 set, 0x4 clear, -, 0x100 set, 0x2 clear): the selection becomes the
+// run's current selection (Selection) and its size goes into the count variable; @error 0, else
+// the ending event and the count keeps its value. Without the program's selection GENSEL stops the
+// run; so does an input statement when no answer is left.
 //
 // Bounds, whatever the text: files are read only up to `maxFileBytes`, a logical line (after
 // backslash continuations) may hold at most `maxLineBytes`, an array at most `maxArrayElements`,
@@ -55,6 +59,7 @@
 // line width odd from 1 to 15; 255 or -1 inherits): another value is refused with the attribute
 // code 29. What a run accepts but the user should know (a line without length) is a notice.
 #include "base/ZVResult.h"
+#include "core/zv_ptr_set.h"
 
 #include <cstddef>
 #include <memory>
@@ -62,6 +67,7 @@
 #include <string_view>
 #include <vector>
 
+class ZVEntity;
 class ZVPartDoc;
 
 // The budget that stopped a run, if one did.
@@ -114,6 +120,8 @@ public:
     ZVMLBudget SpentBudget() const { return budget_; }
     // What the last run accepted but told about, each "<file>:<line>: <what>" (at most 100).
     const std::vector<std::string>& Notices() const { return notices_; }
+    // The current selection: what the last GENSEL of the last run selected (empty when none did).
+    const zv_ptr_set<ZVEntity>& Selection() const { return selection_; }
 
 private:
     class Run;  // the state of one run: its lines, labels, engine and statement handlers
@@ -126,4 +134,5 @@ private:
     std::size_t statements_ = 0;
     ZVMLBudget budget_ = ZVMLBudget::None;
     std::vector<std::string> notices_;
+    zv_ptr_set<ZVEntity> selection_;
 };

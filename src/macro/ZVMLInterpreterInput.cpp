@@ -391,9 +391,36 @@ void ZVMLInterpreter::Run::DoGetEnt(std::string_view text) {
     ZVMLSystemVars::SetParameter(parameter);
 }
 
-// GENSEL builds the selection of a view; no answer can stand for that.
-void ZVMLInterpreter::Run::DoNeedsPick(std::string_view) {
-    Fail(std::string(keyword_) + " selects entities in a view and cannot run without one");
+// GENSEL "prompt", count, six numbers: the part's general selection. The numbers (each 0 or 1) give
+// back the selection flags as recorded: 0x1 set, 0x10 set, 0x4 clear, (nothing), 0x100 set, 0x2
+// clear. The selection becomes the run's current selection for the statements that follow and its
+// size goes into the count variable; @error 0. Otherwise @error is the ending event, and the count
+// and the current selection keep their values. No answer can stand for a selection in a view.
+void ZVMLInterpreter::Run::DoGenSel(std::string_view text) {
+    ReadArgs(text, 8, 8);
+    const std::string prompt = Text(0);
+    const std::string count = Name(1);
+    bool bit[6] = {false, false, false, false, false, false};
+    for (std::size_t k = 0; k < 6; ++k) {
+        const double v = Number(2 + k);
+        if (v != 0 && v != 1) Fail(Which(2 + k) + ": a selection number must be 0 or 1");
+        bit[k] = v == 1;
+    }
+    unsigned long flags = 0;
+    if (bit[0]) flags |= 0x1;
+    if (bit[1]) flags |= 0x10;
+    if (!bit[2]) flags |= 0x4;
+    if (bit[4]) flags |= 0x100;
+    if (!bit[5]) flags |= 0x2;
+    zv_ptr_set<ZVEntity> selected;
+    const int rc = input_ ? input_->GenSel(doc_, prompt, flags, selected) : ZVMacroInput::kNotProvided;
+    if (rc == ZVMacroInput::kNotProvided)
+        Fail(std::string(keyword_) +
+             " selects entities in a view and cannot run without the program's selection");
+    if (!PromptTook(rc)) return;
+    if (ZVMLVars::SetValue(count, static_cast<int>(selected.size()), &doc_, nullptr) != 0)
+        Fail(Which(1) + ": cannot store into " + count);
+    owner_.selection_ = selected;
 }
 
 // PAUSE "text": waits for the go-ahead; @error 0 for accept, else the ending event. Without the

@@ -6,6 +6,7 @@
 #include "core/ZVCoord.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/locations/ZVLocation.h"
+#include "select/ZVGenSelSupport.h"
 #include "select/ZVPrompts.h"
 #include "select/ZVSmartCur.h"
 
@@ -113,6 +114,13 @@ int ZVSelectMacroInput::GetEntity(ZVPartDoc& doc, const std::string& prompt, uns
                                   zv_ptr<ZVEntity>& entity, ZVDrawInst*& inst, int& segment,
                                   double& parameter) {
     return doc.GetOneEntity(prompt.c_str(), entity, inst, flags, &segment, &parameter);
+}
+
+int ZVSelectMacroInput::GenSel(ZVPartDoc& doc, const std::string& prompt, unsigned long flags,
+                               zv_ptr_set<ZVEntity>& selected) {
+    // The statement is replayed, not a new selection of the user: it records nothing.
+    zv_gensel::RecordingOff quiet;
+    return doc.GenSel(prompt.c_str(), selected, flags, 0, nullptr);
 }
 
 int ZVSelectMacroInput::SetSelectionSetting(std::string_view keyword, double value) {

@@ -3,8 +3,9 @@
 // each statement runs the matching prompt of ZVPrompts in the main frame in charge. A run without
 // a main frame (the headless macro runner) gets a frame of its own for its length, whose loops
 // wait on the run's answers, played as an input script; with no answers its prompts end as
-// escaped, and the run stops naming the statement. GETPOS and GETENT ask the part's own position
-// and entity prompts; the smart cursor's settings go through its setters.
+// escaped, and the run stops naming the statement. GETPOS, GETENT and GENSEL ask the part's own
+// position and entity prompts and its general selection; the smart cursor's settings go through
+// its setters.
 #include "app/ZVMacroInput.h"
 
 #include <memory>
@@ -41,6 +42,9 @@ public:
     int GetPosition(ZVPartDoc& doc, const std::string& prompt, int& method, g_ptr<ZVLocation>& loc) override;
     int GetEntity(ZVPartDoc& doc, const std::string& prompt, unsigned long flags, zv_ptr<ZVEntity>& entity,
                   ZVDrawInst*& inst, int& segment, double& parameter) override;
+    // The part's general selection (ZVPartDoc::GenSel), unrecorded.
+    int GenSel(ZVPartDoc& doc, const std::string& prompt, unsigned long flags,
+               zv_ptr_set<ZVEntity>& selected) override;
     // The smart cursor's setters, which store the setting and record it as the user's change would.
     int SetSelectionSetting(std::string_view keyword, double value) override;
 

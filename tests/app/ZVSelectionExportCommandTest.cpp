@@ -9,7 +9,9 @@
 #include "entities/curves/ZVLine.h"
 #include "entities/curves/ZVPoint.h"
 #include "entities/document/ZVDatabase.h"
+#include "entities/document/ZVDatabaseIterator.h"
 #include "entities/document/ZVPartDoc.h"
+#include "entities/document/ZVPartDocInput.h"
 #include "entities/structure/ZVLevel.h"
 #include "platform/objstore/ZVStore.h"
 #include "services/ZVLanguageCatalog.h"
@@ -29,6 +31,53 @@ std::string ReadAll(const std::filesystem::path& path) {
     text << in.rdbuf();
     return text.str();
 }
+
+// The part's general selection as the command meets it, without the selection layer: it shows the
+// prompt, waits for accept (or an ending event) and then selects every entity lying directly on a
+// level that the masks in force allow. The other prompts are not asked by the command.
+class SelectEverything final : public ZVPartDocInput {
+public:
+    unsigned long flags = ~0ul;  // the flags of the last selection
+
+    Events GenSel(ZVPartDoc& doc, const char* prompt, zv_ptr_set<ZVEntity>& result, unsigned long asked,
+                  unsigned long, weak_ptr_set<ZVLevel>*) override {
+        flags = asked;
+        result.clear();
+        ZVMainFrameCore& frame = *ZVMainFrameCore::Get();
+        frame.PushState();
+        frame.SetPrompt(prompt);
+        frame.SetMenuText(std::string(), 0x1800);
+        Events e = EvNone;
+        while (e != EvAccept) {
+            e = frame.MessageLoop(false, false, false, 0, false);
+            if (frame.QuitRequested()) e = EvClose;
+            if (e >= EvBackup && e <= EvDeactivate) break;
+        }
+        frame.PopState();
+        if (e != EvAccept) return e;
+        for (ZVDatabaseIterator it(doc.GetDatabase()); it.valid() && it.second(); ++it) {
+            ZVEntity* entity = it.second();
+            if (dynamic_cast<ZVLevel*>(entity->Parent()) && ZVUserMask::Allows(entity))
+                result.insert(zv_ptr<ZVEntity>(entity, kPtrStandard));
+        }
+        return EvNone;
+    }
+
+    // clang-format off
+    Events GetPos(ZVPartDoc&, const char*, int&, g_ptr<ZVLocation>&, const char*, ZVAnim*, int, const std::vector<ZVCoord>*, int, ZVPartView**, unsigned long, const char*, bool) override { return EvNotActive; }
+    Events GetPos(ZVPartDoc&, const char*, int&, ZVCoord&, const char*, ZVAnim*, int, const std::vector<ZVCoord>*, int, ZVPartView**, unsigned long, const char*, bool) override { return EvNotActive; }
+    Events GetPosMethod(ZVPartDoc&, const char*, int, g_ptr<ZVLocation>&, ZVPartView**, bool, ZVAnim*) override { return EvNotActive; }
+    Events GetPosMethod(ZVPartDoc&, const char*, int, ZVCoord&, ZVPartView**, bool, ZVAnim*) override { return EvNotActive; }
+    Events GetPosDetail(ZVPartDoc&, const char*, int&, g_ptr<ZVLocation>&, const char*, const char*, ZVAnim*) override { return EvNotActive; }
+    Events GetPosAssociated(ZVPartDoc&, const char*, g_ptr<ZVLocation>&, bool, const char*, ZVAnim*) override { return EvNotActive; }
+    Events GetOneEntity(ZVPartDoc&, const char*, zv_ptr<ZVEntity>&, ZVDrawInst*&, unsigned long, int*, double*, ZVPartView**, ZVCoord*, const char*, ZVAnim*, std::string*, zv_ptr_set<ZVEntity>*, const char*, unsigned long) override { return EvNotActive; }
+    Events GetTwoEntities(ZVPartDoc&, bool, const char*, const char*, const char*, zv_ptr<ZVEntity>&, ZVDrawInst*&, zv_ptr<ZVEntity>&, ZVDrawInst*&, unsigned long, int*, double*, int*, double*, ZVPartView**, ZVCoord*, const char*, const char*, ZVAnim*) override { return EvNotActive; }
+    Events GetPolygon(ZVPartDoc&, const char*, std::vector<ZVCoord>&, ZVPartView**) override { return EvNotActive; }
+    Events GetWindow(ZVPartDoc&, const char*, const char*, const char*, unsigned long, int, std::vector<ZVCoord>&, ZVPartView**) override { return EvNotActive; }
+    Events HatchSelection(ZVPartDoc&, zv_ptr_set<ZVEntity>&) override { return EvNotActive; }
+    int FindEnt(ZVPartDoc&, ZVPartView*, const ZVCoord&, zv_ptr<ZVEntity>&, ZVDrawInst*&, unsigned long, int*, double*, zv_ptr_set<ZVEntity>*) override { return 54; }
+    // clang-format on
+};
 
 class ExportCommand : public ZVHeadlessFixture {
 protected:
@@ -63,8 +112,10 @@ protected:
             return !chosen.empty();
         });
         core.SetDesignFiles(&docs);
+        ZVPartDocInput::Set(&selection);
     }
     ~ExportCommand() override {
+        ZVPartDocInput::Set(nullptr);
         core.SetDesignFiles(nullptr);
         ZVPartDoc::SetDatabaseControllerClass(nullptr);
     }
@@ -80,6 +131,7 @@ protected:
         return ReadAll(path);
     }
 
+    SelectEverything selection;
     ZVHeadlessFrame frame;
     ZVMainFrameCore& core = frame.Core();
     ZVDFDocTemplate docs;
@@ -106,6 +158,7 @@ TEST_F(ExportCommand, BackingUpAsksForTheFileAgainAndTheSelectionIsWrittenToTheL
     Run();
     EXPECT_EQ(prompt, "Select the entities to export");
     EXPECT_EQ(kinds.size(), ZVSelectionExportCommand::kKinds.size());  // the command's mask
+    EXPECT_EQ(selection.flags, 0x0010u | 0x0004u);                     // whole entities of the part itself
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_FALSE(requests[0].open);
     EXPECT_EQ(requests[0].filter, "Macros (*.zml)|*.zml||");

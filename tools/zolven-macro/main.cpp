@@ -24,17 +24,31 @@
 // the exit status is 1.
 //   zolven-macro script SCRIPT.txt --record OUT.zml --picture OUT.png [--open FILE.zvd] [--part NAME]
 //                [--macro FILE.zml] [--input-recording] [--save OUT.zvd]
+//
+// select: draws a new part with the --macro file, shows it in a view without a window (seen from
+// above, fitted), and runs the part's general selection while the input script's steps are played
+// in that view, as a user clicks and picks. The recorded GENSEL statement (written into --record)
+// and the number of entities selected are printed. The recorded macro is then replayed in the part
+// with the same script, and the count it leaves in its variable is printed; a replay that selects
+// other entities is an error (status 1).
+//   zolven-macro select SCRIPT.txt --macro FILE.zml --record OUT.zml --picture OUT.png
+//                [--prompt TEXT]
 #include "app/ZVApplication.h"
 #include "app/ZVDesignFileDoc.h"
 #include "app/ZVHeadlessDataDisplay.h"
 #include "app/ZVHeadlessFrame.h"
 #include "app/ZVInputScript.h"
 #include "app/ZVMacroModule.h"
+#include "app/ZVPartViewCore.h"
 #include "base/ZVNumText.h"
+#include "display/HBaseModel.h"
+#include "display/HBaseView.h"
+#include "display/ZVOpenSegment.h"
 #include "display/ZVDisplayDB.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVDatabaseIterator.h"
 #include "entities/document/ZVPartDoc.h"
+#include "entities/object/ZVEntity.h"
 #include "entities/variables/ZVMLVars.h"
 #include "macro/ZVMLModuleHost.h"
 #include "platform/graphics/ZVGOpenSegment.h"
@@ -56,6 +70,9 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -64,6 +81,8 @@ namespace {
 
 struct Arguments {
     bool script = false;  // the script command, else run
+    bool select = false;  // the select command (with script set)
+    std::string prompt = "Select the entities";
     std::string macro;
     std::string answers;
     std::string save;
@@ -87,13 +106,16 @@ constexpr const char* kUsage =
     "       zolven-macro script SCRIPT.txt --record OUT.zml --picture OUT.png [--open FILE.zvd] [--part "
     "NAME]\n"
     "                  [--macro FILE.zml] [--input-recording] [--save OUT.zvd]\n"
+    "       zolven-macro select SCRIPT.txt --macro FILE.zml --record OUT.zml --picture OUT.png [--prompt TEXT]\n"
     "  run: runs the macro in a new part, saves the design file and draws the part.\n"
     "    Answers: an input script, or one answer per line, for the macro's input statements.\n"
     "    Budgets: entities the macro may make, bytes its variables may hold, seconds it may run.\n"
     "    --show: prints these variables after the run.\n"
     "  script: plays the input script at the part (of FILE.zvd, else a new one) while recording a macro;\n"
     "    writes the recording and a picture. Command 43643 runs the --macro file. --input-recording\n"
-    "    records the prompts as input statements.\n";
+    "    records the prompts as input statements.\n"
+    "  select: draws the part with the --macro file and runs its general selection in a view while the\n"
+    "    script picks; prints the recorded GENSEL statement and the count, then replays the recording.\n";
 
 // Reads the command line into `a`; the exit status when the run should not go on (help asked for,
 // or a mistake named with the usage).
@@ -111,21 +133,26 @@ std::optional<int> Parse(int argc, char** argv, Arguments& a) {
                      {"--record", 1},
                      {"--open", 1},
                      {"--macro", 1},
-                     {"--input-recording", 0}}))
+                     {"--input-recording", 0},
+                     {"--prompt", 1}}))
         return line.Finish();
     const std::vector<std::string>& words = line.Words();
     if (words.empty()) return line.Wrong("a command is needed");
-    if (words[0] != "run" && words[0] != "script") return line.Wrong("unknown command \"" + words[0] + "\"");
-    a.script = words[0] == "script";
+    if (words[0] != "run" && words[0] != "script" && words[0] != "select")
+        return line.Wrong("unknown command \"" + words[0] + "\"");
+    a.select = words[0] == "select";
+    a.script = words[0] == "script" || a.select;
     if (words.size() < 2)
         return line.Wrong(words[0] + (a.script ? " needs an input script" : " needs a macro file"));
     if (words.size() > 2)
         return line.Wrong(words[0] + " takes one " + (a.script ? "input script" : "macro file") +
                           ", not also \"" + words[2] + "\"");
     const std::vector<const char*> only =
-        a.script ? std::vector<const char*>{"--answers", "--max-entities", "--max-variable-bytes",
-                                            "--max-seconds", "--show"}
-                 : std::vector<const char*>{"--record", "--open", "--macro", "--input-recording"};
+        a.select   ? std::vector<const char*>{"--answers", "--max-entities", "--max-variable-bytes", "--max-seconds",
+                                            "--show", "--open", "--input-recording", "--save", "--part"}
+        : a.script ? std::vector<const char*>{"--answers", "--max-entities", "--max-variable-bytes",
+                                              "--max-seconds", "--show", "--prompt"}
+                   : std::vector<const char*>{"--record", "--open", "--macro", "--input-recording", "--prompt"};
     for (const char* option : only)
         if (line.Has(option))
             return line.Wrong("option " + std::string(option) + " does not belong to " + words[0]);
@@ -164,6 +191,8 @@ std::optional<int> Parse(int argc, char** argv, Arguments& a) {
          : whole                                 ? a.maxVariableBytes
                                                  : a.maxSeconds) = v;
     }
+    if (line.Has("--prompt")) a.prompt = line.Value("--prompt");
+    if (a.select && a.macro.empty()) return line.Wrong("--macro is required");
     if (a.script && a.record.empty()) return line.Wrong("--record is required");
     if (!a.script && a.save.empty()) return line.Wrong("--save is required");
     if (a.picture.empty()) return line.Wrong("--picture is required");
@@ -353,6 +382,166 @@ int RunScript(const Arguments& args) {
     return failed || !written ? 1 : 0;
 }
 
+// The waits of the frame's loops, played by whichever script plays now.
+struct PlayerWait final : ZVWaitSource {
+    ZVInputScriptPlayer* player = nullptr;
+    Woken WaitForInput(ZVMainFrameCore& frame) override { return player->WaitForInput(frame); }
+    void Wake() override {}
+    int QuitCode() const override { return 1; }
+};
+
+// A view of the part without a window, seen from above and fitted to the part, in which input
+// scripts pick; the part's display goes with it.
+class PickView {
+public:
+    static constexpr int kPixels = 800;
+
+    PickView(ZVPartDoc& part, ZVMainFrameCore& frame) : part_(part) {
+        part_.SetDisplayModel(&model_);
+        {
+            ZVOpenSegment open(model_.GetModelKey());
+            part_.GetDatabase()->AddToHDB(false);
+        }
+        hview_ = std::make_unique<HBaseView>(&model_, 0);
+        hview_->Init(false, false);
+        view_ = std::make_unique<ZVPartViewCore>(ZVPartView::Kind::Model, &part_, &frame);
+        view_->SetHView(hview_.get());
+        view_->SetPixelSize(kPixels, kPixels);
+        view_->InitSegment();
+        HPoint target(0, 0, 0), position(0, 0, 10), field(10, 10, 0);
+        const HPoint up(0, 1, 0);
+        if (const auto box = ZVDisplayDB::Get().Extents(model_.GetModelKey()); box && !box->Empty()) {
+            const double size = std::max({box->max[0] - box->min[0], box->max[1] - box->min[1], 1e-6}) * 1.2;
+            target = HPoint::FromDoubles((box->min[0] + box->max[0]) / 2, (box->min[1] + box->max[1]) / 2, 0.0);
+            position = HPoint::FromDoubles(target.x, target.y, size * 4 + std::abs(box->max[2]) + 1);
+            field = HPoint::FromDoubles(size, size, 0.0);
+        }
+        view_->SetCamera(&target, &position, &field, &up);
+        view_->Update();
+        part_.AddView(view_.get());
+        part_.SetActiveView(view_.get());
+    }
+    ~PickView() {
+        part_.SetActiveView(nullptr);
+        part_.RemoveView(view_.get());
+        view_.reset();
+        hview_.reset();
+        part_.GetDatabase()->RemoveFromHDB(false);
+        part_.SetDisplayModel(nullptr);
+    }
+    PickView(const PickView&) = delete;
+    PickView& operator=(const PickView&) = delete;
+
+private:
+    ZVPartDoc& part_;
+    HBaseModel model_;
+    std::unique_ptr<HBaseView> hview_;
+    std::unique_ptr<ZVPartViewCore> view_;
+};
+
+std::set<ZVEntity*> Members(const zv_ptr_set<ZVEntity>& set) {
+    std::set<ZVEntity*> out;
+    for (auto it = set.begin(); it.valid(); ++it) out.insert(zv_ptr_set<ZVEntity>::element(it));
+    return out;
+}
+
+// The select command: the part's general selection played by the script, recorded, printed and
+// replayed.
+int RunSelect(const Arguments& args) {
+    ZVResult<ZVInputScript> script = ZVInputScript::Load(Absolute(args.input));
+    if (!script) {
+        std::fprintf(stderr, "zolven-macro: %s\n", script.error().message.c_str());
+        std::printf("the script did not run; nothing was written\n");
+        return 2;
+    }
+    auto file = ZVDesignFileDoc::OnNewDocument();
+    auto opened = file->OnOpenPart(file->NextPartName(), ZVDesignFileDoc::OpenOrCreate);
+    if (!opened) {
+        std::fprintf(stderr, "zolven-macro: %s\n", opened.error().message.c_str());
+        return 1;
+    }
+    ZVPartDoc& part = **opened;
+
+    // The part, drawn by the macro.
+    ZVMLModuleHost::SetTellFailures(false);
+    ZVMLModuleHost::SetTarget(&part);
+    const bool drawn =
+        ZVMacroModule::Get().RunMacroFile(Absolute(args.macro)) == 0 && ZVMLModuleHost::LastError().ok();
+    if (!drawn) {
+        const ZVStatus& run = ZVMLModuleHost::LastError();
+        std::fprintf(stderr, "zolven-macro: %s\n", run.ok() ? "the macro did not run" : run.error().message.c_str());
+        ZVMLModuleHost::SetTarget(nullptr);
+        ZVMacroModule::Get().Free();
+        return 1;
+    }
+
+    const ZVInputScript steps = std::move(script).value();
+    ZVInputScriptPlayer selecting(&steps);
+    PlayerWait wait;
+    wait.player = &selecting;
+    ZVHeadlessFrame frame(&wait);
+    frame.SetActivePartDoc(&part);
+    bool failed = false;
+    {
+        PickView view(part, frame.Core());
+
+        ZVMacroRecorder* recorder = ZVWinApp::Recorder();
+        const std::string record = Absolute(args.record);
+        if (!recorder || !MakeParentFolder(record)) return 1;
+        if (ZVStatus started = recorder->Start(record); !started) {
+            std::fprintf(stderr, "zolven-macro: %s\n", started.error().message.c_str());
+            return 1;
+        }
+        zv_ptr_set<ZVEntity> selected;
+        constexpr unsigned long kOutermostOwner = 0x0010;
+        const Events ended = part.GenSel(args.prompt.c_str(), selected, kOutermostOwner, 0, nullptr);
+        recorder->Stop();
+        std::printf("played %s: %zu steps\n", args.input.c_str(), selecting.StepsRun());
+        if (!selecting.Error().empty()) {
+            failed = true;
+            std::fprintf(stderr, "zolven-macro: %s\n", selecting.Error().c_str());
+        }
+        if (ended != EvNone) {
+            std::fprintf(stderr, "zolven-macro: the selection ended without a selection (event %d)\n",
+                         static_cast<int>(ended));
+            failed = true;
+        }
+        std::printf("selected %u entities\n", static_cast<unsigned>(selected.size()));
+        std::ifstream in(record, std::ios::binary);
+        std::stringstream recorded;
+        recorded << in.rdbuf();
+        std::printf("recorded into %s:\n%s", record.c_str(), recorded.str().c_str());
+
+        // The recording replayed with the same steps.
+        if (!failed) {
+            ZVInputScriptPlayer replaying(&steps);
+            wait.player = &replaying;
+            ZVMLModuleHost::SetTarget(&part);
+            const bool ran = ZVMacroModule::Get().RunMacroFile(record) == 0 && ZVMLModuleHost::LastError().ok();
+            wait.player = &selecting;
+            if (!ran) {
+                failed = true;
+                const ZVStatus& run = ZVMLModuleHost::LastError();
+                std::fprintf(stderr, "zolven-macro: %s\n",
+                             run.ok() ? "the recording did not run" : run.error().message.c_str());
+            } else {
+                std::printf("replayed %s: ", record.c_str());
+                ShowVariables(part, {"nNumSel"});
+                if (Members(part.GetLastSelection()) != Members(selected)) {
+                    failed = true;
+                    std::fprintf(stderr, "zolven-macro: the replay selected other entities\n");
+                }
+            }
+        }
+    }
+    ZVMLModuleHost::SetTarget(nullptr);
+    const std::string picture = Absolute(args.picture);
+    const bool written = MakeParentFolder(picture) && DrawPart(part, picture);
+    if (written) std::printf("drew the part into %s\n", picture.c_str());
+    ZVMacroModule::Get().Free();
+    return failed || !written ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -377,6 +566,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zolven-macro: start-up stopped\n");
         return 1;
     }
+    if (args.select) return RunSelect(args);
     if (args.script) return RunScript(args);
 
     auto file = ZVDesignFileDoc::OnNewDocument();

@@ -107,7 +107,7 @@ private:
     // stops the run.
     template <class Var>
     Var* HandleVar(std::size_t i, const char* kind);
-    void DoNeedsPick(std::string_view args);
+    void DoGenSel(std::string_view args);
     // ---- positions, locations and moves (ZVMLInterpreterPositions.cpp)
     void DoLocationCoord(std::string_view args);
     void DoWorldToCPlane(std::string_view args);
