@@ -102,7 +102,8 @@ ZVModellerResult<ZVModellerEntityList> ZVModellerFaces::EdgeFaces(const ZVModell
 ZVModellerResult<ZVModellerEntityList> ZVModellerFaces::NeighborFaces(const ZVModellerShape& body,
                                                                       const ZVModellerShape& face) {
     const char* operation = ZVModellerOperation::kGetCoedges;
-    if (face.GetKind() != ZVModellerShape::Kind::kFace) return WrongShape(operation, "the entity is not a face");
+    if (face.GetKind() != ZVModellerShape::Kind::kFace)
+        return WrongShape(operation, "the entity is not a face");
     return ZVModellerGuarded(operation, [&]() -> ZVModellerResult<ZVModellerEntityList> {
         ZVModellerEntityList list;
         const TopTools_IndexedDataMapOfShapeListOfShape map = FacesByEdge(Kernel(body));
@@ -117,8 +118,9 @@ ZVModellerResult<ZVModellerEntityList> ZVModellerFaces::NeighborFaces(const ZVMo
     });
 }
 
-ZVModellerResult<std::optional<double>> ZVModellerFaces::RayTest(const ZVModellerShape& entity, const ZVCoord& start,
-                                                                const ZVCoord& direction, double radius) {
+ZVModellerResult<std::optional<double>> ZVModellerFaces::RayTest(const ZVModellerShape& entity,
+                                                                 const ZVCoord& start,
+                                                                 const ZVCoord& direction, double radius) {
     const char* operation = ZVModellerOperation::kRayTest;
     const ZVModellerResult<Ray> ray = MakeRay(start, direction, operation);
     if (!ray) return ray.outcome();
@@ -135,8 +137,9 @@ ZVModellerResult<std::optional<double>> ZVModellerFaces::RayTest(const ZVModelle
     });
 }
 
-ZVModellerResult<ZVModellerEntityList> ZVModellerFaces::RayFaces(const ZVModellerShape& body, const ZVCoord& start,
-                                                                const ZVCoord& direction, double radius) {
+ZVModellerResult<ZVModellerEntityList> ZVModellerFaces::RayFaces(const ZVModellerShape& body,
+                                                                 const ZVCoord& start,
+                                                                 const ZVCoord& direction, double radius) {
     const char* operation = ZVModellerOperation::kGetEntities;
     const ZVModellerResult<Ray> ray = MakeRay(start, direction, operation);
     if (!ray) return ray.outcome();
@@ -149,7 +152,8 @@ ZVModellerResult<ZVModellerEntityList> ZVModellerFaces::RayFaces(const ZVModelle
         intersector.Perform(ray->line, 0.0, Precision::Infinite());
         if (!intersector.IsDone()) return ZVModellerNotDone(operation);
         intersector.SortResult();
-        for (int i = 1; i <= intersector.NbPnt(); ++i) list.Add(ZVModellerShapeAccess::Wrap(intersector.Face(i)));
+        for (int i = 1; i <= intersector.NbPnt(); ++i)
+            list.Add(ZVModellerShapeAccess::Wrap(intersector.Face(i)));
         return list;
     });
 }
@@ -167,7 +171,8 @@ ZVModellerResult<std::optional<ZVModellerFaces::PlaneFrame>> ZVModellerFaces::Pl
     const ZVModellerShape& face) {
     using Answer = ZVModellerResult<std::optional<PlaneFrame>>;
     const char* properties = ZVModellerOperation::kPlanarFaceProperties;
-    if (face.GetKind() != ZVModellerShape::Kind::kFace) return WrongShape(properties, "the entity is not a face");
+    if (face.GetKind() != ZVModellerShape::Kind::kFace)
+        return WrongShape(properties, "the entity is not a face");
     const TopoDS_Face& f = TopoDS::Face(Kernel(face));
 
     PlaneFrame frame;
@@ -177,7 +182,8 @@ ZVModellerResult<std::optional<ZVModellerFaces::PlaneFrame>> ZVModellerFaces::Pl
         GProp_GProps props;
         BRepGProp::SurfaceProperties(f, props);
         if (!(props.Mass() > 0.0))
-            return ZVModellerOutcome::Failed(ZVModellerOutcome::kDegenerate, properties, "the face has no area");
+            return ZVModellerOutcome::Failed(ZVModellerOutcome::kDegenerate, properties,
+                                             "the face has no area");
         frame.centroid = ZVGeomConvert::ToCoord(props.CentreOfMass());
         // The surface's normal is du x dv, which is the plane's axis only for a right-handed placement.
         const gp_Pln plane = surface.Plane();
@@ -205,11 +211,14 @@ ZVModellerResult<std::optional<ZVModellerFaces::PlaneFrame>> ZVModellerFaces::Pl
     });
 }
 
-ZVModellerResult<ZVModellerFaces::Triangles> ZVModellerFaces::Facets(const ZVModellerShape& face, double deflection) {
+ZVModellerResult<ZVModellerFaces::Triangles> ZVModellerFaces::Facets(const ZVModellerShape& face,
+                                                                     double deflection) {
     const char* operation = ZVModellerOperation::kFacetEntity;
-    if (face.GetKind() != ZVModellerShape::Kind::kFace) return WrongShape(operation, "the entity is not a face");
+    if (face.GetKind() != ZVModellerShape::Kind::kFace)
+        return WrongShape(operation, "the entity is not a face");
     if (!(deflection > 0.0) || !std::isfinite(deflection))
-        return ZVModellerOutcome::Failed(ZVModellerOutcome::kDegenerate, operation, "the deflection is not positive");
+        return ZVModellerOutcome::Failed(ZVModellerOutcome::kDegenerate, operation,
+                                         "the deflection is not positive");
     return ZVModellerGuarded(operation, [&]() -> ZVModellerResult<Triangles> {
         // The triangles are made on a copy: shapes are never changed in place, not even by a mesh.
         BRepBuilderAPI_Copy copier(Kernel(face), true, false);

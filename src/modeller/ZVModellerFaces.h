@@ -45,13 +45,15 @@ public:
     // nothing when it misses or the entity has no faces. "api_ray_test_ents"; kDegenerate for a
     // direction of no length.
     [[nodiscard]] static ZVModellerResult<std::optional<double>> RayTest(const ZVModellerShape& entity,
-                                                                        const ZVCoord& start,
-                                                                        const ZVCoord& direction, double radius);
+                                                                         const ZVCoord& start,
+                                                                         const ZVCoord& direction,
+                                                                         double radius);
     // The faces of `body` that a ray from `start` along `direction` meets within `radius`, nearest
     // first, each once. "api_get_ents"; kDegenerate for a direction of no length.
     [[nodiscard]] static ZVModellerResult<ZVModellerEntityList> RayFaces(const ZVModellerShape& body,
-                                                                        const ZVCoord& start,
-                                                                        const ZVCoord& direction, double radius);
+                                                                         const ZVCoord& start,
+                                                                         const ZVCoord& direction,
+                                                                         double radius);
 
     // Whether the face lies on a plane; false for anything that is not a face or cannot be read.
     static bool IsPlanar(const ZVModellerShape& face);
@@ -67,7 +69,8 @@ public:
         ZVCoord normal;
         ZVCoord xAxis;
     };
-    [[nodiscard]] static ZVModellerResult<std::optional<PlaneFrame>> PlanarFaceFrame(const ZVModellerShape& face);
+    [[nodiscard]] static ZVModellerResult<std::optional<PlaneFrame>> PlanarFaceFrame(
+        const ZVModellerShape& face);
 
     // The face's triangles for display: points and, per triangle, three indices into them, turning
     // counter-clockwise seen from outside the face. `deflection` is the largest distance of a

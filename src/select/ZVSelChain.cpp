@@ -14,8 +14,3 @@ int ZVGenSel::SelChainEnt(ZVPartDoc&, ZVPartView*, const ZVCoord&, double, doubl
 Events ZVGenSel::QuickChain(ZVPartDoc&, const zv_ptr<ZVEntity>&, bool, zv_ptr_set<ZVEntity>&, unsigned long) {
     return static_cast<Events>(29);
 }
-
-Events ZVGenSel::SelChainFace(ZVPartDoc&, const char*, zv_ptr_set<ZVEntity>&, unsigned long,
-                              ZVS::SelSetOperation) {
-    return static_cast<Events>(29);
-}

@@ -116,8 +116,8 @@ TEST(ZVModellerFacesTest, APlanarFaceGivesItsCentroidOutwardNormalAndAnAxisInIts
         ZVCoord normal, centroid;
     };
     // The bottom face runs against its plane: its normal still points out of the box.
-    for (const Case& c : {Case{{0, 0, 1}, {2, 1.5, 2}}, Case{{0, 0, -1}, {2, 1.5, 0}}, Case{{1, 0, 0}, {4, 1.5, 1}},
-                          Case{{-1, 0, 0}, {0, 1.5, 1}}}) {
+    for (const Case& c : {Case{{0, 0, 1}, {2, 1.5, 2}}, Case{{0, 0, -1}, {2, 1.5, 0}},
+                          Case{{1, 0, 0}, {4, 1.5, 1}}, Case{{-1, 0, 0}, {0, 1.5, 1}}}) {
         SCOPED_TRACE(testing::Message() << c.normal.x() << " " << c.normal.y() << " " << c.normal.z());
         const ZVModellerShape face = PlanarFace(box, c.normal);
         ASSERT_FALSE(face.IsNull());
