@@ -482,6 +482,7 @@ TEST_F(SelChain, AMaskOfFacesWithoutSolidsChainsFaces) {
             EXPECT_EQ(kinds, (std::vector<ZVMaskTypes>{ZVMaskTypes(43)}));
         EXPECT_EQ(ZVSystemMask::Depth(), 1u);
     }
+    maskKinds.clear();  // the face chain's own prompt saw the face mask
     ZVSystemMask both;
     (void)both.SetEntitiesQuietly({ZVMask_Line, ZVMaskTypes(32), ZVMaskTypes(43)});
     PlayNoting("click active 101 100 0\nclick active 103 100 0\naccept\n");
