@@ -1,5 +1,7 @@
 #include "dialog/ZVGroupListDlg.h"
 
+#include "select/ZVSelGroups.h"
+
 #include "dialog/ZVTreeCtrl.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
@@ -7,6 +9,7 @@
 #include "entities/structure/ZVGroup.h"
 #include "services/ZVWinApp.h"
 
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QVBoxLayout>
 
@@ -98,4 +101,8 @@ int ZVGroupListDlg::CurrentGroup() const {
 int ZVGroupListDlg::ChooseGroup(ZVPartDoc* doc, QWidget* parent) {
     ZVGroupListDlg dialog(doc, parent);
     return dialog.exec() == QDialog::Accepted ? dialog.CurrentGroup() : 0;
+}
+
+void ZVGroupListDlg::Register() {
+    SetGroupListRunner([](ZVPartDoc& doc) { return ChooseGroup(&doc, QApplication::activeWindow()); });
 }

@@ -34,6 +34,8 @@ public:
     // Shows the list for `doc`; the number of the group whose row was current when the user
     // pressed OK, 0 when none was or the list was cancelled.
     static int ChooseGroup(ZVPartDoc* doc, QWidget* parent = nullptr);
+    // Makes this list the one the group selection shows (instead of its typed question).
+    static void Register();
     // The number of the group of the current row (0 when none).
     int CurrentGroup() const;
 

@@ -6,6 +6,7 @@
 #include "dialog/ZVDrawItem.h"
 #include "dialog/ZVImageLists.h"
 #include "dialog/ZVInterfaceFonts.h"
+#include "dialog/ZVGroupListDlg.h"
 #include "dialog/ZVMasking.h"
 #include "dialog/ZVTBWellButton.h"
 #include "ui/ZVMainFrame.h"
@@ -113,6 +114,7 @@ bool ZVFrameStartup::CreateFrame() {
         return false;
     }
     ZVMasking::Install(frame_->Core());  // the mask dialog, its type names and its command
+    ZVGroupListDlg::Register();          // the group list of the group selection
     return true;
 }
 

@@ -3,6 +3,7 @@
 // tree), settings in a scratch folder, and one QApplication for the whole test program.
 #include "dialog/ZVAttrPickers.h"
 #include "dialog/ZVDrawItem.h"
+#include "dialog/ZVGroupListDlg.h"
 #include "dialog/ZVMasking.h"
 #include "dialog/ZVTBWellButton.h"
 #include "entities/document/ZVController.h"
@@ -48,6 +49,7 @@ protected:
         auto frame = std::make_unique<ZVMainFrame>();
         EXPECT_TRUE(frame->Create());
         ZVMasking::Install(frame->Core());
+        ZVGroupListDlg::Register();
         frame->resize(1000, 700);
         return frame;
     }
