@@ -7,6 +7,7 @@
 #include "app/ZVMainFrameCore.h"
 #include "app/ZVMask.h"
 #include "services/ZVDefaultFilename.h"
+#include "services/ZVMacroRecorder.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVWinApp.h"
 
@@ -54,6 +55,10 @@ void ZVExtensionRegistry::Set(ZVExtensionRegistry* registry) {
     g_registry = registry;
 }
 
+bool ZVMainController::Window::BarsLocked() const {
+    return ZVWinApp::s_bLockControlBars;
+}
+
 ZVMainController::ZVMainController(ZVMainFrameCore& frame, Window* window)
     : frame_(frame),
       window_(window ? window : &noWindow_),
@@ -90,8 +95,34 @@ ZVMainController::ZVMainController(ZVMainFrameCore& frame, Window* window)
     });
     for (unsigned id : {LineExtend, LockControlBars, QuickTrim, RestrictDetail, TimeStamp}) {
         OnCommand(id, [this](unsigned which) { Toggle(which); });
-        OnUpdate(id, [](ZVCmdUI& ui) { ui.SetCheck(SwitchOn(ui.id) ? 1 : 0); });
+        OnUpdate(id, [this](ZVCmdUI& ui) { ui.SetCheck(SwitchOn(ui.id) ? 1 : 0); });
     }
+    OnCommand(RecordMacro, [this](unsigned id) {
+        frame_.RunHandler(id, ZVPreamble::CancelRestart, [this] {
+            if (ZVMacroRecorder* recorder = ZVWinApp::Recorder())
+                recorder->RecordCommand(
+                    [this](const ZVMacroFileRequest& r) { return window_->AskMacroFile(r); });
+        });
+    });
+    OnUpdate(RecordMacro, [](ZVCmdUI& ui) {
+        ZVMacroRecorder* recorder = ZVWinApp::Recorder();
+        ui.Enable(recorder != nullptr);
+        ui.SetCheck(recorder && recorder->RecordChecked() ? 1 : 0);
+    });
+    OnCommand(PauseRecording, [this](unsigned id) {
+        // Written by the recorder itself: its description goes before the pause comment.
+        frame_.RunHandler(
+            id, ZVPreamble::None,
+            [] {
+                if (ZVMacroRecorder* recorder = ZVWinApp::Recorder()) recorder->PauseCommand();
+            },
+            ZVCommandFrame::Short);
+    });
+    OnUpdate(PauseRecording, [](ZVCmdUI& ui) {
+        ZVMacroRecorder* recorder = ZVWinApp::Recorder();
+        ui.Enable(recorder && recorder->PauseEnabled());
+        ui.SetCheck(recorder && recorder->PauseChecked() ? 1 : 0);
+    });
     OnCommand(WindowArrange, WindowTileVertically,
               [this](unsigned id) { Short(id, [this, id] { window_->ArrangeWindows(id); }); });
 }
@@ -290,12 +321,12 @@ void ZVMainController::OnToolbar(unsigned id) {
     });
 }
 
-bool ZVMainController::SwitchOn(unsigned id) {
+bool ZVMainController::SwitchOn(unsigned id) const {
     switch (id) {
         case LineExtend:
             return ZVWinApp::IsLineExtendEnabled();
         case LockControlBars:
-            return ZVWinApp::s_bLockControlBars;
+            return window_->BarsLocked();
         case QuickTrim:
             return ZVWinApp::IsQuickTrimEnabled();
         case RestrictDetail:

@@ -3,10 +3,10 @@
 // list so that it sees every command first: Tools-Options, loading and closing extension modules
 // and running their functions and commands (ids 1-32767), the macro interpreter's run and play,
 // new parts from templates with the recent-template list, save all and close all, the
-// application switches, the user selection mask, toolbar visibility and the window arrangement.
-// Each command runs through the frame's handler routine with its own preamble. What needs a
-// window (the options sheet, list and file dialogs, toolbars, the window area) it asks of its
-// Window; the extension modules it asks of ZVExtensionRegistry::Get().
+// application switches, the macro recorder's two commands, the user selection mask, toolbar visibility and
+// the window arrangement. Each command runs through the frame's handler routine with its own preamble. What
+// needs a window (the options sheet, list and file dialogs, toolbars, the window area) it asks of its Window;
+// the extension modules it asks of ZVExtensionRegistry::Get().
 #include "app/ZVRecentFileList.h"
 #include "entities/document/ZVController.h"
 
@@ -17,6 +17,7 @@
 
 class ZVDFDocTemplate;
 class ZVMainFrameCore;
+struct ZVMacroFileRequest;
 
 class ZVMainController final : public ZVController {
 public:
@@ -25,6 +26,8 @@ public:
         FirstRecentTemplate = 43520,
         LastRecentTemplate = 43535,
         LineExtend = 43568,
+        PauseRecording = 43570,
+        RecordMacro = 43572,
         LockControlBars = 43569,
         MacroPlay = 43571,
         QuickTrim = 43577,
@@ -68,11 +71,16 @@ public:
         virtual bool ToolbarVisible(std::size_t /*n*/) const { return false; }
         virtual void ShowToolbar(std::size_t /*n*/, bool /*show*/) {}
         // Docked bars may not be dragged while locked.
+        virtual bool BarsLocked() const;
         virtual void LockBars(bool /*locked*/) {}
         // One of the four window arrangements (the command id).
         virtual void ArrangeWindows(unsigned /*id*/) {}
         // Everything drawn again (a display switch changed).
         virtual void RedrawAll() {}
+        // The file dialog of the macro recorder; nothing when cancelled.
+        virtual std::optional<std::string> AskMacroFile(const ZVMacroFileRequest& /*request*/) {
+            return std::nullopt;
+        }
     };
 
     // The frame outlives the controller; `window` too (null: the defaults). The design files are
@@ -107,7 +115,7 @@ private:
     void OnToolbar(unsigned id);
     void Toggle(unsigned id);
     // A switch's state now (43568, 43569, 43577, 43766, 43794).
-    static bool SwitchOn(unsigned id);
+    bool SwitchOn(unsigned id) const;
     // The short frame of a command that runs inside whatever waits.
     void Short(unsigned id, const std::function<void()>& body);
 

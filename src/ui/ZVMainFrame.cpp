@@ -14,6 +14,7 @@
 #include "services/ZVWinApp.h"
 #include "ui/CAboutDlg.h"
 #include "ui/CWindowDlg.h"
+#include "ui/ZVAppCommandWindow.h"
 #include "ui/ZVButtonImage.h"
 #include "ui/ZVConversationBar.h"
 #include "ui/ZVCustomizeSheet.h"
@@ -148,6 +149,9 @@ ZVMainFrame::~ZVMainFrame() {
     // The worm's-eye view tells the core as it goes: before the core.
     if (auto* worm = dynamic_cast<ZVWormView*>(core_->GetWormView())) delete worm->window();
     if (progress_) progress_->Uninstall();
+    // The application's commands use the window side: they go first.
+    core_->SetMainController(nullptr);
+    appWindow_.reset();
     host_.reset();
     core_.reset();
 }
@@ -230,6 +234,9 @@ bool ZVMainFrame::Create() {
         if (isVisible()) (void)OnIdle(0);
     });
     core_->ResetAutoSaveTimer();
+    // The application's own commands see every command first.
+    appWindow_ = std::make_unique<ZVAppCommandWindow>(*this);
+    core_->SetMainController(std::make_unique<ZVMainController>(*core_, appWindow_.get()));
     // Keys are the frame's own accelerators; the focus tells the keyboard blocking who holds them.
     qApp->installEventFilter(this);
     // The input code measures the cursor's snap radius and drags on this screen, and names snaps
@@ -393,21 +400,6 @@ bool ZVMainFrame::RunFrameCommand(unsigned id) {
                 CAboutDlg about(this);
                 about.exec();
             });
-        case WindowCascade:
-            return light([this] { mdi_->cascadeSubWindows(); });
-        case WindowTileHorizontally:
-            return light([this] { CWindowDlg::Tile(*mdi_, mdi_->subWindowList(), Qt::Horizontal); });
-        case WindowTileVertically:
-            return light([this] { CWindowDlg::Tile(*mdi_, mdi_->subWindowList(), Qt::Vertical); });
-        case WindowArrange:
-            return light([] {});  // minimised windows line up by themselves
-        case LockBars:
-            return light([this] {
-                const bool locked = !toolBars_->Locked();
-                toolBars_->SetLocked(locked);
-                if (ZVSettingsStore* settings = ZVWinApp::Settings())
-                    (void)settings->PutBool("Misc", "LockControlBars", locked, false);
-            });
         default:
             if (id >= FirstRecentFile && id <= LastRecentFile) {
                 if (!opener_ || !recent_) return false;
@@ -420,17 +412,6 @@ bool ZVMainFrame::RunFrameCommand(unsigned id) {
                     recent_->Remove(n);
                     recent_->WriteList();
                 });
-                return true;
-            }
-            if (id >= kFirstToolbarToggle && id <= kLastToolbarToggle) {
-                core_->RunHandler(
-                    id, ZVPreamble::None,
-                    [this, id] {
-                        const auto bars = toolBars_->Toolbars();
-                        const std::size_t n = id - kFirstToolbarToggle;
-                        if (n < bars.size()) bars[n]->setVisible(!bars[n]->isVisible());
-                    },
-                    ZVCommandFrame::Short);
                 return true;
             }
             if ((id >= ZVWorkspaceMgr::kOpen && id <= ZVWorkspaceMgr::kSaveNow) ||
@@ -465,9 +446,6 @@ bool ZVMainFrame::UpdateFrameCommand(unsigned id, ZVCmdUI& ui) {
         case ViewStatusBar:
             ui.SetCheck(statusBar()->isVisible() ? 1 : 0);
             return true;
-        case LockBars:
-            ui.SetCheck(toolBars_->Locked() ? 1 : 0);
-            return true;
         case ViewClassic:
             ui.Enable(InClassicMode());
             ui.SetCheck(convBar_->ClassicMenuShown() ? 1 : 0);
@@ -478,23 +456,12 @@ bool ZVMainFrame::UpdateFrameCommand(unsigned id, ZVCmdUI& ui) {
         case ToolsCustomize:
         case WindowManage:
         case About:
-        case WindowCascade:
-        case WindowTileHorizontally:
-        case WindowTileVertically:
-        case WindowArrange:
             ui.Enable(true);
             return true;
         default:
             if (id >= FirstRecentFile && id <= LastRecentFile) {
                 const std::size_t n = id - FirstRecentFile;
                 ui.Enable(opener_ && recent_ && n < recent_->Entries().size());
-                return true;
-            }
-            if (id >= kFirstToolbarToggle && id <= kLastToolbarToggle) {
-                const auto bars = toolBars_->Toolbars();
-                const std::size_t n = id - kFirstToolbarToggle;
-                ui.Enable(n < bars.size());
-                ui.SetCheck(n < bars.size() && bars[n]->isVisible() ? 1 : 0);
                 return true;
             }
             if (id >= ZVWorkspaceMgr::kOpen && id <= ZVWorkspaceMgr::kSaveNow) {

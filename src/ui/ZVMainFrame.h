@@ -30,6 +30,7 @@ class QTabWidget;
 class QToolBar;
 class QTreeWidget;
 class QDockWidget;
+class ZVAppCommandWindow;
 class ZVConversationBar;
 class ZVRecentFileList;
 class ZVFrameHost;
@@ -78,8 +79,10 @@ public:
     // Queues a command as a menu (step 0) or an accelerator (step 1) does. Outside any loop the
     // queue is drained at the next turn of Qt's event loop.
     void PostCommand(unsigned id, int step);
-    // A command the frame itself handles, with its preamble (view toggles, customize, lock bars,
-    // toolbar toggles, workspaces, window list and arrangement, About); false for any other id.
+    // A command the frame itself handles, with its preamble (view toggles, customize, workspaces,
+    // window list, About); false for any other id. The application's own commands (toolbar
+    // toggles, lock bars, window arrangement and more) are its ZVMainController's, first in the
+    // core's controller list.
     bool RunFrameCommand(unsigned id);
     // Its update: false when the frame does not handle the id.
     bool UpdateFrameCommand(unsigned id, ZVCmdUI& ui);
@@ -262,6 +265,7 @@ private:
     std::optional<ZVS::AccelBlockState> previewKept_;  // the blocking state before print preview
     ZVStatusBarProgress* progress_ = nullptr;  // a child of the status bar
     std::unique_ptr<ZVFrameHost> host_;
+    std::unique_ptr<ZVAppCommandWindow> appWindow_;
     DocumentOpener opener_;
     ZVRecentFileList* recent_ = nullptr;
     QMenu* fileMenu_ = nullptr;
