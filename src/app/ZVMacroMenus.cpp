@@ -53,7 +53,8 @@ bool ReadHead(const fs::path& path, std::size_t limit, std::string& out) {
 }
 
 void ReportFileError(const fs::path& path, const std::string& why) {
-    (void)ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconWarning, std::string("The file %1 could not be written: %2"),
+    (void)ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconWarning,
+                                     std::string("The file %1 could not be written: %2"),
                                      {path.string(), why});
 }
 
@@ -61,7 +62,8 @@ void ReportFileError(const fs::path& path, const std::string& why) {
 void CopyIfMissing(const fs::path& from, const fs::path& to) {
     std::error_code error;
     if (fs::exists(to, error) || from.empty()) return;
-    if (!fs::copy_file(from, to, fs::copy_options::skip_existing, error) && error) ReportFileError(to, error.message());
+    if (!fs::copy_file(from, to, fs::copy_options::skip_existing, error) && error)
+        ReportFileError(to, error.message());
 }
 
 // Writes `bytes` to `path` unless it exists (under a temporary name, then renamed).
@@ -165,7 +167,8 @@ void ZVMacroMenus::ReadMacroLists() {
 void ZVMacroMenus::EnsureDefaults(std::string& defaultText, std::string& defaultBitmap) const {
     const std::string language = ZVWinApp::GetCurrentLanguageDir();
     if (language.empty()) return;
-    const fs::path text = fs::path(language) / "DefaultMacro.txt", bitmap = fs::path(language) / "DefaultMacro.bmp";
+    const fs::path text = fs::path(language) / "DefaultMacro.txt",
+                   bitmap = fs::path(language) / "DefaultMacro.bmp";
     WriteIfMissing(text, kDefaultText);
     const std::vector<std::uint8_t> bytes = DefaultBitmap();
     WriteIfMissing(bitmap, std::string(bytes.begin(), bytes.end()));
@@ -173,7 +176,8 @@ void ZVMacroMenus::EnsureDefaults(std::string& defaultText, std::string& default
     defaultBitmap = bitmap.string();
 }
 
-void ZVMacroMenus::SetMacroLists(const std::vector<std::string>& root, const std::vector<std::string>& immediate) {
+void ZVMacroMenus::SetMacroLists(const std::vector<std::string>& root,
+                                 const std::vector<std::string>& immediate) {
     root_.clear();
     immediate_.clear();
     if (!root.empty() || !immediate.empty()) {

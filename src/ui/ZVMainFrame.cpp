@@ -3,6 +3,7 @@
 #include "app/ZVConvBarInterface.h"
 #include "app/ZVDFDocTemplate.h"
 #include "app/ZVInputScript.h"
+#include "app/ZVMacroMenus.h"
 #include "app/ZVRecentFileList.h"
 #include "app/ZVWinKeys.h"
 #include "dialog/ZVInterfaceFonts.h"
@@ -151,6 +152,11 @@ ZVMainFrame::~ZVMainFrame() {
     if (progress_) progress_->Uninstall();
     // The application's commands use the window side: they go first.
     core_->SetMainController(nullptr);
+    if (macros_) {
+        core_->SetCommandTextSource(nullptr);
+        core_->RemoveController(macros_.get());
+        macros_.reset();
+    }
     appWindow_.reset();
     host_.reset();
     core_.reset();
@@ -237,6 +243,14 @@ bool ZVMainFrame::Create() {
     // The application's own commands see every command first.
     appWindow_ = std::make_unique<ZVAppCommandWindow>(*this);
     core_->SetMainController(std::make_unique<ZVMainController>(*core_, appWindow_.get()));
+    // The stored macro lists: their commands, texts and button pictures (any picture Qt reads).
+    macros_ = std::make_unique<ZVMacroMenus>(*core_);
+    macros_->SetButtonImageSink([bars = toolBars_](unsigned id, const std::string& bmp) {
+        bars->SetButtonImage(QString::fromStdString(bmp), QString(), id);
+    });
+    macros_->ReadMacroLists();
+    core_->AddController(macros_.get());
+    core_->SetCommandTextSource(macros_.get());
     // Keys are the frame's own accelerators; the focus tells the keyboard blocking who holds them.
     qApp->installEventFilter(this);
     // The input code measures the cursor's snap radius and drags on this screen, and names snaps

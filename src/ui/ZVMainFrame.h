@@ -31,6 +31,7 @@ class QToolBar;
 class QTreeWidget;
 class QDockWidget;
 class ZVAppCommandWindow;
+class ZVMacroMenus;
 class ZVConversationBar;
 class ZVRecentFileList;
 class ZVFrameHost;
@@ -116,6 +117,8 @@ public:
     ZVToolBarManager& ToolBars() { return *toolBars_; }
     ZVButtonGroups& ButtonGroups() { return core_->ButtonGroups(); }
     ZVWorkspaceMgr& Workspaces() { return *workspaces_; }
+    // The macro files hung on command ids (made by Create).
+    ZVMacroMenus* MacroMenus() const { return macros_.get(); }
     // The menu bar's action of a command (null when no menu holds it).
     QAction* MenuAction(unsigned id) const;
 
@@ -266,6 +269,7 @@ private:
     ZVStatusBarProgress* progress_ = nullptr;  // a child of the status bar
     std::unique_ptr<ZVFrameHost> host_;
     std::unique_ptr<ZVAppCommandWindow> appWindow_;
+    std::unique_ptr<ZVMacroMenus> macros_;
     DocumentOpener opener_;
     ZVRecentFileList* recent_ = nullptr;
     QMenu* fileMenu_ = nullptr;

@@ -63,7 +63,8 @@ protected:
             OnCommand(kLine, [&f, &log](unsigned id) {
                 f.RunHandler(id, ZVPreamble::CancelRestart, [&f, &log] {
                     log.push_back("line waits");
-                    log.push_back("line ended " + std::to_string(f.MessageLoop(true, false, false, 0, false)));
+                    log.push_back("line ended " +
+                                  std::to_string(f.MessageLoop(true, false, false, 0, false)));
                 });
             });
         }
@@ -119,8 +120,8 @@ TEST_F(ZVMacroMenusTest, CompanionTextsGiveDescriptionAndPrompt) {
         {"windows line ends", "Draw a bolt\r\nBolt\r\nthird\r\n", "Draw a bolt\nBolt"},
         {"one line only", "Draw a bolt\n", "Draw a bolt"},
         {"empty", "", ""},
-        {"binary", std::string("\x01\x02MZ\0\x90", 6) + std::string(100000, '\xff'), std::string("MZ\x90", 3) +
-                                                                                    std::string(4090, '\xff')},
+        {"binary", std::string("\x01\x02MZ\0\x90", 6) + std::string(100000, '\xff'),
+         std::string("MZ\x90", 3) + std::string(4090, '\xff')},
         {"huge", std::string(1 << 20, 'a'), std::string(ZVMacroMenus::kTextReadLimit, 'a')},
     };
     std::vector<std::string> names;
@@ -203,7 +204,7 @@ TEST_F(ZVMacroMenusTest, TheDefaultPictureIsA22By20SixteenColourBitmap) {
     ASSERT_TRUE(image.loadFromData(bytes.data(), int(bytes.size()), "BMP"));
     EXPECT_EQ(image.size(), QSize(22, 20));
     EXPECT_EQ(image.colorCount(), 16);
-    EXPECT_EQ(image.pixel(0, 0), qRgb(0xC0, 0xC0, 0xC0));    // the background
-    EXPECT_EQ(image.pixel(3, 1), qRgb(0, 0, 0));             // the page's outline, top left
-    EXPECT_EQ(image.pixel(7, 13), qRgb(0, 0x80, 0));         // the run arrow
+    EXPECT_EQ(image.pixel(0, 0), qRgb(0xC0, 0xC0, 0xC0));  // the background
+    EXPECT_EQ(image.pixel(3, 1), qRgb(0, 0, 0));           // the page's outline, top left
+    EXPECT_EQ(image.pixel(7, 13), qRgb(0, 0x80, 0));       // the run arrow
 }
