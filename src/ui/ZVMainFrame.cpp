@@ -4,6 +4,7 @@
 #include "app/ZVDFDocTemplate.h"
 #include "app/ZVInputScript.h"
 #include "app/ZVMacroMenus.h"
+#include "app/ZVMainController.h"
 #include "app/ZVRecentFileList.h"
 #include "app/ZVWinKeys.h"
 #include "dialog/ZVInterfaceFonts.h"
@@ -152,6 +153,7 @@ ZVMainFrame::~ZVMainFrame() {
     if (progress_) progress_->Uninstall();
     // The application's commands use the window side: they go first.
     core_->SetMainController(nullptr);
+    appCommands_ = nullptr;
     if (macros_) {
         core_->SetCommandTextSource(nullptr);
         core_->RemoveController(macros_.get());
@@ -242,7 +244,15 @@ bool ZVMainFrame::Create() {
     core_->ResetAutoSaveTimer();
     // The application's own commands see every command first.
     appWindow_ = std::make_unique<ZVAppCommandWindow>(*this);
-    core_->SetMainController(std::make_unique<ZVMainController>(*core_, appWindow_.get()));
+    auto appCommands = std::make_unique<ZVMainController>(*core_, appWindow_.get());
+    appCommands_ = appCommands.get();
+    core_->SetMainController(std::move(appCommands));
+    if (QAction* placeholder = MenuAction(ZVMainController::FirstRecentTemplate)) {
+        templateMenu_ = qobject_cast<QMenu*>(placeholder->parent());
+        templatePlaceholder_ = placeholder->text();
+        if (templateMenu_)
+            connect(templateMenu_, &QMenu::aboutToShow, this, [this] { RefreshRecentTemplateMenu(); });
+    }
     // The stored macro lists: their commands, texts and button pictures (any picture Qt reads).
     macros_ = std::make_unique<ZVMacroMenus>(*core_);
     macros_->SetButtonImageSink([bars = toolBars_](unsigned id, const std::string& bmp) {
@@ -667,6 +677,32 @@ void ZVMainFrame::RefreshRecentFileMenu() {
         item->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(shown));
         item->setEnabled(bool(opener_));
         fileMenu_->insertAction(before, item);
+    }
+}
+
+void ZVMainFrame::RefreshRecentTemplateMenu() {
+    if (!templateMenu_ || !appCommands_) return;
+    constexpr unsigned first = ZVMainController::FirstRecentTemplate, last = ZVMainController::LastRecentTemplate;
+    QAction* placeholder = MenuAction(first);
+    for (QAction* action : templateMenu_->actions()) {
+        const unsigned id = action->property("zvCommandId").toUInt();
+        if (id < first || id > last || action == placeholder) continue;
+        templateMenu_->removeAction(action);
+        action->deleteLater();
+    }
+    const std::vector<std::string>& entries = appCommands_->RecentTemplates().Entries();
+    if (placeholder) {
+        placeholder->setText(templatePlaceholder_);
+        placeholder->setEnabled(!entries.empty());
+    }
+    for (std::size_t i = 0; i < entries.size() && i <= last - first; ++i) {
+        QString shown = QString::fromStdString(entries[i]);
+        if (shown.size() > 30) shown = shown.left(10) + QStringLiteral("...") + shown.right(17);
+        shown.replace('&', QStringLiteral("&&"));
+        QAction* item = i == 0 && placeholder ? placeholder : CommandActionFor(first + unsigned(i), {}, templateMenu_, false);
+        item->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(shown));
+        item->setEnabled(true);
+        if (item != placeholder) templateMenu_->addAction(item);
     }
 }
 

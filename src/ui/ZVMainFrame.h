@@ -32,6 +32,7 @@ class QTreeWidget;
 class QDockWidget;
 class ZVAppCommandWindow;
 class ZVMacroMenus;
+class ZVMainController;
 class ZVConversationBar;
 class ZVRecentFileList;
 class ZVFrameHost;
@@ -159,6 +160,10 @@ public:
     ZVRecentFileList* RecentFiles() const { return recent_; }
     // Puts the recent-file entries in place of the File menu's placeholder, as the menu opens.
     void RefreshRecentFileMenu();
+    // The same for the recent part templates (display length 30).
+    void RefreshRecentTemplateMenu();
+    // The application's own command target (made by Create; the core owns it).
+    ZVMainController* AppCommands() const { return appCommands_; }
 
     // Adds a plain node for a design file until the part tree can show its parts.
     void AddDesignFileToTree(const QString& title);
@@ -270,6 +275,9 @@ private:
     std::unique_ptr<ZVFrameHost> host_;
     std::unique_ptr<ZVAppCommandWindow> appWindow_;
     std::unique_ptr<ZVMacroMenus> macros_;
+    ZVMainController* appCommands_ = nullptr;
+    QMenu* templateMenu_ = nullptr;
+    QString templatePlaceholder_;
     DocumentOpener opener_;
     ZVRecentFileList* recent_ = nullptr;
     QMenu* fileMenu_ = nullptr;

@@ -9,6 +9,7 @@
 #include "ui/ZVToolBarManager.h"
 
 #include <QLabel>
+#include <QMenu>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
@@ -134,6 +135,33 @@ TEST_F(ZVAppCommandWindowTest, TheInterpretersRunCommandAsksForTheMacroFile) {
     EXPECT_EQ(title, "Run Macro");
     WhenShown<ZVFileDialog>([](ZVFileDialog& d) { d.reject(); });
     EXPECT_EQ(ZVAppCommandWindow::AskMacroToRun(43571), std::nullopt);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ZVAppCommandWindowTest, RecentTemplatesShowInTheFileMenuAndOneThatFailsLeavesIt) {
+    ASSERT_TRUE(host.settings->PutString("Recent Template List", "File1", "/templates/gone.zvt", "", false));
+    ASSERT_TRUE(host.settings->PutString("Recent Template List", "File2", "/t/plate.zvt", "", false));
+    auto frame = MakeFrame();
+    QAction* placeholder = frame->MenuAction(ZVMainController::FirstRecentTemplate);
+    ASSERT_NE(placeholder, nullptr);
+    auto* menu = qobject_cast<QMenu*>(placeholder->parent());
+    ASSERT_NE(menu, nullptr);
+    const auto entries = [menu] {
+        emit menu->aboutToShow();
+        QStringList texts;
+        for (QAction* a : menu->actions()) texts << a->text() + (a->isEnabled() ? "" : " (off)");
+        return texts;
+    };
+    EXPECT_EQ(entries(), (QStringList{"&1 /templates/gone.zvt", "&2 /t/plate.zvt"}));
+    // Without a design-file manager nothing can be made: the entry goes, and so does its setting.
+    menu->actions().at(0)->trigger();
+    Turn();
+    EXPECT_EQ(entries(), QStringList{"&1 /t/plate.zvt"});
+    EXPECT_EQ(host.settings->GetString("Recent Template List", "File1", ""), "/t/plate.zvt");
+    EXPECT_FALSE(host.settings->Exists("Recent Template List", "File2"));
 }
 
 }  // namespace
