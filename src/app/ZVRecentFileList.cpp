@@ -13,7 +13,7 @@ std::string EntryName(std::size_t i) {
 void ZVRecentFileList::ReadList() {
     entries_.clear();
     for (std::size_t i = 0; i < size_; ++i) {
-        const std::string path = ZVWinApp::GetSetting(kSection, EntryName(i).c_str(), "");
+        const std::string path = ZVWinApp::GetSetting(section_.c_str(), EntryName(i).c_str(), "");
         if (!path.empty() && std::find(entries_.begin(), entries_.end(), path) == entries_.end())
             entries_.push_back(path);
     }
@@ -23,9 +23,9 @@ void ZVRecentFileList::WriteList() const {
     for (std::size_t i = 0; i < size_; ++i) {
         const std::string name = EntryName(i);
         if (i < entries_.size())
-            (void)ZVWinApp::PutSetting(kSection, name.c_str(), entries_[i], std::string());
+            (void)ZVWinApp::PutSetting(section_.c_str(), name.c_str(), entries_[i], std::string());
         else
-            (void)ZVWinApp::DeleteSetting(kSection, name.c_str());
+            (void)ZVWinApp::DeleteSetting(section_.c_str(), name.c_str());
     }
 }
 

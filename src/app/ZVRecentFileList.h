@@ -1,7 +1,9 @@
 #pragma once
 // The recent-file list: the files opened last, newest first, kept in the settings as
-// "Recent File List"\"File1" ... "File<n>". Start-up reads it; the File menu lists it.
+// "Recent File List"\"File1" ... "File<n>" (another section for another list, such as the recent
+// part templates). Start-up reads it; the File menu lists it.
 #include <string>
+#include <utility>
 #include <vector>
 
 class ZVRecentFileList {
@@ -9,7 +11,8 @@ public:
     static constexpr std::size_t kStandardSize = 8;
     static constexpr const char* kSection = "Recent File List";
 
-    explicit ZVRecentFileList(std::size_t size = kStandardSize) : size_(size) {}
+    explicit ZVRecentFileList(std::size_t size = kStandardSize, std::string section = kSection)
+        : size_(size), section_(std::move(section)) {}
 
     // Reads the stored entries in order; empty ones are skipped, and so is a repeated path.
     void ReadList();
@@ -24,5 +27,6 @@ public:
 
 private:
     std::size_t size_;
+    std::string section_;
     std::vector<std::string> entries_;
 };

@@ -61,24 +61,6 @@ QPixmap Sample(QSize size, int index, bool width, const QWidget* owner) {
     return picture;
 }
 
-// The mask command: kind 0 in a full command frame, run at once inside whatever command waits.
-// Its frame counts it as a user of the user mask, so the mask outlives the dialog only while
-// another command uses it or while it is maintained.
-class MaskCommand final : public ZVController {
-public:
-    MaskCommand() {
-        OnCommand(ZVMasking::kMaskCommand, [](unsigned id) {
-            ZVMainFrameCore* frame = ZVMainFrameCore::Get();
-            if (!frame) return;
-            // An input event that ended the dialog's pick was posted again for the waiting command.
-            (void)frame->RunHandler(id, ZVPreamble::None, [] {
-                (void)ZVUserMask::DisplayMaskDialog(ZVUserMask::kUserMask, nullptr);
-            });
-        });
-        OnUpdate(ZVMasking::kMaskCommand, [](ZVCmdUI& ui) { ui.Enable(true); });
-    }
-};
-
 }  // namespace
 
 // ---- running it
@@ -99,13 +81,6 @@ Events ZVMasking::Run(ZVUserMask::MaskDialogType kind, ZVMask* mask) {
 void ZVMasking::Register() {
     InitTypeTables();
     ZVUserMask::SetMaskDialogRunner(&ZVMasking::Run);
-}
-
-void ZVMasking::Install(ZVMainFrameCore& frame) {
-    Register();
-    // One handler for the whole run: the frames it is added to never outlive the program.
-    static MaskCommand command;
-    frame.AddController(&command);
 }
 
 // ---- the dialog

@@ -120,9 +120,6 @@ public:
     static Events Run(ZVUserMask::MaskDialogType kind, ZVMask* mask);
     // Reads the type tables and makes Run the mask dialog runner.
     static void Register();
-    // Register, and the frame answers the mask command 43692 (kind 0, in a full command frame,
-    // inside whatever command waits) from now on. Start-up calls it once the main window is made.
-    static void Install(ZVMainFrameCore& frame);
 
     // `document` (not owned; null: the active part) gives the palette and the levels.
     ZVMasking(ZVPartDoc* document, ZVUserMask::MaskDialogType kind, QWidget* parent = nullptr);

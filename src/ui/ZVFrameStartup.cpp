@@ -113,7 +113,7 @@ bool ZVFrameStartup::CreateFrame() {
         frame_.reset();
         return false;
     }
-    ZVMasking::Install(frame_->Core());  // the mask dialog, its type names and its command
+    ZVMasking::Register();               // the mask dialog and its type names
     ZVGroupListDlg::Register();          // the group list of the group selection
     return true;
 }

@@ -3,6 +3,8 @@
 #include "app/ZVConvBarInterface.h"
 #include "app/ZVDFDocTemplate.h"
 #include "app/ZVInputScript.h"
+#include "app/ZVMacroMenus.h"
+#include "app/ZVMainController.h"
 #include "app/ZVRecentFileList.h"
 #include "app/ZVWinKeys.h"
 #include "dialog/ZVInterfaceFonts.h"
@@ -14,6 +16,7 @@
 #include "services/ZVWinApp.h"
 #include "ui/CAboutDlg.h"
 #include "ui/CWindowDlg.h"
+#include "ui/ZVAppCommandWindow.h"
 #include "ui/ZVButtonImage.h"
 #include "ui/ZVConversationBar.h"
 #include "ui/ZVCustomizeSheet.h"
@@ -148,6 +151,15 @@ ZVMainFrame::~ZVMainFrame() {
     // The worm's-eye view tells the core as it goes: before the core.
     if (auto* worm = dynamic_cast<ZVWormView*>(core_->GetWormView())) delete worm->window();
     if (progress_) progress_->Uninstall();
+    // The application's commands use the window side: they go first.
+    core_->SetMainController(nullptr);
+    appCommands_ = nullptr;
+    if (macros_) {
+        core_->SetCommandTextSource(nullptr);
+        core_->RemoveController(macros_.get());
+        macros_.reset();
+    }
+    appWindow_.reset();
     host_.reset();
     core_.reset();
 }
@@ -230,6 +242,25 @@ bool ZVMainFrame::Create() {
         if (isVisible()) (void)OnIdle(0);
     });
     core_->ResetAutoSaveTimer();
+    // The application's own commands see every command first.
+    appWindow_ = std::make_unique<ZVAppCommandWindow>(*this);
+    auto appCommands = std::make_unique<ZVMainController>(*core_, appWindow_.get());
+    appCommands_ = appCommands.get();
+    core_->SetMainController(std::move(appCommands));
+    if (QAction* placeholder = MenuAction(ZVMainController::FirstRecentTemplate)) {
+        templateMenu_ = qobject_cast<QMenu*>(placeholder->parent());
+        templatePlaceholder_ = placeholder->text();
+        if (templateMenu_)
+            connect(templateMenu_, &QMenu::aboutToShow, this, [this] { RefreshRecentTemplateMenu(); });
+    }
+    // The stored macro lists: their commands, texts and button pictures (any picture Qt reads).
+    macros_ = std::make_unique<ZVMacroMenus>(*core_);
+    macros_->SetButtonImageSink([bars = toolBars_](unsigned id, const std::string& bmp) {
+        bars->SetButtonImage(QString::fromStdString(bmp), QString(), id);
+    });
+    macros_->ReadMacroLists();
+    core_->AddController(macros_.get());
+    core_->SetCommandTextSource(macros_.get());
     // Keys are the frame's own accelerators; the focus tells the keyboard blocking who holds them.
     qApp->installEventFilter(this);
     // The input code measures the cursor's snap radius and drags on this screen, and names snaps
@@ -393,21 +424,6 @@ bool ZVMainFrame::RunFrameCommand(unsigned id) {
                 CAboutDlg about(this);
                 about.exec();
             });
-        case WindowCascade:
-            return light([this] { mdi_->cascadeSubWindows(); });
-        case WindowTileHorizontally:
-            return light([this] { CWindowDlg::Tile(*mdi_, mdi_->subWindowList(), Qt::Horizontal); });
-        case WindowTileVertically:
-            return light([this] { CWindowDlg::Tile(*mdi_, mdi_->subWindowList(), Qt::Vertical); });
-        case WindowArrange:
-            return light([] {});  // minimised windows line up by themselves
-        case LockBars:
-            return light([this] {
-                const bool locked = !toolBars_->Locked();
-                toolBars_->SetLocked(locked);
-                if (ZVSettingsStore* settings = ZVWinApp::Settings())
-                    (void)settings->PutBool("Misc", "LockControlBars", locked, false);
-            });
         default:
             if (id >= FirstRecentFile && id <= LastRecentFile) {
                 if (!opener_ || !recent_) return false;
@@ -420,17 +436,6 @@ bool ZVMainFrame::RunFrameCommand(unsigned id) {
                     recent_->Remove(n);
                     recent_->WriteList();
                 });
-                return true;
-            }
-            if (id >= kFirstToolbarToggle && id <= kLastToolbarToggle) {
-                core_->RunHandler(
-                    id, ZVPreamble::None,
-                    [this, id] {
-                        const auto bars = toolBars_->Toolbars();
-                        const std::size_t n = id - kFirstToolbarToggle;
-                        if (n < bars.size()) bars[n]->setVisible(!bars[n]->isVisible());
-                    },
-                    ZVCommandFrame::Short);
                 return true;
             }
             if ((id >= ZVWorkspaceMgr::kOpen && id <= ZVWorkspaceMgr::kSaveNow) ||
@@ -465,9 +470,6 @@ bool ZVMainFrame::UpdateFrameCommand(unsigned id, ZVCmdUI& ui) {
         case ViewStatusBar:
             ui.SetCheck(statusBar()->isVisible() ? 1 : 0);
             return true;
-        case LockBars:
-            ui.SetCheck(toolBars_->Locked() ? 1 : 0);
-            return true;
         case ViewClassic:
             ui.Enable(InClassicMode());
             ui.SetCheck(convBar_->ClassicMenuShown() ? 1 : 0);
@@ -478,23 +480,12 @@ bool ZVMainFrame::UpdateFrameCommand(unsigned id, ZVCmdUI& ui) {
         case ToolsCustomize:
         case WindowManage:
         case About:
-        case WindowCascade:
-        case WindowTileHorizontally:
-        case WindowTileVertically:
-        case WindowArrange:
             ui.Enable(true);
             return true;
         default:
             if (id >= FirstRecentFile && id <= LastRecentFile) {
                 const std::size_t n = id - FirstRecentFile;
                 ui.Enable(opener_ && recent_ && n < recent_->Entries().size());
-                return true;
-            }
-            if (id >= kFirstToolbarToggle && id <= kLastToolbarToggle) {
-                const auto bars = toolBars_->Toolbars();
-                const std::size_t n = id - kFirstToolbarToggle;
-                ui.Enable(n < bars.size());
-                ui.SetCheck(n < bars.size() && bars[n]->isVisible() ? 1 : 0);
                 return true;
             }
             if (id >= ZVWorkspaceMgr::kOpen && id <= ZVWorkspaceMgr::kSaveNow) {
@@ -686,6 +677,32 @@ void ZVMainFrame::RefreshRecentFileMenu() {
         item->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(shown));
         item->setEnabled(bool(opener_));
         fileMenu_->insertAction(before, item);
+    }
+}
+
+void ZVMainFrame::RefreshRecentTemplateMenu() {
+    if (!templateMenu_ || !appCommands_) return;
+    constexpr unsigned first = ZVMainController::FirstRecentTemplate, last = ZVMainController::LastRecentTemplate;
+    QAction* placeholder = MenuAction(first);
+    for (QAction* action : templateMenu_->actions()) {
+        const unsigned id = action->property("zvCommandId").toUInt();
+        if (id < first || id > last || action == placeholder) continue;
+        templateMenu_->removeAction(action);
+        action->deleteLater();
+    }
+    const std::vector<std::string>& entries = appCommands_->RecentTemplates().Entries();
+    if (placeholder) {
+        placeholder->setText(templatePlaceholder_);
+        placeholder->setEnabled(!entries.empty());
+    }
+    for (std::size_t i = 0; i < entries.size() && i <= last - first; ++i) {
+        QString shown = QString::fromStdString(entries[i]);
+        if (shown.size() > 30) shown = shown.left(10) + QStringLiteral("...") + shown.right(17);
+        shown.replace('&', QStringLiteral("&&"));
+        QAction* item = i == 0 && placeholder ? placeholder : CommandActionFor(first + unsigned(i), {}, templateMenu_, false);
+        item->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(shown));
+        item->setEnabled(true);
+        if (item != placeholder) templateMenu_->addAction(item);
     }
 }
 

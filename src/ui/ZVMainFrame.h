@@ -30,6 +30,9 @@ class QTabWidget;
 class QToolBar;
 class QTreeWidget;
 class QDockWidget;
+class ZVAppCommandWindow;
+class ZVMacroMenus;
+class ZVMainController;
 class ZVConversationBar;
 class ZVRecentFileList;
 class ZVFrameHost;
@@ -78,8 +81,10 @@ public:
     // Queues a command as a menu (step 0) or an accelerator (step 1) does. Outside any loop the
     // queue is drained at the next turn of Qt's event loop.
     void PostCommand(unsigned id, int step);
-    // A command the frame itself handles, with its preamble (view toggles, customize, lock bars,
-    // toolbar toggles, workspaces, window list and arrangement, About); false for any other id.
+    // A command the frame itself handles, with its preamble (view toggles, customize, workspaces,
+    // window list, About); false for any other id. The application's own commands (toolbar
+    // toggles, lock bars, window arrangement and more) are its ZVMainController's, first in the
+    // core's controller list.
     bool RunFrameCommand(unsigned id);
     // Its update: false when the frame does not handle the id.
     bool UpdateFrameCommand(unsigned id, ZVCmdUI& ui);
@@ -113,6 +118,8 @@ public:
     ZVToolBarManager& ToolBars() { return *toolBars_; }
     ZVButtonGroups& ButtonGroups() { return core_->ButtonGroups(); }
     ZVWorkspaceMgr& Workspaces() { return *workspaces_; }
+    // The macro files hung on command ids (made by Create).
+    ZVMacroMenus* MacroMenus() const { return macros_.get(); }
     // The menu bar's action of a command (null when no menu holds it).
     QAction* MenuAction(unsigned id) const;
 
@@ -153,6 +160,10 @@ public:
     ZVRecentFileList* RecentFiles() const { return recent_; }
     // Puts the recent-file entries in place of the File menu's placeholder, as the menu opens.
     void RefreshRecentFileMenu();
+    // The same for the recent part templates (display length 30).
+    void RefreshRecentTemplateMenu();
+    // The application's own command target (made by Create; the core owns it).
+    ZVMainController* AppCommands() const { return appCommands_; }
 
     // Adds a plain node for a design file until the part tree can show its parts.
     void AddDesignFileToTree(const QString& title);
@@ -262,6 +273,11 @@ private:
     std::optional<ZVS::AccelBlockState> previewKept_;  // the blocking state before print preview
     ZVStatusBarProgress* progress_ = nullptr;  // a child of the status bar
     std::unique_ptr<ZVFrameHost> host_;
+    std::unique_ptr<ZVAppCommandWindow> appWindow_;
+    std::unique_ptr<ZVMacroMenus> macros_;
+    ZVMainController* appCommands_ = nullptr;
+    QMenu* templateMenu_ = nullptr;
+    QString templatePlaceholder_;
     DocumentOpener opener_;
     ZVRecentFileList* recent_ = nullptr;
     QMenu* fileMenu_ = nullptr;

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -266,7 +267,15 @@ QIcon ZVToolBarManager::ButtonIcon(unsigned id) const {
         QPixmap picture;
         if (it != images_.end()) picture = large ? it->second.large : it->second.small;
         if (picture.isNull()) picture = ZVButtonImage::Draw(id, name, size);
-        icon.addPixmap(picture.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        // Centred on a square of the button's size: a picture that is not square (the 22 x 20 of
+        // extension and macro buttons) would otherwise lose to the other size's square picture.
+        const QPixmap scaled = picture.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        QPixmap square(size, size);
+        square.fill(Qt::transparent);
+        QPainter painter(&square);
+        painter.drawPixmap((size - scaled.width()) / 2, (size - scaled.height()) / 2, scaled);
+        painter.end();
+        icon.addPixmap(square);
     }
     return icon;
 }

@@ -48,7 +48,7 @@ protected:
         ZVTBWellButton::Register();
         auto frame = std::make_unique<ZVMainFrame>();
         EXPECT_TRUE(frame->Create());
-        ZVMasking::Install(frame->Core());
+        ZVMasking::Register();
         ZVGroupListDlg::Register();
         frame->resize(1000, 700);
         return frame;

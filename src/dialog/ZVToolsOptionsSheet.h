@@ -1,0 +1,26 @@
+#pragma once
+// The Tools-Options sheet: the program's option pages and those that extension modules registered,
+// on one sticky sheet ("ToolsOptions") without an Apply button. It opens on the page that was
+// active when it was last closed in this run.
+#include "dialog/ZVStickySheet.h"
+
+#include <functional>
+#include <vector>
+
+class ZVToolsOptionsSheet : public ZVStickySheet {
+public:
+    static constexpr unsigned kCommand = 43725;  // its caption is this command's name
+
+    // A page that joins every sheet: it makes the page (the sheet takes it over) and sets its tab
+    // title; null: no page this time.
+    using PageMaker = std::function<QWidget*(QString& title)>;
+    // Pages of extension modules, in the order they were registered; returns the number to remove
+    // it with. The program's own option pages join the same way, ahead of them, as they are built.
+    static int RegisterPage(PageMaker maker);
+    static void UnregisterPage(int number);
+
+    explicit ZVToolsOptionsSheet(QWidget* parent = nullptr);
+
+    // The page active when a sheet last closed (0 at first).
+    static int LastActivePage();
+};

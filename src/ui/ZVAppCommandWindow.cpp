@@ -1,0 +1,117 @@
+#include "ui/ZVAppCommandWindow.h"
+
+#include "dialog/ZVFileDialog.h"
+#include "dialog/ZVListDlg.h"
+#include "dialog/ZVToolsOptionsSheet.h"
+#include "macro/ZVMLModuleHost.h"
+#include "services/ZVMacroRecorder.h"
+#include "services/ZVWinApp.h"
+#include "ui/CWindowDlg.h"
+#include "ui/ZVMainFrame.h"
+#include "ui/ZVModalScope.h"
+#include "ui/ZVToolBarManager.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QToolBar>
+
+namespace {
+constexpr unsigned kMacroFilter = 132;
+
+// The command's name: its text after the line break.
+QString CommandName(unsigned id) {
+    const std::string text = ZVWinApp::LoadString(id);
+    const std::size_t lf = text.find('\n');
+    return QString::fromStdString(lf == std::string::npos ? text : text.substr(lf + 1));
+}
+}  // namespace
+
+ZVAppCommandWindow::ZVAppCommandWindow(ZVMainFrame& frame) : frame_(frame) {
+    ZVMLModuleHost::SetFileQuestion(&AskMacroToRun);
+}
+
+ZVAppCommandWindow::~ZVAppCommandWindow() {
+    ZVMLModuleHost::SetFileQuestion({});
+}
+
+bool ZVAppCommandWindow::RunToolsOptions() {
+    ZVModalScope modal;
+    ZVToolsOptionsSheet sheet(&frame_);
+    return sheet.exec() == QDialog::Accepted;
+}
+
+std::optional<std::size_t> ZVAppCommandWindow::ChooseFromList(unsigned captionId,
+                                                              const std::vector<std::string>& choices,
+                                                              unsigned helpId) {
+    ZVModalScope modal;
+    ZVListDlg dialog(captionId, choices, helpId, &frame_);
+    if (dialog.DoModal() != ZVListDlg::IDOK || dialog.chosenIndex < 0) return std::nullopt;
+    return std::size_t(dialog.chosenIndex);
+}
+
+std::size_t ZVAppCommandWindow::ToolbarCount() const {
+    return frame_.ToolBars().Toolbars().size();
+}
+
+bool ZVAppCommandWindow::ToolbarVisible(std::size_t n) const {
+    const auto bars = frame_.ToolBars().Toolbars();
+    return n < bars.size() && bars[n]->isVisible();
+}
+
+void ZVAppCommandWindow::ShowToolbar(std::size_t n, bool show) {
+    const auto bars = frame_.ToolBars().Toolbars();
+    if (n < bars.size()) bars[n]->setVisible(show);
+}
+
+bool ZVAppCommandWindow::BarsLocked() const {
+    return frame_.ToolBars().Locked();
+}
+
+void ZVAppCommandWindow::LockBars(bool locked) {
+    frame_.ToolBars().SetLocked(locked);
+}
+
+void ZVAppCommandWindow::ArrangeWindows(unsigned id) {
+    QMdiArea* mdi = frame_.MdiArea();
+    if (!mdi) return;
+    switch (id) {
+        case ZVMainController::WindowCascade:
+            mdi->cascadeSubWindows();
+            break;
+        case ZVMainController::WindowTileHorizontally:
+            CWindowDlg::Tile(*mdi, mdi->subWindowList(), Qt::Horizontal);
+            break;
+        case ZVMainController::WindowTileVertically:
+            CWindowDlg::Tile(*mdi, mdi->subWindowList(), Qt::Vertical);
+            break;
+        default:
+            // Arrange icons: minimised windows line up along the bottom by themselves.
+            break;
+    }
+}
+
+void ZVAppCommandWindow::RedrawAll() {
+    if (QMdiArea* mdi = frame_.MdiArea())
+        for (QMdiSubWindow* window : mdi->subWindowList()) window->update();
+}
+
+std::optional<std::string> ZVAppCommandWindow::AskMacroFile(const ZVMacroFileRequest& request) {
+    ZVModalScope modal;
+    ZVFileDialog dialog(false, request.folderKey.c_str(), request.extension, 285, kMacroFilter,
+                        request.contextId, &frame_);
+    if (!request.title.empty()) dialog.setWindowTitle(QString::fromStdString(request.title));
+    if (dialog.DoModal() != ZVFileDialog::IDOK) return std::nullopt;
+    const std::string path = dialog.GetPathName();
+    if (path.empty()) return std::nullopt;
+    return path;
+}
+
+std::optional<std::string> ZVAppCommandWindow::AskMacroToRun(unsigned commandId) {
+    ZVModalScope modal;
+    ZVFileDialog dialog(true, "Macro", "zml", 0, kMacroFilter, commandId, nullptr);
+    dialog.setWindowTitle(CommandName(commandId));
+    if (dialog.DoModal() != ZVFileDialog::IDOK) return std::nullopt;
+    const std::string path = dialog.GetPathName();
+    if (path.empty()) return std::nullopt;
+    return path;
+}
