@@ -13,7 +13,9 @@
 #include "app/ZVMainFrameCore.h"
 #include "app/ZVMask.h"
 #include "app/ZVPartViewCore.h"
+#include "app/ZVSelectionSet.h"
 #include "core/ZVMath.h"
+#include "display/HBaseView.h"
 #include "display/ZVDisplayDB.h"
 #include "display/ZVOpenSegment.h"
 #include "entities/document/ZVPartDoc.h"
@@ -26,6 +28,7 @@
 #include "services/ZVWinApp.h"
 
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -149,19 +152,21 @@ public:
         query_.camera = camera;
         query_.width = view.PixelWidth();
         query_.height = view.PixelHeight();
-        // A boundary counts as crossed where geometry comes within half a pixel of it, so that a
-        // curve ending exactly on an edge is not left to rounding.
-        query_.proximity = view.PixelHeight() > 0 ? 1.0 / view.PixelHeight() : 0.0;
+        // A boundary is crossed only by geometry that reaches it: a nearness in pixels would
+        // grow with the zoom and take lines lying wholly inside near an edge for crossing.
+        query_.proximity = 0.0;
     }
 
-    void Window(double x0, double y0, double x1, double y1, zv_ptr_set<ZVEntity>& into) {
+    // `highlight`: the caller's set itself is collected into, highlighted as the caller asked.
+    void Window(double x0, double y0, double x1, double y1, zv_ptr_set<ZVEntity>& into,
+                bool highlight = false) {
         query_.kind = ZVGPickQuery::Kind::Window;
         query_.region = {{std::min(x0, x1), std::min(y0, y1)}, {std::max(x0, x1), std::max(y0, y1)}};
-        Run(into);
+        Run(into, highlight);
     }
-    void Polygon(const std::vector<HPoint>& pts, zv_ptr_set<ZVEntity>& into) {
+    void Polygon(const std::vector<HPoint>& pts, zv_ptr_set<ZVEntity>& into, bool highlight = false) {
         Set(ZVGPickQuery::Kind::Polygon, pts);
-        Run(into);
+        Run(into, highlight);
     }
     void Polyline(const std::vector<HPoint>& pts, zv_ptr_set<ZVEntity>& into) {
         Set(ZVGPickQuery::Kind::Polyline, pts);
@@ -174,10 +179,11 @@ private:
         query_.region.clear();
         for (const HPoint& p : pts) query_.region.emplace_back(p.x, p.y);
     }
-    void Run(zv_ptr_set<ZVEntity>& into) {
+    void Run(zv_ptr_set<ZVEntity>& into, bool highlight = false) {
         const std::vector<ZVGPickHit> hits = ZVDisplayDB::Get().Pick(view_.GetViewKey(), query_);
+        const unsigned long flags = highlight ? flags_ | ZVSel::kHighlight : flags_;
         if (!hits.empty())
-            (void)CollectHoopsSelection(into, &doc_, hits, flags_, layout_, active_, ZVS::SelAdd, nullptr);
+            (void)CollectHoopsSelection(into, &doc_, hits, flags, layout_, active_, ZVS::SelAdd, nullptr);
     }
 
     ZVPartDoc& doc_;
@@ -294,28 +300,75 @@ int ZVGenSel::SelPolygonEnt(ZVPartDoc& doc, int mode, ZVPartView* view, int coun
 
     const WaitCursorScope wait;
     const StopWatch stop;
-    zv_ptr_set<ZVEntity> touched, crossing, all;
+    const bool highlight = flags & ZVSel::kHighlight;
+    const bool wantCrossing = mode == 1 || mode == 4 || mode == 5;
+    // Adding what lies inside (and, for mode 2, what crosses) needs no working set of what the
+    // area touches: the area pass collects straight into the caller's set, and what crosses an
+    // edge is taken out again afterwards unless the set held it before. The set algebra is the
+    // same; the saving is one set as large as the window's contents. When the user stops the pass
+    // it takes back its own changes while highlighting; without highlighting this is only done
+    // for an empty set, which stopping simply empties again.
+    const bool direct =
+        op == ZVS::SelAdd && (mode == 1 || mode == 2 || mode == 5) && (highlight || set.empty());
+    const std::uint32_t sizeBefore = set.size();
+    zv_ptr_set<ZVEntity> touched, crossing, all, crossingHeld;
     {
         ZVOpenSegment open(core->GetViewKey());
         if (open.Key() == kZVGFailed) return kNothing;
         const ZVPickOptions options(flags, doc.InLayoutMode());
         AreaPass pass(doc, *core, *scene->camera, flags);
-        // An axis-aligned rectangle takes the graphics layer's window test, which is cheaper than
-        // the general polygon test.
-        if (IsAxisRectangle(pts))
-            pass.Window(pts[0].x, pts[0].y, pts[2].x, pts[2].y, touched);
-        else
-            pass.Polygon(pts, touched);
-        if (mode == 1 || mode == 4 || mode == 5) {
+        if (wantCrossing) {
             pass.Polyline(pts, crossing);
             pass.Polyline({pts.back(), pts.front()}, crossing);
         }
+        for (auto it = crossing.begin(); direct && it.valid(); ++it)
+            if (set.contains(*it)) crossingHeld.insert(*it);
+        zv_ptr_set<ZVEntity>& into = direct ? set : touched;
+        // An axis-aligned rectangle takes the graphics layer's window test, which is cheaper than
+        // the general polygon test.
+        if (IsAxisRectangle(pts))
+            pass.Window(pts[0].x, pts[0].y, pts[2].x, pts[2].y, into, direct && highlight);
+        else
+            pass.Polygon(pts, into, direct && highlight);
         // Solids are shown by their faceted display in this build, so no solid lies only partly
         // faceted under a corner and none needs the modeller's face test here.
         if (mode == 3 || mode == 4) pass.Window(-1, -1, 1, 1, all);
     }
     // A pass the user stopped counts as nothing found; the set is left as it was.
-    if (stop.Stopped()) return kNothing;
+    if (stop.Stopped()) {
+        if (direct && !highlight) set.clear();
+        return kNothing;
+    }
+
+    // Mode 5: what crosses an edge by the graphics test joins when its own geometry lies inside.
+    std::vector<ZVCoord> polygon;
+    ZVMatrix display;
+    if (mode == 5) {
+        view->GetDisplayMatrix(display);
+        polygon = PolygonInDisplayAxes(doc, *view, pts, display);
+    }
+    const auto insideByItself = [&](const zv_ptr_set<ZVEntity>::iterator& it) {
+        const ZVEntity* e = zv_ptr_set<ZVEntity>::element(it);
+        return mode == 5 && e && !polygon.empty() && e->InBox(display, polygon);
+    };
+
+    if (direct) {
+        bool changed = false;
+        for (auto it = crossing.begin(); wantCrossing && it.valid(); ++it) {
+            if (crossingHeld.contains(*it)) continue;
+            ZVEntity* e = zv_ptr_set<ZVEntity>::element(it);
+            if (insideByItself(it)) {
+                if (set.insert(*it).second && highlight && e)
+                    e->Highlight(ZVSelectionSet::kSelectedColour, false, 0);
+            } else if (set.contains(*it)) {
+                set.erase(*it);
+                if (highlight && e) e->Unhighlight(false);
+                changed = true;
+            }
+        }
+        if (changed && highlight) HBaseView::UpdateDisplay();
+        return set.size() == sizeBefore ? kNothing : 0;
+    }
 
     // The result is built in the working sets themselves: they can be large, and copying a set
     // costs as much as building it.
@@ -324,30 +377,20 @@ int ZVGenSel::SelPolygonEnt(ZVPartDoc& doc, int mode, ZVPartView* view, int coun
         case 1:
             if (!crossing.empty()) touched -= crossing;
             break;
-        case 2:
-            break;
         case 3:
         case 4:
             all -= touched;
             if (mode == 4) all += crossing;
             result = &all;
             break;
-        case 5: {
-            // What crosses an edge by the graphics test joins when its own geometry lies inside.
+        case 5:
             touched -= crossing;
-            ZVMatrix display;
-            view->GetDisplayMatrix(display);
-            const std::vector<ZVCoord> polygon = PolygonInDisplayAxes(doc, *view, pts, display);
-            for (auto it = crossing.begin(); it.valid() && !polygon.empty(); ++it) {
-                const ZVEntity* e = zv_ptr_set<ZVEntity>::element(it);
-                if (e && e->InBox(display, polygon)) touched.insert(*it);
-            }
+            for (auto it = crossing.begin(); it.valid(); ++it)
+                if (insideByItself(it)) touched.insert(*it);
             break;
-        }
         default:
             break;
     }
-    const bool highlight = flags & ZVSel::kHighlight;
     return ApplySelSetOperation(set, *result, op, highlight, false, highlight) == 0 ? kNothing : 0;
 }
 

@@ -125,6 +125,19 @@ TEST_F(SelArea, EachModeTakesItsShareOfTheView) {
         EXPECT_EQ(Members(swapped), want);
         EXPECT_EQ(Polygon(mode, Ws({{5, 5, 0}, {-1, 5, 0}, {-1, -1, 0}, {5, -1, 0}}), polygon), 0);
         EXPECT_EQ(Members(polygon), want);
+        // Toggled into an empty set; added to a set that holds a crossing line already, with and
+        // without highlighting: the line stays.
+        zv_ptr_set<ZVEntity> toggled;
+        EXPECT_EQ(Window(mode, W(-1, -1), W(5, 5), toggled, kTaken, ZVS::SelToggle), 0);
+        EXPECT_EQ(Members(toggled), want);
+        Set withHeld = want;
+        withHeld.insert(halfIn);
+        for (unsigned long flags : {kTaken, kTaken | ZVSel::kHighlight}) {
+            zv_ptr_set<ZVEntity> held;
+            held.insert(Ptr(halfIn));
+            EXPECT_EQ(Window(mode, W(-1, -1), W(5, 5), held, flags), 0);
+            EXPECT_EQ(Members(held), withHeld);
+        }
     }
     // Walking up to the owners, the composite stands for its members.
     zv_ptr_set<ZVEntity> owners;
