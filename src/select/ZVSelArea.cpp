@@ -318,8 +318,11 @@ int ZVGenSel::SelPolygonEnt(ZVPartDoc& doc, int mode, ZVPartView* view, int coun
         const ZVPickOptions options(flags, doc.InLayoutMode());
         AreaPass pass(doc, *core, *scene->camera, flags);
         if (wantCrossing) {
-            pass.Polyline(pts, crossing);
-            pass.Polyline({pts.back(), pts.front()}, crossing);
+            // The outline with its closing edge, in one pick: each pick walks every segment of
+            // the view, and two picks along the open outline and the closing edge hit the same.
+            std::vector<HPoint> outline = pts;
+            outline.push_back(pts.front());
+            pass.Polyline(outline, crossing);
         }
         for (auto it = crossing.begin(); direct && it.valid(); ++it)
             if (set.contains(*it)) crossingHeld.insert(*it);
