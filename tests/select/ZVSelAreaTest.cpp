@@ -1,0 +1,393 @@
+// The window, polygon and all-displayed selection over the shared input part: what each mode
+// takes, how the result joins the set, what bad windows and polygons do, and the prompting
+// methods driven by input scripts.
+#include "tests/select/ZVInputPartFixture.h"
+
+#include "app/ZVBasicConvBar.h"
+#include "app/ZVMask.h"
+#include "modeller/ZVInterruptChecker.h"
+#include "platform/graphics/ZVGCallback.h"
+#include "platform/graphics/ZVGraphicsDB.h"
+#include "select/ZVGenSel.h"
+#include "services/ZVWinApp.h"
+
+#include <limits>
+#include <set>
+
+namespace {
+
+using Set = std::set<ZVEntity*>;
+constexpr unsigned long kTaken = ZVSel::kPickedOnly;  // only the picked entity, never its owner
+
+class SelArea : public ZVInputPartFixture {
+protected:
+    void SetUp() override {
+        ZVInputPartFixture::SetUp();
+        // Beside the part's lines inside the window (-1, -1)-(5, 5): one line with one end inside
+        // and one that crosses the window without an end inside.
+        halfIn = AddLine({4, 1, 0}, {7, 1, 0});
+        across = AddLine({-3, 2.5, 0}, {7, 2.5, 0});
+    }
+    void TearDown() override {
+        ZVUserMask::SetMaskDialogRunner(nullptr);
+        ZVUserMask::s_bMaintain = false;
+        ZVUserMask::s_user_mask.Clear();
+        ZVInputPartFixture::TearDown();
+    }
+
+    // The window point of a world point of the view.
+    HPoint W(double x, double y) const {
+        ZVCoord p(x, y, 0);
+        view->Convert(ZVPartView::Space::World, ZVPartView::Space::Window, p);
+        return HPoint::FromDoubles(p.x(), p.y(), 0);
+    }
+    std::vector<HPoint> Ws(const std::vector<ZVCoord>& world) const {
+        std::vector<HPoint> out;
+        for (const ZVCoord& p : world) out.push_back(W(p.x(), p.y()));
+        return out;
+    }
+    static Set Members(const zv_ptr_set<ZVEntity>& set) {
+        Set out;
+        for (auto it = set.begin(); it.valid(); ++it) out.insert(zv_ptr_set<ZVEntity>::element(it));
+        return out;
+    }
+    Set Of(std::initializer_list<Role> roles) const {
+        Set out;
+        for (Role r : roles) out.insert(Entity(r));
+        return out;
+    }
+    // Every entity shown in the view that a pick takes by itself.
+    Set Shown() const {
+        Set out = Of({Role::LineA, Role::LineB, Role::Arc, Role::Point, Role::Polyline, Role::Plane,
+                      Role::MemberA, Role::MemberB});
+        out.insert({halfIn, across});
+        return out;
+    }
+    Set Highlighted() const {
+        Set out;
+        for (ZVEntity* e : Shown())
+            if (e->IsHighlighted()) out.insert(e);
+        return out;
+    }
+    bool InColour66(ZVEntity* e) const { return e->IsHighlighted() && e->GetCurrentHighlightColor() == 66; }
+
+    int Window(int mode, HPoint a, HPoint b, zv_ptr_set<ZVEntity>& set, unsigned long flags = kTaken,
+               ZVS::SelSetOperation op = ZVS::SelAdd) {
+        const HPoint corners[2] = {a, b};
+        return ZVGenSel::SelWindowEnt(*doc, mode, view.get(), corners, set, flags, op);
+    }
+    int Polygon(int mode, const std::vector<HPoint>& pts, zv_ptr_set<ZVEntity>& set,
+                unsigned long flags = kTaken) {
+        return ZVGenSel::SelPolygonEnt(*doc, mode, view.get(), static_cast<int>(pts.size()), pts.data(), set,
+                                       flags, ZVS::SelAdd);
+    }
+
+    ZVLine* halfIn = nullptr;
+    ZVLine* across = nullptr;
+};
+
+// The mask dialog stands in for the user: it says which kind it was asked for and fills the mask
+// with lines only, or is cancelled.
+std::vector<int> g_dialogKinds;
+int g_cancelsLeft = 0;  // so many dialogs are cancelled before one is answered
+Events LinesOnlyDialog(ZVUserMask::MaskDialogType kind, ZVMask* mask) {
+    g_dialogKinds.push_back(kind);
+    if (g_cancelsLeft > 0) {
+        --g_cancelsLeft;
+        return EvBackup;
+    }
+    mask->AddEntity(ZVMask_Line);
+    return EvNone;
+}
+
+}  // namespace
+
+// Inside leaves out what crosses an edge, inside-or-crossing takes it, outside takes the rest of
+// the view, outside-or-crossing everything but what lies wholly inside, and the exact test takes
+// a crossing line whose own end lies inside. The corners may come in either order, and the same
+// rectangle as four polygon corners from another start selects the same.
+TEST_F(SelArea, EachModeTakesItsShareOfTheView) {
+    const Set inside = Of({Role::LineA, Role::LineB});
+    const Set outside =
+        Of({Role::Arc, Role::Point, Role::Polyline, Role::Plane, Role::MemberA, Role::MemberB});
+    Set crossingToo = inside, outsideAndCrossing = outside, exact = inside;
+    crossingToo.insert({halfIn, across});
+    outsideAndCrossing.insert({halfIn, across});
+    exact.insert(halfIn);
+    const std::pair<int, Set> cases[] = {
+        {1, inside}, {2, crossingToo}, {3, outside}, {4, outsideAndCrossing}, {5, exact}};
+    for (const auto& [mode, want] : cases) {
+        SCOPED_TRACE(mode);
+        zv_ptr_set<ZVEntity> set, swapped, polygon;
+        EXPECT_EQ(Window(mode, W(-1, -1), W(5, 5), set), 0);
+        EXPECT_EQ(Members(set), want);
+        EXPECT_EQ(Window(mode, W(5, -1), W(-1, 5), swapped), 0);
+        EXPECT_EQ(Members(swapped), want);
+        EXPECT_EQ(Polygon(mode, Ws({{5, 5, 0}, {-1, 5, 0}, {-1, -1, 0}, {5, -1, 0}}), polygon), 0);
+        EXPECT_EQ(Members(polygon), want);
+        // Toggled into an empty set; added to a set that holds a crossing line already, with and
+        // without highlighting: the line stays.
+        zv_ptr_set<ZVEntity> toggled;
+        EXPECT_EQ(Window(mode, W(-1, -1), W(5, 5), toggled, kTaken, ZVS::SelToggle), 0);
+        EXPECT_EQ(Members(toggled), want);
+        Set withHeld = want;
+        withHeld.insert(halfIn);
+        for (unsigned long flags : {kTaken, kTaken | ZVSel::kHighlight}) {
+            zv_ptr_set<ZVEntity> held;
+            held.insert(Ptr(halfIn));
+            EXPECT_EQ(Window(mode, W(-1, -1), W(5, 5), held, flags), 0);
+            EXPECT_EQ(Members(held), withHeld);
+        }
+    }
+    // Walking up to the owners, the composite stands for its members.
+    zv_ptr_set<ZVEntity> owners;
+    EXPECT_EQ(Window(1, W(-9, -9), W(-3, -5), owners, ZVSel::kOwner | ZVSel::kNoMemberLists), 0);
+    EXPECT_EQ(Members(owners), Of({Role::Composite}));
+}
+
+// Three points make a triangle closed from the third point back to the first: a line that crosses
+// only that closing edge counts as crossing.
+TEST_F(SelArea, APolygonOfThreePointsClosesItself) {
+    ZVLine* closing = AddLine({-2, 2, 0}, {0, 2, 0});
+    const std::vector<HPoint> triangle = Ws({{-1, -1, 0}, {6.5, -1, 0}, {-1, 6.5, 0}});
+    zv_ptr_set<ZVEntity> inside, touched;
+    EXPECT_EQ(Polygon(1, triangle, inside), 0);
+    EXPECT_EQ(Members(inside), Of({Role::LineB}));
+    EXPECT_EQ(Polygon(2, triangle, touched), 0);
+    Set want = Of({Role::LineA, Role::LineB});
+    want.insert({closing, across, halfIn});
+    EXPECT_EQ(Members(touched), want);
+}
+
+// Windows of no width or height and polygons of fewer than three distinct points, or of points on
+// one line, select nothing and leave the set alone; so do points that are not numbers and modes
+// that do not exist. A polygon that crosses itself is picked as given.
+TEST_F(SelArea, BadAreasSelectNothing) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        int mode;
+        std::vector<HPoint> points;
+        bool window = false;  // two corners of a window, else the corners of a polygon
+    };
+    const Case cases[] = {
+        {"window of one point", 2, {W(1, 1), W(1, 1)}, true},
+        {"window of no width", 2, {W(1, -1), W(1, 5)}, true},
+        {"window of no height", 2, {W(-1, 2), W(5, 2)}, true},
+        {"window corner that is not a number", 2, {W(1, 1), HPoint::FromDoubles(nan, 0, 0)}, true},
+        {"no points", 2, {}},
+        {"two points", 2, Ws({{-1, -1, 0}, {5, 5, 0}})},
+        {"three points, two the same", 2, Ws({{-1, -1, 0}, {5, 5, 0}, {-1, -1, 0}})},
+        {"four points on one line", 2, Ws({{-1, -1, 0}, {5, 5, 0}, {2, 2, 0}, {8, 8, 0}})},
+        {"a point that is not a number", 2, {W(-1, -1), W(5, -1), HPoint::FromDoubles(nan, 0, 0)}},
+        {"mode 0", 0, Ws({{-1, -1, 0}, {5, -1, 0}, {5, 5, 0}})},
+        {"mode 6", 6, Ws({{-1, -1, 0}, {5, -1, 0}, {5, 5, 0}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zv_ptr_set<ZVEntity> set;
+        set.insert(Ptr(Role::Point));
+        const unsigned long flags = kTaken | ZVSel::kHighlight;
+        const int got = c.window ? Window(c.mode, c.points[0], c.points[1], set, flags)
+                                 : Polygon(c.mode, c.points, set, flags);
+        EXPECT_EQ(got, 33);
+        EXPECT_EQ(Members(set), Of({Role::Point}));
+        EXPECT_TRUE(Highlighted().empty());
+    }
+    zv_ptr_set<ZVEntity> set;
+    const HPoint corners[2] = {W(-1, -1), W(5, 5)};
+    EXPECT_EQ(ZVGenSel::SelWindowEnt(*doc, 2, nullptr, corners, set, kTaken, ZVS::SelAdd), 33);
+
+    // A bow tie: its lobes left and right of (2, 2), its edges running along both part lines.
+    const std::vector<HPoint> bowTie = Ws({{-1, -1, 0}, {5, 5, 0}, {5, -1, 0}, {-1, 5, 0}});
+    EXPECT_EQ(Polygon(2, bowTie, set), 0);
+    EXPECT_TRUE(Members(set).count(Entity(Role::LineA)));
+    EXPECT_TRUE(Members(set).count(Entity(Role::LineB)));
+    set.clear();
+    EXPECT_EQ(Polygon(1, bowTie, set), 33);  // both lie on its edges
+}
+
+// The result joins the set by the operation. With highlighting what joins is highlighted in
+// colour 66 and what leaves loses it; without, nothing is highlighted.
+TEST_F(SelArea, TheOperationAddsRemovesOrToggles) {
+    const unsigned long flags = kTaken | ZVSel::kHighlight;
+    zv_ptr_set<ZVEntity> set;
+    set.insert(Ptr(Role::LineA));
+    Entity(Role::LineA)->Highlight(66, false, 0);
+
+    EXPECT_EQ(Window(1, W(-1, -1), W(5, 5), set, flags, ZVS::SelToggle), 0);
+    EXPECT_EQ(Members(set), Of({Role::LineB}));
+    EXPECT_TRUE(InColour66(Entity(Role::LineB)));
+    EXPECT_FALSE(Entity(Role::LineA)->IsHighlighted());
+
+    EXPECT_EQ(Window(1, W(-1, -1), W(5, 5), set, flags, ZVS::SelAdd), 0);
+    EXPECT_EQ(Members(set), Of({Role::LineA, Role::LineB}));
+    EXPECT_TRUE(InColour66(Entity(Role::LineA)));
+    EXPECT_EQ(Window(1, W(-1, -1), W(5, 5), set, flags, ZVS::SelAdd), 33);  // nothing new
+
+    EXPECT_EQ(Window(2, W(-1, -1), W(5, 5), set, flags, ZVS::SelRemove), 0);
+    EXPECT_TRUE(set.empty());
+    EXPECT_TRUE(Highlighted().empty());
+    EXPECT_EQ(Window(2, W(-1, -1), W(5, 5), set, flags, ZVS::SelRemove), 33);  // nothing to remove
+
+    EXPECT_EQ(Window(2, W(-1, -1), W(5, 5), set, kTaken, ZVS::SelAdd), 0);
+    EXPECT_EQ(Members(set).size(), 4u);
+    EXPECT_TRUE(Highlighted().empty());
+}
+
+// A user who stops the area pass has found nothing: the set stays as it was.
+TEST_F(SelArea, AStoppedPassSelectsNothing) {
+    for (int i = 0; i < 20; ++i) AddLine(ZVCoord(-0.5 + 0.2 * i, 4.5, 0), ZVCoord(-0.4 + 0.2 * i, 4.5, 0));
+    int asked = 0;
+    const ZVInterruptChecker::Question previous =
+        ZVInterruptChecker::Install([&](const char*) { return ++asked == 2; });
+    zv_ptr_set<ZVEntity> set;
+    EXPECT_EQ(Window(1, W(-1, -1), W(5, 5), set, kTaken | ZVSel::kHighlight), 33);
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(set.empty());
+    EXPECT_TRUE(Highlighted().empty());
+    ZVInterruptChecker::Install(previous);
+}
+
+// Everything displayed, or through the filter the mask dialog sets (kind 1 for the first filter,
+// kind 2 for the second); a cancelled dialog answers 14 and other modes 55. The masks in force
+// apply too, and the user's mask goes when the last user of it ends unless it is maintained.
+TEST_F(SelArea, AllDisplayedWithAndWithoutTheMaskDialog) {
+    ZVUserMask::SetMaskDialogRunner(LinesOnlyDialog);
+    g_dialogKinds.clear();
+    g_cancelsLeft = 0;
+    zv_ptr_set<ZVEntity> set;
+    EXPECT_EQ(ZVGenSel::SelAllEnt(*doc, 4, view.get(), set, kTaken, ZVS::SelAdd), 0);
+    EXPECT_EQ(Members(set), Shown());
+    EXPECT_TRUE(g_dialogKinds.empty());
+
+    Set lines = Of({Role::LineA, Role::LineB, Role::MemberA, Role::MemberB});
+    lines.insert({halfIn, across});
+    for (int mode : {5, 6}) {
+        set.clear();
+        EXPECT_EQ(ZVGenSel::SelAllEnt(*doc, mode, view.get(), set, kTaken, ZVS::SelAdd), 0);
+        EXPECT_EQ(Members(set), lines);
+    }
+    EXPECT_EQ(g_dialogKinds, (std::vector<int>{1, 2}));
+
+    g_cancelsLeft = 1;
+    set.clear();
+    EXPECT_EQ(ZVGenSel::SelAllEnt(*doc, 5, view.get(), set, kTaken, ZVS::SelAdd), 14);
+    EXPECT_TRUE(set.empty());
+    for (int mode : {0, 3, 7})
+        EXPECT_EQ(ZVGenSel::SelAllEnt(*doc, mode, view.get(), set, kTaken, ZVS::SelAdd), 55);
+
+    // The user's mask takes only the point, and is cleared afterwards.
+    ZVUserMask::s_user_mask.AddEntity(ZVMask_Point);
+    EXPECT_EQ(ZVGenSel::SelAllEnt(*doc, 4, view.get(), set, kTaken, ZVS::SelAdd), 0);
+    EXPECT_EQ(Members(set), Of({Role::Point}));
+    EXPECT_TRUE(ZVUserMask::s_user_mask.IsEmpty());
+    // A maintained one stays; with a command's mask of points and arcs both apply.
+    ZVUserMask::s_bMaintain = true;
+    ZVUserMask::s_user_mask.AddEntity(ZVMask_Point);
+    {
+        ZVSystemMask command;
+        command.SetEntitiesQuietly({ZVMask_Point, ZVMask_Arc});
+        set.clear();
+        EXPECT_EQ(ZVGenSel::SelAllEnt(*doc, 4, view.get(), set, kTaken, ZVS::SelToggle), 0);
+        EXPECT_EQ(Members(set), Of({Role::Point}));
+    }
+    EXPECT_FALSE(ZVUserMask::s_user_mask.IsEmpty());
+    // Nothing passes: 33.
+    ZVUserMask::s_user_mask.Clear();
+    ZVUserMask::s_user_mask.AddEntity(ZVMask_Conic);
+    EXPECT_EQ(ZVGenSel::SelAllEnt(*doc, 4, view.get(), set, kTaken, ZVS::SelAdd), 33);
+}
+
+// The all-displayed pick runs with the graphics layer's selection sorting off; the window's picks
+// keep it, and the view is left sorting again.
+TEST_F(SelArea, AllDisplayedPicksWithoutSorting) {
+    std::vector<std::string> seen;
+    ZVGraphicsDB& db = ZVDisplayDB::Get();
+    db.DefineCallbackName("SortingProbe", [&](ZVGCallbackContext& ctx) {
+        if (ctx.selecting) seen.push_back(ctx.rendition.Heuristic("selection sorting").value_or("unset"));
+        return true;
+    });
+    {
+        ZVOpenSegment open(model->GetModelKey());
+        db.SetCallback("select segment = SortingProbe");
+    }
+    zv_ptr_set<ZVEntity> set;
+    EXPECT_EQ(ZVGenSel::SelAllEnt(*doc, 4, view.get(), set, kTaken, ZVS::SelAdd), 0);
+    EXPECT_EQ(seen, std::vector<std::string>{"off"});
+    seen.clear();
+    EXPECT_EQ(Window(2, W(-1, -1), W(5, 5), set, kTaken, ZVS::SelToggle), 0);
+    ASSERT_FALSE(seen.empty());
+    for (const std::string& s : seen) EXPECT_NE(s, "off");
+}
+
+// The window method: the mode menu switches the mode, an empty window warns and asks again, a
+// window that selects ends the method, back-up ends it with 13.
+TEST_F(SelArea, TheWindowMethodAsksUntilSomethingIsSelected) {
+    Play(
+        "menu 1\n"
+        "click active 1 1 0\nclick active 1 1 0\n"  // no area
+        "menu 2\n"
+        "click active -1 -1 0\nclick active 5 5 0\n");
+    zv_ptr_set<ZVEntity> set;
+    EXPECT_EQ(ZVGenSel::SelWindow(*doc, "", set, kTaken | ZVSel::kHighlight, ZVS::SelAdd), EvNone);
+    EXPECT_EQ(Player()->Error(), "");
+    Set want = Of({Role::LineA, Role::LineB});
+    want.insert({halfIn, across});
+    EXPECT_EQ(Members(set), want);
+    EXPECT_TRUE(InColour66(halfIn));
+    ASSERT_EQ(boxes->Shown().size(), 1u);
+    EXPECT_EQ(boxes->Shown()[0].text, ZVWinApp::LoadString(672));
+
+    Play("backup\n");
+    EXPECT_EQ(ZVGenSel::SelWindow(*doc, "", set, kTaken, ZVS::SelAdd), EvBackup);
+    EXPECT_EQ(frame.Bar().State().prompt, "");  // the bar's state came back
+}
+
+// The polygon method: three clicks and accept; the prompt is the method's own unless one is given.
+TEST_F(SelArea, ThePolygonMethodTakesTheClickedCorners) {
+    std::string prompt;
+    int highlight = -1;
+    core.Post(ZVQueuedInput::Call([&] {
+        prompt = frame.Bar().State().prompt;
+        highlight = frame.Bar().State().highlight;
+    }));
+    Play("click active -1 -1 0\nclick active 6.5 -1 0\nclick active -1 6.5 0\naccept\n");
+    zv_ptr_set<ZVEntity> set;
+    EXPECT_EQ(ZVGenSel::SelPolygon(*doc, nullptr, set, kTaken, ZVS::SelAdd), EvNone);
+    EXPECT_EQ(Player()->Error(), "");
+    EXPECT_EQ(Members(set), Of({Role::LineB}));
+    EXPECT_EQ(prompt, ZVWinApp::LoadString(636));
+    EXPECT_EQ(highlight, 1);
+
+    Play("menu 2\nclick active -1 -1 0\nclick active 6.5 -1 0\nclick active -1 6.5 0\naccept\n");
+    set.clear();
+    EXPECT_EQ(ZVGenSel::SelPolygon(*doc, "Around", set, kTaken, ZVS::SelAdd), EvNone);
+    Set want = Of({Role::LineA, Role::LineB});
+    want.insert({halfIn, across});
+    EXPECT_EQ(Members(set), want);
+}
+
+// The all-displayed method: the command restart does not end it, a cancelled dialog waits for
+// another item, and an item that selects ends it.
+TEST_F(SelArea, TheAllDisplayedMethodWaitsForAnItemThatSelects) {
+    ZVPartView* chosen = nullptr;
+    if (ZVGenSel::SelPartView(*doc, "", chosen, false, false, nullptr) == 29)
+        GTEST_SKIP() << "the view question is not built in this tree yet";
+    ZVUserMask::SetMaskDialogRunner(LinesOnlyDialog);
+    g_dialogKinds.clear();
+    g_cancelsLeft = 1;
+    std::string prompt, menu;
+    core.Post(ZVQueuedInput::Call([&] {
+        prompt = frame.Bar().State().prompt;
+        menu = frame.Bar().State().menuTexts[0];
+    }));
+    core.PostEvent(EvCancel);
+    Play("menu 2\nmenu 2\n");
+    zv_ptr_set<ZVEntity> set;
+    EXPECT_EQ(ZVGenSel::SelAllDsp(*doc, "", set, kTaken, ZVS::SelAdd), EvNone);
+    EXPECT_EQ(prompt, ZVWinApp::LoadString(652));
+    EXPECT_EQ(menu, "Everything");
+    EXPECT_EQ(g_dialogKinds, (std::vector<int>{1, 1}));
+    EXPECT_EQ(Members(set).size(), 6u);
+}
