@@ -1,0 +1,399 @@
+// The general selection and the selection mask in the main window on a real display. A part of
+// five lines is open in a model frame. A command asks for a general selection that stays
+// highlighted; the test drags a window with the mouse around three of the lines and accepts: those
+// three are the result and are drawn in the selection colour (66), as the software renderer draws
+// the same camera, while the line that runs out of the window and the one above it keep their own
+// colour. The mask command opens the selection mask dialog over the window; Cancel ends it.
+#include "app/ZVDBController.h"
+#include "app/ZVDesignFileDoc.h"
+#include "app/ZVMask.h"
+#include "app/ZVModelViewCore.h"
+#include "app/ZVScreenMetrics.h"
+#include "dialog/ZVMasking.h"
+#include "display/HBaseView.h"
+#include "display/ZVDisplayDB.h"
+#include "display/ZVGraphicsErrorHandler.h"
+#include "display/ZVGraphicsStartup.h"
+#include "entities/curves/ZVLine.h"
+#include "entities/document/ZVPartDoc.h"
+#include "entities/planes/ZVStandardViews.h"
+#include "platform/graphics/ZVGraphicsDB.h"
+#include "platform/graphics/picture/ZVGSoftwareRenderer.h"
+#include "select/ZVPick.h"
+#include "select/ZVSelectInput.h"
+#include "services/ZVCallbackLists.h"
+#include "services/ZVWinApp.h"
+#include "tests/support/ZVImageCompare.h"
+#include "tests/support/ZVQtTestApp.h"
+#include "tests/support/ZVRunProgram.h"
+#include "tests/ui/ZVFrameFixture.h"
+#include "ui/ZVConversationBar.h"
+#include "ui/ZVModelFrame.h"
+#include "ui/ZVModelView.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QPainter>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr unsigned kAskSelection = 50103;
+const char* const kPrompt = "Select the lines to change";
+
+struct Segment {
+    ZVCoord a, b;
+};
+// The lines of window-select-lines.zml: the first three lie inside the dragged window, the fourth
+// runs out through its right edge, the fifth lies above it.
+const Segment kInside[] = {{{0, 0, 0}, {40, 0, 0}}, {{0, 10, 0}, {40, 10, 0}}, {{0, 20, 0}, {40, 20, 0}}};
+const Segment kCrossing{{30, 5, 0}, {70, 5, 0}};
+const Segment kAbove{{0, 40, 0}, {60, 40, 0}};
+constexpr unsigned char kInk = 4;  // the lines' own colour (cyan)
+// The dragged window's corners in the world.
+const ZVCoord kFrom(-5, -5, 0), kTo(48, 27, 0);
+
+// Asks for a general selection as a command does, its result left highlighted, and keeps it.
+class AskSelectionCommand : public ZVController {
+public:
+    AskSelectionCommand(ZVMainFrameCore& core, ZVPartDoc*& part) : core_(core), part_(part) {
+        core.AddController(this);
+    }
+    ~AskSelectionCommand() override { core_.RemoveController(this); }
+    bool OnCmdMsg(unsigned id, ZVCmdCode code, ZVCmdUI* ui) override {
+        if (id != kAskSelection) return false;
+        if (code == ZVCmdCode::UpdateUI) {
+            if (ui) ui->Enable(true);
+            return true;
+        }
+        core_.RunHandler(id, ZVPreamble::CancelRestart, [this] {
+            result = part_->GenSel(kPrompt, selected, ZVSel::kHighlight);
+            ++runs;
+        });
+        return true;
+    }
+    Events result = EvNotActive;
+    zv_ptr_set<ZVEntity> selected;
+    int runs = 0;
+
+private:
+    ZVMainFrameCore& core_;
+    ZVPartDoc*& part_;
+};
+
+QRgb Rgb(unsigned long c) {
+    return qRgb(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
+bool Near(QRgb a, QRgb b, int tolerance = 64) {
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
+           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+class ZVSelectionWindowTest : public ZVFrameFixture {
+protected:
+    void SetUp() override {
+        host.onGraphicsError = &ZVGraphicsErrorHandler::Handle;
+        HBaseView::ResetStatics();
+        ZVGraphicsStartup::InitHoops();
+        ZVStandardViews::Build();
+        ZVCallbackLists::RegisterCallbacks();
+        ZVSelectInput::Install();
+        ZVPartDoc::SetDatabaseControllerClass(&ZVDBController::Create);
+        ZVUserMask::s_user_mask.Clear();
+        ZVUserMask::s_bMaintain = false;
+        const std::string path = dir / "lines.zvd";
+        const ZVProgramOutcome made =
+            RunProgram(ZV_ZOLVEN_MACRO, "run " ZV_TEST_DATA "/window-select-lines.zml --save " + path +
+                                            " --picture " + (dir / "l.png"));
+        ASSERT_EQ(made.status, 0) << made.output;
+        auto opened = ZVDesignFileDoc::OnOpenDocument(path, false);
+        ASSERT_TRUE(opened.ok()) << opened.error().message;
+        file = std::move(opened).value();
+        part = file->OpenDefaultPart();
+        if (!part && !file->GetPartsList().empty()) {
+            auto first = file->OnOpenPart(file->GetPartsList().front());
+            if (first.ok()) part = *first;
+        }
+        ASSERT_NE(part, nullptr);
+        frame = MakeFrame();
+        frame->resize(1100, 800);
+        frame->show();
+        frame->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+        ASSERT_TRUE(file->PostNewOpenInit(*part));
+        model = ZVModelFrame::OpenPart(*frame->MdiArea(), *part, &frame->Core());
+        ASSERT_NE(model, nullptr);
+        frame->MdiArea()->setActiveSubWindow(model);
+        ASSERT_EQ(frame->ActivePartDoc(), part);
+        unsigned layout = 0;
+        int width = 0;
+        ZVModelView* v[4] = {};
+        model->GetVPLayout(layout, v, width);
+        view = v[0];
+        ASSERT_NE(view, nullptr);
+        // The whole part in the view with room around it for the window's corners.
+        ASSERT_TRUE(view->GetHView()->FitWorld());
+        view->Core()->ZoomPercent(0.8);
+        Repaint();
+        ASSERT_TRUE(QDir().mkpath(QStringLiteral(ZV_TEST_SCREENSHOTS)));
+    }
+    void TearDown() override {
+        command.reset();
+        frame.reset();  // the part's windows go before the part
+        file.reset();
+        ZVUserMask::s_user_mask.Clear();
+        ZVUserMask::s_bMaintain = false;
+        ZVPartDoc::SetDatabaseControllerClass(nullptr);
+        ZVCallbackLists::DeregisterCallbacks();
+        ZVStandardViews::Release();
+        HBaseView::ResetStatics();
+    }
+
+    void Repaint() {
+        const int before = view->PaintsDrawn();
+        view->GetHView()->Update(true, true);
+        for (QWidget* surface : view->findChildren<QWidget*>()) surface->update();
+        ASSERT_TRUE(ZVWaitFor([&] { return view->PaintsDrawn() > before; }));
+    }
+    QPoint Pixel(const ZVCoord& world) const {
+        ZVCoord p = world;
+        EXPECT_TRUE(view->Core()->Convert(ZVPartView::Space::World, ZVPartView::Space::Pixels, p));
+        return QPoint(int(std::lround(p.x())), int(std::lround(p.y())));
+    }
+    // The pointer as the window system moves it over the main window, at a pixel of the view.
+    QPoint InFrame(QPoint pixel) const { return view->mapTo(frame.get(), pixel); }
+    QImage Picture() { return view->GrabPicture().convertToFormat(QImage::Format_RGB32); }
+    QImage Software(QSize size) {
+        ZVGraphicsDB& db = ZVDisplayDB::Get();
+        ZVGSoftwareRenderer software(size.width(), size.height());
+        const ZVGCamera camera = *db.Attributes(view->GetSceneKey())->camera;
+        EXPECT_TRUE(software.Render(db, view->GetViewKey(), camera));
+        return software.Image().convertToFormat(QImage::Format_RGB32);
+    }
+    static void Shot(const QImage& picture, const char* name) {
+        EXPECT_TRUE(picture.save(QStringLiteral(ZV_TEST_SCREENSHOTS) + "/" + name));
+    }
+    // The main window as the user sees it: the view's picture in its place, and a dialog over the
+    // window where it stands.
+    QImage WindowPicture(const QImage& picture, QWidget* dialog = nullptr) {
+        QImage shot = frame->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QPainter p(&shot);
+        p.drawImage(view->mapTo(frame.get(), QPoint(0, 0)), picture);
+        if (dialog) {
+            const QPoint at = dialog->frameGeometry().topLeft() - frame->geometry().topLeft();
+            p.drawImage(at + (dialog->geometry().topLeft() - dialog->frameGeometry().topLeft()),
+                        dialog->grab().toImage());
+        }
+        p.end();
+        return shot;
+    }
+    // Waits until the view has drawn everything asked of it: no new picture for three ticks.
+    void Settle() {
+        int paints = view->PaintsDrawn(), quiet = 0;
+        for (int i = 0; i < 200 && quiet < 3; ++i) {
+            QTest::qWait(60);
+            if (view->PaintsDrawn() != paints) {
+                paints = view->PaintsDrawn();
+                quiet = 0;
+            } else {
+                ++quiet;
+            }
+        }
+    }
+    // Whether the view's construction segment holds a rubber band.
+    bool BandShown() const {
+        const ZVGraphicsDB& db = ZVDisplayDB::Get();
+        return !db.ShowContents(view->GetConstructionKey(), "geometry", true).empty();
+    }
+    // How many pixels of the middle half of a line show the colour (of 51 taken).
+    int OnLine(const QImage& picture, const Segment& s, QRgb colour) const {
+        const QPoint a = Pixel(s.a), b = Pixel(s.b);
+        int n = 0;
+        for (int i = 25; i <= 75; ++i) {
+            const QPoint p = a + (b - a) * (i / 100.0);
+            bool hit = false;
+            for (int dx = -1; dx <= 1; ++dx)
+                for (int dy = -1; dy <= 1; ++dy)
+                    if (picture.rect().contains(p + QPoint(dx, dy)) &&
+                        Near(picture.pixel(p + QPoint(dx, dy)), colour))
+                        hit = true;
+            n += hit;
+        }
+        return n;
+    }
+    // Runs the selection command and carries out `steps` while it waits, each once the view has
+    // drawn what the last one did. Returns how many steps ran.
+    std::size_t SelectWhile(const std::vector<std::function<void()>>& steps) {
+        command = std::make_unique<AskSelectionCommand>(frame->Core(), part);
+        std::size_t next = 0;
+        int paints = view->PaintsDrawn(), ticks = 0;
+        QTimer driver;
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            if (!frame->Core().InMessageLoop() || next >= steps.size()) return;
+            if (view->PaintsDrawn() != paints) {
+                paints = view->PaintsDrawn();
+                ticks = 0;
+                return;
+            }
+            if (++ticks < 3) return;
+            ticks = 0;
+            steps[next++]();
+        });
+        driver.start(60);
+        // A selection that would not end fails the test instead of hanging it.
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [&] { frame->Core().PostEvent(EvEscape); });
+        guard.start(30000);
+        frame->PostCommand(kAskSelection, 0);
+        EXPECT_TRUE(ZVWaitFor([&] { return command->runs == 1 && !frame->Core().InMessageLoop(); }, 40000));
+        return next;
+    }
+
+    std::unique_ptr<ZVDesignFileDoc> file;
+    ZVPartDoc* part = nullptr;
+    std::unique_ptr<ZVMainFrame> frame;
+    ZVModelFrame* model = nullptr;  // owned by the main window's workspace
+    ZVModelView* view = nullptr;
+    std::unique_ptr<AskSelectionCommand> command;
+};
+
+// The user presses at one corner, moves past the drag distance to the other corner and releases:
+// the rubber band's window toggles everything wholly inside it. Accept ends the selection with
+// the three lines, still drawn in the selection colour.
+TEST_F(ZVSelectionWindowTest, ADraggedWindowSelectsTheLinesInsideAndLeavesThemHighlighted) {
+    const QRgb selectedColour = Rgb(part->GetColorValue(66)), ink = Rgb(part->GetColorValue(kInk));
+    ASSERT_FALSE(Near(selectedColour, ink)) << "the test needs the two colours apart";
+    QPoint from, to;
+    QString prompt, promptAfter;
+    bool bandWhileDragging = false, bandAfterRelease = true;
+    const std::vector<std::function<void()>> steps = {
+        [&] {
+            prompt = frame->ConvBarWidget()->Prompt()->text();
+            from = Pixel(kFrom), to = Pixel(kTo);
+            ASSERT_TRUE(view->rect().contains(from) && view->rect().contains(to));
+            // The window must be wider than the drag distance the selection asks of a drag.
+            const double threshold = ZVScreenMetrics::DragDistanceX() * ZVWinApp::s_dWindowSize;
+            ASSERT_GT(std::abs(to.x() - from.x()), threshold);
+            QTest::mouseMove(frame->windowHandle(), InFrame(from));
+            QTest::mousePress(frame->windowHandle(), Qt::LeftButton, {}, InFrame(from));
+        },
+        [&] {
+            // Through a middle point first, as a hand moves: the drag starts there.
+            QTest::mouseMove(frame->windowHandle(), InFrame((from + to) / 2));
+        },
+        [&] { QTest::mouseMove(frame->windowHandle(), InFrame(to)); },
+        [&] {
+            bandWhileDragging = BandShown();
+            QTest::mouseRelease(frame->windowHandle(), Qt::LeftButton, {}, InFrame(to));
+        },
+        [&] {
+            bandAfterRelease = BandShown();
+            promptAfter = frame->ConvBarWidget()->Prompt()->text();
+            QPushButton* accept = frame->ConvBarWidget()->Button(ZVConversationBar::kAccept);
+            ASSERT_TRUE(accept->isVisible());
+            QTest::mouseClick(accept, Qt::LeftButton);
+        },
+    };
+    const std::size_t done = SelectWhile(steps);
+    ASSERT_EQ(done, steps.size()) << "the selection ended at step " << done;
+    EXPECT_TRUE(prompt.startsWith(QString::fromUtf8(kPrompt))) << prompt.toStdString();
+    EXPECT_TRUE(bandWhileDragging) << "the drag shows its rubber band";
+    EXPECT_FALSE(bandAfterRelease) << "the band goes with the release";
+    EXPECT_TRUE(promptAfter.startsWith(QString::fromStdString(ZVWinApp::LoadString(628))))
+        << "after the first selection the bar asks for more: " << promptAfter.toStdString();
+    EXPECT_EQ(frame->Core().RunningCommands(), 0u);
+
+    // The result is exactly the three lines inside the window.
+    EXPECT_EQ(command->result, EvNone);
+    std::vector<double> heights;
+    for (auto it = command->selected.begin(); it.valid(); ++it) {
+        const zv_ptr<ZVEntity> member(*it);
+        const auto* line = dynamic_cast<const ZVLine*>(member.get());
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->GetStart().x(), 0.0);
+        EXPECT_EQ(line->GetEnd().x(), 40.0);
+        heights.push_back(line->GetStart().y());
+    }
+    std::sort(heights.begin(), heights.end());
+    EXPECT_EQ(heights, (std::vector<double>{0, 10, 20}));
+
+    // The selection stays drawn: the view's picture once the selection has ended.
+    Settle();
+    const QImage picture = Picture();
+    const QImage software = Software(picture.size());
+    Shot(WindowPicture(picture), "selection-window.png");
+    Shot(picture, "selection-window-view.png");
+    Shot(software, "selection-window-software.png");
+    for (const QImage* shown : {&picture, &software}) {
+        SCOPED_TRACE(shown == &picture ? "view" : "software renderer");
+        for (const Segment& s : kInside) {
+            EXPECT_GE(OnLine(*shown, s, selectedColour), 45)
+                << "a selected line is in colour 66 at y " << s.a.y();
+            EXPECT_LE(OnLine(*shown, s, ink), 5) << "and not in its own colour at y " << s.a.y();
+        }
+        // The line out of the window: its part outside it, clear of the selected lines.
+        const Segment outside{{50, 5, 0}, {70, 5, 0}};
+        for (const Segment& s : {outside, kAbove}) {
+            EXPECT_GE(OnLine(*shown, s, ink), 45) << "an unselected line keeps its colour at y " << s.a.y();
+            EXPECT_LE(OnLine(*shown, s, selectedColour), 5) << "an unselected line at y " << s.a.y();
+        }
+    }
+    // The whole view differs from the software picture in under 2 % of its pixels (beyond a colour
+    // tolerance of 64 per channel), as the other window tests allow.
+    const zv_test::ImageDifference d = zv_test::CompareImages(picture, software, 64);
+    EXPECT_LT(d.fraction, 0.02) << "differing share " << d.fraction;
+}
+
+// The mask command opens the selection mask dialog over the main window, offering every type; its
+// Cancel ends the command and leaves the user's mask as it was.
+TEST_F(ZVSelectionWindowTest, TheMaskDialogOpensFromItsCommandInTheMainWindow) {
+    bool shown = false;
+    int offered = 0;
+    bool running = false;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        auto* dialog = dynamic_cast<ZVMasking*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible() || shown) return;
+        shown = true;
+        QApplication::processEvents();
+        running = frame->Core().RunningCommands() == 1;
+        offered = dialog->TypeList()->count();
+        Shot(WindowPicture(Picture(), dialog), "mask-from-command.png");
+        auto* cancel = dialog->findChild<QPushButton*>(QStringLiteral("button2"));
+        ASSERT_NE(cancel, nullptr);
+        EXPECT_EQ(cancel->text(), QStringLiteral("Cancel"));
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    driver.start(60);
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        if (auto* dialog = dynamic_cast<ZVMasking*>(QApplication::activeModalWidget())) dialog->reject();
+    });
+    guard.start(30000);
+    frame->PostCommand(ZVMasking::kMaskCommand, 0);
+    EXPECT_TRUE(ZVWaitFor([&] { return shown && frame->Core().RunningCommands() == 0; }, 40000));
+    driver.stop();
+    ASSERT_TRUE(shown) << "the dialog did not show";
+    EXPECT_TRUE(running) << "the dialog runs inside its command";
+    EXPECT_EQ(offered, 46) << "the command's own mask lets every type through";
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_FALSE(frame->Core().InMessageLoop());
+    std::vector<ZVMaskTypes> types;
+    (void)ZVUserMask::s_user_mask.GetEntities(types);
+    EXPECT_TRUE(types.empty()) << "Cancel writes nothing";
+    EXPECT_FALSE(ZVUserMask::s_bMaintain);
+}
+
+}  // namespace
