@@ -13,6 +13,7 @@
 // Counters: ratio1 and ratio2 (selection time over bare pick time per mode; the target is at most
 // 2), select1_ms, select2_ms and pick1_ms, pick2_ms per selection, and selected (entities selected
 // in mode 2). The sides alternate which goes first.
+#include "bench/select/ZVBigLinePart.h"
 #include "app/ZVHeadlessFrame.h"
 #include "app/ZVHeadlessHost.h"
 #include "app/ZVMask.h"
@@ -45,61 +46,14 @@
 
 namespace {
 
-constexpr int kLines = 1'000'000;
 constexpr int kLevels = 10'000;
 constexpr int kWidth = 800, kHeight = 800;
 constexpr double kField = 2100.0;
 
-struct BigPart {
-    ZVHeadlessHost host;
-    ZVHeadlessFrame frame;
-    std::unique_ptr<ZVPartDoc> doc;
-    std::unique_ptr<HBaseModel> model;
-    std::unique_ptr<HBaseView> hview;
-    std::unique_ptr<ZVPartViewCore> view;
+struct BigPart : ZVBigLinePart {
     HPoint corners[2];
 
-    BigPart() {
-        ZVDisplayDB::Reset();
-        ZVGraphicsStartup::InitHoops();
-        doc = std::make_unique<ZVPartDoc>();
-        model = std::make_unique<HBaseModel>();
-        doc->SetDisplayModel(model.get());
-        frame.SetActivePartDoc(doc.get());
-        ZVStore& store = doc->GetGDoc(false);
-        store.set_undo(false);
-        ZVDatabase* db = doc->GetDatabase();
-        std::vector<ZVLevel*> levels;
-        for (int n = 1; n <= kLevels; ++n) {
-            auto* level =
-                store.create<ZVLevel>(nullptr, ("L" + std::to_string(n)).c_str(), n, true, true, true);
-            db->AddLevel(level);
-            levels.push_back(level);
-        }
-        std::mt19937_64 random(11);
-        std::uniform_real_distribution<double> coord(-1000.0, 1000.0), length(0.5, 4.0),
-            angle(0.0, 6.283185307179586);
-        for (int i = 0; i < kLines; ++i) {
-            const ZVCoord a(coord(random), coord(random), 0.0);
-            const double l = length(random), t = angle(random);
-            const ZVCoord b(a.x() + l * std::cos(t), a.y() + l * std::sin(t), 0.0);
-            levels[static_cast<size_t>(i % kLevels)]->add_entity(
-                store.create<ZVLine>(nullptr, ZVEntityAttrib(), a, b));
-        }
-        {
-            ZVOpenSegment open(model->GetModelKey());
-            db->AddToHDB(false);
-        }
-        hview = std::make_unique<HBaseView>(model.get(), 0);
-        hview->Init(false, false);
-        view = std::make_unique<ZVPartViewCore>(ZVPartView::Kind::Model, doc.get(), &frame.Core());
-        view->SetHView(hview.get());
-        view->SetPixelSize(kWidth, kHeight);
-        view->InitSegment();
-        const HPoint target(0, 0, 0), position(0, 0, 10), field(kField, kField, 0), up(0, 1, 0);
-        view->SetCamera(&target, &position, &field, &up);
-        doc->AddView(view.get());
-        doc->SetActiveView(view.get());
+    BigPart() : ZVBigLinePart(kLevels, kWidth, kHeight, ZVCoord(0, 0, 0), kField, kField) {
         // The left half of the lines: x from beyond the part's edge to 0, y over all of it.
         corners[0] = Window(-1050, -1050);
         corners[1] = Window(0, 1050);
@@ -107,15 +61,6 @@ struct BigPart {
         // part); neither side is charged for it.
         zv_ptr_set<ZVEntity> warm;
         (void)ZVGenSel::SelWindowEnt(*doc, 2, view.get(), corners, warm, 0, ZVS::SelAdd);
-    }
-    ~BigPart() {
-        frame.SetActivePartDoc(nullptr);
-        doc->SetActiveView(nullptr);
-        doc->RemoveView(view.get());
-        view.reset();
-        hview.reset();
-        doc.reset();
-        model.reset();
     }
     HPoint Window(double x, double y) const {
         ZVCoord p(x, y, 0);
@@ -139,8 +84,9 @@ double TimeBarePick(BigPart& big, bool inside, std::set<const ZVEntity*>& hit) {
     query.width = kWidth;
     query.height = kHeight;
     query.inside = inside;
-    query.region = {{std::min(big.corners[0].x, big.corners[1].x), std::min(big.corners[0].y, big.corners[1].y)},
-                    {std::max(big.corners[0].x, big.corners[1].x), std::max(big.corners[0].y, big.corners[1].y)}};
+    query.region = {
+        {std::min(big.corners[0].x, big.corners[1].x), std::min(big.corners[0].y, big.corners[1].y)},
+        {std::max(big.corners[0].x, big.corners[1].x), std::max(big.corners[0].y, big.corners[1].y)}};
     ZVOpenSegment open(big.view->GetViewKey());
     SetPickSelectability(0, false);
     const auto t0 = std::chrono::steady_clock::now();
@@ -158,7 +104,8 @@ double TimeBarePick(BigPart& big, bool inside, std::set<const ZVEntity*>& hit) {
 double TimeSelection(BigPart& big, int mode, std::set<const ZVEntity*>& selected) {
     zv_ptr_set<ZVEntity> set;
     const auto t0 = std::chrono::steady_clock::now();
-    const int result = ZVGenSel::SelWindowEnt(*big.doc, mode, big.view.get(), big.corners, set, 0, ZVS::SelAdd);
+    const int result =
+        ZVGenSel::SelWindowEnt(*big.doc, mode, big.view.get(), big.corners, set, 0, ZVS::SelAdd);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     selected.clear();
     if (result == 0)
@@ -193,7 +140,7 @@ void BM_WindowSelectionAgainstBarePick(benchmark::State& state) {
                 state.SkipWithError("the selection and the bare pick disagree");
                 return;
             }
-            if (selected.size() < kLines / 3) {
+            if (selected.size() < ZVBigLinePart::kLines / 3) {
                 state.SkipWithError("too few lines in the window: the sides measure nothing");
                 return;
             }

@@ -13,6 +13,7 @@
 // Counters: ratio (Evaluate time over bare pick time; the target is at most 2), evaluate_us and
 // pick_us per position, snapped (positions where the smart cursor chose a snap) and hit (positions
 // where the bare pick hit something). The sides alternate which goes first.
+#include "bench/select/ZVBigLinePart.h"
 #include "app/ZVHeadlessFrame.h"
 #include "app/ZVHeadlessHost.h"
 #include "app/ZVPartViewCore.h"
@@ -44,65 +45,19 @@
 
 namespace {
 
-constexpr int kLines = 1'000'000;
 constexpr int kLevels = 100;
 constexpr int kPositions = 1000;
 constexpr int kWidth = 800, kHeight = 600;
 constexpr double kFieldWidth = 100.0, kFieldHeight = 75.0;
 
-struct BigPart {
-    ZVHeadlessHost host;
-    ZVHeadlessFrame frame;
-    std::unique_ptr<ZVPartDoc> doc;
-    std::unique_ptr<HBaseModel> model;
-    std::unique_ptr<HBaseView> hview;
-    std::unique_ptr<ZVPartViewCore> view;
+struct BigPart : ZVBigLinePart {
     std::vector<ZVCoord> cursors;  // world points in the view
     std::vector<ZVCoord> windows;  // the same in window coordinates
 
-    BigPart() {
-        ZVDisplayDB::Reset();
-        ZVGraphicsStartup::InitHoops();
-        doc = std::make_unique<ZVPartDoc>();
-        model = std::make_unique<HBaseModel>();
-        doc->SetDisplayModel(model.get());
-        frame.SetActivePartDoc(doc.get());
-        ZVStore& store = doc->GetGDoc(false);
-        store.set_undo(false);
-        ZVDatabase* db = doc->GetDatabase();
-        std::vector<ZVLevel*> levels;
-        for (int n = 1; n <= kLevels; ++n) {
-            auto* level =
-                store.create<ZVLevel>(nullptr, ("L" + std::to_string(n)).c_str(), n, true, true, true);
-            db->AddLevel(level);
-            levels.push_back(level);
-        }
-        std::mt19937_64 random(11);
-        std::uniform_real_distribution<double> coord(-1000.0, 1000.0), length(0.5, 4.0),
-            angle(0.0, 6.283185307179586);
-        for (int i = 0; i < kLines; ++i) {
-            const ZVCoord a(coord(random), coord(random), 0.0);
-            const double l = length(random), t = angle(random);
-            const ZVCoord b(a.x() + l * std::cos(t), a.y() + l * std::sin(t), 0.0);
-            levels[static_cast<size_t>(i % kLevels)]->add_entity(
-                store.create<ZVLine>(nullptr, ZVEntityAttrib(), a, b));
-        }
-        {
-            ZVOpenSegment open(model->GetModelKey());
-            db->AddToHDB(false);
-            doc->SetSCMarkerKeys(MarkerSegment("marker"), MarkerSegment("marker2d"));
-        }
-        hview = std::make_unique<HBaseView>(model.get(), 0);
-        hview->Init(false, false);
-        view = std::make_unique<ZVPartViewCore>(ZVPartView::Kind::Model, doc.get(), &frame.Core());
-        view->SetHView(hview.get());
-        view->SetPixelSize(kWidth, kHeight);
-        view->InitSegment();
-        const HPoint target(200, -300, 0), position(200, -300, 10), field(kFieldWidth, kFieldHeight, 0),
-            up(0, 1, 0);
-        view->SetCamera(&target, &position, &field, &up);
-        doc->AddView(view.get());
-        doc->SetActiveView(view.get());
+    BigPart()
+        : ZVBigLinePart(kLevels, kWidth, kHeight, ZVCoord(200, -300, 0), kFieldWidth, kFieldHeight, [this] {
+              doc->SetSCMarkerKeys(MarkerSegment("marker"), MarkerSegment("marker2d"));
+          }) {
         std::uniform_real_distribution<double> x(-0.95, 0.95), y(-0.95, 0.95);
         for (int i = 0; i < kPositions; ++i) {
             ZVCoord w(x(random), y(random), 0.0);
@@ -118,15 +73,6 @@ struct BigPart {
         ZVCoord world = cursors[0];
         frame.Core().SetLastWorldCoord(view.get(), world);
         ZVSmartCur(ZVSmartCur::Position, ZVSmartCur::kAllSnaps).Evaluate(0, nullptr);
-    }
-    ~BigPart() {
-        frame.SetActivePartDoc(nullptr);
-        doc->SetActiveView(nullptr);
-        doc->RemoveView(view.get());
-        view.reset();
-        hview.reset();
-        doc.reset();
-        model.reset();
     }
     static long MarkerSegment(const char* name) {
         ZVOpenSegment open(name);
