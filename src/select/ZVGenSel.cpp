@@ -82,6 +82,7 @@ Events DoGenSel(ZVPartDoc& doc, const char* prompt, zv_ptr_set<ZVEntity>& result
     if (!frame || GetActivePartDoc() != &doc) return kNotActive;
     BarScope bar(*frame);
     zv_gensel::InterruptBlock noInterrupts;
+    const zv_gensel::LoopRunning loop;
 
     unsigned long mask = buttons;
     if (mask == 0) mask = drawInstLevels ? (kMethodButtons | kLevelButton) : kMethodButtons;

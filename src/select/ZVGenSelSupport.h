@@ -40,6 +40,25 @@ private:
     }
 };
 
+// While one lives, the selection loop runs. Its methods then put their own selection masks in
+// force without writing MASK lines: the loop's GENSEL statement replays the methods, which set
+// their masks again, whereas a MASK line written before the statement would be replayed as the
+// user's mask and filter the whole replayed selection.
+class LoopRunning {
+public:
+    LoopRunning() { ++Depth(); }
+    ~LoopRunning() { --Depth(); }
+    LoopRunning(const LoopRunning&) = delete;
+    LoopRunning& operator=(const LoopRunning&) = delete;
+    static bool Active() { return Depth() > 0; }
+
+private:
+    static int& Depth() {
+        static int depth = 0;
+        return depth;
+    }
+};
+
 // Takes out of the set, by handle, every member whose entity is gone.
 void DropDeleted(zv_ptr_set<ZVEntity>& set);
 

@@ -23,6 +23,7 @@
 #include "platform/graphics/ZVGPick.h"
 #include "platform/graphics/ZVGraphicsDB.h"
 #include "select/ZVGenSel.h"
+#include "select/ZVGenSelSupport.h"
 #include "select/ZVPrompts.h"
 #include "services/CKeyData.h"
 #include "services/ZVMessageBoxes.h"
@@ -529,7 +530,10 @@ Events ZVGenSel::SelChain(ZVPartDoc& doc, const char* prompt, zv_ptr_set<ZVEntit
 
     const std::vector<ZVMaskTypes> kinds = CurveKinds(*inForce);
     ZVSystemMask curves;
-    (void)curves.SetEntities(kinds);
+    if (zv_gensel::LoopRunning::Active())
+        (void)curves.SetEntitiesQuietly(kinds);
+    else
+        (void)curves.SetEntities(kinds);
     std::string text = prompt && *prompt ? prompt : ZVWinApp::LoadString(kFirstCurvePrompt);
     CurveChain chain(doc, std::move(text), flags);
     return chain.Run(set, op);
