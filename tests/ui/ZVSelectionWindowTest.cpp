@@ -26,7 +26,7 @@
 #include "tests/support/ZVImageCompare.h"
 #include "tests/support/ZVQtTestApp.h"
 #include "tests/support/ZVRunProgram.h"
-#include "tests/ui/ZVFrameFixture.h"
+#include "tests/ui/ZVPartWindowFixture.h"
 #include "ui/ZVConversationBar.h"
 #include "ui/ZVModelFrame.h"
 #include "ui/ZVModelView.h"
@@ -99,90 +99,23 @@ bool Near(QRgb a, QRgb b, int tolerance = 64) {
            std::abs(qBlue(a) - qBlue(b)) <= tolerance;
 }
 
-class ZVSelectionWindowTest : public ZVFrameFixture {
+class ZVSelectionWindowTest : public ZVPartWindowFixture {
 protected:
     void SetUp() override {
-        host.onGraphicsError = &ZVGraphicsErrorHandler::Handle;
-        HBaseView::ResetStatics();
-        ZVGraphicsStartup::InitHoops();
-        ZVStandardViews::Build();
-        ZVCallbackLists::RegisterCallbacks();
-        ZVSelectInput::Install();
-        ZVPartDoc::SetDatabaseControllerClass(&ZVDBController::Create);
         ZVUserMask::s_user_mask.Clear();
         ZVUserMask::s_bMaintain = false;
-        const std::string path = dir / "lines.zvd";
-        const ZVProgramOutcome made =
-            RunProgram(ZV_ZOLVEN_MACRO, "run " ZV_TEST_DATA "/window-select-lines.zml --save " + path +
-                                            " --picture " + (dir / "l.png"));
-        ASSERT_EQ(made.status, 0) << made.output;
-        auto opened = ZVDesignFileDoc::OnOpenDocument(path, false);
-        ASSERT_TRUE(opened.ok()) << opened.error().message;
-        file = std::move(opened).value();
-        part = file->OpenDefaultPart();
-        if (!part && !file->GetPartsList().empty()) {
-            auto first = file->OnOpenPart(file->GetPartsList().front());
-            if (first.ok()) part = *first;
-        }
-        ASSERT_NE(part, nullptr);
-        frame = MakeFrame();
-        frame->resize(1100, 800);
-        frame->show();
-        frame->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
-        ASSERT_TRUE(file->PostNewOpenInit(*part));
-        model = ZVModelFrame::OpenPart(*frame->MdiArea(), *part, &frame->Core());
-        ASSERT_NE(model, nullptr);
-        frame->MdiArea()->setActiveSubWindow(model);
-        ASSERT_EQ(frame->ActivePartDoc(), part);
-        unsigned layout = 0;
-        int width = 0;
-        ZVModelView* v[4] = {};
-        model->GetVPLayout(layout, v, width);
-        view = v[0];
-        ASSERT_NE(view, nullptr);
         // The whole part in the view with room around it for the window's corners.
-        ASSERT_TRUE(view->GetHView()->FitWorld());
-        view->Core()->ZoomPercent(0.8);
-        Repaint();
-        ASSERT_TRUE(QDir().mkpath(QStringLiteral(ZV_TEST_SCREENSHOTS)));
+        OpenPart("window-select-lines.zml", 0.8);
     }
     void TearDown() override {
         command.reset();
-        frame.reset();  // the part's windows go before the part
-        file.reset();
+        CloseAll();
         ZVUserMask::s_user_mask.Clear();
         ZVUserMask::s_bMaintain = false;
-        ZVPartDoc::SetDatabaseControllerClass(nullptr);
-        ZVCallbackLists::DeregisterCallbacks();
-        ZVStandardViews::Release();
-        HBaseView::ResetStatics();
     }
 
-    void Repaint() {
-        const int before = view->PaintsDrawn();
-        view->GetHView()->Update(true, true);
-        for (QWidget* surface : view->findChildren<QWidget*>()) surface->update();
-        ASSERT_TRUE(ZVWaitFor([&] { return view->PaintsDrawn() > before; }));
-    }
-    QPoint Pixel(const ZVCoord& world) const {
-        ZVCoord p = world;
-        EXPECT_TRUE(view->Core()->Convert(ZVPartView::Space::World, ZVPartView::Space::Pixels, p));
-        return QPoint(int(std::lround(p.x())), int(std::lround(p.y())));
-    }
     // The pointer as the window system moves it over the main window, at a pixel of the view.
     QPoint InFrame(QPoint pixel) const { return view->mapTo(frame.get(), pixel); }
-    QImage Picture() { return view->GrabPicture().convertToFormat(QImage::Format_RGB32); }
-    QImage Software(QSize size) {
-        ZVGraphicsDB& db = ZVDisplayDB::Get();
-        ZVGSoftwareRenderer software(size.width(), size.height());
-        const ZVGCamera camera = *db.Attributes(view->GetSceneKey())->camera;
-        EXPECT_TRUE(software.Render(db, view->GetViewKey(), camera));
-        return software.Image().convertToFormat(QImage::Format_RGB32);
-    }
-    static void Shot(const QImage& picture, const char* name) {
-        EXPECT_TRUE(picture.save(QStringLiteral(ZV_TEST_SCREENSHOTS) + "/" + name));
-    }
     // The main window as the user sees it: the view's picture in its place, and a dialog over the
     // window where it stands.
     QImage WindowPicture(const QImage& picture, QWidget* dialog = nullptr) {
@@ -260,11 +193,6 @@ protected:
         return next;
     }
 
-    std::unique_ptr<ZVDesignFileDoc> file;
-    ZVPartDoc* part = nullptr;
-    std::unique_ptr<ZVMainFrame> frame;
-    ZVModelFrame* model = nullptr;  // owned by the main window's workspace
-    ZVModelView* view = nullptr;
     std::unique_ptr<AskSelectionCommand> command;
 };
 

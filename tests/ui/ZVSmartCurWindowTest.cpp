@@ -28,7 +28,7 @@
 #include "tests/support/ZVImageCompare.h"
 #include "tests/support/ZVQtTestApp.h"
 #include "tests/support/ZVRunProgram.h"
-#include "tests/ui/ZVFrameFixture.h"
+#include "tests/ui/ZVPartWindowFixture.h"
 #include "ui/ZVConversationBar.h"
 #include "ui/ZVModelFrame.h"
 #include "ui/ZVModelView.h"
@@ -101,83 +101,20 @@ bool Near(QRgb a, QRgb b, int tolerance = 64) {
            std::abs(qBlue(a) - qBlue(b)) <= tolerance;
 }
 
-class ZVSmartCurWindowTest : public ZVFrameFixture {
+class ZVSmartCurWindowTest : public ZVPartWindowFixture {
 protected:
-    void SetUp() override {
-        host.onGraphicsError = &ZVGraphicsErrorHandler::Handle;
-        HBaseView::ResetStatics();
-        ZVGraphicsStartup::InitHoops();
-        ZVStandardViews::Build();
-        ZVCallbackLists::RegisterCallbacks();
-        ZVSelectInput::Install();
-        // Parts hold the database controller, as under the application (the measuring commands).
-        ZVPartDoc::SetDatabaseControllerClass(&ZVDBController::Create);
-        const std::string path = dir / "lines.zvd";
-        const ZVProgramOutcome made =
-            RunProgram(ZV_ZOLVEN_MACRO, "run " ZV_TEST_DATA "/snap-lines.zml --save " + path + " --picture " +
-                                            (dir / "l.png"));
-        ASSERT_EQ(made.status, 0) << made.output;
-        auto opened = ZVDesignFileDoc::OnOpenDocument(path, false);
-        ASSERT_TRUE(opened.ok()) << opened.error().message;
-        file = std::move(opened).value();
-        part = file->OpenDefaultPart();
-        if (!part && !file->GetPartsList().empty()) {
-            auto first = file->OnOpenPart(file->GetPartsList().front());
-            if (first.ok()) part = *first;
-        }
-        ASSERT_NE(part, nullptr);
-        frame = MakeFrame();
-        frame->resize(1100, 800);
-        frame->show();
-        frame->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
-        // As the document manager shows a part: its display (with the smart cursor's marker
-        // segments), then its window.
-        ASSERT_TRUE(file->PostNewOpenInit(*part));
-        model = ZVModelFrame::OpenPart(*frame->MdiArea(), *part, &frame->Core());
-        ASSERT_NE(model, nullptr);
-        frame->MdiArea()->setActiveSubWindow(model);
-        ASSERT_EQ(frame->ActivePartDoc(), part);
-        unsigned layout = 0;
-        int width = 0;
-        ZVModelView* v[4] = {};
-        model->GetVPLayout(layout, v, width);
-        view = v[0];
-        ASSERT_NE(view, nullptr);
-        // The whole part in the view, as the user's autoscale shows it.
-        ASSERT_TRUE(view->GetHView()->FitWorld());
-        Repaint();
-        ASSERT_TRUE(QDir().mkpath(QStringLiteral(ZV_TEST_SCREENSHOTS)));
-    }
+    void SetUp() override { OpenPart("snap-lines.zml"); }
     void TearDown() override {
         QToolTip::hideText();
         command.reset();
-        frame.reset();  // the part's windows go before the part
-        file.reset();
-        ZVPartDoc::SetDatabaseControllerClass(nullptr);
-        ZVCallbackLists::DeregisterCallbacks();
-        ZVStandardViews::Release();
-        HBaseView::ResetStatics();
+        CloseAll();
     }
 
-    void Repaint() {
-        const int before = view->PaintsDrawn();
-        view->GetHView()->Update(true, true);
-        for (QWidget* surface : view->findChildren<QWidget*>()) surface->update();
-        ASSERT_TRUE(ZVWaitFor([&] { return view->PaintsDrawn() > before; }));
-    }
-    // The view's pixel of a world point.
-    QPoint Pixel(const ZVCoord& world) const {
-        ZVCoord p = world;
-        EXPECT_TRUE(view->Core()->Convert(ZVPartView::Space::World, ZVPartView::Space::Pixels, p));
-        return QPoint(int(std::lround(p.x())), int(std::lround(p.y())));
-    }
     // Moves the pointer to a pixel of the view, through the main window as the window system does.
     void MoveTo(QPoint pixel) { QTest::mouseMove(frame->windowHandle(), view->mapTo(frame.get(), pixel)); }
     void ClickAt(QPoint pixel) {
         QTest::mouseClick(frame->windowHandle(), Qt::LeftButton, {}, view->mapTo(frame.get(), pixel));
     }
-    QImage Picture() { return view->GrabPicture().convertToFormat(QImage::Format_RGB32); }
     // The software renderer's picture of the view's camera, with the smart cursor's markers shown
     // or hidden.
     QImage Software(QSize size, bool markers) {
@@ -190,14 +127,9 @@ protected:
             }
         };
         if (!markers) show("everything = off");
-        ZVGSoftwareRenderer software(size.width(), size.height());
-        const ZVGCamera camera = *db.Attributes(view->GetSceneKey())->camera;
-        EXPECT_TRUE(software.Render(db, view->GetViewKey(), camera));
+        QImage picture = ZVPartWindowFixture::Software(size);
         if (!markers) show("everything = off, markers = on");
-        return software.Image().convertToFormat(QImage::Format_RGB32);
-    }
-    void Shot(const QImage& picture, const char* name) {
-        EXPECT_TRUE(picture.save(QStringLiteral(ZV_TEST_SCREENSHOTS) + "/" + name));
+        return picture;
     }
     // The main window as the user sees it, the view's picture in its place.
     void WindowShot(const QImage& picture, const char* name) {
@@ -265,11 +197,6 @@ protected:
         return n;
     }
 
-    std::unique_ptr<ZVDesignFileDoc> file;
-    ZVPartDoc* part = nullptr;
-    std::unique_ptr<ZVMainFrame> frame;
-    ZVModelFrame* model = nullptr;  // owned by the main window's workspace
-    ZVModelView* view = nullptr;
     std::unique_ptr<AskPositionCommand> command;
 };
 
