@@ -1,5 +1,6 @@
 #include "dialog/ZVCompListDlg.h"
 
+#include "dialog/detail/ZVListDialogParts.h"
 #include "dialog/ZVTreeCtrl.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
@@ -18,24 +19,8 @@
 
 namespace {
 
-QString Text(unsigned id) {
-    return QString::fromStdString(ZVWinApp::LoadString(id));
-}
-
-// A flat list with column headers, and OK and Cancel under it.
-ZVTreeCtrl* MakeList(QDialog& dialog, int id) {
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* list = new ZVTreeCtrl(&dialog);
-    list->setObjectName(QStringLiteral("list%1").arg(id));
-    list->setRootIsDecorated(false);
-    list->setSelectionMode(QAbstractItemView::SingleSelection);
-    layout->addWidget(list);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    layout->addWidget(buttons);
-    return list;
-}
+using zv_list_dialog::MakeList;
+using zv_list_dialog::Text;
 
 // Every composite of the part: on the model's levels and the layouts' levels, at every depth of
 // the level tree and inside other collections.

@@ -1,5 +1,6 @@
 #include "dialog/ZVEntCountDlg.h"
 
+#include "dialog/detail/ZVListDialogParts.h"
 #include "dialog/ZVMasking.h"
 #include "dialog/ZVTreeCtrl.h"
 #include "services/ZVWinApp.h"
@@ -9,11 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-QString Text(unsigned id) {
-    return QString::fromStdString(ZVWinApp::LoadString(id));
-}
-}  // namespace
+using zv_list_dialog::Text;
 
 ZVEntCountDlg::ZVEntCountDlg(const ZVEntityCounts* first, const ZVEntityCounts* second, bool partForm,
                              QWidget* parent)

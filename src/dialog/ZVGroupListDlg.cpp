@@ -1,5 +1,6 @@
 #include "dialog/ZVGroupListDlg.h"
 
+#include "dialog/detail/ZVListDialogParts.h"
 #include "select/ZVSelGroups.h"
 
 #include "dialog/ZVTreeCtrl.h"
@@ -15,28 +16,8 @@
 
 #include <algorithm>
 
-namespace {
-
-QString Text(unsigned id) {
-    return QString::fromStdString(ZVWinApp::LoadString(id));
-}
-
-// A flat list with column headers, and OK and Cancel under it.
-ZVTreeCtrl* MakeList(QDialog& dialog, int id) {
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* list = new ZVTreeCtrl(&dialog);
-    list->setObjectName(QStringLiteral("list%1").arg(id));
-    list->setRootIsDecorated(false);
-    list->setSelectionMode(QAbstractItemView::SingleSelection);
-    layout->addWidget(list);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    layout->addWidget(buttons);
-    return list;
-}
-
-}  // namespace
+using zv_list_dialog::MakeList;
+using zv_list_dialog::Text;
 
 ZVGroupListDlg::ZVGroupListDlg(ZVPartDoc* doc, QWidget* parent) : QDialog(parent), doc_(doc) {
     setWindowTitle(QStringLiteral("Groups"));

@@ -7,6 +7,8 @@
 // while the selection runs is dropped from the set, never followed.
 #include "select/ZVGenSel.h"
 
+#include "select/ZVSelGroups.h"
+
 #include "app/ZVInputScript.h"
 #include "app/ZVMainFrameCore.h"
 #include "entities/document/ZVPartDoc.h"
@@ -58,24 +60,6 @@ std::string WithoutTrailingBlanks(const char* text) {
     return s;
 }
 
-// The level prompt into a temporary set; accept counts as done. On success the levels join the
-// caller's set (add mode) or leave it (remove mode). Without a set to fill it does nothing.
-Events AskLevels(ZVPartDoc& doc, weak_ptr_set<ZVLevel>* levels, ZVS::SelSetOperation op) {
-    smart_ptr_set<ZVLevel> asked;
-    Events e = ZVGenSel::SelLevels(doc, nullptr, asked, false, false, nullptr);
-    if (e == EvAccept) e = EvNone;
-    if (e != EvNone || !levels) return e;
-    for (auto it = asked.begin(); it.valid(); ++it) {
-        auto* level = dynamic_cast<ZVLevel*>(*it);
-        if (!level) continue;
-        if (op == ZVS::SelRemove)
-            levels->erase(level);
-        else
-            levels->insert(level);
-    }
-    return EvNone;
-}
-
 Events DoGenSel(ZVPartDoc& doc, const char* prompt, zv_ptr_set<ZVEntity>& result, unsigned long flags,
                 unsigned long buttons, weak_ptr_set<ZVLevel>* drawInstLevels) {
     ZVMainFrameCore* frame = ZVMainFrameCore::Get();
@@ -117,8 +101,9 @@ Events DoGenSel(ZVPartDoc& doc, const char* prompt, zv_ptr_set<ZVEntity>& result
                                    previous ? afterFirst.c_str() : nullptr, mask, mask | kItemAndClear,
                                    result, flags | ZVSel::kHighlight);
         } else if (method == ZVSSelect::SelLevelMethod) {
-            // A caller's mask may offer the levels without a set to fill: nothing to ask then.
-            e = drawInstLevels ? AskLevels(doc, drawInstLevels, op) : kNotActive;
+            // A caller's mask may offer the levels without a set to fill: nothing is asked then,
+            // and the loop goes back to smart selection.
+            e = SelDrawInstLevels(doc, nullptr, drawInstLevels, op);
         } else {
             e = ZVGenSel::SelFunction(doc, nullptr, method, result, flags | ZVSel::kHighlight, op);
         }

@@ -391,7 +391,7 @@ Events SelDrawInstLevels(ZVPartDoc& doc, const char* prompt, weak_ptr_set<ZVLeve
     if (!levels) return EvBackup;
     smart_ptr_set<ZVLevel> asked;
     const Events e = ZVGenSel::SelLevels(doc, prompt, asked, false, false, nullptr);
-    if (e != EvAccept) return e;
+    if (e != EvAccept && e != EvNone) return e;
     for (auto it = asked.begin(); it.valid(); ++it) {
         auto* level = dynamic_cast<ZVLevel*>(*it);
         if (!level) continue;
