@@ -10,6 +10,8 @@
 #include "app/ZVMainController.h"
 #include "services/ZVSettingsStore.h"
 
+#include "bench/app/ZVPlainPostedEvents.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
@@ -76,26 +78,9 @@ void BM_Commands_MainController(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kCommands);
 }
 
-class Counter : public QObject {
-public:
-    bool event(QEvent* e) override {
-        if (e->type() != QEvent::User) return QObject::event(e);
-        ++seen;
-        return true;
-    }
-    long seen = 0;
-};
-
 void BM_Commands_PlainPostedEvents(benchmark::State& state) {
     App();
-    Counter target;
-    for (auto _ : state) {
-        target.seen = 0;
-        for (int i = 0; i < kCommands; ++i) QCoreApplication::postEvent(&target, new QEvent(QEvent::User));
-        QCoreApplication::sendPostedEvents(&target, QEvent::User);
-        if (target.seen != kCommands) state.SkipWithError("an event was not delivered");
-    }
-    state.SetItemsProcessed(state.iterations() * kCommands);
+    RunPlainPostedEvents(state, kCommands);
 }
 }  // namespace
 

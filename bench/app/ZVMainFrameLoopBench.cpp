@@ -7,6 +7,8 @@
 #include "app/ZVEventLoopWaitSource.h"
 #include "app/ZVHeadlessFrame.h"
 
+#include "bench/app/ZVPlainPostedEvents.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
@@ -80,26 +82,9 @@ void BM_MouseFlood_KeysOnlyWait(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kRounds);
 }
 
-class Counter : public QObject {
-public:
-    bool event(QEvent* e) override {
-        if (e->type() != QEvent::User) return QObject::event(e);
-        ++seen;
-        return true;
-    }
-    int seen = 0;
-};
-
 void BM_MouseFlood_PlainPostedEvents(benchmark::State& state) {
     App();
-    Counter target;
-    for (auto _ : state) {
-        target.seen = 0;
-        for (int i = 0; i < kRounds; ++i) QCoreApplication::postEvent(&target, new QEvent(QEvent::User));
-        QCoreApplication::sendPostedEvents(&target, QEvent::User);
-        Check(target.seen == kRounds, state, "an event was not processed");
-    }
-    state.SetItemsProcessed(state.iterations() * kRounds);
+    RunPlainPostedEvents(state, kRounds);
 }
 }  // namespace
 
