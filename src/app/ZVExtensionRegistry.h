@@ -5,6 +5,7 @@
 // is registered, no module loads and none is loaded, no function can be run.
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // One command entry of an extension module as its id reaches it.
@@ -34,6 +35,9 @@ public:
     virtual std::vector<std::string> ExecutableFunctions() const = 0;
     // Runs the function of that name; false when there is none that may be run.
     virtual bool ExecuteFunction(const std::string& name) = 0;
+    // The import and export entries in installation order: command id and menu text.
+    virtual std::vector<std::pair<unsigned, std::string>> ImportEntries() const { return {}; }
+    virtual std::vector<std::pair<unsigned, std::string>> ExportEntries() const { return {}; }
 
     // The registry in charge: the installed one, else the empty registry. `registry` (kept, not
     // owned; null puts the empty one back) must outlive its installation.
