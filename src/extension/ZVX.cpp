@@ -27,16 +27,6 @@ std::vector<std::string> ZVX::GetImportFuncNames() { return {}; }
 std::vector<std::string> ZVX::GetExportFuncNames() { return {}; }
 std::vector<std::string> ZVX::GetClassicAddIns() { return {}; }
 
-ZVX_NamedProc* ZVX::GetFunc(const std::string&, ZVX*& module)
-{
-    module = nullptr;
-    return nullptr;
-}
-
-ZVX_NamedProc* ZVX::GetFunc(ZVX*, const std::string&, bool) { return nullptr; }
-bool ZVX::ExecuteFunction(const std::string&) { return false; }
-std::vector<std::string> ZVX::GetExecFuncs() { return {}; }
-ZVX_NamedProc* ZVX::GetFunc(const std::string&) { return nullptr; }
 
 ZVX::ZVX() = default;
 ZVX::ZVX(const std::string& path) : name_(path) {}

@@ -6,11 +6,13 @@
 #include "extension/ZVExtensionModule.h"
 #include "services/zvx.h"
 
-#include <list>
+#include <map>
 #include <string>
 #include <vector>
 
 class ZVLanguageCatalog;
+class ZVXFunction;
+struct ZVXOverlayList;
 
 class ZVX : public ZVExtensionModule {
 public:
@@ -57,6 +59,20 @@ public:
     static bool ExecuteFunction(const std::string& name);
     // The names that can be run by name, in case-insensitive order.
     static std::vector<std::string> GetExecFuncs();
+    static std::string FirstFuncName();
+    static std::string NextFuncName(int& position);
+    // Does nothing (kept for callers of the older name).
+    static void ExecuteNamedFunction(const std::string& name);
+    // Registers a function (always 0): joins the list of its name (front with ZVX_FIRST), fills a
+    // placeholder of that name, or starts the list.
+    static int Table(ZVXFunction* function, ZVX* module);
+    // Non-zero when found.
+    static int GetList(const std::string& name, ZVXOverlayList*& list);
+    static int GetListByFunc(ZVX_NamedProc function, ZVXOverlayList*& list);
+    // The function the given one overrides (the next in its list); null when none.
+    static ZVX_NamedProc* Parent(ZVX_NamedProc function);
+    // 0 a real function (or no list), -1 a placeholder, -2 a slot not in the list of its function.
+    static int IsExecutable(ZVX_NamedProc* slot);
 
     // This module's own function of that name, or null.
     ZVX_NamedProc* GetFunc(const std::string& name);
@@ -83,5 +99,13 @@ private:
     ZVX();
     explicit ZVX(const std::string& path);
 
+    // First step of unloading: the module's named functions leave their lists (placeholders keep
+    // the slots handed out).
+    void RemoveFunctions();
+
     std::string name_;
+    // The module's named functions by name (owned by their lists).
+    std::map<std::string, ZVXFunction*> functions_;
+
+    friend class ZVXNamedFunctions;
 };

@@ -6,12 +6,12 @@
 
 namespace {
 
-std::optional<std::map<std::string, ZVXOverlayList>>& Lists() {
-    static std::optional<std::map<std::string, ZVXOverlayList>> lists;
+std::optional<std::map<std::string, ZVXCallbackList>>& Lists() {
+    static std::optional<std::map<std::string, ZVXCallbackList>> lists;
     return lists;
 }
 
-ZVXOverlayList* FindList(const std::string& name) {
+ZVXCallbackList* FindList(const std::string& name) {
     auto& lists = Lists();
     if (!lists) return nullptr;
     const auto it = lists->find(name);
@@ -70,10 +70,10 @@ bool ZVCallbackLists::Registered() {
     return Lists().has_value();
 }
 
-bool ZVCallbackLists::Add(const std::string& list, ZVXFunction function) {
-    ZVXOverlayList* l = FindList(list);
+bool ZVCallbackLists::Add(const std::string& list, ZVXCallback function) {
+    ZVXCallbackList* l = FindList(list);
     if (l == nullptr) return false;
-    if ((function.flags & ZVXFunction::kFirst) != 0) {
+    if ((function.flags & ZVXCallback::kFirst) != 0) {
         l->insert(l->begin(), std::move(function));
     } else {
         l->push_back(std::move(function));
@@ -82,26 +82,26 @@ bool ZVCallbackLists::Add(const std::string& list, ZVXFunction function) {
 }
 
 bool ZVCallbackLists::Remove(const std::string& list, const std::string& functionName) {
-    ZVXOverlayList* l = FindList(list);
+    ZVXCallbackList* l = FindList(list);
     if (l == nullptr) return false;
     const auto end =
-        std::remove_if(l->begin(), l->end(), [&](const ZVXFunction& f) { return f.name == functionName; });
+        std::remove_if(l->begin(), l->end(), [&](const ZVXCallback& f) { return f.name == functionName; });
     const bool removed = end != l->end();
     l->erase(end, l->end());
     return removed;
 }
 
-const ZVXOverlayList* ZVCallbackLists::Find(const std::string& list) {
+const ZVXCallbackList* ZVCallbackLists::Find(const std::string& list) {
     return FindList(list);
 }
 
 void ZVCallbackLists::CallCallbackList(const std::string& list, const ZVCallbackEvent& event) {
-    const ZVXOverlayList* l = FindList(list);
+    const ZVXCallbackList* l = FindList(list);
     if (l == nullptr) return;
     // A copy: a function may make its module join or leave the list while it runs.
-    const ZVXOverlayList entries = *l;
-    for (const ZVXFunction& f : entries) {
-        if ((f.flags & ZVXFunction::kPlaceholder) == 0 && f.onEvent) f.onEvent(event);
+    const ZVXCallbackList entries = *l;
+    for (const ZVXCallback& f : entries) {
+        if ((f.flags & ZVXCallback::kPlaceholder) == 0 && f.onEvent) f.onEvent(event);
     }
 }
 
@@ -109,11 +109,11 @@ void ZVCallbackLists::CallRefOverlay(RefOverlay which, ZVPartDoc* doc, const std
                                      ZVRefOverlayValues& values) {
     const int index = int(which);
     if (index < 0 || index > int(RefOverlay::VerifyEntity) || records.empty()) return;
-    const ZVXOverlayList* l = FindList(Names()[std::size_t(index)]);
+    const ZVXCallbackList* l = FindList(Names()[std::size_t(index)]);
     if (l == nullptr || l->empty()) return;
-    const ZVXOverlayList entries = *l;
-    for (const ZVXFunction& f : entries) {
-        if ((f.flags & ZVXFunction::kPlaceholder) != 0 || !f.onOverlay) continue;
+    const ZVXCallbackList entries = *l;
+    for (const ZVXCallback& f : entries) {
+        if ((f.flags & ZVXCallback::kPlaceholder) != 0 || !f.onOverlay) continue;
         f.onOverlay(doc, records, values);
         if (which == RefOverlay::CopyEntity && values.hasCopyLists) {
             const std::size_t n = std::min(values.copyList1.size(), values.copyList2.size());

@@ -51,7 +51,7 @@ enum class RefOverlay {
 };
 
 // One function of a module in a list.
-struct ZVXFunction {
+struct ZVXCallback {
     static constexpr unsigned kFirst = 0x1000;         // joins at the front of its list
     static constexpr unsigned kPlaceholder = 0x40000;  // holds a place; never called
 
@@ -61,7 +61,7 @@ struct ZVXFunction {
     std::function<void(ZVPartDoc*, const std::vector<ZVCopious*>&, ZVRefOverlayValues&)> onOverlay;
 };
 
-using ZVXOverlayList = std::vector<ZVXFunction>;
+using ZVXCallbackList = std::vector<ZVXCallback>;
 
 class ZVCallbackLists {
 public:
@@ -73,10 +73,10 @@ public:
     static bool Registered();
 
     // Adds a function to the named list (false when there is no such list); kFirst puts it in front.
-    static bool Add(const std::string& list, ZVXFunction function);
+    static bool Add(const std::string& list, ZVXCallback function);
     // Removes every function of that name from the list; false when none was there.
     static bool Remove(const std::string& list, const std::string& functionName);
-    static const ZVXOverlayList* Find(const std::string& list);
+    static const ZVXCallbackList* Find(const std::string& list);
 
     // Calls every function of the list in order with the event; an unknown list does nothing.
     static void CallCallbackList(const std::string& list, const ZVCallbackEvent& event);

@@ -238,7 +238,7 @@ TEST_F(DesignFileTest, ListenersHearOfLoadsSavesBackupsAndCloses) {
     std::vector<std::string> heard;
     for (const char* list : {"ovl_part_loaded", "ovl_part_presave", "ovl_part_presave_ex", "ovl_part_postsave",
                              "ovl_part_close", "ovl_file_backup"}) {
-        ZVXFunction f;
+        ZVXCallback f;
         f.name = "listener";
         f.onEvent = [&heard, list](const ZVCallbackEvent& e) {
             std::string what = list;
@@ -280,7 +280,7 @@ TEST_F(DesignFileTest, UndoStatesReachExtensionObjectsAndListeners) {
     ZVCallbackLists::RegisterCallbacks();
     std::vector<std::string> heard;
     for (const char* list : {"ovl_note_state", "ovl_undo_redo", "ovl_purge_undo"}) {
-        ZVXFunction f;
+        ZVXCallback f;
         f.name = "listener";
         f.onEvent = [&heard, list](const ZVCallbackEvent& e) {
             const auto* counted = std::get_if<zv::callback::DocInt>(&e);

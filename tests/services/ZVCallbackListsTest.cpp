@@ -15,8 +15,8 @@ protected:
     }
     void TearDown() override { ZVCallbackLists::DeregisterCallbacks(); }
 
-    ZVXFunction Recorder(const std::string& name, unsigned flags = 0) {
-        ZVXFunction f{name, flags, {}, {}};
+    ZVXCallback Recorder(const std::string& name, unsigned flags = 0) {
+        ZVXCallback f{name, flags, {}, {}};
         f.onEvent = [this, name](const ZVCallbackEvent& e) {
             calls.push_back(name);
             if (const auto* undo = std::get_if<zv::callback::DocInt>(&e)) values.push_back(undo->value);
@@ -45,9 +45,9 @@ TEST_F(CallbackListsTest, EveryEventHasAListFromStartUpOnwardsOnlyOnce) {
 
 TEST_F(CallbackListsTest, FunctionsRunInOrderExceptFirstFlagAndPlaceholders) {
     ASSERT_TRUE(ZVCallbackLists::Add("ovl_undo_redo", Recorder("first module")));
-    ASSERT_TRUE(ZVCallbackLists::Add("ovl_undo_redo", Recorder("placeholder", ZVXFunction::kPlaceholder)));
+    ASSERT_TRUE(ZVCallbackLists::Add("ovl_undo_redo", Recorder("placeholder", ZVXCallback::kPlaceholder)));
     ASSERT_TRUE(ZVCallbackLists::Add("ovl_undo_redo", Recorder("second module")));
-    ASSERT_TRUE(ZVCallbackLists::Add("ovl_undo_redo", Recorder("in front", ZVXFunction::kFirst)));
+    ASSERT_TRUE(ZVCallbackLists::Add("ovl_undo_redo", Recorder("in front", ZVXCallback::kFirst)));
     ZVCallbackLists::CallCallbackList("ovl_undo_redo", zv::callback::DocInt{doc, -3});
     EXPECT_EQ(calls, (std::vector<std::string>{"in front", "first module", "second module"}));
     EXPECT_EQ(values, (std::vector<int>{-3, -3, -3}));
@@ -72,7 +72,7 @@ TEST_F(CallbackListsTest, OverlaysNeedCopiousRecordsAndAKnownOverlay) {
 
 TEST_F(CallbackListsTest, CopyOverlayHandsBackTheReplacedCopyAndEqualLengthLists) {
     ZVEntity* replacement = reinterpret_cast<ZVEntity*>(0x3000);
-    ZVXFunction module{"copier", 0, {}, {}};
+    ZVXCallback module{"copier", 0, {}, {}};
     module.onOverlay = [&](ZVPartDoc* d, const std::vector<ZVCopious*>& records, ZVRefOverlayValues& v) {
         EXPECT_EQ(d, doc);
         EXPECT_EQ(records, oneRecord);

@@ -270,7 +270,7 @@ TEST_F(ModelFrameWindow, TheFirstLayoutSplitsOnDemandAndTheCurrentLayoutOnlyRese
 TEST_F(ModelFrameWindow, SwitchingPartWindowsFiresTheActivationCallbacksInOrder) {
     std::vector<std::string> calls;
     for (const char* list : {"ovl_mdi_deactivate", "ovl_mdi_activate"}) {
-        ZVXFunction f;
+        ZVXCallback f;
         f.name = list;
         f.onEvent = [&calls, list](const ZVCallbackEvent&) { calls.push_back(list); };
         ASSERT_TRUE(ZVCallbackLists::Add(list, f));

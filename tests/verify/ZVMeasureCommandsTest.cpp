@@ -160,7 +160,7 @@ TEST_F(MeasureTest, VerifyEntityStopsWhenTheDisplayIsNotClosedWithNext) {
 TEST_F(MeasureTest, VerifyEntityTellsExtensionsAndShowsNothingOfAnEntityThatForbidsIt) {
     ZVCallbackLists::RegisterCallbacks();
     std::vector<ZVEntity*> told;
-    ZVXFunction listener;
+    ZVXCallback listener;
     listener.name = "listener";
     listener.onOverlay = [&](ZVPartDoc* part, const std::vector<ZVCopious*>& records,
                              ZVRefOverlayValues& values) {

@@ -28,7 +28,7 @@ protected:
         ZVCallbackLists::DeregisterCallbacks();
         ZVCallbackLists::RegisterCallbacks();
         for (const char* list : {"rf_move", "rf_delete", "rf_change_attrib", "rf_copy_entity"}) {
-            ZVXFunction f{std::string("watch ") + list, 0, {}, {}};
+            ZVXCallback f{std::string("watch ") + list, 0, {}, {}};
             f.onOverlay = [this, list](ZVPartDoc*, const std::vector<ZVCopious*>& records, ZVRefOverlayValues& v) {
                 calls.push_back(std::string(list) + " " + std::to_string(records.size()) + " " +
                                 std::to_string(v.transformType));
