@@ -825,6 +825,8 @@ void ZVX::UnloadInterface() {
     if (!builtin_)
         for (std::string& addIn : s.classicAddIns)
             if (addIn == name_) addIn.clear();
+    // Emptied places at the end are dropped: the prefixes of the others do not depend on them.
+    while (!s.classicAddIns.empty() && s.classicAddIns.back().empty()) s.classicAddIns.pop_back();
     // Every id the module was given, whatever kind of entry it came from.
     for (const ZVX_Function* entry : entries_) {
         const auto it = s.commandIds.find(entry);

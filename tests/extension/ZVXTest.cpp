@@ -269,7 +269,7 @@ TEST_F(ZVXToolTest, InstallsItsInterfaceAndUnloadingLeavesNothing) {
     }
     EXPECT_TRUE(ZVX::GetImportFuncIDs().empty());
     EXPECT_TRUE(ZVX::GetExportFuncIDs().empty());
-    EXPECT_EQ(ZVX::GetClassicAddIns(), (std::vector<std::string>{""}));
+    EXPECT_TRUE(ZVX::GetClassicAddIns().empty());
     // Loading again gives the same ids and the same interface.
     ASSERT_NE(Load(), nullptr);
     EXPECT_EQ(recording.ShownIds(), ids);
