@@ -158,10 +158,11 @@ void ZVProgressDlg::Init(const std::string& title, int steps, QWidget* owner, bo
     close_->setEnabled(false);
     cancel_ = new QPushButton(QStringLiteral("Cancel"), &w);
     cancel_->setObjectName(QStringLiteral("button%1").arg(kCancelId));
-    cancel_->setDefault(true);
     save_ = new QPushButton(QStringLiteral("Save..."), &w);
     save_->setObjectName(QStringLiteral("button%1").arg(kSaveId));
     save_->setEnabled(false);
+    // Enter does nothing while the run goes on (Close is not yet enabled); after Done it presses Close.
+    for (QPushButton* b : {close_, cancel_, save_}) b->setAutoDefault(false);
     QObject::connect(close_, &QPushButton::clicked, &w, [this] { OnOK(); });
     QObject::connect(cancel_, &QPushButton::clicked, &w, [this] { OnCancel(); });
     QObject::connect(save_, &QPushButton::clicked, &w, [this] { OnSaveToFile(); });

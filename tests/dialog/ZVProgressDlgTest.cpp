@@ -133,6 +133,8 @@ TEST_F(ProgressDlgTest, TheRunLogsItsActionsAndDisablesTheOwnerUntilClose) {
         EXPECT_FALSE(progress.Set(7));
         EXPECT_EQ(progress.ProgressBar()->value(), 7);
         EXPECT_FALSE(progress.Set(7)) << "unchanged: nothing happens";
+        QTest::keyClick(progress.Window(), Qt::Key_Return);
+        EXPECT_FALSE(progress.Step()) << "Enter does not cancel the run";
         progress.Close();
         EXPECT_FALSE(progress.IsShown());
         EXPECT_TRUE(owner.isEnabled());
@@ -167,7 +169,7 @@ TEST_F(ProgressDlgTest, CancelIsSeenByTheNextCallAndDoneLogsIt) {
         progress.Window()->close();  // the window's own close acts as Cancel: nothing after Done
         QApplication::processEvents();
         EXPECT_TRUE(progress.Window()->isVisible());
-        QTest::mouseClick(progress.CloseButton(), Qt::LeftButton);
+        QTest::keyClick(progress.Window(), Qt::Key_Return);  // presses Close
     });
     EXPECT_EQ(progress.Done("1 file done, 0 failed"), 0);
     EXPECT_TRUE(escapeKeptIt) << "Escape after Done does not end the dialog";
