@@ -24,31 +24,6 @@
 
 namespace {
 
-// Handles the commands it is given (the module's commands, as the registry's dispatcher would) and
-// notes each one run.
-class CommandTarget : public ZVController {
-public:
-    CommandTarget(ZVMainFrameCore& core, std::vector<unsigned> handled)
-        : core_(core), handled_(std::move(handled)) {
-        core.AddController(this);
-    }
-    ~CommandTarget() override { core_.RemoveController(this); }
-    bool OnCmdMsg(unsigned id, ZVCmdCode code, ZVCmdUI* ui) override {
-        if (std::find(handled_.begin(), handled_.end(), id) == handled_.end()) return false;
-        if (code == ZVCmdCode::UpdateUI) {
-            if (ui) ui->Enable(true);
-            return true;
-        }
-        ran.push_back(id);
-        return true;
-    }
-    std::vector<unsigned> ran;
-
-private:
-    ZVMainFrameCore& core_;
-    std::vector<unsigned> handled_;
-};
-
 int VisibleImageButtons(const ZVAppPalette& palette) {
     int shown = 0;
     for (int j = 0; j < ZVAppPalette::kMaxItems; ++j) shown += palette.ImageButton(j)->isVisibleTo(&palette);
@@ -163,7 +138,7 @@ TEST_F(ZVAppPaletteTest, PressingAnImageButtonRunsItsCommandAtOnceOrPopsUpItsMen
     auto frame = MakeFrame();
     ZVAppPalette* palette = ZVAppPalette::Create(*frame, module, descriptor, sketch);
     ASSERT_NE(palette, nullptr);
-    CommandTarget target(frame->Core(), {module.IdOf(line), module.IdOf(arcs[2])});
+    ZVPaletteCommandTarget target(frame->Core(), {module.IdOf(line), module.IdOf(arcs[2])});
     palette->UpdateButtons();  // as at the frame's next idle moment
 
     // Synchronously: no turn of the event loop between the click and the command.

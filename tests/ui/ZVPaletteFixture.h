@@ -3,11 +3,15 @@
 // "Sketch" with the groups "Draw" (two commands, a sub-menu of arcs and an empty item) and "Edit"
 // (three commands). The module's texts are a catalog in the scratch folder, with a picture beside it
 // for image 7.
+#include "app/ZVMainFrameCore.h"
 #include "extension/ZVExtensionModule.h"
 #include "services/ZVLanguageCatalog.h"
 #include "tests/ui/ZVFrameFixture.h"
 
 #include <QImage>
+
+#include <algorithm>
+#include <vector>
 
 #include <filesystem>
 #include <fstream>
@@ -49,6 +53,31 @@ public:
     std::string name = "sketcher";
     unsigned next = 100;
     int refuseAfter = -1;  // refuses every entry once this many hold ids
+};
+
+// Handles the commands it is given (the module's commands, as the registry's dispatcher would) and
+// notes each one run.
+class ZVPaletteCommandTarget : public ZVController {
+public:
+    ZVPaletteCommandTarget(ZVMainFrameCore& core, std::vector<unsigned> handled)
+        : core_(core), handled_(std::move(handled)) {
+        core.AddController(this);
+    }
+    ~ZVPaletteCommandTarget() override { core_.RemoveController(this); }
+    bool OnCmdMsg(unsigned id, ZVCmdCode code, ZVCmdUI* ui) override {
+        if (std::find(handled_.begin(), handled_.end(), id) == handled_.end()) return false;
+        if (code == ZVCmdCode::UpdateUI) {
+            if (ui) ui->Enable(true);
+            return true;
+        }
+        ran.push_back(id);
+        return true;
+    }
+    std::vector<unsigned> ran;
+
+private:
+    ZVMainFrameCore& core_;
+    std::vector<unsigned> handled_;
 };
 
 // A command entry of the records: text, function text id, image id, flags.
