@@ -1,5 +1,6 @@
 #include "ui/ZVClassicBar.h"
 
+#include "app/ZVClassicMenu.h"
 #include "app/ZVClassicSideMenu.h"
 #include "app/ZVCommandTexts.h"
 #include "app/ZVMainFrameCore.h"
@@ -63,7 +64,10 @@ ZVClassicBar::ZVClassicBar(ZVMainFrameCore& frame, QWidget* parent)
     hide();
 }
 
-ZVClassicBar::~ZVClassicBar() = default;
+// The menu tree lives as long as the bar that shows it.
+ZVClassicBar::~ZVClassicBar() {
+    ZVClassicMenu::Clear();
+}
 
 void ZVClassicBar::Create(QMainWindow& main) {
     main.addDockWidget(Qt::LeftDockWidgetArea, this, Qt::Horizontal);
