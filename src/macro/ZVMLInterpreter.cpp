@@ -384,6 +384,7 @@ const ZVMLInterpreter::Run::Command ZVMLInterpreter::Run::kCommands[] = {
     {"MASKLWIDTH", &Run::DoMask},  {"MASKPEN", &Run::DoMask},        {"MASKENTITY", &Run::DoMask},
     {"LOCATIONCOORD", &Run::DoLocationCoord}, {"WORLDTOCPLANE", &Run::DoWorldToCPlane},
     {"MOVEENT", &Run::DoMoveEnt},
+    {"DEFATTR", &Run::DoDefAttr},  {"SETATTR", &Run::DoSetAttr},
 };
 
 // A statement counts as completed once it has ended without an error.
@@ -446,7 +447,7 @@ ZVMLInterpreter::Run::Flow ZVMLInterpreter::Run::Dispatch(std::string_view text,
                 return Flow::Next;
             }
         }
-        if (word.size() >= 3 && SameWord(word.substr(0, 3), "SET")) {
+        if (word.size() >= 3 && SameWord(word.substr(0, 3), "SET") && !SameWord(word, "SETATTR")) {
             keyword_ = "SET";
             DoSet(text);
             return Flow::Next;
