@@ -70,19 +70,23 @@ void ZVChangeAttrib::Apply(ZVPartDoc& doc, const zv_ptr_set<ZVEntity>& selected,
     const bool layout = doc.InLayoutMode();
     const ZVLayout* active = layout ? doc.GetActiveLayout() : nullptr;
     ZVDrawInst* inst = active ? active->GetActiveInstance() : nullptr;
-    // Held apart from the set: a level change reorders what the set's tree would walk.
-    std::vector<zv_ptr<ZVEntity>> entities;
-    entities.reserve(selected.size());
-    for (auto it = selected.begin(); it.valid(); ++it)
-        if (ZVEntity* e = zv_ptr_set<ZVEntity>::element(it)) entities.emplace_back(zv_ptr_base(e, 6));
-    for (const zv_ptr<ZVEntity>& held : entities) {
-        ZVEntity* e = held.get();
-        if (!e || e->is_ghost()) continue;
+    const auto change = [&](ZVEntity* e) {
+        if (!e || e->is_ghost()) return;
         if (!layout || e->GetLayout() != nullptr)
             ChangeEntity(*e, values, level);
         else if (inst)
             ChangeInInstance(*inst, *e, values);
+    };
+    if (!level) {
+        for (auto it = selected.begin(); it.valid(); ++it) change(zv_ptr_set<ZVEntity>::element(it));
+        return;
     }
+    // A level change reparents the entities: they are held apart from the set while it runs.
+    std::vector<zv_ptr<ZVEntity>> entities;
+    entities.reserve(selected.size());
+    for (auto it = selected.begin(); it.valid(); ++it)
+        if (ZVEntity* e = zv_ptr_set<ZVEntity>::element(it)) entities.emplace_back(zv_ptr_base(e, 6));
+    for (const zv_ptr<ZVEntity>& held : entities) change(held.get());
 }
 
 std::string ZVChangeAttrib::RecordText(const ZVChangeAttribChoice& c) {
