@@ -92,42 +92,47 @@ void BM_ChangeAttributesApplyAndUndo(benchmark::State& state) {
 
     double command = 0, api = 0, commandUndo = 0, apiUndo = 0;
     bool commandFirst = true;
+    const auto runCommand = [&] {
+        const auto t0 = Clock::now();
+        {
+            zv_experiment step(&doc);
+            ZVChangeAttrib::Apply(doc, part.selected, values);
+            step.note_state();
+        }
+        command += Seconds(t0);
+        if (!part.AllHold(5, 3, 7, 2)) state.SkipWithError("the command left a line unchanged");
+        const auto t1 = Clock::now();
+        if (!doc.Undo()) state.SkipWithError("nothing to undo after the command");
+        commandUndo += Seconds(t1);
+        if (!part.AllHold(colour0, style0, width0, pen0))
+            state.SkipWithError("the command's undo missed a line");
+    };
+    const auto runApi = [&] {
+        const auto t0 = Clock::now();
+        {
+            zv_experiment step(&doc);
+            for (ZVLine* l : part.lines) {
+                (void)l->SetColor(5);
+                (void)l->SetStyle(3);
+                (void)l->SetWidth(7);
+                (void)l->SetPen(2);
+            }
+            step.note_state();
+        }
+        api += Seconds(t0);
+        if (!part.AllHold(5, 3, 7, 2)) state.SkipWithError("the API left a line unchanged");
+        const auto t1 = Clock::now();
+        if (!doc.Undo()) state.SkipWithError("nothing to undo after the API");
+        apiUndo += Seconds(t1);
+        if (!part.AllHold(colour0, style0, width0, pen0)) state.SkipWithError("the API's undo missed a line");
+    };
+    // One untimed round of each first: the store's undo log and the graphics grow to their size
+    // once, not inside whichever side happens to run first.
+    runCommand();
+    runApi();
+    command = api = commandUndo = apiUndo = 0;
+    doc.PurgeUndo(true);
     for (auto _ : state) {
-        const auto runCommand = [&] {
-            const auto t0 = Clock::now();
-            {
-                zv_experiment step(&doc);
-                ZVChangeAttrib::Apply(doc, part.selected, values);
-                step.note_state();
-            }
-            command += Seconds(t0);
-            if (!part.AllHold(5, 3, 7, 2)) state.SkipWithError("the command left a line unchanged");
-            const auto t1 = Clock::now();
-            if (!doc.Undo()) state.SkipWithError("nothing to undo after the command");
-            commandUndo += Seconds(t1);
-            if (!part.AllHold(colour0, style0, width0, pen0))
-                state.SkipWithError("the command's undo missed a line");
-        };
-        const auto runApi = [&] {
-            const auto t0 = Clock::now();
-            {
-                zv_experiment step(&doc);
-                for (ZVLine* l : part.lines) {
-                    (void)l->SetColor(5);
-                    (void)l->SetStyle(3);
-                    (void)l->SetWidth(7);
-                    (void)l->SetPen(2);
-                }
-                step.note_state();
-            }
-            api += Seconds(t0);
-            if (!part.AllHold(5, 3, 7, 2)) state.SkipWithError("the API left a line unchanged");
-            const auto t1 = Clock::now();
-            if (!doc.Undo()) state.SkipWithError("nothing to undo after the API");
-            apiUndo += Seconds(t1);
-            if (!part.AllHold(colour0, style0, width0, pen0))
-                state.SkipWithError("the API's undo missed a line");
-        };
         if (commandFirst) {
             runCommand();
             runApi();
