@@ -128,14 +128,15 @@ ZVMainController::ZVMainController(ZVMainFrameCore& frame, Window* window)
         ui.SetCheck(recorder && recorder->PauseChecked() ? 1 : 0);
     });
     OnCommand(EvaluateValues, [this](unsigned id) { OnEvaluateValues(id); });
-    OnUpdate(ImportMenu, [this](ZVCmdUI& ui) {
-        window_->FillSubMenu(ImportMenu, ZVExtensionRegistry::Get().ImportEntries());
-        ui.Enable(true);
-    });
-    OnUpdate(ExportMenu, [this](ZVCmdUI& ui) {
-        window_->FillSubMenu(ExportMenu, ZVExtensionRegistry::Get().ExportEntries());
-        ui.Enable(true);
-    });
+    // The sub-menus are rebuilt each time they open; their own item stands for "none".
+    for (unsigned menu : {ImportMenu, ExportMenu}) {
+        OnUpdate(menu, [this](ZVCmdUI& ui) {
+            ZVExtensionRegistry& registry = ZVExtensionRegistry::Get();
+            const auto entries = ui.id == ImportMenu ? registry.ImportEntries() : registry.ExportEntries();
+            window_->FillSubMenu(ui.id, entries);
+            ui.Enable(false);
+        });
+    }
     OnCommand(WindowArrange, WindowTileVertically,
               [this](unsigned id) { Short(id, [this, id] { window_->ArrangeWindows(id); }); });
 }

@@ -425,9 +425,9 @@ TEST_F(ZVMainControllerTest, TheMaskDialogsEndingGoesOnToTheWaitingCommand) {
 
 TEST_F(ZVMainControllerTest, ImportAndExportSubMenusFollowTheRegistry) {
     Install();
-    // Nothing registered: both menus are emptied.
-    EXPECT_TRUE(core.UpdateCommand(ZVMainController::ImportMenu).enabled);
-    EXPECT_TRUE(core.UpdateCommand(ZVMainController::ExportMenu).enabled);
+    // Nothing registered: both menus are emptied; their own item is no command.
+    EXPECT_FALSE(core.UpdateCommand(ZVMainController::ImportMenu).enabled);
+    EXPECT_FALSE(core.UpdateCommand(ZVMainController::ExportMenu).enabled);
     ASSERT_EQ(window.subMenus.size(), 2u);
     EXPECT_TRUE(window.subMenus[ZVMainController::ImportMenu].empty());
     EXPECT_TRUE(window.subMenus[ZVMainController::ExportMenu].empty());
