@@ -4,6 +4,7 @@
 // dialog was out of the way). Every other prompt answers 29.
 #include "app/ZVInputEvent.h"
 #include "entities/document/ZVPartDocInput.h"
+#include "entities/object/ZVEntity.h"
 
 #include <QWidget>
 
