@@ -63,7 +63,7 @@ ZVAttrControls::ZVAttrControls(ZVPartDoc* document, bool withChecks, QWidget* pa
     const auto check = [this](const char* text, int id) {
         auto* box = new QCheckBox(QString::fromUtf8(text), this);
         box->setObjectName(QStringLiteral("check%1").arg(id));
-        connect(box, &QCheckBox::toggled, this, [this, id] { emit CheckChanged(id); });
+        connect(box, &QCheckBox::toggled, this, [this, id] { emit Command(id); });
         return box;
     };
     const auto label = [](const char* text) { return QString::fromUtf8(text); };
@@ -79,7 +79,8 @@ ZVAttrControls::ZVAttrControls(ZVPartDoc* document, bool withChecks, QWidget* pa
         // The active-attributes dialog edits every attribute: its boxes are captions only.
         for (QCheckBox* box : {colourOn_, styleOn_, widthOn_, penOn_, levelOn_, fillOn_}) {
             box->setChecked(true);
-            box->setEnabled(false);
+            box->setAttribute(Qt::WA_TransparentForMouseEvents);
+            box->setFocusPolicy(Qt::NoFocus);
             box->setStyleSheet(QStringLiteral("QCheckBox::indicator { width: 0px; height: 0px; }"));
         }
     }
@@ -94,7 +95,7 @@ ZVAttrControls::ZVAttrControls(ZVPartDoc* document, bool withChecks, QWidget* pa
     (void)well_->Create(8, 8, palette.empty() ? nullptr : &palette, kColourFrame);
     well_->setFixedSize(well_->sizeHint());
     connect(well_, &ZVColorWell::Command, this, [this](int, int code) {
-        if (code == ZVColorWell::kClicked) emit Changed();
+        if (code == ZVColorWell::kClicked) emit Command(kValueChanged);
     });
     outer->addWidget(well_, 0, Qt::AlignLeft);
 
@@ -114,7 +115,7 @@ ZVAttrControls::ZVAttrControls(ZVPartDoc* document, bool withChecks, QWidget* pa
             // which Qt's exclusive buttons cannot.
             connect(b, &QPushButton::clicked, this, [this, &buttons, i] {
                 CheckIndex(buttons, static_cast<int>(i));
-                emit Changed();
+                emit Command(kValueChanged);
             });
             buttons[i] = b;
             line->addWidget(b);
@@ -131,8 +132,8 @@ ZVAttrControls::ZVAttrControls(ZVPartDoc* document, bool withChecks, QWidget* pa
     levelCombo_->setObjectName(QStringLiteral("combo%1").arg(kLevelCombo));
     levelCombo_->setEditable(true);
     levelCombo_->Init(0, 0, 0);
-    connect(levelCombo_, &ZVTreeComboBox::selChanged, this, [this] { emit Changed(); });
-    connect(levelCombo_, &QComboBox::editTextChanged, this, [this] { emit Changed(); });
+    connect(levelCombo_, &ZVTreeComboBox::selChanged, this, [this] { emit Command(kValueChanged); });
+    connect(levelCombo_, &QComboBox::editTextChanged, this, [this] { emit Command(kValueChanged); });
     outer->addWidget(levelCombo_);
 
     auto* fillLine = new QHBoxLayout;
@@ -145,7 +146,7 @@ ZVAttrControls::ZVAttrControls(ZVPartDoc* document, bool withChecks, QWidget* pa
             ZVEditColorWell::ChooseColor(ZVColorWell::FromColorRef(static_cast<unsigned>(fillColour_)), this);
         if (!chosen) return;
         SetFillColour(chosen->red() | (chosen->green() << 8) | (chosen->blue() << 16));
-        emit Changed();
+        emit Command(kValueChanged);
     });
     fillLine->addWidget(fill_);
     fillLine->addStretch(1);
@@ -153,7 +154,7 @@ ZVAttrControls::ZVAttrControls(ZVPartDoc* document, bool withChecks, QWidget* pa
 
     setFrom_ = new QPushButton(label("Set from &Entity"), this);
     setFrom_->setObjectName(QStringLiteral("button%1").arg(kSetFromEntity));
-    connect(setFrom_, &QPushButton::clicked, this, [this] { emit SetFromEntity(); });
+    connect(setFrom_, &QPushButton::clicked, this, [this] { emit Command(kSetFromEntity); });
     outer->addWidget(setFrom_, 0, Qt::AlignLeft);
     outer->addStretch(1);
 

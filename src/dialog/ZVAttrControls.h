@@ -55,12 +55,13 @@ public:
     QPushButton* FillButton() const { return fill_; }
     int FillColour() const { return fillColour_; }
 
+    // What Command tells besides a check box's id.
+    static constexpr int kValueChanged = 0;
+
 signals:
-    // A check box changed (its id).
-    void CheckChanged(int id);
-    // A value changed: a button, a colour cell, the level or the fill.
-    void Changed();
-    void SetFromEntity();
+    // To the owner: a check box changed (its id), a value changed (kValueChanged: a button, a
+    // colour cell, the level or the fill), or set from entity was pressed (kSetFromEntity).
+    void Command(int id);
 
 private:
     void SetFillColour(int rgb);

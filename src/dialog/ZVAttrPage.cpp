@@ -85,9 +85,14 @@ void ZVAttrPage::OnInitDialog() {
     }
     if (!values_.fillShown) values_.setFill = false;
     controls_->Show(values_);
-    connect(controls_, &ZVAttrControls::CheckChanged, this, [this](int id) { OnCheck(id); });
-    connect(controls_, &ZVAttrControls::Changed, this, [this] { SetModified(true); });
-    connect(controls_, &ZVAttrControls::SetFromEntity, this, [this] { OnSetFromEnt(); });
+    connect(controls_, &ZVAttrControls::Command, this, [this](int id) {
+        if (id == ZVAttrControls::kValueChanged)
+            SetModified(true);
+        else if (id == ZVAttrControls::kSetFromEntity)
+            OnSetFromEnt();
+        else
+            OnCheck(id);
+    });
     SetModified(false);
 }
 

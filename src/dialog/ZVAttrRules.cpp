@@ -44,9 +44,15 @@ bool IsSet(const ZVAttrValues& v, ZVAttrRules::Attr which) {
     return false;
 }
 
-// The entity takes the page's value of one attribute.
+// The entity takes the page's value of one attribute. A checked attribute without a value (-1,
+// nothing chosen) changes nothing: 255 would make the entity inherit it instead.
 void SetValue(const ZVAttrValues& v, ZVEntity& e, ZVAttrRules::Attr which) {
     using namespace ZVAttrRules;
+    const int value = which == Attr::Color   ? v.color
+                      : which == Attr::Style ? v.style
+                      : which == Attr::Width ? v.width
+                                             : v.pen;
+    if (value < 0) return;
     switch (which) {
         case Attr::Color:
             (void)e.SetColor(static_cast<unsigned char>(v.color));

@@ -13,6 +13,7 @@
 #include "services/ZVWinApp.h"
 
 #include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -35,7 +36,11 @@ ZVAttributes::ZVAttributes(ZVPartDoc* document, QWidget* parent)
     layout->addWidget(controls_);
     layout->addWidget(buttons);
     connect(controls_->LevelCombo(), &ZVTreeComboBox::selChanged, this, [this] { OnLevelChanged(); });
-    connect(controls_, &ZVAttrControls::SetFromEntity, this, [this] {
+    // A typed level counts once the user leaves the field.
+    if (QLineEdit* field = controls_->LevelCombo()->lineEdit())
+        connect(field, &QLineEdit::editingFinished, this, [this] { OnLevelChanged(); });
+    connect(controls_, &ZVAttrControls::Command, this, [this](int id) {
+        if (id != ZVAttrControls::kSetFromEntity) return;
         const int event = SetFromEnt();
         // Back-up and a value stay in the dialog; escape, close and a change of part go on to the
         // main window; anything else cancels.

@@ -46,11 +46,13 @@ ZVChangeAttrib::ZVChangeAttrib(ZVPartDoc* document, QWidget* parent)
     layout->addWidget(controls_);
     layout->addWidget(buttons);
     controls_->Show(values_);
-    connect(controls_, &ZVAttrControls::CheckChanged, this, [this] {
-        controls_->Read(values_);
-        controls_->Enable(values_);
-    });
-    connect(controls_, &ZVAttrControls::SetFromEntity, this, [this] {
+    connect(controls_, &ZVAttrControls::Command, this, [this](int id) {
+        if (id == ZVAttrControls::kValueChanged) return;
+        if (id != ZVAttrControls::kSetFromEntity) {
+            controls_->Read(values_);
+            controls_->Enable(values_);
+            return;
+        }
         const int event = SetFromEnt();
         if (event == EvNone || event == EvBackup) return;
         if (ZVTempEnable::ReturnToDialog(*this, event)) reject();

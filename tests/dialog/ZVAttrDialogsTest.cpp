@@ -306,6 +306,11 @@ TEST_F(AttrTest, OKSetsWhatIsCheckedAndMovesTheEntityToTheChosenLevel) {
     }
     EXPECT_EQ(line->GetColor(), 7) << "an unchecked attribute of a plain entity stays";
     EXPECT_EQ(line->GetColorFlags(), 0);
+    ZVAttrValues nothingChosen = ZVAttrRules::ChangeDefaults();
+    ZVAttrRules::Apply(nothingChosen, *line, true, nullptr);
+    EXPECT_EQ(std::make_tuple(line->GetColor(), line->GetColorFlags(), line->GetPen(), line->GetPenFlags()),
+              std::make_tuple(7, 0, 2, 0))
+        << "checked without a value changes nothing rather than making the entity inherit";
     EXPECT_EQ(ref->GetColorFlags(), ZVAttrib::kInherit) << "a part reference inherits what is unchecked";
     EXPECT_TRUE(polyline->IsFilled());
     EXPECT_EQ(polyline->FillColor(), 0x00FF00u);
