@@ -1,4 +1,5 @@
 #include "app/ZVApplication.h"
+#include "app/ZVExtensionRegistry.h"
 
 #include "display/ZVGraphicsStartup.h"
 #include "app/ZVDBController.h"
@@ -134,6 +135,8 @@ void ZVApplication::Shutdown() {
     if (shutDown_) return;
     shutDown_ = true;
     ExitInstance();
+    // The extension modules go first, while what they may call on closing still stands.
+    ZVExtensionRegistry::Get().Shutdown();
     if (ZVMacroModule::Get().IsLoaded()) {  // the macro commands' own hold on the interpreter module
         ZVMacroModule::Get().Free();
         log_.push_back("shut-down: free the macro commands' interpreter module");

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+class ZVLanguageCatalog;
+
 // One command entry of an extension module as its id reaches it.
 struct ZVExtensionCommand {
     static constexpr unsigned kImmediate = 0x01;    // runs inside a waiting command, not cancelling it
@@ -17,6 +19,10 @@ struct ZVExtensionCommand {
     // switches them); empty: the entry does nothing.
     std::function<void()> run;
     std::string helpFile;  // the module's help file, empty for none
+    // The module's texts, current while the command runs (null: the language texts), and the
+    // command's name as the frame shows it, recorded as its description.
+    const ZVLanguageCatalog* texts = nullptr;
+    std::string description;
 };
 
 class ZVExtensionRegistry {
@@ -38,6 +44,14 @@ public:
     // The import and export entries in installation order: command id and menu text.
     virtual std::vector<std::pair<unsigned, std::string>> ImportEntries() const { return {}; }
     virtual std::vector<std::pair<unsigned, std::string>> ExportEntries() const { return {}; }
+    // Runs the function of a "<Module>name" reference (a macro statement); false with the reason
+    // when the module cannot be found or loaded or has no such function.
+    virtual bool RunModuleFunction(const std::string& reference, std::string& reason) {
+        reason = "no extension module can be loaded: " + reference.substr(0, 80);
+        return false;
+    }
+    // Unloads every module (the program shuts down).
+    virtual void Shutdown() {}
 
     // The registry in charge: the installed one, else the empty registry. `registry` (kept, not
     // owned; null puts the empty one back) must outlive its installation.

@@ -167,7 +167,11 @@ void ZVMainController::OnExtensionCommand(unsigned id) {
     if (entry.flags & ZVExtensionCommand::kImmediate)
         preamble =
             (entry.flags & ZVExtensionCommand::kWhileLocked) ? ZVPreamble::Light : ZVPreamble::LockedLight;
-    frame_.RunHandler(id, preamble, [&entry] {
+    // The frame makes the module's texts current and records the command's own name.
+    ZVHandlerOptions options;
+    options.texts = entry.texts;
+    options.description = entry.description;
+    frame_.RunHandler(id, preamble, options, [&entry] {
         if (entry.run) entry.run();
     });
 }

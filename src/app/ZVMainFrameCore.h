@@ -50,6 +50,8 @@ enum AccelBlockState : int {
 }  // namespace ZVS
 
 // How a command handler starts while another command may wait (ZVMainFrameCore::RunHandler).
+class ZVLanguageCatalog;
+
 enum class ZVPreamble {
     CancelRestart,   // cancel the waiting command, run once the loops unwound
     PatientRestart,  // wait for the waiting command to end, without cancelling it
@@ -85,6 +87,10 @@ struct ZVHandlerOptions {
     // Commands that may change solids: a solids state still open after the handler (also after a
     // re-post, and after an exception's quiet roll-back) is rolled back with message 11102.
     bool solids = false;
+    // An extension module's command: its module's texts are current in the frame (null: the
+    // language texts), and its description, when not empty, is recorded instead of the id's text.
+    const ZVLanguageCatalog* texts = nullptr;
+    std::string description;
 };
 
 // An error of ours that knows how to tell the user (a framework exception that reports itself).

@@ -229,7 +229,11 @@ bool ZVMainFrameCore::RunFrame(unsigned id, const ZVHandlerOptions& options,
             }
             std::optional<ZVRes> res;
             if (frame != ZVCommandFrame::Bare) res.emplace();
-            if (frame == ZVCommandFrame::Full || frame == ZVCommandFrame::Light) ZVWinApp::MacroWriteDesc(id);
+            if (options.texts != nullptr) ZVRes::SetCurrent(options.texts);
+            if (frame == ZVCommandFrame::Full || frame == ZVCommandFrame::Light) {
+                if (options.description.empty()) ZVWinApp::MacroWriteDesc(id);
+                else ZVWinApp::MacroWriteComment(options.description);
+            }
             // A command that selects uses the user's mask and has a mask of its own, the one in force
             // while it runs (it may narrow it).
             std::optional<ZVUserMask> userMask;

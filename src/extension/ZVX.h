@@ -7,11 +7,15 @@
 #include "services/zvx.h"
 
 #include <map>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+class ZVExtensionPalette;
 class ZVLanguageCatalog;
 class ZVXFunction;
+struct ZVExtensionMenuItem;
 struct ZVXOverlayList;
 
 class ZVX : public ZVExtensionModule {
@@ -27,6 +31,15 @@ public:
     // Unloads every module (no veto asked) and then the built-in module.
     static void Shutdown();
     static bool IsShuttingDown();
+    // Why the last Load (or "<Module>name" lookup) failed, for the caller's message; empty after a success.
+    static const std::string& LastError();
+
+    // The built-in module: made once at start-up (after the callback lists) from the program's own
+    // descriptor; registers its named functions and calls its system and open functions. Its
+    // interface is installed by LoadBuiltinInterface once the main window exists. Null before.
+    static ZVX* CreateBuiltin(const ZVX_module& descriptor);
+    static void LoadBuiltinInterface();
+    static ZVX* Builtin();
 
     // The loaded modules' base names: FirstName, then NextName until it gives an empty string.
     // Locked modules are skipped unless `all` is set.
@@ -76,6 +89,9 @@ public:
 
     // This module's own function of that name, or null.
     ZVX_NamedProc* GetFunc(const std::string& name);
+    // The module's help file (a full path, or empty) and its file (empty for the built-in module).
+    const std::string& HelpFile() const { return helpFile_; }
+    const std::string& Path() const { return path_; }
 
     ~ZVX() override;
     ZVX(const ZVX&) = delete;
@@ -99,13 +115,55 @@ private:
     ZVX();
     explicit ZVX(const std::string& path);
 
+    // Construction steps; false (with LastError set) makes the load fail.
+    bool Open(const std::string& file);
+    bool LoadModules();
+    void AppendDescriptor(const ZVX_module& descriptor);
+    bool CallFuncs(unsigned flag);
+    void LoadInterface();
+    void ProcessModule(const ZVX_module& descriptor);
+    std::string ProcessClassic(const ZVX_module& descriptor);
+    void ProcessToolbars(const ZVX_module& descriptor, const std::string& prefix);
+    void ProcessPalettes(const ZVX_module& descriptor);
+    void ProcessPopups(const ZVX_module& descriptor, const std::string& prefix);
+    void AddPopup(const ZVX_MenuEntry* const* entries, int count, const std::string& prefix,
+                  std::vector<ZVExtensionMenuItem>& items, int depth);
+    void AddMenu(const ZVX_Menu& menu, const std::string& prefix, std::vector<ZVExtensionMenuItem>& items,
+                 int depth);
+    unsigned AddPopupFunction(const ZVX_Function& entry, const std::string& prefix,
+                              std::vector<ZVExtensionMenuItem>& items);
+    void ProcessImportExport(const ZVX_Function* entries, int count, const std::string& prefix, bool import);
+    void AddClassicFunction(const ZVX_module& descriptor, const std::string& prefix,
+                            const ZVX_Function& entry, unsigned id);
+    void UnloadInterface();
+    // The text of an entry: its own, else the module's text of that id (empty when none).
+    std::string TextOf(const char* text, int32_t id) const;
+
     // First step of unloading: the module's named functions leave their lists (placeholders keep
     // the slots handed out).
     void RemoveFunctions();
 
-    std::string name_;
+    static constexpr unsigned kLocked = 0x200;
+
+    int refs_ = 0;
+    std::string path_;  // the file loaded (canonical), empty for the built-in module
+    std::string name_;  // base name as written
+    unsigned state_ = 0;
+    void* library_ = nullptr;
+    std::string helpFile_;
+    std::unique_ptr<ZVLanguageCatalog> ownResources_;
+    const ZVLanguageCatalog* resources_ = nullptr;  // the built-in module's: the language texts
+    bool collision_ = false;
+    bool builtin_ = false;
+    bool opened_ = false;  // the system and open functions ran: close functions run on unload
+    std::vector<const ZVX_module*> descriptors_;
+    const ZVX_module* processing_ = nullptr;  // the descriptor whose interface is being installed
     // The module's named functions by name (owned by their lists).
     std::map<std::string, ZVXFunction*> functions_;
+    // Every command entry this module gave an id (released on unload), and its palettes with their
+    // menu entries' ids.
+    std::vector<const ZVX_Function*> entries_;
+    std::vector<std::pair<std::unique_ptr<ZVExtensionPalette>, unsigned>> palettes_;
 
     friend class ZVXNamedFunctions;
 };

@@ -36,6 +36,7 @@ public:
 
 private:
     friend class ZVXNamedFunctions;
+    friend class ZVX;
 
     std::string name_;
     ZVX_NamedProc function_ = nullptr;
@@ -45,6 +46,8 @@ private:
     std::string unhideKey_;
     std::string rowName_;
     const ZVX_Description* description_ = nullptr;
+    int stub_ = -1;           // the reporting stub this placeholder owns, -1 none
+    bool handedOut_ = false;  // its slot was given to a caller: the object must outlive the module
 };
 
 // The functions of one name, first to run first; the callback flag marks the named callback lists.

@@ -1,6 +1,7 @@
 // ZVMLInterpreter and its run: statements, labels, control flow and argument reading.
 #include "macro/ZVMLInterpreter.h"
 
+#include "app/ZVExtensionRegistry.h"
 #include "app/ZVMacroInput.h"
 #include "app/ZVMask.h"
 #include "base/ZVResultCode.h"
@@ -386,6 +387,24 @@ const ZVMLInterpreter::Run::Command ZVMLInterpreter::Run::kCommands[] = {
     {"MOVEENT", &Run::DoMoveEnt},
 };
 
+// "<Module>function": the module is one loaded already or found by its base name in the module
+// folders; the function takes no arguments. Nothing else of the text is run.
+void ZVMLInterpreter::Run::DoModuleFunction(std::string_view text) {
+    text = Trim(text);
+    std::size_t n = 0;
+    while (n < text.size() && !IsBlank(text[n]) && text[n] != '/') ++n;
+    if (n < text.size() && text[n] == '/' && text.substr(n, 2) != "//") {
+        // A slash inside the reference: never a module's base name.
+        Fail("a module reference names a module by its base name only: " + std::string(text.substr(0, 80)));
+    }
+    const std::string reference(text.substr(0, n));
+    if (!IsComment(text.substr(n)))
+        Fail("the module reference " + reference.substr(0, 80) + " takes no arguments");
+    std::string reason;
+    if (!ZVExtensionRegistry::Get().RunModuleFunction(reference, reason))
+        Fail("the module reference " + reference.substr(0, 80) + " cannot run: " + reason);
+}
+
 // A statement counts as completed once it has ended without an error.
 ZVMLInterpreter::Run::Flow ZVMLInterpreter::Run::CarryText(std::string_view text, std::size_t index,
                                                            std::size_t& next) {
@@ -399,8 +418,10 @@ ZVMLInterpreter::Run::Flow ZVMLInterpreter::Run::CarryText(std::string_view text
 ZVMLInterpreter::Run::Flow ZVMLInterpreter::Run::Dispatch(std::string_view text, std::size_t index,
                                                           std::size_t& next) {
     text = TrimFront(text);
-    if (!text.empty() && text.front() == '<')
-        Fail("a module reference cannot be run from a macro: " + std::string(Trim(text).substr(0, 80)));
+    if (!text.empty() && text.front() == '<') {
+        DoModuleFunction(text);
+        return Flow::Next;
+    }
     std::size_t n = 0;
     while (n < text.size() && IsWordChar(text[n])) ++n;
     const std::string_view word = text.substr(0, n);

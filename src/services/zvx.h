@@ -175,7 +175,108 @@ typedef const char* const* (*ZVX_ModuleExportsProc)(int32_t* abiVersion);
 typedef int (*ZVX_CanOpenCloseProc)(int closing);
 #define ZVX_CAN_OPEN_CLOSE_NAME "ZVXCanOpenClose"
 
+/* What the program offers its modules (resolved from the program itself when a module loads). */
+
+/* Tells the program that a module function failed (the entry macros below call it when an exception
+ * reaches them): a failing system or open function makes the module's load fail. */
+void ZVXReportFailure(const char* function, const char* reason);
+
+/* Named callback events. A module function whose name is a callback list's name ("ovl_part_loaded",
+ * "rf_move", ...) joins that list when the module loads and is called, without arguments, for each
+ * event of the list. While it runs these give the event: the list's name; the event's values (for
+ * "ovl_" lists a `const ZVCallbackEvent*`, for "rf_" lists a `ZVRefOverlayValues*` that the function
+ * may change, as the program's headers declare them); and the part of an "rf_" overlay. Outside such a
+ * call all three are null. The function's result is not read. */
+const char* ZVXCurrentList(void);
+void* ZVXCurrentEvent(void);
+void* ZVXCurrentDocument(void);
+
+/* Result of a module function whose exception the entry macro caught. */
+#define ZVX_FAILED (-0x7fffffff)
+
 #ifdef __cplusplus
 }
+
+/* Entry macros for modules written in C++: no exception leaves the module. ZVX_ENTRY(name) { ... }
+ * defines the extern "C" named function `name` (no argument), ZVX_COMMAND(name, arg) { ... } a
+ * command function taking the entry's argument. An exception is reported with ZVXReportFailure and
+ * the function returns ZVX_FAILED. */
+#include <exception>
+#define ZVX_GUARD_(name, call)                                                      \
+    try {                                                                           \
+        return call;                                                                \
+    } catch (const std::exception& zvxError) {                                      \
+        ZVXReportFailure(name, zvxError.what());                                    \
+    } catch (...) {                                                                 \
+        ZVXReportFailure(name, "an unknown exception");                             \
+    }                                                                               \
+    return ZVX_FAILED;
+#define ZVX_ENTRY(name)                                                             \
+    static int name##_zvxBody(void);                                                \
+    extern "C" __attribute__((visibility("default"))) int name(void) { ZVX_GUARD_(#name, name##_zvxBody()) } \
+    static int name##_zvxBody(void)
+#define ZVX_COMMAND(name, arg)                                                      \
+    static int name##_zvxBody(int32_t arg);                                         \
+    extern "C" __attribute__((visibility("default"))) int name(int32_t arg) { ZVX_GUARD_(#name, name##_zvxBody(arg)) } \
+    static int name##_zvxBody(int32_t arg)
+
+/* The record layouts modules are built against: field order and sizes on LP64. */
+#include <cstddef>
+static_assert(sizeof(void*) == 8, "the module kit's records are laid out for 64-bit pointers");
+static_assert(offsetof(ZVX_Description, name) == 0 && offsetof(ZVX_Description, reserved) == 8 &&
+              offsetof(ZVX_Description, kind) == 12 && offsetof(ZVX_Description, name2) == 16 &&
+              offsetof(ZVX_Description, help) == 24 && offsetof(ZVX_Description, flags) == 32 &&
+              sizeof(ZVX_Description) == 40);
+static_assert(offsetof(ZVX_NamedFunction, name) == 0 && offsetof(ZVX_NamedFunction, unhideKey) == 8 &&
+              offsetof(ZVX_NamedFunction, displayName) == 16 && offsetof(ZVX_NamedFunction, flags) == 24 &&
+              offsetof(ZVX_NamedFunction, description) == 32 && offsetof(ZVX_NamedFunction, function) == 40 &&
+              sizeof(ZVX_NamedFunction) == 48);
+static_assert(offsetof(ZVX_Function, seed) == 0 && offsetof(ZVX_Function, unused) == 2 &&
+              offsetof(ZVX_Function, function) == 8 && offsetof(ZVX_Function, name) == 16 &&
+              offsetof(ZVX_Function, fixedId) == 24 && offsetof(ZVX_Function, text) == 32 &&
+              offsetof(ZVX_Function, textId) == 40 && offsetof(ZVX_Function, functionTextId) == 44 &&
+              offsetof(ZVX_Function, imageId) == 48 && offsetof(ZVX_Function, flags) == 52 &&
+              offsetof(ZVX_Function, argument) == 56 && offsetof(ZVX_Function, classicSuffix) == 64 &&
+              sizeof(ZVX_Function) == 72);
+static_assert(offsetof(ZVX_MenuEntry, function) == 0 && offsetof(ZVX_MenuEntry, menu) == 8 &&
+              sizeof(ZVX_MenuEntry) == 16);
+static_assert(offsetof(ZVX_Menu, title) == 0 && offsetof(ZVX_Menu, titleId) == 8 && offsetof(ZVX_Menu, count) == 20 &&
+              offsetof(ZVX_Menu, entries) == 24 && sizeof(ZVX_Menu) == 32);
+static_assert(offsetof(ZVX_Popup, count) == 0 && offsetof(ZVX_Popup, entries) == 8 && sizeof(ZVX_Popup) == 16);
+static_assert(offsetof(ZVX_PaletteMenu, title) == 0 && offsetof(ZVX_PaletteMenu, titleId) == 8 &&
+              offsetof(ZVX_PaletteMenu, stringId) == 12 && offsetof(ZVX_PaletteMenu, bitmapId) == 16 &&
+              offsetof(ZVX_PaletteMenu, count) == 20 && offsetof(ZVX_PaletteMenu, entries) == 24 &&
+              sizeof(ZVX_PaletteMenu) == 32);
+static_assert(offsetof(ZVX_PaletteItem, function) == 0 && offsetof(ZVX_PaletteItem, menu) == 8 &&
+              offsetof(ZVX_PaletteItem, separatorAfter) == 16 && offsetof(ZVX_PaletteItem, key) == 24 &&
+              sizeof(ZVX_PaletteItem) == 32);
+static_assert(offsetof(ZVX_PaletteGroup, title) == 0 && offsetof(ZVX_PaletteGroup, titleId) == 8 &&
+              offsetof(ZVX_PaletteGroup, count) == 20 && offsetof(ZVX_PaletteGroup, items) == 24 &&
+              sizeof(ZVX_PaletteGroup) == 32);
+static_assert(offsetof(ZVX_Palette, name) == 0 && offsetof(ZVX_Palette, titleId) == 8 &&
+              offsetof(ZVX_Palette, stringId) == 12 && offsetof(ZVX_Palette, bitmapId) == 16 &&
+              offsetof(ZVX_Palette, popup) == 20 && offsetof(ZVX_Palette, groupCount) == 24 &&
+              offsetof(ZVX_Palette, groups) == 32 && sizeof(ZVX_Palette) == 40);
+static_assert(offsetof(ZVX_Classic, path) == 0 && offsetof(ZVX_Classic, text) == 8 &&
+              offsetof(ZVX_Classic, textId) == 16 && sizeof(ZVX_Classic) == 24);
+static_assert(offsetof(ZVX_module, namedCount) == 0 && offsetof(ZVX_module, named) == 8 &&
+              offsetof(ZVX_module, descriptionCount) == 16 && offsetof(ZVX_module, descriptions) == 24 &&
+              offsetof(ZVX_module, paletteCount) == 32 && offsetof(ZVX_module, palettes) == 40 &&
+              offsetof(ZVX_module, popupCount) == 48 && offsetof(ZVX_module, popups) == 56 &&
+              offsetof(ZVX_module, importCount) == 64 && offsetof(ZVX_module, imports) == 72 &&
+              offsetof(ZVX_module, exportCount) == 80 && offsetof(ZVX_module, exports) == 88 &&
+              offsetof(ZVX_module, toolbarCount) == 96 && offsetof(ZVX_module, toolbar) == 104 &&
+              offsetof(ZVX_module, classicCount) == 112 && offsetof(ZVX_module, classic) == 120 &&
+              offsetof(ZVX_module, helpFile) == 128 && offsetof(ZVX_module, resourceFile) == 136 &&
+              offsetof(ZVX_module, product) == 144 && sizeof(ZVX_module) == 152);
+
+/* A module's one required export, for C++ modules: ZVX_MODULE_EXPORTS("ZVXMODS_Tool", ...). */
+#define ZVX_MODULE_EXPORTS(...)                                                                      \
+    extern "C" __attribute__((visibility("default"))) const char* const* ZVXModuleExports(int32_t* abiVersion) \
+    {                                                                                                \
+        static const char* const names[] = {__VA_ARGS__, nullptr};                                   \
+        *abiVersion = ZVX_ABI_VERSION;                                                               \
+        return names;                                                                                \
+    }
 #endif
 #endif

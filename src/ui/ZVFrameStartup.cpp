@@ -11,6 +11,7 @@
 #include "dialog/ZVGroupListDlg.h"
 #include "dialog/ZVMasking.h"
 #include "dialog/ZVTBWellButton.h"
+#include "extension/ZVXRegistry.h"
 #include "ui/ZVMainFrame.h"
 #include "ui/ZVQtMessageBoxes.h"
 #include "ui/ZVScreenInfo.h"
@@ -25,6 +26,8 @@
 ZVFrameStartup::ZVFrameStartup(ZVApplication& app, ZVQtMessageBoxes* boxes) : app_(app), boxes_(boxes) {
     using Step = ZVApplication::Step;
     app.AddToStep(Step::ShowSplash, [this] { return ShowSplash(); });
+    // The extension interface: the registry and the built-in module, then "Startup"/"Autoload".
+    ZVExtensionStartup::AddSteps(app);
     app.AddToStep(Step::ReadInterfaceSettings, [] {
         ZVScreenInfo::Read();
         return true;

@@ -9,12 +9,16 @@
 #include "app/ZVMainController.h"
 #include "app/ZVMask.h"
 #include "services/ZVLanguageCatalog.h"
+#include "services/ZVMacroRecorder.h"
 #include "services/ZVMessageBoxes.h"
+#include "services/ZVRes.h"
 #include "services/ZVWinApp.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -215,6 +219,30 @@ TEST_F(ZVMainControllerTest, ExtensionCommandsCancelTheWaitingCommandUnlessImmed
     EXPECT_FALSE(core.OnCommand(10, 3));
     EXPECT_FALSE(core.UpdateCommand(10).enabled);
     EXPECT_TRUE(core.UpdateCommand(8).enabled);
+}
+
+// An extension command runs with its module's texts current, records the command's own name as its
+// description, and leaves the texts that were current before.
+TEST_F(ZVMainControllerTest, ExtensionCommandsRunWithTheirModulesTexts) {
+    Install();
+    ZVLanguageCatalog moduleTexts;
+    moduleTexts.Parse("[texts]\n1 = module text\n");
+    const ZVLanguageCatalog* before = ZVRes::Current();
+    const ZVLanguageCatalog* during = nullptr;
+    ZVExtensionCommand e;
+    e.texts = &moduleTexts;
+    e.description = "Count the lines";
+    e.run = [&during] { during = ZVRes::Current(); };
+    registry.entries[12] = e;
+    host.SetRecorder(std::make_unique<ZVMacroRecorder>());
+    ASSERT_TRUE(ZVWinApp::Recorder()->Start(dir / "ext.zml").ok());
+    Menu(12);
+    ZVWinApp::Recorder()->Stop();
+    EXPECT_EQ(during, &moduleTexts);
+    EXPECT_EQ(ZVRes::Current(), before);
+    std::ifstream in(dir / "ext.zml", std::ios::binary);
+    const std::string recorded((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(recorded.find("// Count the lines"), std::string::npos) << recorded;
 }
 
 TEST_F(ZVMainControllerTest, ExtensionModulesLoadCloseAndRunByName) {

@@ -6,6 +6,7 @@
 #include "entities/variables/ZVMLSystemVars.h"
 #include "macro/CalculatorEvaluate.h"
 #include "macro/ZVMLModuleHost.h"
+#include "app/ZVExtensionRegistry.h"
 
 #include <random>
 #include <string>
@@ -190,6 +191,60 @@ TEST_F(ZVMLInterpreterTest, HostileTextsStopWithBoundedWork) {
         ASSERT_FALSE(st.ok());
         EXPECT_NE(interp->ErrorReason().find(c.reason), std::string::npos) << interp->ErrorReason();
     }
+}
+
+// A registry that serves one module function, "<Tool>run", and refuses every other reference.
+class OneModuleRegistry final : public ZVExtensionRegistry {
+public:
+    bool GetFunction(unsigned, ZVExtensionCommand&) const override { return false; }
+    bool Load(const std::string&) override { return false; }
+    std::vector<std::string> ModuleNames() const override { return {"Tool"}; }
+    void Close(const std::string&) override {}
+    std::vector<std::string> ExecutableFunctions() const override { return {}; }
+    bool ExecuteFunction(const std::string&) override { return false; }
+    bool RunModuleFunction(const std::string& reference, std::string& reason) override {
+        asked.push_back(reference);
+        if (reference == "<Tool>run") return ++runs, true;
+        reason = "no module Evil in the module folders";
+        return false;
+    }
+    std::vector<std::string> asked;
+    int runs = 0;
+};
+
+// Module references run only through the registry, which knows the registered modules; chaining to
+// other macros stays refused.
+TEST_F(ZVMLInterpreterTest, ModuleReferencesReachOnlyRegisteredModules) {
+    OneModuleRegistry registry;
+    ZVExtensionRegistry::Set(&registry);
+    EXPECT_TRUE(Run("INT a = 1\n<Tool>run  // a comment\n<Tool>run\na = 2\n").ok());
+    EXPECT_EQ(registry.runs, 2);
+    EXPECT_EQ(Number("a"), 2);
+    struct Case {
+        const char* what;
+        std::string text;
+        int line;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"an unknown module", "INT a\n<Evil>run\n", 2, "cannot run: no module Evil"},
+        {"a path", "<../evil>run\n", 1, "base name only"},
+        {"a full path", "</tmp/evil>run\n", 1, "base name only"},
+        {"arguments", "<Tool>run 1, 2\n", 1, "takes no arguments"},
+        {"CHAIN", "CHAIN \"other\"\n", 1, "CHAIN is not supported"},
+        {"DOSUB", "INT a\nDOSUB \"other\"\n", 2, "DOSUB is not supported"},
+        {"ON", "ON 1 GOTO a\n", 1, "ON is not supported"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ZVStatus st = Run(c.text);
+        ASSERT_FALSE(st.ok());
+        EXPECT_EQ(interp->ErrorLine(), c.line);
+        EXPECT_NE(interp->ErrorReason().find(c.reason), std::string::npos) << interp->ErrorReason();
+        EXPECT_EQ(st.error().message, "test.zvm:" + std::to_string(c.line) + ": " + interp->ErrorReason());
+    }
+    EXPECT_EQ(registry.asked, (std::vector<std::string>{"<Tool>run", "<Tool>run", "<Evil>run"}));
+    ZVExtensionRegistry::Set(nullptr);
 }
 
 TEST_F(ZVMLInterpreterTest, RunFileReadsTheFileAndNamesItInErrors) {

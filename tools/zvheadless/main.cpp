@@ -1,6 +1,7 @@
 // The program without a window: runs start-up, shows what it found, optionally records a short
 // macro, and shuts down. Usage: kUsage below.
 #include "app/ZVApplication.h"
+#include "extension/ZVXRegistry.h"
 #include "services/ZVHeadlessMessageBoxes.h"
 #include "services/ZVMacroRecorder.h"
 #include "services/ZVMacroText.h"
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
     options.messageBoxes = std::move(boxes);
 
     ZVApplication app(std::move(options));
+    ZVExtensionStartup::AddSteps(app);
     const bool started = app.InitInstance();
     for (const std::string& line : app.Log()) std::printf("%s\n", line.c_str());
     if (!started) {
