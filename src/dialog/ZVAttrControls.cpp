@@ -31,18 +31,6 @@ Samples& SampleBitmaps() {
     return samples;
 }
 
-QPixmap Sample(QSize size, int index, bool width, const QWidget* owner) {
-    QPixmap picture(size);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    const QRect cell(QPoint(0, 0), size);
-    if (width)
-        DrawWidthItem(painter, cell, index, false, false, true, owner);
-    else
-        DrawStyleItem(painter, cell, index, false, false, true, owner);
-    return picture;
-}
-
 template <std::size_t N>
 int CheckedIndex(const std::array<QPushButton*, N>& buttons) {
     for (std::size_t i = 0; i < N; ++i)
@@ -162,8 +150,8 @@ ZVAttrControls::ZVAttrControls(ZVPartDoc* document, bool withChecks, QWidget* pa
     Samples& samples = SampleBitmaps();
     if (samples.widths.empty()) {
         const QSize size = QSize(kSampleButtonWidth, kSampleButtonHeight) - QSize(kSampleInset, kSampleInset);
-        for (int i = 0; i < 8; ++i) samples.widths.push_back(Sample(size, i, true, this));
-        for (int i = 0; i < 4; ++i) samples.styles.push_back(Sample(size, i, false, this));
+        for (int i = 0; i < 8; ++i) samples.widths.push_back(DrawSamplePicture(size, i, true, this));
+        for (int i = 0; i < 4; ++i) samples.styles.push_back(DrawSamplePicture(size, i, false, this));
     }
     for (std::size_t i = 0; i < widths_.size(); ++i) {
         widths_[i]->setIcon(QIcon(samples.widths[i]));

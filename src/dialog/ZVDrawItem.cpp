@@ -440,3 +440,16 @@ QRect DrawComboArrow(QPainter& painter, const QRect& cell) {
     rest.setRight(arrow.left() - 2);
     return rest;
 }
+
+QPixmap DrawSamplePicture(QSize size, int index, bool width, const QWidget* owner)
+{
+    QPixmap picture(size);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    const QRect cell(QPoint(0, 0), size);
+    if (width)
+        DrawWidthItem(painter, cell, index, false, false, true, owner);
+    else
+        DrawStyleItem(painter, cell, index, false, false, true, owner);
+    return picture;
+}

@@ -7,6 +7,7 @@
 // default interface font.
 #include <QColor>
 #include <QFont>
+#include <QPixmap>
 #include <QRect>
 #include <QString>
 
@@ -37,6 +38,8 @@ void DrawStyleItem(QPainter& painter, const QRect& cell, int index, bool disable
 void DrawWidthItem(QPainter& painter, const QRect& cell, int index, bool disabled, bool focus, bool buttonFace,
                    const QWidget* owner);
 void DrawPenItem(QPainter& painter, const QRect& cell, int index, bool disabled, bool focus, const QWidget* owner);
+// A width (`width` set) or style sample on a button face, as a transparent picture of `size`.
+QPixmap DrawSamplePicture(QSize size, int index, bool width, const QWidget* owner);
 // `index` counts the font manager's list, less its stroke fonts when they are not included.
 void DrawFontItem(QPainter& painter, const QRect& cell, int index, bool disabled, bool focus, const QString& prefix,
                   bool strokeFonts);

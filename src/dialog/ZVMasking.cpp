@@ -49,18 +49,6 @@ Samples& SampleBitmaps() {
     return samples;
 }
 
-QPixmap Sample(QSize size, int index, bool width, const QWidget* owner) {
-    QPixmap picture(size);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    const QRect cell(QPoint(0, 0), size);
-    if (width)
-        DrawWidthItem(painter, cell, index, false, false, true, owner);
-    else
-        DrawStyleItem(painter, cell, index, false, false, true, owner);
-    return picture;
-}
-
 }  // namespace
 
 // ---- running it
@@ -246,9 +234,9 @@ bool ZVMasking::OnInitDialog() {
     Samples& samples = SampleBitmaps();
     if (samples.widths.empty()) {
         const QSize size = widthButtons_[0]->size() - QSize(kSampleInset, kSampleInset);
-        for (int i = 0; i < 8; ++i) samples.widths.push_back(Sample(size, i, true, this));
+        for (int i = 0; i < 8; ++i) samples.widths.push_back(DrawSamplePicture(size, i, true, this));
         const QSize styleSize = styleButtons_[0]->size() - QSize(kSampleInset, kSampleInset);
-        for (int i = 0; i < 4; ++i) samples.styles.push_back(Sample(styleSize, i, false, this));
+        for (int i = 0; i < 4; ++i) samples.styles.push_back(DrawSamplePicture(styleSize, i, false, this));
     }
     for (std::size_t i = 0; i < widthButtons_.size(); ++i) {
         widthButtons_[i]->setIcon(QIcon(samples.widths[i]));
