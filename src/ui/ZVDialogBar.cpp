@@ -1,6 +1,10 @@
 #include "ui/ZVDialogBar.h"
 
 #include <QMainWindow>
+#include <QPainter>
+#include <QResizeEvent>
+
+#include <algorithm>
 
 ZVDialogBar::ZVDialogBar(const QString& title, QWidget* parent) : QDockWidget(title, parent)
 {
@@ -10,6 +14,11 @@ ZVDialogBar::ZVDialogBar(const QString& title, QWidget* parent) : QDockWidget(ti
 
 void ZVDialogBar::SetLargeButtons(bool large)
 {
+    if (large != largeButtons_ && widget()) {
+        const int grow = large ? extraSize_ : -extraSize_;
+        QWidget* body = widget();
+        body->setMinimumSize(std::max(0, body->minimumWidth() + grow), std::max(0, body->minimumHeight() + grow));
+    }
     largeButtons_ = large;
     LayoutControls(horizontal_);
 }
@@ -29,4 +38,22 @@ void ZVDialogBar::UpdateOrientation()
         horizontal_ = horizontal;
         LayoutControls(horizontal_);
     }
+}
+
+void ZVDialogBar::resizeEvent(QResizeEvent* event)
+{
+    QDockWidget::resizeEvent(event);
+    if (isFloating()) UpdateOrientation();
+}
+
+void ZVDialogBar::paintEvent(QPaintEvent* event)
+{
+    QDockWidget::paintEvent(event);
+    if (isFloating()) return;
+    QPainter painter(this);
+    const QRect r = rect();
+    painter.setPen(palette().color(QPalette::Dark));
+    painter.drawLine(r.topRight(), r.bottomRight());
+    painter.setPen(palette().color(QPalette::Light));
+    painter.drawLine(r.topLeft(), r.bottomLeft());
 }

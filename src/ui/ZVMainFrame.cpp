@@ -21,6 +21,7 @@
 #include "ui/ZVConversationBar.h"
 #include "ui/ZVCustomizeSheet.h"
 #include "ui/ZVDialogButtons.h"
+#include "ui/ZVFrameExtensions.h"
 #include "ui/ZVFrameHost.h"
 #include "ui/ZVModalScope.h"
 #include "ui/ZVPartFrame.h"
@@ -154,11 +155,19 @@ ZVMainFrame::~ZVMainFrame() {
     // The application's commands use the window side: they go first.
     core_->SetMainController(nullptr);
     appCommands_ = nullptr;
+    if (extensions_) {
+        // The palettes take away what they installed while the frame still has all of it.
+        if (ZVExtensionHost::Get() == extensions_.get()) ZVExtensionHost::Set(nullptr);
+        extensions_->DestroyPalettes();
+        core_->SetCommandTextSource(nullptr);
+        core_->RemoveController(extensions_.get());
+    }
     if (macros_) {
         core_->SetCommandTextSource(nullptr);
         core_->RemoveController(macros_.get());
         macros_.reset();
     }
+    extensions_.reset();
     appWindow_.reset();
     host_.reset();
     core_.reset();
@@ -260,7 +269,12 @@ bool ZVMainFrame::Create() {
     });
     macros_->ReadMacroLists();
     core_->AddController(macros_.get());
-    core_->SetCommandTextSource(macros_.get());
+    // Extension modules install their toolbars, palettes and menus through the frame; the texts of
+    // every command that is not built in are answered there too (the macros' by the macro menus).
+    extensions_ = std::make_unique<ZVFrameExtensions>(*this);
+    core_->AddController(extensions_.get());
+    core_->SetCommandTextSource(extensions_.get());
+    ZVExtensionHost::Set(extensions_.get());
     // Keys are the frame's own accelerators; the focus tells the keyboard blocking who holds them.
     qApp->installEventFilter(this);
     // The input code measures the cursor's snap radius and drags on this screen, and names snaps
@@ -383,6 +397,18 @@ void ZVMainFrame::UpdateMenu(QMenu& menu) {
 QAction* ZVMainFrame::MenuAction(unsigned id) const {
     const auto it = menuActions_.find(id);
     return it == menuActions_.end() ? nullptr : it->second;
+}
+
+int ZVMainFrame::AddPalette(ZVAppPalette* palette) {
+    return extensions_ ? extensions_->AddPalette(palette) : -1;
+}
+
+int ZVMainFrame::RemovePalette(ZVAppPalette* palette) {
+    return extensions_ ? extensions_->RemovePalette(palette) : -1;
+}
+
+int ZVMainFrame::TrackFuncMenu(QMenu* menu) {
+    return extensions_ ? extensions_->TrackFuncMenu(menu) : 0;
 }
 
 void ZVMainFrame::PostCommand(unsigned id, int step) {
@@ -527,6 +553,7 @@ bool ZVMainFrame::OnIdle(long count) {
                 }
             }
         }
+        if (extensions_) extensions_->UpdatePalettes();
         core_->OnIdle();
     }
     return false;

@@ -35,6 +35,8 @@ class ZVMacroMenus;
 class ZVMainController;
 class ZVConversationBar;
 class ZVRecentFileList;
+class ZVAppPalette;
+class ZVFrameExtensions;
 class ZVFrameHost;
 class ZVStatusBarProgress;
 class ZVToolBarManager;
@@ -122,6 +124,15 @@ public:
     ZVMacroMenus* MacroMenus() const { return macros_.get(); }
     // The menu bar's action of a command (null when no menu holds it).
     QAction* MenuAction(unsigned id) const;
+
+    // ---- extension modules: the frame's side of installing them (made by Create, installed as the
+    // extension host), its palettes by index and their pop-up menus.
+    ZVFrameExtensions& Extensions() { return *extensions_; }
+    // 0, or -1 when the palette's index (control id - 32768) lies outside 0-31 or is taken.
+    int AddPalette(ZVAppPalette* palette);
+    int RemovePalette(ZVAppPalette* palette);
+    // Tracks a pop-up menu at the cursor and runs the command chosen: its id, or 0.
+    int TrackFuncMenu(QMenu* menu);
 
     void OnViewTree();
     void OnViewConvBar();
@@ -275,6 +286,7 @@ private:
     std::unique_ptr<ZVFrameHost> host_;
     std::unique_ptr<ZVAppCommandWindow> appWindow_;
     std::unique_ptr<ZVMacroMenus> macros_;
+    std::unique_ptr<ZVFrameExtensions> extensions_;
     ZVMainController* appCommands_ = nullptr;
     QMenu* templateMenu_ = nullptr;
     QString templatePlaceholder_;
