@@ -9,22 +9,26 @@
 #include "entities/document/ZVDatabaseIterator.h"
 #include "entities/document/ZVPartDoc.h"
 #include "extension/ZVExtensionHost.h"
-#include "extension/ZVRecordingExtensionHost.h"
 #include "extension/ZVX.h"
 #include "extension/ZVXRegistry.h"
 #include "services/ZVCallbackLists.h"
 #include "services/ZVRegisteredPath.h"
 #include "tests/support/ZVPartFixture.h"
 #include "tests/ui/ZVFrameFixture.h"
+#include "ui/ZVFrameExtensions.h"
 #include "ui/ZVModelFrame.h"
+#include "ui/ZVToolBarManager.h"
 #include "ui/ZVQtMessageBoxes.h"
 
+#include <QAction>
 #include <QDir>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 
 #include <cmath>
 #include <filesystem>
@@ -70,7 +74,8 @@ protected:
         namespace fs = std::filesystem;
         const fs::path support = fs::path(dir.Path()) / "support";
         fs::create_directories(support / "ZVX");
-        fs::copy_file(ZV_EXAMPLE_MODULE_DIR "/LineCount.zvx", support / "ZVX" / "LineCount.zvx");
+        for (const char* file : {"LineCount.zvx", "LineCount.catalog", "1.png"})
+            fs::copy_file(fs::path(ZV_EXAMPLE_MODULE_DIR) / file, support / "ZVX" / file);
         auto folders = std::make_unique<ZVNamedFolders>(host.settings.get(), dir.Path().string());
         folders->SetSupportPath(support.string());
         folders->SetUserDataPath(dir.Path().string());
@@ -79,19 +84,13 @@ protected:
         ZVCallbackLists::RegisterCallbacks();
         ZVXRegistry::Install();
     }
-    ~ExampleModuleWindowTest() override {
-        ZVX::Shutdown();
-        if (ZVExtensionHost::Get() == &recording) ZVExtensionHost::Set(nullptr);
-    }
-
-    ZVRecordingExtensionHost recording;
+    ~ExampleModuleWindowTest() override { ZVX::Shutdown(); }
 };
 
 TEST_F(ExampleModuleWindowTest, TheLoadedModuleShowsItsButtonsAndItsCommandCountsTheActivePartsLines) {
     // The active part (it outlives the window that shows it): three lines and a circle on one level.
     ZVPartDoc part;
     std::unique_ptr<ZVMainFrame> frame = MakeFrame();
-    if (ZVExtensionHost::Get() == nullptr) ZVExtensionHost::Set(&recording);
     frame->show();
     frame->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
@@ -108,6 +107,7 @@ TEST_F(ExampleModuleWindowTest, TheLoadedModuleShowsItsButtonsAndItsCommandCount
     ASSERT_EQ(entities, 4u);
     QPointer<ZVModelFrame> window = ZVModelFrame::OpenPart(*frame->MdiArea(), part, &frame->Core());
     ASSERT_TRUE(window);
+    window->showMaximized();
     Turn();
     ASSERT_EQ(GetActivePartDoc(), &part);
 
@@ -116,27 +116,40 @@ TEST_F(ExampleModuleWindowTest, TheLoadedModuleShowsItsButtonsAndItsCommandCount
     Turn();
     EXPECT_EQ(ZVX::GetClassicAddIns(), std::vector<std::string>{"LineCount"}) << "its classic page";
 
-    // Its toolbar and menu: one command, the same id in both.
-    unsigned command = 0;
-    ASSERT_EQ(ZVExtensionHost::Get(), &recording) << "the main frame's host is checked below";
-    {
-        const auto bar = std::find_if(recording.bars.begin(), recording.bars.end(),
-                                      [](const auto& b) { return b.name == "Line Count"; });
-        ASSERT_NE(bar, recording.bars.end());
-        EXPECT_TRUE(bar->toolbar) << "a toolbar of its own";
-        ASSERT_EQ(bar->ids.size(), 1u);
-        command = bar->ids[0];
-        ASSERT_EQ(recording.popups.size(), 1u);
-        EXPECT_EQ(recording.popups[0].title, "Line Count");
-        ASSERT_EQ(recording.popups[0].items.size(), 1u);
-        EXPECT_EQ(recording.popups[0].items[0].id, command);
-        EXPECT_EQ(recording.popups[0].items[0].text, "Count Lines");
-    }
+    // Its toolbar, its menu among the modules' menus and its palette's entry: one command, the same
+    // id in each, with the module's text.
+    ASSERT_EQ(ZVExtensionHost::Get(), &frame->Extensions()) << "the main window is the host";
+    QToolBar* bar = nullptr;
+    for (QToolBar* b : frame->ToolBars().Toolbars())
+        if (b->windowTitle() == "Line Count") bar = b;
+    ASSERT_NE(bar, nullptr) << "its own toolbar";
+    ASSERT_EQ(bar->actions().size(), 1);
+    QAction* button = bar->actions()[0];
+    const unsigned command = button->property("zvCommandId").toUInt();
     ASSERT_GE(command, 100u);
     ASSERT_LE(command, 32767u);
+    EXPECT_FALSE(button->icon().isNull()) << "its picture, beside its texts";
 
-    // The command, as its button posts it: the message box on the display, answered by OK after
-    // the screenshot.
+    QMenu* extensionMenu = frame->Extensions().ExtensionMenu();
+    ASSERT_NE(extensionMenu, nullptr);
+    QMenu* menu = nullptr;
+    for (QAction* a : extensionMenu->actions())
+        if (a->menu() && a->text() == "Line Count") menu = a->menu();
+    ASSERT_NE(menu, nullptr) << "its menu";
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions()[0]->text(), "Count Lines");
+    EXPECT_EQ(menu->actions()[0]->property("zvCommandId").toUInt(), command);
+    QStringList palettes;
+    for (QAction* a : frame->Extensions().PalettesMenu()->actions()) palettes << a->text();
+    EXPECT_TRUE(palettes.contains("Line Count")) << palettes.join(", ").toStdString();
+
+    // Extension toolbars come up hidden and floating; shown as the user shows it, beside the part.
+    bar->show();
+    bar->move(frame->geometry().topRight() - QPoint(bar->sizeHint().width() + 60, -120));
+    Turn();
+
+    // The command, from its button: the message box on the display, answered by OK after the
+    // screenshot.
     QtBoxesHost qtBoxes(host);
     ASSERT_TRUE(QDir().mkpath(QStringLiteral(ZV_TEST_SCREENSHOTS)));
     bool shot = false;
@@ -153,7 +166,8 @@ TEST_F(ExampleModuleWindowTest, TheLoadedModuleShowsItsButtonsAndItsCommandCount
         for (const ZVMessageBox::BTNDATA& b : box->Buttons()) shown += box->Button(b.id)->text() + ";";
         box->Button(ZVID::OK)->click();
     });
-    Run(*frame, command);
+    button->trigger();
+    Turn();
     for (int i = 0; i < 50 && host.boxes.Shown().empty(); ++i) QTest::qWait(20);
     ASSERT_EQ(host.boxes.Shown().size(), 1u);
     EXPECT_EQ(host.boxes.Shown()[0].text, "The part has 3 lines.");
@@ -164,7 +178,9 @@ TEST_F(ExampleModuleWindowTest, TheLoadedModuleShowsItsButtonsAndItsCommandCount
     // Unloaded, nothing of it stays.
     ZVExtensionRegistry::Get().Close("LineCount");
     EXPECT_TRUE(ZVX::GetClassicAddIns().empty() || ZVX::GetClassicAddIns()[0].empty());
-    EXPECT_TRUE(recording.ShownIds().empty());
+    for (QToolBar* b : frame->ToolBars().Toolbars())
+        for (QAction* a : b->actions()) EXPECT_NE(a->property("zvCommandId").toUInt(), command);
+    for (QAction* a : extensionMenu->actions()) EXPECT_NE(a->text(), "Line Count");
     window->close();
     Turn();
 }

@@ -4,7 +4,8 @@
 //   - the classic side menu (its add-in page "Line Count", key 1);
 //   - the named function "CountLines", which a macro calls as <LineCount>CountLines.
 //
-// The build puts it into the support folder's "ZVX" folder (build/bin/support/ZVX/LineCount.zvx),
+// Its texts are LineCount.catalog and its button picture 1.png, both beside the module.
+// The build puts them into the support folder's "ZVX" folder (build/bin/support/ZVX/LineCount.zvx),
 // where the program looks for modules by their base name, so a macro can call it right after the
 // build:
 //   build/bin/zolven-macro run examples/line-count.zml --save lines.zvd --picture lines.png
@@ -87,6 +88,6 @@ const ZVX_Classic kClassic[] = {{"0", "Line Count", 0}};
 
 extern "C" __attribute__((visibility("default"))) const ZVX_module ZVXMODS_LineCount = {
     1, kNamed,  0, nullptr,  1, kPalettes, 1,       kPopups, 0,          nullptr,
-    0, nullptr, 2, kToolbar, 1, kClassic,  nullptr, nullptr, "LineCount"};
+    0, nullptr, 2, kToolbar, 1, kClassic,  nullptr, "LineCount.catalog", "LineCount"};
 
 ZVX_MODULE_EXPORTS("ZVXMODS_LineCount")
