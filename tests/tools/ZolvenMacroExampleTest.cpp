@@ -62,9 +62,9 @@ TEST(ZolvenMacroExample, TheLineCountMacroCallsTheExampleModuleANewUserBuilt) {
     ZVScratchFolder dir;
     ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
     ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
-    const ZVProgramOutcome run = RunProgram(ZV_ZOLVEN_MACRO, "run " ZV_EXAMPLES "/line-count.zml --save " +
-                                                                 (dir / "lines.zvd") + " --picture " +
-                                                                 (dir / "lines.png"));
+    const ZVProgramOutcome run =
+        RunProgram(ZV_ZOLVEN_MACRO, "run " ZV_EXAMPLES "/line-count.zml --save " + (dir / "lines.zvd") +
+                                        " --picture " + (dir / "lines.png"));
     ASSERT_EQ(run.status, 0) << run.output;
     // Three lines and a circle: the circle is not counted.
     EXPECT_NE(run.output.find("The part has 3 lines.\n"), std::string::npos) << run.output;

@@ -22,6 +22,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QLabel>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -101,7 +102,8 @@ TEST_F(ExampleModuleWindowTest, TheLoadedModuleShowsItsButtonsAndItsCommandCount
                                {{40, 0, 0}, {20, 30, 0}},
                                {{20, 30, 0}, {0, 0, 0}}})
         level->add_entity(store.create<ZVLine>(nullptr, ZVEntityAttrib(), a, b));
-    level->add_entity(store.create<ZVArc>(nullptr, ZVEntityAttrib(), ZVMatrix(), ZVCoord{20, 10, 0}, 5.0, 0.0, 2 * M_PI));
+    level->add_entity(
+        store.create<ZVArc>(nullptr, ZVEntityAttrib(), ZVMatrix(), ZVCoord{20, 10, 0}, 5.0, 0.0, 2 * M_PI));
     std::size_t entities = 0;
     for (ZVDatabaseIterator it(part.GetDatabase()); it.valid(); ++it) ++entities;
     ASSERT_EQ(entities, 4u);
@@ -117,7 +119,7 @@ TEST_F(ExampleModuleWindowTest, TheLoadedModuleShowsItsButtonsAndItsCommandCount
     EXPECT_EQ(ZVX::GetClassicAddIns(), std::vector<std::string>{"LineCount"}) << "its classic page";
 
     // Its toolbar, its menu among the modules' menus and its palette's entry: one command, the same
-    // id in each, with the module's text.
+    // id in each, with the module's text and picture.
     ASSERT_EQ(ZVExtensionHost::Get(), &frame->Extensions()) << "the main window is the host";
     QToolBar* bar = nullptr;
     for (QToolBar* b : frame->ToolBars().Toolbars())
@@ -163,7 +165,7 @@ TEST_F(ExampleModuleWindowTest, TheLoadedModuleShowsItsButtonsAndItsCommandCount
                    ->grabWindow(0, frame->x(), frame->y(), frame->frameGeometry().width(),
                                 frame->frameGeometry().height())
                    .save(QStringLiteral(ZV_TEST_SCREENSHOTS) + "/example-module-line-count.png");
-        for (const ZVMessageBox::BTNDATA& b : box->Buttons()) shown += box->Button(b.id)->text() + ";";
+        for (const QLabel* label : box->findChildren<QLabel*>()) shown += label->text();
         box->Button(ZVID::OK)->click();
     });
     button->trigger();
@@ -173,7 +175,7 @@ TEST_F(ExampleModuleWindowTest, TheLoadedModuleShowsItsButtonsAndItsCommandCount
     EXPECT_EQ(host.boxes.Shown()[0].text, "The part has 3 lines.");
     EXPECT_EQ(host.boxes.Shown()[0].type & 0xF0u, unsigned(ZVMB::IconInformation));
     EXPECT_TRUE(shot) << "the box came up on the display and was captured";
-    EXPECT_FALSE(shown.isEmpty());
+    EXPECT_TRUE(shown.contains("The part has 3 lines.")) << "the box on the display: " << shown.toStdString();
 
     // Unloaded, nothing of it stays.
     ZVExtensionRegistry::Get().Close("LineCount");
@@ -181,6 +183,7 @@ TEST_F(ExampleModuleWindowTest, TheLoadedModuleShowsItsButtonsAndItsCommandCount
     for (QToolBar* b : frame->ToolBars().Toolbars())
         for (QAction* a : b->actions()) EXPECT_NE(a->property("zvCommandId").toUInt(), command);
     for (QAction* a : extensionMenu->actions()) EXPECT_NE(a->text(), "Line Count");
+    for (QAction* a : frame->Extensions().PalettesMenu()->actions()) EXPECT_NE(a->text(), "Line Count");
     window->close();
     Turn();
 }

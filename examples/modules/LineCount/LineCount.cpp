@@ -37,15 +37,15 @@ ZVPartDoc* ActivePart() {
 int CountAndShow() {
     ZVPartDoc* part = ActivePart();
     if (part == nullptr || part->GetDatabase() == nullptr) {
-        (void)ZVWinApp::DoMessageBox("There is no active part to count lines in.", ZVMB::OK | ZVMB::IconWarning);
+        (void)ZVWinApp::DoMessageBox("There is no active part to count lines in.",
+                                     ZVMB::OK | ZVMB::IconWarning);
         return 1;
     }
     long lines = 0;
     for (ZVDatabaseIterator it(part->GetDatabase()); it.valid(); ++it)
         if (const ZVEntity* entity = it.second(); entity != nullptr && entity->GetMaskType() == ZVMask_Line)
             ++lines;
-    const std::string text =
-        "The part has " + std::to_string(lines) + (lines == 1 ? " line." : " lines.");
+    const std::string text = "The part has " + std::to_string(lines) + (lines == 1 ? " line." : " lines.");
     (void)ZVWinApp::DoMessageBox(text, ZVMB::OK | ZVMB::IconInformation);
     return 0;
 }
@@ -58,8 +58,8 @@ ZVX_COMMAND(count_lines_command, argument) {
     return CountAndShow();
 }
 
-const ZVX_Description kCountLines = {"CountLines", 0, ZVX_KIND_RUN, "CountLines",
-                                     "Counts the active part's lines and shows the count", 0};
+const ZVX_Description kCountLines = {
+    "CountLines", 0, ZVX_KIND_RUN, "CountLines", "Counts the active part's lines and shows the count", 0};
 const ZVX_NamedFunction kCountLinesFn = {"CountLines", nullptr, nullptr, 0, &kCountLines, &CountLines};
 const ZVX_NamedFunction* const kNamed[] = {&kCountLinesFn};
 
@@ -86,8 +86,11 @@ const ZVX_Classic kClassic[] = {{"0", "Line Count", 0}};
 
 }  // namespace
 
+// The module's descriptor, in the record's order: named functions, descriptions, palettes, pop-up
+// menus, imports, exports, toolbar entries, classic entries (each a count and its list), then the
+// help file, the texts and the product name.
 extern "C" __attribute__((visibility("default"))) const ZVX_module ZVXMODS_LineCount = {
-    1, kNamed,  0, nullptr,  1, kPalettes, 1,       kPopups, 0,          nullptr,
-    0, nullptr, 2, kToolbar, 1, kClassic,  nullptr, "LineCount.catalog", "LineCount"};
+    1, kNamed,   0, nullptr,  1,       kPalettes,           1,          kPopups, 0, nullptr, 0, nullptr,
+    2, kToolbar, 1, kClassic, nullptr, "LineCount.catalog", "LineCount"};
 
 ZVX_MODULE_EXPORTS("ZVXMODS_LineCount")

@@ -33,8 +33,10 @@ ZVX_COMMAND(step_command, argument) {
 const ZVX_Description kOptions = {"step_options", 0, ZVX_KIND_OPTIONS, "step_options", "STEP options", 0};
 const ZVX_Description kImport = {"stepbcvt_import", 0, ZVX_KIND_CALLED, "stepbcvt_import", "STEP import", 0};
 const ZVX_Description kExport = {"stepbcvt_export", 0, ZVX_KIND_CALLED, "stepbcvt_export", "STEP export", 0};
-const ZVX_NamedFunction kOptionsFn = {"step_options", nullptr, nullptr, 0, &kOptions,
-                                      reinterpret_cast<ZVX_NamedProc>(reinterpret_cast<void (*)()>(&step_options))};
+// Registered under the named-function type (the cast goes through the generic function type).
+const ZVX_NamedProc kOptionsProc =
+    reinterpret_cast<ZVX_NamedProc>(reinterpret_cast<void (*)()>(&step_options));
+const ZVX_NamedFunction kOptionsFn = {"step_options", nullptr, nullptr, 0, &kOptions, kOptionsProc};
 const ZVX_NamedFunction kImportFn = {"stepbcvt_import", nullptr, nullptr, 0, &kImport, &step_import};
 const ZVX_NamedFunction kExportFn = {"stepbcvt_export", nullptr, nullptr, 0, &kExport, &step_export};
 const ZVX_NamedFunction* const kNamed[] = {&kOptionsFn, &kImportFn, &kExportFn};
