@@ -1,5 +1,7 @@
 #include "app/ZVBasicConvBar.h"
 
+#include "app/ZVClassicMenu.h"
+#include "app/ZVClassicSideMenu.h"
 #include "app/ZVMainFrameCore.h"
 #include "base/ZVNumText.h"
 #include "services/ZVMessageBoxes.h"
@@ -277,14 +279,21 @@ void ZVBasicConvBar::ClearConvBar() {
     UpdateControls();
 }
 
+void ZVBasicConvBar::EscapeAction() {
+    ++escapes_;
+    if (ClassicMenuShown()) ZVClassicMenu::Escape();
+}
+
 bool ZVBasicConvBar::OnButton(unsigned id) {
+    if (ClassicMenuShown() && ((id >= kMenuFirst && id <= kMenuLast) || id == kBackup || id == kEscape))
+        return ZVClassicSideMenu::OnButton(frame_, id);
     if (id == kToggle) {
         frame_.PostEvent(EvToggle);
         return true;
     }
     if (id >= kMenuFirst && id <= kMenuLast) {
         const int n = static_cast<int>(id - kMenuFirst) + 1;
-        if (!(state_.buttonMask & (1ul << (n - 1))) || ClassicMenuShown()) return false;
+        if (!(state_.buttonMask & (1ul << (n - 1)))) return false;
         frame_.PostEvent(n);
         return true;
     }
@@ -295,7 +304,7 @@ bool ZVBasicConvBar::OnButton(unsigned id) {
         return true;
     }
     if (id == kBackup || id == kEscape) {
-        if (!state_.backup || ClassicMenuShown()) return false;
+        if (!state_.backup) return false;
         frame_.PostEvent(id == kBackup ? EvBackup : EvEscape);
         return true;
     }

@@ -58,11 +58,14 @@ public:
     void SetConvBarFocus(int field) override;
     void ClearConvBar() override;
     void UpdateControls() override { ++updates_; }
-    void EscapeAction() override { ++escapes_; }
+    // In classic mode the side menu climbs to the node where escape stops.
+    void EscapeAction() override;
     bool OnButton(unsigned id) override;
     bool InClassicMode() const override { return classic_; }
     void ApplyClassicMode(bool on) override { classic_ = on; }
-    bool ClassicMenuShown() const override { return false; }  // the classic side menu comes later
+    // In classic mode the side menu holds the menu, back-up and escape buttons: their clicks go to
+    // it (ZVClassicSideMenu), and the bar keeps its content when it is cleared.
+    bool ClassicMenuShown() const override { return classic_; }
 
     // Reads the fields typed into since they were last read: the unlabelled field alone when it is
     // the only one shown, else each shown labelled field. An empty field keeps its value. False

@@ -1,5 +1,6 @@
 #include "app/ZVMainController.h"
 
+#include "app/ZVConvBarInterface.h"
 #include "app/ZVDFDocTemplate.h"
 #include "app/ZVDesignFileDoc.h"
 #include "app/ZVExtensionRegistry.h"
@@ -18,6 +19,9 @@ namespace {
 constexpr unsigned kModuleFilter = 131, kTemplateFilter = 142, kRunFunctionTitle = 224,
                    kCloseModuleTitle = 227, kTemplateTitle = 298, kLoadTitle = 43646;
 constexpr unsigned kLoadFailed = 223, kNoModule = 226, kFunctionFailed = 11094;
+constexpr unsigned kEvaluatePrompt = 10473;
+// The value prompt's buttons: every menu button (without texts), accept and back up.
+constexpr unsigned long kEvaluateButtons = 0x1FFF;
 
 // The empty registry: nothing registered, nothing loads.
 class NoExtensions final : public ZVExtensionRegistry {
@@ -123,6 +127,16 @@ ZVMainController::ZVMainController(ZVMainFrameCore& frame, Window* window)
         ui.Enable(recorder && recorder->PauseEnabled());
         ui.SetCheck(recorder && recorder->PauseChecked() ? 1 : 0);
     });
+    OnCommand(EvaluateValues, [this](unsigned id) { OnEvaluateValues(id); });
+    // The sub-menus are rebuilt each time they open; their own item stands for "none".
+    for (unsigned menu : {ImportMenu, ExportMenu}) {
+        OnUpdate(menu, [this](ZVCmdUI& ui) {
+            ZVExtensionRegistry& registry = ZVExtensionRegistry::Get();
+            const auto entries = ui.id == ImportMenu ? registry.ImportEntries() : registry.ExportEntries();
+            window_->FillSubMenu(ui.id, entries);
+            ui.Enable(false);
+        });
+    }
     OnCommand(WindowArrange, WindowTileVertically,
               [this](unsigned id) { Short(id, [this, id] { window_->ArrangeWindows(id); }); });
 }
@@ -313,6 +327,49 @@ void ZVMainController::OnUserMask(unsigned id) {
         const Events ended = ZVUserMask::DisplayMaskDialog(ZVUserMask::kUserMask, nullptr);
         // An escape, a close of the main window or a deactivation goes on to the command that waits.
         if (ended == EvEscape || ended == EvClose || ended == EvDeactivate) frame_.PostEvent(ended);
+    });
+}
+
+// ---- evaluating values
+
+void ZVMainController::OnEvaluateValues(unsigned id) {
+    frame_.RunHandler(id, ZVPreamble::Light, [this, id] {
+        // The last value stays the default for the next time, as a calculator's display does.
+        static double value = 0;
+        struct BarScope {
+            ZVMainFrameCore& frame;
+            explicit BarScope(ZVMainFrameCore& f) : frame(f) { frame.PushState(); }
+            ~BarScope() { frame.PopState(); }
+        } scope(frame_);
+        ZVConvBarInterface& bar = frame_.ConvBar();
+        const std::string prompt = ZVWinApp::LoadString(kEvaluatePrompt);
+        for (;;) {
+            bar.SetPrompt(prompt);
+            bar.SetMenuText("", kEvaluateButtons);
+            bar.MenuHighlight(1);
+            bar.SetEditValue(value);
+            bar.SetConvBarFocus(0);
+            Events e = frame_.MessageLoop(false, false, false, 0, false);
+            if (frame_.QuitRequested()) e = EvClose;
+            switch (e) {
+                case EvAccept:
+                    // A value taken from the field is shown as the next default.
+                    if (bar.TakeAccept()) bar.GetEditValue(value);
+                    break;
+                case EvBackup:
+                case EvCancel:
+                    return;
+                case EvEscape:
+                case EvClose:
+                    frame_.PostEvent(e);  // for the command that waits outside
+                    return;
+                case EvDeactivate:
+                    frame_.PostCommand(id, 3);
+                    return;
+                default:
+                    break;
+            }
+        }
     });
 }
 

@@ -3,8 +3,8 @@
 // list so that it sees every command first: Tools-Options, loading and closing extension modules
 // and running their functions and commands (ids 1-32767), the macro interpreter's run and play,
 // new parts from templates with the recent-template list, save all and close all, the
-// application switches, the macro recorder's two commands, the user selection mask, toolbar visibility and
-// the window arrangement. Each command runs through the frame's handler routine with its own preamble. What
+// application switches, the macro recorder's two commands, the user selection mask, evaluating values,
+// toolbar visibility, the import and export sub-menus and the window arrangement. Each command runs through the frame's handler routine with its own preamble. What
 // needs a window (the options sheet, list and file dialogs, toolbars, the window area) it asks of its Window;
 // the extension modules it asks of ZVExtensionRegistry::Get().
 #include "app/ZVRecentFileList.h"
@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class ZVDFDocTemplate;
@@ -25,6 +26,7 @@ public:
         LastExtensionCommand = 32767,
         FirstRecentTemplate = 43520,
         LastRecentTemplate = 43535,
+        EvaluateValues = 43551,
         LineExtend = 43568,
         PauseRecording = 43570,
         RecordMacro = 43572,
@@ -42,6 +44,8 @@ public:
         FirstToolbar = 43693,
         LastToolbar = 43724,
         ToolsOptions = 43725,
+        ImportMenu = 43733,
+        ExportMenu = 43743,
         RestrictDetail = 43766,
         TimeStamp = 43794,
         WindowArrange = 57649,
@@ -77,6 +81,9 @@ public:
         virtual void ArrangeWindows(unsigned /*id*/) {}
         // Everything drawn again (a display switch changed).
         virtual void RedrawAll() {}
+        // The import (43733) or export (43743) sub-menu: its items are replaced by these, each a
+        // command id and its menu text, in order.
+        virtual void FillSubMenu(unsigned /*menuId*/, const std::vector<std::pair<unsigned, std::string>>& /*items*/) {}
         // The file dialog of the macro recorder; nothing when cancelled.
         virtual std::optional<std::string> AskMacroFile(const ZVMacroFileRequest& /*request*/) {
             return std::nullopt;
@@ -112,6 +119,7 @@ private:
     void OnSaveAll(unsigned id);
     void OnCloseAll(unsigned id);
     void OnUserMask(unsigned id);
+    void OnEvaluateValues(unsigned id);
     void OnToolbar(unsigned id);
     void Toggle(unsigned id);
     // A switch's state now (43568, 43569, 43577, 43766, 43794).

@@ -115,6 +115,10 @@ public:
     // The outlines of an inserted text as polylines in its owner's coordinates; false when it has
     // none.
     static bool GetTextOutline(ZVGKey textKey, std::vector<HPoint>& points, std::vector<int>& counts);
+    // The outline of one TrueType text item, in the coordinates of the segment that holds it (its
+    // net text font and TrueType font index read there): one closed contour each; false when the
+    // key is no text or its font gives no outline.
+    static bool GetTextItemOutline(ZVGKey textItem, std::vector<HPoint>& points, std::vector<int>& counts);
 
     // --- Layout steps (public for their tests) -----------------------------------------------
     void SetLineBase(HPoint& base, double width, double height, int line,

@@ -641,3 +641,29 @@ bool ZVFontManager::GetTextOutline(ZVGKey textKey, std::vector<HPoint>& points, 
     CollectOutline(db, textKey, ZVGMatrix(), {}, trueType, points, counts);
     return counts.size() > before;
 }
+
+bool ZVFontManager::GetTextItemOutline(ZVGKey textItem, std::vector<HPoint>& points, std::vector<int>& counts) {
+    const ZVGraphicsDB& db = ZVDisplayDB::Get();
+    if (db.KindOf(textItem) != ZVGKeyKind::Geometry) return false;
+    const ZVGGeometry* g = db.Geometry(textItem);
+    if (!g || g->kind != zvg::GeomKind::Text || g->points.empty()) return false;
+    const std::optional<ZVGRendition> net = db.NetRendition(db.ShowOwner(textItem));
+    if (!net) return false;
+    const std::optional<ZVGUserValue> index = net->UserIndex(kTrueTypeFontIndex);
+    const std::string trueType = index ? TrueTypePath(static_cast<int>(index->AsInt())) : std::string();
+    if (trueType.empty()) return false;
+    ZVGOptionMap font = net->textFont ? *net->textFont : ZVGOptionMap();
+    ZVGTextOutline outline;
+    if (!ZVGFontOutlines::LayoutText(trueType, g->text, &font, g->alignment, outline)) return false;
+    double size = 1.0;
+    if (const auto it = font.find("size"); it != font.end()) size = std::atof(it->second.c_str());
+    if (!(size > 0)) size = 1.0;
+    const size_t before = counts.size();
+    for (const std::vector<ZVGPoint>& contour : outline.contours) {
+        if (contour.size() < 2) continue;
+        for (const ZVGPoint& p : contour) points.push_back(g->points[0] + p * static_cast<float>(size));
+        points.push_back(g->points[0] + contour.front() * static_cast<float>(size));
+        counts.push_back(static_cast<int>(contour.size() + 1));
+    }
+    return counts.size() > before;
+}

@@ -385,6 +385,7 @@ const ZVMLInterpreter::Run::Command ZVMLInterpreter::Run::kCommands[] = {
     {"MASKLWIDTH", &Run::DoMask},  {"MASKPEN", &Run::DoMask},        {"MASKENTITY", &Run::DoMask},
     {"LOCATIONCOORD", &Run::DoLocationCoord}, {"WORLDTOCPLANE", &Run::DoWorldToCPlane},
     {"MOVEENT", &Run::DoMoveEnt},
+    {"DEFATTR", &Run::DoDefAttr},  {"SETATTR", &Run::DoSetAttr},
 };
 
 // "<Module>function": the module is one loaded already or found by its base name in the module
@@ -467,7 +468,7 @@ ZVMLInterpreter::Run::Flow ZVMLInterpreter::Run::Dispatch(std::string_view text,
                 return Flow::Next;
             }
         }
-        if (word.size() >= 3 && SameWord(word.substr(0, 3), "SET")) {
+        if (word.size() >= 3 && SameWord(word.substr(0, 3), "SET") && !SameWord(word, "SETATTR")) {
             keyword_ = "SET";
             DoSet(text);
             return Flow::Next;

@@ -55,6 +55,12 @@
 // stops the run ("stopped: ... (the entity budget)") and is taken back; so is one that runs out
 // of memory. A "<module>name" reference is refused; the interpreter never loads code.
 //
+// DEFATTR names the columns that the SETATTR lines after it set (COLOR, LINETYPE, LINEWIDTH, PEN,
+// FCOLOR, in any order, each once); SETATTR , v1, v2 ... sets them on every entity of the current
+// selection: COLOR as the colour + 1 (as MASKCOLOR writes colours), LINETYPE, LINEWIDTH and PEN as
+// the entities hold them, FCOLOR as the polyline fill colour in hexadecimal digits. A SETATTR
+// whose values do not match the columns, or whose FCOLOR is no hexadecimal number, stops the run.
+//
 // Attributes are checked as the part holds them (colour 0 to 63, line style 1 to 4, pen 1 to 8,
 // line width odd from 1 to 15; 255 or -1 inherits): another value is refused with the attribute
 // code 29. What a run accepts but the user should know (a line without length) is a notice.

@@ -1,5 +1,7 @@
 #include "select/ZVSelectInput.h"
 
+#include "select/ZVAttribCommands.h"
+
 #include "select/ZVGenSel.h"
 #include "select/ZVSolidPicks.h"
 
@@ -11,6 +13,7 @@
 
 void ZVSelectInput::Install() {
     static ZVSelectInput input;
+    ZVAttribCommands::Install();  // the commands on picked and selected entities, and SETATTR
     if (ZVPartDocInput::Get() == &input) return;
     ZVSmartCur::Init();
     ZVSelectMoves::Install();

@@ -30,6 +30,9 @@ ZVSelectMacroInput& ZVSelectMacroInput::Instance() {
 void ZVSelectMacroInput::Install(ZVApplication& app) {
     app.AddToStep(ZVApplication::Step::BuildMacroSystemVariables, [] {
         ZVMacroInput::Set(&Instance());
+        // Typed fields read through the calculator from the start, also in prompts of the layers
+        // below (evaluating values), not only once a prompt of this layer has run.
+        ZVPrompts::InstallFieldReader();
         return true;
     });
 }

@@ -22,7 +22,8 @@ public:
     // The program's one instance.
     static ZVSelectMacroInput& Instance();
     // Registers the instance when the application builds the macro language's system variables
-    // (the start-up step whose registers the input statements set).
+    // (the start-up step whose registers the input statements set), and the calculator's reading
+    // of typed fields.
     static void Install(ZVApplication& app);
 
     std::string BeginRun(ZVPartDoc& doc, const ZVInputScript* answers) override;

@@ -264,6 +264,17 @@ bool ZVSettingsStore::Delete(std::string_view section, std::string_view name) {
     return Remove(copies_->user.get(), Key(section, name));
 }
 
+std::vector<std::string> ZVSettingsStore::ChildGroups(std::string_view group) const {
+    std::vector<std::string> out;
+    if (copies_->user == nullptr) return out;
+    QString g = QString::fromUtf8(group.data(), qsizetype(group.size())).trimmed();
+    g.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    copies_->user->beginGroup(g);
+    for (const QString& child : copies_->user->childGroups()) out.push_back(child.toStdString());
+    copies_->user->endGroup();
+    return out;
+}
+
 bool ZVSettingsStore::DeleteGroup(std::string_view group) {
     if (copies_->user == nullptr) return false;
     QString g = QString::fromUtf8(group.data(), qsizetype(group.size())).trimmed();

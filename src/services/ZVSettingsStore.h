@@ -53,6 +53,8 @@ public:
     bool Delete(std::string_view section, std::string_view name);
     // Removes a whole group of the user's copy, given beside "Settings" ("Toolbars", "Settings\DontWarn").
     bool DeleteGroup(std::string_view group);
+    // The names of the groups directly inside a group of the user's copy ("Settings": its sections).
+    std::vector<std::string> ChildGroups(std::string_view group) const;
 
 private:
     struct Copies;

@@ -115,21 +115,33 @@ int ZVWinApp::SetKeymapFilename(const std::string& path) {
 }
 
 namespace {
+// The store keeps every value below "Settings": the sections of the program's settings and, beside
+// them, the framework's own groups, which their own clearing functions clear.
+constexpr const char* kFrameworkGroups[] = {"Recent File List", "Recent Template List", "Toolbars", "Workspaces"};
+
 int ClearGroups(std::initializer_list<const char*> groups) {
     if (ZVSettingsStore* store = ZVWinApp::Settings())
-        for (const char* g : groups) (void)store->DeleteGroup(g);
+        for (const char* g : groups) (void)store->DeleteGroup(std::string("Settings\\") + g);
     return 0;
 }
 }  // namespace
 
 int ZVWinApp::RegClearAll() {
-    return ClearGroups({"Recent File List", "Recent Template List", "Settings", "Toolbars", "Workspaces"});
+    if (ZVSettingsStore* store = Settings()) (void)store->DeleteGroup("Settings");
+    return 0;
 }
 int ZVWinApp::RegClearRecent() {
     return ClearGroups({"Recent File List", "Recent Template List"});
 }
 int ZVWinApp::RegClearSettings() {
-    return ClearGroups({"Settings"});
+    ZVSettingsStore* store = Settings();
+    if (!store) return 0;
+    for (const std::string& section : store->ChildGroups("Settings")) {
+        bool framework = false;
+        for (const char* g : kFrameworkGroups) framework = framework || section == g;
+        if (!framework) (void)store->DeleteGroup("Settings\\" + section);
+    }
+    return 0;
 }
 int ZVWinApp::RegClearToolbars() {
     return ClearGroups({"Toolbars"});
@@ -138,10 +150,10 @@ int ZVWinApp::RegClearWorkspaces() {
     return ClearGroups({"Workspaces"});
 }
 int ZVWinApp::RegClearDefault() {
-    return ClearGroups({"Settings/Defaults"});
+    return ClearGroups({"Defaults"});
 }
 int ZVWinApp::RegClearDontWarn() {
-    return ClearGroups({"Settings/DontWarn"});
+    return ClearGroups({"DontWarn"});
 }
 
 int ZVWinApp::RegClearSettingsSection(const std::string& section) {

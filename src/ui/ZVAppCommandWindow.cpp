@@ -12,6 +12,7 @@
 #include "ui/ZVToolBarManager.h"
 
 #include <QMdiArea>
+#include <QMenu>
 #include <QMdiSubWindow>
 #include <QToolBar>
 
@@ -114,4 +115,24 @@ std::optional<std::string> ZVAppCommandWindow::AskMacroToRun(unsigned commandId)
     const std::string path = dialog.GetPathName();
     if (path.empty()) return std::nullopt;
     return path;
+}
+
+void ZVAppCommandWindow::FillSubMenu(unsigned menuId, const std::vector<std::pair<unsigned, std::string>>& items) {
+    // The menu's own item stays: its update handler, asked each time the menu opens, rebuilds the
+    // menu. It shows (disabled) only while no module offers an entry.
+    QAction* placeholder = frame_.MenuAction(menuId);
+    auto* menu = placeholder ? qobject_cast<QMenu*>(placeholder->parent()) : nullptr;
+    if (!menu) return;
+    for (QAction* action : menu->actions()) {
+        if (action == placeholder) continue;
+        menu->removeAction(action);
+        action->deleteLater();  // the menu may be iterating over its items right now
+    }
+    placeholder->setVisible(items.empty());
+    for (const auto& [id, text] : items) {
+        auto* action = new QAction(QString::fromStdString(text), menu);
+        action->setProperty("zvCommandId", id);
+        QObject::connect(action, &QAction::triggered, &frame_, [frame = &frame_, id = id] { frame->PostCommand(id, 0); });
+        menu->addAction(action);
+    }
 }

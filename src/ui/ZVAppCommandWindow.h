@@ -1,7 +1,7 @@
 #pragma once
 // The main window as the application's own commands (ZVMainController) need it: the Tools-Options
 // sheet, the list choice, the customizable toolbars and their lock, the window arrangements and
-// the macro file dialogs. Also gives the macro interpreter's run and play commands their file
+// the macro file dialogs, and the import and export sub-menus. Also gives the macro interpreter's run and play commands their file
 // dialog.
 #include "app/ZVMainController.h"
 
@@ -23,6 +23,7 @@ public:
     void LockBars(bool locked) override;
     void ArrangeWindows(unsigned id) override;
     void RedrawAll() override;
+    void FillSubMenu(unsigned menuId, const std::vector<std::pair<unsigned, std::string>>& items) override;
     std::optional<std::string> AskMacroFile(const ZVMacroFileRequest& request) override;
 
     // The open dialog of a macro file to run, for command `commandId` (43643 run, 43571 play).

@@ -2,6 +2,7 @@
 
 #include "app/ZVCommandTexts.h"
 #include "app/ZVMainFrameCore.h"
+#include "ui/ZVClassicBar.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -36,6 +37,7 @@ ZVConversationBar::ZVConversationBar(ZVMainFrameCore& frame, QWidget* parent)
     setObjectName("conversationBar");
     setAllowedAreas(Qt::TopDockWidgetArea | Qt::BottomDockWidgetArea);
     setFeatures(DockWidgetClosable | DockWidgetMovable | DockWidgetFloatable);
+    classic_ = new ZVClassicBar(frame, parent);
 
     auto* body = new QWidget(this);
     body->setObjectName("conversationBody");
@@ -109,6 +111,7 @@ ZVConversationBar::ZVConversationBar(ZVMainFrameCore& frame, QWidget* parent)
 // The fields go with the bar: their focus-lost events must not reach a half-destroyed bar.
 ZVConversationBar::~ZVConversationBar() {
     for (QLineEdit* field : fields_) field->removeEventFilter(this);
+    delete classic_;
 }
 
 QPushButton* ZVConversationBar::Button(unsigned id) const {
@@ -152,11 +155,34 @@ void ZVConversationBar::ShowState() {
         if (fields_[n]->text() != text) fields_[n]->setText(text);
         SetShown(fields_[n], shown);
     }
+    if (classic_ && !classic_->isHidden()) classic_->ScheduleRefresh();
 }
 
 void ZVConversationBar::ApplyClassicMode(bool on) {
+    const bool changed = on != InClassicMode();
     ZVBasicConvBar::ApplyClassicMode(on);
+    if (changed && classic_->IsCreated()) classic_->setVisible(on);
     ShowState();
+}
+
+void ZVConversationBar::UpdateControls() {
+    ZVBasicConvBar::UpdateControls();
+    if (!classic_->isHidden()) classic_->ScheduleRefresh();
+}
+
+void ZVConversationBar::DockClassicBar(QMainWindow& main) {
+    classic_->Create(main);
+    classic_->setVisible(InClassicMode());
+    classic_->Refresh();
+}
+
+void ZVConversationBar::ToggleClassicBar() {
+    if (!classic_->IsCreated()) return;
+    classic_->setVisible(classic_->isHidden());
+}
+
+bool ZVConversationBar::IsClassicBarVisible() const {
+    return classic_->IsCreated() && !classic_->isHidden();
 }
 
 // The basic bar brings the bar up for a prompt (and hides a floating one it brought up at idle).

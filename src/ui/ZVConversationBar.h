@@ -13,7 +13,9 @@
 
 class QLabel;
 class QLineEdit;
+class QMainWindow;
 class QPushButton;
+class ZVClassicBar;
 
 class ZVConversationBar : public QDockWidget, public ZVBasicConvBar {
 public:
@@ -34,8 +36,17 @@ public:
     QLabel* Prompt() const { return prompt_; }
 
     // In classic mode the side menu holds the menu, back-up and escape buttons: the button row
-    // goes and the fields move up into its place.
+    // goes and the fields move up into its place. A change of mode shows or hides the side menu.
     void ApplyClassicMode(bool on) override;
+    // Before a wait and at idle the side menu follows too.
+    void UpdateControls() override;
+
+    // The classic side menu, made with the bar and destroyed with it. DockClassicBar docks it at
+    // the left of the main window, shown in classic mode.
+    ZVClassicBar* ClassicBar() const { return classic_; }
+    void DockClassicBar(QMainWindow& main);
+    void ToggleClassicBar();
+    bool IsClassicBarVisible() const;
 
 protected:
     void ShowState() override;
@@ -50,6 +61,7 @@ private:
     void Guarded(const std::function<void()>& body);
 
     ZVMainFrameCore& core_;
+    ZVClassicBar* classic_ = nullptr;
     QLabel* prompt_ = nullptr;
     QWidget* buttonRow_ = nullptr;
     std::array<QPushButton*, kMenuButtons + 3> buttons_{};

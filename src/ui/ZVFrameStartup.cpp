@@ -3,6 +3,8 @@
 #include "app/ZVApplication.h"
 #include "services/ZVWinApp.h"
 #include "dialog/ZVAttrPickers.h"
+#include "dialog/ZVChangeAttrib.h"
+#include "dialog/ZVGenericEditSheet.h"
 #include "dialog/ZVDrawItem.h"
 #include "dialog/ZVImageLists.h"
 #include "dialog/ZVInterfaceFonts.h"
@@ -118,6 +120,8 @@ bool ZVFrameStartup::CreateFrame() {
     }
     ZVMasking::Register();               // the mask dialog and its type names
     ZVGroupListDlg::Register();          // the group list of the group selection
+    ZVChangeAttrib::Register();          // the change-attributes command's chooser
+    ZVGenericEditSheet::Register();      // the entities' edit sheet
     return true;
 }
 

@@ -341,6 +341,9 @@ void ZVMainFrame::BuildDocks() {
     addDockWidget(Qt::LeftDockWidgetArea, settings_);
     splitDockWidget(docking_, settings_, Qt::Horizontal);
     resizeDocks({docking_, settings_}, {200, 170}, Qt::Horizontal);
+    // The classic side menu in a column of its own at the left, beside the views (shown in classic
+    // mode).
+    convBar_->DockClassicBar(*this);
 
     int historyLength = kHistoryBarDefault;
     if (ZVSettingsStore* settings = ZVWinApp::Settings())
@@ -432,7 +435,7 @@ bool ZVMainFrame::RunFrameCommand(unsigned id) {
         case ViewSettings:
             return light([this] { OnViewSettings(); });
         case ViewClassic:
-            return light([] {});  // the classic side menu comes with the extension interface
+            return light([this] { convBar_->ToggleClassicBar(); });
         case ViewStatusBar:
             return light([this] { statusBar()->setVisible(!statusBar()->isVisible()); });
         case ToolsCustomize:
@@ -498,7 +501,7 @@ bool ZVMainFrame::UpdateFrameCommand(unsigned id, ZVCmdUI& ui) {
             return true;
         case ViewClassic:
             ui.Enable(InClassicMode());
-            ui.SetCheck(convBar_->ClassicMenuShown() ? 1 : 0);
+            ui.SetCheck(convBar_->IsClassicBarVisible() ? 1 : 0);
             return true;
         case WormsEye:
             ui.SetCheck(ZVWormFrame::IsOpen(*core_) ? 1 : 0);

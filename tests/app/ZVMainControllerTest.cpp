@@ -3,6 +3,7 @@
 // registry), templates and the recent-template list, save all and close all, the mask dialog,
 // toolbars, window arrangement and the stored switches.
 #include "DesignFileFixture.h"
+#include "app/ZVBasicConvBar.h"
 #include "app/ZVDFDocTemplate.h"
 #include "app/ZVExtensionRegistry.h"
 #include "app/ZVHeadlessFrame.h"
@@ -44,6 +45,9 @@ public:
     void LockBars(bool locked) override { this->locked.push_back(locked); }
     void ArrangeWindows(unsigned id) override { arranged.push_back(id); }
     void RedrawAll() override { ++redraws; }
+    void FillSubMenu(unsigned menuId, const std::vector<std::pair<unsigned, std::string>>& items) override {
+        subMenus[menuId] = items;
+    }
 
     ZVMainFrameCore* core = nullptr;
     bool sheetOk = true;
@@ -54,6 +58,7 @@ public:
     std::vector<bool> locked;
     std::vector<unsigned> arranged;
     int redraws = 0;
+    std::map<unsigned, std::vector<std::pair<unsigned, std::string>>> subMenus;
 };
 
 // The extension modules: entries by id, modules by name, functions by name.
@@ -76,9 +81,12 @@ public:
         ran.push_back(name);
         return name != "Broken";
     }
+    std::vector<std::pair<unsigned, std::string>> ImportEntries() const override { return imports; }
+    std::vector<std::pair<unsigned, std::string>> ExportEntries() const override { return exports; }
 
     std::map<unsigned, ZVExtensionCommand> entries;
     std::vector<std::string> modules, closed, loads, ran;
+    std::vector<std::pair<unsigned, std::string>> imports, exports;
 };
 
 class ZVMainControllerTest : public DesignFileTest {
@@ -441,4 +449,85 @@ TEST_F(ZVMainControllerTest, TheMaskDialogsEndingGoesOnToTheWaitingCommand) {
         core.DrainQueue();
     }
     ZVUserMask::SetMaskDialogRunner(nullptr);
+}
+
+TEST_F(ZVMainControllerTest, ImportAndExportSubMenusFollowTheRegistry) {
+    Install();
+    // Nothing registered: both menus are emptied; their own item is no command.
+    EXPECT_FALSE(core.UpdateCommand(ZVMainController::ImportMenu).enabled);
+    EXPECT_FALSE(core.UpdateCommand(ZVMainController::ExportMenu).enabled);
+    ASSERT_EQ(window.subMenus.size(), 2u);
+    EXPECT_TRUE(window.subMenus[ZVMainController::ImportMenu].empty());
+    EXPECT_TRUE(window.subMenus[ZVMainController::ExportMenu].empty());
+
+    // Each menu shows its own entries, in the registry's order, and follows it when it changes.
+    registry.imports = {{12, "&IGES..."}, {7, "&DXF..."}};
+    registry.exports = {{30, "&STEP..."}};
+    (void)core.UpdateCommand(ZVMainController::ImportMenu);
+    (void)core.UpdateCommand(ZVMainController::ExportMenu);
+    using Items = std::vector<std::pair<unsigned, std::string>>;
+    EXPECT_EQ(window.subMenus[ZVMainController::ImportMenu], (Items{{12, "&IGES..."}, {7, "&DXF..."}}));
+    EXPECT_EQ(window.subMenus[ZVMainController::ExportMenu], (Items{{30, "&STEP..."}}));
+    registry.imports.pop_back();
+    (void)core.UpdateCommand(ZVMainController::ImportMenu);
+    EXPECT_EQ(window.subMenus[ZVMainController::ImportMenu], (Items{{12, "&IGES..."}}));
+}
+
+namespace {
+// The user types into the bar's field and accepts, as the bar widget does.
+void TypeAndAccept(ZVMainFrameCore& f, const std::string& text) {
+    static_cast<ZVBasicConvBar&>(f.ConvBar()).MutableState().fieldTexts[0] = text;
+    f.PostEvent(EvAccept);
+}
+}  // namespace
+
+TEST_F(ZVMainControllerTest, EvaluateValuesAsksUntilLeftAndHandsEndingsOnToTheWaitingCommand) {
+    Install();
+    // Alone: each accepted value becomes the next default; back up ends it quietly.
+    std::vector<std::string> prompts;
+    std::vector<double> defaults;
+    const auto seen = [&](ZVMainFrameCore& f) {
+        prompts.push_back(f.ConvBar().State().prompt);
+        defaults.push_back(f.ConvBar().State().doubleValues[0]);
+        EXPECT_TRUE(f.ConvBar().State().accept && f.ConvBar().State().backup);
+        EXPECT_EQ(f.ConvBar().State().highlight, 1);
+    };
+    frame.WhenWaiting([&](ZVMainFrameCore& f) { seen(f), TypeAndAccept(f, "2.5"); });
+    frame.WhenWaiting([&](ZVMainFrameCore& f) { seen(f), TypeAndAccept(f, "-4"); });
+    frame.WhenWaiting([&](ZVMainFrameCore& f) { seen(f), f.PostEvent(EvMenu3); });  // asks again
+    frame.WhenWaiting([&](ZVMainFrameCore& f) { seen(f), f.PostEvent(EvBackup); });
+    Menu(ZVMainController::EvaluateValues);
+    ASSERT_EQ(defaults.size(), 4u);
+    EXPECT_EQ(prompts[0], "Type a value or an expression to evaluate");
+    EXPECT_EQ(defaults[1], 2.5);
+    EXPECT_EQ(defaults[2], -4.0);
+    EXPECT_EQ(defaults[3], -4.0);
+    // The prompt's bar is put back as it was.
+    EXPECT_TRUE(core.ConvBar().State().prompt.empty());
+
+    // Inside a waiting line command: back up and cancel leave it waiting, escape and close reach it.
+    struct Case {
+        Events answer;
+        std::string lineEnds;
+    };
+    for (const Case& c : {Case{EvBackup, "24"}, Case{EvCancel, "24"}, Case{EvEscape, "14"}, Case{EvClose, "16"}}) {
+        SCOPED_TRACE(c.answer);
+        log.clear();
+        frame.Script() = ZVScriptedWaitSource();
+        frame.WhenWaiting([](ZVMainFrameCore& f) { f.PostCommand(ZVMainController::EvaluateValues, 0); });
+        frame.WhenWaiting([&c](ZVMainFrameCore& f) { f.PostEvent(c.answer); });
+        frame.WhenWaiting([](ZVMainFrameCore& f) { f.PostEvent(EvClick); });
+        Menu(kLine);
+        ASSERT_FALSE(log.empty());
+        EXPECT_EQ(log.back(), "line ended " + c.lineEnds);
+        EXPECT_EQ(log.front(), "line waits");
+    }
+
+    // A change of the active document asks anew, once the command restarts.
+    int asked = 0;
+    frame.Script() = ZVScriptedWaitSource();
+    frame.WhenWaiting([&](ZVMainFrameCore& f) { ++asked, f.PostEvent(EvDeactivate); });
+    frame.WhenWaiting([&](ZVMainFrameCore& f) { ++asked, f.PostEvent(EvCancel); });
+    Menu(ZVMainController::EvaluateValues);
+    EXPECT_EQ(asked, 2);
 }

@@ -98,7 +98,8 @@ TEST_F(ZolvenMacroScript, AScriptThatRunsOutOrCannotGoOnIsNamedAndTheOutputsStil
     const std::string wrongView = Script("command 43643\nclick 2 0 0 0\n");
     const ZVProgramOutcome view = RunMacroProgram("script " + wrongView + " --macro " + macro + Outputs());
     EXPECT_EQ(view.status, 1) << view.output;
-    EXPECT_NE(view.output.find(wrongView + ":2: there is no view 2 (the active part shows no view)"),
+    // The part is shown in one view, in which the script's picks land.
+    EXPECT_NE(view.output.find(wrongView + ":2: the active part has no view 2 (it has 1)"),
               std::string::npos)
         << view.output;
 }

@@ -1,5 +1,6 @@
 // The application's own commands in the main window: toolbars, the window arrangements, the
 // Tools-Options sheet, the list choice and the macro file dialog of the interpreter's commands.
+#include "app/ZVExtensionRegistry.h"
 #include "dialog/ZVFileDialog.h"
 #include "dialog/ZVListDlg.h"
 #include "dialog/ZVToolsOptionsSheet.h"
@@ -165,3 +166,58 @@ TEST_F(ZVAppCommandWindowTest, RecentTemplatesShowInTheFileMenuAndOneThatFailsLe
 }
 
 }  // namespace
+
+namespace {
+// Import and export entries of the extension modules; nothing else registered.
+class MenuRegistry final : public ZVExtensionRegistry {
+public:
+    bool GetFunction(unsigned, ZVExtensionCommand&) const override { return false; }
+    bool Load(const std::string&) override { return false; }
+    std::vector<std::string> ModuleNames() const override { return {}; }
+    void Close(const std::string&) override {}
+    std::vector<std::string> ExecutableFunctions() const override { return {}; }
+    bool ExecuteFunction(const std::string&) override { return false; }
+    std::vector<std::pair<unsigned, std::string>> ImportEntries() const override { return imports; }
+    std::vector<std::pair<unsigned, std::string>> ExportEntries() const override { return {}; }
+    std::vector<std::pair<unsigned, std::string>> imports;
+};
+
+QStringList VisibleTexts(const QMenu& menu) {
+    QStringList texts;
+    for (QAction* a : menu.actions())
+        if (a->isVisible()) texts << a->text();
+    return texts;
+}
+}  // namespace
+
+TEST_F(ZVAppCommandWindowTest, ImportAndExportMenusShowTheModulesEntriesWhenTheyOpen) {
+    MenuRegistry registry;
+    ZVExtensionRegistry::Set(&registry);
+    auto frame = MakeFrame();
+    QAction* importItem = frame->MenuAction(ZVMainController::ImportMenu);
+    QAction* exportItem = frame->MenuAction(ZVMainController::ExportMenu);
+    ASSERT_NE(importItem, nullptr);
+    ASSERT_NE(exportItem, nullptr);
+    auto* importMenu = qobject_cast<QMenu*>(importItem->parent());
+    auto* exportMenu = qobject_cast<QMenu*>(exportItem->parent());
+    ASSERT_NE(importMenu, nullptr);
+    ASSERT_NE(exportMenu, nullptr);
+
+    // Without modules the menus show their disabled "none" item.
+    emit importMenu->aboutToShow();
+    EXPECT_EQ(VisibleTexts(*importMenu), QStringList{importItem->text()});
+    EXPECT_FALSE(importItem->isEnabled());
+
+    // With entries: one item each, which posts its command; the export menu stays empty.
+    registry.imports = {{12, "&IGES..."}, {7, "&DXF..."}};
+    emit importMenu->aboutToShow();
+    emit exportMenu->aboutToShow();
+    EXPECT_EQ(VisibleTexts(*importMenu), (QStringList{"&IGES...", "&DXF..."}));
+    EXPECT_EQ(VisibleTexts(*exportMenu), QStringList{exportItem->text()});
+    // Opened again after a module went: rebuilt, not added to.
+    registry.imports.pop_back();
+    emit importMenu->aboutToShow();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(VisibleTexts(*importMenu), QStringList{"&IGES..."});
+    ZVExtensionRegistry::Set(nullptr);
+}

@@ -2,6 +2,8 @@
 // A main window under the test host: the program's own language texts (the catalog of the source
 // tree), settings in a scratch folder, and one QApplication for the whole test program.
 #include "dialog/ZVAttrPickers.h"
+#include "dialog/ZVChangeAttrib.h"
+#include "dialog/ZVGenericEditSheet.h"
 #include "dialog/ZVDrawItem.h"
 #include "dialog/ZVGroupListDlg.h"
 #include "dialog/ZVMasking.h"
@@ -50,6 +52,8 @@ protected:
         EXPECT_TRUE(frame->Create());
         ZVMasking::Register();
         ZVGroupListDlg::Register();
+        ZVChangeAttrib::Register();
+        ZVGenericEditSheet::Register();
         frame->resize(1000, 700);
         return frame;
     }

@@ -15,13 +15,14 @@
 // MaxSeconds), else the interpreter's own.
 //
 // script: loads a part (a part of a design file, or a new part), records a macro while the input
-// script's steps are played in a main frame without a window, and writes the recorded macro and a
-// picture of the part (and, with --save, the design file). The command 43643 runs the --macro
-// file, in place of the macro menus; the part's commands are routed to it, and the reports of the
-// measuring commands are printed. A script that cannot be read runs nothing (status 2 for the
-// reading, with the line named); a step that cannot be carried out or a script that runs out while
-// a prompt waits is named with its line, the prompt is escaped, the outputs are still written and
-// the exit status is 1.
+// script's steps are played in a main frame without a window, with the part shown in one view
+// without a window (seen from above, fitted to the part as loaded) in which the script's clicks
+// pick entities, and writes the recorded macro and a picture of the part (and, with --save, the
+// design file). The command 43643 runs the --macro file, in place of the macro menus; the part's
+// commands are routed to it, and the reports of the measuring commands are printed. A script that
+// cannot be read runs nothing (status 2 for the reading, with the line named); a step that cannot
+// be carried out or a script that runs out while a prompt waits is named with its line, the prompt
+// is escaped, the outputs are still written and the exit status is 1.
 //   zolven-macro script SCRIPT.txt --record OUT.zml --picture OUT.png [--open FILE.zvd] [--part NAME]
 //                [--macro FILE.zml] [--input-recording] [--save OUT.zvd]
 //
@@ -293,104 +294,6 @@ bool WriteOutputs(ZVDesignFileDoc& file, ZVPartDoc& part, const std::string& par
     return true;
 }
 
-// The script command: plays the input script at the part in a main frame without a window while
-// the recorder records.
-int RunScript(const Arguments& args) {
-    ZVResult<ZVInputScript> script = ZVInputScript::Load(Absolute(args.input));
-    if (!script) {
-        std::fprintf(stderr, "zolven-macro: %s\n", script.error().message.c_str());
-        std::printf("the script did not run; nothing was written\n");
-        return 2;
-    }
-    std::unique_ptr<ZVDesignFileDoc> file;
-    std::string partName = args.part;
-    ZVDesignFileDoc::Create create = ZVDesignFileDoc::OpenOrCreate;
-    if (!args.open.empty()) {
-        auto opened = ZVDesignFileDoc::OnOpenDocument(Absolute(args.open), false);
-        if (!opened) {
-            std::fprintf(stderr, "zolven-macro: %s\n", opened.error().message.c_str());
-            return 1;
-        }
-        file = std::move(opened).value();
-        create = ZVDesignFileDoc::MustExist;
-        if (partName.empty()) {
-            if (file->GetPartsList().empty()) {
-                std::fprintf(stderr, "zolven-macro: %s holds no part\n", args.open.c_str());
-                return 1;
-            }
-            partName = file->GetPartsList().front();
-        }
-    } else {
-        file = ZVDesignFileDoc::OnNewDocument();
-        if (partName.empty()) partName = file->NextPartName();
-    }
-    auto opened = file->OnOpenPart(partName, create);
-    if (!opened) {
-        std::fprintf(stderr, "zolven-macro: %s\n", opened.error().message.c_str());
-        return 1;
-    }
-    ZVPartDoc& part = **opened;
-
-    ZVInputScriptPlayer player(std::move(script).value());
-    ZVHeadlessFrame frame(&player);
-    frame.SetActivePartDoc(&part);
-    ZVMLModuleHost::SetTarget(&part);
-    ZVMLModuleHost::SetTellFailures(false);  // said below
-    // The macro menus come later: this command runs the --macro file in their place.
-    constexpr unsigned kRunMacro = 43643;
-    const std::string macro = args.macro.empty() ? std::string() : Absolute(args.macro);
-    bool ranMacro = false;
-    frame.SetRouter([&](unsigned id, ZVCmdCode code, ZVCmdUI* ui) {
-        // The part's own commands (the measuring commands among them), as the window routes them
-        // to the active part.
-        if (id != kRunMacro) return part.OnCmdMsg(id, code, ui);
-        if (macro.empty()) return false;
-        if (code == ZVCmdCode::UpdateUI) {
-            if (ui) ui->handled = true;
-            return true;
-        }
-        frame.Core().RunHandler(
-            id, ZVPreamble::LockedLight, [&] { ranMacro = ZVMacroModule::Get().RunMacroFile(macro) == 0; },
-            ZVCommandFrame::Light);
-        return true;
-    });
-
-    ZVMacroRecorder* recorder = ZVWinApp::Recorder();
-    const std::string record = Absolute(args.record);
-    if (!recorder || !MakeParentFolder(record)) return 1;
-    if (ZVStatus started = recorder->Start(record); !started) {
-        std::fprintf(stderr, "zolven-macro: %s\n", started.error().message.c_str());
-        return 1;
-    }
-    if (args.inputRecording) recorder->TogglePause();
-    player.Play(frame.Core());
-    recorder->Stop();
-    ZVMLModuleHost::SetTarget(nullptr);
-
-    bool failed = false;
-    std::printf("played %s: %zu steps\n", args.input.c_str(), player.StepsRun());
-    if (!player.Error().empty()) {
-        failed = true;
-        std::fprintf(stderr, "zolven-macro: %s\n", player.Error().c_str());
-    }
-    if (ranMacro && !ZVMLModuleHost::LastError().ok()) {
-        failed = true;
-        std::fprintf(stderr, "zolven-macro: %s\n", ZVMLModuleHost::LastError().error().message.c_str());
-    }
-    std::printf("recorded the macro into %s\n", record.c_str());
-    const bool written = WriteOutputs(*file, part, partName, args);
-    ZVMacroModule::Get().Free();
-    return failed || !written ? 1 : 0;
-}
-
-// The waits of the frame's loops, played by whichever script plays now.
-struct PlayerWait final : ZVWaitSource {
-    ZVInputScriptPlayer* player = nullptr;
-    Woken WaitForInput(ZVMainFrameCore& frame) override { return player->WaitForInput(frame); }
-    void Wake() override {}
-    int QuitCode() const override { return 1; }
-};
-
 // A view of the part without a window, seen from above and fitted to the part, in which input
 // scripts pick; the part's display goes with it.
 class PickView {
@@ -439,6 +342,109 @@ private:
     std::unique_ptr<HBaseView> hview_;
     std::unique_ptr<ZVPartViewCore> view_;
 };
+
+// The script command: plays the input script at the part in a main frame without a window while
+// the recorder records.
+int RunScript(const Arguments& args) {
+    ZVResult<ZVInputScript> script = ZVInputScript::Load(Absolute(args.input));
+    if (!script) {
+        std::fprintf(stderr, "zolven-macro: %s\n", script.error().message.c_str());
+        std::printf("the script did not run; nothing was written\n");
+        return 2;
+    }
+    std::unique_ptr<ZVDesignFileDoc> file;
+    std::string partName = args.part;
+    ZVDesignFileDoc::Create create = ZVDesignFileDoc::OpenOrCreate;
+    if (!args.open.empty()) {
+        auto opened = ZVDesignFileDoc::OnOpenDocument(Absolute(args.open), false);
+        if (!opened) {
+            std::fprintf(stderr, "zolven-macro: %s\n", opened.error().message.c_str());
+            return 1;
+        }
+        file = std::move(opened).value();
+        create = ZVDesignFileDoc::MustExist;
+        if (partName.empty()) {
+            if (file->GetPartsList().empty()) {
+                std::fprintf(stderr, "zolven-macro: %s holds no part\n", args.open.c_str());
+                return 1;
+            }
+            partName = file->GetPartsList().front();
+        }
+    } else {
+        file = ZVDesignFileDoc::OnNewDocument();
+        if (partName.empty()) partName = file->NextPartName();
+    }
+    auto opened = file->OnOpenPart(partName, create);
+    if (!opened) {
+        std::fprintf(stderr, "zolven-macro: %s\n", opened.error().message.c_str());
+        return 1;
+    }
+    ZVPartDoc& part = **opened;
+
+    ZVInputScriptPlayer player(std::move(script).value());
+    ZVHeadlessFrame frame(&player);
+    frame.SetActivePartDoc(&part);
+    // Entity picks land in this view, fitted to the part as it was opened; the picture is drawn
+    // after it is gone.
+    auto view = std::make_unique<PickView>(part, frame.Core());
+    ZVMLModuleHost::SetTarget(&part);
+    ZVMLModuleHost::SetTellFailures(false);  // said below
+    // The macro menus come later: this command runs the --macro file in their place.
+    constexpr unsigned kRunMacro = 43643;
+    const std::string macro = args.macro.empty() ? std::string() : Absolute(args.macro);
+    bool ranMacro = false;
+    frame.SetRouter([&](unsigned id, ZVCmdCode code, ZVCmdUI* ui) {
+        // The part's own commands (the measuring commands among them), as the window routes them
+        // to the active part.
+        if (id != kRunMacro) return part.OnCmdMsg(id, code, ui);
+        if (macro.empty()) return false;
+        if (code == ZVCmdCode::UpdateUI) {
+            if (ui) ui->handled = true;
+            return true;
+        }
+        frame.Core().RunHandler(
+            id, ZVPreamble::LockedLight, [&] { ranMacro = ZVMacroModule::Get().RunMacroFile(macro) == 0; },
+            ZVCommandFrame::Light);
+        return true;
+    });
+
+    ZVMacroRecorder* recorder = ZVWinApp::Recorder();
+    const std::string record = Absolute(args.record);
+    if (!recorder || !MakeParentFolder(record)) return 1;
+    if (ZVStatus started = recorder->Start(record); !started) {
+        std::fprintf(stderr, "zolven-macro: %s\n", started.error().message.c_str());
+        return 1;
+    }
+    if (args.inputRecording) recorder->TogglePause();
+    player.Play(frame.Core());
+    recorder->Stop();
+    view.reset();
+    ZVMLModuleHost::SetTarget(nullptr);
+
+    bool failed = false;
+    std::printf("played %s: %zu steps\n", args.input.c_str(), player.StepsRun());
+    if (!player.Error().empty()) {
+        failed = true;
+        std::fprintf(stderr, "zolven-macro: %s\n", player.Error().c_str());
+    }
+    if (ranMacro && !ZVMLModuleHost::LastError().ok()) {
+        failed = true;
+        std::fprintf(stderr, "zolven-macro: %s\n", ZVMLModuleHost::LastError().error().message.c_str());
+    }
+    std::printf("recorded the macro into %s\n", record.c_str());
+    const bool written = WriteOutputs(*file, part, partName, args);
+    ZVMacroModule::Get().Free();
+    return failed || !written ? 1 : 0;
+}
+
+// The waits of the frame's loops, played by whichever script plays now.
+struct PlayerWait final : ZVWaitSource {
+    ZVInputScriptPlayer* player = nullptr;
+    Woken WaitForInput(ZVMainFrameCore& frame) override { return player->WaitForInput(frame); }
+    void Wake() override {}
+    int QuitCode() const override { return 1; }
+};
+
 
 std::set<ZVEntity*> Members(const zv_ptr_set<ZVEntity>& set) {
     std::set<ZVEntity*> out;

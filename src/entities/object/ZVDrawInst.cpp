@@ -49,6 +49,24 @@ const ZVAttrib* ZVDrawInst::FindAttribOverride(const ZVEntity* e) const {
     return it == attribOverrides_.end() ? nullptr : &it->second;
 }
 
+void ZVDrawInst::AddAttribMod(const ZVEntity* e, const ZVAttrib& change) {
+    const auto it = attribOverrides_.find(e);
+    if (it == attribOverrides_.end()) {
+        attribOverrides_.emplace(e, change);
+        return;
+    }
+    ZVAttrib merged = it->second;
+    constexpr unsigned char kOverride = 2;
+    if (change.GetColorFlags() == kOverride && merged.SetColor(change.GetColor()) == 0)
+        merged.SetColorFlags(kOverride);
+    if (change.GetStyleFlags() == kOverride && merged.SetStyle(change.GetStyle()) == 0)
+        merged.SetStyleFlags(kOverride);
+    if (change.GetWidthFlags() == kOverride && merged.SetWidth(change.GetWidth()) == 0)
+        merged.SetWidthFlags(kOverride);
+    if (change.GetPenFlags() == kOverride && merged.SetPen(change.GetPen()) == 0) merged.SetPenFlags(kOverride);
+    it->second = merged;
+}
+
 long ZVDrawInst::GetDisplayKey(const ZVEntity* e) const {
     const auto it = displayKeys_.find(e);
     return it == displayKeys_.end() ? 0 : it->second;

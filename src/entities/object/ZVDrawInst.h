@@ -50,6 +50,10 @@ public:
     // entity's value in this instance; the other fields are not overridden.
     void SetAttribOverride(const ZVEntity* e, const ZVAttrib& attrib) { attribOverrides_[e] = attrib; }
     const ZVAttrib* FindAttribOverride(const ZVEntity* e) const;
+    // Adds or merges the instance's override of a model entity's attributes: a field whose flag in
+    // `change` is exactly 2 takes the change's value (when valid) with flag 2 into an override the
+    // entity already has; without one the change becomes the override as it is, flags and all.
+    void AddAttribMod(const ZVEntity* e, const ZVAttrib& change);
 
     // Graphics drawn for a model entity inside the instance, by key.
     void AddDisplayMap(long key, const ZVEntity* e) {

@@ -25,6 +25,7 @@
 #include <vector>
 
 class ZVCopious;
+class ZVPropertyPage;
 class ZVModellerShape;
 class ZVIndirectEntRef;
 class ZVLiveRefTable;
@@ -291,9 +292,10 @@ public:
     // with trimEnd it ends at (segment2, t2); 41 in the base class. Callers update dependants.
     virtual int DoTrim(bool trimStart, int segment1, double t1, bool trimEnd, int segment2, double t2);
 
-    // ---- interactive edits. The property sheet comes with the command framework; until then there
-    // is no user to ask, and Edit ends as if the user had backed up (13). Move is the drag move of
-    // ZVEntityMoves (13 in a program without the selection layer).
+    // ---- interactive edits. Edit shows the generic edit sheet (DoEdit without a page of its own);
+    // in a program without the dialogs there is no user to ask, and it ends as if the user had
+    // backed up (13). Move is the drag move of ZVEntityMoves (13 in a program without the
+    // selection layer).
     virtual Events Edit(const ZVCoord& pick);
     virtual Events Move(const ZVCoord& pick);
 
@@ -404,6 +406,11 @@ public:
     ZVCopious* NextCopious(const ZVCopious* after) const;
 
 protected:
+    // The generic edit sheet (ZVEntityEditSheet): `page` (null: none; the caller keeps it) before the
+    // attribute page, `fillOptions` showing the polyline fill there. Inside one transaction of the
+    // part: OK keeps the changes as one undo step and gives 0; cancel takes them back and gives 13,
+    // as does an entity without a part.
+    Events DoEdit(ZVPropertyPage* page, bool fillOptions);
     // For classes whose display geometry carries the entity matrix and goes straight into the
     // parent's child segment (ZVEntityFacet.cpp): the whole of such a class's AddToHDB(bool), and
     // the redraw its OnUpdate needs after a move, as no segment matrix moves that geometry.

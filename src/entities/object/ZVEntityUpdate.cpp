@@ -1,7 +1,9 @@
 // ZVEntity: dependents and update propagation, highlight, transform, copy, delete and burst.
 #include "base/ZVResultCode.h"
 #include "entities/object/ZVEntity.h"
+#include "entities/object/ZVEntityEditSheet.h"
 #include "entities/object/ZVEntityMoves.h"
+#include "entities/object/zv_experiment.h"
 
 #include "platform/objstore/ZVStore.h"
 #include "services/ZVCallbackLists.h"
@@ -222,7 +224,17 @@ int ZVEntity::ModelizeCopy(const ZVMatrix& world, ZVS::XFormType type, ZVEntity*
 
 // ---- interactive edits
 
-Events ZVEntity::Edit(const ZVCoord&) { return static_cast<Events>(13); }
+Events ZVEntity::Edit(const ZVCoord&) { return DoEdit(nullptr, false); }
+
+Events ZVEntity::DoEdit(ZVPropertyPage* page, bool fillOptions) {
+    ZVDocumentContext* doc = GetDocumentContext();
+    if (!doc) return static_cast<Events>(13);
+    // Cancel leaves the transaction unkept: its end takes back what the pages changed.
+    zv_experiment step(doc);
+    if (!ZVEntityEditSheet::Run(*this, page, fillOptions)) return static_cast<Events>(13);
+    step.note_state();
+    return static_cast<Events>(0);
+}
 // The drag runs in the selection layer, where the prompts and the animation are (ZVEntityMoves).
 Events ZVEntity::Move(const ZVCoord& pick) {
     return ZVEntityMoves::Run(*this, ZVEntityMoves::Kind::Entity, pick);

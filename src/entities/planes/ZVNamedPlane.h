@@ -16,6 +16,9 @@ public:
     void SetName(const char* name);
     unsigned long GetNumber() const { return number_; }
     void SetNumber(unsigned long number);  // only while unnumbered
+    // Gives a numbered item a new number, recorded for undo. The caller keeps the database's list
+    // in number order (renumbering its items in their order does).
+    void Renumber(unsigned long number) { ChangeNumber(number); }
     ZVPlane* GetPlane() const;
     // Moves the external reference from the old plane to the new one, then runs the update callbacks.
     void SetPlane(ZVPlane* plane);

@@ -151,6 +151,12 @@ private:
     void DoMaskClear(std::string_view args);
     void DoMask(std::string_view args);  // MASKCOLOR, MASKLSTYLE, MASKLWIDTH, MASKPEN, MASKENTITY
 
+    // ---- attributes of the current selection (ZVMLInterpreterAttribs.cpp)
+    void DoDefAttr(std::string_view args);
+    void DoSetAttr(std::string_view args);
+    std::vector<std::string> attribColumns_;  // the last DEFATTR's columns, upper case
+    bool attribDefined_ = false;
+
     using Clock = std::chrono::steady_clock;
 
     ZVMLInterpreter& owner_;

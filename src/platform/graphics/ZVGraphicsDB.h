@@ -6,8 +6,8 @@
 // Refused calls report through the error handler (ZVGError.h) and return kZVGFailed, 0 or
 // nothing; they never throw and never crash.
 // Implemented in ZVGraphicsDB.cpp (keys, segments, includes), ZVGraphicsDBAttributes.cpp,
-// ZVGraphicsDBGeometry.cpp, ZVGraphicsDBQueries.cpp (walk, extents, picking) and
-// ZVGraphicsDBDump.cpp.
+// ZVGraphicsDBGeometry.cpp, ZVGraphicsDBQueries.cpp (walk, extents, picking),
+// ZVGraphicsDBDump.cpp and ZVGraphicsDBScene.cpp.
 #include "platform/graphics/ZVGAttributes.h"
 #include "platform/graphics/ZVGCallback.h"
 #include "platform/graphics/ZVGError.h"
@@ -287,8 +287,19 @@ public:
     // keys, each line ends in its key. Numbers in the shortest exact form.
     std::string Dump(ZVGKey segment, bool withKeys = false) const;
 
+    // --- Scene files (ZVGraphicsDBScene.cpp) ----------------------------------------------------
+    // The whole tree from "/" with the aliases, as the bytes of our own versioned scene format:
+    // every segment with its name, attributes, geometry, styles and includes (references are
+    // written by position in the file, so nameless segments and cross-references come back).
+    std::string SaveScene() const;
+    // Adds a saved scene: the saved root's attributes and items go onto "/", its subsegments
+    // below it, its aliases are defined. A callback is kept only where this database defines its
+    // name. A damaged or foreign file changes nothing: false, with the reason in `error`.
+    bool LoadScene(std::string_view bytes, std::string* error = nullptr);
+
 private:
     friend class ZVGPicker;
+    friend class ZVGSceneLoader;
     struct Item {
         ZVGKeyKind kind = ZVGKeyKind::None;
         ZVGSegment* segment = nullptr;      // segment, or the owner of geometry

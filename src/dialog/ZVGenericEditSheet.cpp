@@ -1,0 +1,52 @@
+#include "dialog/ZVGenericEditSheet.h"
+
+#include "app/ZVFrameWindow.h"
+#include "app/ZVMainFrameCore.h"
+#include "dialog/ZVAttrPage.h"
+#include "dialog/ZVPropertyPage.h"
+#include "entities/object/ZVEntity.h"
+#include "entities/object/ZVEntityEditSheet.h"
+#include "services/ZVWinApp.h"
+
+#include <QTabWidget>
+
+namespace {
+QWidget* MainWindow() {
+    ZVMainFrameCore* frame = ZVMainFrameCore::Get();
+    return frame ? dynamic_cast<QWidget*>(&frame->Window()) : nullptr;
+}
+}  // namespace
+
+ZVGenericEditSheet::ZVGenericEditSheet(ZVEntity& entity, ZVPropertyPage* page, bool fillOptions,
+                                       QWidget* parent)
+    : ZVStickySheet(ZVWinApp::FormatString(kCaption, {entity.GetTypeString()}).c_str(), "GenericEdit",
+                    parent),
+      page_(page) {
+    attrPage_ = new ZVAttrPage(0, entity.GetDocument(), "");
+    attrPage_->SetFillShown(fillOptions);
+    attrPage_->SetEntity(&entity, true);
+    if (page) AddPage(page, page->Caption());
+    AddPage(attrPage_, attrPage_->Caption());
+}
+
+ZVGenericEditSheet::~ZVGenericEditSheet() {
+    // The modify page belongs to the entity's edit, which destroys it after the sheet.
+    if (page_) {
+        Pages()->removeTab(Pages()->indexOf(page_));
+        page_->setParent(nullptr);
+    }
+}
+
+void ZVGenericEditSheet::accept() {
+    if (!ZVPropertyPage::ApplyPages(*Pages())) return;
+    ZVStickySheet::accept();
+}
+
+bool ZVGenericEditSheet::Run(ZVEntity& entity, ZVPropertyPage* page, bool fillOptions) {
+    ZVGenericEditSheet sheet(entity, page, fillOptions, MainWindow());
+    return sheet.exec() == QDialog::Accepted;
+}
+
+void ZVGenericEditSheet::Register() {
+    ZVEntityEditSheet::SetRunner(&ZVGenericEditSheet::Run);
+}

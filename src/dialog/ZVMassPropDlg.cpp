@@ -1,0 +1,393 @@
+#include "dialog/ZVMassPropDlg.h"
+
+#include "dialog/CSeparator.h"
+#include "dialog/DDX_Calc_Text.h"
+#include "dialog/ZVDataExchange.h"
+#include "entities/curves/ZVLine.h"
+#include "entities/curves/ZVPoint.h"
+#include "entities/document/ZVPartDoc.h"
+#include "entities/structure/ZVLevel.h"
+#include "services/ZVMessageBoxes.h"
+#include "services/ZVWinApp.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace ZVMassPropRules {
+
+unsigned ResultTextId(const ZVMassProperties& r) {
+    if (r.hasArea) {
+        if (r.hasPrincipalAxes) return r.hasVolume ? 11036 : 11039;
+        return r.hasVolume ? 11063 : 11039;
+    }
+    if (r.hasPrincipalAxes) return r.hasVolume ? 11038 : 0;
+    return r.hasVolume ? 0 : 11037;
+}
+
+void RecomputeTotalMass(std::vector<ZVMassProperties>& records) {
+    if (records.empty()) return;
+    ZVMassProperties& total = records.back();
+    total.volume = total.area = total.mass = total.areaMass = 0.0;
+    ZVCoord centroid(0, 0, 0);
+    for (std::size_t i = 0; i + 1 < records.size(); ++i) {
+        const ZVMassProperties& r = records[i];
+        total.volume += r.volume;
+        total.area += r.area;
+        total.mass += r.mass;
+        total.areaMass += r.areaMass;
+        centroid = ZVCoord(centroid.x() + r.centroid.x() * r.mass, centroid.y() + r.centroid.y() * r.mass,
+                           centroid.z() + r.centroid.z() * r.mass);
+    }
+    const auto small = [](double v) { return std::fabs(v) <= kEpsilon; };
+    total.density = small(total.volume) || small(total.mass) ? 1.0 : total.mass / total.volume;
+    total.areaDensity = small(total.area) || small(total.areaMass) ? 1.0 : total.areaMass / total.area;
+    if (!small(total.mass))
+        centroid = ZVCoord(centroid.x() / total.mass, centroid.y() / total.mass, centroid.z() / total.mass);
+    total.centroid = centroid;
+    RecomputeTotalInertia(records);
+    total.hasArea = total.hasPrincipalAxes = total.hasVolume = true;
+}
+
+void RecomputeTotalInertia(std::vector<ZVMassProperties>& records) {
+    if (records.empty()) return;
+    ZVMassProperties& total = records.back();
+    total.accuracy = records.front().accuracy;
+    total.aboutCentroid.fill(0.0);
+    total.aboutOrigin.fill(0.0);
+    for (std::size_t i = 0; i + 1 < records.size(); ++i) {
+        ZVMassProperties copy = records[i];
+        copy.centroid = total.centroid;
+        copy.origin = total.origin;
+        copy.angularVelocity = total.angularVelocity;
+        copy.OnChangeDensity();
+        for (std::size_t k = 0; k < total.aboutCentroid.size(); ++k) {
+            total.aboutCentroid[k] += copy.aboutCentroid[k];
+            total.aboutOrigin[k] += copy.aboutOrigin[k];
+        }
+        total.accuracy = std::min(total.accuracy, copy.accuracy);
+    }
+}
+
+bool SpreadDensity(std::vector<ZVMassProperties>& records, const std::function<bool()>& agree) {
+    if (records.empty() || !agree()) return false;
+    const double density = records.back().density;
+    for (std::size_t i = 0; i + 1 < records.size(); ++i) {
+        records[i].density = density;
+        records[i].OnChangeDensity();
+    }
+    RecomputeTotalMass(records);
+    return true;
+}
+
+bool SpreadAreaDensity(std::vector<ZVMassProperties>& records, const std::function<bool()>& agree) {
+    if (records.empty() || !agree()) return false;
+    ZVMassProperties& total = records.back();
+    total.areaMass = 0.0;
+    for (std::size_t i = 0; i + 1 < records.size(); ++i) {
+        records[i].areaDensity = total.areaDensity;
+        records[i].OnChangeAreaDensity();
+        total.areaMass += records[i].areaMass;
+    }
+    return true;
+}
+
+namespace {
+ZVLevel* TargetLevel(ZVPartDoc& doc, ZVEntityAttrib& attrib) {
+    doc.HandleAttrib(attrib, nullptr);
+    return doc.GetActiveLevel(true);
+}
+}  // namespace
+
+ZVEntity* ModelCentroid(ZVPartDoc& doc, const ZVMassProperties& record) {
+    ZVEntityAttrib attrib;
+    ZVLevel* level = TargetLevel(doc, attrib);
+    if (!level) return nullptr;
+    auto* point = doc.GetGDoc().create<ZVPoint>(nullptr, attrib, record.centroid);
+    level->add_entity(point);
+    return point;
+}
+
+std::vector<ZVEntity*> ModelPrincipalAxes(ZVPartDoc& doc, const ZVMassProperties& record) {
+    std::vector<ZVEntity*> out;
+    ZVEntityAttrib attrib;
+    ZVLevel* level = TargetLevel(doc, attrib);
+    if (!level) return out;
+    const ZVCoord& c = record.centroid;
+    for (const ZVCoord& axis : record.principalAxes) {
+        const double length = std::sqrt(axis.x() * axis.x() + axis.y() * axis.y() + axis.z() * axis.z());
+        if (!(length > 0.0) || !std::isfinite(length)) continue;  // no direction to draw
+        const ZVCoord end(c.x() + axis.x() / length, c.y() + axis.y() / length, c.z() + axis.z() / length);
+        auto* line = doc.GetGDoc().create<ZVLine>(nullptr, attrib, c, end);
+        level->add_entity(line);
+        out.push_back(line);
+    }
+    return out;
+}
+
+std::string Caption(const std::string& caption, double accuracy) {
+    std::string base = caption.substr(0, caption.find('('));
+    while (!base.empty() && (base.back() == ' ' || base.back() == '\t')) base.pop_back();
+    return base + " " + ZVWinApp::FormatString(ZVMassPropDlg::kAccuracy, {accuracy * 100.0});
+}
+
+}  // namespace ZVMassPropRules
+
+namespace {
+
+// The number fields in order: control id and whether the user edits it.
+struct FieldSpec {
+    int id;
+    bool editable;
+};
+const FieldSpec kFields[] = {
+    {2013, true},  {2012, true},  {2018, true},  {2019, true},  {2020, true},  {2422, true},  {2423, true},
+    {2424, true},  {2017, false}, {2014, false}, {2011, false}, {2016, false}, {1750, false}, {1751, false},
+    {1752, false}, {1746, false}, {1740, false}, {1743, false}, {1745, false}, {1741, false}, {1744, false},
+    {1742, false}, {1737, false}, {1738, false}, {1739, false}, {1747, false}, {1748, false}, {1749, false},
+    {2111, false}, {2112, false}, {2113, false}, {2114, false}, {2115, false}, {2116, false}, {2117, false},
+    {2118, false}, {2119, false}, {2137, false}, {2138, false}, {2139, false}, {2418, false}, {2412, false},
+    {2415, false}, {2417, false}, {2413, false}, {2416, false}, {2414, false}, {2409, false}, {2410, false},
+    {2411, false}, {2419, false}, {2420, false}, {2421, false},
+};
+constexpr std::size_t kFieldCount = std::size(kFields);
+
+// The record's value behind each field of kFields, in the same order.
+std::vector<double*> Values(ZVMassProperties& r) {
+    std::vector<double*> v = {&r.density,
+                              &r.areaDensity,
+                              &r.angularVelocity[0],
+                              &r.angularVelocity[1],
+                              &r.angularVelocity[2],
+                              &r.origin[0],
+                              &r.origin[1],
+                              &r.origin[2],
+                              &r.volume,
+                              &r.mass,
+                              &r.area,
+                              &r.areaMass,
+                              &r.centroid[0],
+                              &r.centroid[1],
+                              &r.centroid[2]};
+    for (auto* values : {&r.aboutCentroid, &r.aboutOrigin}) {
+        if (values == &r.aboutOrigin) {
+            for (ZVCoord& axis : r.principalAxes)
+                for (unsigned k = 0; k < 3; ++k) v.push_back(&axis[k]);
+            for (unsigned k = 0; k < 3; ++k) v.push_back(&r.principalMoments[k]);
+        }
+        for (double& d : *values) v.push_back(&d);
+    }
+    return v;
+}
+
+}  // namespace
+
+ZVMassPropDlg::ZVMassPropDlg(ZVPartDoc* doc, std::vector<ZVMassProperties>& records, QWidget* parent)
+    : QDialog(parent), doc_(doc), records_(records) {
+    Build();
+}
+
+void ZVMassPropDlg::Build() {
+    setWindowTitle(QString::fromStdString(baseTitle_));
+    auto* layout = new QVBoxLayout(this);
+    combo_ = new QComboBox(this);
+    combo_->setObjectName(QString::number(kComboId));
+    layout->addWidget(combo_);
+    result_ = new QLabel(this);
+    result_->setObjectName(QString::number(kResultId));
+    result_->setWordWrap(true);
+    layout->addWidget(result_);
+    auto* sep = new CSeparator(QString(), false, this);
+    sep->setObjectName(QStringLiteral("1335"));
+    layout->addWidget(sep);
+
+    auto* grid = new QGridLayout;
+    layout->addLayout(grid);
+    for (std::size_t i = 0; i < kFieldCount; ++i) {
+        auto* edit = new QLineEdit(this);
+        edit->setObjectName(QString::number(kFields[i].id));
+        edit->setReadOnly(!kFields[i].editable);
+        if (kFields[i].editable) edit->installEventFilter(this);
+        grid->addWidget(edit, static_cast<int>(i / 3), static_cast<int>(i % 3));
+        fields_.push_back(edit);
+    }
+
+    auto* buttons = new QGridLayout;
+    layout->addLayout(buttons);
+    centroidButton_ = new QPushButton(QStringLiteral("Model Centroid"), this);
+    centroidButton_->setObjectName(QString::number(kCentroidButtonId));
+    axesButton_ = new QPushButton(QStringLiteral("Model Principal Axes"), this);
+    axesButton_->setObjectName(QString::number(kAxesButtonId));
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setObjectName(QStringLiteral("1"));
+    ok->setDefault(true);
+    buttons->addWidget(centroidButton_, 0, 0);
+    buttons->addWidget(axesButton_, 0, 1);
+    buttons->addWidget(ok, 0, 2);
+    for (QPushButton* b : {centroidButton_, axesButton_}) b->setAutoDefault(false);
+
+    connect(ok, &QPushButton::clicked, this, &ZVMassPropDlg::accept);
+    connect(centroidButton_, &QPushButton::clicked, this, &ZVMassPropDlg::OnModelCentroid);
+    connect(axesButton_, &QPushButton::clicked, this, &ZVMassPropDlg::OnModelPrincipalAxes);
+    connect(combo_, &QComboBox::currentIndexChanged, this, [this](int) {
+        if (!exchanging_) OnEntity();
+    });
+}
+
+QLineEdit* ZVMassPropDlg::Field(int id) const {
+    for (QLineEdit* f : fields_)
+        if (f->objectName().toInt() == id) return f;
+    return nullptr;
+}
+
+void ZVMassPropDlg::DoDataExchange(ZVDataExchange* pDX) {
+    if (pDX->SaveAndValidate()) {
+        if (combo_->currentIndex() >= 0) shown_ = combo_->currentIndex();
+    } else {
+        combo_->setCurrentIndex(shown_);
+    }
+    const std::vector<double*> values = Values(GetCurrentMassProp());
+    for (std::size_t i = 0; i < kFieldCount; ++i) {
+        double& v = *values[i];
+        if (i < 2)
+            DDX_Calc_Text(pDX, fields_[i], v, ZVS::Greater, ZVMassPropRules::kMinDensity, ZVS::NoBound, 0,
+                          -1);
+        else if (kFields[i].editable || !pDX->SaveAndValidate())
+            DDX_Calc_Text(pDX, fields_[i], v, -1);
+    }
+}
+
+bool ZVMassPropDlg::UpdateData(bool save) {
+    exchanging_ = true;
+    ZVDataExchange dx(this, save);
+    DoDataExchange(&dx);
+    exchanging_ = false;
+    if (!save && !dx.Failed())
+        setWindowTitle(QString::fromStdString(
+            ZVMassPropRules::Caption(windowTitle().toStdString(), GetCurrentMassProp().accuracy)));
+    return !dx.Failed();
+}
+
+void ZVMassPropDlg::accept() {
+    if (UpdateData(true)) QDialog::accept();
+}
+
+void ZVMassPropDlg::Show() {
+    (void)UpdateData(false);
+}
+
+void ZVMassPropDlg::SetResultText() {
+    const ZVMassProperties& r = GetCurrentMassProp();
+    const unsigned id = ZVMassPropRules::ResultTextId(r);
+    result_->setText(id ? QString::fromStdString(ZVWinApp::LoadString(id)) : QString());
+    centroidButton_->setEnabled(r.hasVolume);
+    axesButton_->setEnabled(r.hasPrincipalAxes && r.hasVolume);
+}
+
+void ZVMassPropDlg::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (initialised_) return;
+    initialised_ = true;
+    exchanging_ = true;
+    combo_->clear();
+    for (const ZVMassProperties& r : records_) combo_->addItem(QString::fromStdString(r.name));
+    exchanging_ = false;
+    if (records_.empty()) return;
+    SetResultText();
+    Show();
+    modelled = false;
+}
+
+void ZVMassPropDlg::OnEntity() {
+    if (records_.empty()) return;
+    (void)UpdateData(true);
+    result_->clear();
+    if (IsTotal())
+        ZVMassPropRules::RecomputeTotalMass(records_);
+    else
+        SetResultText();
+    Show();
+}
+
+void ZVMassPropDlg::OnDensity() {
+    const double old = GetCurrentMassProp().density;
+    if (!UpdateData(true)) return;
+    if (!IsTotal()) {
+        GetCurrentMassProp().OnChangeDensity();
+        Show();
+    } else if (GetCurrentMassProp().density != old) {
+        exchanging_ = true;
+        ZVMassPropRules::SpreadDensity(records_, [] {
+            return ZVWinApp::MessageBoxFormat(ZVMB::YesNo | ZVMB::IconQuestion, kSpreadDensity) == ZVID::Yes;
+        });
+        exchanging_ = false;
+        Show();
+    }
+}
+
+void ZVMassPropDlg::OnAreaDensity() {
+    const double old = GetCurrentMassProp().areaDensity;
+    if (!UpdateData(true)) return;
+    if (!IsTotal()) {
+        GetCurrentMassProp().OnChangeAreaDensity();
+        Show();
+    } else if (GetCurrentMassProp().areaDensity != old) {
+        exchanging_ = true;
+        ZVMassPropRules::SpreadAreaDensity(records_, [] {
+            return ZVWinApp::MessageBoxFormat(ZVMB::YesNo | ZVMB::IconQuestion, kSpreadAreaDensity) ==
+                   ZVID::Yes;
+        });
+        exchanging_ = false;
+        Show();
+    }
+}
+
+void ZVMassPropDlg::OnAngularVelocity() {
+    if (!UpdateData(true)) return;
+    if (IsTotal())
+        ZVMassPropRules::RecomputeTotalInertia(records_);
+    else
+        GetCurrentMassProp().OnChangeAngularVelocity();
+    Show();
+}
+
+void ZVMassPropDlg::OnOrigin() {
+    if (!UpdateData(true)) return;
+    if (IsTotal())
+        ZVMassPropRules::RecomputeTotalInertia(records_);
+    else
+        GetCurrentMassProp().OnChangeOrigin();
+    Show();
+}
+
+void ZVMassPropDlg::OnModelCentroid() {
+    if (doc_ && !records_.empty() && ZVMassPropRules::ModelCentroid(*doc_, GetCurrentMassProp()))
+        modelled = true;
+}
+
+void ZVMassPropDlg::OnModelPrincipalAxes() {
+    if (doc_ && !records_.empty() &&
+        !ZVMassPropRules::ModelPrincipalAxes(*doc_, GetCurrentMassProp()).empty())
+        modelled = true;
+}
+
+bool ZVMassPropDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusOut && !exchanging_ && isVisible() && !records_.empty()) {
+        const int id = watched->objectName().toInt();
+        if (id == kDensityId)
+            OnDensity();
+        else if (id == kAreaDensityId)
+            OnAreaDensity();
+        else if (id == kAngularVelocityIds[0] || id == kAngularVelocityIds[1] || id == kAngularVelocityIds[2])
+            OnAngularVelocity();
+        else if (id == kOriginIds[0] || id == kOriginIds[1] || id == kOriginIds[2])
+            OnOrigin();
+    }
+    return QDialog::eventFilter(watched, event);
+}

@@ -1,0 +1,313 @@
+#include "dialog/ZVPartRefDlgs.h"
+
+#include "dialog/CSeparator.h"
+#include "dialog/DDX_Calc_Text.h"
+#include "dialog/ZVDataExchange.h"
+#include "services/ZVWinApp.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace ZVPartPath {
+
+std::string StripTrailingHashes(const std::string& path) {
+    std::string out = path;
+    while (!out.empty() && out.back() == '#') out.pop_back();
+    return out;
+}
+
+std::string Complete(const std::string& path, const std::function<std::string(const std::string&)>& askName) {
+    const std::string stripped = StripTrailingHashes(path);
+    if (NamesPart(stripped)) return stripped;
+    const std::string name = askName ? askName(stripped) : std::string();
+    if (name.empty()) return {};
+    return stripped + "#" + name;
+}
+
+}  // namespace ZVPartPath
+
+namespace {
+constexpr const char* kSection = "CreatePartRef";
+}  // namespace
+
+void ZVCreateRefChoice::Read() {
+    assocOrient = ZVWinApp::GetSetting(kSection, "AssocOrient", true);
+    assocPlacement = ZVWinApp::GetSetting(kSection, "AssocPlacement", true);
+    assocRotation = ZVWinApp::GetSetting(kSection, "AssocRotation", true);
+    selectPlane = ZVWinApp::GetSetting(kSection, "SelectPlane", true);
+    animatePlacement = ZVWinApp::GetSetting(kSection, "AnimatePlacement", true);
+    selectRotation = ZVWinApp::GetSetting(kSection, "SelectRotation", true);
+    animateRotation = ZVWinApp::GetSetting(kSection, "AnimateRotation", true);
+    relativePath = ZVWinApp::GetSetting(kSection, "RelativePath", true);
+    rotation = ZVWinApp::GetSetting(kSection, "Rotation", 0.0);
+}
+
+void ZVCreateRefChoice::Write() const {
+    (void)ZVWinApp::PutSetting(kSection, "AssocOrient", assocOrient, true);
+    (void)ZVWinApp::PutSetting(kSection, "AssocPlacement", assocPlacement, true);
+    (void)ZVWinApp::PutSetting(kSection, "AssocRotation", assocRotation, true);
+    (void)ZVWinApp::PutSetting(kSection, "SelectPlane", selectPlane, true);
+    (void)ZVWinApp::PutSetting(kSection, "AnimatePlacement", animatePlacement, true);
+    (void)ZVWinApp::PutSetting(kSection, "SelectRotation", selectRotation, true);
+    (void)ZVWinApp::PutSetting(kSection, "AnimateRotation", animateRotation, true);
+    (void)ZVWinApp::PutSetting(kSection, "RelativePath", relativePath, true);
+    (void)ZVWinApp::PutSetting(kSection, "Rotation", rotation, 0.0);
+}
+
+ZVCreateRefOptions::ZVCreateRefOptions(QWidget* parent) : QWidget(parent) {
+    auto* layout = new QVBoxLayout(this);
+    auto radio = [this](QButtonGroup* group, const char* text, int id, int index, QLayout* into) {
+        auto* b = new QRadioButton(QString::fromUtf8(text), this);
+        b->setObjectName(QString::number(id));
+        group->addButton(b, index);
+        into->addWidget(b);
+        return b;
+    };
+    auto check = [this, layout](const char* text, int id) {
+        auto* c = new QCheckBox(QString::fromUtf8(text), this);
+        c->setObjectName(QString::number(id));
+        layout->addWidget(c);
+        return c;
+    };
+    auto separator = [this, layout](const char* text, int id) {
+        auto* s = new CSeparator(QString::fromUtf8(text), false, this);
+        s->setObjectName(QString::number(id));
+        layout->addWidget(s);
+    };
+
+    separator("Path", 1335);
+    pathGroup_ = new QButtonGroup(this);
+    auto* paths = new QGridLayout;
+    absolute_ = new QLineEdit(this);
+    absolute_->setObjectName(QString::number(kAbsolutePathId));
+    absolute_->setReadOnly(true);
+    relative_ = new QLineEdit(this);
+    relative_->setObjectName(QString::number(kRelativePathId));
+    relative_->setReadOnly(true);
+    auto* absRow = new QHBoxLayout;
+    radio(pathGroup_, "Absolute", kAbsoluteId, 0, absRow);
+    auto* relRow = new QHBoxLayout;
+    radio(pathGroup_, "Relative", kRelativeId, 1, relRow);
+    paths->addLayout(absRow, 0, 0);
+    paths->addWidget(absolute_, 0, 1);
+    paths->addLayout(relRow, 1, 0);
+    paths->addWidget(relative_, 1, 1);
+    layout->addLayout(paths);
+
+    separator("Associativity", 1336);
+    assocOrient_ = check("Orientation", kAssocOrientId);
+    assocPlacement_ = check("Placement", kAssocPlacementId);
+    assocRotation_ = check("Rotation", kAssocRotationId);
+
+    separator("Plane", 1337);
+    planeGroup_ = new QButtonGroup(this);
+    auto* planes = new QHBoxLayout;
+    radio(planeGroup_, "Active plane", kSelectPlaneId, 0, planes);
+    radio(planeGroup_, "Select a plane", kSelectPlaneId + 1000, 1, planes);
+    layout->addLayout(planes);
+    animatePlacement_ = check("Animate placement", kAnimatePlacementId);
+
+    separator("Rotation", 1338);
+    rotationGroup_ = new QButtonGroup(this);
+    auto* rotations = new QHBoxLayout;
+    radio(rotationGroup_, "By value", kByValueId, 0, rotations);
+    radio(rotationGroup_, "Pick", kPickedId, 1, rotations);
+    layout->addLayout(rotations);
+    rotation_ = new QLineEdit(this);
+    rotation_->setObjectName(QString::number(kRotationId));
+    layout->addWidget(rotation_);
+    animateRotation_ = check("Animate rotation", kAnimateRotationId);
+
+    connect(rotationGroup_, &QButtonGroup::idClicked, this, [this](int) { OnRotationMode(); });
+    connect(assocRotation_, &QCheckBox::clicked, this, [this](bool) { OnAssocRotation(); });
+}
+
+bool ZVCreateRefOptions::UpdateData(bool save) {
+    ZVDataExchange dx(this, save);
+    auto group = [save](QButtonGroup* g, int& value) {
+        if (save) {
+            value = g->checkedId();
+        } else if (QAbstractButton* b = g->button(value)) {
+            b->setChecked(true);
+        }
+    };
+    group(pathGroup_, pathKind);
+    if (!save) {
+        absolute_->setText(QString::fromStdString(absolutePath));
+        relative_->setText(QString::fromStdString(relativePath));
+    }
+    DDX_Check(&dx, assocOrient_, assocOrient);
+    DDX_Check(&dx, assocPlacement_, assocPlacement);
+    DDX_Check(&dx, assocRotation_, assocRotation);
+    DDX_Check(&dx, animatePlacement_, animatePlacement);
+    DDX_Check(&dx, animateRotation_, animateRotation);
+    group(planeGroup_, selectPlane);
+    group(rotationGroup_, selectRotation);
+    DDX_Calc_Text(&dx, rotation_, rotation, -1);
+    return !dx.Failed();
+}
+
+void ZVCreateRefOptions::OnInitDialog() {
+    if (relativePath.empty()) {
+        pathGroup_->button(1)->setEnabled(false);
+        pathKind = 0;
+    } else if (ZVPartPath::IsSameFile(relativePath)) {
+        // A part of the same design file has no absolute path of its own.
+        pathGroup_->button(0)->setEnabled(false);
+        pathKind = 1;
+        absolutePath.clear();
+    }
+    // The edits elide long paths in the middle to their width.
+    (void)UpdateData(false);
+    OnAssocRotation();
+    OnRotationMode();
+}
+
+void ZVCreateRefOptions::OnRotationMode() {
+    (void)UpdateData(true);
+    animateRotation_->setEnabled(selectRotation == 1);
+    rotation_->setEnabled(selectRotation == 0);
+}
+
+void ZVCreateRefOptions::OnAssocRotation() {
+    (void)UpdateData(true);
+    if (assocRotation) {
+        // An associative rotation follows the plane: it cannot be typed.
+        selectRotation = 1;
+        animateRotation_->setEnabled(true);
+        rotationGroup_->button(0)->setEnabled(false);
+        rotation_->setEnabled(false);
+        (void)UpdateData(false);
+    } else {
+        rotationGroup_->button(0)->setEnabled(true);
+    }
+}
+
+int& ZVCreateRefSheet::LastPage() {
+    static int page = 0;
+    return page;
+}
+
+ZVCreateRefSheet::ZVCreateRefSheet(ZVPartDoc* doc, ZVPartRef* ref, std::string absolutePath,
+                                   std::string relativePath, QWidget* parent)
+    : ZVStickySheet(kCaption, "PartRefCreate", parent),
+      doc_(doc),
+      ref_(ref),
+      absolutePath_(std::move(absolutePath)),
+      relativePath_(std::move(relativePath)) {
+    choice.Read();
+}
+
+int ZVCreateRefSheet::DoModal() {
+    options_ = new ZVCreateRefOptions;
+    options_->assocOrient = choice.assocOrient;
+    options_->assocPlacement = choice.assocPlacement;
+    options_->assocRotation = choice.assocRotation;
+    options_->selectPlane = choice.selectPlane ? 1 : 0;
+    options_->animatePlacement = choice.animatePlacement;
+    options_->selectRotation = choice.selectRotation ? 1 : 0;
+    options_->animateRotation = choice.animateRotation;
+    options_->pathKind = choice.relativePath ? 1 : 0;
+    options_->rotation = choice.rotation;
+    options_->absolutePath = absolutePath_;
+    options_->relativePath = relativePath_;
+    AddPage(options_, QStringLiteral("Options"));
+    // Stand-ins until the attribute page and the part and user property pages are joined here.
+    for (const char* title : {"Attributes", "Part Properties", "User Properties"}) {
+        auto* page = new QWidget;
+        page->setObjectName(QString::fromUtf8(title));
+        AddPage(page, QString::fromUtf8(title));
+    }
+
+    const int result = exec();
+    LastPage() = Pages()->currentIndex();
+    if (result == QDialog::Accepted) {
+        choice.assocOrient = options_->assocOrient;
+        choice.assocPlacement = options_->assocPlacement;
+        choice.assocRotation = options_->assocRotation;
+        choice.selectPlane = options_->selectPlane != 0;
+        choice.animatePlacement = options_->animatePlacement;
+        choice.selectRotation = options_->selectRotation != 0;
+        choice.animateRotation = options_->animateRotation;
+        choice.relativePath = options_->pathKind != 0;
+        choice.rotation = options_->rotation;
+        choice.Write();
+    }
+    while (Pages()->count() > 0) {
+        QWidget* page = Pages()->widget(0);
+        Pages()->removeTab(0);
+        delete page;
+    }
+    options_ = nullptr;
+    return result;
+}
+
+void ZVCreateRefSheet::accept() {
+    if (options_ && !options_->UpdateData(true)) return;
+    ZVStickySheet::accept();
+}
+
+bool ZVCreateRefSheet::OnInitDialog() {
+    const bool result = ZVStickySheet::OnInitDialog();
+    if (options_) options_->OnInitDialog();
+    const int page = LastPage();
+    if (page >= 0 && page < Pages()->count()) Pages()->setCurrentIndex(page);
+    return result;
+}
+
+ZVLoadFailedDlg::ZVLoadFailedDlg(const std::string& p, bool offerAbort, QWidget* parent)
+    : QDialog(parent), path(p), offerAbort_(offerAbort) {
+    setWindowTitle(QStringLiteral("Part Not Loaded"));
+    auto* layout = new QVBoxLayout(this);
+    path_ = new QLineEdit(this);
+    path_->setObjectName(QString::number(kPathId));
+    layout->addWidget(path_);
+    keep_ = new QCheckBox(QStringLiteral("Keep the relative path"), this);
+    keep_->setObjectName(QString::number(kKeepRelativeId));
+    layout->addWidget(keep_);
+    auto* buttons = new QHBoxLayout;
+    layout->addLayout(buttons);
+    auto button = [this, buttons](const char* text, int id) {
+        auto* b = new QPushButton(QString::fromUtf8(text), this);
+        b->setObjectName(QString::number(id));
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+        return b;
+    };
+    QPushButton* ok = button("OK", kRetry);
+    ok->setDefault(true);
+    QPushButton* ignore = button("Ignore", kIgnore);
+    abort_ = button("Abort", kAbort);
+    connect(ok, &QPushButton::clicked, this, &ZVLoadFailedDlg::accept);
+    connect(ignore, &QPushButton::clicked, this, [this] { done(kIgnore); });
+    connect(abort_, &QPushButton::clicked, this, [this] { done(kAbort); });
+}
+
+void ZVLoadFailedDlg::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    path_->setText(QString::fromStdString(path));
+    keep_->setChecked(keepRelativePath);
+    abort_->setEnabled(offerAbort_);
+}
+
+void ZVLoadFailedDlg::closeEvent(QCloseEvent* event) {
+    event->ignore();
+}
+
+void ZVLoadFailedDlg::accept() {
+    keepRelativePath = keep_->isChecked();
+    const std::string completed = ZVPartPath::Complete(path_->text().toStdString(), askPartName);
+    if (completed.empty()) return;  // no part named: the question stays
+    path = completed;
+    path_->setText(QString::fromStdString(path));
+    done(kRetry);
+}

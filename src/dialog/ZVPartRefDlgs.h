@@ -1,0 +1,144 @@
+#pragma once
+// The dialogs of part references: the sheet shown when one is created (placement options,
+// attributes, part and user properties) and the question asked when a referenced part file cannot
+// be loaded. Part paths are a file path, optionally followed by "#" and the name of a part in that
+// design file; a path that starts with "#" names a part of the same design file. The path rules
+// and the option rules are plain functions.
+#include "dialog/ZVStickySheet.h"
+
+#include <QDialog>
+#include <QWidget>
+
+#include <functional>
+#include <string>
+
+class QButtonGroup;
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class ZVPartDoc;
+class ZVPartRef;
+
+namespace ZVPartPath {
+// The path without the "#" characters at its end.
+std::string StripTrailingHashes(const std::string& path);
+// Whether the path names a part ("#" anywhere in it).
+inline bool NamesPart(const std::string& path) {
+    return path.find('#') != std::string::npos;
+}
+// Whether the path names a part of the same design file (it starts with "#").
+inline bool IsSameFile(const std::string& path) {
+    return !path.empty() && path[0] == '#';
+}
+// The file part of a path: its text up to the first "#".
+inline std::string FileOf(const std::string& path) {
+    return path.substr(0, path.find('#'));
+}
+// What OK makes of a typed path: trailing "#" dropped; a path naming no part gets "#" and the name
+// `askName` gives for it. Empty when no name was given (the question stays open).
+std::string Complete(const std::string& path, const std::function<std::string(const std::string&)>& askName);
+}  // namespace ZVPartPath
+
+// The placement options of a new reference, kept in the settings section "CreatePartRef".
+struct ZVCreateRefChoice {
+    bool assocOrient = true, assocPlacement = true, assocRotation = true;
+    bool selectPlane = true, animatePlacement = true, selectRotation = true, animateRotation = true;
+    bool relativePath = true;
+    double rotation = 0.0;
+
+    void Read();  // from the settings, each with its default
+    void Write() const;
+};
+
+// The options page.
+class ZVCreateRefOptions : public QWidget {
+public:
+    static constexpr int kAbsoluteId = 1733, kRelativeId = 2153, kAbsolutePathId = 1734,
+                         kRelativePathId = 1735;
+    static constexpr int kAssocOrientId = 1730, kAssocPlacementId = 1731, kAssocRotationId = 1732;
+    static constexpr int kAnimatePlacementId = 1345, kAnimateRotationId = 1346, kSelectPlaneId = 1342;
+    static constexpr int kByValueId = 1728, kPickedId = 1729, kRotationId = 1347;
+
+    explicit ZVCreateRefOptions(QWidget* parent = nullptr);
+
+    // The page's fields: the radio indexes (path kind -1 until chosen) and the options.
+    int pathKind = -1;
+    std::string absolutePath, relativePath;
+    bool assocOrient = true, assocPlacement = true, assocRotation = true;
+    bool animatePlacement = true, animateRotation = true;
+    int selectPlane = 1, selectRotation = 1;
+    double rotation = 0.0;
+
+    bool UpdateData(bool save);
+    void OnInitDialog();
+    void OnRotationMode();
+    void OnAssocRotation();
+
+private:
+    QButtonGroup* pathGroup_ = nullptr;
+    QButtonGroup* planeGroup_ = nullptr;
+    QButtonGroup* rotationGroup_ = nullptr;
+    QLineEdit* absolute_ = nullptr;
+    QLineEdit* relative_ = nullptr;
+    QCheckBox *assocOrient_ = nullptr, *assocPlacement_ = nullptr, *assocRotation_ = nullptr;
+    QCheckBox *animatePlacement_ = nullptr, *animateRotation_ = nullptr;
+    QLineEdit* rotation_ = nullptr;
+};
+
+class ZVCreateRefSheet : public ZVStickySheet {
+public:
+    static constexpr unsigned kCaption = 384;
+
+    ZVCreateRefSheet(ZVPartDoc* doc, ZVPartRef* ref, std::string absolutePath, std::string relativePath,
+                     QWidget* parent = nullptr);
+
+    int DoModal();
+    void accept() override;  // reads the options page; a field that refuses keeps the sheet open
+    ZVCreateRefChoice choice;
+    ZVCreateRefOptions* Options() const { return options_; }
+
+    // The page that was showing when a sheet last closed, for this run (0 at start).
+    static int& LastPage();
+
+protected:
+    bool OnInitDialog() override;
+
+private:
+    ZVPartDoc* doc_;
+    ZVPartRef* ref_;
+    std::string absolutePath_, relativePath_;
+    ZVCreateRefOptions* options_ = nullptr;
+};
+
+// Asked when a referenced part file cannot be loaded: a new path to try (OK, 1), ignore the
+// reference (5) or abort (3, when offered). Escape and the close button do nothing.
+class ZVLoadFailedDlg : public QDialog {
+public:
+    static constexpr int kPathId = 1331, kKeepRelativeId = 1735;
+    static constexpr int kRetry = 1, kAbort = 3, kIgnore = 5;
+
+    ZVLoadFailedDlg(const std::string& path, bool offerAbort, QWidget* parent = nullptr);
+
+    std::string path;
+    bool keepRelativePath = false;
+    // The question for the part name of the design file at a path; empty when none was given.
+    // The loader sets it (the design file's part-name prompt); unset, nothing is named.
+    std::function<std::string(const std::string& path)> askPartName;
+
+    QLineEdit* PathField() const { return path_; }
+    QPushButton* AbortButton() const { return abort_; }
+
+    void accept() override;
+    void reject() override {}  // Escape does not end it
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QLineEdit* path_ = nullptr;
+    QCheckBox* keep_ = nullptr;
+    QPushButton* abort_ = nullptr;
+    bool offerAbort_;
+};

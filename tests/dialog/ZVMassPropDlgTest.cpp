@@ -1,0 +1,216 @@
+// The mass properties: the total of the solids, spreading a total density, modelling the centroid
+// and the principal axes, and the dialog that binds them to its fields.
+#include "dialog/ZVMassPropDlg.h"
+
+#include "entities/curves/ZVLine.h"
+#include "entities/curves/ZVPoint.h"
+#include "tests/support/ZVPartFixture.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+namespace R = ZVMassPropRules;
+
+// A box of the given sides with one corner at `corner`, measured as the modeller would.
+ZVMassProperties Box(const char* name, ZVCoord corner, double a, double b, double c, double density = 1.0) {
+    ZVMassProperties r;
+    r.name = name;
+    r.hasArea = r.hasPrincipalAxes = r.hasVolume = true;
+    r.density = density;
+    r.volume = a * b * c;
+    r.area = 2 * (a * b + b * c + a * c);
+    r.solidCentroid = ZVCoord(corner.x() + a / 2, corner.y() + b / 2, corner.z() + c / 2);
+    r.centroid = r.solidCentroid;
+    r.unitMoments = {r.volume * a * a / 12, r.volume * b * b / 12, r.volume * c * c / 12, 0, 0, 0};
+    r.principalAxes = {ZVCoord(2, 0, 0), ZVCoord(0, 0, 3), ZVCoord(0, -1, 0)};
+    r.principalMoments = ZVCoord(1, 2, 3);
+    r.accuracy = 0.001;
+    r.angularVelocity = ZVCoord(0, 0, 2);
+    r.OnChangeDensity();
+    r.OnChangeAreaDensity();
+    return r;
+}
+
+ZVMassProperties Total() {
+    ZVMassProperties t;
+    t.name = "Total";
+    return t;
+}
+
+void ExpectSameValues(const ZVMassProperties::Values& a, const ZVMassProperties::Values& b) {
+    for (std::size_t i = 0; i < a.size(); ++i)
+        EXPECT_NEAR(a[i], b[i], 1e-9 * (1 + std::fabs(b[i]))) << "value " << i;
+}
+
+TEST(ZVMassPropRules, TheTotalOfOneSolidIsTheSolid) {
+    std::vector<ZVMassProperties> records = {Box("A", ZVCoord(1, 2, 3), 2, 4, 6, 7.5), Total()};
+    records[1].angularVelocity = records[0].angularVelocity;  // the total spins as the solid does
+    R::RecomputeTotalMass(records);
+    const ZVMassProperties &solid = records[0], &total = records[1];
+    EXPECT_DOUBLE_EQ(total.volume, solid.volume);
+    EXPECT_DOUBLE_EQ(total.mass, solid.mass);
+    EXPECT_DOUBLE_EQ(total.area, solid.area);
+    EXPECT_DOUBLE_EQ(total.density, 7.5);
+    EXPECT_DOUBLE_EQ(total.areaDensity, 1.0);
+    for (unsigned k = 0; k < 3; ++k) EXPECT_DOUBLE_EQ(total.centroid[k], solid.centroid[k]);
+    ExpectSameValues(total.aboutCentroid, solid.aboutCentroid);
+    ExpectSameValues(total.aboutOrigin, solid.aboutOrigin);
+    EXPECT_EQ(total.accuracy, solid.accuracy);
+}
+
+TEST(ZVMassPropRules, TwoSolidsAddAboutTheirCommonCentroid) {
+    // Two unit cubes side by side are one 2x1x1 box.
+    std::vector<ZVMassProperties> records = {Box("A", ZVCoord(0, 0, 0), 1, 1, 1),
+                                             Box("B", ZVCoord(1, 0, 0), 1, 1, 1), Total()};
+    records[1].accuracy = 0.0001;
+    records[2].angularVelocity = ZVCoord(0, 0, 2);
+    R::RecomputeTotalMass(records);
+    const ZVMassProperties whole = Box("AB", ZVCoord(0, 0, 0), 2, 1, 1);
+    EXPECT_DOUBLE_EQ(records[2].centroid.x(), 1.0);
+    ExpectSameValues(records[2].aboutCentroid, whole.aboutCentroid);
+    EXPECT_EQ(records[2].accuracy, 0.0001) << "the least accurate solid's";
+
+    // No volume: density 1, centroid at the origin, nothing divided by zero.
+    std::vector<ZVMassProperties> empty = {Box("Flat", ZVCoord(5, 5, 5), 1, 1, 0), Total()};
+    R::RecomputeTotalMass(empty);
+    EXPECT_EQ(empty[1].density, 1.0);
+    EXPECT_EQ(empty[1].centroid.x(), 0.0);
+    EXPECT_TRUE(std::isfinite(empty[1].aboutCentroid[1]));
+}
+
+TEST(ZVMassPropRules, SpreadingADensityTakesAYes) {
+    std::vector<ZVMassProperties> records = {Box("A", ZVCoord(0, 0, 0), 1, 1, 1, 2.0),
+                                             Box("B", ZVCoord(3, 0, 0), 1, 2, 1, 3.0), Total()};
+    R::RecomputeTotalMass(records);
+    records[2].density = 10.0;
+    EXPECT_FALSE(R::SpreadDensity(records, [] { return false; }));
+    EXPECT_EQ(records[0].density, 2.0);
+    EXPECT_EQ(records[1].mass, 6.0);
+    EXPECT_EQ(records[2].density, 10.0) << "the total keeps the typed value";
+
+    EXPECT_TRUE(R::SpreadDensity(records, [] { return true; }));
+    EXPECT_EQ(records[0].density, 10.0);
+    EXPECT_EQ(records[1].mass, 20.0);
+    EXPECT_EQ(records[2].mass, 30.0);
+    EXPECT_DOUBLE_EQ(records[2].density, 10.0);
+
+    records[2].areaDensity = 0.5;
+    EXPECT_TRUE(R::SpreadAreaDensity(records, [] { return true; }));
+    EXPECT_EQ(records[1].areaMass, 0.5 * records[1].area);
+    EXPECT_EQ(records[2].areaMass, records[0].areaMass + records[1].areaMass);
+}
+
+TEST(ZVMassPropRules, ResultTextsFollowTheFlags) {
+    struct Case {
+        bool area, axes, volume;
+        unsigned want;
+    };
+    const Case cases[] = {{true, true, true, 11036},  {true, true, false, 11039},
+                          {true, false, true, 11063}, {true, false, false, 11039},
+                          {false, true, true, 11038}, {false, true, false, 0},
+                          {false, false, true, 0},    {false, false, false, 11037}};
+    for (const Case& c : cases) {
+        ZVMassProperties r;
+        r.hasArea = c.area;
+        r.hasPrincipalAxes = c.axes;
+        r.hasVolume = c.volume;
+        EXPECT_EQ(R::ResultTextId(r), c.want) << c.area << c.axes << c.volume;
+    }
+}
+
+class ZVMassPropDlgTest : public ZVPartTestFixture {
+protected:
+    void SetUp() override {
+        ZVPartTestFixture::SetUp();
+        ASSERT_EQ(doc.SetActiveLevel(level, nullptr), 0);
+        host.texts = std::make_unique<ZVLanguageCatalog>();
+        ASSERT_TRUE(host.texts->Load(ZV_TEST_CATALOG).ok());
+    }
+    void Open(ZVMassPropDlg& dlg) {
+        dlg.show();
+        dlg.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    }
+    static void TypeAndLeave(ZVMassPropDlg& dlg, int id, const char* text, int next) {
+        dlg.Field(id)->setFocus();
+        dlg.Field(id)->setText(QString::fromUtf8(text));
+        dlg.Field(next)->setFocus();
+    }
+};
+
+TEST_F(ZVMassPropDlgTest, TheModelCentroidAndAxesAddAPointAndThreeUnitLines) {
+    std::vector<ZVMassProperties> records = {Box("Block", ZVCoord(1, 1, 1), 2, 2, 2), Total()};
+    ZVMassPropDlg dlg(&doc, records);
+    Open(dlg);
+    EXPECT_EQ(dlg.Combo()->count(), 2);
+    EXPECT_EQ(dlg.Result()->text(), "The solid has a volume, a surface area and principal axes.");
+    EXPECT_EQ(dlg.windowTitle(), "Mass Properties (accuracy 0.1%)");
+    EXPECT_EQ(dlg.Field(2017)->text(), "8");
+    EXPECT_FALSE(dlg.modelled);
+
+    dlg.CentroidButton()->click();
+    EXPECT_TRUE(dlg.modelled);
+    dlg.AxesButton()->click();
+    const std::vector<ZVEntity*> added = level->entities();
+    ASSERT_EQ(added.size(), 4u);
+    auto* point = dynamic_cast<ZVPoint*>(added[0]);
+    ASSERT_NE(point, nullptr);
+    const ZVCoord want[3] = {ZVCoord(3, 2, 2), ZVCoord(2, 2, 3), ZVCoord(2, 1, 2)};
+    for (int i = 0; i < 3; ++i) {
+        auto* line = dynamic_cast<ZVLine*>(added[static_cast<std::size_t>(i + 1)]);
+        ASSERT_NE(line, nullptr);
+        EXPECT_TRUE(line->GetStart() == ZVCoord(2, 2, 2));
+        for (unsigned k = 0; k < 3; ++k) EXPECT_DOUBLE_EQ(line->GetEnd()[k], want[i][k]) << "axis " << i;
+    }
+}
+
+TEST_F(ZVMassPropDlgTest, TheTotalSpreadsItsDensityOnlyOnYes) {
+    std::vector<ZVMassProperties> records = {Box("A", ZVCoord(0, 0, 0), 1, 1, 1, 2.0),
+                                             Box("B", ZVCoord(3, 0, 0), 1, 1, 1, 4.0), Total()};
+    R::RecomputeTotalMass(records);
+    ZVMassPropDlg dlg(&doc, records);
+    Open(dlg);
+    dlg.Combo()->setCurrentIndex(2);
+    EXPECT_EQ(dlg.Shown(), 2);
+    EXPECT_EQ(dlg.Field(2014)->text(), "6") << "the total mass";
+    EXPECT_EQ(dlg.Field(2013)->text(), "3");
+
+    host.boxes.QueueAnswer(ZVID::No);
+    TypeAndLeave(dlg, 2013, "5", 2018);
+    EXPECT_EQ(records[0].density, 2.0);
+    EXPECT_EQ(records[2].density, 5.0);
+    host.boxes.QueueAnswer(ZVID::Yes);
+    TypeAndLeave(dlg, 2013, "7", 2018);
+    EXPECT_EQ(records[1].density, 7.0);
+    EXPECT_EQ(dlg.Field(2014)->text(), "14");
+    ASSERT_EQ(host.boxes.Shown().size(), 2u);
+    EXPECT_EQ(host.boxes.Shown()[1].text, "Give every selected solid this density?");
+
+    // A density at or below the smallest normal double is refused and keeps the dialog open.
+    dlg.Field(2013)->setText("2.2250738585072014e-308");
+    dlg.accept();
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(records[2].density, 7.0);
+    EXPECT_EQ(host.boxes.Shown().size(), 3u);
+
+    // The total's angular velocity changes only the total.
+    const double solidEnergy = records[0].aboutCentroid[0];
+    TypeAndLeave(dlg, 2019, "3", 2020);
+    EXPECT_EQ(records[2].angularVelocity.y(), 3.0);
+    EXPECT_EQ(records[0].aboutCentroid[0], solidEnergy);
+    EXPECT_NE(records[2].aboutCentroid[0], 0.0);
+    dlg.Field(2013)->setText("7");
+    dlg.accept();
+    EXPECT_FALSE(dlg.isVisible());
+}
+
+}  // namespace

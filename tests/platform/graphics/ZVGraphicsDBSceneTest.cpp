@@ -1,0 +1,166 @@
+// Scene files: a tree of every kind of geometry, attribute and reference written and read back
+// into a fresh database gives the same tree; damaged files are refused and change nothing.
+#include "platform/graphics/ZVGraphicsDB.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+bool NoCallback(ZVGCallbackContext&) { return true; }
+
+// Every geometry kind, the attributes the program sets, nameless segments, styles and includes
+// (one to a segment later in the tree), an alias and a defined callback.
+void BuildScene(ZVGraphicsDB& db)
+{
+    db.DefineCallbackName("GridTest", &NoCallback);
+    db.DefineAlias("?Picture", "/driver/null/window0");
+    db.OpenSegment("/style library/red");
+    db.SetColor("lines = red, faces = R=0.25 G=0.5 B=1");
+    db.CloseSegment();
+    db.OpenSegment("/model");
+    db.SetColorByIndex("markers", 3);
+    db.SetColorMap({{1, 0, 0}, {0, 1, 0}});
+    db.SetLinePattern("- -");
+    db.SetLineWeight(2.5f);
+    db.SetMarkerSymbol("x");
+    db.SetMarkerSize(0.75f);
+    db.SetVisibility("everything = off, lines = on");
+    db.SetSelectability("faces = off");
+    db.SetRenderingOptions("attribute lock = (color), depth range = (0, 0.5)");
+    db.SetHeuristics("no hidden surfaces");
+    db.SetTextFont("name = sans serif, size = 0.1 oru");
+    db.SetUserIndex(7, ZVGUserValue::Float(0.5));
+    db.SetUserIndex(8, ZVGUserValue::Int(-12));
+    db.SetUserOptions("entity=42, kind=line");
+    db.SetCallback("draw segment tree = GridTest");
+    db.SetModellingMatrix(ZVGMatrix::Rotation(10, 20, 30));
+    db.StyleSegment("/style library/red");
+    db.InsertLine(0, 0, 0, 1, 2, 3);
+    db.InsertPolyline({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}});
+    db.InsertBrokenPolyline({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 1, 0}}, {2, 3});
+    db.InsertMarker({5, 5, 5});
+    db.InsertCircle({1, 0, 0}, {0, 1, 0}, {-1, 0, 0});
+    db.InsertCircularArc({1, 0, 0}, {0, 1, 0}, {-1, 0, 0});
+    db.InsertEllipse({0, 0, 0}, {2, 0, 0}, {0, 1, 0});
+    db.InsertEllipticalArc({0, 0, 0}, {2, 0, 0}, {0, 1, 0}, 0.125f, 0.75f);
+    db.InsertPolygon({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    db.InsertShell({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {3, 0, 1, 2, 3, 1, 3, 2},
+                   {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}});
+    db.InsertGrid({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 4, 0);
+    db.InsertText({1, 1, 0}, "Top \"view\"\n2", "<^");
+    db.InsertImage({0, 0, 0}, 2, 1, {255, 0, 0, 0, 0, 255});
+    db.InsertDistantLight({0, 0, 1});
+    db.InsertLocalLight({1, 2, 3});
+    db.InsertSpotLight({0, 0, 5}, {0, 0, 0}, 40, 10);
+    db.OpenSegment("");  // nameless, with a nameless child
+    db.SetHandedness("left");
+    db.OpenSegment("");
+    db.InsertMarker({1, 1, 1});
+    db.CloseSegment();
+    db.CloseSegment();
+    db.CloseSegment();
+    db.OpenSegment("/parts/later");
+    db.SetCamera(ZVGCamera{{0, 0, 10}, {0, 0, 0}, {0, 1, 0}, 4, 3, true});
+    db.SetWindow(-1, 0, -0.5f, 1);
+    db.SetWindowFrame("off");
+    db.SetWindowPattern("clear");
+    db.SetDriverOptions("border = off");
+    db.InsertLine(0, 0, 0, 0, 0, 1);
+    db.CloseSegment();
+    db.OpenSegment("/model");  // includes a segment that comes after it in the tree
+    db.IncludeSegment("/parts/later");
+    db.CloseSegment();
+}
+
+}  // namespace
+
+TEST(ZVGraphicsDBScene, ASavedSceneReadsBackToTheSameTree)
+{
+    ZVGraphicsDB original;
+    BuildScene(original);
+    ASSERT_FALSE(original.LastError()) << original.LastError()->messages.front();
+    const std::string bytes = original.SaveScene();
+
+    ZVGraphicsDB copy;
+    copy.DefineCallbackName("GridTest", &NoCallback);
+    std::string error;
+    ASSERT_TRUE(copy.LoadScene(bytes, &error)) << error;
+    EXPECT_EQ(copy.Dump(copy.RootKey()), original.Dump(original.RootKey()));
+    EXPECT_EQ(copy.ShowAlias("?picture"), std::optional<std::string>("/driver/null/window0"));
+    // The include names the copy's own segment, not one that happens to have the old key.
+    const ZVGKey model = copy.FindSegment("/model");
+    const auto includes = copy.ShowContents(model, "includes");
+    ASSERT_EQ(includes.size(), 1u);
+    EXPECT_EQ(copy.ReferenceTarget(includes[0].key), copy.FindSegment("/parts/later"));
+    // Written again, the copy gives the same bytes.
+    EXPECT_EQ(copy.SaveScene(), bytes);
+}
+
+TEST(ZVGraphicsDBScene, AnUnknownCallbackNameIsDropped)
+{
+    ZVGraphicsDB original;
+    BuildScene(original);
+    ZVGraphicsDB copy;  // defines no callbacks
+    ASSERT_TRUE(copy.LoadScene(original.SaveScene()));
+    const ZVGAttributes* model = copy.Attributes(copy.FindSegment("/model"));
+    ASSERT_NE(model, nullptr);
+    EXPECT_TRUE(model->callbacks.empty());
+    EXPECT_EQ(model->userOptions.size(), 2u);
+}
+
+TEST(ZVGraphicsDBScene, DamagedFilesAreRefusedAndChangeNothing)
+{
+    ZVGraphicsDB original;
+    BuildScene(original);
+    const std::string good = original.SaveScene();
+
+    // "/b" includes "/a": its include names segment 1 in the file. Pointed past the segments, or
+    // at "/b" itself (2), the file names no segment or makes a cycle.
+    ZVGraphicsDB looped;
+    looped.OpenSegment("/a");
+    looped.CloseSegment();
+    looped.OpenSegment("/b");
+    looped.IncludeSegment("/a");
+    looped.CloseSegment();
+    const std::string refToA = looped.SaveScene();
+    const size_t at = refToA.rfind(std::string("\x01\x00\x00\x00", 4));
+    ASSERT_NE(at, std::string::npos);
+    {
+        ZVGraphicsDB check;
+        ASSERT_TRUE(check.LoadScene(refToA));
+    }
+    std::string badRef = refToA, selfRef = refToA;
+    badRef[at] = 9;
+    selfRef[at] = 2;
+
+    std::string badVersion = good;
+    badVersion[8] = 2;
+
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"empty", ""},
+        {"foreign", "PK\x03\x04 not a scene"},
+        {"cut short", good.substr(0, good.size() / 2)},
+        {"trailing bytes", good + "x"},
+        {"later version", badVersion},
+        {"reference past the segments", badRef},
+        {"include cycle", selfRef},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZVGraphicsDB db;
+        db.OpenSegment("/kept");
+        db.InsertMarker({1, 2, 3});
+        db.CloseSegment();
+        const std::string before = db.Dump(db.RootKey());
+        std::string error;
+        EXPECT_FALSE(db.LoadScene(c.bytes, &error));
+        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(db.Dump(db.RootKey()), before);
+    }
+}
