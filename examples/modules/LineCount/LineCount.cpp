@@ -14,7 +14,7 @@
 // A module links none of the program's libraries: it is built against the symbols the program
 // exports, so it uses the program's own part documents and message boxes.
 #include "app/ZVMainFrameCore.h"
-#include "entities/document/ZVDatabaseIterator.h"
+#include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/object/ZVEntity.h"
 #include "macro/ZVMLModuleHost.h"
@@ -41,10 +41,12 @@ int CountAndShow() {
                                      ZVMB::OK | ZVMB::IconWarning);
         return 1;
     }
+    // The live entities by ID, through the database itself (which every program that shows parts has).
+    const ZVDatabase* database = part->GetDatabase();
     long lines = 0;
-    for (ZVDatabaseIterator it(part->GetDatabase()); it.valid(); ++it)
-        if (const ZVEntity* entity = it.second(); entity != nullptr && entity->GetMaskType() == ZVMask_Line)
-            ++lines;
+    for (const ZVEntity* entity = database->GetNextEntity(nullptr); entity != nullptr;
+         entity = database->GetNextEntity(entity))
+        if (entity->GetMaskType() == ZVMask_Line) ++lines;
     const std::string text = "The part has " + std::to_string(lines) + (lines == 1 ? " line." : " lines.");
     (void)ZVWinApp::DoMessageBox(text, ZVMB::OK | ZVMB::IconInformation);
     return 0;
