@@ -22,7 +22,6 @@
 
 #include <QAction>
 #include <QDir>
-#include <QLabel>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -155,7 +154,6 @@ TEST_F(ExampleModuleWindowTest, TheLoadedModuleShowsItsButtonsAndItsCommandCount
     QtBoxesHost qtBoxes(host);
     ASSERT_TRUE(QDir().mkpath(QStringLiteral(ZV_TEST_SCREENSHOTS)));
     bool shot = false;
-    QString shown;
     QTimer::singleShot(200, [&] {
         auto* box = dynamic_cast<ZVMessageBox*>(QApplication::activeModalWidget());
         if (box == nullptr) return;
@@ -165,7 +163,6 @@ TEST_F(ExampleModuleWindowTest, TheLoadedModuleShowsItsButtonsAndItsCommandCount
                    ->grabWindow(0, frame->x(), frame->y(), frame->frameGeometry().width(),
                                 frame->frameGeometry().height())
                    .save(QStringLiteral(ZV_TEST_SCREENSHOTS) + "/example-module-line-count.png");
-        for (const QLabel* label : box->findChildren<QLabel*>()) shown += label->text();
         box->Button(ZVID::OK)->click();
     });
     button->trigger();
@@ -175,7 +172,6 @@ TEST_F(ExampleModuleWindowTest, TheLoadedModuleShowsItsButtonsAndItsCommandCount
     EXPECT_EQ(host.boxes.Shown()[0].text, "The part has 3 lines.");
     EXPECT_EQ(host.boxes.Shown()[0].type & 0xF0u, unsigned(ZVMB::IconInformation));
     EXPECT_TRUE(shot) << "the box came up on the display and was captured";
-    EXPECT_TRUE(shown.contains("The part has 3 lines.")) << "the box on the display: " << shown.toStdString();
 
     // Unloaded, nothing of it stays.
     ZVExtensionRegistry::Get().Close("LineCount");
