@@ -1,6 +1,7 @@
 // The example macro that asks for a row of holes, run headless with its example input script: the
 // answers reach the variables (2*3 through the calculator) and the part gets its holes. And the
 // measuring example: its script measures between two line ends and the report's lines are printed.
+// And the example module: the macro calls it by its base name, found where the build put it.
 #include "tests/support/ZVRunProgram.h"
 #include "tests/support/ZVScratchFolder.h"
 
@@ -54,6 +55,23 @@ TEST(ZolvenMacroExample, TheMeasuringScriptPrintsTheDistanceBetweenTwoLineEnds) 
     recorded << in.rdbuf();
     EXPECT_NE(recorded.str().find("// Measure the distance between two positions\n"), std::string::npos)
         << recorded.str();
+}
+
+TEST(ZolvenMacroExample, TheLineCountMacroCallsTheExampleModuleANewUserBuilt) {
+    // A new user: no settings, so the module folder is the support folder's "ZVX" folder.
+    ZVScratchFolder dir;
+    ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+    const ZVProgramOutcome run =
+        RunProgram(ZV_ZOLVEN_MACRO, "run " ZV_EXAMPLES "/line-count.zml --save " + (dir / "lines.zvd") +
+                                        " --picture " + (dir / "lines.png"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    // Three lines and a circle: the circle is not counted.
+    EXPECT_NE(run.output.find("The part has 3 lines.\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("(4 entities)"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("other command identifiers"), std::string::npos)
+        << "the module's one command keeps the id it asks for:\n"
+        << run.output;
 }
 
 }  // namespace

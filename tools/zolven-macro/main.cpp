@@ -51,6 +51,7 @@
 #include "entities/document/ZVPartDoc.h"
 #include "entities/object/ZVEntity.h"
 #include "entities/variables/ZVMLVars.h"
+#include "extension/ZVXRegistry.h"
 #include "macro/ZVMLModuleHost.h"
 #include "platform/graphics/ZVGOpenSegment.h"
 #include "platform/graphics/picture/ZVGPictureWriter.h"
@@ -562,6 +563,9 @@ int main(int argc, char** argv) {
     boxes->SetEcho(true);
     options.messageBoxes = std::move(boxes);
     ZVApplication app(std::move(options));
+    // The extension modules: "<Module>function" in a macro finds a module in the program's module
+    // folders (the registered "ZVX" folder, then the support folder).
+    ZVExtensionStartup::AddSteps(app);
     ZVSelectMacroInput::Install(app);  // the macro's input statements wait in the program's prompts
     ZVSelectInput::Install();  // positions, entities and picks of the parts
     // The measuring commands of the parts.
