@@ -5,7 +5,12 @@
 #include "dialog/ZVEditColorWell.h"
 #include "dialog/ZVLevelCombo.h"
 #include "dialog/ZVSingleColorWell.h"
+#include "app/ZVFrameWindow.h"
+#include "app/ZVMainFrameCore.h"
+#include "dialog/ZVTempEnable.h"
 #include "entities/document/ZVPartDoc.h"
+#include "entities/object/ZVEntity.h"
+#include "services/ZVWinApp.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -264,4 +269,14 @@ QAbstractButton* ZVAttrControls::Button(int id) const {
     if (id == kSetFromEntity) return setFrom_;
     if (id == kFill) return fill_;
     return nullptr;
+}
+
+Events PickAttributeSource(ZVPartDoc& doc, QWidget* dialog, unsigned promptId, unsigned long flags,
+                           zv_ptr<ZVEntity>& picked) {
+    ZVMainFrameCore* frame = ZVMainFrameCore::Get();
+    QWidget* mainWindow = frame ? dynamic_cast<QWidget*>(&frame->Window()) : nullptr;
+    ZVTempEnable aside(mainWindow, dialog);
+    const std::string prompt = ZVWinApp::LoadString(promptId);
+    ZVDrawInst* inst = nullptr;
+    return doc.GetOneEntity(prompt.c_str(), picked, inst, flags);
 }

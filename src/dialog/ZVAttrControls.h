@@ -6,7 +6,9 @@
 // (1170, choosing from the colour dialog with the application's own colours) and the set-from-
 // entity button (1303). Show and Read move ZVAttrValues in and out; Enable enables each
 // attribute's controls by its check box and by what is allowed and shown.
+#include "app/ZVInputEvent.h"
 #include "dialog/ZVAttrRules.h"
+#include "core/zv_ptr_base.h"
 
 #include <QWidget>
 
@@ -83,3 +85,11 @@ private:
     std::array<QPushButton*, 8> pens_{};
     int fillColour_ = 0;
 };
+
+class ZVEntity;
+
+// Set from entity: asks in the main window (prompt `promptId`) for the entity to take attributes
+// from, `dialog` stepping aside while the user picks. EvNone with the entity picked, else the event
+// that ended the pick.
+Events PickAttributeSource(ZVPartDoc& doc, QWidget* dialog, unsigned promptId, unsigned long flags,
+                           zv_ptr<ZVEntity>& picked);

@@ -21,11 +21,6 @@ namespace {
 constexpr std::uint8_t kWeak = 6;  // the pointer goes null when its atom is deleted
 bool g_anyPageInitialised = false;
 
-QWidget* MainWindow() {
-    ZVMainFrameCore* frame = ZVMainFrameCore::Get();
-    return frame ? dynamic_cast<QWidget*>(&frame->Window()) : nullptr;
-}
-
 }  // namespace
 
 bool ZVAttrPage::AnyPageInitialised() {
@@ -157,13 +152,7 @@ int ZVAttrPage::SetFromEnt() {
     }
     if (controls_) controls_->Read(values_);
     zv_ptr<ZVEntity> picked;
-    ZVDrawInst* inst = nullptr;
-    Events event = EvNone;
-    {
-        ZVTempEnable aside(MainWindow(), window());
-        const std::string prompt = ZVWinApp::LoadString(kSetFromEntityPrompt);
-        event = doc->GetOneEntity(prompt.c_str(), picked, inst);
-    }
+    const Events event = PickAttributeSource(*doc, window(), kSetFromEntityPrompt, 0, picked);
     if (event != EvNone) return event;
     const ZVEntity* e = picked.get();
     if (!e) return EvBackup;

@@ -17,13 +17,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-QWidget* MainWindow() {
-    ZVMainFrameCore* frame = ZVMainFrameCore::Get();
-    return frame ? dynamic_cast<QWidget*>(&frame->Window()) : nullptr;
-}
-}  // namespace
-
 ZVAttributes::ZVAttributes(ZVPartDoc* document, QWidget* parent)
     : ZVStickyDialog("", kTemplate, parent), document_(document ? document : GetActivePartDoc()) {
     setWindowTitle(QStringLiteral("Active Attributes"));
@@ -70,13 +63,7 @@ int ZVAttributes::SetFromEnt() {
     if (!document_) return EvBackup;
     controls_->Read(values_);
     zv_ptr<ZVEntity> picked;
-    ZVDrawInst* inst = nullptr;
-    Events event = EvNone;
-    {
-        ZVTempEnable aside(MainWindow(), this);
-        const std::string prompt = ZVWinApp::LoadString(kSetFromEntityPrompt);
-        event = document_->GetOneEntity(prompt.c_str(), picked, inst);
-    }
+    const Events event = PickAttributeSource(*document_, this, kSetFromEntityPrompt, 0, picked);
     if (event != EvNone) return event;
     const ZVEntity* e = picked.get();
     if (!e) return EvBackup;

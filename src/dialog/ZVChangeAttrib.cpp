@@ -73,13 +73,7 @@ int ZVChangeAttrib::SetFromEnt() {
     if (!document_) return EvBackup;
     controls_->Read(values_);
     zv_ptr<ZVEntity> picked;
-    ZVDrawInst* inst = nullptr;
-    Events event = EvNone;
-    {
-        ZVTempEnable aside(MainWindow(), this);
-        const std::string prompt = ZVWinApp::LoadString(kSetFromEntityPrompt);
-        event = document_->GetOneEntity(prompt.c_str(), picked, inst, kPickFlags);
-    }
+    const Events event = PickAttributeSource(*document_, this, kSetFromEntityPrompt, kPickFlags, picked);
     if (event != EvNone) return event;
     const ZVEntity* e = picked.get();
     if (!e) return EvBackup;
