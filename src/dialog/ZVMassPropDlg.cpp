@@ -3,11 +3,13 @@
 #include "dialog/CSeparator.h"
 #include "dialog/DDX_Calc_Text.h"
 #include "dialog/ZVDataExchange.h"
+#include "dialog/ZVFileDialog.h"
 #include "entities/curves/ZVLine.h"
 #include "entities/curves/ZVPoint.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/structure/ZVLevel.h"
 #include "services/ZVMessageBoxes.h"
+#include "services/ZVStdioFile.h"
 #include "services/ZVWinApp.h"
 
 #include <QComboBox>
@@ -137,6 +139,15 @@ std::string Caption(const std::string& caption, double accuracy) {
     return base + " " + ZVWinApp::FormatString(ZVMassPropDlg::kAccuracy, {accuracy * 100.0});
 }
 
+ZVStatus PrintReport(std::vector<ZVMassProperties>& records, const std::string& path) {
+    RecomputeTotalMass(records);
+    ZVStdioFile file;
+    if (ZVStatus opened = file.Open(path); !opened) return opened;
+    for (const ZVMassProperties& r : records)
+        if (!r.WriteReport(file)) break;  // Close names the failed write
+    return file.Close();
+}
+
 }  // namespace ZVMassPropRules
 
 namespace {
@@ -224,17 +235,21 @@ void ZVMassPropDlg::Build() {
     centroidButton_->setObjectName(QString::number(kCentroidButtonId));
     axesButton_ = new QPushButton(QStringLiteral("Model Principal Axes"), this);
     axesButton_->setObjectName(QString::number(kAxesButtonId));
+    printButton_ = new QPushButton(QStringLiteral("Print..."), this);
+    printButton_->setObjectName(QString::number(kPrintButtonId));
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("1"));
     ok->setDefault(true);
     buttons->addWidget(centroidButton_, 0, 0);
     buttons->addWidget(axesButton_, 0, 1);
-    buttons->addWidget(ok, 0, 2);
-    for (QPushButton* b : {centroidButton_, axesButton_}) b->setAutoDefault(false);
+    buttons->addWidget(printButton_, 0, 2);
+    buttons->addWidget(ok, 0, 3);
+    for (QPushButton* b : {centroidButton_, axesButton_, printButton_}) b->setAutoDefault(false);
 
     connect(ok, &QPushButton::clicked, this, &ZVMassPropDlg::accept);
     connect(centroidButton_, &QPushButton::clicked, this, &ZVMassPropDlg::OnModelCentroid);
     connect(axesButton_, &QPushButton::clicked, this, &ZVMassPropDlg::OnModelPrincipalAxes);
+    connect(printButton_, &QPushButton::clicked, this, &ZVMassPropDlg::OnPrint);
     connect(combo_, &QComboBox::currentIndexChanged, this, [this](int) {
         if (!exchanging_) OnEntity();
     });
@@ -375,6 +390,19 @@ void ZVMassPropDlg::OnModelPrincipalAxes() {
     if (doc_ && !records_.empty() &&
         !ZVMassPropRules::ModelPrincipalAxes(*doc_, GetCurrentMassProp()).empty())
         modelled = true;
+}
+
+void ZVMassPropDlg::OnPrint() {
+    if (records_.empty()) return;
+    std::string path;
+    {
+        ZVFileDialog dialog(false, kPrintFolderKey, "txt", 0, kPrintFilter, kPrintHelp, this);
+        if (dialog.DoModal() != ZVFileDialog::IDOK) return;
+        path = dialog.GetPathName();
+    }
+    const ZVStatus printed = ZVMassPropRules::PrintReport(records_, path);
+    if (!printed) (void)ZVWinApp::DoMessageBox(printed.error().message, ZVMB::OK | ZVMB::IconError);
+    Show();  // the total was recomputed
 }
 
 bool ZVMassPropDlg::eventFilter(QObject* watched, QEvent* event) {

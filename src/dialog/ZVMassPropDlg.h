@@ -3,6 +3,7 @@
 // or the total, change densities, the angular velocity and the reference origin and see the rest
 // follow, and add the centroid and the principal axes to the model. The totals, the spreading of
 // a total density and the modelling are plain functions; the dialog binds them to its fields.
+#include "base/ZVResult.h"
 #include "dialog/ZVMassProperties.h"
 
 #include <QDialog>
@@ -39,16 +40,23 @@ ZVEntity* ModelCentroid(ZVPartDoc& doc, const ZVMassProperties& record);
 std::vector<ZVEntity*> ModelPrincipalAxes(ZVPartDoc& doc, const ZVMassProperties& record);
 // The caption cut at its first "(", without trailing blanks, with the accuracy appended.
 std::string Caption(const std::string& caption, double accuracy);
+// The report of every record, the total last, written to the text file at `path` (made or
+// replaced; a file that cannot be written stays as it was). The total is recomputed first.
+[[nodiscard]] ZVStatus PrintReport(std::vector<ZVMassProperties>& records, const std::string& path);
 }  // namespace ZVMassPropRules
 
 class ZVMassPropDlg : public QDialog {
 public:
     static constexpr unsigned kTemplateId = 30352;
-    static constexpr int kComboId = 1646, kResultId = 1189, kCentroidButtonId = 1766, kAxesButtonId = 1770;
+    static constexpr int kComboId = 1646, kResultId = 1189, kCentroidButtonId = 1766, kAxesButtonId = 1770,
+                         kPrintButtonId = 1769;
     static constexpr int kDensityId = 2013, kAreaDensityId = 2012;
     static constexpr int kAngularVelocityIds[3] = {2018, 2019, 2020};
     static constexpr int kOriginIds[3] = {2422, 2423, 2424};
     static constexpr unsigned kSpreadDensity = 11033, kSpreadAreaDensity = 11034, kAccuracy = 11035;
+    // Print's file dialog: its folder key, extension, file types and help.
+    static constexpr const char* kPrintFolderKey = "MassProp";
+    static constexpr unsigned kPrintFilter = 139, kPrintHelp = 42405;
 
     // The records belong to the caller; the last is the total.
     ZVMassPropDlg(ZVPartDoc* doc, std::vector<ZVMassProperties>& records, QWidget* parent = nullptr);
@@ -65,6 +73,7 @@ public:
     QLabel* Result() const { return result_; }
     QPushButton* CentroidButton() const { return centroidButton_; }
     QPushButton* AxesButton() const { return axesButton_; }
+    QPushButton* PrintButton() const { return printButton_; }
 
     void OnEntity();
     void OnDensity();
@@ -73,6 +82,9 @@ public:
     void OnOrigin();
     void OnModelCentroid();
     void OnModelPrincipalAxes();
+    // Print: asks for a text file and writes the report there; a file that cannot be written is
+    // reported and the dialog stays.
+    void OnPrint();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -93,6 +105,7 @@ private:
     QLabel* result_ = nullptr;
     QPushButton* centroidButton_ = nullptr;
     QPushButton* axesButton_ = nullptr;
+    QPushButton* printButton_ = nullptr;
     std::vector<QLineEdit*> fields_;
     bool initialised_ = false;
     bool exchanging_ = false;

@@ -1,12 +1,87 @@
 #include "dialog/ZVMassProperties.h"
 
+#include "base/ZVNumText.h"
+#include "services/ZVStdioFile.h"
+#include "services/ZVWinApp.h"
+
 #include <cmath>
+#include <initializer_list>
+#include <string>
+#include <vector>
 
 namespace {
 double ZeroNear(double v) {
     return std::fabs(v) <= 1e-10 ? 0.0 : v;
 }
+
+// A report line: the language text with its numbers put in (12 significant digits, as the dialog
+// shows them), then the line's end.
+class ReportWriter {
+public:
+    explicit ReportWriter(ZVStdioFile& file) : file_(file) {}
+    void Line(unsigned id, std::initializer_list<double> values = {}) {
+        std::vector<std::string> texts;
+        for (double v : values) texts.push_back(zv::FormatGeneral(v, 12));
+        std::string line;
+        switch (texts.size()) {
+            case 0: line = ZVWinApp::FormatString(id, {}); break;
+            case 1: line = ZVWinApp::FormatString(id, {texts[0]}); break;
+            default: line = ZVWinApp::FormatString(id, {texts[0], texts[1], texts[2]}); break;
+        }
+        Text(line + "\n");
+    }
+    void Line(unsigned id, const ZVCoord& c) { Line(id, {c.x(), c.y(), c.z()}); }
+    void Text(const std::string& text) { ok_ = file_.WriteString(text) && ok_; }
+    bool Ok() const { return ok_; }
+
+private:
+    ZVStdioFile& file_;
+    bool ok_ = true;
+};
+
+// The value, then its groups of three: the block as the report shows it.
+void WriteValues(ReportWriter& out, const ZVMassProperties::Values& v) {
+    out.Line(ZVMassProperties::kReportBlockHeading);
+    out.Line(ZVMassProperties::kReportFirstGroup, {v[1], v[2], v[3]});
+    out.Line(ZVMassProperties::kReportSecondGroup, {v[4], v[5], v[6]});
+    out.Line(ZVMassProperties::kReportThirdGroup, {v[7], v[8], v[9]});
+    out.Line(ZVMassProperties::kReportFourthGroup, {v[10], v[11], v[12]});
+}
 }  // namespace
+
+bool ZVMassProperties::WriteReport(ZVStdioFile& file) const {
+    ReportWriter out(file);
+    out.Text(ZVWinApp::FormatString(kReportName, {name}) + "\n");
+    out.Text(std::string(39, '=') + "\n");
+    if (hasArea) {
+        out.Line(kReportArea, {area});
+        out.Line(kReportAreaDensity, {areaDensity});
+        out.Line(kReportAreaMass, {areaMass});
+    }
+    if (!hasVolume) return out.Ok();
+    out.Line(kReportDensity, {density});
+    out.Line(kReportVolume, {volume});
+    out.Line(kReportMass, {mass});
+    out.Line(kReportAngularVelocity, angularVelocity);
+    if (hasPrincipalAxes) {
+        out.Line(kReportAxesHeading);
+        for (unsigned i = 0; i < 3; ++i) out.Line(kReportFirstAxis + i, principalAxes[i]);
+        out.Line(kReportMomentsHeading);
+        out.Line(kReportMoments, principalMoments);
+        out.Line(kReportAxesEnd);
+    }
+    const std::string rule = std::string(70, '-') + "\n";
+    out.Text(rule);
+    out.Line(kReportCentroid, centroid);
+    out.Line(kReportEnergy, {aboutCentroid[0]});
+    WriteValues(out, aboutCentroid);
+    out.Line(kReportCentroidEnd);
+    out.Text(rule);
+    out.Line(kReportOrigin, origin);
+    WriteValues(out, aboutOrigin);
+    out.Text("\n\n");
+    return out.Ok();
+}
 
 void ZVMassProperties::OnChangeDensity() {
     mass = ZeroNear(density * volume);

@@ -1,18 +1,28 @@
 // The mass properties: the total of the solids, spreading a total density, modelling the centroid
-// and the principal axes, and the dialog that binds them to its fields.
+// and the principal axes, printing the report to a text file, and the dialog that binds them to its
+// fields.
 #include "dialog/ZVMassPropDlg.h"
 
+#include "base/ZVNumText.h"
+#include "dialog/ZVFileDialog.h"
 #include "entities/curves/ZVLine.h"
 #include "entities/curves/ZVPoint.h"
+#include "services/ZVMessageBoxes.h"
 #include "tests/support/ZVPartFixture.h"
+#include "tests/support/ZVQtTestApp.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <cmath>
+#include <filesystem>
+#include <sstream>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -211,6 +221,119 @@ TEST_F(ZVMassPropDlgTest, TheTotalSpreadsItsDensityOnlyOnYes) {
     dlg.Field(2013)->setText("7");
     dlg.accept();
     EXPECT_FALSE(dlg.isVisible());
+}
+
+// The lines of a report, without their ends.
+std::vector<std::string> LinesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+TEST_F(ZVMassPropDlgTest, TheReportWritesEveryRecordWithTheRecomputedTotalLast) {
+    ZVMassProperties open = Box("Sheet", ZVCoord(0, 0, 0), 2, 3, 0);
+    open.hasVolume = open.hasPrincipalAxes = false;  // an open body: its area alone
+    ZVMassProperties noAxes = Box("Plate", ZVCoord(0, 0, 5), 1, 1, 1, 3.0);
+    noAxes.hasPrincipalAxes = false;
+    std::vector<ZVMassProperties> records = {Box("Block", ZVCoord(1, 1, 1), 2, 2, 2, 2.5), open, noAxes, Total()};
+    const std::string path = dir / "mass.txt";
+    ASSERT_TRUE(R::PrintReport(records, path).ok());
+    EXPECT_DOUBLE_EQ(records[3].mass, 2.5 * 8 + 3.0) << "the total is recomputed before it is written";
+
+    const std::string text = ZVScratchFolder::ReadFile(path);
+    const std::vector<std::string> lines = LinesOf(text);
+    const std::string equals(39, '='), dashes(70, '-');
+    // Where each record's block starts, in order, the total last.
+    std::vector<std::size_t> starts;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].rfind("Mass properties of ", 0) == 0) starts.push_back(i);
+    ASSERT_EQ(starts.size(), 4u) << text;
+    EXPECT_EQ(lines[starts[0]], "Mass properties of Block");
+    EXPECT_EQ(lines[starts[3]], "Mass properties of Total");
+    for (std::size_t s : starts) EXPECT_EQ(lines[s + 1], equals);
+
+    // A solid with everything: area, volume, principal axes, then the centroid and origin blocks.
+    const std::vector<std::string> block(lines.begin() + long(starts[0]), lines.begin() + long(starts[1]));
+    const std::vector<std::string> wantBlock = {
+        "Mass properties of Block",
+        equals,
+        "Surface area:             24",
+        "Area density:             1",
+        "Area mass:                24",
+        "Density:                  2.5",
+        "Volume:                   8",
+        "Mass:                     20",
+        "Angular velocity:         0, 0, 2",
+        "Principal axes:",
+        "Axis 1:                   2, 0, 0",
+        "Axis 2:                   0, 0, 3",
+        "Axis 3:                   0, -1, 0",
+        "Principal moments:",
+        "Moments:                  1, 2, 3",
+        "Principal moments are taken about the centroid.",
+        dashes,
+        "Centroid:                 2, 2, 2",
+        "Rotational energy:        " + zv::FormatGeneral(records[0].aboutCentroid[0], 12),
+        "Moments (xx, yy, zz), products (xy, yz, xz), reserved values, radii of gyration:",
+    };
+    ASSERT_GE(block.size(), wantBlock.size() + 12);
+    for (std::size_t i = 0; i < wantBlock.size(); ++i) EXPECT_EQ(block[i], wantBlock[i]) << "line " << i;
+    EXPECT_EQ(block[wantBlock.size() + 4], "The values above are about axes through the centroid.");
+    EXPECT_EQ(block[wantBlock.size() + 5], dashes);
+    EXPECT_EQ(block[wantBlock.size() + 6], "Origin:                   0, 0, 0");
+    // The origin block shows no energy of its own, and two blank lines end the block.
+    EXPECT_EQ(block.size(), wantBlock.size() + 14);
+    EXPECT_EQ(block[block.size() - 2], "");
+    EXPECT_EQ(block.back(), "");
+
+    // The open body: its header, the rule and its three area lines, and at once the next record.
+    EXPECT_EQ(starts[2] - starts[1], 5u);
+    EXPECT_EQ(lines[starts[1] + 2], "Surface area:             12");
+    // Without principal axes the volume lines run straight into the centroid block.
+    EXPECT_EQ(lines[starts[2] + 9], dashes);
+}
+
+TEST_F(ZVMassPropDlgTest, PrintAsksForATextFileAndReportsAFileThatCannotBeWritten) {
+    std::vector<ZVMassProperties> records = {Box("Block", ZVCoord(1, 1, 1), 2, 2, 2), Total()};
+    ZVMassPropDlg dlg(&doc, records);
+    Open(dlg);
+    // The file dialog is answered with `path` (empty: cancelled) once it is up.
+    std::string suffix;
+    const auto answer = [&suffix](const std::string& path) {
+        QTimer::singleShot(50, [&suffix, path] {
+            auto* files = dynamic_cast<ZVFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(files, nullptr);
+            suffix = files->defaultSuffix().toStdString();
+            if (path.empty()) {
+                files->reject();
+                return;
+            }
+            files->FileNameEdit()->setText(QString::fromStdString(path));
+            files->accept();
+        });
+    };
+    const std::string chosen = dir / "report";
+    answer(chosen);
+    QTest::mouseClick(dlg.PrintButton(), Qt::LeftButton);
+    EXPECT_EQ(suffix, "txt");
+    const std::string written = ZVScratchFolder::ReadFile(chosen + ".txt");
+    EXPECT_EQ(written.rfind("Mass properties of Block\n", 0), 0u) << written;
+    EXPECT_NE(written.find("Mass properties of Total\n"), std::string::npos);
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_TRUE(boxes->Shown().empty());
+
+    // Cancel writes nothing; a folder that is not there is reported and the dialog stays.
+    answer("");
+    QTest::mouseClick(dlg.PrintButton(), Qt::LeftButton);
+    const std::string missing = dir / "gone/report.txt";
+    answer(missing);
+    QTest::mouseClick(dlg.PrintButton(), Qt::LeftButton);
+    EXPECT_FALSE(std::filesystem::exists(missing));
+    ASSERT_EQ(boxes->Shown().size(), 1u);
+    EXPECT_NE(boxes->Shown()[0].text.find("report.txt"), std::string::npos) << boxes->Shown()[0].text;
+    EXPECT_TRUE(dlg.isVisible());
+    dlg.accept();
 }
 
 }  // namespace
