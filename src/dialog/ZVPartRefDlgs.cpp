@@ -3,8 +3,10 @@
 #include "dialog/CSeparator.h"
 #include "dialog/DDX_Calc_Text.h"
 #include "dialog/ZVDataExchange.h"
+#include "dialog/ZVFileDialog.h"
 #include "services/ZVWinApp.h"
 
+#include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -14,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -33,7 +36,48 @@ std::string Complete(const std::string& path, const std::function<std::string(co
     return stripped + "#" + name;
 }
 
+std::optional<std::string> Browse(const std::string& path,
+                                  const std::function<std::string(const std::string&)>& chooseFile,
+                                  const std::function<std::string(const std::string&)>& askName) {
+    const std::string chosen = chooseFile ? chooseFile(FileOf(path)) : std::string();
+    if (chosen.empty()) return std::nullopt;
+    const std::string name = askName ? askName(chosen) : std::string();
+    if (name.empty()) return std::nullopt;
+    return chosen + "#" + name;
+}
+
+std::string BrowseFilter(const std::string& description, const std::string& extension) {
+    if (description.find('|') != std::string::npos) return description;
+    const std::string pattern = "*." + extension;
+    return description + " (" + pattern + ")|" + pattern + "||";
+}
+
 }  // namespace ZVPartPath
+
+ZVPartRefBrowseEdit::ZVPartRefBrowseEdit(QWidget* parent) : QLineEdit(parent) {
+    browse_ = addAction(style()->standardIcon(QStyle::SP_DirOpenIcon), QLineEdit::TrailingPosition);
+    browse_->setObjectName(QStringLiteral("browse"));
+    browse_->setToolTip(QStringLiteral("Browse"));
+    connect(browse_, &QAction::triggered, this, [this] { OnBrowse(); });
+}
+
+// Qt's file dialog never changes the process's working folder and shows no read-only box, so
+// nothing stands for those two flags here.
+std::string ZVPartRefBrowseEdit::ChooseFile(const std::string& start) {
+    const std::string filter = ZVPartPath::BrowseFilter(ZVWinApp::LoadString(kFilter), "zvd");
+    ZVFileDialog dialog(true, "zvd", start, filter, this);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (!title.empty()) dialog.setWindowTitle(QString::fromStdString(title));
+    dialog.previewFunction = &ZVFileDialog::DesignFilePreview;
+    if (dialog.DoModal() != ZVFileDialog::IDOK) return {};
+    return dialog.GetPathName();
+}
+
+void ZVPartRefBrowseEdit::OnBrowse() {
+    const std::optional<std::string> path = ZVPartPath::Browse(
+        text().toStdString(), [this](const std::string& start) { return ChooseFile(start); }, askPartName);
+    if (path) setText(QString::fromStdString(*path));
+}
 
 namespace {
 constexpr const char* kSection = "CreatePartRef";
@@ -268,8 +312,12 @@ ZVLoadFailedDlg::ZVLoadFailedDlg(const std::string& p, bool offerAbort, QWidget*
     : QDialog(parent), path(p), offerAbort_(offerAbort) {
     setWindowTitle(QStringLiteral("Part Not Loaded"));
     auto* layout = new QVBoxLayout(this);
-    path_ = new QLineEdit(this);
+    path_ = new ZVPartRefBrowseEdit(this);
     path_->setObjectName(QString::number(kPathId));
+    // The browse asks the same question for the part as OK does.
+    path_->askPartName = [this](const std::string& file) {
+        return askPartName ? askPartName(file) : std::string();
+    };
     layout->addWidget(path_);
     keep_ = new QCheckBox(QStringLiteral("Keep the relative path"), this);
     keep_->setObjectName(QString::number(kKeepRelativeId));

@@ -7,11 +7,14 @@
 #include "dialog/ZVStickySheet.h"
 
 #include <QDialog>
+#include <QLineEdit>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <string>
 
+class QAction;
 class QButtonGroup;
 class QCheckBox;
 class QLineEdit;
@@ -38,7 +41,41 @@ inline std::string FileOf(const std::string& path) {
 // What OK makes of a typed path: trailing "#" dropped; a path naming no part gets "#" and the name
 // `askName` gives for it. Empty when no name was given (the question stays open).
 std::string Complete(const std::string& path, const std::function<std::string(const std::string&)>& askName);
+// What browsing makes of a typed path: `chooseFile` is offered its file part and gives the chosen
+// file (empty: cancelled); `askName` gives the part of that file (empty: none). The chosen file,
+// "#" and the name; nothing when no file was chosen or no part named (the text stays as it was).
+std::optional<std::string> Browse(const std::string& path,
+                                  const std::function<std::string(const std::string&)>& chooseFile,
+                                  const std::function<std::string(const std::string&)>& askName);
+// The file dialog's types for design files: the language text `description` as it is when it
+// holds its own patterns ("...|...||"), else the description with "*." and the extension.
+std::string BrowseFilter(const std::string& description, const std::string& extension);
 }  // namespace ZVPartPath
+
+// The path field of a part reference with a button at its end that browses for a design file in
+// the program's file dialog (design-file previews, the edit's title) and then asks for the part of
+// the chosen file: the field then holds the file, "#" and the part's name. Cancelling either
+// question leaves the field as it was.
+class ZVPartRefBrowseEdit : public QLineEdit {
+public:
+    static constexpr unsigned kFilter = 10446;
+
+    explicit ZVPartRefBrowseEdit(QWidget* parent = nullptr);
+
+    // The file dialog's title (empty: Qt's own).
+    std::string title;
+    // The question for the part name of the design file at a path; empty when none was given.
+    // Unset, nothing is named and browsing changes nothing.
+    std::function<std::string(const std::string& path)> askPartName;
+
+    QAction* BrowseAction() const { return browse_; }
+    void OnBrowse();
+
+private:
+    std::string ChooseFile(const std::string& start);
+
+    QAction* browse_ = nullptr;
+};
 
 // The placement options of a new reference, kept in the settings section "CreatePartRef".
 struct ZVCreateRefChoice {
@@ -126,7 +163,7 @@ public:
     // The loader sets it (the design file's part-name prompt); unset, nothing is named.
     std::function<std::string(const std::string& path)> askPartName;
 
-    QLineEdit* PathField() const { return path_; }
+    ZVPartRefBrowseEdit* PathField() const { return path_; }
     QPushButton* AbortButton() const { return abort_; }
 
     void accept() override;
@@ -137,7 +174,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    QLineEdit* path_ = nullptr;
+    ZVPartRefBrowseEdit* path_ = nullptr;
     QCheckBox* keep_ = nullptr;
     QPushButton* abort_ = nullptr;
     bool offerAbort_;

@@ -1,19 +1,25 @@
 // The part-reference dialogs: the part path rules, the creation sheet's options and remembered
-// page, and the question asked when a referenced part cannot be loaded.
+// page, the question asked when a referenced part cannot be loaded, and its path field's browse.
 #include "dialog/ZVPartRefDlgs.h"
 
+#include "dialog/ZVFileDialog.h"
 #include "services/ZVWinApp.h"
 #include "tests/support/ZVHeadlessFixture.h"
+#include "tests/support/ZVQtTestApp.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +57,44 @@ TEST(ZVPartPath, OKCompletesThePathByTheRules) {
     EXPECT_EQ(ZVPartPath::FileOf("a.zvd#P#Q"), "a.zvd");
     EXPECT_TRUE(ZVPartPath::IsSameFile("#P"));
     EXPECT_FALSE(ZVPartPath::IsSameFile(""));
+}
+
+TEST(ZVPartPath, BrowseTakesTheChosenFileAndThePartNamedForIt) {
+    struct Case {
+        const char* typed;
+        const char* offered;  // what the file dialog starts from
+        const char* chosen;   // empty: the file dialog was cancelled
+        const char* named;    // empty: no part named
+        std::optional<std::string> want;
+    };
+    const Case cases[] = {
+        {"/a/b.zvd#Old", "/a/b.zvd", "/c/d.zvd", "Lid", "/c/d.zvd#Lid"},
+        {"/a/b.zvd", "/a/b.zvd", "/c/d.zvd", "Part1", "/c/d.zvd#Part1"},
+        {"#Same", "", "/c/d.zvd", "Lid", "/c/d.zvd#Lid"},
+        {"/a/b.zvd#Old", "/a/b.zvd", "", "Lid", std::nullopt},
+        {"/a/b.zvd#Old", "/a/b.zvd", "/c/d.zvd", "", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        std::string offered;
+        std::vector<std::string> asked;
+        const std::optional<std::string> got = ZVPartPath::Browse(
+            c.typed,
+            [&](const std::string& start) {
+                offered = start;
+                return std::string(c.chosen);
+            },
+            [&](const std::string& file) {
+                asked.push_back(file);
+                return std::string(c.named);
+            });
+        EXPECT_EQ(got, c.want) << c.typed << " " << c.chosen << " " << c.named;
+        EXPECT_EQ(offered, c.offered) << c.typed;
+        // The part is asked for only of a chosen file.
+        EXPECT_EQ(asked, *c.chosen ? std::vector<std::string>{c.chosen} : std::vector<std::string>{});
+    }
+    EXPECT_EQ(ZVPartPath::Browse("/a/b.zvd", nullptr, nullptr), std::nullopt);
+    EXPECT_EQ(ZVPartPath::BrowseFilter("Design files", "zvd"), "Design files (*.zvd)|*.zvd||");
+    EXPECT_EQ(ZVPartPath::BrowseFilter("Parts|*.zvd;*.zvt||", "zvd"), "Parts|*.zvd;*.zvt||");
 }
 
 class ZVPartRefDlgsTest : public ZVHeadlessFixture {
@@ -147,6 +191,77 @@ TEST_F(ZVPartRefDlgsTest, TheLoadFailedQuestionAnswersOneThreeOrFiveAndIgnoresEs
     EXPECT_EQ(noAbort.path, "/found/b.zvd#Bracket");
     EXPECT_TRUE(noAbort.keepRelativePath);
     EXPECT_EQ(asked, (std::vector<std::string>{"/found/b.zvd", "/found/b.zvd"}));
+}
+
+// The path field's button opens the program's file dialog for opening a design file, starting at
+// the typed file; the chosen file and the part then named for it replace the text, and cancelling
+// either question leaves the text alone.
+TEST_F(ZVPartRefDlgsTest, TheLoadFailedPathBrowsesForADesignFileAndItsPart) {
+    const std::string parts = dir / "parts";
+    ZVScratchFolder::WriteFile(parts + "/b.zvd", "");
+    ZVScratchFolder::WriteFile(parts + "/c.zvd", "");
+    ZVLoadFailedDlg dlg(parts + "/b.zvd#Old", true);
+    std::string answer = "Lid";
+    std::vector<std::string> asked;
+    dlg.askPartName = [&](const std::string& file) {
+        asked.push_back(file);
+        return answer;
+    };
+    dlg.show();
+    ASSERT_TRUE(ZVWaitFor([&] { return dlg.isVisible(); }));
+    ZVPartRefBrowseEdit* field = dlg.PathField();
+    QToolButton* browse = nullptr;
+    for (QToolButton* b : field->findChildren<QToolButton*>())
+        if (b->defaultAction() == field->BrowseAction()) browse = b;
+    ASSERT_NE(browse, nullptr);
+    ASSERT_TRUE(ZVWaitFor([&] { return browse->isVisible(); }));
+
+    // The file dialog is answered with `file` (empty: cancelled) once it is up.
+    struct Seen {
+        std::string folder, name, suffix;
+        bool opens = false, preview = false, existing = false;
+    } seen;
+    const auto answerFiles = [&seen](const std::string& file) {
+        QTimer::singleShot(50, [&seen, file] {
+            auto* files = dynamic_cast<ZVFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(files, nullptr);
+            seen.folder = QDir(files->directory()).absolutePath().toStdString();
+            seen.name = files->FileNameEdit()->text().toStdString();
+            seen.suffix = files->defaultSuffix().toStdString();
+            seen.opens = files->acceptMode() == QFileDialog::AcceptOpen;
+            seen.existing = files->fileMode() == QFileDialog::ExistingFile;
+            seen.preview = static_cast<bool>(files->previewFunction);
+            if (file.empty()) {
+                files->reject();
+                return;
+            }
+            files->FileNameEdit()->setText(QString::fromStdString(file));
+            files->accept();
+        });
+    };
+    const std::string canonical = std::filesystem::canonical(parts).string();
+    answerFiles("c.zvd");
+    QTest::mouseClick(browse, Qt::LeftButton);
+    EXPECT_EQ(seen.folder, canonical) << "it starts at the typed file";
+    EXPECT_EQ(seen.name, "b.zvd");
+    EXPECT_EQ(seen.suffix, "zvd");
+    EXPECT_TRUE(seen.opens && seen.existing && seen.preview);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(QDir(QString::fromStdString(asked[0])).canonicalPath().toStdString(), canonical + "/c.zvd");
+    EXPECT_EQ(field->text().toStdString(), asked[0] + "#Lid");
+
+    // Cancelling the file dialog, or naming no part, keeps the text.
+    const QString kept = field->text();
+    answerFiles("");
+    QTest::mouseClick(browse, Qt::LeftButton);
+    EXPECT_EQ(asked.size(), 1u);
+    answer.clear();
+    answerFiles("b.zvd");
+    QTest::mouseClick(browse, Qt::LeftButton);
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_EQ(field->text(), kept);
+    EXPECT_TRUE(dlg.isVisible());
+    dlg.done(ZVLoadFailedDlg::kIgnore);
 }
 
 }  // namespace
