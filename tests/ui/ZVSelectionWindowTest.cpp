@@ -3,22 +3,32 @@
 // highlighted; the test drags a window with the mouse around three of the lines and accepts: those
 // three are the result and are drawn in the selection colour (66), as the software renderer draws
 // the same camera, while the line that runs out of the window and the one above it keep their own
-// colour. The mask command opens the selection mask dialog over the window; Cancel ends it.
+// colour. The mask command opens the selection mask dialog over the window; Cancel ends it. The
+// change-attributes command's chooser is answered with the mouse, a dragged window gives it three
+// lines, which are then drawn in the chosen colour; the edit command opens the edit sheet of a line.
 #include "app/ZVDBController.h"
 #include "app/ZVDesignFileDoc.h"
 #include "app/ZVMask.h"
 #include "app/ZVModelViewCore.h"
 #include "app/ZVScreenMetrics.h"
+#include "dialog/ZVAttrControls.h"
+#include "dialog/ZVAttrPage.h"
+#include "dialog/ZVChangeAttrib.h"
+#include "dialog/ZVGenericEditSheet.h"
 #include "dialog/ZVMasking.h"
+#include "dialog/ZVSingleColorWell.h"
 #include "display/HBaseView.h"
 #include "display/ZVDisplayDB.h"
 #include "display/ZVGraphicsErrorHandler.h"
 #include "display/ZVGraphicsStartup.h"
 #include "entities/curves/ZVLine.h"
+#include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
+#include "entities/structure/ZVLevel.h"
 #include "entities/planes/ZVStandardViews.h"
 #include "platform/graphics/ZVGraphicsDB.h"
 #include "platform/graphics/picture/ZVGSoftwareRenderer.h"
+#include "select/ZVAttribCommands.h"
 #include "select/ZVPick.h"
 #include "select/ZVSelectInput.h"
 #include "services/ZVCallbackLists.h"
@@ -32,12 +42,15 @@
 #include "ui/ZVModelView.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QPainter>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -193,6 +206,72 @@ protected:
         return next;
     }
 
+    // Runs a command of the part's database controller and carries out each step once it is ready
+    // and the view has drawn what the last one did. Returns how many steps ran.
+    struct Step {
+        std::function<bool()> ready;
+        std::function<void()> act;
+    };
+    std::size_t CommandWhile(unsigned id, const std::vector<Step>& steps) {
+        std::size_t next = 0;
+        int paints = view->PaintsDrawn(), ticks = 0;
+        QTimer driver;
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            if (next >= steps.size()) return;
+            if (view->PaintsDrawn() != paints) {
+                paints = view->PaintsDrawn();
+                ticks = 0;
+                return;
+            }
+            if (++ticks < 3 || !steps[next].ready()) return;
+            ticks = 0;
+            steps[next++].act();
+        });
+        driver.start(60);
+        // A command that would not end fails the test instead of hanging it.
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [&] {
+            if (auto* dialog = dynamic_cast<QDialog*>(QApplication::activeModalWidget())) dialog->reject();
+            frame->Core().PostEvent(EvEscape);
+        });
+        guard.start(40000);
+        frame->PostCommand(id, 0);
+        EXPECT_TRUE(ZVWaitFor(
+            [&] { return next == steps.size() && frame->Core().RunningCommands() == 0 && !frame->Core().InMessageLoop(); },
+            50000));
+        return next;
+    }
+    // The modal dialog of type T, once it is up.
+    template <typename T>
+    static T* Modal() {
+        auto* dialog = dynamic_cast<T*>(QApplication::activeModalWidget());
+        return dialog && dialog->isVisible() ? dialog : nullptr;
+    }
+    // Whether the command waits for input in the main window, with no dialog up.
+    bool Waiting() const { return frame->Core().InMessageLoop() && !QApplication::activeModalWidget(); }
+    // The steps of a window dragged with the mouse from one world corner to the other, then accepted.
+    std::vector<Step> DragWindow(const ZVCoord& a, const ZVCoord& b) {
+        const auto waiting = [this] { return Waiting(); };
+        const QPoint from = Pixel(a), to = Pixel(b);
+        return {
+            {waiting,
+             [this, from] {
+                 QTest::mouseMove(frame->windowHandle(), InFrame(from));
+                 QTest::mousePress(frame->windowHandle(), Qt::LeftButton, {}, InFrame(from));
+             }},
+            {waiting, [this, from, to] { QTest::mouseMove(frame->windowHandle(), InFrame((from + to) / 2)); }},
+            {waiting, [this, to] { QTest::mouseMove(frame->windowHandle(), InFrame(to)); }},
+            {waiting, [this, to] { QTest::mouseRelease(frame->windowHandle(), Qt::LeftButton, {}, InFrame(to)); }},
+            {waiting,
+             [this] {
+                 QPushButton* accept = frame->ConvBarWidget()->Button(ZVConversationBar::kAccept);
+                 ASSERT_TRUE(accept->isVisible());
+                 QTest::mouseClick(accept, Qt::LeftButton);
+             }},
+        };
+    }
+
     std::unique_ptr<AskSelectionCommand> command;
 };
 
@@ -322,6 +401,107 @@ TEST_F(ZVSelectionWindowTest, TheMaskDialogOpensFromItsCommandInTheMainWindow) {
     (void)ZVUserMask::s_user_mask.GetEntities(types);
     EXPECT_TRUE(types.empty()) << "Cancel writes nothing";
     EXPECT_FALSE(ZVUserMask::s_bMaintain);
+}
+
+// Change attributes in the main window: the chooser over the window, answered with the mouse (a new
+// colour and the third width, nothing else checked); a window dragged around three lines; the three
+// lines are then drawn in the new colour and the other two keep their own. The edit command picks the
+// line above them and opens its edit sheet over the window; Cancel leaves the line as it was.
+TEST_F(ZVSelectionWindowTest, ChangeAttributesRecoloursADraggedWindowOfLinesAndEditOpensTheSheetOfALine) {
+    const QRgb ink = Rgb(part->GetColorValue(kInk)), selectedColour = Rgb(part->GetColorValue(66));
+    // The new colour: the first of the palette that stands apart from both and from the background.
+    const QRgb background = Picture().pixel(2, 2);
+    int newColour = -1;
+    for (int c = 1; c < 64 && newColour < 0; ++c) {
+        const QRgb rgb = Rgb(part->GetColorValue(c));
+        if (!Near(rgb, ink) && !Near(rgb, selectedColour) && !Near(rgb, background)) newColour = c;
+    }
+    ASSERT_GE(newColour, 0);
+    const QRgb fresh = Rgb(part->GetColorValue(newColour));
+
+    bool chooserRan = false;
+    std::vector<Step> steps = {
+        {[] { return Modal<ZVChangeAttrib>() != nullptr; },
+         [&] {
+             ZVChangeAttrib* chooser = Modal<ZVChangeAttrib>();
+             chooserRan = frame->Core().RunningCommands() == 1;
+             QApplication::processEvents();
+             Shot(WindowPicture(Picture(), chooser), "change-attributes-command.png");
+             ZVAttrControls& c = *chooser->Controls();
+             for (int id : {ZVAttrControls::kStyleOn, ZVAttrControls::kPenOn, ZVAttrControls::kLevelOn}) {
+                 QCheckBox* box = c.Check(id);
+                 QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+                 EXPECT_FALSE(box->isChecked()) << id;
+             }
+             QTest::mouseClick(c.ColourWell(), Qt::LeftButton, {}, c.ColourWell()->CellRect(newColour).center());
+             QTest::mouseClick(c.Button(ZVAttrControls::kFirstWidth + 2), Qt::LeftButton);
+             QTest::mouseClick(chooser->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+         }},
+    };
+    for (Step& step : DragWindow(kFrom, kTo)) steps.push_back(std::move(step));
+    ASSERT_EQ(CommandWhile(ZVAttribCommands::kChangeAttributes, steps), steps.size());
+    EXPECT_TRUE(chooserRan) << "the chooser runs inside its command";
+
+    // The lines as the part holds them: the three inside with the new colour and width 5.
+    std::vector<ZVLine*> inside, outside;
+    for (ZVLevel* level : part->GetDatabase()->level_list().elements())
+        for (ZVEntity* e : level->entities()) {
+            auto* line = dynamic_cast<ZVLine*>(e);
+            if (!line) continue;
+            const bool in =
+                line->GetStart().x() == 0.0 && line->GetEnd().x() == 40.0 && line->GetStart().y() <= 20.0;
+            (in ? inside : outside).push_back(line);
+        }
+    ASSERT_EQ(inside.size(), 3u);
+    for (const ZVLine* line : inside) {
+        EXPECT_EQ(line->GetColor(), newColour);
+        EXPECT_EQ(line->GetWidth(), 5);
+        EXPECT_EQ(line->GetStyle(), 1) << "unchecked: as it was";
+    }
+    for (const ZVLine* line : outside) EXPECT_EQ(line->GetColor(), kInk);
+
+    Settle();
+    const QImage picture = Picture();
+    Shot(WindowPicture(picture), "change-attributes-lines.png");
+    for (const Segment& s : kInside) {
+        EXPECT_GE(OnLine(picture, s, fresh), 45) << "a changed line is drawn in the new colour at y " << s.a.y();
+        EXPECT_LE(OnLine(picture, s, selectedColour), 5) << "and no longer highlighted at y " << s.a.y();
+    }
+    const Segment beyond{{50, 5, 0}, {70, 5, 0}};
+    for (const Segment& s : {beyond, kAbove}) EXPECT_GE(OnLine(picture, s, ink), 45) << "y " << s.a.y();
+
+    // Edit: a click on the line above opens its edit sheet; Cancel, then escape ends the command.
+    ZVLine* above = nullptr;
+    for (ZVLine* line : outside)
+        if (line->GetStart().y() == 40.0) above = line;
+    ASSERT_NE(above, nullptr);
+    const QPoint at = Pixel(ZVCoord(30, 40, 0));
+    int pages = 0, sheetColour = -1;
+    std::string title;
+    const std::vector<Step> edit = {
+        {[this] { return Waiting(); },
+         [&] {
+             QTest::mouseMove(frame->windowHandle(), InFrame(at));
+             QTest::mouseClick(frame->windowHandle(), Qt::LeftButton, {}, InFrame(at));
+         }},
+        {[] { return Modal<ZVGenericEditSheet>() != nullptr; },
+         [&] {
+             ZVGenericEditSheet* sheet = Modal<ZVGenericEditSheet>();
+             QApplication::processEvents();
+             Shot(WindowPicture(Picture(), sheet), "generic-edit-command.png");
+             Shot(sheet->grab().toImage(), "generic-edit-sheet.png");  // the whole sheet
+             title = sheet->windowTitle().toStdString();
+             pages = sheet->Pages()->count();
+             sheetColour = sheet->AttrPage()->Values().color;
+             sheet->reject();
+         }},
+        {[this] { return Waiting(); }, [this] { frame->Core().PostEvent(EvEscape); }},
+    };
+    ASSERT_EQ(CommandWhile(ZVAttribCommands::kEditEntity, edit), edit.size());
+    EXPECT_EQ(title, ZVWinApp::FormatString(ZVGenericEditSheet::kCaption, {above->GetTypeString()}));
+    EXPECT_EQ(pages, 1) << "the attribute page alone";
+    EXPECT_EQ(sheetColour, kInk) << "the sheet shows the picked line";
+    EXPECT_EQ(above->GetColor(), kInk);
 }
 
 }  // namespace
