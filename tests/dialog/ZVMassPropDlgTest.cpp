@@ -21,6 +21,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <memory>
@@ -223,6 +225,26 @@ TEST_F(ZVMassPropDlgTest, TheTotalSpreadsItsDensityOnlyOnYes) {
     EXPECT_FALSE(dlg.isVisible());
 }
 
+// Runs `inside` on the program's file dialog once it is up and `ready` has held for a tenth of a
+// second (given up after five seconds).
+void WhenFileDialogUp(std::function<void(ZVFileDialog&)> inside,
+                      std::function<bool(ZVFileDialog&)> ready = [](ZVFileDialog&) { return true; }) {
+    auto* timer = new QTimer;
+    auto ticks = std::make_shared<int>(0);
+    auto held = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, ticks, held, inside, ready] {
+        auto* files = dynamic_cast<ZVFileDialog*>(QApplication::activeModalWidget());
+        const bool up = files && files->isVisible() && ready(*files);
+        *held = up ? *held + 1 : 0;
+        if (*held < 5 && ++*ticks < 250) return;
+        timer->stop();
+        timer->deleteLater();
+        ASSERT_TRUE(up) << "the file dialog did not open";
+        inside(*files);
+    });
+    timer->start(20);
+}
+
 // The lines of a report, without their ends.
 std::vector<std::string> LinesOf(const std::string& text) {
     std::vector<std::string> lines;
@@ -301,16 +323,14 @@ TEST_F(ZVMassPropDlgTest, PrintAsksForATextFileAndReportsAFileThatCannotBeWritte
     // The file dialog is answered with `path` (empty: cancelled) once it is up.
     std::string suffix;
     const auto answer = [&suffix](const std::string& path) {
-        QTimer::singleShot(50, [&suffix, path] {
-            auto* files = dynamic_cast<ZVFileDialog*>(QApplication::activeModalWidget());
-            ASSERT_NE(files, nullptr);
-            suffix = files->defaultSuffix().toStdString();
+        WhenFileDialogUp([&suffix, path](ZVFileDialog& files) {
+            suffix = files.defaultSuffix().toStdString();
             if (path.empty()) {
-                files->reject();
+                files.reject();
                 return;
             }
-            files->FileNameEdit()->setText(QString::fromStdString(path));
-            files->accept();
+            files.FileNameEdit()->setText(QString::fromStdString(path));
+            files.accept();
         });
     };
     const std::string chosen = dir / "report";

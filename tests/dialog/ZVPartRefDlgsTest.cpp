@@ -7,6 +7,7 @@
 #include "tests/support/ZVHeadlessFixture.h"
 #include "tests/support/ZVQtTestApp.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -19,6 +20,8 @@
 #include <QToolButton>
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -95,6 +98,26 @@ TEST(ZVPartPath, BrowseTakesTheChosenFileAndThePartNamedForIt) {
     EXPECT_EQ(ZVPartPath::Browse("/a/b.zvd", nullptr, nullptr), std::nullopt);
     EXPECT_EQ(ZVPartPath::BrowseFilter("Design files", "zvd"), "Design files (*.zvd)|*.zvd||");
     EXPECT_EQ(ZVPartPath::BrowseFilter("Parts|*.zvd;*.zvt||", "zvd"), "Parts|*.zvd;*.zvt||");
+}
+
+// Runs `inside` on the program's file dialog once it is up and `ready` has held for a tenth of a
+// second (given up after five seconds).
+void WhenFileDialogUp(std::function<void(ZVFileDialog&)> inside,
+                      std::function<bool(ZVFileDialog&)> ready = [](ZVFileDialog&) { return true; }) {
+    auto* timer = new QTimer;
+    auto ticks = std::make_shared<int>(0);
+    auto held = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, ticks, held, inside, ready] {
+        auto* files = dynamic_cast<ZVFileDialog*>(QApplication::activeModalWidget());
+        const bool up = files && files->isVisible() && ready(*files);
+        *held = up ? *held + 1 : 0;
+        if (*held < 5 && ++*ticks < 250) return;
+        timer->stop();
+        timer->deleteLater();
+        ASSERT_TRUE(up) << "the file dialog did not open";
+        inside(*files);
+    });
+    timer->start(20);
 }
 
 class ZVPartRefDlgsTest : public ZVHeadlessFixture {
@@ -222,21 +245,23 @@ TEST_F(ZVPartRefDlgsTest, TheLoadFailedPathBrowsesForADesignFileAndItsPart) {
         bool opens = false, preview = false, existing = false;
     } seen;
     const auto answerFiles = [&seen](const std::string& file) {
-        QTimer::singleShot(50, [&seen, file] {
-            auto* files = dynamic_cast<ZVFileDialog*>(QApplication::activeModalWidget());
-            ASSERT_NE(files, nullptr);
-            seen.folder = QDir(files->directory()).absolutePath().toStdString();
-            seen.name = files->FileNameEdit()->text().toStdString();
-            seen.suffix = files->defaultSuffix().toStdString();
-            seen.opens = files->acceptMode() == QFileDialog::AcceptOpen;
-            seen.existing = files->fileMode() == QFileDialog::ExistingFile;
-            seen.preview = static_cast<bool>(files->previewFunction);
+        WhenFileDialogUp([&seen, file](ZVFileDialog& files) {
+            seen.folder = QDir(files.directory()).absolutePath().toStdString();
+            seen.name = files.FileNameEdit()->text().toStdString();
+            seen.suffix = files.defaultSuffix().toStdString();
+            seen.opens = files.acceptMode() == QFileDialog::AcceptOpen;
+            seen.existing = files.fileMode() == QFileDialog::ExistingFile;
+            seen.preview = static_cast<bool>(files.previewFunction);
             if (file.empty()) {
-                files->reject();
+                files.reject();
                 return;
             }
-            files->FileNameEdit()->setText(QString::fromStdString(file));
-            files->accept();
+            files.FileNameEdit()->setText(QString::fromStdString(file));
+            files.accept();
+        }, [](ZVFileDialog& files) {
+            // The folder is read: both files are listed (the dialog then selects the start file).
+            auto* list = files.findChild<QAbstractItemView*>(QStringLiteral("listView"));
+            return list && list->model() && list->model()->rowCount(list->rootIndex()) >= 2;
         });
     };
     const std::string canonical = std::filesystem::canonical(parts).string();
