@@ -135,7 +135,7 @@ void ZVPartTreePartNode::Delete() {
     const std::string name = name_;  // the row goes with the part
     const int result = DesignFile().OnDeletePart(name);
     if (result == 0) return;
-    const unsigned message = result == -1 ? kDeleteNotStored : result == -2 ? kDeleteKept : kStorageFailed;
+    const unsigned message = result == -1 ? kDeleteNotStored : result == -2 ? kDeleteDenied : kStorageFailed;
     (void)ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconError, message, {name});
 }
 

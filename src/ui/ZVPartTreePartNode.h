@@ -15,7 +15,7 @@ class ZVPartTreePartNode final : public ZVPartTreeNode {
 public:
     // Messages of renaming and deleting parts.
     static constexpr unsigned kNameTaken = 10497, kRenameNotWritten = 10498, kStorageFailed = 10496,
-                              kDeleteQuestion = 10493, kDeleteNotStored = 10494, kDeleteKept = 10495;
+                              kDeleteQuestion = 10493, kDeleteNotStored = 10494, kDeleteDenied = 10495;
 
     ZVPartTreePartNode(ZVPartTree& tree, ZVPartTreeFileNode& file, const std::string& name);
     ~ZVPartTreePartNode() override;
