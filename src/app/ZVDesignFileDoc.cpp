@@ -269,6 +269,7 @@ int ZVDesignFileDoc::OnRenamePart(const std::string& newName, const std::string&
     }
     partsChanged_ = true;
     SetModifiedFlag(true);
+    CommitPartsList();
     return 0;
 }
 
@@ -281,7 +282,17 @@ int ZVDesignFileDoc::OnDeletePart(const std::string& name) {
     partNames_.erase(it);
     partsChanged_ = true;
     SetModifiedFlag(true);
+    CommitPartsList();
     return 0;
+}
+
+void ZVDesignFileDoc::CommitPartsList() {
+    // The stored parts as they are in the file's tree (open parts' unsaved changes are not in it
+    // until a save): only the list and the storages renamed or removed change on disk.
+    if (GetPathName().empty() || IsReadOnly()) return;
+    ZVStatus written = WriteContents();
+    if (written.ok()) written = file_->Save();
+    if (!written.ok()) warnings_.push_back(written.error().message);
 }
 
 int ZVDesignFileDoc::OnClosePart(const std::string& name, bool force) {

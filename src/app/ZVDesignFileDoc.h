@@ -54,6 +54,7 @@ public:
     [[nodiscard]] ZVResult<ZVPartDoc*> OnNewTemplate(const std::string& templatePath,
                                                      const std::string& templatePart = {});
     // 0 done; -1 new name taken or not a valid name; -2 old name not stored; -4 other failure.
+    // Renames and deletes are written into the file at once, apart from its own save.
     int OnRenamePart(const std::string& newName, const std::string& oldName);
     // 0 done; -1 not stored; -3 storage failure. An open part is closed first.
     int OnDeletePart(const std::string& name);
@@ -186,6 +187,9 @@ private:
     void StorePreview();  // the summary thumbnail, from the first open part
     ZVStatus SaveCopy(const std::string& path, bool autoSaving);
     ZVStatus WriteContents();
+    // A rename or delete of a stored part reaches the file on disk at once (a file with a path that
+    // may be written); a failure is kept as a warning and the next save writes it.
+    void CommitPartsList();
     void MakeBackup();
     std::unique_ptr<ZVPartDoc> MakePart(const std::string& name, bool hidden = false);
     // Takes the open part out of the map and closes it; its references are suppressed.

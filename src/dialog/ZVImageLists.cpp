@@ -78,7 +78,7 @@ QPixmap Node(int kind) {
     });
 }
 
-// The reference mark: a small arrow in the lower left corner.
+// The part tree's active mark: a small arrow in the lower left corner.
 QPixmap Arrow() {
     return Picture([](QPainter& p) {
         p.setBrush(QColor(255, 255, 255));

@@ -1,8 +1,9 @@
 #pragma once
 // The two image lists that start-up makes for the trees of the program: the level states (images
 // of 16 pixels: 0 displayed and selectable, 1 displayed only, 2 hidden, and the active-level mark,
-// which is overlay image 1) and the part-tree marks (four node marks and, as overlay image 1, the
-// mark of a node that refers to another file). The pictures are drawings of our own.
+// which is overlay image 1) and the part-tree marks (four node marks: a design file, an open part,
+// a stored part, a layout; and, as overlay image 1, the mark of the active part or layout). The
+// pictures are drawings of our own.
 #include <QPixmap>
 
 #include <vector>

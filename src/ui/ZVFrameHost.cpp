@@ -4,6 +4,7 @@
 #include "app/ZVMainFrameCore.h"
 #include "entities/document/ZVPartDoc.h"
 #include "ui/ZVMainFrame.h"
+#include "ui/ZVPartTree.h"
 
 #include <QApplication>
 
@@ -49,4 +50,6 @@ void ZVFrameHost::InContextEditChanged(const ZVPartDoc&) {
     // The active document changed under a waiting command: its wait ends, as when a part window
     // is deactivated.
     frame_.Core().PostEvent(EvDeactivate);
+    // The part tree marks the part edited in context; it looks once the notice has passed.
+    if (ZVPartTree* tree = frame_.PartTree()) tree->ScheduleSync();
 }

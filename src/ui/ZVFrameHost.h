@@ -2,7 +2,8 @@
 // The main window as the host of the layers below it, while it lives: progress goes to the status
 // bar's indicator, beeps to the display, a part whose solids changed draws its views again, a part
 // that asks to be closed is closed through its design file, and an in-context edit that begins or
-// ends tells the frame that the active document changed (a waiting command gives up its wait). The
+// ends tells the frame that the active document changed (a waiting command gives up its wait) and
+// has the part tree mark the part edited in context. The
 // application's services, its boxes and the graphics reports stay those of the host it was started
 // under, which this one passes on to; that host comes back when the window goes.
 #include "services/ZVHost.h"

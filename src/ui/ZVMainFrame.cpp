@@ -25,6 +25,7 @@
 #include "ui/ZVFrameHost.h"
 #include "ui/ZVModalScope.h"
 #include "ui/ZVPartFrame.h"
+#include "ui/ZVPartTree.h"
 #include "ui/ZVPartWindowCommands.h"
 #include "ui/ZVQtSmartCurTooltip.h"
 #include "ui/ZVScreenInfo.h"
@@ -318,9 +319,8 @@ void ZVMainFrame::BuildDocks() {
     docking_ = makeDock(10474, "dockingWindow", Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
     tabs_ = new QTabWidget(docking_);
     tabs_->setTabPosition(QTabWidget::South);
-    tree_ = new QTreeWidget(tabs_);
+    tree_ = new ZVPartTree(*this, tabs_);
     tree_->setObjectName("partTree102");
-    tree_->setHeaderHidden(true);
     tabs_->addTab(tree_, QIcon(ZVButtonImage::Draw(497, Text(230), ZVButtonImage::kSmall)), Text(230));
     docking_->setWidget(tabs_);
 
@@ -755,8 +755,8 @@ void ZVMainFrame::dropEvent(QDropEvent* event) {
     });
 }
 
-void ZVMainFrame::AddDesignFileToTree(const QString& title) {
-    new QTreeWidgetItem(tree_, QStringList{title});
+void ZVMainFrame::AddDesignFileToTree(ZVDesignFileDoc& file) {
+    (void)tree_->AddDesignFile(file);
 }
 
 void ZVMainFrame::SaveBarState() {
@@ -818,10 +818,9 @@ void ZVMainFrame::FollowFocus(QWidget* now) {
     ZVS::AccelBlockState state = ZVS::AccelNone;
     if (now && settings_->isAncestorOf(now) && qobject_cast<QLineEdit*>(now))
         state = ZVS::AccelEditField;
-    else if (now && now == tree_)
-        state = ZVS::AccelTree;
-    else if (now && tree_->isAncestorOf(now) && qobject_cast<QLineEdit*>(now))
-        state = ZVS::AccelTreeLabel;
+    // The part tree keeps the states of its own (3, and 4 while a label is edited).
+    else if (now && (now == tree_ || tree_->isAncestorOf(now)))
+        return;
     // Print preview holds the keyboard until it ends.
     if (core_->GetAccelState() != ZVS::AccelPreview) (void)core_->SetAccelState(state);
 }

@@ -9,6 +9,7 @@
 #include "app/ZVFrameWindow.h"
 #include "app/ZVMainFrameCore.h"
 #include "app/ZVShortcutTable.h"
+#include "ui/ZVPartTree.h"
 
 #include <QMainWindow>
 
@@ -28,7 +29,6 @@ class QMdiArea;
 class QMenu;
 class QTabWidget;
 class QToolBar;
-class QTreeWidget;
 class QDockWidget;
 class ZVAppCommandWindow;
 class ZVMacroMenus;
@@ -36,6 +36,7 @@ class ZVMainController;
 class ZVConversationBar;
 class ZVRecentFileList;
 class ZVAppPalette;
+class ZVDesignFileDoc;
 class ZVFrameExtensions;
 class ZVFrameHost;
 class ZVStatusBarProgress;
@@ -112,7 +113,7 @@ public:
     QLabel* StatusPane(int index) const { return panes_.at(std::size_t(index)); }
     QDockWidget* DockingWindow() const { return docking_; }
     QTabWidget* DockingTabs() const { return tabs_; }
-    QTreeWidget* PartTree() const { return tree_; }
+    ZVPartTree* PartTree() const { return tree_; }
     QDockWidget* ConvBarDock() const;
     ZVConversationBar* ConvBarWidget() const { return convBar_; }
     QDockWidget* SettingsBar() const { return settings_; }
@@ -176,8 +177,9 @@ public:
     // The application's own command target (made by Create; the core owns it).
     ZVMainController* AppCommands() const { return appCommands_; }
 
-    // Adds a plain node for a design file until the part tree can show its parts.
-    void AddDesignFileToTree(const QString& title);
+    // Adds the design file's row, with its parts, to the part tree (the tree also follows the
+    // document manager's files by itself at idle moments).
+    void AddDesignFileToTree(ZVDesignFileDoc& file);
 
     // The toolbars with their buttons and the bars' places, under "Toolbars\Settings".
     void SaveBarState();
@@ -265,7 +267,7 @@ private:
     std::array<QLabel*, kStatusPanes.size()> panes_{};
     QDockWidget* docking_ = nullptr;
     QTabWidget* tabs_ = nullptr;
-    QTreeWidget* tree_ = nullptr;
+    ZVPartTree* tree_ = nullptr;
     ZVConversationBar* convBar_ = nullptr;
     QDockWidget* settings_ = nullptr;
     QToolBar* history_ = nullptr;

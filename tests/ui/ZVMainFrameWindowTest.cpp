@@ -1,5 +1,6 @@
 // The main window on a real X display: its panes, bars and toolbars where a user sees them.
 #include "tests/ui/ZVFrameFixture.h"
+#include "app/ZVDesignFileDoc.h"
 #include "dialog/ZVInterfaceFonts.h"
 #include "dialog/ZVMessageBox.h"
 #include "ui/ZVModalScope.h"
@@ -30,11 +31,12 @@ using ZVMainFrameWindowTest = ZVFrameFixture;
 TEST_F(ZVMainFrameWindowTest, ShowsPanesBarsAndToolbarsInTheirPlaces) {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
     ZVInterfaceFonts::Create();
+    auto gearbox = ZVDesignFileDoc::OnNewDocument();  // outlives the frame, whose tree shows it
     auto frame = MakeFrame();
     frame->resize(1100, 760);
     frame->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
-    frame->AddDesignFileToTree("Gearbox.zvd");
+    frame->AddDesignFileToTree(*gearbox);
     frame->MdiArea()->addSubWindow(new QLabel("Part1"))->show();
     QTest::qWait(200);
 

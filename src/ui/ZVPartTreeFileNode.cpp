@@ -1,0 +1,68 @@
+#include "ui/ZVPartTreeFileNode.h"
+
+#include "app/ZVDesignFileDoc.h"
+#include "entities/document/ZVPartDoc.h"
+#include "ui/ZVPartTreePartNode.h"
+
+#include <QTreeWidgetItem>
+
+#include <algorithm>
+#include <set>
+
+namespace {
+
+QString FileLabel(const ZVDesignFileDoc& file) {
+    return QString::fromStdString(file.GetPathName().empty() ? file.GetTitle() : file.GetPathName());
+}
+
+}  // namespace
+
+ZVPartTreeFileNode::ZVPartTreeFileNode(ZVPartTree& tree, ZVDesignFileDoc& file)
+    : ZVPartTreeNode(tree, nullptr, FileLabel(file), ImageFile), file_(file) {}
+
+ZVPartTreePartNode* ZVPartTreeFileNode::AddPartNode(const std::string& name) {
+    if (ZVPartTreePartNode* known = FindPart(name)) return known;
+    return AddChild<ZVPartTreePartNode>(Tree(), *this, name);
+}
+
+ZVPartTreePartNode* ZVPartTreeFileNode::AddPartNode(ZVPartDoc& part) {
+    ZVPartTreePartNode* node = AddPartNode(part.GetPartName());
+    node->AttachDocument(part);
+    return node;
+}
+
+ZVPartTreePartNode* ZVPartTreeFileNode::FindPart(const std::string& name) const {
+    for (const auto& child : Children()) {
+        auto* part = static_cast<ZVPartTreePartNode*>(child.get());
+        if (part->Name() == name) return part;
+    }
+    return nullptr;
+}
+
+void ZVPartTreeFileNode::Sync() {
+    Refresh();
+    const std::vector<std::string>& names = file_.GetPartsList();
+    const std::set<std::string> stored(names.begin(), names.end());
+    // Rows of parts that left the file go (a part deleted or renamed elsewhere).
+    std::vector<const ZVPartTreeNode*> gone;
+    for (const auto& child : Children())
+        if (!stored.count(static_cast<ZVPartTreePartNode*>(child.get())->Name())) gone.push_back(child.get());
+    for (const ZVPartTreeNode* node : gone) DeleteChild(node);
+    for (const std::string& name : names) {
+        ZVPartTreePartNode* node = AddPartNode(name);
+        ZVPartDoc* open = file_.GetPart(name);
+        // Parts open only for the references that show them are not the user's: they show closed.
+        if (open && open->IsReferenceOnly()) open = nullptr;
+        if (open != node->Document()) {
+            if (open)
+                node->AttachDocument(*open);
+            else
+                node->DetachDocument();
+        }
+        node->Sync();
+    }
+}
+
+void ZVPartTreeFileNode::Refresh() {
+    SetLabel(FileLabel(file_));
+}
