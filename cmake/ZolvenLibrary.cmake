@@ -3,6 +3,9 @@
 # so headers are included as "base/ZVResult.h", "core/ZVMatrix.h", ...
 function(zv_library name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+    if(ARG_UNPARSED_ARGUMENTS)
+        message(FATAL_ERROR "zv_library(${name}): unknown arguments ${ARG_UNPARSED_ARGUMENTS}")
+    endif()
     add_library(${name} STATIC ${ARG_SOURCES})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_compile_options(${name} PRIVATE ${ZV_WARNINGS})
@@ -59,6 +62,10 @@ set(ZV_SANITIZED_TEST_FOLDERS platform core entities macro)
 # (build/tests/screenshots).
 function(zv_test name)
     cmake_parse_arguments(ARG "WINDOW" "TYPES" "SOURCES;DEPS" ${ARGN})
+    # A file listed before SOURCES would be dropped silently and its tests never run.
+    if(ARG_UNPARSED_ARGUMENTS)
+        message(FATAL_ERROR "zv_test(${name}): unknown arguments ${ARG_UNPARSED_ARGUMENTS}")
+    endif()
     add_executable(${name} ${ARG_SOURCES})
     target_compile_options(${name} PRIVATE ${ZV_WARNINGS})
     # Shared test support is included from the tree's root: "tests/support/ZVPartFixture.h".
@@ -93,6 +100,9 @@ endfunction()
 # main (bench/ZVBenchMain.cpp) registers the stored types of the libraries it links.
 function(zv_bench name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    if(ARG_UNPARSED_ARGUMENTS)
+        message(FATAL_ERROR "zv_bench(${name}): unknown arguments ${ARG_UNPARSED_ARGUMENTS}")
+    endif()
     add_executable(${name} ${ARG_SOURCES})
     target_compile_options(${name} PRIVATE ${ZV_WARNINGS})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})  # tests/ZVRegisterLinkedTypes.h
