@@ -19,10 +19,10 @@ using ZVBatchCountStep =
     std::function<bool(const std::string& path, std::string& log, int& succeeded, int& failed)>;
 
 struct ZVBatchRequest {
-    std::string caption;     // the chooser's and the progress log's title
-    std::string extension;   // the files' extension, without the dot
-    std::string fileType;    // the text naming those files ("Design files")
-    int flags = 0;           // the chooser's flags
+    std::string caption;                                     // the chooser's and the progress log's title
+    std::string extension;                                   // the files' extension, without the dot
+    std::string fileType;                                    // the text naming those files ("Design files")
+    int flags = 0;                                           // the chooser's flags
     std::function<QImage(const std::string& path)> preview;  // the chooser's preview; may be empty
     int reserved = 0;
     ZVBatchFileStep step;    // required

@@ -37,9 +37,15 @@ constexpr Source kSources[ZVBatchTranslation::kSourceCount] = {
     {"ZVUnigraphics", "ug", "UG", "prt", 6401},
 };
 constexpr Destination kDestinations[ZVBatchTranslation::kDestinationCount] = {
-    {nullptr, "noop", "zvd"},         {nullptr, "sat", "sat"},   {"dwgdxf", "dxf", "dxf"},
-    {"dwgdxf", "dwg", "dwg"},         {"iges", "iges", "igs"},   {"ZVStep", "step", "stp"},
-    {"ZVParasolid", "parasolid", "x_t"}, {nullptr, "stl", "stl"}, {"ZVCatiaV4", "catia", "model"},
+    {nullptr, "noop", "zvd"},
+    {nullptr, "sat", "sat"},
+    {"dwgdxf", "dxf", "dxf"},
+    {"dwgdxf", "dwg", "dwg"},
+    {"iges", "iges", "igs"},
+    {"ZVStep", "step", "stp"},
+    {"ZVParasolid", "parasolid", "x_t"},
+    {nullptr, "stl", "stl"},
+    {"ZVCatiaV4", "catia", "model"},
 };
 
 // Reasons of the log's own.
@@ -106,11 +112,13 @@ std::string ZVBatchTranslation::FileNameComponent(const std::string& partName) {
         const auto u = static_cast<unsigned char>(c);
         out += (u < 0x20 || u == 0x7f || c == '/' || c == '\\') ? '_' : c;
     }
-    for (std::size_t at = out.find(".."); at != std::string::npos; at = out.find("..")) out.replace(at, 2, "_");
+    for (std::size_t at = out.find(".."); at != std::string::npos; at = out.find(".."))
+        out.replace(at, 2, "_");
     return out.empty() ? std::string("_") : out;
 }
 
-std::optional<std::string> ZVBatchTranslation::OutputName(const std::string& sourcePath, const std::string& partName,
+std::optional<std::string> ZVBatchTranslation::OutputName(const std::string& sourcePath,
+                                                          const std::string& partName,
                                                           const std::string& extension) {
     namespace fs = std::filesystem;
     const fs::path source(sourcePath);
@@ -142,7 +150,8 @@ bool ZVBatchTranslation::CallMirelleExportToPart(const std::string& path, ZVPart
             const std::string at = m.path.empty() ? ZVWinApp::GetSupportPath() + "/Mirelle.so" : m.path;
             (void)m.library.Load(at);
         }
-        if (m.library.IsLoaded()) m.entry = reinterpret_cast<Mirelle::ExportToPart>(m.library.Symbol("ExportToPart"));
+        if (m.library.IsLoaded())
+            m.entry = reinterpret_cast<Mirelle::ExportToPart>(m.library.Symbol("ExportToPart"));
     }
     if (!m.entry) {
         (void)ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconError, kConverterMissing, {"Mirelle"});

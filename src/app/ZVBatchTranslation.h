@@ -17,8 +17,8 @@ class ZVPartDoc;
 
 class ZVBatchTranslation {
 public:
-    static constexpr unsigned kCaption = 10445, kFailed = 200, kModuleMissing = 10595, kFunctionMissing = 10596,
-                              kConverterMissing = 202;
+    static constexpr unsigned kCaption = 10445, kFailed = 200, kModuleMissing = 10595,
+                              kFunctionMissing = 10596, kConverterMissing = 202;
     static constexpr int kSourceCount = 13, kDestinationCount = 9;
     // The longest output path that may be made (bytes of folder, name and extension together).
     static constexpr std::size_t kMaxOutputPath = 256;
@@ -28,7 +28,7 @@ public:
         const char* prefix;  // converter prefix: "<prefix>bcvt_import"
         const char* folder;  // named folder the chooser starts in
         const char* extension;
-        unsigned fileType;   // catalog text naming the files
+        unsigned fileType;  // catalog text naming the files
     };
     struct Destination {
         const char* module;

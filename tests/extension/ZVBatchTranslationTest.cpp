@@ -73,7 +73,8 @@ protected:
             ZVLevel* level = store.create<ZVLevel>(nullptr, "L1", 1, true, true, true);
             doc.GetDatabase()->AddLevel(level);
             for (int i = 0; i < n + 2; ++i)
-                level->add_entity(store.create<ZVLine>(nullptr, ZVEntityAttrib{}, ZVCoord(i, 0, 0), ZVCoord(i, 1, n)));
+                level->add_entity(
+                    store.create<ZVLine>(nullptr, ZVEntityAttrib{}, ZVCoord(i, 0, 0), ZVCoord(i, 1, n)));
             doc.NoteState();
             models[partName] = ZVPartDump::Model(doc);
             ++n;
@@ -98,7 +99,8 @@ protected:
         return out;
     }
 
-    int Translate(int source, int destination, const std::vector<std::string>& chosen, bool autoPreview = true) {
+    int Translate(int source, int destination, const std::vector<std::string>& chosen,
+                  bool autoPreview = true) {
         screen.SetFiles(chosen);
         ZVBatchTranslation run(source, destination, autoPreview);
         int result = 99;
@@ -162,7 +164,8 @@ TEST_F(ZVBatchTranslationTest, PartNamesReadFromAFileNeverLeaveTheSourceFolder) 
     ASSERT_EQ(screen.Lines().size(), 1u);
     EXPECT_EQ(screen.Lines()[0],
               path + " -> " + In("f_x_.zvd") + ";" + In("f_a_b.zvd") + ";" + In("f_tab_here.zvd"));
-    for (const char* made : {"f_x_.zvd", "f_a_b.zvd", "f_tab_here.zvd"}) EXPECT_TRUE(fs::exists(In(made))) << made;
+    for (const char* made : {"f_x_.zvd", "f_a_b.zvd", "f_tab_here.zvd"})
+        EXPECT_TRUE(fs::exists(In(made))) << made;
     // Nothing was written outside the folder.
     EXPECT_FALSE(fs::exists(dir.Path() / "f_.zvd"));
     EXPECT_FALSE(fs::exists(dir.Path() / ".zvd"));
@@ -221,7 +224,8 @@ TEST_F(ZVBatchTranslationTest, AnOutputThatCannotBeWrittenFailsItsFileOnly) {
     ASSERT_TRUE(ran);
     EXPECT_EQ(result, 0);
     ASSERT_EQ(screen.Lines().size(), 2u);
-    for (const std::string& line : screen.Lines()) EXPECT_NE(line.find(kFailed + "\n"), std::string::npos) << line;
+    for (const std::string& line : screen.Lines())
+        EXPECT_NE(line.find(kFailed + "\n"), std::string::npos) << line;
     EXPECT_EQ(screen.Summary(), "0 files translated, 2 failed.");
     // No output is left half written.
     EXPECT_FALSE(ZVDesignFileDoc::OnOpenDocument(In("a_1.zvd"), false).ok());
@@ -339,8 +343,14 @@ TEST(ZVBatchOutputName, PartNamesBecomePlainFileNameComponents) {
         const char* want;
     };
     const Case cases[] = {
-        {"Top", "Top"},         {"../../etc/x", "____etc_x"}, {"a/b\\c", "a_b_c"},  {"..", "_"},
-        {"...", "_."},          {"a.b", "a.b"},              {"x\ny\x7f", "x_y_"}, {"", "_"},
+        {"Top", "Top"},
+        {"../../etc/x", "____etc_x"},
+        {"a/b\\c", "a_b_c"},
+        {"..", "_"},
+        {"...", "_."},
+        {"a.b", "a.b"},
+        {"x\ny\x7f", "x_y_"},
+        {"", "_"},
         {"Teil \xc3\xbc", "Teil \xc3\xbc"},
     };
     for (const Case& c : cases) {

@@ -83,8 +83,8 @@ ZVX_NamedProc Slot(F function) {
     return reinterpret_cast<ZVX_NamedProc>(reinterpret_cast<void (*)()>(function));
 }
 
-#define DWGDXF_NAMED(var, name, kind, function)                                    \
-    const ZVX_Description var##Description = {name, 0, kind, name, name, 0};   \
+#define DWGDXF_NAMED(var, name, kind, function)                              \
+    const ZVX_Description var##Description = {name, 0, kind, name, name, 0}; \
     const ZVX_NamedFunction var = {name, nullptr, nullptr, 0, &var##Description, Slot(function)};
 DWGDXF_NAMED(kDxfImport, "dxfbcvt_import", ZVX_KIND_CALLED, &dxf_import)
 DWGDXF_NAMED(kDxfExport, "dxfbcvt_export", ZVX_KIND_CALLED, &dxf_export)
@@ -93,12 +93,12 @@ DWGDXF_NAMED(kDwgExport, "dwgbcvt_export", ZVX_KIND_CALLED, &dwg_export)
 DWGDXF_NAMED(kDxfOptions, "dxf_options", ZVX_KIND_OPTIONS, &dwgdxf_options)
 DWGDXF_NAMED(kDwgOptions, "dwg_options", ZVX_KIND_OPTIONS, &dwgdxf_options)
 #undef DWGDXF_NAMED
-const ZVX_NamedFunction* const kNamed[] = {&kDxfImport, &kDxfExport, &kDwgImport,
+const ZVX_NamedFunction* const kNamed[] = {&kDxfImport, &kDxfExport,  &kDwgImport,
                                            &kDwgExport, &kDxfOptions, &kDwgOptions};
 }  // namespace
 
 extern "C" __attribute__((visibility("default")))
-const ZVX_module ZVXMODS_DwgDxf = {6, kNamed, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr,
+const ZVX_module ZVXMODS_DwgDxf = {6, kNamed,  0, nullptr, 0, nullptr, 0,       nullptr, 0,       nullptr,
                                    0, nullptr, 0, nullptr, 0, nullptr, nullptr, nullptr, "dwgdxf"};
 
 ZVX_MODULE_EXPORTS("ZVXMODS_DwgDxf")
