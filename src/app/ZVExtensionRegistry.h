@@ -3,6 +3,8 @@
 // 1-32767, loading and closing modules, and the functions that can be run by name. The extension
 // interface implements it and installs it with Set; until then the empty registry answers: no id
 // is registered, no module loads and none is loaded, no function can be run.
+#include "services/zvx.h"
+
 #include <functional>
 #include <string>
 #include <utility>
@@ -23,6 +25,17 @@ struct ZVExtensionCommand {
     // command's name as the frame shows it, recorded as its description.
     const ZVLanguageCatalog* texts = nullptr;
     std::string description;
+};
+
+// A translator's converter or options function as the batch translation finds it.
+struct ZVTranslatorFunction {
+    enum class Found { Yes, NoModule, NoFunction };
+    Found found = Found::NoModule;
+    // The function's slot: it stays valid for the whole run and reaches the function that serves
+    // the name when it is called (cast back to the converter's type by the caller).
+    ZVX_NamedProc* slot = nullptr;
+    // The module's texts, current while its converter runs (null: those current already).
+    const ZVLanguageCatalog* texts = nullptr;
 };
 
 class ZVExtensionRegistry {
@@ -49,6 +62,14 @@ public:
     virtual bool RunModuleFunction(const std::string& reference, std::string& reason) {
         reason = "no extension module can be loaded: " + reference.substr(0, 80);
         return false;
+    }
+    // The function `name` of the translator module `module`, which is loaded by name (without a
+    // reference of its own) when it is not yet; an empty module name looks in every module and the
+    // program's own functions.
+    virtual ZVTranslatorFunction FindTranslator(const std::string& module, const std::string& /*name*/) {
+        ZVTranslatorFunction none;
+        none.found = module.empty() ? ZVTranslatorFunction::Found::NoFunction : ZVTranslatorFunction::Found::NoModule;
+        return none;
     }
     // Unloads every module (the program shuts down).
     virtual void Shutdown() {}

@@ -1,5 +1,6 @@
 #include "app/ZVMainController.h"
 
+#include "app/ZVBatchTranslation.h"
 #include "app/ZVConvBarInterface.h"
 #include "app/ZVDFDocTemplate.h"
 #include "app/ZVDesignFileDoc.h"
@@ -70,6 +71,7 @@ ZVMainController::ZVMainController(ZVMainFrameCore& frame, Window* window)
     recentTemplates_.ReadList();
 
     OnCommand(ToolsOptions, [this](unsigned id) { OnToolsOptions(id); });
+    OnCommand(BatchTranslate, [this](unsigned id) { OnBatchTranslate(id); });
     OnCommand(1, LastExtensionCommand, [this](unsigned id) { OnExtensionCommand(id); });
     OnUpdate(1, LastExtensionCommand, [](ZVCmdUI& ui) { ui.Enable(true); });
     OnCommand(LoadExtension, [this](unsigned id) { OnLoadExtension(id); });
@@ -168,6 +170,18 @@ void ZVMainController::OnToolsOptions(unsigned id) {
         if (!window_->RunToolsOptions()) return;
         frame_.ResetAutoSaveTimer();
         frame_.UpdateClassicMode();
+    });
+}
+
+// ---- batch translation
+
+void ZVMainController::OnBatchTranslate(unsigned id) {
+    frame_.RunHandler(id, ZVPreamble::CancelRestart, [this] {
+        const std::optional<std::pair<int, int>> types = window_->ChooseBatchTranslation();
+        ZVBatchScreen* screen = window_->BatchScreen();
+        if (!types || !screen) return;
+        ZVBatchTranslation run(types->first, types->second, ZVWinApp::GetSetting("Saving", "AutoPreview", true));
+        (void)run.Run(*screen);
     });
 }
 

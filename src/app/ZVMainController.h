@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+class ZVBatchScreen;
 class ZVDFDocTemplate;
 class ZVMainFrameCore;
 struct ZVMacroFileRequest;
@@ -33,6 +34,7 @@ public:
         LockControlBars = 43569,
         MacroPlay = 43571,
         QuickTrim = 43577,
+        BatchTranslate = 43642,
         RunMacro = 43643,
         CloseExtension = 43644,
         RunFunction = 43645,
@@ -88,6 +90,11 @@ public:
         virtual std::optional<std::string> AskMacroFile(const ZVMacroFileRequest& /*request*/) {
             return std::nullopt;
         }
+        // The batch translation's dialog: the source and destination types chosen (the tables of
+        // ZVBatchTranslation), nothing when cancelled.
+        virtual std::optional<std::pair<int, int>> ChooseBatchTranslation() { return std::nullopt; }
+        // The file chooser and progress log of a batch run (kept by the window); null: none.
+        virtual ZVBatchScreen* BatchScreen() { return nullptr; }
     };
 
     // The frame outlives the controller; `window` too (null: the defaults). The design files are
@@ -110,6 +117,7 @@ public:
 
 private:
     void OnToolsOptions(unsigned id);
+    void OnBatchTranslate(unsigned id);
     void OnExtensionCommand(unsigned id);
     void OnLoadExtension(unsigned id);
     void OnCloseExtension(unsigned id);

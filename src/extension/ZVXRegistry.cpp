@@ -91,6 +91,25 @@ bool ZVXRegistry::RunModuleFunction(const std::string& reference, std::string& r
     return true;
 }
 
+ZVTranslatorFunction ZVXRegistry::FindTranslator(const std::string& module, const std::string& name) {
+    ZVTranslatorFunction result;
+    ZVX* owner = nullptr;
+    if (!module.empty()) {
+        owner = ZVX::Load(module, false);
+        if (!owner) return result;  // NoModule
+        result.texts = owner->GetResources();
+    }
+    ZVX_NamedProc* slot = ZVX::GetFunc(owner, name, false);
+    // A placeholder slot (a name asked for that no module serves) has no function to call.
+    if (!slot || !*slot || ZVX::IsExecutable(slot) == -1) {
+        result.found = ZVTranslatorFunction::Found::NoFunction;
+        return result;
+    }
+    result.found = ZVTranslatorFunction::Found::Yes;
+    result.slot = slot;
+    return result;
+}
+
 void ZVXRegistry::Shutdown() {
     ZVX::Shutdown();
 }

@@ -16,6 +16,7 @@ public:
     std::vector<std::pair<unsigned, std::string>> ImportEntries() const override;
     std::vector<std::pair<unsigned, std::string>> ExportEntries() const override;
     bool RunModuleFunction(const std::string& reference, std::string& reason) override;
+    ZVTranslatorFunction FindTranslator(const std::string& module, const std::string& name) override;
     void Shutdown() override;
 
     // The registry of the whole run, made the one in charge.

@@ -1,5 +1,6 @@
 #include "ui/ZVAppCommandWindow.h"
 
+#include "dialog/ZVBatchTranslateDlg.h"
 #include "dialog/ZVFileDialog.h"
 #include "dialog/ZVListDlg.h"
 #include "dialog/ZVToolsOptionsSheet.h"
@@ -27,7 +28,7 @@ QString CommandName(unsigned id) {
 }
 }  // namespace
 
-ZVAppCommandWindow::ZVAppCommandWindow(ZVMainFrame& frame) : frame_(frame) {
+ZVAppCommandWindow::ZVAppCommandWindow(ZVMainFrame& frame) : frame_(frame), batchScreen_(&frame) {
     ZVMLModuleHost::SetFileQuestion(&AskMacroToRun);
 }
 
@@ -39,6 +40,13 @@ bool ZVAppCommandWindow::RunToolsOptions() {
     ZVModalScope modal;
     ZVToolsOptionsSheet sheet(&frame_);
     return sheet.exec() == QDialog::Accepted;
+}
+
+std::optional<std::pair<int, int>> ZVAppCommandWindow::ChooseBatchTranslation() {
+    ZVModalScope modal;
+    ZVBatchTranslateDlg dialog(&frame_);
+    if (dialog.DoModal() != ZVBatchTranslateDlg::kOKId) return std::nullopt;
+    return std::make_pair(dialog.importIndex, dialog.exportIndex);
 }
 
 std::optional<std::size_t> ZVAppCommandWindow::ChooseFromList(unsigned captionId,

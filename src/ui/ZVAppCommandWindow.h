@@ -1,9 +1,10 @@
 #pragma once
 // The main window as the application's own commands (ZVMainController) need it: the Tools-Options
 // sheet, the list choice, the customizable toolbars and their lock, the window arrangements and
-// the macro file dialogs, and the import and export sub-menus. Also gives the macro interpreter's run and play commands their file
+// the macro file dialogs, the import and export sub-menus, and the batch translation's dialogs. Also gives the macro interpreter's run and play commands their file
 // dialog.
 #include "app/ZVMainController.h"
+#include "dialog/ZVBatchDialogScreen.h"
 
 class ZVMainFrame;
 
@@ -25,10 +26,13 @@ public:
     void RedrawAll() override;
     void FillSubMenu(unsigned menuId, const std::vector<std::pair<unsigned, std::string>>& items) override;
     std::optional<std::string> AskMacroFile(const ZVMacroFileRequest& request) override;
+    std::optional<std::pair<int, int>> ChooseBatchTranslation() override;
+    ZVBatchScreen* BatchScreen() override { return &batchScreen_; }
 
     // The open dialog of a macro file to run, for command `commandId` (43643 run, 43571 play).
     static std::optional<std::string> AskMacroToRun(unsigned commandId);
 
 private:
     ZVMainFrame& frame_;
+    ZVBatchDialogScreen batchScreen_;
 };
