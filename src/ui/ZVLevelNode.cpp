@@ -222,16 +222,24 @@ void ZVLevelNode::OnUpdate() {
         delete this;
         return;
     }
+    const QTreeWidgetItem* item = GetSafeTreeItem();
+    const QString number = item ? item->text(ZVLevelView::kNumber) : QString();
     Refresh();
     ListenToEntities();
     // Undo brings a level's child list back with the level itself, without telling of each child.
     SyncChildRows();
-    // The rows below show this level's flags as their parent's. A row may go as it refreshes.
-    std::vector<ZVTreeNodeRef> children;
-    for (ZVTreeNode* child = GetFirstChild(); child; child = GetNextChild(child))
-        children.push_back(child->Ref());
-    for (const ZVTreeNodeRef& child : children)
-        if (ZVTreeNode* node = child.get()) node->OnUpdate();
+    RefreshBelow(item && item->text(ZVLevelView::kNumber) != number);
+}
+
+// The rows below show this level's flags as their parent's; those further down depend on it only
+// through their dotted number.
+void ZVLevelNode::RefreshBelow(bool numberChanged) {
+    for (ZVTreeNode* child = GetFirstChild(); child; child = GetNextChild(child)) {
+        auto* row = dynamic_cast<ZVLevelNode*>(child);
+        if (!row) continue;
+        row->Refresh();
+        if (numberChanged) row->RefreshBelow(true);
+    }
 }
 
 void ZVLevelNode::LevelChanged(GAtom*, void*, void* context) {
@@ -362,8 +370,11 @@ void ZVLevelNode::DrawSubItem(QPainter& painter, const QStyleOptionViewItem& opt
             if (column == ZVLevelView::kDisplayed) on = displayed_;
             if (column == ZVLevelView::kSelectable) on = selectable_;
             if (column == ZVLevelView::kRefDisplayed) on = refDisplayed_;
+            const bool greyed = IsGreyed(column);
             box.state = (on ? QStyle::State_On : QStyle::State_Off) |
-                        (IsGreyed(column) ? QStyle::State_None : QStyle::State_Enabled);
+                        (greyed ? QStyle::State_None : QStyle::State_Enabled);
+            box.palette = option.palette;
+            if (greyed) box.palette.setCurrentColorGroup(QPalette::Disabled);
             style->drawPrimitive(column == ZVLevelView::kActive ? QStyle::PE_IndicatorRadioButton
                                                                 : QStyle::PE_IndicatorCheckBox,
                                  &box, &painter, widget);

@@ -33,7 +33,8 @@ public:
     // The row's values in the sort order of data column `column` (0 for the label).
     int SortValue(int column) const;
 
-    // The row alone; OnUpdate refreshes the rows below it too.
+    // The row alone; OnUpdate refreshes the rows below it too (those below its children only when
+    // its number text changed: nothing else of theirs depends on it).
     void Refresh();
     void RefreshCount();
     void SetActiveMark(bool active);
@@ -59,6 +60,7 @@ public:
 
 private:
     void ListenToEntities();
+    void RefreshBelow(bool numberChanged);
     static void LevelChanged(GAtom* atom, void* data, void* context);
     static void EntitiesChanged(GAtom* atom, void* data, void* context);
     static void ChildAdded(void* container, void* callData, GAtom* owner, void* context);

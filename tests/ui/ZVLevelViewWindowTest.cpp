@@ -1,6 +1,7 @@
 // The level pane in the tab pane of a model window on a real X display: a part of a few levels
 // with colours, pens, styles and widths of their own, one hidden and one not selectable, the pen
 // list open in a cell; written as the screenshot "level-pane.png".
+#include "dialog/ZVImageLists.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/structure/ZVLevel.h"
@@ -20,10 +21,11 @@ namespace {
 class LevelPaneWindowTest : public ZVFrameFixture {};
 
 TEST_F(LevelPaneWindowTest, TheModelWindowShowsTheLevelTreeInItsTabPane) {
+    ZVPartDoc part;  // outlives the window
+    ZVImageLists::Create();
     auto frame = MakeFrame();
     frame->resize(1400, 800);
     frame->show();
-    ZVPartDoc part;
     ZVStore& store = part.GetGDoc(false);
     const auto level = [&](ZVLevel* parent, int number, const char* name) {
         ZVLevel* l = store.create<ZVLevel>(nullptr, name, number, true, true, true);
@@ -70,6 +72,10 @@ TEST_F(LevelPaneWindowTest, TheModelWindowShowsTheLevelTreeInItsTabPane) {
     pane->ProcessAndDestroyEditLabel(false);
     window->close();
     Turn();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(window);
+    frame.reset();
+    ZVImageLists::Release();
 }
 
 }  // namespace
