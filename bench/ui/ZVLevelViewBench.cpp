@@ -2,10 +2,11 @@
 // each of those) holding 1,000,000 entities (100 a level), on Qt's offscreen platform, unshown.
 //   Build...: the pane's rows made from the part (rows, their change callbacks, the sort by
 //             number, the root expanded), against a plain QTreeWidget filled in the same run with
-//             the same rows, texts and icons in the part's own order (it needs no sort).
-//   Toggle...: one level's display switched (one undo step of the part, then its row and the rows
-//             below it refreshed), for a level of the middle rank (111 rows) and a top level
-//             (1,000 rows); against Build, the pane made again from nothing.
+//             the same rows, texts and icons in the part's own order (it needs no sort), built
+//             away from the tree and handed to it whole, as the pane builds its rows.
+//   Toggle...: one level's display switched (one undo step of the part, then its row and its
+//             children's rows refreshed), for a level of the middle rank (110 children) and a top
+//             level (9 children, 1,000 rows below it); against Build, the pane made again.
 // Only the making is timed; the trees' destruction is not.
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
@@ -101,9 +102,11 @@ std::unique_ptr<QTreeWidget> BuildPlain() {
     QPixmap picture(16, 16);
     picture.fill(Qt::blue);
     const QIcon icon(picture);
-    auto* root = new QTreeWidgetItem(tree.get(), QStringList{"Model"});
+    // Filled away from the tree, then handed to it: the quickest way to fill a QTreeWidget.
+    auto* root = new QTreeWidgetItem(QStringList{"Model"});
     for (const ZVLevel* level : part.doc.GetDatabase()->level_list().elements())
         FillPlain(*tree, root, level, icon);
+    tree->addTopLevelItem(root);
     root->setExpanded(true);
     return tree;
 }

@@ -99,9 +99,20 @@ void ZVLevelDBLayoutNode::OnUpdate() {
 }
 
 void ZVLevelDBLayoutNode::OnInitialUpdate() {
-    for (ZVLevel* level : TopLevels()) AddChildRow(level);
+    ZVTreeView* view = GetView();
+    QTreeWidgetItem* item = GetSafeTreeItem();
+    if (!view || !item) return;
+    // The rows are made while the root is out of the tree, so that the tree hears of them once
+    // rather than of every row and cell.
+    const int at = view->indexOfTopLevelItem(item);
+    if (at >= 0) view->takeTopLevelItem(at);
+    std::vector<ZVLevel*> levels = TopLevels();
+    // Rows made in the view's order need no sort (the rows below sort themselves likewise).
+    const bool ordered = static_cast<ZVLevelView*>(view)->OrderLevels(levels);
+    for (ZVLevel* level : levels) AddChildRow(level);
+    if (at >= 0) view->insertTopLevelItem(at, item);
     OnUpdate();
-    if (ZVTreeView* view = GetView()) view->SortAll();
+    if (!ordered) SortChildren();
     Expand();
 }
 

@@ -107,7 +107,7 @@ bool ZVLevelNode::IsGreyed(int column) const {
 int ZVLevelNode::SortValue(int column) const {
     switch (column) {
         case ZVLevelView::kNumber:
-            return level_ ? level_->GetLevelNumber() : 0;
+            return number_;
         case ZVLevelView::kActive:
             return active_;
         case ZVLevelView::kDisplayed:
@@ -134,6 +134,7 @@ int ZVLevelNode::SortValue(int column) const {
 void ZVLevelNode::Refresh() {
     QTreeWidgetItem* item = GetSafeTreeItem();
     if (!item || !level_ || level_->is_ghost()) return;
+    const auto drawnBefore = DrawnState();
     displayed_ = level_->IsDisplayedFlagSet();
     selectable_ = level_->IsSelectableFlagSet();
     refDisplayed_ = level_->IsRefDisplayedFlagSet();
@@ -153,6 +154,7 @@ void ZVLevelNode::Refresh() {
     number.truncate(kMaxNumberText);
     if (item->text(ZVLevelView::kNumber) != number) item->setText(ZVLevelView::kNumber, number);
 
+    number_ = level_->GetLevelNumber();
     const ZVAttrib& a = level_->GetAttrib();
     colorIndex_ = Inherited(a.GetColorFlags()) ? 255 : a.GetColor();
     penIndex_ = Inherited(a.GetPenFlags()) ? 255 : static_cast<unsigned char>(a.GetPen() - 1);
@@ -163,15 +165,7 @@ void ZVLevelNode::Refresh() {
         if (const ZVPartDoc* doc = LevelView()->GetDocument())
             colorRGB_ = static_cast<int>(doc->GetColorValue(colorIndex_) & 0xFFFFFF);
 
-    // The drawn cells carry their values as data, so that the view repaints them when they change.
-    const int values[] = {displayed_ + 2 * IsGreyed(ZVLevelView::kDisplayed),
-                          selectable_ + 2 * IsGreyed(ZVLevelView::kSelectable),
-                          refDisplayed_ + 2 * IsGreyed(ZVLevelView::kRefDisplayed)};
-    for (int c = 0; c < 3; ++c) item->setData(ZVLevelView::kDisplayed + c, Qt::UserRole, values[c]);
-    item->setData(ZVLevelView::kColor, Qt::UserRole, colorRGB_ < 0 ? -1 : colorIndex_ << 24 | colorRGB_);
-    item->setData(ZVLevelView::kPen, Qt::UserRole, penIndex_);
-    item->setData(ZVLevelView::kStyle, Qt::UserRole, styleIndex_);
-    item->setData(ZVLevelView::kWidth, Qt::UserRole, widthIndex_);
+    if (DrawnState() != drawnBefore) RepaintRow();
     RefreshCount();
 
     ZVLevelDBLayoutNode* root = LevelView()->RootNode();
@@ -193,7 +187,19 @@ void ZVLevelNode::SetActiveMark(bool active) {
     active_ = active;
     SetOverlayImage(active ? 1 : 0);
     SetBold(active);
-    if (QTreeWidgetItem* item = GetSafeTreeItem()) item->setData(ZVLevelView::kActive, Qt::UserRole, active);
+    RepaintRow();
+}
+
+std::array<int, 11> ZVLevelNode::DrawnState() const {
+    return {displayed_, parentDisplayed_, selectable_, parentSelectable_, refDisplayed_, parentRefDisplayed_,
+            colorRGB_,  colorIndex_,      penIndex_,   styleIndex_,       widthIndex_};
+}
+
+// The drawn cells are no data of the item: the row is painted again when what they show changed.
+void ZVLevelNode::RepaintRow() const {
+    QTreeWidgetItem* item = GetSafeTreeItem();
+    QTreeWidget* tree = item ? item->treeWidget() : nullptr;
+    if (tree) tree->viewport()->update(tree->visualItemRect(item));
 }
 
 // ---- rows below -------------------------------------------------------------------------------
@@ -213,7 +219,10 @@ ZVLevelNode* ZVLevelNode::AddChildRow(ZVLevel* level) {
 void ZVLevelNode::OnInitialUpdate() {
     Refresh();
     if (!level_) return;
-    for (ZVLevel* child : level_->level_list()) AddChildRow(child);
+    std::vector<ZVLevel*> children = level_->level_list();
+    const bool ordered = LevelView()->OrderLevels(children);
+    for (ZVLevel* child : children) AddChildRow(child);
+    if (!ordered) SortChildren();
 }
 
 void ZVLevelNode::OnUpdate() {

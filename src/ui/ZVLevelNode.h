@@ -5,6 +5,8 @@
 #include "dialog/ZVTreeNode.h"
 #include "platform/objstore/GAtom.h"
 
+#include <array>
+
 class ZVLevel;
 class ZVLevelView;
 
@@ -59,6 +61,8 @@ public:
     void OnLButtonDblClk(int column) override;
 
 private:
+    std::array<int, 11> DrawnState() const;
+    void RepaintRow() const;
     void ListenToEntities();
     void RefreshBelow(bool numberChanged);
     static void LevelChanged(GAtom* atom, void* data, void* context);
@@ -71,6 +75,7 @@ private:
     int colorRGB_ = -1;
     unsigned char colorIndex_ = 255, penIndex_ = 255, styleIndex_ = 255, widthIndex_ = 255;
     int entityCount_ = 0;
+    int number_ = 0;  // the level's own number, for sorting
     bool displayed_ = true, parentDisplayed_ = true, selectable_ = true, parentSelectable_ = true,
          refDisplayed_ = true, parentRefDisplayed_ = true;
     bool active_ = false;

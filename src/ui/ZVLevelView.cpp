@@ -3,6 +3,7 @@
 #include "app/ZVMainFrameCore.h"
 #include "dialog/ZVInPlaceLists.h"
 #include "dialog/ZVTreePopupWell.h"
+#include "dialog/detail/ZVTreeShared.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/drawing/ZVLayout.h"
@@ -411,11 +412,29 @@ void ZVLevelView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHin
     labelNode_ = {};
 }
 
+bool ZVLevelView::OrderLevels(std::vector<ZVLevel*>& levels) const {
+    if (SortColumn() != kNumber) return false;
+    const bool ascending = SortAscending();
+    // As CompareItem orders the rows: by number, equal numbers by the name's text.
+    std::stable_sort(levels.begin(), levels.end(), [ascending](const ZVLevel* x, const ZVLevel* y) {
+        const int nx = x->GetLevelNumber(), ny = y->GetLevelNumber();
+        int d = nx == ny ? 0 : nx < ny ? -1 : 1;
+        if (d == 0)
+            d = ZVTreeShared::CompareText(QString::fromStdString(x->GetDescriptor()),
+                                          QString::fromStdString(y->GetDescriptor()));
+        return ascending ? d < 0 : d > 0;
+    });
+    return true;
+}
+
 int ZVLevelView::CompareItem(const QTreeWidgetItem& a, const QTreeWidgetItem& b) const {
-    const auto* na = dynamic_cast<const ZVLevelNode*>(GetNode(&a));
-    const auto* nb = dynamic_cast<const ZVLevelNode*>(GetNode(&b));
+    // Every row but the root is a level's (no cast asked for each of the many compares).
+    const ZVTreeNode* ta = GetNode(&a);
+    const ZVTreeNode* tb = GetNode(&b);
     const int column = SortColumn();
-    if (na && nb && column > 0) {
+    if (ta && tb && ta != root_ && tb != root_ && column > 0) {
+        const auto* na = static_cast<const ZVLevelNode*>(ta);
+        const auto* nb = static_cast<const ZVLevelNode*>(tb);
         const int va = na->SortValue(column), vb = nb->SortValue(column);
         if (va != vb) return va < vb ? -1 : 1;
     }

@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class ZVInPlaceList;
 class ZVLayout;
@@ -109,6 +110,9 @@ public:
     [[nodiscard]] ZVStatus WriteLevelText(const std::string& path) const;
 
     int CompareItem(const QTreeWidgetItem& a, const QTreeWidgetItem& b) const override;
+    // Puts levels in the order their rows take while the view sorts by number, so that rows made
+    // in that order need no sort; false (nothing moved) while it sorts by another column.
+    bool OrderLevels(std::vector<ZVLevel*>& levels) const;
     std::string LayoutName() const override { return "ZVLevelView"; }
 
 protected:
