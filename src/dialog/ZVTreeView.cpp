@@ -461,12 +461,16 @@ void FillMenu(QMenu& menu, const std::vector<ZVCatalogMenuItem>& items, ZVTreeVi
 }  // namespace
 
 std::unique_ptr<QMenu> ZVTreeView::MakeContextMenu() {
+    return MakeContextMenu(kTreeContextMenu);
+}
+
+std::unique_ptr<QMenu> ZVTreeView::MakeContextMenu(unsigned submenu) {
     ZVRes language;
     const ZVLanguageCatalog* texts = ZVRes::Current();
     const std::vector<ZVCatalogMenuItem>* menus = texts ? texts->Menu(kContextMenus) : nullptr;
-    if (!menus || menus->size() <= kTreeContextMenu) return nullptr;
+    if (!menus || menus->size() <= submenu) return nullptr;
     auto menu = std::make_unique<QMenu>(this);
-    FillMenu(*menu, (*menus)[kTreeContextMenu].children, *this);
+    FillMenu(*menu, (*menus)[submenu].children, *this);
     return menu;
 }
 

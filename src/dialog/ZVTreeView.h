@@ -128,6 +128,8 @@ public:
     // That menu, its items asking this view whether they are enabled and running here; null when
     // the catalog has no such menu.
     std::unique_ptr<QMenu> MakeContextMenu();
+    // The same for another sub-menu of menu 499 (the panes' own menus).
+    std::unique_ptr<QMenu> MakeContextMenu(unsigned submenu);
     // The parent frame activates and this view takes the focus; the mouse is let go.
     void PrepareForPick();
 

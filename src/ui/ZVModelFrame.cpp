@@ -13,6 +13,7 @@
 #include "services/ZVWinApp.h"
 #include "ui/CActivePaneSplitter.h"
 #include "ui/ZVDynamicSplitter.h"
+#include "ui/ZVLevelView.h"
 #include "ui/ZVModelView.h"
 #include "ui/ZVSplitterWnd.h"
 
@@ -54,8 +55,10 @@ ZVModelFrame::ZVModelFrame(ZVPartDoc* document, ZVMainFrameCore* frame, QWidget*
     clientLayout->addWidget(tabSplitter_);
     tabs_ = new QTabWidget(tabSplitter_);
     tabs_->setTabPosition(QTabWidget::South);
-    // Tab 0 holds the level tree and tab 1 the part references once their panes exist.
-    tabs_->addTab(new QWidget, QString::fromStdString(ZVWinApp::LoadString(400)));
+    // Tab 0 holds the level tree and tab 1 the part references once their pane exists.
+    levelView_ = new ZVLevelView(document_);
+    tabs_->addTab(levelView_, QString::fromStdString(ZVWinApp::LoadString(400)));
+    levelView_->OnInitialUpdate();
     tabs_->addTab(new QWidget, QString::fromStdString(ZVWinApp::LoadString(426)));
     tabs_->setCurrentIndex(0);
     tabSplitter_->addWidget(tabs_);
@@ -72,6 +75,8 @@ ZVModelFrame::ZVModelFrame(ZVPartDoc* document, ZVMainFrameCore* frame, QWidget*
 }
 
 ZVModelFrame::~ZVModelFrame() {
+    // The level pane leaves the part's database before the part may go.
+    delete levelView_.data();
     try {
         if (ZVWinApp::Settings())
             ZVWinApp::Settings()->PutInt(kStartup, kMaximizeDoc, isMaximized() ? 1 : 0, 1);
@@ -155,6 +160,10 @@ void ZVModelFrame::OnMDIActivate(bool active) {
 }
 
 // ---- tab pane ---------------------------------------------------------------------------------
+
+ZVLevelView* ZVModelFrame::LevelView() const {
+    return levelView_.data();
+}
 
 int ZVModelFrame::GetTabWidth() const {
     const int w = tabSplitter_->ColumnWidth(0);

@@ -1,6 +1,6 @@
 #pragma once
-// The window of a part's 3-D model: the tab pane at the left (the level tree and the part
-// references, empty until their panes come) and one to four model viewports at the right in one
+// The window of a part's 3-D model: the tab pane at the left (the level tree, and the part
+// references, empty until their pane comes) and one to four model viewports at the right in one
 // of eight layouts:
 //   0 one viewport that the user splits on demand (up to 2 x 2)   1 left | right
 //   2 top / bottom   3 (top-left / bottom-left) | right   4 left | (top-right / bottom-right)
@@ -11,6 +11,8 @@
 #include "entities/drawing/ZVPartFrameLink.h"
 #include "ui/ZVPartFrame.h"
 
+#include <QPointer>
+
 #include <functional>
 #include <memory>
 
@@ -19,6 +21,7 @@ class QMdiArea;
 class QTabWidget;
 class QVBoxLayout;
 class ZVDynamicSplitter;
+class ZVLevelView;
 class ZVMainFrameCore;
 class ZVModelView;
 class ZVSplitterWnd;
@@ -51,6 +54,7 @@ public:
     void SetTabWidth(int width) override;
     ZVSplitterWnd* TabSplitter() const { return tabSplitter_; }
     QTabWidget* TabWindow() const { return tabs_; }
+    ZVLevelView* LevelView() const;
 
     unsigned GetLayout() const { return layout_; }
     void LayoutViewports(unsigned layout, unsigned first, unsigned second, unsigned third, unsigned fourth,
@@ -83,6 +87,7 @@ private:
     ZVMainFrameCore* frame_;
     ZVSplitterWnd* tabSplitter_ = nullptr;
     QTabWidget* tabs_ = nullptr;
+    QPointer<ZVLevelView> levelView_;
     QWidget* area_ = nullptr;
     QVBoxLayout* areaLayout_ = nullptr;
     QWidget* primary_ = nullptr;               // the outermost viewport splitter

@@ -1,5 +1,6 @@
 #include "entities/document/ZVDatabase.h"
 
+#include "entities/document/ZVLevelViewLink.h"
 #include "entities/planes/ZVCPlane.h"
 #include "entities/object/ZVCopious.h"
 #include "entities/planes/ZVDispView.h"
@@ -14,6 +15,8 @@
 #include "services/ZVProgressSink.h"
 #include "services/ZVStdioFile.h"
 #include "services/ZVWinApp.h"
+
+#include <algorithm>
 
 int CPlaneComparator(const ZVCPlane* a, const ZVCPlane* b) {
     return static_cast<int>(a->GetNumber()) - static_cast<int>(b->GetNumber());
@@ -235,7 +238,19 @@ ZVLevel* ZVDatabase::GetActiveLevel() const { return activeLevel_.get(); }
 int ZVDatabase::SetActiveLevel(ZVLevel* level) {
     if (level && ((level->GetDocument() != GetDocument()) || level->GetLayout())) return ZVDB_Refused;
     activeLevel_.set(level);
+    // Over a copy: a pane may leave while it is told.
+    const std::vector<ZVLevelViewLink*> views = levelViews_;
+    for (ZVLevelViewLink* view : views) view->UpdateActiveLevel();
     return ZVDB_OK;
+}
+
+void ZVDatabase::RegisterLevelView(ZVLevelViewLink* view) const {
+    if (view && std::find(levelViews_.begin(), levelViews_.end(), view) == levelViews_.end())
+        levelViews_.push_back(view);
+}
+
+void ZVDatabase::UnRegisterLevelView(ZVLevelViewLink* view) const {
+    std::erase(levelViews_, view);
 }
 
 ZVLayout* ZVDatabase::GetActiveLayout() const { return nullptr; }

@@ -24,6 +24,7 @@ class ZVCPlane;
 class ZVDispView;
 class ZVGroup;
 class ZVInstLevelView;
+class ZVLevelViewLink;
 class ZVMatrix;
 class ZVLevelDiscrim;
 
@@ -89,6 +90,9 @@ public:
     bool UnitsFlag() const { return unitsFlag_; }
     void RegisterInstLevelView(ZVInstLevelView* view) const { instLevelView_ = view; }
     void UnRegisterInstLevelView(ZVInstLevelView*) const { instLevelView_ = nullptr; }
+    // The level panes told when SetActiveLevel changes the active level (kept, not owned).
+    void RegisterLevelView(ZVLevelViewLink* view) const;
+    void UnRegisterLevelView(ZVLevelViewLink* view) const;
 
     // ---- entity IDs, lookup and iteration
     void add_entity(ZVEntity* entity);  // may give the entity a new ID
@@ -295,5 +299,6 @@ private:
     std::size_t renumbered_ = 0;
     long refBoxKey_ = 0;
     mutable ZVInstLevelView* instLevelView_ = nullptr;
+    mutable std::vector<ZVLevelViewLink*> levelViews_;
     g_callback_group callbacks_[ListCount];
 };
