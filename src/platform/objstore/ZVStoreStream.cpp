@@ -220,6 +220,11 @@ ZVResult<std::vector<GAtom*>> ZVStore::read(std::string_view bytes) {
     {
         zv::detail::ZVFlagScope reading(reading_);
         made.reserve(entries.size());
+        // Room for the atoms read and as many again for the nodes that containers make while
+        // reading: the table then never moves during a read. Room not used stays untouched.
+        // Growth stays geometric, so many small reads into a large store do not each move it.
+        if (const std::size_t room = atoms_.size() + 2 * entries.size(); room > atoms_.capacity())
+            atoms_.reserve(std::max(room, 2 * atoms_.capacity()));
         try {
             for (std::uint32_t ti : entries) made.push_back(adopt(types[ti]->construct()));
             s.set_id_map(&ids, true);

@@ -6,6 +6,8 @@
 #include <climits>
 #include <cstring>
 
+#include <sys/mman.h>
+
 // The gzip layer's view of the stream: the stream's own operations, never the compressed ones,
 // and a Close that leaves closing the stream to OLECompressFile::Close.
 class OLECompressFile::RawFile : public ZVFile {
@@ -85,26 +87,62 @@ uint64_t OLECompressFile::StatedSize() {
     return uint64_t(tail[0]) | uint64_t(tail[1]) << 8 | uint64_t(tail[2]) << 16 | uint64_t(tail[3]) << 24;
 }
 
+namespace {
+
+// Asks for huge pages over the whole pages inside [data, data + n) before they are first touched:
+// a stream of tens of megabytes then costs a few dozen page faults instead of thousands. Only a
+// hint; nothing changes where the kernel does not take it.
+void PreferHugePages(char* data, size_t n) {
+#ifdef MADV_HUGEPAGE
+    constexpr uintptr_t kHuge = uintptr_t{2} << 20;
+    if (n < 2 * kHuge) return;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + n) & ~(kHuge - 1);
+    if (end > begin) (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)n;
+#endif
+}
+
+}  // namespace
+
 ZVResult<std::string> OLECompressFile::ReadToEnd(uint64_t limit) {
     std::string out;
     // The trailer's size is only a hint (a damaged or hostile one may lie, and members written one
     // after another state only the last one's size); it saves growing for every honest stream.
+    // The data is inflated straight into the text's room, which grows by half when the hint was
+    // short, never beyond the limit.
     const uint64_t stated = StatedSize();
-    if (stated > 0 && stated <= limit) out.reserve(static_cast<size_t>(stated));
-    char piece[16384];
+    size_t held = 0;
+    auto grow = [&](uint64_t room) {
+        out.reserve(static_cast<size_t>(room));
+        PreferHugePages(out.data(), out.capacity());
+        out.resize(static_cast<size_t>(room));
+    };
+    grow(stated > 0 && stated <= limit ? stated : std::min<uint64_t>(16384, limit));
     for (;;) {
-        auto got = Read(piece, sizeof piece);
+        if (held == out.size()) {
+            // Full: a stream whose size the hint gave ends here. Anything more is refused at the
+            // limit, and otherwise makes room.
+            char probe;
+            auto more = Read(&probe, 1);
+            if (!more) return more.error();
+            if (more.value() == 0) return out;
+            if (held >= limit)
+                return ZVError{zvstg::kDataError, "\"" + Name() + "\" holds more data than allowed (at most " +
+                                                      std::to_string(limit) + " bytes)"};
+            grow(std::min<uint64_t>(std::max<uint64_t>(held + held / 2, held + 16384), limit));
+            out[held++] = probe;
+            continue;
+        }
+        auto got = Read(out.data() + held, out.size() - held);
         if (!got) return got.error();
-        if (got.value() == 0) return out;
-        if (got.value() > limit - out.size()) {
-            return ZVError{zvstg::kDataError, "\"" + Name() + "\" holds more data than allowed (at most " +
-                                                  std::to_string(limit) + " bytes)"};
+        if (got.value() == 0) {
+            out.resize(held);
+            return out;
         }
-        if (out.size() + got.value() > out.capacity()) {
-            const uint64_t grown = std::max<uint64_t>(out.capacity() + out.capacity() / 2, out.size() + sizeof piece);
-            out.reserve(static_cast<size_t>(std::min<uint64_t>(grown, limit)));
-        }
-        out.append(piece, got.value());
+        held += got.value();
     }
 }
 
