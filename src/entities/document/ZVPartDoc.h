@@ -630,6 +630,9 @@ public:
     // recording mode as the GETPLANE statement that asks again, else as a DOUBLE array of the 16
     // values written so that they read back exactly.
     Events DefinePlane(ZVMatrix& matrix, const char* prompt, const char* name);
+    // The statements that give the variable `name` (a plain name) the 16 values of `matrix`, each
+    // in the shortest text that reads back to the same double, ending with an empty line.
+    static std::string PlaneVariableText(const ZVMatrix& matrix, const std::string& name);
     // A direction by two points, typed values, a display view or an entity's axis. `direction`
     // in: the typed values' default; out: the direction, of length 1 with `normalise`. 0, else the
     // ending event. The second text is not used.

@@ -32,12 +32,17 @@ bool PlainName(const char* name) {
 // recording) asks again; otherwise the values are written in the shortest text that reads back
 // to the same double, so that the replayed plane is the same to the last bit.
 std::string PlaneText(const ZVMatrix& matrix, const char* prompt, const std::string& name) {
-    std::string text = "CLEAR " + name + "\n";
     if (ZVWinApp::IsPaused()) {
         const std::string shown = prompt && *prompt ? std::string(prompt) : ZVWinApp::LoadString(kDefaultPrompt);
-        return text + "GETPLANE \"" + EscapeMacroString(shown) + "\", " + name + "\n\n";
+        return "CLEAR " + name + "\nGETPLANE \"" + EscapeMacroString(shown) + "\", " + name + "\n\n";
     }
-    text += "DOUBLE " + name + "[0]\nARRAY " + name + "[16]\n";
+    return ZVPartDoc::PlaneVariableText(matrix, name);
+}
+
+}  // namespace
+
+std::string ZVPartDoc::PlaneVariableText(const ZVMatrix& matrix, const std::string& name) {
+    std::string text = "CLEAR " + name + "\nDOUBLE " + name + "[0]\nARRAY " + name + "[16]\n";
     double m[4][4];
     matrix.GetValues(m);
     for (int i = 0; i < 16; ++i) {
@@ -47,8 +52,6 @@ std::string PlaneText(const ZVMatrix& matrix, const char* prompt, const std::str
     }
     return text + "\n";
 }
-
-}  // namespace
 
 Events ZVPartDocInput::DefinePlane(ZVPartDoc&, g_ptr<ZVPlane>&, const char*, const char*, unsigned long,
                                    std::string*) {
