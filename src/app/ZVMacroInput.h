@@ -1,6 +1,6 @@
 #pragma once
 // What the macro interpreter's input statements (GETSTR, GETINT, GETDBL, GET3DBL, GETMENU,
-// GETCUR, PAUSE, GETPOS, GETENT, GENSEL) and the smart cursor's settings statements (SET POSSNAP...,
+// GETCUR, PAUSE, GETPOS, GETENT, GENSEL, GETPLANE) and the smart cursor's settings statements (SET POSSNAP...,
 // SET SELTOGGLE) ask of the program: its prompts, which wait in the main frame's input loop for
 // the user, or for an input script standing in for the user, and its selection settings. The
 // interpreter never depends on the prompts themselves: the program registers an implementation at
@@ -22,6 +22,7 @@ class ZVDrawInst;
 class ZVEntity;
 class ZVInputScript;
 class ZVLocation;
+class ZVMatrix;
 class ZVPartDoc;
 
 class ZVMacroInput {
@@ -89,6 +90,12 @@ public:
     virtual int GenSel(ZVPartDoc& doc, const std::string& prompt, unsigned long flags,
                        zv_ptr_set<ZVEntity>& selected) {
         (void)doc, (void)prompt, (void)flags, (void)selected;
+        return kNotProvided;
+    }
+    // GETPLANE: a plane by the part's plane input, any of its ways: 0 with the plane's matrix in
+    // `plane`; else the ending event.
+    virtual int GetPlane(ZVPartDoc& doc, const std::string& prompt, ZVMatrix& plane) {
+        (void)doc, (void)prompt, (void)plane;
         return kNotProvided;
     }
     // The smart cursor's settings: "POSSNAP" (position snapping), "POSSNAP_PNT", "_END", "_CTR",

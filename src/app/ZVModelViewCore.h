@@ -6,7 +6,10 @@
 // and records each turn as a macro line, converts between the world and its view plane, and
 // writes its camera and view number into the frame record of the part.
 #include "app/ZVPartViewCore.h"
+#include "app/ZVInputEvent.h"
 #include "core/ZVMatrix.h"
+
+#include <functional>
 
 #include <string>
 #include <utility>
@@ -83,6 +86,22 @@ public:
     void OnDispViewChosen(unsigned number);
     void SetToCurrentView() override;
 
+    // ---- the display-view change (43603; ZVModelViewChange.cpp): a plane by the plane input, or
+    // the menu's own ways: 6 turn by typed angles, 7 the construction plane, 8 the list, 9 save
+    // the turned view, a typed number. Each operation answers the event that ended it (0 done).
+    void OnViewChange();
+    Events DispViewNewPlane();
+    Events DispViewList();
+    Events DispViewCPlane();
+    Events DispViewKeyIn();
+    Events DispViewNumber(int number);
+    Events DispViewSave();
+    // Shows the display-view list for the part (the dialog layer registers it; null: none) and
+    // answers its result: 1 OK with the chosen entry's number in `number`, 2 Cancel, 1140 a new
+    // plane asked for; any other result shows the list again.
+    using ViewListRunner = std::function<int(ZVPartDoc& doc, unsigned long& number)>;
+    static void SetViewListRunner(ViewListRunner runner);
+
     // ---- the viewport's record in the frame record
     // Storing: view number, camera. Loading: a usable camera becomes the view's (orthographic)
     // and the stored view is bound; an unusable one (not finite, no up vector, the eye on the
@@ -96,6 +115,8 @@ protected:
 
 private:
     void Rotate(unsigned id, const char* text, double theta, double phi, double roll);
+    Events RunViewChange(bool locked);
+    void TakePlane(const ZVMatrix& plane);  // the camera-following view looks along the plane
     void GridFollowsCamera();
     void BindNumber(unsigned long number);
     void Register(ZVDispView* view);

@@ -1,5 +1,6 @@
 #include "dialog/ZVViewList.h"
 
+#include "app/ZVModelViewCore.h"
 #include "dialog/ZVStringDlg.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
@@ -8,6 +9,7 @@
 #include "entities/planes/ZVDispView.h"
 #include "services/ZVWinApp.h"
 
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -191,4 +193,16 @@ void ZVViewList::OnDelete() {
 
 void ZVViewList::OnRenumber() {
     if (ZVViewListRules::Renumber(*doc_, planes_)) Fill();
+}
+
+void ZVViewList::Register() {
+    ZVModelViewCore::SetViewListRunner([](ZVPartDoc& doc, unsigned long& number) {
+        ZVViewList list(&doc, false, QApplication::activeWindow());
+        const int result = list.exec();
+        if (result == QDialog::Accepted) {
+            number = list.ChosenNumber();
+            return 1;
+        }
+        return result == QDialog::Rejected ? 2 : result;
+    });
 }

@@ -52,6 +52,8 @@ public:
     static constexpr unsigned kRenamePlaneTitle = 10947, kRenameViewTitle = 10681;
 
     ZVViewList(ZVPartDoc* doc, bool planes, QWidget* parent = nullptr);
+    // Makes the display-view list the one the viewports' display-view change shows.
+    static void Register();
 
     // After OK: the chosen list index, and its item number through the map.
     int chosen = 0;

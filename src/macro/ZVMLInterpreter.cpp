@@ -375,6 +375,7 @@ const ZVMLInterpreter::Run::Command ZVMLInterpreter::Run::kCommands[] = {
     {"GETINT", &Run::DoGetNumber}, {"GETDBL", &Run::DoGetNumber},    {"GET3DBL", &Run::DoGet3Dbl},
     {"GETMENU", &Run::DoGetMenu},  {"GETPOS", &Run::DoGetPos},       {"GETCUR", &Run::DoGetCur},
     {"GETENT", &Run::DoGetEnt},    {"GENSEL", &Run::DoGenSel},       {"PAUSE", &Run::DoPause},
+    {"GETPLANE", &Run::DoGetPlane},
     {"PANUP", &Run::DoPan},        {"PANDOWN", &Run::DoPan},         {"PANLEFT", &Run::DoPan},
     {"PANRIGHT", &Run::DoPan},     {"ZOOM", &Run::DoZoom},           {"DBLSCL", &Run::DoZoomBy},
     {"HALF", &Run::DoZoomBy},      {"AUTO", &Run::DoAuto},           {"SCALE", &Run::DoScale},

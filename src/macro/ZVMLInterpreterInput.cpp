@@ -5,6 +5,7 @@
 #include "entities/document/ZVDatabase.h"
 #include "entities/object/ZVEntity.h"
 #include "entities/locations/ZVLocation.h"
+#include "entities/variables/ZVMLDoubleArrayVar.h"
 #include "entities/variables/ZVMLDrawInstVar.h"
 #include "entities/variables/ZVMLEntityVar.h"
 #include "entities/variables/ZVMLLocationVar.h"
@@ -23,6 +24,8 @@ namespace {
 
 // The events that end a prompt (the main frame's event codes): the menu buttons, accept, escape.
 constexpr int kEvMenu1 = 1, kEvMenu11 = 11, kEvAccept = 12, kEvEscape = 14;
+// The type code of DOUBLE declarations (the scanner's).
+constexpr int kDoubleTypeCode = 10;
 
 std::string_view Trimmed(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -280,6 +283,42 @@ void ZVMLInterpreter::Run::DoGetPos(std::string_view text) {
     ZVMLSystemVars::SetDblDat(3, v);
     ZVMLSystemVars::SetNumRead(3);
     if (target) target->SetLocation(loc.get());
+}
+
+// GETPLANE "prompt", variable: a plane by the program's plane input, its matrix stored as the 16
+// values of a DOUBLE array (made when missing, resized when it has another size). @error 0 and
+// @nread 16 when a plane was taken, else the ending event, and the variable keeps what it held.
+// From the answers: one answer of 16 numbers, which must make a plane.
+void ZVMLInterpreter::Run::DoGetPlane(std::string_view text) {
+    ReadArgs(text, 2, 2);
+    const std::string prompt = Text(0);
+    const std::string target = Name(1);
+    ZVMLVar* existing = nullptr;
+    const bool exists = ZVMLVars::GetVariable(target, existing, &doc_, ZVMLVars::kLookUp) == 0 && existing;
+    if (exists && !dynamic_cast<ZVMLDoubleArrayVar*>(existing))
+        Fail(Which(1) + ": " + target + " is not a DOUBLE array");
+    std::vector<double> values(16, 0.0);
+    ZVMatrix plane;
+    const int rc = input_ ? input_->GetPlane(doc_, prompt, plane) : ZVMacroInput::kNotProvided;
+    if (rc == ZVMacroInput::kNotProvided) {
+        const std::string* answer = NextAnswer();
+        if (!answer) return;
+        NumbersFrom(*answer, values.data(), 16);
+        ZVMatrix read;
+        read = values.data();
+        if (!read.IsRigidTransform())
+            Fail(std::string(keyword_) + ": answer " + std::to_string(nextAnswer_) +
+                 " is no plane (its axes are not of unit length and perpendicular)");
+    } else {
+        if (!PromptTook(rc)) return;
+        double m[4][4];
+        plane.GetValues(m);
+        for (int i = 0; i < 16; ++i) values[static_cast<std::size_t>(i)] = m[i / 4][i % 4];
+    }
+    if (!exists && env_.AddArrayVariable(target, kDoubleTypeCode) != 0)
+        Fail(Which(1) + ": cannot make the DOUBLE array " + target);
+    if (env_.DimensionArray(target, {16}, &values) != 0) Fail(Which(1) + ": cannot store into " + target);
+    ZVMLSystemVars::SetNumRead(16);
 }
 
 // GETCUR "prompt", style, flag, x, y, z, place, extra, "menu", 24: a position into x, y, z (whose

@@ -1,5 +1,7 @@
 #include "select/ZVSelectInput.h"
 
+#include "select/ZVPlaneInput.h"
+
 #include "select/ZVAttribCommands.h"
 
 #include "select/ZVGenSel.h"
@@ -152,4 +154,13 @@ Events ZVSelectInput::SelectVectors(ZVPartDoc& doc, const char* prompt, const st
 
 Events ZVSelectInput::SelectPlanarSolidFaceAndGetMatrix(ZVPartDoc& doc, ZVMatrix& matrix) {
     return ::SelectPlanarSolidFaceAndGetMatrix(doc, matrix);
+}
+
+Events ZVSelectInput::DefinePlane(ZVPartDoc& doc, g_ptr<ZVPlane>& plane, const char* prompt, const char* menu,
+                                  unsigned long buttons, std::string* text) {
+    return ZVPlaneInput::DefinePlane(doc, plane, prompt, menu, buttons, text);
+}
+
+Events ZVSelectInput::DefineDirection(ZVPartDoc& doc, ZVCoord& direction, bool normalise, const char* prompt) {
+    return ZVPlaneInput::DefineDirection(doc, direction, normalise, prompt);
 }

@@ -62,4 +62,9 @@ public:
     Events SelectVectors(ZVPartDoc& doc, const char* prompt, const std::vector<ZVCoord>& origins,
                          const std::vector<ZVCoord>& ends, int& index) override;
     Events SelectPlanarSolidFaceAndGetMatrix(ZVPartDoc& doc, ZVMatrix& matrix) override;
+
+    // ---- plane and direction input (ZVPlaneInput)
+    Events DefinePlane(ZVPartDoc& doc, g_ptr<ZVPlane>& plane, const char* prompt, const char* menu,
+                       unsigned long buttons, std::string* text) override;
+    Events DefineDirection(ZVPartDoc& doc, ZVCoord& direction, bool normalise, const char* prompt) override;
 };

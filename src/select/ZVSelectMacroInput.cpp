@@ -4,6 +4,7 @@
 #include "app/ZVHeadlessFrame.h"
 #include "app/ZVInputScript.h"
 #include "core/ZVCoord.h"
+#include "core/ZVMatrix.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/locations/ZVLocation.h"
 #include "select/ZVGenSelSupport.h"
@@ -111,6 +112,11 @@ int ZVSelectMacroInput::Pause(const std::string& text) {
 int ZVSelectMacroInput::GetPosition(ZVPartDoc& doc, const std::string& prompt, int& method,
                                     g_ptr<ZVLocation>& loc) {
     return doc.GetPos(prompt.c_str(), method, loc);
+}
+
+// The statement is replayed, not a new plane of the user: no variable name, nothing recorded.
+int ZVSelectMacroInput::GetPlane(ZVPartDoc& doc, const std::string& prompt, ZVMatrix& plane) {
+    return doc.DefinePlane(plane, prompt.c_str(), nullptr);
 }
 
 int ZVSelectMacroInput::GetEntity(ZVPartDoc& doc, const std::string& prompt, unsigned long flags,

@@ -41,6 +41,7 @@ public:
     int Pause(const std::string& text) override;
     // The part's position and entity prompts (ZVPartDoc::GetPos, GetOneEntity), unrecorded.
     int GetPosition(ZVPartDoc& doc, const std::string& prompt, int& method, g_ptr<ZVLocation>& loc) override;
+    int GetPlane(ZVPartDoc& doc, const std::string& prompt, ZVMatrix& plane) override;
     int GetEntity(ZVPartDoc& doc, const std::string& prompt, unsigned long flags, zv_ptr<ZVEntity>& entity,
                   ZVDrawInst*& inst, int& segment, double& parameter) override;
     // The part's general selection (ZVPartDoc::GenSel), unrecorded.

@@ -11,6 +11,7 @@
 #include "dialog/ZVGroupListDlg.h"
 #include "dialog/ZVMasking.h"
 #include "dialog/ZVTBWellButton.h"
+#include "dialog/ZVViewList.h"
 #include "extension/ZVXRegistry.h"
 #include "ui/ZVMainFrame.h"
 #include "ui/ZVQtMessageBoxes.h"
@@ -122,6 +123,7 @@ bool ZVFrameStartup::CreateFrame() {
     ZVGroupListDlg::Register();          // the group list of the group selection
     ZVChangeAttrib::Register();          // the change-attributes command's chooser
     ZVGenericEditSheet::Register();      // the entities' edit sheet
+    ZVViewList::Register();              // the display-view list of the display-view change
     return true;
 }
 

@@ -40,6 +40,7 @@ bool RouteViewport(ZVModelViewCore& view, unsigned id, ZVCmdCode code, ZVCmdUI* 
         case V::kRotateRight: handler = &V::OnViewRotateRight; break;
         case V::kRotateClock: handler = &V::OnViewRotateClock; break;
         case V::kRotateCntClock: handler = &V::OnViewRotateCntClock; break;
+        case V::kViewChange: handler = &V::OnViewChange; break;
         default: return false;
     }
     if (code == ZVCmdCode::UpdateUI) return ui != nullptr;

@@ -47,6 +47,7 @@ class ZVPartView;
 class ZVPartFrameLink;
 class ZVAnim;
 class ZVLocation;
+class ZVPlane;
 class ZVSettings;
 class ZVDetailSettings;
 struct ZVBasicAttrib;
@@ -615,6 +616,28 @@ public:
     Events SelectVectors(const char* prompt, const std::vector<ZVCoord>& origins, const std::vector<ZVCoord>& ends,
                          int& index);
     Events SelectPlanarSolidFaceAndGetMatrix(ZVMatrix& matrix);
+
+    // ---- plane and direction input (ZVPartDocPlaneInput.cpp), carried out by the selection
+    // layer's registered input like the prompts above.
+    // A plane: a picked plane-like entity or one of five construction methods (menu buttons 1-5).
+    // 0 with the plane in `plane` (a picked plane itself, else a new plane that belongs to no
+    // level: the caller adds it or uses its matrix), else the ending event. `buttons` 0 means 6143;
+    // `text` goes to the first pick's field.
+    Events DefinePlane(g_ptr<ZVPlane>& plane, const char* prompt = nullptr, const char* menu = nullptr,
+                       unsigned long buttons = 0, std::string* text = nullptr);
+    // The same as the plane's matrix. While the macro recorder runs, a plane taken is recorded under
+    // the variable `name` (letters, digits and '_'; other names are not recorded): in input-
+    // recording mode as the GETPLANE statement that asks again, else as a DOUBLE array of the 16
+    // values written so that they read back exactly.
+    Events DefinePlane(ZVMatrix& matrix, const char* prompt, const char* name);
+    // The statements that give the variable `name` (a plain name) the 16 values of `matrix`, each
+    // in the shortest text that reads back to the same double, ending with an empty line.
+    static std::string PlaneVariableText(const ZVMatrix& matrix, const std::string& name);
+    // A direction by two points, typed values, a display view or an entity's axis. `direction`
+    // in: the typed values' default; out: the direction, of length 1 with `normalise`. 0, else the
+    // ending event. The second text is not used.
+    Events DefineDirection(ZVCoord& direction, bool normalise, const char* prompt = nullptr,
+                           const char* unused = nullptr);
     // The last successful selection, offered as the previous selection by the next one.
     zv_ptr_set<ZVEntity>& GetLastSelection() { return lastSelection_; }
     const zv_ptr_set<ZVEntity>& GetLastSelection() const { return lastSelection_; }

@@ -26,6 +26,7 @@ class ZVLevel;
 class ZVLocation;
 class ZVPartDoc;
 class ZVPartView;
+class ZVPlane;
 
 class ZVPartDocInput {
 public:
@@ -99,6 +100,12 @@ public:
     virtual Events SelectVectors(ZVPartDoc& doc, const char* prompt, const std::vector<ZVCoord>& origins,
                                  const std::vector<ZVCoord>& ends, int& index);
     virtual Events SelectPlanarSolidFaceAndGetMatrix(ZVPartDoc& doc, ZVMatrix& matrix);
+
+    // ---- plane and direction input (see ZVPartDoc::DefinePlane, DefineDirection); 29 when the
+    // implementation does not provide them.
+    virtual Events DefinePlane(ZVPartDoc& doc, g_ptr<ZVPlane>& plane, const char* prompt, const char* menu,
+                               unsigned long buttons, std::string* text);
+    virtual Events DefineDirection(ZVPartDoc& doc, ZVCoord& direction, bool normalise, const char* prompt);
 
 private:
     static ZVPartDocInput*& Slot() {

@@ -102,6 +102,7 @@ private:
     void DoGetMenu(std::string_view args);
     void DoGetPos(std::string_view args);
     void DoGetCur(std::string_view args);
+    void DoGetPlane(std::string_view args);
     void DoGetEnt(std::string_view args);
     // The handle variable named by argument i, of the kind asked; a missing or other variable
     // stops the run.
