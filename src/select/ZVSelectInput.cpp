@@ -8,6 +8,7 @@
 #include "select/ZVEntInput.h"
 #include "select/ZVPick.h"
 #include "select/ZVPosInput.h"
+#include "select/ZVPrompts.h"
 #include "select/ZVSelectMoves.h"
 #include "select/ZVSmartCur.h"
 
@@ -152,4 +153,9 @@ Events ZVSelectInput::SelectVectors(ZVPartDoc& doc, const char* prompt, const st
 
 Events ZVSelectInput::SelectPlanarSolidFaceAndGetMatrix(ZVPartDoc& doc, ZVMatrix& matrix) {
     return ::SelectPlanarSolidFaceAndGetMatrix(doc, matrix);
+}
+
+Events ZVSelectInput::GetDouble(ZVPartDoc& /*doc*/, const char* prompt, double& value, const char* name,
+                                unsigned long mask) {
+    return ZVPrompts::GetInput(prompt, value, name, mask, nullptr, 0);
 }

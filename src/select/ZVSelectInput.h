@@ -62,4 +62,8 @@ public:
     Events SelectVectors(ZVPartDoc& doc, const char* prompt, const std::vector<ZVCoord>& origins,
                          const std::vector<ZVCoord>& ends, int& index) override;
     Events SelectPlanarSolidFaceAndGetMatrix(ZVPartDoc& doc, ZVMatrix& matrix) override;
+
+    // ---- typed values (ZVPrompts)
+    Events GetDouble(ZVPartDoc& doc, const char* prompt, double& value, const char* name,
+                     unsigned long mask) override;
 };

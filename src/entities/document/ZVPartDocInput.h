@@ -100,6 +100,12 @@ public:
                                  const std::vector<ZVCoord>& ends, int& index);
     virtual Events SelectPlanarSolidFaceAndGetMatrix(ZVPartDoc& doc, ZVMatrix& matrix);
 
+    // ---- a typed floating value in the conversation bar, `value` its default: 0 with the value,
+    // else the ending event (1-11 menu buttons as the mask offers them). `name`: the macro variable
+    // the answer is recorded under (null: not recorded).
+    virtual Events GetDouble(ZVPartDoc& doc, const char* prompt, double& value, const char* name,
+                             unsigned long mask);
+
 private:
     static ZVPartDocInput*& Slot() {
         static ZVPartDocInput* input = nullptr;
