@@ -19,8 +19,8 @@ namespace {
 constexpr unsigned long kScaleMask = 0x1FFF, kCentreMask = 0x51FF, kPanMask = 0x31FF;
 constexpr unsigned kScalePrompt = 10489, kCentrePrompt = 10504, kPanPrompt = 10649;
 constexpr int kPanRubberband = 18, kPanRubberbandValue = 4;
-// Position prompt answers: menu button 11, or accept without a position.
-constexpr int kNoPosition = 11;
+// The position prompt's answer for menu button 11, or for accept without a position.
+constexpr int kNoPosition = EvMenu11;
 
 // The position methods the two commands start with, kept for the whole run.
 int& ScaleMethod() {
@@ -38,7 +38,9 @@ void ResetMethod(int& method) {
     if (method == 7 || method == 8 || !ZVWinApp::GetSetting("Misc", "MaintainMenuDefaults", true)) method = 0;
 }
 
-bool IsEnding(int e) { return e >= EvBackup && e <= EvDeactivate; }
+bool IsEnding(int e) {
+    return e >= EvBackup && e <= EvDeactivate;
+}
 
 // How an ending reaches what waits outside: an escape or a close goes on to the outer loop, a
 // change of the active part brings the command back there; a back-up or a cancel ends quietly.
@@ -59,7 +61,9 @@ double ShortScale(double scale) {
 
 }  // namespace
 
-bool ZVPartViewCore::IsPromptingCommand(unsigned id) { return id == kZoomScale || id == kPan; }
+bool ZVPartViewCore::IsPromptingCommand(unsigned id) {
+    return id == kZoomScale || id == kPan;
+}
 
 void ZVPartViewCore::RunPromptingCommand(unsigned id, const std::function<void()>& work) {
     if (!frame_) {
@@ -84,20 +88,21 @@ void ZVPartViewCore::OnViewZoomScale() {
             const int asked = input->GetDouble(*document_, scalePrompt.c_str(), scale, "dScale", kScaleMask);
             if (asked == EvBackup) return;
             if (IsEnding(asked)) return PassOn(frame_, kZoomScale, asked);
-            if (asked == 29) return;  // nothing can be asked here
+            if (asked == EvNotActive) return;  // nothing can be asked here
             ZVCoord centre;
-            const int picked = document_->GetPos(centrePrompt.c_str(), method, centre, "c", nullptr, 0, nullptr,
-                                                 0, nullptr, kCentreMask);
+            const int picked = document_->GetPos(centrePrompt.c_str(), method, centre, "c", nullptr, 0,
+                                                 nullptr, 0, nullptr, kCentreMask);
             if (picked == EvBackup) continue;
             if (IsEnding(picked)) return PassOn(frame_, kZoomScale, picked);
-            if (picked == 29) return;
+            if (picked == EvNotActive) return;
             SaveCurrentView(false);
             if (picked == kNoPosition)
                 SetScale(scale);
             else
                 SetScale(scale, centre);
             SaveCurrentView(true);
-            (void)ZVWinApp::MacroWrite(picked == kNoPosition ? "SCALE nVP, dScale\n\n" : "SCALE nVP, dScale, xc, yc\n\n");
+            (void)ZVWinApp::MacroWrite(picked == kNoPosition ? "SCALE nVP, dScale\n\n"
+                                                             : "SCALE nVP, dScale, xc, yc\n\n");
             return;
         }
     });
@@ -114,7 +119,7 @@ void ZVPartViewCore::OnViewPan() {
             ZVCoord picked;
             const int e = document_->GetPos(prompt.c_str(), method, picked, nullptr, nullptr, kPanRubberband,
                                             &size, kPanRubberbandValue, nullptr, kPanMask);
-            if (e == EvBackup || e == kNoPosition || e == 29) return;
+            if (e == EvBackup || e == kNoPosition || e == EvNotActive) return;
             if (IsEnding(e)) return PassOn(frame_, kPan, e);
             ZVCoord p = picked;
             if (!Convert(Space::World, Space::Viewpoint, p)) return;

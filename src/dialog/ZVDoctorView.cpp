@@ -48,7 +48,9 @@ ZVDoctorView::ZVDoctorView(QWidget* parent) : ZVTreeView(2, parent) {
     setSelectionMode(QAbstractItemView::SingleSelection);
 }
 
-ZVDoctorView::~ZVDoctorView() { DeleteAllNodes(); }
+ZVDoctorView::~ZVDoctorView() {
+    DeleteAllNodes();
+}
 
 const ZVImageLists::List& ZVDoctorView::Icons() {
     std::unique_ptr<ZVImageLists::List>& icons = IconSlot();

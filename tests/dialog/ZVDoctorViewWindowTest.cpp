@@ -13,7 +13,8 @@
 
 namespace {
 
-const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new ZVQtTestApp("zv_dialog_doctor_window_tests"));
+const auto* const kEnv =
+    ::testing::AddGlobalTestEnvironment(new ZVQtTestApp("zv_dialog_doctor_window_tests"));
 
 QString Shots() {
     const QString folder = QStringLiteral(ZV_TEST_SCREENSHOTS);

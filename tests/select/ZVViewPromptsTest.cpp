@@ -99,10 +99,11 @@ protected:
 };
 
 TEST_F(ViewPrompts, AScaleAcceptedWithoutACentreKeepsTheCentreAndTheWaitingCommandGoesOn) {
-    Play("command 43628\n"
-         "answer 2\n"
-         "accept\n"
-         "click active 7 -7 0\n");
+    Play(
+        "command 43628\n"
+        "answer 2\n"
+        "accept\n"
+        "click active 7 -7 0\n");
     ZVCoord end;
     EXPECT_EQ(OuterPrompt(end), EvMenu1);  // the line's prompt took the click after the scale
     EXPECT_TRUE(Player()->Error().empty()) << Player()->Error();
@@ -120,9 +121,10 @@ TEST_F(ViewPrompts, AScaleAcceptedWithoutACentreKeepsTheCentreAndTheWaitingComma
 }
 
 TEST_F(ViewPrompts, AScaleWithACentreMovesTheViewThereAndReplaysTheSame) {
-    Play("command 43628\n"
-         "answer 0.5\n"
-         "click active -2 7 0\n");
+    Play(
+        "command 43628\n"
+        "answer 0.5\n"
+        "click active -2 7 0\n");
     Player()->Play(core);
     EXPECT_TRUE(Player()->Error().empty()) << Player()->Error();
     EXPECT_NEAR(view->GetScale(), 0.5, kTol);
@@ -136,10 +138,11 @@ TEST_F(ViewPrompts, AScaleWithACentreMovesTheViewThereAndReplaysTheSame) {
 }
 
 TEST_F(ViewPrompts, ThePanRecentresOnEachPickUntilAccepted) {
-    Play("command 43607\n"
-         "click active -2 7 0\n"
-         "click active 1 -6 0\n"
-         "accept\n");
+    Play(
+        "command 43607\n"
+        "click active -2 7 0\n"
+        "click active 1 -6 0\n"
+        "accept\n");
     Player()->Play(core);
     EXPECT_TRUE(Player()->Error().empty()) << Player()->Error();
     EXPECT_NEAR(view->GetScale(), startScale, kTol);
@@ -148,8 +151,10 @@ TEST_F(ViewPrompts, ThePanRecentresOnEachPickUntilAccepted) {
     EXPECT_EQ(view->SavedViews().size(), 3u);
 
     const std::string text = Recorded();
-    const std::string first = "SCALE nVP, , " + FormatMacroNumber(-2, 0) + ", " + FormatMacroNumber(7, 0) + "\n\n";
-    const std::string second = "SCALE nVP, , " + FormatMacroNumber(1, 0) + ", " + FormatMacroNumber(-6, 0) + "\n\n";
+    const std::string first =
+        "SCALE nVP, , " + FormatMacroNumber(-2, 0) + ", " + FormatMacroNumber(7, 0) + "\n\n";
+    const std::string second =
+        "SCALE nVP, , " + FormatMacroNumber(1, 0) + ", " + FormatMacroNumber(-6, 0) + "\n\n";
     EXPECT_EQ(Count(text, "SCALE nVP"), 2u) << text;
     EXPECT_LT(text.find(first), text.find(second)) << text;
     EXPECT_NE(text.find(second), std::string::npos) << text;

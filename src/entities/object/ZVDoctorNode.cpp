@@ -18,9 +18,13 @@ ZVDoctorNode::ZVDoctorNode(const GAtom* object) {
     }
 }
 
-GAtom* ZVDoctorNode::Object() const { return Resolve(store_, serial_); }
+GAtom* ZVDoctorNode::Object() const {
+    return Resolve(store_, serial_);
+}
 
-std::string ZVDoctorNode::Label() const { return TreeText(Object()); }
+std::string ZVDoctorNode::Label() const {
+    return TreeText(Object());
+}
 
 std::size_t ZVDoctorNode::Expand() {
     rows_.clear();
@@ -81,8 +85,12 @@ int ZVDoctorNode::AddToTree(const ZVMatrix& matrix, int parent) {
                 InsertItem("(" + std::to_string(i) + ", " + std::to_string(j) + ")", row, v[i * stride + j]);
     };
     switch (v.size()) {
-        case 0: SetItemText(row, 1, "Top"); break;
-        case 1: SetItemText(row, 1, viewName(v[0])); break;
+        case 0:
+            SetItemText(row, 1, "Top");
+            break;
+        case 1:
+            SetItemText(row, 1, viewName(v[0]));
+            break;
         case 3:
             InsertItem("Top", row);
             deltas(0);
@@ -91,7 +99,9 @@ int ZVDoctorNode::AddToTree(const ZVMatrix& matrix, int parent) {
             InsertItem(viewName(v[0]), row);
             deltas(1);
             break;
-        case 9: rotation(3); break;
+        case 9:
+            rotation(3);
+            break;
         case 12:
             rotation(3);
             deltas(9);
@@ -100,7 +110,8 @@ int ZVDoctorNode::AddToTree(const ZVMatrix& matrix, int parent) {
             rotation(4);
             deltas(12);
             break;
-        default: break;  // a damaged form shows only its row
+        default:
+            break;  // a damaged form shows only its row
     }
     return 0;
 }
@@ -142,7 +153,8 @@ void ZVDoctorNode::SetItemText(int item, int column, const std::string& text) {
 
 int ZVDoctorNode::Find(const std::string& label, int parent) const {
     for (std::size_t i = 0; i < rows_.size(); ++i)
-        if (rows_[i].label == label && (parent == -2 || rows_[i].parent == parent)) return static_cast<int>(i);
+        if (rows_[i].label == label && (parent == -2 || rows_[i].parent == parent))
+            return static_cast<int>(i);
     return -1;
 }
 

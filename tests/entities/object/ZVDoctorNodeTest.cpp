@@ -100,8 +100,8 @@ TEST(ZVDoctorNodeRows, EachMatrixFormShowsItsOwnRows) {
     };
     ZVMatrix right;
     right.SetStandardView(5);
-    const std::vector<std::string> rotation = {"(0, 0)=0", "(0, 1)=1",  "(0, 2)=0", "(1, 0)=-1", "(1, 1)=0",
-                                               "(1, 2)=0", "(2, 0)=0", "(2, 1)=0",  "(2, 2)=2"};
+    const std::vector<std::string> rotation = {"(0, 0)=0", "(0, 1)=1", "(0, 2)=0", "(1, 0)=-1", "(1, 1)=0",
+                                               "(1, 2)=0", "(2, 0)=0", "(2, 1)=0", "(2, 2)=2"};
     std::vector<std::string> rotationAndShift = rotation;
     for (const char* d : {"Delta X=7", "Delta Y=8", "Delta Z=9"}) rotationAndShift.push_back(d);
     struct Case {
@@ -115,7 +115,11 @@ TEST(ZVDoctorNodeRows, EachMatrixFormShowsItsOwnRows) {
         {"identity", ZVMatrix(), 0, "Top", {}},
         {"a standard view", right, 1, "Right", {}},
         {"an offset", stored({1, 2, 3}), 3, "", {"Top=", "Delta X=1", "Delta Y=2", "Delta Z=3"}},
-        {"a view and an offset", stored({5, 4, 5, 6}), 4, "", {"Right=", "Delta X=4", "Delta Y=5", "Delta Z=6"}},
+        {"a view and an offset",
+         stored({5, 4, 5, 6}),
+         4,
+         "",
+         {"Right=", "Delta X=4", "Delta Y=5", "Delta Z=6"}},
         {"3 x 3", stored({0, 1, 0, -1, 0, 0, 0, 0, 2}), 9, "", rotation},
         {"3 x 3 and a shift", stored({0, 1, 0, -1, 0, 0, 0, 0, 2, 7, 8, 9}), 12, "", rotationAndShift},
         {"4 x 4 without its projective column",
