@@ -88,12 +88,18 @@ void ZVFileCommands::OnFileSave(unsigned id) {
             saved = id == FileSave ? file->DoFileSave() : file->DoSave({}, true);
         }
         docs_.SetPendingHelpId(0);
-        if (!saved || !ZVWinApp::GetSetting("Saving", "AutoPreview", true) || !picker_) return;
-        if (ZVPartView* view = picker_(*part)) {
+        if (!saved || !ZVWinApp::GetSetting("Saving", "AutoPreview", true)) return;
+        if (ZVPartView* view = picker_ ? picker_(*part) : PickViewport(*part)) {
             WaitCursor wait(frame_.Window());
             (void)view->SaveThumbnail();
         }
     });
+}
+
+ZVPartView* ZVFileCommands::PickViewport(ZVPartDoc& part) {
+    ZVPartView* view = nullptr;
+    // No prompt text of its own: the viewport prompt's.
+    return part.SelPartView(nullptr, view, false, false, nullptr) == EvNone ? view : nullptr;
 }
 
 std::string ZVFileCommands::HelpPage(unsigned topic) {

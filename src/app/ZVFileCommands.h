@@ -42,9 +42,12 @@ public:
     bool OpenDocumentFile(const std::string& path);
 
     // After a save, with "Saving"\"AutoPreview" on, the viewport whose picture becomes the file's
-    // preview: the user picks it. Null (the default, until viewports can be picked): none.
+    // preview: the user picks it (PickViewport; a part with one viewport is not asked). A picker
+    // set here takes the prompt's place (null again: the prompt).
     using ViewportPicker = std::function<ZVPartView*(ZVPartDoc& part)>;
     void SetViewportPicker(ViewportPicker picker) { picker_ = std::move(picker); }
+    // The viewport prompt of the part (ZVPartDoc::SelPartView); null when none was picked.
+    static ZVPartView* PickViewport(ZVPartDoc& part);
 
     // Shows a help page (a file path); false when it could not be shown. Null: nothing is shown.
     using HelpViewer = std::function<bool(const std::string& page)>;

@@ -168,6 +168,16 @@ public:
     // Forgets what the panes last showed (a new run of the panes, tests).
     static void ResetPanes();
 
+    // --- Prompting view commands (ZVPartViewPrompts.cpp) ------------------------------------------
+    // Scale asks for a scale, then a centre (accepted without one, the window's centre stays);
+    // pan re-centres on picked points until the user backs up, escapes or accepts. Both run in
+    // the command frame, inside a command that waits (which then goes on), and record their SCALE
+    // statements.
+    static constexpr unsigned kZoomScale = 43628, kPan = 43607;
+    void OnViewZoomScale();
+    void OnViewPan();
+    static bool IsPromptingCommand(unsigned id);
+
     // --- Render and screw-thread modes -----------------------------------------------------------
     void SetRenderMode(int mode) override;
     void SetSilhouette(bool on) override;
@@ -221,6 +231,7 @@ protected:
     void MoveCamera(double dx, double dy);
     // Runs `work` in the frame of a view command (recorded description, status text, history entry).
     void RunViewCommand(unsigned id, const std::function<void()>& work);
+    void RunPromptingCommand(unsigned id, const std::function<void()>& work);
     void DeleteCursorMarker();
     // Grid snapping of one cursor update: the snapped pixel point and its world point, or nothing.
     bool SnapBySelection(const HPoint& pixel, HPoint& snapped, ZVCoord& world);

@@ -8,10 +8,18 @@
 #include "display/ZVDisplayDB.h"
 #include "display/ZVOpenSegment.h"
 #include "display/ZVUserIndex.h"
+#include "app/ZVMask.h"
 #include "entities/document/ZVPartDoc.h"
+#include "entities/object/ZVS.h"
+#include "entities/solids/ZVSolid.h"
 #include "services/ZVWinApp.h"
 
 namespace {
+
+// The solids prompt: closed solids and open bodies, selected with the selection flags 16.
+constexpr ZVMaskTypes kClosedSolid = static_cast<ZVMaskTypes>(32), kOpenBody = static_cast<ZVMaskTypes>(52);
+constexpr unsigned kSolidsPrompt = 10506;
+constexpr unsigned long kSolidsSelection = 16;
 
 enum : unsigned {
     kFlat = 43578,
@@ -104,9 +112,28 @@ bool ZVPartViewCore::RenderCommandRestarts(unsigned id) {
 
 bool ZVPartViewCore::OptionalSelectAndFacetSolids(bool /*noteState*/) {
     if (!document_ || document_->InLayoutMode()) return false;
-    // Choosing the solids to render is a prompt of its own, which comes with the prompts; until
-    // then the solids to facet are those on the top-level levels, and the part holds none yet, so
-    // nothing is faceted.
+    std::vector<ZVSolid*> toFacet;
+    if (ZVWinApp::GetSetting("Solids", "RenderPromptToSelect", 0) != 0) {
+        // The user chooses the solids to render: only closed solids and open bodies pass.
+        zv_ptr_set<ZVEntity> chosen;
+        {
+            ZVSystemMask mask;
+            (void)mask.AddEntity(kClosedSolid);
+            (void)mask.AddEntity(kOpenBody);
+            const std::string prompt = ZVWinApp::LoadString(kSolidsPrompt);
+            if (document_->GenSel(prompt.c_str(), chosen, kSolidsSelection) != EvNone) return false;
+        }
+        for (auto it = chosen.begin(); it != chosen.end(); ++it) {
+            auto* solid = dynamic_cast<ZVSolid*>(zv_ptr_set<ZVEntity>::element(it));
+            if (!solid) continue;
+            // Made again from the body when it is rendered.
+            solid->SetDirty(true);
+            toFacet.push_back(solid);
+        }
+        if (toFacet.empty()) return false;
+    }
+    // The solids of this build carry no facets of their own to make (their faces are drawn from
+    // the body as they are shown), so nothing is faceted here.
     return false;
 }
 

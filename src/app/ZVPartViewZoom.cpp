@@ -250,6 +250,12 @@ bool ZVPartViewCore::OnViewCommand(unsigned id) {
         case kAutoscale:
             OnViewAutoscale();
             return true;
+        case kZoomScale:
+            OnViewZoomScale();
+            return true;
+        case kPan:
+            OnViewPan();
+            return true;
         case kBack:
             OnViewBack();
             return true;
@@ -316,7 +322,8 @@ void ZVPartViewCore::OnUpdateDispView(ZVCmdUI& ui, std::string* text) {
 // ---- the part controller's stand-in ---------------------------------------------------------------
 
 bool ZVPartViewCore::IsViewportCommand(unsigned id) {
-    return id == kZoomDouble || id == kZoomHalf || id == kAutoscale || IsRenderCommand(id);
+    return id == kZoomDouble || id == kZoomHalf || id == kAutoscale || IsPromptingCommand(id) ||
+           IsRenderCommand(id);
 }
 
 bool ZVPartViewCore::RunOnActiveViewport(ZVPartDoc& document, unsigned id) {
@@ -333,10 +340,12 @@ bool ZVPartViewCore::RunOnActiveViewport(ZVPartDoc& document, unsigned id) {
         if (v == chosen) number = i + 1;
     }
     if (count <= 1) number = 0;
-    // The hidden-line and shaded modes first come back once through the queue (so that they run
-    // inside a waiting command): the viewport is chosen and recorded when they run.
+    // The hidden-line and shaded modes and the prompting commands first come back once through the
+    // queue (so that they run inside a waiting command): the viewport is chosen and recorded when
+    // they run.
     ZVMainFrameCore* frame = ZVMainFrameCore::Get();
-    if (frame && IsRenderCommand(id) && RenderCommandRestarts(id) && frame->GetMessageCount() == 0) {
+    const bool restarts = IsPromptingCommand(id) || (IsRenderCommand(id) && RenderCommandRestarts(id));
+    if (frame && restarts && frame->GetMessageCount() == 0) {
         frame->PostCommand(id, ZVMainFrameCore::kRestartStep);
         return true;
     }

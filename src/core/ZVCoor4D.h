@@ -1,7 +1,8 @@
 #pragma once
 // A homogeneous point (x, y, z, w), the weighted control point of NURBS curves. Nothing here snaps;
 // arithmetic acts on x, y, z and leaves the weight alone.
-// Seams: `stream(g_stream&)` (x, y, z, w as four doubles) and the doctor-tree rows `AddToTree`.
+// Seam: `stream(g_stream&)` (x, y, z, w as four doubles). The database browser's rows are
+// ZVDoctorNode::AddToTree(const ZVCoor4D&, row) of the entity layer.
 #include "core/ZVCoord.h"
 
 class ZVMatrix;

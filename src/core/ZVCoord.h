@@ -4,8 +4,9 @@
 // below (the constructors from values, SetValues and the arithmetic), never on copies or single setters.
 //
 // Seams for later layers: `stream(g_stream&)` (the object store passes x, y, z as three doubles, no tag),
-// the graphics point `HPoint` (constructor, SetValues, conversion), the doctor-tree rows `AddToTree`
-// ("X", "Y", "Z"), and the modeller conversions, which live in modeller/ZVGeomConvert.h.
+// the graphics point `HPoint` (constructor, SetValues, conversion), and the modeller conversions,
+// which live in modeller/ZVGeomConvert.h. The database browser's rows ("X", "Y", "Z") are
+// ZVDoctorNode::AddToTree(const ZVCoord&, row) of the entity layer.
 #include <cmath>
 #include <string>
 

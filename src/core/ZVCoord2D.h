@@ -1,7 +1,8 @@
 #pragma once
 // A 2D point in part units. Like ZVCoord, but its in-place arithmetic works on the fields directly and
 // does not snap; the constructors from values, SetValues and the operators returning a new value do.
-// Seams: `stream(g_stream&)` (x, y as two doubles) and the doctor-tree rows `AddToTree` ("X", "Y").
+// Seam: `stream(g_stream&)` (x, y as two doubles). The database browser's rows ("X", "Y") are
+// ZVDoctorNode::AddToTree(const ZVCoord2D&, row) of the entity layer.
 #include "core/ZVCoord.h"
 
 class g_stream;

@@ -11,8 +11,8 @@
 // Seams for later layers: `stream(g_stream&)` passes the stored values as one double array (use
 // StoredValues / SetStoredValues); the graphics output `AddToHDB` is the free function AddToHDB(matrix, ...)
 // of display/ZVModellingMatrix.h (core knows nothing of the display); the HPoint forms of the transforms
-// come with the display layer; the doctor-tree rows `AddToTree` use ViewName. The modeller conversions
-// live in modeller/ZVGeomConvert.h.
+// come with the display layer; the database browser's rows are ZVDoctorNode::AddToTree(const
+// ZVMatrix&, row) of the entity layer. The modeller conversions live in modeller/ZVGeomConvert.h.
 #include <array>
 #include <cmath>
 #include <cstdint>

@@ -1,7 +1,8 @@
 #pragma once
 // The database browser's rows in a tree view: the rows that the objects' AddToTree collect in a
 // ZVDoctorNode (label, value, parent row) become nodes of a two-column view, under `under` (null:
-// at the top), in the order they were collected. The browser pane builds on it.
+// at the top), in the order they were collected; a row that stands for an object (AddNode) becomes
+// a ZVDoctorTreeNode that opens into the object's rows. The browser pane builds on it.
 #include <vector>
 
 class QTreeWidgetItem;

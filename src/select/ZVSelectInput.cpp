@@ -10,6 +10,7 @@
 #include "select/ZVEntInput.h"
 #include "select/ZVPick.h"
 #include "select/ZVPosInput.h"
+#include "select/ZVPrompts.h"
 #include "select/ZVSelectMoves.h"
 #include "select/ZVSmartCur.h"
 
@@ -163,4 +164,9 @@ Events ZVSelectInput::DefinePlane(ZVPartDoc& doc, g_ptr<ZVPlane>& plane, const c
 
 Events ZVSelectInput::DefineDirection(ZVPartDoc& doc, ZVCoord& direction, bool normalise, const char* prompt) {
     return ZVPlaneInput::DefineDirection(doc, direction, normalise, prompt);
+}
+
+Events ZVSelectInput::GetDouble(ZVPartDoc& /*doc*/, const char* prompt, double& value, const char* name,
+                                unsigned long mask) {
+    return ZVPrompts::GetInput(prompt, value, name, mask, nullptr, 0);
 }

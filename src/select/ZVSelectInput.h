@@ -67,4 +67,7 @@ public:
     Events DefinePlane(ZVPartDoc& doc, g_ptr<ZVPlane>& plane, const char* prompt, const char* menu,
                        unsigned long buttons, std::string* text) override;
     Events DefineDirection(ZVPartDoc& doc, ZVCoord& direction, bool normalise, const char* prompt) override;
+    // ---- typed values (ZVPrompts)
+    Events GetDouble(ZVPartDoc& doc, const char* prompt, double& value, const char* name,
+                     unsigned long mask) override;
 };

@@ -56,10 +56,7 @@ int ZVLine::AddToTree(ZVDoctorNode* node, int item) const {
     if (!node) return 0;
     ZVEntity::AddToTree(node, item);
     for (const auto& [label, p] : {std::pair<const char*, const ZVCoord*>{"Start", &start_}, {"End", &end_}}) {
-        const int row = node->InsertItem(label, item);
-        node->InsertItem("X", row, p->x());
-        node->InsertItem("Y", row, p->y());
-        node->InsertItem("Z", row, p->z());
+        node->AddToTree(*p, node->InsertItem(label, item));
     }
     return 0;
 }

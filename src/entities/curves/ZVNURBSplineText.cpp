@@ -69,11 +69,7 @@ int ZVNURBSpline::AddToTree(ZVDoctorNode* node, int item) const {
     node->InsertItem("Closed", row, closed_ ? 1 : 0);
     const int controlRow = node->InsertItem("Control Points", row);
     for (size_t k = 0; k < controls_.size(); ++k) {
-        const int one = node->InsertItem("Control Point (4D) " + std::to_string(k), controlRow);
-        node->InsertItem("X", one, controls_[k].x());
-        node->InsertItem("Y", one, controls_[k].y());
-        node->InsertItem("Z", one, controls_[k].z());
-        node->InsertItem("W", one, controls_[k].w());
+        node->AddToTree(controls_[k], node->InsertItem("Control Point (4D) " + std::to_string(k), controlRow));
     }
     const int knotRow = node->InsertItem("Knots", row);
     for (size_t k = 0; k < knots_.size(); ++k) node->InsertItem("Knot " + std::to_string(k), knotRow, knots_[k]);

@@ -154,10 +154,7 @@ int ZVPolyline::AddToTree(ZVDoctorNode* node, int item) const {
     node->InsertItem("Fill Color", row, colour);
     const int list = node->InsertItem("Points", row);
     for (std::size_t i = 0; i < points_.size(); ++i) {
-        const int p = node->InsertItem("Point " + std::to_string(i), list);
-        node->InsertItem("X", p, points_[i].x());
-        node->InsertItem("Y", p, points_[i].y());
-        node->InsertItem("Z", p, points_[i].z());
+        node->AddToTree(points_[i], node->InsertItem("Point " + std::to_string(i), list));
     }
     return 0;
 }

@@ -261,7 +261,7 @@ namespace {
 template <typename T>
 void ListRows(ZVDoctorNode* node, int item, const char* label, const std::vector<T*>& list) {
     const int row = node->InsertItem(label, item, static_cast<int>(list.size()));
-    for (const T* e : list) node->InsertItem(ZVDoctorNode::TreeText(e), row);
+    for (const T* e : list) node->AddNode(row, e);
 }
 }  // namespace
 

@@ -106,6 +106,11 @@ public:
     virtual Events DefinePlane(ZVPartDoc& doc, g_ptr<ZVPlane>& plane, const char* prompt, const char* menu,
                                unsigned long buttons, std::string* text);
     virtual Events DefineDirection(ZVPartDoc& doc, ZVCoord& direction, bool normalise, const char* prompt);
+    // ---- a typed floating value in the conversation bar, `value` its default: 0 with the value,
+    // else the ending event (1-11 menu buttons as the mask offers them). `name`: the macro variable
+    // the answer is recorded under (null: not recorded).
+    virtual Events GetDouble(ZVPartDoc& doc, const char* prompt, double& value, const char* name,
+                             unsigned long mask);
 
 private:
     static ZVPartDocInput*& Slot() {

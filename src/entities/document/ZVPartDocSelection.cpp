@@ -20,6 +20,9 @@ void CopyDirect(const zv_ptr_set<ZVEntity>& from, smart_ptr_set<ZVEntity>& to) {
 }  // namespace
 
 // ---- the interface's defaults: nothing provided
+Events ZVPartDocInput::GetDouble(ZVPartDoc&, const char*, double&, const char*, unsigned long) {
+    return kNoInput;
+}
 Events ZVPartDocInput::GenSel(ZVPartDoc&, const char*, zv_ptr_set<ZVEntity>&, unsigned long, unsigned long,
                               weak_ptr_set<ZVLevel>*) {
     return kNoInput;

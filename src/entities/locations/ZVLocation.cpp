@@ -53,10 +53,7 @@ bool ZVLocation::OnAddToDocument(ZVDocumentContext* doc) {
 }
 
 void ZVLocation::AddCoordRows(ZVDoctorNode* node, int row, const char* label, const ZVCoord& p) {
-    const int sub = node->InsertItem(label, row);
-    node->InsertItem("X", sub, p.x());
-    node->InsertItem("Y", sub, p.y());
-    node->InsertItem("Z", sub, p.z());
+    node->AddToTree(p, node->InsertItem(label, row));
 }
 
 int ZVLocation::AddToTree(ZVDoctorNode* node, int item) const {

@@ -78,10 +78,7 @@ int ZVEntity::AddToTree(ZVDoctorNode* node, int item) const {
     const int row = node->InsertItem("ZVEntity", item);
     ZVBase::AddToTree(node, row);
     node->InsertItem("Unique ID", row, static_cast<unsigned long>(id_));
-    const int matrixRow = node->InsertItem("Matrix", row);
-    const auto stored = GetMatrix().StoredValues();
-    for (std::size_t i = 0; i < stored.size(); ++i)
-        node->InsertItem(std::to_string(i), matrixRow, stored[i]);
+    node->AddToTree(GetMatrix(), row);
     attrib_.AddToTree(node, row, "Attributes");
     char control[16];
     std::snprintf(control, sizeof control, "0x%X", static_cast<unsigned>(refControl_));

@@ -28,9 +28,6 @@ int ZVDispView::AddToTree(ZVDoctorNode* node, int item) const {
     if (!node) return 0;
     ZVNamedPlane::AddToTree(node, item);
     node->InsertItem("Scale", item, scale_);
-    const int centre = node->InsertItem("Center", item);
-    node->InsertItem("X", centre, centre_.x());
-    node->InsertItem("Y", centre, centre_.y());
-    node->InsertItem("Z", centre, centre_.z());
+    node->AddToTree(centre_, node->InsertItem("Center", item));
     return 0;
 }

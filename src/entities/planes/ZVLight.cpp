@@ -196,10 +196,7 @@ int ZVLight::AddToTree(ZVDoctorNode* node, int item) const {
     node->InsertItem("Inner Size", row, innerSize_);
     node->InsertItem("Inner Units", row, static_cast<int>(innerUnits_));
     node->InsertItem("Concentration", row, concentration_);
-    const int target = node->InsertItem("Target", row);
-    node->InsertItem("X", target, target_.x());
-    node->InsertItem("Y", target, target_.y());
-    node->InsertItem("Z", target, target_.z());
+    node->AddToTree(target_, node->InsertItem("Target", row));
     return 0;
 }
 

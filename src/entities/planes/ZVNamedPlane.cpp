@@ -49,6 +49,8 @@ int ZVNamedPlane::AddToTree(ZVDoctorNode* node, int item) const {
     ZVBase::AddToTree(node, item);
     node->InsertItem("Name", item, name_.c_str());
     const int number = node->InsertItem("Number", item, static_cast<unsigned long>(number_));
-    node->InsertItem("Plane", number, ZVDoctorNode::TreeText(plane_.get()).c_str());
+    // The plane's own node under "Plane" ("NULL" when it has none).
+    const int plane = node->InsertItem("Plane", number);
+    if (node->AddNode(plane, plane_.get()) < 0) node->SetItemText(plane, 1, "NULL");
     return 0;
 }

@@ -360,6 +360,6 @@ int ZVCollection::AddToTree(ZVDoctorNode* node, int item) const {
     if (!node) return 0;
     ZVEntity::AddToTree(node, item);
     const int row = node->InsertItem("Entities", item, static_cast<unsigned long>(entities_.size()));
-    for (ZVEntity* e : entities()) node->InsertItem(ZVDoctorNode::TreeText(e), row);
+    for (ZVEntity* e : entities()) node->AddNode(row, e);
     return 0;
 }

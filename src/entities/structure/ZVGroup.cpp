@@ -74,6 +74,6 @@ int ZVGroup::AddToTree(ZVDoctorNode* node, int item) const {
     node->InsertItem("Group Number", item, static_cast<int>(number_));
     const std::vector<ZVEntity*> members = members_.elements();
     const int row = node->InsertItem("Entities", item, static_cast<int>(members.size()));
-    for (const ZVEntity* e : members) node->InsertItem(ZVDoctorNode::TreeText(e), row);
+    for (const ZVEntity* e : members) node->AddNode(row, e);
     return 0;
 }

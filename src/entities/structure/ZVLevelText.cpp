@@ -51,9 +51,9 @@ int ZVLevel::AddToTree(ZVDoctorNode* node, int item) const {
     node->InsertItem("RefDisplayed", data, refDisplayed_ ? 1 : 0);
     const std::vector<ZVLevel*> levels = levels_.elements();
     const int l = node->InsertItem("Levels", item, static_cast<int>(levels.size()));
-    for (const ZVLevel* c : levels) node->InsertItem(ZVDoctorNode::TreeText(c), l);
+    for (const ZVLevel* c : levels) node->AddNode(l, c);
     const std::vector<ZVEntity*> list = entities();
     const int e = node->InsertItem("Entities", item, static_cast<int>(list.size()));
-    for (const ZVEntity* c : list) node->InsertItem(ZVDoctorNode::TreeText(c), e);
+    for (const ZVEntity* c : list) node->AddNode(e, c);
     return 0;
 }
