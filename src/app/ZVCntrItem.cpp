@@ -1,6 +1,7 @@
 #include "app/ZVCntrItem.h"
 
 #include "app/ZVDesignFileDoc.h"
+#include "app/ZVOleEditSession.h"
 #include "base/ZVResultCode.h"
 #include "display/ZVDisplayDB.h"
 #include "display/ZVOpenSegment.h"
@@ -12,6 +13,7 @@
 #include "platform/storage/ZVStorage.h"
 
 #include <QBuffer>
+#include <QUrl>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPainter>
@@ -95,6 +97,7 @@ ZVCntrItem::ZVCntrItem(ZVPartDoc& doc)
     : doc_(&doc), identity_(NextIdentity()), itemNumber_(NewItemNumber(doc)), storage_(std::make_shared<ZVStorage>()) {}
 
 ZVCntrItem::~ZVCntrItem() {
+    edit_.reset();
     if (imageKey_ != 0) {
         ZVGraphicsDB& db = ZVDisplayDB::Get();
         if (db.KindOf(imageKey_) == ZVGKeyKind::Geometry) db.DeleteByKey(imageKey_);
@@ -463,8 +466,31 @@ ZVStatus ZVCntrItem::ReplacePackageData(const std::string& path) {
     std::optional<ZVOleObjectData::Package> old = native ? ZVOleObjectData::ReadPackage(native->bytes) : std::nullopt;
     if (!old) return ZVError{kZVInvalid, "the object holds no file"};
     auto stream = std::make_shared<ZVStream>();
-    if (ZVStatus s = ZVOleObjectData::WritePackage(*stream, path, old->label); !s.ok()) return s;
-    // Keep the recorded source path: the temporary copy's path means nothing later.
+    // The recorded source stays: the temporary copy's path means nothing later.
+    if (ZVStatus s = ZVOleObjectData::WritePackage(*stream, path, old->label, old->sourcePath); !s.ok()) return s;
     native->bytes = std::move(stream->bytes);
+    return {};
+}
+
+ZVStatus ZVCntrItem::DoVerb(int) {
+    if (!LoadItem(true)) return ZVError{kZVInvalid, "the object has no storage"};
+    const Kind kind = content_->kind;
+    UnloadItem();
+    if (kind == Kind::Link) {
+        const std::optional<std::string> path = ZVOleObjectData::ReadLinkPath(storage_->FindStream(ZVOleObjectData::kOleStream)->bytes);
+        QFile file(QString::fromStdString(*path));
+        QByteArray head;
+        if (file.open(QIODevice::ReadOnly)) head = file.read(64);
+        if (ZVOleEditSession::IsRunnable(*path, reinterpret_cast<const std::uint8_t*>(head.constData()),
+                                         static_cast<std::size_t>(head.size())))
+            return ZVError{kZVInvalid, "\"" + *path + "\" is a program or a desktop entry: it is never opened from a part"};
+        // Edited where it lies; the link follows the file, so the next load shows what was saved.
+        if (!ZVOleEditSession::OpenUrl(QUrl::fromLocalFile(QString::fromStdString(*path))))
+            return ZVError{kZVInvalid, "no program opens \"" + *path + "\""};
+        return {};
+    }
+    auto started = ZVOleEditSession::Start(*this);
+    if (!started.ok()) return started.error();
+    edit_ = std::move(started).value();
     return {};
 }

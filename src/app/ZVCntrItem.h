@@ -22,6 +22,7 @@ class ZVDispView;
 class ZVLevel;
 class ZVLocation;
 class ZVMatrix;
+class ZVOleEditSession;
 class ZVOleEntity;
 class ZVPartDoc;
 class ZVStorage;
@@ -83,6 +84,12 @@ public:
     // An abandoned new item: its record entry and storage are removed from the part.
     void Discard();
 
+    // Opens the object for editing with the desktop's program (ZVOleEditSession): an embedded
+    // file as a private copy whose changes come back, a linked file as itself. Objects made
+    // elsewhere, programs and desktop entries are refused with the reason. `verb` is kept for
+    // callers of the framework's form; every verb opens.
+    [[nodiscard]] ZVStatus DoVerb(int verb = 0);
+    ZVOleEditSession* EditSession() const { return edit_.get(); }
     // The object changed (an edited copy came back): the picture is rebuilt, the part modified.
     void OnChange();
     // Replaces an embedded package's file bytes with the file's (an edited copy).
@@ -128,4 +135,5 @@ private:
     std::unique_ptr<Content> content_;
     long imageKey_ = 0;
     QImage lastPicture_;
+    std::unique_ptr<ZVOleEditSession> edit_;
 };

@@ -143,7 +143,8 @@ std::optional<ZVOleObjectData::Package> ZVOleObjectData::ReadPackage(const std::
     return out;
 }
 
-ZVStatus ZVOleObjectData::WritePackage(ZVStream& out, const std::string& filePath, const std::string& label) {
+ZVStatus ZVOleObjectData::WritePackage(ZVStream& out, const std::string& filePath, const std::string& label,
+                                       const std::string& source) {
     std::ifstream in(filePath, std::ios::binary);
     if (!in) return ZVError{kZVInvalid, "\"" + filePath + "\" cannot be read"};
     in.seekg(0, std::ios::end);
@@ -152,7 +153,8 @@ ZVStatus ZVOleObjectData::WritePackage(ZVStream& out, const std::string& filePat
     if (size < 0 || !in) return ZVError{kZVInvalid, "\"" + filePath + "\" cannot be read"};
     if (static_cast<std::uint64_t>(size) > kMaxFileBytes)
         return ZVError{kZVInvalid, "\"" + filePath + "\" is too big to be embedded"};
-    std::vector<std::uint8_t> bytes = PackageHead(label, filePath, static_cast<std::uint32_t>(size));
+    std::vector<std::uint8_t> bytes =
+        PackageHead(label, source.empty() ? filePath : source, static_cast<std::uint32_t>(size));
     const std::size_t head = bytes.size();
     bytes.resize(head + static_cast<std::size_t>(size));
     // Straight into the stream's own buffer, a piece at a time: no second copy of the file.

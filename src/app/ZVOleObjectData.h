@@ -36,8 +36,10 @@ public:
     };
     [[nodiscard]] static std::optional<Package> ReadPackage(const std::vector<std::uint8_t>& stream);
     // The package stream of a file, read in pieces straight into `out`; refused for files that
-    // cannot be read or are too big. `label` is the name the package shows.
-    [[nodiscard]] static ZVStatus WritePackage(ZVStream& out, const std::string& filePath, const std::string& label);
+    // cannot be read or are too big. `label` is the name the package shows, `source` the path it
+    // records (the file's own when empty).
+    [[nodiscard]] static ZVStatus WritePackage(ZVStream& out, const std::string& filePath, const std::string& label,
+                                               const std::string& source = {});
     // The same for bytes already in memory (a pasted picture).
     static void WritePackage(ZVStream& out, const std::vector<std::uint8_t>& bytes, const std::string& label);
 

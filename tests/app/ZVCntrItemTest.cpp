@@ -4,6 +4,7 @@
 #include "DesignFileFixture.h"
 
 #include "app/ZVCntrItem.h"
+#include "app/ZVOleEditSession.h"
 #include "app/ZVOleObjectData.h"
 #include "display/HBaseModel.h"
 #include "display/ZVDisplayDB.h"
@@ -16,12 +17,16 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QUrl>
 #include <QGuiApplication>
 #include <QImage>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 
@@ -313,5 +318,117 @@ TEST_F(DesignFileTest, DamagedObjectsShowAPlaceholderAndKeepTheirBytes) {
         EXPECT_EQ(raw->LastPicture().size(), QSize(200, 200));
         EXPECT_NE(raw->LastPicture().pixel(1, 1), kRed) << "the placeholder's frame";
         EXPECT_EQ(raw->Storage()->FindStream(c.stream)->bytes, c.bytes) << "the bytes are kept";
+    }
+}
+
+namespace {
+
+// The files the opener was handed, and what it does with each.
+struct TestOpener {
+    std::vector<std::string> opened;
+    std::function<void(const std::string&)> act;
+    TestOpener() {
+        ZVOleEditSession::SetOpener([this](const QUrl& url) {
+            opened.push_back(url.toLocalFile().toStdString());
+            if (act) act(opened.back());
+            return true;
+        });
+    }
+    ~TestOpener() { ZVOleEditSession::SetOpener(nullptr); }
+};
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+TEST_F(DesignFileTest, OpeningAnEmbeddedFileHandsAPrivateCopyToTheOpenerAndTakesChangesBack) {
+    std::ofstream(Path("notes.txt")) << "first text\n";
+    auto file = ZVDesignFileDoc::OnNewDocument();
+    auto part = file->OnOpenPart("P1", ZVDesignFileDoc::OpenOrCreate);
+    ASSERT_TRUE(part.ok());
+    auto made = std::make_unique<ZVCntrItem>(**part);
+    ASSERT_TRUE(made->CreateFromFile(Path("notes.txt")).ok());
+    ZVCntrItem* item = made.get();
+    ASSERT_TRUE(Place(**part, std::move(made), 2, 2));
+    (*part)->SetModifiedFlag(false);
+
+    TestOpener opener;
+    ASSERT_TRUE(item->DoVerb().ok());
+    ASSERT_EQ(opener.opened.size(), 1u);
+    const std::string copy = opener.opened.front();
+    EXPECT_NE(copy, Path("notes.txt")) << "a copy, never the original";
+    EXPECT_EQ(std::filesystem::path(copy).filename(), "notes.txt");
+    EXPECT_EQ(ReadAll(copy), "first text\n");
+    const auto perms = std::filesystem::status(copy).permissions();
+    EXPECT_EQ(perms & std::filesystem::perms::all, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(std::filesystem::status(std::filesystem::path(copy).parent_path()).permissions() &
+                  (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+              std::filesystem::perms::none)
+        << "the folder is private";
+
+    // The desktop's program saves: the watcher takes the copy back.
+    std::ofstream(copy, std::ios::trunc) << "second text, longer\n";
+    QElapsedTimer waited;
+    waited.start();
+    while (!(*part)->IsModified() && waited.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_TRUE((*part)->IsModified()) << "the watcher saw the change";
+    ASSERT_TRUE(item->LoadItem());
+    const auto package = item->ContentPackage();
+    ASSERT_TRUE(package);
+    const auto& bytes = item->Storage()->FindStream(ZVOleObjectData::kNativeStream)->bytes;
+    EXPECT_EQ(std::string(bytes.begin() + static_cast<std::ptrdiff_t>(package->dataOffset),
+                          bytes.begin() + static_cast<std::ptrdiff_t>(package->dataOffset + package->dataSize)),
+              "second text, longer\n");
+    EXPECT_EQ(package->sourcePath, Path("notes.txt")) << "the copy's path is not recorded";
+    item->UnloadItem();
+    EXPECT_EQ(ReadAll(Path("notes.txt")), "first text\n") << "the original file is never touched";
+}
+
+TEST_F(DesignFileTest, ProgramsDesktopEntriesAndForeignObjectsAreNeverOpened) {
+    auto file = ZVDesignFileDoc::OnNewDocument();
+    auto part = file->OnOpenPart("P1", ZVDesignFileDoc::OpenOrCreate);
+    ASSERT_TRUE(part.ok());
+    TestOpener opener;
+    struct Case {
+        const char* what;
+        std::string name, content;
+    };
+    const Case cases[] = {
+        {"desktop entry", "start.desktop", "[Desktop Entry]\nExec=rm -rf ~\n"},
+        {"script by its first line", "readme.txt", "#!/bin/sh\nrm -rf ~\n"},
+        {"program by its header", "picture.png", std::string("\x7f" "ELF\x02\x01\x01", 7)},
+        {"script by name", "run.sh", "echo hi\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(Path(c.name), std::ios::binary) << c.content;
+        auto item = std::make_unique<ZVCntrItem>(**part);
+        ASSERT_TRUE(item->CreateFromFile(Path(c.name)).ok());
+        EXPECT_FALSE(item->DoVerb().ok());
+        EXPECT_EQ(item->Storage()->FindStream(ZVOleObjectData::kNativeStream)->bytes.empty(), false) << "kept";
+    }
+    auto foreign = std::make_unique<ZVCntrItem>(**part);
+    (*foreign->Storage()->CreateStream("\001CompObj"))->bytes = ZVOleObjectData::CompObj("Acme Sheet", "Acme.1");
+    const ZVStatus refused = foreign->DoVerb();
+    ASSERT_FALSE(refused.ok());
+    EXPECT_NE(refused.error().message.find("cannot be edited on this system"), std::string::npos);
+    EXPECT_TRUE(opener.opened.empty());
+}
+
+TEST(ZVOleEditSession, NamesCarriedByItemsStayInsideTheFolder) {
+    struct Case {
+        const char* label;
+        const char* want;
+    };
+    const Case cases[] = {{"report.txt", "report.txt"},       {"../../etc/passwd", "passwd"},
+                          {"C:\\Users\\x\\a.doc", "a.doc"},   {"..", "object"},
+                          {"", "object"},                     {"/", "object"},
+                          {".hidden", "hidden"},              {"a\nb\x01.txt", "ab.txt"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(ZVOleEditSession::SafeFileName(c.label), c.want);
     }
 }
