@@ -6,6 +6,7 @@
 #include "app/ZVCntrItem.h"
 #include "app/ZVOleEditSession.h"
 #include "app/ZVOleObjectData.h"
+#include "app/ZVOlePaste.h"
 #include "display/HBaseModel.h"
 #include "display/ZVDisplayDB.h"
 #include "entities/document/ZVDatabase.h"
@@ -21,6 +22,7 @@
 #include <QUrl>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMimeData>
 
 #include <gtest/gtest.h>
 
@@ -431,4 +433,54 @@ TEST(ZVOleEditSession, NamesCarriedByItemsStayInsideTheFolder) {
         SCOPED_TRACE(c.label);
         EXPECT_EQ(ZVOleEditSession::SafeFileName(c.label), c.want);
     }
+}
+
+TEST_F(DesignFileTest, PastedImagesFilesAndLinksBecomeItemsAndOtherDataIsRefused) {
+    auto file = ZVDesignFileDoc::OnNewDocument();
+    auto part = file->OnOpenPart("P1", ZVDesignFileDoc::OpenOrCreate);
+    ASSERT_TRUE(part.ok());
+    const std::string png = Path("drop.png");
+    ASSERT_TRUE(TwoColours(12, 6).save(QString::fromStdString(png), "PNG"));
+    std::ofstream(Path("drop.txt")) << "dropped\n";
+
+    QMimeData image;
+    image.setImageData(TwoColours(20, 10));
+    auto pasted = ZVOlePaste::CreateItems(**part, image, false);
+    ASSERT_TRUE(pasted.ok());
+    ASSERT_EQ(pasted->size(), 1u);
+    EXPECT_EQ((*pasted)[0]->Width(), 20) << "sizes come from the data's pixels";
+    EXPECT_EQ((*pasted)[0]->Height(), 10);
+
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(QString::fromStdString(png)), QUrl::fromLocalFile(QString::fromStdString(Path("drop.txt")))});
+    auto embedded = ZVOlePaste::CreateItems(**part, files, false);
+    ASSERT_TRUE(embedded.ok());
+    ASSERT_EQ(embedded->size(), 2u);
+    EXPECT_EQ((*embedded)[0]->Width(), 12);
+    EXPECT_EQ((*embedded)[1]->Width(), ZVCntrItem::kNewSize) << "a file that is no image shows a placeholder";
+
+    auto linked = ZVOlePaste::CreateItems(**part, files, ZVOlePaste::EffectOf(Qt::ControlModifier | Qt::ShiftModifier) ==
+                                                             ZVOlePaste::Effect::Link);
+    ASSERT_TRUE(linked.ok());
+    ZVCntrItem* link = (*linked)[0].get();
+    EXPECT_TRUE(link->IsLinked());
+    ASSERT_TRUE(link->LoadItem());
+    EXPECT_EQ(link->ContentKind(), ZVCntrItem::Kind::Link);
+    link->UnloadItem();
+    // The link follows the file: a changed file shows at the next load.
+    ASSERT_TRUE(QImage(30, 3, QImage::Format_RGB32).save(QString::fromStdString(png), "PNG"));
+    EXPECT_EQ(link->UpdateSize(), 1);
+    EXPECT_EQ(link->Width(), 30);
+
+    QMimeData text;
+    text.setText("just words");
+    auto refused = ZVOlePaste::CreateItems(**part, text, false);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().code, 363);
+    EXPECT_FALSE(ZVOlePaste::CanCreateFromData(text));
+    EXPECT_EQ(ZVOlePaste::PasteSpecial(**part, image, 3).error().code, 362);
+    EXPECT_EQ(ZVOlePaste::PasteSpecial(**part, image, 0).error().code, 363);
+    EXPECT_EQ(ZVOlePaste::PasteSpecial(**part, image, 5).error().code, 363);
+    EXPECT_EQ(ZVOlePaste::EffectOf(Qt::ControlModifier), ZVOlePaste::Effect::Copy);
+    EXPECT_EQ(ZVOlePaste::EffectOf(Qt::NoModifier), ZVOlePaste::Effect::Move);
 }
