@@ -484,3 +484,31 @@ TEST_F(DesignFileTest, PastedImagesFilesAndLinksBecomeItemsAndOtherDataIsRefused
     EXPECT_EQ(ZVOlePaste::EffectOf(Qt::ControlModifier), ZVOlePaste::Effect::Copy);
     EXPECT_EQ(ZVOlePaste::EffectOf(Qt::NoModifier), ZVOlePaste::Effect::Move);
 }
+
+TEST_F(DesignFileTest, ATransformedCopyGetsItsOwnItemAndTheSourceItemIsUntouched) {
+    auto file = ZVDesignFileDoc::OnNewDocument();
+    auto part = file->OnOpenPart("P1", ZVDesignFileDoc::OpenOrCreate);
+    ASSERT_TRUE(part.ok());
+    auto made = std::make_unique<ZVCntrItem>(**part);
+    ASSERT_TRUE(made->CreateFromImage(TwoColours(8, 4), "pic.png").ok());
+    ZVCntrItem* source = made.get();
+    ZVOleEntity* entity = Place(**part, std::move(made), 2, 1);
+    ASSERT_TRUE(entity);
+    const std::vector<std::uint8_t> before = source->Storage()->FindStream(ZVOleObjectData::kNativeStream)->bytes;
+    ZVMatrix move;
+    move.TranslateLocal(5, 0, 0);
+    ZVEntity* copy = nullptr;
+    ASSERT_EQ(entity->XFormCopyEntity(move, ZVS::Rigid, copy, nullptr, nullptr), 0);
+    ASSERT_TRUE(copy);
+    ASSERT_NE(copy->GetID(), entity->GetID());
+    ZVCntrItem* copied = ItemOf(**part, copy->GetID());
+    ASSERT_TRUE(copied);
+    EXPECT_NE(copied, source);
+    EXPECT_NE(copied->Identity(), source->Identity());
+    EXPECT_NE(copied->ItemNumber(), source->ItemNumber());
+    EXPECT_EQ(copied->LoadCount(), 0) << "the copy's load ended";
+    EXPECT_EQ(copied->LastPicture().pixel(1, 1), kRed);
+    EXPECT_EQ(ItemOf(**part, entity->GetID()), source);
+    EXPECT_EQ(copied->Storage()->FindStream(ZVOleObjectData::kNativeStream)->bytes, before);
+    EXPECT_NE(copied->Storage(), source->Storage()) << "a storage of its own";
+}
