@@ -7,6 +7,8 @@
 #include "app/ZVOleEditSession.h"
 #include "app/ZVOleObjectData.h"
 #include "app/ZVOlePaste.h"
+#include "app/ZVOlePlacement.h"
+#include "entities/locations/ZVLocation.h"
 #include "display/HBaseModel.h"
 #include "display/ZVDisplayDB.h"
 #include "entities/document/ZVDatabase.h"
@@ -511,4 +513,28 @@ TEST_F(DesignFileTest, ATransformedCopyGetsItsOwnItemAndTheSourceItemIsUntouched
     EXPECT_EQ(ItemOf(**part, entity->GetID()), source);
     EXPECT_EQ(copied->Storage()->FindStream(ZVOleObjectData::kNativeStream)->bytes, before);
     EXPECT_NE(copied->Storage(), source->Storage()) << "a storage of its own";
+}
+
+TEST_F(DesignFileTest, TwoCornersPlaceTheObjectBetweenThemOnTheActiveLevel) {
+    auto file = ZVDesignFileDoc::OnNewDocument();
+    auto part = file->OnOpenPart("P1", ZVDesignFileDoc::OpenOrCreate);
+    ASSERT_TRUE(part.ok());
+    auto item = std::make_unique<ZVCntrItem>(**part);
+    ASSERT_TRUE(item->CreateFromImage(TwoColours(8, 4), "pic.png").ok());
+    ZVCntrItem* raw = item.get();
+    // Plain locations: only their points count.
+    ZVLocation first(ZVCoord(1, 1, 0), nullptr, nullptr), second(ZVCoord(5, -1, 0), nullptr, nullptr);
+    ASSERT_EQ(ZVOlePlacement::CreateFromCorners(**part, item, &first, &second, nullptr), 0);
+    EXPECT_FALSE(item) << "the part's map owns the placed item";
+    auto* entity = dynamic_cast<ZVOleEntity*>((*part)->GetDatabase()->entity_lookup(raw->EntityId()));
+    ASSERT_TRUE(entity);
+    EXPECT_EQ((*part)->FindOleItem(entity->GetID()), raw);
+    EXPECT_NEAR(entity->GetWidth(), 4.0, 1e-12);
+    EXPECT_NEAR(entity->GetHeight(), 2.0, 1e-12);
+    EXPECT_NEAR(entity->GetCoord().x(), 3.0, 1e-12);
+    EXPECT_NEAR(entity->GetCoord().y(), 0.0, 1e-12);
+    EXPECT_EQ(entity->GetFirstLocation(), nullptr) << "a plain location is not kept";
+    EXPECT_EQ(entity->GetLevel(), (*part)->GetActiveLevel(true));
+    EXPECT_EQ((*part)->Record().oleItems.size(), 1u);
+    EXPECT_TRUE(file->File().Root().FindStorage("P1")->FindStorage(raw->StorageName())) << "its storage is the part's";
 }
