@@ -1,5 +1,6 @@
 #include "app/ZVDesignFileDoc.h"
 
+#include "app/ZVCntrItem.h"
 #include "app/ZVPartContents.h"
 #include "app/ZVPartStorage.h"
 #include "app/ZVPartThumbnail.h"
@@ -174,6 +175,7 @@ ZVResult<ZVPartDoc*> ZVDesignFileDoc::OnOpenPart(const std::string& name, Create
                                   : ZVStatus(ZVError{zvstg::kFileNotFound, "the part \"" + name + "\" of \"" +
                                                                                 GetTitle() + "\" has no storage"});
         if (loaded.ok()) {
+            ZVCntrItem::AttachStoredItems(*doc);
             doc->ForEachExtDoc([](ZVXDocument& x) { x.OpenDocument(); });
             ZVPartDoc* result = doc.get();
             partDocs_[*stored] = std::move(doc);

@@ -16,6 +16,7 @@
 #include "entities/curves/ZVPolyline.h"
 #include "entities/curves/ZVSpline.h"
 #include "entities/document/ZVDatabase.h"
+#include "entities/document/ZVOleEntity.h"
 #include "entities/document/ZVPartRef.h"
 #include "entities/locations/ZVAlongEntLoc.h"
 #include "entities/locations/ZVCenterLoc.h"
@@ -171,6 +172,8 @@ void BuildEveryKind(ZVPartDoc& part, ZVPartDoc& shown) {
     const g_array<ZVCoor4D> controls = {{0, 0, 0, 1}, {1, 2, 0, 1}, {3, 2, 1, 1}, {4, 0, 0, 1}};
     const g_array<double> knots = {0, 0, 0, 0, 1, 1, 1, 1};
     add(store.create<ZVSplineEdge>(nullptr, a, ZVMatrix(), 3, false, false, knots, controls, false));
+    // An embedded object's entity (its item is not needed to store it).
+    add(store.create<ZVOleEntity>(a, 0u, ZVMatrix(), nullptr, 3.0, 2.0));
 
     // The other part shown here, an entity of it reached through that reference, and an entity
     // seen through a matrix.

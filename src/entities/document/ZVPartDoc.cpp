@@ -45,6 +45,7 @@ ZVPartDoc::~ZVPartDoc() {
     DetachPartRefs();
     UnregisterDocNumber();
     extDocs_.clear();  // extension objects may still look at the part's store
+    oleItems_.clear();  // an item looks up its entity in the store
     destroying_ = true;
     store_.reset();
     controllers_.clear();

@@ -11,6 +11,7 @@
 #include "entities/variables/ZVPartVariables.h"
 #include "entities/settings/ZVSystemValueKeywords.h"
 #include "entities/document/ZVController.h"
+#include "entities/document/ZVOleClientItem.h"
 #include "entities/document/ZVXDocument.h"
 #include "entities/object/ZVDocumentContext.h"
 #include "entities/object/ZVS.h"
@@ -24,6 +25,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <span>
@@ -74,6 +76,9 @@ public:
     ZVStore& GetGDoc(bool inContext = true) const override;
     ZVDocumentContext& GetDocContext(bool inContext = true) override { return *GetDoc(inContext); }
     ZVDatabase* GetDatabase() const { return database_; }
+    // Embedded objects' items by the ID of the entity that shows each (ZVOleEntity).
+    std::map<std::uint32_t, std::unique_ptr<ZVOleClientItem>>& OleItems() { return oleItems_; }
+    ZVOleClientItem* FindOleItem(std::uint32_t entityId) const;
     // True while the destructor runs: ghosts made then leave their display segments alone.
     bool IsDestroying() const override { return destroying_; }
 
@@ -656,6 +661,7 @@ private:
     void TellUndoRedo(bool undo, int count);
     std::unique_ptr<ZVStore> store_;
     ZVDatabase* database_ = nullptr;
+    std::map<std::uint32_t, std::unique_ptr<ZVOleClientItem>> oleItems_;
     g_ptr<ZVCPlane> activeCPlane_{kPtrStandard};
     double surfaceDev_ = 0.01;
     int cplaneUpdates_ = 0;

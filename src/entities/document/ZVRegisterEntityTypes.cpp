@@ -10,6 +10,7 @@
 #include "entities/curves/ZVPolyline.h"
 #include "entities/curves/ZVSpline.h"
 #include "entities/document/ZVDatabase.h"
+#include "entities/document/ZVOleEntity.h"
 #include "entities/document/ZVPartRef.h"
 #include "entities/locations/ZVAlongEntLoc.h"
 #include "entities/locations/ZVCenterLoc.h"
@@ -56,5 +57,6 @@ void ZVRegisterEntityTypes() {
     g_register_types<ZVVectorE, ZVVector2E, ZVVector2P, ZVLight, ZVCPlane, ZVDispView>();
     g_register_types<ZVSolid, ZVSolidFace, ZVLineEdge, ZVArcEdge, ZVEllipseEdge, ZVSplineEdge>();
     g_register_types<ZVDatabase, ZVPartRef>();
+    g_register_types<ZVOleEntity>();
     zv_ptr_base::set_entity_resolver(&ZVEntRef::Resolver());
 }

@@ -16,12 +16,16 @@ struct ZVGColorValue {
     bool byIndex = false;
     float index = 0.0f;  // colour-map position, when byIndex
     ZVGRgb rgb;          // when not byIndex
+    // The name of an image defined in the database (InsertImage with "name=..."): faces that
+    // carry vertex parameters show the image; everything else draws in `rgb` (white).
+    std::string texture;
     bool operator==(const ZVGColorValue& o) const
     {
-        return byIndex == o.byIndex && (byIndex ? index == o.index : rgb == o.rgb);
+        return byIndex == o.byIndex && texture == o.texture && (byIndex ? index == o.index : rgb == o.rgb);
     }
-    static ZVGColorValue Rgb(float r, float g, float b) { return {false, 0.0f, {r, g, b}}; }
-    static ZVGColorValue Index(float i) { return {true, i, {}}; }
+    static ZVGColorValue Rgb(float r, float g, float b) { return {false, 0.0f, {r, g, b}, {}}; }
+    static ZVGColorValue Index(float i) { return {true, i, {}, {}}; }
+    static ZVGColorValue Texture(std::string name) { return {false, 0.0f, {1, 1, 1}, std::move(name)}; }
 };
 
 // The built-in colour names ("black", "red", "pink", "grey", ...), case-insensitive.

@@ -247,14 +247,25 @@ public:
     ZVGKey InsertGrid(const ZVGPoint& origin, const ZVGPoint& ref1, const ZVGPoint& ref2, int count1, int count2);
     ZVGKey InsertText(const ZVGPoint& position, std::string_view text, std::string_view alignment = "");
     // rgb: 3 bytes a pixel (red, green, blue), rows from the top. The format name is kept as
-    // given and read back by image writers; it must name the RGB format in any case ("rgb").
+    // given and read back by image writers; it must name the RGB format in any case ("rgb"),
+    // optionally followed by ", name=<name>": a named image is a texture that SetColor can give
+    // to faces by that name (the latest image of a name wins).
     ZVGKey InsertImage(const ZVGPoint& centre, int width, int height, const std::vector<uint8_t>& rgb,
                        std::string_view format = "rgb");
+    // The image defined under that name (case-blind), or null.
+    const ZVGGeometry* FindNamedImage(std::string_view name) const;
+    // A mesh of rows x columns points given row by row (at least 2 x 2): a shell of one
+    // quadrilateral face per cell, drawn and picked like any shell.
+    ZVGKey InsertMesh(int rows, int columns, const std::vector<ZVGPoint>& points);
+    // Vertex parameters of a shell (three a vertex, u and v across a texture): faces whose colour
+    // is a texture show the image by them. Replaces earlier ones.
+    bool SetVertexParameters(ZVGKey shell, const std::vector<float>& params);
     ZVGKey InsertDistantLight(const ZVGPoint& towardsLight);
     ZVGKey InsertLocalLight(const ZVGPoint& position);
     ZVGKey InsertSpotLight(const ZVGPoint& position, const ZVGPoint& target, float outerConeDeg, float innerConeDeg);
     const ZVGGeometry* Geometry(ZVGKey key) const;
-    // Replaces the points of a line, polyline, marker or polygon (same count rules as the insert).
+    // Replaces the points of a line, polyline, marker or polygon (same count rules as the insert),
+    // or of a shell (the same number of points).
     // A broken polyline becomes one unbroken polyline through the new points.
     bool EditGeometryPoints(ZVGKey key, const std::vector<ZVGPoint>& points);
 
@@ -354,6 +365,7 @@ private:
     Registry registry_;
     std::map<std::string, std::string> aliases_;  // "?name" (lower case) -> expansion
     std::map<std::string, ZVGRgb> colorNames_;
+    std::map<std::string, ZVGKey> imageNames_;  // lower-case name -> latest image of that name
     std::map<std::string, ZVGCallback> callbacks_;
     std::vector<ZVGSegment*> openStack_;
     ZVGKey nextKey_ = -2;

@@ -29,6 +29,12 @@ void ZVGraphicsDB::SetColor(std::string_view text)
         setChannels(*ZVGParseChannels("geometry"), *whole);
         return;
     }
+    // The name of a defined image alone gives faces that texture; edges and lines keep the
+    // colour they inherit, so that a textured face keeps a visible outline.
+    if (FindNamedImage(text)) {
+        a->color[zvg::kFaces] = ZVGColorValue::Texture(ZVGNormaliseName(text));
+        return;
+    }
     const std::optional<std::vector<ZVGOptionItem>> items = ZVGParseOptions(text);
     bool ok = items && !items->empty();
     std::vector<std::pair<uint32_t, ZVGRgb>> settings;

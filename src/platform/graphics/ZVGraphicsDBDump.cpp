@@ -68,7 +68,7 @@ void DumpAttributes(const ZVGAttributes& a, const std::string& pad, std::string&
     for (int c = 0; c < zvg::kChannelCount; ++c) {
         if (!a.color[c]) continue;
         const ZVGColorValue& v = *a.color[c];
-        out += pad + "color " + kChannelNames[c] + "=" + (v.byIndex ? "index " + Num(v.index) : Rgb(v.rgb)) + "\n";
+        out += pad + "color " + kChannelNames[c] + "=" + (v.byIndex ? "index " + Num(v.index) : !v.texture.empty() ? "texture " + v.texture : Rgb(v.rgb)) + "\n";
     }
     if (a.colorMap) {
         out += pad + "color map " + std::to_string(a.colorMap->size()) + ":";

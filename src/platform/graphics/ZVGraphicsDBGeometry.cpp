@@ -1,5 +1,6 @@
 #include "platform/graphics/ZVGraphicsDB.h"
 
+#include "platform/graphics/ZVGOptions.h"
 #include "platform/graphics/detail/ZVGItemIndex.h"
 #include "platform/graphics/detail/ZVGSegment.h"
 
@@ -189,9 +190,15 @@ ZVGKey ZVGraphicsDB::InsertImage(const ZVGPoint& centre, int width, int height, 
         Report(zvg::kCatGeometry, zvg::kBadCount, zvg::kError, "InsertImage", "Image size does not match its pixels");
         return kZVGFailed;
     }
-    const bool rgbName = format.size() == 3 && std::tolower(static_cast<unsigned char>(format[0])) == 'r' &&
-                         std::tolower(static_cast<unsigned char>(format[1])) == 'g' &&
-                         std::tolower(static_cast<unsigned char>(format[2])) == 'b';
+    // "rgb" or "rgb, name=<name>"
+    std::string name;
+    const std::optional<std::vector<ZVGOptionItem>> items = ZVGParseOptions(format);
+    bool rgbName = items && !items->empty() && items->size() <= 2 && (*items)[0].name == "rgb" &&
+                   (*items)[0].value == "on";
+    if (rgbName && items->size() == 2) {
+        rgbName = (*items)[1].name == "name" && !(*items)[1].value.empty() && (*items)[1].value != "on";
+        name = ZVGNormaliseName((*items)[1].value);
+    }
     if (!rgbName) {
         Report(zvg::kCatGeometry, zvg::kBadCount, zvg::kError, "InsertImage", "Unknown image format \"" + std::string(format) + "\"");
         return kZVGFailed;
@@ -201,7 +208,56 @@ ZVGKey ZVGraphicsDB::InsertImage(const ZVGPoint& centre, int width, int height, 
     g->height = height;
     g->pixels = rgb;
     g->format = std::string(format);
-    return AddGeometry(std::move(g), "InsertImage");
+    const ZVGKey key = AddGeometry(std::move(g), "InsertImage");
+    if (key != kZVGFailed && !name.empty()) imageNames_[name] = key;
+    return key;
+}
+
+const ZVGGeometry* ZVGraphicsDB::FindNamedImage(std::string_view name) const
+{
+    const auto it = imageNames_.find(ZVGNormaliseName(name));
+    if (it == imageNames_.end()) return nullptr;
+    // A deleted image leaves its entry behind; its key then names nothing (or something else).
+    const Item* i = registry_.Find(it->second);
+    if (!i || i->kind != ZVGKeyKind::Geometry || i->geometry->kind != GeomKind::Image) return nullptr;
+    return i->geometry;
+}
+
+ZVGKey ZVGraphicsDB::InsertMesh(int rows, int columns, const std::vector<ZVGPoint>& points)
+{
+    if (rows < 2 || columns < 2 || points.size() != static_cast<size_t>(rows) * static_cast<size_t>(columns)) {
+        Report(zvg::kCatGeometry, zvg::kBadCount, zvg::kError, "InsertMesh", "A mesh needs rows x columns points, at least 2 x 2");
+        return kZVGFailed;
+    }
+    std::vector<int> faces;
+    for (int r = 0; r + 1 < rows; ++r)
+        for (int c = 0; c + 1 < columns; ++c) {
+            const int a = r * columns + c;
+            faces.insert(faces.end(), {4, a, a + 1, a + columns + 1, a + columns});
+        }
+    const ZVGKey key = InsertShell(points, faces);
+    if (key == kZVGFailed) return key;
+    ZVGGeometry* g = registry_.Find(key)->geometry;
+    g->count1 = rows;
+    g->count2 = columns;
+    return key;
+}
+
+bool ZVGraphicsDB::SetVertexParameters(ZVGKey shell, const std::vector<float>& params)
+{
+    const Item* i = Lookup(shell);
+    if (!i || i->kind != ZVGKeyKind::Geometry || i->geometry->kind != GeomKind::Shell) {
+        Report(zvg::kCatSegment, zvg::kUnknownKey, zvg::kError, "SetVertexParameters", "Key " + std::to_string(shell) + " names no shell");
+        return false;
+    }
+    if (params.size() != i->geometry->points.size() * 3 ||
+        std::any_of(params.begin(), params.end(), [](float v) { return !std::isfinite(v); })) {
+        Report(zvg::kCatGeometry, zvg::kBadCount, zvg::kError, "SetVertexParameters", "Three finite parameters a vertex are needed");
+        return false;
+    }
+    i->geometry->params = params;
+    Touch(i->segment);
+    return true;
 }
 
 ZVGKey ZVGraphicsDB::InsertDistantLight(const ZVGPoint& towardsLight)
@@ -252,7 +308,8 @@ bool ZVGraphicsDB::EditGeometryPoints(ZVGKey key, const std::vector<ZVGPoint>& p
     const size_t need = g->kind == GeomKind::Line ? 2 : g->kind == GeomKind::Marker ? 1 : 0;
     const bool countOk = need ? points.size() == need
                          : g->kind == GeomKind::Polyline ? points.size() >= 2
-                         : g->kind == GeomKind::Polygon ? points.size() >= 3 : false;
+                         : g->kind == GeomKind::Polygon ? points.size() >= 3
+                         : g->kind == GeomKind::Shell ? points.size() == g->points.size() : false;
     if (!countOk) {
         Report(zvg::kCatGeometry, zvg::kBadCount, zvg::kError, "EditGeometryPoints", "Wrong point count for this geometry");
         return false;
@@ -260,6 +317,7 @@ bool ZVGraphicsDB::EditGeometryPoints(ZVGKey key, const std::vector<ZVGPoint>& p
     if (!CheckFinite(points, "EditGeometryPoints")) return false;
     g->points = points;
     if (g->kind == GeomKind::Polyline) g->faces.clear();
+    g->edgeTable.reset();
     // The pick index drops the old entries and takes the item in again as new.
     ZVGSegment* s = i->segment;
     const int position = static_cast<int>(

@@ -861,3 +861,59 @@ TEST(ZVGSoftwareRenderer, FacesSeenAlmostEdgeOnStillDraw)
         for (int x = Px(-0.9); x < Px(0.9); ++x) blue += (img.pixel(x, y) & 0xFFFFFF) == kBlue;
     EXPECT_GE(blue, Px(0.9) - Px(-0.9));  // at least one pixel row along its width
 }
+
+// A picture shown on a face: a 2 x 2 mesh with vertex parameters whose face colour names an image
+// shows the image the right way up and unlit; a name that no image has leaves plain faces.
+TEST(ZVGSoftwareRenderer, NamedImageTexturesAMeshByItsVertexParameters)
+{
+    ZVGraphicsDB db;
+    const ZVGKey root = db.CreateSegment("/scene");
+    // 2 x 2 pixels: red, green on the top row, blue, yellow below.
+    const std::vector<uint8_t> rgb = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 0};
+    {
+        ZVGOpenSegment lib(db, "/include library/OLE");
+        ASSERT_NE(db.InsertImage({0, 0, 0}, 2, 2, rgb, "RGB, name=OLE0000002a"), kZVGFailed);
+    }
+    ASSERT_TRUE(db.FindNamedImage("ole0000002A"));
+    for (const char* name : {"pictured", "unknown"}) {
+        SCOPED_TRACE(name);
+        ZVGOpenSegment s(db, std::string("/scene/") + name);
+        // The rectangle (-1.5, -1.5) .. (1.5, 1.5), rows bottom to top.
+        const ZVGKey mesh = db.InsertMesh(2, 2, {{-1.5, -1.5, 0}, {1.5, -1.5, 0}, {-1.5, 1.5, 0}, {1.5, 1.5, 0}});
+        ASSERT_NE(mesh, kZVGFailed);
+        ASSERT_TRUE(db.SetVertexParameters(mesh, {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0}));
+        db.SetVisibility("faces=on, edges=off");
+        if (std::string(name) == "pictured") db.SetColor("OLE0000002a");
+        else db.SetColor("faces=grey");
+    }
+    const ZVGKey unknown = db.FindSegment("/scene/unknown");
+    const QImage both = Render(db, db.FindSegment("/scene/pictured"));
+    KeepPicture(both, "textured_mesh");
+    EXPECT_EQ(At(both, -1, 1), 0xFF0000u);
+    EXPECT_EQ(At(both, 1, 1), 0x00FF00u);
+    EXPECT_EQ(At(both, -1, -1), 0x0000FFu);
+    EXPECT_EQ(At(both, 1, -1), 0xFFFF00u);
+    const QImage plain = Render(db, unknown);
+    EXPECT_NE(At(plain, -1, 1), 0xFF0000u);
+    EXPECT_EQ(At(plain, -1, 1), At(plain, 1, -1)) << "an untextured face is one colour";
+    (void)root;
+}
+
+TEST(ZVGSoftwareRenderer, ImageNamesAndMeshesRefuseBadInput)
+{
+    ZVGraphicsDB db;
+    ZVGOpenSegment s(db, "/scene");
+    const std::vector<uint8_t> one = {1, 2, 3};
+    EXPECT_EQ(db.InsertImage({0, 0, 0}, 1, 1, one, "RGB, name="), kZVGFailed);
+    EXPECT_EQ(db.InsertImage({0, 0, 0}, 1, 1, one, "RGB, size=3"), kZVGFailed);
+    EXPECT_EQ(db.InsertMesh(1, 2, {{0, 0, 0}, {1, 0, 0}}), kZVGFailed);
+    EXPECT_EQ(db.InsertMesh(2, 2, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}), kZVGFailed);
+    const ZVGKey mesh = db.InsertMesh(2, 2, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}});
+    EXPECT_FALSE(db.SetVertexParameters(mesh, {0, 0, 0}));
+    EXPECT_TRUE(db.EditGeometryPoints(mesh, {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {2, 2, 0}}));
+    EXPECT_EQ(db.Geometry(mesh)->points[3].x, 2.0f);
+    // A deleted image is no texture any more.
+    const ZVGKey image = db.InsertImage({0, 0, 0}, 1, 1, one, "rgb, name=gone");
+    db.DeleteByKey(image);
+    EXPECT_FALSE(db.FindNamedImage("gone"));
+}

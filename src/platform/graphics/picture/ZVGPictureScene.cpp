@@ -96,6 +96,7 @@ SystemText LayOutSystemText(const ZVGGeometry& g, const ZVGTextPlacement& placem
 
 bool ZVGPictureScene::Collect(const ZVGraphicsDB& db, ZVGKey root, const ZVGCamera& camera, int width, int height)
 {
+    db_ = &db;
     items_.clear();
     lights_.clear();
     views_.clear();

@@ -78,6 +78,8 @@ public:
     ZVGRgb Background() const { return background_; }
     bool HasLocalLights() const;  // local or spot lights: the light changes across a face
     int Width() const { return width_; }
+    // The database collected from (for the images that textures name); null before Collect.
+    const ZVGraphicsDB* Database() const { return db_; }
     int Height() const { return height_; }
 
     // Object -> view space of an item's rendition, through the camera of its view.
@@ -94,6 +96,7 @@ public:
     double Intensity(const ZVGRendition& r, const double worldPoint[3], const double worldNormal[3], int without = -1) const;
 
 private:
+    const ZVGraphicsDB* db_ = nullptr;
     // The view of a subwindow, made with its owners' on first need; -1 when it shows nothing
     // (an empty window, an unusable camera).
     int ViewFor(const ZVGraphicsDB& db, const std::shared_ptr<const ZVGSubwindow>& sub);

@@ -246,6 +246,7 @@ void ZVGSoftwareRenderer::DrawFaces(const ZVGPictureScene& scene, const ZVGScene
     const bool area = item.kind == GeomKind::Circle || item.kind == GeomKind::Ellipse || item.kind == GeomKind::Polygon ||
                       item.kind == GeomKind::Shell;
     if (!area || !(item.rendition->visibility & zvg::kFaceBit) || item.part == ZVGDrawPart::Edges) return;
+    if (DrawTexturedFaces(scene, item)) return;
     const ZVGGeometry& g = *item.geometry;
     const ZVGRendition& r = *item.rendition;
     const ZVGShadeStyle style = ZVGReadShadeStyle(r);
@@ -523,4 +524,89 @@ void ZVGSoftwareRenderer::DrawText(const ZVGPictureScene& scene, const ZVGSceneI
     painter.setRenderHint(QPainter::TextAntialiasing, false);
     painter.setClipRect(x0_, y0_, x1_ - x0_, y1_ - y0_);
     ZVGDrawText(painter, item, *placed);
+}
+
+bool ZVGSoftwareRenderer::DrawTexturedFaces(const ZVGPictureScene& scene, const ZVGSceneItem& item)
+{
+    const ZVGGeometry& g = *item.geometry;
+    const ZVGRendition& r = *item.rendition;
+    const std::string& texture = r.color[zvg::kFaces].texture;
+    if (g.kind != GeomKind::Shell || texture.empty() || g.params.size() != g.points.size() * 3 || !scene.Database())
+        return false;
+    if (StyleOf(r).HidesLines()) return false;
+    const ZVGGeometry* image = scene.Database()->FindNamedImage(texture);
+    if (!image || image->width <= 0 || image->height <= 0) return false;
+    const ZVGMatrix vm = scene.ViewMatrix(r);
+    const double bias = kFaceBias + ZVGReadShadeStyle(r).faceDepthOffset;
+    const size_t n = g.points.size();
+    for (size_t f = 0; f < g.faces.size();) {
+        const int count = g.faces[f];
+        const size_t first = f + 1;
+        f = first + static_cast<size_t>(std::abs(count));
+        if (count < 3 || f > g.faces.size()) continue;
+        // A fan over the face's corners: meshes have convex quadrilateral cells.
+        std::vector<ZVGWindowPoint> w(static_cast<size_t>(count));
+        bool ok = true;
+        for (int k = 0; ok && k < count; ++k) {
+            const int idx = g.faces[first + static_cast<size_t>(k)];
+            ok = idx >= 0 && static_cast<size_t>(idx) < n;
+            if (!ok) break;
+            const ZVGPoint& p = g.points[static_cast<size_t>(idx)];
+            double in[3] = {p.x, p.y, p.z}, out[3];
+            vm.Apply(in, out);
+            ok = scene.ToWindow(out, r, w[static_cast<size_t>(k)]);
+        }
+        if (!ok) continue;
+        for (int k = 1; k + 1 < count; ++k) {
+            const int corners[3] = {0, k, k + 1};
+            ZVGWindowPoint v[3];
+            double uv[3][2];
+            for (int c = 0; c < 3; ++c) {
+                v[c] = w[static_cast<size_t>(corners[c])];
+                const size_t idx = static_cast<size_t>(g.faces[first + static_cast<size_t>(corners[c])]);
+                uv[c][0] = g.params[idx * 3];
+                uv[c][1] = g.params[idx * 3 + 1];
+            }
+            TexturedTriangle(v, uv, *image, bias);
+        }
+    }
+    return true;
+}
+
+void ZVGSoftwareRenderer::TexturedTriangle(const ZVGWindowPoint v[3], const double uv[3][2], const ZVGGeometry& image,
+                                           double bias)
+{
+    const double area = (v[1].x - v[0].x) * (v[2].y - v[0].y) - (v[2].x - v[0].x) * (v[1].y - v[0].y);
+    if (area == 0 || !std::isfinite(area)) return;
+    const int x0 = std::max(x0_, static_cast<int>(std::floor(std::min({v[0].x, v[1].x, v[2].x}))));
+    const int x1 = std::min(x1_ - 1, static_cast<int>(std::ceil(std::max({v[0].x, v[1].x, v[2].x}))));
+    const int y0 = std::max(y0_, static_cast<int>(std::floor(std::min({v[0].y, v[1].y, v[2].y}))));
+    const int y1 = std::min(y1_ - 1, static_cast<int>(std::ceil(std::max({v[0].y, v[1].y, v[2].y}))));
+    const double dzdx = ((v[1].z - v[0].z) * (v[2].y - v[0].y) - (v[2].z - v[0].z) * (v[1].y - v[0].y)) / area;
+    const double dzdy = ((v[2].z - v[0].z) * (v[1].x - v[0].x) - (v[1].z - v[0].z) * (v[2].x - v[0].x)) / area;
+    bias += kFaceSlopeFactor * std::max(std::fabs(dzdx), std::fabs(dzdy));
+    const int iw = image.width, ih = image.height;
+    for (int y = y0; y <= y1; ++y) {
+        uint32_t* row = pixels_ + static_cast<size_t>(y) * stride_;
+        const double py = y + 0.5;
+        for (int x = x0; x <= x1; ++x) {
+            const double px = x + 0.5;
+            const double w0 = ((v[1].x - px) * (v[2].y - py) - (v[2].x - px) * (v[1].y - py)) / area;
+            const double w1 = ((v[2].x - px) * (v[0].y - py) - (v[0].x - px) * (v[2].y - py)) / area;
+            const double w2 = 1.0 - w0 - w1;
+            if (w0 < 0 || w1 < 0 || w2 < 0 || (!clip_.empty() && Clipped(px, py))) continue;
+            const double z = std::min(w0 * v[0].z + w1 * v[1].z + w2 * v[2].z + bias, kFarthestFace);
+            const size_t i = static_cast<size_t>(y) * width_ + x;
+            if (!(layer_[i] < currentLayer_ || (layer_[i] == currentLayer_ && z < depth_[i]))) continue;
+            depth_[i] = static_cast<float>(z);
+            layer_[i] = currentLayer_;
+            // Parameter v runs up the image; its rows are stored from the top.
+            const double u = std::clamp(w0 * uv[0][0] + w1 * uv[1][0] + w2 * uv[2][0], 0.0, 1.0);
+            const double t = std::clamp(w0 * uv[0][1] + w1 * uv[1][1] + w2 * uv[2][1], 0.0, 1.0);
+            const int ix = std::min(iw - 1, static_cast<int>(u * iw));
+            const int iy = std::min(ih - 1, static_cast<int>((1.0 - t) * ih));
+            const uint8_t* rgb = image.pixels.data() + (static_cast<size_t>(iy) * iw + ix) * 3;
+            row[x] = 0xFF000000u | (uint32_t{rgb[0]} << 16) | (uint32_t{rgb[1]} << 8) | rgb[2];
+        }
+    }
 }

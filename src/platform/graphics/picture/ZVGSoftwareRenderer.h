@@ -43,6 +43,11 @@ private:
         return layer_[pixel] < currentLayer_ || (layer_[pixel] == currentLayer_ && z <= depth_[pixel] + tolerance);
     }
     void DrawFaces(const ZVGPictureScene& scene, const ZVGSceneItem& item);
+    // A shell with vertex parameters whose face colour names a defined image: the image mapped
+    // by the parameters, unlit, so that a picture shows its own colours. False when the item is
+    // not such a shell (it is then drawn as usual).
+    bool DrawTexturedFaces(const ZVGPictureScene& scene, const ZVGSceneItem& item);
+    void TexturedTriangle(const ZVGWindowPoint v[3], const double uv[3][2], const ZVGGeometry& image, double bias);
     // With `hidden`, only the parts of lines and edges that faces hide, for renditions whose
     // hidden-line options draw them: dimmed, in the hidden-line pattern, leaving depth alone.
     void DrawLines(const ZVGPictureScene& scene, const ZVGSceneItem& item, bool hidden = false);

@@ -1,0 +1,133 @@
+#include "app/ZVOleEditSession.h"
+
+#include "app/ZVCntrItem.h"
+#include "base/ZVResultCode.h"
+#include "platform/storage/ZVStorage.h"
+
+#include <QCryptographicHash>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace {
+
+ZVOleEditSession::Opener& CurrentOpener() {
+    static ZVOleEditSession::Opener opener;
+    return opener;
+}
+
+QByteArray HashOf(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file)) return {};  // read in pieces
+    return hash.result();
+}
+
+bool EndsWith(const std::string& s, const std::string& end) {
+    if (end.size() > s.size()) return false;
+    return std::equal(end.rbegin(), end.rend(), s.rbegin(),
+                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b)); });
+}
+
+}  // namespace
+
+void ZVOleEditSession::SetOpener(Opener opener) { CurrentOpener() = std::move(opener); }
+
+bool ZVOleEditSession::OpenUrl(const QUrl& url) {
+    const Opener& opener = CurrentOpener();
+    return opener ? opener(url) : QDesktopServices::openUrl(url);
+}
+
+std::string ZVOleEditSession::SafeFileName(const std::string& label) {
+    std::string name = label;
+    if (const std::size_t slash = name.find_last_of("/\\"); slash != std::string::npos) name = name.substr(slash + 1);
+    std::erase_if(name, [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F || c == ':'; });
+    while (!name.empty() && (name.front() == '.' || name.front() == ' ')) name.erase(name.begin());
+    if (name.size() > 200) name = name.substr(name.size() - 200);
+    return name.empty() ? "object" : name;
+}
+
+bool ZVOleEditSession::IsRunnable(const std::string& name, const std::uint8_t* head, std::size_t size) {
+    static const std::array<const char*, 22> kEndings = {
+        ".desktop", ".exe", ".com", ".bat", ".cmd", ".scr", ".pif", ".msi", ".sh",  ".bash", ".run",
+        ".bin",     ".appimage", ".jar", ".py", ".pl",  ".rb",  ".js",  ".vbs", ".ps1", ".lnk", ".so"};
+    for (const char* e : kEndings)
+        if (EndsWith(name, e)) return true;
+    auto starts = [&](const char* magic) {
+        const std::size_t n = std::strlen(magic);
+        return size >= n && std::memcmp(head, magic, n) == 0;
+    };
+    // Programs (ELF, PE), scripts and desktop entries, whatever their names say.
+    return starts("\x7f" "ELF") || starts("MZ") || starts("#!") || starts("[Desktop Entry]");
+}
+
+ZVOleEditSession::ZVOleEditSession(ZVCntrItem& item) : item_(&item) {}
+
+ZVOleEditSession::~ZVOleEditSession() { watcher_.removePaths(watcher_.files()); }
+
+ZVResult<std::unique_ptr<ZVOleEditSession>> ZVOleEditSession::Start(ZVCntrItem& item) {
+    auto refused = [](const std::string& why) { return ZVError{kZVInvalid, why}; };
+    if (!item.LoadItem(true)) return refused("the object has no storage");
+    const std::optional<ZVOleObjectData::Package> package = item.ContentPackage();
+    const ZVCntrItem::Kind kind = item.ContentKind();
+    item.UnloadItem();
+    if (!package || (kind != ZVCntrItem::Kind::Package && kind != ZVCntrItem::Kind::Picture))
+        return refused("the object cannot be edited on this system");
+    const std::vector<std::uint8_t>& bytes = item.Storage()->FindStream(ZVOleObjectData::kNativeStream)->bytes;
+    const std::uint8_t* data = bytes.data() + package->dataOffset;
+    const std::string name = SafeFileName(package->label.empty() ? package->sourcePath : package->label);
+    if (IsRunnable(name, data, package->dataSize))
+        return refused("\"" + name + "\" is a program or a desktop entry: it is never opened from a part");
+
+    std::unique_ptr<ZVOleEditSession> session(new ZVOleEditSession(item));
+    if (!session->dir_.isValid()) return refused("no private folder can be made for the copy");
+    // QTemporaryDir makes the folder with a unique name and owner-only permissions.
+    const QString path = QDir(session->dir_.path()).filePath(QString::fromStdString(name));
+    if (QFileInfo(path).absolutePath() != QFileInfo(session->dir_.path()).absoluteFilePath())
+        return refused("the object's name leaves its folder");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return refused("the copy cannot be written");
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    constexpr std::size_t kChunk = std::size_t{1} << 20;
+    for (std::size_t at = 0; at < package->dataSize; at += kChunk) {
+        const qint64 n = static_cast<qint64>(std::min(kChunk, package->dataSize - at));
+        if (file.write(reinterpret_cast<const char*>(data + at), n) != n) return refused("the copy cannot be written");
+    }
+    if (!file.flush()) return refused("the copy cannot be written");
+    file.close();
+    session->path_ = path.toStdString();
+    session->lastHash_ = HashOf(path);
+
+    ZVOleEditSession* raw = session.get();
+    session->watcher_.addPath(path);
+    session->watcher_.addPath(session->dir_.path());  // editors that save by renaming replace the file
+    auto changed = [raw](const QString&) {
+        // A replaced file leaves the watch list; watch it again.
+        if (!raw->watcher_.files().contains(QString::fromStdString(raw->path_)) &&
+            QFileInfo::exists(QString::fromStdString(raw->path_)))
+            raw->watcher_.addPath(QString::fromStdString(raw->path_));
+        (void)raw->TakeBackChanges();
+    };
+    QObject::connect(&session->watcher_, &QFileSystemWatcher::fileChanged, changed);
+    QObject::connect(&session->watcher_, &QFileSystemWatcher::directoryChanged, changed);
+
+    if (!OpenUrl(QUrl::fromLocalFile(path))) return refused("no program opens \"" + name + "\"");
+    return session;
+}
+
+bool ZVOleEditSession::TakeBackChanges() {
+    const QString path = QString::fromStdString(path_);
+    const QByteArray hash = HashOf(path);
+    if (hash.isEmpty() || hash == lastHash_) return false;
+    if (!item_->ReplacePackageData(path_).ok()) return false;
+    lastHash_ = hash;
+    item_->OnChange();
+    return true;
+}
