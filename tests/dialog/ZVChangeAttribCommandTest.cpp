@@ -218,7 +218,8 @@ TEST_F(ChangeAttribCommandTest, TheCheckedAttributesAloneAreRecordedAndReplayed)
         ASSERT_EQ(doc->Undo(), changed);
         EXPECT_EQ(LineAttribs(), before);
         for (const ZVEntity* e : Lines()) EXPECT_EQ(e->GetLevel(), level);
-        if (c.level) continue;  // the level is not recorded: its replay is the colour's alone
+        // The replay selects the lines where undo put them back; the level is not recorded, so
+        // it replays the colour alone.
         Replay(recorded);
         EXPECT_EQ(LineAttribs(), want);
     }

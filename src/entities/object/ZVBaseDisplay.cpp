@@ -14,6 +14,16 @@ namespace {
 // store's numbers, never from an address, so that keys are reproducible and a key that names no
 // live object is recognised instead of being followed.
 constexpr int kSerialBits = 32;
+
+// Forgets the variant's keys when the graphics tree no longer holds what they name: the segment
+// went with an ancestor's, as when undo takes away the level the object had been moved to. True
+// when the object is left without a display.
+bool ForgetLostDisplay(ZVBase& object, bool ref) {
+    const long key = object.GetEitherKey(ref);
+    if (key == 0 || gfx::DB().KindOf(key) != ZVGKeyKind::None) return false;
+    object.RemovedFromHDB(ref);
+    return object.GetEitherKey(ref) == 0;
+}
 }  // namespace
 
 ZVBase::Keys& ZVBase::MutableKeys() {
@@ -124,6 +134,12 @@ void ZVBase::MoveToProperSegment(bool ref, const ZVDrawInst* inst) {
 
 void ZVBase::MoveChildToProperSegment(bool ref, ZVBase* child, const ZVDrawInst* inst) {
     if (!child) return;
+    // A display lost with another parent's segment (that parent's deletion undone or redone
+    // before the child's own change is replayed) has nothing to move: it is drawn again here.
+    if (ForgetLostDisplay(*child, ref)) {
+        if (!inst && GetSegmentKey(ref) != 0) child->AddToHDB(ref);
+        return;
+    }
     const long current = child->GetEitherKey(ref);
     if (current == 0) return;
     const long target = CreateChildSegment(ref, child, inst);
@@ -142,6 +158,7 @@ void ZVBase::RemoveChildFromHDB(ZVBase* child, bool ref) {
 
 void ZVBase::DisplayObject(bool ref, ZVBase* child) {
     if (!child) return;
+    (void)ForgetLostDisplay(*child, ref);  // then shown afresh, as one never shown
     if (GetSegmentKey(ref) != 0) {
         if (child->GetEitherKey(ref) != 0)
             MoveChildToProperSegment(ref, child, nullptr);

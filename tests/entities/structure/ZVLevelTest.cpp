@@ -2,6 +2,7 @@
 
 #include "core/zv_ptr_call_data.h"
 #include "display/ZVDisplayDB.h"
+#include "platform/graphics/ZVGPick.h"
 #include "services/ZVStdioFile.h"
 
 #include <cstdio>
@@ -317,4 +318,71 @@ TEST_F(EntityDb, TransformChildrenMovesEntitiesOnEveryLevelBelow) {
     move.Translate(5, 0, 0);
     top->TransformChildren(move);
     for (const ZVEntity* e : {a, b}) EXPECT_NEAR(e->GetMatrix().GetOffset().x(), 5, 1e-12);
+}
+
+namespace {
+// The level whose segment a window pick over the whole of the tree under `root` passes through on
+// its way to the entity; null when the pick does not reach the entity.
+const ZVLevel* LevelPickedThrough(const char* root, const ZVEntity* entity) {
+    ZVGraphicsDB& g = ZVDisplayDB::Get();
+    ZVGPickQuery q;
+    q.kind = ZVGPickQuery::Kind::Window;
+    q.camera.fieldWidth = q.camera.fieldHeight = 20;
+    q.region = {{-1, -1}, {1, 1}};
+    for (const ZVGPickHit& hit : g.Pick(g.FindSegment(root), q)) {
+        const ZVLevel* level = nullptr;
+        bool reached = false;
+        for (ZVGKey key : hit.path)
+            if (const ZVBase* object = ZVBase::ConvertHoopsKey(key)) {
+                if (object->IsLevel()) level = object->GetLevel();
+                reached = reached || object == entity;
+            }
+        // A simple entity is its geometry alone, without a segment of its own.
+        reached = reached || ZVBase::ConvertHoopsKey(hit.geometry) == entity;
+        if (reached) return level;
+    }
+    return nullptr;
+}
+}  // namespace
+
+// Moving entities to another level moves their display into that level's segment; undo and redo
+// of the move must put the display back where the entity is, also when the level was made in the
+// same step (its segment goes with the undo, and comes back with the redo).
+TEST_F(EntityDb, UndoAndRedoOfALevelChangeLeaveTheEntityPickableOnItsLevel) {
+    ZVGraphicsDB& g = ZVDisplayDB::Get();
+    g.OpenSegment("/entdb_level_change");
+    ZVLevel* from = TopLevel(1);
+    ZVLevel* existing = TopLevel(8);
+    auto* toNew = store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(0, 0, 0), ZVCoord(1, 1, 0));
+    auto* toExisting = store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(3, 3, 0), ZVCoord(4, 4, 0));
+    from->add_entity(toNew);
+    from->add_entity(toExisting);
+    db()->AddToHDB(false);
+    g.CloseSegment();
+    doc().NoteState();
+    ASSERT_EQ(LevelPickedThrough("/entdb_level_change", toNew), from);
+
+    const struct {
+        const char* what;
+        ZVEntity* entity;
+        bool newLevel;
+    } cases[] = {{"to a level made in the same step", toNew, true}, {"to an existing level", toExisting, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZVLevel* to = c.newLevel ? TopLevel(7) : existing;
+        to->add_entity(c.entity);
+        doc().NoteState();
+        EXPECT_EQ(LevelPickedThrough("/entdb_level_change", c.entity), to);
+
+        ASSERT_TRUE(doc().Undo());
+        ASSERT_EQ(c.entity->GetLevel(), from);
+        EXPECT_EQ(c.newLevel, to->is_ghost());
+        EXPECT_EQ(LevelPickedThrough("/entdb_level_change", c.entity), from);
+
+        ASSERT_TRUE(doc().Redo());
+        ASSERT_EQ(c.entity->GetLevel(), to);
+        EXPECT_EQ(LevelPickedThrough("/entdb_level_change", c.entity), to);
+        ASSERT_TRUE(doc().Undo());
+        EXPECT_EQ(LevelPickedThrough("/entdb_level_change", c.entity), from);
+    }
 }
