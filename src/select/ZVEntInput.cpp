@@ -44,16 +44,6 @@ void WarnSilenceable(const char* key, unsigned textId) {
     (void)ZVWinApp::DontWarnMessageBox(key, textId, ZVMB::OK | ZVMB::IconError);
 }
 
-bool PlainName(const char* name) {
-    if (name == nullptr) return false;
-    const char* p = name;
-    if (*p == '%') ++p;
-    if (*p == '\0') return false;
-    for (; *p != '\0'; ++p)
-        if (!std::isalnum(static_cast<unsigned char>(*p)) && *p != '_') return false;
-    return true;
-}
-
 std::string GetEntText(const char* prompt, const std::string& n, unsigned long flags) {
     // The five numbers say how the replayed pick selects: 0x1 set, 0x10 set, 0x4 clear, 0x100
     // set, 0x2 clear.
@@ -68,7 +58,7 @@ std::string GetEntText(const char* prompt, const std::string& n, unsigned long f
 }
 
 void RecordGetEnt(const char* prompt, const char* name, unsigned long flags) {
-    if (!ZVWinApp::IsRecording() || !PlainName(name)) return;
+    if (!ZVWinApp::IsRecording() || !PlainMacroName(name)) return;
     (void)ZVWinApp::MacroWrite(GetEntText(prompt, name, flags));
 }
 

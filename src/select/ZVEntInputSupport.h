@@ -31,10 +31,6 @@ Events NextEvent(ZVMainFrameCore& frame, bool mouse, bool toggle);
 // a stop beep only.
 void WarnSilenceable(const char* key, unsigned textId);
 
-// Whether a macro variable name can be written into a statement as it is: letters, digits and
-// '_' after an optional '%'. Other names are not recorded, since they would change the statement.
-bool PlainName(const char* name);
-
 // The GETENT statement that asks for the entity again when the macro runs, with its variables
 // and error guard (see ZVEntInput::GetOneEntity).
 std::string GetEntText(const char* prompt, const std::string& name, unsigned long flags);

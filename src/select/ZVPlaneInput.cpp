@@ -27,6 +27,7 @@
 #include "modeller/ZVModellerFaces.h"
 #include "platform/objstore/ZVStore.h"
 #include "select/ZVPrompts.h"
+#include "select/ZVSolidPicks.h"
 #include "services/ZVDefaultDouble.h"
 #include "services/ZVDefaultInt.h"
 #include "services/ZVMessageBoxes.h"
@@ -217,18 +218,7 @@ private:
             Tell(P::kNotPlanarFace);
             return false;
         }
-        const ZVCoord& x = (*frame)->xAxis;
-        const ZVCoord& n = (*frame)->normal;
-        const ZVCoord& c = (*frame)->centroid;
-        const ZVCoord y = n.Cross(x);
-        const double rows[4][4] = {{x.x(), x.y(), x.z(), 0},
-                                   {y.x(), y.y(), y.z(), 0},
-                                   {n.x(), n.y(), n.z(), 0},
-                                   {c.x(), c.y(), c.z(), 1}};
-        ZVMatrix m(rows);
-        ZVMatrix world;
-        (void)ZVMathEntity::BuildWorldMatrix(picked, nullptr, world);
-        m *= world;
+        ZVMatrix m = PlanarFaceWorldMatrix(**frame, picked);
         doc_.ActiveToDisplay(m);
         if (!Usable(m)) {
             Tell(P::kNotPlanarFace);

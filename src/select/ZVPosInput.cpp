@@ -31,18 +31,6 @@ constexpr const char* kErrorGuard = "if (@error != 0)\n    exit\n\n";
 
 // ---- recording
 
-// A name a statement can carry: letters, digits and '_', after an optional leading '%'. Anything
-// else would change the statement, so a position asked under such a name is not recorded.
-bool PlainName(const char* name) {
-    if (name == nullptr) return false;
-    const char* p = name;
-    if (*p == '%') ++p;
-    if (*p == '\0') return false;
-    for (; *p != '\0'; ++p)
-        if (!std::isalnum(static_cast<unsigned char>(*p)) && *p != '_') return false;
-    return true;
-}
-
 std::string Quoted(const char* text) {
     return "\"" + EscapeMacroString(text ? text : "") + "\"";
 }
@@ -197,7 +185,7 @@ Events ZVPosInput::GetPos(ZVPartDoc& doc, const char* prompt, int& method, g_ptr
             method = current;
             ZVCoord point;
             (void)loc->GetCoord(point);
-            if (PlainName(name) && ZVWinApp::IsRecording()) RecordLocation(prompt, current, name);
+            if (PlainMacroName(name) && ZVWinApp::IsRecording()) RecordLocation(prompt, current, name);
             // The last position, which @xworld ... and @xinput ... report.
             frame->SetLastWorldPick(frame->GetLastView(), point);
             ZVCoord input = point;
@@ -227,7 +215,7 @@ Events ZVPosInput::GetPos(ZVPartDoc& doc, const char* prompt, int& method, ZVCoo
         (void)loc->GetCoord(p);
         doc.Handle2D(p, true);
         point = p;
-        if (PlainName(name) && ZVWinApp::IsRecording()) RecordPoint(prompt, result, p, name);
+        if (PlainMacroName(name) && ZVWinApp::IsRecording()) RecordPoint(prompt, result, p, name);
     }
     loc.set_null();  // the temporary location leaves the store
     return result;
@@ -267,7 +255,7 @@ Events ZVPosInput::GetPosMethod(ZVPartDoc& doc, const char* prompt, int method, 
 
 Events ZVPosInput::GetPosDetail(ZVPartDoc& doc, const char* prompt, int& method, g_ptr<ZVLocation>& loc,
                                 const char* name, const char* refName, ZVAnim* anim) {
-    const bool record = PlainName(name) && PlainName(refName) && ZVWinApp::IsRecording();
+    const bool record = PlainMacroName(name) && PlainMacroName(refName) && ZVWinApp::IsRecording();
     if (record) {
         (void)ZVWinApp::MacroWriteComment("Determine and set the depth forposition selection");
         Write(std::string(
@@ -300,7 +288,7 @@ Events ZVPosInput::GetPosAssociated(ZVPartDoc& doc, const char* prompt, g_ptr<ZV
             loc.set_null();
             continue;
         }
-        if (PlainName(name) && ZVWinApp::IsRecording()) RecordLocation(prompt, result, name);
+        if (PlainMacroName(name) && ZVWinApp::IsRecording()) RecordLocation(prompt, result, name);
         return EvNone;
     }
 }

@@ -73,21 +73,8 @@ void ShowPrompt(ZVConvBarInterface& bar, const char* prompt, const char* menu, u
 
 // ---- recording
 
-// A name a statement can carry: letters, digits and '_', after an optional leading '%' (a part
-// variable). Anything else (a quote, a blank, a line break) would change the statement, so such
-// a name is not recorded.
-bool PlainName(const char* var) {
-    if (var == nullptr) return false;
-    const char* p = var;
-    if (*p == '%') ++p;
-    if (*p == '\0') return false;
-    for (; *p != '\0'; ++p)
-        if (!std::isalnum(static_cast<unsigned char>(*p)) && *p != '_') return false;
-    return true;
-}
-
 bool Records(const char* var) {
-    return ZVWinApp::IsRecording() && PlainName(var);
+    return ZVWinApp::IsRecording() && PlainMacroName(var);
 }
 
 bool InputMode() {

@@ -478,6 +478,22 @@ bool GetNeighborFaces(ZVSolidFace* face, smart_ptr_set<ZVSolidFace>& out) {
     return !out.empty();
 }
 
+ZVMatrix PlanarFaceWorldMatrix(const ZVModellerFaces::PlaneFrame& frame, const zv_ptr<ZVEntity>& picked) {
+    const ZVCoord& x = frame.xAxis;
+    const ZVCoord& n = frame.normal;
+    const ZVCoord& c = frame.centroid;
+    const ZVCoord y = n.Cross(x);
+    const double rows[4][4] = {{x.x(), x.y(), x.z(), 0},
+                               {y.x(), y.y(), y.z(), 0},
+                               {n.x(), n.y(), n.z(), 0},
+                               {c.x(), c.y(), c.z(), 1}};
+    ZVMatrix plane(rows);
+    ZVMatrix world;
+    (void)ZVMathEntity::BuildWorldMatrix(picked, nullptr, world);
+    plane *= world;
+    return plane;
+}
+
 Events SelectPlanarSolidFaceAndGetMatrix(ZVPartDoc& doc, ZVMatrix& matrix) {
     ZVSystemMask mask;
     (void)mask.SetEntities({ZVMaskTypes(kSolidFaceMask)});
@@ -502,18 +518,6 @@ Events SelectPlanarSolidFaceAndGetMatrix(ZVPartDoc& doc, ZVMatrix& matrix) {
         return AsEvent(29);
     }
     if (!frame->has_value()) return refuse();
-    const ZVCoord& x = (*frame)->xAxis;
-    const ZVCoord& n = (*frame)->normal;
-    const ZVCoord& c = (*frame)->centroid;
-    const ZVCoord y = n.Cross(x);
-    const double rows[4][4] = {{x.x(), x.y(), x.z(), 0},
-                               {y.x(), y.y(), y.z(), 0},
-                               {n.x(), n.y(), n.z(), 0},
-                               {c.x(), c.y(), c.z(), 1}};
-    ZVMatrix plane(rows);
-    ZVMatrix world;
-    (void)ZVMathEntity::BuildWorldMatrix(picked, nullptr, world);
-    plane *= world;
-    matrix = plane;
+    matrix = PlanarFaceWorldMatrix(**frame, picked);
     return EvNone;
 }

@@ -12,6 +12,7 @@
 #include "core/zv_ptr_base.h"
 #include "entities/object/ZVS.h"
 #include "modeller/ZVModellerEntityList.h"
+#include "modeller/ZVModellerFaces.h"
 #include "modeller/ZVModellerShape.h"
 #include "platform/objstore/ptr_set_base.h"
 
@@ -91,6 +92,10 @@ bool GetNeighborFaces(ZVSolidFace* face, smart_ptr_set<ZVSolidFace>& out);
 // The modeller entity behind a program entity: a solid's body, a face's modeller face, the edge
 // behind an edge curve of a solid; null for anything else.
 ZVModellerShape ModellerEntityOf(const ZVEntity* entity);
+
+// The world matrix of a planar face's plane: origin at the frame's centroid, x along its x axis,
+// z along its normal, taken through the picked entity's own placement.
+ZVMatrix PlanarFaceWorldMatrix(const ZVModellerFaces::PlaneFrame& frame, const zv_ptr<ZVEntity>& picked);
 
 // A planar face of a solid, picked by the user: its plane as a matrix (origin at the face's
 // centroid, z along its outward normal). 0, else the ending event (29 after message 3568 for a

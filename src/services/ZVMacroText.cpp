@@ -3,6 +3,8 @@
 #include "base/ZVNumText.h"
 #include "services/ZVWinApp.h"
 
+#include <cctype>
+
 std::string FormatMacroNumber(double value, int precision) {
     return zv::FormatFixed(value, precision != 0 ? precision : ZVWinApp::s_nExportPrecision);
 }
@@ -29,4 +31,14 @@ std::string EscapeMacroString(std::string_view text) {
         }
     }
     return out;
+}
+
+bool PlainMacroName(const char* name) {
+    if (name == nullptr) return false;
+    const char* p = name;
+    if (*p == '%') ++p;
+    if (*p == '\0') return false;
+    for (; *p != '\0'; ++p)
+        if (!std::isalnum(static_cast<unsigned char>(*p)) && *p != '_') return false;
+    return true;
 }

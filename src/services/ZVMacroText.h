@@ -11,3 +11,8 @@ std::string FormatMacroNumber(double value, int precision);
 
 // Backslash -> "\\", line feed -> "\n", tab -> "\t", double quote -> "\"", in that order.
 std::string EscapeMacroString(std::string_view text);
+
+// Whether a macro variable name can be written into a statement as it is: letters, digits and '_'
+// after an optional leading '%' (a part variable). Anything else (a quote, a blank, a line break)
+// would change the statement, so a value asked under such a name is not recorded.
+bool PlainMacroName(const char* name);

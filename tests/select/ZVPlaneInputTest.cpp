@@ -226,7 +226,9 @@ TEST_F(PlaneInput, DirectionsByEveryWayAndTheirRefusals) {
         const std::vector<std::string> shown = Boxes();
         ASSERT_EQ(shown.size(), told.size());
         for (std::size_t i = 0; i < told.size(); ++i) {
-            if (!told[i].empty()) EXPECT_EQ(shown[i], told[i]);
+            if (!told[i].empty()) {
+                EXPECT_EQ(shown[i], told[i]);
+            }
         }
         ExpectScopesUndone();
         ExpectScriptDone();
@@ -306,6 +308,8 @@ TEST_F(PlaneInput, GetPlaneFromAnswersChecksThePlane) {
         ZVMLInterpreter run(*doc, options);
         const ZVStatus st = run.RunText("GETPLANE \"Plane\", p\n", "plane.zml");
         EXPECT_EQ(st.ok(), c.ok) << (st.ok() ? "" : st.error().message);
-        if (c.ok) EXPECT_EQ(ArrayVar("p")[12], 1.0);
+        if (c.ok) {
+            EXPECT_EQ(ArrayVar("p")[12], 1.0);
+        }
     }
 }

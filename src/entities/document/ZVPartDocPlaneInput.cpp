@@ -17,17 +17,6 @@ namespace {
 constexpr Events kNoInput = static_cast<Events>(29);
 constexpr unsigned kDefaultPrompt = 10237;
 
-// A variable name a statement can carry unchanged: letters, digits and '_', after an optional '%'.
-bool PlainName(const char* name) {
-    if (name == nullptr) return false;
-    const char* p = name;
-    if (*p == '%') ++p;
-    if (*p == '\0') return false;
-    for (; *p != '\0'; ++p)
-        if (!std::isalnum(static_cast<unsigned char>(*p)) && *p != '_') return false;
-    return true;
-}
-
 // The statements that give `name` the plane again on replay. Input-recording mode (a paused
 // recording) asks again; otherwise the values are written in the shortest text that reads back
 // to the same double, so that the replayed plane is the same to the last bit.
@@ -75,7 +64,7 @@ Events ZVPartDoc::DefinePlane(ZVMatrix& matrix, const char* prompt, const char* 
     ZVPlane* taken = plane.get();
     if (!taken) return kNoInput;
     matrix = taken->GetMatrix();
-    if (ZVWinApp::IsRecording() && PlainName(name)) (void)ZVWinApp::MacroWrite(PlaneText(matrix, prompt, name));
+    if (ZVWinApp::IsRecording() && PlainMacroName(name)) (void)ZVWinApp::MacroWrite(PlaneText(matrix, prompt, name));
     return Events{};
 }
 
