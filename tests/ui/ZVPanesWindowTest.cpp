@@ -14,6 +14,7 @@
 
 #include <QLabel>
 #include <QPainter>
+#include <QTimer>
 #include <QTreeWidgetItemIterator>
 
 namespace {
@@ -51,26 +52,39 @@ TEST_F(ZVPanesWindowTest, TheTreesAreFilledWhileAPlaneIsDefined) {
     EXPECT_TRUE(ShowsRow(*levels, QStringLiteral("Outline")));
     EXPECT_TRUE(ShowsRow(*levels, QStringLiteral("Centre marks")));
 
-    // The display-view change asks for the plane to look along; the bar shows its prompt.
+    // The display-view change asks for the plane to look along; the bar shows its prompt. The
+    // command waits in a loop of its own, so a timer looks at the window and ends it there.
     auto* bar = frame->findChild<ZVConversationBar*>();
     ASSERT_NE(bar, nullptr);
-    frame->PostCommand(kViewChange, 0);
-    ASSERT_TRUE(ZVWaitFor([&] { return frame->Core().InMessageLoop(); }, 20000));
-    QTest::qWait(300);
     const QString prompt = QString::fromStdString(ZVWinApp::LoadString(10164));
     EXPECT_FALSE(prompt.isEmpty());
-    EXPECT_TRUE(bar->Prompt()->text().contains(prompt.left(12))) << bar->Prompt()->text().toStdString();
-
-    QImage shot = frame->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    {
-        QPainter p(&shot);
-        p.drawImage(view->mapTo(frame.get(), QPoint(0, 0)), Picture());
-    }
-    Shot(shot, "panes-plane-input.png");
-
-    frame->Core().PostEvent(EvEscape);
+    QString shown;
+    bool looked = false;
+    int ticks = 0;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        if (looked || !frame->Core().InMessageLoop() || ++ticks < 5) return;
+        looked = true;
+        shown = bar->Prompt()->text();
+        QImage shot = frame->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        {
+            QPainter p(&shot);
+            p.drawImage(view->mapTo(frame.get(), QPoint(0, 0)), Picture());
+        }
+        Shot(shot, "panes-plane-input.png");
+        frame->Core().PostEvent(EvEscape);
+    });
+    driver.start(60);
+    // A command that would not end fails the test instead of hanging it.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] { frame->Core().PostEvent(EvEscape); });
+    guard.start(30000);
+    frame->PostCommand(kViewChange, 0);
     EXPECT_TRUE(ZVWaitFor(
-        [&] { return frame->Core().RunningCommands() == 0 && !frame->Core().InMessageLoop(); }, 20000));
+        [&] { return looked && frame->Core().RunningCommands() == 0 && !frame->Core().InMessageLoop(); }, 40000));
+    EXPECT_TRUE(looked) << "the command waited for the plane";
+    EXPECT_TRUE(shown.contains(prompt.left(12))) << shown.toStdString();
 }
 
 }  // namespace
