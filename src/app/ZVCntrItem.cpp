@@ -84,6 +84,17 @@ std::string BaseName(const std::string& path) {
     return QFileInfo(QString::fromStdString(path)).fileName().toStdString();
 }
 
+// A package item's storage: the package stream and the object's type record.
+std::shared_ptr<ZVStorage> PackageStorage(const std::shared_ptr<ZVStream>& package) {
+    auto fresh = std::make_shared<ZVStorage>();
+    fresh->SetClassId(kPackageClass);
+    (void)fresh->AddStream(ZVOleObjectData::kNativeStream, package);
+    auto compObj = std::make_shared<ZVStream>();
+    compObj->bytes = ZVOleObjectData::CompObj(kPackageType, kPackageType);
+    (void)fresh->AddStream(ZVOleObjectData::kCompObjStream, compObj);
+    return fresh;
+}
+
 }  // namespace
 
 struct ZVCntrItem::Content {
@@ -173,12 +184,7 @@ void ZVCntrItem::StoreFields() {
 ZVStatus ZVCntrItem::CreateFromFile(const std::string& path) {
     auto stream = std::make_shared<ZVStream>();
     if (ZVStatus s = ZVOleObjectData::WritePackage(*stream, path, BaseName(path)); !s.ok()) return s;
-    auto fresh = std::make_shared<ZVStorage>();
-    fresh->SetClassId(kPackageClass);
-    (void)fresh->AddStream(ZVOleObjectData::kNativeStream, stream);
-    auto compObj = std::make_shared<ZVStream>();
-    compObj->bytes = ZVOleObjectData::CompObj(kPackageType, kPackageType);
-    (void)fresh->AddStream(ZVOleObjectData::kCompObjStream, compObj);
+    auto fresh = PackageStorage(stream);
     storage_ = std::move(fresh);
     linked_ = false;
     content_.reset();
@@ -207,12 +213,7 @@ ZVStatus ZVCntrItem::CreateFromImage(const QImage& image, const std::string& nam
     if (!image.save(&buffer, "PNG")) return ZVError{kZVInvalid, "the picture cannot be stored"};
     auto stream = std::make_shared<ZVStream>();
     ZVOleObjectData::WritePackage(*stream, std::vector<std::uint8_t>(png.begin(), png.end()), name);
-    auto fresh = std::make_shared<ZVStorage>();
-    fresh->SetClassId(kPackageClass);
-    (void)fresh->AddStream(ZVOleObjectData::kNativeStream, stream);
-    auto compObj = std::make_shared<ZVStream>();
-    compObj->bytes = ZVOleObjectData::CompObj(kPackageType, kPackageType);
-    (void)fresh->AddStream(ZVOleObjectData::kCompObjStream, compObj);
+    auto fresh = PackageStorage(stream);
     auto presentation = std::make_shared<ZVStream>();
     presentation->bytes = ZVOleObjectData::Presentation(image, static_cast<int>(image.width() * kHimetricPerPixel),
                                                         static_cast<int>(image.height() * kHimetricPerPixel));
