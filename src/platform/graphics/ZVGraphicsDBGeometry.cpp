@@ -209,7 +209,7 @@ ZVGKey ZVGraphicsDB::InsertImage(const ZVGPoint& centre, int width, int height, 
     g->pixels = rgb;
     g->format = std::string(format);
     const ZVGKey key = AddGeometry(std::move(g), "InsertImage");
-    if (key != kZVGFailed && !name.empty()) imageNames_[name] = key;
+    if (key != kZVGFailed && !name.empty()) imageNames_[name] = {key, ++imageStamp_};
     return key;
 }
 
@@ -218,9 +218,15 @@ const ZVGGeometry* ZVGraphicsDB::FindNamedImage(std::string_view name) const
     const auto it = imageNames_.find(ZVGNormaliseName(name));
     if (it == imageNames_.end()) return nullptr;
     // A deleted image leaves its entry behind; its key then names nothing (or something else).
-    const Item* i = registry_.Find(it->second);
+    const Item* i = registry_.Find(it->second.key);
     if (!i || i->kind != ZVGKeyKind::Geometry || i->geometry->kind != GeomKind::Image) return nullptr;
     return i->geometry;
+}
+
+uint64_t ZVGraphicsDB::NamedImageStamp(std::string_view name) const
+{
+    const auto it = imageNames_.find(ZVGNormaliseName(name));
+    return it == imageNames_.end() ? 0 : it->second.stamp;
 }
 
 ZVGKey ZVGraphicsDB::InsertMesh(int rows, int columns, const std::vector<ZVGPoint>& points)

@@ -9,6 +9,7 @@
 #include "platform/graphics/opengl/ZVGOpenGLMarkers.h"
 #include "platform/graphics/opengl/ZVGOpenGLShadows.h"
 #include "platform/graphics/opengl/ZVGOpenGLText.h"
+#include "platform/graphics/opengl/ZVGOpenGLTextures.h"
 #include "platform/graphics/picture/ZVGPictureScene.h"
 #include "platform/graphics/picture/ZVGShading.h"
 
@@ -41,6 +42,7 @@ constexpr uint64_t kKeptFrames = 120;
 const char* kVertexShader = R"(
 attribute vec3 position;
 attribute vec3 normal;
+attribute vec2 texCoord;
 uniform mat4 mvp;
 uniform mat4 model;
 uniform mat3 normalMatrix;
@@ -53,9 +55,11 @@ uniform mat4 shadowMatrix;
 varying float shade;
 varying float sun;
 varying vec3 shadowAt;
+varying vec2 picturePos;
 void main()
 {
     gl_Position = mvp * vec4(position, 1.0);
+    picturePos = texCoord;
     gl_PointSize = pointSize;
     shade = 1.0;
     sun = 0.0;
@@ -85,11 +89,19 @@ void main()
 const char* kFragmentShader = R"(
 uniform vec3 color;
 uniform int shadowLight;
+uniform int textured;
+uniform sampler2D picture;
 varying float shade;
 varying float sun;
 varying vec3 shadowAt;
+varying vec2 picturePos;
 void main()
 {
+    // A picture shows its own colours, unlit.
+    if (textured == 1) {
+        gl_FragColor = vec4(texture2D(picture, picturePos).rgb, 1.0);
+        return;
+    }
     float s = shade;
     if (shadowLight >= 0) s = min(1.0, shade + sun * ShadowLit(shadowAt, sun / 0.75));
     gl_FragColor = vec4(color * s, 1.0);
@@ -105,9 +117,11 @@ bool IsLineKind(GeomKind k)
 // line pairs of lines and of edges, marker points, and triangles with their normals. Edges come by
 // kind: the outlines of areas other than shells (perimeters whose patterns run on along them),
 // then a shell's perimeters, hard and smooth edges (ZVGShellEdges); the shells' tables stay for
-// the silhouettes of each frame.
+// the silhouettes of each frame. Shells with vertex parameters keep their faces apart twice: shaded
+// (`paramFaces`), for a face colour that is no picture, and as a fan over each face's corners with
+// the picture's coordinates (`textured`: position, then s and t), for one that is.
 struct MeshBuilder {
-    std::vector<float> lines, edges, perimeterEdges, hardEdges, smoothEdges, markers, faces;
+    std::vector<float> lines, edges, perimeterEdges, hardEdges, smoothEdges, markers, faces, paramFaces, textured;
     std::vector<std::shared_ptr<const ZVGShellEdges>> shells;
 
     void Clear()
@@ -119,12 +133,14 @@ struct MeshBuilder {
         smoothEdges.clear();
         markers.clear();
         faces.clear();
+        paramFaces.clear();
+        textured.clear();
         shells.clear();
     }
     bool Empty() const
     {
         return lines.empty() && edges.empty() && perimeterEdges.empty() && hardEdges.empty() && smoothEdges.empty() &&
-               markers.empty() && faces.empty();
+               markers.empty() && faces.empty() && paramFaces.empty() && textured.empty();
     }
     static void Put(std::vector<float>& v, const ZVGPoint& p)
     {
@@ -154,7 +170,14 @@ struct MeshBuilder {
         } else if (IsLineKind(g->kind)) {
             for (const std::vector<ZVGPoint>& pl : g->Outline(96)) Polyline(lines, pl);
         } else if (g->kind == GeomKind::Shell) {
-            if (part != ZVGDrawPart::Edges) AddFaces(*g, smooth);
+            if (part != ZVGDrawPart::Edges) {
+                if (g->params.empty() || g->params.size() != g->points.size() * 3) {
+                    AddFaces(*g, smooth);
+                } else {
+                    AddFaces(*g, smooth, paramFaces);
+                    AddTextured(*g);
+                }
+            }
             if (part != ZVGDrawPart::Faces) {
                 std::shared_ptr<const ZVGShellEdges> table = points ? ZVGShellEdges::Build(*g) : ZVGShellEdges::Of(*g);
                 for (const ZVGShellEdges::Edge& e : table->Edges()) {
@@ -180,13 +203,40 @@ struct MeshBuilder {
                 for (int j = 0; j <= fg.count2; ++j) Put(markers, o + u * float(i) + v * float(j));
         }
     }
-    void AddFaces(const ZVGGeometry& g, bool smooth)
+    void AddFaces(const ZVGGeometry& g, bool smooth) { AddFaces(g, smooth, faces); }
+    void AddFaces(const ZVGGeometry& g, bool smooth, std::vector<float>& to)
     {
         std::vector<ZVGPoint> tris, normals;
         ZVGShadeTriangles(g, smooth, tris, normals);
         for (size_t t = 0; t < tris.size(); ++t) {
-            Put(faces, tris[t]);
-            Put(faces, normals[t]);
+            Put(to, tris[t]);
+            Put(to, normals[t]);
+        }
+    }
+    // Parameter v runs up the picture, whose rows are uploaded from the top: t = 1 - v. Faces of
+    // fewer than three corners, further loops (holes) and corners out of range are left out.
+    void AddTextured(const ZVGGeometry& g)
+    {
+        const size_t n = g.points.size();
+        for (size_t f = 0; f < g.faces.size();) {
+            const int count = g.faces[f];
+            const size_t first = f + 1;
+            f = first + static_cast<size_t>(std::abs(count));
+            if (count < 3 || f > g.faces.size()) continue;
+            bool ok = true;
+            for (size_t k = first; ok && k < f; ++k) ok = g.faces[k] >= 0 && static_cast<size_t>(g.faces[k]) < n;
+            if (!ok) continue;
+            auto corner = [&](size_t k) {
+                const size_t i = static_cast<size_t>(g.faces[first + k]);
+                Put(textured, g.points[i]);
+                textured.push_back(g.params[i * 3]);
+                textured.push_back(1.0f - g.params[i * 3 + 1]);
+            };
+            for (size_t k = 1; k + 1 < static_cast<size_t>(count); ++k) {
+                corner(0);
+                corner(k);
+                corner(k + 1);
+            }
         }
     }
 };
@@ -197,7 +247,11 @@ struct MeshBuilder {
 struct Buffer {
     QOpenGLBuffer points{QOpenGLBuffer::VertexBuffer};
     QOpenGLBuffer faces{QOpenGLBuffer::VertexBuffer};
+    QOpenGLBuffer textured{QOpenGLBuffer::VertexBuffer};  // MeshBuilder::textured
     int lineCount = 0, edgeCount = 0, markerCount = 0, faceCount = 0;  // vertices
+    // Faces of the shells with vertex parameters come last: the first `plainFaceCount` are the
+    // faces drawn shaded whatever the face colour.
+    int plainFaceCount = 0, texturedCount = 0;
     int outlineCount = 0, perimeterCount = 0, hardCount = 0, smoothCount = 0;  // edgeCount, by kind
     std::vector<float> lineVertices;                                   // lines, then edges
     std::vector<std::shared_ptr<const ZVGShellEdges>> shells;
@@ -214,8 +268,11 @@ struct Buffer {
         bounds = ZVGBox();
         for (const std::vector<float>* v : {&m.lines, &m.edges, &m.perimeterEdges, &m.hardEdges, &m.smoothEdges, &m.markers})
             for (size_t i = 0; i + 2 < v->size(); i += 3) bounds.Add((*v)[i], (*v)[i + 1], (*v)[i + 2]);
-        for (size_t i = 0; i + 5 < m.faces.size(); i += 6) bounds.Add(m.faces[i], m.faces[i + 1], m.faces[i + 2]);
-        for (size_t i = 0; i + 5 < m.faces.size(); i += 6) facePositions.insert(facePositions.end(), &m.faces[i], &m.faces[i + 3]);
+        for (const std::vector<float>* v : {&m.faces, &m.paramFaces})
+            for (size_t i = 0; i + 5 < v->size(); i += 6) {
+                bounds.Add((*v)[i], (*v)[i + 1], (*v)[i + 2]);
+                facePositions.insert(facePositions.end(), &(*v)[i], &(*v)[i + 3]);
+            }
         lineCount = static_cast<int>(m.lines.size() / 3);
         outlineCount = static_cast<int>(m.edges.size() / 3);
         perimeterCount = static_cast<int>(m.perimeterEdges.size() / 3);
@@ -223,13 +280,15 @@ struct Buffer {
         smoothCount = static_cast<int>(m.smoothEdges.size() / 3);
         edgeCount = outlineCount + perimeterCount + hardCount + smoothCount;
         markerCount = static_cast<int>(m.markers.size() / 3);
-        faceCount = static_cast<int>(m.faces.size() / 6);
+        plainFaceCount = static_cast<int>(m.faces.size() / 6);
+        faceCount = plainFaceCount + static_cast<int>(m.paramFaces.size() / 6);
+        texturedCount = static_cast<int>(m.textured.size() / 5);
         shells = m.shells;
         lineVertices.clear();
         for (const std::vector<float>* v : {&m.lines, &m.edges, &m.perimeterEdges, &m.hardEdges, &m.smoothEdges})
             lineVertices.insert(lineVertices.end(), v->begin(), v->end());
         const size_t pointFloats = lineVertices.size() + m.markers.size();
-        bytes = (pointFloats + m.faces.size()) * sizeof(float);
+        bytes = (pointFloats + m.faces.size() + m.paramFaces.size() + m.textured.size()) * sizeof(float);
         if (pointFloats > 0) {
             points.create();
             points.bind();
@@ -243,12 +302,23 @@ struct Buffer {
             }
             points.release();
         }
-        if (!m.faces.empty()) {
+        if (faceCount > 0) {
             faces.create();
             faces.bind();
             faces.setUsagePattern(QOpenGLBuffer::StaticDraw);
-            faces.allocate(m.faces.data(), static_cast<int>(m.faces.size() * sizeof(float)));
+            faces.allocate(static_cast<int>((m.faces.size() + m.paramFaces.size()) * sizeof(float)));
+            if (!m.faces.empty()) faces.write(0, m.faces.data(), static_cast<int>(m.faces.size() * sizeof(float)));
+            if (!m.paramFaces.empty())
+                faces.write(static_cast<int>(m.faces.size() * sizeof(float)), m.paramFaces.data(),
+                            static_cast<int>(m.paramFaces.size() * sizeof(float)));
             faces.release();
+        }
+        if (texturedCount > 0) {
+            textured.create();
+            textured.bind();
+            textured.setUsagePattern(QOpenGLBuffer::StaticDraw);
+            textured.allocate(m.textured.data(), static_cast<int>(m.textured.size() * sizeof(float)));
+            textured.release();
         }
     }
 };
@@ -335,6 +405,7 @@ struct ZVGOpenGLRenderer::State : ZVGDrawSink {
     ZVGOpenGLMarkers markers;
     ZVGOpenGLShadows shadows;
     ZVGOpenGLText text;
+    ZVGTextureCache textures;  // the named images faces show
     std::map<std::vector<ZVGKey>, std::unique_ptr<Entry>> entries;
     std::unordered_map<ZVGKey, std::shared_ptr<Buffer>> shared;  // static segments' own items
     uint64_t frame = 0;
@@ -553,6 +624,7 @@ struct ZVGOpenGLRenderer::State : ZVGDrawSink {
                                          QByteArray(ZVGOpenGLShadows::ShaderSource()) + kFragmentShader);
         program->bindAttributeLocation("position", 0);
         program->bindAttributeLocation("normal", 1);
+        program->bindAttributeLocation("texCoord", 2);
         return program->link();
     }
 
@@ -567,6 +639,7 @@ struct ZVGOpenGLRenderer::State : ZVGDrawSink {
         markers.Forget();
         shadows.Forget();
         text.Forget();
+        textures.Forget();
         context = nullptr;
         inherited = ~uint64_t{0};
     }
@@ -603,6 +676,8 @@ void ZVGOpenGLRenderer::ReleaseResources()
     if (s.context && QOpenGLContext::currentContext() == s.context) {
         s.shadows.Release(s.context->functions());
         s.text.Release(s.context);
+        ZVGOpenGLTextureStore store(*s.context->functions());
+        s.textures.Release(store);
     }
     s.Forget();
 }
@@ -644,6 +719,8 @@ bool ZVGOpenGLRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
         throw;
     }
     s.Sweep();
+    ZVGOpenGLTextureStore textureStore(*gl);
+    s.textures.BeginFrame(db, textureStore);
 
     // The views: the picture's and the subwindows' below the root.
     std::vector<GLView> views;
@@ -725,7 +802,10 @@ bool ZVGOpenGLRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
     const int uMvp = prog.uniformLocation("mvp"), uModel = prog.uniformLocation("model");
     const int uNormal = prog.uniformLocation("normalMatrix"), uLit = prog.uniformLocation("lit");
     const int uColor = prog.uniformLocation("color"), uPointSize = prog.uniformLocation("pointSize");
+    const int uTextured = prog.uniformLocation("textured");
     prog.setUniformValue(uPointSize, 1.0f);
+    prog.setUniformValue(uTextured, 0);
+    prog.setUniformValue("picture", 0);
 
     // Shadows: the faces of the picture's own view that ask for them, from the light that casts them.
     const int shadowLight = ZVGShadowLight(s.lights);
@@ -848,12 +928,41 @@ bool ZVGOpenGLRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
             }
             setColor(r.Rgb(hider ? zvg::kWindow : zvg::kFaces));
             Buffer& b = *d.piece->buffer;
-            b.faces.bind();
-            gl->glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
-            gl->glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
-                                      reinterpret_cast<const void*>(3 * sizeof(float)));
-            gl->glDrawArrays(GL_TRIANGLES, 0, b.faceCount);
-            ++s.drawCalls;
+            // A face colour naming a picture: shells with vertex parameters show it. A name whose
+            // image is gone (or unusable) leaves them plain, in the colour's own white.
+            const std::string& picture = r.color[zvg::kFaces].texture;
+            const unsigned texture =
+                !hider && b.texturedCount > 0 && !picture.empty() ? s.textures.Texture(db, picture, textureStore) : 0;
+            const int shaded = texture ? b.plainFaceCount : b.faceCount;
+            if (shaded > 0) {
+                b.faces.bind();
+                gl->glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+                gl->glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
+                                          reinterpret_cast<const void*>(3 * sizeof(float)));
+                gl->glDrawArrays(GL_TRIANGLES, 0, shaded);
+                ++s.drawCalls;
+            }
+            if (texture) {
+                // Unlit and unshadowed, both sides.
+                prog.setUniformValue(uLit, 0);
+                prog.setUniformValue(uShadowLight, -1);
+                prog.setUniformValue(uTextured, 1);
+                gl->glDisable(GL_CULL_FACE);
+                gl->glActiveTexture(GL_TEXTURE0);
+                gl->glBindTexture(GL_TEXTURE_2D, texture);
+                gl->glDisableVertexAttribArray(1);
+                gl->glEnableVertexAttribArray(2);
+                b.textured.bind();
+                gl->glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 5 * sizeof(float), nullptr);
+                gl->glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float),
+                                          reinterpret_cast<const void*>(3 * sizeof(float)));
+                gl->glDrawArrays(GL_TRIANGLES, 0, b.texturedCount);
+                ++s.drawCalls;
+                gl->glDisableVertexAttribArray(2);
+                gl->glEnableVertexAttribArray(1);
+                gl->glBindTexture(GL_TEXTURE_2D, 0);
+                prog.setUniformValue(uTextured, 0);
+            }
         }
         gl->glDisable(GL_POLYGON_OFFSET_FILL);
         gl->glDisable(GL_CULL_FACE);
@@ -1021,6 +1130,7 @@ bool ZVGOpenGLRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
     }
     QOpenGLBuffer::release(QOpenGLBuffer::VertexBuffer);
     gl->glDisableVertexAttribArray(0);
+    s.textures.EndFrame(db, textureStore, kKeptFrames);
     gl->glDepthRangef(0.0f, 1.0f);
     gl->glLineWidth(1.0f);
     gl->glViewport(0, 0, s.width, s.height);

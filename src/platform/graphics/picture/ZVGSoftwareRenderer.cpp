@@ -531,14 +531,16 @@ bool ZVGSoftwareRenderer::DrawTexturedFaces(const ZVGPictureScene& scene, const 
     const ZVGGeometry& g = *item.geometry;
     const ZVGRendition& r = *item.rendition;
     const std::string& texture = r.color[zvg::kFaces].texture;
-    if (g.kind != GeomKind::Shell || texture.empty() || g.params.size() != g.points.size() * 3 || !scene.Database())
+    // Where a callback moved the points, the picture goes with them.
+    const std::vector<ZVGPoint>& points = item.points ? *item.points : g.points;
+    if (g.kind != GeomKind::Shell || texture.empty() || g.params.size() != points.size() * 3 || !scene.Database())
         return false;
     if (StyleOf(r).HidesLines()) return false;
     const ZVGGeometry* image = scene.Database()->FindNamedImage(texture);
     if (!image || image->width <= 0 || image->height <= 0) return false;
     const ZVGMatrix vm = scene.ViewMatrix(r);
     const double bias = kFaceBias + ZVGReadShadeStyle(r).faceDepthOffset;
-    const size_t n = g.points.size();
+    const size_t n = points.size();
     for (size_t f = 0; f < g.faces.size();) {
         const int count = g.faces[f];
         const size_t first = f + 1;
@@ -551,7 +553,7 @@ bool ZVGSoftwareRenderer::DrawTexturedFaces(const ZVGPictureScene& scene, const 
             const int idx = g.faces[first + static_cast<size_t>(k)];
             ok = idx >= 0 && static_cast<size_t>(idx) < n;
             if (!ok) break;
-            const ZVGPoint& p = g.points[static_cast<size_t>(idx)];
+            const ZVGPoint& p = points[static_cast<size_t>(idx)];
             double in[3] = {p.x, p.y, p.z}, out[3];
             vm.Apply(in, out);
             ok = scene.ToWindow(out, r, w[static_cast<size_t>(k)]);
