@@ -11,11 +11,14 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
+#include <QOpenGLFunctions>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <map>
+#include <set>
 #include <memory>
 
 namespace {
@@ -668,4 +671,232 @@ TEST(ZVGOpenGLRenderer, LightsLightOnlyTheirOwnWindow)
         EXPECT_EQ(lightInCorner ? picture : corner, 255);
         EXPECT_LT(lightInCorner ? corner : picture, 230);
     }
+}
+
+namespace {
+
+// An 8 x 6 picture whose every pixel differs from its neighbours: red across, green down, blue
+// in a checkerboard, so that a picture turned, mirrored or shifted by a pixel shows.
+std::vector<uint8_t> Checker()
+{
+    std::vector<uint8_t> rgb;
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x) rgb.insert(rgb.end(), {uint8_t(x * 32), uint8_t(y * 48), uint8_t(((x + y) & 1) * 255)});
+    return rgb;
+}
+
+std::vector<uint8_t> Filled(int width, int height, uint8_t r, uint8_t g, uint8_t b)
+{
+    std::vector<uint8_t> rgb;
+    for (int i = 0; i < width * height; ++i) rgb.insert(rgb.end(), {r, g, b});
+    return rgb;
+}
+
+// A rows x columns mesh over x0..x1, y0..y1 at height z, rows from the bottom, with the picture's
+// u running u0..u1 across and v running v0..v1 up.
+ZVGKey InsertPicturedMesh(ZVGraphicsDB& db, int rows, int columns, float x0, float x1, float y0, float y1, float z,
+                          float u0, float u1, float v0, float v1)
+{
+    std::vector<ZVGPoint> points;
+    std::vector<float> params;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            const float a = float(c) / float(columns - 1), b = float(r) / float(rows - 1);
+            points.push_back({x0 + (x1 - x0) * a, y0 + (y1 - y0) * b, z});
+            params.insert(params.end(), {u0 + (u1 - u0) * a, v0 + (v1 - v0) * b, 0});
+        }
+    const ZVGKey mesh = db.InsertMesh(rows, columns, points);
+    EXPECT_NE(mesh, kZVGFailed);
+    EXPECT_TRUE(db.SetVertexParameters(mesh, params));
+    return mesh;
+}
+
+ZVGCamera FaceOn()
+{
+    ZVGCamera c;
+    c.position = {0, 0, 10};
+    c.fieldWidth = c.fieldHeight = 5;
+    return c;
+}
+
+uint32_t Rgb(const QImage& image, int x, int y) { return image.pixel(x, y) & 0xFFFFFFu; }
+
+}  // namespace
+
+// Pictured faces beside lit ones, seen at an angle: the picture the right way up, clamped where
+// the parameters leave 0..1, unlit; a mesh a callback moves carries its picture along; a mesh
+// with fewer parameters than points, a picture whose image was deleted and a hidden-line
+// rendition leave plain faces, as the software back end draws them all.
+TEST(ZVGOpenGLRenderer, DrawsPicturedFacesAsTheSoftwareBackEndDoes)
+{
+    GLTarget gl;
+    ASSERT_TRUE(gl.Make());
+    ZVGraphicsDB db;
+    db.DefineCallbackName("Lift", [](ZVGCallbackContext& c) {
+        if (c.points)
+            for (ZVGPoint& p : *c.points) p.z += 1.0f;
+        return true;
+    });
+    // Adds a point no face uses: the mesh then has fewer parameters than points.
+    db.DefineCallbackName("Grow", [](ZVGCallbackContext& c) {
+        if (c.points) c.points->push_back({0, 0, 0});
+        return true;
+    });
+    {
+        ZVGOpenSegment lib(db, "/include library/pictures");
+        ASSERT_NE(db.InsertImage({0, 0, 0}, 8, 6, Checker(), "RGB, name=Checker"), kZVGFailed);
+    }
+    const ZVGKey root = db.CreateSegment("/scene");
+    {
+        ZVGOpenSegment open(db, root);
+        db.SetColor("window = white, edges = black, faces = R=0.8 G=0.5 B=0.2");
+        {
+            ZVGOpenSegment light(db, "light");
+            db.InsertDistantLight({1, -1, 2});
+        }
+        {
+            ZVGOpenSegment cube(db, "cube");
+            InsertCube(db, 1.6f, 0.8f, 0.5f);
+        }
+        {
+            // Parameters a quarter beyond the picture on the left and on the right.
+            ZVGOpenSegment s(db, "pictured");
+            InsertPicturedMesh(db, 3, 3, -2.8f, -0.2f, -1.5f, 1.5f, 0, -0.25f, 1.25f, 0, 1);
+            db.SetVisibility("faces = on, edges = (off, perimeters = on)");
+            db.SetColor("checker");
+        }
+        {
+            ZVGOpenSegment s(db, "lifted");
+            InsertPicturedMesh(db, 2, 2, 0.2f, 1.2f, -2.4f, -1.2f, 0, 0, 1, 0, 1);
+            db.SetCallback("draw 3d polyhedron = Lift");
+            db.SetColor("Checker");
+        }
+        {
+            ZVGOpenSegment s(db, "grown");
+            InsertPicturedMesh(db, 2, 2, -2.6f, -1.4f, -2.4f, -1.6f, 0, 0, 1, 0, 1);
+            db.SetCallback("draw 3d polyhedron = Grow");
+            db.SetColor("Checker");
+        }
+        {
+            ZVGOpenSegment s(db, "gone");
+            const ZVGKey image = db.InsertImage({0, 0, 0}, 1, 1, {0, 0, 255}, "rgb, name=gone");
+            InsertPicturedMesh(db, 2, 2, 1.4f, 2.6f, -2.4f, -1.6f, 0, 0, 1, 0, 1);
+            db.SetColor("gone");
+            db.DeleteByKey(image);
+        }
+    }
+    ZVGOpenGLRenderer renderer(kWidth, kHeight);
+    ZVGCamera camera = Oblique();
+    camera.position = {2, -6, 9};
+    ASSERT_TRUE(renderer.Render(db, root, camera));
+    EXPECT_EQ(renderer.TexturesUploaded(), 1u);  // one picture, shared by two meshes; "gone" is none
+    const QImage mine = gl.Image(), reference = Software(db, root, camera);
+    Keep(mine, "gl-textured-oblique");
+    Keep(reference, "gl-textured-oblique-software");
+    const zv_test::ImageDifference d = zv_test::CompareImages(mine, reference, 48);
+    Keep(d.map, "gl-textured-oblique-difference");
+    // Texel and edge borders fall on neighbouring pixels where the rasterisers round differently.
+    EXPECT_LT(d.fraction, 0.02);
+    // The picture shows: many colours on the textured faces, as many as in the software picture.
+    auto colours = [](const QImage& image) {
+        std::set<uint32_t> seen;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) seen.insert(Rgb(image, x, y));
+        return seen.size();
+    };
+    EXPECT_GE(colours(mine), 48u);
+    EXPECT_NEAR(double(colours(mine)), double(colours(reference)), colours(reference) * 0.25);
+
+    // Hidden-line drawing: every face hides in the window colour, the pictured ones too.
+    {
+        ZVGOpenSegment open(db, root);
+        db.SetRenderingOptions("hsra = hidden line, hlro = (visibility=off)");
+    }
+    ASSERT_TRUE(renderer.Render(db, root, camera));
+    const QImage hidden = gl.Image(), hiddenReference = Software(db, root, camera);
+    Keep(hidden, "gl-textured-hidden-line");
+    EXPECT_LT(zv_test::CompareImages(hidden, hiddenReference, 48).fraction, 0.02);
+    EXPECT_LT(colours(hidden), 16u);
+}
+
+// The picture follows its image: kept while nothing changes, made again when an image is defined
+// anew under its name (deleted and inserted, as an embedded object's picture is rebuilt, or
+// inserted over it) without remaking the faces, gone with the image, made again in a new context;
+// an image wider than the largest texture is scaled down to fit.
+TEST(ZVGOpenGLRenderer, RemakesAPictureWhenItsImageChangesAndInANewContext)
+{
+    auto gl = std::make_unique<GLTarget>();
+    ASSERT_TRUE(gl->Make());
+    ZVGraphicsDB db;
+    const ZVGKey lib = db.CreateSegment("/include library/pictures");
+    auto define = [&](int width, int height, const std::vector<uint8_t>& rgb) {
+        ZVGOpenSegment open(db, lib);
+        const ZVGKey key = db.InsertImage({0, 0, 0}, width, height, rgb, "rgb, name=Sheet");
+        EXPECT_NE(key, kZVGFailed);
+        return key;
+    };
+    ZVGKey image = define(2, 2, Filled(2, 2, 255, 0, 0));
+    const ZVGKey root = db.CreateSegment("/scene");
+    {
+        ZVGOpenSegment open(db, root);
+        db.SetColor("window = white, edges = black");
+        InsertPicturedMesh(db, 2, 2, -1.5f, 1.5f, -1.5f, 1.5f, 0, 0, 1, 0, 1);
+        db.SetColor("sheet");
+    }
+    ZVGOpenGLRenderer r(kWidth, kHeight);
+    const int cx = kWidth / 2, cy = kHeight / 2;
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        uint32_t centre;        // what the window shows in its middle
+        size_t texturesMade;
+    } const steps[] = {
+        {"first frame", [] {}, 0xFF0000u, 1},
+        {"nothing changed", [] {}, 0xFF0000u, 0},
+        {"deleted and defined anew",
+         [&] {
+             db.DeleteByKey(image);
+             image = define(2, 2, Filled(2, 2, 0, 0, 255));
+         },
+         0x0000FFu, 1},
+        {"defined over it", [&] { image = define(3, 1, Filled(3, 1, 0, 255, 0)); }, 0x00FF00u, 1},
+        {"deleted", [&] { db.DeleteByKey(image); }, 0xFFFFFFu, 0},
+        {"defined again", [&] { image = define(1, 1, {255, 255, 0}); }, 0xFFFF00u, 1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        ASSERT_TRUE(r.Render(db, root, FaceOn()));
+        EXPECT_EQ(Rgb(gl->Image(), cx, cy), step.centre);
+        EXPECT_EQ(Rgb(Software(db, root, FaceOn()), cx, cy), step.centre);
+        EXPECT_EQ(r.TexturesUploaded(), step.texturesMade);
+        EXPECT_EQ(r.SegmentsUploaded(), std::string(step.what) == "first frame" ? 1u : 0u) << "the faces are kept";
+    }
+
+    // The context goes (as a lost context does) and another takes its place.
+    gl->fbo.reset();
+    gl->context.doneCurrent();
+    gl.reset();
+    gl = std::make_unique<GLTarget>();
+    ASSERT_TRUE(gl->Make());
+    ASSERT_TRUE(r.Render(db, root, FaceOn()));
+    EXPECT_EQ(r.TexturesUploaded(), 1u);
+    EXPECT_EQ(Rgb(gl->Image(), cx, cy), 0xFFFF00u);
+
+    // One pixel wider than any texture may be: red, then blue from the middle on.
+    GLint maxSize = 0;
+    gl->context.functions()->glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    ASSERT_GT(maxSize, 0);
+    const int wide = maxSize + 1;
+    std::vector<uint8_t> halves;
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < wide; ++x) halves.insert(halves.end(), {uint8_t(x < wide / 2 ? 255 : 0), 0, uint8_t(x < wide / 2 ? 0 : 255)});
+    image = define(wide, 2, halves);
+    ASSERT_TRUE(r.Render(db, root, FaceOn()));
+    EXPECT_EQ(r.TexturesUploaded(), 1u);
+    const QImage mine = gl->Image(), reference = Software(db, root, FaceOn());
+    Keep(mine, "gl-textured-wide");
+    EXPECT_EQ(Rgb(mine, cx - 20, cy), 0xFF0000u);
+    EXPECT_EQ(Rgb(mine, cx + 20, cy), 0x0000FFu);
+    EXPECT_LT(zv_test::CompareImages(mine, reference, 48).fraction, 0.01);
 }

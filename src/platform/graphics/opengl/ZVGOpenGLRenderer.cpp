@@ -432,7 +432,7 @@ struct ZVGOpenGLRenderer::State : ZVGDrawSink {
     std::shared_ptr<const ZVGRendition> groupRendition;  // callbacks' items: the group being built
     ZVGShadeStyle groupStyle;
 
-    size_t segmentsUploaded = 0, bytesUploaded = 0, drawCalls = 0;
+    size_t segmentsUploaded = 0, bytesUploaded = 0, drawCalls = 0, texturesUploaded = 0;
 
     void BeginWalk(uint64_t inheritedGeneration) override
     {
@@ -668,6 +668,7 @@ int ZVGOpenGLRenderer::Height() const { return state_->height; }
 size_t ZVGOpenGLRenderer::SegmentsUploaded() const { return state_->segmentsUploaded; }
 size_t ZVGOpenGLRenderer::BytesUploaded() const { return state_->bytesUploaded; }
 size_t ZVGOpenGLRenderer::DrawCalls() const { return state_->drawCalls; }
+size_t ZVGOpenGLRenderer::TexturesUploaded() const { return state_->texturesUploaded; }
 
 void ZVGOpenGLRenderer::ReleaseResources()
 {
@@ -692,7 +693,7 @@ void ZVGOpenGLRenderer::ForgetResources()
 bool ZVGOpenGLRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCamera& camera)
 {
     State& s = *state_;
-    s.segmentsUploaded = s.bytesUploaded = s.drawCalls = 0;
+    s.segmentsUploaded = s.bytesUploaded = s.drawCalls = s.texturesUploaded = 0;
     QOpenGLContext* context = QOpenGLContext::currentContext();
     if (!context || s.width <= 0 || s.height <= 0) return false;
     if (s.context != context) {
@@ -721,6 +722,7 @@ bool ZVGOpenGLRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
     s.Sweep();
     ZVGOpenGLTextureStore textureStore(*gl);
     s.textures.BeginFrame(db, textureStore);
+    const size_t texturesBefore = s.textures.Made();
 
     // The views: the picture's and the subwindows' below the root.
     std::vector<GLView> views;
@@ -1131,6 +1133,7 @@ bool ZVGOpenGLRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
     QOpenGLBuffer::release(QOpenGLBuffer::VertexBuffer);
     gl->glDisableVertexAttribArray(0);
     s.textures.EndFrame(db, textureStore, kKeptFrames);
+    s.texturesUploaded = s.textures.Made() - texturesBefore;
     gl->glDepthRangef(0.0f, 1.0f);
     gl->glLineWidth(1.0f);
     gl->glViewport(0, 0, s.width, s.height);

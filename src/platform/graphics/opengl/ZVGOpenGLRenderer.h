@@ -40,10 +40,11 @@ public:
     void ForgetResources();
 
     // What the last Render did: segments whose vertices were made and uploaded, vertex bytes
-    // uploaded, and draw calls issued.
+    // uploaded, draw calls issued, and named images made into textures (tries that failed too).
     size_t SegmentsUploaded() const;
     size_t BytesUploaded() const;
     size_t DrawCalls() const;
+    size_t TexturesUploaded() const;
 
 private:
     struct State;
