@@ -896,6 +896,20 @@ TEST(ZVGSoftwareRenderer, NamedImageTexturesAMeshByItsVertexParameters)
     const QImage plain = Render(db, unknown);
     EXPECT_NE(At(plain, -1, 1), 0xFF0000u);
     EXPECT_EQ(At(plain, -1, 1), At(plain, 1, -1)) << "an untextured face is one colour";
+    // A callback that moves the mesh moves its picture along.
+    db.DefineCallbackName("Shift", [](ZVGCallbackContext& c) {
+        if (c.points)
+            for (ZVGPoint& p : *c.points) p.x += 0.5f;
+        return true;
+    });
+    {
+        ZVGOpenSegment s(db, "/scene/pictured");
+        db.SetCallback("draw 3d polyhedron = Shift");
+    }
+    const QImage shifted = Render(db, db.FindSegment("/scene/pictured"));
+    EXPECT_EQ(At(shifted, 0.25, 1), 0xFF0000u);
+    EXPECT_EQ(At(shifted, 1.75, -1), 0xFFFF00u);
+    EXPECT_NE(At(shifted, -1.25, 1), 0xFF0000u) << "nothing left where the mesh was";
     (void)root;
 }
 
