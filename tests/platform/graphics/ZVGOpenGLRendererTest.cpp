@@ -788,24 +788,31 @@ TEST(ZVGOpenGLRenderer, DrawsPicturedFacesAsTheSoftwareBackEndDoes)
     ZVGOpenGLRenderer renderer(kWidth, kHeight);
     ZVGCamera camera = Oblique();
     camera.position = {2, -6, 9};
-    ASSERT_TRUE(renderer.Render(db, root, camera));
-    EXPECT_EQ(renderer.TexturesUploaded(), 1u);  // one picture, shared by two meshes; "gone" is none
-    const QImage mine = gl.Image(), reference = Software(db, root, camera);
-    Keep(mine, "gl-textured-oblique");
-    Keep(reference, "gl-textured-oblique-software");
-    const zv_test::ImageDifference d = zv_test::CompareImages(mine, reference, 48);
-    Keep(d.map, "gl-textured-oblique-difference");
-    // Texel and edge borders fall on neighbouring pixels where the rasterisers round differently.
-    EXPECT_LT(d.fraction, 0.02);
-    // The picture shows: many colours on the textured faces, as many as in the software picture.
     auto colours = [](const QImage& image) {
         std::set<uint32_t> seen;
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x) seen.insert(Rgb(image, x, y));
         return seen.size();
     };
-    EXPECT_GE(colours(mine), 48u);
-    EXPECT_NEAR(double(colours(mine)), double(colours(reference)), colours(reference) * 0.25);
+    for (bool perspective : {false, true}) {
+        SCOPED_TRACE(perspective);
+        camera.perspective = perspective;
+        ASSERT_TRUE(renderer.Render(db, root, camera));
+        // One picture, shared by three meshes; "gone" is none.
+        EXPECT_EQ(renderer.TexturesUploaded(), perspective ? 0u : 1u);
+        const QImage mine = gl.Image(), reference = Software(db, root, camera);
+        const QString name = perspective ? "gl-textured-perspective" : "gl-textured-oblique";
+        Keep(mine, name);
+        Keep(reference, name + "-software");
+        const zv_test::ImageDifference d = zv_test::CompareImages(mine, reference, 48);
+        Keep(d.map, name + "-difference");
+        // Texel and edge borders fall on neighbouring pixels where the rasterisers round differently.
+        EXPECT_LT(d.fraction, 0.02);
+        // The picture shows: many colours on the textured faces, as many as in the software picture.
+        EXPECT_GE(colours(mine), 48u);
+        EXPECT_NEAR(double(colours(mine)), double(colours(reference)), colours(reference) * 0.25);
+    }
+    camera.perspective = false;
 
     // Hidden-line drawing: every face hides in the window colour, the pictured ones too.
     {

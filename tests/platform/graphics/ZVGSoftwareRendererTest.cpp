@@ -913,6 +913,51 @@ TEST(ZVGSoftwareRenderer, NamedImageTexturesAMeshByItsVertexParameters)
     (void)root;
 }
 
+// In perspective the picture lies on the face, not on the screen: a long rectangle running away
+// from the eye, left half red and right half blue, changes colour along its own middle line in
+// both triangles of its fan (on the screen the halfway point of its diagonal lies far nearer).
+TEST(ZVGSoftwareRenderer, PicturesFollowTheFaceInPerspective)
+{
+    ZVGraphicsDB db;
+    {
+        ZVGOpenSegment lib(db, "/include library/pictures");
+        ASSERT_NE(db.InsertImage({0, 0, 0}, 2, 1, {255, 0, 0, 0, 0, 255}, "rgb, name=halves"), kZVGFailed);
+    }
+    const ZVGKey root = db.CreateSegment("/scene");
+    {
+        ZVGOpenSegment s(db, root);
+        db.SetColor("window = white");
+        db.SetVisibility("faces = on, edges = off");
+        const ZVGKey mesh = db.InsertMesh(2, 2, {{-2, 0, 0}, {2, 0, 0}, {-2, 12, 0}, {2, 12, 0}});
+        ASSERT_TRUE(db.SetVertexParameters(mesh, {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0}));
+        db.SetColor("halves");
+    }
+    ZVGCamera camera;
+    camera.position = {0, -3, 2};
+    camera.target = {0, 4, 0};
+    camera.up = {0, 0, 1};
+    camera.fieldWidth = camera.fieldHeight = 5;
+    camera.perspective = true;
+    const QImage img = Render(db, root, camera);
+    KeepPicture(img, "textured_perspective");
+    const std::optional<ZVGProjection> projection = ZVGProjection::Make(camera, kSize, kSize);
+    ASSERT_TRUE(projection);
+    int checked = 0;
+    // Along the middle at several distances, a tenth of the width to each side of it.
+    for (double b : {0.1, 0.25, 0.4, 0.55, 0.7}) {
+        for (const auto& [side, colour] : {std::pair{-0.4, 0xFF0000u}, std::pair{0.4, 0x0000FFu}}) {
+            const double world[3] = {side, 12 * b, 0};
+            double x, py, depth;
+            ASSERT_TRUE(projection->Project(world, x, py, depth));
+            const int px = static_cast<int>(projection->PixelX(x)), pyi = static_cast<int>(projection->PixelY(py));
+            if (px < 0 || pyi < 0 || px >= kSize || pyi >= kSize) continue;
+            EXPECT_EQ(img.pixel(px, pyi) & 0xFFFFFFu, colour) << "at " << b << " of the length, side " << side;
+            ++checked;
+        }
+    }
+    EXPECT_GE(checked, 8);
+}
+
 TEST(ZVGSoftwareRenderer, ImageNamesAndMeshesRefuseBadInput)
 {
     ZVGraphicsDB db;

@@ -540,6 +540,7 @@ bool ZVGSoftwareRenderer::DrawTexturedFaces(const ZVGPictureScene& scene, const 
     if (!image || image->width <= 0 || image->height <= 0) return false;
     const ZVGMatrix vm = scene.ViewMatrix(r);
     const double bias = kFaceBias + ZVGReadShadeStyle(r).faceDepthOffset;
+    const bool perspective = scene.ViewOf(r).projection->Perspective();
     const size_t n = points.size();
     for (size_t f = 0; f < g.faces.size();) {
         const int count = g.faces[f];
@@ -548,6 +549,7 @@ bool ZVGSoftwareRenderer::DrawTexturedFaces(const ZVGPictureScene& scene, const 
         if (count < 3 || f > g.faces.size()) continue;
         // A fan over the face's corners: meshes have convex quadrilateral cells.
         std::vector<ZVGWindowPoint> w(static_cast<size_t>(count));
+        std::vector<double> q(static_cast<size_t>(count), 1.0);  // 1 / depth in perspective
         bool ok = true;
         for (int k = 0; ok && k < count; ++k) {
             const int idx = g.faces[first + static_cast<size_t>(k)];
@@ -557,14 +559,16 @@ bool ZVGSoftwareRenderer::DrawTexturedFaces(const ZVGPictureScene& scene, const 
             double in[3] = {p.x, p.y, p.z}, out[3];
             vm.Apply(in, out);
             ok = scene.ToWindow(out, r, w[static_cast<size_t>(k)]);
+            if (ok && perspective) q[static_cast<size_t>(k)] = 1.0 / -out[2];
         }
         if (!ok) continue;
         for (int k = 1; k + 1 < count; ++k) {
             const int corners[3] = {0, k, k + 1};
             ZVGWindowPoint v[3];
-            double uv[3][2];
+            double uv[3][3];
             for (int c = 0; c < 3; ++c) {
                 v[c] = w[static_cast<size_t>(corners[c])];
+                uv[c][2] = q[static_cast<size_t>(corners[c])];
                 const size_t idx = static_cast<size_t>(g.faces[first + static_cast<size_t>(corners[c])]);
                 uv[c][0] = g.params[idx * 3];
                 uv[c][1] = g.params[idx * 3 + 1];
@@ -575,7 +579,7 @@ bool ZVGSoftwareRenderer::DrawTexturedFaces(const ZVGPictureScene& scene, const 
     return true;
 }
 
-void ZVGSoftwareRenderer::TexturedTriangle(const ZVGWindowPoint v[3], const double uv[3][2], const ZVGGeometry& image,
+void ZVGSoftwareRenderer::TexturedTriangle(const ZVGWindowPoint v[3], const double uv[3][3], const ZVGGeometry& image,
                                            double bias)
 {
     const double area = (v[1].x - v[0].x) * (v[2].y - v[0].y) - (v[2].x - v[0].x) * (v[1].y - v[0].y);
@@ -602,9 +606,11 @@ void ZVGSoftwareRenderer::TexturedTriangle(const ZVGWindowPoint v[3], const doub
             if (!(layer_[i] < currentLayer_ || (layer_[i] == currentLayer_ && z < depth_[i]))) continue;
             depth_[i] = static_cast<float>(z);
             layer_[i] = currentLayer_;
+            // The parameters over the face, not over the screen: in perspective, weighted by 1 / depth.
             // Parameter v runs up the image; its rows are stored from the top.
-            const double u = std::clamp(w0 * uv[0][0] + w1 * uv[1][0] + w2 * uv[2][0], 0.0, 1.0);
-            const double t = std::clamp(w0 * uv[0][1] + w1 * uv[1][1] + w2 * uv[2][1], 0.0, 1.0);
+            const double q0 = w0 * uv[0][2], q1 = w1 * uv[1][2], q2 = w2 * uv[2][2], sum = q0 + q1 + q2;
+            const double u = std::clamp((q0 * uv[0][0] + q1 * uv[1][0] + q2 * uv[2][0]) / sum, 0.0, 1.0);
+            const double t = std::clamp((q0 * uv[0][1] + q1 * uv[1][1] + q2 * uv[2][1]) / sum, 0.0, 1.0);
             const int ix = std::min(iw - 1, static_cast<int>(u * iw));
             const int iy = std::min(ih - 1, static_cast<int>((1.0 - t) * ih));
             const uint8_t* rgb = image.pixels.data() + (static_cast<size_t>(iy) * iw + ix) * 3;

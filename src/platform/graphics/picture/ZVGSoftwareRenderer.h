@@ -47,7 +47,8 @@ private:
     // by the parameters, unlit, so that a picture shows its own colours. False when the item is
     // not such a shell (it is then drawn as usual).
     bool DrawTexturedFaces(const ZVGPictureScene& scene, const ZVGSceneItem& item);
-    void TexturedTriangle(const ZVGWindowPoint v[3], const double uv[3][2], const ZVGGeometry& image, double bias);
+    // uv: each corner's u, v and its weight across the screen (1 / depth in perspective, else 1).
+    void TexturedTriangle(const ZVGWindowPoint v[3], const double uv[3][3], const ZVGGeometry& image, double bias);
     // With `hidden`, only the parts of lines and edges that faces hide, for renditions whose
     // hidden-line options draw them: dimmed, in the hidden-line pattern, leaving depth alone.
     void DrawLines(const ZVGPictureScene& scene, const ZVGSceneItem& item, bool hidden = false);
