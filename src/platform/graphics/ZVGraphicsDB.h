@@ -256,7 +256,8 @@ public:
     const ZVGGeometry* FindNamedImage(std::string_view name) const;
     // A number that changes whenever an image is defined under that name (case-blind), so that
     // what was made from the image before (a texture) can tell it is stale; 0 for a name never
-    // defined. A deleted image keeps its number: FindNamedImage tells it is gone.
+    // defined. No two images get the same number, in any database. A deleted image keeps its
+    // number: FindNamedImage tells it is gone.
     uint64_t NamedImageStamp(std::string_view name) const;
     // A mesh of rows x columns points given row by row (at least 2 x 2): a shell of one
     // quadrilateral face per cell, drawn and picked like any shell.
@@ -374,7 +375,6 @@ private:
         uint64_t stamp = 0;      // a new one with every image defined under the name
     };
     std::map<std::string, NamedImage> imageNames_;  // by lower-case name
-    uint64_t imageStamp_ = 0;
     std::map<std::string, ZVGCallback> callbacks_;
     std::vector<ZVGSegment*> openStack_;
     ZVGKey nextKey_ = -2;

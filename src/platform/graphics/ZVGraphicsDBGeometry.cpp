@@ -5,6 +5,7 @@
 #include "platform/graphics/detail/ZVGSegment.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 
@@ -209,7 +210,10 @@ ZVGKey ZVGraphicsDB::InsertImage(const ZVGPoint& centre, int width, int height, 
     g->pixels = rgb;
     g->format = std::string(format);
     const ZVGKey key = AddGeometry(std::move(g), "InsertImage");
-    if (key != kZVGFailed && !name.empty()) imageNames_[name] = {key, ++imageStamp_};
+    // Numbered across databases: a renderer that outlives one database and draws the next one
+    // made at the same address cannot take the new image for the old.
+    static std::atomic<uint64_t> stamps{0};
+    if (key != kZVGFailed && !name.empty()) imageNames_[name] = {key, ++stamps};
     return key;
 }
 

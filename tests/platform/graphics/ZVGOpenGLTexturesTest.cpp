@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <set>
 
 namespace {
@@ -182,6 +183,31 @@ TEST(ZVGOpenGLTextures, CacheKeepsATextureWhileItsImageStays)
     EXPECT_NE(cache.Texture(second_db, "other", store), 0u);
     cache.Release(store);
     EXPECT_TRUE(store.alive.empty());
+    EXPECT_EQ(store.deletedTwice, 0);
+}
+
+// A database made where another was (as a reopened part's may be) defines its images anew: the
+// first image of a name there is not the first image of that name in the one before.
+TEST(ZVGOpenGLTextures, ADatabaseInTheSamePlaceIsNotTakenForTheOldOne)
+{
+    CountingStore store;
+    ZVGTextureCache cache;
+    std::optional<ZVGraphicsDB> db;
+    db.emplace();
+    const ZVGraphicsDB* at = &*db;
+    Define(*db, "picture", 2, 2, 1);
+    cache.BeginFrame(*db, store);
+    const unsigned first = cache.Texture(*db, "picture", store);
+    cache.EndFrame(*db, store, 5);
+    db.emplace();
+    ASSERT_EQ(&*db, at);
+    Define(*db, "picture", 2, 2, 2);
+    cache.BeginFrame(*db, store);
+    const unsigned second = cache.Texture(*db, "picture", store);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(store.lastPixels, Filled(2, 2, 2));
+    EXPECT_EQ(store.alive.size(), 1u);
+    cache.Release(store);
     EXPECT_EQ(store.deletedTwice, 0);
 }
 
