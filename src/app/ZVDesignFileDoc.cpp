@@ -269,9 +269,7 @@ int ZVDesignFileDoc::OnRenamePart(const std::string& newName, const std::string&
         if (!doc->IsReferenceOnly()) doc->SetTitle(GetTitle());
         partDocs_[newName] = std::move(doc);
     }
-    partsChanged_ = true;
-    SetModifiedFlag(true);
-    CommitPartsList();
+    NotePartsListChange();
     return 0;
 }
 
@@ -282,19 +280,26 @@ int ZVDesignFileDoc::OnDeletePart(const std::string& name) {
     CloseOpenPart(*it);
     if (file_->Root().FindStorage(*it) && !file_->Root().Remove(*it).ok()) return -3;
     partNames_.erase(it);
-    partsChanged_ = true;
-    SetModifiedFlag(true);
-    CommitPartsList();
+    NotePartsListChange();
     return 0;
 }
 
-void ZVDesignFileDoc::CommitPartsList() {
+bool ZVDesignFileDoc::CommitPartsList() {
     // The stored parts as they are in the file's tree (open parts' unsaved changes are not in it
     // until a save): only the list and the storages renamed or removed change on disk.
-    if (GetPathName().empty() || IsReadOnly()) return;
+    if (GetPathName().empty() || IsReadOnly()) return false;
     ZVStatus written = WriteContents();
     if (written.ok()) written = file_->Save();
     if (!written.ok()) warnings_.push_back(written.error().message);
+    return written.ok();
+}
+
+void ZVDesignFileDoc::NotePartsListChange() {
+    // Written to the file already, the change leaves the file as clean or as modified as it was;
+    // only a change the file does not hold yet marks it for the next save.
+    if (CommitPartsList()) return;
+    partsChanged_ = true;
+    SetModifiedFlag(true);
 }
 
 int ZVDesignFileDoc::OnClosePart(const std::string& name, bool force) {

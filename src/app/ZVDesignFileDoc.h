@@ -188,8 +188,11 @@ private:
     ZVStatus SaveCopy(const std::string& path, bool autoSaving);
     ZVStatus WriteContents();
     // A rename or delete of a stored part reaches the file on disk at once (a file with a path that
-    // may be written); a failure is kept as a warning and the next save writes it.
-    void CommitPartsList();
+    // may be written); a failure is kept as a warning and the next save writes it. True when the
+    // file on disk now holds the change.
+    bool CommitPartsList();
+    // After a rename or delete: commits it, and marks the file modified only when that failed.
+    void NotePartsListChange();
     void MakeBackup();
     std::unique_ptr<ZVPartDoc> MakePart(const std::string& name, bool hidden = false);
     // Takes the open part out of the map and closes it; its references are suppressed.

@@ -6,6 +6,7 @@
 #include "services/ZVDefaultFilename.h"
 #include "services/ZVLanguageCatalog.h"
 #include "services/ZVMessageBoxes.h"
+#include "services/ZVSuppressErrors.h"
 #include "services/ZVWinApp.h"
 
 #include <QApplication>
@@ -32,6 +33,7 @@
 namespace {
 
 constexpr unsigned kHelpText = 1038, kPreviewText = 1176, kOptionsText = 1187, kReplaceQuestion = 1190;
+constexpr unsigned kNotReplaced = 61902;
 // A place button needs room for its icon and its caption below it (icon top + 60).
 constexpr int kPlaceMinHeight = 72, kPlaceMinWidth = 76;
 
@@ -322,10 +324,17 @@ void ZVFileDialog::done(int result) {
 
 void ZVFileDialog::accept() {
     const QStringList files = selectedFiles();
-    if (!open_ && files.size() == 1 && QFileInfo(files.front()).isFile() &&
-        ZVWinApp::MessageBoxFormat(ZVMB::YesNo | ZVMB::IconWarning, kReplaceQuestion,
-                                   {QDir::toNativeSeparators(files.front()).toStdString()}) != ZVID::Yes)
-        return;
+    if (!open_ && files.size() == 1 && QFileInfo(files.front()).isFile()) {
+        const std::string shown = QDir::toNativeSeparators(files.front()).toStdString();
+        // While messages are held back nobody answers the question: the held-back yes would replace
+        // the file unseen. The file stays, and the collected messages say so.
+        if (ZVSuppressErrors::Active()) {
+            ZVSuppressErrors::AddErrorMessage(ZVWinApp::FormatString(kNotReplaced, {shown}), 0);
+            return;
+        }
+        if (ZVWinApp::MessageBoxFormat(ZVMB::YesNo | ZVMB::IconWarning, kReplaceQuestion, {shown}) != ZVID::Yes)
+            return;
+    }
     QFileDialog::accept();
 }
 

@@ -112,15 +112,14 @@ void ZVTreeView::ProcessAndDestroyEditLabel(bool accept) {
 void ZVTreeView::mousePressEvent(QMouseEvent* event) {
     Guarded([&] {
         if (subItemEdit_ >= 0) StopEditing(subItemEdit_);
-        const ZVTreeNode* before = GetSelectedNode();
-        const int beforeColumn = currentIndex().column();
         QTreeWidget::mousePressEvent(event);
         if (event->button() != Qt::LeftButton) return;
         if (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) return;
+        // Every press reaches the node, also on the cell that already has the caret: a second
+        // click on the same check box must toggle it again.
         const QModelIndex hit = indexAt(event->pos());
         ZVTreeNode* node = GetSelectedNode();
-        if (hit.isValid() && node && (node != before || hit.column() != beforeColumn))
-            node->OnLButtonDown(hit.column());
+        if (hit.isValid() && node) node->OnLButtonDown(hit.column());
     });
 }
 

@@ -39,10 +39,6 @@ constexpr unsigned kNoGroupOfName = 658;
 constexpr unsigned kLevelPrompt = 10252;
 constexpr unsigned kUnknownLevels = 61900;
 constexpr unsigned kLevelsPrompt = 61901;
-constexpr unsigned kPlaneOrigin = 61902;
-constexpr unsigned kPlaneXAxis = 61903;
-constexpr unsigned kPlaneXYPoint = 61904;
-constexpr unsigned kPlaneDegenerate = 61905;
 constexpr unsigned kGroupListPrompt = 61906;
 
 constexpr unsigned long kGroupButtons = 0x1007;  // items 1-3, back up and escape
@@ -158,33 +154,6 @@ std::string JoinItems(const std::vector<std::string>& items) {
     std::string out;
     for (const std::string& s : items) out += (out.empty() ? "" : ", ") + s;
     return out;
-}
-
-// ---- the plane
-
-// The plane from three positions: its origin, a point on its X axis and a point in its XY plane.
-// It stands in for the document's plane input until the panes give it.
-Events DefinePlaneStandIn(ZVPartDoc& doc, const char* prompt, ZVMatrix& plane) {
-    ZVCoord points[3];
-    const unsigned prompts[3] = {kPlaneOrigin, kPlaneXAxis, kPlaneXYPoint};
-    int step = 0;
-    while (step < 3) {
-        const std::string text = step == 0 && prompt && *prompt ? std::string(prompt) : Text(prompts[step]);
-        int method = 1;
-        const Events e = doc.GetPos(text.c_str(), method, points[step]);
-        if (e >= 1 && e <= 9) {
-            if (++step < 3) continue;
-            if (ZVMath::MatrixThreePoints(points[0], points[1], points[2], plane) == 0) return EvNone;
-            StopBox(kPlaneDegenerate);
-            step = 0;
-        } else if (e == EvBackup) {
-            if (step == 0) return EvBackup;
-            --step;
-        } else if (e >= EvBackup) {
-            return e;
-        }
-    }
-    return EvNone;
 }
 
 }  // namespace
@@ -446,7 +415,9 @@ Events ZVGenSel::SelPlane(ZVPartDoc& doc, const char* prompt, zv_ptr_set<ZVEntit
     ZVMatrix plane;
     ZVPartView* view = nullptr;
     for (;;) {
-        const Events e = DefinePlaneStandIn(doc, prompt, plane);
+        // The plane prompt records nothing without a variable name: the general selection's own
+        // statement asks for the plane again on replay.
+        const Events e = doc.DefinePlane(plane, prompt, nullptr);
         if (e != EvNone) return e;
         const std::string viewPrompt = Text(kPlaneViewPrompt);
         const Events v = SelPartView(doc, viewPrompt.c_str(), view, false, false, nullptr);

@@ -161,6 +161,7 @@ ZVMainFrame::~ZVMainFrame() {
         if (ZVExtensionHost::Get() == extensions_.get()) ZVExtensionHost::Set(nullptr);
         extensions_->DestroyPalettes();
         core_->SetCommandTextSource(nullptr);
+        if (toolBars_) toolBars_->SetTextSource(nullptr);
         core_->RemoveController(extensions_.get());
     }
     if (macros_) {
@@ -275,6 +276,7 @@ bool ZVMainFrame::Create() {
     extensions_ = std::make_unique<ZVFrameExtensions>(*this);
     core_->AddController(extensions_.get());
     core_->SetCommandTextSource(extensions_.get());
+    toolBars_->SetTextSource(extensions_.get());
     ZVExtensionHost::Set(extensions_.get());
     // Keys are the frame's own accelerators; the focus tells the keyboard blocking who holds them.
     qApp->installEventFilter(this);

@@ -25,6 +25,7 @@ namespace {
 
 constexpr char kIdProperty[] = "zvCommandId";
 constexpr char kBarIdProperty[] = "zvBarId";
+constexpr char kExtensionProperty[] = "zvExtensionBar";  // made by CreateExtensionToolbar
 // The saved form of the toolbars: a tag, a version, then per toolbar its bar id, title and buttons.
 constexpr quint32 kStateTag = 0x5A56544Du;  // "ZVTM"
 constexpr quint32 kStateVersion = 1;
@@ -42,13 +43,6 @@ unsigned SecondCommand(unsigned id) {
     }
 }
 
-QString ShortName(unsigned id) {
-    std::string text;
-    if (!ZVCommandTexts::GetFunctionText(id, text, nullptr)) return {};
-    const std::size_t feed = text.find('\n');
-    return QString::fromStdString(feed == std::string::npos ? text : text.substr(feed + 1));
-}
-
 unsigned IdOf(const QAction* action) {
     return action->property(kIdProperty).toUInt();
 }
@@ -61,6 +55,13 @@ QSize IconSizeFor(bool large) {
 }  // namespace
 
 ZVToolBarManager::ZVToolBarManager(QMainWindow& frame) : QObject(&frame), frame_(frame) {}
+
+QString ZVToolBarManager::ShortName(unsigned id) const {
+    std::string text;
+    if (!ZVCommandTexts::GetFunctionText(id, text, texts_)) return {};
+    const std::size_t feed = text.find('\n');
+    return QString::fromStdString(feed == std::string::npos ? text : text.substr(feed + 1));
+}
 
 ZVToolBarManager::~ZVToolBarManager() = default;
 
@@ -110,6 +111,7 @@ int ZVToolBarManager::DefineToolbars(const std::vector<ZVCatalogMenuItem>& resou
 QToolBar* ZVToolBarManager::CreateExtensionToolbar(const QString& name, const std::vector<unsigned>& ids) {
     QToolBar* bar = DefineToolbar(name, ids, Qt::TopToolBarArea);
     if (!bar) return nullptr;
+    bar->setProperty(kExtensionProperty, true);
     bar->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
     bar->move(100, 100);
     bar->hide();
@@ -133,9 +135,9 @@ unsigned ZVToolBarManager::BarId(const QToolBar& bar) {
 QAction* ZVToolBarManager::MakeButton(QToolBar& bar, unsigned id) {
     auto* button = new QAction(ButtonIcon(id), ShortName(id), &bar);
     button->setProperty(kIdProperty, id);
-    if (const std::optional<std::string> tip = ZVCommandTexts::GetToolTip(id, nullptr))
+    if (const std::optional<std::string> tip = ZVCommandTexts::GetToolTip(id, texts_))
         button->setToolTip(QString::fromStdString(*tip));
-    button->setStatusTip(QString::fromStdString(ZVCommandTexts::GetMessageString(id, nullptr)));
+    button->setStatusTip(QString::fromStdString(ZVCommandTexts::GetMessageString(id, texts_)));
     connect(button, &QAction::triggered, this, [this, id] {
         if (sink_ && !customizing_) sink_(id);
     });
@@ -155,7 +157,7 @@ void ZVToolBarManager::AddButton(QToolBar& bar, unsigned id, int index) {
         if (QWidget* control = (*factory)(id, &bar)) {
             QAction* holder = bar.insertWidget(before, control);
             holder->setProperty(kIdProperty, id);
-            if (const std::optional<std::string> tip = ZVCommandTexts::GetToolTip(id, nullptr))
+            if (const std::optional<std::string> tip = ZVCommandTexts::GetToolTip(id, texts_))
                 control->setToolTip(QString::fromStdString(*tip));
             control->installEventFilter(this);
             control->setProperty(kIdProperty, id);
@@ -202,7 +204,9 @@ bool ZVToolBarManager::RemoveButtonAt(QToolBar& bar, int index) {
 int ZVToolBarManager::RemoveCommandButtons(unsigned id) {
     int removed = 0;
     if (id == kSeparator) return 0;
+    std::vector<QToolBar*> emptied;
     for (QToolBar* bar : bars_) {
+        const int before = removed;
         // Starts over after each removal: the indices behind it have moved.
         for (bool again = true; again;) {
             again = false;
@@ -215,6 +219,17 @@ int ZVToolBarManager::RemoveCommandButtons(unsigned id) {
                 }
             }
         }
+        const std::vector<unsigned> left = Buttons(*bar);
+        if (removed > before && bar->property(kExtensionProperty).toBool() &&
+            std::all_of(left.begin(), left.end(), [](unsigned b) { return b == kSeparator; }))
+            emptied.push_back(bar);
+    }
+    // A module's toolbar without buttons is of no use once the module goes. Deleted later: the
+    // command that unloads the module may have been pressed on that very toolbar.
+    for (QToolBar* bar : emptied) {
+        frame_.removeToolBar(bar);
+        std::erase(bars_, bar);
+        bar->deleteLater();
     }
     RemoveButtonImage(id);
     return removed;

@@ -20,6 +20,7 @@
 class QAction;
 class QMainWindow;
 class QToolBar;
+class ZVCommandTextSource;
 
 class ZVToolBarManager : public QObject {
     Q_OBJECT
@@ -36,12 +37,16 @@ public:
     void SetCommandSink(std::function<void(unsigned id)> sink) { sink_ = std::move(sink); }
     // Told the command of a toolbar button the user picks up in customize mode (null: nobody).
     void SetButtonSelected(std::function<void(unsigned id)> selected) { selected_ = std::move(selected); }
+    // Where the texts (names, tooltips, status tips) of commands that are not built in come from:
+    // extension commands, palette commands, macros. Kept, not owned; null: built-in texts only.
+    void SetTextSource(const ZVCommandTextSource* source) { texts_ = source; }
 
     // Defines a toolbar with the next free bar id, docked in `area`; null when all bar ids are taken.
     QToolBar* DefineToolbar(const QString& title, const std::vector<unsigned>& ids, Qt::ToolBarArea area);
     // One toolbar per popup of a catalog toolbar resource (its title, its items as buttons).
     int DefineToolbars(const std::vector<ZVCatalogMenuItem>& resource, Qt::ToolBarArea area);
     // A toolbar of an extension module: floating at (100, 100) and hidden until the user shows it.
+    // It goes (and its bar id is free again) once RemoveCommandButtons has taken its last button.
     QToolBar* CreateExtensionToolbar(const QString& name, const std::vector<unsigned>& ids);
 
     // The customizable toolbars in the order they were defined.
@@ -52,7 +57,8 @@ public:
     // Buttons: `index` counts buttons and separators; -1 appends.
     void AddButton(QToolBar& bar, unsigned id, int index = -1);
     bool RemoveButtonAt(QToolBar& bar, int index);
-    // Removes every button of the command from every toolbar; returns how many went.
+    // Removes every button of the command from every toolbar; returns how many went. An extension
+    // toolbar left without buttons (separators alone count as none) goes with them.
     int RemoveCommandButtons(unsigned id);
     std::vector<unsigned> Buttons(const QToolBar& bar) const;
     void RenameToolbar(QToolBar& bar, const QString& title);
@@ -100,7 +106,10 @@ private:
     int DropIndex(QToolBar& bar, const QPoint& at) const;
     unsigned NextBarId() const;
 
+    QString ShortName(unsigned id) const;
+
     QMainWindow& frame_;
+    const ZVCommandTextSource* texts_ = nullptr;
     std::function<void(unsigned)> sink_;
     std::function<void(unsigned)> selected_;
     std::vector<QToolBar*> bars_;

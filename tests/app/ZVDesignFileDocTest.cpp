@@ -223,6 +223,47 @@ TEST_F(DesignFileTest, PartNamesStayStorageNamesAndRenamesMoveToTheEnd) {
     EXPECT_FALSE((*again)->OnOpenPart("A").ok());
 }
 
+// A delete or rename of a stored part is written to the file at once: a file that was clean is
+// clean afterwards, and a reopen finds the change. Where the change could not reach the file (no
+// read-only file) or something else is still unsaved, the file stays modified.
+TEST_F(DesignFileTest, APartsListChangeWrittenAtOnceLeavesTheFileAsCleanAsItWas) {
+    struct Case {
+        const char* name;
+        bool rename;
+        bool editOther;  // an open part with unsaved changes
+        bool readOnly;
+        bool modifiedAfter;
+        std::vector<std::string> onDisk;
+    };
+    const std::vector<Case> cases = {
+        {"delete in a clean file", false, false, false, false, {"P1", "P3"}},
+        {"rename in a clean file", true, false, false, false, {"P1", "P3", "Q"}},
+        {"delete beside an edited part", false, true, false, true, {"P1", "P3"}},
+        {"rename beside an edited part", true, true, false, true, {"P1", "P3", "Q"}},
+        {"delete in a read-only file", false, false, true, true, {"P1", "P2", "P3"}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = MakeFile("list" + std::to_string(++n) + ".zvd", {"P1", "P2", "P3"});
+        {
+            auto f = OpenFile(path, !c.readOnly);
+            ASSERT_TRUE(f);
+            ASSERT_FALSE(f->IsModified());
+            if (c.editOther) {
+                auto other = f->OnOpenPart("P1");
+                ASSERT_TRUE(other.ok());
+                AddLines(**other, 1, 1, 10.0);
+            }
+            ASSERT_EQ(c.rename ? f->OnRenamePart("Q", "P2") : f->OnDeletePart("P2"), 0);
+            EXPECT_EQ(f->IsModified(), c.modifiedAfter);
+        }
+        auto again = OpenFile(path, false);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->GetPartsList(), c.onDisk);
+    }
+}
+
 TEST_F(DesignFileTest, UnknownElementsStayAndStaleSolidStreamsGo) {
     const std::string path = MakeFile("solids.zvd", {"P1"});
     auto f = OpenFile(path);

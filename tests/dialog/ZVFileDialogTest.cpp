@@ -5,6 +5,7 @@
 #include "dialog/ZVFileDialogLayout.h"
 #include "services/ZVLanguageCatalog.h"
 #include "services/ZVNamedFolders.h"
+#include "services/ZVSuppressErrors.h"
 #include "services/ZVWinApp.h"
 #include "tests/support/ZVHeadlessFixture.h"
 #include "tests/support/ZVQtTestApp.h"
@@ -416,6 +417,37 @@ TEST_F(ZVFileDialogTest, SavingOverAFileAsksThroughTheProgramsBox) {
     QTest::mouseClick(OkButton(fresh), Qt::LeftButton);
     EXPECT_EQ(host.boxes.Shown().size(), 2u);
     EXPECT_EQ(fresh.GetPathName(), Parts("new.zvd"));
+}
+
+// While messages are held back (a batch run) nobody can be asked whether to replace a file: the
+// answer is no, the file stays as it is, and the held-back messages say it was not replaced.
+TEST_F(ZVFileDialogTest, WhileMessagesAreHeldBackAnExistingFileIsNotReplaced) {
+    host.texts = std::make_unique<ZVLanguageCatalog>();
+    host.texts->Parse(
+        "[texts]\n1190 = %1 already exists.\\nDo you want to replace it?\n"
+        "61902 = %1 already exists and was not replaced.\n");
+    ZVFileDialog dlg(false, "zvd", Parts("*.zvd"), "Design files|*.zvd||", nullptr);
+    dlg.show();
+    std::vector<std::string> held;
+    {
+        ZVSuppressErrors quiet;
+        (void)ZVSuppressErrors::TakeMessages();
+        dlg.FileNameEdit()->setText("a");
+        QTest::mouseClick(OkButton(dlg), Qt::LeftButton);
+        EXPECT_TRUE(dlg.isVisible()) << "the dialog was accepted over an existing file";
+        EXPECT_NE(dlg.result(), QDialog::Accepted);
+        // A new name needs no question and is taken.
+        ZVFileDialog fresh(false, "zvd", Parts("*.zvd"), "Design files|*.zvd||", nullptr);
+        fresh.show();
+        fresh.FileNameEdit()->setText("new");
+        QTest::mouseClick(OkButton(fresh), Qt::LeftButton);
+        EXPECT_EQ(fresh.result(), QDialog::Accepted);
+        EXPECT_EQ(fresh.GetPathName(), Parts("new.zvd"));
+        held = ZVSuppressErrors::TakeMessages();
+    }
+    EXPECT_TRUE(host.boxes.Shown().empty());
+    EXPECT_EQ(held, std::vector<std::string>{Parts("a.zvd") + " already exists and was not replaced."});
+    EXPECT_EQ(ZVScratchFolder::ReadBytes(Parts("a.zvd")), (std::vector<uint8_t>{'a'}));
 }
 
 TEST_F(ZVFileDialogTest, AVanishedRememberedFolderOpensWithAnEmptyName) {

@@ -306,6 +306,7 @@ type 0 3
 accept
 # the plane z = 2 by three positions: its line, not the tilted note
 menu 6
+menu 1
 click active 20 -12 2
 click active 24 -12 2
 click active 20 -14 2

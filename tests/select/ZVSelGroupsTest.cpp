@@ -7,6 +7,7 @@
 #include "app/ZVMask.h"
 #include "entities/structure/ZVGroup.h"
 #include "select/ZVGenSel.h"
+#include "select/ZVPick.h"
 #include "select/ZVSelGroups.h"
 
 #include <algorithm>
@@ -335,23 +336,57 @@ TEST_F(SelGroups, WhatLiesInAPlane) {
     for (int t : {1, 8, 22, 26, 30, 43, 52}) EXPECT_FALSE(IsAnnotationMaskType(t)) << t;
 }
 
-// The plane by three positions, the view without a question (one view), then what the view shows
-// in the plane: every entity of the part lies in its XY plane, the tilted note not.
-TEST_F(SelGroups, PlaneSelection) {
+// The plane through the document's plane input by each of its ways, the view without a question
+// (one view), then what the view shows in that plane: the part's curves lie in its XY plane, the
+// tilted note does not; a plane one unit up holds nothing, which is no failure. A refused plane is
+// told and asked again, and escape ends the selection with nothing taken.
+TEST_F(SelGroups, PlaneSelectionByEveryWayOfThePlaneInput) {
     ZVMatrix tilted;
     ASSERT_EQ(ZVMath::MatrixVector(ZVCoord(2, 2, 0), ZVCoord(3, 2, 1), tilted), 0);
     Add(store().create<GroupsTestNote>(nullptr, ZVEntityAttrib(), tilted));
-    zv_ptr_set<ZVEntity> set;
-    // Back up at the second position asks for the first again.
-    Play("click active 6 -6 0\nbackup\nclick active 6 -6 0\nclick active 7 -6 0\nclick active 6 -5 0\n");
-    EXPECT_EQ(ZVGenSel::SelPlane(*doc, nullptr, set, ZVSel::kHighlight, ZVS::SelAdd), EvNone);
-    EXPECT_EQ(Player()->Error(), "");
     zv_ptr_set<ZVEntity> shown;
     if (ZVGenSel::SelAllEnt(*doc, 4, view.get(), shown, 0, ZVS::SelAdd) == 29)
         GTEST_SKIP() << "the all-displayed selection is not there to give the candidates";
-    for (Role r : {Role::LineA, Role::LineB, Role::Arc, Role::Polyline}) EXPECT_TRUE(set.contains(Ptr(r)));
-    for (auto it = set.begin(); it.valid(); ++it)
-        EXPECT_EQ(zv_ptr_set<ZVEntity>::element(it)->GetMaskType() == ZVMask_Note, false);
+    struct Case {
+        const char* name;
+        const char* script;
+        Events result;
+        bool inXY;  // the plane is the part's XY plane
+        std::vector<unsigned> told;
+    };
+    const std::vector<Case> cases = {
+        {"the picked plane entity", "click active 6.5 5 0\n", EvNone, true, {}},
+        {"three points, the second backed up",
+         "menu 1\nclick active 6 -6 0\nclick active 9 -6 0\nbackup\nclick active 7 -6 0\nclick active 6 -5 0\n",
+         EvNone, true, {}},
+        {"three points on one line, the third again",
+         "menu 1\nclick active 6 -6 0\nclick active 7 -6 0\nclick active 8 -6 0\nclick active 6 -5 0\n", EvNone,
+         true, {3116}},
+        {"origin and direction", "menu 5\nclick active 6 -6 0\nclick active 6 -6 3\n", EvNone, true, {}},
+        {"construction plane 1 at depth 0", "menu 4\nanswer 1\nmenu 1\nanswer 0\n", EvNone, true, {}},
+        {"construction plane 1 at depth 1", "menu 4\nanswer 1\nmenu 1\nanswer 1\n", EvNone, false, {}},
+        {"escape inside a method", "menu 1\nclick active 6 -6 0\nescape\n", EvEscape, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zv_ptr_set<ZVEntity> set;
+        Play(c.script);
+        EXPECT_EQ(ZVGenSel::SelPlane(*doc, nullptr, set, ZVSel::kHighlight, ZVS::SelAdd), c.result);
+        EXPECT_EQ(Player()->Error(), "");
+        EXPECT_TRUE(Player()->Finished());
+        if (c.inXY) {
+            for (Role r : {Role::LineA, Role::LineB, Role::Arc, Role::Polyline})
+                EXPECT_TRUE(set.contains(Ptr(r))) << static_cast<int>(r);
+            for (auto it = set.begin(); it.valid(); ++it)
+                EXPECT_NE(zv_ptr_set<ZVEntity>::element(it)->GetMaskType(), ZVMask_Note);
+        } else {
+            EXPECT_TRUE(set.empty());
+        }
+        std::vector<std::string> told;
+        for (unsigned id : c.told) told.push_back(ZVWinApp::LoadString(id));
+        EXPECT_EQ(Boxes(), told);
+        UnhighlightEntities(set, true, false, true);
+    }
 }
 
 // In a layout the plane method is not offered: it answers 29 without asking anything.
@@ -363,14 +398,6 @@ TEST_F(SelGroups, NoPlaneInALayout) {
     doc->SetLayoutMode(false);
     EXPECT_TRUE(set.empty());
     EXPECT_EQ(frame.Bar().State().prompt, "");
-}
-
-// Three points on one line define no plane: a message, and the plane is asked again.
-TEST_F(SelGroups, PlaneFromPointsOnALine) {
-    zv_ptr_set<ZVEntity> set;
-    Play("click active 6 -6 0\nclick active 7 -6 0\nclick active 8 -6 0\nescape\n");
-    EXPECT_EQ(ZVGenSel::SelPlane(*doc, nullptr, set, 0, ZVS::SelAdd), EvEscape);
-    EXPECT_EQ(Boxes(), (std::vector<std::string>{ZVWinApp::LoadString(61905)}));
 }
 
 }  // namespace

@@ -310,6 +310,31 @@ TEST_F(ZVAppPaletteTest, BadRecordsAreRefusedWithNothingInstalled) {
     EXPECT_EQ(frame->RemovePalette(nullptr), -1);
 }
 
+// A module's toolbar of palette commands, made through the frame as the loader makes it: its
+// buttons carry the commands' texts (the prompt as tooltip, the description as status tip); once
+// the palette goes and takes its buttons away, the emptied toolbar goes too.
+TEST_F(ZVAppPaletteTest, AModulesToolbarShowsItsCommandsTextsAndGoesWhenEmptied) {
+    auto frame = MakeFrame();
+    ZVAppPalette* palette = ZVAppPalette::Create(*frame, module, descriptor, sketch);
+    ASSERT_NE(palette, nullptr);
+    ZVToolBarManager& bars = frame->ToolBars();
+    const std::size_t before = bars.Toolbars().size();
+    frame->Extensions().CreateExtensionToolbar("Sketch bar", {32800, 0, 33024 + 2, 32801});
+    ASSERT_EQ(bars.Toolbars().size(), before + 1);
+    QPointer<QToolBar> bar = bars.Toolbars().back();
+    ASSERT_EQ(bars.Buttons(*bar), (std::vector<unsigned>{32800, 0, 33024 + 2, 32801}));
+    const QList<QAction*> buttons = bar->actions();
+    EXPECT_EQ(buttons.at(0)->toolTip(), "Sketch");
+    EXPECT_EQ(buttons.at(0)->statusTip(), "Sketch tools");
+    EXPECT_EQ(buttons.at(2)->toolTip(), "Arcs");
+    EXPECT_EQ(buttons.at(3)->toolTip(), "Edit");
+
+    delete palette;
+    EXPECT_EQ(bars.Toolbars().size(), before);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(bar.isNull());
+}
+
 TEST_F(ZVAppPaletteTest, AltOrCustomizeModeDragsAnImageButtonsCommandOntoAToolbar) {
     auto frame = MakeFrame();
     ZVAppPalette* palette = ZVAppPalette::Create(*frame, module, descriptor, sketch);

@@ -534,4 +534,33 @@ TEST_F(LevelViewTest, ClicksOnTheBoxesToggleThroughTheMouse) {
     EXPECT_TRUE(c->IsRefDisplayedFlagSet());
 }
 
+// Single clicks one after another on the same box of the row already selected: each one toggles
+// it and is one undo step, and undo takes them back one at a time.
+TEST_F(LevelViewTest, EveryClickOnTheSameBoxTogglesIt) {
+    Open();
+    view->show();
+    for (const int column : {ZVLevelView::kDisplayed, ZVLevelView::kSelectable, ZVLevelView::kRefDisplayed}) {
+        SCOPED_TRACE(column);
+        const auto flag = [&] {
+            return column == ZVLevelView::kDisplayed    ? b->IsDisplayedFlagSet()
+                   : column == ZVLevelView::kSelectable ? b->IsSelectableFlagSet()
+                                                        : b->IsRefDisplayedFlagSet();
+        };
+        const QRect cell = view->visualRect(view->indexFromItem(Row(b)->GetSafeTreeItem(), column));
+        ASSERT_TRUE(cell.isValid());
+        const std::size_t steps = Steps();
+        std::vector<bool> seen{flag()};
+        for (int click = 0; click < 3; ++click) {
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+            EXPECT_NE(flag(), seen.back()) << "click " << click + 1;
+            seen.push_back(flag());
+            EXPECT_EQ(Steps(), steps + click + 1);
+        }
+        for (int undo = 2; undo >= 0; --undo) {
+            ASSERT_TRUE(doc.Undo());
+            EXPECT_EQ(flag(), seen[undo]);
+        }
+    }
+}
+
 }  // namespace

@@ -175,6 +175,32 @@ TEST_F(ZVToolBarManagerTest, ExtensionToolbarFloatsHiddenAtHundredHundred) {
     EXPECT_EQ(bars.Buttons(*bar), (Ids{57600, 0, 57601}));
 }
 
+// Taking a command's buttons away leaves a module's toolbar only while it still has a button:
+// emptied (separators left alone count as empty) it goes and its bar id is free again. The
+// program's own toolbars and those the user defined stay, empty or not.
+TEST_F(ZVToolBarManagerTest, AnExtensionToolbarGoesWithItsLastButton) {
+    QToolBar* both = bars.CreateExtensionToolbar("Both", {57600, 0, 43569});
+    QToolBar* one = bars.CreateExtensionToolbar("One", {0, 43569, 0});
+    QToolBar* own = bars.DefineToolbar("Mine", {43569}, Qt::TopToolBarArea);
+    ASSERT_TRUE(both && one && own);
+    const unsigned oneId = ZVToolBarManager::BarId(*one);
+    EXPECT_EQ(bars.RemoveCommandButtons(43569), 3);
+    const std::vector<QToolBar*> left = bars.Toolbars();
+    EXPECT_EQ(std::count(left.begin(), left.end(), both), 1);
+    EXPECT_EQ(bars.Buttons(*both), (Ids{57600, 0}));
+    EXPECT_EQ(std::count(left.begin(), left.end(), one), 0);
+    EXPECT_EQ(bars.Toolbar(oneId), nullptr);
+    EXPECT_EQ(std::count(left.begin(), left.end(), own), 1);
+    EXPECT_TRUE(bars.Buttons(*own).empty());
+    // The freed bar id serves the next toolbar.
+    QToolBar* next = bars.CreateExtensionToolbar("Next", {57601});
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(ZVToolBarManager::BarId(*next), oneId);
+    EXPECT_EQ(bars.RemoveCommandButtons(57600), 2);  // the standard bar's and Both's
+    const std::vector<QToolBar*> last = bars.Toolbars();
+    EXPECT_EQ(std::count(last.begin(), last.end(), both), 0);
+}
+
 TEST_F(ZVToolBarManagerTest, DamagedStateIsRefusedWholeAndChangesNothing) {
     bars.AddButton(standard, 43113);
     const QByteArray good = bars.SaveState();

@@ -2,6 +2,7 @@
 
 #include "core/zv_ptr_call_data.h"
 #include "display/ZVDisplayDB.h"
+#include "entities/structure/ZVComposite.h"
 #include "platform/graphics/ZVGPick.h"
 #include "services/ZVStdioFile.h"
 
@@ -384,5 +385,78 @@ TEST_F(EntityDb, UndoAndRedoOfALevelChangeLeaveTheEntityPickableOnItsLevel) {
         EXPECT_EQ(LevelPickedThrough("/entdb_level_change", c.entity), to);
         ASSERT_TRUE(doc().Undo());
         EXPECT_EQ(LevelPickedThrough("/entdb_level_change", c.entity), from);
+    }
+}
+
+// Level changes over several steps, taken back and forth in varied orders: after every undo and
+// redo the entity's display lies under the level it is on, also where a step made the level it
+// moved to, changed the entity's colour with the move, or was undone and replaced by a new step.
+TEST_F(EntityDb, TheDisplayFollowsTheLevelThroughAnyOrderOfUndoAndRedo) {
+    // Each letter: U undo, R redo, N a new step that moves the entity to level B again.
+    const char* const orders[] = {"U",    "UU",    "UUU",     "UUUU",    "UR",       "URUR",     "UUR",
+                                  "UURR", "UURU",  "UUURR",   "URURUU",  "UUUURRRR", "UUUURURR", "UUN",
+                                  "UUNU", "UUNUR", "UUUUNUR", "UUURRNU", "URUUURR"};
+    ZVGraphicsDB& g = ZVDisplayDB::Get();
+    int run = 0;
+    // A line is drawn as geometry alone; a composite has a segment of its own that holds its members.
+    for (const bool composite : {false, true})
+    for (const char* order : orders) {
+        SCOPED_TRACE(std::string(composite ? "composite " : "line ") + order);
+        doc_ = std::make_unique<ZVPartDoc>();
+        const std::string root = "/entdb_level_orders_" + std::to_string(++run);
+        g.OpenSegment(root.c_str());
+        ZVLevel* a = TopLevel(1, "A");
+        ZVLevel* b = TopLevel(2, "B");
+        ZVLevel* c = TopLevel(3, "C");
+        ZVEntity* e = store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(0, 0, 0), ZVCoord(1, 1, 0));
+        if (composite) {
+            auto* holder = store().create<ZVComposite>(nullptr, ZVEntityAttrib(), "Frame");
+            holder->add_entity(e);
+            e = holder;
+        }
+        a->add_entity(e);
+        db()->AddToHDB(false);
+        g.CloseSegment();
+        doc().NoteState();
+
+        // The steps, each with the level the entity is on after it; undo and redo walk this list.
+        std::vector<const ZVLevel*> on{a};
+        b->add_entity(e);
+        doc().NoteState();
+        on.push_back(b);
+        ZVLevel* made = TopLevel(7, "N");
+        made->add_entity(e);
+        doc().NoteState();
+        on.push_back(made);
+        e->backup();
+        ASSERT_EQ(e->SetColor(5), 0);
+        c->add_entity(e);
+        e->OnUpdate();
+        doc().NoteState();
+        on.push_back(c);
+        a->add_entity(e);
+        doc().NoteState();
+        on.push_back(a);
+        std::size_t at = on.size() - 1;
+        ASSERT_EQ(LevelPickedThrough(root.c_str(), e), a);
+
+        for (const char* step = order; *step; ++step) {
+            SCOPED_TRACE(std::string("after ") + std::string(order, step + 1));
+            if (*step == 'U') {
+                ASSERT_TRUE(doc().Undo());
+                --at;
+            } else if (*step == 'R') {
+                ASSERT_TRUE(doc().Redo());
+                ++at;
+            } else {
+                b->add_entity(e);
+                doc().NoteState();
+                on.resize(at + 1);  // the steps undone are gone
+                on.push_back(b);
+                ++at;
+            }
+            ASSERT_EQ(e->GetLevel(), on[at]);
+            EXPECT_EQ(LevelPickedThrough(root.c_str(), e), on[at]);
+        }
     }
 }
