@@ -5,7 +5,8 @@
 // entity with its ID-table entry and level node is measured from the heap, with the level list's
 // share reported beside it.
 // Counters: ratio_to_bare_atom (add over bare creation), ratio_to_map and ratio_to_unordered_map
-// (ID lookup over the reference lookups), ratio_to_add (delete all and undo over the add),
+// (ID lookup over the reference lookups), ratio_to_add (delete all and undo over the add, with
+// the delete, transaction close, step close and undo each timed beside it),
 // bytes_per_entity, level_list_bytes_per_entity.
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVDatabaseIterator.h"
@@ -177,7 +178,7 @@ void BM_IterateById(benchmark::State& state) {
 }
 
 void BM_DeleteAllAndUndo(benchmark::State& state) {
-    double add = 0, removal = 0;
+    double add = 0, removal = 0, clear = 0, accept = 0, note = 0, undo = 0;
     for (auto _ : state) {
         // The add of the same part, timed in the same run for the ratio.
         const auto t0 = Clock::now();
@@ -187,10 +188,17 @@ void BM_DeleteAllAndUndo(benchmark::State& state) {
         {
             zv_experiment ex(part.doc.get());
             for (ZVLevel* l : part.levels) l->entity_list_clear();
+            clear += Seconds(t1);
+            const auto t2 = Clock::now();
             ex.accept();
+            accept += Seconds(t2);
         }
+        const auto t3 = Clock::now();
         part.doc->NoteState();
+        note += Seconds(t3);
+        const auto t4 = Clock::now();
         if (!part.doc->Undo()) state.SkipWithError("nothing to undo");
+        undo += Seconds(t4);
         removal += Seconds(t1);
         state.PauseTiming();
         if (part.doc->GetDatabase()->entity_lookup(part.ids.front()) == nullptr) state.SkipWithError("undo lost an entity");
@@ -200,6 +208,11 @@ void BM_DeleteAllAndUndo(benchmark::State& state) {
     state.counters["delete_undo_ms"] = removal * 1e3 / static_cast<double>(state.iterations());
     state.counters["add_ms"] = add * 1e3 / static_cast<double>(state.iterations());
     state.counters["ratio_to_add"] = removal / add;
+    // Where the time of the removal goes, step by step.
+    state.counters["clear_ms"] = clear * 1e3 / static_cast<double>(state.iterations());
+    state.counters["accept_ms"] = accept * 1e3 / static_cast<double>(state.iterations());
+    state.counters["note_state_ms"] = note * 1e3 / static_cast<double>(state.iterations());
+    state.counters["undo_ms"] = undo * 1e3 / static_cast<double>(state.iterations());
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 

@@ -7,6 +7,7 @@
 // ZVStoreStream.cpp (files) and ZVStoreCopy.cpp (deep copies and scans).
 #include "base/ZVResult.h"
 #include "platform/objstore/GAtom.h"
+#include "platform/objstore/detail/ZVImageArena.h"
 #include "platform/objstore/g_stream.h"
 #include "platform/objstore/g_tentative_time_step.h"
 
@@ -150,9 +151,9 @@ private:
     struct Step {
         std::uint32_t gen = 0;
         std::vector<Record> records;
-        std::string arena;
+        zv::detail::ZVImageArena arena;
         std::vector<AfterRecord> after;  // filled at the first undo
-        std::string afterArena;
+        zv::detail::ZVImageArena afterArena;
         std::vector<std::unique_ptr<g_tentative_time_step>> timeSteps;
         bool empty() const { return records.empty() && timeSteps.empty(); }
     };
@@ -174,6 +175,8 @@ private:
     void Backup(GAtom* atom);
     void RecordCreated(GAtom* atom);
     void WriteImage(GAtom& atom, std::string& out) const;
+    // Appends the image; answers its offset and length in the arena.
+    std::pair<std::uint32_t, std::uint32_t> WriteImage(GAtom& atom, zv::detail::ZVImageArena& arena) const;
     void Restore(GAtom* atom, std::string_view image, bool ghost);
     void MakeGhost(GAtom* atom);
     void MakeLive(GAtom* atom);

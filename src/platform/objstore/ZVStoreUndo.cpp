@@ -60,6 +60,15 @@ void ZVStore::WriteImage(GAtom& atom, std::string& out) const {
     s.buffer().swap(out);
 }
 
+std::pair<std::uint32_t, std::uint32_t> ZVStore::WriteImage(GAtom& atom, zv::detail::ZVImageArena& arena) const {
+    std::string& out = arena.tail();
+    const std::size_t offset = arena.size();
+    const std::size_t before = out.size();
+    WriteImage(atom, out);
+    ZV_ASSERT(arena.size() < kNoImage, "an undo step larger than 4 GB");
+    return {static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(out.size() - before)};
+}
+
 std::string ZVStore::image(GAtom& atom) const {
     std::string out;
     WriteImage(atom, out);
@@ -147,14 +156,11 @@ void ZVStore::BackupImage(GAtom* atom) {
         }
         return;
     }
-    const std::size_t offset = open_.arena.size();
-    WriteImage(*atom, open_.arena);
-    ZV_ASSERT(open_.arena.size() < kNoImage, "an undo step larger than 4 GB");
+    const auto [offset, length] = WriteImage(*atom, open_.arena);
     atom->stepGen_ = open_.gen;
     atom->stepRecord_ = static_cast<std::uint32_t>(open_.records.size());
     ++atom->historyRefs_;
-    open_.records.push_back({atom->serial_, static_cast<std::uint32_t>(offset),
-                             static_cast<std::uint32_t>(open_.arena.size() - offset)});
+    open_.records.push_back({atom->serial_, offset, length});
 }
 
 void ZVStore::RecordCreated(GAtom* atom) {
@@ -245,7 +251,7 @@ bool ZVStore::OpenStepChanged() const {
         if (a->ghost_) return true;
         now.clear();
         WriteImage(*a, now);
-        if (std::string_view(now) != std::string_view(open_.arena).substr(r.offset, r.length)) return true;
+        if (std::string_view(now) != open_.arena.view(r.offset, r.length)) return true;
     }
     return false;
 }
@@ -291,10 +297,8 @@ std::vector<std::uint64_t> ZVStore::UndoStep(Step& step, ZVDeferredException& la
         for (std::size_t i = step.records.size(); i-- > 0;) {
             GAtom* a = atom(step.records[i].serial);
             ZV_ASSERT(a, "an atom named by an undo step is gone");
-            const std::size_t offset = step.afterArena.size();
-            if (!a->ghost_) WriteImage(*a, step.afterArena);
-            step.after[i] = {static_cast<std::uint32_t>(offset),
-                             a->ghost_ ? kNoImage : static_cast<std::uint32_t>(step.afterArena.size() - offset)};
+            step.after[i] = a->ghost_ ? AfterRecord{0, kNoImage}
+                                      : std::make_from_tuple<AfterRecord>(WriteImage(*a, step.afterArena));
         }
     }
     std::vector<std::uint64_t> touched;
@@ -305,7 +309,7 @@ std::vector<std::uint64_t> ZVStore::UndoStep(Step& step, ZVDeferredException& la
         ZV_ASSERT(a, "an atom named by an undo step is gone");
         later([&] {
             Restore(
-                a, r.created() ? std::string_view() : std::string_view(step.arena).substr(r.offset, r.length),
+                a, r.created() ? std::string_view() : step.arena.view(r.offset, r.length),
                 r.created());
         });
         touched.push_back(a->serial_);
@@ -327,7 +331,7 @@ std::vector<std::uint64_t> ZVStore::RedoStep(Step& step, ZVDeferredException& la
         later([&] {
             Restore(
                 a,
-                r.ghost() ? std::string_view() : std::string_view(step.afterArena).substr(r.offset, r.length),
+                r.ghost() ? std::string_view() : step.afterArena.view(r.offset, r.length),
                 r.ghost());
         });
         touched.push_back(a->serial_);
@@ -343,12 +347,8 @@ void ZVStore::JoinOpenStep(Step& step, bool undone) {
     std::unordered_map<std::uint64_t, std::size_t> index;
     index.reserve(step.records.size());
     for (std::size_t i = 0; i < step.records.size(); ++i) index.emplace(step.records[i].serial, i);
-    auto imageNow = [this](GAtom* a, std::string& arena) {
-        const std::size_t offset = arena.size();
-        if (!a->ghost_) WriteImage(*a, arena);
-        return std::pair<std::uint32_t, std::uint32_t>(
-            static_cast<std::uint32_t>(offset),
-            a->ghost_ ? kNoImage : static_cast<std::uint32_t>(arena.size() - offset));
+    auto imageNow = [this](GAtom* a, zv::detail::ZVImageArena& arena) {
+        return a->ghost_ ? std::pair<std::uint32_t, std::uint32_t>(0, kNoImage) : WriteImage(*a, arena);
     };
     for (const Record& r : open_.records) {
         GAtom* a = atom(r.serial);
@@ -373,9 +373,10 @@ void ZVStore::JoinOpenStep(Step& step, bool undone) {
         // passes to the step.
         std::pair<std::uint32_t, std::uint32_t> before{0, kNoImage};
         if (!r.created()) {
-            std::string& arena = undone ? step.afterArena : step.arena;
+            zv::detail::ZVImageArena& arena = undone ? step.afterArena : step.arena;
+            arena.tail();  // the image starts where it is appended
             before.first = static_cast<std::uint32_t>(arena.size());
-            arena.append(open_.arena, r.offset, r.length);
+            arena.append(open_.arena.view(r.offset, r.length));
             before.second = r.length;
         }
         auto now = imageNow(a, undone ? step.arena : step.afterArena);
@@ -551,8 +552,7 @@ void ZVStore::RejectLayer(std::size_t index) {
             GAtom* a = atom(r.serial);
             later([&] {
                 Restore(a,
-                        r.created() ? std::string_view()
-                                    : std::string_view(open_.arena).substr(r.offset, r.length),
+                        r.created() ? std::string_view() : open_.arena.view(r.offset, r.length),
                         r.created());
             });
             touched.push_back(a->serial_);
@@ -564,7 +564,7 @@ void ZVStore::RejectLayer(std::size_t index) {
     std::vector<Record> dropped(open_.records.begin() + static_cast<std::ptrdiff_t>(layer.markRecords),
                                 open_.records.end());
     open_.records.resize(layer.markRecords);
-    open_.arena.resize(layer.markArena);
+    open_.arena.truncate(layer.markArena);
     for (const Record& r : dropped) {
         if (GAtom* a = atom(r.serial)) a->stepGen_ = 0;
         later([&] { ReleaseRecord(r.serial); });

@@ -463,3 +463,41 @@ TEST(ZVStore, AStoreThatGoesLeavesNoHolderBehindInAnother) {
     ASSERT_TRUE(app.undo());
     EXPECT_EQ(keeper->link.get(), plane);
 }
+
+// A step whose images run to megabytes (deleting a large part) spreads them over several buffers:
+// undo, redo and a transaction rejected in its middle, whose images begin in one buffer and end
+// in another, give back exactly the states they stand for.
+TEST(ZVStore, StepsOfManyMegabytesUndoRedoAndRollBackExactly) {
+    ZVStore store;
+    constexpr int kCount = 3000;
+    std::vector<TNum*> nums;
+    for (int i = 0; i < kCount; ++i) nums.push_back(MakeNum(store, i));
+    store.note_state();
+    const std::string start = Snapshot(store);
+    // Names of uneven lengths, some longer than a buffer, so that images end anywhere in one.
+    auto name = [](int i, char fill) {
+        const std::size_t length = static_cast<std::size_t>(i * 389 % 2100) + (i % 700 == 0 ? 1500000 : 0);
+        return std::string(length, fill);
+    };
+    for (int i = 0; i < kCount; i += 2) nums[i]->name(name(i, 'a'));
+    for (int i = 0; i < kCount; i += 7) g_forget(nums[i]);
+    const std::string changed = Snapshot(store);
+    {
+        g_experiment dropped(store);
+        for (int i = 1; i < kCount; i += 2) nums[i]->name(name(i, 'b'));  // new to the step
+        for (int i = 2; i < kCount; i += 6)
+            if (!nums[i]->is_ghost()) nums[i]->name(name(i + 1, 'c'));  // recorded before it began
+        for (int i = 3; i < kCount; i += 11) g_forget(nums[i]);
+        for (int i = 0; i < 50; ++i) MakeNum(store, -i)->name(name(i * 13, 'd'));
+    }
+    EXPECT_EQ(Snapshot(store), changed);
+    for (int i = 5; i < kCount; i += 10) nums[i]->value(-i);  // the step goes on after the cut
+    const std::string end = Snapshot(store);
+    ASSERT_TRUE(store.note_state());
+    ASSERT_TRUE(store.undo());
+    EXPECT_EQ(Snapshot(store), start);
+    ASSERT_TRUE(store.redo());
+    EXPECT_EQ(Snapshot(store), end);
+    ASSERT_TRUE(store.undo());
+    EXPECT_EQ(Snapshot(store), start);
+}
