@@ -4,9 +4,11 @@
 // a chooser that stands in for the dialogs and the clipboard.
 #include "app/ZVCntrItem.h"
 #include "app/ZVOleChooser.h"
+#include "app/ZVOleEditSession.h"
 #include "app/ZVOlePlacement.h"
 #include "entities/document/ZVController.h"
 #include "entities/document/ZVOleEntity.h"
+#include "platform/storage/ZVStorage.h"
 #include "services/ZVWinApp.h"
 #include "tests/select/ZVInputPartFixture.h"
 
@@ -17,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -298,6 +302,81 @@ TEST_F(OlePlacement, OleEntityCreateMakesAnObjectFromTheClipboardWithTheValuesGi
     EXPECT_EQ(item->EntityId(), entity->GetID());
     EXPECT_EQ(item->Width(), 16);
     EXPECT_TRUE(level->contains_entity(entity));
+}
+
+TEST_F(OlePlacement, PastingIsOfferedOnlyForDataThatMakesObjects) {
+    struct Case {
+        const char* what;
+        std::function<void(QMimeData&)> fill;
+        bool enabled;
+    };
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    const Case cases[] = {
+        {"a picture", [&](QMimeData& d) { d.setImageData(image); }, true},
+        {"a file", [&](QMimeData& d) { d.setUrls({QUrl::fromLocalFile(QString::fromStdString(png))}); }, true},
+        {"text", [](QMimeData& d) { d.setText("words"); }, false},
+        {"nothing", [](QMimeData&) {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        chooser.clipboard.clear();
+        c.fill(chooser.clipboard);
+        for (unsigned id : {ZVPartViewCore::kPasteObject, ZVPartViewCore::kPasteSpecial}) {
+            ZVCmdUI ui;
+            ui.id = id;
+            ASSERT_TRUE(view->OnUpdateCommand(ui));
+            EXPECT_EQ(ui.enabled, c.enabled) << id;
+        }
+    }
+}
+
+// Opening the selected object hands a private copy to the desktop's opener; the copy's changes
+// come back into the part. Programs are never handed over.
+TEST_F(OlePlacement, OpenObjectHandsACopyToTheOpenerAndTakesItsChangesBack) {
+    std::vector<QUrl> opened;
+    ZVOleEditSession::SetOpener([&](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    });
+    const std::string note = dir / "note.txt";
+    std::ofstream(note) << "first";
+    chooser.clipboard.setUrls({QUrl::fromLocalFile(QString::fromStdString(note))});
+    Play("command 43655\nclick active 1 1 0\nclick active 3 2 0\ncommand 57872\n");
+    Player()->Play(core);
+    ZVCntrItem* item = OnlyItem();
+    ASSERT_NE(item, nullptr);
+    ASSERT_EQ(opened.size(), 1u);
+    const std::string copy = opened.front().toLocalFile().toStdString();
+    EXPECT_NE(copy, note);
+    EXPECT_EQ(std::filesystem::path(copy).filename(), "note.txt");
+    {
+        std::ifstream in(copy);
+        std::stringstream text;
+        text << in.rdbuf();
+        EXPECT_EQ(text.str(), "first");
+    }
+    std::ofstream(copy, std::ios::trunc) << "second, longer";
+    ASSERT_NE(item->EditSession(), nullptr);
+    EXPECT_TRUE(item->EditSession()->TakeBackChanges());
+    const auto& bytes = item->Storage()->FindStream(ZVOleObjectData::kNativeStream)->bytes;
+    const auto package = ZVOleObjectData::ReadPackage(bytes);
+    ASSERT_TRUE(package);
+    EXPECT_EQ(std::string(bytes.begin() + package->dataOffset, bytes.begin() + package->dataOffset + package->dataSize),
+              "second, longer");
+
+    // A script embedded as a file is refused with the reason; nothing reaches the opener.
+    doc->OleItems().clear();
+    const std::string script = dir / "run.txt";
+    std::ofstream(script) << "#!/bin/sh\necho hi\n";
+    chooser.clipboard.setUrls({QUrl::fromLocalFile(QString::fromStdString(script))});
+    const std::size_t before = boxes->Shown().size();
+    Play("command 43655\nclick active 1 1 0\nclick active 3 2 0\ncommand 57872\n");
+    Player()->Play(core);
+    EXPECT_EQ(opened.size(), 1u);
+    ASSERT_EQ(boxes->Shown().size(), before + 1);
+    EXPECT_NE(boxes->Shown().back().text.find("program"), std::string::npos) << boxes->Shown().back().text;
+    ZVOleEditSession::SetOpener(nullptr);
 }
 
 }  // namespace
