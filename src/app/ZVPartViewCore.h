@@ -260,9 +260,8 @@ public:
     void OnUpdateEditPasteSpecial(ZVCmdUI& ui);
     void OnCancelEditCntr();
     void OnOpenObject();
-    // Nothing is ever active in place here: these have nothing to do.
+    // No item is ever active in place, so the focus never goes on to an in-place window.
     void OnSetFocus() {}
-    void OnDeactivateUI() {}
 
     // --- Preview picture (ZVPartViewThumbnail.cpp) ------------------------------------------------
     // The view's camera drawn off-screen into 128 x 128 pixels, stored as the design file's preview.
