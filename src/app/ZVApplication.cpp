@@ -46,7 +46,7 @@ const ZVApplication::StepInfo ZVApplication::kSteps[kLastStep] = {
     {Step::CreateImageLists, "create the image lists", nullptr},
     {Step::CreateStandardViews, "create the standard views and planes", &ZVApplication::NameStandardViews},
     {Step::BuildMacroSystemVariables, "build the macro system-variable table", nullptr},
-    {Step::StartEmbeddedObjects, "start the embedded-object support", nullptr},
+    {Step::StartEmbeddedObjects, "start the embedded-object support", &ZVApplication::StartEmbeddedObjects},
     {Step::StartModeller, "start the solid modeller", &ZVApplication::StartModeller},
     {Step::LoadProfileSettings, "load the profile settings and recent files", nullptr},
     {Step::CreateDocumentManager, "create the document manager", nullptr},

@@ -154,6 +154,7 @@ private:
     bool CreateCallbackLists();
     bool StartFontManager();
     bool NameStandardViews();
+    bool StartEmbeddedObjects();
     bool StartModeller();
     bool LoadCompanionModules();
     bool ReadAutoloadModules();

@@ -2,6 +2,7 @@
 #include "app/ZVApplication.h"
 
 #include "app/ZVCatalogTexts.h"
+#include "app/ZVOleEditSession.h"
 #include "display/ZVFontManager.h"
 #include "display/ZVGraphicsStartup.h"
 #include "entities/planes/ZVStandardViews.h"
@@ -22,6 +23,8 @@
 #endif
 
 namespace {
+constexpr unsigned kEmbeddedObjectsFailed = 100;
+
 std::string Profile() {
     return std::string(ZVWinApp::GetProductName()) + "\\" + std::to_string(ZVWinApp::GetMajorVersion()) +
            "." + std::to_string(ZVWinApp::GetMinorVersion());
@@ -206,6 +209,16 @@ bool ZVApplication::NameStandardViews() {
     for (unsigned i = 0; i < 8; ++i)
         viewNames_.push_back(ZVWinApp::LoadString(ZVText::FirstStandardViewName + i));
     ZVStandardViews::Build(viewNames_);
+    return true;
+}
+
+bool ZVApplication::StartEmbeddedObjects() {
+    // Opening an embedded file needs private folders for its copies; without them no object opens.
+    if (const ZVStatus usable = ZVOleEditSession::CheckFolders(); !usable.ok()) {
+        log_.push_back("   " + usable.error().message);
+        if (!options_.ddeStart) ZVWinApp::DoMessageBox(ZVWinApp::LoadString(kEmbeddedObjectsFailed), ZVMB::OK);
+        return false;
+    }
     return true;
 }
 

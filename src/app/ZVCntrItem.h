@@ -95,6 +95,12 @@ public:
     // Replaces an embedded package's file bytes with the file's (an edited copy).
     [[nodiscard]] ZVStatus ReplacePackageData(const std::string& path);
 
+    // Nothing is ever active in place (no other program's window is embedded): activation,
+    // deactivation and the in-place rectangles have nothing to do.
+    void OnActivate() {}
+    void OnDeactivateUI() {}
+    void UpdateItemRects() {}
+
     // ---- what the item holds
     int Width() const { return width_; }
     int Height() const { return height_; }

@@ -44,6 +44,16 @@ bool ZVOleEditSession::OpenUrl(const QUrl& url) {
     return opener ? opener(url) : QDesktopServices::openUrl(url);
 }
 
+ZVStatus ZVOleEditSession::CheckFolders() {
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return ZVError{kZVInvalid, "no private folder can be made under " + QDir::tempPath().toStdString()};
+    QFile probe(dir.filePath(QStringLiteral("probe")));
+    if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly) || probe.write("1", 1) != 1 || !probe.flush())
+        return ZVError{kZVInvalid, "no file can be written under " + QDir::tempPath().toStdString()};
+    return {};
+}
+
 std::string ZVOleEditSession::SafeFileName(const std::string& label) {
     std::string name = label;
     if (const std::size_t slash = name.find_last_of("/\\"); slash != std::string::npos) name = name.substr(slash + 1);

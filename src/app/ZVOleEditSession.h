@@ -37,6 +37,9 @@ public:
     // The watcher calls it; callers may too.
     bool TakeBackChanges();
 
+    // Whether private folders for copies can be made and written (start-up checks it once).
+    [[nodiscard]] static ZVStatus CheckFolders();
+
     // The file name an item's label gives inside the folder: its last path component, without
     // control characters, never "", "." or ".."; "object" when nothing is left.
     static std::string SafeFileName(const std::string& label);

@@ -20,6 +20,13 @@ constexpr unsigned kExclamation = 0x30;  // MB_ICONEXCLAMATION
 constexpr int kRubberBandFromPoint = 10;
 
 bool IsPlain(const ZVLocation* loc) { return loc && typeid(*loc) == typeid(ZVLocation); }
+
+// The position method the corners are asked with, kept from one placement to the next unless it
+// is one of the relative methods (polar, delta) or the user does not keep menu defaults.
+int& Method() {
+    static int method = 0;
+    return method;
+}
 }  // namespace
 
 int ZVOlePlacement::CreateFromCorners(ZVPartDoc& doc, std::unique_ptr<ZVCntrItem>& item, ZVLocation* first,
@@ -60,8 +67,9 @@ int ZVOlePlacement::CreateFromCorners(ZVPartDoc& doc, std::unique_ptr<ZVCntrItem
 }
 
 int ZVOlePlacement::PlaceOleEntity(ZVPartDoc& doc, std::unique_ptr<ZVCntrItem>& item) {
+    int& method = Method();
+    if (method == 7 || method == 8 || !ZVWinApp::GetSetting("Misc", "MaintainMenuDefaults", true)) method = 0;
     for (;;) {
-        int method = 0;
         g_ptr<ZVLocation> first{kPtrOwning};
         const int e1 = doc.GetPos(ZVWinApp::LoadString(10025).c_str(), method, first, "1");
         if (e1 >= EvBackup && e1 <= EvDeactivate) return e1;

@@ -14,15 +14,23 @@
 #include "platform/objstore/ptr_set_base.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 class HBaseView;
+class QMimeData;
+class ZVCntrItem;
 class ZVCoord;
+class ZVDispView;
 class ZVEntity;
+class ZVLevel;
+class ZVLocation;
 class ZVMainFrameCore;
+class ZVOleEntity;
 class ZVPartDoc;
+struct ZVEntityAttrib;
 
 // A point in the window's client pixels (x right, y down), as mouse messages carry it.
 struct ZVClientPoint {
@@ -218,6 +226,43 @@ public:
     // Whether the id is one of the commands RunOnActiveViewport serves.
     static bool IsViewportCommand(unsigned id);
 
+    // --- Embedded objects (ZVPartViewOle.cpp) ------------------------------------------------------
+    // Insert object, paste object, paste special, cancel editing and open the object.
+    static constexpr unsigned kInsertObject = 57856, kPasteObject = 43655, kPasteSpecial = 57639,
+                              kCancelEditCntr = 57359, kOpenObject = 57872;
+    static bool IsOleCommand(unsigned id);
+    bool OnOleCommand(unsigned id);
+    // Paste object and paste special are enabled when the clipboard holds what makes an object.
+    bool OnUpdateOleCommand(ZVCmdUI& ui);
+    // The selected item: a new selection unloads the one before; null deselects. An item that left
+    // its part is no longer selected.
+    void SetSelected(ZVCntrItem* item);
+    bool IsSelected(const ZVCntrItem* item) const { return item && item == GetSelected(); }
+    ZVCntrItem* GetSelected() const;
+    // Two corners place the item (ZVOlePlacement): 0 placed (the part's map owns it), 29 when its
+    // entity could not be made, else the event that ended the placement.
+    int PlaceOleEntity(std::unique_ptr<ZVCntrItem>& item);
+    // For extension modules: an object made from the clipboard's data (linked to its file when
+    // `link`) and placed with the values given, on `level` or else the active level. Null when
+    // the clipboard offers nothing or the object or its entity cannot be made.
+    ZVOleEntity* OleEntityCreate(bool link, double width, double height, ZVLocation* first, ZVLocation* second,
+                                 unsigned char horz, unsigned char vert, const ZVEntityAttrib& attrib,
+                                 const ZVMatrix& m, ZVLevel* level, ZVDispView* view);
+    // Makes, places and selects the objects of `data` (the clipboard's when null): the last one
+    // placed, or null when none was (a message said why, unless the user ended the placement).
+    ZVCntrItem* DoPasteItem(bool link, const QMimeData* data);
+    // Data dropped on the view: a move of this view's own drag makes nothing; otherwise the data is
+    // pasted as DoPasteItem does, as one command. True when an object was placed.
+    bool OnDrop(const QMimeData& data, bool link, bool moveFromThisView);
+    void OnInsertObject();
+    void OnEditPasteObject();
+    void OnEditPasteSpecial();
+    void OnUpdateEditPasteSpecial(ZVCmdUI& ui);
+    void OnCancelEditCntr();
+    void OnOpenObject();
+    // No item is ever active in place, so the focus never goes on to an in-place window.
+    void OnSetFocus() {}
+
     // --- Preview picture (ZVPartViewThumbnail.cpp) ------------------------------------------------
     // The view's camera drawn off-screen into 128 x 128 pixels, stored as the design file's preview.
     bool SaveThumbnail() override;
@@ -254,4 +299,6 @@ protected:
     std::vector<Camera> saved_;
     int current_ = -1;
     bool viewSaved_ = false;
+
+    ZVCntrItem* selected_ = nullptr;  // compared only: GetSelected checks it is still in the part
 };

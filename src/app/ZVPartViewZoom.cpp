@@ -263,6 +263,7 @@ bool ZVPartViewCore::OnViewCommand(unsigned id) {
             OnViewForward();
             return true;
         default:
+            if (IsOleCommand(id)) return OnOleCommand(id);
             return OnRenderCommand(id);
     }
 }
@@ -282,6 +283,7 @@ bool ZVPartViewCore::OnUpdateCommand(ZVCmdUI& ui, std::string* text) {
             OnUpdateDispView(ui, text);
             return true;
         default:
+            if (IsOleCommand(ui.id)) return OnUpdateOleCommand(ui);
             if (!IsRenderCommand(ui.id)) return false;
             OnUpdateRender(ui);
             return true;

@@ -10,6 +10,7 @@
 #include "dialog/ZVInterfaceFonts.h"
 #include "dialog/ZVGroupListDlg.h"
 #include "dialog/ZVMasking.h"
+#include "dialog/ZVPasteSpecialDlg.h"
 #include "dialog/ZVTBWellButton.h"
 #include "dialog/ZVViewList.h"
 #include "extension/ZVXRegistry.h"
@@ -124,6 +125,7 @@ bool ZVFrameStartup::CreateFrame() {
     ZVChangeAttrib::Register();          // the change-attributes command's chooser
     ZVGenericEditSheet::Register();      // the entities' edit sheet
     ZVViewList::Register();              // the display-view list of the display-view change
+    ZVPasteSpecialDlg::Register();       // the embedded-object commands' file and paste dialogs
     return true;
 }
 

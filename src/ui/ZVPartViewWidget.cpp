@@ -1,6 +1,7 @@
 #include "ui/ZVPartViewWidget.h"
 
 #include "app/ZVMainFrameCore.h"
+#include "app/ZVOlePaste.h"
 #include "app/ZVWinKeys.h"
 #include "app/ZVWormFollower.h"
 #include "entities/document/ZVCrosshairCursor.h"
@@ -11,9 +12,16 @@
 
 #include <QAbstractSlider>
 #include <QChildEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMdiArea>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QTimer>
 #include <QWheelEvent>
 
 namespace {
@@ -46,6 +54,7 @@ bool CustomCursorLarge() {
 ZVPartViewWidget::ZVPartViewWidget(std::unique_ptr<ZVPartViewCore> core, QWidget* parent)
     : CHoopsView(parent), core_(std::move(core)) {
     setMouseTracking(true);
+    setAcceptDrops(true);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(ZVPartViewImages::ViewCursor());
     if (core_) {
@@ -245,4 +254,50 @@ void ZVPartViewWidget::UpdateCursorShape() {
             setCursor(ZVPartViewImages::ViewCursor());
             break;
     }
+}
+
+// ---- drag and drop ------------------------------------------------------------------------------
+
+Qt::DropAction ZVPartViewWidget::DropActionFor(const QMimeData& data, Qt::KeyboardModifiers keys) {
+    if (!ZVOlePaste::CanCreateFromData(data)) return Qt::IgnoreAction;
+    // Design files and templates dropped anywhere open; they are never embedded by a drop.
+    bool onlyDesignFiles = data.hasUrls() && !data.hasImage();
+    for (const QUrl& url : data.urls()) {
+        const QString suffix = QFileInfo(url.toLocalFile()).suffix().toLower();
+        if (!url.isLocalFile() || (suffix != QLatin1String("zvd") && suffix != QLatin1String("zvt")))
+            onlyDesignFiles = false;
+    }
+    if (onlyDesignFiles) return Qt::IgnoreAction;
+    switch (ZVOlePaste::EffectOf(keys)) {
+        case ZVOlePaste::Effect::Link: return Qt::LinkAction;
+        case ZVOlePaste::Effect::Copy: return Qt::CopyAction;
+        default: return Qt::MoveAction;
+    }
+}
+
+void ZVPartViewWidget::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
+
+void ZVPartViewWidget::dragMoveEvent(QDragMoveEvent* event) {
+    const Qt::DropAction action = DropActionFor(*event->mimeData(), event->modifiers());
+    if (action == Qt::IgnoreAction || !core_ || !core_->GetDocument()) return event->ignore();
+    event->setDropAction(action);
+    event->accept();
+}
+
+void ZVPartViewWidget::dropEvent(QDropEvent* event) {
+    const Qt::DropAction action = DropActionFor(*event->mimeData(), event->modifiers());
+    if (action == Qt::IgnoreAction || !core_ || !core_->GetDocument()) return event->ignore();
+    event->setDropAction(action);
+    event->accept();
+    // The source's data lives only as long as the drop: keep what makes objects. The placement
+    // waits for two corners, so it starts once the drop has ended.
+    auto kept = std::make_shared<QMimeData>();
+    if (event->mimeData()->hasUrls()) kept->setUrls(event->mimeData()->urls());
+    if (event->mimeData()->hasImage()) kept->setImageData(event->mimeData()->imageData());
+    const bool link = action == Qt::LinkAction;
+    const bool ownMove = action == Qt::MoveAction && event->source() == this;
+    QPointer<ZVPartViewWidget> self(this);
+    QTimer::singleShot(0, this, [self, kept, link, ownMove] {
+        if (self && self->core_) (void)self->core_->OnDrop(*kept, link, ownMove);
+    });
 }

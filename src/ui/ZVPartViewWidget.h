@@ -61,6 +61,11 @@ public:
     static CursorKind ChooseCursor(bool inActiveFrame, bool snapped, bool customCursor, bool customLarge);
     void UpdateCursorShape();
 
+    // The drop action of data dragged over the view with `keys` held: none for data that makes
+    // no embedded object (and for design files, which the main window opens), else link with Ctrl
+    // and Shift, copy with Ctrl, move without keys.
+    static Qt::DropAction DropActionFor(const QMimeData& data, Qt::KeyboardModifiers keys);
+
     // Tests watch what the window hands to its view.
     void SetInputObserver(std::function<void(const Input&)> observer) { observer_ = std::move(observer); }
 
@@ -74,6 +79,10 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    // Dropped data becomes embedded objects placed by two corners, once the drop has ended.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     // Tab is a key of the view (the smart cursor's toggle), not a move to the next field.
     bool focusNextPrevChild(bool) override { return false; }
 

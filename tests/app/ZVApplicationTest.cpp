@@ -288,6 +288,46 @@ TEST_F(ApplicationTest, CommandLineAsksForAFileANewFileOrPrinting) {
     }
 }
 
+// Embedded objects open as copies in private temporary folders: start-up stops with message 100
+// when none can be made (silently for a shell-conversation start), before the modeller starts.
+TEST_F(ApplicationTest, EmbeddedObjectsStopStartUpWhenNoPrivateFolderCanBeMade) {
+    // The temporary base is a file: no folder can be made in it, whoever runs the test.
+    struct TempBase {
+        explicit TempBase(const std::string& path) : saved(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "") {
+            had = std::getenv("TMPDIR") != nullptr;
+            ::setenv("TMPDIR", path.c_str(), 1);
+        }
+        ~TempBase() {
+            if (had) ::setenv("TMPDIR", saved.c_str(), 1);
+            else ::unsetenv("TMPDIR");
+        }
+        std::string saved;
+        bool had = false;
+    };
+    const std::string notAFolder = dir / "not-a-folder";
+    std::ofstream(notAFolder) << "x";
+    for (const bool dde : {false, true}) {
+        SCOPED_TRACE(dde ? "shell conversation" : "plain start");
+        ZVApplication app(Options(ZV_TEST_BIN_DIR, dde));
+        {
+            TempBase base(notAFolder);
+            EXPECT_FALSE(app.InitInstance());
+        }
+        EXPECT_FALSE(app.Modeller().Started()) << "start-up ended at the embedded objects";
+        if (dde) {
+            EXPECT_TRUE(boxes->Shown().empty());
+        } else {
+            ASSERT_EQ(boxes->Shown().size(), 1u);
+            EXPECT_EQ(boxes->Shown()[0].text, "The embedded-object support could not be started.");
+            EXPECT_EQ(boxes->Shown()[0].type, ZVMB::OK);
+        }
+        app.Shutdown();
+    }
+    ZVApplication app(Options());
+    EXPECT_TRUE(app.InitInstance()) << "a usable temporary folder starts";
+    app.Shutdown();
+}
+
 TEST(NewHandlerTest, GivesUpTheSafetyPoolOnceThenThrows) {
     std::new_handler before = std::get_new_handler();
     ZVNewHandler::Install();

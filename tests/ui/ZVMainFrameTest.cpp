@@ -80,7 +80,7 @@ TEST_F(ZVMainFrameTest, MenusQueueTheirCommandsAndShowTheBarsState) {
 
     QStringList titles;
     for (QAction* menu : frame->menuBar()->actions()) titles << menu->text();
-    EXPECT_EQ(titles, (QStringList{"&File", "&View", "&Measure", "&Tools", "&Window", "&Help"}));
+    EXPECT_EQ(titles, (QStringList{"&File", "&Edit", "&View", "&Measure", "&Tools", "&Window", "&Help"}));
 }
 
 TEST_F(ZVMainFrameTest, ViewCommandsToggleTheirPanes) {

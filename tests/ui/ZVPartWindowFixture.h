@@ -48,6 +48,11 @@ protected:
         const ZVProgramOutcome made = RunProgram(ZV_ZOLVEN_MACRO, "run " ZV_TEST_DATA "/" + zml + " --save " +
                                                                       path + " --picture " + (dir / "p.png"));
         ASSERT_EQ(made.status, 0) << made.output;
+        OpenFile(path, zoom);
+    }
+    // Opens a design file as the document manager does (its default or first part, its display,
+    // then its window) and fits the whole part into the first view, shrunk by `zoom`.
+    void OpenFile(const std::string& path, double zoom = 1.0) {
         auto opened = ZVDesignFileDoc::OnOpenDocument(path, false);
         ASSERT_TRUE(opened.ok()) << opened.error().message;
         file = std::move(opened).value();
