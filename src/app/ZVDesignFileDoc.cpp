@@ -115,7 +115,16 @@ ZVResult<std::unique_ptr<ZVDesignFileDoc>> ZVDesignFileDoc::OnOpenDocument(const
     if (!contents) return ZVError{zvstg::kDataError, "\"" + path + "\" is no design file: it has no part list"};
     auto names = ZVDesignFileContents::Read(contents->bytes, path);
     if (!names.ok()) return names.error();
-    doc->partNames_ = std::move(*names);
+    // The list may name a part that was never saved: a new part is listed before its first save,
+    // and a list written at once (a rename or delete) names it too. It has nothing to open, so it
+    // is left out; the next save writes the list without it.
+    for (const std::string& name : *names) {
+        if (doc->file_->Root().FindStorage(name))
+            doc->partNames_.push_back(name);
+        else
+            doc->warnings_.push_back("the part \"" + name + "\" listed in \"" + path +
+                                     "\" was never saved and is left out");
+    }
     return doc;
 }
 

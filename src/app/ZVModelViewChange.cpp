@@ -77,6 +77,14 @@ Events AskField(ZVMainFrameCore& frame, const std::string& prompt, const std::st
     }
 }
 
+// The view takes only the plane's matrix: a plane the input made for it (one of no level) goes
+// again in the same step, so that neither a save nor undo finds it; a picked plane stays.
+void DropMadePlane(ZVPartDoc& doc, g_ptr<ZVPlane>& plane) {
+    ZVPlane* made = plane.get();
+    plane.set(nullptr);
+    if (made && !made->Parent() && !doc.ContainsEntity(made)) g_forget(made);
+}
+
 }  // namespace
 
 void ZVModelViewCore::SetViewListRunner(ViewListRunner runner) { ViewList() = std::move(runner); }
@@ -114,6 +122,7 @@ Events ZVModelViewCore::RunViewChange(bool locked) {
             ZVMatrix m;
             if (ZVPlane* taken = plane.get()) {
                 taken->ToWorld(m);
+                DropMadePlane(*document_, plane);
                 TakePlane(m);
                 // The plane is recorded with its values, so that the statement has a plane to show.
                 Record(ZVPartDoc::PlaneVariableText(m, "plane") + "SETDISPVIEW plane\n\n");
@@ -157,6 +166,7 @@ Events ZVModelViewCore::DispViewNewPlane() {
     if (ZVPlane* taken = plane.get()) {
         ZVMatrix m;
         taken->ToWorld(m);
+        DropMadePlane(*document_, plane);
         TakePlane(m);
     }
     return EvBackup;  // back to the list

@@ -137,6 +137,26 @@ struct NewPlane {
     double scale = 1.0;
 };
 
+// Every position asked for gives a new location in the part's store. Those that no plane took in
+// (a point backed up, refused or left when the method ends) go again when the method ends: only the
+// plane the input hands back may stay behind.
+class LocationsMade {
+public:
+    LocationsMade() = default;
+    LocationsMade(const LocationsMade&) = delete;
+    LocationsMade& operator=(const LocationsMade&) = delete;
+    ~LocationsMade() {
+        for (const g_ptr<ZVLocation>& made : made_)
+            if (ZVLocation* loc = made.get(); loc && !loc->Parent()) g_forget(loc);
+    }
+    void Note(ZVLocation* loc) {
+        if (loc) made_.emplace_back(loc, kPtrStandard);
+    }
+
+private:
+    std::vector<g_ptr<ZVLocation>> made_;
+};
+
 // ---- the plane's chain ----------------------------------------------------------------------------
 
 class PlaneChain {
@@ -272,12 +292,14 @@ private:
     // Method 1: origin, a point on X, a point in the XY plane, each earlier one marked.
     Events ThreePoints(ZVPlane*& result) {
         const unsigned prompts[3] = {P::kFirstPoint, P::kSecondPoint, P::kThirdPoint};
+        LocationsMade unused;
         g_ptr<ZVLocation> locs[3];
         ZVTempMarkerArray markers(&doc_);
         int step = 0;
         for (;;) {
             const std::string prompt = Text(prompts[step]);
             const Events e = doc_.GetPos(prompt.c_str(), method(), locs[step]);
+            unused.Note(locs[step].get());
             if (e == EvBackup) {
                 if (step == 0) return EvBackup;
                 --step;
@@ -321,9 +343,11 @@ private:
             if (!line.get()) continue;
             ZVSelectionSet shown(true, false, ZVSelectionSet::kSelectedColour);
             shown.Select(line, true);
+            LocationsMade unused;
             for (;;) {
                 g_ptr<ZVLocation> loc;
                 const Events e = doc_.GetPos(pointPrompt.c_str(), method(), loc);
+                unused.Note(loc.get());
                 if (e == EvBackup) break;
                 if (Ends(e)) return e;
                 if (!TookPosition(e) || !loc.get()) continue;
@@ -333,6 +357,8 @@ private:
                 ZVStore& store = made_.Store();
                 auto* near = store.create<ZVEndEntLoc>(line, atStart, segment, inst, nullptr);
                 auto* far = store.create<ZVEndEntLoc>(line, !atStart, segment, inst, nullptr);
+                unused.Note(near);
+                unused.Note(far);
                 ZVPlane3P* made = nullptr;
                 if (ZVPlane3P::Create(store, nullptr, made_.attrib, near, far, loc.get(), made_.scale, made) == 0 &&
                     made && Usable(made->GetMatrix())) {

@@ -8,6 +8,7 @@
 #include "entities/structure/ZVLevel.h"
 #include "entities/curves/ZVLine.h"
 #include "platform/storage/OLECompressFile.h"
+#include "platform/storage/ZVDesignFileContents.h"
 #include "platform/storage/ZVDocProperties.h"
 #include "platform/storage/ZVStorageError.h"
 #include "services/ZVWinApp.h"
@@ -18,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 namespace {
 
@@ -262,6 +264,74 @@ TEST_F(DesignFileTest, APartsListChangeWrittenAtOnceLeavesTheFileAsCleanAsItWas)
         ASSERT_TRUE(again);
         EXPECT_EQ(again->GetPartsList(), c.onDisk);
     }
+}
+
+// A new part that was never saved is named in the list that a delete or rename writes at once;
+// the file reopens whole all the same, every part it lists opens, and the new part's first save
+// lists it with its storage.
+TEST_F(DesignFileTest, ANewPartNotYetSavedLeavesNoNameThatCannotOpen) {
+    struct Case {
+        const char* name;
+        bool rename;
+        bool saveNewPart;  // the file is saved after the change
+        std::vector<std::string> listed;
+    };
+    const std::vector<Case> cases = {
+        {"delete, the new part discarded", false, false, {"P1", "P3"}},
+        {"rename, the new part discarded", true, false, {"P1", "P3", "Q"}},
+        {"delete, the new part saved later", false, true, {"P1", "P3", "New"}},
+        {"rename, the new part saved later", true, true, {"P1", "P3", "New", "Q"}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = MakeFile("unsaved" + std::to_string(++n) + ".zvd", {"P1", "P2", "P3"});
+        std::map<std::string, std::string> models;
+        {
+            auto f = OpenFile(path);
+            ASSERT_TRUE(f);
+            for (const char* name : {"P1", "P2", "P3"}) models[name] = Describe(**f->OnOpenPart(name));
+            auto fresh = f->OnOpenPart("New", ZVDesignFileDoc::OpenOrCreate);
+            ASSERT_TRUE(fresh.ok());
+            AddLines(**fresh, 3, 1, 50.0);
+            models["New"] = Describe(**fresh);
+            ASSERT_EQ(c.rename ? f->OnRenamePart("Q", "P2") : f->OnDeletePart("P2"), 0);
+            if (c.saveNewPart) ASSERT_TRUE(f->Save().ok());
+        }
+        if (c.rename) models["Q"] = models["P2"];
+        auto again = OpenFile(path);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->GetPartsList(), c.listed);
+        for (const std::string& name : c.listed) {
+            auto part = again->OnOpenPart(name);
+            ASSERT_TRUE(part.ok()) << name << ": " << part.error().message;
+            EXPECT_EQ(Describe(**part), models[name]) << name;
+        }
+    }
+}
+
+// A list that names a part without storage (as files written by earlier builds can) opens with
+// that name left out and said, and the next save writes the list without it.
+TEST_F(DesignFileTest, AListedPartWithoutStorageIsLeftOutAndTheOthersOpen) {
+    const std::string path = MakeFile("ghost.zvd", {"P1", "P2"});
+    {
+        auto f = OpenFile(path);
+        ASSERT_TRUE(f);
+        f->File().Root().FindStream("Contents")->bytes = ZVDesignFileContents::Write({"Ghost", "P1", "P2"});
+        ASSERT_TRUE(f->File().Save().ok());
+    }
+    auto f = OpenFile(path);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->GetPartsList(), (std::vector<std::string>{"P1", "P2"}));
+    ASSERT_EQ(f->Warnings().size(), 1u);
+    EXPECT_NE(f->Warnings()[0].find("\"Ghost\""), std::string::npos) << f->Warnings()[0];
+    for (const char* name : {"P1", "P2"}) EXPECT_TRUE(f->OnOpenPart(name).ok()) << name;
+    ASSERT_TRUE(f->Save().ok());
+    f.reset();
+    auto again = OpenFile(path);
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->Warnings().empty());
+    EXPECT_EQ(again->GetPartsList(), (std::vector<std::string>{"P1", "P2"}));
 }
 
 TEST_F(DesignFileTest, UnknownElementsStayAndStaleSolidStreamsGo) {

@@ -265,8 +265,14 @@ TEST_F(PlaneInput, TheRecordedMatrixFormReplaysToTheSamePlane) {
     const std::string threePoints = "menu 1\nclick active 8 -8 0\nclick active 9 -7.3 0\nclick active 8.2 -6 0\n";
     StartRecording(false);
     Play(threePoints);
+    (void)store().note_state();
+    const std::size_t atoms = store().live_count();
     ZVMatrix taken;
     ASSERT_EQ(doc->DefinePlane(taken, "", "mat"), EvNone);
+    // Only the matrix is taken: the plane made for it, with its locations, goes again in the same
+    // step, which leaves nothing to undo.
+    EXPECT_EQ(store().live_count(), atoms);
+    EXPECT_TRUE(store().open_step_empty());
     const std::string literal = Recorded();
     EXPECT_EQ(literal.rfind("CLEAR mat\nDOUBLE mat[0]\nARRAY mat[16]\nmat[ 0] = ", 0), 0u) << literal;
     EXPECT_NE(literal.find("\nmat[15] = 1\n"), std::string::npos) << literal;
@@ -284,6 +290,7 @@ TEST_F(PlaneInput, TheRecordedMatrixFormReplaysToTheSamePlane) {
     Replay(input);
     ExpectScriptDone();
     EXPECT_EQ(ArrayVar("mat"), Values(asked));
+    EXPECT_EQ(store().live_count(), atoms) << "GETPLANE leaves no plane behind";
 
     // An escaped GETPLANE leaves the variable alone and sets @error.
     Play("escape\n");

@@ -339,7 +339,8 @@ TEST_F(SelGroups, WhatLiesInAPlane) {
 // The plane through the document's plane input by each of its ways, the view without a question
 // (one view), then what the view shows in that plane: the part's curves lie in its XY plane, the
 // tilted note does not; a plane one unit up holds nothing, which is no failure. A refused plane is
-// told and asked again, and escape ends the selection with nothing taken.
+// told and asked again, and escape ends the selection with nothing taken. Whatever way it ends,
+// the selection leaves no plane or location of its own in the part.
 TEST_F(SelGroups, PlaneSelectionByEveryWayOfThePlaneInput) {
     ZVMatrix tilted;
     ASSERT_EQ(ZVMath::MatrixVector(ZVCoord(2, 2, 0), ZVCoord(3, 2, 1), tilted), 0);
@@ -371,7 +372,11 @@ TEST_F(SelGroups, PlaneSelectionByEveryWayOfThePlaneInput) {
         SCOPED_TRACE(c.name);
         zv_ptr_set<ZVEntity> set;
         Play(c.script);
+        const std::size_t atoms = store().live_count();
         EXPECT_EQ(ZVGenSel::SelPlane(*doc, nullptr, set, ZVSel::kHighlight, ZVS::SelAdd), c.result);
+        EXPECT_EQ(store().live_count(), atoms);
+        const ZVEntity* picked = Ptr(Role::Plane).get();
+        EXPECT_TRUE(picked && !picked->is_ghost()) << "the picked plane is the part's own";
         EXPECT_EQ(Player()->Error(), "");
         EXPECT_TRUE(Player()->Finished());
         if (c.inXY) {

@@ -115,10 +115,13 @@ protected:
 
 // A plane by origin and direction: the viewport looks along it with its own view, and the
 // statements recorded carry the plane's values, so that the replay turns a viewport back there.
+// The plane made for the view's matrix leaves nothing in the part.
 TEST_F(ViewChange, ADefinedPlaneTurnsTheViewAndReplays) {
     StartRecording();
+    const std::size_t atoms = store().live_count();
     Run("command 43603\nmenu 5\nclick active 8 -8 0\nclick active 8 -6 0\n");
     EXPECT_EQ(Player()->Error(), "");
+    EXPECT_EQ(store().live_count(), atoms) << "the plane made for the view's matrix stays behind";
     EXPECT_EQ(viewport->GetViewNumber(), 0u);
     EXPECT_TRUE(viewport->ShowsTemporaryView());
     EXPECT_LT((Eye() - ZVCoord(0, 1, 0)).Magnitude(), 1e-6);
@@ -130,6 +133,16 @@ TEST_F(ViewChange, ADefinedPlaneTurnsTheViewAndReplays) {
     EXPECT_LT((Eye() - ZVCoord(0, 0, 1)).Magnitude(), 1e-6);
     Replay(recorded);
     EXPECT_LT((Eye() - ZVCoord(0, 1, 0)).Magnitude(), 1e-6);
+
+    // The list's button for a new plane turns the view the same way and goes back to the list.
+    ASSERT_EQ(viewport->SetDisplayView(1, false), 0);
+    const std::size_t before = store().live_count();
+    listAnswers = {{1140, 0}, {1, 3}};
+    Run("command 43603\nmenu 8\nmenu 5\nclick active 8 -8 0\nclick active 8 -6 0\n");
+    EXPECT_EQ(Player()->Error(), "");
+    EXPECT_EQ(listShown, 2);
+    EXPECT_EQ(viewport->GetViewNumber(), 3u);
+    EXPECT_EQ(store().live_count(), before) << "the list's new plane stays behind";
 }
 
 // A typed number shows that view and records it; a number that names no view prompts again and

@@ -64,6 +64,10 @@ Events ZVPartDoc::DefinePlane(ZVMatrix& matrix, const char* prompt, const char* 
     ZVPlane* taken = plane.get();
     if (!taken) return kNoInput;
     matrix = taken->GetMatrix();
+    // Only the matrix is wanted: a plane made for it (one of no level) goes again in this step, so
+    // that neither a save nor undo finds it; a picked plane is the part's own and stays.
+    plane.set(nullptr);
+    if (!taken->Parent() && !ContainsEntity(taken)) g_forget(taken);
     if (ZVWinApp::IsRecording() && PlainMacroName(name)) (void)ZVWinApp::MacroWrite(PlaneText(matrix, prompt, name));
     return Events{};
 }
