@@ -11,6 +11,7 @@
 #include "platform/objstore/g_callback_group.h"
 #include "platform/objstore/zv_stored.h"
 
+#include <cstddef>
 #include <utility>
 
 class zv_ptr_container_base;
@@ -118,6 +119,12 @@ public:
 
 protected:
     void build_balanced_tree(std::uint32_t n);
+    // Reading into an empty tree: a node for each element as it is read, then those that reach
+    // an entity linked into a balanced tree in one pass, without a rotation, in the order read
+    // (re-sorted only when the elements were not in order).
+    void read_into_empty(std::uint32_t count, g_stream& s);
+    // The nodes a read made, in the order read: an ordered set links its sequence through them.
+    virtual void link_read_sequence(ZVAvlTreeNode* const*, std::size_t) {}
     void remove_invalid_nodes();
     void reorder();
     void root(ZVAvlTreeNode* node);

@@ -104,7 +104,41 @@ void ZVAvlTree::build_balanced_tree(std::uint32_t n) {
     size(n);
 }
 
+void ZVAvlTree::read_into_empty(std::uint32_t count, g_stream& s) {
+    std::vector<ZVAvlTreeNode*> nodes;
+    nodes.reserve(count);
+    const bool duplicates = allow_duplicates();
+    bool sorted = true;
+    for (std::uint32_t i = 0; i < count && s.ok(); ++i) {
+        ZVAvlTreeNode* n = new_tree_node(zv_ptr_base(2));
+        n->high_level_stream(s);
+        if (!n->contents().reaches_entity()) {
+            // An element that could not be read back takes no place; the rest keep their order.
+            n->tree(nullptr);
+            n->clear_contents();
+            if (remembered_.get_even_ghost() == n) remember(nullptr);
+            g_forget(n);
+            continue;
+        }
+        if (sorted && !nodes.empty()) {
+            const int c = nodes.back()->contents().compare(n->contents());
+            sorted = c < 0 || (c == 0 && duplicates);
+        }
+        nodes.push_back(n);
+    }
+    backup();
+    int height = 0;
+    root(g_avl::AvlLinkSorted<ZVAvlTreeLinks>(nodes.data(), nodes.size(), static_cast<ZVAvlTreeNode*>(nullptr), height));
+    size(static_cast<std::uint32_t>(nodes.size()));
+    link_read_sequence(nodes.data(), nodes.size());
+    if (!sorted && s.ok() && (s.mode() & g_stream::kRebind) && !(s.mode() & g_stream::kNoReorder)) reorder();
+}
+
 void ZVAvlTree::high_level_stream(std::uint32_t count, g_stream& s) {
+    if (s.is_reading() && size_ == 0 && !root()) {
+        read_into_empty(count, s);
+        return;
+    }
     if (s.is_reading() && count != size_) build_balanced_tree(count);
     std::uint32_t valid = 0;
     for (ZVAvlTreeNode* n = first_in_tree(); n && s.ok(); n = n->next_in_tree()) {

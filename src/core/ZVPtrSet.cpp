@@ -203,7 +203,24 @@ void ZVPtrSet::sequence_nodes_in_tree_order() {
     Last(prev);
 }
 
+void ZVPtrSet::link_read_sequence(ZVAvlTreeNode* const* nodes, std::size_t n) {
+    ZVSetNode* prev = nullptr;
+    for (std::size_t i = 0; i < n; ++i) {
+        auto* node = static_cast<ZVSetNode*>(nodes[i]);
+        node->prev(prev);
+        if (prev) prev->next(node); else First(node);
+        prev = node;
+    }
+    if (prev) prev->next(nullptr);
+    else First(nullptr);
+    Last(prev);
+}
+
 void ZVPtrSet::high_level_stream(std::uint32_t count, g_stream& s) {
+    if (s.is_reading() && size() == 0 && !root()) {
+        read_into_empty(count, s);
+        return;
+    }
     if (s.is_reading() && count != size()) {
         build_balanced_tree(count);
         sequence_nodes_in_tree_order();

@@ -250,6 +250,43 @@ TEST_F(Containers, ReadBuildsSortedBalancedTreesWhateverTheSequence) {
     }
 }
 
+// An element that no longer reaches an entity when read (a reference whose target was taken away)
+// takes no place: the others keep their order both ways, the tree stays balanced and searchable,
+// and no node is left over for it among the store's atoms.
+TEST_F(Containers, ReadDropsAnElementThatReachesNoEntity) {
+    TestHolder* h = store.create<TestHolder>();
+    TestEntity* a = Entity(1);
+    TestEntity* b = Entity(2);
+    TestEntity* c = Entity(3);
+    TestRef* r = store.create<TestRef>();
+    r->target.set(b);
+    for (GAtom* e : std::initializer_list<GAtom*>{c, r, a}) {
+        ASSERT_TRUE(h->set.insert(zv_ptr_base(e, 2), 1, nullptr).second);
+        ASSERT_TRUE(h->plain.insert(zv_ptr_base(e, 2)).second);
+    }
+    r->target.set(nullptr);
+    for (g_encoding enc : {g_encoding::binary, g_encoding::text}) {
+        ZVStore other;
+        auto read = other.read(store.write(enc));
+        ASSERT_TRUE(read.ok()) << read.error().message;
+        TestHolder* copy = nullptr;
+        for (GAtom* x : *read)
+            if (!copy) copy = dynamic_cast<TestHolder*>(x);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(Tags(copy->set), (std::vector<int>{3, 1}));
+        std::vector<int> backward;
+        for (auto it = copy->set.rbegin(); it.valid(); ++it) backward.push_back(Tag(*it));
+        EXPECT_EQ(backward, (std::vector<int>{1, 3}));
+        EXPECT_EQ(Tags(copy->plain), (std::vector<int>{1, 3}));
+        for (zv_ptr_container_base* k : std::initializer_list<zv_ptr_container_base*>{&copy->set, &copy->plain}) {
+            EXPECT_EQ(k->size(), 2u);
+            EXPECT_TRUE(Balanced(k->tree()));
+            for (auto it = k->begin(); it.valid(); ++it) EXPECT_TRUE(k->contains(*it));
+        }
+        for (GAtom* x : other.live_atoms()) EXPECT_EQ(dynamic_cast<ZVAvlTreeNode*>(x), nullptr);
+    }
+}
+
 TEST_F(Containers, RejectedTransactionRestoresTreeAndCallbacksTell) {
     TestHolder* h = store.create<TestHolder>();
     for (int i = 1; i <= 5; ++i) h->plain.insert(zv_ptr_base(Entity(i), 2));

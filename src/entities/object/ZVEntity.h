@@ -19,6 +19,7 @@
 #include "entities/object/ZVBase.h"
 #include "entities/object/ZVEntityAttrib.h"
 #include "entities/object/ZVS.h"
+#include "platform/objstore/g_block_pool.h"
 
 #include <cstdint>
 #include <optional>
@@ -36,6 +37,7 @@ struct ZVRefOverlayValues;
 class ZVEntity : public zv_stored<ZVEntity, ZVBase> {
 public:
     static constexpr g_type_tag kStoredAs{"ZV", "ZVEntity", "ENT", 1};
+    G_POOLED_ALLOCATION  // a part holds them by the million: no allocator header, few page faults
 
     // Every form: counters clear, selectable, not suppressed, empty lists and highlight stack.
     ZVEntity();

@@ -36,6 +36,30 @@ TEST(g_block_pool, BlocksHoldTheirSizeAndAreReusedOnceReturned) {
     }
 }
 
+// A part of millions of nodes fills chunk after chunk, each larger than the one before: blocks
+// taken across all of them are distinct, keep what was written into them, and are all counted
+// free once returned.
+TEST(g_block_pool, BlocksStayWholeAcrossManyChunks) {
+    constexpr std::size_t kSize = 240;  // a size no other test takes, so its chunks start afresh
+    constexpr std::size_t kCount = 100'000;  // about 24 MiB: past the first few chunks
+    std::vector<std::uint64_t*> blocks;
+    blocks.reserve(kCount);
+    for (std::size_t i = 0; i < kCount; ++i) {
+        auto* b = static_cast<std::uint64_t*>(g_block_pool::allocate(kSize));
+        for (std::size_t w = 0; w < kSize / 8; ++w) b[w] = i;
+        blocks.push_back(b);
+    }
+    std::set<std::uint64_t*> distinct(blocks.begin(), blocks.end());
+    EXPECT_EQ(distinct.size(), kCount);
+    std::size_t damaged = 0;
+    for (std::size_t i = 0; i < kCount; ++i)
+        for (std::size_t w = 0; w < kSize / 8; ++w) damaged += blocks[i][w] != i;
+    EXPECT_EQ(damaged, 0u);
+    const std::size_t freeBefore = g_block_pool::free_bytes();
+    for (std::uint64_t* b : blocks) g_block_pool::release(b, kSize);
+    EXPECT_GE(g_block_pool::free_bytes(), freeBefore + kCount * kSize);
+}
+
 // Objects made on one thread may die on another: threads that take and return blocks at once
 // never receive a block that another holds.
 TEST(g_block_pool, ThreadsNeverShareABlock) {
