@@ -6,6 +6,7 @@
 
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
+#include <gsf/gsf-input-impl.h>
 #include <gsf/gsf-input-memory.h>
 #include <gsf/gsf-input.h>
 #include <gsf/gsf-outfile-msole.h>
@@ -23,6 +24,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <new>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,6 +62,83 @@ void EnsureGsf() {
         return true;
     }();
     (void)initialised;
+}
+
+// The open file as libgsf's input: the directory, the allocation tables and every stream are read
+// straight from the file where libgsf asks for them, so that a large stream goes from the file into
+// its own buffer in one read, with no image of the whole file in memory first. Reads are positioned
+// (ZVFileLockBytes::ReadAt), so the copies libgsf makes for every element share one handle safely.
+struct ZVFileInputState {
+    ZVFileLockBytes* file = nullptr;
+    std::optional<ZVError> fault;  // the first read that failed or came short
+};
+
+struct ZVFileInput {
+    GsfInput base;
+    ZVFileInputState* state;
+    guint8* scratch;  // libgsf's own reads (no buffer given) land here
+    size_t scratchSize;
+};
+
+struct ZVFileInputClass {
+    GsfInputClass base;
+};
+
+G_DEFINE_TYPE(ZVFileInput, zv_file_input, GSF_INPUT_TYPE)
+
+GsfInput* NewFileInput(ZVFileInputState* state, gsf_off_t size) {
+    auto* input = static_cast<ZVFileInput*>(g_object_new(zv_file_input_get_type(), nullptr));
+    input->state = state;
+    gsf_input_set_size(GSF_INPUT(input), size);
+    return GSF_INPUT(input);
+}
+
+GsfInput* FileInputDup(GsfInput* src, GError**) {
+    return NewFileInput(reinterpret_cast<ZVFileInput*>(src)->state, gsf_input_size(src));
+}
+
+const guint8* FileInputRead(GsfInput* gsfInput, size_t n, guint8* buffer) {
+    auto* input = reinterpret_cast<ZVFileInput*>(gsfInput);
+    ZVFileInputState& state = *input->state;
+    if (!buffer) {
+        if (input->scratchSize < n) {
+            guint8* grown = static_cast<guint8*>(g_try_malloc(n));
+            if (!grown) return nullptr;
+            g_free(input->scratch);
+            input->scratch = grown;
+            input->scratchSize = n;
+        }
+        buffer = input->scratch;
+    }
+    auto got = state.file->ReadAt(static_cast<uint64_t>(gsfInput->cur_offset), buffer, n);
+    if (!got || got.value() != n) {
+        if (!state.fault) {
+            state.fault = got ? ZVError{zvstg::kReadFault, "\"" + state.file->Path() + "\" changed while being read"}
+                              : got.error();
+        }
+        return nullptr;
+    }
+    return buffer;
+}
+
+// Positions are kept by GsfInput itself; every read says where it reads.
+gboolean FileInputSeek(GsfInput*, gsf_off_t, GSeekType) { return FALSE; }
+
+void FileInputFinalize(GObject* object) {
+    auto* input = reinterpret_cast<ZVFileInput*>(object);
+    g_free(input->scratch);
+    input->scratch = nullptr;
+    G_OBJECT_CLASS(zv_file_input_parent_class)->finalize(object);
+}
+
+void zv_file_input_init(ZVFileInput*) {}
+
+void zv_file_input_class_init(ZVFileInputClass* klass) {
+    G_OBJECT_CLASS(klass)->finalize = FileInputFinalize;
+    GsfInputClass* input = GSF_INPUT_CLASS(klass);
+    input->Dup = FileInputDup;
+    input->Read = FileInputRead;
+    input->Seek = FileInputSeek;
 }
 
 ZVError Damaged(const std::string& file, const std::string& what) {
@@ -194,28 +273,40 @@ ZVCompoundFile::Kind ZVCompoundFile::Sniff(const std::string& path) {
     return got > 0 ? SniffBytes({head, static_cast<size_t>(got)}) : Kind::Unknown;
 }
 
-ZVResult<std::unique_ptr<ZVCompoundFile>> ZVCompoundFile::FromBytes(std::span<const uint8_t> bytes,
-                                                                    const std::string& displayName) {
-    EnsureGsf();
-    if (SniffBytes(bytes) != Kind::Compound) {
-        return ZVError{zvstg::kInvalidHeader, "\"" + displayName + "\" is not a compound file"};
-    }
+namespace {
+
+// Reads the whole tree of the compound file behind `input` (of `size` bytes), and its class id.
+ZVResult<std::shared_ptr<ZVStorage>> ReadCompound(GsfInput* input, uint64_t size, const std::string& displayName) {
     t_gsfComplaint.clear();
-    GPtr<GsfInput> input(gsf_input_memory_new(bytes.data(), static_cast<gsf_off_t>(bytes.size()), FALSE));
     GError* err = nullptr;
-    GPtr<GsfInfile> infile(gsf_infile_msole_new(input.get(), &err));
+    GPtr<GsfInfile> infile(gsf_infile_msole_new(input, &err));
     if (!infile) {
         std::string why = err && err->message ? err->message : "unreadable directory";
         if (err) g_error_free(err);
         return Damaged(displayName, why);
     }
-    auto root = ReadStorage(infile.get(), bytes.size(), 0, displayName, "");
+    auto root = ReadStorage(infile.get(), size, 0, displayName, "");
     if (!root) return root.error();
     if (!t_gsfComplaint.empty()) return Damaged(displayName, "an element's directory entry is invalid");
-    std::unique_ptr<ZVCompoundFile> file(new ZVCompoundFile());
     ZVStorage::ClassId id{};
-    if (gsf_infile_msole_get_class_id(GSF_INFILE_MSOLE(infile.get()), id.data()))
-        root.value()->SetClassId(id);
+    if (gsf_infile_msole_get_class_id(GSF_INFILE_MSOLE(infile.get()), id.data())) root.value()->SetClassId(id);
+    return root;
+}
+
+ZVError NotCompound(const std::string& displayName) {
+    return {zvstg::kInvalidHeader, "\"" + displayName + "\" is not a compound file"};
+}
+
+}  // namespace
+
+ZVResult<std::unique_ptr<ZVCompoundFile>> ZVCompoundFile::FromBytes(std::span<const uint8_t> bytes,
+                                                                    const std::string& displayName) {
+    EnsureGsf();
+    if (SniffBytes(bytes) != Kind::Compound) return NotCompound(displayName);
+    GPtr<GsfInput> input(gsf_input_memory_new(bytes.data(), static_cast<gsf_off_t>(bytes.size()), FALSE));
+    auto root = ReadCompound(input.get(), bytes.size(), displayName);
+    if (!root) return root.error();
+    std::unique_ptr<ZVCompoundFile> file(new ZVCompoundFile());
     file->root_ = root.value();
     return file;
 }
@@ -225,24 +316,29 @@ ZVResult<std::unique_ptr<ZVCompoundFile>> ZVCompoundFile::Open(const std::string
     if (ZVStatus opened = lock->Open(path, writable); !opened) return opened.error();
     auto stat = lock->GetStat();
     if (!stat) return stat.error();
-    if (stat->size > static_cast<uint64_t>(SIZE_MAX / 2)) {
+    if (stat->size > static_cast<uint64_t>(SIZE_MAX / 2) || stat->size > uint64_t{INT64_MAX}) {
         return ZVError{zvstg::kDocfileCorrupt, "\"" + path + "\" is too large"};
     }
-    ZVResult<std::unique_ptr<ZVCompoundFile>> file = ZVError{zvstg::kReadFault, "\"" + path + "\" was not read"};
+    EnsureGsf();
+    uint8_t head[8] = {};
+    auto got = lock->ReadAt(0, head, sizeof head);
+    if (!got) return got.error();
+    if (SniffBytes({head, got.value()}) != Kind::Compound) return NotCompound(path);
+    std::unique_ptr<ZVCompoundFile> file(new ZVCompoundFile());
     try {
-        std::vector<uint8_t> image(static_cast<size_t>(stat->size));
-        auto got = lock->ReadAt(0, image.data(), image.size());
-        if (!got) return got.error();
-        if (got.value() != image.size())
-            return ZVError{zvstg::kReadFault, "\"" + path + "\" changed while being read"};
-        file = FromBytes(image, path);
+        ZVFileInputState state{lock.get(), std::nullopt};
+        GPtr<GsfInput> input(NewFileInput(&state, static_cast<gsf_off_t>(stat->size)));
+        auto root = ReadCompound(input.get(), stat->size, path);
+        // A failed or short read is reported as such, not as the damage libgsf takes it for.
+        if (state.fault) return *state.fault;
+        if (!root) return root.error();
+        file->root_ = root.value();
     } catch (const std::bad_alloc&) {
         return ZVError{zvstg::kInsufficientMemory, "not enough memory to open \"" + path + "\""};
     }
-    if (!file) return file.error();
-    file.value()->file_ = std::move(lock);
-    file.value()->path_ = path;
-    file.value()->writable_ = writable;
+    file->file_ = std::move(lock);
+    file->path_ = path;
+    file->writable_ = writable;
     if (writable) (void)ZVReplacingFile::RemoveStaleTemporaries(path);
     return file;
 }

@@ -193,12 +193,77 @@ TEST(ZVCompoundFile, BadFilesAreRefusedWithTheirNameAndLeftUntouched) {
         EXPECT_EQ(opened.error().code, c.code) << opened.error().message;
         EXPECT_NE(opened.error().message.find(path), std::string::npos) << opened.error().message;
         EXPECT_EQ(ZVScratchFolder::ReadBytes(path), c.bytes);
+        // The file is read where libgsf asks, an image in memory whole: both refuse alike.
+        auto fromBytes = ZVCompoundFile::FromBytes(c.bytes, path);
+        ASSERT_FALSE(fromBytes.ok());
+        EXPECT_EQ(fromBytes.error().code, c.code) << fromBytes.error().message;
     }
 
     auto missing = ZVCompoundFile::Open(dir / "none.zvd", false);
     ASSERT_FALSE(missing.ok());
     EXPECT_EQ(missing.error().code, zvstg::kFileNotFound);
     EXPECT_NE(missing.error().message.find("none.zvd"), std::string::npos);
+}
+
+namespace {
+
+uint32_t Le32(const std::vector<uint8_t>& v, size_t at) {
+    return uint32_t(v[at]) | uint32_t(v[at + 1]) << 8 | uint32_t(v[at + 2]) << 16 | uint32_t(v[at + 3]) << 24;
+}
+
+void PutLe32(std::vector<uint8_t>& v, size_t at, uint32_t x) {
+    for (int i = 0; i < 4; ++i) v[at + static_cast<size_t>(i)] = static_cast<uint8_t>(x >> (8 * i));
+}
+
+// The image with the sectors of the stream whose directory entry starts with `name` (UTF-16)
+// swapped pairwise, and its chain mended to match: the same tree, but no two of the stream's
+// sectors follow one another in the file.
+std::vector<uint8_t> ScatterStream(std::vector<uint8_t> v, const std::vector<uint8_t>& name) {
+    const size_t sector = size_t{1} << (v[0x1E] | v[0x1F] << 8);
+    const size_t perFat = sector / 4;
+    auto fatAt = [&](uint32_t n) {
+        const size_t fatSector = Le32(v, 0x4C + 4 * (n / perFat));
+        return (fatSector + 1) * sector + 4 * (n % perFat);
+    };
+    auto entry = std::search(v.begin(), v.end(), name.begin(), name.end());
+    EXPECT_NE(entry, v.end());
+    const size_t startAt = static_cast<size_t>(entry - v.begin()) + 0x74;
+    std::vector<uint32_t> chain;
+    for (uint32_t s = Le32(v, startAt); s < 0xFFFFFFFAu; s = Le32(v, fatAt(s))) chain.push_back(s);
+    EXPECT_GE(chain.size(), 4u);
+    std::vector<uint32_t> moved = chain;
+    for (size_t k = 0; k + 1 < moved.size(); k += 2) std::swap(moved[k], moved[k + 1]);
+    const std::vector<uint8_t> old = v;
+    for (size_t k = 0; k < chain.size(); ++k) {
+        std::copy_n(old.begin() + static_cast<std::ptrdiff_t>((chain[k] + 1) * sector), sector,
+                    v.begin() + static_cast<std::ptrdiff_t>((moved[k] + 1) * sector));
+        PutLe32(v, fatAt(moved[k]), k + 1 < chain.size() ? moved[k + 1] : 0xFFFFFFFEu);
+    }
+    PutLe32(v, startAt, moved[0]);
+    return v;
+}
+
+}  // namespace
+
+// A stream stored in scattered sectors (as other writers leave them) reads back whole, from the
+// file as from an image in memory.
+TEST(ZVCompoundFile, StreamsInScatteredSectorsReadBackWhole) {
+    ZVScratchFolder dir;
+    auto image = SampleFile()->ToBytes();
+    ASSERT_TRUE(image.ok());
+    const std::vector<uint8_t> name = {'D', 0, 'a', 0, 't', 0, 'a', 0, 'b', 0, 'a', 0, 's', 0, 'e', 0, 0, 0};
+    const std::vector<uint8_t> scattered = ScatterStream(image.value(), name);
+    ASSERT_NE(scattered, image.value());
+    ZVScratchFolder::WriteBytes(dir / "s.zvd", scattered);
+    auto opened = ZVCompoundFile::Open(dir / "s.zvd", false);
+    auto fromBytes = ZVCompoundFile::FromBytes(scattered, "scattered");
+    for (auto* file : {&opened, &fromBytes}) {
+        ASSERT_TRUE(file->ok()) << file->error().message;
+        auto part = file->value()->Root().FindStorage("Part 1");
+        ASSERT_NE(part, nullptr);
+        EXPECT_EQ(GetStream(*part, "Database"), Noise(300000, 7));
+        EXPECT_EQ(GetStream(*part->FindStorage("Solids"), "Sol12"), Noise(5000, 9));
+    }
 }
 
 TEST(ZVCompoundFile, SniffTellsCompoundAndOlderPartFilesApart) {
