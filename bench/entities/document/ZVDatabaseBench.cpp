@@ -73,6 +73,15 @@ struct Part {
     }
 };
 
+// Makes and drops a part of n entities before anything is timed, so that the add, the bare
+// creation and the delete all draw on memory the process already holds (the block pool keeps its
+// chunks): otherwise whichever runs first pays the first touch of every page and the ratios
+// compare cold memory with warm.
+void WarmMemory(std::int64_t n) {
+    Part warm(n);
+    benchmark::DoNotOptimize(warm.ids.data());
+}
+
 // The store's own part of an add: the same atoms made in one transaction in a store of their own,
 // with nothing else done to them.
 double BareAtomSeconds(std::int64_t n) {
@@ -87,6 +96,7 @@ double BareAtomSeconds(std::int64_t n) {
 }
 
 void BM_AddInOneTransaction(benchmark::State& state) {
+    WarmMemory(state.range(0));
     double add = 0, bare = 0;
     for (auto _ : state) {
         const std::size_t before = HeapInUse();
@@ -178,6 +188,7 @@ void BM_IterateById(benchmark::State& state) {
 }
 
 void BM_DeleteAllAndUndo(benchmark::State& state) {
+    WarmMemory(state.range(0));
     double add = 0, removal = 0, clear = 0, accept = 0, note = 0, undo = 0;
     for (auto _ : state) {
         // The add of the same part, timed in the same run for the ratio.
