@@ -296,7 +296,9 @@ TEST_F(DesignFileTest, ANewPartNotYetSavedLeavesNoNameThatCannotOpen) {
             AddLines(**fresh, 3, 1, 50.0);
             models["New"] = Describe(**fresh);
             ASSERT_EQ(c.rename ? f->OnRenamePart("Q", "P2") : f->OnDeletePart("P2"), 0);
-            if (c.saveNewPart) ASSERT_TRUE(f->Save().ok());
+            if (c.saveNewPart) {
+                ASSERT_TRUE(f->Save().ok());
+            }
         }
         if (c.rename) models["Q"] = models["P2"];
         auto again = OpenFile(path);
