@@ -100,16 +100,24 @@ TEST_F(ZVEmbeddedObjectWindowTest, AnInsertedPngIsPlacedByTwoCornersSavedAndReop
 
     // What the user does, each step once the one before has been taken: the file dialog answered,
     // then a click for each corner when the bar asks for it.
-    QStringList prompts;
+    QStringList prompts, unexpected;
     bool chose = false;
     int clicks = 0, ticks = 0;
     QTimer driver;
     QObject::connect(&driver, &QTimer::timeout, [&] {
         if (auto* dialog = qobject_cast<ZVFileDialog*>(QApplication::activeModalWidget())) {
-            // Again on each tick until the dialog takes it (its folder may still be loading).
-            chose = true;
+            // Again on each tick until the dialog has taken the file (its folder may still be
+            // loading, and accepting before then would hand the command another path).
             dialog->selectFile(QString::fromStdString(png));
+            if (dialog->selectedFiles().value(0) != QString::fromStdString(png)) return;
+            chose = true;
             dialog->accept();
+            return;
+        }
+        if (QWidget* other = QApplication::activeModalWidget()) {
+            // Nothing else should ask: say what did, and let the command go on.
+            unexpected << other->windowTitle() + ": " + (other->findChild<QLabel*>() ? other->findChild<QLabel*>()->text() : QString());
+            other->close();
             return;
         }
         if (!chose || clicks >= 2 || !frame->Core().InMessageLoop() || ++ticks < 4) return;
@@ -136,6 +144,7 @@ TEST_F(ZVEmbeddedObjectWindowTest, AnInsertedPngIsPlacedByTwoCornersSavedAndReop
         [&] { return clicks == 2 && frame->Core().RunningCommands() == 0 && !frame->Core().InMessageLoop(); }, 45000));
     driver.stop();
     guard.stop();
+    EXPECT_TRUE(unexpected.isEmpty()) << unexpected.join("; ").toStdString();
     ASSERT_TRUE(chose) << "the command showed the file dialog";
     ASSERT_EQ(prompts.size(), 2) << "both corners were asked for";
 
