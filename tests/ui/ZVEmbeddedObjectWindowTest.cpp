@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QTimer>
 
@@ -106,9 +107,13 @@ TEST_F(ZVEmbeddedObjectWindowTest, AnInsertedPngIsPlacedByTwoCornersSavedAndReop
     QTimer driver;
     QObject::connect(&driver, &QTimer::timeout, [&] {
         if (auto* dialog = qobject_cast<ZVFileDialog*>(QApplication::activeModalWidget())) {
-            // Again on each tick until the dialog has taken the file (its folder may still be
-            // loading, and accepting before then would hand the command another path).
-            dialog->selectFile(QString::fromStdString(png));
+            // Typed into the name field, as a user would: selecting the file instead waits for
+            // the folder's listing, which may not have come when the field already has the focus.
+            // Again on each tick until the dialog has taken it.
+            if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit"))
+                name->setText(QString::fromStdString(png));
+            else
+                dialog->selectFile(QString::fromStdString(png));
             if (dialog->selectedFiles().value(0) != QString::fromStdString(png)) return;
             chose = true;
             dialog->accept();
