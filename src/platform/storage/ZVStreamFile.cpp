@@ -6,10 +6,44 @@
 #include <algorithm>
 #include <cstring>
 
+#include <sys/mman.h>
+
 namespace {
 
 ZVError NotOpen() {
     return {zvstg::kAccessDenied, "the stream is not open"};
+}
+
+// Growth beyond this is done here rather than by the vector: its new room is taken fresh and in
+// huge pages before the old bytes move in. A compressed part of tens of megabytes written into
+// a stream piece by piece would otherwise pay a page fault for every 4 KB of each doubling, which
+// on a virtual machine costs more than the copying itself.
+constexpr std::size_t kLargeGrowth = std::size_t{4} << 20;
+
+void PreferHugePages(std::uint8_t* data, std::size_t n) {
+#ifdef MADV_HUGEPAGE
+    constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+    const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
+    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(data) + n) & ~(kHuge - 1);
+    if (end > begin) (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)n;
+#endif
+}
+
+// Makes room for `size` bytes, doubling at least, as the vector would.
+void Grow(std::vector<std::uint8_t>& bytes, std::size_t size) {
+    const std::size_t room = std::max(size, 2 * bytes.capacity());
+    if (room < kLargeGrowth) {
+        bytes.reserve(room);
+        return;
+    }
+    std::vector<std::uint8_t> grown;
+    grown.reserve(room);  // allocated, not yet touched
+    PreferHugePages(grown.data(), grown.capacity());
+    grown.assign(bytes.begin(), bytes.end());
+    bytes.swap(grown);
 }
 
 }  // namespace
@@ -61,6 +95,7 @@ ZVStatus ZVStreamFile::Write(const void* data, size_t n) {
     if (!stream_) return NotOpen();
     if (!writable_) return ZVError{zvstg::kAccessDenied, "stream \"" + name_ + "\" is open for reading"};
     auto& bytes = stream_->bytes;
+    if (position_ + n > bytes.capacity()) Grow(bytes, position_ + n);
     if (position_ + n > bytes.size()) bytes.resize(position_ + n);
     if (n) std::memcpy(bytes.data() + position_, data, n);
     position_ += n;

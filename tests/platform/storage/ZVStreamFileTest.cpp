@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
 // A stream being written is share-exclusive: nobody else may open or replace it meanwhile.
 TEST(ZVStreamFile, AStreamBeingWrittenIsHeldExclusively) {
     ZVStorage storage;
@@ -45,4 +49,30 @@ TEST(ZVStreamFile, WritesPastTheEndFillWithZerosAndSeeksStayInRange) {
     EXPECT_EQ(f.Seek(-2, ZVSeekFrom::End).value(), 4u);
     EXPECT_FALSE(f.Seek(-7, ZVSeekFrom::End).ok());
     EXPECT_EQ(f.GetPosition(), 4u);
+}
+
+// Large streams grow through their own path (fresh room, then the old bytes moved in): whatever
+// the pieces, overwrites and gaps, the stream must hold exactly what a plain byte array would.
+TEST(ZVStreamFile, LargeStreamsWrittenInPiecesHoldEveryByte) {
+    ZVStorage storage;
+    ZVStreamFile f;
+    ASSERT_TRUE(f.CreateStream(storage, "Big").ok());
+    std::vector<uint8_t> expected;
+    auto write = [&](uint64_t at, std::size_t n, uint8_t seed) {
+        std::vector<uint8_t> piece(n);
+        for (std::size_t i = 0; i < n; ++i) piece[i] = static_cast<uint8_t>(seed + i * 7 + (i >> 13));
+        ASSERT_EQ(f.Seek(static_cast<int64_t>(at), ZVSeekFrom::Begin).value(), at);
+        ASSERT_TRUE(f.Write(piece.data(), n).ok());
+        if (at + n > expected.size()) expected.resize(at + n);
+        std::copy(piece.begin(), piece.end(), expected.begin() + static_cast<std::ptrdiff_t>(at));
+    };
+    uint8_t seed = 1;
+    for (std::size_t n : {std::size_t{100}, std::size_t{777'777}, std::size_t{3} << 20, std::size_t{1}})
+        for (int i = 0; i < 5; ++i) write(expected.size(), n, seed++);
+    write(expected.size() - 1'000'000, 9'000'000, seed++);  // over written bytes and on past the end
+    write(expected.size() + 4'500'000, 100, seed++);        // a gap of zeros, then bytes far out
+    write(1, 300'000, seed++);
+    ASSERT_TRUE(f.Close().ok());
+    ASSERT_EQ(storage.FindStream("Big")->bytes.size(), expected.size());
+    EXPECT_TRUE(storage.FindStream("Big")->bytes == expected);
 }
