@@ -156,6 +156,10 @@ ZVStatus ZVPartStorage::Save(ZVPartDoc& doc, ZVStorage& part, const std::string&
     {
         OLECompressFile file;
         if (auto s = file.CreateStream(aside, kDatabase, true); !s.ok()) return Named(s.error(), where);
+        // The stream stored last time is the best guess of this one's size; with room for a little
+        // more the compressed stream grows in place.
+        if (auto stored = part.FindStream(kDatabase))
+            file.ReserveStored(stored->bytes.size() + stored->bytes.size() / 8);
         ZVStatus written;
         {
             ZVWritePipe pipe(file, kPipeDepth);

@@ -32,9 +32,8 @@ void PreferHugePages(std::uint8_t* data, std::size_t n) {
 #endif
 }
 
-// Makes room for `size` bytes, doubling at least, as the vector would.
-void Grow(std::vector<std::uint8_t>& bytes, std::size_t size) {
-    const std::size_t room = std::max(size, 2 * bytes.capacity());
+// Room for `room` bytes in all.
+void Reserve(std::vector<std::uint8_t>& bytes, std::size_t room) {
     if (room < kLargeGrowth) {
         bytes.reserve(room);
         return;
@@ -44,6 +43,11 @@ void Grow(std::vector<std::uint8_t>& bytes, std::size_t size) {
     PreferHugePages(grown.data(), grown.capacity());
     grown.assign(bytes.begin(), bytes.end());
     bytes.swap(grown);
+}
+
+// Makes room for `size` bytes, doubling at least, as the vector would.
+void Grow(std::vector<std::uint8_t>& bytes, std::size_t size) {
+    Reserve(bytes, std::max(size, 2 * bytes.capacity()));
 }
 
 }  // namespace
@@ -100,6 +104,10 @@ ZVStatus ZVStreamFile::Write(const void* data, size_t n) {
     if (n) std::memcpy(bytes.data() + position_, data, n);
     position_ += n;
     return {};
+}
+
+void ZVStreamFile::ReserveStored(std::size_t bytes) {
+    if (stream_ && writable_ && bytes > stream_->bytes.capacity()) Reserve(stream_->bytes, bytes);
 }
 
 ZVResult<uint64_t> ZVStreamFile::Seek(int64_t offset, ZVSeekFrom from) {

@@ -34,6 +34,9 @@ public:
     uint64_t GetLength() const override;
     ZVStatus Close() override;
     std::string Name() const override { return name_; }
+    // Makes room for a stream of `bytes` stored bytes, when a writer knows about how many it will
+    // give: a large stream then grows in place, with no copies. A hint only; nothing else changes.
+    void ReserveStored(std::size_t bytes);
 
 private:
     ZVStatus Attach(std::shared_ptr<ZVStream> stream, std::string_view name, bool writable);

@@ -51,8 +51,9 @@ TEST(ZVStreamFile, WritesPastTheEndFillWithZerosAndSeeksStayInRange) {
     EXPECT_EQ(f.GetPosition(), 4u);
 }
 
-// Large streams grow through their own path (fresh room, then the old bytes moved in): whatever
-// the pieces, overwrites and gaps, the stream must hold exactly what a plain byte array would.
+// Large streams grow through their own path (fresh room, then the old bytes moved in), and a
+// writer may make room ahead: whatever the pieces, overwrites, gaps and room made, the stream must
+// hold exactly what a plain byte array would.
 TEST(ZVStreamFile, LargeStreamsWrittenInPiecesHoldEveryByte) {
     ZVStorage storage;
     ZVStreamFile f;
@@ -69,6 +70,8 @@ TEST(ZVStreamFile, LargeStreamsWrittenInPiecesHoldEveryByte) {
     uint8_t seed = 1;
     for (std::size_t n : {std::size_t{100}, std::size_t{777'777}, std::size_t{3} << 20, std::size_t{1}})
         for (int i = 0; i < 5; ++i) write(expected.size(), n, seed++);
+    f.ReserveStored(expected.size() + (std::size_t{40} << 20));  // room made while holding bytes
+    write(expected.size(), 50, seed++);
     write(expected.size() - 1'000'000, 9'000'000, seed++);  // over written bytes and on past the end
     write(expected.size() + 4'500'000, 100, seed++);        // a gap of zeros, then bytes far out
     write(1, 300'000, seed++);
