@@ -15,22 +15,23 @@ namespace {
 constexpr std::size_t kFileSize = 4 << 20;  // 4 MB
 constexpr std::size_t kPiece = 4;
 
-// The file is made on first use and removed when the program ends. The object that removes it is
-// the one that holds its path, so the removal cannot run after the path has been destroyed.
+// The file is made on first use and loses its name at once: it is opened through the descriptor
+// that keeps it, so nothing is left behind however the program ends (a kill or an abort included).
 struct ScratchFile {
+    int fd = -1;
     std::string path;
     ScratchFile() {
         std::string pattern = "/tmp/zvbenchXXXXXX";
-        const int fd = ::mkstemp(pattern.data());
+        fd = ::mkstemp(pattern.data());
         if (fd < 0) std::abort();
-        path = pattern;
+        ::unlink(pattern.c_str());
+        path = "/proc/self/fd/" + std::to_string(fd);
         std::string block(65536, '\0');
         for (std::size_t i = 0; i < block.size(); ++i) block[i] = char(i * 31);
         for (std::size_t written = 0; written < kFileSize; written += block.size())
-            if (::write(fd, block.data(), block.size()) < 0) std::abort();
-        ::close(fd);
+            if (::write(fd, block.data(), block.size()) != static_cast<ssize_t>(block.size())) std::abort();
     }
-    ~ScratchFile() { ::unlink(path.c_str()); }
+    ~ScratchFile() { ::close(fd); }
     ScratchFile(const ScratchFile&) = delete;
     ScratchFile& operator=(const ScratchFile&) = delete;
 };
