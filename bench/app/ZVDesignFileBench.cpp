@@ -5,7 +5,7 @@
 // starts (as saves were made before), and the save as it is made now, with the compressor taking
 // the stream while the store still writes it. The open is timed beside zlib inflating the part's
 // stored "Database" stream alone (same bytes, same run, alternating); the previous document's
-// tear-down is timed on its own, outside the open.
+// tear-down is timed on its own, outside the open. The piped save's two sides are also timed apart.
 #include "app/ZVDesignFileDoc.h"
 #include "app/ZVHeadlessHost.h"
 #include "app/ZVPartStorage.h"
@@ -21,6 +21,7 @@
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -137,6 +138,43 @@ void BM_PartStreamsPiped(benchmark::State& state) {
     state.counters["database_bytes"] = static_cast<double>(stored);
 }
 
+// The two sides of the piped save apart, on the same part, to tell which one the save waits for:
+// the store handing its stream over in the save's pieces (1 MB) to a sink that takes them at once,
+// and the part's stream compressed from pieces of that size that are ready, into a stream with the
+// room a save makes from the stream stored before. The piped save cannot take less than the
+// slower of the two.
+void BM_StoreWriteInPieces(benchmark::State& state) {
+    BigFile& big = Big();
+    ZVStore& store = big.file->GetPart("Big")->GetGDoc(false);
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        bytes = 0;
+        store.write(
+            ZVStore::default_encoding(),
+            [&](std::string& piece) {
+                bytes += piece.size();
+                piece.clear();
+            },
+            std::size_t{1} << 20);
+    }
+    state.counters["stream_bytes"] = static_cast<double>(bytes);
+}
+
+void BM_CompressInPieces(benchmark::State& state) {
+    BigFile& big = Big();
+    const std::size_t stored = big.file->File().Root().FindStorage("Big")->FindStream("Database")->bytes.size();
+    constexpr std::size_t kPiece = std::size_t{1} << 20;
+    for (auto _ : state) {
+        ZVStorage part;
+        OLECompressFile file;
+        bool ok = file.CreateStream(part, "Database", true).ok();
+        file.ReserveStored(stored + stored / 8);
+        for (std::size_t at = 0; ok && at < big.image.size(); at += kPiece)
+            ok = file.Write(big.image.data() + at, std::min(kPiece, big.image.size() - at)).ok();
+        if (!ok || !file.Close().ok()) state.SkipWithError("write failed");
+    }
+}
+
 void BM_ZlibDeflateLevel3(benchmark::State& state) {
     BigFile& big = Big();
     size_t size = 0;
@@ -243,6 +281,8 @@ BENCHMARK(BM_SaveDesignFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_StoreWrite)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PartStreamsWriteThenCompress)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PartStreamsPiped)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StoreWriteInPieces)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CompressInPieces)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ZlibDeflateLevel3)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenPart)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ZlibInflatePlusStoreRead)->Unit(benchmark::kMillisecond)->Iterations(3);
