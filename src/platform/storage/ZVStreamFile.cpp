@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 
 #include <sys/mman.h>
 
@@ -107,7 +109,13 @@ ZVStatus ZVStreamFile::Write(const void* data, size_t n) {
 }
 
 void ZVStreamFile::ReserveStored(std::size_t bytes) {
-    if (stream_ && writable_ && bytes > stream_->bytes.capacity()) Reserve(stream_->bytes, bytes);
+    if (!stream_ || !writable_ || bytes <= stream_->bytes.capacity()) return;
+    try {
+        Reserve(stream_->bytes, bytes);
+    } catch (const std::bad_alloc&) {
+        // Only a hint: the writes make the room they need, or fail themselves.
+    } catch (const std::length_error&) {
+    }
 }
 
 ZVResult<uint64_t> ZVStreamFile::Seek(int64_t offset, ZVSeekFrom from) {

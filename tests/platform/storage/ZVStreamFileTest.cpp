@@ -71,6 +71,8 @@ TEST(ZVStreamFile, LargeStreamsWrittenInPiecesHoldEveryByte) {
     for (std::size_t n : {std::size_t{100}, std::size_t{777'777}, std::size_t{3} << 20, std::size_t{1}})
         for (int i = 0; i < 5; ++i) write(expected.size(), n, seed++);
     f.ReserveStored(expected.size() + (std::size_t{40} << 20));  // room made while holding bytes
+    f.ReserveStored(SIZE_MAX / 2);  // a hint that cannot be granted is no failure
+    f.ReserveStored(SIZE_MAX);
     write(expected.size(), 50, seed++);
     write(expected.size() - 1'000'000, 9'000'000, seed++);  // over written bytes and on past the end
     write(expected.size() + 4'500'000, 100, seed++);        // a gap of zeros, then bytes far out
