@@ -20,6 +20,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <random>
 
 namespace {
 
@@ -183,6 +184,39 @@ TEST_F(DesignFileTest, AFailedSaveKeepsThePreviousFile) {
     ASSERT_TRUE(writer.Close().ok());
     EXPECT_TRUE((*f)->Save().ok()) << "the same file saves once the writer is done";
     EXPECT_NE(ZVScratchFolder::ReadBytes(path), before);
+}
+
+// A part whose compressed stream runs to megabytes: the first save grows the stream as the
+// compressor writes it, a save after makes its room from the stream stored before. Both must
+// store the same bytes for the same content, and the file must open with that content.
+TEST_F(DesignFileTest, ALargePartSavedAgainStoresTheSameStreamAndReopens) {
+    auto file = ZVDesignFileDoc::OnNewDocument();
+    auto part = file->OnOpenPart("Big", ZVDesignFileDoc::OpenOrCreate);
+    ASSERT_TRUE(part.ok());
+    ZVStore& store = (*part)->GetGDoc(false);
+    ZVLevel* level = (*part)->GetDatabase()->query_level(nullptr).front();
+    std::mt19937_64 random(11);  // coordinates that compress little
+    std::uniform_real_distribution<double> coord(-1000.0, 1000.0);
+    for (int i = 0; i < 80'000; ++i)
+        level->add_entity(store.create<ZVLine>(nullptr, ZVEntityAttrib(),
+                                               ZVCoord(coord(random), coord(random), coord(random)),
+                                               ZVCoord(coord(random), coord(random), coord(random))));
+    (*part)->NoteState();
+    ASSERT_TRUE(file->SaveAs(Path("big.zvd")).ok());
+    const std::vector<uint8_t> first = PartStorage(*file, "Big").FindStream("Database")->bytes;
+    ASSERT_GT(first.size(), std::size_t{4} << 20) << "the stream should take the large path";
+    (*part)->SetModifiedFlag(true);
+    ASSERT_TRUE(file->Save().ok());
+    EXPECT_TRUE(PartStorage(*file, "Big").FindStream("Database")->bytes == first);
+    const std::string want = Describe(**part);
+    file.reset();
+
+    auto again = OpenFile(Path("big.zvd"));
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(PartStorage(*again, "Big").FindStream("Database")->bytes == first);
+    auto reopened = again->OnOpenPart("Big");
+    ASSERT_TRUE(reopened.ok()) << reopened.error().message;
+    EXPECT_EQ(Describe(**reopened), want);
 }
 
 TEST_F(DesignFileTest, ReadOnlyAndVanishedFilesSayWhyTheyCannotBeSaved) {
