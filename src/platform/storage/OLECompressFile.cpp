@@ -129,9 +129,7 @@ ZVResult<std::string> OLECompressFile::ReadToEnd(uint64_t limit) {
             auto more = Read(&probe, 1);
             if (!more) return more.error();
             if (more.value() == 0) return out;
-            if (held >= limit)
-                return ZVError{zvstg::kDataError, "\"" + Name() + "\" holds more data than allowed (at most " +
-                                                      std::to_string(limit) + " bytes)"};
+            if (held >= limit) return ZVReadAhead::TooLong(*this, limit);
             grow(std::min<uint64_t>(std::max<uint64_t>(held + held / 2, held + 16384), limit));
             out[held++] = probe;
             continue;
@@ -144,6 +142,10 @@ ZVResult<std::string> OLECompressFile::ReadToEnd(uint64_t limit) {
         }
         held += got.value();
     }
+}
+
+std::unique_ptr<ZVReadAhead> OLECompressFile::ReadAheadToEnd(uint64_t limit) {
+    return ZVReadAhead::Start(*this, limit, StatedSize());
 }
 
 ZVStatus OLECompressFile::FlushBuffer() {
