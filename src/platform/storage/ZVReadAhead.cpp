@@ -1,6 +1,7 @@
 #include "platform/storage/ZVReadAhead.h"
 
 #include "platform/storage/ZVStorageError.h"
+#include "platform/storage/detail/ZVHugePages.h"
 
 #include <algorithm>
 #include <new>
@@ -42,13 +43,7 @@ std::unique_ptr<ZVReadAhead> ZVReadAhead::Start(ZVFile& file, uint64_t limit, ui
     const std::size_t reserved = RoundUp(static_cast<std::size_t>(limit), page);
     void* room = ::mmap(nullptr, reserved, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (room == MAP_FAILED) return nullptr;
-#ifdef MADV_HUGEPAGE
-    // Tens of megabytes then cost a few dozen page faults instead of thousands; only a hint.
-    constexpr uintptr_t kHuge = uintptr_t{2} << 20;
-    const uintptr_t begin = (reinterpret_cast<uintptr_t>(room) + kHuge - 1) & ~(kHuge - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(room) + reserved) & ~(kHuge - 1);
-    if (end > begin) (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#endif
+    zv_storage_detail::PreferHugePages(room, reserved);
     auto ahead = std::make_unique<ZVReadAhead>(Key{}, file, static_cast<uint8_t*>(room), reserved, limit);
     try {
         ahead->thread_ = std::thread([a = ahead.get(), hint] { a->Run(hint); });
