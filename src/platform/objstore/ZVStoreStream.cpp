@@ -9,6 +9,7 @@
 #include "platform/objstore/ZVStore.h"
 
 #include "base/ZVAssert.h"
+#include "base/ZVHugePages.h"
 #include "platform/objstore/detail/ZVFlagScope.h"
 #include "platform/objstore/g_error.h"
 #include "platform/objstore/g_ptr_base.h"
@@ -242,11 +243,14 @@ ZVResult<std::vector<GAtom*>> ZVStore::read_stream(g_stream& s, g_encoding encod
     {
         zv::detail::ZVFlagScope reading(reading_);
         made.reserve(entries.size());
+        zv::PreferHugePages(made.data(), made.capacity() * sizeof(GAtom*));
         // Room for the atoms read and as many again for the nodes that containers make while
         // reading: the table then never moves during a read. Room not used stays untouched.
         // Growth stays geometric, so many small reads into a large store do not each move it.
-        if (const std::size_t room = atoms_.size() + 2 * entries.size(); room > atoms_.capacity())
+        if (const std::size_t room = atoms_.size() + 2 * entries.size(); room > atoms_.capacity()) {
             atoms_.reserve(std::max(room, 2 * atoms_.capacity()));
+            zv::PreferHugePages(atoms_.data(), atoms_.capacity() * sizeof(AtomSlot));
+        }
         try {
             for (std::uint32_t ti : entries) made.push_back(adopt(types[ti]->construct()));
             s.set_id_map(&ids, true);

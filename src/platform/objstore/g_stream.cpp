@@ -1,5 +1,6 @@
 #include "platform/objstore/g_stream.h"
 
+#include "base/ZVHugePages.h"
 #include "base/ZVNumText.h"
 #include "platform/objstore/GAtom.h"
 #include "platform/objstore/ZVStore.h"
@@ -42,6 +43,8 @@ bool g_id_map::finish() {
         const std::uint64_t span = pairs_.back().first - pairs_.front().first + 1;
         if (span <= 4 * pairs_.size() + 1024) {
             base_ = pairs_.front().first;
+            direct_.reserve(span);
+            zv::PreferHugePages(direct_.data(), span * sizeof(std::uint64_t));
             direct_.assign(span, 0);
             for (const auto& [from, to] : pairs_) direct_[from - base_] = to;
         }

@@ -1,7 +1,7 @@
 #include "platform/storage/OLECompressFile.h"
 
+#include "base/ZVHugePages.h"
 #include "platform/storage/ZVStorageError.h"
-#include "platform/storage/detail/ZVHugePages.h"
 
 #include <algorithm>
 #include <climits>
@@ -97,7 +97,7 @@ ZVResult<std::string> OLECompressFile::ReadToEnd(uint64_t limit) {
     size_t held = 0;
     auto grow = [&](uint64_t room) {
         out.reserve(static_cast<size_t>(room));
-        zv_storage_detail::PreferHugePages(out.data(), out.capacity());
+        zv::PreferHugePages(out.data(), out.capacity());
         out.resize(static_cast<size_t>(room));
     };
     grow(stated > 0 && stated <= limit ? stated : std::min<uint64_t>(16384, limit));

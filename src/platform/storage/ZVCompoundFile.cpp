@@ -1,7 +1,7 @@
 #include "platform/storage/ZVCompoundFile.h"
 
+#include "base/ZVHugePages.h"
 #include "platform/storage/ZVStorageError.h"
-#include "platform/storage/detail/ZVHugePages.h"
 #include "services/ZVRegularFile.h"
 #include "services/ZVReplacingFile.h"
 
@@ -176,7 +176,7 @@ ZVResult<std::shared_ptr<ZVStorage>> ReadStorage(GsfInfile* in, uint64_t fileSiz
             }
             auto stream = std::make_shared<ZVStream>();
             stream->bytes.reserve(static_cast<size_t>(size));
-            zv_storage_detail::PreferHugePages(stream->bytes.data(), stream->bytes.capacity());
+            zv::PreferHugePages(stream->bytes.data(), stream->bytes.capacity());
             stream->bytes.resize(static_cast<size_t>(size));
             if (size > 0 && !gsf_input_read(child.get(), static_cast<size_t>(size), stream->bytes.data())) {
                 return Damaged(file, "stream \"" + path + "\" ends early");

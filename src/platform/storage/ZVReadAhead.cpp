@@ -1,7 +1,7 @@
 #include "platform/storage/ZVReadAhead.h"
 
+#include "base/ZVHugePages.h"
 #include "platform/storage/ZVStorageError.h"
-#include "platform/storage/detail/ZVHugePages.h"
 
 #include <algorithm>
 #include <new>
@@ -43,7 +43,7 @@ std::unique_ptr<ZVReadAhead> ZVReadAhead::Start(ZVFile& file, uint64_t limit, ui
     const std::size_t reserved = RoundUp(static_cast<std::size_t>(limit), page);
     void* room = ::mmap(nullptr, reserved, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (room == MAP_FAILED) return nullptr;
-    zv_storage_detail::PreferHugePages(room, reserved);
+    zv::PreferHugePages(room, reserved);
     auto ahead = std::make_unique<ZVReadAhead>(Key{}, file, static_cast<uint8_t*>(room), reserved, limit);
     try {
         ahead->thread_ = std::thread([a = ahead.get(), hint] { a->Run(hint); });

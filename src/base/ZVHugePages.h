@@ -1,13 +1,13 @@
 #pragma once
 // Asks for huge pages over the whole huge pages inside [data, data + n) before they are first
 // touched: a stream of tens of megabytes then costs a few dozen page faults instead of
-// thousands. Only a hint; nothing changes where the kernel does not take it. Not for other layers.
+// thousands. Only a hint; nothing changes where the kernel does not take it.
 #include <cstddef>
 #include <cstdint>
 
 #include <sys/mman.h>
 
-namespace zv_storage_detail {
+namespace zv {
 
 inline void PreferHugePages(void* data, std::size_t n) {
 #ifdef MADV_HUGEPAGE
@@ -22,4 +22,4 @@ inline void PreferHugePages(void* data, std::size_t n) {
 #endif
 }
 
-}  // namespace zv_storage_detail
+}  // namespace zv
