@@ -7,7 +7,9 @@
 #include "entities/document/ZVPartDoc.h"
 #include "entities/solids/ZVSolid.h"
 #include "platform/objstore/g_experiment.h"
+#include "platform/objstore/g_byte_feed.h"
 #include "platform/storage/OLECompressFile.h"
+#include "platform/storage/ZVReadAhead.h"
 #include "platform/storage/ZVStorage.h"
 #include "platform/storage/ZVStorageError.h"
 #include "platform/storage/ZVWritePipe.h"
@@ -34,7 +36,22 @@ std::string Where(const ZVPartDoc& doc, const std::string& filePath) {
 
 ZVError Named(const ZVError& e, const std::string& where) { return {e.code, where + ": " + e.message}; }
 
-ZVResult<std::string> ReadDatabase(const ZVStorage& part, const std::string& where) {
+// The bytes of a stream that a read on another thread brings in, for the store to read while
+// they arrive.
+class ArrivingBytes final : public g_byte_feed {
+public:
+    explicit ArrivingBytes(ZVReadAhead& ahead) : ahead_(ahead) {}
+    std::size_t wait_for(std::size_t end) override { return ahead_.WaitFor(end); }
+    const std::uint8_t* data() const override { return ahead_.Data(); }
+
+private:
+    ZVReadAhead& ahead_;
+};
+
+// Reads the model stream into `store`. The stream is inflated on a thread of its own while the
+// store reads what has arrived; a stream that cannot be inflated is refused for that, as a whole
+// read first would refuse it, whatever the store made of the bytes before the fault.
+ZVResult<std::vector<GAtom*>> ReadDatabase(const ZVStorage& part, ZVStore& store, const std::string& where) {
     if (!part.FindStream(kDatabase)) return ZVError{zvstg::kFileNotFound, "the " + where + " has no model stream"};
     OLECompressFile file;
     // Opening needs a mutable storage only for writers; reading leaves it as it is.
@@ -43,10 +60,21 @@ ZVResult<std::string> ReadDatabase(const ZVStorage& part, const std::string& whe
     const ZVPartStorage::ReadLimits& limits = ZVPartStorage::Limits();
     const uint64_t stored = part.FindStream(kDatabase)->bytes.size();
     const uint64_t plausible = stored > limits.cap / limits.ratio ? limits.cap : stored * limits.ratio;
-    auto bytes = file.ReadToEnd(std::min(limits.cap, std::max(plausible, limits.floor)));
+    const uint64_t limit = std::min(limits.cap, std::max(plausible, limits.floor));
+    if (std::unique_ptr<ZVReadAhead> ahead = file.ReadAheadToEnd(limit)) {
+        ArrivingBytes bytes(*ahead);
+        auto atoms = store.read(bytes);
+        const ZVStatus inflated = ahead->Finish();
+        if (!inflated.ok()) return Named(inflated.error(), where);
+        if (!atoms.ok()) return Named(atoms.error(), where);
+        return atoms;
+    }
+    auto bytes = file.ReadToEnd(limit);
     (void)file.Close();
     if (!bytes.ok()) return Named(bytes.error(), where);
-    return bytes;
+    auto atoms = store.read(*bytes);
+    if (!atoms.ok()) return Named(atoms.error(), where);
+    return atoms;
 }
 
 }  // namespace
@@ -75,12 +103,10 @@ ZVStatus ZVPartStorage::LoadInto(ZVPartDoc& doc, const ZVStorage& part, const st
     auto record = ZVPartContents::Read(contents->bytes, filePath, doc.GetPartName());
     if (!record.ok()) return record.error();
 
-    auto bytes = ReadDatabase(part, where);
-    if (!bytes.ok()) return bytes.error();
     auto store = std::make_unique<ZVStore>();
     store->set_undo(false);  // nothing of a load can be undone
-    auto atoms = store->read(*bytes);
-    if (!atoms.ok()) return Named(atoms.error(), where);
+    auto atoms = ReadDatabase(part, *store, where);
+    if (!atoms.ok()) return atoms.error();
     if (auto circle = ZVBase::FindParentCycle(*atoms))
         return ZVError{kZVInvalid, where + ": the parent links of " + *circle + " run in a circle"};
     ZVDatabase* database = nullptr;

@@ -83,6 +83,57 @@ TEST_F(PartStorageReadLimitsTest, AModelThatInflatesBeyondWhatIsPlausibleIsRefus
     }
 }
 
+// The model is read while it is still being inflated, yet a stream that cannot be inflated is
+// refused for that, as it was when the whole was inflated first: whatever its bytes made of the
+// objects read so far (all of them, when only the trailer's check fails), the part does not open
+// and the message is the inflater's, naming the part.
+TEST_F(PartStorageReadLimitsTest, AModelThatCannotBeInflatedIsRefusedForThatWhateverItsBytesRead) {
+    std::vector<uint8_t> good;
+    {
+        const std::string path = MakeFile("source.zvd", {"P1"});
+        auto f = ZVDesignFileDoc::OnOpenDocument(path);
+        ASSERT_TRUE(f.ok());
+        ZVPartDoc* p = (*f)->OnOpenPart("P1").value();
+        AddLines(*p, 3000, 4);
+        ASSERT_TRUE((*f)->Save().ok());
+        good = (*f)->File().Root().FindStorage("P1")->FindStream("Database")->bytes;
+    }
+    ASSERT_GT(good.size(), 1000u);
+    auto changed = [&](std::size_t at, uint8_t mask) {
+        auto v = good;
+        v[at] ^= mask;
+        return v;
+    };
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> stored;
+    };
+    const Case cases[] = {
+        {"wrong CRC in the trailer", changed(good.size() - 8, 1)},
+        {"wrong length in the trailer", changed(good.size() - 4, 1)},
+        {"cut inside the deflate data", std::vector<uint8_t>(good.begin(), good.begin() + good.size() / 2)},
+        {"scrambled deflate data half way",
+         [&] {
+             auto v = good;
+             for (std::size_t i = v.size() / 2; i < v.size() / 2 + 32; ++i) v[i] = 0xFF;
+             return v;
+         }()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = FileWithModel("damaged.zvd", c.stored);
+        auto f = ZVDesignFileDoc::OnOpenDocument(path);
+        ASSERT_TRUE(f.ok());
+        auto part = (*f)->OnOpenPart("P1");
+        ASSERT_FALSE(part.ok());
+        const std::string& message = part.error().message;
+        EXPECT_NE(message.find("\"P1\""), std::string::npos) << message;
+        EXPECT_NE(message.find("Database"), std::string::npos) << message;
+        EXPECT_EQ(message.find("object stream"), std::string::npos) << message;
+        EXPECT_EQ((*f)->GetPart("P1"), nullptr) << "nothing half-opened";
+    }
+}
+
 // Under a memory limit the read of a huge model runs out of memory: the open of that part fails
 // with a message that names it, and the program goes on. Run in a child, whose address space is
 // limited; sanitizers reserve far more address space than any limit leaves, so they skip it.

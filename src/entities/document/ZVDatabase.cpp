@@ -107,7 +107,13 @@ void ZVDatabase::initialize() {
 
 bool ZVDatabase::OnAddToDocument(ZVDocumentContext* doc) {
     if (!ZVBase::OnAddToDocument(doc)) return false;
-    for (ZVLevel* l : levels_.elements()) l->OnAddToDocument(doc);
+    // The entities join the ID table level by level, so not in ID order: it makes room for those
+    // of the top levels at once (the sizes of their sets are known without visiting an entity).
+    const std::vector<ZVLevel*> levels = levels_.elements();
+    std::size_t entities = 0;
+    for (const ZVLevel* l : levels) entities += l->entity_list_size();
+    idTable_.reserve(entities);
+    for (ZVLevel* l : levels) l->OnAddToDocument(doc);
     for (ZVCPlane* c : cplanes_.elements()) c->OnAddToDocument(doc);
     return true;
 }

@@ -29,7 +29,7 @@ void ZVCopious::stream(g_stream& s) {
     auto count = static_cast<std::uint32_t>(data_.size());
     s << count;
     if (s.is_reading()) {
-        if (!s.ok() || count > s.remaining()) {
+        if (!s.ok() || !s.holds(count)) {
             s.fail("a copious item claims more bytes than the stream holds");
             return;
         }

@@ -24,7 +24,7 @@ public:
         s << count;
         if (s.is_reading()) {
             // Each entry needs at least a name length and a code.
-            if (!s.ok() || count > s.remaining() / 2) {
+            if (!s.ok() || !s.holds(std::uint64_t{count} * 2)) {
                 s.fail("the copious type-name table has an impossible count");
                 return;
             }

@@ -50,7 +50,7 @@ void ZVIndirectEntRef::stream(g_stream& s) {
     s << count;
     if (s.is_reading()) {
         // Each ID takes at least one byte: a count beyond what is left is a damaged record.
-        if (count > s.remaining()) {
+        if (!s.holds(count)) {
             s.fail("an entity reference holds an impossible number of IDs");
             return;
         }

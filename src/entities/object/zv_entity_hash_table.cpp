@@ -61,13 +61,14 @@ bool zv_entity_hash_table::insert(GAtom* entity, std::uint32_t key) {
     return true;
 }
 
-// Grows the vector to cover `key` when it stays within a few slots per entry (sparse IDs stay in
-// the map); entries of the map that the grown vector covers move into it.
+// Grows the vector to cover `key` when it stays within a few slots per entry, counting the
+// entries announced (sparse IDs stay in the map); entries of the map that the grown vector
+// covers move into it.
 void zv_entity_hash_table::Grow(std::size_t key) {
     constexpr std::size_t kFirstSize = 1024;
-    const std::size_t limit = 4 * (size_ + 1) + kFirstSize;
+    const std::size_t limit = 4 * (std::max(size_, expected_) + 1) + kFirstSize;
     if (key >= limit) return;
-    const std::size_t grown = std::min(std::max({key + 1, 2 * dense_.size(), kFirstSize}), limit);
+    const std::size_t grown = std::min(std::max({key + 1, 2 * dense_.size(), kFirstSize, expected_ + 1}), limit);
     dense_.resize(grown);
     while (!sparse_.empty() && sparse_.begin()->first < grown) {
         dense_[sparse_.begin()->first] = sparse_.begin()->second;

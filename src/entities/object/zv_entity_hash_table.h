@@ -8,6 +8,7 @@
 // IDs are handed out lowest free first, so they stay dense: the entries live in a vector indexed
 // by ID, which grows only while it stays within a few slots per entry. IDs beyond it (a part read
 // with sparse IDs) live in an ordered map above it, and move into the vector once it reaches them.
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -54,6 +55,10 @@ public:
     // The same with the key given: the path of insert, for callers that already know the ID.
     bool insert(GAtom* entity, std::uint32_t key);
     bool contains(const ZVEntity* entity) const;
+    // Expects about `entries` entries in all (a part being read, whose entities come level by
+    // level and so not in ID order): the vector then covers them at its first growth instead of
+    // leaving the IDs ahead of the entries so far to the map.
+    void reserve(std::size_t entries) { expected_ = std::max(expected_, entries); }
     // True while an entity (a ghost too) holds the ID; an entry gone for good holds none.
     bool contains(unsigned long id) const { return lookup_even_ghost(id) != nullptr; }
     iterator find(unsigned long id) const;  // the end for 0 or an absent ID
@@ -84,6 +89,7 @@ private:
     static GAtom* Resolve(const Slot& slot);
 
     std::size_t size_ = 0;
+    std::size_t expected_ = 0;              // entries announced by reserve
     std::vector<Slot> dense_;               // dense_[id] for every ID below its size
     std::size_t denseTop_ = 0;              // the highest ID with an entry in dense_, 0 for none
     std::map<std::uint32_t, Slot> sparse_;  // IDs at or above dense_.size()

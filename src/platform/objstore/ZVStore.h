@@ -115,6 +115,8 @@ public:
     void write(g_encoding encoding, const g_stream::sink_fn& sink, std::size_t chunk) const;
     // Reads atoms into this store. A damaged stream is refused whole: no atom of it remains.
     ZVResult<std::vector<GAtom*>> read(std::string_view bytes);
+    // The same, reading the bytes while they arrive (a stream still being inflated).
+    ZVResult<std::vector<GAtom*>> read(g_byte_feed& feed);
     // The undo image of one atom (binary), e.g. to compare states.
     std::string image(GAtom& atom) const;
     // The encoding that USE_VURE_TEXT chose when the program started.
@@ -127,6 +129,8 @@ public:
 
 private:
     std::vector<GAtom*> write_roots() const;
+    // A read once the header is taken (the stream stands after it).
+    ZVResult<std::vector<GAtom*>> read_stream(g_stream& s, g_encoding encoding);
     std::string write_stream(const std::vector<GAtom*>& roots, g_encoding encoding, const g_stream::sink_fn* sink,
                              std::size_t chunk) const;
     friend class GAtom;

@@ -9,6 +9,7 @@
 #include "platform/objstore/ZVStore.h"
 
 #include "base/ZVAssert.h"
+#include "base/ZVHugePages.h"
 #include "platform/objstore/detail/ZVFlagScope.h"
 #include "platform/objstore/g_error.h"
 #include "platform/objstore/g_ptr_base.h"
@@ -141,16 +142,38 @@ std::string ZVStore::write_stream(const std::vector<GAtom*>& roots, g_encoding e
     return std::move(s.buffer());
 }
 
-ZVResult<std::vector<GAtom*>> ZVStore::read(std::string_view bytes) {
-    if (bytes.size() < 7 || std::memcmp(bytes.data(), kMagic, sizeof(kMagic)) != 0)
+namespace {
+
+// The encoding the header names, or the reason the bytes are no object stream.
+ZVResult<g_encoding> HeaderEncoding(std::string_view header) {
+    if (header.size() < 7 || std::memcmp(header.data(), kMagic, sizeof(kMagic)) != 0)
         return ZVError{kZVInvalid, "This is not an object stream of this program."};
-    if (bytes[6] != 'G' && bytes[6] != 'T')
+    if (header[6] != 'G' && header[6] != 'T')
         return ZVError{kZVInvalid,
                        "The object stream is in an encoding that this program does not know (mark " +
-                           Printable(bytes[6]) + ")."};
-    const g_encoding encoding = bytes[6] == 'G' ? g_encoding::binary : g_encoding::text;
-    g_stream s(g_stream::file, encoding, this, reinterpret_cast<const std::uint8_t*>(bytes.data()) + 7,
+                           Printable(header[6]) + ")."};
+    return header[6] == 'G' ? g_encoding::binary : g_encoding::text;
+}
+
+}  // namespace
+
+ZVResult<std::vector<GAtom*>> ZVStore::read(std::string_view bytes) {
+    auto encoding = HeaderEncoding(bytes);
+    if (!encoding.ok()) return encoding.error();
+    g_stream s(g_stream::file, *encoding, this, reinterpret_cast<const std::uint8_t*>(bytes.data()) + 7,
                bytes.size() - 7);
+    return read_stream(s, *encoding);
+}
+
+ZVResult<std::vector<GAtom*>> ZVStore::read(g_byte_feed& feed) {
+    const std::size_t held = std::min<std::size_t>(feed.wait_for(7), 7);
+    auto encoding = HeaderEncoding(std::string_view(reinterpret_cast<const char*>(feed.data()), held));
+    if (!encoding.ok()) return encoding.error();
+    g_stream s(g_stream::file, *encoding, this, feed, 7);
+    return read_stream(s, *encoding);
+}
+
+ZVResult<std::vector<GAtom*>> ZVStore::read_stream(g_stream& s, g_encoding encoding) {
     s.set_mode_bits(g_stream::kRebind);
 
     std::uint16_t format = 0;
@@ -166,7 +189,7 @@ ZVResult<std::vector<GAtom*>> ZVStore::read(std::string_view bytes) {
     // Types: every one must be known, in a version this program can read.
     std::uint32_t typeCount = 0;
     s << typeCount;
-    if (s.ok() && typeCount > s.remaining() / 4) s.fail("the type table has an impossible count");
+    if (s.ok() && !s.holds(std::uint64_t{typeCount} * 4)) s.fail("the type table has an impossible count");
     std::vector<const g_type*> types;
     std::unordered_map<const g_type*, std::uint16_t> versions;
     for (std::uint32_t i = 0; i < typeCount && s.ok(); ++i) {
@@ -186,7 +209,7 @@ ZVResult<std::vector<GAtom*>> ZVStore::read(std::string_view bytes) {
 
     std::uint32_t atomCount = 0;
     s << atomCount;
-    if (s.ok() && atomCount > s.remaining() / 5) s.fail("the object table has an impossible count");
+    if (s.ok() && !s.holds(std::uint64_t{atomCount} * 5)) s.fail("the object table has an impossible count");
     std::vector<std::uint32_t> entries;  // type index per atom
     if (s.ok()) entries.reserve(atomCount);
     g_id_map ids;
@@ -220,11 +243,14 @@ ZVResult<std::vector<GAtom*>> ZVStore::read(std::string_view bytes) {
     {
         zv::detail::ZVFlagScope reading(reading_);
         made.reserve(entries.size());
+        zv::PreferHugePages(made.data(), made.capacity() * sizeof(GAtom*));
         // Room for the atoms read and as many again for the nodes that containers make while
         // reading: the table then never moves during a read. Room not used stays untouched.
         // Growth stays geometric, so many small reads into a large store do not each move it.
-        if (const std::size_t room = atoms_.size() + 2 * entries.size(); room > atoms_.capacity())
+        if (const std::size_t room = atoms_.size() + 2 * entries.size(); room > atoms_.capacity()) {
             atoms_.reserve(std::max(room, 2 * atoms_.capacity()));
+            zv::PreferHugePages(atoms_.data(), atoms_.capacity() * sizeof(AtomSlot));
+        }
         try {
             for (std::uint32_t ti : entries) made.push_back(adopt(types[ti]->construct()));
             s.set_id_map(&ids, true);

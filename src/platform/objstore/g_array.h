@@ -22,7 +22,7 @@ public:
             // The text form needs at least two bytes a value, the binary form the value's width.
             constexpr std::size_t width = std::is_arithmetic_v<T> ? sizeof(T) : 1;
             const std::size_t least = s.encoding() == g_encoding::binary ? width : 2;
-            if (static_cast<std::uint64_t>(n) * least > s.remaining())
+            if (!s.holds(static_cast<std::uint64_t>(n) * least))
                 return s.fail("an array in the stream has an impossible count");
             this->resize(n);
         }

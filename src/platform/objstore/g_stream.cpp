@@ -1,5 +1,6 @@
 #include "platform/objstore/g_stream.h"
 
+#include "base/ZVHugePages.h"
 #include "base/ZVNumText.h"
 #include "platform/objstore/GAtom.h"
 #include "platform/objstore/ZVStore.h"
@@ -18,6 +19,13 @@ g_stream::g_stream(Kind kind, g_encoding encoding, ZVStore* store, const std::ui
                    std::size_t size)
     : kind_(kind), encoding_(encoding), store_(store), mode_(kReading), data_(data), size_(size) {}
 
+g_stream::g_stream(Kind kind, g_encoding encoding, ZVStore* store, g_byte_feed& feed, std::size_t start)
+    : kind_(kind), encoding_(encoding), store_(store), mode_(kReading), data_(feed.data()), pos_(start), feed_(&feed) {
+    // Text tokens are scanned up to the end of what is held: they are read from the whole.
+    size_ = feed.wait_for(encoding == g_encoding::text ? SIZE_MAX : start);
+    if (size_ < start) fail("the stream ends in the middle of an object");
+}
+
 g_stream::g_stream(Kind kind, ZVStore* store, VisitTag) : kind_(kind), store_(store), visiting_(true) {}
 
 bool g_id_map::finish() {
@@ -35,6 +43,8 @@ bool g_id_map::finish() {
         const std::uint64_t span = pairs_.back().first - pairs_.front().first + 1;
         if (span <= 4 * pairs_.size() + 1024) {
             base_ = pairs_.front().first;
+            direct_.reserve(span);
+            zv::PreferHugePages(direct_.data(), span * sizeof(std::uint64_t));
             direct_.assign(span, 0);
             for (const auto& [from, to] : pairs_) direct_[from - base_] = to;
         }
@@ -70,15 +80,29 @@ void g_stream::fail(std::string message) {
 
 bool g_stream::Need(std::size_t n) {
     if (!ok()) return false;
-    if (size_ - pos_ < n) {
+    if (size_ - pos_ < n && !Arrive(std::uint64_t{pos_} + n)) {
         fail("the stream ends in the middle of an object");
         return false;
     }
     return true;
 }
 
-bool g_stream::at_end() const {
-    if (encoding_ == g_encoding::binary) return pos_ >= size_;
+bool g_stream::Arrive(std::uint64_t end) {
+    if (!feed_ || !ok()) return false;
+    size_ = feed_->wait_for(static_cast<std::size_t>(std::min<std::uint64_t>(end, SIZE_MAX)));
+    data_ = feed_->data();
+    return size_ >= end;
+}
+
+std::size_t g_stream::remaining() {
+    if (feed_) Arrive(std::uint64_t{SIZE_MAX});
+    return size_ - pos_;
+}
+
+bool g_stream::holds(std::uint64_t n) { return size_ - pos_ >= n || Arrive(std::uint64_t{pos_} + n); }
+
+bool g_stream::at_end() {
+    if (encoding_ == g_encoding::binary) return pos_ >= size_ && !Arrive(std::uint64_t{pos_} + 1);
     std::size_t p = pos_;
     while (p < size_ && (data_[p] == ' ' || data_[p] == '\n' || data_[p] == '\r' || data_[p] == '\t')) ++p;
     return p >= size_;
@@ -235,7 +259,7 @@ void g_stream::stream_array(std::vector<double>& values, std::uint32_t maxCount)
         if (!ok()) return;
         if (n > maxCount) return fail("an array in the stream has an impossible count");
         // Even the text form needs two bytes per value (a digit and a blank).
-        if (static_cast<std::uint64_t>(n) * (encoding_ == g_encoding::binary ? 8 : 2) > remaining())
+        if (!holds(static_cast<std::uint64_t>(n) * (encoding_ == g_encoding::binary ? 8 : 2)))
             return fail("an array in the stream has an impossible count");
         values.resize(n);
     }
@@ -245,14 +269,14 @@ void g_stream::stream_array(std::vector<double>& values, std::uint32_t maxCount)
 bool g_stream::begin_collection(std::uint8_t& behaviors, std::uint32_t& count) {
     *this << behaviors << count;
     // Every element takes at least one byte in either form.
-    if (is_reading() && ok() && count > remaining()) fail("a collection in the stream has an impossible count");
+    if (is_reading() && ok() && !holds(count)) fail("a collection in the stream has an impossible count");
     if (ok()) frames_.emplace_back(behaviors, behaviors);
     return ok();
 }
 
 bool g_stream::begin_map(std::uint8_t& b1, std::uint8_t& b2, bool& omega, std::uint32_t& count) {
     *this << b1 << b2 << omega << count;
-    if (is_reading() && ok() && count > remaining() / 2) fail("a map in the stream has an impossible count");
+    if (is_reading() && ok() && !holds(std::uint64_t{count} * 2)) fail("a map in the stream has an impossible count");
     if (ok()) frames_.emplace_back(b1, b2);
     return ok();
 }

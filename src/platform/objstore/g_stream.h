@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/objstore/g_byte_feed.h"
 #include "platform/objstore/g_sub_atom.h"
 
 #include <type_traits>
@@ -69,6 +70,10 @@ public:
     g_stream(Kind kind, g_encoding encoding, ZVStore* store);
     // A reader over bytes that outlive the stream.
     g_stream(Kind kind, g_encoding encoding, ZVStore* store, const std::uint8_t* data, std::size_t size);
+    // A reader of bytes while they arrive, from byte `start` of the feed on; it waits for bytes
+    // only when it needs them, and reads exactly as it would read them all at once. The text
+    // form waits for the whole at once.
+    g_stream(Kind kind, g_encoding encoding, ZVStore* store, g_byte_feed& feed, std::size_t start);
     virtual ~g_stream() = default;
     g_stream(const g_stream&) = delete;
     g_stream& operator=(const g_stream&) = delete;
@@ -163,9 +168,12 @@ public:
         sink_ = std::move(sink);
         chunk_ = chunk;
     }
-    // Reader position.
-    std::size_t remaining() const { return size_ - pos_; }
-    bool at_end() const;
+    // Reader position. Bytes left (all of them: a reader of a feed waits for the end).
+    std::size_t remaining();
+    // Whether at least `n` bytes are left: what a check of a stored count asks, without waiting
+    // for more than those.
+    bool holds(std::uint64_t n);
+    bool at_end();
 
     // Pointer translation while reading: file streams map stored ids to new serials (an id
     // missing from the map is refused); copies map original serials to the copies' (an id
@@ -187,6 +195,9 @@ private:
     template <typename T> void Fixed(T& v);
     template <typename T> void Integer(T& v);
     bool Need(std::size_t n);
+    // Takes in what has arrived of a feed, waiting for `end` bytes in all; false when they do not
+    // come (or there is no feed, or the read has failed).
+    bool Arrive(std::uint64_t end);
     void EndFrame() {
         if (!frames_.empty()) frames_.pop_back();
     }
@@ -203,8 +214,9 @@ private:
     bool missingIsError_ = true;
     std::string out_;
     const std::uint8_t* data_ = nullptr;
-    std::size_t size_ = 0;
+    std::size_t size_ = 0;  // of a feed: the bytes that have arrived so far
     std::size_t pos_ = 0;
+    g_byte_feed* feed_ = nullptr;
     std::string error_;
     std::vector<std::pair<std::uint8_t, std::uint8_t>> frames_;  // (current, other) behaviour bytes
     const std::unordered_map<const g_type*, std::uint16_t>* storedVersions_ = nullptr;

@@ -1,12 +1,12 @@
 #include "platform/storage/OLECompressFile.h"
 
+#include "base/ZVHugePages.h"
 #include "platform/storage/ZVStorageError.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
 
-#include <sys/mman.h>
 
 // The gzip layer's view of the stream: the stream's own operations, never the compressed ones,
 // and a Close that leaves closing the stream to OLECompressFile::Close.
@@ -87,26 +87,6 @@ uint64_t OLECompressFile::StatedSize() {
     return uint64_t(tail[0]) | uint64_t(tail[1]) << 8 | uint64_t(tail[2]) << 16 | uint64_t(tail[3]) << 24;
 }
 
-namespace {
-
-// Asks for huge pages over the whole pages inside [data, data + n) before they are first touched:
-// a stream of tens of megabytes then costs a few dozen page faults instead of thousands. Only a
-// hint; nothing changes where the kernel does not take it.
-void PreferHugePages(char* data, size_t n) {
-#ifdef MADV_HUGEPAGE
-    constexpr uintptr_t kHuge = uintptr_t{2} << 20;
-    if (n < 2 * kHuge) return;
-    const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + n) & ~(kHuge - 1);
-    if (end > begin) (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#else
-    (void)data;
-    (void)n;
-#endif
-}
-
-}  // namespace
-
 ZVResult<std::string> OLECompressFile::ReadToEnd(uint64_t limit) {
     std::string out;
     // The trailer's size is only a hint (a damaged or hostile one may lie, and members written one
@@ -117,7 +97,7 @@ ZVResult<std::string> OLECompressFile::ReadToEnd(uint64_t limit) {
     size_t held = 0;
     auto grow = [&](uint64_t room) {
         out.reserve(static_cast<size_t>(room));
-        PreferHugePages(out.data(), out.capacity());
+        zv::PreferHugePages(out.data(), out.capacity());
         out.resize(static_cast<size_t>(room));
     };
     grow(stated > 0 && stated <= limit ? stated : std::min<uint64_t>(16384, limit));
@@ -129,9 +109,7 @@ ZVResult<std::string> OLECompressFile::ReadToEnd(uint64_t limit) {
             auto more = Read(&probe, 1);
             if (!more) return more.error();
             if (more.value() == 0) return out;
-            if (held >= limit)
-                return ZVError{zvstg::kDataError, "\"" + Name() + "\" holds more data than allowed (at most " +
-                                                      std::to_string(limit) + " bytes)"};
+            if (held >= limit) return ZVReadAhead::TooLong(*this, limit);
             grow(std::min<uint64_t>(std::max<uint64_t>(held + held / 2, held + 16384), limit));
             out[held++] = probe;
             continue;
@@ -144,6 +122,10 @@ ZVResult<std::string> OLECompressFile::ReadToEnd(uint64_t limit) {
         }
         held += got.value();
     }
+}
+
+std::unique_ptr<ZVReadAhead> OLECompressFile::ReadAheadToEnd(uint64_t limit) {
+    return ZVReadAhead::Start(*this, limit, StatedSize());
 }
 
 ZVStatus OLECompressFile::FlushBuffer() {

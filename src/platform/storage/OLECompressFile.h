@@ -4,6 +4,7 @@
 // every call acts on the stream itself) or switched off after opening, for readers that find
 // uncompressed data. Many small writes of the object stream collect in a 512-byte buffer before
 // they reach the gzip layer; writes larger than the buffer go straight through.
+#include "platform/storage/ZVReadAhead.h"
 #include "platform/storage/ZVStreamFile.h"
 #include "platform/storage/zv_gz_stream.h"
 
@@ -40,6 +41,10 @@ public:
     // its room is taken from the size the gzip trailer states (when that is within the limit) and
     // otherwise grows by half, never beyond the limit. Memory running out throws std::bad_alloc.
     [[nodiscard]] ZVResult<std::string> ReadToEnd(uint64_t limit);
+    // The same read on a thread of its own, whose bytes the caller takes while they arrive; the
+    // room is taken as ReadToEnd takes it. Null when it cannot start (read with ReadToEnd then).
+    // The file is the read's until its Finish returns.
+    [[nodiscard]] std::unique_ptr<ZVReadAhead> ReadAheadToEnd(uint64_t limit);
 
     // Drops the gzip layer; with `rewind` the stream is then read from its first byte.
     [[nodiscard]] ZVStatus DisableCompression(bool rewind);

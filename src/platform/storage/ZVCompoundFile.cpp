@@ -1,5 +1,6 @@
 #include "platform/storage/ZVCompoundFile.h"
 
+#include "base/ZVHugePages.h"
 #include "platform/storage/ZVStorageError.h"
 #include "services/ZVRegularFile.h"
 #include "services/ZVReplacingFile.h"
@@ -174,6 +175,8 @@ ZVResult<std::shared_ptr<ZVStorage>> ReadStorage(GsfInfile* in, uint64_t fileSiz
                 return Damaged(file, "stream \"" + path + "\" claims more bytes than the file holds");
             }
             auto stream = std::make_shared<ZVStream>();
+            stream->bytes.reserve(static_cast<size_t>(size));
+            zv::PreferHugePages(stream->bytes.data(), stream->bytes.capacity());
             stream->bytes.resize(static_cast<size_t>(size));
             if (size > 0 && !gsf_input_read(child.get(), static_cast<size_t>(size), stream->bytes.data())) {
                 return Damaged(file, "stream \"" + path + "\" ends early");

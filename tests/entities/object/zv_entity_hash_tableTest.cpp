@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <random>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -37,28 +38,32 @@ TEST_F(IdTable, InsertionsInAnyOrderIterateInIdOrderBothWays) {
         std::uint32_t first, step;
     };
     // Dense IDs live in the vector, spread ones partly in the map above it.
+    // A table told how many entries to expect (as a part being read is) behaves the same.
     const Case cases[] = {{"dense", 1, 3}, {"spread", 1, 997}, {"high", 0xFFFFF000u, 1}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        zv_entity_hash_table t;
-        std::vector<std::uint32_t> ids(2000);
-        for (std::size_t i = 0; i < ids.size(); ++i) ids[i] = c.first + static_cast<std::uint32_t>(i) * c.step;
-        std::shuffle(ids.begin(), ids.end(), std::mt19937(7));
-        for (std::uint32_t id : ids) ASSERT_TRUE(t.insert(Entity(id)));
-        std::sort(ids.begin(), ids.end());
-        std::vector<unsigned long> up, down;
-        for (auto it = t.begin(); !it.at_end(); ++it) up.push_back(it.first());
-        for (auto it = t.rbegin(); !it.at_end(); ++it) down.push_back(it.first());
-        EXPECT_EQ(up, std::vector<unsigned long>(ids.begin(), ids.end()));
-        EXPECT_EQ(down, std::vector<unsigned long>(ids.rbegin(), ids.rend()));
-        EXPECT_EQ(t.highest_id(), ids.back());
-        EXPECT_EQ(t.size(), ids.size());
-        EXPECT_EQ(t.find(ids[10]).first(), ids[10]);
-        EXPECT_TRUE(t.find(ids[10] + 1).at_end() || c.step == 1);  // between keys
-        // Stepping back from an entry reaches the one below it, in the vector and in the map.
-        auto it = t.find(ids[1000]);
-        --it;
-        EXPECT_EQ(it.first(), ids[999]);
+        for (std::size_t expected : {std::size_t{0}, std::size_t{2000}, std::size_t{1} << 20}) {
+            SCOPED_TRACE(c.what + (" expecting " + std::to_string(expected)));
+            zv_entity_hash_table t;
+            t.reserve(expected);
+            std::vector<std::uint32_t> ids(2000);
+            for (std::size_t i = 0; i < ids.size(); ++i) ids[i] = c.first + static_cast<std::uint32_t>(i) * c.step;
+            std::shuffle(ids.begin(), ids.end(), std::mt19937(7));
+            for (std::uint32_t id : ids) ASSERT_TRUE(t.insert(Entity(id)));
+            std::sort(ids.begin(), ids.end());
+            std::vector<unsigned long> up, down;
+            for (auto it = t.begin(); !it.at_end(); ++it) up.push_back(it.first());
+            for (auto it = t.rbegin(); !it.at_end(); ++it) down.push_back(it.first());
+            EXPECT_EQ(up, std::vector<unsigned long>(ids.begin(), ids.end()));
+            EXPECT_EQ(down, std::vector<unsigned long>(ids.rbegin(), ids.rend()));
+            EXPECT_EQ(t.highest_id(), ids.back());
+            EXPECT_EQ(t.size(), ids.size());
+            EXPECT_EQ(t.find(ids[10]).first(), ids[10]);
+            EXPECT_TRUE(t.find(ids[10] + 1).at_end() || c.step == 1);  // between keys
+            // Stepping back from an entry reaches the one below it, in the vector and in the map.
+            auto it = t.find(ids[1000]);
+            --it;
+            EXPECT_EQ(it.first(), ids[999]);
+        }
     }
 }
 

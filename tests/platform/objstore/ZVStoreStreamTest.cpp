@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -310,5 +313,77 @@ TEST(ZVStoreStream, PointerToAnAtomOfAnotherClassIsRefused) {
             << read.error().message;
         EXPECT_EQ(store.live_count(), 1u);
         EXPECT_EQ(store.create<TNum>()->serial(), before->serial() + 1);
+    }
+}
+
+namespace {
+
+// Bytes that arrive only as far as the reader asks: the room holds garbage beyond them, so a
+// reader that looked past what it waited for would read something else than the stream.
+class Trickle : public g_byte_feed {
+public:
+    explicit Trickle(std::string_view bytes) : bytes_(bytes), room_(bytes.size(), '\xA5') {}
+    std::size_t wait_for(std::size_t end) override {
+        const std::size_t now = std::min(end, bytes_.size());
+        for (; arrived_ < now; ++arrived_) room_[arrived_] = bytes_[arrived_];
+        return arrived_;
+    }
+    const std::uint8_t* data() const override { return reinterpret_cast<const std::uint8_t*>(room_.data()); }
+
+private:
+    std::string_view bytes_;
+    std::string room_;
+    std::size_t arrived_ = 0;
+};
+
+}  // namespace
+
+// A stream read while its bytes arrive reads exactly as the whole: the same atoms from both
+// encodings, and the same refusal, word for word, of damaged, cut and scrambled streams (the
+// checks of stored counts among them, which must not take bytes still to come for missing ones).
+TEST(ZVStoreStream, AStreamReadWhileItArrivesReadsAsTheWhole) {
+    ZVStore source;
+    Fill(source);
+    TBag* bag = source.create<TBag>();
+    TNode* node = source.create<TNode>();
+    for (int i = 0; i < 5; ++i) {
+        TNum* n = source.create<TNum>();
+        n->value(i);
+        bag->set.insert(n);
+        bag->list.push_back(n);
+        bag->map.insert(n, source.create<TNum>());
+        node->members.insert(n);
+    }
+    node->parts.insert(source.create<TNum>());
+    const std::string binary = source.write(g_encoding::binary);
+
+    std::vector<std::string> streams = {binary, source.write(g_encoding::text), "", "ZVOB", "ZVOBJ1",
+                                        binary + "x", HandStream(1, 84), HandStream(3, 1), HandStream(2, 1, 0)};
+    std::string hugeCount = binary;
+    hugeCount[7 + 2] = '\xff';
+    streams.push_back(hugeCount);
+    for (std::size_t n = 7; n < binary.size(); n += 3) streams.push_back(binary.substr(0, n));
+    std::mt19937 rng(11);
+    for (int round = 0; round < 400; ++round) {
+        std::string bad = binary;
+        for (int i = 0; i < 1 + static_cast<int>(rng() % 3); ++i) bad[rng() % bad.size()] = static_cast<char>(rng());
+        streams.push_back(std::move(bad));
+    }
+    for (const std::string& bytes : streams) {
+        SCOPED_TRACE(testing::PrintToString(bytes.substr(0, 16)) + ", " + std::to_string(bytes.size()) + " bytes");
+        ZVStore whole;
+        auto expected = whole.read(bytes);
+        ZVStore fed;
+        Trickle arriving(bytes);
+        auto got = fed.read(arriving);
+        ASSERT_EQ(got.ok(), expected.ok()) << (got.ok() ? expected.error().message : got.error().message);
+        if (!got.ok()) {
+            EXPECT_EQ(got.error().message, expected.error().message);
+            EXPECT_EQ(fed.live_count(), 0u);
+            continue;
+        }
+        EXPECT_EQ(got->size(), expected->size());
+        EXPECT_EQ(fed.live_count(), whole.live_count());
+        EXPECT_EQ(fed.write(g_encoding::binary), whole.write(g_encoding::binary));
     }
 }

@@ -309,3 +309,122 @@ TEST(OLECompressFile, ReadToEndStopsAtItsLimit) {
     ASSERT_TRUE(all.ok()) << all.error().message;
     EXPECT_EQ(all.value(), std::string(8 << 20, '\0'));
 }
+
+namespace {
+
+// What a sequential read to the end gives: the bytes, or the failure's code and text.
+struct WholeRead {
+    bool ok = false;
+    std::string bytes;
+    int code = 0;
+    std::string message;
+};
+
+WholeRead ReadToEndOnce(ZVStorage& storage, uint64_t limit) {
+    OLECompressFile f;
+    EXPECT_TRUE(f.OpenStream(storage, "Database", ZVStreamFile::Mode::Read, true).ok());
+    auto got = f.ReadToEnd(limit);
+    if (!got.ok()) return {false, {}, got.error().code, got.error().message};
+    return {true, got.value(), 0, {}};
+}
+
+// The same read on its own thread, taken by a reader that asks for `step` more bytes at a time,
+// as the store's reader does.
+WholeRead ReadAheadOnce(ZVStorage& storage, uint64_t limit, std::size_t step) {
+    OLECompressFile f;
+    EXPECT_TRUE(f.OpenStream(storage, "Database", ZVStreamFile::Mode::Read, true).ok());
+    auto ahead = f.ReadAheadToEnd(limit);
+    EXPECT_NE(ahead, nullptr);
+    if (!ahead) return {};
+    const uint8_t* data = ahead->Data();
+    std::size_t held = 0;
+    for (;;) {
+        const std::size_t now = ahead->WaitFor(held + step);
+        EXPECT_GE(now, held) << "arrived bytes never go";
+        EXPECT_EQ(ahead->Data(), data) << "the room never moves";
+        if (now < held + step) {
+            held = now;
+            break;
+        }
+        held = now;
+    }
+    std::string bytes(reinterpret_cast<const char*>(data), held);
+    ZVStatus done = ahead->Finish();
+    EXPECT_EQ(ahead->WaitFor(SIZE_MAX), held) << "nothing arrives after the end";
+    if (!done.ok()) return {false, {}, done.error().code, done.error().message};
+    return {true, std::move(bytes), 0, {}};
+}
+
+}  // namespace
+
+// The read on its own thread gives exactly what the sequential read gives: the same bytes from
+// every form a stored stream may take, whether the trailer's size is right, short (several
+// members) or absent, and the same failure, word for word, for damaged data and for data
+// beyond the limit.
+TEST(OLECompressFile, ReadAheadGivesWhatReadToEndGives) {
+    const std::vector<uint8_t> a = Records(700000, 11);
+    const std::vector<uint8_t> b = Records(3000, 12);
+    std::vector<uint8_t> twoMembers = Member(a);
+    const auto mb = Member(b);
+    twoMembers.insert(twoMembers.end(), mb.begin(), mb.end());
+    const std::vector<uint8_t> good = Member(a);
+    auto changed = [&](size_t at, uint8_t value) {
+        auto v = good;
+        v[at] = value;
+        return v;
+    };
+    std::vector<uint8_t> corrupt = good;
+    for (size_t i = good.size() / 2; i < good.size() / 2 + 40; ++i) corrupt[i] = 0xFF;
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> stored;
+        uint64_t limit;
+    };
+    const uint64_t roomy = 64 << 20;
+    const Case cases[] = {
+        {"one member", good, roomy},
+        {"two members, the trailer states the last one's size", twoMembers, roomy},
+        {"stored without compression", a, roomy},
+        {"empty stream", {}, roomy},
+        {"exactly at the limit", good, a.size()},
+        {"one byte beyond the limit", good, a.size() - 1},
+        {"far beyond the limit", twoMembers, 100000},
+        {"cut inside the deflate data", std::vector<uint8_t>(good.begin(), good.begin() + good.size() / 2), roomy},
+        {"wrong CRC", changed(good.size() - 8, static_cast<uint8_t>(good[good.size() - 8] ^ 1)), roomy},
+        {"wrong length", changed(good.size() - 4, static_cast<uint8_t>(good[good.size() - 4] ^ 1)), roomy},
+        {"corrupt deflate data half way", corrupt, roomy},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZVStorage storage;
+        Store(storage, "Database", c.stored);
+        const WholeRead whole = ReadToEndOnce(storage, c.limit);
+        for (std::size_t step : {std::size_t{1}, std::size_t{4093}, std::size_t{1} << 20}) {
+            SCOPED_TRACE(step);
+            const WholeRead ahead = ReadAheadOnce(storage, c.limit, step);
+            EXPECT_EQ(ahead.ok, whole.ok);
+            EXPECT_EQ(ahead.code, whole.code);
+            EXPECT_EQ(ahead.message, whole.message);
+            EXPECT_TRUE(ahead.bytes == whole.bytes) << ahead.bytes.size() << " bytes instead of " << whole.bytes.size();
+        }
+    }
+}
+
+// A read given up half way (its reader failed) stops at its next piece: a stream that would
+// take long to inflate does not hold the reader's owner.
+TEST(OLECompressFile, AReadAheadLeftHalfWayStops) {
+    ZVStorage storage;
+    {
+        OLECompressFile f;
+        ASSERT_TRUE(f.CreateStream(storage, "Database", true).ok());
+        const std::vector<uint8_t> zeros(1 << 20, 0);
+        for (int i = 0; i < 64; ++i) ASSERT_TRUE(f.Write(zeros.data(), zeros.size()).ok());
+    }
+    OLECompressFile f;
+    ASSERT_TRUE(f.OpenStream(storage, "Database", ZVStreamFile::Mode::Read, true).ok());
+    auto ahead = f.ReadAheadToEnd(uint64_t{1} << 30);
+    ASSERT_NE(ahead, nullptr);
+    EXPECT_GE(ahead->WaitFor(1 << 20), std::size_t{1} << 20);
+    EXPECT_EQ(ahead->Data()[12345], 0);
+    ahead.reset();
+}

@@ -1,0 +1,153 @@
+#include "platform/storage/ZVReadAhead.h"
+
+#include "base/ZVHugePages.h"
+#include "platform/storage/ZVStorageError.h"
+
+#include <algorithm>
+#include <new>
+#include <string>
+#include <system_error>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace {
+
+// How much arrives before the reader is told: small enough that a reader at the start seldom
+// waits long, large enough that telling it costs nothing beside the inflating.
+constexpr std::size_t kPiece = 256 * 1024;
+
+std::size_t PageSize() {
+    static const std::size_t size = [] {
+        const long s = ::sysconf(_SC_PAGESIZE);
+        return s > 0 ? static_cast<std::size_t>(s) : std::size_t{4096};
+    }();
+    return size;
+}
+
+std::size_t RoundUp(std::size_t n, std::size_t to) {
+    return (n + to - 1) / to * to;
+}
+
+}  // namespace
+
+ZVError ZVReadAhead::TooLong(const ZVFile& file, uint64_t limit) {
+    return ZVError{zvstg::kDataError, "\"" + file.Name() + "\" holds more data than allowed (at most " +
+                                          std::to_string(limit) + " bytes)"};
+}
+
+std::unique_ptr<ZVReadAhead> ZVReadAhead::Start(ZVFile& file, uint64_t limit, uint64_t hint) {
+    const std::size_t page = PageSize();
+    if (limit == 0 || limit > SIZE_MAX - page) return nullptr;
+    // Address space only: pages count as memory once taken into use, a few at a time.
+    const std::size_t reserved = RoundUp(static_cast<std::size_t>(limit), page);
+    void* room = ::mmap(nullptr, reserved, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (room == MAP_FAILED) return nullptr;
+    zv::PreferHugePages(room, reserved);
+    auto ahead = std::make_unique<ZVReadAhead>(Key{}, file, static_cast<uint8_t*>(room), reserved, limit);
+    try {
+        ahead->thread_ = std::thread([a = ahead.get(), hint] { a->Run(hint); });
+    } catch (const std::system_error&) {
+        return nullptr;
+    }
+    return ahead;
+}
+
+ZVReadAhead::ZVReadAhead(Key, ZVFile& file, uint8_t* room, std::size_t reserved, uint64_t limit)
+    : file_(file), room_(room), reserved_(reserved), limit_(limit) {}
+
+ZVReadAhead::~ZVReadAhead() {
+    stop_.store(true, std::memory_order_relaxed);
+    if (thread_.joinable()) thread_.join();
+    ::munmap(room_, reserved_);
+}
+
+std::size_t ZVReadAhead::WaitFor(std::size_t end) {
+    const std::size_t held = held_.load(std::memory_order_acquire);
+    if (held >= end) return held;
+    std::unique_lock lock(mutex_);
+    waiting_ = true;
+    arrived_.wait(lock, [&] { return ended_ || held_.load(std::memory_order_relaxed) >= end; });
+    waiting_ = false;
+    return held_.load(std::memory_order_relaxed);
+}
+
+ZVStatus ZVReadAhead::Finish() {
+    if (thread_.joinable()) thread_.join();
+    if (outOfMemory_) throw std::bad_alloc();
+    return result_;
+}
+
+bool ZVReadAhead::Commit(std::size_t bytes) {
+    const std::size_t pages = std::min(RoundUp(bytes, PageSize()), reserved_);
+    if (pages > committed_) {
+        if (::mprotect(room_ + committed_, pages - committed_, PROT_READ | PROT_WRITE) != 0) return false;
+        committed_ = pages;
+    }
+    usable_ = bytes;
+    return true;
+}
+
+void ZVReadAhead::Arrived(std::size_t held, bool ended) {
+    {
+        std::lock_guard lock(mutex_);
+        held_.store(held, std::memory_order_release);
+        if (ended) ended_ = true;
+        if (!waiting_) return;
+    }
+    arrived_.notify_all();
+}
+
+// The room grows as a sequential read's text would: first to the hinted size (when within the
+// limit), then by half, never beyond the limit; a full room is followed by a read of one byte,
+// which tells the end from data beyond the limit.
+void ZVReadAhead::Run(uint64_t hint) {
+    std::size_t held = 0;
+    ZVStatus result;
+    bool outOfMemory = false;
+    try {
+        const uint64_t first = hint > 0 && hint <= limit_ ? hint : std::min<uint64_t>(16384, limit_);
+        outOfMemory = !Commit(static_cast<std::size_t>(first));
+        while (!outOfMemory && !stop_.load(std::memory_order_relaxed)) {
+            if (held == usable_) {
+                uint8_t probe = 0;
+                auto more = file_.Read(&probe, 1);
+                if (!more) {
+                    result = more.error();
+                    break;
+                }
+                if (more.value() == 0) break;
+                if (held >= limit_) {
+                    result = TooLong(file_, limit_);
+                    break;
+                }
+                const uint64_t grown =
+                    std::min<uint64_t>(std::max<uint64_t>(held + held / 2, held + 16384), limit_);
+                if (!Commit(static_cast<std::size_t>(grown))) {
+                    outOfMemory = true;
+                    break;
+                }
+                room_[held++] = probe;
+                continue;
+            }
+            auto got = file_.Read(room_ + held, std::min(kPiece, usable_ - held));
+            if (!got) {
+                result = got.error();
+                break;
+            }
+            if (got.value() == 0) break;
+            held += got.value();
+            Arrived(held, false);
+        }
+    } catch (const std::bad_alloc&) {
+        outOfMemory = true;
+    } catch (const std::exception& e) {
+        result = ZVError{zvstg::kDataError, "cannot read \"" + file_.Name() + "\": " + e.what()};
+    }
+    {
+        std::lock_guard lock(mutex_);
+        result_ = result;
+        outOfMemory_ = outOfMemory;
+    }
+    Arrived(held, true);
+}

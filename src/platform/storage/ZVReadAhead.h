@@ -1,0 +1,65 @@
+#pragma once
+// Reads a file object to its end on a thread of its own, so that a reader takes the bytes while
+// they arrive: the part's model stream is inflated while the store already reads the objects at
+// its start. The bytes land in room that never moves (address space reserved at once for the
+// limit, taken into use as the data grows), so what has arrived stays where the reader saw it.
+// The bytes and every failure are those one sequential read (OLECompressFile::ReadToEnd) gives.
+#include "platform/storage/ZVFile.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+class ZVReadAhead {
+public:
+    // Bytes beyond `limit` are refused with kDataError naming the file. `hint` (0 when unknown)
+    // is the size the data is expected to have; room for it is taken at once. `file` is not
+    // owned, must outlive the read, and only the read's thread uses it until Finish returns.
+    // Null when the room cannot be reserved or no thread starts: nothing was read then.
+    [[nodiscard]] static std::unique_ptr<ZVReadAhead> Start(ZVFile& file, uint64_t limit, uint64_t hint);
+    ~ZVReadAhead();  // stops the read at its next piece when Finish was not called
+    ZVReadAhead(const ZVReadAhead&) = delete;
+    ZVReadAhead& operator=(const ZVReadAhead&) = delete;
+
+    // Waits until at least `end` bytes have arrived or the read has ended; the count that has
+    // arrived. Bytes below it never change.
+    std::size_t WaitFor(std::size_t end);
+    const uint8_t* Data() const { return room_; }
+    // Waits for the end of the read: its failure, if any (a read error of the file, or data
+    // beyond the limit). Memory running out while the data arrived throws std::bad_alloc here.
+    [[nodiscard]] ZVStatus Finish();
+
+    // The failure of data longer than `limit`.
+    static ZVError TooLong(const ZVFile& file, uint64_t limit);
+
+private:
+    struct Key {};
+
+public:
+    ZVReadAhead(Key, ZVFile& file, uint8_t* room, std::size_t reserved, uint64_t limit);
+
+private:
+    void Run(uint64_t hint);
+    bool Commit(std::size_t bytes);  // takes room into use up to `bytes`; false when memory ran out
+    void Arrived(std::size_t held, bool ended);
+
+    ZVFile& file_;
+    uint8_t* const room_;
+    const std::size_t reserved_;
+    const uint64_t limit_;
+    std::size_t usable_ = 0;     // the room taken into use, never beyond the limit
+    std::size_t committed_ = 0;  // the same in whole pages
+    std::atomic<std::size_t> held_{0};
+    std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    std::condition_variable arrived_;
+    bool ended_ = false;
+    bool waiting_ = false;
+    bool outOfMemory_ = false;
+    ZVStatus result_;
+    std::thread thread_;
+};
