@@ -100,6 +100,9 @@ public:
     void commit();  // purges the history (no transaction may be open) and drops the ghosts
     // Hands a record to the open step; ignored (destroyed) when nothing is being recorded.
     void add_time_step(std::unique_ptr<g_tentative_time_step> step);
+    // The newest record of the open step, while a change recorded now may still join it: null
+    // when nothing is recorded, and when a transaction opened after that record was made.
+    g_tentative_time_step* last_time_step() const;
     // Destroys a ghost that nothing can bring back any more (no undo record names it, nothing uses
     // it); false for a live atom or a ghost still held. The store does this by itself when the
     // last hold goes, except while it reads a stream.

@@ -179,6 +179,12 @@ void ZVStore::add_time_step(std::unique_ptr<g_tentative_time_step> step) {
     open_.timeSteps.push_back(std::move(step));
 }
 
+g_tentative_time_step* ZVStore::last_time_step() const {
+    if (!records() || open_.timeSteps.empty()) return nullptr;
+    if (!layers_.empty() && open_.timeSteps.size() <= layers_.back().markTimeSteps) return nullptr;
+    return open_.timeSteps.back().get();
+}
+
 void ZVStore::Restore(GAtom* atom, std::string_view image, bool ghost) {
     if (ghost) {
         MakeGhost(atom);
@@ -221,11 +227,18 @@ void ZVStore::RunUpdates(const std::vector<std::uint64_t>& serials, bool undoing
     std::vector<std::uint64_t>* const outer = written_;
     written_ = &written;
     std::unordered_map<std::uint64_t, int> passes;  // only for the atoms that callbacks changed
+    // The table's ghost bit answers for a ghost without reading it: after a large deletion most
+    // of the atoms a step names are ghosts, and each would be a cache miss.
     auto call = [&](std::uint64_t serial) {
-        if (GAtom* a = atom(serial); a && !a->ghost_)
-            later([&] { a->call_update_callbacks(nullptr, undoing); });
+        if (GAtom* a = live_atom(serial)) later([&] { a->call_update_callbacks(nullptr, undoing); });
     };
-    for (std::uint64_t serial : serials) call(serial);
+    // The atoms lie scattered in memory: fetching a few ahead overlaps their misses.
+    constexpr std::size_t kAhead = 8;
+    for (std::size_t i = 0; i < serials.size(); ++i) {
+        if (i + kAhead < serials.size())
+            if (GAtom* ahead = live_atom(serials[i + kAhead])) __builtin_prefetch(ahead);
+        call(serials[i]);
+    }
     while (!written.empty()) {
         std::vector<std::uint64_t> batch;
         batch.swap(written);
@@ -293,17 +306,20 @@ std::vector<std::uint64_t> ZVStore::UndoStep(Step& step, ZVDeferredException& la
     if (capture) {
         // The after-images first, all of them, so that a callback that throws while the step is
         // restored cannot leave redo without them.
+        // A ghost needs no image, and the table's ghost bit tells one without reading the atom.
         step.after.resize(step.records.size());
         for (std::size_t i = step.records.size(); i-- > 0;) {
-            GAtom* a = atom(step.records[i].serial);
-            ZV_ASSERT(a, "an atom named by an undo step is gone");
-            step.after[i] = a->ghost_ ? AfterRecord{0, kNoImage}
-                                      : std::make_from_tuple<AfterRecord>(WriteImage(*a, step.afterArena));
+            ZV_ASSERT(atom(step.records[i].serial), "an atom named by an undo step is gone");
+            GAtom* a = live_atom(step.records[i].serial);
+            step.after[i] = !a ? AfterRecord{0, kNoImage}
+                               : std::make_from_tuple<AfterRecord>(WriteImage(*a, step.afterArena));
         }
     }
     std::vector<std::uint64_t> touched;
     touched.reserve(step.records.size());
+    constexpr std::size_t kAhead = 8;  // atoms fetched ahead of their restore
     for (std::size_t i = step.records.size(); i-- > 0;) {
+        if (i >= kAhead) __builtin_prefetch(atom(step.records[i - kAhead].serial));
         const Record& r = step.records[i];
         GAtom* a = atom(r.serial);
         ZV_ASSERT(a, "an atom named by an undo step is gone");
