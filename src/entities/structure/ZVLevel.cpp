@@ -151,10 +151,12 @@ void ZVLevel::entity_list_clear() {
     std::vector<const void*> nodes;
     leaving.reserve(entities_.size());
     nodes.reserve(entities_.size());
-    for (auto it = entities_.begin(); it.valid(); ++it)
-        if (auto* e = ZVEntity::downcast((*it).CastToGAtom())) {
+    // Along the sequence's own links, which reach each node in one load.
+    for (const ZVAvlTreeNode* n = entities_.tree() ? entities_.tree()->first_in_sequence() : nullptr; n;
+         n = n->next_in_sequence())
+        if (auto* e = ZVEntity::downcast(n->contents().CastToGAtom())) {
             leaving.push_back(e);
-            nodes.push_back(it.node());
+            nodes.push_back(n);
         }
     constexpr std::size_t kAhead = 4;
     for (std::size_t i = 0; i < leaving.size(); ++i) {

@@ -11,6 +11,7 @@
 #include "platform/objstore/g_ptr_base.h"
 #include "platform/objstore/g_tentative_time_step.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -50,35 +51,39 @@ public:
 
     // A relative element whose node left in the same step no longer marks a place: kind 6.
     void note_state() override {
-        for (Entry& e : entries_) {
+        ForEach([this](Entry& e) {
             if (!RelativeNodeLive(e) && e.data.relative_location_id && e.data.relative_reachable()) {
                 e.data.clear_relative();
                 e.data.relative_location_id = 0;
                 if (e.data.kind == 3 || e.data.kind == 4) e.data.kind = 6;
             }
             e.relativeNode = 0;
-        }
+        });
     }
     void pre_undo() override {
         if (!added_) return;
-        for (auto e = entries_.rbegin(); e != entries_.rend(); ++e)
-            if (Ready(*e)) Call(&Atom::call_element_pre_remove_callbacks, e->data.reversed());
+        ForEachBackward([this](Entry& e) {
+            if (Ready(e)) Call(&Atom::call_element_pre_remove_callbacks, e.data.reversed());
+        });
     }
     void post_undo() override {
-        for (auto e = entries_.rbegin(); e != entries_.rend(); ++e)
-            if (Ready(*e))
+        ForEachBackward([this](Entry& e) {
+            if (Ready(e))
                 Call(added_ ? &Atom::call_element_removed_callbacks : &Atom::call_element_added_callbacks,
-                     e->data.reversed());
+                     e.data.reversed());
+        });
     }
     void pre_redo() override {
         if (added_) return;
-        for (const Entry& e : entries_)
+        ForEach([this](Entry& e) {
             if (Ready(e)) Call(&Atom::call_element_pre_remove_callbacks, e.data);
+        });
     }
     void post_redo() override {
-        for (const Entry& e : entries_)
+        ForEach([this](Entry& e) {
             if (Ready(e))
                 Call(added_ ? &Atom::call_element_added_callbacks : &Atom::call_element_removed_callbacks, e.data);
+        });
     }
     // The container's images carry the change; this record only reports it.
     bool changes_state() const override { return false; }
@@ -91,10 +96,29 @@ private:
         std::uint64_t relativeNode = 0;
     };
 
+    // The entries in runs that never move once made (the call data need not be cheap to move):
+    // the first run holds one, each further one twice as many as the last, up to kMaxRun.
+    static constexpr std::size_t kMaxRun = 4096;
+    using Run = std::vector<Entry>;
+
     void Append(const Data& data) {
-        Entry& e = entries_.emplace_back(Entry{data, 0});
+        if (runs_.empty() || runs_.back().size() == runs_.back().capacity()) {
+            const std::size_t capacity = runs_.empty() ? 1 : std::min(2 * runs_.back().capacity(), kMaxRun);
+            runs_.emplace_back().reserve(capacity);
+        }
+        Entry& e = runs_.back().emplace_back(Entry{data, 0});
         if (data.relative_location_id)
             if (Target()->molecule()->atom(data.relative_location_id)) e.relativeNode = data.relative_location_id;
+    }
+    template <typename Fn>
+    void ForEach(Fn fn) {
+        for (Run& run : runs_)
+            for (Entry& e : run) fn(e);
+    }
+    template <typename Fn>
+    void ForEachBackward(Fn fn) {
+        for (auto run = runs_.rbegin(); run != runs_.rend(); ++run)
+            for (auto e = run->rbegin(); e != run->rend(); ++e) fn(*e);
     }
     bool RelativeNodeLive(const Entry& e) const {
         if (e.relativeNode == 0) return false;
@@ -106,6 +130,6 @@ private:
     void Call(void (Atom::*fn)(Data*, int), Data data) { (Target()->*fn)(&data, 0); }
 
     g_ptr<GAtom> atom_{kPtrNone};
-    std::vector<Entry> entries_;
+    std::vector<Run> runs_;
     bool added_;
 };
