@@ -33,12 +33,12 @@ bool RecordsFor(ZVAvlTree* tree) {
 }  // namespace
 
 void ZVAvlTree::call_element_added_callbacks(g_insertion_call_data* data, int live) {
-    if (live == 1 && RecordsFor(this)) molecule()->add_time_step(std::make_unique<TreeUndoRecord>(this, *data, true));
+    if (live == 1 && RecordsFor(this)) TreeUndoRecord::record(this, *data, true);
     CallbacksOf(g_callback_group::added, data);
 }
 
 void ZVAvlTree::call_element_removed_callbacks(g_erasure_call_data* data, int live) {
-    if (live == 1 && RecordsFor(this)) molecule()->add_time_step(std::make_unique<TreeUndoRecord>(this, *data, false));
+    if (live == 1 && RecordsFor(this)) TreeUndoRecord::record(this, *data, false);
     CallbacksOf(g_callback_group::removed, data);
 }
 

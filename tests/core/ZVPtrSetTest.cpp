@@ -93,6 +93,31 @@ TEST_F(OrderedSet, RemovalKindsFollowTheSequence) {
                                                     "rem:2:3:0", "pre:2:1:0", "rem:2:1:0"}));
 }
 
+// One step of several removals with an insertion among them: undo reports them again newest
+// first and redo oldest first, each with the data of its own change (a relative element that
+// left in the same step no longer marks a place: kind 6).
+TEST_F(OrderedSet, UndoAndRedoReplayEveryChangeOfAStepInOrder) {
+    for (int t : {3, 1, 2, 4}) h->set.insert(P(t));
+    store.note_state();
+    log.Take();
+    h->set.erase(P(2));  // between 1 and 4
+    h->set.erase(P(4));  // last
+    h->set.insert(P(5), 1, nullptr);
+    h->set.erase(P(3));  // first
+    h->set.erase(P(1));  // first, before 5
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"pre:4:2:1", "rem:4:2:1", "pre:1:4:0", "rem:1:4:0", "add:1:5:0",
+                                                    "pre:2:3:0", "rem:2:3:0", "pre:2:1:0", "rem:2:1:0"}));
+    ASSERT_TRUE(store.note_state());
+    ASSERT_TRUE(store.undo());
+    EXPECT_EQ(Order(h->set), (std::vector<int>{3, 1, 2, 4}));
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"pre:1:5:0", "add:2:1:0", "add:2:3:0", "rem:1:5:0", "add:1:4:0",
+                                                    "add:6:2:0"}));
+    ASSERT_TRUE(store.redo());
+    EXPECT_EQ(Order(h->set), (std::vector<int>{5}));
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"pre:6:2:0", "pre:1:4:0", "pre:2:3:0", "pre:2:1:0", "rem:6:2:0",
+                                                    "rem:1:4:0", "add:1:5:0", "rem:2:3:0", "rem:2:1:0"}));
+}
+
 TEST_F(OrderedSet, CopiesKeepTheSequenceAndEqualityIgnoresIt) {
     for (int t : {5, 2, 4}) h->set.insert(P(t));
     TestHolder* other = store.create<TestHolder>();

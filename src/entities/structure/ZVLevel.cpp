@@ -143,8 +143,32 @@ void ZVLevel::remove_entity_removed_callback(g_element_callback fn, void* contex
     entities_.remove_element_removed_callback(fn, context);
 }
 
+// A level of a large part holds its entities and their nodes scattered through memory: each is
+// fetched a few deletions ahead, so that their cache misses overlap instead of following one
+// another.
 void ZVLevel::entity_list_clear() {
-    for (ZVEntity* e : entities()) g_forget(e);
+    std::vector<ZVEntity*> leaving;
+    std::vector<const void*> nodes;
+    leaving.reserve(entities_.size());
+    nodes.reserve(entities_.size());
+    // Along the sequence's own links, which reach each node in one load.
+    for (const ZVAvlTreeNode* n = entities_.tree() ? entities_.tree()->first_in_sequence() : nullptr; n;
+         n = n->next_in_sequence())
+        if (auto* e = ZVEntity::downcast(n->contents().CastToGAtom())) {
+            leaving.push_back(e);
+            nodes.push_back(n);
+        }
+    constexpr std::size_t kAhead = 4;
+    for (std::size_t i = 0; i < leaving.size(); ++i) {
+        if (i + kAhead < leaving.size()) {
+            const auto* e = reinterpret_cast<const char*>(leaving[i + kAhead]);
+            const auto* n = static_cast<const char*>(nodes[i + kAhead]);
+            for (std::size_t line = 0; line < sizeof(ZVEntity); line += 64) __builtin_prefetch(e + line);
+            __builtin_prefetch(n);
+            __builtin_prefetch(n + 64);
+        }
+        g_forget(leaving[i]);
+    }
 }
 
 void ZVLevel::add_level(ZVLevel* level) {

@@ -100,6 +100,9 @@ public:
     void commit();  // purges the history (no transaction may be open) and drops the ghosts
     // Hands a record to the open step; ignored (destroyed) when nothing is being recorded.
     void add_time_step(std::unique_ptr<g_tentative_time_step> step);
+    // The newest record of the open step, while a change recorded now may still join it: null
+    // when nothing is recorded, and when a transaction opened after that record was made.
+    g_tentative_time_step* last_time_step() const;
     // Destroys a ghost that nothing can bring back any more (no undo record names it, nothing uses
     // it); false for a live atom or a ghost still held. The store does this by itself when the
     // last hold goes, except while it reads a stream.
@@ -202,13 +205,22 @@ private:
     // Destroys the atoms of serials above `count` in serial order and shortens the table to it.
     void DestroyAbove(std::size_t count);
     bool OpenStepChanged() const;
-    // The restores of undo and redo; each answers the atoms it restored. A throwing callback is
-    // kept in `later` and the restore goes on.
-    std::vector<std::uint64_t> UndoStep(Step& step, zv::detail::ZVDeferredException& later);
-    std::vector<std::uint64_t> RedoStep(Step& step, zv::detail::ZVDeferredException& later);
+    // Starts the load of a serial's table entry (nothing for a serial beyond the table).
+    void PrefetchSlot(std::uint64_t serial) const {
+        if (serial - 1 < atoms_.size()) __builtin_prefetch(&atoms_[serial - 1]);
+    }
+    // The restores of undo and redo, which restore the step's atoms (undo newest record first,
+    // redo oldest first). A throwing callback is kept in `later` and the restore goes on.
+    void UndoStep(Step& step, zv::detail::ZVDeferredException& later);
+    void RedoStep(Step& step, zv::detail::ZVDeferredException& later);
     // Runs the update callbacks of the atoms, then of the atoms those callbacks changed.
     void RunUpdates(const std::vector<std::uint64_t>& serials, bool undoing,
                     zv::detail::ZVDeferredException& later);
+    // The same for the atoms of the records, in their order or the other way round.
+    void RunUpdates(const std::vector<Record>& records, bool reversed, bool undoing,
+                    zv::detail::ZVDeferredException& later);
+    template <typename SerialAt>
+    void RunUpdatesOf(std::size_t count, SerialAt serialAt, bool undoing, zv::detail::ZVDeferredException& later);
     // Moves what update callbacks recorded in the (otherwise empty) open step into the step just
     // undone or redone, which then stands for the state they left.
     void JoinOpenStep(Step& step, bool undone);

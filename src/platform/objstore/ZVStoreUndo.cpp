@@ -48,6 +48,13 @@ private:
 
 }  // namespace
 
+// A large step names atoms scattered through memory, each once: the passes over them fetch the
+// table entries well ahead and the atoms a few records ahead, so that the misses overlap.
+namespace {
+constexpr std::size_t kSlotsAhead = 32;
+constexpr std::size_t kAtomsAhead = 8;
+}  // namespace
+
 void ZVStore::NewOpenStep() {
     open_ = Step{};
     open_.gen = nextGen_++;
@@ -179,6 +186,12 @@ void ZVStore::add_time_step(std::unique_ptr<g_tentative_time_step> step) {
     open_.timeSteps.push_back(std::move(step));
 }
 
+g_tentative_time_step* ZVStore::last_time_step() const {
+    if (!records() || open_.timeSteps.empty()) return nullptr;
+    if (!layers_.empty() && open_.timeSteps.size() <= layers_.back().markTimeSteps) return nullptr;
+    return open_.timeSteps.back().get();
+}
+
 void ZVStore::Restore(GAtom* atom, std::string_view image, bool ghost) {
     if (ghost) {
         MakeGhost(atom);
@@ -214,18 +227,24 @@ void ZVStore::DropRedoTail() {
     }
 }
 
-void ZVStore::RunUpdates(const std::vector<std::uint64_t>& serials, bool undoing,
-                         ZVDeferredException& later) {
+template <typename SerialAt>
+void ZVStore::RunUpdatesOf(std::size_t count, SerialAt serialAt, bool undoing, ZVDeferredException& later) {
     ZVFlagScope notifying(notifying_);
     std::vector<std::uint64_t> written;
     std::vector<std::uint64_t>* const outer = written_;
     written_ = &written;
     std::unordered_map<std::uint64_t, int> passes;  // only for the atoms that callbacks changed
+    // The table's ghost bit answers for a ghost without reading it: after a large deletion most
+    // of the atoms a step names are ghosts, and each would be a cache miss.
     auto call = [&](std::uint64_t serial) {
-        if (GAtom* a = atom(serial); a && !a->ghost_)
-            later([&] { a->call_update_callbacks(nullptr, undoing); });
+        if (GAtom* a = live_atom(serial)) later([&] { a->call_update_callbacks(nullptr, undoing); });
     };
-    for (std::uint64_t serial : serials) call(serial);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + kSlotsAhead < count) PrefetchSlot(serialAt(i + kSlotsAhead));
+        if (i + kAtomsAhead < count)
+            if (GAtom* ahead = live_atom(serialAt(i + kAtomsAhead))) __builtin_prefetch(ahead);
+        call(serialAt(i));
+    }
     while (!written.empty()) {
         std::vector<std::uint64_t> batch;
         batch.swap(written);
@@ -235,6 +254,20 @@ void ZVStore::RunUpdates(const std::vector<std::uint64_t>& serials, bool undoing
             if (++passes[serial] <= kUpdatePasses) call(serial);
     }
     written_ = outer;
+}
+
+void ZVStore::RunUpdates(const std::vector<std::uint64_t>& serials, bool undoing, ZVDeferredException& later) {
+    RunUpdatesOf(serials.size(), [&](std::size_t i) { return serials[i]; }, undoing, later);
+}
+
+// Without a list of serials of its own: a step of millions of records would fill one with fresh
+// memory only to read it once.
+void ZVStore::RunUpdates(const std::vector<Record>& records, bool reversed, bool undoing, ZVDeferredException& later) {
+    const std::size_t n = records.size();
+    if (reversed)
+        RunUpdatesOf(n, [&](std::size_t i) { return records[n - 1 - i].serial; }, undoing, later);
+    else
+        RunUpdatesOf(n, [&](std::size_t i) { return records[i].serial; }, undoing, later);
 }
 
 bool ZVStore::OpenStepChanged() const {
@@ -266,13 +299,13 @@ bool ZVStore::note_state() {
     DropRedoTail();
     // The callbacks run while the step is still open, so that what they write joins it.
     ZVDeferredException later;
-    std::vector<std::uint64_t> changed;
-    changed.reserve(open_.records.size());
-    for (const Record& r : open_.records) changed.push_back(r.serial);
     auto& ts = open_.timeSteps;
     for (auto& t : ts) later([&] { t->note_state(); });
     const std::size_t noted = ts.size();
-    RunUpdates(changed, false, later);
+    // What the callbacks write joins the open step after the records they are run for, so
+    // that those stay in place: the count is taken first.
+    const std::size_t changed = open_.records.size();
+    RunUpdatesOf(changed, [&](std::size_t i) { return open_.records[i].serial; }, false, later);
     for (std::size_t i = noted; i < ts.size(); ++i) later([&] { ts[i]->note_state(); });
     if (undoEnabled_) {
         history_.push_back(std::make_unique<Step>(std::move(open_)));
@@ -285,25 +318,28 @@ bool ZVStore::note_state() {
     return true;
 }
 
-std::vector<std::uint64_t> ZVStore::UndoStep(Step& step, ZVDeferredException& later) {
+void ZVStore::UndoStep(Step& step, ZVDeferredException& later) {
     ZVFlagScope restoring(restoring_);
     for (auto it = step.timeSteps.rbegin(); it != step.timeSteps.rend(); ++it)
         later([&] { (*it)->pre_undo(); });
-    const bool capture = step.after.empty() && !step.records.empty();
+    const std::size_t n = step.records.size();
+    const bool capture = step.after.empty() && n != 0;
     if (capture) {
         // The after-images first, all of them, so that a callback that throws while the step is
-        // restored cannot leave redo without them.
-        step.after.resize(step.records.size());
-        for (std::size_t i = step.records.size(); i-- > 0;) {
-            GAtom* a = atom(step.records[i].serial);
-            ZV_ASSERT(a, "an atom named by an undo step is gone");
-            step.after[i] = a->ghost_ ? AfterRecord{0, kNoImage}
-                                      : std::make_from_tuple<AfterRecord>(WriteImage(*a, step.afterArena));
+        // restored cannot leave redo without them. A ghost needs no image, and the table's ghost
+        // bit tells one without reading the atom.
+        step.after.resize(n);
+        for (std::size_t i = n; i-- > 0;) {
+            if (i >= kSlotsAhead) PrefetchSlot(step.records[i - kSlotsAhead].serial);
+            ZV_ASSERT(atom(step.records[i].serial), "an atom named by an undo step is gone");
+            GAtom* a = live_atom(step.records[i].serial);
+            step.after[i] = !a ? AfterRecord{0, kNoImage}
+                               : std::make_from_tuple<AfterRecord>(WriteImage(*a, step.afterArena));
         }
     }
-    std::vector<std::uint64_t> touched;
-    touched.reserve(step.records.size());
-    for (std::size_t i = step.records.size(); i-- > 0;) {
+    for (std::size_t i = n; i-- > 0;) {
+        if (i >= kSlotsAhead) PrefetchSlot(step.records[i - kSlotsAhead].serial);
+        if (i >= kAtomsAhead) __builtin_prefetch(atom(step.records[i - kAtomsAhead].serial));
         const Record& r = step.records[i];
         GAtom* a = atom(r.serial);
         ZV_ASSERT(a, "an atom named by an undo step is gone");
@@ -312,21 +348,21 @@ std::vector<std::uint64_t> ZVStore::UndoStep(Step& step, ZVDeferredException& la
                 a, r.created() ? std::string_view() : step.arena.view(r.offset, r.length),
                 r.created());
         });
-        touched.push_back(a->serial_);
     }
     for (auto it = step.timeSteps.rbegin(); it != step.timeSteps.rend(); ++it) later([&] { (*it)->undo(); });
     for (auto it = step.timeSteps.rbegin(); it != step.timeSteps.rend(); ++it)
         later([&] { (*it)->post_undo(); });
-    return touched;
 }
 
-std::vector<std::uint64_t> ZVStore::RedoStep(Step& step, ZVDeferredException& later) {
+void ZVStore::RedoStep(Step& step, ZVDeferredException& later) {
     ZVFlagScope restoring(restoring_);
     for (auto& t : step.timeSteps) later([&] { t->pre_redo(); });
-    std::vector<std::uint64_t> touched;
-    touched.reserve(step.records.size());
-    for (std::size_t i = 0; i < step.records.size(); ++i) {
+    const std::size_t n = step.records.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + kSlotsAhead < n) PrefetchSlot(step.records[i + kSlotsAhead].serial);
+        if (i + kAtomsAhead < n) __builtin_prefetch(atom(step.records[i + kAtomsAhead].serial));
         GAtom* a = atom(step.records[i].serial);
+        ZV_ASSERT(a, "an atom named by an undo step is gone");
         const AfterRecord& r = step.after[i];
         later([&] {
             Restore(
@@ -334,11 +370,9 @@ std::vector<std::uint64_t> ZVStore::RedoStep(Step& step, ZVDeferredException& la
                 r.ghost() ? std::string_view() : step.afterArena.view(r.offset, r.length),
                 r.ghost());
         });
-        touched.push_back(a->serial_);
     }
     for (auto& t : step.timeSteps) later([&] { t->redo(); });
     for (auto& t : step.timeSteps) later([&] { t->post_redo(); });
-    return touched;
 }
 
 void ZVStore::JoinOpenStep(Step& step, bool undone) {
@@ -418,8 +452,8 @@ bool ZVStore::undo() {
     if (cursor_ == 0) return false;
     Step& step = *history_[--cursor_];
     ZVDeferredException later;
-    const std::vector<std::uint64_t> touched = UndoStep(step, later);
-    RunUpdates(touched, true, later);
+    UndoStep(step, later);
+    RunUpdates(step.records, true, true, later);
     later([&] { JoinOpenStep(step, true); });
     later.rethrow();
     return true;
@@ -431,8 +465,8 @@ bool ZVStore::redo() {
     if (cursor_ == history_.size()) return false;
     Step& step = *history_[cursor_++];
     ZVDeferredException later;
-    const std::vector<std::uint64_t> touched = RedoStep(step, later);
-    RunUpdates(touched, true, later);
+    RedoStep(step, later);
+    RunUpdates(step.records, false, true, later);
     later([&] { JoinOpenStep(step, false); });
     later.rethrow();
     return true;

@@ -265,7 +265,7 @@ using SetRecord = g_replay_record<g_ptr_set, g_ptr_call_data>;
 void g_ptr_set::Callbacks(g_callback_group::Kind kind, g_ptr_call_data* data, int live, bool record) {
     GAtom* holder = owner_ ? owner_->owner() : this;
     if (record && live == 1 && molecule() && molecule()->records() && holder && !holder->is_ghost())
-        molecule()->add_time_step(std::make_unique<SetRecord>(this, *data, kind == g_callback_group::added));
+        SetRecord::record(this, *data, kind == g_callback_group::added);
     call_callbacks(kind, this, data);
     if (owner_) owner_->call_callbacks_of(kind, data);
 }

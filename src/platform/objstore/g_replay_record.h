@@ -1,6 +1,6 @@
 #pragma once
-// The undo record of one live insertion or removal in a container's tree atom (a pointer set,
-// an entity tree, a pair map). The store
+// The undo record of live insertions or removals in a container's tree atom (a pointer set, an
+// entity tree, a pair map). The store
 // restores the shape from its images; this record only tells the listeners again: undoing an
 // insertion reports a removal (pre-remove before the images are restored, removed after),
 // redoing it reports the insertion again, and the other way round for a removal. A hook does
@@ -11,54 +11,125 @@
 #include "platform/objstore/g_ptr_base.h"
 #include "platform/objstore/g_tentative_time_step.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
 // Atom: the tree atom, with call_element_{added,pre_remove,removed}_callbacks (Data*, int live).
-// Data: its call data, with live, relative_reachable, clear_relative and reversed.
+// Data: its call data, with live, relative_reachable, clear_relative, reversed and
+// relative_location_id.
+//
+// One record may stand for a run of changes of the same kind to the same atom that follow one
+// another in the open step with nothing recorded between them (record() makes such runs): a
+// large deletion keeps one record instead of one for each element, and replays the run exactly
+// as the single records would, newest first on undo and oldest first on redo.
 template <typename Atom, typename Data>
 class g_replay_record : public g_tentative_time_step {
 public:
-    G_POOLED_ALLOCATION  // one for each insertion or removal of a step
-    g_replay_record(Atom* atom, const Data& data, bool added) : data_(data), added_(added) {
+    G_POOLED_ALLOCATION  // one for each run of insertions or removals of a step
+    g_replay_record(Atom* atom, const Data& data, bool added) : added_(added) {
         atom_.set_raw(atom);
         atom->increment_system_count();
-        if (data.relative_location_id) relativeNode_.set_raw(atom->molecule()->atom(data.relative_location_id));
+        Append(data);
     }
     ~g_replay_record() override {
         if (Atom* a = Target()) a->decrement_system_count();
     }
 
+    // Records one live change of the atom: joins the newest record of the open step when that
+    // one stands for changes of the same kind to the same atom, else adds a record.
+    static void record(Atom* atom, const Data& data, bool added) {
+        ZVStore* store = atom->molecule();
+        if (auto* last = dynamic_cast<g_replay_record*>(store->last_time_step());
+            last && last->added_ == added && last->atom_.get_even_ghost() == atom) {
+            last->Append(data);
+            return;
+        }
+        store->add_time_step(std::make_unique<g_replay_record>(atom, data, added));
+    }
+
     // A relative element whose node left in the same step no longer marks a place: kind 6.
     void note_state() override {
-        if (!relativeNode_.get() && data_.relative_location_id && data_.relative_reachable()) {
-            data_.clear_relative();
-            data_.relative_location_id = 0;
-            if (data_.kind == 3 || data_.kind == 4) data_.kind = 6;
-        }
-        relativeNode_.set_raw(nullptr);
+        ForEach([this](Entry& e) {
+            if (!RelativeNodeLive(e) && e.data.relative_location_id && e.data.relative_reachable()) {
+                e.data.clear_relative();
+                e.data.relative_location_id = 0;
+                if (e.data.kind == 3 || e.data.kind == 4) e.data.kind = 6;
+            }
+            e.relativeNode = 0;
+        });
     }
     void pre_undo() override {
-        if (added_ && Ready()) Call(&Atom::call_element_pre_remove_callbacks, data_.reversed());
+        if (!added_) return;
+        ForEachBackward([this](Entry& e) {
+            if (Ready(e)) Call(&Atom::call_element_pre_remove_callbacks, e.data.reversed());
+        });
     }
     void post_undo() override {
-        if (Ready())
-            Call(added_ ? &Atom::call_element_removed_callbacks : &Atom::call_element_added_callbacks, data_.reversed());
+        ForEachBackward([this](Entry& e) {
+            if (Ready(e))
+                Call(added_ ? &Atom::call_element_removed_callbacks : &Atom::call_element_added_callbacks,
+                     e.data.reversed());
+        });
     }
     void pre_redo() override {
-        if (!added_ && Ready()) Call(&Atom::call_element_pre_remove_callbacks, data_);
+        if (added_) return;
+        ForEach([this](Entry& e) {
+            if (Ready(e)) Call(&Atom::call_element_pre_remove_callbacks, e.data);
+        });
     }
     void post_redo() override {
-        if (Ready()) Call(added_ ? &Atom::call_element_added_callbacks : &Atom::call_element_removed_callbacks, data_);
+        ForEach([this](Entry& e) {
+            if (Ready(e))
+                Call(added_ ? &Atom::call_element_added_callbacks : &Atom::call_element_removed_callbacks, e.data);
+        });
     }
     // The container's images carry the change; this record only reports it.
     bool changes_state() const override { return false; }
 
 private:
+    struct Entry {
+        Data data;
+        // The serial of the relative element's node in the atom's store while it may still
+        // leave in the same step (0 when there is none, and once the step is closed).
+        std::uint64_t relativeNode = 0;
+    };
+
+    // The entries in runs that never move once made (the call data need not be cheap to move):
+    // the first run holds one, each further one twice as many as the last, up to kMaxRun.
+    static constexpr std::size_t kMaxRun = 4096;
+    using Run = std::vector<Entry>;
+
+    void Append(const Data& data) {
+        if (runs_.empty() || runs_.back().size() == runs_.back().capacity()) {
+            const std::size_t capacity = runs_.empty() ? 1 : std::min(2 * runs_.back().capacity(), kMaxRun);
+            runs_.emplace_back().reserve(capacity);
+        }
+        Entry& e = runs_.back().emplace_back(Entry{data, 0});
+        if (data.relative_location_id)
+            if (Target()->molecule()->atom(data.relative_location_id)) e.relativeNode = data.relative_location_id;
+    }
+    template <typename Fn>
+    void ForEach(Fn fn) {
+        for (Run& run : runs_)
+            for (Entry& e : run) fn(e);
+    }
+    template <typename Fn>
+    void ForEachBackward(Fn fn) {
+        for (auto run = runs_.rbegin(); run != runs_.rend(); ++run)
+            for (auto e = run->rbegin(); e != run->rend(); ++e) fn(*e);
+    }
+    bool RelativeNodeLive(const Entry& e) const {
+        if (e.relativeNode == 0) return false;
+        const Atom* a = Target();
+        return a && a->molecule() && a->molecule()->live_atom(e.relativeNode) != nullptr;
+    }
     Atom* Target() const { return static_cast<Atom*>(atom_.get_even_ghost()); }
-    bool Ready() const { return Target() && data_.live(); }
+    bool Ready(const Entry& e) const { return Target() && e.data.live(); }
     void Call(void (Atom::*fn)(Data*, int), Data data) { (Target()->*fn)(&data, 0); }
 
     g_ptr<GAtom> atom_{kPtrNone};
-    g_ptr<GAtom> relativeNode_{0x12};
-    Data data_;
+    std::vector<Run> runs_;
     bool added_;
 };
-

@@ -6,6 +6,7 @@
 #include "platform/graphics/ZVGPick.h"
 #include "services/ZVStdioFile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -185,6 +186,68 @@ TEST_F(EntityDb, EntityListAssignmentAndRangesTellListenersAlsoOnUndo) {
     EXPECT_EQ(level->entities(), (std::vector<ZVEntity*>{before[0]}));
     EXPECT_EQ(before[1]->Parent(), nullptr);
     EXPECT_EQ(before[2]->Parent(), nullptr);
+}
+
+namespace {
+using HeardSerials = std::vector<std::pair<char, std::uint64_t>>;
+void NoteSerial(char kind, void* data, void* context) {
+    static_cast<HeardSerials*>(context)->push_back(
+        {kind, static_cast<zv_ptr_call_data*>(data)->element.library_ptr().target_serial()});
+}
+}  // namespace
+
+// Clearing a level deletes its entities in list order, each told to the listeners as it goes
+// (by serial: a deleted entity is a ghost when they hear of it); undo brings them all back in
+// their order and under their IDs, telling of them newest first, and redo deletes them again in
+// their order.
+TEST_F(EntityDb, ClearingALevelDeletesItsEntitiesAndUndoAndRedoFollowInOrder) {
+    ZVLevel* level = TopLevel(1);
+    ZVLevel* other = TopLevel(2);
+    std::vector<ZVEntity*> e;
+    for (int i = 0; i < 5; ++i) e.push_back(Entity(level));
+    ZVEntity* kept = Entity(other);
+    store().note_state();
+    HeardSerials heard;
+    level->add_entity_added_callback([](void*, void* d, GAtom*, void* c) { NoteSerial('+', d, c); }, &heard);
+    level->add_entity_pre_remove_callback([](void*, void* d, GAtom*, void* c) { NoteSerial('-', d, c); }, &heard);
+    level->add_entity_removed_callback([](void*, void* d, GAtom*, void* c) { NoteSerial('x', d, c); }, &heard);
+    auto each = [&](std::initializer_list<char> kinds, bool backward) {
+        HeardSerials out;
+        std::vector<ZVEntity*> order = e;
+        if (backward) std::reverse(order.begin(), order.end());
+        for (ZVEntity* x : order)
+            for (char k : kinds) out.push_back({k, x->serial()});
+        return out;
+    };
+    auto live = [&] {
+        std::vector<ZVEntity*> found;
+        for (ZVEntity* x : e)
+            if (db()->entity_lookup(x->GetID()) == x) found.push_back(x);
+        return found;
+    };
+
+    level->entity_list_clear();
+    ASSERT_TRUE(store().note_state());
+    EXPECT_EQ(level->entity_list_size(), 0u);
+    EXPECT_TRUE(live().empty());
+    for (ZVEntity* x : e) EXPECT_TRUE(x->is_ghost());
+    EXPECT_FALSE(kept->is_ghost());
+    EXPECT_EQ(heard, each({'-', 'x'}, false));
+
+    heard.clear();
+    ASSERT_TRUE(doc().Undo());
+    EXPECT_EQ(level->entities(), e);
+    EXPECT_EQ(live(), e);
+    EXPECT_EQ(heard, each({'+'}, true));
+
+    heard.clear();
+    ASSERT_TRUE(doc().Redo());
+    EXPECT_EQ(level->entity_list_size(), 0u);
+    EXPECT_TRUE(live().empty());
+    // Redo tells each one before it goes; once gone it reaches no entity, and replays tell
+    // nothing of such an element.
+    EXPECT_EQ(heard, each({'-'}, false));
+    EXPECT_EQ(other->entities(), std::vector<ZVEntity*>{kept});
 }
 
 TEST_F(EntityDb, ChildLevelCallbacksFollowRangesUndoAndRedo) {
