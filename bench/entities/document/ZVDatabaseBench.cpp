@@ -17,6 +17,7 @@
 #include "entities/document/ZVPartDoc.h"
 #include "entities/object/zv_experiment.h"
 #include "platform/objstore/ZVStore.h"
+#include "platform/objstore/detail/ZVGrowArray.h"
 #include "platform/objstore/g_block_pool.h"
 #include "platform/objstore/g_experiment.h"
 
@@ -41,10 +42,11 @@ using Clock = std::chrono::steady_clock;
 double Seconds(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
 // Bytes held by objects: the heap in use, less what the block pool holds free for reuse (blocks
-// of a part destroyed earlier in the run would otherwise hide the cost of a new part's nodes).
+// of a part destroyed earlier in the run would otherwise hide the cost of a new part's nodes),
+// plus the large tables that have pages of their own.
 std::size_t HeapInUse() {
     const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd - g_block_pool::free_bytes();
+    return info.uordblks + info.hblkhd - g_block_pool::free_bytes() + zv::detail::ZVGrowArrayMappedBytes();
 }
 
 struct Part {
