@@ -165,15 +165,51 @@ ZVAvlTreeNode* ZVAvlTree::new_tree_node(const zv_ptr_base& e) {
 }
 
 namespace {
-// The head of an insertion beyond the last element: every comparison on the way down answers
-// "after", without resolving a single element.
-struct AppendHead : ZVAvlTreeHead {
-    int compare(ZVAvlTreeNode*, ZVAvlTreeNode*) const { return 1; }
-};
+// Links n in after `last`, the rightmost node (null in an empty tree), and rebalances from there
+// upward: the shape an insertion from the root gives, without walking down to the end again.
+// Only the nodes whose links or balance change are touched (and so backed up).
+void AppendAfter(ZVAvlTree* tree, ZVAvlTreeNode* last, ZVAvlTreeNode* n) {
+    using A = ZVAvlTreeLinks;
+    A::set_child(n, -1, nullptr);
+    A::set_child(n, 1, nullptr);
+    A::set_balance(n, 0);
+    A::set_parent(n, last);
+    ZVAvlTreeHead head{tree};
+    if (!last) {
+        head.set_root(n);
+        return;
+    }
+    A::set_child(last, 1, n);
+    // The right subtree of p grew by one level.
+    for (ZVAvlTreeNode* p = last; p; p = A::parent(p)) {
+        const int b = A::balance(p);
+        if (b < 0) {
+            A::set_balance(p, 0);
+            return;
+        }
+        if (b == 0) {
+            A::set_balance(p, 1);
+            continue;
+        }
+        // Two deeper on the right: its right child, itself grown on its right, takes its place.
+        ZVAvlTreeNode* above = A::parent(p);
+        ZVAvlTreeNode* top = g_avl::AvlRotate<A>(p, 1);
+        A::set_balance(p, 0);
+        A::set_balance(top, 0);
+        if (above)
+            A::set_child(above, 1, top);
+        else
+            head.set_root(top);
+        return;
+    }
+}
 }  // namespace
 
 ZVAvlTreeNode* ZVAvlTree::add_without_callbacks(const zv_ptr_base& e) {
-    const bool beyond = Beyond(this, e);
+    // Elements mostly arrive in order: one comparison with the last settles that such an element
+    // is not there yet, and it is appended after it.
+    ZVAvlTreeNode* last = last_in_tree();
+    const bool beyond = !last || e.compare(last->contents()) > 0;
     if (beyond) {
         if (!allow_duplicates()) remember(nullptr);  // what the search would have left
     } else if (!allow_duplicates() && Search(e)) {
@@ -181,10 +217,9 @@ ZVAvlTreeNode* ZVAvlTree::add_without_callbacks(const zv_ptr_base& e) {
     }
     backup();
     ZVAvlTreeNode* n = new_tree_node(e);
-    bool linked;
+    bool linked = true;
     if (beyond) {
-        AppendHead head{{this}};
-        linked = g_avl::AvlInsert<ZVAvlTreeLinks>(head, n);
+        AppendAfter(this, last, n);
     } else {
         ZVAvlTreeHead head{this};
         linked = g_avl::AvlInsert<ZVAvlTreeLinks>(head, n);

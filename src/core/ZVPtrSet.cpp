@@ -117,18 +117,30 @@ void ZVPtrSet::insert(iterator& where, bool& inserted, const zv_ptr_base& value,
         if (!contains(*relative) || *relative == value) return;
         relNode = static_cast<ZVSetNode*>(remembered());
     }
-    auto* node = static_cast<ZVSetNode*>(Search(value));
-    if (node && kind == 0) {
-        where = iterator(this, node, false, false);
-        return;
-    }
-    if (node) {
-        Unlink(node);
-        node->prev(nullptr);
-        node->next(nullptr);
-    } else {
+    ZVSetNode* node = nullptr;
+    if (kind == 0 && !allow_duplicates()) {
+        // A plain add searches once: the tree's add looks for the element itself, and leaves
+        // one it finds remembered.
         node = static_cast<ZVSetNode*>(add_without_callbacks(value));
-        if (!node) return;
+        if (!node) {
+            auto* held = static_cast<ZVSetNode*>(remembered());
+            if (held && value.compare(held->contents()) == 0) where = iterator(this, held, false, false);
+            return;
+        }
+    } else {
+        node = static_cast<ZVSetNode*>(Search(value));
+        if (node && kind == 0) {
+            where = iterator(this, node, false, false);
+            return;
+        }
+        if (node) {
+            Unlink(node);
+            node->prev(nullptr);
+            node->next(nullptr);
+        } else {
+            node = static_cast<ZVSetNode*>(add_without_callbacks(value));
+            if (!node) return;
+        }
     }
     g_insertion_call_data data;
     data.kind = Link(node, kind, relNode);

@@ -65,6 +65,62 @@ TEST_F(Containers, TreeStaysSortedAndBalancedThroughInsertsAndRemovals) {
     EXPECT_EQ(h->plain.size(), 50u);
 }
 
+// Elements made one after another arrive in order and are appended at the end of the tree: the
+// tree stays balanced with every parent link right, and undo and redo give back each shape whole.
+TEST_F(Containers, InOrderAppendsStayBalancedAndUndoRestoresEachShape) {
+    TestHolder* h = store.create<TestHolder>();
+    store.note_state();
+    // Shapes after each step: the first appends into an empty tree, the second places a few
+    // elements out of order first, then appends past them.
+    std::vector<std::vector<int>> shapes;
+    auto shape = [&] {
+        std::vector<int> out;
+        std::function<void(ZVAvlTreeNode*)> walk = [&](ZVAvlTreeNode* n) {
+            if (!n) {
+                out.push_back(-1);
+                return;
+            }
+            out.push_back(Tag(n->contents()));
+            out.push_back(n->balance_factor());
+            walk(n->left());
+            walk(n->right());
+        };
+        walk(h->plain.tree() ? h->plain.tree()->root() : nullptr);
+        return out;
+    };
+    shapes.push_back(shape());
+    std::vector<TestEntity*> made;
+    for (int i = 0; i < 300; ++i) made.push_back(Entity(i));
+    for (int i = 0; i < 150; ++i) {
+        ASSERT_TRUE(h->plain.insert(zv_ptr_base(made[static_cast<std::size_t>(i)], 2)).second);
+        ASSERT_TRUE(Balanced(h->plain.tree())) << i;
+    }
+    store.note_state();
+    shapes.push_back(shape());
+    for (int i : {290, 170, 200}) ASSERT_TRUE(h->plain.insert(zv_ptr_base(made[static_cast<std::size_t>(i)], 2)).second);
+    for (int i = 150; i < 300; ++i) {
+        const zv_ptr_base e(made[static_cast<std::size_t>(i)], 2);
+        const bool fresh = !h->plain.contains(e);
+        ASSERT_EQ(h->plain.insert(e).second, fresh) << i;
+        ASSERT_TRUE(Balanced(h->plain.tree())) << i;
+    }
+    store.note_state();
+    shapes.push_back(shape());
+    EXPECT_EQ(h->plain.size(), 300u);
+    std::vector<int> tags = Tags(h->plain);
+    EXPECT_TRUE(std::is_sorted(tags.begin(), tags.end()));
+
+    ASSERT_TRUE(store.undo());
+    EXPECT_EQ(shape(), shapes[1]);
+    EXPECT_TRUE(Balanced(h->plain.tree()));
+    ASSERT_TRUE(store.undo());
+    EXPECT_EQ(shape(), shapes[0]);
+    ASSERT_TRUE(store.redo());
+    ASSERT_TRUE(store.redo());
+    EXPECT_EQ(shape(), shapes[2]);
+    EXPECT_TRUE(Balanced(h->plain.tree()));
+}
+
 TEST_F(Containers, CallbackKindsReportThePosition) {
     TestHolder* h = store.create<TestHolder>();
     CallbackLog log;

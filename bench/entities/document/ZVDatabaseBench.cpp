@@ -4,8 +4,10 @@
 // same run), iterate by ID, delete them all and undo (beside the add of the same part). Memory per
 // entity with its ID-table entry and level node is measured from the heap, with the level list's
 // share reported beside it.
-// Counters: ratio_to_bare_atom (add over bare creation), ratio_to_map and ratio_to_unordered_map
-// (ID lookup over the reference lookups), ratio_to_add (delete all and undo over the add, with
+// Counters: ratio_to_bare_atom (add over bare creation, both from opening the transaction to
+// closing it), purge_ns, id_walk_ns and whole_part_ns (the rest of making the part, timed apart),
+// page faults while timed, ratio_to_map and ratio_to_unordered_map (ID lookup over the reference
+// lookups), ratio_to_add (delete all and undo over the add, with
 // the delete, transaction close, step close and undo each timed beside it),
 // bytes_per_entity, level_list_bytes_per_entity.
 #include "entities/document/ZVDatabase.h"
@@ -15,6 +17,7 @@
 #include "entities/document/ZVPartDoc.h"
 #include "entities/object/zv_experiment.h"
 #include "platform/objstore/ZVStore.h"
+#include "platform/objstore/detail/ZVGrowArray.h"
 #include "platform/objstore/g_block_pool.h"
 #include "platform/objstore/g_experiment.h"
 
@@ -23,6 +26,7 @@
 #include <algorithm>
 #include <chrono>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <map>
 #include <memory>
 #include <random>
@@ -38,16 +42,23 @@ using Clock = std::chrono::steady_clock;
 double Seconds(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
 // Bytes held by objects: the heap in use, less what the block pool holds free for reuse (blocks
-// of a part destroyed earlier in the run would otherwise hide the cost of a new part's nodes).
+// of a part destroyed earlier in the run would otherwise hide the cost of a new part's nodes),
+// plus the large tables that have pages of their own.
 std::size_t HeapInUse() {
     const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd - g_block_pool::free_bytes();
+    return info.uordblks + info.hblkhd - g_block_pool::free_bytes() + zv::detail::ZVGrowArrayMappedBytes();
 }
 
 struct Part {
     std::unique_ptr<ZVPartDoc> doc = std::make_unique<ZVPartDoc>();
     std::vector<ZVLevel*> levels;
     std::vector<std::uint32_t> ids;
+    // The steps of making it, timed apart: the add proper (open the transaction, make and add
+    // every entity, accept and close it), the purge of its undo record afterwards, and the
+    // collection of every ID by iteration.
+    double addSeconds = 0;
+    double purgeSeconds = 0;
+    double idWalkSeconds = 0;
 
     explicit Part(std::int64_t n, bool onLevels = true) {
         ZVStore& store = doc->GetGDoc();
@@ -56,22 +67,37 @@ struct Part {
             doc->GetDatabase()->AddLevel(levels.back());
         }
         doc->PurgeUndo(true);
-        zv_experiment ex(doc.get());
-        for (std::int64_t i = 0; i < n; ++i) {
-            auto* e = store.create<ZVEntity>();
-            if (onLevels) {
-                levels[static_cast<std::size_t>(i % kLevels)]->add_entity(e);
-            } else {
-                e->SetID(static_cast<std::uint32_t>(doc->GetDatabase()->GetNewID()));
-                doc->GetDatabase()->add_entity(e);
+        const auto t0 = Clock::now();
+        {
+            zv_experiment ex(doc.get());
+            for (std::int64_t i = 0; i < n; ++i) {
+                auto* e = store.create<ZVEntity>();
+                if (onLevels) {
+                    levels[static_cast<std::size_t>(i % kLevels)]->add_entity(e);
+                } else {
+                    e->SetID(static_cast<std::uint32_t>(doc->GetDatabase()->GetNewID()));
+                    doc->GetDatabase()->add_entity(e);
+                }
             }
+            ex.accept();
         }
-        ex.accept();
+        addSeconds = Seconds(t0);
+        const auto t1 = Clock::now();
         doc->PurgeUndo(true);
+        purgeSeconds = Seconds(t1);
+        const auto t2 = Clock::now();
         ids.reserve(static_cast<std::size_t>(n));
         for (ZVDatabaseIterator it(doc->GetDatabase()); it.valid(); ++it) ids.push_back(static_cast<std::uint32_t>(it.first()));
+        idWalkSeconds = Seconds(t2);
     }
 };
+
+// Page faults the process has taken so far (minor ones: fresh memory touched for the first time).
+long MinorFaults() {
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
 
 // Makes and drops a part of n entities before anything is timed, so that the add, the bare
 // creation and the delete all draw on memory the process already holds (the block pool keeps its
@@ -97,12 +123,18 @@ double BareAtomSeconds(std::int64_t n) {
 
 void BM_AddInOneTransaction(benchmark::State& state) {
     WarmMemory(state.range(0));
-    double add = 0, bare = 0;
+    double add = 0, whole = 0, purge = 0, walk = 0, bare = 0;
+    long addFaults = 0, bareFaults = 0;
     for (auto _ : state) {
         const std::size_t before = HeapInUse();
+        const long faults0 = MinorFaults();
         const auto t0 = Clock::now();
         Part part(state.range(0));
-        add += Seconds(t0);
+        whole += Seconds(t0);
+        addFaults += MinorFaults() - faults0;
+        add += part.addSeconds;
+        purge += part.purgeSeconds;
+        walk += part.idWalkSeconds;
         const std::size_t withLevels = HeapInUse() - before;
         benchmark::DoNotOptimize(part.ids.data());
         state.PauseTiming();
@@ -115,13 +147,26 @@ void BM_AddInOneTransaction(benchmark::State& state) {
             state.counters["level_list_bytes_per_entity"] =
                 (static_cast<double>(withLevels) - static_cast<double>(withoutLevels)) / n;
         }
+        const long faults1 = MinorFaults();
         bare += BareAtomSeconds(state.range(0));
+        bareFaults += MinorFaults() - faults1;
         state.ResumeTiming();
     }
     const double count = static_cast<double>(state.iterations()) * static_cast<double>(state.range(0));
+    // The add proper beside the bare creation: both open a transaction, make (and add) the
+    // entities and accept it.
     state.counters["ns_per_entity"] = add * 1e9 / count;
     state.counters["bare_atom_ns"] = bare * 1e9 / count;
     state.counters["ratio_to_bare_atom"] = add / bare;
+    // The rest of making the part, apart: the purge of the add's undo record, the walk over every
+    // ID, and the whole of it (levels, add, purge and walk) beside the bare creation.
+    state.counters["purge_ns"] = purge * 1e9 / count;
+    state.counters["id_walk_ns"] = walk * 1e9 / count;
+    state.counters["whole_part_ns"] = whole * 1e9 / count;
+    state.counters["whole_part_ratio_to_bare_atom"] = whole / bare;
+    // Whether the warm-up did its work: first touches of fresh pages while timed.
+    state.counters["page_faults_per_entity"] = static_cast<double>(addFaults) / count;
+    state.counters["bare_page_faults_per_entity"] = static_cast<double>(bareFaults) / count;
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 

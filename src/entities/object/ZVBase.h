@@ -202,8 +202,9 @@ private:
     // The verify line of the object's level: its name and dotted number.
     void AppendLevelVerifyLine(std::string& text) const;
 
-    mutable ZVDocumentContext* document_ = nullptr;
+    // First: one byte fits in the atom's tail padding, which keeps every entity a word smaller.
     mutable unsigned char guard_ = 0;
+    mutable ZVDocumentContext* document_ = nullptr;
     // The display keys of both variants (index 1: the reference display), made when the object is
     // first displayed: most objects of a large part are never on screen at once.
     struct Keys {

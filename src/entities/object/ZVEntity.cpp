@@ -62,13 +62,15 @@ ZVEntity& ZVEntity::operator=(const ZVEntity& other) {
         l.references = o.references;
         l.extRefs = o.extRefs;
     }
-    highlight_ = other.highlight_ ? std::make_unique<std::vector<std::uint16_t>>(*other.highlight_) : nullptr;
+    if (highlighted_ || other.highlighted_) SetHighlightStack(other.HighlightStack());
     selectable_ = other.selectable_;
     suppressed_ = other.suppressed_;
     return *this;
 }
 
-ZVEntity::~ZVEntity() = default;
+ZVEntity::~ZVEntity() {
+    if (highlighted_) SetHighlightStack({});
+}
 
 void ZVEntity::stream(g_stream& s) {
     ZVBase::stream(s);
@@ -397,3 +399,8 @@ bool ZVEntity::remove_ext_ref(ZVBase* dependent) { return links_ && links_->extR
 // ---- curve queries of the base class
 
 int ZVEntity::LocalEvaluate(bool, bool, int, double, ZVCoord*, ZVCoord*, ZVCoord*, ZVCoord*) const { return kZVNotSupported; }
+
+// A part holds entities by the million: the plain entity stays within these sizes (the block
+// pool hands them out in blocks of exactly that size).
+static_assert(sizeof(ZVBase) <= 96, "the entity base grew");
+static_assert(sizeof(ZVEntity) <= 144, "the plain entity grew");

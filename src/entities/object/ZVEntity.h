@@ -92,9 +92,9 @@ public:
     virtual void Flash(unsigned char colour, int milliseconds) const;
     virtual void SetSelectability(bool selectable) const;
     virtual void SetSuppressed(bool suppressed) { suppressed_ = suppressed; }
-    bool IsHighlighted() const { return highlight_ && !highlight_->empty(); }
-    unsigned char GetCurrentHighlightColor() const { return IsHighlighted() ? highlight_->back() & 0xFF : 0; }
-    unsigned char GetCurrentHighlightWidth() const { return IsHighlighted() ? highlight_->back() >> 8 : 0; }
+    bool IsHighlighted() const { return highlighted_; }
+    unsigned char GetCurrentHighlightColor() const { return IsHighlighted() ? HighlightTop() & 0xFF : 0; }
+    unsigned char GetCurrentHighlightWidth() const { return IsHighlighted() ? HighlightTop() >> 8 : 0; }
 
     // ---- transform and copy. Copies are made in the entity's store; a failed copy is deleted
     // and `copy` left null.
@@ -460,6 +460,7 @@ private:
     bool matrixCounted_ = false;
     mutable bool selectable_ = true;
     bool suppressed_ = false;
+    mutable bool highlighted_ = false;  // its highlight stack is not empty
     ZVAttrib attrib_;
     // The placement, made on first change: null stands for the identity, which most entities keep.
     std::unique_ptr<ZVMatrix> matrix_;
@@ -475,8 +476,11 @@ private:
     const Links& links() const;
     Links& MakeLinks();
     std::unique_ptr<Links> links_;
-    // The highlight stack: colour in the low byte, width in the high byte; made on first use.
-    mutable std::unique_ptr<std::vector<std::uint16_t>> highlight_;
+    // The highlight stack (colour in the low byte, width in the high byte). Few entities are
+    // highlighted at a time, so the stacks are kept beside the entities, not in each of them.
+    std::vector<std::uint16_t> HighlightStack() const;
+    void SetHighlightStack(std::vector<std::uint16_t> stack) const;  // an empty one is dropped
+    std::uint16_t HighlightTop() const;
 };
 
 // Widens [min, max] to take in p.

@@ -95,7 +95,7 @@ int ZVEntity::AddToTree(ZVDoctorNode* node, int item) const {
     const std::vector<ZVBase*> ext = links().extRefs.elements();
     list("External Refs", {ext.begin(), ext.end()});
     const int hl = node->InsertItem("Highlight", row);
-    const std::vector<std::uint16_t> stack = highlight_ ? *highlight_ : std::vector<std::uint16_t>{};
+    const std::vector<std::uint16_t> stack = HighlightStack();
     for (std::size_t i = 0; i < stack.size(); ++i)
         node->InsertItem(std::to_string(i), hl,
                          (std::to_string(stack[i] & 0xFF) + " - " + std::to_string(stack[i] >> 8)).c_str());

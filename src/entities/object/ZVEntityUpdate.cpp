@@ -13,7 +13,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <mutex>
 #include <thread>
+#include <unordered_map>
 
 // ---- dependents
 
@@ -54,16 +56,59 @@ void ZVEntity::UpdateExternal() const {
 
 // ---- highlight
 
+namespace {
+
+// The highlight stacks of the entities highlighted now. Never destroyed: an entity may go while
+// statics are destroyed, and may go on another thread than the one that highlighted it.
+struct HighlightStacks {
+    std::mutex lock;
+    std::unordered_map<const ZVEntity*, std::vector<std::uint16_t>> stacks;
+};
+
+HighlightStacks& Stacks() {
+    static auto* stacks = new HighlightStacks;
+    return *stacks;
+}
+
+}  // namespace
+
+std::vector<std::uint16_t> ZVEntity::HighlightStack() const {
+    if (!highlighted_) return {};
+    HighlightStacks& h = Stacks();
+    const std::lock_guard<std::mutex> guard(h.lock);
+    const auto it = h.stacks.find(this);
+    return it == h.stacks.end() ? std::vector<std::uint16_t>{} : it->second;
+}
+
+void ZVEntity::SetHighlightStack(std::vector<std::uint16_t> stack) const {
+    if (stack.empty() && !highlighted_) return;
+    HighlightStacks& h = Stacks();
+    const std::lock_guard<std::mutex> guard(h.lock);
+    if (stack.empty())
+        h.stacks.erase(this);
+    else
+        h.stacks[this] = std::move(stack);
+    highlighted_ = h.stacks.count(this) != 0;
+}
+
+std::uint16_t ZVEntity::HighlightTop() const {
+    const std::vector<std::uint16_t> stack = HighlightStack();
+    return stack.empty() ? 0 : stack.back();
+}
+
 void ZVEntity::Highlight(unsigned char colour, bool redraw, unsigned char width) const {
-    if (!highlight_) highlight_ = std::make_unique<std::vector<std::uint16_t>>();
-    highlight_->push_back(static_cast<std::uint16_t>(colour | (width << 8)));
+    std::vector<std::uint16_t> stack = HighlightStack();
+    stack.push_back(static_cast<std::uint16_t>(colour | (width << 8)));
+    SetHighlightStack(std::move(stack));
     const_cast<ZVEntity*>(this)->MoveToProperSegment(nullptr);
     (void)redraw;  // the views redraw from the segment tree; there is no window to update here
 }
 
 void ZVEntity::Unhighlight(bool redraw) const {
     if (!IsHighlighted()) return;
-    highlight_->pop_back();
+    std::vector<std::uint16_t> stack = HighlightStack();
+    stack.pop_back();
+    SetHighlightStack(std::move(stack));
     const_cast<ZVEntity*>(this)->MoveToProperSegment(nullptr);
     DisplayAsNonAssociative();
     (void)redraw;

@@ -9,9 +9,8 @@ namespace {
 constexpr unsigned long kTopId = 0xFFFFFFFFul;
 }  // namespace
 
-void zv_entity_hash_table::Set(Slot& slot, GAtom* entity) {
-    slot.serial = entity->serial();
-    slot.store = entity->molecule() ? entity->molecule()->number() : 0;
+zv_entity_hash_table::Slot zv_entity_hash_table::Make(GAtom* entity) {
+    return Slot{entity->serial(), entity->molecule() ? entity->molecule()->number() : 0};
 }
 
 GAtom* zv_entity_hash_table::Resolve(const Slot& slot) {
@@ -20,22 +19,46 @@ GAtom* zv_entity_hash_table::Resolve(const Slot& slot) {
     return store ? store->atom(slot.serial) : nullptr;
 }
 
+bool zv_entity_hash_table::Get(unsigned long id, Slot& out) const {
+    if (id == 0 || id > kTopId) return false;
+    if (id < dense_.size()) {
+        const std::uint64_t bits = dense_[id];
+        if (bits == 0) return false;
+        out = bits == kWide ? wide_.at(static_cast<std::uint32_t>(id)) : Unpack(bits);
+        return true;
+    }
+    const auto it = sparse_.find(static_cast<std::uint32_t>(id));
+    if (it == sparse_.end()) return false;
+    out = it->second;
+    return true;
+}
+
+void zv_entity_hash_table::PutDense(unsigned long id, const Slot& slot) {
+    std::uint64_t& bits = dense_[id];
+    if (Packs(slot)) {
+        if (bits == kWide) wide_.erase(static_cast<std::uint32_t>(id));
+        bits = Pack(slot);
+    } else {
+        bits = kWide;
+        wide_[static_cast<std::uint32_t>(id)] = slot;
+    }
+}
+
 GAtom* zv_entity_hash_table::lookup_even_ghost(unsigned long id) const {
-    if (id < dense_.size()) return Resolve(dense_[id]);
-    const Slot* slot = SlotOf(id);
-    return slot ? Resolve(*slot) : nullptr;
+    Slot slot;
+    return Get(id, slot) ? Resolve(slot) : nullptr;
 }
 
 GAtom* zv_entity_hash_table::lookup(unsigned long id) const {
-    const Slot* slot = id < dense_.size() ? &dense_[id] : SlotOf(id);
-    return slot && slot->serial ? ZVStore::live_atom(slot->store, slot->serial) : nullptr;
-}
-
-const zv_entity_hash_table::Slot* zv_entity_hash_table::SlotOf(unsigned long id) const {
-    if (id == 0 || id > kTopId) return nullptr;
-    if (id < dense_.size()) return dense_[id].serial ? &dense_[id] : nullptr;
-    const auto it = sparse_.find(static_cast<std::uint32_t>(id));
-    return it == sparse_.end() ? nullptr : &it->second;
+    if (id < dense_.size()) {
+        const std::uint64_t bits = dense_[id];
+        if (bits != kWide) {
+            const Slot slot = Unpack(bits);
+            return slot.serial ? ZVStore::live_atom(slot.store, slot.serial) : nullptr;
+        }
+    }
+    Slot slot;
+    return Get(id, slot) && slot.serial ? ZVStore::live_atom(slot.store, slot.serial) : nullptr;
 }
 
 bool zv_entity_hash_table::insert(ZVEntity* entity) {
@@ -45,17 +68,21 @@ bool zv_entity_hash_table::insert(ZVEntity* entity) {
 // An atom outside any store cannot be referred to, and ID 0 is no ID.
 bool zv_entity_hash_table::insert(GAtom* entity, std::uint32_t key) {
     if (!entity || key == 0 || !entity->molecule()) return false;
-    if (Slot* held = SlotOf(key)) {
-        if (Resolve(*held)) return false;  // an entity (a ghost too) holds the ID
-        Set(*held, entity);                // gone for good: the newcomer takes the entry over
+    if (Slot held; Get(key, held)) {
+        if (Resolve(held)) return false;  // an entity (a ghost too) holds the ID
+        // Gone for good: the newcomer takes the entry over.
+        if (key < dense_.size())
+            PutDense(key, Make(entity));
+        else
+            sparse_[key] = Make(entity);
         return true;
     }
     if (key >= dense_.size()) Grow(key);
     if (key < dense_.size()) {
-        Set(dense_[key], entity);
+        PutDense(key, Make(entity));
         denseTop_ = std::max<std::size_t>(denseTop_, key);
     } else {
-        Set(sparse_[key], entity);
+        sparse_[key] = Make(entity);
     }
     ++size_;
     return true;
@@ -71,7 +98,7 @@ void zv_entity_hash_table::Grow(std::size_t key) {
     const std::size_t grown = std::min(std::max({key + 1, 2 * dense_.size(), kFirstSize, expected_ + 1}), limit);
     dense_.resize(grown);
     while (!sparse_.empty() && sparse_.begin()->first < grown) {
-        dense_[sparse_.begin()->first] = sparse_.begin()->second;
+        PutDense(sparse_.begin()->first, sparse_.begin()->second);
         denseTop_ = sparse_.begin()->first;
         sparse_.erase(sparse_.begin());
     }
@@ -82,13 +109,14 @@ bool zv_entity_hash_table::contains(const ZVEntity* entity) const {
 }
 
 zv_entity_hash_table::iterator zv_entity_hash_table::find(unsigned long id) const {
-    return SlotOf(id) ? iterator(this, id, false) : end();
+    Slot slot;
+    return Get(id, slot) ? iterator(this, id, false) : end();
 }
 
 unsigned long zv_entity_hash_table::Next(unsigned long id) const {
     // Past the highest entry of the vector lie only empty slots: the search goes on in the map.
     for (unsigned long i = id + 1; i <= denseTop_; ++i)
-        if (dense_[i].serial) return i;
+        if (dense_[i]) return i;
     if (id >= kTopId) return 0;
     const auto it =
         sparse_.lower_bound(static_cast<std::uint32_t>(std::max<unsigned long>(id + 1, dense_.size())));
@@ -103,7 +131,7 @@ unsigned long zv_entity_hash_table::Previous(unsigned long id) const {
         id = dense_.size();
     }
     for (unsigned long i = std::min<unsigned long>(id, denseTop_ + 1); i-- > 1;)
-        if (dense_[i].serial) return i;
+        if (dense_[i]) return i;
     return 0;
 }
 
@@ -143,18 +171,23 @@ zv_entity_hash_table::iterator& zv_entity_hash_table::iterator::operator--() {
 }
 
 ZVEntity* zv_entity_hash_table::iterator::second() const {
-    const Slot* slot = table_ ? table_->SlotOf(id_) : nullptr;
-    return slot ? static_cast<ZVEntity*>(Resolve(*slot)) : nullptr;
+    Slot slot;
+    return table_ && table_->Get(id_, slot) ? static_cast<ZVEntity*>(Resolve(slot)) : nullptr;
 }
 
 void zv_entity_hash_table::iterator::second(ZVEntity* entity) {
-    Slot* slot = table_ ? const_cast<zv_entity_hash_table*>(table_)->SlotOf(id_) : nullptr;
-    if (!slot) return;
+    Slot slot;
+    if (!table_ || !table_->Get(id_, slot)) return;
     if (entity && entity->molecule()) {
-        Set(*slot, entity);
+        slot = Make(entity);
     } else {
         // Emptied, the entry stays: as one whose entity is gone for good. A serial of 0 would
         // remove it, so it keeps its serial and names no store.
-        slot->store = 0;
+        slot.store = 0;
     }
+    auto* table = const_cast<zv_entity_hash_table*>(table_);
+    if (id_ < table->dense_.size())
+        table->PutDense(id_, slot);
+    else
+        table->sparse_[static_cast<std::uint32_t>(id_)] = slot;
 }

@@ -8,10 +8,13 @@
 // IDs are handed out lowest free first, so they stay dense: the entries live in a vector indexed
 // by ID, which grows only while it stays within a few slots per entry. IDs beyond it (a part read
 // with sparse IDs) live in an ordered map above it, and move into the vector once it reaches them.
+// An entry of the vector is one word, the store number and serial packed; the rare reference too
+// large to pack (a serial beyond 2^40, a store number beyond 2^24) lives in a map beside it.
+#include "platform/objstore/detail/ZVGrowArray.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <map>
-#include <vector>
 
 class GAtom;
 class ZVEntity;
@@ -77,20 +80,35 @@ public:
     GAtom* lookup(unsigned long id) const;
 
 private:
-    const Slot* SlotOf(unsigned long id) const;
-    Slot* SlotOf(unsigned long id) {
-        return const_cast<Slot*>(static_cast<const zv_entity_hash_table*>(this)->SlotOf(id));
-    }
+    // The entry under the ID, if any (one whose entity is gone for good included).
+    bool Get(unsigned long id, Slot& out) const;
+    // Writes the entry of an ID below the vector's size.
+    void PutDense(unsigned long id, const Slot& slot);
     // The next (or previous) ID holding an entry after `id`; 0 when there is none.
     unsigned long Next(unsigned long id) const;
     unsigned long Previous(unsigned long id) const;
     void Grow(std::size_t key);
-    static void Set(Slot& slot, GAtom* entity);
+    static Slot Make(GAtom* entity);
     static GAtom* Resolve(const Slot& slot);
+
+    // A packed entry: the serial in the low 40 bits, the store number above; 0 for none, kWide
+    // for an entry kept in wide_.
+    static constexpr int kSerialBits = 40;
+    static constexpr std::uint64_t kWide = ~std::uint64_t{0};
+    static bool Packs(const Slot& slot) {
+        return slot.serial < (std::uint64_t{1} << kSerialBits) - 1 && slot.store < (1u << (64 - kSerialBits));
+    }
+    static std::uint64_t Pack(const Slot& slot) {
+        return slot.serial | (static_cast<std::uint64_t>(slot.store) << kSerialBits);
+    }
+    static Slot Unpack(std::uint64_t bits) {
+        return Slot{bits & ((std::uint64_t{1} << kSerialBits) - 1), static_cast<std::uint32_t>(bits >> kSerialBits)};
+    }
 
     std::size_t size_ = 0;
     std::size_t expected_ = 0;              // entries announced by reserve
-    std::vector<Slot> dense_;               // dense_[id] for every ID below its size
+    zv::detail::ZVGrowArray<std::uint64_t> dense_;  // dense_[id] for every ID below its size
     std::size_t denseTop_ = 0;              // the highest ID with an entry in dense_, 0 for none
+    std::map<std::uint32_t, Slot> wide_;    // the entries of dense_ marked kWide
     std::map<std::uint32_t, Slot> sparse_;  // IDs at or above dense_.size()
 };

@@ -7,6 +7,7 @@
 // ZVStoreStream.cpp (files) and ZVStoreCopy.cpp (deep copies and scans).
 #include "base/ZVResult.h"
 #include "platform/objstore/GAtom.h"
+#include "platform/objstore/detail/ZVGrowArray.h"
 #include "platform/objstore/detail/ZVImageArena.h"
 #include "platform/objstore/g_stream.h"
 #include "platform/objstore/g_tentative_time_step.h"
@@ -157,7 +158,7 @@ private:
     };
     struct Step {
         std::uint32_t gen = 0;
-        std::vector<Record> records;
+        zv::detail::ZVGrowArray<Record> records;
         zv::detail::ZVImageArena arena;
         std::vector<AfterRecord> after;  // filled at the first undo
         zv::detail::ZVImageArena afterArena;
@@ -284,7 +285,7 @@ private:
 
     std::uint32_t number_;
     std::uint64_t nextSerial_ = 0;
-    std::vector<AtomSlot> atoms_;  // index serial - 1
+    zv::detail::ZVGrowArray<AtomSlot> atoms_;  // index serial - 1
     std::size_t liveCount_ = 0;
     std::unordered_map<const GAtom*, std::unique_ptr<AtomCallbacks>> callbacks_;
     struct AtomStep {

@@ -5,6 +5,8 @@
 #include "entities/structure/ZVComposite.h"
 #include "platform/objstore/ZVStore.h"
 
+#include <memory>
+
 class ZVEntityDisplayTest : public ZVEntityTestFixture {
 protected:
     void SetUp() override {
@@ -69,4 +71,35 @@ TEST_F(ZVEntityDisplayTest, MembersAddedToADisplayedCollectionAppearAtOnce) {
     // The members' displays go with the collection's.
     c->RemoveFromHDB(false);
     EXPECT_EQ(p->GetSegmentKey(false), 0);
+}
+
+// Highlights nest: each unhighlight brings back the one before it. An assigned entity takes its
+// source's stack; an entity made where a highlighted one was destroyed starts unhighlighted.
+TEST_F(ZVEntityDisplayTest, HighlightsStackAndBelongToTheirEntity) {
+    ZVTestPoint* a = store.create<ZVTestPoint>(holder, ZVEntityAttrib{}, ZVCoord());
+    ZVTestPoint* b = store.create<ZVTestPoint>(holder, ZVEntityAttrib{}, ZVCoord());
+    a->Highlight(9, false, 2);
+    a->Highlight(4, false, 0);
+    EXPECT_EQ(a->GetCurrentHighlightColor(), 4);
+    EXPECT_FALSE(b->IsHighlighted());
+
+    static_cast<ZVEntity&>(*b) = *a;
+    a->Unhighlight(false);
+    EXPECT_EQ(a->GetCurrentHighlightColor(), 9);
+    EXPECT_EQ(a->GetCurrentHighlightWidth(), 2);
+    EXPECT_EQ(b->GetCurrentHighlightColor(), 4);
+    a->Unhighlight(false);
+    a->Unhighlight(false);  // nothing left: stays unhighlighted
+    EXPECT_FALSE(a->IsHighlighted());
+    EXPECT_EQ(a->GetCurrentHighlightColor(), 0);
+    EXPECT_TRUE(b->IsHighlighted());
+
+    // The block pool hands the destroyed entity's block to the next one of its size.
+    std::make_unique<ZVTestPoint>(nullptr, ZVEntityAttrib{}, ZVCoord())->Highlight(7, false, 1);
+    auto next = std::make_unique<ZVTestPoint>(nullptr, ZVEntityAttrib{}, ZVCoord());
+    EXPECT_FALSE(next->IsHighlighted());
+    EXPECT_EQ(next->GetCurrentHighlightColor(), 0);
+    next->Highlight(3, false, 0);
+    next->Unhighlight(false);
+    EXPECT_FALSE(next->IsHighlighted());
 }
