@@ -218,7 +218,7 @@ private:
     void RunUpdates(const std::vector<std::uint64_t>& serials, bool undoing,
                     zv::detail::ZVDeferredException& later);
     // The same for the atoms of the records, in their order or the other way round.
-    void RunUpdates(const std::vector<Record>& records, bool reversed, bool undoing,
+    void RunUpdates(const zv::detail::ZVGrowArray<Record>& records, bool reversed, bool undoing,
                     zv::detail::ZVDeferredException& later);
     template <typename SerialAt>
     void RunUpdatesOf(std::size_t count, SerialAt serialAt, bool undoing, zv::detail::ZVDeferredException& later);

@@ -262,7 +262,7 @@ void ZVStore::RunUpdates(const std::vector<std::uint64_t>& serials, bool undoing
 
 // Without a list of serials of its own: a step of millions of records would fill one with fresh
 // memory only to read it once.
-void ZVStore::RunUpdates(const std::vector<Record>& records, bool reversed, bool undoing, ZVDeferredException& later) {
+void ZVStore::RunUpdates(const zv::detail::ZVGrowArray<Record>& records, bool reversed, bool undoing, ZVDeferredException& later) {
     const std::size_t n = records.size();
     if (reversed)
         RunUpdatesOf(n, [&](std::size_t i) { return records[n - 1 - i].serial; }, undoing, later);
