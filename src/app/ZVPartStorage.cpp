@@ -61,7 +61,8 @@ ZVResult<std::vector<GAtom*>> ReadDatabase(const ZVStorage& part, ZVStore& store
     const uint64_t stored = part.FindStream(kDatabase)->bytes.size();
     const uint64_t plausible = stored > limits.cap / limits.ratio ? limits.cap : stored * limits.ratio;
     const uint64_t limit = std::min(limits.cap, std::max(plausible, limits.floor));
-    if (std::unique_ptr<ZVReadAhead> ahead = file.ReadAheadToEnd(limit)) {
+    std::unique_ptr<ZVReadAhead> ahead = stored >= limits.readAheadFrom ? file.ReadAheadToEnd(limit) : nullptr;
+    if (ahead) {
         ArrivingBytes bytes(*ahead);
         auto atoms = store.read(bytes);
         const ZVStatus inflated = ahead->Finish();

@@ -24,6 +24,9 @@ public:
         uint64_t ratio = 128;
         uint64_t floor = uint64_t{1} << 20;
         uint64_t cap = kMaxDatabaseBytes;
+        // Stored streams at least this long are inflated on a thread of their own while the store
+        // reads them; shorter ones are inflated first, which costs less than starting a thread.
+        uint64_t readAheadFrom = uint64_t{256} << 10;
     };
     // The limits every Load applies, process-wide; tests lower them.
     static ReadLimits& Limits();

@@ -119,6 +119,8 @@ TEST_F(PartStorageReadLimitsTest, AModelThatCannotBeInflatedIsRefusedForThatWhat
              return v;
          }()},
     };
+    LimitsGuard guard;
+    ZVPartStorage::Limits().readAheadFrom = 0;  // a part this small is read ahead too
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string path = FileWithModel("damaged.zvd", c.stored);

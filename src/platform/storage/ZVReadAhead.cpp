@@ -44,7 +44,13 @@ std::unique_ptr<ZVReadAhead> ZVReadAhead::Start(ZVFile& file, uint64_t limit, ui
     void* room = ::mmap(nullptr, reserved, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (room == MAP_FAILED) return nullptr;
     zv::PreferHugePages(room, reserved);
-    auto ahead = std::make_unique<ZVReadAhead>(Key{}, file, static_cast<uint8_t*>(room), reserved, limit);
+    std::unique_ptr<ZVReadAhead> ahead;
+    try {
+        ahead = std::make_unique<ZVReadAhead>(Key{}, file, static_cast<uint8_t*>(room), reserved, limit);
+    } catch (const std::bad_alloc&) {
+        ::munmap(room, reserved);
+        throw;
+    }
     try {
         ahead->thread_ = std::thread([a = ahead.get(), hint] { a->Run(hint); });
     } catch (const std::system_error&) {
