@@ -7,8 +7,9 @@
 // Counters: ratio_to_bare_atom (add over bare creation, both from opening the transaction to
 // closing it), purge_ns, id_walk_ns and whole_part_ns (the rest of making the part, timed apart),
 // page faults while timed, ratio_to_map and ratio_to_unordered_map (ID lookup over the reference
-// lookups), ratio_to_add (delete all and undo over the add, with
-// the delete, transaction close, step close and undo each timed beside it),
+// lookups), ratio_to_add (delete all and undo over the add proper, with the delete, transaction
+// close, step close and undo each timed beside it; ratio_to_whole_part over the whole making of
+// the part, as it was measured before),
 // bytes_per_entity, level_list_bytes_per_entity.
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVDatabaseIterator.h"
@@ -234,12 +235,14 @@ void BM_IterateById(benchmark::State& state) {
 
 void BM_DeleteAllAndUndo(benchmark::State& state) {
     WarmMemory(state.range(0));
-    double add = 0, removal = 0, clear = 0, accept = 0, note = 0, undo = 0;
+    double add = 0, whole = 0, removal = 0, clear = 0, accept = 0, note = 0, undo = 0;
     for (auto _ : state) {
-        // The add of the same part, timed in the same run for the ratio.
+        // The add of the same part, timed in the same run for the ratio: the add proper, over
+        // the same scope as the add benchmark's, and the whole making of the part beside it.
         const auto t0 = Clock::now();
         Part part(state.range(0));
-        add += Seconds(t0);
+        whole += Seconds(t0);
+        add += part.addSeconds;
         const auto t1 = Clock::now();
         {
             zv_experiment ex(part.doc.get());
@@ -264,6 +267,8 @@ void BM_DeleteAllAndUndo(benchmark::State& state) {
     state.counters["delete_undo_ms"] = removal * 1e3 / static_cast<double>(state.iterations());
     state.counters["add_ms"] = add * 1e3 / static_cast<double>(state.iterations());
     state.counters["ratio_to_add"] = removal / add;
+    state.counters["whole_part_ms"] = whole * 1e3 / static_cast<double>(state.iterations());
+    state.counters["ratio_to_whole_part"] = removal / whole;
     // Where the time of the removal goes, step by step.
     state.counters["clear_ms"] = clear * 1e3 / static_cast<double>(state.iterations());
     state.counters["accept_ms"] = accept * 1e3 / static_cast<double>(state.iterations());
