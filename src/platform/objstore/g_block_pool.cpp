@@ -1,6 +1,6 @@
 #include "platform/objstore/g_block_pool.h"
 
-#include <sys/mman.h>
+#include "base/ZVHugePages.h"
 
 #include <algorithm>
 #include <atomic>
@@ -25,7 +25,6 @@ constexpr std::size_t kClasses = kLargestBlock / kGrain;
 // of nodes takes its memory in few, large pieces.
 constexpr std::size_t kFirstChunkBytes = std::size_t{1} << 20;
 constexpr std::size_t kLargestChunkBytes = std::size_t{16} << 20;
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
 struct FreeBlock {
     FreeBlock* next;
@@ -60,23 +59,15 @@ public:
 
 std::size_t ClassOf(std::size_t size) { return (size + kGrain - 1) / kGrain - 1; }
 
-// Nodes are made by the million and touched at once: the whole huge pages inside a chunk are
-// offered to the system as such, which spares it a fault for every 4 KiB of them. A refusal
-// (huge pages switched off) leaves ordinary pages.
-void AdviseHugePages(char* chunk, std::size_t bytes) {
-    const auto start = reinterpret_cast<std::uintptr_t>(chunk);
-    const std::uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
-    const std::uintptr_t last = (start + bytes) & ~(kHugePage - 1);
-    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-}
-
 void* Carve(SizeClass& c, std::size_t block) {
     if (c.fresh + block > c.freshEnd) {
         // A new chunk; its first 16 bytes chain it to the previous one.
         const std::size_t bytes = c.nextChunk ? c.nextChunk : kFirstChunkBytes;
         c.nextChunk = std::min(bytes * 2, kLargestChunkBytes);
         char* chunk = static_cast<char*>(::operator new(bytes, std::align_val_t{kGrain}));
-        AdviseHugePages(chunk, bytes);
+        // Nodes are made by the million and touched at once: whole huge pages spare the system a
+        // fault for every 4 KiB of them.
+        zv::PreferHugePages(chunk, bytes);
         *reinterpret_cast<void**>(chunk) = c.chunks;
         c.chunks = reinterpret_cast<void**>(chunk);
         c.fresh = chunk + kGrain;

@@ -1,5 +1,6 @@
 #include "platform/storage/ZVStreamFile.h"
 
+#include "base/ZVHugePages.h"
 #include "platform/storage/ZVStorage.h"
 #include "platform/storage/ZVStorageError.h"
 
@@ -8,7 +9,6 @@
 #include <new>
 #include <stdexcept>
 
-#include <sys/mman.h>
 
 namespace {
 
@@ -22,18 +22,6 @@ ZVError NotOpen() {
 // on a virtual machine costs more than the copying itself.
 constexpr std::size_t kLargeGrowth = std::size_t{4} << 20;
 
-void PreferHugePages(std::uint8_t* data, std::size_t n) {
-#ifdef MADV_HUGEPAGE
-    constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
-    const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
-    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(data) + n) & ~(kHuge - 1);
-    if (end > begin) (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#else
-    (void)data;
-    (void)n;
-#endif
-}
-
 // Room for `room` bytes in all.
 void Reserve(std::vector<std::uint8_t>& bytes, std::size_t room) {
     if (room < kLargeGrowth) {
@@ -42,7 +30,7 @@ void Reserve(std::vector<std::uint8_t>& bytes, std::size_t room) {
     }
     std::vector<std::uint8_t> grown;
     grown.reserve(room);  // allocated, not yet touched
-    PreferHugePages(grown.data(), grown.capacity());
+    zv::PreferHugePages(grown.data(), grown.capacity());
     grown.assign(bytes.begin(), bytes.end());
     bytes.swap(grown);
 }
