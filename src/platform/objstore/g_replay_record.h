@@ -28,10 +28,10 @@ template <typename Atom, typename Data>
 class g_replay_record : public g_tentative_time_step {
 public:
     G_POOLED_ALLOCATION  // one for each run of insertions or removals of a step
-    g_replay_record(Atom* atom, const Data& data, bool added) : added_(added) {
+    g_replay_record(Atom* atom, const Data& data, bool added) : first_{data, 0}, added_(added) {
         atom_.set_raw(atom);
         atom->increment_system_count();
-        Append(data);
+        NoteRelative(first_);
     }
     ~g_replay_record() override {
         if (Atom* a = Target()) a->decrement_system_count();
@@ -96,22 +96,26 @@ private:
         std::uint64_t relativeNode = 0;
     };
 
-    // The entries in runs that never move once made (the call data need not be cheap to move):
-    // the first run holds one, each further one twice as many as the last, up to kMaxRun.
+    // The first entry is the record's own (most records stand for one change and allocate
+    // nothing more); the later ones go in runs that never move once made (the call data need
+    // not be cheap to move), each run twice as long as the last, up to kMaxRun.
     static constexpr std::size_t kMaxRun = 4096;
     using Run = std::vector<Entry>;
 
     void Append(const Data& data) {
         if (runs_.empty() || runs_.back().size() == runs_.back().capacity()) {
-            const std::size_t capacity = runs_.empty() ? 1 : std::min(2 * runs_.back().capacity(), kMaxRun);
+            const std::size_t capacity = runs_.empty() ? 4 : std::min(2 * runs_.back().capacity(), kMaxRun);
             runs_.emplace_back().reserve(capacity);
         }
-        Entry& e = runs_.back().emplace_back(Entry{data, 0});
-        if (data.relative_location_id)
-            if (Target()->molecule()->atom(data.relative_location_id)) e.relativeNode = data.relative_location_id;
+        NoteRelative(runs_.back().emplace_back(Entry{data, 0}));
+    }
+    void NoteRelative(Entry& e) {
+        if (e.data.relative_location_id && Target()->molecule()->atom(e.data.relative_location_id))
+            e.relativeNode = e.data.relative_location_id;
     }
     template <typename Fn>
     void ForEach(Fn fn) {
+        fn(first_);
         for (Run& run : runs_)
             for (Entry& e : run) fn(e);
     }
@@ -119,6 +123,7 @@ private:
     void ForEachBackward(Fn fn) {
         for (auto run = runs_.rbegin(); run != runs_.rend(); ++run)
             for (auto e = run->rbegin(); e != run->rend(); ++e) fn(*e);
+        fn(first_);
     }
     bool RelativeNodeLive(const Entry& e) const {
         if (e.relativeNode == 0) return false;
@@ -130,6 +135,7 @@ private:
     void Call(void (Atom::*fn)(Data*, int), Data data) { (Target()->*fn)(&data, 0); }
 
     g_ptr<GAtom> atom_{kPtrNone};
+    Entry first_;
     std::vector<Run> runs_;
     bool added_;
 };
