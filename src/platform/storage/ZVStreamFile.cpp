@@ -9,6 +9,8 @@
 #include <new>
 #include <stdexcept>
 
+#include <unistd.h>
+
 
 namespace {
 
@@ -98,6 +100,12 @@ ZVStatus ZVStreamFile::Write(const void* data, size_t n) {
 
 void ZVStreamFile::ReserveStored(std::size_t bytes) {
     if (!stream_ || !writable_ || bytes <= stream_->bytes.capacity()) return;
+    // Room beyond the machine's memory is not asked for: a hint that large is wrong, and some
+    // allocators end the process rather than refuse it.
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    if (pages > 0 && pageSize > 0 && bytes / static_cast<std::size_t>(pageSize) >= static_cast<std::size_t>(pages))
+        return;
     try {
         Reserve(stream_->bytes, bytes);
     } catch (const std::bad_alloc&) {

@@ -91,7 +91,7 @@ public:
     }
     // Shrinking destroys the elements past `n`; growing adds value-initialised ones.
     void resize(std::size_t n) {
-        if (n < size_) {
+        if (n <= size_) {  // an empty table may have no room at all: nothing to fill then
             if constexpr (!std::is_trivially_destructible_v<T>)
                 for (std::size_t i = n; i < size_; ++i) data_[i].~T();
             size_ = n;
