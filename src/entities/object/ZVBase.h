@@ -99,6 +99,9 @@ public:
 
     // ---- non-virtual members
     ZVBase* Parent() const { return parent_.get(); }
+    // Parks the parent link (g_ptr_base::park): for a parent that finds this object in a list of
+    // its own when it is forgotten (a level its entities), and only while the object is in it.
+    void ParkParentLink() { parent_.park(); }
 
     // One step of a walk up the parent chain that asks the parent the same question (GetLevel,
     // IsDisplayed, ToWorld, the document look-up): the parent for the step's lifetime, or null

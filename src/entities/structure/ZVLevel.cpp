@@ -73,13 +73,28 @@ bool ZVLevel::contains_entity(const ZVEntity* entity) const {
     return entity && entities_.contains(zv_ptr_base(const_cast<ZVEntity*>(entity), 2));
 }
 
+// An entity that comes from elsewhere has its parent link parked: the level's own list names it
+// when the level is forgotten, and the store keeps no entry for it. An entity whose link named
+// the level already (a copy of one of its entities, say) keeps its entry, since undoing the add
+// takes it out of the list without touching the link.
 void ZVLevel::add_entity(ZVEntity* entity) {
     if (!entity) return;
     g_life_preserver keep(entity);
+    const bool joins = entity->Parent() != this;
     entity->Reparent(this);  // also lets it join the document (and get its ID there)
     if (entity->is_ghost() || entity->Parent() != this) return;  // reparenting refused or deleted it
-    entities_.insert(zv_ptr_base(entity, 2));
+    const bool inserted = entities_.insert(zv_ptr_base(entity, 2)).second;
+    if (joins && inserted && !entity->is_ghost() && entity->Parent() == this) entity->ParkParentLink();
     DisplayObject(entity);  // shown at once when the level is shown
+}
+
+// Every entity whose parent link is parked on the level is in its list while it is live (the
+// link comes back to the store's list as soon as it changes or is restored).
+void ZVLevel::parked_referrers(std::vector<GAtom*>& out) const {
+    const ZVAvlTree* tree = entities_.tree();
+    if (!tree) return;
+    for (const ZVAvlTreeNode* n = tree->first_in_sequence(); n; n = n->next_in_sequence())
+        if (GAtom* e = n->contents().CastToGAtom(); e && !e->is_ghost()) out.push_back(e);
 }
 
 void ZVLevel::remove_entity(ZVEntity* entity) {

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class ZVStore;
 class g_stream;
@@ -105,6 +106,9 @@ public:
     // live_atoms(), g_forget refuses it and g_deep_copy does not take it as a root; forgetting or
     // copying its holder takes it along.
     virtual bool is_internal() const { return false; }
+    // Adds to `out` every atom that may hold a parked link to this one (g_ptr_base::park): the
+    // owner of each such link that is live, at least. Atoms that take no parked links add nothing.
+    virtual void parked_referrers(std::vector<GAtom*>& out) const { (void)out; }
 
 private:
     friend class ZVStore;

@@ -147,8 +147,16 @@ void g_ptr_base::set_raw(GAtom* target) {
 }
 
 void g_ptr_base::set_raw(std::uint32_t store, std::uint64_t serial) {
-    if (store == store_ && serial == serial_) return;
+    if (store == store_ && serial == serial_) {
+        // A restore of the same target: the target may no longer hold the owner where it looks.
+        if (parked_) {
+            parked_ = false;
+            Register();
+        }
+        return;
+    }
     Unregister();
+    parked_ = false;
     store_ = serial ? store : 0;
     serial_ = store_ ? serial : 0;
     Register();
@@ -157,17 +165,24 @@ void g_ptr_base::set_raw(std::uint32_t store, std::uint64_t serial) {
 void g_ptr_base::bind(GAtom* owner) {
     if (owner == owner_) return;
     Unregister();
+    parked_ = false;
     owner_ = owner;
     Register();
 }
 
+void g_ptr_base::park() {
+    if (parked_ || !owner_ || serial_ == 0 || !tracked_) return;
+    Unregister();
+    parked_ = true;
+}
+
 void g_ptr_base::Register() const {
-    if (!owner_ || serial_ == 0 || !tracked_) return;
+    if (!owner_ || serial_ == 0 || !tracked_ || parked_) return;
     if (ZVStore* s = StoreOf(store_)) s->AddReferrer(serial_, owner_);
 }
 
 void g_ptr_base::Unregister() const {
-    if (!owner_ || serial_ == 0 || !tracked_) return;
+    if (!owner_ || serial_ == 0 || !tracked_ || parked_) return;
     if (ZVStore* s = StoreOf(store_)) s->RemoveReferrer(serial_, owner_);
 }
 
@@ -339,9 +354,11 @@ void ZVStore::Forget(GAtom* atom) {
     MakeGhost(atom);
     AtomStepHook(atom, false, &g_tentative_time_step::forget);
     // Tell every live holder of a pointer to it; a holder may react (a container drops the
-    // element) or just lose the pointer.
-    if (atom->referrers_) {
-        std::vector<GAtom*> holders = Referrers(atom);
+    // element) or just lose the pointer. The store lists most holders; those whose links are
+    // parked (g_ptr_base::park) the atom names itself.
+    std::vector<GAtom*> holders = Referrers(atom);
+    atom->parked_referrers(holders);
+    if (!holders.empty()) {
         std::sort(holders.begin(), holders.end());
         holders.erase(std::unique(holders.begin(), holders.end()), holders.end());
         for (GAtom* holder : holders) {

@@ -65,6 +65,13 @@ public:
     GAtom* owner() const { return owner_; }
     void bind(GAtom* owner);  // null unbinds
 
+    // Hands the store's record of this link over to its target, which from now on finds the owner
+    // by itself when it is forgotten (GAtom::parked_referrers): the store drops its entry. The
+    // target must keep finding the owner for as long as the link stays parked; any later change
+    // of the link, a restore from an image or a new binding, puts the entry back.
+    void park();
+    bool parked() const { return parked_; }
+
     std::uint32_t target_store() const { return store_; }
     std::uint64_t target_serial() const { return serial_; }
     bool same_target(const g_ptr_base& o) const { return store_ == o.store_ && serial_ == o.serial_; }
@@ -78,6 +85,7 @@ private:
     std::uint32_t store_ = 0;
     std::uint8_t behaviors_;
     bool tracked_ = true;  // the store lists the owner as a referrer of the target
+    bool parked_ = false;  // ... unless the target finds the owner itself (park)
 };
 
 template <typename T>

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace {
@@ -113,6 +114,102 @@ TEST_F(EntityDb, AddingAnEntityMovesItBetweenLevels) {
     b->remove_entity(e);
     EXPECT_EQ(e->Parent(), nullptr);
     EXPECT_EQ(b->entity_list_size(), 0u);
+}
+
+// An entity can name a level as its parent without being in the level's list: made with the
+// level as parent, copied from one of its entities, or added to it by a step that was undone.
+// Deleting the level drops such an entity's link (a change of the entity, undone with the delete),
+// as it does for an entity that once was on the level. Entities on the level go with it.
+TEST_F(EntityDb, DeletingALevelDropsTheLinksOfEntitiesThatNameItFromOutsideItsList) {
+    // Each way makes an entity that names the level from outside its list, or null when the way
+    // leaves every entity it made on the level (in `on`).
+    std::vector<ZVEntity*> on;
+    struct Way {
+        const char* name;
+        std::function<ZVEntity*(ZVLevel* level, ZVLevel* other)> make;
+    };
+    const Way ways[] = {
+        {"made with the level as parent",
+         [&](ZVLevel* level, ZVLevel*) -> ZVEntity* { return store().create<ZVEntity>(level); }},
+        {"copied from one of its entities",
+         [&](ZVLevel* level, ZVLevel*) -> ZVEntity* {
+             const std::vector<GAtom*> copies = g_deep_copy({Entity(level)});
+             return copies.empty() ? nullptr : ZVEntity::downcast(copies.front());
+         }},
+        {"added to it by a step that was undone",
+         [&](ZVLevel* level, ZVLevel*) -> ZVEntity* {
+             auto* e = store().create<ZVEntity>(level);
+             store().note_state();
+             level->add_entity(e);
+             EXPECT_TRUE(level->contains_entity(e));
+             store().note_state();
+             EXPECT_TRUE(store().undo());
+             return e;
+         }},
+        {"moved off it and back in one step that was undone",
+         [&](ZVLevel* level, ZVLevel* other) -> ZVEntity* {
+             auto* e = store().create<ZVEntity>(level);
+             store().note_state();
+             other->add_entity(e);
+             level->add_entity(e);
+             EXPECT_TRUE(level->contains_entity(e));
+             store().note_state();
+             EXPECT_TRUE(store().undo());
+             return e;
+         }},
+        {"moved off it by a step that was undone",
+         [&](ZVLevel* level, ZVLevel* other) -> ZVEntity* {
+             ZVEntity* e = Entity(level);
+             store().note_state();
+             other->add_entity(e);
+             store().note_state();
+             EXPECT_TRUE(store().undo());
+             EXPECT_TRUE(level->contains_entity(e));
+             on.push_back(e);
+             return nullptr;
+         }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        doc_ = std::make_unique<ZVPartDoc>();
+        ZVLevel* level = TopLevel(1);
+        ZVLevel* other = TopLevel(2);
+        on.assign(1, Entity(level));
+        ZVEntity* outside = way.make(level, other);
+        store().note_state();
+        if (outside) {
+            ASSERT_FALSE(outside->is_ghost());
+            ASSERT_FALSE(level->contains_entity(outside));
+            ASSERT_EQ(outside->Parent(), level);
+        }
+        const std::string before = outside ? store().image(*outside) : std::string();
+
+        g_forget(level);
+        ASSERT_TRUE(store().note_state());
+        for (ZVEntity* e : on) EXPECT_TRUE(e->is_ghost());
+        if (outside) {
+            EXPECT_FALSE(outside->is_ghost());
+            EXPECT_EQ(outside->Parent(), nullptr);
+            EXPECT_NE(store().image(*outside), before) << "its link to the deleted level is dropped";
+        }
+
+        ASSERT_TRUE(store().undo());
+        for (ZVEntity* e : on) {
+            EXPECT_FALSE(e->is_ghost());
+            EXPECT_EQ(e->Parent(), level);
+            EXPECT_TRUE(level->contains_entity(e));
+        }
+        if (outside) {
+            EXPECT_EQ(outside->Parent(), level);
+            EXPECT_EQ(store().image(*outside), before);
+        }
+
+        // Deleted again after the undo, the level finds every entity that names it once more.
+        g_forget(level);
+        ASSERT_TRUE(store().note_state());
+        for (ZVEntity* e : on) EXPECT_TRUE(e->is_ghost());
+        if (outside) EXPECT_NE(store().image(*outside), before);
+    }
 }
 
 // A level view refreshes its entity rows from this callback, so it must hear the closed step,
