@@ -138,7 +138,9 @@ TEST_F(EntityDb, DeletingALevelDropsTheLinksOfEntitiesThatNameItFromOutsideItsLi
          }},
         {"added to it by a step that was undone",
          [&](ZVLevel* level, ZVLevel*) -> ZVEntity* {
+             // With its ID already given, the add changes nothing of the entity itself.
              auto* e = store().create<ZVEntity>(level);
+             e->SetID(900);
              store().note_state();
              level->add_entity(e);
              EXPECT_TRUE(level->contains_entity(e));
