@@ -134,6 +134,13 @@ int ZVBase::Reparent(ZVBase* parent) {
     return OnAddToDocument(doc) ? 0 : kZVInvalid;
 }
 
+void ZVBase::ParkParentLinks(const std::vector<ZVBase*>& objects) {
+    std::vector<g_ptr_base*> links;
+    links.reserve(objects.size());
+    for (ZVBase* o : objects) links.push_back(&o->parent_);
+    g_ptr_base::park_all(links);
+}
+
 bool ZVBase::OnAddToDocument(ZVDocumentContext* doc) {
     document_ = doc;
     return true;

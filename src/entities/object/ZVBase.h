@@ -102,6 +102,7 @@ public:
     // Parks the parent link (g_ptr_base::park): for a parent that finds this object in a list of
     // its own when it is forgotten (a level its entities), and only while the object is in it.
     void ParkParentLink() { parent_.park(); }
+    static void ParkParentLinks(const std::vector<ZVBase*>& objects);
 
     // One step of a walk up the parent chain that asks the parent the same question (GetLevel,
     // IsDisplayed, ToWorld, the document look-up): the parent for the step's lifetime, or null

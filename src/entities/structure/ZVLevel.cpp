@@ -88,6 +88,19 @@ void ZVLevel::add_entity(ZVEntity* entity) {
     DisplayObject(entity);  // shown at once when the level is shown
 }
 
+// A level read from a stream (or copied) parks the parent links of the entities in its list at
+// once, as if each had been added to it.
+void ZVLevel::initialize() {
+    ZVBase::initialize();
+    const ZVAvlTree* tree = entities_.tree();
+    if (!tree) return;
+    std::vector<ZVBase*> on;
+    on.reserve(entities_.size());
+    for (const ZVAvlTreeNode* n = tree->first_in_sequence(); n; n = n->next_in_sequence())
+        if (auto* e = ZVEntity::downcast(n->contents().CastToGAtom()); e && e->Parent() == this) on.push_back(e);
+    ParkParentLinks(on);
+}
+
 // Every entity whose parent link is parked on the level is in its list while it is live (the
 // link comes back to the store's list as soon as it changes or is restored).
 void ZVLevel::parked_referrers(std::vector<GAtom*>& out) const {

@@ -50,6 +50,7 @@ public:
     void stream(g_stream& s) override;
     void live_to_ghost() override;  // a deleted level takes its entities with it
     void parked_referrers(std::vector<GAtom*>& out) const override;  // its entities
+    void initialize() override;  // parks the parent links of its entities
     void Update(const ZVBase* changed) override;
     void OnUpdate() override;  // brings the display in line with the flags, in both variants
     int AddToHDB(bool ref) override;  // only a variant in which the level is shown

@@ -6,6 +6,7 @@
 #include "platform/objstore/g_ptr_visit_stream.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -176,6 +177,35 @@ void g_ptr_base::park() {
     parked_ = true;
 }
 
+void g_ptr_base::park_all(const std::vector<g_ptr_base*>& links) {
+    // (target store, target serial, owner) of every link that leaves a list.
+    struct Leaving {
+        std::uint32_t store;
+        std::uint64_t serial;
+        GAtom* owner;
+        bool operator<(const Leaving& o) const {
+            return store != o.store ? store < o.store : serial != o.serial ? serial < o.serial : owner < o.owner;
+        }
+    };
+    std::vector<Leaving> leaving;
+    leaving.reserve(links.size());
+    for (g_ptr_base* p : links) {
+        if (!p || p->parked_ || !p->owner_ || p->serial_ == 0 || !p->tracked_) continue;
+        p->parked_ = true;
+        leaving.push_back({p->store_, p->serial_, p->owner_});
+    }
+    std::sort(leaving.begin(), leaving.end());
+    std::vector<GAtom*> owners;
+    for (std::size_t i = 0; i < leaving.size();) {
+        std::size_t end = i;
+        owners.clear();
+        while (end < leaving.size() && leaving[end].store == leaving[i].store && leaving[end].serial == leaving[i].serial)
+            owners.push_back(leaving[end++].owner);
+        if (ZVStore* s = StoreOf(leaving[i].store)) s->DropReferrers(leaving[i].serial, owners);
+        i = end;
+    }
+}
+
 void g_ptr_base::Register() const {
     if (!owner_ || serial_ == 0 || !tracked_ || parked_) return;
     if (ZVStore* s = StoreOf(store_)) s->AddReferrer(serial_, owner_);
@@ -294,9 +324,34 @@ void ZVStore::RemoveReferrer(std::uint64_t target, GAtom* holder) {
     if (h == list->rend()) return;
     *h = list->back();
     list->pop_back();
-    if (list->size() <= 1) {
+    // A list of two that drops to one stays a list: a holder that comes and goes at once (an
+    // entity's parent link, between its add to a level and its parking there) would otherwise
+    // make and free it every time.
+    if (list->empty() || (list->size() == 1 && list->capacity() > 2)) {
         r = list->empty() ? 0 : reinterpret_cast<std::uintptr_t>(list->front());
         delete list;
+    }
+}
+
+// One entry per holder in `holders` (sorted) leaves the target's list, whatever their order in it.
+void ZVStore::DropReferrers(std::uint64_t target, const std::vector<GAtom*>& holders) {
+    GAtom* t = destroying_ ? nullptr : atom(target);
+    if (!t || t->referrers_ == 0 || holders.empty()) return;
+    std::uintptr_t& r = t->referrers_;
+    std::vector<GAtom*>* list = ReferrerList(r);
+    if (!list) {
+        if (std::binary_search(holders.begin(), holders.end(), reinterpret_cast<GAtom*>(r))) r = 0;
+        return;
+    }
+    std::sort(list->begin(), list->end());
+    std::vector<GAtom*> kept;
+    std::set_difference(list->begin(), list->end(), holders.begin(), holders.end(), std::back_inserter(kept));
+    if (kept.size() <= 1) {
+        r = kept.empty() ? 0 : reinterpret_cast<std::uintptr_t>(kept.front());
+        delete list;
+    } else {
+        kept.shrink_to_fit();  // the room the others took goes back
+        list->swap(kept);
     }
 }
 

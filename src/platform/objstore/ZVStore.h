@@ -233,6 +233,7 @@ private:
     // Referrers: atoms whose bound pointers reach a target of this store (GAtom::referrers_).
     void AddReferrer(std::uint64_t target, GAtom* holder);
     void RemoveReferrer(std::uint64_t target, GAtom* holder);
+    void DropReferrers(std::uint64_t target, const std::vector<GAtom*>& holders);  // sorted holders
     static std::vector<GAtom*> Referrers(const GAtom* atom);
     // Callbacks.
     struct AtomCallbacks;

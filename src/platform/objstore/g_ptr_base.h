@@ -5,6 +5,7 @@
 // A pointer embedded in an atom is bound to it (its owner) when the atom joins its store: only
 // bound pointers hear of a forgotten target (GAtom::forget) and back their owner up on change.
 #include <cstdint>
+#include <vector>
 
 class GAtom;
 class ZVStore;
@@ -71,6 +72,9 @@ public:
     // of the link, a restore from an image or a new binding, puts the entry back.
     void park();
     bool parked() const { return parked_; }
+    // Parks many links at once, with one pass over each target's list rather than a search for
+    // every link (a whole list of entities read from a stream).
+    static void park_all(const std::vector<g_ptr_base*>& links);
 
     std::uint32_t target_store() const { return store_; }
     std::uint64_t target_serial() const { return serial_; }

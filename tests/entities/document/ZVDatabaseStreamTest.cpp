@@ -146,6 +146,53 @@ TEST_F(EntityDb, APartStreamsOutAndBackWithTheSameIdsNumbersAndOrder) {
     }
 }
 
+// A level read from a part finds the entities on its list itself when it is deleted; an entity
+// that names the level from outside the list (made with it as parent, never added) still has its
+// link dropped, and an entity moved off the level after the read is left alone.
+TEST_F(EntityDb, ALevelReadFromAPartFindsEveryEntityThatNamesItWhenDeleted) {
+    ZVLevel* level = TopLevel(1);
+    TopLevel(2);
+    for (std::uint32_t id : {11u, 12u, 13u}) Entity(level, id);
+    store().create<ZVEntity>(level)->SetID(900);
+    doc().NoteState();
+
+    ZVPartDoc copy;
+    ASSERT_TRUE(copy.Open(doc().Save(g_encoding::binary)).ok());
+    ZVStore& s = copy.GetGDoc();
+    ZVDatabase* db = copy.GetDatabase();
+    ZVLevel* one = db->GetLevelByNumber("1", nullptr, false);
+    ZVLevel* two = db->GetLevelByNumber("2", nullptr, false);
+    ASSERT_TRUE(one && two);
+    ZVEntity* outside = nullptr;
+    for (GAtom* a : s.live_atoms())
+        if (auto* e = ZVEntity::downcast(a); e && e->GetID() == 900) outside = e;
+    ASSERT_NE(outside, nullptr);
+    ASSERT_EQ(outside->Parent(), one);
+    ASSERT_FALSE(one->contains_entity(outside));
+    ZVEntity* moved = db->entity_lookup(13);
+    ASSERT_NE(moved, nullptr);
+    two->add_entity(moved);
+    s.note_state();
+    const std::string outsideBefore = s.image(*outside);
+    const std::string movedBefore = s.image(*moved);
+
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "after the read" : "after undo");
+        g_forget(one);
+        ASSERT_TRUE(s.note_state());
+        EXPECT_EQ(db->entity_lookup(11), nullptr);
+        EXPECT_EQ(db->entity_lookup(12), nullptr);
+        EXPECT_EQ(outside->Parent(), nullptr);
+        EXPECT_NE(s.image(*outside), outsideBefore) << "its link to the deleted level is dropped";
+        EXPECT_EQ(s.image(*moved), movedBefore);
+        EXPECT_EQ(moved->Parent(), two);
+        ASSERT_TRUE(s.undo());
+        EXPECT_NE(db->entity_lookup(11), nullptr);
+        EXPECT_EQ(s.image(*outside), outsideBefore);
+        EXPECT_EQ(outside->Parent(), one);
+    }
+}
+
 TEST_F(EntityDb, ADamagedPartIsRefusedWhole) {
     TopLevel(1, "Only");
     std::string bytes = doc().Save(g_encoding::binary);

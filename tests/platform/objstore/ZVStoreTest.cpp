@@ -124,6 +124,47 @@ TEST(ZVStore, ForgetReachesEveryHolderAsTheirNumberGrowsAndShrinks) {
     EXPECT_EQ(holders[2]->link.get(), other);
 }
 
+// A parked link (its target finds the holder itself) leaves the store's list of holders: the
+// store no longer tells its holder of a forgotten target, while every other holder still hears,
+// in whatever order the links were parked. A change of the link, or a restore of the holder's
+// image, brings it back to the list.
+TEST(ZVStore, ParkedLinksLeaveTheListOfHoldersUntilTheyChangeOrAreRestored) {
+    ZVStore store;
+    TNum* target = MakeNum(store, 1);
+    TNum* other = MakeNum(store, 2);
+    std::vector<TNode*> h;
+    for (int i = 0; i < 6; ++i) {
+        h.push_back(store.create<TNode>());
+        h.back()->link.set(target);
+    }
+    h[5]->members.insert(target);
+    g_ptr_base::park_all({&h[4]->link, &h[0]->link, &h[2]->link, &h[3]->link});
+    h[1]->link.park();
+    h[1]->link.set(other);  // leaves the target: parked no more
+    h[1]->link.set(target);
+    store.note_state();
+
+    g_forget(target);
+    store.note_state();
+    for (int i : {0, 2, 3, 4}) EXPECT_EQ(h[i]->link.target_serial(), target->serial()) << i;
+    EXPECT_TRUE(h[1]->link.is_null());
+    EXPECT_EQ(h[5]->members.size(), 0u);
+    ASSERT_TRUE(store.undo());
+    EXPECT_EQ(h[1]->link.get(), target);
+    EXPECT_EQ(h[5]->members.size(), 1u);
+
+    // Restored from its image with the same target, a link is listed again.
+    h[2]->backup();
+    h[2]->weight = 3;
+    store.note_state();
+    ASSERT_TRUE(store.undo());
+    h[3]->link.set(other);
+    h[3]->link.set(target);
+    g_forget(target);
+    for (int i : {1, 2, 3}) EXPECT_TRUE(h[i]->link.is_null()) << i;
+    for (int i : {0, 4}) EXPECT_EQ(h[i]->link.target_serial(), target->serial()) << i;
+}
+
 TEST(ZVStore, ReplacingAnOwnedTargetForgetsTheOldOne) {
     ZVStore store;
     TNode* a = store.create<TNode>();
