@@ -286,6 +286,10 @@ void ZVAvlTree::remove_node_without_callbacks(ZVAvlTreeNode* node) {
 
 void ZVAvlTree::remove_node(ZVAvlTreeNode* node) {
     if (!node || node->tree() != this) return;
+    if (draining_) {
+        DrainNode(node, true);
+        return;
+    }
     g_life_preserver keepNode(node);
     g_life_preserver keepElement(node->contents().CastToGAtom());
     g_erasure_call_data data = RemovalData(node);
@@ -328,7 +332,91 @@ void ZVAvlTree::erase(iterator& first, iterator& last) {
     first = last;
 }
 
+bool ZVAvlTree::begin_drain() {
+    ZVStore* s = molecule();
+    if (draining_ || !s || !s->records() || !root()) return false;
+    ZVAvlTreeNode* front = first_in_sequence();
+    backup();  // the tree's one image: its root, size and sequence ends bring every node back
+    remember(nullptr);
+    root(nullptr);
+    drainFront_ = front;
+    draining_ = true;
+    return true;
+}
+
+// The callback data are those of a removal from the front (or, for an element that leaves ahead
+// of its turn, after the nearest element still there), so listeners and replays hear the same.
+void ZVAvlTree::DrainNode(ZVAvlTreeNode* node, bool tell) {
+    if (node->is_ghost() || node->tree() != this) return;
+    g_life_preserver keepNode(node);
+    g_life_preserver keepElement(node->contents().CastToGAtom());
+    g_erasure_call_data data;
+    data.element = node->contents();
+    data.location_id = node->serial();
+    ZVAvlTreeNode* p = nullptr;
+    if (node != drainFront_)
+        for (p = node->prev_in_sequence(); p && p->is_ghost(); p = p->prev_in_sequence()) {}
+    if (p) {
+        data.kind = 4;
+        data.relative = p->contents();
+        data.relative_location_id = p->serial();
+    } else {
+        data.kind = 2;
+    }
+    if (tell) call_element_pre_remove_callbacks(&data, 1);
+    if (!node->is_ghost() && node->tree() == this) {
+        size(size_ - 1);
+        molecule()->retire(node);
+        // What removing the element from its node would let go: an entity reference it owns.
+        const g_ptr_base& element = node->contents().library_ptr();
+        if (element.owns_target())
+            if (GAtom* owned = element.get()) g_forget(owned);
+        SkipDrained();
+        if (tell) call_element_removed_callbacks(&data, 1);
+    }
+    SkipDrained();
+}
+
+void ZVAvlTree::SkipDrained() {
+    ZVAvlTreeNode* f = drainFront_;
+    while (f && f->is_ghost()) f = f->next_in_sequence();
+    if (f == drainFront_) return;
+    drainFront_ = f;
+    drain_front(f);
+}
+
+void ZVAvlTree::end_drain(bool tell) {
+    if (!draining_) return;
+    struct Done {
+        ZVAvlTree* tree;
+        ~Done() {
+            tree->draining_ = false;
+            tree->drainFront_ = nullptr;
+            tree->root(nullptr);
+            tree->size(0);
+            tree->drain_front(nullptr);
+            tree->remember(nullptr);
+        }
+    } done{this};
+    try {
+        while (ZVAvlTreeNode* n = drainFront_) {
+            DrainNode(n, tell);
+            if (drainFront_ == n) break;  // the tree itself is gone
+        }
+    } catch (...) {
+        while (ZVAvlTreeNode* n = drainFront_) {
+            DrainNode(n, false);
+            if (drainFront_ == n) break;
+        }
+        throw;
+    }
+}
+
 void ZVAvlTree::clear() {
+    if (begin_drain()) {
+        end_drain();
+        return;
+    }
     iterator b = begin(), e = end();
     erase(b, e);
     remember(nullptr);

@@ -185,6 +185,11 @@ void ZVPtrSet::clear() {
     Last(nullptr);
 }
 
+void ZVPtrSet::drain_front(ZVAvlTreeNode* front) {
+    First(static_cast<ZVSetNode*>(front));
+    if (!front) Last(nullptr);
+}
+
 void ZVPtrSet::remove_node_without_callbacks(ZVAvlTreeNode* node) {
     backup();
     Unlink(static_cast<ZVSetNode*>(node));

@@ -42,6 +42,7 @@ private:
     int Link(ZVSetNode* n, int kind, ZVSetNode* relative);
     void sequence_nodes_in_tree_order();
     void link_read_sequence(ZVAvlTreeNode* const* nodes, std::size_t n) override;
+    void drain_front(ZVAvlTreeNode* front) override;
 
     g_ptr<ZVSetNode> first_{kPtrNone, g_untracked};
     g_ptr<ZVSetNode> last_{kPtrNone, g_untracked};

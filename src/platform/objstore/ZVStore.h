@@ -68,6 +68,10 @@ public:
     // Makes the atom a ghost (destroyed at once when nothing can bring it back) and tells its
     // holders. An internal atom of a container is refused: only its container forgets it.
     void forget(GAtom* atom);
+    // Makes a live atom a ghost without an undo image and without telling its holders or
+    // forgetting what it owns: for an atom whose fields stay as they are and that nothing reaches
+    // once its holder has let it go (a node of a container emptied whole). Undo revives it as it is.
+    void retire(GAtom* atom);
     void clear();  // destroys every atom and the history; no transaction may be open
 
     // Undo. Changes are recorded while undo is on or a transaction is open.
@@ -145,11 +149,15 @@ private:
     // An image length of kNoImage stands for a ghost: in a record, the atom did not exist before
     // the step (it was created in it); in an after-record, it was gone after the step.
     static constexpr std::uint32_t kNoImage = 0xFFFFFFFFu;
+    // A record's length kKeptImage: the atom was live before the step with the fields it keeps
+    // as a ghost (retire), so that its revival reads no image.
+    static constexpr std::uint32_t kKeptImage = 0xFFFFFFFEu;
     struct Record {
         std::uint64_t serial;
         std::uint32_t offset;
         std::uint32_t length;
         bool created() const { return length == kNoImage; }
+        bool kept() const { return length == kKeptImage; }
     };
     struct AfterRecord {
         std::uint32_t offset;
