@@ -372,7 +372,12 @@ void ZVAvlTree::DrainNode(ZVAvlTreeNode* node, bool tell) {
         if (element.owns_target())
             if (GAtom* owned = element.get()) g_forget(owned);
         SkipDrained();
-        if (tell) call_element_removed_callbacks(&data, 1);
+        if (tell) {
+            if (p)
+                call_element_removed_callbacks(&data, 1);
+            else
+                CallDrainedCallbacks(node, &data);
+        }
     }
     SkipDrained();
 }

@@ -151,6 +151,8 @@ protected:
 private:
     void CallbacksOf(g_callback_group::Kind kind, zv_ptr_call_data* data);
     void DrainNode(ZVAvlTreeNode* node, bool tell);
+    // The removed callbacks of a node that left from the front while draining, and its record.
+    void CallDrainedCallbacks(ZVAvlTreeNode* node, g_erasure_call_data* data);
     void SkipDrained();
 
     zv_ptr_container_base* owningContainer_ = nullptr;
