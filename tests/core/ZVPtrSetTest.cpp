@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/objstore/g_experiment.h"
+
+#include <algorithm>
 #include <random>
+#include <set>
+#include <string>
 
 namespace {
 
@@ -176,4 +181,154 @@ TEST_F(OrderedSet, UndoAndRedoRestoreEveryOrder) {
         ASSERT_EQ(Order(h->set), orders.back());
     }
     EXPECT_GT(recorded, 60u);
+}
+
+namespace {
+
+// What a listener sees of the container at each element callback: the size and the first element.
+struct ShapeLog {
+    zv_ptr_container_base* c = nullptr;
+    std::vector<std::string> lines;
+    static void Note(void* data, void* context) {
+        auto* self = static_cast<ShapeLog*>(context);
+        const auto it = self->c->begin();
+        self->lines.push_back(std::to_string(Tag(static_cast<zv_ptr_call_data*>(data)->element)) + "@" +
+                              std::to_string(self->c->size()) + ":" + std::to_string(it.valid() ? Tag(*it) : 0));
+    }
+    static void PreRemove(void*, void* data, GAtom*, void* context) { Note(data, context); }
+    static void Removed(void*, void* data, GAtom*, void* context) { Note(data, context); }
+};
+
+std::vector<int> Forward(const zv_ptr_container_base& c) {
+    std::vector<int> out;
+    for (auto it = c.begin(); it.valid(); ++it) out.push_back(Tag(*it));
+    return out;
+}
+
+std::vector<int> Reversed(std::vector<int> v) {
+    std::reverse(v.begin(), v.end());
+    return v;
+}
+
+}  // namespace
+
+// Clearing a large container while undo records lets its nodes go whole, in one change: each
+// element is still told as it leaves, from the front, and a listener sees only those still to
+// leave; an owned reference goes with its element. Undo brings back the same nodes (order both
+// ways, every search, room for further changes), redo takes them away again, a rejected
+// transaction puts them back, and the purge after a redo frees every node.
+TEST(WholeClear, ClearingALargeContainerIsOneChangeForUndoRedoAndPurge) {
+    InstallTestAtoms();
+    constexpr int kCount = 300;
+    ZVStore store;
+    TestHolder* h = store.create<TestHolder>();
+    std::vector<GAtom*> entities;
+    for (int i = 1; i <= kCount; ++i) {
+        TestEntity* e = store.create<TestEntity>();
+        e->tag = i;
+        entities.push_back(e);
+    }
+    std::mt19937 rng(11);
+    std::vector<GAtom*> order = entities;
+    std::shuffle(order.begin(), order.end(), rng);
+    std::vector<TestRef*> refs;
+    std::vector<std::uint64_t> refSerials;
+    std::set<int> viaRef;
+    for (GAtom* e : order) {
+        GAtom* element = e;
+        if (refs.size() * 10 < static_cast<std::size_t>(kCount) && rng() % 5 == 0) {  // some through a reference
+            TestRef* r = store.create<TestRef>();
+            r->target.set(e);
+            refs.push_back(r);
+            refSerials.push_back(r->serial());
+            viaRef.insert(static_cast<TestEntity*>(e)->tag);
+            element = r;
+        }
+        h->set.insert(zv_ptr_base(element, 2), rng() % 4 == 0 ? 2 : 1, nullptr);
+        h->plain.insert(zv_ptr_base(e, 2));
+    }
+    ASSERT_FALSE(refs.empty());
+    store.note_state();
+    // The tree first: the set's purge takes the references with it.
+    for (zv_ptr_container_base* c : {&h->plain, static_cast<zv_ptr_container_base*>(&h->set)}) {
+        SCOPED_TRACE(c == &h->set ? "ordered set" : "tree");
+        const std::vector<int> before = Forward(*c);
+        ASSERT_EQ(before.size(), static_cast<std::size_t>(kCount));
+        std::vector<std::uint64_t> nodes;
+        for (auto it = c->begin(); it.valid(); ++it) nodes.push_back(it.location_id());
+        const bool withRefs = c == &h->set;
+        CallbackLog log;
+        log.Watch(*c);
+        ShapeLog shape{c, {}};
+        c->add_element_pre_remove_callback(&ShapeLog::PreRemove, &shape, nullptr);
+        c->add_element_removed_callback(&ShapeLog::Removed, &shape, nullptr);
+        std::vector<std::string> told, seen, added, preRedo, remRedo;
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            const std::string t = std::to_string(before[i]);
+            // An owned reference is gone once its element has left: it reaches nothing then.
+            const std::string gone = withRefs && viaRef.count(before[i]) ? "-1" : t;
+            told.push_back("pre:2:" + t + ":0");
+            told.push_back("rem:2:" + gone + ":0");
+            const std::string next = i + 1 < before.size() ? std::to_string(before[i + 1]) : "0";
+            seen.push_back(t + "@" + std::to_string(before.size() - i) + ":" + t);
+            seen.push_back(gone + "@" + std::to_string(before.size() - i - 1) + ":" + next);
+            preRedo.push_back("pre:2:" + t + ":0");
+        }
+        for (int t : Reversed(before)) added.push_back("add:2:" + std::to_string(t) + ":0");
+
+        c->clear();
+        EXPECT_EQ(c->size(), 0u);
+        EXPECT_FALSE(c->begin().valid());
+        EXPECT_EQ(log.Take(), told);
+        EXPECT_EQ(shape.lines, seen);
+        shape.lines.clear();
+        for (TestRef* r : refs) EXPECT_EQ(r->is_ghost(), withRefs);
+        for (std::uint64_t n : nodes) EXPECT_TRUE(store.atom(n)->is_ghost());
+        ASSERT_TRUE(store.note_state());
+
+        ASSERT_TRUE(store.undo());
+        EXPECT_EQ(Forward(*c), before);
+        std::vector<int> backward;
+        for (auto it = c->rbegin(); it.valid(); ++it) backward.push_back(Tag(*it));
+        EXPECT_EQ(backward, Reversed(before));
+        EXPECT_EQ(log.Take(), added);
+        for (GAtom* e : entities) EXPECT_TRUE(c->contains(zv_ptr_base(e, 2)) || withRefs);
+        for (TestRef* r : refs) EXPECT_FALSE(r->is_ghost());
+        std::vector<std::uint64_t> back;
+        for (auto it = c->begin(); it.valid(); ++it) back.push_back(it.location_id());
+        EXPECT_EQ(back, nodes) << "the same nodes";
+        ASSERT_TRUE(store.redo());
+        EXPECT_EQ(c->size(), 0u);
+        std::vector<std::string> redone = log.Take();
+        ASSERT_GE(redone.size(), preRedo.size());
+        EXPECT_EQ(std::vector<std::string>(redone.begin(), redone.begin() + static_cast<std::ptrdiff_t>(preRedo.size())),
+                  preRedo) << "each told before it goes, in order";
+        for (std::uint64_t n : nodes) EXPECT_TRUE(store.atom(n)->is_ghost());
+        ASSERT_TRUE(store.undo());
+        EXPECT_EQ(Forward(*c), before);
+        log.Take();
+        {
+            g_experiment ex(store);
+            c->clear();
+            EXPECT_EQ(c->size(), 0u);
+            ex.reject();
+        }
+        EXPECT_EQ(Forward(*c), before);
+        EXPECT_EQ(log.Take().size(), told.size() + added.size());
+        // The tree takes changes again, and gives them back.
+        for (int i = 0; i < kCount; i += 7) c->erase(zv_ptr_base(entities[static_cast<std::size_t>(i)], 2));
+        ASSERT_TRUE(store.note_state());
+        ASSERT_TRUE(store.undo());
+        EXPECT_EQ(Forward(*c), before);
+        for (auto it = c->begin(); it.valid(); ++it) EXPECT_TRUE(c->contains(*it));
+
+        c->remove_element_pre_remove_callback(&ShapeLog::PreRemove, &shape);
+        c->remove_element_removed_callback(&ShapeLog::Removed, &shape);
+        c->clear();
+        ASSERT_TRUE(store.note_state());
+        store.commit();  // the purge: nothing can bring the nodes back, and they go
+        for (std::uint64_t n : nodes) EXPECT_EQ(store.atom(n), nullptr);
+        for (std::uint64_t r : refSerials) EXPECT_EQ(store.live_atom(r) == nullptr, withRefs);
+        log.Take();
+    }
 }
