@@ -37,17 +37,27 @@ public:
     }
 
     void post_undo() override {
-        for (auto it = nodes_.rbegin(); it != nodes_.rend(); ++it) Tell(*it, &ZVAvlTree::call_element_added_callbacks);
+        const std::size_t n = nodes_.size();
+        for (std::size_t i = n; i-- > 0;) {
+            if (i >= kAhead) __builtin_prefetch(nodes_[i - kAhead]);
+            Tell(nodes_[i], &ZVAvlTree::call_element_added_callbacks);
+        }
     }
-    void pre_redo() override {
-        for (ZVAvlTreeNode* n : nodes_) Tell(n, &ZVAvlTree::call_element_pre_remove_callbacks);
-    }
-    void post_redo() override {
-        for (ZVAvlTreeNode* n : nodes_) Tell(n, &ZVAvlTree::call_element_removed_callbacks);
-    }
+    void pre_redo() override { Forward(&ZVAvlTree::call_element_pre_remove_callbacks); }
+    void post_redo() override { Forward(&ZVAvlTree::call_element_removed_callbacks); }
     bool changes_state() const override { return false; }
 
 private:
+    // The nodes lie scattered through memory: each is fetched a few elements ahead.
+    static constexpr std::size_t kAhead = 8;
+
+    void Forward(void (ZVAvlTree::*fn)(zv_ptr_call_data*, int)) {
+        const std::size_t n = nodes_.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            if (i + kAhead < n) __builtin_prefetch(nodes_[i + kAhead]);
+            Tell(nodes_[i], fn);
+        }
+    }
     ZVAvlTree* Target() const { return static_cast<ZVAvlTree*>(tree_.get_even_ghost()); }
     void Tell(ZVAvlTreeNode* node, void (ZVAvlTree::*fn)(zv_ptr_call_data*, int)) {
         ZVAvlTree* t = Target();
