@@ -404,16 +404,29 @@ void ZVAvlTree::end_drain(bool tell) {
         }
     } done{this};
     try {
+        DrainAll(tell);
+    } catch (...) {
+        DrainAll(false);
+        throw;
+    }
+}
+
+void ZVAvlTree::DrainAll(bool tell) {
+    for (;;) {
         while (ZVAvlTreeNode* n = drainFront_) {
             DrainNode(n, tell);
-            if (drainFront_ == n) break;  // the tree itself is gone
+            if (drainFront_ != n) continue;
+            // The tree itself is gone (a callback forgot it): its nodes go with it.
+            for (ZVAvlTreeNode* m = n; m; m = m->next_in_sequence())
+                if (!m->is_ghost()) molecule()->retire(m);
+            drainFront_ = nullptr;
+            return;
         }
-    } catch (...) {
-        while (ZVAvlTreeNode* n = drainFront_) {
-            DrainNode(n, false);
-            if (drainFront_ == n) break;
-        }
-        throw;
+        // Elements that a callback added while the tree drained (a search finds only them) go too.
+        if (!root() || is_ghost()) return;
+        drainFront_ = first_in_tree();
+        drain_front(drainFront_);
+        root(nullptr);
     }
 }
 

@@ -154,6 +154,7 @@ private:
     // The removed callbacks of a node that left from the front while draining, and its record.
     void CallDrainedCallbacks(ZVAvlTreeNode* node, g_erasure_call_data* data);
     void SkipDrained();
+    void DrainAll(bool tell);
 
     zv_ptr_container_base* owningContainer_ = nullptr;
     std::uint32_t size_ = 0;

@@ -1,13 +1,14 @@
 #include "ContainerTestAtoms.h"
+#include "core/ZVAvlTreeNode.h"
+#include "platform/objstore/g_experiment.h"
 
 #include <gtest/gtest.h>
-
-#include "platform/objstore/g_experiment.h"
 
 #include <algorithm>
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -330,5 +331,59 @@ TEST(WholeClear, ClearingALargeContainerIsOneChangeForUndoRedoAndPurge) {
         for (std::uint64_t n : nodes) EXPECT_EQ(store.atom(n), nullptr);
         for (std::uint64_t r : refSerials) EXPECT_EQ(store.live_atom(r) == nullptr, withRefs);
         log.Take();
+    }
+}
+
+namespace {
+
+// Adds its element to the container the first time it hears of a removal.
+struct LateAdder {
+    zv_ptr_container_base* c = nullptr;
+    GAtom* element = nullptr;
+    static void PreRemove(void*, void*, GAtom*, void* context) {
+        auto* self = static_cast<LateAdder*>(context);
+        if (GAtom* e = std::exchange(self->element, nullptr)) self->c->insert(zv_ptr_base(e, 2));
+    }
+};
+
+std::size_t LiveNodes(ZVStore& store) {
+    std::size_t n = 0;
+    const std::uint64_t last = store.create<TestEntity>()->serial();
+    for (std::uint64_t s = 1; s < last; ++s) n += dynamic_cast<ZVAvlTreeNode*>(store.live_atom(s)) != nullptr;
+    return n;
+}
+
+}  // namespace
+
+// An element that a listener adds while the container is cleared leaves with the rest, and no
+// node is left behind outside the container; undo brings back just what was there.
+TEST(WholeClear, AnElementAddedWhileClearingLeavesToo) {
+    InstallTestAtoms();
+    ZVStore store;
+    TestHolder* h = store.create<TestHolder>();
+    std::vector<TestEntity*> e;
+    for (int i = 1; i <= 40; ++i) {
+        e.push_back(store.create<TestEntity>());
+        e.back()->tag = i;
+    }
+    for (zv_ptr_container_base* c : {&h->plain, static_cast<zv_ptr_container_base*>(&h->set)}) {
+        SCOPED_TRACE(c == &h->set ? "ordered set" : "tree");
+        for (int i = 1; i < 40; ++i) c->insert(zv_ptr_base(e[static_cast<std::size_t>(i)], 2));
+        store.note_state();
+        const std::vector<int> before = Forward(*c);
+        const std::size_t nodes = LiveNodes(store);
+        LateAdder adder{c, e[0]};
+        c->add_element_pre_remove_callback(&LateAdder::PreRemove, &adder, nullptr);
+        c->clear();
+        c->remove_element_pre_remove_callback(&LateAdder::PreRemove, &adder);
+        EXPECT_EQ(c->size(), 0u);
+        EXPECT_FALSE(c->contains(zv_ptr_base(e[0], 2)));
+        EXPECT_EQ(LiveNodes(store), nodes - before.size());
+        ASSERT_TRUE(store.note_state());
+        ASSERT_TRUE(store.undo());
+        EXPECT_EQ(Forward(*c), before);
+        EXPECT_EQ(LiveNodes(store), nodes);
+        c->clear();
+        store.note_state();
     }
 }
