@@ -341,20 +341,32 @@ void ZVStore::Forget(GAtom* atom) {
     // Tell every live holder of a pointer to it; a holder may react (a container drops the
     // element) or just lose the pointer.
     if (atom->referrers_) {
-        std::vector<GAtom*> holders = Referrers(atom);
-        std::sort(holders.begin(), holders.end());
-        holders.erase(std::unique(holders.begin(), holders.end()), holders.end());
-        for (GAtom* holder : holders) {
-            if (holder->ghost_) continue;
+        auto tell = [&](GAtom* holder) {
+            if (holder->ghost_) return;
             std::vector<g_ptr_base*> hits;
+            g_ptr_base* first = nullptr;  // most holders hold one pointer to it: no list for that one
             g_ptr_for_each([&](g_ptr_base& p) {
-                if (p.target_store() == number_ && p.target_serial() == atom->serial_) hits.push_back(&p);
+                if (p.target_store() != number_ || p.target_serial() != atom->serial_) return;
+                if (first) hits.push_back(&p);
+                else first = &p;
             }).scan(*holder);
-            for (g_ptr_base* p : hits) {
-                if (holder->ghost_) break;
+            auto hit = [&](g_ptr_base* p) {
+                if (holder->ghost_) return false;
                 if (p->target_store() == number_ && p->target_serial() == atom->serial_)
                     holder->forget(g_forget_event{atom, p, holder, nullptr});
-            }
+                return true;
+            };
+            if (!first || !hit(first)) return;
+            for (g_ptr_base* p : hits)
+                if (!hit(p)) return;
+        };
+        if (atom->referrers_ & 1) {
+            std::vector<GAtom*> holders = Referrers(atom);
+            std::sort(holders.begin(), holders.end());
+            holders.erase(std::unique(holders.begin(), holders.end()), holders.end());
+            for (GAtom* holder : holders) tell(holder);
+        } else {
+            tell(reinterpret_cast<GAtom*>(atom->referrers_));  // the one holder
         }
     }
     // What it owns goes with it, a container's own atoms included.
