@@ -143,6 +143,10 @@ private:
     std::uint8_t behaviors_;
     g_ptr<ZVAvlTreeNode> root_{kPtrOwns, g_untracked};
     mutable g_ptr<ZVAvlTreeNode> remembered_{kPtrNone, g_untracked};
+    // The rightmost node as the last append left it, so that elements added in order need not
+    // walk down to the end each time. Every other change of the shape (a change of the size or
+    // root, a read, an undo or redo) drops it.
+    ZVAvlTreeNode* appendedLast_ = nullptr;
 };
 
 // Head adapter of the tree algorithms (platform/objstore/g_avl.h) for a ZVAvlTree.

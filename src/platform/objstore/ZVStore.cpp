@@ -35,7 +35,14 @@ GAtom::~GAtom() {
 }
 
 void GAtom::backup() {
-    if (store_ && store_->records() && !ghost_) store_->Backup(this);
+    if (!store_ || ghost_ || !store_->records()) return;
+    // Made or backed up earlier in the open step, and after every open transaction's start: its
+    // image is kept already (the common case of a node or entity changed again and again while it
+    // is built).
+    if (stepGen_ == store_->open_.gen && !store_->written_ && store_->RecordedSinceLayers(this) &&
+        !store_->HasOperationHooks(this))
+        return;
+    store_->Backup(this);
 }
 
 void GAtom::lose() {

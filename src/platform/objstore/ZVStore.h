@@ -181,6 +181,13 @@ private:
     };
 
     void Backup(GAtom* atom);
+    // True when the atom's record in the open step lies after the start of every open transaction
+    // (none needs an image of its own from its start).
+    bool RecordedSinceLayers(const GAtom* atom) const {
+        for (const Layer& layer : layers_)
+            if (atom->stepRecord_ < layer.markRecords) return false;
+        return true;
+    }
     void RecordCreated(GAtom* atom);
     void WriteImage(GAtom& atom, std::string& out) const;
     // Appends the image; answers its offset and length in the arena.
