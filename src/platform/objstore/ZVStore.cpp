@@ -122,11 +122,6 @@ void g_ptr_visit_stream::scan(GAtom& atom) {
 
 g_ptr_base::g_ptr_base(GAtom* target, std::uint8_t behaviors) : behaviors_(behaviors) { set_raw(target); }
 
-g_ptr_base::g_ptr_base(const g_ptr_base& other)
-    : serial_(other.serial_), store_(other.store_), behaviors_(other.behaviors_), tracked_(other.tracked_) {}
-
-g_ptr_base::~g_ptr_base() { Unregister(); }
-
 GAtom* g_ptr_base::get_even_ghost() const {
     if (serial_ == 0) return nullptr;
     ZVStore* s = StoreOf(store_);
@@ -153,8 +148,7 @@ void g_ptr_base::set_raw(GAtom* target) {
         set_raw(0, 0);
 }
 
-void g_ptr_base::set_raw(std::uint32_t store, std::uint64_t serial) {
-    if (store == store_ && serial == serial_) return;
+void g_ptr_base::Rebind(std::uint32_t store, std::uint64_t serial) {
     Unregister();
     store_ = serial ? store : 0;
     serial_ = store_ ? serial : 0;
@@ -169,12 +163,12 @@ void g_ptr_base::bind(GAtom* owner) {
 }
 
 void g_ptr_base::Register() const {
-    if (!owner_ || serial_ == 0 || !tracked_) return;
+    if (!Listed()) return;
     if (ZVStore* s = StoreOf(store_)) s->AddReferrer(serial_, owner_);
 }
 
 void g_ptr_base::Unregister() const {
-    if (!owner_ || serial_ == 0 || !tracked_) return;
+    if (!Listed()) return;
     if (ZVStore* s = StoreOf(store_)) s->RemoveReferrer(serial_, owner_);
 }
 

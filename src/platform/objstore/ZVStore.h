@@ -206,7 +206,10 @@ private:
     void AtomStepHook(const GAtom* atom, bool openStepOnly, void (g_tentative_time_step::*hook)());
     // True when a transaction is open and the open step has time steps made for the atom: its
     // store operations are then bracketed by pre_operation and post_operation.
-    bool HasOperationHooks(const GAtom* atom) const;
+    bool HasOperationHooks(const GAtom* atom) const {
+        return !layers_.empty() && !atomSteps_.empty() && OpenStepHasStepsFor(atom);
+    }
+    bool OpenStepHasStepsFor(const GAtom* atom) const;
     void DropRedoTail();
     void NewOpenStep();
     void Forget(GAtom* atom);  // forget without the check for internal atoms
