@@ -4,6 +4,7 @@
 #include "platform/objstore/ZVStore.h"
 #include "platform/objstore/g_stream.h"
 
+#include <memory>
 #include <vector>
 
 
@@ -38,7 +39,9 @@ void ZVPtrSet::stream(g_stream& s) {
 }
 
 ZVAvlTreeNode* ZVPtrSet::new_tree_node(const zv_ptr_base& value) {
-    ZVSetNode* n = molecule()->create<ZVSetNode>(this, value, behaviors());
+    auto made = std::make_unique<ZVSetNode>(this, value, behaviors());
+    made->bind_element();
+    auto* n = static_cast<ZVSetNode*>(molecule()->adopt_bound(std::move(made)));
     remember(n);
     return n;
 }

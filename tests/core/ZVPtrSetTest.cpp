@@ -184,6 +184,21 @@ TEST_F(OrderedSet, AppendingInOrderAfterRemovalsUndoAndRedoKeepsEveryElementFoun
     expectHeld({1, 2, 3, 4, 6});
 }
 
+// A set's node is known to its element from the moment it is made: forgetting the element
+// elsewhere takes it out of the set (reported), and undo puts it back in its place.
+TEST_F(OrderedSet, ForgettingAnElementElsewhereTakesItOutOfTheSet) {
+    for (int t : {2, 4, 6}) h->set.insert(P(t));
+    store.note_state();
+    log.Take();
+    g_forget(e_[3]);  // tag 4
+    EXPECT_EQ(Order(h->set), (std::vector<int>{2, 6}));
+    EXPECT_FALSE(h->set.contains(P(4)));
+    EXPECT_EQ(log.Take().size(), 2u);  // pre-remove and removed
+    ASSERT_TRUE(store.note_state());
+    ASSERT_TRUE(store.undo());
+    EXPECT_EQ(Order(h->set), (std::vector<int>{2, 4, 6}));
+}
+
 TEST_F(OrderedSet, CopiesKeepTheSequenceAndEqualityIgnoresIt) {
     for (int t : {5, 2, 4}) h->set.insert(P(t));
     TestHolder* other = store.create<TestHolder>();

@@ -218,15 +218,27 @@ ZVStore& ZVStore::home_of(const GAtom* holder) {
 
 
 GAtom* ZVStore::adopt(std::unique_ptr<GAtom> atom) {
+    GAtom* a = atom.get();
+    Take(std::move(atom));
+    bind_pointers(a);
+    if (records()) RecordCreated(a);
+    return a;
+}
+
+GAtom* ZVStore::adopt_bound(std::unique_ptr<GAtom> atom) {
+    GAtom* a = atom.get();
+    Take(std::move(atom));
+    if (records()) RecordCreated(a);
+    return a;
+}
+
+void ZVStore::Take(std::unique_ptr<GAtom> atom) {
     ZV_ASSERT(atom && !atom->store_, "an atom joins one store once");
     GAtom* a = atom.get();
     a->store_ = this;
     a->serial_ = ++nextSerial_;
     atoms_.push_back(std::move(atom));
     ++liveCount_;
-    bind_pointers(a);
-    if (records()) RecordCreated(a);
-    return a;
 }
 
 

@@ -45,6 +45,9 @@ public:
     T* create(Args&&... args) {
         return static_cast<T*>(adopt(std::make_unique<T>(std::forward<Args>(args)...)));
     }
+    // adopt for an atom whose embedded pointers are bound to it already (a container's node that
+    // binds its one element pointer when made, so that the store need not scan it).
+    GAtom* adopt_bound(std::unique_ptr<GAtom> atom);
     // Live or ghost; null when never made or destroyed.
     GAtom* atom(std::uint64_t serial) const {
         return serial == 0 || serial > atoms_.size() ? nullptr : atoms_[serial - 1].get();
@@ -180,6 +183,7 @@ private:
         void AddExtra(std::uint64_t serial, std::size_t offset);  // its image ends the arena
     };
 
+    void Take(std::unique_ptr<GAtom> atom);  // gives it the next serial and a table entry
     void Backup(GAtom* atom);
     // True when the atom's record in the open step lies after the start of every open transaction
     // (none needs an image of its own from its start).
