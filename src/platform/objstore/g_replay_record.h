@@ -35,9 +35,10 @@ public:
         atom->increment_system_count();
         NoteRelative(first_);
     }
+    // Lets go of the atoms newest first, as the single records would have been dropped.
     ~g_replay_record() override {
         while (Run* run = newest_) {
-            for (std::size_t i = 0; i < run->count; ++i) {
+            for (std::size_t i = run->count; i-- > 0;) {
                 Entry& e = run->entries()[i];
                 if (e.atom != 0)
                     if (Atom* a = TargetOf(e)) a->decrement_system_count();
