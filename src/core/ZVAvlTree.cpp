@@ -70,11 +70,13 @@ ZVAvlTreeNode* ZVAvlTree::last_in_tree() const { return AvlLast<ZVAvlTreeLinks>(
 
 void ZVAvlTree::root(ZVAvlTreeNode* node) {
     if (root_.get_even_ghost() == node) return;
+    appendedLast_ = nullptr;
     backup();
     root_.set_raw(node);
 }
 
 void ZVAvlTree::size(std::uint32_t n) {
+    appendedLast_ = nullptr;
     if (n == size_) return;
     backup();
     size_ = n;
@@ -208,7 +210,7 @@ void AppendAfter(ZVAvlTree* tree, ZVAvlTreeNode* last, ZVAvlTreeNode* n) {
 ZVAvlTreeNode* ZVAvlTree::add_without_callbacks(const zv_ptr_base& e) {
     // Elements mostly arrive in order: one comparison with the last settles that such an element
     // is not there yet, and it is appended after it.
-    ZVAvlTreeNode* last = last_in_tree();
+    ZVAvlTreeNode* last = appendedLast_ ? appendedLast_ : last_in_tree();
     const bool beyond = !last || e.compare(last->contents()) > 0;
     if (beyond) {
         if (!allow_duplicates()) remember(nullptr);  // what the search would have left
@@ -229,6 +231,7 @@ ZVAvlTreeNode* ZVAvlTree::add_without_callbacks(const zv_ptr_base& e) {
         return nullptr;
     }
     size(size_ + 1);
+    if (beyond) appendedLast_ = n;
     return n;
 }
 

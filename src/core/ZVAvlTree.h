@@ -163,6 +163,10 @@ private:
     mutable g_ptr<ZVAvlTreeNode> remembered_{kPtrNone, g_untracked};
     ZVAvlTreeNode* drainFront_ = nullptr;  // not stored: only between begin_drain and end_drain
     bool draining_ = false;
+    // The rightmost node as the last append left it, so that elements added in order need not
+    // walk down to the end each time. Every other change of the shape (a change of the size or
+    // root, a read, an undo or redo) drops it.
+    ZVAvlTreeNode* appendedLast_ = nullptr;
 };
 
 // Head adapter of the tree algorithms (platform/objstore/g_avl.h) for a ZVAvlTree.

@@ -124,6 +124,86 @@ TEST_F(OrderedSet, UndoAndRedoReplayEveryChangeOfAStepInOrder) {
                                                     "rem:1:4:0", "add:1:5:0", "rem:2:3:0", "rem:2:1:0"}));
 }
 
+// Changes to two sets in turn within one step: undo reports them newest first and redo oldest
+// first across both sets, in the order they were made, not set by set.
+TEST_F(OrderedSet, UndoAndRedoReplayChangesToSeveralSetsInTheOrderMade) {
+    TestHolder* other = store.create<TestHolder>();
+    log.Watch(other->set);
+    store.note_state();
+    log.Take();
+    h->set.insert(P(1));
+    other->set.insert(P(2));
+    h->set.insert(P(3));
+    other->set.insert(P(4));
+    other->set.erase(P(2));
+    h->set.erase(P(1));
+    h->set.insert(P(5));
+    other->set.insert(P(6));
+    const std::vector<std::string> made = log.Take();
+    EXPECT_EQ(made, (std::vector<std::string>{"add:1:1:0", "add:1:2:0", "add:1:3:0", "add:1:4:0", "pre:2:2:0",
+                                             "rem:2:2:0", "pre:2:1:0", "rem:2:1:0", "add:1:5:0", "add:1:6:0"}));
+    ASSERT_TRUE(store.note_state());
+    ASSERT_TRUE(store.undo());
+    EXPECT_TRUE(h->set.empty());
+    EXPECT_TRUE(other->set.empty());
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"pre:1:6:0", "pre:1:5:0", "pre:1:4:0", "pre:1:3:0", "pre:1:2:0",
+                                                    "pre:1:1:0", "rem:1:6:0", "rem:1:5:0", "add:2:1:0", "add:2:2:0",
+                                                    "rem:1:4:0", "rem:1:3:0", "rem:1:2:0", "rem:1:1:0"}));
+    ASSERT_TRUE(store.redo());
+    EXPECT_EQ(Order(h->set), (std::vector<int>{3, 5}));
+    EXPECT_EQ(Order(other->set), (std::vector<int>{4, 6}));
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"pre:2:2:0", "pre:2:1:0", "add:1:1:0", "add:1:2:0", "add:1:3:0",
+                                                    "add:1:4:0", "rem:2:2:0", "rem:2:1:0", "add:1:5:0", "add:1:6:0"}));
+}
+
+// Elements added in sorted order are appended after the last node; a removal, undo or redo in
+// between changes which node is last, and every element must still be found in its place.
+TEST_F(OrderedSet, AppendingInOrderAfterRemovalsUndoAndRedoKeepsEveryElementFound) {
+    store.note_state();
+    auto expectHeld = [&](const std::vector<int>& order) {
+        EXPECT_EQ(Order(h->set), order);
+        EXPECT_EQ(h->set.size(), order.size());
+        for (int t = 1; t <= 6; ++t)
+            EXPECT_EQ(h->set.contains(P(t)), std::find(order.begin(), order.end(), t) != order.end()) << t;
+    };
+    for (int t : {1, 2, 3}) h->set.insert(P(t));
+    ASSERT_TRUE(store.note_state());
+    h->set.erase(P(3));
+    h->set.insert(P(4));
+    expectHeld({1, 2, 4});
+    ASSERT_TRUE(store.note_state());
+    ASSERT_TRUE(store.undo());
+    expectHeld({1, 2, 3});
+    h->set.insert(P(5));
+    expectHeld({1, 2, 3, 5});
+    ASSERT_TRUE(store.note_state());
+    ASSERT_TRUE(store.undo());
+    ASSERT_TRUE(store.redo());
+    h->set.insert(P(6));
+    expectHeld({1, 2, 3, 5, 6});
+    ASSERT_TRUE(store.note_state());
+    ASSERT_TRUE(store.undo());
+    ASSERT_TRUE(store.undo());
+    h->set.insert(P(4));
+    h->set.insert(P(6));
+    expectHeld({1, 2, 3, 4, 6});
+}
+
+// A set's node is known to its element from the moment it is made: forgetting the element
+// elsewhere takes it out of the set (reported), and undo puts it back in its place.
+TEST_F(OrderedSet, ForgettingAnElementElsewhereTakesItOutOfTheSet) {
+    for (int t : {2, 4, 6}) h->set.insert(P(t));
+    store.note_state();
+    log.Take();
+    g_forget(e_[3]);  // tag 4
+    EXPECT_EQ(Order(h->set), (std::vector<int>{2, 6}));
+    EXPECT_FALSE(h->set.contains(P(4)));
+    EXPECT_EQ(log.Take().size(), 2u);  // pre-remove and removed
+    ASSERT_TRUE(store.note_state());
+    ASSERT_TRUE(store.undo());
+    EXPECT_EQ(Order(h->set), (std::vector<int>{2, 4, 6}));
+}
+
 TEST_F(OrderedSet, CopiesKeepTheSequenceAndEqualityIgnoresIt) {
     for (int t : {5, 2, 4}) h->set.insert(P(t));
     TestHolder* other = store.create<TestHolder>();

@@ -79,7 +79,7 @@ void ZVLevel::add_entity(ZVEntity* entity) {
     g_life_preserver keep(entity);
     entity->Reparent(this);  // also lets it join the document (and get its ID there)
     if (entity->is_ghost() || entity->Parent() != this) return;  // reparenting refused or deleted it
-    entities_.insert(zv_ptr_base(entity, 2));
+    entities_.add(zv_ptr_base(entity, 2));
     DisplayObject(entity);  // shown at once when the level is shown
 }
 

@@ -35,7 +35,14 @@ GAtom::~GAtom() {
 }
 
 void GAtom::backup() {
-    if (store_ && store_->records() && !ghost_) store_->Backup(this);
+    if (!store_ || ghost_ || !store_->records()) return;
+    // Made or backed up earlier in the open step, and after every open transaction's start: its
+    // image is kept already (the common case of a node or entity changed again and again while it
+    // is built).
+    if (stepGen_ == store_->open_.gen && !store_->written_ && store_->RecordedSinceLayers(this) &&
+        !store_->HasOperationHooks(this))
+        return;
+    store_->Backup(this);
 }
 
 void GAtom::lose() {
@@ -115,11 +122,6 @@ void g_ptr_visit_stream::scan(GAtom& atom) {
 
 g_ptr_base::g_ptr_base(GAtom* target, std::uint8_t behaviors) : behaviors_(behaviors) { set_raw(target); }
 
-g_ptr_base::g_ptr_base(const g_ptr_base& other)
-    : serial_(other.serial_), store_(other.store_), behaviors_(other.behaviors_), tracked_(other.tracked_) {}
-
-g_ptr_base::~g_ptr_base() { Unregister(); }
-
 GAtom* g_ptr_base::get_even_ghost() const {
     if (serial_ == 0) return nullptr;
     ZVStore* s = StoreOf(store_);
@@ -146,8 +148,7 @@ void g_ptr_base::set_raw(GAtom* target) {
         set_raw(0, 0);
 }
 
-void g_ptr_base::set_raw(std::uint32_t store, std::uint64_t serial) {
-    if (store == store_ && serial == serial_) return;
+void g_ptr_base::Rebind(std::uint32_t store, std::uint64_t serial) {
     Unregister();
     store_ = serial ? store : 0;
     serial_ = store_ ? serial : 0;
@@ -162,12 +163,12 @@ void g_ptr_base::bind(GAtom* owner) {
 }
 
 void g_ptr_base::Register() const {
-    if (!owner_ || serial_ == 0 || !tracked_) return;
+    if (!Listed()) return;
     if (ZVStore* s = StoreOf(store_)) s->AddReferrer(serial_, owner_);
 }
 
 void g_ptr_base::Unregister() const {
-    if (!owner_ || serial_ == 0 || !tracked_) return;
+    if (!Listed()) return;
     if (ZVStore* s = StoreOf(store_)) s->RemoveReferrer(serial_, owner_);
 }
 
@@ -217,15 +218,27 @@ ZVStore& ZVStore::home_of(const GAtom* holder) {
 
 
 GAtom* ZVStore::adopt(std::unique_ptr<GAtom> atom) {
+    GAtom* a = atom.get();
+    Take(std::move(atom));
+    bind_pointers(a);
+    if (records()) RecordCreated(a);
+    return a;
+}
+
+GAtom* ZVStore::adopt_bound(std::unique_ptr<GAtom> atom) {
+    GAtom* a = atom.get();
+    Take(std::move(atom));
+    if (records()) RecordCreated(a);
+    return a;
+}
+
+void ZVStore::Take(std::unique_ptr<GAtom> atom) {
     ZV_ASSERT(atom && !atom->store_, "an atom joins one store once");
     GAtom* a = atom.get();
     a->store_ = this;
     a->serial_ = ++nextSerial_;
     atoms_.push_back(std::move(atom));
     ++liveCount_;
-    bind_pointers(a);
-    if (records()) RecordCreated(a);
-    return a;
 }
 
 

@@ -45,6 +45,9 @@ public:
     T* create(Args&&... args) {
         return static_cast<T*>(adopt(std::make_unique<T>(std::forward<Args>(args)...)));
     }
+    // adopt for an atom whose embedded pointers are bound to it already (a container's node that
+    // binds its one element pointer when made, so that the store need not scan it).
+    GAtom* adopt_bound(std::unique_ptr<GAtom> atom);
     // Live or ghost; null when never made or destroyed.
     GAtom* atom(std::uint64_t serial) const {
         return serial == 0 || serial > atoms_.size() ? nullptr : atoms_[serial - 1].get();
@@ -188,7 +191,15 @@ private:
         void AddExtra(std::uint64_t serial, std::size_t offset);  // its image ends the arena
     };
 
+    void Take(std::unique_ptr<GAtom> atom);  // gives it the next serial and a table entry
     void Backup(GAtom* atom);
+    // True when the atom's record in the open step lies after the start of every open transaction
+    // (none needs an image of its own from its start).
+    bool RecordedSinceLayers(const GAtom* atom) const {
+        for (const Layer& layer : layers_)
+            if (atom->stepRecord_ < layer.markRecords) return false;
+        return true;
+    }
     void RecordCreated(GAtom* atom);
     void WriteImage(GAtom& atom, std::string& out) const;
     // Appends the image; answers its offset and length in the arena.
@@ -207,7 +218,10 @@ private:
     void AtomStepHook(const GAtom* atom, bool openStepOnly, void (g_tentative_time_step::*hook)());
     // True when a transaction is open and the open step has time steps made for the atom: its
     // store operations are then bracketed by pre_operation and post_operation.
-    bool HasOperationHooks(const GAtom* atom) const;
+    bool HasOperationHooks(const GAtom* atom) const {
+        return !layers_.empty() && !atomSteps_.empty() && OpenStepHasStepsFor(atom);
+    }
+    bool OpenStepHasStepsFor(const GAtom* atom) const;
     void DropRedoTail();
     void NewOpenStep();
     void Forget(GAtom* atom);  // forget without the check for internal atoms

@@ -91,8 +91,7 @@ std::string g_tentative_time_step::value() const {
     return a ? a->molecule()->image(*a) : std::string();
 }
 
-bool ZVStore::HasOperationHooks(const GAtom* atom) const {
-    if (layers_.empty() || atomSteps_.empty()) return false;
+bool ZVStore::OpenStepHasStepsFor(const GAtom* atom) const {
     auto it = atomSteps_.find(atom->serial_);
     if (it == atomSteps_.end()) return false;
     for (const AtomStep& s : it->second)
