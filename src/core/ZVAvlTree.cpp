@@ -70,11 +70,13 @@ ZVAvlTreeNode* ZVAvlTree::last_in_tree() const { return AvlLast<ZVAvlTreeLinks>(
 
 void ZVAvlTree::root(ZVAvlTreeNode* node) {
     if (root_.get_even_ghost() == node) return;
+    appendedLast_ = nullptr;
     backup();
     root_.set_raw(node);
 }
 
 void ZVAvlTree::size(std::uint32_t n) {
+    appendedLast_ = nullptr;
     if (n == size_) return;
     backup();
     size_ = n;
@@ -208,7 +210,7 @@ void AppendAfter(ZVAvlTree* tree, ZVAvlTreeNode* last, ZVAvlTreeNode* n) {
 ZVAvlTreeNode* ZVAvlTree::add_without_callbacks(const zv_ptr_base& e) {
     // Elements mostly arrive in order: one comparison with the last settles that such an element
     // is not there yet, and it is appended after it.
-    ZVAvlTreeNode* last = last_in_tree();
+    ZVAvlTreeNode* last = appendedLast_ ? appendedLast_ : last_in_tree();
     const bool beyond = !last || e.compare(last->contents()) > 0;
     if (beyond) {
         if (!allow_duplicates()) remember(nullptr);  // what the search would have left
@@ -229,6 +231,7 @@ ZVAvlTreeNode* ZVAvlTree::add_without_callbacks(const zv_ptr_base& e) {
         return nullptr;
     }
     size(size_ + 1);
+    if (beyond) appendedLast_ = n;
     return n;
 }
 
@@ -286,6 +289,10 @@ void ZVAvlTree::remove_node_without_callbacks(ZVAvlTreeNode* node) {
 
 void ZVAvlTree::remove_node(ZVAvlTreeNode* node) {
     if (!node || node->tree() != this) return;
+    if (draining_) {
+        DrainNode(node, true);
+        return;
+    }
     g_life_preserver keepNode(node);
     g_life_preserver keepElement(node->contents().CastToGAtom());
     g_erasure_call_data data = RemovalData(node);
@@ -328,7 +335,109 @@ void ZVAvlTree::erase(iterator& first, iterator& last) {
     first = last;
 }
 
+bool ZVAvlTree::begin_drain() {
+    ZVStore* s = molecule();
+    if (draining_ || !s || !s->records() || !root()) return false;
+    ZVAvlTreeNode* front = first_in_sequence();
+    backup();  // the tree's one image: its root, size and sequence ends bring every node back
+    remember(nullptr);
+    root(nullptr);
+    drainFront_ = front;
+    draining_ = true;
+    return true;
+}
+
+// The callback data are those of a removal from the front (or, for an element that leaves ahead
+// of its turn, after the nearest element still there), so listeners and replays hear the same.
+void ZVAvlTree::DrainNode(ZVAvlTreeNode* node, bool tell) {
+    if (node->is_ghost() || node->tree() != this) return;
+    g_life_preserver keepNode(node);
+    g_life_preserver keepElement(node->contents().CastToGAtom());
+    g_erasure_call_data data;
+    data.element = node->contents();
+    data.location_id = node->serial();
+    ZVAvlTreeNode* p = nullptr;
+    if (node != drainFront_)
+        for (p = node->prev_in_sequence(); p && p->is_ghost(); p = p->prev_in_sequence()) {}
+    if (p) {
+        data.kind = 4;
+        data.relative = p->contents();
+        data.relative_location_id = p->serial();
+    } else {
+        data.kind = 2;
+    }
+    if (tell) call_element_pre_remove_callbacks(&data, 1);
+    if (!node->is_ghost() && node->tree() == this) {
+        size(size_ - 1);
+        molecule()->retire(node);
+        // What removing the element from its node would let go: an entity reference it owns.
+        const g_ptr_base& element = node->contents().library_ptr();
+        if (element.owns_target())
+            if (GAtom* owned = element.get()) g_forget(owned);
+        SkipDrained();
+        if (tell) {
+            if (p)
+                call_element_removed_callbacks(&data, 1);
+            else
+                CallDrainedCallbacks(node, &data);
+        }
+    }
+    SkipDrained();
+}
+
+void ZVAvlTree::SkipDrained() {
+    ZVAvlTreeNode* f = drainFront_;
+    while (f && f->is_ghost()) f = f->next_in_sequence();
+    if (f == drainFront_) return;
+    drainFront_ = f;
+    drain_front(f);
+}
+
+void ZVAvlTree::end_drain(bool tell) {
+    if (!draining_) return;
+    struct Done {
+        ZVAvlTree* tree;
+        ~Done() {
+            tree->draining_ = false;
+            tree->drainFront_ = nullptr;
+            tree->root(nullptr);
+            tree->size(0);
+            tree->drain_front(nullptr);
+            tree->remember(nullptr);
+        }
+    } done{this};
+    try {
+        DrainAll(tell);
+    } catch (...) {
+        DrainAll(false);
+        throw;
+    }
+}
+
+void ZVAvlTree::DrainAll(bool tell) {
+    for (;;) {
+        while (ZVAvlTreeNode* n = drainFront_) {
+            DrainNode(n, tell);
+            if (drainFront_ != n) continue;
+            // The tree itself is gone (a callback forgot it): its nodes go with it.
+            for (ZVAvlTreeNode* m = n; m; m = m->next_in_sequence())
+                if (!m->is_ghost()) molecule()->retire(m);
+            drainFront_ = nullptr;
+            return;
+        }
+        // Elements that a callback added while the tree drained (a search finds only them) go too.
+        if (!root() || is_ghost()) return;
+        drainFront_ = first_in_tree();
+        drain_front(drainFront_);
+        root(nullptr);
+    }
+}
+
 void ZVAvlTree::clear() {
+    if (begin_drain()) {
+        end_drain();
+        return;
+    }
     iterator b = begin(), e = end();
     erase(b, e);
     remember(nullptr);

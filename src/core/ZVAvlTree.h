@@ -82,6 +82,16 @@ public:
     virtual void erase(iterator& it);
     virtual void erase(iterator& first, iterator& last);
     virtual void clear();
+    // Empties the tree as one change while undo records: the tree lets all its nodes go at once,
+    // each kept as it is (no rebalancing, no link changes, no image of its own), and undo takes
+    // them back in one step. Between begin_drain and end_drain each element leaves in sequence
+    // order when its removal comes (an element forgotten, or end_drain for those left), and its
+    // callbacks fire then as for any removal; the tree shows only the elements still to leave
+    // in sequence (size, iteration), none to a search. False (and nothing done) when nothing
+    // records: the caller removes them one by one.
+    bool begin_drain();
+    // `tell` false (unwinding after a throw): the elements left go without callbacks.
+    void end_drain(bool tell = true);
     bool contains_all(const ZVAvlTree& other) const;
     bool contains_any(const ZVAvlTree& other) const;
     bool contains_none(const ZVAvlTree& other) const { return !contains_any(other); }
@@ -107,11 +117,12 @@ public:
     void remove_node(ZVAvlTreeNode* node);
     void remove_range(iterator first, const iterator& last);
     virtual ZVAvlTreeNode* new_tree_node(const zv_ptr_base& e);
-    virtual ZVAvlTreeNode* first_in_sequence() const { return first_in_tree(); }
+    virtual ZVAvlTreeNode* first_in_sequence() const { return draining_ ? drainFront_ : first_in_tree(); }
     virtual ZVAvlTreeNode* last_in_sequence() const { return last_in_tree(); }
     ZVAvlTreeNode* first_in_tree() const;
     ZVAvlTreeNode* last_in_tree() const;
     virtual bool allow_duplicates() const { return false; }
+    bool draining() const { return draining_; }
     // The node the last begin, rbegin, find, contains or bound reached (null when none).
     ZVAvlTreeNode* remembered() const { return remembered_.get(); }
 
@@ -134,15 +145,28 @@ protected:
     // Builds the callback data of a removal reported against the node's sequence predecessor.
     g_erasure_call_data RemovalData(ZVAvlTreeNode* node) const;
     friend struct ZVAvlTreeHead;
+    // While draining: the first element still to leave (null when none is left).
+    virtual void drain_front(ZVAvlTreeNode*) {}
 
 private:
     void CallbacksOf(g_callback_group::Kind kind, zv_ptr_call_data* data);
+    void DrainNode(ZVAvlTreeNode* node, bool tell);
+    // The removed callbacks of a node that left from the front while draining, and its record.
+    void CallDrainedCallbacks(ZVAvlTreeNode* node, g_erasure_call_data* data);
+    void SkipDrained();
+    void DrainAll(bool tell);
 
     zv_ptr_container_base* owningContainer_ = nullptr;
     std::uint32_t size_ = 0;
     std::uint8_t behaviors_;
     g_ptr<ZVAvlTreeNode> root_{kPtrOwns, g_untracked};
     mutable g_ptr<ZVAvlTreeNode> remembered_{kPtrNone, g_untracked};
+    ZVAvlTreeNode* drainFront_ = nullptr;  // not stored: only between begin_drain and end_drain
+    bool draining_ = false;
+    // The rightmost node as the last append left it, so that elements added in order need not
+    // walk down to the end each time. Every other change of the shape (a change of the size or
+    // root, a read, an undo or redo) drops it.
+    ZVAvlTreeNode* appendedLast_ = nullptr;
 };
 
 // Head adapter of the tree algorithms (platform/objstore/g_avl.h) for a ZVAvlTree.

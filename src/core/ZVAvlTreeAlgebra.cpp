@@ -79,6 +79,7 @@ void ZVAvlTree::copy_tree(ZVAvlTree* target) const {
 }
 
 void ZVAvlTree::stream(g_stream& s) {
+    if (s.is_reading()) appendedLast_ = nullptr;
     GAtom::stream(s);
     if (s.kind() == g_stream::undo) {
         s << behaviors_ << size_ << root_;

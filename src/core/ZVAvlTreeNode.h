@@ -28,6 +28,9 @@ public:
     bool is_internal() const override;  // while its tree holds it
 
     const zv_ptr_base& contents() const { return contents_; }
+    // Binds the element pointer to the node: the one pointer a node holds (its links are plain
+    // addresses), for a node handed to its store already bound (ZVStore::adopt_bound).
+    void bind_element() { contents_.library_ptr().bind(this); }
     void contents(const zv_ptr_base& element);
     void clear_contents();
     virtual void behaviors(std::uint8_t flags);  // the element pointer's library flags

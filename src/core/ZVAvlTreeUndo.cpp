@@ -8,6 +8,72 @@ namespace {
 
 using TreeUndoRecord = g_replay_record<ZVAvlTree, zv_ptr_call_data>;
 
+// The removals of a tree emptied whole, from the front in sequence order: each by its node,
+// which the tree let go as it was and which keeps its element and serial, so that the call data
+// are made again from it when the record replays. It replays what the replay record of those
+// removals would (the insertions again newest first on undo, the removals oldest first on redo)
+// at a word for each element.
+class DrainRecord : public g_tentative_time_step {
+public:
+    explicit DrainRecord(ZVAvlTree* tree) {
+        tree_.set_raw(tree);
+        tree->increment_system_count();
+    }
+    ~DrainRecord() override {
+        if (ZVAvlTree* t = Target()) t->decrement_system_count();
+    }
+
+    static void record(ZVAvlTree* tree, ZVAvlTreeNode* node) {
+        ZVStore* store = tree->molecule();
+        auto* last = dynamic_cast<DrainRecord*>(store->last_time_step());
+        if (!last || last->Target() != tree) {
+            auto made = std::make_unique<DrainRecord>(tree);
+            made->nodes_.reserve(tree->size() + 1);
+            last = made.get();
+            store->add_time_step(std::move(made));
+            if (store->last_time_step() != last) return;  // nothing records
+        }
+        last->nodes_.push_back(node);
+    }
+
+    void post_undo() override {
+        const std::size_t n = nodes_.size();
+        for (std::size_t i = n; i-- > 0;) {
+            if (i >= kAhead) __builtin_prefetch(nodes_[i - kAhead]);
+            Tell(nodes_[i], &ZVAvlTree::call_element_added_callbacks);
+        }
+    }
+    void pre_redo() override { Forward(&ZVAvlTree::call_element_pre_remove_callbacks); }
+    void post_redo() override { Forward(&ZVAvlTree::call_element_removed_callbacks); }
+    bool changes_state() const override { return false; }
+
+private:
+    // The nodes lie scattered through memory: each is fetched a few elements ahead.
+    static constexpr std::size_t kAhead = 8;
+
+    void Forward(void (ZVAvlTree::*fn)(zv_ptr_call_data*, int)) {
+        const std::size_t n = nodes_.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            if (i + kAhead < n) __builtin_prefetch(nodes_[i + kAhead]);
+            Tell(nodes_[i], fn);
+        }
+    }
+    ZVAvlTree* Target() const { return static_cast<ZVAvlTree*>(tree_.get_even_ghost()); }
+    void Tell(ZVAvlTreeNode* node, void (ZVAvlTree::*fn)(zv_ptr_call_data*, int)) {
+        ZVAvlTree* t = Target();
+        if (!t || !node->contents().reaches_entity()) return;
+        zv_ptr_call_data data;
+        data.kind = 2;
+        data.element = node->contents();
+        data.location_id = node->serial();
+        (t->*fn)(&data, 0);
+    }
+
+    g_ptr<GAtom> tree_{kPtrNone};
+    // The nodes stay in the store while the step that let them go names them.
+    std::vector<ZVAvlTreeNode*> nodes_;
+};
+
 }  // namespace
 
 void ZVAvlTree::CallbacksOf(g_callback_group::Kind kind, zv_ptr_call_data* data) {
@@ -39,6 +105,11 @@ void ZVAvlTree::call_element_added_callbacks(g_insertion_call_data* data, int li
 
 void ZVAvlTree::call_element_removed_callbacks(g_erasure_call_data* data, int live) {
     if (live == 1 && RecordsFor(this)) TreeUndoRecord::record(this, *data, false);
+    CallbacksOf(g_callback_group::removed, data);
+}
+
+void ZVAvlTree::CallDrainedCallbacks(ZVAvlTreeNode* node, g_erasure_call_data* data) {
+    if (RecordsFor(this)) DrainRecord::record(this, node);
     CallbacksOf(g_callback_group::removed, data);
 }
 

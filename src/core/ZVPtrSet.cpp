@@ -4,6 +4,7 @@
 #include "platform/objstore/ZVStore.h"
 #include "platform/objstore/g_stream.h"
 
+#include <memory>
 #include <vector>
 
 
@@ -38,7 +39,9 @@ void ZVPtrSet::stream(g_stream& s) {
 }
 
 ZVAvlTreeNode* ZVPtrSet::new_tree_node(const zv_ptr_base& value) {
-    ZVSetNode* n = molecule()->create<ZVSetNode>(this, value, behaviors());
+    auto made = std::make_unique<ZVSetNode>(this, value, behaviors());
+    made->bind_element();
+    auto* n = static_cast<ZVSetNode*>(molecule()->adopt_bound(std::move(made)));
     remember(n);
     return n;
 }
@@ -110,11 +113,22 @@ void ZVPtrSet::insert(iterator& where, bool& inserted, const zv_ptr_base& value)
 
 void ZVPtrSet::insert(iterator& where, bool& inserted, const zv_ptr_base& value, int kind,
                       const zv_ptr_base* relative) {
-    inserted = false;
-    if (value.value_is_null()) return;
+    ZVSetNode* held = nullptr;
+    ZVSetNode* node = Place(value, kind, relative, held);
+    inserted = node != nullptr;
+    if (node || held) where = iterator(this, node ? node : held, false, false);
+}
+
+bool ZVPtrSet::add(const zv_ptr_base& value) {
+    ZVSetNode* held = nullptr;
+    return Place(value, 0, nullptr, held) != nullptr;
+}
+
+ZVSetNode* ZVPtrSet::Place(const zv_ptr_base& value, int kind, const zv_ptr_base* relative, ZVSetNode*& held) {
+    if (value.value_is_null()) return nullptr;
     ZVSetNode* relNode = nullptr;
     if (relative) {
-        if (!contains(*relative) || *relative == value) return;
+        if (!contains(*relative) || *relative == value) return nullptr;
         relNode = static_cast<ZVSetNode*>(remembered());
     }
     ZVSetNode* node = nullptr;
@@ -123,15 +137,15 @@ void ZVPtrSet::insert(iterator& where, bool& inserted, const zv_ptr_base& value,
         // one it finds remembered.
         node = static_cast<ZVSetNode*>(add_without_callbacks(value));
         if (!node) {
-            auto* held = static_cast<ZVSetNode*>(remembered());
-            if (held && value.compare(held->contents()) == 0) where = iterator(this, held, false, false);
-            return;
+            auto* there = static_cast<ZVSetNode*>(remembered());
+            if (there && value.compare(there->contents()) == 0) held = there;
+            return nullptr;
         }
     } else {
         node = static_cast<ZVSetNode*>(Search(value));
         if (node && kind == 0) {
-            where = iterator(this, node, false, false);
-            return;
+            held = node;
+            return nullptr;
         }
         if (node) {
             Unlink(node);
@@ -139,7 +153,7 @@ void ZVPtrSet::insert(iterator& where, bool& inserted, const zv_ptr_base& value,
             node->next(nullptr);
         } else {
             node = static_cast<ZVSetNode*>(add_without_callbacks(value));
-            if (!node) return;
+            if (!node) return nullptr;
         }
     }
     g_insertion_call_data data;
@@ -151,8 +165,7 @@ void ZVPtrSet::insert(iterator& where, bool& inserted, const zv_ptr_base& value,
         data.relative_location_id = relNode->serial();
     }
     call_element_added_callbacks(&data, 1);
-    where = iterator(this, node, false, false);
-    inserted = true;
+    return node;
 }
 
 void ZVPtrSet::erase(const zv_ptr_base& value) {
@@ -183,6 +196,11 @@ void ZVPtrSet::clear() {
     ZVAvlTree::clear();
     First(nullptr);
     Last(nullptr);
+}
+
+void ZVPtrSet::drain_front(ZVAvlTreeNode* front) {
+    First(static_cast<ZVSetNode*>(front));
+    if (!front) Last(nullptr);
 }
 
 void ZVPtrSet::remove_node_without_callbacks(ZVAvlTreeNode* node) {

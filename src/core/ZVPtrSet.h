@@ -21,6 +21,8 @@ public:
     std::pair<iterator, bool> insert(const zv_ptr_base& value, int kind, const zv_ptr_base* relative);
     void insert(iterator& where, bool& inserted, const zv_ptr_base& value) override;
     void insert(iterator& where, bool& inserted, const zv_ptr_base& value, int kind, const zv_ptr_base* relative);
+    // The plain insertion (kind 0) for a caller that needs no iterator: true when it was placed.
+    bool add(const zv_ptr_base& value);
     using ZVAvlTree::erase;
     void erase(const zv_ptr_base& value) override;
     void clear() override;
@@ -34,6 +36,9 @@ public:
     ZVAvlTreeNode* last_in_sequence() const override { return last_.get(); }
 
 private:
+    // The insertion itself: the node placed (null when none was), and in `held` the node of an
+    // element that was there already and stays where it is.
+    ZVSetNode* Place(const zv_ptr_base& value, int kind, const zv_ptr_base* relative, ZVSetNode*& held);
     ZVSetNode* First() const { return first_.get(); }
     ZVSetNode* Last() const { return last_.get(); }
     void First(ZVSetNode* n);
@@ -42,6 +47,7 @@ private:
     int Link(ZVSetNode* n, int kind, ZVSetNode* relative);
     void sequence_nodes_in_tree_order();
     void link_read_sequence(ZVAvlTreeNode* const* nodes, std::size_t n) override;
+    void drain_front(ZVAvlTreeNode* front) override;
 
     g_ptr<ZVSetNode> first_{kPtrNone, g_untracked};
     g_ptr<ZVSetNode> last_{kPtrNone, g_untracked};

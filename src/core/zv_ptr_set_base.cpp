@@ -22,6 +22,12 @@ void zv_ptr_set_base::insert(iterator& where, bool& inserted, const zv_ptr_base&
     set()->insert(where, inserted, value, kind, relative);
 }
 
+bool zv_ptr_set_base::add(const zv_ptr_base& value) {
+    if (!value.reaches_entity()) return false;
+    make_container();
+    return set()->add(value);
+}
+
 void zv_copy_elements(zv_ptr_set_base& target, const std::vector<zv_ptr_base>& source) {
     for (const zv_ptr_base& p : source)
         if (!p.value_is_null()) target.insert(p, 0, nullptr);

@@ -23,6 +23,8 @@ public:
 
     using zv_ptr_container_base::insert;
     std::pair<iterator, bool> insert(const zv_ptr_base& value, int kind, const zv_ptr_base* relative);
+    // insert(value) for a caller that needs no iterator: true when the value was placed.
+    bool add(const zv_ptr_base& value);
 
 protected:
     void insert(iterator& where, bool& inserted, const zv_ptr_base& value, int kind, const zv_ptr_base* relative);

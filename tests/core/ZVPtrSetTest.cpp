@@ -1,8 +1,14 @@
 #include "ContainerTestAtoms.h"
+#include "core/ZVAvlTreeNode.h"
+#include "platform/objstore/g_experiment.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <set>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -118,6 +124,86 @@ TEST_F(OrderedSet, UndoAndRedoReplayEveryChangeOfAStepInOrder) {
                                                     "rem:1:4:0", "add:1:5:0", "rem:2:3:0", "rem:2:1:0"}));
 }
 
+// Changes to two sets in turn within one step: undo reports them newest first and redo oldest
+// first across both sets, in the order they were made, not set by set.
+TEST_F(OrderedSet, UndoAndRedoReplayChangesToSeveralSetsInTheOrderMade) {
+    TestHolder* other = store.create<TestHolder>();
+    log.Watch(other->set);
+    store.note_state();
+    log.Take();
+    h->set.insert(P(1));
+    other->set.insert(P(2));
+    h->set.insert(P(3));
+    other->set.insert(P(4));
+    other->set.erase(P(2));
+    h->set.erase(P(1));
+    h->set.insert(P(5));
+    other->set.insert(P(6));
+    const std::vector<std::string> made = log.Take();
+    EXPECT_EQ(made, (std::vector<std::string>{"add:1:1:0", "add:1:2:0", "add:1:3:0", "add:1:4:0", "pre:2:2:0",
+                                             "rem:2:2:0", "pre:2:1:0", "rem:2:1:0", "add:1:5:0", "add:1:6:0"}));
+    ASSERT_TRUE(store.note_state());
+    ASSERT_TRUE(store.undo());
+    EXPECT_TRUE(h->set.empty());
+    EXPECT_TRUE(other->set.empty());
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"pre:1:6:0", "pre:1:5:0", "pre:1:4:0", "pre:1:3:0", "pre:1:2:0",
+                                                    "pre:1:1:0", "rem:1:6:0", "rem:1:5:0", "add:2:1:0", "add:2:2:0",
+                                                    "rem:1:4:0", "rem:1:3:0", "rem:1:2:0", "rem:1:1:0"}));
+    ASSERT_TRUE(store.redo());
+    EXPECT_EQ(Order(h->set), (std::vector<int>{3, 5}));
+    EXPECT_EQ(Order(other->set), (std::vector<int>{4, 6}));
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"pre:2:2:0", "pre:2:1:0", "add:1:1:0", "add:1:2:0", "add:1:3:0",
+                                                    "add:1:4:0", "rem:2:2:0", "rem:2:1:0", "add:1:5:0", "add:1:6:0"}));
+}
+
+// Elements added in sorted order are appended after the last node; a removal, undo or redo in
+// between changes which node is last, and every element must still be found in its place.
+TEST_F(OrderedSet, AppendingInOrderAfterRemovalsUndoAndRedoKeepsEveryElementFound) {
+    store.note_state();
+    auto expectHeld = [&](const std::vector<int>& order) {
+        EXPECT_EQ(Order(h->set), order);
+        EXPECT_EQ(h->set.size(), order.size());
+        for (int t = 1; t <= 6; ++t)
+            EXPECT_EQ(h->set.contains(P(t)), std::find(order.begin(), order.end(), t) != order.end()) << t;
+    };
+    for (int t : {1, 2, 3}) h->set.insert(P(t));
+    ASSERT_TRUE(store.note_state());
+    h->set.erase(P(3));
+    h->set.insert(P(4));
+    expectHeld({1, 2, 4});
+    ASSERT_TRUE(store.note_state());
+    ASSERT_TRUE(store.undo());
+    expectHeld({1, 2, 3});
+    h->set.insert(P(5));
+    expectHeld({1, 2, 3, 5});
+    ASSERT_TRUE(store.note_state());
+    ASSERT_TRUE(store.undo());
+    ASSERT_TRUE(store.redo());
+    h->set.insert(P(6));
+    expectHeld({1, 2, 3, 5, 6});
+    ASSERT_TRUE(store.note_state());
+    ASSERT_TRUE(store.undo());
+    ASSERT_TRUE(store.undo());
+    h->set.insert(P(4));
+    h->set.insert(P(6));
+    expectHeld({1, 2, 3, 4, 6});
+}
+
+// A set's node is known to its element from the moment it is made: forgetting the element
+// elsewhere takes it out of the set (reported), and undo puts it back in its place.
+TEST_F(OrderedSet, ForgettingAnElementElsewhereTakesItOutOfTheSet) {
+    for (int t : {2, 4, 6}) h->set.insert(P(t));
+    store.note_state();
+    log.Take();
+    g_forget(e_[3]);  // tag 4
+    EXPECT_EQ(Order(h->set), (std::vector<int>{2, 6}));
+    EXPECT_FALSE(h->set.contains(P(4)));
+    EXPECT_EQ(log.Take().size(), 2u);  // pre-remove and removed
+    ASSERT_TRUE(store.note_state());
+    ASSERT_TRUE(store.undo());
+    EXPECT_EQ(Order(h->set), (std::vector<int>{2, 4, 6}));
+}
+
 TEST_F(OrderedSet, CopiesKeepTheSequenceAndEqualityIgnoresIt) {
     for (int t : {5, 2, 4}) h->set.insert(P(t));
     TestHolder* other = store.create<TestHolder>();
@@ -176,4 +262,208 @@ TEST_F(OrderedSet, UndoAndRedoRestoreEveryOrder) {
         ASSERT_EQ(Order(h->set), orders.back());
     }
     EXPECT_GT(recorded, 60u);
+}
+
+namespace {
+
+// What a listener sees of the container at each element callback: the size and the first element.
+struct ShapeLog {
+    zv_ptr_container_base* c = nullptr;
+    std::vector<std::string> lines;
+    static void Note(void* data, void* context) {
+        auto* self = static_cast<ShapeLog*>(context);
+        const auto it = self->c->begin();
+        self->lines.push_back(std::to_string(Tag(static_cast<zv_ptr_call_data*>(data)->element)) + "@" +
+                              std::to_string(self->c->size()) + ":" + std::to_string(it.valid() ? Tag(*it) : 0));
+    }
+    static void PreRemove(void*, void* data, GAtom*, void* context) { Note(data, context); }
+    static void Removed(void*, void* data, GAtom*, void* context) { Note(data, context); }
+};
+
+std::vector<int> Forward(const zv_ptr_container_base& c) {
+    std::vector<int> out;
+    for (auto it = c.begin(); it.valid(); ++it) out.push_back(Tag(*it));
+    return out;
+}
+
+std::vector<int> Reversed(std::vector<int> v) {
+    std::reverse(v.begin(), v.end());
+    return v;
+}
+
+}  // namespace
+
+// Clearing a large container while undo records lets its nodes go whole, in one change: each
+// element is still told as it leaves, from the front, and a listener sees only those still to
+// leave; an owned reference goes with its element. Undo brings back the same nodes (order both
+// ways, every search, room for further changes), redo takes them away again, a rejected
+// transaction puts them back, and the purge after a redo frees every node.
+TEST(WholeClear, ClearingALargeContainerIsOneChangeForUndoRedoAndPurge) {
+    InstallTestAtoms();
+    constexpr int kCount = 300;
+    ZVStore store;
+    TestHolder* h = store.create<TestHolder>();
+    std::vector<GAtom*> entities;
+    for (int i = 1; i <= kCount; ++i) {
+        TestEntity* e = store.create<TestEntity>();
+        e->tag = i;
+        entities.push_back(e);
+    }
+    std::mt19937 rng(11);
+    std::vector<GAtom*> order = entities;
+    std::shuffle(order.begin(), order.end(), rng);
+    std::vector<TestRef*> refs;
+    std::vector<std::uint64_t> refSerials;
+    std::set<int> viaRef;
+    for (GAtom* e : order) {
+        GAtom* element = e;
+        if (refs.size() * 10 < static_cast<std::size_t>(kCount) && rng() % 5 == 0) {  // some through a reference
+            TestRef* r = store.create<TestRef>();
+            r->target.set(e);
+            refs.push_back(r);
+            refSerials.push_back(r->serial());
+            viaRef.insert(static_cast<TestEntity*>(e)->tag);
+            element = r;
+        }
+        h->set.insert(zv_ptr_base(element, 2), rng() % 4 == 0 ? 2 : 1, nullptr);
+        h->plain.insert(zv_ptr_base(e, 2));
+    }
+    ASSERT_FALSE(refs.empty());
+    store.note_state();
+    // The tree first: the set's purge takes the references with it.
+    for (zv_ptr_container_base* c : {&h->plain, static_cast<zv_ptr_container_base*>(&h->set)}) {
+        SCOPED_TRACE(c == &h->set ? "ordered set" : "tree");
+        const std::vector<int> before = Forward(*c);
+        ASSERT_EQ(before.size(), static_cast<std::size_t>(kCount));
+        std::vector<std::uint64_t> nodes;
+        for (auto it = c->begin(); it.valid(); ++it) nodes.push_back(it.location_id());
+        const bool withRefs = c == &h->set;
+        CallbackLog log;
+        log.Watch(*c);
+        ShapeLog shape{c, {}};
+        c->add_element_pre_remove_callback(&ShapeLog::PreRemove, &shape, nullptr);
+        c->add_element_removed_callback(&ShapeLog::Removed, &shape, nullptr);
+        std::vector<std::string> told, seen, added, preRedo, remRedo;
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            const std::string t = std::to_string(before[i]);
+            // An owned reference is gone once its element has left: it reaches nothing then.
+            const std::string gone = withRefs && viaRef.count(before[i]) ? "-1" : t;
+            told.push_back("pre:2:" + t + ":0");
+            told.push_back("rem:2:" + gone + ":0");
+            const std::string next = i + 1 < before.size() ? std::to_string(before[i + 1]) : "0";
+            seen.push_back(t + "@" + std::to_string(before.size() - i) + ":" + t);
+            seen.push_back(gone + "@" + std::to_string(before.size() - i - 1) + ":" + next);
+            preRedo.push_back("pre:2:" + t + ":0");
+        }
+        for (int t : Reversed(before)) added.push_back("add:2:" + std::to_string(t) + ":0");
+
+        c->clear();
+        EXPECT_EQ(c->size(), 0u);
+        EXPECT_FALSE(c->begin().valid());
+        EXPECT_EQ(log.Take(), told);
+        EXPECT_EQ(shape.lines, seen);
+        shape.lines.clear();
+        for (TestRef* r : refs) EXPECT_EQ(r->is_ghost(), withRefs);
+        for (std::uint64_t n : nodes) EXPECT_TRUE(store.atom(n)->is_ghost());
+        ASSERT_TRUE(store.note_state());
+
+        ASSERT_TRUE(store.undo());
+        EXPECT_EQ(Forward(*c), before);
+        std::vector<int> backward;
+        for (auto it = c->rbegin(); it.valid(); ++it) backward.push_back(Tag(*it));
+        EXPECT_EQ(backward, Reversed(before));
+        EXPECT_EQ(log.Take(), added);
+        for (GAtom* e : entities) EXPECT_TRUE(c->contains(zv_ptr_base(e, 2)) || withRefs);
+        for (TestRef* r : refs) EXPECT_FALSE(r->is_ghost());
+        std::vector<std::uint64_t> back;
+        for (auto it = c->begin(); it.valid(); ++it) back.push_back(it.location_id());
+        EXPECT_EQ(back, nodes) << "the same nodes";
+        ASSERT_TRUE(store.redo());
+        EXPECT_EQ(c->size(), 0u);
+        std::vector<std::string> redone = log.Take();
+        ASSERT_GE(redone.size(), preRedo.size());
+        EXPECT_EQ(std::vector<std::string>(redone.begin(), redone.begin() + static_cast<std::ptrdiff_t>(preRedo.size())),
+                  preRedo) << "each told before it goes, in order";
+        for (std::uint64_t n : nodes) EXPECT_TRUE(store.atom(n)->is_ghost());
+        ASSERT_TRUE(store.undo());
+        EXPECT_EQ(Forward(*c), before);
+        log.Take();
+        {
+            g_experiment ex(store);
+            c->clear();
+            EXPECT_EQ(c->size(), 0u);
+            ex.reject();
+        }
+        EXPECT_EQ(Forward(*c), before);
+        EXPECT_EQ(log.Take().size(), told.size() + added.size());
+        // The tree takes changes again, and gives them back.
+        for (int i = 0; i < kCount; i += 7) c->erase(zv_ptr_base(entities[static_cast<std::size_t>(i)], 2));
+        ASSERT_TRUE(store.note_state());
+        ASSERT_TRUE(store.undo());
+        EXPECT_EQ(Forward(*c), before);
+        for (auto it = c->begin(); it.valid(); ++it) EXPECT_TRUE(c->contains(*it));
+
+        c->remove_element_pre_remove_callback(&ShapeLog::PreRemove, &shape);
+        c->remove_element_removed_callback(&ShapeLog::Removed, &shape);
+        c->clear();
+        ASSERT_TRUE(store.note_state());
+        store.commit();  // the purge: nothing can bring the nodes back, and they go
+        for (std::uint64_t n : nodes) EXPECT_EQ(store.atom(n), nullptr);
+        for (std::uint64_t r : refSerials) EXPECT_EQ(store.live_atom(r) == nullptr, withRefs);
+        log.Take();
+    }
+}
+
+namespace {
+
+// Adds its element to the container the first time it hears of a removal.
+struct LateAdder {
+    zv_ptr_container_base* c = nullptr;
+    GAtom* element = nullptr;
+    static void PreRemove(void*, void*, GAtom*, void* context) {
+        auto* self = static_cast<LateAdder*>(context);
+        if (GAtom* e = std::exchange(self->element, nullptr)) self->c->insert(zv_ptr_base(e, 2));
+    }
+};
+
+std::size_t LiveNodes(ZVStore& store) {
+    std::size_t n = 0;
+    const std::uint64_t last = store.create<TestEntity>()->serial();
+    for (std::uint64_t s = 1; s < last; ++s) n += dynamic_cast<ZVAvlTreeNode*>(store.live_atom(s)) != nullptr;
+    return n;
+}
+
+}  // namespace
+
+// An element that a listener adds while the container is cleared leaves with the rest, and no
+// node is left behind outside the container; undo brings back just what was there.
+TEST(WholeClear, AnElementAddedWhileClearingLeavesToo) {
+    InstallTestAtoms();
+    ZVStore store;
+    TestHolder* h = store.create<TestHolder>();
+    std::vector<TestEntity*> e;
+    for (int i = 1; i <= 40; ++i) {
+        e.push_back(store.create<TestEntity>());
+        e.back()->tag = i;
+    }
+    for (zv_ptr_container_base* c : {&h->plain, static_cast<zv_ptr_container_base*>(&h->set)}) {
+        SCOPED_TRACE(c == &h->set ? "ordered set" : "tree");
+        for (int i = 1; i < 40; ++i) c->insert(zv_ptr_base(e[static_cast<std::size_t>(i)], 2));
+        store.note_state();
+        const std::vector<int> before = Forward(*c);
+        const std::size_t nodes = LiveNodes(store);
+        LateAdder adder{c, e[0]};
+        c->add_element_pre_remove_callback(&LateAdder::PreRemove, &adder, nullptr);
+        c->clear();
+        c->remove_element_pre_remove_callback(&LateAdder::PreRemove, &adder);
+        EXPECT_EQ(c->size(), 0u);
+        EXPECT_FALSE(c->contains(zv_ptr_base(e[0], 2)));
+        EXPECT_EQ(LiveNodes(store), nodes - before.size());
+        ASSERT_TRUE(store.note_state());
+        ASSERT_TRUE(store.undo());
+        EXPECT_EQ(Forward(*c), before);
+        EXPECT_EQ(LiveNodes(store), nodes);
+        c->clear();
+        store.note_state();
+    }
 }

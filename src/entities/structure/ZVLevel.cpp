@@ -7,6 +7,7 @@
 #include "services/ZVWinApp.h"
 
 #include <algorithm>
+#include <exception>
 
 int LevelComparator(const ZVLevel* a, const ZVLevel* b) {
     const int na = a->GetLevelNumber(), nb = b->GetLevelNumber();
@@ -83,7 +84,7 @@ void ZVLevel::add_entity(ZVEntity* entity) {
     const bool joins = entity->Parent() != this;
     entity->Reparent(this);  // also lets it join the document (and get its ID there)
     if (entity->is_ghost() || entity->Parent() != this) return;  // reparenting refused or deleted it
-    const bool inserted = entities_.insert(zv_ptr_base(entity, 2)).second;
+    const bool inserted = entities_.add(zv_ptr_base(entity, 2));
     if (joins && inserted && !entity->is_ghost() && entity->Parent() == this) entity->ParkParentLink();
     DisplayObject(entity);  // shown at once when the level is shown
 }
@@ -173,19 +174,29 @@ void ZVLevel::remove_entity_removed_callback(g_element_callback fn, void* contex
 
 // A level of a large part holds its entities and their nodes scattered through memory: each is
 // fetched a few deletions ahead, so that their cache misses overlap instead of following one
-// another.
+// another. While undo records, the set lets all its nodes go at once (one record for the whole
+// set) and each entity's deletion then finds its node already let go; its callbacks fire as it
+// goes, in list order, as for a removal one by one.
 void ZVLevel::entity_list_clear() {
     std::vector<ZVEntity*> leaving;
     std::vector<const void*> nodes;
     leaving.reserve(entities_.size());
     nodes.reserve(entities_.size());
+    ZVAvlTree* tree = entities_.tree();
     // Along the sequence's own links, which reach each node in one load.
-    for (const ZVAvlTreeNode* n = entities_.tree() ? entities_.tree()->first_in_sequence() : nullptr; n;
-         n = n->next_in_sequence())
+    for (const ZVAvlTreeNode* n = tree ? tree->first_in_sequence() : nullptr; n; n = n->next_in_sequence())
         if (auto* e = ZVEntity::downcast(n->contents().CastToGAtom())) {
             leaving.push_back(e);
             nodes.push_back(n);
         }
+    // Only a set of entities alone goes whole: anything else stays in it.
+    struct Drain {
+        ZVAvlTree* tree = nullptr;
+        ~Drain() {
+            if (tree) tree->end_drain(std::uncaught_exceptions() == 0);
+        }
+    } drain;
+    if (tree && leaving.size() == tree->size() && tree->begin_drain()) drain.tree = tree;
     constexpr std::size_t kAhead = 4;
     for (std::size_t i = 0; i < leaving.size(); ++i) {
         if (i + kAhead < leaving.size()) {

@@ -36,7 +36,14 @@ GAtom::~GAtom() {
 }
 
 void GAtom::backup() {
-    if (store_ && store_->records() && !ghost_) store_->Backup(this);
+    if (!store_ || ghost_ || !store_->records()) return;
+    // Made or backed up earlier in the open step, and after every open transaction's start: its
+    // image is kept already (the common case of a node or entity changed again and again while it
+    // is built).
+    if (stepGen_ == store_->open_.gen && !store_->written_ && store_->RecordedSinceLayers(this) &&
+        !store_->HasOperationHooks(this))
+        return;
+    store_->Backup(this);
 }
 
 void GAtom::lose() {
@@ -116,11 +123,6 @@ void g_ptr_visit_stream::scan(GAtom& atom) {
 
 g_ptr_base::g_ptr_base(GAtom* target, std::uint8_t behaviors) : behaviors_(behaviors) { set_raw(target); }
 
-g_ptr_base::g_ptr_base(const g_ptr_base& other)
-    : serial_(other.serial_), store_(other.store_), behaviors_(other.behaviors_), tracked_(other.tracked_) {}
-
-g_ptr_base::~g_ptr_base() { Unregister(); }
-
 GAtom* g_ptr_base::get_even_ghost() const {
     if (serial_ == 0) return nullptr;
     ZVStore* s = StoreOf(store_);
@@ -147,7 +149,7 @@ void g_ptr_base::set_raw(GAtom* target) {
         set_raw(0, 0);
 }
 
-void g_ptr_base::set_raw(std::uint32_t store, std::uint64_t serial) {
+void g_ptr_base::Rebind(std::uint32_t store, std::uint64_t serial) {
     if (store == store_ && serial == serial_) {
         // A restore of the same target: the target may no longer hold the owner where it looks.
         if (parked_) {
@@ -207,12 +209,12 @@ void g_ptr_base::park_all(const std::vector<g_ptr_base*>& links) {
 }
 
 void g_ptr_base::Register() const {
-    if (!owner_ || serial_ == 0 || !tracked_ || parked_) return;
+    if (!Listed()) return;
     if (ZVStore* s = StoreOf(store_)) s->AddReferrer(serial_, owner_);
 }
 
 void g_ptr_base::Unregister() const {
-    if (!owner_ || serial_ == 0 || !tracked_ || parked_) return;
+    if (!Listed()) return;
     if (ZVStore* s = StoreOf(store_)) s->RemoveReferrer(serial_, owner_);
 }
 
@@ -262,15 +264,27 @@ ZVStore& ZVStore::home_of(const GAtom* holder) {
 
 
 GAtom* ZVStore::adopt(std::unique_ptr<GAtom> atom) {
+    GAtom* a = atom.get();
+    Take(std::move(atom));
+    bind_pointers(a);
+    if (records()) RecordCreated(a);
+    return a;
+}
+
+GAtom* ZVStore::adopt_bound(std::unique_ptr<GAtom> atom) {
+    GAtom* a = atom.get();
+    Take(std::move(atom));
+    if (records()) RecordCreated(a);
+    return a;
+}
+
+void ZVStore::Take(std::unique_ptr<GAtom> atom) {
     ZV_ASSERT(atom && !atom->store_, "an atom joins one store once");
     GAtom* a = atom.get();
     a->store_ = this;
     a->serial_ = ++nextSerial_;
     atoms_.push_back(std::move(atom));
     ++liveCount_;
-    bind_pointers(a);
-    if (records()) RecordCreated(a);
-    return a;
 }
 
 
@@ -411,22 +425,36 @@ void ZVStore::Forget(GAtom* atom) {
     // Tell every live holder of a pointer to it; a holder may react (a container drops the
     // element) or just lose the pointer. The store lists most holders; those whose links are
     // parked (g_ptr_base::park) the atom names itself.
-    std::vector<GAtom*> holders = Referrers(atom);
-    atom->parked_referrers(holders);
-    if (!holders.empty()) {
-        std::sort(holders.begin(), holders.end());
-        holders.erase(std::unique(holders.begin(), holders.end()), holders.end());
-        for (GAtom* holder : holders) {
-            if (holder->ghost_) continue;
+    std::vector<GAtom*> parked;
+    atom->parked_referrers(parked);
+    if (atom->referrers_ || !parked.empty()) {
+        auto tell = [&](GAtom* holder) {
+            if (holder->ghost_) return;
             std::vector<g_ptr_base*> hits;
+            g_ptr_base* first = nullptr;  // most holders hold one pointer to it: no list for that one
             g_ptr_for_each([&](g_ptr_base& p) {
-                if (p.target_store() == number_ && p.target_serial() == atom->serial_) hits.push_back(&p);
+                if (p.target_store() != number_ || p.target_serial() != atom->serial_) return;
+                if (first) hits.push_back(&p);
+                else first = &p;
             }).scan(*holder);
-            for (g_ptr_base* p : hits) {
-                if (holder->ghost_) break;
+            auto hit = [&](g_ptr_base* p) {
+                if (holder->ghost_) return false;
                 if (p->target_store() == number_ && p->target_serial() == atom->serial_)
                     holder->forget(g_forget_event{atom, p, holder, nullptr});
-            }
+                return true;
+            };
+            if (!first || !hit(first)) return;
+            for (g_ptr_base* p : hits)
+                if (!hit(p)) return;
+        };
+        if ((atom->referrers_ & 1) || !parked.empty()) {
+            std::vector<GAtom*> holders = Referrers(atom);
+            holders.insert(holders.end(), parked.begin(), parked.end());
+            std::sort(holders.begin(), holders.end());
+            holders.erase(std::unique(holders.begin(), holders.end()), holders.end());
+            for (GAtom* holder : holders) tell(holder);
+        } else {
+            tell(reinterpret_cast<GAtom*>(atom->referrers_));  // the one holder
         }
     }
     // What it owns goes with it, a container's own atoms included.

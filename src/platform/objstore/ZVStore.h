@@ -45,6 +45,9 @@ public:
     T* create(Args&&... args) {
         return static_cast<T*>(adopt(std::make_unique<T>(std::forward<Args>(args)...)));
     }
+    // adopt for an atom whose embedded pointers are bound to it already (a container's node that
+    // binds its one element pointer when made, so that the store need not scan it).
+    GAtom* adopt_bound(std::unique_ptr<GAtom> atom);
     // Live or ghost; null when never made or destroyed.
     GAtom* atom(std::uint64_t serial) const {
         return serial == 0 || serial > atoms_.size() ? nullptr : atoms_[serial - 1].get();
@@ -68,6 +71,10 @@ public:
     // Makes the atom a ghost (destroyed at once when nothing can bring it back) and tells its
     // holders. An internal atom of a container is refused: only its container forgets it.
     void forget(GAtom* atom);
+    // Makes a live atom a ghost without an undo image and without telling its holders or
+    // forgetting what it owns: for an atom whose fields stay as they are and that nothing reaches
+    // once its holder has let it go (a node of a container emptied whole). Undo revives it as it is.
+    void retire(GAtom* atom);
     void clear();  // destroys every atom and the history; no transaction may be open
 
     // Undo. Changes are recorded while undo is on or a transaction is open.
@@ -145,11 +152,15 @@ private:
     // An image length of kNoImage stands for a ghost: in a record, the atom did not exist before
     // the step (it was created in it); in an after-record, it was gone after the step.
     static constexpr std::uint32_t kNoImage = 0xFFFFFFFFu;
+    // A record's length kKeptImage: the atom was live before the step with the fields it keeps
+    // as a ghost (retire), so that its revival reads no image.
+    static constexpr std::uint32_t kKeptImage = 0xFFFFFFFEu;
     struct Record {
         std::uint64_t serial;
         std::uint32_t offset;
         std::uint32_t length;
         bool created() const { return length == kNoImage; }
+        bool kept() const { return length == kKeptImage; }
     };
     struct AfterRecord {
         std::uint32_t offset;
@@ -180,7 +191,15 @@ private:
         void AddExtra(std::uint64_t serial, std::size_t offset);  // its image ends the arena
     };
 
+    void Take(std::unique_ptr<GAtom> atom);  // gives it the next serial and a table entry
     void Backup(GAtom* atom);
+    // True when the atom's record in the open step lies after the start of every open transaction
+    // (none needs an image of its own from its start).
+    bool RecordedSinceLayers(const GAtom* atom) const {
+        for (const Layer& layer : layers_)
+            if (atom->stepRecord_ < layer.markRecords) return false;
+        return true;
+    }
     void RecordCreated(GAtom* atom);
     void WriteImage(GAtom& atom, std::string& out) const;
     // Appends the image; answers its offset and length in the arena.
@@ -199,7 +218,10 @@ private:
     void AtomStepHook(const GAtom* atom, bool openStepOnly, void (g_tentative_time_step::*hook)());
     // True when a transaction is open and the open step has time steps made for the atom: its
     // store operations are then bracketed by pre_operation and post_operation.
-    bool HasOperationHooks(const GAtom* atom) const;
+    bool HasOperationHooks(const GAtom* atom) const {
+        return !layers_.empty() && !atomSteps_.empty() && OpenStepHasStepsFor(atom);
+    }
+    bool OpenStepHasStepsFor(const GAtom* atom) const;
     void DropRedoTail();
     void NewOpenStep();
     void Forget(GAtom* atom);  // forget without the check for internal atoms

@@ -91,8 +91,7 @@ std::string g_tentative_time_step::value() const {
     return a ? a->molecule()->image(*a) : std::string();
 }
 
-bool ZVStore::HasOperationHooks(const GAtom* atom) const {
-    if (layers_.empty() || atomSteps_.empty()) return false;
+bool ZVStore::OpenStepHasStepsFor(const GAtom* atom) const {
     auto it = atomSteps_.find(atom->serial_);
     if (it == atomSteps_.end()) return false;
     for (const AtomStep& s : it->second)
@@ -170,6 +169,27 @@ void ZVStore::BackupImage(GAtom* atom) {
     open_.records.push_back({atom->serial_, offset, length});
 }
 
+void ZVStore::retire(GAtom* atom) {
+    if (!atom || atom->ghost_ || atom->store_ != this) return;
+    g_life_preserver keep(atom);  // without a record it goes when this lets go
+    const bool hooks = HasOperationHooks(atom);
+    if (hooks) AtomStepHook(atom, true, &g_tentative_time_step::pre_operation);
+    if (records()) {
+        if (written_) written_->push_back(atom->serial_);
+        if (atom->stepGen_ == open_.gen) {
+            BackupImage(atom);  // named by the step already: only the transactions' own images
+        } else {
+            atom->stepGen_ = open_.gen;
+            atom->stepRecord_ = static_cast<std::uint32_t>(open_.records.size());
+            ++atom->historyRefs_;
+            open_.records.push_back({atom->serial_, 0, kKeptImage});
+        }
+    }
+    MakeGhost(atom);
+    if (!atomSteps_.empty()) AtomStepHook(atom, false, &g_tentative_time_step::forget);
+    if (hooks) AtomStepHook(atom, true, &g_tentative_time_step::post_operation);
+}
+
 void ZVStore::RecordCreated(GAtom* atom) {
     if (written_) written_->push_back(atom->serial_);
     atom->stepGen_ = open_.gen;
@@ -195,6 +215,10 @@ g_tentative_time_step* ZVStore::last_time_step() const {
 void ZVStore::Restore(GAtom* atom, std::string_view image, bool ghost) {
     if (ghost) {
         MakeGhost(atom);
+        return;
+    }
+    if (image.data() == nullptr) {  // a retired atom: its fields are as they were
+        MakeLive(atom);
         return;
     }
     g_stream in(g_stream::undo, g_encoding::binary, this, reinterpret_cast<const std::uint8_t*>(image.data()),
@@ -282,6 +306,7 @@ bool ZVStore::OpenStepChanged() const {
             continue;
         }
         if (a->ghost_) return true;
+        if (r.kept()) continue;  // revived as it was
         now.clear();
         WriteImage(*a, now);
         if (std::string_view(now) != open_.arena.view(r.offset, r.length)) return true;
@@ -344,9 +369,8 @@ void ZVStore::UndoStep(Step& step, ZVDeferredException& later) {
         GAtom* a = atom(r.serial);
         ZV_ASSERT(a, "an atom named by an undo step is gone");
         later([&] {
-            Restore(
-                a, r.created() ? std::string_view() : step.arena.view(r.offset, r.length),
-                r.created());
+            Restore(a, r.created() || r.kept() ? std::string_view() : step.arena.view(r.offset, r.length),
+                    r.created());
         });
     }
     for (auto it = step.timeSteps.rbegin(); it != step.timeSteps.rend(); ++it) later([&] { (*it)->undo(); });
@@ -406,7 +430,9 @@ void ZVStore::JoinOpenStep(Step& step, bool undone) {
         // left from, the atom as it is now on the side it reached. The record's hold on the atom
         // passes to the step.
         std::pair<std::uint32_t, std::uint32_t> before{0, kNoImage};
-        if (!r.created()) {
+        if (r.kept()) {
+            before = WriteImage(*a, undone ? step.afterArena : step.arena);  // its fields are as they were
+        } else if (!r.created()) {
             zv::detail::ZVImageArena& arena = undone ? step.afterArena : step.arena;
             arena.tail();  // the image starts where it is appended
             before.first = static_cast<std::uint32_t>(arena.size());
@@ -586,7 +612,7 @@ void ZVStore::RejectLayer(std::size_t index) {
             GAtom* a = atom(r.serial);
             later([&] {
                 Restore(a,
-                        r.created() ? std::string_view() : open_.arena.view(r.offset, r.length),
+                        r.created() || r.kept() ? std::string_view() : open_.arena.view(r.offset, r.length),
                         r.created());
             });
             touched.push_back(a->serial_);

@@ -40,12 +40,15 @@ public:
     explicit g_ptr_base(std::uint8_t behaviors = kPtrStandard) : behaviors_(behaviors) {}
     g_ptr_base(std::uint8_t behaviors, g_untracked_t) : behaviors_(behaviors), tracked_(false) {}
     g_ptr_base(GAtom* target, std::uint8_t behaviors);
-    g_ptr_base(const g_ptr_base& other);  // same target and behaviour, not bound
+    g_ptr_base(const g_ptr_base& other)  // same target and behaviour, not bound
+        : serial_(other.serial_), store_(other.store_), behaviors_(other.behaviors_), tracked_(other.tracked_) {}
     g_ptr_base& operator=(const g_ptr_base& other) {
         set(other.get_even_ghost());
         return *this;
     }
-    ~g_ptr_base();
+    ~g_ptr_base() {
+        if (Listed()) Unregister();
+    }
 
     GAtom* get() const;             // null when empty, a ghost or destroyed
     GAtom* get_even_ghost() const;  // also reaches a ghost
@@ -56,7 +59,9 @@ public:
     void set(GAtom* target);
     void set_null() { set(nullptr); }
     // The restore path (streams, copies): stores the reference with no other effect.
-    void set_raw(std::uint32_t store, std::uint64_t serial);
+    void set_raw(std::uint32_t store, std::uint64_t serial) {
+        if (store != store_ || serial != serial_ || parked_) Rebind(store, serial);
+    }
     void set_raw(GAtom* target);
 
     std::uint8_t behaviors() const { return behaviors_; }
@@ -81,6 +86,9 @@ public:
     bool same_target(const g_ptr_base& o) const { return store_ == o.store_ && serial_ == o.serial_; }
 
 private:
+    // Whether the store lists the owner as a referrer of the target through this pointer.
+    bool Listed() const { return owner_ && serial_ != 0 && tracked_ && !parked_; }
+    void Rebind(std::uint32_t store, std::uint64_t serial);
     void Register() const;
     void Unregister() const;
 

@@ -14,16 +14,18 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
-#include <vector>
+#include <new>
 
 // Atom: the tree atom, with call_element_{added,pre_remove,removed}_callbacks (Data*, int live).
 // Data: its call data, with live, relative_reachable, clear_relative, reversed and
 // relative_location_id.
 //
-// One record may stand for a run of changes of the same kind to the same atom that follow one
-// another in the open step with nothing recorded between them (record() makes such runs): a
-// large deletion keeps one record instead of one for each element, and replays the run exactly
-// as the single records would, newest first on undo and oldest first on redo.
+// One record may stand for a run of changes of the same kind that follow one another in the open
+// step with no other record between them (record() makes such runs), to the same atom or to
+// several atoms of the store (entities added to many levels in turn): a large addition or
+// deletion keeps one record instead of one for each element, and replays the run exactly as the
+// single records would, newest first on undo and oldest first on redo. Each change holds its
+// atom as its own record would.
 template <typename Atom, typename Data>
 class g_replay_record : public g_tentative_time_step {
 public:
@@ -33,17 +35,30 @@ public:
         atom->increment_system_count();
         NoteRelative(first_);
     }
+    // Lets go of the atoms newest first, as the single records would have been dropped.
     ~g_replay_record() override {
+        while (Run* run = newest_) {
+            for (std::size_t i = run->count; i-- > 0;) {
+                Entry& e = run->entries()[i];
+                if (e.atom != 0)
+                    if (Atom* a = TargetOf(e)) a->decrement_system_count();
+                e.~Entry();
+            }
+            newest_ = run->older;
+            run->~Run();
+            g_block_pool::release(run, sizeof(Run));
+        }
         if (Atom* a = Target()) a->decrement_system_count();
     }
+    g_replay_record(const g_replay_record&) = delete;
+    g_replay_record& operator=(const g_replay_record&) = delete;
 
     // Records one live change of the atom: joins the newest record of the open step when that
-    // one stands for changes of the same kind to the same atom, else adds a record.
+    // one stands for changes of the same kind, else adds a record.
     static void record(Atom* atom, const Data& data, bool added) {
         ZVStore* store = atom->molecule();
-        if (auto* last = dynamic_cast<g_replay_record*>(store->last_time_step());
-            last && last->added_ == added && last->atom_.get_even_ghost() == atom) {
-            last->Append(data);
+        if (auto* last = dynamic_cast<g_replay_record*>(store->last_time_step()); last && last->added_ == added) {
+            last->Append(atom, data);
             return;
         }
         store->add_time_step(std::make_unique<g_replay_record>(atom, data, added));
@@ -63,26 +78,27 @@ public:
     void pre_undo() override {
         if (!added_) return;
         ForEachBackward([this](Entry& e) {
-            if (Ready(e)) Call(&Atom::call_element_pre_remove_callbacks, e.data.reversed());
+            if (Ready(e)) Call(e, &Atom::call_element_pre_remove_callbacks, e.data.reversed());
         });
     }
     void post_undo() override {
         ForEachBackward([this](Entry& e) {
             if (Ready(e))
-                Call(added_ ? &Atom::call_element_removed_callbacks : &Atom::call_element_added_callbacks,
+                Call(e, added_ ? &Atom::call_element_removed_callbacks : &Atom::call_element_added_callbacks,
                      e.data.reversed());
         });
     }
     void pre_redo() override {
         if (added_) return;
         ForEach([this](Entry& e) {
-            if (Ready(e)) Call(&Atom::call_element_pre_remove_callbacks, e.data);
+            if (Ready(e)) Call(e, &Atom::call_element_pre_remove_callbacks, e.data);
         });
     }
     void post_redo() override {
         ForEach([this](Entry& e) {
             if (Ready(e))
-                Call(added_ ? &Atom::call_element_added_callbacks : &Atom::call_element_removed_callbacks, e.data);
+                Call(e, added_ ? &Atom::call_element_added_callbacks : &Atom::call_element_removed_callbacks,
+                     e.data);
         });
     }
     // The container's images carry the change; this record only reports it.
@@ -94,48 +110,79 @@ private:
         // The serial of the relative element's node in the atom's store while it may still
         // leave in the same step (0 when there is none, and once the step is closed).
         std::uint64_t relativeNode = 0;
+        // The serial of the changed atom when it is not the record's own (0 for that one).
+        std::uint64_t atom = 0;
     };
 
     // The first entry is the record's own (most records stand for one change and allocate
-    // nothing more); the later ones go in runs that never move once made (the call data need
-    // not be cheap to move), each run twice as long as the last, up to kMaxRun.
-    static constexpr std::size_t kMaxRun = 4096;
-    using Run = std::vector<Entry>;
+    // nothing more); the later ones go in runs of a few entries that never move once made (the
+    // call data need not be cheap to move), each run a block of the pool that node atoms and
+    // records come from, so that a large run draws on memory the program already holds. The
+    // runs are linked both ways: undo replays them newest first, redo oldest first.
+    struct Run {
+        Run* older = nullptr;
+        Run* newer = nullptr;
+        std::size_t count = 0;
+        static constexpr std::size_t kHeader = 32;
+        static constexpr std::size_t kCapacity =
+            sizeof(Entry) + kHeader >= g_block_pool::kLargestBlock
+                ? 1
+                : (g_block_pool::kLargestBlock - kHeader) / sizeof(Entry);
+        alignas(Entry) unsigned char storage[kCapacity * sizeof(Entry)];
+        Entry* entries() { return std::launder(reinterpret_cast<Entry*>(storage)); }
+    };
 
-    void Append(const Data& data) {
-        if (runs_.empty() || runs_.back().size() == runs_.back().capacity()) {
-            const std::size_t capacity = runs_.empty() ? 4 : std::min(2 * runs_.back().capacity(), kMaxRun);
-            runs_.emplace_back().reserve(capacity);
+    void Append(Atom* atom, const Data& data) {
+        Run* run = newest_;
+        if (!run || run->count == Run::kCapacity) {
+            run = new (g_block_pool::allocate(sizeof(Run))) Run;
+            run->older = newest_;
+            if (newest_)
+                newest_->newer = run;
+            else
+                oldest_ = run;
+            newest_ = run;
         }
-        NoteRelative(runs_.back().emplace_back(Entry{data, 0}));
+        const std::uint64_t serial = atom->serial() == atom_.target_serial() ? 0 : atom->serial();
+        Entry* e = new (run->entries() + run->count) Entry{data, 0, serial};
+        ++run->count;
+        if (serial != 0) atom->increment_system_count();
+        NoteRelative(*e);
     }
     void NoteRelative(Entry& e) {
-        if (e.data.relative_location_id && Target()->molecule()->atom(e.data.relative_location_id))
+        if (e.data.relative_location_id && TargetOf(e)->molecule()->atom(e.data.relative_location_id))
             e.relativeNode = e.data.relative_location_id;
     }
     template <typename Fn>
     void ForEach(Fn fn) {
         fn(first_);
-        for (Run& run : runs_)
-            for (Entry& e : run) fn(e);
+        for (Run* run = oldest_; run; run = run->newer)
+            for (std::size_t i = 0; i < run->count; ++i) fn(run->entries()[i]);
     }
     template <typename Fn>
     void ForEachBackward(Fn fn) {
-        for (auto run = runs_.rbegin(); run != runs_.rend(); ++run)
-            for (auto e = run->rbegin(); e != run->rend(); ++e) fn(*e);
+        for (Run* run = newest_; run; run = run->older)
+            for (std::size_t i = run->count; i-- > 0;) fn(run->entries()[i]);
         fn(first_);
     }
     bool RelativeNodeLive(const Entry& e) const {
         if (e.relativeNode == 0) return false;
-        const Atom* a = Target();
+        const Atom* a = TargetOf(e);
         return a && a->molecule() && a->molecule()->live_atom(e.relativeNode) != nullptr;
     }
     Atom* Target() const { return static_cast<Atom*>(atom_.get_even_ghost()); }
-    bool Ready(const Entry& e) const { return Target() && e.data.live(); }
-    void Call(void (Atom::*fn)(Data*, int), Data data) { (Target()->*fn)(&data, 0); }
+    // The atom an entry changed (also a ghost; null once destroyed).
+    Atom* TargetOf(const Entry& e) const {
+        if (e.atom == 0) return Target();
+        const ZVStore* store = ZVStore::from_number(atom_.target_store());
+        return store ? static_cast<Atom*>(store->atom(e.atom)) : nullptr;
+    }
+    bool Ready(const Entry& e) const { return TargetOf(e) && e.data.live(); }
+    void Call(const Entry& e, void (Atom::*fn)(Data*, int), Data data) { (TargetOf(e)->*fn)(&data, 0); }
 
     g_ptr<GAtom> atom_{kPtrNone};
     Entry first_;
-    std::vector<Run> runs_;
+    Run* oldest_ = nullptr;
+    Run* newest_ = nullptr;
     bool added_;
 };
