@@ -10,7 +10,7 @@
 // lookups), ratio_to_add (delete all and undo over the add proper, with the delete, transaction
 // close, step close and undo each timed beside it; ratio_to_whole_part over the whole making of
 // the part, as it was measured before),
-// bytes_per_entity, level_list_bytes_per_entity.
+// bytes_per_entity (the benchmark's own list of IDs left out), level_list_bytes_per_entity.
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVDatabaseIterator.h"
 #include "entities/object/ZVEntity.h"
@@ -136,13 +136,14 @@ void BM_AddInOneTransaction(benchmark::State& state) {
         add += part.addSeconds;
         purge += part.purgeSeconds;
         walk += part.idWalkSeconds;
-        const std::size_t withLevels = HeapInUse() - before;
+        // The benchmark's own list of the part's IDs is no memory of the entities: left out.
+        const std::size_t withLevels = HeapInUse() - before - part.ids.capacity() * sizeof(std::uint32_t);
         benchmark::DoNotOptimize(part.ids.data());
         state.PauseTiming();
         const std::size_t before2 = HeapInUse();
         {
             Part bare(state.range(0), false);
-            const std::size_t withoutLevels = HeapInUse() - before2;
+            const std::size_t withoutLevels = HeapInUse() - before2 - bare.ids.capacity() * sizeof(std::uint32_t);
             const double n = static_cast<double>(state.range(0));
             state.counters["bytes_per_entity"] = static_cast<double>(withLevels) / n;
             state.counters["level_list_bytes_per_entity"] =
