@@ -171,7 +171,7 @@ private:
         std::uint32_t gen = 0;
         zv::detail::ZVGrowArray<Record> records;
         zv::detail::ZVImageArena arena;
-        std::vector<AfterRecord> after;  // filled at the first undo
+        zv::detail::ZVGrowArray<AfterRecord> after;  // filled at the first undo
         zv::detail::ZVImageArena afterArena;
         std::vector<std::unique_ptr<g_tentative_time_step>> timeSteps;
         bool empty() const { return records.empty() && timeSteps.empty(); }

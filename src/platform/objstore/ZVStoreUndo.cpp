@@ -353,13 +353,20 @@ void ZVStore::UndoStep(Step& step, ZVDeferredException& later) {
         // The after-images first, all of them, so that a callback that throws while the step is
         // restored cannot leave redo without them. A ghost needs no image, and the table's ghost
         // bit tells one without reading the atom.
-        step.after.resize(n);
-        for (std::size_t i = n; i-- > 0;) {
-            if (i >= kSlotsAhead) PrefetchSlot(step.records[i - kSlotsAhead].serial);
-            ZV_ASSERT(atom(step.records[i].serial), "an atom named by an undo step is gone");
-            GAtom* a = live_atom(step.records[i].serial);
-            step.after[i] = !a ? AfterRecord{0, kNoImage}
-                               : std::make_from_tuple<AfterRecord>(WriteImage(*a, step.afterArena));
+        const std::size_t arenaBefore = step.afterArena.size();
+        step.after.resize_for_overwrite(n);  // every slot is written below
+        try {
+            for (std::size_t i = n; i-- > 0;) {
+                if (i >= kSlotsAhead) PrefetchSlot(step.records[i - kSlotsAhead].serial);
+                ZV_ASSERT(atom(step.records[i].serial), "an atom named by an undo step is gone");
+                GAtom* a = live_atom(step.records[i].serial);
+                step.after[i] = !a ? AfterRecord{0, kNoImage}
+                                   : std::make_from_tuple<AfterRecord>(WriteImage(*a, step.afterArena));
+            }
+        } catch (...) {
+            step.after.clear();  // no half-written list: the next undo captures again
+            step.afterArena.truncate(arenaBefore);
+            throw;
         }
     }
     for (std::size_t i = n; i-- > 0;) {

@@ -190,28 +190,28 @@ void g_stream::Integer(T& v) {
     }
 }
 
-g_stream& g_stream::operator<<(bool& v) {
+g_stream& g_stream::Scalar(bool& v) {
     std::uint8_t b = v ? 1 : 0;
     Integer(b);
     if (is_reading()) v = b != 0;
     return *this;
 }
-g_stream& g_stream::operator<<(std::uint8_t& v) { Integer(v); return *this; }
-g_stream& g_stream::operator<<(std::int8_t& v) { Integer(v); return *this; }
-g_stream& g_stream::operator<<(char& v) {
+g_stream& g_stream::Scalar(std::uint8_t& v) { Integer(v); return *this; }
+g_stream& g_stream::Scalar(std::int8_t& v) { Integer(v); return *this; }
+g_stream& g_stream::Scalar(char& v) {
     std::int8_t c = static_cast<std::int8_t>(v);
     Integer(c);
     v = static_cast<char>(c);
     return *this;
 }
-g_stream& g_stream::operator<<(std::uint16_t& v) { Integer(v); return *this; }
-g_stream& g_stream::operator<<(std::int16_t& v) { Integer(v); return *this; }
-g_stream& g_stream::operator<<(std::uint32_t& v) { Integer(v); return *this; }
-g_stream& g_stream::operator<<(std::int32_t& v) { Integer(v); return *this; }
-g_stream& g_stream::operator<<(std::uint64_t& v) { Integer(v); return *this; }
-g_stream& g_stream::operator<<(std::int64_t& v) { Integer(v); return *this; }
+g_stream& g_stream::Scalar(std::uint16_t& v) { Integer(v); return *this; }
+g_stream& g_stream::Scalar(std::int16_t& v) { Integer(v); return *this; }
+g_stream& g_stream::Scalar(std::uint32_t& v) { Integer(v); return *this; }
+g_stream& g_stream::Scalar(std::int32_t& v) { Integer(v); return *this; }
+g_stream& g_stream::Scalar(std::uint64_t& v) { Integer(v); return *this; }
+g_stream& g_stream::Scalar(std::int64_t& v) { Integer(v); return *this; }
 
-g_stream& g_stream::operator<<(double& v) {
+g_stream& g_stream::Scalar(double& v) {
     if (visiting_) return *this;
     if (encoding_ == g_encoding::binary) {
         std::uint64_t bits = std::bit_cast<std::uint64_t>(v);

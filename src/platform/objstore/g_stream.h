@@ -10,6 +10,7 @@
 // left before anything is allocated, and the first fault stops the read (ok() is false; every
 // later value reads as zero) with a message for the user.
 // Defined in g_stream.cpp (scalars, strings, pointers) and g_streamText.cpp (the text tokens).
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -94,17 +95,19 @@ public:
         storedVersions_ = versions;
     }
 
-    g_stream& operator<<(bool& v);
-    g_stream& operator<<(std::uint8_t& v);
-    g_stream& operator<<(std::int8_t& v);
-    g_stream& operator<<(char& v);
-    g_stream& operator<<(std::uint16_t& v);
-    g_stream& operator<<(std::int16_t& v);
-    g_stream& operator<<(std::uint32_t& v);
-    g_stream& operator<<(std::int32_t& v);
-    g_stream& operator<<(std::uint64_t& v);
-    g_stream& operator<<(std::int64_t& v);
-    g_stream& operator<<(double& v);
+    // Scalars. Writing the binary form (every undo image, every saved part) appends the bytes
+    // here; the other directions and the text form go through Scalar (g_stream.cpp).
+    g_stream& operator<<(bool& v) { return binary_writer() ? Put(static_cast<std::uint8_t>(v ? 1 : 0)) : Scalar(v); }
+    g_stream& operator<<(std::uint8_t& v) { return binary_writer() ? Put(v) : Scalar(v); }
+    g_stream& operator<<(std::int8_t& v) { return binary_writer() ? Put(v) : Scalar(v); }
+    g_stream& operator<<(char& v) { return binary_writer() ? Put(static_cast<std::int8_t>(v)) : Scalar(v); }
+    g_stream& operator<<(std::uint16_t& v) { return binary_writer() ? Put(v) : Scalar(v); }
+    g_stream& operator<<(std::int16_t& v) { return binary_writer() ? Put(v) : Scalar(v); }
+    g_stream& operator<<(std::uint32_t& v) { return binary_writer() ? Put(v) : Scalar(v); }
+    g_stream& operator<<(std::int32_t& v) { return binary_writer() ? Put(v) : Scalar(v); }
+    g_stream& operator<<(std::uint64_t& v) { return binary_writer() ? Put(v) : Scalar(v); }
+    g_stream& operator<<(std::int64_t& v) { return binary_writer() ? Put(v) : Scalar(v); }
+    g_stream& operator<<(double& v) { return binary_writer() ? Put(std::bit_cast<std::uint64_t>(v)) : Scalar(v); }
     g_stream& operator<<(std::string& v);
     g_stream& operator<<(g_ptr_base& p) { return pointer(p, nullptr); }
     // A pointer whose target is a T: a file that names an atom of another class is refused.
@@ -192,6 +195,35 @@ protected:
     virtual void visit_link(GAtom*, std::uint8_t) {}
 
 private:
+    bool binary_writer() const {
+        return !visiting_ && encoding_ == g_encoding::binary && (mode_ & kReading) == 0;
+    }
+    // One value of the binary form: little-endian, fixed width, whatever the host.
+    template <typename T>
+    g_stream& Put(T v) {
+        using U = std::make_unsigned_t<T>;
+        U u = static_cast<U>(v);
+        if constexpr (std::endian::native != std::endian::little) u = ByteSwap(u);
+        out_.append(reinterpret_cast<const char*>(&u), sizeof(U));
+        return *this;
+    }
+    template <typename U>
+    static U ByteSwap(U u) {
+        U r = 0;
+        for (std::size_t i = 0; i < sizeof(U); ++i) r = static_cast<U>((r << 8) | ((u >> (8 * i)) & 0xFF));
+        return r;
+    }
+    g_stream& Scalar(bool& v);
+    g_stream& Scalar(std::uint8_t& v);
+    g_stream& Scalar(std::int8_t& v);
+    g_stream& Scalar(char& v);
+    g_stream& Scalar(std::uint16_t& v);
+    g_stream& Scalar(std::int16_t& v);
+    g_stream& Scalar(std::uint32_t& v);
+    g_stream& Scalar(std::int32_t& v);
+    g_stream& Scalar(std::uint64_t& v);
+    g_stream& Scalar(std::int64_t& v);
+    g_stream& Scalar(double& v);
     template <typename T> void Fixed(T& v);
     template <typename T> void Integer(T& v);
     bool Need(std::size_t n);

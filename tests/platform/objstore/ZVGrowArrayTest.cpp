@@ -66,6 +66,16 @@ TEST(ZVGrowArray, RecordsCopyMoveAndSelfPush) {
     EXPECT_EQ(a[kMany + 999].serial, 0u);
     EXPECT_EQ(a[kMany + 999].length, 0u);
     a.resize(kMany);
+    // Grown for overwriting, filled from the back as an undo fills its list: the old elements
+    // stay, the new ones hold what was written.
+    a.resize_for_overwrite(kMany + 3000000);
+    for (std::uint64_t i = a.size(); i-- > kMany;) a[i] = {i, 1, 2};
+    EXPECT_EQ(a[kMany - 1].serial, kMany);
+    EXPECT_EQ(a[kMany].serial, kMany);
+    EXPECT_EQ(a.back().serial, kMany + 3000000 - 1);
+    a.resize_for_overwrite(kMany);
+    EXPECT_EQ(a.size(), kMany);
+    EXPECT_EQ(a.back().serial, kMany);
 
     ZVGrowArray<Record> copy(a);
     copy[5].serial = 99;

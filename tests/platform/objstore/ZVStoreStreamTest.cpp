@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -213,6 +214,61 @@ TEST(ZVStoreStream, DeepCopyLeadsInnerPointersToTheCopies) {
 }
 
 // Every 64-bit value the text form writes reads back; one past the largest is refused.
+// Each scalar of the binary form at its own width, least significant byte first, for both
+// stream kinds, and read back as written; the text form of the same values reads back too.
+TEST(ZVStoreStream, BinaryScalarsHaveTheirWidthAndByteOrder) {
+    struct Values {
+        bool b = false;
+        std::uint8_t u8 = 0;
+        std::int8_t i8 = 0;
+        char c = 0;
+        std::uint16_t u16 = 0;
+        std::int16_t i16 = 0;
+        std::uint32_t u32 = 0;
+        std::int32_t i32 = 0;
+        std::uint64_t u64 = 0;
+        std::int64_t i64 = 0;
+        double d = 0;
+        void stream(g_stream& s) { s << b << u8 << i8 << c << u16 << i16 << u32 << i32 << u64 << i64 << d; }
+    };
+    const Values written{true, 0xA1, -2, 'z', 0x0102, -3, 0x01020304, -4, 0x0102030405060708ull,
+                         -9223372036854775807ll - 1, 1.5};
+    const std::vector<unsigned> expected = {
+        0x01, 0xA1, 0xFE, 'z', 0x02, 0x01, 0xFD, 0xFF, 0x04, 0x03, 0x02, 0x01, 0xFC, 0xFF, 0xFF, 0xFF,
+        0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80,
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xF8, 0x3F};
+    for (const auto& [kind, encoding] : {std::pair(g_stream::file, g_encoding::binary),
+                                         std::pair(g_stream::undo, g_encoding::binary),
+                                         std::pair(g_stream::file, g_encoding::text)}) {
+        SCOPED_TRACE(testing::Message() << "kind " << kind << " text " << (encoding == g_encoding::text));
+        g_stream out(kind, encoding, nullptr);
+        Values w = written;
+        w.stream(out);
+        const std::string bytes = out.buffer();
+        if (encoding == g_encoding::binary) {
+            std::vector<unsigned> got;
+            for (char ch : bytes) got.push_back(static_cast<unsigned char>(ch));
+            EXPECT_EQ(got, expected);
+        }
+        g_stream in(kind, encoding, nullptr, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+        Values r;
+        r.stream(in);
+        ASSERT_TRUE(in.ok()) << in.error();
+        EXPECT_TRUE(in.at_end());
+        EXPECT_EQ(r.b, written.b);
+        EXPECT_EQ(r.u8, written.u8);
+        EXPECT_EQ(r.i8, written.i8);
+        EXPECT_EQ(r.c, written.c);
+        EXPECT_EQ(r.u16, written.u16);
+        EXPECT_EQ(r.i16, written.i16);
+        EXPECT_EQ(r.u32, written.u32);
+        EXPECT_EQ(r.i32, written.i32);
+        EXPECT_EQ(r.u64, written.u64);
+        EXPECT_EQ(r.i64, written.i64);
+        EXPECT_EQ(r.d, written.d);
+    }
+}
+
 TEST(ZVStoreStream, TextFormReadsBackEvery64BitValue) {
     const std::uint64_t values[] = {0,
                                     1,

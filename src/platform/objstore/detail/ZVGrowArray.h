@@ -106,6 +106,18 @@ public:
         size_ = n;
     }
     void clear() { resize(0); }
+    // Grows to `n` elements whose values are left unset, for a caller that writes every one
+    // (in any order) before reading any: no pass over the memory beforehand.
+    void resize_for_overwrite(std::size_t n) {
+        static_assert(std::is_trivially_default_constructible_v<T> && std::is_trivially_destructible_v<T>,
+                      "only plain records may be left unset");
+        if (n <= size_) {
+            size_ = n;
+            return;
+        }
+        reserve(n);
+        size_ = n;
+    }
 
 private:
     // From kMapBytes on, the table has pages of its own.
