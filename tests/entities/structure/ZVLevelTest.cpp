@@ -210,7 +210,9 @@ TEST_F(EntityDb, DeletingALevelDropsTheLinksOfEntitiesThatNameItFromOutsideItsLi
         g_forget(level);
         ASSERT_TRUE(store().note_state());
         for (ZVEntity* e : on) EXPECT_TRUE(e->is_ghost());
-        if (outside) EXPECT_NE(store().image(*outside), before);
+        if (outside) {
+            EXPECT_NE(store().image(*outside), before);
+        }
     }
 }
 
