@@ -127,6 +127,9 @@ private:
     std::uint32_t historyRefs_ = 0; // undo records that name this atom
     bool ghost_ = false;
     bool hasCallbacks_ = false;     // the store holds callback lists for it
+    // A ghost that undo revives with the fields it keeps, its record holding no image: the first
+    // change to it writes that image after all (ZVStore::KeepGhostImage).
+    bool keptGhost_ = false;
 };
 
 // Deletes an atom: a ghost while undo can bring it back, destroyed otherwise. Nothing for an

@@ -36,7 +36,12 @@ GAtom::~GAtom() {
 }
 
 void GAtom::backup() {
-    if (!store_ || ghost_ || !store_->records()) return;
+    if (!store_) return;
+    if (ghost_) {
+        if (keptGhost_) store_->KeepGhostImage(this);
+        return;
+    }
+    if (!store_->records()) return;
     // Made or backed up earlier in the open step, and after every open transaction's start: its
     // image is kept already (the common case of a node or entity changed again and again while it
     // is built).
@@ -405,6 +410,7 @@ void ZVStore::MakeLive(GAtom* atom) {
     if (!atom->ghost_) return;
     atom->ghost_ = false;
     atoms_[atom->serial_ - 1].ghost(false);
+    atom->keptGhost_ = false;
     ++liveCount_;
     atom->ghost_to_live();
 }
@@ -419,7 +425,11 @@ void ZVStore::Forget(GAtom* atom) {
     g_life_preserver keep(atom);
     const bool hooks = HasOperationHooks(atom);
     if (hooks) AtomStepHook(atom, true, &g_tentative_time_step::pre_operation);
-    BackupImage(atom);
+    // A ghost keeps its fields: unless the step names the atom already, undo revives it as it is.
+    if (records() && atom->stepGen_ != open_.gen)
+        RecordKept(atom);
+    else
+        BackupImage(atom);
     MakeGhost(atom);
     AtomStepHook(atom, false, &g_tentative_time_step::forget);
     // Tell every live holder of a pointer to it; a holder may react (a container drops the

@@ -153,7 +153,7 @@ private:
     // the step (it was created in it); in an after-record, it was gone after the step.
     static constexpr std::uint32_t kNoImage = 0xFFFFFFFFu;
     // A record's length kKeptImage: the atom was live before the step with the fields it keeps
-    // as a ghost (retire), so that its revival reads no image.
+    // as a ghost (forget, retire), so that its revival reads no image.
     static constexpr std::uint32_t kKeptImage = 0xFFFFFFFEu;
     struct Record {
         std::uint64_t serial;
@@ -201,6 +201,9 @@ private:
         return true;
     }
     void RecordCreated(GAtom* atom);
+    // Records a live atom about to become a ghost that keeps its fields (kKeptImage).
+    void RecordKept(GAtom* atom);
+    void KeepGhostImage(GAtom* atom);  // before a change to a ghost that a kept record revives
     void WriteImage(GAtom& atom, std::string& out) const;
     // Appends the image; answers its offset and length in the arena.
     std::pair<std::uint32_t, std::uint32_t> WriteImage(GAtom& atom, zv::detail::ZVImageArena& arena) const;

@@ -176,18 +176,59 @@ void ZVStore::retire(GAtom* atom) {
     if (hooks) AtomStepHook(atom, true, &g_tentative_time_step::pre_operation);
     if (records()) {
         if (written_) written_->push_back(atom->serial_);
-        if (atom->stepGen_ == open_.gen) {
+        if (atom->stepGen_ == open_.gen)
             BackupImage(atom);  // named by the step already: only the transactions' own images
-        } else {
-            atom->stepGen_ = open_.gen;
-            atom->stepRecord_ = static_cast<std::uint32_t>(open_.records.size());
-            ++atom->historyRefs_;
-            open_.records.push_back({atom->serial_, 0, kKeptImage});
-        }
+        else
+            RecordKept(atom);
     }
     MakeGhost(atom);
     if (!atomSteps_.empty()) AtomStepHook(atom, false, &g_tentative_time_step::forget);
     if (hooks) AtomStepHook(atom, true, &g_tentative_time_step::post_operation);
+}
+
+void ZVStore::RecordKept(GAtom* atom) {
+    atom->stepGen_ = open_.gen;
+    atom->stepRecord_ = static_cast<std::uint32_t>(open_.records.size());
+    ++atom->historyRefs_;
+    open_.records.push_back({atom->serial_, 0, kKeptImage});
+    atom->keptGhost_ = true;
+}
+
+// Nothing records a change to a ghost. One whose record keeps no image is about to change all
+// the same (its holder's forgetting, a late setter): the image of the fields it kept until now
+// goes into that record, so that undo still revives it as it was.
+void ZVStore::KeepGhostImage(GAtom* atom) {
+    atom->keptGhost_ = false;
+    const std::uint64_t serial = atom->serial_;
+    auto names = [serial](const Step& s, std::size_t i) {
+        return i < s.records.size() && s.records[i].serial == serial;
+    };
+    // The newest record of the atom revives it: the open step's, or that of the newest step
+    // that undo reaches first.
+    Step* step = nullptr;
+    std::size_t index = atom->stepRecord_;
+    if (atom->stepGen_ == open_.gen) {
+        if (names(open_, index)) step = &open_;
+    } else {
+        for (std::size_t k = cursor_; k-- > 0 && !step;)
+            if (history_[k]->gen == atom->stepGen_ && names(*history_[k], index)) step = history_[k].get();
+        // A record joined from a replay keeps no trace of its step in the atom: a search then.
+        for (std::size_t k = cursor_; k-- > 0 && !step;)
+            for (std::size_t i = history_[k]->records.size(); i-- > 0;)
+                if (history_[k]->records[i].serial == serial) {
+                    step = history_[k].get();
+                    index = i;
+                    break;
+                }
+    }
+    if (!step || !step->records[index].kept()) return;
+    const auto [offset, length] = WriteImage(*atom, step->arena);
+    step->records[index].offset = offset;
+    step->records[index].length = length;
+    // A transaction opened after the record drops only the images of its own records.
+    if (step == &open_)
+        for (Layer& layer : layers_)
+            if (layer.markRecords > index) layer.markArena = open_.arena.size();
 }
 
 void ZVStore::RecordCreated(GAtom* atom) {
@@ -401,6 +442,7 @@ void ZVStore::RedoStep(Step& step, ZVDeferredException& later) {
                 r.ghost() ? std::string_view() : step.afterArena.view(r.offset, r.length),
                 r.ghost());
         });
+        if (a->ghost_ && step.records[i].kept()) a->keptGhost_ = true;  // undo revives it as it is
     }
     for (auto& t : step.timeSteps) later([&] { t->redo(); });
     for (auto& t : step.timeSteps) later([&] { t->post_redo(); });

@@ -97,7 +97,9 @@ public:
 
     // Scalars. Writing the binary form (every undo image, every saved part) appends the bytes
     // here; the other directions and the text form go through Scalar (g_stream.cpp).
-    g_stream& operator<<(bool& v) { return binary_writer() ? Put(static_cast<std::uint8_t>(v ? 1 : 0)) : Scalar(v); }
+    g_stream& operator<<(bool& v) {
+        return binary_writer() ? Put(static_cast<std::uint8_t>(v ? 1 : 0)) : Scalar(v);
+    }
     g_stream& operator<<(std::uint8_t& v) { return binary_writer() ? Put(v) : Scalar(v); }
     g_stream& operator<<(std::int8_t& v) { return binary_writer() ? Put(v) : Scalar(v); }
     g_stream& operator<<(char& v) { return binary_writer() ? Put(static_cast<std::int8_t>(v)) : Scalar(v); }
@@ -107,7 +109,9 @@ public:
     g_stream& operator<<(std::int32_t& v) { return binary_writer() ? Put(v) : Scalar(v); }
     g_stream& operator<<(std::uint64_t& v) { return binary_writer() ? Put(v) : Scalar(v); }
     g_stream& operator<<(std::int64_t& v) { return binary_writer() ? Put(v) : Scalar(v); }
-    g_stream& operator<<(double& v) { return binary_writer() ? Put(std::bit_cast<std::uint64_t>(v)) : Scalar(v); }
+    g_stream& operator<<(double& v) {
+        return binary_writer() ? Put(std::bit_cast<std::uint64_t>(v)) : Scalar(v);
+    }
     g_stream& operator<<(std::string& v);
     g_stream& operator<<(g_ptr_base& p) { return pointer(p, nullptr); }
     // A pointer whose target is a T: a file that names an atom of another class is refused.

@@ -1,9 +1,10 @@
 // Long random sequences of store operations. At every undo step boundary the state is recorded:
 // the streamed store, the undo image of every live atom, the live count and the ghosts that the
 // history still needs. Undo, redo (also from the middle of the history, then branching off) and
-// rejected transactions, nested and resumed, must meet the recorded states exactly; the element
-// callbacks of every watched set must add up to its size, and every atom that undo or redo changes
-// must hear of it. The operations reach only the user's atoms, never a container's own.
+// rejected transactions, nested and resumed, must meet the recorded states exactly, also when a
+// ghost was changed meanwhile; the element callbacks of every watched set must add up to its
+// size, and every atom that undo or redo changes must hear of it. The operations reach only the
+// user's atoms, never a container's own.
 //
 // Twenty seeds run in the test command. ZV_STORE_PROPERTY_SEED runs one seed of your choosing and
 // ZV_STORE_PROPERTY_STEPS sets the number of steps (default 300), to chase a failure further.
@@ -75,7 +76,7 @@ struct UpdateCount {
 
 class Runner {
 public:
-    Runner(ZVStore& store, std::uint32_t seed) : store_(store), rng_(seed) {}
+    Runner(ZVStore& store, std::uint32_t seed) : store_(store), rng_(seed), ghostRng_(seed + 1000) {}
 
     std::size_t Pick(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng_); }
 
@@ -150,6 +151,21 @@ public:
                 Transaction(depth + 1);
                 break;
         }
+    }
+
+    // Nothing records a change to a ghost, and undo or redo must revive it as it was all the same.
+    // Drawn from a generator of its own, so that the other operations stay as they are for a seed.
+    void ChangeAGhost() {
+        std::vector<TNum*> ghosts;
+        for (std::uint64_t serial : knownSerials_)
+            if (auto* n = TNum::downcast(store_.atom(serial)); n && n->is_ghost()) ghosts.push_back(n);
+        if (ghosts.empty()) return;
+        auto pick = [this](std::size_t n) {
+            return std::uniform_int_distribution<std::size_t>(0, n - 1)(ghostRng_);
+        };
+        TNum* n = ghosts[pick(ghosts.size())];
+        n->value(static_cast<double>(pick(1000)) / 2);
+        if (pick(2) == 0) n->name("ghost" + std::to_string(pick(50)));
     }
 
     // The list, array, hash table and map families of a bag atom.
@@ -285,6 +301,7 @@ public:
 private:
     ZVStore& store_;
     std::mt19937 rng_;
+    std::mt19937 ghostRng_;
     std::set<std::uint64_t> watchedNodes_;
     std::set<std::uint64_t> watchedNums_;
     std::set<std::uint64_t> knownSerials_;
@@ -308,6 +325,7 @@ TEST_P(ZVStoreProperty, UndoRedoAndRejectionMeetEveryRecordedState) {
         const std::string where = "step " + std::to_string(step);
         const std::size_t ops = 1 + run.Pick(5);
         for (std::size_t i = 0; i < ops; ++i) run.Operation(0);
+        run.ChangeAGhost();
         run.Watch();
         run.Remember();
         const bool changed = !store.open_step_empty();

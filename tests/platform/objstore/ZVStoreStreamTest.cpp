@@ -213,7 +213,6 @@ TEST(ZVStoreStream, DeepCopyLeadsInnerPointersToTheCopies) {
     EXPECT_EQ(store.live_count(), live);
 }
 
-// Every 64-bit value the text form writes reads back; one past the largest is refused.
 // Each scalar of the binary form at its own width, least significant byte first, for both
 // stream kinds, and read back as written; the text form of the same values reads back too.
 TEST(ZVStoreStream, BinaryScalarsHaveTheirWidthAndByteOrder) {
@@ -269,6 +268,7 @@ TEST(ZVStoreStream, BinaryScalarsHaveTheirWidthAndByteOrder) {
     }
 }
 
+// Every 64-bit value the text form writes reads back; one past the largest is refused.
 TEST(ZVStoreStream, TextFormReadsBackEvery64BitValue) {
     const std::uint64_t values[] = {0,
                                     1,

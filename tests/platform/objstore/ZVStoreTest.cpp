@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -541,4 +542,134 @@ TEST(ZVStore, StepsOfManyMegabytesUndoRedoAndRollBackExactly) {
     EXPECT_EQ(Snapshot(store), end);
     ASSERT_TRUE(store.undo());
     EXPECT_EQ(Snapshot(store), start);
+}
+
+// A forgotten atom keeps its fields as a ghost and undo revives it as it is; whatever changes the
+// ghost afterwards (a setter, its holder, a later step, a redo, a rejected transaction around the
+// change) must not reach what undo brings back. Each case forgets a node that holds and is held
+// by pointers and owns a number and a set of parts; undo must give every atom its image back,
+// redo the ghosts, and a second undo and a purge must find the same.
+TEST(ZVStore, AForgottenAtomComesBackAsItWasWhateverTouchesItsGhost) {
+    struct Atoms {
+        TNode* holder;
+        TNode* a;
+        TNum* linked;
+        TNum* owned;
+        TNum* part;
+        TNum* member;
+    };
+    const auto touchGhost = [](Atoms& x) {
+        ASSERT_TRUE(x.a->is_ghost() && x.owned->is_ghost());
+        x.a->link.set(x.member);
+        x.a->members.erase(x.member);
+        x.owned->value(42);
+        x.owned->name("changed as a ghost");
+    };
+    struct Case {
+        const char* name;
+        std::function<void(ZVStore&, Atoms&)> run;  // forgets `a` (or leaves it forgotten)
+    };
+    const Case cases[] = {
+        {"forgotten alone", [](ZVStore&, Atoms& x) { g_forget(x.a); }},
+        {"changed earlier in the step",
+         [](ZVStore&, Atoms& x) {
+             x.a->link.set(x.member);
+             x.owned->value(7);
+             g_forget(x.a);
+         }},
+        {"ghost changed in the same step",
+         [&](ZVStore&, Atoms& x) {
+             g_forget(x.a);
+             touchGhost(x);
+         }},
+        {"ghost changed in a later step",
+         [&](ZVStore& store, Atoms& x) {
+             g_forget(x.a);
+             store.note_state();
+             x.linked->value(9);
+             touchGhost(x);
+         }},
+        {"ghost changed after a redo",
+         [&](ZVStore& store, Atoms& x) {
+             g_forget(x.a);
+             store.note_state();
+             ASSERT_TRUE(store.undo());
+             ASSERT_TRUE(store.redo());
+             touchGhost(x);
+         }},
+        {"ghost changed in a transaction that is rejected",
+         [&](ZVStore& store, Atoms& x) {
+             g_forget(x.a);
+             g_experiment t(store);
+             x.linked->value(11);  // an image after the transaction's start
+             MakeNum(store, 12);
+             touchGhost(x);
+             t.reject();
+         }},
+        {"forgotten in an inner transaction that is rejected",
+         [&](ZVStore& store, Atoms& x) {
+             g_experiment outer(store);
+             x.linked->value(13);
+             {
+                 g_experiment inner(store);
+                 g_forget(x.a);
+                 touchGhost(x);
+                 inner.reject();
+             }
+             ASSERT_FALSE(x.a->is_ghost());
+             ASSERT_EQ(x.a->link.get(), x.linked);
+             g_forget(x.a);
+             outer.accept();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZVStore store;
+        Atoms x{store.create<TNode>(), store.create<TNode>(), MakeNum(store, 1), MakeNum(store, 2),
+                MakeNum(store, 3), MakeNum(store, 4)};
+        x.holder->link.set(x.a);
+        x.holder->members.insert(x.a);
+        x.a->link.set(x.linked);
+        x.a->owned.set(x.owned);
+        x.a->parts.insert(x.part);
+        x.a->members.insert(x.member);
+        x.a->members.insert(x.linked);
+        x.owned->name("owned");
+        ASSERT_TRUE(store.note_state());
+        const std::size_t base = store.undo_count();
+        const std::vector<GAtom*> all = {x.holder, x.a, x.linked, x.owned, x.part, x.member};
+        const std::string stream = Snapshot(store);
+        std::vector<std::string> images;
+        for (GAtom* atom : all) images.push_back(store.image(*atom));
+        const auto expectAsBefore = [&](const char* when) {
+            SCOPED_TRACE(when);
+            EXPECT_EQ(Snapshot(store), stream);
+            for (std::size_t i = 0; i < all.size(); ++i) {
+                ASSERT_FALSE(all[i]->is_ghost()) << i;
+                EXPECT_EQ(store.image(*all[i]), images[i]) << i;
+            }
+            EXPECT_EQ(x.holder->link.get(), x.a);
+            EXPECT_EQ(x.a->owned.get(), x.owned);
+        };
+
+        c.run(store, x);
+        if (HasFatalFailure()) return;
+        store.note_state();
+        const std::size_t steps = store.undo_count() - base;
+        std::string forgotten = Snapshot(store);
+        for (std::size_t i = 0; i < steps; ++i) ASSERT_TRUE(store.undo());
+        expectAsBefore("undone");
+        for (std::size_t i = 0; i < steps; ++i) ASSERT_TRUE(store.redo());
+        EXPECT_TRUE(x.a->is_ghost() && x.owned->is_ghost() && x.part->is_ghost());
+        EXPECT_TRUE(x.holder->link.is_null());
+        EXPECT_EQ(x.holder->members.size(), 0u);
+        EXPECT_EQ(Snapshot(store), forgotten);
+        for (std::size_t i = 0; i < steps; ++i) ASSERT_TRUE(store.undo());
+        expectAsBefore("undone again");
+        store.commit();
+        expectAsBefore("purged");
+        g_forget(x.a);  // the revived atom is whole: its holders hear of it again
+        EXPECT_TRUE(x.holder->link.is_null());
+        EXPECT_EQ(x.holder->members.size(), 0u);
+    }
 }
