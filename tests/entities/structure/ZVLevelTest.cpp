@@ -351,6 +351,69 @@ TEST_F(EntityDb, ClearingALevelDeletesItsEntitiesAndUndoAndRedoFollowInOrder) {
     EXPECT_EQ(other->entities(), std::vector<ZVEntity*>{kept});
 }
 
+// Entities that a cleared level's undo brings back are whole: each reads as before the clear,
+// names its level, and whatever is done to them next reaches them through the level as it did
+// before (deleting the level, moving one, deleting one), with undo and redo again exact.
+TEST_F(EntityDb, EntitiesBroughtBackByUndoingAClearAreWhole) {
+    struct Case {
+        const char* name;
+        std::function<void(ZVLevel* level, ZVLevel* other, const std::vector<ZVEntity*>& e)> next;
+    };
+    const Case cases[] = {
+        {"the level deleted",
+         [](ZVLevel* level, ZVLevel*, const std::vector<ZVEntity*>&) { g_forget(level); }},
+        {"one moved to another level",
+         [](ZVLevel* level, ZVLevel* other, const std::vector<ZVEntity*>& e) {
+             level->remove_entity(e[1]);
+             other->add_entity(e[1]);
+         }},
+        {"one deleted", [](ZVLevel*, ZVLevel*, const std::vector<ZVEntity*>& e) { g_forget(e[2]); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc_ = std::make_unique<ZVPartDoc>();
+        ZVLevel* level = TopLevel(1);
+        ZVLevel* other = TopLevel(2);
+        std::vector<ZVEntity*> e;
+        for (int i = 0; i < 4; ++i) e.push_back(Entity(level));
+        store().note_state();
+        std::vector<std::string> images;
+        for (ZVEntity* x : e) images.push_back(store().image(*x));
+        const std::string levelImage = store().image(*level);
+        const auto expectAsBefore = [&](const char* when) {
+            SCOPED_TRACE(when);
+            ASSERT_EQ(level->entities(), e);
+            EXPECT_EQ(store().image(*level), levelImage);
+            for (std::size_t i = 0; i < e.size(); ++i) {
+                ASSERT_FALSE(e[i]->is_ghost()) << i;
+                EXPECT_EQ(store().image(*e[i]), images[i]) << i;
+                EXPECT_EQ(e[i]->Parent(), level) << i;
+                EXPECT_EQ(db()->entity_lookup(e[i]->GetID()), e[i]) << i;
+            }
+        };
+
+        level->entity_list_clear();
+        ASSERT_TRUE(store().note_state());
+        ASSERT_TRUE(doc().Undo());
+        expectAsBefore("clear undone");
+        ASSERT_TRUE(doc().Redo());
+        for (ZVEntity* x : e) EXPECT_TRUE(x->is_ghost());
+        ASSERT_TRUE(doc().Undo());
+        expectAsBefore("clear redone and undone");
+        c.next(level, other, e);
+        ASSERT_TRUE(store().note_state());
+        const std::string after = store().write(g_encoding::binary);
+        ASSERT_TRUE(doc().Undo());
+        expectAsBefore("next step undone");
+        ASSERT_TRUE(doc().Redo());
+        EXPECT_EQ(store().write(g_encoding::binary), after);
+        ASSERT_TRUE(doc().Undo());
+        expectAsBefore("next step undone again");
+        doc().PurgeUndo(true);
+        expectAsBefore("purged");
+    }
+}
+
 TEST_F(EntityDb, ChildLevelCallbacksFollowRangesUndoAndRedo) {
     ZVLevel* parent = TopLevel(1);
     HeardEntities heard;
