@@ -62,11 +62,44 @@ std::string ZVLevel::GetTypeString() const { return ZVWinApp::LoadString(300); }
 
 // ---- lists -------------------------------------------------------------------------------------
 
+namespace {
+
+// Visits the entities of a level's list in its order. The entities of a large part lie scattered
+// through memory, and are cold when a whole list is walked: each one's table entry and then the
+// entity itself are fetched a few ahead, so that their cache misses overlap instead of following
+// one another.
+template <typename Visit>
+void VisitListed(const ZVAvlTree* tree, Visit&& visit) {
+    if (!tree) return;
+    // The elements along the sequence's own links (the nodes of a set read whole lie together),
+    // up to a node let go, where an iterator's walk ends too.
+    std::vector<const zv_ptr_base*> elements;
+    elements.reserve(tree->size());
+    for (const ZVAvlTreeNode* n = tree->first_in_sequence(); n && !n->is_ghost(); n = n->next_in_sequence())
+        elements.push_back(&n->contents());
+    constexpr std::size_t kSlotsAhead = 16, kAtomsAhead = 8;
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        if (i + kSlotsAhead < elements.size()) {
+            const g_ptr_base& p = elements[i + kSlotsAhead]->library_ptr();
+            if (const ZVStore* s = ZVStore::from_number(p.target_store())) s->prefetch_slot(p.target_serial());
+        }
+        if (i + kAtomsAhead < elements.size()) {
+            if (const GAtom* a = elements[i + kAtomsAhead]->library_ptr().get()) {
+                __builtin_prefetch(a);
+                __builtin_prefetch(reinterpret_cast<const char*>(a) + 64);
+            }
+        }
+        if (auto* e = ZVEntity::downcast(elements[i]->CastToGAtom())) visit(e);
+    }
+}
+
+}  // namespace
+
 std::vector<ZVEntity*> ZVLevel::entities() const {
     std::vector<ZVEntity*> out;
     out.reserve(entities_.size());
-    for (auto it = entities_.begin(); it.valid(); ++it)
-        if (auto* e = ZVEntity::downcast((*it).CastToGAtom())) out.push_back(e);
+    (void)entities_.begin();  // remembers the first node, as any walk from the start does
+    VisitListed(entities_.tree(), [&](ZVEntity* e) { out.push_back(e); });
     return out;
 }
 
@@ -93,12 +126,11 @@ void ZVLevel::add_entity(ZVEntity* entity) {
 // once, as if each had been added to it.
 void ZVLevel::initialize() {
     ZVBase::initialize();
-    const ZVAvlTree* tree = entities_.tree();
-    if (!tree) return;
     std::vector<ZVBase*> on;
     on.reserve(entities_.size());
-    for (const ZVAvlTreeNode* n = tree->first_in_sequence(); n; n = n->next_in_sequence())
-        if (auto* e = ZVEntity::downcast(n->contents().CastToGAtom()); e && e->Parent() == this) on.push_back(e);
+    VisitListed(entities_.tree(), [&](ZVEntity* e) {
+        if (e->Parent() == this) on.push_back(e);
+    });
     ParkParentLinks(on);
 }
 

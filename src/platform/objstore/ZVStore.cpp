@@ -185,30 +185,35 @@ void g_ptr_base::park() {
 }
 
 void g_ptr_base::park_all(const std::vector<g_ptr_base*>& links) {
-    // (target store, target serial, owner) of every link that leaves a list.
+    // (target store, target serial, owner) of every link that leaves a list, in the order given.
     struct Leaving {
         std::uint32_t store;
         std::uint64_t serial;
         GAtom* owner;
-        bool operator<(const Leaving& o) const {
-            return store != o.store ? store < o.store : serial != o.serial ? serial < o.serial : owner < o.owner;
-        }
+        bool operator<(const Leaving& o) const { return store != o.store ? store < o.store : serial < o.serial; }
     };
-    std::vector<Leaving> leaving;
-    leaving.reserve(links.size());
+    std::vector<GAtom*> owners;
+    owners.reserve(links.size());
+    std::vector<Leaving> others;  // links to a target other than the first one's
+    const g_ptr_base* first = nullptr;
     for (g_ptr_base* p : links) {
         if (!p || p->parked_ || !p->owner_ || p->serial_ == 0 || !p->tracked_) continue;
         p->parked_ = true;
-        leaving.push_back({p->store_, p->serial_, p->owner_});
+        if (!first) first = p;
+        if (p->store_ == first->store_ && p->serial_ == first->serial_) owners.push_back(p->owner_);
+        else others.push_back({p->store_, p->serial_, p->owner_});
     }
-    std::sort(leaving.begin(), leaving.end());
-    std::vector<GAtom*> owners;
-    for (std::size_t i = 0; i < leaving.size();) {
+    if (!first) return;
+    // The common case, a container's members that all name the container, makes one call.
+    if (ZVStore* s = StoreOf(first->store_)) s->DropReferrers(first->serial_, owners);
+    // The rest by target, each target's holders in the order given.
+    std::stable_sort(others.begin(), others.end());
+    for (std::size_t i = 0; i < others.size();) {
         std::size_t end = i;
         owners.clear();
-        while (end < leaving.size() && leaving[end].store == leaving[i].store && leaving[end].serial == leaving[i].serial)
-            owners.push_back(leaving[end++].owner);
-        if (ZVStore* s = StoreOf(leaving[i].store)) s->DropReferrers(leaving[i].serial, owners);
+        while (end < others.size() && others[end].store == others[i].store && others[end].serial == others[i].serial)
+            owners.push_back(others[end++].owner);
+        if (ZVStore* s = StoreOf(others[i].store)) s->DropReferrers(others[i].serial, owners);
         i = end;
     }
 }
@@ -352,19 +357,32 @@ void ZVStore::RemoveReferrer(std::uint64_t target, GAtom* holder) {
     }
 }
 
-// One entry per holder in `holders` (sorted) leaves the target's list, whatever their order in it.
+// One entry per holder in `holders` leaves the target's list, whatever their order in it. Holders
+// that leave in the order they joined (the members of a list read from a stream, each naming the
+// list) are picked out in one pass; any left over are found by sorting what remains.
 void ZVStore::DropReferrers(std::uint64_t target, const std::vector<GAtom*>& holders) {
     GAtom* t = destroying_ ? nullptr : atom(target);
     if (!t || t->referrers_ == 0 || holders.empty()) return;
     std::uintptr_t& r = t->referrers_;
     std::vector<GAtom*>* list = ReferrerList(r);
     if (!list) {
-        if (std::binary_search(holders.begin(), holders.end(), reinterpret_cast<GAtom*>(r))) r = 0;
+        if (std::find(holders.begin(), holders.end(), reinterpret_cast<GAtom*>(r)) != holders.end()) r = 0;
         return;
     }
-    std::sort(list->begin(), list->end());
     std::vector<GAtom*> kept;
-    std::set_difference(list->begin(), list->end(), holders.begin(), holders.end(), std::back_inserter(kept));
+    std::size_t matched = 0;
+    for (GAtom* h : *list) {
+        if (matched < holders.size() && h == holders[matched]) ++matched;
+        else kept.push_back(h);
+    }
+    if (matched < holders.size()) {
+        std::vector<GAtom*> rest(holders.begin() + static_cast<std::ptrdiff_t>(matched), holders.end());
+        std::sort(rest.begin(), rest.end());
+        std::sort(kept.begin(), kept.end());
+        std::vector<GAtom*> left;
+        std::set_difference(kept.begin(), kept.end(), rest.begin(), rest.end(), std::back_inserter(left));
+        kept.swap(left);
+    }
     if (kept.size() <= 1) {
         r = kept.empty() ? 0 : reinterpret_cast<std::uintptr_t>(kept.front());
         delete list;

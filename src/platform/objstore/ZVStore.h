@@ -61,6 +61,9 @@ public:
         const ZVStore* s = from_number(store);
         return s ? s->live_atom(serial) : nullptr;
     }
+    // Starts the load of a serial's table entry, for a walk that resolves many pointers and
+    // fetches each a few ahead of its use (nothing for a serial beyond the table).
+    void prefetch_slot(std::uint64_t serial) const { PrefetchSlot(serial); }
     std::size_t live_count() const { return liveCount_; }  // internal atoms included
     // The live atoms in serial order, without the internal atoms of containers (GAtom::is_internal).
     std::vector<GAtom*> live_atoms() const;
@@ -258,7 +261,7 @@ private:
     // Referrers: atoms whose bound pointers reach a target of this store (GAtom::referrers_).
     void AddReferrer(std::uint64_t target, GAtom* holder);
     void RemoveReferrer(std::uint64_t target, GAtom* holder);
-    void DropReferrers(std::uint64_t target, const std::vector<GAtom*>& holders);  // sorted holders
+    void DropReferrers(std::uint64_t target, const std::vector<GAtom*>& holders);  // holders in any order
     static std::vector<GAtom*> Referrers(const GAtom* atom);
     // Callbacks.
     struct AtomCallbacks;

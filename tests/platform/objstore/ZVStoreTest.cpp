@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -164,6 +165,47 @@ TEST(ZVStore, ParkedLinksLeaveTheListOfHoldersUntilTheyChangeOrAreRestored) {
     g_forget(target);
     for (int i : {1, 2, 3}) EXPECT_TRUE(h[i]->link.is_null()) << i;
     for (int i : {0, 4}) EXPECT_EQ(h[i]->link.target_serial(), target->serial()) << i;
+}
+
+// However the links parked together are ordered against the order their holders joined the
+// lists, exactly their entries leave: a parked holder no longer hears of its forgotten target,
+// every other holder does, and so does a parked holder through a second pointer to the target.
+TEST(ZVStore, ParkingLinksTogetherDropsExactlyTheirEntriesInAnyOrder) {
+    struct Case {
+        const char* name;
+        std::vector<int> parked;  // holders 0-7 link to the first target, 8-11 to the second
+    };
+    const std::vector<Case> cases = {
+        {"in the order they joined", {0, 1, 2, 4, 5, 7}},
+        {"reversed", {7, 5, 4, 2, 1, 0}},
+        {"shuffled, both targets", {9, 4, 0, 11, 7, 2, 8}},
+        {"the holder of two pointers among them", {6, 3, 0, 10}},
+        {"all", {7, 6, 5, 4, 3, 2, 1, 0, 11, 10, 9, 8}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZVStore store;
+        TNum* first = MakeNum(store, 1);
+        TNum* second = MakeNum(store, 2);
+        std::vector<TNode*> h;
+        for (int i = 0; i < 12; ++i) {
+            h.push_back(store.create<TNode>());
+            h.back()->link.set(i < 8 ? first : second);
+        }
+        h[3]->owned.set(first);  // its second pointer to the first target
+        std::vector<g_ptr_base*> links;
+        for (int i : c.parked) links.push_back(&h[static_cast<std::size_t>(i)]->link);
+        g_ptr_base::park_all(links);
+
+        g_forget(first);
+        g_forget(second);
+        EXPECT_TRUE(h[3]->owned.is_null());
+        for (int i = 0; i < 12; ++i) {
+            const bool parked = std::find(c.parked.begin(), c.parked.end(), i) != c.parked.end();
+            const bool told = !parked || i == 3;
+            EXPECT_EQ(h[static_cast<std::size_t>(i)]->link.is_null(), told) << i;
+        }
+    }
 }
 
 TEST(ZVStore, ReplacingAnOwnedTargetForgetsTheOldOne) {
