@@ -3,8 +3,8 @@
 // history still needs. Undo, redo (also from the middle of the history, then branching off) and
 // rejected transactions, nested and resumed, must meet the recorded states exactly, also when a
 // ghost was changed meanwhile; the element callbacks of every watched set must add up to its
-// size, and every atom that undo or redo changes must hear of it. The operations reach only the
-// user's atoms, never a container's own.
+// size (members moved within the set included), and every atom that undo or redo changes must
+// hear of it. The operations reach only the user's atoms, never a container's own.
 //
 // Twenty seeds run in the test command. ZV_STORE_PROPERTY_SEED runs one seed of your choosing and
 // ZV_STORE_PROPERTY_STEPS sets the number of steps (default 300), to chase a failure further.
@@ -19,6 +19,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -54,6 +55,13 @@ bool IsUserAtom(const GAtom* a) {
 // The library makes no undo record for a change heard by a holder that is a ghost (its own
 // forgetting), so a node that has been a ghost since the last check starts counting afresh. By
 // serial: an atom may be destroyed while the test runs.
+//
+// A member moved to another place in the set (inserted again with kind 1 to 4) is reported as
+// added, with no removal for its old place, and its undo record replays as any insertion does:
+// undoing or rejecting it reports a removal of the member, which stays, and redoing it an
+// addition. The size does not change, so the runner keeps the moves of every step and
+// transaction and takes each one back out of the count, as it happens and whenever its record
+// is replayed (Runner::Moved, Runner::Replayed).
 struct MemberCount {
     std::map<std::uint64_t, long> count;
     std::set<std::uint64_t> afresh;
@@ -96,7 +104,7 @@ public:
     }
 
     void Operation(int depth) {
-        switch (Pick(depth < 3 ? 12 : 11)) {
+        switch (Pick(depth < 3 ? 13 : 12)) {
             case 0:
             case 1:
                 store_.create<TNum>()->value(static_cast<double>(Pick(1000)) / 8);
@@ -129,8 +137,8 @@ public:
                     if (Pick(3) == 0)
                         node->members.erase(a);
                     else if (a != node)
-                        node->members.insert(a, static_cast<int>(Pick(5)),
-                                             node->members.empty() ? nullptr : *node->members.begin());
+                        Place(node, a, static_cast<int>(Pick(5)),
+                              node->members.empty() ? nullptr : *node->members.begin());
                 }
                 break;
             case 8:
@@ -147,11 +155,39 @@ public:
             case 10:
                 if (TNum* n = AnyOf<TNum>()) n->backup();  // recorded, but no change
                 break;
-            case 11:
+            case 11:  // a member moved to another place
+                if (TNode* node = AnyOf<TNode>(); node && !node->members.empty()) {
+                    std::vector<GAtom*> members;
+                    for (auto it = node->members.begin(); it.valid(); ++it) members.push_back(*it);
+                    Place(node, members[Pick(members.size())], 1 + static_cast<int>(Pick(4)),
+                          members[Pick(members.size())]);
+                }
+                break;
+            case 12:
                 Transaction(depth + 1);
                 break;
         }
     }
+
+    // An insertion into a node's members; one that moves a member is noted as a move.
+    void Place(TNode* node, GAtom* a, int kind, GAtom* relative) {
+        const bool present = node->members.contains(a);
+        if (node->members.insert(a, kind, relative) && present) Moved(node->serial());
+    }
+    // The move's addition was heard (or, by a node not yet watched, will be counted afresh when
+    // it is), and its record now belongs to the innermost open transaction or else to the step.
+    void Moved(std::uint64_t node) {
+        if (watchedNodes_.count(node) != 0) --members_.count[node];
+        moves_.back().push_back(node);
+    }
+    // The records of these moves were replayed: undo or a rejection reported each member
+    // removed, redo added.
+    void Replayed(const std::vector<std::uint64_t>& moves, bool undone) {
+        for (std::uint64_t node : moves)
+            if (watchedNodes_.count(node) != 0) members_.count[node] += undone ? 1 : -1;
+    }
+    // The moves of the step just closed, for undo and redo to take back out of the count.
+    std::vector<std::uint64_t> TakeStepMoves() { return std::exchange(moves_.front(), {}); }
 
     // Nothing records a change to a ghost, and undo or redo must revive it as it was all the same.
     // Drawn from a generator of its own, so that the other operations stay as they are for a seed.
@@ -193,21 +229,30 @@ public:
     void Transaction(int depth) {
         std::string mark = store_.write(g_encoding::binary);
         g_experiment t(store_);
+        moves_.emplace_back();
+        auto accept = [&] {
+            t.accept();
+            auto& outer = moves_[moves_.size() - 2];
+            outer.insert(outer.end(), moves_.back().begin(), moves_.back().end());
+            moves_.back().clear();
+        };
         EXPECT_EQ(store_.lock_count(), depth);
         Some(depth);
         if (Pick(3) == 0) {
-            t.accept();
+            accept();
             mark = store_.write(g_encoding::binary);
             t.resume();
             EXPECT_EQ(store_.lock_count(), depth);
             Some(depth);
         }
         if (Pick(2) == 0) {
-            t.accept();
+            accept();
         } else {
             t.reject();
+            Replayed(moves_.back(), true);
             EXPECT_EQ(store_.write(g_encoding::binary), mark) << "a rejected transaction left a trace";
         }
+        moves_.pop_back();
         EXPECT_EQ(store_.lock_count(), depth - 1);
         Watch();
     }
@@ -279,8 +324,8 @@ public:
         }
     }
 
-    // Undo or redo: every number whose image it changes hears of it.
-    bool Replay(bool undo) {
+    // Undo or redo of the step that made `moves`: every number whose image it changes hears of it.
+    bool Replay(bool undo, const std::vector<std::uint64_t>& moves) {
         std::map<std::uint64_t, std::string> before;
         std::map<std::uint64_t, long> heard;
         for (std::uint64_t serial : watchedNums_) {
@@ -290,6 +335,7 @@ public:
             heard[serial] = updates_.count[serial];
         }
         const bool done = undo ? store_.undo() : store_.redo();
+        if (done) Replayed(moves, undo);
         for (const auto& [serial, image] : before) {
             GAtom* n = store_.atom(serial);
             if (!n || n->is_ghost() || store_.image(*n) == image) continue;
@@ -305,6 +351,7 @@ private:
     std::set<std::uint64_t> watchedNodes_;
     std::set<std::uint64_t> watchedNums_;
     std::set<std::uint64_t> knownSerials_;
+    std::vector<std::vector<std::uint64_t>> moves_{1};  // the open step's, then each transaction's
     MemberCount members_;
     UpdateCount updates_;
 };
@@ -319,6 +366,7 @@ TEST_P(ZVStoreProperty, UndoRedoAndRejectionMeetEveryRecordedState) {
     ZVStore store;
     Runner run(store, seed);
     std::vector<State> states{run.Record()};
+    std::vector<std::vector<std::uint64_t>> moves{{}};  // the members moved by the step to each state
     std::size_t at = 0;  // states[at] is the store now; the later ones can be redone
     const int steps = Steps();
     for (int step = 0; step < steps; ++step) {
@@ -330,9 +378,12 @@ TEST_P(ZVStoreProperty, UndoRedoAndRejectionMeetEveryRecordedState) {
         run.Remember();
         const bool changed = !store.open_step_empty();
         ASSERT_EQ(store.note_state(), changed) << where;
+        std::vector<std::uint64_t> moved = run.TakeStepMoves();
         if (changed) {
             states.resize(at + 1);
             states.push_back(run.Record());
+            moves.resize(at + 1);
+            moves.push_back(std::move(moved));
             ++at;
         } else {
             ASSERT_NO_FATAL_FAILURE(run.Check(states[at], where + ", nothing changed"));
@@ -343,25 +394,25 @@ TEST_P(ZVStoreProperty, UndoRedoAndRejectionMeetEveryRecordedState) {
         if (run.Pick(8) == 0) {  // back a little, maybe forward part of the way, then branch off
             const std::size_t back = 1 + run.Pick(4);
             for (std::size_t i = 0; i < back && at > 0; ++i) {
-                ASSERT_TRUE(run.Replay(true)) << where;
+                ASSERT_TRUE(run.Replay(true, moves[at])) << where;
                 ASSERT_NO_FATAL_FAILURE(run.Check(states[--at], where + ", undo"));
             }
             const std::size_t forward = run.Pick(back + 1);
             for (std::size_t i = 0; i < forward && at + 1 < states.size(); ++i) {
-                ASSERT_TRUE(run.Replay(false)) << where;
+                ASSERT_TRUE(run.Replay(false, moves[at + 1])) << where;
                 ASSERT_NO_FATAL_FAILURE(run.Check(states[++at], where + ", redo"));
             }
         }
     }
     while (at > 0) {
-        ASSERT_TRUE(run.Replay(true));
+        ASSERT_TRUE(run.Replay(true, moves[at]));
         --at;
         ASSERT_NO_FATAL_FAILURE(run.Check(states[at], "undo to state " + std::to_string(at)));
     }
     EXPECT_EQ(store.live_count(), 0u);
     EXPECT_FALSE(store.undo());
     while (at + 1 < states.size()) {
-        ASSERT_TRUE(run.Replay(false));
+        ASSERT_TRUE(run.Replay(false, moves[at + 1]));
         ++at;
         ASSERT_NO_FATAL_FAILURE(run.Check(states[at], "redo to state " + std::to_string(at)));
     }

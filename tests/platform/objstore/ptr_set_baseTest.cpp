@@ -121,6 +121,34 @@ TEST_F(PtrSet, RejectedTransactionRestoresTheSet) {
     EXPECT_EQ(Values(node->members), (std::vector<int>{1, 2, 3}));
 }
 
+// A member moved to another place is reported as added, with no removal for its old place; its
+// undo record replays as any insertion's: undo and rejection report the member removed although
+// it stays, redo reports it added again. Listeners that count members rely on exactly this.
+TEST_F(PtrSet, MovedMemberIsReportedAddedAndItsReplayReportsItRemoved) {
+    for (int i : {1, 2, 3}) node->members.insert(N(i));
+    store.note_state();
+    Log log;
+    log.Watch(node->members);
+    EXPECT_TRUE(node->members.insert(N(1), 1));
+    EXPECT_EQ(Values(node->members), (std::vector<int>{2, 3, 1}));
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"add:1:1"}));
+    ASSERT_TRUE(store.note_state());
+    ASSERT_TRUE(store.undo());
+    EXPECT_EQ(Values(node->members), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"pre:1:1", "rem:1:1"}));
+    ASSERT_TRUE(store.redo());
+    EXPECT_EQ(Values(node->members), (std::vector<int>{2, 3, 1}));
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"add:1:1"}));
+    {
+        g_experiment t(store);
+        EXPECT_TRUE(node->members.insert(N(3), 4, N(2)));
+        EXPECT_EQ(Values(node->members), (std::vector<int>{3, 2, 1}));
+    }
+    EXPECT_EQ(Values(node->members), (std::vector<int>{2, 3, 1}));
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"add:2:3", "pre:2:3", "rem:2:3"}));
+    EXPECT_EQ(node->members.size(), 3u);
+}
+
 // Downward scans tell owned from weak elements by the collection a pointer stands in.
 TEST_F(PtrSet, FileKindVisitShowsTheCollectionOfEachElement) {
     node->members.insert(N(1));
