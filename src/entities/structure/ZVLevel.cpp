@@ -81,7 +81,8 @@ void VisitListed(const ZVAvlTree* tree, Visit&& visit) {
     for (std::size_t i = 0; i < elements.size(); ++i) {
         if (i + kSlotsAhead < elements.size()) {
             const g_ptr_base& p = elements[i + kSlotsAhead]->library_ptr();
-            if (const ZVStore* s = ZVStore::from_number(p.target_store())) s->prefetch_slot(p.target_serial());
+            if (const ZVStore* s = ZVStore::from_number(p.target_store()))
+                s->prefetch_slot(p.target_serial());
         }
         if (i + kAtomsAhead < elements.size()) {
             if (const GAtom* a = elements[i + kAtomsAhead]->library_ptr().get()) {

@@ -190,7 +190,9 @@ void g_ptr_base::park_all(const std::vector<g_ptr_base*>& links) {
         std::uint32_t store;
         std::uint64_t serial;
         GAtom* owner;
-        bool operator<(const Leaving& o) const { return store != o.store ? store < o.store : serial < o.serial; }
+        bool operator<(const Leaving& o) const {
+            return store != o.store ? store < o.store : serial < o.serial;
+        }
     };
     std::vector<GAtom*> owners;
     owners.reserve(links.size());
@@ -211,7 +213,8 @@ void g_ptr_base::park_all(const std::vector<g_ptr_base*>& links) {
     for (std::size_t i = 0; i < others.size();) {
         std::size_t end = i;
         owners.clear();
-        while (end < others.size() && others[end].store == others[i].store && others[end].serial == others[i].serial)
+        while (end < others.size() && others[end].store == others[i].store &&
+               others[end].serial == others[i].serial)
             owners.push_back(others[end++].owner);
         if (ZVStore* s = StoreOf(others[i].store)) s->DropReferrers(others[i].serial, owners);
         i = end;

@@ -249,7 +249,8 @@ TEST(ZVStoreStream, BinaryScalarsHaveTheirWidthAndByteOrder) {
             for (char ch : bytes) got.push_back(static_cast<unsigned char>(ch));
             EXPECT_EQ(got, expected);
         }
-        g_stream in(kind, encoding, nullptr, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+        g_stream in(kind, encoding, nullptr, reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                    bytes.size());
         Values r;
         r.stream(in);
         ASSERT_TRUE(in.ok()) << in.error();
