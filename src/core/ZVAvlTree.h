@@ -122,7 +122,6 @@ public:
     ZVAvlTreeNode* first_in_tree() const;
     ZVAvlTreeNode* last_in_tree() const;
     virtual bool allow_duplicates() const { return false; }
-    bool draining() const { return draining_; }
     // The node the last begin, rbegin, find, contains or bound reached (null when none).
     ZVAvlTreeNode* remembered() const { return remembered_.get(); }
 

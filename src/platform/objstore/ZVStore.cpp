@@ -179,7 +179,7 @@ void g_ptr_base::bind(GAtom* owner) {
 }
 
 void g_ptr_base::park() {
-    if (parked_ || !owner_ || serial_ == 0 || !tracked_) return;
+    if (!Listed()) return;
     Unregister();
     parked_ = true;
 }
@@ -199,7 +199,7 @@ void g_ptr_base::park_all(const std::vector<g_ptr_base*>& links) {
     std::vector<Leaving> others;  // links to a target other than the first one's
     const g_ptr_base* first = nullptr;
     for (g_ptr_base* p : links) {
-        if (!p || p->parked_ || !p->owner_ || p->serial_ == 0 || !p->tracked_) continue;
+        if (!p || !p->Listed()) continue;
         p->parked_ = true;
         if (!first) first = p;
         if (p->store_ == first->store_ && p->serial_ == first->serial_) owners.push_back(p->owner_);

@@ -164,6 +164,10 @@ private:
         std::uint32_t length;
         bool created() const { return length == kNoImage; }
         bool kept() const { return length == kKeptImage; }
+        // What undo restores: nothing to read for an atom made in the step or kept as it was.
+        std::string_view image(const zv::detail::ZVImageArena& arena) const {
+            return created() || kept() ? std::string_view() : arena.view(offset, length);
+        }
     };
     struct AfterRecord {
         std::uint32_t offset;

@@ -417,8 +417,7 @@ void ZVStore::UndoStep(Step& step, ZVDeferredException& later) {
         GAtom* a = atom(r.serial);
         ZV_ASSERT(a, "an atom named by an undo step is gone");
         later([&] {
-            Restore(a, r.created() || r.kept() ? std::string_view() : step.arena.view(r.offset, r.length),
-                    r.created());
+            Restore(a, r.image(step.arena), r.created());
         });
     }
     for (auto it = step.timeSteps.rbegin(); it != step.timeSteps.rend(); ++it) later([&] { (*it)->undo(); });
@@ -660,9 +659,7 @@ void ZVStore::RejectLayer(std::size_t index) {
             const Record& r = open_.records[i];
             GAtom* a = atom(r.serial);
             later([&] {
-                Restore(a,
-                        r.created() || r.kept() ? std::string_view() : open_.arena.view(r.offset, r.length),
-                        r.created());
+                Restore(a, r.image(open_.arena), r.created());
             });
             touched.push_back(a->serial_);
         }

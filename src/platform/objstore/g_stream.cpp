@@ -129,15 +129,8 @@ template <typename T>
 void g_stream::Fixed(T& v) {
     using U = std::make_unsigned_t<T>;
     if (visiting_) return;
-    char bytes[sizeof(T)];
     if (is_writing()) {
-        U u = static_cast<U>(v);
-        if constexpr (std::endian::native == std::endian::little) {
-            std::memcpy(bytes, &u, sizeof(T));
-        } else {
-            for (std::size_t i = 0; i < sizeof(T); ++i) bytes[i] = static_cast<char>((u >> (8 * i)) & 0xFF);
-        }
-        out_.append(bytes, sizeof(T));
+        Put(v);
         return;
     }
     if (!Need(sizeof(T))) {

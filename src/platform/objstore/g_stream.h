@@ -206,16 +206,15 @@ private:
     template <typename T>
     g_stream& Put(T v) {
         using U = std::make_unsigned_t<T>;
-        U u = static_cast<U>(v);
-        if constexpr (std::endian::native != std::endian::little) u = ByteSwap(u);
-        out_.append(reinterpret_cast<const char*>(&u), sizeof(U));
+        const U u = static_cast<U>(v);
+        if constexpr (std::endian::native == std::endian::little) {
+            out_.append(reinterpret_cast<const char*>(&u), sizeof(U));
+        } else {
+            char bytes[sizeof(U)];
+            for (std::size_t i = 0; i < sizeof(U); ++i) bytes[i] = static_cast<char>((u >> (8 * i)) & 0xFF);
+            out_.append(bytes, sizeof(U));
+        }
         return *this;
-    }
-    template <typename U>
-    static U ByteSwap(U u) {
-        U r = 0;
-        for (std::size_t i = 0; i < sizeof(U); ++i) r = static_cast<U>((r << 8) | ((u >> (8 * i)) & 0xFF));
-        return r;
     }
     g_stream& Scalar(bool& v);
     g_stream& Scalar(std::uint8_t& v);
