@@ -2,9 +2,9 @@
 // A part of a million short lines scattered over 2000 x 2000 units, on `levels` levels (one graphics
 // segment each), shown in one windowless top view: what the selection benchmarks pick in. The
 // random lines are the same in every run.
-#include "app/ZVHeadlessFrame.h"
-#include "app/ZVHeadlessHost.h"
-#include "app/ZVPartViewCore.h"
+#include "app/frame/ZVHeadlessFrame.h"
+#include "app/startup/ZVHeadlessHost.h"
+#include "app/views/ZVPartViewCore.h"
 #include "core/ZVCoord.h"
 #include "display/HBaseModel.h"
 #include "display/HBaseView.h"

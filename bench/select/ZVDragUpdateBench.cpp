@@ -7,8 +7,8 @@
 // batch the dragged line must stand at the last cursor position minus the base point on both.
 // Counters: ratio (big over empty per move; the target is at most 1.2), big_us and empty_us per
 // move. The sides alternate which goes first.
-#include "app/ZVHeadlessHost.h"
-#include "app/ZVPartViewCore.h"
+#include "app/startup/ZVHeadlessHost.h"
+#include "app/views/ZVPartViewCore.h"
 #include "core/ZVCoord.h"
 #include "display/HBaseModel.h"
 #include "display/HBaseView.h"

@@ -14,10 +14,10 @@
 // 2), select1_ms, select2_ms and pick1_ms, pick2_ms per selection, and selected (entities selected
 // in mode 2). The sides alternate which goes first.
 #include "bench/select/ZVBigLinePart.h"
-#include "app/ZVHeadlessFrame.h"
-#include "app/ZVHeadlessHost.h"
-#include "app/ZVMask.h"
-#include "app/ZVPartViewCore.h"
+#include "app/frame/ZVHeadlessFrame.h"
+#include "app/startup/ZVHeadlessHost.h"
+#include "app/commands/ZVMask.h"
+#include "app/views/ZVPartViewCore.h"
 #include "core/ZVCoord.h"
 #include "display/HBaseModel.h"
 #include "display/HBaseView.h"

@@ -14,10 +14,10 @@
 // pick_us per position, snapped (positions where the smart cursor chose a snap) and hit (positions
 // where the bare pick hit something). The sides alternate which goes first.
 #include "bench/select/ZVBigLinePart.h"
-#include "app/ZVHeadlessFrame.h"
-#include "app/ZVHeadlessHost.h"
-#include "app/ZVPartViewCore.h"
-#include "app/ZVScreenMetrics.h"
+#include "app/frame/ZVHeadlessFrame.h"
+#include "app/startup/ZVHeadlessHost.h"
+#include "app/views/ZVPartViewCore.h"
+#include "app/views/ZVScreenMetrics.h"
 #include "core/ZVCoord.h"
 #include "display/HBaseModel.h"
 #include "display/HBaseView.h"

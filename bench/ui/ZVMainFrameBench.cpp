@@ -2,13 +2,13 @@
 // keymap of 300 entries (its own shortcut table), against a bare QMainWindow built in the same run
 // with the same actions, menus, toolbars and 300 shortcuts of Qt's. Both run on Qt's offscreen
 // platform; the ratio is what counts.
-#include "app/ZVWinKeys.h"
+#include "app/frame/ZVWinKeys.h"
 #include "services/ZVLanguageCatalog.h"
 #include "services/ZVSettingsStore.h"
 #include "tests/support/ZVScratchFolder.h"
 #include "tests/support/ZVTestHost.h"
 #include "ui/ZVMainFrame.h"
-#include "ui/ZVToolBarManager.h"
+#include "ui/bars/ZVToolBarManager.h"
 
 #include <QAction>
 #include <QApplication>

@@ -6,8 +6,8 @@
 // and framebuffer, each step ending when the pictures are finished (glFinish). After each side,
 // the inked pixels of the last picture are counted, so that both are seen to draw the lines.
 // Needs an X display with OpenGL: run under `xvfb-run -a` (Mesa's software OpenGL) or on a desktop.
-#include "app/ZVHeadlessHost.h"
-#include "app/ZVModelViewCore.h"
+#include "app/startup/ZVHeadlessHost.h"
+#include "app/views/ZVModelViewCore.h"
 #include "display/HBaseModel.h"
 #include "display/HBaseView.h"
 #include "display/ZVDisplayDB.h"

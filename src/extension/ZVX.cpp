@@ -1,6 +1,6 @@
 #include "extension/ZVX.h"
 
-#include "app/ZVClassicMenu.h"
+#include "app/frame/ZVClassicMenu.h"
 #include "extension/ZVExtensionHost.h"
 #include "extension/ZVXState.h"
 #include "services/ZVCallbackLists.h"

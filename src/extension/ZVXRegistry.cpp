@@ -1,7 +1,7 @@
 #include "extension/ZVXRegistry.h"
 
-#include "app/ZVApplication.h"
-#include "app/ZVBuiltinModule.h"
+#include "app/startup/ZVApplication.h"
+#include "app/extensions/ZVBuiltinModule.h"
 #include "extension/ZVX.h"
 #include "extension/ZVXState.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // What the application's commands ask of the extension modules, answered by the loaded modules
 // (ZVX). Install() makes it the registry in charge; the start-up steps (ZVExtensionStartup) do so.
-#include "app/ZVExtensionRegistry.h"
+#include "app/extensions/ZVExtensionRegistry.h"
 
 class ZVApplication;
 

@@ -1,9 +1,9 @@
 // ZVMLInterpreter and its run: statements, labels, control flow and argument reading.
 #include "macro/ZVMLInterpreter.h"
 
-#include "app/ZVExtensionRegistry.h"
-#include "app/ZVMacroInput.h"
-#include "app/ZVMask.h"
+#include "app/extensions/ZVExtensionRegistry.h"
+#include "app/commands/ZVMacroInput.h"
+#include "app/commands/ZVMask.h"
 #include "base/ZVResultCode.h"
 #include "entities/variables/ZVMLDoubleArrayVar.h"
 #include "entities/variables/ZVMLVars.h"

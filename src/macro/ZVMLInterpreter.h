@@ -31,7 +31,7 @@
 // the last entity, @selsnum and @selpval. A variable keeps its value when no value was taken.
 //
 // Answers: those given in the options, then the answers file's, read as an input script in its
-// answers form (app/ZVInputScript.h). With the program's prompts registered and no main frame in
+// answers form (app/commands/ZVInputScript.h). With the program's prompts registered and no main frame in
 // charge, the run gets a frame of its own whose prompts the answers play as a user would (typed
 // fields, buttons, clicks); answers that run out while a prompt waits, or a step that cannot be
 // carried out, stop the run naming the statement and the answers' line. Without the prompts, the

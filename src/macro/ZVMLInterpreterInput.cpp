@@ -1,6 +1,6 @@
 // ZVMLInterpreter's run: input statements (through the program's prompts, or answered from the
 // run's answers), SET statements and the document's state statement.
-#include "app/ZVMacroInput.h"
+#include "app/commands/ZVMacroInput.h"
 #include "base/ZVNumText.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/object/ZVEntity.h"

@@ -8,7 +8,7 @@
 //   a list that begins with 0 replaces the whole filter by the numbers after it (0 alone empties);
 //   a list of several numbers without a leading 0 adds each of them.
 // MASKCLEAR empties every filter.
-#include "app/ZVMask.h"
+#include "app/commands/ZVMask.h"
 #include "macro/detail/ZVMLInterpreterRun.h"
 
 #include <cmath>

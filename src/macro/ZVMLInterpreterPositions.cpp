@@ -1,7 +1,7 @@
 // ZVMLInterpreter's run: the statements of positions and locations (LOCATIONCOORD,
 // WORLDTOCPLANE), the smart cursor's settings (SET POSSNAP..., SET SELTOGGLE) and the replay of
 // an entity's drag move (MOVEENT).
-#include "app/ZVMacroInput.h"
+#include "app/commands/ZVMacroInput.h"
 #include "base/ZVNumText.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"

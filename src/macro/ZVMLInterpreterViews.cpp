@@ -5,7 +5,7 @@
 // -1 every view of the part, 0 the active one (the only one when none is active), n the n-th in
 // the part's own order, the order in which the viewport prompt numbers them. The others act on
 // the active view.
-#include "app/ZVMacroViews.h"
+#include "app/views/ZVMacroViews.h"
 #include "core/ZVCoord.h"
 #include "core/ZVMatrix.h"
 #include "entities/document/ZVPartDoc.h"

@@ -4,9 +4,9 @@
 // one deleted between the cursor's move and the click is never taken.
 #include "select/ZVEntInput.h"
 
-#include "app/ZVAnim.h"
-#include "app/ZVMainFrameCore.h"
-#include "app/ZVSelectionSet.h"
+#include "app/commands/ZVAnim.h"
+#include "app/frame/ZVMainFrameCore.h"
+#include "app/commands/ZVSelectionSet.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/object/ZVEntity.h"
 #include "modeller/ZVInterruptChecker.h"

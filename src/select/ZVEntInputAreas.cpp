@@ -1,9 +1,9 @@
 // The area prompts: a polygon of clicked points, and a rectangular window given by two clicks or
 // by pressing, dragging and releasing. Both show what was given so far (temporary lines, rubber
 // bands) only while they wait, and answer in active coordinates.
-#include "app/ZVMainFrameCore.h"
-#include "app/ZVScreenMetrics.h"
-#include "app/ZVTempDisplay.h"
+#include "app/frame/ZVMainFrameCore.h"
+#include "app/views/ZVScreenMetrics.h"
+#include "app/commands/ZVTempDisplay.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/drawing/ZVPartView.h"
 #include "select/ZVEntInput.h"

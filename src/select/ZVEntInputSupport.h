@@ -1,7 +1,7 @@
 #pragma once
 // What the entity, polygon, window and hatch-border prompts share: the bar's state saved around a
 // prompt, the wait for the next event, the silenceable messages and the recorded GETENT text.
-#include "app/ZVInputEvent.h"
+#include "app/frame/ZVInputEvent.h"
 #include "core/zv_ptr_base.h"
 
 #include <string>

@@ -3,7 +3,7 @@
 // On every mouse move and toggle key the animation's base point has stepped to the cursor, and
 // the entity is moved by that step; the moves run inside the drag's own change scope, which the
 // move takes back before it makes the one change the user asked for.
-#include "app/ZVAnim.h"
+#include "app/commands/ZVAnim.h"
 #include "core/zv_ptr_base.h"
 
 class ZVEntity;

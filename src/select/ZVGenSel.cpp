@@ -9,8 +9,8 @@
 
 #include "select/ZVSelGroups.h"
 
-#include "app/ZVInputScript.h"
-#include "app/ZVMainFrameCore.h"
+#include "app/commands/ZVInputScript.h"
+#include "app/frame/ZVMainFrameCore.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/drawing/ZVPartView.h"
 #include "entities/object/ZVEntity.h"

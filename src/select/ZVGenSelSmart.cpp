@@ -1,9 +1,9 @@
 // Smart selection (a click toggles what it picks, a drag toggles everything inside a rectangle),
 // single selection (entities picked one after another, each pick taken back whole by back up) and
 // the group question asked for every picked entity that belongs to a group.
-#include "app/ZVMainFrameCore.h"
-#include "app/ZVScreenMetrics.h"
-#include "app/ZVSelectionSet.h"
+#include "app/frame/ZVMainFrameCore.h"
+#include "app/views/ZVScreenMetrics.h"
+#include "app/commands/ZVSelectionSet.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/drawing/ZVPartView.h"

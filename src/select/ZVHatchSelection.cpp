@@ -2,9 +2,9 @@
 // touching curve until it comes back to the first. At each step the curves whose boxes meet the
 // current curve's box are intersected with it in the construction plane, and the touching curve
 // that continues the walk in the direction the first pick chose is taken.
-#include "app/ZVMainFrameCore.h"
-#include "app/ZVMask.h"
-#include "app/ZVPartViewCore.h"
+#include "app/frame/ZVMainFrameCore.h"
+#include "app/commands/ZVMask.h"
+#include "app/views/ZVPartViewCore.h"
 #include "core/ZVMatrix.h"
 #include "display/ZVDisplayDB.h"
 #include "display/ZVOpenSegment.h"

@@ -2,10 +2,10 @@
 // point pick (FindEnt): the nearest acceptable entity under a point of a view.
 #include "select/ZVPick.h"
 
-#include "app/ZVPartViewCore.h"
-#include "app/ZVMask.h"
-#include "app/ZVScreenMetrics.h"
-#include "app/ZVSelectionSet.h"
+#include "app/views/ZVPartViewCore.h"
+#include "app/commands/ZVMask.h"
+#include "app/views/ZVScreenMetrics.h"
+#include "app/commands/ZVSelectionSet.h"
 #include "display/ZVDisplayDB.h"
 #include "display/ZVOpenSegment.h"
 #include "entities/construct/ZVMathEntity.h"

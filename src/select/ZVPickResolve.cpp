@@ -3,8 +3,8 @@
 // pass over the hits of a window, polygon or polyline pick.
 #include "select/ZVPick.h"
 
-#include "app/ZVMask.h"
-#include "app/ZVSelectionSet.h"
+#include "app/commands/ZVMask.h"
+#include "app/commands/ZVSelectionSet.h"
 #include "display/HBaseView.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/object/ZVDrawInst.h"

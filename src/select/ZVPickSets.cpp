@@ -2,7 +2,7 @@
 // operation, highlighting and unhighlighting a set, and the warning that nothing was found.
 #include "select/ZVPick.h"
 
-#include "app/ZVSelectionSet.h"
+#include "app/commands/ZVSelectionSet.h"
 #include "display/HBaseView.h"
 #include "entities/object/ZVEntity.h"
 #include "services/CKeyData.h"

@@ -2,10 +2,10 @@
 // methods, each a small chain of prompts whose refusals ask the same step again.
 #include "select/ZVPlaneInput.h"
 
-#include "app/ZVMainFrameCore.h"
-#include "app/ZVMask.h"
-#include "app/ZVSelectionSet.h"
-#include "app/ZVTempDisplay.h"
+#include "app/frame/ZVMainFrameCore.h"
+#include "app/commands/ZVMask.h"
+#include "app/commands/ZVSelectionSet.h"
+#include "app/commands/ZVTempDisplay.h"
 #include "core/ZVMatrix.h"
 #include "entities/construct/ZVMathEntity.h"
 #include "entities/curves/ZVLine.h"

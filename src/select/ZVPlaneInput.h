@@ -14,7 +14,7 @@
 // (when a unit one was asked for) ever comes back. 13 backs up one step, 14 to 17 end the call.
 // The input state, masks, selection switches, highlights and markers are all scopes: whatever
 // way the call leaves, they are as before.
-#include "app/ZVInputEvent.h"
+#include "app/frame/ZVInputEvent.h"
 #include "core/ZVCoord.h"
 #include "platform/objstore/g_ptr_base.h"
 

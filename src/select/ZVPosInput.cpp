@@ -2,7 +2,7 @@
 // and what a position records while the macro recorder runs.
 #include "select/ZVPosInput.h"
 
-#include "app/ZVConvBarInterface.h"
+#include "app/frame/ZVConvBarInterface.h"
 #include "entities/locations/ZVLocation.h"
 #include "entities/variables/ZVMLSystemVars.h"
 #include "select/ZVPosInputParts.h"

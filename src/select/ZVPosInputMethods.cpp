@@ -1,6 +1,6 @@
 // ZVPosInput: positions built from existing geometry: the intersection of two curves, a distance
 // along a curve, and polar or delta offsets from a base position.
-#include "app/ZVSelectionSet.h"
+#include "app/commands/ZVSelectionSet.h"
 #include "core/ZVMath.h"
 #include "core/ZVMatrix.h"
 #include "entities/construct/ZVMathEntity.h"

@@ -1,9 +1,9 @@
 #pragma once
 // What the position methods share (ZVPosInput*.cpp only): the bar's saved state, the prompt's own
 // selection mask, the texts, new locations in the part's store and the waits.
-#include "app/ZVInputEvent.h"
-#include "app/ZVMainFrameCore.h"
-#include "app/ZVMask.h"
+#include "app/frame/ZVInputEvent.h"
+#include "app/frame/ZVMainFrameCore.h"
+#include "app/commands/ZVMask.h"
 #include "core/ZVCoord.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/document/ZVPartDocPtr.h"

@@ -1,7 +1,7 @@
 // ZVPosInput: the positions under the cursor (the smart cursor, a point entity, an end, a centre
 // or midpoint) and typed coordinates.
-#include "app/ZVAnim.h"
-#include "app/ZVPartViewCore.h"
+#include "app/commands/ZVAnim.h"
+#include "app/views/ZVPartViewCore.h"
 #include "core/ZVMatrix.h"
 #include "entities/curves/ZVArc.h"
 #include "entities/curves/ZVConic.h"

@@ -1,9 +1,9 @@
 // ZVPrompts: the typed-value, menu, cursor and go-ahead prompts, and what they record.
 #include "select/ZVPrompts.h"
 
-#include "app/ZVBasicConvBar.h"
-#include "app/ZVConvBarInterface.h"
-#include "app/ZVMainFrameCore.h"
+#include "app/frame/ZVBasicConvBar.h"
+#include "app/frame/ZVConvBarInterface.h"
+#include "app/frame/ZVMainFrameCore.h"
 #include "base/ZVNumText.h"
 #include "core/ZVCoord.h"
 #include "entities/document/ZVPartDoc.h"

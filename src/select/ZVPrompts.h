@@ -11,7 +11,7 @@
 //
 // The prompts never touch a window: they read the main frame's input record and the bar's model,
 // which the views, the bar and input scripts write before they post an event.
-#include "app/ZVInputEvent.h"
+#include "app/frame/ZVInputEvent.h"
 
 #include <string>
 

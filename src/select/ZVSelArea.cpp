@@ -9,11 +9,11 @@
 // 5 inside with the entities' own test for those that cross an edge.
 #include "select/ZVGenSel.h"
 
-#include "app/ZVFrameWindow.h"
-#include "app/ZVMainFrameCore.h"
-#include "app/ZVMask.h"
-#include "app/ZVPartViewCore.h"
-#include "app/ZVSelectionSet.h"
+#include "app/frame/ZVFrameWindow.h"
+#include "app/frame/ZVMainFrameCore.h"
+#include "app/commands/ZVMask.h"
+#include "app/views/ZVPartViewCore.h"
+#include "app/commands/ZVSelectionSet.h"
 #include "core/ZVMath.h"
 #include "display/HBaseView.h"
 #include "display/ZVDisplayDB.h"

@@ -8,10 +8,10 @@
 // its first curve. Every way out of a chain makes them selectable again.
 #include "select/ZVSelChain.h"
 
-#include "app/ZVMainFrameCore.h"
-#include "app/ZVMask.h"
-#include "app/ZVPartViewCore.h"
-#include "app/ZVSelectionSet.h"
+#include "app/frame/ZVMainFrameCore.h"
+#include "app/commands/ZVMask.h"
+#include "app/views/ZVPartViewCore.h"
+#include "app/commands/ZVSelectionSet.h"
 #include "core/ZVModellerTolerance.h"
 #include "display/HBaseView.h"
 #include "display/ZVDisplayDB.h"

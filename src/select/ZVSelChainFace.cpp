@@ -3,7 +3,7 @@
 // where there are several.
 #include "select/ZVGenSel.h"
 
-#include "app/ZVInputEvent.h"
+#include "app/frame/ZVInputEvent.h"
 #include "display/HBaseView.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/object/ZVEntity.h"

@@ -3,7 +3,7 @@
 // selection and the group list the group selection shows.
 #include "select/ZVSelGroups.h"
 
-#include "app/ZVMainFrameCore.h"
+#include "app/frame/ZVMainFrameCore.h"
 #include "core/ZVMath.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"

@@ -3,7 +3,7 @@
 // on top of the model and highlight the one nearest to the cursor; a click takes it.
 #include "select/ZVSelQuestions.h"
 
-#include "app/ZVMainFrameCore.h"
+#include "app/frame/ZVMainFrameCore.h"
 #include "core/ZVMath.h"
 #include "display/HBaseView.h"
 #include "display/ZVDisplayAttributes.h"

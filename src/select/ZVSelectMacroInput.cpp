@@ -1,8 +1,8 @@
 #include "select/ZVSelectMacroInput.h"
 
-#include "app/ZVApplication.h"
-#include "app/ZVHeadlessFrame.h"
-#include "app/ZVInputScript.h"
+#include "app/startup/ZVApplication.h"
+#include "app/frame/ZVHeadlessFrame.h"
+#include "app/commands/ZVInputScript.h"
 #include "core/ZVCoord.h"
 #include "core/ZVMatrix.h"
 #include "entities/document/ZVPartDoc.h"

@@ -6,7 +6,7 @@
 // escaped, and the run stops naming the statement. GETPOS, GETENT and GENSEL ask the part's own
 // position and entity prompts and its general selection; the smart cursor's settings go through
 // its setters.
-#include "app/ZVMacroInput.h"
+#include "app/commands/ZVMacroInput.h"
 
 #include <memory>
 

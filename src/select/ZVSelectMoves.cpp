@@ -1,6 +1,6 @@
 #include "select/ZVSelectMoves.h"
 
-#include "app/ZVSelectionSet.h"
+#include "app/commands/ZVSelectionSet.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/object/ZVEntity.h"
 #include "entities/object/zv_experiment.h"

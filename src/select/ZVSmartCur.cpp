@@ -4,10 +4,10 @@
 // the prompt. Entities are kept by handle and checked again before they are handed out.
 #include "select/ZVSmartCur.h"
 
-#include "app/ZVInputScript.h"
-#include "app/ZVMainFrameCore.h"
-#include "app/ZVPartViewCore.h"
-#include "app/ZVScreenMetrics.h"
+#include "app/commands/ZVInputScript.h"
+#include "app/frame/ZVMainFrameCore.h"
+#include "app/views/ZVPartViewCore.h"
+#include "app/views/ZVScreenMetrics.h"
 #include "entities/construct/ZVMathEntity.h"
 #include "entities/curves/ZVArc.h"
 #include "entities/document/ZVPartDoc.h"

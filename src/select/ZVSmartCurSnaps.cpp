@@ -1,7 +1,7 @@
 // ZVSmartCur: the graphics pick at the cursor and the snap points of the candidates (point,
 // ends, centre, midpoint, quadrants, nearest point and the crossings of two candidates).
-#include "app/ZVPartViewCore.h"
-#include "app/ZVScreenMetrics.h"
+#include "app/views/ZVPartViewCore.h"
+#include "app/views/ZVScreenMetrics.h"
 #include "base/ZVNumText.h"
 #include "display/ZVDisplayDB.h"
 #include "display/ZVOpenSegment.h"

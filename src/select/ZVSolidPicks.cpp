@@ -2,9 +2,9 @@
 // selection over them, and the face questions answered by the modeller.
 #include "select/ZVSolidPicks.h"
 
-#include "app/ZVInputEvent.h"
-#include "app/ZVMainFrameCore.h"
-#include "app/ZVMask.h"
+#include "app/frame/ZVInputEvent.h"
+#include "app/frame/ZVMainFrameCore.h"
+#include "app/commands/ZVMask.h"
 #include "core/ZVModellerTolerance.h"
 #include "entities/construct/ZVMathEntity.h"
 #include "entities/document/ZVDatabase.h"

@@ -1,7 +1,7 @@
 #include "ui/CMoreAboutDlg.h"
 
-#include "dialog/ZVInterfaceFonts.h"
-#include "ui/ZVModuleList.h"
+#include "dialog/framework/ZVInterfaceFonts.h"
+#include "ui/bars/ZVModuleList.h"
 
 #include <QApplication>
 #include <QClipboard>

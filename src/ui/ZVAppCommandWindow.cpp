@@ -1,16 +1,16 @@
 #include "ui/ZVAppCommandWindow.h"
 
-#include "dialog/ZVBatchTranslateDlg.h"
-#include "dialog/ZVFileDialog.h"
-#include "dialog/ZVListDlg.h"
-#include "dialog/ZVToolsOptionsSheet.h"
+#include "dialog/dialogs/ZVBatchTranslateDlg.h"
+#include "dialog/framework/ZVFileDialog.h"
+#include "dialog/dialogs/ZVListDlg.h"
+#include "dialog/dialogs/ZVToolsOptionsSheet.h"
 #include "macro/ZVMLModuleHost.h"
 #include "services/ZVMacroRecorder.h"
 #include "services/ZVWinApp.h"
 #include "ui/CWindowDlg.h"
 #include "ui/ZVMainFrame.h"
 #include "ui/ZVModalScope.h"
-#include "ui/ZVToolBarManager.h"
+#include "ui/bars/ZVToolBarManager.h"
 
 #include <QMdiArea>
 #include <QMenu>

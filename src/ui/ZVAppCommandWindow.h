@@ -3,8 +3,8 @@
 // sheet, the list choice, the customizable toolbars and their lock, the window arrangements and
 // the macro file dialogs, the import and export sub-menus, and the batch translation's dialogs. Also gives the macro interpreter's run and play commands their file
 // dialog.
-#include "app/ZVMainController.h"
-#include "dialog/ZVBatchDialogScreen.h"
+#include "app/commands/ZVMainController.h"
+#include "dialog/dialogs/ZVBatchDialogScreen.h"
 
 class ZVMainFrame;
 

@@ -1,14 +1,14 @@
 #include "ui/ZVFrameExtensions.h"
 
-#include "app/ZVCommandId.h"
-#include "app/ZVMacroMenus.h"
+#include "app/frame/ZVCommandId.h"
+#include "app/frame/ZVMacroMenus.h"
 #include "extension/ZVExtensionModule.h"
 #include "extension/ZVX.h"
 #include "services/ZVLanguageCatalog.h"
 #include "services/ZVWinApp.h"
-#include "ui/ZVAppPalette.h"
+#include "ui/bars/ZVAppPalette.h"
 #include "ui/ZVMainFrame.h"
-#include "ui/ZVToolBarManager.h"
+#include "ui/bars/ZVToolBarManager.h"
 
 #include <QCursor>
 #include <QFileInfo>

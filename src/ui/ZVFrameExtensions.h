@@ -5,7 +5,7 @@
 // show or hide a palette, press a push button, pop up a sub-menu), and the texts of every command id
 // that is not built in (extension commands from the registry, palette commands from their palettes,
 // macros from the macro menus). The main window makes one in Create and installs it as the host.
-#include "app/ZVCommandTextSource.h"
+#include "app/frame/ZVCommandTextSource.h"
 #include "entities/document/ZVController.h"
 #include "extension/ZVExtensionHost.h"
 

@@ -1,10 +1,10 @@
 #include "ui/ZVFrameHost.h"
 
-#include "app/ZVInputEvent.h"
-#include "app/ZVMainFrameCore.h"
+#include "app/frame/ZVInputEvent.h"
+#include "app/frame/ZVMainFrameCore.h"
 #include "entities/document/ZVPartDoc.h"
 #include "ui/ZVMainFrame.h"
-#include "ui/ZVPartTree.h"
+#include "ui/panes/ZVPartTree.h"
 
 #include <QApplication>
 

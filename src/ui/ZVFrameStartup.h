@@ -2,7 +2,7 @@
 // The start-up steps that need the screen, added to the application's steps: the splash window, the
 // interface fonts, the image lists, the recent-file list, the main window and the files dropped on it, the
 // bar state, the window's placement and showing it. The main window lives here from its step until shut-down.
-#include "app/ZVRecentFileList.h"
+#include "app/documents/ZVRecentFileList.h"
 
 #include <QPointer>
 #include <QSplashScreen>

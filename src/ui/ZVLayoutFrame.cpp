@@ -1,6 +1,6 @@
 #include "ui/ZVLayoutFrame.h"
 
-#include "app/ZVMainFrameCore.h"
+#include "app/frame/ZVMainFrameCore.h"
 #include "entities/document/ZVPartDoc.h"
 #include "platform/storage/ZVArchive.h"
 #include "services/ZVLanguageCatalog.h"

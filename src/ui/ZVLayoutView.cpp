@@ -1,6 +1,6 @@
 #include "ui/ZVLayoutView.h"
 
-#include "app/ZVMainFrameCore.h"
+#include "app/frame/ZVMainFrameCore.h"
 #include "display/HBaseView.h"
 #include "entities/document/ZVPartDoc.h"
 

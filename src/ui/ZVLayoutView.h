@@ -2,7 +2,7 @@
 // The layout view's window: the graphics window of one drawing layout (a sheet) in the layout
 // frame. Its part view (ZVLayoutViewCore) keeps the sheet in the scene and the camera looking
 // straight down; the window makes the view object over the part's display model and itself.
-#include "app/ZVLayoutViewCore.h"
+#include "app/views/ZVLayoutViewCore.h"
 #include "ui/ZVPartViewWidget.h"
 
 class ZVLayout;

@@ -5,11 +5,11 @@
 // the window's placement across runs and closes. It is the window side of the frame's core
 // (ZVMainFrameCore): menus, toolbars and bar buttons queue their commands there, loops wait in a
 // nested Qt event loop, and the frame's own commands run in the core's handler routine.
-#include "app/ZVEventLoopWaitSource.h"
-#include "app/ZVFrameWindow.h"
-#include "app/ZVMainFrameCore.h"
-#include "app/ZVShortcutTable.h"
-#include "ui/ZVPartTree.h"
+#include "app/frame/ZVEventLoopWaitSource.h"
+#include "app/frame/ZVFrameWindow.h"
+#include "app/frame/ZVMainFrameCore.h"
+#include "app/frame/ZVShortcutTable.h"
+#include "ui/panes/ZVPartTree.h"
 
 #include <QMainWindow>
 

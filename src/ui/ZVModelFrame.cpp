@@ -1,7 +1,7 @@
 #include "ui/ZVModelFrame.h"
 
-#include "app/ZVInputEvent.h"
-#include "app/ZVMainFrameCore.h"
+#include "app/frame/ZVInputEvent.h"
+#include "app/frame/ZVMainFrameCore.h"
 #include "display/HBaseModel.h"
 #include "display/ZVDisplayDB.h"
 #include "display/ZVOpenSegment.h"
@@ -13,7 +13,7 @@
 #include "services/ZVWinApp.h"
 #include "ui/CActivePaneSplitter.h"
 #include "ui/ZVDynamicSplitter.h"
-#include "ui/ZVLevelView.h"
+#include "ui/panes/ZVLevelView.h"
 #include "ui/ZVModelView.h"
 #include "ui/ZVSplitterWnd.h"
 

@@ -7,7 +7,7 @@
 //   5 top / (bottom-left | bottom-right)   6 (top-left | top-right) / bottom   7 2 x 2
 // It tells extension modules and a waiting command when the user switches part windows, and
 // writes its layout, tab width and viewport cameras into the part (ZVModelFrameRecord).
-#include "app/ZVModelFrameRecord.h"
+#include "app/views/ZVModelFrameRecord.h"
 #include "entities/drawing/ZVPartFrameLink.h"
 #include "ui/ZVPartFrame.h"
 

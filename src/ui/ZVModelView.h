@@ -2,7 +2,7 @@
 // One viewport of the model frame: the part view's window over a model viewport (ZVModelViewCore).
 // Its initial update makes the view object that shows the part's display model and shows Top;
 // its context menu lists the display views; the focus redraws the active-pane border.
-#include "app/ZVModelViewCore.h"
+#include "app/views/ZVModelViewCore.h"
 #include "ui/ZVPartViewWidget.h"
 
 class ZVModelView : public ZVPartViewWidget {

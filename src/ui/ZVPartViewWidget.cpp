@@ -1,9 +1,9 @@
 #include "ui/ZVPartViewWidget.h"
 
-#include "app/ZVMainFrameCore.h"
-#include "app/ZVOlePaste.h"
-#include "app/ZVWinKeys.h"
-#include "app/ZVWormFollower.h"
+#include "app/frame/ZVMainFrameCore.h"
+#include "app/ole/ZVOlePaste.h"
+#include "app/frame/ZVWinKeys.h"
+#include "app/views/ZVWormFollower.h"
 #include "entities/document/ZVCrosshairCursor.h"
 #include "entities/document/ZVPartDoc.h"
 #include "services/ZVWinApp.h"

@@ -9,7 +9,7 @@
 // vertical wheel in steps of 120 a notch, keys as virtual-key codes (a held key's repeats press
 // again without releasing; Alt combinations and F10 belong to the window), and the line steps of
 // scroll bars.
-#include "app/ZVPartViewCore.h"
+#include "app/views/ZVPartViewCore.h"
 #include "ui/CHoopsView.h"
 
 #include <QCursor>

@@ -1,6 +1,6 @@
 #include "ui/ZVPartWindowCommands.h"
 
-#include "app/ZVModelViewCore.h"
+#include "app/views/ZVModelViewCore.h"
 #include "entities/document/ZVPartDoc.h"
 #include "ui/ZVModelFrame.h"
 #include "ui/ZVPartFrame.h"

@@ -1,6 +1,6 @@
 #include "ui/ZVQtMessageBoxes.h"
 
-#include "dialog/ZVMessageBox.h"
+#include "dialog/framework/ZVMessageBox.h"
 #include "ui/ZVModalScope.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "ui/ZVQtSmartCurTooltip.h"
 
-#include "app/ZVPartViewCore.h"
+#include "app/views/ZVPartViewCore.h"
 
 #include <QApplication>
 #include <QColor>

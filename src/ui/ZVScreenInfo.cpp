@@ -1,6 +1,6 @@
 #include "ui/ZVScreenInfo.h"
 
-#include "app/ZVScreenMetrics.h"
+#include "app/views/ZVScreenMetrics.h"
 #include "services/ZVWinApp.h"
 
 #include <QGuiApplication>

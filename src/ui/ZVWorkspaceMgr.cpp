@@ -1,6 +1,6 @@
 #include "ui/ZVWorkspaceMgr.h"
 
-#include "dialog/ZVFileDialog.h"
+#include "dialog/framework/ZVFileDialog.h"
 #include "services/ZVLanguageCatalog.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVReplacingFile.h"
@@ -8,7 +8,7 @@
 #include "services/ZVWinApp.h"
 #include "ui/ZVMainFrame.h"
 #include "ui/ZVModalScope.h"
-#include "ui/ZVToolBarManager.h"
+#include "ui/bars/ZVToolBarManager.h"
 
 #include <QDataStream>
 #include <QFile>

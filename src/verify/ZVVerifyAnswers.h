@@ -1,6 +1,6 @@
 #pragma once
 // How the measuring commands take their prompts' answers (inside src/verify only).
-#include "app/ZVInputEvent.h"
+#include "app/frame/ZVInputEvent.h"
 
 #include <optional>
 

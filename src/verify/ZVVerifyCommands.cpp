@@ -1,6 +1,6 @@
 #include "verify/ZVVerifyCommands.h"
 
-#include "app/ZVDBController.h"
+#include "app/commands/ZVDBController.h"
 
 int ZVVerifyCommands::s_verifyPositionMethod = 0;
 int ZVVerifyCommands::s_distanceMethod = 0;

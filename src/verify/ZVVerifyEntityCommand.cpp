@@ -2,11 +2,11 @@
 // composite one after the other.
 #include "verify/ZVVerifyCommands.h"
 
-#include "app/ZVCommandChain.h"
-#include "app/ZVDBController.h"
-#include "app/ZVDataDisplay.h"
-#include "app/ZVMainFrameCore.h"
-#include "app/ZVSelectionSet.h"
+#include "app/commands/ZVCommandChain.h"
+#include "app/commands/ZVDBController.h"
+#include "app/commands/ZVDataDisplay.h"
+#include "app/frame/ZVMainFrameCore.h"
+#include "app/commands/ZVSelectionSet.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/object/ZVCopious.h"
 #include "entities/object/ZVEntity.h"

@@ -1,8 +1,8 @@
 #pragma once
 // Design files under the headless host (tests/support/ZVAppFixture.h): the file path of a name in
 // the scratch folder, parts filled with lines on levels, and saved files of such parts.
-#include "app/ZVDesignFileDoc.h"
-#include "app/ZVPartDump.h"
+#include "app/documents/ZVDesignFileDoc.h"
+#include "app/documents/ZVPartDump.h"
 #include "entities/document/ZVPartDoc.h"
 #include "tests/support/ZVAppFixture.h"
 

@@ -2,8 +2,8 @@
 // A part with a display model and one windowless view of 200 x 200 pixels looking down on the XY
 // plane, 10 units across (20 pixels a unit, world (0, 0) at pixel (100, 100)), in a headless main
 // frame. What the feedback classes draw is read back from the segment tree.
-#include "app/ZVHeadlessFrame.h"
-#include "app/ZVPartViewCore.h"
+#include "app/frame/ZVHeadlessFrame.h"
+#include "app/views/ZVPartViewCore.h"
 #include "core/ZVCoord.h"
 #include "display/HBaseModel.h"
 #include "display/HBaseView.h"

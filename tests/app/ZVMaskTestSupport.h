@@ -2,7 +2,7 @@
 // What the mask tests share: entities that report a chosen mask kind (and classes standing for
 // texts and dimensions, known to the masks by class name), a part with nested levels, a recorder
 // into a scratch file, and the static masks put back to their start-up state around each test.
-#include "app/ZVMask.h"
+#include "app/commands/ZVMask.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/object/ZVEntity.h"
 #include "entities/solids/ZVSolid.h"

@@ -2,8 +2,8 @@
 // A part with a display model and a model frame without windows: viewports over view objects of
 // their own in the graphics tree, laid out as the model frame lays them out (the positions and
 // default views of the eight layouts), the standard views built and a recorder at hand.
-#include "app/ZVModelFrameRecord.h"
-#include "app/ZVModelViewCore.h"
+#include "app/views/ZVModelFrameRecord.h"
+#include "app/views/ZVModelViewCore.h"
 #include "display/HBaseModel.h"
 #include "display/HBaseView.h"
 #include "display/ZVDisplayDB.h"

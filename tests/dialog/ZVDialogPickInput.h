@@ -2,7 +2,7 @@
 // The answers a dialog's pick in the model gets in a test: one entity or one position, or an
 // ending event, with what was asked noted (the prompt, the flags or the method, and whether the
 // dialog was out of the way). Every other prompt answers 29.
-#include "app/ZVInputEvent.h"
+#include "app/frame/ZVInputEvent.h"
 #include "entities/document/ZVPartDocInput.h"
 #include "entities/object/ZVEntity.h"
 

@@ -2,7 +2,7 @@
 // The database browser over the small input part of the selection tests (two crossing lines, an
 // arc, a point, a polyline, a plane at (6, 5) and a composite on the level "Geometry", shown in
 // one windowless view), and ways to find its rows by their labels.
-#include "dialog/ZVDoctorView.h"
+#include "dialog/dialogs/ZVDoctorView.h"
 #include "entities/document/ZVDatabase.h"
 #include "tests/select/ZVInputPartFixture.h"
 

@@ -2,14 +2,14 @@
 // design file through the program's own converters and through a translator module ("dwgdxf")
 // loaded by the real loader, the progress log's lines, the output names, files that fail while the
 // run goes on, the user's Stop, and command 43642 through the application's command target.
-#include "app/ZVBatchTranslation.h"
-#include "app/ZVBuiltinModule.h"
-#include "app/ZVDesignFileDoc.h"
-#include "app/ZVHeadlessBatchScreen.h"
-#include "app/ZVHeadlessFrame.h"
-#include "app/ZVMainController.h"
-#include "app/ZVMainFrameCore.h"
-#include "app/ZVPartDump.h"
+#include "app/batch/ZVBatchTranslation.h"
+#include "app/extensions/ZVBuiltinModule.h"
+#include "app/documents/ZVDesignFileDoc.h"
+#include "app/batch/ZVHeadlessBatchScreen.h"
+#include "app/frame/ZVHeadlessFrame.h"
+#include "app/commands/ZVMainController.h"
+#include "app/frame/ZVMainFrameCore.h"
+#include "app/documents/ZVPartDump.h"
 #include "entities/curves/ZVLine.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"

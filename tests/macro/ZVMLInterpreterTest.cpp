@@ -6,7 +6,7 @@
 #include "entities/variables/ZVMLSystemVars.h"
 #include "macro/CalculatorEvaluate.h"
 #include "macro/ZVMLModuleHost.h"
-#include "app/ZVExtensionRegistry.h"
+#include "app/extensions/ZVExtensionRegistry.h"
 
 #include <random>
 #include <string>

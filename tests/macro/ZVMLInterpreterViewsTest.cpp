@@ -1,7 +1,7 @@
 // The view statements: each reaches the program's views with the right operation and arguments,
 // names its view as the viewport prompt numbered it, stops with file, line and reason on a view or
 // value that does not exist, and changes nothing in a run without views.
-#include "app/ZVMacroViews.h"
+#include "app/views/ZVMacroViews.h"
 
 #include "ZVMLInterpreterTestKit.h"
 #include "core/ZVCoord.h"

@@ -1,7 +1,7 @@
 // A part exported as a macro (the selection export) and replayed into a new part gives the same
 // part back: the same levels, and entity by entity the same kind, level, net attributes and
 // geometry, the geometry within the export precision relative to the part's size.
-#include "app/ZVSelectionExport.h"
+#include "app/commands/ZVSelectionExport.h"
 #include "core/ZVCoor4D.h"
 #include "core/ZVMath.h"
 #include "entities/curves/ZVArc.h"

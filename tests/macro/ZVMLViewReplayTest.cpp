@@ -2,8 +2,8 @@
 // the recording replayed into the part's viewports, opened again as they first were, gives the
 // same cameras (to the float), view numbers and view histories. Then what only a macro writes by
 // hand: saving and showing display views and planes, and a view that cannot turn.
-#include "app/ZVMacroViews.h"
-#include "app/ZVPartViewMacroViews.h"
+#include "app/views/ZVMacroViews.h"
+#include "app/views/ZVPartViewMacroViews.h"
 
 #include "entities/document/ZVDatabase.h"
 #include "entities/planes/ZVDispView.h"

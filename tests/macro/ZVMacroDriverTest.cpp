@@ -1,8 +1,8 @@
 // The headless macro program end to end: it runs a macro in a new part, saves the design file and
 // draws the part; a macro that stops is named with its file and line, the program ends with a
 // failure status, and the saved part holds what the statements before the error built.
-#include "app/ZVDesignFileDoc.h"
-#include "app/ZVHeadlessHost.h"
+#include "app/documents/ZVDesignFileDoc.h"
+#include "app/startup/ZVHeadlessHost.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/structure/ZVLevel.h"
 #include "entities/document/ZVPartDoc.h"

@@ -1,10 +1,10 @@
 // The interpreter companion module as the program reaches it: what the user is told when the
 // module or one of its entry points is missing, and a macro run in the program's target part
 // through the module, which the user can undo and redo.
-#include "app/ZVApplication.h"
-#include "app/ZVCatalogTexts.h"
-#include "app/ZVDesignFileDoc.h"
-#include "app/ZVMacroModule.h"
+#include "app/startup/ZVApplication.h"
+#include "app/startup/ZVCatalogTexts.h"
+#include "app/documents/ZVDesignFileDoc.h"
+#include "app/extensions/ZVMacroModule.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVDatabaseIterator.h"
 #include "entities/document/ZVPartDoc.h"

@@ -4,8 +4,8 @@
 // and move of picked entities, and burst with its question for entities that carry extension data.
 #include "tests/select/ZVInputPartFixture.h"
 
-#include "app/ZVDBController.h"
-#include "app/ZVMacroInput.h"
+#include "app/commands/ZVDBController.h"
+#include "app/commands/ZVMacroInput.h"
 #include "display/ZVDisplayInsert.h"
 #include "entities/drawing/ZVLayout.h"
 #include "entities/object/ZVCopious.h"

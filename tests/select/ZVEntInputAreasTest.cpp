@@ -2,7 +2,7 @@
 // what accept and back up do, and what stays on the screen.
 #include "tests/select/ZVInputPartFixture.h"
 
-#include "app/ZVBasicConvBar.h"
+#include "app/frame/ZVBasicConvBar.h"
 #include "services/ZVWinApp.h"
 
 #include <functional>

@@ -2,8 +2,8 @@
 // warnings, the recorded GETENT text) and pairs (two picks, one click).
 #include "tests/select/ZVInputPartFixture.h"
 
-#include "app/ZVAnim.h"
-#include "app/ZVBasicConvBar.h"
+#include "app/commands/ZVAnim.h"
+#include "app/frame/ZVBasicConvBar.h"
 #include "entities/variables/ZVMLSystemVars.h"
 #include "entities/variables/ZVMLVars.h"
 #include "macro/ZVMLInterpreter.h"

@@ -9,8 +9,8 @@
 // entity behind shows there, at the step that follows it.
 #include "tests/select/ZVInputPartFixture.h"
 
-#include "app/ZVMacroInput.h"
-#include "app/ZVMask.h"
+#include "app/commands/ZVMacroInput.h"
+#include "app/commands/ZVMask.h"
 #include "display/ZVDisplayInsert.h"
 #include "entities/structure/ZVGroup.h"
 #include "entities/variables/ZVMLVars.h"

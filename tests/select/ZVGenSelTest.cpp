@@ -4,7 +4,7 @@
 // the replay of that statement through the macro interpreter.
 #include "ZVInputPartFixture.h"
 
-#include "app/ZVMacroInput.h"
+#include "app/commands/ZVMacroInput.h"
 #include "entities/structure/ZVGroup.h"
 #include "entities/variables/ZVMLVars.h"
 #include "macro/ZVMLInterpreter.h"

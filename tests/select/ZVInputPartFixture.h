@@ -16,10 +16,10 @@
 // Input comes either as queued events (MoveTo, ClickAt: the input record is written first, as the
 // view does) or as an input script (Play: each step runs when a loop waits with nothing queued).
 // With ZV_TEST_CATALOG defined the program's texts are loaded (prompts, messages).
-#include "app/ZVHeadlessFrame.h"
-#include "app/ZVInputScript.h"
-#include "app/ZVPartViewCore.h"
-#include "app/ZVScriptedWaitSource.h"
+#include "app/frame/ZVHeadlessFrame.h"
+#include "app/commands/ZVInputScript.h"
+#include "app/views/ZVPartViewCore.h"
+#include "app/frame/ZVScriptedWaitSource.h"
 #include "core/ZVCoord.h"
 #include "core/ZVMath.h"
 #include "display/HBaseModel.h"

@@ -1,7 +1,7 @@
 // Input scripts: reading the text (steps, wrong lines named), and playing it as the wait of the
 // frame's loops against a small prompt that waits as the real ones do.
-#include "app/ZVHeadlessFrame.h"
-#include "app/ZVInputScript.h"
+#include "app/frame/ZVHeadlessFrame.h"
+#include "app/commands/ZVInputScript.h"
 #include "tests/support/ZVHeadlessFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The interpreter's input statements through the program's prompts: a run without a main frame
 // plays its answers as an input script in a frame of its own; the registers each statement sets;
 // escapes, answers used up, older answers files, and statements with wrong arguments.
-#include "app/ZVHeadlessFrame.h"
-#include "app/ZVInputScript.h"
+#include "app/frame/ZVHeadlessFrame.h"
+#include "app/commands/ZVInputScript.h"
 #include "select/ZVSelectMacroInput.h"
 #include "tests/macro/ZVMLInterpreterTestKit.h"
 

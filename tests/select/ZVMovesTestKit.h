@@ -8,7 +8,7 @@
 #include "entities/planes/ZVLight.h"
 #include "entities/planes/ZVPlane.h"
 #include "select/ZVSelectMoves.h"
-#include "app/ZVAnim.h"
+#include "app/commands/ZVAnim.h"
 #include "core/ZVMath.h"
 #include "services/ZVMacroRecorder.h"
 #include "tests/support/ZVPartFixture.h"

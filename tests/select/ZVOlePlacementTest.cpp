@@ -2,10 +2,10 @@
 // input scripts: the corners, backing up and escaping, degenerate rectangles; and the part view's
 // embedded-object commands (insert, paste, paste special, drop, cancel) run through the frame with
 // a chooser that stands in for the dialogs and the clipboard.
-#include "app/ZVCntrItem.h"
-#include "app/ZVOleChooser.h"
-#include "app/ZVOleEditSession.h"
-#include "app/ZVOlePlacement.h"
+#include "app/ole/ZVCntrItem.h"
+#include "app/ole/ZVOleChooser.h"
+#include "app/ole/ZVOleEditSession.h"
+#include "app/ole/ZVOlePlacement.h"
 #include "entities/document/ZVController.h"
 #include "entities/document/ZVOleEntity.h"
 #include "platform/storage/ZVStorage.h"

@@ -3,7 +3,7 @@
 // view's selectability lock, and an entity deleted after an earlier pick.
 #include "tests/select/ZVInputPartFixture.h"
 
-#include "app/ZVSelectionSet.h"
+#include "app/commands/ZVSelectionSet.h"
 #include "platform/graphics/ZVGAttributes.h"
 #include "platform/objstore/GAtom.h"
 #include "select/ZVPick.h"

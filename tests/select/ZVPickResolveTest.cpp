@@ -3,7 +3,7 @@
 // on a layout (with the stand-in layout and instances).
 #include "tests/select/ZVInputPartFixture.h"
 
-#include "app/ZVMask.h"
+#include "app/commands/ZVMask.h"
 #include "entities/drawing/ZVLayout.h"
 #include "entities/object/ZVDrawInst.h"
 #include "select/ZVPick.h"

@@ -3,7 +3,7 @@
 // nothing was found (a message box, or a beep once the user has silenced it).
 #include "tests/select/ZVInputPartFixture.h"
 
-#include "app/ZVSelectionSet.h"
+#include "app/commands/ZVSelectionSet.h"
 #include "select/ZVPick.h"
 #include "services/CKeyData.h"
 #include "services/ZVMessageBoxes.h"

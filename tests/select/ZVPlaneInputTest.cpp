@@ -4,7 +4,7 @@
 // planar and curved faces, and the recorded matrix form replayed by the interpreter.
 #include "tests/select/ZVInputPartFixture.h"
 
-#include "app/ZVMask.h"
+#include "app/commands/ZVMask.h"
 #include "entities/locations/ZVLocation.h"
 #include "entities/planes/ZVCPlane.h"
 #include "entities/planes/ZVPlane3P.h"

@@ -1,8 +1,8 @@
 // Positions picked in the small input part: the smart cursor's snaps with Shift, Ctrl and the
 // toggle key, the intersection of two curves with its depth menu, distances along a curve and a
 // polar offset from a snapped end.
-#include "app/ZVInputScript.h"
-#include "app/ZVMacroInput.h"
+#include "app/commands/ZVInputScript.h"
+#include "app/commands/ZVMacroInput.h"
 #include "core/ZVMatrix.h"
 #include "entities/variables/ZVMLVars.h"
 #include "macro/ZVMLInterpreter.h"

@@ -3,8 +3,8 @@
 // recorder, for tests that answer prompts as a user would: they queue what the user types (calls
 // that write the bar's field texts), the bar's buttons and the views' events, in order, then run
 // the prompt or the command.
-#include "app/ZVBasicConvBar.h"
-#include "app/ZVHeadlessFrame.h"
+#include "app/frame/ZVBasicConvBar.h"
+#include "app/frame/ZVHeadlessFrame.h"
 #include "entities/document/ZVPartDoc.h"
 #include "services/ZVLanguageCatalog.h"
 #include "services/ZVMacroRecorder.h"

@@ -3,8 +3,8 @@
 // methods driven by input scripts.
 #include "tests/select/ZVInputPartFixture.h"
 
-#include "app/ZVBasicConvBar.h"
-#include "app/ZVMask.h"
+#include "app/frame/ZVBasicConvBar.h"
+#include "app/commands/ZVMask.h"
 #include "modeller/ZVInterruptChecker.h"
 #include "platform/graphics/ZVGCallback.h"
 #include "platform/graphics/ZVGraphicsDB.h"

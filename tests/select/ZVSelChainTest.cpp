@@ -3,7 +3,7 @@
 // one point (tolerances, the camera put back) and the chain without prompts.
 #include "tests/select/ZVInputPartFixture.h"
 
-#include "app/ZVMask.h"
+#include "app/commands/ZVMask.h"
 #include "core/ZVModellerTolerance.h"
 #include "select/ZVGenSel.h"
 #include "select/ZVSelChain.h"

@@ -3,8 +3,8 @@
 // and which entities count as lying in a plane.
 #include "tests/select/ZVInputPartFixture.h"
 
-#include "app/ZVBasicConvBar.h"
-#include "app/ZVMask.h"
+#include "app/frame/ZVBasicConvBar.h"
+#include "app/commands/ZVMask.h"
 #include "entities/structure/ZVGroup.h"
 #include "select/ZVGenSel.h"
 #include "select/ZVPick.h"

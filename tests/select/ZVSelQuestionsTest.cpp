@@ -2,7 +2,7 @@
 // record, how the arrow nearest to the cursor is shown, and that no arrow stays behind.
 #include "tests/select/ZVInputPartFixture.h"
 
-#include "app/ZVBasicConvBar.h"
+#include "app/frame/ZVBasicConvBar.h"
 #include "platform/graphics/ZVGAttributes.h"
 #include "select/ZVGenSel.h"
 #include "select/ZVSelQuestions.h"

@@ -4,8 +4,8 @@
 // pixels (1.25 units of the view, whose pixels are 1/20 of a unit), so that a point at exactly
 // the radius can be placed. Evaluate moves the cursor and evaluates at once, as a prompt does on
 // each mouse move.
-#include "app/ZVInputScript.h"
-#include "app/ZVScreenMetrics.h"
+#include "app/commands/ZVInputScript.h"
+#include "app/views/ZVScreenMetrics.h"
 #include "platform/graphics/ZVGraphicsDB.h"
 #include "select/ZVSmartCur.h"
 #include "tests/select/ZVInputPartFixture.h"

@@ -3,7 +3,7 @@
 // the ray onto a body, and the planar-face question.
 #include "tests/select/ZVInputPartFixture.h"
 
-#include "app/ZVMask.h"
+#include "app/commands/ZVMask.h"
 #include "entities/solids/ZVLineEdge.h"
 #include "entities/solids/ZVSolid.h"
 #include "modeller/ZVModellerFaces.h"

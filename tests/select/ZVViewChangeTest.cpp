@@ -3,9 +3,9 @@
 // save of a turned view, with the statements they record and their replay.
 #include "tests/select/ZVInputPartFixture.h"
 
-#include "app/ZVMacroViews.h"
-#include "app/ZVModelViewCore.h"
-#include "app/ZVPartViewMacroViews.h"
+#include "app/views/ZVMacroViews.h"
+#include "app/views/ZVModelViewCore.h"
+#include "app/views/ZVPartViewMacroViews.h"
 #include "entities/document/ZVController.h"
 #include "entities/planes/ZVDispView.h"
 #include "entities/variables/ZVMLVars.h"

@@ -2,10 +2,10 @@
 // display scale with and without a centre and the pan's picks, nested in a waiting position
 // prompt or on their own, their recorded SCALE statements replayed through the interpreter; the
 // choice of solids before a shaded view; the viewport picked for the preview after a save.
-#include "app/ZVFileCommands.h"
-#include "app/ZVInputScript.h"
-#include "app/ZVMacroViews.h"
-#include "app/ZVPartViewMacroViews.h"
+#include "app/documents/ZVFileCommands.h"
+#include "app/commands/ZVInputScript.h"
+#include "app/views/ZVMacroViews.h"
+#include "app/views/ZVPartViewMacroViews.h"
 #include "entities/document/ZVController.h"
 #include "macro/ZVMLInterpreter.h"
 #include "select/ZVSmartCur.h"

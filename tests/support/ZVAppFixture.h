@@ -4,7 +4,7 @@
 // message boxes. ZVWinApp's flags start from their initial values and are put back afterwards. The
 // folder and the host outlive everything a derived fixture builds. Tests below the application
 // layer use ZVHeadlessFixture.h.
-#include "app/ZVHeadlessHost.h"
+#include "app/startup/ZVHeadlessHost.h"
 #include "services/ZVSettingsStore.h"
 #include "services/ZVWinApp.h"
 #include "tests/support/ZVScratchFolder.h"

@@ -2,8 +2,8 @@
 // the command that runs a macro and answers its prompts; the recording, the picture and the saved
 // part are written; a script that runs out or cannot be carried out is named with its line; wrong
 // command lines are refused with the usage.
-#include "app/ZVDesignFileDoc.h"
-#include "app/ZVHeadlessHost.h"
+#include "app/documents/ZVDesignFileDoc.h"
+#include "app/startup/ZVHeadlessHost.h"
 #include "entities/curves/ZVLine.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVDatabaseIterator.h"

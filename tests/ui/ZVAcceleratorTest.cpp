@@ -1,9 +1,9 @@
 // Keys of the keyboard map as the main window matches them: a bound key queues its command as an
 // accelerator (step 1), a key the keyboard blocking keeps goes to the focused field, and the menus
 // show the keys in their texts.
-#include "app/ZVWinKeys.h"
+#include "app/frame/ZVWinKeys.h"
 #include "tests/ui/ZVFrameFixture.h"
-#include "ui/ZVConversationBar.h"
+#include "ui/bars/ZVConversationBar.h"
 
 #include <QDockWidget>
 #include <QLineEdit>

@@ -1,13 +1,13 @@
 // The application's own commands in the main window: toolbars, the window arrangements, the
 // Tools-Options sheet, the list choice and the macro file dialog of the interpreter's commands.
-#include "app/ZVExtensionRegistry.h"
-#include "dialog/ZVFileDialog.h"
-#include "dialog/ZVListDlg.h"
-#include "dialog/ZVToolsOptionsSheet.h"
+#include "app/extensions/ZVExtensionRegistry.h"
+#include "dialog/framework/ZVFileDialog.h"
+#include "dialog/dialogs/ZVListDlg.h"
+#include "dialog/dialogs/ZVToolsOptionsSheet.h"
 #include "macro/ZVMLModuleHost.h"
 #include "tests/ui/ZVFrameFixture.h"
 #include "ui/ZVAppCommandWindow.h"
-#include "ui/ZVToolBarManager.h"
+#include "ui/bars/ZVToolBarManager.h"
 
 #include <QLabel>
 #include <QMenu>

@@ -2,7 +2,7 @@
 // conversation bar as a user answers it: a command posted to the window runs the macro file through
 // the interpreter module; each of its input statements waits in the bar, where the test types and
 // clicks. The variables and the part hold the answers at the end.
-#include "app/ZVMacroModule.h"
+#include "app/extensions/ZVMacroModule.h"
 #include "entities/document/ZVDatabaseIterator.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/variables/ZVMLVars.h"
@@ -10,7 +10,7 @@
 #include "select/ZVSelectMacroInput.h"
 #include "tests/support/ZVQtTestApp.h"
 #include "tests/ui/ZVFrameFixture.h"
-#include "ui/ZVConversationBar.h"
+#include "ui/bars/ZVConversationBar.h"
 
 #include <QDir>
 #include <QLabel>

@@ -1,10 +1,10 @@
 // The documents' side of the main window: its close offers changed design files for saving, and the
 // prompts open the program's file dialog with their filters as its name filters.
 #include "ZVFrameFixture.h"
-#include "app/ZVDFDocTemplate.h"
-#include "app/ZVDesignFileDoc.h"
+#include "app/documents/ZVDFDocTemplate.h"
+#include "app/documents/ZVDesignFileDoc.h"
 #include "entities/document/ZVPartDoc.h"
-#include "dialog/ZVFileDialog.h"
+#include "dialog/framework/ZVFileDialog.h"
 #include "ui/ZVDocumentWindows.h"
 
 #include <QApplication>

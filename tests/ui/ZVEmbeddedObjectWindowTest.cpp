@@ -3,16 +3,16 @@
 // design file and reopened. The object's picture shows on its rectangle before and after; the
 // screenshots (embedded-object-*.png) show the window, the software renderer's picture of the view
 // and the reopened part, for a person to look at.
-#include "app/ZVCntrItem.h"
-#include "app/ZVOleChooser.h"
-#include "dialog/ZVFileDialog.h"
-#include "dialog/ZVPasteSpecialDlg.h"
+#include "app/ole/ZVCntrItem.h"
+#include "app/ole/ZVOleChooser.h"
+#include "dialog/framework/ZVFileDialog.h"
+#include "dialog/dialogs/ZVPasteSpecialDlg.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVOleEntity.h"
 #include "select/ZVSmartCur.h"
 #include "services/ZVWinApp.h"
 #include "tests/ui/ZVPartWindowFixture.h"
-#include "ui/ZVConversationBar.h"
+#include "ui/bars/ZVConversationBar.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -2,8 +2,8 @@
 // module folder as the load command loads it, it shows its toolbar, its menu and its classic page;
 // its command, posted to the window as a toolbar button posts it, counts the active part's lines
 // and says so in a message box, which the screenshot shows over the window.
-#include "app/ZVExtensionRegistry.h"
-#include "dialog/ZVMessageBox.h"
+#include "app/extensions/ZVExtensionRegistry.h"
+#include "dialog/framework/ZVMessageBox.h"
 #include "entities/curves/ZVArc.h"
 #include "entities/curves/ZVLine.h"
 #include "entities/document/ZVDatabaseIterator.h"
@@ -17,7 +17,7 @@
 #include "tests/ui/ZVFrameFixture.h"
 #include "ui/ZVFrameExtensions.h"
 #include "ui/ZVModelFrame.h"
-#include "ui/ZVToolBarManager.h"
+#include "ui/bars/ZVToolBarManager.h"
 #include "ui/ZVQtMessageBoxes.h"
 
 #include <QAction>

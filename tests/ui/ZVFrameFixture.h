@@ -1,13 +1,13 @@
 #pragma once
 // A main window under the test host: the program's own language texts (the catalog of the source
 // tree), settings in a scratch folder, and one QApplication for the whole test program.
-#include "dialog/ZVAttrPickers.h"
-#include "dialog/ZVChangeAttrib.h"
-#include "dialog/ZVGenericEditSheet.h"
-#include "dialog/ZVDrawItem.h"
-#include "dialog/ZVGroupListDlg.h"
-#include "dialog/ZVMasking.h"
-#include "dialog/ZVTBWellButton.h"
+#include "dialog/controls/ZVAttrPickers.h"
+#include "dialog/dialogs/ZVChangeAttrib.h"
+#include "dialog/dialogs/ZVGenericEditSheet.h"
+#include "dialog/controls/ZVDrawItem.h"
+#include "dialog/dialogs/ZVGroupListDlg.h"
+#include "dialog/dialogs/ZVMasking.h"
+#include "dialog/controls/ZVTBWellButton.h"
 #include "entities/document/ZVController.h"
 #include "services/ZVLanguageCatalog.h"
 #include "tests/support/ZVHeadlessFixture.h"

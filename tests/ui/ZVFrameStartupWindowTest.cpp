@@ -1,13 +1,13 @@
 // The program's start-up with its window, as `zolven` runs it, against the build tree's program
 // folder: splash, main window, placement and bar state, and the close that keeps them.
-#include "app/ZVApplication.h"
+#include "app/startup/ZVApplication.h"
 #include "tests/support/ZVScratchFolder.h"
 #include "services/ZVSettingsStore.h"
 #include "ui/ZVFrameStartup.h"
-#include "dialog/ZVImageLists.h"
+#include "dialog/controls/ZVImageLists.h"
 #include "ui/ZVMainFrame.h"
 #include "ui/ZVQtMessageBoxes.h"
-#include "ui/ZVToolBarManager.h"
+#include "ui/bars/ZVToolBarManager.h"
 
 #include <QApplication>
 #include <QDir>

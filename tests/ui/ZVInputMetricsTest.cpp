@@ -1,8 +1,8 @@
 // What the main window tells the input code: the screen's pixels per millimetre and Qt's drag
 // distance (ZVScreenMetrics), and Ctrl and Shift as every input event of the application carries
 // them (ZVHeldKeys).
-#include "app/ZVInputScript.h"
-#include "app/ZVScreenMetrics.h"
+#include "app/commands/ZVInputScript.h"
+#include "app/views/ZVScreenMetrics.h"
 #include "tests/ui/ZVFrameFixture.h"
 #include "ui/ZVScreenInfo.h"
 

@@ -1,9 +1,9 @@
 // A macro hung on a command id, on a real display: it runs from a menu item and from its button,
 // which shows the macro's picture on a toolbar (screenshot "macro-toolbar.png").
-#include "app/ZVMacroMenus.h"
+#include "app/frame/ZVMacroMenus.h"
 #include "services/ZVNamedFolders.h"
 #include "tests/ui/ZVFrameFixture.h"
-#include "ui/ZVToolBarManager.h"
+#include "ui/bars/ZVToolBarManager.h"
 
 #include <QDir>
 #include <QMenu>

@@ -1,7 +1,7 @@
 // The window side of the frame's loop: a command waits in a nested Qt event loop while the window
 // stays alive, a close while it waits is deferred, a quit ends every loop.
 #include "tests/ui/ZVFrameFixture.h"
-#include "ui/ZVConversationBar.h"
+#include "ui/bars/ZVConversationBar.h"
 
 #include <QCloseEvent>
 #include <QDockWidget>

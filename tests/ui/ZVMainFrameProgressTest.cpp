@@ -2,7 +2,7 @@
 // message pane, and an MDI area that does not repaint while the outermost scope lives.
 #include "tests/ui/ZVFrameFixture.h"
 
-#include "dialog/ZVStatusBarProgress.h"
+#include "dialog/controls/ZVStatusBarProgress.h"
 #include "services/ZVProgressCtrl.h"
 
 #include <QEvent>

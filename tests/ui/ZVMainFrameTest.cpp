@@ -1,10 +1,10 @@
 #include "tests/ui/ZVFrameFixture.h"
-#include "app/ZVInputEvent.h"
+#include "app/frame/ZVInputEvent.h"
 #include "entities/document/ZVPartDoc.h"
-#include "app/ZVRecentFileList.h"
-#include "dialog/ZVImageLists.h"
-#include "ui/ZVConversationBar.h"
-#include "ui/ZVToolBarManager.h"
+#include "app/documents/ZVRecentFileList.h"
+#include "dialog/controls/ZVImageLists.h"
+#include "ui/bars/ZVConversationBar.h"
+#include "ui/bars/ZVToolBarManager.h"
 
 #include <QCloseEvent>
 #include <QDragEnterEvent>

@@ -1,11 +1,11 @@
 // The main window on a real X display: its panes, bars and toolbars where a user sees them.
 #include "tests/ui/ZVFrameFixture.h"
-#include "app/ZVDesignFileDoc.h"
-#include "dialog/ZVInterfaceFonts.h"
-#include "dialog/ZVMessageBox.h"
+#include "app/documents/ZVDesignFileDoc.h"
+#include "dialog/framework/ZVInterfaceFonts.h"
+#include "dialog/framework/ZVMessageBox.h"
 #include "ui/ZVModalScope.h"
 #include "ui/ZVQtMessageBoxes.h"
-#include "ui/ZVToolBarManager.h"
+#include "ui/bars/ZVToolBarManager.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>

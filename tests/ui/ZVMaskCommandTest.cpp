@@ -1,8 +1,8 @@
 // The application's mask command opens the selection mask dialog on the user's mask, inside the
 // command frame that counts it as a user of that mask: what OK chose outlives the command only
 // when it is maintained.
-#include "app/ZVMask.h"
-#include "dialog/ZVMasking.h"
+#include "app/commands/ZVMask.h"
+#include "dialog/dialogs/ZVMasking.h"
 #include "tests/ui/ZVFrameFixture.h"
 
 #include <QCheckBox>

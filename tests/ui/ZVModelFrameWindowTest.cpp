@@ -3,8 +3,8 @@
 // through OpenGL is compared with the software back end's picture of its own camera. Then the
 // tab pane's collapse and reopening, the keyboard split, the record of a closed frame read by a
 // new one, and the activation callbacks between two part windows.
-#include "app/ZVDesignFileDoc.h"
-#include "app/ZVModelViewCore.h"
+#include "app/documents/ZVDesignFileDoc.h"
+#include "app/views/ZVModelViewCore.h"
 #include "display/HBaseView.h"
 #include "display/ZVDisplayDB.h"
 #include "display/ZVGraphicsStartup.h"

@@ -1,8 +1,8 @@
 // An embedded picture in a part window on a real display: a PNG embedded in a new part and placed
 // on its rectangle shows in the model frame's viewport, drawn through OpenGL, as the software
 // back end draws the same camera.
-#include "app/ZVCntrItem.h"
-#include "app/ZVDesignFileDoc.h"
+#include "app/ole/ZVCntrItem.h"
+#include "app/documents/ZVDesignFileDoc.h"
 #include "display/HBaseView.h"
 #include "display/ZVDisplayDB.h"
 #include "display/ZVGraphicsStartup.h"

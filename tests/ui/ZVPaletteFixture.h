@@ -3,7 +3,7 @@
 // "Sketch" with the groups "Draw" (two commands, a sub-menu of arcs and an empty item) and "Edit"
 // (three commands). The module's texts are a catalog in the scratch folder, with a picture beside it
 // for image 7.
-#include "app/ZVMainFrameCore.h"
+#include "app/frame/ZVMainFrameCore.h"
 #include "extension/ZVExtensionModule.h"
 #include "services/ZVLanguageCatalog.h"
 #include "tests/ui/ZVFrameFixture.h"

@@ -5,12 +5,12 @@
 // picture is put in its place as the window tests do (a grab of the window misses OpenGL).
 #include "services/ZVWinApp.h"
 #include "tests/ui/ZVPartWindowFixture.h"
-#include "ui/ZVConversationBar.h"
-#include "ui/ZVLevelView.h"
+#include "ui/bars/ZVConversationBar.h"
+#include "ui/panes/ZVLevelView.h"
 #include "ui/ZVMainFrame.h"
-#include "ui/ZVPartTree.h"
-#include "ui/ZVPartTreeFileNode.h"
-#include "ui/ZVPartTreePartNode.h"
+#include "ui/panes/ZVPartTree.h"
+#include "ui/panes/ZVPartTreeFileNode.h"
+#include "ui/panes/ZVPartTreePartNode.h"
 
 #include <QLabel>
 #include <QPainter>

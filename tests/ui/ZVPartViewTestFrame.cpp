@@ -1,6 +1,6 @@
 #include "ZVPartViewTestFrame.h"
 
-#include "app/ZVHeadlessFrame.h"
+#include "app/frame/ZVHeadlessFrame.h"
 
 struct ZVPartViewTestFrame::Impl {
     ZVHeadlessFrame frame;

@@ -15,7 +15,7 @@
 #include "tests/support/ZVQtTestApp.h"
 #include "ui/ZVPartViewImages.h"
 #include "ui/ZVPartViewWidget.h"
-#include "ui/ZVWormView.h"
+#include "ui/panes/ZVWormView.h"
 
 #include <QApplication>
 #include <QDir>

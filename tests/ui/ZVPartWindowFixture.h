@@ -3,9 +3,9 @@
 // design file, the part, the frame and the frame's first view, with the helpers the window tests
 // share to draw, probe and photograph the view. OpenPart runs in a test's SetUp; CloseAll in its
 // TearDown, after the test's own command is gone.
-#include "app/ZVDBController.h"
-#include "app/ZVDesignFileDoc.h"
-#include "app/ZVModelViewCore.h"
+#include "app/commands/ZVDBController.h"
+#include "app/documents/ZVDesignFileDoc.h"
+#include "app/views/ZVModelViewCore.h"
 #include "display/HBaseView.h"
 #include "display/ZVDisplayDB.h"
 #include "display/ZVGraphicsErrorHandler.h"

@@ -1,14 +1,14 @@
 // The main window and the part windows: the active part, the worm's-eye view's command, the
 // cursor over a view of another frame, the tab icons and what start-up reads from the screen.
 #include "tests/ui/ZVFrameFixture.h"
-#include "app/ZVMainFrameCore.h"
+#include "app/frame/ZVMainFrameCore.h"
 #include "entities/document/ZVPartDoc.h"
 #include "services/ZVWinApp.h"
 #include "ui/ZVPartFrame.h"
 #include "ui/ZVPartViewImages.h"
 #include "ui/ZVPartViewWidget.h"
 #include "ui/ZVScreenInfo.h"
-#include "ui/ZVWormView.h"
+#include "ui/panes/ZVWormView.h"
 
 #include <QGuiApplication>
 #include <QMdiArea>

@@ -1,4 +1,4 @@
-#include "dialog/ZVMessageBox.h"
+#include "dialog/framework/ZVMessageBox.h"
 #include "tests/ui/ZVFrameFixture.h"
 #include "ui/ZVQtMessageBoxes.h"
 

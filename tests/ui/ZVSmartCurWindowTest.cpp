@@ -4,10 +4,10 @@
 // follows it; near a line end the smart cursor's marker appears at the end, drawn as the software
 // renderer draws the same camera, and the tooltip names the snap; the click answers with the end
 // as an associative location. The snap tooltip of the window is tried on its own first.
-#include "app/ZVDBController.h"
-#include "app/ZVDesignFileDoc.h"
-#include "app/ZVModelViewCore.h"
-#include "dialog/ZVDataDisplayDialog.h"
+#include "app/commands/ZVDBController.h"
+#include "app/documents/ZVDesignFileDoc.h"
+#include "app/views/ZVModelViewCore.h"
+#include "dialog/dialogs/ZVDataDisplayDialog.h"
 #include "display/HBaseView.h"
 #include "display/HBaseModel.h"
 #include "display/ZVDisplayDB.h"
@@ -29,7 +29,7 @@
 #include "tests/support/ZVQtTestApp.h"
 #include "tests/support/ZVRunProgram.h"
 #include "tests/ui/ZVPartWindowFixture.h"
-#include "ui/ZVConversationBar.h"
+#include "ui/bars/ZVConversationBar.h"
 #include "ui/ZVModelFrame.h"
 #include "ui/ZVModelView.h"
 #include "ui/ZVQtSmartCurTooltip.h"

@@ -1,7 +1,7 @@
 #include "tests/ui/ZVFrameFixture.h"
 #include "ui/CMoreAboutDlg.h"
 #include "ui/CWindowDlg.h"
-#include "ui/ZVModuleList.h"
+#include "ui/bars/ZVModuleList.h"
 
 #include <QClipboard>
 #include <QLabel>

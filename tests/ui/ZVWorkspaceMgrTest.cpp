@@ -1,5 +1,5 @@
 #include "tests/ui/ZVFrameFixture.h"
-#include "ui/ZVToolBarManager.h"
+#include "ui/bars/ZVToolBarManager.h"
 #include "ui/ZVWorkspaceMgr.h"
 
 #include <QDataStream>

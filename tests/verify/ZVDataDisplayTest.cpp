@@ -1,8 +1,8 @@
 // The data display's model: the lines it builds from the catalog's labels and the program's own
 // number text, the numbered values behind them, and the headless view.
-#include "app/ZVDataDisplay.h"
+#include "app/commands/ZVDataDisplay.h"
 
-#include "app/ZVHeadlessDataDisplay.h"
+#include "app/commands/ZVHeadlessDataDisplay.h"
 #include "entities/variables/ZVMLSystemVars.h"
 #include "services/ZVLanguageCatalog.h"
 #include "tests/support/ZVHeadlessFixture.h"

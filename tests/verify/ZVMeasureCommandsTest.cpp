@@ -1,9 +1,9 @@
 // The measuring commands in the small input part, answered by input scripts as a user answers
 // them: nested in a waiting position prompt, walking a composite with Next, refusing the first
 // entity as the second, and measuring in the construction plane.
-#include "app/ZVDBController.h"
-#include "app/ZVHeadlessDataDisplay.h"
-#include "app/ZVInputScript.h"
+#include "app/commands/ZVDBController.h"
+#include "app/commands/ZVHeadlessDataDisplay.h"
+#include "app/commands/ZVInputScript.h"
 #include "entities/object/ZVCopious.h"
 #include "entities/variables/ZVMLSystemVars.h"
 #include "select/ZVSmartCur.h"

@@ -34,13 +34,13 @@
 // other entities is an error (status 1).
 //   zolven-macro select SCRIPT.txt --macro FILE.zml --record OUT.zml --picture OUT.png
 //                [--prompt TEXT]
-#include "app/ZVApplication.h"
-#include "app/ZVDesignFileDoc.h"
-#include "app/ZVHeadlessDataDisplay.h"
-#include "app/ZVHeadlessFrame.h"
-#include "app/ZVInputScript.h"
-#include "app/ZVMacroModule.h"
-#include "app/ZVPartViewCore.h"
+#include "app/startup/ZVApplication.h"
+#include "app/documents/ZVDesignFileDoc.h"
+#include "app/commands/ZVHeadlessDataDisplay.h"
+#include "app/frame/ZVHeadlessFrame.h"
+#include "app/commands/ZVInputScript.h"
+#include "app/extensions/ZVMacroModule.h"
+#include "app/views/ZVPartViewCore.h"
 #include "base/ZVNumText.h"
 #include "display/HBaseModel.h"
 #include "display/HBaseView.h"

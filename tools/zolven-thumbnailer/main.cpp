@@ -1,6 +1,6 @@
 // The desktop's thumbnailer of design files: writes the preview picture stored in a design file as
 // a PNG. Usage: kUsage below.
-#include "app/ZVDesignFileDoc.h"
+#include "app/documents/ZVDesignFileDoc.h"
 #include "tools/common/ZVToolCommandLine.h"
 
 #include <QImage>

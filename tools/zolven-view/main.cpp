@@ -6,8 +6,8 @@
 // when the settings choose it (Misc\GraphicsType 2), with the world triad at the lower left, the
 // construction-plane triad at the upper right and a default light that follows the camera. With
 // --screenshot the window is grabbed after its first paint into FILE.png and the program ends.
-#include "app/ZVApplication.h"
-#include "app/ZVDesignFileDoc.h"
+#include "app/startup/ZVApplication.h"
+#include "app/documents/ZVDesignFileDoc.h"
 #include "display/HBaseModel.h"
 #include "display/HBaseView.h"
 #include "display/ZVDisplayDB.h"

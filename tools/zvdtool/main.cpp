@@ -1,9 +1,9 @@
 // zvdtool: design files without windows. Makes a design file with two parts from a template,
 // lists a file's storages and streams, dumps a part's record, variables, model and the file's
 // property sets, compares the parts of two files, and saves with backups and auto-save versions.
-#include "app/ZVDesignFileDoc.h"
-#include "app/ZVHeadlessHost.h"
-#include "app/ZVPartDump.h"
+#include "app/documents/ZVDesignFileDoc.h"
+#include "app/startup/ZVHeadlessHost.h"
+#include "app/documents/ZVPartDump.h"
 #include "base/ZVNumText.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/object/ZVEntityAttrib.h"

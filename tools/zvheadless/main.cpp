@@ -1,6 +1,6 @@
 // The program without a window: runs start-up, shows what it found, optionally records a short
 // macro, and shuts down. Usage: kUsage below.
-#include "app/ZVApplication.h"
+#include "app/startup/ZVApplication.h"
 #include "extension/ZVXRegistry.h"
 #include "services/ZVHeadlessMessageBoxes.h"
 #include "services/ZVMacroRecorder.h"

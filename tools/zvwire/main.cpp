@@ -2,7 +2,7 @@
 // an ellipse, a spline and a NURBS curve), draws it through the display layer into a PNG, and writes
 // its macro export, so that the display and the export of the wireframe entities can be checked by eye.
 //   zvwire [output folder]     writes zvwire.png and zvwire.zml there
-#include "app/ZVHeadlessHost.h"
+#include "app/startup/ZVHeadlessHost.h"
 #include "display/ZVDisplayDB.h"
 #include "entities/curves/ZVArc.h"
 #include "entities/curves/ZVConic.h"

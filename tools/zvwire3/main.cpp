@@ -2,7 +2,7 @@
 // point, a spot and a distant light, and draws it through the display layer (light markers on)
 // into a PNG, so that their symbols, markers and cones can be checked by eye.
 //   zvwire3 [output folder]     writes zvwire3.png there
-#include "app/ZVHeadlessHost.h"
+#include "app/startup/ZVHeadlessHost.h"
 #include "display/ZVDisplayDB.h"
 #include "display/ZVDrawCallbacks.h"
 #include "display/ZVUserIndex.h"

@@ -6,12 +6,12 @@
 // after each iteration all 200 exist (and the run's summary counts 200), and before the timing
 // starts one output of each side is read back and compared with its source part. Outputs are
 // deleted between iterations, outside the timing, so each iteration writes the same names.
-#include "app/ZVBatchTranslation.h"
-#include "app/ZVBuiltinModule.h"
-#include "app/ZVDesignFileDoc.h"
-#include "app/ZVHeadlessBatchScreen.h"
-#include "app/ZVHeadlessHost.h"
-#include "app/ZVPartDump.h"
+#include "app/batch/ZVBatchTranslation.h"
+#include "app/extensions/ZVBuiltinModule.h"
+#include "app/documents/ZVDesignFileDoc.h"
+#include "app/batch/ZVHeadlessBatchScreen.h"
+#include "app/startup/ZVHeadlessHost.h"
+#include "app/documents/ZVPartDump.h"
 #include "entities/curves/ZVLine.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"

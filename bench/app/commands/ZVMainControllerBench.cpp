@@ -4,10 +4,10 @@
 // recorded description, masks, status text, history) to a function that only counts, against a
 // million plain events posted to a receiver and delivered by Qt. Both sides check that every one
 // arrived. The frame runs under the program's headless host with a settings store, as in use.
-#include "app/ZVExtensionRegistry.h"
-#include "app/ZVHeadlessFrame.h"
-#include "app/ZVHeadlessHost.h"
-#include "app/ZVMainController.h"
+#include "app/extensions/ZVExtensionRegistry.h"
+#include "app/frame/ZVHeadlessFrame.h"
+#include "app/startup/ZVHeadlessHost.h"
+#include "app/commands/ZVMainController.h"
 #include "services/ZVSettingsStore.h"
 
 #include "bench/app/ZVPlainPostedEvents.h"

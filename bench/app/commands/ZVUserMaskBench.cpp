@@ -12,7 +12,7 @@
 // Both sides of each pair are timed in the same iteration, one after the other; their results are
 // compared before timing starts. Counters: mask_ms and hand_ms (per iteration), ratio (mask over
 // hand), kept (entities that pass).
-#include "app/ZVMask.h"
+#include "app/commands/ZVMask.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/object/ZVEntity.h"

@@ -1,6 +1,6 @@
 // Many small reads, as the part readers do them: 4-byte reads through the 16 KB read-ahead buffer
 // against the same reads straight from the file (one system call each). Same file, same pattern.
-#include "app/ZVBufferedReadFile.h"
+#include "app/documents/ZVBufferedReadFile.h"
 
 #include <benchmark/benchmark.h>
 

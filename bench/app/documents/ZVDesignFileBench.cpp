@@ -6,9 +6,9 @@
 // the stream while the store still writes it. The open is timed beside zlib inflating the part's
 // stored "Database" stream alone (same bytes, same run, alternating); the previous document's
 // tear-down is timed on its own, outside the open. The piped save's two sides are also timed apart.
-#include "app/ZVDesignFileDoc.h"
-#include "app/ZVHeadlessHost.h"
-#include "app/ZVPartStorage.h"
+#include "app/documents/ZVDesignFileDoc.h"
+#include "app/startup/ZVHeadlessHost.h"
+#include "app/documents/ZVPartStorage.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/object/ZVEntityAttrib.h"
 #include "entities/structure/ZVLevel.h"

@@ -4,8 +4,8 @@
 // - a flood: mouse moves queued to a keys-only wait and dropped, against as many plain events
 //   posted to an object and processed.
 // Both sides are checked: every wait ended with what was posted, every event was seen.
-#include "app/ZVEventLoopWaitSource.h"
-#include "app/ZVHeadlessFrame.h"
+#include "app/frame/ZVEventLoopWaitSource.h"
+#include "app/frame/ZVHeadlessFrame.h"
 
 #include "bench/app/ZVPlainPostedEvents.h"
 

@@ -4,8 +4,8 @@
 //   takes their box, then places the camera the same way.
 // Both sides are checked: each fitted camera must match the box the plain loop finds within a
 // pixel of the 800 x 600 window.
-#include "app/ZVHeadlessHost.h"
-#include "app/ZVPartViewCore.h"
+#include "app/startup/ZVHeadlessHost.h"
+#include "app/views/ZVPartViewCore.h"
 #include "core/ZVCoord.h"
 #include "display/HBaseModel.h"
 #include "display/HBaseView.h"

@@ -6,8 +6,8 @@
 //   Fill...: filling, selecting and sorting, then the tree's end (the whole life of such a pane).
 //   Sort...: the sort alone, on a tree filled outside the timing (alternating the direction, so
 //            that every run reorders).
-#include "dialog/ZVTreeNode.h"
-#include "dialog/ZVTreeView.h"
+#include "dialog/trees/ZVTreeNode.h"
+#include "dialog/trees/ZVTreeView.h"
 
 #include <QApplication>
 #include <QHeaderView>

@@ -13,8 +13,8 @@
 #include "entities/object/ZVEntity.h"
 #include "entities/structure/ZVLevel.h"
 #include "platform/objstore/ZVStore.h"
-#include "ui/ZVLevelNode.h"
-#include "ui/ZVLevelView.h"
+#include "ui/panes/ZVLevelNode.h"
+#include "ui/panes/ZVLevelView.h"
 
 #include <QApplication>
 #include <QTreeWidget>

@@ -1,4 +1,4 @@
-#include "app/ZVBatchProcessFiles.h"
+#include "app/batch/ZVBatchProcessFiles.h"
 
 #include "services/ZVSuppressErrors.h"
 #include "services/ZVWinApp.h"

@@ -1,8 +1,8 @@
-#include "app/ZVBatchTranslation.h"
+#include "app/batch/ZVBatchTranslation.h"
 
-#include "app/ZVBuiltinModule.h"
-#include "app/ZVDesignFileDoc.h"
-#include "app/ZVSharedLibrary.h"
+#include "app/extensions/ZVBuiltinModule.h"
+#include "app/documents/ZVDesignFileDoc.h"
+#include "app/extensions/ZVSharedLibrary.h"
 #include "entities/document/ZVPartDoc.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVRes.h"

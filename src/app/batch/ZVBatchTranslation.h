@@ -6,8 +6,8 @@
 // through the export converter (for design files: the whole file saved under the output name).
 // One file's failure never stops the run; the failure and the messages collected while it was
 // processed go into the log.
-#include "app/ZVBatchProcessFiles.h"
-#include "app/ZVExtensionRegistry.h"
+#include "app/batch/ZVBatchProcessFiles.h"
+#include "app/extensions/ZVExtensionRegistry.h"
 
 #include <optional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "app/ZVHeadlessBatchScreen.h"
+#include "app/batch/ZVHeadlessBatchScreen.h"
 
 class ZVHeadlessBatchScreen::Progress final : public ZVBatchProgress {
 public:

@@ -3,7 +3,7 @@
 // for a cancelled chooser), and the progress log is kept as text lines, one per file
 // ("<file> -> <what the step logged>") and the summary last. The user's Stop can be played: the
 // run is stopped after a given number of files.
-#include "app/ZVBatchProcessFiles.h"
+#include "app/batch/ZVBatchProcessFiles.h"
 
 #include <cstddef>
 #include <optional>

@@ -1,7 +1,7 @@
-#include "app/ZVAnim.h"
+#include "app/commands/ZVAnim.h"
 
-#include "app/ZVMainFrameCore.h"
-#include "app/ZVMask.h"
+#include "app/frame/ZVMainFrameCore.h"
+#include "app/commands/ZVMask.h"
 #include "core/ZVMath.h"
 #include "display/HBaseModel.h"
 #include "display/HUtility.h"

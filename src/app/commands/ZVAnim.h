@@ -13,7 +13,7 @@
 // that outlives its animation (or a copy of one) finds nothing instead of a dangling object.
 // Degenerate settings (a scale distance of zero, a cursor on the base point, values that are not
 // finite) never reach the transform: every stored value stays finite.
-#include "app/ZVInputEvent.h"
+#include "app/frame/ZVInputEvent.h"
 #include "core/ZVCoord.h"
 #include "core/ZVMatrix.h"
 #include "core/zv_ptr_base.h"

@@ -1,6 +1,6 @@
-#include "app/ZVCommandChain.h"
+#include "app/commands/ZVCommandChain.h"
 
-#include "app/ZVMainFrameCore.h"
+#include "app/frame/ZVMainFrameCore.h"
 
 int ZVCommandChain::Take(int result) {
     if (step_ == 0) return 0;

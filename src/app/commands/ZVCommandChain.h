@@ -6,7 +6,7 @@
 // (escape) and 16 (close) post the same event again, so that an outer loop ends too; 17 (the
 // active part changed) posts the command again with the restart step, so that it starts over in
 // the part that is active now.
-#include "app/ZVInputEvent.h"
+#include "app/frame/ZVInputEvent.h"
 
 class ZVMainFrameCore;
 

@@ -1,7 +1,7 @@
-#include "app/ZVDBController.h"
+#include "app/commands/ZVDBController.h"
 
-#include "app/ZVMainFrameCore.h"
-#include "app/ZVSelectionExportCommand.h"
+#include "app/frame/ZVMainFrameCore.h"
+#include "app/commands/ZVSelectionExportCommand.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/object/ZVEntity.h"

@@ -1,5 +1,5 @@
 // The data display's model: the report text and the numbered values behind it.
-#include "app/ZVDataDisplay.h"
+#include "app/commands/ZVDataDisplay.h"
 
 #include "base/ZVNumText.h"
 #include "entities/variables/ZVMLSystemVars.h"

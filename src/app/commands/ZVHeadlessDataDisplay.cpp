@@ -1,4 +1,4 @@
-#include "app/ZVHeadlessDataDisplay.h"
+#include "app/commands/ZVHeadlessDataDisplay.h"
 
 #include <cstdio>
 

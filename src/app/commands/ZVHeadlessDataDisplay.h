@@ -3,7 +3,7 @@
 // numbers its values took), answers each with the next answer it was given (Next or Cancel; once
 // they are used up, the standing answer), and can print the report's lines to standard output.
 // While it lives it is the registered data display view; the one before it comes back after it.
-#include "app/ZVDataDisplay.h"
+#include "app/commands/ZVDataDisplay.h"
 
 #include <cstddef>
 #include <deque>

@@ -44,7 +44,7 @@
 //
 // A script that runs out while a prompt waits ends that prompt with escape (event 14, posted
 // whatever the bar shows), and the player names the script's last line and the prompt's text.
-#include "app/ZVWaitSource.h"
+#include "app/frame/ZVWaitSource.h"
 #include "base/ZVResult.h"
 #include "core/ZVCoord.h"
 

@@ -7,7 +7,7 @@
 // toolbar visibility, the import and export sub-menus and the window arrangement. Each command runs through the frame's handler routine with its own preamble. What
 // needs a window (the options sheet, list and file dialogs, toolbars, the window area) it asks of its Window;
 // the extension modules it asks of ZVExtensionRegistry::Get().
-#include "app/ZVRecentFileList.h"
+#include "app/documents/ZVRecentFileList.h"
 #include "entities/document/ZVController.h"
 
 #include <functional>

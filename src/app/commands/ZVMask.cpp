@@ -1,4 +1,4 @@
-#include "app/ZVMask.h"
+#include "app/commands/ZVMask.h"
 
 #include "base/ZVAssert.h"
 #include "entities/object/ZVEntity.h"

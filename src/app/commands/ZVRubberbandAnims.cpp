@@ -1,4 +1,4 @@
-#include "app/ZVRubberbandAnims.h"
+#include "app/commands/ZVRubberbandAnims.h"
 
 #include "entities/document/ZVPartDoc.h"
 

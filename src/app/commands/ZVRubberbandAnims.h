@@ -5,7 +5,7 @@
 //
 // With a plane matrix the animation's segment carries the plane (and no cursor transform), and the
 // measurements are taken in the plane alone; without one, in construction-plane coordinates.
-#include "app/ZVAnim.h"
+#include "app/commands/ZVAnim.h"
 
 #include <vector>
 

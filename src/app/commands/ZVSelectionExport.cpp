@@ -1,4 +1,4 @@
-#include "app/ZVSelectionExport.h"
+#include "app/commands/ZVSelectionExport.h"
 
 #include "entities/object/ZVEntity.h"
 #include "entities/structure/ZVLevel.h"

@@ -1,4 +1,4 @@
-#include "app/ZVSelectionSet.h"
+#include "app/commands/ZVSelectionSet.h"
 
 #include "core/ZVCoord.h"
 #include "core/ZVMatrix.h"

@@ -1,4 +1,4 @@
-#include "app/ZVTempDisplay.h"
+#include "app/commands/ZVTempDisplay.h"
 
 #include "core/ZVMath.h"
 #include "core/ZVMatrix.h"

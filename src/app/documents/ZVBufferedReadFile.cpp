@@ -1,4 +1,4 @@
-#include "app/ZVBufferedReadFile.h"
+#include "app/documents/ZVBufferedReadFile.h"
 
 #include "services/ZVRegularFile.h"
 

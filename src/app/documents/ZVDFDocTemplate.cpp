@@ -1,6 +1,6 @@
-#include "app/ZVDFDocTemplate.h"
+#include "app/documents/ZVDFDocTemplate.h"
 
-#include "app/ZVDesignFileDoc.h"
+#include "app/documents/ZVDesignFileDoc.h"
 #include "base/ZVResultCode.h"
 #include "entities/document/ZVPartDoc.h"
 #include "platform/storage/ZVStorageError.h"

@@ -1,7 +1,7 @@
 // The user's side of a design file: showing its parts through the document manager's part windows,
 // the save question and the saves that ask for a name, and closing the file with its parts.
-#include "app/ZVDFDocTemplate.h"
-#include "app/ZVDesignFileDoc.h"
+#include "app/documents/ZVDFDocTemplate.h"
+#include "app/documents/ZVDesignFileDoc.h"
 #include "base/ZVResultCode.h"
 #include "entities/document/ZVPartDoc.h"
 #include "platform/storage/ZVDocProperties.h"

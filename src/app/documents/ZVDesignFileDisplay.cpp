@@ -1,6 +1,6 @@
 // The display of the parts of a design file that are shown: each gets a display model, which its
 // views include, with the part's entities drawn into it.
-#include "app/ZVDesignFileDoc.h"
+#include "app/documents/ZVDesignFileDoc.h"
 
 #include "display/HBaseModel.h"
 #include "display/ZVDisplayDB.h"

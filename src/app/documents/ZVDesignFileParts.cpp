@@ -1,9 +1,9 @@
 // The part operations of a design file beyond open, new, rename, delete and close: reload, the
 // part-name prompt, the default part, and the resolvers that other subsystems use to reach a part
 // of a file by path and name.
-#include "app/ZVDFDocTemplate.h"
-#include "app/ZVDesignFileDoc.h"
-#include "app/ZVPartStorage.h"
+#include "app/documents/ZVDFDocTemplate.h"
+#include "app/documents/ZVDesignFileDoc.h"
+#include "app/documents/ZVPartStorage.h"
 #include "base/ZVResultCode.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/document/ZVPartRef.h"

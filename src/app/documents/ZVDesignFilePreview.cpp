@@ -1,5 +1,5 @@
 // Reading the preview picture stored in a design file's summary information.
-#include "app/ZVDesignFileDoc.h"
+#include "app/documents/ZVDesignFileDoc.h"
 
 #include "base/ZVResultCode.h"
 #include "platform/storage/ZVDocProperties.h"

@@ -1,10 +1,10 @@
-#include "app/ZVDocumentStartup.h"
+#include "app/documents/ZVDocumentStartup.h"
 
-#include "app/ZVApplication.h"
-#include "app/ZVDFDocTemplate.h"
-#include "app/ZVDesignFileDoc.h"
-#include "app/ZVFileCommands.h"
-#include "app/ZVMainFrameCore.h"
+#include "app/startup/ZVApplication.h"
+#include "app/documents/ZVDFDocTemplate.h"
+#include "app/documents/ZVDesignFileDoc.h"
+#include "app/documents/ZVFileCommands.h"
+#include "app/frame/ZVMainFrameCore.h"
 
 ZVDocumentStartup::ZVDocumentStartup(ZVApplication& app) : app_(app) {
     using Step = ZVApplication::Step;

@@ -1,4 +1,4 @@
-#include "app/ZVPartContents.h"
+#include "app/documents/ZVPartContents.h"
 
 #include "entities/document/ZVPartRecordFields.h"
 #include "platform/storage/ZVArchive.h"

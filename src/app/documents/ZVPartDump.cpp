@@ -1,4 +1,4 @@
-#include "app/ZVPartDump.h"
+#include "app/documents/ZVPartDump.h"
 
 #include "base/ZVNumText.h"
 #include "entities/document/ZVDatabase.h"

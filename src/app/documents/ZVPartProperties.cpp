@@ -1,6 +1,6 @@
-#include "app/ZVPartProperties.h"
+#include "app/documents/ZVPartProperties.h"
 
-#include "app/ZVDesignFileDoc.h"
+#include "app/documents/ZVDesignFileDoc.h"
 #include "base/ZVResultCode.h"
 #include "entities/document/ZVPartDoc.h"
 #include "platform/storage/ZVDocProperties.h"

@@ -1,6 +1,6 @@
-#include "app/ZVPartStorage.h"
+#include "app/documents/ZVPartStorage.h"
 
-#include "app/ZVPartContents.h"
+#include "app/documents/ZVPartContents.h"
 #include "base/ZVNumText.h"
 #include "base/ZVResultCode.h"
 #include "entities/document/ZVDatabase.h"

@@ -1,4 +1,4 @@
-#include "app/ZVPartThumbnail.h"
+#include "app/documents/ZVPartThumbnail.h"
 
 #include "display/ZVDisplayDB.h"
 #include "entities/document/ZVDatabase.h"

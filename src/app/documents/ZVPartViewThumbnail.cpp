@@ -1,8 +1,8 @@
 // The preview picture of a design file taken from a part view: what the view shows through its own
 // camera, drawn off-screen into 128 x 128 pixels and stored in the file's summary information as a
 // bitmap whose rows run from the top down, each pixel blue, green, red.
-#include "app/ZVDesignFileDoc.h"
-#include "app/ZVPartViewCore.h"
+#include "app/documents/ZVDesignFileDoc.h"
+#include "app/views/ZVPartViewCore.h"
 #include "display/HBaseView.h"
 #include "display/ZVDisplayDB.h"
 #include "entities/document/ZVPartDoc.h"

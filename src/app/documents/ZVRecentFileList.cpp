@@ -1,4 +1,4 @@
-#include "app/ZVRecentFileList.h"
+#include "app/documents/ZVRecentFileList.h"
 
 #include "services/ZVWinApp.h"
 

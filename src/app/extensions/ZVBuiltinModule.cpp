@@ -1,13 +1,13 @@
 // The built-in module's descriptor and its named functions: clearing parts of the settings, the
 // picture's scene file, cleaning the active part's database, the design-file (noop) converters and
 // the converters that forward to the solids companion module.
-#include "app/ZVBuiltinModule.h"
+#include "app/extensions/ZVBuiltinModule.h"
 
-#include "app/ZVApplication.h"
-#include "app/ZVDFDocTemplate.h"
-#include "app/ZVDataDisplay.h"
-#include "app/ZVMainFrameCore.h"
-#include "app/ZVSharedLibrary.h"
+#include "app/startup/ZVApplication.h"
+#include "app/documents/ZVDFDocTemplate.h"
+#include "app/commands/ZVDataDisplay.h"
+#include "app/frame/ZVMainFrameCore.h"
+#include "app/extensions/ZVSharedLibrary.h"
 #include "display/ZVDisplayDB.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"

@@ -1,6 +1,6 @@
-#include "app/ZVMacroModule.h"
+#include "app/extensions/ZVMacroModule.h"
 
-#include "app/ZVCatalogTexts.h"
+#include "app/startup/ZVCatalogTexts.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVNamedFolders.h"
 #include "services/ZVWinApp.h"

@@ -3,7 +3,7 @@
 // commands reach it: loaded on first use, each entry point looked up once and kept for the rest of
 // the run, freed when the program ends. Failures are told to the user through the message boxes
 // (stop icon); nothing else is loaded in the module's place.
-#include "app/ZVSharedLibrary.h"
+#include "app/extensions/ZVSharedLibrary.h"
 
 #include <string>
 

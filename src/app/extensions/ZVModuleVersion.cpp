@@ -1,6 +1,6 @@
-#include "app/ZVModuleVersion.h"
+#include "app/extensions/ZVModuleVersion.h"
 
-#include "app/ZVSharedLibrary.h"
+#include "app/extensions/ZVSharedLibrary.h"
 #include "base/ZVNumText.h"
 
 ZVModuleVersion ZVModuleVersion::FromText(const std::string& text) {

@@ -1,4 +1,4 @@
-#include "app/ZVSharedLibrary.h"
+#include "app/extensions/ZVSharedLibrary.h"
 
 #include "base/ZVResultCode.h"
 

@@ -1,6 +1,6 @@
-#include "app/ZVAttributeBar.h"
+#include "app/frame/ZVAttributeBar.h"
 
-#include "app/ZVMainFrameCore.h"
+#include "app/frame/ZVMainFrameCore.h"
 #include "entities/document/ZVPartDoc.h"
 
 #include <map>

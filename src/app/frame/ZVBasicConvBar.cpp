@@ -1,8 +1,8 @@
-#include "app/ZVBasicConvBar.h"
+#include "app/frame/ZVBasicConvBar.h"
 
-#include "app/ZVClassicMenu.h"
-#include "app/ZVClassicSideMenu.h"
-#include "app/ZVMainFrameCore.h"
+#include "app/frame/ZVClassicMenu.h"
+#include "app/frame/ZVClassicSideMenu.h"
+#include "app/frame/ZVMainFrameCore.h"
 #include "base/ZVNumText.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVWinApp.h"

@@ -4,7 +4,7 @@
 // focus and the showing of a floating bar the user had hidden. The headless frame uses it as it
 // is; a bar with controls derives from it, overrides the hooks to put the state on screen, writes
 // what the user types into MutableState().fieldTexts and tells FieldFocusIn/Out.
-#include "app/ZVConvBarInterface.h"
+#include "app/frame/ZVConvBarInterface.h"
 
 #include <string_view>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "app/ZVButtonGroups.h"
+#include "app/frame/ZVButtonGroups.h"
 
 int ZVButtonGroups::AddButtonGroup(const std::string& name, std::vector<unsigned> ids) {
     groups_.push_back({name, std::move(ids)});

@@ -1,4 +1,4 @@
-#include "app/ZVClassicMenu.h"
+#include "app/frame/ZVClassicMenu.h"
 
 #include <cstring>
 #include <string_view>

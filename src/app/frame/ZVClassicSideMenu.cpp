@@ -1,9 +1,9 @@
-#include "app/ZVClassicSideMenu.h"
+#include "app/frame/ZVClassicSideMenu.h"
 
-#include "app/ZVClassicMenu.h"
-#include "app/ZVConvBarInterface.h"
-#include "app/ZVInputEvent.h"
-#include "app/ZVMainFrameCore.h"
+#include "app/frame/ZVClassicMenu.h"
+#include "app/frame/ZVConvBarInterface.h"
+#include "app/frame/ZVInputEvent.h"
+#include "app/frame/ZVMainFrameCore.h"
 #include "services/ZVLanguageCatalog.h"
 #include "services/ZVWinApp.h"
 

@@ -1,4 +1,4 @@
-#include "app/ZVCommandId.h"
+#include "app/frame/ZVCommandId.h"
 
 ZVCommandId ZVCommandId::Decode(unsigned id) {
     ZVCommandId c;

@@ -1,6 +1,6 @@
-#include "app/ZVCommandTexts.h"
+#include "app/frame/ZVCommandTexts.h"
 
-#include "app/ZVCommandId.h"
+#include "app/frame/ZVCommandId.h"
 #include "services/ZVLanguageCatalog.h"
 #include "services/ZVWinApp.h"
 

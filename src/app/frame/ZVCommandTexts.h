@@ -2,7 +2,7 @@
 // The text of a command id, whatever its origin, and the two parts a command text is made of: the
 // description (status line) before the first line feed and the prompt (tooltip) after it.
 // Built-in command texts come from the language texts; the rest from a ZVCommandTextSource.
-#include "app/ZVCommandTextSource.h"
+#include "app/frame/ZVCommandTextSource.h"
 
 #include <optional>
 #include <string>

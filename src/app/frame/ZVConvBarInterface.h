@@ -3,7 +3,7 @@
 // of saved states, the relays that prompts use, the update of its controls before a wait, its
 // escape action, its reset and the classic mode. ZVBasicConvBar implements all of it on a
 // ZVMenuState; a bar with controls derives from it and shows what changed.
-#include "app/ZVMenuState.h"
+#include "app/frame/ZVMenuState.h"
 
 #include <string>
 

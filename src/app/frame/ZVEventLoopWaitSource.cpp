@@ -1,4 +1,4 @@
-#include "app/ZVEventLoopWaitSource.h"
+#include "app/frame/ZVEventLoopWaitSource.h"
 
 #include <QEventLoop>
 

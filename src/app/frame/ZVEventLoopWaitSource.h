@@ -2,7 +2,7 @@
 // The wait of a loop in a program with Qt's event loop: a nested QEventLoop runs until something
 // is posted to the frame's queue, so timers, menus, toolbars, views and dialogs stay alive while a
 // command waits. A quit of the application ends every nested event loop, and so every wait.
-#include "app/ZVWaitSource.h"
+#include "app/frame/ZVWaitSource.h"
 
 #include <functional>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "app/ZVHeadlessFrame.h"
+#include "app/frame/ZVHeadlessFrame.h"
 
 ZVHeadlessFrame::ZVHeadlessFrame(ZVWaitSource* wait) : other_(wait) {
     core_ = std::make_unique<ZVMainFrameCore>(*this);

@@ -3,10 +3,10 @@
 // wait and a record of what a window would have done (closes, timers, idle calls). Tools run
 // commands in it, and tests drive it as a user would: they queue input events and commands as
 // the views, menus and the bar do, and script what happens while a prompt waits.
-#include "app/ZVBasicConvBar.h"
-#include "app/ZVFrameWindow.h"
-#include "app/ZVMainFrameCore.h"
-#include "app/ZVScriptedWaitSource.h"
+#include "app/frame/ZVBasicConvBar.h"
+#include "app/frame/ZVFrameWindow.h"
+#include "app/frame/ZVMainFrameCore.h"
+#include "app/frame/ZVScriptedWaitSource.h"
 
 #include <functional>
 #include <map>

@@ -1,7 +1,7 @@
-#include "app/ZVMacroMenus.h"
+#include "app/frame/ZVMacroMenus.h"
 
-#include "app/ZVMacroModule.h"
-#include "app/ZVMainFrameCore.h"
+#include "app/extensions/ZVMacroModule.h"
+#include "app/frame/ZVMainFrameCore.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVNamedFolders.h"
 #include "services/ZVSettingsStore.h"

@@ -7,7 +7,7 @@
 // "DefaultMacro.txt" and "DefaultMacro.bmp" in the language folder, which are made when missing.
 // Both lists are stored as "Macros"\"Root" and "Macros"\"Immed". A controller of the main frame;
 // its texts are the frame's macro command texts.
-#include "app/ZVCommandTextSource.h"
+#include "app/frame/ZVCommandTextSource.h"
 #include "entities/document/ZVController.h"
 
 #include <cstdint>

@@ -10,9 +10,9 @@
 // Implemented in ZVMainFrameCore.cpp (queue and loop), ZVMainFrameCoreCommands.cpp (routing,
 // preambles, exception frame, stacks), ZVMainFrameCoreInput.cpp (mouse map, keyboard blocking)
 // and ZVMainFrameCoreTimer.cpp (auto-save).
-#include "app/ZVButtonGroups.h"
-#include "app/ZVInputEvent.h"
-#include "app/ZVInputQueue.h"
+#include "app/frame/ZVButtonGroups.h"
+#include "app/frame/ZVInputEvent.h"
+#include "app/frame/ZVInputQueue.h"
 #include "core/ZVCoord.h"
 #include "entities/document/ZVCmdUI.h"
 #include "platform/graphics/ZVGPoint.h"

@@ -1,12 +1,12 @@
 // ZVMainFrameCore: routing, the handler routine with its preambles and exception frame, the
 // out-of-memory recovery, the stacks and the conversation-bar relays.
-#include "app/ZVMainFrameCore.h"
+#include "app/frame/ZVMainFrameCore.h"
 
-#include "app/ZVConvBarInterface.h"
-#include "app/ZVDFDocTemplate.h"
-#include "app/ZVDesignFileDoc.h"
-#include "app/ZVFrameWindow.h"
-#include "app/ZVMask.h"
+#include "app/frame/ZVConvBarInterface.h"
+#include "app/documents/ZVDFDocTemplate.h"
+#include "app/documents/ZVDesignFileDoc.h"
+#include "app/frame/ZVFrameWindow.h"
+#include "app/commands/ZVMask.h"
 #include "entities/document/ZVController.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/object/zv_experiment.h"

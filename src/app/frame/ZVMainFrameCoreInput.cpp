@@ -1,9 +1,9 @@
 // ZVMainFrameCore: the mouse map (mouse buttons that issue commands, and press a modal dialog's
 // buttons) and the keyboard blocking that keeps the accelerators away from a focused control.
-#include "app/ZVMainFrameCore.h"
+#include "app/frame/ZVMainFrameCore.h"
 
-#include "app/ZVConvBarInterface.h"
-#include "app/ZVFrameWindow.h"
+#include "app/frame/ZVConvBarInterface.h"
+#include "app/frame/ZVFrameWindow.h"
 #include "services/ZVWinApp.h"
 
 #include <cstdint>

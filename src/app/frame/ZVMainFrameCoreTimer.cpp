@@ -1,10 +1,10 @@
 // ZVMainFrameCore: the auto-save timer. A tick saves an auto-save copy of every open design file,
 // never inside a transaction: the database lock keeps it away from half-done changes.
-#include "app/ZVMainFrameCore.h"
+#include "app/frame/ZVMainFrameCore.h"
 
-#include "app/ZVDFDocTemplate.h"
-#include "app/ZVDesignFileDoc.h"
-#include "app/ZVFrameWindow.h"
+#include "app/documents/ZVDFDocTemplate.h"
+#include "app/documents/ZVDesignFileDoc.h"
+#include "app/frame/ZVFrameWindow.h"
 #include "services/ZVProgressCtrl.h"
 #include "services/ZVWinApp.h"
 

@@ -1,6 +1,6 @@
-#include "app/ZVScriptedWaitSource.h"
+#include "app/frame/ZVScriptedWaitSource.h"
 
-#include "app/ZVMainFrameCore.h"
+#include "app/frame/ZVMainFrameCore.h"
 
 ZVWaitSource::Woken ZVScriptedWaitSource::WaitForInput(ZVMainFrameCore& frame) {
     ++waits_;

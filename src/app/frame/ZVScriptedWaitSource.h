@@ -3,7 +3,7 @@
 // for the user (it posts events and commands as the views and the bar would, or runs a handler as
 // a menu would). A wait with the script used up quits the application, so a script that ends too
 // early ends every loop instead of hanging.
-#include "app/ZVWaitSource.h"
+#include "app/frame/ZVWaitSource.h"
 
 #include <deque>
 #include <functional>

@@ -1,6 +1,6 @@
-#include "app/ZVShortcutTable.h"
+#include "app/frame/ZVShortcutTable.h"
 
-#include "app/ZVWinKeys.h"
+#include "app/frame/ZVWinKeys.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVReplacingFile.h"
 #include "services/ZVWinApp.h"

@@ -1,4 +1,4 @@
-#include "app/ZVWinKeys.h"
+#include "app/frame/ZVWinKeys.h"
 
 #include <QtCore/qnamespace.h>
 

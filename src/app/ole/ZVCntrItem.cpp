@@ -1,7 +1,7 @@
-#include "app/ZVCntrItem.h"
+#include "app/ole/ZVCntrItem.h"
 
-#include "app/ZVDesignFileDoc.h"
-#include "app/ZVOleEditSession.h"
+#include "app/documents/ZVDesignFileDoc.h"
+#include "app/ole/ZVOleEditSession.h"
 #include "base/ZVResultCode.h"
 #include "display/ZVDisplayDB.h"
 #include "display/ZVOpenSegment.h"

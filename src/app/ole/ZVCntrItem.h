@@ -6,7 +6,7 @@
 // elsewhere is shown by its stored bitmap presentation, or by a framed placeholder that names
 // its type; files embedded here are packages in the public package form, pictures of images
 // that Qt reads and placeholders naming the file otherwise.
-#include "app/ZVOleObjectData.h"
+#include "app/ole/ZVOleObjectData.h"
 #include "base/ZVResult.h"
 #include "entities/document/ZVOleClientItem.h"
 #include "entities/document/ZVPartRecord.h"

@@ -1,6 +1,6 @@
-#include "app/ZVOleEditSession.h"
+#include "app/ole/ZVOleEditSession.h"
 
-#include "app/ZVCntrItem.h"
+#include "app/ole/ZVCntrItem.h"
 #include "base/ZVResultCode.h"
 #include "platform/storage/ZVStorage.h"
 

@@ -1,4 +1,4 @@
-#include "app/ZVOleObjectData.h"
+#include "app/ole/ZVOleObjectData.h"
 
 #include "base/ZVResultCode.h"
 #include "platform/storage/ZVStream.h"

@@ -1,4 +1,4 @@
-#include "app/ZVOlePaste.h"
+#include "app/ole/ZVOlePaste.h"
 
 #include <QImage>
 #include <QMimeData>

@@ -4,7 +4,7 @@
 // that stores the file's path. Other kinds of data are refused with the message that says so
 // (362 for pictures of a kind not offered as data, 363 for anything else). The part view places
 // what it gets.
-#include "app/ZVCntrItem.h"
+#include "app/ole/ZVCntrItem.h"
 #include "base/ZVResult.h"
 
 #include <Qt>

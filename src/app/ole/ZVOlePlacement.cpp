@@ -1,8 +1,8 @@
-#include "app/ZVOlePlacement.h"
+#include "app/ole/ZVOlePlacement.h"
 
-#include "app/ZVCntrItem.h"
-#include "app/ZVInputEvent.h"
-#include "app/ZVMainFrameCore.h"
+#include "app/ole/ZVCntrItem.h"
+#include "app/frame/ZVInputEvent.h"
+#include "app/frame/ZVMainFrameCore.h"
 #include "base/ZVResultCode.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVOleEntity.h"

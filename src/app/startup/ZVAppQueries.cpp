@@ -1,8 +1,8 @@
-#include "app/ZVAppQueries.h"
+#include "app/startup/ZVAppQueries.h"
 
-#include "app/ZVDFDocTemplate.h"
-#include "app/ZVDesignFileDoc.h"
-#include "app/ZVMainFrameCore.h"
+#include "app/documents/ZVDFDocTemplate.h"
+#include "app/documents/ZVDesignFileDoc.h"
+#include "app/frame/ZVMainFrameCore.h"
 #include "entities/locations/ZVLocation.h"
 #include "services/ZVWinApp.h"
 

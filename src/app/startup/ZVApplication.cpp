@@ -1,11 +1,11 @@
-#include "app/ZVApplication.h"
-#include "app/ZVExtensionRegistry.h"
+#include "app/startup/ZVApplication.h"
+#include "app/extensions/ZVExtensionRegistry.h"
 
 #include "display/ZVGraphicsStartup.h"
-#include "app/ZVDBController.h"
-#include "app/ZVMacroModule.h"
-#include "app/ZVNewHandler.h"
-#include "app/ZVPartViewMacroViews.h"
+#include "app/commands/ZVDBController.h"
+#include "app/extensions/ZVMacroModule.h"
+#include "app/startup/ZVNewHandler.h"
+#include "app/views/ZVPartViewMacroViews.h"
 #include "display/ZVFontManager.h"
 
 #include "entities/document/ZVPartDoc.h"

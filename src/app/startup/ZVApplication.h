@@ -5,9 +5,9 @@
 // Headless: no window is created here; the main frame plugs into the steps that name it. The
 // application's services live in its host (ZVHeadlessHost), the host in charge while it lives.
 // Implemented in ZVApplication.cpp (order, shut-down) and ZVApplicationSteps.cpp (the steps).
-#include "app/ZVHeadlessHost.h"
-#include "app/ZVModellerSession.h"
-#include "app/ZVSharedLibrary.h"
+#include "app/startup/ZVHeadlessHost.h"
+#include "app/startup/ZVModellerSession.h"
+#include "app/extensions/ZVSharedLibrary.h"
 
 #include <array>
 #include <functional>

@@ -1,8 +1,8 @@
 // ZVApplication: the start-up steps that exist so far, in their order.
-#include "app/ZVApplication.h"
+#include "app/startup/ZVApplication.h"
 
-#include "app/ZVCatalogTexts.h"
-#include "app/ZVOleEditSession.h"
+#include "app/startup/ZVCatalogTexts.h"
+#include "app/ole/ZVOleEditSession.h"
 #include "display/ZVFontManager.h"
 #include "display/ZVGraphicsStartup.h"
 #include "entities/planes/ZVStandardViews.h"

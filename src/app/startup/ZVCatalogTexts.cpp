@@ -1,4 +1,4 @@
-#include "app/ZVCatalogTexts.h"
+#include "app/startup/ZVCatalogTexts.h"
 
 const std::map<unsigned, int>& ZVText::ValueCounts() {
     static const std::map<unsigned, int> counts = {

@@ -1,6 +1,6 @@
-#include "app/ZVHeadlessHost.h"
+#include "app/startup/ZVHeadlessHost.h"
 
-#include "app/ZVDesignFileDoc.h"
+#include "app/documents/ZVDesignFileDoc.h"
 #include "display/ZVGraphicsErrorHandler.h"
 #include "entities/document/ZVPartDoc.h"
 #include "services/ZVLanguageCatalog.h"

@@ -1,6 +1,6 @@
-#include "app/ZVModellerSession.h"
+#include "app/startup/ZVModellerSession.h"
 
-#include "app/ZVCatalogTexts.h"
+#include "app/startup/ZVCatalogTexts.h"
 #include "core/ZVModellerTolerance.h"
 #include "modeller/ZVModellerMessages.h"
 #include "services/ZVMessageBoxes.h"

@@ -1,4 +1,4 @@
-#include "app/ZVNewHandler.h"
+#include "app/startup/ZVNewHandler.h"
 
 #include <memory>
 #include <new>

@@ -1,4 +1,4 @@
-#include "app/ZVLayoutViewCore.h"
+#include "app/views/ZVLayoutViewCore.h"
 
 #include "display/HBaseModel.h"
 #include "display/HBaseView.h"

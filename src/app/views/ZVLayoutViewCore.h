@@ -3,7 +3,7 @@
 // straight above. It keeps the sheet's segment in its scene as the view's model, and writes its
 // camera into the part's frame record; a record read back always looks straight down on the
 // sheet. The Qt window is ZVLayoutView (src/ui).
-#include "app/ZVPartViewCore.h"
+#include "app/views/ZVPartViewCore.h"
 #include "entities/document/ZVPartDocPtr.h"
 
 class ZVArchive;

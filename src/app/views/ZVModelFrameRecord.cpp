@@ -1,6 +1,6 @@
-#include "app/ZVModelFrameRecord.h"
+#include "app/views/ZVModelFrameRecord.h"
 
-#include "app/ZVModelViewCore.h"
+#include "app/views/ZVModelViewCore.h"
 #include "platform/storage/ZVArchive.h"
 
 #include <string>

@@ -5,12 +5,12 @@
 // plane, 8 the display-view list, 9 save the turned view (only while the viewport shows its own
 // camera-following view and the database is not locked). A number typed into the field shows
 // that display view. Every way that shows a view records the statement that shows it again.
-#include "app/ZVModelViewCore.h"
+#include "app/views/ZVModelViewCore.h"
 
-#include "app/ZVBasicConvBar.h"
-#include "app/ZVCommandChain.h"
-#include "app/ZVConvBarInterface.h"
-#include "app/ZVMainFrameCore.h"
+#include "app/frame/ZVBasicConvBar.h"
+#include "app/commands/ZVCommandChain.h"
+#include "app/frame/ZVConvBarInterface.h"
+#include "app/frame/ZVMainFrameCore.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/planes/ZVCPlane.h"

@@ -1,4 +1,4 @@
-#include "app/ZVModelViewCore.h"
+#include "app/views/ZVModelViewCore.h"
 
 #include "display/HBaseModel.h"
 #include "display/HBaseView.h"

@@ -5,8 +5,8 @@
 // the camera as the user turns the model (number 0). It turns the camera in steps of 10 degrees
 // and records each turn as a macro line, converts between the world and its view plane, and
 // writes its camera and view number into the frame record of the part.
-#include "app/ZVPartViewCore.h"
-#include "app/ZVInputEvent.h"
+#include "app/views/ZVPartViewCore.h"
+#include "app/frame/ZVInputEvent.h"
 #include "core/ZVMatrix.h"
 
 #include <functional>

@@ -5,7 +5,7 @@
 // The rest is in ZVPartViewInput.cpp (mouse, wheel, keys, snapping, cursor), ZVPartViewZoom.cpp
 // (zoom, pan, scale and their commands), ZVPartViewRender.cpp (render and thread modes) and
 // ZVPartViewHistory.cpp (saved views, back and forward).
-#include "app/ZVPartViewCore.h"
+#include "app/views/ZVPartViewCore.h"
 
 #include "core/ZVCoord.h"
 #include "core/ZVMath.h"

@@ -1,6 +1,6 @@
 // The view history of a part view: the cameras it showed, saved at large view changes, and the
 // back and forward commands that step through them.
-#include "app/ZVPartViewCore.h"
+#include "app/views/ZVPartViewCore.h"
 
 #include "display/HBaseView.h"
 #include "entities/document/ZVPartDoc.h"

@@ -1,11 +1,11 @@
 // The part view's input: mouse, wheel, keys and scroll bars become input events posted to the
 // main frame, after the frame's records say where the cursor is (snapped to the snap grid when
 // snapping applies) and which key went down or up. Also the cursor marker and the cursor shape.
-#include "app/ZVPartViewCore.h"
+#include "app/views/ZVPartViewCore.h"
 
-#include "app/ZVFrameWindow.h"
-#include "app/ZVInputEvent.h"
-#include "app/ZVMainFrameCore.h"
+#include "app/frame/ZVFrameWindow.h"
+#include "app/frame/ZVInputEvent.h"
+#include "app/frame/ZVMainFrameCore.h"
 #include "core/ZVCoord.h"
 #include "display/HBaseView.h"
 #include "display/ZVDisplayDB.h"

@@ -1,7 +1,7 @@
-#include "app/ZVPartViewMacroViews.h"
+#include "app/views/ZVPartViewMacroViews.h"
 
-#include "app/ZVModelViewCore.h"
-#include "app/ZVPartViewCore.h"
+#include "app/views/ZVModelViewCore.h"
+#include "app/views/ZVPartViewCore.h"
 #include "core/ZVCoord.h"
 #include "core/ZVMatrix.h"
 #include "entities/document/ZVDatabase.h"

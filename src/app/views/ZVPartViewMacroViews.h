@@ -5,7 +5,7 @@
 //
 // Turning the camera and the display views belong to the model viewports; a view that is no model
 // viewport refuses them (29).
-#include "app/ZVMacroViews.h"
+#include "app/views/ZVMacroViews.h"
 
 class ZVPartViewMacroViews : public ZVMacroViews {
 public:

@@ -2,14 +2,14 @@
 // view, the selected item and opening an object. Each new object is placed by two corners; what a
 // command places is one undo step. Nothing here is ever active in place: there is no in-place
 // window to give the focus to, and cancelling an edit only deselects.
-#include "app/ZVPartViewCore.h"
+#include "app/views/ZVPartViewCore.h"
 
-#include "app/ZVCntrItem.h"
-#include "app/ZVCommandChain.h"
-#include "app/ZVMainFrameCore.h"
-#include "app/ZVOleChooser.h"
-#include "app/ZVOlePaste.h"
-#include "app/ZVOlePlacement.h"
+#include "app/ole/ZVCntrItem.h"
+#include "app/commands/ZVCommandChain.h"
+#include "app/frame/ZVMainFrameCore.h"
+#include "app/ole/ZVOleChooser.h"
+#include "app/ole/ZVOlePaste.h"
+#include "app/ole/ZVOlePlacement.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVOleEntity.h"
 #include "entities/document/ZVPartDoc.h"

@@ -1,9 +1,9 @@
 // The view commands that ask for input: the display scale with its centre, and the pan that
 // re-centres on one picked point after another. They run in the command frame, also inside a
 // command that waits for input, which goes on where it was when they end.
-#include "app/ZVPartViewCore.h"
+#include "app/views/ZVPartViewCore.h"
 
-#include "app/ZVMainFrameCore.h"
+#include "app/frame/ZVMainFrameCore.h"
 #include "core/ZVCoord.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/document/ZVPartDocInput.h"

@@ -1,14 +1,14 @@
 // Render and screw-thread display modes of a part view: the setters, the commands that switch
 // them per view, their menu states, and the faceting that comes before a hidden-line or shaded mode.
-#include "app/ZVPartViewCore.h"
+#include "app/views/ZVPartViewCore.h"
 
-#include "app/ZVFrameWindow.h"
-#include "app/ZVMainFrameCore.h"
+#include "app/frame/ZVFrameWindow.h"
+#include "app/frame/ZVMainFrameCore.h"
 #include "display/HBaseView.h"
 #include "display/ZVDisplayDB.h"
 #include "display/ZVOpenSegment.h"
 #include "display/ZVUserIndex.h"
-#include "app/ZVMask.h"
+#include "app/commands/ZVMask.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/object/ZVS.h"
 #include "entities/solids/ZVSolid.h"

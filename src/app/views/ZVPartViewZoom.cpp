@@ -1,10 +1,10 @@
 // Zoom, pan and scale of a part view, the view commands that run them with their recorded ZVML
 // lines, the scale and display-view panes, and the part controller's stand-in that sends the
 // viewport commands to the active view.
-#include "app/ZVPartViewCore.h"
+#include "app/views/ZVPartViewCore.h"
 
-#include "app/ZVFrameWindow.h"
-#include "app/ZVMainFrameCore.h"
+#include "app/frame/ZVFrameWindow.h"
+#include "app/frame/ZVMainFrameCore.h"
 #include "core/ZVCoord.h"
 #include "display/HBaseView.h"
 #include "entities/document/ZVPartDoc.h"

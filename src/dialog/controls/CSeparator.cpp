@@ -1,4 +1,4 @@
-#include "dialog/CSeparator.h"
+#include "dialog/controls/CSeparator.h"
 
 #include <QPaintEvent>
 #include <QPainter>

@@ -6,8 +6,8 @@
 // (1170, choosing from the colour dialog with the application's own colours) and the set-from-
 // entity button (1303). Show and Read move ZVAttrValues in and out; Enable enables each
 // attribute's controls by its check box and by what is allowed and shown.
-#include "app/ZVInputEvent.h"
-#include "dialog/ZVAttrRules.h"
+#include "app/frame/ZVInputEvent.h"
+#include "dialog/dialogs/ZVAttrRules.h"
 #include "core/zv_ptr_base.h"
 
 #include <QWidget>

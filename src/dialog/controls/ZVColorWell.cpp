@@ -1,6 +1,6 @@
-#include "dialog/ZVColorWell.h"
+#include "dialog/controls/ZVColorWell.h"
 
-#include "app/ZVMainFrameCore.h"
+#include "app/frame/ZVMainFrameCore.h"
 #include "entities/document/ZVPartDoc.h"
 
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "dialog/ZVColorWellButton.h"
+#include "dialog/controls/ZVColorWellButton.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -3,7 +3,7 @@
 // face, the colour area, and the drop-down arrow in the right 10 pixels of the colour area. It owns
 // its popup: a new popup replaces (and deletes) the old one. The buttons of the program derive from
 // it and draw the colour number over the colour area.
-#include "dialog/ZVPopupWell.h"
+#include "dialog/controls/ZVPopupWell.h"
 
 #include <QAbstractButton>
 

@@ -1,4 +1,4 @@
-#include "dialog/ZVColorWellPopup.h"
+#include "dialog/controls/ZVColorWellPopup.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

@@ -2,7 +2,7 @@
 // The grid as a popup form that drops below a button: the mouse moving over it (pressed or not)
 // marks the cell under it, releasing the button on a cell chooses that cell and closes the form,
 // Enter or Space choose the current cell, Escape or a click outside close it without a choice.
-#include "dialog/ZVColorWell.h"
+#include "dialog/controls/ZVColorWell.h"
 
 class ZVColorWellPopup : public ZVColorWell {
     Q_OBJECT

@@ -1,8 +1,8 @@
-#include "dialog/ZVDDXArrowhead.h"
+#include "dialog/controls/ZVDDXArrowhead.h"
 
-#include "dialog/ZVAttrPickers.h"
-#include "dialog/ZVDataExchange.h"
-#include "dialog/ZVDrawItem.h"
+#include "dialog/controls/ZVAttrPickers.h"
+#include "dialog/controls/ZVDataExchange.h"
+#include "dialog/controls/ZVDrawItem.h"
 
 void DDX_Arrowhead(ZVDataExchange* pDX, ZVArrowheadCombo& combo, int& type) {
     if (pDX->Failed()) return;

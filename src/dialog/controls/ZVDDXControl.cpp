@@ -1,7 +1,7 @@
-#include "dialog/ZVDDXControl.h"
+#include "dialog/controls/ZVDDXControl.h"
 
-#include "dialog/ZVDataExchange.h"
-#include "dialog/ZVHoopsWnd.h"
+#include "dialog/controls/ZVDataExchange.h"
+#include "dialog/controls/ZVHoopsWnd.h"
 #include "display/ZVDisplayDB.h"
 #include "display/ZVOpenSegment.h"
 #include "platform/graphics/ZVGraphicsDB.h"

@@ -1,4 +1,4 @@
-#include "dialog/ZVDataExchange.h"
+#include "dialog/controls/ZVDataExchange.h"
 
 #include <QLineEdit>
 #include <QWidget>

@@ -1,6 +1,6 @@
-#include "dialog/ZVDrawItem.h"
+#include "dialog/controls/ZVDrawItem.h"
 
-#include "dialog/ZVInterfaceFonts.h"
+#include "dialog/framework/ZVInterfaceFonts.h"
 #include "display/ZVFontManager.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
-#include "dialog/ZVEditColorWell.h"
+#include "dialog/controls/ZVEditColorWell.h"
 
-#include "dialog/ZVDrawItem.h"
+#include "dialog/controls/ZVDrawItem.h"
 #include "services/ZVWinApp.h"
 
 #include <QColorDialog>

@@ -2,7 +2,7 @@
 // A colour grid whose colours the user edits: clicking a cell opens the colour dialog on that
 // cell's colour, and OK puts the chosen colour into the cell and into the owner's table. Cancel
 // changes nothing. The print colour page edits its colour table this way.
-#include "dialog/ZVColorWell.h"
+#include "dialog/controls/ZVColorWell.h"
 
 #include <functional>
 #include <optional>

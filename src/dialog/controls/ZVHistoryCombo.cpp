@@ -1,4 +1,4 @@
-#include "dialog/ZVHistoryCombo.h"
+#include "dialog/controls/ZVHistoryCombo.h"
 
 #include "services/ZVWinApp.h"
 

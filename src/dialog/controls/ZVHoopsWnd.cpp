@@ -1,4 +1,4 @@
-#include "dialog/ZVHoopsWnd.h"
+#include "dialog/controls/ZVHoopsWnd.h"
 
 #include "core/ZVMatrix.h"
 #include "display/HBaseView.h"

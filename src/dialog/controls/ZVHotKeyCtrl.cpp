@@ -1,4 +1,4 @@
-#include "dialog/ZVHotKeyCtrl.h"
+#include "dialog/controls/ZVHotKeyCtrl.h"
 
 #include <QKeyEvent>
 #include <QKeySequence>

@@ -1,4 +1,4 @@
-#include "dialog/ZVImageLists.h"
+#include "dialog/controls/ZVImageLists.h"
 
 #include <QPainter>
 #include <QPainterPath>

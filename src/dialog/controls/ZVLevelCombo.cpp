@@ -1,6 +1,6 @@
-#include "dialog/ZVLevelCombo.h"
+#include "dialog/controls/ZVLevelCombo.h"
 
-#include "dialog/ZVImageLists.h"
+#include "dialog/controls/ZVImageLists.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/document/ZVPartLevels.h"

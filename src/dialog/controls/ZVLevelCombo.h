@@ -7,7 +7,7 @@
 // typing empties them so that the text is read when the value is asked for. Reading typed text
 // makes a missing level only inside a command's transaction (ZVWinApp::DBLocked), except through
 // CreateLevel, which always makes it. The rules are the static functions, usable without a window.
-#include "dialog/ZVTreeComboBox.h"
+#include "dialog/trees/ZVTreeComboBox.h"
 #include "platform/objstore/ptr_set_base.h"
 
 #include <string>

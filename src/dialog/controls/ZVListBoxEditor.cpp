@@ -1,4 +1,4 @@
-#include "dialog/ZVListBoxEditor.h"
+#include "dialog/controls/ZVListBoxEditor.h"
 
 #include <QDir>
 #include <QFileDialog>

@@ -1,4 +1,4 @@
-#include "dialog/ZVListBoxFileEditor.h"
+#include "dialog/controls/ZVListBoxFileEditor.h"
 
 #include <QDir>
 #include <QStringList>

@@ -3,8 +3,8 @@
 // several files at once and puts the chosen paths, each followed by ";", into the current entry.
 // The file dialog starts in the start folder (when set) with the editor's file types, title and
 // preview; the process's working directory is never changed for it.
-#include "dialog/ZVFileDialog.h"
-#include "dialog/ZVListBoxEditor.h"
+#include "dialog/framework/ZVFileDialog.h"
+#include "dialog/controls/ZVListBoxEditor.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
-#include "dialog/ZVMultiColorWell.h"
+#include "dialog/controls/ZVMultiColorWell.h"
 
-#include "dialog/ZVDrawItem.h"
+#include "dialog/controls/ZVDrawItem.h"
 
 ZVMultiColorWell::ZVMultiColorWell(QWidget* parent) : ZVColorWell(parent) {}
 

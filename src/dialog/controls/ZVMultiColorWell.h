@@ -2,7 +2,7 @@
 // A colour grid in which the user selects any set of colours: choosing a cell toggles it, unless
 // the owner has disabled that cell. The owner (the selection-mask dialog) reads and sets the
 // selected and disabled flags of each cell.
-#include "dialog/ZVColorWell.h"
+#include "dialog/controls/ZVColorWell.h"
 
 #include <vector>
 

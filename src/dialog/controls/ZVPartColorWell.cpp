@@ -1,8 +1,8 @@
-#include "dialog/ZVPartColorWell.h"
+#include "dialog/controls/ZVPartColorWell.h"
 
-#include "app/ZVAttributeBar.h"
-#include "app/ZVMainFrameCore.h"
-#include "dialog/ZVDrawItem.h"
+#include "app/frame/ZVAttributeBar.h"
+#include "app/frame/ZVMainFrameCore.h"
+#include "dialog/controls/ZVDrawItem.h"
 #include "entities/document/ZVPartDoc.h"
 
 #include <QMouseEvent>

@@ -4,7 +4,7 @@
 // to the active part document as the colour message (0x0465, 0, number), which its controller
 // makes the active colour. With Alt held, or while the toolbars are customised, a press goes to
 // the button's parent instead, so that the button can be dragged.
-#include "dialog/ZVColorWellButton.h"
+#include "dialog/controls/ZVColorWellButton.h"
 
 #include <functional>
 

@@ -1,4 +1,4 @@
-#include "dialog/ZVPopupMenu.h"
+#include "dialog/controls/ZVPopupMenu.h"
 
 #include "services/ZVWinApp.h"
 

@@ -1,6 +1,6 @@
-#include "dialog/ZVPopupWell.h"
+#include "dialog/controls/ZVPopupWell.h"
 
-#include "dialog/ZVDrawItem.h"
+#include "dialog/controls/ZVDrawItem.h"
 
 ZVPopupWell::ZVPopupWell(int rows, int columns, const std::vector<QColor>* table, QWidget* parent)
     : ZVColorWellPopup(parent) {

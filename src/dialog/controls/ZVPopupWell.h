@@ -2,7 +2,7 @@
 // The colour popup that drops below a colour button: every cell numbered, and the chosen colour
 // number sent to the owner as ColorChanged(0, number). The buttons of the dialogs and the toolbar
 // own one of 8 x 8 cells.
-#include "dialog/ZVColorWellPopup.h"
+#include "dialog/controls/ZVColorWellPopup.h"
 
 #include <vector>
 

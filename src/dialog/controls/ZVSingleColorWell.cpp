@@ -1,6 +1,6 @@
-#include "dialog/ZVSingleColorWell.h"
+#include "dialog/controls/ZVSingleColorWell.h"
 
-#include "dialog/ZVDrawItem.h"
+#include "dialog/controls/ZVDrawItem.h"
 
 #include <QMouseEvent>
 

@@ -2,7 +2,7 @@
 // A colour grid from which the user chooses one colour number. Clicking a cell selects it and
 // tells the owner (Command with kClicked); a double click tells it kDoubleClicked. Until a cell is
 // selected, by the user or by SetColorNumber, no cell shows as selected.
-#include "dialog/ZVColorWell.h"
+#include "dialog/controls/ZVColorWell.h"
 
 #include <vector>
 

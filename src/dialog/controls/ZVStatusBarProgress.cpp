@@ -1,4 +1,4 @@
-#include "dialog/ZVStatusBarProgress.h"
+#include "dialog/controls/ZVStatusBarProgress.h"
 
 #include "services/ZVWaitMessage.h"
 

@@ -1,8 +1,8 @@
-#include "dialog/ZVTBWellButton.h"
+#include "dialog/controls/ZVTBWellButton.h"
 
-#include "dialog/ZVColorWell.h"
-#include "dialog/ZVPartColorWell.h"
-#include "dialog/ZVToolbarButtonClass.h"
+#include "dialog/controls/ZVColorWell.h"
+#include "dialog/controls/ZVPartColorWell.h"
+#include "dialog/controls/ZVToolbarButtonClass.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // The colour button of the attribute toolbar (command 43552): a ZVPartColorWell filling the
 // button, less 3 pixels on the right, at the button's fixed size. It starts at colour number 1. A
 // click on the well reaches the toolbar as Command(43552, the well's notification code).
-#include "app/ZVAttributeBar.h"
+#include "app/frame/ZVAttributeBar.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "dialog/ZVToolbarButtonClass.h"
+#include "dialog/controls/ZVToolbarButtonClass.h"
 
 #include <map>
 

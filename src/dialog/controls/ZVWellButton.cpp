@@ -1,6 +1,6 @@
-#include "dialog/ZVWellButton.h"
+#include "dialog/controls/ZVWellButton.h"
 
-#include "dialog/ZVDrawItem.h"
+#include "dialog/controls/ZVDrawItem.h"
 
 #include <optional>
 

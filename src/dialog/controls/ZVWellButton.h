@@ -2,7 +2,7 @@
 // The colour button of the dialogs: shows colour number n of its table with the number n + 1 on
 // it, and offers the table in a popup of 8 x 8 cells. The user's choice becomes the button's
 // number and goes to the owner as ColorChanged(control id, number).
-#include "dialog/ZVColorWellButton.h"
+#include "dialog/controls/ZVColorWellButton.h"
 
 #include <vector>
 

@@ -7,8 +7,8 @@
 // open, and unchecking makes the entity inherit from its level. It remembers its choices under
 // "AttrPage\<settings name>" (nothing without a name). The rules are ZVAttrRules'.
 #include "core/zv_ptr_base.h"
-#include "dialog/ZVAttrRules.h"
-#include "dialog/ZVPropertyPage.h"
+#include "dialog/dialogs/ZVAttrRules.h"
+#include "dialog/framework/ZVPropertyPage.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "dialog/ZVAttrRules.h"
+#include "dialog/dialogs/ZVAttrRules.h"
 
 #include "entities/curves/ZVPolyline.h"
 #include "entities/document/ZVPartDoc.h"

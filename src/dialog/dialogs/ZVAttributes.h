@@ -3,8 +3,8 @@
 // width, pen, the active level and the polyline fill. Choosing a level shows the attributes that
 // level defines; set from entity takes a picked entity's. OK writes them to the part (a level
 // typed that does not exist yet is made, as its own undo step).
-#include "dialog/ZVAttrRules.h"
-#include "dialog/ZVStickyDialog.h"
+#include "dialog/dialogs/ZVAttrRules.h"
+#include "dialog/framework/ZVStickyDialog.h"
 
 class ZVAttrControls;
 class ZVPartDoc;

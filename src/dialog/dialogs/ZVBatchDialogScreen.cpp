@@ -1,7 +1,7 @@
-#include "dialog/ZVBatchDialogScreen.h"
+#include "dialog/dialogs/ZVBatchDialogScreen.h"
 
-#include "dialog/ZVMultiFileDlg.h"
-#include "dialog/ZVProgressDlg.h"
+#include "dialog/dialogs/ZVMultiFileDlg.h"
+#include "dialog/controls/ZVProgressDlg.h"
 
 #include <QImage>
 

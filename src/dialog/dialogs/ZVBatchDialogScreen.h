@@ -1,7 +1,7 @@
 #pragma once
 // The screen of a batch run with windows: the multiple-file chooser (ZVMultiFileDlg) for the files
 // and the progress dialog (ZVProgressDlg) for the log, both owned by the main window.
-#include "app/ZVBatchProcessFiles.h"
+#include "app/batch/ZVBatchProcessFiles.h"
 
 #include <cstddef>
 

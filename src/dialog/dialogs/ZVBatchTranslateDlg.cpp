@@ -1,4 +1,4 @@
-#include "dialog/ZVBatchTranslateDlg.h"
+#include "dialog/dialogs/ZVBatchTranslateDlg.h"
 
 #include "extension/ZVX.h"
 #include "services/ZVMessageBoxes.h"

@@ -1,9 +1,9 @@
-#include "dialog/ZVChainOffDlg.h"
+#include "dialog/dialogs/ZVChainOffDlg.h"
 
 #include "core/ZVMath.h"
-#include "dialog/CSeparator.h"
-#include "dialog/DDX_Calc_Text.h"
-#include "dialog/ZVDataExchange.h"
+#include "dialog/controls/CSeparator.h"
+#include "dialog/controls/DDX_Calc_Text.h"
+#include "dialog/controls/ZVDataExchange.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVWinApp.h"
 

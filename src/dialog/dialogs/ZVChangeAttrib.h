@@ -2,7 +2,7 @@
 // The chooser of the change-attributes command: which attributes to change (a check box each) and
 // their values. Register makes it the runner the command calls (ZVChangeAttribDialog::Run): OK
 // fills the command's choice, the level resolved from its text and made when missing.
-#include "dialog/ZVAttrRules.h"
+#include "dialog/dialogs/ZVAttrRules.h"
 
 #include <QDialog>
 

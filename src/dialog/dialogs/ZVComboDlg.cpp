@@ -1,4 +1,4 @@
-#include "dialog/ZVComboDlg.h"
+#include "dialog/dialogs/ZVComboDlg.h"
 
 #include "services/ZVWinApp.h"
 

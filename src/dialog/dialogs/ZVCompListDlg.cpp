@@ -1,7 +1,7 @@
-#include "dialog/ZVCompListDlg.h"
+#include "dialog/dialogs/ZVCompListDlg.h"
 
-#include "dialog/detail/ZVListDialogParts.h"
-#include "dialog/ZVTreeCtrl.h"
+#include "dialog/dialogs/ZVListDialogParts.h"
+#include "dialog/trees/ZVTreeCtrl.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/drawing/ZVLayout.h"

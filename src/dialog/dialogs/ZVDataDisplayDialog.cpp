@@ -1,7 +1,7 @@
-#include "dialog/ZVDataDisplayDialog.h"
+#include "dialog/dialogs/ZVDataDisplayDialog.h"
 
-#include "dialog/DDX_Calc_Text.h"
-#include "dialog/ZVDataExchange.h"
+#include "dialog/controls/DDX_Calc_Text.h"
+#include "dialog/controls/ZVDataExchange.h"
 
 #include <QFocusEvent>
 #include <QLabel>

@@ -5,8 +5,8 @@
 // evaluate the field and the dialog stays open. Next ends it with ZVDataDisplay::kNext, Cancel and
 // Escape with QDialog::Rejected. Its place and size are remembered per template
 // ("ResizeDialog/753e").
-#include "app/ZVDataDisplay.h"
-#include "dialog/CResizingDialog.h"
+#include "app/commands/ZVDataDisplay.h"
+#include "dialog/framework/CResizingDialog.h"
 
 #include <QFont>
 

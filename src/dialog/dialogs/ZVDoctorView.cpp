@@ -1,8 +1,8 @@
-#include "dialog/ZVDoctorView.h"
+#include "dialog/dialogs/ZVDoctorView.h"
 
-#include "app/ZVPartViewCore.h"
+#include "app/views/ZVPartViewCore.h"
 #include "core/ZVCoord.h"
-#include "dialog/ZVTreeDoctorRows.h"
+#include "dialog/trees/ZVTreeDoctorRows.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/object/ZVEntity.h"

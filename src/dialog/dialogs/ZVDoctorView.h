@@ -7,8 +7,8 @@
 //
 // It is a view of a part like the tree panes: made for a part document and shown wherever a module
 // puts it (AddToTabs: a tab of a part window's tab pane).
-#include "dialog/ZVImageLists.h"
-#include "dialog/ZVTreeView.h"
+#include "dialog/controls/ZVImageLists.h"
+#include "dialog/trees/ZVTreeView.h"
 #include "entities/object/ZVDoctorNode.h"
 
 class GAtom;

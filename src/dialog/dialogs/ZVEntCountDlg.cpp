@@ -1,8 +1,8 @@
-#include "dialog/ZVEntCountDlg.h"
+#include "dialog/dialogs/ZVEntCountDlg.h"
 
-#include "dialog/detail/ZVListDialogParts.h"
-#include "dialog/ZVMasking.h"
-#include "dialog/ZVTreeCtrl.h"
+#include "dialog/dialogs/ZVListDialogParts.h"
+#include "dialog/dialogs/ZVMasking.h"
+#include "dialog/trees/ZVTreeCtrl.h"
 #include "services/ZVWinApp.h"
 
 #include <QDialogButtonBox>

@@ -2,7 +2,7 @@
 // The entity count report: how many entities of each type a level or a part holds, in two count
 // columns, one row per type that either column counts (in the order of the selection mask's type
 // list). Read-only; it reopens where the user left it ("EntCount").
-#include "dialog/ZVStickyDialog.h"
+#include "dialog/framework/ZVStickyDialog.h"
 #include "entities/document/ZVEntityCount.h"
 
 #include <array>

@@ -3,7 +3,7 @@
 // with the entity's modify page (when it has one) before the attribute page bound to the entity.
 // OK runs each opened page's OnApply; a page that refuses keeps the sheet open. Register makes Run
 // the runner of ZVEntityEditSheet, which ZVEntity::DoEdit calls inside its transaction.
-#include "dialog/ZVStickySheet.h"
+#include "dialog/framework/ZVStickySheet.h"
 
 #include <QPointer>
 

@@ -1,9 +1,9 @@
-#include "dialog/ZVGroupListDlg.h"
+#include "dialog/dialogs/ZVGroupListDlg.h"
 
-#include "dialog/detail/ZVListDialogParts.h"
+#include "dialog/dialogs/ZVListDialogParts.h"
 #include "select/ZVSelGroups.h"
 
-#include "dialog/ZVTreeCtrl.h"
+#include "dialog/trees/ZVTreeCtrl.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/object/ZVEntity.h"

@@ -1,6 +1,6 @@
-#include "dialog/detail/ZVListDialogParts.h"
+#include "dialog/dialogs/ZVListDialogParts.h"
 
-#include "dialog/ZVTreeCtrl.h"
+#include "dialog/trees/ZVTreeCtrl.h"
 #include "services/ZVWinApp.h"
 
 #include <QDialog>

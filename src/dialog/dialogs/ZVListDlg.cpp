@@ -1,4 +1,4 @@
-#include "dialog/ZVListDlg.h"
+#include "dialog/dialogs/ZVListDlg.h"
 
 #include "services/ZVWinApp.h"
 

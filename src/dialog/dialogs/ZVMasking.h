@@ -9,8 +9,8 @@
 // The rules live in static functions over ZVMasking::Choices, usable without a window: what is
 // offered and checked when the dialog opens, how the choices are written to a mask, what clear,
 // set from entity and add from entity do. The dialog only shows the choices in its controls.
-#include "app/ZVMask.h"
-#include "dialog/ZVStickyDialog.h"
+#include "app/commands/ZVMask.h"
+#include "dialog/framework/ZVStickyDialog.h"
 #include "platform/objstore/ptr_set_base.h"
 
 #include <array>

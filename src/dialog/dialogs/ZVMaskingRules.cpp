@@ -1,6 +1,6 @@
 // The rules of the selection mask dialog, without a window: the type tables, what the dialog
 // offers and checks when it opens, and what it writes (see ZVMasking.h).
-#include "dialog/ZVMasking.h"
+#include "dialog/dialogs/ZVMasking.h"
 
 #include "entities/object/ZVAttrib.h"
 #include "entities/object/ZVEntity.h"

@@ -1,4 +1,4 @@
-#include "dialog/ZVMassProperties.h"
+#include "dialog/dialogs/ZVMassProperties.h"
 
 #include "base/ZVNumText.h"
 #include "services/ZVStdioFile.h"

@@ -1,7 +1,7 @@
-#include "dialog/ZVMultiFileDlg.h"
+#include "dialog/dialogs/ZVMultiFileDlg.h"
 
-#include "dialog/ZVListBoxEditor.h"
-#include "dialog/ZVListBoxFileEditor.h"
+#include "dialog/controls/ZVListBoxEditor.h"
+#include "dialog/controls/ZVListBoxFileEditor.h"
 #include "services/ZVWinApp.h"
 
 #include <QApplication>

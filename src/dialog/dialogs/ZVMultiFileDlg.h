@@ -7,7 +7,7 @@
 // Relative entries are taken below the start folder (below the working directory when there is
 // none), and the working directory is never changed: the start folder goes to the choosers instead.
 // The expansion itself (FilterPatterns, Expand) works without the dialog.
-#include "dialog/ZVFileDialog.h"
+#include "dialog/framework/ZVFileDialog.h"
 
 #include <QDialog>
 

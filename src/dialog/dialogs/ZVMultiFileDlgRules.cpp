@@ -1,5 +1,5 @@
 // The multiple-file chooser's expansion of folders, wildcards and file lists (no window needed).
-#include "dialog/ZVMultiFileDlg.h"
+#include "dialog/dialogs/ZVMultiFileDlg.h"
 
 #include <QRegularExpression>
 #include <QString>

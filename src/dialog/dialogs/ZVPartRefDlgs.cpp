@@ -1,9 +1,9 @@
-#include "dialog/ZVPartRefDlgs.h"
+#include "dialog/dialogs/ZVPartRefDlgs.h"
 
-#include "dialog/CSeparator.h"
-#include "dialog/DDX_Calc_Text.h"
-#include "dialog/ZVDataExchange.h"
-#include "dialog/ZVFileDialog.h"
+#include "dialog/controls/CSeparator.h"
+#include "dialog/controls/DDX_Calc_Text.h"
+#include "dialog/controls/ZVDataExchange.h"
+#include "dialog/framework/ZVFileDialog.h"
 #include "services/ZVWinApp.h"
 
 #include <QAction>

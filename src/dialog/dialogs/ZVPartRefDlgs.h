@@ -4,7 +4,7 @@
 // be loaded. Part paths are a file path, optionally followed by "#" and the name of a part in that
 // design file; a path that starts with "#" names a part of the same design file. The path rules
 // and the option rules are plain functions.
-#include "dialog/ZVStickySheet.h"
+#include "dialog/framework/ZVStickySheet.h"
 
 #include <QDialog>
 #include <QLineEdit>

@@ -1,9 +1,9 @@
-#include "dialog/ZVPasteSpecialDlg.h"
+#include "dialog/dialogs/ZVPasteSpecialDlg.h"
 
-#include "app/ZVFrameWindow.h"
-#include "app/ZVMainFrameCore.h"
-#include "app/ZVOleChooser.h"
-#include "dialog/ZVFileDialog.h"
+#include "app/frame/ZVFrameWindow.h"
+#include "app/frame/ZVMainFrameCore.h"
+#include "app/ole/ZVOleChooser.h"
+#include "dialog/framework/ZVFileDialog.h"
 #include "services/ZVWinApp.h"
 
 #include <QClipboard>

@@ -1,4 +1,4 @@
-#include "dialog/ZVStringDlg.h"
+#include "dialog/dialogs/ZVStringDlg.h"
 
 #include "services/ZVRes.h"
 #include "services/ZVWinApp.h"

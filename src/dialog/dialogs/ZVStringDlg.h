@@ -1,7 +1,7 @@
 #pragma once
 // The program's one-line text entry: a caption, one field, OK and Cancel. It reopens where the
 // message box last stood (they share the stored position "MessageBox").
-#include "dialog/ZVStickyDialog.h"
+#include "dialog/framework/ZVStickyDialog.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "dialog/ZVToolsOptionsSheet.h"
+#include "dialog/dialogs/ZVToolsOptionsSheet.h"
 
 #include "services/ZVWinApp.h"
 

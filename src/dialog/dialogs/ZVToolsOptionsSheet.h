@@ -2,7 +2,7 @@
 // The Tools-Options sheet: the program's option pages and those that extension modules registered,
 // on one sticky sheet ("ToolsOptions") without an Apply button. It opens on the page that was
 // active when it was last closed in this run.
-#include "dialog/ZVStickySheet.h"
+#include "dialog/framework/ZVStickySheet.h"
 
 #include <functional>
 #include <vector>

@@ -1,7 +1,7 @@
-#include "dialog/ZVViewList.h"
+#include "dialog/dialogs/ZVViewList.h"
 
-#include "app/ZVModelViewCore.h"
-#include "dialog/ZVStringDlg.h"
+#include "app/views/ZVModelViewCore.h"
+#include "dialog/dialogs/ZVStringDlg.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/drawing/ZVPartView.h"

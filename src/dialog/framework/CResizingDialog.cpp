@@ -1,4 +1,4 @@
-#include "dialog/CResizingDialog.h"
+#include "dialog/framework/CResizingDialog.h"
 
 #include "services/ZVWinApp.h"
 

@@ -1,4 +1,4 @@
-#include "dialog/ZVDialogUtils.h"
+#include "dialog/framework/ZVDialogUtils.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

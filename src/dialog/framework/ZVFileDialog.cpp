@@ -1,8 +1,8 @@
-#include "dialog/ZVFileDialog.h"
+#include "dialog/framework/ZVFileDialog.h"
 
-#include "app/ZVDesignFileDoc.h"
-#include "dialog/ZVFileDialogButton.h"
-#include "dialog/detail/ZVStickyPosition.h"
+#include "app/documents/ZVDesignFileDoc.h"
+#include "dialog/framework/ZVFileDialogButton.h"
+#include "dialog/framework/ZVStickyPosition.h"
 #include "services/ZVDefaultFilename.h"
 #include "services/ZVLanguageCatalog.h"
 #include "services/ZVMessageBoxes.h"

@@ -11,7 +11,7 @@
 //
 // It works shown modally (DoModal) and also shown with show() (tests, the control gallery): the
 // additions are set up when it is first shown.
-#include "dialog/ZVFileDialogLayout.h"
+#include "dialog/framework/ZVFileDialogLayout.h"
 
 #include <QFileDialog>
 #include <QImage>

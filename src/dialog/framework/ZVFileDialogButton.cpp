@@ -1,4 +1,4 @@
-#include "dialog/ZVFileDialogButton.h"
+#include "dialog/framework/ZVFileDialogButton.h"
 
 #include "services/ZVLanguageCatalog.h"
 #include "services/ZVWinApp.h"

@@ -1,4 +1,4 @@
-#include "dialog/ZVFileDialogLayout.h"
+#include "dialog/framework/ZVFileDialogLayout.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "dialog/ZVInterfaceFonts.h"
+#include "dialog/framework/ZVInterfaceFonts.h"
 
 #include <QApplication>
 #include <QFontDatabase>

@@ -1,6 +1,6 @@
-#include "dialog/ZVMessageBox.h"
+#include "dialog/framework/ZVMessageBox.h"
 
-#include "dialog/ZVMessageBoxLayout.h"
+#include "dialog/framework/ZVMessageBoxLayout.h"
 #include "services/ZVHost.h"
 #include "services/ZVLanguageCatalog.h"
 #include "services/ZVRes.h"

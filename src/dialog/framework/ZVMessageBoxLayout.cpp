@@ -1,4 +1,4 @@
-#include "dialog/ZVMessageBoxLayout.h"
+#include "dialog/framework/ZVMessageBoxLayout.h"
 
 #include <algorithm>
 

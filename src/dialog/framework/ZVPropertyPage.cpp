@@ -1,4 +1,4 @@
-#include "dialog/ZVPropertyPage.h"
+#include "dialog/framework/ZVPropertyPage.h"
 
 #include <QTabWidget>
 

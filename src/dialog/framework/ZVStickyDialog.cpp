@@ -1,6 +1,6 @@
-#include "dialog/ZVStickyDialog.h"
+#include "dialog/framework/ZVStickyDialog.h"
 
-#include "dialog/detail/ZVStickyPosition.h"
+#include "dialog/framework/ZVStickyPosition.h"
 
 ZVStickyDialog::ZVStickyDialog(const char* name, unsigned templateId, QWidget* parent)
     : QDialog(parent), name_(name != nullptr ? name : ""), templateId_(templateId) {}

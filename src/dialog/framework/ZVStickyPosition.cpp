@@ -1,4 +1,4 @@
-#include "dialog/detail/ZVStickyPosition.h"
+#include "dialog/framework/ZVStickyPosition.h"
 
 #include "services/ZVWinApp.h"
 

@@ -1,6 +1,6 @@
-#include "dialog/ZVStickySheet.h"
+#include "dialog/framework/ZVStickySheet.h"
 
-#include "dialog/detail/ZVStickyPosition.h"
+#include "dialog/framework/ZVStickyPosition.h"
 #include "services/ZVWinApp.h"
 
 #include <QDialogButtonBox>

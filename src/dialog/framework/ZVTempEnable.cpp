@@ -1,7 +1,7 @@
-#include "dialog/ZVTempEnable.h"
+#include "dialog/framework/ZVTempEnable.h"
 
-#include "app/ZVInputEvent.h"
-#include "app/ZVMainFrameCore.h"
+#include "app/frame/ZVInputEvent.h"
+#include "app/frame/ZVMainFrameCore.h"
 
 #include <QDialog>
 

@@ -1,7 +1,7 @@
-#include "dialog/ZVInPlaceLists.h"
+#include "dialog/trees/ZVInPlaceLists.h"
 
-#include "dialog/ZVDrawItem.h"
-#include "dialog/ZVInPlaceEditOwner.h"
+#include "dialog/controls/ZVDrawItem.h"
+#include "dialog/trees/ZVInPlaceEditOwner.h"
 
 #include <QMouseEvent>
 #include <QStyledItemDelegate>

@@ -1,6 +1,6 @@
-#include "dialog/ZVTreeComboBox.h"
+#include "dialog/trees/ZVTreeComboBox.h"
 
-#include "dialog/ZVInterfaceFonts.h"
+#include "dialog/framework/ZVInterfaceFonts.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

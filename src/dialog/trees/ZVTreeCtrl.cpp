@@ -1,4 +1,4 @@
-#include "dialog/ZVTreeCtrl.h"
+#include "dialog/trees/ZVTreeCtrl.h"
 
 #include <QApplication>
 #include <QHeaderView>

@@ -3,7 +3,7 @@
 // the other way round), ignoring case and keeping the selection and the caret, and the main
 // frame's keyboard mode follows its focus. No nodes, column memory or drag and drop: those are
 // the panes' (ZVTreeView). Fill it with ZVTreeCtrlItems, which sort as it does.
-#include "dialog/detail/ZVTreeShared.h"
+#include "dialog/trees/ZVTreeShared.h"
 
 #include <QTreeWidget>
 

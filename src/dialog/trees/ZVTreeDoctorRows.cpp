@@ -1,7 +1,7 @@
-#include "dialog/ZVTreeDoctorRows.h"
+#include "dialog/trees/ZVTreeDoctorRows.h"
 
-#include "dialog/ZVDoctorView.h"
-#include "dialog/ZVTreeView.h"
+#include "dialog/dialogs/ZVDoctorView.h"
+#include "dialog/trees/ZVTreeView.h"
 #include "entities/object/ZVDoctorNode.h"
 
 std::vector<ZVTreeNode*> ZVFillTreeFromDoctorRows(ZVTreeView& view, const ZVDoctorNode& rows,

@@ -1,4 +1,4 @@
-#include "dialog/ZVTreeLayout.h"
+#include "dialog/trees/ZVTreeLayout.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
-#include "dialog/ZVTreeNode.h"
+#include "dialog/trees/ZVTreeNode.h"
 
-#include "dialog/ZVTreeView.h"
+#include "dialog/trees/ZVTreeView.h"
 
 #include <QFont>
 

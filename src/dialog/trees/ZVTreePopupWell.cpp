@@ -1,6 +1,6 @@
-#include "dialog/ZVTreePopupWell.h"
+#include "dialog/trees/ZVTreePopupWell.h"
 
-#include "dialog/ZVInPlaceEditOwner.h"
+#include "dialog/trees/ZVInPlaceEditOwner.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -4,7 +4,7 @@
 // goes on to the window under it as a button press there, except inside the tree that opened it,
 // where it is ignored (the popup stays open). Closed without a choice (Escape, a click elsewhere),
 // it ends the edit unaccepted, so the tree never waits on a popup that is gone.
-#include "dialog/ZVPopupWell.h"
+#include "dialog/controls/ZVPopupWell.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
-#include "dialog/detail/ZVTreeShared.h"
+#include "dialog/trees/ZVTreeShared.h"
 
-#include "app/ZVMainFrameCore.h"
+#include "app/frame/ZVMainFrameCore.h"
 
 #include <QAbstractItemView>
 #include <QItemSelectionModel>

@@ -8,10 +8,10 @@
 // A pane derives from it for images, menus and editors, and from ZVTreeNode for its nodes.
 // Implemented in ZVTreeView.cpp (nodes, selection, sorting, layout, commands) and
 // ZVTreeViewInput.cpp (focus, keys, mouse, label editing, deleting, drag and drop).
-#include "dialog/ZVImageLists.h"
-#include "dialog/ZVInPlaceEditOwner.h"
-#include "dialog/ZVTreeNode.h"
-#include "dialog/detail/ZVTreeShared.h"
+#include "dialog/controls/ZVImageLists.h"
+#include "dialog/trees/ZVInPlaceEditOwner.h"
+#include "dialog/trees/ZVTreeNode.h"
+#include "dialog/trees/ZVTreeShared.h"
 #include "entities/document/ZVCmdUI.h"
 
 #include <QPointer>

@@ -1,8 +1,8 @@
 // The tree view's input: the keyboard mode while it has the focus, keys, the mouse, label editing,
 // deleting and drag and drop.
-#include "dialog/ZVTreeView.h"
+#include "dialog/trees/ZVTreeView.h"
 
-#include "app/ZVMainFrameCore.h"
+#include "app/frame/ZVMainFrameCore.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVRes.h"
 #include "services/ZVWinApp.h"

@@ -1,7 +1,7 @@
 #pragma once
 // One node of the database browser, without its window: the object it stands for and the rows
 // that the object's AddToTree writes under it (label, column-1 value, parent row), so that the
-// rows can be read back headless. The browser (dialog/ZVDoctorView) turns the rows into tree
+// rows can be read back headless. The browser (dialog/dialogs/ZVDoctorView) turns the rows into tree
 // items; a row added by AddNode stands for an object of its own and expands into that object's
 // rows when the user opens it.
 //

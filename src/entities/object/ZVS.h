@@ -50,5 +50,5 @@ enum ZVMaskTypes : int {
 
 // Result of interactive operations: 0 done, else the event that ended them (13 back up,
 // 14 escape, 15 cancel, 16 close, 17 active document changed). The codes are named where the
-// input loop lives (app/ZVInputEvent.h); this declaration lets the model layer pass them on.
+// input loop lives (app/frame/ZVInputEvent.h); this declaration lets the model layer pass them on.
 enum Events : int;

@@ -4,7 +4,7 @@
 // (lines, control flow, arguments), ZVMLInterpreterEntities.cpp (geometry, levels, composites)
 // ZVMLInterpreterInput.cpp (input statements, settings, state), ZVMLInterpreterViews.cpp (the
 // view statements) and ZVMLInterpreterMasks.cpp (the MASK statements). Only the interpreter uses it.
-#include "app/ZVInputScript.h"
+#include "app/commands/ZVInputScript.h"
 #include "core/ZVMatrix.h"
 #include "core/zv_ptr_base.h"
 #include "macro/ZVMLExpressionEngine.h"

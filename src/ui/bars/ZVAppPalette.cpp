@@ -1,14 +1,14 @@
-#include "ui/ZVAppPalette.h"
+#include "ui/bars/ZVAppPalette.h"
 
-#include "app/ZVCommandTexts.h"
-#include "dialog/ZVInterfaceFonts.h"
-#include "dialog/ZVPopupMenu.h"
+#include "app/frame/ZVCommandTexts.h"
+#include "dialog/framework/ZVInterfaceFonts.h"
+#include "dialog/controls/ZVPopupMenu.h"
 #include "extension/ZVExtensionModule.h"
 #include "services/ZVLanguageCatalog.h"
-#include "ui/ZVButtonImage.h"
+#include "ui/bars/ZVButtonImage.h"
 #include "ui/ZVFrameExtensions.h"
 #include "ui/ZVMainFrame.h"
-#include "ui/ZVToolBarManager.h"
+#include "ui/bars/ZVToolBarManager.h"
 
 #include <QApplication>
 #include <QDrag>

@@ -9,7 +9,7 @@
 // commands of the module get their ids (1-32767) from the module. Everything the palette installs
 // (the module's ids, button groups, button pictures, menu entries) it takes away again when it goes.
 #include "services/zvx.h"
-#include "ui/ZVDialogBar.h"
+#include "ui/bars/ZVDialogBar.h"
 
 #include <QToolButton>
 

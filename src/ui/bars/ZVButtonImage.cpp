@@ -1,4 +1,4 @@
-#include "ui/ZVButtonImage.h"
+#include "ui/bars/ZVButtonImage.h"
 
 #include <QPainter>
 #include <QPainterPath>

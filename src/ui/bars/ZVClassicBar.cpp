@@ -1,10 +1,10 @@
-#include "ui/ZVClassicBar.h"
+#include "ui/bars/ZVClassicBar.h"
 
-#include "app/ZVClassicMenu.h"
-#include "app/ZVClassicSideMenu.h"
-#include "app/ZVCommandTexts.h"
-#include "app/ZVMainFrameCore.h"
-#include "app/ZVMenuState.h"
+#include "app/frame/ZVClassicMenu.h"
+#include "app/frame/ZVClassicSideMenu.h"
+#include "app/frame/ZVCommandTexts.h"
+#include "app/frame/ZVMainFrameCore.h"
+#include "app/frame/ZVMenuState.h"
 #include "extension/ZVX.h"
 
 #include <QBoxLayout>

@@ -4,7 +4,7 @@
 // classic menu tree while no command waits, the conversation bar's menu while one does) and hands
 // their clicks back to it. Docked at the top or bottom, or floating wider than high, it lays its
 // buttons out in a row. The conversation bar creates and owns it; the menu tree goes with it.
-#include "ui/ZVDialogBar.h"
+#include "ui/bars/ZVDialogBar.h"
 
 #include <array>
 

@@ -1,8 +1,8 @@
-#include "ui/ZVConversationBar.h"
+#include "ui/bars/ZVConversationBar.h"
 
-#include "app/ZVCommandTexts.h"
-#include "app/ZVMainFrameCore.h"
-#include "ui/ZVClassicBar.h"
+#include "app/frame/ZVCommandTexts.h"
+#include "app/frame/ZVMainFrameCore.h"
+#include "ui/bars/ZVClassicBar.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

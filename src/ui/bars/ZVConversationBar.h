@@ -4,7 +4,7 @@
 // buttons with the highlighted one drawn pressed, accept, back up and escape, the unlabelled field
 // and three labelled ones) and hands clicks and typing back to it; the behaviour is the basic
 // bar's, so a test that drives the model drives what this window drives.
-#include "app/ZVBasicConvBar.h"
+#include "app/frame/ZVBasicConvBar.h"
 
 #include <QDockWidget>
 

@@ -1,6 +1,6 @@
-#include "ui/ZVCustomizeDlg.h"
+#include "ui/bars/ZVCustomizeDlg.h"
 
-#include "app/ZVWinKeys.h"
+#include "app/frame/ZVWinKeys.h"
 #include "services/ZVLanguageCatalog.h"
 #include "services/ZVWinApp.h"
 #include "ui/ZVMainFrame.h"

@@ -4,8 +4,8 @@
 // Shift and Ctrl) showing what that key or button does now, assign, remove and clear. It edits
 // copies of the frame's keyboard map and mouse map; Apply writes the keymap file, rebuilds the
 // frame's accelerators and stores the mouse map.
-#include "app/ZVMainFrameCore.h"
-#include "app/ZVShortcutTable.h"
+#include "app/frame/ZVMainFrameCore.h"
+#include "app/frame/ZVShortcutTable.h"
 
 #include <QWidget>
 

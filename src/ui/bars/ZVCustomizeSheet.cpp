@@ -1,11 +1,11 @@
-#include "ui/ZVCustomizeSheet.h"
+#include "ui/bars/ZVCustomizeSheet.h"
 
-#include "app/ZVCommandTexts.h"
+#include "app/frame/ZVCommandTexts.h"
 #include "services/ZVLanguageCatalog.h"
 #include "services/ZVWinApp.h"
-#include "ui/ZVCustomizeDlg.h"
+#include "ui/bars/ZVCustomizeDlg.h"
 #include "ui/ZVMainFrame.h"
-#include "ui/ZVToolBarManager.h"
+#include "ui/bars/ZVToolBarManager.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

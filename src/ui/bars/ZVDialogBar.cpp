@@ -1,4 +1,4 @@
-#include "ui/ZVDialogBar.h"
+#include "ui/bars/ZVDialogBar.h"
 
 #include <QMainWindow>
 #include <QPainter>

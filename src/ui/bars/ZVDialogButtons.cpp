@@ -1,6 +1,6 @@
-#include "ui/ZVDialogButtons.h"
+#include "ui/bars/ZVDialogButtons.h"
 
-#include "dialog/ZVDialogUtils.h"
+#include "dialog/framework/ZVDialogUtils.h"
 
 QAbstractButton* ZVDialogButtons::Find(QWidget& dialog, int id) {
     return FindDialogButton(dialog, id);

@@ -1,4 +1,4 @@
-#include "ui/ZVModuleList.h"
+#include "ui/bars/ZVModuleList.h"
 
 #include "services/ZVLanguageCatalog.h"
 #include "services/ZVWinApp.h"

@@ -1,8 +1,8 @@
-#include "ui/ZVToolBarManager.h"
+#include "ui/bars/ZVToolBarManager.h"
 
-#include "app/ZVCommandTexts.h"
-#include "dialog/ZVToolbarButtonClass.h"
-#include "ui/ZVButtonImage.h"
+#include "app/frame/ZVCommandTexts.h"
+#include "dialog/controls/ZVToolbarButtonClass.h"
+#include "ui/bars/ZVButtonImage.h"
 
 #include <QAction>
 #include <QApplication>

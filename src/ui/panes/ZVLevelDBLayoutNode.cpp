@@ -1,11 +1,11 @@
-#include "ui/ZVLevelDBLayoutNode.h"
+#include "ui/panes/ZVLevelDBLayoutNode.h"
 
 #include "entities/document/ZVDatabase.h"
 #include "entities/drawing/ZVLayout.h"
 #include "entities/structure/ZVLevel.h"
 #include "services/ZVWinApp.h"
-#include "ui/ZVLevelNode.h"
-#include "ui/ZVLevelView.h"
+#include "ui/panes/ZVLevelNode.h"
+#include "ui/panes/ZVLevelView.h"
 
 #include <QMenu>
 

@@ -2,7 +2,7 @@
 // The root row of the level pane: the part's model, or one layout, whose top levels are its
 // children. It follows the top levels added and removed, and keeps the active mark on the row of
 // the active level.
-#include "dialog/ZVTreeNode.h"
+#include "dialog/trees/ZVTreeNode.h"
 #include "platform/objstore/GAtom.h"
 
 class ZVDatabase;

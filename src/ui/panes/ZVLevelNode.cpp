@@ -1,12 +1,12 @@
-#include "ui/ZVLevelNode.h"
+#include "ui/panes/ZVLevelNode.h"
 
-#include "dialog/ZVDrawItem.h"
+#include "dialog/controls/ZVDrawItem.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/structure/ZVLevel.h"
 #include "services/ZVWinApp.h"
-#include "ui/ZVLevelDBLayoutNode.h"
-#include "ui/ZVLevelView.h"
+#include "ui/panes/ZVLevelDBLayoutNode.h"
+#include "ui/panes/ZVLevelView.h"
 
 #include <QApplication>
 #include <QMenu>

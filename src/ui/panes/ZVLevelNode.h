@@ -2,7 +2,7 @@
 // One row of the level pane (ZVLevelView): a level with its number, its flags and those of its
 // parent, its entity count and its own attributes, kept current through the level's callbacks
 // (its changes, its entity list, its child levels; all told again on undo and redo).
-#include "dialog/ZVTreeNode.h"
+#include "dialog/trees/ZVTreeNode.h"
 #include "platform/objstore/GAtom.h"
 
 #include <array>

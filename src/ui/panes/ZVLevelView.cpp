@@ -1,9 +1,9 @@
-#include "ui/ZVLevelView.h"
+#include "ui/panes/ZVLevelView.h"
 
-#include "app/ZVMainFrameCore.h"
-#include "dialog/ZVInPlaceLists.h"
-#include "dialog/ZVTreePopupWell.h"
-#include "dialog/detail/ZVTreeShared.h"
+#include "app/frame/ZVMainFrameCore.h"
+#include "dialog/trees/ZVInPlaceLists.h"
+#include "dialog/trees/ZVTreePopupWell.h"
+#include "dialog/trees/ZVTreeShared.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/drawing/ZVLayout.h"
@@ -11,8 +11,8 @@
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVRes.h"
 #include "services/ZVWinApp.h"
-#include "ui/ZVLevelDBLayoutNode.h"
-#include "ui/ZVLevelNode.h"
+#include "ui/panes/ZVLevelDBLayoutNode.h"
+#include "ui/panes/ZVLevelNode.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

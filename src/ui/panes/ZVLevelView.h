@@ -11,7 +11,7 @@
 // Implemented in ZVLevelView.cpp (rows, editing, pickers, drawing) and ZVLevelViewCommands.cpp
 // (the pane's commands and the level list as text).
 #include "base/ZVResult.h"
-#include "dialog/ZVTreeView.h"
+#include "dialog/trees/ZVTreeView.h"
 #include "entities/document/ZVLevelViewLink.h"
 
 #include <QPointer>

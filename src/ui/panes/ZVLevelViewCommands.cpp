@@ -1,14 +1,14 @@
 // The level pane's commands and the level list written as text.
-#include "ui/ZVLevelView.h"
+#include "ui/panes/ZVLevelView.h"
 
-#include "app/ZVDesignFileDoc.h"
-#include "app/ZVMainFrameCore.h"
+#include "app/documents/ZVDesignFileDoc.h"
+#include "app/frame/ZVMainFrameCore.h"
 #include "base/ZVResultCode.h"
 #include "core/zv_ptr_set.h"
-#include "dialog/ZVAttrPage.h"
-#include "dialog/ZVEntCountDlg.h"
-#include "dialog/ZVFileDialog.h"
-#include "dialog/ZVStickySheet.h"
+#include "dialog/dialogs/ZVAttrPage.h"
+#include "dialog/dialogs/ZVEntCountDlg.h"
+#include "dialog/framework/ZVFileDialog.h"
+#include "dialog/framework/ZVStickySheet.h"
 #include "display/ZVBasicAttrib.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
@@ -18,8 +18,8 @@
 #include "services/ZVRes.h"
 #include "services/ZVStdioFile.h"
 #include "services/ZVWinApp.h"
-#include "ui/ZVLevelDBLayoutNode.h"
-#include "ui/ZVLevelNode.h"
+#include "ui/panes/ZVLevelDBLayoutNode.h"
+#include "ui/panes/ZVLevelNode.h"
 
 #include <filesystem>
 

@@ -1,8 +1,8 @@
-#include "ui/ZVPartTreeFileNode.h"
+#include "ui/panes/ZVPartTreeFileNode.h"
 
-#include "app/ZVDesignFileDoc.h"
+#include "app/documents/ZVDesignFileDoc.h"
 #include "entities/document/ZVPartDoc.h"
-#include "ui/ZVPartTreePartNode.h"
+#include "ui/panes/ZVPartTreePartNode.h"
 
 #include <QTreeWidgetItem>
 

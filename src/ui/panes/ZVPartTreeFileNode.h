@@ -2,7 +2,7 @@
 // The part tree's row of one open design file: labelled with the file's path (its title while it
 // has none), with a row per stored part below. Rows come in the order the parts arrive; a renamed
 // part keeps its place.
-#include "ui/ZVPartTreeNode.h"
+#include "ui/panes/ZVPartTreeNode.h"
 
 class ZVDesignFileDoc;
 class ZVPartDoc;

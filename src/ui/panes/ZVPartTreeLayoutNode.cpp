@@ -1,11 +1,11 @@
-#include "ui/ZVPartTreeLayoutNode.h"
+#include "ui/panes/ZVPartTreeLayoutNode.h"
 
 #include "entities/document/ZVPartDoc.h"
 #include "entities/drawing/ZVLayout.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVWinApp.h"
-#include "ui/ZVPartTree.h"
-#include "ui/ZVPartTreePartNode.h"
+#include "ui/panes/ZVPartTree.h"
+#include "ui/panes/ZVPartTreePartNode.h"
 
 ZVPartTreeLayoutNode::ZVPartTreeLayoutNode(ZVPartTree& tree, ZVPartTreePartNode& part, ZVLayout& layout)
     : ZVPartTreeNode(tree, part.Item(), QString::fromStdString(layout.GetName()), ImageLayout),

@@ -2,7 +2,7 @@
 // The part tree's row of one layout (drawing sheet) of an open part, labelled with the layout's
 // name. Renaming and deleting change the part: each runs as one undoable step of the part's
 // command (ZVPartTree), which notes the part's state afterwards.
-#include "ui/ZVPartTreeNode.h"
+#include "ui/panes/ZVPartTreeNode.h"
 
 class ZVLayout;
 class ZVPartTreePartNode;

@@ -1,7 +1,7 @@
-#include "ui/ZVPartTreeNode.h"
+#include "ui/panes/ZVPartTreeNode.h"
 
-#include "dialog/ZVImageLists.h"
-#include "ui/ZVPartTree.h"
+#include "dialog/controls/ZVImageLists.h"
+#include "ui/panes/ZVPartTree.h"
 
 #include <QFont>
 #include <QIcon>

@@ -1,12 +1,12 @@
-#include "ui/ZVPartTreePartNode.h"
+#include "ui/panes/ZVPartTreePartNode.h"
 
-#include "app/ZVDesignFileDoc.h"
+#include "app/documents/ZVDesignFileDoc.h"
 #include "entities/document/ZVPartDoc.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVWinApp.h"
-#include "ui/ZVPartTree.h"
-#include "ui/ZVPartTreeFileNode.h"
-#include "ui/ZVPartTreeLayoutNode.h"
+#include "ui/panes/ZVPartTree.h"
+#include "ui/panes/ZVPartTreeFileNode.h"
+#include "ui/panes/ZVPartTreeLayoutNode.h"
 
 #include <QFont>
 #include <QTreeWidgetItem>

@@ -4,7 +4,7 @@
 // the part in its file, and is marked active while the part's window is the active one and
 // shows its model. While another part edits this one in context, its label is in italics.
 #include "entities/document/ZVPartDocPtr.h"
-#include "ui/ZVPartTreeNode.h"
+#include "ui/panes/ZVPartTreeNode.h"
 
 class ZVDesignFileDoc;
 class ZVLayout;

@@ -1,7 +1,7 @@
-#include "ui/ZVWormView.h"
+#include "ui/panes/ZVWormView.h"
 
-#include "app/ZVMainFrameCore.h"
-#include "app/ZVPartViewCore.h"
+#include "app/frame/ZVMainFrameCore.h"
+#include "app/views/ZVPartViewCore.h"
 #include "display/HBaseModel.h"
 #include "display/HBaseView.h"
 #include "display/ZVDisplayDB.h"

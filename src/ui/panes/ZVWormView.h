@@ -4,7 +4,7 @@
 // direction, centred on the cursor's point, zoomed by the factor set with its scroll bar or wheel
 // (0.1 to 10). It includes the part's model segment, so it shows the geometry without a copy, and
 // switches to another part's model when the cursor moves over a view of that part.
-#include "app/ZVWormFollower.h"
+#include "app/views/ZVWormFollower.h"
 #include "core/ZVCoord.h"
 #include "ui/CHoopsView.h"
 

@@ -1,9 +1,9 @@
 // Drag animation: the entity list and how it shows its members, the measurements of every mode, the snapping
 // of rotations, settings that would make the transform degenerate, and the draw callback that finds its
 // animation by number.
-#include "app/ZVAnim.h"
+#include "app/commands/ZVAnim.h"
 
-#include "app/ZVMask.h"
+#include "app/commands/ZVMask.h"
 #include "entities/curves/ZVLine.h"
 #include "entities/drawing/ZVLayout.h"
 #include "entities/structure/ZVLevel.h"

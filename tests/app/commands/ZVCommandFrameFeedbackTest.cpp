@@ -1,7 +1,7 @@
 // What a failing command leaves on screen: the temporary geometry it drew goes with it, and the
 // waiting command's drawing stays as it was.
-#include "app/ZVCommandChain.h"
-#include "app/ZVTempDisplay.h"
+#include "app/commands/ZVCommandChain.h"
+#include "app/commands/ZVTempDisplay.h"
 #include "entities/document/ZVController.h"
 #include "tests/app/ZVFeedbackFixture.h"
 

@@ -2,10 +2,10 @@
 // the views, menus and the bar drive them: the chain of prompts and how a command leaves it, the
 // restart protocol between a waiting command and the one chosen meanwhile, the undo step a
 // command's changes form, and what an exception leaves behind.
-#include "app/ZVCommandChain.h"
-#include "app/ZVDBController.h"
-#include "app/ZVHeadlessFrame.h"
-#include "app/ZVMask.h"
+#include "app/commands/ZVCommandChain.h"
+#include "app/commands/ZVDBController.h"
+#include "app/frame/ZVHeadlessFrame.h"
+#include "app/commands/ZVMask.h"
 #include "entities/curves/ZVPoint.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVDatabaseIterator.h"

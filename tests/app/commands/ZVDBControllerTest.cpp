@@ -1,9 +1,9 @@
 // The database controller's services and place: where AddNewEntity puts the pieces a modify
 // command made (level, composite, attributes, groups), and the order in which a part offers a
 // command to its controllers, its extension document objects and, last, its database controller.
-#include "app/ZVDBController.h"
+#include "app/commands/ZVDBController.h"
 
-#include "app/ZVSelectionExportCommand.h"
+#include "app/commands/ZVSelectionExportCommand.h"
 #include "entities/curves/ZVPoint.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"

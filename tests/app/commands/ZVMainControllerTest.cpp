@@ -2,13 +2,13 @@
 // waiting where that matters: the options sheet, extension commands and modules (through a test
 // registry), templates and the recent-template list, save all and close all, the mask dialog,
 // toolbars, window arrangement and the stored switches.
-#include "DesignFileFixture.h"
-#include "app/ZVBasicConvBar.h"
-#include "app/ZVDFDocTemplate.h"
-#include "app/ZVExtensionRegistry.h"
-#include "app/ZVHeadlessFrame.h"
-#include "app/ZVMainController.h"
-#include "app/ZVMask.h"
+#include "tests/app/DesignFileFixture.h"
+#include "app/frame/ZVBasicConvBar.h"
+#include "app/documents/ZVDFDocTemplate.h"
+#include "app/extensions/ZVExtensionRegistry.h"
+#include "app/frame/ZVHeadlessFrame.h"
+#include "app/commands/ZVMainController.h"
+#include "app/commands/ZVMask.h"
 #include "services/ZVLanguageCatalog.h"
 #include "services/ZVMacroRecorder.h"
 #include "services/ZVMessageBoxes.h"

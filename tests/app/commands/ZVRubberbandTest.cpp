@@ -1,7 +1,7 @@
 // Rubber bands: every type draws its frame and shape into the view's construction segment (read
 // back from the segment tree), only the newest record draws, unknown types draw nothing; and the
 // four ready-made drag animations measure and draw their shapes.
-#include "app/ZVRubberbandAnims.h"
+#include "app/commands/ZVRubberbandAnims.h"
 
 #include "tests/app/ZVFeedbackFixture.h"
 

@@ -1,11 +1,11 @@
 // The Export Selection command of a part, driven over the frame's queue: the file prompt, the
 // selection, backing up to the file, a file that cannot be written, and the ways out.
-#include "app/ZVDBController.h"
-#include "app/ZVDFDocTemplate.h"
-#include "app/ZVHeadlessFrame.h"
-#include "app/ZVMask.h"
-#include "app/ZVSelectionExport.h"
-#include "app/ZVSelectionExportCommand.h"
+#include "app/commands/ZVDBController.h"
+#include "app/documents/ZVDFDocTemplate.h"
+#include "app/frame/ZVHeadlessFrame.h"
+#include "app/commands/ZVMask.h"
+#include "app/commands/ZVSelectionExport.h"
+#include "app/commands/ZVSelectionExportCommand.h"
 #include "entities/curves/ZVLine.h"
 #include "entities/curves/ZVPoint.h"
 #include "entities/document/ZVDatabase.h"

@@ -1,6 +1,6 @@
 // Selected entities written as a macro file: levels with their parents first, each once, then the
 // entities in the order chosen, then the closing line.
-#include "app/ZVSelectionExport.h"
+#include "app/commands/ZVSelectionExport.h"
 
 #include "core/ZVMatrix.h"
 #include "entities/curves/ZVArc.h"

@@ -1,4 +1,4 @@
-#include "app/ZVSelectionSet.h"
+#include "app/commands/ZVSelectionSet.h"
 
 #include "entities/curves/ZVLine.h"
 #include "tests/app/ZVMaskTestSupport.h"

@@ -1,6 +1,6 @@
 // Temporary display: what a prompting command draws is unselectable, carries its attributes, goes
 // with its owner on every way out, and the arrays follow their index rules.
-#include "app/ZVTempDisplay.h"
+#include "app/commands/ZVTempDisplay.h"
 
 #include "tests/app/ZVFeedbackFixture.h"
 

@@ -2,7 +2,7 @@
 // folder given for backups and auto-saves is made when it is missing; and its command line is read
 // like every tool's (help anywhere, an option given twice or to a command without options refused).
 #include "tests/support/ZVRunProgram.h"
-#include "DesignFileFixture.h"
+#include "tests/app/DesignFileFixture.h"
 
 #include <filesystem>
 #include <string>

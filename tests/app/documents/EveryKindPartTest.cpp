@@ -4,7 +4,7 @@
 // runs the design-file tool on it: list, dump, and compare with a copy of itself, whose parts'
 // stores must write the same bytes.
 #include "tests/support/ZVRunProgram.h"
-#include "DesignFileFixture.h"
+#include "tests/app/DesignFileFixture.h"
 
 #include "core/ZVMath.h"
 #include "core/curves/ZVConicMath.h"

@@ -3,7 +3,7 @@
 // every kill the file is either the old one, whole, or the new one, complete, and every file
 // under a backup's name is a whole design file; after the next save that is let finish nothing
 // stray is left beside the file.
-#include "DesignFileFixture.h"
+#include "tests/app/DesignFileFixture.h"
 
 #include "platform/storage/ZVCompoundFile.h"
 

@@ -1,8 +1,8 @@
 // Design files as the user meets them: parts saved and opened again with the same model, parts
 // added, renamed and deleted, and every failure leaving the file on disk as it was.
-#include "DesignFileFixture.h"
+#include "tests/app/DesignFileFixture.h"
 
-#include "app/ZVPartStorage.h"
+#include "app/documents/ZVPartStorage.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/object/ZVEntity.h"
 #include "entities/structure/ZVLevel.h"

@@ -1,9 +1,9 @@
 // Parts reloaded, resolved by path and name, shown by references in other parts, and files of
 // older formats: what the user gets and what is kept when something fails.
-#include "DesignFileFixture.h"
+#include "tests/app/DesignFileFixture.h"
 
-#include "app/ZVDFDocTemplate.h"
-#include "app/ZVPartStorage.h"
+#include "app/documents/ZVDFDocTemplate.h"
+#include "app/documents/ZVPartStorage.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/structure/ZVLevel.h"
 #include "entities/document/ZVPartRef.h"

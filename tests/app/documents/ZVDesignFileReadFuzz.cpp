@@ -5,10 +5,10 @@
 // a sanitizer report) is a bug. Built only with clang (scripts/fuzz-partdoc.sh); with
 // ZV_FUZZ_SEEDS=<folder> seed inputs are written there at start-up, among them files whose parts
 // hold their object streams uncompressed, in both encodings.
-#include "app/ZVDesignFileDoc.h"
-#include "app/ZVPartContents.h"
-#include "app/ZVPartDump.h"
-#include "app/ZVPartStorage.h"
+#include "app/documents/ZVDesignFileDoc.h"
+#include "app/documents/ZVPartContents.h"
+#include "app/documents/ZVPartDump.h"
+#include "app/documents/ZVPartStorage.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/object/ZVEntityAttrib.h"
 #include "entities/structure/ZVLevel.h"

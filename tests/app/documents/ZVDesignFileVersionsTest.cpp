@@ -1,8 +1,8 @@
 // Backups, auto-save versions, parts made from templates and the extension objects' hooks.
-#include "DesignFileFixture.h"
+#include "tests/app/DesignFileFixture.h"
 
-#include "app/ZVDFDocTemplate.h"
-#include "app/ZVPartStorage.h"
+#include "app/documents/ZVDFDocTemplate.h"
+#include "app/documents/ZVPartStorage.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/object/ZVEntity.h"
 #include "entities/document/ZVXDocument.h"

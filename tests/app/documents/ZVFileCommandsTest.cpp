@@ -1,11 +1,11 @@
 // The document manager and the file commands as a user drives them through the frame: opening by
 // path (the part windows through a stand-in opener), the file prompt, save, save as and close of
 // the active part, closing all files, and the help commands.
-#include "DesignFileFixture.h"
-#include "app/ZVDFDocTemplate.h"
-#include "app/ZVFileCommands.h"
-#include "app/ZVHeadlessFrame.h"
-#include "app/ZVPartViewCore.h"
+#include "tests/app/DesignFileFixture.h"
+#include "app/documents/ZVDFDocTemplate.h"
+#include "app/documents/ZVFileCommands.h"
+#include "app/frame/ZVHeadlessFrame.h"
+#include "app/views/ZVPartViewCore.h"
 #include "display/HBaseModel.h"
 #include "entities/document/ZVDatabase.h"
 #include "display/HBaseView.h"

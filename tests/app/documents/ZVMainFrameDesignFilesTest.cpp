@@ -1,7 +1,7 @@
 // What the frame does to the open design files: the out-of-memory recovery and the auto-save timer.
-#include "DesignFileFixture.h"
-#include "app/ZVDFDocTemplate.h"
-#include "app/ZVHeadlessFrame.h"
+#include "tests/app/DesignFileFixture.h"
+#include "app/documents/ZVDFDocTemplate.h"
+#include "app/frame/ZVHeadlessFrame.h"
 #include "services/ZVProgressSink.h"
 #include "services/ZVWinApp.h"
 

@@ -1,8 +1,8 @@
 // The drawing spaces' settings records in a part's "Contents" record: they read back in every
 // version's form, are written in the order older programs expect, and damaged ones are refused.
-#include "app/ZVPartContents.h"
+#include "app/documents/ZVPartContents.h"
 
-#include "DesignFileFixture.h"
+#include "tests/app/DesignFileFixture.h"
 #include "platform/storage/ZVArchive.h"
 #include "entities/drawing/ZVLayout.h"
 #include "entities/settings/ZVSettings.h"

@@ -1,6 +1,6 @@
 // The part's "Contents" record: what is written reads back, older versions read with their
 // differences, and damaged records are refused by name without reading past their end.
-#include "app/ZVPartContents.h"
+#include "app/documents/ZVPartContents.h"
 
 #include "entities/settings/ZVSettings.h"
 #include "platform/storage/ZVStorageError.h"

@@ -1,7 +1,7 @@
 // A part's palette and named colour values, and the construction plane its record names, through
 // the document services and through a save and an open of its design file.
-#include "DesignFileFixture.h"
-#include "app/ZVDesignFileDoc.h"
+#include "tests/app/DesignFileFixture.h"
+#include "app/documents/ZVDesignFileDoc.h"
 #include "entities/planes/ZVCPlane.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/structure/ZVLevel.h"

@@ -1,8 +1,8 @@
 // The property sets of a part in its design file: written, saved, reopened and read back, by us
 // and by an independent reader.
-#include "DesignFileFixture.h"
-#include "app/ZVDesignFileDoc.h"
-#include "app/ZVPartProperties.h"
+#include "tests/app/DesignFileFixture.h"
+#include "app/documents/ZVDesignFileDoc.h"
+#include "app/documents/ZVPartProperties.h"
 #include "entities/document/ZVPartDoc.h"
 #include "services/ZVWinApp.h"
 

@@ -4,7 +4,7 @@
 // The files are made the way damage or a hostile editor makes them: one token of a part's
 // uncompressed "Database" stream is changed (the reader takes an uncompressed stream as it is).
 #include "tests/support/ZVRunProgram.h"
-#include "DesignFileFixture.h"
+#include "tests/app/DesignFileFixture.h"
 
 #include "entities/document/ZVDatabase.h"
 #include "platform/storage/ZVCompoundFile.h"

@@ -1,9 +1,9 @@
 // How much a part's stored model may claim when it is read: a stream that inflates far beyond
 // what its size makes plausible, or beyond the absolute cap, is refused before it is held, and
 // memory running out while a part is read is an error of that part, never the end of the program.
-#include "DesignFileFixture.h"
+#include "tests/app/DesignFileFixture.h"
 
-#include "app/ZVPartStorage.h"
+#include "app/documents/ZVPartStorage.h"
 #include "platform/storage/ZVStorage.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // Solids whose bodies a design file holds as ACIS SAT data: the part opens, the solids are kept
 // without bodies, one warning says how many could not be read, and the stored data survives the
 // next save unchanged.
-#include "DesignFileFixture.h"
-#include "app/ZVDesignFileDoc.h"
+#include "tests/app/DesignFileFixture.h"
+#include "app/documents/ZVDesignFileDoc.h"
 #include "entities/curves/ZVLine.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"

@@ -1,7 +1,7 @@
 // A part's macro variables in its design file: kept through a save and an open, and a damaged
 // variables stream refusing the part by name.
-#include "DesignFileFixture.h"
-#include "app/ZVDesignFileDoc.h"
+#include "tests/app/DesignFileFixture.h"
+#include "app/documents/ZVDesignFileDoc.h"
 #include "entities/variables/ZVMLArrayVar.h"
 #include "entities/variables/ZVMLVars.h"
 #include "entities/document/ZVPartDoc.h"

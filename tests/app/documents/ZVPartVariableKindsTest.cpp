@@ -1,8 +1,8 @@
 // Every kind of value a part's macro variable holds comes back from the design file as it was:
 // the values at the edges of their kind, texts that could break a stored form, and arrays of
 // several dimensions read back element by element.
-#include "DesignFileFixture.h"
-#include "app/ZVDesignFileDoc.h"
+#include "tests/app/DesignFileFixture.h"
+#include "app/documents/ZVDesignFileDoc.h"
 #include "entities/variables/ZVMLArrayVar.h"
 #include "entities/variables/ZVMLVars.h"
 #include "entities/document/ZVPartDoc.h"

@@ -1,6 +1,6 @@
 // The desktop's side of design files: the thumbnailer run as the desktop runs it on saved and on
 // damaged files, and the desktop entry and file type checked by the desktop's own tools.
-#include "DesignFileFixture.h"
+#include "tests/app/DesignFileFixture.h"
 #include "platform/storage/ZVDocProperties.h"
 #include "tests/support/ZVRunProgram.h"
 #include "tests/support/ZVScratchFolder.h"

@@ -2,11 +2,11 @@
 // the descriptor: clearing parts of the settings, the picture's scene file, cleaning the active
 // part's database, the design-file converters and the forwarding converters of the solids
 // companion module.
-#include "DesignFileFixture.h"
-#include "app/ZVBuiltinModule.h"
-#include "app/ZVDFDocTemplate.h"
-#include "app/ZVHeadlessDataDisplay.h"
-#include "app/ZVHeadlessFrame.h"
+#include "tests/app/DesignFileFixture.h"
+#include "app/extensions/ZVBuiltinModule.h"
+#include "app/documents/ZVDFDocTemplate.h"
+#include "app/commands/ZVHeadlessDataDisplay.h"
+#include "app/frame/ZVHeadlessFrame.h"
 #include "display/ZVDisplayDB.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/structure/ZVLevel.h"

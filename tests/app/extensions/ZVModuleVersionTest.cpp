@@ -1,6 +1,6 @@
-#include "app/ZVModuleVersion.h"
+#include "app/extensions/ZVModuleVersion.h"
 
-#include "app/ZVSharedLibrary.h"
+#include "app/extensions/ZVSharedLibrary.h"
 
 #include <gtest/gtest.h>
 

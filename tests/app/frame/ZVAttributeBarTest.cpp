@@ -1,9 +1,9 @@
 // What the attribute toolbar's pickers and colour button hand the part's controller: the command of
 // the picker, routed through the frame, with the choice readable by the handler; the colour as the
 // colour message to the active part.
-#include "app/ZVAttributeBar.h"
+#include "app/frame/ZVAttributeBar.h"
 
-#include "app/ZVHeadlessFrame.h"
+#include "app/frame/ZVHeadlessFrame.h"
 #include "entities/document/ZVController.h"
 #include "entities/document/ZVPartDoc.h"
 #include "tests/support/ZVHeadlessFixture.h"

@@ -1,8 +1,8 @@
 // The conversation bar's model: splitting menu texts, the value forms, reading the fields through
 // the installed reader, the accept rule of the labelled fields, the keyboard mode while a field
 // has the focus, and a floating bar shown for a prompt.
-#include "app/ZVBasicConvBar.h"
-#include "app/ZVHeadlessFrame.h"
+#include "app/frame/ZVBasicConvBar.h"
+#include "app/frame/ZVHeadlessFrame.h"
 #include "services/ZVLanguageCatalog.h"
 #include "tests/support/ZVHeadlessFixture.h"
 

@@ -1,9 +1,9 @@
 // The classic side menu: paths into its tree and their results, captions, the add-in pages of the
 // modules, removal by key, the navigation of the buttons, and what the buttons show and do with
 // and without a waiting command, also when the conversation bar hands its buttons over.
-#include "app/ZVClassicMenu.h"
-#include "app/ZVClassicSideMenu.h"
-#include "app/ZVHeadlessFrame.h"
+#include "app/frame/ZVClassicMenu.h"
+#include "app/frame/ZVClassicSideMenu.h"
+#include "app/frame/ZVHeadlessFrame.h"
 #include "entities/document/ZVController.h"
 #include "services/ZVLanguageCatalog.h"
 #include "tests/support/ZVHeadlessFixture.h"

@@ -1,8 +1,8 @@
-#include "app/ZVCommandTexts.h"
+#include "app/frame/ZVCommandTexts.h"
 
-#include "app/ZVButtonGroups.h"
-#include "app/ZVCommandId.h"
-#include "app/ZVHeadlessHost.h"
+#include "app/frame/ZVButtonGroups.h"
+#include "app/frame/ZVCommandId.h"
+#include "app/startup/ZVHeadlessHost.h"
 #include "services/ZVLanguageCatalog.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The frame's wait inside Qt's event loop: timers and posted work run while a prompt waits, a post
 // to the frame's queue ends the wait, and a quit of the application ends every nested loop.
-#include "app/ZVEventLoopWaitSource.h"
-#include "app/ZVHeadlessFrame.h"
+#include "app/frame/ZVEventLoopWaitSource.h"
+#include "app/frame/ZVHeadlessFrame.h"
 #include "entities/document/ZVController.h"
 #include "tests/support/ZVHeadlessFixture.h"
 

@@ -1,8 +1,8 @@
 // Macro files hung on command ids: their lists and stored settings, the companion text and
 // picture files (made from the defaults, read however damaged), and the two kinds of macro run
 // while a line command waits.
-#include "app/ZVHeadlessFrame.h"
-#include "app/ZVMacroMenus.h"
+#include "app/frame/ZVHeadlessFrame.h"
+#include "app/frame/ZVMacroMenus.h"
 #include "services/ZVNamedFolders.h"
 #include "services/ZVWinApp.h"
 #include "tests/support/ZVAppFixture.h"

@@ -1,7 +1,7 @@
 // The conversation bar as the frame reaches it: the relays, the events its buttons post, classic
 // mode, and the frame's command texts and help ids.
-#include "app/ZVCommandTextSource.h"
-#include "app/ZVHeadlessFrame.h"
+#include "app/frame/ZVCommandTextSource.h"
+#include "app/frame/ZVHeadlessFrame.h"
 #include "services/ZVWinApp.h"
 #include "tests/support/ZVHeadlessFixture.h"
 

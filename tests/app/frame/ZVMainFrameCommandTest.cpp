@@ -1,7 +1,7 @@
 // Commands in the frame: routing order, the preambles with a command waiting in the loop, the
 // stacks and the exception frame.
-#include "app/ZVCommandTextSource.h"
-#include "app/ZVHeadlessFrame.h"
+#include "app/frame/ZVCommandTextSource.h"
+#include "app/frame/ZVHeadlessFrame.h"
 #include "entities/document/ZVController.h"
 #include "entities/document/ZVPartDoc.h"
 #include "services/ZVMessageBoxes.h"

@@ -1,7 +1,7 @@
 // The mouse map, the keyboard blocking and the keymap file.
-#include "app/ZVHeadlessFrame.h"
-#include "app/ZVShortcutTable.h"
-#include "app/ZVWinKeys.h"
+#include "app/frame/ZVHeadlessFrame.h"
+#include "app/frame/ZVShortcutTable.h"
+#include "app/frame/ZVWinKeys.h"
 #include "services/ZVWinApp.h"
 #include "tests/support/ZVHeadlessFixture.h"
 

@@ -1,6 +1,6 @@
 // The frame's input loop driven as a user would: events and commands queued as views, menus and
 // the conversation bar queue them, a script standing in for what happens while a prompt waits.
-#include "app/ZVHeadlessFrame.h"
+#include "app/frame/ZVHeadlessFrame.h"
 #include "entities/document/ZVController.h"
 #include "tests/support/ZVHeadlessFixture.h"
 

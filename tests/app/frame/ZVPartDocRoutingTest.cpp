@@ -1,7 +1,7 @@
 // The part document's side of the frame: part pointers that never dangle, the controllers that
 // extension modules register, application buttons, and the application queries.
-#include "app/ZVAppQueries.h"
-#include "app/ZVHeadlessFrame.h"
+#include "app/startup/ZVAppQueries.h"
+#include "app/frame/ZVHeadlessFrame.h"
 #include "entities/document/ZVController.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/locations/ZVEntityLoc.h"

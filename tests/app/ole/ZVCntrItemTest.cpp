@@ -1,13 +1,13 @@
 // Embedded objects of a part: files embedded as packages and shown by their pictures, items made
 // elsewhere kept byte for byte and shown by their stored presentation, load counting, and damaged
 // objects shown by a placeholder without losing their bytes.
-#include "DesignFileFixture.h"
+#include "tests/app/DesignFileFixture.h"
 
-#include "app/ZVCntrItem.h"
-#include "app/ZVOleEditSession.h"
-#include "app/ZVOleObjectData.h"
-#include "app/ZVOlePaste.h"
-#include "app/ZVOlePlacement.h"
+#include "app/ole/ZVCntrItem.h"
+#include "app/ole/ZVOleEditSession.h"
+#include "app/ole/ZVOleObjectData.h"
+#include "app/ole/ZVOlePaste.h"
+#include "app/ole/ZVOlePlacement.h"
 #include "entities/locations/ZVLocation.h"
 #include "display/HBaseModel.h"
 #include "display/ZVDisplayDB.h"

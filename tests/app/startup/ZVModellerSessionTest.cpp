@@ -1,4 +1,4 @@
-#include "app/ZVModellerSession.h"
+#include "app/startup/ZVModellerSession.h"
 
 #include "tests/support/ZVAppFixture.h"
 

@@ -1,7 +1,7 @@
 // The layout view without a window: the sheet put into the scene in place of the part's model and
 // replaced by another, and the view's record in the part's frame arrangement (a camera read back
 // always looks straight down on the sheet; damaged records are refused and change nothing).
-#include "app/ZVLayoutViewCore.h"
+#include "app/views/ZVLayoutViewCore.h"
 
 #include "display/HBaseModel.h"
 #include "display/HBaseView.h"

@@ -2,7 +2,7 @@
 // a record laid out by hand read as the format says, cameras kept as float32 and read back
 // orthographic, and damaged records (a table of faults, then every cut and random bytes) read
 // without harm: reading stops quietly and an unusable camera is refused.
-#include "ZVModelViewFixture.h"
+#include "tests/app/ZVModelViewFixture.h"
 
 #include <bit>
 #include <cmath>

@@ -1,7 +1,7 @@
 // A model viewport without its window: standard and saved display views, the camera's rotation as
 // a matrix, the six turns with their macro lines, the grid that follows the camera only without
 // an active construction plane, and the display-view menu.
-#include "ZVModelViewFixture.h"
+#include "tests/app/ZVModelViewFixture.h"
 #include "display/ZVModellingMatrix.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/planes/ZVDispView.h"

@@ -1,8 +1,8 @@
 // The part view without a window: input events and records, grid snapping, wheel zoom, the
 // zoom, pan and scale commands with their recorded lines, render modes and their menu states, and
 // the view history. The view works over a real view object with a fixed pixel size.
-#include "app/ZVHeadlessFrame.h"
-#include "app/ZVPartViewCore.h"
+#include "app/frame/ZVHeadlessFrame.h"
+#include "app/views/ZVPartViewCore.h"
 #include "core/ZVCoord.h"
 #include "display/HBaseModel.h"
 #include "display/HBaseView.h"

@@ -1,6 +1,6 @@
 // Fitting a part view to what its part displays, and the views the part document reaches: the
 // cursor point, redraws, lights, the colour map and the views' temporary geometry.
-#include "app/ZVPartViewCore.h"
+#include "app/views/ZVPartViewCore.h"
 #include "core/ZVCoord.h"
 #include "display/HBaseModel.h"
 #include "display/HBaseView.h"

@@ -1,6 +1,6 @@
-#include "dialog/DDX_Calc_Text.h"
+#include "dialog/controls/DDX_Calc_Text.h"
 
-#include "dialog/ZVDataExchange.h"
+#include "dialog/controls/ZVDataExchange.h"
 #include "tests/support/ZVTestHost.h"
 
 #include <QCheckBox>

@@ -1,15 +1,15 @@
 // The attribute pickers, the toolbars' forms of them, the font pickers over the font manager's
 // list, the in-place lists of tree cells and the arrowhead exchange: what each offers, what each
 // row shows, and what a choice yields.
-#include "dialog/ZVAttrPickers.h"
+#include "dialog/controls/ZVAttrPickers.h"
 
-#include "app/ZVAttributeBar.h"
-#include "dialog/ZVDDXArrowhead.h"
-#include "dialog/ZVDataExchange.h"
-#include "dialog/ZVDrawItem.h"
-#include "dialog/ZVInPlaceEditOwner.h"
-#include "dialog/ZVInPlaceLists.h"
-#include "dialog/ZVToolbarButtonClass.h"
+#include "app/frame/ZVAttributeBar.h"
+#include "dialog/controls/ZVDDXArrowhead.h"
+#include "dialog/controls/ZVDataExchange.h"
+#include "dialog/controls/ZVDrawItem.h"
+#include "dialog/trees/ZVInPlaceEditOwner.h"
+#include "dialog/trees/ZVInPlaceLists.h"
+#include "dialog/controls/ZVToolbarButtonClass.h"
 #include "display/ZVFontManager.h"
 #include "services/ZVLanguageCatalog.h"
 #include "services/ZVRes.h"

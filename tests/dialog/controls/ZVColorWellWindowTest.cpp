@@ -1,14 +1,14 @@
 // The colour wells and buttons on a real display: a dialog of every well and button, the dialog
 // colour button's popup dropped and a cell clicked with the mouse, and the tree popup passing a
 // click outside itself on to the window under it. Pictures are saved to look at.
-#include "dialog/ZVInPlaceEditOwner.h"
-#include "dialog/ZVEditColorWell.h"
-#include "dialog/ZVMultiColorWell.h"
-#include "dialog/ZVPartColorWell.h"
-#include "dialog/ZVSingleColorWell.h"
-#include "dialog/ZVTBWellButton.h"
-#include "dialog/ZVTreePopupWell.h"
-#include "dialog/ZVWellButton.h"
+#include "dialog/trees/ZVInPlaceEditOwner.h"
+#include "dialog/controls/ZVEditColorWell.h"
+#include "dialog/controls/ZVMultiColorWell.h"
+#include "dialog/controls/ZVPartColorWell.h"
+#include "dialog/controls/ZVSingleColorWell.h"
+#include "dialog/controls/ZVTBWellButton.h"
+#include "dialog/trees/ZVTreePopupWell.h"
+#include "dialog/controls/ZVWellButton.h"
 #include "tests/support/ZVQtTestApp.h"
 
 #include <QDir>

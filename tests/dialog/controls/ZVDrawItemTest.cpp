@@ -1,9 +1,9 @@
 // The attribute samples, painted into an image and read back at a few pixels: what each picture
 // shows, the grey of disabled samples, the number colour on colour swatches, and cells of items that
 // are not there.
-#include "dialog/ZVDrawItem.h"
+#include "dialog/controls/ZVDrawItem.h"
 
-#include "dialog/ZVInterfaceFonts.h"
+#include "dialog/framework/ZVInterfaceFonts.h"
 
 #include <QApplication>
 #include <QImage>

@@ -1,6 +1,6 @@
 // The history combo: its rules (adding, loading, completing) as plain functions, and the combo
 // with its stored lists, typing, Enter and damaged settings.
-#include "dialog/ZVHistoryCombo.h"
+#include "dialog/controls/ZVHistoryCombo.h"
 
 #include "services/ZVSettingsStore.h"
 #include "tests/support/ZVHeadlessFixture.h"

@@ -2,9 +2,9 @@
 // own driver segment made anew on a second creation, fitting, the orientation, and the exchange
 // that puts it in a placeholder's place.
 #include "core/ZVMatrix.h"
-#include "dialog/ZVDDXControl.h"
-#include "dialog/ZVDataExchange.h"
-#include "dialog/ZVHoopsWnd.h"
+#include "dialog/controls/ZVDDXControl.h"
+#include "dialog/controls/ZVDataExchange.h"
+#include "dialog/controls/ZVHoopsWnd.h"
 #include "display/HBaseView.h"
 #include "display/ZVDisplayDB.h"
 #include "display/ZVGraphicsStartup.h"

@@ -1,5 +1,5 @@
 // The hot-key field takes the keys a dialog would otherwise keep for itself as keys of its own.
-#include "dialog/ZVHotKeyCtrl.h"
+#include "dialog/controls/ZVHotKeyCtrl.h"
 
 #include <QApplication>
 #include <QDialog>

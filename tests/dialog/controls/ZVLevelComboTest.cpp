@@ -1,8 +1,8 @@
 // The level picker over a part: the items' texts, images and the active level's mark, typed text
 // resolved with and without a transaction, multiple mode, and the drop-down tree driven by keys
 // and the mouse (Escape, Enter, the expand button, the combo's arrow keys).
-#include "dialog/ZVImageLists.h"
-#include "dialog/ZVLevelCombo.h"
+#include "dialog/controls/ZVImageLists.h"
+#include "dialog/controls/ZVLevelCombo.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/structure/ZVLevel.h"

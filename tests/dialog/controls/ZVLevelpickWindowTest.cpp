@@ -1,11 +1,11 @@
 // On a real display: the preview window of a dialog drawing a small scene through OpenGL, against
 // the software renderer's picture of the same camera, and the level picker dropped down over a
 // part. Both leave screenshots.
-#include "dialog/ZVDDXControl.h"
-#include "dialog/ZVDataExchange.h"
-#include "dialog/ZVHoopsWnd.h"
-#include "dialog/ZVImageLists.h"
-#include "dialog/ZVLevelCombo.h"
+#include "dialog/controls/ZVDDXControl.h"
+#include "dialog/controls/ZVDataExchange.h"
+#include "dialog/controls/ZVHoopsWnd.h"
+#include "dialog/controls/ZVImageLists.h"
+#include "dialog/controls/ZVLevelCombo.h"
 #include "display/HBaseView.h"
 #include "display/ZVDisplayDB.h"
 #include "display/ZVGraphicsStartup.h"

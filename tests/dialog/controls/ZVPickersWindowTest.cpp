@@ -1,10 +1,10 @@
 // The attribute samples and pickers on a real display: a strip of every sample, enabled and
 // disabled, saved as a picture to look at.
-#include "dialog/ZVDrawItem.h"
+#include "dialog/controls/ZVDrawItem.h"
 
-#include "app/ZVAttributeBar.h"
-#include "dialog/ZVAttrPickers.h"
-#include "dialog/ZVToolbarButtonClass.h"
+#include "app/frame/ZVAttributeBar.h"
+#include "dialog/controls/ZVAttrPickers.h"
+#include "dialog/controls/ZVToolbarButtonClass.h"
 #include "display/ZVFontManager.h"
 #include "services/ZVLanguageCatalog.h"
 #include "services/ZVRes.h"

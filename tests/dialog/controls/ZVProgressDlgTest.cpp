@@ -1,8 +1,8 @@
 // The progress and log dialog: how its bar follows the steps, the window it keeps up (or does not
 // make), cancelling, ending, the log and its place on the screen.
-#include "dialog/ZVFileDialog.h"
-#include "dialog/ZVMessageBox.h"
-#include "dialog/ZVProgressDlg.h"
+#include "dialog/framework/ZVFileDialog.h"
+#include "dialog/framework/ZVMessageBox.h"
+#include "dialog/controls/ZVProgressDlg.h"
 #include "services/ZVLanguageCatalog.h"
 #include "services/ZVSuppressErrors.h"
 #include "services/ZVWinApp.h"

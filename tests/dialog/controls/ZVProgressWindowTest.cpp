@@ -2,10 +2,10 @@
 // small controls: the bar at 15 of 40 (step 5 of a nested scope of 10 at the outer's step 1 of 4),
 // the part windows' area frozen meanwhile, a separator, a history combo and a hot-key field.
 // Writes progress-statusbar.png.
-#include "dialog/CSeparator.h"
-#include "dialog/ZVHistoryCombo.h"
-#include "dialog/ZVHotKeyCtrl.h"
-#include "dialog/ZVStatusBarProgress.h"
+#include "dialog/controls/CSeparator.h"
+#include "dialog/controls/ZVHistoryCombo.h"
+#include "dialog/controls/ZVHotKeyCtrl.h"
+#include "dialog/controls/ZVStatusBarProgress.h"
 
 #include "services/ZVProgressCtrl.h"
 #include "tests/support/ZVQtTestApp.h"

@@ -1,6 +1,6 @@
 // The separator line and the picture menu, painted into images and probed at a few pixels.
-#include "dialog/CSeparator.h"
-#include "dialog/ZVPopupMenu.h"
+#include "dialog/controls/CSeparator.h"
+#include "dialog/controls/ZVPopupMenu.h"
 
 #include "services/ZVWinApp.h"
 

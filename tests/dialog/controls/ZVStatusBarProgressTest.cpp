@@ -1,6 +1,6 @@
 // The progress scopes in the status bar of a plain main window: the bar and its text, the repaint
 // lock on the central area, the wait cursor and the activity.
-#include "dialog/ZVStatusBarProgress.h"
+#include "dialog/controls/ZVStatusBarProgress.h"
 
 #include "services/ZVProgressCtrl.h"
 #include "services/ZVWaitMessage.h"

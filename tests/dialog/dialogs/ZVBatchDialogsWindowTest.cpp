@@ -1,10 +1,10 @@
 // On a real display: the progress log over its disabled owner takes a click on Cancel, and the
 // three batch dialogs leave screenshots of how they look.
-#include "dialog/ZVBatchTranslateDlg.h"
-#include "dialog/ZVListBoxEditor.h"
-#include "dialog/ZVListBoxFileEditor.h"
-#include "dialog/ZVMultiFileDlg.h"
-#include "dialog/ZVProgressDlg.h"
+#include "dialog/dialogs/ZVBatchTranslateDlg.h"
+#include "dialog/controls/ZVListBoxEditor.h"
+#include "dialog/controls/ZVListBoxFileEditor.h"
+#include "dialog/dialogs/ZVMultiFileDlg.h"
+#include "dialog/controls/ZVProgressDlg.h"
 #include "services/ZVLanguageCatalog.h"
 #include "tests/support/ZVHeadlessFixture.h"
 #include "tests/support/ZVQtTestApp.h"

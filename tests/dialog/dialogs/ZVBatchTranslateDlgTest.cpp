@@ -1,7 +1,7 @@
 // The batch translation dialog: when two formats count as the same, which controls that enables,
 // the stored choice, and how the Options buttons reach the translators (through a stand-in for the
 // extension interface).
-#include "dialog/ZVBatchTranslateDlg.h"
+#include "dialog/dialogs/ZVBatchTranslateDlg.h"
 #include "extension/ZVExtensionModule.h"
 #include "services/ZVLanguageCatalog.h"
 #include "services/ZVRes.h"

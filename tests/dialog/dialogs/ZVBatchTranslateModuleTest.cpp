@@ -1,7 +1,7 @@
 // The batch translation dialog's Options buttons reaching a real translator module: the module is
 // loaded through the loader from the "ZVX" folder, and its options function gets the direction and
 // the dialog as its parent window.
-#include "dialog/ZVBatchTranslateDlg.h"
+#include "dialog/dialogs/ZVBatchTranslateDlg.h"
 #include "services/ZVLanguageCatalog.h"
 #include "tests/extension/ZVXTestFixture.h"
 

@@ -1,6 +1,6 @@
 // The chain offset options: the distance-angle-depth relation by method, and the dialog that
 // computes the third value as a field is left and refuses what its fields cannot hold.
-#include "dialog/ZVChainOffDlg.h"
+#include "dialog/dialogs/ZVChainOffDlg.h"
 
 #include "tests/support/ZVQtTestApp.h"
 #include "tests/support/ZVTestHost.h"

@@ -1,9 +1,9 @@
 // The list and combo choices (the entry double-clicked, typed text, an empty list, help) and the
 // grid and snap dialog: copying one set into the other, the fields' refusals and expressions, and
 // picking an origin in the model.
-#include "dialog/ZVComboDlg.h"
-#include "dialog/ZVGridSnapDlg.h"
-#include "dialog/ZVListDlg.h"
+#include "dialog/dialogs/ZVComboDlg.h"
+#include "dialog/dialogs/ZVGridSnapDlg.h"
+#include "dialog/dialogs/ZVListDlg.h"
 #include "services/ZVLanguageCatalog.h"
 #include "tests/dialog/ZVDialogPickInput.h"
 #include "tests/support/ZVPartFixture.h"

@@ -1,7 +1,7 @@
 // The measuring commands' result window on a real display: the report in its monospaced pane, the
 // calculator field that computes with the report's numbered values and keeps the dialog open,
 // Next and Cancel, the help of the command that shows it, and the size it remembers.
-#include "dialog/ZVDataDisplayDialog.h"
+#include "dialog/dialogs/ZVDataDisplayDialog.h"
 #include "entities/variables/ZVMLSystemVars.h"
 #include "services/ZVWinApp.h"
 #include "tests/support/ZVHeadlessFixture.h"

@@ -1,7 +1,7 @@
 // The database browser: one closed row for the database, rows that the objects give when opened
 // and forget when closed (so the next opening shows the part as it is then), "NULL" for a missing
 // object, and the right click that centres the view on an entity.
-#include "dialog/ZVDoctorView.h"
+#include "dialog/dialogs/ZVDoctorView.h"
 
 #include "entities/planes/ZVPlane.h"
 #include "tests/dialog/ZVDoctorViewFixture.h"

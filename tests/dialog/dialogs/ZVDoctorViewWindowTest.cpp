@@ -1,6 +1,6 @@
 // On a real display: the database browser of a small part, opened down to a line's own rows,
 // drawn with its picture and both columns. It leaves a screenshot.
-#include "dialog/ZVDoctorView.h"
+#include "dialog/dialogs/ZVDoctorView.h"
 
 #include "tests/dialog/ZVDoctorViewFixture.h"
 #include "tests/support/ZVQtTestApp.h"

@@ -1,9 +1,9 @@
 // The entity count, composite and group lists: the rows each one gives, and the lists the dialogs
 // show with their headers.
-#include "dialog/ZVCompListDlg.h"
-#include "dialog/ZVEntCountDlg.h"
-#include "dialog/ZVGroupListDlg.h"
-#include "dialog/ZVTreeCtrl.h"
+#include "dialog/dialogs/ZVCompListDlg.h"
+#include "dialog/dialogs/ZVEntCountDlg.h"
+#include "dialog/dialogs/ZVGroupListDlg.h"
+#include "dialog/trees/ZVTreeCtrl.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/structure/ZVComposite.h"
 #include "entities/structure/ZVGroup.h"

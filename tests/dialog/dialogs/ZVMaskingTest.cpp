@@ -1,10 +1,10 @@
 // The selection mask dialog: what it offers for a command's mask, what it checks when it opens,
 // what it writes in each kind (and records), clear, set and add from entity, the maintain switch
 // across the end of the last command, and the controls following the switches.
-#include "dialog/ZVMasking.h"
+#include "dialog/dialogs/ZVMasking.h"
 
-#include "app/ZVInputEvent.h"
-#include "dialog/ZVMultiColorWell.h"
+#include "app/frame/ZVInputEvent.h"
+#include "dialog/controls/ZVMultiColorWell.h"
 #include "entities/document/ZVPartDocInput.h"
 #include "services/ZVLanguageCatalog.h"
 #include "tests/app/ZVMaskTestSupport.h"

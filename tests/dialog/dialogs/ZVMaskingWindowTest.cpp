@@ -1,10 +1,10 @@
 // On a real display: the selection mask dialog over a part, with the user's mask checked and a
 // command's mask in force, and the entity count of the part. Both leave screenshots.
-#include "dialog/ZVDrawItem.h"
-#include "dialog/ZVEntCountDlg.h"
-#include "dialog/ZVMasking.h"
-#include "dialog/ZVMultiColorWell.h"
-#include "dialog/ZVTreeCtrl.h"
+#include "dialog/controls/ZVDrawItem.h"
+#include "dialog/dialogs/ZVEntCountDlg.h"
+#include "dialog/dialogs/ZVMasking.h"
+#include "dialog/controls/ZVMultiColorWell.h"
+#include "dialog/trees/ZVTreeCtrl.h"
 #include "services/ZVLanguageCatalog.h"
 #include "tests/app/ZVMaskTestSupport.h"
 #include "tests/support/ZVQtTestApp.h"

@@ -1,10 +1,10 @@
 // The mass properties: the total of the solids, spreading a total density, modelling the centroid
 // and the principal axes, printing the report to a text file, and the dialog that binds them to its
 // fields.
-#include "dialog/ZVMassPropDlg.h"
+#include "dialog/dialogs/ZVMassPropDlg.h"
 
 #include "base/ZVNumText.h"
-#include "dialog/ZVFileDialog.h"
+#include "dialog/framework/ZVFileDialog.h"
 #include "entities/curves/ZVLine.h"
 #include "entities/curves/ZVPoint.h"
 #include "services/ZVMessageBoxes.h"

@@ -1,9 +1,9 @@
 // The multiple-file chooser: the wildcards of a filter, the expansion of folders, sub-folders and
 // ";" lists into files, and the dialog with its file list's file dialog.
-#include "dialog/ZVFileDialog.h"
-#include "dialog/ZVListBoxEditor.h"
-#include "dialog/ZVListBoxFileEditor.h"
-#include "dialog/ZVMultiFileDlg.h"
+#include "dialog/framework/ZVFileDialog.h"
+#include "dialog/controls/ZVListBoxEditor.h"
+#include "dialog/controls/ZVListBoxFileEditor.h"
+#include "dialog/dialogs/ZVMultiFileDlg.h"
 #include "services/ZVLanguageCatalog.h"
 #include "tests/support/ZVHeadlessFixture.h"
 #include "tests/support/ZVQtTestApp.h"

@@ -1,8 +1,8 @@
 // The part-reference dialogs: the part path rules, the creation sheet's options and remembered
 // page, the question asked when a referenced part cannot be loaded, and its path field's browse.
-#include "dialog/ZVPartRefDlgs.h"
+#include "dialog/dialogs/ZVPartRefDlgs.h"
 
-#include "dialog/ZVFileDialog.h"
+#include "dialog/framework/ZVFileDialog.h"
 #include "services/ZVWinApp.h"
 #include "tests/support/ZVHeadlessFixture.h"
 #include "tests/support/ZVQtTestApp.h"

@@ -1,7 +1,7 @@
 // The paste-special dialog: what it lists for the data offered, when a link can be chosen, and the
 // paste type it answers (or none when cancelled) as the part view's chooser.
-#include "app/ZVOleChooser.h"
-#include "dialog/ZVPasteSpecialDlg.h"
+#include "app/ole/ZVOleChooser.h"
+#include "dialog/dialogs/ZVPasteSpecialDlg.h"
 
 #include <QApplication>
 #include <QImage>

@@ -1,5 +1,5 @@
 // The one-line text entry dialog: its caption, its first value and what OK and Cancel leave.
-#include "dialog/ZVStringDlg.h"
+#include "dialog/dialogs/ZVStringDlg.h"
 #include "services/ZVLanguageCatalog.h"
 #include "tests/support/ZVHeadlessFixture.h"
 #include "tests/support/ZVQtTestApp.h"

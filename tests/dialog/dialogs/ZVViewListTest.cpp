@@ -1,8 +1,8 @@
 // The list of display views and construction planes: its entries and selection, renaming,
 // deleting and renumbering the part's own items with one undo step each, and the dialog's buttons.
-#include "dialog/ZVViewList.h"
+#include "dialog/dialogs/ZVViewList.h"
 
-#include "dialog/ZVStringDlg.h"
+#include "dialog/dialogs/ZVStringDlg.h"
 #include "entities/drawing/ZVPartView.h"
 #include "entities/planes/ZVCPlane.h"
 #include "entities/planes/ZVDispView.h"

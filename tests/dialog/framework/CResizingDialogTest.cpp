@@ -1,5 +1,5 @@
 // A resizing dialog: anchored controls, its minimum and grip, and its stored place and size.
-#include "dialog/CResizingDialog.h"
+#include "dialog/framework/CResizingDialog.h"
 #include "services/ZVWinApp.h"
 #include "tests/support/ZVHeadlessFixture.h"
 

@@ -1,5 +1,5 @@
 // Sub-folder listings into lists and combo boxes, and pressing a dialog's OK or Cancel button.
-#include "dialog/ZVDialogUtils.h"
+#include "dialog/framework/ZVDialogUtils.h"
 
 #include "tests/support/ZVScratchFolder.h"
 

@@ -1,8 +1,8 @@
 // A resizing dialog with calculator fields on a real display: typing an expression, OK, dragging
 // the size grip with the mouse, and the place it leaves. Saves a screenshot.
-#include "dialog/CResizingDialog.h"
-#include "dialog/DDX_Calc_Text.h"
-#include "dialog/ZVDataExchange.h"
+#include "dialog/framework/CResizingDialog.h"
+#include "dialog/controls/DDX_Calc_Text.h"
+#include "dialog/controls/ZVDataExchange.h"
 #include "services/ZVWinApp.h"
 #include "tests/support/ZVHeadlessFixture.h"
 #include "tests/support/ZVQtTestApp.h"

@@ -1,8 +1,8 @@
 // The file dialog: its layout, name and preview rules headless, and the dialog itself shown without
 // a modal loop on Qt's offscreen platform, driven with QTest.
-#include "dialog/ZVFileDialog.h"
-#include "dialog/ZVFileDialogButton.h"
-#include "dialog/ZVFileDialogLayout.h"
+#include "dialog/framework/ZVFileDialog.h"
+#include "dialog/framework/ZVFileDialogButton.h"
+#include "dialog/framework/ZVFileDialogLayout.h"
 #include "services/ZVLanguageCatalog.h"
 #include "services/ZVNamedFolders.h"
 #include "services/ZVSuppressErrors.h"

@@ -1,7 +1,7 @@
 // The file dialog on a real display: the places bar under the mouse, a click on a place, a preview
 // in the pane. Saves a screenshot.
-#include "dialog/ZVFileDialog.h"
-#include "dialog/ZVFileDialogButton.h"
+#include "dialog/framework/ZVFileDialog.h"
+#include "dialog/framework/ZVFileDialogButton.h"
 #include "services/ZVLanguageCatalog.h"
 #include "tests/support/ZVHeadlessFixture.h"
 #include "tests/support/ZVQtTestApp.h"

@@ -1,6 +1,6 @@
 // The message box's tables and arithmetic, without a window: button sets, icons and beeps, default
 // buttons, the text's width search, the places of its parts and its remembered position.
-#include "dialog/ZVMessageBoxLayout.h"
+#include "dialog/framework/ZVMessageBoxLayout.h"
 #include "services/ZVMessageBoxes.h"
 
 #include <gtest/gtest.h>

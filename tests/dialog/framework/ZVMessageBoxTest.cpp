@@ -1,7 +1,7 @@
 // The program's message box on Qt's offscreen platform, driven without a modal loop: shown, then
 // answered with keys, clicks and the window's close as a user would.
-#include "dialog/ZVMessageBox.h"
-#include "dialog/ZVStringDlg.h"
+#include "dialog/framework/ZVMessageBox.h"
+#include "dialog/dialogs/ZVStringDlg.h"
 #include "services/ZVLanguageCatalog.h"
 #include "services/ZVWinApp.h"
 #include "tests/support/ZVHeadlessFixture.h"

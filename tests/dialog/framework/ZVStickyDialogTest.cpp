@@ -1,7 +1,7 @@
 // Sticky dialogs and sheets reopen where they were left, on the screen.
-#include "dialog/ZVStickyDialog.h"
-#include "dialog/ZVStickySheet.h"
-#include "dialog/detail/ZVStickyPosition.h"
+#include "dialog/framework/ZVStickyDialog.h"
+#include "dialog/framework/ZVStickySheet.h"
+#include "dialog/framework/ZVStickyPosition.h"
 #include "services/ZVWinApp.h"
 #include "tests/support/ZVHeadlessFixture.h"
 

@@ -1,9 +1,9 @@
 // A modal dialog steps aside while the user picks in the model and comes back as it was, however
 // the pick ends; the event that ended the pick decides whether the dialog goes on.
-#include "dialog/ZVTempEnable.h"
+#include "dialog/framework/ZVTempEnable.h"
 
-#include "app/ZVHeadlessFrame.h"
-#include "app/ZVInputEvent.h"
+#include "app/frame/ZVHeadlessFrame.h"
+#include "app/frame/ZVInputEvent.h"
 #include "tests/support/ZVHeadlessFixture.h"
 
 #include <QApplication>

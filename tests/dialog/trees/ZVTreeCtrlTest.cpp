@@ -1,5 +1,5 @@
 // The dialogs' tree control sorts by a clicked column, ignoring case, keeping selection and caret.
-#include "dialog/ZVTreeCtrl.h"
+#include "dialog/trees/ZVTreeCtrl.h"
 
 #include <QHeaderView>
 #include <QTest>

@@ -1,5 +1,5 @@
 // The column layout value of the tree views: its bytes exactly, and every damaged form refused.
-#include "dialog/ZVTreeLayout.h"
+#include "dialog/trees/ZVTreeLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // The multi-column tree view: its nodes' life, the column layout it remembers, sorting that keeps
 // the selection, label editing and the keyboard modes, deleting, and drag and drop between nodes.
-#include "dialog/ZVTreeView.h"
+#include "dialog/trees/ZVTreeView.h"
 
-#include "app/ZVHeadlessFrame.h"
-#include "app/ZVMainFrameCore.h"
-#include "app/ZVPartViewCore.h"
-#include "dialog/ZVImageLists.h"
-#include "dialog/ZVTreeCtrl.h"
-#include "dialog/ZVTreeDoctorRows.h"
-#include "dialog/ZVTreeLayout.h"
+#include "app/frame/ZVHeadlessFrame.h"
+#include "app/frame/ZVMainFrameCore.h"
+#include "app/views/ZVPartViewCore.h"
+#include "dialog/controls/ZVImageLists.h"
+#include "dialog/trees/ZVTreeCtrl.h"
+#include "dialog/trees/ZVTreeDoctorRows.h"
+#include "dialog/trees/ZVTreeLayout.h"
 #include "entities/document/ZVController.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/object/ZVDoctorNode.h"

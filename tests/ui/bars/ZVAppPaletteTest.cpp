@@ -1,12 +1,12 @@
 // Palettes of extension modules in the main window, built from records made here and a stand-in
 // module: their buttons and groups, their commands and texts, what removing one takes away, and the
 // records that are refused.
-#include "app/ZVMainFrameCore.h"
+#include "app/frame/ZVMainFrameCore.h"
 #include "extension/ZVExtensionHost.h"
 #include "tests/ui/ZVPaletteFixture.h"
-#include "ui/ZVAppPalette.h"
+#include "ui/bars/ZVAppPalette.h"
 #include "ui/ZVFrameExtensions.h"
-#include "ui/ZVToolBarManager.h"
+#include "ui/bars/ZVToolBarManager.h"
 
 #include <QApplication>
 #include <QDropEvent>

@@ -1,7 +1,7 @@
 // A palette of an extension module docked in the main window on a real display: its buttons take
 // clicks there, and the window is written as the screenshot "palette-docked.png".
 #include "tests/ui/ZVPaletteFixture.h"
-#include "ui/ZVAppPalette.h"
+#include "ui/bars/ZVAppPalette.h"
 #include "ui/ZVFrameExtensions.h"
 
 #include <QDir>

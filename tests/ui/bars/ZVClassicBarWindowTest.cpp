@@ -2,10 +2,10 @@
 // shown and hidden by its View command, walking a small tree and running its commands, taking
 // the conversation bar's menu while a command waits, and laying its buttons out in a row when
 // docked at the top.
-#include "app/ZVClassicMenu.h"
+#include "app/frame/ZVClassicMenu.h"
 #include "tests/ui/ZVFrameFixture.h"
-#include "ui/ZVClassicBar.h"
-#include "ui/ZVConversationBar.h"
+#include "ui/bars/ZVClassicBar.h"
+#include "ui/bars/ZVConversationBar.h"
 
 #include <QDir>
 #include <QPushButton>

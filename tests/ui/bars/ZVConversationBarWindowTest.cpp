@@ -3,7 +3,7 @@
 // the focus, and a floating bar the user hid coming up for a prompt and going again at idle.
 #include "tests/support/ZVQtTestApp.h"
 #include "tests/ui/ZVFrameFixture.h"
-#include "ui/ZVConversationBar.h"
+#include "ui/bars/ZVConversationBar.h"
 
 #include <QDir>
 #include <QLabel>

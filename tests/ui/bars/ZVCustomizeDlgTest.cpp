@@ -1,8 +1,8 @@
 // The customize sheet's keys and mouse buttons: what a key or button does now, assigning and
 // removing them, and what OK and Cancel leave in the frame and the settings.
 #include "tests/ui/ZVFrameFixture.h"
-#include "ui/ZVCustomizeDlg.h"
-#include "ui/ZVCustomizeSheet.h"
+#include "ui/bars/ZVCustomizeDlg.h"
+#include "ui/bars/ZVCustomizeSheet.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

@@ -1,8 +1,8 @@
-#include "dialog/ZVAttrPickers.h"
-#include "dialog/ZVToolbarButtonClass.h"
+#include "dialog/controls/ZVAttrPickers.h"
+#include "dialog/controls/ZVToolbarButtonClass.h"
 #include "tests/ui/ZVFrameFixture.h"
-#include "ui/ZVCustomizeSheet.h"
-#include "ui/ZVToolBarManager.h"
+#include "ui/bars/ZVCustomizeSheet.h"
+#include "ui/bars/ZVToolBarManager.h"
 
 #include <QDataStream>
 #include <QDockWidget>

@@ -2,8 +2,8 @@
 // attribute cell and drop is one undo step that undo takes back whole; the greyed boxes, the
 // inherited attributes, the renumbering against siblings, the refused moves and typed texts, the
 // flag commands on a selection, the count column, the text export, and the database lock.
-#include "app/ZVMainFrameCore.h"
-#include "dialog/ZVInPlaceLists.h"
+#include "app/frame/ZVMainFrameCore.h"
+#include "dialog/trees/ZVInPlaceLists.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/object/ZVEntity.h"
@@ -13,9 +13,9 @@
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVWinApp.h"
 #include "tests/ui/ZVFrameFixture.h"
-#include "ui/ZVLevelDBLayoutNode.h"
-#include "ui/ZVLevelNode.h"
-#include "ui/ZVLevelView.h"
+#include "ui/panes/ZVLevelDBLayoutNode.h"
+#include "ui/panes/ZVLevelNode.h"
+#include "ui/panes/ZVLevelView.h"
 
 #include <QLineEdit>
 #include <QTest>

@@ -1,13 +1,13 @@
 // The level pane in the tab pane of a model window on a real X display: a part of a few levels
 // with colours, pens, styles and widths of their own, one hidden and one not selectable, the pen
 // list open in a cell; written as the screenshot "level-pane.png".
-#include "dialog/ZVImageLists.h"
+#include "dialog/controls/ZVImageLists.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/structure/ZVLevel.h"
 #include "tests/ui/ZVFrameFixture.h"
-#include "ui/ZVLevelNode.h"
-#include "ui/ZVLevelView.h"
+#include "ui/panes/ZVLevelNode.h"
+#include "ui/panes/ZVLevelView.h"
 #include "ui/ZVModelFrame.h"
 
 #include <QDir>

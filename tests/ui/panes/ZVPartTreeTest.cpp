@@ -2,20 +2,20 @@
 // deleted from the tree, layouts following their parts, the one active row following the active
 // part window, and edits refused while the database is locked.
 #include "tests/ui/ZVFrameFixture.h"
-#include "app/ZVDFDocTemplate.h"
-#include "app/ZVDesignFileDoc.h"
-#include "app/ZVMainFrameCore.h"
-#include "dialog/ZVImageLists.h"
+#include "app/documents/ZVDFDocTemplate.h"
+#include "app/documents/ZVDesignFileDoc.h"
+#include "app/frame/ZVMainFrameCore.h"
+#include "dialog/controls/ZVImageLists.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/document/ZVPartRef.h"
 #include "entities/structure/ZVLevel.h"
 #include "entities/drawing/ZVLayout.h"
 #include "services/ZVWinApp.h"
 #include "ui/ZVPartFrame.h"
-#include "ui/ZVPartTree.h"
-#include "ui/ZVPartTreeFileNode.h"
-#include "ui/ZVPartTreeLayoutNode.h"
-#include "ui/ZVPartTreePartNode.h"
+#include "ui/panes/ZVPartTree.h"
+#include "ui/panes/ZVPartTreeFileNode.h"
+#include "ui/panes/ZVPartTreeLayoutNode.h"
+#include "ui/panes/ZVPartTreePartNode.h"
 
 #include <QLineEdit>
 #include <QMdiArea>

@@ -2,17 +2,17 @@
 // showing a layout in the active window, one open on its model; the active row is bold with its
 // mark. The screenshot is written for a person to look at.
 #include "tests/ui/ZVFrameFixture.h"
-#include "app/ZVDFDocTemplate.h"
-#include "app/ZVDesignFileDoc.h"
-#include "dialog/ZVImageLists.h"
-#include "dialog/ZVInterfaceFonts.h"
+#include "app/documents/ZVDFDocTemplate.h"
+#include "app/documents/ZVDesignFileDoc.h"
+#include "dialog/controls/ZVImageLists.h"
+#include "dialog/framework/ZVInterfaceFonts.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/drawing/ZVLayout.h"
 #include "ui/ZVPartFrame.h"
-#include "ui/ZVPartTree.h"
-#include "ui/ZVPartTreeFileNode.h"
-#include "ui/ZVPartTreeLayoutNode.h"
-#include "ui/ZVPartTreePartNode.h"
+#include "ui/panes/ZVPartTree.h"
+#include "ui/panes/ZVPartTreeFileNode.h"
+#include "ui/panes/ZVPartTreeLayoutNode.h"
+#include "ui/panes/ZVPartTreePartNode.h"
 
 #include <QDir>
 #include <QMdiArea>
