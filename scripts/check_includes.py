@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """Checks that every #include under src/ points down the building, never up.
 
-Three rules, each a list of violations with file and line:
+Four rules, each a list of violations with file and line:
   1. A layer includes only itself and the layers below it (the order of LAYERS).
   2. Inside the model layer (src/entities), a floor includes only itself and the floors below it
      (the order of FLOORS); src/core and everything below never include a model header at all
      (that is rule 1, named apart in its message because it is the one most easily broken).
   3. Nothing below the user interface includes a Qt Widgets header.
+  4. The layers kept in rooms (ROOMS) hold their sources in a named room, never loose in the layer's
+     own folder, so that they do not grow flat again.
 
 Usage: check_includes.py [--root DIR]   (DIR holds src/; the default is this script's project)
 Exits 0 when the tree is clean, 1 with the violations listed, 2 on a usage error (also a root
@@ -30,13 +32,23 @@ LAYERS = [
     ["entities"],
     ["app"],
     ["macro"],
-    ["select", "extension", "create", "modify", "xform", "verify", "render", "solids"],
+    # Picking and input, and the extension modules.
+    ["select", "extension"],
+    # The document commands (undo, delete, clipboard, import and export, the part's own settings).
+    ["doccmd"],
+    # The command layers: creation, modify, transform, verify, render and solids commands.
+    ["create", "modify", "xform", "verify", "render", "solids"],
     ["dialog"],
     ["ui"],
 ]
 # The floors of src/entities, ground floor first.
 FLOORS = ["object", "structure", "curves", "construct", "locations", "planes", "solids", "drawing", "settings",
           "variables", "document"]
+# The rooms of the layers that keep them; a room includes any room of its layer.
+ROOMS = {
+    "app": ["startup", "documents", "frame", "views", "commands", "ole", "extensions", "batch"],
+    "dialog": ["controls", "trees", "framework", "dialogs", "detailing", "options", "modify", "printing"],
+}
 UI_LAYERS = {"ui", "dialog"}
 MODEL_LAYER_RANK = next(i for i, row in enumerate(LAYERS) if "entities" in row)
 CORE_RANK = next(i for i, row in enumerate(LAYERS) if "core" in row)
@@ -96,6 +108,10 @@ def check(root):
             my_floor = floor_of(rel)
             if rel.startswith("entities/") and my_floor is None:
                 problems.append("%s: in no floor of the model layer (add its folder to FLOORS)" % rel)
+            parts = rel.split("/")
+            if parts[0] in ROOMS and (len(parts) < 3 or parts[1] not in ROOMS[parts[0]]):
+                problems.append("%s: in no room of layer %s (put it in one of %s, or add its room to ROOMS)"
+                                % (rel, parts[0], ", ".join(ROOMS[parts[0]])))
             with open(full, encoding="utf-8", errors="replace") as f:
                 for lineno, line in enumerate(f, 1):
                     m = INCLUDE.match(line)

@@ -1,0 +1,1 @@
+#include "entities/document/ZVPartDoc.h"

@@ -1,0 +1,2 @@
+#include "entities/document/ZVPartDoc.h"
+#include "core/ZVShape.h"

@@ -1,0 +1,3 @@
+#include "doccmd/ZVUndoCommands.h"
+#include "select/ZVPick.h"
+#include "app/documents/ZVDesignFile.h"

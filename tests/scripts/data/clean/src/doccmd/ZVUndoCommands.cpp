@@ -1,0 +1,2 @@
+#include "app/documents/ZVDesignFile.h"
+#include "select/ZVPick.h"

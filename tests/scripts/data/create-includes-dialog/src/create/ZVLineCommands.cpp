@@ -1,0 +1,2 @@
+#include "doccmd/ZVUndoCommands.h"
+#include "dialog/framework/ZVStickySheet.h"
