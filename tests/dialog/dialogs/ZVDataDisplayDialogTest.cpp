@@ -2,13 +2,13 @@
 // calculator field that computes with the report's numbered values and keeps the dialog open,
 // Next and Cancel, the help of the command that shows it, and the size it remembers.
 #include "dialog/dialogs/ZVDataDisplayDialog.h"
+#include "dialog/framework/ZVInterfaceFonts.h"
 #include "entities/variables/ZVMLSystemVars.h"
 #include "services/ZVWinApp.h"
 #include "tests/support/ZVHeadlessFixture.h"
 #include "tests/support/ZVQtTestApp.h"
 
 #include <QDir>
-#include <QFontDatabase>
 #include <QFontInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -45,7 +45,7 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
         return dlg;
     }
-    static QFont Mono() { return QFontDatabase::systemFont(QFontDatabase::FixedFont); }
+    static QFont Mono() { return ZVInterfaceFonts::SystemFixedPitch(); }
     static void Shot(QWidget& w, const char* name) {
         ASSERT_TRUE(QDir().mkpath(QStringLiteral(ZV_TEST_SCREENSHOTS)));
         QApplication::processEvents();
