@@ -1,6 +1,7 @@
 #include "macro/ZVMLModuleHost.h"
 
 #include "base/ZVResultCode.h"
+#include "services/ZVHost.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVWinApp.h"
 
@@ -13,7 +14,6 @@ struct HostState {
     ZVPartDoc* target = nullptr;
     ZVMLInterpreterOptions options;
     bool tell = true;
-    ZVMLModuleHost::FileQuestion question;
     ZVStatus last;
     std::string file;
     int line = 0;
@@ -43,8 +43,7 @@ int Fail(HostState& s, int code, std::string message) {
 
 int Ask(unsigned commandId) {
     HostState& s = State();
-    std::optional<std::string> path;
-    if (s.question) path = s.question(commandId);
+    const std::optional<std::string> path = ZVHost::Get().ChooseMacroFile(commandId);
     if (!path) return Fail(s, 13, "No macro file was chosen.");
     return ZVMLModuleHost::ExecuteFile(path->c_str());
 }
@@ -55,7 +54,6 @@ void ZVMLModuleHost::SetTarget(ZVPartDoc* part) { State().target = part; }
 ZVPartDoc* ZVMLModuleHost::Target() { return State().target; }
 void ZVMLModuleHost::SetOptions(ZVMLInterpreterOptions options) { State().options = std::move(options); }
 void ZVMLModuleHost::SetTellFailures(bool on) { State().tell = on; }
-void ZVMLModuleHost::SetFileQuestion(FileQuestion question) { State().question = std::move(question); }
 
 int ZVMLModuleHost::ExecuteFile(const char* path) {
     HostState& s = State();

@@ -11,8 +11,6 @@
 #include "macro/ZVMLInterpreter.h"
 
 #include <cstddef>
-#include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,13 +25,11 @@ public:
     static void SetOptions(ZVMLInterpreterOptions options);
     // Whether a failed run shows a message box (on by default).
     static void SetTellFailures(bool on);
-    // How "zvml_execute" and "macro_play" ask for the macro file (the command id is 43643 or
-    // 43571); nothing means cancelled. Without a question both end as cancelled (13).
-    using FileQuestion = std::function<std::optional<std::string>(unsigned commandId)>;
-    static void SetFileQuestion(FileQuestion question);
 
     // The entry points' work. 0 after a successful run; 30 without a target part or path; 13
-    // when the user cancelled the file question; 29 when the macro stopped with an error.
+    // when no macro file was chosen; 29 when the macro stopped with an error. "zvml_execute" and
+    // "macro_play" ask the host for the file (ZVHost::ChooseMacroFile, with the command id 43643
+    // or 43571); a host with nobody to ask chooses none.
     static int ExecuteFile(const char* path);
     static int Execute();
     static int Play();

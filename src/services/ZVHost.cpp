@@ -50,6 +50,14 @@ void ZVHost::SetDriverWindowMaker(DriverWindowMaker maker) {
     g_driverWindowMaker = maker;
 }
 
+std::string ZVHost::ChoosePart(const std::vector<std::string>&) {
+    return {};
+}
+
+std::optional<std::string> ZVHost::ChooseMacroFile(unsigned) {
+    return std::nullopt;
+}
+
 bool ZVHost::OpenDriverSegment(std::string& name) {
     name.clear();
     if (g_driverWindowMaker == nullptr) return false;

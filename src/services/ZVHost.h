@@ -14,8 +14,10 @@
 #include "services/ZVDrawSettings.h"
 #include "services/ZVMessageBoxes.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class ZVLanguageCatalog;
 class ZVMacroRecorder;
@@ -68,6 +70,16 @@ public:
     virtual void EndProgress() = 0;
     // A sound for the user, of a box's kind (0, or a ZVMB icon such as ZVMB::IconWarning).
     virtual void Beep(unsigned type) = 0;
+
+    // ---- questions that only a window can put to the user; without one nobody is asked
+    // Whether somebody is there to choose a design file's part: without, a file of several parts
+    // opens its first.
+    virtual bool CanChoosePart() { return false; }
+    // Which of a design file's parts (`names`, in their stored order) to open; empty: none chosen
+    // (the user cancelled).
+    virtual std::string ChoosePart(const std::vector<std::string>& names);
+    // The macro file that Run Macro (43643) or Play Macro (43571) runs; nothing: cancelled.
+    virtual std::optional<std::string> ChooseMacroFile(unsigned commandId);
 
     // ---- the part documents
     // The solid bodies of `part` changed: the views that show it draw them again.

@@ -4,7 +4,6 @@
 #include "dialog/framework/ZVFileDialog.h"
 #include "dialog/dialogs/ZVListDlg.h"
 #include "dialog/dialogs/ZVToolsOptionsSheet.h"
-#include "macro/ZVMLModuleHost.h"
 #include "services/ZVMacroRecorder.h"
 #include "services/ZVWinApp.h"
 #include "ui/CWindowDlg.h"
@@ -28,13 +27,9 @@ QString CommandName(unsigned id) {
 }
 }  // namespace
 
-ZVAppCommandWindow::ZVAppCommandWindow(ZVMainFrame& frame) : frame_(frame), batchScreen_(&frame) {
-    ZVMLModuleHost::SetFileQuestion(&AskMacroToRun);
-}
+ZVAppCommandWindow::ZVAppCommandWindow(ZVMainFrame& frame) : frame_(frame), batchScreen_(&frame) {}
 
-ZVAppCommandWindow::~ZVAppCommandWindow() {
-    ZVMLModuleHost::SetFileQuestion({});
-}
+ZVAppCommandWindow::~ZVAppCommandWindow() = default;
 
 bool ZVAppCommandWindow::RunToolsOptions() {
     ZVModalScope modal;

@@ -8,6 +8,7 @@
 #include "dialog/framework/ZVFileDialog.h"
 #include "entities/document/ZVPartDoc.h"
 #include "services/ZVWinApp.h"
+#include "ui/ZVFrameHost.h"
 #include "ui/ZVFrameStartup.h"
 #include "ui/ZVMainFrame.h"
 #include "ui/ZVModalScope.h"
@@ -15,8 +16,6 @@
 #include "ui/ZVPartFrameMaker.h"
 
 #include <QDesktopServices>
-#include <QInputDialog>
-#include <QStringList>
 #include <QMdiArea>
 #include <QUrl>
 
@@ -57,15 +56,7 @@ void Install(ZVApplication& app, ZVFrameStartup& frame, ZVDocumentStartup& docs)
         ZVDFDocTemplate* manager = docs.Docs();
         if (!window || !manager) return true;
         manager->SetFilePrompt(&PromptWithDialog);
-        ZVDesignFileDoc::SetPartChooser([window](const std::vector<std::string>& names) -> std::string {
-            ZVModalScope modal;
-            QStringList items;
-            for (const std::string& n : names) items << QString::fromStdString(n);
-            bool ok = false;
-            const QString choice = QInputDialog::getItem(
-                window, QString::fromStdString(ZVWinApp::LoadString(206)), QString(), items, 0, false, &ok);
-            return ok ? choice.toStdString() : std::string();
-        });
+        window->Host().SetChoosesParts(true);
         docs.AttachFrame(&window->Core());
         // A part opens in a model frame in the workspace; its layouts open in a layout frame that
         // takes the model frame's place. The maker lives as long as the program.

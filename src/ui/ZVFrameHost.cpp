@@ -3,10 +3,15 @@
 #include "app/frame/ZVInputEvent.h"
 #include "app/frame/ZVMainFrameCore.h"
 #include "entities/document/ZVPartDoc.h"
+#include "services/ZVWinApp.h"
+#include "ui/ZVAppCommandWindow.h"
 #include "ui/ZVMainFrame.h"
+#include "ui/ZVModalScope.h"
 #include "ui/panes/ZVPartTree.h"
 
 #include <QApplication>
+#include <QInputDialog>
+#include <QStringList>
 
 ZVFrameHost::ZVFrameHost(ZVMainFrame& frame) : frame_(frame), outer_(ZVHost::Get()) {
     // The texts current now stay current, and so does the database lock: they are kept by the host
@@ -52,4 +57,18 @@ void ZVFrameHost::InContextEditChanged(const ZVPartDoc&) {
     frame_.Core().PostEvent(EvDeactivate);
     // The part tree marks the part edited in context; it looks once the notice has passed.
     if (ZVPartTree* tree = frame_.PartTree()) tree->ScheduleSync();
+}
+
+std::string ZVFrameHost::ChoosePart(const std::vector<std::string>& names) {
+    ZVModalScope modal;
+    QStringList items;
+    for (const std::string& n : names) items << QString::fromStdString(n);
+    bool ok = false;
+    const QString choice = QInputDialog::getItem(&frame_, QString::fromStdString(ZVWinApp::LoadString(206)),
+                                                 QString(), items, 0, false, &ok);
+    return ok ? choice.toStdString() : std::string();
+}
+
+std::optional<std::string> ZVFrameHost::ChooseMacroFile(unsigned commandId) {
+    return ZVAppCommandWindow::AskMacroToRun(commandId);
 }

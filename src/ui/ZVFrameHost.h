@@ -3,7 +3,9 @@
 // bar's indicator, beeps to the display, a part whose solids changed draws its views again, a part
 // that asks to be closed is closed through its design file, and an in-context edit that begins or
 // ends tells the frame that the active document changed (a waiting command gives up its wait) and
-// has the part tree mark the part edited in context. The
+// has the part tree mark the part edited in context. The user chooses a macro file in the file
+// dialog, and a design file's part in a list once the document windows asked for it (until then a
+// file of several parts opens its first, as without a window). The
 // application's services, its boxes and the graphics reports stay those of the host it was started
 // under, which this one passes on to; that host comes back when the window goes.
 #include "services/ZVHost.h"
@@ -31,9 +33,14 @@ public:
     void ReportGraphicsError(const ZVGErrorReport& report) override { outer_.ReportGraphicsError(report); }
     ZVDrawSettings& DrawSettings() override { return outer_.DrawSettings(); }
     bool OpenDriverSegment(std::string& name) override { return outer_.OpenDriverSegment(name); }
+    bool CanChoosePart() override { return choosesParts_; }
+    void SetChoosesParts(bool on) { choosesParts_ = on; }
+    std::string ChoosePart(const std::vector<std::string>& names) override;
+    std::optional<std::string> ChooseMacroFile(unsigned commandId) override;
 
 private:
     ZVMainFrame& frame_;
     ZVHost& outer_;  // the host in charge before this one
     ZVHost* previous_ = nullptr;
+    bool choosesParts_ = false;
 };

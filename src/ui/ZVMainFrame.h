@@ -176,6 +176,8 @@ public:
     void RefreshRecentTemplateMenu();
     // The application's own command target (made by Create; the core owns it).
     ZVMainController* AppCommands() const { return appCommands_; }
+    // The host in charge while the window lives.
+    ZVFrameHost& Host() const { return *host_; }
 
     // Adds the design file's row, with its parts, to the part tree (the tree also follows the
     // document manager's files by itself at idle moments).

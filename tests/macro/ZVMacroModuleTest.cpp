@@ -48,7 +48,6 @@ protected:
     void TearDown() override {
         ZVMacroModule::Get().SetModulePath({});
         ZVMLModuleHost::SetTarget(nullptr);
-        ZVMLModuleHost::SetFileQuestion({});
         app.reset();
     }
     static std::string Support(const char* name) { return std::string(ZV_TEST_BIN_DIR) + "/support/" + name; }
@@ -104,7 +103,7 @@ TEST_F(MacroModuleTest, TheEntryPointsRefuseWithoutAPartOrAChosenFile) {
     ZVPartDoc part;
     ZVMLModuleHost::SetTarget(&part);
     unsigned asked = 0;
-    ZVMLModuleHost::SetFileQuestion([&](unsigned id) -> std::optional<std::string> {
+    app->Host().SetMacroFileChooser([&](unsigned id) -> std::optional<std::string> {
         asked = id;
         return std::nullopt;
     });

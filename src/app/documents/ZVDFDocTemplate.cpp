@@ -5,6 +5,7 @@
 #include "entities/document/ZVPartDoc.h"
 #include "platform/storage/ZVStorageError.h"
 #include "services/ZVDefaultFilename.h"
+#include "services/ZVHost.h"
 #include "services/ZVLanguageCatalog.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVWinApp.h"
@@ -67,11 +68,11 @@ ZVDesignFileDoc* ZVDFDocTemplate::MatchDocType(const std::string& path) const {
 
 ZVResult<ZVDesignFileDoc*> ZVDFDocTemplate::OpenDesignFile(const std::string& path, const std::string& templatePath,
                                                            bool defaultPart) {
-    // The default part: the one part of a file of one, else the chooser's answer (the first part
-    // when no chooser is plugged in, as in tools). Empty: the choice was cancelled.
+    // The default part: the one part of a file of one, else the host's choice (the first part when
+    // nobody is there to choose, as in tools). Empty: the choice was cancelled.
     auto defaultName = [](const ZVDesignFileDoc& file) {
         std::string name = file.PromptForPartName(false);
-        if (name.empty() && !ZVDesignFileDoc::HasPartChooser() && !file.GetPartsList().empty())
+        if (name.empty() && !ZVHost::Get().CanChoosePart() && !file.GetPartsList().empty())
             name = file.GetPartsList().front();
         return name;
     };

@@ -7,7 +7,6 @@
 #include "base/ZVResult.h"
 #include "platform/storage/ZVCompoundFile.h"
 
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -78,18 +77,14 @@ public:
     int OnReloadPart(const std::string& name);
     // Appends the stored part names; 0.
     int GetPartsList(std::vector<std::string>& names) const;
-    // The part the user means: with `showDialog` the chooser's answer; otherwise the part-name
-    // cursor's part, else the one part of a file that has exactly one, else the chooser's answer.
-    // Empty when nothing was chosen.
+    // The part the user means: with `showDialog` the host's choice (ZVHost::ChoosePart); otherwise
+    // the part-name cursor's part, else the one part of a file that has exactly one, else the host's
+    // choice. Empty when nothing was chosen.
     std::string PromptForPartName(bool showDialog) const;
     // The part PromptForPartName names, opened; null when none was named or it does not open.
     ZVPartDoc* OpenDefaultPart();
     // The default name that number `n` gives (the English text "Part%1" without language texts).
     static std::string DefaultPartName(int n);
-    // Chooses a part from stored names, empty for none: the part-name dialog plugs in here; until
-    // it does (and without windows) nothing is chosen.
-    using PartChooser = std::function<std::string(const std::vector<std::string>&)>;
-    static void SetPartChooser(PartChooser chooser);
     // While a shell print runs over a file: the number (from 1) of the stored part the prompt
     // names without asking; 0 when idle. It returns to 0 after the last part.
     static int& PartNameCursor();
@@ -116,8 +111,6 @@ public:
     // The document manager that keeps this file (null for a file kept by none: tools, tests).
     void SetDocTemplate(ZVDFDocTemplate* docs) { docs_ = docs; }
     ZVDFDocTemplate* GetDocTemplate() const { return docs_; }
-    // Whether a part chooser is plugged in (a file of several parts then asks which to open).
-    static bool HasPartChooser();
     // Opens the part and shows it through the document manager's part windows; a part whose window
     // cannot be made is closed again when this opened it (null then).
     ZVPartDoc* OpenPartShown(const std::string& name);

@@ -9,6 +9,7 @@
 #include "entities/document/ZVPartRef.h"
 #include "platform/storage/ZVStorageError.h"
 #include "services/ZVCallbackLists.h"
+#include "services/ZVHost.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVRes.h"
 #include "services/ZVWinApp.h"
@@ -16,15 +17,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
-
-namespace {
-
-ZVDesignFileDoc::PartChooser& Chooser() {
-    static ZVDesignFileDoc::PartChooser chooser;
-    return chooser;
-}
-
-}  // namespace
 
 std::vector<std::string>::iterator ZVDesignFileDoc::FindStored(const std::string& name) {
     return std::find_if(partNames_.begin(), partNames_.end(),
@@ -75,19 +67,13 @@ std::string ZVDesignFileDoc::DefaultPartName(int n) {
     return ZVRes::Current() ? ZVWinApp::FormatString(232, {n}) : "Part" + std::to_string(n);
 }
 
-void ZVDesignFileDoc::SetPartChooser(PartChooser chooser) { Chooser() = std::move(chooser); }
-
-bool ZVDesignFileDoc::HasPartChooser() {
-    return bool(Chooser());
-}
-
 int& ZVDesignFileDoc::PartNameCursor() {
     static int cursor = 0;
     return cursor;
 }
 
 std::string ZVDesignFileDoc::PromptForPartName(bool showDialog) const {
-    auto choose = [&]() -> std::string { return Chooser() ? Chooser()(partNames_) : std::string(); };
+    auto choose = [&] { return ZVHost::Get().ChoosePart(partNames_); };
     if (showDialog) return choose();
     int& cursor = PartNameCursor();
     if (cursor != 0) {

@@ -120,6 +120,8 @@ public:
     const std::string& WorkspaceFile() const { return workspaceFile_; }
     const ZVSharedLibrary& CompanionModule(std::size_t i) const { return companions_.at(i); }
     ZVModellerSession& Modeller() { return modeller_; }
+    // The host it runs under: tools and tests give it the answers a user would give.
+    ZVHeadlessHost& Host() { return host_; }
 
 private:
     struct StepInfo {

@@ -43,6 +43,14 @@ int ZVHeadlessHost::ShowMessageBox(const ZVMessageBoxRequest& request) {
 void ZVHeadlessHost::ShowProgress(std::string_view, unsigned, unsigned) {}
 void ZVHeadlessHost::EndProgress() {}
 void ZVHeadlessHost::Beep(unsigned) {}
+std::string ZVHeadlessHost::ChoosePart(const std::vector<std::string>& names) {
+    return partChooser_ ? partChooser_(names) : std::string();
+}
+
+std::optional<std::string> ZVHeadlessHost::ChooseMacroFile(unsigned commandId) {
+    return macroFileChooser_ ? macroFileChooser_(commandId) : std::nullopt;
+}
+
 void ZVHeadlessHost::RedrawPart(ZVPartDoc&) {}
 void ZVHeadlessHost::InContextEditChanged(const ZVPartDoc&) {}
 

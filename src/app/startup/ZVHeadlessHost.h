@@ -4,12 +4,17 @@
 // boxes (kept, and answered by their default button unless an answer was queued), closes a part
 // that asks to be closed through its design file, applies the program's rules to graphics errors
 // and keeps the drawing callbacks' settings. Progress, beeps, redraws and the in-context notice
-// have no window to reach and are dropped. It is the host in charge while it lives; the one before
+// have no window to reach and are dropped. Nobody chooses a part or a macro file unless a tool or
+// a test gives the host an answerer for it. It is the host in charge while it lives; the one before
 // it comes back when it goes.
 #include "services/ZVHeadlessMessageBoxes.h"
 #include "services/ZVHost.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 class ZVHeadlessHost final : public ZVHost {
 public:
@@ -25,6 +30,11 @@ public:
     void SetLanguageTexts(std::unique_ptr<ZVLanguageCatalog> texts);
     void SetRecorder(std::unique_ptr<ZVMacroRecorder> recorder);
     ZVHeadlessMessageBoxes& Boxes() { return *boxes_; }
+    // Who answers the part and macro-file questions in place of a user (empty: nobody).
+    using PartChooser = std::function<std::string(const std::vector<std::string>& names)>;
+    using MacroFileChooser = std::function<std::optional<std::string>(unsigned commandId)>;
+    void SetPartChooser(PartChooser chooser) { partChooser_ = std::move(chooser); }
+    void SetMacroFileChooser(MacroFileChooser chooser) { macroFileChooser_ = std::move(chooser); }
 
     ZVSettingsStore* Settings() override { return settings_.get(); }
     ZVNamedFolders* Folders() override { return folders_.get(); }
@@ -39,6 +49,9 @@ public:
     void InContextEditChanged(const ZVPartDoc& part) override;
     void ReportGraphicsError(const ZVGErrorReport& report) override;
     ZVDrawSettings& DrawSettings() override { return drawSettings_; }
+    bool CanChoosePart() override { return bool(partChooser_); }
+    std::string ChoosePart(const std::vector<std::string>& names) override;
+    std::optional<std::string> ChooseMacroFile(unsigned commandId) override;
 
 private:
     ZVHost* previous_ = nullptr;
@@ -49,4 +62,6 @@ private:
     std::unique_ptr<ZVLanguageCatalog> texts_;
     std::unique_ptr<ZVMacroRecorder> recorder_;
     ZVDrawSettings drawSettings_;
+    PartChooser partChooser_;
+    MacroFileChooser macroFileChooser_;
 };

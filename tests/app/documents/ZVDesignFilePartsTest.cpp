@@ -288,7 +288,7 @@ TEST_F(DesignFileTest, ThePromptNamesTheCursorsPartThenTheOnlyPartThenAsks) {
     ASSERT_TRUE(f);
     ZVDFDocTemplate docs;
     std::vector<std::vector<std::string>> asked;
-    ZVDesignFileDoc::SetPartChooser([&](const std::vector<std::string>& names) {
+    host.SetPartChooser([&](const std::vector<std::string>& names) {
         asked.push_back(names);
         return names.back();
     });
@@ -311,7 +311,7 @@ TEST_F(DesignFileTest, ThePromptNamesTheCursorsPartThenTheOnlyPartThenAsks) {
     EXPECT_EQ(opened->GetPartName(), "P2");
     EXPECT_EQ(ZVDesignFileDoc::PromptForPartName(docs, Path("absent.zvd"), false), "Part1");
     EXPECT_EQ(ZVDesignFileDoc::PromptForPartName(docs, MakeFile("single.zvd", {"S"}), false), "S");
-    ZVDesignFileDoc::SetPartChooser(nullptr);
+    host.SetPartChooser(nullptr);
     EXPECT_EQ(f->PromptForPartName(true), "") << "no chooser, nothing chosen";
 }
 

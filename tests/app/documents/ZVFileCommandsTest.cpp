@@ -58,7 +58,7 @@ protected:
         frame.SetActivePartDoc(nullptr);
         core.RemoveController(&commands);
         core.SetDesignFiles(nullptr);
-        ZVDesignFileDoc::SetPartChooser(nullptr);
+        host.SetPartChooser(nullptr);
     }
     // A menu's command: the restart step comes back through the queue.
     void Menu(unsigned id) {
@@ -82,7 +82,7 @@ TEST_F(ZVFileCommandsTest, OpeningShowsTheDefaultPartAndAgainOnlyBringsItForward
     const std::string one = MakeFile("one.zvd", {"Only"});
     const std::string three = MakeFile("three.zvd", {"A", "B", "C"});
     std::vector<std::vector<std::string>> offered;
-    ZVDesignFileDoc::SetPartChooser([&](const std::vector<std::string>& names) {
+    host.SetPartChooser([&](const std::vector<std::string>& names) {
         offered.push_back(names);
         return names[1];
     });
@@ -152,7 +152,7 @@ TEST_F(ZVFileCommandsTest, AFileThatDoesNotOpenSaysWhyAndLeavesNothingOpen) {
 
     // A cancelled part choice is no failure to report, and keeps nothing open either.
     docs.CloseAllDocuments();
-    ZVDesignFileDoc::SetPartChooser([](const std::vector<std::string>&) { return std::string(); });
+    host.SetPartChooser([](const std::vector<std::string>&) { return std::string(); });
     boxes->Clear();
     EXPECT_EQ(docs.OpenDocumentFile(good), nullptr);
     EXPECT_TRUE(boxes->Shown().empty());
