@@ -3,6 +3,7 @@
 // objects shown by a placeholder without losing their bytes.
 #include "tests/app/DesignFileFixture.h"
 #include "tests/app/ZVLinkedFiles.h"
+#include "tests/support/ZVFifoGuard.h"
 
 #include "app/ole/ZVCntrItem.h"
 #include "app/ole/ZVOleEditSession.h"
@@ -29,14 +30,8 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
-#include <sys/stat.h>
-#include <thread>
-#include <unistd.h>
 #include <functional>
 #include <fstream>
 #include <iterator>
@@ -546,39 +541,6 @@ TEST_F(DesignFileTest, TwoCornersPlaceTheObjectBetweenThemOnTheActiveLevel) {
     EXPECT_TRUE(file->File().Root().FindStorage("P1")->FindStorage(raw->StorageName())) << "its storage is the part's";
 }
 
-namespace {
-
-// A guard, not the assertion: should a reader ever wait in the open of the FIFO, a writer comes
-// after a few seconds and goes again, so that the reader sees an end of file and the test fails
-// on what it sees instead of hanging. Released() says whether anybody was waiting.
-class FifoGuard {
-public:
-    explicit FifoGuard(std::string path)
-        : thread_([this, path = std::move(path)] {
-              const auto start = std::chrono::steady_clock::now();
-              while (!done_) {
-                  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                  if (std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) continue;
-                  // Opens only while a reader has the FIFO open.
-                  if (const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK); fd >= 0) {
-                      released_ = true;
-                      ::close(fd);
-                  }
-              }
-          }) {}
-    ~FifoGuard() {
-        done_ = true;
-        thread_.join();
-    }
-    bool Released() const { return released_; }
-
-private:
-    std::atomic<bool> done_{false}, released_{false};
-    std::thread thread_;
-};
-
-}  // namespace
-
 // A linked file that is now a FIFO, a device, a folder or gone: the part opens at once, each such
 // item shows its placeholder, the open names the part, the file and the reason, and Open Object
 // refuses with the reason. The path comes from the file, so nothing about it is trusted.
@@ -601,10 +563,9 @@ TEST_F(DesignFileTest, ALinkToAFifoADeviceOrAFolderNeverBlocksTheReader) {
     for (const Case& c : cases) targets.push_back(c.target);
     const std::vector<std::uint32_t> ids = SaveFileLinkingTo(Path("links.zvd"), Path("scratch.txt"), targets);
     ASSERT_EQ(ids.size(), cases.size());
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ZVFifoGuard guard(fifo);
+    ASSERT_TRUE(guard.Made());
     std::filesystem::create_directory(folder);
-
-    FifoGuard guard(fifo);
     auto file = OpenFile(Path("links.zvd"));
     ASSERT_TRUE(file);
     auto part = file->OnOpenPart("P1");
