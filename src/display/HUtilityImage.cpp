@@ -1,13 +1,16 @@
 #include "display/HUtilityImage.h"
 
 #include "display/ZVDisplayDB.h"
+#include "services/ZVRegularFile.h"
 #include "services/ZVReplacingFile.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -101,6 +104,16 @@ int WriteTiffHeader(HUtilityImage::Bytes& out, unsigned long width, unsigned lon
     }
     for (unsigned long i = 0; i < n; ++i) HUtilityImage::fput_long(out, dataAt + i * stripBytes);
     return 1;
+}
+
+// An image named by a part or a setting, opened as every data file is: a FIFO or a device under
+// the name is refused before it could block or feed the reader without end.
+FILE* OpenImageFile(const char* path) {
+    auto opened = ZVRegularFile::Open(path);
+    if (!opened.ok()) return nullptr;
+    FILE* file = ::fdopen(*opened, "rb");
+    if (!file) ::close(*opened);
+    return file;
 }
 
 }  // namespace
@@ -444,7 +457,7 @@ int HUtilityImage::GetTIFFImageInfo(FILE* file, int* width, int* height, int* ph
 
 int HUtilityImage::GetImageInfo(const char* path, int* width, int* height, int* photometric) {
     if (!path) return 0;
-    FILE* file = std::fopen(path, "rb");
+    FILE* file = OpenImageFile(path);
     if (!file) return 0;
     const int r = GetTIFFImageInfo(file, width, height, photometric);
     std::fclose(file);
@@ -453,7 +466,7 @@ int HUtilityImage::GetImageInfo(const char* path, int* width, int* height, int* 
 
 int HUtilityImage::ReadImage(const char* path, unsigned char* pixels, std::size_t capacity) {
     if (!path || !pixels) return 0;
-    FILE* file = std::fopen(path, "rb");
+    FILE* file = OpenImageFile(path);
     if (!file) return 0;
     int width = 0, height = 0, photometric = 0, result = 0;
     if (GetTIFFImageInfo(file, &width, &height, &photometric) == kRead &&

@@ -8,6 +8,7 @@
 #include "services/ZVLanguageCatalog.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVRes.h"
+#include "services/ZVSharedObjectFile.h"
 #include "services/ZVWinApp.h"
 
 #include <dlfcn.h>
@@ -271,6 +272,9 @@ ZVX::ZVX(const std::string& baseName) : name_(baseName) {}
 bool ZVX::Open(const std::string& file) {
     ZVXState& s = ZVXRegistries();
     path_ = file;
+    // A file cut short would kill the program inside dlopen; refused here as the loader refuses.
+    if (const ZVStatus whole = ZVSharedObjectFile::Check(file); !whole.ok())
+        return Fail("the module " + file + " could not be loaded: " + whole.error().message);
     (void)::dlerror();
     library_ = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (library_ == nullptr) {

@@ -12,6 +12,7 @@
 #include "entities/variables/ZVMLSystemVars.h"
 #include "macro/ZVMLPartSettings.h"
 #include "macro/detail/ZVMLInterpreterRun.h"
+#include "services/ZVRegularFile.h"
 
 #include <cerrno>
 #include <cmath>
@@ -85,15 +86,13 @@ std::string ReadWhole(const std::string& path, std::size_t limit, std::string& o
     if (status.type() == std::filesystem::file_type::not_found) return "it does not exist";
     if (ec) return "it cannot be reached (" + ec.message() + ")";
     if (status.type() != std::filesystem::file_type::regular) return "it is not a regular file";
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) return std::string("it cannot be opened (") + std::strerror(errno) + ")";
-    const std::streamoff size = in.tellg();
-    if (size < 0) return "its size cannot be read";
-    if (static_cast<std::uint64_t>(size) > limit)
+    if (const std::uintmax_t size = std::filesystem::file_size(path, ec); !ec && size > limit)
         return "it is larger than " + std::to_string(limit) + " bytes";
-    out.resize(static_cast<std::size_t>(size));
-    in.seekg(0);
-    if (!in.read(out.data(), size)) return "it could not be read to its end";
+    // The look above names the usual faults; the open checks again what it opened, since the
+    // name may stand for a FIFO by now.
+    auto read = ZVRegularFile::Read(path, limit);
+    if (!read.ok()) return read.error().message;
+    out = std::move(*read);
     return {};
 }
 

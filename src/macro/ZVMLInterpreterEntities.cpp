@@ -24,6 +24,7 @@
 #include "platform/objstore/ZVStore.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -216,9 +217,12 @@ void ZVMLInterpreter::Run::DoPolyline(std::string_view text) {
     ReadArgs(text, 2, 14);
     const int n = Int(0);
     const std::vector<double>& xyz = Doubles(1);
-    if (n < 2 || static_cast<std::size_t>(n) * 3 > xyz.size())
-        Fail(std::string(keyword_) + ": " + std::to_string(n) + " points need " +
-             std::to_string(3 * std::max(n, 2)) + " values, the array holds " + std::to_string(xyz.size()));
+    if (n < 2) Fail(std::string(keyword_) + ": a polyline needs at least 2 points, not " + std::to_string(n));
+    // Counted wide: three values a point overflow an int long before the count does.
+    const std::uint64_t values = 3 * static_cast<std::uint64_t>(n);
+    if (values > xyz.size())
+        Fail(std::string(keyword_) + ": " + std::to_string(n) + " points need " + std::to_string(values) +
+             " values, the array holds " + std::to_string(xyz.size()));
     const int kind = IntOr(2, 1);
     if (kind < 1 || kind > 3) Fail(Which(2) + ": kind 1, 2 or 3 expected");
     const ZVMatrix m = Frame(3);

@@ -72,7 +72,7 @@ void ZVMLInterpreter::Run::DoMask(std::string_view args) {
         const double v = Number(i);
         if (v != std::floor(v)) Fail(Which(i) + ": a whole number expected");
         const int n = Int(i);
-        const int magnitude = n < 0 ? -n : n;
+        const long long magnitude = n < 0 ? -static_cast<long long>(n) : n;  // -INT_MIN overflows an int
         if (magnitude > range.last || (range.oddOnly && n != 0 && magnitude % 2 == 0))
             Fail(Which(i) + ": " + std::to_string(n) + " is not " +
                  (filter == Filter::Width ? "an odd width from 1 to 15"

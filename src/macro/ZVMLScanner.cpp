@@ -248,9 +248,10 @@ ZVMLToken ZVMLScanner::ScanWord() {
     return t;
 }
 
-// Decimal, octal and hexadecimal numbers. A decimal exponent counts only after a fractional part,
-// and where an octal and a decimal reading are equally long the octal one wins (017 is 15, while
-// 08 and 017.5 are decimal).
+// Decimal, octal and hexadecimal numbers. A decimal exponent may follow the digits with or without
+// a fractional part (1e308 reads as 1.0e+308 does: it is how "%g" writes numbers, so recorded
+// values read back). Where an octal and a decimal reading are equally long the octal one wins (017
+// is 15, while 08, 017.5 and 017e1 are decimal).
 ZVMLToken ZVMLScanner::ScanNumber() {
     const std::size_t start = pos_;
     if (text_[start] == '0' && (At(start + 1) == 'x' || At(start + 1) == 'X') && IsHex(At(start + 2))) {
@@ -261,19 +262,23 @@ ZVMLToken ZVMLScanner::ScanNumber() {
     }
     std::size_t p = start;
     while (IsDigit(At(p))) ++p;
+    const std::size_t digitsEnd = p;
+    bool fraction = false;
     if (At(p) == '.' && IsDigit(At(p + 1))) {
+        fraction = true;
         ++p;
         while (IsDigit(At(p))) ++p;
-        std::size_t e = p;
-        if (At(e) == 'e' || At(e) == 'E') {
-            ++e;
-            if (At(e) == '+' || At(e) == '-') ++e;
-            if (IsDigit(At(e))) {
-                while (IsDigit(At(e))) ++e;
-                p = e;
-            }
+    }
+    // An "e" not followed by digits is left to the next token.
+    if (std::size_t e = p; At(e) == 'e' || At(e) == 'E') {
+        ++e;
+        if (At(e) == '+' || At(e) == '-') ++e;
+        if (IsDigit(At(e))) {
+            while (IsDigit(At(e))) ++e;
+            p = e;
         }
-    } else if (text_[start] == '0') {
+    }
+    if (!fraction && p == digitsEnd && text_[start] == '0') {
         std::size_t o = start + 1;
         while (IsOctal(At(o))) ++o;
         if (o == p && o > start + 1) {

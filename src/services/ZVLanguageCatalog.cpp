@@ -1,12 +1,16 @@
 #include "services/ZVLanguageCatalog.h"
 
 #include "base/ZVNumText.h"
+#include "services/ZVRegularFile.h"
 
-#include <fstream>
+#include <cstdint>
 #include <set>
 #include <sstream>
 
 namespace {
+
+// Far above any real catalog (the program's own holds some 40 kB).
+constexpr std::uint64_t kMaxCatalogBytes = 16 * 1024 * 1024;
 
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -59,11 +63,10 @@ std::optional<std::pair<unsigned, std::string_view>> NumberedLine(std::string_vi
 }  // namespace
 
 ZVStatus ZVLanguageCatalog::Load(const std::string& path, const std::map<unsigned, int>& valueCounts) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return ZVError{30, "Unable to read " + path};
-    std::ostringstream content;
-    content << in.rdbuf();
-    Parse(content.str(), valueCounts);
+    // The language folder's texts and those a module names: read as every data file is.
+    const auto content = ZVRegularFile::Read(path, kMaxCatalogBytes);
+    if (!content.ok()) return ZVError{30, "Unable to read " + path + ": " + content.error().message};
+    Parse(*content, valueCounts);
     path_ = path;
     return {};
 }

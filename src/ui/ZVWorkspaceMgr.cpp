@@ -3,6 +3,7 @@
 #include "dialog/framework/ZVFileDialog.h"
 #include "services/ZVLanguageCatalog.h"
 #include "services/ZVMessageBoxes.h"
+#include "services/ZVRegularFile.h"
 #include "services/ZVReplacingFile.h"
 #include "services/ZVSettingsStore.h"
 #include "services/ZVWinApp.h"
@@ -49,17 +50,17 @@ bool ZVWorkspaceMgr::Open(const QString& path) {
         Tell(QString::fromStdString(Message(kMissingFile, path)));
         return false;
     }
-    QFile file(path);
-    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
+    // Read as every data file is: what stands under the name now may be a FIFO or a device.
+    const auto read = ZVRegularFile::Read(path.toStdString(), kMaxFileBytes);
+    if (!info.isFile() || !read.ok()) {
         Tell(QString::fromStdString(Message(kUnreadableFile, path)));
         return false;
     }
-    const QByteArray bytes = file.read(kMaxFileBytes + 1);
+    const QByteArray bytes = QByteArray::fromStdString(*read);
     const auto refuse = [&] {
         Tell(QStringLiteral("%1 is not a workspace file or it is damaged; nothing was changed.").arg(path));
         return false;
     };
-    if (bytes.size() > kMaxFileBytes) return refuse();
 
     QDataStream in(bytes);
     in.setVersion(QDataStream::Qt_6_0);

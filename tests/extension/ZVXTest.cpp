@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <elf.h>
+
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 
 namespace fs = std::filesystem;
@@ -146,6 +149,56 @@ TEST_F(ZVXLoadTest, RefusesBrokenModulesAndLeavesNothingOfThem) {
     ZVX* none = ZVX::Load("NoExports", false);
     ASSERT_NE(none, nullptr);
     EXPECT_FALSE(ZVX::GetFunction(300, entry, texts, help));
+}
+
+// A module cut short, as a half-finished copy leaves it, is refused before the loader maps it: the
+// loader would touch pages past the file's end and the program would die of SIGBUS. So is one whose
+// program headers point past the end. The whole module still loads afterwards.
+TEST_F(ZVXLoadTest, RefusesAModuleCutShortOrPointingPastItsEnd) {
+    const std::string whole = Install("Tool");
+    const auto size = static_cast<std::size_t>(fs::file_size(whole));
+    std::string bytes(size, '\0');
+    std::ifstream(whole, std::ios::binary).read(bytes.data(), static_cast<std::streamsize>(size));
+    struct Case {
+        std::size_t length;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {0, "no ELF header"},          {3, "no ELF header"},       {20, "cut short"}, {64, "cut short"},
+        {1000, "cut short"},           {size / 3, "cut short"},    {size / 2, "cut short"},
+        {size - 1, "cut short"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        const std::string name = "Cut" + std::to_string(c.length);
+        std::ofstream(extensions / (name + ".zvx"), std::ios::binary).write(bytes.data(),
+                                                                          static_cast<std::streamsize>(c.length));
+        EXPECT_EQ(ZVX::Load(name, false), nullptr);
+        EXPECT_NE(ZVX::LastError().find("could not be loaded"), std::string::npos) << ZVX::LastError();
+        EXPECT_NE(ZVX::LastError().find(name + ".zvx"), std::string::npos) << ZVX::LastError();
+        EXPECT_NE(ZVX::LastError().find(c.reason), std::string::npos) << ZVX::LastError();
+        EXPECT_EQ(ZVX::Handle(name), nullptr);
+    }
+
+    // Whole in length, but a loaded segment claims bytes the file does not have.
+    Elf64_Ehdr header{};
+    std::memcpy(&header, bytes.data(), sizeof header);
+    ASSERT_EQ(header.e_phentsize, sizeof(Elf64_Phdr));
+    std::string pointing = bytes;
+    for (std::size_t i = 0; i < header.e_phnum; ++i) {
+        Elf64_Phdr p{};
+        std::memcpy(&p, pointing.data() + header.e_phoff + i * sizeof p, sizeof p);
+        if (p.p_type != PT_LOAD) continue;
+        p.p_filesz = size - p.p_offset + 8192;  // two pages beyond the end
+        p.p_memsz = std::max<Elf64_Xword>(p.p_memsz, p.p_filesz);
+        std::memcpy(pointing.data() + header.e_phoff + i * sizeof p, &p, sizeof p);
+    }
+    std::ofstream(extensions / "Pointing.zvx", std::ios::binary).write(pointing.data(),
+                                                                       static_cast<std::streamsize>(size));
+    EXPECT_EQ(ZVX::Load("Pointing", false), nullptr);
+    EXPECT_NE(ZVX::LastError().find("its segments reach byte"), std::string::npos) << ZVX::LastError();
+
+    ASSERT_NE(ZVX::Load("Tool", false), nullptr) << ZVX::LastError();
 }
 
 class ZVXToolTest : public ZVXFixture {

@@ -105,6 +105,12 @@ TEST(ZVMLExpressionEngine, NumbersAreReadInEveryWrittenForm) {
                           {".5", 0.5},
                           {"1.0e5", 100000},
                           {"1.5E-1", 0.15},
+                          {"1e5", 100000},  // an exponent needs no fractional part
+                          {"1e308", 1.0e+308},
+                          {"1E+308", 1.0e+308},
+                          {"25e-1", 2.5},
+                          {"017e1", 170},  // an exponent makes a leading zero decimal
+                          {".5e1", 5},
                           {"\\x1F", 31},
                           {"\\17", 15},
                           {"'A'", 65},
@@ -116,6 +122,7 @@ TEST(ZVMLExpressionEngine, NumbersAreReadInEveryWrittenForm) {
                           {"0x123456789ABCDEF0123", -1},  // an overflowing hex text saturates
                       });
     EXPECT_TRUE(std::isinf(Eval("1.0e400").value));
+    EXPECT_TRUE(std::isinf(Eval("1e400").value));
     EXPECT_EQ(Eval("0.1e-400").value, 0.0);
 }
 
@@ -184,7 +191,8 @@ TEST(ZVMLExpressionEngine, MalformedLinesGiveNoValue) {
     const Case cases[] = {
         {"", 0},           {"   ", 0},       {"// only a comment", 0},
         {"REM a note", 0}, {"REM", 0},       {"1+2\n", 3},  // the appended line break starts a second line
-        {"--2", 0},        {"1e5", 0},                      // an exponent needs a fractional part
+        {"--2", 0},        {"1e", 0},                       // an exponent needs digits
+        {"1e+", 0},        {"1.5e-", 0},
         {"1.", 0},         {"10 ft 6", 0},   {"10 ft 6 mm", 0},
         {"M = 5", 0},  // unit words are not names
         {"IN = 3", 0},     {"IF 1", 0},      {"goto x", 0},

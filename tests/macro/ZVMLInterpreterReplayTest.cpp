@@ -325,6 +325,31 @@ TEST_F(ZVMLInterpreterReplayTest, ReplayRefusesGeometryThatCannotBe) {
     }
 }
 
+// A point count the array cannot hold is refused with the count it needs, counted wide enough that
+// no int overflows, and a count below two says what a polyline needs.
+TEST_F(ZVMLInterpreterReplayTest, PolylineCountsAreRefusedWithTheRightNumbers) {
+    struct Case {
+        const char* count;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"3", "POLYLINE: 3 points need 9 values, the array holds 6"},
+        {"2147483647", "POLYLINE: 2147483647 points need 6442450941 values, the array holds 6"},
+        {"1", "POLYLINE: a polyline needs at least 2 points, not 1"},
+        {"-1", "POLYLINE: a polyline needs at least 2 points, not -1"},
+        {"-2147483648", "POLYLINE: a polyline needs at least 2 points, not -2147483648"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        ZVMLVars::ClearAllVariables(nullptr);
+        ZVPartDoc part;
+        ZVMLInterpreter interpreter(part);
+        const std::string text = std::string("DOUBLE p[6]\nPOLYLINE ") + c.count + ", p\n";
+        ASSERT_FALSE(interpreter.RunText(text, "bad.zvm").ok());
+        EXPECT_EQ(interpreter.ErrorReason(), c.reason);
+    }
+}
+
 // An attribute the part cannot hold is refused with the attribute's code (29), never stored as
 // another value; a line with both ends at one point is built, as a replayed part may hold one, and
 // the run says so.

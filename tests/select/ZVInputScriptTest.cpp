@@ -2,7 +2,9 @@
 // frame's loops against a small prompt that waits as the real ones do.
 #include "app/frame/ZVHeadlessFrame.h"
 #include "app/commands/ZVInputScript.h"
+#include "tests/support/ZVFifoGuard.h"
 #include "tests/support/ZVHeadlessFixture.h"
+#include "tests/support/ZVScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -110,6 +112,17 @@ TEST(ZVInputScript, WrongLinesAreNamedWithTheirReason) {
     ASSERT_FALSE(s.ok());
     EXPECT_EQ(s.error().message, "t.txt:2: the line holds a zero byte");
     EXPECT_FALSE(ZVInputScript::Load("/nonexistent/script.txt").ok());
+    // A FIFO or a device under the script's name is refused at once, never waited on.
+    ZVScratchFolder dir;
+    ZVFifoGuard fifo(dir / "script.txt");
+    ASSERT_TRUE(fifo.Made());
+    for (const std::string& path : {fifo.Path(), std::string("/dev/zero")}) {
+        const ZVResult<ZVInputScript> refused = ZVInputScript::Load(path);
+        ASSERT_FALSE(refused.ok());
+        EXPECT_EQ(refused.error().message,
+                  "cannot read the input script " + path + ": it is not a regular file");
+    }
+    EXPECT_FALSE(fifo.Released());
 }
 
 TEST(ZVInputScript, AnAnswersFileKeepsItsEmptyLinesAndWholeTexts) {

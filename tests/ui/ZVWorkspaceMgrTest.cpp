@@ -1,4 +1,6 @@
 #include "tests/ui/ZVFrameFixture.h"
+
+#include "tests/support/ZVFifoGuard.h"
 #include "ui/bars/ZVToolBarManager.h"
 #include "ui/ZVWorkspaceMgr.h"
 
@@ -108,6 +110,8 @@ TEST_F(ZVWorkspaceMgrTest, BadFilesAreRefusedWholeAndChangeNothing) {
     Write(Path("locked.wsp"), good);
     ASSERT_EQ(::chmod((dir / "locked.wsp").c_str(), 0), 0);
     const bool root = QFile(Path("locked.wsp")).open(QIODevice::ReadOnly);
+    const ZVFifoGuard fifo(Path("fifo.wsp").toStdString());
+    ASSERT_TRUE(fifo.Made());
 
     bars.AddButton(*bars.Toolbars().at(0), 43730);
     frame->SettingsBar()->hide();
@@ -123,6 +127,7 @@ TEST_F(ZVWorkspaceMgrTest, BadFilesAreRefusedWholeAndChangeNothing) {
         {"longer.wsp", ""},
         {"handmade.wsp", ""},
         {"badbars.wsp", ""},
+        {"fifo.wsp", "The workspace "},  // never waited on
         {"locked.wsp", "The workspace "},
     };
     for (const auto& c : cases) {
@@ -138,6 +143,7 @@ TEST_F(ZVWorkspaceMgrTest, BadFilesAreRefusedWholeAndChangeNothing) {
     }
     EXPECT_EQ(boxes->Shown().front().text,
               "The workspace " + Path("missing.wsp").toStdString() + " does not exist.");
+    EXPECT_FALSE(fifo.Released());
     if (!root) {
         EXPECT_EQ(boxes->Shown().back().text,
                   "The workspace " + Path("locked.wsp").toStdString() + " cannot be read.");

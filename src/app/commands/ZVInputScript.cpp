@@ -7,10 +7,12 @@
 #include "base/ZVNumText.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/drawing/ZVPartView.h"
+#include "services/ZVRegularFile.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -252,18 +254,14 @@ ZVResult<ZVInputScript> ZVInputScript::Parse(std::string_view text, std::string_
 }
 
 ZVResult<ZVInputScript> ZVInputScript::Load(const std::string& path, Form form, std::size_t maxBytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return ZVError{kZVInvalid, "cannot read the input script " + path};
-    std::string text;
-    char buffer[65536];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        text.append(buffer, static_cast<std::size_t>(in.gcount()));
-        if (text.size() > maxBytes)
-            return ZVError{kZVInvalid, "the input script " + path + " is larger than " +
-                                           std::to_string(maxBytes) + " bytes"};
-    }
-    if (in.bad()) return ZVError{kZVInvalid, "cannot read the input script " + path};
-    return Parse(text, path, form);
+    // Opened as every data file is: a FIFO or a device under the name is refused, never waited on.
+    auto text = ZVRegularFile::Read(path, maxBytes);
+    if (text.ok()) return Parse(*text, path, form);
+    std::error_code ec;
+    if (const std::uintmax_t size = std::filesystem::file_size(path, ec); !ec && size > maxBytes)
+        return ZVError{kZVInvalid,
+                       "the input script " + path + " is larger than " + std::to_string(maxBytes) + " bytes"};
+    return ZVError{kZVInvalid, "cannot read the input script " + path + ": " + text.error().message};
 }
 
 ZVInputScript ZVInputScript::FromAnswers(const std::vector<std::string>& answers, std::string_view name) {

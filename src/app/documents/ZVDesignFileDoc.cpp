@@ -184,7 +184,7 @@ ZVResult<ZVPartDoc*> ZVDesignFileDoc::OnOpenPart(const std::string& name, Create
                                   : ZVStatus(ZVError{zvstg::kFileNotFound, "the part \"" + name + "\" of \"" +
                                                                                 GetTitle() + "\" has no storage"});
         if (loaded.ok()) {
-            ZVCntrItem::AttachStoredItems(*doc);
+            ZVCntrItem::AttachStoredItems(*doc, &warnings_);
             doc->ForEachExtDoc([](ZVXDocument& x) { x.OpenDocument(); });
             ZVPartDoc* result = doc.get();
             partDocs_[*stored] = std::move(doc);

@@ -1,6 +1,7 @@
 #include "app/extensions/ZVSharedLibrary.h"
 
 #include "base/ZVResultCode.h"
+#include "services/ZVSharedObjectFile.h"
 
 #include <dlfcn.h>
 
@@ -28,6 +29,9 @@ ZVStatus ZVSharedLibrary::Load(const std::string& absolutePath) {
     if (absolutePath.empty() || absolutePath.front() != '/') {
         return ZVError{kZVInvalid, "Refusing to load a module by a relative path: " + absolutePath};
     }
+    // A file cut short would kill the program inside dlopen: its headers are checked first.
+    if (const ZVStatus whole = ZVSharedObjectFile::Check(absolutePath); !whole.ok())
+        return ZVError{30, whole.error().message};
     handle_ = ::dlopen(absolutePath.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle_ == nullptr) {
         const char* why = ::dlerror();

@@ -4,6 +4,7 @@
 #include "app/frame/ZVMainFrameCore.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVNamedFolders.h"
+#include "services/ZVRegularFile.h"
 #include "services/ZVSettingsStore.h"
 #include "services/ZVWinApp.h"
 
@@ -42,13 +43,12 @@ int PixelAt(int x, int y) {
     return 7;
 }
 
-// The first `limit` bytes of a file; false when it cannot be read.
+// The first `limit` bytes of a file; false when it cannot be read. The menu's files are named by
+// the settings: read as every data file is, so that a FIFO there never blocks the menu.
 bool ReadHead(const fs::path& path, std::size_t limit, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    out.assign(limit, '\0');
-    in.read(out.data(), std::streamsize(limit));
-    out.resize(std::size_t(in.gcount()));
+    auto head = ZVRegularFile::ReadHead(path.string(), limit);
+    if (!head.ok()) return false;
+    out = std::move(*head);
     return true;
 }
 

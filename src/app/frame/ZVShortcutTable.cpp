@@ -2,6 +2,7 @@
 
 #include "app/frame/ZVWinKeys.h"
 #include "services/ZVMessageBoxes.h"
+#include "services/ZVRegularFile.h"
 #include "services/ZVReplacingFile.h"
 #include "services/ZVWinApp.h"
 
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 std::array<std::array<bool, 256>, 4> ZVShortcutTable::s_alt{};
 
@@ -56,11 +58,14 @@ bool ZVShortcutTable::ParseLine(const std::string& line, ZVAccel& out) {
 bool ZVShortcutTable::ReadKeymap() {
     std::error_code ec;
     if (!std::filesystem::exists(filename_, ec)) return false;
-    std::ifstream in(filename_, std::ios::binary);
-    if (!in || std::filesystem::is_directory(filename_, ec)) {
-        ReportFileError(filename_, std::strerror(errno != 0 ? errno : EIO));
+    // Read as every data file is: a FIFO or a device under the name is refused, never waited on.
+    constexpr std::uint64_t kMaxKeymapBytes = 4 * 1024 * 1024;
+    const auto text = ZVRegularFile::Read(filename_, kMaxKeymapBytes);
+    if (!text.ok()) {
+        ReportFileError(filename_, text.error().message);
         return false;
     }
+    std::istringstream in(*text);
     std::vector<ZVAccel> read;
     std::string line;
     while (std::getline(in, line)) {

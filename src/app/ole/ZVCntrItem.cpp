@@ -11,6 +11,7 @@
 #include "entities/locations/ZVLocation.h"
 #include "entities/structure/ZVLevel.h"
 #include "platform/storage/ZVStorage.h"
+#include "services/ZVRegularFile.h"
 
 #include <QBuffer>
 #include <QUrl>
@@ -69,15 +70,17 @@ QImage Placeholder(int width, int height, const std::string& name) {
     return image;
 }
 
-QImage ReadImageFile(const std::string& path) {
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly) || file.size() <= 0) return {};
-    // Mapped, not read: a large file costs no copy of its own.
-    uchar* data = file.map(0, file.size());
-    if (!data) return {};
-    QImage image = ZVOleObjectData::DecodeImage(data, static_cast<std::size_t>(file.size()));
-    file.unmap(data);
-    return image;
+// The picture of a linked file as the file is now; a null image for a file that holds none, and
+// the reason when the file cannot be read. The path comes from the part: it goes through the check
+// every data file gets, so a FIFO or a device standing there now neither blocks nor floods the
+// reader. Read, not mapped: a file cut short while mapped would kill the program.
+QImage ReadImageFile(const std::string& path, std::string* why = nullptr) {
+    auto bytes = ZVRegularFile::Read(path, ZVCntrItem::kMaxLinkedFileBytes);
+    if (!bytes.ok()) {
+        if (why) *why = bytes.error().message;
+        return {};
+    }
+    return ZVOleObjectData::DecodeImage(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size());
 }
 
 std::string BaseName(const std::string& path) {
@@ -130,7 +133,7 @@ std::shared_ptr<ZVStorage> ZVCntrItem::PartStorage(bool create) const {
     return part.ok() ? *part : nullptr;
 }
 
-void ZVCntrItem::AttachStoredItems(ZVPartDoc& doc) {
+void ZVCntrItem::AttachStoredItems(ZVPartDoc& doc, std::vector<std::string>* warnings) {
     ZVDesignFileDoc* file = doc.GetParentDoc();
     std::shared_ptr<ZVStorage> part = file ? file->File().Root().FindStorage(doc.GetPartName()) : nullptr;
     for (const ZVPartRecord::StoredOleItem& e : doc.Record().oleItems) {
@@ -149,6 +152,8 @@ void ZVCntrItem::AttachStoredItems(ZVPartDoc& doc) {
         ZVCntrItem* placed = item.get();
         doc.OleItems()[e.entityId] = std::move(item);
         (void)placed->UpdateImage();
+        if (warnings && !placed->Problem().empty())
+            warnings->push_back("part \"" + doc.GetPartName() + "\": " + placed->Problem());
     }
 }
 
@@ -244,12 +249,15 @@ ZVStatus ZVCntrItem::CreateLinkToFile(const std::string& path) {
 
 std::unique_ptr<ZVCntrItem::Content> ZVCntrItem::Decode() const {
     auto c = std::make_unique<Content>();
+    problem_.clear();
     const ZVStorage& s = *storage_;
     if (auto ole = s.FindStream(ZVOleObjectData::kOleStream)) {
         if (std::optional<std::string> path = ZVOleObjectData::ReadLinkPath(ole->bytes)) {
             c->kind = Kind::Link;
             c->name = BaseName(*path);
-            c->picture = ReadImageFile(*path);  // the file as it is now
+            std::string why;
+            c->picture = ReadImageFile(*path, &why);  // the file as it is now
+            if (!why.empty()) problem_ = "the linked file \"" + *path + "\" is not shown: " + why;
             return c;
         }
     }
@@ -479,12 +487,24 @@ ZVStatus ZVCntrItem::DoVerb(int) {
     UnloadItem();
     if (kind == Kind::Link) {
         const std::optional<std::string> path = ZVOleObjectData::ReadLinkPath(storage_->FindStream(ZVOleObjectData::kOleStream)->bytes);
-        QFile file(QString::fromStdString(*path));
-        QByteArray head;
-        if (file.open(QIODevice::ReadOnly)) head = file.read(64);
-        if (ZVOleEditSession::IsRunnable(*path, reinterpret_cast<const std::uint8_t*>(head.constData()),
-                                         static_cast<std::size_t>(head.size())))
-            return ZVError{kZVInvalid, "\"" + *path + "\" is a program or a desktop entry: it is never opened from a part"};
+        // The path comes from the part: what stands there now is checked as every data file is.
+        auto head = ZVRegularFile::ReadHead(*path, ZVOleEditSession::kHeadBytes);
+        if (!head.ok())
+            return ZVError{kZVInvalid,
+                           "the linked file \"" + *path + "\" cannot be opened: " + head.error().message};
+        switch (ZVOleEditSession::Classify(*path, reinterpret_cast<const std::uint8_t*>(head->data()),
+                                           head->size())) {
+            case ZVOleEditSession::Handling::Refuse:
+                return ZVError{
+                    kZVInvalid,
+                    "\"" + *path + "\" is a program or a desktop entry: it is never opened from a part"};
+            case ZVOleEditSession::Handling::Offer:
+                return ZVError{kZVInvalid, "\"" + *path +
+                                               "\" is not a document or picture that is opened from a part; "
+                                               "the file is left where it lies"};
+            case ZVOleEditSession::Handling::Open:
+                break;
+        }
         // Edited where it lies; the link follows the file, so the next load shows what was saved.
         if (!ZVOleEditSession::OpenUrl(QUrl::fromLocalFile(QString::fromStdString(*path))))
             return ZVError{kZVInvalid, "no program opens \"" + *path + "\""};

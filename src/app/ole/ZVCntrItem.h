@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class ZVDispView;
 class ZVLevel;
@@ -34,6 +35,8 @@ public:
     static constexpr int kNewSize = 200;       // pixels, both ways, of a new item
     static constexpr int kMaxPictureSide = 4096;  // a picture is scaled down to fit
     static constexpr std::uint32_t kContentAspect = 1;
+    // A linked file larger than this is not read for its picture (the item shows a placeholder).
+    static constexpr std::uint64_t kMaxLinkedFileBytes = 256ull * 1024 * 1024;
 
     // A new empty item of `doc`, with a new item number and a storage of its own that joins the
     // part's storage when the item is placed (CreateOleEntity).
@@ -43,8 +46,10 @@ public:
     ZVCntrItem& operator=(const ZVCntrItem&) = delete;
 
     // After a part was read: an item for every entry of its record, entered in the part's map
-    // under its entity's ID, with its picture made. Entries keep their stored bytes.
-    static void AttachStoredItems(ZVPartDoc& doc);
+    // under its entity's ID, with its picture made. Entries keep their stored bytes. A linked file
+    // that cannot be read (gone, a FIFO, a device, too large) leaves its item a placeholder and
+    // adds a line to `warnings` naming the part, the file and the reason.
+    static void AttachStoredItems(ZVPartDoc& doc, std::vector<std::string>* warnings = nullptr);
 
     // ---- making the object (a new item only)
     // Embeds a copy of the file as a package; its size is the image's for images Qt reads.
@@ -118,6 +123,9 @@ public:
     std::optional<ZVOleObjectData::Package> ContentPackage() const;
     // The object's own drawing at its size (a placeholder when it has none); loads for the call.
     QImage DrawObject();
+    // Why the last decoding could not show the object as it is (a linked file that cannot be
+    // read), naming the file; empty when nothing was wrong.
+    const std::string& Problem() const { return problem_; }
 
 private:
     struct Content;
@@ -139,6 +147,7 @@ private:
     int loadCount_ = 0;
     int decodes_ = 0;
     std::unique_ptr<Content> content_;
+    mutable std::string problem_;  // set by Decode
     long imageKey_ = 0;
     QImage lastPicture_;
     std::unique_ptr<ZVOleEditSession> edit_;

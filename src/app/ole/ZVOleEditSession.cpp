@@ -3,6 +3,7 @@
 #include "app/ole/ZVCntrItem.h"
 #include "base/ZVResultCode.h"
 #include "platform/storage/ZVStorage.h"
+#include "services/ZVRegularFile.h"
 
 #include <QCryptographicHash>
 #include <QDesktopServices>
@@ -13,6 +14,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string_view>
+#include <unistd.h>
 
 namespace {
 
@@ -22,8 +25,14 @@ ZVOleEditSession::Opener& CurrentOpener() {
 }
 
 QByteArray HashOf(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
+    // The copy lies in the private folder, but an editor may have put anything in its place.
+    auto opened = ZVRegularFile::Open(path.toStdString());
+    if (!opened.ok()) return {};
+    QFile file;
+    if (!file.open(*opened, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(*opened);
+        return {};
+    }
     QCryptographicHash hash(QCryptographicHash::Sha256);
     if (!hash.addData(&file)) return {};  // read in pieces
     return hash.result();
@@ -34,6 +43,70 @@ bool EndsWith(const std::string& s, const std::string& end) {
     return std::equal(end.rbegin(), end.rend(), s.rbegin(),
                       [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b)); });
 }
+
+bool Starts(const std::uint8_t* head, std::size_t size, std::string_view magic, std::size_t at = 0) {
+    return size >= at + magic.size() && std::memcmp(head + at, magic.data(), magic.size()) == 0;
+}
+
+// Programs (ELF, PE), scripts and desktop entries, whatever their names say.
+bool LooksLikeAProgram(const std::uint8_t* head, std::size_t size) {
+    return Starts(head, size, "\177ELF") || Starts(head, size, "MZ") || Starts(head, size, "#!") ||
+           Starts(head, size, "[Desktop Entry]");
+}
+
+// Names that programs, scripts, launchers and libraries go by: refused even when their content
+// says nothing.
+constexpr std::array<const char*, 22> kProgramEndings = {
+    ".desktop", ".exe",      ".com", ".bat", ".cmd", ".scr", ".pif", ".msi", ".sh",  ".bash", ".run",
+    ".bin",     ".appimage", ".jar", ".py",  ".pl",  ".rb",  ".js",  ".vbs", ".ps1", ".lnk",  ".so"};
+
+bool IsPng(const std::uint8_t* h, std::size_t n) {
+    return Starts(h, n, "\x89PNG\r\n\x1a\n");
+}
+bool IsJpeg(const std::uint8_t* h, std::size_t n) {
+    return Starts(h, n, "\xFF\xD8\xFF");
+}
+bool IsGif(const std::uint8_t* h, std::size_t n) {
+    return Starts(h, n, "GIF87a") || Starts(h, n, "GIF89a");
+}
+bool IsBmp(const std::uint8_t* h, std::size_t n) {
+    return Starts(h, n, "BM");
+}
+bool IsTiff(const std::uint8_t* h, std::size_t n) {
+    return Starts(h, n, std::string_view("II*\0", 4)) || Starts(h, n, std::string_view("MM\0*", 4));
+}
+bool IsWebp(const std::uint8_t* h, std::size_t n) {
+    return Starts(h, n, "RIFF") && Starts(h, n, "WEBP", 8);
+}
+bool IsPdf(const std::uint8_t* h, std::size_t n) {
+    return Starts(h, n, "%PDF-");
+}
+bool IsZip(const std::uint8_t* h, std::size_t n) {
+    return Starts(h, n, "PK\x03\x04");
+}
+bool IsCompound(const std::uint8_t* h, std::size_t n) {
+    return Starts(h, n, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1");
+}
+bool IsRtf(const std::uint8_t* h, std::size_t n) {
+    return Starts(h, n, "{\\rtf");
+}
+bool IsText(const std::uint8_t* h, std::size_t n) {
+    return std::find(h, h + n, std::uint8_t{0}) == h + n;
+}
+
+// The document and picture types Open Object hands to the desktop, each with the first bytes its
+// files start with: a name that the content contradicts is not trusted.
+struct Allowed {
+    const char* ending;
+    bool (*agrees)(const std::uint8_t*, std::size_t);
+};
+constexpr Allowed kAllowed[] = {
+    {".png", IsPng},      {".jpg", IsJpeg},     {".jpeg", IsJpeg}, {".gif", IsGif},  {".bmp", IsBmp},
+    {".tif", IsTiff},     {".tiff", IsTiff},    {".webp", IsWebp}, {".pdf", IsPdf},  {".txt", IsText},
+    {".csv", IsText},     {".rtf", IsRtf},      {".odt", IsZip},   {".ods", IsZip},  {".odp", IsZip},
+    {".odg", IsZip},      {".docx", IsZip},     {".xlsx", IsZip},  {".pptx", IsZip}, {".doc", IsCompound},
+    {".xls", IsCompound}, {".ppt", IsCompound},
+};
 
 }  // namespace
 
@@ -63,18 +136,15 @@ std::string ZVOleEditSession::SafeFileName(const std::string& label) {
     return name.empty() ? "object" : name;
 }
 
-bool ZVOleEditSession::IsRunnable(const std::string& name, const std::uint8_t* head, std::size_t size) {
-    static const std::array<const char*, 22> kEndings = {
-        ".desktop", ".exe", ".com", ".bat", ".cmd", ".scr", ".pif", ".msi", ".sh",  ".bash", ".run",
-        ".bin",     ".appimage", ".jar", ".py", ".pl",  ".rb",  ".js",  ".vbs", ".ps1", ".lnk", ".so"};
-    for (const char* e : kEndings)
-        if (EndsWith(name, e)) return true;
-    auto starts = [&](const char* magic) {
-        const std::size_t n = std::strlen(magic);
-        return size >= n && std::memcmp(head, magic, n) == 0;
-    };
-    // Programs (ELF, PE), scripts and desktop entries, whatever their names say.
-    return starts("\x7f" "ELF") || starts("MZ") || starts("#!") || starts("[Desktop Entry]");
+ZVOleEditSession::Handling ZVOleEditSession::Classify(const std::string& name, const std::uint8_t* head,
+                                                      std::size_t size) {
+    size = std::min(size, kHeadBytes);
+    if (LooksLikeAProgram(head, size)) return Handling::Refuse;
+    for (const char* e : kProgramEndings)
+        if (EndsWith(name, e)) return Handling::Refuse;
+    for (const Allowed& a : kAllowed)
+        if (EndsWith(name, a.ending)) return a.agrees(head, size) ? Handling::Open : Handling::Offer;
+    return Handling::Offer;
 }
 
 ZVOleEditSession::ZVOleEditSession(ZVCntrItem& item) : item_(&item) {}
@@ -92,7 +162,8 @@ ZVResult<std::unique_ptr<ZVOleEditSession>> ZVOleEditSession::Start(ZVCntrItem& 
     const std::vector<std::uint8_t>& bytes = item.Storage()->FindStream(ZVOleObjectData::kNativeStream)->bytes;
     const std::uint8_t* data = bytes.data() + package->dataOffset;
     const std::string name = SafeFileName(package->label.empty() ? package->sourcePath : package->label);
-    if (IsRunnable(name, data, package->dataSize))
+    const Handling handling = Classify(name, data, package->dataSize);
+    if (handling == Handling::Refuse)
         return refused("\"" + name + "\" is a program or a desktop entry: it is never opened from a part");
 
     std::unique_ptr<ZVOleEditSession> session(new ZVOleEditSession(item));
@@ -113,6 +184,18 @@ ZVResult<std::unique_ptr<ZVOleEditSession>> ZVOleEditSession::Start(ZVCntrItem& 
     if (!file.flush()) return refused("the copy cannot be written");
     file.close();
     session->path_ = path.toStdString();
+    if (handling == Handling::Offer) {
+        // Not opened: the user finds a copy that nothing takes back, in a folder the desktop shows.
+        file.setPermissions(QFileDevice::ReadOwner);
+        session->readOnly_ = true;
+        session->note_ =
+            "\"" + name +
+            "\" is not a document or picture that is opened from a part: a read-only copy is in " +
+            session->dir_.path().toStdString();
+        if (!OpenUrl(QUrl::fromLocalFile(session->dir_.path())))
+            return refused("no program shows the folder " + session->dir_.path().toStdString());
+        return session;
+    }
     session->lastHash_ = HashOf(path);
 
     ZVOleEditSession* raw = session.get();

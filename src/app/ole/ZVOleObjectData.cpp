@@ -2,6 +2,7 @@
 
 #include "base/ZVResultCode.h"
 #include "platform/storage/ZVStream.h"
+#include "services/ZVRegularFile.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -9,8 +10,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
-#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -145,14 +148,20 @@ std::optional<ZVOleObjectData::Package> ZVOleObjectData::ReadPackage(const std::
 
 ZVStatus ZVOleObjectData::WritePackage(ZVStream& out, const std::string& filePath, const std::string& label,
                                        const std::string& source) {
-    std::ifstream in(filePath, std::ios::binary);
-    if (!in) return ZVError{kZVInvalid, "\"" + filePath + "\" cannot be read"};
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    in.seekg(0, std::ios::beg);
-    if (size < 0 || !in) return ZVError{kZVInvalid, "\"" + filePath + "\" cannot be read"};
-    if (static_cast<std::uint64_t>(size) > kMaxFileBytes)
-        return ZVError{kZVInvalid, "\"" + filePath + "\" is too big to be embedded"};
+    // A dropped or chosen name, or an edited copy: checked as every data file is, so that a FIFO
+    // or a device never blocks the embedding or feeds it without end.
+    auto opened = ZVRegularFile::Open(filePath);
+    if (!opened.ok())
+        return ZVError{kZVInvalid, "\"" + filePath + "\" cannot be read: " + opened.error().message};
+    const int fd = *opened;
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return ZVError{kZVInvalid, "\"" + filePath + "\" cannot be read"};
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    if (size > kMaxFileBytes) return ZVError{kZVInvalid, "\"" + filePath + "\" is too big to be embedded"};
     std::vector<std::uint8_t> bytes =
         PackageHead(label, source.empty() ? filePath : source, static_cast<std::uint32_t>(size));
     const std::size_t head = bytes.size();
@@ -161,10 +170,10 @@ ZVStatus ZVOleObjectData::WritePackage(ZVStream& out, const std::string& filePat
     std::size_t at = head;
     while (at < bytes.size()) {
         const std::size_t n = std::min(kReadChunk, bytes.size() - at);
-        in.read(reinterpret_cast<char*>(bytes.data() + at), static_cast<std::streamsize>(n));
-        if (in.gcount() != static_cast<std::streamsize>(n))
-            return ZVError{kZVInvalid, "\"" + filePath + "\" changed or failed while it was read"};
-        at += n;
+        const ssize_t got = ::read(fd, bytes.data() + at, n);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return ZVError{kZVInvalid, "\"" + filePath + "\" changed or failed while it was read"};
+        at += static_cast<std::size_t>(got);
     }
     // Unicode forms of the names follow the data in newer packages; readers do without them.
     out.bytes = std::move(bytes);

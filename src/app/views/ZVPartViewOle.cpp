@@ -8,6 +8,7 @@
 #include "app/commands/ZVCommandChain.h"
 #include "app/frame/ZVMainFrameCore.h"
 #include "app/ole/ZVOleChooser.h"
+#include "app/ole/ZVOleEditSession.h"
 #include "app/ole/ZVOlePaste.h"
 #include "app/ole/ZVOlePlacement.h"
 #include "entities/document/ZVDatabase.h"
@@ -329,6 +330,8 @@ void ZVPartViewCore::OnOpenObject() {
         }
         if (ZVStatus opened = item->DoVerb(); !opened.ok())
             ZVWinApp::DoMessageBox(opened.error().message, ZVMB::OK | ZVMB::IconWarning);
+        else if (const ZVOleEditSession* session = item->EditSession(); session && !session->Note().empty())
+            ZVWinApp::DoMessageBox(session->Note(), ZVMB::OK | ZVMB::IconInformation);
     };
     if (!frame_) return body();
     (void)frame_->RunHandler(kOpenObject, ZVPreamble::LockedLight, body);

@@ -1,12 +1,17 @@
 #include "platform/graphics/ZVGFontOutline.h"
 
+#include "services/ZVRegularFile.h"
+
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -96,6 +101,47 @@ int CubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void*
         d->Add(a * x0 + b * c1->x + cc * c2->x + e * to->x, a * y0 + b * c1->y + cc * c2->y + e * to->y);
     }
     return 0;
+}
+
+// FreeType reads a font through a stream over a descriptor that the regular-file check opened: a
+// font may be named by a part's text (by its path), and a FIFO or a device under such a name must
+// neither block nor feed the reader. The stream closes its descriptor and goes with the face.
+unsigned long ReadFont(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count) {
+    if (count == 0) return offset > stream->size ? 1 : 0;  // a seek: nonzero refuses it
+    const int fd = static_cast<int>(stream->descriptor.value);
+    unsigned long done = 0;
+    while (done < count) {
+        const ssize_t got = ::pread(fd, buffer + done, count - done, static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        done += static_cast<unsigned long>(got);
+    }
+    return done;
+}
+
+void CloseFont(FT_Stream stream) {
+    ::close(static_cast<int>(stream->descriptor.value));
+    delete stream;
+}
+
+bool OpenFace(FT_Library library, const std::string& file, FT_Face& face) {
+    auto opened = ZVRegularFile::Open(file);
+    if (!opened.ok()) return false;
+    struct stat st {};
+    if (::fstat(*opened, &st) != 0) {
+        ::close(*opened);
+        return false;
+    }
+    auto stream = std::make_unique<FT_StreamRec>();
+    stream->descriptor.value = *opened;
+    stream->size = static_cast<unsigned long>(st.st_size);
+    stream->read = ReadFont;
+    stream->close = CloseFont;
+    FT_Open_Args args{};
+    args.flags = FT_OPEN_STREAM;
+    // FreeType hands the stream back to CloseFont with the face, and at once when the open fails.
+    args.stream = stream.release();
+    return FT_Open_Face(library, &args, 0, &face) == 0;
 }
 
 class FontLibrary {
@@ -238,7 +284,7 @@ private:
         std::unique_ptr<Face>& face = faces_[file];
         if (!ft_) return nullptr;
         FT_Face f = nullptr;
-        if (FT_New_Face(ft_, file.c_str(), 0, &f) != 0) return nullptr;
+        if (!OpenFace(ft_, file, f)) return nullptr;
         if (!FT_IS_SCALABLE(f) || f->units_per_EM == 0) {
             FT_Done_Face(f);
             return nullptr;

@@ -1,6 +1,7 @@
 #include "platform/storage/CMemMapFile.h"
 
 #include "platform/storage/ZVStorageError.h"
+#include "services/ZVRegularFile.h"
 
 #include <algorithm>
 #include <cstring>
@@ -15,8 +16,10 @@ CMemMapFile::~CMemMapFile() {
 
 bool CMemMapFile::Open(const std::string& path) {
     if (data_) (void)Close();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    // Opened as every data file is: a FIFO under the name would block a plain open.
+    auto opened = ZVRegularFile::Open(path);
+    if (!opened.ok()) return false;
+    const int fd = *opened;
     struct stat st {};
     bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
     void* view =

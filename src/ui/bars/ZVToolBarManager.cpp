@@ -2,6 +2,7 @@
 
 #include "app/frame/ZVCommandTexts.h"
 #include "dialog/controls/ZVToolbarButtonClass.h"
+#include "services/ZVRegularFile.h"
 #include "ui/bars/ZVButtonImage.h"
 
 #include <QAction>
@@ -20,6 +21,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -246,17 +248,33 @@ void ZVToolBarManager::RenameToolbar(QToolBar& bar, const QString& title) {
     bar.toggleViewAction()->setText(bar.windowTitle());
 }
 
+namespace {
+
+// A button picture named by a module: read as every data file is, so that a FIFO or a device
+// under the name neither blocks the window nor feeds it without end. Null when it is none.
+QPixmap ButtonPicture(const QString& file) {
+    constexpr std::uint64_t kMaxPictureBytes = 16 * 1024 * 1024;
+    const auto bytes = ZVRegularFile::Read(file.toStdString(), kMaxPictureBytes);
+    QPixmap picture;
+    if (bytes.ok())
+        (void)picture.loadFromData(reinterpret_cast<const uchar*>(bytes->data()),
+                                   static_cast<uint>(bytes->size()));
+    return picture;
+}
+
+}  // namespace
+
 void ZVToolBarManager::AddButtonImage(const QString& smallFile, const QString& largeFile, unsigned id) {
     Images& images = images_[id];
-    if (!smallFile.isEmpty()) images.small.load(smallFile);
-    if (!largeFile.isEmpty()) images.large.load(largeFile);
+    if (!smallFile.isEmpty()) images.small = ButtonPicture(smallFile);
+    if (!largeFile.isEmpty()) images.large = ButtonPicture(largeFile);
 }
 
 void ZVToolBarManager::SetButtonImage(const QString& smallFile, const QString& largeFile, unsigned id) {
     auto it = images_.find(id);
     if (it == images_.end()) return AddButtonImage(smallFile, largeFile, id);
-    if (!smallFile.isEmpty()) it->second.small = QPixmap(smallFile);
-    if (!largeFile.isEmpty()) it->second.large = QPixmap(largeFile);
+    if (!smallFile.isEmpty()) it->second.small = ButtonPicture(smallFile);
+    if (!largeFile.isEmpty()) it->second.large = ButtonPicture(largeFile);
 }
 
 void ZVToolBarManager::RemoveButtonImage(unsigned id) {

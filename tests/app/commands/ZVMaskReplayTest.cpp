@@ -139,6 +139,7 @@ TEST_F(MaskReplay, AWrongLineStopsTheMacroAndChangesNothing) {
     const Case cases[] = {
         {"MASKCOLOR 65", "65 is not a number from 1 to 64"},
         {"MASKCOLOR -65", "-65 is not a number from 1 to 64"},
+        {"MASKCOLOR -2147483648", "-2147483648 is not a number from 1 to 64"},  // no int holds its magnitude
         {"MASKLSTYLE 5", "5 is not a number from 1 to 4"},
         {"MASKLWIDTH 4", "4 is not an odd width from 1 to 15"},
         {"MASKPEN 1.5", "a whole number expected"},

@@ -3,6 +3,9 @@
 // like every tool's (help anywhere, an option given twice or to a command without options refused).
 #include "tests/support/ZVRunProgram.h"
 #include "tests/app/DesignFileFixture.h"
+#include "tests/app/ZVLinkedFiles.h"
+
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -61,4 +64,20 @@ TEST(DesignFileTool, ReadsItsCommandLineLikeEveryTool) {
     const ZVProgramOutcome help = RunTool("--help 2>/dev/null");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.output.find("usage:"), std::string::npos) << help.output;
+}
+
+// A part whose linked file is now a FIFO is dumped at once, with a warning that names the file and
+// the reason; the shell's timeout only guards the test run, the status and the output are the test.
+TEST_F(DesignFileTest, DumpingAPartThatLinksToAFifoNeitherWaitsNorFails) {
+    const std::string fifo = Path("linked.png");
+    SaveFileLinkingTo(Path("link.zvd"), Path("scratch.txt"), {fifo});
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const ZVProgramOutcome dump =
+        RunProgram("timeout 60 " ZV_ZVDTOOL, "dump " + Quoted(Path("link.zvd")) + " P1");
+    ASSERT_EQ(dump.status, 0) << dump.output;
+    EXPECT_NE(dump.output.find("zvdtool: warning: part \"P1\": the linked file \"" + fifo +
+                               "\" is not shown: it is not a regular file"),
+              std::string::npos)
+        << dump.output;
+    EXPECT_NE(dump.output.find("[model]"), std::string::npos) << dump.output;
 }

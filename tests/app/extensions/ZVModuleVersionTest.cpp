@@ -2,7 +2,13 @@
 
 #include "app/extensions/ZVSharedLibrary.h"
 
+#include "tests/support/ZVScratchFolder.h"
+
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
 
 namespace {
 
@@ -42,6 +48,24 @@ TEST(ZVSharedLibrary, OnlyAbsolutePathsAreLoaded) {
     EXPECT_FALSE(module.Load("Orlune.so").ok());
     EXPECT_FALSE(module.Load("./support/Orlune.so").ok());
     EXPECT_FALSE(module.Load("/nowhere/Orlune.so").ok());
+    EXPECT_FALSE(module.IsLoaded());
+}
+
+// A companion module cut short is refused with the path and the reason, as the loader refuses a
+// bad one, instead of dying inside the loader.
+TEST(ZVSharedLibrary, AModuleCutShortIsRefusedBeforeTheLoaderMapsIt) {
+    ZVScratchFolder dir;
+    const std::string whole = std::string(ZV_TEST_BIN_DIR) + "/support/Orlune.so";
+    std::ifstream in(whole, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 10000u);
+    const std::string cut = dir / "Orlune.so";
+    std::ofstream(cut, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size() / 2));
+    ZVSharedLibrary module;
+    const ZVStatus loaded = module.Load(cut);
+    ASSERT_FALSE(loaded.ok());
+    EXPECT_EQ(loaded.error().code, 30);
+    EXPECT_EQ(loaded.error().message.rfind(cut + ": the file is cut short", 0), 0u) << loaded.error().message;
     EXPECT_FALSE(module.IsLoaded());
 }
 

@@ -2,6 +2,8 @@
 // elsewhere kept byte for byte and shown by their stored presentation, load counting, and damaged
 // objects shown by a placeholder without losing their bytes.
 #include "tests/app/DesignFileFixture.h"
+#include "tests/app/ZVLinkedFiles.h"
+#include "tests/support/ZVFifoGuard.h"
 
 #include "app/ole/ZVCntrItem.h"
 #include "app/ole/ZVOleEditSession.h"
@@ -537,4 +539,169 @@ TEST_F(DesignFileTest, TwoCornersPlaceTheObjectBetweenThemOnTheActiveLevel) {
     EXPECT_EQ(entity->GetLevel(), (*part)->GetActiveLevel(true));
     EXPECT_EQ((*part)->Record().oleItems.size(), 1u);
     EXPECT_TRUE(file->File().Root().FindStorage("P1")->FindStorage(raw->StorageName())) << "its storage is the part's";
+}
+
+// A linked file that is now a FIFO, a device, a folder or gone: the part opens at once, each such
+// item shows its placeholder, the open names the part, the file and the reason, and Open Object
+// refuses with the reason. The path comes from the file, so nothing about it is trusted.
+TEST_F(DesignFileTest, ALinkToAFifoADeviceOrAFolderNeverBlocksTheReader) {
+    const std::string fifo = Path("now a fifo.png"), folder = Path("now a folder.png");
+    const std::string png = Path("still a picture.png");
+    ASSERT_TRUE(TwoColours(12, 6).save(QString::fromStdString(png), "PNG"));
+    struct Case {
+        std::string target;
+        const char* reason;  // empty: no warning
+    };
+    const std::vector<Case> cases = {
+        {fifo, "it is not a regular file"},
+        {"/dev/zero", "it is not a regular file"},
+        {folder, "it is a folder"},
+        {Path("gone.png"), "No such file or directory"},
+        {png, ""},
+    };
+    std::vector<std::string> targets;
+    for (const Case& c : cases) targets.push_back(c.target);
+    const std::vector<std::uint32_t> ids = SaveFileLinkingTo(Path("links.zvd"), Path("scratch.txt"), targets);
+    ASSERT_EQ(ids.size(), cases.size());
+    ZVFifoGuard guard(fifo);
+    ASSERT_TRUE(guard.Made());
+    std::filesystem::create_directory(folder);
+    auto file = OpenFile(Path("links.zvd"));
+    ASSERT_TRUE(file);
+    auto part = file->OnOpenPart("P1");
+    ASSERT_TRUE(part.ok()) << part.error().message;
+    EXPECT_FALSE(guard.Released()) << "the reader waited for a writer on the FIFO";
+    std::string warnings;
+    for (const std::string& w : file->Warnings()) warnings += w + "\n";
+    TestOpener opener;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.target);
+        ZVCntrItem* item = ItemOf(**part, ids[i]);
+        ASSERT_TRUE(item);
+        const std::string said =
+            "part \"P1\": the linked file \"" + c.target + "\" is not shown: " + c.reason;
+        if (*c.reason) {
+            EXPECT_NE(warnings.find(said), std::string::npos) << warnings;
+            EXPECT_EQ(item->LastPicture().size(), QSize(200, 200)) << "the placeholder";
+            const ZVStatus opened = item->DoVerb();
+            ASSERT_FALSE(opened.ok());
+            EXPECT_EQ(opened.error().message,
+                      "the linked file \"" + c.target + "\" cannot be opened: " + c.reason);
+        } else {
+            EXPECT_EQ(warnings.find(c.target), std::string::npos) << warnings;
+            EXPECT_EQ(item->UpdateSize(), 1);
+            EXPECT_EQ(item->Width(), 12) << "the picture as the file is now";
+        }
+    }
+    EXPECT_TRUE(opener.opened.empty() || opener.opened == std::vector<std::string>{png});
+    EXPECT_FALSE(guard.Released());
+}
+
+// Open Object hands the desktop only documents and pictures of the allow list whose first bytes
+// agree with their names; programs, scripts and desktop entries are refused; anything else is
+// offered as a read-only copy in a private folder, and only the folder is shown.
+TEST(ZVOleEditSession, OnlyDocumentsAndPicturesOfTheAllowListAreOpened) {
+    using H = ZVOleEditSession::Handling;
+    const std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), pdf = "%PDF-1.7\n",
+                                                                zip("PK\x03\x04\x14\0", 6);
+    const std::string elf(
+        "\x7f"
+        "ELF\x02\x01\x01",
+        7),
+        ole("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    struct Case {
+        const char* name;
+        std::string head;
+        H handling;
+    };
+    const Case cases[] = {
+        {"drawing.png", png, H::Open},
+        {"Drawing.PNG", png, H::Open},
+        {"photo.jpeg", "\xFF\xD8\xFF\xE0", H::Open},
+        {"scan.tif", std::string("II*\0", 4), H::Open},
+        {"anim.gif", "GIF89a", H::Open},
+        {"image.webp", std::string("RIFF\x10\0\0\0WEBPVP8 ", 16), H::Open},
+        {"spec.pdf", pdf, H::Open},
+        {"notes.txt", "bolt sizes\n", H::Open},
+        {"empty.txt", "", H::Open},
+        {"table.csv", "a,b\n1,2\n", H::Open},
+        {"report.docx", zip, H::Open},
+        {"sheet.ods", zip, H::Open},
+        {"old.doc", ole, H::Open},
+        {"letter.rtf", "{\\rtf1\\ansi", H::Open},
+        // The names of the issue and their kin: none of them is handed to the desktop.
+        {"run.zsh", "echo hi\n", H::Offer},
+        {"app.jnlp", "<?xml version=\"1.0\"?><jnlp>", H::Offer},
+        {"tool.pyw", "import os\n", H::Offer},
+        {"page.html", "<html><script>", H::Offer},
+        {"prog.x86_64", std::string("\0\0\0\0", 4), H::Offer},
+        {"image.svg", "<svg", H::Offer},
+        {"archive.zip", zip, H::Offer},
+        {"no ending", "plain", H::Offer},
+        // Names the content contradicts.
+        {"picture.png", "<html>", H::Offer},
+        {"spec.pdf", "PK\x03\x04", H::Offer},
+        {"notes.txt", std::string("a\0b", 3), H::Offer},
+        {"report.docx", pdf, H::Offer},
+        // Programs, scripts and desktop entries, by content or by name.
+        {"picture.png", elf, H::Refuse},
+        {"notes.txt", "#!/bin/sh\nrm -rf ~\n", H::Refuse},
+        {"notes.txt", "[Desktop Entry]\nExec=x\n", H::Refuse},
+        {"setup.pdf", "MZ\x90\0", H::Refuse},
+        {"start.desktop", "", H::Refuse},
+        {"run.sh", "echo hi\n", H::Refuse},
+        {"tool.exe", "", H::Refuse},
+        {"lib.so", "", H::Refuse},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name + std::string(" ") + c.head.substr(0, 8));
+        EXPECT_EQ(ZVOleEditSession::Classify(c.name, reinterpret_cast<const std::uint8_t*>(c.head.data()),
+                                             c.head.size()),
+                  c.handling);
+    }
+}
+
+TEST_F(DesignFileTest, AFileOfAnotherTypeIsOfferedAsAReadOnlyCopyAndOnlyItsFolderIsShown) {
+    auto file = ZVDesignFileDoc::OnNewDocument();
+    auto part = file->OnOpenPart("P1", ZVDesignFileDoc::OpenOrCreate);
+    ASSERT_TRUE(part.ok());
+    std::ofstream(Path("page.html")) << "<html><script>alert(1)</script></html>\n";
+    auto made = std::make_unique<ZVCntrItem>(**part);
+    ASSERT_TRUE(made->CreateFromFile(Path("page.html")).ok());
+    ZVCntrItem* item = made.get();
+    ASSERT_TRUE(Place(**part, std::move(made), 2, 2));
+    (*part)->SetModifiedFlag(false);
+
+    TestOpener opener;
+    ASSERT_TRUE(item->DoVerb().ok());
+    ASSERT_NE(item->EditSession(), nullptr);
+    const std::string copy = item->EditSession()->FilePath();
+    const std::string folder = std::filesystem::path(copy).parent_path().string();
+    EXPECT_EQ(opener.opened, std::vector<std::string>{folder}) << "the folder, never the file";
+    EXPECT_TRUE(item->EditSession()->IsReadOnlyCopy());
+    EXPECT_EQ(
+        item->EditSession()->Note(),
+        "\"page.html\" is not a document or picture that is opened from a part: a read-only copy is in " +
+            folder);
+    EXPECT_EQ(ReadAll(copy), "<html><script>alert(1)</script></html>\n");
+    EXPECT_EQ(std::filesystem::status(copy).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read);
+    EXPECT_FALSE((*part)->IsModified());
+
+    // A linked file of such a type is left where it lies.
+    const std::vector<std::uint32_t> ids =
+        SaveFileLinkingTo(Path("linked.zvd"), Path("scratch.txt"), {Path("page.html")});
+    auto linked = OpenFile(Path("linked.zvd"));
+    ASSERT_TRUE(linked);
+    auto linkedPart = linked->OnOpenPart("P1");
+    ASSERT_TRUE(linkedPart.ok());
+    ZVCntrItem* link = ItemOf(**linkedPart, ids.at(0));
+    ASSERT_TRUE(link);
+    const ZVStatus refused = link->DoVerb();
+    ASSERT_FALSE(refused.ok());
+    EXPECT_NE(refused.error().message.find("is not a document or picture that is opened from a part"),
+              std::string::npos)
+        << refused.error().message;
+    EXPECT_EQ(opener.opened.size(), 1u);
 }
