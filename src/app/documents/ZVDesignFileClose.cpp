@@ -9,6 +9,8 @@
 #include "services/ZVWinApp.h"
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -16,6 +18,15 @@ namespace {
 constexpr unsigned kAskToSave = 61704;
 constexpr unsigned kFailedToSave = 61698;
 constexpr unsigned kSaveAsTitle = 61441;
+
+// What went wrong beside a save that succeeded (a backup not made, the preview not stored, old
+// versions not removed), told once in one message.
+void TellWarnings(const std::string& path, const std::vector<std::string>& warnings) {
+    if (warnings.empty()) return;
+    std::string text = "\"" + path + "\" was saved, but:";
+    for (const std::string& w : warnings) text += "\n" + w;
+    ZVWinApp::DoMessageBox(text, ZVMB::OK | ZVMB::IconWarning);
+}
 
 }  // namespace
 
@@ -75,6 +86,7 @@ bool ZVDesignFileDoc::DoSave(const std::string& path, bool replace) {
                                        {target, saved.error().message});
         return false;
     }
+    TellWarnings(target, warnings_);
     return true;
 }
 
@@ -89,6 +101,7 @@ bool ZVDesignFileDoc::DoFileSave() {
                                        {GetPathName(), saved.error().message});
         return false;
     }
+    TellWarnings(GetPathName(), warnings_);
     return true;
 }
 

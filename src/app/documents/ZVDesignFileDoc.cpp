@@ -485,13 +485,17 @@ ZVStatus ZVDesignFileDoc::SaveCopy(const std::string& path, bool autoSaving) {
 
 ZVResult<std::string> ZVDesignFileDoc::AutoSave() {
     if (!autoSavePending_ || GetPathName().empty()) return std::string();
-    autoSavePending_ = false;
     const auto kind = ZVSaveVersions::Kind::AutoSave;
     const int keep = VersionsToKeep(kind);
     const std::string name = ZVSaveVersions::VersionName(GetPathName(), kind, keep, VersionsFolder(kind), LocalNow());
-    if (name.empty()) return std::string();
-    // Older versions go only once the new one is complete.
+    if (name.empty()) {
+        autoSavePending_ = false;  // no versions wanted
+        return std::string();
+    }
+    // Older versions go only once the new one is complete. A copy that fails leaves the changes
+    // pending: the next tick tries again.
     if (auto s = SaveCopy(name, true); !s.ok()) return s.error();
+    autoSavePending_ = false;
     if (auto s = ZVSaveVersions::Prune(GetPathName(), kind, keep, VersionsFolder(kind), name); !s.ok())
         warnings_.push_back(s.error().message);
     return name;

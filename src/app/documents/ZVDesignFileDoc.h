@@ -126,7 +126,7 @@ public:
     bool SaveModified();
     // Saves under `path`; an empty path asks for one (the file's own name proposed). With `replace`
     // the path becomes the file's, else a copy is written. Failures are told; false then (also for
-    // a cancelled prompt).
+    // a cancelled prompt). A save that succeeded with warnings (Warnings) tells them, once.
     bool DoSave(const std::string& path, bool replace = true);
     // Saves over the file's own path; an untitled or read-only file asks for a name.
     bool DoFileSave();
@@ -166,7 +166,7 @@ public:
     // Writes a copy; the open file, its path and its modified state stay as they are.
     [[nodiscard]] ZVStatus SaveCopy(const std::string& path);
     // Writes an auto-save version when changes are pending and the settings ask for versions;
-    // the path written, empty when none was.
+    // the path written, empty when none was. A failure keeps the changes pending for the next try.
     [[nodiscard]] ZVResult<std::string> AutoSave();
     // Non-fatal problems of the last open, save or backup (a backup not made, variables not
     // stored), one sentence each.
