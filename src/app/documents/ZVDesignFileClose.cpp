@@ -72,13 +72,14 @@ bool ZVDesignFileDoc::SaveModified() {
     return true;
 }
 
-bool ZVDesignFileDoc::DoSave(const std::string& path, bool replace) {
+bool ZVDesignFileDoc::DoSave(const std::string& path, bool replace, const PreviewSource& preview) {
     std::string target = path;
     if (target.empty()) {
         target = GetPathName().empty() ? GetTitle() + ".zvd" : GetPathName();
         if (!docs_ || !docs_->DoPromptFileName(target, kSaveAsTitle, false, true)) return false;
     }
-    const ZVStatus saved = replace ? SaveAs(target) : SaveCopy(target);
+    const ZVStatus saved =
+        replace ? SaveAs(target, preview ? preview() : std::vector<uint8_t>()) : SaveCopy(target);
     if (!saved.ok()) {
         // A save the user cancelled (an older part kept) says nothing more.
         if (saved.error().code != 13)
@@ -90,11 +91,11 @@ bool ZVDesignFileDoc::DoSave(const std::string& path, bool replace) {
     return true;
 }
 
-bool ZVDesignFileDoc::DoFileSave() {
+bool ZVDesignFileDoc::DoFileSave(const PreviewSource& preview) {
     std::error_code ec;
     if (GetPathName().empty() || IsReadOnly() || !std::filesystem::exists(GetPathName(), ec))
-        return DoSave({}, true);
-    const ZVStatus saved = Save();
+        return DoSave({}, true, preview);
+    const ZVStatus saved = Save(preview ? preview() : std::vector<uint8_t>());
     if (!saved.ok()) {
         if (saved.error().code != 13)
             ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconError, kFailedToSave,
