@@ -148,11 +148,12 @@ void ZVReadAhead::Run(uint64_t hint) {
         while (!outOfMemory && !stop_.load(std::memory_order_relaxed)) {
             if (held == usable_) {
                 {
-                    // At the reach: on when the reader asks for more; refused beyond it once the
-                    // reader has ended.
+                    // At a reach below the limit: on when the reader asks for more; refused beyond
+                    // it once the reader has ended. At the limit: refused beyond it at once.
                     std::unique_lock lock(mutex_);
                     moreAsked_.wait(lock, [&] {
-                        return stop_.load(std::memory_order_relaxed) || readerDone_ || Reach() > held;
+                        return stop_.load(std::memory_order_relaxed) || readerDone_ || Reach() > held ||
+                               Reach() >= limit_;
                     });
                     reach = Reach();
                 }
