@@ -9,6 +9,8 @@
 #include "services/ZVWinApp.h"
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -16,6 +18,15 @@ namespace {
 constexpr unsigned kAskToSave = 61704;
 constexpr unsigned kFailedToSave = 61698;
 constexpr unsigned kSaveAsTitle = 61441;
+
+// What went wrong beside a save that succeeded (a backup not made, the preview not stored, old
+// versions not removed), told once in one message.
+void TellWarnings(const std::string& path, const std::vector<std::string>& warnings) {
+    if (warnings.empty()) return;
+    std::string text = "\"" + path + "\" was saved, but:";
+    for (const std::string& w : warnings) text += "\n" + w;
+    ZVWinApp::DoMessageBox(text, ZVMB::OK | ZVMB::IconWarning);
+}
 
 }  // namespace
 
@@ -61,13 +72,14 @@ bool ZVDesignFileDoc::SaveModified() {
     return true;
 }
 
-bool ZVDesignFileDoc::DoSave(const std::string& path, bool replace) {
+bool ZVDesignFileDoc::DoSave(const std::string& path, bool replace, const PreviewSource& preview) {
     std::string target = path;
     if (target.empty()) {
         target = GetPathName().empty() ? GetTitle() + ".zvd" : GetPathName();
         if (!docs_ || !docs_->DoPromptFileName(target, kSaveAsTitle, false, true)) return false;
     }
-    const ZVStatus saved = replace ? SaveAs(target) : SaveCopy(target);
+    const ZVStatus saved =
+        replace ? SaveAs(target, preview ? preview() : std::vector<uint8_t>()) : SaveCopy(target);
     if (!saved.ok()) {
         // A save the user cancelled (an older part kept) says nothing more.
         if (saved.error().code != 13)
@@ -75,20 +87,22 @@ bool ZVDesignFileDoc::DoSave(const std::string& path, bool replace) {
                                        {target, saved.error().message});
         return false;
     }
+    TellWarnings(target, warnings_);
     return true;
 }
 
-bool ZVDesignFileDoc::DoFileSave() {
+bool ZVDesignFileDoc::DoFileSave(const PreviewSource& preview) {
     std::error_code ec;
     if (GetPathName().empty() || IsReadOnly() || !std::filesystem::exists(GetPathName(), ec))
-        return DoSave({}, true);
-    const ZVStatus saved = Save();
+        return DoSave({}, true, preview);
+    const ZVStatus saved = Save(preview ? preview() : std::vector<uint8_t>());
     if (!saved.ok()) {
         if (saved.error().code != 13)
             ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconError, kFailedToSave,
                                        {GetPathName(), saved.error().message});
         return false;
     }
+    TellWarnings(GetPathName(), warnings_);
     return true;
 }
 

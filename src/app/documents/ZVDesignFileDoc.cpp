@@ -385,8 +385,13 @@ ZVStatus ZVDesignFileDoc::StoreParts(const std::string& savePath, bool autoSavin
 // view shows must be put on the display first, which for a big part costs far more than the save
 // itself (seconds for a million entities): above kPreviewEntityLimit such a part keeps the file's
 // preview as it is, as a save without a view to take the picture from would.
-void ZVDesignFileDoc::StorePreview() {
+void ZVDesignFileDoc::StorePreview(const std::vector<uint8_t>& preview) {
     if (GetOpenParts().empty() || !ZVWinApp::GetSetting("Saving", "AutoPreview", true)) return;
+    if (!preview.empty()) {
+        if (!ZVDocProperties::WriteThumbnail(&file_->Root(), preview).ok())
+            warnings_.push_back(ZVWinApp::LoadString(10515));
+        return;
+    }
     ZVPartDoc& first = *GetOpenParts().front();
     if (first.GetDatabase() && first.GetDatabase()->GetSegmentKey(false) == 0 &&
         first.GetDatabase()->id_table().size() > kPreviewEntityLimit)
@@ -439,7 +444,7 @@ void ZVDesignFileDoc::MakeBackup() {
     ZVCallbackLists::CallCallbackList("ovl_file_backup", zv::callback::Paths{GetPathName().c_str(), name.c_str()});
 }
 
-ZVStatus ZVDesignFileDoc::Save() {
+ZVStatus ZVDesignFileDoc::Save(const std::vector<uint8_t>& preview) {
     if (GetPathName().empty()) return ZVError{kZVInvalid, "an untitled design file needs a name to be saved"};
     if (IsReadOnly()) return ZVError{zvstg::kAccessDenied, "\"" + GetPathName() + "\" is open read-only"};
     if (!std::filesystem::exists(GetPathName()))
@@ -453,7 +458,7 @@ ZVStatus ZVDesignFileDoc::Save() {
             return ZVError{13, "the save of \"" + GetPathName() + "\" was cancelled"};
     }
     if (auto s = StoreParts(GetPathName(), false); !s.ok()) return s;
-    StorePreview();
+    StorePreview(preview);
     std::vector<std::string> partWarnings = std::move(warnings_);
     warnings_.clear();
     MakeBackup();
@@ -464,10 +469,11 @@ ZVStatus ZVDesignFileDoc::Save() {
     return {};
 }
 
-ZVStatus ZVDesignFileDoc::SaveAs(const std::string& path) {
-    if (!GetPathName().empty() && std::filesystem::path(path) == std::filesystem::path(GetPathName())) return Save();
+ZVStatus ZVDesignFileDoc::SaveAs(const std::string& path, const std::vector<uint8_t>& preview) {
+    if (!GetPathName().empty() && std::filesystem::path(path) == std::filesystem::path(GetPathName()))
+        return Save(preview);
     if (auto s = StoreParts(path, false); !s.ok()) return s;
-    StorePreview();
+    StorePreview(preview);
     if (auto s = file_->SaveAs(path); !s.ok()) return s;
     for (ZVPartDoc* doc : GetOpenParts()) doc->SetModifiedFlag(false);
     for (ZVPartDoc* doc : GetOpenParts())
@@ -485,13 +491,17 @@ ZVStatus ZVDesignFileDoc::SaveCopy(const std::string& path, bool autoSaving) {
 
 ZVResult<std::string> ZVDesignFileDoc::AutoSave() {
     if (!autoSavePending_ || GetPathName().empty()) return std::string();
-    autoSavePending_ = false;
     const auto kind = ZVSaveVersions::Kind::AutoSave;
     const int keep = VersionsToKeep(kind);
     const std::string name = ZVSaveVersions::VersionName(GetPathName(), kind, keep, VersionsFolder(kind), LocalNow());
-    if (name.empty()) return std::string();
-    // Older versions go only once the new one is complete.
+    if (name.empty()) {
+        autoSavePending_ = false;  // no versions wanted
+        return std::string();
+    }
+    // Older versions go only once the new one is complete. A copy that fails leaves the changes
+    // pending: the next tick tries again.
     if (auto s = SaveCopy(name, true); !s.ok()) return s.error();
+    autoSavePending_ = false;
     if (auto s = ZVSaveVersions::Prune(GetPathName(), kind, keep, VersionsFolder(kind), name); !s.ok())
         warnings_.push_back(s.error().message);
     return name;

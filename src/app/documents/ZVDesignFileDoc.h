@@ -7,6 +7,8 @@
 #include "base/ZVResult.h"
 #include "platform/storage/ZVCompoundFile.h"
 
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -124,12 +126,17 @@ public:
     // for a name first), No marks every open part and the file as not modified so that no part asks
     // again, Cancel keeps everything. True when the close may go on.
     bool SaveModified();
+    // The picture a save stores as the file's preview (a device-independent bitmap, as
+    // StoreThumbnail takes it), asked for once the file's name is settled and before anything is
+    // written; empty, or no source: the save draws the first open part itself.
+    using PreviewSource = std::function<std::vector<uint8_t>()>;
     // Saves under `path`; an empty path asks for one (the file's own name proposed). With `replace`
-    // the path becomes the file's, else a copy is written. Failures are told; false then (also for
-    // a cancelled prompt).
-    bool DoSave(const std::string& path, bool replace = true);
+    // the path becomes the file's, and `preview` gives its preview, else a copy is written.
+    // Failures are told; false then (also for a cancelled prompt). A save that succeeded with
+    // warnings (Warnings) tells them, once.
+    bool DoSave(const std::string& path, bool replace = true, const PreviewSource& preview = {});
     // Saves over the file's own path; an untitled or read-only file asks for a name.
-    bool DoFileSave();
+    bool DoFileSave(const PreviewSource& preview = {});
     void ClearAllModifiedFlags();
     // Closes every open part without force (after the save question); when none stays open the
     // file may go: true. A Cancel or a part that other parts still show keeps it open.
@@ -159,14 +166,15 @@ public:
     bool IsModified() const;
     void SetModifiedFlag(bool modified = true);
     // Saves over the file's own path, after a backup copy of the previous file when the settings
-    // ask for one.
-    [[nodiscard]] ZVStatus Save();
-    // Saves under another name, which becomes the file's path.
-    [[nodiscard]] ZVStatus SaveAs(const std::string& path);
+    // ask for one. The file is written once, with its preview: `preview` when given, else the
+    // picture of the first open part.
+    [[nodiscard]] ZVStatus Save(const std::vector<uint8_t>& preview = {});
+    // Saves under another name, which becomes the file's path; the preview as Save stores it.
+    [[nodiscard]] ZVStatus SaveAs(const std::string& path, const std::vector<uint8_t>& preview = {});
     // Writes a copy; the open file, its path and its modified state stay as they are.
     [[nodiscard]] ZVStatus SaveCopy(const std::string& path);
     // Writes an auto-save version when changes are pending and the settings ask for versions;
-    // the path written, empty when none was.
+    // the path written, empty when none was. A failure keeps the changes pending for the next try.
     [[nodiscard]] ZVResult<std::string> AutoSave();
     // Non-fatal problems of the last open, save or backup (a backup not made, variables not
     // stored), one sentence each.
@@ -177,7 +185,8 @@ private:
     // Writes the open parts and the parts list into the file's tree; `savePath` and `autoSaving`
     // are told to those who listen before a part saves.
     ZVStatus StoreParts(const std::string& savePath, bool autoSaving);
-    void StorePreview();  // the summary thumbnail, from the first open part
+    // The summary thumbnail: `preview`, else drawn from the first open part.
+    void StorePreview(const std::vector<uint8_t>& preview = {});
     ZVStatus SaveCopy(const std::string& path, bool autoSaving);
     ZVStatus WriteContents();
     // A rename or delete of a stored part reaches the file on disk at once (a file with a path that

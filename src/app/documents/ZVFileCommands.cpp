@@ -82,17 +82,21 @@ void ZVFileCommands::OnFileSave(unsigned id) {
         ZVDesignFileDoc* file = part ? part->GetParentDoc() : nullptr;
         if (!file) return;
         docs_.SetPendingHelpId(id);  // a prompt for a name is this command's
-        bool saved = false;
+        // The picked viewport's picture is the file's preview, written with the rest of the file
+        // (once its name is settled); the user picks without the wait cursor.
+        ZVDesignFileDoc::PreviewSource preview;
+        if (ZVWinApp::GetSetting("Saving", "AutoPreview", true))
+            preview = [this, part]() -> std::vector<uint8_t> {
+                frame_.Window().ShowWaitCursor(false);
+                ZVPartView* view = picker_ ? picker_(*part) : PickViewport(*part);
+                frame_.Window().ShowWaitCursor(true);
+                return view ? view->TakeThumbnail() : std::vector<uint8_t>();
+            };
         {
             WaitCursor wait(frame_.Window());
-            saved = id == FileSave ? file->DoFileSave() : file->DoSave({}, true);
+            (void)(id == FileSave ? file->DoFileSave(preview) : file->DoSave({}, true, preview));
         }
         docs_.SetPendingHelpId(0);
-        if (!saved || !ZVWinApp::GetSetting("Saving", "AutoPreview", true)) return;
-        if (ZVPartView* view = picker_ ? picker_(*part) : PickViewport(*part)) {
-            WaitCursor wait(frame_.Window());
-            (void)view->SaveThumbnail();
-        }
     });
 }
 

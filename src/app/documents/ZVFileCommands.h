@@ -41,9 +41,10 @@ public:
     void SetDocumentOpener(DocumentOpener opener) { opener_ = std::move(opener); }
     bool OpenDocumentFile(const std::string& path);
 
-    // After a save, with "Saving"\"AutoPreview" on, the viewport whose picture becomes the file's
-    // preview: the user picks it (PickViewport; a part with one viewport is not asked). A picker
-    // set here takes the prompt's place (null again: the prompt).
+    // With "Saving"\"AutoPreview" on, the viewport whose picture the save stores as the file's
+    // preview (in the same write): the user picks it once the file's name is settled
+    // (PickViewport; a part with one viewport is not asked). A picker set here takes the prompt's
+    // place (null again: the prompt).
     using ViewportPicker = std::function<ZVPartView*(ZVPartDoc& part)>;
     void SetViewportPicker(ViewportPicker picker) { picker_ = std::move(picker); }
     // The viewport prompt of the part (ZVPartDoc::SelPartView); null when none was picked.

@@ -18,6 +18,8 @@
 #include <new>
 #include <span>
 
+#include <unistd.h>
+
 namespace {
 
 constexpr const char* kContents = "Contents";
@@ -57,11 +59,15 @@ ZVResult<std::vector<GAtom*>> ReadDatabase(const ZVStorage& part, ZVStore& store
     // Opening needs a mutable storage only for writers; reading leaves it as it is.
     if (auto s = file.OpenStream(const_cast<ZVStorage&>(part), kDatabase, ZVStreamFile::Mode::Read, true); !s.ok())
         return Named(s.error(), where);
-    const ZVPartStorage::ReadLimits& limits = ZVPartStorage::Limits();
     const uint64_t stored = part.FindStream(kDatabase)->bytes.size();
-    const uint64_t plausible = stored > limits.cap / limits.ratio ? limits.cap : stored * limits.ratio;
-    const uint64_t limit = std::min(limits.cap, std::max(plausible, limits.floor));
-    std::unique_ptr<ZVReadAhead> ahead = stored >= limits.readAheadFrom ? file.ReadAheadToEnd(limit) : nullptr;
+    const uint64_t plausible = ZVPartStorage::PlausibleSize(stored);
+    // Inflated on a thread of its own, the stream goes only as far beyond the plausible size as
+    // the records ask for. A short stream whose trailer states no more than the plausible size is
+    // inflated first, within that size: a trailer that lies gets its stream refused.
+    std::unique_ptr<ZVReadAhead> ahead =
+        stored >= ZVPartStorage::Limits().readAheadFrom || file.StatedSize() > plausible
+            ? file.ReadAheadToEnd(std::max(ZVPartStorage::MostInflated(), plausible), plausible)
+            : nullptr;
     if (ahead) {
         ArrivingBytes bytes(*ahead);
         auto atoms = store.read(bytes);
@@ -70,7 +76,7 @@ ZVResult<std::vector<GAtom*>> ReadDatabase(const ZVStorage& part, ZVStore& store
         if (!atoms.ok()) return Named(atoms.error(), where);
         return atoms;
     }
-    auto bytes = file.ReadToEnd(limit);
+    auto bytes = file.ReadToEnd(plausible);
     (void)file.Close();
     if (!bytes.ok()) return Named(bytes.error(), where);
     auto atoms = store.read(*bytes);
@@ -83,6 +89,24 @@ ZVResult<std::vector<GAtom*>> ReadDatabase(const ZVStorage& part, ZVStore& store
 ZVPartStorage::ReadLimits& ZVPartStorage::Limits() {
     static ReadLimits limits;
     return limits;
+}
+
+uint64_t ZVPartStorage::PlausibleSize(uint64_t stored) {
+    const ReadLimits& limits = Limits();
+    const uint64_t ratio = std::max<uint64_t>(limits.ratio, 1);
+    const uint64_t plausible = stored > limits.cap / ratio ? limits.cap : stored * ratio;
+    return std::min(limits.cap, std::max(plausible, limits.floor));
+}
+
+uint64_t ZVPartStorage::MostInflated() {
+    static const uint64_t memory = [] {
+        const long pages = ::sysconf(_SC_PHYS_PAGES);
+        const long pageSize = ::sysconf(_SC_PAGESIZE);
+        if (pages <= 0 || pageSize <= 0) return UINT64_MAX;
+        const auto p = static_cast<uint64_t>(pages), s = static_cast<uint64_t>(pageSize);
+        return p > UINT64_MAX / s ? UINT64_MAX : p * s;
+    }();
+    return std::min(Limits().cap, memory);
 }
 
 ZVStatus ZVPartStorage::Load(ZVPartDoc& doc, const ZVStorage& part, const std::string& filePath,
@@ -188,17 +212,37 @@ ZVStatus ZVPartStorage::Save(ZVPartDoc& doc, ZVStorage& part, const std::string&
         if (auto stored = part.FindStream(kDatabase))
             file.ReserveStored(stored->bytes.size() + stored->bytes.size() / 8);
         ZVStatus written;
+        uint64_t inflated = 0;
+        const g_encoding encoding = ZVStore::default_encoding();
         {
             ZVWritePipe pipe(file, kPipeDepth);
             ZVStore& store = doc.GetGDoc(false);
             g_experiment transaction(store);
             doc.ForEachExtDoc([&](ZVXDocument& x) { x.PreStreamOut(store); });
-            store.write(ZVStore::default_encoding(), [&](std::string& piece) { pipe.Push(piece); }, kPipeChunk);
+            store.write(
+                encoding,
+                [&](std::string& piece) {
+                    inflated += piece.size();
+                    pipe.Push(piece);
+                },
+                kPipeChunk);
             transaction.reject();
             written = pipe.Finish();
         }
         if (!written.ok()) return Named(written.error(), where);
         if (auto s = file.Close(); !s.ok()) return Named(s.error(), where);
+        // A model that the next open would refuse is not saved: the file keeps the part as it was.
+        // The binary records ask for what they hold, so only the absolute bound applies to them;
+        // text is read whole, within what its compressed size makes plausible.
+        const uint64_t compressed = aside.FindStream(kDatabase)->bytes.size();
+        const uint64_t readable = encoding == g_encoding::binary
+                                      ? std::max(MostInflated(), PlausibleSize(compressed))
+                                      : PlausibleSize(compressed);
+        if (inflated > readable)
+            return ZVError{zvstg::kDataError, "the " + where + " cannot be saved: its model takes " +
+                                                  std::to_string(inflated) +
+                                                  " bytes, more than a part may hold (at most " +
+                                                  std::to_string(readable) + " bytes)"};
     }
 
     auto put = [&](const char* name, std::shared_ptr<ZVStream> stream) -> ZVStatus {

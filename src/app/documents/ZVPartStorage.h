@@ -16,10 +16,14 @@ public:
     // Stored data of a part is refused above this size: a few kilobytes of hostile deflate data
     // can claim gigabytes.
     static constexpr uint64_t kMaxDatabaseBytes = uint64_t{1} << 32;
-    // What a part's stored model may inflate to: `ratio` times its compressed size (but at least
-    // `floor` bytes), and never more than `cap`. Real parts compress about 3:1 (varied geometry)
-    // to 20:1 (many thousands of identical entities); deflate reaches about 1000:1, which is what a
-    // hostile stream uses to claim gigabytes from a few megabytes.
+    // What a part's stored model may inflate to. Up to `ratio` times its compressed size (but at
+    // least `floor` bytes) it is inflated freely; beyond that only as far as the object records
+    // read so far ask for (a count of values asks for the bytes those values take at least), and
+    // never more than that plausible amount beyond them. Real parts compress about 3:1 (varied
+    // geometry) to 20:1 (many thousands of identical entities), and much more where long lists
+    // repeat one value; deflate reaches about 1000:1, which is what a hostile stream uses to
+    // claim gigabytes from a few megabytes: data that no record asks for is refused. Nothing
+    // inflates beyond `cap`, nor beyond the machine's memory.
     struct ReadLimits {
         uint64_t ratio = 128;
         uint64_t floor = uint64_t{1} << 20;
@@ -30,6 +34,10 @@ public:
     };
     // The limits every Load applies, process-wide; tests lower them.
     static ReadLimits& Limits();
+    // What a model stream of `stored` compressed bytes inflates to freely under the limits.
+    static uint64_t PlausibleSize(uint64_t stored);
+    // The most that any model stream inflates to: the cap, or the machine's memory when less.
+    static uint64_t MostInflated();
 
     // Reads everything first and changes the document only when all of it was read: a refused
     // part leaves the document as it was. Errors name the file and the part; memory running out
@@ -43,7 +51,8 @@ public:
     static int UnreadableSolids(const ZVPartDoc& doc, const ZVStorage& part);
     // Writes the part's streams. The variables are written on their own: when they cannot be,
     // the reason is appended to `warnings` and the rest of the part is still saved. Streams are
-    // built aside and put in place only when all were built.
+    // built aside and put in place only when all were built. A model that Load would refuse as
+    // too large is not put in place: the save fails, naming the part and the sizes.
     [[nodiscard]] static ZVStatus Save(ZVPartDoc& doc, ZVStorage& part, const std::string& filePath,
                                        std::vector<std::string>* warnings);
     // Drops the "Sol" + ID streams of the "Solids" storage whose ID no entity of the part has.

@@ -51,19 +51,26 @@ std::vector<uint8_t> TopDownDib(const QImage& image) {
 
 }  // namespace
 
-bool ZVPartViewCore::SaveThumbnail() {
-    ZVDesignFileDoc* file = document_ ? document_->GetParentDoc() : nullptr;
-    if (!file || !hview_ || hview_->GetViewKey() == 0) return false;
+std::vector<uint8_t> ZVPartViewCore::TakeThumbnail() {
+    if (!hview_ || hview_->GetViewKey() == 0) return {};
     ZVGraphicsDB& gdb = ZVDisplayDB::Get();
     // The view's own window: its colours, its scene and the scene's camera, as the viewport shows it.
     ZVGCamera camera;
     if (const auto r = gdb.NetRendition(hview_->GetSceneKey()); r && r->camera) camera = *r->camera;
     ZVGSoftwareRenderer renderer(kSize, kSize);
-    if (!renderer.Render(gdb, hview_->GetViewKey(), camera)) {
+    if (!renderer.Render(gdb, hview_->GetViewKey(), camera)) return {};
+    return TopDownDib(renderer.Image());
+}
+
+bool ZVPartViewCore::SaveThumbnail() {
+    ZVDesignFileDoc* file = document_ ? document_->GetParentDoc() : nullptr;
+    if (!file || !hview_ || hview_->GetViewKey() == 0) return false;
+    const std::vector<uint8_t> dib = TakeThumbnail();
+    if (dib.empty()) {
         ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconWarning, kNotStored);
         return false;
     }
-    if (!file->StoreThumbnail(TopDownDib(renderer.Image())).ok()) {
+    if (!file->StoreThumbnail(dib).ok()) {
         ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconWarning, kNotStored);
         return false;
     }

@@ -218,6 +218,10 @@ public:
     void PopStatusBar();
     const std::string& StatusText() const { return statusTexts_.back(); }
     std::size_t StatusDepth() const { return statusTexts_.size(); }
+    // The bottom text, shown while no command's text is pushed: empty, or a notice that stays
+    // until it is replaced (a failed auto-save).
+    void SetIdleStatus(const std::string& text);
+    const std::string& IdleStatus() const { return statusTexts_.front(); }
     // Records the command as the newest on the history bar (at most 16, oldest first).
     void PushHistoryBar(unsigned id);
     bool HasHistoryBar() const { return hasHistoryBar_; }

@@ -393,6 +393,12 @@ void ZVMainFrameCore::PushStatusBar(unsigned id) {
     window_.StatusTextChanged();
 }
 
+void ZVMainFrameCore::SetIdleStatus(const std::string& text) {
+    if (statusTexts_.front() == text) return;
+    statusTexts_.front() = text;
+    if (statusTexts_.size() == 1) window_.StatusTextChanged();
+}
+
 void ZVMainFrameCore::PopStatusBar() {
     if (statusTexts_.size() > 1) statusTexts_.pop_back();
     window_.StatusTextChanged();

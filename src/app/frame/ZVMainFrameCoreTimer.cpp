@@ -1,5 +1,7 @@
 // ZVMainFrameCore: the auto-save timer. A tick saves an auto-save copy of every open design file,
-// never inside a transaction: the database lock keeps it away from half-done changes.
+// never inside a transaction: the database lock keeps it away from half-done changes. A copy that
+// fails is told in the status bar, where the notice stays until a pass saves every file, and is
+// tried again at the next tick.
 #include "app/frame/ZVMainFrameCore.h"
 
 #include "app/documents/ZVDFDocTemplate.h"
@@ -9,6 +11,7 @@
 #include "services/ZVWinApp.h"
 
 #include <climits>
+#include <string>
 
 void ZVMainFrameCore::ResetAutoSaveTimer() {
     int minutes = ZVWinApp::GetSetting("Saving", "AutoSaveTimer", 0);
@@ -37,14 +40,20 @@ void ZVMainFrameCore::OnTimer(int id) {
             f.autoSaving_ = false;
         }
     } pass(*this);
-    ExceptionFrame([&] {
+    std::string failures;
+    const bool ran = ExceptionFrame([&] {
         const unsigned count = docs_ ? static_cast<unsigned>(docs_->GetDesignFiles().size()) : 0;
-        // One step per file; a save that reports its own progress refines its step.
+        // One step per file; a save that reports its own progress refines its step. A file that
+        // fails does not hold up the others.
         ZVProgressCtrl progress(10477, count);
         for (unsigned i = 0; i < count; ++i) {
-            // A file that fails ends the pass: the rest wait for the next tick.
-            if (!docs_->GetDesignFiles()[i]->AutoSave()) return;
+            ZVDesignFileDoc& file = *docs_->GetDesignFiles()[i];
+            if (auto saved = file.AutoSave(); !saved.ok())
+                failures += (failures.empty() ? "" : " ") + std::string("The auto-save of \"") +
+                            file.GetPathName() + "\" failed: " + saved.error().message + ".";
             progress.Step();
         }
     });
+    if (!ran) return;  // told by the exception frame; the changes stay pending
+    SetIdleStatus(failures.empty() ? std::string() : failures + " It is tried again at the next auto-save.");
 }

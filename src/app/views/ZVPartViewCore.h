@@ -266,6 +266,7 @@ public:
     // --- Preview picture (ZVPartViewThumbnail.cpp) ------------------------------------------------
     // The view's camera drawn off-screen into 128 x 128 pixels, stored as the design file's preview.
     bool SaveThumbnail() override;
+    std::vector<uint8_t> TakeThumbnail() override;
 
 protected:
     // The scene's camera, null without one.

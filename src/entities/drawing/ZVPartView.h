@@ -7,6 +7,9 @@
 // defaults here are those of a view that shows Top and converts nothing.
 #include "core/ZVMatrix.h"
 
+#include <cstdint>
+#include <vector>
+
 class ZVCoord;
 class ZVDispView;
 
@@ -49,6 +52,9 @@ public:
     // Draws what the view shows into the design file's 128 x 128 preview picture; false when no
     // picture was stored (the user has been told why).
     virtual bool SaveThumbnail() { return false; }
+    // The picture SaveThumbnail stores, as the design file keeps it, without storing it: for a
+    // save that writes it with the rest of the file. Empty when none could be drawn.
+    virtual std::vector<uint8_t> TakeThumbnail() { return {}; }
 
     // The coordinate systems of the view's camera: client pixels (x right, y down), window
     // (-1..1 across the window, y up), viewpoint (the camera target at the origin, x right and y up

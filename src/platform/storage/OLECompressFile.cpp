@@ -124,8 +124,8 @@ ZVResult<std::string> OLECompressFile::ReadToEnd(uint64_t limit) {
     }
 }
 
-std::unique_ptr<ZVReadAhead> OLECompressFile::ReadAheadToEnd(uint64_t limit) {
-    return ZVReadAhead::Start(*this, limit, StatedSize());
+std::unique_ptr<ZVReadAhead> OLECompressFile::ReadAheadToEnd(uint64_t limit, uint64_t ahead) {
+    return ZVReadAhead::Start(*this, limit, StatedSize(), ahead);
 }
 
 ZVStatus OLECompressFile::FlushBuffer() {

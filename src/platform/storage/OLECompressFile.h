@@ -43,8 +43,12 @@ public:
     [[nodiscard]] ZVResult<std::string> ReadToEnd(uint64_t limit);
     // The same read on a thread of its own, whose bytes the caller takes while they arrive; the
     // room is taken as ReadToEnd takes it. Null when it cannot start (read with ReadToEnd then).
-    // The file is the read's until its Finish returns.
-    [[nodiscard]] std::unique_ptr<ZVReadAhead> ReadAheadToEnd(uint64_t limit);
+    // The file is the read's until its Finish returns. With `ahead` the read runs at most that far
+    // beyond what the caller has asked for (ZVReadAhead::Start).
+    [[nodiscard]] std::unique_ptr<ZVReadAhead> ReadAheadToEnd(uint64_t limit, uint64_t ahead = UINT64_MAX);
+    // The uncompressed size that the gzip trailer states (modulo 2^32), 0 when unknown or not
+    // compressed: a hint only, which a damaged or hostile stream may get wrong.
+    uint64_t StatedSize();
 
     // Drops the gzip layer; with `rewind` the stream is then read from its first byte.
     [[nodiscard]] ZVStatus DisableCompression(bool rewind);
@@ -54,7 +58,6 @@ private:
     ZVStatus StartGzip();
     ZVStatus LayerError(const char* what) const;
     ZVStatus FlushBuffer();
-    uint64_t StatedSize();  // the trailer's size of a gzip stream being read; 0 when unknown
 
     std::unique_ptr<RawFile> raw_;
     std::unique_ptr<zv_gz_stream> gz_;

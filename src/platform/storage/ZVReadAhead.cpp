@@ -36,7 +36,7 @@ ZVError ZVReadAhead::TooLong(const ZVFile& file, uint64_t limit) {
                                           std::to_string(limit) + " bytes)"};
 }
 
-std::unique_ptr<ZVReadAhead> ZVReadAhead::Start(ZVFile& file, uint64_t limit, uint64_t hint) {
+std::unique_ptr<ZVReadAhead> ZVReadAhead::Start(ZVFile& file, uint64_t limit, uint64_t hint, uint64_t ahead) {
     const std::size_t page = PageSize();
     if (limit == 0 || limit > SIZE_MAX - page) return nullptr;
     // Address space only: pages count as memory once taken into use, a few at a time.
@@ -44,34 +44,55 @@ std::unique_ptr<ZVReadAhead> ZVReadAhead::Start(ZVFile& file, uint64_t limit, ui
     void* room = ::mmap(nullptr, reserved, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (room == MAP_FAILED) return nullptr;
     zv::PreferHugePages(room, reserved);
-    std::unique_ptr<ZVReadAhead> ahead;
+    std::unique_ptr<ZVReadAhead> reader;
     try {
-        ahead = std::make_unique<ZVReadAhead>(Key{}, file, static_cast<uint8_t*>(room), reserved, limit);
+        reader = std::make_unique<ZVReadAhead>(Key{}, file, static_cast<uint8_t*>(room), reserved, limit,
+                                               std::max<uint64_t>(ahead, 1));
     } catch (const std::bad_alloc&) {
         ::munmap(room, reserved);
         throw;
     }
     try {
-        ahead->thread_ = std::thread([a = ahead.get(), hint] { a->Run(hint); });
+        reader->thread_ = std::thread([a = reader.get(), hint] { a->Run(hint); });
     } catch (const std::system_error&) {
         return nullptr;
     }
-    return ahead;
+    return reader;
 }
 
-ZVReadAhead::ZVReadAhead(Key, ZVFile& file, uint8_t* room, std::size_t reserved, uint64_t limit)
-    : file_(file), room_(room), reserved_(reserved), limit_(limit) {}
+ZVReadAhead::ZVReadAhead(Key, ZVFile& file, uint8_t* room, std::size_t reserved, uint64_t limit,
+                         uint64_t ahead)
+    : file_(file), room_(room), reserved_(reserved), limit_(limit), ahead_(ahead) {}
 
 ZVReadAhead::~ZVReadAhead() {
-    stop_.store(true, std::memory_order_relaxed);
+    {
+        std::lock_guard lock(mutex_);
+        stop_.store(true, std::memory_order_relaxed);
+    }
+    moreAsked_.notify_all();
     if (thread_.joinable()) thread_.join();
     ::munmap(room_, reserved_);
 }
 
+uint64_t ZVReadAhead::Reach() const {
+    if (ahead_ >= limit_) return limit_;
+    const uint64_t asked = asked_.load(std::memory_order_relaxed);
+    return asked >= limit_ - ahead_ ? limit_ : asked + ahead_;
+}
+
 std::size_t ZVReadAhead::WaitFor(std::size_t end) {
+    // What has arrived is taken at once, unless the ask moves the reach on: the read may wait for
+    // it.
     const std::size_t held = held_.load(std::memory_order_acquire);
-    if (held >= end) return held;
+    if (held >= end && end <= asked_.load(std::memory_order_relaxed)) return held;
     std::unique_lock lock(mutex_);
+    // An end beyond the limit asks for all there is: the read goes as far as its reach allows.
+    if (end > limit_)
+        readerDone_ = true;
+    else if (end > asked_.load(std::memory_order_relaxed))
+        asked_.store(end, std::memory_order_relaxed);
+    moreAsked_.notify_all();
+    if (held >= end) return held;
     waiting_ = true;
     arrived_.wait(lock, [&] { return ended_ || held_.load(std::memory_order_relaxed) >= end; });
     waiting_ = false;
@@ -79,6 +100,11 @@ std::size_t ZVReadAhead::WaitFor(std::size_t end) {
 }
 
 ZVStatus ZVReadAhead::Finish() {
+    {
+        std::lock_guard lock(mutex_);
+        readerDone_ = true;
+    }
+    moreAsked_.notify_all();
     if (thread_.joinable()) thread_.join();
     if (outOfMemory_) throw std::bad_alloc();
     return result_;
@@ -104,18 +130,34 @@ void ZVReadAhead::Arrived(std::size_t held, bool ended) {
     arrived_.notify_all();
 }
 
-// The room grows as a sequential read's text would: first to the hinted size (when within the
-// limit), then by half, never beyond the limit; a full room is followed by a read of one byte,
-// which tells the end from data beyond the limit.
+// The room grows as a sequential read's text would: first to the hinted size (when within reach),
+// then by half, never beyond the reach; a full room is followed by a read of one byte, which tells
+// the end from data beyond the reach. A reach below the limit waits for the reader first.
 void ZVReadAhead::Run(uint64_t hint) {
     std::size_t held = 0;
     ZVStatus result;
     bool outOfMemory = false;
     try {
-        const uint64_t first = hint > 0 && hint <= limit_ ? hint : std::min<uint64_t>(16384, limit_);
+        uint64_t reach = 0;
+        {
+            std::lock_guard lock(mutex_);
+            reach = Reach();
+        }
+        const uint64_t first = hint > 0 && hint <= reach ? hint : std::min<uint64_t>(16384, reach);
         outOfMemory = !Commit(static_cast<std::size_t>(first));
         while (!outOfMemory && !stop_.load(std::memory_order_relaxed)) {
             if (held == usable_) {
+                {
+                    // At a reach below the limit: on when the reader asks for more; refused beyond
+                    // it once the reader has ended. At the limit: refused beyond it at once.
+                    std::unique_lock lock(mutex_);
+                    moreAsked_.wait(lock, [&] {
+                        return stop_.load(std::memory_order_relaxed) || readerDone_ || Reach() > held ||
+                               Reach() >= limit_;
+                    });
+                    reach = Reach();
+                }
+                if (stop_.load(std::memory_order_relaxed)) break;
                 uint8_t probe = 0;
                 auto more = file_.Read(&probe, 1);
                 if (!more) {
@@ -123,12 +165,12 @@ void ZVReadAhead::Run(uint64_t hint) {
                     break;
                 }
                 if (more.value() == 0) break;
-                if (held >= limit_) {
-                    result = TooLong(file_, limit_);
+                if (held >= reach) {
+                    result = TooLong(file_, reach);
                     break;
                 }
                 const uint64_t grown =
-                    std::min<uint64_t>(std::max<uint64_t>(held + held / 2, held + 16384), limit_);
+                    std::min<uint64_t>(std::max<uint64_t>(held + held / 2, held + 16384), reach);
                 if (!Commit(static_cast<std::size_t>(grown))) {
                     outOfMemory = true;
                     break;

@@ -4,6 +4,10 @@
 // its start. The bytes land in room that never moves (address space reserved at once for the
 // limit, taken into use as the data grows), so what has arrived stays where the reader saw it.
 // The bytes and every failure are those one sequential read (OLECompressFile::ReadToEnd) gives.
+// A read may also be held to what its reader asks for: it then runs at most `ahead` bytes beyond
+// the furthest byte the reader has waited for, so that data only the reader's records can vouch
+// for (a count of values that follow) is inflated, and padding that nothing asks for is refused
+// once it passes that reach.
 #include "platform/storage/ZVFile.h"
 
 #include <atomic>
@@ -20,7 +24,12 @@ public:
     // is the size the data is expected to have; room for it is taken at once. `file` is not
     // owned, must outlive the read, and only the read's thread uses it until Finish returns.
     // Null when the room cannot be reserved or no thread starts: nothing was read then.
-    [[nodiscard]] static std::unique_ptr<ZVReadAhead> Start(ZVFile& file, uint64_t limit, uint64_t hint);
+    // With `ahead` below the limit the read waits whenever it is that far beyond the furthest end
+    // the reader has waited for; once the reader has ended (Finish) or waits for more than the
+    // limit (all there is), data beyond that reach is refused as data beyond the limit is, the
+    // message naming the reach.
+    [[nodiscard]] static std::unique_ptr<ZVReadAhead> Start(ZVFile& file, uint64_t limit, uint64_t hint,
+                                                            uint64_t ahead = UINT64_MAX);
     ~ZVReadAhead();  // stops the read at its next piece when Finish was not called
     ZVReadAhead(const ZVReadAhead&) = delete;
     ZVReadAhead& operator=(const ZVReadAhead&) = delete;
@@ -40,17 +49,21 @@ private:
     struct Key {};
 
 public:
-    ZVReadAhead(Key, ZVFile& file, uint8_t* room, std::size_t reserved, uint64_t limit);
+    ZVReadAhead(Key, ZVFile& file, uint8_t* room, std::size_t reserved, uint64_t limit, uint64_t ahead);
 
 private:
     void Run(uint64_t hint);
     bool Commit(std::size_t bytes);  // takes room into use up to `bytes`; false when memory ran out
     void Arrived(std::size_t held, bool ended);
+    // How far the read may go now: the limit, or the reach beyond what the reader asked for.
+    // Called with mutex_ held.
+    uint64_t Reach() const;
 
     ZVFile& file_;
     uint8_t* const room_;
     const std::size_t reserved_;
     const uint64_t limit_;
+    const uint64_t ahead_;
     std::size_t usable_ = 0;     // the room taken into use, never beyond the limit
     std::size_t committed_ = 0;  // the same in whole pages
     std::atomic<std::size_t> held_{0};
@@ -59,6 +72,9 @@ private:
     std::condition_variable arrived_;
     bool ended_ = false;
     bool waiting_ = false;
+    std::atomic<uint64_t> asked_{0};  // the furthest end the reader has waited for (set under mutex_)
+    bool readerDone_ = false;         // Finish was called, or the reader waits for all there is
+    std::condition_variable moreAsked_;
     bool outOfMemory_ = false;
     ZVStatus result_;
     std::thread thread_;

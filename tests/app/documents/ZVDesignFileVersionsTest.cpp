@@ -90,6 +90,32 @@ TEST_F(DesignFileTest, AFailedBackupKeepsTheOlderBackupsAndLeavesNoTruncatedCopy
     EXPECT_EQ(ZVScratchFolder::ReadBytes(Path(backups[1])), beforeSecondSave);
 }
 
+// The user's save that succeeds but leaves something undone (here the backup, whose folder cannot
+// be made) tells it once, after the save, in one message that names the file; a save without
+// warnings shows nothing.
+TEST_F(DesignFileTest, WarningsOfASaveAreToldOnceAfterIt) {
+    const std::string path = MakeFile("told.zvd", {"P1"});
+    ZVScratchFolder::WriteBytes(Path("not-a-folder"), {1});
+    ASSERT_TRUE(settings->PutInt("Saving", "BackupVersions", 1, 0));
+    ASSERT_TRUE(
+        settings->PutString("Saving", "BackupDirectory", Path("not-a-folder") + "/backups", "", false));
+    auto f = ZVDesignFileDoc::OnOpenDocument(path);
+    ASSERT_TRUE(f.ok());
+    (*f)->SetModifiedFlag(true);
+    ASSERT_TRUE((*f)->DoFileSave());
+    EXPECT_FALSE((*f)->IsModified()) << "the save itself went through";
+    ASSERT_EQ(boxes->Shown().size(), 1u);
+    const std::string& text = boxes->Shown()[0].text;
+    EXPECT_NE(text.find(path), std::string::npos) << text;
+    EXPECT_NE(text.find("/backups/told-B"), std::string::npos) << "the backup's name: " << text;
+    EXPECT_NE(text.find("Not a directory"), std::string::npos) << "and why: " << text;
+
+    ASSERT_TRUE(settings->PutInt("Saving", "BackupVersions", 0, 0));
+    (*f)->SetModifiedFlag(true);
+    ASSERT_TRUE((*f)->DoFileSave());
+    EXPECT_EQ(boxes->Shown().size(), 1u) << "nothing more to tell";
+}
+
 TEST_F(DesignFileTest, AutoSaveWritesACopyOnlyWhenChangesArePending) {
     const std::string path = MakeFile("auto.zvd", {"P1"});
     ASSERT_TRUE(settings->PutInt("Saving", "AutoSaveVersions", 1, 0));

@@ -27,6 +27,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 namespace {
 
 class ZVFileCommandsTest : public DesignFileTest {
@@ -444,6 +447,58 @@ TEST_F(ThumbnailTest, TheSaveStoresThePickedViewportsPictureUnlessAutoPreviewIsO
     Menu(ZVFileCommands::FileSave);
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(height(), -128) << "the picked viewport's picture";
+    EXPECT_TRUE(boxes->Shown().empty());
+}
+
+// File > Save and Save As write the file once, its preview (the picked viewport's picture) in
+// that one write: the whole file is put in place by one rename, and the picture is in it.
+TEST_F(ThumbnailTest, ASaveWritesTheFileOnceWithThePickedViewportsPicture) {
+    const std::string path = MakeFile("once.zvd", {"P1"});
+    ZVDesignFileDoc* file = docs.OpenDocumentFile(path);
+    ASSERT_NE(file, nullptr);
+    Show(*file->GetPart("P1"));
+    commands.SetViewportPicker([&](ZVPartDoc&) -> ZVPartView* { return view.get(); });
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, dir.Path().c_str(), IN_MOVED_FROM), 0);
+    // How many whole images of the file of that name were put in place since the last call: each
+    // is written under a temporary name of its own (".name.XXXXXX") and renamed. The events of
+    // the temporaries differ by name, so the kernel never merges two of them into one.
+    auto imagesOf = [&](const std::string& name) {
+        int images = 0;
+        const std::string temporary = "." + name + ".";
+        alignas(inotify_event) char buffer[16384];
+        for (ssize_t got; (got = ::read(watch, buffer, sizeof buffer)) > 0;)
+            for (char* at = buffer; at < buffer + got;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(at);
+                images += e->len > 0 && std::string(e->name).rfind(temporary, 0) == 0;
+                at += sizeof(inotify_event) + e->len;
+            }
+        return images;
+    };
+    auto height = [&] {
+        const std::vector<uint8_t> dib = StoredPreview(path, file);
+        return dib.size() < 12 ? 0 : int32_t(dib[8] | dib[9] << 8 | dib[10] << 16 | uint32_t(dib[11]) << 24);
+    };
+    struct Case {
+        const char* what;
+        unsigned command;
+        std::string answer;  // the name Save As is given
+    };
+    const Case cases[] = {
+        {"save", ZVFileCommands::FileSave, ""},
+        {"save as", ZVFileCommands::FileSaveAs, Path("other.zvd")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        answer = c.answer;
+        file->SetModifiedFlag(true);
+        Menu(c.command);
+        EXPECT_FALSE(file->IsModified());
+        EXPECT_EQ(imagesOf(std::filesystem::path(file->GetPathName()).filename().string()), 1);
+        EXPECT_EQ(height(), -128) << "the picked viewport's picture";
+    }
+    ::close(watch);
     EXPECT_TRUE(boxes->Shown().empty());
 }
 

@@ -97,6 +97,39 @@ TEST_F(ZVMainFrameFiles, AutoSaveTickWaitsForTheTransactionToEnd) {
     EXPECT_EQ(copies(), 1);
 }
 
+// An auto-save that cannot be written is told in the status bar and tried again at the next tick;
+// the other files are saved all the same, and the notice goes once a pass saves every file.
+TEST_F(ZVMainFrameFiles, AFailedAutoSaveIsToldInTheStatusBarAndTriedAgain) {
+    ZVWinApp::PutSetting("Saving", "AutoSaveVersions", 1, 0);
+    const std::string blocker = Path("blocker");
+    ZVScratchFolder::WriteBytes(blocker, {1});
+    ZVWinApp::PutSetting("Saving", "AutoSaveDirectory", blocker + "/versions", std::string());
+    const std::string path = MakeFile("pending.zvd", {"P1"});
+    auto file = docs.OpenDesignFile(path);
+    ASSERT_TRUE(file.ok());
+    (*file)->SetModifiedFlag(true);
+    auto copies = [&] {
+        int n = 0;
+        const std::filesystem::path folder = blocker + "/versions";
+        std::error_code ec;
+        if (std::filesystem::is_directory(folder, ec))
+            for (const auto& e : std::filesystem::directory_iterator(folder))
+                n += e.path().filename().string().find("pending-A") != std::string::npos;
+        return n;
+    };
+    core.OnTimer(ZVMainFrameCore::kAutoSaveTimer);
+    EXPECT_EQ(copies(), 0);
+    EXPECT_NE(core.StatusText().find("The auto-save of \"" + path + "\" failed"), std::string::npos)
+        << core.StatusText();
+    EXPECT_TRUE(boxes->Shown().empty()) << "the status bar tells it, no message box";
+
+    std::filesystem::remove(blocker);  // the folder is there now
+    std::filesystem::create_directories(blocker + "/versions");
+    core.OnTimer(ZVMainFrameCore::kAutoSaveTimer);
+    EXPECT_EQ(copies(), 1) << "the changes were still pending";
+    EXPECT_EQ(core.StatusText(), "");
+}
+
 // The pass shows its progress, one step per open file, with the windows kept from repainting
 // until it ends.
 TEST_F(ZVMainFrameFiles, AutoSavePassShowsItsProgressOverTheOpenFiles) {

@@ -1,9 +1,15 @@
 // How much a part's stored model may claim when it is read: a stream that inflates far beyond
-// what its size makes plausible, or beyond the absolute cap, is refused before it is held, and
-// memory running out while a part is read is an error of that part, never the end of the program.
+// what its size makes plausible and its records ask for, or beyond the absolute cap, is refused
+// before it is held; what the program writes it reads again, and a save never writes a part that
+// the next open would refuse; memory running out while a part is read is an error of that part,
+// never the end of the program.
 #include "tests/app/DesignFileFixture.h"
 
 #include "app/documents/ZVPartStorage.h"
+#include "entities/curves/ZVPolyline.h"
+#include "entities/document/ZVDatabase.h"
+#include "entities/structure/ZVLevel.h"
+#include "platform/storage/OLECompressFile.h"
 #include "platform/storage/ZVStorage.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +42,68 @@ std::vector<uint8_t> GzipBomb(int members) {
     return bomb;
 }
 
+// `data` as one gzip member.
+std::vector<uint8_t> Gzip(const std::string& data) {
+    std::vector<uint8_t> out(compressBound(data.size()) + 64);
+    z_stream z{};
+    EXPECT_EQ(deflateInit2(&z, 6, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY), Z_OK);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    z.avail_in = static_cast<uInt>(data.size());
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+// The model stream of part `name` of the file at `path`, inflated.
+std::string InflatedModel(const std::string& path, const std::string& name) {
+    auto f = ZVDesignFileDoc::OnOpenDocument(path);
+    EXPECT_TRUE(f.ok());
+    if (!f.ok()) return {};
+    OLECompressFile file;
+    EXPECT_TRUE(
+        file.OpenStream(*(*f)->File().Root().FindStorage(name), "Database", ZVStreamFile::Mode::Read, true)
+            .ok());
+    auto bytes = file.ReadToEnd(uint64_t{1} << 32);
+    EXPECT_TRUE(bytes.ok());
+    return bytes.ok() ? *bytes : std::string();
+}
+
+uint64_t StoredModelSize(const std::string& path, const std::string& name) {
+    auto f = ZVDesignFileDoc::OnOpenDocument(path);
+    return f.ok() ? (*f)->File().Root().FindStorage(name)->FindStream("Database")->bytes.size() : 0;
+}
+
+// What the macro "DOUBLE pts[150000] / pts[3] = 1 / POLYLINE 50000, pts" makes: one polyline
+// whose vertices are all at the origin but one, which compresses far beyond any ratio that
+// varied geometry reaches.
+void AddRepetitivePolyline(ZVPartDoc& part, std::size_t points) {
+    std::vector<double> xyz(3 * points, 0.0);
+    xyz[3] = 1.0;
+    ZVStore& store = part.GetGDoc(false);
+    ZVLevel* level = part.GetDatabase()->query_level(nullptr).front();
+    level->add_entity(store.create<ZVPolyline>(nullptr, ZVEntityAttrib{}, static_cast<unsigned long>(points),
+                                               xyz.data(), false, false));
+    part.NoteState();
+    part.SetModifiedFlag(true);
+}
+
+// The open of part P1 of the file at `path` fails as too long, naming the part and the file, and
+// leaves nothing half-opened.
+void ExpectRefusedAsTooLong(const std::string& path) {
+    auto f = ZVDesignFileDoc::OnOpenDocument(path);
+    ASSERT_TRUE(f.ok());
+    auto part = (*f)->OnOpenPart("P1");
+    ASSERT_FALSE(part.ok());
+    const std::string& message = part.error().message;
+    EXPECT_NE(message.find("\"P1\""), std::string::npos) << message;
+    EXPECT_NE(message.find(path), std::string::npos) << message;
+    EXPECT_NE(message.find("more data than allowed"), std::string::npos) << message;
+    EXPECT_EQ((*f)->GetPart("P1"), nullptr) << "nothing half-opened";
+}
+
 // Restores the read limits a test changed.
 struct LimitsGuard {
     ZVPartStorage::ReadLimits saved = ZVPartStorage::Limits();
@@ -56,6 +124,68 @@ protected:
     }
 };
 
+// Honest geometry that repeats one value compresses far beyond the plausible ratio; the part the
+// program wrote opens again whole, whether its model is inflated first or while it is read.
+TEST_F(PartStorageReadLimitsTest, ARepetitiveModelThatTheProgramWroteOpensAgain) {
+    const std::string path = MakeFile("repetitive.zvd", {"P1"});
+    std::string before;
+    {
+        auto f = OpenFile(path);
+        ASSERT_NE(f, nullptr);
+        ZVPartDoc* p = f->OnOpenPart("P1").value();
+        AddRepetitivePolyline(*p, 50000);
+        before = Describe(*p);
+        ASSERT_TRUE(f->Save().ok());
+    }
+    const uint64_t stored = StoredModelSize(path, "P1");
+    ASSERT_GT(InflatedModel(path, "P1").size(), ZVPartStorage::PlausibleSize(stored))
+        << "the model compresses beyond the plausible ratio";
+    for (const uint64_t readAheadFrom : {ZVPartStorage::Limits().readAheadFrom, uint64_t{0}}) {
+        SCOPED_TRACE(readAheadFrom);
+        LimitsGuard guard;
+        ZVPartStorage::Limits().readAheadFrom = readAheadFrom;
+        auto f = OpenFile(path);
+        ASSERT_NE(f, nullptr);
+        auto part = f->OnOpenPart("P1");
+        ASSERT_TRUE(part.ok()) << part.error().message;
+        EXPECT_EQ(Describe(**part), before);
+    }
+}
+
+// A save whose model the next open would refuse fails, naming the part, and leaves the file on
+// disk as it was.
+TEST_F(PartStorageReadLimitsTest, AModelThatCouldNotBeOpenedAgainIsNotSaved) {
+    const std::string path = MakeFile("too-big.zvd", {"P1"});
+    auto bytesOf = [](const std::string& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string onDisk = bytesOf(path);
+    auto f = OpenFile(path);
+    ASSERT_NE(f, nullptr);
+    ZVPartDoc* p = f->OnOpenPart("P1").value();
+    const std::string stored = Describe(*p);
+    AddRepetitivePolyline(*p, 50000);
+    {
+        LimitsGuard guard;
+        ZVPartStorage::Limits().cap = 1 << 20;  // below the polyline's 1.2 MB
+        const ZVStatus saved = f->Save();
+        ASSERT_FALSE(saved.ok());
+        EXPECT_NE(saved.error().message.find("\"P1\""), std::string::npos) << saved.error().message;
+        EXPECT_NE(saved.error().message.find("cannot be saved"), std::string::npos) << saved.error().message;
+        EXPECT_NE(saved.error().message.find("at most 1048576 bytes"), std::string::npos)
+            << saved.error().message;
+    }
+    EXPECT_TRUE(p->IsModified()) << "the changes are still to be saved";
+    f.reset();
+    EXPECT_EQ(bytesOf(path), onDisk);
+    auto again = OpenFile(path);
+    ASSERT_NE(again, nullptr);
+    auto reopened = again->OnOpenPart("P1");
+    ASSERT_TRUE(reopened.ok()) << reopened.error().message;
+    EXPECT_EQ(Describe(**reopened), stored);
+}
+
 TEST_F(PartStorageReadLimitsTest, AModelThatInflatesBeyondWhatIsPlausibleIsRefused) {
     struct Case {
         const char* what;
@@ -71,15 +201,38 @@ TEST_F(PartStorageReadLimitsTest, AModelThatInflatesBeyondWhatIsPlausibleIsRefus
         LimitsGuard guard;
         ZVPartStorage::Limits() = c.limits;
         const std::string path = FileWithModel("bomb.zvd", GzipBomb(c.members));
-        auto f = ZVDesignFileDoc::OnOpenDocument(path);
-        ASSERT_TRUE(f.ok());
-        auto part = (*f)->OnOpenPart("P1");
-        ASSERT_FALSE(part.ok());
-        const std::string& message = part.error().message;
-        EXPECT_NE(message.find("\"P1\""), std::string::npos) << message;
-        EXPECT_NE(message.find(path), std::string::npos) << message;
-        EXPECT_NE(message.find("more data than allowed"), std::string::npos) << message;
-        EXPECT_EQ((*f)->GetPart("P1"), nullptr) << "nothing half-opened";
+        ExpectRefusedAsTooLong(path);
+    }
+}
+
+// A bomb behind a good model: the records of the model ask for none of the padding, so it is
+// refused at the plausible size beyond them however the stream is read and whatever its trailer
+// says.
+TEST_F(PartStorageReadLimitsTest, PaddingThatNoRecordAsksForIsRefused) {
+    const std::string source = MakeFile("good.zvd", {"P1"});
+    const std::string model = InflatedModel(source, "P1");
+    ASSERT_FALSE(model.empty());
+    const std::vector<uint8_t> padded = Gzip(model + std::string(64 << 20, '\0'));
+    std::vector<uint8_t> lying = padded;
+    lying[lying.size() - 4] = static_cast<uint8_t>(model.size());  // states a size near the model's
+    lying[lying.size() - 3] = static_cast<uint8_t>(model.size() >> 8);
+    lying[lying.size() - 2] = lying[lying.size() - 1] = 0;
+    struct Case {
+        const char* what;
+        const std::vector<uint8_t>* stored;
+        uint64_t readAheadFrom;
+    };
+    const Case cases[] = {
+        {"inflated while read, the trailer true", &padded, 0},
+        {"inflated while read, the trailer lying", &lying, 0},
+        {"chosen by the trailer", &padded, ZVPartStorage::Limits().readAheadFrom},
+        {"chosen by a lying trailer", &lying, ZVPartStorage::Limits().readAheadFrom},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LimitsGuard guard;
+        ZVPartStorage::Limits().readAheadFrom = c.readAheadFrom;
+        ExpectRefusedAsTooLong(FileWithModel("padded.zvd", *c.stored));
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <zlib.h>
 
@@ -406,6 +407,66 @@ TEST(OLECompressFile, ReadAheadGivesWhatReadToEndGives) {
             EXPECT_EQ(ahead.code, whole.code);
             EXPECT_EQ(ahead.message, whole.message);
             EXPECT_TRUE(ahead.bytes == whole.bytes) << ahead.bytes.size() << " bytes instead of " << whole.bytes.size();
+        }
+    }
+}
+
+// A read held to its reader inflates only what the reader asks for plus its reach: data far more
+// compressed than the reach reads whole when the reader asks for all of it step by step, and
+// data beyond what the reader last asked for plus the reach is refused, naming that bound, once
+// the reader has ended or asks for everything at once.
+TEST(OLECompressFile, AReadAheadHeldToItsReaderGoesOnlyAsFarAsItIsAsked) {
+    ZVStorage storage;
+    constexpr std::size_t kTotal = 8 << 20;
+    {
+        OLECompressFile f;
+        ASSERT_TRUE(f.CreateStream(storage, "Database", true).ok());
+        const std::vector<uint8_t> zeros(kTotal, 0);
+        ASSERT_TRUE(f.Write(zeros.data(), zeros.size()).ok());
+    }
+    constexpr uint64_t kReach = 1 << 20;
+    struct Case {
+        const char* what;
+        std::size_t step;   // how many more bytes the reader asks for each time
+        std::size_t askTo;  // where it stops asking (SIZE_MAX: it asks for all at once at the end)
+        bool whole;         // every byte arrives and the read ends well
+    };
+    const Case cases[] = {
+        {"asks for every byte, a little at a time", 4093, kTotal, true},
+        {"asks for every byte, a large piece at a time", 3 << 20, kTotal, true},
+        {"stops within the reach of the end", 64 << 10, kTotal - kReach + 1, true},
+        {"stops short of the end by more than the reach", 64 << 10, kTotal - kReach - 1, false},
+        {"asks for all there is at once", 64 << 10, SIZE_MAX, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OLECompressFile f;
+        ASSERT_TRUE(f.OpenStream(storage, "Database", ZVStreamFile::Mode::Read, true).ok());
+        auto ahead = f.ReadAheadToEnd(uint64_t{1} << 30, kReach);
+        ASSERT_NE(ahead, nullptr);
+        std::size_t asked = 0, held = 0;
+        if (c.askTo == SIZE_MAX) {
+            held = ahead->WaitFor(SIZE_MAX);
+        } else {
+            while (asked < c.askTo) {
+                asked = std::min(asked + c.step, c.askTo);
+                held = ahead->WaitFor(asked);
+                ASSERT_GE(held, asked) << "what is asked for arrives";
+            }
+        }
+        const ZVStatus done = ahead->Finish();
+        EXPECT_EQ(done.ok(), c.whole) << (done.ok() ? "" : done.error().message);
+        if (c.whole) {
+            EXPECT_EQ(ahead->WaitFor(kTotal), kTotal);
+            EXPECT_EQ(std::count(ahead->Data(), ahead->Data() + kTotal, 0), static_cast<long>(kTotal));
+        } else {
+            const uint64_t bound = (c.askTo == SIZE_MAX ? 0 : asked) + kReach;
+            EXPECT_LE(ahead->WaitFor(SIZE_MAX), bound) << "nothing beyond the reach is held";
+            EXPECT_EQ(done.error().code, zvstg::kDataError);
+            EXPECT_NE(done.error().message.find("more data than allowed (at most " + std::to_string(bound) +
+                                                " bytes)"),
+                      std::string::npos)
+                << done.error().message;
         }
     }
 }
