@@ -10,6 +10,7 @@
 #include "ui/ZVModelView.h"
 
 #include <QAction>
+#include <QDir>
 #include <QMenuBar>
 
 #include <filesystem>
@@ -127,6 +128,9 @@ TEST_F(ZVMonkeyWindowTest, RandomInputFromAFixedSeedLeavesTheProgramRunningAndTh
         ASSERT_TRUE(window->OpenDocumentFile(bracket));
     }
     ASSERT_NE(OpenFile(bracket), nullptr);
+    QTest::qWait(200);
+    ASSERT_TRUE(QDir().mkpath(QStringLiteral(ZV_TEST_SCREENSHOTS)));
+    EXPECT_TRUE(window->grab().save(QStringLiteral(ZV_TEST_SCREENSHOTS "/monkey-after.png")));
     ZVPartDoc* active = window->ActivePartDoc();
     EXPECT_TRUE(!active || IsOpenPart(active));
 
