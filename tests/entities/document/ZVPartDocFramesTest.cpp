@@ -30,6 +30,11 @@ public:
 class StandInFrame : public ZVPartFrameLink {
 public:
     explicit StandInFrame(bool layout) : layout_(layout) {}
+    // As a window does, it leaves the part it was made for as it goes.
+    ~StandInFrame() override {
+        if (part && part->GetModelFrame() == this) part->SetModelFrame(nullptr);
+        if (part && part->GetLayoutFrame() == this) part->SetLayoutFrame(nullptr);
+    }
     bool IsLayoutFrame() const override { return layout_; }
     void SerializeFrame(ZVArchive&) override {}
     void SetFrameTitle(const std::string&) override {}
