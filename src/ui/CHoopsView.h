@@ -10,6 +10,7 @@
 //
 // Implemented in CHoopsView.cpp (the surfaces, painting, sizes) and CHoopsViewCopy.cpp (the scene
 // copy, the clipboard and metafile copy).
+#include "entities/document/ZVPartDocPtr.h"
 #include "platform/graphics/ZVGCamera.h"
 #include "platform/graphics/ZVGKey.h"
 #include "platform/objstore/ptr_set_base.h"
@@ -121,7 +122,7 @@ private:
     long ActiveModeKey() const;
 
     std::unique_ptr<HBaseView> hview_;
-    ZVPartDoc* document_ = nullptr;
+    ZVPartDocHandle document_;  // null once the part is gone while the view stays
     bool openGL_ = false;
     QWidget* surface_ = nullptr;
     ZVGPoint printTarget_{0, 0, 0}, printPosition_{0, 0, 0}, printField_{0, 0, 0}, printUp_{0, 0, 0};

@@ -28,8 +28,7 @@ QString Text(unsigned id) {
 
 }  // namespace
 
-ZVLayoutFrame::ZVLayoutFrame(ZVPartDoc* document, QWidget* parent)
-    : ZVPartFrame(document, parent), part_(document) {
+ZVLayoutFrame::ZVLayoutFrame(ZVPartDoc* document, QWidget* parent) : ZVPartFrame(document, parent) {
     setAttribute(Qt::WA_DeleteOnClose, false);
     auto* splitter = new QSplitter(Qt::Horizontal);
     splitter_ = splitter;
@@ -53,7 +52,7 @@ ZVLayoutFrame::ZVLayoutFrame(ZVPartDoc* document, QWidget* parent)
 }
 
 ZVLayoutFrame::~ZVLayoutFrame() {
-    if (ZVPartDoc* part = part_.Get()) {
+    if (ZVPartDoc* part = document_.Get()) {
         part->RemoveLayoutRemovedCallback(&ZVLayoutFrame::LayoutRemovedCallback, this);
         if (part->GetLayoutFrame() == this) part->SetLayoutFrame(nullptr);
     }
@@ -132,7 +131,7 @@ void ZVLayoutFrame::SerializeFrame(ZVArchive& ar) {
 
 void ZVLayoutFrame::LayoutRemovedCallback(ZVLayout* layout, void* data) {
     auto* frame = static_cast<ZVLayoutFrame*>(data);
-    if (layout && layout == frame->layout_ && frame->part_) frame->part_.Get()->LoadLayout(nullptr);
+    if (layout && layout == frame->layout_ && frame->document_) frame->document_.Get()->LoadLayout(nullptr);
 }
 
 void ZVLayoutFrame::RetryClose() {
@@ -140,7 +139,7 @@ void ZVLayoutFrame::RetryClose() {
 }
 
 void ZVLayoutFrame::closeEvent(QCloseEvent* event) {
-    if (destroying_ || !part_) {  // going, or its part went first: nothing to close but itself
+    if (destroying_ || !document_) {  // going, or its part went first: nothing to close but itself
         event->accept();
         return;
     }
@@ -158,7 +157,7 @@ void ZVLayoutFrame::closeEvent(QCloseEvent* event) {
         }
     }
     closeStep_ = 0;
-    ZVPartDoc* part = part_.Get();
+    ZVPartDoc* part = document_.Get();
     if (!part) return;
     if (part->IsModified()) {
         ZVDocFrameMaker* maker = ZVPartDoc::GetFrameMaker();

@@ -3,7 +3,6 @@
 // part's levels and the sheet's instance levels) and the single layout view on the right. The
 // part makes it the first time a layout is shown (ZVPartDoc::LoadLayout) and keeps it, hidden,
 // while the model shows; closing it closes the whole part through its model frame.
-#include "entities/document/ZVPartDocPtr.h"
 #include "ui/ZVPartFrame.h"
 
 class QMdiArea;
@@ -56,7 +55,6 @@ private:
     void ApplyTabWidth(int width);
     void ApplyPendingTabWidth();
 
-    ZVPartDocPtr part_;  // empties itself when the part goes first
     ZVLayoutView* view_ = nullptr;
     QSplitter* splitter_ = nullptr;
     QTabWidget* tabs_ = nullptr;

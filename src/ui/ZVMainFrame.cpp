@@ -538,8 +538,9 @@ bool ZVMainFrame::RouteCommand(unsigned id, ZVCmdCode code, ZVCmdUI* ui) {
 }
 
 ZVPartDoc* ZVMainFrame::ActivePartDoc() {
+    // A window on its way out stays the active one until it is deleted: it shows no part then.
     auto* frame = mdi_ ? dynamic_cast<ZVPartFrame*>(mdi_->activeSubWindow()) : nullptr;
-    return frame ? frame->GetPartDoc() : nullptr;
+    return frame && !frame->IsBeingDestroyed() ? frame->GetPartDoc() : nullptr;
 }
 
 bool ZVMainFrame::OnIdle(long count) {

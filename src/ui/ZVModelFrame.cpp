@@ -370,6 +370,12 @@ void ZVModelFrame::SetFrameTitle(const std::string& title) {
     setWindowTitle(QString::fromStdString(shown));
 }
 
+void ZVModelFrame::DestroyFrame() {
+    // Its rows hold the part's levels and hear its database: they must not outlive the part.
+    delete levelView_.data();
+    ZVPartFrame::DestroyFrame();
+}
+
 void ZVModelFrame::closeEvent(QCloseEvent* event) {
     // A command waiting for input in this part is cancelled first; the close is tried again
     // once it has ended, at most 20 times, then goes ahead.

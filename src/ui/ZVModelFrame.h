@@ -73,6 +73,9 @@ public:
 
     void SerializeFrame(ZVArchive& ar) override;
     void SetFrameTitle(const std::string& title) override;
+    // The level pane goes at once, while the part is still whole (its part may be going); the
+    // window follows once the present event is handled.
+    void DestroyFrame() override;
 
     // The workspace's activation moved away from (false) or onto (true) this frame.
     void OnMDIActivate(bool active);

@@ -2,6 +2,7 @@
 // A part's window in the main window's workspace: the model frame (the tab pane and the viewports)
 // or the layout frame (the tab pane and the sheet). A part has one of each; one is shown at a time,
 // and switching hands the placement and the tab pane's width from one to the other.
+#include "entities/document/ZVPartDocPtr.h"
 #include "entities/drawing/ZVPartFrameLink.h"
 
 #include <QMdiSubWindow>
@@ -13,6 +14,8 @@ public:
     explicit ZVPartFrame(ZVPartDoc* document, QWidget* parent = nullptr)
         : QMdiSubWindow(parent), document_(document) {}
 
+    // Null once the part is gone: a part that is destroyed takes its windows down with it
+    // (DestroyFrame), and until the window goes it shows no part.
     ZVPartDoc* GetPartDoc() const { return document_; }
     bool IsLayoutFrame() const override = 0;
     // The tab pane's width in pixels; negative while the pane is collapsed (its width when open).
@@ -36,6 +39,6 @@ public:
     bool IsBeingDestroyed() const { return destroying_; }
 
 protected:
-    ZVPartDoc* document_;
+    ZVPartDocHandle document_;
     bool destroying_ = false;
 };

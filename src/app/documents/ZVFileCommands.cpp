@@ -5,6 +5,7 @@
 #include "app/frame/ZVFrameWindow.h"
 #include "app/frame/ZVMainFrameCore.h"
 #include "entities/document/ZVPartDoc.h"
+#include "entities/document/ZVPartDocPtr.h"
 #include "entities/drawing/ZVPartView.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVWinApp.h"
@@ -66,9 +67,10 @@ void ZVFileCommands::OnFileClose() {
     frame_.RunHandler(
         FileClose, ZVPreamble::CancelRestart,
         [this] {
-            ZVPartDoc* part = frame_.Window().ActivePartDoc();
+            // The save question runs the event loop: the part may go meanwhile.
+            const ZVPartDocHandle part = frame_.Window().ActivePartDoc();
             ZVDesignFileDoc* file = part ? part->GetParentDoc() : nullptr;
-            if (!file || !file->SaveModified()) return;
+            if (!file || !file->SaveModified() || !part) return;
             (void)file->OnPartClosed(part->GetPartName());
         },
         ZVCommandFrame::Full, true);
@@ -78,7 +80,8 @@ void ZVFileCommands::OnFileSave(unsigned id) {
     // Nothing at all while a transaction holds the database; from a menu the command comes back
     // with its restart step, without cancelling what waits.
     frame_.RunHandler(id, ZVPreamble::LockedLight, [this, id] {
-        ZVPartDoc* part = frame_.Window().ActivePartDoc();
+        // A prompt for a name runs the event loop: the part may go meanwhile.
+        const ZVPartDocHandle part = frame_.Window().ActivePartDoc();
         ZVDesignFileDoc* file = part ? part->GetParentDoc() : nullptr;
         if (!file) return;
         docs_.SetPendingHelpId(id);  // a prompt for a name is this command's
@@ -87,6 +90,7 @@ void ZVFileCommands::OnFileSave(unsigned id) {
         ZVDesignFileDoc::PreviewSource preview;
         if (ZVWinApp::GetSetting("Saving", "AutoPreview", true))
             preview = [this, part]() -> std::vector<uint8_t> {
+                if (!part) return {};  // gone while its name was asked for
                 frame_.Window().ShowWaitCursor(false);
                 ZVPartView* view = picker_ ? picker_(*part) : PickViewport(*part);
                 frame_.Window().ShowWaitCursor(true);

@@ -7,6 +7,7 @@
 #include "app/frame/ZVFrameWindow.h"
 #include "app/frame/ZVMainFrameCore.h"
 #include "app/frame/ZVScriptedWaitSource.h"
+#include "entities/document/ZVPartDocPtr.h"
 
 #include <functional>
 #include <map>
@@ -35,6 +36,7 @@ public:
     void SetIdleHook(std::function<bool(long count)> hook) { idleHook_ = std::move(hook); }
     // The routing after the frame's controllers (null: nothing handles it).
     void SetRouter(std::function<bool(unsigned, ZVCmdCode, ZVCmdUI*)> router) { router_ = std::move(router); }
+    // The part a window would show as active; null again once that part is destroyed.
     void SetActivePartDoc(ZVPartDoc* doc) { active_ = doc; }
     void SetModalCount(int n) { modal_ = n; }
 
@@ -60,7 +62,7 @@ private:
     std::function<bool(long)> idleHook_;
     std::function<bool(unsigned, ZVCmdCode, ZVCmdUI*)> router_;
     std::map<int, int> timers_;
-    ZVPartDoc* active_ = nullptr;
+    ZVPartDocHandle active_;
     int modal_ = 0;
     int closes_ = 0;
     long idleCalls_ = 0;

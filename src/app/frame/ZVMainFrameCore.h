@@ -271,6 +271,10 @@ public:
     unsigned GetLastKeyUp() const { return lastKeyUp_; }
     unsigned GetLastKeyPress() const { return lastKeyDown_; }
     ZVPartView* GetLastView() const { return lastView_; }
+    // A view that goes leaves the record: its input stays, but no view is named for it.
+    void ForgetView(const ZVPartView* view) {
+        if (lastView_ == view) lastView_ = nullptr;
+    }
 
     // ---- the worm's-eye view: the open one (kept, not owned; it clears itself as it closes), null
     // while it is closed. The part views call its UpdateCamera as the cursor moves and the wheel

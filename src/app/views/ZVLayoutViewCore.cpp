@@ -15,12 +15,12 @@
 #include <cmath>
 
 ZVLayoutViewCore::ZVLayoutViewCore(ZVPartDoc* document, ZVMainFrameCore* frame)
-    : ZVPartViewCore(Kind::Layout, document, frame), part_(document) {
+    : ZVPartViewCore(Kind::Layout, document, frame) {
     if (document) document->AddView(this);
 }
 
 ZVLayoutViewCore::~ZVLayoutViewCore() {
-    if (ZVPartDoc* part = part_.Get()) part->RemoveView(this);
+    if (ZVPartDoc* part = document_.Get()) part->RemoveView(this);
 }
 
 void ZVLayoutViewCore::InitialUpdate() {

@@ -4,7 +4,6 @@
 // camera into the part's frame record; a record read back always looks straight down on the
 // sheet. The Qt window is ZVLayoutView (src/ui).
 #include "app/views/ZVPartViewCore.h"
-#include "entities/document/ZVPartDocPtr.h"
 
 class ZVArchive;
 class ZVLayout;
@@ -41,7 +40,6 @@ public:
 
 private:
     void Unshow();
-    ZVPartDocPtr part_;
     ZVLayout* layout_ = nullptr;
     long includeKey_ = 0;  // the layout's include in the scene, 0 while not shown
 };

@@ -135,7 +135,12 @@ void ZVModelViewCore::Register(ZVDispView* view) {
 }
 
 void ZVModelViewCore::Unregister() {
-    if (shown_) shown_->remove_update_callback(&ZVModelViewCore::UpdateCallback, this);
+    if (!shown_) return;
+    // A saved view of a part that is gone went with the part, its callbacks too; the standard
+    // views stay for the program's life.
+    bool standard = false;
+    for (unsigned n = 1; n <= 8 && !standard; ++n) standard = ZVStandardViews::DispView(n) == shown_;
+    if (document_ || standard) shown_->remove_update_callback(&ZVModelViewCore::UpdateCallback, this);
 }
 
 void ZVModelViewCore::MarkViewSegment() {

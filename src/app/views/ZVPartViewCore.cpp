@@ -7,6 +7,7 @@
 // ZVPartViewHistory.cpp (saved views, back and forward).
 #include "app/views/ZVPartViewCore.h"
 
+#include "app/frame/ZVMainFrameCore.h"
 #include "core/ZVCoord.h"
 #include "core/ZVMath.h"
 #include "display/HBaseModel.h"
@@ -73,7 +74,10 @@ bool Finite(const ZVGPoint& p) {
 ZVPartViewCore::ZVPartViewCore(Kind kind, ZVPartDoc* document, ZVMainFrameCore* frame)
     : ZVPartView(kind), document_(document), frame_(frame) {}
 
-ZVPartViewCore::~ZVPartViewCore() = default;
+ZVPartViewCore::~ZVPartViewCore() {
+    // The input record names the view of the last click or cursor move; it must not name this one.
+    if (ZVMainFrameCore* frame = ZVMainFrameCore::Get()) frame->ForgetView(this);
+}
 
 long ZVPartViewCore::GetViewKey() const {
     return hview_ ? hview_->GetViewKey() : 0;

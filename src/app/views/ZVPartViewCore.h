@@ -8,6 +8,7 @@
 //
 // The model viewport and the layout view derive from it (ZVModelViewCore, ZVLayoutViewCore).
 #include "entities/document/ZVCmdUI.h"
+#include "entities/document/ZVPartDocPtr.h"
 #include "entities/drawing/ZVPartView.h"
 #include "platform/graphics/ZVGCamera.h"
 #include "platform/graphics/ZVGPoint.h"
@@ -284,7 +285,7 @@ protected:
     bool SnapByProjection(const HPoint& pixel, HPoint& snapped, ZVCoord& world) const;
     bool ReadSnapIncrements(double& sx, double& sy, double& ox, double& oy) const;
 
-    ZVPartDoc* document_;
+    ZVPartDocHandle document_;  // null once the part is gone while the view stays
     ZVMainFrameCore* frame_;
     HBaseView* hview_ = nullptr;
     ZVPartViewWindow* window_ = nullptr;

@@ -13,6 +13,7 @@
 #include "dialog/trees/ZVTreeNode.h"
 #include "dialog/trees/ZVTreeShared.h"
 #include "entities/document/ZVCmdUI.h"
+#include "entities/document/ZVPartDocPtr.h"
 
 #include <QPointer>
 #include <QTreeWidget>
@@ -198,7 +199,7 @@ private:
     std::vector<int> defaultWidths_;
     int sortColumn_ = 0, defaultSort_ = 0;
     bool ascending_ = true;
-    ZVPartDoc* document_ = nullptr;
+    ZVPartDocHandle document_;  // null once the part is gone while the pane stays
     const ZVImageLists::List* images_ = nullptr;
 
     std::vector<ZVTreeNodeRef> dragged_;

@@ -2,6 +2,7 @@
 
 #include "base/ZVResultCode.h"
 #include "entities/document/ZVDatabase.h"
+#include "entities/drawing/ZVPartFrameLink.h"
 #include "entities/structure/ZVLevel.h"
 #include "services/ZVCallbackLists.h"
 #include "services/ZVWinApp.h"
@@ -42,6 +43,14 @@ void ZVPartDoc::Init() {
 }
 
 ZVPartDoc::~ZVPartDoc() {
+    // The part's windows go with it, once the present event is handled; until then they hold an
+    // emptied part pointer. They are let go first, while the part is still whole: a window that
+    // hides hands the workspace's activation on, and those told of that may still look here.
+    ZVPartFrameLink* frames[2] = {modelFrame_, layoutFrame_};
+    SetModelFrame(nullptr);
+    SetLayoutFrame(nullptr);
+    for (ZVPartFrameLink* frame : frames)
+        if (frame) frame->DestroyFrame();
     DetachPartRefs();
     UnregisterDocNumber();
     extDocs_.clear();  // extension objects may still look at the part's store

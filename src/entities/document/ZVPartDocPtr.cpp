@@ -31,3 +31,20 @@ ZVPartDoc* ZVPartDocPtr::operator->() {
 void ZVPartDocPtr::SetActiveResolver(ActiveResolver resolver) {
     g_resolver = resolver;
 }
+
+ZVPartDocHandle::ZVPartDocHandle(ZVPartDoc* doc) {
+    doc_ = doc;
+    if (doc_) doc_->RegisterPart(this);
+}
+
+ZVPartDocHandle::~ZVPartDocHandle() {
+    if (doc_) doc_->UnregisterPart(this);
+}
+
+ZVPartDocHandle& ZVPartDocHandle::operator=(ZVPartDoc* doc) {
+    if (doc == doc_) return *this;
+    if (doc_) doc_->UnregisterPart(this);
+    doc_ = doc;
+    if (doc_) doc_->RegisterPart(this);
+    return *this;
+}

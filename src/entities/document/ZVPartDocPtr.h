@@ -3,7 +3,8 @@
 // It registers with its document, and the document empties every registered pointer when it is
 // destroyed, so a command that waits while its part is closed finds an empty pointer, never a
 // dangling one. An empty pointer used through -> takes the active part document (the frame's,
-// through the resolver the application installs).
+// through the resolver the application installs). Windows and views, which belong to one part,
+// keep a ZVPartDocHandle instead: it empties itself too but never takes another part.
 class ZVPartDoc;
 
 class ZVPartBase {
@@ -32,4 +33,20 @@ public:
     // Where an empty pointer finds the active part document (null: it stays empty).
     using ActiveResolver = ZVPartDoc* (*)();
     static void SetActiveResolver(ActiveResolver resolver);
+};
+
+// The pointer to its part that a window or view keeps for its whole life: it reads as the raw
+// pointer it replaces, and reads null once the part is destroyed, however the part went.
+class ZVPartDocHandle : public ZVPartBase {
+public:
+    ZVPartDocHandle() = default;
+    ZVPartDocHandle(ZVPartDoc* doc);  // NOLINT: converts like the raw pointer it replaces
+    ZVPartDocHandle(const ZVPartDocHandle& other) : ZVPartDocHandle(other.doc_) {}
+    ~ZVPartDocHandle();
+    ZVPartDocHandle& operator=(ZVPartDoc* doc);
+    ZVPartDocHandle& operator=(const ZVPartDocHandle& other) { return *this = other.doc_; }
+
+    operator ZVPartDoc*() const { return doc_; }  // NOLINT
+    ZVPartDoc* operator->() const { return doc_; }
+    ZVPartDoc& operator*() const { return *doc_; }
 };

@@ -53,7 +53,7 @@ private:
     void Refresh();
 
     ZVMainFrameCore* frame_;
-    ZVPartDoc* shown_ = nullptr;
+    ZVPartDocHandle shown_;  // null once that part is gone
     ZVPartViewCore* followed_ = nullptr;
     long include_ = 0;
     long includedModel_ = 0;

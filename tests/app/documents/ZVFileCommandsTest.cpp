@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include <sys/inotify.h>
@@ -275,6 +276,30 @@ TEST_F(ZVFileCommandsTest, CloseCancelsTheWaitingCommandFirstThenAsksAndCloses) 
     EXPECT_TRUE(docs.GetDesignFiles().empty());
     auto again = OpenFile(path);
     ASSERT_NE(again, nullptr);
+}
+
+TEST_F(ZVFileCommandsTest, APartClosedEveryWayIsNoLongerTheActivePartAndItsCommandsTurnOff) {
+    // The idle updates ask the file commands about the active part right after each close.
+    const auto closeThenIdle = [&](const char* how, const std::function<void(ZVDesignFileDoc&)>& close) {
+        SCOPED_TRACE(how);
+        const std::string kept = MakeFile("kept.zvd", {"K"});
+        const std::string gone = MakeFile("gone.zvd", {"G"});
+        ASSERT_NE(docs.OpenDocumentFile(kept), nullptr);
+        ZVDesignFileDoc* file = docs.OpenDocumentFile(gone);
+        ASSERT_NE(file, nullptr);
+        ASSERT_EQ(frame.ActivePartDoc(), file->GetPart("G"));
+        ASSERT_TRUE(core.UpdateCommand(ZVFileCommands::FileClose).enabled);
+        close(*file);
+        EXPECT_EQ(frame.ActivePartDoc(), nullptr);
+        for (unsigned id : {ZVFileCommands::FileClose, ZVFileCommands::FileSave, ZVFileCommands::FileSaveAs})
+            EXPECT_FALSE(core.UpdateCommand(id).enabled) << id;
+        docs.CloseAllDocuments();
+        EXPECT_TRUE(docs.GetDesignFiles().empty());
+    };
+    closeThenIdle("File > Close", [&](ZVDesignFileDoc&) { Menu(ZVFileCommands::FileClose); });
+    closeThenIdle("Close All", [&](ZVDesignFileDoc&) { EXPECT_TRUE(docs.CloseAllDocuments()); });
+    closeThenIdle("the part alone",
+                  [&](ZVDesignFileDoc& file) { EXPECT_EQ(file.OnClosePart("G", true), 0); });
 }
 
 TEST_F(ZVFileCommandsTest, CloseAllStopsWhenAPassClosesNothing) {

@@ -57,8 +57,9 @@ TEST_F(ZVPartDocRouting, PartPointersAreEmptiedWhenTheirDocumentGoes) {
     // An empty pointer takes the active part document when used.
     ZVPartDoc active;
     frame.SetActivePartDoc(&active);
+    const std::size_t before = active.RegisteredPartPtrs();  // the frame's own hold on its part
     EXPECT_EQ(held.operator->(), &active);
-    EXPECT_EQ(active.RegisteredPartPtrs(), 1u);
+    EXPECT_EQ(active.RegisteredPartPtrs(), before + 1);
     frame.SetActivePartDoc(nullptr);
 }
 

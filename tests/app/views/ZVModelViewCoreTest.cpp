@@ -2,8 +2,10 @@
 // a matrix, the six turns with their macro lines, the grid that follows the camera only without
 // an active construction plane, and the display-view menu.
 #include "tests/app/ZVModelViewFixture.h"
+#include "app/frame/ZVHeadlessFrame.h"
 #include "display/ZVModellingMatrix.h"
 #include "entities/document/ZVDatabase.h"
+#include "entities/document/ZVPartDoc.h"
 #include "entities/planes/ZVDispView.h"
 #include "entities/planes/ZVPlane.h"
 #include "services/ZVLanguageCatalog.h"
@@ -230,3 +232,28 @@ TEST_F(ModelView, PointsAndDirectionsGoThroughTheDisplayPlaneWithoutItsOrigin) {
 }
 
 }  // namespace
+
+// A viewport may outlive its part (the part closes, the window goes once the event is handled) and
+// the frame's input record outlives every view: neither may reach what has gone.
+TEST_F(ModelView, AViewportOutlivesItsPartAndTheInputRecordOutlivesTheViewport) {
+    ZVHeadlessFrame frame;
+    auto part = std::make_unique<ZVPartDoc>();
+    ZVMatrix m;
+    m.Rotate(0.3, 0.2, 0.1);
+    auto* saved = part->GetGDoc().create<ZVDispView>(nullptr, "Theirs", part->GetGDoc().create<ZVPlane>(m));
+    saved->initialize();
+    part->GetDatabase()->AddDispView(saved);
+    part->GetGDoc().commit();
+    auto other = std::make_unique<ZVTestViewport>(part.get(), model.get());
+    ASSERT_EQ(other->SetDisplayView(saved->GetNumber(), false), 0);
+    frame.Core().SetLastWorldPick(other.get(), ZVCoord(1, 2, 0));
+    ASSERT_EQ(frame.Core().GetLastView(), other.get());
+
+    part.reset();
+    EXPECT_EQ(other->GetDocument(), nullptr);
+    other.reset();  // its saved view went with the part: the viewport lets it be
+    EXPECT_EQ(frame.Core().GetLastView(), nullptr);
+    ZVCoord at;
+    EXPECT_EQ(frame.Core().GetLastWorldPick(at), nullptr);
+    EXPECT_EQ(at, ZVCoord(1, 2, 0)) << "the input itself stays";
+}

@@ -1,8 +1,9 @@
 // The switch between a part's model window and its layout window, over stand-in windows: the shown
 // window's place and tab width handed over, one window shown at a time, the extension objects told
 // before and after, the undo history, the first fit, a layout window that cannot be made, a
-// deleted layout, and the two windows closing together.
+// deleted layout, the two windows closing together, and a part that goes before its windows.
 #include "core/ZVModellerTolerance.h"
+#include "entities/document/ZVPartDocPtr.h"
 #include "entities/drawing/ZVPartFrameLink.h"
 #include "entities/drawing/ZVLayout.h"
 #include "entities/drawing/ZVPartView.h"
@@ -29,6 +30,11 @@ public:
 class StandInFrame : public ZVPartFrameLink {
 public:
     explicit StandInFrame(bool layout) : layout_(layout) {}
+    // As a window does, it leaves the part it was made for as it goes.
+    ~StandInFrame() override {
+        if (part && part->GetModelFrame() == this) part->SetModelFrame(nullptr);
+        if (part && part->GetLayoutFrame() == this) part->SetLayoutFrame(nullptr);
+    }
     bool IsLayoutFrame() const override { return layout_; }
     void SerializeFrame(ZVArchive&) override {}
     void SetFrameTitle(const std::string&) override {}
@@ -40,8 +46,15 @@ public:
     void HideFrame() override { shown = false; }
     void SetLayout(ZVLayout* l) override { showing = l; }
     void PostClose() override { ++closesPosted; }
-    void DestroyFrame() override { destroyed = true; }
+    void DestroyFrame() override {
+        destroyed = true;
+        // A window that hides hands the activation on, and those told may look at the part.
+        partWholeWhenTold = part && part->GetDatabase() != nullptr && part->GetModelFrame() != this &&
+                            part->GetLayoutFrame() != this;
+    }
 
+    ZVPartDocHandle part;  // as a window keeps its part
+    bool partWholeWhenTold = false;
     int tab = 250;
     ZVFramePlacement placement;
     bool shown = false;
@@ -58,12 +71,14 @@ public:
     void OpenPartFrame(ZVPartDoc& part) override {
         model = std::make_unique<StandInFrame>(false);
         model->shown = true;
+        model->part = &part;
         part.SetModelFrame(model.get());
     }
-    ZVPartFrameLink* CreateLayoutFrame(ZVPartDoc&) override {
+    ZVPartFrameLink* CreateLayoutFrame(ZVPartDoc& part) override {
         ++layoutFramesMade;
         if (refuse) return nullptr;
         layout = std::make_unique<StandInFrame>(true);
+        layout->part = &part;
         return layout.get();
     }
     void BeginWaitCursor() override { ++waits; }
@@ -297,6 +312,33 @@ TEST_F(PartWindows, EitherWindowClosingTakesTheOtherWithIt) {
         EXPECT_EQ(model->destroyed, !modelCloses);
         part->LoadLayout(nullptr);
     }
+}
+
+TEST_F(PartWindows, APartThatGoesFirstTakesBothWindowsDownAndTheyNoLongerReachIt) {
+    maker.OpenPartFrame(*part);
+    part->LoadLayout(&sheetA);
+    part->LoadLayout(nullptr);
+    StandInFrame& model = *maker.model;
+    StandInFrame& layout = *maker.layout;
+    const ZVPartDocHandle copied = model.part;
+    ZVPartDocHandle moved;
+    moved = layout.part;
+    const std::size_t held = doc.RegisteredPartPtrs();
+    ZVPartDocHandle other(&doc);
+    ASSERT_EQ(copied, part.get());
+    ASSERT_EQ(moved, part.get());
+
+    part.reset();
+    EXPECT_TRUE(model.destroyed);
+    EXPECT_TRUE(layout.destroyed);
+    EXPECT_TRUE(model.partWholeWhenTold) << "told before anything of the part went, let go of";
+    EXPECT_TRUE(layout.partWholeWhenTold);
+    for (const ZVPartDocHandle* h :
+         std::initializer_list<const ZVPartDocHandle*>{&model.part, &layout.part, &copied, &moved})
+        EXPECT_EQ(h->Get(), nullptr);
+    EXPECT_EQ(other, &doc) << "a handle of another part keeps it";
+    other = nullptr;
+    EXPECT_EQ(doc.RegisteredPartPtrs(), held) << "a handle leaves the part it no longer points to";
 }
 
 TEST_F(PartWindows, AnActivatedWindowGivesTheModellerItsPartsTolerances) {
