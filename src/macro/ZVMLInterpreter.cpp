@@ -94,6 +94,14 @@ std::string ReadWhole(const std::string& path, std::size_t limit, std::string& o
     out.resize(static_cast<std::size_t>(size));
     in.seekg(0);
     if (!in.read(out.data(), size)) return "it could not be read to its end";
+    // A macro is text: a control character other than white space means a binary file (a design
+    // file or a picture chosen by mistake), refused before any of it runs.
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(out[i]);
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != '\v')
+            return "it is a binary file, not text (byte " + std::to_string(c) + " at offset " + std::to_string(i) +
+                   ")";
+    }
     return {};
 }
 

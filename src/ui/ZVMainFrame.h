@@ -220,6 +220,8 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // Macros run in the part of the workspace's current window (none: no part).
+    void FollowActivePart();
     void BuildStatusBar();
     void BuildDocks();
     // `remember`: the menu bar's actions, found again by MenuAction.
