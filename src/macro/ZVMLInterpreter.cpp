@@ -95,7 +95,9 @@ std::string ReadWhole(const std::string& path, std::size_t limit, std::string& o
     in.seekg(0);
     if (!in.read(out.data(), size)) return "it could not be read to its end";
     // A macro is text: a control character other than white space means a binary file (a design
-    // file or a picture chosen by mistake), refused before any of it runs.
+    // file or a picture chosen by mistake), refused before any of it runs. Old editors end a text
+    // file with Ctrl+Z, which is no part of the text.
+    while (!out.empty() && out.back() == '\x1a') out.pop_back();
     for (std::size_t i = 0; i < out.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(out[i]);
         if (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != '\v')

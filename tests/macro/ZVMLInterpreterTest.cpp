@@ -273,6 +273,8 @@ TEST_F(ZVMLInterpreterTest, RunFileReadsTheFileAndNamesItInErrors) {
     EXPECT_EQ(interpreter.ErrorReason(),
               "cannot read the macro file " + binary + ": it is a binary file, not text (byte 26 at offset 14)");
     EXPECT_FALSE(Exists("c")) << "nothing of it ran";
+    ZVScratchFolder::WriteFile(binary, "INT c = 1\r\n\x1a");  // the end mark of old editors
+    EXPECT_TRUE(interpreter.RunFile(binary).ok()) << interpreter.ErrorReason();
 
     ZVMLInterpreter::Options small;
     small.maxFileBytes = 16;
