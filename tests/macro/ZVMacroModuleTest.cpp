@@ -246,6 +246,36 @@ void ExpectSameSavedFile(const std::string& aPath, const std::string& bPath) {
 // entry point) is one undo step, whether its NoteState or the run's end closes it: undo takes the
 // part back to what it was before the run, redo brings the whole run again, and the saved file is
 // the file a run that was never undone saves (but for its time stamps).
+// A macro run is a model edit like any other: the next auto-save writes a copy that holds it.
+TEST_F(MacroModuleTest, AMacroRunInAPartOfASavedFileIsInTheNextAutoSaveCopy) {
+    ZVMLModuleHost::SetTellFailures(false);
+    ZVWinApp::PutSetting("Saving", "AutoSaveVersions", 1, 0);
+    const std::string path = dir / "job.zvd";
+    {
+        auto file = ZVDesignFileDoc::OnNewDocument();
+        ASSERT_TRUE(file->OnOpenPart("P1", ZVDesignFileDoc::OpenOrCreate).ok());
+        ASSERT_TRUE(file->SaveAs(path).ok());
+    }
+    auto file = ZVDesignFileDoc::OnOpenDocument(path);
+    ASSERT_TRUE(file.ok());
+    auto part = (*file)->OnOpenPart("P1");
+    ASSERT_TRUE(part.ok());
+    EXPECT_EQ(*(*file)->AutoSave(), "") << "nothing changed yet";
+    ZVMLModuleHost::SetTarget(*part);
+    ASSERT_EQ(ZVMacroModule::Get().RunMacroFile(std::string(ZV_EXAMPLES_DIR) + "/bracket.zml"), 0);
+    ZVMLModuleHost::SetTarget(nullptr);
+    ASSERT_TRUE(ZVMLModuleHost::LastError().ok()) << ZVMLModuleHost::LastError().error().message;
+    auto written = (*file)->AutoSave();
+    ASSERT_TRUE(written.ok()) << written.error().message;
+    ASSERT_FALSE(written->empty()) << "the run started an auto-save";
+    auto copy = ZVDesignFileDoc::OnOpenDocument(*written, false);
+    ASSERT_TRUE(copy.ok());
+    auto copied = (*copy)->OnOpenPart("P1");
+    ASSERT_TRUE(copied.ok());
+    EXPECT_EQ(Entities(**copied), Entities(**part));
+    EXPECT_GT(Entities(**copied), 0u);
+}
+
 TEST_F(MacroModuleTest, ABracketRunUndoesToThePartBeforeItAndRedoesToTheSameFile) {
     ZVMLModuleHost::SetTellFailures(false);
     const std::string bracket = std::string(ZV_EXAMPLES_DIR) + "/bracket.zml";

@@ -484,7 +484,14 @@ ZVStatus ZVDesignFileDoc::SaveCopy(const std::string& path, bool autoSaving) {
 }
 
 ZVResult<std::string> ZVDesignFileDoc::AutoSave() {
-    if (!autoSavePending_ || GetPathName().empty()) return std::string();
+    // The parts' own edits count as much as the file's: a part changed since the last copy.
+    bool partsChanged = false;
+    for (ZVPartDoc* doc : GetOpenParts()) {
+        const auto copied = autoSavedChanges_.find(doc->GetPartName());
+        if (doc->IsModified() && (copied == autoSavedChanges_.end() || copied->second != doc->ChangeCount()))
+            partsChanged = true;
+    }
+    if ((!autoSavePending_ && !partsChanged) || GetPathName().empty()) return std::string();
     autoSavePending_ = false;
     const auto kind = ZVSaveVersions::Kind::AutoSave;
     const int keep = VersionsToKeep(kind);
@@ -492,6 +499,7 @@ ZVResult<std::string> ZVDesignFileDoc::AutoSave() {
     if (name.empty()) return std::string();
     // Older versions go only once the new one is complete.
     if (auto s = SaveCopy(name, true); !s.ok()) return s.error();
+    for (ZVPartDoc* doc : GetOpenParts()) autoSavedChanges_[doc->GetPartName()] = doc->ChangeCount();
     if (auto s = ZVSaveVersions::Prune(GetPathName(), kind, keep, VersionsFolder(kind), name); !s.ok())
         warnings_.push_back(s.error().message);
     return name;

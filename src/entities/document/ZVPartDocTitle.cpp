@@ -4,6 +4,7 @@
 #include "entities/drawing/ZVLayout.h"
 
 void ZVPartDoc::SetModifiedFlag(bool modified) {
+    if (modified) ++changes_;
     if (modified_ == modified) return;
     modified_ = modified;
     SetTitle(fileTitle_);
