@@ -28,4 +28,6 @@ void ZVPartDoc::SetTitle(const std::string& fileTitle) {
     }
     if (modified_) title += " *";
     title_ = std::move(title);
+    // The part's windows show it; until a design file titled the part they keep the part's name.
+    if (!fileTitle_.empty()) SetWindowTitle(title_);
 }
