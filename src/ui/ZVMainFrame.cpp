@@ -145,7 +145,9 @@ ZVMainFrame::~ZVMainFrame() {
     qApp->removeEventFilter(this);
     disconnect(qApp, nullptr, this, nullptr);
     if (mdi_) {
-        disconnect(mdi_, nullptr, this, nullptr);
+        // The part windows that go with the workspace below tell no one of their deactivation:
+        // the core they would post to is gone by then.
+        disconnect(mdi_, &QMdiArea::subWindowActivated, nullptr, nullptr);
         // Macros run in the parts of this window only while it is there.
         if (auto* frame = dynamic_cast<ZVPartFrame*>(mdi_->currentSubWindow());
             frame && frame->GetPartDoc() == ZVMLModuleHost::Target())
@@ -458,6 +460,11 @@ bool ZVMainFrame::RunFrameCommand(unsigned id) {
             core_->RunHandler(
                 id, ZVPreamble::None, [this] { (void)ZVWormFrame::Toggle(*core_, this); }, ZVCommandFrame::Short);
             return true;
+        case Exit:
+            // As the window's close button: once the command has ended, so that the close asks
+            // about the changed files with nothing waiting.
+            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+            return true;
         case About:
             return light([this] {
                 ZVModalScope modal;
@@ -520,6 +527,7 @@ bool ZVMainFrame::UpdateFrameCommand(unsigned id, ZVCmdUI& ui) {
         case ToolsCustomize:
         case WindowManage:
         case About:
+        case Exit:
             ui.Enable(true);
             return true;
         default:

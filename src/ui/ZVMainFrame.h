@@ -64,6 +64,7 @@ public:
         ViewStatusBar = 59393,
         Help = 57670,
         About = 57664,
+        Exit = 57665,
         WormsEye = 43623,
         WindowArrange = 57649,
         WindowCascade = 57650,
