@@ -93,6 +93,16 @@ std::string ReadWhole(const std::string& path, std::size_t limit, std::string& o
     auto read = ZVRegularFile::Read(path, limit);
     if (!read.ok()) return read.error().message;
     out = std::move(*read);
+    // A macro is text: a control character other than white space means a binary file (a design
+    // file or a picture chosen by mistake), refused before any of it runs. Old editors end a text
+    // file with Ctrl+Z, which is no part of the text.
+    while (!out.empty() && out.back() == '\x1a') out.pop_back();
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(out[i]);
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != '\v')
+            return "it is a binary file, not text (byte " + std::to_string(c) + " at offset " + std::to_string(i) +
+                   ")";
+    }
     return {};
 }
 

@@ -1,6 +1,7 @@
 #include "macro/ZVMLModuleHost.h"
 
 #include "base/ZVResultCode.h"
+#include "entities/document/ZVPartDocPtr.h"
 #include "services/ZVHost.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVWinApp.h"
@@ -11,7 +12,9 @@
 namespace {
 
 struct HostState {
-    ZVPartDoc* target = nullptr;
+    // Emptied by the part itself when it is destroyed, so a part closed without telling the host
+    // leaves no target behind.
+    ZVPartDocPtr target;
     ZVMLInterpreterOptions options;
     bool tell = true;
     ZVStatus last;
@@ -51,15 +54,16 @@ int Ask(unsigned commandId) {
 }  // namespace
 
 void ZVMLModuleHost::SetTarget(ZVPartDoc* part) { State().target = part; }
-ZVPartDoc* ZVMLModuleHost::Target() { return State().target; }
+ZVPartDoc* ZVMLModuleHost::Target() { return State().target.Get(); }
 void ZVMLModuleHost::SetOptions(ZVMLInterpreterOptions options) { State().options = std::move(options); }
 void ZVMLModuleHost::SetTellFailures(bool on) { State().tell = on; }
 
 int ZVMLModuleHost::ExecuteFile(const char* path) {
     HostState& s = State();
     if (path == nullptr || *path == '\0') return Fail(s, 30, "No macro file was given.");
-    if (s.target == nullptr) return Fail(s, 30, std::string("No part is open to run ") + path + " in.");
-    ZVMLInterpreter interpreter(*s.target, s.options);
+    ZVPartDoc* target = s.target.Get();
+    if (target == nullptr) return Fail(s, 30, std::string("No part is open to run ") + path + " in.");
+    ZVMLInterpreter interpreter(*target, s.options);
     ZVStatus result = interpreter.RunFile(path);
     s.statements = interpreter.StatementsRun();
     s.file = interpreter.ErrorFile();

@@ -18,8 +18,9 @@ class ZVPartDoc;
 
 class ZVMLModuleHost {
 public:
-    // The part that macros run in (the active part of the program); null: none, and runs refuse
-    // with result 30. The host does not own it; clear it before the part goes away.
+    // The part that macros run in (the active part of the program: the main window sets it as its
+    // part windows are activated); null: none, and runs refuse with result 30. The host does not
+    // own it; a part that is destroyed while it is the target leaves none.
     static void SetTarget(ZVPartDoc* part);
     static ZVPartDoc* Target();
     static void SetOptions(ZVMLInterpreterOptions options);

@@ -10,6 +10,7 @@
 #include "dialog/framework/ZVInterfaceFonts.h"
 #include "dialog/controls/ZVPartColorWell.h"
 #include "dialog/controls/ZVStatusBarProgress.h"
+#include "macro/ZVMLModuleHost.h"
 #include "services/ZVLanguageCatalog.h"
 #include "services/ZVSettingsStore.h"
 #include "select/ZVSmartCur.h"
@@ -143,6 +144,15 @@ ZVMainFrame::~ZVMainFrame() {
     // Nothing of Qt's reaches the frame while it goes.
     qApp->removeEventFilter(this);
     disconnect(qApp, nullptr, this, nullptr);
+    if (mdi_) {
+        // The part windows that go with the workspace below tell no one of their deactivation:
+        // the core they would post to is gone by then.
+        disconnect(mdi_, &QMdiArea::subWindowActivated, nullptr, nullptr);
+        // Macros run in the parts of this window only while it is there.
+        if (auto* frame = dynamic_cast<ZVPartFrame*>(mdi_->currentSubWindow());
+            frame && frame->GetPartDoc() == ZVMLModuleHost::Target())
+            ZVMLModuleHost::SetTarget(nullptr);
+    }
     ZVSmartCur::SetTooltip(nullptr);
     ZVPartColorWell::SetCustomizingQuery(nullptr);
     if (auto* dispatcher = QAbstractEventDispatcher::instance())
@@ -213,6 +223,7 @@ bool ZVMainFrame::Create() {
     mdi_ = new QMdiArea(this);
     mdi_->setObjectName("mdiClient");
     setCentralWidget(mdi_);
+    connect(mdi_, &QMdiArea::subWindowActivated, this, [this] { FollowActivePart(); });
 
     toolBars_->SetLocked(ZVWinApp::Settings() &&
                          ZVWinApp::Settings()->GetBool("Misc", "LockControlBars", false));
@@ -449,6 +460,11 @@ bool ZVMainFrame::RunFrameCommand(unsigned id) {
             core_->RunHandler(
                 id, ZVPreamble::None, [this] { (void)ZVWormFrame::Toggle(*core_, this); }, ZVCommandFrame::Short);
             return true;
+        case Exit:
+            // As the window's close button: once the command has ended, so that the close asks
+            // about the changed files with nothing waiting.
+            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+            return true;
         case About:
             return light([this] {
                 ZVModalScope modal;
@@ -511,6 +527,7 @@ bool ZVMainFrame::UpdateFrameCommand(unsigned id, ZVCmdUI& ui) {
         case ToolsCustomize:
         case WindowManage:
         case About:
+        case Exit:
             ui.Enable(true);
             return true;
         default:
@@ -535,6 +552,13 @@ bool ZVMainFrame::RouteCommand(unsigned id, ZVCmdCode code, ZVCmdUI* ui) {
     if (ZVPartWindowCommands::Route(mdi_ ? mdi_->activeSubWindow() : nullptr, id, code, ui)) return true;
     if (code == ZVCmdCode::UpdateUI) return ui && UpdateFrameCommand(id, *ui);
     return RunFrameCommand(id);
+}
+
+void ZVMainFrame::FollowActivePart() {
+    // The current window, not the active one: while a dialog of ours is up (the macro file's, the
+    // run's own questions) no window of the workspace is active, yet macros still run in its part.
+    auto* frame = mdi_ ? dynamic_cast<ZVPartFrame*>(mdi_->currentSubWindow()) : nullptr;
+    ZVMLModuleHost::SetTarget(frame ? frame->GetPartDoc() : nullptr);
 }
 
 ZVPartDoc* ZVMainFrame::ActivePartDoc() {

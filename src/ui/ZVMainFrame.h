@@ -64,6 +64,7 @@ public:
         ViewStatusBar = 59393,
         Help = 57670,
         About = 57664,
+        Exit = 57665,
         WormsEye = 43623,
         WindowArrange = 57649,
         WindowCascade = 57650,
@@ -220,6 +221,8 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // Macros run in the part of the workspace's current window (none: no part).
+    void FollowActivePart();
     void BuildStatusBar();
     void BuildDocks();
     // `remember`: the menu bar's actions, found again by MenuAction.

@@ -108,9 +108,12 @@ ZVModelFrame* ZVModelFrame::OpenPart(QMdiArea& area, ZVPartDoc& document, ZVMain
     window->ownModel_ = std::move(model);
     area.addSubWindow(window);
     const bool maximise = first && (!ZVWinApp::Settings() || ZVWinApp::Settings()->GetInt(kStartup, kMaximizeDoc, 1) != 0);
-    if (maximise)
+    if (maximise) {
+        // Its normal size, should the user bring it back from maximised: the whole workspace, not
+        // the few pixels a window that was never shown normal would have.
+        window->setGeometry(QRect(QPoint(0, 0), area.viewport()->size()));
         window->showMaximized();
-    else
+    } else
         window->show();
     document.ArrangeWindows();
     area.setActiveSubWindow(window);

@@ -265,6 +265,17 @@ TEST_F(ZVMLInterpreterTest, RunFileReadsTheFileAndNamesItInErrors) {
     EXPECT_EQ(interpreter.ErrorReason(),
               "cannot read the macro file " + dir.Path().string() + ": it is not a regular file");
 
+    // A binary file chosen by mistake runs none of its lines, not even the readable first one.
+    const std::string binary = dir / "picture.zml";
+    ZVScratchFolder::WriteFile(binary, std::string("INT c = 1\n\x89PNG\x1a\n\0\0\0\rIHDR", 22));
+    EXPECT_FALSE(interpreter.RunFile(binary).ok());
+    EXPECT_EQ(interpreter.StatementsRun(), 0u);
+    EXPECT_EQ(interpreter.ErrorReason(),
+              "cannot read the macro file " + binary + ": it is a binary file, not text (byte 26 at offset 14)");
+    EXPECT_FALSE(Exists("c")) << "nothing of it ran";
+    ZVScratchFolder::WriteFile(binary, "INT c = 1\r\n\x1a");  // the end mark of old editors
+    EXPECT_TRUE(interpreter.RunFile(binary).ok()) << interpreter.ErrorReason();
+
     ZVMLInterpreter::Options small;
     small.maxFileBytes = 16;
     ZVMLInterpreter bounded(doc, small);

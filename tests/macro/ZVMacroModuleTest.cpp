@@ -5,6 +5,7 @@
 #include "app/startup/ZVCatalogTexts.h"
 #include "app/documents/ZVDesignFileDoc.h"
 #include "app/extensions/ZVMacroModule.h"
+#include "base/ZVResultCode.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVDatabaseIterator.h"
 #include "entities/document/ZVPartDoc.h"
@@ -21,7 +22,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -117,6 +121,53 @@ TEST_F(MacroModuleTest, TheEntryPointsRefuseWithoutAPartOrAChosenFile) {
     EXPECT_FALSE(module.IsLoaded());
 }
 
+TEST_F(MacroModuleTest, AChosenMacroThatCannotBeReadIsToldOnceWithItsFileAndThePartStaysAsItWas) {
+    ZVMacroModule& module = ZVMacroModule::Get();
+    ZVPartDoc part;
+    ZVMLModuleHost::SetTarget(&part);
+    // A picture chosen by mistake: its first line alone would draw a circle.
+    ZVScratchFolder::WriteFile(dir / "picture.zml", std::string("CIRCLE 0,0,0,5\n\x89PNG\r\n\x1a\n\0\0", 24));
+    ZVScratchFolder::WriteFile(dir / "locked.zml", "CIRCLE 0,0,0,5\n");
+    std::filesystem::permissions(dir / "locked.zml", std::filesystem::perms::none);
+    const bool rootReadsAll = ::geteuid() == 0;
+    std::filesystem::create_directories(dir / "folder.zml");
+    struct Case {
+        std::string what, path, reason;
+    };
+    const Case cases[] = {
+        {"missing", dir / "gone.zml", "it does not exist"},
+        {"binary", dir / "picture.zml", "it is a binary file, not text (byte 26 at offset 21)"},
+        {"unreadable", dir / "locked.zml", "it cannot be opened (Permission denied)"},
+        {"a folder", dir / "folder.zml", "it is not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.what == "unreadable" && rootReadsAll) continue;
+        boxes->Clear();
+        app->Host().SetMacroFileChooser([&](unsigned) -> std::optional<std::string> { return c.path; });
+        EXPECT_EQ(module.Execute(), kZVInvalid);
+        ASSERT_EQ(boxes->Shown().size(), 1u) << "one message";
+        EXPECT_EQ(boxes->Shown()[0].text,
+                  c.path + ":0: cannot read the macro file " + c.path + ": " + c.reason);
+        EXPECT_EQ(ZVMLModuleHost::LastStatementsRun(), 0u);
+        std::size_t entities = 0;
+        for (ZVDatabaseIterator it(part.GetDatabase()); it.valid(); ++it) ++entities;
+        EXPECT_EQ(entities, 0u) << "nothing of it ran";
+        EXPECT_FALSE(part.IsModified());
+    }
+    std::filesystem::permissions(dir / "locked.zml", std::filesystem::perms::owner_all);
+}
+
+TEST_F(MacroModuleTest, APartDestroyedWhileItIsTheTargetLeavesNoTarget) {
+    auto part = std::make_unique<ZVPartDoc>();
+    ZVMLModuleHost::SetTarget(part.get());
+    ASSERT_EQ(ZVMLModuleHost::Target(), part.get());
+    part.reset();
+    EXPECT_EQ(ZVMLModuleHost::Target(), nullptr);
+    // A run then refuses as without a part, rather than running in freed memory.
+    EXPECT_EQ(ZVMLModuleHost::ExecuteFile((dir / "a.zml").c_str()), 30);
+}
+
 TEST_F(MacroModuleTest, ShutDownDropsTheMacroCommandsHoldBeforeTheCompanionModules) {
     ZVPartDoc part;
     ZVMLModuleHost::SetTarget(&part);
@@ -195,6 +246,36 @@ void ExpectSameSavedFile(const std::string& aPath, const std::string& bPath) {
 // entry point) is one undo step, whether its NoteState or the run's end closes it: undo takes the
 // part back to what it was before the run, redo brings the whole run again, and the saved file is
 // the file a run that was never undone saves (but for its time stamps).
+// A macro run is a model edit like any other: the next auto-save writes a copy that holds it.
+TEST_F(MacroModuleTest, AMacroRunInAPartOfASavedFileIsInTheNextAutoSaveCopy) {
+    ZVMLModuleHost::SetTellFailures(false);
+    ZVWinApp::PutSetting("Saving", "AutoSaveVersions", 1, 0);
+    const std::string path = dir / "job.zvd";
+    {
+        auto file = ZVDesignFileDoc::OnNewDocument();
+        ASSERT_TRUE(file->OnOpenPart("P1", ZVDesignFileDoc::OpenOrCreate).ok());
+        ASSERT_TRUE(file->SaveAs(path).ok());
+    }
+    auto file = ZVDesignFileDoc::OnOpenDocument(path);
+    ASSERT_TRUE(file.ok());
+    auto part = (*file)->OnOpenPart("P1");
+    ASSERT_TRUE(part.ok());
+    EXPECT_EQ(*(*file)->AutoSave(), "") << "nothing changed yet";
+    ZVMLModuleHost::SetTarget(*part);
+    ASSERT_EQ(ZVMacroModule::Get().RunMacroFile(std::string(ZV_EXAMPLES_DIR) + "/bracket.zml"), 0);
+    ZVMLModuleHost::SetTarget(nullptr);
+    ASSERT_TRUE(ZVMLModuleHost::LastError().ok()) << ZVMLModuleHost::LastError().error().message;
+    auto written = (*file)->AutoSave();
+    ASSERT_TRUE(written.ok()) << written.error().message;
+    ASSERT_FALSE(written->empty()) << "the run started an auto-save";
+    auto copy = ZVDesignFileDoc::OnOpenDocument(*written, false);
+    ASSERT_TRUE(copy.ok());
+    auto copied = (*copy)->OnOpenPart("P1");
+    ASSERT_TRUE(copied.ok());
+    EXPECT_EQ(Entities(**copied), Entities(**part));
+    EXPECT_GT(Entities(**copied), 0u);
+}
+
 TEST_F(MacroModuleTest, ABracketRunUndoesToThePartBeforeItAndRedoesToTheSameFile) {
     ZVMLModuleHost::SetTellFailures(false);
     const std::string bracket = std::string(ZV_EXAMPLES_DIR) + "/bracket.zml";

@@ -41,7 +41,7 @@ TEST_F(ZVDocumentWindowsTest, ClosingTheWindowOffersChangedFilesAndCancelKeepsIt
 TEST(ZVDocumentWindows, PromptFiltersBecomeTheDialogsNameFilters) {
     EXPECT_EQ(ZVDocumentWindows::QtNameFilters("Design files and part templates (*.zvd;*.zvt)|*.zvd;*.zvt|"
                                                "Design files|*.zvd|All files (*.*)|*.*||"),
-              "Design files and part templates (*.zvd;*.zvt);;Design files (*.zvd);;All files (*.*)");
+              "Design files and part templates (*.zvd *.zvt);;Design files (*.zvd);;All files (*.*)");
     EXPECT_EQ(ZVDocumentWindows::QtNameFilters(""), "");
 }
 

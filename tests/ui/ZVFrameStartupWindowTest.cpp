@@ -99,4 +99,33 @@ TEST_F(ZVFrameStartupWindowTest, StartsShowsTheFrameAndKeepsItsPlaceAcrossRuns) 
     app.Shutdown();
 }
 
+// A main window left maximised comes back maximised at the next start, and one brought back to its
+// normal size afterwards has the size it had before it was maximised.
+TEST_F(ZVFrameStartupWindowTest, AMainWindowLeftMaximisedComesBackMaximised) {
+    {
+        ZVApplication app(Options());
+        ZVFrameStartup frame(app, boxes);
+        ASSERT_TRUE(app.InitInstance());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.Frame()));
+        frame.Frame()->showNormal();
+        frame.Frame()->resize(820, 610);
+        QTest::qWait(50);
+        frame.Frame()->showMaximized();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return frame.Frame()->isMaximized(); }));
+        QTest::qWait(50);
+        frame.Frame()->close();
+        app.Shutdown();
+    }
+    ZVApplication app(Options());
+    ZVFrameStartup frame(app, boxes);
+    ASSERT_TRUE(app.InitInstance());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.Frame()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame.Frame()->isMaximized(); }));
+    frame.Frame()->showNormal();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame.Frame()->size() == QSize(820, 610); }))
+        << frame.Frame()->width() << "x" << frame.Frame()->height();
+    frame.Frame()->close();
+    app.Shutdown();
+}
+
 }  // namespace

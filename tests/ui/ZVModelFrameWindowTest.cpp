@@ -30,6 +30,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QMdiArea>
+#include <QOpenGLWidget>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -62,8 +63,8 @@ protected:
         ASSERT_TRUE(texts->Load(ZV_TEST_CATALOG));
         host.SetLanguageTexts(std::move(texts));
         const std::string path = dir / "bracket.zvd";
-        const ZVProgramOutcome made =
-            RunProgram(ZV_ZOLVEN_MACRO, "run " ZV_EXAMPLES "/bracket.zml --save " + path + " --picture " + (dir / "b.png"));
+        const ZVProgramOutcome made = RunProgram(ZV_ZOLVEN_MACRO, "run " ZV_EXAMPLES "/bracket.zml --save " +
+                                                                      path + " --picture " + (dir / "b.png"));
         ASSERT_EQ(made.status, 0) << made.output;
         auto opened = ZVDesignFileDoc::OnOpenDocument(path, false);
         ASSERT_TRUE(opened.ok()) << opened.error().message;
@@ -131,7 +132,8 @@ protected:
             ASSERT_TRUE(software.Render(db, v->GetViewKey(), camera));
             const QImage reference = software.Image().convertToFormat(QImage::Format_RGB32);
             const zv_test::ImageDifference d = zv_test::CompareImages(mine, reference, 64);
-            const QString base = QStringLiteral(ZV_TEST_SCREENSHOTS) + "/" + name + "-viewport-" + QString::number(i);
+            const QString base =
+                QStringLiteral(ZV_TEST_SCREENSHOTS) + "/" + name + "-viewport-" + QString::number(i);
             mine.save(base + ".png");
             reference.save(base + "-software.png");
             EXPECT_LT(d.fraction, 0.02) << "differing share " << d.fraction;
@@ -207,7 +209,8 @@ TEST_F(ModelFrameWindow, TheRecordOfAClosedFrameComesBackInANewOneWithItsCollaps
     EXPECT_EQ(frame->GetTabWidth(), -180);
     Settle();
     std::vector<ZVGCamera> cameras;
-    for (ZVModelView* v : Views(*frame)) cameras.push_back(*ZVDisplayDB::Get().Attributes(v->GetSceneKey())->camera);
+    for (ZVModelView* v : Views(*frame))
+        cameras.push_back(*ZVDisplayDB::Get().Attributes(v->GetSceneKey())->camera);
     part->StoreFrameLayout();
     const std::vector<std::uint8_t> bytes = part->Record().frameLayout;
     ASSERT_EQ(bytes.size(), 12u + 4 * 48u);
@@ -236,6 +239,58 @@ TEST_F(ModelFrameWindow, TheRecordOfAClosedFrameComesBackInANewOneWithItsCollaps
     EXPECT_EQ(std::vector<std::uint8_t>(again.begin() + 8, again.end()),
               std::vector<std::uint8_t>(bytes.begin() + 8, bytes.end()))
         << "the viewports write what they read";
+}
+
+// A part window comes back maximised as the last one was left; brought back from maximised to its
+// normal size it stays full size in the workspace with its viewports painted again, and a part
+// opened next to it follows its maximised state.
+TEST_F(ModelFrameWindow, AMaximisedPartWindowComesBackFullSizeAndRestoresWithPaintedViewports) {
+    const auto fullSize = [&](ZVModelFrame& frame) {
+        EXPECT_EQ(frame.size(), area->viewport()->size()) << "full size in the workspace";
+        const auto views = Views(frame);
+        ASSERT_FALSE(views.empty());
+        EXPECT_GT(views[0]->width(), area->viewport()->width() / 2);
+        EXPECT_GT(views[0]->height(), area->viewport()->height() / 2);
+    };
+    ZVModelFrame* frame = ZVModelFrame::OpenPart(*area, *part, nullptr);
+    ASSERT_NE(frame, nullptr);
+    frame->showMaximized();
+    Settle();
+    const std::string name = part->GetPartName();
+    delete frame;  // remembers that part windows are maximised
+    Settle();
+
+    auto reopened = file->OnOpenPart(name);
+    ASSERT_TRUE(reopened.ok()) << reopened.error().message;
+    part = *reopened;
+    frame = ZVModelFrame::OpenPart(*area, *part, nullptr);
+    ASSERT_NE(frame, nullptr);
+    Settle();
+    EXPECT_TRUE(frame->isMaximized());
+    fullSize(*frame);
+
+    frame->showNormal();
+    Settle();
+    EXPECT_FALSE(frame->isMaximized());
+    fullSize(*frame);
+    // What the viewport's surface holds now: the part on the view's black, not an unpainted white.
+    auto* surface = Views(*frame)[0]->findChild<QOpenGLWidget*>();
+    ASSERT_NE(surface, nullptr);
+    const QImage shown = surface->grabFramebuffer();
+    EXPECT_EQ(shown.size(), surface->size() * surface->devicePixelRatio());
+    EXPECT_EQ(QColor(shown.pixel(shown.width() / 2, shown.height() / 2)), QColor(Qt::black)) << "painted";
+    Screenshot(*frame, "model-frame-restored-from-maximised");
+
+    frame->showMaximized();
+    Settle();
+    auto second = file->OnOpenPart("Other", ZVDesignFileDoc::OpenOrCreate);
+    ASSERT_TRUE(second.ok()) << second.error().message;
+    ZVModelFrame* other = ZVModelFrame::OpenPart(*area, **second, nullptr);
+    ASSERT_NE(other, nullptr);
+    Settle();
+    EXPECT_TRUE(other->isMaximized()) << "it follows the workspace's maximised window";
+    fullSize(*other);
+    delete other;
 }
 
 TEST_F(ModelFrameWindow, TheFirstLayoutSplitsOnDemandAndTheCurrentLayoutOnlyResetsItsViews) {
@@ -314,13 +369,15 @@ TEST_F(ModelFrameWindow, ViewCommandsReachTheActivePartWindowsViews) {
     EXPECT_GT(std::fabs(turned.y - eye.y) + std::fabs(turned.z - eye.z), 1e-3);
 
     ZVCmdUI state;
-    ASSERT_TRUE(ZVPartWindowCommands::Route(frame, ZVModelFrame::kFirstLayoutCommand + 7, ZVCmdCode::Command, nullptr));
+    ASSERT_TRUE(ZVPartWindowCommands::Route(frame, ZVModelFrame::kFirstLayoutCommand + 7, ZVCmdCode::Command,
+                                            nullptr));
     EXPECT_EQ(frame->GetLayout(), 7u);
-    ASSERT_TRUE(
-        ZVPartWindowCommands::Route(frame, ZVModelFrame::kFirstLayoutCommand + 7, ZVCmdCode::UpdateUI, &state));
+    ASSERT_TRUE(ZVPartWindowCommands::Route(frame, ZVModelFrame::kFirstLayoutCommand + 7, ZVCmdCode::UpdateUI,
+                                            &state));
     EXPECT_EQ(state.check, 1);
     // No part window, no answer.
-    EXPECT_FALSE(ZVPartWindowCommands::Route(nullptr, ZVModelViewCore::kRotateUp, ZVCmdCode::Command, nullptr));
+    EXPECT_FALSE(
+        ZVPartWindowCommands::Route(nullptr, ZVModelViewCore::kRotateUp, ZVCmdCode::Command, nullptr));
 }
 
 // What the views do not take goes on to the active part's own controllers.

@@ -107,6 +107,9 @@ ZVResult<ZVDesignFileDoc*> ZVDFDocTemplate::OpenDesignFile(const std::string& pa
     doc->SetDocTemplate(this);
     auto part = doc->OnNewTemplate(templatePath);
     if (!part.ok()) return part.error();
+    // A new file starts as made: nothing in it is the user's change yet, so closing it asks nothing.
+    (*part)->SetModifiedFlag(false);
+    doc->SetModifiedFlag(false);
     if (defaultPart && !OpenPartFrame(*part)) return noPart(*doc, (*part)->GetPartName());
     files_.push_back(std::move(doc));
     return files_.back().get();

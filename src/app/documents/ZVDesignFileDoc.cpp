@@ -490,7 +490,14 @@ ZVStatus ZVDesignFileDoc::SaveCopy(const std::string& path, bool autoSaving) {
 }
 
 ZVResult<std::string> ZVDesignFileDoc::AutoSave() {
-    if (!autoSavePending_ || GetPathName().empty()) return std::string();
+    // The parts' own edits count as much as the file's: a part changed since the last copy.
+    bool partsChanged = false;
+    for (ZVPartDoc* doc : GetOpenParts()) {
+        const auto copied = autoSavedChanges_.find(doc->GetPartName());
+        if (doc->IsModified() && (copied == autoSavedChanges_.end() || copied->second != doc->ChangeCount()))
+            partsChanged = true;
+    }
+    if ((!autoSavePending_ && !partsChanged) || GetPathName().empty()) return std::string();
     const auto kind = ZVSaveVersions::Kind::AutoSave;
     const int keep = VersionsToKeep(kind);
     const std::string name = ZVSaveVersions::VersionName(GetPathName(), kind, keep, VersionsFolder(kind), LocalNow());
@@ -502,6 +509,7 @@ ZVResult<std::string> ZVDesignFileDoc::AutoSave() {
     // pending: the next tick tries again.
     if (auto s = SaveCopy(name, true); !s.ok()) return s.error();
     autoSavePending_ = false;
+    for (ZVPartDoc* doc : GetOpenParts()) autoSavedChanges_[doc->GetPartName()] = doc->ChangeCount();
     if (auto s = ZVSaveVersions::Prune(GetPathName(), kind, keep, VersionsFolder(kind), name); !s.ok())
         warnings_.push_back(s.error().message);
     return name;

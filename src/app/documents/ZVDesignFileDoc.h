@@ -209,6 +209,8 @@ private:
     bool modified_ = false;
     bool partsChanged_ = false;
     bool autoSavePending_ = false;
+    // Each open part's change count (ZVPartDoc::ChangeCount) as the last auto-save copy holds it.
+    std::map<std::string, std::uint64_t> autoSavedChanges_;
     bool closingAll_ = false;  // the destructor runs: parts asking to be closed are left alone
     ZVDFDocTemplate* docs_ = nullptr;
     // The display models of the parts shown (PostNewOpenInit), by part; they go before their part.

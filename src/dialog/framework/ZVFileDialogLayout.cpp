@@ -2,8 +2,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QString>
+#include <QStringList>
 
 #include <algorithm>
 
@@ -79,12 +81,23 @@ std::vector<FilterEntry> ParseFilter(const std::string& filter) {
 }
 
 std::string QtNameFilter(const FilterEntry& entry) {
-    const QString description = QString::fromStdString(entry.description);
-    QString patterns = QString::fromStdString(entry.pattern);
-    patterns.replace(';', ' ');
-    // Qt reads the patterns from the brackets; a description that has none gets the real ones.
-    if (description.contains('(') && description.contains(')')) return entry.description;
-    return (description + " (" + patterns + ")").toStdString();
+    // Qt takes the patterns from the last brackets of the name filter and splits them at blanks only,
+    // so "(*.zvd;*.zvt)" would be one pattern that matches nothing. The description keeps its own
+    // words; brackets of its own that hold patterns are replaced by the entry's, separated by blanks.
+    QString description = QString::fromStdString(entry.description).trimmed();
+    if (description.endsWith(')')) {
+        const qsizetype open = description.lastIndexOf('(');
+        const QString inside = open < 0 ? QString() : description.mid(open + 1, description.size() - open - 2);
+        if (open >= 0 && (inside.contains('*') || inside.contains('?')))
+            description = description.left(open).trimmed();
+    }
+    QStringList patterns;
+    for (const QString& piece : QString::fromStdString(entry.pattern).split(QRegularExpression("[;\\s]+")))
+        if (!piece.isEmpty()) patterns << piece;
+    // An entry that names no pattern lists every file rather than none.
+    if (patterns.isEmpty()) patterns << QStringLiteral("*");
+    if (description.isEmpty()) description = patterns.join(' ');
+    return (description + " (" + patterns.join(' ') + ")").toStdString();
 }
 
 QRect PreviewPlacement(QSize image, const QRect& pane) {

@@ -63,8 +63,9 @@ struct FilterEntry {
     std::string pattern;  // ";"-separated, as given
 };
 std::vector<FilterEntry> ParseFilter(const std::string& filter);
-// The entry as Qt's name filter: "Design files (*.zvd)"; a description without the patterns in
-// brackets gets them, separated by spaces.
+// The entry as Qt's name filter: its description followed by its patterns in brackets, separated by
+// blanks ("Design files (*.zvd *.zvt)"). Patterns the description already gives in brackets, with
+// ";" or blanks between them, are replaced by the entry's; an entry without patterns lists all files.
 std::string QtNameFilter(const FilterEntry& entry);
 
 // Where a picture of `image` size goes in the pane `pane`: inside a 2-pixel border, centred as it is

@@ -128,7 +128,7 @@ void ZVPartDoc::NoteState(bool) {
     if (store_->undo_enabled() && store_->open_step_empty()) return;
     database_->IncrementStateNumber();
     store_->note_state();
-    modified_ = true;
+    SetModifiedFlag(true);
     ForEachExtDoc([](ZVXDocument& x) { x.NoteState(); });
     ZVCallbackLists::CallCallbackList("ovl_note_state", zv::callback::Doc{this});
     // A replayed recording makes the same undo steps as the commands that wrote it.
@@ -138,7 +138,7 @@ void ZVPartDoc::NoteState(bool) {
 // Listeners hear of every undo or redo asked for, also of one that found nothing to do (count 0),
 // and the part counts as changed either way.
 void ZVPartDoc::TellUndoRedo(bool undo, int count) {
-    modified_ = true;
+    SetModifiedFlag(true);
     ForEachExtDoc([&](ZVXDocument& x) { undo ? x.Undo(count) : x.Redo(count); });
     ZVCallbackLists::CallCallbackList("ovl_undo_redo", zv::callback::DocInt{this, undo ? -count : count});
 }

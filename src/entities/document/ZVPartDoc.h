@@ -398,8 +398,11 @@ public:
     void SetPartName(std::string name) { partName_ = std::move(name); }
     bool IsReferenceOnly() const { return referenceOnly_; }
     bool IsModified() const { return modified_; }
-    // A change of the flag changes the title (its " *").
+    // A change of the flag changes the title (its " *"). Every change (true) is counted.
     void SetModifiedFlag(bool modified = true);
+    // How many changes the part has had since it was made: its design file's auto-save writes a
+    // modified part whose count moved since the last copy.
+    std::uint64_t ChangeCount() const { return changes_; }
     // The title the part's windows show (ZVPartDocTitle.cpp), made from the design file's title:
     // "a.zvd [P1]", then " <Sheet>" while a layout shows, " {R1:R2}" through the part references of
     // an in-context edit, and " *" while modified.
@@ -670,6 +673,7 @@ private:
     ZVDesignFileDoc* designFile_ = nullptr;
     bool referenceOnly_ = false;
     bool modified_ = false;
+    std::uint64_t changes_ = 0;
     bool layoutMode_ = false;
     ZVLayout* activeLayout_ = nullptr;
     // ---- in-context editing, construction plane and views (ZVPartDocSpace.cpp and its siblings)

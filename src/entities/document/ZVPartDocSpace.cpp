@@ -81,6 +81,8 @@ void ZVPartDoc::BeginInContextEdit(const PartRefChain& chain) const {
     edited->solids_.SetAcisTolerances();
     if (!inContextEdit_) return;  // ended while checking, and said so
     ForEachExtDoc([](ZVXDocument& x) { x.BeginInContextEdit(); });
+    // The title names the references edited through (the edit changes only what is mutable).
+    const_cast<ZVPartDoc*>(this)->UpdateTitle();
     ZVHost::Get().InContextEditChanged(*this);
 }
 
@@ -89,6 +91,7 @@ void ZVPartDoc::EndInContextEdit() const {
     inContextRefs_.clear();
     inContextEdit_ = false;
     solids_.SetAcisTolerances();
+    const_cast<ZVPartDoc*>(this)->UpdateTitle();
     ZVHost::Get().InContextEditChanged(*this);
 }
 
@@ -98,6 +101,7 @@ void ZVPartDoc::SetLayoutMode(bool on) {
     if (layoutMode_ == on) return;
     layoutMode_ = on;
     ActiveSettingsChanged();
+    UpdateTitle();  // the layout's name comes or goes
 }
 
 // The database holds no layouts yet: the document keeps the active layout the database would.
@@ -110,6 +114,7 @@ void ZVPartDoc::SetActiveLayout(ZVLayout* layout) {
     if (layout) database_->SetActiveLayout(layout);
     activeLayout_ = layout;
     ActiveSettingsChanged();
+    UpdateTitle();
     (void)SetActiveLevel(GetActiveLevel(true, true), layout);
 }
 

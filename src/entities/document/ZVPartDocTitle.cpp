@@ -4,6 +4,7 @@
 #include "entities/drawing/ZVLayout.h"
 
 void ZVPartDoc::SetModifiedFlag(bool modified) {
+    if (modified) ++changes_;
     if (modified_ == modified) return;
     modified_ = modified;
     SetTitle(fileTitle_);
@@ -27,4 +28,6 @@ void ZVPartDoc::SetTitle(const std::string& fileTitle) {
     }
     if (modified_) title += " *";
     title_ = std::move(title);
+    // The part's windows show it; until a design file titled the part they keep the part's name.
+    if (!fileTitle_.empty()) SetWindowTitle(title_);
 }

@@ -5,6 +5,7 @@
 #include "app/documents/ZVPartStorage.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/object/ZVEntity.h"
+#include "entities/structure/ZVLevel.h"
 #include "entities/document/ZVXDocument.h"
 #include "services/ZVCallbackLists.h"
 #include "services/ZVReplacingFile.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -144,6 +146,58 @@ TEST_F(DesignFileTest, AutoSaveWritesACopyOnlyWhenChangesArePending) {
     ASSERT_TRUE(copied.ok());
     EXPECT_EQ(Describe(**copied), Describe(**part));
     EXPECT_EQ(*(*f)->AutoSave(), "") << "the pending change was consumed";
+}
+
+// The part's own edits, as commands make them (a noted state, an undo), are what auto-save is for:
+// each makes the next auto-save write a copy that holds it, though nobody told the file.
+TEST_F(DesignFileTest, EveryModelEditOfAPartMakesTheNextAutoSaveWriteACopyHoldingIt) {
+    const std::string path = MakeFile("edits.zvd", {"P1"});
+    ASSERT_TRUE(settings->PutInt("Saving", "AutoSaveVersions", 1, 0));
+    auto f = ZVDesignFileDoc::OnOpenDocument(path);
+    ASSERT_TRUE(f.ok());
+    auto opened = (*f)->OnOpenPart("P1");
+    ASSERT_TRUE(opened.ok());
+    ZVPartDoc& part = **opened;
+    ZVLevel* added = nullptr;
+    struct Case {
+        const char* what;
+        std::function<void()> edit;
+    };
+    const Case cases[] = {
+        {"a level added",
+         [&] {
+             added = part.GetGDoc().create<ZVLevel>(nullptr, "Added", 40, true, true, true);
+             part.GetDatabase()->AddLevel(added);
+             part.NoteState();
+         }},
+        {"an attribute changed",
+         [&] {
+             ZVBasicAttrib a;
+             a.colour = 9;
+             (void)added->SetAttrib(a);
+             part.NoteState();
+         }},
+        {"an edit undone", [&] { ASSERT_TRUE(part.Undo()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.edit();
+        EXPECT_TRUE(part.IsModified());
+        EXPECT_NE(part.GetTitle().find(" *"), std::string::npos) << "the title shows the change";
+        auto written = (*f)->AutoSave();
+        ASSERT_TRUE(written.ok()) << written.error().message;
+        ASSERT_FALSE(written->empty()) << "the edit started an auto-save";
+        auto copy = ZVDesignFileDoc::OnOpenDocument(*written, false);
+        ASSERT_TRUE(copy.ok());
+        auto copied = (*copy)->OnOpenPart("P1");
+        ASSERT_TRUE(copied.ok());
+        EXPECT_EQ(Describe(**copied), Describe(part));
+        EXPECT_EQ(*(*f)->AutoSave(), "") << "nothing new since the copy";
+    }
+    // A save takes in every change: nothing is left for the next auto-save.
+    part.NoteState();
+    ASSERT_TRUE((*f)->Save().ok());
+    EXPECT_EQ(*(*f)->AutoSave(), "");
 }
 
 TEST_F(DesignFileTest, ANewPartFromATemplateIsAnIndependentCopyWithoutUndo) {

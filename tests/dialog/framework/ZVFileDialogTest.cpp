@@ -103,6 +103,26 @@ TEST(ZVFileDialogLayout, FilterTextsBecomeQtNameFilters) {
     EXPECT_TRUE(L::ParseFilter("").empty());
 }
 
+TEST(ZVFileDialogLayout, PatternsInTheDescriptionReachQtSeparatedByBlanks) {
+    struct Case {
+        const char* what;
+        L::FilterEntry entry;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"';' in the brackets", {"Design files and part templates (*.zvd;*.zvt)", "*.zvd;*.zvt"},
+         "Design files and part templates (*.zvd *.zvt)"},
+        {"'; ' with a blank", {"Parts (*.zvd; *.zvt)", "*.zvd; *.zvt"}, "Parts (*.zvd *.zvt)"},
+        {"brackets of its own words", {"Parts (metric)", "*.zvd"}, "Parts (metric) (*.zvd)"},
+        {"no pattern at all", {"Anything", ";"}, "Anything (*)"},
+        {"no description", {"", "*.zvd"}, "*.zvd (*.zvd)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(L::QtNameFilter(c.entry), c.want);
+    }
+}
+
 TEST(ZVFileDialogLayout, APreviewFitsInsideItsBorderKeepingItsShape) {
     const QRect pane(100, 50, 154, 204);  // 150 x 200 inside the border
     struct Case {
@@ -211,6 +231,38 @@ TEST_F(ZVFileDialogTest, ChoosingAFileTypeRewritesTheTypedName) {
     dlg.FileNameEdit()->setText("flange");
     emit types->textActivated(types->currentText());
     EXPECT_EQ(dlg.FileNameEdit()->text(), "flange.dim");
+}
+
+TEST_F(ZVFileDialogTest, EachFilterTextListsTheFilesItsPatternsMatch) {
+    for (const char* name : {"d.zvt", "e.dim", "f.txt", "g (1).zvd"})
+        ZVScratchFolder::WriteFile(Parts(name), "x");
+    struct Case {
+        const char* what;
+        const char* filter;
+        QStringList want;
+    };
+    const Case cases[] = {
+        {"two patterns split by ';'", "Design files and part templates (*.zvd;*.zvt)|*.zvd;*.zvt||",
+         {"a.zvd", "b.zvd", "c.zvd", "d.zvt", "g (1).zvd"}},
+        {"patterns only after the bar", "Dimension files|*.dim;*.txt||", {"e.dim", "f.txt"}},
+        {"blanks between the patterns", "Texts ( *.txt ; *.dim )|*.txt ; *.dim||", {"e.dim", "f.txt"}},
+        {"one pattern", "Templates (*.zvt)|*.zvt||", {"d.zvt"}},
+        {"brackets in the description", "Parts (metric)|*.zvt||", {"d.zvt"}},
+        {"no pattern", "Everything|;||",
+         {"a.zvd", "b.zvd", "c.zvd", "d.zvt", "e.dim", "f.txt", "g (1).zvd"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZVFileDialog dlg(true, "", Parts(""), c.filter, nullptr);
+        ShowLoaded(dlg);
+        auto* list = dlg.findChild<QListView*>(QStringLiteral("listView"));
+        ASSERT_TRUE(list);
+        QStringList shown;
+        for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row)
+            shown << list->model()->index(row, 0, list->rootIndex()).data().toString();
+        shown.sort();
+        EXPECT_EQ(shown.join(", ").toStdString(), c.want.join(", ").toStdString());
+    }
 }
 
 TEST_F(ZVFileDialogTest, TurningThePreviewOffWidensTheListByThePaneAndAGap) {

@@ -2,7 +2,10 @@
 // in-context edit and its changes; and lengths given in inches converted to the part's units.
 #include "entities/document/ZVDatabase.h"
 #include "entities/drawing/ZVLayout.h"
+#include "entities/drawing/ZVPartFrameLink.h"
 #include "tests/support/ZVInContextFixture.h"
+
+#include <functional>
 
 namespace {
 
@@ -29,6 +32,63 @@ TEST_F(ZVPartDocTitleTest, TheTitleNamesTheFilePartLayoutEditChainAndChanges) {
     a.UpdateTitle();
     EXPECT_EQ(a.GetTitle(), "a.zvd [P1] *");
     a.SetActiveLayout(nullptr);
+}
+
+// The window of a part, as far as its title goes.
+class TitledFrame : public ZVPartFrameLink {
+public:
+    bool IsLayoutFrame() const override { return false; }
+    void SerializeFrame(ZVArchive&) override {}
+    void SetFrameTitle(const std::string& t) override { title = t; }
+    std::string title;
+};
+
+// Nobody renews the title by hand: a layout switch, an in-context edit and a change each bring
+// the document's title and its window's up to date as they happen.
+TEST_F(ZVPartDocTitleTest, TheTitleAndTheWindowFollowEachSwitchEditAndChangeAsItHappens) {
+    a.SetPartName("P1");
+    b.SetPartName("R1");
+    c.SetPartName("R2");
+    a.SetModifiedFlag(false);
+    TitledFrame window;
+    a.SetModelFrame(&window);
+    a.SetTitle("bracket.zvd");
+    ZVLayout sheet;
+    sheet.SetName("Sheet");
+    struct Case {
+        const char* what;
+        std::function<void()> step;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"the file named", [] {}, "bracket.zvd [P1]"},
+        {"a layout shown",
+         [&] {
+             a.SetLayoutMode(true);
+             a.SetActiveLayout(&sheet);
+         },
+         "bracket.zvd [P1] <Sheet>"},
+        {"an in-context edit begun", [&] { a.BeginInContextEdit(Chain({refAB, refBC})); },
+         "bracket.zvd [P1] <Sheet> {R1:R2}"},
+        {"an in-context edit ended", [&] { a.EndInContextEdit(); }, "bracket.zvd [P1] <Sheet>"},
+        {"back to the model", [&] { a.SetLayoutMode(false); }, "bracket.zvd [P1]"},
+        {"a change noted",
+         [&] {
+             AddLevel(a);
+             a.NoteState();
+         },
+         "bracket.zvd [P1] *"},
+        {"saved", [&] { a.SetModifiedFlag(false); }, "bracket.zvd [P1]"},
+        {"undone", [&] { (void)a.Undo(); }, "bracket.zvd [P1] *"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.step();
+        EXPECT_EQ(a.GetTitle(), c.want);
+        EXPECT_EQ(window.title, c.want) << "the window shows it";
+    }
+    a.SetActiveLayout(nullptr);
+    a.SetModelFrame(nullptr);
 }
 
 }  // namespace
