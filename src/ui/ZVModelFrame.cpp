@@ -315,6 +315,11 @@ void ZVModelFrame::LayoutViewports(unsigned layout, unsigned first, unsigned sec
     unsigned now = 0;
     int width = 0;
     GetVPLayout(now, shown, width);
+    // New viewports show the whole part, each from its own side (a frame record read afterwards
+    // brings back the cameras it holds).
+    if (rebuild)
+        for (ZVModelView* v : shown)
+            if (v) v->ModelCore()->Autoscale();
     if (shown[0] && document_) {
         document_->SetActiveView(shown[0]->Core());
         shown[0]->setFocus();

@@ -177,6 +177,7 @@ TEST_F(PartViewFit, ExtentsThatAreEmptyOnePointOrEnormousFitWithAFiniteCamera) {
         {"empty level", {}, 0.0, 0.0},
         {"one point", {{ZVCoord(7, 3, 0), ZVCoord(7, 3, 0)}}, 7.0, 0.0},
         {"enormous", {{ZVCoord(-1e12, 0, 0), ZVCoord(1e12, 1e12, 0)}}, 0.0, 2.2e12},
+        {"flat, seen edge-on", {{ZVCoord(0, 0, 0), ZVCoord(10, 1e-9, 0)}}, 5.0, 11.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -196,7 +197,7 @@ TEST_F(PartViewFit, ExtentsThatAreEmptyOnePointOrEnormousFitWithAFiniteCamera) {
                         fitted.target.z, fitted.fieldWidth, fitted.fieldHeight})
             EXPECT_TRUE(std::isfinite(v));
         EXPECT_GT(fitted.fieldWidth, 0.0f);
-        EXPECT_GT(fitted.fieldHeight, 0.0f);
+        EXPECT_GT(fitted.fieldHeight, 1e-3f * fitted.fieldWidth);  // neither side is nothing
         EXPECT_NE(fitted.position, fitted.target);
         if (c.wantWidth == 0.0) {
             EXPECT_EQ(fitted.fieldWidth, 10.0f);
