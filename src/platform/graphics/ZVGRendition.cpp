@@ -3,6 +3,7 @@
 #include "base/ZVNumText.h"
 
 #include <cctype>
+#include <cmath>
 
 namespace {
 
@@ -89,6 +90,21 @@ void ZVGRendition::Apply(const ZVGAttributes& a)
 }
 
 ZVGRgb ZVGRendition::Rgb(zvg::Channel c) const
+{
+    const ZVGRgb ink = SetRgb(c);
+    // Faces are areas: a white face on white paper is meant (its edges are the ink).
+    if (c == zvg::kWindow || c == zvg::kFaces) return ink;
+    const ZVGRgb window = SetRgb(zvg::kWindow);
+    // Within half a step of the 8-bit palette on every channel: the same colour.
+    constexpr float kSame = 0.5f / 255.0f;
+    if (std::fabs(ink.r - window.r) > kSame || std::fabs(ink.g - window.g) > kSame ||
+        std::fabs(ink.b - window.b) > kSame)
+        return ink;
+    const float luma = 0.299f * window.r + 0.587f * window.g + 0.114f * window.b;
+    return luma < 0.5f ? ZVGRgb{1, 1, 1} : ZVGRgb{0, 0, 0};
+}
+
+ZVGRgb ZVGRendition::SetRgb(zvg::Channel c) const
 {
     const ZVGColorValue& v = color[c];
     if (!v.byIndex) return v.rgb;

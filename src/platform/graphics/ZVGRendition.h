@@ -68,7 +68,13 @@ struct ZVGRendition {
     // Applies one segment's own attributes on top of this net state (owners' locks honoured).
     void Apply(const ZVGAttributes& a);
 
-    ZVGRgb Rgb(zvg::Channel c) const;  // index colours through the net colour map
+    // Index colours through the net colour map. Lines, edges, markers and text that would be the
+    // window's own colour (black on the black view, white on a white picture) come back in the
+    // contrasting colour, white or black, so that they do not vanish into the background; faces
+    // and the window keep the colour set.
+    ZVGRgb Rgb(zvg::Channel c) const;
+    // The colour as set, without the contrast.
+    ZVGRgb SetRgb(zvg::Channel c) const;
     std::optional<ZVGUserValue> UserIndex(int index) const;
     std::optional<std::string> UserOption(const std::string& key) const;
     std::optional<std::string> Heuristic(const std::string& name) const;
