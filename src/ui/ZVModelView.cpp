@@ -50,8 +50,6 @@ void ZVModelView::OnInitialUpdate() {
     AdjustAxisWindow();
     ModelCore()->SetDisplayView(1, false);
     core_->InitSegment();
-    // A new viewport shows the whole part; a frame record read afterwards brings back its own camera.
-    core_->FitWorld();
 }
 
 void ZVModelView::OnDispViewMenu(const QPoint& globalPos) {
