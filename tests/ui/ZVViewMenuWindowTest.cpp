@@ -237,6 +237,23 @@ TEST_F(ViewMenuWindow, EveryMenuItemIsEnabledWhenItsUpdateRuleSaysSo) {
         EXPECT_EQ(action->isEnabled(), want)
             << id << " " << action->text().toStdString() << (want ? "" : std::string(": ") + why->second);
     }
+    // With a view history (fitted, zoomed, fitted again, one step back) Previous and Next View
+    // are enabled too: then every item of the View menu is, but the classic menu bar, which shows
+    // only in classic mode.
+    for (unsigned id : {43601u, 43626u, 43601u, 43602u}) {
+        for (QMenu* menu : main->menuBar()->findChildren<QMenu*>()) emit menu->aboutToShow();
+        main->MenuAction(id)->trigger();  // a greyed item does nothing
+        Turn();
+    }
+    for (QMenu* menu : main->menuBar()->findChildren<QMenu*>()) emit menu->aboutToShow();
+    std::vector<unsigned> view;
+    for (const ZVCatalogMenuItem& item : *menus)
+        if (item.kind == ZVCatalogMenuItem::Kind::Popup && item.text == "&View") CollectIds(item.children, view);
+    ASSERT_GT(view.size(), 30u);
+    for (unsigned id : view) {
+        if (id == 43727) continue;
+        EXPECT_TRUE(main->MenuAction(id)->isEnabled()) << id << " " << main->MenuAction(id)->text().toStdString();
+    }
 }
 
 // The View menu's items from the menu bar, each changing the active view as named.
