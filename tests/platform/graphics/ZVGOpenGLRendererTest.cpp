@@ -948,3 +948,30 @@ TEST(ZVGOpenGLRenderer, LinesShorterThanAPixelDrawAPixel)
         EXPECT_TRUE(inkedNear(software, at[i].first, at[i].second)) << "line " << i << " (software)";
     }
 }
+
+// Black lines on the black view are drawn white; on a white picture they stay black.
+TEST(ZVGOpenGLRenderer, InkOfTheWindowsOwnColourIsDrawnInTheContrastingColour)
+{
+    for (const bool dark : {true, false}) {
+        SCOPED_TRACE(dark ? "black view" : "white picture");
+        ZVGraphicsDB db;
+        const ZVGKey root = db.CreateSegment("/ink");
+        {
+            ZVGOpenSegment open(db, root);
+            db.SetColor(dark ? "window = black, lines = black" : "window = white, lines = black");
+            db.SetLineWeight(3);
+            db.InsertLine(-50, 0, 0, 50, 0, 0);
+        }
+        ZVGCamera camera;
+        camera.position = {0, 0, 10};
+        camera.fieldWidth = kWidth;
+        camera.fieldHeight = kHeight;
+        GLTarget target;
+        ASSERT_TRUE(target.Make());
+        ZVGOpenGLRenderer renderer(kWidth, kHeight);
+        ASSERT_TRUE(renderer.Render(db, root, camera));
+        const QImage gl = target.Image();
+        EXPECT_EQ(gl.pixel(kWidth / 2, kHeight / 2) & 0xFFFFFF, dark ? 0xFFFFFFu : 0x000000u);
+        EXPECT_EQ(gl.pixel(kWidth / 2, 10) & 0xFFFFFF, dark ? 0x000000u : 0xFFFFFFu);  // the window's own
+    }
+}
