@@ -1,7 +1,8 @@
 // The main window with the example bracket open, as a new user meets it: each viewport shows the
 // whole part on open; every item of the menu bar is enabled when its update rule says it is (a
 // part open, a view active, no command waiting); the View menu's items change the view as named
-// when chosen from the menu; the wheel zooms about the cursor. Screenshots of each step.
+// when chosen from the menu; the wheel zooms about the cursor; the arrow keys pan. Screenshots of
+// each step.
 #include "app/startup/ZVApplication.h"
 #include "app/documents/ZVDocumentStartup.h"
 #include "select/ZVSelectInput.h"
@@ -359,6 +360,36 @@ TEST_F(ViewMenuWindow, TheWheelZoomsAboutTheCursor) {
     EXPECT_NEAR(back.y(), at.y(), 0.5);
     PaintAll();
     Screenshot("view-menu-wheel-about-cursor");
+}
+
+}  // namespace
+
+namespace {
+
+// The arrow keys over the view, with no command waiting, pan as the View menu's pans do.
+TEST_F(ViewMenuWindow, TheArrowKeysPan) {
+    ZVModelView* v = Active();
+    v->setFocus();
+    struct Case {
+        Qt::Key key;
+        int dx, dy;
+    };
+    const Case cases[] = {{Qt::Key_Left, -1, 0}, {Qt::Key_Right, 1, 0}, {Qt::Key_Up, 0, -1}, {Qt::Key_Down, 0, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        const ZVGCamera before = CameraOf(*v);
+        QTest::keyClick(v, c.key);
+        Turn();
+        const ZVGCamera after = CameraOf(*v);
+        const double mx = (double(after.target.x) - before.target.x) / before.fieldWidth,
+                     my = (double(after.target.y) - before.target.y) / before.fieldHeight;
+        EXPECT_NEAR(mx, 0.1 * c.dx, 0.05);
+        if (c.dy != 0) {
+            EXPECT_GT(my * c.dy, 0.05);
+        } else {
+            EXPECT_NEAR(my, 0.0, 1e-4);
+        }
+    }
 }
 
 }  // namespace
