@@ -57,6 +57,10 @@ void ZVGRendition::Apply(const ZVGAttributes& a)
         for (int c = 0; c < kChannelCount; ++c)
             if (a.color[c]) color[c] = *a.color[c];
     }
+    if (a.color[kWindow] && (a.window || !backgroundSet)) {
+        background = *a.color[kWindow];
+        backgroundSet = true;
+    }
     if (a.colorMap && !(held & kLockColor)) colorMap = std::make_shared<const std::vector<ZVGRgb>>(*a.colorMap);
     if (a.linePattern && !(held & kLockLinePattern)) linePattern = *a.linePattern;
     if (a.edgePattern && !(held & kLockEdgePattern)) edgePattern = *a.edgePattern;
@@ -94,7 +98,7 @@ ZVGRgb ZVGRendition::Rgb(zvg::Channel c) const
     const ZVGRgb ink = SetRgb(c);
     // Faces are areas: a white face on white paper is meant (its edges are the ink).
     if (c == zvg::kWindow || c == zvg::kFaces) return ink;
-    const ZVGRgb window = SetRgb(zvg::kWindow);
+    const ZVGRgb window = Resolve(background);
     // Within half a step of the 8-bit palette on every channel: the same colour.
     constexpr float kSame = 0.5f / 255.0f;
     if (std::fabs(ink.r - window.r) > kSame || std::fabs(ink.g - window.g) > kSame ||
@@ -104,9 +108,10 @@ ZVGRgb ZVGRendition::Rgb(zvg::Channel c) const
     return luma < 0.5f ? ZVGRgb{1, 1, 1} : ZVGRgb{0, 0, 0};
 }
 
-ZVGRgb ZVGRendition::SetRgb(zvg::Channel c) const
+ZVGRgb ZVGRendition::SetRgb(zvg::Channel c) const { return Resolve(color[c]); }
+
+ZVGRgb ZVGRendition::Resolve(const ZVGColorValue& v) const
 {
-    const ZVGColorValue& v = color[c];
     if (!v.byIndex) return v.rgb;
     const int i = static_cast<int>(v.index);
     if (colorMap && i >= 0 && i < static_cast<int>(colorMap->size())) return (*colorMap)[i];

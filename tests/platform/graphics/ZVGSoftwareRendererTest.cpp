@@ -1014,4 +1014,18 @@ TEST(ZVGSoftwareRenderer, InkOfTheWindowsOwnColourIsDrawnInTheContrastingColour)
         EXPECT_EQ(At(img, 0, 1), c.drawn);
         EXPECT_EQ(At(img, 0, -1), c.drawn);
     }
+    // A segment that colours everything alike, the window channel among them, but has no window
+    // of its own draws over the view's background: its ink keeps its colour.
+    ZVGraphicsDB db;
+    {
+        ZVGOpenSegment s(db, "/scene");
+        db.SetColor("window = black");
+        ZVGOpenSegment band(db, "band");
+        db.SetColor("everything = red");
+        db.SetLineWeight(3);
+        db.InsertLine({-1.5, 1, 0}, {1.5, 1, 0});
+    }
+    const QImage img = Render(db, db.FindSegment("/scene"));
+    EXPECT_EQ(At(img, 0, 1), kRed);
+    EXPECT_EQ(At(img, 0, 0), kBlack);
 }
