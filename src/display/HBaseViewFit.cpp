@@ -338,12 +338,15 @@ bool HBaseView::FitWorld(long scene, long model, HPoint* size, HPoint* centre, b
     camera.position = ZVGPoint::FromDoubles(c.x + dir.x / len * distance, c.y + dir.y / len * distance,
                                             c.z + dir.z / len * distance);
     float w = 1.1f * s.x, h = 1.1f * s.y;
-    if (w <= 0.0f && h <= 0.0f) {
+    // A side that is nothing beside the other (a flat part seen edge-on, a line along an axis)
+    // takes the other's size: a field of no height would show nothing.
+    constexpr float kThin = 1e-6f;
+    if (!(w > 0.0f) && !(h > 0.0f)) {
         w = camera.fieldWidth;  // a single point: the field stays
         h = camera.fieldHeight;
-    } else if (w <= 0.0f) {
+    } else if (!(w > h * kThin)) {
         w = h;
-    } else if (h <= 0.0f) {
+    } else if (!(h > w * kThin)) {
         h = w;
     }
     camera.fieldWidth = w;

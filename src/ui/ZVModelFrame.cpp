@@ -193,6 +193,8 @@ void ZVModelFrame::OnSplitterToggle() {
 ZVModelView* ZVModelFrame::MakeView() {
     auto* view = new ZVModelView(document_, frame_);
     view->OnInitialUpdate();
+    // A pane the user splits off shows the whole part.
+    if (!layingOut_) view->ModelCore()->FitWorld();
     return view;
 }
 
@@ -210,6 +212,11 @@ void ZVModelFrame::LayoutViewports(unsigned layout, unsigned first, unsigned sec
     if (tabWidth != -1) SetTabWidth(tabWidth);
     const int wantRows = (third || fourth) ? 2 : 1, wantColumns = (second || fourth) ? 2 : 1;
     bool rebuild = layout != layout_;
+    layingOut_ = true;
+    struct EndLayout {
+        bool& flag;
+        ~EndLayout() { flag = false; }
+    } endLayout{layingOut_};
     if (!rebuild && layout == 0 && dynamic_)
         rebuild = dynamic_->Rows() != wantRows || dynamic_->Columns() != wantColumns;
     const QSize size = area_->size();
@@ -318,6 +325,11 @@ void ZVModelFrame::LayoutViewports(unsigned layout, unsigned first, unsigned sec
     unsigned now = 0;
     int width = 0;
     GetVPLayout(now, shown, width);
+    // New viewports show the whole part, each from its own side (a frame record read afterwards
+    // brings back the cameras it holds).
+    if (rebuild)
+        for (ZVModelView* v : shown)
+            if (v) v->ModelCore()->Autoscale();
     if (shown[0] && document_) {
         document_->SetActiveView(shown[0]->Core());
         shown[0]->setFocus();

@@ -97,6 +97,7 @@ private:
     ZVDynamicSplitter* dynamic_ = nullptr;     // layout 0
     ZVModelView* views_[4] = {nullptr, nullptr, nullptr, nullptr};  // layouts 1-7
     unsigned layout_ = 99;
+    bool layingOut_ = false;  // LayoutViewports fits the viewports it makes once they are oriented
     int closeStep_ = 0;
     std::unique_ptr<HBaseModel> ownModel_;
 };

@@ -43,7 +43,12 @@ bool RouteViewport(ZVModelViewCore& view, unsigned id, ZVCmdCode code, ZVCmdUI* 
         case V::kViewChange: handler = &V::OnViewChange; break;
         default: return false;
     }
-    if (code == ZVCmdCode::UpdateUI) return ui != nullptr;
+    if (code == ZVCmdCode::UpdateUI) {
+        // The viewport's commands have no condition of their own.
+        if (!ui) return false;
+        ui->Enable(true);
+        return true;
+    }
     (view.*handler)();
     return true;
 }

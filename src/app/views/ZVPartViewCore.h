@@ -168,8 +168,8 @@ public:
     // commands the part controller sends to a chosen view (zoom double and half, autoscale, render
     // and screw-thread modes). False for another id.
     bool OnViewCommand(unsigned id);
-    // The menu and pane states the view answers (render and thread modes, back and forward, the
-    // scale and display-view panes). False for another id. `text`: a pane's new text, when it
+    // The menu and pane states the view answers (zoom, pan and fit, render and thread modes, back
+    // and forward, the scale and display-view panes). False for another id. `text`: a pane's new text, when it
     // changes.
     bool OnUpdateCommand(ZVCmdUI& ui, std::string* text = nullptr);
     void OnUpdateScale(ZVCmdUI& ui, std::string* text);

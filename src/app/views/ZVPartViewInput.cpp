@@ -261,14 +261,24 @@ void ZVPartViewCore::OnLButtonUp(unsigned flags, ZVClientPoint point) {
     });
 }
 
-bool ZVPartViewCore::OnMouseWheel(unsigned, int delta, ZVClientPoint) {
+bool ZVPartViewCore::OnMouseWheel(unsigned, int delta, ZVClientPoint point) {
     Guarded(frame_, [&] {
         // One notch (120) zooms by 0.9; ten notches or more at once by 0.25.
         const double magnitude = std::fabs(static_cast<double>(delta));
         double f = 1.0 - magnitude / 1200.0;
         if (f < 0.25) f = 0.25;
         if (delta == 0) return;
+        // About the cursor: the point under it stays put. Without a cursor in the window, about
+        // the centre.
+        ZVCoord before(point.x, point.y, 0.0);
+        const bool aboutCursor = point.x >= 0 && point.y >= 0 && point.x <= width_ && point.y <= height_ &&
+                                 Convert(Space::Pixels, Space::Viewpoint, before);
         ZoomPercent(delta > 0 ? f : 1.0 / f);
+        ZVCoord after(point.x, point.y, 0.0);
+        if (aboutCursor && Convert(Space::Pixels, Space::Viewpoint, after)) {
+            MoveCamera(before.x() - after.x(), before.y() - after.y());
+            Update();
+        }
     });
     return true;
 }
@@ -283,6 +293,14 @@ void ZVPartViewCore::OnKeyDown(unsigned key) {
         frame_->SetLastKeyDown(key);
         frame_->PostEvent(EvKeyDown);
         frame_->PostEvent(EvKeyPress);
+        // With no command waiting for keys the arrow keys pan the view, as the View menu's pans
+        // do; a waiting prompt gets them as keys only.
+        if (frame_->InMessageLoop()) return;
+        constexpr unsigned kLeft = 0x25, kUp = 0x26, kRight = 0x27, kDown = 0x28;
+        if (key == kLeft) OnViewPanLeft();
+        else if (key == kRight) OnViewPanRight();
+        else if (key == kUp) OnViewPanUp();
+        else if (key == kDown) OnViewPanDown();
     });
 }
 

@@ -270,6 +270,21 @@ bool ZVPartViewCore::OnViewCommand(unsigned id) {
 
 bool ZVPartViewCore::OnUpdateCommand(ZVCmdUI& ui, std::string* text) {
     switch (ui.id) {
+        // The zoom, pan and fit commands have no condition: they run whenever a view is there,
+        // also inside a command that waits.
+        case kPanUp:
+        case kPanDown:
+        case kPanLeft:
+        case kPanRight:
+        case kZoomIn:
+        case kZoomOut:
+        case kZoomDouble:
+        case kZoomHalf:
+        case kAutoscale:
+        case kZoomScale:
+        case kPan:
+            ui.Enable(true);
+            return true;
         case kBack:
             OnUpdateViewBack(ui);
             return true;

@@ -3,6 +3,7 @@
 #include "base/ZVNumText.h"
 
 #include <cctype>
+#include <cmath>
 
 namespace {
 
@@ -56,6 +57,10 @@ void ZVGRendition::Apply(const ZVGAttributes& a)
         for (int c = 0; c < kChannelCount; ++c)
             if (a.color[c]) color[c] = *a.color[c];
     }
+    if (a.color[kWindow] && (a.window || !backgroundSet)) {
+        background = *a.color[kWindow];
+        backgroundSet = true;
+    }
     if (a.colorMap && !(held & kLockColor)) colorMap = std::make_shared<const std::vector<ZVGRgb>>(*a.colorMap);
     if (a.linePattern && !(held & kLockLinePattern)) linePattern = *a.linePattern;
     if (a.edgePattern && !(held & kLockEdgePattern)) edgePattern = *a.edgePattern;
@@ -90,7 +95,23 @@ void ZVGRendition::Apply(const ZVGAttributes& a)
 
 ZVGRgb ZVGRendition::Rgb(zvg::Channel c) const
 {
-    const ZVGColorValue& v = color[c];
+    const ZVGRgb ink = SetRgb(c);
+    // Faces are areas: a white face on white paper is meant (its edges are the ink).
+    if (c == zvg::kWindow || c == zvg::kFaces) return ink;
+    const ZVGRgb window = Resolve(background);
+    // Within half a step of the 8-bit palette on every channel: the same colour.
+    constexpr float kSame = 0.5f / 255.0f;
+    if (std::fabs(ink.r - window.r) > kSame || std::fabs(ink.g - window.g) > kSame ||
+        std::fabs(ink.b - window.b) > kSame)
+        return ink;
+    const float luma = 0.299f * window.r + 0.587f * window.g + 0.114f * window.b;
+    return luma < 0.5f ? ZVGRgb{1, 1, 1} : ZVGRgb{0, 0, 0};
+}
+
+ZVGRgb ZVGRendition::SetRgb(zvg::Channel c) const { return Resolve(color[c]); }
+
+ZVGRgb ZVGRendition::Resolve(const ZVGColorValue& v) const
+{
     if (!v.byIndex) return v.rgb;
     const int i = static_cast<int>(v.index);
     if (colorMap && i >= 0 && i < static_cast<int>(colorMap->size())) return (*colorMap)[i];

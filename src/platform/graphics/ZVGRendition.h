@@ -31,6 +31,11 @@ struct ZVGSubwindow {
 struct ZVGRendition {
     ZVGMatrix modelling;  // object -> world
     std::array<ZVGColorValue, zvg::kChannelCount> color;
+    // The colour of the window drawn behind: set by the first segment that sets a window colour
+    // (the view's) and again only by one with a window of its own. A segment that sets every
+    // channel, the window's among them, draws over the same background.
+    ZVGColorValue background = ZVGColorValue::Rgb(1, 1, 1);
+    bool backgroundSet = false;
     std::shared_ptr<const std::vector<ZVGRgb>> colorMap;
     std::string linePattern = "---";
     std::string edgePattern = "---";
@@ -68,7 +73,14 @@ struct ZVGRendition {
     // Applies one segment's own attributes on top of this net state (owners' locks honoured).
     void Apply(const ZVGAttributes& a);
 
-    ZVGRgb Rgb(zvg::Channel c) const;  // index colours through the net colour map
+    // Index colours through the net colour map. Lines, edges, markers and text that would be the
+    // window's own colour (black on the black view, white on a white picture) come back in the
+    // contrasting colour, white or black, so that they do not vanish into the background; faces
+    // and the window keep the colour set.
+    ZVGRgb Rgb(zvg::Channel c) const;
+    // The colour as set, without the contrast.
+    ZVGRgb SetRgb(zvg::Channel c) const;
+    ZVGRgb Resolve(const ZVGColorValue& v) const;
     std::optional<ZVGUserValue> UserIndex(int index) const;
     std::optional<std::string> UserOption(const std::string& key) const;
     std::optional<std::string> Heuristic(const std::string& name) const;

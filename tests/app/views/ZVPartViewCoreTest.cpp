@@ -351,6 +351,45 @@ TEST_F(PartViewCore, WheelZoomsByANinthPerNotchUpToAFactorOfFour) {
     EXPECT_TRUE(a->SavedViews().empty());
 }
 
+TEST_F(PartViewCore, WheelKeepsThePointUnderTheCursorWhereItIs) {
+    struct Case {
+        ZVClientPoint at;
+        int delta;
+    };
+    const Case cases[] = {{{10, 20}, 120}, {{190, 180}, -120}, {{0, 199}, 1200}, {{150, 40}, -5000}, {{100, 100}, 240}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.delta);
+        const HPoint target(3, -2, 0), position(3, -2, 10), field(10, 10, 0), up(0, 1, 0);
+        a->SetCamera(&target, &position, &field, &up);
+        ZVCoord before(c.at.x, c.at.y, 0);
+        ASSERT_TRUE(a->Convert(ZVPartView::Space::Pixels, ZVPartView::Space::World, before));
+        const double scale = a->GetScale();
+        ASSERT_TRUE(a->OnMouseWheel(0, c.delta, c.at));
+        EXPECT_NE(a->GetScale(), scale);  // it did zoom
+        ZVCoord under(before);
+        ASSERT_TRUE(a->Convert(ZVPartView::Space::World, ZVPartView::Space::Pixels, under));
+        EXPECT_NEAR(under.x(), c.at.x, 1e-3);
+        EXPECT_NEAR(under.y(), c.at.y, 1e-3);
+    }
+}
+
+TEST_F(PartViewCore, ArrowKeysPanWhenNoCommandWaits) {
+    struct Case {
+        unsigned key;
+        double dx, dy;  // of the camera's target, a tenth of the 10-unit window
+    };
+    const Case cases[] = {{0x25, -1, 0}, {0x27, 1, 0}, {0x26, 0, -1}, {0x28, 0, 1}, {0x41, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        const ZVGCamera start = Camera(*a);
+        a->OnKeyDown(c.key);
+        EXPECT_NEAR(Camera(*a).target.x - start.target.x, c.dx, 1e-5);
+        EXPECT_NEAR(Camera(*a).target.y - start.target.y, c.dy, 1e-5);
+        // The key still reaches the input loop as a key.
+        EXPECT_EQ(Events(), (std::vector<int>{EvKeyDown, EvKeyPress}));
+    }
+}
+
 TEST_F(PartViewCore, ScrollBarLinesPanAndOtherCodesDoNothing) {
     const ZVGCamera start = Camera(*a);
     a->OnVScroll(5);  // a thumb position: ignored

@@ -12,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -162,4 +165,49 @@ TEST_F(PartViewFit, TheDocumentReachesItsViews) {
     double scale = 0;
     ASSERT_EQ(doc.Get(137, scale), 0);
     EXPECT_EQ(scale, view->GetScale());
+}
+
+TEST_F(PartViewFit, ExtentsThatAreEmptyOnePointOrEnormousFitWithAFiniteCamera) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<ZVCoord, ZVCoord>> lines;
+        double wantX, wantWidth;  // wantWidth 0: the field stays as it was
+    };
+    const Case cases[] = {
+        {"empty level", {}, 0.0, 0.0},
+        {"one point", {{ZVCoord(7, 3, 0), ZVCoord(7, 3, 0)}}, 7.0, 0.0},
+        {"enormous", {{ZVCoord(-1e12, 0, 0), ZVCoord(1e12, 1e12, 0)}}, 0.0, 2.2e12},
+        {"flat, seen edge-on", {{ZVCoord(0, 0, 0), ZVCoord(10, 1e-9, 0)}}, 5.0, 11.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HPoint target(0, 0, 0), position(0, 0, 10), field(10, 10, 0), up(0, 1, 0);
+        view->SetCamera(&target, &position, &field, &up);
+        ZVLevel* level = AddLevel(doc, static_cast<int>(&c - cases) + 10, c.name);
+        for (const auto& [a, b] : c.lines)
+            level->add_entity(doc.GetGDoc().create<ZVLine>(nullptr, ZVEntityAttrib(), a, b));
+        {
+            ZVOpenSegment open(model->GetModelKey());
+            ZVDisplayDB::Get().FlushContents(".", "everything");
+            doc.GetDatabase()->AddToHDB(false);
+        }
+        view->Autoscale();
+        const ZVGCamera fitted = Camera();
+        for (float v : {fitted.position.x, fitted.position.y, fitted.position.z, fitted.target.x, fitted.target.y,
+                        fitted.target.z, fitted.fieldWidth, fitted.fieldHeight})
+            EXPECT_TRUE(std::isfinite(v));
+        EXPECT_GT(fitted.fieldWidth, 0.0f);
+        EXPECT_GT(fitted.fieldHeight, 1e-3f * fitted.fieldWidth);  // neither side is nothing
+        EXPECT_NE(fitted.position, fitted.target);
+        if (c.wantWidth == 0.0) {
+            EXPECT_EQ(fitted.fieldWidth, 10.0f);
+        } else {
+            EXPECT_NEAR(fitted.fieldWidth, c.wantWidth, c.wantWidth * 1e-5);
+        }
+        if (!c.lines.empty()) {
+            EXPECT_NEAR(fitted.target.x, c.wantX, std::max(1.0, std::fabs(c.wantX)) * 1e-6);
+        }
+        EXPECT_TRUE(std::isfinite(view->GetScale()));
+        level->SetDisplayed(false);
+    }
 }

@@ -907,3 +907,71 @@ TEST(ZVGOpenGLRenderer, RemakesAPictureWhenItsImageChangesAndInANewContext)
     EXPECT_EQ(Rgb(mine, cx + 20, cy), 0x0000FFu);
     EXPECT_LT(zv_test::CompareImages(mine, reference, 48).fraction, 0.01);
 }
+
+// Zoomed far out: lines much shorter than a pixel, each at its own place and slant, each still
+// draws a pixel where it is (OpenGL and the software back end alike).
+TEST(ZVGOpenGLRenderer, LinesShorterThanAPixelDrawAPixel)
+{
+    ZVGraphicsDB db;
+    const ZVGKey root = db.CreateSegment("/tiny");
+    std::vector<std::pair<int, int>> at;  // the pixel of each line
+    {
+        ZVGOpenSegment open(db, root);
+        db.SetColor("window = white, lines = black");
+        // The field is 240 units across 240 pixels: one unit a pixel, the window's centre at 0.
+        for (int i = 0; i < 40; ++i) {
+            const float x = -100.0f + 5.0f * i + 0.13f * (i % 7), y = -60.0f + 3.0f * (i % 40) + 0.37f * (i % 3);
+            const float angle = 0.7f * i, length = i % 2 ? 0.05f : 0.4f;
+            db.InsertLine(x, y, 0, x + length * std::cos(angle), y + length * std::sin(angle), 0);
+            at.emplace_back(static_cast<int>(std::floor(x + kWidth / 2.0)), static_cast<int>(std::floor(kHeight / 2.0 - y)));
+        }
+    }
+    ZVGCamera camera;
+    camera.position = {0, 0, 10};
+    camera.fieldWidth = kWidth;
+    camera.fieldHeight = kHeight;
+    GLTarget target;
+    ASSERT_TRUE(target.Make());
+    ZVGOpenGLRenderer renderer(kWidth, kHeight);
+    ASSERT_TRUE(renderer.Render(db, root, camera));
+    const QImage gl = target.Image();
+    const QImage software = Software(db, root, camera);
+    Keep(gl, "gl-tiny-lines");
+    auto inkedNear = [](const QImage& img, int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (img.valid(x + dx, y + dy) && (img.pixel(x + dx, y + dy) & 0xFFFFFF) != 0xFFFFFF) return true;
+        return false;
+    };
+    for (size_t i = 0; i < at.size(); ++i) {
+        EXPECT_TRUE(inkedNear(gl, at[i].first, at[i].second)) << "line " << i << " (OpenGL)";
+        EXPECT_TRUE(inkedNear(software, at[i].first, at[i].second)) << "line " << i << " (software)";
+    }
+}
+
+// Black lines on the black view are drawn white; on a white picture they stay black.
+TEST(ZVGOpenGLRenderer, InkOfTheWindowsOwnColourIsDrawnInTheContrastingColour)
+{
+    for (const bool dark : {true, false}) {
+        SCOPED_TRACE(dark ? "black view" : "white picture");
+        ZVGraphicsDB db;
+        const ZVGKey root = db.CreateSegment("/ink");
+        {
+            ZVGOpenSegment open(db, root);
+            db.SetColor(dark ? "window = black, lines = black" : "window = white, lines = black");
+            db.SetLineWeight(3);
+            db.InsertLine(-50, 0, 0, 50, 0, 0);
+        }
+        ZVGCamera camera;
+        camera.position = {0, 0, 10};
+        camera.fieldWidth = kWidth;
+        camera.fieldHeight = kHeight;
+        GLTarget target;
+        ASSERT_TRUE(target.Make());
+        ZVGOpenGLRenderer renderer(kWidth, kHeight);
+        ASSERT_TRUE(renderer.Render(db, root, camera));
+        const QImage gl = target.Image();
+        EXPECT_EQ(gl.pixel(kWidth / 2, kHeight / 2) & 0xFFFFFF, dark ? 0xFFFFFFu : 0x000000u);
+        EXPECT_EQ(gl.pixel(kWidth / 2, 10) & 0xFFFFFF, dark ? 0x000000u : 0xFFFFFFu);  // the window's own
+    }
+}

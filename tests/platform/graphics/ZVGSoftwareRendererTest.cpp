@@ -976,3 +976,56 @@ TEST(ZVGSoftwareRenderer, ImageNamesAndMeshesRefuseBadInput)
     db.DeleteByKey(image);
     EXPECT_FALSE(db.FindNamedImage("gone"));
 }
+
+TEST(ZVGSoftwareRenderer, InkOfTheWindowsOwnColourIsDrawnInTheContrastingColour)
+{
+    struct Case {
+        const char* name;
+        ZVGRgb window, ink;
+        QRgb background, drawn;
+    };
+    const Case cases[] = {
+        {"black on the black view", {0, 0, 0}, {0, 0, 0}, kBlack, kWhite},
+        {"black on a white picture", {1, 1, 1}, {0, 0, 0}, kWhite, kBlack},
+        {"white on a white picture", {1, 1, 1}, {1, 1, 1}, kWhite, kBlack},
+        {"red on the black view", {0, 0, 0}, {1, 0, 0}, kBlack, kRed},
+        {"near-black on the black view", {0, 0, 0}, {1.0f / 512, 0, 0}, kBlack, kWhite},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZVGraphicsDB db;
+        {
+            ZVGOpenSegment s(db, "/scene");
+            // Through the colour map, as the part's palette comes: index 15 the ink, 64 the window.
+            std::vector<ZVGRgb> map(75, ZVGRgb{0.5f, 0.5f, 0.5f});
+            map[15] = c.ink;
+            map[64] = c.window;
+            db.SetColorMap(map);
+            db.SetColorByIndex("windows", 64);
+            db.SetColorByIndex("lines", 15);
+            db.SetColorByIndex("markers", 15);
+            db.SetLineWeight(3);
+            db.InsertLine({-1.5, 1, 0}, {1.5, 1, 0});
+            db.SetMarkerSize(3);
+            db.InsertMarker({0, -1, 0});
+        }
+        const QImage img = Render(db, db.FindSegment("/scene"));
+        EXPECT_EQ(At(img, 1.7, 0), c.background);  // the window keeps its own colour
+        EXPECT_EQ(At(img, 0, 1), c.drawn);
+        EXPECT_EQ(At(img, 0, -1), c.drawn);
+    }
+    // A segment that colours everything alike, the window channel among them, but has no window
+    // of its own draws over the view's background: its ink keeps its colour.
+    ZVGraphicsDB db;
+    {
+        ZVGOpenSegment s(db, "/scene");
+        db.SetColor("window = black");
+        ZVGOpenSegment band(db, "band");
+        db.SetColor("everything = red");
+        db.SetLineWeight(3);
+        db.InsertLine({-1.5, 1, 0}, {1.5, 1, 0});
+    }
+    const QImage img = Render(db, db.FindSegment("/scene"));
+    EXPECT_EQ(At(img, 0, 1), kRed);
+    EXPECT_EQ(At(img, 0, 0), kBlack);
+}

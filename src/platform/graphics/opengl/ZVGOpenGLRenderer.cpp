@@ -1047,7 +1047,12 @@ bool ZVGOpenGLRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
                     setColor(color);
                     gl->glLineWidth(std::max(1.0f, weight));
                     gl->glDrawArrays(GL_LINES, first, count);
-                    ++s.drawCalls;
+                    // A line shorter than a pixel leaves the rasteriser nothing to fill: its ends are
+                    // drawn as points too, so that it shows as a pixel (far out, a band of them).
+                    prog.setUniformValue(uPointSize, std::max(1.0f, weight));
+                    gl->glDrawArrays(GL_POINTS, first, count);
+                    prog.setUniformValue(uPointSize, 1.0f);
+                    ++s.drawCalls;  // one piece drawn
                 };
                 // The common continuous line needs no pattern made.
                 auto dashesOf = [](const std::string& pattern) {

@@ -1,0 +1,395 @@
+// The main window with the example bracket open, as a new user meets it: each viewport shows the
+// whole part on open; every item of the menu bar is enabled when its update rule says it is (a
+// part open, a view active, no command waiting); the View menu's items change the view as named
+// when chosen from the menu; the wheel zooms about the cursor; the arrow keys pan. Screenshots of
+// each step.
+#include "app/startup/ZVApplication.h"
+#include "app/documents/ZVDocumentStartup.h"
+#include "select/ZVSelectInput.h"
+#include "select/ZVSelectMacroInput.h"
+#include "ui/ZVDocumentWindows.h"
+#include "verify/ZVVerifyCommands.h"
+#include "app/frame/ZVMainFrameCore.h"
+#include "app/views/ZVModelViewCore.h"
+#include "display/HBaseView.h"
+#include "display/ZVDisplayDB.h"
+#include "entities/document/ZVPartDoc.h"
+#include "platform/graphics/ZVGraphicsDB.h"
+#include "services/ZVLanguageCatalog.h"
+#include "services/ZVWinApp.h"
+#include "tests/support/ZVRunProgram.h"
+#include "tests/support/ZVScratchFolder.h"
+#include "ui/ZVFrameStartup.h"
+#include "ui/ZVMainFrame.h"
+#include "ui/ZVModelFrame.h"
+#include "ui/ZVModelView.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <map>
+#include <set>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+bool WaitFor(const std::function<bool()>& done, int ms = 5000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+void Settle() {
+    for (int i = 0; i < 10; ++i) QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+void CollectIds(const std::vector<ZVCatalogMenuItem>& items, std::vector<unsigned>& ids) {
+    for (const ZVCatalogMenuItem& item : items) {
+        if (item.kind == ZVCatalogMenuItem::Kind::Command) ids.push_back(item.id);
+        if (item.kind == ZVCatalogMenuItem::Kind::Popup) CollectIds(item.children, ids);
+    }
+}
+
+QApplication& Application() {
+    static int argc = 1;
+    static char name[] = "zv_ui_view_menu_window_tests";
+    static char* argv[] = {name, nullptr};
+    // Left to the process's end on purpose (see ZVFrameFixture.h).
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+// The program as `zolven bracket.zvd` starts it, against the build tree's program folder.
+class ViewMenuWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Application();
+        ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+        const std::string path = dir / "bracket.zvd";
+        const ZVProgramOutcome made = RunProgram(
+            ZV_ZOLVEN_MACRO, "run " ZV_EXAMPLES "/bracket.zml --save " + path + " --picture " + (dir / "b.png"));
+        ASSERT_EQ(made.status, 0) << made.output;
+        ZVStartupOptions o;
+        o.programFolder = ZV_TEST_BIN_DIR;
+        o.arguments = {path};
+        o.userSettingsFile = dir / "user.conf";
+        o.machineSettingsFile = dir / "machine.conf";
+        o.tempFolder = dir.Path();
+        app = std::make_unique<ZVApplication>(std::move(o));
+        startup = std::make_unique<ZVFrameStartup>(*app, nullptr);
+        documents = std::make_unique<ZVDocumentStartup>(*app);
+        ZVDocumentWindows::Install(*app, *startup, *documents);
+        ZVSelectMacroInput::Install(*app);
+        ZVSelectInput::Install();
+        ZVVerifyCommands::Install();
+        ASSERT_TRUE(app->InitInstance());
+        main = startup->Frame();
+        ASSERT_NE(main, nullptr);
+        main->resize(1280, 960);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+        ASSERT_TRUE(WaitFor([this] { return dynamic_cast<ZVModelFrame*>(main->MdiArea()->activeSubWindow()); }));
+        frame = dynamic_cast<ZVModelFrame*>(main->MdiArea()->activeSubWindow());
+        part = frame->GetPartDoc();
+        ASSERT_NE(part, nullptr);
+        PaintAll();
+        ASSERT_TRUE(QDir().mkpath(QStringLiteral(ZV_TEST_SCREENSHOTS)));
+    }
+    void TearDown() override {
+        // As the program ends: the window's close, then Qt's loop deletes the closed windows,
+        // before the parts go.
+        if (main) {
+            for (QMdiSubWindow* w : main->MdiArea()->subWindowList()) delete w;
+            main->close();
+        }
+        Settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (app) app->Shutdown();
+        documents.reset();
+        startup.reset();
+        app.reset();
+    }
+    static void Turn() {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+    }
+    std::vector<ZVModelView*> Views() const {
+        unsigned layout = 0;
+        int width = 0;
+        ZVModelView* v[4];
+        frame->GetVPLayout(layout, v, width);
+        std::vector<ZVModelView*> out;
+        for (ZVModelView* p : v)
+            if (p) out.push_back(p);
+        return out;
+    }
+    ZVModelView* Active() const {
+        for (ZVModelView* v : Views())
+            if (part->GetPartView(-1) == v->ModelCore()) return v;
+        return Views().front();
+    }
+    void PaintAll() {
+        std::vector<std::pair<ZVModelView*, int>> before;
+        for (ZVModelView* v : Views()) {
+            before.emplace_back(v, v->PaintsDrawn());
+            v->GetHView()->Update(true, true);
+            for (QWidget* surface : v->findChildren<QWidget*>()) surface->update();
+            v->update();
+        }
+        for (auto [v, paints] : before)
+            ASSERT_TRUE(WaitFor([v = v, paints = paints] { return v->PaintsDrawn() > paints; }))
+                << "a viewport was not painted";
+        Settle();
+    }
+    static ZVGCamera CameraOf(const ZVModelView& v) {
+        return *ZVDisplayDB::Get().Attributes(v.GetSceneKey())->camera;
+    }
+    void Screenshot(const QString& name) {
+        QImage shot = main->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QPainter p(&shot);
+        for (ZVModelView* v : Views()) p.drawImage(v->mapTo(main, QPoint(0, 0)), v->GrabPicture());
+        p.end();
+        EXPECT_TRUE(shot.save(QStringLiteral(ZV_TEST_SCREENSHOTS) + "/" + name + ".png"));
+    }
+    // Each viewport's camera is the one a fit gives it: the part fills it within the fit's margin.
+    void ExpectFitted() {
+        int i = 0;
+        for (ZVModelView* v : Views()) {
+            SCOPED_TRACE(i++);
+            const ZVGCamera shown = CameraOf(*v);
+            v->ModelCore()->Autoscale();
+            const ZVGCamera fitted = CameraOf(*v);
+            EXPECT_NEAR(shown.fieldWidth, fitted.fieldWidth, 1e-4 * fitted.fieldWidth);
+            EXPECT_NEAR(shown.fieldHeight, fitted.fieldHeight, 1e-4 * fitted.fieldHeight);
+            EXPECT_LT(Distance(shown.target, fitted.target), 1e-4 * fitted.fieldWidth);
+            // The bracket is some 100 units across, not the 2 of a view that was never fitted.
+            EXPECT_GT(std::max(fitted.fieldWidth, fitted.fieldHeight), 20.0f);
+        }
+    }
+    static double Distance(const ZVGPoint& a, const ZVGPoint& b) {
+        return std::hypot(double(a.x) - b.x, double(a.y) - b.y, double(a.z) - b.z);
+    }
+
+    ZVScratchFolder dir;
+    std::unique_ptr<ZVApplication> app;
+    std::unique_ptr<ZVFrameStartup> startup;
+    std::unique_ptr<ZVDocumentStartup> documents;
+    ZVMainFrame* main = nullptr;
+    ZVModelFrame* frame = nullptr;
+    ZVPartDoc* part = nullptr;
+};
+
+TEST_F(ViewMenuWindow, ThePartOpensFittedInEveryViewport) {
+    Screenshot("view-menu-open-fitted");
+    ExpectFitted();
+    frame->OnVPLayout(ZVModelFrame::kFirstLayoutCommand + 7);
+    ASSERT_EQ(Views().size(), 4u);
+    PaintAll();
+    Screenshot("view-menu-open-fitted-four");
+    ExpectFitted();
+}
+
+// Every command of the menu bar, with a part open, its view active and no command waiting.
+TEST_F(ViewMenuWindow, EveryMenuItemIsEnabledWhenItsUpdateRuleSaysSo) {
+    ASSERT_FALSE(main->Core().InMessageLoop());
+    // The items that are rightly greyed now, with why.
+    const std::map<unsigned, const char*> greyed = {
+        {43520, "no recent template"},
+        {43733, "no import translator is loaded"},
+        {43743, "no export translator is loaded"},
+        {43727, "the classic menu bar shows only in classic mode"},
+        {57639, "the clipboard holds nothing to paste"},
+        {43655, "the clipboard holds nothing to paste"},
+        {43602, "no earlier view in the view history"},
+        {43605, "no later view in the view history"},
+        {43570, "nothing is being recorded"},
+        {43644, "no extension was loaded from the menu"},
+    };
+    // Not checked here: File > Exit is answered by the window's close, which is routed apart.
+    const std::set<unsigned> apart = {57665};
+    std::vector<unsigned> ids;
+    const std::vector<ZVCatalogMenuItem>* menus = ZVWinApp::Catalog()->Menu(125);
+    ASSERT_NE(menus, nullptr);
+    CollectIds(*menus, ids);
+    ASSERT_GT(ids.size(), 60u);
+    // As when the user opens each menu.
+    for (QMenu* menu : main->menuBar()->findChildren<QMenu*>()) emit menu->aboutToShow();
+    for (unsigned id : ids) {
+        if (apart.count(id)) continue;
+        QAction* action = main->MenuAction(id);
+        ASSERT_NE(action, nullptr) << id;
+        const auto why = greyed.find(id);
+        const bool want = why == greyed.end();
+        EXPECT_EQ(action->isEnabled(), want)
+            << id << " " << action->text().toStdString() << (want ? "" : std::string(": ") + why->second);
+    }
+    // With a view history (fitted, zoomed, fitted again, one step back) Previous and Next View
+    // are enabled too: then every item of the View menu is, but the classic menu bar, which shows
+    // only in classic mode.
+    for (unsigned id : {43601u, 43626u, 43601u, 43602u}) {
+        for (QMenu* menu : main->menuBar()->findChildren<QMenu*>()) emit menu->aboutToShow();
+        main->MenuAction(id)->trigger();  // a greyed item does nothing
+        Turn();
+    }
+    for (QMenu* menu : main->menuBar()->findChildren<QMenu*>()) emit menu->aboutToShow();
+    std::vector<unsigned> view;
+    for (const ZVCatalogMenuItem& item : *menus)
+        if (item.kind == ZVCatalogMenuItem::Kind::Popup && item.text == "&View") CollectIds(item.children, view);
+    ASSERT_GT(view.size(), 30u);
+    for (unsigned id : view) {
+        if (id == 43727) continue;
+        EXPECT_TRUE(main->MenuAction(id)->isEnabled()) << id << " " << main->MenuAction(id)->text().toStdString();
+    }
+}
+
+// The View menu's items from the menu bar, each changing the active view as named.
+TEST_F(ViewMenuWindow, TheViewMenuZoomsPansTurnsFitsAndGoesBack) {
+    ZVModelView* v = Active();
+    ASSERT_NE(v, nullptr);
+    auto run = [&](unsigned id) {
+        QAction* action = main->MenuAction(id);
+        ASSERT_NE(action, nullptr) << id;
+        for (QMenu* menu : main->menuBar()->findChildren<QMenu*>()) emit menu->aboutToShow();
+        ASSERT_TRUE(action->isEnabled()) << id;
+        action->trigger();
+        Turn();
+    };
+    const ZVGCamera fitted = CameraOf(*v);
+    struct Case {
+        unsigned id;
+        const char* name;
+        std::function<bool(const ZVGCamera& before, const ZVGCamera& after)> named;
+    };
+    auto zoomedBy = [](double f) {
+        return [f](const ZVGCamera& b, const ZVGCamera& a) {
+            return std::fabs(b.fieldWidth / a.fieldWidth - f) < 1e-4 && Distance(a.target, b.target) < 1e-3;
+        };
+    };
+    auto moved = [](int dx, int dy) {
+        return [dx, dy](const ZVGCamera& b, const ZVGCamera& a) {
+            // Top view: right is +x, up is +y; a pan moves the camera a tenth of what the window
+            // shows that way (the window's shape decides how much that is of the field).
+            const double mx = (double(a.target.x) - b.target.x) / b.fieldWidth,
+                         my = (double(a.target.y) - b.target.y) / b.fieldHeight;
+            auto step = [](double m, int d) {
+                return d == 0 ? std::fabs(m) < 1e-4 : m * d > 0.05 && m * d < 0.3;
+            };
+            return step(mx, dx) && step(my, dy) && a.fieldWidth == b.fieldWidth;
+        };
+    };
+    auto turned = [](const ZVGCamera& b, const ZVGCamera& a) {
+        const ZVGPoint db = b.position - b.target, da = a.position - a.target;
+        const ZVGPoint ub = b.up, ua = a.up;
+        return Distance(db * (1.0f / std::hypot(db.x, db.y, db.z)), da * (1.0f / std::hypot(da.x, da.y, da.z))) >
+                   0.1 ||
+               Distance(ub, ua) > 0.1;
+    };
+    const Case cases[] = {
+        {43626, "Zoom In", zoomedBy(1.1)},
+        {43627, "Zoom Out", zoomedBy(1 / 1.1)},
+        {43624, "Double Scale", zoomedBy(2.0)},
+        {43625, "Half Scale", zoomedBy(0.5)},
+        {43611, "Pan Up", moved(0, -1)},
+        {43608, "Pan Down", moved(0, 1)},
+        {43609, "Pan Left", moved(-1, 0)},
+        {43610, "Pan Right", moved(1, 0)},
+        {43618, "Rotate Up", turned},
+        {43615, "Rotate Down", turned},
+        {43616, "Rotate Left", turned},
+        {43617, "Rotate Right", turned},
+        {43613, "Rotate Clockwise", turned},
+        {43614, "Rotate Counterclockwise", turned},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ZVGCamera before = CameraOf(*v);
+        run(c.id);
+        EXPECT_TRUE(c.named(before, CameraOf(*v)));
+    }
+    PaintAll();
+    Screenshot("view-menu-after-commands");
+    // Autoscale fits again, and is a step of the view history: Previous View goes back to the turned
+    // view, Next View forward to the fitted one.
+    run(43624);
+    run(43610);
+    const ZVGCamera turnedView = CameraOf(*v);
+    run(43601);
+    const ZVGCamera again = CameraOf(*v);
+    EXPECT_GT(Distance(again.target, turnedView.target) + std::fabs(again.fieldWidth - turnedView.fieldWidth), 1e-3);
+    EXPECT_NEAR(again.fieldWidth, fitted.fieldWidth, 0.2 * fitted.fieldWidth);  // turned, fitted about as wide
+    run(43602);
+    EXPECT_LT(Distance(CameraOf(*v).position, turnedView.position), 1e-3 * turnedView.fieldWidth);
+    run(43605);
+    EXPECT_LT(Distance(CameraOf(*v).position, again.position), 1e-3 * again.fieldWidth);
+    PaintAll();
+    Screenshot("view-menu-autoscaled");
+}
+
+// A real wheel event over the view: the point under the cursor stays where it is.
+TEST_F(ViewMenuWindow, TheWheelZoomsAboutTheCursor) {
+    ZVModelView* v = Active();
+    const QPoint at(v->width() / 5, v->height() / 4);
+    ZVCoord under(at.x(), at.y(), 0);
+    ASSERT_TRUE(v->ModelCore()->Convert(ZVPartView::Space::Pixels, ZVPartView::Space::World, under));
+    const double scale = v->ModelCore()->GetScale();
+    for (int notch = 0; notch < 5; ++notch) {
+        QWheelEvent wheel(QPointF(at), QPointF(v->mapToGlobal(at)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(v, &wheel);
+    }
+    Turn();
+    EXPECT_NE(v->ModelCore()->GetScale(), scale);
+    ZVCoord back = under;
+    ASSERT_TRUE(v->ModelCore()->Convert(ZVPartView::Space::World, ZVPartView::Space::Pixels, back));
+    EXPECT_NEAR(back.x(), at.x(), 0.5);
+    EXPECT_NEAR(back.y(), at.y(), 0.5);
+    PaintAll();
+    Screenshot("view-menu-wheel-about-cursor");
+}
+
+}  // namespace
+
+namespace {
+
+// The arrow keys over the view, with no command waiting, pan as the View menu's pans do.
+TEST_F(ViewMenuWindow, TheArrowKeysPan) {
+    ZVModelView* v = Active();
+    v->setFocus();
+    struct Case {
+        Qt::Key key;
+        int dx, dy;
+    };
+    const Case cases[] = {{Qt::Key_Left, -1, 0}, {Qt::Key_Right, 1, 0}, {Qt::Key_Up, 0, -1}, {Qt::Key_Down, 0, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        const ZVGCamera before = CameraOf(*v);
+        QTest::keyClick(v, c.key);
+        Turn();
+        const ZVGCamera after = CameraOf(*v);
+        const double mx = (double(after.target.x) - before.target.x) / before.fieldWidth,
+                     my = (double(after.target.y) - before.target.y) / before.fieldHeight;
+        EXPECT_NEAR(mx, 0.1 * c.dx, 0.05);
+        if (c.dy != 0) {
+            EXPECT_GT(my * c.dy, 0.05);
+        } else {
+            EXPECT_NEAR(my, 0.0, 1e-4);
+        }
+    }
+}
+
+}  // namespace
