@@ -57,7 +57,10 @@ ZVFrameStartup::ZVFrameStartup(ZVApplication& app, ZVQtMessageBoxes* boxes) : ap
         return true;
     });
     app.AddToStep(Step::ReadKeymap, [this] {
-        if (frame_) frame_->LoadKeymap(app_.KeymapFile());
+        // The file the program looks for when none was named may well not be there: the default
+        // keys then hold without a word.
+        const bool named = !ZVWinApp::GetSetting("Startup", "Keymap", std::string()).empty();
+        if (frame_) frame_->LoadKeymap(app_.KeymapFile(), named);
         return true;
     });
     app.AddToStep(Step::OpenWorkspace, [this] { return RestoreBars(); });

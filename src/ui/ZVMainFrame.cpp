@@ -992,9 +992,9 @@ void ZVMainFrame::BuildAccelerators() {
     }
 }
 
-void ZVMainFrame::LoadKeymap(const std::string& path) {
+void ZVMainFrame::LoadKeymap(const std::string& path, bool reportMissing) {
     shortcuts_.SetFilename(path);
-    (void)shortcuts_.ReadKeymap();
+    (void)shortcuts_.ReadKeymapOrDefaults(reportMissing);
     shortcuts_.Assign(ZVWinKeys::kVirtKey, std::uint16_t(core_->ToggleKey()), 43536);
     BuildAccelerators();
 }

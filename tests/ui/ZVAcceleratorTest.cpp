@@ -3,10 +3,12 @@
 // show the keys in their texts.
 #include "app/frame/ZVWinKeys.h"
 #include "tests/ui/ZVFrameFixture.h"
+#include "ui/bars/ZVCustomizeDlg.h"
 #include "ui/bars/ZVConversationBar.h"
 
 #include <QDockWidget>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
@@ -63,6 +65,30 @@ TEST_F(ZVAcceleratorTest, MenusShowTheKeysAndTheToggleKeyIsBound) {
     frame->Shortcuts().Assign(ZVWinKeys::kVirtKey, 0x51, 0);
     frame->BuildAccelerators();
     EXPECT_EQ(frame->MenuAction(43730)->text(), "&Part Tree");
+}
+
+}  // namespace
+
+namespace {
+
+// Without a keymap file of its own the window has the default keys, and its menus show them.
+TEST_F(ZVFrameFixture, MenusShowTheDefaultKeys) {
+    std::unique_ptr<ZVMainFrame> frame = MakeFrame();
+    frame->LoadKeymap(dir / "none.kbd", false);
+    EXPECT_EQ(frame->MenuAction(57601)->text(), "&Open...\tCtrl+O");
+    EXPECT_EQ(frame->MenuAction(57603)->text(), "&Save\tCtrl+S");
+    EXPECT_EQ(frame->MenuAction(57600)->text(), "&New\tCtrl+N");
+    EXPECT_EQ(frame->MenuAction(57670)->text(), "&Help\tF1");
+    EXPECT_EQ(frame->Shortcuts().Find(ZVWinKeys::kVirtKey, 0x1B), 43550);
+    EXPECT_EQ(frame->Shortcuts().Find(ZVWinKeys::kVirtKey, 0x09), 43536) << "Tab toggles the selection";
+
+    // The customize page shows the keys of Escape and Accept.
+    ZVCustomizeDlg page(*frame);
+    for (const auto& [id, key] : {std::pair<unsigned, QString>{43550, "Esc"}, {43548, "Enter"}}) {
+        page.SetCurrentCommand(id);
+        ASSERT_GE(page.Assignments()->count(), 1) << id;
+        EXPECT_EQ(page.Assignments()->item(0)->text(), key) << id;
+    }
 }
 
 }  // namespace
