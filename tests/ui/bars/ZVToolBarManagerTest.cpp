@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QToolBar>
 
+#include <algorithm>
+
 namespace {
 
 using Ids = std::vector<unsigned>;
@@ -31,7 +33,8 @@ TEST_F(ZVToolBarManagerTest, BuildsTheToolbarsOfTheCatalog) {
     EXPECT_EQ(bars.Buttons(standard), (Ids{57600, 57601, 57603}));
     EXPECT_EQ(bars.Buttons(*bars.Toolbars().at(2)), (Ids{43537, 43538, 43539, 0, 43548, 43549, 43550}));
     EXPECT_EQ(bars.Toolbars().at(3)->windowTitle(), "Attributes");
-    EXPECT_EQ(bars.Buttons(*bars.Toolbars().at(3)), (Ids{43552, 43576, 43600, 43638, 43559, 43639, 43555, 43575}));
+    EXPECT_EQ(bars.Buttons(*bars.Toolbars().at(3)),
+              (Ids{43552, 43576, 43600, 43638, 43559, 43639, 43555, 43575}));
     EXPECT_EQ(standard.actions().at(0)->toolTip(), "New");
 }
 
@@ -152,17 +155,45 @@ TEST_F(ZVToolBarManagerTest, CustomizeModeDisablesConversationAndSettingsBarsOnl
 TEST_F(ZVToolBarManagerTest, CommandPageOffersTheToolbarTogglesAndConversationBarLast) {
     frame->ButtonGroups().AddButtonGroup("&Draw", {41000, 41001});
     const auto groups = ZVCustomizeSheet::CommandGroups(*frame);
-    ASSERT_EQ(groups.size(), 3u);
+    ASSERT_GE(groups.size(), 3u);
+    const std::size_t toolbars = groups.size() - 2, convBar = groups.size() - 1;
     EXPECT_EQ(groups[0].title, "Draw");
-    EXPECT_EQ(groups[1].title, "Toolbars");
-    EXPECT_EQ(groups[1].ids.size(), 32u);
-    EXPECT_EQ(groups[2].title, "Conversation Bar");
-    EXPECT_EQ(groups[2].ids.size(), 15u);
+    EXPECT_EQ(groups[toolbars].title, "Toolbars");
+    EXPECT_EQ(groups[toolbars].ids.size(), 32u);
+    EXPECT_EQ(groups[convBar].title, "Conversation Bar");
+    EXPECT_EQ(groups[convBar].ids.size(), 15u);
 
     ZVCustomizeSheet sheet(*frame);
-    sheet.GroupList()->setCurrentRow(2);
+    sheet.GroupList()->setCurrentRow(int(convBar));
     EXPECT_EQ(sheet.CommandList()->count(), 14) << "the separator is no command";
     EXPECT_EQ(sheet.CommandList()->item(11)->text(), "Accept");
+}
+
+// Between the modules' groups and the toolbars, a group for each menu of the menu bar; every
+// command is listed by its text, the toolbar toggles by their toolbars' titles.
+TEST_F(ZVToolBarManagerTest, CommandPageListsTheMenusCommandsByTheirTexts) {
+    const auto groups = ZVCustomizeSheet::CommandGroups(*frame);
+    const auto edit =
+        std::find_if(groups.begin(), groups.end(), [](const auto& g) { return g.title == "Edit"; });
+    ASSERT_NE(edit, groups.end());
+    for (unsigned id : {43574u, 43557u, 43558u, 43799u})
+        EXPECT_NE(std::find(edit->ids.begin(), edit->ids.end(), id), edit->ids.end()) << id;
+
+    ZVCustomizeSheet sheet(*frame);
+    for (int row = 0; row < sheet.GroupList()->count(); ++row) {
+        sheet.GroupList()->setCurrentRow(row);
+        SCOPED_TRACE(sheet.GroupList()->item(row)->text().toStdString());
+        for (int i = 0; i < sheet.CommandList()->count(); ++i) {
+            const QString text = sheet.CommandList()->item(i)->text();
+            bool number = false;
+            (void)text.toUInt(&number);
+            EXPECT_FALSE(number || text.isEmpty()) << "command " << text.toStdString() << " has no text";
+        }
+    }
+    sheet.GroupList()->setCurrentRow(int(std::distance(groups.begin(), edit)));
+    EXPECT_EQ(sheet.CommandList()->item(0)->text(), "Change Attributes");
+    sheet.GroupList()->setCurrentRow(int(groups.size() - 2));
+    EXPECT_EQ(sheet.CommandList()->item(0)->text(), bars.Toolbars().front()->windowTitle());
 }
 
 TEST_F(ZVToolBarManagerTest, ExtensionToolbarFloatsHiddenAtHundredHundred) {
