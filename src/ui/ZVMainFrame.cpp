@@ -335,6 +335,9 @@ void ZVMainFrame::BuildDocks() {
     settingsBody->setMinimumHeight(50);
     settings_->setWidget(settingsBody);
     settings_->setProperty(ZVToolBarManager::kDisabledWhileCustomizing, true);
+    // Nothing fills the settings bar yet: it stays hidden, its column free for the views, until the
+    // user asks for it (View > Settings Bar) or a saved workspace shows it.
+    settings_->hide();
 
     // Top: the conversation bar below the toolbars. Left: the part tree in the outer column and the
     // settings bar in the column beside it.
