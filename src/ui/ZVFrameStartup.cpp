@@ -14,6 +14,7 @@
 #include "dialog/controls/ZVTBWellButton.h"
 #include "dialog/dialogs/ZVViewList.h"
 #include "extension/ZVXRegistry.h"
+#include "ui/CAboutDlg.h"
 #include "ui/ZVMainFrame.h"
 #include "ui/ZVQtMessageBoxes.h"
 #include "ui/ZVScreenInfo.h"
@@ -102,8 +103,12 @@ QPixmap ZVFrameStartup::SplashPicture(const QString& name) {
     return picture;
 }
 
+QString ZVFrameStartup::SplashText() {
+    return CAboutDlg::VersionText();
+}
+
 bool ZVFrameStartup::ShowSplash() {
-    splash_ = new QSplashScreen(SplashPicture(QString::fromStdString(ZVWinApp::GetFullProductName())));
+    splash_ = new QSplashScreen(SplashPicture(SplashText()));
     splash_->setAttribute(Qt::WA_DeleteOnClose);
     splash_->show();
     QTimer::singleShot(kSplashMilliseconds, splash_, [this] { CloseSplash(); });

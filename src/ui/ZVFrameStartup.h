@@ -28,6 +28,8 @@ public:
     QSplashScreen* Splash() const { return splash_; }
     // The splash picture: a drawing of our own with the product's full name.
     static QPixmap SplashPicture(const QString& name);
+    // The name and version the splash shows: the About box's version text, word for word.
+    static QString SplashText();
 
 private:
     bool ShowSplash();
