@@ -1,10 +1,12 @@
 #include "dialog/controls/ZVAttrPickers.h"
 #include "dialog/controls/ZVToolbarButtonClass.h"
 #include "tests/ui/ZVFrameFixture.h"
+#include "ui/bars/ZVButtonImage.h"
 #include "ui/bars/ZVCustomizeSheet.h"
 #include "ui/bars/ZVToolBarManager.h"
 
 #include <QDataStream>
+#include <QImage>
 #include <QDockWidget>
 #include <QLineEdit>
 #include <QListWidget>
@@ -288,6 +290,30 @@ TEST_F(ZVToolBarManagerTest, ACommandWithAControlFactoryGetsItsControl) {
     EXPECT_EQ(standard.widgetForAction(standard.actions().back())->metaObject()->className(),
               std::string("QToolButton"));
     ZVToolbarButtonClass::Register(43113, {});
+}
+
+}  // namespace
+
+namespace {
+
+// The file, edit and bar commands of the program's own toolbars have pictures of their own (the
+// desktop theme's, else symbols of ours), not lettered tiles; other commands keep their tiles.
+using ZVButtonImageTest = ZVFrameFixture;  // pictures need the application
+
+TEST_F(ZVButtonImageTest, TheBuiltInToolbarsCommandsHaveSymbolsNotTiles) {
+    for (unsigned id :
+         {57600u, 57601u, 57603u, 57607u, 57643u, 57644u, 43548u, 43549u, 43550u, 43728u, 43729u, 43730u}) {
+        SCOPED_TRACE(id);
+        EXPECT_TRUE(ZVButtonImage::HasSymbol(id));
+        for (int size : {ZVButtonImage::kSmall, ZVButtonImage::kLarge}) {
+            const QImage drawn = ZVButtonImage::Draw(id, "Xy", size).toImage();
+            EXPECT_EQ(drawn.size(), QSize(size, size));
+            EXPECT_NE(drawn, ZVButtonImage::Tile(id, "Xy", size).toImage());
+        }
+    }
+    EXPECT_FALSE(ZVButtonImage::HasSymbol(43537));
+    EXPECT_EQ(ZVButtonImage::Draw(43537, "Menu 1", 16).toImage(),
+              ZVButtonImage::Tile(43537, "Menu 1", 16).toImage());
 }
 
 }  // namespace
