@@ -42,6 +42,7 @@
 #include <QMimeData>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDockWidget>
 #include <QLabel>
@@ -886,6 +887,14 @@ bool IsTreeOrEdit(const QWidget* widget) {
     return false;
 }
 
+// A widget that takes typed text.
+bool IsTextField(const QWidget* widget) {
+    if (!widget) return false;
+    if (const auto* combo = qobject_cast<const QComboBox*>(widget)) return combo->isEditable();
+    return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QTextEdit*>(widget) ||
+           qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget);
+}
+
 // The modal dialog a press answers: the dialog window it was made in, else the one holding the
 // keyboard focus, else the modal window in charge.
 QWidget* DialogOf(QWidget* widget) {
@@ -961,6 +970,12 @@ bool ZVMainFrame::eventFilter(QObject* watched, QEvent* event) {
     // Only keys of this window, not of a dialog over it.
     if (!widget || widget->window() != this || ZVModalScope::Count() > 0 || !isActiveWindow()) return false;
     auto* key = static_cast<QKeyEvent*>(event);
+    // A text field of a toolbar, a pane or a bar keeps its own Enter and Esc (a level number typed
+    // into its box is taken there); the conversation bar's fields answer the prompt with them, as
+    // the views do.
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Escape) &&
+        IsTextField(QApplication::focusWidget()) && !convBar_->isAncestorOf(QApplication::focusWidget()))
+        return false;
     const unsigned cmd = AcceleratorFor(*key);
     if (cmd == 0) {
         if (type == QEvent::KeyPress && key->key() == Qt::Key_F10 && key->modifiers() == Qt::NoModifier &&

@@ -92,3 +92,38 @@ TEST_F(ZVFrameFixture, MenusShowTheDefaultKeys) {
 }
 
 }  // namespace
+
+namespace {
+
+// Enter and Esc typed into a text field of a bar or a pane stay with the field; in the conversation
+// bar's fields they answer the prompt as they do in the views.
+TEST_F(ZVFrameFixture, AFieldKeepsItsEnterAndEscapeButTheConversationBarsAnswer) {
+    std::unique_ptr<ZVMainFrame> frame = MakeFrame();
+    frame->LoadKeymap(dir / "none.kbd", false);
+    auto* field = new QLineEdit(frame->SettingsBar()->widget());
+    frame->SettingsBar()->show();
+    frame->show();
+    frame->activateWindow();
+    (void)QTest::qWaitForWindowActive(frame.get());
+    ZVRecordingController seen(frame->Core());
+    field->setFocus();
+    QApplication::processEvents();
+    int returns = 0;
+    QObject::connect(field, &QLineEdit::returnPressed, [&] { ++returns; });
+    QTest::keyClick(field, Qt::Key_Return);
+    QTest::keyClick(field, Qt::Key_Escape);
+    Turn();
+    EXPECT_EQ(returns, 1) << "the field has its Enter";
+    EXPECT_TRUE(seen.seen.empty()) << "neither key became a command";
+
+    frame->Core().SetEditValue("");
+    QLineEdit* bar = frame->ConvBarWidget()->Field(0);
+    bar->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(bar, Qt::Key_Escape);
+    Turn();
+    ASSERT_FALSE(seen.seen.empty());
+    EXPECT_EQ(seen.seen.front().first, 43550u) << "Esc in the conversation bar leaves the command";
+}
+
+}  // namespace
