@@ -14,11 +14,14 @@
 #include "dialog/controls/ZVTBWellButton.h"
 #include "dialog/dialogs/ZVViewList.h"
 #include "extension/ZVXRegistry.h"
+#include "ui/CAboutDlg.h"
 #include "ui/ZVMainFrame.h"
 #include "ui/ZVQtMessageBoxes.h"
 #include "ui/ZVScreenInfo.h"
 #include "ui/ZVWorkspaceMgr.h"
 
+#include <QGuiApplication>
+#include <QIcon>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QSplashScreen>
@@ -57,7 +60,10 @@ ZVFrameStartup::ZVFrameStartup(ZVApplication& app, ZVQtMessageBoxes* boxes) : ap
         return true;
     });
     app.AddToStep(Step::ReadKeymap, [this] {
-        if (frame_) frame_->LoadKeymap(app_.KeymapFile());
+        // The file the program looks for when none was named may well not be there: the default
+        // keys then hold without a word.
+        const bool named = !ZVWinApp::GetSetting("Startup", "Keymap", std::string()).empty();
+        if (frame_) frame_->LoadKeymap(app_.KeymapFile(), named);
         return true;
     });
     app.AddToStep(Step::OpenWorkspace, [this] { return RestoreBars(); });
@@ -99,8 +105,43 @@ QPixmap ZVFrameStartup::SplashPicture(const QString& name) {
     return picture;
 }
 
+QIcon ZVFrameStartup::ProgramIcon() {
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
+        QPixmap picture(size, size);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(size / 64.0, size / 64.0);
+        QLinearGradient sky(0, 0, 0, 64);
+        sky.setColorAt(0, QColor(28, 52, 84));
+        sky.setColorAt(1, QColor(70, 112, 150));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(sky);
+        painter.drawRoundedRect(QRectF(1, 1, 62, 62), 10, 10);
+        // The block of the splash, drawn heavier at small sizes so that it still reads.
+        painter.setPen(
+            QPen(QColor(230, 236, 242), size < 32 ? 5 : 3.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPolygon(QPolygonF({{10, 54}, {38, 54}, {38, 26}, {10, 26}}));
+        painter.drawPolygon(QPolygonF({{10, 26}, {24, 12}, {52, 12}, {38, 26}}));
+        painter.drawPolygon(QPolygonF({{38, 54}, {52, 40}, {52, 12}, {38, 26}}));
+        if (size >= 24) painter.drawEllipse(QPointF(24, 40), 6, 6);
+        painter.end();
+        icon.addPixmap(picture);
+    }
+    return icon;
+}
+
+QString ZVFrameStartup::SplashText() {
+    return CAboutDlg::VersionText();
+}
+
 bool ZVFrameStartup::ShowSplash() {
-    splash_ = new QSplashScreen(SplashPicture(QString::fromStdString(ZVWinApp::GetFullProductName())));
+    // Every window of the program carries its own icon, and the desktop finds its entry.
+    QGuiApplication::setWindowIcon(ProgramIcon());
+    QGuiApplication::setDesktopFileName(QStringLiteral("zolven"));
+    splash_ = new QSplashScreen(SplashPicture(SplashText()));
     splash_->setAttribute(Qt::WA_DeleteOnClose);
     splash_->show();
     QTimer::singleShot(kSplashMilliseconds, splash_, [this] { CloseSplash(); });

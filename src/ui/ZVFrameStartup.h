@@ -4,6 +4,7 @@
 // bar state, the window's placement and showing it. The main window lives here from its step until shut-down.
 #include "app/documents/ZVRecentFileList.h"
 
+#include <QIcon>
 #include <QPointer>
 #include <QSplashScreen>
 
@@ -28,6 +29,11 @@ public:
     QSplashScreen* Splash() const { return splash_; }
     // The splash picture: a drawing of our own with the product's full name.
     static QPixmap SplashPicture(const QString& name);
+    // The program's icon, the emblem of the splash on its sky in the sizes desktops ask for; the
+    // desktop entry's icon (zolven.svg) draws the same.
+    static QIcon ProgramIcon();
+    // The name and version the splash shows: the About box's version text, word for word.
+    static QString SplashText();
 
 private:
     bool ShowSplash();

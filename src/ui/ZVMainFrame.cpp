@@ -43,6 +43,7 @@
 #include <QMimeData>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDockWidget>
 #include <QLabel>
@@ -346,6 +347,9 @@ void ZVMainFrame::BuildDocks() {
     settingsBody->setMinimumHeight(50);
     settings_->setWidget(settingsBody);
     settings_->setProperty(ZVToolBarManager::kDisabledWhileCustomizing, true);
+    // Nothing fills the settings bar yet: it stays hidden, its column free for the views, until the
+    // user asks for it (View > Settings Bar) or a saved workspace shows it.
+    settings_->hide();
 
     // Top: the conversation bar below the toolbars. Left: the part tree in the outer column and the
     // settings bar in the column beside it.
@@ -908,6 +912,14 @@ bool IsTreeOrEdit(const QWidget* widget) {
     return false;
 }
 
+// A widget that takes typed text.
+bool IsTextField(const QWidget* widget) {
+    if (!widget) return false;
+    if (const auto* combo = qobject_cast<const QComboBox*>(widget)) return combo->isEditable();
+    return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QTextEdit*>(widget) ||
+           qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget);
+}
+
 // The modal dialog a press answers: the dialog window it was made in, else the one holding the
 // keyboard focus, else the modal window in charge.
 QWidget* DialogOf(QWidget* widget) {
@@ -983,6 +995,12 @@ bool ZVMainFrame::eventFilter(QObject* watched, QEvent* event) {
     // Only keys of this window, not of a dialog over it.
     if (!widget || widget->window() != this || ZVModalScope::Count() > 0 || !isActiveWindow()) return false;
     auto* key = static_cast<QKeyEvent*>(event);
+    // A text field of a toolbar, a pane or a bar keeps its own Enter and Esc (a level number typed
+    // into its box is taken there); the conversation bar's fields answer the prompt with them, as
+    // the views do.
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Escape) &&
+        IsTextField(QApplication::focusWidget()) && !convBar_->isAncestorOf(QApplication::focusWidget()))
+        return false;
     const unsigned cmd = AcceleratorFor(*key);
     if (cmd == 0) {
         if (type == QEvent::KeyPress && key->key() == Qt::Key_F10 && key->modifiers() == Qt::NoModifier &&
@@ -1017,9 +1035,9 @@ void ZVMainFrame::BuildAccelerators() {
     }
 }
 
-void ZVMainFrame::LoadKeymap(const std::string& path) {
+void ZVMainFrame::LoadKeymap(const std::string& path, bool reportMissing) {
     shortcuts_.SetFilename(path);
-    (void)shortcuts_.ReadKeymap();
+    (void)shortcuts_.ReadKeymapOrDefaults(reportMissing);
     shortcuts_.Assign(ZVWinKeys::kVirtKey, std::uint16_t(core_->ToggleKey()), 43536);
     BuildAccelerators();
 }

@@ -157,9 +157,10 @@ public:
     // menus show them in their texts.
     ZVShortcutTable& Shortcuts() { return shortcuts_; }
     void BuildAccelerators();
-    // Reads the keymap file (a missing one keeps the table), binds the selection toggle key to 43536
-    // and builds the accelerators: start-up's keymap step.
-    void LoadKeymap(const std::string& path);
+    // Reads the keymap file, or takes the default keys when it is missing or unsound (reported with
+    // one message, a missing file only with `reportMissing`), binds the selection toggle key to
+    // 43536 and builds the accelerators: start-up's keymap step.
+    void LoadKeymap(const std::string& path, bool reportMissing = true);
 
     // Opening a file by its path (a recent file, a file dropped on the window) goes to the opener the
     // document windows give; without one nothing is opened. True when the file was opened: it then

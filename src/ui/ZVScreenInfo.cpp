@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QStyleHints>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -46,7 +47,18 @@ double ZVScreenInfo::PixelsPerMm(const QScreen* screen) {
 }
 
 void ZVScreenInfo::SetInputMetrics(const QScreen* screen) {
-    // Qt knows one drag distance for both directions.
-    const int drag = QGuiApplication::styleHints() ? QGuiApplication::styleHints()->startDragDistance() : 0;
-    ZVScreenMetrics::Set(PixelsPerMm(screen), drag, drag);
+    ZVScreenMetrics::Set(PixelsPerMm(screen), DragDistance(screen), DragDistance(screen));
+}
+
+int ZVScreenInfo::DragDistance(const QScreen* screen) {
+    // Qt knows one drag distance for both directions. The selection's window and drag thresholds are
+    // that distance times "WindowSize" (10 by default), a factor made for the 4 pixels at 96 dpi
+    // that desktops commonly give; a desktop that asks for more (X11's 10 pixels) would make every
+    // drag shorter than 100 pixels a click, so the distance goes no further than those 4 pixels,
+    // scaled to the screen.
+    const int hint = QGuiApplication::styleHints() ? QGuiApplication::styleHints()->startDragDistance() : 0;
+    if (hint <= 0) return 0;
+    const double dpi = screen && screen->logicalDotsPerInchX() > 0 ? screen->logicalDotsPerInchX() : 96.0;
+    const int common = std::max(1, int(std::lround(4.0 * dpi / 96.0)));
+    return std::min(hint, common);
 }

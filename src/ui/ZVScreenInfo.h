@@ -23,4 +23,7 @@ public:
     // Gives the input code (ZVScreenMetrics) the screen's pixels per millimetre and Qt's drag
     // distance; what the screen does not know keeps the fixed values.
     static void SetInputMetrics(const QScreen* screen);
+    // The drag distance the input code is given: Qt's, but at most 4 pixels at 96 dpi (scaled to the
+    // screen); 0 when Qt gives none.
+    static int DragDistance(const QScreen* screen);
 };

@@ -47,7 +47,9 @@ int ZVSplitterWnd::ColumnWidth(int column) const {
 void ZVSplitterWnd::Place(int width) {
     if (count() < 2) return;
     const int total = ClientWidth();
-    if (total <= 0) {
+    // Before it first shows, the splitter's width is no more than Qt's placeholder for a widget
+    // that was never laid out: the column is placed once the splitter shows at its real width.
+    if (total <= 0 || !isVisible()) {
         pending_ = std::max(0, width);  // applied once the splitter has its size
         return;
     }
@@ -58,6 +60,11 @@ void ZVSplitterWnd::Place(int width) {
 
 void ZVSplitterWnd::resizeEvent(QResizeEvent* event) {
     QSplitter::resizeEvent(event);
+    if (pending_ >= 0 && ClientWidth() > 0) Place(pending_);
+}
+
+void ZVSplitterWnd::showEvent(QShowEvent* event) {
+    QSplitter::showEvent(event);
     if (pending_ >= 0 && ClientWidth() > 0) Place(pending_);
 }
 

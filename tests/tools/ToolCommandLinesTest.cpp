@@ -35,6 +35,24 @@ TEST(ToolCommandLines, TheHeadlessProgramTakesHelpAndRefusesUnknownOptions) {
     });
     // Nothing ran: the refused command lines recorded nothing.
     EXPECT_FALSE(std::filesystem::exists(record));
+
+    // A file that is not there, or a folder, is named and the program fails without starting.
+    const std::string missing = scratch / "nope.zvd";
+    const struct {
+        std::string args, said;
+    } files[] = {
+        {"--record " + record + " " + missing, "zvheadless: " + missing + ": no such file"},
+        {"--print " + missing, "zvheadless: " + missing + ": no such file"},
+        {"--print-to " + missing + " Printer", "zvheadless: " + missing + ": no such file"},
+        {scratch.Path().string(), "zvheadless: " + scratch.Path().string() + ": not a file"},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.args);
+        const ZVProgramOutcome out = RunProgram(ZV_ZVHEADLESS, f.args);
+        EXPECT_EQ(out.status, 1) << out.output;
+        EXPECT_NE(out.output.find(f.said), std::string::npos) << out.output;
+    }
+    EXPECT_FALSE(std::filesystem::exists(record)) << "start-up did not run";
 }
 
 TEST(ToolCommandLines, TheDemonstrationProgramsTakeHelpAndOneFolderAtMost) {

@@ -3,6 +3,7 @@
 #include "app/startup/ZVApplication.h"
 #include "tests/support/ZVScratchFolder.h"
 #include "services/ZVSettingsStore.h"
+#include "ui/CAboutDlg.h"
 #include "ui/ZVFrameStartup.h"
 #include "dialog/controls/ZVImageLists.h"
 #include "ui/ZVMainFrame.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QDockWidget>
+#include <QIcon>
 #include <QTest>
 #include <QToolBar>
 
@@ -64,7 +66,19 @@ TEST_F(ZVFrameStartupWindowTest, StartsShowsTheFrameAndKeepsItsPlaceAcrossRuns) 
         EXPECT_EQ(frame.Frame()->ToolBars().Toolbars().size(), 4u);
         const QString shots = QStringLiteral(ZV_TEST_SCREENSHOTS);
         ASSERT_TRUE(QDir().mkpath(shots));
-        EXPECT_TRUE(ZVFrameStartup::SplashPicture("ZOLVEN V0.1.00 (0000)").save(shots + "/splash.png"));
+        // The windows carry the program's own icon, not the toolkit's.
+        const QIcon icon = frame.Frame()->windowIcon();
+        EXPECT_FALSE(icon.isNull());
+        EXPECT_EQ(icon.cacheKey(), QApplication::windowIcon().cacheKey());
+        for (const int size : {16, 32, 48})
+            EXPECT_TRUE(icon.availableSizes().contains(QSize(size, size))) << size;
+        EXPECT_EQ(QGuiApplication::desktopFileName(), "zolven");
+        EXPECT_TRUE(icon.pixmap(64).save(shots + "/program-icon.png"));
+        // The splash and the About box name the same version.
+        EXPECT_EQ(ZVFrameStartup::SplashText(), CAboutDlg::VersionText());
+        EXPECT_TRUE(ZVFrameStartup::SplashText().startsWith("ZOLVEN V"))
+            << ZVFrameStartup::SplashText().toStdString();
+        EXPECT_TRUE(ZVFrameStartup::SplashPicture(ZVFrameStartup::SplashText()).save(shots + "/splash.png"));
 
         frame.Frame()->resize(820, 610);
         frame.Frame()->SettingsBar()->hide();

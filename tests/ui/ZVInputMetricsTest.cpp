@@ -12,6 +12,9 @@
 #include <QScreen>
 #include <QStyleHints>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 class ZVInputMetricsTest : public ZVFrameFixture {
@@ -32,8 +35,13 @@ TEST_F(ZVInputMetricsTest, TheMainWindowGivesTheScreensPixelsPerMillimetreAndThe
     const double want =
         millimetres > 0 ? screen->geometry().width() / millimetres : ZVScreenMetrics::kHeadlessPixelsPerMm;
     EXPECT_DOUBLE_EQ(ZVScreenMetrics::PixelsPerMm(), want);
-    const int drag = QGuiApplication::styleHints()->startDragDistance();
-    EXPECT_EQ(ZVScreenMetrics::DragDistanceX(), drag > 0 ? drag : ZVScreenMetrics::kHeadlessDragDistance);
+    // Qt's drag distance, but no more than the 4 pixels at 96 dpi that the selection's drag factor
+    // was made for: X11's 10 pixels would make every drag under 100 pixels a click.
+    const int hint = QGuiApplication::styleHints()->startDragDistance();
+    const int common = std::max(1, int(std::lround(4.0 * screen->logicalDotsPerInchX() / 96.0)));
+    EXPECT_EQ(ZVScreenMetrics::DragDistanceX(),
+              hint > 0 ? std::min(hint, common) : ZVScreenMetrics::kHeadlessDragDistance);
+    EXPECT_LE(ZVScreenMetrics::DragDistanceX() * 10, 100) << "a drag of 100 pixels is a drag";
     EXPECT_EQ(ZVScreenMetrics::DragDistanceY(), ZVScreenMetrics::DragDistanceX());
 }
 

@@ -92,6 +92,9 @@ TEST_F(ZVMainFrameTest, ViewCommandsToggleTheirPanes) {
     } cases[] = {{ZVMainFrame::ViewTree, frame->DockingWindow()},
                  {ZVMainFrame::ViewConvBar, frame->ConvBarDock()},
                  {ZVMainFrame::ViewSettings, frame->SettingsBar()}};
+    // The settings bar starts hidden while it has nothing to show: its command brings it up.
+    EXPECT_FALSE(frame->SettingsBar()->isVisible());
+    Run(*frame, ZVMainFrame::ViewSettings);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
         ASSERT_TRUE(c.pane->isVisible());

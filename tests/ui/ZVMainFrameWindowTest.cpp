@@ -39,6 +39,11 @@ TEST_F(ZVMainFrameWindowTest, ShowsPanesBarsAndToolbarsInTheirPlaces) {
     frame->AddDesignFileToTree(*gearbox);
     frame->MdiArea()->addSubWindow(new QLabel("Part1"))->show();
     QTest::qWait(200);
+    // The empty settings bar leaves its column to the views until it is asked for.
+    EXPECT_FALSE(frame->SettingsBar()->isVisible());
+    EXPECT_LT(frame->MdiArea()->x(), frame->DockingWindow()->geometry().right() + 20);
+    frame->SettingsBar()->show();
+    QTest::qWait(200);
 
     // The fourteen panes, left to right, in their order.
     std::vector<unsigned> ids;

@@ -32,6 +32,8 @@
 #include <QMdiArea>
 #include <QOpenGLWidget>
 #include <QPainter>
+#include <QTabBar>
+#include <QTabWidget>
 
 #include <gtest/gtest.h>
 
@@ -179,6 +181,16 @@ TEST_F(ModelFrameWindow, OpensMaximisedOnTopThenLaysOutFourViewportsDrawnAsTheSo
     FitAndPaint(*frame);
     CompareViewports(*frame, "model-frame-layout-0");
     Screenshot(*frame, "model-frame-layout-0");
+    // The tab pane opens at its width, not at what a never-shown splitter measures, and its tabs
+    // read whole.
+    EXPECT_GE(frame->TabSplitter()->ColumnWidth(0), 250);
+    auto* tabs = qobject_cast<QTabWidget*>(frame->TabSplitter()->widget(0));
+    ASSERT_NE(tabs, nullptr);
+    const QTabBar* bar = tabs->tabBar();
+    for (int i = 0; i < bar->count(); ++i)
+        EXPECT_GE(bar->tabRect(i).width(), bar->fontMetrics().horizontalAdvance(bar->tabText(i)))
+            << bar->tabText(i).toStdString();
+    EXPECT_LE(bar->tabRect(bar->count() - 1).right(), tabs->width()) << "every tab in view";
 
     frame->OnVPLayout(ZVModelFrame::kFirstLayoutCommand + 7);
     EXPECT_EQ(frame->GetLayout(), 7u);

@@ -238,7 +238,10 @@ protected:
         guard.start(40000);
         frame->PostCommand(id, 0);
         EXPECT_TRUE(ZVWaitFor(
-            [&] { return next == steps.size() && frame->Core().RunningCommands() == 0 && !frame->Core().InMessageLoop(); },
+            [&] {
+                return next == steps.size() && frame->Core().RunningCommands() == 0 &&
+                       !frame->Core().InMessageLoop();
+            },
             50000));
         return next;
     }
@@ -260,9 +263,11 @@ protected:
                  QTest::mouseMove(frame->windowHandle(), InFrame(from));
                  QTest::mousePress(frame->windowHandle(), Qt::LeftButton, {}, InFrame(from));
              }},
-            {waiting, [this, from, to] { QTest::mouseMove(frame->windowHandle(), InFrame((from + to) / 2)); }},
+            {waiting,
+             [this, from, to] { QTest::mouseMove(frame->windowHandle(), InFrame((from + to) / 2)); }},
             {waiting, [this, to] { QTest::mouseMove(frame->windowHandle(), InFrame(to)); }},
-            {waiting, [this, to] { QTest::mouseRelease(frame->windowHandle(), Qt::LeftButton, {}, InFrame(to)); }},
+            {waiting,
+             [this, to] { QTest::mouseRelease(frame->windowHandle(), Qt::LeftButton, {}, InFrame(to)); }},
             {waiting,
              [this] {
                  QPushButton* accept = frame->ConvBarWidget()->Button(ZVConversationBar::kAccept);
@@ -362,6 +367,63 @@ TEST_F(ZVSelectionWindowTest, ADraggedWindowSelectsTheLinesInsideAndLeavesThemHi
     EXPECT_LT(d.fraction, 0.02) << "differing share " << d.fraction;
 }
 
+// As a hand does it: a click takes the line above, then a plain drag in many small moves (the smart
+// window) shows its rubber band and adds the three lines inside it.
+TEST_F(ZVSelectionWindowTest, AfterAClickAPlainDragInSmallMovesSelectsByWindow) {
+    const QPoint above = Pixel(ZVCoord(30, 40, 0));
+    const QPoint from = Pixel(kFrom), to = Pixel(kTo);
+    bool band = false;
+    std::vector<std::function<void()>> steps = {
+        [&] {
+            QTest::mouseMove(frame->windowHandle(), InFrame(above));
+            QTest::mouseClick(frame->windowHandle(), Qt::LeftButton, {}, InFrame(above));
+        },
+        [&] {
+            QTest::mouseMove(frame->windowHandle(), InFrame(from));
+            QTest::mousePress(frame->windowHandle(), Qt::LeftButton, {}, InFrame(from));
+        },
+    };
+    for (int i = 1; i <= 12; ++i)
+        steps.push_back(
+            [&, i] { QTest::mouseMove(frame->windowHandle(), InFrame(from + (to - from) * (i / 12.0))); });
+    steps.push_back([&] {
+        band = BandShown();
+        QTest::mouseRelease(frame->windowHandle(), Qt::LeftButton, {}, InFrame(to));
+    });
+    steps.push_back([&] {
+        QPushButton* accept = frame->ConvBarWidget()->Button(ZVConversationBar::kAccept);
+        ASSERT_TRUE(accept->isVisible());
+        QTest::mouseClick(accept, Qt::LeftButton);
+    });
+    ASSERT_EQ(SelectWhile(steps), steps.size());
+    EXPECT_TRUE(band) << "the drag shows its rubber band";
+    EXPECT_EQ(command->result, EvNone);
+    std::size_t count = 0;
+    for (auto it = command->selected.begin(); it.valid(); ++it) ++count;
+    EXPECT_EQ(count, 4u) << "the line above and the three inside the window";
+}
+
+// A drag of a few dozen pixels, as a hand makes it in a small view, is a drag already: its rubber
+// band shows while the button is held.
+TEST_F(ZVSelectionWindowTest, ADragOfAFewDozenPixelsShowsItsBand) {
+    const QPoint from = Pixel(kFrom), to = from + QPoint(60, -45);
+    bool band = false;
+    std::vector<std::function<void()>> steps = {[&] {
+        QTest::mouseMove(frame->windowHandle(), InFrame(from));
+        QTest::mousePress(frame->windowHandle(), Qt::LeftButton, {}, InFrame(from));
+    }};
+    for (int i = 1; i <= 6; ++i)
+        steps.push_back(
+            [&, i] { QTest::mouseMove(frame->windowHandle(), InFrame(from + (to - from) * (i / 6.0))); });
+    steps.push_back([&] {
+        band = BandShown();
+        QTest::mouseRelease(frame->windowHandle(), Qt::LeftButton, {}, InFrame(to));
+    });
+    steps.push_back([&] { frame->Core().PostEvent(EvEscape); });
+    ASSERT_EQ(SelectWhile(steps), steps.size());
+    EXPECT_TRUE(band) << "a drag of 75 pixels is no click";
+}
+
 // The mask command opens the selection mask dialog over the main window, offering every type; its
 // Cancel ends the command and leaves the user's mask as it was.
 TEST_F(ZVSelectionWindowTest, TheMaskDialogOpensFromItsCommandInTheMainWindow) {
@@ -433,9 +495,11 @@ TEST_F(ZVSelectionWindowTest, ChangeAttributesRecoloursADraggedWindowOfLinesAndE
                  QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
                  EXPECT_FALSE(box->isChecked()) << id;
              }
-             QTest::mouseClick(c.ColourWell(), Qt::LeftButton, {}, c.ColourWell()->CellRect(newColour).center());
+             QTest::mouseClick(c.ColourWell(), Qt::LeftButton, {},
+                               c.ColourWell()->CellRect(newColour).center());
              QTest::mouseClick(c.Button(ZVAttrControls::kFirstWidth + 2), Qt::LeftButton);
-             QTest::mouseClick(chooser->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+             QTest::mouseClick(chooser->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok),
+                               Qt::LeftButton);
          }},
     };
     for (Step& step : DragWindow(kFrom, kTo)) steps.push_back(std::move(step));
@@ -464,7 +528,8 @@ TEST_F(ZVSelectionWindowTest, ChangeAttributesRecoloursADraggedWindowOfLinesAndE
     const QImage picture = Picture();
     Shot(WindowPicture(picture), "change-attributes-lines.png");
     for (const Segment& s : kInside) {
-        EXPECT_GE(OnLine(picture, s, fresh), 45) << "a changed line is drawn in the new colour at y " << s.a.y();
+        EXPECT_GE(OnLine(picture, s, fresh), 45)
+            << "a changed line is drawn in the new colour at y " << s.a.y();
         EXPECT_LE(OnLine(picture, s, selectedColour), 5) << "and no longer highlighted at y " << s.a.y();
     }
     const Segment beyond{{50, 5, 0}, {70, 5, 0}};

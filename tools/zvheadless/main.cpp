@@ -11,6 +11,7 @@
 #include "tools/common/ZVToolCommandLine.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,18 @@ int main(int argc, char** argv) {
         return line.Finish();
     if (line.Words().size() + line.Has("--print") + line.Has("--print-to") > 1)
         return line.Wrong("only one file can be opened or printed");
+    // The file to open or print must be there: a name that finds nothing is said so, and start-up
+    // does not run for it.
+    std::string file;
+    if (!line.Words().empty()) file = line.Words().front();
+    if (line.Has("--print")) file = line.Value("--print");
+    if (line.Has("--print-to")) file = line.Value("--print-to");
+    std::error_code ec;
+    if (!file.empty() && !std::filesystem::is_regular_file(file, ec)) {
+        std::fprintf(stderr, "zvheadless: %s: %s\n", file.c_str(),
+                     std::filesystem::exists(file, ec) ? "not a file" : "no such file");
+        return 1;
+    }
     ZVStartupOptions options;
     const std::string recordTo = line.Value("--record");
     for (const char* option : {"--print", "--print-to"}) {

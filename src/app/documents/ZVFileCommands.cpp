@@ -125,10 +125,13 @@ std::string ZVFileCommands::HelpPage(unsigned topic) {
 
 void ZVFileCommands::ShowHelp(unsigned topic) {
     const std::string page = HelpPage(topic);
-    if (page.empty() || !helpViewer_ || !helpViewer_(page))
-        ZVWinApp::MessageBoxFormat(
-            ZVMB::OK | ZVMB::IconInformation, kNoHelp,
-            {(std::filesystem::path(ZVWinApp::GetCurrentLanguageDir()) / "help").string()});
+    if (page.empty() || !helpViewer_ || !helpViewer_(page)) {
+        // The language by its folder's name: where the program happens to be installed is no help.
+        std::filesystem::path language =
+            std::filesystem::path(ZVWinApp::GetCurrentLanguageDir()).lexically_normal();
+        if (!language.has_filename()) language = language.parent_path();
+        ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconInformation, kNoHelp, {language.filename().string()});
+    }
 }
 
 void ZVFileCommands::OnHelp(unsigned id) {

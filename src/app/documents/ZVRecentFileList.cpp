@@ -3,6 +3,7 @@
 #include "services/ZVWinApp.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace {
 std::string EntryName(std::size_t i) {
@@ -29,8 +30,12 @@ void ZVRecentFileList::WriteList() const {
     }
 }
 
-void ZVRecentFileList::Add(const std::string& path) {
-    if (path.empty() || size_ == 0) return;
+void ZVRecentFileList::Add(const std::string& typed) {
+    if (typed.empty() || size_ == 0) return;
+    // The list outlives the folder the program was started in: an entry is the file's whole path.
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(typed, ec);
+    const std::string path = ec ? typed : absolute.lexically_normal().string();
     std::erase(entries_, path);
     entries_.insert(entries_.begin(), path);
     if (entries_.size() > size_) entries_.resize(size_);

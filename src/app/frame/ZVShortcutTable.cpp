@@ -55,33 +55,94 @@ bool ZVShortcutTable::ParseLine(const std::string& line, ZVAccel& out) {
     return true;
 }
 
-bool ZVShortcutTable::ReadKeymap() {
-    std::error_code ec;
-    if (!std::filesystem::exists(filename_, ec)) return false;
+ZVShortcutTable::FileRead ZVShortcutTable::ReadFile() const {
+    FileRead result;
     // Read as every data file is: a FIFO or a device under the name is refused, never waited on.
     constexpr std::uint64_t kMaxKeymapBytes = 4 * 1024 * 1024;
     const auto text = ZVRegularFile::Read(filename_, kMaxKeymapBytes);
     if (!text.ok()) {
-        ReportFileError(filename_, text.error().message);
-        return false;
+        result.error = text.error().message;
+        return result;
     }
     std::istringstream in(*text);
-    std::vector<ZVAccel> read;
+    std::vector<std::size_t> lines;  // the line of each entry
     std::string line;
-    while (std::getline(in, line)) {
+    for (std::size_t number = 1; std::getline(in, line); ++number) {
+        if (line.find('\0') != std::string::npos) result.text = false;
         if (line.size() > kMaxLine) continue;
         ZVAccel a;
         if (!ParseLine(line, a)) continue;
         bool duplicate = false;
-        for (const ZVAccel& e : read) duplicate |= e.flags == a.flags && e.key == a.key;
-        if (!duplicate) read.push_back(a);
+        for (std::size_t i = 0; i < result.entries.size() && !duplicate; ++i) {
+            const ZVAccel& e = result.entries[i];
+            if (e.flags != a.flags || e.key != a.key) continue;
+            duplicate = true;
+            if (result.duplicateLine == 0) {
+                result.firstLine = lines[i];
+                result.duplicateLine = number;
+                result.twice = a;
+            }
+        }
+        if (duplicate) continue;
+        result.entries.push_back(a);
+        lines.push_back(number);
     }
-    if (in.bad()) {
-        ReportFileError(filename_, "read error");
+    if (in.bad()) result.error = "read error";
+    return result;
+}
+
+bool ZVShortcutTable::ReadKeymap() {
+    std::error_code ec;
+    if (!std::filesystem::exists(filename_, ec)) return false;
+    FileRead read = ReadFile();
+    if (!read.error.empty()) {
+        ReportFileError(filename_, read.error);
         return false;
     }
-    entries_ = std::move(read);
+    entries_ = std::move(read.entries);
     return true;
+}
+
+bool ZVShortcutTable::ReadKeymapOrDefaults(bool reportMissing) {
+    const auto useDefaults = [this](const std::string& problem) {
+        entries_ = Defaults();
+        if (!problem.empty())
+            ZVWinApp::MessageBoxFormat(
+                ZVMB::OK | ZVMB::IconWarning,
+                std::string("The keymap file %1 %2. The default keys are used instead."),
+                {filename_, problem});
+        return false;
+    };
+    std::error_code ec;
+    if (!std::filesystem::exists(filename_, ec)) return useDefaults(reportMissing ? "does not exist" : "");
+    FileRead read = ReadFile();
+    if (!read.error.empty()) return useDefaults("cannot be read: " + read.error);
+    if (!read.text) return useDefaults("is not a text file");
+    if (read.entries.empty()) return useDefaults("holds no keys");
+    if (read.duplicateLine != 0)
+        return useDefaults("binds " + ZVWinKeys::KeyName(read.twice.flags, read.twice.key) +
+                           " twice (lines " + std::to_string(read.firstLine) + " and " +
+                           std::to_string(read.duplicateLine) + ")");
+    entries_ = std::move(read.entries);
+    return true;
+}
+
+const std::vector<ZVAccel>& ZVShortcutTable::Defaults() {
+    using K = ZVWinKeys;
+    constexpr std::uint8_t plain = K::kVirtKey, ctrl = K::kVirtKey | K::kControl,
+                           shift = K::kVirtKey | K::kShift;
+    static const std::vector<ZVAccel> keys = {
+        {plain, 0x1B, 43550},  // Esc: leave the command
+        {plain, 0x0D, 43548},  // Enter: accept
+        {ctrl, 0x4E, 57600},   // Ctrl+N: new
+        {ctrl, 0x4F, 57601},   // Ctrl+O: open
+        {ctrl, 0x53, 57603},   // Ctrl+S: save
+        {ctrl, 0x5A, 57643},   // Ctrl+Z: undo
+        {ctrl, 0x59, 57644},   // Ctrl+Y: redo
+        {plain, 0x70, 57670},  // F1: help
+        {shift, 0x70, 57669},  // Shift+F1: help on the command in progress
+    };
+    return keys;
 }
 
 bool ZVShortcutTable::WriteKeymap(const std::function<std::string(unsigned)>& prompt) const {

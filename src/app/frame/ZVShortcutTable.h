@@ -30,6 +30,16 @@ public:
     // keeps the table and gives false; a file that cannot be read is reported to the user, keeps
     // the table and gives false.
     bool ReadKeymap();
+    // Start-up's read: the file's keys when it holds a sound keymap, else the default keys with one
+    // message that names the file and what is wrong with it (it cannot be read, it is not text, it
+    // holds no key, or it binds one key twice). A missing file gives the defaults too; it is
+    // reported only with `reportMissing` (a file the user named, not the one the program looks
+    // for when none was named). True when the file's keys are used.
+    bool ReadKeymapOrDefaults(bool reportMissing);
+    // The keys the program starts with when no keymap file gives its own: Esc leaves a command,
+    // Enter accepts, the file and edit keys (Ctrl+N, O, S, Z, Y), F1 and Shift+F1 for help.
+    static const std::vector<ZVAccel>& Defaults();
+
     // Writes the table in its order, whole or not at all (a failure is reported; false).
     // `prompt` gives a command's status-line prompt (may be null: none).
     bool WriteKeymap(const std::function<std::string(unsigned)>& prompt) const;
@@ -50,6 +60,16 @@ public:
     static constexpr std::size_t kMaxLine = 4096;  // longer lines are not keymap lines
 
 private:
+    // What one reading of the file found.
+    struct FileRead {
+        std::vector<ZVAccel> entries;  // the first of duplicate keys kept
+        std::string error;             // the file could not be read: the reason
+        bool text = true;              // no zero byte
+        ZVAccel twice;                 // the first key bound twice, and its two lines
+        std::size_t firstLine = 0, duplicateLine = 0;
+    };
+    FileRead ReadFile() const;
+
     std::string filename_;
     std::vector<ZVAccel> entries_;
     static std::array<std::array<bool, 256>, 4> s_alt;

@@ -17,6 +17,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 
 #include <algorithm>
 #include <cstdint>
@@ -154,20 +155,42 @@ ZVAppPalette* ZVAppPalette::Create(ZVMainFrame& frame, ZVExtensionModule& module
         delete bar;  // takes away what it installed so far
         return nullptr;
     }
-    // Docked at the left, each palette in a column of its own.
-    const int column = frame.Extensions().PalettesMade();
     frame.Extensions().NotePaletteMade();
-    frame.addDockWidget(Qt::LeftDockWidgetArea, bar);
-    if (column > 0) {
-        for (QDockWidget* other : frame.findChildren<ZVAppPalette*>())
-            if (other != bar && frame.dockWidgetArea(other) == Qt::LeftDockWidgetArea &&
-                !other->isFloating()) {
-                frame.splitDockWidget(other, bar, Qt::Horizontal);
-                break;
-            }
-    }
+    Dock(frame, *bar);
     bar->show();
     return bar;
+}
+
+void ZVAppPalette::Dock(ZVMainFrame& frame, ZVAppPalette& bar) {
+    // After the palettes docked before it, in their order: each in a column of its own while the
+    // columns take no more than a quarter of the window's width (of the screen's, before the window
+    // shows), then as a tab of the last column; so many palettes neither widen the window nor
+    // crowd out the part windows.
+    std::vector<ZVAppPalette*> docked;
+    for (ZVAppPalette* other : frame.findChildren<ZVAppPalette*>())
+        if (other != &bar && frame.dockWidgetArea(other) == Qt::LeftDockWidgetArea && !other->isFloating())
+            docked.push_back(other);
+    std::sort(docked.begin(), docked.end(),
+              [](const ZVAppPalette* a, const ZVAppPalette* b) { return a->ControlId() < b->ControlId(); });
+    frame.addDockWidget(Qt::LeftDockWidgetArea, &bar);
+    if (docked.empty()) return;
+    int columns = 0;  // the palettes that head a column: none of their tabs was docked before them
+    for (ZVAppPalette* p : docked) {
+        bool head = true;
+        for (QDockWidget* tab : frame.tabifiedDockWidgets(p))
+            if (auto* t = qobject_cast<ZVAppPalette*>(tab); t && t->ControlId() < p->ControlId())
+                head = false;
+        columns += head;
+    }
+    const QScreen* screen = frame.screen();
+    const int room = frame.isVisible() || !screen ? frame.width() : screen->availableGeometry().width();
+    const int column = std::max(1, bar.sizeHint().width());
+    const int fitting = std::max(1, room / 4 / column);
+    ZVAppPalette* last = docked.back();
+    if (columns < fitting)
+        frame.splitDockWidget(last, &bar, Qt::Horizontal);
+    else
+        frame.tabifyDockWidget(last, &bar);
 }
 
 ZVAppPalette::ZVAppPalette(ZVMainFrame& frame, ZVExtensionModule& module, const ZVX_Palette& palette,

@@ -129,6 +129,8 @@ private:
         ZVPopupMenu* popup = nullptr;  // a sub-menu item's
     };
 
+    // Docks a new palette at the left after those docked before it.
+    static void Dock(ZVMainFrame& frame, ZVAppPalette& bar);
     ZVAppPalette(ZVMainFrame& frame, ZVExtensionModule& module, const ZVX_Palette& palette,
                  unsigned controlId);
     // Builds everything; false when the module refuses an entry (the caller then lets it go).

@@ -13,10 +13,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRegularExpression>
 #include <QMimeData>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -25,11 +30,39 @@ std::string Text(unsigned id) {
     return texts ? texts->Text(id) : std::to_string(id);
 }
 
-QString CommandName(unsigned id) {
+// A command by its short prompt; a toolbar's toggle by the toolbar's title; else by the text of its
+// menu item; the bare number only for a command that has none of these.
+QString CommandName(ZVMainFrame& frame, unsigned id) {
+    if (id >= ZVMainFrame::kFirstToolbarToggle && id <= ZVMainFrame::kLastToolbarToggle) {
+        const auto& bars = frame.ToolBars().Toolbars();
+        const std::size_t index = id - ZVMainFrame::kFirstToolbarToggle;
+        return index < bars.size() ? bars[index]->windowTitle() : QStringLiteral("Toolbar %1").arg(index + 1);
+    }
     std::string text;
-    if (!ZVCommandTexts::GetFunctionText(id, text, nullptr)) return QString::number(id);
-    const std::size_t feed = text.find('\n');
-    return QString::fromStdString(feed == std::string::npos ? text : text.substr(feed + 1));
+    if (ZVCommandTexts::GetFunctionText(id, text, nullptr)) {
+        const std::size_t feed = text.find('\n');
+        return QString::fromStdString(feed == std::string::npos ? text : text.substr(feed + 1));
+    }
+    if (const QAction* item = frame.MenuAction(id)) {
+        QString shown = item->text().section('\t', 0, 0);
+        shown.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+        shown.replace(QStringLiteral("&&"), QStringLiteral("&"));
+        if (shown.endsWith(QStringLiteral("..."))) shown.chop(3);
+        if (!shown.isEmpty()) return shown;
+    }
+    return QString::number(id);
+}
+
+// The commands of one menu and its submenus, in their order, each once.
+void MenuCommands(const QMenu& menu, std::vector<unsigned>& ids) {
+    for (const QAction* action : menu.actions()) {
+        if (const QMenu* sub = action->menu()) {
+            MenuCommands(*sub, ids);
+            continue;
+        }
+        const unsigned id = action->property("zvCommandId").toUInt();
+        if (id != 0 && std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+    }
 }
 
 // The command list hands the dragged command's id to the toolbars.
@@ -59,6 +92,17 @@ std::vector<ZVCustomizeSheet::Group> ZVCustomizeSheet::CommandGroups(ZVMainFrame
         std::string name = g.name;
         std::erase(name, '&');
         groups.push_back({name, g.ids});
+    }
+    // Every command of the menu bar, a group for each of its menus.
+    for (const QAction* top : frame.menuBar()->actions()) {
+        const QMenu* menu = top->menu();
+        if (!menu) continue;
+        std::vector<unsigned> ids;
+        MenuCommands(*menu, ids);
+        if (ids.empty()) continue;
+        QString name = top->text();
+        name.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+        groups.push_back({name.toStdString(), std::move(ids)});
     }
     std::vector<unsigned> toggles;
     for (unsigned id = ZVMainFrame::kFirstToolbarToggle; id <= ZVMainFrame::kLastToolbarToggle; ++id)
@@ -177,7 +221,8 @@ void ZVCustomizeSheet::ShowGroup(int row) {
     if (row < 0 || row >= int(groups_.size())) return;
     for (unsigned id : groups_[std::size_t(row)].ids) {
         if (id == ZVToolBarManager::kSeparator) continue;
-        auto* item = new QListWidgetItem(frame_.ToolBars().ButtonIcon(id), CommandName(id), commands_);
+        auto* item =
+            new QListWidgetItem(frame_.ToolBars().ButtonIcon(id), CommandName(frame_, id), commands_);
         item->setData(Qt::UserRole, id);
     }
 }

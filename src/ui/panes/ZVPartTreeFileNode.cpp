@@ -7,18 +7,31 @@
 #include <QTreeWidgetItem>
 
 #include <algorithm>
+#include <filesystem>
 #include <set>
 
 namespace {
 
+// The file's name; its whole path is the row's tooltip. A file never saved shows its title.
 QString FileLabel(const ZVDesignFileDoc& file) {
-    return QString::fromStdString(file.GetPathName().empty() ? file.GetTitle() : file.GetPathName());
+    if (file.GetPathName().empty()) return QString::fromStdString(file.GetTitle());
+    const std::filesystem::path path(file.GetPathName());
+    return QString::fromStdString(path.has_filename() ? path.filename().string() : file.GetPathName());
+}
+
+QString FilePath(const ZVDesignFileDoc& file) {
+    if (file.GetPathName().empty()) return QString();
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(file.GetPathName(), ec);
+    return QString::fromStdString(ec ? file.GetPathName() : absolute.lexically_normal().string());
 }
 
 }  // namespace
 
 ZVPartTreeFileNode::ZVPartTreeFileNode(ZVPartTree& tree, ZVDesignFileDoc& file)
-    : ZVPartTreeNode(tree, nullptr, FileLabel(file), ImageFile), file_(file) {}
+    : ZVPartTreeNode(tree, nullptr, FileLabel(file), ImageFile), file_(file) {
+    Item()->setToolTip(0, FilePath(file));
+}
 
 ZVPartTreePartNode* ZVPartTreeFileNode::AddPartNode(const std::string& name) {
     if (ZVPartTreePartNode* known = FindPart(name)) return known;
@@ -65,4 +78,5 @@ void ZVPartTreeFileNode::Sync() {
 
 void ZVPartTreeFileNode::Refresh() {
     SetLabel(FileLabel(file_));
+    Item()->setToolTip(0, FilePath(file_));
 }

@@ -335,7 +335,9 @@ TEST_F(ZVFileCommandsTest, HelpOpensThePageOfTheTopicOrSaysNoneIsInstalled) {
     Menu(ZVFileCommands::Help);
     EXPECT_TRUE(pages.empty());
     ASSERT_EQ(boxes->Shown().size(), 1u);
-    EXPECT_NE(boxes->Shown()[0].text.find("No help is installed"), std::string::npos);
+    EXPECT_NE(boxes->Shown()[0].text.find("No help is installed for the language English"), std::string::npos)
+        << boxes->Shown()[0].text;
+    EXPECT_EQ(boxes->Shown()[0].text.find(dir.Path()), std::string::npos) << "no folder of the machine";
 
     const std::filesystem::path help = std::filesystem::path(dir.Path()) / "Lang" / "English" / "help";
     std::filesystem::create_directories(help);

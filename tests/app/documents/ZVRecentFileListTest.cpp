@@ -1,6 +1,8 @@
 #include "app/documents/ZVRecentFileList.h"
 #include "tests/support/ZVHeadlessFixture.h"
 
+#include <filesystem>
+
 namespace {
 
 using ZVRecentFileListTest = ZVHeadlessFixture;
@@ -33,6 +35,16 @@ TEST_F(ZVRecentFileListTest, ReadsWritesAndKeepsTheNewestFirst) {
     again.ReadList();
     EXPECT_EQ(again.Entries(), list.Entries());
     EXPECT_EQ(host.settings->GetString("Recent File List", "File8", ""), "") << "unused names are removed";
+}
+
+// A file named as typed on a command line is remembered by its whole path, so that it opens again
+// from any folder; the same file by another name is one entry.
+TEST_F(ZVRecentFileListTest, KeepsTheWholePathOfAFileNamedRelatively) {
+    ZVRecentFileList list;
+    list.Add("demo/../demo/bracket.zvd");
+    list.Add("demo/bracket.zvd");
+    const std::string whole = (std::filesystem::current_path() / "demo" / "bracket.zvd").string();
+    EXPECT_EQ(list.Entries(), (std::vector<std::string>{whole}));
 }
 
 }  // namespace

@@ -241,3 +241,83 @@ TEST_F(ZVMainFrameInput, AltShortcutsMarkOnlyTheirOwnAltTable) {
     EXPECT_FALSE(ZVShortcutTable::AltKeys(ZVShortcutTable::AltCtrlShift)[0x4B]);
     for (int t = 0; t < 4; ++t) EXPECT_FALSE(ZVShortcutTable::AltKeys(ZVShortcutTable::AltTable(t))[0x41]);
 }
+
+// Start-up's read: a keymap file that cannot be used leaves the default keys and one message that
+// names the file; a sound one replaces them.
+TEST_F(ZVMainFrameInput, UnsoundKeymapFilesLeaveTheDefaultKeysWithOneMessage) {
+    using namespace std::string_literals;
+    struct Case {
+        const char* name;
+        std::string content;  // empty name of content: no file at all
+        bool exists;
+        const char* reason;  // in the message; null: no message
+    };
+    const Case cases[] = {
+        {"missing", "", false, "does not exist"},
+        {"empty", "", true, "holds no keys"},
+        {"only comments", "# my keys\n\nnothing here\n", true, "holds no keys"},
+        {"binary",
+         "0x01 0x0051 0xAAD2 Q\n\x7f"
+         "ELF\x02\x01\x00\x00\x00junk\n"s,
+         true, "not a text file"},
+        {"twice", "0x01 0x0051 0xAAD2 Q\n0x09 0x0041 0xAA31 Ctrl+A\n0x01 0x0051 0xAA31 Q again\n", true,
+         "binds Q twice (lines 1 and 3)"},
+        {"folder", "", true, "cannot be read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path path = dir / (std::string(c.name) + ".kbd");
+        if (std::string(c.name) == "folder")
+            std::filesystem::create_directory(path);
+        else if (c.exists)
+            ZVScratchFolder::WriteFile(path, c.content);
+        host.boxes.Clear();
+        ZVShortcutTable table;
+        table.Entries() = {{0x01, 0x51, 1}};  // what an earlier read left
+        table.SetFilename(path.string());
+        EXPECT_FALSE(table.ReadKeymapOrDefaults(true));
+        EXPECT_EQ(table.Entries(), ZVShortcutTable::Defaults());
+        ASSERT_EQ(host.boxes.Shown().size(), 1u);
+        const std::string& text = host.boxes.Shown().front().text;
+        EXPECT_NE(text.find(path.string()), std::string::npos) << text;
+        EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+    }
+
+    // The file the program looks for when none is named: the defaults without a word.
+    host.boxes.Clear();
+    ZVShortcutTable quiet;
+    quiet.SetFilename(dir / "Default.kbd");
+    EXPECT_FALSE(quiet.ReadKeymapOrDefaults(false));
+    EXPECT_EQ(quiet.Entries(), ZVShortcutTable::Defaults());
+    EXPECT_TRUE(host.boxes.Shown().empty());
+
+    // A sound file, garbage lines and all, gives its own keys and no message.
+    ZVScratchFolder::WriteFile(dir / "mine.kbd", "0x09 0x0041 0xAA31 Ctrl+A\ngarbage\n");
+    ZVShortcutTable mine;
+    mine.SetFilename(dir / "mine.kbd");
+    EXPECT_TRUE(mine.ReadKeymapOrDefaults(true));
+    EXPECT_EQ(mine.Entries(), (std::vector<ZVAccel>{{0x09, 0x41, 43569}}));
+    EXPECT_TRUE(host.boxes.Shown().empty());
+}
+
+TEST_F(ZVMainFrameInput, DefaultKeysEscapeAcceptAndTheFileKeys) {
+    const auto bound = [](std::uint8_t flags, std::uint16_t key) {
+        ZVShortcutTable table;
+        table.Entries() = ZVShortcutTable::Defaults();
+        return table.Find(flags, key);
+    };
+    constexpr std::uint8_t plain = ZVWinKeys::kVirtKey, ctrl = plain | ZVWinKeys::kControl;
+    EXPECT_EQ(bound(plain, 0x1B), 43550u);  // Esc
+    EXPECT_EQ(bound(plain, 0x0D), kAccept);
+    EXPECT_EQ(bound(ctrl, 'O'), 57601u);
+    EXPECT_EQ(bound(ctrl, 'S'), 57603u);
+    EXPECT_EQ(bound(ctrl, 'Z'), 57643u);
+    EXPECT_EQ(bound(plain, 0x70), 57670u);  // F1
+    // No key twice, and none of the arrows (the views' own).
+    const auto& keys = ZVShortcutTable::Defaults();
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        EXPECT_FALSE(keys[i].key >= 0x25 && keys[i].key <= 0x28);
+        for (std::size_t j = i + 1; j < keys.size(); ++j)
+            EXPECT_FALSE(keys[i].flags == keys[j].flags && keys[i].key == keys[j].key) << i << " " << j;
+    }
+}

@@ -149,6 +149,35 @@ TEST_F(ZVConversationBarWindowTest, ClicksPostTheirEventsToTheWaitingCommand) {
     EXPECT_EQ(typed, "2*3");
 }
 
+// With the keys the program starts with, Esc and Enter typed in the view answer the waiting prompt
+// as the bar's Escape and Accept buttons do.
+TEST_F(ZVConversationBarWindowTest, EscAndEnterInTheViewAnswerTheWaitingPrompt) {
+    frame->LoadKeymap(dir / "none.kbd", false);
+    const auto menu = [this] { Core().SetMenuText("One|Two", 0x1803); };
+    const struct {
+        Qt::Key key;
+        int event;
+    } cases[] = {{Qt::Key_Escape, EvEscape}, {Qt::Key_Return, EvAccept}, {Qt::Key_Enter, EvAccept}};
+    // A key that reaches nothing would leave the prompt waiting: the bar's Back Up ends it then.
+    QTimer rescue;
+    rescue.setSingleShot(true);
+    QObject::connect(&rescue, &QTimer::timeout,
+                     [this] { (void)Core().ConvBar().OnButton(ZVConversationBar::kBackUp); });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(RunWaiting(menu,
+                             [&] {
+                                 frame->MdiArea()->setFocus();
+                                 QTest::keyClick(
+                                     frame->MdiArea(), c.key,
+                                     c.key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+                                 rescue.start(3000);
+                             }),
+                  c.event);
+        rescue.stop();
+    }
+}
+
 TEST_F(ZVConversationBarWindowTest, AFieldWithTheFocusHoldsTheKeyboardAndGivesBackTheModeItFound) {
     ZVMainFrameCore& core = Core();
     core.SetEditPrompts("X", "Y", "Z");

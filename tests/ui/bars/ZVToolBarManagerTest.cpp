@@ -1,10 +1,12 @@
 #include "dialog/controls/ZVAttrPickers.h"
 #include "dialog/controls/ZVToolbarButtonClass.h"
 #include "tests/ui/ZVFrameFixture.h"
+#include "ui/bars/ZVButtonImage.h"
 #include "ui/bars/ZVCustomizeSheet.h"
 #include "ui/bars/ZVToolBarManager.h"
 
 #include <QDataStream>
+#include <QImage>
 #include <QDockWidget>
 #include <QLineEdit>
 #include <QListWidget>
@@ -12,6 +14,8 @@
 #include <QToolButton>
 #include <QTest>
 #include <QToolBar>
+
+#include <algorithm>
 
 namespace {
 
@@ -31,7 +35,8 @@ TEST_F(ZVToolBarManagerTest, BuildsTheToolbarsOfTheCatalog) {
     EXPECT_EQ(bars.Buttons(standard), (Ids{57600, 57601, 57603}));
     EXPECT_EQ(bars.Buttons(*bars.Toolbars().at(2)), (Ids{43537, 43538, 43539, 0, 43548, 43549, 43550}));
     EXPECT_EQ(bars.Toolbars().at(3)->windowTitle(), "Attributes");
-    EXPECT_EQ(bars.Buttons(*bars.Toolbars().at(3)), (Ids{43552, 43576, 43600, 43638, 43559, 43639, 43555, 43575}));
+    EXPECT_EQ(bars.Buttons(*bars.Toolbars().at(3)),
+              (Ids{43552, 43576, 43600, 43638, 43559, 43639, 43555, 43575}));
     EXPECT_EQ(standard.actions().at(0)->toolTip(), "New");
 }
 
@@ -152,17 +157,45 @@ TEST_F(ZVToolBarManagerTest, CustomizeModeDisablesConversationAndSettingsBarsOnl
 TEST_F(ZVToolBarManagerTest, CommandPageOffersTheToolbarTogglesAndConversationBarLast) {
     frame->ButtonGroups().AddButtonGroup("&Draw", {41000, 41001});
     const auto groups = ZVCustomizeSheet::CommandGroups(*frame);
-    ASSERT_EQ(groups.size(), 3u);
+    ASSERT_GE(groups.size(), 3u);
+    const std::size_t toolbars = groups.size() - 2, convBar = groups.size() - 1;
     EXPECT_EQ(groups[0].title, "Draw");
-    EXPECT_EQ(groups[1].title, "Toolbars");
-    EXPECT_EQ(groups[1].ids.size(), 32u);
-    EXPECT_EQ(groups[2].title, "Conversation Bar");
-    EXPECT_EQ(groups[2].ids.size(), 15u);
+    EXPECT_EQ(groups[toolbars].title, "Toolbars");
+    EXPECT_EQ(groups[toolbars].ids.size(), 32u);
+    EXPECT_EQ(groups[convBar].title, "Conversation Bar");
+    EXPECT_EQ(groups[convBar].ids.size(), 15u);
 
     ZVCustomizeSheet sheet(*frame);
-    sheet.GroupList()->setCurrentRow(2);
+    sheet.GroupList()->setCurrentRow(int(convBar));
     EXPECT_EQ(sheet.CommandList()->count(), 14) << "the separator is no command";
     EXPECT_EQ(sheet.CommandList()->item(11)->text(), "Accept");
+}
+
+// Between the modules' groups and the toolbars, a group for each menu of the menu bar; every
+// command is listed by its text, the toolbar toggles by their toolbars' titles.
+TEST_F(ZVToolBarManagerTest, CommandPageListsTheMenusCommandsByTheirTexts) {
+    const auto groups = ZVCustomizeSheet::CommandGroups(*frame);
+    const auto edit =
+        std::find_if(groups.begin(), groups.end(), [](const auto& g) { return g.title == "Edit"; });
+    ASSERT_NE(edit, groups.end());
+    for (unsigned id : {43574u, 43557u, 43558u, 43799u})
+        EXPECT_NE(std::find(edit->ids.begin(), edit->ids.end(), id), edit->ids.end()) << id;
+
+    ZVCustomizeSheet sheet(*frame);
+    for (int row = 0; row < sheet.GroupList()->count(); ++row) {
+        sheet.GroupList()->setCurrentRow(row);
+        SCOPED_TRACE(sheet.GroupList()->item(row)->text().toStdString());
+        for (int i = 0; i < sheet.CommandList()->count(); ++i) {
+            const QString text = sheet.CommandList()->item(i)->text();
+            bool number = false;
+            (void)text.toUInt(&number);
+            EXPECT_FALSE(number || text.isEmpty()) << "command " << text.toStdString() << " has no text";
+        }
+    }
+    sheet.GroupList()->setCurrentRow(int(std::distance(groups.begin(), edit)));
+    EXPECT_EQ(sheet.CommandList()->item(0)->text(), "Change Attributes");
+    sheet.GroupList()->setCurrentRow(int(groups.size() - 2));
+    EXPECT_EQ(sheet.CommandList()->item(0)->text(), bars.Toolbars().front()->windowTitle());
 }
 
 TEST_F(ZVToolBarManagerTest, ExtensionToolbarFloatsHiddenAtHundredHundred) {
@@ -257,6 +290,30 @@ TEST_F(ZVToolBarManagerTest, ACommandWithAControlFactoryGetsItsControl) {
     EXPECT_EQ(standard.widgetForAction(standard.actions().back())->metaObject()->className(),
               std::string("QToolButton"));
     ZVToolbarButtonClass::Register(43113, {});
+}
+
+}  // namespace
+
+namespace {
+
+// The file, edit and bar commands of the program's own toolbars have pictures of their own (the
+// desktop theme's, else symbols of ours), not lettered tiles; other commands keep their tiles.
+using ZVButtonImageTest = ZVFrameFixture;  // pictures need the application
+
+TEST_F(ZVButtonImageTest, TheBuiltInToolbarsCommandsHaveSymbolsNotTiles) {
+    for (unsigned id :
+         {57600u, 57601u, 57603u, 57607u, 57643u, 57644u, 43548u, 43549u, 43550u, 43728u, 43729u, 43730u}) {
+        SCOPED_TRACE(id);
+        EXPECT_TRUE(ZVButtonImage::HasSymbol(id));
+        for (int size : {ZVButtonImage::kSmall, ZVButtonImage::kLarge}) {
+            const QImage drawn = ZVButtonImage::Draw(id, "Xy", size).toImage();
+            EXPECT_EQ(drawn.size(), QSize(size, size));
+            EXPECT_NE(drawn, ZVButtonImage::Tile(id, "Xy", size).toImage());
+        }
+    }
+    EXPECT_FALSE(ZVButtonImage::HasSymbol(43537));
+    EXPECT_EQ(ZVButtonImage::Draw(43537, "Menu 1", 16).toImage(),
+              ZVButtonImage::Tile(43537, "Menu 1", 16).toImage());
 }
 
 }  // namespace

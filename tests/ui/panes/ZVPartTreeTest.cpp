@@ -24,6 +24,7 @@
 #include <QTreeWidgetItemIterator>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -107,7 +108,10 @@ Names Sorted(Names names) {
 }
 
 TEST_F(ZVPartTreeTest, AFileOfThreePartsOpensClosesAndReloadsItsParts) {
-    EXPECT_EQ(FileRow().Label().toStdString(), path);
+    // The file's name, its whole path in the tooltip.
+    EXPECT_EQ(FileRow().Label().toStdString(), std::filesystem::path(path).filename().string());
+    EXPECT_EQ(FileRow().Item()->toolTip(0).toStdString(),
+              std::filesystem::absolute(path).lexically_normal().string());
     EXPECT_EQ(FileRow().ImageIndex(), ZVPartTreeNode::ImageFile);
     ASSERT_EQ(Labels(FileRow()), (Names{"Bracket", "Plate", "Shaft"}));
     for (const auto& row : FileRow().Children()) {
