@@ -134,7 +134,8 @@ TEST_F(ZVRunMacroWindowTest, RunMacroFromTheToolsMenuRunsInTheCurrentPartAndAsks
 
     // A picture chosen by mistake: one message naming it and why, and the part as it was.
     const std::string picture = dir / "picture.zml";
-    ZVScratchFolder::WriteFile(picture, std::string("CIRCLE 0,0,0,5\n\x89PNG\r\n\x1a\n", 22));
+    // (a PNG's signature and the start of its first chunk: the Ctrl+Z inside is no text's end)
+    ZVScratchFolder::WriteFile(picture, std::string("CIRCLE 0,0,0,5\n\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 31));
     ChooseWhenAsked(picture);
     item->trigger();
     ASSERT_TRUE(ZVWaitFor([&] { return !host.boxes.Shown().empty(); }));

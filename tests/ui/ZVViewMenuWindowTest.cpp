@@ -219,6 +219,12 @@ TEST_F(ViewMenuWindow, EveryMenuItemIsEnabledWhenItsUpdateRuleSaysSo) {
         {43605, "no later view in the view history"},
         {43570, "nothing is being recorded"},
         {43644, "no extension was loaded from the menu"},
+        {57359, "no embedded object is edited in place (none ever is here)"},
+        {43785, "threads show only in a shaded or hidden-line rendering; the view draws wireframe"},
+        {43786, "threads show only in a shaded or hidden-line rendering; the view draws wireframe"},
+        {43787, "threads show only in a shaded or hidden-line rendering; the view draws wireframe"},
+        {43788, "threads show only in a shaded or hidden-line rendering; the view draws wireframe"},
+        {43789, "threads show only in a shaded or hidden-line rendering; the view draws wireframe"},
     };
     // Not checked here: File > Exit is answered by the window's close, which is routed apart.
     const std::set<unsigned> apart = {57665};
@@ -240,7 +246,7 @@ TEST_F(ViewMenuWindow, EveryMenuItemIsEnabledWhenItsUpdateRuleSaysSo) {
     }
     // With a view history (fitted, zoomed, fitted again, one step back) Previous and Next View
     // are enabled too: then every item of the View menu is, but the classic menu bar, which shows
-    // only in classic mode.
+    // only in classic mode, and the threads, which a wireframe view does not draw.
     for (unsigned id : {43601u, 43626u, 43601u, 43602u}) {
         for (QMenu* menu : main->menuBar()->findChildren<QMenu*>()) emit menu->aboutToShow();
         main->MenuAction(id)->trigger();  // a greyed item does nothing
@@ -252,7 +258,7 @@ TEST_F(ViewMenuWindow, EveryMenuItemIsEnabledWhenItsUpdateRuleSaysSo) {
         if (item.kind == ZVCatalogMenuItem::Kind::Popup && item.text == "&View") CollectIds(item.children, view);
     ASSERT_GT(view.size(), 30u);
     for (unsigned id : view) {
-        if (id == 43727) continue;
+        if (id == 43727 || (id >= 43785 && id <= 43789)) continue;
         EXPECT_TRUE(main->MenuAction(id)->isEnabled()) << id << " " << main->MenuAction(id)->text().toStdString();
     }
 }
