@@ -14,6 +14,7 @@
 #include "platform/objstore/detail/ZVFlagScope.h"
 
 #include <algorithm>
+#include <new>
 #include <unordered_map>
 
 using zv::detail::ZVDeferredException;
@@ -102,10 +103,23 @@ bool ZVStore::OpenStepHasStepsFor(const GAtom* atom) const {
 void ZVStore::AtomStepHook(const GAtom* atom, bool openStepOnly, void (g_tentative_time_step::*hook)()) {
     auto it = atomSteps_.find(atom->serial_);
     if (it == atomSteps_.end()) return;
-    // A hook may add or drop records: run over a copy.
-    const std::vector<AtomStep> steps = it->second;
-    for (const AtomStep& s : steps)
-        if (!openStepOnly || s.gen == open_.gen) (s.step->*hook)();
+    // A hook may add or drop records: run over a copy, on the stack for the usual few, so that
+    // forgetting and destroying an atom allocate nothing for it.
+    constexpr std::size_t kFew = 8;
+    const std::vector<AtomStep>& now = it->second;
+    auto run = [&](const AtomStep* first, const AtomStep* last) {
+        for (const AtomStep* s = first; s != last; ++s)
+            if (!openStepOnly || s->gen == open_.gen) (s->step->*hook)();
+    };
+    if (now.size() <= kFew) {
+        AtomStep few[kFew];
+        const std::size_t n = now.size();
+        std::copy(now.begin(), now.end(), few);
+        run(few, few + n);
+        return;
+    }
+    const std::vector<AtomStep> steps = now;
+    run(steps.data(), steps.data() + steps.size());
 }
 
 void ZVStore::DiscardTimeSteps(std::vector<std::unique_ptr<g_tentative_time_step>>& steps, std::size_t from) {
@@ -355,13 +369,26 @@ bool ZVStore::OpenStepChanged() const {
     return false;
 }
 
+void ZVStore::ReserveStep() {
+    if (!undoEnabled_) return;
+    if (!spareStep_) spareStep_ = std::make_unique<Step>();
+    if (history_.size() == history_.capacity()) history_.reserve(std::max<std::size_t>(8, 2 * history_.size()));
+}
+
 bool ZVStore::note_state() {
     if (!layers_.empty() || notifying_ || open_.empty()) return false;
-    if (!OpenStepChanged()) {
+    bool differs = true;  // without the memory to compare, a step is closed all the same
+    try {
+        differs = OpenStepChanged();
+    } catch (const std::bad_alloc&) {
+    }
+    if (!differs) {
         DropStep(open_);
         NewOpenStep();
         return false;
     }
+    // The one thing that can run out of memory comes first, while nothing has changed.
+    ReserveStep();
     DropRedoTail();
     // The callbacks run while the step is still open, so that what they write joins it.
     ZVDeferredException later;
@@ -371,10 +398,11 @@ bool ZVStore::note_state() {
     // What the callbacks write joins the open step after the records they are run for, so
     // that those stay in place: the count is taken first.
     const std::size_t changed = open_.records.size();
-    RunUpdatesOf(changed, [&](std::size_t i) { return open_.records[i].serial; }, false, later);
+    later([&] { RunUpdatesOf(changed, [&](std::size_t i) { return open_.records[i].serial; }, false, later); });
     for (std::size_t i = noted; i < ts.size(); ++i) later([&] { ts[i]->note_state(); });
     if (undoEnabled_) {
-        history_.push_back(std::make_unique<Step>(std::move(open_)));
+        *spareStep_ = std::move(open_);
+        history_.push_back(std::move(spareStep_));  // within the room reserved
         cursor_ = history_.size();
     } else {
         DropStep(open_);
@@ -600,7 +628,10 @@ void ZVStore::RetireLayer(Layer&& layer) {
         layer.extrasArena = {};
         layer.extrasIndex = {};
     }
-    spareLayers_.push_back(std::move(layer));
+    try {
+        spareLayers_.push_back(std::move(layer));
+    } catch (const std::bad_alloc&) {  // only a cache: the layer goes instead
+    }
 }
 
 std::size_t ZVStore::OpenLayer() {
@@ -618,22 +649,39 @@ std::size_t ZVStore::OpenLayer() {
 
 void ZVStore::AcceptLayer(std::size_t index) {
     ZV_ASSERT(index + 1 == layers_.size(), "transactions close innermost first");
+    // Whatever can run out of memory happens while the transaction is still open, so that a
+    // failure leaves it open for its rejection: the step the outermost one hands its changes to
+    // has its room, and the images an inner one hands on are added whole or not at all.
+    if (index == 0) {
+        ReserveStep();
+    } else {
+        Layer& inner = layers_.back();
+        Layer& outer = layers_[index - 1];
+        const std::size_t extras = outer.extras.size();
+        const std::size_t bytes = outer.extrasArena.size();
+        try {
+            for (const Record& e : inner.extras) {
+                GAtom* a = atom(e.serial);
+                if (!a || a->stepRecord_ >= outer.markRecords || outer.HasExtra(e.serial)) continue;
+                const std::size_t offset = outer.extrasArena.size();
+                outer.extrasArena.append(inner.extrasArena, e.offset, e.length);
+                outer.AddExtra(e.serial, offset);
+            }
+        } catch (...) {
+            if (extras <= kExtrasListed) {
+                outer.extrasIndex.clear();
+            } else {
+                for (std::size_t i = extras; i < outer.extras.size(); ++i) outer.extrasIndex.erase(outer.extras[i].serial);
+            }
+            outer.extras.resize(extras);
+            outer.extrasArena.resize(bytes);
+            throw;
+        }
+    }
     Layer layer = std::move(layers_.back());
     layers_.pop_back();
-    if (!layers_.empty()) {
-        Layer& outer = layers_.back();
-        for (const Record& e : layer.extras) {
-            GAtom* a = atom(e.serial);
-            if (!a || a->stepRecord_ >= outer.markRecords || outer.HasExtra(e.serial)) continue;
-            const std::size_t offset = outer.extrasArena.size();
-            outer.extrasArena.append(layer.extrasArena, e.offset, e.length);
-            outer.AddExtra(e.serial, offset);
-        }
-        RetireLayer(std::move(layer));
-        return;
-    }
     RetireLayer(std::move(layer));
-    if (!undoEnabled_) {
+    if (layers_.empty() && !undoEnabled_) {
         // Nothing keeps the records of a transaction when undo is off.
         DropStep(open_);
         NewOpenStep();
@@ -695,8 +743,8 @@ g_experiment::~g_experiment() {
 
 void g_experiment::accept() {
     if (!active_) return;
+    store_->AcceptLayer(layer_);  // throws with the transaction still open
     active_ = false;
-    store_->AcceptLayer(layer_);
 }
 
 void g_experiment::resume() {
