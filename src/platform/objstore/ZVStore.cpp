@@ -283,24 +283,35 @@ ZVStore& ZVStore::home_of(const GAtom* holder) {
 GAtom* ZVStore::adopt(std::unique_ptr<GAtom> atom) {
     GAtom* a = atom.get();
     Take(std::move(atom));
-    bind_pointers(a);
-    if (records()) RecordCreated(a);
+    try {
+        bind_pointers(a);
+        if (records()) RecordCreated(a);
+    } catch (...) {
+        Destroy(a);  // an atom that undo cannot take back does not stay
+        throw;
+    }
     return a;
 }
 
 GAtom* ZVStore::adopt_bound(std::unique_ptr<GAtom> atom) {
     GAtom* a = atom.get();
     Take(std::move(atom));
-    if (records()) RecordCreated(a);
+    try {
+        if (records()) RecordCreated(a);
+    } catch (...) {
+        Destroy(a);
+        throw;
+    }
     return a;
 }
 
 void ZVStore::Take(std::unique_ptr<GAtom> atom) {
     ZV_ASSERT(atom && !atom->store_, "an atom joins one store once");
     GAtom* a = atom.get();
+    // The table's entry first: a serial is given only with its entry, serial - 1 its index.
+    atoms_.push_back(std::move(atom));
     a->store_ = this;
     a->serial_ = ++nextSerial_;
-    atoms_.push_back(std::move(atom));
     ++liveCount_;
 }
 

@@ -63,8 +63,16 @@ void ZVStore::NewOpenStep() {
 
 void ZVStore::WriteImage(GAtom& atom, std::string& out) const {
     g_stream s(g_stream::undo, g_encoding::binary, const_cast<ZVStore*>(this));
+    const std::size_t before = out.size();
     s.buffer().swap(out);
-    atom.stream(s);
+    try {
+        atom.stream(s);
+    } catch (...) {
+        // The buffer holds earlier images too: it goes back without the part of this one.
+        s.buffer().swap(out);
+        out.resize(before);
+        throw;
+    }
     s.buffer().swap(out);
 }
 
@@ -177,10 +185,11 @@ void ZVStore::BackupImage(GAtom* atom) {
         return;
     }
     const auto [offset, length] = WriteImage(*atom, open_.arena);
-    atom->stepGen_ = open_.gen;
-    atom->stepRecord_ = static_cast<std::uint32_t>(open_.records.size());
-    ++atom->historyRefs_;
+    // The record first: the atom counts as recorded only once it is.
     open_.records.push_back({atom->serial_, offset, length});
+    atom->stepGen_ = open_.gen;
+    atom->stepRecord_ = static_cast<std::uint32_t>(open_.records.size() - 1);
+    ++atom->historyRefs_;
 }
 
 void ZVStore::retire(GAtom* atom) {
@@ -201,10 +210,10 @@ void ZVStore::retire(GAtom* atom) {
 }
 
 void ZVStore::RecordKept(GAtom* atom) {
-    atom->stepGen_ = open_.gen;
-    atom->stepRecord_ = static_cast<std::uint32_t>(open_.records.size());
-    ++atom->historyRefs_;
     open_.records.push_back({atom->serial_, 0, kKeptImage});
+    atom->stepGen_ = open_.gen;
+    atom->stepRecord_ = static_cast<std::uint32_t>(open_.records.size() - 1);
+    ++atom->historyRefs_;
     atom->keptGhost_ = true;
 }
 
@@ -247,10 +256,10 @@ void ZVStore::KeepGhostImage(GAtom* atom) {
 
 void ZVStore::RecordCreated(GAtom* atom) {
     if (written_) written_->push_back(atom->serial_);
-    atom->stepGen_ = open_.gen;
-    atom->stepRecord_ = static_cast<std::uint32_t>(open_.records.size());
-    ++atom->historyRefs_;
     open_.records.push_back({atom->serial_, 0, kNoImage});
+    atom->stepGen_ = open_.gen;
+    atom->stepRecord_ = static_cast<std::uint32_t>(open_.records.size() - 1);
+    ++atom->historyRefs_;
 }
 
 void ZVStore::add_time_step(std::unique_ptr<g_tentative_time_step> step) {
@@ -611,10 +620,18 @@ void ZVStore::Layer::AddExtra(std::uint64_t serial, std::size_t offset) {
     ZV_ASSERT(extrasArena.size() < kNoImage, "a transaction's extra images larger than 4 GB");
     extras.push_back({serial, static_cast<std::uint32_t>(offset),
                       static_cast<std::uint32_t>(extrasArena.size() - offset)});
-    if (!extrasIndex.empty()) {
-        extrasIndex.insert(serial);
-    } else if (extras.size() > kExtrasListed) {
-        for (const Record& r : extras) extrasIndex.insert(r.serial);
+    // The list and its index agree whatever fails: an extra that the index missed would be taken
+    // again, later, and its rejection would restore the later image.
+    try {
+        if (!extrasIndex.empty()) {
+            extrasIndex.insert(serial);
+        } else if (extras.size() > kExtrasListed) {
+            for (const Record& r : extras) extrasIndex.insert(r.serial);
+        }
+    } catch (...) {
+        extras.pop_back();
+        if (extras.size() <= kExtrasListed) extrasIndex.clear();
+        throw;
     }
 }
 
@@ -693,7 +710,15 @@ void ZVStore::RejectLayer(std::size_t index) {
     Layer layer = std::move(layers_.back());
     layers_.pop_back();
     ZVDeferredException later;
+    // The atoms restored, for their callbacks; without the memory for the list the restore goes on
+    // all the same, unheard.
     std::vector<std::uint64_t> touched;
+    bool listed = true;
+    try {
+        touched.reserve(layer.extras.size() + open_.records.size() - layer.markRecords);
+    } catch (const std::bad_alloc&) {
+        listed = false;
+    }
     {
         ZVFlagScope restoring(restoring_);
         auto& ts = open_.timeSteps;
@@ -701,7 +726,7 @@ void ZVStore::RejectLayer(std::size_t index) {
         for (const Record& e : layer.extras) {
             GAtom* a = atom(e.serial);
             later([&] { Restore(a, std::string_view(layer.extrasArena).substr(e.offset, e.length), false); });
-            touched.push_back(a->serial_);
+            if (listed) touched.push_back(a->serial_);
         }
         for (std::size_t i = open_.records.size(); i-- > layer.markRecords;) {
             const Record& r = open_.records[i];
@@ -709,23 +734,23 @@ void ZVStore::RejectLayer(std::size_t index) {
             later([&] {
                 Restore(a, r.image(open_.arena), r.created());
             });
-            touched.push_back(a->serial_);
+            if (listed) touched.push_back(a->serial_);
         }
         for (std::size_t i = ts.size(); i-- > layer.markTimeSteps;) later([&] { ts[i]->undo(); });
         for (std::size_t i = ts.size(); i-- > layer.markTimeSteps;) later([&] { ts[i]->post_undo(); });
         later([&] { DiscardTimeSteps(ts, layer.markTimeSteps); });
     }
-    std::vector<Record> dropped(open_.records.begin() + static_cast<std::ptrdiff_t>(layer.markRecords),
-                                open_.records.end());
+    // The layer's records let go of their atoms in place (a copy of them could run out of memory
+    // half-way through the rollback), then leave the step.
+    const std::size_t end = open_.records.size();
+    for (std::size_t i = layer.markRecords; i < end; ++i)
+        if (GAtom* a = atom(open_.records[i].serial)) a->stepGen_ = 0;
+    for (std::size_t i = layer.markRecords; i < end; ++i) later([&] { ReleaseRecord(open_.records[i].serial); });
     open_.records.resize(layer.markRecords);
     open_.arena.truncate(layer.markArena);
-    for (const Record& r : dropped) {
-        if (GAtom* a = atom(r.serial)) a->stepGen_ = 0;
-        later([&] { ReleaseRecord(r.serial); });
-    }
     RetireLayer(std::move(layer));
     // What the callbacks write joins the step being made (or the transaction around this one).
-    RunUpdates(touched, true, later);
+    later([&] { RunUpdates(touched, true, later); });
     later.rethrow();
 }
 
