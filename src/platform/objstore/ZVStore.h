@@ -250,6 +250,7 @@ private:
     // Destroys the atoms of serials above `count` in serial order and shortens the table to it.
     void DestroyAbove(std::size_t count);
     bool OpenStepChanged() const;
+    bool OpenStepDiffers() const;  // OpenStepChanged, which may run out of memory
     // Starts the load of a serial's table entry (nothing for a serial beyond the table).
     void PrefetchSlot(std::uint64_t serial) const {
         if (serial - 1 < atoms_.size()) __builtin_prefetch(&atoms_[serial - 1]);

@@ -359,6 +359,17 @@ void ZVStore::RunUpdates(const zv::detail::ZVGrowArray<Record>& records, bool re
 }
 
 bool ZVStore::OpenStepChanged() const {
+    // Without the memory to compare images the step counts as changed, so that a boundary closes
+    // it all the same (a step that changes nothing costs undo a step; changes without one are lost
+    // to it).
+    try {
+        return OpenStepDiffers();
+    } catch (const std::bad_alloc&) {
+        return true;
+    }
+}
+
+bool ZVStore::OpenStepDiffers() const {
     for (const auto& t : open_.timeSteps)
         if (t->changes_state()) return true;
     std::string now;
@@ -386,12 +397,7 @@ void ZVStore::ReserveStep() {
 
 bool ZVStore::note_state() {
     if (!layers_.empty() || notifying_ || open_.empty()) return false;
-    bool differs = true;  // without the memory to compare, a step is closed all the same
-    try {
-        differs = OpenStepChanged();
-    } catch (const std::bad_alloc&) {
-    }
-    if (!differs) {
+    if (!OpenStepChanged()) {
         DropStep(open_);
         NewOpenStep();
         return false;
