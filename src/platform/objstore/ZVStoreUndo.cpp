@@ -264,10 +264,23 @@ void ZVStore::RecordCreated(GAtom* atom) {
 
 void ZVStore::add_time_step(std::unique_ptr<g_tentative_time_step> step) {
     if (!records()) return;
-    if (GAtom* a = step->atom(); a && a->store_ == this)
-        atomSteps_[a->serial_].push_back({step.get(), open_.gen});
-    step->on_initial_insert();
-    open_.timeSteps.push_back(std::move(step));
+    // Room in the step first: the atom's list never names a record that the step does not hold.
+    auto& steps = open_.timeSteps;
+    if (steps.size() == steps.capacity()) steps.reserve(std::max<std::size_t>(8, 2 * steps.size()));
+    GAtom* a = step->atom();
+    const bool listed = a && a->store_ == this;
+    if (listed) atomSteps_[a->serial_].push_back({step.get(), open_.gen});
+    try {
+        step->on_initial_insert();
+    } catch (...) {
+        if (listed) {
+            auto it = atomSteps_.find(a->serial_);
+            it->second.pop_back();
+            if (it->second.empty()) atomSteps_.erase(it);
+        }
+        throw;
+    }
+    steps.push_back(std::move(step));
 }
 
 g_tentative_time_step* ZVStore::last_time_step() const {
@@ -285,10 +298,20 @@ void ZVStore::Restore(GAtom* atom, std::string_view image, bool ghost) {
         MakeLive(atom);
         return;
     }
-    g_stream in(g_stream::undo, g_encoding::binary, this, reinterpret_cast<const std::uint8_t*>(image.data()),
-                image.size());
-    atom->stream(in);
-    ZV_ASSERT(in.ok() && in.remaining() == 0, "an undo image did not read back whole");
+    // Reading may need memory (a string, a holder's list): an atom that memory ran out for part
+    // of the way through reads its image again from the start, once, rather than stay half
+    // restored (the memory that the failed change held is back by now).
+    auto read = [&] {
+        g_stream in(g_stream::undo, g_encoding::binary, this,
+                    reinterpret_cast<const std::uint8_t*>(image.data()), image.size());
+        atom->stream(in);
+        ZV_ASSERT(in.ok() && in.remaining() == 0, "an undo image did not read back whole");
+    };
+    try {
+        read();
+    } catch (const std::bad_alloc&) {
+        read();
+    }
     MakeLive(atom);
 }
 
@@ -301,18 +324,24 @@ void ZVStore::ReleaseRecord(std::uint64_t serial) {
     MaybeDestroyGhost(a);
 }
 
+// Destroying a ghost that a record held may run out of memory (its scan): the other records let
+// go all the same, and that ghost stays until its store goes.
 void ZVStore::DropStep(Step& step) {
-    DiscardTimeSteps(step.timeSteps, 0);
-    for (const Record& r : step.records) ReleaseRecord(r.serial);
+    ZVDeferredException later;
+    later([&] { DiscardTimeSteps(step.timeSteps, 0); });
+    for (const Record& r : step.records) later([&] { ReleaseRecord(r.serial); });
     step.records.clear();
+    later.rethrow();
 }
 
 void ZVStore::DropRedoTail() {
+    ZVDeferredException later;
     while (history_.size() > cursor_) {
         std::unique_ptr<Step> s = std::move(history_.back());
         history_.pop_back();
-        DropStep(*s);
+        later([&] { DropStep(*s); });
     }
+    later.rethrow();
 }
 
 template <typename SerialAt>
@@ -392,7 +421,8 @@ bool ZVStore::OpenStepDiffers() const {
 void ZVStore::ReserveStep() {
     if (!undoEnabled_) return;
     if (!spareStep_) spareStep_ = std::make_unique<Step>();
-    if (history_.size() == history_.capacity()) history_.reserve(std::max<std::size_t>(8, 2 * history_.size()));
+    if (history_.size() == history_.capacity())
+        history_.reserve(std::max<std::size_t>(8, 2 * history_.size()));
 }
 
 bool ZVStore::note_state() {
@@ -402,20 +432,26 @@ bool ZVStore::note_state() {
         NewOpenStep();
         return false;
     }
-    // The one thing that can run out of memory comes first, while nothing has changed.
+    // The one thing that can run out of memory comes first, while nothing has changed; from here
+    // on a failure (a listener's, or the memory to destroy a ghost of the dropped redo steps) is
+    // passed on once the step is closed.
     ReserveStep();
-    DropRedoTail();
-    // The callbacks run while the step is still open, so that what they write joins it.
     ZVDeferredException later;
+    later([&] { DropRedoTail(); });
+    // The callbacks run while the step is still open, so that what they write joins it.
     auto& ts = open_.timeSteps;
     for (auto& t : ts) later([&] { t->note_state(); });
     const std::size_t noted = ts.size();
     // What the callbacks write joins the open step after the records they are run for, so
     // that those stay in place: the count is taken first.
     const std::size_t changed = open_.records.size();
-    later([&] { RunUpdatesOf(changed, [&](std::size_t i) { return open_.records[i].serial; }, false, later); });
+    later([&] {
+        RunUpdatesOf(
+            changed, [&](std::size_t i) { return open_.records[i].serial; }, false, later);
+    });
     for (std::size_t i = noted; i < ts.size(); ++i) later([&] { ts[i]->note_state(); });
     if (undoEnabled_) {
+        if (!spareStep_) ReserveStep();  // undo was switched on by a callback meanwhile
         *spareStep_ = std::move(open_);
         history_.push_back(std::move(spareStep_));  // within the room reserved
         cursor_ = history_.size();
@@ -694,7 +730,8 @@ void ZVStore::AcceptLayer(std::size_t index) {
             if (extras <= kExtrasListed) {
                 outer.extrasIndex.clear();
             } else {
-                for (std::size_t i = extras; i < outer.extras.size(); ++i) outer.extrasIndex.erase(outer.extras[i].serial);
+                for (std::size_t i = extras; i < outer.extras.size(); ++i)
+                    outer.extrasIndex.erase(outer.extras[i].serial);
             }
             outer.extras.resize(extras);
             outer.extrasArena.resize(bytes);
@@ -751,7 +788,8 @@ void ZVStore::RejectLayer(std::size_t index) {
     const std::size_t end = open_.records.size();
     for (std::size_t i = layer.markRecords; i < end; ++i)
         if (GAtom* a = atom(open_.records[i].serial)) a->stepGen_ = 0;
-    for (std::size_t i = layer.markRecords; i < end; ++i) later([&] { ReleaseRecord(open_.records[i].serial); });
+    for (std::size_t i = layer.markRecords; i < end; ++i)
+        later([&] { ReleaseRecord(open_.records[i].serial); });
     open_.records.resize(layer.markRecords);
     open_.arena.truncate(layer.markArena);
     RetireLayer(std::move(layer));

@@ -102,7 +102,8 @@ TEST_F(ZVEntityOutOfMemoryTest, AnAttributeChangeIsRejectedOrKeptWholeWithItsSte
             continue;
         }
         ASSERT_EQ(store().undo_count(), undoBefore + 1);
-        for (std::size_t i = 0; i < lines.size(); ++i) ASSERT_EQ(lines[i]->GetColor(), i % 2 == 0 ? 4 : 2) << i;
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            ASSERT_EQ(lines[i]->GetColor(), i % 2 == 0 ? 4 : 2) << i;
         const auto after = Images();
         ASSERT_TRUE(doc.Undo());
         ASSERT_TRUE(Images() == before) << "undo did not take the change back";

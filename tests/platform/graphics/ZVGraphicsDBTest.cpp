@@ -395,7 +395,8 @@ TEST(ZVGraphicsDB, RunningOutOfMemoryAsAnItemJoinsLeavesNoStaleKey)
         const ZVGKey other = db.CreateSegment("/other");
         {
             ZVGOpenSegment o(db, from);
-            for (int i = 0; i < 4; ++i) db.InsertLine({0, 0, 0}, {1.0 + i, 0, 0});  // the geometry list is full
+            // Four lines fill the segment's list: the next one makes it grow.
+            for (int i = 0; i < 4; ++i) db.InsertLine({0, 0, 0}, {1.0 + i, 0, 0});
         }
         bool failed = false;
         {

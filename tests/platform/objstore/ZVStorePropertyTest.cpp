@@ -456,7 +456,7 @@ TEST_P(ZVStoreOutOfMemoryProperty, EveryFailingAllocationOfACommandLeavesTheStor
         const State before = run.Record();
         const std::size_t undoBefore = store.undo_count();
         const std::uint32_t commandSeed = seed * 1000 + static_cast<std::uint32_t>(command);
-        bool kept = false;  // by the last try
+        bool kept = false;                      // by the last try
         std::size_t redo = store.redo_count();  // a try kept and undone leaves its step for redo
         const std::size_t tries = zv::test::ForEachAllocationFailure(
             [&] {
