@@ -3,7 +3,8 @@
 // its thread makes through operator new are counted, and the one numbered `failAt` (from 1)
 // throws std::bad_alloc as an exhausted heap would. The others, and those of other threads, go
 // through. A test walks failAt from 1 until an operation runs without meeting it, so that every
-// allocation the operation makes fails once.
+// allocation the operation makes fails once. Memory taken with malloc or realloc directly (the
+// store's grow-by-remapping tables) is not counted.
 //
 // The program's operator new and delete are replaced for this: link zv_alloc_failure into the
 // test program (an object library, so that the replacement is always taken in).
