@@ -38,7 +38,7 @@ zv_ptr_container_base::~zv_ptr_container_base() {
     if (!t || t->owning_container() != this) return;
     t->owning_container(nullptr);
     // A container that no atom holds takes its tree along; a held one goes with its holder.
-    if (!owner()) g_forget(t);
+    if (!owner()) g_let_go(t);
 }
 
 ZVAvlTree* zv_ptr_container_base::construct_container() const {

@@ -35,7 +35,7 @@ zv_ptr_map_base::~zv_ptr_map_base() {
     if (!m || m->owning_map() != this) return;
     m->owning_map(nullptr);
     // A value that no atom holds takes its map along; a held one goes with its holder.
-    if (!owner()) g_forget(m);
+    if (!owner()) g_let_go(m);
 }
 
 void zv_ptr_map_base::make_map() const {

@@ -7,6 +7,8 @@
 #include "services/ZVCallbackLists.h"
 #include "services/ZVWinApp.h"
 
+#include <new>
+
 namespace {
 
 struct DocClassEntry {
@@ -126,7 +128,16 @@ ZVStore& ZVPartDoc::GetGDoc(bool inContext) const { return *GetDoc(inContext)->s
 void ZVPartDoc::NoteState(bool) {
     // A state stands for a change: with nothing changed since the last one there is none to note.
     if (store_->undo_enabled() && store_->open_step_empty()) return;
-    database_->IncrementStateNumber();
+    // The state number joins the step it marks. Without the memory for it the step closes all the
+    // same, so that the changes keep their undo step (its room is reserved as a scope accepts
+    // them), and the failure goes on.
+    try {
+        database_->IncrementStateNumber();
+    } catch (const std::bad_alloc&) {
+        store_->note_state();
+        modified_ = true;
+        throw;
+    }
     store_->note_state();
     SetModifiedFlag(true);
     ForEachExtDoc([](ZVXDocument& x) { x.NoteState(); });

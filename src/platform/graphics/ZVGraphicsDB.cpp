@@ -297,6 +297,8 @@ ZVGSegment* ZVGraphicsDB::Resolve(std::string_view path, bool create, std::strin
             seg->key = NewKey();
             seg->name = part;
             next = seg.get();
+            zvg::RoomForOne(s->children);
+            zvg::RoomForItem(*s);
             registry_[seg->key] = {ZVGKeyKind::Segment, next, nullptr, nullptr};
             AttachChild(s, std::move(seg));
             zvg::NoteItemAppended(*s, 0, next->slot);
@@ -317,6 +319,8 @@ ZVGKey ZVGraphicsDB::OpenSegment(std::string_view path)
         auto seg = std::make_unique<ZVGSegment>();
         seg->key = NewKey();
         s = seg.get();
+        zvg::RoomForOne(owner->children);
+        zvg::RoomForItem(*owner);
         registry_[seg->key] = {ZVGKeyKind::Segment, s, nullptr, nullptr};
         AttachChild(owner, std::move(seg));
         zvg::NoteItemAppended(*owner, 0, s->slot);
@@ -576,13 +580,23 @@ ZVGKey ZVGraphicsDB::MoveByKey(ZVGKey key, ZVGKey newOwner)
     ZVGSegment* to = SegmentOf(newOwner, "MoveByKey");
     if (!to) return kZVGFailed;
     ZVGSegment* from = item.segment;
+    const auto it = !from || !item.geometry
+                        ? decltype(from->geometry.begin())()
+                        : std::find_if(from->geometry.begin(), from->geometry.end(),
+                                       [&](const auto& p) { return p.get() == item.geometry; });
+    if (!from || !item.geometry || it == from->geometry.end()) {
+        Report(zvg::kCatSegment, zvg::kUnknownKey, zvg::kError, "MoveByKey",
+               "Key " + std::to_string(key) + " names a geometry that its segment does not hold");
+        return kZVGFailed;
+    }
     if (from == to) return item.geometry->key;
-    auto it = std::find_if(from->geometry.begin(), from->geometry.end(), [&](const auto& p) { return p.get() == item.geometry; });
+    // Room first: the geometry then leaves one segment and joins the other without a failure between.
+    zvg::RoomForOne(to->geometry);
     std::unique_ptr<ZVGGeometry> g = std::move(*it);
     from->geometry.erase(it);
     for (auto lk = from->localKeys.begin(); lk != from->localKeys.end();)
         lk = (lk->second == g->key) ? from->localKeys.erase(lk) : std::next(lk);
-    registry_[g->key].segment = to;
+    registry_.Find(g->key)->segment = to;
     to->geometry.push_back(std::move(g));
     Invalidate(from, true);
     Invalidate(to, true);
@@ -617,8 +631,8 @@ ZVGKey ZVGraphicsDB::RenumberKey(ZVGKey key, ZVGKey newKey, bool global)
         Report(zvg::kCatSegment, zvg::kKeyInUse, zvg::kError, "RenumberKey", "Key " + std::to_string(newKey) + " is in use");
         return kZVGFailed;
     }
+    registry_[newKey] = item;  // the new entry first: running out of memory then loses neither
     registry_.erase(current);
-    registry_[newKey] = item;
     if (item.kind == ZVGKeyKind::Segment) item.segment->key = newKey;
     else if (item.kind == ZVGKeyKind::Geometry) item.geometry->key = newKey;
     else item.reference->key = newKey;
@@ -718,10 +732,13 @@ ZVGKey ZVGraphicsDB::AddReference(ZVGSegment* target, bool style, std::string_vi
     r->owner = owner;
     r->target = target;
     r->isStyle = style;
-    target->referencedBy.push_back(r.get());
+    auto& references = style ? owner->styles : owner->includes;
+    zvg::RoomForOne(references);
+    zvg::RoomForOne(target->referencedBy);
     registry_[r->key] = {style ? ZVGKeyKind::Style : ZVGKeyKind::Include, owner, nullptr, r.get()};
+    target->referencedBy.push_back(r.get());
     const ZVGKey key = r->key;
-    (style ? owner->styles : owner->includes).push_back(std::move(r));
+    references.push_back(std::move(r));
     Invalidate(owner, true);
     return key;
 }

@@ -37,6 +37,8 @@ ZVGKey ZVGraphicsDB::AddGeometry(std::unique_ptr<ZVGGeometry> g, std::string_vie
         }
     }
     g->key = NewKey();
+    zvg::RoomForOne(s->geometry);
+    zvg::RoomForItem(*s);
     registry_[g->key] = {ZVGKeyKind::Geometry, s, g.get(), nullptr};
     const ZVGKey key = g->key;
     // The segment's box and pick index take the new item in without a pass over the others.

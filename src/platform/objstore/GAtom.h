@@ -135,6 +135,9 @@ private:
 // Deletes an atom: a ghost while undo can bring it back, destroyed otherwise. Nothing for an
 // internal atom of a container (GAtom::is_internal).
 void g_forget(GAtom* atom);
+// g_forget for a destructor (that of a container whose atom no other atom holds): never throws
+// (ZVStore::let_go).
+void g_let_go(GAtom* atom) noexcept;
 // Destroys a ghost that nothing holds any more (ZVStore::forget_ghost); false otherwise.
 bool g_forget_ghost(GAtom* atom);
 

@@ -113,6 +113,10 @@ void g_forget(GAtom* atom) {
     if (atom && atom->molecule()) atom->molecule()->forget(atom);
 }
 
+void g_let_go(GAtom* atom) noexcept {
+    if (atom && atom->molecule()) atom->molecule()->let_go(atom);
+}
+
 bool g_forget_ghost(GAtom* atom) {
     return atom && atom->molecule() && atom->molecule()->forget_ghost(atom);
 }
@@ -279,24 +283,35 @@ ZVStore& ZVStore::home_of(const GAtom* holder) {
 GAtom* ZVStore::adopt(std::unique_ptr<GAtom> atom) {
     GAtom* a = atom.get();
     Take(std::move(atom));
-    bind_pointers(a);
-    if (records()) RecordCreated(a);
+    try {
+        bind_pointers(a);
+        if (records()) RecordCreated(a);
+    } catch (...) {
+        Destroy(a);  // an atom that undo cannot take back does not stay
+        throw;
+    }
     return a;
 }
 
 GAtom* ZVStore::adopt_bound(std::unique_ptr<GAtom> atom) {
     GAtom* a = atom.get();
     Take(std::move(atom));
-    if (records()) RecordCreated(a);
+    try {
+        if (records()) RecordCreated(a);
+    } catch (...) {
+        Destroy(a);
+        throw;
+    }
     return a;
 }
 
 void ZVStore::Take(std::unique_ptr<GAtom> atom) {
     ZV_ASSERT(atom && !atom->store_, "an atom joins one store once");
     GAtom* a = atom.get();
+    // The table's entry first: a serial is given only with its entry, serial - 1 its index.
+    atoms_.push_back(std::move(atom));
     a->store_ = this;
     a->serial_ = ++nextSerial_;
-    atoms_.push_back(std::move(atom));
     ++liveCount_;
 }
 
@@ -500,6 +515,56 @@ void ZVStore::Forget(GAtom* atom) {
     for (GAtom* t : owned)
         if (t->store_) t->store_->Forget(t);
     if (hooks) AtomStepHook(atom, true, &g_tentative_time_step::post_operation);
+}
+
+void ZVStore::let_go(GAtom* atom) noexcept {
+    if (!atom || atom->ghost_ || atom->store_ != this) return;
+    // What it owns here, gathered and held first, so that none of it is destroyed before it is
+    // forgotten or discarded: a forgetting that stops half-way leaves nothing out of reach.
+    std::vector<GAtom*> owned;
+    try {
+        owned.push_back(atom);
+        for (std::size_t i = 0; i < owned.size(); ++i)
+            g_ptr_for_each(
+                [&](g_ptr_base& p) {
+                    if (!p.owns_target()) return;
+                    if (GAtom* t = p.get(); t && t->store_ == this) owned.push_back(t);
+                },
+                g_stream::undo, true)
+                .scan(*owned[i]);
+    } catch (...) {
+        // Nothing has changed yet: the whole of it goes quietly.
+        Discard(atom);
+        return;
+    }
+    for (GAtom* a : owned) a->use();
+    try {
+        Forget(atom);
+    } catch (...) {
+        for (GAtom* a : owned) QuietGhost(a);
+    }
+    for (GAtom* a : owned) a->lose();
+}
+
+void ZVStore::Discard(GAtom* atom) noexcept {
+    // A lambda of one pointer lives inside the std::function: the scan allocates nothing.
+    g_ptr_for_each(
+        [this](g_ptr_base& p) {
+            if (!p.owns_target()) return;
+            if (GAtom* t = p.get(); t && t->store_ == this) Discard(t);
+        },
+        g_stream::undo, true)
+        .scan(*atom);
+    QuietGhost(atom);
+    MaybeDestroyGhost(atom);
+}
+
+void ZVStore::QuietGhost(GAtom* atom) noexcept {
+    if (atom->ghost_) return;
+    atom->ghost_ = true;
+    atoms_[atom->serial_ - 1].ghost(true);
+    --liveCount_;
+    atom->live_to_ghost();
 }
 
 void ZVStore::MaybeDestroyGhost(GAtom* atom) {

@@ -74,6 +74,11 @@ public:
     // Makes the atom a ghost (destroyed at once when nothing can bring it back) and tells its
     // holders. An internal atom of a container is refused: only its container forgets it.
     void forget(GAtom* atom);
+    // forget for a destructor, which must not throw: that of a container whose atom no other atom
+    // holds. When memory runs out on the way (or a holder's reaction throws), what is left of the
+    // atom and of what it owns in this store becomes a ghost without a record or a notice, and goes
+    // as ghosts do; what it owns in other stores stays as it is.
+    void let_go(GAtom* atom) noexcept;
     // Makes a live atom a ghost without an undo image and without telling its holders or
     // forgetting what it owns: for an atom whose fields stay as they are and that nothing reaches
     // once its holder has let it go (a node of a container emptied whole). Undo revives it as it is.
@@ -235,9 +240,17 @@ private:
     void DropRedoTail();
     void NewOpenStep();
     void Forget(GAtom* atom);  // forget without the check for internal atoms
+    // The atom and, depth first, what it owns in this store become ghosts without records or
+    // notices, each destroyed when nothing holds it. Allocates nothing.
+    void Discard(GAtom* atom) noexcept;
+    void QuietGhost(GAtom* atom) noexcept;  // MakeGhost without the lose callbacks
+    // Makes room for the step that the next boundary closes (its box and its place in the
+    // history), so that closing it, once the changes are accepted, cannot run out of memory.
+    void ReserveStep();
     // Destroys the atoms of serials above `count` in serial order and shortens the table to it.
     void DestroyAbove(std::size_t count);
     bool OpenStepChanged() const;
+    bool OpenStepDiffers() const;  // OpenStepChanged, which may run out of memory
     // Starts the load of a serial's table entry (nothing for a serial beyond the table).
     void PrefetchSlot(std::uint64_t serial) const {
         if (serial - 1 < atoms_.size()) __builtin_prefetch(&atoms_[serial - 1]);
@@ -336,6 +349,7 @@ private:
     std::uint32_t nextGen_ = 1;
     Step open_;
     std::vector<std::unique_ptr<Step>> history_;
+    std::unique_ptr<Step> spareStep_;  // the next closed step's box (ReserveStep)
     std::size_t cursor_ = 0;  // steps [0, cursor) are done, [cursor, size) can be redone
     std::vector<Layer> layers_;
     std::vector<Layer> spareLayers_;

@@ -14,6 +14,7 @@
 #include "platform/objstore/detail/ZVFlagScope.h"
 
 #include <algorithm>
+#include <new>
 #include <unordered_map>
 
 using zv::detail::ZVDeferredException;
@@ -62,8 +63,16 @@ void ZVStore::NewOpenStep() {
 
 void ZVStore::WriteImage(GAtom& atom, std::string& out) const {
     g_stream s(g_stream::undo, g_encoding::binary, const_cast<ZVStore*>(this));
+    const std::size_t before = out.size();
     s.buffer().swap(out);
-    atom.stream(s);
+    try {
+        atom.stream(s);
+    } catch (...) {
+        // The buffer holds earlier images too: it goes back without the part of this one.
+        s.buffer().swap(out);
+        out.resize(before);
+        throw;
+    }
     s.buffer().swap(out);
 }
 
@@ -102,10 +111,23 @@ bool ZVStore::OpenStepHasStepsFor(const GAtom* atom) const {
 void ZVStore::AtomStepHook(const GAtom* atom, bool openStepOnly, void (g_tentative_time_step::*hook)()) {
     auto it = atomSteps_.find(atom->serial_);
     if (it == atomSteps_.end()) return;
-    // A hook may add or drop records: run over a copy.
-    const std::vector<AtomStep> steps = it->second;
-    for (const AtomStep& s : steps)
-        if (!openStepOnly || s.gen == open_.gen) (s.step->*hook)();
+    // A hook may add or drop records: run over a copy, on the stack for the usual few, so that
+    // forgetting and destroying an atom allocate nothing for it.
+    constexpr std::size_t kFew = 8;
+    const std::vector<AtomStep>& now = it->second;
+    auto run = [&](const AtomStep* first, const AtomStep* last) {
+        for (const AtomStep* s = first; s != last; ++s)
+            if (!openStepOnly || s->gen == open_.gen) (s->step->*hook)();
+    };
+    if (now.size() <= kFew) {
+        AtomStep few[kFew];
+        const std::size_t n = now.size();
+        std::copy(now.begin(), now.end(), few);
+        run(few, few + n);
+        return;
+    }
+    const std::vector<AtomStep> steps = now;
+    run(steps.data(), steps.data() + steps.size());
 }
 
 void ZVStore::DiscardTimeSteps(std::vector<std::unique_ptr<g_tentative_time_step>>& steps, std::size_t from) {
@@ -163,10 +185,11 @@ void ZVStore::BackupImage(GAtom* atom) {
         return;
     }
     const auto [offset, length] = WriteImage(*atom, open_.arena);
-    atom->stepGen_ = open_.gen;
-    atom->stepRecord_ = static_cast<std::uint32_t>(open_.records.size());
-    ++atom->historyRefs_;
+    // The record first: the atom counts as recorded only once it is.
     open_.records.push_back({atom->serial_, offset, length});
+    atom->stepGen_ = open_.gen;
+    atom->stepRecord_ = static_cast<std::uint32_t>(open_.records.size() - 1);
+    ++atom->historyRefs_;
 }
 
 void ZVStore::retire(GAtom* atom) {
@@ -187,10 +210,10 @@ void ZVStore::retire(GAtom* atom) {
 }
 
 void ZVStore::RecordKept(GAtom* atom) {
-    atom->stepGen_ = open_.gen;
-    atom->stepRecord_ = static_cast<std::uint32_t>(open_.records.size());
-    ++atom->historyRefs_;
     open_.records.push_back({atom->serial_, 0, kKeptImage});
+    atom->stepGen_ = open_.gen;
+    atom->stepRecord_ = static_cast<std::uint32_t>(open_.records.size() - 1);
+    ++atom->historyRefs_;
     atom->keptGhost_ = true;
 }
 
@@ -233,18 +256,31 @@ void ZVStore::KeepGhostImage(GAtom* atom) {
 
 void ZVStore::RecordCreated(GAtom* atom) {
     if (written_) written_->push_back(atom->serial_);
-    atom->stepGen_ = open_.gen;
-    atom->stepRecord_ = static_cast<std::uint32_t>(open_.records.size());
-    ++atom->historyRefs_;
     open_.records.push_back({atom->serial_, 0, kNoImage});
+    atom->stepGen_ = open_.gen;
+    atom->stepRecord_ = static_cast<std::uint32_t>(open_.records.size() - 1);
+    ++atom->historyRefs_;
 }
 
 void ZVStore::add_time_step(std::unique_ptr<g_tentative_time_step> step) {
     if (!records()) return;
-    if (GAtom* a = step->atom(); a && a->store_ == this)
-        atomSteps_[a->serial_].push_back({step.get(), open_.gen});
-    step->on_initial_insert();
-    open_.timeSteps.push_back(std::move(step));
+    // Room in the step first: the atom's list never names a record that the step does not hold.
+    auto& steps = open_.timeSteps;
+    if (steps.size() == steps.capacity()) steps.reserve(std::max<std::size_t>(8, 2 * steps.size()));
+    GAtom* a = step->atom();
+    const bool listed = a && a->store_ == this;
+    if (listed) atomSteps_[a->serial_].push_back({step.get(), open_.gen});
+    try {
+        step->on_initial_insert();
+    } catch (...) {
+        if (listed) {
+            auto it = atomSteps_.find(a->serial_);
+            it->second.pop_back();
+            if (it->second.empty()) atomSteps_.erase(it);
+        }
+        throw;
+    }
+    steps.push_back(std::move(step));
 }
 
 g_tentative_time_step* ZVStore::last_time_step() const {
@@ -262,10 +298,20 @@ void ZVStore::Restore(GAtom* atom, std::string_view image, bool ghost) {
         MakeLive(atom);
         return;
     }
-    g_stream in(g_stream::undo, g_encoding::binary, this, reinterpret_cast<const std::uint8_t*>(image.data()),
-                image.size());
-    atom->stream(in);
-    ZV_ASSERT(in.ok() && in.remaining() == 0, "an undo image did not read back whole");
+    // Reading may need memory (a string, a holder's list): an atom that memory ran out for part
+    // of the way through reads its image again from the start, once, rather than stay half
+    // restored (the memory that the failed change held is back by now).
+    auto read = [&] {
+        g_stream in(g_stream::undo, g_encoding::binary, this,
+                    reinterpret_cast<const std::uint8_t*>(image.data()), image.size());
+        atom->stream(in);
+        ZV_ASSERT(in.ok() && in.remaining() == 0, "an undo image did not read back whole");
+    };
+    try {
+        read();
+    } catch (const std::bad_alloc&) {
+        read();
+    }
     MakeLive(atom);
 }
 
@@ -278,18 +324,24 @@ void ZVStore::ReleaseRecord(std::uint64_t serial) {
     MaybeDestroyGhost(a);
 }
 
+// Destroying a ghost that a record held may run out of memory (its scan): the other records let
+// go all the same, and that ghost stays until its store goes.
 void ZVStore::DropStep(Step& step) {
-    DiscardTimeSteps(step.timeSteps, 0);
-    for (const Record& r : step.records) ReleaseRecord(r.serial);
+    ZVDeferredException later;
+    later([&] { DiscardTimeSteps(step.timeSteps, 0); });
+    for (const Record& r : step.records) later([&] { ReleaseRecord(r.serial); });
     step.records.clear();
+    later.rethrow();
 }
 
 void ZVStore::DropRedoTail() {
+    ZVDeferredException later;
     while (history_.size() > cursor_) {
         std::unique_ptr<Step> s = std::move(history_.back());
         history_.pop_back();
-        DropStep(*s);
+        later([&] { DropStep(*s); });
     }
+    later.rethrow();
 }
 
 template <typename SerialAt>
@@ -336,6 +388,17 @@ void ZVStore::RunUpdates(const zv::detail::ZVGrowArray<Record>& records, bool re
 }
 
 bool ZVStore::OpenStepChanged() const {
+    // Without the memory to compare images the step counts as changed, so that a boundary closes
+    // it all the same (a step that changes nothing costs undo a step; changes without one are lost
+    // to it).
+    try {
+        return OpenStepDiffers();
+    } catch (const std::bad_alloc&) {
+        return true;
+    }
+}
+
+bool ZVStore::OpenStepDiffers() const {
     for (const auto& t : open_.timeSteps)
         if (t->changes_state()) return true;
     std::string now;
@@ -355,6 +418,13 @@ bool ZVStore::OpenStepChanged() const {
     return false;
 }
 
+void ZVStore::ReserveStep() {
+    if (!undoEnabled_) return;
+    if (!spareStep_) spareStep_ = std::make_unique<Step>();
+    if (history_.size() == history_.capacity())
+        history_.reserve(std::max<std::size_t>(8, 2 * history_.size()));
+}
+
 bool ZVStore::note_state() {
     if (!layers_.empty() || notifying_ || open_.empty()) return false;
     if (!OpenStepChanged()) {
@@ -362,19 +432,28 @@ bool ZVStore::note_state() {
         NewOpenStep();
         return false;
     }
-    DropRedoTail();
-    // The callbacks run while the step is still open, so that what they write joins it.
+    // The one thing that can run out of memory comes first, while nothing has changed; from here
+    // on a failure (a listener's, or the memory to destroy a ghost of the dropped redo steps) is
+    // passed on once the step is closed.
+    ReserveStep();
     ZVDeferredException later;
+    later([&] { DropRedoTail(); });
+    // The callbacks run while the step is still open, so that what they write joins it.
     auto& ts = open_.timeSteps;
     for (auto& t : ts) later([&] { t->note_state(); });
     const std::size_t noted = ts.size();
     // What the callbacks write joins the open step after the records they are run for, so
     // that those stay in place: the count is taken first.
     const std::size_t changed = open_.records.size();
-    RunUpdatesOf(changed, [&](std::size_t i) { return open_.records[i].serial; }, false, later);
+    later([&] {
+        RunUpdatesOf(
+            changed, [&](std::size_t i) { return open_.records[i].serial; }, false, later);
+    });
     for (std::size_t i = noted; i < ts.size(); ++i) later([&] { ts[i]->note_state(); });
     if (undoEnabled_) {
-        history_.push_back(std::make_unique<Step>(std::move(open_)));
+        if (!spareStep_) ReserveStep();  // undo was switched on by a callback meanwhile
+        *spareStep_ = std::move(open_);
+        history_.push_back(std::move(spareStep_));  // within the room reserved
         cursor_ = history_.size();
     } else {
         DropStep(open_);
@@ -583,10 +662,18 @@ void ZVStore::Layer::AddExtra(std::uint64_t serial, std::size_t offset) {
     ZV_ASSERT(extrasArena.size() < kNoImage, "a transaction's extra images larger than 4 GB");
     extras.push_back({serial, static_cast<std::uint32_t>(offset),
                       static_cast<std::uint32_t>(extrasArena.size() - offset)});
-    if (!extrasIndex.empty()) {
-        extrasIndex.insert(serial);
-    } else if (extras.size() > kExtrasListed) {
-        for (const Record& r : extras) extrasIndex.insert(r.serial);
+    // The list and its index agree whatever fails: an extra that the index missed would be taken
+    // again, later, and its rejection would restore the later image.
+    try {
+        if (!extrasIndex.empty()) {
+            extrasIndex.insert(serial);
+        } else if (extras.size() > kExtrasListed) {
+            for (const Record& r : extras) extrasIndex.insert(r.serial);
+        }
+    } catch (...) {
+        extras.pop_back();
+        if (extras.size() <= kExtrasListed) extrasIndex.clear();
+        throw;
     }
 }
 
@@ -600,7 +687,10 @@ void ZVStore::RetireLayer(Layer&& layer) {
         layer.extrasArena = {};
         layer.extrasIndex = {};
     }
-    spareLayers_.push_back(std::move(layer));
+    try {
+        spareLayers_.push_back(std::move(layer));
+    } catch (const std::bad_alloc&) {  // only a cache: the layer goes instead
+    }
 }
 
 std::size_t ZVStore::OpenLayer() {
@@ -618,22 +708,40 @@ std::size_t ZVStore::OpenLayer() {
 
 void ZVStore::AcceptLayer(std::size_t index) {
     ZV_ASSERT(index + 1 == layers_.size(), "transactions close innermost first");
+    // Whatever can run out of memory happens while the transaction is still open, so that a
+    // failure leaves it open for its rejection: the step the outermost one hands its changes to
+    // has its room, and the images an inner one hands on are added whole or not at all.
+    if (index == 0) {
+        ReserveStep();
+    } else {
+        Layer& inner = layers_.back();
+        Layer& outer = layers_[index - 1];
+        const std::size_t extras = outer.extras.size();
+        const std::size_t bytes = outer.extrasArena.size();
+        try {
+            for (const Record& e : inner.extras) {
+                GAtom* a = atom(e.serial);
+                if (!a || a->stepRecord_ >= outer.markRecords || outer.HasExtra(e.serial)) continue;
+                const std::size_t offset = outer.extrasArena.size();
+                outer.extrasArena.append(inner.extrasArena, e.offset, e.length);
+                outer.AddExtra(e.serial, offset);
+            }
+        } catch (...) {
+            if (extras <= kExtrasListed) {
+                outer.extrasIndex.clear();
+            } else {
+                for (std::size_t i = extras; i < outer.extras.size(); ++i)
+                    outer.extrasIndex.erase(outer.extras[i].serial);
+            }
+            outer.extras.resize(extras);
+            outer.extrasArena.resize(bytes);
+            throw;
+        }
+    }
     Layer layer = std::move(layers_.back());
     layers_.pop_back();
-    if (!layers_.empty()) {
-        Layer& outer = layers_.back();
-        for (const Record& e : layer.extras) {
-            GAtom* a = atom(e.serial);
-            if (!a || a->stepRecord_ >= outer.markRecords || outer.HasExtra(e.serial)) continue;
-            const std::size_t offset = outer.extrasArena.size();
-            outer.extrasArena.append(layer.extrasArena, e.offset, e.length);
-            outer.AddExtra(e.serial, offset);
-        }
-        RetireLayer(std::move(layer));
-        return;
-    }
     RetireLayer(std::move(layer));
-    if (!undoEnabled_) {
+    if (layers_.empty() && !undoEnabled_) {
         // Nothing keeps the records of a transaction when undo is off.
         DropStep(open_);
         NewOpenStep();
@@ -645,7 +753,15 @@ void ZVStore::RejectLayer(std::size_t index) {
     Layer layer = std::move(layers_.back());
     layers_.pop_back();
     ZVDeferredException later;
+    // The atoms restored, for their callbacks; without the memory for the list the restore goes on
+    // all the same, unheard.
     std::vector<std::uint64_t> touched;
+    bool listed = true;
+    try {
+        touched.reserve(layer.extras.size() + open_.records.size() - layer.markRecords);
+    } catch (const std::bad_alloc&) {
+        listed = false;
+    }
     {
         ZVFlagScope restoring(restoring_);
         auto& ts = open_.timeSteps;
@@ -653,7 +769,7 @@ void ZVStore::RejectLayer(std::size_t index) {
         for (const Record& e : layer.extras) {
             GAtom* a = atom(e.serial);
             later([&] { Restore(a, std::string_view(layer.extrasArena).substr(e.offset, e.length), false); });
-            touched.push_back(a->serial_);
+            if (listed) touched.push_back(a->serial_);
         }
         for (std::size_t i = open_.records.size(); i-- > layer.markRecords;) {
             const Record& r = open_.records[i];
@@ -661,23 +777,24 @@ void ZVStore::RejectLayer(std::size_t index) {
             later([&] {
                 Restore(a, r.image(open_.arena), r.created());
             });
-            touched.push_back(a->serial_);
+            if (listed) touched.push_back(a->serial_);
         }
         for (std::size_t i = ts.size(); i-- > layer.markTimeSteps;) later([&] { ts[i]->undo(); });
         for (std::size_t i = ts.size(); i-- > layer.markTimeSteps;) later([&] { ts[i]->post_undo(); });
         later([&] { DiscardTimeSteps(ts, layer.markTimeSteps); });
     }
-    std::vector<Record> dropped(open_.records.begin() + static_cast<std::ptrdiff_t>(layer.markRecords),
-                                open_.records.end());
+    // The layer's records let go of their atoms in place (a copy of them could run out of memory
+    // half-way through the rollback), then leave the step.
+    const std::size_t end = open_.records.size();
+    for (std::size_t i = layer.markRecords; i < end; ++i)
+        if (GAtom* a = atom(open_.records[i].serial)) a->stepGen_ = 0;
+    for (std::size_t i = layer.markRecords; i < end; ++i)
+        later([&] { ReleaseRecord(open_.records[i].serial); });
     open_.records.resize(layer.markRecords);
     open_.arena.truncate(layer.markArena);
-    for (const Record& r : dropped) {
-        if (GAtom* a = atom(r.serial)) a->stepGen_ = 0;
-        later([&] { ReleaseRecord(r.serial); });
-    }
     RetireLayer(std::move(layer));
     // What the callbacks write joins the step being made (or the transaction around this one).
-    RunUpdates(touched, true, later);
+    later([&] { RunUpdates(touched, true, later); });
     later.rethrow();
 }
 
@@ -695,8 +812,8 @@ g_experiment::~g_experiment() {
 
 void g_experiment::accept() {
     if (!active_) return;
+    store_->AcceptLayer(layer_);  // throws with the transaction still open
     active_ = false;
-    store_->AcceptLayer(layer_);
 }
 
 void g_experiment::resume() {

@@ -81,7 +81,7 @@ ptr_container_base::~ptr_container_base() {
     if (!s || s->owning_container() != this) return;
     s->owning_container(nullptr);
     // A container that no atom holds takes its atom along; a held one goes with its holder.
-    if (!owner()) g_forget(s);
+    if (!owner()) g_let_go(s);
 }
 
 std::uint8_t ptr_container_base::Shape() const {

@@ -1,9 +1,11 @@
 #include "platform/graphics/ZVGOpenSegment.h"
 #include "platform/graphics/ZVGraphicsDB.h"
+#include "tests/support/ZVAllocFailure.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <new>
 #include <random>
 
 namespace {
@@ -377,6 +379,52 @@ TEST(ZVGraphicsDB, MoveByKeyKeepsKeysAndMovesGeometry)
     EXPECT_EQ(db.Extents(to)->max[0], 1.0);
     EXPECT_FALSE(db.Extents(from));
     EXPECT_EQ(db.MoveByKey(987654, to), kZVGFailed);
+}
+
+// Memory running out while an item joins a segment (geometry, a child, an include, a style, each
+// allocation failing in turn) leaves no key behind that names an item the segment does not hold:
+// every key left is one that MoveByKey can move (it used to follow a key whose geometry had gone
+// and crash), and the segment lists exactly what the registry knows.
+TEST(ZVGraphicsDB, RunningOutOfMemoryAsAnItemJoinsLeavesNoStaleKey)
+{
+    for (std::size_t failAt = 1;; ++failAt) {
+        SCOPED_TRACE(failAt);
+        ZVGraphicsDB db;
+        const ZVGKey from = db.CreateSegment("/level/from");
+        const ZVGKey to = db.CreateSegment("/level/to");
+        const ZVGKey other = db.CreateSegment("/other");
+        {
+            ZVGOpenSegment o(db, from);
+            // Four lines fill the segment's list: the next one makes it grow.
+            for (int i = 0; i < 4; ++i) db.InsertLine({0, 0, 0}, {1.0 + i, 0, 0});
+        }
+        bool failed = false;
+        {
+            zv::test::ZVAllocFailure inject(failAt);
+            try {
+                ZVGOpenSegment o(db, from);
+                db.InsertLine({0, 0, 0}, {0, 2, 0});
+                db.CreateSegment("");
+                db.IncludeSegmentByKey(other);
+                db.StyleSegmentByKey(other);
+                db.InsertLine({0, 0, 0}, {0, 3, 0});
+            } catch (const std::bad_alloc&) {
+            }
+            failed = inject.failed();
+        }
+        std::size_t geometry = 0;
+        for (const ZVGContent& c : db.ShowContents(from, "everything"))
+            if (c.kind == ZVGKeyKind::Geometry) ++geometry;
+        std::size_t registered = 0;
+        for (ZVGKey k = -2; k > -40; --k) {
+            if (db.KindOf(k) != ZVGKeyKind::Geometry || db.ShowOwner(k) != from) continue;
+            ++registered;
+            ASSERT_EQ(db.MoveByKey(k, to), k);
+            ASSERT_EQ(db.MoveByKey(k, from), k);
+        }
+        EXPECT_EQ(registered, geometry);
+        if (!failed) break;
+    }
 }
 
 // A pick path through an include: user indices of the includer apply, those above the

@@ -1,4 +1,5 @@
 #include "platform/objstore/detail/ZVImageArena.h"
+#include "tests/support/ZVAllocFailure.h"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +60,32 @@ TEST(ZVImageArena, ImagesReadBackWholeAcrossBuffersAndAfterCuts) {
         ExpectAll(arena, images);
         images.resize(keep + 2);
         arena.truncate(images.back().offset + images.back().bytes.size());
+        ExpectAll(arena, images);
+    }
+}
+
+// Memory running out while the tail buffer is made (the first one, or a further one) leaves the
+// arena as it was: the same size, every image readable, and it goes on and cuts back as before.
+TEST(ZVImageArena, RunningOutOfMemoryForANewBufferLeavesTheArenaWhole) {
+    constexpr std::size_t kChunk = ZVImageArena::kChunk;
+    for (const std::size_t filled : {std::size_t{0}, kChunk - 10}) {
+        SCOPED_TRACE(filled);
+        ZVImageArena arena;
+        std::vector<Image> images;
+        if (filled) images.push_back(Append(arena, filled, 'a'));
+        const std::size_t size = arena.size();
+        zv::test::ForEachAllocationFailure([&] { arena.tail(); },
+                                           [&](std::size_t n, bool threw) {
+                                               SCOPED_TRACE(n);
+                                               if (!threw) return;
+                                               ASSERT_EQ(arena.size(), size);
+                                               ExpectAll(arena, images);
+                                           });
+        images.push_back(Append(arena, 50, 'b'));
+        ExpectAll(arena, images);
+        arena.truncate(images.back().offset);
+        EXPECT_EQ(arena.size(), images.back().offset);
+        images.pop_back();
         ExpectAll(arena, images);
     }
 }

@@ -6,11 +6,17 @@
 // size (members moved within the set included), and every atom that undo or redo changes must
 // hear of it. The operations reach only the user's atoms, never a container's own.
 //
+// Running out of memory: a command (a few operations in a transaction, kept and closed as one step)
+// runs again and again with each of its allocations failing in turn. Each time the store must be
+// as before the command with its history as it was, or (where the failure met something that could
+// do without) the command kept whole as one more step; afterwards undo and redo meet every state.
+//
 // Twenty seeds run in the test command. ZV_STORE_PROPERTY_SEED runs one seed of your choosing and
 // ZV_STORE_PROPERTY_STEPS sets the number of steps (default 300), to chase a failure further.
 #include "ObjStoreTestAtoms.h"
 #include "platform/objstore/ZVStore.h"
 #include "platform/objstore/g_experiment.h"
+#include "tests/support/ZVAllocFailure.h"
 
 #include <gtest/gtest.h>
 
@@ -85,6 +91,12 @@ struct UpdateCount {
 class Runner {
 public:
     Runner(ZVStore& store, std::uint32_t seed) : store_(store), rng_(seed), ghostRng_(seed + 1000) {}
+
+    // Starts the operations afresh from a seed: the same store then meets the same operations.
+    void Reseed(std::uint32_t seed) {
+        rng_.seed(seed);
+        ghostRng_.seed(seed + 1000);
+    }
 
     std::size_t Pick(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng_); }
 
@@ -291,7 +303,9 @@ public:
         for (GAtom* a : store_.live_atoms()) knownSerials_.insert(a->serial());
     }
 
-    void Check(const State& want, const std::string& where) {
+    // Without `members`, the element callbacks' count is not checked (a command that fails
+    // half-way leaves the runner's own count of moves behind).
+    void Check(const State& want, const std::string& where, bool members = true) {
         const State now = Record();
         ASSERT_EQ(now.stream, want.stream) << where;
         ASSERT_EQ(now.liveCount, want.liveCount) << where;
@@ -305,7 +319,7 @@ public:
             GAtom* a = store_.atom(serial);
             ASSERT_TRUE(a && a->is_ghost()) << where << ": ghost " << serial << " is gone or live";
         }
-        CheckMembers(where);
+        if (members) CheckMembers(where);
     }
     void CheckMembers(const std::string& where) {
         for (std::uint64_t serial : watchedNodes_) {
@@ -418,6 +432,83 @@ TEST_P(ZVStoreProperty, UndoRedoAndRejectionMeetEveryRecordedState) {
     }
     EXPECT_FALSE(store.redo());
 }
+
+// A few seeds: every command runs once for each allocation it makes.
+constexpr std::uint32_t kOutOfMemorySeeds = 6;
+constexpr int kOutOfMemoryCommands = 40;
+
+class ZVStoreOutOfMemoryProperty : public ::testing::TestWithParam<std::uint32_t> {};
+
+TEST_P(ZVStoreOutOfMemoryProperty, EveryFailingAllocationOfACommandLeavesTheStoreAsBeforeOrTheCommandWhole) {
+    const std::uint32_t seed = GetParam();
+    SCOPED_TRACE("ZV_STORE_PROPERTY_SEED=" + std::to_string(seed));
+    ZVStore store;
+    Runner run(store, seed);
+    for (int step = 0; step < 15; ++step) {  // something to work on, and a history
+        for (std::size_t i = 0, ops = 1 + run.Pick(5); i < ops; ++i) run.Operation(0);
+        store.note_state();
+    }
+    run.Remember();
+    const std::size_t base = store.undo_count();
+    std::vector<State> states{run.Record()};  // states[i] at undo count base + i
+    for (int command = 0; command < kOutOfMemoryCommands; ++command) {
+        const std::string where = "command " + std::to_string(command);
+        const State before = run.Record();
+        const std::size_t undoBefore = store.undo_count();
+        const std::uint32_t commandSeed = seed * 1000 + static_cast<std::uint32_t>(command);
+        bool kept = false;                      // by the last try
+        std::size_t redo = store.redo_count();  // a try kept and undone leaves its step for redo
+        const std::size_t tries = zv::test::ForEachAllocationFailure(
+            [&] {
+                run.Reseed(commandSeed);
+                g_experiment t(store);
+                for (std::size_t i = 0, ops = 1 + run.Pick(8); i < ops; ++i) run.Operation(1);
+                t.accept();
+                store.note_state();
+            },
+            [&](std::size_t failAt, bool) {
+                const std::string at = where + ", allocation " + std::to_string(failAt) + " failing";
+                kept = false;
+                ASSERT_EQ(store.lock_count(), 0) << at;
+                if (store.undo_count() == undoBefore) {
+                    ASSERT_TRUE(store.open_step_empty()) << at << ": changes left outside a step";
+                    ASSERT_EQ(store.redo_count(), redo) << at;
+                    ASSERT_NO_FATAL_FAILURE(run.Check(before, at, false));
+                    return;
+                }
+                // Kept whole as one step: undo meets the state before; the next try starts there.
+                ASSERT_EQ(store.undo_count(), undoBefore + 1) << at;
+                ASSERT_EQ(store.redo_count(), 0u) << at;
+                kept = true;
+                redo = 1;
+                ASSERT_TRUE(store.undo()) << at;
+                ASSERT_NO_FATAL_FAILURE(run.Check(before, at + ", undone", false));
+            });
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_GT(tries, 1u) << where;
+        if (kept) {  // the try that met no failure, done again
+            ASSERT_TRUE(store.redo()) << where;
+            states.push_back(run.Record());
+        }
+        ASSERT_EQ(store.undo_count(), base + states.size() - 1) << where;
+        run.Remember();
+    }
+    // The history is whole: undo and redo meet every state the commands reached.
+    for (std::size_t i = states.size() - 1; i-- > 0;) {
+        ASSERT_TRUE(store.undo());
+        ASSERT_NO_FATAL_FAILURE(run.Check(states[i], "undo to command state " + std::to_string(i), false));
+    }
+    for (std::size_t i = 1; i < states.size(); ++i) {
+        ASSERT_TRUE(store.redo());
+        ASSERT_NO_FATAL_FAILURE(run.Check(states[i], "redo to command state " + std::to_string(i), false));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, ZVStoreOutOfMemoryProperty,
+                         ::testing::Range(std::uint32_t{1}, kOutOfMemorySeeds + 1),
+                         [](const ::testing::TestParamInfo<std::uint32_t>& info) {
+                             return "seed" + std::to_string(info.param);
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Seeds, ZVStoreProperty, ::testing::ValuesIn(Seeds()),
                          [](const ::testing::TestParamInfo<std::uint32_t>& info) {

@@ -104,3 +104,23 @@ struct ZVGSegment {
     std::vector<std::pair<int, int>> pendingItems;
     ZVGItemIndex index;
 };
+
+namespace zvg {
+
+// Room for one more element, grown as push_back grows it, so that the push that follows cannot
+// throw: an item joins its segment and the key registry whole or not at all.
+template <typename V>
+void RoomForOne(V& v) {
+    if (v.size() == v.capacity()) v.reserve(v.size() < 4 ? 4 : 2 * v.size());
+}
+
+// Room for a child, geometry or include appended to `s` and noted for its pick index.
+inline void RoomForItem(ZVGSegment& s) {
+    RoomForOne(s.pendingItems);
+    if (s.childBoxesValid) {
+        RoomForOne(s.childBoxes);
+        RoomForOne(s.dirtySlots);
+    }
+}
+
+}  // namespace zvg

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zv::detail {
@@ -21,15 +22,18 @@ public:
     bool empty() const { return size() == 0; }
 
     // The buffer that the next image is appended to (its bytes so far belong to earlier images).
+    // A new buffer is made whole before either list grows, and both lists have room for it, so
+    // that memory running out leaves them as they were: one start for every buffer.
     std::string& tail() {
-        if (chunks_.empty()) {
-            chunks_.emplace_back();
-            starts_.push_back(0);
-        } else if (chunks_.back().size() >= kChunk - kChunk / 8) {
-            const std::size_t start = size();
-            chunks_.emplace_back().reserve(kChunk);
-            starts_.push_back(start);
-        }
+        const bool first = chunks_.empty();
+        if (!first && chunks_.back().size() < kChunk - kChunk / 8) return chunks_.back();
+        std::string chunk;
+        if (!first) chunk.reserve(kChunk);
+        const std::size_t start = size();
+        chunks_.reserve(chunks_.size() + 1);
+        starts_.reserve(starts_.size() + 1);
+        chunks_.push_back(std::move(chunk));  // neither can throw now
+        starts_.push_back(start);
         return chunks_.back();
     }
     void append(std::string_view bytes) { tail().append(bytes); }
