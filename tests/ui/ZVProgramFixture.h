@@ -40,6 +40,7 @@
 #include <memory>
 #include <string>
 #include <system_error>
+#include <vector>
 
 class ZVProgramFixture : public ::testing::Test {
 protected:
@@ -57,6 +58,7 @@ protected:
         ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
         ZVStartupOptions o;
         o.programFolder = ZV_TEST_BIN_DIR;
+        o.arguments = arguments;
         o.userSettingsFile = dir / "user.conf";
         o.machineSettingsFile = dir / "machine.conf";
         o.tempFolder = dir.Path();
@@ -181,6 +183,7 @@ protected:
     }
 
     ZVScratchFolder dir;
+    std::vector<std::string> arguments;  // the command line's words, set before SetUp: `zolven FILE`
     std::unique_ptr<ZVApplication> app;
     std::unique_ptr<ZVFrameStartup> frame;
     std::unique_ptr<ZVDocumentStartup> documents;
