@@ -19,11 +19,13 @@
 
 #include <QCloseEvent>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <new>
@@ -77,12 +79,7 @@ ZVModelFrame::ZVModelFrame(ZVPartDoc* document, ZVMainFrameCore* frame, QWidget*
 ZVModelFrame::~ZVModelFrame() {
     // The level pane leaves the part's database before the part may go.
     delete levelView_.data();
-    try {
-        if (ZVWinApp::Settings())
-            ZVWinApp::Settings()->PutInt(kStartup, kMaximizeDoc, isMaximized() ? 1 : 0, 1);
-    } catch (...) {
-        // A setting that cannot be written does not keep the window.
-    }
+    KeepMaximised();
     DestroyViewports();
     if (!document_) return;
     if (document_->GetModelFrame() == this) document_->SetModelFrame(nullptr);
@@ -94,6 +91,17 @@ ZVModelFrame::~ZVModelFrame() {
     document_->OnChangedViewList();
 }
 
+void ZVModelFrame::KeepMaximised() {
+    if (maximisedKept_) return;
+    maximisedKept_ = true;
+    try {
+        if (ZVWinApp::Settings())
+            ZVWinApp::Settings()->PutInt(kStartup, kMaximizeDoc, isMaximized() ? 1 : 0, 1);
+    } catch (...) {
+        // A setting that cannot be written does not keep the window.
+    }
+}
+
 ZVModelFrame* ZVModelFrame::OpenPart(QMdiArea& area, ZVPartDoc& document, ZVMainFrameCore* frame) {
     if (!document.GetDatabase()) return nullptr;
     std::unique_ptr<HBaseModel> model;
@@ -103,7 +111,10 @@ ZVModelFrame* ZVModelFrame::OpenPart(QMdiArea& area, ZVPartDoc& document, ZVMain
         ZVOpenSegment open(model->GetModelKey());
         document.GetDatabase()->AddToHDB(false);
     }
-    const bool first = area.activeSubWindow() == nullptr && area.subWindowList().isEmpty();
+    // The first window of the workspace: windows on their way out (closed, hidden until they go)
+    // do not count.
+    const QList<QMdiSubWindow*> windows = area.subWindowList();
+    const bool first = std::none_of(windows.begin(), windows.end(), [](QMdiSubWindow* w) { return w->isVisible(); });
     auto* window = new ZVModelFrame(&document, frame);
     window->ownModel_ = std::move(model);
     area.addSubWindow(window);
@@ -386,6 +397,7 @@ void ZVModelFrame::SetFrameTitle(const std::string& title) {
 }
 
 void ZVModelFrame::DestroyFrame() {
+    KeepMaximised();
     // Its rows hold the part's levels and hear its database: they must not outlive the part.
     delete levelView_.data();
     ZVPartFrame::DestroyFrame();
@@ -407,6 +419,7 @@ void ZVModelFrame::closeEvent(QCloseEvent* event) {
     }
     closeStep_ = 0;
     event->accept();
+    KeepMaximised();
     // The part's layout window goes with it.
     if (document_) document_->OnCloseModelFrame();
     ZVPartFrame::closeEvent(event);

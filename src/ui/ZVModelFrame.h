@@ -84,6 +84,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Keeps in the settings whether part windows open maximised, as this one is when it closes;
+    // once, before the closing window is hidden (hidden, it reads as not maximised).
+    void KeepMaximised();
     ZVModelView* MakeView();
     void DestroyViewports();
 
@@ -99,5 +102,6 @@ private:
     unsigned layout_ = 99;
     bool layingOut_ = false;  // LayoutViewports fits the viewports it makes once they are oriented
     int closeStep_ = 0;
+    bool maximisedKept_ = false;  // whether part windows open maximised was written at the close
     std::unique_ptr<HBaseModel> ownModel_;
 };

@@ -16,6 +16,8 @@
 #include "platform/graphics/picture/ZVGSoftwareRenderer.h"
 #include "services/ZVCallbackLists.h"
 #include "services/ZVLanguageCatalog.h"
+#include "services/ZVSettingsStore.h"
+#include "services/ZVWinApp.h"
 #include "tests/support/ZVAppFixture.h"
 #include "tests/support/ZVImageCompare.h"
 #include "tests/support/ZVRunProgram.h"
@@ -32,6 +34,7 @@
 #include <QMdiArea>
 #include <QOpenGLWidget>
 #include <QPainter>
+#include <QPointer>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -302,6 +305,30 @@ TEST_F(ModelFrameWindow, AMaximisedPartWindowComesBackFullSizeAndRestoresWithPai
     Settle();
     EXPECT_TRUE(other->isMaximized()) << "it follows the workspace's maximised window";
     fullSize(*other);
+    delete other;
+}
+
+// A part window that the part's close takes down while it is maximised: the setting says so, and
+// the next part window opens maximised, even while the closed one, hidden, waits to be deleted.
+TEST_F(ModelFrameWindow, APartWindowClosedMaximisedHasTheNextOneOpenMaximised) {
+    ZVModelFrame* frame = ZVModelFrame::OpenPart(*area, *part, nullptr);
+    ASSERT_NE(frame, nullptr);
+    Settle();
+    ASSERT_TRUE(frame->isMaximized());
+    QPointer<ZVModelFrame> closed(frame);
+    frame->DestroyFrame();  // as a part that closes takes its windows down: hidden now, deleted later
+    auto second = file->OnOpenPart("Other", ZVDesignFileDoc::OpenOrCreate);
+    ASSERT_TRUE(second.ok()) << second.error().message;
+    ZVModelFrame* other = ZVModelFrame::OpenPart(*area, **second, nullptr);
+    ASSERT_NE(other, nullptr);
+    EXPECT_TRUE(closed) << "the closed window is still there, waiting for the event loop";
+    Settle();
+    EXPECT_TRUE(other->isMaximized());
+    EXPECT_EQ(other->size(), area->viewport()->size());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(closed);
+    // The closed window, gone hidden, still says maximised (1 is the default, kept as no entry).
+    EXPECT_EQ(ZVWinApp::Settings()->GetInt("Startup", "MaximizeDoc", 1), 1);
     delete other;
 }
 
