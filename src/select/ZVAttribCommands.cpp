@@ -135,6 +135,9 @@ bool ZVAttribCommands::EditOrMove(ZVDBController& controller, unsigned id) {
                 shown.Select(e, true);
                 result = edit ? e->Edit(point) : e->Move(point);
             }
+            // The entity lets go of its highlight above; the views show that now, not at whatever
+            // redraws them next (the command goes on waiting for the next entity).
+            doc->UpdateAllViews();
             // What a completed edit or move changed is kept as the command's step (the command's
             // frame takes back what is left unnoted when it ends).
             if (result == EvNone) controller.NoteState();

@@ -24,6 +24,7 @@
 #include "ui/bars/ZVDialogButtons.h"
 #include "ui/ZVFrameExtensions.h"
 #include "ui/ZVFrameHost.h"
+#include "ui/ZVDockSizeKeeper.h"
 #include "ui/ZVModalScope.h"
 #include "ui/ZVPartFrame.h"
 #include "ui/panes/ZVPartTree.h"
@@ -322,6 +323,8 @@ void ZVMainFrame::BuildStatusBar() {
 }
 
 void ZVMainFrame::BuildDocks() {
+    // Docks squashed by a shrink of the window get their sizes back as it grows again.
+    new ZVDockSizeKeeper(*this);
     const auto makeDock = [this](unsigned title, const char* name, Qt::DockWidgetAreas areas) {
         auto* dock = new QDockWidget(Text(title), this);
         dock->setObjectName(name);

@@ -21,6 +21,7 @@
 #include "services/ZVWinApp.h"
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -340,6 +341,63 @@ TEST_F(AttribCommandsTest, MoveDragsThePickedLineInOneUndoStepAndBackUpReturnsTo
     ZVMLInterpreter interpreter(*doc);
     ASSERT_TRUE(interpreter.RunText(move, "move.zml").ok()) << interpreter.ErrorReason();
     EXPECT_NEAR((lineB->GetWorldStart() - (bStart + ZVCoord(1, 2, 0))).Magnitude(), 0.0, 1e-9);
+}
+
+// The view's window as the test sees it: each repaint it is asked for draws the entity as it is then.
+struct RepaintProbe final : ZVPartViewWindow {
+    const ZVEntity* watched = nullptr;
+    int requests = 0;
+    bool drawnHighlighted = false;
+    void RequestRepaint() override {
+        ++requests;
+        drawnHighlighted = watched->IsHighlighted();
+    }
+    void TrackLeave() override {}
+    bool IsInActiveFrame() const override { return true; }
+};
+
+// Once a move or an edit ends, the entity is drawn unhighlighted before the command waits for the
+// next one, not at some later redraw.
+TEST_F(AttribCommandsTest, AMovedOrEditedEntityIsDrawnUnhighlightedBeforeTheNextEntityIsAskedFor) {
+    // Move: LineB picked and dragged by (1, 2); Edit: a probe picked and its edit done.
+    auto* line = As<ZVLine>(Role::LineB);
+    const ZVCoord lineStart = line->GetWorldStart();
+    AttribProbe* probe = Probe({-3, 6, 0});
+    probe->editResult = static_cast<Events>(0);
+    {
+        ZVOpenSegment open(model->GetModelKey());
+        view->Update();
+    }
+    const struct {
+        const char* name;
+        const ZVEntity* entity;
+        std::function<bool()> done;
+        const char* script;
+    } cases[] = {
+        {"move", line, [&] { return line->GetWorldStart() != lineStart; },
+         "command 43558\nclick active 3 1 0\nclick active 3 1 0\nclick active 4 3 0\nbackup\n"},
+        {"edit", probe, [&] { return !probe->edits.empty(); },
+         "command 43557\nclick active -2 6 0\nbackup\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RepaintProbe window;
+        window.watched = c.entity;
+        view->SetWindow(&window);
+        int checked = 0;
+        wait.onWait = [&] {
+            if (!c.done()) return;
+            ++checked;
+            EXPECT_FALSE(c.entity->IsHighlighted());
+            ASSERT_GT(window.requests, 0);
+            EXPECT_FALSE(window.drawnHighlighted) << "the screen still shows the entity highlighted";
+        };
+        Run(c.script);
+        wait.onWait = nullptr;
+        view->SetWindow(nullptr);
+        EXPECT_TRUE(Player()->Finished());
+        EXPECT_GT(checked, 0) << "the command asks for the next entity once it is done with one";
+    }
 }
 
 TEST_F(AttribCommandsTest, EditGetsThePickOnTheEntitysPlaneOrTheCursorWhenItsPlaneRunsAlongTheView) {

@@ -45,6 +45,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -171,7 +172,9 @@ protected:
     struct Wait final : ZVWaitSource {
         ZVInputScriptPlayer* player = nullptr;
         ZVScriptedWaitSource own;
+        std::function<void()> onWait;  // called as each loop starts to wait, to look at the state then
         Woken WaitForInput(ZVMainFrameCore& f) override {
+            if (onWait) onWait();
             return player ? player->WaitForInput(f) : own.WaitForInput(f);
         }
         void Wake() override {}

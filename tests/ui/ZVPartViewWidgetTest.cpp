@@ -34,7 +34,6 @@ namespace {
 
 const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new ZVQtTestApp("zv_ui_partview_tests"));
 
-
 void Settle(int ms = 150) {
     QElapsedTimer t;
     t.start();
@@ -318,6 +317,32 @@ TEST_F(ZVPartViewWidgetTest, ShowsThePartsCrosshairWithItsHotSpotInTheMiddle) {
     EXPECT_EQ(w->cursor().shape(), Qt::BlankCursor);
 }
 
+// Opened before the cursor has crossed any view, the Worm's-Eye window shows the part about the
+// middle of its active view, and is wide enough for its title at every zoom.
+TEST_F(ZVPartViewWidgetTest, WormsEyeViewOpensOnThePartWithItsTitleWhole) {
+    ZVPartViewWidget* w = View(doc, model.get());
+    doc.SetActiveView(w->Core());
+    Show();
+    ZVWormFrame* worm = ZVWormFrame::Toggle(frame->Core(), container.get());
+    ASSERT_NE(worm, nullptr);
+    ZVWormView* view = worm->View();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(worm));
+    EXPECT_EQ(view->FollowedView(), w->Core());
+    ASSERT_TRUE(ZVWaitFor([&] { return view->PaintsDrawn() > 0; }));
+    const QImage shot = view->GrabPicture().convertToFormat(QImage::Format_RGB32);
+    QDir().mkpath(ZV_TEST_SCREENSHOTS);
+    worm->grab().save(QStringLiteral(ZV_TEST_SCREENSHOTS) + "/worms-eye-opened.png");
+    EXPECT_GT(CountRed(shot), 20) << "the red line through the view's middle";
+
+    const QFontMetrics title(QApplication::font("QMdiSubWindowTitleBar"));
+    for (int position : {ZVWormView::kMinZoom, ZVWormView::kFirstZoom, ZVWormView::kMaxZoom}) {
+        view->SetZoomPosition(position);
+        EXPECT_GE(worm->width(), title.horizontalAdvance(worm->windowTitle()) + 3 * title.height())
+            << worm->windowTitle().toStdString();
+    }
+    (void)ZVWormFrame::Toggle(frame->Core(), container.get());
+}
+
 TEST_F(ZVPartViewWidgetTest, WormsEyeViewOpensZoomsFollowsAndSwitchesParts) {
     ZVPartViewWidget* w = View(doc, model.get());
     // A second part with its own model, in a view beside the first.
@@ -335,7 +360,7 @@ TEST_F(ZVPartViewWidgetTest, WormsEyeViewOpensZoomsFollowsAndSwitchesParts) {
     ZVWormView* view = worm->View();
     EXPECT_EQ(frame->WormView(), view);
     EXPECT_TRUE(ZVWormFrame::IsOpen(core));
-    EXPECT_EQ(worm->size(), QSize(200, 150));
+    EXPECT_EQ(worm->height(), 150);
     EXPECT_EQ(worm->windowTitle(), "Worm's-Eye View - zoom 1.0");
     EXPECT_EQ(view->ShownDocument(), &doc);
     EXPECT_EQ(view->IncludedModel(), model->GetModelKey());

@@ -19,6 +19,7 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -27,6 +28,7 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
+#include <QTreeView>
 
 #include <algorithm>
 
@@ -162,6 +164,14 @@ void ZVFileDialog::TakeOverLayout() {
     nameEdit_ = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     typeCombo_ = findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
     buttonBox_ = findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    // Qt sizes the detail view's size, type and date columns from sample texts ("128.88 GB"), which
+    // cuts longer ones ("OLE2 compound document storage"): they follow their contents instead, the
+    // name column staying the user's to drag.
+    if (auto* details = findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* header = details->header();
+        for (int column = 1; column < header->count(); ++column)
+            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
     // Our places bar stands in for Qt's side bar.
     if (auto* sidebar = findChild<QWidget*>(QStringLiteral("sidebar"))) sidebar->hide();
 
@@ -332,7 +342,8 @@ void ZVFileDialog::accept() {
             ZVSuppressErrors::AddErrorMessage(ZVWinApp::FormatString(kNotReplaced, {shown}), 0);
             return;
         }
-        if (ZVWinApp::MessageBoxFormat(ZVMB::YesNo | ZVMB::IconWarning, kReplaceQuestion, {shown}) != ZVID::Yes)
+        if (ZVWinApp::MessageBoxFormat(ZVMB::YesNo | ZVMB::IconWarning, kReplaceQuestion, {shown}) !=
+            ZVID::Yes)
             return;
     }
     QFileDialog::accept();

@@ -11,7 +11,9 @@
 #include "platform/graphics/ZVGraphicsDB.h"
 #include "services/ZVWinApp.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -44,7 +46,17 @@ ZVWormView::ZVWormView(ZVMainFrameCore* frame, QWidget* parent) : CHoopsView(par
         db.SetCallback("draw 3d text = DrawText");
     }
     SetHView(std::move(view));
-    if (ZVPartDoc* doc = GetActivePartDoc()) ShowDocument(doc);
+    if (ZVPartDoc* doc = GetActivePartDoc()) {
+        ShowDocument(doc);
+        // Until the cursor crosses a view, the part's active view is followed about the middle of
+        // what it shows: the window opens with the part in it, not empty.
+        auto* active = dynamic_cast<ZVPartViewCore*>(doc->GetPartView(-1));
+        if (const std::optional<ZVGCamera> seen = active ? SceneCamera(active->GetSceneKey()) : std::nullopt;
+            seen && seen->target.IsFinite()) {
+            const ZVCoord middle(seen->target.x, seen->target.y, seen->target.z);
+            UpdateCamera(active, &middle);
+        }
+    }
     if (frame_) frame_->SetWormView(this);
 }
 
@@ -66,9 +78,11 @@ void ZVWormView::ShowDocument(ZVPartDoc* doc) {
     shown_ = doc;
     if (scene == 0) return;
     if (doc) {
-        // The part's own colours.
+        // The part's own colours, and its views' background.
         ZVOpenSegment view(GetViewKey());
         db.SetColorMap(PartColorMap(*doc));
+        db.SetColorByIndex("windows", 64);
+        db.SetColorByIndex("window contrast", 74);
     }
     ZVOpenSegment open(scene);
     if (include_ && db.KindOf(include_) == ZVGKeyKind::Include) db.DeleteByKey(include_);
@@ -201,7 +215,10 @@ ZVWormFrame::ZVWormFrame(ZVMainFrameCore* frame, QWidget* owner) : QWidget(owner
     view_->zoomChanged = [this](int position) { ShowZoom(position); };
     QObject::connect(bar_, &QScrollBar::valueChanged, this,
                      [this](int value) { view_->SetZoomPosition(value); });
-    resize(200, 150);
+    // Wide enough for its longest title beside the title bar's buttons.
+    const QFontMetrics title(QApplication::font("QMdiSubWindowTitleBar"));
+    const QString longest = QString::fromStdString(ZVWinApp::FormatString(ZVWormView::kTitleText, {"10.0"}));
+    resize(std::max(200, title.horizontalAdvance(longest) + 6 * title.height()), 150);
     ShowZoom(view_->ZoomPosition());
 }
 

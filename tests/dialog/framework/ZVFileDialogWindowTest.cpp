@@ -7,13 +7,17 @@
 #include "tests/support/ZVQtTestApp.h"
 
 #include <QDir>
+#include <QHeaderView>
 #include <QFileSystemModel>
 #include <QLinearGradient>
 #include <QListView>
 #include <QPainter>
+#include <QStyle>
+#include <QTreeView>
 #include <QTest>
 
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -91,6 +95,44 @@ TEST_F(ZVFileDialogWindowTest, HoverAndClickAPlaceAndPreviewAPart) {
     EXPECT_TRUE(shot.save(shots + "/file-dialog.png"));
     EXPECT_NE(shot.pixelColor(dlg.PreviewRect().center()), dlg.palette().color(QPalette::Window))
         << "the preview is drawn";
+}
+
+// The detail view shows a file's size and type whole: a compound file of some 52 KiB, whose type
+// text is long, is listed with no column cut.
+TEST_F(ZVFileDialogWindowTest, DetailViewShowsSizeAndTypeWhole) {
+    std::filesystem::create_directories(dir / "details");
+    {
+        std::ofstream out(dir / "details/housing.zvd", std::ios::binary);
+        const unsigned char magic[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+        out.write(reinterpret_cast<const char*>(magic), sizeof magic);
+        out << std::string(53'300, '\0');
+    }
+    ZVFileDialog dlg(true, "zvd", dir / "details/*.zvd", "Design files (*.zvd)|*.zvd||");
+    dlg.setWindowTitle("Open");
+    dlg.setViewMode(QFileDialog::Detail);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+
+    auto* model = dlg.findChild<QFileSystemModel*>();
+    auto* details = dlg.findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_TRUE(model && details);
+    const QString file = QString::fromStdString(dir / "details/housing.zvd");
+    ASSERT_TRUE(ZVWaitFor(
+        [&] { return model->rowCount(model->index(QString::fromStdString(dir / "details"))) == 1; }));
+    QApplication::processEvents();
+    // A text is drawn whole when the column holds it and the item's margins either side of it.
+    const int margins =
+        2 * (details->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, details) + 1);
+    for (int column : {1, 2}) {
+        const QString text = model->index(file, column).data().toString();
+        ASSERT_FALSE(text.isEmpty()) << "column " << column;
+        EXPECT_GE(details->header()->sectionSize(column),
+                  details->fontMetrics().horizontalAdvance(text) + margins)
+            << "column " << column << " cuts \"" << text.toStdString() << '"';
+    }
+    const QString shots = QStringLiteral(ZV_TEST_SCREENSHOTS);
+    ASSERT_TRUE(QDir().mkpath(shots));
+    EXPECT_TRUE(dlg.grab().toImage().save(shots + "/file-dialog-details.png"));
 }
 
 }  // namespace
