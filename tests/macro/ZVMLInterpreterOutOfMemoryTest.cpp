@@ -75,7 +75,9 @@ TEST_F(ZVMLInterpreterOutOfMemoryTest, EveryFailingAllocationLeavesTheRunUndoabl
         SCOPED_TRACE(reason);
         interp.reset();
         ZVMLVars::ClearAllVariables(nullptr);
-        if (!failed) EXPECT_TRUE(ok);
+        if (!failed) {
+            EXPECT_TRUE(ok);
+        }
         ASSERT_EQ(store.lock_count(), 0);
         ASSERT_TRUE(store.open_step_empty()) << "a change was left outside an undo step";
         const auto after = Images();

@@ -396,7 +396,7 @@ TEST(ZVGraphicsDB, RunningOutOfMemoryAsAnItemJoinsLeavesNoStaleKey)
         {
             ZVGOpenSegment o(db, from);
             // Four lines fill the segment's list: the next one makes it grow.
-            for (int i = 0; i < 4; ++i) db.InsertLine({0, 0, 0}, {1.0 + i, 0, 0});
+            for (int i = 0; i < 4; ++i) db.InsertLine({0, 0, 0}, {1.0f + float(i), 0, 0});
         }
         bool failed = false;
         {
