@@ -622,7 +622,7 @@ TEST(ZVOleEditSession, OnlyDocumentsAndPicturesOfTheAllowListAreOpened) {
         {"scan.tif", std::string("II*\0", 4), H::Open},
         {"anim.gif", "GIF89a", H::Open},
         {"image.webp", std::string("RIFF\x10\0\0\0WEBPVP8 ", 16), H::Open},
-        {"spec.pdf", pdf, H::Open},
+        {"drawing.pdf", pdf, H::Open},
         {"notes.txt", "bolt sizes\n", H::Open},
         {"empty.txt", "", H::Open},
         {"table.csv", "a,b\n1,2\n", H::Open},
@@ -641,7 +641,7 @@ TEST(ZVOleEditSession, OnlyDocumentsAndPicturesOfTheAllowListAreOpened) {
         {"no ending", "plain", H::Offer},
         // Names the content contradicts.
         {"picture.png", "<html>", H::Offer},
-        {"spec.pdf", "PK\x03\x04", H::Offer},
+        {"drawing.pdf", "PK\x03\x04", H::Offer},
         {"notes.txt", std::string("a\0b", 3), H::Offer},
         {"report.docx", pdf, H::Offer},
         // Programs, scripts and desktop entries, by content or by name.
