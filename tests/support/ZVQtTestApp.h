@@ -27,7 +27,7 @@ private:
 };
 
 // Lets the window system deliver events until `done` holds or `ms` milliseconds pass.
-inline bool ZVWaitFor(const std::function<bool()>& done, int ms = 3000) {
+inline bool ZVWaitFor(const std::function<bool()>& done, int ms = 5000) {
     QElapsedTimer t;
     t.start();
     while (!done() && t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);

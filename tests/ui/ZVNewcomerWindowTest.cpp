@@ -7,6 +7,7 @@
 // through the window's own event loop, as a user gives it, and the screen is photographed on the way
 // (the root window: the window manager's frames show too).
 #include "tests/ui/ZVProgramFixture.h"
+#include "tests/ui/ZVViewportProbe.h"
 
 #include "app/frame/ZVMainFrameCore.h"
 #include "app/views/ZVModelViewCore.h"
@@ -43,13 +44,6 @@ namespace {
 constexpr unsigned kAutoscale = 43601, kZoomIn = 43626, kZoomOut = 43627, kPanRight = 43610, kPanUp = 43611,
                    kRotateLeft = 43616;
 constexpr unsigned kOpen = 57601, kRunMacro = 43643, kExit = 57665;
-
-bool WaitFor(const std::function<bool()>& done, int ms = 5000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
 
 double Distance(const ZVGPoint& a, const ZVGPoint& b) {
     return std::hypot(double(a.x) - b.x, double(a.y) - b.y, double(a.z) - b.z);
@@ -112,7 +106,7 @@ protected:
         QWidget probe;
         probe.resize(120, 80);
         probe.show();
-        const bool managed = WaitFor(
+        const bool managed = ZVWaitFor(
             [&] {
                 return wm.state() == QProcess::Running && probe.windowHandle() &&
                        !probe.windowHandle()->frameMargins().isNull();
@@ -129,36 +123,12 @@ protected:
         }
     }
     ZVModelFrame* Model() const { return dynamic_cast<ZVModelFrame*>(ActiveFrame()); }
-    std::vector<ZVModelView*> Views() const {
-        unsigned layout = 0;
-        int width = 0;
-        ZVModelView* v[4] = {};
-        Model()->GetVPLayout(layout, v, width);
-        std::vector<ZVModelView*> out;
-        for (ZVModelView* p : v)
-            if (p) out.push_back(p);
-        return out;
-    }
-    ZVModelView* Active() const {
-        for (ZVModelView* v : Views())
-            if (Model()->GetPartDoc()->GetPartView(-1) == v->ModelCore()) return v;
-        return Views().front();
-    }
-    static ZVGCamera CameraOf(const ZVModelView& v) {
-        return *ZVDisplayDB::Get().Attributes(v.GetSceneKey())->camera;
-    }
+    std::vector<ZVModelView*> Views() const { return ZVViewportsOf(*Model()); }
+    ZVModelView* Active() const { return ZVActiveViewport(*Model(), *Model()->GetPartDoc()); }
+    static ZVGCamera CameraOf(const ZVModelView& v) { return ZVCameraOf(v); }
     // Every viewport drawn again, as after an expose.
     void PaintAll() {
-        std::vector<std::pair<ZVModelView*, int>> before;
-        for (ZVModelView* v : Views()) {
-            before.emplace_back(v, v->PaintsDrawn());
-            v->GetHView()->Update(true, true);
-            for (QWidget* surface : v->findChildren<QWidget*>()) surface->update();
-            v->update();
-        }
-        for (auto [v, paints] : before)
-            EXPECT_TRUE(WaitFor([v = v, paints = paints] { return v->PaintsDrawn() > paints; }))
-                << "a viewport was not painted";
+        EXPECT_TRUE(ZVRepaintAll(Views())) << "a viewport was not painted";
         Turn();
     }
     // The whole screen, the window manager's frames included.
@@ -212,7 +182,7 @@ protected:
         guard.start(15000);
         Choose(kRunMacro);
         EXPECT_TRUE(
-            WaitFor([&] { return next == questions.size() && !window->Core().InMessageLoop(); }, 20000))
+            ZVWaitFor([&] { return next == questions.size() && !window->Core().InMessageLoop(); }, 20000))
             << "the macro stopped at question " << next;
         return !stuck && next == questions.size();
     }
@@ -226,7 +196,7 @@ protected:
 
 TEST_F(ZVNewcomerWindowTest, OpenViewRunAMacroListFilesAndExit) {
     // 1. The part from the command line, whole in every viewport: a fit gives each the camera it has.
-    ASSERT_TRUE(WaitFor([this] { return Model() && Model()->GetPartDoc(); }));
+    ASSERT_TRUE(ZVWaitFor([this] { return Model() && Model()->GetPartDoc(); }));
     ZVModelFrame* model = Model();
     ZVPartDoc* part = model->GetPartDoc();
     PaintAll();
@@ -358,7 +328,7 @@ TEST_F(ZVNewcomerWindowTest, OpenViewRunAMacroListFilesAndExit) {
          }},
         {"Hole size", [&] { QTest::mouseClick(bar.Button(ZVConversationBar::kFirstMenu), Qt::LeftButton); }},
     }));
-    EXPECT_TRUE(WaitFor([&] { return Entities(*part) == entities + 3; })) << Entities(*part);
+    EXPECT_TRUE(ZVWaitFor([&] { return Entities(*part) == entities + 3; })) << Entities(*part);
     PaintAll();
     Shot("4-holes");
 
@@ -393,7 +363,7 @@ TEST_F(ZVNewcomerWindowTest, OpenViewRunAMacroListFilesAndExit) {
             if (QDir(path) == QDir(QString::fromStdString(folder))) loaded = true;
         });
         dialog->setDirectory(QString::fromStdString(folder));
-        WaitFor([&] { return loaded; });
+        ZVWaitFor([&] { return loaded; });
         Turn();
         for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row)
             listed << list->model()->index(row, 0, list->rootIndex()).data().toString();
@@ -403,12 +373,12 @@ TEST_F(ZVNewcomerWindowTest, OpenViewRunAMacroListFilesAndExit) {
         return true;
     };
     Choose(kOpen);
-    ASSERT_TRUE(WaitFor([&] { return !onModal; })) << "File > Open showed no file dialog";
+    ASSERT_TRUE(ZVWaitFor([&] { return !onModal; })) << "File > Open showed no file dialog";
     EXPECT_TRUE(loaded);
     EXPECT_EQ(listed.join(", ").toStdString(), "a.zvd, b.zvt");
 
     // 7. The macro's edit marks the title, which names the file.
-    EXPECT_TRUE(WaitFor([&] { return model->windowTitle().endsWith(" *"); }))
+    EXPECT_TRUE(ZVWaitFor([&] { return model->windowTitle().endsWith(" *"); }))
         << model->windowTitle().toStdString();
     EXPECT_TRUE(model->windowTitle().startsWith("bracket.zvd")) << model->windowTitle().toStdString();
     // The part window is maximised: its title joins the program's.
@@ -437,7 +407,7 @@ TEST_F(ZVNewcomerWindowTest, OpenViewRunAMacroListFilesAndExit) {
     std::string asked;
     onModal = answer(ZVID::Cancel, asked);
     Choose(kExit);
-    ASSERT_TRUE(WaitFor([&] { return !onModal; })) << "File > Exit asked nothing";
+    ASSERT_TRUE(ZVWaitFor([&] { return !onModal; })) << "File > Exit asked nothing";
     EXPECT_EQ(asked, "Save changes to bracket.zvd?");
     ASSERT_TRUE(program);
     EXPECT_TRUE(program->isVisible()) << "Cancel keeps the program";
@@ -446,9 +416,9 @@ TEST_F(ZVNewcomerWindowTest, OpenViewRunAMacroListFilesAndExit) {
     asked.clear();
     onModal = answer(ZVID::No, asked);
     Choose(kExit);
-    ASSERT_TRUE(WaitFor([&] { return !onModal; })) << "File > Exit asked nothing the second time";
+    ASSERT_TRUE(ZVWaitFor([&] { return !onModal; })) << "File > Exit asked nothing the second time";
     EXPECT_EQ(asked, "Save changes to bracket.zvd?");
-    EXPECT_TRUE(WaitFor([&] { return !program || !program->isVisible(); })) << "No lets the program close";
+    EXPECT_TRUE(ZVWaitFor([&] { return !program || !program->isVisible(); })) << "No lets the program close";
 
     // The file on disk is the bracket as it was: the change was let go.
     EXPECT_TRUE(ZVScratchFolder::ReadBytes(bracket) == onDisk) << "the design file was written";

@@ -8,6 +8,7 @@
 #include "select/ZVSelectInput.h"
 #include "select/ZVSelectMacroInput.h"
 #include "ui/ZVDocumentWindows.h"
+#include "tests/ui/ZVViewportProbe.h"
 #include "verify/ZVVerifyCommands.h"
 #include "app/frame/ZVMainFrameCore.h"
 #include "app/views/ZVModelViewCore.h"
@@ -26,7 +27,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -45,13 +45,6 @@
 #include <string>
 
 namespace {
-
-bool WaitFor(const std::function<bool()>& done, int ms = 5000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
 
 void Settle() {
     for (int i = 0; i < 10; ++i) QApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -101,7 +94,7 @@ protected:
         ASSERT_NE(main, nullptr);
         main->resize(1280, 960);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
-        ASSERT_TRUE(WaitFor([this] { return dynamic_cast<ZVModelFrame*>(main->MdiArea()->activeSubWindow()); }));
+        ASSERT_TRUE(ZVWaitFor([this] { return dynamic_cast<ZVModelFrame*>(main->MdiArea()->activeSubWindow()); }));
         frame = dynamic_cast<ZVModelFrame*>(main->MdiArea()->activeSubWindow());
         part = frame->GetPartDoc();
         ASSERT_NE(part, nullptr);
@@ -128,37 +121,13 @@ protected:
             QCoreApplication::processEvents();
         }
     }
-    std::vector<ZVModelView*> Views() const {
-        unsigned layout = 0;
-        int width = 0;
-        ZVModelView* v[4];
-        frame->GetVPLayout(layout, v, width);
-        std::vector<ZVModelView*> out;
-        for (ZVModelView* p : v)
-            if (p) out.push_back(p);
-        return out;
-    }
-    ZVModelView* Active() const {
-        for (ZVModelView* v : Views())
-            if (part->GetPartView(-1) == v->ModelCore()) return v;
-        return Views().front();
-    }
+    std::vector<ZVModelView*> Views() const { return ZVViewportsOf(*frame); }
+    ZVModelView* Active() const { return ZVActiveViewport(*frame, *part); }
     void PaintAll() {
-        std::vector<std::pair<ZVModelView*, int>> before;
-        for (ZVModelView* v : Views()) {
-            before.emplace_back(v, v->PaintsDrawn());
-            v->GetHView()->Update(true, true);
-            for (QWidget* surface : v->findChildren<QWidget*>()) surface->update();
-            v->update();
-        }
-        for (auto [v, paints] : before)
-            ASSERT_TRUE(WaitFor([v = v, paints = paints] { return v->PaintsDrawn() > paints; }))
-                << "a viewport was not painted";
+        ASSERT_TRUE(ZVRepaintAll(Views())) << "a viewport was not painted";
         Settle();
     }
-    static ZVGCamera CameraOf(const ZVModelView& v) {
-        return *ZVDisplayDB::Get().Attributes(v.GetSceneKey())->camera;
-    }
+    static ZVGCamera CameraOf(const ZVModelView& v) { return ZVCameraOf(v); }
     void Screenshot(const QString& name) {
         QImage shot = main->grab().toImage().convertToFormat(QImage::Format_RGB32);
         QPainter p(&shot);
