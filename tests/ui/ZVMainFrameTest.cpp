@@ -124,9 +124,12 @@ TEST_F(ZVMainFrameTest, TheClassicSideMenuMakesItsButtonsWhenItFirstShows) {
         EXPECT_EQ(frame->dockWidgetArea(bar), Qt::LeftDockWidgetArea);
         ASSERT_NE(bar->Button(ZVClassicBar::kEscape), nullptr);
         EXPECT_FALSE(bar->Button(ZVClassicBar::kEscape)->text().isEmpty());
+        frame->SaveBarState();
     }
-    // Started in classic mode (kept from the last run), it shows with its buttons at once.
+    // Started in classic mode (kept from the last run) with the bars' places restored, it shows
+    // with its buttons at once.
     auto frame = MakeFrame();
+    ASSERT_TRUE(frame->RestoreBarState());
     frame->show();
     Turn();
     ZVClassicBar* bar = frame->ConvBarWidget()->ClassicBar();
