@@ -52,8 +52,33 @@ protected:
         const qreal ratio = devicePixelRatioF();
         renderer_.Resize(static_cast<int>(w * ratio), static_cast<int>(h * ratio));
     }
+    // Qt draws an OpenGL widget at once, outside the paint cycle, inside each resize and as it
+    // shows in a window (again after a move to another). While a window is laid out (opened,
+    // maximised, tiled, its panes placed) one resize follows another, and each would draw the whole
+    // part again at a size about to change, before the window is even on the screen. Such a draw
+    // only asks for the next paint, which draws once, at the size the window settled on.
+    bool event(QEvent* event) override
+    {
+        switch (event->type()) {
+            case QEvent::Resize:
+            case QEvent::Show:
+            case QEvent::WindowChangeInternal: {
+                const bool outer = deferring_;
+                deferring_ = true;
+                const bool done = QOpenGLWidget::event(event);
+                deferring_ = outer;
+                return done;
+            }
+            default:
+                return QOpenGLWidget::event(event);
+        }
+    }
     void paintGL() override
     {
+        if (deferring_) {
+            update();
+            return;
+        }
         if (!Guarded("CHoopsView::OnPaint", [&] { view_.PaintSurface(*this, true); })) view_.SurfaceFailed();
     }
 
@@ -68,6 +93,7 @@ private:
     CHoopsView& view_;
     ZVGOpenGLRenderer renderer_;
     QMetaObject::Connection destroying_;
+    bool deferring_ = false;  // a draw now only asks for the next paint
 };
 
 class CHoopsView::PictureSurface : public QWidget {

@@ -22,6 +22,7 @@
 #include "ui/bars/ZVConversationBar.h"
 #include "ui/bars/ZVCustomizeSheet.h"
 #include "ui/bars/ZVDialogButtons.h"
+#include "ui/bars/ZVHistoryBar.h"
 #include "ui/ZVFrameExtensions.h"
 #include "ui/ZVFrameHost.h"
 #include "ui/ZVDockSizeKeeper.h"
@@ -370,7 +371,7 @@ void ZVMainFrame::BuildDocks() {
         historyLength = settings->GetInt("Misc", "HistoryBarLen", kHistoryBarDefault);
     if (historyLength < 0) historyLength = kHistoryBarDefault;
     if (historyLength != 0) {
-        history_ = new QToolBar(Text(291), this);
+        history_ = new ZVHistoryBar(Text(291), this);
         history_->setObjectName("historyBar");
         history_->setIconSize(toolBars_->LargeButtons() ? QSize(32, 32) : QSize(16, 16));
         addToolBar(Qt::RightToolBarArea, history_);

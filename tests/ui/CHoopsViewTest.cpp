@@ -238,6 +238,32 @@ TEST_F(CHoopsViewTest, DrawsAgainInANewContext) {
     EXPECT_EQ(window->FailuresCaught(), 0);
 }
 
+// A window laid out anew (opened, maximised, tiled) is resized several times before it settles;
+// it draws once, at the size it settled on, not at every size on the way.
+TEST_F(CHoopsViewTest, ResizedSeveralTimesItDrawsOnceAtTheLastSize) {
+    QWidget top;
+    std::unique_ptr<CHoopsView> owned = Window(300, 200);
+    CHoopsView* window = owned.release();
+    window->setParent(&top);
+    top.resize(300, 200);
+    top.show();
+    window->show();
+    ASSERT_TRUE(WaitFor([&] { return window->PaintsDrawn() > 0; }));
+    for (int i = 0; i < 5; ++i) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    std::vector<QSize> drawnAt;
+    window->SetPaintedHandler([&] { drawnAt.push_back(window->size()); });
+    const int before = window->PaintsDrawn();
+    for (const QSize size : {QSize(320, 220), QSize(360, 240), QSize(400, 300)}) {
+        top.resize(size);
+        window->resize(size);
+    }
+    ASSERT_TRUE(WaitFor([&] { return window->PaintsDrawn() > before; }));
+    for (int i = 0; i < 5; ++i) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(drawnAt, std::vector<QSize>{QSize(400, 300)});
+    EXPECT_GT(Count(window->GrabPicture().convertToFormat(QImage::Format_RGB32), QRect(0, 0, 400, 300), Red), 50);
+    EXPECT_EQ(window->FailuresCaught(), 0);
+}
+
 TEST_F(CHoopsViewTest, StoresThePrintMembers) {
     CHoopsView view;
     const ZVGPoint target{1, 2, 3}, position{1, 2, 13}, field{40, 30, 0}, up{0, 1, 0};

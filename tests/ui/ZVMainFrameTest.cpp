@@ -3,6 +3,7 @@
 #include "entities/document/ZVPartDoc.h"
 #include "app/documents/ZVRecentFileList.h"
 #include "dialog/controls/ZVImageLists.h"
+#include "ui/bars/ZVClassicBar.h"
 #include "ui/bars/ZVConversationBar.h"
 #include "ui/bars/ZVToolBarManager.h"
 
@@ -104,6 +105,43 @@ TEST_F(ZVMainFrameTest, ViewCommandsToggleTheirPanes) {
         EXPECT_TRUE(c.pane->isVisible());
     }
     EXPECT_FALSE(frame->RouteCommand(57600, ZVCmdCode::Command, nullptr)) << "not the frame's own";
+}
+
+// The classic side menu's buttons are made when the bar first shows (or a button is looked up),
+// not with the window: outside classic mode they are never made.
+TEST_F(ZVMainFrameTest, TheClassicSideMenuMakesItsButtonsWhenItFirstShows) {
+    {
+        auto frame = MakeFrame();
+        frame->show();
+        Turn();
+        ZVClassicBar* bar = frame->ConvBarWidget()->ClassicBar();
+        ASSERT_NE(bar, nullptr);
+        EXPECT_FALSE(bar->HasButtons());
+        frame->SetClassicMode(true);
+        Turn();
+        ASSERT_TRUE(bar->isVisible());
+        EXPECT_TRUE(bar->HasButtons());
+        EXPECT_EQ(frame->dockWidgetArea(bar), Qt::LeftDockWidgetArea);
+        ASSERT_NE(bar->Button(ZVClassicBar::kEscape), nullptr);
+        EXPECT_FALSE(bar->Button(ZVClassicBar::kEscape)->text().isEmpty());
+        frame->SaveBarState();
+    }
+    // Started in classic mode (kept from the last run) with the bars' places restored, it shows
+    // with its buttons at once.
+    auto frame = MakeFrame();
+    ASSERT_TRUE(frame->RestoreBarState());
+    frame->show();
+    Turn();
+    ZVClassicBar* bar = frame->ConvBarWidget()->ClassicBar();
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_TRUE(bar->HasButtons());
+    EXPECT_EQ(frame->Core().UpdateCommand(ZVMainFrame::ViewClassic).check, 1);
+    frame->SetClassicMode(false);
+    Turn();
+    EXPECT_TRUE(bar->isHidden());
+    // A lookup before any show makes the buttons too: a button is never missing.
+    auto fresh = MakeFrame();
+    EXPECT_NE(fresh->ConvBarWidget()->ClassicBar()->Button(43537), nullptr);
 }
 
 TEST_F(ZVMainFrameTest, ContextMenuListsTheToolbarsFromItsSeventhItem) {

@@ -35,6 +35,11 @@ ZVClassicBar::ZVClassicBar(ZVMainFrameCore& frame, QWidget* parent)
     setObjectName("classicBar");
     setAllowedAreas(Qt::AllDockWidgetAreas);
     setFeatures(DockWidgetClosable | DockWidgetMovable | DockWidgetFloatable);
+    hide();
+}
+
+void ZVClassicBar::MakeButtons() {
+    if (layout_) return;
     auto* body = new QWidget(this);
     body->setObjectName("classicBody");
     layout_ = new QBoxLayout(QBoxLayout::TopToBottom, body);
@@ -61,7 +66,13 @@ ZVClassicBar::ZVClassicBar(ZVMainFrameCore& frame, QWidget* parent)
     }
     layout_->addStretch(1);
     setWidget(body);
-    hide();
+    LayoutControls(IsHorizontal());
+}
+
+void ZVClassicBar::setVisible(bool visible) {
+    // Made before the bar shows, so that the dock layout sizes it with its buttons.
+    if (visible) MakeButtons();
+    ZVDialogBar::setVisible(visible);
 }
 
 // The menu tree lives as long as the bar that shows it.
@@ -76,8 +87,9 @@ void ZVClassicBar::Create(QMainWindow& main) {
     Refresh();
 }
 
-QPushButton* ZVClassicBar::Button(unsigned id) const {
+QPushButton* ZVClassicBar::Button(unsigned id) {
     if (id < kFirstMenu || id > kEscape) return nullptr;
+    MakeButtons();
     return buttons_[id - kFirstMenu];
 }
 
@@ -91,7 +103,8 @@ void ZVClassicBar::ScheduleRefresh() {
 }
 
 void ZVClassicBar::Refresh() {
-    if (!created_) return;
+    // Buttons not made yet are brought up to date as they are made, when the bar shows.
+    if (!created_ || !layout_) return;
     std::vector<std::string> addIns;
     (void)frame_.ExceptionFrame([&] { addIns = ZVX::GetClassicAddIns(); });
     const auto shown = ZVClassicSideMenu::Buttons(frame_, addIns);
@@ -110,7 +123,7 @@ void ZVClassicBar::Refresh() {
 
 // Vertical: a column with the three command buttons below the menu; horizontal: one row.
 void ZVClassicBar::LayoutControls(bool horizontal) {
-    if (!created_) return;
+    if (!created_ || !layout_) return;
     layout_->setDirection(horizontal ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     const int height = buttons_[0]->sizeHint().height() * (LargeButtons() ? 3 : 2) / 2;
     for (QPushButton* button : buttons_) {

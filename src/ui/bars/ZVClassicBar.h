@@ -35,8 +35,14 @@ public:
     // frame's loop runs. Requests before that turn make one refresh.
     void ScheduleRefresh();
 
-    // Null for an id that is not one of the bar's buttons (43537-43550).
-    QPushButton* Button(unsigned id) const;
+    // Null for an id that is not one of the bar's buttons (43537-43550). Looking a button up
+    // makes the buttons if the bar has not shown yet.
+    QPushButton* Button(unsigned id);
+    // Whether the buttons were made: on the bar's first show, not before (outside classic mode
+    // the bar never shows, and the window starts faster without them).
+    bool HasButtons() const { return layout_ != nullptr; }
+
+    void setVisible(bool visible) override;
 
 protected:
     void LayoutControls(bool horizontal) override;
@@ -45,6 +51,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void MakeButtons();
+
     ZVMainFrameCore& frame_;
     QBoxLayout* layout_ = nullptr;
     std::array<QPushButton*, kButtons> buttons_{};
