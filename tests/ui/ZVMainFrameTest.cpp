@@ -80,7 +80,7 @@ TEST_F(ZVMainFrameTest, MenusQueueTheirCommandsAndShowTheBarsState) {
 
     QStringList titles;
     for (QAction* menu : frame->menuBar()->actions()) titles << menu->text();
-    EXPECT_EQ(titles, (QStringList{"&File", "&Edit", "&View", "&Measure", "&Tools", "&Window", "&Help"}));
+    EXPECT_EQ(titles, (QStringList{"&File", "&Edit", "&Create", "&View", "&Measure", "&Tools", "&Window", "&Help"}));
 }
 
 TEST_F(ZVMainFrameTest, ViewCommandsToggleTheirPanes) {
@@ -113,7 +113,7 @@ TEST_F(ZVMainFrameTest, ContextMenuListsTheToolbarsFromItsSeventhItem) {
     std::unique_ptr<QMenu> menu(frame->MakeContextMenu());
     ASSERT_NE(menu, nullptr);
     const QList<QAction*> items = menu->actions();
-    ASSERT_EQ(items.size(), 11);
+    ASSERT_EQ(items.size(), 12);
     EXPECT_EQ(items[0]->text(), "&Part Tree");
     EXPECT_TRUE(items[0]->isChecked());
     EXPECT_EQ(items[6]->text(), "&Customize...");
@@ -122,6 +122,7 @@ TEST_F(ZVMainFrameTest, ContextMenuListsTheToolbarsFromItsSeventhItem) {
     EXPECT_EQ(items[8]->text(), "View");
     EXPECT_FALSE(items[8]->isChecked());
     EXPECT_EQ(items[10]->text(), "Attributes");
+    EXPECT_EQ(items[11]->text(), "Create");
 
     items[8]->trigger();  // 43694: the second toolbar
     Turn();
@@ -163,7 +164,7 @@ TEST_F(ZVMainFrameTest, DamagedPlacementAndBarStateLeaveTheDefaults) {
     auto frame = MakeFrame();
     EXPECT_FALSE(frame->RestoreBarState());
     EXPECT_FALSE(frame->RestorePlacement());
-    EXPECT_EQ(frame->ToolBars().Toolbars().size(), 4u);
+    EXPECT_EQ(frame->ToolBars().Toolbars().size(), 5u);
     EXPECT_FALSE(frame->isMaximized());
     EXPECT_FALSE(frame->isMinimized());
 }

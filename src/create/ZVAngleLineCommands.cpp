@@ -1,0 +1,5 @@
+#include "create/ZVAngleLineCommands.h"
+
+void ZVAngleLineCommands::Install() {}
+
+void ZVAngleLineCommands::Uninstall() {}

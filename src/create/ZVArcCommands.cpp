@@ -1,0 +1,5 @@
+#include "create/ZVArcCommands.h"
+
+void ZVArcCommands::Install() {}
+
+void ZVArcCommands::Uninstall() {}

@@ -1,0 +1,5 @@
+#include "create/ZVAutoSegmentCommands.h"
+
+void ZVAutoSegmentCommands::Install() {}
+
+void ZVAutoSegmentCommands::Uninstall() {}

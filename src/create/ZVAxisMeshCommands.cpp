@@ -1,0 +1,5 @@
+#include "create/ZVAxisMeshCommands.h"
+
+void ZVAxisMeshCommands::Install() {}
+
+void ZVAxisMeshCommands::Uninstall() {}

@@ -1,0 +1,5 @@
+#include "create/ZVCircleCommands.h"
+
+void ZVCircleCommands::Install() {}
+
+void ZVCircleCommands::Uninstall() {}

@@ -1,0 +1,5 @@
+#include "create/ZVConicCommands.h"
+
+void ZVConicCommands::Install() {}
+
+void ZVConicCommands::Uninstall() {}

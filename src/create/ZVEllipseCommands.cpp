@@ -1,0 +1,5 @@
+#include "create/ZVEllipseCommands.h"
+
+void ZVEllipseCommands::Install() {}
+
+void ZVEllipseCommands::Uninstall() {}

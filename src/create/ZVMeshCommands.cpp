@@ -1,0 +1,5 @@
+#include "create/ZVMeshCommands.h"
+
+void ZVMeshCommands::Install() {}
+
+void ZVMeshCommands::Uninstall() {}

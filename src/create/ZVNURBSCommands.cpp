@@ -1,0 +1,5 @@
+#include "create/ZVNURBSCommands.h"
+
+void ZVNURBSCommands::Install() {}
+
+void ZVNURBSCommands::Uninstall() {}

@@ -1,0 +1,5 @@
+#include "create/ZVParabolaCommands.h"
+
+void ZVParabolaCommands::Install() {}
+
+void ZVParabolaCommands::Uninstall() {}

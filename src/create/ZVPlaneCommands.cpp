@@ -1,0 +1,5 @@
+#include "create/ZVPlaneCommands.h"
+
+void ZVPlaneCommands::Install() {}
+
+void ZVPlaneCommands::Uninstall() {}

@@ -1,0 +1,5 @@
+#include "create/ZVPlaneOffsetCommands.h"
+
+void ZVPlaneOffsetCommands::Install() {}
+
+void ZVPlaneOffsetCommands::Uninstall() {}

@@ -1,0 +1,5 @@
+#include "create/ZVPointCommands.h"
+
+void ZVPointCommands::Install() {}
+
+void ZVPointCommands::Uninstall() {}

@@ -1,0 +1,5 @@
+#include "create/ZVPolygonCommands.h"
+
+void ZVPolygonCommands::Install() {}
+
+void ZVPolygonCommands::Uninstall() {}

@@ -1,0 +1,5 @@
+#include "create/ZVSplineCommands.h"
+
+void ZVSplineCommands::Install() {}
+
+void ZVSplineCommands::Uninstall() {}

@@ -1,0 +1,5 @@
+#include "create/ZVVectorCommands.h"
+
+void ZVVectorCommands::Install() {}
+
+void ZVVectorCommands::Uninstall() {}
