@@ -78,12 +78,23 @@ std::string ExportStatement(ZVEntity& entity) {
     std::string out;
     std::size_t from = 0;
     while (from < text.size()) {
-        std::size_t end = text.find('\n', from);
-        if (end == std::string::npos) end = text.size();
-        const std::string_view line(text.data() + from, end - from);
-        std::string kept(line);
+        // One statement: its line and the lines a trailing backslash joins to it.
+        std::size_t end = from;
+        for (;;) {
+            end = text.find('\n', end);
+            if (end == std::string::npos) {
+                end = text.size();
+                break;
+            }
+            std::size_t last = end;
+            while (last > from && (text[last - 1] == ' ' || text[last - 1] == '\r')) --last;
+            if (last == from || text[last - 1] != '\\') break;
+            ++end;
+        }
+        const std::string_view statement(text.data() + from, end - from);
+        std::string kept(statement);
         for (const Kept& k : kKept)
-            if (line.substr(0, k.keyword.size()) == k.keyword) kept = KeepArguments(line, k.arguments);
+            if (statement.substr(0, k.keyword.size()) == k.keyword) kept = KeepArguments(statement, k.arguments);
         out += kept;
         if (end < text.size()) out += '\n';
         from = end + 1;
