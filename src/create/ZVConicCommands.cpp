@@ -9,6 +9,7 @@
 #include "core/ZVMatrix.h"
 #include "create/detail/ZVCreateExport.h"
 #include "create/detail/ZVCreateFrame.h"
+#include "create/detail/ZVStepMarkers.h"
 #include "entities/construct/ZVMathEntity.h"
 #include "entities/curves/ZVConic.h"
 #include "select/ZVPrompts.h"
@@ -29,6 +30,7 @@ namespace {
 
 using zv_create::Command;
 using zv_create::PositionAnswer;
+using zv_create::StepMarkers;
 
 constexpr int kMarker = 1;
 constexpr unsigned long kValueMask = 0x1FFF;
@@ -57,32 +59,6 @@ ZVMatrix CPlane(const ZVPartDoc& doc) {
     if (doc.GetActiveCPlaneMatrix(m) != 0) return ZVMatrix();
     return m;
 }
-
-// The markers of the positions taken, each with the step that took it: a step entered again by
-// back-up first takes away the markers of itself and the steps after it.
-class StepMarkers {
-public:
-    explicit StepMarkers(const ZVPartDoc* doc) : markers_(doc) {}
-    void Push(const ZVCoord& p, int step) {
-        markers_.Push(p, kMarker);
-        steps_.push_back(step);
-    }
-    void PopFrom(int step) {
-        while (!steps_.empty() && steps_.back() >= step) {
-            (void)markers_.Pop();
-            steps_.pop_back();
-        }
-    }
-    void Clear() {
-        markers_.Clear();
-        steps_.clear();
-    }
-    int Count() const { return markers_.Count(); }
-
-private:
-    ZVTempMarkerArray markers_;
-    std::vector<int> steps_;
-};
 
 // The conic from its equation in the plane, between the world points nearest s and e; null (and
 // nothing left behind) when the equation describes no ellipse, parabola or hyperbola.
@@ -322,7 +298,7 @@ bool ZVConicCommands::OnConicSlopes(ZVDBController& controller, unsigned id) {
                             bool atStart = true;
                             ZVMathEntity::NearestEndPoint(curve.get(), inst, segment, parameter, t, atStart);
                             ZVMatrix w;
-                            (void)cmd.doc.BuildWorldMatrix(curve, inst, w);
+                            (void)ZVMathEntity::BuildWorldMatrix(curve, inst, w);
                             const int rc = curve.get()
                                                ? curve->Evaluate(false, false, segment, t, &w, nullptr, &dir)
                                                : 33;

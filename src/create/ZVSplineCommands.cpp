@@ -9,6 +9,7 @@
 #include "core/ZVMatrix.h"
 #include "create/detail/ZVCreateExport.h"
 #include "create/detail/ZVCreateFrame.h"
+#include "entities/construct/ZVMathEntity.h"
 #include "entities/curves/ZVPoint.h"
 #include "entities/curves/ZVSpline.h"
 #include "entities/drawing/ZVPartView.h"
@@ -297,7 +298,7 @@ Events GetSplineEndVector(std::string prompt, bool threeD, bool& given, ZVCoord&
                 result = doc.GetOneEntity(entityPrompt.c_str(), entity, inst, 0, &segment, &parameter);
                 if (result == EvNone) {
                     ZVMatrix m;
-                    (void)doc.BuildWorldMatrix(entity, inst, m);
+                    (void)ZVMathEntity::BuildWorldMatrix(entity, inst, m);
                     ZVCoord d1, d2;
                     const double t = parameter > 0.5 ? 1.0 : 0.0;
                     const int rc =
