@@ -117,12 +117,16 @@ bool ZVCircleCommands::OnCircleTwoPoints(ZVDBController& controller, unsigned id
                                           ZVMath::PI2_0);
             // The centre is in construction-plane coordinates: frame code 0.
             cmd.Write(
-                "// Put coord in CPlane\nWorldToCplane xFirst, yFirst, zFirst\nWorldToCplane xSecond, ySecond, "
-                "zSecond\n\n// Determine midpoint\nCLEAR dCenter\nDOUBLE dCenter[0]\nARRAY dCenter[3] = { (xFirst "
+                "// Put coord in CPlane\nWorldToCplane xFirst, yFirst, zFirst\nWorldToCplane xSecond, "
+                "ySecond, "
+                "zSecond\n\n// Determine midpoint\nCLEAR dCenter\nDOUBLE dCenter[0]\nARRAY dCenter[3] = { "
+                "(xFirst "
                 "+ xSecond) / 2, \\\n                     (yFirst + ySecond) / 2, \\\n                     "
                 "(zFirst + zSecond) / 2 }\n\n// Calculate the radius of the circle\nCLEAR dRad\nDOUBLE "
-                "dRad\nDistance dRad, xFirst, yFirst, zFirst, xSecond, ySecond, zSecond\ndRad = dRad / 2\n\n// "
-                "make the circle\nCIRCLE dCenter[0], dCenter[1], dCenter[2], dRad, 0\n\nCLEAR xFirst, yFirst, "
+                "dRad\nDistance dRad, xFirst, yFirst, zFirst, xSecond, ySecond, zSecond\ndRad = dRad / "
+                "2\n\n// "
+                "make the circle\nCIRCLE dCenter[0], dCenter[1], dCenter[2], dRad, 0\n\nCLEAR xFirst, "
+                "yFirst, "
                 "zFirst, xSecond, ySecond, zSecond\nCLEAR dCenter, dRad\n");
             cmd.NoteState();
             chain.GoTo(1);
@@ -145,8 +149,8 @@ bool ZVCircleCommands::OnCircleThreePoints(ZVDBController& controller, unsigned 
         while (chain.Running()) {
             const int step = chain.Step();
             if (step == 1) markers.Clear();
-            const int next = chain.Take(
-                PositionAnswer(cmd.doc.GetPos(prompts[step - 1].c_str(), method, p[step - 1], names[step - 1])));
+            const int next = chain.Take(PositionAnswer(
+                cmd.doc.GetPos(prompts[step - 1].c_str(), method, p[step - 1], names[step - 1])));
             if (next < step) {
                 if (step == 3) (void)markers.Pop();
                 continue;
@@ -198,13 +202,16 @@ bool ZVCircleCommands::OnCircleThreePoints(ZVDBController& controller, unsigned 
             if (arc)
                 cmd.Write(
                     "CLEAR dStartAng, dEndAng, dRadius, nCirMat\nDOUBLE dStartAng, dEndAng, dRadius\nINT "
-                    "nCirMat\nARCTHREEPOINTS xP1, yP1, zP1, xP2, yP2, zP2, xP3, yP3, zP3, dRadius, dStartAng, "
+                    "nCirMat\nARCTHREEPOINTS xP1, yP1, zP1, xP2, yP2, zP2, xP3, yP3, zP3, dRadius, "
+                    "dStartAng, "
                     "dEndAng, nCirMat\nif(@error != 0)\n    exit\nARC 0, 0, 0, dRadius, dStartAng, dEndAng, "
                     "nCirMat\n\n");
             else
                 cmd.Write(
-                    "CLEAR dRadius, nCirMat\nDOUBLE dRadius\nINT nCirMat\nARCTHREEPOINTS xP1, yP1, zP1, xP2, yP2, "
-                    "zP2, xP3, yP3, zP3, dRadius, , , nCirMat\nif(@error != 0)\n    exit\nCIRCLE 0, 0, 0, dRadius, "
+                    "CLEAR dRadius, nCirMat\nDOUBLE dRadius\nINT nCirMat\nARCTHREEPOINTS xP1, yP1, zP1, xP2, "
+                    "yP2, "
+                    "zP2, xP3, yP3, zP3, dRadius, , , nCirMat\nif(@error != 0)\n    exit\nCIRCLE 0, 0, 0, "
+                    "dRadius, "
                     "nCirMat\n\n");
             cmd.NoteState();
             chain.GoTo(1);
@@ -231,14 +238,15 @@ bool ZVCircleCommands::OnCircleCenterSizeEdge(ZVDBController& controller, unsign
         if (!std::isfinite(end)) end = 0;
         const std::string sizePrompt = Command::Text(diameter ? kDiameterPrompt : kRadiusPrompt);
         const std::string startPrompt = Command::Text(kStartPrompt), endPrompt = Command::Text(kEndPrompt);
-        const std::string centrePrompt = Command::Text(kCentrePrompt), edgePrompt = Command::Text(kEdgePrompt);
+        const std::string centrePrompt = Command::Text(kCentrePrompt),
+                          edgePrompt = Command::Text(kEdgePrompt);
         ZVCoord o, e;
         bool back = false;
         ZVCommandChain chain;
         while (chain.Running()) {
             const int step = chain.Step();
-            const bool asks = step == 4 || (step == 1 && !edge) || ((step == 2 || step == 3) && arc) ||
-                              (step == 5 && edge);
+            const bool asks =
+                step == 4 || (step == 1 && !edge) || ((step == 2 || step == 3) && arc) || (step == 5 && edge);
             if (!asks) {
                 chain.GoTo(back ? step - 1 : step + 1);
                 continue;
@@ -246,8 +254,8 @@ bool ZVCircleCommands::OnCircleCenterSizeEdge(ZVDBController& controller, unsign
             int next = step;
             if (step == 1) {
                 double value = diameter ? radius * 2 : radius;
-                const std::optional<Events> answer =
-                    zv_create::ValueAnswer(ZVPrompts::GetInput(sizePrompt.c_str(), value, "rad", 0x1FFF, nullptr, 1));
+                const std::optional<Events> answer = zv_create::ValueAnswer(
+                    ZVPrompts::GetInput(sizePrompt.c_str(), value, "rad", 0x1FFF, nullptr, 1));
                 if (!answer) continue;
                 next = chain.Take(*answer);
                 if (next == 2) {
@@ -264,9 +272,9 @@ bool ZVCircleCommands::OnCircleCenterSizeEdge(ZVDBController& controller, unsign
                 double& angle = step == 2 ? start : end;
                 double degrees = ZVMath::Normalize(angle) * ZVMath::RadToDeg;
                 if (step == 3 && degrees == 0) degrees = 360.0;
-                const std::optional<Events> answer = zv_create::ValueAnswer(ZVPrompts::GetInput(
-                    (step == 2 ? startPrompt : endPrompt).c_str(), degrees, step == 2 ? "start" : "end", 0x1FFF,
-                    nullptr, 1));
+                const std::optional<Events> answer = zv_create::ValueAnswer(
+                    ZVPrompts::GetInput((step == 2 ? startPrompt : endPrompt).c_str(), degrees,
+                                        step == 2 ? "start" : "end", 0x1FFF, nullptr, 1));
                 if (!answer) continue;
                 next = chain.Take(*answer);
                 if (next == step + 1) {
@@ -289,8 +297,9 @@ bool ZVCircleCommands::OnCircleCenterSizeEdge(ZVDBController& controller, unsign
                         kind = kArcOnCursor;
                     }
                 }
-                next = chain.Take(PositionAnswer(cmd.doc.GetPos(centrePrompt.c_str(), s_centreMethod, o, "c", nullptr,
-                                                                kind, band.empty() ? nullptr : &band)));
+                next =
+                    chain.Take(PositionAnswer(cmd.doc.GetPos(centrePrompt.c_str(), s_centreMethod, o, "c",
+                                                             nullptr, kind, band.empty() ? nullptr : &band)));
             } else {
                 Events result;
                 {
@@ -328,7 +337,8 @@ bool ZVCircleCommands::OnCircleCenterSizeEdge(ZVDBController& controller, unsign
             ZVMatrix m = PlaneMatrix(cmd.doc);
             m.TranslateTo(o);
             if (arc)
-                (void)zv_create::Build<ZVArc>(cmd.doc, *level, m, radius, start, ZVMath::Normalize(end - start));
+                (void)zv_create::Build<ZVArc>(cmd.doc, *level, m, radius, start,
+                                              ZVMath::Normalize(end - start));
             else
                 (void)zv_create::Build<ZVArc>(cmd.doc, *level, m, radius, 0.0, 0.0);
             // The centre is carried into the construction plane: frame code 0.
