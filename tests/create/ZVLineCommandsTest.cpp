@@ -2,6 +2,7 @@
 // refuse, what they record (byte for byte), and the recording replayed into a fresh part.
 #include "create/ZVLineCommands.h"
 #include "entities/curves/ZVLine.h"
+#include "app/views/ZVPartViewMacroViews.h"
 #include "services/ZVMacroText.h"
 #include "tests/create/ZVCreateFixture.h"
 
@@ -249,4 +250,49 @@ TEST_F(LineCommands, ParallelAtADistanceBySideWithCopyAndNormalLineCases) {
         for (std::size_t i = 0; i < c.lines.size(); ++i)
             ExpectLine(had + i, c.lines[i].first, c.lines[i].second);
     }
+}
+
+// The texts that ask the part again at replay (EXTENDLINE through the view, VECTORMULTIPLY, the
+// picked line through GETENT, NEARPOINT, EVALUATEENT, CROSSPROD) rebuild the same lines in the
+// same part: the picks are answered by the same clicks.
+TEST_F(LineCommands, RecordingsThatAskThePartAgainReplayToTheSameLines) {
+    ZVMacroViews::Set(&ZVPartViewMacroViews::Instance());
+    struct Case {
+        const char* what;
+        bool extend;
+        const char* script;
+        const char* picks;  // what the replay asks again
+        std::size_t lines;
+    };
+    const Case cases[] = {
+        {"40994 extended", true, "command 40994\nclick active 1 3 0\nclick active 2 4 0\nescape\n", "", 1},
+        {"41006", false, "command 41006\nclick active 2 3 0\nescape\n", "", 2},
+        {"40995", false, "command 40995\nclick active 3 1 0\nclick active 5 5 0\nescape\n",
+         "click active 3 1 0\n", 1},
+        {"40995 extended", true, "command 40995\nclick active 3 1 0\nclick active 5 5 0\nescape\n",
+         "click active 3 1 0\n", 1},
+        {"41000 upper left", false,
+         "command 41000\ntype 0 1.5\naccept\nclick active 1 1 0\nclick active 0 2 0\nescape\n",
+         "click active 1 1 0\n", 1},
+        {"41000 lower right", false,
+         "command 41000\ntype 0 1.5\naccept\nclick active 1 1 0\nclick active 2 0 0\nescape\n",
+         "click active 1 1 0\n", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZVWinApp::EnableLineExtend(c.extend);
+        const std::size_t had = Built().size();
+        StartRecording();
+        Run(c.script);
+        const std::string recorded = Recorded();
+        ASSERT_EQ(Built().size(), had + c.lines);
+        ReplayHere(recorded, c.picks);
+        const std::vector<ZVEntity*> all = Built();
+        ASSERT_EQ(all.size(), had + 2 * c.lines) << recorded;
+        const std::vector<ZVEntity*> made(all.begin() + std::ptrdiff_t(had),
+                                          all.begin() + std::ptrdiff_t(had + c.lines));
+        const std::vector<ZVEntity*> again(all.begin() + std::ptrdiff_t(had + c.lines), all.end());
+        ExpectSame(made, again);
+    }
+    ZVMacroViews::Set(nullptr);
 }
