@@ -4,6 +4,7 @@
 // an input script, and the tests look at what it built, recorded and noted.
 #include "app/commands/ZVDBController.h"
 #include "create/ZVCreateCommands.h"
+#include "entities/curves/ZVPoint.h"
 #include "entities/document/ZVDatabase.h"
 #include "macro/ZVMLInterpreter.h"
 #include "select/ZVSelectMacroInput.h"
@@ -118,6 +119,11 @@ protected:
             EXPECT_EQ(a.GetStyle(), b.GetStyle());
             EXPECT_EQ(a.GetWidth(), b.GetWidth());
             EXPECT_EQ(a.GetPen(), b.GetPen());
+            if (const auto* pa = dynamic_cast<const ZVPoint*>(&a)) {
+                const auto* pb = dynamic_cast<const ZVPoint*>(&b);
+                EXPECT_LT((pa->GetWorldCoord() - pb->GetWorldCoord()).Magnitude(), 1e-9);
+                continue;
+            }
             ASSERT_EQ(a.SegmentCount(), b.SegmentCount());
             const int segments = std::max(1, a.SegmentCount());
             for (int seg = 1; seg <= segments; ++seg)
