@@ -189,18 +189,17 @@ TEST(ZVMLExpressionEngine, MalformedLinesGiveNoValue) {
         double value;  // the line value set before the failure
     };
     const Case cases[] = {
-        {"", 0},           {"   ", 0},       {"// only a comment", 0},
-        {"REM a note", 0}, {"REM", 0},       {"1+2\n", 3},  // the appended line break starts a second line
-        {"--2", 0},        {"1e", 0},                       // an exponent needs digits
-        {"1e+", 0},        {"1.5e-", 0},
-        {"1.", 0},         {"10 ft 6", 0},   {"10 ft 6 mm", 0},
-        {"M = 5", 0},  // unit words are not names
-        {"IN = 3", 0},     {"IF 1", 0},      {"goto x", 0},
-        {"EXIT", 0},       {"ABORT", 0},     {"#line 3", 0},
-        {"%a + 1", 0},     {"ATAN2(1)", 0},  {"SIN(1, 2)", 0},
-        {"sin", 0},        {"MM 5", 0},      {"5 6", 0},
-        {"(1", 0},         {"1)", 0},        {"1 ? 2", 0},
-        {"\"text\"", 0},   {"1\r", 0},       {"$", 0},
+        {"", 0},           {"   ", 0},        {"// only a comment", 0},
+        {"REM a note", 0}, {"REM", 0},        {"1+2\n", 3},  // the appended line break starts a second line
+        {"--2", 0},        {"1e", 0},                        // an exponent needs digits
+        {"1e+", 0},        {"1.5e-", 0},      {"1.", 0},
+        {"10 ft 6", 0},    {"10 ft 6 mm", 0}, {"M = 5", 0},  // unit words are not names
+        {"IN = 3", 0},     {"IF 1", 0},       {"goto x", 0},
+        {"EXIT", 0},       {"ABORT", 0},      {"#line 3", 0},
+        {"%a + 1", 0},     {"ATAN2(1)", 0},   {"SIN(1, 2)", 0},
+        {"sin", 0},        {"MM 5", 0},       {"5 6", 0},
+        {"(1", 0},         {"1)", 0},         {"1 ? 2", 0},
+        {"\"text\"", 0},   {"1\r", 0},        {"$", 0},
         {"COPSIZE(5)", 0}, {"SIZEOF(1)", 0},
     };
     for (const Case& c : cases) {
@@ -489,4 +488,27 @@ TEST(ZVMLExpressionEngine, UnitWordsAreRefusedAsVariableNames) {
     FakeMacroEnvironment env;
     EXPECT_EQ(Eval(env, "INT \"min\", \"mmm\"").result, kDeclared);  // longer words are names
     EXPECT_EQ(env.ints.count("min") + env.ints.count("mmm"), 2u);
+}
+
+// A chained assignment, as the recorded rectangle texts write it, assigns right to left: every
+// target takes the value (an INT target its truncation, passed on as stored); a name followed by
+// "=" only at the start of the value chains, a comparison stays one.
+TEST(ZVMLExpressionEngine, ChainedAssignmentsStoreRightToLeft) {
+    FakeMacroEnvironment env;
+    env.doubles["a"] = 0;
+    env.doubles["c"] = 0;
+    env.ints["n"] = 0;
+    env.arrays["v"] = {0, 0, 0};
+    EXPECT_EQ(Eval(env, "a = v[1] = c = 3.5").result, kValue);
+    EXPECT_EQ(env.doubles["a"], 3.5);
+    EXPECT_EQ(env.arrays["v"][1], 3.5);
+    EXPECT_EQ(env.doubles["c"], 3.5);
+    EXPECT_EQ(Eval(env, "a = n = 2.75").result, kValue);
+    EXPECT_EQ(env.ints["n"], 2);
+    EXPECT_EQ(env.doubles["a"], 2.0);
+    // Not a chain: the value is an expression that reads the variables.
+    EXPECT_EQ(Eval(env, "a = c + v[1]").result, kValue);
+    EXPECT_EQ(env.doubles["a"], 7.0);
+    EXPECT_EQ(Eval(env, "a = v[1] * 2").result, kValue);
+    EXPECT_EQ(env.doubles["a"], 7.0);
 }
