@@ -189,17 +189,18 @@ TEST(ZVMLExpressionEngine, MalformedLinesGiveNoValue) {
         double value;  // the line value set before the failure
     };
     const Case cases[] = {
-        {"", 0},           {"   ", 0},        {"// only a comment", 0},
-        {"REM a note", 0}, {"REM", 0},        {"1+2\n", 3},  // the appended line break starts a second line
-        {"--2", 0},        {"1e", 0},                        // an exponent needs digits
-        {"1e+", 0},        {"1.5e-", 0},      {"1.", 0},
-        {"10 ft 6", 0},    {"10 ft 6 mm", 0}, {"M = 5", 0},  // unit words are not names
-        {"IN = 3", 0},     {"IF 1", 0},       {"goto x", 0},
-        {"EXIT", 0},       {"ABORT", 0},      {"#line 3", 0},
-        {"%a + 1", 0},     {"ATAN2(1)", 0},   {"SIN(1, 2)", 0},
-        {"sin", 0},        {"MM 5", 0},       {"5 6", 0},
-        {"(1", 0},         {"1)", 0},         {"1 ? 2", 0},
-        {"\"text\"", 0},   {"1\r", 0},        {"$", 0},
+        {"", 0},           {"   ", 0},       {"// only a comment", 0},
+        {"REM a note", 0}, {"REM", 0},       {"1+2\n", 3},  // the appended line break starts a second line
+        {"--2", 0},        {"1e", 0},                       // an exponent needs digits
+        {"1e+", 0},        {"1.5e-", 0},
+        {"1.", 0},         {"10 ft 6", 0},   {"10 ft 6 mm", 0},
+        {"M = 5", 0},  // unit words are not names
+        {"IN = 3", 0},     {"IF 1", 0},      {"goto x", 0},
+        {"EXIT", 0},       {"ABORT", 0},     {"#line 3", 0},
+        {"%a + 1", 0},     {"ATAN2(1)", 0},  {"SIN(1, 2)", 0},
+        {"sin", 0},        {"MM 5", 0},      {"5 6", 0},
+        {"(1", 0},         {"1)", 0},        {"1 ? 2", 0},
+        {"\"text\"", 0},   {"1\r", 0},       {"$", 0},
         {"COPSIZE(5)", 0}, {"SIZEOF(1)", 0},
     };
     for (const Case& c : cases) {
