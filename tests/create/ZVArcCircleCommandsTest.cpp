@@ -227,3 +227,27 @@ TEST_F(ArcCircleCommands, TangentArcFromALinesEnd) {
     EXPECT_LT((At(*arc, 0) - ZVCoord(4, 0, 0)).Magnitude(), kTol);
     EXPECT_LT((At(*arc, 1) - ZVCoord(4, -3, 0)).Magnitude(), kTol);
 }
+
+// Typed values the calculator cannot read (a division by zero, junk, an overflow, ten thousand
+// characters) are refused with 11012 and the prompt keeps waiting: the next value builds, and no
+// entity ever takes a value that is not finite.
+TEST_F(ArcCircleCommands, UnreadableTypedValuesAreRefusedAndThePromptWaits) {
+    const std::string junk[] = {"1/0", "\x01\x7f\xfe#", "1e999", std::string(10000, '7')};
+    for (const std::string& typed : junk) {
+        SCOPED_TRACE(typed.substr(0, 12));
+        boxes->Clear();
+        const std::size_t had = Built().size();
+        Run("command 41042\ntype 0 \"" + typed + "\"\naccept\ntype 0 1.25\naccept\nclick active 0 0 0\nescape\n");
+        ASSERT_EQ(Built().size(), had + 1);
+        EXPECT_NEAR(ArcAt(had)->GetRadius(), 1.25, kTol);
+        ASSERT_FALSE(boxes->Shown().empty());
+        EXPECT_EQ(boxes->Shown()[0].text, Text(11012));
+    }
+    for (ZVEntity* e : Built()) {
+        auto* arc = dynamic_cast<ZVArc*>(e);
+        ASSERT_TRUE(arc);
+        const ZVCoord c = arc->GetWorldCenter();
+        for (double v : {arc->GetRadius(), arc->GetSAngle(), arc->GetDAngle(), c.x(), c.y(), c.z()})
+            EXPECT_TRUE(std::isfinite(v));
+    }
+}
