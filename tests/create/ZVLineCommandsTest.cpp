@@ -296,3 +296,44 @@ TEST_F(LineCommands, RecordingsThatAskThePartAgainReplayToTheSameLines) {
     }
     ZVMacroViews::Set(nullptr);
 }
+
+// 41005 at 0 degrees copies the line from the position; a pick near the other end reverses it; the
+// angle turns it counter-clockwise in the plane. The recording replays to the same lines.
+TEST_F(LineCommands, LineAtAnAngleFromAPosition) {
+    doc->Record().constant3D = false;
+    struct Case {
+        const char* what;
+        const char* script;
+        const char* picks;
+        ZVCoord a, b;
+    };
+    const Case cases[] = {
+        {"0 degrees copies",
+         "command 41005\ntype 0 0\naccept\nclick active 1 1 0\nclick active -3 0 0\nescape\n",
+         "click active 1 1 0\n",
+         {-3, 0, 0},
+         {1, 4, 0}},
+        {"picked near the far end",
+         "command 41005\ntype 0 0\naccept\nclick active 3 3 0\nclick active -3 0 0\nescape\n",
+         "click active 3 3 0\n",
+         {-3, 0, 0},
+         {-7, -4, 0}},
+        {"90 degrees",
+         "command 41005\ntype 0 90\naccept\nclick active 1 1 0\nclick active 0 -3 0\nescape\n",
+         "click active 1 1 0\n",
+         {0, -3, 0},
+         {-4, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t had = Built().size();
+        StartRecording();
+        Run(c.script);
+        const std::string recorded = Recorded();
+        ASSERT_EQ(Built().size(), had + 1);
+        ExpectLine(had, c.a, c.b);
+        ReplayHere(recorded, c.picks);
+        ASSERT_EQ(Built().size(), had + 2) << recorded;
+        ExpectSame({Built()[had]}, {Built()[had + 1]});
+    }
+}
