@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -162,4 +164,28 @@ TEST_F(ConicCommands, TheRecordingReplaysTheSameConic) {
     EXPECT_EQ(again->GetType(), Conics()[0]->GetType());
     for (double t = 0; t <= 1.0; t += 0.125)
         EXPECT_LT((At(*again, t) - At(*Conics()[0], t)).Magnitude(), 1e-8) << t;
+}
+
+// A damaged stored rho (a text, a value that is no number, one out of range) reads as the default
+// 0.5: accepting it builds the parabola.
+TEST_F(ConicCommands, ADamagedStoredRhoReadsAsTheDefault) {
+    const auto key = ZVWinApp::GetSettingSectionKey("Defaults", true);
+    struct Case {
+        const char* what;
+        std::function<void()> damage;
+    };
+    const Case cases[] = {
+        {"a text", [&] { (void)ZVWinApp::PutSetting(key, "Rho", std::string("half"), std::string()); }},
+        {"not a number", [&] { (void)ZVWinApp::PutSetting(key, "Rho", std::nan(""), 0.5); }},
+        {"out of range", [&] { (void)ZVWinApp::PutSetting(key, "Rho", 7.0, 0.5); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.damage();
+        const std::size_t had = Conics().size();
+        Run("command 41140\nclick active 0 0 0\nclick active 4 0 0\nanswer\nmenu 3\nanswer 1, 1\nmenu 3\n"
+            "answer 1, -1\nescape\n");
+        ASSERT_EQ(Conics().size(), had + 1) << Player()->Error();
+        EXPECT_EQ(Conics().back()->GetType(), ZVConic::Parabola);
+    }
 }
