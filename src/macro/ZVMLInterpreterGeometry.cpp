@@ -275,10 +275,10 @@ void ZVMLInterpreter::Run::DoExtendLine(std::string_view text) {
     ReadArgs(text, 2, 2);
     ZVCoord a = PointArg(0), b = PointArg(1);
     ZVMacroViews* views = ZVMacroViews::Get();
-    if (!views) return;
-    ActiveViewOnly();
-    if (views_.empty()) return;
-    if (views->ExtendToBorder(*views_.front(), a, b) != 0) return;
+    if (!views || !doc_.HasViews()) return;
+    ZVPartView* view = doc_.GetPartView(-1);
+    if (!view) view = doc_.GetPartView(0);
+    if (!view || views->ExtendToBorder(*view, a, b) != 0) return;
     StorePoint(0, a);
     StorePoint(1, b);
 }
