@@ -193,6 +193,20 @@ public:
     // As CircleThreePoints; the arc runs counter-clockwise about m's z from p1 (start 0) to p3.
     [[nodiscard]] static int ArcThreePoints(const ZVCoord& p1, const ZVCoord& p2, const ZVCoord& p3,
                                             double& r, double& start, double& end, ZVMatrix& m);
+    // The arc that leaves `tangentPoint` along `tangent` and ends at `endPoint`. `plane` is the plane
+    // to build in (the active construction plane), or in 3D any matrix: the arc then lies in the
+    // plane of the tangent and the end. On success `plane` is the arc's matrix (centre at its
+    // origin, counter-clockwise about its z from the tangent point to the end), with the radius
+    // (positive) and the start and sweep in radians. An end to the right of the tangent in the
+    // plane turns the frame over, so that the arc still leaves the point along the tangent.
+    // Shows nothing: 0, or the message to show: 3116 when the end lies on the tangent line, 10522
+    // when the tangent has no direction in the plane or the end lies on its line there. The
+    // outputs are unspecified after a refusal.
+    static constexpr int kEndOnTangent = 3116;
+    static constexpr int kTangentInPlane = 10522;
+    [[nodiscard]] static int GenArcTanPos(bool threeD, ZVCoord tangentPoint, ZVCoord endPoint,
+                                          const ZVCoord& tangent, ZVMatrix& plane, double& radius,
+                                          double& start, double& sweep);
     // True when all points lie within the modeller's absolute tolerance (SPAresabs) of one plane.
     static bool IsPlanar(std::span<const ZVCoord> pts);
 };

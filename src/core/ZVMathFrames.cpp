@@ -10,6 +10,7 @@ namespace {
 bool Finite(const ZVCoord& p) {
     return std::isfinite(p.x()) && std::isfinite(p.y()) && std::isfinite(p.z());
 }
+constexpr double kTwoPowMinus51 = 4.440892098500626e-16;
 bool IsZeroLength(const ZVCoord& v) {
     return ZVMath::CompareToZero(v.Magnitude()) == 0;
 }
@@ -197,6 +198,64 @@ int ZVMath::ArcThreePoints(const ZVCoord& p1, const ZVCoord& p2, const ZVCoord& 
     const ZVCoord q = p3 / m;
     start = 0.0;
     end = Normalize(std::atan2(q.y(), q.x()));
+    return 0;
+}
+
+int ZVMath::GenArcTanPos(bool threeD, ZVCoord tangentPoint, ZVCoord endPoint, const ZVCoord& tangent,
+                         ZVMatrix& plane, double& radius, double& start, double& sweep) {
+    ZVCoord& p = tangentPoint;
+    ZVCoord& e = endPoint;
+    if (!Finite(p) || !Finite(e) || !Finite(tangent)) return kEndOnTangent;
+    ZVCoord n = tangent.Cross(e - p);
+    if (CompareToZero(n.MagnitudeSq(), kTwoPowMinus51) == 0) return kEndOnTangent;
+    n.Normalize();
+    if (threeD) {
+        // A frame whose z is the normal of the tangent and the end: the end lies left of the tangent.
+        ZVCoord z(0, 0, 1);
+        plane.VectorMultiply(z);
+        ZVMatrix turned;
+        if (RotateVectorToVector(z, n, turned) != 0) return kEndOnTangent;
+        plane = turned;
+    }
+    // In the plane's frame: the direction from the tangent point toward the centre is the tangent
+    // turned left, and k the end's reach along it.
+    const auto inFrame = [&](const ZVMatrix& m, ZVCoord& lp, ZVCoord& le, ZVCoord& toward) {
+        lp = p;
+        le = e;
+        m.Divide(lp);
+        m.Divide(le);
+        toward = tangent;
+        m.VectorDivide(toward);
+        Rotate2DAxis(PI0_5, toward);
+        toward.z(0);
+        if (CompareToZero(toward.Magnitude(), kTwoPowMinus51) == 0) return false;
+        toward.Normalize();
+        le.z(lp.z());
+        return true;
+    };
+    ZVCoord lp, le, toward;
+    if (!inFrame(plane, lp, le, toward)) return kTangentInPlane;
+    double k = toward.Dot(le - lp);
+    if (CompareToZero(k, kTwoPowMinus51) == 0) return kTangentInPlane;
+    if (k < 0) {
+        // The end lies right of the tangent: the arc turns clockwise seen from the plane's z, so the
+        // frame is turned over (its y and z reversed) and the arc runs counter-clockwise about it.
+        const double flip[4][4] = {{1, 0, 0, 0}, {0, -1, 0, 0}, {0, 0, -1, 0}, {0, 0, 0, 1}};
+        ZVMatrix over(flip);
+        over *= plane;
+        plane = over;
+        if (!inFrame(plane, lp, le, toward)) return kTangentInPlane;
+        k = toward.Dot(le - lp);
+        if (CompareToZero(k, kTwoPowMinus51) != 1) return kTangentInPlane;
+    }
+    const ZVCoord w = le - lp;
+    radius = w.MagnitudeSq() * 0.5 / k;
+    const ZVCoord centre = lp + toward * radius;
+    plane.TranslateLocal(centre);
+    lp -= centre;
+    le -= centre;
+    start = atan3(lp.y(), lp.x());
+    sweep = Normalize(atan3(le.y(), le.x()) - start);
     return 0;
 }
 

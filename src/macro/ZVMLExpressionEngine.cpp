@@ -338,6 +338,28 @@ void ZVMLExpressionEngine::ParseAssignment(const std::string& name, const std::v
     Expect(ZVMLTokenKind::Eol, "end of line");
 }
 
+// The value of an assignment. A chained assignment ("a = b[1] = c = 3", as the recorded rectangle
+// texts write) assigns right to left: each further target takes the value first, and the value
+// stored in it is the one passed on. Anything else is an expression.
+double ZVMLExpressionEngine::ParseChainedValue() {
+    if (Peek().Is(ZVMLTokenKind::Name)) {
+        const ZVMLScanner scanner = scanner_;
+        const ZVMLToken token = lookahead_;
+        const std::string target = Take().text;
+        if (Peek().IsOperator('[') || Peek().IsOperator('=')) {
+            const std::vector<int> indices = ParseBracketGroups();
+            if (Peek().IsOperator('=')) {
+                Take();
+                StoreAssignment(target, indices);
+                return ReadVariable(target, indices);
+            }
+        }
+        scanner_ = scanner;
+        lookahead_ = token;
+    }
+    return ParseExpression();
+}
+
 void ZVMLExpressionEngine::StoreAssignment(const std::string& name, const std::vector<int>& indices) {
     if (Peek().Is(ZVMLTokenKind::String)) {
         const std::string text = ProcessEscapes(Take().text);
@@ -351,7 +373,7 @@ void ZVMLExpressionEngine::StoreAssignment(const std::string& name, const std::v
         if (code != 0) Fail("cannot assign to " + name);
         lineValue_ = static_cast<double>(text.size());
     } else {
-        const double v = ParseExpression();
+        const double v = ParseChainedValue();
         double stored = v;
         if (indices.empty()) {
             if (env_.SetValue(name, v, stored) != 0) {

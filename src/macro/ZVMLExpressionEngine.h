@@ -63,6 +63,7 @@ private:
     int ParseBareDeclaration(const ZVMLToken& keyword);
     std::string ParseTargetName(const char* what, bool clearing = false);
     void StoreAssignment(const std::string& name, const std::vector<int>& indices);
+    double ParseChainedValue();
     void ParseArgument(Argument& arg);
     template <class Body>
     bool Guarded(std::string_view text, Body&& body);

@@ -64,9 +64,17 @@ bool IsComment(std::string_view s) {
     if (s.empty() || s.substr(0, 2) == "//") return true;
     return s.size() >= 3 && SameWord(s.substr(0, 3), "REM") && (s.size() == 3 || IsBlank(s[3]));
 }
-// "name:" alone on its line (a comment may follow).
+// "name:" alone on its line (a comment may follow), or ":name" as the creation commands write it.
 bool LabelOf(std::string_view s, std::string_view& label) {
     s = TrimFront(s);
+    if (!s.empty() && s.front() == ':') {
+        s.remove_prefix(1);
+        std::size_t n = 0;
+        while (n < s.size() && IsWordChar(s[n])) ++n;
+        if (n == 0 || (s[0] >= '0' && s[0] <= '9') || !IsComment(s.substr(n))) return false;
+        label = s.substr(0, n);
+        return true;
+    }
     std::size_t n = 0;
     while (n < s.size() && IsWordChar(s[n])) ++n;
     if (n == 0 || (s[0] >= '0' && s[0] <= '9')) return false;
@@ -169,6 +177,7 @@ bool ZVMLInterpreter::Run::Execute(std::string_view text) {
     if (timed_)
         deadline_ = Clock::now() +
                     std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    outerLocks_ = doc_.GetGDoc().lock_count();
     zv_experiment step(&doc_);
     bool ok = false;
     try {
@@ -194,9 +203,10 @@ bool ZVMLInterpreter::Run::Execute(std::string_view text) {
         while (pc < statements_.size()) {
             std::size_t next = pc + 1;
             const Flow flow = CarryStatement(pc, next);
-            if (closeStep_) {
+            if (closeStep_ || undoPending_ != 0) {
                 closeStep_ = false;
                 step.note_state();
+                UndoRedoPending();
                 step.resume();
             }
             if (flow == Flow::Exit) break;
@@ -396,6 +406,17 @@ const ZVMLInterpreter::Run::Command ZVMLInterpreter::Run::kCommands[] = {
     {"LOCATIONCOORD", &Run::DoLocationCoord}, {"WORLDTOCPLANE", &Run::DoWorldToCPlane},
     {"MOVEENT", &Run::DoMoveEnt},
     {"DEFATTR", &Run::DoDefAttr},  {"SETATTR", &Run::DoSetAttr},
+    {"BUILDWORLDMATRIX", &Run::DoBuildWorldMatrix}, {"GETPROJECTIONMATRIX", &Run::DoGetProjectionMatrix},
+    {"MATROTATE", &Run::DoMatRotate}, {"PROJECT", &Run::DoProject}, {"VECTORMULTIPLY", &Run::DoVectorMultiply},
+    {"CROSSPROD", &Run::DoCrossProd}, {"CPLANETOWORLD", &Run::DoCPlaneToWorld},
+    {"ROTATE2DAXIS", &Run::DoRotate2DAxis}, {"ROTATE2DAXISOFFSET", &Run::DoRotate2DAxisOffset},
+    {"ATAN3", &Run::DoAtan3}, {"DISTANCE", &Run::DoDistance}, {"EXTENDLINE", &Run::DoExtendLine},
+    {"ENDPOINTS", &Run::DoEndPoints}, {"NEARPOINT", &Run::DoNearPoint}, {"EVALUATEENT", &Run::DoEvaluateEnt},
+    {"ENTINFO", &Run::DoEntInfo}, {"ENTLENGTH", &Run::DoEntLength}, {"ALONGENT", &Run::DoAlongEnt},
+    {"LINETANPERP", &Run::DoLineTanPerp}, {"ARCFROM2PNTRAD", &Run::DoArcFrom2PntRad},
+    {"ARCTANPOINT", &Run::DoArcTanPoint}, {"ARCTHREEPOINTS", &Run::DoArcThreePoints},
+    {"CIRCLE3TANPT", &Run::DoCircle3TanPt}, {"CIRCLE2TANPOINTRAD", &Run::DoCircle2TanPointRad},
+    {"TRIMENT", &Run::DoTrimEnt}, {"GET", &Run::DoGet}, {"UNDO", &Run::DoUndoRedo}, {"REDO", &Run::DoUndoRedo},
 };
 
 // "<Module>function": the module is one loaded already or found by its base name in the module
@@ -438,8 +459,10 @@ ZVMLInterpreter::Run::Flow ZVMLInterpreter::Run::Dispatch(std::string_view text,
     const std::string_view word = text.substr(0, n);
     const std::string_view rest = text.substr(n);
     const std::string_view after = TrimFront(rest);
-    // "line = 3" assigns to a variable that happens to share a statement's name.
-    const bool assignment = !after.empty() && after.front() == '=' && (after.size() < 2 || after[1] != '=');
+    // "line = 3" assigns to a variable that happens to share a statement's name; so does
+    // "Point[0] = 1" to an element of such an array.
+    const bool assignment = !after.empty() && ((after.front() == '=' && (after.size() < 2 || after[1] != '=')) ||
+                                               rest.front() == '[');
     if (n > 0 && !assignment && (rest.empty() || !IsWordChar(rest.front()))) {
         if (SameWord(word, "IF")) {
             Flow flow = Flow::Next;

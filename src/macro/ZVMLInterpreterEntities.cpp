@@ -38,7 +38,7 @@ unsigned char AttribByte(int v) {
 }  // namespace
 
 // Frame codes: 1 (or none) world coordinates, 9 the frame of the last MATRIXA, 0 the active
-// construction plane.
+// construction plane, 10 and up a matrix handle of the run.
 ZVMatrix ZVMLInterpreter::Run::Frame(std::size_t i) {
     const int code = IntOr(i, 1);
     switch (code) {
@@ -53,8 +53,13 @@ ZVMatrix ZVMLInterpreter::Run::Frame(std::size_t i) {
             if (doc_.GetActiveCPlaneMatrix(m) != 0) return ZVMatrix();
             return m;
         }
-        default:
-            Fail(Which(i) + ": frame code " + std::to_string(code) + " is not known");
+        default: {
+            // A matrix the run made (ARCTANPOINT, ARCTHREEPOINTS, MATROTATE ...).
+            ZVMatrix m;
+            if (code < 10 || !MatrixArg(i, m))
+                Fail(Which(i) + ": frame code " + std::to_string(code) + " is not known");
+            return m;
+        }
     }
 }
 

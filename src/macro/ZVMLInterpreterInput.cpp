@@ -15,6 +15,7 @@
 #include "entities/settings/ZVSystemValueKeywords.h"
 #include "macro/detail/ZVMLInterpreterRun.h"
 #include "platform/objstore/ZVStore.h"
+#include "services/ZVWinApp.h"
 
 #include <algorithm>
 #include <cctype>
@@ -76,6 +77,86 @@ void ZVMLInterpreter::Run::DoSet(std::string_view text) {
     }
     if (const int rc = ApplySetting(doc_, head, value); rc != 0)
         Fail(std::string(head) + ": the value is refused (code " + std::to_string(rc) + ")");
+}
+
+// GET keyword, variable [, variable ...]: the value that "SET keyword" sets, as SET writes it (the
+// colour plus one ...), into the variables or array elements; GET GRIDINC and GET SNAPINC take
+// four. GET LIMIT is the program's line-extension switch (1 on, 0 off).
+void ZVMLInterpreter::Run::DoGet(std::string_view text) {
+    const std::size_t comma = text.find(',');
+    const std::string_view head = Trimmed(text.substr(0, comma));
+    if (head.empty() || comma == std::string_view::npos) Fail("GET: a keyword and a variable expected");
+    const std::string_view targets = text.substr(comma + 1);
+    std::string upper(head);
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (upper == "LIMIT") {
+        ReadArgs(targets, 1, 1);
+        StoreInto(targets, 0, ZVWinApp::IsLineExtendEnabled() ? 1.0 : 0.0);
+        return;
+    }
+    const ZVSystemValueKeywords::Entry* entry = ZVSystemValueKeywords::Find("SET " + std::string(head));
+    if (!entry) Fail("GET: unknown setting " + std::string(head));
+    using Kind = ZVSystemValueKeywords::Kind;
+    int rc = 0;
+    switch (entry->kind) {
+        case Kind::Int: {
+            ReadArgs(targets, 1, 1);
+            int v = 0;
+            rc = doc_.Get(entry->id, v, true);
+            if (rc == 0) StoreInto(targets, 0, ZVSystemValueKeywords::Encode(entry->coding, v));
+            break;
+        }
+        case Kind::Double: {
+            ReadArgs(targets, 1, 1);
+            double v = 0;
+            rc = doc_.Get(entry->id, v, true);
+            if (rc == 0) StoreInto(targets, 0, v);
+            break;
+        }
+        case Kind::FourDoubles: {
+            ReadArgs(targets, 4, 4);
+            double v[4] = {0, 0, 0, 0};
+            rc = doc_.Get(entry->id, v[0], v[1], v[2], v[3], true);
+            for (std::size_t k = 0; rc == 0 && k < 4; ++k) StoreInto(targets, k, v[k]);
+            break;
+        }
+        case Kind::Text: {
+            ReadArgs(targets, 1, 1);
+            const std::string target = Name(0);
+            std::string v;
+            rc = doc_.Get(entry->id, v, true);
+            if (rc == 0 && ZVMLVars::SetValue(target, v, &doc_, nullptr) != 0)
+                Fail(Which(0) + ": cannot store into " + target);
+            break;
+        }
+        case Kind::SymbolText:
+            Fail("GET: " + std::string(head) + " holds symbols that no macro variable can hold");
+    }
+    if (rc != 0) Fail("GET: " + std::string(head) + " cannot be read (code " + std::to_string(rc) + ")");
+}
+
+// UNDO [count], REDO [count]: the part's last states undone or redone, one when bare, as the undo
+// commands do. The statements since the last NOTESTATE are closed as a state first, so "ARC ...
+// NOTESTATE ... UNDO" takes the arc back. Fewer states than asked: as many as there are.
+void ZVMLInterpreter::Run::DoUndoRedo(std::string_view text) {
+    ReadArgs(text, 0, 1);
+    const double count = Given(0) ? Number(0) : 1.0;
+    if (count != std::floor(count) || count < 1 || count > 1e6)
+        Fail(Which(0) + ": a count of states from 1 up expected");
+    // The run's own step closes before the undo; inside a command's change there is none to close.
+    if (outerLocks_ != 0)
+        Fail(std::string(keyword_) + ": the macro runs inside a command's change, which undo cannot reach");
+    const int n = static_cast<int>(count);
+    undoPending_ = std::string_view(keyword_) == "UNDO" ? -n : n;
+}
+
+void ZVMLInterpreter::Run::UndoRedoPending() {
+    const int pending = undoPending_;
+    undoPending_ = 0;
+    for (int k = 0; k < -pending; ++k)
+        if (!doc_.Undo()) break;
+    for (int k = 0; k < pending; ++k)
+        if (!doc_.Redo()) break;
 }
 
 // NOTESTATE: the statements since the last step become one undo step. The statement's own change

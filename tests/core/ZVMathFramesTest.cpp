@@ -196,3 +196,57 @@ TEST(ZVMathFrames, PlanarityUsesTheModellerTolerance) {
     EXPECT_TRUE(ZVMath::IsPlanar(line));
     EXPECT_TRUE(ZVMath::IsPlanar(std::vector<ZVCoord>{{0, 0, 0}, {0, 0, 5}, {1, 2, 3}}));
 }
+
+// The tangent arc leaves the tangent point along the tangent and ends at the end point, with a
+// positive radius, whichever side of the tangent the end lies on; the plane keeps the arc in it.
+TEST(ZVMathFrames, GenArcTanPosLeavesAlongTheTangentAndEndsAtTheEnd) {
+    struct Case {
+        const char* what;
+        bool threeD;
+        ZVCoord p, e, t;
+        double radius;
+    };
+    const Case cases[] = {
+        {"end left of the tangent", false, {0, 0, 0}, {1, 1, 0}, {1, 0, 0}, 1.0},
+        // The fault mended: the formula gave a negative radius and an arc that did not leave P along T.
+        {"end right of the tangent", false, {0, 0, 0}, {1, -1, 0}, {1, 0, 0}, 1.0},
+        {"end right, off the plane's depth", false, {2, 3, 4}, {4, 1, 9}, {0, -1, 0}, 2.0},
+        {"3D, the end above the tangent", true, {0, 0, 0}, {1, 0, 1}, {1, 0, 0}, 1.0},
+        {"3D, the end below the tangent", true, {0, 0, 0}, {1, 0, -1}, {1, 0, 0}, 1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZVMatrix plane;
+        double r = 0, start = 0, sweep = 0;
+        ASSERT_EQ(ZVMath::GenArcTanPos(c.threeD, c.p, c.e, c.t, plane, r, start, sweep), 0);
+        EXPECT_NEAR(r, c.radius, kTol);
+        const auto at = [&](double a) {
+            ZVCoord q(r * std::cos(a), r * std::sin(a), 0);
+            plane.Multiply(q);
+            return q;
+        };
+        ZVCoord expectedStart = c.p, expectedEnd = c.e;
+        if (!c.threeD) expectedEnd.z(c.p.z());  // the end is taken to the tangent point's depth
+        ExpectNear(at(start), expectedStart, 1e-9);
+        ExpectNear(at(start + sweep), expectedEnd, 1e-9);
+        ZVCoord leaving(-std::sin(start), std::cos(start), 0);
+        plane.VectorMultiply(leaving);
+        ZVCoord along = c.t;
+        along.Normalize();
+        ExpectNear(leaving, along, 1e-9);
+    }
+}
+
+TEST(ZVMathFrames, GenArcTanPosRefusesAnEndOnTheTangentLine) {
+    ZVMatrix plane;
+    double r = 0, s = 0, w = 0;
+    EXPECT_EQ(ZVMath::GenArcTanPos(false, {0, 0, 0}, {5, 0, 0}, {1, 0, 0}, plane, r, s, w), 3116);
+    EXPECT_EQ(ZVMath::GenArcTanPos(true, {0, 0, 0}, {-2, 0, 0}, {1, 0, 0}, plane, r, s, w), 3116);
+    // The tangent along the plane's normal has no direction in the plane.
+    ZVMatrix top;
+    EXPECT_EQ(ZVMath::GenArcTanPos(false, {0, 0, 0}, {1, 0, 0}, {0, 0, 1}, top, r, s, w), 10522);
+    // In the plane the end falls on the tangent's line (it differs only in depth).
+    ZVMatrix flat;
+    EXPECT_EQ(ZVMath::GenArcTanPos(false, {0, 0, 0}, {3, 0, 2}, {1, 0, 0}, flat, r, s, w), 10522);
+    EXPECT_EQ(ZVMath::GenArcTanPos(false, {0, 0, 0}, {kNaN, 0, 0}, {1, 0, 0}, flat, r, s, w), 3116);
+}

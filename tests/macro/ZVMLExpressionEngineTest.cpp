@@ -490,3 +490,26 @@ TEST(ZVMLExpressionEngine, UnitWordsAreRefusedAsVariableNames) {
     EXPECT_EQ(Eval(env, "INT \"min\", \"mmm\"").result, kDeclared);  // longer words are names
     EXPECT_EQ(env.ints.count("min") + env.ints.count("mmm"), 2u);
 }
+
+// A chained assignment, as the recorded rectangle texts write it, assigns right to left: every
+// target takes the value (an INT target its truncation, passed on as stored); a name followed by
+// "=" only at the start of the value chains, a comparison stays one.
+TEST(ZVMLExpressionEngine, ChainedAssignmentsStoreRightToLeft) {
+    FakeMacroEnvironment env;
+    env.doubles["a"] = 0;
+    env.doubles["c"] = 0;
+    env.ints["n"] = 0;
+    env.arrays["v"] = {0, 0, 0};
+    EXPECT_EQ(Eval(env, "a = v[1] = c = 3.5").result, kValue);
+    EXPECT_EQ(env.doubles["a"], 3.5);
+    EXPECT_EQ(env.arrays["v"][1], 3.5);
+    EXPECT_EQ(env.doubles["c"], 3.5);
+    EXPECT_EQ(Eval(env, "a = n = 2.75").result, kValue);
+    EXPECT_EQ(env.ints["n"], 2);
+    EXPECT_EQ(env.doubles["a"], 2.0);
+    // Not a chain: the value is an expression that reads the variables.
+    EXPECT_EQ(Eval(env, "a = c + v[1]").result, kValue);
+    EXPECT_EQ(env.doubles["a"], 7.0);
+    EXPECT_EQ(Eval(env, "a = v[1] * 2").result, kValue);
+    EXPECT_EQ(env.doubles["a"], 7.0);
+}

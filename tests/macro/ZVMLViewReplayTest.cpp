@@ -292,4 +292,23 @@ TEST_F(ViewReplay, AViewThatIsNoViewportRefusesToTurn) {
     sheet.SetHView(nullptr);
 }
 
+// EXTENDLINE carries a recorded line's two points to the active view's border, as the line commands
+// extend their lines: both stay on the line, symmetric about the view's centre here.
+TEST_F(ViewReplay, ExtendLineReachesTheActiveViewsBorder) {
+    Open(2, 1);
+    ASSERT_TRUE(Replay("CLEAR a, b\nDOUBLE a[0], b[0]\nARRAY a[3] = { 1, 2, 0 }\nARRAY b[3] = { 2, 2, 0 }\n"
+                       "EXTENDLINE a, b\n")
+                    .ok())
+        << interp->ErrorReason();
+    double a[3], b[3];
+    for (int k = 0; k < 3; ++k) {
+        ASSERT_EQ(ZVMLVars::GetValue("a", k, a[k], &doc), 0);
+        ASSERT_EQ(ZVMLVars::GetValue("b", k, b[k], &doc), 0);
+    }
+    EXPECT_NEAR(a[1], 2, 1e-6);
+    EXPECT_NEAR(b[1], 2, 1e-6);
+    EXPECT_LT(a[0], -5);  // the view shows x around 1, 16 wide
+    EXPECT_NEAR(b[0] - 1, 1 - a[0], 1e-5);
+}
+
 }  // namespace

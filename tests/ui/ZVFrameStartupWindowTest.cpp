@@ -63,7 +63,7 @@ TEST_F(ZVFrameStartupWindowTest, StartsShowsTheFrameAndKeepsItsPlaceAcrossRuns) 
         ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.Frame()));
         EXPECT_EQ(frame.Frame()->windowTitle(), "ZOLVEN");
         EXPECT_EQ(frame.Splash(), nullptr) << "the splash goes when the main window shows";
-        EXPECT_EQ(frame.Frame()->ToolBars().Toolbars().size(), 4u);
+        EXPECT_EQ(frame.Frame()->ToolBars().Toolbars().size(), 5u);
         const QString shots = QStringLiteral(ZV_TEST_SCREENSHOTS);
         ASSERT_TRUE(QDir().mkpath(shots));
         // The windows carry the program's own icon, not the toolkit's.

@@ -81,7 +81,7 @@ TEST_F(ZVMainFrameTest, MenusQueueTheirCommandsAndShowTheBarsState) {
 
     QStringList titles;
     for (QAction* menu : frame->menuBar()->actions()) titles << menu->text();
-    EXPECT_EQ(titles, (QStringList{"&File", "&Edit", "&View", "&Measure", "&Tools", "&Window", "&Help"}));
+    EXPECT_EQ(titles, (QStringList{"&File", "&Edit", "&Create", "&View", "&Measure", "&Tools", "&Window", "&Help"}));
 }
 
 TEST_F(ZVMainFrameTest, ViewCommandsToggleTheirPanes) {
@@ -151,7 +151,7 @@ TEST_F(ZVMainFrameTest, ContextMenuListsTheToolbarsFromItsSeventhItem) {
     std::unique_ptr<QMenu> menu(frame->MakeContextMenu());
     ASSERT_NE(menu, nullptr);
     const QList<QAction*> items = menu->actions();
-    ASSERT_EQ(items.size(), 11);
+    ASSERT_EQ(items.size(), 12);
     EXPECT_EQ(items[0]->text(), "&Part Tree");
     EXPECT_TRUE(items[0]->isChecked());
     EXPECT_EQ(items[6]->text(), "&Customize...");
@@ -160,6 +160,7 @@ TEST_F(ZVMainFrameTest, ContextMenuListsTheToolbarsFromItsSeventhItem) {
     EXPECT_EQ(items[8]->text(), "View");
     EXPECT_FALSE(items[8]->isChecked());
     EXPECT_EQ(items[10]->text(), "Attributes");
+    EXPECT_EQ(items[11]->text(), "Create");
 
     items[8]->trigger();  // 43694: the second toolbar
     Turn();
@@ -201,7 +202,7 @@ TEST_F(ZVMainFrameTest, DamagedPlacementAndBarStateLeaveTheDefaults) {
     auto frame = MakeFrame();
     EXPECT_FALSE(frame->RestoreBarState());
     EXPECT_FALSE(frame->RestorePlacement());
-    EXPECT_EQ(frame->ToolBars().Toolbars().size(), 4u);
+    EXPECT_EQ(frame->ToolBars().Toolbars().size(), 5u);
     EXPECT_FALSE(frame->isMaximized());
     EXPECT_FALSE(frame->isMinimized());
 }

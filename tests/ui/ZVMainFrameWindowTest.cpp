@@ -68,7 +68,7 @@ TEST_F(ZVMainFrameWindowTest, ShowsPanesBarsAndToolbarsInTheirPlaces) {
     EXPECT_EQ(frame->toolBarArea(frame->HistoryBar()), Qt::RightToolBarArea);
     EXPECT_GT(frame->HistoryBar()->x(), frame->MdiArea()->geometry().right() - 1);
     const auto toolbars = frame->ToolBars().Toolbars();
-    ASSERT_EQ(toolbars.size(), 4u);
+    ASSERT_EQ(toolbars.size(), 5u);
     for (QToolBar* bar : toolbars) {
         EXPECT_EQ(frame->toolBarArea(bar), Qt::TopToolBarArea);
         EXPECT_TRUE(bar->isVisible());

@@ -20,6 +20,7 @@
 #include "ui/ZVMainFrame.h"
 #include "ui/ZVPartFrame.h"
 #include "ui/ZVQtMessageBoxes.h"
+#include "create/ZVCreateCommands.h"
 #include "verify/ZVVerifyCommands.h"
 
 #include <QApplication>
@@ -71,6 +72,8 @@ protected:
         ZVDocumentWindows::Install(*app, *frame, *documents);
         ZVSelectMacroInput::Install(*app);
         ZVSelectInput::Install();
+        // The geometry creation commands of the parts.
+        ZVCreateCommands::Install();
         ZVVerifyCommands::Install();
         // Started before the program: the splash and the first boxes are closed too.
         QObject::connect(&dismisser, &QTimer::timeout, [this] { Dismiss(); });

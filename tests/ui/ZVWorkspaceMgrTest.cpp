@@ -95,7 +95,7 @@ TEST_F(ZVWorkspaceMgrTest, ToolbarAboveTheCustomizableIdsIsDropped) {
     out << quint32(59424) << QString("Beyond") << quint32(1) << quint32(57600);
     Write(Path("ids.wsp"), Handmade(toolbars));
     ASSERT_TRUE(frame->Workspaces().Open(Path("ids.wsp")));
-    EXPECT_EQ(bars.Toolbars().size(), 4u);
+    EXPECT_EQ(bars.Toolbars().size(), 5u);
     EXPECT_EQ(bars.Buttons(*bars.Toolbars().at(0)), (Ids{57602}));
     for (QToolBar* bar : bars.Toolbars()) EXPECT_NE(bar->windowTitle(), "Beyond");
 }

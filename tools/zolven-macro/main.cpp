@@ -63,6 +63,7 @@
 #include "services/ZVWinApp.h"
 #include "tools/common/ZVToolCommandLine.h"
 #include "tools/common/ZVToolFolder.h"
+#include "create/ZVCreateCommands.h"
 #include "verify/ZVVerifyCommands.h"
 
 #include <QGuiApplication>
@@ -569,6 +570,8 @@ int main(int argc, char** argv) {
     ZVSelectMacroInput::Install(app);  // the macro's input statements wait in the program's prompts
     ZVSelectInput::Install();  // positions, entities and picks of the parts
     // The measuring commands of the parts.
+    // The geometry creation commands of the parts.
+    ZVCreateCommands::Install();
     ZVVerifyCommands::Install();
     // Without a window the data display prints its reports and closes.
     ZVHeadlessDataDisplay reports(ZVDataDisplay::kCancel, true);

@@ -13,6 +13,7 @@
 #include "ui/ZVMainFrame.h"
 #include "ui/ZVModalScope.h"
 #include "ui/ZVQtMessageBoxes.h"
+#include "create/ZVCreateCommands.h"
 #include "verify/ZVVerifyCommands.h"
 
 #include <QApplication>
@@ -64,6 +65,8 @@ int main(int argc, char** argv) {
     ZVSelectMacroInput::Install(app);  // the macro's input statements wait in the prompts
     ZVSelectInput::Install();  // positions, entities and picks of the parts
     // The measuring commands of the parts.
+    // The geometry creation commands of the parts.
+    ZVCreateCommands::Install();
     ZVVerifyCommands::Install();
     if (!app.InitInstance()) {
         app.Shutdown();

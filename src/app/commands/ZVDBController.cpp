@@ -3,12 +3,14 @@
 #include "app/frame/ZVMainFrameCore.h"
 #include "app/commands/ZVSelectionExportCommand.h"
 #include "entities/document/ZVDatabase.h"
+#include "entities/curves/ZVPoint.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/object/ZVEntity.h"
 #include "entities/object/ZVEntityAttrib.h"
 #include "entities/structure/ZVComposite.h"
 #include "entities/structure/ZVGroup.h"
 #include "entities/structure/ZVLevel.h"
+#include "services/ZVMessageBoxes.h"
 #include "services/ZVWinApp.h"
 
 #include <utility>
@@ -76,7 +78,43 @@ bool ZVDBController::Run(unsigned id, Form form, Changes changes, const std::fun
     const ZVPreamble preamble = form == Form::Full    ? ZVPreamble::CancelRestart
                                 : form == Form::Short ? ZVPreamble::Light
                                                       : ZVPreamble::LockedLight;
-    return frame->RunHandler(id, preamble, options, body);
+    return frame->RunHandler(id, preamble, options, [this, &body] {
+        // Restored on every way out, so that an outer command keeps its own sample.
+        struct Sample {
+            bool& slot;
+            bool saved;
+            ~Sample() { slot = saved; }
+        } sample{recording_, recording_};
+        recording_ = ZVWinApp::IsRecording();
+        body();
+    });
+}
+
+ZVPartFrameLink* ZVDBController::GetActiveChildFrame() {
+    ZVPartDoc* doc = GetActivePartDoc();
+    return doc ? doc->GetActiveFrame() : nullptr;
+}
+
+ZVPartView* ZVDBController::GetActiveChildView() {
+    ZVPartDoc* doc = GetActivePartDoc();
+    return doc ? doc->GetPartView(-1) : nullptr;
+}
+
+int ZVDBController::AddPoint(const ZVCoord& position) {
+    return AddPoints(std::vector<ZVCoord>{position});
+}
+
+int ZVDBController::AddPoints(const std::vector<ZVCoord>& positions) {
+    ZVPartDoc* doc = GetPartDoc();
+    ZVLevel* level = doc ? doc->GetActiveLevel(true, true) : nullptr;
+    if (!level) {
+        (void)ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconError, kNoLevelMessage);
+        return 29;
+    }
+    ZVEntityAttrib attrib;
+    doc->HandleAttrib(attrib, nullptr, true);
+    for (const ZVCoord& p : positions) level->add_entity(doc->GetGDoc().create<ZVPoint>(nullptr, attrib, p));
+    return 0;
 }
 
 void ZVDBController::ResetPositionMethod(int& method) {

@@ -14,10 +14,14 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
+class ZVCoord;
 class ZVDatabase;
 class ZVEntity;
 class ZVMainFrameCore;
+class ZVPartFrameLink;
+class ZVPartView;
 
 class ZVDBController : public ZVController {
 public:
@@ -50,7 +54,18 @@ public:
     };
     // Runs `body` as command `id` of this part. True when the body ran (also when it failed);
     // false when the command was re-posted or dropped, or when there is no main frame or part.
+    // Whether the macro recorder runs is sampled as the body starts (Recording).
     bool Run(unsigned id, Form form, Changes changes, const std::function<void()>& body);
+    // Whether the recorder ran when the innermost running body of this controller started: a
+    // command writes its own statements only then, so that a recording started or stopped in the
+    // middle of a command never holds half of one. False outside a body.
+    bool Recording() const { return recording_; }
+
+    // The main window's active child frame (the active part's window), null when there is none;
+    // and the view of the active part that lines are extended to: its active view, null when the
+    // part has none.
+    static ZVPartFrameLink* GetActiveChildFrame();
+    static ZVPartView* GetActiveChildView();
 
     // At the start of a command that asks for positions: its remembered position method goes
     // back to 0 when it is a relative one (7 polar, 8 delta offset), and otherwise too unless the
@@ -59,6 +74,13 @@ public:
 
     // A change is complete: it becomes one undo step of the part (the part notes its state).
     void NoteState();
+
+    // A point entity at a world position on the active level, with the active attributes: 0, or
+    // 29 when no level can be had (message 841 shown, nothing made).
+    int AddPoint(const ZVCoord& position);
+    static constexpr unsigned kNoLevelMessage = 841;
+    // The same for every position in order (nothing for none); 29 and message 841 without a level.
+    int AddPoints(const std::vector<ZVCoord>& positions);
 
     // Sub-group made per former group code during one operation (AddNewEntity's group option 1).
     using SubGroupMap = std::map<std::uint16_t, unsigned char>;
@@ -72,4 +94,7 @@ public:
     // fails, out of its group.
     void AddNewEntity(ZVEntity* entity, bool useActiveLevel, bool keepAttributes, int groupOption,
                       const char* groupName, SubGroupMap* subGroups);
+
+private:
+    bool recording_ = false;
 };

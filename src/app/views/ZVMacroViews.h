@@ -48,6 +48,9 @@ public:
     virtual int SetDisplayPlane(ZVPartView& view, const ZVMatrix& plane) = 0;
     // Saves the shown orientation in the part as a display view of that name.
     virtual int SaveDisplayView(ZVPartView& view, const std::string& name) = 0;
+    // Moves the two points of a line to where the line meets the view's border, as the line
+    // commands extend their lines (EXTENDLINE). The points stay when the answer is not 0.
+    virtual int ExtendToBorder(ZVPartView&, ZVCoord&, ZVCoord&) { return 55; }
 
 private:
     static ZVMacroViews*& Slot() {

@@ -147,3 +147,10 @@ int ZVPartViewMacroViews::SaveDisplayView(ZVPartView& view, const std::string& n
     db->AddDispView(saved);
     return viewport->SetDisplayView(static_cast<unsigned>(saved->GetNumber()), false) == 0 ? 0 : kRefused;
 }
+
+int ZVPartViewMacroViews::ExtendToBorder(ZVPartView& view, ZVCoord& a, ZVCoord& b) {
+    ZVPartViewCore* core = Core(view);
+    if (!core) return kNotServed;
+    core->ExtendToBorder(a, b, 0);
+    return 0;
+}

@@ -24,4 +24,5 @@ public:
     int SetDisplayView(ZVPartView& view, int number) override;
     int SetDisplayPlane(ZVPartView& view, const ZVMatrix& plane) override;
     int SaveDisplayView(ZVPartView& view, const std::string& name) override;
+    int ExtendToBorder(ZVPartView& view, ZVCoord& a, ZVCoord& b) override;
 };

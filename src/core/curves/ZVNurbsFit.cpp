@@ -24,6 +24,57 @@ void SolveControls(std::vector<double>& a, int m, const std::vector<ZVCoord>& rh
     for (int r = 0; r < m; ++r) out[r] = ZVCoor4D(col[0][r], col[1][r], col[2][r], col[3][r]);
 }
 
+// The open fit's collocation matrix is banded (each row holds the p + 1 basis values of its span,
+// the spans never step back) and totally positive, so elimination without pivoting within the band
+// is stable: O(m p^2) instead of the dense O(m^3). False, `a` as it was, when the rows are not so
+// banded or a pivot vanishes; the dense solve then runs.
+bool SolveControlsBanded(std::vector<double>& a, int m, const std::vector<ZVCoord>& rhs,
+                         std::vector<ZVCoor4D>& out) {
+    auto A = [&](int r, int c) -> double& { return a[static_cast<size_t>(r) + static_cast<size_t>(c) * m]; };
+    std::vector<int> lo(m), hi(m);
+    for (int r = 0; r < m; ++r) {
+        int first = -1, last = -1;
+        for (int c = 0; c < m; ++c)
+            if (A(r, c) != 0.0) {
+                if (first < 0) first = c;
+                last = c;
+            }
+        if (first < 0 || first > r || last < r) return false;
+        if (r > 0 && (first < lo[r - 1] || last < hi[r - 1])) return false;
+        lo[r] = first;
+        hi[r] = last;
+    }
+    std::vector<double> lu = a;
+    auto L = [&](int r, int c) -> double& { return lu[static_cast<size_t>(r) + static_cast<size_t>(c) * m]; };
+    for (int k = 0; k < m; ++k) {
+        const double pivot = L(k, k);
+        if (std::fabs(pivot) < kTinyPivot) return false;
+        for (int i = k + 1; i < m && lo[i] <= k; ++i) {
+            const double f = L(i, k) / pivot;
+            L(i, k) = f;
+            for (int j = k + 1; j <= hi[k]; ++j) L(i, j) -= f * L(k, j);
+        }
+    }
+    std::vector<double> col[4];
+    for (int k = 0; k < 4; ++k) {
+        std::vector<double>& x = col[k];
+        x.resize(m);
+        for (int r = 0; r < m; ++r) {
+            double sum = k < 3 ? rhs[r][k] : 1.0;
+            for (int j = lo[r]; j < r; ++j) sum -= L(r, j) * x[j];
+            x[r] = sum;
+        }
+        for (int r = m - 1; r >= 0; --r) {
+            double sum = x[r];
+            for (int j = r + 1; j <= hi[r]; ++j) sum -= L(r, j) * x[j];
+            x[r] = sum / L(r, r);
+        }
+    }
+    out.resize(m);
+    for (int r = 0; r < m; ++r) out[r] = ZVCoor4D(col[0][r], col[1][r], col[2][r], col[3][r]);
+    return true;
+}
+
 void FillRow(std::vector<double>& a, int m, int row, const std::vector<double>& knots, int controls, int p, double u,
              bool wrap) {
     const int s = ZVNurbsMath::FindKnotSpan(knots, controls, p, u) - 1;
@@ -150,7 +201,7 @@ int ZVNurbsFit::Open(const std::vector<ZVCoord>& fits, int p, std::vector<double
     for (int j = n; j <= n + p; ++j) U[j] = 1;
     std::vector<double> a(static_cast<size_t>(n) * n, 0.0);
     for (int k = 0; k < n; ++k) FillRow(a, n, k, U, n, p, ubar[k], false);
-    SolveControls(a, n, fits, controls);
+    if (!SolveControlsBanded(a, n, fits, controls)) SolveControls(a, n, fits, controls);
     return 0;
 }
 

@@ -1,6 +1,8 @@
 // ZVDrawInst: the drawing-instance stand-in that entity display and picking consult.
 #include "entities/object/ZVDrawInst.h"
 
+#include "entities/object/ZVEntity.h"
+
 namespace {
 
 std::map<long, ZVDrawInst*>& Live() {
@@ -33,6 +35,34 @@ ZVDrawInst* ZVDrawInst::FromUserKey(long key) { return FindOr(Live(), key, nullp
 const ZVDrawInstTrim* ZVDrawInst::FindTrim(const ZVEntity* e) const {
     const auto it = trims_.find(e);
     return it == trims_.end() ? nullptr : &it->second;
+}
+
+int ZVDrawInst::Trim(const zv_ptr<ZVEntity>& entity, bool atStart, int segment, double t) {
+    const ZVEntity* e = entity.get();
+    if (!e) return 33;
+    if (segment < 1 || segment > e->SegmentCount()) return 68;
+    if (!(t >= 0.0 && t <= 1.0)) return 69;
+    ZVDrawInstTrim trim;
+    if (const ZVDrawInstTrim* had = FindTrim(e)) trim = *had;
+    // Positions compare by segment, then parameter; the kept piece must not be empty.
+    const auto before = [](int s1, double t1, int s2, double t2) { return s1 < s2 || (s1 == s2 && t1 < t2); };
+    if (atStart) {
+        const int endSegment = trim.trimEnd ? trim.endSegment : e->SegmentCount();
+        const double endT = trim.trimEnd ? trim.endT : 1.0;
+        if (!before(segment, t, endSegment, endT)) return 29;
+        trim.trimStart = true;
+        trim.startSegment = segment;
+        trim.startT = t;
+    } else {
+        const int startSegment = trim.trimStart ? trim.startSegment : 1;
+        const double startT = trim.trimStart ? trim.startT : 0.0;
+        if (!before(startSegment, startT, segment, t)) return 29;
+        trim.trimEnd = true;
+        trim.endSegment = segment;
+        trim.endT = t;
+    }
+    trims_[e] = trim;
+    return 0;
 }
 
 const ZVEntity* ZVDrawInst::DisplayedEntity(long key) const { return FindOr(display_, key, nullptr); }

@@ -3,6 +3,7 @@
 // what to leave out, how to trim, where its graphics live and which entity each drawn key shows.
 // Stand-in until the layouts-and-drawing-instances issue builds the real class: it holds only what
 // those callers consult, filled in directly by whoever places the instance.
+#include "core/zv_ptr_base.h"
 #include "entities/object/ZVAttrib.h"
 
 #include <cstddef>
@@ -45,6 +46,15 @@ public:
 
     void SetTrim(const ZVEntity* e, const ZVDrawInstTrim& trim) { trims_[e] = trim; }
     const ZVDrawInstTrim* FindTrim(const ZVEntity* e) const;
+    // Trims a model entity in this view only, as ZVEntity::Trim trims the entity itself: atStart
+    // cuts away what lies before (segment, t), otherwise what lies after; the other end keeps the
+    // view's trim it had. The model entity is not touched. 0; 33 no entity; 68 no such segment;
+    // 69 t outside 0..1; 29 when nothing of the entity would be left in the view.
+    int Trim(const zv_ptr<ZVEntity>& entity, bool atStart, int segment, double t);
+
+    // The scale at which the instance shows the model; 1 unless set. Not stored (a stand-in).
+    double GetScale() const { return scale_; }
+    void SetScale(double scale) { scale_ = scale; }
 
     // The instance's own attributes for an entity: a field whose flag has bit 0 set overrides the
     // entity's value in this instance; the other fields are not overridden.
@@ -78,6 +88,7 @@ public:
 private:
     long segmentKey_ = 0;
     long userKey_ = 0;
+    double scale_ = 1.0;
     std::set<const ZVEntity*> excluded_;
     std::set<const ZVEntity*> blanked_;
     std::map<const ZVEntity*, ZVDrawInstTrim> trims_;

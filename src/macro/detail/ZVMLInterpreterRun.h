@@ -1,7 +1,8 @@
 #pragma once
 // One run of ZVMLInterpreter: the macro's statements (continuations joined), its labels, the
 // expression engine and the handlers of the command statements. Defined in ZVMLInterpreter.cpp
-// (lines, control flow, arguments), ZVMLInterpreterEntities.cpp (geometry, levels, composites)
+// (lines, control flow, arguments), ZVMLInterpreterEntities.cpp (geometry, levels, composites),
+// ZVMLInterpreterGeometry.cpp (the creation commands' queries and constructions),
 // ZVMLInterpreterInput.cpp (input statements, settings, state), ZVMLInterpreterViews.cpp (the
 // view statements) and ZVMLInterpreterMasks.cpp (the MASK statements). Only the interpreter uses it.
 #include "app/commands/ZVInputScript.h"
@@ -21,6 +22,7 @@
 #include <unordered_map>
 #include <vector>
 
+class ZVDrawInst;
 class ZVEntity;
 class ZVLevel;
 class ZVMacroInput;
@@ -147,6 +149,50 @@ private:
     void DoModuleFunction(std::string_view text);
     void DoSaveDispView(std::string_view args);
     void NumbersFrom(const std::string& answer, double* out, std::size_t count);
+
+    // ---- geometry statements of the creation commands (ZVMLInterpreterGeometry.cpp)
+    ZVCoord PointArg(std::size_t i);  // a DOUBLE array of at least 3 elements
+    void StorePoint(std::size_t i, const ZVCoord& p);
+    void StoreNumber(std::string_view text, std::size_t i, double value);  // finite, else the run stops
+    zv_ptr<ZVEntity> EntityArg(std::size_t i);  // an HENTITY that leads to an entity
+    ZVDrawInst* InstanceArg(std::size_t i);     // an HDRAWINST or nothing
+    int NewMatrix(const ZVMatrix& m);           // a handle of the run
+    // False for -1 or an empty argument (none); else the matrix the handle names.
+    bool MatrixArg(std::size_t i, ZVMatrix& m);
+    ZVMatrix CPlane() const;     // the active construction plane, the world without one
+    bool Construct3D() const;    // the part's 3D construction switch
+    void DoBuildWorldMatrix(std::string_view args);
+    void DoGetProjectionMatrix(std::string_view args);
+    void DoMatRotate(std::string_view args);
+    void DoProject(std::string_view args);
+    void DoVectorMultiply(std::string_view args);
+    void DoCrossProd(std::string_view args);
+    void DoCPlaneToWorld(std::string_view args);
+    void DoRotate2DAxis(std::string_view args);
+    void DoRotate2DAxisOffset(std::string_view args);
+    void DoAtan3(std::string_view args);
+    void DoDistance(std::string_view args);
+    void DoExtendLine(std::string_view args);
+    void DoEndPoints(std::string_view args);
+    void DoNearPoint(std::string_view args);
+    void DoEvaluateEnt(std::string_view args);
+    void DoEntInfo(std::string_view args);
+    void DoEntLength(std::string_view args);
+    void DoAlongEnt(std::string_view args);
+    void DoLineTanPerp(std::string_view args);
+    void DoArcFrom2PntRad(std::string_view args);
+    void DoArcTanPoint(std::string_view args);
+    void DoArcThreePoints(std::string_view args);
+    void DoCircle3TanPt(std::string_view args);
+    void DoCircle2TanPointRad(std::string_view args);
+    void DoTrimEnt(std::string_view args);
+    // GET keyword, variable and UNDO / REDO [count] (ZVMLInterpreterInput.cpp)
+    void DoGet(std::string_view args);
+    void DoUndoRedo(std::string_view args);
+    void UndoRedoPending();  // after the statement: the run's step closed, then undone or redone
+    std::vector<ZVMatrix> matrices_;  // the run's matrices, handles 10 and up
+    int undoPending_ = 0;             // UNDO n: -n, REDO n: n, carried out after the statement
+    int outerLocks_ = 0;              // change scopes open on the part's store when the run began
 
     // ---- selection masks (ZVMLInterpreterMasks.cpp)
     void DoMaskClear(std::string_view args);

@@ -1,5 +1,7 @@
 #include "ui/bars/ZVButtonImage.h"
 
+#include "ui/bars/ZVCreateSymbols.h"
+
 #include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
@@ -120,7 +122,7 @@ bool DrawSymbol(unsigned id, QPainter& p) {
             p.drawEllipse(QPointF(10.5, 11), 2, 2);
             return true;
         default:
-            return false;
+            return ZVCreateSymbols::Draw(id, p);
     }
 }
 

@@ -68,6 +68,23 @@ TEST(ZVNurbsFit, OpenInterpolationPassesThroughTheFitPoints) {
     }
 }
 
+// A long open fit (the NURBS command's rubber band refits 200 points on every move) is solved in
+// the band of its collocation matrix: it still passes through every point, with weights of 1.
+TEST(ZVNurbsFit, LongOpenFitsPassThroughEveryPoint) {
+    for (const int p : {1, 3, 5, 9}) {
+        SCOPED_TRACE(p);
+        std::vector<ZVCoord> fits;
+        for (int i = 0; i < 201; ++i) fits.emplace_back(0.5 * i, 5 * std::sin(0.3 * i), 0.1 * std::cos(0.7 * i));
+        std::vector<double> knots, u;
+        std::vector<ZVCoor4D> controls;
+        ASSERT_EQ(ZVNurbsFit::Open(fits, p, knots, controls), 0);
+        double length = 0;
+        ZVNurbsFit::Parametrize(fits, p, u, length);
+        for (std::size_t i = 0; i < fits.size(); ++i) ExpectNear(At(p, knots, controls, u[i]), fits[i], 1e-9);
+        for (const ZVCoor4D& c : controls) EXPECT_NEAR(c.w(), 1, 1e-12);
+    }
+}
+
 TEST(ZVNurbsFit, TooFewFitPointsLeaveTheOutputsAlone) {
     std::vector<double> knots = {9};
     std::vector<ZVCoor4D> controls = {{1, 2, 3, 4}};

@@ -330,3 +330,52 @@ TEST_F(ZVEntityDrawInstTest, APickInsideAnotherPartsDisplayNamesTheReferenceOrTh
     EXPECT_EQ(ZVEntity::ConvertHoopsSelection(hit, picked, true, &c), 33);
     EXPECT_EQ(picked.get(), nullptr);
 }
+
+namespace {
+
+// A trim through a drawing instance overrides that view's picture only: the model line keeps its
+// ends, the instance's trim record gets the cut, the other end keeps its earlier cut, and a cut
+// that would leave nothing (or names no position of the entity) is refused and changes nothing.
+TEST(ZVDrawInstStandIn, TrimOverridesThatViewOnlyAndScaleIsOneUnlessSet) {
+    ZVStore store;
+    ZVLine* line = store.create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(0, 0, 0), ZVCoord(10, 0, 0));
+    const zv_ptr<ZVEntity> e(zv_ptr_base(line, 6));
+    ZVDrawInst inst;
+    EXPECT_EQ(inst.GetScale(), 1.0);
+    inst.SetScale(0.5);
+    EXPECT_EQ(inst.GetScale(), 0.5);
+
+    ASSERT_EQ(inst.Trim(e, true, 1, 0.3), 0);
+    ASSERT_EQ(inst.Trim(e, false, 1, 0.8), 0);
+    const ZVDrawInstTrim* trim = inst.FindTrim(line);
+    ASSERT_NE(trim, nullptr);
+    EXPECT_TRUE(trim->trimStart);
+    EXPECT_EQ(trim->startT, 0.3);
+    EXPECT_TRUE(trim->trimEnd);
+    EXPECT_EQ(trim->endT, 0.8);
+    EXPECT_EQ(line->GetStart(), ZVCoord(0, 0, 0));
+    EXPECT_EQ(line->GetEnd(), ZVCoord(10, 0, 0));
+
+    struct Case {
+        const char* what;
+        bool atStart;
+        int segment;
+        double t;
+        int rc;
+    };
+    const Case refused[] = {
+        {"start beyond the view's end", true, 1, 0.9, 29},
+        {"end before the view's start", false, 1, 0.2, 29},
+        {"no such segment", true, 2, 0.5, 68},
+        {"outside 0..1", false, 1, 1.5, 69},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(inst.Trim(e, c.atStart, c.segment, c.t), c.rc);
+        EXPECT_EQ(inst.FindTrim(line)->startT, 0.3);
+        EXPECT_EQ(inst.FindTrim(line)->endT, 0.8);
+    }
+    EXPECT_EQ(inst.Trim(zv_ptr<ZVEntity>(), true, 1, 0.5), 33);
+}
+
+}  // namespace

@@ -29,7 +29,7 @@ protected:
 };
 
 TEST_F(ZVToolBarManagerTest, BuildsTheToolbarsOfTheCatalog) {
-    ASSERT_EQ(bars.Toolbars().size(), 4u);
+    ASSERT_EQ(bars.Toolbars().size(), 5u);
     EXPECT_EQ(standard.windowTitle(), "Standard");
     EXPECT_EQ(ZVToolBarManager::BarId(standard), ZVToolBarManager::kFirstBarId);
     EXPECT_EQ(bars.Buttons(standard), (Ids{57600, 57601, 57603}));
@@ -37,6 +37,8 @@ TEST_F(ZVToolBarManagerTest, BuildsTheToolbarsOfTheCatalog) {
     EXPECT_EQ(bars.Toolbars().at(3)->windowTitle(), "Attributes");
     EXPECT_EQ(bars.Buttons(*bars.Toolbars().at(3)),
               (Ids{43552, 43576, 43600, 43638, 43559, 43639, 43555, 43575}));
+    EXPECT_EQ(bars.Toolbars().at(4)->windowTitle(), "Create");
+    EXPECT_EQ(bars.Buttons(*bars.Toolbars().at(4)).front(), 40994u);
     EXPECT_EQ(standard.actions().at(0)->toolTip(), "New");
 }
 
@@ -201,7 +203,7 @@ TEST_F(ZVToolBarManagerTest, CommandPageListsTheMenusCommandsByTheirTexts) {
 TEST_F(ZVToolBarManagerTest, ExtensionToolbarFloatsHiddenAtHundredHundred) {
     QToolBar* bar = bars.CreateExtensionToolbar("Gears", {57600, 0, 57601});
     ASSERT_NE(bar, nullptr);
-    EXPECT_EQ(ZVToolBarManager::BarId(*bar), ZVToolBarManager::kFirstBarId + 4);
+    EXPECT_EQ(ZVToolBarManager::BarId(*bar), ZVToolBarManager::kFirstBarId + 5);
     EXPECT_FALSE(bar->isVisible());
     EXPECT_TRUE(bar->isWindow());
     EXPECT_EQ(bar->pos(), QPoint(100, 100));
@@ -252,7 +254,7 @@ TEST_F(ZVToolBarManagerTest, DamagedStateIsRefusedWholeAndChangesNothing) {
         SCOPED_TRACE(c.what);
         EXPECT_FALSE(bars.RestoreState(c.state));
         EXPECT_EQ(bars.Buttons(standard), before);
-        EXPECT_EQ(bars.Toolbars().size(), 4u);
+        EXPECT_EQ(bars.Toolbars().size(), 5u);
     }
     EXPECT_TRUE(bars.RestoreState(good));
     EXPECT_EQ(bars.Buttons(standard), (Ids{57600, 57601, 57603, 43113}));
@@ -264,9 +266,9 @@ TEST_F(ZVToolBarManagerTest, StateDropsToolbarsOutsideTheCustomizableIds) {
     out.setVersion(QDataStream::Qt_6_0);
     out << quint32(0x5A56544D) << quint32(1) << quint32(2);
     out << quint32(59424) << QString("Stray") << quint32(1) << quint32(57600);
-    out << quint32(59400) << QString("Kept") << quint32(1) << quint32(57601);
+    out << quint32(59401) << QString("Kept") << quint32(1) << quint32(57601);
     ASSERT_TRUE(bars.RestoreState(state));
-    ASSERT_EQ(bars.Toolbars().size(), 5u);
+    ASSERT_EQ(bars.Toolbars().size(), 6u);
     EXPECT_EQ(bars.Toolbars().back()->windowTitle(), "Kept");
     EXPECT_EQ(bars.Toolbar(59424), nullptr);
 }

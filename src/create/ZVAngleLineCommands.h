@@ -1,0 +1,20 @@
+#pragma once
+// The line at an angle to a picked line (as long as it, turned in the construction plane, from a
+// position), and the chamfer between two lines (trimmed or not).
+class ZVDBController;
+
+class ZVAngleLineCommands {
+public:
+    static constexpr unsigned kLineAngle = 41005;
+    static constexpr unsigned kAnglePrompt = 10318, kLinePrompt = 10080, kPositionPrompt = 10320;
+
+    // The database controllers of all parts answer the family's commands from now on.
+    static void Install();
+    static void Uninstall();
+
+    static bool OnLineAngle(ZVDBController& controller, unsigned id);
+
+    static int s_angleMethod;
+    // The label counter of 41005's text: two labels a pass, never reset.
+    static int s_angleLabel;
+};

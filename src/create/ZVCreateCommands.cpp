@@ -1,0 +1,69 @@
+#include "create/ZVCreateCommands.h"
+
+#include "create/ZVLineCommands.h"
+#include "create/ZVTanLineCommands.h"
+#include "create/ZVAngleLineCommands.h"
+#include "create/ZVPointCommands.h"
+#include "create/ZVArcCommands.h"
+#include "create/ZVCircleCommands.h"
+#include "create/ZVTanCircleCommands.h"
+#include "create/ZVAutoSegmentCommands.h"
+#include "create/ZVConicCommands.h"
+#include "create/ZVParabolaCommands.h"
+#include "create/ZVEllipseCommands.h"
+#include "create/ZVSplineCommands.h"
+#include "create/ZVNURBSCommands.h"
+#include "create/ZVPolylineCommands.h"
+#include "create/ZVPolygonCommands.h"
+#include "create/ZVMeshCommands.h"
+#include "create/ZVAxisMeshCommands.h"
+#include "create/ZVPlaneCommands.h"
+#include "create/ZVPlaneOffsetCommands.h"
+#include "create/ZVVectorCommands.h"
+
+void ZVCreateCommands::Install() {
+    Uninstall();  // twice installed still answers once
+    ZVLineCommands::Install();
+    ZVTanLineCommands::Install();
+    ZVAngleLineCommands::Install();
+    ZVPointCommands::Install();
+    ZVArcCommands::Install();
+    ZVCircleCommands::Install();
+    ZVTanCircleCommands::Install();
+    ZVAutoSegmentCommands::Install();
+    ZVConicCommands::Install();
+    ZVParabolaCommands::Install();
+    ZVEllipseCommands::Install();
+    ZVSplineCommands::Install();
+    ZVNURBSCommands::Install();
+    ZVPolylineCommands::Install();
+    ZVPolygonCommands::Install();
+    ZVMeshCommands::Install();
+    ZVAxisMeshCommands::Install();
+    ZVPlaneCommands::Install();
+    ZVPlaneOffsetCommands::Install();
+    ZVVectorCommands::Install();
+}
+
+void ZVCreateCommands::Uninstall() {
+    ZVLineCommands::Uninstall();
+    ZVTanLineCommands::Uninstall();
+    ZVAngleLineCommands::Uninstall();
+    ZVPointCommands::Uninstall();
+    ZVArcCommands::Uninstall();
+    ZVCircleCommands::Uninstall();
+    ZVTanCircleCommands::Uninstall();
+    ZVAutoSegmentCommands::Uninstall();
+    ZVConicCommands::Uninstall();
+    ZVParabolaCommands::Uninstall();
+    ZVEllipseCommands::Uninstall();
+    ZVSplineCommands::Uninstall();
+    ZVNURBSCommands::Uninstall();
+    ZVPolylineCommands::Uninstall();
+    ZVPolygonCommands::Uninstall();
+    ZVMeshCommands::Uninstall();
+    ZVAxisMeshCommands::Uninstall();
+    ZVPlaneCommands::Uninstall();
+    ZVPlaneOffsetCommands::Uninstall();
+    ZVVectorCommands::Uninstall();
+}

@@ -1,0 +1,5 @@
+#include "create/ZVPolylineCommands.h"
+
+void ZVPolylineCommands::Install() {}
+
+void ZVPolylineCommands::Uninstall() {}

@@ -1,0 +1,5 @@
+#include "create/ZVTanCircleCommands.h"
+
+void ZVTanCircleCommands::Install() {}
+
+void ZVTanCircleCommands::Uninstall() {}

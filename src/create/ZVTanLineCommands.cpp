@@ -1,0 +1,5 @@
+#include "create/ZVTanLineCommands.h"
+
+void ZVTanLineCommands::Install() {}
+
+void ZVTanLineCommands::Uninstall() {}

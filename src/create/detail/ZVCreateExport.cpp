@@ -1,0 +1,105 @@
+#include "create/detail/ZVCreateExport.h"
+
+#include "entities/object/ZVEntity.h"
+#include "services/ZVStdioFile.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string_view>
+#include <system_error>
+
+namespace zv_create {
+
+namespace {
+
+// The statements of the export forms and how many arguments they keep: those up to and including
+// the frame code.
+struct Kept {
+    std::string_view keyword;
+    std::size_t arguments;
+};
+constexpr Kept kKept[] = {{"LINE ", 7},   {"POINT ", 4},    {"ARC ", 7},    {"CIRCLE ", 5},
+                          {"CONIC ", 12}, {"POLYLINE ", 4}, {"SPLINE ", 4}, {"NURBSCTRLPNTS ", 12}};
+
+// The statement's line with only its first `count` arguments (commas inside brackets or quotes
+// do not split).
+std::string KeepArguments(std::string_view line, std::size_t count) {
+    int depth = 0;
+    bool quoted = false;
+    std::size_t seen = 0;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (quoted) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                quoted = false;
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == '(' || c == '[' || c == '{') {
+            ++depth;
+        } else if (c == ')' || c == ']' || c == '}') {
+            --depth;
+        } else if (c == ',' && depth == 0 && ++seen == count) {
+            return std::string(line.substr(0, i));
+        }
+    }
+    return std::string(line);
+}
+
+// The export is written to a file of a private folder of our own and read back.
+std::string ExportText(ZVEntity& entity) {
+    std::error_code ec;
+    std::string pattern = (std::filesystem::temp_directory_path(ec) / "zv-export-XXXXXX").string();
+    if (ec || !mkdtemp(pattern.data())) return {};
+    const std::filesystem::path folder = pattern;
+    const std::filesystem::path path = folder / "entity.zml";
+    std::string text;
+    {
+        ZVStdioFile file;
+        if (file.Open(path.string()).ok()) {
+            (void)entity.Export(&file, 0, 1);
+            if (file.Close().ok()) {
+                std::ifstream in(path, std::ios::binary);
+                text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            }
+        }
+    }
+    std::filesystem::remove_all(folder, ec);
+    return text;
+}
+
+}  // namespace
+
+std::string ExportStatement(ZVEntity& entity) {
+    const std::string text = ExportText(entity);
+    std::string out;
+    std::size_t from = 0;
+    while (from < text.size()) {
+        // One statement: its line and the lines a trailing backslash joins to it.
+        std::size_t end = from;
+        for (;;) {
+            end = text.find('\n', end);
+            if (end == std::string::npos) {
+                end = text.size();
+                break;
+            }
+            std::size_t last = end;
+            while (last > from && (text[last - 1] == ' ' || text[last - 1] == '\r')) --last;
+            if (last == from || text[last - 1] != '\\') break;
+            ++end;
+        }
+        const std::string_view statement(text.data() + from, end - from);
+        std::string kept(statement);
+        for (const Kept& k : kKept)
+            if (statement.substr(0, k.keyword.size()) == k.keyword) kept = KeepArguments(statement, k.arguments);
+        out += kept;
+        if (end < text.size()) out += '\n';
+        from = end + 1;
+    }
+    return out;
+}
+
+}  // namespace zv_create

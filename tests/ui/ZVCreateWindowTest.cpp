@@ -1,0 +1,241 @@
+// The creation commands in a part window on a real display, chosen from the Create menu and
+// answered with the mouse and the conversation bar as a user answers them: a line (its rubber band
+// photographed mid-drag), a circle on a diameter, and an arc of a radius between two positions
+// whose third candidate (index 2) is chosen with the bar's menu buttons. The result is compared
+// with the software renderer's picture of the same camera.
+#include "app/frame/ZVMainFrameCore.h"
+#include "core/ZVMath.h"
+#include "create/ZVArcCommands.h"
+#include "create/ZVCreateCommands.h"
+#include "entities/curves/ZVArc.h"
+#include "entities/curves/ZVLine.h"
+#include "entities/structure/ZVLevel.h"
+#include "tests/support/ZVImageCompare.h"
+#include "tests/ui/ZVPartWindowFixture.h"
+#include "ui/bars/ZVConversationBar.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr double kTol = 1e-9;
+// A click lands on the pixel nearest the world point: about 0.05 units in this view.
+constexpr double kClick = 0.1;
+
+class ZVCreateWindowTest : public ZVPartWindowFixture {
+protected:
+    void SetUp() override {
+        ZVCreateCommands::Install();
+        OpenPart("create-frame.zml", 0.8);
+    }
+    void TearDown() override {
+        CloseAll();
+        ZVCreateCommands::Uninstall();
+    }
+
+    QPoint InFrame(QPoint pixel) const { return view->mapTo(frame.get(), pixel); }
+    void Move(const ZVCoord& world) { QTest::mouseMove(frame->windowHandle(), InFrame(Pixel(world))); }
+    void Click(const ZVCoord& world) {
+        Move(world);
+        QTest::mouseClick(frame->windowHandle(), Qt::LeftButton, {}, InFrame(Pixel(world)));
+    }
+    void Press(unsigned button) {
+        QPushButton* b = frame->ConvBarWidget()->Button(button);
+        ASSERT_NE(b, nullptr);
+        ASSERT_TRUE(b->isVisible());
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    // The main window as the user sees it, the view's picture in its place.
+    QImage WindowPicture() {
+        const QImage picture = Picture();
+        QImage shot = frame->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QPainter p(&shot);
+        p.drawImage(view->mapTo(frame.get(), QPoint(0, 0)), picture);
+        p.end();
+        return shot;
+    }
+    // Waits until the view has drawn everything asked of it: no new picture for three ticks.
+    void Settle() {
+        int paints = view->PaintsDrawn(), quiet = 0;
+        for (int i = 0; i < 200 && quiet < 3; ++i) {
+            QTest::qWait(60);
+            if (view->PaintsDrawn() != paints) {
+                paints = view->PaintsDrawn();
+                quiet = 0;
+            } else {
+                ++quiet;
+            }
+        }
+    }
+    // Whether the command waits at the prompt (the bar shows it, then any secondary text).
+    bool Asks(unsigned promptId) const {
+        return frame->Core().InMessageLoop() && !QApplication::activeModalWidget() &&
+               frame->ConvBarWidget()->Prompt()->text().startsWith(
+                   QString::fromStdString(ZVWinApp::LoadString(promptId)));
+    }
+
+    struct Step {
+        std::function<bool()> ready;
+        std::function<void()> act;
+    };
+    // Chooses the command from the Create menu and carries out each step once it is ready and the
+    // view has drawn what the last one did. Returns how many steps ran.
+    std::size_t ChooseWhile(unsigned id, const std::vector<Step>& steps) {
+        std::size_t next = 0;
+        int paints = view->PaintsDrawn(), ticks = 0;
+        QTimer driver;
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            if (next >= steps.size()) return;
+            if (view->PaintsDrawn() != paints) {
+                paints = view->PaintsDrawn();
+                ticks = 0;
+                return;
+            }
+            if (++ticks < 3 || !steps[next].ready()) return;
+            ticks = 0;
+            steps[next++].act();
+        });
+        driver.start(60);
+        QTimer guard;  // a command that would not end fails the test instead of hanging it
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [&] { frame->Core().PostEvent(EvEscape); });
+        guard.start(40000);
+        QAction* action = frame->MenuAction(id);
+        EXPECT_NE(action, nullptr) << id;
+        if (!action) return 0;
+        action->trigger();
+        EXPECT_TRUE(ZVWaitFor(
+            [&] {
+                return next == steps.size() && frame->Core().RunningCommands() == 0 &&
+                       !frame->Core().InMessageLoop();
+            },
+            50000));
+        return next;
+    }
+    // The entities the commands built, on the part's active level, after the frame's four lines.
+    std::vector<ZVEntity*> Built() const {
+        ZVLevel* level = part->GetActiveLevel(false);
+        std::vector<ZVEntity*> all = level ? level->entities() : std::vector<ZVEntity*>{};
+        std::vector<ZVEntity*> out;
+        for (ZVEntity* e : all) {
+            auto* line = dynamic_cast<ZVLine*>(e);
+            const bool frameLine = line &&
+                                   (line->GetWorldStart().x() == 0 || line->GetWorldStart().x() == 40) &&
+                                   (line->GetWorldStart().y() == 0 || line->GetWorldStart().y() == 30);
+            if (!frameLine) out.push_back(e);
+        }
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST_F(ZVCreateWindowTest, ALineACircleAndAChosenArcDrawnWithTheMouse) {
+    const auto escape = [this] { Press(ZVConversationBar::kEscape); };
+
+    // A line: the first position, the rubber band following the cursor, the second position.
+    bool bandShown = false;
+    ASSERT_EQ(
+        ChooseWhile(40994, {{[this] { return Asks(10025); },
+                             [this] {
+                                 Click({5, 5, 0});
+                             }},
+                            {[this] { return Asks(10026); },
+                             [this] {
+                                 Move({12, 14, 0});
+                             }},
+                            {[this] { return Asks(10026); },
+                             [&] {
+                                 const ZVGraphicsDB& db = ZVDisplayDB::Get();
+                                 bandShown =
+                                     !db.ShowContents(view->GetConstructionKey(), "geometry", true).empty();
+                                 Shot(WindowPicture(), "create-window-line-band.png");
+                                 Click({20, 10, 0});
+                             }},
+                            {[this] { return Asks(10025); }, escape}}),
+        4u);
+    EXPECT_TRUE(bandShown) << "the rubber band follows the cursor from the first position";
+
+    // A circle on two ends of a diameter.
+    ASSERT_EQ(ChooseWhile(41046, {{[this] { return Asks(10034); },
+                                   [this] {
+                                       Click({25, 15, 0});
+                                   }},
+                                  {[this] { return Asks(10035); },
+                                   [this] {
+                                       Click({31, 15, 0});
+                                   }},
+                                  {[this] { return Asks(10034); }, escape}}),
+              3u);
+
+    // An arc of radius 6 from (5, 20) to (15, 20): Next twice shows candidate 2, Build makes it.
+    ASSERT_EQ(ChooseWhile(ZVArcCommands::kRadiusTwoPoints,
+                          {{[this] { return Asks(10028); },
+                            [this] {
+                                QLineEdit* field = frame->ConvBarWidget()->Field(0);
+                                field->selectAll();
+                                QTest::keyClicks(field, "6");
+                                QTest::keyClick(field, Qt::Key_Return);
+                            }},
+                           {[this] { return Asks(10025); },
+                            [this] {
+                                Click({5, 20, 0});
+                            }},
+                           {[this] { return Asks(10026); },
+                            [this] {
+                                Click({15, 20, 0});
+                            }},
+                           {[this] { return Asks(4429); },
+                            [this] {
+                                Shot(WindowPicture(), "create-window-arc-candidate-0.png");
+                                Press(ZVConversationBar::kFirstMenu);
+                            }},
+                           {[this] { return Asks(4429); }, [this] { Press(ZVConversationBar::kFirstMenu); }},
+                           {[this] { return Asks(4429); },
+                            [this] {
+                                Shot(WindowPicture(), "create-window-arc-candidate-2.png");
+                                Press(ZVConversationBar::kFirstMenu + 1);
+                            }},
+                           {[this] { return Asks(10025); }, escape}}),
+              7u);
+
+    const std::vector<ZVEntity*> built = Built();
+    ASSERT_EQ(built.size(), 3u);
+    auto* line = dynamic_cast<ZVLine*>(built[0]);
+    ASSERT_NE(line, nullptr);
+    EXPECT_LT((line->GetWorldStart() - ZVCoord(5, 5, 0)).Magnitude(), kClick);
+    EXPECT_LT((line->GetWorldEnd() - ZVCoord(20, 10, 0)).Magnitude(), kClick);
+    auto* circle = dynamic_cast<ZVArc*>(built[1]);
+    ASSERT_NE(circle, nullptr);
+    EXPECT_LT((circle->GetWorldCenter() - ZVCoord(28, 15, 0)).Magnitude(), kClick);
+    EXPECT_NEAR(circle->GetRadius(), 3, kClick);
+    auto* arc = dynamic_cast<ZVArc*>(built[2]);
+    ASSERT_NE(arc, nullptr);
+    // Candidate 2: the centre left of the chord from the start to the end, counter-clockwise from
+    // the start: the short arc below the centre.
+    EXPECT_LT((arc->GetWorldCenter() - ZVCoord(10, 20 + std::sqrt(11.0), 0)).Magnitude(), 4 * kClick);
+    EXPECT_NEAR(arc->GetRadius(), 6, kTol);
+    EXPECT_LT(arc->GetDeltaAngle(), ZVMath::PI);
+
+    // The result, and the software renderer's picture of the same camera.
+    Repaint();
+    Settle();
+    const QImage picture = Picture();
+    const QImage software = Software(picture.size());
+    Shot(WindowPicture(), "create-window.png");
+    Shot(picture, "create-window-view.png");
+    Shot(software, "create-window-software.png");
+    const zv_test::ImageDifference d = zv_test::CompareImages(picture, software, 64);
+    EXPECT_LT(d.fraction, 0.02) << "differing share " << d.fraction;
+}
