@@ -1,6 +1,7 @@
 // The tangent circles and fillets, played by input scripts in the small input part: circles that
 // touch what was picked, fillets that trim lines back to their contacts, and a closed entity that
 // is left whole.
+#include "create/ZVAngleLineCommands.h"
 #include "create/ZVTanCircleCommands.h"
 #include "entities/curves/ZVArc.h"
 #include "entities/curves/ZVLine.h"
@@ -104,4 +105,39 @@ TEST_F(TanCircleCommands, FilletOfACircleTrimsOnlyTheLine) {
     ASSERT_EQ(Built().size(), 2u);
     EXPECT_EQ(circle->GetDAngle(), 0.0) << "the circle stays whole";
     EXPECT_LT((line->GetWorldEnd() - line->GetWorldStart()).Magnitude(), 4.0 - kTol) << "the line is trimmed";
+}
+
+// 41234 at a corner cuts it at the two distances and trims both lines back to the chamfer; undone
+// and replayed, the recording (the line built and a TRIMENT per line) does the same. 41235 leaves
+// the lines; two parallel lines meet nowhere (655).
+TEST_F(TanCircleCommands, ChamferTrimsBothLinesOrLeavesThem) {
+    doc->Record().constant3D = false;
+    auto* l1 = AddLine({6, -9, 0}, {9, -9, 0});
+    auto* l2 = AddLine({6, -9, 0}, {6, -6, 0});
+    AddLine({-9, -9, 0}, {-7, -9, 0});
+    before = Entities();
+    doc->PurgeUndo(true);
+    Run("command 41235\ntype 0 1\naccept\ntype 0 1\naccept\nclick active 8 -9 0\nclick active -8 -9 0\n"
+        "click active 6 -7 0\nescape\n");
+    EXPECT_EQ(Messages(), std::vector<std::string>{ZVWinApp::LoadString(655)});
+    ASSERT_EQ(Built().size(), 1u);
+    EXPECT_TRUE(Near(l1->GetWorldStart(), {6, -9, 0}));
+    StartRecording();
+    const std::string picks = "click active 8 -9 0\nclick active 6 -7 0\n";
+    Run("command 41234\ntype 0 1\naccept\ntype 0 1\naccept\n" + picks + "escape\n");
+    ASSERT_EQ(Built().size(), 2u);
+    auto* chamfer = dynamic_cast<ZVLine*>(Built()[1]);
+    ASSERT_TRUE(chamfer);
+    EXPECT_TRUE(Near(chamfer->GetWorldStart(), {7, -9, 0}) && Near(chamfer->GetWorldEnd(), {6, -8, 0}));
+    EXPECT_TRUE(Near(l1->GetWorldStart(), {7, -9, 0}) && Near(l1->GetWorldEnd(), {9, -9, 0}));
+    EXPECT_TRUE(Near(l2->GetWorldStart(), {6, -8, 0}) && Near(l2->GetWorldEnd(), {6, -6, 0}));
+    const std::string recorded = Recorded();
+    ASSERT_TRUE(doc->Undo());  // the chamfer goes (its address with it)
+    EXPECT_TRUE(Near(l1->GetWorldStart(), {6, -9, 0}));
+    ReplayHere(recorded, picks);
+    ASSERT_EQ(Built().size(), 2u);
+    EXPECT_TRUE(Near(l1->GetWorldStart(), {7, -9, 0}) && Near(l2->GetWorldStart(), {6, -8, 0}));
+    auto* again = dynamic_cast<ZVLine*>(Built()[1]);
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(Near(again->GetWorldStart(), {7, -9, 0}) && Near(again->GetWorldEnd(), {6, -8, 0}));
 }
