@@ -12,6 +12,7 @@
 #include "entities/construct/ZVMathConstruct.h"
 #include "entities/construct/ZVMathEntity.h"
 #include "entities/curves/ZVArc.h"
+#include "entities/curves/ZVPoint.h"
 #include "entities/object/ZVDrawInst.h"
 #include "select/ZVPrompts.h"
 #include "services/ZVDefaultDouble.h"
@@ -23,21 +24,48 @@
 #include <string>
 #include <vector>
 
+int ZVTanCircleCommands::s_centreMethod = 0;
+int ZVTanCircleCommands::s_centreLabel = 1;
+
 namespace {
 
 using zv_create::Command;
+using zv_create::PositionAnswer;
+
+constexpr const char* kCentreTangentText =
+    "CLEAR nProjMat, nWorldMat\nINT nProjMat, nWorldMat\nGETPROJECTIONMATRIX nProjMat\n"
+    "BUILDWORLDMATRIX TanEnt, TanEnti, nWorldMat\n\nCLEAR pntCenter\n"
+    "DOUBLE pntCenter[0]\nARRAY pntCenter[3] = { xCenter, yCenter, zCenter }\n"
+    "IF(-1 != nProjMat)\n    PROJECT pntCenter, nProjMat\n\nCLEAR pntNear, Dist\n"
+    "DOUBLE Dist\nDOUBLE pntNear[0]\nARRAY pntNear[3]\nNEARPOINT TanEnt, TanEnti, pntCenter, 0, pntNear, , , "
+    "Dist, 1, 1, nProjMat, nWorldMat\n"
+    "CLEAR n3D\nDOUBLE n3D\nGET CONST_3D, n3D\nIF(1 != n3D)\n    GOTO %s\n"
+    "\n// In 3D mode the projection matrix will be the arc matrix\n"
+    "CLEAR coord, FirstD\nDOUBLE coord[0], FirstD[0]\nARRAY coord[3]\n"
+    "ARRAY FirstD[3]\nEVALUATEENT TanEnt, TanEnti, 0, 0, 0, TanEnts, TanEntp, nWorldMat, coord, FirstD\n"
+    "IF(@error != 0)\n    exit\nCLEAR vecZ, vecACos, vecATan\nDOUBLE vecZ[0], vecACos, vecATan\n"
+    "ARRAY vecZ[3] = { xCenter - pntNear[0], \\\n                  yCenter - pntNear[1], \\\n"
+    "                  zCenter - pntNear[2] }\nCROSSPROD vecZ, FirstD, vecZ\n"
+    "CLEAR dLen\nDOUBLE dLen = sqrt(vecZ[0] * vecZ[0] + vecZ[1] * vecZ[1] + vecZ[2] * vecZ[2])\n"
+    "vecZ[0] = vecZ[0] / dLen\nvecZ[1] = vecZ[1] / dLen\nvecZ[2] = vecZ[2] / dLen\n"
+    "MATROTATE nProjMat, 0, acos(vecZ[2]), atan2(vecZ[1], vecZ[0]), nProjMat\n"
+    ":%s\n\n";
+
 using zv_create::ValueAnswer;
 
 void Dispatch(ZVDBController& controller, unsigned id) {
-    if (id == ZVTanCircleCommands::kArcThreeTangents || id == ZVTanCircleCommands::kCircleThreeTangents)
+    if (id == ZVTanCircleCommands::kArcCentreTangent || id == ZVTanCircleCommands::kCircleCentreTangent)
+        (void)ZVTanCircleCommands::OnCircleCenterTangent(controller, id);
+    else if (id == ZVTanCircleCommands::kArcThreeTangents || id == ZVTanCircleCommands::kCircleThreeTangents)
         (void)ZVTanCircleCommands::OnCircleThreeTangents(controller, id);
     else
         (void)ZVTanCircleCommands::OnCircleTwoTangents(controller, id);
 }
 
-#define ZV_TAN_CIRCLE_IDS                                                              \
-    ZVTanCircleCommands::kArcThreeTangents, ZVTanCircleCommands::kCircleThreeTangents, \
-        ZVTanCircleCommands::kArcTwoTangents, ZVTanCircleCommands::kCircleTwoTangents, \
+#define ZV_TAN_CIRCLE_IDS                                                                  \
+    ZVTanCircleCommands::kArcCentreTangent, ZVTanCircleCommands::kCircleCentreTangent,     \
+        ZVTanCircleCommands::kArcThreeTangents, ZVTanCircleCommands::kCircleThreeTangents, \
+        ZVTanCircleCommands::kArcTwoTangents, ZVTanCircleCommands::kCircleTwoTangents,     \
         ZVTanCircleCommands::kFillet, ZVTanCircleCommands::kFilletNoTrim
 
 ZVMatrix PlaneMatrix(const ZVPartDoc& doc) {
@@ -84,6 +112,127 @@ void ZVTanCircleCommands::Install() {
 
 void ZVTanCircleCommands::Uninstall() {
     zv_create::Withdraw({ZV_TAN_CIRCLE_IDS});
+}
+
+bool ZVTanCircleCommands::OnCircleCenterTangent(ZVDBController& controller, unsigned id) {
+    return zv_create::Run(controller, id, [](Command& cmd) {
+        int& method = s_centreMethod;
+        ZVDBController::ResetPositionMethod(method);
+        const bool arc = cmd.id == kArcCentreTangent;
+        double startDeg = 0, endDeg = 360;
+        const ZVDefaultDouble keepStart("CircleCenterTanStart", startDeg);
+        const ZVDefaultDouble keepEnd("CircleCenterTanEnd", endDeg);
+        if (!std::isfinite(startDeg)) startDeg = 0;
+        if (!std::isfinite(endDeg)) endDeg = 360;
+        const std::string startPrompt = Command::Text(kStartPrompt), endPrompt = Command::Text(kEndPrompt);
+        const std::string curvePrompt = Command::Text(kCurvePrompt),
+                          centrePrompt = Command::Text(kCentrePrompt);
+        zv_ptr<ZVEntity> curve;
+        ZVDrawInst* inst = nullptr;
+        int segment = 1;
+        double parameter = 0;
+        bool back = false;
+        ZVCommandChain chain;
+        while (chain.Running()) {
+            const int step = chain.Step();
+            if (step <= 2) {
+                if (!arc) {
+                    chain.GoTo(back ? step - 1 : step + 1);
+                    continue;
+                }
+                double value = step == 1 ? startDeg : endDeg;
+                if (step == 2 && ZVMath::CompareToZero(value, zv_create::kZero) == 0) value = 360.0;
+                const std::optional<Events> answer =
+                    ValueAnswer(ZVPrompts::GetInput((step == 1 ? startPrompt : endPrompt).c_str(), value,
+                                                    step == 1 ? "dStart" : "dEnd", 0x1FFF, nullptr, 1));
+                if (!answer) continue;
+                back = chain.Take(*answer) < step;
+                if (!back && std::isfinite(value)) (step == 1 ? startDeg : endDeg) = value;
+                continue;
+            }
+            if (step == 3) {
+                Events result;
+                {
+                    ZVSystemMask curves;
+                    (void)curves.AddGeometry();
+                    result = cmd.doc.GetOneEntity(curvePrompt.c_str(), curve, inst, 0, &segment, &parameter,
+                                                  nullptr, nullptr, "TanEnt");
+                }
+                const std::optional<Events> answer = ValueAnswer(result);
+                if (answer) back = chain.Take(*answer) < step;
+                continue;
+            }
+            ZVCoord o;
+            const int next =
+                chain.Take(PositionAnswer(cmd.doc.GetPos(centrePrompt.c_str(), method, o, "Center")));
+            back = next < step;
+            if (next != 5) continue;
+            chain.GoTo(4);  // another centre for the same curve
+            if (!curve.get()) {
+                Command::Message(kNoEntityBehind, ZVMB::IconError);
+                chain.GoTo(3);
+                continue;
+            }
+            const bool threeD = ThreeD(cmd.doc);
+            ZVMatrix m = threeD ? ZVMatrix() : PlaneMatrix(cmd.doc);
+            // The foot of the perpendicular from the centre: the centre is a fixed end for the solver,
+            // a point entity never added to the part.
+            auto* fixed = cmd.doc.GetGDoc().create<ZVPoint>(nullptr, ZVEntityAttrib(), o);
+            const zv_ptr<ZVEntity> centre(zv_ptr_base(fixed, 6));
+            int seg = segment, seg2 = 1;
+            double t = parameter, t2 = 0;
+            ZVCoord foot, at = o;
+            const int rc = ZVMathConstruct::LineTanPerp(threeD, curve, centre, false, seg, t, foot, false,
+                                                        seg2, t2, at, inst, nullptr, nullptr);
+            g_forget(fixed);
+            if (rc != 0) {
+                Command::Message(kNoFoot, ZVMB::IconError);
+                continue;
+            }
+            const double radius = (foot - o).Magnitude();
+            if (ZVMath::CompareToZero(radius, zv_create::kMinLength) == 0) {
+                Command::Message(kCentreOnCurve, ZVMB::IconError);
+                continue;
+            }
+            if (!threeD) m.TranslateTo(o);
+            if (cmd.Recording()) {
+                const std::string label = "CircleCenterTan" + std::to_string(s_centreLabel++);
+                std::string text = kCentreTangentText;
+                for (int i = 0; i < 2; ++i) text.replace(text.find("%s"), 2, label);
+                cmd.Write(text);
+                cmd.Write(arc ? "ARC xCenter, yCenter, zCenter, Dist, dStart, dEnd, nProjMat\n\n"
+                              : "CIRCLE xCenter, yCenter, zCenter, Dist, nProjMat\n\n");
+            }
+            if (threeD) {
+                ZVCoord p, d;
+                if (curve->Evaluate(true, true, seg, t, nullptr, &p, &d) != 0) {
+                    Command::Message(kNoFoot, ZVMB::IconError);
+                    continue;
+                }
+                ZVCoord n = d.Cross(o - foot);
+                const double len = n.Magnitude();
+                if (!(len > zv_create::kZero)) {
+                    Command::Message(kNoFoot, ZVMB::IconError);
+                    continue;
+                }
+                n = ZVCoord(n.x() / len, n.y() / len, n.z() / len);
+                m = ZVMatrix();
+                m.Rotate(0, std::acos(n.z()), std::atan2(n.y(), n.x()));
+                m.TranslateTo(o);
+                OntoParallelPlane(cmd.doc, m);
+            }
+            ZVLevel* level = cmd.Level();
+            if (!level) continue;
+            if (arc)
+                (void)zv_create::Build<ZVArc>(cmd.doc, *level, m, radius,
+                                              ZVMath::Normalize(startDeg * ZVMath::DegToRad),
+                                              ZVMath::Normalize((endDeg - startDeg) * ZVMath::DegToRad));
+            else
+                (void)zv_create::Build<ZVArc>(cmd.doc, *level, m, radius, 0.0, 0.0);
+            cmd.NoteState();
+        }
+        chain.Leave(cmd.frame, cmd.id);
+    });
 }
 
 bool ZVTanCircleCommands::OnCircleThreeTangents(ZVDBController& controller, unsigned id) {

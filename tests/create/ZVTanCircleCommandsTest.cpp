@@ -141,3 +141,24 @@ TEST_F(TanCircleCommands, ChamferTrimsBothLinesOrLeavesThem) {
     ASSERT_TRUE(again);
     EXPECT_TRUE(Near(again->GetWorldStart(), {7, -9, 0}) && Near(again->GetWorldEnd(), {6, -8, 0}));
 }
+
+// 41045 about a centre, tangent to a line: the radius is the distance to the perpendicular foot; a
+// centre on the line itself is refused (3116) and another centre asked; the recording replays.
+TEST_F(TanCircleCommands, CircleAboutACentreTangentToALine) {
+    doc->Record().constant3D = false;
+    StartRecording();
+    const std::string picks = "click active 1 1 0\n";
+    Run("command 41045\n" + picks + "click active 3 3 0\nclick active 4 0 0\nescape\n");
+    EXPECT_EQ(Player()->Error(), "");
+    EXPECT_EQ(Messages(),
+              std::vector<std::string>{ZVWinApp::LoadString(ZVTanCircleCommands::kCentreOnCurve)});
+    ASSERT_EQ(Built().size(), 1u);
+    auto* c = dynamic_cast<ZVArc*>(Built()[0]);
+    ASSERT_TRUE(c);
+    EXPECT_TRUE(Near(c->GetWorldCenter(), {4, 0, 0}));
+    EXPECT_NEAR(c->GetRadius(), std::sqrt(8.0), kTol);
+    EXPECT_EQ(c->GetDAngle(), 0.0);
+    ReplayHere(Recorded(), picks);
+    ASSERT_EQ(Built().size(), 2u);
+    ExpectSame({Built()[0]}, {Built()[1]});
+}
