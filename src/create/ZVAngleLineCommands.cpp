@@ -3,10 +3,14 @@
 #include "app/commands/ZVCommandChain.h"
 #include "app/commands/ZVDBController.h"
 #include "app/commands/ZVMask.h"
+#include "app/commands/ZVSelectionSet.h"
 #include "app/frame/ZVMainFrameCore.h"
+#include "base/ZVNumText.h"
 #include "core/ZVMath.h"
 #include "create/detail/ZVCreateFrame.h"
+#include "entities/construct/ZVMathEntity.h"
 #include "entities/curves/ZVLine.h"
+#include "entities/object/ZVDrawInst.h"
 #include "select/ZVPrompts.h"
 #include "services/ZVDefaultDouble.h"
 #include "services/ZVMessageBoxes.h"
@@ -65,17 +69,20 @@ std::string Labelled(const std::string& first, const std::string& second) {
 }
 
 void Dispatch(ZVDBController& controller, unsigned id) {
-    if (id == ZVAngleLineCommands::kLineAngle) (void)ZVAngleLineCommands::OnLineAngle(controller, id);
+    if (id == ZVAngleLineCommands::kLineAngle)
+        (void)ZVAngleLineCommands::OnLineAngle(controller, id);
+    else
+        (void)ZVAngleLineCommands::OnChamfer(controller, id);
 }
 
 }  // namespace
 
 void ZVAngleLineCommands::Install() {
-    zv_create::Provide({kLineAngle}, &Dispatch);
+    zv_create::Provide({kLineAngle, kChamfer, kChamferNoTrim}, &Dispatch);
 }
 
 void ZVAngleLineCommands::Uninstall() {
-    zv_create::Withdraw({kLineAngle});
+    zv_create::Withdraw({kLineAngle, kChamfer, kChamferNoTrim});
 }
 
 bool ZVAngleLineCommands::OnLineAngle(ZVDBController& controller, unsigned id) {
@@ -157,6 +164,131 @@ bool ZVAngleLineCommands::OnLineAngle(ZVDBController& controller, unsigned id) {
             if (!level) continue;
             (void)zv_create::Build<ZVLine>(cmd.doc, *level, a, b);
             cmd.NoteState();
+        }
+        chain.Leave(cmd.frame, cmd.id);
+    });
+}
+
+bool ZVAngleLineCommands::OnChamfer(ZVDBController& controller, unsigned id) {
+    return zv_create::Run(controller, id, [](Command& cmd) {
+        const bool trim = cmd.id == kChamfer;
+        double d1 = 0.5, d2 = 0.5;
+        const ZVDefaultDouble keepFirst("ChamferFirst", d1);
+        const ZVDefaultDouble keepSecond("ChamferSecond", d2);
+        if (!std::isfinite(d1)) d1 = 0.5;
+        if (!std::isfinite(d2)) d2 = 0.5;
+        ZVSystemMask lines;
+        (void)lines.AddEntity(ZVMask_Line);
+        const std::string firstDistance = Command::Text(kFirstDistancePrompt);
+        const std::string secondDistance = Command::Text(kSecondDistancePrompt);
+        const std::string firstLine = Command::Text(kFirstLinePrompt),
+                          secondLine = Command::Text(kSecondLinePrompt);
+        zv_ptr<ZVEntity> l1, l2;
+        ZVDrawInst *i1 = nullptr, *i2 = nullptr;
+        int s1 = 1, s2 = 1;
+        double p1 = 0, p2 = 0;
+        ZVCommandChain chain;
+        while (chain.Running()) {
+            const int step = chain.Step();
+            if (step <= 2) {
+                double& d = step == 1 ? d1 : d2;
+                double value = d;
+                const std::optional<Events> answer =
+                    ValueAnswer(ZVPrompts::GetInput((step == 1 ? firstDistance : secondDistance).c_str(),
+                                                    value, nullptr, 0x1FFF, nullptr, 1));
+                if (!answer || chain.Take(*answer) != step + 1) continue;
+                if (!std::isfinite(value) || value < 0) {
+                    Command::Message(10519, ZVMB::IconError);
+                    chain.GoTo(step);
+                    continue;
+                }
+                d = value;
+                continue;
+            }
+            if (step == 3) {
+                const std::optional<Events> answer = ValueAnswer(
+                    cmd.doc.GetOneEntity(firstLine.c_str(), l1, i1, 22, &s1, &p1, nullptr, nullptr, "Ent1"));
+                if (answer) (void)chain.Take(*answer);
+                continue;
+            }
+            Events result;
+            {
+                // The first line shows and cannot be picked again.
+                ZVSelectionSet taken(true, true, 66);
+                taken.Select(l1, true);
+                result =
+                    cmd.doc.GetOneEntity(secondLine.c_str(), l2, i2, 22, &s2, &p2, nullptr, nullptr, "Ent2");
+            }
+            const std::optional<Events> answer = ValueAnswer(result);
+            if (!answer || chain.Take(*answer) != 5) continue;
+            chain.GoTo(4);
+            const ZVEntity* a = l1.get();
+            const ZVEntity* b = l2.get();
+            if (!a || !b) {
+                Command::Message(10432, ZVMB::IconError);
+                chain.GoTo(3);
+                continue;
+            }
+            ZVMatrix w1, w2;
+            (void)ZVMathEntity::BuildWorldMatrix(l1, i1, w1);
+            (void)ZVMathEntity::BuildWorldMatrix(l2, i2, w2);
+            ZVCoord a1, a2, b1, b2;
+            if (a->EndPts(a1, a2, &w1) != 0 || b->EndPts(b1, b2, &w2) != 0) continue;
+            int threeD = 0;
+            const bool flat = cmd.doc.Get(0, threeD, true) != 0 || threeD == 0;
+            ZVMatrix plane;
+            if (cmd.doc.GetActiveCPlaneMatrix(plane) != 0) plane = ZVMatrix();
+            ZVCoord x;
+            double t1 = 0, t2 = 0;
+            if (ZVMath::Intersect(a1, a2, b1, b2, x, &t1, &t2, flat ? &plane : nullptr) != 0) {
+                Command::Message(kNoIntersection, ZVMB::IconError);
+                continue;
+            }
+            const double len1 = a->Length(), len2 = b->Length();
+            if (!(len1 > zv_create::kMinLength) || !(len2 > zv_create::kMinLength)) continue;
+            // The chamfer's ends lie at the distances from the corner, on the picked sides.
+            const bool k1 = t1 < p1, k2 = t2 < p2;
+            const double u1 = k1 ? t1 + d1 / len1 : t1 - d1 / len1;
+            const double u2 = k2 ? t2 + d2 / len2 : t2 - d2 / len2;
+            ZVCoord c1, c2;
+            if (a->Evaluate(true, true, 1, u1, &w1, &c1) != 0 ||
+                b->Evaluate(true, true, 1, u2, &w2, &c2) != 0)
+                continue;
+            if (flat) {
+                for (ZVCoord* c : {&c1, &c2}) {
+                    plane.Divide(*c);
+                    c->SetValues(c->x(), c->y(), 0);
+                    plane.Multiply(*c);
+                }
+            }
+            ZVLevel* level = cmd.Level();
+            if (!level) continue;
+            (void)zv_create::Build<ZVLine>(cmd.doc, *level, c1, c2);
+            // The chamfer has no statement of its own: the line it built, then each trim.
+            cmd.Write("LINE " + zv::FormatShortest(c1.x()) + ", " + zv::FormatShortest(c1.y()) + ", " +
+                      zv::FormatShortest(c1.z()) + ", " + zv::FormatShortest(c2.x()) + ", " +
+                      zv::FormatShortest(c2.y()) + ", " + zv::FormatShortest(c2.z()) + "\n\n");
+            if (trim) {
+                struct Cut {
+                    zv_ptr<ZVEntity>& e;
+                    ZVDrawInst* inst;
+                    bool keepAfter;
+                    double u;
+                    const char* name;
+                };
+                const Cut cuts[] = {{l1, i1, k1, u1, "Ent1"}, {l2, i2, k2, u2, "Ent2"}};
+                for (const Cut& c : cuts) {
+                    // An entity of a referenced part is built from, never trimmed.
+                    if (c.e.GetEntRef()) continue;
+                    const int rc =
+                        c.inst ? c.inst->Trim(c.e, c.keepAfter, 1, c.u) : c.e->Trim(c.keepAfter, 1, c.u);
+                    if (rc == 0)
+                        cmd.Write("TRIMENT " + std::string(c.name) + ", " + c.name + "i, 1, " +
+                                  zv::FormatShortest(c.u) + ", " + (c.keepAfter ? "1" : "0") + "\n\n");
+                }
+            }
+            cmd.NoteState();
+            chain.GoTo(3);
         }
         chain.Leave(cmd.frame, cmd.id);
     });

@@ -136,8 +136,12 @@ int ZVMLVarsEnvironment::DimensionArray(const std::string& name, const std::vect
         element = sizeof(std::string);
     const std::size_t bytes = kVariableBytes + count * element;  // count is bounded far below overflow
     if (!Fits(name, bytes)) return kOverBudget;
-    Hold(name, bytes);     // the old elements (and their texts) go with the old shape
-    array->SetNumDims(0);  // a new shape starts from no elements, so no old values survive it
+    Hold(name, bytes);
+    // A numeric array dimensioned again with as many dimensions keeps its elements in their linear
+    // places (new ones 0), as recorded texts that grow an array one point at a time rely on. Any
+    // other new shape, and every string array (whose texts are held apart), starts from no elements.
+    const bool keep = array->GetNumDims() == sizes.size() && !dynamic_cast<ZVMLStringArrayVar*>(array);
+    if (!keep) array->SetNumDims(0);
     array->SetNumDims(static_cast<unsigned>(sizes.size()));
     for (std::size_t d = 0; d < sizes.size(); ++d)
         if (const int rc = array->SetDimSize(static_cast<unsigned>(d), static_cast<unsigned>(sizes[d]));

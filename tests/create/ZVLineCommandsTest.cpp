@@ -165,6 +165,7 @@ TEST_F(LineCommands, HorizontalWithoutAPickedViewShowsTheMessageAndAsksAgain) {
     Run("command 40996\ntype 1 2\ntype 2 3\ntype 3 0\naccept\nbackup\n");
     EXPECT_EQ(Messages(), std::vector<std::string>{ZVWinApp::LoadString(ZVLineCommands::kNoView)});
     EXPECT_TRUE(Built().empty());
+    ZVLineCommands::s_horzVertMethod = 0;  // the family's method lives for the run: not for the next test
 }
 
 // 40995: through a position, parallel to LineB (0, 4)-(4, 0), as long as it; the next position

@@ -383,3 +383,26 @@ TEST_F(ZVMLInterpreterTest, BudgetsStopTheRunAtTheStatementThatWouldGoOver) {
         }
     }
 }
+
+// An array dimensioned again with as many dimensions keeps its values in their places, as the
+// recorded polyline grows its point array a vertex at a time; a new number of dimensions starts
+// from nothing.
+TEST_F(ZVMLInterpreterTest, ArrayDimensionedAgainKeepsItsValues) {
+    const ZVStatus st = Run(
+        "DOUBLE a[0], b[0]\n"
+        "ARRAY a[3] = {1, 2, 3}\n"
+        "ARRAY a[6]\n"
+        "a[4] = 5\n"
+        "kept = a[0] + a[1] + a[2]\n"
+        "fresh = a[3] + a[5]\n"
+        "ARRAY a[2]\n"
+        "shrunk = a[0] + a[1] + sizeof(a)\n"
+        "ARRAY b[2] = {7, 8}\n"
+        "ARRAY b[2][2]\n"
+        "reshaped = b[0][0] + b[1][1]\n");
+    ASSERT_TRUE(st.ok()) << st.error().message;
+    EXPECT_EQ(Number("kept"), 6);
+    EXPECT_EQ(Number("fresh"), 0);
+    EXPECT_EQ(Number("shrunk"), 5);
+    EXPECT_EQ(Number("reshaped"), 0);
+}
