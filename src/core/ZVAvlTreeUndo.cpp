@@ -74,6 +74,53 @@ private:
     std::vector<ZVAvlTreeNode*> nodes_;
 };
 
+// The insertions of a bulk add, all at the end of the sequence, in the order made: one record
+// for the whole run, holding each element and its node's serial (the nodes themselves may leave
+// again in the same step). It replays what the replay record of those insertions would: on undo
+// pre-remove then removed newest first, on redo added oldest first.
+class BulkAddRecord : public g_tentative_time_step {
+public:
+    BulkAddRecord(ZVAvlTree* tree, std::size_t expected) {
+        tree_.set_raw(tree);
+        tree->increment_system_count();
+        added_.reserve(expected);
+    }
+    ~BulkAddRecord() override {
+        if (ZVAvlTree* t = Target()) t->decrement_system_count();
+    }
+
+    void note(const zv_ptr_call_data& data) { added_.push_back({data.element, data.location_id}); }
+
+    void pre_undo() override { Backward(&ZVAvlTree::call_element_pre_remove_callbacks); }
+    void post_undo() override { Backward(&ZVAvlTree::call_element_removed_callbacks); }
+    void post_redo() override {
+        for (const Added& a : added_) Tell(a, &ZVAvlTree::call_element_added_callbacks);
+    }
+    bool changes_state() const override { return false; }
+
+private:
+    struct Added {
+        zv_ptr_base element;
+        std::uint64_t location;
+    };
+    void Backward(void (ZVAvlTree::*fn)(zv_ptr_call_data*, int)) {
+        for (std::size_t i = added_.size(); i-- > 0;) Tell(added_[i], fn);
+    }
+    ZVAvlTree* Target() const { return static_cast<ZVAvlTree*>(tree_.get_even_ghost()); }
+    void Tell(const Added& a, void (ZVAvlTree::*fn)(zv_ptr_call_data*, int)) {
+        ZVAvlTree* t = Target();
+        if (!t || !a.element.reaches_entity()) return;
+        zv_ptr_call_data data;
+        data.kind = 1;
+        data.element = a.element;
+        data.location_id = a.location;
+        (t->*fn)(&data, 0);
+    }
+
+    g_ptr<GAtom> tree_{kPtrNone};
+    std::vector<Added> added_;
+};
+
 }  // namespace
 
 void ZVAvlTree::CallbacksOf(g_callback_group::Kind kind, zv_ptr_call_data* data) {
@@ -115,4 +162,30 @@ void ZVAvlTree::CallDrainedCallbacks(ZVAvlTreeNode* node, g_erasure_call_data* d
 
 void ZVAvlTree::call_element_pre_remove_callbacks(g_erasure_call_data* data, int) {
     CallbacksOf(g_callback_group::pre_remove, data);
+}
+
+void ZVAvlTree::call_bulk_added_callbacks(const std::vector<ZVAvlTreeNode*>& nodes) {
+    const bool records = !nodes.empty() && RecordsFor(this);
+    // Nobody to tell and nothing to record (a working set of a command): nothing to do.
+    if (!records && element_added_callback_list_empty() &&
+        (!owningContainer_ || owningContainer_->element_added_callback_list_empty()))
+        return;
+    BulkAddRecord* record = nullptr;
+    if (records) {
+        ZVStore* store = molecule();
+        auto made = std::make_unique<BulkAddRecord>(this, nodes.size());
+        record = made.get();
+        store->add_time_step(std::move(made));
+        if (store->last_time_step() != record) record = nullptr;  // nothing records
+    }
+    for (ZVAvlTreeNode* n : nodes) {
+        // A listener may have taken a later element out again: it is not reported as added.
+        if (n->is_ghost() || n->tree() != this) continue;
+        zv_ptr_call_data data;
+        data.kind = 1;
+        data.element = n->contents();
+        data.location_id = n->serial();
+        if (record) record->note(data);
+        CallbacksOf(g_callback_group::added, &data);
+    }
 }

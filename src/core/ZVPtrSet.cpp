@@ -4,6 +4,7 @@
 #include "platform/objstore/ZVStore.h"
 #include "platform/objstore/g_stream.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -166,6 +167,105 @@ ZVSetNode* ZVPtrSet::Place(const zv_ptr_base& value, int kind, const zv_ptr_base
     }
     call_element_added_callbacks(&data, 1);
     return node;
+}
+
+std::size_t ZVPtrSet::add_all(const zv_ptr_base* values, std::size_t count) {
+    if (count == 0) return 0;
+    if (draining() || allow_duplicates() || count == 1) {
+        std::size_t added = 0;
+        for (std::size_t i = 0; i < count; ++i) added += add(values[i]) ? 1 : 0;
+        return added;
+    }
+    // The values that reach an entity, with their keys, sorted by key and then by their place in
+    // the input: the first of equal values leads its run.
+    struct Item {
+        const zv_ptr_base* value;
+        std::size_t order;
+        bool viaRef;
+        ZVSetNode* node;
+    };
+    std::vector<Item> items;
+    items.reserve(count);
+    for (std::size_t i = 0; i < count; ++i)
+        if (values[i].reaches_entity()) items.push_back({&values[i], i, values[i].GetEntRef() != nullptr, nullptr});
+    const auto before = [](const Item& a, const Item& b) {
+        const int c = ZVAvlTreeNode::compare_keys(*a.value, a.viaRef, *b.value, b.viaRef);
+        return c < 0 || (c == 0 && a.order < b.order);
+    };
+    if (!std::is_sorted(items.begin(), items.end(), before)) std::sort(items.begin(), items.end(), before);
+    // Each new element once: not held already, and the first of its run.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (kept > 0) {
+            const Item& last = items[kept - 1];
+            if (ZVAvlTreeNode::compare_keys(*last.value, last.viaRef, *items[i].value, items[i].viaRef) == 0) continue;
+        }
+        if (!empty() && Search(*items[i].value)) continue;
+        items[kept++] = items[i];
+    }
+    items.resize(kept);
+    if (items.empty()) return 0;
+
+    // The nodes, in key order; one that cannot be made takes the others back with it.
+    std::vector<ZVAvlTreeNode*> sorted;
+    sorted.reserve(items.size());
+    try {
+        for (Item& item : items) {
+            item.node = static_cast<ZVSetNode*>(new_tree_node(*item.value));
+            sorted.push_back(item.node);
+        }
+    } catch (...) {
+        for (ZVAvlTreeNode* n : sorted) {
+            n->tree(nullptr);
+            n->clear_contents();
+            g_forget(n);
+        }
+        remember(nullptr);
+        throw;
+    }
+    backup();
+    remember(nullptr);
+    const std::uint32_t held = size();
+    // Into the tree: linked afresh with what it held when the new elements are as many, else each
+    // in its place.
+    if (held == 0 || sorted.size() >= held) {
+        std::vector<ZVAvlTreeNode*> all;
+        if (held == 0) {
+            all.swap(sorted);
+        } else {
+            std::vector<ZVAvlTreeNode*> old;
+            old.reserve(held);
+            for (ZVAvlTreeNode* n = first_in_tree(); n; n = n->next_in_tree()) old.push_back(n);
+            all.resize(old.size() + sorted.size());
+            std::merge(old.begin(), old.end(), sorted.begin(), sorted.end(), all.begin(),
+                       [](const ZVAvlTreeNode* a, const ZVAvlTreeNode* b) { return a->compare_key(*b) < 0; });
+        }
+        int height = 0;
+        root(g_avl::AvlLinkSorted<ZVAvlTreeLinks>(all.data(), all.size(), static_cast<ZVAvlTreeNode*>(nullptr),
+                                                 height));
+    } else {
+        ZVAvlTreeHead head{this};
+        for (ZVAvlTreeNode* n : sorted) g_avl::AvlInsert<ZVAvlTreeLinks>(head, n);
+    }
+    size(held + static_cast<std::uint32_t>(items.size()));
+    // Into the sequence at its end, in the order given.
+    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.order < b.order; });
+    std::vector<ZVAvlTreeNode*> placed;
+    placed.reserve(items.size());
+    ZVSetNode* prev = Last();
+    for (const Item& item : items) {
+        item.node->prev(prev);
+        if (prev)
+            prev->next(item.node);
+        else
+            First(item.node);
+        prev = item.node;
+        placed.push_back(item.node);
+    }
+    prev->next(nullptr);
+    Last(prev);
+    call_bulk_added_callbacks(placed);
+    return placed.size();
 }
 
 void ZVPtrSet::erase(const zv_ptr_base& value) {
