@@ -115,6 +115,10 @@ public:
     // turn, recorded for undo as one change: undo reports them removed newest first, redo added
     // again oldest first, as the single insertions' records would.
     void call_bulk_added_callbacks(const std::vector<ZVAvlTreeNode*>& nodes);
+    // The callbacks of an element moved within the sequence: reported added at its new place
+    // (`now`), and recorded so that undo or a rejection reports it pre-removed there and added
+    // back at its old place (`was`), redo the other way round. It never leaves the set.
+    void call_element_moved_callbacks(g_insertion_call_data* now, const g_insertion_call_data& was);
     virtual void copy_tree(ZVAvlTree* target) const;
     virtual void high_level_stream(std::uint32_t count, g_stream& s);
     virtual void pre_forget(const g_forget_event& event, ZVAvlTreeNode* node);

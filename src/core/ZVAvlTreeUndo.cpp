@@ -121,6 +121,43 @@ private:
     std::vector<Added> added_;
 };
 
+// A move of an element within the sequence: the element stays in the set, so each replay
+// reports it leaving one place (pre-remove) and taking the other (added), never removed.
+class MoveRecord : public g_tentative_time_step {
+public:
+    MoveRecord(ZVAvlTree* tree, const zv_ptr_call_data& now, const zv_ptr_call_data& was) : now_(now), was_(was) {
+        tree_.set_raw(tree);
+        tree->increment_system_count();
+    }
+    ~MoveRecord() override {
+        if (ZVAvlTree* t = Target()) t->decrement_system_count();
+    }
+
+    void pre_undo() override { Tell(now_.reversed(), &ZVAvlTree::call_element_pre_remove_callbacks); }
+    void post_undo() override { Tell(was_, &ZVAvlTree::call_element_added_callbacks); }
+    void pre_redo() override { Tell(was_.reversed(), &ZVAvlTree::call_element_pre_remove_callbacks); }
+    void post_redo() override { Tell(now_, &ZVAvlTree::call_element_added_callbacks); }
+    bool changes_state() const override { return false; }
+
+private:
+    ZVAvlTree* Target() const { return static_cast<ZVAvlTree*>(tree_.get_even_ghost()); }
+    void Tell(zv_ptr_call_data data, void (ZVAvlTree::*fn)(zv_ptr_call_data*, int)) {
+        ZVAvlTree* t = Target();
+        if (!t || !data.live()) return;
+        // A place named by an element that has gone since.
+        if (data.relative_location_id && !data.relative_reachable()) {
+            data.clear_relative();
+            data.relative_location_id = 0;
+            if (data.kind == 3 || data.kind == 4) data.kind = 6;
+        }
+        (t->*fn)(&data, 0);
+    }
+
+    g_ptr<GAtom> tree_{kPtrNone};
+    zv_ptr_call_data now_;
+    zv_ptr_call_data was_;
+};
+
 }  // namespace
 
 void ZVAvlTree::CallbacksOf(g_callback_group::Kind kind, zv_ptr_call_data* data) {
@@ -188,4 +225,9 @@ void ZVAvlTree::call_bulk_added_callbacks(const std::vector<ZVAvlTreeNode*>& nod
         if (record) record->note(data);
         CallbacksOf(g_callback_group::added, &data);
     }
+}
+
+void ZVAvlTree::call_element_moved_callbacks(g_insertion_call_data* now, const g_insertion_call_data& was) {
+    if (RecordsFor(this)) molecule()->add_time_step(std::make_unique<MoveRecord>(this, *now, was));
+    CallbacksOf(g_callback_group::added, now);
 }

@@ -133,6 +133,9 @@ ZVSetNode* ZVPtrSet::Place(const zv_ptr_base& value, int kind, const zv_ptr_base
         relNode = static_cast<ZVSetNode*>(remembered());
     }
     ZVSetNode* node = nullptr;
+    // An element present already that moves: where it stood, for undo to put it back.
+    bool moved = false;
+    g_insertion_call_data was;
     if (kind == 0 && !allow_duplicates()) {
         // A plain add searches once: the tree's add looks for the element itself, and leaves
         // one it finds remembered.
@@ -149,6 +152,16 @@ ZVSetNode* ZVPtrSet::Place(const zv_ptr_base& value, int kind, const zv_ptr_base
             return nullptr;
         }
         if (node) {
+            moved = true;
+            ZVSetNode* p = node->prev();
+            ZVSetNode* x = node->next();
+            was.kind = !p ? 2 : !x ? 1 : 3;
+            was.element = node->contents();
+            was.location_id = node->serial();
+            if (p && x) {
+                was.relative = p->contents();
+                was.relative_location_id = p->serial();
+            }
             Unlink(node);
             node->prev(nullptr);
             node->next(nullptr);
@@ -165,7 +178,10 @@ ZVSetNode* ZVPtrSet::Place(const zv_ptr_base& value, int kind, const zv_ptr_base
         data.relative = *relative;
         data.relative_location_id = relNode->serial();
     }
-    call_element_added_callbacks(&data, 1);
+    if (moved)
+        call_element_moved_callbacks(&data, was);
+    else
+        call_element_added_callbacks(&data, 1);
     return node;
 }
 

@@ -605,3 +605,66 @@ TEST(BulkAdd, IsOneChangeForUndoRedoAndRejection) {
         EXPECT_EQ(log.Take().size(), 100u) << "each of the fifty told pre-remove and removed";
     }
 }
+
+namespace {
+
+// A listener that shows what it hears: an element goes on display when added and comes off when
+// removed (pre-remove is only a warning), as the display and selection listeners do.
+struct Display {
+    std::multiset<int> shown;
+    static void Added(void*, void* data, GAtom*, void* context) {
+        auto* self = static_cast<Display*>(context);
+        const int t = Tag(static_cast<zv_ptr_call_data*>(data)->element);
+        if (!self->shown.count(t)) self->shown.insert(t);
+    }
+    static void Removed(void*, void* data, GAtom*, void* context) {
+        auto* self = static_cast<Display*>(context);
+        const auto it = self->shown.find(Tag(static_cast<zv_ptr_call_data*>(data)->element));
+        if (it != self->shown.end()) self->shown.erase(it);
+    }
+    void Watch(zv_ptr_container_base& c) {
+        c.add_element_added_callback(&Added, this, nullptr);
+        c.add_element_removed_callback(&Removed, this, nullptr);
+    }
+    std::vector<int> Sorted() const { return {shown.begin(), shown.end()}; }
+};
+
+}  // namespace
+
+// A member moved within the set never leaves it: undoing or rejecting the move reports it leaving
+// its new place and added back at its old one, and redoing it the other way round, so that a
+// listener that shows what is added and hides what is removed still shows every member.
+TEST_F(OrderedSet, UndoingOrRejectingAMoveReportsAMoveAndKeepsTheMemberShown) {
+    for (int t : {1, 2, 3, 4}) h->set.insert(P(t));
+    Display display;
+    display.Watch(h->set);
+    for (int t : {1, 2, 3, 4}) display.shown.insert(t);
+    store.note_state();
+    log.Take();
+    zv_ptr_base rel = P(2);
+    h->set.insert(P(4), 3, &rel);  // 1 2 4 3
+    h->set.insert(P(1), 1, nullptr);  // 2 4 3 1
+    EXPECT_EQ(Order(h->set), (std::vector<int>{2, 4, 3, 1}));
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"add:3:4:2", "add:1:1:0"}));
+    ASSERT_TRUE(store.note_state());
+
+    ASSERT_TRUE(store.undo());
+    EXPECT_EQ(Order(h->set), (std::vector<int>{1, 2, 3, 4}));
+    // Undo tells newest first: 1 leaves the end, 4 its place after 2; then 1 is back at the front
+    // and 4 at the end. Redo tells oldest first.
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"pre:1:1:0", "pre:4:4:2", "add:2:1:0", "add:1:4:0"}));
+    EXPECT_EQ(display.Sorted(), (std::vector<int>{1, 2, 3, 4}));
+    ASSERT_TRUE(store.redo());
+    EXPECT_EQ(Order(h->set), (std::vector<int>{2, 4, 3, 1}));
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"pre:1:4:0", "pre:2:1:0", "add:3:4:2", "add:1:1:0"}));
+    EXPECT_EQ(display.Sorted(), (std::vector<int>{1, 2, 3, 4}));
+    {
+        g_experiment ex(store);
+        h->set.insert(P(3), 2, nullptr);
+        EXPECT_EQ(Order(h->set), (std::vector<int>{3, 2, 4, 1}));
+        ex.reject();
+    }
+    EXPECT_EQ(Order(h->set), (std::vector<int>{2, 4, 3, 1}));
+    EXPECT_EQ(display.Sorted(), (std::vector<int>{1, 2, 3, 4}));
+    log.Take();
+}
