@@ -19,6 +19,15 @@ ZVAvlTreeNode::ZVAvlTreeNode(ZVAvlTree* tree, const zv_ptr_base& element, std::u
     NoteKey();
 }
 
+ZVAvlTreeNode::ZVAvlTreeNode(ZVAvlTree* tree, const zv_ptr_base& element, std::uint8_t behaviors, bool viaRef)
+    : viaRef_(viaRef), contents_(static_cast<std::uint8_t>((behaviors & ~kPtrDepends) | kPtrElement)) {
+    // What zv_ptr_base's copy with flags does, from the answer given: a reference is owned.
+    if (viaRef) contents_.behaviors(static_cast<std::uint8_t>(contents_.base_behavior() | kPtrOwns));
+    const g_ptr_base& p = element.library_ptr();
+    contents_.library_ptr().set_raw(p.target_store(), p.target_serial());
+    tree_.set_raw(tree);
+}
+
 void ZVAvlTreeNode::NoteKey() { viaRef_ = zv_ptr_base::is_ent_ref(contents_.library_ptr().get_even_ghost()); }
 
 ZVAvlTreeNode::ZVAvlTreeNode(const ZVAvlTreeNode& other)

@@ -19,6 +19,9 @@ public:
     ZVAvlTreeNode();
     // The element is a copy of `element` with the tree's flags (without kPtrDepends) and kPtrElement.
     ZVAvlTreeNode(ZVAvlTree* tree, const zv_ptr_base& element, std::uint8_t behaviors);
+    // The same for an element whose answer to GetEntRef is known (`viaRef`): the element's atom is
+    // not read, for a bulk insertion that has read it already.
+    ZVAvlTreeNode(ZVAvlTree* tree, const zv_ptr_base& element, std::uint8_t behaviors, bool viaRef);
     ZVAvlTreeNode(const ZVAvlTreeNode& other);  // the element only: no links, no tree
     ZVAvlTreeNode& operator=(const ZVAvlTreeNode& other);
 

@@ -5,6 +5,7 @@
 #include "platform/objstore/g_stream.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -45,6 +46,12 @@ ZVAvlTreeNode* ZVPtrSet::new_tree_node(const zv_ptr_base& value) {
     auto* n = static_cast<ZVSetNode*>(molecule()->adopt_bound(std::move(made)));
     remember(n);
     return n;
+}
+
+ZVSetNode* ZVPtrSet::MakeNode(const zv_ptr_base& value, bool viaRef) {
+    auto made = std::make_unique<ZVSetNode>(this, value, behaviors(), viaRef);
+    made->bind_element();
+    return static_cast<ZVSetNode*>(molecule()->adopt_bound(std::move(made)));
 }
 
 void ZVPtrSet::Unlink(ZVSetNode* n) {
@@ -187,35 +194,48 @@ ZVSetNode* ZVPtrSet::Place(const zv_ptr_base& value, int kind, const zv_ptr_base
 
 std::size_t ZVPtrSet::add_all(const zv_ptr_base* values, std::size_t count) {
     if (count == 0) return 0;
-    if (draining() || allow_duplicates() || count == 1) {
+    if (draining() || allow_duplicates() || count == 1 || count > UINT32_MAX) {
         std::size_t added = 0;
         for (std::size_t i = 0; i < count; ++i) added += add(values[i]) ? 1 : 0;
         return added;
     }
     // The values that reach an entity, with their keys, sorted by key and then by their place in
-    // the input: the first of equal values leads its run.
+    // the input: the first of equal values leads its run. A direct element's key is its pointer's
+    // serial and store number, held in the item itself so that the sort reads no atom.
     struct Item {
+        std::uint64_t serial;
+        std::uint32_t store;
+        std::uint32_t order;
         const zv_ptr_base* value;
-        std::size_t order;
-        bool viaRef;
         ZVSetNode* node;
+        bool viaRef;
+    };
+    const auto compare = [](const Item& a, const Item& b) {
+        if (a.viaRef || b.viaRef) return a.value->compare(*b.value);
+        if (a.serial != b.serial) return a.serial < b.serial ? -1 : 1;
+        if (a.store != b.store) return a.store < b.store ? -1 : 1;
+        return 0;
     };
     std::vector<Item> items;
     items.reserve(count);
-    for (std::size_t i = 0; i < count; ++i)
-        if (values[i].reaches_entity()) items.push_back({&values[i], i, values[i].GetEntRef() != nullptr, nullptr});
-    const auto before = [](const Item& a, const Item& b) {
-        const int c = ZVAvlTreeNode::compare_keys(*a.value, a.viaRef, *b.value, b.viaRef);
+    for (std::size_t i = 0; i < count; ++i) {
+        const zv_ptr_base& v = values[i];
+        // Whether it reaches an entity, and whether through a reference, from one reading of it.
+        GAtom* target = v.library_ptr().get();
+        const bool viaRef = zv_ptr_base::is_ent_ref(target);
+        if (!zv_ptr_base::is_entity(viaRef ? v.CastToGAtom() : target)) continue;
+        items.push_back({v.library_ptr().target_serial(), v.library_ptr().target_store(),
+                         static_cast<std::uint32_t>(i), &v, nullptr, viaRef});
+    }
+    const auto before = [&compare](const Item& a, const Item& b) {
+        const int c = compare(a, b);
         return c < 0 || (c == 0 && a.order < b.order);
     };
     if (!std::is_sorted(items.begin(), items.end(), before)) std::sort(items.begin(), items.end(), before);
     // Each new element once: not held already, and the first of its run.
     std::size_t kept = 0;
     for (std::size_t i = 0; i < items.size(); ++i) {
-        if (kept > 0) {
-            const Item& last = items[kept - 1];
-            if (ZVAvlTreeNode::compare_keys(*last.value, last.viaRef, *items[i].value, items[i].viaRef) == 0) continue;
-        }
+        if (kept > 0 && compare(items[kept - 1], items[i]) == 0) continue;
         if (!empty() && Search(*items[i].value)) continue;
         items[kept++] = items[i];
     }
@@ -227,7 +247,7 @@ std::size_t ZVPtrSet::add_all(const zv_ptr_base* values, std::size_t count) {
     sorted.reserve(items.size());
     try {
         for (Item& item : items) {
-            item.node = static_cast<ZVSetNode*>(new_tree_node(*item.value));
+            item.node = MakeNode(*item.value, item.viaRef);
             sorted.push_back(item.node);
         }
     } catch (...) {

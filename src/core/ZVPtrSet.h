@@ -53,6 +53,7 @@ private:
     void sequence_nodes_in_tree_order();
     void link_read_sequence(ZVAvlTreeNode* const* nodes, std::size_t n) override;
     void drain_front(ZVAvlTreeNode* front) override;
+    ZVSetNode* MakeNode(const zv_ptr_base& value, bool viaRef);
 
     g_ptr<ZVSetNode> first_{kPtrNone, g_untracked};
     g_ptr<ZVSetNode> last_{kPtrNone, g_untracked};
