@@ -11,7 +11,7 @@
 // left half of them. Both sides are checked: each mode selects exactly the entities its bare pick
 // hit.
 // Counters: ratio1 and ratio2 (selection time over bare pick time per mode; the target is at most
-// 2), select1_ms, select2_ms and pick1_ms, pick2_ms per selection, and selected (entities selected
+// 1.5), select1_ms, select2_ms and pick1_ms, pick2_ms per selection, and selected (entities selected
 // in mode 2). The sides alternate which goes first.
 #include "bench/select/ZVBigLinePart.h"
 #include "app/frame/ZVHeadlessFrame.h"

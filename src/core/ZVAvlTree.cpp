@@ -107,16 +107,17 @@ ZVAvlTree::iterator ZVAvlTree::rend() const { return iterator(nullptr, nullptr, 
 // Elements mostly arrive in order (new entities have the highest serials): one comparison with
 // the last element settles that such an element is not there, and places it without any other.
 namespace {
-bool Beyond(const ZVAvlTree* tree, const zv_ptr_base& e) {
+bool Beyond(const ZVAvlTree* tree, const zv_ptr_base& e, bool viaRef) {
     ZVAvlTreeNode* last = tree->last_in_tree();
-    return !last || e.compare(last->contents()) > 0;
+    return !last || last->compare_key(e, viaRef) > 0;
 }
 }  // namespace
 
 ZVAvlTreeNode* ZVAvlTree::Search(const zv_ptr_base& e) const {
-    ZVAvlTreeNode* n = Beyond(this, e) ? nullptr : root();
+    const bool viaRef = e.GetEntRef() != nullptr;
+    ZVAvlTreeNode* n = Beyond(this, e, viaRef) ? nullptr : root();
     while (n) {
-        const int c = e.compare(n->contents());
+        const int c = n->compare_key(e, viaRef);
         if (c == 0) break;
         n = n->child(c < 0 ? -1 : 1);
     }
@@ -211,7 +212,7 @@ ZVAvlTreeNode* ZVAvlTree::add_without_callbacks(const zv_ptr_base& e) {
     // Elements mostly arrive in order: one comparison with the last settles that such an element
     // is not there yet, and it is appended after it.
     ZVAvlTreeNode* last = appendedLast_ ? appendedLast_ : last_in_tree();
-    const bool beyond = !last || e.compare(last->contents()) > 0;
+    const bool beyond = !last || last->compare_key(e, e.GetEntRef() != nullptr) > 0;
     if (beyond) {
         if (!allow_duplicates()) remember(nullptr);  // what the search would have left
     } else if (!allow_duplicates() && Search(e)) {

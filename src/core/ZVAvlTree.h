@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <utility>
+#include <vector>
 
 class zv_ptr_container_base;
 
@@ -92,6 +93,7 @@ public:
     bool begin_drain();
     // `tell` false (unwinding after a throw): the elements left go without callbacks.
     void end_drain(bool tell = true);
+    bool draining() const { return draining_; }
     bool contains_all(const ZVAvlTree& other) const;
     bool contains_any(const ZVAvlTree& other) const;
     bool contains_none(const ZVAvlTree& other) const { return !contains_any(other); }
@@ -109,6 +111,14 @@ public:
     virtual void call_element_removed_callbacks(g_erasure_call_data* data, int live);
     virtual void call_element_pre_remove_callbacks(g_erasure_call_data* data, int live);
     virtual void reject_node(ZVAvlTreeNode*) {}
+    // The added callbacks of nodes placed together at the end of the sequence (kind 1), each in
+    // turn, recorded for undo as one change: undo reports them removed newest first, redo added
+    // again oldest first, as the single insertions' records would.
+    void call_bulk_added_callbacks(const std::vector<ZVAvlTreeNode*>& nodes);
+    // The callbacks of an element moved within the sequence: reported added at its new place
+    // (`now`), and recorded so that undo or a rejection reports it pre-removed there and added
+    // back at its old place (`was`), redo the other way round. It never leaves the set.
+    void call_element_moved_callbacks(g_insertion_call_data* now, const g_insertion_call_data& was);
     virtual void copy_tree(ZVAvlTree* target) const;
     virtual void high_level_stream(std::uint32_t count, g_stream& s);
     virtual void pre_forget(const g_forget_event& event, ZVAvlTreeNode* node);
@@ -182,6 +192,6 @@ struct ZVAvlTreeHead {
     ZVAvlTree* tree;
     ZVAvlTreeNode* root() const { return tree->root(); }
     void set_root(ZVAvlTreeNode* n) { tree->root(n); }
-    int compare(ZVAvlTreeNode* a, ZVAvlTreeNode* b) const { return a->contents().compare(b->contents()); }
+    int compare(ZVAvlTreeNode* a, ZVAvlTreeNode* b) const { return a->compare_key(*b); }
     bool allow_duplicates() const { return tree->allow_duplicates(); }
 };

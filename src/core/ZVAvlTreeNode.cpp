@@ -16,9 +16,22 @@ ZVAvlTreeNode::ZVAvlTreeNode() : contents_(kPtrStandard) {}
 ZVAvlTreeNode::ZVAvlTreeNode(ZVAvlTree* tree, const zv_ptr_base& element, std::uint8_t behaviors)
     : contents_(element, static_cast<std::uint8_t>((behaviors & ~kPtrDepends) | kPtrElement)) {
     tree_.set_raw(tree);
+    NoteKey();
 }
 
-ZVAvlTreeNode::ZVAvlTreeNode(const ZVAvlTreeNode& other) : zv_stored(other), contents_(other.contents_) {}
+ZVAvlTreeNode::ZVAvlTreeNode(ZVAvlTree* tree, const zv_ptr_base& element, std::uint8_t behaviors, bool viaRef)
+    : viaRef_(viaRef), contents_(static_cast<std::uint8_t>((behaviors & ~kPtrDepends) | kPtrElement)) {
+    // What zv_ptr_base's copy with flags does, from the answer given: a reference is owned.
+    if (viaRef) contents_.behaviors(static_cast<std::uint8_t>(contents_.base_behavior() | kPtrOwns));
+    const g_ptr_base& p = element.library_ptr();
+    contents_.library_ptr().set_raw(p.target_store(), p.target_serial());
+    tree_.set_raw(tree);
+}
+
+void ZVAvlTreeNode::NoteKey() { viaRef_ = zv_ptr_base::is_ent_ref(contents_.library_ptr().get_even_ghost()); }
+
+ZVAvlTreeNode::ZVAvlTreeNode(const ZVAvlTreeNode& other)
+    : zv_stored(other), viaRef_(other.viaRef_), contents_(other.contents_) {}
 
 ZVAvlTreeNode& ZVAvlTreeNode::operator=(const ZVAvlTreeNode& other) {
     GAtom::operator=(other);
@@ -28,7 +41,7 @@ ZVAvlTreeNode& ZVAvlTreeNode::operator=(const ZVAvlTreeNode& other) {
 
 void ZVAvlTreeNode::stream(g_stream& s) {
     GAtom::stream(s);
-    s << contents_ << left_ << right_ << parent_ << balance_ << tree_;
+    s << contents_ << left_ << right_ << parent_ << balance_ << tree_ << viaRef_;
 }
 
 // A ghost keeps the tree it was made in (undo of its creation leaves its fields as they were),
@@ -61,12 +74,14 @@ void ZVAvlTreeNode::contents(const zv_ptr_base& element) {
     if (contents_.library_ptr().same_target(element.library_ptr())) return;
     backup();
     contents_ = element;
+    NoteKey();
 }
 
 void ZVAvlTreeNode::clear_contents() {
     if (contents_.value_is_null()) return;
     backup();
     contents_.Null();
+    viaRef_ = false;
 }
 
 void ZVAvlTreeNode::behaviors(std::uint8_t flags) {
@@ -84,7 +99,10 @@ ZVAvlTreeNode* ZVAvlTreeNode::next_in_tree() const {
     return g_avl::AvlStep<Links>(const_cast<ZVAvlTreeNode*>(this), 1);
 }
 
-void ZVAvlTreeNode::high_level_stream(g_stream& s) { s.collection_element(contents_.library_ptr()); }
+void ZVAvlTreeNode::high_level_stream(g_stream& s) {
+    s.collection_element(contents_.library_ptr());
+    if (s.is_reading()) NoteKey();
+}
 
 bool ZVAvlTreeNode::is_owned_by(const GAtom* atom) const {
     ZVAvlTree* t = tree();

@@ -19,6 +19,9 @@ public:
     ZVAvlTreeNode();
     // The element is a copy of `element` with the tree's flags (without kPtrDepends) and kPtrElement.
     ZVAvlTreeNode(ZVAvlTree* tree, const zv_ptr_base& element, std::uint8_t behaviors);
+    // The same for an element whose answer to GetEntRef is known (`viaRef`): the element's atom is
+    // not read, for a bulk insertion that has read it already.
+    ZVAvlTreeNode(ZVAvlTree* tree, const zv_ptr_base& element, std::uint8_t behaviors, bool viaRef);
     ZVAvlTreeNode(const ZVAvlTreeNode& other);  // the element only: no links, no tree
     ZVAvlTreeNode& operator=(const ZVAvlTreeNode& other);
 
@@ -28,6 +31,26 @@ public:
     bool is_internal() const override;  // while its tree holds it
 
     const zv_ptr_base& contents() const { return contents_; }
+    // The probe against this node's element (as probe.compare(contents())), read from the node's
+    // own key: two direct elements compare by the
+    // serial and store number their pointers hold, without resolving either; an element through
+    // a reference takes the full comparison (zv_ptr_base::compare). `viaRef` is the probe's own
+    // answer to the same question (zv_ptr_base::GetEntRef), asked once per search.
+    int compare_key(const zv_ptr_base& probe, bool viaRef) const {
+        return compare_keys(probe, viaRef, contents_, viaRef_);
+    }
+    // The same order for two elements whose answers are known.
+    static int compare_keys(const zv_ptr_base& a, bool aViaRef, const zv_ptr_base& b, bool bViaRef) {
+        if (aViaRef || bViaRef) return a.compare(b);
+        const g_ptr_base& pa = a.library_ptr();
+        const g_ptr_base& pb = b.library_ptr();
+        if (pa.target_serial() != pb.target_serial()) return pa.target_serial() < pb.target_serial() ? -1 : 1;
+        if (pa.target_store() != pb.target_store()) return pa.target_store() < pb.target_store() ? -1 : 1;
+        return 0;
+    }
+    // This node's element against the other's, in the same order.
+    int compare_key(const ZVAvlTreeNode& other) const { return other.compare_key(contents_, viaRef_); }
+    bool via_ref() const { return viaRef_; }
     // Binds the element pointer to the node: the one pointer a node holds (its links are plain
     // addresses), for a node handed to its store already bound (ZVStore::adopt_bound).
     void bind_element() { contents_.library_ptr().bind(this); }
@@ -65,7 +88,12 @@ protected:
     }
 
 private:
+    void NoteKey();
+
     std::int8_t balance_ = 0;  // first: it fits in the atom's tail padding
+    // Whether the element is held through a reference: with the element's serial and store
+    // number, the node's sort key. Kept with every change of the element.
+    bool viaRef_ = false;
     zv_ptr_base contents_;
     g_link<ZVAvlTreeNode, kPtrOwns> left_;  // the children are owned: forgetting the tree takes them
     g_link<ZVAvlTreeNode, kPtrOwns> right_;

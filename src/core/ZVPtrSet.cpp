@@ -4,6 +4,8 @@
 #include "platform/objstore/ZVStore.h"
 #include "platform/objstore/g_stream.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -44,6 +46,12 @@ ZVAvlTreeNode* ZVPtrSet::new_tree_node(const zv_ptr_base& value) {
     auto* n = static_cast<ZVSetNode*>(molecule()->adopt_bound(std::move(made)));
     remember(n);
     return n;
+}
+
+ZVSetNode* ZVPtrSet::MakeNode(const zv_ptr_base& value, bool viaRef) {
+    auto made = std::make_unique<ZVSetNode>(this, value, behaviors(), viaRef);
+    made->bind_element();
+    return static_cast<ZVSetNode*>(molecule()->adopt_bound(std::move(made)));
 }
 
 void ZVPtrSet::Unlink(ZVSetNode* n) {
@@ -132,6 +140,9 @@ ZVSetNode* ZVPtrSet::Place(const zv_ptr_base& value, int kind, const zv_ptr_base
         relNode = static_cast<ZVSetNode*>(remembered());
     }
     ZVSetNode* node = nullptr;
+    // An element present already that moves: where it stood, for undo to put it back.
+    bool moved = false;
+    g_insertion_call_data was;
     if (kind == 0 && !allow_duplicates()) {
         // A plain add searches once: the tree's add looks for the element itself, and leaves
         // one it finds remembered.
@@ -148,6 +159,16 @@ ZVSetNode* ZVPtrSet::Place(const zv_ptr_base& value, int kind, const zv_ptr_base
             return nullptr;
         }
         if (node) {
+            moved = true;
+            ZVSetNode* p = node->prev();
+            ZVSetNode* x = node->next();
+            was.kind = !p ? 2 : !x ? 1 : 3;
+            was.element = node->contents();
+            was.location_id = node->serial();
+            if (p && x) {
+                was.relative = p->contents();
+                was.relative_location_id = p->serial();
+            }
             Unlink(node);
             node->prev(nullptr);
             node->next(nullptr);
@@ -164,8 +185,123 @@ ZVSetNode* ZVPtrSet::Place(const zv_ptr_base& value, int kind, const zv_ptr_base
         data.relative = *relative;
         data.relative_location_id = relNode->serial();
     }
-    call_element_added_callbacks(&data, 1);
+    if (moved)
+        call_element_moved_callbacks(&data, was);
+    else
+        call_element_added_callbacks(&data, 1);
     return node;
+}
+
+std::size_t ZVPtrSet::add_all(const zv_ptr_base* values, std::size_t count) {
+    if (count == 0) return 0;
+    if (draining() || allow_duplicates() || count == 1 || count > UINT32_MAX) {
+        std::size_t added = 0;
+        for (std::size_t i = 0; i < count; ++i) added += add(values[i]) ? 1 : 0;
+        return added;
+    }
+    // The values that reach an entity, with their keys, sorted by key and then by their place in
+    // the input: the first of equal values leads its run. A direct element's key is its pointer's
+    // serial and store number, held in the item itself so that the sort reads no atom.
+    struct Item {
+        std::uint64_t serial;
+        std::uint32_t store;
+        std::uint32_t order;
+        const zv_ptr_base* value;
+        ZVSetNode* node;
+        bool viaRef;
+    };
+    const auto compare = [](const Item& a, const Item& b) {
+        if (a.viaRef || b.viaRef) return a.value->compare(*b.value);
+        if (a.serial != b.serial) return a.serial < b.serial ? -1 : 1;
+        if (a.store != b.store) return a.store < b.store ? -1 : 1;
+        return 0;
+    };
+    std::vector<Item> items;
+    items.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const zv_ptr_base& v = values[i];
+        // Whether it reaches an entity, and whether through a reference, from one reading of it.
+        GAtom* target = v.library_ptr().get();
+        const bool viaRef = zv_ptr_base::is_ent_ref(target);
+        if (!zv_ptr_base::is_entity(viaRef ? v.CastToGAtom() : target)) continue;
+        items.push_back({v.library_ptr().target_serial(), v.library_ptr().target_store(),
+                         static_cast<std::uint32_t>(i), &v, nullptr, viaRef});
+    }
+    const auto before = [&compare](const Item& a, const Item& b) {
+        const int c = compare(a, b);
+        return c < 0 || (c == 0 && a.order < b.order);
+    };
+    if (!std::is_sorted(items.begin(), items.end(), before)) std::sort(items.begin(), items.end(), before);
+    // Each new element once: not held already, and the first of its run.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (kept > 0 && compare(items[kept - 1], items[i]) == 0) continue;
+        if (!empty() && Search(*items[i].value)) continue;
+        items[kept++] = items[i];
+    }
+    items.resize(kept);
+    if (items.empty()) return 0;
+
+    // The nodes, in key order; one that cannot be made takes the others back with it.
+    std::vector<ZVAvlTreeNode*> sorted;
+    sorted.reserve(items.size());
+    try {
+        for (Item& item : items) {
+            item.node = MakeNode(*item.value, item.viaRef);
+            sorted.push_back(item.node);
+        }
+    } catch (...) {
+        for (ZVAvlTreeNode* n : sorted) {
+            n->tree(nullptr);
+            n->clear_contents();
+            g_forget(n);
+        }
+        remember(nullptr);
+        throw;
+    }
+    backup();
+    remember(nullptr);
+    const std::uint32_t held = size();
+    // Into the tree: linked afresh with what it held when the new elements are as many, else each
+    // in its place.
+    if (held == 0 || sorted.size() >= held) {
+        std::vector<ZVAvlTreeNode*> all;
+        if (held == 0) {
+            all.swap(sorted);
+        } else {
+            std::vector<ZVAvlTreeNode*> old;
+            old.reserve(held);
+            for (ZVAvlTreeNode* n = first_in_tree(); n; n = n->next_in_tree()) old.push_back(n);
+            all.resize(old.size() + sorted.size());
+            std::merge(old.begin(), old.end(), sorted.begin(), sorted.end(), all.begin(),
+                       [](const ZVAvlTreeNode* a, const ZVAvlTreeNode* b) { return a->compare_key(*b) < 0; });
+        }
+        int height = 0;
+        root(g_avl::AvlLinkSorted<ZVAvlTreeLinks>(all.data(), all.size(), static_cast<ZVAvlTreeNode*>(nullptr),
+                                                 height));
+    } else {
+        ZVAvlTreeHead head{this};
+        for (ZVAvlTreeNode* n : sorted) g_avl::AvlInsert<ZVAvlTreeLinks>(head, n);
+    }
+    size(held + static_cast<std::uint32_t>(items.size()));
+    // Into the sequence at its end, in the order given.
+    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.order < b.order; });
+    std::vector<ZVAvlTreeNode*> placed;
+    placed.reserve(items.size());
+    ZVSetNode* prev = Last();
+    for (const Item& item : items) {
+        item.node->prev(prev);
+        if (prev)
+            prev->next(item.node);
+        else
+            First(item.node);
+        prev = item.node;
+        placed.push_back(item.node);
+    }
+    prev->next(nullptr);
+    Last(prev);
+    call_bulk_added_callbacks(placed);
+    return placed.size();
 }
 
 void ZVPtrSet::erase(const zv_ptr_base& value) {

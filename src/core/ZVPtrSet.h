@@ -23,6 +23,11 @@ public:
     void insert(iterator& where, bool& inserted, const zv_ptr_base& value, int kind, const zv_ptr_base* relative);
     // The plain insertion (kind 0) for a caller that needs no iterator: true when it was placed.
     bool add(const zv_ptr_base& value);
+    // add() for each value in turn, in one pass: the elements new to the set are placed at the
+    // end of the sequence in the order given (the first of equal values), the tree is linked from
+    // them sorted by their keys (built balanced when the set was empty), and they are reported
+    // added one by one with a single undo record. The number placed.
+    std::size_t add_all(const zv_ptr_base* values, std::size_t count);
     using ZVAvlTree::erase;
     void erase(const zv_ptr_base& value) override;
     void clear() override;
@@ -48,6 +53,7 @@ private:
     void sequence_nodes_in_tree_order();
     void link_read_sequence(ZVAvlTreeNode* const* nodes, std::size_t n) override;
     void drain_front(ZVAvlTreeNode* front) override;
+    ZVSetNode* MakeNode(const zv_ptr_base& value, bool viaRef);
 
     g_ptr<ZVSetNode> first_{kPtrNone, g_untracked};
     g_ptr<ZVSetNode> last_{kPtrNone, g_untracked};

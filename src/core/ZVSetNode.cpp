@@ -6,6 +6,9 @@
 ZVSetNode::ZVSetNode(ZVPtrSet* set, const zv_ptr_base& value, std::uint8_t behaviors)
     : zv_stored(set, value, behaviors) {}
 
+ZVSetNode::ZVSetNode(ZVPtrSet* set, const zv_ptr_base& value, std::uint8_t behaviors, bool viaRef)
+    : zv_stored(set, value, behaviors, viaRef) {}
+
 ZVSetNode::ZVSetNode(const ZVSetNode& other) : zv_stored(other) {
     prev_.set_raw(other.prev_.get());
     next_.set_raw(other.next_.get());

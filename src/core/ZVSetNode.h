@@ -11,6 +11,7 @@ public:
 
     ZVSetNode() = default;
     ZVSetNode(ZVPtrSet* set, const zv_ptr_base& value, std::uint8_t behaviors);
+    ZVSetNode(ZVPtrSet* set, const zv_ptr_base& value, std::uint8_t behaviors, bool viaRef);
     ZVSetNode(const ZVSetNode& other);
     ZVSetNode& operator=(const ZVSetNode& other);
 

@@ -28,6 +28,12 @@ bool zv_ptr_set_base::add(const zv_ptr_base& value) {
     return set()->add(value);
 }
 
+std::size_t zv_ptr_set_base::add_all(const std::vector<zv_ptr_base>& values) {
+    if (values.empty()) return 0;
+    make_container();
+    return set()->add_all(values.data(), values.size());
+}
+
 void zv_copy_elements(zv_ptr_set_base& target, const std::vector<zv_ptr_base>& source) {
     for (const zv_ptr_base& p : source)
         if (!p.value_is_null()) target.insert(p, 0, nullptr);

@@ -25,6 +25,8 @@ public:
     std::pair<iterator, bool> insert(const zv_ptr_base& value, int kind, const zv_ptr_base* relative);
     // insert(value) for a caller that needs no iterator: true when the value was placed.
     bool add(const zv_ptr_base& value);
+    // add(value) for every value, in one pass (ZVPtrSet::add_all): the number placed.
+    std::size_t add_all(const std::vector<zv_ptr_base>& values);
 
 protected:
     void insert(iterator& where, bool& inserted, const zv_ptr_base& value, int kind, const zv_ptr_base* relative);

@@ -80,10 +80,15 @@ bool AcceptPickCandidate(const zv_ptr<ZVEntity>& candidate, ZVDrawInst* inst, zv
     return added || collect != exclude;
 }
 
-bool ResolvePickedEntity(zv_ptr<ZVEntity>& entity, ZVDrawInst*& inst, unsigned long flags, bool layoutMode,
-                         ZVDrawInst* activeDrawInst, zv_ptr_set<ZVEntity>* exclude,
-                         zv_ptr_set<ZVEntity>* collect, ZVPartView* view, const ZVCoord* point,
-                         ZVMask* filter) {
+namespace {
+
+// The owner walk of ResolvePickedEntity, with the acceptance test given: accept(candidate, the
+// drawing instance hit) answers whether the candidate is taken (and takes it). `memberLists`:
+// members of a composite on the walk are offered too.
+template <typename Accept>
+bool ResolveWith(zv_ptr<ZVEntity>& entity, ZVDrawInst*& inst, unsigned long flags, bool layoutMode,
+                 ZVDrawInst* activeDrawInst, bool memberLists, ZVPartView* view, const ZVCoord* point,
+                 Accept&& acceptWith) {
     ZVDrawInst* const hitInst = inst;
     const ZVEntity* const hit = entity.get();
     if (!hit) return false;
@@ -113,10 +118,7 @@ bool ResolvePickedEntity(zv_ptr<ZVEntity>& entity, ZVDrawInst*& inst, unsigned l
 
     const bool walkUp = (flags & ZVSel::kOwner) || ((flags & ZVSel::kOwnerUnlessInst) && !hitInst);
     const bool facesOn = ZVSystemMask::GetSystemMask()->ContainEntity(ZVMaskTypes(kSolidFaceMaskType));
-    const bool memberLists = collect && !(flags & ZVSel::kNoMemberLists);
-    auto accept = [&](const zv_ptr<ZVEntity>& e) {
-        return AcceptPickCandidate(e, hitInst, exclude, collect, filter);
-    };
+    auto accept = [&](const zv_ptr<ZVEntity>& e) { return acceptWith(e, hitInst); };
 
     zv_ptr<ZVEntity> best, dimension;
     bool haveBest = false, haveDimension = false, chainHasCollection = false;
@@ -180,11 +182,59 @@ bool ResolvePickedEntity(zv_ptr<ZVEntity>& entity, ZVDrawInst*& inst, unsigned l
     return true;
 }
 
+}  // namespace
+
+bool ResolvePickedEntity(zv_ptr<ZVEntity>& entity, ZVDrawInst*& inst, unsigned long flags, bool layoutMode,
+                         ZVDrawInst* activeDrawInst, zv_ptr_set<ZVEntity>* exclude,
+                         zv_ptr_set<ZVEntity>* collect, ZVPartView* view, const ZVCoord* point,
+                         ZVMask* filter) {
+    return ResolveWith(entity, inst, flags, layoutMode, activeDrawInst,
+                       collect && !(flags & ZVSel::kNoMemberLists), view, point,
+                       [&](const zv_ptr<ZVEntity>& e, ZVDrawInst* hitInst) {
+                           return AcceptPickCandidate(e, hitInst, exclude, collect, filter);
+                       });
+}
+
+namespace {
+
+// The area pass adding without highlighting: what it takes waits in hit order and joins the
+// target in one bulk insertion at the end, which sorts it by the set's own key and links the
+// tree in one pass. A candidate the target holds already is not taken; one taken twice in the
+// pass joins once. A pass the user stops keeps what it took before the stop, as the one by one
+// insertion does.
+int CollectInBulk(zv_ptr_set<ZVEntity>& target, ZVPartDoc* doc, const std::vector<ZVGPickHit>& hits,
+                  unsigned long flags, bool layoutMode, ZVDrawInst* activeDrawInst, ZVMask* filter) {
+    const bool asReference = !(flags & ZVSel::kNoReferences);
+    const bool memberLists = !(flags & ZVSel::kNoMemberLists);
+    std::vector<zv_ptr_base> taken;
+    taken.reserve(hits.size());
+    auto take = [&](const zv_ptr<ZVEntity>& candidate, ZVDrawInst* hitInst) {
+        if (!AcceptPickCandidate(candidate, hitInst, nullptr, nullptr, filter)) return false;
+        if (!target.empty() && target.contains(candidate)) return false;
+        taken.emplace_back(candidate);
+        return true;
+    };
+    for (std::size_t i = 0; i < hits.size(); ++i) {
+        if ((i + 1) % 10 == 0 && InterruptChecker("Selection")) {
+            (void)target.add_all(taken);
+            return 0;
+        }
+        zv_ptr<ZVEntity> e;
+        ZVDrawInst* inst = nullptr;
+        if (ZVEntity::ConvertHoopsSelection(hits[i], e, inst, asReference, doc) != 0) continue;
+        (void)ResolveWith(e, inst, flags, layoutMode, activeDrawInst, memberLists, nullptr, nullptr, take);
+    }
+    return static_cast<int>(target.add_all(taken));
+}
+
+}  // namespace
+
 int CollectHoopsSelection(zv_ptr_set<ZVEntity>& target, ZVPartDoc* doc, const std::vector<ZVGPickHit>& hits,
                           unsigned long flags, bool layoutMode, ZVDrawInst* activeDrawInst,
                           ZVS::SelSetOperation op, ZVMask* filter) {
     const bool remove = op == ZVS::SelRemove;
     const bool highlight = flags & ZVSel::kHighlight;
+    if (!remove && !highlight) return CollectInBulk(target, doc, hits, flags, layoutMode, activeDrawInst, filter);
     const bool asReference = !(flags & ZVSel::kNoReferences);
     // Add mode collects straight into the target, which also refuses what is already in it.
     zv_ptr_set<ZVEntity> working;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <random>
 #include <set>
 #include <string>
@@ -466,4 +467,204 @@ TEST(WholeClear, AnElementAddedWhileClearingLeavesToo) {
         c->clear();
         store.note_state();
     }
+}
+
+namespace {
+
+// Heights, balance factors, parent links and the count of a tree: -1 when something is wrong.
+int ShapeHeight(ZVAvlTreeNode* n, ZVAvlTreeNode* parent, std::uint32_t& count) {
+    if (!n) return 0;
+    if (n->parent() != parent) return -100;
+    ++count;
+    const int l = ShapeHeight(n->left(), n, count), r = ShapeHeight(n->right(), n, count);
+    if (l < 0 || r < 0 || r - l != n->balance_factor() || std::abs(r - l) > 1) return -100;
+    return 1 + std::max(l, r);
+}
+
+bool BalancedAndWhole(const zv_ptr_set_base& s) {
+    const ZVAvlTree* t = s.tree();
+    if (!t) return true;
+    std::uint32_t count = 0;
+    if (ShapeHeight(t->root(), nullptr, count) < 0 || count != t->size()) return false;
+    for (ZVAvlTreeNode* n = t->first_in_tree(); n; n = n->next_in_tree()) {
+        ZVAvlTreeNode* next = n->next_in_tree();
+        if (next && n->contents().compare(next->contents()) >= 0) return false;
+    }
+    for (auto it = s.begin(); it.valid(); ++it)
+        if (!s.contains(*it)) return false;
+    return true;
+}
+
+}  // namespace
+
+// The bulk insertion does what adding each value in turn does: the same sequence, the same
+// number placed, the same callbacks; values that reach nothing, values held already and a value
+// given twice (also through two references to one entity) are left out.
+TEST_F(OrderedSet, AddingAllAtOnceIsAddingEachInTurn) {
+    TestHolder* one = store.create<TestHolder>();
+    CallbackLog oneLog;
+    oneLog.Watch(one->set);
+    // Tags 1-6 stand for the entities; minus a tag for a new reference to it; 0 for null.
+    auto value = [&](int t) {
+        if (t == 0) return zv_ptr_base(2);
+        if (t > 0) return P(t);
+        TestRef* r = store.create<TestRef>();
+        r->target.set(e_[static_cast<std::size_t>(-t - 1)]);
+        return zv_ptr_base(r, 2);
+    };
+    struct Case {
+        const char* what;
+        std::vector<int> held, values;
+    } cases[] = {
+        {"into an empty set", {}, {4, 2, 6, 1}},
+        {"already sorted", {}, {1, 2, 3, 4, 5, 6}},
+        {"nulls and repeats", {}, {3, 0, 3, 5, 0, 5, 1}},
+        {"after what it holds", {2, 5}, {6, 5, 1, 2, 3}},
+        {"fewer than it holds", {1, 2, 3, 4, 5}, {6, 1}},
+        {"nothing new", {1, 2}, {2, 1, 0}},
+        {"through references", {1}, {-2, 2, -2, -3, 1, -1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        h->set.clear();
+        one->set.clear();
+        for (int t : c.held) {
+            h->set.insert(value(t));
+            one->set.insert(value(t));
+        }
+        log.Take();
+        oneLog.Take();
+        std::vector<zv_ptr_base> values;
+        for (int t : c.values) values.push_back(value(t));
+        std::size_t added = 0;
+        for (const zv_ptr_base& v : values) added += one->set.add(v) ? 1 : 0;
+        EXPECT_EQ(h->set.add_all(values), added);
+        EXPECT_EQ(Order(h->set), Order(one->set));
+        EXPECT_EQ(h->set.size(), one->set.size());
+        EXPECT_EQ(log.Take(), oneLog.Take());
+        EXPECT_TRUE(BalancedAndWhole(h->set));
+    }
+}
+
+// A large bulk insertion is one change: the tree comes out balanced (built whole into an empty
+// set, linked afresh or element by element into a full one), undo tells each element removed
+// newest first and gives back the set as it was, redo tells them added again oldest first, and a
+// rejected transaction takes them back as undo does.
+TEST(BulkAdd, IsOneChangeForUndoRedoAndRejection) {
+    InstallTestAtoms();
+    ZVStore store;
+    TestHolder* h = store.create<TestHolder>();
+    std::vector<TestEntity*> entities;
+    for (int i = 1; i <= 600; ++i) {
+        entities.push_back(store.create<TestEntity>());
+        entities.back()->tag = i;
+    }
+    std::mt19937 rng(3);
+    std::shuffle(entities.begin(), entities.end(), rng);
+    auto values = [&](std::size_t from, std::size_t to) {
+        std::vector<zv_ptr_base> v;
+        for (std::size_t i = from; i < to; ++i) v.emplace_back(entities[i], 2);
+        return v;
+    };
+    CallbackLog log;
+    log.Watch(h->set);
+    store.note_state();
+    // Into the empty set, then as many again (linked afresh), then a few (placed one by one).
+    for (auto [from, to] : {std::pair<std::size_t, std::size_t>{0, 200}, {200, 400}, {400, 420}}) {
+        SCOPED_TRACE(to);
+        const std::vector<int> before = Forward(h->set);
+        const std::vector<zv_ptr_base> added = values(from, to);
+        std::vector<std::string> told, undone;
+        for (const zv_ptr_base& v : added) told.push_back("add:1:" + std::to_string(Tag(v)) + ":0");
+        for (auto it = added.rbegin(); it != added.rend(); ++it) undone.push_back("pre:1:" + std::to_string(Tag(*it)) + ":0");
+        for (auto it = added.rbegin(); it != added.rend(); ++it) undone.push_back("rem:1:" + std::to_string(Tag(*it)) + ":0");
+        EXPECT_EQ(h->set.add_all(added), added.size());
+        const std::vector<int> after = Forward(h->set);
+        ASSERT_EQ(after.size(), before.size() + added.size());
+        EXPECT_TRUE(BalancedAndWhole(h->set));
+        EXPECT_EQ(log.Take(), told);
+        ASSERT_TRUE(store.note_state());
+
+        ASSERT_TRUE(store.undo());
+        EXPECT_EQ(Forward(h->set), before);
+        EXPECT_TRUE(BalancedAndWhole(h->set));
+        EXPECT_EQ(log.Take(), undone);
+        for (const zv_ptr_base& v : added) EXPECT_FALSE(h->set.contains(v));
+        ASSERT_TRUE(store.redo());
+        EXPECT_EQ(Forward(h->set), after);
+        EXPECT_TRUE(BalancedAndWhole(h->set));
+        EXPECT_EQ(log.Take(), told);
+        {
+            g_experiment ex(store);
+            h->set.add_all(values(to, to + 50));
+            log.Take();
+            ex.reject();
+        }
+        EXPECT_EQ(Forward(h->set), after);
+        EXPECT_TRUE(BalancedAndWhole(h->set));
+        EXPECT_EQ(log.Take().size(), 100u) << "each of the fifty told pre-remove and removed";
+    }
+}
+
+namespace {
+
+// A listener that shows what it hears: an element goes on display when added and comes off when
+// removed (pre-remove is only a warning), as the display and selection listeners do.
+struct Display {
+    std::multiset<int> shown;
+    static void Added(void*, void* data, GAtom*, void* context) {
+        auto* self = static_cast<Display*>(context);
+        const int t = Tag(static_cast<zv_ptr_call_data*>(data)->element);
+        if (!self->shown.count(t)) self->shown.insert(t);
+    }
+    static void Removed(void*, void* data, GAtom*, void* context) {
+        auto* self = static_cast<Display*>(context);
+        const auto it = self->shown.find(Tag(static_cast<zv_ptr_call_data*>(data)->element));
+        if (it != self->shown.end()) self->shown.erase(it);
+    }
+    void Watch(zv_ptr_container_base& c) {
+        c.add_element_added_callback(&Added, this, nullptr);
+        c.add_element_removed_callback(&Removed, this, nullptr);
+    }
+    std::vector<int> Sorted() const { return {shown.begin(), shown.end()}; }
+};
+
+}  // namespace
+
+// A member moved within the set never leaves it: undoing or rejecting the move reports it leaving
+// its new place and added back at its old one, and redoing it the other way round, so that a
+// listener that shows what is added and hides what is removed still shows every member.
+TEST_F(OrderedSet, UndoingOrRejectingAMoveReportsAMoveAndKeepsTheMemberShown) {
+    for (int t : {1, 2, 3, 4}) h->set.insert(P(t));
+    Display display;
+    display.Watch(h->set);
+    for (int t : {1, 2, 3, 4}) display.shown.insert(t);
+    store.note_state();
+    log.Take();
+    zv_ptr_base rel = P(2);
+    h->set.insert(P(4), 3, &rel);  // 1 2 4 3
+    h->set.insert(P(1), 1, nullptr);  // 2 4 3 1
+    EXPECT_EQ(Order(h->set), (std::vector<int>{2, 4, 3, 1}));
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"add:3:4:2", "add:1:1:0"}));
+    ASSERT_TRUE(store.note_state());
+
+    ASSERT_TRUE(store.undo());
+    EXPECT_EQ(Order(h->set), (std::vector<int>{1, 2, 3, 4}));
+    // Undo tells newest first: 1 leaves the end, 4 its place after 2; then 1 is back at the front
+    // and 4 at the end. Redo tells oldest first.
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"pre:1:1:0", "pre:4:4:2", "add:2:1:0", "add:1:4:0"}));
+    EXPECT_EQ(display.Sorted(), (std::vector<int>{1, 2, 3, 4}));
+    ASSERT_TRUE(store.redo());
+    EXPECT_EQ(Order(h->set), (std::vector<int>{2, 4, 3, 1}));
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"pre:1:4:0", "pre:2:1:0", "add:3:4:2", "add:1:1:0"}));
+    EXPECT_EQ(display.Sorted(), (std::vector<int>{1, 2, 3, 4}));
+    {
+        g_experiment ex(store);
+        h->set.insert(P(3), 2, nullptr);
+        EXPECT_EQ(Order(h->set), (std::vector<int>{3, 2, 4, 1}));
+        ex.reject();
+    }
+    EXPECT_EQ(Order(h->set), (std::vector<int>{2, 4, 3, 1}));
+    EXPECT_EQ(display.Sorted(), (std::vector<int>{1, 2, 3, 4}));
+    log.Take();
 }
