@@ -18,6 +18,8 @@
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVOleEntity.h"
 #include "entities/document/ZVPartRef.h"
+#include "entities/drawing/ZVDrawInstAttribMod.h"
+#include "entities/drawing/ZVDrawInstTrimMod.h"
 #include "entities/locations/ZVAlongEntLoc.h"
 #include "entities/locations/ZVCenterLoc.h"
 #include "entities/locations/ZVDiametralLoc.h"
@@ -172,6 +174,9 @@ void BuildEveryKind(ZVPartDoc& part, ZVPartDoc& shown) {
     const g_array<ZVCoor4D> controls = {{0, 0, 0, 1}, {1, 2, 0, 1}, {3, 2, 1, 1}, {4, 0, 0, 1}};
     const g_array<double> knots = {0, 0, 0, 0, 1, 1, 1, 1};
     add(store.create<ZVSplineEdge>(nullptr, a, ZVMatrix(), 3, false, false, knots, controls, false));
+    // A drawing view's two override records (their view comes with the sheets).
+    store.create<ZVDrawInstAttribMod>(ZVAttrib())->Reparent(solid);
+    store.create<ZVDrawInstTrimMod>(true, 1, 0.25, false, 1, 1.0)->Reparent(solid);
     // An embedded object's entity (its item is not needed to store it).
     add(store.create<ZVOleEntity>(a, 0u, ZVMatrix(), nullptr, 3.0, 2.0));
 
