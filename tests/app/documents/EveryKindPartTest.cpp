@@ -20,6 +20,7 @@
 #include "entities/document/ZVPartRef.h"
 #include "entities/drawing/ZVDrawInstAttribMod.h"
 #include "entities/drawing/ZVDrawInstTrimMod.h"
+#include "entities/drawing/ZVLayout.h"
 #include "entities/locations/ZVAlongEntLoc.h"
 #include "entities/locations/ZVCenterLoc.h"
 #include "entities/locations/ZVDiametralLoc.h"
@@ -174,7 +175,10 @@ void BuildEveryKind(ZVPartDoc& part, ZVPartDoc& shown) {
     const g_array<ZVCoor4D> controls = {{0, 0, 0, 1}, {1, 2, 0, 1}, {3, 2, 1, 1}, {4, 0, 0, 1}};
     const g_array<double> knots = {0, 0, 0, 0, 1, 1, 1, 1};
     add(store.create<ZVSplineEdge>(nullptr, a, ZVMatrix(), 3, false, false, knots, controls, false));
-    // A drawing view's two override records (their view comes with the sheets).
+    // A drawing sheet with a level of its own, and a drawing view's two override records.
+    ZVLayout* sheet = store.create<ZVLayout>(0.5, 0L, "Sheet 1", "front", true, 420.0, 297.0, false);
+    db->add_layout(sheet);
+    ASSERT_EQ(sheet->AddLevel(store.create<ZVLevel>(nullptr, "Notes", 1, true, true, true)), 0);
     store.create<ZVDrawInstAttribMod>(ZVAttrib())->Reparent(solid);
     store.create<ZVDrawInstTrimMod>(true, 1, 0.25, false, 1, 1.0)->Reparent(solid);
     // An embedded object's entity (its item is not needed to store it).

@@ -3,17 +3,13 @@
 #include "entities/drawing/ZVDrawInstAttribMod.h"
 #include "entities/drawing/ZVDrawInstTrimMod.h"
 
+#include "tests/entities/drawing/ZVHandFile.h"
 #include "tests/support/ZVPartFixture.h"
 #include "entities/curves/ZVLine.h"
 #include "entities/locations/ZVAlongEntLoc.h"
 #include "entities/locations/ZVEndEntLoc.h"
-#include "platform/objstore/ZVStore.h"
-#include "platform/objstore/g_stream.h"
-#include "platform/objstore/g_type.h"
 
-#include <functional>
 #include <limits>
-#include <map>
 
 using ZVDrawInstModsTest = ZVEntityTestFixture;
 
@@ -44,50 +40,6 @@ void ExpectEnds(const ZVDrawInstTrimMod& mod, const Ends& want) {
     EXPECT_EQ(got.endTrimmed, want.endTrimmed);
     EXPECT_EQ(got.endSegment, want.endSegment);
     EXPECT_NEAR(got.endT, want.endT, 1e-12);
-}
-
-// A file of the given atoms (ids: their serials in `source`), each written by its own stream but
-// those named in `fields`, whose records are laid out by hand; `versions` overrides stored versions.
-std::string HandFile(ZVStore& source, const std::vector<GAtom*>& atoms,
-                     const std::map<const GAtom*, std::function<void(g_stream&)>>& fields,
-                     const std::map<const g_type*, std::uint16_t>& versions) {
-    std::vector<const g_type*> types;
-    std::map<const g_type*, std::uint32_t> index;
-    for (GAtom* a : atoms)
-        for (const g_type* t = &a->type(); t; t = t->base())
-            if (index.try_emplace(t, static_cast<std::uint32_t>(types.size())).second) types.push_back(t);
-    g_stream s(g_stream::file, g_encoding::binary, &source);
-    s.buffer() = "ZVOBJ1G";
-    std::uint16_t format = 1;
-    auto typeCount = static_cast<std::uint32_t>(types.size());
-    s << format << typeCount;
-    for (const g_type* t : types) {
-        std::string lib = t->library(), name = t->class_name(), tag = t->short_tag();
-        const auto v = versions.find(t);
-        std::uint16_t version = v == versions.end() ? t->version() : v->second;
-        s << lib << name << tag << version;
-    }
-    auto count = static_cast<std::uint32_t>(atoms.size());
-    s << count;
-    for (GAtom* a : atoms) {
-        std::uint32_t ti = index[&a->type()];
-        std::uint64_t id = a->serial();
-        s << ti << id;
-    }
-    for (GAtom* a : atoms) {
-        if (const auto f = fields.find(a); f != fields.end())
-            f->second(s);
-        else
-            a->stream(s);
-    }
-    return s.buffer();
-}
-
-template <typename T>
-T* FirstOf(const std::vector<GAtom*>& atoms) {
-    for (GAtom* a : atoms)
-        if (T* t = T::downcast(a)) return t;
-    return nullptr;
 }
 
 zv_ptr<ZVEntity> Dep(ZVEntity* e) { return zv_ptr<ZVEntity>(e, kPtrDependency); }
