@@ -2,12 +2,19 @@
 #include "entities/drawing/ZVLayout.h"
 
 #include "base/ZVResultCode.h"
+#include "display/ZVDisplayAttributes.h"
 #include "entities/object/ZVDoctorNode.h"
+#include "entities/object/ZVDocumentContext.h"
+#include "entities/object/detail/ZVEntityGraphics.h"
+#include "platform/graphics/ZVGraphicsDB.h"
 #include "platform/objstore/g_stream.h"
+#include "services/ZVProgressCtrl.h"
 
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+
+namespace gfx = zv_entity_graphics;
 
 namespace {
 
@@ -109,6 +116,71 @@ void ZVLayout::initialize() {
     ZVBase::initialize();
     // An active level read from a file must be one of this sheet's own.
     if (ZVLevel* level = activeLevel_.get(); level && level->GetLayout() != this) activeLevel_.set(nullptr);
+}
+
+// ---- display ------------------------------------------------------------------------------------
+
+namespace {
+constexpr const char* kBorder = "Border";
+constexpr float kOutlineColour = 70.0f;
+}  // namespace
+
+int ZVLayout::AddToHDB(bool ref) {
+    ZVBase::Segment segment(this, ref);
+    if (!segment.IsOpen()) return 0;
+    ZVBase::AddToHDB(ref);
+    const std::vector<ZVLevel*> levels = levels_.elements();
+    {
+        ZVProgressCtrl progress(10784u /* building the display */, static_cast<unsigned>(levels.size()));
+        for (ZVLevel* level : levels) {
+            level->AddToHDB(ref);
+            progress.Step();
+        }
+    }
+    ZVGraphicsDB& db = gfx::DB();
+    db.OpenSegment(kBorder);
+    DrawOutline();
+    db.CloseSegment();
+    if (!ref) paperChanged_ = false;
+    return 0;
+}
+
+void ZVLayout::DrawOutline() const {
+    ZVGraphicsDB& db = gfx::DB();
+    // Only a sheet of a part knows the units to draw its paper in.
+    if (const ZVDocumentContext* doc = GetDocumentContext()) {
+        const auto x = static_cast<float>(doc->ConvertInchToCurrentUnit(paperX_));
+        const auto y = static_cast<float>(doc->ConvertInchToCurrentUnit(paperY_));
+        db.InsertPolyline({{0, 0, 0}, {x, 0, 0}, {x, y, 0}, {0, y, 0}, {0, 0, 0}});
+    }
+    db.SetLinePattern("....");
+    db.SetLineWeight(4.0f);
+    db.SetColorByIndex("geometry", kOutlineColour);
+    HC_Draw_On_Top();
+    if (border_)
+        db.UnsetVisibility();
+    else
+        db.SetVisibility("off");
+    db.SetSelectability("everything=off");
+}
+
+void ZVLayout::OnUpdate() {
+    const long key = ZVBase::GetSegmentKey(false);
+    if (key == 0) return;
+    ZVGraphicsDB& db = gfx::DB();
+    if (db.OpenSegmentByKey(key) == kZVGFailed) return;
+    db.OpenSegment(kBorder);
+    if (paperChanged_ && GetDocumentContext()) {
+        db.FlushContents(".", "geometry");
+        DrawOutline();
+        paperChanged_ = false;
+    } else if (border_) {
+        db.UnsetVisibility();
+    } else {
+        db.SetVisibility("off");
+    }
+    db.CloseSegment();
+    db.CloseSegment();
 }
 
 bool ZVLayout::OnAddToDocument(ZVDocumentContext* doc) {
@@ -234,6 +306,7 @@ long ZVLayout::UpdateTimeStamp() {
 void ZVLayout::SetBorder(bool on) {
     backup();
     border_ = on;
+    OnUpdate();
 }
 
 // ---- levels -------------------------------------------------------------------------------------

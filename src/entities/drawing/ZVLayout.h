@@ -58,6 +58,12 @@ public:
     // ---- object-library and ZVBase operations
     void stream(g_stream& s) override;
     void initialize() override;
+    // Shows the sheet's levels and its outline (the subsegment "Border": the paper in the
+    // document's units, dotted, in front of everything, never picked; hidden while the border is off).
+    int AddToHDB(bool ref) override;
+    // Draws the outline again after a paper change (also one that undo or redo brought back), and
+    // shows or hides it as the border flag says.
+    void OnUpdate() override;
     ZVLayout* GetLayout() const override { return const_cast<ZVLayout*>(this); }
     ZVLevel* GetLevel() const override { return nullptr; }
     ZVDrawInst* GetDrawInst() const override { return nullptr; }
@@ -133,13 +139,15 @@ public:
     ZVDrawInst* GetActiveInstance() const { return activeInstance_; }
     void SetActiveInstance(ZVDrawInst* inst) { activeInstance_ = inst; }
 
-    // The segment the sheet is shown in; set by whoever shows it until the sheet draws itself.
+    // The segment the sheet is shown in: its own once it drew itself, else the one its shower set.
     using ZVBase::GetSegmentKey;
-    long GetSegmentKey() const { return segmentKey_; }
+    long GetSegmentKey() const { return segmentKey_ != 0 ? segmentKey_ : ZVBase::GetSegmentKey(false); }
     void SetSegmentKey(long key) { segmentKey_ = key; }
 
 private:
     void NotePaperChange();
+    // Fills the open "Border" segment: the outline's rectangle and attributes.
+    void DrawOutline() const;
     void StorePaper(int paper, double width, double height);
 
     bool paperChanged_ = false;

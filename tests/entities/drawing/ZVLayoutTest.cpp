@@ -6,6 +6,8 @@
 #include "tests/support/ZVPartFixture.h"
 #include "entities/document/ZVDatabase.h"
 
+#include <sstream>
+#include <utility>
 #include <limits>
 
 namespace {
@@ -247,4 +249,88 @@ TEST_F(ZVLayoutTest, SuspendingTheActiveInstanceRestoresItAndANullSheetIsLeftAlo
     }
     EXPECT_EQ(sheet->GetActiveInstance(), view);
     { ZVSuspendActiveInstance none(nullptr); }
+}
+
+namespace {
+
+class ZVLayoutDisplayTest : public ZVPartTestFixture {
+protected:
+    // The sheet's outline segment as the graphics tree dumps it.
+    std::string Outline(const ZVLayout& sheet) {
+        ZVGraphicsDB& g = ZVDisplayDB::Get();
+        const long border = g.OpenSegmentByKey(sheet.GetSegmentKey(false)) == kZVGFailed ? 0 : g.FindSegment("Border");
+        if (border) g.CloseSegment();
+        return border ? g.Dump(border) : std::string("no outline");
+    }
+    // The far corner of the outline's rectangle; (-1, -1) without one.
+    std::pair<double, double> Corner(const ZVLayout& sheet) {
+        std::istringstream dump(Outline(sheet));
+        for (std::string line; std::getline(dump, line);) {
+            const auto at = line.find("polyline ");
+            if (at == std::string::npos) continue;
+            std::istringstream points(line.substr(at + 9));
+            char open = 0, close = 0;
+            double x = 0, y = 0, z = 0;
+            for (int i = 0; i < 3; ++i) points >> open >> x >> y >> z >> close;
+            return {x, y};
+        }
+        return {-1, -1};
+    }
+};
+
+}  // namespace
+
+TEST_F(ZVLayoutDisplayTest, TheOutlineIsThePaperInTheDocumentsUnits) {
+    OpenRoot();
+    struct Case {
+        unsigned char units;
+        double factor;
+    };
+    const Case cases[] = {{0, 1.0}, {1, 25.4}, {2, 1.0 / 12}, {5, 0.0254}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.units));
+        ASSERT_EQ(doc.GetDatabase()->SetUnits(c.units), 0);
+        ZVLayout* sheet = AddLayout(doc, ("Sheet " + std::to_string(c.units)).c_str());
+        ASSERT_EQ(sheet->AddToHDB(false), 0);
+        ASSERT_NE(sheet->GetSegmentKey(), 0);
+        EXPECT_FALSE(sheet->IsPaperChanged()) << "drawn";
+        const auto [x, y] = Corner(*sheet);
+        EXPECT_NEAR(x, 11 * c.factor, 1e-5 * c.factor);
+        EXPECT_NEAR(y, 8.5 * c.factor, 1e-5 * c.factor);
+        const std::string outline = Outline(*sheet);
+        EXPECT_NE(outline.find("line pattern \"....\""), std::string::npos) << outline;
+        EXPECT_NE(outline.find("color lines=index 70"), std::string::npos) << outline;
+        EXPECT_NE(outline.find("selectability faces=off, edges=off, lines=off"), std::string::npos) << outline;
+    }
+}
+
+TEST_F(ZVLayoutDisplayTest, APaperChangeRedrawsTheOutlineAlsoWhenUndoneAndTheBorderHidesIt) {
+    OpenRoot();
+    ASSERT_EQ(doc.GetDatabase()->SetUnits(2), 0);  // feet
+    ZVLayout* sheet = AddLayout(doc);
+    ASSERT_EQ(sheet->AddToHDB(false), 0);
+    store().note_state();
+
+    // Two changes before the outline is drawn again count once.
+    const std::uint16_t revision = sheet->GetPaperRevision();
+    EXPECT_EQ(sheet->SetPaperSize(ZVS::IsoA3), ZVS::IsoA3);
+    EXPECT_EQ(sheet->SetPaperSize(ZVS::AnsiC), ZVS::AnsiC);
+    EXPECT_TRUE(sheet->IsPaperChanged());
+    EXPECT_EQ(sheet->GetPaperRevision(), revision + 1);
+    sheet->OnUpdate();
+    EXPECT_FALSE(sheet->IsPaperChanged());
+    EXPECT_NEAR(Corner(*sheet).first, 22.0 / 12, 1e-6);
+    store().note_state();
+
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_NEAR(Corner(*sheet).first, 11.0 / 12, 1e-6) << "the paper before, drawn again";
+    ASSERT_TRUE(doc.Redo());
+    EXPECT_NEAR(Corner(*sheet).first, 22.0 / 12, 1e-6);
+
+    sheet->SetBorder(false);
+    EXPECT_NE(Outline(*sheet).find("visibility"), std::string::npos) << Outline(*sheet);
+    store().note_state();
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_TRUE(sheet->GetBorder());
+    EXPECT_EQ(Outline(*sheet).find("visibility"), std::string::npos) << Outline(*sheet);
 }
