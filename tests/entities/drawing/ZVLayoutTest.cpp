@@ -239,6 +239,33 @@ TEST_F(ZVLayoutTest, DamagedSheetRecordsLoadWithSoundValues) {
     }
 }
 
+TEST_F(ZVLayoutTest, DeletingASheetTakesItAndItsLevelsAwayUntilUndo) {
+    ZVLayout* sheet = Sheet("Front");
+    ZVLevel* notes = SheetLevel(sheet, 1);
+    Entity(notes);
+    Sheet("Back");
+    store().note_state();
+    int told = 0;
+    auto heard = [](ZVLayout* gone, void* data) {
+        ++*static_cast<int*>(data);
+        EXPECT_EQ(gone->GetName(), "Front") << "told while the sheet is still whole";
+    };
+    doc().AddLayoutRemovedCallback(heard, &told);
+    doc().DeleteLayout(sheet);
+    doc().RemoveLayoutRemovedCallback(heard, &told);
+    EXPECT_EQ(told, 1);
+    ASSERT_EQ(db()->GetLayouts().size(), 1u);
+    EXPECT_EQ(db()->GetLayouts().front()->GetName(), "Back");
+    EXPECT_TRUE(sheet->is_ghost());
+    store().note_state();
+
+    ASSERT_TRUE(doc().Undo());
+    ASSERT_EQ(db()->GetLayouts().size(), 2u);
+    EXPECT_EQ(db()->GetLayouts().front(), sheet);
+    EXPECT_EQ(sheet->GetLevels(), std::vector<ZVLevel*>{notes});
+    EXPECT_EQ(notes->entity_list_size(), 1u);
+}
+
 TEST_F(ZVLayoutTest, SuspendingTheActiveInstanceRestoresItAndANullSheetIsLeftAlone) {
     ZVLayout* sheet = Sheet("Sheet");
     auto* view = reinterpret_cast<ZVDrawInst*>(&sheet);  // only compared, never used
