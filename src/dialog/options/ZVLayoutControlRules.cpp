@@ -21,7 +21,9 @@ constexpr double kScaleTolerance = 4.440892098500626e-16;  // 2^-51
 constexpr const char* kPaperSection = "Layout\\Paper Size";
 constexpr const char* kScaleSection = "Layout\\Scales";
 
-bool Positive(double v) { return std::isfinite(v) && v > 0.0; }
+bool Positive(double v) {
+    return std::isfinite(v) && v > 0.0;
+}
 
 std::string Lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -171,8 +173,8 @@ int ClampPaperIndex(int index, std::size_t papers) {
     return std::clamp(index, 0, static_cast<int>(papers) - 1);
 }
 
-std::optional<double> FitScale(const std::optional<ViewExtent> views[4], double paperWidth, double paperHeight,
-                               double inchPerUnit) {
+std::optional<double> FitScale(const std::optional<ViewExtent> views[4], double paperWidth,
+                               double paperHeight, double inchPerUnit) {
     for (int i = 0; i < 4; ++i)
         if (!views[i]) return std::nullopt;
     const ViewExtent& top = *views[0];

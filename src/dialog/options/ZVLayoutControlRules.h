@@ -77,8 +77,8 @@ struct ViewExtent {
 // Isometric above, Front and Right below), leave a quarter of margin, rounded to 5 places; nothing
 // when a view has no extent (the dialog then takes scale entry 1). `inchPerUnit` converts the
 // model's unit to inches.
-std::optional<double> FitScale(const std::optional<ViewExtent> views[4], double paperWidth, double paperHeight,
-                               double inchPerUnit);
+std::optional<double> FitScale(const std::optional<ViewExtent> views[4], double paperWidth,
+                               double paperHeight, double inchPerUnit);
 
 // Why a layout name is refused: 10702 for an empty one, 0 for a name the dialog takes, and -1 for
 // one holding "\", "/", "|" or a control character (it would break the settings and the name lists).

@@ -11,7 +11,9 @@
 
 namespace {
 
-bool ValidEnd(int segment, double t) { return segment >= 1 && std::isfinite(t); }
+bool ValidEnd(int segment, double t) {
+    return segment >= 1 && std::isfinite(t);
+}
 
 // The position `loc` names when it is a distance along an entity that can be measured there.
 bool MeasureAlong(const ZVBase* loc, int& segment, double& t) {
@@ -21,7 +23,8 @@ bool MeasureAlong(const ZVBase* loc, int& segment, double& t) {
     ZVCoord p;
     int s = 1;
     double u = 0.0;
-    if (entity->Along(along->GetDistance(), p, s, u, true, nullptr, 0.0) != 0 || !ValidEnd(s, u)) return false;
+    if (entity->Along(along->GetDistance(), p, s, u, true, nullptr, 0.0) != 0 || !ValidEnd(s, u))
+        return false;
     segment = s;
     t = u;
     return true;
@@ -82,7 +85,9 @@ void ZVDrawInstTrimMod::post_old_to_new() {
     oldEnd_.set_null();
 }
 
-int ZVDrawInstTrimMod::AddToTree(ZVDoctorNode* node, int item) const { return ZVBase::AddToTree(node, item); }
+int ZVDrawInstTrimMod::AddToTree(ZVDoctorNode* node, int item) const {
+    return ZVBase::AddToTree(node, item);
+}
 
 int ZVDrawInstTrimMod::SetStartData(bool trimmed, int segment, double t) {
     if (!ValidEnd(segment, t)) return kZVInvalid;
@@ -102,8 +107,8 @@ int ZVDrawInstTrimMod::SetEndData(bool trimmed, int segment, double t) {
     return 0;
 }
 
-int ZVDrawInstTrimMod::SetData(bool startTrimmed, int startSegment, double startT, bool endTrimmed, int endSegment,
-                               double endT) {
+int ZVDrawInstTrimMod::SetData(bool startTrimmed, int startSegment, double startT, bool endTrimmed,
+                               int endSegment, double endT) {
     if (!ValidEnd(startSegment, startT) || !ValidEnd(endSegment, endT)) return kZVInvalid;
     (void)SetStartData(startTrimmed, startSegment, startT);
     return SetEndData(endTrimmed, endSegment, endT);

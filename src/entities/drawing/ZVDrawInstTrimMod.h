@@ -26,7 +26,8 @@ public:
     // 1, is refused: the end keeps what it had and 29 comes back.
     int SetStartData(bool trimmed, int segment, double t);
     int SetEndData(bool trimmed, int segment, double t);
-    int SetData(bool startTrimmed, int startSegment, double startT, bool endTrimmed, int endSegment, double endT);
+    int SetData(bool startTrimmed, int startSegment, double startT, bool endTrimmed, int endSegment,
+                double endT);
     void GetStartData(bool& trimmed, int& segment, double& t) const;
     void GetEndData(bool& trimmed, int& segment, double& t) const;
     void GetData(bool& startTrimmed, int& startSegment, double& startT, bool& endTrimmed, int& endSegment,

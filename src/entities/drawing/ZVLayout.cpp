@@ -40,9 +40,13 @@ constexpr Paper kPapers[] = {
     {46.811023622047244, 33.110236220472444, 1189, 841},
 };
 
-const Paper* Standard(int paper) { return paper >= 1 && paper <= 10 ? &kPapers[paper - 1] : nullptr; }
+const Paper* Standard(int paper) {
+    return paper >= 1 && paper <= 10 ? &kPapers[paper - 1] : nullptr;
+}
 
-bool PositiveSize(double v) { return std::isfinite(v) && v > 0.0; }
+bool PositiveSize(double v) {
+    return std::isfinite(v) && v > 0.0;
+}
 
 }  // namespace
 

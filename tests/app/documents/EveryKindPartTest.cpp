@@ -248,9 +248,10 @@ TEST_F(DesignFileTest, TheDesignFileToolReadsAPartOfEveryStoredKind) {
          at = dump.output.find("\nentity ", at + 1))
         ++dumped;
     EXPECT_EQ(dumped, entities) << dump.output;
-    EXPECT_NE(dump.output.find("\nlayout \"Sheet 1\" paper 7 16.535433070866144 x 11.692913385826772 in scale 0.5 "
-                               "instances 0\n"),
-              std::string::npos)
+    EXPECT_NE(
+        dump.output.find("\nlayout \"Sheet 1\" paper 7 16.535433070866144 x 11.692913385826772 in scale 0.5 "
+                         "instances 0\n"),
+        std::string::npos)
         << dump.output;
 
     const std::string copy = Path("copy.zvd");

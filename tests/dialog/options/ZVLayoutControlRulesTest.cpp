@@ -90,8 +90,8 @@ TEST(ZVLayoutControlRules, DamagedUserEntriesCostOnlyThemselves) {
         Papers stored;
         stored.number = c.number;
         stored.names = c.names;
-        stored.sizes = {{"Wide", {30, 10}}, {"wide", {31, 11}}, {"Tall", {10, 30}}, {"ISO A4", {1, 1}},
-                        {"Odd", {kNaN, 3}}, {"Minus", {-3, 3}}};
+        stored.sizes = {{"Wide", {30, 10}}, {"wide", {31, 11}}, {"Tall", {10, 30}},
+                        {"ISO A4", {1, 1}}, {"Odd", {kNaN, 3}}, {"Minus", {-3, 3}}};
         std::vector<std::string> want = Names(R::BuildPaperList(kPapers, Papers{}));
         want.insert(want.end(), c.kept.begin(), c.kept.end());
         const std::vector<R::PaperSize> list = R::BuildPaperList(kPapers, stored);
@@ -133,8 +133,8 @@ TEST(ZVLayoutControlRules, SheetsShowTheEntryOfTheirPaperAndScale) {
 }
 
 TEST(ZVLayoutControlRules, TheFitLeavesAQuarterOfMarginAroundTheFourViews) {
-    const std::optional<R::ViewExtent> plate[4] = {R::ViewExtent{4, 4}, R::ViewExtent{4, 1}, R::ViewExtent{4, 1},
-                                                   R::ViewExtent{5, 4}};
+    const std::optional<R::ViewExtent> plate[4] = {R::ViewExtent{4, 4}, R::ViewExtent{4, 1},
+                                                   R::ViewExtent{4, 1}, R::ViewExtent{5, 4}};
     // Needed 9 x 5 in, with the margin 11.25 x 6.25: ANSI A (11 x 8.5) fits 0.977777 across (rounded
     // to five places) and 1.36 up; on its side (8.5 x 11) 0.75556 across.
     const std::optional<double> fit = R::FitScale(plate, 11, 8.5, 1.0);
@@ -161,8 +161,8 @@ TEST(ZVLayoutControlRules, LayoutNamesThatWouldBreakTheListsAreRefused) {
         const char* name;
         int result;
     };
-    const Case cases[] = {{"Sheet 1", 0},  {"", 10702},        {"a\\b", -1}, {"a/b", -1},
-                          {"a|b", -1},     {"tab\there", -1},  {"x\ny", -1}, {"Ünïcode", 0}};
+    const Case cases[] = {{"Sheet 1", 0}, {"", 10702},       {"a\\b", -1}, {"a/b", -1},
+                          {"a|b", -1},    {"tab\there", -1}, {"x\ny", -1}, {"Ünïcode", 0}};
     for (const Case& c : cases) EXPECT_EQ(R::CheckLayoutName(c.name), c.result) << c.name;
     EXPECT_EQ(R::FindNameIgnoringCase({"Front", "Sheet 1"}, "sheet 1"), 1);
     EXPECT_EQ(R::FindNameIgnoringCase({"Front"}, "Back"), -1);

@@ -42,7 +42,9 @@ void ExpectEnds(const ZVDrawInstTrimMod& mod, const Ends& want) {
     EXPECT_NEAR(got.endT, want.endT, 1e-12);
 }
 
-zv_ptr<ZVEntity> Dep(ZVEntity* e) { return zv_ptr<ZVEntity>(e, kPtrDependency); }
+zv_ptr<ZVEntity> Dep(ZVEntity* e) {
+    return zv_ptr<ZVEntity>(e, kPtrDependency);
+}
 
 }  // namespace
 
@@ -125,13 +127,15 @@ TEST_F(ZVDrawInstModsTest, DamagedStoredEndsLoadUntrimmed) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string bytes = HandFile(source, {mod}, {{mod, [&](g_stream& s) {
-                                                                 mod->ZVBase::stream(s);
-                                                                 bool on = true;
-                                                                 std::int32_t s1 = c.startSegment, s2 = 3;
-                                                                 double t1 = c.startT, t2 = 0.75;
-                                                                 s << on << on << s1 << s2 << t1 << t2;
-                                                             }}},
+        const std::string bytes = HandFile(source, {mod},
+                                           {{mod,
+                                             [&](g_stream& s) {
+                                                 mod->ZVBase::stream(s);
+                                                 bool on = true;
+                                                 std::int32_t s1 = c.startSegment, s2 = 3;
+                                                 double t1 = c.startT, t2 = 0.75;
+                                                 s << on << on << s1 << s2 << t1 << t2;
+                                             }}},
                                            {});
         ZVStore store;
         auto read = store.read(bytes);
@@ -161,16 +165,15 @@ TEST_F(ZVDrawInstModsTest, FirstVersionEndsAlongAnEntityAreMeasuredOthersStayUnt
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string bytes =
-            HandFile(source, {line, along, along2, end, mod}, {{mod, [&](g_stream& s) {
-                                                                   mod->ZVBase::stream(s);
-                                                                   g_ptr<ZVBase> a(static_cast<ZVBase*>(c.start),
-                                                                                   kPtrStandard);
-                                                                   g_ptr<ZVBase> b(static_cast<ZVBase*>(c.end),
-                                                                                   kPtrStandard);
-                                                                   s << a << b;
-                                                               }}},
-                     {{&ZVDrawInstTrimMod::Type, 1}});
+        const std::string bytes = HandFile(source, {line, along, along2, end, mod},
+                                           {{mod,
+                                             [&](g_stream& s) {
+                                                 mod->ZVBase::stream(s);
+                                                 g_ptr<ZVBase> a(static_cast<ZVBase*>(c.start), kPtrStandard);
+                                                 g_ptr<ZVBase> b(static_cast<ZVBase*>(c.end), kPtrStandard);
+                                                 s << a << b;
+                                             }}},
+                                           {{&ZVDrawInstTrimMod::Type, 1}});
         ZVStore store;
         auto read = store.read(bytes);
         ASSERT_TRUE(read.ok()) << read.error().message;

@@ -41,7 +41,8 @@ TEST_F(ZVLayoutTest, PaperSizesAreRecognisedWithinTheirTolerance) {
     };
     const Case cases[] = {
         {"ISO A4 in millimetres", 297, 210, false, ZVS::IsoA4, 11.692913385826772, 8.267716535433072},
-        {"ISO A4 portrait", 210, 297, false, ZVS::Custom, 210 * 0.03937007874015748, 297 * 0.03937007874015748},
+        {"ISO A4 portrait", 210, 297, false, ZVS::Custom, 210 * 0.03937007874015748,
+         297 * 0.03937007874015748},
         {"ANSI A within 1e-8", 11.000000005, 8.5, true, ZVS::AnsiA, 11, 8.5},
         {"ANSI A beyond 1e-8", 11.00000002, 8.5, true, ZVS::Custom, 11.00000002, 8.5},
         {"ISO A0 in inches", 46.811023622047244, 33.110236220472444, true, ZVS::IsoA0, 46.811023622047244,
@@ -74,8 +75,8 @@ TEST_F(ZVLayoutTest, APaperThatIsNoSizeChangesAndNotesNothing) {
         const char* what;
         double w, h;
     };
-    const Case cases[] = {{"width 0", 0, 8}, {"negative height", 8, -1}, {"not a number", kNaN, 8},
-                          {"infinite", 8, kInf}};
+    const Case cases[] = {
+        {"width 0", 0, 8}, {"negative height", 8, -1}, {"not a number", kNaN, 8}, {"infinite", 8, kInf}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(sheet->SetPaperSize(c.w, c.h, true), 11);
@@ -208,24 +209,24 @@ TEST_F(ZVLayoutTest, DamagedSheetRecordsLoadWithSoundValues) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string bytes =
-            HandFile(store(), {sheet, model}, {{sheet, [&](g_stream& s) {
-                                                   sheet->ZVBase::stream(s);
-                                                   g_ptr<GAtom> none{kPtrStandard};
-                                                   s << none;
-                                                   double scale = c.scale, x = c.x, y = c.y;
-                                                   std::int32_t time = 0;
-                                                   std::string name = "Sheet", text;
-                                                   bool border = true;
-                                                   std::uint8_t paper = c.paper;
-                                                   s << scale << time << name << text << border << paper << x << y;
-                                                   ZVAtomSet<ZVLevel> levels{kPtrOwning};
-                                                   s << levels;
-                                                   g_ptr<ZVLevel> active(c.modelActiveLevel ? model : nullptr,
-                                                                         kPtrStandard);
-                                                   s << active;
-                                                   ZVAtomSet<GAtom> refs;
-                                                   s << refs;
-                                               }}});
+            HandFile(store(), {sheet, model},
+                     {{sheet, [&](g_stream& s) {
+                           sheet->ZVBase::stream(s);
+                           g_ptr<GAtom> none{kPtrStandard};
+                           s << none;
+                           double scale = c.scale, x = c.x, y = c.y;
+                           std::int32_t time = 0;
+                           std::string name = "Sheet", text;
+                           bool border = true;
+                           std::uint8_t paper = c.paper;
+                           s << scale << time << name << text << border << paper << x << y;
+                           ZVAtomSet<ZVLevel> levels{kPtrOwning};
+                           s << levels;
+                           g_ptr<ZVLevel> active(c.modelActiveLevel ? model : nullptr, kPtrStandard);
+                           s << active;
+                           ZVAtomSet<GAtom> refs;
+                           s << refs;
+                       }}});
         ZVStore again;
         auto read = again.read(bytes);
         ASSERT_TRUE(read.ok()) << read.error().message;
@@ -285,7 +286,8 @@ protected:
     // The sheet's outline segment as the graphics tree dumps it.
     std::string Outline(const ZVLayout& sheet) {
         ZVGraphicsDB& g = ZVDisplayDB::Get();
-        const long border = g.OpenSegmentByKey(sheet.GetSegmentKey(false)) == kZVGFailed ? 0 : g.FindSegment("Border");
+        const long border =
+            g.OpenSegmentByKey(sheet.GetSegmentKey(false)) == kZVGFailed ? 0 : g.FindSegment("Border");
         if (border) g.CloseSegment();
         return border ? g.Dump(border) : std::string("no outline");
     }
@@ -327,7 +329,8 @@ TEST_F(ZVLayoutDisplayTest, TheOutlineIsThePaperInTheDocumentsUnits) {
         const std::string outline = Outline(*sheet);
         EXPECT_NE(outline.find("line pattern \"....\""), std::string::npos) << outline;
         EXPECT_NE(outline.find("color lines=index 70"), std::string::npos) << outline;
-        EXPECT_NE(outline.find("selectability faces=off, edges=off, lines=off"), std::string::npos) << outline;
+        EXPECT_NE(outline.find("selectability faces=off, edges=off, lines=off"), std::string::npos)
+            << outline;
     }
 }
 
