@@ -130,8 +130,11 @@ constexpr float kOutlineColour = 70.0f;
 }  // namespace
 
 int ZVLayout::AddToHDB(bool ref) {
-    ZVBase::Segment segment(this, ref);
-    if (!segment.IsOpen()) return 0;
+    // A sheet is shown where its shower opened a segment, never inside the model's display.
+    ZVGraphicsDB& db = gfx::DB();
+    long own = ZVBase::GetSegmentKey(ref);
+    if (own == 0) own = CreateSegment(ref);
+    if (own == 0 || db.OpenSegmentByKey(own) == kZVGFailed) return 0;
     ZVBase::AddToHDB(ref);
     const std::vector<ZVLevel*> levels = levels_.elements();
     {
@@ -141,9 +144,9 @@ int ZVLayout::AddToHDB(bool ref) {
             progress.Step();
         }
     }
-    ZVGraphicsDB& db = gfx::DB();
     db.OpenSegment(kBorder);
     DrawOutline();
+    db.CloseSegment();
     db.CloseSegment();
     if (!ref) paperChanged_ = false;
     return 0;
