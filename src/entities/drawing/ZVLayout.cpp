@@ -6,6 +6,7 @@
 #include "entities/object/ZVDoctorNode.h"
 #include "entities/object/ZVDocumentContext.h"
 #include "entities/object/detail/ZVEntityGraphics.h"
+#include "entities/object/detail/ZVListReplay.h"
 #include "platform/graphics/ZVGraphicsDB.h"
 #include "platform/objstore/g_stream.h"
 #include "services/ZVProgressCtrl.h"
@@ -349,19 +350,54 @@ void ZVLayout::add_level(ZVLevel* level) {
     g_life_preserver keep(level);
     level->Reparent(this);
     if (level->is_ghost() || level->Parent() != this) return;
-    levels_.insert(level);
+    const bool inserted = levels_.insert(level);
     DisplayObject(level);
+    if (inserted) LevelListChanged(g_callback_group::added, level);
 }
 
 void ZVLayout::remove_level(ZVLevel* level) {
     if (!levels_.contains(level)) return;
     g_life_preserver keep(level);
+    LevelListChanged(g_callback_group::pre_remove, level);
     levels_.erase(level);
     if (level->Parent() == this) level->Reparent(nullptr);
+    LevelListChanged(g_callback_group::removed, level);
 }
 
 void ZVLayout::Reparenting(ZVBase* child) {
-    if (auto* level = ZVLevel::downcast(child); level && levels_.contains(level)) levels_.erase(level);
+    if (auto* level = ZVLevel::downcast(child); level && levels_.contains(level)) {
+        LevelListChanged(g_callback_group::pre_remove, level);
+        levels_.erase(level);
+        LevelListChanged(g_callback_group::removed, level);
+    }
+}
+
+void ZVLayout::LevelListChanged(g_callback_group::Kind kind, ZVLevel* level) {
+    ZVListReplay::Changed(this, &ZVLayout::TellLevelList, 0, kind, level);
+}
+
+void ZVLayout::TellLevelList(GAtom* holder, int, g_callback_group::Kind kind, GAtom* element) {
+    auto* self = static_cast<ZVLayout*>(holder);
+    self->levelCallbacks_.call(kind, &self->levels_, element);
+}
+
+void ZVLayout::add_level_added_callback(g_element_callback fn, void* context) {
+    levelCallbacks_.add(g_callback_group::added, fn, context, this);
+}
+void ZVLayout::add_level_pre_remove_callback(g_element_callback fn, void* context) {
+    levelCallbacks_.add(g_callback_group::pre_remove, fn, context, this);
+}
+void ZVLayout::add_level_removed_callback(g_element_callback fn, void* context) {
+    levelCallbacks_.add(g_callback_group::removed, fn, context, this);
+}
+void ZVLayout::remove_level_added_callback(g_element_callback fn, void* context) {
+    levelCallbacks_.remove(g_callback_group::added, fn, context);
+}
+void ZVLayout::remove_level_pre_remove_callback(g_element_callback fn, void* context) {
+    levelCallbacks_.remove(g_callback_group::pre_remove, fn, context);
+}
+void ZVLayout::remove_level_removed_callback(g_element_callback fn, void* context) {
+    levelCallbacks_.remove(g_callback_group::removed, fn, context);
 }
 
 ZVLevel* ZVLayout::GetChildLevel(int number) const {

@@ -7,6 +7,7 @@
 #include "entities/object/ZVAtomSet.h"
 #include "entities/object/ZVBase.h"
 #include "entities/structure/ZVLevel.h"
+#include "platform/objstore/g_callback_group.h"
 
 #include <cstdint>
 #include <string>
@@ -121,6 +122,14 @@ public:
     bool contains_level(const ZVLevel* level) const { return levels_.contains(level); }
     // The top level numbered `number`; null for none and for numbers below 1.
     ZVLevel* GetChildLevel(int number) const;
+    // Callbacks (list, level, sheet, context) on the top-level list, told again on undo and redo.
+    // Not stored: listeners register again after a load.
+    void add_level_added_callback(g_element_callback fn, void* context);
+    void add_level_pre_remove_callback(g_element_callback fn, void* context);
+    void add_level_removed_callback(g_element_callback fn, void* context);
+    void remove_level_added_callback(g_element_callback fn, void* context);
+    void remove_level_pre_remove_callback(g_element_callback fn, void* context);
+    void remove_level_removed_callback(g_element_callback fn, void* context);
     ZVLevel* GetActiveLevel() const { return activeLevel_.get(); }
     // 29 for a level that is not in this sheet's tree (for a sheet in no part yet: not one of its
     // top levels); null clears. Not an undo step of its own.
@@ -145,6 +154,8 @@ public:
     void SetSegmentKey(long key) { segmentKey_ = key; }
 
 private:
+    void LevelListChanged(g_callback_group::Kind kind, ZVLevel* level);
+    static void TellLevelList(GAtom* holder, int list, g_callback_group::Kind kind, GAtom* element);
     void NotePaperChange();
     // Fills the open "Border" segment: the outline's rectangle and attributes.
     void DrawOutline() const;
@@ -163,6 +174,7 @@ private:
     ZVAtomSet<ZVLevel> levels_{kPtrOwning};
     g_ptr<ZVLevel> activeLevel_{kPtrStandard};
     ZVAtomSet<GAtom> refs_{kPtrStandard};
+    g_callback_group levelCallbacks_;  // stays with this sheet, never copied
 
     // Not stored (see above).
     std::vector<ZVDrawInst*> instances_;
