@@ -29,6 +29,12 @@ ZVLevel* AddLevel(ZVPartDoc& doc, int number, const char* name) {
     return level;
 }
 
+ZVLayout* AddLayout(ZVPartDoc& doc, const char* name) {
+    ZVLayout* sheet = doc.GetGDoc(false).create<ZVLayout>(1.0, 0L, name, "", true, 11.0, 8.5, true);
+    doc.GetDatabase()->add_layout(sheet);
+    return sheet;
+}
+
 void ZVEntityTestFixture::SetUp() {
     ZVWinApp::s_bWarnOnDelete = true;
     ZVWinApp::s_nDimAssociativity = 0;

@@ -7,6 +7,7 @@
 #include "entities/curves/ZVLine.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
+#include "entities/drawing/ZVLayout.h"
 #include "entities/object/ZVEntity.h"
 #include "entities/structure/ZVLevel.h"
 #include "platform/objstore/ZVStore.h"
@@ -57,6 +58,8 @@ private:
 
 // A level shown, selectable and active, added at the top of the part's level tree.
 ZVLevel* AddLevel(ZVPartDoc& doc, int number = 1, const char* name = "L");
+// A drawing sheet of the part (ANSI A, scale 1), added to its database.
+ZVLayout* AddLayout(ZVPartDoc& doc, const char* name = "Sheet");
 
 // Headless services with the warning on delete on and dimension associativity off, and a fresh
 // graphics tree whose open segments are closed when the test ends.

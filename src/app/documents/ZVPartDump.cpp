@@ -2,6 +2,7 @@
 
 #include "base/ZVNumText.h"
 #include "entities/document/ZVDatabase.h"
+#include "entities/drawing/ZVLayout.h"
 #include "entities/object/ZVEntity.h"
 #include "entities/structure/ZVLevel.h"
 #include "entities/curves/ZVLine.h"
@@ -86,6 +87,13 @@ std::string ZVPartDump::Model(const ZVPartDoc& part) {
             for (const ZVCoord& c : {line->GetStart(), line->GetEnd()})
                 out += " (" + Num(c.x()) + "," + Num(c.y()) + "," + Num(c.z()) + ")";
         out += "\n";
+    }
+    for (const ZVLayout* sheet : db->layout_list().elements()) {
+        std::vector<ZVDrawInst*> views;
+        sheet->GetInstances(views, true);
+        out += "layout \"" + sheet->GetName() + "\" paper " + std::to_string(sheet->GetPaperSize()) + " " +
+               Num(sheet->GetPaperXSize()) + " x " + Num(sheet->GetPaperYSize()) + " in scale " +
+               Num(sheet->GetScale()) + " instances " + std::to_string(views.size()) + "\n";
     }
     return out;
 }

@@ -62,8 +62,13 @@ void ZVLayoutViewCore::SetLayout(ZVLayout* layout) {
 
 void ZVLayoutViewCore::ShowLayout() {
     if (!layout_ || !hview_ || hview_->GetSceneKey() == 0 || includeKey_ != 0) return;
-    const long segment = layout_->GetSegmentKey();
     ZVGraphicsDB& db = ZVDisplayDB::Get();
+    if (layout_->GetSegmentKey() == 0 && layout_->molecule()) {
+        // A sheet of the part that nothing showed yet draws itself, apart from the model.
+        ZVOpenSegment sheets("/sheets");
+        layout_->AddToHDB(false);
+    }
+    const long segment = layout_->GetSegmentKey();
     if (segment == 0 || db.KindOf(segment) != ZVGKeyKind::Segment) return;
     {
         ZVOpenSegment scene(hview_->GetSceneKey());

@@ -39,9 +39,10 @@ std::vector<const ZVComposite*> Composites(ZVPartDoc* doc) {
     const ZVDatabase* db = doc ? doc->GetDatabase() : nullptr;
     if (!db) return out;
     std::vector<ZVLevel*> levels = db->level_list().elements();
-    for (GAtom* atom : db->layout_list().elements())
-        if (const ZVLayout* layout = dynamic_cast<const ZVLayout*>(atom))
-            levels.insert(levels.end(), layout->GetLevels().begin(), layout->GetLevels().end());
+    for (const ZVLayout* layout : db->layout_list().elements()) {
+        const std::vector<ZVLevel*> top = layout->GetLevels();
+        levels.insert(levels.end(), top.begin(), top.end());
+    }
     // A level is visited once even when two lists hold it.
     std::set<const ZVLevel*> seen;
     for (std::size_t i = 0; i < levels.size(); ++i) {

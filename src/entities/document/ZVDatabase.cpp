@@ -168,6 +168,8 @@ void ZVDatabase::Reparenting(ZVBase* child) {
     else if (auto* c = ZVCPlane::downcast(child)) LetGo(cplanes_, CPlaneList, c);
     else if (auto* v = ZVDispView::downcast(child)) LetGo(dispviews_, DispViewList, v);
     else if (auto* i = ZVCopious::downcast(child)) LetGo(copious_, CopiousList, i);
+    else if (auto* sheet = ZVLayout::downcast(child); sheet && layouts_.contains(sheet))
+        layouts_.erase(sheet);
 }
 
 void ZVDatabase::TextOutA(ZVStdioFile& file) {
@@ -259,9 +261,12 @@ void ZVDatabase::UnRegisterLevelView(ZVLevelViewLink* view) const {
     std::erase(levelViews_, view);
 }
 
-ZVLayout* ZVDatabase::GetActiveLayout() const { return nullptr; }
+ZVLayout* ZVDatabase::GetActiveLayout() const { return activeLayout_.get(); }
 
-void ZVDatabase::SetActiveLayout(ZVLayout*) const {}
+// Only a sheet of this part can be the one it shows; not an undo step of its own.
+void ZVDatabase::SetActiveLayout(ZVLayout* layout) const {
+    if (!layout || layouts_.contains(layout)) activeLayout_.set(layout);
+}
 
 namespace {
 template <typename T>

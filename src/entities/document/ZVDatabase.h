@@ -7,6 +7,7 @@
 // Defined in ZVDatabase.cpp (record, units, states), ZVDatabaseIDs.cpp (IDs, lookup),
 // ZVDatabaseLists.cpp (lists, callbacks, deletion checks), ZVDatabaseLevels.cpp (level lookup),
 // ZVDatabaseItems.cpp (groups, construction planes, display views, copious data, extents).
+#include "entities/drawing/ZVLayout.h"
 #include "entities/object/ZVAtomSet.h"
 #include "entities/object/ZVBase.h"
 #include "entities/object/ZVCopiousName.h"
@@ -35,7 +36,7 @@ int GroupComparator(const ZVGroup* a, const ZVGroup* b);
 // Result codes of the database's setters.
 enum ZVDatabaseResult : int { ZVDB_OK = 0, ZVDB_Refused = 29, ZVDB_BadUnits = 48, ZVDB_OutOfRange = 70 };
 
-class ZVDatabase : public zv_stored<ZVDatabase, ZVBase>, public ZVLevelHolder {
+class ZVDatabase : public zv_stored<ZVDatabase, ZVBase>, public ZVLevelHolder, public ZVLayoutHolder {
 public:
     static constexpr g_type_tag kStoredAs{"ZV", "ZVDatabase", "DB", 3};
     using callback = g_element_callback;
@@ -122,10 +123,15 @@ public:
     std::vector<ZVLevel*> query_level(const ZVLevelDiscrim* discrim) const;
     int AddLevel(ZVLevel* level) override;  // renumbers it to the first free number from its own up
 
-    // Layouts, part references, solids and texture images come with their own subsystems: until
-    // then these lists hold plain atoms, stay empty in practice and stream with the record.
-    const ZVAtomSet<GAtom>& layout_list() const { return layouts_; }
+    // The part's drawing sheets (owning): adding one makes the database its parent.
+    const ZVAtomSet<ZVLayout>& layout_list() const { return layouts_; }
+    void add_layout(ZVLayout* layout);
+    void remove_layout(ZVLayout* layout);
+    std::vector<ZVLayout*> GetLayouts() const override { return layouts_.elements(); }
     void layout_list_clear() { layouts_.clear(); }
+
+    // Part references, solids and texture images come with their own subsystems: until then these
+    // lists hold plain atoms, stay empty in practice and stream with the record.
 
     const ZVAtomSet<ZVCPlane>& cplane_list() const { return cplanes_; }
     void add_cplane(ZVCPlane* plane);
@@ -278,7 +284,7 @@ private:
     double unitScale_ = 1.0;
     g_ptr<ZVLevel> activeLevel_{kPtrStandard};
     ZVAtomSet<ZVLevel> levels_{kPtrOwning};
-    ZVAtomSet<GAtom> layouts_{kPtrOwning};
+    ZVAtomSet<ZVLayout> layouts_{kPtrOwning};
     ZVAtomSet<ZVCopious> copious_{kPtrOwning};  // kept by ascending ID
     ZVAtomSet<ZVCPlane> cplanes_{kPtrOwning};
     ZVAtomSet<ZVDispView> dispviews_{kPtrOwning};
@@ -287,7 +293,7 @@ private:
     ZVAtomSet<GAtom> solids_{kPtrStandard};
     zv_copious_name_table copiousNames_;
     ZVAtomSet<GAtom> textures_{kPtrStandard};
-    mutable g_ptr<GAtom> activeLayout_{kPtrStandard};  // a ZVLayout once layouts exist
+    mutable g_ptr<ZVLayout> activeLayout_{kPtrStandard};
     mutable std::uint32_t stateNumber_ = 0;
     mutable std::uint32_t stateCounter_ = 0;
     unsigned char previousUnits_ = 0;

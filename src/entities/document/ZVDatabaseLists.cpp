@@ -188,6 +188,21 @@ void ZVDatabase::add_level(ZVLevel* level) {
     if (levels_.contains(level)) DisplayObject(level);  // shown at once in a displayed part
 }
 void ZVDatabase::remove_level(ZVLevel* level) { RemoveOwned(levels_, LevelList, level); }
+
+void ZVDatabase::add_layout(ZVLayout* layout) {
+    if (!layout || layouts_.contains(layout)) return;
+    g_life_preserver keep(layout);
+    layout->Reparent(this);  // also lets it join the document
+    if (layout->is_ghost() || layout->Parent() != this) return;
+    layouts_.insert(layout);
+}
+
+void ZVDatabase::remove_layout(ZVLayout* layout) {
+    if (!layout || !layouts_.contains(layout)) return;
+    g_life_preserver keep(layout);
+    layouts_.erase(layout);
+    if (layout->Parent() == this) layout->Reparent(nullptr);
+}
 void ZVDatabase::add_cplane(ZVCPlane* plane) { AddOwned(cplanes_, CPlaneList, plane, &CPlaneComparator); }
 void ZVDatabase::remove_cplane(ZVCPlane* plane) { RemoveOwned(cplanes_, CPlaneList, plane); }
 void ZVDatabase::add_dispview(ZVDispView* view) { AddOwned(dispviews_, DispViewList, view, &DispViewComparator); }
@@ -373,7 +388,7 @@ void ZVDatabase::ClearOwned(ZVAtomSet<T>& set, ListKind list) {
 
 void ZVDatabase::DeleteAllObjects() {
     ClearOwned(levels_, LevelList);
-    for (GAtom* e : layouts_.elements()) g_forget(e);
+    for (ZVLayout* e : layouts_.elements()) g_forget(e);
     layouts_.clear();
     ClearOwned(copious_, CopiousList);
     ClearOwned(cplanes_, CPlaneList);

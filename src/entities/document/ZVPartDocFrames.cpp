@@ -3,6 +3,8 @@
 // model and its layouts. Only one window is shown; a switch hands the window's place and the tab
 // pane's width over, so that the part keeps one window whose content changes.
 #include "entities/document/ZVPartDoc.h"
+
+#include "entities/document/ZVDatabase.h"
 #include "entities/drawing/ZVLayout.h"
 #include "entities/drawing/ZVPartFrameLink.h"
 #include "entities/drawing/ZVPartView.h"
@@ -159,6 +161,12 @@ void ZVPartDoc::DeleteLayout(ZVLayout* layout) {
     if (activeLayout_ == layout) {
         SetLayoutMode(false);
         SetActiveLayout(nullptr);
+    }
+    // A sheet of this part goes with everything it holds, as one undoable change; a sheet its maker
+    // never stored has nothing to take away.
+    if (layout->molecule() == &GetGDoc(false)) {
+        database_->remove_layout(layout);
+        g_forget(layout);
     }
 }
 

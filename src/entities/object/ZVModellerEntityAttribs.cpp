@@ -41,12 +41,15 @@ std::string ZVModellerEntityAttribs::MakeNetAttribText(const ZVEntity& entity) {
 }
 
 std::string ZVModellerEntityAttribs::MakeOverrideAttribText(const ZVEntity& entity, const ZVDrawInst* inst) {
+    // An override's field counts only when its flag is 2 (set in the view); 0 leaves the entity's own
+    // value and 1 inherits it, both 255 here.
+    constexpr unsigned char kOverridden = 2;
     ZVBasicAttrib mod;  // 255: not overridden
     if (const ZVAttrib* o = inst ? inst->FindAttribOverride(&entity) : nullptr) {
-        if (o->GetColorFlags() & 0x1) mod.colour = o->GetColor();
-        if (o->GetStyleFlags() & 0x1) mod.style = o->GetStyle();
-        if (o->GetWidthFlags() & 0x1) mod.width = o->GetWidth();
-        if (o->GetPenFlags() & 0x1) mod.pen = o->GetPen();
+        if (o->GetColorFlags() == kOverridden) mod.colour = o->GetColor();
+        if (o->GetStyleFlags() == kOverridden) mod.style = o->GetStyle();
+        if (o->GetWidthFlags() == kOverridden) mod.width = o->GetWidth();
+        if (o->GetPenFlags() == kOverridden) mod.pen = o->GetPen();
     }
     return MakeAttribText(mod);
 }

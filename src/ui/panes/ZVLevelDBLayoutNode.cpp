@@ -27,15 +27,25 @@ ZVLevelDBLayoutNode::ZVLevelDBLayoutNode(ZVLevelView* view, ZVDatabase* database
     : ZVTreeNode(view, nullptr, nullptr, layout ? kLayoutImage : kModelImage, QString()),
       database_(database),
       layout_(layout) {
-    // The layout holds its levels itself and tells nobody of them yet: its rows follow the
-    // database's only.
-    if (!database_ || layout_) return;
+    // A sheet tells of its own top levels, the database of the model's.
+    if (layout_) {
+        layout_->add_level_added_callback(&ZVLevelDBLayoutNode::TopAdded, this);
+        layout_->add_level_removed_callback(&ZVLevelDBLayoutNode::TopRemoved, this);
+        layout_->add_update_callback(&ZVLevelDBLayoutNode::DatabaseChanged, this);
+        return;
+    }
+    if (!database_) return;
     database_->add_added_callback(ZVDatabase::LevelList, &ZVLevelDBLayoutNode::TopAdded, this);
     database_->add_removed_callback(ZVDatabase::LevelList, &ZVLevelDBLayoutNode::TopRemoved, this);
     database_->add_update_callback(&ZVLevelDBLayoutNode::DatabaseChanged, this);
 }
 
 ZVLevelDBLayoutNode::~ZVLevelDBLayoutNode() {
+    if (layout_) {
+        layout_->remove_level_added_callback(&ZVLevelDBLayoutNode::TopAdded, this);
+        layout_->remove_level_removed_callback(&ZVLevelDBLayoutNode::TopRemoved, this);
+        layout_->remove_update_callback(&ZVLevelDBLayoutNode::DatabaseChanged, this);
+    }
     if (database_ && !layout_) {
         database_->remove_added_callback(ZVDatabase::LevelList, &ZVLevelDBLayoutNode::TopAdded, this);
         database_->remove_removed_callback(ZVDatabase::LevelList, &ZVLevelDBLayoutNode::TopRemoved, this);

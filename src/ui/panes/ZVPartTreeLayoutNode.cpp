@@ -25,7 +25,11 @@ bool ZVPartTreeLayoutNode::Rename(const std::string* text) {
             return false;
         }
     }
-    layout_->SetName(*text);
+    // The sheet has the last word (a sheet of the part that the tree does not show yet).
+    if (layout_->SetName(*text) != 0) {
+        (void)ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconError, kNameUsed, {*text});
+        return false;
+    }
     Refresh();
     return true;
 }

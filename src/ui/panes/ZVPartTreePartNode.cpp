@@ -1,7 +1,9 @@
 #include "ui/panes/ZVPartTreePartNode.h"
 
 #include "app/documents/ZVDesignFileDoc.h"
+#include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
+#include "entities/drawing/ZVLayout.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVWinApp.h"
 #include "ui/panes/ZVPartTree.h"
@@ -34,9 +36,15 @@ void ZVPartTreePartNode::AttachDocument(ZVPartDoc& part) {
     doc_ = &part;
     part.AddLayoutRemovedCallback(&ZVPartTreePartNode::LayoutRemoved, this);
     registered_ = &part;
-    // The stand-in database keeps no list of layouts: the part's own is the one it shows.
-    if (ZVLayout* shown = part.GetActiveLayout()) (void)AddLayoutNode(*shown);
+    AddSheetNodes(part);
     Refresh();
+}
+
+void ZVPartTreePartNode::AddSheetNodes(ZVPartDoc& part) {
+    // The part's sheets in their order, then the one it shows when that is none of them.
+    if (const ZVDatabase* db = part.GetDatabase())
+        for (ZVLayout* sheet : db->layout_list().elements()) (void)AddLayoutNode(*sheet);
+    if (ZVLayout* shown = part.GetActiveLayout()) (void)AddLayoutNode(*shown);
 }
 
 void ZVPartTreePartNode::DetachDocument() {
@@ -81,8 +89,20 @@ void ZVPartTreePartNode::LayoutRemoved(ZVLayout* layout, void* data) {
 void ZVPartTreePartNode::Sync() {
     ZVPartDoc* part = Document();
     if (!part && registered_) DetachDocument();  // the part closed without the tree
-    if (part)
-        if (ZVLayout* shown = part->GetActiveLayout()) (void)AddLayoutNode(*shown);
+    if (part) {
+        // A sheet that left the part (an undo took it away) takes its row along.
+        const ZVDatabase* db = part->GetDatabase();
+        const auto gone = [&](const ZVLayout* sheet) {
+            if (!sheet || sheet->is_ghost()) return true;
+            return sheet->molecule() && !(db && db->layout_list().contains(sheet)) &&
+                   sheet != part->GetActiveLayout();
+        };
+        for (std::size_t i = Children().size(); i-- > 0;) {
+            const auto* row = static_cast<const ZVPartTreeLayoutNode*>(Children()[i].get());
+            if (gone(row->Layout())) DeleteChild(row);
+        }
+        AddSheetNodes(*part);
+    }
     for (const auto& child : Children()) child->Refresh();
     Refresh();
 }

@@ -51,6 +51,7 @@ public:
 
 private:
     static void LayoutRemoved(ZVLayout* layout, void* data);
+    void AddSheetNodes(ZVPartDoc& part);
     void Unregister();
 
     ZVPartTreeFileNode& file_;

@@ -18,6 +18,9 @@
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVOleEntity.h"
 #include "entities/document/ZVPartRef.h"
+#include "entities/drawing/ZVDrawInstAttribMod.h"
+#include "entities/drawing/ZVDrawInstTrimMod.h"
+#include "entities/drawing/ZVLayout.h"
 #include "entities/locations/ZVAlongEntLoc.h"
 #include "entities/locations/ZVCenterLoc.h"
 #include "entities/locations/ZVDiametralLoc.h"
@@ -172,6 +175,12 @@ void BuildEveryKind(ZVPartDoc& part, ZVPartDoc& shown) {
     const g_array<ZVCoor4D> controls = {{0, 0, 0, 1}, {1, 2, 0, 1}, {3, 2, 1, 1}, {4, 0, 0, 1}};
     const g_array<double> knots = {0, 0, 0, 0, 1, 1, 1, 1};
     add(store.create<ZVSplineEdge>(nullptr, a, ZVMatrix(), 3, false, false, knots, controls, false));
+    // A drawing sheet with a level of its own, and a drawing view's two override records.
+    ZVLayout* sheet = store.create<ZVLayout>(0.5, 0L, "Sheet 1", "front", true, 420.0, 297.0, false);
+    db->add_layout(sheet);
+    ASSERT_EQ(sheet->AddLevel(store.create<ZVLevel>(nullptr, "Notes", 1, true, true, true)), 0);
+    store.create<ZVDrawInstAttribMod>(ZVAttrib())->Reparent(solid);
+    store.create<ZVDrawInstTrimMod>(true, 1, 0.25, false, 1, 1.0)->Reparent(solid);
     // An embedded object's entity (its item is not needed to store it).
     add(store.create<ZVOleEntity>(a, 0u, ZVMatrix(), nullptr, 3.0, 2.0));
 
@@ -239,6 +248,11 @@ TEST_F(DesignFileTest, TheDesignFileToolReadsAPartOfEveryStoredKind) {
          at = dump.output.find("\nentity ", at + 1))
         ++dumped;
     EXPECT_EQ(dumped, entities) << dump.output;
+    EXPECT_NE(
+        dump.output.find("\nlayout \"Sheet 1\" paper 7 16.535433070866144 x 11.692913385826772 in scale 0.5 "
+                         "instances 0\n"),
+        std::string::npos)
+        << dump.output;
 
     const std::string copy = Path("copy.zvd");
     std::filesystem::copy_file(path, copy);

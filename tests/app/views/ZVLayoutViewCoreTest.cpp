@@ -121,6 +121,21 @@ TEST_F(LayoutViewCore, ShowsTheSheetInPlaceOfTheModelAndReplacesItByAnother) {
     EXPECT_EQ(SceneIncludes(), before);
     core->SetLayout(nullptr);
 
+    // A sheet of the part that nothing showed yet draws itself, outline and all, outside the model.
+    ZVLayout* stored = AddLayout(doc, "Stored");
+    ASSERT_EQ(stored->GetSegmentKey(), 0);
+    core->SetLayout(stored);
+    ASSERT_NE(stored->GetSegmentKey(), 0);
+    EXPECT_TRUE(Shows(*stored));
+    {
+        ZVOpenSegment open(stored->GetSegmentKey());
+        EXPECT_NE(db().FindSegment("Border"), 0);
+    }
+    EXPECT_EQ(db().ShowSegmentPath(stored->GetSegmentKey()).rfind("/sheets/", 0), 0u)
+        << db().ShowSegmentPath(stored->GetSegmentKey());
+    core->SetLayout(nullptr);
+    EXPECT_EQ(SceneIncludes(), before);
+
     // Without a view object the sheet is only kept, and shown once the view is set up.
     ZVLayoutViewCore later(&doc, nullptr);
     later.SetLayout(sheetA.get());

@@ -1,3 +1,4 @@
+#include "tests/support/ZVPartFixture.h"
 #include "tests/support/ZVInContextFixture.h"
 #include "core/ZVModellerTolerance.h"
 #include "entities/drawing/ZVLayout.h"
@@ -128,7 +129,7 @@ TEST_F(ZVPartDocSpaceTest, BeginAndEndSwitchTolerancesAndTellExtensionsAndTheFra
 // ---- active layout and level
 
 TEST_F(ZVPartDocSpaceTest, TheActiveLayoutCountsOnlyInLayoutMode) {
-    ZVLayout sheet;
+    ZVLayout& sheet = *AddLayout(a);
     a.SetActiveLayout(&sheet);
     EXPECT_EQ(a.GetActiveLayout(), nullptr);
     a.SetLayoutMode(true);
@@ -148,7 +149,7 @@ TEST_F(ZVPartDocSpaceTest, AMissingActiveLevelIsMadeOnlyWhenAskedAndInTheActiveS
     EXPECT_EQ(doc.GetActiveLevel(true), model);  // made once
 
     // A layout gets a level of its own, which does not replace the model's.
-    ZVLayout sheet;
+    ZVLayout& sheet = *AddLayout(doc);
     doc.SetLayoutMode(true);
     doc.SetActiveLayout(&sheet);
     ZVLevel* onSheet = sheet.GetActiveLevel();
@@ -159,8 +160,8 @@ TEST_F(ZVPartDocSpaceTest, AMissingActiveLevelIsMadeOnlyWhenAskedAndInTheActiveS
 }
 
 TEST_F(ZVPartDocSpaceTest, ALevelMadeActiveInTheActiveSpaceSetsItsGivenAttributes) {
-    ZVLayout sheet;
-    ZVLayout other;
+    ZVLayout& sheet = *AddLayout(a, "Sheet");
+    ZVLayout& other = *AddLayout(a, "Other");
     a.SetLayoutMode(true);
     a.SetActiveLayout(&sheet);
     a.SetActiveColor(3);
@@ -168,11 +169,13 @@ TEST_F(ZVPartDocSpaceTest, ALevelMadeActiveInTheActiveSpaceSetsItsGivenAttribute
     ZVLevel* red = a.GetGDoc(false).create<ZVLevel>(nullptr, "Red", 2, true, true, true);
     ASSERT_EQ(red->SetColor(5), 0);
     sheet.AddLevel(red);
-    other.AddLevel(red);
+    ZVLevel* otherRed = a.GetGDoc(false).create<ZVLevel>(nullptr, "Red", 2, true, true, true);
+    ASSERT_EQ(otherRed->SetColor(5), 0);
+    other.AddLevel(otherRed);
 
     // Not the active space: the level is active there, the attributes stay.
-    EXPECT_EQ(a.SetActiveLevel(red, &other), 0);
-    EXPECT_EQ(other.GetActiveLevel(), red);
+    EXPECT_EQ(a.SetActiveLevel(otherRed, &other), 0);
+    EXPECT_EQ(other.GetActiveLevel(), otherRed);
     EXPECT_EQ(a.GetActiveColor(), 3);
 
     EXPECT_EQ(a.SetActiveLevel(red, &sheet), 0);
@@ -189,8 +192,7 @@ TEST_F(ZVPartDocSpaceTest, ALevelMadeActiveInTheActiveSpaceSetsItsGivenAttribute
 
 TEST_F(ZVPartDocSpaceTest, ALayoutActivatedFirstStartsFromTheModelsSettingsThenKeepsItsOwn) {
     a.GetActiveSettings(false)->gridIncrements = {2.0, 3.0, 0.0, 0.0};
-    ZVLayout sheet;
-    sheet.SetName("Sheet 1");
+    ZVLayout& sheet = *AddLayout(a, "Sheet 1");
     a.SetLayoutMode(true);
     a.SetActiveLayout(&sheet);
     ZVSettings* onSheet = a.GetActiveSettings(false);

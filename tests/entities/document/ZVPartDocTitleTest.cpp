@@ -3,6 +3,7 @@
 #include "entities/document/ZVDatabase.h"
 #include "entities/drawing/ZVLayout.h"
 #include "entities/drawing/ZVPartFrameLink.h"
+#include "tests/support/ZVPartFixture.h"
 #include "tests/support/ZVInContextFixture.h"
 
 #include <functional>
@@ -19,8 +20,7 @@ TEST_F(ZVPartDocTitleTest, TheTitleNamesTheFilePartLayoutEditChainAndChanges) {
     a.SetTitle("a.zvd");
     EXPECT_EQ(a.GetTitle(), "a.zvd [P1]");
 
-    ZVLayout sheet;
-    sheet.SetName("Sheet");
+    ZVLayout& sheet = *AddLayout(a, "Sheet");
     a.SetLayoutMode(true);
     a.SetActiveLayout(&sheet);
     a.BeginInContextEdit(Chain({refAB, refBC}));
@@ -53,8 +53,7 @@ TEST_F(ZVPartDocTitleTest, TheTitleAndTheWindowFollowEachSwitchEditAndChangeAsIt
     TitledFrame window;
     a.SetModelFrame(&window);
     a.SetTitle("bracket.zvd");
-    ZVLayout sheet;
-    sheet.SetName("Sheet");
+    ZVLayout& sheet = *AddLayout(a, "Sheet");
     struct Case {
         const char* what;
         std::function<void()> step;

@@ -226,7 +226,7 @@ TEST_F(ZVEntityDrawInstTest, ReferencesAndInstancesOfTheActiveLayoutFollowAMoved
     ASSERT_EQ(line->GetDocument(), &doc);
     ZVPartRef* shownElsewhere = store.create<ZVPartRef>(nullptr, ZVMatrix());
     doc.RegisterPartRef(shownElsewhere);
-    ZVLayout layout;
+    ZVLayout& layout = *AddLayout(doc);
     layout.AddInstance(&inst);
     doc.SetLayoutMode(true);  // the active layout counts only while the part shows layouts
     doc.SetActiveLayout(&layout);

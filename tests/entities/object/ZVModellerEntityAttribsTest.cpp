@@ -64,11 +64,16 @@ protected:
         ref1 = a.GetGDoc().create<ZVIndirectEntRef>(nullptr, head1, std::vector<std::uint32_t>{1});
         ref2 = a.GetGDoc().create<ZVIndirectEntRef>(nullptr, head2, std::vector<std::uint32_t>{1});
 
-        ZVAttrib over;  // colour and pen overridden in the instance, style and width not
+        // Colour and pen overridden in the instance (flag 2); style inherited (flag 1) and width
+        // left alone (flag 0), though both hold values of their own.
+        ZVAttrib over;
         ASSERT_EQ(over.SetColor(20), 0);
         ASSERT_EQ(over.SetPen(6), 0);
-        over.SetColorFlags(1);
-        over.SetPenFlags(1);
+        ASSERT_EQ(over.SetStyle(3), 0);
+        ASSERT_EQ(over.SetWidth(5), 0);
+        over.SetColorFlags(2);
+        over.SetPenFlags(2);
+        over.SetStyleFlags(1);
         inst.SetAttribOverride(line, over);
         inst.SetAttribOverride(poly, over);
         inst.SetAttribOverride(point, over);
@@ -155,6 +160,33 @@ TEST_F(ZVModellerEntityAttribsTest, ShapesMadeWithTheFlagCarryNetAttributesAndTh
     }
     EXPECT_EQ(NetText(*line), "Color=5, Style=2, Width=3, Pen=4");
     EXPECT_EQ(NetText(*member).substr(0, 9), "Color=11,");
+}
+
+TEST_F(ZVModellerEntityAttribsTest, OnlyAFieldFlaggedTwoIsAnOverride) {
+    struct Case {
+        unsigned char flags;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, kNoOverride.c_str()},
+        {1, kNoOverride.c_str()},  // inherited: the entity's own value holds
+        {2, "Color=20, Style=3, Width=5, Pen=6"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.flags));
+        ZVAttrib over;
+        ASSERT_EQ(over.SetColor(20), 0);
+        ASSERT_EQ(over.SetStyle(3), 0);
+        ASSERT_EQ(over.SetWidth(5), 0);
+        ASSERT_EQ(over.SetPen(6), 0);
+        over.SetColorFlags(c.flags);
+        over.SetStyleFlags(c.flags);
+        over.SetWidthFlags(c.flags);
+        over.SetPenFlags(c.flags);
+        ZVDrawInst view;
+        view.SetAttribOverride(line, over);
+        EXPECT_EQ(Attribs::MakeOverrideAttribText(*line, &view), c.text);
+    }
 }
 
 TEST_F(ZVModellerEntityAttribsTest, AttributeTextsReadBackOnlyWhenWellFormed) {

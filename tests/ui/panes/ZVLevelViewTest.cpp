@@ -6,6 +6,7 @@
 #include "dialog/trees/ZVInPlaceLists.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
+#include "entities/drawing/ZVLayout.h"
 #include "entities/object/ZVEntity.h"
 #include "entities/structure/ZVLevel.h"
 #include "platform/objstore/ZVStore.h"
@@ -106,6 +107,28 @@ public:  // the tables of cases reach the levels and the pane
     std::unique_ptr<ZVMainFrame> frame;
     std::unique_ptr<ZVLevelView> view;
 };
+
+TEST_F(LevelViewTest, ASheetsRowsFollowItsLevelsThroughUndoAndRedo) {
+    Open();
+    ZVLayout* sheet = doc.GetGDoc(false).create<ZVLayout>(1.0, 0L, "Sheet", "", true, 11.0, 8.5, true);
+    doc.GetDatabase()->add_layout(sheet);
+    doc.NoteState();
+    view->SetLayout(sheet);
+    ASSERT_NE(view->RootNode(), nullptr);
+    EXPECT_EQ(view->RootNode()->GetFirstChild(), nullptr);
+
+    ZVLevel* notes = doc.GetGDoc(false).create<ZVLevel>(nullptr, "Notes", 1, true, true, true);
+    ASSERT_EQ(sheet->AddLevel(notes), 0);
+    doc.NoteState();
+    EXPECT_NE(Row(notes), nullptr) << "shown as it is added";
+    EXPECT_EQ(Row(a), nullptr) << "the model's levels are not the sheet's";
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_EQ(Row(notes), nullptr);
+    ASSERT_TRUE(doc.Redo());
+    EXPECT_NE(Row(notes), nullptr);
+    view->SetLayout(nullptr);
+    EXPECT_NE(Row(a), nullptr);
+}
 
 TEST_F(LevelViewTest, RowsShowTheLevelsSortedByNumberUnderTheModel) {
     Open();

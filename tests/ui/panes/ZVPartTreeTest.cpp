@@ -9,6 +9,7 @@
 #include "entities/document/ZVPartDoc.h"
 #include "entities/document/ZVPartRef.h"
 #include "entities/structure/ZVLevel.h"
+#include "entities/document/ZVDatabase.h"
 #include "entities/drawing/ZVLayout.h"
 #include "services/ZVWinApp.h"
 #include "ui/ZVPartFrame.h"
@@ -320,6 +321,43 @@ TEST_F(ZVPartTreeTest, LayoutsAppearAndVanishWithTheirParts) {
     // The part closes: its layout rows go with it.
     ASSERT_TRUE(Run(Part("Bracket"), ZVPartTree::ClosePart));
     EXPECT_TRUE(Part("Bracket")->Children().empty());
+}
+
+TEST_F(ZVPartTreeTest, ThePartsOwnSheetsHaveRowsThatFollowUndo) {
+    ZVPartDoc* bracket = file->OnOpenPart("Bracket").value();
+    ZVStore& store = bracket->GetGDoc(false);
+    auto sheet = [&](const char* name) {
+        ZVLayout* made = store.create<ZVLayout>(1.0, 0L, name, "", true, 11.0, 8.5, true);
+        bracket->GetDatabase()->add_layout(made);
+        return made;
+    };
+    ZVLayout* front = sheet("Front");
+    sheet("Detail");
+    store.note_state();
+    tree->Sync();
+    EXPECT_EQ(Labels(*Part("Bracket")), (Names{"Front", "Detail"}));
+
+    // A name another sheet of the part has is refused by the sheet even without a row of its own.
+    ZVLayout* hidden = store.create<ZVLayout>(1.0, 0L, "Hidden", "", true, 11.0, 8.5, true);
+    bracket->GetDatabase()->add_layout(hidden);
+    const QString taken("Hidden");
+    EXPECT_FALSE(Rename(Part("Bracket")->FindLayout(front), &taken));
+    EXPECT_EQ(front->GetName(), "Front");
+    EXPECT_EQ(boxes->Shown().size(), 1u);
+    bracket->GetDatabase()->remove_layout(hidden);
+    store.note_state();
+
+    ASSERT_TRUE(Run(Part("Bracket")->FindLayout(front), ZVPartTree::DeleteNode));
+    EXPECT_EQ(Labels(*Part("Bracket")), (Names{"Detail"}));
+    store.note_state();
+    ASSERT_TRUE(bracket->Undo());
+    tree->Sync();
+    EXPECT_EQ(Labels(*Part("Bracket")), (Names{"Detail", "Front"}));
+    // Undone to before the sheets were made: their rows go.
+    while (bracket->Undo()) {
+    }
+    tree->Sync();
+    EXPECT_TRUE(Part("Bracket")->Children().empty()) << Labels(*Part("Bracket")).size();
 }
 
 TEST_F(ZVPartTreeTest, OnlyTheRowOfTheActiveWindowIsBold) {
