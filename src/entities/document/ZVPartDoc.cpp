@@ -32,6 +32,7 @@ ZVPartDoc::ZVPartDoc(ZVDesignFileDoc* designFile, bool referenceOnly)
 
 void ZVPartDoc::Init() {
     RegisterDocNumber();
+    InstallErrorHighlight();
     store_->set_undo(true);
     database_ = store_->create<ZVDatabase>(this);
     store_->commit();  // an empty part has nothing to undo

@@ -516,6 +516,8 @@ public:
     void EraseEntity(long& key, bool update) const;
     // Redraws every view (the temporary display's update, which is not a counted view update).
     void UpdateTempDisplay() const;
+    // Makes the modeller's error report draw what it blames in the part's model (ZVErrorMessage).
+    static void InstallErrorHighlight();
     // The smart cursor's markers: at the point (active space) in the "marker" segment, and, unless
     // 3-D input is on, at the point flattened onto the construction plane in "marker2d". Both
     // segments are emptied first; their own settings give the markers' look. No redraw.

@@ -37,7 +37,7 @@ const std::string& ZVPartSolids::GetAcisStateName() const { return doc_.GetDatab
 void ZVPartSolids::RecordName(const std::string& name) { doc_.GetDatabase()->SetAcisStateName(name); }
 
 void ZVPartSolids::ReportFailure(const ZVModellerOutcome& outcome) const {
-    zv_entity_modeller::ReportFailure(outcome, nullptr, &doc_);
+    ErrorMessage(outcome, nullptr, &doc_);
 }
 
 bool ZVPartSolids::StateLastedTooLong() const {
