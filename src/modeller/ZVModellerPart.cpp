@@ -53,6 +53,11 @@ const std::string& ZVModellerPart::CurrentStateName() const {
     return current_ < 0 ? kNone : states_[static_cast<std::size_t>(current_)].name;
 }
 
+const std::string& ZVModellerPart::FirstStateName() const {
+    static const std::string kNone;
+    return states_.empty() ? kNone : states_.front().name;
+}
+
 ZVModellerResult<int> ZVModellerPart::RollToState(const std::string& name) {
     for (int i = static_cast<int>(states_.size()) - 1; i >= 0; --i) {
         if (states_[static_cast<std::size_t>(i)].name != name) continue;

@@ -42,6 +42,8 @@ public:
 
     // The name of the state the part sits on; empty before the first NoteState.
     const std::string& CurrentStateName() const;
+    // The name of the part's first state (where its history starts); empty before the first NoteState.
+    const std::string& FirstStateName() const;
 
     // Brings the bodies back to the state `name` (the latest of that name) and makes it current; changes
     // made since the current state was noted are dropped. Gives the number of states rolled over: negative

@@ -11,6 +11,7 @@ class ZVCoord;
 class ZVDrawInst;
 class ZVEntity;
 class ZVMatrix;
+class ZVModellerPart;
 class ZVPartDoc;
 class ZVPartReference;
 class ZVPartVariables;
@@ -36,6 +37,9 @@ public:
     virtual void PurgeUndo(bool) = 0;
     // Redraws every view of the part (after a rejected transaction).
     virtual void UpdateAllViews() = 0;
+
+    // ---- solids: the modeller part that holds the document's bodies; null while it has none.
+    virtual ZVModellerPart* GetModellerPart() = 0;
 
     // ---- the part database: entity IDs, groups and copious names. Each asks the part's database
     // and does nothing (or answers none) while the part has none.
