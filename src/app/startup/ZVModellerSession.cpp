@@ -28,7 +28,7 @@ constexpr std::string_view kDebugPrefix = "zve";
     reinterpret_cast<const void*>(&ZVModellerPrimitives::Prism),
     reinterpret_cast<const void*>(&ZVModellerPrimitives::Subtract),
     reinterpret_cast<const void*>(&CheckAcisInterrupt),
-    reinterpret_cast<const void*>(&ZVPartDoc::InsertBody),
+    reinterpret_cast<const void*>(+[](ZVPartDoc& part, const ZVModellerShape& body) { return part.InsertBody(body); }),
 };
 
 }  // namespace
