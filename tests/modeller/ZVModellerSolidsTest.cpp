@@ -14,6 +14,7 @@
 #include "modeller/ZVModellerFaces.h"
 #include "modeller/ZVModellerHistory.h"
 #include "modeller/ZVModellerPrimitives.h"
+#include "modeller/ZVModellerStream.h"
 #include "modeller/ZVModellerTransform.h"
 #include "modeller/ZVModellerWires.h"
 
@@ -278,6 +279,72 @@ TEST(ZVModellerAttribTableTest, StoredFormReadsBackAndRefusesDamage) {
     owner[4] = 9;
     EXPECT_FALSE(ZVModellerAttribTable::Read(owner, box).ok());
     EXPECT_FALSE(ZVModellerAttribTable::Read(bytes + "x", box).ok());
+}
+
+TEST(ZVModellerStreamTest, ABodyReadsBackWithItsKeysAndAttributes) {
+    auto cylinder = ZVModellerPrimitives::Cylinder({1, 2, 3}, {0, 0, 1}, 5, 10);
+    ASSERT_TRUE(cylinder.ok());
+    ZVModellerAttribTable table;
+    table.Set({Owner::kFace, 2}, "ZVS", std::string("41"), {1, 1, 1, 2});
+    table.Set({Owner::kEdge, 3}, "ZVAttr", std::string("Color=3, Style=1, Width=1, Pen=1"));
+    auto bytes = ZVModellerStream::Write(*cylinder, table, 25.4);
+    ASSERT_TRUE(bytes.ok()) << bytes.outcome().ReportText();
+    EXPECT_TRUE(ZVModellerStream::IsOurs(*bytes));
+    auto back = ZVModellerStream::Read(*bytes);
+    ASSERT_TRUE(back.ok()) << back.outcome().ReportText();
+    EXPECT_EQ(back->mmPerUnit, 25.4);
+    EXPECT_EQ(back->attributes, table);
+    for (Kind kind : {Kind::kFace, Kind::kEdge}) {
+        ASSERT_EQ(ZVModellerBodyKeys::Count(back->body, kind), ZVModellerBodyKeys::Count(*cylinder, kind));
+        for (int key = 1; key <= ZVModellerBodyKeys::Count(*cylinder, kind); ++key)
+            EXPECT_NEAR(ZVModellerBodyKeys::Size(back->body, kind, key), ZVModellerBodyKeys::Size(*cylinder, kind, key),
+                        1e-9)
+                << "the same face or edge under each key";
+    }
+    for (int key = 1; key <= 3; ++key)
+        EXPECT_EQ(ZVModellerBodyKeys::IsSeamOrDegenerate(back->body, key),
+                  ZVModellerBodyKeys::IsSeamOrDegenerate(*cylinder, key));
+}
+
+TEST(ZVModellerStreamTest, DamageIsRefusedBeforeAnythingIsBuilt) {
+    const ZVModellerShape box = MakeBox({0, 0, 0}, 1, 2, 3);
+    ZVModellerAttribTable table;
+    table.Set({Owner::kFace, 6}, "ZVS", std::string("7"), {1, 1, 1, 2});
+    const std::string good = *ZVModellerStream::Write(box, table, 1.0);
+    const auto refused = [](const std::string& bytes) {
+        auto read = ZVModellerStream::Read(bytes);
+        return !read.ok() && read.outcome().ErrorNumber() == ZVModellerOutcome::kBadStream &&
+               read.outcome().Operation() == "api_restore_entity_list_file";
+    };
+    // Every cut short (a sample: the header, each section's start and the last byte).
+    for (std::size_t n : {std::size_t{0}, std::size_t{5}, std::size_t{11}, std::size_t{20}, std::size_t{40},
+                          good.size() / 2, good.size() - 1})
+        EXPECT_TRUE(refused(good.substr(0, n))) << "cut at " << n;
+    std::string newer = good;
+    newer[8] = 2;  // format version 2
+    EXPECT_TRUE(refused(newer));
+    std::string longer = good;
+    longer[12] = static_cast<char>(0xFF);  // the header's length past the end
+    EXPECT_TRUE(refused(longer));
+    // The kernel block garbled in its middle: the kernel's complaint is turned into a refusal.
+    std::string garbled = good;
+    for (std::size_t i = 60; i < 400 && i < garbled.size() - 80; ++i) garbled[i] = static_cast<char>(0xA5);
+    EXPECT_TRUE(refused(garbled));
+    // A table key beyond the body's faces.
+    ZVModellerAttribTable beyond;
+    beyond.Set({Owner::kFace, 7}, "ZVS", std::string("7"));
+    EXPECT_TRUE(refused(*ZVModellerStream::Write(box, beyond, 1.0)));
+    // Another modeller's data is not ours.
+    EXPECT_FALSE(ZVModellerStream::IsOurs("ACIS BinaryFile"));
+    EXPECT_TRUE(refused("ACIS BinaryFile"));
+    // A wire body is not kept.
+    auto wire = ZVModellerWires::Make({{0, 0, 0}, {1, 0, 0}});
+    auto wireBytes = ZVModellerStream::Write(*wire, {}, 1.0);
+    ASSERT_TRUE(wireBytes.ok());
+    auto read = ZVModellerStream::Read(*wireBytes);
+    ASSERT_FALSE(read.ok());
+    EXPECT_EQ(read.outcome().ErrorNumber(), ZVModellerOutcome::kWrongShape);
+    EXPECT_FALSE(ZVModellerStream::Write(ZVModellerShape(), {}, 1.0).ok());
 }
 
 }  // namespace
