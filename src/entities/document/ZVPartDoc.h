@@ -435,6 +435,7 @@ public:
     // those of the part being edited in context).
     ZVPartSolids& GetSolids(bool inContext = true) { return GetDoc(inContext)->solids_; }
     ZVModellerPart* GetModellerPart() override { return solids_.GetPart(); }
+    bool RestoreSolid(ZVSolid& solid) override { return solids_.Restore(solid); }
     // ---- solids (ZVPartDocSolids.cpp)
     // Enters a body as a solid on the active level with the active attributes, drawn, in one solids
     // state "Create" that (with `noteState`) is one undo step. Null, with nothing added and no state

@@ -15,6 +15,7 @@ class ZVModellerPart;
 class ZVPartDoc;
 class ZVPartReference;
 class ZVPartVariables;
+class ZVSolid;
 class ZVStore;
 
 class ZVDocumentContext {
@@ -40,6 +41,8 @@ public:
 
     // ---- solids: the modeller part that holds the document's bodies; null while it has none.
     virtual ZVModellerPart* GetModellerPart() = 0;
+    // Reads a solid's body from the part file (late loading): true when the solid has one.
+    virtual bool RestoreSolid(ZVSolid& solid) = 0;
 
     // ---- the part database: entity IDs, groups and copious names. Each asks the part's database
     // and does nothing (or answers none) while the part has none.

@@ -103,11 +103,18 @@ ZVModellerPart* ZVSolid::GetModellerPart() const {
     return doc ? doc->GetModellerPart() : nullptr;
 }
 
-ZVModellerShape ZVSolid::GetBody() const {
+ZVModellerShape ZVSolid::GetBody(bool load) const {
     if (serial_ != 0)
         if (const ZVModellerPart* part = GetModellerPart())
             if (const ZVModellerPart::Entry* entry = part->Find(serial_)) return entry->body;
+    if (heldBody_.IsNull() && load && const_cast<ZVSolid*>(this)->Restore()) return GetBody(false);
     return heldBody_;
+}
+
+bool ZVSolid::Restore() {
+    if (WasLoaded()) return true;
+    ZVDocumentContext* doc = GetDocumentContext();
+    return doc && doc->RestoreSolid(*this);
 }
 
 const ZVModellerAttribTable* ZVSolid::GetAttributes() const {

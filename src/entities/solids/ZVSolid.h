@@ -45,11 +45,15 @@ public:
     // ---- the body
     std::uint64_t GetBodySerial() const { return serial_; }
     void SetBodySerial(std::uint64_t serial);
+    // The same for a body just read from the part file: no undo step.
+    void SetLoadedBodySerial(std::uint64_t serial) { serial_ = serial, heldBody_ = ZVModellerShape(); }
+    // Reads the body from the part file when it is not loaded yet (late loading): true with a body.
+    bool Restore();
     // Holds a body of its own (a solid outside a document's modeller part); the serial goes.
     void SetBody(ZVModellerShape body);
     // The body: the one its serial names in the document's modeller part, else the one it holds.
-    // Null while not loaded.
-    ZVModellerShape GetBody() const;
+    // Null while not loaded; with `load`, a body not loaded yet is read first (late loading).
+    ZVModellerShape GetBody(bool load = false) const;
     bool WasLoaded() const { return !GetBody().IsNull(); }
     // The attribute table of the body value; null without a body in a modeller part.
     const ZVModellerAttribTable* GetAttributes() const;
