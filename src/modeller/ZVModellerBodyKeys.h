@@ -24,6 +24,8 @@ public:
     // The area of a face or the length of an edge; 0 for a key the body does not have.
     static double Size(const ZVModellerShape& body, ZVSubShapeKind kind, int key);
 
+    // For every edge key (index key - 1), how many times faces use the edge (a seam counts twice).
+    static std::vector<int> EdgeUseCounts(const ZVModellerShape& body);
     // The keys of the faces that meet at an edge, in key order.
     static std::vector<int> EdgeFaces(const ZVModellerShape& body, int edgeKey);
     // The keys of the edges that bound a face, in key order, seams and degenerated edges left out.

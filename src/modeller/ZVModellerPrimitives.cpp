@@ -5,7 +5,6 @@
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepCheck_Analyzer.hxx>
-#include <BRepClass_FaceClassifier.hxx>
 #include <BRepGProp.hxx>
 #include <BRepLib.hxx>
 #include <BRepLib_FindSurface.hxx>
@@ -154,25 +153,26 @@ ZVModellerResult<ZVModellerShape> ZVModellerPrimitives::Prism(const std::vector<
 
         BRepBuilderAPI_MakeFace outline(plane, loops[outer].wire, true);
         if (!outline.IsDone()) return Refused(ZVModellerOutcome::kSelfCrossing, operation, "a profile crosses itself");
-        TopoDS_Face face = outline.Face();
-        BRepTools::Update(face);
         for (std::size_t i = 0; i < loops.size(); ++i) {
             if (i == outer) continue;
-            // A hole lies inside the outline: a point of it classifies inside the outline's face.
-            TopExp_Explorer v(loops[i].wire, TopAbs_VERTEX);
-            BRepClass_FaceClassifier inside(face, BRep_Tool::Pnt(TopoDS::Vertex(v.Current())), tolerance * 10);
-            if (inside.State() != TopAbs_IN)
-                return Refused(ZVModellerOutcome::kSelfCrossing, operation, "a profile crosses another one");
             outline.Add(loops[i].wire);
         }
         if (!outline.IsDone()) return Refused(ZVModellerOutcome::kSelfCrossing, operation, "the profiles cross");
         // The loops come in whatever sense the curves ran: holes are turned against the outline.
         ShapeFix_Face fix(outline.Face());
         fix.FixOrientation();
-        face = fix.Face();
+        const TopoDS_Face face = fix.Face();
         BRepCheck_Analyzer check(face);
         if (!check.IsValid())
             return Refused(ZVModellerOutcome::kSelfCrossing, operation, "the profiles cross themselves or each other");
+        // Holes lie inside the outline and apart: the face's area is the outline's less every hole's.
+        double expected = loops[outer].area;
+        for (std::size_t i = 0; i < loops.size(); ++i)
+            if (i != outer) expected -= loops[i].area;
+        GProp_GProps faceProps;
+        BRepGProp::SurfaceProperties(face, faceProps);
+        if (!(expected > 0) || std::abs(faceProps.Mass() - expected) > 1e-6 * loops[outer].area)
+            return Refused(ZVModellerOutcome::kSelfCrossing, operation, "a profile crosses another one or lies outside");
         BRepPrimAPI_MakePrism prism(face, sweep);
         prism.Build();
         if (!prism.IsDone()) return ZVModellerNotDone(operation);

@@ -118,6 +118,15 @@ TEST(ZVModellerPrimitivesTest, PrismOfAnOutlineWithACircleInsideIsAPlateWithAHol
     EXPECT_NEAR(**hit, 6.0, 1e-9);
 }
 
+TEST(ZVModellerPrimitivesTest, APrismTakesManyHoles) {
+    std::vector<ZVModellerShape> profiles{Polygon({{0, 0, 0}, {60, 0, 0}, {60, 40, 0}, {0, 40, 0}})};
+    for (int i = 0; i < 6; ++i)
+        for (int j = 0; j < 4; ++j) profiles.push_back(Circle({5.0 + 10 * i, 5.0 + 10 * j, 0}, 2));
+    auto plate = ZVModellerPrimitives::Prism(profiles, {0, 0, 10});
+    ASSERT_TRUE(plate.ok()) << plate.outcome().ReportText();
+    EXPECT_EQ(ZVModellerBodyKeys::Count(*plate, Kind::kFace), 6 + 24);
+}
+
 TEST(ZVModellerPrimitivesTest, BadProfilesAreRefusedWithACode) {
     const ZVModellerShape square = Polygon({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}});
     auto open = ZVModellerWires::Make({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}});

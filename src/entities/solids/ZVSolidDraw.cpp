@@ -33,12 +33,11 @@ void ClosedAndManifold(const ZVModellerShape& body, bool& closed, bool& manifold
     closed = manifold = true;
     const ZVModellerShape::Kind kind = body.GetKind();
     if (kind != ZVModellerShape::Kind::kSolid && kind != ZVModellerShape::Kind::kCompound) closed = false;
-    const int edges = ZVModellerBodyKeys::Count(body, ZVSubShapeKind::kEdge);
-    for (int key = 1; key <= edges; ++key) {
-        if (ZVModellerBodyKeys::IsSeamOrDegenerate(body, key)) continue;
-        const std::size_t uses = ZVModellerBodyKeys::EdgeFaces(body, key).size();
-        if (uses < 2) closed = false;
-        if (uses > 2) manifold = false;
+    const std::vector<int> uses = ZVModellerBodyKeys::EdgeUseCounts(body);
+    for (std::size_t i = 0; i < uses.size(); ++i) {
+        if (ZVModellerBodyKeys::IsSeamOrDegenerate(body, static_cast<int>(i) + 1)) continue;
+        if (uses[i] < 2) closed = false;
+        if (uses[i] > 2) manifold = false;
     }
 }
 
@@ -54,6 +53,17 @@ ZVMatrix Placement(const ZVModellerEdgeQuery::Ellipse& e, bool reversed, double&
                             {z.x(), z.y(), z.z(), 0},
                             {e.centre.x(), e.centre.y(), e.centre.z(), 1}};
     return ZVMatrix(m);
+}
+
+// Matrices agree when all 16 values do within 1e-6.
+bool SameMatrix(const ZVEntity* entity, const ZVMatrix& m) {
+    double a[4][4], b[4][4];
+    entity->GetMatrix().GetValues(a);
+    m.GetValues(b);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            if (std::abs(a[r][c] - b[r][c]) > 1e-6) return false;
+    return true;
 }
 
 // The entity of one edge of the body, made anew or updated in place when it is of the right kind; null
@@ -83,7 +93,10 @@ ZVEntity* MakeEdgeEntity(ZVStore& store, ZVSolid* solid, const ZVModellerShape& 
                 double sweep = range->hi - range->lo;
                 if (std::abs(sweep - kTwoPi) <= 1e-6) sweep = 0.0;
                 if (auto* arc = ZVArcEdge::downcast(existing)) {
-                    arc->SetValues(radius, range->lo, sweep, m);
+                    // Only a real change is written (and redrawn).
+                    if (std::abs(arc->GetRadius() - radius) > 1e-6 || std::abs(arc->GetSAngle() - range->lo) > 1e-3 ||
+                        std::abs(arc->GetDAngle() - sweep) > 1e-3 || !SameMatrix(arc, m))
+                        arc->SetValues(radius, range->lo, sweep, m);
                     return arc;
                 }
                 return store.create<ZVArcEdge>(solid, unset, m, radius, range->lo, sweep, false);
