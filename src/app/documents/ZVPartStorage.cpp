@@ -296,7 +296,8 @@ ZVStatus ZVPartStorage::SaveSolidStreams(ZVPartDoc& doc, ZVStorage& part) {
     if (streams.empty()) return {};
     auto solids = part.OpenStorage(kSolids, true);
     if (!solids.ok()) return solids.error();
-    std::map<std::uint32_t, std::string> kept;
+    // Streams of solids not written now (deleted ones that undo can bring back) stay as they were.
+    std::map<std::uint32_t, std::string> kept = doc.GetSolids(false).StoredStreams();
     for (auto& [name, bytes] : streams) {
         auto stream = std::make_shared<ZVStream>();
         stream->bytes.assign(bytes.begin(), bytes.end());
@@ -319,7 +320,8 @@ int ZVPartStorage::PruneSolidStreams(const ZVPartDoc& doc, ZVStorage& part) {
     for (const ZVStorage::Entry& e : solids->Children()) {
         if (e.isStorage || e.name.size() <= 3 || e.name.compare(0, 3, "Sol") != 0) continue;
         auto id = zv::ParseInt(std::string_view(e.name).substr(3));
-        const bool live = id && *id > 0 && doc.GetDatabase()->entity_lookup(static_cast<unsigned long>(*id));
+        // A deleted entity that undo can bring back keeps its ID, and its solid keeps its stream.
+        const bool live = id && *id > 0 && doc.GetDatabase()->contains_entity(static_cast<unsigned long>(*id));
         if (!live && solids->Remove(e.name).ok()) ++pruned;
     }
     return pruned;

@@ -82,6 +82,7 @@ public:
     // read are saved again unchanged.
     void SetStoredStreams(std::map<std::uint32_t, std::string> streams);
     const std::string* StoredStream(std::uint32_t id) const;
+    const std::map<std::uint32_t, std::string>& StoredStreams() const { return stored_; }
     // Reads the solid's body from its stored stream into the modeller part (not an undo step): true when
     // the solid has a body, now or before. Another modeller's data is passed over quietly; damaged data
     // is reported ("api_restore_entity_list_file") with a dump of the stream next to the part file, and

@@ -222,4 +222,33 @@ TEST_F(ZVPartStorageBodiesTest, ADamagedStreamIsReportedDumpedAndKept) {
     EXPECT_EQ(std::string(stream->bytes.begin(), stream->bytes.end()), damaged);
 }
 
+TEST_F(ZVPartStorageBodiesTest, ADeletedSolidKeepsItsStreamWhileUndoCanBringItBack) {
+    const SavedSolids saved = SaveBoxAndCylinder();
+    const std::string name = "Sol" + std::to_string(saved.solids[0]);
+    ASSERT_TRUE(settings->PutInt("Solids", "bLateLoading", 1, 0));
+    auto file = OpenFile(saved.path);
+    auto part = file->OnOpenPart("Solids");
+    ASSERT_TRUE(part.ok());
+    ZVPartDoc& doc = **part;
+    auto* solid = ZVSolid::downcast(doc.GetDatabase()->entity_lookup(saved.solids[0]));
+    ASSERT_NE(solid, nullptr);
+    ASSERT_FALSE(solid->WasLoaded()) << "never loaded: its stream is all there is of its body";
+    g_forget(solid);
+    doc.NoteState();
+    const auto stream = [&]() { return file->File().Root().FindStorage("Solids")->FindStorage("Solids")->FindStream(name); };
+    ASSERT_TRUE(file->Save().ok());
+    ASSERT_TRUE(stream()) << "undo can bring the solid back";
+    ASSERT_TRUE(doc.Undo());
+    solid = ZVSolid::downcast(doc.GetDatabase()->entity_lookup(saved.solids[0]));
+    ASSERT_NE(solid, nullptr);
+    EXPECT_FALSE(solid->GetBody(true).IsNull());
+    EXPECT_EQ(KeyIds(*solid), saved.ids[0]);
+    // Deleted for good: the stream goes with the next save.
+    g_forget(solid);
+    doc.NoteState();
+    doc.PurgeUndo(true);
+    ASSERT_TRUE(file->Save().ok());
+    EXPECT_FALSE(stream());
+}
+
 }  // namespace
