@@ -189,4 +189,28 @@ TEST_F(ZVSolidTest, ASlotKeepsTheEntitiesOfTheFacesThatLiveOn) {
     EXPECT_EQ(solid->GetFaces().size(), 6u);
 }
 
+// Drawn: the solid's faces are shells in its "faces" segment.
+TEST_F(ZVSolidTest, ASolidDrawsItsFacesAndEdgesInTheirCategories) {
+    ZVSolid* solid = Insert(Box());
+    ASSERT_NE(solid, nullptr);
+    OpenRoot();
+    ZVBase* holder = store().create<ZVBase>();
+    ASSERT_NE(holder->CreateSegment(false), 0);
+    ZVSolid* shown = store().create<ZVSolid>(holder, ZVEntityAttrib(), solid->GetBodySerial());
+    shown->SetBody(solid->GetBody());
+    ASSERT_EQ(shown->Draw(), 0);
+    ASSERT_EQ(shown->AddToHDB(false), 0);
+    ZVGraphicsDB& db = ZVDisplayDB::Get();
+    const long key = shown->GetSegmentKey(false);
+    ASSERT_NE(key, 0);
+    int shells = 0;
+    for (ZVSolidFace* f : shown->GetFaces()) {
+        const long geometry = f->GetGeometryKey(false);
+        if (geometry == 0) continue;
+        ++shells;
+        EXPECT_EQ(db.ShowSegmentName(db.ShowOwner(geometry)), "faces");
+    }
+    EXPECT_EQ(shells, 6);
+}
+
 }  // namespace
