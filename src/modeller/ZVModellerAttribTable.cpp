@@ -35,7 +35,8 @@ public:
     bool U32(std::uint32_t& v) {
         if (bytes_.size() - pos_ < 4) return false;
         v = 0;
-        for (int i = 0; i < 4; ++i) v |= std::uint32_t{static_cast<std::uint8_t>(bytes_[pos_ + i])} << (8 * i);
+        for (int i = 0; i < 4; ++i)
+            v |= std::uint32_t{static_cast<std::uint8_t>(bytes_[pos_ + i])} << (8 * i);
         pos_ += 4;
         return true;
     }
@@ -61,7 +62,8 @@ bool ZVModellerAttribTable::Set(Place place, std::string_view name, Value value,
     return true;
 }
 
-const ZVModellerAttribTable::Attribute* ZVModellerAttribTable::Find(Place place, std::string_view name) const {
+const ZVModellerAttribTable::Attribute* ZVModellerAttribTable::Find(Place place,
+                                                                    std::string_view name) const {
     const auto at = places_.find(place);
     if (at == places_.end()) return nullptr;
     const auto it = at->second.find(name);
@@ -118,9 +120,8 @@ ZVModellerAttribTable ZVModellerAttribTable::Rebind(const ZVModellerHistory& his
             const int newCount = ZVModellerBodyKeys::Count(newBody, kind);
             for (const auto& [name, attribute] : attributes) {
                 if (images.size() > 1 && attribute.actions.split != 2) continue;  // lost in the split
-                for (std::size_t i = pass == 0 ? 0 : 1; i < (pass == 0 ? std::min<std::size_t>(1, images.size())
-                                                                        : images.size());
-                     ++i) {
+                for (std::size_t i = pass == 0 ? 0 : 1;
+                     i < (pass == 0 ? std::min<std::size_t>(1, images.size()) : images.size()); ++i) {
                     if (images[i] < 1 || images[i] > newCount) continue;
                     auto& target = rebound.places_[Place{place.owner, images[i]}];
                     target.try_emplace(name, attribute);
@@ -153,8 +154,8 @@ std::string ZVModellerAttribTable::Write() const {
             if (text == nullptr) continue;
             out.push_back(static_cast<char>(place.owner));
             PutU32(out, static_cast<std::uint32_t>(place.key));
-            for (std::uint8_t action :
-                 {attribute.actions.split, attribute.actions.merge, attribute.actions.transform, attribute.actions.copy})
+            for (std::uint8_t action : {attribute.actions.split, attribute.actions.merge,
+                                        attribute.actions.transform, attribute.actions.copy})
                 out.push_back(static_cast<char>(action));
             PutU32(out, static_cast<std::uint32_t>(name.size()));
             out += name;
@@ -186,8 +187,9 @@ ZVModellerResult<ZVModellerAttribTable> ZVModellerAttribTable::Read(std::string_
             !in.U8(actions.transform) || !in.U8(actions.copy) || !in.Text(name) || !in.Text(value))
             return bad("ends inside an attribute");
         if (owner > 2) return bad("names an unknown owner");
-        const Place place{static_cast<Owner>(owner),
-                          key > static_cast<std::uint32_t>(std::numeric_limits<int>::max()) ? -1 : static_cast<int>(key)};
+        const Place place{
+            static_cast<Owner>(owner),
+            key > static_cast<std::uint32_t>(std::numeric_limits<int>::max()) ? -1 : static_cast<int>(key)};
         if (!ValidPlace(place) || name.empty()) return bad("names no face or edge");
         if (place.owner != Owner::kBody && place.key > ZVModellerBodyKeys::Count(body, KindOf(place.owner)))
             return bad("names a face or edge the body does not have");

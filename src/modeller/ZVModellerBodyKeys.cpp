@@ -136,6 +136,7 @@ std::vector<int> ZVModellerBodyKeys::EdgeUseCounts(const ZVModellerShape& body) 
     std::vector<int> uses(static_cast<std::size_t>(maps.edges.Extent()), 0);
     for (int f = 1; f <= maps.faces.Extent(); ++f)
         for (TopExp_Explorer e(maps.faces(f), TopAbs_EDGE); e.More(); e.Next())
-            if (const int key = maps.edges.FindIndex(e.Current()); key > 0) ++uses[static_cast<std::size_t>(key - 1)];
+            if (const int key = maps.edges.FindIndex(e.Current()); key > 0)
+                ++uses[static_cast<std::size_t>(key - 1)];
     return uses;
 }

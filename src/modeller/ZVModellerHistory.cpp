@@ -10,8 +10,8 @@
 
 namespace {
 
-std::vector<std::vector<int>>& Side(std::vector<std::vector<int>>& faces, std::vector<std::vector<int>>& edges,
-                                    ZVSubShapeKind kind) {
+std::vector<std::vector<int>>& Side(std::vector<std::vector<int>>& faces,
+                                    std::vector<std::vector<int>>& edges, ZVSubShapeKind kind) {
     return kind == ZVSubShapeKind::kFace ? faces : edges;
 }
 
@@ -39,7 +39,8 @@ int ZVModellerHistory::OldCount(ZVSubShapeKind kind) const {
     return static_cast<int>((kind == ZVSubShapeKind::kFace ? faces_ : edges_).size());
 }
 
-ZVModellerHistory ZVModellerHistoryAccess::From(const ZVModellerShape& oldBody, const ZVModellerShape& newBody,
+ZVModellerHistory ZVModellerHistoryAccess::From(const ZVModellerShape& oldBody,
+                                                const ZVModellerShape& newBody,
                                                 const Handle(BRepTools_History) & kernel) {
     ZVModellerHistory history;
     for (ZVSubShapeKind kind : {ZVSubShapeKind::kFace, ZVSubShapeKind::kEdge}) {
@@ -64,8 +65,10 @@ ZVModellerHistory ZVModellerHistoryAccess::From(const ZVModellerShape& oldBody, 
             }
             if (images.size() > 1) {
                 std::vector<std::pair<double, int>> sized;
-                for (int image : images) sized.emplace_back(ZVModellerBodyKeys::Size(newBody, kind, image), image);
-                // Largest first; equal sizes in key order, so the outcome does not depend on the kernel's order.
+                for (int image : images)
+                    sized.emplace_back(ZVModellerBodyKeys::Size(newBody, kind, image), image);
+                // Largest first; equal sizes in key order, so the outcome does not depend on the kernel's
+                // order.
                 std::sort(sized.begin(), sized.end(), [](const auto& a, const auto& b) {
                     return a.first != b.first ? a.first > b.first : a.second < b.second;
                 });

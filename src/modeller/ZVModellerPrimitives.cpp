@@ -56,7 +56,8 @@ TopoDS_Shape Encoded(const TopoDS_Shape& body) {
 // A size the kernel can build with: finite and larger than the coincident distance.
 int SizeCode(double size) {
     if (!std::isfinite(size)) return ZVModellerOutcome::kNotFinite;
-    return size > ZVModellerTolerance::SPAresabs() ? ZVModellerOutcome::kNone : ZVModellerOutcome::kDegenerate;
+    return size > ZVModellerTolerance::SPAresabs() ? ZVModellerOutcome::kNone
+                                                   : ZVModellerOutcome::kDegenerate;
 }
 
 // One closed loop of the profile with its plane.
@@ -68,7 +69,8 @@ struct Loop {
 
 }  // namespace
 
-ZVModellerResult<ZVModellerShape> ZVModellerPrimitives::Box(const ZVCoord& corner, double dx, double dy, double dz) {
+ZVModellerResult<ZVModellerShape> ZVModellerPrimitives::Box(const ZVCoord& corner, double dx, double dy,
+                                                            double dz) {
     const char* operation = ZVModellerOperation::kMakeCuboid;
     if (!Finite(corner)) return Refused(ZVModellerOutcome::kNotFinite, operation, "the corner is not finite");
     for (double size : {dx, dy, dz})
@@ -112,7 +114,8 @@ ZVModellerResult<ZVModellerShape> ZVModellerPrimitives::Prism(const std::vector<
         for (const ZVModellerShape& profile : profiles)
             for (TopExp_Explorer e(ZVModellerShapeAccess::Shape(profile), TopAbs_EDGE); e.More(); e.Next())
                 edges->Append(e.Current());
-        if (edges->IsEmpty()) return Refused(ZVModellerOutcome::kNoCurve, operation, "the profile has no curve");
+        if (edges->IsEmpty())
+            return Refused(ZVModellerOutcome::kNoCurve, operation, "the profile has no curve");
 
         Handle(TopTools_HSequenceOfShape) wires;
         ShapeAnalysis_FreeBounds::ConnectEdgesToWires(edges, std::max(tolerance, 1e-7), false, wires);
@@ -127,9 +130,11 @@ ZVModellerResult<ZVModellerShape> ZVModellerPrimitives::Prism(const std::vector<
                     return Refused(ZVModellerOutcome::kOpenProfile, operation, "a profile does not close");
             }
             BRepLib_FindSurface find(wire, tolerance, true);
-            if (!find.Found()) return Refused(ZVModellerOutcome::kNotPlanar, operation, "a profile is not planar");
+            if (!find.Found())
+                return Refused(ZVModellerOutcome::kNotPlanar, operation, "a profile is not planar");
             const Handle(Geom_Plane) plane = Handle(Geom_Plane)::DownCast(find.Surface());
-            if (plane.IsNull()) return Refused(ZVModellerOutcome::kNotPlanar, operation, "a profile is not planar");
+            if (plane.IsNull())
+                return Refused(ZVModellerOutcome::kNotPlanar, operation, "a profile is not planar");
             BRepBuilderAPI_MakeFace alone(plane->Pln(), wire, true);
             if (!alone.IsDone())
                 return Refused(ZVModellerOutcome::kSelfCrossing, operation, "a profile crosses itself");
@@ -145,26 +150,30 @@ ZVModellerResult<ZVModellerShape> ZVModellerPrimitives::Prism(const std::vector<
         for (const Loop& loop : loops) {
             if (!loop.plane.Axis().IsParallel(plane.Axis(), 1e-9) ||
                 plane.Distance(loop.plane.Location()) > tolerance * 10)
-                return Refused(ZVModellerOutcome::kApartPlanes, operation, "the profiles lie in different planes");
+                return Refused(ZVModellerOutcome::kApartPlanes, operation,
+                               "the profiles lie in different planes");
         }
         const gp_Vec sweep = ZVGeomConvert::ToVec(vector);
         if (std::abs(sweep.Normalized().Dot(gp_Vec(plane.Axis().Direction()))) < 1e-9)
             return Refused(ZVModellerOutcome::kInPlane, operation, "the vector lies in the profile's plane");
 
         BRepBuilderAPI_MakeFace outline(plane, loops[outer].wire, true);
-        if (!outline.IsDone()) return Refused(ZVModellerOutcome::kSelfCrossing, operation, "a profile crosses itself");
+        if (!outline.IsDone())
+            return Refused(ZVModellerOutcome::kSelfCrossing, operation, "a profile crosses itself");
         for (std::size_t i = 0; i < loops.size(); ++i) {
             if (i == outer) continue;
             outline.Add(loops[i].wire);
         }
-        if (!outline.IsDone()) return Refused(ZVModellerOutcome::kSelfCrossing, operation, "the profiles cross");
+        if (!outline.IsDone())
+            return Refused(ZVModellerOutcome::kSelfCrossing, operation, "the profiles cross");
         // The loops come in whatever sense the curves ran: holes are turned against the outline.
         ShapeFix_Face fix(outline.Face());
         fix.FixOrientation();
         const TopoDS_Face face = fix.Face();
         BRepCheck_Analyzer check(face);
         if (!check.IsValid())
-            return Refused(ZVModellerOutcome::kSelfCrossing, operation, "the profiles cross themselves or each other");
+            return Refused(ZVModellerOutcome::kSelfCrossing, operation,
+                           "the profiles cross themselves or each other");
         // Holes lie inside the outline and apart: the face's area is the outline's less every hole's.
         double expected = loops[outer].area;
         for (std::size_t i = 0; i < loops.size(); ++i)
@@ -172,13 +181,15 @@ ZVModellerResult<ZVModellerShape> ZVModellerPrimitives::Prism(const std::vector<
         GProp_GProps faceProps;
         BRepGProp::SurfaceProperties(face, faceProps);
         if (!(expected > 0) || std::abs(faceProps.Mass() - expected) > 1e-6 * loops[outer].area)
-            return Refused(ZVModellerOutcome::kSelfCrossing, operation, "a profile crosses another one or lies outside");
+            return Refused(ZVModellerOutcome::kSelfCrossing, operation,
+                           "a profile crosses another one or lies outside");
         BRepPrimAPI_MakePrism prism(face, sweep);
         prism.Build();
         if (!prism.IsDone()) return ZVModellerNotDone(operation);
         BRepCheck_Analyzer solid(prism.Shape());
         if (!solid.IsValid())
-            return Refused(ZVModellerOutcome::kSelfCrossing, operation, "the profiles cross themselves or each other");
+            return Refused(ZVModellerOutcome::kSelfCrossing, operation,
+                           "the profiles cross themselves or each other");
         return ZVModellerShapeAccess::Wrap(Encoded(prism.Shape()));
     });
 }
@@ -195,10 +206,12 @@ ZVModellerResult<ZVModellerChange> ZVModellerPrimitives::Subtract(const ZVModell
         if (!cut.IsDone() || cut.HasErrors()) {
             std::vector<ZVModellerShape> faulty;
             const Message_ListOfAlert& alerts = cut.GetReport()->GetAlerts(Message_Fail);
-            for (const Handle(Message_Alert)& alert : alerts) {
-                const Handle(TopoDS_AlertWithShape) withShape = Handle(TopoDS_AlertWithShape)::DownCast(alert);
+            for (const Handle(Message_Alert) & alert : alerts) {
+                const Handle(TopoDS_AlertWithShape) withShape =
+                    Handle(TopoDS_AlertWithShape)::DownCast(alert);
                 if (withShape.IsNull()) continue;
-                for (TopExp_Explorer f(withShape->GetShape(), TopAbs_FACE); f.More() && faulty.size() < 2; f.Next())
+                for (TopExp_Explorer f(withShape->GetShape(), TopAbs_FACE); f.More() && faulty.size() < 2;
+                     f.Next())
                     faulty.push_back(ZVModellerShapeAccess::Wrap(f.Current()));
             }
             return ZVModellerNotDone(operation).WithFaulty(std::move(faulty));

@@ -38,14 +38,16 @@ public:
     bool U32(std::uint32_t& v) {
         if (bytes_.size() - pos_ < 4) return false;
         v = 0;
-        for (int i = 0; i < 4; ++i) v |= std::uint32_t{static_cast<std::uint8_t>(bytes_[pos_ + i])} << (8 * i);
+        for (int i = 0; i < 4; ++i)
+            v |= std::uint32_t{static_cast<std::uint8_t>(bytes_[pos_ + i])} << (8 * i);
         pos_ += 4;
         return true;
     }
     bool U64(std::uint64_t& v) {
         if (bytes_.size() - pos_ < 8) return false;
         v = 0;
-        for (int i = 0; i < 8; ++i) v |= std::uint64_t{static_cast<std::uint8_t>(bytes_[pos_ + i])} << (8 * i);
+        for (int i = 0; i < 8; ++i)
+            v |= std::uint64_t{static_cast<std::uint8_t>(bytes_[pos_ + i])} << (8 * i);
         pos_ += 8;
         return true;
     }
@@ -75,10 +77,12 @@ bool ZVModellerStream::IsOurs(std::string_view bytes) {
 }
 
 ZVModellerResult<std::string> ZVModellerStream::Write(const ZVModellerShape& body,
-                                                      const ZVModellerAttribTable& attributes, double mmPerUnit) {
+                                                      const ZVModellerAttribTable& attributes,
+                                                      double mmPerUnit) {
     const char* operation = ZVModellerOperation::kSaveEntityList;
     const TopoDS_Shape& shape = ZVModellerShapeAccess::Shape(body);
-    if (shape.IsNull()) return ZVModellerOutcome::Failed(ZVModellerOutcome::kWrongShape, operation, "there is no body");
+    if (shape.IsNull())
+        return ZVModellerOutcome::Failed(ZVModellerOutcome::kWrongShape, operation, "there is no body");
     return ZVModellerGuarded(operation, [&]() -> ZVModellerResult<std::string> {
         std::ostringstream kernel(std::ios::binary);
         BinTools::Write(shape, kernel, false, false, BinTools_FormatVersion_CURRENT);
@@ -105,8 +109,10 @@ ZVModellerResult<ZVModellerStream::Restored> ZVModellerStream::Read(std::string_
     std::string_view header, kernel, table;
     if (!in.Skip(sizeof kMagic) || !in.U32(version)) return Damaged("ends in its header");
     if (version == 0 || version > kVersion)
-        return Damaged("is of format version " + std::to_string(version) + ", which this program does not know");
-    if (!in.Section(header) || !in.Section(kernel) || !in.Section(table)) return Damaged("ends inside a section");
+        return Damaged("is of format version " + std::to_string(version) +
+                       ", which this program does not know");
+    if (!in.Section(header) || !in.Section(kernel) || !in.Section(table))
+        return Damaged("ends inside a section");
     if (!in.AtEnd()) return Damaged("has bytes after its last section");
     if (header.size() != kProduct.size() + 8 || header.substr(0, kProduct.size()) != kProduct)
         return Damaged("has a header this program does not know");
@@ -126,7 +132,8 @@ ZVModellerResult<ZVModellerStream::Restored> ZVModellerStream::Read(std::string_
         });
     if (!body.ok()) return Damaged("cannot be read: " + body.outcome().Message());
     if (body->IsNull() || ZVModellerBodyKeys::Count(*body, ZVSubShapeKind::kFace) == 0)
-        return ZVModellerOutcome::Failed(ZVModellerOutcome::kWrongShape, operation, "the stored body has no faces");
+        return ZVModellerOutcome::Failed(ZVModellerOutcome::kWrongShape, operation,
+                                         "the stored body has no faces");
     auto attributes = ZVModellerAttribTable::Read(table, *body);
     if (!attributes.ok()) return attributes.outcome();
     restored.body = std::move(body).value();

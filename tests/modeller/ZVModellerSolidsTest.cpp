@@ -44,7 +44,8 @@ int FaceAt(const ZVModellerShape& body, const ZVCoord& normal, const ZVCoord& po
         auto frame = ZVModellerFaces::PlanarFaceFrame(ZVModellerBodyKeys::Get(body, Kind::kFace, key));
         if (!frame.ok() || !frame->has_value()) continue;
         const auto& f = **frame;
-        if ((f.normal - normal).Magnitude() < 1e-9 && std::abs((point - f.centroid).Dot(f.normal)) < 1e-9) return key;
+        if ((f.normal - normal).Magnitude() < 1e-9 && std::abs((point - f.centroid).Dot(f.normal)) < 1e-9)
+            return key;
     }
     return 0;
 }
@@ -74,7 +75,8 @@ TEST(ZVModellerPrimitivesTest, BoxAndCylinderHaveTheirFacesAndDrawnEdges) {
     EXPECT_EQ(ZVModellerBodyKeys::Count(*cylinder, Kind::kEdge), 3) << "two circles and the seam";
     EXPECT_EQ(DrawnEdges(*cylinder), 2) << "the seam gets no edge entity";
     // The side face is bounded by the two circles only.
-    for (int face = 1; face <= 3; ++face) EXPECT_LE(ZVModellerBodyKeys::FaceEdges(*cylinder, face).size(), 2u);
+    for (int face = 1; face <= 3; ++face)
+        EXPECT_LE(ZVModellerBodyKeys::FaceEdges(*cylinder, face).size(), 2u);
 }
 
 TEST(ZVModellerPrimitivesTest, BadSizesAreRefusedWithACode) {
@@ -85,9 +87,11 @@ TEST(ZVModellerPrimitivesTest, BadSizesAreRefusedWithACode) {
     };
     const Case cases[] = {
         {"box of zero height", ZVModellerPrimitives::Box({0, 0, 0}, 1, 1, 0), ZVModellerOutcome::kDegenerate},
-        {"box of negative width", ZVModellerPrimitives::Box({0, 0, 0}, -1, 1, 1), ZVModellerOutcome::kDegenerate},
+        {"box of negative width", ZVModellerPrimitives::Box({0, 0, 0}, -1, 1, 1),
+         ZVModellerOutcome::kDegenerate},
         {"box of NaN depth", ZVModellerPrimitives::Box({0, 0, 0}, 1, kNaN, 1), ZVModellerOutcome::kNotFinite},
-        {"box at infinity", ZVModellerPrimitives::Box({INFINITY, 0, 0}, 1, 1, 1), ZVModellerOutcome::kNotFinite},
+        {"box at infinity", ZVModellerPrimitives::Box({INFINITY, 0, 0}, 1, 1, 1),
+         ZVModellerOutcome::kNotFinite},
         {"cylinder of radius 0", ZVModellerPrimitives::Cylinder({0, 0, 0}, {0, 0, 1}, 0, 1),
          ZVModellerOutcome::kDegenerate},
         {"cylinder of infinite height", ZVModellerPrimitives::Cylinder({0, 0, 0}, {0, 0, 1}, 1, INFINITY),
@@ -145,7 +149,10 @@ TEST(ZVModellerPrimitivesTest, BadProfilesAreRefusedWithACode) {
         {"a bent loop", {bent}, {0, 0, 1}, ZVModellerOutcome::kNotPlanar},
         {"a bow tie", {bowTie}, {0, 0, 1}, ZVModellerOutcome::kSelfCrossing},
         {"loops in two planes", {square, raised}, {0, 0, 1}, ZVModellerOutcome::kApartPlanes},
-        {"a circle across the outline", {square, Circle({10, 5, 0}, 2)}, {0, 0, 1}, ZVModellerOutcome::kSelfCrossing},
+        {"a circle across the outline",
+         {square, Circle({10, 5, 0}, 2)},
+         {0, 0, 1},
+         ZVModellerOutcome::kSelfCrossing},
         {"a vector in the plane", {square}, {1, 1, 0}, ZVModellerOutcome::kInPlane},
         {"a zero vector", {square}, {0, 0, 0}, ZVModellerOutcome::kDegenerate},
         {"a NaN vector", {square}, {0, kNaN, 1}, ZVModellerOutcome::kNotFinite},
@@ -167,7 +174,8 @@ TEST(ZVModellerBodyKeysTest, MovingABodyChangesNoKey) {
         for (int key = 1; key <= ZVModellerBodyKeys::Count(box, kind); ++key) {
             const ZVModellerShape sub = ZVModellerBodyKeys::Get(moved, kind, key);
             EXPECT_EQ(ZVModellerBodyKeys::KeyOf(moved, sub), key);
-            EXPECT_NEAR(ZVModellerBodyKeys::Size(moved, kind, key), ZVModellerBodyKeys::Size(box, kind, key), 1e-9);
+            EXPECT_NEAR(ZVModellerBodyKeys::Size(moved, kind, key), ZVModellerBodyKeys::Size(box, kind, key),
+                        1e-9);
         }
     EXPECT_EQ(FaceAt(moved, {-1, 0, 0}, {100, 0, 0}), FaceAt(box, {-1, 0, 0}, {0, 0, 0}));
     EXPECT_EQ(ZVModellerBodyKeys::KeyOf(moved, ZVModellerBodyKeys::Get(box, Kind::kFace, 1)), 0)
@@ -219,7 +227,8 @@ TEST(ZVModellerAttribTableTest, RebindFollowsTheActions) {
     const int top = FaceAt(s.box, {0, 0, 1}, {0, 0, 30});
     const int left = FaceAt(s.box, {-1, 0, 0}, {0, 0, 0});
     ZVModellerAttribTable table;
-    ASSERT_TRUE(table.Set({Owner::kBody, 0}, "ZVAttr", std::string("Color=1, Style=1, Width=1, Pen=1, Level#1, LevelName:"),
+    ASSERT_TRUE(table.Set({Owner::kBody, 0}, "ZVAttr",
+                          std::string("Color=1, Style=1, Width=1, Pen=1, Level#1, LevelName:"),
                           ZVModellerAttribTable::kBodyActions));
     ASSERT_TRUE(table.Set({Owner::kFace, top}, "ZVAttr", std::string("Color=3, Style=1, Width=1, Pen=1")));
     ASSERT_TRUE(table.Set({Owner::kFace, top}, "ZVS", std::string("17"), {1, 1, 1, 2}));
@@ -230,8 +239,10 @@ TEST(ZVModellerAttribTableTest, RebindFollowsTheActions) {
 
     const ZVModellerAttribTable rebound = table.Rebind(s.cut.history, s.cut.body);
     const std::vector<int>& pieces = s.cut.history.Images(Kind::kFace, top);
-    for (int piece : pieces) EXPECT_NE(rebound.FindString({Owner::kFace, piece}, "ZVAttr"), nullptr) << "split 2 copies";
-    for (int piece : pieces) EXPECT_EQ(rebound.FindString({Owner::kFace, piece}, "ZVS"), nullptr) << "split 1 loses it";
+    for (int piece : pieces)
+        EXPECT_NE(rebound.FindString({Owner::kFace, piece}, "ZVAttr"), nullptr) << "split 2 copies";
+    for (int piece : pieces)
+        EXPECT_EQ(rebound.FindString({Owner::kFace, piece}, "ZVS"), nullptr) << "split 1 loses it";
     const int newLeft = s.cut.history.Images(Kind::kFace, left).front();
     EXPECT_EQ(*rebound.FindString({Owner::kFace, newLeft}, "ZVS"), "18");
     EXPECT_NE(rebound.Find({Owner::kFace, newLeft}, "ZVLIVEENT"), nullptr);
@@ -257,7 +268,8 @@ TEST(ZVModellerAttribTableTest, AnUnchangedBodyKeepsEveryAttribute) {
 TEST(ZVModellerAttribTableTest, StoredFormReadsBackAndRefusesDamage) {
     const ZVModellerShape box = MakeBox({0, 0, 0}, 10, 20, 30);
     ZVModellerAttribTable table;
-    table.Set({Owner::kBody, 0}, "ZVAttr", std::string("Color=1, Style=1, Width=1, Pen=1, Level#1.2, LevelName:a:b"),
+    table.Set({Owner::kBody, 0}, "ZVAttr",
+              std::string("Color=1, Style=1, Width=1, Pen=1, Level#1.2, LevelName:a:b"),
               ZVModellerAttribTable::kBodyActions);
     table.Set({Owner::kEdge, 12}, "ZVS", std::string("31"), {1, 1, 1, 2});
     table.Set({Owner::kFace, 6}, "ZVSMOOTH", std::string(""));
@@ -306,8 +318,8 @@ TEST(ZVModellerStreamTest, ABodyReadsBackWithItsKeysAndAttributes) {
     for (Kind kind : {Kind::kFace, Kind::kEdge}) {
         ASSERT_EQ(ZVModellerBodyKeys::Count(back->body, kind), ZVModellerBodyKeys::Count(*cylinder, kind));
         for (int key = 1; key <= ZVModellerBodyKeys::Count(*cylinder, kind); ++key)
-            EXPECT_NEAR(ZVModellerBodyKeys::Size(back->body, kind, key), ZVModellerBodyKeys::Size(*cylinder, kind, key),
-                        1e-9)
+            EXPECT_NEAR(ZVModellerBodyKeys::Size(back->body, kind, key),
+                        ZVModellerBodyKeys::Size(*cylinder, kind, key), 1e-9)
                 << "the same face or edge under each key";
     }
     for (int key = 1; key <= 3; ++key)

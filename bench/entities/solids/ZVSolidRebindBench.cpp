@@ -25,15 +25,18 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-double Ms(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+double Ms(Clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
 
 ZVModellerShape Plate() {
     std::vector<ZVModellerShape> profiles;
-    profiles.push_back(*ZVModellerWires::Make({{0, 0, 0}, {200, 0, 0}, {200, 200, 0}, {0, 200, 0}, {0, 0, 0}}));
+    profiles.push_back(
+        *ZVModellerWires::Make({{0, 0, 0}, {200, 0, 0}, {200, 200, 0}, {0, 200, 0}, {0, 0, 0}}));
     for (int i = 0; i < 20; ++i)
         for (int j = 0; j < 20; ++j)
-            profiles.push_back(*ZVModellerEdgeMaker::Ellipse({5.0 + 10 * i, 5.0 + 10 * j, 0}, {0, 0, 1}, {2, 0, 0}, 1.0,
-                                                             0.0, 0.0));
+            profiles.push_back(*ZVModellerEdgeMaker::Ellipse({5.0 + 10 * i, 5.0 + 10 * j, 0}, {0, 0, 1},
+                                                             {2, 0, 0}, 1.0, 0.0, 0.0));
     auto plate = ZVModellerPrimitives::Prism(profiles, {0, 0, 10});
     if (!plate.ok()) std::fprintf(stderr, "plate: %s\n", plate.outcome().ReportText().c_str());
     return *plate;

@@ -30,7 +30,8 @@ ZVPartDoc* ActivePart() {
 
 // Tells why a body was refused; the caller asks again.
 void Refused(const ZVModellerOutcome& outcome) {
-    (void)ZVWinApp::DoMessageBox(outcome.Message() + ". Enter the values again.", ZVMB::OK | ZVMB::IconWarning);
+    (void)ZVWinApp::DoMessageBox(outcome.Message() + ". Enter the values again.",
+                                 ZVMB::OK | ZVMB::IconWarning);
 }
 
 // Enters the body as a solid; 0, or 1 when the part refused it.
@@ -42,8 +43,8 @@ int MakeBox() {
     ZVPartDoc* part = ActivePart();
     if (part == nullptr) return 1;
     ZVCoord corner(0, 0, 0);
-    if (ZVPrompts::GetInput("Corner of the box", 0, corner, "ptBoxCorner", kAcceptAndEscape, nullptr, 0, false) !=
-        EvNone)
+    if (ZVPrompts::GetInput("Corner of the box", 0, corner, "ptBoxCorner", kAcceptAndEscape, nullptr, 0,
+                            false) != EvNone)
         return 1;
     for (;;) {
         double dx = 10, dy = 10, dz = 10;
@@ -60,15 +61,15 @@ int MakeCylinder() {
     ZVPartDoc* part = ActivePart();
     if (part == nullptr) return 1;
     ZVCoord base(0, 0, 0);
-    if (ZVPrompts::GetInput("Centre of the cylinder's base", 0, base, "ptCylinderBase", kAcceptAndEscape, nullptr,
-                            0, false) != EvNone)
+    if (ZVPrompts::GetInput("Centre of the cylinder's base", 0, base, "ptCylinderBase", kAcceptAndEscape,
+                            nullptr, 0, false) != EvNone)
         return 1;
     for (;;) {
         double radius = 5, height = 10;
-        if (ZVPrompts::GetInput("Radius of the cylinder", radius, "dCylinderRadius", kAcceptAndEscape, nullptr, 0) !=
-                EvNone ||
-            ZVPrompts::GetInput("Height of the cylinder", height, "dCylinderHeight", kAcceptAndEscape, nullptr, 0) !=
-                EvNone)
+        if (ZVPrompts::GetInput("Radius of the cylinder", radius, "dCylinderRadius", kAcceptAndEscape,
+                                nullptr, 0) != EvNone ||
+            ZVPrompts::GetInput("Height of the cylinder", height, "dCylinderHeight", kAcceptAndEscape,
+                                nullptr, 0) != EvNone)
             return 1;
         auto cylinder = ZVModellerPrimitives::Cylinder(base, ZVCoord(0, 0, 1), radius, height);
         if (cylinder.ok()) return Enter(*part, *cylinder);
@@ -84,8 +85,8 @@ ZVX_ENTRY(Cylinder) {
 }
 
 const ZVX_Description kBox = {"Box", 0, ZVX_KIND_RUN, "Box", "Makes a box from a corner and three sizes", 0};
-const ZVX_Description kCylinder = {"Cylinder", 0, ZVX_KIND_RUN, "Cylinder",
-                                   "Makes an upright cylinder from its base, radius and height", 0};
+const ZVX_Description kCylinder = {
+    "Cylinder", 0, ZVX_KIND_RUN, "Cylinder", "Makes an upright cylinder from its base, radius and height", 0};
 const ZVX_NamedFunction kBoxFn = {"Box", nullptr, nullptr, 0, &kBox, &Box};
 const ZVX_NamedFunction kCylinderFn = {"Cylinder", nullptr, nullptr, 0, &kCylinder, &Cylinder};
 const ZVX_NamedFunction* const kNamed[] = {&kBoxFn, &kCylinderFn};
@@ -93,7 +94,7 @@ const ZVX_NamedFunction* const kNamed[] = {&kBoxFn, &kCylinderFn};
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) const ZVX_module ZVXMODS_SolidShapes = {
-    2, kNamed, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr,
-    0, nullptr, 0, nullptr, nullptr, nullptr, "SolidShapes"};
+    2,       kNamed, 0,       nullptr, 0,       nullptr, 0,       nullptr,      0, nullptr, 0,
+    nullptr, 0,      nullptr, 0,       nullptr, nullptr, nullptr, "SolidShapes"};
 
 ZVX_MODULE_EXPORTS("ZVXMODS_SolidShapes")

@@ -104,7 +104,8 @@ bool ZVPartSolids::Restore(ZVSolid& solid) {
         ZVEntity* entity = doc_.GetDatabase() ? doc_.GetDatabase()->entity_lookup(id) : nullptr;
         if (!entity || entity->Parent() != &solid) continue;
         if (place.owner == ZVModellerAttribTable::Owner::kFace) {
-            if (auto* face = ZVSolidFace::downcast(entity); face && face->GetKey() != place.key) face->SetKey(place.key);
+            if (auto* face = ZVSolidFace::downcast(entity); face && face->GetKey() != place.key)
+                face->SetKey(place.key);
         }
     }
     const std::string name = "SolidRestored" + std::to_string(serial);
@@ -150,8 +151,8 @@ std::map<std::string, std::string> ZVPartSolids::SaveAllSolids() {
         // A split copies "ZVS" to every piece, which would bind two faces to one ID: one per entity.
         attributes.RemoveEverywhere("ZVS");
         for (ZVSolidFace* face : solid->GetFaces())
-            attributes.Set({ZVModellerAttribTable::Owner::kFace, face->GetKey()}, "ZVS", std::to_string(face->GetID()),
-                           {kOneImage, 1, 1, 2});
+            attributes.Set({ZVModellerAttribTable::Owner::kFace, face->GetKey()}, "ZVS",
+                           std::to_string(face->GetID()), {kOneImage, 1, 1, 2});
         for (ZVEntity* edge : solid->GetEdgeEntities())
             attributes.Set({ZVModellerAttribTable::Owner::kEdge, solid->GetEdgeKey(edge)}, "ZVS",
                            std::to_string(edge->GetID()), {kOneImage, 1, 1, 2});

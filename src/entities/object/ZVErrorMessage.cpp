@@ -62,9 +62,9 @@ void ErrorMessage(const ZVModellerOutcome& outcome, const char* operation, const
     const ZVErrorHighlight& highlight = Highlight();
     const long key = highlight.draw ? highlight.draw(*document, faulty) : 0;
     const std::string extra =
-        faulty.size() == 2
-            ? ZVWinApp::FormatString(kTwoFaultyEntities, {ZVModellerTypeName(faulty[0]), ZVModellerTypeName(faulty[1])})
-            : ZVWinApp::FormatString(kOneFaultyEntity, {ZVModellerTypeName(faulty[0])});
+        faulty.size() == 2 ? ZVWinApp::FormatString(kTwoFaultyEntities, {ZVModellerTypeName(faulty[0]),
+                                                                         ZVModellerTypeName(faulty[1])})
+                           : ZVWinApp::FormatString(kOneFaultyEntity, {ZVModellerTypeName(faulty[0])});
     if (!extra.empty()) text += "\n\n" + extra;
     (void)ZVWinApp::DoMessageBox(text, ZVMB::OK | ZVMB::IconError);
     if (key != 0 && highlight.erase) highlight.erase(*document, key);

@@ -61,7 +61,8 @@ void ZVSolid::stream(g_stream& s) {
         }
     }
     s << edges_.set << faces_.set;
-    if (s.is_reading() && (edges_.set.size() != edges_.keys.size() || faces_.set.size() != faces_.keys.size())) {
+    if (s.is_reading() &&
+        (edges_.set.size() != edges_.keys.size() || faces_.set.size() != faces_.keys.size())) {
         s.fail("ZVSolid: a table's keys and entities do not pair up");
         return;
     }
@@ -243,7 +244,8 @@ void ZVSolid::RebindTables(const ZVModellerHistory& history, const ZVModellerSha
         // old key keeps it; then drop from the back, so that the indices stay valid.
         std::vector<std::size_t> order(table.keys.size());
         for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-        std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) { return table.keys[x] < table.keys[y]; });
+        std::sort(order.begin(), order.end(),
+                  [&](std::size_t x, std::size_t y) { return table.keys[x] < table.keys[y]; });
         std::vector<int> image(table.keys.size(), 0);
         std::vector<char> taken(static_cast<std::size_t>(newCount) + 1, 0);
         for (std::size_t i : order) {

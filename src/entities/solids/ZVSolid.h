@@ -70,14 +70,14 @@ public:
     // shape that is not an edge of the body.
     void SetEdge(const ZVEntity* curve, const ZVModellerShape& edge);
     ZVEntity* GetEdgeEntity(int key) const;
-    int GetEdgeKey(const ZVEntity* curve) const;  // 0 when none
+    int GetEdgeKey(const ZVEntity* curve) const;     // 0 when none
     std::vector<ZVEntity*> GetEdgeEntities() const;  // in key order
     std::vector<int> GetEdgeKeys() const;
 
     ZVSolidFace* GetSolidFace(const ZVModellerShape& face) const;
     ZVSolidFace* GetFaceEntity(int key) const;
     int GetFaceKey(const ZVSolidFace* face) const;  // 0 when none
-    std::vector<ZVSolidFace*> GetFaces() const;  // the live ones, in key order
+    std::vector<ZVSolidFace*> GetFaces() const;     // the live ones, in key order
     // Makes a face entity for every face of the body that has none: 0, or 29 outside a store.
     int CreateFaces();
 
@@ -131,8 +131,8 @@ private:
     KeyedTable<ZVSolidFace> faces_;
     bool closed_ = true;
     bool manifold_ = true;
-    std::uint64_t serial_ = 0;         // undo streams only
-    ZVModellerShape heldBody_;         // not stored
+    std::uint64_t serial_ = 0;  // undo streams only
+    ZVModellerShape heldBody_;  // not stored
     std::uint16_t renderedCounter_ = 0;
     bool renderedChanged_ = false;
     ManifoldStatus manifoldStatus_ = kNoChange;

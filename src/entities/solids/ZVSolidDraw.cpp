@@ -94,7 +94,8 @@ ZVEntity* MakeEdgeEntity(ZVStore& store, ZVSolid* solid, const ZVModellerShape& 
                 if (std::abs(sweep - kTwoPi) <= 1e-6) sweep = 0.0;
                 if (auto* arc = ZVArcEdge::downcast(existing)) {
                     // Only a real change is written (and redrawn).
-                    if (std::abs(arc->GetRadius() - radius) > 1e-6 || std::abs(arc->GetSAngle() - range->lo) > 1e-3 ||
+                    if (std::abs(arc->GetRadius() - radius) > 1e-6 ||
+                        std::abs(arc->GetSAngle() - range->lo) > 1e-3 ||
                         std::abs(arc->GetDAngle() - sweep) > 1e-3 || !SameMatrix(arc, m))
                         arc->SetValues(radius, range->lo, sweep, m);
                     return arc;
@@ -102,7 +103,8 @@ ZVEntity* MakeEdgeEntity(ZVStore& store, ZVSolid* solid, const ZVModellerShape& 
                 return store.create<ZVArcEdge>(solid, unset, m, radius, range->lo, sweep, false);
             }
             g_array<double> coeffs;
-            if (ZVConic::GenEllipse(0.0, radius, radius * e->ratio, ZVCoord(0, 0, 0), coeffs) != 0) return nullptr;
+            if (ZVConic::GenEllipse(0.0, radius, radius * e->ratio, ZVCoord(0, 0, 0), coeffs) != 0)
+                return nullptr;
             double start = std::fmod(range->lo / kTwoPi, 1.0);
             if (start < 0) start += 1.0;
             double end = std::fmod(range->hi / kTwoPi, 1.0);
@@ -138,7 +140,8 @@ int ZVSolid::Draw(ViewportRenderingStatus status) {
     closed_ = closed;
     manifold_ = manifold;
     dirty_ = false;
-    if (DrawEdges() != 0) (void)ZVWinApp::DoMessageBox(ZVWinApp::LoadString(10980), ZVMB::OK | ZVMB::IconError);
+    if (DrawEdges() != 0)
+        (void)ZVWinApp::DoMessageBox(ZVWinApp::LoadString(10980), ZVMB::OK | ZVMB::IconError);
     if (DrawFaces(status != kDontFacet) != 0)
         (void)ZVWinApp::DoMessageBox(ZVWinApp::LoadString(10981), ZVMB::OK | ZVMB::IconError);
     if (manifold_ != wasManifold && GetSegmentKey(false) != 0)
@@ -203,8 +206,9 @@ int ZVSolid::AddToHDB(bool ref) {
             db.SetCallback("draw segment tree=Solid");
             db.SetColor("faces=(gloss=20)");
             if (!closed_)
-                db.SetHeuristics(ZVWinApp::GetSetting("Solids", "RenderBothSides", 1) != 0 ? "no backplane cull"
-                                                                                           : "backplane cull");
+                db.SetHeuristics(ZVWinApp::GetSetting("Solids", "RenderBothSides", 1) != 0
+                                     ? "no backplane cull"
+                                     : "backplane cull");
         }
     }
     for (ZVSolidFace* face : GetFaces()) DisplayObject(ref, face);
@@ -225,7 +229,8 @@ void ZVSolid::RemovedFromHDB(bool ref) {
 long ZVSolid::CreateChildSegment(bool ref, const ZVBase* child, const ZVDrawInst* inst) {
     const ZVEntity* entity = child ? child->GetEntityPtr() : nullptr;
     const long own = GetSegmentKey(ref);
-    if (!entity || inst || own == 0 || entity->IsHighlighted()) return ZVBase::CreateChildSegment(ref, child, inst);
+    if (!entity || inst || own == 0 || entity->IsHighlighted())
+        return ZVBase::CreateChildSegment(ref, child, inst);
     const bool face = ZVSolidFace::downcast(entity) != nullptr;
     const char* category = face ? "faces" : entity->IsVelmoraEntity() ? "features" : "edges";
     ZVGraphicsDB& db = zv_entity_graphics::DB();
@@ -293,7 +298,8 @@ int ZVSolidFace::AddToHDB(bool ref) {
 }
 
 long ZVSolidFace::AddToHDB() const {
-    const ZVModellerResult<ZVModellerFaces::Triangles> mesh = ZVModellerFaces::Facets(GetFace(), kFaceDeflection);
+    const ZVModellerResult<ZVModellerFaces::Triangles> mesh =
+        ZVModellerFaces::Facets(GetFace(), kFaceDeflection);
     if (!mesh || mesh->indices.empty()) return 0;
     std::vector<ZVGPoint> points;
     points.reserve(mesh->points.size());

@@ -81,8 +81,9 @@ TEST_F(ZVErrorMessageTest, TwoBlamedFacesAreDrawnOnTopWhileTheBoxIsOpen) {
     doc.SetDisplayModel(&model);
     auto box = ZVModellerPrimitives::Box({0, 0, 0}, 10, 20, 30);
     ASSERT_TRUE(box.ok());
-    const ZVModellerOutcome blamed = Failure().WithFaulty(
-        {ZVModellerBodyKeys::Get(*box, ZVSubShapeKind::kFace, 1), ZVModellerBodyKeys::Get(*box, ZVSubShapeKind::kFace, 2)});
+    const ZVModellerOutcome blamed =
+        Failure().WithFaulty({ZVModellerBodyKeys::Get(*box, ZVSubShapeKind::kFace, 1),
+                              ZVModellerBodyKeys::Get(*box, ZVSubShapeKind::kFace, 2)});
 
     ZVGraphicsDB& db = ZVDisplayDB::Get();
     const long modelKey = model.GetModelKey();
@@ -96,7 +97,8 @@ TEST_F(ZVErrorMessageTest, TwoBlamedFacesAreDrawnOnTopWhileTheBoxIsOpen) {
         EXPECT_EQ(a.color[zvg::kFaces], ZVGColorValue::Index(66));
         EXPECT_EQ(a.color[zvg::kLines], ZVGColorValue::Index(66));
         int shells = 0;
-        for (const ZVGContent& c : db.ShowContents(during[0], "geometry")) shells += c.type == "shell" ? 1 : 0;
+        for (const ZVGContent& c : db.ShowContents(during[0], "geometry"))
+            shells += c.type == "shell" ? 1 : 0;
         EXPECT_EQ(shells, 2) << "one shell a face";
     };
     ErrorMessage(blamed, "api_subtract", &doc);
@@ -114,7 +116,8 @@ TEST_F(ZVErrorMessageTest, TwoBlamedFacesAreDrawnOnTopWhileTheBoxIsOpen) {
 TEST_F(ZVErrorMessageTest, WithoutADocumentTheBoxIsPlain) {
     auto box = ZVModellerPrimitives::Box({0, 0, 0}, 1, 1, 1);
     ASSERT_TRUE(box.ok());
-    ErrorMessage(Failure().WithFaulty({ZVModellerBodyKeys::Get(*box, ZVSubShapeKind::kEdge, 1)}), nullptr, nullptr);
+    ErrorMessage(Failure().WithFaulty({ZVModellerBodyKeys::Get(*box, ZVSubShapeKind::kEdge, 1)}), nullptr,
+                 nullptr);
     ASSERT_EQ(boxes->Shown().size(), 1u);
     EXPECT_EQ(boxes->Shown()[0].text, "api_subtract\nthe modeller finished without a result")
         << "the outcome's own name, no extra line";
@@ -128,9 +131,7 @@ TEST(ZVModellerInterruptTest, EscapeInsideABlockIsAskedOnlyAfterIt) {
     });
     {
         ZVBlockAcisUserInterrupt block;
-        {
-            ZVBlockAcisUserInterrupt nested;
-        }
+        { ZVBlockAcisUserInterrupt nested; }
         EXPECT_FALSE(CanInterruptAcis());
         EXPECT_FALSE(CheckAcisInterrupt("api_facet_entity"));
         EXPECT_EQ(asked, 0) << "nothing is asked inside the scope";

@@ -30,7 +30,8 @@ int FaceAt(const ZVModellerShape& body, const ZVCoord& normal, const ZVCoord& po
     for (int key = 1; key <= ZVModellerBodyKeys::Count(body, Kind::kFace); ++key) {
         auto frame = ZVModellerFaces::PlanarFaceFrame(ZVModellerBodyKeys::Get(body, Kind::kFace, key));
         if (!frame.ok() || !frame->has_value()) continue;
-        if (((*frame)->normal - normal).Magnitude() < 1e-9 && std::abs((point - (*frame)->centroid).Dot(normal)) < 1e-9)
+        if (((*frame)->normal - normal).Magnitude() < 1e-9 &&
+            std::abs((point - (*frame)->centroid).Dot(normal)) < 1e-9)
             return key;
     }
     return 0;
