@@ -1,6 +1,9 @@
 #include "modeller/ZVModellerFaces.h"
 
+#include <BRepAdaptor_Curve.hxx>
 #include <BRepAdaptor_Surface.hxx>
+#include <GCPnts_TangentialDeflection.hxx>
+#include <TopoDS_Vertex.hxx>
 #include <BRepBuilderAPI_Copy.hxx>
 #include <BRepGProp.hxx>
 #include <BRepMesh_IncrementalMesh.hxx>
@@ -22,6 +25,7 @@
 #include <gp_Lin.hxx>
 #include <gp_Pln.hxx>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -240,5 +244,26 @@ ZVModellerResult<ZVModellerFaces::Triangles> ZVModellerFaces::Facets(const ZVMod
             out.indices.insert(out.indices.end(), {a - 1, b - 1, c - 1});
         }
         return out;
+    });
+}
+
+ZVModellerResult<std::vector<ZVCoord>> ZVModellerFaces::EdgePoints(const ZVModellerShape& edge, double deflection) {
+    const char* operation = ZVModellerOperation::kFacetEntity;
+    const TopoDS_Shape& shape = Kernel(edge);
+    if (shape.IsNull() || (shape.ShapeType() != TopAbs_EDGE && shape.ShapeType() != TopAbs_VERTEX))
+        return WrongShape(operation, "the entity is not an edge or a vertex");
+    return ZVModellerGuarded(operation, [&]() -> ZVModellerResult<std::vector<ZVCoord>> {
+        std::vector<ZVCoord> points;
+        if (shape.ShapeType() == TopAbs_VERTEX) {
+            points.push_back(ZVGeomConvert::ToCoord(BRep_Tool::Pnt(TopoDS::Vertex(shape))));
+            return points;
+        }
+        const TopoDS_Edge& e = TopoDS::Edge(shape);
+        if (BRep_Tool::Degenerated(e)) return points;
+        BRepAdaptor_Curve curve(e);
+        GCPnts_TangentialDeflection sampler(curve, 0.2, std::max(deflection, Precision::Confusion()));
+        for (int i = 1; i <= sampler.NbPoints(); ++i) points.push_back(ZVGeomConvert::ToCoord(sampler.Value(i)));
+        if (e.Orientation() == TopAbs_REVERSED) std::reverse(points.begin(), points.end());
+        return points;
     });
 }

@@ -80,4 +80,9 @@ public:
         std::vector<int> indices;
     };
     [[nodiscard]] static ZVModellerResult<Triangles> Facets(const ZVModellerShape& face, double deflection);
+
+    // Points along an edge, start to end, in place (its placement applied), no further than `deflection`
+    // from the curve; a vertex gives its one point. "api_facet_entity"; kWrongShape for other shapes.
+    [[nodiscard]] static ZVModellerResult<std::vector<ZVCoord>> EdgePoints(const ZVModellerShape& edge,
+                                                                          double deflection);
 };

@@ -3,10 +3,14 @@
 // that failed and the modeller's message. Callers hand a failed outcome to the user-facing error report
 // and give up with their own result code (29 in the wireframe entities); a value from the modeller is
 // used only after a successful outcome.
+#include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "base/ZVAssert.h"
+
+class ZVModellerShape;
 
 class ZVModellerOutcome {
 public:
@@ -20,6 +24,15 @@ public:
     static constexpr int kWrongShape = 6;     // the shape is not of the kind the operation works on
     static constexpr int kBadSplineData = 7;  // degree, knots, weights and control count disagree
     static constexpr int kUnknownState = 8;   // no history state of that name
+    static constexpr int kBadStream = 9;      // stored modeller data that cannot be read
+    static constexpr int kOpenProfile = 10;   // a profile that does not close
+    static constexpr int kNotPlanar = 11;     // a profile that does not lie in one plane
+    static constexpr int kSelfCrossing = 12;  // a profile that crosses itself or another one
+    static constexpr int kApartPlanes = 13;   // profiles in different planes
+    static constexpr int kInPlane = 14;       // a direction that lies in the profile's plane
+    static constexpr int kNoCurve = 15;       // a selection without a curve
+    static constexpr int kInterrupted = 16;   // the user stopped the operation
+    static constexpr int kNotShown = 99999;   // reported to no one (collected while errors are suppressed)
 
     ZVModellerOutcome() = default;  // success
     static ZVModellerOutcome Failed(int error, std::string operation, std::string message);
@@ -33,10 +46,16 @@ public:
     // The text of the error report: the operation's name, a line break, the message. Empty for success.
     std::string ReportText() const;
 
+    // The faces, edges or other entities that the modeller names as the cause of a failure (at most two:
+    // the first and the second), which the error report highlights. Empty for success.
+    const std::vector<ZVModellerShape>& Faulty() const;
+    ZVModellerOutcome WithFaulty(std::vector<ZVModellerShape> faulty) const;
+
 private:
     int error_ = kNone;
     std::string operation_;
     std::string message_;
+    std::shared_ptr<const std::vector<ZVModellerShape>> faulty_;
 };
 
 // The names under which failed operations are reported to the user.

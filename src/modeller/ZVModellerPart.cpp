@@ -1,5 +1,46 @@
 #include "modeller/ZVModellerPart.h"
 
+std::vector<ZVModellerShape> ZVModellerPart::Bodies() const {
+    std::vector<ZVModellerShape> bodies;
+    bodies.reserve(bodies_.size());
+    for (const auto& [serial, entry] : bodies_) bodies.push_back(entry.body);
+    return bodies;
+}
+
+void ZVModellerPart::SetBodies(std::vector<ZVModellerShape> bodies) {
+    bodies_.clear();
+    for (ZVModellerShape& body : bodies) (void)AddBody(std::move(body));
+}
+
+std::uint64_t ZVModellerPart::AddBody(ZVModellerShape body, ZVModellerAttribTable attributes) {
+    const std::uint64_t serial = ++lastSerial_;
+    bodies_.emplace(serial, Entry{std::move(body), std::move(attributes)});
+    return serial;
+}
+
+bool ZVModellerPart::SetBody(std::uint64_t serial, ZVModellerShape body, ZVModellerAttribTable attributes) {
+    const auto it = bodies_.find(serial);
+    if (it == bodies_.end()) return false;
+    it->second = Entry{std::move(body), std::move(attributes)};
+    return true;
+}
+
+bool ZVModellerPart::RemoveBody(std::uint64_t serial) {
+    return bodies_.erase(serial) != 0;
+}
+
+const ZVModellerPart::Entry* ZVModellerPart::Find(std::uint64_t serial) const {
+    const auto it = bodies_.find(serial);
+    return it == bodies_.end() ? nullptr : &it->second;
+}
+
+std::uint64_t ZVModellerPart::SerialOf(const ZVModellerShape& body) const {
+    if (body.IsNull()) return 0;
+    for (const auto& [serial, entry] : bodies_)
+        if (entry.body.IsSame(body)) return serial;
+    return 0;
+}
+
 void ZVModellerPart::NoteState(const std::string& name) {
     states_.resize(static_cast<std::size_t>(current_ + 1));
     // Shapes are immutable values, so keeping the list keeps the bodies as they are now.
@@ -10,6 +51,11 @@ void ZVModellerPart::NoteState(const std::string& name) {
 const std::string& ZVModellerPart::CurrentStateName() const {
     static const std::string kNone;
     return current_ < 0 ? kNone : states_[static_cast<std::size_t>(current_)].name;
+}
+
+const std::string& ZVModellerPart::FirstStateName() const {
+    static const std::string kNone;
+    return states_.empty() ? kNone : states_.front().name;
 }
 
 ZVModellerResult<int> ZVModellerPart::RollToState(const std::string& name) {

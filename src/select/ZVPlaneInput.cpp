@@ -231,7 +231,7 @@ private:
     bool FacePlane(const zv_ptr<ZVEntity>& picked, const ZVSolidFace& face, ZVPlane*& result) {
         const auto frame = ZVModellerFaces::PlanarFaceFrame(face.GetFace());
         if (!frame) {
-            zv_entity_modeller::ReportFailure(frame.outcome(), ZVModellerOperation::kPlanarFaceProperties, &doc_);
+            ErrorMessage(frame.outcome(), ZVModellerOperation::kPlanarFaceProperties, &doc_);
             return false;
         }
         if (!frame->has_value()) {

@@ -42,7 +42,7 @@ void Tell(unsigned textId, unsigned icon) {
 
 // The modeller's failure, shown with the operation's name.
 void Report(const ZVModellerOutcome& outcome, const char* operation, const ZVPartDoc* doc) {
-    zv_entity_modeller::ReportFailure(outcome, operation, doc);
+    ErrorMessage(outcome, operation, doc);
 }
 
 // The mask of a filter (set on `mask`, which the pick holds for its length) and the flags it adds

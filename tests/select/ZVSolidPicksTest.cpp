@@ -220,24 +220,23 @@ TEST_F(SolidPicks, AnEmptyBodyPicksNothing) {
     EXPECT_TRUE(Boxes().empty());
 }
 
-// A modeller failure is shown with the operation's name and leaves the caller's set as it was: a
-// face entity whose modeller entity is no face.
+// A modeller failure is shown with the operation's name and leaves the caller's input as it was; a face
+// entity whose key names no face of the body leaves the caller's set as it was.
 TEST_F(SolidPicks, AModellerFailureNamesTheOperationAndChangesNothing) {
-    auto edges = ZVModellerFaces::Edges(box->GetBody());
-    ASSERT_TRUE(edges.ok());
-    auto* broken = store().create<ZVSolidFace>(box, (*edges)[0]);
+    // A face entity whose key names no face of the body picks nothing.
+    auto* broken = store().create<ZVSolidFace>(box, 99);
     smart_ptr_set<ZVSolidFace> out;
     out.insert(BoxTop());
     EXPECT_FALSE(GetNeighborFaces(broken, out));
     EXPECT_EQ(Members(out), std::vector<ZVSolidFace*>{BoxTop()});
-    const std::vector<std::string> shown = Boxes();
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].rfind("api_get_coedges\n", 0), 0u) << shown[0];
+    EXPECT_TRUE(Boxes().empty());
 
     ZVCoord point(1, 2, 3), direction(0, 0, 0);
     EXPECT_EQ(GetCoordOnBody(box->GetBody(), point, direction, false), EvNone);
     EXPECT_EQ(point, ZVCoord(1, 2, 3));
-    ASSERT_EQ(Boxes().size(), 1u);
+    const std::vector<std::string> shown = Boxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].rfind("api_ray_test_ents\n", 0), 0u) << shown[0];
 }
 
 // The ray starts 2R back along the direction (R = max(1000, |point|)): a body between R and 2R

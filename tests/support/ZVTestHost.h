@@ -31,7 +31,10 @@ public:
     ZVNamedFolders* Folders() override { return folders.get(); }
     const ZVLanguageCatalog* LanguageTexts() override { return texts.get(); }
     ZVMacroRecorder* Recorder() override { return recorder.get(); }
-    int ShowMessageBox(const ZVMessageBoxRequest& request) override { return boxes.Show(request); }
+    int ShowMessageBox(const ZVMessageBoxRequest& request) override {
+        if (onBox) onBox(request);
+        return boxes.Show(request);
+    }
     void ShowProgress(std::string_view, unsigned, unsigned) override {}
     void EndProgress() override {}
     void Beep(unsigned type) override { beeps.push_back(type); }
@@ -53,6 +56,8 @@ public:
     std::vector<unsigned> beeps;
     std::vector<const ZVPartDoc*> redrawn, closeRequests, contextChanges;
     std::function<void(const ZVGErrorReport&)> onGraphicsError;
+    // Called while each box is up, before it is answered.
+    std::function<void(const ZVMessageBoxRequest&)> onBox;
     ZVDrawSettings drawSettings;
 
 private:

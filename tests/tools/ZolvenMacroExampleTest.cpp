@@ -74,4 +74,35 @@ TEST(ZolvenMacroExample, TheLineCountMacroCallsTheExampleModuleANewUserBuilt) {
         << run.output;
 }
 
+// The solids example: the module SolidShapes asks for a block and a cylinder, which its answers give; a
+// size of 0 is refused with a message and asked again, adding nothing.
+TEST(ZolvenMacroExample, TheSolidShapesModuleMakesABlockAndACylinder) {
+    ZVScratchFolder dir;
+    ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+    const ZVProgramOutcome run = RunProgram(
+        ZV_ZOLVEN_MACRO, "run " ZV_EXAMPLES "/solids.zml --answers " ZV_EXAMPLES "/solids.answers --save " +
+                             (dir / "solids.zvd") + " --picture " + (dir / "solids.png"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    // The block: the solid, 6 faces and 12 line edges; the cylinder: the solid, 3 faces and 2 arc edges.
+    EXPECT_NE(run.output.find("(25 entities)"), std::string::npos) << run.output;
+
+    // A box of height 0 first: refused and asked again; then a good one.
+    ZVScratchFolder::WriteFile(dir / "box.zml", std::string("<SolidShapes>Box\n"));
+    ZVScratchFolder::WriteFile(dir / "box.answers", std::string("accept\n"
+                                                                "type 1 10\ntype 2 20\ntype 3 0\naccept\n"
+                                                                "type 1 10\ntype 2 20\ntype 3 30\naccept\n"));
+    const ZVProgramOutcome box = RunProgram(ZV_ZOLVEN_MACRO, "run " + (dir / "box.zml") + " --answers " +
+                                                                 (dir / "box.answers") + " --save " +
+                                                                 (dir / "box.zvd") + " --picture " + (dir / "box.png"));
+    ASSERT_EQ(box.status, 0) << box.output;
+    EXPECT_NE(box.output.find("(19 entities)"), std::string::npos) << box.output;
+    // Without the second answer the refused box adds nothing.
+    ZVScratchFolder::WriteFile(dir / "bad.answers", std::string("accept\ntype 1 10\ntype 2 20\ntype 3 0\naccept\n"));
+    const ZVProgramOutcome bad = RunProgram(ZV_ZOLVEN_MACRO, "run " + (dir / "box.zml") + " --answers " +
+                                                                 (dir / "bad.answers") + " --save " +
+                                                                 (dir / "bad.zvd") + " --picture " + (dir / "bad.png"));
+    EXPECT_NE(bad.output.find("(0 entities)"), std::string::npos) << bad.output;
+}
+
 }  // namespace

@@ -6,6 +6,8 @@
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/solids/ZVSolid.h"
+#include "modeller/ZVModellerStream.h"
+#include "services/ZVWinApp.h"
 #include "platform/objstore/g_experiment.h"
 #include "platform/objstore/g_byte_feed.h"
 #include "platform/storage/OLECompressFile.h"
@@ -155,6 +157,7 @@ ZVStatus ZVPartStorage::LoadInto(ZVPartDoc& doc, const ZVStorage& part, const st
     doc.ForEachExtDoc([&](ZVXDocument& x) { x.PostStreamIn(doc.GetGDoc(false)); });
     doc.GetGDoc(false).commit();
     doc.SetModifiedFlag(false);
+    TakeSolidStreams(doc, part, filePath);
     if (const int unread = UnreadableSolids(doc, part); unread > 0 && warnings)
         warnings->push_back(std::to_string(unread) + (unread == 1 ? " solid" : " solids") + " of the " + where +
                             " could not be read: " + (unread == 1 ? "its body is" : "their bodies are") +
@@ -164,8 +167,8 @@ ZVStatus ZVPartStorage::LoadInto(ZVPartDoc& doc, const ZVStorage& part, const st
     return {};
 }
 
-// No reader of stored bodies exists yet, so every body stream of a solid of the part is one that
-// cannot be read: the files that hold them come from the program whose solids are ACIS bodies.
+// The solid streams of the part that hold another modeller's data (ACIS SAT): this program does not
+// read them, and saves them again unchanged.
 int ZVPartStorage::UnreadableSolids(const ZVPartDoc& doc, const ZVStorage& part) {
     auto solids = part.FindStorage(kSolids);
     if (!solids) return 0;
@@ -174,9 +177,30 @@ int ZVPartStorage::UnreadableSolids(const ZVPartDoc& doc, const ZVStorage& part)
         if (e.isStorage || e.name.size() <= 3 || e.name.compare(0, 3, "Sol") != 0) continue;
         auto id = zv::ParseInt(std::string_view(e.name).substr(3));
         if (!id || *id <= 0) continue;
+        auto stream = solids->FindStream(e.name);
+        if (!stream) continue;
+        const std::string_view bytes(reinterpret_cast<const char*>(stream->bytes.data()), stream->bytes.size());
+        if (ZVModellerStream::IsOurs(bytes)) continue;
         if (ZVSolid::downcast(doc.GetDatabase()->entity_lookup(static_cast<unsigned long>(*id)))) ++unread;
     }
     return unread;
+}
+
+// Keeps the part's solid streams with its solids; with late loading off the bodies are read now.
+void ZVPartStorage::TakeSolidStreams(ZVPartDoc& doc, const ZVStorage& part, const std::string& filePath) {
+    std::map<std::uint32_t, std::string> streams;
+    if (auto solids = part.FindStorage(kSolids))
+        for (const ZVStorage::Entry& e : solids->Children()) {
+            if (e.isStorage || e.name.size() <= 3 || e.name.compare(0, 3, "Sol") != 0) continue;
+            auto id = zv::ParseInt(std::string_view(e.name).substr(3));
+            auto stream = solids->FindStream(e.name);
+            if (!id || *id <= 0 || !stream) continue;
+            streams[static_cast<std::uint32_t>(*id)].assign(stream->bytes.begin(), stream->bytes.end());
+        }
+    ZVPartSolids& solids = doc.GetSolids(false);
+    solids.SetStoredStreams(std::move(streams));
+    solids.SetDumpPrefix(filePath);
+    if (ZVWinApp::GetSetting("Solids", "bLateLoading", 0) == 0) (void)solids.LoadAllSolids();
 }
 
 ZVStatus ZVPartStorage::Save(ZVPartDoc& doc, ZVStorage& part, const std::string& filePath,
@@ -260,9 +284,32 @@ ZVStatus ZVPartStorage::Save(ZVPartDoc& doc, ZVStorage& part, const std::string&
         if (auto s = put(kVariables, vars); !s.ok()) return Named(s.error(), where);
     }
     if (auto s = put(kDatabase, aside.FindStream(kDatabase)); !s.ok()) return Named(s.error(), where);
+    if (auto s = SaveSolidStreams(doc, part); !s.ok()) return Named(s.error(), where);
     PruneSolidStreams(doc, part);
     record.contentsVersion = ZVPartContents::kVersion;
     doc.ForEachExtDoc([](ZVXDocument& x) { x.SaveDocument(); });
+    return {};
+}
+
+ZVStatus ZVPartStorage::SaveSolidStreams(ZVPartDoc& doc, ZVStorage& part) {
+    std::map<std::string, std::string> streams = doc.GetSolids(false).SaveAllSolids();
+    if (streams.empty()) return {};
+    auto solids = part.OpenStorage(kSolids, true);
+    if (!solids.ok()) return solids.error();
+    // Streams of solids not written now (deleted ones that undo can bring back) stay as they were.
+    std::map<std::uint32_t, std::string> kept = doc.GetSolids(false).StoredStreams();
+    for (auto& [name, bytes] : streams) {
+        auto stream = std::make_shared<ZVStream>();
+        stream->bytes.assign(bytes.begin(), bytes.end());
+        if ((*solids)->FindStream(name)) {
+            if (auto s = (*solids)->Remove(name); !s.ok()) return s;
+        }
+        if (auto s = (*solids)->AddStream(name, std::move(stream)); !s.ok()) return s;
+        if (auto id = zv::ParseInt(std::string_view(name).substr(3)); id && *id > 0)
+            kept[static_cast<std::uint32_t>(*id)] = std::move(bytes);
+    }
+    // What is in the file now is what an unloaded solid loads from.
+    doc.GetSolids(false).SetStoredStreams(std::move(kept));
     return {};
 }
 
@@ -273,7 +320,8 @@ int ZVPartStorage::PruneSolidStreams(const ZVPartDoc& doc, ZVStorage& part) {
     for (const ZVStorage::Entry& e : solids->Children()) {
         if (e.isStorage || e.name.size() <= 3 || e.name.compare(0, 3, "Sol") != 0) continue;
         auto id = zv::ParseInt(std::string_view(e.name).substr(3));
-        const bool live = id && *id > 0 && doc.GetDatabase()->entity_lookup(static_cast<unsigned long>(*id));
+        // A deleted entity that undo can bring back keeps its ID, and its solid keeps its stream.
+        const bool live = id && *id > 0 && doc.GetDatabase()->contains_entity(static_cast<unsigned long>(*id));
         if (!live && solids->Remove(e.name).ok()) ++pruned;
     }
     return pruned;

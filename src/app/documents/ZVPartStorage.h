@@ -57,6 +57,12 @@ public:
                                        std::vector<std::string>* warnings);
     // Drops the "Sol" + ID streams of the "Solids" storage whose ID no entity of the part has.
     static int PruneSolidStreams(const ZVPartDoc& doc, ZVStorage& part);
+    // Writes the stream of every solid into the "Solids" storage: a loaded body in our stored form, an
+    // unloaded one as it was read (ZVPartSolids::SaveAllSolids).
+    [[nodiscard]] static ZVStatus SaveSolidStreams(ZVPartDoc& doc, ZVStorage& part);
+    // Hands the part file's solid streams to the part's solids; with "Solids"\"bLateLoading" off
+    // every body is read at once.
+    static void TakeSolidStreams(ZVPartDoc& doc, const ZVStorage& part, const std::string& filePath);
 
 private:
     static ZVStatus LoadInto(ZVPartDoc& doc, const ZVStorage& part, const std::string& filePath,

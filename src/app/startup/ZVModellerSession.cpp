@@ -2,7 +2,10 @@
 
 #include "app/startup/ZVCatalogTexts.h"
 #include "core/ZVModellerTolerance.h"
+#include "entities/document/ZVPartDoc.h"
+#include "modeller/ZVModellerInterrupt.h"
 #include "modeller/ZVModellerMessages.h"
+#include "modeller/ZVModellerPrimitives.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVReplacingFile.h"
 #include "services/ZVWinApp.h"
@@ -16,6 +19,17 @@
 namespace {
 
 constexpr std::string_view kDebugPrefix = "zve";
+
+// The modeller services that extension modules make solids with: the program holds them although none
+// of its own commands calls them yet, so that a module finds them among the program's symbols.
+[[maybe_unused]] __attribute__((used)) const void* const kForModules[] = {
+    reinterpret_cast<const void*>(&ZVModellerPrimitives::Box),
+    reinterpret_cast<const void*>(&ZVModellerPrimitives::Cylinder),
+    reinterpret_cast<const void*>(&ZVModellerPrimitives::Prism),
+    reinterpret_cast<const void*>(&ZVModellerPrimitives::Subtract),
+    reinterpret_cast<const void*>(&CheckAcisInterrupt),
+    reinterpret_cast<const void*>(+[](ZVPartDoc& part, const ZVModellerShape& body) { return part.InsertBody(body); }),
+};
 
 }  // namespace
 

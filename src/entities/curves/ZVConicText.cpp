@@ -352,14 +352,14 @@ int ZVConic::MakeEdge(ZVModellerShape& edge) const {
         return ZVModellerEdgeMaker::Conic(p0, t0, p1, t1, rho);
     }();
     if (!made.ok()) {
-        zv_entity_modeller::ReportFailure(made.outcome(), operation, GetDocument());
+        ErrorMessage(made.outcome(), operation, GetDocument());
         return kZVInvalid;
     }
     ZVModellerShape shape = std::move(made).value();
     ZVMatrix net;
     GetNetMatrix(net);
     if (const ZVModellerOutcome moved = ZVModellerTransform::Apply(shape, net); !moved.ok()) {
-        zv_entity_modeller::ReportFailure(moved, "api_apply_transf", GetDocument());
+        ErrorMessage(moved, "api_apply_transf", GetDocument());
         edge = std::move(shape);
         return kZVInvalid;
     }

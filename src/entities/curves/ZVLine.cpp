@@ -283,7 +283,7 @@ int ZVLine::MakeEdge(ZVModellerShape& edge) const {
     if ((end_ - start_).Magnitude() <= ZVModellerTolerance::SPAresabs()) return kZVInvalid;
     auto made = ZVModellerEdgeMaker::Line(start_, end_);
     if (!made) {
-        zv_entity_modeller::ReportFailure(made.outcome(), ZVModellerOperation::kMakeLine, GetDocument());
+        ErrorMessage(made.outcome(), ZVModellerOperation::kMakeLine, GetDocument());
         return kZVInvalid;
     }
     ZVModellerShape shape = std::move(made).value();
@@ -293,7 +293,7 @@ int ZVLine::MakeEdge(ZVModellerShape& edge) const {
     if (!net.IsIdentity()) {
         const ZVModellerOutcome moved = ZVModellerTransform::Apply(shape, net);
         if (!moved.ok()) {
-            zv_entity_modeller::ReportFailure(moved, ZVModellerOperation::kApplyTransform, GetDocument());
+            ErrorMessage(moved, ZVModellerOperation::kApplyTransform, GetDocument());
             return kZVInvalid;
         }
     }

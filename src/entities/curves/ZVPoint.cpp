@@ -140,7 +140,7 @@ void ZVPoint::MakeBodies(std::vector<ZVModellerShape>& list, const ZVDrawInst* i
     if (skip) return;
     auto body = ZVModellerWires::Make({GetWorldCoord()});
     if (!body) {
-        zv_entity_modeller::ReportFailure(body.outcome(), ZVModellerOperation::kMakeWire, GetDocument());
+        ErrorMessage(body.outcome(), ZVModellerOperation::kMakeWire, GetDocument());
         return;
     }
     list.push_back(std::move(body).value());

@@ -184,12 +184,12 @@ int ZVPolyline::MakeSegmentEdges(std::vector<ZVModellerShape>& list) const {
         if (!made.ok()) {
             // A segment whose ends coincide is simply left out.
             if ((b - a).Magnitude() > ZVModellerTolerance::SPAresabs())
-                zv_entity_modeller::ReportFailure(made.outcome(), "api_mk_ed_line", GetDocument());
+                ErrorMessage(made.outcome(), "api_mk_ed_line", GetDocument());
             continue;
         }
         ZVModellerShape edge = std::move(made).value();
         if (const ZVModellerOutcome moved = ZVModellerTransform::Apply(edge, net); !moved.ok()) {
-            zv_entity_modeller::ReportFailure(moved, "api_apply_transf", GetDocument());
+            ErrorMessage(moved, "api_apply_transf", GetDocument());
             continue;
         }
         list.push_back(std::move(edge));

@@ -32,6 +32,7 @@ ZVPartDoc::ZVPartDoc(ZVDesignFileDoc* designFile, bool referenceOnly)
 
 void ZVPartDoc::Init() {
     RegisterDocNumber();
+    InstallErrorHighlight();
     store_->set_undo(true);
     database_ = store_->create<ZVDatabase>(this);
     store_->commit();  // an empty part has nothing to undo
@@ -85,6 +86,9 @@ std::string ZVPartDoc::AdoptStore(std::unique_ptr<ZVStore> store, ZVDatabase* da
     const std::size_t renumberedBefore = database_->renumbered_count();
     database_->OnAddToDocument(this);
     database_->index_unlisted_entities(this);
+    // A new modeller history starts with the part (the bodies come with late loading).
+    (void)solids_.DestroyPart();
+    (void)solids_.CreatePart();
     store_->commit();
     const std::size_t renumbered = database_->renumbered_count() - renumberedBefore;
     if (renumbered == 0) return {};

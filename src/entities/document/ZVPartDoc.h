@@ -8,6 +8,7 @@
 #include "base/ZVResult.h"
 #include "entities/document/ZVPartRecord.h"
 #include "entities/document/ZVPartSolids.h"
+#include "modeller/ZVModellerAttribTable.h"
 #include "entities/variables/ZVPartVariables.h"
 #include "entities/settings/ZVSystemValueKeywords.h"
 #include "entities/document/ZVController.h"
@@ -37,6 +38,7 @@ class ZVCPlane;
 class ZVDatabase;
 class ZVLayout;
 class ZVLevel;
+class ZVSolid;
 class ZVPartRef;
 class ZVDesignFileDoc;
 class ZVDocFrameMaker;
@@ -46,6 +48,7 @@ class ZVDrawInst;
 class ZVEntity;
 class ZVMatrix;
 class ZVPartView;
+class ZVSolid;
 class ZVPartFrameLink;
 class ZVAnim;
 class ZVLocation;
@@ -431,6 +434,21 @@ public:
     // ---- the solid-modeller part and the states solids operations run in (with `inContext`,
     // those of the part being edited in context).
     ZVPartSolids& GetSolids(bool inContext = true) { return GetDoc(inContext)->solids_; }
+    ZVModellerPart* GetModellerPart() override { return solids_.GetPart(); }
+    bool RestoreSolid(ZVSolid& solid) override { return solids_.Restore(solid); }
+    // ---- solids (ZVPartDocSolids.cpp)
+    // Enters a body as a solid on the active level with the active attributes, drawn, in one solids
+    // state "Create" that (with `noteState`) is one undo step. Null, with nothing added and no state
+    // left open, for a wire or point body, a body without faces, or a body the part holds already.
+    ZVSolid* InsertBody(const ZVModellerShape& body, const ZVModellerAttribTable& attributes = {},
+                        bool noteState = true);
+    // Puts a solid on the level and into the database's solid list: 0, or -1 when the part has a
+    // solid of the same body already.
+    int InsertSolid(ZVSolid* solid, ZVLevel* level);
+    // The solid of the body the modeller part holds under `serial`; null when none.
+    ZVSolid* FindSolid(std::uint64_t serial) const;
+    // The loaded bodies of the part's solids.
+    std::vector<ZVModellerShape> GetAllBodies() const;
 
     // ---- extension document objects
     using DocClass = std::function<std::unique_ptr<ZVXDocument>()>;
@@ -516,6 +534,8 @@ public:
     void EraseEntity(long& key, bool update) const;
     // Redraws every view (the temporary display's update, which is not a counted view update).
     void UpdateTempDisplay() const;
+    // Makes the modeller's error report draw what it blames in the part's model (ZVErrorMessage).
+    static void InstallErrorHighlight();
     // The smart cursor's markers: at the point (active space) in the "marker" segment, and, unless
     // 3-D input is on, at the point flattened onto the construction plane in "marker2d". Both
     // segments are emptied first; their own settings give the markers' look. No redraw.

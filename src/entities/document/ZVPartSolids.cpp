@@ -37,7 +37,7 @@ const std::string& ZVPartSolids::GetAcisStateName() const { return doc_.GetDatab
 void ZVPartSolids::RecordName(const std::string& name) { doc_.GetDatabase()->SetAcisStateName(name); }
 
 void ZVPartSolids::ReportFailure(const ZVModellerOutcome& outcome) const {
-    zv_entity_modeller::ReportFailure(outcome, nullptr, &doc_);
+    ErrorMessage(outcome, nullptr, &doc_);
 }
 
 bool ZVPartSolids::StateLastedTooLong() const {
@@ -120,7 +120,9 @@ int ZVPartSolids::RollToState(const std::string& name, bool update) {
 
 bool ZVPartSolids::SyncToDatabase() {
     if (!part_ || depth_ != 0) return false;
-    const std::string& recorded = GetAcisStateName();
+    // Nothing recorded: the step that made the part is undone, so its bodies go back to where its
+    // history starts.
+    const std::string recorded = GetAcisStateName().empty() ? part_->FirstStateName() : GetAcisStateName();
     if (recorded.empty() || recorded == part_->CurrentStateName()) return false;
     return RollToState(recorded, false) == 0;
 }

@@ -10,10 +10,14 @@
 #include "modeller/ZVModellerPart.h"
 
 #include <chrono>
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class ZVPartDoc;
+class ZVSolid;
 
 class ZVPartSolids {
 public:
@@ -72,6 +76,28 @@ public:
     void AbortOpenState(bool showMessage);
 
     const std::string& GetAcisStateName() const;  // the state name the database records
+
+    // ---- storage (ZVPartSolidsStorage.cpp): the solid streams of the part file ("Sol" and the solid's
+    // ID), kept as the file held them, so that bodies load when first needed and streams that cannot be
+    // read are saved again unchanged.
+    void SetStoredStreams(std::map<std::uint32_t, std::string> streams);
+    const std::string* StoredStream(std::uint32_t id) const;
+    const std::map<std::uint32_t, std::string>& StoredStreams() const { return stored_; }
+    // Reads the solid's body from its stored stream into the modeller part (not an undo step): true when
+    // the solid has a body, now or before. Another modeller's data is passed over quietly; damaged data
+    // is reported ("api_restore_entity_list_file") with a dump of the stream next to the part file, and
+    // the solid stays without a body.
+    bool Restore(ZVSolid& solid);
+    // Restores every solid of the part; the number that failed, told in one message ("1 out of 3 solids
+    // failed to restore.").
+    int LoadAllSolids();
+    // The streams to save: every loaded body in our stored form with one "ZVS" per face and edge entity
+    // (the entity's ID), every unloaded one as it was read. By stream name.
+    std::map<std::string, std::string> SaveAllSolids();
+    // Dumps of damaged streams go next to this path: the path, "_", the stream's name and ".sab".
+    void SetDumpPrefix(std::string prefix) { dumpPrefix_ = std::move(prefix); }
+    // Where the last dump went; empty when none was written.
+    const std::string& LastDump() const { return lastDump_; }
     int GetDepth() const { return depth_; }
 
 private:
@@ -84,4 +110,7 @@ private:
     Tolerances tolerances_;
     int depth_ = 0;
     std::chrono::steady_clock::time_point started_{};
+    std::map<std::uint32_t, std::string> stored_;
+    std::string lastDump_;
+    std::string dumpPrefix_;
 };

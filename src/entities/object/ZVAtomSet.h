@@ -75,6 +75,15 @@ public:
         items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(i));
         return true;
     }
+    // Removes the entry at a position (its target live, a ghost or gone) without deleting the target;
+    // false past the end.
+    bool erase_at(std::size_t index) {
+        if (index >= items_.size()) return false;
+        Backup();
+        items_[index]->behaviors(static_cast<std::uint8_t>(behaviors_ & ~kPtrOwns));
+        items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(index));
+        return true;
+    }
     void clear() {
         if (items_.empty()) return;
         Backup();

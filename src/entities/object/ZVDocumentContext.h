@@ -11,9 +11,11 @@ class ZVCoord;
 class ZVDrawInst;
 class ZVEntity;
 class ZVMatrix;
+class ZVModellerPart;
 class ZVPartDoc;
 class ZVPartReference;
 class ZVPartVariables;
+class ZVSolid;
 class ZVStore;
 
 class ZVDocumentContext {
@@ -36,6 +38,11 @@ public:
     virtual void PurgeUndo(bool) = 0;
     // Redraws every view of the part (after a rejected transaction).
     virtual void UpdateAllViews() = 0;
+
+    // ---- solids: the modeller part that holds the document's bodies; null while it has none.
+    virtual ZVModellerPart* GetModellerPart() = 0;
+    // Reads a solid's body from the part file (late loading): true when the solid has one.
+    virtual bool RestoreSolid(ZVSolid& solid) = 0;
 
     // ---- the part database: entity IDs, groups and copious names. Each asks the part's database
     // and does nothing (or answers none) while the part has none.

@@ -1,117 +1,294 @@
+// ZVSolid: the body, the face and edge tables and the stored record.
 #include "entities/solids/ZVSolid.h"
 
+#include <algorithm>
+#include <type_traits>
+
 #include "base/ZVResultCode.h"
-#include "entities/object/detail/ZVEntityGraphics.h"
-#include "modeller/ZVModellerEntityList.h"
-#include "modeller/ZVModellerFaces.h"
-#include "platform/graphics/ZVGPoint.h"
+#include "entities/object/ZVDocumentContext.h"
+#include "modeller/ZVModellerPart.h"
 #include "platform/objstore/ZVStore.h"
+#include "platform/objstore/g_stream.h"
+#include "services/ZVWinApp.h"
 
 bool g_bSelectingEdges = false;
-
-void ZVSolid::SetEdge(const ZVEntity* curve, ZVModellerShape edge) {
-    for (auto& [c, e] : edges_)
-        if (c == curve) {
-            e = std::move(edge);
-            return;
-        }
-    edges_.emplace_back(curve, std::move(edge));
-}
-
-const ZVModellerShape* ZVSolid::GetEdge(const ZVEntity* curve) const {
-    for (const auto& [c, e] : edges_)
-        if (c == curve) return &e;
-    return nullptr;
-}
-
 bool g_bSelectingPlanarFaces = false;
 
 namespace {
-// How far the triangles shown for a face may stray from it. The stand-in draws faces only so that
-// they can be picked; the solid-model issue brings the display settings for the shading.
-constexpr double kFaceDeflection = 0.01;
+constexpr unsigned kClosedSolidText = 336;
+constexpr unsigned kOpenBodyText = 10976;
+constexpr ZVMaskTypes kClosedSolid = static_cast<ZVMaskTypes>(32);
+constexpr ZVMaskTypes kOpenBody = static_cast<ZVMaskTypes>(52);
 }  // namespace
 
-ZVEntity* ZVSolid::GetEntity(const ZVModellerShape& edge) const {
-    if (edge.IsNull()) return nullptr;
-    for (const auto& [c, e] : edges_)
-        if (ZVModellerEntityList::SameEntity(e, edge)) return const_cast<ZVEntity*>(c);
+ZVSolid::ZVSolid() = default;
+
+ZVSolid::ZVSolid(ZVBase* parent) : zv_stored(parent) {}
+
+ZVSolid::ZVSolid(ZVBase* parent, const ZVEntityAttrib& attrib, std::uint64_t serial)
+    : zv_stored(parent, attrib), serial_(serial), dirty_(true) {}
+
+ZVSolid::ZVSolid(const ZVSolid& other)
+    : zv_stored(other),
+      edges_(other.edges_),
+      faces_(other.faces_),
+      closed_(other.closed_),
+      manifold_(other.manifold_),
+      serial_(other.serial_),
+      heldBody_(other.heldBody_),
+      renderedCounter_(other.renderedCounter_),
+      renderedChanged_(other.renderedChanged_),
+      manifoldStatus_(other.manifoldStatus_),
+      dirty_(other.dirty_) {}
+
+void ZVSolid::stream(g_stream& s) {
+    ZVEntity::stream(s);
+    // Each table: its keys, then its entities in the same order.
+    for (std::vector<int>* keys : {&edges_.keys, &faces_.keys}) {
+        std::uint32_t count = static_cast<std::uint32_t>(keys->size());
+        s << count;
+        if (s.is_reading()) {
+            if (count > s.remaining() / 4) {
+                s.fail("ZVSolid: a table counts more keys than the record holds");
+                return;
+            }
+            keys->assign(count, 0);
+        }
+        for (int& key : *keys) {
+            std::int32_t k = key;
+            s << k;
+            key = k;
+        }
+    }
+    s << edges_.set << faces_.set;
+    if (s.is_reading() &&
+        (edges_.set.size() != edges_.keys.size() || faces_.set.size() != faces_.keys.size())) {
+        s.fail("ZVSolid: a table's keys and entities do not pair up");
+        return;
+    }
+    s << closed_ << manifold_;
+    const std::uint16_t version = s.type_version(Type);
+    if (!s.is_reading() || version >= 2) {
+        // The render options of the whole solid: none until the renderer brings them.
+        g_ptr<ZVEntity> renderOptions;
+        s << renderOptions;
+    }
+    if (!s.is_reading() || version >= 3) {
+        ZVAtomSet<ZVEntity> features{kPtrOwning};
+        s << features;
+    }
+    if (s.kind() == g_stream::undo) {
+        s << serial_;
+        std::uint16_t counter = renderedCounter_;
+        s << counter;
+        if (s.is_reading() && counter != renderedCounter_) {
+            renderedCounter_ = counter;
+            renderedChanged_ = true;
+        }
+    }
+}
+
+void ZVSolid::SetBodySerial(std::uint64_t serial) {
+    backup();
+    serial_ = serial;
+    heldBody_ = ZVModellerShape();
+}
+
+void ZVSolid::SetBody(ZVModellerShape body) {
+    heldBody_ = std::move(body);
+    serial_ = 0;
+}
+
+ZVModellerPart* ZVSolid::GetModellerPart() const {
+    ZVDocumentContext* doc = GetDocumentContext();
+    return doc ? doc->GetModellerPart() : nullptr;
+}
+
+ZVModellerShape ZVSolid::GetBody(bool load) const {
+    if (serial_ != 0)
+        if (const ZVModellerPart* part = GetModellerPart())
+            if (const ZVModellerPart::Entry* entry = part->Find(serial_)) return entry->body;
+    if (heldBody_.IsNull() && load && const_cast<ZVSolid*>(this)->Restore()) return GetBody(false);
+    return heldBody_;
+}
+
+bool ZVSolid::Restore() {
+    if (WasLoaded()) return true;
+    ZVDocumentContext* doc = GetDocumentContext();
+    return doc && doc->RestoreSolid(*this);
+}
+
+const ZVModellerAttribTable* ZVSolid::GetAttributes() const {
+    if (serial_ == 0) return nullptr;
+    const ZVModellerPart* part = GetModellerPart();
+    const ZVModellerPart::Entry* entry = part ? part->Find(serial_) : nullptr;
+    return entry ? &entry->attributes : nullptr;
+}
+
+template <typename T>
+T* ZVSolid::Lookup(const KeyedTable<T>& table, int key) {
+    for (std::size_t i = 0; i < table.keys.size(); ++i)
+        if (table.keys[i] == key) return table.set.at(i);
     return nullptr;
 }
 
-int ZVSolid::CreateFaces() {
-    if (!faces_.empty()) return 0;
-    ZVStore* store = molecule();
-    if (!store) return kZVInvalid;
-    const ZVModellerResult<ZVModellerEntityList> faces = ZVModellerFaces::Faces(body_);
-    if (!faces) return kZVInvalid;
-    for (const ZVModellerShape& face : *faces)
-        faces_.emplace_back(store->create<ZVSolidFace>(this, face), kPtrStandard);
-    return 0;
+template <typename T>
+int ZVSolid::KeyOf(const KeyedTable<T>& table, const T* entity) {
+    if (!entity) return 0;
+    const std::size_t i = table.set.index_of(entity);
+    return i < table.keys.size() ? table.keys[i] : 0;
 }
 
-std::vector<ZVSolidFace*> ZVSolid::GetFaces() const {
-    std::vector<ZVSolidFace*> live;
-    for (const g_ptr<ZVSolidFace>& f : faces_)
-        if (ZVSolidFace* face = f.get()) live.push_back(face);
+template <typename T>
+void ZVSolid::Insert(KeyedTable<T>& table, int key, T* entity) {
+    backup();
+    if (table.set.contains(entity)) {
+        table.keys[table.set.index_of(entity)] = key;
+        return;
+    }
+    if (table.set.insert(entity)) table.keys.push_back(key);
+}
+
+template <typename T>
+void ZVSolid::Drop(KeyedTable<T>& table, std::size_t index, bool forget) {
+    backup();
+    T* entity = table.set.at(index);
+    table.set.erase_at(index);
+    table.keys.erase(table.keys.begin() + static_cast<std::ptrdiff_t>(index));
+    if (forget && entity) g_forget(entity);
+}
+
+ZVModellerShape ZVSolid::EdgeShape(int key) const {
+    const ZVModellerShape body = GetBody();
+    if (!edgeCacheBody_.IsSame(body) || body.IsNull()) {
+        edgeCacheBody_ = body;
+        edgeCache_.assign(static_cast<std::size_t>(ZVModellerBodyKeys::Count(body, ZVSubShapeKind::kEdge)),
+                          ZVModellerShape());
+    }
+    if (key < 1 || key > static_cast<int>(edgeCache_.size())) return {};
+    ZVModellerShape& cached = edgeCache_[static_cast<std::size_t>(key - 1)];
+    if (cached.IsNull()) cached = ZVModellerBodyKeys::Get(body, ZVSubShapeKind::kEdge, key);
+    return cached;
+}
+
+ZVEntity* ZVSolid::GetEntity(const ZVModellerShape& edge) const {
+    const int key = ZVModellerBodyKeys::KeyOf(GetBody(), edge);
+    return key == 0 ? nullptr : Lookup(edges_, key);
+}
+
+const ZVModellerShape* ZVSolid::GetEdge(const ZVEntity* curve) const {
+    const int key = KeyOf(edges_, curve);
+    if (key == 0 || EdgeShape(key).IsNull()) return nullptr;
+    return &edgeCache_[static_cast<std::size_t>(key - 1)];
+}
+
+void ZVSolid::SetEdge(const ZVEntity* curve, const ZVModellerShape& edge) {
+    const int key = ZVModellerBodyKeys::KeyOf(GetBody(), edge);
+    if (key == 0 || !curve || edge.GetKind() != ZVModellerShape::Kind::kEdge) return;
+    Insert(edges_, key, const_cast<ZVEntity*>(curve));
+}
+
+ZVEntity* ZVSolid::GetEdgeEntity(int key) const {
+    return Lookup(edges_, key);
+}
+
+int ZVSolid::GetEdgeKey(const ZVEntity* curve) const {
+    return KeyOf(edges_, curve);
+}
+
+std::vector<int> ZVSolid::GetEdgeKeys() const {
+    std::vector<int> keys = edges_.keys;
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+std::vector<ZVEntity*> ZVSolid::GetEdgeEntities() const {
+    std::vector<ZVEntity*> live;
+    for (int key : GetEdgeKeys())
+        if (ZVEntity* e = Lookup(edges_, key)) live.push_back(e);
     return live;
 }
 
 ZVSolidFace* ZVSolid::GetSolidFace(const ZVModellerShape& face) const {
-    if (face.IsNull()) return nullptr;
-    for (ZVSolidFace* f : GetFaces())
-        if (ZVModellerEntityList::SameEntity(f->GetFace(), face)) return f;
-    return nullptr;
+    const int key = ZVModellerBodyKeys::KeyOf(GetBody(), face);
+    return key == 0 ? nullptr : Lookup(faces_, key);
+}
+
+ZVSolidFace* ZVSolid::GetFaceEntity(int key) const {
+    return Lookup(faces_, key);
+}
+
+int ZVSolid::GetFaceKey(const ZVSolidFace* face) const {
+    return KeyOf(faces_, face);
+}
+
+std::vector<ZVSolidFace*> ZVSolid::GetFaces() const {
+    std::vector<int> keys = faces_.keys;
+    std::sort(keys.begin(), keys.end());
+    std::vector<ZVSolidFace*> live;
+    for (int key : keys)
+        if (ZVSolidFace* f = Lookup(faces_, key)) live.push_back(f);
+    return live;
+}
+
+int ZVSolid::CreateFaces() {
+    if (!molecule()) return kZVInvalid;
+    return DrawFaces(false) == 0 ? 0 : kZVInvalid;
+}
+
+void ZVSolid::RebindTables(const ZVModellerHistory& history, const ZVModellerShape& newBody) {
+    backup();
+    const auto rebind = [&](auto& table, ZVSubShapeKind kind) {
+        const int newCount = ZVModellerBodyKeys::Count(newBody, kind);
+        // Decide in old key order, so that where two entities merged onto one face or edge the lower
+        // old key keeps it; then drop from the back, so that the indices stay valid.
+        std::vector<std::size_t> order(table.keys.size());
+        for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::sort(order.begin(), order.end(),
+                  [&](std::size_t x, std::size_t y) { return table.keys[x] < table.keys[y]; });
+        std::vector<int> image(table.keys.size(), 0);
+        std::vector<char> taken(static_cast<std::size_t>(newCount) + 1, 0);
+        for (std::size_t i : order) {
+            const std::vector<int>& images = history.Images(kind, table.keys[i]);
+            const int key = images.empty() ? 0 : images.front();
+            if (key < 1 || key > newCount || taken[static_cast<std::size_t>(key)]) continue;
+            taken[static_cast<std::size_t>(key)] = 1;
+            image[i] = key;
+        }
+        for (std::size_t i = table.keys.size(); i-- > 0;) {
+            if (image[i] == 0) {
+                Drop(table, i, true);
+                continue;
+            }
+            table.keys[i] = image[i];
+            if constexpr (std::is_same_v<std::decay_t<decltype(table)>, KeyedTable<ZVSolidFace>>)
+                if (ZVSolidFace* face = table.set.at(i)) face->SetKey(image[i]);
+        }
+    };
+    rebind(edges_, ZVSubShapeKind::kEdge);
+    rebind(faces_, ZVSubShapeKind::kFace);
+    edgeCacheBody_ = ZVModellerShape();
 }
 
 ZVMaskTypes ZVSolid::GetMaskType() const {
-    const ZVModellerShape::Kind kind = body_.GetKind();
-    const bool open = kind != ZVModellerShape::Kind::kNull && kind != ZVModellerShape::Kind::kSolid;
-    return static_cast<ZVMaskTypes>(open ? 52 : 32);
+    if (const ZVBase* parent = Parent(); parent && parent->IsVelmoraEntity())
+        if (const ZVEntity* entity = parent->GetEntityPtr()) return entity->GetMaskType();
+    return closed_ ? kClosedSolid : kOpenBody;
 }
 
-int ZVSolid::AddToHDB(bool ref) {
-    Segment segment(this, ref);
-    ZVEntity::AddToHDB(ref);
-    for (ZVSolidFace* face : GetFaces()) DisplayObject(ref, face);
-    for (const auto& [curve, edge] : edges_)
-        if (curve->Parent() == this) DisplayObject(ref, const_cast<ZVEntity*>(curve));
-    return 0;
+std::string ZVSolid::GetTypeString() const {
+    return ZVWinApp::LoadString(closed_ ? kClosedSolidText : kOpenBodyText);
 }
 
-void ZVSolid::RemovedFromHDB(bool ref) {
-    if (GetSegmentKey(ref) != 0) {
-        for (ZVSolidFace* face : GetFaces()) face->RemovedFromHDB(ref);
-        for (const auto& [curve, edge] : edges_)
-            if (curve->Parent() == this) const_cast<ZVEntity*>(curve)->RemovedFromHDB(ref);
-    }
-    ZVEntity::RemovedFromHDB(ref);
-}
-
-ZVMaskTypes ZVSolidFace::GetMaskType() const {
-    if (g_bSelectingPlanarFaces && !ZVModellerFaces::IsPlanar(face_)) return ZVMask_None;
-    return static_cast<ZVMaskTypes>(43);
-}
-
-bool ZVSolidFace::IsVelmoraEntity() const {
+bool ZVSolid::IsVelmoraEntity() const {
     const ZVBase* parent = Parent();
     return parent && parent->IsVelmoraEntity();
 }
 
-int ZVSolidFace::AddToHDB(bool ref) {
-    return AddGeometryToParent(ref);
-}
-
-long ZVSolidFace::AddToHDB() const {
-    const ZVModellerResult<ZVModellerFaces::Triangles> mesh = ZVModellerFaces::Facets(face_, kFaceDeflection);
-    if (!mesh || mesh->indices.empty()) return 0;
-    std::vector<ZVGPoint> points;
-    points.reserve(mesh->points.size());
-    for (const ZVCoord& p : mesh->points)
-        points.emplace_back(static_cast<float>(p.x()), static_cast<float>(p.y()), static_cast<float>(p.z()));
-    std::vector<int> faces;
-    faces.reserve(mesh->indices.size() / 3 * 4);
-    for (std::size_t i = 0; i + 2 < mesh->indices.size(); i += 3)
-        faces.insert(faces.end(), {3, mesh->indices[i], mesh->indices[i + 1], mesh->indices[i + 2]});
-    return zv_entity_graphics::DB().InsertShell(points, faces);
-}
+// The table helpers of both tables, for ZVSolidDraw.cpp too.
+template ZVEntity* ZVSolid::Lookup(const KeyedTable<ZVEntity>&, int);
+template ZVSolidFace* ZVSolid::Lookup(const KeyedTable<ZVSolidFace>&, int);
+template void ZVSolid::Insert(KeyedTable<ZVEntity>&, int, ZVEntity*);
+template void ZVSolid::Insert(KeyedTable<ZVSolidFace>&, int, ZVSolidFace*);
+template void ZVSolid::Drop(KeyedTable<ZVEntity>&, std::size_t, bool);
+template void ZVSolid::Drop(KeyedTable<ZVSolidFace>&, std::size_t, bool);

@@ -1,19 +1,37 @@
 #pragma once
 // The kernel shape behind a ZVModellerShape, for the modeller layer's own sources only.
+#include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS_Shape.hxx>
+
+#include <memory>
+#include <mutex>
+#include <vector>
 
 #include "modeller/ZVModellerShape.h"
 
+// The face and edge maps of a body at the identity placement: the keys of ZVModellerBodyKeys.
+struct ZVModellerBodyMaps {
+    TopTools_IndexedMapOfShape faces;
+    TopTools_IndexedMapOfShape edges;
+    std::vector<bool> seamOrDegenerate;  // by edge key - 1
+};
+
 struct ZVModellerShape::Impl {
     TopoDS_Shape shape;
+    // Built on first use: a value never changes, so its maps never do.
+    mutable std::once_flag mapsBuilt;
+    mutable std::unique_ptr<ZVModellerBodyMaps> maps;
 };
 
 class ZVModellerShapeAccess {
 public:
     static ZVModellerShape Wrap(const TopoDS_Shape& shape) {
         ZVModellerShape result;
-        if (!shape.IsNull())
-            result.impl_ = std::make_shared<const ZVModellerShape::Impl>(ZVModellerShape::Impl{shape});
+        if (!shape.IsNull()) {
+            auto impl = std::make_shared<ZVModellerShape::Impl>();
+            impl->shape = shape;
+            result.impl_ = std::move(impl);
+        }
         return result;
     }
     // A null TopoDS_Shape for a null value.
@@ -21,4 +39,6 @@ public:
         static const TopoDS_Shape kNull;
         return value.impl_ ? value.impl_->shape : kNull;
     }
+    // The body's maps (empty ones for a null value), built once per value.
+    static const ZVModellerBodyMaps& Maps(const ZVModellerShape& value);
 };

@@ -8,12 +8,15 @@
 #include "entities/document/ZVPartDoc.h"
 #include "entities/solids/ZVSolid.h"
 #include "entities/structure/ZVLevel.h"
+#include "modeller/ZVModellerPrimitives.h"
 #include "platform/storage/ZVStorage.h"
 #include "platform/storage/ZVStream.h"
+#include "services/ZVWinApp.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -111,3 +114,141 @@ TEST_F(ZVPartStorageSolidsTest, SatSolidsLoadWithoutBodiesAndOneMessageCountsThe
     }
     EXPECT_FALSE(solids->FindStream("Sol9999"));
 }
+
+namespace {
+
+// A part "Solids" with a box and a cylinder made from the modeller, saved; the IDs of each solid's face
+// and edge entities by key.
+struct SavedSolids {
+    std::string path;
+    std::vector<std::uint32_t> solids;
+    std::vector<std::map<std::pair<int, int>, std::uint32_t>> ids;
+};
+
+std::map<std::pair<int, int>, std::uint32_t> KeyIds(const ZVSolid& solid) {
+    std::map<std::pair<int, int>, std::uint32_t> ids;
+    for (ZVSolidFace* f : solid.GetFaces()) ids[{1, f->GetKey()}] = f->GetID();
+    for (ZVEntity* e : solid.GetEdgeEntities()) ids[{2, solid.GetEdgeKey(e)}] = e->GetID();
+    return ids;
+}
+
+class ZVPartStorageBodiesTest : public DesignFileTest {
+protected:
+    SavedSolids SaveBoxAndCylinder() {
+        SavedSolids saved{Path("solids.zvd"), {}, {}};
+        auto file = ZVDesignFileDoc::OnNewDocument();
+        auto part = file->OnOpenPart("Solids", ZVDesignFileDoc::OpenOrCreate);
+        EXPECT_TRUE(part.ok());
+        ZVPartDoc& doc = **part;
+        for (const auto& body : {*ZVModellerPrimitives::Box({0, 0, 0}, 10, 20, 30),
+                                 *ZVModellerPrimitives::Cylinder({50, 0, 0}, {0, 0, 1}, 5, 10)}) {
+            ZVSolid* solid = doc.InsertBody(body);
+            EXPECT_NE(solid, nullptr);
+            saved.solids.push_back(solid->GetID());
+            saved.ids.push_back(KeyIds(*solid));
+        }
+        EXPECT_TRUE(file->SaveAs(saved.path).ok());
+        return saved;
+    }
+    void CheckReopened(const SavedSolids& saved, ZVPartDoc& doc) {
+        for (std::size_t i = 0; i < saved.solids.size(); ++i) {
+            auto* solid = ZVSolid::downcast(doc.GetDatabase()->entity_lookup(saved.solids[i]));
+            ASSERT_NE(solid, nullptr);
+            ASSERT_FALSE(solid->GetBody(true).IsNull());
+            EXPECT_TRUE(solid->Restore()) << "a second restore does nothing and answers true";
+            EXPECT_EQ(KeyIds(*solid), saved.ids[i]);
+            for (ZVSolidFace* f : solid->GetFaces()) EXPECT_EQ(solid->GetSolidFace(f->GetFace()), f);
+            for (ZVEntity* e : solid->GetEdgeEntities()) {
+                ASSERT_NE(solid->GetEdge(e), nullptr);
+                EXPECT_EQ(solid->GetEntity(*solid->GetEdge(e)), e);
+            }
+        }
+    }
+};
+
+TEST_F(ZVPartStorageBodiesTest, SavedSolidsReopenWithEveryFaceAndEdgeId) {
+    const SavedSolids saved = SaveBoxAndCylinder();
+    for (bool late : {false, true}) {
+        ASSERT_TRUE(settings->PutInt("Solids", "bLateLoading", late ? 1 : 0, 0));
+        auto file = OpenFile(saved.path);
+        ASSERT_TRUE(file);
+        auto part = file->OnOpenPart("Solids");
+        ASSERT_TRUE(part.ok()) << part.error().message;
+        auto* first = ZVSolid::downcast((*part)->GetDatabase()->entity_lookup(saved.solids[0]));
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first->WasLoaded(), !late) << "late loading leaves the body until it is needed";
+        CheckReopened(saved, **part);
+        EXPECT_TRUE(boxes->Shown().empty());
+    }
+}
+
+TEST_F(ZVPartStorageBodiesTest, ADamagedStreamIsReportedDumpedAndKept) {
+    const SavedSolids saved = SaveBoxAndCylinder();
+    const std::string name = "Sol" + std::to_string(saved.solids[0]);
+    std::string damaged;
+    {
+        auto file = OpenFile(saved.path);
+        auto solids = file->File().Root().FindStorage("Solids")->FindStorage("Solids");
+        ASSERT_TRUE(solids);
+        auto stream = solids->FindStream(name);
+        ASSERT_TRUE(stream);
+        stream->bytes[8] = 9;  // an unknown format version
+        damaged.assign(stream->bytes.begin(), stream->bytes.end());
+        ASSERT_TRUE(file->Save().ok());
+    }
+    ASSERT_TRUE(settings->PutInt("Solids", "bLateLoading", 0, 0));
+    auto file = OpenFile(saved.path);
+    auto part = file->OnOpenPart("Solids");
+    ASSERT_TRUE(part.ok());
+    auto* broken = ZVSolid::downcast((*part)->GetDatabase()->entity_lookup(saved.solids[0]));
+    ASSERT_NE(broken, nullptr);
+    EXPECT_FALSE(broken->WasLoaded());
+    std::vector<std::string> shown;
+    for (const auto& b : boxes->Shown()) shown.push_back(b.text);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].rfind("api_restore_entity_list_file\n", 0), 0u) << shown[0];
+    const std::string dump = (*part)->GetSolids(false).LastDump();
+    EXPECT_EQ(dump, saved.path + "_" + name + ".sab");
+    EXPECT_NE(shown[0].find(dump), std::string::npos);
+    EXPECT_EQ(shown[1], ZVWinApp::FormatString(10982, {1, 2})) << "one message for all the solids";
+    // The other solid is whole, and the damaged stream is saved as it was.
+    CheckReopened({saved.path, {saved.solids[1]}, {saved.ids[1]}}, **part);
+    (*part)->SetModifiedFlag(true);
+    ASSERT_TRUE(file->Save().ok());
+    file.reset();
+    auto again = OpenFile(saved.path, false);
+    auto stream = again->File().Root().FindStorage("Solids")->FindStorage("Solids")->FindStream(name);
+    ASSERT_TRUE(stream);
+    EXPECT_EQ(std::string(stream->bytes.begin(), stream->bytes.end()), damaged);
+}
+
+TEST_F(ZVPartStorageBodiesTest, ADeletedSolidKeepsItsStreamWhileUndoCanBringItBack) {
+    const SavedSolids saved = SaveBoxAndCylinder();
+    const std::string name = "Sol" + std::to_string(saved.solids[0]);
+    ASSERT_TRUE(settings->PutInt("Solids", "bLateLoading", 1, 0));
+    auto file = OpenFile(saved.path);
+    auto part = file->OnOpenPart("Solids");
+    ASSERT_TRUE(part.ok());
+    ZVPartDoc& doc = **part;
+    auto* solid = ZVSolid::downcast(doc.GetDatabase()->entity_lookup(saved.solids[0]));
+    ASSERT_NE(solid, nullptr);
+    ASSERT_FALSE(solid->WasLoaded()) << "never loaded: its stream is all there is of its body";
+    g_forget(solid);
+    doc.NoteState();
+    const auto stream = [&]() { return file->File().Root().FindStorage("Solids")->FindStorage("Solids")->FindStream(name); };
+    ASSERT_TRUE(file->Save().ok());
+    ASSERT_TRUE(stream()) << "undo can bring the solid back";
+    ASSERT_TRUE(doc.Undo());
+    solid = ZVSolid::downcast(doc.GetDatabase()->entity_lookup(saved.solids[0]));
+    ASSERT_NE(solid, nullptr);
+    EXPECT_FALSE(solid->GetBody(true).IsNull());
+    EXPECT_EQ(KeyIds(*solid), saved.ids[0]);
+    // Deleted for good: the stream goes with the next save.
+    g_forget(solid);
+    doc.NoteState();
+    doc.PurgeUndo(true);
+    ASSERT_TRUE(file->Save().ok());
+    EXPECT_FALSE(stream());
+}
+
+}  // namespace

@@ -2,6 +2,8 @@
 #include "tests/support/ZVStreamImage.h"
 #include "core/ZVMath.h"
 #include "entities/solids/ZVArcEdge.h"
+#include "modeller/ZVModellerBodyKeys.h"
+#include "modeller/ZVModellerPrimitives.h"
 #include "core/curves/ZVConicMath.h"
 #include "entities/solids/ZVEllipseEdge.h"
 #include "entities/solids/ZVLineEdge.h"
@@ -110,11 +112,12 @@ TEST_F(ZVSolidEdgeCurvesTest, EdgesComeFromTheSolidExceptForFlowLines) {
     ZVSolid* solid = store.create<ZVSolid>(nullptr);
     ZVLineEdge* line = store.create<ZVLineEdge>(solid, ZVEntityAttrib(), ZVCoord(0, 0, 0), ZVCoord(3, 4, 0), false);
     ZVLineEdge* flow = store.create<ZVLineEdge>(solid, ZVEntityAttrib(), ZVCoord(0, 0, 0), ZVCoord(3, 4, 0), true);
-    // The solid's own edge is a different curve from the line's geometry, so the two are told apart.
-    ZVModellerShape own;
-    ASSERT_EQ(store.create<ZVLineEdge>(nullptr, ZVEntityAttrib(), ZVCoord(1, 1, 1), ZVCoord(2, 2, 2), false)
-                  ->MakeEdge(own),
-              0);
+    // The solid's own edge (an edge of its body) is a different curve from the line's geometry, so the
+    // two are told apart.
+    auto body = ZVModellerPrimitives::Box(ZVCoord(1, 1, 1), 1, 1, 1);
+    ASSERT_TRUE(body.ok());
+    solid->SetBody(*body);
+    const ZVModellerShape own = ZVModellerBodyKeys::Get(*body, ZVSubShapeKind::kEdge, 1);
     solid->SetEdge(line, own);
     solid->SetEdge(flow, own);
     EXPECT_EQ(line->GetEdge(), solid->GetEdge(line));

@@ -34,14 +34,14 @@ inline void AppendEnds(const ZVEntity& curve, bool closed, std::vector<ZVCoord>*
 inline int MakeSplineEdge(const ZVEntity& curve, const ZVModellerSpline& spline, ZVModellerShape& edge) {
     auto made = ZVModellerEdgeMaker::Spline(spline);
     if (!made.ok()) {
-        zv_entity_modeller::ReportFailure(made.outcome(), "api_make_edge_from_curve", curve.GetDocument());
+        ErrorMessage(made.outcome(), "api_make_edge_from_curve", curve.GetDocument());
         return kZVInvalid;
     }
     edge = std::move(made).value();
     ZVMatrix net;
     curve.GetNetMatrix(net);
     if (const ZVModellerOutcome moved = ZVModellerTransform::Apply(edge, net); !moved.ok()) {
-        zv_entity_modeller::ReportFailure(moved, "api_apply_transf", curve.GetDocument());
+        ErrorMessage(moved, "api_apply_transf", curve.GetDocument());
         return kZVInvalid;
     }
     return 0;

@@ -8,24 +8,18 @@
 
 namespace zv_entity_modeller {
 
-void ReportFailure(const ZVModellerOutcome& outcome, const char* operation, const ZVPartDoc*) {
-    std::string text = outcome.ReportText();
-    if (outcome.Operation().empty()) text = std::string(operation ? operation : "") + "\n" + outcome.Message();
-    (void)ZVWinApp::DoMessageBox(text, ZVMB::OK | ZVMB::IconError);
-}
-
 int PlaceEdge(const ZVEntity& entity, ZVModellerResult<ZVModellerShape> made, const char* makeOperation,
               ZVModellerShape& edge) {
     edge = ZVModellerShape();
     if (!made.ok()) {
-        ReportFailure(made.outcome(), makeOperation, entity.GetDocument());
+        ErrorMessage(made.outcome(), makeOperation, entity.GetDocument());
         return kZVInvalid;
     }
     ZVModellerShape shape = std::move(made).value();
     ZVMatrix net;
     entity.GetNetMatrix(net);
     if (const ZVModellerOutcome moved = ZVModellerTransform::Apply(shape, net); !moved.ok()) {
-        ReportFailure(moved, "api_apply_transf", entity.GetDocument());
+        ErrorMessage(moved, "api_apply_transf", entity.GetDocument());
         return kZVInvalid;
     }
     edge = std::move(shape);

@@ -1,0 +1,73 @@
+// ZVPartDoc: entering bodies as solids, and finding them again.
+#include "entities/document/ZVPartDoc.h"
+
+#include "entities/document/ZVDatabase.h"
+#include "entities/object/ZVErrorMessage.h"
+#include "entities/solids/ZVSolid.h"
+#include "entities/structure/ZVLevel.h"
+#include "modeller/ZVModellerBodyKeys.h"
+#include "modeller/ZVModellerInterrupt.h"
+
+namespace {
+constexpr const char* kCreateState = "Create";
+}  // namespace
+
+ZVSolid* ZVPartDoc::InsertBody(const ZVModellerShape& body, const ZVModellerAttribTable& attributes,
+                               bool noteState) {
+    // A wire, a point or a body without faces makes no solid.
+    if (!body.IsBody() || ZVModellerBodyKeys::Count(body, ZVSubShapeKind::kFace) == 0) {
+        ErrorMessage(ZVModellerOutcome::Failed(ZVModellerOutcome::kWrongShape, "api_part_add_entity",
+                                               "the body is not a solid, a sheet or a shell"),
+                     nullptr, this);
+        return nullptr;
+    }
+    ZVDatabase* db = GetDatabase();
+    ZVLevel* level = GetActiveLevel(true);
+    if (!db || !level) return nullptr;
+    ZVBlockAcisUserInterrupt block;
+    ZVPartSolids& solids = GetSolids(false);
+    if (solids.BeginState() != 0) return nullptr;
+    ZVModellerPart* part = solids.GetPart();
+    if (!part || part->SerialOf(body) != 0) {
+        (void)solids.AbortState();
+        return nullptr;
+    }
+    const std::uint64_t serial = part->AddBody(body, attributes);
+    ZVEntityAttrib attrib;
+    HandleAttrib(attrib, nullptr);
+    ZVSolid* solid = GetGDoc(false).create<ZVSolid>(nullptr, attrib, serial);
+    if (!solid || InsertSolid(solid, level) != 0) {
+        (void)part->RemoveBody(serial);
+        (void)solids.AbortState();
+        return nullptr;
+    }
+    (void)solid->Draw(ZVSolid::kFacetIfRendered);
+    (void)solids.EndState(kCreateState, noteState, false);
+    return solid;
+}
+
+int ZVPartDoc::InsertSolid(ZVSolid* solid, ZVLevel* level) {
+    ZVDatabase* db = GetDatabase();
+    if (!solid || !db || !level) return -1;
+    if (solid->GetBodySerial() != 0 && FindSolid(solid->GetBodySerial()) != nullptr) return -1;
+    level->add_entity(solid);
+    db->add_solid(solid);
+    return 0;
+}
+
+ZVSolid* ZVPartDoc::FindSolid(std::uint64_t serial) const {
+    const ZVDatabase* db = const_cast<ZVPartDoc*>(this)->GetDatabase();
+    if (!db || serial == 0) return nullptr;
+    for (GAtom* atom : db->solid_list().elements())
+        if (ZVSolid* solid = ZVSolid::downcast(atom); solid && solid->GetBodySerial() == serial) return solid;
+    return nullptr;
+}
+
+std::vector<ZVModellerShape> ZVPartDoc::GetAllBodies() const {
+    std::vector<ZVModellerShape> bodies;
+    if (const ZVDatabase* db = const_cast<ZVPartDoc*>(this)->GetDatabase())
+        for (GAtom* atom : db->solid_list().elements())
+            if (const ZVSolid* solid = ZVSolid::downcast(atom))
+                if (ZVModellerShape body = solid->GetBody(); !body.IsNull()) bodies.push_back(body);
+    return bodies;
+}

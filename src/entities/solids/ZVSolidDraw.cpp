@@ -1,0 +1,313 @@
+// ZVSolid: the edge and face entities made from the body (Draw), the solid's segment tree, and the
+// face entity.
+#include <cmath>
+#include <numbers>
+
+#include "base/ZVResultCode.h"
+#include "entities/object/ZVDocumentContext.h"
+#include "entities/object/detail/ZVEntityGraphics.h"
+#include "entities/solids/ZVArcEdge.h"
+#include "entities/solids/ZVEllipseEdge.h"
+#include "entities/solids/ZVLineEdge.h"
+#include "entities/solids/ZVSolid.h"
+#include "entities/solids/ZVSplineEdge.h"
+#include "entities/curves/ZVConic.h"
+#include "modeller/ZVModellerEdgeQuery.h"
+#include "modeller/ZVModellerFaces.h"
+#include "modeller/ZVModellerInterrupt.h"
+#include "platform/graphics/ZVGPoint.h"
+#include "platform/objstore/ZVStore.h"
+#include "services/ZVMessageBoxes.h"
+#include "services/ZVWinApp.h"
+
+namespace {
+
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
+// How far the triangles shown for a face may stray from it, until the faceting settings come.
+constexpr double kFaceDeflection = 0.01;
+// The most values a facet array of one face may hold (a million nodes of three values, and more).
+constexpr std::uint32_t kMaxFacetValues = 1u << 26;
+
+// An edge is used by two faces in a closed, manifold body; once, it is open; more often, it is not manifold.
+void ClosedAndManifold(const ZVModellerShape& body, bool& closed, bool& manifold) {
+    closed = manifold = true;
+    const ZVModellerShape::Kind kind = body.GetKind();
+    if (kind != ZVModellerShape::Kind::kSolid && kind != ZVModellerShape::Kind::kCompound) closed = false;
+    const std::vector<int> uses = ZVModellerBodyKeys::EdgeUseCounts(body);
+    for (std::size_t i = 0; i < uses.size(); ++i) {
+        if (ZVModellerBodyKeys::IsSeamOrDegenerate(body, static_cast<int>(i) + 1)) continue;
+        if (uses[i] < 2) closed = false;
+        if (uses[i] > 2) manifold = false;
+    }
+}
+
+// The placement of an elliptical edge: x along its major axis, z along its normal (turned for an edge
+// that runs against its curve), at its centre.
+ZVMatrix Placement(const ZVModellerEdgeQuery::Ellipse& e, bool reversed, double& radius) {
+    radius = e.majorAxis.Magnitude();
+    const ZVCoord z = reversed ? e.normal * -1.0 : e.normal;
+    const ZVCoord x = e.majorAxis * (1.0 / radius);
+    const ZVCoord y = z.Cross(x);
+    const double m[4][4] = {{x.x(), x.y(), x.z(), 0},
+                            {y.x(), y.y(), y.z(), 0},
+                            {z.x(), z.y(), z.z(), 0},
+                            {e.centre.x(), e.centre.y(), e.centre.z(), 1}};
+    return ZVMatrix(m);
+}
+
+// Matrices agree when all 16 values do within 1e-6.
+bool SameMatrix(const ZVEntity* entity, const ZVMatrix& m) {
+    double a[4][4], b[4][4];
+    entity->GetMatrix().GetValues(a);
+    m.GetValues(b);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            if (std::abs(a[r][c] - b[r][c]) > 1e-6) return false;
+    return true;
+}
+
+// The entity of one edge of the body, made anew or updated in place when it is of the right kind; null
+// for an edge without a curve the program draws.
+ZVEntity* MakeEdgeEntity(ZVStore& store, ZVSolid* solid, const ZVModellerShape& edge, ZVEntity* existing) {
+    const ZVEntityAttrib unset;
+    switch (ZVModellerEdgeQuery::GetCurveKind(edge)) {
+        case ZVModellerEdgeQuery::CurveKind::kStraight: {
+            const auto a = ZVModellerEdgeQuery::StartPoint(edge);
+            const auto b = ZVModellerEdgeQuery::EndPoint(edge);
+            if (!a || !b) return nullptr;
+            if (auto* line = ZVLineEdge::downcast(existing)) {
+                if ((line->GetStart() - *a).Magnitude() > 1e-6 || (line->GetEnd() - *b).Magnitude() > 1e-6)
+                    line->SetStartAndEnd(*a, *b);
+                return line;
+            }
+            return store.create<ZVLineEdge>(solid, unset, *a, *b, false);
+        }
+        case ZVModellerEdgeQuery::CurveKind::kEllipse: {
+            const auto e = ZVModellerEdgeQuery::EllipseData(edge);
+            const auto range = ZVModellerEdgeQuery::ParamRange(edge);
+            if (!e || !range) return nullptr;
+            double radius = 0.0;
+            const bool reversed = ZVModellerEdgeQuery::IsReversed(edge);
+            const ZVMatrix m = Placement(*e, reversed, radius);
+            if (std::abs(e->ratio - 1.0) <= 1e-12) {
+                double sweep = range->hi - range->lo;
+                if (std::abs(sweep - kTwoPi) <= 1e-6) sweep = 0.0;
+                if (auto* arc = ZVArcEdge::downcast(existing)) {
+                    // Only a real change is written (and redrawn).
+                    if (std::abs(arc->GetRadius() - radius) > 1e-6 ||
+                        std::abs(arc->GetSAngle() - range->lo) > 1e-3 ||
+                        std::abs(arc->GetDAngle() - sweep) > 1e-3 || !SameMatrix(arc, m))
+                        arc->SetValues(radius, range->lo, sweep, m);
+                    return arc;
+                }
+                return store.create<ZVArcEdge>(solid, unset, m, radius, range->lo, sweep, false);
+            }
+            g_array<double> coeffs;
+            if (ZVConic::GenEllipse(0.0, radius, radius * e->ratio, ZVCoord(0, 0, 0), coeffs) != 0)
+                return nullptr;
+            double start = std::fmod(range->lo / kTwoPi, 1.0);
+            if (start < 0) start += 1.0;
+            double end = std::fmod(range->hi / kTwoPi, 1.0);
+            if (end <= 0) end += 1.0;
+            if (std::abs(end - start) < 1.75e-7) start = 0.0, end = 1.0;
+            if (auto* ellipse = ZVEllipseEdge::downcast(existing)) {
+                ellipse->SetValues(start, end, coeffs, m);
+                return ellipse;
+            }
+            return store.create<ZVEllipseEdge>(solid, unset, m, start, end, coeffs, false);
+        }
+        case ZVModellerEdgeQuery::CurveKind::kSpline:
+        case ZVModellerEdgeQuery::CurveKind::kOther:
+            if (auto* spline = ZVSplineEdge::downcast(existing)) return spline;
+            return store.create<ZVSplineEdge>(solid, unset, edge, false);
+        case ZVModellerEdgeQuery::CurveKind::kNone:
+            break;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+int ZVSolid::Draw(ViewportRenderingStatus status) {
+    ZVBlockAcisUserInterrupt block;
+    const ZVModellerShape body = GetBody();
+    if (body.IsNull()) return -1;
+    (void)status;  // faceting comes with the renderer: faces are triangulated when they are displayed
+    const bool wasClosed = closed_, wasManifold = manifold_;
+    bool closed = true, manifold = true;
+    ClosedAndManifold(body, closed, manifold);
+    if (closed != closed_ || manifold != manifold_) backup();
+    closed_ = closed;
+    manifold_ = manifold;
+    dirty_ = false;
+    if (DrawEdges() != 0)
+        (void)ZVWinApp::DoMessageBox(ZVWinApp::LoadString(10980), ZVMB::OK | ZVMB::IconError);
+    if (DrawFaces(status != kDontFacet) != 0)
+        (void)ZVWinApp::DoMessageBox(ZVWinApp::LoadString(10981), ZVMB::OK | ZVMB::IconError);
+    if (manifold_ != wasManifold && GetSegmentKey(false) != 0)
+        manifoldStatus_ = wasManifold ? kBecameNonManifold : kBecameManifold;
+    (void)wasClosed;
+    UpdateAll();
+    return 0;
+}
+
+int ZVSolid::DrawEdges() {
+    ZVStore* store = molecule();
+    const ZVModellerShape body = GetBody();
+    if (!store || body.IsNull()) return 0;
+    ZVDocumentContext* doc = GetDocumentContext();
+    const int count = ZVModellerBodyKeys::Count(body, ZVSubShapeKind::kEdge);
+    // Entities of keys the body no longer has, or of seams, go.
+    for (std::size_t i = edges_.keys.size(); i-- > 0;) {
+        const int key = edges_.keys[i];
+        if (key < 1 || key > count || ZVModellerBodyKeys::IsSeamOrDegenerate(body, key) || !edges_.set.at(i))
+            Drop(edges_, i, true);
+    }
+    for (int key = 1; key <= count; ++key) {
+        if (ZVModellerBodyKeys::IsSeamOrDegenerate(body, key)) continue;
+        const ZVModellerShape edge = EdgeShape(key);
+        ZVEntity* existing = Lookup(edges_, key);
+        ZVEntity* entity = MakeEdgeEntity(*store, this, edge, existing);
+        if (entity == existing) continue;
+        if (existing) {
+            // A curve of another kind: the old entity goes, the new one takes the key.
+            Drop(edges_, edges_.set.index_of(existing), true);
+        }
+        if (!entity) continue;
+        Insert(edges_, key, entity);
+        if (doc) doc->AddEntity(entity);
+    }
+    return 0;
+}
+
+int ZVSolid::DrawFaces(bool /*facet*/) {
+    ZVStore* store = molecule();
+    const ZVModellerShape body = GetBody();
+    if (!store) return -1;
+    ZVDocumentContext* doc = GetDocumentContext();
+    const int count = ZVModellerBodyKeys::Count(body, ZVSubShapeKind::kFace);
+    for (std::size_t i = faces_.keys.size(); i-- > 0;)
+        if (faces_.keys[i] < 1 || faces_.keys[i] > count || !faces_.set.at(i)) Drop(faces_, i, true);
+    for (int key = 1; key <= count; ++key) {
+        if (Lookup(faces_, key)) continue;
+        ZVSolidFace* face = store->create<ZVSolidFace>(this, key);
+        Insert(faces_, key, face);
+        if (doc) doc->AddEntity(face);
+    }
+    return 0;
+}
+
+int ZVSolid::AddToHDB(bool ref) {
+    {
+        Segment segment(this, ref);
+        ZVEntity::AddToHDB(ref);
+        ZVGraphicsDB& db = zv_entity_graphics::DB();
+        if (segment.IsOpen()) {
+            db.SetCallback("draw segment tree=Solid");
+            db.SetColor("faces=(gloss=20)");
+            if (!closed_)
+                db.SetHeuristics(ZVWinApp::GetSetting("Solids", "RenderBothSides", 1) != 0
+                                     ? "no backplane cull"
+                                     : "backplane cull");
+        }
+    }
+    for (ZVSolidFace* face : GetFaces()) DisplayObject(ref, face);
+    for (ZVEntity* edge : GetEdgeEntities())
+        if (edge->Parent() == this) DisplayObject(ref, edge);
+    return 0;
+}
+
+void ZVSolid::RemovedFromHDB(bool ref) {
+    if (GetSegmentKey(ref) != 0) {
+        for (ZVSolidFace* face : GetFaces()) face->RemovedFromHDB(ref);
+        for (ZVEntity* edge : GetEdgeEntities())
+            if (edge->Parent() == this) edge->RemovedFromHDB(ref);
+    }
+    ZVEntity::RemovedFromHDB(ref);
+}
+
+long ZVSolid::CreateChildSegment(bool ref, const ZVBase* child, const ZVDrawInst* inst) {
+    const ZVEntity* entity = child ? child->GetEntityPtr() : nullptr;
+    const long own = GetSegmentKey(ref);
+    if (!entity || inst || own == 0 || entity->IsHighlighted())
+        return ZVBase::CreateChildSegment(ref, child, inst);
+    const bool face = ZVSolidFace::downcast(entity) != nullptr;
+    const char* category = face ? "faces" : entity->IsVelmoraEntity() ? "features" : "edges";
+    ZVGraphicsDB& db = zv_entity_graphics::DB();
+    if (db.OpenSegmentByKey(own) == kZVGFailed) return 0;
+    const bool fresh = db.FindSegment(category) == 0;
+    long key = db.OpenSegment(category);
+    if (fresh) {
+        if (face)
+            db.SetCallback("draw segment tree=SolFa");
+        else if (!entity->IsVelmoraEntity())
+            db.SetCallback("draw segment tree=SolEd");
+        db.OpenSegment("u");
+        db.SetSelectability("everything=off");
+        db.CloseSegment();
+    }
+    if (!entity->IsSelectableFlagSet()) {
+        key = db.OpenSegment("u");
+        db.CloseSegment();
+    }
+    db.CloseSegment();
+    db.CloseSegment();
+    return key == kZVGFailed ? 0 : key;
+}
+
+// ---- ZVSolidFace
+
+void ZVSolidFace::stream(g_stream& s) {
+    ZVEntity::stream(s);
+    // The facets of the face: points, normals, parameters and the face list, kept empty until the
+    // renderer stores them.
+    std::vector<double> points, normals, parameters, faceList;
+    s.stream_array(points, kMaxFacetValues);
+    s.stream_array(normals, kMaxFacetValues);
+    s.stream_array(parameters, kMaxFacetValues);
+    s.stream_array(faceList, kMaxFacetValues);
+    std::int32_t key = key_;
+    s << createInParent_ << facettingFailed_ << key;
+    key_ = key;
+    if (s.is_reading() && key_ < 0) s.fail("ZVSolidFace: a negative face key");
+}
+
+void ZVSolidFace::SetKey(int key) {
+    if (key == key_) return;
+    backup_geometry();
+    key_ = key;
+}
+
+ZVModellerShape ZVSolidFace::GetFace() const {
+    const ZVSolid* solid = GetSolid();
+    return solid ? ZVModellerBodyKeys::Get(solid->GetBody(), ZVSubShapeKind::kFace, key_) : ZVModellerShape();
+}
+
+ZVMaskTypes ZVSolidFace::GetMaskType() const {
+    if (g_bSelectingPlanarFaces && !ZVModellerFaces::IsPlanar(GetFace())) return ZVMask_None;
+    return static_cast<ZVMaskTypes>(43);
+}
+
+bool ZVSolidFace::IsVelmoraEntity() const {
+    const ZVBase* parent = Parent();
+    return parent && parent->IsVelmoraEntity();
+}
+
+int ZVSolidFace::AddToHDB(bool ref) {
+    return AddGeometryToParent(ref);
+}
+
+long ZVSolidFace::AddToHDB() const {
+    const ZVModellerResult<ZVModellerFaces::Triangles> mesh =
+        ZVModellerFaces::Facets(GetFace(), kFaceDeflection);
+    if (!mesh || mesh->indices.empty()) return 0;
+    std::vector<ZVGPoint> points;
+    points.reserve(mesh->points.size());
+    for (const ZVCoord& p : mesh->points)
+        points.emplace_back(static_cast<float>(p.x()), static_cast<float>(p.y()), static_cast<float>(p.z()));
+    std::vector<int> faces;
+    faces.reserve(mesh->indices.size() / 3 * 4);
+    for (std::size_t i = 0; i + 2 < mesh->indices.size(); i += 3)
+        faces.insert(faces.end(), {3, mesh->indices[i], mesh->indices[i + 1], mesh->indices[i + 2]});
+    return zv_entity_graphics::DB().InsertShell(points, faces);
+}

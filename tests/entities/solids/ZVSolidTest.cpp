@@ -1,0 +1,217 @@
+// Solids in a part: a body entered as a solid gets a face entity per face and an edge entity per drawn
+// edge, one undo step brings it back and forth with its IDs, and a body change carries the entities to
+// the faces and edges that live on.
+#include "entities/solids/ZVSolid.h"
+
+#include <algorithm>
+#include <map>
+
+#include "entities/solids/ZVArcEdge.h"
+#include "entities/solids/ZVLineEdge.h"
+#include "modeller/ZVModellerBodyKeys.h"
+#include "modeller/ZVModellerFaces.h"
+#include "modeller/ZVModellerPart.h"
+#include "modeller/ZVModellerPrimitives.h"
+#include "modeller/ZVModellerWires.h"
+#include "tests/support/ZVPartFixture.h"
+
+namespace {
+
+using Kind = ZVSubShapeKind;
+
+ZVModellerShape Box(double dx = 10, double dy = 20, double dz = 30) {
+    auto box = ZVModellerPrimitives::Box({0, 0, 0}, dx, dy, dz);
+    EXPECT_TRUE(box.ok());
+    return *box;
+}
+
+// The key of the planar face with that outward normal through the point; 0 when none.
+int FaceAt(const ZVModellerShape& body, const ZVCoord& normal, const ZVCoord& point) {
+    for (int key = 1; key <= ZVModellerBodyKeys::Count(body, Kind::kFace); ++key) {
+        auto frame = ZVModellerFaces::PlanarFaceFrame(ZVModellerBodyKeys::Get(body, Kind::kFace, key));
+        if (!frame.ok() || !frame->has_value()) continue;
+        if (((*frame)->normal - normal).Magnitude() < 1e-9 &&
+            std::abs((point - (*frame)->centroid).Dot(normal)) < 1e-9)
+            return key;
+    }
+    return 0;
+}
+
+class ZVSolidTest : public ZVPartTestFixture {
+protected:
+    void SetUp() override {
+        ZVPartTestFixture::SetUp();
+        (void)doc.GetDatabase()->SetActiveLevel(level);
+        doc.NoteState(true);  // the part as it starts is not undone
+    }
+    ZVSolid* Insert(const ZVModellerShape& body) {
+        ZVSolid* solid = doc.InsertBody(body);
+        EXPECT_NE(solid, nullptr);
+        EXPECT_EQ(doc.GetSolids().GetDepth(), 0) << "no state left open";
+        return solid;
+    }
+    // The IDs of a solid's face and edge entities, by kind and key.
+    static std::map<std::pair<int, int>, std::uint32_t> Ids(const ZVSolid& solid) {
+        std::map<std::pair<int, int>, std::uint32_t> ids;
+        for (ZVSolidFace* f : solid.GetFaces()) ids[{1, f->GetKey()}] = f->GetID();
+        for (ZVEntity* e : solid.GetEdgeEntities()) ids[{2, solid.GetEdgeKey(e)}] = e->GetID();
+        return ids;
+    }
+};
+
+TEST_F(ZVSolidTest, ABoxHasSixFacesAndTwelveLineEdges) {
+    ZVSolid* solid = Insert(Box());
+    ASSERT_NE(solid, nullptr);
+    EXPECT_EQ(solid->GetMaskType(), static_cast<ZVMaskTypes>(32));
+    EXPECT_TRUE(solid->IsClosed());
+    EXPECT_TRUE(solid->IsManifold());
+    EXPECT_EQ(solid->GetFaces().size(), 6u);
+    const std::vector<ZVEntity*> edges = solid->GetEdgeEntities();
+    ASSERT_EQ(edges.size(), 12u);
+    for (ZVEntity* e : edges) {
+        EXPECT_NE(ZVLineEdge::downcast(e), nullptr);
+        EXPECT_EQ(e->Parent(), solid);
+        EXPECT_EQ(doc.GetDatabase()->entity_lookup(e->GetID()), e) << "each edge has its ID in the part";
+        // The edge entity and the body's edge agree.
+        const ZVModellerShape* edge = solid->GetEdge(e);
+        ASSERT_NE(edge, nullptr);
+        EXPECT_EQ(solid->GetEntity(*edge), e);
+    }
+    for (ZVSolidFace* f : solid->GetFaces()) {
+        EXPECT_EQ(solid->GetSolidFace(f->GetFace()), f);
+        EXPECT_EQ(doc.GetDatabase()->entity_lookup(f->GetID()), f);
+    }
+    EXPECT_TRUE(level->contains_entity(solid));
+}
+
+TEST_F(ZVSolidTest, ACylinderHasThreeFacesAndTwoArcEdges) {
+    auto cylinder = ZVModellerPrimitives::Cylinder({0, 0, 0}, {0, 0, 1}, 5, 10);
+    ASSERT_TRUE(cylinder.ok());
+    ZVSolid* solid = Insert(*cylinder);
+    ASSERT_NE(solid, nullptr);
+    EXPECT_EQ(solid->GetFaces().size(), 3u);
+    const std::vector<ZVEntity*> edges = solid->GetEdgeEntities();
+    ASSERT_EQ(edges.size(), 2u) << "the seam has no edge entity";
+    for (ZVEntity* e : edges) {
+        auto* arc = ZVArcEdge::downcast(e);
+        ASSERT_NE(arc, nullptr);
+        EXPECT_NEAR(arc->GetRadius(), 5.0, 1e-9);
+        ZVCoord mid;
+        arc->Evaluate(false, false, 1, 0.5, nullptr, &mid);
+        EXPECT_NEAR(std::hypot(mid.x(), mid.y()), 5.0, 1e-9);
+    }
+}
+
+TEST_F(ZVSolidTest, UndoAndRedoBringBackTheSolidItsBodyAndItsIds) {
+    ZVSolid* solid = Insert(Box());
+    ASSERT_NE(solid, nullptr);
+    const std::uint64_t serial = solid->GetBodySerial();
+    const auto ids = Ids(*solid);
+    const std::uint32_t id = solid->GetID();
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_EQ(doc.GetDatabase()->entity_lookup(id), nullptr);
+    EXPECT_EQ(doc.GetModellerPart()->Find(serial), nullptr) << "the body went with the state";
+    ASSERT_TRUE(doc.Redo());
+    auto* back = ZVSolid::downcast(doc.GetDatabase()->entity_lookup(id));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetBodySerial(), serial);
+    EXPECT_TRUE(back->WasLoaded());
+    EXPECT_EQ(Ids(*back), ids);
+    for (ZVSolidFace* f : back->GetFaces()) EXPECT_FALSE(f->GetFace().IsNull());
+}
+
+TEST_F(ZVSolidTest, BadBodiesAreRefusedWithoutAState) {
+    const ZVModellerShape box = Box();
+    ZVSolid* first = Insert(box);
+    ASSERT_NE(first, nullptr);
+    boxes->Clear();
+    EXPECT_EQ(doc.InsertBody(box), nullptr) << "the same body twice";
+    auto wire = ZVModellerWires::Make({{0, 0, 0}, {1, 0, 0}});
+    ASSERT_TRUE(wire.ok());
+    EXPECT_EQ(doc.InsertBody(*wire), nullptr);
+    EXPECT_EQ(doc.InsertBody(ZVModellerShape()), nullptr);
+    EXPECT_EQ(doc.GetSolids().GetDepth(), 0);
+    EXPECT_EQ(doc.GetDatabase()->solid_list().size(), 1u);
+
+    auto* twin = store().create<ZVSolid>(nullptr, ZVEntityAttrib(), first->GetBodySerial());
+    EXPECT_EQ(doc.InsertSolid(twin, level), -1) << "a second solid of one body";
+}
+
+TEST_F(ZVSolidTest, AnUnloadedSolidHasNoEdgesAndDrawsNothing) {
+    ZVSolid* solid = Insert(Box());
+    ASSERT_NE(solid, nullptr);
+    ZVEntity* edge = solid->GetEdgeEntities().front();
+    solid->SetBodySerial(999);  // a body the part does not hold
+    EXPECT_FALSE(solid->WasLoaded());
+    EXPECT_EQ(solid->GetEdge(edge), nullptr);
+    EXPECT_EQ(solid->GetEdgeKey(edge), 1) << "the table still holds it";
+    EXPECT_EQ(solid->Draw(ZVSolid::kFacet), -1);
+}
+
+TEST_F(ZVSolidTest, ASlotKeepsTheEntitiesOfTheFacesThatLiveOn) {
+    const ZVModellerShape box = Box();
+    ZVSolid* solid = Insert(box);
+    ASSERT_NE(solid, nullptr);
+    const int top = FaceAt(box, {0, 0, 1}, {0, 0, 30});
+    std::map<int, ZVSolidFace*> before;
+    for (int key = 1; key <= 6; ++key) before[key] = solid->GetFaceEntity(key);
+    const std::uint32_t topId = before[top]->GetID();
+
+    auto slot = ZVModellerPrimitives::Box({6, -1, 28}, 1, 22, 5);
+    auto cut = ZVModellerPrimitives::Subtract(box, *slot);
+    ASSERT_TRUE(cut.ok());
+    ZVPartSolids& solids = doc.GetSolids();
+    ASSERT_EQ(solids.BeginState(), 0);
+    const ZVModellerPart::Entry* entry = solids.GetPart()->Find(solid->GetBodySerial());
+    ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(solids.GetPart()->SetBody(solid->GetBodySerial(), cut->body,
+                                          entry->attributes.Rebind(cut->history, cut->body)));
+    solid->RebindTables(cut->history, cut->body);
+    ASSERT_EQ(solid->Draw(), 0);
+    ASSERT_EQ(solids.EndState("Update", true, false), 0);
+
+    EXPECT_EQ(solid->GetFaces().size(), 10u) << "two pieces of the top and the slot's three faces";
+    for (int key = 1; key <= 6; ++key) {
+        const int image = cut->history.Images(Kind::kFace, key).front();
+        EXPECT_EQ(solid->GetFaceEntity(image), before[key]) << "face " << key;
+    }
+    ZVSolidFace* largerTop = solid->GetFaceEntity(cut->history.Images(Kind::kFace, top)[0]);
+    ZVSolidFace* smallerTop = solid->GetFaceEntity(cut->history.Images(Kind::kFace, top)[1]);
+    ASSERT_NE(largerTop, nullptr);
+    ASSERT_NE(smallerTop, nullptr);
+    EXPECT_EQ(largerTop->GetID(), topId);
+    EXPECT_NE(smallerTop->GetID(), topId);
+    EXPECT_NEAR(ZVModellerBodyKeys::Size(solid->GetBody(), Kind::kFace, largerTop->GetKey()), 120.0, 1e-6);
+
+    // Undo brings back the box with its six faces under their keys.
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_TRUE(solid->GetBody().IsSame(box));
+    for (int key = 1; key <= 6; ++key) EXPECT_EQ(solid->GetFaceEntity(key), before[key]);
+    EXPECT_EQ(solid->GetFaces().size(), 6u);
+}
+
+// Drawn: the solid's faces are shells in its "faces" segment.
+TEST_F(ZVSolidTest, ASolidDrawsItsFacesAndEdgesInTheirCategories) {
+    ZVSolid* solid = Insert(Box());
+    ASSERT_NE(solid, nullptr);
+    OpenRoot();
+    ZVBase* holder = store().create<ZVBase>();
+    ASSERT_NE(holder->CreateSegment(false), 0);
+    ZVSolid* shown = store().create<ZVSolid>(holder, ZVEntityAttrib(), solid->GetBodySerial());
+    shown->SetBody(solid->GetBody());
+    ASSERT_EQ(shown->Draw(), 0);
+    ASSERT_EQ(shown->AddToHDB(false), 0);
+    ZVGraphicsDB& db = ZVDisplayDB::Get();
+    const long key = shown->GetSegmentKey(false);
+    ASSERT_NE(key, 0);
+    int shells = 0;
+    for (ZVSolidFace* f : shown->GetFaces()) {
+        const long geometry = f->GetGeometryKey(false);
+        if (geometry == 0) continue;
+        ++shells;
+        EXPECT_EQ(db.ShowSegmentName(db.ShowOwner(geometry)), "faces");
+    }
+    EXPECT_EQ(shells, 6);
+}
+
+}  // namespace
