@@ -170,9 +170,7 @@ void ZVPartViewCore::SetLightScaling(double scaling) {
 std::optional<ZVGCamera> ZVPartViewCore::SceneCamera() const {
     const long scene = GetSceneKey();
     if (scene == 0) return std::nullopt;
-    const std::optional<ZVGRendition> r = ZVDisplayDB::Get().NetRendition(scene);
-    if (!r || !r->camera) return std::nullopt;
-    return r->camera;
+    return ZVDisplayDB::Get().NetCamera(scene);
 }
 
 bool ZVPartViewCore::PutSceneCamera(const ZVGCamera& camera) {

@@ -393,9 +393,11 @@ void ZVGraphicsDB::DeleteByKey(ZVGKey key)
             it = (it->second == key) ? owner->localKeys.erase(it) : std::next(it);
         auto& g = owner->geometry;
         const auto at = std::find_if(g.begin(), g.end(), [&](const auto& p) { return p.get() == item.geometry; });
+        const bool kept = KeepsGeometryBox(*owner, **at);
         zvg::NoteItemRemoved(*owner, 2, static_cast<int>(at - g.begin()), true);
         g.erase(at);
         Invalidate(owner, true, true);
+        owner->geometryBoxValid = kept;
         return;
     }
     if (item.kind == ZVGKeyKind::Include || item.kind == ZVGKeyKind::Style) {
@@ -590,16 +592,33 @@ ZVGKey ZVGraphicsDB::MoveByKey(ZVGKey key, ZVGKey newOwner)
         return kZVGFailed;
     }
     if (from == to) return item.geometry->key;
+    // Both segments' pick indexes follow the move item by item (see MoveSegment), and so do their
+    // geometry bounds where that stays exact: the item joins the bounds of the segment it enters,
+    // and leaves those of the one it leaves unchanged when it lies strictly inside them. A text's
+    // bounds depend on its segment's text size: both segments measure theirs again.
+    const ZVGGeometry& geometry = *item.geometry;
+    const bool fromKept = KeepsGeometryBox(*from, geometry);
+    const bool toKept = to->geometryBoxValid && geometry.kind != zvg::GeomKind::Text;
+    const ZVGBox moved = toKept ? geometry.Bounds() : ZVGBox();
     // Room first: the geometry then leaves one segment and joins the other without a failure between.
     zvg::RoomForOne(to->geometry);
+    zvg::RoomForItem(*to);
+    zvg::NoteItemRemoved(*from, 2, static_cast<int>(it - from->geometry.begin()), true);
     std::unique_ptr<ZVGGeometry> g = std::move(*it);
     from->geometry.erase(it);
     for (auto lk = from->localKeys.begin(); lk != from->localKeys.end();)
         lk = (lk->second == g->key) ? from->localKeys.erase(lk) : std::next(lk);
     registry_.Find(g->key)->segment = to;
     to->geometry.push_back(std::move(g));
-    Invalidate(from, true);
-    Invalidate(to, true);
+    zvg::NoteItemAppended(*to, 2, static_cast<int>(to->geometry.size()) - 1);
+    Invalidate(from, true, true);
+    Invalidate(to, true, true);
+    from->geometryBoxValid = fromKept;
+    if (toKept) {
+        to->geometryBox.Add(moved);
+        if (zvg::DrawnByCamera(geometry)) to->geometryStatic = false;
+        to->geometryBoxValid = true;
+    }
     return item.geometry->key;
 }
 
@@ -798,10 +817,17 @@ void ZVGraphicsDB::Touch(ZVGSegment* s) const
     }
 }
 
+bool ZVGraphicsDB::KeepsGeometryBox(const ZVGSegment& s, const ZVGGeometry& leaving)
+{
+    return s.geometryBoxValid && !zvg::DrawnByCamera(leaving) &&
+           zvg::StrictlyInside(leaving.Bounds(), s.geometryBox);
+}
+
 void ZVGraphicsDB::Invalidate(ZVGSegment* s, bool itemsChanged, bool indexFollows) const
 {
     Touch(s);
     s->boxValid = false;
+    if (itemsChanged && !indexFollows) s->geometryBoxValid = false;
     if (indexFollows) {
     } else if (itemsChanged) s->indexState = ZVGSegment::IndexState::Missing;
     else if (s->indexState == ZVGSegment::IndexState::Valid) s->indexState = ZVGSegment::IndexState::NeedsRefit;

@@ -214,6 +214,9 @@ public:
     // not through includes, whose net values depend on the includer).
     const ZVGAttributes* Attributes(ZVGKey segment) const;
     std::optional<ZVGRendition> NetRendition(ZVGKey segment) const;
+    // The camera of NetRendition alone, found without merging the other attributes (a view asks
+    // for it at every cursor move); nothing when no segment up to the root sets one.
+    std::optional<ZVGCamera> NetCamera(ZVGKey segment) const;
     // The net attributes along a key path as a pick reports it (segments and include keys from
     // the top down): what a segment reached through those includes is drawn with.
     std::optional<ZVGRendition> NetRenditionAlongPath(const std::vector<ZVGKey>& path) const;
@@ -340,7 +343,12 @@ private:
     // Marks the segment's cached bounds stale, and those of every owner and includer above it.
     // With `indexFollows`, the segment's own pick index was told of the change item by item
     // (zvg::NoteItemAppended, NoteItemRemoved) and is neither rebuilt nor refitted.
+    // Callers that change the segment's own geometry while its index follows (added, removed,
+    // moved, edited) keep its geometry bounds up to date themselves; other changes of the item set
+    // have them measured again.
     void Invalidate(ZVGSegment* s, bool itemsChanged, bool indexFollows = false) const;
+    // Whether the segment's geometry bounds stay exact when that geometry leaves it.
+    static bool KeepsGeometryBox(const ZVGSegment& s, const ZVGGeometry& leaving);
     // Gives the segment a new drawing generation and its owners and includers a new subtree
     // generation, so that back ends that keep buffers redo exactly the changed paths.
     void Touch(ZVGSegment* s) const;
