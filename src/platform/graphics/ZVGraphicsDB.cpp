@@ -5,6 +5,7 @@
 #include "platform/graphics/detail/ZVGSegment.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 
 namespace {
@@ -94,6 +95,10 @@ std::unique_ptr<ZVGSegment> DetachChild(ZVGSegment* child)
 
 ZVGraphicsDB::ZVGraphicsDB() : root_(std::make_unique<ZVGSegment>())
 {
+    // Each database numbers its generations in a range of its own, so that a number kept from an
+    // earlier database (the graphics system restarted) never names a state of this one.
+    static std::atomic<uint64_t> databases{0};
+    generation_ = (databases.fetch_add(1) + 1) << 40;
     root_->key = NewKey();
     registry_[root_->key] = {ZVGKeyKind::Segment, root_.get(), nullptr, nullptr};
     // Libraries every program expects to find.
@@ -398,6 +403,7 @@ void ZVGraphicsDB::DeleteByKey(ZVGKey key)
         g.erase(at);
         Invalidate(owner, true, true);
         owner->geometryBoxValid = kept;
+        zvg::ForgetDrawn(*owner);
         return;
     }
     if (item.kind == ZVGKeyKind::Include || item.kind == ZVGKeyKind::Style) {
@@ -614,6 +620,8 @@ ZVGKey ZVGraphicsDB::MoveByKey(ZVGKey key, ZVGKey newOwner)
     Invalidate(from, true, true);
     Invalidate(to, true, true);
     from->geometryBoxValid = fromKept;
+    zvg::ForgetDrawn(*from);
+    zvg::NoteDrawnAdded(*to, geometry);
     if (toKept) {
         to->geometryBox.Add(moved);
         if (zvg::DrawnByCamera(geometry)) to->geometryStatic = false;
@@ -827,7 +835,10 @@ void ZVGraphicsDB::Invalidate(ZVGSegment* s, bool itemsChanged, bool indexFollow
 {
     Touch(s);
     s->boxValid = false;
-    if (itemsChanged && !indexFollows) s->geometryBoxValid = false;
+    if (itemsChanged && !indexFollows) {
+        s->geometryBoxValid = false;
+        zvg::ForgetDrawn(*s);
+    }
     if (indexFollows) {
     } else if (itemsChanged) s->indexState = ZVGSegment::IndexState::Missing;
     else if (s->indexState == ZVGSegment::IndexState::Valid) s->indexState = ZVGSegment::IndexState::NeedsRefit;

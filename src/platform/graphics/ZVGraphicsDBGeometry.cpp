@@ -48,6 +48,7 @@ ZVGKey ZVGraphicsDB::AddGeometry(std::unique_ptr<ZVGGeometry> g, std::string_vie
     const bool dynamic = zvg::DrawnByCamera(*g);
     s->geometry.push_back(std::move(g));
     zvg::NoteItemAppended(*s, 2, static_cast<int>(s->geometry.size()) - 1);
+    zvg::NoteDrawnAdded(*s, *s->geometry.back());
     Invalidate(s, true, true);
     if (geometryBoxWasValid) {
         s->geometryBox.Add(itemBox);
@@ -344,5 +345,6 @@ bool ZVGraphicsDB::EditGeometryPoints(ZVGKey key, const std::vector<ZVGPoint>& p
     zvg::NoteItemAppended(*s, 2, position);
     Invalidate(s, true, true);
     s->geometryBoxValid = false;
+    zvg::ForgetDrawn(*s);
     return true;
 }

@@ -945,6 +945,7 @@ void ZVGraphicsDB::Walk(ZVGKey root, const ZVGProjection* projection, ZVGDrawSin
         // Items in a subwindow are drawn through a view made anew for every walk.
         info.ownStatic = s->ownStatic && !inheritsCallbacks && !net.subwindow;
         info.subtreeStatic = info.ownStatic && s->subtreeStatic && s->styles.empty();
+        info.rendition = &net;
         const ZVGWalkStep step = sink.BeginSegment(info);
         if (step == ZVGWalkStep::Skip) {
             sink.EndSegment();

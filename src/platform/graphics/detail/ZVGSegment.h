@@ -15,6 +15,27 @@
 
 struct ZVGSegment;
 
+// The points a picture draws of a segment's own geometry, side by side by what shows them, so
+// that fitting a view runs over arrays rather than over every record; made at the first fit of
+// the segment, then kept as geometry is added and made again after other changes. With them, the
+// boxes of each array in the segment's coordinates and the last boxes seen through some axes.
+struct ZVGDrawnPoints {
+    enum Kind { kLines, kAreas, kMarkers, kImages, kKinds };
+    bool valid = false;
+    bool placedByCamera = false;  // a text, grid or light among the geometry: fits walk it
+    std::vector<ZVGPoint> points[kKinds];
+    ZVGBox boxes[kKinds];
+    uint64_t version = 0;  // changes with the points
+    struct Seen {
+        ZVGMatrix axes;
+        uint32_t kinds = 0;
+        uint64_t version = 0;
+        ZVGBox box;
+    };
+    Seen seen[4];  // as many views as a frame shows
+    int nextSeen = 0;
+};
+
 // An include or a style: a reference from `owner` to `target` with a key of its own.
 struct ZVGReference {
     ZVGKey key = kZVGNoKey;
@@ -82,6 +103,7 @@ struct ZVGSegment {
     bool geometryBoxValid = false;
     ZVGBox geometryBox;
     bool geometryStatic = true;
+    std::unique_ptr<ZVGDrawnPoints> drawn;  // made at the segment's first fit
     // The children's boxes in this segment's coordinates, side by side so that a changed child
     // costs one recomputed slot and a pass over this array, not a visit to every child.
     int slot = -1;  // position in the owner's children
@@ -120,6 +142,15 @@ namespace zvg {
 // not draw the same through every camera.
 inline bool DrawnByCamera(const ZVGGeometry& g) {
     return g.IsLight() || g.kind == GeomKind::Text || g.kind == GeomKind::Grid;
+}
+
+// Takes a piece of geometry into a segment's drawn points, or forgets them (made again on need).
+void NoteDrawnAdded(ZVGSegment& s, const ZVGGeometry& g);
+inline void ForgetDrawn(ZVGSegment& s) {
+    if (s.drawn && s.drawn->valid) {
+        s.drawn->valid = false;
+        ++s.drawn->version;
+    }
 }
 
 // Whether taking `inner` away from what `outer` bounds leaves `outer` the exact bounds of the
