@@ -162,8 +162,8 @@ public:
 
     ZVGWalkStep BeginSegment(const ZVGWalkSegment& segment) override {
         if (!skip_.empty() || !segment.ownStatic || !segment.rendition) return ZVGWalkStep::Descend;
-        const std::optional<ZVGBox> own =
-            db_.OwnDrawnExtents(segment.segment, view_ * segment.rendition->modelling, segment.rendition->visibility);
+        const std::optional<ZVGBox> own = db_.OwnDrawnExtents(
+            segment.segment, view_ * segment.rendition->modelling, segment.rendition->visibility);
         if (!own) return ZVGWalkStep::Descend;
         box_.Add(*own);
         return ZVGWalkStep::ChildrenOnly;
@@ -187,7 +187,8 @@ private:
         std::vector<ZVGPoint> corners;
         if (!b.Empty())
             for (int c = 0; c < 8; ++c)
-                corners.push_back(ZVGPoint::FromDoubles((c & 1) ? b.max[0] : b.min[0], (c & 2) ? b.max[1] : b.min[1],
+                corners.push_back(ZVGPoint::FromDoubles((c & 1) ? b.max[0] : b.min[0],
+                                                        (c & 2) ? b.max[1] : b.min[1],
                                                         (c & 4) ? b.max[2] : b.min[2]));
         return corners;
     }
@@ -371,8 +372,9 @@ bool HBaseView::GetModelExact(HPoint& size, HPoint& centre, long model, long sce
         key.settings = ZVHost::Get().DrawSettings();
         for (const FitMemo& m : Memos().memo)
             if (m.model == key.model && m.generation == key.generation &&
-                std::equal(m.direction, m.direction + 3, key.direction) && std::equal(m.up, m.up + 3, key.up) &&
-                m.indices[0] == key.indices[0] && m.indices[1] == key.indices[1] && m.indices[2] == key.indices[2] &&
+                std::equal(m.direction, m.direction + 3, key.direction) &&
+                std::equal(m.up, m.up + 3, key.up) && m.indices[0] == key.indices[0] &&
+                m.indices[1] == key.indices[1] && m.indices[2] == key.indices[2] &&
                 SameSettings(m.settings, key.settings)) {
                 size = m.size;
                 centre = m.centre;

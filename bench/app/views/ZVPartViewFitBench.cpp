@@ -216,14 +216,16 @@ bool PlainFit(BigPart& big, double& seconds) {
     const double(&right)[3] = a.right;
     const double(&up)[3] = a.up;
     const double(&back)[3] = a.back;
-    const double c[3] = {(box.lo[0] + box.hi[0]) / 2, (box.lo[1] + box.hi[1]) / 2, (box.lo[2] + box.hi[2]) / 2};
+    const double c[3] = {(box.lo[0] + box.hi[0]) / 2, (box.lo[1] + box.hi[1]) / 2,
+                         (box.lo[2] + box.hi[2]) / 2};
     double world[3];
     for (int k = 0; k < 3; ++k) world[k] = c[0] * right[k] + c[1] * up[k] + c[2] * back[k];
     const double d = 2.5 * std::sqrt((box.hi[0] - box.lo[0]) * (box.hi[0] - box.lo[0]) +
                                      (box.hi[1] - box.lo[1]) * (box.hi[1] - box.lo[1]) +
                                      (box.hi[2] - box.lo[2]) * (box.hi[2] - box.lo[2]));
     fitted.target = HPoint::FromDoubles(world[0], world[1], world[2]);
-    fitted.position = HPoint::FromDoubles(world[0] + back[0] * d, world[1] + back[1] * d, world[2] + back[2] * d);
+    fitted.position =
+        HPoint::FromDoubles(world[0] + back[0] * d, world[1] + back[1] * d, world[2] + back[2] * d);
     fitted.fieldWidth = static_cast<float>(1.1 * (box.hi[0] - box.lo[0]));
     fitted.fieldHeight = static_cast<float>(1.1 * (box.hi[1] - box.lo[1]));
     big.view->SetCamera(&fitted.target, &fitted.position, nullptr, nullptr);

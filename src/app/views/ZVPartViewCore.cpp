@@ -341,7 +341,8 @@ void ZVPartViewCore::FitWorld() {
     const long existing = db.FindSegment("/Extents");
     bool same = existing != 0 && existing == fitExtents_ && keys == fitLevels_;
     for (size_t i = 0; same && i < fitIncludes_.size(); ++i)
-        same = db.KindOf(fitIncludes_[i]) == ZVGKeyKind::Include && db.ReferenceTarget(fitIncludes_[i]) == keys[i];
+        same = db.KindOf(fitIncludes_[i]) == ZVGKeyKind::Include &&
+               db.ReferenceTarget(fitIncludes_[i]) == keys[i];
     if (!same) {
         ZVOpenSegment open("/Extents");
         if (open.Key() == kZVGFailed) return;

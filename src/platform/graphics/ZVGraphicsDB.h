@@ -291,10 +291,10 @@ public:
     // The box, in the axes `axes` maps the segment's coordinates into, of what a walk draws of the
     // segment's own geometry (not of its subsegments) with these visibility bits: the points of
     // lines and open curves with lines on, of closed areas' outlines with edges or faces on, of
-    // markers with markers on, an image's corners with images on; points whose image is not
-    // finite in the stored (float) precision are left out. Nothing when the segment holds geometry that a camera places (texts,
-    // grids, lights) or the axes are projective: the caller walks it. Made from arrays kept per
-    // segment, and through the same axes again from the box found last time.
+    // markers with markers on, an image's corners with images on; points whose image is not finite
+    // in the stored (float) precision are left out. Nothing when the segment holds geometry that a
+    // camera places (texts, grids, lights) or the axes are projective: the caller walks it. Made
+    // from arrays kept per segment, and through the same axes again from the box found last time.
     std::optional<ZVGBox> OwnDrawnExtents(ZVGKey segment, const ZVGMatrix& axes, uint32_t visibility) const;
     // Picking below root through the query's camera, honouring net visibility, selectability and
     // "select segment" callbacks. Closest first.

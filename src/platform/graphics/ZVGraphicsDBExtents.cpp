@@ -130,7 +130,8 @@ void NoteDrawnAdded(ZVGSegment& s, const ZVGGeometry& g)
 
 }  // namespace zvg
 
-std::optional<ZVGBox> ZVGraphicsDB::OwnDrawnExtents(ZVGKey segment, const ZVGMatrix& axes, uint32_t visibility) const
+std::optional<ZVGBox> ZVGraphicsDB::OwnDrawnExtents(ZVGKey segment, const ZVGMatrix& axes,
+                                                    uint32_t visibility) const
 {
     ZVGSegment* s = SegmentOf(segment, "OwnDrawnExtents");
     if (!s) return std::nullopt;
