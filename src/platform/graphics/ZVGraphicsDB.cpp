@@ -626,6 +626,8 @@ ZVGKey ZVGraphicsDB::MoveByKey(ZVGKey key, ZVGKey newOwner)
         to->geometryBox.Add(moved);
         if (zvg::DrawnByCamera(geometry)) to->geometryStatic = false;
         to->geometryBoxValid = true;
+    } else {
+        to->geometryBoxValid = false;
     }
     return item.geometry->key;
 }

@@ -713,3 +713,39 @@ TEST(ZVGraphicsDBPick, NetCameraIsTheNetRenditionsCamera)
     EXPECT_FALSE(db.NetCamera(bare));
     EXPECT_FALSE(db.NetCamera(12345));
 }
+
+// A text moved into a segment whose bounds are known widens them by its letters, as measured in
+// its new segment; a line moved in widens them by itself.
+TEST(ZVGraphicsDBPick, ExtentsTakeInWhatMovesIntoASegment)
+{
+    ZVGraphicsDB db;
+    const ZVGKey lines = db.CreateSegment("/lines");
+    const ZVGKey other = db.CreateSegment("/other");
+    ZVGKey text = 0, line = 0;
+    {
+        ZVGOpenSegment o(db, lines);
+        db.SetTextFont("size = 2 oru");
+        db.InsertLine(0, 0, 0, 1, 1, 0);
+    }
+    {
+        ZVGOpenSegment o(db, other);
+        text = db.InsertText({5, 5, 0}, "abc");
+        line = db.InsertLine(-3, -4, 0, 0, 0, 0);
+    }
+    auto same = [&](const char* step) {
+        SCOPED_TRACE(step);
+        const auto cached = db.Extents(lines), exact = db.ExactExtents(lines);
+        ASSERT_TRUE(cached && exact);
+        for (int a = 0; a < 3; ++a) {
+            EXPECT_EQ(cached->min[a], exact->min[a]);
+            EXPECT_EQ(cached->max[a], exact->max[a]);
+        }
+    };
+    same("before");
+    ASSERT_EQ(db.MoveByKey(text, lines), text);
+    same("a text moved in");
+    EXPECT_GT(db.Extents(lines)->max[1], 6.0);  // the letters stand 2 high on (5, 5)
+    ASSERT_EQ(db.MoveByKey(line, lines), line);
+    same("a line moved in");
+    EXPECT_EQ(db.Extents(lines)->min[0], -3.0);
+}
