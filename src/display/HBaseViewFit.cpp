@@ -1,7 +1,9 @@
 // Fitting a view's camera to its model. The exact extents come from a walk of the model through a
 // shared fit segment that carries the view's camera, visibility and user indices: the walk runs the
 // drawing callbacks as a picture would, and a sink that only widens a box in the camera's axes
-// takes what they let through. Nothing is rasterised, so there is no pixel rounding.
+// takes what they let through. Nothing is rasterised, so there is no pixel rounding. Segments
+// whose own items draw the same through any camera are not drawn item by item: the graphics
+// layer gives their drawn extents in the camera's axes from the points it keeps per segment.
 #include "display/HBaseView.h"
 
 #include "display/ZVDisplayDB.h"
@@ -11,6 +13,8 @@
 #include "platform/graphics/ZVGFontOutline.h"
 #include "platform/graphics/ZVGOptions.h"
 #include "platform/graphics/ZVGProjection.h"
+#include "services/ZVDrawSettings.h"
+#include "services/ZVHost.h"
 
 #include <algorithm>
 #include <cmath>
@@ -137,7 +141,8 @@ public:
                 if (v & zvg::kTextBit) AddText(m, g, r);
                 return;
             case GeomKind::Image:
-                if (v & zvg::kImageBit) box_.Add(g.Bounds().Transformed(m));
+                if (v & zvg::kImageBit)
+                    for (const ZVGPoint& corner : Corners(g.Bounds())) Add(m.Apply(corner));
                 return;
             case GeomKind::Grid:
                 // An unlimited grid has no extent of its own.
@@ -155,6 +160,15 @@ public:
             AddOutline(m, g);
     }
 
+    ZVGWalkStep BeginSegment(const ZVGWalkSegment& segment) override {
+        if (!skip_.empty() || !segment.ownStatic || !segment.rendition) return ZVGWalkStep::Descend;
+        const std::optional<ZVGBox> own = db_.OwnDrawnExtents(
+            segment.segment, view_ * segment.rendition->modelling, segment.rendition->visibility);
+        if (!own) return ZVGWalkStep::Descend;
+        box_.Add(*own);
+        return ZVGWalkStep::ChildrenOnly;
+    }
+
     const ZVGBox& Box() const { return box_; }
 
 private:
@@ -164,8 +178,22 @@ private:
             if (skip_.count(k)) return true;
         return false;
     }
+    // A point whose image does not fit in the stored precision has no place in the picture:
+    // it bounds nothing.
+    void Add(const ZVGPoint& p) {
+        if (p.IsFinite()) box_.Add(p);
+    }
+    static std::vector<ZVGPoint> Corners(const ZVGBox& b) {
+        std::vector<ZVGPoint> corners;
+        if (!b.Empty())
+            for (int c = 0; c < 8; ++c)
+                corners.push_back(ZVGPoint::FromDoubles((c & 1) ? b.max[0] : b.min[0],
+                                                        (c & 2) ? b.max[1] : b.min[1],
+                                                        (c & 4) ? b.max[2] : b.min[2]));
+        return corners;
+    }
     void AddAll(const ZVGMatrix& m, const std::vector<ZVGPoint>& pts) {
-        for (const ZVGPoint& p : pts) box_.Add(m.Apply(p));
+        for (const ZVGPoint& p : pts) Add(m.Apply(p));
     }
     void AddOutline(const ZVGMatrix& m, const ZVGGeometry& g) {
         for (const std::vector<ZVGPoint>& run : g.Outline()) AddAll(m, run);
@@ -173,7 +201,7 @@ private:
     void AddText(const ZVGMatrix& m, const ZVGGeometry& g, const ZVGRendition& r) {
         if (g.points.empty()) return;
         const ZVGPoint o = g.points[0];
-        box_.Add(m.Apply(o));
+        Add(m.Apply(o));
         bool objectUnits = true;
         const double h = ZVGTextSize(r, objectUnits);
         if (!objectUnits) return;  // sized on the screen: only its anchor has a place in the model
@@ -183,7 +211,7 @@ private:
             for (const double u : {t.low, t.high}) {
                 const double x = o.x + h * (a * t.along[0] + u * across[0]);
                 const double y = o.y + h * (a * t.along[1] + u * across[1]);
-                box_.Add(m.Apply(ZVGPoint::FromDoubles(x, y, o.z)));
+                Add(m.Apply(ZVGPoint::FromDoubles(x, y, o.z)));
             }
     }
 
@@ -192,6 +220,49 @@ private:
     std::unordered_set<long> skip_;
     ZVGBox box_;
 };
+
+bool SameSettings(const ZVDrawSettings& a, const ZVDrawSettings& b) {
+    return a.renderPromptToSelect == b.renderPromptToSelect && a.drawEdgeBlack == b.drawEdgeBlack &&
+           a.highlightInFront == b.highlightInFront && a.suppressClipping == b.suppressClipping &&
+           a.pointPick == b.pointPick && a.selectionProximity == b.selectionProximity &&
+           a.axisInModel == b.axisInModel && a.standardViews == b.standardViews;
+}
+
+// The last exact extents of a few models, each with everything its walk depended on: the model's
+// drawing generation (any edit below it, includes followed), the direction and up of the camera
+// it was seen through, the user indices the walk carried and the settings the drawing callbacks
+// read. A fit asked again with all of them the same (the views of a frame fitted one by one, or
+// a fit repeated) takes the answer without a walk.
+struct FitMemo {
+    long model = 0;
+    uint64_t generation = 0;
+    double direction[3] = {0, 0, 0}, up[3] = {0, 0, 0};
+    std::optional<ZVGUserValue> indices[3];
+    ZVDrawSettings settings;
+    HPoint size, centre;
+};
+
+struct FitMemos {
+    FitMemo memo[4];
+    int next = 0;
+};
+
+FitMemos& Memos() {
+    static FitMemos memos;
+    return memos;
+}
+
+// A camera's viewing direction and up, normalised, as the memo compares them.
+bool Orientation(const ZVGCamera& c, double direction[3], double up[3]) {
+    const double d[3] = {double(c.position.x) - c.target.x, double(c.position.y) - c.target.y,
+                         double(c.position.z) - c.target.z};
+    const double dl = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    const double ul = Length(c.up);
+    if (!(dl > 0.0) || !(ul > 0.0) || !std::isfinite(dl) || !std::isfinite(ul)) return false;
+    for (int k = 0; k < 3; ++k) direction[k] = d[k] / dl;
+    up[0] = c.up.x / ul, up[1] = c.up.y / ul, up[2] = c.up.z / ul;
+    return true;
+}
 
 }  // namespace
 
@@ -262,7 +333,18 @@ bool HBaseView::GetModelExact(HPoint& size, HPoint& centre, long model, long sce
     if (model != 0) {
         if (db.KindOf(model) != ZVGKeyKind::Segment) return false;
         targets.push_back(model);
-        if (const std::optional<ZVGBox> b = db.ExactExtents(model, nullptr, list)) box = *b;
+        if (list.empty()) {
+            // Only a place to look from: the cached bounds serve, in the world through the
+            // model's owners.
+            if (const std::optional<ZVGBox> b = db.Extents(model)) {
+                const long owner = db.ShowOwner(model);
+                const std::optional<ZVGRendition> above =
+                    owner != kZVGNoKey && owner != kZVGFailed ? db.NetRendition(owner) : std::nullopt;
+                box = above && !above->modelling.IsIdentity() ? b->Transformed(above->modelling) : *b;
+            }
+        } else if (const std::optional<ZVGBox> b = db.ExactExtents(model, nullptr, list)) {
+            box = *b;
+        }
     } else {
         for (long key : list) {
             if (db.KindOf(key) != ZVGKeyKind::Segment) continue;
@@ -273,12 +355,39 @@ bool HBaseView::GetModelExact(HPoint& size, HPoint& centre, long model, long sce
     if (box.Empty()) return false;
     ZVGCamera look = NetCamera(scene).value_or(ZVGCamera{});
     look.perspective = false;
-    const std::optional<ZVGCamera> camera = CameraOnBox(look, box);
-    if (!camera) return false;
+
+    // A fit of a whole model asked again with nothing changed takes its last answer.
+    const std::optional<ZVGRendition> net = db.NetRendition(scene);
+    FitMemo key;
+    const bool memoised = model != 0 && list.empty() && Orientation(look, key.direction, key.up);
+    if (memoised) {
+        key.model = model;
+        key.generation = db.SubtreeGeneration(model);
+        key.indices[0] = net ? net->UserIndex(ZVUserIndex::kViewDispView) : std::nullopt;
+        key.indices[1] = net ? net->UserIndex(ZVUserIndex::kLightMarkers) : std::nullopt;
+        {
+            ZVOpenSegment open(driver);
+            key.indices[2] = db.ShowUserIndex(ZVUserIndex::kOutputKind);
+        }
+        key.settings = ZVHost::Get().DrawSettings();
+        for (const FitMemo& m : Memos().memo)
+            if (m.model == key.model && m.generation == key.generation &&
+                std::equal(m.direction, m.direction + 3, key.direction) &&
+                std::equal(m.up, m.up + 3, key.up) && m.indices[0] == key.indices[0] &&
+                m.indices[1] == key.indices[1] && m.indices[2] == key.indices[2] &&
+                SameSettings(m.settings, key.settings)) {
+                size = m.size;
+                centre = m.centre;
+                return true;
+            }
+    }
+
+    // The box only places the camera the walk looks through; one too large to place it from (a
+    // segment scaled past the stored precision) leaves the view's own camera to look through.
+    const std::optional<ZVGCamera> camera = CameraOnBox(look, box).value_or(look);
     const std::optional<ZVGProjection> projection = ZVGProjection::Make(*camera, kFitPixels, kFitPixels);
     if (!projection) return false;
 
-    const std::optional<ZVGRendition> net = db.NetRendition(scene);
     ZVOpenSegment open(driver);
     std::vector<long> added;
     for (int index : {ZVUserIndex::kViewDispView, ZVUserIndex::kLightMarkers})
@@ -311,6 +420,15 @@ bool HBaseView::GetModelExact(HPoint& size, HPoint& centre, long model, long sce
     if (!toWorld) return false;
     centre = toWorld->Apply(ZVGPoint::FromDoubles((seen.min[0] + seen.max[0]) / 2,
                                                   (seen.min[1] + seen.max[1]) / 2, (zLow + zHigh) / 2));
+    // The walk edited nothing below the model (its fit segment lies apart): its generation now is
+    // the one the answer holds for.
+    if (memoised && db.SubtreeGeneration(model) == key.generation) {
+        key.size = size;
+        key.centre = centre;
+        FitMemos& memos = Memos();
+        memos.memo[memos.next] = key;
+        memos.next = (memos.next + 1) % 4;
+    }
     return true;
 }
 

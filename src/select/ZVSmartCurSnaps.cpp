@@ -241,8 +241,8 @@ std::vector<ZVGPickHit> PickInView(ZVPartViewCore& view, double windowX, double 
     if (viewKey == 0 || sceneKey == 0 || view.PixelWidth() <= 0 || view.PixelHeight() <= 0) return {};
     if (!std::isfinite(windowX) || !std::isfinite(windowY)) return {};
     ZVGraphicsDB& db = ZVDisplayDB::Get();
-    const std::optional<ZVGRendition> scene = db.NetRendition(sceneKey);
-    if (!scene || !scene->camera) return {};
+    const std::optional<ZVGCamera> camera = db.NetCamera(sceneKey);
+    if (!camera) return {};
     const ZVPartDoc* doc = view.GetDocument();
     const bool layout = doc && doc->InLayoutMode();
 
@@ -251,7 +251,7 @@ std::vector<ZVGPickHit> PickInView(ZVPartViewCore& view, double windowX, double 
     const double pixels = zv::ParseDouble(centimetres).value_or(0.0) * 10.0 * ZVScreenMetrics::PixelsPerMm();
     ZVGPickQuery query;
     query.kind = ZVGPickQuery::Kind::Point;
-    query.camera = *scene->camera;
+    query.camera = *camera;
     query.width = view.PixelWidth();
     query.height = view.PixelHeight();
     query.region = {{windowX, windowY}};

@@ -8,6 +8,7 @@
 #include "display/ZVUserIndex.h"
 
 #include <cmath>
+#include <random>
 
 class HBaseViewTest : public ZVDisplayFixture {
 protected:
@@ -627,6 +628,109 @@ TEST_F(HBaseViewFitTest, TextsCountByTheirFontsMeasures) {
         db().DeleteByKey(text);
     }
     ZVFontManager::Terminate();
+}
+
+// A fit reads what the graphics layer keeps per segment, and the answer of an unchanged model is
+// kept whole. Both must give what the walk of every item gives (a skip list, even of a segment
+// outside the model, makes the fit walk every item): through oblique directions, segments turned
+// by their own matrices, hidden lines and edits of every kind between fits.
+TEST_F(HBaseViewFitTest, KeptExtentsGiveWhatTheWalkGivesThroughEdits) {
+    const long lines = Entity({{{0, 0, 0}, {10, 5, 0}}, {{-3, 2, 1}, {4, -6, 2}}});
+    long turned = 0, hidden = 0, shapes = 0;
+    ZVGKey far = 0, moving = 0;
+    {
+        ZVOpenSegment open(model->GetModelKey());
+        {
+            ZVOpenSegment segment("");
+            turned = segment.Key();
+            db().RotateObject(20, 35, 50);
+            db().TranslateObject(5, -2, 3);
+            moving = db().InsertLine({1, 1, 1}, {8, -3, 6});
+        }
+        {
+            ZVOpenSegment segment("");
+            hidden = segment.Key();
+            db().SetVisibility("lines = off");
+            db().InsertLine({100, 100, 100}, {200, 200, 200});
+        }
+        {
+            ZVOpenSegment segment("");
+            shapes = segment.Key();
+            db().InsertCircle({0, 12, 0}, {3, 15, 0}, {6, 12, 0});
+            db().InsertMarker({-9, -9, -9});
+            db().InsertPolygon({{20, 0, 0}, {22, 3, 0}, {21, 4, 4}});
+        }
+    }
+    const long outside = db().CreateSegment("/outside of the model");
+    const std::vector<long> walkEverything{outside};
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    auto agree = [&](const char* step) {
+        SCOPED_TRACE(step);
+        for (int turn = 0; turn < 6; ++turn) {
+            ZVGCamera camera;
+            camera.target = {0, 0, 0};
+            camera.position = {unit(random), unit(random), unit(random)};
+            camera.up = turn % 2 ? ZVGPoint{0, 0, 1} : ZVGPoint{0, 1, 0};
+            SetSceneCamera(*view, camera);
+            HPoint kept, keptCentre, walked, walkedCentre, again, againCentre;
+            ASSERT_TRUE(view->GetModelExact(kept, keptCentre));
+            ASSERT_TRUE(view->GetModelExact(again, againCentre));
+            ASSERT_TRUE(view->GetModelExact(walked, walkedCentre, &walkEverything));
+            ExpectNear(kept, walked, 1e-3);
+            ExpectNear(keptCentre, walkedCentre, 1e-3);
+            EXPECT_EQ(again, kept);
+            EXPECT_EQ(againCentre, keptCentre);
+        }
+    };
+    agree("built");
+    {
+        ZVOpenSegment open(lines);
+        far = db().InsertLine({-40, 0, 0}, {-30, 1, 0});
+    }
+    agree("a line added");
+    db().MoveByKey(moving, hidden);
+    agree("a line moved into the hidden segment");
+    db().MoveByKey(moving, shapes);
+    agree("the line moved into another segment");
+    ASSERT_TRUE(db().EditGeometryPoints(far, {{-60, 0, 0}, {-30, 1, 0}}));
+    agree("a line edited");
+    db().DeleteByKey(far);
+    agree("a line deleted");
+    {
+        ZVOpenSegment open(turned);
+        db().ScaleObject(3, 3, 3);
+    }
+    agree("a segment scaled");
+    {
+        ZVOpenSegment open(hidden);
+        db().SetVisibility("lines = on");
+    }
+    agree("hidden lines shown");
+}
+
+// A point whose image leaves the stored precision (a segment scaled far past it) is drawn nowhere:
+// the fit leaves it out, kept or walked, and fits the rest.
+TEST_F(HBaseViewFitTest, PointsBeyondTheStoredPrecisionBoundNothing) {
+    Entity({{{0, 0, 0}, {10, 5, 0}}});
+    {
+        ZVOpenSegment open(model->GetModelKey());
+        ZVOpenSegment huge("");
+        db().ScaleObject(1e30, 1e30, 1e30);
+        db().InsertLine({1e10f, 0, 0}, {2e10f, 1, 0});
+        db().InsertMarker({-1e10f, -1e10f, 0});
+    }
+    const long outside = db().CreateSegment("/outside of the model");
+    const std::vector<long> walkEverything{outside};
+    for (const bool walk : {false, true}) {
+        SCOPED_TRACE(walk ? "walked" : "kept");
+        HPoint size, centre;
+        ASSERT_TRUE(view->GetModelExact(size, centre, walk ? &walkEverything : nullptr));
+        ExpectNear(size, {10, 5, 0}, 1e-3);
+        ExpectNear(centre, {5, 2.5, 0}, 1e-3);
+    }
+    ASSERT_TRUE(view->FitWorld());
+    EXPECT_NEAR(SceneCamera(*view).fieldWidth, 11.0, 1e-3);
 }
 
 // ---- copies -----------------------------------------------------------------------------------

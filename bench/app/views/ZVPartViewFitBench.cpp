@@ -1,9 +1,14 @@
 // Autoscale of a part view on a part of 1,000,000 lines on 100 levels, in one run:
-// - FitWorld: the view fits its camera through the exact extents of the displayed levels;
+// - FitWorld: the view fits its camera through the exact extents of the displayed levels, looking
+//   along a direction it has not fitted along before;
+// - FitWorldAgain: the same fit again with nothing changed;
 // - the limit: a plain loop that transforms every line's end points into the camera's axes and
 //   takes their box, then places the camera the same way.
 // Both sides are checked: each fitted camera must match the box the plain loop finds within a
-// pixel of the 800 x 600 window.
+// pixel of the 800 x 600 window. Ratios runs the three in turn and reports fit_ratio (FitWorld over
+// the plain loop; the target is at most 1.5) and again_ratio (FitWorldAgain over the plain loop; the
+// target is at most 0.01); first_fit_ms is the part's first fit, which also makes the points the
+// graphics layer keeps per segment for fits (not charged to the other figures).
 #include "app/startup/ZVHeadlessHost.h"
 #include "app/views/ZVPartViewCore.h"
 #include "core/ZVCoord.h"
@@ -21,6 +26,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -87,16 +93,30 @@ struct BigPart {
         doc.reset();
         model.reset();
     }
-    // An oblique camera far from the model, so that each fit has to move it.
-    void Start() {
-        const HPoint target(-5000, 0, 0), position(-4990, -10, 10), field(1, 1, 0), up(0, 0, 1);
+    // An oblique camera far from the model, so that each fit has to move it, turned about the
+    // vertical by `turn` radians.
+    void Start(double turn = 0.0) {
+        const double c = std::cos(turn), s = std::sin(turn);
+        const HPoint target(-5000, 0, 0), field(1, 1, 0), up(0, 0, 1);
+        const HPoint position = HPoint::FromDoubles(-5000 + 10 * c + 10 * s, 10 * s - 10 * c, 10);
         view->SetCamera(&target, &position, &field, &up);
     }
+    // A direction no fit has looked along before.
+    double NewTurn() { return 0.001 * ++turns; }
+    int turns = 0;
+    double firstFitSeconds = 0;
 };
 
 BigPart& Big() {
-    static BigPart big;
-    return big;
+    static const std::unique_ptr<BigPart> big = [] {
+        auto made = std::make_unique<BigPart>();
+        made->Start();
+        const auto t0 = std::chrono::steady_clock::now();
+        made->view->FitWorld();
+        made->firstFitSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        return made;
+    }();
+    return *big;
 }
 
 struct Box {
@@ -163,61 +183,107 @@ bool SameBox(const BigPart& big, const ZVGCamera& fitted, const ZVGCamera& befor
            std::fabs(Axes::Dot(a.up, fitted.target) - (box.lo[1] + box.hi[1]) / 2) <= pixel;
 }
 
-void BM_Autoscale_FitWorld(benchmark::State& state) {
+// Fits along a new direction: true when the fitted camera shows the plain loop's box.
+bool FitNew(BigPart& big, double& seconds) {
+    big.Start(big.NewTurn());
+    const ZVGCamera before = CameraOf(*big.view);
+    const auto t0 = std::chrono::steady_clock::now();
+    big.view->FitWorld();
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    return SameBox(big, CameraOf(*big.view), before);
+}
+
+// Fits again along the direction of the last fit, nothing changed.
+bool FitAgain(BigPart& big, double& seconds) {
+    big.Start(0.001 * big.turns);
+    const ZVGCamera before = CameraOf(*big.view);
+    const auto t0 = std::chrono::steady_clock::now();
+    big.view->FitWorld();
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    return SameBox(big, CameraOf(*big.view), before);
+}
+
+// The plain loop along a new direction, its camera placed as the fit places it.
+bool PlainFit(BigPart& big, double& seconds) {
+    big.Start(big.NewTurn());
+    const ZVGCamera before = CameraOf(*big.view);
+    const auto t0 = std::chrono::steady_clock::now();
+    const Box box = PlainBox(big, before);
+    // The camera on the box, as the fit places it: same direction and up, the target the box's
+    // centre, the field 1.1 times the box.
+    ZVGCamera fitted = before;
+    const Axes a(before);
+    const double(&right)[3] = a.right;
+    const double(&up)[3] = a.up;
+    const double(&back)[3] = a.back;
+    const double c[3] = {(box.lo[0] + box.hi[0]) / 2, (box.lo[1] + box.hi[1]) / 2,
+                         (box.lo[2] + box.hi[2]) / 2};
+    double world[3];
+    for (int k = 0; k < 3; ++k) world[k] = c[0] * right[k] + c[1] * up[k] + c[2] * back[k];
+    const double d = 2.5 * std::sqrt((box.hi[0] - box.lo[0]) * (box.hi[0] - box.lo[0]) +
+                                     (box.hi[1] - box.lo[1]) * (box.hi[1] - box.lo[1]) +
+                                     (box.hi[2] - box.lo[2]) * (box.hi[2] - box.lo[2]));
+    fitted.target = HPoint::FromDoubles(world[0], world[1], world[2]);
+    fitted.position =
+        HPoint::FromDoubles(world[0] + back[0] * d, world[1] + back[1] * d, world[2] + back[2] * d);
+    fitted.fieldWidth = static_cast<float>(1.1 * (box.hi[0] - box.lo[0]));
+    fitted.fieldHeight = static_cast<float>(1.1 * (box.hi[1] - box.lo[1]));
+    big.view->SetCamera(&fitted.target, &fitted.position, nullptr, nullptr);
+    const HPoint field(fitted.fieldWidth, fitted.fieldHeight, 0.0f);
+    big.view->SetCamera(nullptr, nullptr, &field, nullptr);
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    return SameBox(big, CameraOf(*big.view), before);
+}
+
+template <bool (*Side)(BigPart&, double&)>
+void Run(benchmark::State& state, const char* failure) {
     BigPart& big = Big();
-    bool same = true;
     for (auto _ : state) {
-        state.PauseTiming();
-        big.Start();
-        const ZVGCamera before = CameraOf(*big.view);
-        state.ResumeTiming();
-        big.view->FitWorld();
-        state.PauseTiming();
-        same = same && SameBox(big, CameraOf(*big.view), before);
-        state.ResumeTiming();
+        double seconds = 0;
+        const bool same = Side(big, seconds);
+        state.SetIterationTime(seconds);
+        if (!same) {
+            state.SkipWithError(failure);
+            return;
+        }
     }
-    if (!same) state.SkipWithError("the fitted camera does not show the plain loop's box");
+}
+
+void BM_Autoscale_FitWorld(benchmark::State& state) {
+    Run<FitNew>(state, "the fitted camera does not show the plain loop's box");
+}
+
+void BM_Autoscale_FitWorldAgain(benchmark::State& state) {
+    BigPart& big = Big();
+    double seconds = 0;
+    if (!FitNew(big, seconds)) state.SkipWithError("the fitted camera does not show the plain loop's box");
+    Run<FitAgain>(state, "the fitted camera does not show the plain loop's box");
 }
 
 void BM_Autoscale_PlainLoop(benchmark::State& state) {
+    Run<PlainFit>(state, "the plain loop's camera does not show its box");
+}
+
+// The three in turn, as ratios against the plain loop.
+void BM_Autoscale_Ratios(benchmark::State& state) {
     BigPart& big = Big();
-    bool same = true;
+    double fit = 0, again = 0, plain = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        big.Start();
-        const ZVGCamera before = CameraOf(*big.view);
-        state.ResumeTiming();
-        const Box box = PlainBox(big, before);
-        // The camera on the box, as the fit places it: same direction and up, the target the box's
-        // centre, the field 1.1 times the box.
-        ZVGCamera fitted = before;
-        const Axes a(before);
-        const double(&right)[3] = a.right;
-        const double(&up)[3] = a.up;
-        const double(&back)[3] = a.back;
-        const double c[3] = {(box.lo[0] + box.hi[0]) / 2, (box.lo[1] + box.hi[1]) / 2,
-                             (box.lo[2] + box.hi[2]) / 2};
-        double world[3];
-        for (int k = 0; k < 3; ++k) world[k] = c[0] * right[k] + c[1] * up[k] + c[2] * back[k];
-        const double d = 2.5 * std::sqrt((box.hi[0] - box.lo[0]) * (box.hi[0] - box.lo[0]) +
-                                         (box.hi[1] - box.lo[1]) * (box.hi[1] - box.lo[1]) +
-                                         (box.hi[2] - box.lo[2]) * (box.hi[2] - box.lo[2]));
-        fitted.target = HPoint::FromDoubles(world[0], world[1], world[2]);
-        fitted.position =
-            HPoint::FromDoubles(world[0] + back[0] * d, world[1] + back[1] * d, world[2] + back[2] * d);
-        fitted.fieldWidth = static_cast<float>(1.1 * (box.hi[0] - box.lo[0]));
-        fitted.fieldHeight = static_cast<float>(1.1 * (box.hi[1] - box.lo[1]));
-        big.view->SetCamera(&fitted.target, &fitted.position, nullptr, nullptr);
-        const HPoint field(fitted.fieldWidth, fitted.fieldHeight, 0.0f);
-        big.view->SetCamera(nullptr, nullptr, &field, nullptr);
-        state.PauseTiming();
-        same = same && SameBox(big, CameraOf(*big.view), before);
-        state.ResumeTiming();
+        double a = 0, b = 0, c = 0;
+        if (!PlainFit(big, c) || !FitNew(big, a) || !FitAgain(big, b)) {
+            state.SkipWithError("a camera does not show the plain loop's box");
+            return;
+        }
+        fit += a, again += b, plain += c;
     }
-    if (!same) state.SkipWithError("the plain loop's camera does not show its box");
+    state.counters["fit_ratio"] = fit / plain;
+    state.counters["again_ratio"] = again / plain;
+    state.counters["first_fit_ms"] = big.firstFitSeconds * 1e3;
 }
 
 }  // namespace
 
-BENCHMARK(BM_Autoscale_FitWorld)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Autoscale_PlainLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Autoscale_FitWorld)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Autoscale_FitWorldAgain)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Autoscale_PlainLoop)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Autoscale_Ratios)->Iterations(40)->Unit(benchmark::kMillisecond);

@@ -20,6 +20,7 @@
 #include "entities/object/ZVEntity.h"
 #include "services/ZVWinApp.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -170,9 +171,7 @@ void ZVPartViewCore::SetLightScaling(double scaling) {
 std::optional<ZVGCamera> ZVPartViewCore::SceneCamera() const {
     const long scene = GetSceneKey();
     if (scene == 0) return std::nullopt;
-    const std::optional<ZVGRendition> r = ZVDisplayDB::Get().NetRendition(scene);
-    if (!r || !r->camera) return std::nullopt;
-    return r->camera;
+    return ZVDisplayDB::Get().NetCamera(scene);
 }
 
 bool ZVPartViewCore::PutSceneCamera(const ZVGCamera& camera) {
@@ -332,22 +331,31 @@ void ZVPartViewCore::FitWorld() {
     // Nothing displayed: the camera stays where it is.
     if (keys.empty()) return;
     // The displayed segments are measured together, through the scene's camera, in a segment
-    // that includes each of them.
+    // that includes each of them. The segment stays for the next fit while it includes the same
+    // segments (whoever else measures through it flushes or deletes it, and so its includes):
+    // unchanged, the fit is answered again without a walk.
     ZVGraphicsDB& db = ZVDisplayDB::Get();
-    long extents = 0;
-    {
+    keys.erase(std::remove_if(keys.begin(), keys.end(),
+                              [&](long key) { return db.KindOf(key) != ZVGKeyKind::Segment; }),
+               keys.end());
+    const long existing = db.FindSegment("/Extents");
+    bool same = existing != 0 && existing == fitExtents_ && keys == fitLevels_;
+    for (size_t i = 0; same && i < fitIncludes_.size(); ++i)
+        same = db.KindOf(fitIncludes_[i]) == ZVGKeyKind::Include &&
+               db.ReferenceTarget(fitIncludes_[i]) == keys[i];
+    if (!same) {
         ZVOpenSegment open("/Extents");
         if (open.Key() == kZVGFailed) return;
-        extents = open.Key();
+        fitExtents_ = open.Key();
         db.FlushContents(".", "everything");
-        for (const long key : keys)
-            if (db.KindOf(key) == ZVGKeyKind::Segment) db.IncludeSegmentByKey(key);
+        fitLevels_ = keys;
+        fitIncludes_.clear();
+        for (const long key : keys) fitIncludes_.push_back(db.IncludeSegmentByKey(key));
     }
     HPoint size, centre;
-    if (HBaseView::GetModelExact(size, centre, extents, GetSceneKey(), nullptr) &&
-        HBaseView::FitWorld(GetSceneKey(), extents, &size, &centre, false))
+    if (HBaseView::GetModelExact(size, centre, fitExtents_, GetSceneKey(), nullptr) &&
+        HBaseView::FitWorld(GetSceneKey(), fitExtents_, &size, &centre, false))
         hview_->UpdateDefaultLight();
-    db.DeleteByKey(extents);
 }
 
 void ZVPartViewCore::ExtendToBorder(ZVCoord& a, ZVCoord& b, int type) const {

@@ -290,6 +290,10 @@ protected:
     HBaseView* hview_ = nullptr;
     ZVPartViewWindow* window_ = nullptr;
     int width_ = 0, height_ = 0;
+    // The segment the last fit measured through, with its includes of the displayed levels: kept
+    // while they stay the same, so that the graphics layer's answer for it stays good.
+    long fitExtents_ = 0;
+    std::vector<long> fitLevels_, fitIncludes_;
 
     ZVClientPoint tracking_;
     ZVClientPoint posted_;

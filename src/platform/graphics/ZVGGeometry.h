@@ -52,6 +52,9 @@ struct ZVGGeometry {
     // A shell's edges with their neighbouring faces (ZVGShellEdges::Of), made on first need. A
     // shell's points and faces do not change once inserted, so the table never goes stale.
     mutable std::shared_ptr<const ZVGShellEdges> edgeTable;
+    // Its item in the owning segment's pick index (ZVGSegment::items), so that the index marks it
+    // removed without a search; -1 or stale (another segment's) until the index takes it in.
+    mutable int pickItem = -1;
 
     // A polyline drawn in pieces (the strokes of a glyph): `faces` holds the point count of each
     // piece, together all the points. Its pieces are drawn and picked as separate polylines.

@@ -35,9 +35,9 @@ void Pad(ZVGBox& b) {
     for (int i = 0; i < 3; ++i) b.min[i] -= e, b.max[i] += e;
 }
 
-bool Splittable(const ZVGSegment& s, const ZVGSegment::Item& it) {
+bool Splittable(const ZVGSegment::Item& it) {
     return it.kind == 2 && (it.geometryKind == GeomKind::Line || it.geometryKind == GeomKind::Polyline) &&
-           s.geometry[it.position]->points.size() >= 2;
+           it.geometry->points.size() >= 2;
 }
 
 // The boxes of the stretches of a line or polyline: consecutive points gathered while their box
@@ -105,9 +105,9 @@ void AddEntries(ZVGSegment& s, int item) {
     ZVGSegment::Item& it = s.items[item];
     it.firstEntry = static_cast<int>(idx.entries.size());
     const double size = idx.pieceSize;
-    if (size > 0 && Splittable(s, it) && Extent(it.box) > size) {
+    if (size > 0 && Splittable(it) && Extent(it.box) > size) {
         std::vector<ZVGBox> boxes;
-        Stretches(s.geometry[it.position]->points, size, boxes);
+        Stretches(it.geometry->points, size, boxes);
         for (const ZVGBox& b : boxes) idx.entries.push_back({item, b});
     } else {
         idx.entries.push_back({item, it.box});
@@ -227,14 +227,14 @@ void BuildItemIndex(ZVGSegment& s) {
     const double plane = area(all);
     double covered = 0;
     for (const ZVGSegment::Item& it : s.items)
-        if (!it.removed && Splittable(s, it)) covered += area(it.box);
+        if (!it.removed && Splittable(it)) covered += area(it.box);
     if (plane > 0 && covered / plane > kPileUp) {
         idx.pieceSize = Extent(all) / 32;
         for (int round = 0; round < 3; ++round) {
             double pieces = 0;
             for (const ZVGSegment::Item& it : s.items) {
                 const double e = Extent(it.box);
-                pieces += (Splittable(s, it) && e > idx.pieceSize)
+                pieces += (Splittable(it) && e > idx.pieceSize)
                               ? std::min<double>(kMaxPiecesPerItem, std::ceil(e / idx.pieceSize))
                               : 1.0;
             }
@@ -304,6 +304,17 @@ void NoteItemRemoved(ZVGSegment& s, int kind, int position, bool shift) {
     if (shift)
         for (auto& p : pending)
             if (p.first == kind && p.second > position) --p.second;
+    if (kind == 2) {
+        // Geometry items hold their records, not positions: only this one changes.
+        const ZVGGeometry* g = s.geometry[static_cast<size_t>(position)].get();
+        const int i = g->pickItem;
+        if (i >= 0 && i < static_cast<int>(s.items.size()) && s.items[static_cast<size_t>(i)].geometry == g &&
+            !s.items[static_cast<size_t>(i)].removed) {
+            s.items[static_cast<size_t>(i)].removed = true;
+            ++s.index.removed;
+        }
+        return;
+    }
     for (ZVGSegment::Item& it : s.items) {
         if (it.kind != kind || it.removed) continue;
         if (it.position == position) {

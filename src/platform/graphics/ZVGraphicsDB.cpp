@@ -5,6 +5,7 @@
 #include "platform/graphics/detail/ZVGSegment.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 
 namespace {
@@ -94,6 +95,10 @@ std::unique_ptr<ZVGSegment> DetachChild(ZVGSegment* child)
 
 ZVGraphicsDB::ZVGraphicsDB() : root_(std::make_unique<ZVGSegment>())
 {
+    // Each database numbers its generations in a range of its own, so that a number kept from an
+    // earlier database (the graphics system restarted) never names a state of this one.
+    static std::atomic<uint64_t> databases{0};
+    generation_ = (databases.fetch_add(1) + 1) << 40;
     root_->key = NewKey();
     registry_[root_->key] = {ZVGKeyKind::Segment, root_.get(), nullptr, nullptr};
     // Libraries every program expects to find.
@@ -393,9 +398,12 @@ void ZVGraphicsDB::DeleteByKey(ZVGKey key)
             it = (it->second == key) ? owner->localKeys.erase(it) : std::next(it);
         auto& g = owner->geometry;
         const auto at = std::find_if(g.begin(), g.end(), [&](const auto& p) { return p.get() == item.geometry; });
+        const bool kept = KeepsGeometryBox(*owner, **at);
         zvg::NoteItemRemoved(*owner, 2, static_cast<int>(at - g.begin()), true);
         g.erase(at);
         Invalidate(owner, true, true);
+        owner->geometryBoxValid = kept;
+        zvg::ForgetDrawn(*owner);
         return;
     }
     if (item.kind == ZVGKeyKind::Include || item.kind == ZVGKeyKind::Style) {
@@ -590,16 +598,37 @@ ZVGKey ZVGraphicsDB::MoveByKey(ZVGKey key, ZVGKey newOwner)
         return kZVGFailed;
     }
     if (from == to) return item.geometry->key;
+    // Both segments' pick indexes follow the move item by item (see MoveSegment), and so do their
+    // geometry bounds where that stays exact: the item joins the bounds of the segment it enters,
+    // and leaves those of the one it leaves unchanged when it lies strictly inside them. A text's
+    // bounds depend on its segment's text size: both segments measure theirs again.
+    const ZVGGeometry& geometry = *item.geometry;
+    const bool fromKept = KeepsGeometryBox(*from, geometry);
+    const bool toKept = to->geometryBoxValid && geometry.kind != zvg::GeomKind::Text;
+    const ZVGBox moved = toKept ? geometry.Bounds() : ZVGBox();
     // Room first: the geometry then leaves one segment and joins the other without a failure between.
     zvg::RoomForOne(to->geometry);
+    zvg::RoomForItem(*to);
+    zvg::NoteItemRemoved(*from, 2, static_cast<int>(it - from->geometry.begin()), true);
     std::unique_ptr<ZVGGeometry> g = std::move(*it);
     from->geometry.erase(it);
     for (auto lk = from->localKeys.begin(); lk != from->localKeys.end();)
         lk = (lk->second == g->key) ? from->localKeys.erase(lk) : std::next(lk);
     registry_.Find(g->key)->segment = to;
     to->geometry.push_back(std::move(g));
-    Invalidate(from, true);
-    Invalidate(to, true);
+    zvg::NoteItemAppended(*to, 2, static_cast<int>(to->geometry.size()) - 1);
+    Invalidate(from, true, true);
+    Invalidate(to, true, true);
+    from->geometryBoxValid = fromKept;
+    zvg::ForgetDrawn(*from);
+    zvg::NoteDrawnAdded(*to, geometry);
+    if (toKept) {
+        to->geometryBox.Add(moved);
+        if (zvg::DrawnByCamera(geometry)) to->geometryStatic = false;
+        to->geometryBoxValid = true;
+    } else {
+        to->geometryBoxValid = false;
+    }
     return item.geometry->key;
 }
 
@@ -798,10 +827,20 @@ void ZVGraphicsDB::Touch(ZVGSegment* s) const
     }
 }
 
+bool ZVGraphicsDB::KeepsGeometryBox(const ZVGSegment& s, const ZVGGeometry& leaving)
+{
+    return s.geometryBoxValid && !zvg::DrawnByCamera(leaving) &&
+           zvg::StrictlyInside(leaving.Bounds(), s.geometryBox);
+}
+
 void ZVGraphicsDB::Invalidate(ZVGSegment* s, bool itemsChanged, bool indexFollows) const
 {
     Touch(s);
     s->boxValid = false;
+    if (itemsChanged && !indexFollows) {
+        s->geometryBoxValid = false;
+        zvg::ForgetDrawn(*s);
+    }
     if (indexFollows) {
     } else if (itemsChanged) s->indexState = ZVGSegment::IndexState::Missing;
     else if (s->indexState == ZVGSegment::IndexState::Valid) s->indexState = ZVGSegment::IndexState::NeedsRefit;

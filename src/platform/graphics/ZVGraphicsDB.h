@@ -56,6 +56,8 @@ struct ZVGWalkSegment {
     // below it. Items drawn under an owner's drawing callbacks are never static.
     bool ownStatic = false;
     bool subtreeStatic = false;
+    // The net attributes its items are drawn with (before any item callback's changes).
+    const ZVGRendition* rendition = nullptr;
 };
 
 // What the walk does with a segment after the sink has seen it.
@@ -214,6 +216,9 @@ public:
     // not through includes, whose net values depend on the includer).
     const ZVGAttributes* Attributes(ZVGKey segment) const;
     std::optional<ZVGRendition> NetRendition(ZVGKey segment) const;
+    // The camera of NetRendition alone, found without merging the other attributes (a view asks
+    // for it at every cursor move); nothing when no segment up to the root sets one.
+    std::optional<ZVGCamera> NetCamera(ZVGKey segment) const;
     // The net attributes along a key path as a pick reports it (segments and include keys from
     // the top down): what a segment reached through those includes is drawn with.
     std::optional<ZVGRendition> NetRenditionAlongPath(const std::vector<ZVGKey>& path) const;
@@ -283,6 +288,14 @@ public:
     // every item; skip: segments (or geometry) left out.
     std::optional<ZVGBox> ExactExtents(ZVGKey segment, const ZVGMatrix* axes = nullptr,
                                        const std::vector<ZVGKey>& skip = {}) const;
+    // The box, in the axes `axes` maps the segment's coordinates into, of what a walk draws of the
+    // segment's own geometry (not of its subsegments) with these visibility bits: the points of
+    // lines and open curves with lines on, of closed areas' outlines with edges or faces on, of
+    // markers with markers on, an image's corners with images on; points whose image is not finite
+    // in the stored (float) precision are left out. Nothing when the segment holds geometry that a
+    // camera places (texts, grids, lights) or the axes are projective: the caller walks it. Made
+    // from arrays kept per segment, and through the same axes again from the box found last time.
+    std::optional<ZVGBox> OwnDrawnExtents(ZVGKey segment, const ZVGMatrix& axes, uint32_t visibility) const;
     // Picking below root through the query's camera, honouring net visibility, selectability and
     // "select segment" callbacks. Closest first.
     std::vector<ZVGPickHit> Pick(ZVGKey root, const ZVGPickQuery& query) const;
@@ -295,7 +308,8 @@ public:
     // outside the projection's window (by a margin for markers and weights) are left out.
     void Walk(ZVGKey root, const ZVGProjection* projection, ZVGDrawSink& sink, bool cull = false) const;
     // The drawing generation of a segment's subtree (0 for an unknown key, no report): it changes
-    // with every edit below the segment that changes what is drawn.
+    // with every edit below the segment that changes what is drawn, to a number that no earlier
+    // database of the process used.
     uint64_t SubtreeGeneration(ZVGKey segment) const;
 
     // --- Text dump (ZVGraphicsDBDump.cpp) ------------------------------------------------------
@@ -340,7 +354,12 @@ private:
     // Marks the segment's cached bounds stale, and those of every owner and includer above it.
     // With `indexFollows`, the segment's own pick index was told of the change item by item
     // (zvg::NoteItemAppended, NoteItemRemoved) and is neither rebuilt nor refitted.
+    // Callers that change the segment's own geometry while its index follows (added, removed,
+    // moved, edited) keep its geometry bounds up to date themselves; other changes of the item set
+    // have them measured again.
     void Invalidate(ZVGSegment* s, bool itemsChanged, bool indexFollows = false) const;
+    // Whether the segment's geometry bounds stay exact when that geometry leaves it.
+    static bool KeepsGeometryBox(const ZVGSegment& s, const ZVGGeometry& leaving);
     // Gives the segment a new drawing generation and its owners and includers a new subtree
     // generation, so that back ends that keep buffers redo exactly the changed paths.
     void Touch(ZVGSegment* s) const;

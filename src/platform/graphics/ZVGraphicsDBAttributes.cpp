@@ -539,6 +539,28 @@ std::optional<ZVGRendition> ZVGraphicsDB::NetRendition(ZVGKey segment) const
     return r;
 }
 
+namespace {
+
+// The camera a segment sets itself, or through its styles (the last style's wins; its own beats
+// its styles'), as ApplyOwnAndStyles applies them.
+const std::optional<ZVGCamera>* OwnCamera(const ZVGSegment* s, int depth)
+{
+    if (s->attrs.camera) return &s->attrs.camera;
+    if (depth < 32)
+        for (auto it = s->styles.rbegin(); it != s->styles.rend(); ++it)
+            if (const std::optional<ZVGCamera>* c = OwnCamera((*it)->target, depth + 1)) return c;
+    return nullptr;
+}
+
+}  // namespace
+
+std::optional<ZVGCamera> ZVGraphicsDB::NetCamera(ZVGKey segment) const
+{
+    for (const ZVGSegment* s = SegmentOf(segment, "NetCamera"); s; s = s->owner)
+        if (const std::optional<ZVGCamera>* c = OwnCamera(s, 0)) return *c;
+    return std::nullopt;
+}
+
 std::optional<ZVGRendition> ZVGraphicsDB::NetRenditionAlongPath(const std::vector<ZVGKey>& path) const
 {
     if (path.empty()) return std::nullopt;

@@ -43,11 +43,18 @@ ZVGKey ZVGraphicsDB::AddGeometry(std::unique_ptr<ZVGGeometry> g, std::string_vie
     const ZVGKey key = g->key;
     // The segment's box and pick index take the new item in without a pass over the others.
     const bool boxWasValid = s->boxValid && s->childBoxesValid;
-    const ZVGBox itemBox = boxWasValid ? ItemBounds(s, *g) : ZVGBox();
-    const bool dynamic = g->IsLight() || g->kind == GeomKind::Text || g->kind == GeomKind::Grid;
+    const bool geometryBoxWasValid = s->geometryBoxValid;
+    const ZVGBox itemBox = boxWasValid || geometryBoxWasValid ? ItemBounds(s, *g) : ZVGBox();
+    const bool dynamic = zvg::DrawnByCamera(*g);
     s->geometry.push_back(std::move(g));
     zvg::NoteItemAppended(*s, 2, static_cast<int>(s->geometry.size()) - 1);
+    zvg::NoteDrawnAdded(*s, *s->geometry.back());
     Invalidate(s, true, true);
+    if (geometryBoxWasValid) {
+        s->geometryBox.Add(itemBox);
+        if (dynamic) s->geometryStatic = false;
+        s->geometryBoxValid = true;
+    }
     if (boxWasValid) {
         s->box.Add(itemBox);
         if (dynamic) s->ownStatic = s->subtreeStatic = false;
@@ -337,5 +344,7 @@ bool ZVGraphicsDB::EditGeometryPoints(ZVGKey key, const std::vector<ZVGPoint>& p
     zvg::NoteItemRemoved(*s, 2, position, false);
     zvg::NoteItemAppended(*s, 2, position);
     Invalidate(s, true, true);
+    s->geometryBoxValid = false;
+    zvg::ForgetDrawn(*s);
     return true;
 }

@@ -66,13 +66,19 @@ ZVGBox ZVGraphicsDB::ItemBounds(const ZVGSegment* s, const ZVGGeometry& g) const
 const ZVGBox& ZVGraphicsDB::BoxOf(ZVGSegment* s) const
 {
     if (s->boxValid && s->childBoxesValid) return s->box;
-    ZVGBox b;
-    s->ownStatic = s->attrs.callbacks.empty() && !s->attrs.window && !s->attrs.camera;
-    for (const auto& g : s->geometry) {
-        b.Add(ItemBounds(s, *g));
-        // Lights light everything, texts and grids are placed by the camera.
-        if (g->IsLight() || g->kind == GeomKind::Text || g->kind == GeomKind::Grid) s->ownStatic = false;
+    // Texts take their size from the segment's owners and styles: a segment holding one measures
+    // its geometry again whenever its bounds are asked for anew.
+    if (!s->geometryBoxValid || !s->geometryStatic) {
+        s->geometryBox = ZVGBox();
+        s->geometryStatic = true;
+        for (const auto& g : s->geometry) {
+            s->geometryBox.Add(ItemBounds(s, *g));
+            if (zvg::DrawnByCamera(*g)) s->geometryStatic = false;
+        }
+        s->geometryBoxValid = true;
     }
+    ZVGBox b = s->geometryBox;
+    s->ownStatic = s->attrs.callbacks.empty() && !s->attrs.window && !s->attrs.camera && s->geometryStatic;
     auto childBox = [&](const ZVGSegment* c) {
         const ZVGBox& cb = BoxOf(const_cast<ZVGSegment*>(c));
         return c->attrs.modelling ? cb.Transformed(*c->attrs.modelling) : cb;
@@ -176,9 +182,14 @@ public:
         for (auto it = chain.rbegin(); it != chain.rend(); ++it) db_.ApplyOwnAndStyles(r, *it);
         std::vector<ZVGKey> path;
         Visit(root, r, path, 0);
-        std::stable_sort(hits_.begin(), hits_.end(), [](const ZVGPickHit& a, const ZVGPickHit& b) {
+        // Equal hits (lines crossing under the cursor) in the order of their keys and paths, not
+        // in the order their segments hold them: an item moved out and back (highlighted, then
+        // not) is listed last in its segment, and the order offered must not change with that.
+        std::sort(hits_.begin(), hits_.end(), [](const ZVGPickHit& a, const ZVGPickHit& b) {
             if (a.distance != b.distance) return a.distance < b.distance;
-            return a.depth < b.depth;
+            if (a.depth != b.depth) return a.depth < b.depth;
+            if (a.geometry != b.geometry) return a.geometry < b.geometry;
+            return a.path < b.path;
         });
         if (q_.limit && hits_.size() > q_.limit) hits_.resize(q_.limit);
         return std::move(hits_);
@@ -224,7 +235,7 @@ private:
                     if (it.kind == 2 && it.geometryKind == GeomKind::Text && !it.removed &&
                         it.seen != pass) {
                         it.seen = pass;
-                        VisitItem(s, it.kind, it.position, r, vm, path, depth);
+                        VisitItem(s, it, r, vm, path, depth);
                     }
         } else {
             for (int i = 0; i < static_cast<int>(s->geometry.size()); ++i) VisitItem(s, 2, i, r, vm, path, depth);
@@ -242,7 +253,7 @@ private:
             const ZVGBox& b = db_.BoxOf(t);
             return t->attrs.modelling ? b.Transformed(*t->attrs.modelling) : b;
         }
-        const ZVGGeometry& g = *s->geometry[it.position];
+        const ZVGGeometry& g = *it.geometry;
         if (g.kind == GeomKind::Grid && (g.count1 == 0 || g.count2 == 0)) return Unbounded();
         return db_.ItemBounds(s, g);
     }
@@ -250,7 +261,10 @@ private:
     ZVGSegment::Item MakeItem(ZVGSegment* s, int kind, int position) const
     {
         ZVGSegment::Item it{kind, position, {}, kZVGNoKey, {}};
-        if (kind == 2) it.key = s->geometry[position]->key, it.geometryKind = s->geometry[position]->kind;
+        if (kind == 2) {
+            it.geometry = s->geometry[position].get();
+            it.key = it.geometry->key, it.geometryKind = it.geometry->kind;
+        }
         return it;
     }
 
@@ -263,7 +277,11 @@ private:
             for (int i = 0; i < static_cast<int>(s->children.size()); ++i) s->items.push_back(MakeItem(s, 0, i));
             for (int i = 0; i < static_cast<int>(s->includes.size()); ++i) s->items.push_back(MakeItem(s, 1, i));
             for (int i = 0; i < static_cast<int>(s->geometry.size()); ++i) s->items.push_back(MakeItem(s, 2, i));
-            for (ZVGSegment::Item& it : s->items) it.box = ItemBox(s, it);
+            for (int i = 0; i < static_cast<int>(s->items.size()); ++i) {
+                ZVGSegment::Item& it = s->items[i];
+                it.box = ItemBox(s, it);
+                if (it.geometry) it.geometry->pickItem = i;
+            }
             zvg::BuildItemIndex(*s);
         } else {
             if (s->indexState == ZVGSegment::IndexState::NeedsRefit) {
@@ -278,6 +296,8 @@ private:
             for (const auto& [kind, position] : pending) {
                 s->items.push_back(MakeItem(s, kind, position));
                 s->items.back().box = ItemBox(s, s->items.back());
+                if (const ZVGGeometry* g = s->items.back().geometry)
+                    g->pickItem = static_cast<int>(s->items.size()) - 1;
                 zvg::InsertIntoItemIndex(*s, static_cast<int>(s->items.size()) - 1);
             }
         }
@@ -388,15 +408,14 @@ private:
             it.seen = pass;
             if (it.kind == 2 && WholeInWindow(it, r, vm, path)) continue;
             if (it.kind == 2) {
-                const ZVGGeometry* g = s->geometry[it.position].get();
+                const ZVGGeometry* g = it.geometry;
                 __builtin_prefetch(g);
                 __builtin_prefetch(reinterpret_cast<const char*>(g) + 64);
             }
             todo[count++] = e.item;
         }
         for (int k = 0; k < count; ++k) {
-            const ZVGSegment::Item& it = s->items[todo[k]];
-            VisitItem(s, it.kind, it.position, r, vm, path, depth);
+            VisitItem(s, s->items[todo[k]], r, vm, path, depth);
         }
     }
 
@@ -438,6 +457,15 @@ private:
         h.world = proj_.ToWorld(centre_.first, centre_.second, depth);
         hits_.push_back(std::move(h));
         return true;
+    }
+
+    void VisitItem(ZVGSegment* s, const ZVGSegment::Item& it, const ZVGRendition& r, const ZVGMatrix& vm,
+                   std::vector<ZVGKey>& path, int depth)
+    {
+        if (it.kind == 2)
+            Test(*it.geometry, r, vm, path);
+        else
+            VisitItem(s, it.kind, it.position, r, vm, path, depth);
     }
 
     void VisitItem(ZVGSegment* s, int kind, int position, const ZVGRendition& r, const ZVGMatrix& vm,
@@ -917,6 +945,7 @@ void ZVGraphicsDB::Walk(ZVGKey root, const ZVGProjection* projection, ZVGDrawSin
         // Items in a subwindow are drawn through a view made anew for every walk.
         info.ownStatic = s->ownStatic && !inheritsCallbacks && !net.subwindow;
         info.subtreeStatic = info.ownStatic && s->subtreeStatic && s->styles.empty();
+        info.rendition = &net;
         const ZVGWalkStep step = sink.BeginSegment(info);
         if (step == ZVGWalkStep::Skip) {
             sink.EndSegment();

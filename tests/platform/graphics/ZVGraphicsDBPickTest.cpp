@@ -635,3 +635,117 @@ TEST(ZVGraphicsDBPick, SegmentsMovedBetweenOwnersPickAsTheLinearScan)
         check("outermost line back");
     }
 }
+
+// Lines crossing under the cursor are equal hits. Their order must not follow where edits left
+// them in their segment: a line highlighted (moved into a colour subsegment) and let go again is
+// last in its segment, and a prompt that offers the first hit, then the next on a toggle, would
+// offer the same line twice.
+TEST(ZVGraphicsDBPick, EqualHitsKeepTheirOrderWhenALineMovesOutAndBack)
+{
+    ZVGraphicsDB db;
+    const ZVGKey lines = db.CreateSegment("/model");
+    const ZVGKey colour = db.CreateSegment("/model/colour");
+    std::vector<ZVGKey> keys;
+    {
+        ZVGOpenSegment o(db, lines);
+        keys.push_back(db.InsertLine(-1, -1, 0, 1, 1, 0));
+        keys.push_back(db.InsertLine(-1, 1, 0, 1, -1, 0));
+        keys.push_back(db.InsertLine(-1, 0, 0, 1, 0, 0));
+    }
+    const ZVGPickQuery q = PointQuery(0, 0, 0.01);
+    for (const bool indexed : {true, false}) {
+        SCOPED_TRACE(indexed ? "indexed" : "linear");
+        auto pick = [&] { return HitKeys(indexed ? db.Pick(lines, q) : db.PickLinear(lines, q)); };
+        const std::vector<ZVGKey> before = pick();
+        ASSERT_EQ(before.size(), 3u);
+        for (const ZVGKey key : keys) {
+            ASSERT_EQ(db.MoveByKey(key, colour), key);
+            EXPECT_EQ(pick(), before);
+            ASSERT_EQ(db.MoveByKey(key, lines), key);
+            EXPECT_EQ(pick(), before);
+        }
+    }
+}
+
+// The net camera is the one the net rendition carries: a segment's own beats its styles', the
+// last style's beats an earlier one's, and a segment without one takes its owner's.
+TEST(ZVGraphicsDBPick, NetCameraIsTheNetRenditionsCamera)
+{
+    ZVGraphicsDB db;
+    auto cameraAt = [](float x) {
+        ZVGCamera c;
+        c.position = {x, 0, 10};
+        return c;
+    };
+    auto setCamera = [&](ZVGKey segment, float x) {
+        ZVGOpenSegment o(db, segment);
+        db.SetCamera(cameraAt(x));
+    };
+    const ZVGKey scene = db.CreateSegment("/scene");
+    const ZVGKey below = db.CreateSegment("/scene/a/b");
+    const ZVGKey style1 = db.CreateSegment("/styles/one");
+    const ZVGKey style2 = db.CreateSegment("/styles/two");
+    const ZVGKey bare = db.CreateSegment("/bare");
+    setCamera(scene, 1);
+    setCamera(style1, 2);
+    setCamera(style2, 3);
+    auto same = [&](ZVGKey segment) {
+        const std::optional<ZVGRendition> net = db.NetRendition(segment);
+        const std::optional<ZVGCamera> camera = db.NetCamera(segment);
+        ASSERT_TRUE(net);
+        ASSERT_EQ(camera.has_value(), net->camera.has_value());
+        if (camera) {
+            EXPECT_EQ(camera->position.x, net->camera->position.x);
+        }
+    };
+    same(below);
+    same(bare);
+    {
+        ZVGOpenSegment o(db, db.FindSegment("/scene/a"));
+        db.StyleSegmentByKey(style1);
+        db.StyleSegmentByKey(style2);
+    }
+    same(below);
+    EXPECT_EQ(db.NetCamera(below)->position.x, 3.0f);
+    setCamera(db.FindSegment("/scene/a"), 4);
+    same(below);
+    EXPECT_EQ(db.NetCamera(below)->position.x, 4.0f);
+    EXPECT_FALSE(db.NetCamera(bare));
+    EXPECT_FALSE(db.NetCamera(12345));
+}
+
+// A text moved into a segment whose bounds are known widens them by its letters, as measured in
+// its new segment; a line moved in widens them by itself.
+TEST(ZVGraphicsDBPick, ExtentsTakeInWhatMovesIntoASegment)
+{
+    ZVGraphicsDB db;
+    const ZVGKey lines = db.CreateSegment("/lines");
+    const ZVGKey other = db.CreateSegment("/other");
+    ZVGKey text = 0, line = 0;
+    {
+        ZVGOpenSegment o(db, lines);
+        db.SetTextFont("size = 2 oru");
+        db.InsertLine(0, 0, 0, 1, 1, 0);
+    }
+    {
+        ZVGOpenSegment o(db, other);
+        text = db.InsertText({5, 5, 0}, "abc");
+        line = db.InsertLine(-3, -4, 0, 0, 0, 0);
+    }
+    auto same = [&](const char* step) {
+        SCOPED_TRACE(step);
+        const auto cached = db.Extents(lines), exact = db.ExactExtents(lines);
+        ASSERT_TRUE(cached && exact);
+        for (int a = 0; a < 3; ++a) {
+            EXPECT_EQ(cached->min[a], exact->min[a]);
+            EXPECT_EQ(cached->max[a], exact->max[a]);
+        }
+    };
+    same("before");
+    ASSERT_EQ(db.MoveByKey(text, lines), text);
+    same("a text moved in");
+    EXPECT_GT(db.Extents(lines)->max[1], 6.0);  // the letters stand 2 high on (5, 5)
+    ASSERT_EQ(db.MoveByKey(line, lines), line);
+    same("a line moved in");
+    EXPECT_EQ(db.Extents(lines)->min[0], -3.0);
+}

@@ -19,9 +19,10 @@ void RefitItemIndex(ZVGSegment& s);
 // Whether the tree has taken so many single inserts or removals that a build pays.
 bool ItemIndexWorn(const ZVGSegment& s);
 
-// Edits of the item set, called by the database as they happen. An appended item is inserted at
-// the next pick; a removed one is marked at once (with `shift`, the later items of its kind move
-// down one position, as the segment's list closed the gap).
+// Edits of the item set, called by the database as they happen, a removed geometry while its
+// segment still holds it. An appended item is inserted at the next pick; a removed one is marked
+// at once (with `shift`, the later children or includes move down one position, as the segment's
+// list closed the gap; geometry items hold their records and need no shift).
 void NoteItemAppended(ZVGSegment& s, int kind, int position);
 void NoteItemRemoved(ZVGSegment& s, int kind, int position, bool shift);
 

@@ -15,6 +15,27 @@
 
 struct ZVGSegment;
 
+// The points a picture draws of a segment's own geometry, side by side by what shows them, so
+// that fitting a view runs over arrays rather than over every record; made at the first fit of
+// the segment, then kept as geometry is added and made again after other changes. With them, the
+// boxes of each array in the segment's coordinates and the last boxes seen through some axes.
+struct ZVGDrawnPoints {
+    enum Kind { kLines, kAreas, kMarkers, kImages, kKinds };
+    bool valid = false;
+    bool placedByCamera = false;  // a text, grid or light among the geometry: fits walk it
+    std::vector<ZVGPoint> points[kKinds];
+    ZVGBox boxes[kKinds];
+    uint64_t version = 0;  // changes with the points
+    struct Seen {
+        ZVGMatrix axes;
+        uint32_t kinds = 0;
+        uint64_t version = 0;
+        ZVGBox box;
+    };
+    Seen seen[4];  // as many views as a frame shows
+    int nextSeen = 0;
+};
+
 // An include or a style: a reference from `owner` to `target` with a key of its own.
 struct ZVGReference {
     ZVGKey key = kZVGNoKey;
@@ -76,6 +97,13 @@ struct ZVGSegment {
     // out when its box lies outside the view.
     bool ownStatic = true;
     bool subtreeStatic = true;
+    // The bounds of this segment's own geometry alone, kept apart so that geometry moved in or out
+    // (a line highlighted, then not) is taken in or left out without measuring every other item
+    // again; with them, whether that geometry holds a light, a text or a grid.
+    bool geometryBoxValid = false;
+    ZVGBox geometryBox;
+    bool geometryStatic = true;
+    std::unique_ptr<ZVGDrawnPoints> drawn;  // made at the segment's first fit
     // The children's boxes in this segment's coordinates, side by side so that a changed child
     // costs one recomputed slot and a pass over this array, not a visit to every child.
     int slot = -1;  // position in the owner's children
@@ -90,11 +118,14 @@ struct ZVGSegment {
     IndexState indexState = IndexState::Missing;
     struct Item {
         int kind;  // 0 child, 1 include, 2 geometry
-        int position;
+        int position;  // children and includes: in their list (geometry goes by `geometry`)
         ZVGBox box;  // in this segment's object coordinates
         // Geometry only: copies that let a pick decide some items without reading the record.
         ZVGKey key = kZVGNoKey;
         zvg::GeomKind geometryKind = zvg::GeomKind::Line;
+        // Geometry only: the record, which keeps its place in memory while the segment's list
+        // closes gaps around it.
+        const ZVGGeometry* geometry = nullptr;
         bool removed = false;  // gone from the segment; its entries stay in the tree until a build
         int firstEntry = 0, entryCount = 0;  // its entries, side by side in the index
         uint64_t seen = 0;     // the pick pass that last tested it (an item may have many entries)
@@ -106,6 +137,36 @@ struct ZVGSegment {
 };
 
 namespace zvg {
+
+// Lights light everything, texts and grids are placed by the camera: a segment holding one does
+// not draw the same through every camera.
+inline bool DrawnByCamera(const ZVGGeometry& g) {
+    return g.IsLight() || g.kind == GeomKind::Text || g.kind == GeomKind::Grid;
+}
+
+// Takes a piece of geometry into a segment's drawn points, or forgets them (made again on need).
+void NoteDrawnAdded(ZVGSegment& s, const ZVGGeometry& g);
+inline void ForgetDrawn(ZVGSegment& s) {
+    if (s.drawn && s.drawn->valid) {
+        s.drawn->valid = false;
+        ++s.drawn->version;
+    }
+}
+
+// Whether taking `inner` away from what `outer` bounds leaves `outer` the exact bounds of the
+// rest: `inner` touches none of its faces, except along an axis in which `outer` is flat (a
+// drawing in a plane), which the rest, reaching past `inner` in another axis, keeps as flat.
+inline bool StrictlyInside(const ZVGBox& inner, const ZVGBox& outer) {
+    if (inner.Empty() || outer.Empty()) return false;
+    bool strict = false;
+    for (int a = 0; a < 3; ++a) {
+        if (inner.min[a] > outer.min[a] && inner.max[a] < outer.max[a])
+            strict = true;
+        else if (outer.min[a] != outer.max[a])
+            return false;
+    }
+    return strict;
+}
 
 // Room for one more element, grown as push_back grows it, so that the push that follows cannot
 // throw: an item joins its segment and the key registry whole or not at all.
