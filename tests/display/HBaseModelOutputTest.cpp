@@ -86,19 +86,28 @@ std::optional<Stream> ReadStream(const std::string& b) {
     return s;
 }
 
+// The vector back end paints through Qt, which wants an application object (offscreen).
+class QtApp : public ::testing::Environment {
+public:
+    void SetUp() override {
+        if (QCoreApplication::instance()) return;
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "zv_display_tests";
+        static char* argv[] = {name, nullptr};
+        app_ = std::make_unique<QGuiApplication>(argc, argv);
+    }
+    void TearDown() override { app_.reset(); }
+
+private:
+    std::unique_ptr<QGuiApplication> app_;
+};
+const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new QtApp);
+
 }  // namespace
 
 class HBaseModelOutputTest : public ZVDisplayFixture {
 protected:
-    static void SetUpTestSuite() {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "zv_display_tests";
-            static char* argv[] = {name, nullptr};
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-            app_ = std::make_unique<QGuiApplication>(argc, argv);
-        }
-    }
     void SetUp() override {
         ZVDisplayFixture::SetUp();
         HBaseView::ResetStatics();
@@ -153,12 +162,10 @@ protected:
         return db().InsertImage({0, 0, 0}, 3, 2, pixels, format);
     }
 
-    static std::unique_ptr<QGuiApplication> app_;
     QTemporaryDir dir_;
     std::unique_ptr<HBaseModel> model_;
     std::unique_ptr<HBaseView> view_;
 };
-std::unique_ptr<QGuiApplication> HBaseModelOutputTest::app_;
 
 TEST_F(HBaseModelOutputTest, EveryTypeLeavesTheAxesAndTheModelAsTheyWere) {
     const std::string before = db().Dump(model_->GetModelKey());

@@ -773,11 +773,31 @@ public:
             std::sort(xs.begin(), xs.end());
             for (size_t i = 0; i + 1 < xs.size(); i += 2) {
                 const int x0 = static_cast<int>(std::lround(xs[i])), x1 = static_cast<int>(std::lround(xs[i + 1]));
-                Stroke({QPoint(x0, height_ - y), QPoint(x1, height_ - y)});
+                Stroke({QPoint(x0, y), QPoint(x1, y)});
             }
         }
     }
-    void Image(const QImage&, const QRect&) {}
+    // A picture (the faces) is hatched row by row: each run of pixels that one pen draws is a
+    // line through the middle of its row.
+    void Image(const QImage& image, const QRect& target) {
+        if (image.width() <= 0 || image.height() <= 0) return;
+        const double dx = double(target.width()) / image.width(), dy = double(target.height()) / image.height();
+        for (int row = 0; row < image.height(); ++row) {
+            const QRgb* pixels = reinterpret_cast<const QRgb*>(image.constScanLine(row));
+            const int y = target.top() + static_cast<int>(std::lround((row + 0.5) * dy));
+            for (int x = 0; x < image.width();) {
+                const int pen = NearestPen(pixels[x]);
+                int end = x + 1;
+                while (end < image.width() && NearestPen(pixels[end]) == pen) ++end;
+                if (pen != 0 && UsePen(kPens[pen])) {
+                    if (two_) Width(scale_);
+                    Stroke({QPoint(target.left() + static_cast<int>(std::lround(x * dx)), y),
+                            QPoint(target.left() + static_cast<int>(std::lround(end * dx)), y)});
+                }
+                x = end;
+            }
+        }
+    }
     void Finish() { Text("PU;SP0;"); }
 
     Writer w;

@@ -9,7 +9,8 @@
 // 6 magenta, 7 yellow, 8 grey), each colour with the nearest; white is paper and is not drawn. A
 // picture pixel is `Scale()` plotter units of 0.025 mm, y upwards. HP-GL fills by hatching with
 // lines a picture pixel apart, HP-GL/2 with its polygon mode and pen widths. Pictures (the faces
-// the vector back end sends as one) have no HP-GL form and are left out. A CGM keeps the colours
+// the vector back end sends as one) are hatched row by row in the pens nearest their pixels'
+// colours, in both dialects. A CGM keeps the colours
 // (direct colour), line widths as VDC, fills as polygon sets and pictures as cell arrays; its VDC
 // are 16-bit integers, y upwards.
 //
