@@ -40,12 +40,12 @@ public:
     // ---- picture files (HBaseModelOutput.cpp)
     // Output types of WriteHOOPS.
     enum OutputType {
-        kSceneFile = 0,    // our scene file of the model segment (ZVGraphicsDB::SaveScene)
-        kStreamFile = 1,   // the scene file after the view's camera record (kStreamMagic below)
-        kHtmlPage = 2,     // a page showing an SVG picture of the view, the stream file beside it
-        kTiffImage = 3,    // the image geometry `image` as TIFF (HUtilityImage)
-        kBmpImage = 4,     // ... as BMP
-        kHpgl = 5,         // plots of the view drawn by the vector back end
+        kSceneFile = 0,   // our scene file of the model segment (ZVGraphicsDB::SaveScene)
+        kStreamFile = 1,  // the scene file after the view's camera record (kStreamMagic below)
+        kHtmlPage = 2,    // a page showing an SVG picture of the view, the stream file beside it
+        kTiffImage = 3,   // the image geometry `image` as TIFF (HUtilityImage)
+        kBmpImage = 4,    // ... as BMP
+        kHpgl = 5,        // plots of the view drawn by the vector back end
         kHpgl2 = 6,
         kCgm = 7,
     };

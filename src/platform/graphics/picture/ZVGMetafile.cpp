@@ -704,8 +704,9 @@ private:
 };
 
 // The eight fixed pens of the HP-GL plots; 0 is paper.
-constexpr QRgb kPens[] = {qRgb(255, 255, 255), qRgb(0, 0, 0),   qRgb(255, 0, 0),   qRgb(0, 255, 0), qRgb(0, 0, 255),
-                          qRgb(0, 255, 255),   qRgb(255, 0, 255), qRgb(255, 255, 0), qRgb(128, 128, 128)};
+constexpr QRgb kPens[] = {qRgb(255, 255, 255), qRgb(0, 0, 0),     qRgb(255, 0, 0),
+                          qRgb(0, 255, 0),     qRgb(0, 0, 255),   qRgb(0, 255, 255),
+                          qRgb(255, 0, 255),   qRgb(255, 255, 0), qRgb(128, 128, 128)};
 
 int NearestPen(QRgb c) {
     int best = 0;
@@ -772,7 +773,8 @@ public:
                 }
             std::sort(xs.begin(), xs.end());
             for (size_t i = 0; i + 1 < xs.size(); i += 2) {
-                const int x0 = static_cast<int>(std::lround(xs[i])), x1 = static_cast<int>(std::lround(xs[i + 1]));
+                const int x0 = static_cast<int>(std::lround(xs[i])),
+                          x1 = static_cast<int>(std::lround(xs[i + 1]));
                 Stroke({QPoint(x0, y), QPoint(x1, y)});
             }
         }
@@ -781,7 +783,8 @@ public:
     // line through the middle of its row.
     void Image(const QImage& image, const QRect& target) {
         if (image.width() <= 0 || image.height() <= 0) return;
-        const double dx = double(target.width()) / image.width(), dy = double(target.height()) / image.height();
+        const double dx = double(target.width()) / image.width(),
+                     dy = double(target.height()) / image.height();
         for (int row = 0; row < image.height(); ++row) {
             const QRgb* pixels = reinterpret_cast<const QRgb*>(image.constScanLine(row));
             const int y = target.top() + static_cast<int>(std::lround((row + 0.5) * dy));
@@ -803,7 +806,9 @@ public:
     Writer w;
 
 private:
-    std::string Pt(const QPoint& q) const { return std::to_string(q.x()) + "," + std::to_string(height_ - q.y()); }
+    std::string Pt(const QPoint& q) const {
+        return std::to_string(q.x()) + "," + std::to_string(height_ - q.y());
+    }
     void Text(const std::string& s) { w.bytes.append(s.data(), static_cast<qsizetype>(s.size())); }
     bool UsePen(QRgb color) {
         const int pen = NearestPen(color);
@@ -817,8 +822,8 @@ private:
         width_ = units;
         // Plotter units of 0.025 mm, in millimetres with three decimals.
         const long thousandths = std::lround(units * 25.0);
-        Text("PW" + std::to_string(thousandths / 1000) + "." + std::to_string(1000 + thousandths % 1000).substr(1) +
-             ";");
+        Text("PW" + std::to_string(thousandths / 1000) + "." +
+             std::to_string(1000 + thousandths % 1000).substr(1) + ";");
     }
     void Stroke(const std::vector<QPoint>& points) {
         Text("PU" + Pt(points.front()) + ";");
@@ -839,21 +844,21 @@ private:
 class CgmOut {
 public:
     CgmOut(int width, int height, int scale) : height_(height * scale) {
-        Element(0, 1, Str("ZOLVEN picture"));  // BEGIN METAFILE
-        Element(1, 1, Ints({1}));               // METAFILE VERSION
-        Element(1, 11, Ints({1, -1, 1}));       // METAFILE ELEMENT LIST: the drawing set
-        Element(0, 3, Str("picture"));          // BEGIN PICTURE
-        Element(2, 2, Ints({1}));               // COLOUR SELECTION MODE: direct
-        Element(2, 3, Ints({0}));               // LINE WIDTH SPECIFICATION MODE: absolute
+        Element(0, 1, Str("ZOLVEN picture"));                 // BEGIN METAFILE
+        Element(1, 1, Ints({1}));                             // METAFILE VERSION
+        Element(1, 11, Ints({1, -1, 1}));                     // METAFILE ELEMENT LIST: the drawing set
+        Element(0, 3, Str("picture"));                        // BEGIN PICTURE
+        Element(2, 2, Ints({1}));                             // COLOUR SELECTION MODE: direct
+        Element(2, 3, Ints({0}));                             // LINE WIDTH SPECIFICATION MODE: absolute
         Element(2, 6, Ints({0, 0, width * scale, height_}));  // VDC EXTENT
-        Element(2, 7, Rgb(qRgb(255, 255, 255)));               // BACKGROUND COLOUR
-        Element(0, 4, {});                                     // BEGIN PICTURE BODY
-        Element(5, 22, Ints({1}));                             // INTERIOR STYLE: solid
+        Element(2, 7, Rgb(qRgb(255, 255, 255)));              // BACKGROUND COLOUR
+        Element(0, 4, {});                                    // BEGIN PICTURE BODY
+        Element(5, 22, Ints({1}));                            // INTERIOR STYLE: solid
     }
     void SelectPen(const Pen& pen) {
         if (pen.width == 0) return;
-        Element(5, 4, Rgb(pen.color));       // LINE COLOUR
-        Element(5, 3, Ints({pen.width}));    // LINE WIDTH
+        Element(5, 4, Rgb(pen.color));     // LINE COLOUR
+        Element(5, 3, Ints({pen.width}));  // LINE WIDTH
     }
     void SelectBrush(QRgb color) { Element(5, 23, Rgb(color)); }  // FILL COLOUR
     void SetFillMode(int) {}
@@ -909,7 +914,9 @@ private:
     }
     static QByteArray Rgb(QRgb c) {
         QByteArray out;
-        out.append(static_cast<char>(qRed(c))).append(static_cast<char>(qGreen(c))).append(static_cast<char>(qBlue(c)));
+        out.append(static_cast<char>(qRed(c)))
+            .append(static_cast<char>(qGreen(c)))
+            .append(static_cast<char>(qBlue(c)));
         return out;
     }
     void Word(unsigned v) {
@@ -978,7 +985,8 @@ ZVGMetafile::ZVGMetafile(Kind kind, int width, int height)
         scale_ = kPlotterUnits;
     else
         scale_ = kind == Kind::Enhanced ? kFinest : std::clamp(kLimit / std::max(width_, height_), 1, kFinest);
-    if (kind == Kind::Windows || kind == Kind::Cgm) width_ = std::min(width_, kLimit), height_ = std::min(height_, kLimit);
+    if (kind == Kind::Windows || kind == Kind::Cgm)  // 16-bit coordinates
+        width_ = std::min(width_, kLimit), height_ = std::min(height_, kLimit);
     engine_ = std::make_unique<ZVGMetafileEngine>(*this);
 }
 
