@@ -322,6 +322,12 @@ public:
     // every segment with its name, attributes, geometry, styles and includes (references are
     // written by position in the file, so nameless segments and cross-references come back).
     std::string SaveScene() const;
+    // The same format for one segment's subtree, following cross-references: the segment becomes
+    // the file's root, and every segment outside the subtree that it (or what it reaches)
+    // includes or styles by comes along as a nameless child of the root with its own subtree, so
+    // that loading the file draws what the segment drew. A reference to an owner of the segment
+    // (which the file cannot hold) is left out. Empty for a key that names no segment.
+    std::string SaveScene(ZVGKey root) const;
     // Adds a saved scene: the saved root's attributes and items go onto "/", its subsegments
     // below it, its aliases are defined. A callback is kept only where this database defines its
     // name. A damaged or foreign file changes nothing: false, with the reason in `error`.

@@ -11,6 +11,7 @@
 
 #include "platform/graphics/detail/ZVGSegment.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -615,6 +616,80 @@ std::string ZVGraphicsDB::SaveScene() const
         for (const auto& c : s->children) write(c.get());
     };
     write(root_.get());
+    return std::move(w.out);
+}
+
+std::string ZVGraphicsDB::SaveScene(ZVGKey rootKey) const
+{
+    const Item* item = Lookup(rootKey);
+    if (!item || item->kind != ZVGKeyKind::Segment) return {};
+    const ZVGSegment* root = item->segment;
+    const auto within = [](const ZVGSegment* s, const ZVGSegment* top) {
+        for (; s; s = s->owner)
+            if (s == top) return true;
+        return false;
+    };
+    // The segments written with their subtrees: the root, then those its references reach.
+    std::vector<const ZVGSegment*> tops{root};
+    const auto written = [&](const ZVGSegment* s) {
+        for (const ZVGSegment* t : tops)
+            if (within(s, t)) return true;
+        return false;
+    };
+    for (bool grew = true; grew;) {
+        grew = false;
+        std::vector<const ZVGSegment*> reached;
+        std::function<void(const ZVGSegment*)> collect = [&](const ZVGSegment* s) {
+            for (const auto* list : {&s->styles, &s->includes})
+                for (const auto& r : *list)
+                    if (!written(r->target) && !within(root, r->target)) reached.push_back(r->target);
+            for (const auto& c : s->children) collect(c.get());
+        };
+        for (size_t i = 0; i < tops.size(); ++i) collect(tops[i]);
+        for (const ZVGSegment* t : reached) {
+            if (written(t)) continue;
+            // A segment above earlier extra ones takes their place: they are written inside it.
+            std::erase_if(tops, [&](const ZVGSegment* o) { return o != root && within(o, t); });
+            tops.push_back(t);
+            grew = true;
+        }
+    }
+    Writer w;
+    w.Bytes(kMagic, sizeof kMagic);
+    w.U32(kVersion);
+    w.U32(static_cast<uint32_t>(aliases_.size()));
+    for (const auto& [alias, expansion] : aliases_) {
+        w.Str(alias);
+        w.Str(expansion);
+    }
+    std::unordered_map<const ZVGSegment*, uint32_t> position;
+    std::function<void(const ZVGSegment*)> number = [&](const ZVGSegment* s) {
+        position.emplace(s, static_cast<uint32_t>(position.size()));
+        for (const auto& c : s->children) number(c.get());
+    };
+    number(root);
+    for (size_t i = 1; i < tops.size(); ++i) number(tops[i]);
+    std::function<void(const ZVGSegment*)> write = [&](const ZVGSegment* s) {
+        const bool named = s != root && std::find(tops.begin() + 1, tops.end(), s) == tops.end() && !s->name.empty();
+        w.U8(named ? 1 : 0);
+        w.Str(named ? s->name : std::string());
+        WriteAttributes(w, s->attrs);
+        w.U32(static_cast<uint32_t>(s->geometry.size()));
+        for (const auto& g : s->geometry) WriteGeometry(w, *g);
+        for (const auto* list : {&s->styles, &s->includes}) {
+            std::vector<uint32_t> kept;
+            for (const auto& r : *list)
+                if (const auto it = position.find(r->target); it != position.end()) kept.push_back(it->second);
+            w.U32(static_cast<uint32_t>(kept.size()));
+            for (uint32_t p : kept) w.U32(p);
+        }
+        const size_t extra = s == root ? tops.size() - 1 : 0;
+        w.U32(static_cast<uint32_t>(s->children.size() + extra));
+        for (const auto& c : s->children) write(c.get());
+        if (s == root)
+            for (size_t i = 1; i < tops.size(); ++i) write(tops[i]);
+    };
+    write(root);
     return std::move(w.out);
 }
 

@@ -164,3 +164,47 @@ TEST(ZVGraphicsDBScene, DamagedFilesAreRefusedAndChangeNothing)
         EXPECT_EQ(db.Dump(db.RootKey()), before);
     }
 }
+
+TEST(ZVGraphicsDBScene, ASubtreeIsWrittenWithWhatItReachesOutsideIt)
+{
+    ZVGraphicsDB db;
+    db.OpenSegment("/library/symbols/cross");
+    db.InsertLine(0, 0, 0, 1, 1, 0);
+    db.CloseSegment();
+    db.OpenSegment("/library/symbols/ring");
+    db.InsertLine(5, 5, 0, 6, 6, 0);
+    db.CloseSegment();
+    db.OpenSegment("/colours");
+    db.SetColor("lines = red");
+    db.IncludeSegment("/library/symbols/ring");  // reached only through the style
+    db.CloseSegment();
+    db.OpenSegment("/top/model");
+    db.StyleSegment("/colours");
+    db.IncludeSegment("/library/symbols/cross");
+    db.IncludeSegment("/library/symbols");  // takes the place of the cross: written once, inside it
+    db.IncludeSegment("/top");              // an owner of the model: left out
+    db.OpenSegment("part");
+    db.InsertLine(2, 2, 0, 3, 3, 0);
+    db.CloseSegment();
+    db.CloseSegment();
+
+    const std::string bytes = db.SaveScene(db.FindSegment("/top/model"));
+    ZVGraphicsDB fresh;
+    std::string error;
+    ASSERT_TRUE(fresh.LoadScene(bytes, &error)) << error;
+    const std::string dump = fresh.Dump(fresh.FindSegment("/"));
+    // The model's own part, the symbols once (the cross and the ring inside them) and the colours.
+    EXPECT_NE(dump.find("segment \"part\""), std::string::npos) << dump;
+    for (const char* line : {"line (0 0 0) (1 1 0)", "line (5 5 0) (6 6 0)", "line (2 2 0) (3 3 0)"}) {
+        const size_t at = dump.find(line);
+        EXPECT_NE(at, std::string::npos) << line << "\n" << dump;
+        EXPECT_EQ(dump.find(line, at + 1), std::string::npos) << line << "\n" << dump;
+    }
+    EXPECT_NE(dump.find("lines=R=1 G=0 B=0"), std::string::npos) << dump;
+    // The root holds one style and two includes: the one of "/top" went.
+    const ZVGKey root = fresh.FindSegment("/");
+    EXPECT_EQ(fresh.ShowContents(root, "includes").size(), 2u);
+    EXPECT_EQ(fresh.ShowContents(root, "styles").size(), 1u);
+
+    EXPECT_TRUE(db.SaveScene(kZVGNoKey).empty());
+}

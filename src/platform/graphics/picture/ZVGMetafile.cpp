@@ -7,9 +7,11 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -701,12 +703,264 @@ private:
     uint32_t records = 0;
 };
 
+// The eight fixed pens of the HP-GL plots; 0 is paper.
+constexpr QRgb kPens[] = {qRgb(255, 255, 255), qRgb(0, 0, 0),     qRgb(255, 0, 0),
+                          qRgb(0, 255, 0),     qRgb(0, 0, 255),   qRgb(0, 255, 255),
+                          qRgb(255, 0, 255),   qRgb(255, 255, 0), qRgb(128, 128, 128)};
+
+int NearestPen(QRgb c) {
+    int best = 0;
+    long bestDistance = -1;
+    for (int pen = 0; pen < 9; ++pen) {
+        const long dr = qRed(c) - qRed(kPens[pen]), dg = qGreen(c) - qGreen(kPens[pen]),
+                   db = qBlue(c) - qBlue(kPens[pen]);
+        const long d = dr * dr + dg * dg + db * db;
+        if (bestDistance < 0 || d < bestDistance) best = pen, bestDistance = d;
+    }
+    return best;
+}
+
+// HP-GL and HP-GL/2: ";"-terminated instructions in plotter units, y upwards.
+class HpglOut {
+public:
+    HpglOut(int width, int height, int scale, bool two) : height_(height * scale), scale_(scale), two_(two) {
+        (void)width;
+        Text("IN;");
+        if (two_) Text("WU0;");  // pen widths in millimetres
+    }
+    void SelectPen(const Pen& pen) {
+        if (pen.width == 0) return;  // fills choose their pen by the brush
+        lineColor_ = pen.color;
+        lineWidth_ = pen.width;
+    }
+    void SelectBrush(QRgb color) { fillColor_ = color; }
+    void SetFillMode(int) {}
+    void Polyline(const std::vector<QPoint>& points) {
+        if (points.empty() || !UsePen(lineColor_)) return;
+        if (two_) Width(lineWidth_);
+        Stroke(points);
+    }
+    void PolyPolygon(const std::vector<std::vector<QPoint>>& polygons) {
+        if (!UsePen(fillColor_)) return;
+        if (two_) {
+            Width(scale_);
+            bool first = true;
+            for (const auto& p : polygons) {
+                if (p.size() < 3) continue;
+                Text("PU" + Pt(p.front()) + ";");
+                if (first) Text("PM0;");
+                first = false;
+                std::string down = "PD";
+                for (size_t i = 1; i <= p.size(); ++i) down += (i > 1 ? "," : "") + Pt(p[i % p.size()]);
+                Text(down + ";PM1;");
+            }
+            if (!first) Text("PM2;FP;");
+            return;
+        }
+        // Hatched: horizontal lines a picture pixel apart, inside by the even-odd rule (the
+        // outlines neither cross nor overlap, so either rule fills them alike).
+        int top = INT_MIN, bottom = INT_MAX;
+        for (const auto& p : polygons)
+            for (const QPoint& q : p) top = std::max(top, q.y()), bottom = std::min(bottom, q.y());
+        if (top < bottom) return;
+        for (int y = top - scale_ / 2; y > bottom; y -= scale_) {
+            std::vector<double> xs;
+            for (const auto& p : polygons)
+                for (size_t i = 0; i < p.size() && p.size() >= 3; ++i) {
+                    const QPoint a = p[i], b = p[(i + 1) % p.size()];
+                    if ((a.y() > y) != (b.y() > y))
+                        xs.push_back(a.x() + double(y - a.y()) * (b.x() - a.x()) / double(b.y() - a.y()));
+                }
+            std::sort(xs.begin(), xs.end());
+            for (size_t i = 0; i + 1 < xs.size(); i += 2) {
+                const int x0 = static_cast<int>(std::lround(xs[i])),
+                          x1 = static_cast<int>(std::lround(xs[i + 1]));
+                Stroke({QPoint(x0, y), QPoint(x1, y)});
+            }
+        }
+    }
+    // A picture (the faces) is hatched row by row: each run of pixels that one pen draws is a
+    // line through the middle of its row.
+    void Image(const QImage& image, const QRect& target) {
+        if (image.width() <= 0 || image.height() <= 0) return;
+        const double dx = double(target.width()) / image.width(),
+                     dy = double(target.height()) / image.height();
+        for (int row = 0; row < image.height(); ++row) {
+            const QRgb* pixels = reinterpret_cast<const QRgb*>(image.constScanLine(row));
+            const int y = target.top() + static_cast<int>(std::lround((row + 0.5) * dy));
+            for (int x = 0; x < image.width();) {
+                const int pen = NearestPen(pixels[x]);
+                int end = x + 1;
+                while (end < image.width() && NearestPen(pixels[end]) == pen) ++end;
+                if (pen != 0 && UsePen(kPens[pen])) {
+                    if (two_) Width(scale_);
+                    Stroke({QPoint(target.left() + static_cast<int>(std::lround(x * dx)), y),
+                            QPoint(target.left() + static_cast<int>(std::lround(end * dx)), y)});
+                }
+                x = end;
+            }
+        }
+    }
+    void Finish() { Text("PU;SP0;"); }
+
+    Writer w;
+
+private:
+    std::string Pt(const QPoint& q) const {
+        return std::to_string(q.x()) + "," + std::to_string(height_ - q.y());
+    }
+    void Text(const std::string& s) { w.bytes.append(s.data(), static_cast<qsizetype>(s.size())); }
+    bool UsePen(QRgb color) {
+        const int pen = NearestPen(color);
+        if (pen == 0) return false;
+        if (pen != pen_) Text("SP" + std::to_string(pen) + ";");
+        pen_ = pen;
+        return true;
+    }
+    void Width(int units) {
+        if (units == width_) return;
+        width_ = units;
+        // Plotter units of 0.025 mm, in millimetres with three decimals.
+        const long thousandths = std::lround(units * 25.0);
+        Text("PW" + std::to_string(thousandths / 1000) + "." +
+             std::to_string(1000 + thousandths % 1000).substr(1) + ";");
+    }
+    void Stroke(const std::vector<QPoint>& points) {
+        Text("PU" + Pt(points.front()) + ";");
+        std::string down = "PD";
+        for (size_t i = 1; i < points.size(); ++i) down += (i > 1 ? "," : "") + Pt(points[i]);
+        if (points.size() == 1) down += Pt(points.front());
+        Text(down + ";");
+    }
+
+    int height_, scale_;
+    bool two_;
+    int pen_ = -1, width_ = -1, lineWidth_ = 1;
+    QRgb lineColor_ = 0, fillColor_ = 0;
+};
+
+// A binary CGM: 16-bit integers and VDC, direct colour of 8 bits a component, absolute line
+// widths; elements longer than the short form take the long form, in partitions.
+class CgmOut {
+public:
+    CgmOut(int width, int height, int scale) : height_(height * scale) {
+        Element(0, 1, Str("ZOLVEN picture"));                 // BEGIN METAFILE
+        Element(1, 1, Ints({1}));                             // METAFILE VERSION
+        Element(1, 11, Ints({1, -1, 1}));                     // METAFILE ELEMENT LIST: the drawing set
+        Element(0, 3, Str("picture"));                        // BEGIN PICTURE
+        Element(2, 2, Ints({1}));                             // COLOUR SELECTION MODE: direct
+        Element(2, 3, Ints({0}));                             // LINE WIDTH SPECIFICATION MODE: absolute
+        Element(2, 6, Ints({0, 0, width * scale, height_}));  // VDC EXTENT
+        Element(2, 7, Rgb(qRgb(255, 255, 255)));              // BACKGROUND COLOUR
+        Element(0, 4, {});                                    // BEGIN PICTURE BODY
+        Element(5, 22, Ints({1}));                            // INTERIOR STYLE: solid
+    }
+    void SelectPen(const Pen& pen) {
+        if (pen.width == 0) return;
+        Element(5, 4, Rgb(pen.color));     // LINE COLOUR
+        Element(5, 3, Ints({pen.width}));  // LINE WIDTH
+    }
+    void SelectBrush(QRgb color) { Element(5, 23, Rgb(color)); }  // FILL COLOUR
+    void SetFillMode(int) {}
+    void Polyline(const std::vector<QPoint>& points) {
+        std::vector<int> v;
+        for (const QPoint& q : points) v.push_back(q.x()), v.push_back(height_ - q.y());
+        Element(4, 1, Ints(v));  // POLYLINE
+    }
+    void PolyPolygon(const std::vector<std::vector<QPoint>>& polygons) {
+        // POLYGON SET: each point with its edge flag; the last of each outline closes it (3:
+        // close, visible; the edges are not drawn, edge visibility stays off).
+        std::vector<int> v;
+        for (const auto& p : polygons) {
+            if (p.size() < 3) continue;
+            for (size_t i = 0; i < p.size(); ++i)
+                v.insert(v.end(), {p[i].x(), height_ - p[i].y(), i + 1 == p.size() ? 3 : 1});
+        }
+        if (!v.empty()) Element(4, 8, Ints(v));
+    }
+    void Image(const QImage& image, const QRect& target) {
+        // CELL ARRAY: the first cell's corner P, the opposite corner Q, R at the end of the first
+        // row; packed cells of 8 bits a component, each row starting on a 16-bit boundary.
+        QByteArray p = Ints({target.left(), height_ - target.top(), target.left() + target.width(),
+                             height_ - target.top() - target.height(), target.left() + target.width(),
+                             height_ - target.top(), image.width(), image.height(), 8, 1});
+        for (int y = 0; y < image.height(); ++y) {
+            const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            for (int x = 0; x < image.width(); ++x) p += Rgb(row[x]).left(3);
+            if (p.size() % 2) p.append('\0');
+        }
+        Element(4, 9, p);
+    }
+    void Finish() {
+        Element(0, 5, {});  // END PICTURE
+        Element(0, 2, {});  // END METAFILE
+    }
+
+    Writer w;
+
+private:
+    static QByteArray Ints(const std::vector<int>& values) {
+        QByteArray out;
+        for (int v : values) {
+            const auto u = static_cast<uint16_t>(static_cast<int16_t>(std::clamp(v, -32768, 32767)));
+            out.append(static_cast<char>(u >> 8)).append(static_cast<char>(u & 0xFF));
+        }
+        return out;
+    }
+    static QByteArray Str(const std::string& s) {
+        QByteArray out;
+        out.append(static_cast<char>(s.size())).append(s.data(), static_cast<qsizetype>(s.size()));
+        return out;
+    }
+    static QByteArray Rgb(QRgb c) {
+        QByteArray out;
+        out.append(static_cast<char>(qRed(c)))
+            .append(static_cast<char>(qGreen(c)))
+            .append(static_cast<char>(qBlue(c)));
+        return out;
+    }
+    void Word(unsigned v) {
+        w.bytes.append(static_cast<char>((v >> 8) & 0xFF));
+        w.bytes.append(static_cast<char>(v & 0xFF));
+    }
+    // Header word: class (4 bits), id (7 bits), length (5 bits; 31: a long form follows, its
+    // word holding a partition flag and 15 bits of length). Odd lengths get a pad octet.
+    void Element(unsigned cls, unsigned id, const QByteArray& params) {
+        const unsigned head = (cls << 12) | (id << 5);
+        if (params.size() < 31) {
+            Word(head | static_cast<unsigned>(params.size()));
+            w.bytes.append(params);
+            if (params.size() % 2) w.bytes.append('\0');
+            return;
+        }
+        Word(head | 31);
+        constexpr qsizetype kPartition = 32766;  // even, so that every partition but the last needs no pad
+        for (qsizetype at = 0; at < params.size(); at += kPartition) {
+            const qsizetype n = std::min(kPartition, params.size() - at);
+            const bool more = at + n < params.size();
+            Word((more ? 0x8000u : 0u) | static_cast<unsigned>(n));
+            w.bytes.append(params.constData() + at, n);
+            if (n % 2) w.bytes.append('\0');
+        }
+    }
+
+    int height_;
+};
+
 }  // namespace
 
 bool ZVGMetafileEngine::end() {
     const int w = device_.width_, h = device_.height_, s = device_.scale_;
     if (device_.kind_ == ZVGMetafile::Kind::Windows) {
         WmfOut out(w, h, s);
+        WritePrimitives(primitives_, s, out);
+        device_.bytes_ = out.w.bytes;
+    } else if (device_.kind_ == ZVGMetafile::Kind::HpGl || device_.kind_ == ZVGMetafile::Kind::HpGl2) {
+        HpglOut out(w, h, s, device_.kind_ == ZVGMetafile::Kind::HpGl2);
+        WritePrimitives(primitives_, s, out);
+        device_.bytes_ = out.w.bytes;
+    } else if (device_.kind_ == ZVGMetafile::Kind::Cgm) {
+        CgmOut out(w, h, s);
         WritePrimitives(primitives_, s, out);
         device_.bytes_ = out.w.bytes;
     } else {
@@ -725,8 +979,14 @@ ZVGMetafile::ZVGMetafile(Kind kind, int width, int height)
     : kind_(kind), width_(std::max(1, width)), height_(std::max(1, height)) {
     // A placeable metafile counts in signed 16 bits: the finest unit that keeps the picture inside.
     constexpr int kFinest = 16, kLimit = 32000;
-    scale_ = kind == Kind::Enhanced ? kFinest : std::clamp(kLimit / std::max(width_, height_), 1, kFinest);
-    if (kind == Kind::Windows) width_ = std::min(width_, kLimit), height_ = std::min(height_, kLimit);
+    // A plotter unit is 0.025 mm: ten of them to a picture pixel (96 an inch) come close.
+    constexpr int kPlotterUnits = 10;
+    if (kind == Kind::HpGl || kind == Kind::HpGl2)
+        scale_ = kPlotterUnits;
+    else
+        scale_ = kind == Kind::Enhanced ? kFinest : std::clamp(kLimit / std::max(width_, height_), 1, kFinest);
+    if (kind == Kind::Windows || kind == Kind::Cgm)  // 16-bit coordinates
+        width_ = std::min(width_, kLimit), height_ = std::min(height_, kLimit);
     engine_ = std::make_unique<ZVGMetafileEngine>(*this);
 }
 

@@ -89,6 +89,19 @@ bool ZVGPictureWriter::WriteEmf(const ZVGraphicsDB& db, ZVGKey root, const ZVGCa
     return WriteMetafile(ZVGMetafile::Kind::Enhanced, db, root, camera, width, height, path);
 }
 
+bool ZVGPictureWriter::WriteHpgl(const ZVGraphicsDB& db, ZVGKey root, const ZVGCamera& camera, int width, int height,
+                                 const QString& path, bool two)
+{
+    return WriteMetafile(two ? ZVGMetafile::Kind::HpGl2 : ZVGMetafile::Kind::HpGl, db, root, camera, width, height,
+                         path);
+}
+
+bool ZVGPictureWriter::WriteCgm(const ZVGraphicsDB& db, ZVGKey root, const ZVGCamera& camera, int width, int height,
+                                const QString& path)
+{
+    return WriteMetafile(ZVGMetafile::Kind::Cgm, db, root, camera, width, height, path);
+}
+
 QByteArray ZVGPictureWriter::SvgBytes(const ZVGraphicsDB& db, ZVGKey root, const ZVGCamera& camera, int width,
                                       int height)
 {

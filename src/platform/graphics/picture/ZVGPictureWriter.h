@@ -26,6 +26,12 @@ public:
                          const QString& path);
     static bool WriteEmf(const ZVGraphicsDB& db, ZVGKey root, const ZVGCamera& camera, int width, int height,
                          const QString& path);
+    // Plots drawn as the metafiles are (ZVGMetafile): HP-GL (or HP-GL/2 when `two`) and binary
+    // CGM, replaced whole as well.
+    static bool WriteHpgl(const ZVGraphicsDB& db, ZVGKey root, const ZVGCamera& camera, int width, int height,
+                          const QString& path, bool two);
+    static bool WriteCgm(const ZVGraphicsDB& db, ZVGKey root, const ZVGCamera& camera, int width, int height,
+                         const QString& path);
     // The vector picture as SVG text, for the clipboard.
     static QByteArray SvgBytes(const ZVGraphicsDB& db, ZVGKey root, const ZVGCamera& camera, int width, int height);
 };
