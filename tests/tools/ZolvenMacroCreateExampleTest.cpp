@@ -13,6 +13,8 @@
 #include "tests/support/ZVAppFixture.h"
 #include "tests/support/ZVRunProgram.h"
 
+#include <QImage>
+#include <QString>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -48,6 +50,11 @@ TEST_F(ZolvenMacroCreateExample, TheRecordingRebuildsTheSamePart) {
                                     (dir / "b.png"));
     ASSERT_EQ(replayed.status, 0) << replayed.output;
 
+    // Same entities with the same attributes: the same picture, pixel for pixel.
+    const QImage pictureA(QString::fromStdString(dir / "a.png")), pictureB(QString::fromStdString(dir / "b.png"));
+    ASSERT_FALSE(pictureA.isNull());
+    EXPECT_TRUE(pictureA == pictureB);
+
     auto a = ZVDesignFileDoc::OnOpenDocument(dir / "a.zvd", false);
     auto b = ZVDesignFileDoc::OnOpenDocument(dir / "b.zvd", false);
     ASSERT_TRUE(a.ok() && b.ok());
@@ -77,6 +84,12 @@ TEST_F(ZolvenMacroCreateExample, TheRecordingRebuildsTheSamePart) {
         EXPECT_EQ(x.GetStyle(), y.GetStyle());
         EXPECT_EQ(x.GetWidth(), y.GetWidth());
         EXPECT_EQ(x.GetPen(), y.GetPen());
+        // Own or inherited alike, so that both parts draw in the same colours.
+        EXPECT_TRUE(x.GetAttrib() == y.GetAttrib());
+        EXPECT_EQ(x.GetNetColor(), y.GetNetColor());
+        EXPECT_EQ(x.GetNetStyle(), y.GetNetStyle());
+        EXPECT_EQ(x.GetNetWidth(), y.GetNetWidth());
+        EXPECT_EQ(x.GetNetPen(), y.GetNetPen());
         ASSERT_EQ(x.SegmentCount(), y.SegmentCount());
         for (int seg = 1; seg <= std::max(1, x.SegmentCount()); ++seg)
             for (double t : {0.0, 0.25, 0.5, 0.75, 1.0}) {
