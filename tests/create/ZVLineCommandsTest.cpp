@@ -338,3 +338,18 @@ TEST_F(LineCommands, LineAtAnAngleFromAPosition) {
         ExpectSame({Built()[had]}, {Built()[had + 1]});
     }
 }
+
+// The position prompts of 40996, 41001 and 41006 ask for the position of the lines, in the texts
+// their input recordings ask again with (not another command's prompt of the same number).
+TEST_F(LineCommands, HorizontalAndVerticalLinesAskForTheirPosition) {
+    const std::string prompt = ZVWinApp::LoadString(ZVLineCommands::kThroughPrompt);
+    EXPECT_NE(prompt.find("position"), std::string::npos) << prompt;
+    EXPECT_EQ(prompt.find("embedded"), std::string::npos) << prompt;
+    for (const unsigned command : {40996u, 41001u, 41006u}) {
+        SCOPED_TRACE(command);
+        StartRecording(true);
+        Run("command " + std::to_string(command) + "\nclick active 2 3 0\nescape\n");
+        const std::string recorded = Recorded();
+        EXPECT_NE(recorded.find("\"" + prompt + "\""), std::string::npos) << recorded;
+    }
+}
