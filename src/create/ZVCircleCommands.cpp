@@ -111,8 +111,13 @@ bool ZVCircleCommands::OnCircleTwoPoints(ZVDBController& controller, unsigned id
             cmd.doc.WorldToCPlane(a);
             cmd.doc.WorldToCPlane(b);
             b.SetValues(b.x(), b.y(), a.z());
-            const ZVCoord centre((a.x() + b.x()) / 2, (a.y() + b.y()) / 2, (a.z() + b.z()) / 2);
+            const ZVCoord centre(a.x() / 2 + b.x() / 2, a.y() / 2 + b.y() / 2, a.z() / 2 + b.z() / 2);
             const double radius = (b - centre).Magnitude();
+            // Positions so far apart that the circle's size overflows.
+            if (!SizeInRange(radius)) {
+                Command::Message(kSizeRange, ZVMB::IconError);
+                continue;
+            }
             (void)zv_create::Build<ZVArc>(cmd.doc, *level, PlaneMatrix(cmd.doc), centre, radius, 0.0,
                                           ZVMath::PI2_0);
             // The centre is in construction-plane coordinates: frame code 0.
@@ -172,6 +177,10 @@ bool ZVCircleCommands::OnCircleThreePoints(ZVDBController& controller, unsigned 
                                : ZVMath::CircleThreePoints(p[0], p[1], p[2], r, m);
             if (rc != 0) {
                 Command::Message(rc == 1 ? kCoincide : rc == 2 ? kCollinear : kNoCircle, ZVMB::IconError);
+                continue;
+            }
+            if (!SizeInRange(r) || !std::isfinite(s) || !std::isfinite(w)) {
+                Command::Message(kSizeRange, ZVMB::IconError);
                 continue;
             }
             if (!arc) s = w = 0;
@@ -322,6 +331,11 @@ bool ZVCircleCommands::OnCircleCenterSizeEdge(ZVDBController& controller, unsign
                     cmd.Write("CLEAR rad\nDOUBLE rad\nDISTANCE rad, xc, yc, zc, xedge, yedge, zedge\n\n");
                     if (ZVMath::CompareToZero(d.Magnitude(), zv_create::kMinLength) == 0) {
                         Command::Message(kEdgeOnCentre, ZVMB::IconError);
+                        chain.GoTo(5);
+                        continue;
+                    }
+                    if (!SizeInRange(d.Magnitude())) {
+                        Command::Message(kSizeRange, ZVMB::IconError);
                         chain.GoTo(5);
                         continue;
                     }

@@ -353,3 +353,32 @@ TEST_F(LineCommands, HorizontalAndVerticalLinesAskForTheirPosition) {
         EXPECT_NE(recorded.find("\"" + prompt + "\""), std::string::npos) << recorded;
     }
 }
+
+// A line deleted between its pick and the build: 10432, and the line is asked for again; the next
+// pick builds as usual.
+TEST_F(LineCommands, ALineDeletedBetweenItsPickAndTheBuildIsAskedForAgain) {
+    ZVLine* doomed = AddLine({10, 0, 0}, {10, 4, 0});
+    before = Entities();
+    bool deleted = false;
+    // While the position after the pick waits, the line is deleted.
+    wait.onWait = [&] {
+        if (deleted || !Player() || Player()->StepsRun() != 2) return;
+        deleted = true;
+        level->remove_entity(doomed);
+        g_forget(doomed);
+    };
+    Run("command 40995\nclick active 10 2 0\nclick active 12 2 0\nclick active 3 1 0\nclick active 5 5 0\n"
+        "escape\n");
+    wait.onWait = nullptr;
+    EXPECT_TRUE(deleted);
+    EXPECT_EQ(Player()->Error(), "");
+    EXPECT_EQ(Messages(), std::vector<std::string>{ZVWinApp::LoadString(ZVLineCommands::kLineGone)});
+    // The deleted line went; the line parallel to LineB (0, 4)-(4, 0) through (5, 5) came.
+    const std::vector<ZVEntity*> now = Entities();
+    ASSERT_EQ(now.size(), before.size());
+    auto* made = dynamic_cast<ZVLine*>(now.back());
+    ASSERT_TRUE(made);
+    const ZVCoord d = made->GetWorldEnd() - made->GetWorldStart();
+    EXPECT_NEAR(d.x() + d.y(), 0.0, 1e-9);
+    EXPECT_NEAR(made->GetWorldStart().x() + made->GetWorldStart().y(), 10.0, 1e-9);
+}
