@@ -49,6 +49,7 @@ private:
         Handler handler;
     };
     static const Command kCommands[];
+    static const Command* FindCommand(std::string_view word);
 
     void Split(std::string_view text);
     void CollectLabels();
