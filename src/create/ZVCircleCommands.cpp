@@ -85,7 +85,7 @@ void ZVCircleCommands::Uninstall() {
 bool ZVCircleCommands::OnCircleTwoPoints(ZVDBController& controller, unsigned id) {
     return zv_create::Run(controller, id, [](Command& cmd) {
         int& method = s_twoPointsMethod;
-        ZVDBController::ResetPositionMethod(method);
+        zv_create::ResetPositionMethod(method);
         const std::string first = Command::Text(kFirstPrompt), second = Command::Text(kSecondPrompt);
         ZVCoord f, s;
         ZVCommandChain chain;
@@ -143,7 +143,7 @@ bool ZVCircleCommands::OnCircleTwoPoints(ZVDBController& controller, unsigned id
 bool ZVCircleCommands::OnCircleThreePoints(ZVDBController& controller, unsigned id) {
     return zv_create::Run(controller, id, [](Command& cmd) {
         int& method = s_threePointsMethod;
-        ZVDBController::ResetPositionMethod(method);
+        zv_create::ResetPositionMethod(method);
         const bool arc = cmd.id == kArcThreePoints;
         const std::string prompts[] = {Command::Text(kFirstPrompt), Command::Text(kSecondPrompt),
                                        Command::Text(kThirdPrompt)};
@@ -231,8 +231,8 @@ bool ZVCircleCommands::OnCircleThreePoints(ZVDBController& controller, unsigned 
 
 bool ZVCircleCommands::OnCircleCenterSizeEdge(ZVDBController& controller, unsigned id) {
     return zv_create::Run(controller, id, [](Command& cmd) {
-        ZVDBController::ResetPositionMethod(s_centreMethod);
-        ZVDBController::ResetPositionMethod(s_edgeMethod);
+        zv_create::ResetPositionMethod(s_centreMethod);
+        zv_create::ResetPositionMethod(s_edgeMethod);
         const unsigned c = cmd.id;
         const bool arc = c == kArcRadius || c == kArcEdge || c == kArcDiameter;
         const bool edge = c == kArcEdge || c == kCircleEdge;

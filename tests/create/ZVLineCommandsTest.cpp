@@ -382,3 +382,44 @@ TEST_F(LineCommands, ALineDeletedBetweenItsPickAndTheBuildIsAskedForAgain) {
     EXPECT_NEAR(d.x() + d.y(), 0.0, 1e-9);
     EXPECT_NEAR(made->GetWorldStart().x() + made->GetWorldStart().y(), 10.0, 1e-9);
 }
+
+// A part switch while 40994 waits for its second position ends the command, which starts again in
+// the part now active with the position method it had: key-in, whose fields the script types there.
+TEST_F(LineCommands, APartSwitchRestartsTheCommandInTheOtherPartWithItsMethod) {
+    // Without "MaintainMenuDefaults" a command chosen anew starts with the first method.
+    const bool maintained = ZVWinApp::s_bMaintainDefaults;
+    ZVWinApp::s_bMaintainDefaults = false;
+    ZVPartDoc other;
+    ZVLevel* otherLevel = other.GetGDoc().create<ZVLevel>(nullptr, "Geometry", 1, true, true, true);
+    other.GetDatabase()->AddLevel(otherLevel);
+    ASSERT_EQ(other.SetActiveLevel(otherLevel, nullptr), 0);
+    ZVDBController otherController;
+    otherController.SetPartDoc(&other);
+    bool switched = false;
+    // Once the first position is keyed in, the other part becomes the active one.
+    wait.onWait = [&] {
+        if (switched || !Player() || Player()->StepsRun() != 6) return;
+        switched = true;
+        core.RemoveController(&controller);
+        core.AddController(&otherController);
+        frame.SetActivePartDoc(&other);
+        core.PostEvent(EvDeactivate);
+    };
+    Run("command 40994\nmenu 9\ntype 1 7\ntype 2 7\ntype 3 0\naccept\nhold\n"
+        "type 1 1\ntype 2 2\ntype 3 0\naccept\ntype 1 5\ntype 2 2\ntype 3 0\naccept\nescape\n");
+    wait.onWait = nullptr;
+    const std::string error = Player()->Error();
+    core.RemoveController(&otherController);
+    core.AddController(&controller);
+    frame.SetActivePartDoc(doc.get());
+    EXPECT_TRUE(switched);
+    EXPECT_EQ(error, "");
+    EXPECT_TRUE(Built().empty());
+    ASSERT_EQ(otherLevel->entities().size(), 1u);
+    auto* line = dynamic_cast<ZVLine*>(otherLevel->entities()[0]);
+    ASSERT_TRUE(line);
+    EXPECT_LT((line->GetWorldStart() - ZVCoord(1, 2, 0)).Magnitude(), 1e-9);
+    EXPECT_LT((line->GetWorldEnd() - ZVCoord(5, 2, 0)).Magnitude(), 1e-9);
+    ZVLineCommands::s_twoPointsMethod = 0;  // the family's method lives for the run: not for the next test
+    ZVWinApp::s_bMaintainDefaults = maintained;
+}
