@@ -88,7 +88,7 @@ void ZVAngleLineCommands::Uninstall() {
 bool ZVAngleLineCommands::OnLineAngle(ZVDBController& controller, unsigned id) {
     return zv_create::Run(controller, id, [](Command& cmd) {
         int& method = s_angleMethod;
-        ZVDBController::ResetPositionMethod(method);
+        zv_create::ResetPositionMethod(method);
         double degrees = 30.0;
         const ZVDefaultDouble remembered("LineAngle", degrees);
         if (!std::isfinite(degrees)) degrees = 30.0;

@@ -301,7 +301,7 @@ bool ZVArcCommands::OnArcOffsetDistance(ZVDBController& controller, unsigned id)
 bool ZVArcCommands::OnArcConcentricPoint(ZVDBController& controller, unsigned id) {
     return zv_create::Run(controller, id, [](Command& cmd) {
         int& method = s_concentricMethod;
-        ZVDBController::ResetPositionMethod(method);
+        zv_create::ResetPositionMethod(method);
         const std::string arcPrompt = Command::Text(kArcPrompt), pointPrompt = Command::Text(kPointPrompt);
         zv_ptr<ZVEntity> picked;
         ZVDrawInst* inst = nullptr;
@@ -348,7 +348,7 @@ bool ZVArcCommands::OnArcConcentricPoint(ZVDBController& controller, unsigned id
 bool ZVArcCommands::OnArcRadiusTwoPoints(ZVDBController& controller, unsigned id) {
     return zv_create::Run(controller, id, [](Command& cmd) {
         int& method = s_radiusMethod;
-        ZVDBController::ResetPositionMethod(method);
+        zv_create::ResetPositionMethod(method);
         double radius = 0.5;
         const ZVDefaultDouble remembered("ArcRad2Points", radius);
         if (!(radius >= zv_create::kMinLength && radius <= zv_create::kMaxLength)) radius = 0.5;
@@ -455,7 +455,7 @@ bool ZVArcCommands::OnArcRadiusTwoPoints(ZVDBController& controller, unsigned id
 bool ZVArcCommands::OnArcStartEnd(ZVDBController& controller, unsigned id) {
     return zv_create::Run(controller, id, [](Command& cmd) {
         int& method = s_startEndMethod;
-        ZVDBController::ResetPositionMethod(method);
+        zv_create::ResetPositionMethod(method);
         double degrees = 30.0;
         const ZVDefaultDouble remembered("ArcStartEnd", degrees);
         if (!std::isfinite(degrees)) degrees = 30.0;
@@ -521,7 +521,7 @@ bool ZVArcCommands::OnArcStartEnd(ZVDBController& controller, unsigned id) {
 bool ZVArcCommands::OnArcTangentPoint(ZVDBController& controller, unsigned id) {
     return zv_create::Run(controller, id, [](Command& cmd) {
         int& method = s_tangentMethod;
-        ZVDBController::ResetPositionMethod(method);
+        zv_create::ResetPositionMethod(method);
         const std::string curvePrompt = Command::Text(kCurvePrompt), endPrompt = Command::Text(kEndPrompt);
         const std::string sidePrompt = Command::Text(kDirectionPrompt);
         zv_ptr<ZVEntity> picked;

@@ -303,7 +303,7 @@ struct AxisRun {
 
 bool ZVAxisMeshCommands::OnMeshSweepAxis(ZVDBController& controller, unsigned id) {
     return zv_create::Run(controller, id, [](Command& cmd) {
-        ZVDBController::ResetPositionMethod(s_sweepMethod);
+        zv_create::ResetPositionMethod(s_sweepMethod);
         AxisRun run(cmd, false, s_sweepMethod);
         Temporary<ZVLine> path;
         path.Reset(cmd.doc.GetGDoc().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(), ZVCoord()));
@@ -350,7 +350,7 @@ bool ZVAxisMeshCommands::OnMeshSweepAxis(ZVDBController& controller, unsigned id
 
 bool ZVAxisMeshCommands::OnMeshRevolve(ZVDBController& controller, unsigned id) {
     return zv_create::Run(controller, id, [](Command& cmd) {
-        ZVDBController::ResetPositionMethod(s_revolveMethod);
+        zv_create::ResetPositionMethod(s_revolveMethod);
         AxisRun run(cmd, true, s_revolveMethod);
         double angle = 90.0;
         const ZVDefaultDouble angleDefault("MeshRevolveAngle", angle);
@@ -407,7 +407,7 @@ bool ZVAxisMeshCommands::OnMeshRevolve(ZVDBController& controller, unsigned id) 
 bool ZVAxisMeshCommands::OnMeshSphere(ZVDBController& controller, unsigned id) {
     return zv_create::Run(controller, id, [](Command& cmd) {
         int& method = s_sphereMethod;
-        ZVDBController::ResetPositionMethod(method);
+        zv_create::ResetPositionMethod(method);
         int kind = 1, form = 1, latitude = 2, longitude = 2;
         double radius = 0.5;
         const ZVDefaultInt kindDefault("MeshEntType", kind), formDefault("MeshSphereRadOpt", form),

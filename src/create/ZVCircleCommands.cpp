@@ -85,7 +85,7 @@ void ZVCircleCommands::Uninstall() {
 bool ZVCircleCommands::OnCircleTwoPoints(ZVDBController& controller, unsigned id) {
     return zv_create::Run(controller, id, [](Command& cmd) {
         int& method = s_twoPointsMethod;
-        ZVDBController::ResetPositionMethod(method);
+        zv_create::ResetPositionMethod(method);
         const std::string first = Command::Text(kFirstPrompt), second = Command::Text(kSecondPrompt);
         ZVCoord f, s;
         ZVCommandChain chain;
@@ -111,8 +111,13 @@ bool ZVCircleCommands::OnCircleTwoPoints(ZVDBController& controller, unsigned id
             cmd.doc.WorldToCPlane(a);
             cmd.doc.WorldToCPlane(b);
             b.SetValues(b.x(), b.y(), a.z());
-            const ZVCoord centre((a.x() + b.x()) / 2, (a.y() + b.y()) / 2, (a.z() + b.z()) / 2);
+            const ZVCoord centre(a.x() / 2 + b.x() / 2, a.y() / 2 + b.y() / 2, a.z() / 2 + b.z() / 2);
             const double radius = (b - centre).Magnitude();
+            // Positions so far apart that the circle's size overflows.
+            if (!SizeInRange(radius)) {
+                Command::Message(kSizeRange, ZVMB::IconError);
+                continue;
+            }
             (void)zv_create::Build<ZVArc>(cmd.doc, *level, PlaneMatrix(cmd.doc), centre, radius, 0.0,
                                           ZVMath::PI2_0);
             // The centre is in construction-plane coordinates: frame code 0.
@@ -138,7 +143,7 @@ bool ZVCircleCommands::OnCircleTwoPoints(ZVDBController& controller, unsigned id
 bool ZVCircleCommands::OnCircleThreePoints(ZVDBController& controller, unsigned id) {
     return zv_create::Run(controller, id, [](Command& cmd) {
         int& method = s_threePointsMethod;
-        ZVDBController::ResetPositionMethod(method);
+        zv_create::ResetPositionMethod(method);
         const bool arc = cmd.id == kArcThreePoints;
         const std::string prompts[] = {Command::Text(kFirstPrompt), Command::Text(kSecondPrompt),
                                        Command::Text(kThirdPrompt)};
@@ -172,6 +177,10 @@ bool ZVCircleCommands::OnCircleThreePoints(ZVDBController& controller, unsigned 
                                : ZVMath::CircleThreePoints(p[0], p[1], p[2], r, m);
             if (rc != 0) {
                 Command::Message(rc == 1 ? kCoincide : rc == 2 ? kCollinear : kNoCircle, ZVMB::IconError);
+                continue;
+            }
+            if (!SizeInRange(r) || !std::isfinite(s) || !std::isfinite(w)) {
+                Command::Message(kSizeRange, ZVMB::IconError);
                 continue;
             }
             if (!arc) s = w = 0;
@@ -222,8 +231,8 @@ bool ZVCircleCommands::OnCircleThreePoints(ZVDBController& controller, unsigned 
 
 bool ZVCircleCommands::OnCircleCenterSizeEdge(ZVDBController& controller, unsigned id) {
     return zv_create::Run(controller, id, [](Command& cmd) {
-        ZVDBController::ResetPositionMethod(s_centreMethod);
-        ZVDBController::ResetPositionMethod(s_edgeMethod);
+        zv_create::ResetPositionMethod(s_centreMethod);
+        zv_create::ResetPositionMethod(s_edgeMethod);
         const unsigned c = cmd.id;
         const bool arc = c == kArcRadius || c == kArcEdge || c == kArcDiameter;
         const bool edge = c == kArcEdge || c == kCircleEdge;
@@ -322,6 +331,11 @@ bool ZVCircleCommands::OnCircleCenterSizeEdge(ZVDBController& controller, unsign
                     cmd.Write("CLEAR rad\nDOUBLE rad\nDISTANCE rad, xc, yc, zc, xedge, yedge, zedge\n\n");
                     if (ZVMath::CompareToZero(d.Magnitude(), zv_create::kMinLength) == 0) {
                         Command::Message(kEdgeOnCentre, ZVMB::IconError);
+                        chain.GoTo(5);
+                        continue;
+                    }
+                    if (!SizeInRange(d.Magnitude())) {
+                        Command::Message(kSizeRange, ZVMB::IconError);
                         chain.GoTo(5);
                         continue;
                     }

@@ -150,7 +150,7 @@ void ZVConicCommands::Uninstall() {
 bool ZVConicCommands::OnConicSlopes(ZVDBController& controller, unsigned id) {
     return zv_create::Run(controller, id, [](Command& cmd) {
         int& method = s_slopesMethod;
-        ZVDBController::ResetPositionMethod(method);
+        zv_create::ResetPositionMethod(method);
         int slopeMethod = 1, firstPos = 1, secondPos = 3;
         double rho = 0.5;
         const ZVDefaultInt methodDefault("ConicSlopeDef", slopeMethod);
@@ -406,7 +406,7 @@ bool ZVConicCommands::OnConicSlopes(ZVDBController& controller, unsigned id) {
 bool ZVConicCommands::OnConicFivePoints(ZVDBController& controller, unsigned id) {
     return zv_create::Run(controller, id, [](Command& cmd) {
         int& method = s_fiveMethod;
-        ZVDBController::ResetPositionMethod(method);
+        zv_create::ResetPositionMethod(method);
         const unsigned prompts[5] = {kP1, kP2, kP3, kP4, kP5};
         ZVCoord p[5];
         ZVMatrix plane;
@@ -457,7 +457,7 @@ bool ZVConicCommands::OnConicFivePoints(ZVDBController& controller, unsigned id)
 bool ZVConicCommands::OnConicCoefficients(ZVDBController& controller, unsigned id) {
     return zv_create::Run(controller, id, [](Command& cmd) {
         int& method = s_coefficientsMethod;
-        ZVDBController::ResetPositionMethod(method);
+        zv_create::ResetPositionMethod(method);
         ZVCoord start, end;
         ZVCommandChain chain;
         while (chain.Running()) {

@@ -163,7 +163,7 @@ void ZVEllipseCommands::Uninstall() {
 bool ZVEllipseCommands::OnEllipseAxes(ZVDBController& controller, unsigned id) {
     return zv_create::Run(controller, id, [](Command& cmd) {
         int& method = s_axesMethod;
-        ZVDBController::ResetPositionMethod(method);
+        zv_create::ResetPositionMethod(method);
         double major = 2.0, minor = 1.0, axisAngle = 0.0;
         const ZVDefaultDouble majorDefault("EllipseMajorAxis", major);
         const ZVDefaultDouble minorDefault("EllipseMinorAxis", minor);
@@ -214,7 +214,7 @@ bool ZVEllipseCommands::OnEllipseAxes(ZVDBController& controller, unsigned id) {
 bool ZVEllipseCommands::OnEllipseCenterPoints(ZVDBController& controller, unsigned id) {
     return zv_create::Run(controller, id, [](Command& cmd) {
         int& method = s_pointsMethod;
-        ZVDBController::ResetPositionMethod(method);
+        zv_create::ResetPositionMethod(method);
         Angles angles;
         ZVCoord c, m, n;
         ZVCommandChain chain;
@@ -269,7 +269,7 @@ bool ZVEllipseCommands::OnEllipseCenterPoints(ZVDBController& controller, unsign
 bool ZVEllipseCommands::OnEllipseBox(ZVDBController& controller, unsigned id) {
     return zv_create::Run(controller, id, [](Command& cmd) {
         int& method = s_boxMethod;
-        ZVDBController::ResetPositionMethod(method);
+        zv_create::ResetPositionMethod(method);
         Angles angles;
         ZVCoord corner[3];
         ZVCommandChain chain;

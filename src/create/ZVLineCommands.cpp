@@ -75,7 +75,7 @@ void ZVLineCommands::Uninstall() {
 bool ZVLineCommands::OnLineTwoPoints(ZVDBController& controller, unsigned id) {
     return zv_create::Run(controller, id, [](Command& cmd) {
         int& method = s_twoPointsMethod;
-        ZVDBController::ResetPositionMethod(method);
+        zv_create::ResetPositionMethod(method);
         const std::string first = Command::Text(kFirstPrompt), second = Command::Text(kSecondPrompt);
         const bool chained = cmd.id == kConnected;
         ZVCoord p1, p2;
@@ -137,7 +137,7 @@ bool ZVLineCommands::OnLineTwoPoints(ZVDBController& controller, unsigned id) {
 bool ZVLineCommands::OnLineHorzVert(ZVDBController& controller, unsigned id) {
     return zv_create::Run(controller, id, [](Command& cmd) {
         int& method = s_horzVertMethod;
-        ZVDBController::ResetPositionMethod(method);
+        zv_create::ResetPositionMethod(method);
         const std::string prompt = Command::Text(kThroughPrompt);
         const bool horizontal = cmd.id != kVertical, vertical = cmd.id != kHorizontal;
         ZVCoord p;
@@ -279,7 +279,7 @@ Events PickLine(Command& cmd, const std::string& prompt, zv_ptr<ZVEntity>& line,
 bool ZVLineCommands::OnLineParallelPoint(ZVDBController& controller, unsigned id) {
     return zv_create::Run(controller, id, [](Command& cmd) {
         int& method = s_parallelMethod;
-        ZVDBController::ResetPositionMethod(method);
+        zv_create::ResetPositionMethod(method);
         const std::string linePrompt = Command::Text(kLinePrompt),
                           pointPrompt = Command::Text(kParallelPrompt);
         zv_ptr<ZVEntity> line;

@@ -57,7 +57,7 @@ void ZVNURBSCommands::Uninstall() {
 bool ZVNURBSCommands::OnNURBS(ZVDBController& controller, unsigned id) {
     return zv_create::Run(controller, id, [](Command& cmd) {
         int& method = s_method;
-        ZVDBController::ResetPositionMethod(method);
+        zv_create::ResetPositionMethod(method);
         const bool byControls = cmd.id == kControlPoints;
         const std::string first = Command::Text(kFirstPrompt), next = Command::Text(kNextPrompt);
         const std::string pointMenu = Command::Text(kPointMenu);

@@ -62,7 +62,7 @@ void ZVParabolaCommands::Uninstall() {
 bool ZVParabolaCommands::OnParabola(ZVDBController& controller, unsigned id) {
     return zv_create::Run(controller, id, [](Command& cmd) {
         int& method = s_method;
-        ZVDBController::ResetPositionMethod(method);
+        zv_create::ResetPositionMethod(method);
         const unsigned cid = cmd.id;
         ZVCoord p1, p2, focus, l1, l2;
         zv_create::StepMarkers markers(&cmd.doc);

@@ -111,7 +111,7 @@ void ZVPlaneCommands::Uninstall() {
 bool ZVPlaneCommands::OnPlaneEntities(ZVDBController& controller, unsigned id) {
     return zv_create::Run(controller, id, [](Command& cmd) {
         int& method = s_entitiesMethod;
-        ZVDBController::ResetPositionMethod(method);
+        zv_create::ResetPositionMethod(method);
         const bool associative = cmd.id == kFromEntities;
         double distance = 1.0;
         int count = 1;
@@ -305,7 +305,7 @@ bool ZVPlaneCommands::OnPlaneEntities(ZVDBController& controller, unsigned id) {
 bool ZVPlaneCommands::OnPlaneThreePositions(ZVDBController& controller, unsigned id) {
     return zv_create::Run(controller, id, [](Command& cmd) {
         int& method = s_positionsMethod;
-        ZVDBController::ResetPositionMethod(method);
+        zv_create::ResetPositionMethod(method);
         const bool associative = cmd.id == kThreePositions;
         const unsigned prompts[3] = {kPos1, kPos2, kPos3};
         Unused unused;

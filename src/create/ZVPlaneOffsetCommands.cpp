@@ -55,7 +55,7 @@ void ZVPlaneOffsetCommands::Uninstall() {
 bool ZVPlaneOffsetCommands::OnPlaneEntityPosition(ZVDBController& controller, unsigned id) {
     return zv_create::Run(controller, id, [](Command& cmd) {
         int& method = s_method;
-        ZVDBController::ResetPositionMethod(method);
+        zv_create::ResetPositionMethod(method);
         const bool associative = cmd.id == kEntityPosition;
         zv_ptr<ZVEntity> entity;
         ZVDrawInst* inst = nullptr;

@@ -190,7 +190,7 @@ void ZVPointCommands::Uninstall() {
 bool ZVPointCommands::OnPointPosition(ZVDBController& controller, unsigned id) {
     return zv_create::Run(controller, id, [](Command& cmd) {
         int& method = s_positionMethod;
-        ZVDBController::ResetPositionMethod(method);
+        zv_create::ResetPositionMethod(method);
         const std::string prompt = Command::Text(kPositionPrompt);
         ZVCommandChain chain;
         while (chain.Running()) {
@@ -479,7 +479,7 @@ bool ZVPointCommands::OnPointArcAngle(ZVDBController& controller, unsigned id) {
 bool ZVPointCommands::OnPointMidpoint(ZVDBController& controller, unsigned id) {
     return zv_create::Run(controller, id, [](Command& cmd) {
         int& method = s_midpointMethod;
-        ZVDBController::ResetPositionMethod(method);
+        zv_create::ResetPositionMethod(method);
         const std::string first = Command::Text(kFirstPrompt), second = Command::Text(kSecondPrompt);
         ZVCoord p1, p2;
         ZVCommandChain chain;

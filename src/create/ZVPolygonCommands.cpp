@@ -302,7 +302,7 @@ int ZVPolygonCommands::CreateRectangle(ZVCoord lowerLeft, double width, double h
 bool ZVPolygonCommands::OnPolygon(ZVDBController& controller, unsigned id) {
     return zv_create::Run(controller, id, [](Command& cmd) {
         int& method = s_polygonMethod;
-        ZVDBController::ResetPositionMethod(method);
+        zv_create::ResetPositionMethod(method);
         const bool polyline = cmd.id == kPolygonPolyline;
         int sides = 6, option = 1, filledOption = 1;
         double angle = 0.0, size = 0.5, length = 1.0;
@@ -467,7 +467,7 @@ bool ZVPolygonCommands::OnPolygon(ZVDBController& controller, unsigned id) {
 bool ZVPolygonCommands::OnRectangleCorners(ZVDBController& controller, unsigned id) {
     return zv_create::Run(controller, id, [](Command& cmd) {
         int& method = s_cornersMethod;
-        ZVDBController::ResetPositionMethod(method);
+        zv_create::ResetPositionMethod(method);
         const bool rounded = cmd.id == kRoundedRectangle;
         double radius = 0.1;
         const ZVDefaultDouble keepRadius("RectangleRadius", radius);
@@ -531,7 +531,7 @@ bool ZVPolygonCommands::OnRectangleCorners(ZVDBController& controller, unsigned 
 bool ZVPolygonCommands::OnPolyRectangleCorners(ZVDBController& controller, unsigned id) {
     return zv_create::Run(controller, id, [](Command& cmd) {
         int& method = s_polyCornersMethod;
-        ZVDBController::ResetPositionMethod(method);
+        zv_create::ResetPositionMethod(method);
         const std::string first = Command::Text(kFirstCornerPrompt),
                           second = Command::Text(kSecondCornerPrompt);
         ZVCoord a, b;
@@ -589,7 +589,7 @@ Events AskSize(Command& cmd, ZVCoord& size, int& code) {
 bool ZVPolygonCommands::OnRectangleAnchor(ZVDBController& controller, unsigned id) {
     return zv_create::Run(controller, id, [](Command& cmd) {
         int& method = s_anchorMethod;
-        ZVDBController::ResetPositionMethod(method);
+        zv_create::ResetPositionMethod(method);
         const bool rounded = cmd.id == kAnchorRoundedRectangle;
         double radius = 0.1;
         int code = 7;
@@ -671,7 +671,7 @@ bool ZVPolygonCommands::OnRectangleAnchor(ZVDBController& controller, unsigned i
 bool ZVPolygonCommands::OnPolyRectangleAnchor(ZVDBController& controller, unsigned id) {
     return zv_create::Run(controller, id, [](Command& cmd) {
         int& method = s_polyAnchorMethod;
-        ZVDBController::ResetPositionMethod(method);
+        zv_create::ResetPositionMethod(method);
         int code = 7;
         const ZVDefaultInt keepCode("RectangleAnchor", code);
         if (code < 1 || code > 9) code = 7;

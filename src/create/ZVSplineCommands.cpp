@@ -97,7 +97,7 @@ void ZVSplineCommands::Uninstall() {
 bool ZVSplineCommands::OnSpline(ZVDBController& controller, unsigned id) {
     return zv_create::Run(controller, id, [](Command& cmd) {
         int& method = s_method;
-        ZVDBController::ResetPositionMethod(method);
+        zv_create::ResetPositionMethod(method);
         const bool threeD = cmd.id == kOpen3D || cmd.id == kClosed3D || cmd.id == kPoints3D;
         const bool closed = cmd.id == kClosed2D || cmd.id == kClosed3D;
         const bool points = cmd.id == kPoints2D || cmd.id == kPoints3D;

@@ -117,7 +117,7 @@ void ZVTanCircleCommands::Uninstall() {
 bool ZVTanCircleCommands::OnCircleCenterTangent(ZVDBController& controller, unsigned id) {
     return zv_create::Run(controller, id, [](Command& cmd) {
         int& method = s_centreMethod;
-        ZVDBController::ResetPositionMethod(method);
+        zv_create::ResetPositionMethod(method);
         const bool arc = cmd.id == kArcCentreTangent;
         double startDeg = 0, endDeg = 360;
         const ZVDefaultDouble keepStart("CircleCenterTanStart", startDeg);

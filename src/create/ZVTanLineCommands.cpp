@@ -79,7 +79,7 @@ void ZVTanLineCommands::Uninstall() {
 bool ZVTanLineCommands::OnLineTanPerp(ZVDBController& controller, unsigned id) {
     return zv_create::Run(controller, id, [](Command& cmd) {
         int& method = s_positionMethod;
-        ZVDBController::ResetPositionMethod(method);
+        zv_create::ResetPositionMethod(method);
         const Conditions c = ConditionsOf(cmd.id);
         const std::string firstPrompt = Command::Text(c.firstPrompt),
                           secondPrompt = Command::Text(c.secondPrompt);

@@ -73,7 +73,7 @@ void ZVVectorCommands::Uninstall() {
 bool ZVVectorCommands::OnVectorTwoPositions(ZVDBController& controller, unsigned id) {
     return zv_create::Run(controller, id, [](Command& cmd) {
         int& method = s_twoPositionsMethod;
-        ZVDBController::ResetPositionMethod(method);
+        zv_create::ResetPositionMethod(method);
         ZVCoord first, second;
         ZVCommandChain chain;
         while (chain.Running()) {
@@ -110,7 +110,7 @@ bool ZVVectorCommands::OnVectorTwoPositions(ZVDBController& controller, unsigned
 bool ZVVectorCommands::OnVectorComponents(ZVDBController& controller, unsigned id) {
     return zv_create::Run(controller, id, [](Command& cmd) {
         int& method = s_componentsMethod;
-        ZVDBController::ResetPositionMethod(method);
+        zv_create::ResetPositionMethod(method);
         ZVCoord base;
         ZVCommandChain chain;
         while (chain.Running()) {

@@ -24,6 +24,7 @@
 #include <iterator>
 #include <new>
 #include <sstream>
+#include <unordered_map>
 #include <utility>
 
 namespace {
@@ -437,6 +438,23 @@ void ZVMLInterpreter::Run::DoModuleFunction(std::string_view text) {
         Fail("the module reference " + reference.substr(0, 80) + " cannot run: " + reason);
 }
 
+// The statement of the keyword (any case), or null: looked up by its upper-case spelling, the first
+// of the table's entries where two share one.
+const ZVMLInterpreter::Run::Command* ZVMLInterpreter::Run::FindCommand(std::string_view word) {
+    static const std::unordered_map<std::string_view, const Command*> byKeyword = [] {
+        std::unordered_map<std::string_view, const Command*> map;
+        for (const Command& c : kCommands) map.emplace(c.keyword, &c);
+        return map;
+    }();
+    static constexpr std::size_t kLongest = 32;
+    if (word.empty() || word.size() > kLongest) return nullptr;
+    char upper[kLongest];
+    for (std::size_t i = 0; i < word.size(); ++i)
+        upper[i] = word[i] >= 'a' && word[i] <= 'z' ? static_cast<char>(word[i] - 'a' + 'A') : word[i];
+    const auto it = byKeyword.find(std::string_view(upper, word.size()));
+    return it == byKeyword.end() ? nullptr : it->second;
+}
+
 // A statement counts as completed once it has ended without an error.
 ZVMLInterpreter::Run::Flow ZVMLInterpreter::Run::CarryText(std::string_view text, std::size_t index,
                                                            std::size_t& next) {
@@ -506,12 +524,10 @@ ZVMLInterpreter::Run::Flow ZVMLInterpreter::Run::Dispatch(std::string_view text,
             DoSet(text);
             return Flow::Next;
         }
-        for (const Command& c : kCommands) {
-            if (SameWord(word, c.keyword)) {
-                keyword_ = c.keyword;
-                (this->*c.handler)(rest);
-                return Flow::Next;
-            }
+        if (const Command* c = FindCommand(word)) {
+            keyword_ = c->keyword;
+            (this->*c->handler)(rest);
+            return Flow::Next;
         }
     }
     double value = 0.0;

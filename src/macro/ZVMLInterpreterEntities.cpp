@@ -1,6 +1,8 @@
 // ZVMLInterpreter's run: the statements that build geometry, levels and composites. Each one
 // makes its entity the way the C++ API does (created in the part's store, added to its level)
-// and makes it the last entity (LASTENT, @lastent).
+// and makes it the last entity (LASTENT, @lastent). A geometry statement that leaves out its
+// attribute arguments builds with the part's active attributes, as the command that recorded it
+// did; -1 or 255 leaves an attribute to the level, and so does a composite's short form.
 #include "base/ZVResultCode.h"
 #include "core/ZVMath.h"
 #include "entities/object/ZVAttrib.h"
@@ -35,7 +37,16 @@ unsigned char AttribByte(int v) {
     return v < 0 ? 255 : static_cast<unsigned char>(v);
 }
 
+// An attribute argument the statement leaves out: the part's active attribute, as a command that
+// records its statement without attributes builds with (ActiveOr).
+constexpr int kActive = -2;
+
 }  // namespace
+
+// The attribute argument, or kActive when the statement leaves it out.
+int ZVMLInterpreter::Run::ActiveOr(std::size_t i) {
+    return Given(i) ? Int(i) : kActive;
+}
 
 // Frame codes: 1 (or none) world coordinates, 9 the frame of the last MATRIXA, 0 the active
 // construction plane, 10 and up a matrix handle of the run.
@@ -82,17 +93,17 @@ ZVLevel* ZVMLInterpreter::Run::LevelArg(std::size_t i) {
 }
 
 // A value the part cannot hold is refused with the code the attribute record gives it (29), rather
-// than stored as some other value.
+// than stored as some other value. A value left out (kActive) is the part's active one.
 ZVEntityAttrib ZVMLInterpreter::Run::Attributes(int colour, int style, int pen, int width) {
     const int values[] = {colour, style, pen, width};
     for (const int v : values)
-        if (v < -1 || v > 255)
+        if (v != kActive && (v < -1 || v > 255))
             Fail(std::string(keyword_) + ": attribute value " + std::to_string(v) + " is out of range");
     const auto refuse = [&](const char* what, int v, const char* range) {
         Fail(std::string(keyword_) + ": " + what + " " + std::to_string(v) + " is not " + range + " (code " +
              std::to_string(kZVInvalid) + ")");
     };
-    const auto given = [](int v) { return v != -1 && v != 255; };
+    const auto given = [](int v) { return v != -1 && v != 255 && v != kActive; };
     if (given(colour) && !ZVAttrib::ValidColor(AttribByte(colour)))
         refuse("colour", colour, "a palette colour (0 to 63)");
     if (given(style) && !ZVAttrib::ValidStyle(AttribByte(style)))
@@ -100,11 +111,17 @@ ZVEntityAttrib ZVMLInterpreter::Run::Attributes(int colour, int style, int pen, 
     if (given(pen) && !ZVAttrib::ValidPen(AttribByte(pen))) refuse("pen", pen, "a pen (1 to 8)");
     if (given(width) && !ZVAttrib::ValidWidth(AttribByte(width)))
         refuse("line width", width, "a line width (an odd number from 1 to 15)");
+    ZVEntityAttrib active;
+    if (colour == kActive || style == kActive || pen == kActive || width == kActive)
+        doc_.HandleAttrib(active, nullptr, true);
+    const auto byte = [](int v, unsigned char activeValue) {
+        return v == kActive ? activeValue : AttribByte(v);
+    };
     ZVEntityAttrib a;
-    a.basic.colour = AttribByte(colour);
-    a.basic.style = AttribByte(style);
-    a.basic.pen = AttribByte(pen);
-    a.basic.width = AttribByte(width);
+    a.basic.colour = byte(colour, active.basic.colour);
+    a.basic.style = byte(style, active.basic.style);
+    a.basic.pen = byte(pen, active.basic.pen);
+    a.basic.width = byte(width, active.basic.width);
     return a;
 }
 
@@ -140,7 +157,7 @@ void ZVMLInterpreter::Run::DoLine(std::string_view text) {
     const ZVCoord a(Number(0), Number(1), Number(2)), b(Number(3), Number(4), Number(5));
     const ZVMatrix m = Frame(6);
     ZVLevel* level = LevelArg(7);
-    const ZVEntityAttrib attrib = Attributes(IntOr(8, 255), IntOr(9, 255), IntOr(12, 255), IntOr(13, 255));
+    const ZVEntityAttrib attrib = Attributes(ActiveOr(8), ActiveOr(9), ActiveOr(12), ActiveOr(13));
     // Kept, as a replayed part may hold such a line; the user learns of it.
     if (a == b) Notice(std::string(keyword_) + ": both ends are the same point; the line has no length");
     ZVStore& store = doc_.GetGDoc();
@@ -155,7 +172,10 @@ void ZVMLInterpreter::Run::DoPoint(std::string_view text) {
     ZVCoord p(Number(0), Number(1), Number(2));
     Frame(3).Multiply(p);
     ZVLevel* level = LevelArg(4);
-    const ZVEntityAttrib attrib = Attributes(IntOr(5, 255), 255, IntOr(8, 255), 255);
+    // The statement carries no style or width: an export (colour and pen written) leaves them to
+    // the level as the exported point had them; a command's statement takes the active ones.
+    const int unwritten = Given(5) || Given(8) ? 255 : kActive;
+    const ZVEntityAttrib attrib = Attributes(ActiveOr(5), unwritten, ActiveOr(8), unwritten);
     Place(doc_.GetGDoc().create<ZVPoint>(nullptr, attrib, p), level, 6);
 }
 
@@ -166,7 +186,7 @@ void ZVMLInterpreter::Run::DoCircle(std::string_view text) {
     if (!(r > 0)) Fail(Which(3) + ": the radius must be positive");
     const ZVMatrix m = Frame(4);
     ZVLevel* level = LevelArg(5);
-    const ZVEntityAttrib attrib = Attributes(IntOr(6, 255), IntOr(7, 255), IntOr(10, 255), IntOr(11, 255));
+    const ZVEntityAttrib attrib = Attributes(ActiveOr(6), ActiveOr(7), ActiveOr(10), ActiveOr(11));
     Place(doc_.GetGDoc().create<ZVArc>(nullptr, attrib, m, x, y, z, r, 0.0, 2 * ZVMath::PI), level, 8);
 }
 
@@ -181,7 +201,7 @@ void ZVMLInterpreter::Run::DoArc(std::string_view text) {
     if (sweep <= 0) sweep = 2 * ZVMath::PI;
     const ZVMatrix m = Frame(6);
     ZVLevel* level = LevelArg(7);
-    const ZVEntityAttrib attrib = Attributes(IntOr(8, 255), IntOr(9, 255), IntOr(12, 255), IntOr(13, 255));
+    const ZVEntityAttrib attrib = Attributes(ActiveOr(8), ActiveOr(9), ActiveOr(12), ActiveOr(13));
     Place(doc_.GetGDoc().create<ZVArc>(nullptr, attrib, m, x, y, z, r, start, sweep), level, 10);
 }
 
@@ -194,7 +214,7 @@ void ZVMLInterpreter::Run::DoConic(std::string_view text) {
     const double sx = Number(6), sy = Number(7), ex = Number(8), ey = Number(9);
     const ZVMatrix m = Frame(11);
     ZVLevel* level = LevelArg(12);
-    const ZVEntityAttrib attrib = Attributes(IntOr(13, 255), IntOr(14, 255), IntOr(17, 255), IntOr(18, 255));
+    const ZVEntityAttrib attrib = Attributes(ActiveOr(13), ActiveOr(14), ActiveOr(17), ActiveOr(18));
     // The ends are written as the world x and y of points in the conic's plane: their z is found on
     // the plane again (a plane seen edge-on from above keeps its origin's z).
     double v[16];
@@ -232,7 +252,7 @@ void ZVMLInterpreter::Run::DoPolyline(std::string_view text) {
     if (kind < 1 || kind > 3) Fail(Which(2) + ": kind 1, 2 or 3 expected");
     const ZVMatrix m = Frame(3);
     ZVLevel* level = LevelArg(4);
-    ZVEntityAttrib attrib = Attributes(IntOr(5, 255), IntOr(6, 255), IntOr(9, 255), IntOr(10, 255));
+    ZVEntityAttrib attrib = Attributes(ActiveOr(5), ActiveOr(6), ActiveOr(9), ActiveOr(10));
     if (Given(11) || Given(12) || Given(13)) {
         const int r = IntOr(11, 0), g = IntOr(12, 0), b = IntOr(13, 0);
         for (const int c : {r, g, b})
@@ -270,7 +290,7 @@ void ZVMLInterpreter::Run::DoSpline(std::string_view text) {
              " coefficients, the array holds " + std::to_string(coeffs.size()));
     const ZVMatrix m = Frame(3);
     ZVLevel* level = LevelArg(4);
-    const ZVEntityAttrib attrib = Attributes(IntOr(5, 255), IntOr(6, 255), IntOr(9, 255), IntOr(10, 255));
+    const ZVEntityAttrib attrib = Attributes(ActiveOr(5), ActiveOr(6), ActiveOr(9), ActiveOr(10));
     const g_array<double> values(coeffs.begin(), coeffs.end());
     Place(doc_.GetGDoc().create<ZVSpline>(nullptr, attrib, m, is3D, closed, values), level, 7);
 }
@@ -306,7 +326,7 @@ void ZVMLInterpreter::Run::DoNurbs(std::string_view text) {
     }
     const ZVMatrix m = Frame(11);
     ZVLevel* level = LevelArg(12);
-    const ZVEntityAttrib attrib = Attributes(IntOr(13, 255), IntOr(14, 255), IntOr(17, 255), IntOr(18, 255));
+    const ZVEntityAttrib attrib = Attributes(ActiveOr(13), ActiveOr(14), ActiveOr(17), ActiveOr(18));
     Place(doc_.GetGDoc().create<ZVNURBSpline>(nullptr, attrib, m, degree, rational, closed, knots, controls),
           level, 15);
 }

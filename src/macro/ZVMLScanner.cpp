@@ -3,10 +3,12 @@
 #include "base/ZVNumText.h"
 #include "base/ZVResultCode.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -97,6 +99,16 @@ constexpr Keyword kKeywords[] = {
     {"TAN", ZVMLTokenKind::Function, ZVMLFn_Tan},
     {"TANH", ZVMLTokenKind::Function, ZVMLFn_Tanh},
 };
+
+// The keywords by their first letter: a word is compared with the few that could be it.
+const std::array<std::vector<const Keyword*>, 26>& KeywordsByLetter() {
+    static const std::array<std::vector<const Keyword*>, 26> index = [] {
+        std::array<std::vector<const Keyword*>, 26> byLetter;
+        for (const Keyword& k : kKeywords) byLetter[static_cast<std::size_t>(k.word[0] - 'A')].push_back(&k);
+        return byLetter;
+    }();
+    return index;
+}
 
 bool SameWord(std::string_view word, const char* keyword) {
     std::size_t i = 0;
@@ -232,13 +244,16 @@ ZVMLToken ZVMLScanner::ScanWord() {
             while (!AtEnd(pos_) && text_[pos_] != '\n') ++pos_;
             return ZVMLToken{};
         }
-        for (const Keyword& k : kKeywords) {
-            if (SameWord(word, k.word)) {
-                ZVMLToken t;
-                t.kind = k.kind;
-                t.code = k.code;
-                t.text = std::string(word);
-                return t;
+        const char first = Upper(word.empty() ? '\0' : word[0]);
+        if (first >= 'A' && first <= 'Z') {
+            for (const Keyword* k : KeywordsByLetter()[static_cast<std::size_t>(first - 'A')]) {
+                if (SameWord(word, k->word)) {
+                    ZVMLToken t;
+                    t.kind = k->kind;
+                    t.code = k->code;
+                    t.text = std::string(word);
+                    return t;
+                }
             }
         }
     }

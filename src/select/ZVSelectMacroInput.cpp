@@ -122,6 +122,10 @@ int ZVSelectMacroInput::GetPlane(ZVPartDoc& doc, const std::string& prompt, ZVMa
 int ZVSelectMacroInput::GetEntity(ZVPartDoc& doc, const std::string& prompt, unsigned long flags,
                                   zv_ptr<ZVEntity>& entity, ZVDrawInst*& inst, int& segment,
                                   double& parameter) {
+    // An answer names the entity by its ID (with the segment and parameter of the pick), as in a
+    // run without the program's prompts: a recorded pick does not depend on where a view would
+    // show the entity, and a point would be clicked in a view the run may not have.
+    if (player_ && player_->AnswerIsNext()) return kNotProvided;
     return doc.GetOneEntity(prompt.c_str(), entity, inst, flags, &segment, &parameter);
 }
 

@@ -5,7 +5,8 @@
 // wait on the run's answers, played as an input script; with no answers its prompts end as
 // escaped, and the run stops naming the statement. GETPOS, GETENT and GENSEL ask the part's own
 // position and entity prompts and its general selection; the smart cursor's settings go through
-// its setters.
+// its setters. An answer step (not a click) at GETENT names the entity by its ID, as in a run
+// without the prompts.
 #include "app/commands/ZVMacroInput.h"
 
 #include <memory>

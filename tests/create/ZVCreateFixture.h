@@ -119,6 +119,13 @@ protected:
             EXPECT_EQ(a.GetStyle(), b.GetStyle());
             EXPECT_EQ(a.GetWidth(), b.GetWidth());
             EXPECT_EQ(a.GetPen(), b.GetPen());
+            // Own or inherited alike, and drawn alike.
+            EXPECT_TRUE(a.GetAttrib() == b.GetAttrib());
+            EXPECT_EQ(a.GetNetColor(), b.GetNetColor());
+            EXPECT_EQ(a.GetNetStyle(), b.GetNetStyle());
+            EXPECT_EQ(a.GetNetWidth(), b.GetNetWidth());
+            EXPECT_EQ(a.GetNetPen(), b.GetNetPen());
+            EXPECT_EQ(a.DrawnFillColor(), b.DrawnFillColor());
             if (const auto* pa = dynamic_cast<const ZVPoint*>(&a)) {
                 const auto* pb = dynamic_cast<const ZVPoint*>(&b);
                 EXPECT_LT((pa->GetWorldCoord() - pb->GetWorldCoord()).Magnitude(), 1e-9);

@@ -338,3 +338,88 @@ TEST_F(LineCommands, LineAtAnAngleFromAPosition) {
         ExpectSame({Built()[had]}, {Built()[had + 1]});
     }
 }
+
+// The position prompts of 40996, 41001 and 41006 ask for the position of the lines, in the texts
+// their input recordings ask again with (not another command's prompt of the same number).
+TEST_F(LineCommands, HorizontalAndVerticalLinesAskForTheirPosition) {
+    const std::string prompt = ZVWinApp::LoadString(ZVLineCommands::kThroughPrompt);
+    EXPECT_NE(prompt.find("position"), std::string::npos) << prompt;
+    EXPECT_EQ(prompt.find("embedded"), std::string::npos) << prompt;
+    for (const unsigned command : {40996u, 41001u, 41006u}) {
+        SCOPED_TRACE(command);
+        StartRecording(true);
+        Run("command " + std::to_string(command) + "\nclick active 2 3 0\nescape\n");
+        const std::string recorded = Recorded();
+        EXPECT_NE(recorded.find("\"" + prompt + "\""), std::string::npos) << recorded;
+    }
+}
+
+// A line deleted between its pick and the build: 10432, and the line is asked for again; the next
+// pick builds as usual.
+TEST_F(LineCommands, ALineDeletedBetweenItsPickAndTheBuildIsAskedForAgain) {
+    ZVLine* doomed = AddLine({10, 0, 0}, {10, 4, 0});
+    before = Entities();
+    bool deleted = false;
+    // While the position after the pick waits, the line is deleted.
+    wait.onWait = [&] {
+        if (deleted || !Player() || Player()->StepsRun() != 2) return;
+        deleted = true;
+        level->remove_entity(doomed);
+        g_forget(doomed);
+    };
+    Run("command 40995\nclick active 10 2 0\nclick active 12 2 0\nclick active 3 1 0\nclick active 5 5 0\n"
+        "escape\n");
+    wait.onWait = nullptr;
+    EXPECT_TRUE(deleted);
+    EXPECT_EQ(Player()->Error(), "");
+    EXPECT_EQ(Messages(), std::vector<std::string>{ZVWinApp::LoadString(ZVLineCommands::kLineGone)});
+    // The deleted line went; the line parallel to LineB (0, 4)-(4, 0) through (5, 5) came.
+    const std::vector<ZVEntity*> now = Entities();
+    ASSERT_EQ(now.size(), before.size());
+    auto* made = dynamic_cast<ZVLine*>(now.back());
+    ASSERT_TRUE(made);
+    const ZVCoord d = made->GetWorldEnd() - made->GetWorldStart();
+    EXPECT_NEAR(d.x() + d.y(), 0.0, 1e-9);
+    EXPECT_NEAR(made->GetWorldStart().x() + made->GetWorldStart().y(), 10.0, 1e-9);
+}
+
+// A part switch while 40994 waits for its second position ends the command, which starts again in
+// the part now active with the position method it had: key-in, whose fields the script types there.
+TEST_F(LineCommands, APartSwitchRestartsTheCommandInTheOtherPartWithItsMethod) {
+    // Without "MaintainMenuDefaults" a command chosen anew starts with the first method.
+    const bool maintained = ZVWinApp::s_bMaintainDefaults;
+    ZVWinApp::s_bMaintainDefaults = false;
+    ZVPartDoc other;
+    ZVLevel* otherLevel = other.GetGDoc().create<ZVLevel>(nullptr, "Geometry", 1, true, true, true);
+    other.GetDatabase()->AddLevel(otherLevel);
+    ASSERT_EQ(other.SetActiveLevel(otherLevel, nullptr), 0);
+    ZVDBController otherController;
+    otherController.SetPartDoc(&other);
+    bool switched = false;
+    // Once the first position is keyed in, the other part becomes the active one.
+    wait.onWait = [&] {
+        if (switched || !Player() || Player()->StepsRun() != 6) return;
+        switched = true;
+        core.RemoveController(&controller);
+        core.AddController(&otherController);
+        frame.SetActivePartDoc(&other);
+        core.PostEvent(EvDeactivate);
+    };
+    Run("command 40994\nmenu 9\ntype 1 7\ntype 2 7\ntype 3 0\naccept\nhold\n"
+        "type 1 1\ntype 2 2\ntype 3 0\naccept\ntype 1 5\ntype 2 2\ntype 3 0\naccept\nescape\n");
+    wait.onWait = nullptr;
+    const std::string error = Player()->Error();
+    core.RemoveController(&otherController);
+    core.AddController(&controller);
+    frame.SetActivePartDoc(doc.get());
+    EXPECT_TRUE(switched);
+    EXPECT_EQ(error, "");
+    EXPECT_TRUE(Built().empty());
+    ASSERT_EQ(otherLevel->entities().size(), 1u);
+    auto* line = dynamic_cast<ZVLine*>(otherLevel->entities()[0]);
+    ASSERT_TRUE(line);
+    EXPECT_LT((line->GetWorldStart() - ZVCoord(1, 2, 0)).Magnitude(), 1e-9);
+    EXPECT_LT((line->GetWorldEnd() - ZVCoord(5, 2, 0)).Magnitude(), 1e-9);
+    ZVLineCommands::s_twoPointsMethod = 0;  // the family's method lives for the run: not for the next test
+    ZVWinApp::s_bMaintainDefaults = maintained;
+}

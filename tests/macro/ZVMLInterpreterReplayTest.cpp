@@ -442,3 +442,41 @@ TEST_F(ZVMLInterpreterReplayTest, InputStatementsTakeTheirAnswersInOrder) {
     ASSERT_FALSE(picky.RunText("GET3DBL \"Point\"\n", "input.zvm").ok());
     EXPECT_NE(picky.ErrorReason().find("does not hold 3 numbers"), std::string::npos) << picky.ErrorReason();
 }
+
+// A statement that leaves out its attributes builds with the part's active ones, as the command
+// that recorded it did; -1 or 255 leaves an attribute to the level; a composite's short form is
+// all inherited.
+TEST_F(ZVMLInterpreterReplayTest, LeftOutAttributesAreTheActiveOnesAndMinusOneInherits) {
+    ZVLevel* level = MakeLevel(doc, 4);
+    ASSERT_EQ(doc.SetActiveLevel(level, nullptr), 0);
+    doc.SetActiveColor(9, true);
+    doc.SetActiveStyle(3, true);
+    doc.SetActivePen(6, true);
+    doc.SetActiveWidth(5, true);
+    ZVMLInterpreter interpreter(doc);
+    ASSERT_TRUE(interpreter
+                    .RunText("LINE 0,0,0, 1,0,0, 1\n"
+                             "ARC 0,0,0, 1, 0, 90\n"
+                             "POINT 2, 2, 0\n"
+                             "LINE 0,0,0, 0,1,0, 1, , -1, 255, 0, 0, -1, -1\n"
+                             "LINE 0,0,0, 0,0,1, 1, , 2\n"
+                             "CLEAR hC\nHENTITY hC\nCOMPOSITE hC, \"C\", 1, \n",
+                             "active.zvm")
+                    .ok())
+        << interpreter.ErrorReason();
+    const std::vector<ZVEntity*> made = level->entities();
+    ASSERT_EQ(made.size(), 6u);
+    for (std::size_t k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(made[k]->GetAttrib(), ZVAttrib(9, 3, 5, 6, 0, 0, 0, 0));
+    }
+    EXPECT_EQ(made[2]->GetNetColor(), 9);  // a point: colour and pen
+    EXPECT_EQ(made[2]->GetNetPen(), 6);
+    // Left to the level.
+    for (const unsigned char flags : {made[3]->GetAttrib().GetColorFlags(), made[3]->GetAttrib().GetStyleFlags(),
+                                      made[3]->GetAttrib().GetPenFlags(), made[3]->GetAttrib().GetWidthFlags(),
+                                      made[5]->GetAttrib().GetColorFlags(), made[5]->GetAttrib().GetPenFlags()})
+        EXPECT_EQ(flags & ZVAttrib::kInherit, ZVAttrib::kInherit);
+    // Given colour, the rest active.
+    EXPECT_EQ(made[4]->GetAttrib(), ZVAttrib(2, 3, 5, 6, 0, 0, 0, 0));
+}

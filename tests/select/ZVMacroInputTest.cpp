@@ -3,6 +3,9 @@
 // escapes, answers used up, older answers files, and statements with wrong arguments.
 #include "app/frame/ZVHeadlessFrame.h"
 #include "app/commands/ZVInputScript.h"
+#include "entities/object/ZVEntity.h"
+#include "entities/structure/ZVLevel.h"
+#include "entities/variables/ZVMLSystemVars.h"
 #include "select/ZVSelectMacroInput.h"
 #include "tests/macro/ZVMLInterpreterTestKit.h"
 
@@ -107,6 +110,32 @@ TEST_F(ZVMacroInputTest, AnOlderAnswersFileAnswersThePrompts) {
     EXPECT_EQ(Number("pz"), 3);
     EXPECT_EQ(Number("escaped"), 14);
     EXPECT_EQ(Number("key"), 2);
+}
+
+// A recorded pick asked again in a run of its own is answered by the entity's ID, with the segment
+// and parameter of the pick; an ID the part does not have stops the run naming it.
+TEST_F(ZVMacroInputTest, AnEntityPickIsAnsweredByTheEntitysID) {
+    ASSERT_TRUE(Run("LINE 0, 0, 0, 4, 0, 0\nLINE 0, 0, 0, 0, 4, 0\n").ok()) << interp->ErrorReason();
+    ZVLevel* level = doc.GetActiveLevel(false);
+    ASSERT_TRUE(level && level->entities().size() == 2u);
+    const unsigned long second = level->entities()[1]->GetID();
+    const std::string pick =
+        "CLEAR e, ei, es, ep\nHENTITY e\nHDRAWINST ei\nINT es\nDOUBLE ep\n"
+        "GETENT \"Pick a line\", e, ei, 0, 0, 1, 0, 1\nINT err = @error\nes = @selsnum\nep = @selpval\n"
+        "DOUBLE len\nENTLENGTH e, len\n";
+    ZVStatus st = RunWith(pick, std::to_string(second) + ", 1, 0.25\n");
+    ASSERT_TRUE(st.ok()) << st.error().message;
+    EXPECT_EQ(Number("err"), 0);
+    EXPECT_EQ(Number("es"), 1);
+    EXPECT_EQ(Number("ep"), 0.25);
+    EXPECT_EQ(Number("len"), 4);
+    zv_ptr<ZVEntity> last;
+    ZVMLSystemVars::GetLastEntity(last);
+    EXPECT_EQ(last.get(), level->entities()[1]);
+
+    st = RunWith(pick, "99999\n");
+    ASSERT_FALSE(st.ok());
+    EXPECT_EQ(st.error().message, "test.zvm:6: GETENT: the part has no entity with ID 99999");
 }
 
 TEST_F(ZVMacroInputTest, AnswersUsedUpOrWrongStopTheRunNamingBothLines) {

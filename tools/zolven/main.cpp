@@ -14,6 +14,7 @@
 #include "ui/ZVModalScope.h"
 #include "ui/ZVQtMessageBoxes.h"
 #include "create/ZVCreateCommands.h"
+#include "dialog/controls/ZVFillColourChooser.h"
 #include "verify/ZVVerifyCommands.h"
 
 #include <QApplication>
@@ -67,6 +68,7 @@ int main(int argc, char** argv) {
     // The measuring commands of the parts.
     // The geometry creation commands of the parts.
     ZVCreateCommands::Install();
+    ZVFillColourChooser::Install();  // the polygon fill's colour through the colour dialog
     ZVVerifyCommands::Install();
     if (!app.InitInstance()) {
         app.Shutdown();

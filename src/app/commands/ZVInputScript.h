@@ -38,7 +38,8 @@
 // accepts (as often as the bar needs to fill the other fields with their defaults); with no field
 // but menu buttons, a number presses that button and an empty text accepts the default choice; a
 // cursor question (no field, no menu button, no accept) gets a click at "x, y, z" in the active
-// view; a pause (no field, no menu button) is accepted without using the answer. In an answers
+// view; a pause (no field, no menu button) is accepted without using the answer. A macro's entity
+// pick (GETENT) reads its answer as the entity's ID instead (ZVSelectMacroInput). In an answers
 // file an empty line is an empty answer (the default); in a script a blank line is skipped, so an
 // empty answer there is written "answer".
 //
@@ -157,6 +158,10 @@ public:
     // For questions that read an answer's text instead of waiting in a prompt: the next step,
     // taken, when it is an answer or the escape step; null (nothing taken) otherwise.
     const ZVInputStep* TakeAnswer();
+    // Whether the next step is an answer (not the escape step), without taking it.
+    bool AnswerIsNext() const {
+        return !Finished() && script_.Steps()[next_].kind == ZVInputStep::Kind::Answer;
+    }
 
     bool Finished() const { return next_ >= script_.Steps().size() || stopped_; }
     std::size_t StepsRun() const { return next_; }

@@ -25,7 +25,7 @@ namespace {
 
 constexpr unsigned kCannotCreate = 359;
 constexpr unsigned kCannotPaste = 361;
-constexpr unsigned kPickObjectPrompt = 10027;
+constexpr unsigned kPickObjectPrompt = 374;
 constexpr unsigned kNoObjectThere = 364;
 constexpr int kNotMade = 29;
 

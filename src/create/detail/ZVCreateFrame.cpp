@@ -36,14 +36,38 @@ ZVLevel* Command::Level() const {
     return level;
 }
 
+namespace {
+// The command that a part switch ended, to be restarted in the part now active; 0 for none.
+unsigned& RestartedByPartSwitch() {
+    static unsigned id = 0;
+    return id;
+}
+// Whether the running creation command is such a restart.
+bool& KeepingMethod() {
+    static bool keep = false;
+    return keep;
+}
+}  // namespace
+
 bool Run(ZVDBController& controller, unsigned id, const std::function<void(Command&)>& body) {
     return controller.Run(id, ZVDBController::Form::Full, ZVDBController::Changes::Solids, [&] {
         ZVPartDoc* doc = controller.GetPartDoc();
         ZVMainFrameCore* frame = ZVMainFrameCore::Get();
         if (!doc || !frame) return;
+        struct Keep {
+            bool saved = KeepingMethod();
+            ~Keep() { KeepingMethod() = saved; }
+        } keep;
+        KeepingMethod() = RestartedByPartSwitch() == id;
+        RestartedByPartSwitch() = 0;
         Command command{controller, *frame, *doc, id};
         body(command);
+        if (frame->CommandEnding() == EvDeactivate) RestartedByPartSwitch() = id;
     });
+}
+
+void ResetPositionMethod(int& method) {
+    if (!KeepingMethod()) ZVDBController::ResetPositionMethod(method);
 }
 
 void Provide(std::initializer_list<unsigned> ids, void (*handler)(ZVDBController&, unsigned)) {

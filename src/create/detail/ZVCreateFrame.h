@@ -55,6 +55,11 @@ struct Command {
 // the final solids check. True when the body ran.
 bool Run(ZVDBController& controller, unsigned id, const std::function<void(Command&)>& body);
 
+// Resets a family's position method as ZVDBController::ResetPositionMethod does, except in a command
+// restarted because its part stopped being the active one: that one carries on in the part now
+// active with the method it had.
+void ResetPositionMethod(int& method);
+
 // Registers a family's ids with the database controllers (each id alone, so that withdrawing
 // finds them), and withdraws them.
 void Provide(std::initializer_list<unsigned> ids, void (*handler)(ZVDBController&, unsigned));

@@ -49,6 +49,7 @@ private:
         Handler handler;
     };
     static const Command kCommands[];
+    static const Command* FindCommand(std::string_view word);
 
     void Split(std::string_view text);
     void CollectLabels();
@@ -78,7 +79,9 @@ private:
     // ---- entities
     ZVMatrix Frame(std::size_t i);
     ZVLevel* LevelArg(std::size_t i);
-    ZVEntityAttrib Attributes(int colour, int style, int pen, int width);  // 255 or -1: inherited
+    // 255 or -1: inherited; an argument left out (ActiveOr): the part's active attribute.
+    ZVEntityAttrib Attributes(int colour, int style, int pen, int width);
+    int ActiveOr(std::size_t i);
     void Place(ZVEntity* entity, ZVLevel* level, std::size_t groupArg);
     ZVEntity* EntityVar(const std::string& name);
 

@@ -5,6 +5,8 @@
 #include "app/frame/ZVHeadlessFrame.h"
 #include "dialog/controls/ZVDrawItem.h"
 #include "dialog/controls/ZVEditColorWell.h"
+#include "dialog/controls/ZVFillColourChooser.h"
+#include "create/ZVPolygonCommands.h"
 #include "dialog/trees/ZVInPlaceEditOwner.h"
 #include "dialog/controls/ZVMultiColorWell.h"
 #include "dialog/controls/ZVPartColorWell.h"
@@ -183,6 +185,26 @@ class ZVEditColorWellTest : public ZVColorWellTest {
 protected:
     ~ZVEditColorWellTest() override { ZVEditColorWell::SetColorChooser({}); }
 };
+
+// The polygon command's fill question asks through the same dialog: it opens on the starting colour
+// (0x00BBGGRR), OK gives the chosen colour in that order, cancel gives none.
+TEST_F(ZVEditColorWellTest, ThePolygonFillAsksThroughTheColourDialog) {
+    ZVFillColourChooser::Install();
+    ASSERT_TRUE(ZVPolygonCommands::s_chooseColour);
+    std::vector<QColor> asked;
+    std::optional<QColor> answer = QColor(0x12, 0x34, 0x56);
+    ZVEditColorWell::SetColorChooser([&](QColor initial, QWidget*) {
+        asked.push_back(initial);
+        return answer;
+    });
+    EXPECT_EQ(ZVPolygonCommands::s_chooseColour(0x00CCBBAAu), std::optional<std::uint32_t>(0x00563412u));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], QColor(0xAA, 0xBB, 0xCC));
+    answer.reset();
+    EXPECT_EQ(ZVPolygonCommands::s_chooseColour(0x00CCBBAAu), std::nullopt);
+    ZVFillColourChooser::Uninstall();
+    EXPECT_FALSE(ZVPolygonCommands::s_chooseColour);
+}
 
 TEST_F(ZVEditColorWellTest, CancelChangesNothingAndOkStoresInCellAndTable) {
     std::vector<QColor> table = Table(16);
