@@ -21,7 +21,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
+#include <unordered_set>
 #include <unordered_map>
 
 namespace {
@@ -85,6 +87,29 @@ void main()
     }
 }
 )";
+
+// Pooled lines, and the points at their ends.
+const char* kLineVertexShader = R"(
+attribute vec3 position;
+uniform mat4 mvp;
+uniform float pointSize;
+void main()
+{
+    gl_Position = mvp * vec4(position, 1.0);
+    gl_PointSize = pointSize;
+}
+)";
+const char* kLineFragmentShader = R"(
+uniform vec3 color;
+void main()
+{
+    gl_FragColor = vec4(color, 1.0);
+}
+)";
+// Line pools: large enough that a scene of many segments draws from a few, small enough that a
+// driver gives one readily (12 bytes a vertex).
+constexpr int kPoolMinVertices = 1 << 16;
+constexpr int kPoolMaxVertices = 1 << 22;
 
 const char* kFragmentShader = R"(
 uniform vec3 color;
@@ -241,6 +266,49 @@ struct MeshBuilder {
     }
 };
 
+// A vertex buffer shared by the static segments that draw lines only: each holds its line pairs
+// in a range of its own, so that segments drawn one after the other with the same line state draw
+// in one call, and a segment made again writes only its range. A range is free again when its
+// segment's buffer goes; a frame draws only the ranges of what it reached, never a free one.
+struct LinePool {
+    QOpenGLBuffer buffer{QOpenGLBuffer::VertexBuffer};
+    int capacity = 0;          // vertices
+    int live = 0;              // vertices in ranges held
+    std::map<int, int> free_;  // first vertex -> count, apart and not touching
+
+    // First fit; false when no free range is long enough.
+    bool Take(int count, int& first)
+    {
+        for (auto it = free_.begin(); it != free_.end(); ++it) {
+            if (it->second < count) continue;
+            first = it->first;
+            const int rest = it->second - count;
+            free_.erase(it);
+            if (rest > 0) free_[first + count] = rest;
+            live += count;
+            return true;
+        }
+        return false;
+    }
+    void Give(int first, int count)
+    {
+        live -= count;
+        auto next = free_.lower_bound(first);
+        if (next != free_.end() && next->first == first + count) {
+            count += next->second;
+            next = free_.erase(next);
+        }
+        if (next != free_.begin()) {
+            auto before = std::prev(next);
+            if (before->first + before->second == first) {
+                before->second += count;
+                return;
+            }
+        }
+        free_[first] = count;
+    }
+};
+
 // One upload of a MeshBuilder: lines, edges (outlines, perimeters, hard, smooth) and markers in one buffer,
 // faces in another. The line and edge vertices are also kept here: patterned lines find where
 // along their pattern each vertex lies for every frame.
@@ -260,8 +328,34 @@ struct Buffer {
     bool smooth = true;               // how its faces were shaded
     std::vector<float> facePositions;  // object coordinates, three per corner: what casts shadows
     ZVGBox bounds;                     // of everything in it, object coordinates
+    // A static segment's lines only: its vertices go to a LinePool (`pool`, from vertex `first`),
+    // and its own buffer is made only where it is drawn alone (a pattern, hidden lines, no pool).
+    bool poolable = false;
+    std::shared_ptr<LinePool> pool;
+    int first = 0;
 
-    void Upload(const MeshBuilder& m)
+    Buffer() = default;
+    Buffer(const Buffer&) = delete;
+    Buffer& operator=(const Buffer&) = delete;
+    ~Buffer()
+    {
+        if (pool) pool->Give(first, lineCount);
+    }
+
+    // The buffer of its own that lines, edges and markers are drawn from one segment at a time.
+    QOpenGLBuffer& Points()
+    {
+        if (!points.isCreated() && !lineVertices.empty()) {
+            points.create();
+            points.bind();
+            points.setUsagePattern(QOpenGLBuffer::StaticDraw);
+            points.allocate(lineVertices.data(), static_cast<int>(lineVertices.size() * sizeof(float)));
+        }
+        return points;
+    }
+
+    // `lineOnly`: a static segment's; when it draws lines alone, its own buffer is left for Points().
+    void Upload(const MeshBuilder& m, bool lineOnly = false)
     {
         facePositions.clear();
         facePositions.reserve(m.faces.size() / 2);
@@ -289,7 +383,9 @@ struct Buffer {
             lineVertices.insert(lineVertices.end(), v->begin(), v->end());
         const size_t pointFloats = lineVertices.size() + m.markers.size();
         bytes = (pointFloats + m.faces.size() + m.paramFaces.size() + m.textured.size()) * sizeof(float);
-        if (pointFloats > 0) {
+        poolable = lineOnly && lineCount > 0 && edgeCount == 0 && markerCount == 0 && faceCount == 0 &&
+                   texturedCount == 0 && shells.empty();
+        if (pointFloats > 0 && !poolable) {
             points.create();
             points.bind();
             points.setUsagePattern(QOpenGLBuffer::StaticDraw);
@@ -330,6 +426,21 @@ struct Piece {
     std::shared_ptr<Buffer> buffer;
     ZVGShadeStyle style;
 };
+
+// Whether the lines of two renditions draw alike: one call may draw both.
+bool SameLines(const ZVGRendition& a, const ZVGRendition& b)
+{
+    if (&a == &b) return true;
+    if (a.lineWeight != b.lineWeight || a.depthLow != b.depthLow || a.depthHigh != b.depthHigh) return false;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            if (a.modelling.At(r, c) != b.modelling.At(r, c)) return false;
+    const ZVGRgb x = a.Rgb(zvg::kLines), y = b.Rgb(zvg::kLines);
+    return x.r == y.r && x.g == y.g && x.b == y.b;
+}
+
+// A continuous line pattern: drawn as plain line pairs.
+bool Continuous(const std::string& pattern) { return pattern.find_first_not_of("-[]") == std::string::npos; }
 
 // A text item of a segment, placed anew in every frame.
 struct TextPiece {
@@ -408,6 +519,10 @@ struct ZVGOpenGLRenderer::State : ZVGDrawSink {
     ZVGTextureCache textures;  // the named images faces show
     std::map<std::vector<ZVGKey>, std::unique_ptr<Entry>> entries;
     std::unordered_map<ZVGKey, std::shared_ptr<Buffer>> shared;  // static segments' own items
+    std::vector<std::shared_ptr<LinePool>> pools;
+    bool poolsRefused = false;  // the driver refused even a small pool: segments draw one at a time
+    std::function<bool(size_t)> refuses;
+    std::unique_ptr<QOpenGLShaderProgram> lineProgram;  // pooled lines: position and colour only
     uint64_t frame = 0;
     uint64_t inherited = ~uint64_t{0};
     ZVGCamera camera;  // of the walk: grids are made finite around it
@@ -432,7 +547,7 @@ struct ZVGOpenGLRenderer::State : ZVGDrawSink {
     std::shared_ptr<const ZVGRendition> groupRendition;  // callbacks' items: the group being built
     ZVGShadeStyle groupStyle;
 
-    size_t segmentsUploaded = 0, bytesUploaded = 0, drawCalls = 0, texturesUploaded = 0;
+    size_t segmentsUploaded = 0, bytesUploaded = 0, drawCalls = 0, draws = 0, texturesUploaded = 0;
 
     void BeginWalk(uint64_t inheritedGeneration) override
     {
@@ -567,7 +682,7 @@ struct ZVGOpenGLRenderer::State : ZVGDrawSink {
             std::shared_ptr<Buffer>& b = shared[f.info.segment];
             if (!f.sharedReady && f.rendition) {
                 b = std::make_shared<Buffer>();
-                b->Upload(builder);
+                b->Upload(builder, true);
                 b->generation = f.info.generation;
                 b->smooth = f.style.smooth;
                 ++segmentsUploaded;
@@ -613,6 +728,7 @@ struct ZVGOpenGLRenderer::State : ZVGDrawSink {
             if (it->second.use_count() == 1) it = shared.erase(it);
             else ++it;
         }
+        std::erase_if(pools, [](const std::shared_ptr<LinePool>& p) { return p->live == 0; });
     }
 
     bool EnsureProgram()
@@ -628,10 +744,87 @@ struct ZVGOpenGLRenderer::State : ZVGDrawSink {
         return program->link();
     }
 
+    bool EnsureLineProgram()
+    {
+        if (lineProgram) return lineProgram->isLinked();
+        lineProgram = std::make_unique<QOpenGLShaderProgram>();
+        lineProgram->addShaderFromSourceCode(QOpenGLShader::Vertex, kLineVertexShader);
+        lineProgram->addShaderFromSourceCode(QOpenGLShader::Fragment, kLineFragmentShader);
+        lineProgram->bindAttributeLocation("position", 0);
+        return lineProgram->link();
+    }
+
+    // A pool of `vertices`, or null where the driver refuses that size.
+    std::shared_ptr<LinePool> MakePool(QOpenGLFunctions& gl, int vertices)
+    {
+        const size_t bytes = static_cast<size_t>(vertices) * 3 * sizeof(float);
+        if (refuses && refuses(bytes)) return nullptr;
+        auto pool = std::make_shared<LinePool>();
+        for (int i = 0; i < 16 && gl.glGetError() != GL_NO_ERROR; ++i) {
+        }
+        if (!pool->buffer.create()) return nullptr;
+        pool->buffer.bind();
+        pool->buffer.setUsagePattern(QOpenGLBuffer::StaticDraw);
+        pool->buffer.allocate(static_cast<int>(bytes));
+        const bool refused = gl.glGetError() == GL_OUT_OF_MEMORY || pool->buffer.size() != static_cast<int>(bytes);
+        pool->buffer.release();
+        if (refused) return nullptr;
+        pool->capacity = vertices;
+        pool->free_[0] = vertices;
+        return pool;
+    }
+
+    // Gives the static segments' lines of this frame that have no range yet one, in the order
+    // they are drawn: free ranges of the pools first, then a new pool for the rest. A pool the
+    // driver refuses is tried again at half the size; those left over draw one at a time.
+    void Place(QOpenGLFunctions& gl, const std::vector<Buffer*>& waiting)
+    {
+        std::vector<Buffer*> rest;
+        for (Buffer* b : waiting) {
+            bool placed = false;
+            for (const std::shared_ptr<LinePool>& pool : pools)
+                if (pool->Take(b->lineCount, b->first)) {
+                    Write(pool, *b);
+                    placed = true;
+                    break;
+                }
+            if (!placed) rest.push_back(b);
+        }
+        size_t at = 0;
+        while (!poolsRefused) {
+            // A segment longer than any pool draws alone.
+            while (at < rest.size() && rest[at]->lineCount > kPoolMaxVertices) ++at;
+            if (at == rest.size()) return;
+            int64_t wanted = 0;
+            for (size_t i = at; i < rest.size(); ++i) wanted += rest[i]->lineCount;
+            int vertices = static_cast<int>(std::clamp<int64_t>(wanted + wanted / 4, kPoolMinVertices, kPoolMaxVertices));
+            std::shared_ptr<LinePool> pool;
+            while (!(pool = MakePool(gl, vertices)) && vertices / 2 >= rest[at]->lineCount && vertices > kPoolMinVertices)
+                vertices /= 2;
+            if (!pool) {
+                if (pools.empty()) poolsRefused = true;
+                return;
+            }
+            pools.push_back(pool);
+            for (; at < rest.size() && pool->Take(rest[at]->lineCount, rest[at]->first); ++at) Write(pool, *rest[at]);
+        }
+    }
+    void Write(const std::shared_ptr<LinePool>& pool, Buffer& b)
+    {
+        b.pool = pool;
+        pool->buffer.bind();
+        pool->buffer.write(static_cast<int>(b.first * 3 * sizeof(float)), b.lineVertices.data(),
+                           static_cast<int>(b.lineCount * 3 * sizeof(float)));
+        pool->buffer.release();
+    }
+
     void Forget()
     {
         entries.clear();
         shared.clear();
+        pools.clear();
+        poolsRefused = false;
+        lineProgram.reset();
         frameList.clear();
         stack.clear();
         program.reset();
@@ -668,7 +861,14 @@ int ZVGOpenGLRenderer::Height() const { return state_->height; }
 size_t ZVGOpenGLRenderer::SegmentsUploaded() const { return state_->segmentsUploaded; }
 size_t ZVGOpenGLRenderer::BytesUploaded() const { return state_->bytesUploaded; }
 size_t ZVGOpenGLRenderer::DrawCalls() const { return state_->drawCalls; }
+size_t ZVGOpenGLRenderer::Draws() const { return state_->draws; }
 size_t ZVGOpenGLRenderer::TexturesUploaded() const { return state_->texturesUploaded; }
+
+void ZVGOpenGLRenderer::RefuseBufferSizes(std::function<bool(size_t bytes)> refuses)
+{
+    state_->refuses = std::move(refuses);
+    state_->poolsRefused = false;
+}
 
 void ZVGOpenGLRenderer::ReleaseResources()
 {
@@ -693,7 +893,7 @@ void ZVGOpenGLRenderer::ForgetResources()
 bool ZVGOpenGLRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCamera& camera)
 {
     State& s = *state_;
-    s.segmentsUploaded = s.bytesUploaded = s.drawCalls = s.texturesUploaded = 0;
+    s.segmentsUploaded = s.bytesUploaded = s.drawCalls = s.draws = s.texturesUploaded = 0;
     QOpenGLContext* context = QOpenGLContext::currentContext();
     if (!context || s.width <= 0 || s.height <= 0) return false;
     if (s.context != context) {
@@ -783,6 +983,21 @@ bool ZVGOpenGLRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
     std::vector<int> order(views.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return views[a].layer < views[b].layer; });
+
+    // Static segments' continuous lines are drawn from the pools, runs of them in one call.
+    auto pooled = [](const Piece& p) {
+        const ZVGRendition& r = *p.rendition;
+        return p.buffer->poolable && (r.visibility & zvg::kLineBit) && Continuous(r.linePattern);
+    };
+    const bool pooling = !s.poolsRefused && s.EnsureLineProgram();
+    if (pooling) {
+        std::vector<Buffer*> waiting;
+        std::unordered_set<const Buffer*> seen;
+        for (const Draw& d : draws)
+            if (!d.piece->buffer->pool && pooled(*d.piece) && seen.insert(d.piece->buffer.get()).second)
+                waiting.push_back(d.piece->buffer.get());
+        if (!waiting.empty()) s.Place(*gl, waiting);
+    }
 
     // The background of the root's window.
     ZVGRgb background{1, 1, 1};
@@ -942,7 +1157,7 @@ bool ZVGOpenGLRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
                 gl->glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
                                           reinterpret_cast<const void*>(3 * sizeof(float)));
                 gl->glDrawArrays(GL_TRIANGLES, 0, shaded);
-                ++s.drawCalls;
+                ++s.drawCalls, ++s.draws;
             }
             if (texture) {
                 // Unlit and unshadowed, both sides.
@@ -959,7 +1174,7 @@ bool ZVGOpenGLRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
                 gl->glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float),
                                           reinterpret_cast<const void*>(3 * sizeof(float)));
                 gl->glDrawArrays(GL_TRIANGLES, 0, b.texturedCount);
-                ++s.drawCalls;
+                ++s.drawCalls, ++s.draws;
                 gl->glDisableVertexAttribArray(2);
                 gl->glEnableVertexAttribArray(1);
                 gl->glBindTexture(GL_TEXTURE_2D, 0);
@@ -982,14 +1197,67 @@ bool ZVGOpenGLRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
                 gl->glDepthFunc(GL_GREATER);
                 gl->glDepthMask(GL_FALSE);
             }
+            // Pooled lines drawn one after another alike, from one range of one pool.
+            struct Run {
+                const ZVGRendition* rendition = nullptr;
+                LinePool* pool = nullptr;
+                int first = 0, count = 0;
+                size_t pieces = 0;
+            } run;
+            bool lineProgramBound = false;
+            auto flushRun = [&] {
+                if (run.count == 0) return;
+                QOpenGLShaderProgram& lp = *s.lineProgram;
+                if (!lineProgramBound) {
+                    lp.bind();
+                    lineProgramBound = true;
+                }
+                const ZVGRendition& r = *run.rendition;
+                const ZVGRgb c = r.Rgb(zvg::kLines);
+                lp.setUniformValue("mvp", v.projectionMatrix * ToQt(v.projection->View()) * ToQt(r.modelling));
+                lp.setUniformValue("color", QVector3D(c.r, c.g, c.b));
+                gl->glDepthRangef(r.depthLow, r.depthHigh);
+                run.pool->buffer.bind();
+                gl->glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
+                gl->glLineWidth(std::max(1.0f, r.lineWeight));
+                lp.setUniformValue("pointSize", 1.0f);
+                gl->glDrawArrays(GL_LINES, run.first, run.count);
+                // As drawRange below: the ends as points, for lines shorter than a pixel.
+                lp.setUniformValue("pointSize", std::max(1.0f, r.lineWeight));
+                gl->glDrawArrays(GL_POINTS, run.first, run.count);
+                s.drawCalls += run.pieces;
+                ++s.draws;
+                run.count = 0;
+            };
+            // Back to the main program for what draws alone.
+            auto leaveRuns = [&] {
+                flushRun();
+                if (!lineProgramBound) return;
+                lineProgramBound = false;
+                prog.bind();
+                lastR = nullptr;
+                bound = nullptr;
+            };
             for (const Draw& d : draws) {
                 if (d.view != vi) continue;
                 Buffer& b = *d.piece->buffer;
                 const ZVGRendition& r = *d.piece->rendition;
+                if (pass == 1 && b.pool && pooled(*d.piece)) {
+                    if (run.count > 0 && run.pool == b.pool.get() && run.first + run.count == b.first &&
+                        SameLines(*run.rendition, r)) {
+                        run.count += b.lineCount;
+                        ++run.pieces;
+                    } else {
+                        flushRun();
+                        run = {&r, b.pool.get(), b.first, b.lineCount, 1};
+                    }
+                    continue;
+                }
                 const bool lines = pass < 2 && b.lineCount > 0 && (r.visibility & zvg::kLineBit);
                 const bool edges = pass < 2 && b.edgeCount > 0 && (r.visibility & zvg::kEdgeBit);
                 const bool markers = pass == 2 && b.markerCount > 0 && (r.visibility & zvg::kMarkerBit);
                 if (!lines && !edges && !markers) continue;
+                leaveRuns();
                 const ZVGRenderStyle* style = nullptr;
                 if (hiddenPass) {
                     style = &styleOf(r);
@@ -998,16 +1266,16 @@ bool ZVGOpenGLRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
                 if (markers) {
                     // The marker program has uniforms of its own; it reads the points bound here.
                     gl->glDepthRangef(r.depthLow, r.depthHigh);
-                    if (bound != &b.points) {
-                        b.points.bind();
+                    if (bound != &b.Points()) {
+                        b.Points().bind();
                         gl->glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
-                        bound = &b.points;
+                        bound = &b.Points();
                     }
                     const auto [wide, high] = ZVGMarkerPixels(r, v.height);
                     s.markers.Draw(*context, v.projectionMatrix * ToQt(v.projection->View()) * ToQt(r.modelling),
                                    QRect(v.x0, s.height - v.y0 - v.height, v.width, v.height), s.height, r.Rgb(zvg::kMarkers),
                                    r.markerSymbol, wide, high, b.lineCount + b.edgeCount, b.markerCount);
-                    ++s.drawCalls;
+                    ++s.drawCalls, ++s.draws;
                     continue;
                 }
                 setPiece(d);
@@ -1025,9 +1293,9 @@ bool ZVGOpenGLRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
                     ls.color = color;
                     ls.weight = weight;
                     ls.dashes = dashes;
-                    s.patterned.Draw(gl, vertices, count, fromBuffer ? &b.points : nullptr, first, toView(),
+                    s.patterned.Draw(gl, vertices, count, fromBuffer ? &b.Points() : nullptr, first, toView(),
                                      *v.projection, ls, carry);
-                    ++s.drawCalls;
+                    ++s.drawCalls, ++s.draws;
                     prog.bind();
                     bound = nullptr;
                 };
@@ -1039,10 +1307,10 @@ bool ZVGOpenGLRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
                                       dashes, true, carry);
                         return;
                     }
-                    if (bound != &b.points) {
-                        b.points.bind();
+                    if (bound != &b.Points()) {
+                        b.Points().bind();
                         gl->glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
-                        bound = &b.points;
+                        bound = &b.Points();
                     }
                     setColor(color);
                     gl->glLineWidth(std::max(1.0f, weight));
@@ -1052,7 +1320,7 @@ bool ZVGOpenGLRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
                     prog.setUniformValue(uPointSize, std::max(1.0f, weight));
                     gl->glDrawArrays(GL_POINTS, first, count);
                     prog.setUniformValue(uPointSize, 1.0f);
-                    ++s.drawCalls;  // one piece drawn
+                    ++s.drawCalls, ++s.draws;  // one piece drawn
                 };
                 // The common continuous line needs no pattern made.
                 auto dashesOf = [](const std::string& pattern) {
@@ -1100,6 +1368,7 @@ bool ZVGOpenGLRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
                     }
                 }
             }
+            leaveRuns();
             if (hiddenPass) {
                 gl->glDepthFunc(GL_LEQUAL);
                 gl->glDepthMask(GL_TRUE);
@@ -1131,6 +1400,7 @@ bool ZVGOpenGLRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
             }
             s.text.Draw(*context, s.width, s.height, QRect(v.x0, v.y0, v.width, v.height), texts);
             s.drawCalls += texts.empty() ? 0 : 1;
+            s.draws += texts.empty() ? 0 : 1;
             prog.bind();
         }
         gl->glDisable(GL_SCISSOR_TEST);
