@@ -1010,7 +1010,8 @@ struct Rows {
     // The pixel of a point of the plane.
     static QPoint Pixel(float x, float y)
     {
-        return {static_cast<int>(std::floor(x + kWidth / 2.0)), static_cast<int>(std::floor(kHeight / 2.0 - y))};
+        return {static_cast<int>(std::floor(x + kWidth / 2.0)),
+                static_cast<int>(std::floor(kHeight / 2.0 - y))};
     }
 };
 
@@ -1043,7 +1044,9 @@ TEST(ZVGOpenGLRenderer, SegmentsEditedWhileSharingBuffersDrawAsTheyAreNow)
              ZVGOpenSegment s(r.db, r.segments[10]);
              r.db.InsertLine(50.5f, -80, 0, 50.5f, 80, 0);
          },
-         [](const Rows&, const QImage& img) { EXPECT_EQ(Rgb(img, Rows::Pixel(50.5f, Rows::Y(2) + 3)), 0x000000u); }},
+         [](const Rows&, const QImage& img) {
+             EXPECT_EQ(Rgb(img, Rows::Pixel(50.5f, Rows::Y(2) + 3)), 0x000000u);
+         }},
         {"a line removed",
          [](Rows& r) { r.db.DeleteByKey(r.lines[11]); },
          [](const Rows&, const QImage& img) {
@@ -1061,7 +1064,9 @@ TEST(ZVGOpenGLRenderer, SegmentsEditedWhileSharingBuffersDrawAsTheyAreNow)
              }();
              r.db.MoveByKey(r.lines[12], red);
          },
-         [](const Rows&, const QImage& img) { EXPECT_EQ(Rgb(img, Rows::Pixel(60, Rows::Y(12))), 0xFF0000u); }},
+         [](const Rows&, const QImage& img) {
+             EXPECT_EQ(Rgb(img, Rows::Pixel(60, Rows::Y(12))), 0xFF0000u);
+         }},
         {"a segment recoloured",
          [](Rows& r) {
              ZVGOpenSegment s(r.db, r.segments[13]);
@@ -1080,7 +1085,9 @@ TEST(ZVGOpenGLRenderer, SegmentsEditedWhileSharingBuffersDrawAsTheyAreNow)
              ZVGOpenSegment s(r.db, r.segments[5]);
              r.db.IncludeSegment("/library/mark");
          },
-         [](const Rows&, const QImage& img) { EXPECT_EQ(Rgb(img, Rows::Pixel(-29.5f, Rows::Y(2) + 3)), 0x000000u); }},
+         [](const Rows&, const QImage& img) {
+             EXPECT_EQ(Rgb(img, Rows::Pixel(-29.5f, Rows::Y(2) + 3)), 0x000000u);
+         }},
         {"a segment deleted in the middle",
          [](Rows& r) { r.db.DeleteByKey(r.segments[9]); },
          [](const Rows&, const QImage& img) {

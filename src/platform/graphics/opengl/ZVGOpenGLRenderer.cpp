@@ -88,14 +88,27 @@ void main()
 }
 )";
 
-// Pooled lines, and the points at their ends.
+// Continuous lines and edges, and the points that show those shorter than two pixels: with
+// `ends`, one point per line pair at its first end (`position`, `other` the second), put outside
+// the view when the pair is longer.
 const char* kLineVertexShader = R"(
 attribute vec3 position;
+attribute vec3 other;
 uniform mat4 mvp;
+uniform vec2 halfViewport;
 uniform float pointSize;
+uniform int ends;
 void main()
 {
-    gl_Position = mvp * vec4(position, 1.0);
+    vec4 at = mvp * vec4(position, 1.0);
+    if (ends == 1) {
+        vec4 to = mvp * vec4(other, 1.0);
+        if (at.w > 0.0 && to.w > 0.0) {
+            vec2 d = (at.xy / at.w - to.xy / to.w) * halfViewport;
+            if (dot(d, d) >= 4.0) at = vec4(2.0, 2.0, 2.0, 1.0);
+        }
+    }
+    gl_Position = at;
     gl_PointSize = pointSize;
 }
 )";
@@ -522,7 +535,7 @@ struct ZVGOpenGLRenderer::State : ZVGDrawSink {
     std::vector<std::shared_ptr<LinePool>> pools;
     bool poolsRefused = false;  // the driver refused even a small pool: segments draw one at a time
     std::function<bool(size_t)> refuses;
-    std::unique_ptr<QOpenGLShaderProgram> lineProgram;  // pooled lines: position and colour only
+    std::unique_ptr<QOpenGLShaderProgram> lineProgram;  // continuous lines: position and colour only
     uint64_t frame = 0;
     uint64_t inherited = ~uint64_t{0};
     ZVGCamera camera;  // of the walk: grids are made finite around it
@@ -751,6 +764,7 @@ struct ZVGOpenGLRenderer::State : ZVGDrawSink {
         lineProgram->addShaderFromSourceCode(QOpenGLShader::Vertex, kLineVertexShader);
         lineProgram->addShaderFromSourceCode(QOpenGLShader::Fragment, kLineFragmentShader);
         lineProgram->bindAttributeLocation("position", 0);
+        lineProgram->bindAttributeLocation("other", 1);
         return lineProgram->link();
     }
 
@@ -766,7 +780,8 @@ struct ZVGOpenGLRenderer::State : ZVGDrawSink {
         pool->buffer.bind();
         pool->buffer.setUsagePattern(QOpenGLBuffer::StaticDraw);
         pool->buffer.allocate(static_cast<int>(bytes));
-        const bool refused = gl.glGetError() == GL_OUT_OF_MEMORY || pool->buffer.size() != static_cast<int>(bytes);
+        const bool refused =
+            gl.glGetError() == GL_OUT_OF_MEMORY || pool->buffer.size() != static_cast<int>(bytes);
         pool->buffer.release();
         if (refused) return nullptr;
         pool->capacity = vertices;
@@ -797,16 +812,20 @@ struct ZVGOpenGLRenderer::State : ZVGDrawSink {
             if (at == rest.size()) return;
             int64_t wanted = 0;
             for (size_t i = at; i < rest.size(); ++i) wanted += rest[i]->lineCount;
-            int vertices = static_cast<int>(std::clamp<int64_t>(wanted + wanted / 4, kPoolMinVertices, kPoolMaxVertices));
+            const int64_t roomy =
+                std::clamp<int64_t>(wanted + wanted / 4, kPoolMinVertices, kPoolMaxVertices);
+            int vertices = static_cast<int>(roomy);
             std::shared_ptr<LinePool> pool;
-            while (!(pool = MakePool(gl, vertices)) && vertices / 2 >= rest[at]->lineCount && vertices > kPoolMinVertices)
+            while (!(pool = MakePool(gl, vertices)) && vertices / 2 >= rest[at]->lineCount &&
+                   vertices > kPoolMinVertices)
                 vertices /= 2;
             if (!pool) {
                 if (pools.empty()) poolsRefused = true;
                 return;
             }
             pools.push_back(pool);
-            for (; at < rest.size() && pool->Take(rest[at]->lineCount, rest[at]->first); ++at) Write(pool, *rest[at]);
+            for (; at < rest.size() && pool->Take(rest[at]->lineCount, rest[at]->first); ++at)
+                Write(pool, *rest[at]);
         }
     }
     void Write(const std::shared_ptr<LinePool>& pool, Buffer& b)
@@ -1205,26 +1224,49 @@ bool ZVGOpenGLRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
                 size_t pieces = 0;
             } run;
             bool lineProgramBound = false;
-            auto flushRun = [&] {
-                if (run.count == 0) return;
+            const ZVGRendition* lineRendition = nullptr;  // whose transform and depths it holds
+            // Continuous line pairs, through the line program.
+            auto plainLines = [&](QOpenGLBuffer& buffer, int first, int count, const ZVGRendition& r,
+                                  ZVGRgb color, float weight) {
                 QOpenGLShaderProgram& lp = *s.lineProgram;
                 if (!lineProgramBound) {
                     lp.bind();
+                    lp.setUniformValue("halfViewport", QVector2D(v.width / 2.0f, v.height / 2.0f));
                     lineProgramBound = true;
+                    lineRendition = nullptr;
                 }
-                const ZVGRendition& r = *run.rendition;
-                const ZVGRgb c = r.Rgb(zvg::kLines);
-                lp.setUniformValue("mvp", v.projectionMatrix * ToQt(v.projection->View()) * ToQt(r.modelling));
-                lp.setUniformValue("color", QVector3D(c.r, c.g, c.b));
-                gl->glDepthRangef(r.depthLow, r.depthHigh);
-                run.pool->buffer.bind();
+                if (lineRendition != &r) {
+                    const QMatrix4x4 mvp =
+                        v.projectionMatrix * ToQt(v.projection->View()) * ToQt(r.modelling);
+                    lp.setUniformValue("mvp", mvp);
+                    gl->glDepthRangef(r.depthLow, r.depthHigh);
+                    lineRendition = &r;
+                }
+                lp.setUniformValue("color", QVector3D(color.r, color.g, color.b));
+                buffer.bind();
+                bound = nullptr;
+                gl->glLineWidth(std::max(1.0f, weight));
+                lp.setUniformValue("ends", 0);
                 gl->glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
-                gl->glLineWidth(std::max(1.0f, r.lineWeight));
-                lp.setUniformValue("pointSize", 1.0f);
-                gl->glDrawArrays(GL_LINES, run.first, run.count);
-                // As drawRange below: the ends as points, for lines shorter than a pixel.
-                lp.setUniformValue("pointSize", std::max(1.0f, r.lineWeight));
-                gl->glDrawArrays(GL_POINTS, run.first, run.count);
+                gl->glDrawArrays(GL_LINES, first, count);
+                // A line shorter than a pixel or two leaves the rasteriser little or nothing to fill:
+                // its first end is drawn as a point too, so that it shows (far out, a band of them).
+                lp.setUniformValue("ends", 1);
+                lp.setUniformValue("pointSize", std::max(1.0f, weight));
+                const auto at = [](int vertex) {
+                    return reinterpret_cast<const void*>(size_t(vertex) * 3 * sizeof(float));
+                };
+                gl->glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), at(first));
+                gl->glEnableVertexAttribArray(1);
+                gl->glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), at(first + 1));
+                gl->glDrawArrays(GL_POINTS, 0, count / 2);
+                gl->glDisableVertexAttribArray(1);
+                gl->glVertexAttrib3f(1, 0, 0, 0);
+            };
+            auto flushRun = [&] {
+                if (run.count == 0) return;
+                const ZVGRendition& r = *run.rendition;
+                plainLines(run.pool->buffer, run.first, run.count, r, r.Rgb(zvg::kLines), r.lineWeight);
                 s.drawCalls += run.pieces;
                 ++s.draws;
                 run.count = 0;
@@ -1298,6 +1340,8 @@ bool ZVGOpenGLRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
                     ++s.drawCalls, ++s.draws;
                     prog.bind();
                     bound = nullptr;
+                    lineProgramBound = false;
+                    lastR = nullptr;
                 };
                 auto drawRange = [&](int first, int count, ZVGRgb color, float weight, const std::vector<double>& dashes,
                                      bool carry) {
@@ -1307,19 +1351,7 @@ bool ZVGOpenGLRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
                                       dashes, true, carry);
                         return;
                     }
-                    if (bound != &b.Points()) {
-                        b.Points().bind();
-                        gl->glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
-                        bound = &b.Points();
-                    }
-                    setColor(color);
-                    gl->glLineWidth(std::max(1.0f, weight));
-                    gl->glDrawArrays(GL_LINES, first, count);
-                    // A line shorter than a pixel leaves the rasteriser nothing to fill: its ends are
-                    // drawn as points too, so that it shows as a pixel (far out, a band of them).
-                    prog.setUniformValue(uPointSize, std::max(1.0f, weight));
-                    gl->glDrawArrays(GL_POINTS, first, count);
-                    prog.setUniformValue(uPointSize, 1.0f);
+                    plainLines(b.Points(), first, count, r, color, weight);
                     ++s.drawCalls, ++s.draws;  // one piece drawn
                 };
                 // The common continuous line needs no pattern made.
