@@ -1168,3 +1168,51 @@ TEST(ZVGOpenGLRenderer, DrawsSegmentsAloneWhereTheDriverRefusesSharedBuffers)
     EXPECT_EQ(r.Draws(), 1u);
     EXPECT_EQ(zv_test::CompareImages(second.Image(), shared, 0).fraction, 0.0);
 }
+
+// Views of one database sharing what static segments draw: the second draws without uploading,
+// an edit is made once for both, and a renderer pointed at another database draws its own.
+TEST(ZVGOpenGLRenderer, ViewsOfOneDatabaseShareTheirBuffers)
+{
+    GLTarget target;
+    ASSERT_TRUE(target.Make());
+    Rows rows;
+    ZVGOpenGLRenderer first(kWidth, kHeight), second(kWidth, kHeight);
+    second.ShareBuffersWith(first);
+    ASSERT_TRUE(first.Render(rows.db, rows.root, Rows::Camera()));
+    EXPECT_EQ(first.SegmentsUploaded(), size_t{Rows::kCount});
+    const QImage picture = target.Image();
+    ASSERT_TRUE(second.Render(rows.db, rows.root, Rows::Camera()));
+    EXPECT_EQ(second.SegmentsUploaded(), 0u);
+    EXPECT_EQ(second.Draws(), 1u);
+    EXPECT_EQ(zv_test::CompareImages(target.Image(), picture, 0).fraction, 0.0);
+
+    {
+        ZVGOpenSegment s(rows.db, rows.segments[4]);
+        rows.db.SetColor("lines = green");
+    }
+    rows.db.DeleteByKey(rows.segments[6]);
+    ASSERT_TRUE(second.Render(rows.db, rows.root, Rows::Camera()));
+    EXPECT_EQ(second.SegmentsUploaded(), 1u);
+    const QImage edited = target.Image();
+    EXPECT_EQ(Rgb(edited, Rows::Pixel(60, Rows::Y(4))), 0x00FF00u);
+    EXPECT_EQ(Rgb(edited, Rows::Pixel(60, Rows::Y(6))), 0xFFFFFFu);
+    EXPECT_EQ(zv_test::CompareImages(edited, OneAtATime(target, rows.db, rows.root), 0).fraction, 0.0);
+    ASSERT_TRUE(first.Render(rows.db, rows.root, Rows::Camera()));
+    EXPECT_EQ(first.SegmentsUploaded(), 0u);
+    EXPECT_EQ(zv_test::CompareImages(target.Image(), edited, 0).fraction, 0.0);
+
+    // Another database of the same keys, drawn by a renderer that shares with the first.
+    Rows other;
+    {
+        ZVGOpenSegment s(other.db, other.segments[4]);
+        other.db.SetColor("lines = red");
+    }
+    ZVGOpenGLRenderer third(kWidth, kHeight);
+    third.ShareBuffersWith(first);
+    ASSERT_TRUE(third.Render(other.db, other.root, Rows::Camera()));
+    EXPECT_EQ(third.SegmentsUploaded(), size_t{Rows::kCount});
+    EXPECT_EQ(Rgb(target.Image(), Rows::Pixel(60, Rows::Y(4))), 0xFF0000u);
+    EXPECT_EQ(Rgb(target.Image(), Rows::Pixel(60, Rows::Y(6))), 0x000000u);
+    ASSERT_TRUE(first.Render(rows.db, rows.root, Rows::Camera()));
+    EXPECT_EQ(zv_test::CompareImages(target.Image(), edited, 0).fraction, 0.0);
+}

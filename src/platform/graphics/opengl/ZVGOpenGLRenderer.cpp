@@ -531,9 +531,15 @@ struct ZVGOpenGLRenderer::State : ZVGDrawSink {
     ZVGOpenGLText text;
     ZVGTextureCache textures;  // the named images faces show
     std::map<std::vector<ZVGKey>, std::unique_ptr<Entry>> entries;
-    std::unordered_map<ZVGKey, std::shared_ptr<Buffer>> shared;  // static segments' own items
-    std::vector<std::shared_ptr<LinePool>> pools;
-    bool poolsRefused = false;  // the driver refused even a small pool: segments draw one at a time
+    // What static segments draw, kept for every renderer that shares it.
+    struct Store {
+        std::unordered_map<ZVGKey, std::shared_ptr<Buffer>> shared;  // static segments' own items
+        std::vector<std::shared_ptr<LinePool>> pools;
+        bool poolsRefused = false;  // the driver refused even a small pool: segments draw one at a time
+        const ZVGraphicsDB* db = nullptr;             // what it holds the segments of
+        const QOpenGLContextGroup* group = nullptr;  // where its buffers live
+    };
+    std::shared_ptr<Store> store = std::make_shared<Store>();
     std::function<bool(size_t)> refuses;
     std::unique_ptr<QOpenGLShaderProgram> lineProgram;  // continuous lines: position and colour only
     uint64_t frame = 0;
@@ -610,8 +616,8 @@ struct ZVGOpenGLRenderer::State : ZVGDrawSink {
             lastRendition = nullptr;
             groupRendition.reset();
             if (info.ownStatic) {
-                const auto it = shared.find(info.segment);
-                f.sharedReady = it != shared.end() && it->second->generation == info.generation;
+                const auto it = store->shared.find(info.segment);
+                f.sharedReady = it != store->shared.end() && it->second->generation == info.generation;
             }
         }
         stack.push_back(f);
@@ -657,7 +663,8 @@ struct ZVGOpenGLRenderer::State : ZVGDrawSink {
                 f.rendition = std::make_shared<const ZVGRendition>(r);
                 f.style = ZVGReadShadeStyle(r);
                 // A buffer kept for another include's shading is made again for this one.
-                if (f.sharedReady && shared[f.info.segment]->smooth != f.style.smooth) f.sharedReady = false;
+                if (f.sharedReady && store->shared[f.info.segment]->smooth != f.style.smooth)
+                    f.sharedReady = false;
             }
             if (g.kind == GeomKind::Text) f.entry->texts.push_back({f.rendition, &g});
             else if (!f.sharedReady) builder.Add(g, points, part, cam, r.modelling, f.style.smooth);
@@ -692,7 +699,7 @@ struct ZVGOpenGLRenderer::State : ZVGDrawSink {
         f.ownDone = true;
         Entry& e = *f.entry;
         if (f.info.ownStatic) {
-            std::shared_ptr<Buffer>& b = shared[f.info.segment];
+            std::shared_ptr<Buffer>& b = store->shared[f.info.segment];
             if (!f.sharedReady && f.rendition) {
                 b = std::make_shared<Buffer>();
                 b->Upload(builder, true);
@@ -702,7 +709,7 @@ struct ZVGOpenGLRenderer::State : ZVGDrawSink {
                 bytesUploaded += b->bytes;
             }
             if (f.rendition && b) e.pieces.push_back({f.rendition, b, f.style});
-            if (!b) shared.erase(f.info.segment);
+            if (!b) store->shared.erase(f.info.segment);
             builder.Clear();
         } else {
             FlushGroup(e);
@@ -737,11 +744,11 @@ struct ZVGOpenGLRenderer::State : ZVGDrawSink {
             if (frame - it->second->frame > kKeptFrames) it = entries.erase(it);
             else ++it;
         }
-        for (auto it = shared.begin(); it != shared.end();) {
-            if (it->second.use_count() == 1) it = shared.erase(it);
+        for (auto it = store->shared.begin(); it != store->shared.end();) {
+            if (it->second.use_count() == 1) it = store->shared.erase(it);
             else ++it;
         }
-        std::erase_if(pools, [](const std::shared_ptr<LinePool>& p) { return p->live == 0; });
+        std::erase_if(store->pools, [](const std::shared_ptr<LinePool>& p) { return p->live == 0; });
     }
 
     bool EnsureProgram()
@@ -790,14 +797,14 @@ struct ZVGOpenGLRenderer::State : ZVGDrawSink {
     }
 
     // Gives the static segments' lines of this frame that have no range yet one, in the order
-    // they are drawn: free ranges of the pools first, then a new pool for the rest. A pool the
+    // they are drawn: free ranges of the store->pools first, then a new pool for the rest. A pool the
     // driver refuses is tried again at half the size; those left over draw one at a time.
     void Place(QOpenGLFunctions& gl, const std::vector<Buffer*>& waiting)
     {
         std::vector<Buffer*> rest;
         for (Buffer* b : waiting) {
             bool placed = false;
-            for (const std::shared_ptr<LinePool>& pool : pools)
+            for (const std::shared_ptr<LinePool>& pool : store->pools)
                 if (pool->Take(b->lineCount, b->first)) {
                     Write(pool, *b);
                     placed = true;
@@ -806,7 +813,7 @@ struct ZVGOpenGLRenderer::State : ZVGDrawSink {
             if (!placed) rest.push_back(b);
         }
         size_t at = 0;
-        while (!poolsRefused) {
+        while (!store->poolsRefused) {
             // A segment longer than any pool draws alone.
             while (at < rest.size() && rest[at]->lineCount > kPoolMaxVertices) ++at;
             if (at == rest.size()) return;
@@ -820,10 +827,10 @@ struct ZVGOpenGLRenderer::State : ZVGDrawSink {
                    vertices > kPoolMinVertices)
                 vertices /= 2;
             if (!pool) {
-                if (pools.empty()) poolsRefused = true;
+                if (store->pools.empty()) store->poolsRefused = true;
                 return;
             }
-            pools.push_back(pool);
+            store->pools.push_back(pool);
             for (; at < rest.size() && pool->Take(rest[at]->lineCount, rest[at]->first); ++at)
                 Write(pool, *rest[at]);
         }
@@ -840,9 +847,7 @@ struct ZVGOpenGLRenderer::State : ZVGDrawSink {
     void Forget()
     {
         entries.clear();
-        shared.clear();
-        pools.clear();
-        poolsRefused = false;
+        store = std::make_shared<Store>();  // others sharing it keep theirs
         lineProgram.reset();
         frameList.clear();
         stack.clear();
@@ -883,10 +888,17 @@ size_t ZVGOpenGLRenderer::DrawCalls() const { return state_->drawCalls; }
 size_t ZVGOpenGLRenderer::Draws() const { return state_->draws; }
 size_t ZVGOpenGLRenderer::TexturesUploaded() const { return state_->texturesUploaded; }
 
+void ZVGOpenGLRenderer::ShareBuffersWith(const ZVGOpenGLRenderer& other)
+{
+    if (other.state_->store == state_->store) return;
+    state_->entries.clear();
+    state_->store = other.state_->store;
+}
+
 void ZVGOpenGLRenderer::RefuseBufferSizes(std::function<bool(size_t bytes)> refuses)
 {
     state_->refuses = std::move(refuses);
-    state_->poolsRefused = false;
+    state_->store->poolsRefused = false;
 }
 
 void ZVGOpenGLRenderer::ReleaseResources()
@@ -924,6 +936,14 @@ bool ZVGOpenGLRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
     if (!projection || db.KindOf(root) != ZVGKeyKind::Segment) return false;
     if (!s.EnsureProgram()) return false;
     QOpenGLFunctions* gl = context->functions();
+    const QOpenGLContextGroup* group = context->shareGroup();
+    if ((s.store->db && s.store->db != &db) || (s.store->group && s.store->group != group)) {
+        // Kept for another database, or in buffers this context cannot reach: start afresh, alone.
+        s.entries.clear();
+        s.store = std::make_shared<State::Store>();
+    }
+    s.store->db = &db;
+    s.store->group = group;
 
     // Walk: what changed is made again, what did not is taken from the entries.
     ++s.frame;
@@ -934,7 +954,7 @@ bool ZVGOpenGLRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
         // A drawing callback threw halfway: what the walk had begun to remake is unfinished, so
         // nothing kept may stand in for anything; the next frame makes everything again.
         for (auto& [path, e] : s.entries) e->ownValid = e->subtreeValid = false;
-        s.shared.clear();
+        s.store->shared.clear();
         s.stack.clear();
         throw;
     }
@@ -1008,7 +1028,7 @@ bool ZVGOpenGLRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
         const ZVGRendition& r = *p.rendition;
         return p.buffer->poolable && (r.visibility & zvg::kLineBit) && Continuous(r.linePattern);
     };
-    const bool pooling = !s.poolsRefused && s.EnsureLineProgram();
+    const bool pooling = !s.store->poolsRefused && s.EnsureLineProgram();
     if (pooling) {
         std::vector<Buffer*> waiting;
         std::unordered_set<const Buffer*> seen;

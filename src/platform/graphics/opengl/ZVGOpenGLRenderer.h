@@ -41,6 +41,12 @@ public:
     // destroyed before ReleaseResources could run). The next Render makes everything again.
     void ForgetResources();
 
+    // Draws from the buffers `other` keeps of static segments, and keeps its own there: renderers
+    // of several views of one database, in contexts of one share group, hold one copy. Where a
+    // frame finds the database or the share group not the ones the buffers were made for, the
+    // renderer goes back to buffers of its own.
+    void ShareBuffersWith(const ZVGOpenGLRenderer& other);
+
     // Stands for a driver that refuses vertex buffers of some sizes (in bytes): where the shared
     // buffers of static segments' lines cannot be had, segments draw one at a time. Null: ask the
     // driver only.
