@@ -1216,3 +1216,58 @@ TEST(ZVGOpenGLRenderer, ViewsOfOneDatabaseShareTheirBuffers)
     ASSERT_TRUE(first.Render(rows.db, rows.root, Rows::Camera()));
     EXPECT_EQ(zv_test::CompareImages(target.Image(), edited, 0).fraction, 0.0);
 }
+
+// Lines seen through a camera of their own, as a view's model is: a turn of that camera draws
+// them from the vertices already made; an edit makes again only the segment edited.
+TEST(ZVGOpenGLRenderer, ATurnOfTheCameraAboveKeepsTheVerticesMade)
+{
+    GLTarget target;
+    ASSERT_TRUE(target.Make());
+    ZVGraphicsDB db;
+    const ZVGKey root = db.CreateSegment("/turned");
+    ZVGKey scene = kZVGNoKey;
+    std::vector<ZVGKey> parts;
+    ZVGCamera camera = Oblique();
+    {
+        ZVGOpenSegment open(db, root);
+        db.SetColor("window = white, lines = black");
+        ZVGOpenSegment s(db, "scene");
+        scene = s.Key();
+        db.SetCamera(camera);
+        for (int i = 0; i < 6; ++i) {
+            ZVGOpenSegment part(db, "");
+            parts.push_back(part.Key());
+            if (i == 2) db.SetColor("lines = red");
+            for (int j = 0; j < 5; ++j) db.InsertLine(-2 + 0.8f * i, -2, 0.3f * j, -2 + 0.8f * i, 2, 0.3f * j);
+        }
+    }
+    auto fresh = [&] {
+        ZVGOpenGLRenderer other(kWidth, kHeight);
+        EXPECT_TRUE(other.Render(db, root, Oblique()));
+        return target.Image();
+    };
+    ZVGOpenGLRenderer r(kWidth, kHeight);
+    ASSERT_TRUE(r.Render(db, root, Oblique()));
+    EXPECT_EQ(r.SegmentsUploaded(), parts.size());
+    for (int step = 1; step <= 3; ++step) {
+        SCOPED_TRACE(step);
+        camera.position = {6.0f * std::cos(0.4f * step), -8.0f * std::sin(0.4f * step + 1), 7};
+        {
+            ZVGOpenSegment s(db, scene);
+            db.SetCamera(camera);
+        }
+        ASSERT_TRUE(r.Render(db, root, Oblique()));
+        EXPECT_EQ(r.SegmentsUploaded(), 0u);
+        const QImage turned = target.Image();
+        EXPECT_EQ(zv_test::CompareImages(turned, fresh(), 0).fraction, 0.0);
+        Keep(turned, QStringLiteral("gl-turned-%1").arg(step));
+    }
+    {
+        ZVGOpenSegment part(db, parts[4]);
+        db.InsertLine(-2, 0, 0, 2, 0, 0);
+    }
+    db.DeleteByKey(parts[1]);
+    ASSERT_TRUE(r.Render(db, root, Oblique()));
+    EXPECT_EQ(r.SegmentsUploaded(), 1u);
+    EXPECT_EQ(zv_test::CompareImages(target.Image(), fresh(), 0).fraction, 0.0);
+}

@@ -438,6 +438,10 @@ struct Piece {
     std::shared_ptr<const ZVGRendition> rendition;
     std::shared_ptr<Buffer> buffer;
     ZVGShadeStyle style;
+    // A segment's items drawn as they are (no callback changed them): which ones, so that the
+    // next walk that draws the same items of the unchanged segment takes the buffer as it is.
+    uint64_t items = 0;
+    size_t itemCount = 0;
 };
 
 // Whether the lines of two renditions draw alike: one call may draw both.
@@ -565,6 +569,16 @@ struct ZVGOpenGLRenderer::State : ZVGDrawSink {
     const ZVGRendition* lastRendition = nullptr;
     std::shared_ptr<const ZVGRendition> groupRendition;  // callbacks' items: the group being built
     ZVGShadeStyle groupStyle;
+    // The group's items as they are, not yet built: kept for the buffer of the last walk.
+    struct Pending {
+        const ZVGGeometry* geometry;
+        ZVGDrawPart part;
+    };
+    std::vector<Pending> pending;
+    bool groupAsTheyAre = true;
+    uint64_t groupItems = 0;
+    std::vector<Piece> previous;  // the segment's pieces of the last walk, while it is walked again
+    bool previousUsable = false;  // the segment has not changed since
 
     size_t segmentsUploaded = 0, bytesUploaded = 0, drawCalls = 0, draws = 0, texturesUploaded = 0;
 
@@ -610,9 +624,12 @@ struct ZVGOpenGLRenderer::State : ZVGDrawSink {
             f.step = ZVGWalkStep::ChildrenOnly;
             f.ownDone = true;
         } else {
+            previousUsable = e.generation == info.generation && !e.pieces.empty();
+            previous = std::move(e.pieces);
             e.pieces.clear();
             e.texts.clear();
             builder.Clear();
+            pending.clear();
             lastRendition = nullptr;
             groupRendition.reset();
             if (info.ownStatic) {
@@ -675,23 +692,63 @@ struct ZVGOpenGLRenderer::State : ZVGDrawSink {
             groupRendition = std::make_shared<const ZVGRendition>(r);
             groupStyle = ZVGReadShadeStyle(r);
             lastRendition = &r;
+            // Items under callbacks are the callbacks' to decide in every frame; the others here
+            // (in a window or through a camera of their own) draw the same vertices every time.
+            groupAsTheyAre = !r.callbacks || r.callbacks->empty();
         }
-        if (g.kind == GeomKind::Text) f.entry->texts.push_back({groupRendition, &g});
-        else builder.Add(g, points, part, cam, r.modelling, groupStyle.smooth);
+        if (g.kind == GeomKind::Text) {
+            f.entry->texts.push_back({groupRendition, &g});
+        } else if (groupAsTheyAre && !points && g.kind != GeomKind::Grid) {
+            // What does not hang on the camera or a callback is built only when it is not kept.
+            pending.push_back({&g, part});
+            groupItems = Mix(groupItems, reinterpret_cast<uintptr_t>(&g) * 4 + static_cast<uintptr_t>(part));
+        } else {
+            BuildPending();
+            groupAsTheyAre = false;
+            builder.Add(g, points, part, cam, r.modelling, groupStyle.smooth);
+        }
+    }
+
+    static uint64_t Mix(uint64_t h, uint64_t v)
+    {
+        uint64_t z = h ^ (v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2));
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+
+    void BuildPending()
+    {
+        static const ZVGMatrix identity;  // grids alone read the camera and the modelling
+        for (const Pending& p : pending) builder.Add(*p.geometry, nullptr, p.part, camera, identity, groupStyle.smooth);
+        pending.clear();
     }
 
     void FlushGroup(Entry& e)
     {
+        if (groupRendition && groupAsTheyAre && !pending.empty()) {
+            const size_t k = e.pieces.size();
+            if (previousUsable && k < previous.size() && previous[k].itemCount == pending.size() &&
+                previous[k].items == groupItems && previous[k].buffer->smooth == groupStyle.smooth) {
+                e.pieces.push_back({groupRendition, previous[k].buffer, groupStyle, groupItems, pending.size()});
+                pending.clear();
+            }
+        }
+        const size_t count = pending.size();
+        BuildPending();
         if (groupRendition && !builder.Empty()) {
             auto b = std::make_shared<Buffer>();
             b->Upload(builder);
             b->smooth = groupStyle.smooth;
             ++segmentsUploaded;
             bytesUploaded += b->bytes;
-            e.pieces.push_back({groupRendition, std::move(b), groupStyle});
+            e.pieces.push_back({groupRendition, std::move(b), groupStyle, groupAsTheyAre ? groupItems : 0,
+                                groupAsTheyAre ? count : 0});
         }
         builder.Clear();
         groupRendition.reset();
+        groupAsTheyAre = true;
+        groupItems = 0;
     }
 
     void FinishOwn(Frame& f)
@@ -714,6 +771,8 @@ struct ZVGOpenGLRenderer::State : ZVGDrawSink {
         } else {
             FlushGroup(e);
         }
+        previous.clear();
+        previousUsable = false;
     }
 
     void AddLight(const ZVGGeometry& g, const ZVGRendition& r)
