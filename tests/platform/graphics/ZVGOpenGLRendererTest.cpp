@@ -1238,7 +1238,8 @@ TEST(ZVGOpenGLRenderer, ATurnOfTheCameraAboveKeepsTheVerticesMade)
             ZVGOpenSegment part(db, "");
             parts.push_back(part.Key());
             if (i == 2) db.SetColor("lines = red");
-            for (int j = 0; j < 5; ++j) db.InsertLine(-2 + 0.8f * i, -2, 0.3f * j, -2 + 0.8f * i, 2, 0.3f * j);
+            const float x = -2 + 0.8f * i;
+            for (int j = 0; j < 5; ++j) db.InsertLine(x, -2, 0.3f * j, x, 2, 0.3f * j);
         }
     }
     auto fresh = [&] {

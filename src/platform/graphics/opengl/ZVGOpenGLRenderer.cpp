@@ -720,7 +720,8 @@ struct ZVGOpenGLRenderer::State : ZVGDrawSink {
     void BuildPending()
     {
         static const ZVGMatrix identity;  // grids alone read the camera and the modelling
-        for (const Pending& p : pending) builder.Add(*p.geometry, nullptr, p.part, camera, identity, groupStyle.smooth);
+        for (const Pending& p : pending)
+            builder.Add(*p.geometry, nullptr, p.part, camera, identity, groupStyle.smooth);
         pending.clear();
     }
 
@@ -730,7 +731,8 @@ struct ZVGOpenGLRenderer::State : ZVGDrawSink {
             const size_t k = e.pieces.size();
             if (previousUsable && k < previous.size() && previous[k].itemCount == pending.size() &&
                 previous[k].items == groupItems && previous[k].buffer->smooth == groupStyle.smooth) {
-                e.pieces.push_back({groupRendition, previous[k].buffer, groupStyle, groupItems, pending.size()});
+                e.pieces.push_back(
+                    {groupRendition, previous[k].buffer, groupStyle, groupItems, pending.size()});
                 pending.clear();
             }
         }
