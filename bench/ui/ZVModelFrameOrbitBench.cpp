@@ -170,6 +170,7 @@ void BM_ModelFrameOrbitStep(benchmark::State& state) {
     }
     state.counters["inked"] = static_cast<double>(Inked(gl.fbo->toImage()));
     state.counters["drawCalls"] = static_cast<double>(renderers[3]->DrawCalls());
+    state.counters["draws"] = static_cast<double>(renderers[3]->Draws());
 }
 BENCHMARK(BM_ModelFrameOrbitStep)->Unit(benchmark::kMillisecond)->Iterations(kSteps);
 

@@ -107,6 +107,7 @@ void BM_TreeRedraw(benchmark::State& state)
     }
     state.counters["uploaded"] = static_cast<double>(r.SegmentsUploaded());
     state.counters["drawCalls"] = static_cast<double>(r.DrawCalls());
+    state.counters["draws"] = static_cast<double>(r.Draws());
 }
 BENCHMARK(BM_TreeRedraw)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

@@ -975,3 +975,300 @@ TEST(ZVGOpenGLRenderer, InkOfTheWindowsOwnColourIsDrawnInTheContrastingColour)
         EXPECT_EQ(gl.pixel(kWidth / 2, 10) & 0xFFFFFF, dark ? 0x000000u : 0xFFFFFFu);  // the window's own
     }
 }
+
+namespace {
+
+// Twenty segments of lines alike under one root, one row of the picture each: a horizontal line
+// and a short vertical one. The field is one unit a pixel, the window's centre at 0.
+struct Rows {
+    static constexpr int kCount = 20;
+    ZVGraphicsDB db;
+    ZVGKey root = kZVGNoKey;
+    std::vector<ZVGKey> segments, lines;
+
+    Rows()
+    {
+        root = db.CreateSegment("/rows");
+        ZVGOpenSegment open(db, root);
+        db.SetColor("window = white, lines = black");
+        for (int i = 0; i < kCount; ++i) {
+            ZVGOpenSegment s(db, "");
+            segments.push_back(s.Key());
+            lines.push_back(db.InsertLine(-100, Y(i), 0, 100, Y(i), 0));
+            db.InsertLine(-109.5f + 4 * i, Y(i) - 2, 0, -109.5f + 4 * i, Y(i) + 2, 0);
+        }
+    }
+    static float Y(int row) { return -75.5f + 8.0f * row; }  // on pixel centres
+    static ZVGCamera Camera()
+    {
+        ZVGCamera c;
+        c.position = {0, 0, 10};
+        c.fieldWidth = kWidth;
+        c.fieldHeight = kHeight;
+        return c;
+    }
+    // The pixel of a point of the plane.
+    static QPoint Pixel(float x, float y)
+    {
+        return {static_cast<int>(std::floor(x + kWidth / 2.0)),
+                static_cast<int>(std::floor(kHeight / 2.0 - y))};
+    }
+};
+
+uint32_t Rgb(const QImage& image, QPoint p) { return image.pixel(p) & 0xFFFFFF; }
+
+// The picture of a renderer that draws every segment alone, made afresh.
+QImage OneAtATime(GLTarget& target, const ZVGraphicsDB& db, ZVGKey root, size_t* draws = nullptr)
+{
+    ZVGOpenGLRenderer alone(kWidth, kHeight);
+    alone.RefuseBufferSizes([](size_t) { return true; });
+    EXPECT_TRUE(alone.Render(db, root, Rows::Camera()));
+    if (draws) *draws = alone.Draws();
+    return target.Image();
+}
+
+}  // namespace
+
+// Segments drawn from shared buffers, edited between frames: the next frame draws what they hold
+// now, as a renderer that draws each alone does; a deleted segment's lines never draw again.
+TEST(ZVGOpenGLRenderer, SegmentsEditedWhileSharingBuffersDrawAsTheyAreNow)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Rows&)> edit;
+        std::function<void(const Rows&, const QImage&)> check;
+    };
+    const Case cases[] = {
+        {"a line added",
+         [](Rows& r) {
+             ZVGOpenSegment s(r.db, r.segments[10]);
+             r.db.InsertLine(50.5f, -80, 0, 50.5f, 80, 0);
+         },
+         [](const Rows&, const QImage& img) {
+             EXPECT_EQ(Rgb(img, Rows::Pixel(50.5f, Rows::Y(2) + 3)), 0x000000u);
+         }},
+        {"a line removed",
+         [](Rows& r) { r.db.DeleteByKey(r.lines[11]); },
+         [](const Rows&, const QImage& img) {
+             EXPECT_EQ(Rgb(img, Rows::Pixel(60, Rows::Y(11))), 0xFFFFFFu);
+             EXPECT_EQ(Rgb(img, Rows::Pixel(60, Rows::Y(10))), 0x000000u);
+             EXPECT_EQ(Rgb(img, Rows::Pixel(60, Rows::Y(12))), 0x000000u);
+         }},
+        {"a line moved into a red segment",
+         [](Rows& r) {
+             const ZVGKey red = [&] {
+                 ZVGOpenSegment s(r.db, r.root);
+                 ZVGOpenSegment inner(r.db, "red");
+                 r.db.SetColor("lines = red");
+                 return inner.Key();
+             }();
+             r.db.MoveByKey(r.lines[12], red);
+         },
+         [](const Rows&, const QImage& img) {
+             EXPECT_EQ(Rgb(img, Rows::Pixel(60, Rows::Y(12))), 0xFF0000u);
+         }},
+        {"a segment recoloured",
+         [](Rows& r) {
+             ZVGOpenSegment s(r.db, r.segments[13]);
+             r.db.SetColor("lines = blue");
+         },
+         [](const Rows&, const QImage& img) {
+             EXPECT_EQ(Rgb(img, Rows::Pixel(60, Rows::Y(13))), 0x0000FFu);
+             EXPECT_EQ(Rgb(img, Rows::Pixel(60, Rows::Y(14))), 0x000000u);
+         }},
+        {"a segment included",
+         [](Rows& r) {
+             {
+                 ZVGOpenSegment lib(r.db, "/library/mark");
+                 r.db.InsertLine(-29.5f, -80, 0, -29.5f, 80, 0);
+             }
+             ZVGOpenSegment s(r.db, r.segments[5]);
+             r.db.IncludeSegment("/library/mark");
+         },
+         [](const Rows&, const QImage& img) {
+             EXPECT_EQ(Rgb(img, Rows::Pixel(-29.5f, Rows::Y(2) + 3)), 0x000000u);
+         }},
+        {"a segment deleted in the middle",
+         [](Rows& r) { r.db.DeleteByKey(r.segments[9]); },
+         [](const Rows&, const QImage& img) {
+             EXPECT_EQ(Rgb(img, Rows::Pixel(60, Rows::Y(9))), 0xFFFFFFu);
+             EXPECT_EQ(Rgb(img, Rows::Pixel(-109.5f + 4 * 9, Rows::Y(9) + 1)), 0xFFFFFFu);
+             EXPECT_EQ(Rgb(img, Rows::Pixel(60, Rows::Y(8))), 0x000000u);
+             EXPECT_EQ(Rgb(img, Rows::Pixel(60, Rows::Y(10))), 0x000000u);
+         }},
+        {"a segment deleted, another made in its place",
+         [](Rows& r) {
+             r.db.DeleteByKey(r.segments[9]);
+             ZVGOpenSegment s(r.db, r.root);
+             ZVGOpenSegment other(r.db, "");
+             r.db.InsertLine(-100, Rows::Y(9) + 3, 0, 100, Rows::Y(9) + 3, 0);
+             r.db.InsertLine(-69.5f, Rows::Y(9) + 1, 0, -69.5f, Rows::Y(9) + 5, 0);
+         },
+         [](const Rows&, const QImage& img) {
+             EXPECT_EQ(Rgb(img, Rows::Pixel(60, Rows::Y(9))), 0xFFFFFFu);
+             EXPECT_EQ(Rgb(img, Rows::Pixel(60, Rows::Y(9) + 3)), 0x000000u);
+         }},
+    };
+    GLTarget target;
+    ASSERT_TRUE(target.Make());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rows rows;
+        ZVGOpenGLRenderer r(kWidth, kHeight);
+        ASSERT_TRUE(r.Render(rows.db, rows.root, Rows::Camera()));
+        EXPECT_EQ(r.DrawCalls(), size_t{Rows::kCount});
+        EXPECT_EQ(r.Draws(), 1u);  // all alike, one after another
+        c.edit(rows);
+        ASSERT_TRUE(r.Render(rows.db, rows.root, Rows::Camera()));
+        const QImage shared = target.Image();
+        c.check(rows, shared);
+        EXPECT_EQ(zv_test::CompareImages(shared, OneAtATime(target, rows.db, rows.root), 0).fraction, 0.0);
+        // And again, with nothing changed.
+        ASSERT_TRUE(r.Render(rows.db, rows.root, Rows::Camera()));
+        EXPECT_EQ(r.SegmentsUploaded(), 0u);
+        EXPECT_EQ(zv_test::CompareImages(target.Image(), shared, 0).fraction, 0.0);
+    }
+}
+
+// A driver that refuses the shared buffers: every segment draws alone, the picture the same. A
+// new context makes the shared buffers again.
+TEST(ZVGOpenGLRenderer, DrawsSegmentsAloneWhereTheDriverRefusesSharedBuffers)
+{
+    Rows rows;
+    auto first = std::make_unique<GLTarget>();
+    ASSERT_TRUE(first->Make());
+    ZVGOpenGLRenderer r(kWidth, kHeight);
+    ASSERT_TRUE(r.Render(rows.db, rows.root, Rows::Camera()));
+    EXPECT_EQ(r.Draws(), 1u);
+    const QImage shared = first->Image();
+    EXPECT_EQ(Rgb(shared, Rows::Pixel(60, Rows::Y(7))), 0x000000u);
+    size_t draws = 0;
+    const QImage alone = OneAtATime(*first, rows.db, rows.root, &draws);
+    EXPECT_EQ(draws, size_t{Rows::kCount});
+    EXPECT_EQ(zv_test::CompareImages(alone, shared, 0).fraction, 0.0);
+    // Sizes above a limit refused: the pool is tried smaller, and what it cannot hold draws alone.
+    ZVGOpenGLRenderer small(kWidth, kHeight);
+    size_t asked = 0;
+    small.RefuseBufferSizes([&](size_t bytes) {
+        ++asked;
+        return bytes > 100;
+    });
+    ASSERT_TRUE(small.Render(rows.db, rows.root, Rows::Camera()));
+    EXPECT_GT(asked, 0u);
+    EXPECT_EQ(small.Draws(), size_t{Rows::kCount});
+    EXPECT_EQ(zv_test::CompareImages(first->Image(), shared, 0).fraction, 0.0);
+
+    first->fbo.reset();
+    first->context.doneCurrent();
+    first.reset();
+    GLTarget second;
+    ASSERT_TRUE(second.Make());
+    ASSERT_TRUE(r.Render(rows.db, rows.root, Rows::Camera()));
+    EXPECT_EQ(r.SegmentsUploaded(), size_t{Rows::kCount});
+    EXPECT_EQ(r.Draws(), 1u);
+    EXPECT_EQ(zv_test::CompareImages(second.Image(), shared, 0).fraction, 0.0);
+}
+
+// Views of one database sharing what static segments draw: the second draws without uploading,
+// an edit is made once for both, and a renderer pointed at another database draws its own.
+TEST(ZVGOpenGLRenderer, ViewsOfOneDatabaseShareTheirBuffers)
+{
+    GLTarget target;
+    ASSERT_TRUE(target.Make());
+    Rows rows;
+    ZVGOpenGLRenderer first(kWidth, kHeight), second(kWidth, kHeight);
+    second.ShareBuffersWith(first);
+    ASSERT_TRUE(first.Render(rows.db, rows.root, Rows::Camera()));
+    EXPECT_EQ(first.SegmentsUploaded(), size_t{Rows::kCount});
+    const QImage picture = target.Image();
+    ASSERT_TRUE(second.Render(rows.db, rows.root, Rows::Camera()));
+    EXPECT_EQ(second.SegmentsUploaded(), 0u);
+    EXPECT_EQ(second.Draws(), 1u);
+    EXPECT_EQ(zv_test::CompareImages(target.Image(), picture, 0).fraction, 0.0);
+
+    {
+        ZVGOpenSegment s(rows.db, rows.segments[4]);
+        rows.db.SetColor("lines = green");
+    }
+    rows.db.DeleteByKey(rows.segments[6]);
+    ASSERT_TRUE(second.Render(rows.db, rows.root, Rows::Camera()));
+    EXPECT_EQ(second.SegmentsUploaded(), 1u);
+    const QImage edited = target.Image();
+    EXPECT_EQ(Rgb(edited, Rows::Pixel(60, Rows::Y(4))), 0x00FF00u);
+    EXPECT_EQ(Rgb(edited, Rows::Pixel(60, Rows::Y(6))), 0xFFFFFFu);
+    EXPECT_EQ(zv_test::CompareImages(edited, OneAtATime(target, rows.db, rows.root), 0).fraction, 0.0);
+    ASSERT_TRUE(first.Render(rows.db, rows.root, Rows::Camera()));
+    EXPECT_EQ(first.SegmentsUploaded(), 0u);
+    EXPECT_EQ(zv_test::CompareImages(target.Image(), edited, 0).fraction, 0.0);
+
+    // Another database of the same keys, drawn by a renderer that shares with the first.
+    Rows other;
+    {
+        ZVGOpenSegment s(other.db, other.segments[4]);
+        other.db.SetColor("lines = red");
+    }
+    ZVGOpenGLRenderer third(kWidth, kHeight);
+    third.ShareBuffersWith(first);
+    ASSERT_TRUE(third.Render(other.db, other.root, Rows::Camera()));
+    EXPECT_EQ(third.SegmentsUploaded(), size_t{Rows::kCount});
+    EXPECT_EQ(Rgb(target.Image(), Rows::Pixel(60, Rows::Y(4))), 0xFF0000u);
+    EXPECT_EQ(Rgb(target.Image(), Rows::Pixel(60, Rows::Y(6))), 0x000000u);
+    ASSERT_TRUE(first.Render(rows.db, rows.root, Rows::Camera()));
+    EXPECT_EQ(zv_test::CompareImages(target.Image(), edited, 0).fraction, 0.0);
+}
+
+// Lines seen through a camera of their own, as a view's model is: a turn of that camera draws
+// them from the vertices already made; an edit makes again only the segment edited.
+TEST(ZVGOpenGLRenderer, ATurnOfTheCameraAboveKeepsTheVerticesMade)
+{
+    GLTarget target;
+    ASSERT_TRUE(target.Make());
+    ZVGraphicsDB db;
+    const ZVGKey root = db.CreateSegment("/turned");
+    ZVGKey scene = kZVGNoKey;
+    std::vector<ZVGKey> parts;
+    ZVGCamera camera = Oblique();
+    {
+        ZVGOpenSegment open(db, root);
+        db.SetColor("window = white, lines = black");
+        ZVGOpenSegment s(db, "scene");
+        scene = s.Key();
+        db.SetCamera(camera);
+        for (int i = 0; i < 6; ++i) {
+            ZVGOpenSegment part(db, "");
+            parts.push_back(part.Key());
+            if (i == 2) db.SetColor("lines = red");
+            const float x = -2 + 0.8f * i;
+            for (int j = 0; j < 5; ++j) db.InsertLine(x, -2, 0.3f * j, x, 2, 0.3f * j);
+        }
+    }
+    auto fresh = [&] {
+        ZVGOpenGLRenderer other(kWidth, kHeight);
+        EXPECT_TRUE(other.Render(db, root, Oblique()));
+        return target.Image();
+    };
+    ZVGOpenGLRenderer r(kWidth, kHeight);
+    ASSERT_TRUE(r.Render(db, root, Oblique()));
+    EXPECT_EQ(r.SegmentsUploaded(), parts.size());
+    for (int step = 1; step <= 3; ++step) {
+        SCOPED_TRACE(step);
+        camera.position = {6.0f * std::cos(0.4f * step), -8.0f * std::sin(0.4f * step + 1), 7};
+        {
+            ZVGOpenSegment s(db, scene);
+            db.SetCamera(camera);
+        }
+        ASSERT_TRUE(r.Render(db, root, Oblique()));
+        EXPECT_EQ(r.SegmentsUploaded(), 0u);
+        const QImage turned = target.Image();
+        EXPECT_EQ(zv_test::CompareImages(turned, fresh(), 0).fraction, 0.0);
+        Keep(turned, QStringLiteral("gl-turned-%1").arg(step));
+    }
+    {
+        ZVGOpenSegment part(db, parts[4]);
+        db.InsertLine(-2, 0, 0, 2, 0, 0);
+    }
+    db.DeleteByKey(parts[1]);
+    ASSERT_TRUE(r.Render(db, root, Oblique()));
+    EXPECT_EQ(r.SegmentsUploaded(), 1u);
+    EXPECT_EQ(zv_test::CompareImages(target.Image(), fresh(), 0).fraction, 0.0);
+}

@@ -21,7 +21,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
+#include <unordered_set>
 #include <unordered_map>
 
 namespace {
@@ -85,6 +87,42 @@ void main()
     }
 }
 )";
+
+// Continuous lines and edges, and the points that show those shorter than two pixels: with
+// `ends`, one point per line pair at its first end (`position`, `other` the second), put outside
+// the view when the pair is longer.
+const char* kLineVertexShader = R"(
+attribute vec3 position;
+attribute vec3 other;
+uniform mat4 mvp;
+uniform vec2 halfViewport;
+uniform float pointSize;
+uniform int ends;
+void main()
+{
+    vec4 at = mvp * vec4(position, 1.0);
+    if (ends == 1) {
+        vec4 to = mvp * vec4(other, 1.0);
+        if (at.w > 0.0 && to.w > 0.0) {
+            vec2 d = (at.xy / at.w - to.xy / to.w) * halfViewport;
+            if (dot(d, d) >= 4.0) at = vec4(2.0, 2.0, 2.0, 1.0);
+        }
+    }
+    gl_Position = at;
+    gl_PointSize = pointSize;
+}
+)";
+const char* kLineFragmentShader = R"(
+uniform vec3 color;
+void main()
+{
+    gl_FragColor = vec4(color, 1.0);
+}
+)";
+// Line pools: large enough that a scene of many segments draws from a few, small enough that a
+// driver gives one readily (12 bytes a vertex).
+constexpr int kPoolMinVertices = 1 << 16;
+constexpr int kPoolMaxVertices = 1 << 22;
 
 const char* kFragmentShader = R"(
 uniform vec3 color;
@@ -241,6 +279,49 @@ struct MeshBuilder {
     }
 };
 
+// A vertex buffer shared by the static segments that draw lines only: each holds its line pairs
+// in a range of its own, so that segments drawn one after the other with the same line state draw
+// in one call, and a segment made again writes only its range. A range is free again when its
+// segment's buffer goes; a frame draws only the ranges of what it reached, never a free one.
+struct LinePool {
+    QOpenGLBuffer buffer{QOpenGLBuffer::VertexBuffer};
+    int capacity = 0;          // vertices
+    int live = 0;              // vertices in ranges held
+    std::map<int, int> free_;  // first vertex -> count, apart and not touching
+
+    // First fit; false when no free range is long enough.
+    bool Take(int count, int& first)
+    {
+        for (auto it = free_.begin(); it != free_.end(); ++it) {
+            if (it->second < count) continue;
+            first = it->first;
+            const int rest = it->second - count;
+            free_.erase(it);
+            if (rest > 0) free_[first + count] = rest;
+            live += count;
+            return true;
+        }
+        return false;
+    }
+    void Give(int first, int count)
+    {
+        live -= count;
+        auto next = free_.lower_bound(first);
+        if (next != free_.end() && next->first == first + count) {
+            count += next->second;
+            next = free_.erase(next);
+        }
+        if (next != free_.begin()) {
+            auto before = std::prev(next);
+            if (before->first + before->second == first) {
+                before->second += count;
+                return;
+            }
+        }
+        free_[first] = count;
+    }
+};
+
 // One upload of a MeshBuilder: lines, edges (outlines, perimeters, hard, smooth) and markers in one buffer,
 // faces in another. The line and edge vertices are also kept here: patterned lines find where
 // along their pattern each vertex lies for every frame.
@@ -260,8 +341,34 @@ struct Buffer {
     bool smooth = true;               // how its faces were shaded
     std::vector<float> facePositions;  // object coordinates, three per corner: what casts shadows
     ZVGBox bounds;                     // of everything in it, object coordinates
+    // A static segment's lines only: its vertices go to a LinePool (`pool`, from vertex `first`),
+    // and its own buffer is made only where it is drawn alone (a pattern, hidden lines, no pool).
+    bool poolable = false;
+    std::shared_ptr<LinePool> pool;
+    int first = 0;
 
-    void Upload(const MeshBuilder& m)
+    Buffer() = default;
+    Buffer(const Buffer&) = delete;
+    Buffer& operator=(const Buffer&) = delete;
+    ~Buffer()
+    {
+        if (pool) pool->Give(first, lineCount);
+    }
+
+    // The buffer of its own that lines, edges and markers are drawn from one segment at a time.
+    QOpenGLBuffer& Points()
+    {
+        if (!points.isCreated() && !lineVertices.empty()) {
+            points.create();
+            points.bind();
+            points.setUsagePattern(QOpenGLBuffer::StaticDraw);
+            points.allocate(lineVertices.data(), static_cast<int>(lineVertices.size() * sizeof(float)));
+        }
+        return points;
+    }
+
+    // `lineOnly`: a static segment's; when it draws lines alone, its own buffer is left for Points().
+    void Upload(const MeshBuilder& m, bool lineOnly = false)
     {
         facePositions.clear();
         facePositions.reserve(m.faces.size() / 2);
@@ -289,7 +396,9 @@ struct Buffer {
             lineVertices.insert(lineVertices.end(), v->begin(), v->end());
         const size_t pointFloats = lineVertices.size() + m.markers.size();
         bytes = (pointFloats + m.faces.size() + m.paramFaces.size() + m.textured.size()) * sizeof(float);
-        if (pointFloats > 0) {
+        poolable = lineOnly && lineCount > 0 && edgeCount == 0 && markerCount == 0 && faceCount == 0 &&
+                   texturedCount == 0 && shells.empty();
+        if (pointFloats > 0 && !poolable) {
             points.create();
             points.bind();
             points.setUsagePattern(QOpenGLBuffer::StaticDraw);
@@ -329,7 +438,26 @@ struct Piece {
     std::shared_ptr<const ZVGRendition> rendition;
     std::shared_ptr<Buffer> buffer;
     ZVGShadeStyle style;
+    // A segment's items drawn as they are (no callback changed them): which ones, so that the
+    // next walk that draws the same items of the unchanged segment takes the buffer as it is.
+    uint64_t items = 0;
+    size_t itemCount = 0;
 };
+
+// Whether the lines of two renditions draw alike: one call may draw both.
+bool SameLines(const ZVGRendition& a, const ZVGRendition& b)
+{
+    if (&a == &b) return true;
+    if (a.lineWeight != b.lineWeight || a.depthLow != b.depthLow || a.depthHigh != b.depthHigh) return false;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            if (a.modelling.At(r, c) != b.modelling.At(r, c)) return false;
+    const ZVGRgb x = a.Rgb(zvg::kLines), y = b.Rgb(zvg::kLines);
+    return x.r == y.r && x.g == y.g && x.b == y.b;
+}
+
+// A continuous line pattern: drawn as plain line pairs.
+bool Continuous(const std::string& pattern) { return pattern.find_first_not_of("-[]") == std::string::npos; }
 
 // A text item of a segment, placed anew in every frame.
 struct TextPiece {
@@ -407,7 +535,17 @@ struct ZVGOpenGLRenderer::State : ZVGDrawSink {
     ZVGOpenGLText text;
     ZVGTextureCache textures;  // the named images faces show
     std::map<std::vector<ZVGKey>, std::unique_ptr<Entry>> entries;
-    std::unordered_map<ZVGKey, std::shared_ptr<Buffer>> shared;  // static segments' own items
+    // What static segments draw, kept for every renderer that shares it.
+    struct Store {
+        std::unordered_map<ZVGKey, std::shared_ptr<Buffer>> shared;  // static segments' own items
+        std::vector<std::shared_ptr<LinePool>> pools;
+        bool poolsRefused = false;  // the driver refused even a small pool: segments draw one at a time
+        const ZVGraphicsDB* db = nullptr;             // what it holds the segments of
+        const QOpenGLContextGroup* group = nullptr;  // where its buffers live
+    };
+    std::shared_ptr<Store> store = std::make_shared<Store>();
+    std::function<bool(size_t)> refuses;
+    std::unique_ptr<QOpenGLShaderProgram> lineProgram;  // continuous lines: position and colour only
     uint64_t frame = 0;
     uint64_t inherited = ~uint64_t{0};
     ZVGCamera camera;  // of the walk: grids are made finite around it
@@ -431,8 +569,18 @@ struct ZVGOpenGLRenderer::State : ZVGDrawSink {
     const ZVGRendition* lastRendition = nullptr;
     std::shared_ptr<const ZVGRendition> groupRendition;  // callbacks' items: the group being built
     ZVGShadeStyle groupStyle;
+    // The group's items as they are, not yet built: kept for the buffer of the last walk.
+    struct Pending {
+        const ZVGGeometry* geometry;
+        ZVGDrawPart part;
+    };
+    std::vector<Pending> pending;
+    bool groupAsTheyAre = true;
+    uint64_t groupItems = 0;
+    std::vector<Piece> previous;  // the segment's pieces of the last walk, while it is walked again
+    bool previousUsable = false;  // the segment has not changed since
 
-    size_t segmentsUploaded = 0, bytesUploaded = 0, drawCalls = 0, texturesUploaded = 0;
+    size_t segmentsUploaded = 0, bytesUploaded = 0, drawCalls = 0, draws = 0, texturesUploaded = 0;
 
     void BeginWalk(uint64_t inheritedGeneration) override
     {
@@ -476,14 +624,17 @@ struct ZVGOpenGLRenderer::State : ZVGDrawSink {
             f.step = ZVGWalkStep::ChildrenOnly;
             f.ownDone = true;
         } else {
+            previousUsable = e.generation == info.generation && !e.pieces.empty();
+            previous = std::move(e.pieces);
             e.pieces.clear();
             e.texts.clear();
             builder.Clear();
+            pending.clear();
             lastRendition = nullptr;
             groupRendition.reset();
             if (info.ownStatic) {
-                const auto it = shared.find(info.segment);
-                f.sharedReady = it != shared.end() && it->second->generation == info.generation;
+                const auto it = store->shared.find(info.segment);
+                f.sharedReady = it != store->shared.end() && it->second->generation == info.generation;
             }
         }
         stack.push_back(f);
@@ -529,7 +680,8 @@ struct ZVGOpenGLRenderer::State : ZVGDrawSink {
                 f.rendition = std::make_shared<const ZVGRendition>(r);
                 f.style = ZVGReadShadeStyle(r);
                 // A buffer kept for another include's shading is made again for this one.
-                if (f.sharedReady && shared[f.info.segment]->smooth != f.style.smooth) f.sharedReady = false;
+                if (f.sharedReady && store->shared[f.info.segment]->smooth != f.style.smooth)
+                    f.sharedReady = false;
             }
             if (g.kind == GeomKind::Text) f.entry->texts.push_back({f.rendition, &g});
             else if (!f.sharedReady) builder.Add(g, points, part, cam, r.modelling, f.style.smooth);
@@ -540,23 +692,65 @@ struct ZVGOpenGLRenderer::State : ZVGDrawSink {
             groupRendition = std::make_shared<const ZVGRendition>(r);
             groupStyle = ZVGReadShadeStyle(r);
             lastRendition = &r;
+            // Items under callbacks are the callbacks' to decide in every frame; the others here
+            // (in a window or through a camera of their own) draw the same vertices every time.
+            groupAsTheyAre = !r.callbacks || r.callbacks->empty();
         }
-        if (g.kind == GeomKind::Text) f.entry->texts.push_back({groupRendition, &g});
-        else builder.Add(g, points, part, cam, r.modelling, groupStyle.smooth);
+        if (g.kind == GeomKind::Text) {
+            f.entry->texts.push_back({groupRendition, &g});
+        } else if (groupAsTheyAre && !points && g.kind != GeomKind::Grid) {
+            // What does not hang on the camera or a callback is built only when it is not kept.
+            pending.push_back({&g, part});
+            groupItems = Mix(groupItems, reinterpret_cast<uintptr_t>(&g) * 4 + static_cast<uintptr_t>(part));
+        } else {
+            BuildPending();
+            groupAsTheyAre = false;
+            builder.Add(g, points, part, cam, r.modelling, groupStyle.smooth);
+        }
+    }
+
+    static uint64_t Mix(uint64_t h, uint64_t v)
+    {
+        uint64_t z = h ^ (v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2));
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+
+    void BuildPending()
+    {
+        static const ZVGMatrix identity;  // grids alone read the camera and the modelling
+        for (const Pending& p : pending)
+            builder.Add(*p.geometry, nullptr, p.part, camera, identity, groupStyle.smooth);
+        pending.clear();
     }
 
     void FlushGroup(Entry& e)
     {
+        if (groupRendition && groupAsTheyAre && !pending.empty()) {
+            const size_t k = e.pieces.size();
+            if (previousUsable && k < previous.size() && previous[k].itemCount == pending.size() &&
+                previous[k].items == groupItems && previous[k].buffer->smooth == groupStyle.smooth) {
+                e.pieces.push_back(
+                    {groupRendition, previous[k].buffer, groupStyle, groupItems, pending.size()});
+                pending.clear();
+            }
+        }
+        const size_t count = pending.size();
+        BuildPending();
         if (groupRendition && !builder.Empty()) {
             auto b = std::make_shared<Buffer>();
             b->Upload(builder);
             b->smooth = groupStyle.smooth;
             ++segmentsUploaded;
             bytesUploaded += b->bytes;
-            e.pieces.push_back({groupRendition, std::move(b), groupStyle});
+            e.pieces.push_back({groupRendition, std::move(b), groupStyle, groupAsTheyAre ? groupItems : 0,
+                                groupAsTheyAre ? count : 0});
         }
         builder.Clear();
         groupRendition.reset();
+        groupAsTheyAre = true;
+        groupItems = 0;
     }
 
     void FinishOwn(Frame& f)
@@ -564,21 +758,23 @@ struct ZVGOpenGLRenderer::State : ZVGDrawSink {
         f.ownDone = true;
         Entry& e = *f.entry;
         if (f.info.ownStatic) {
-            std::shared_ptr<Buffer>& b = shared[f.info.segment];
+            std::shared_ptr<Buffer>& b = store->shared[f.info.segment];
             if (!f.sharedReady && f.rendition) {
                 b = std::make_shared<Buffer>();
-                b->Upload(builder);
+                b->Upload(builder, true);
                 b->generation = f.info.generation;
                 b->smooth = f.style.smooth;
                 ++segmentsUploaded;
                 bytesUploaded += b->bytes;
             }
             if (f.rendition && b) e.pieces.push_back({f.rendition, b, f.style});
-            if (!b) shared.erase(f.info.segment);
+            if (!b) store->shared.erase(f.info.segment);
             builder.Clear();
         } else {
             FlushGroup(e);
         }
+        previous.clear();
+        previousUsable = false;
     }
 
     void AddLight(const ZVGGeometry& g, const ZVGRendition& r)
@@ -609,10 +805,11 @@ struct ZVGOpenGLRenderer::State : ZVGDrawSink {
             if (frame - it->second->frame > kKeptFrames) it = entries.erase(it);
             else ++it;
         }
-        for (auto it = shared.begin(); it != shared.end();) {
-            if (it->second.use_count() == 1) it = shared.erase(it);
+        for (auto it = store->shared.begin(); it != store->shared.end();) {
+            if (it->second.use_count() == 1) it = store->shared.erase(it);
             else ++it;
         }
+        std::erase_if(store->pools, [](const std::shared_ptr<LinePool>& p) { return p->live == 0; });
     }
 
     bool EnsureProgram()
@@ -628,10 +825,91 @@ struct ZVGOpenGLRenderer::State : ZVGDrawSink {
         return program->link();
     }
 
+    bool EnsureLineProgram()
+    {
+        if (lineProgram) return lineProgram->isLinked();
+        lineProgram = std::make_unique<QOpenGLShaderProgram>();
+        lineProgram->addShaderFromSourceCode(QOpenGLShader::Vertex, kLineVertexShader);
+        lineProgram->addShaderFromSourceCode(QOpenGLShader::Fragment, kLineFragmentShader);
+        lineProgram->bindAttributeLocation("position", 0);
+        lineProgram->bindAttributeLocation("other", 1);
+        return lineProgram->link();
+    }
+
+    // A pool of `vertices`, or null where the driver refuses that size.
+    std::shared_ptr<LinePool> MakePool(QOpenGLFunctions& gl, int vertices)
+    {
+        const size_t bytes = static_cast<size_t>(vertices) * 3 * sizeof(float);
+        if (refuses && refuses(bytes)) return nullptr;
+        auto pool = std::make_shared<LinePool>();
+        for (int i = 0; i < 16 && gl.glGetError() != GL_NO_ERROR; ++i) {
+        }
+        if (!pool->buffer.create()) return nullptr;
+        pool->buffer.bind();
+        pool->buffer.setUsagePattern(QOpenGLBuffer::StaticDraw);
+        pool->buffer.allocate(static_cast<int>(bytes));
+        const bool refused =
+            gl.glGetError() == GL_OUT_OF_MEMORY || pool->buffer.size() != static_cast<int>(bytes);
+        pool->buffer.release();
+        if (refused) return nullptr;
+        pool->capacity = vertices;
+        pool->free_[0] = vertices;
+        return pool;
+    }
+
+    // Gives the static segments' lines of this frame that have no range yet one, in the order
+    // they are drawn: free ranges of the store->pools first, then a new pool for the rest. A pool the
+    // driver refuses is tried again at half the size; those left over draw one at a time.
+    void Place(QOpenGLFunctions& gl, const std::vector<Buffer*>& waiting)
+    {
+        std::vector<Buffer*> rest;
+        for (Buffer* b : waiting) {
+            bool placed = false;
+            for (const std::shared_ptr<LinePool>& pool : store->pools)
+                if (pool->Take(b->lineCount, b->first)) {
+                    Write(pool, *b);
+                    placed = true;
+                    break;
+                }
+            if (!placed) rest.push_back(b);
+        }
+        size_t at = 0;
+        while (!store->poolsRefused) {
+            // A segment longer than any pool draws alone.
+            while (at < rest.size() && rest[at]->lineCount > kPoolMaxVertices) ++at;
+            if (at == rest.size()) return;
+            int64_t wanted = 0;
+            for (size_t i = at; i < rest.size(); ++i) wanted += rest[i]->lineCount;
+            const int64_t roomy =
+                std::clamp<int64_t>(wanted + wanted / 4, kPoolMinVertices, kPoolMaxVertices);
+            int vertices = static_cast<int>(roomy);
+            std::shared_ptr<LinePool> pool;
+            while (!(pool = MakePool(gl, vertices)) && vertices / 2 >= rest[at]->lineCount &&
+                   vertices > kPoolMinVertices)
+                vertices /= 2;
+            if (!pool) {
+                if (store->pools.empty()) store->poolsRefused = true;
+                return;
+            }
+            store->pools.push_back(pool);
+            for (; at < rest.size() && pool->Take(rest[at]->lineCount, rest[at]->first); ++at)
+                Write(pool, *rest[at]);
+        }
+    }
+    void Write(const std::shared_ptr<LinePool>& pool, Buffer& b)
+    {
+        b.pool = pool;
+        pool->buffer.bind();
+        pool->buffer.write(static_cast<int>(b.first * 3 * sizeof(float)), b.lineVertices.data(),
+                           static_cast<int>(b.lineCount * 3 * sizeof(float)));
+        pool->buffer.release();
+    }
+
     void Forget()
     {
         entries.clear();
-        shared.clear();
+        store = std::make_shared<Store>();  // others sharing it keep theirs
+        lineProgram.reset();
         frameList.clear();
         stack.clear();
         program.reset();
@@ -668,7 +946,21 @@ int ZVGOpenGLRenderer::Height() const { return state_->height; }
 size_t ZVGOpenGLRenderer::SegmentsUploaded() const { return state_->segmentsUploaded; }
 size_t ZVGOpenGLRenderer::BytesUploaded() const { return state_->bytesUploaded; }
 size_t ZVGOpenGLRenderer::DrawCalls() const { return state_->drawCalls; }
+size_t ZVGOpenGLRenderer::Draws() const { return state_->draws; }
 size_t ZVGOpenGLRenderer::TexturesUploaded() const { return state_->texturesUploaded; }
+
+void ZVGOpenGLRenderer::ShareBuffersWith(const ZVGOpenGLRenderer& other)
+{
+    if (other.state_->store == state_->store) return;
+    state_->entries.clear();
+    state_->store = other.state_->store;
+}
+
+void ZVGOpenGLRenderer::RefuseBufferSizes(std::function<bool(size_t bytes)> refuses)
+{
+    state_->refuses = std::move(refuses);
+    state_->store->poolsRefused = false;
+}
 
 void ZVGOpenGLRenderer::ReleaseResources()
 {
@@ -693,7 +985,7 @@ void ZVGOpenGLRenderer::ForgetResources()
 bool ZVGOpenGLRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCamera& camera)
 {
     State& s = *state_;
-    s.segmentsUploaded = s.bytesUploaded = s.drawCalls = s.texturesUploaded = 0;
+    s.segmentsUploaded = s.bytesUploaded = s.drawCalls = s.draws = s.texturesUploaded = 0;
     QOpenGLContext* context = QOpenGLContext::currentContext();
     if (!context || s.width <= 0 || s.height <= 0) return false;
     if (s.context != context) {
@@ -705,6 +997,14 @@ bool ZVGOpenGLRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
     if (!projection || db.KindOf(root) != ZVGKeyKind::Segment) return false;
     if (!s.EnsureProgram()) return false;
     QOpenGLFunctions* gl = context->functions();
+    const QOpenGLContextGroup* group = context->shareGroup();
+    if ((s.store->db && s.store->db != &db) || (s.store->group && s.store->group != group)) {
+        // Kept for another database, or in buffers this context cannot reach: start afresh, alone.
+        s.entries.clear();
+        s.store = std::make_shared<State::Store>();
+    }
+    s.store->db = &db;
+    s.store->group = group;
 
     // Walk: what changed is made again, what did not is taken from the entries.
     ++s.frame;
@@ -715,7 +1015,7 @@ bool ZVGOpenGLRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
         // A drawing callback threw halfway: what the walk had begun to remake is unfinished, so
         // nothing kept may stand in for anything; the next frame makes everything again.
         for (auto& [path, e] : s.entries) e->ownValid = e->subtreeValid = false;
-        s.shared.clear();
+        s.store->shared.clear();
         s.stack.clear();
         throw;
     }
@@ -783,6 +1083,21 @@ bool ZVGOpenGLRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
     std::vector<int> order(views.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return views[a].layer < views[b].layer; });
+
+    // Static segments' continuous lines are drawn from the pools, runs of them in one call.
+    auto pooled = [](const Piece& p) {
+        const ZVGRendition& r = *p.rendition;
+        return p.buffer->poolable && (r.visibility & zvg::kLineBit) && Continuous(r.linePattern);
+    };
+    const bool pooling = !s.store->poolsRefused && s.EnsureLineProgram();
+    if (pooling) {
+        std::vector<Buffer*> waiting;
+        std::unordered_set<const Buffer*> seen;
+        for (const Draw& d : draws)
+            if (!d.piece->buffer->pool && pooled(*d.piece) && seen.insert(d.piece->buffer.get()).second)
+                waiting.push_back(d.piece->buffer.get());
+        if (!waiting.empty()) s.Place(*gl, waiting);
+    }
 
     // The background of the root's window.
     ZVGRgb background{1, 1, 1};
@@ -942,7 +1257,7 @@ bool ZVGOpenGLRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
                 gl->glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
                                           reinterpret_cast<const void*>(3 * sizeof(float)));
                 gl->glDrawArrays(GL_TRIANGLES, 0, shaded);
-                ++s.drawCalls;
+                ++s.drawCalls, ++s.draws;
             }
             if (texture) {
                 // Unlit and unshadowed, both sides.
@@ -959,7 +1274,7 @@ bool ZVGOpenGLRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
                 gl->glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float),
                                           reinterpret_cast<const void*>(3 * sizeof(float)));
                 gl->glDrawArrays(GL_TRIANGLES, 0, b.texturedCount);
-                ++s.drawCalls;
+                ++s.drawCalls, ++s.draws;
                 gl->glDisableVertexAttribArray(2);
                 gl->glEnableVertexAttribArray(1);
                 gl->glBindTexture(GL_TEXTURE_2D, 0);
@@ -982,14 +1297,90 @@ bool ZVGOpenGLRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
                 gl->glDepthFunc(GL_GREATER);
                 gl->glDepthMask(GL_FALSE);
             }
+            // Pooled lines drawn one after another alike, from one range of one pool.
+            struct Run {
+                const ZVGRendition* rendition = nullptr;
+                LinePool* pool = nullptr;
+                int first = 0, count = 0;
+                size_t pieces = 0;
+            } run;
+            bool lineProgramBound = false;
+            const ZVGRendition* lineRendition = nullptr;  // whose transform and depths it holds
+            // Continuous line pairs, through the line program.
+            auto plainLines = [&](QOpenGLBuffer& buffer, int first, int count, const ZVGRendition& r,
+                                  ZVGRgb color, float weight) {
+                QOpenGLShaderProgram& lp = *s.lineProgram;
+                if (!lineProgramBound) {
+                    lp.bind();
+                    lp.setUniformValue("halfViewport", QVector2D(v.width / 2.0f, v.height / 2.0f));
+                    lineProgramBound = true;
+                    lineRendition = nullptr;
+                }
+                if (lineRendition != &r) {
+                    const QMatrix4x4 mvp =
+                        v.projectionMatrix * ToQt(v.projection->View()) * ToQt(r.modelling);
+                    lp.setUniformValue("mvp", mvp);
+                    gl->glDepthRangef(r.depthLow, r.depthHigh);
+                    lineRendition = &r;
+                }
+                lp.setUniformValue("color", QVector3D(color.r, color.g, color.b));
+                buffer.bind();
+                bound = nullptr;
+                gl->glLineWidth(std::max(1.0f, weight));
+                lp.setUniformValue("ends", 0);
+                gl->glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
+                gl->glDrawArrays(GL_LINES, first, count);
+                // A line shorter than a pixel or two leaves the rasteriser little or nothing to fill:
+                // its first end is drawn as a point too, so that it shows (far out, a band of them).
+                lp.setUniformValue("ends", 1);
+                lp.setUniformValue("pointSize", std::max(1.0f, weight));
+                const auto at = [](int vertex) {
+                    return reinterpret_cast<const void*>(size_t(vertex) * 3 * sizeof(float));
+                };
+                gl->glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), at(first));
+                gl->glEnableVertexAttribArray(1);
+                gl->glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), at(first + 1));
+                gl->glDrawArrays(GL_POINTS, 0, count / 2);
+                gl->glDisableVertexAttribArray(1);
+                gl->glVertexAttrib3f(1, 0, 0, 0);
+            };
+            auto flushRun = [&] {
+                if (run.count == 0) return;
+                const ZVGRendition& r = *run.rendition;
+                plainLines(run.pool->buffer, run.first, run.count, r, r.Rgb(zvg::kLines), r.lineWeight);
+                s.drawCalls += run.pieces;
+                ++s.draws;
+                run.count = 0;
+            };
+            // Back to the main program for what draws alone.
+            auto leaveRuns = [&] {
+                flushRun();
+                if (!lineProgramBound) return;
+                lineProgramBound = false;
+                prog.bind();
+                lastR = nullptr;
+                bound = nullptr;
+            };
             for (const Draw& d : draws) {
                 if (d.view != vi) continue;
                 Buffer& b = *d.piece->buffer;
                 const ZVGRendition& r = *d.piece->rendition;
+                if (pass == 1 && b.pool && pooled(*d.piece)) {
+                    if (run.count > 0 && run.pool == b.pool.get() && run.first + run.count == b.first &&
+                        SameLines(*run.rendition, r)) {
+                        run.count += b.lineCount;
+                        ++run.pieces;
+                    } else {
+                        flushRun();
+                        run = {&r, b.pool.get(), b.first, b.lineCount, 1};
+                    }
+                    continue;
+                }
                 const bool lines = pass < 2 && b.lineCount > 0 && (r.visibility & zvg::kLineBit);
                 const bool edges = pass < 2 && b.edgeCount > 0 && (r.visibility & zvg::kEdgeBit);
                 const bool markers = pass == 2 && b.markerCount > 0 && (r.visibility & zvg::kMarkerBit);
                 if (!lines && !edges && !markers) continue;
+                leaveRuns();
                 const ZVGRenderStyle* style = nullptr;
                 if (hiddenPass) {
                     style = &styleOf(r);
@@ -998,16 +1389,16 @@ bool ZVGOpenGLRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
                 if (markers) {
                     // The marker program has uniforms of its own; it reads the points bound here.
                     gl->glDepthRangef(r.depthLow, r.depthHigh);
-                    if (bound != &b.points) {
-                        b.points.bind();
+                    if (bound != &b.Points()) {
+                        b.Points().bind();
                         gl->glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
-                        bound = &b.points;
+                        bound = &b.Points();
                     }
                     const auto [wide, high] = ZVGMarkerPixels(r, v.height);
                     s.markers.Draw(*context, v.projectionMatrix * ToQt(v.projection->View()) * ToQt(r.modelling),
                                    QRect(v.x0, s.height - v.y0 - v.height, v.width, v.height), s.height, r.Rgb(zvg::kMarkers),
                                    r.markerSymbol, wide, high, b.lineCount + b.edgeCount, b.markerCount);
-                    ++s.drawCalls;
+                    ++s.drawCalls, ++s.draws;
                     continue;
                 }
                 setPiece(d);
@@ -1025,11 +1416,13 @@ bool ZVGOpenGLRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
                     ls.color = color;
                     ls.weight = weight;
                     ls.dashes = dashes;
-                    s.patterned.Draw(gl, vertices, count, fromBuffer ? &b.points : nullptr, first, toView(),
+                    s.patterned.Draw(gl, vertices, count, fromBuffer ? &b.Points() : nullptr, first, toView(),
                                      *v.projection, ls, carry);
-                    ++s.drawCalls;
+                    ++s.drawCalls, ++s.draws;
                     prog.bind();
                     bound = nullptr;
+                    lineProgramBound = false;
+                    lastR = nullptr;
                 };
                 auto drawRange = [&](int first, int count, ZVGRgb color, float weight, const std::vector<double>& dashes,
                                      bool carry) {
@@ -1039,20 +1432,8 @@ bool ZVGOpenGLRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
                                       dashes, true, carry);
                         return;
                     }
-                    if (bound != &b.points) {
-                        b.points.bind();
-                        gl->glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
-                        bound = &b.points;
-                    }
-                    setColor(color);
-                    gl->glLineWidth(std::max(1.0f, weight));
-                    gl->glDrawArrays(GL_LINES, first, count);
-                    // A line shorter than a pixel leaves the rasteriser nothing to fill: its ends are
-                    // drawn as points too, so that it shows as a pixel (far out, a band of them).
-                    prog.setUniformValue(uPointSize, std::max(1.0f, weight));
-                    gl->glDrawArrays(GL_POINTS, first, count);
-                    prog.setUniformValue(uPointSize, 1.0f);
-                    ++s.drawCalls;  // one piece drawn
+                    plainLines(b.Points(), first, count, r, color, weight);
+                    ++s.drawCalls, ++s.draws;  // one piece drawn
                 };
                 // The common continuous line needs no pattern made.
                 auto dashesOf = [](const std::string& pattern) {
@@ -1100,6 +1481,7 @@ bool ZVGOpenGLRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
                     }
                 }
             }
+            leaveRuns();
             if (hiddenPass) {
                 gl->glDepthFunc(GL_LEQUAL);
                 gl->glDepthMask(GL_TRUE);
@@ -1131,6 +1513,7 @@ bool ZVGOpenGLRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
             }
             s.text.Draw(*context, s.width, s.height, QRect(v.x0, v.y0, v.width, v.height), texts);
             s.drawCalls += texts.empty() ? 0 : 1;
+            s.draws += texts.empty() ? 0 : 1;
             prog.bind();
         }
         gl->glDisable(GL_SCISSOR_TEST);
