@@ -14,6 +14,7 @@
 #include "ui/ZVModalScope.h"
 #include "ui/ZVQtMessageBoxes.h"
 #include "create/ZVCreateCommands.h"
+#include "doccmd/ZVDocCommands.h"
 #include "verify/ZVVerifyCommands.h"
 
 #include <QApplication>
@@ -68,6 +69,8 @@ int main(int argc, char** argv) {
     // The geometry creation commands of the parts.
     ZVCreateCommands::Install();
     ZVVerifyCommands::Install();
+    // The parts' document commands: undo and redo.
+    ZVDocCommands::Install();
     if (!app.InitInstance()) {
         app.Shutdown();
         return 1;
