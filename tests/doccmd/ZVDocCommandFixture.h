@@ -53,6 +53,14 @@ protected:
     }
     std::size_t Count() const { return level->entities().size(); }
 
+    // The recorded statements without the user mask's clearing, which every command with masks
+    // writes as it ends.
+    std::string Statements() {
+        std::string text = Recorded();
+        const std::string clear = "MASKCLEAR\n\n";
+        for (std::size_t at; (at = text.find(clear)) != std::string::npos;) text.erase(at, clear.size());
+        return text;
+    }
     // The recorded comment lines (the base's Recorded gives the statements).
     std::vector<std::string> Comments() const {
         std::ifstream in(dir / "recorded.zml", std::ios::binary);

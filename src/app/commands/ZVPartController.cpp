@@ -115,6 +115,17 @@ bool ZVPartController::Enabled(unsigned id, const ZVPartDoc& doc) {
     return true;
 }
 
+std::optional<bool> ZVPartController::Checked(unsigned id, const ZVPartDoc& doc) {
+    // The toggles and the document setting each shows: world coordinates, 3D construction, grid, snap.
+    constexpr std::pair<unsigned, int> kToggles[] = {{43731, 158}, {43640, 0}, {43621, 71}, {43622, 140}};
+    for (const auto& [toggle, setting] : kToggles) {
+        if (toggle != id) continue;
+        int on = 0;
+        return doc.Get(setting, on, true) == 0 && on != 0;
+    }
+    return std::nullopt;
+}
+
 void ZVPartController::ProvideCommands(unsigned first, unsigned last, ProvidedHandler handler) {
     if (first > last || !handler) return;
     ProvidedCommands().push_back({first, last, std::move(handler)});
@@ -132,13 +143,18 @@ bool ZVPartController::OnCmdMsg(unsigned id, ZVCmdCode code, ZVCmdUI* ui) {
         if (!ui) return false;
         ZVPartDoc* doc = GetPartDoc();
         bool enabled = false;
+        std::optional<bool> checked;
         // The rules run in the commands' failure frame: a failure leaves the item disabled.
-        auto ask = [&] { enabled = doc && Enabled(id, *doc); };
+        auto ask = [&] {
+            enabled = doc && Enabled(id, *doc);
+            if (doc) checked = Checked(id, *doc);
+        };
         if (ZVMainFrameCore* frame = ZVMainFrameCore::Get())
             (void)frame->ExceptionFrame(ask);
         else
             ask();
         ui->Enable(enabled);
+        if (checked) ui->SetCheck(*checked ? 1 : 0);
         return true;
     }
     // A copy: the handler may run nested prompts during which the list could change.

@@ -73,6 +73,8 @@ public:
     static Rule RuleOf(unsigned id);
     // Whether `id` is enabled for `doc` under its rule.
     static bool Enabled(unsigned id, const ZVPartDoc& doc);
+    // The mode toggles show a check mark while their mode is on; nothing for other ids.
+    static std::optional<bool> Checked(unsigned id, const ZVPartDoc& doc);
 
     // ---- handlers
     using ProvidedHandler = std::function<void(ZVPartController& controller, unsigned id)>;
