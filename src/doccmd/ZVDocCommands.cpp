@@ -1,6 +1,7 @@
 #include "doccmd/ZVDocCommands.h"
 
 #include "doccmd/ZVAttributeCommands.h"
+#include "doccmd/ZVCPlaneCommands.h"
 #include "doccmd/ZVModeCommands.h"
 #include "doccmd/ZVTextSettingCommands.h"
 #include "doccmd/ZVUndoCommands.h"
@@ -11,6 +12,7 @@ void ZVDocCommands::Install() {
     ZVAttributeCommands::Install();
     ZVTextSettingCommands::Install();
     ZVModeCommands::Install();
+    ZVCPlaneCommands::Install();
 }
 
 void ZVDocCommands::Uninstall() {
@@ -18,4 +20,5 @@ void ZVDocCommands::Uninstall() {
     ZVAttributeCommands::Uninstall();
     ZVTextSettingCommands::Uninstall();
     ZVModeCommands::Uninstall();
+    ZVCPlaneCommands::Uninstall();
 }

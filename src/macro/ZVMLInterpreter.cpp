@@ -491,6 +491,12 @@ ZVMLInterpreter::Run::Flow ZVMLInterpreter::Run::Dispatch(std::string_view text,
             DoSetDispViewPlane(rest);
             return Flow::Next;
         }
+        // "SETCPLANE plane": an unnamed construction plane becomes the active one.
+        if (SameWord(word, "SETCPLANE")) {
+            keyword_ = "SETCPLANE";
+            DoSetCPlane(rest);
+            return Flow::Next;
+        }
         if (SameWord(word, "SET")) {
             std::size_t k = 0;
             while (k < after.size() && IsWordChar(after[k])) ++k;

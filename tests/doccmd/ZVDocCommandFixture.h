@@ -53,12 +53,12 @@ protected:
     }
     std::size_t Count() const { return level->entities().size(); }
 
-    // The recorded statements without the user mask's clearing, which every command with masks
-    // writes as it ends.
+    // The recorded statements without the frame's own: the user mask's clearing, which every command
+    // with masks writes as it ends, and the undo steps its change scope notes.
     std::string Statements() {
         std::string text = Recorded();
-        const std::string clear = "MASKCLEAR\n\n";
-        for (std::size_t at; (at = text.find(clear)) != std::string::npos;) text.erase(at, clear.size());
+        for (const std::string own : {"MASKCLEAR\n\n", "NoteState\n"})
+            for (std::size_t at; (at = text.find(own)) != std::string::npos;) text.erase(at, own.size());
         return text;
     }
     // The recorded comment lines (the base's Recorded gives the statements).

@@ -206,13 +206,15 @@ bool ZVPartController::Run(unsigned id, Kind kind, const std::function<void()>& 
                                                               : ZVPreamble::None;
     // Kinds without a restart never post themselves, so the described id may stand for the command.
     const unsigned runAs = e.restart == Restart::None ? DescriptionId(id) : id;
-    return frame->RunHandler(runAs, preamble, options, [this, &body] {
+    const bool locked = ZVWinApp::DBLocked();
+    return frame->RunHandler(runAs, preamble, options, [this, &body, locked] {
         struct Sample {
             bool& slot;
             bool saved;
             ~Sample() { slot = saved; }
-        } sample{recording_, recording_};
+        } recording{recording_, recording_}, lock{lockedAtStart_, lockedAtStart_};
         recording_ = ZVWinApp::IsRecording();
+        lockedAtStart_ = locked;
         body();
     });
 }

@@ -96,6 +96,9 @@ public:
     bool Run(unsigned id, Kind kind, const std::function<void()>& body);
     // Whether the recorder ran when the innermost running body started (see ZVDBController).
     bool Recording() const { return recording_; }
+    // Whether the database was locked as the innermost running body's command started (inside the
+    // body the command's own change scope holds the database lock).
+    bool LockedAtStart() const { return lockedAtStart_; }
     // Writes `text` to the recording when Recording().
     void Record(std::string_view text) const;
     // A change is complete: one undo step of the part.
@@ -103,5 +106,6 @@ public:
 
 private:
     bool recording_ = false;
+    bool lockedAtStart_ = false;
     std::intptr_t messageParam_ = 0;
 };

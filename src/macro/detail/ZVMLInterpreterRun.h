@@ -145,6 +145,7 @@ private:
     void DoRotate(std::string_view args);
     void DoSetDispView(std::string_view args);
     void DoSetDispViewPlane(std::string_view args);
+    void DoSetCPlane(std::string_view args);
     // "<Module>function": runs a function of a loaded or registered extension module.
     void DoModuleFunction(std::string_view text);
     void DoSaveDispView(std::string_view args);
