@@ -76,6 +76,33 @@ Events KeyIn(ZVPartController& controller, ZVPartDoc& doc) {
         ActivateUnnamed(controller, doc, m);
     }
 }
+// Saves the active plane under a name the user gives: it joins the part's planes with the next
+// number. Without an active plane one is made from the active construction-plane matrix (a view
+// must exist). 13 when saved (the menu comes back), else the event that ended it; 29 without a
+// view.
+Events Save(ZVPartController& controller, ZVPartDoc& doc) {
+    const std::string prompt = ZVWinApp::LoadString(C::kSavePrompt);
+    std::string name;
+    const Events r = ZVPrompts::GetInput(prompt.c_str(), name, "name", kAllButtons, nullptr, 1);
+    if (r != EvNone) return r;
+    ZVDatabase* db = doc.GetDatabase();
+    if (!db) return EvNotActive;
+    if (!doc.GetActiveCPlane()) {
+        if (!doc.GetPartView(-1) && !doc.GetPartView(0)) return EvNotActive;
+        ZVMatrix m;
+        (void)doc.GetActiveCPlaneMatrix(m);
+        ActivateUnnamed(controller, doc, m);
+    }
+    ZVCPlane* plane = doc.GetActiveCPlane();
+    // A numbered plane is saved already (the button is not offered for one).
+    if (!plane || plane->GetNumber() != 0) return EvBackup;
+    plane->SetName(name.c_str());
+    db->AddCPlane(plane);
+    doc.SetActiveCPlane(plane);  // the part keeps the plane's new number
+    controller.Record("SAVECPLANE $name\n\n");
+    controller.NoteState();
+    return EvBackup;
+}
 }  // namespace
 
 void ZVCPlaneCommands::Install() {
@@ -112,10 +139,10 @@ void ZVCPlaneCommands::OnSetPlane(ZVPartController& controller, unsigned id) {
                 ActivateUnnamed(controller, *doc, m);
                 return;
             }
-            if (r == EvMenu6) {
-                r = KeyIn(controller, *doc);
+            if (r == EvMenu6 || r == EvMenu9) {
+                r = r == EvMenu6 ? KeyIn(controller, *doc) : Save(controller, *doc);
                 if (r == EvNone) return;
-                if (r == EvBackup) continue;
+                if (r == EvBackup || r == EvNotActive) continue;
             }
             if (ZVCommandChain::Ends(r)) {
                 ZVCommandChain::Leave(*frame, id, r);
@@ -135,7 +162,7 @@ void ZVCPlaneCommands::OnSetPlane(ZVPartController& controller, unsigned id) {
                 if (doc->Set(19, static_cast<int>(std::trunc(typed)), true) == 0) return;
                 continue;
             }
-            // The plane of a view, the list of named planes and saving (buttons 7-9) wait for their
+            // The plane of a view and the list of named planes (buttons 7 and 8) wait for their
             // services; any other button asks again.
         }
     });

@@ -1,7 +1,7 @@
 #pragma once
 // The active construction plane of a part: chosen through a menu of ways (43553: a plane defined
-// from geometry, key-in rotations, a typed number, no plane) or from a popup of the planes
-// (43554). A plane that no number names is recorded as its 16 values and SETCPLANE, which the
+// from geometry, key-in rotations, a typed number, no plane, saving the plane under a name) or
+// from a popup of the planes (43554). A plane that no number names is recorded as its 16 values and SETCPLANE, which the
 // interpreter replays; a numbered plane as SET CPLANE.
 #include <string>
 #include <vector>
@@ -14,7 +14,7 @@ public:
     static constexpr unsigned kSetPlane = 43553, kPopup = 43554;
     // Texts: the menu of ways and its prompt, the key-in prompt and menu, the popup's item.
     static constexpr unsigned kMenu = 15001, kPrompt = 10011, kKeyInPrompt = 10825, kKeyInMenu = 15043,
-                              kPopupItem = 346;
+                              kPopupItem = 346, kSavePrompt = 10014;
 
     static void Install();
     static void Uninstall();

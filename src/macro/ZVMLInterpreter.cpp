@@ -401,6 +401,7 @@ const ZVMLInterpreter::Run::Command ZVMLInterpreter::Run::kCommands[] = {
     {"WINDOW", &Run::DoWindow},    {"ROTATEUP", &Run::DoRotate},     {"ROTATEDOWN", &Run::DoRotate},
     {"ROTATELEFT", &Run::DoRotate}, {"ROTATERIGHT", &Run::DoRotate}, {"ROTATECW", &Run::DoRotate},
     {"ROTATECCW", &Run::DoRotate}, {"SAVEDISPVIEW", &Run::DoSaveDispView},
+    {"SAVECPLANE", &Run::DoSaveCPlane},
     {"MASKCLEAR", &Run::DoMaskClear}, {"MASKCOLOR", &Run::DoMask},   {"MASKLSTYLE", &Run::DoMask},
     {"MASKLWIDTH", &Run::DoMask},  {"MASKPEN", &Run::DoMask},        {"MASKENTITY", &Run::DoMask},
     {"LOCATIONCOORD", &Run::DoLocationCoord}, {"WORLDTOCPLANE", &Run::DoWorldToCPlane},

@@ -8,6 +8,7 @@
 #include "app/views/ZVMacroViews.h"
 #include "core/ZVCoord.h"
 #include "core/ZVMatrix.h"
+#include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/drawing/ZVPartView.h"
 #include "entities/object/ZVEntity.h"
@@ -256,6 +257,21 @@ void ZVMLInterpreter::Run::DoSetCPlane(std::string_view text) {
     ZVStore& store = doc_.GetGDoc(true);
     auto* entity = store.create<ZVPlane>(nullptr, ZVEntityAttrib(), plane, 1.0);
     doc_.SetCPlane(store.create<ZVCPlane>(nullptr, "", entity));
+}
+
+// SAVECPLANE name: the active construction plane, one without a number, joins the part's planes
+// under the name with the next number.
+void ZVMLInterpreter::Run::DoSaveCPlane(std::string_view text) {
+    ReadArgs(text, 1, 1);
+    const std::string name = Text(0);
+    ZVCPlane* plane = doc_.GetActiveCPlane();
+    if (!plane) Fail("SAVECPLANE: the part has no active construction plane");
+    if (plane->GetNumber() != 0) Fail("SAVECPLANE: the active construction plane is saved already");
+    ZVDatabase* db = doc_.GetDatabase();
+    if (!db) Fail("SAVECPLANE: the part has no database");
+    plane->SetName(name.c_str());
+    db->AddCPlane(plane);
+    doc_.SetActiveCPlane(plane);
 }
 
 // SAVEDISPVIEW name: the active viewport's orientation becomes a display view of the part.

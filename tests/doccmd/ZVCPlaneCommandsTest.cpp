@@ -144,3 +144,31 @@ TEST_F(CPlaneCommands, ThePopupActivatesTheChosenPlaneAndTheActiveOneRecordsNoth
     ASSERT_FALSE(core.HistoryBar().empty());
     EXPECT_EQ(core.HistoryBar().back(), C::kSetPlane);
 }
+
+TEST_F(CPlaneCommands, SavingNumbersTheUnnamedPlaneAndReplays) {
+    AddSaved("First");  // number 9
+    ASSERT_EQ(doc->SetCPlaneByNumber(0), 0);
+    StartRecording();
+    masks.clear();
+    Run("command 43553\nmenu 9\ntype 0 \"Work \\\"one\\\"\"\naccept\nescape\n");
+    EXPECT_EQ(Player()->Error(), "");
+    ZVCPlane* saved = doc->GetActiveCPlane();
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->GetNumber(), 10u) << "one above the highest saved";
+    EXPECT_STREQ(saved->GetName(), "Work \"one\"");
+    EXPECT_EQ(doc->GetDatabase()->GetCPlaneByNumber(10), saved);
+    // The menu came back without the save button.
+    ASSERT_GE(masks.size(), 2u);
+    EXPECT_EQ(masks.back() & (1u << 8), 0u);
+    const std::string statements = Statements();
+    EXPECT_NE(statements.find("SAVECPLANE $name\n\n"), std::string::npos) << statements;
+
+    ZVPartDoc fresh;
+    ZVMLInterpreter replay(fresh);
+    const ZVStatus st = replay.RunText(RecordedWhole(), "recorded.zml");
+    ASSERT_TRUE(st.ok()) << st.error().message;
+    ZVCPlane* replayed = fresh.GetActiveCPlane();
+    ASSERT_NE(replayed, nullptr);
+    EXPECT_EQ(replayed->GetNumber(), 9u);
+    EXPECT_STREQ(replayed->GetName(), "Work \"one\"");
+}
