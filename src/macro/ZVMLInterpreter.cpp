@@ -402,6 +402,7 @@ const ZVMLInterpreter::Run::Command ZVMLInterpreter::Run::kCommands[] = {
     {"WINDOW", &Run::DoWindow},    {"ROTATEUP", &Run::DoRotate},     {"ROTATEDOWN", &Run::DoRotate},
     {"ROTATELEFT", &Run::DoRotate}, {"ROTATERIGHT", &Run::DoRotate}, {"ROTATECW", &Run::DoRotate},
     {"ROTATECCW", &Run::DoRotate}, {"SAVEDISPVIEW", &Run::DoSaveDispView},
+    {"SAVECPLANE", &Run::DoSaveCPlane},
     {"MASKCLEAR", &Run::DoMaskClear}, {"MASKCOLOR", &Run::DoMask},   {"MASKLSTYLE", &Run::DoMask},
     {"MASKLWIDTH", &Run::DoMask},  {"MASKPEN", &Run::DoMask},        {"MASKENTITY", &Run::DoMask},
     {"LOCATIONCOORD", &Run::DoLocationCoord}, {"WORLDTOCPLANE", &Run::DoWorldToCPlane},
@@ -507,6 +508,12 @@ ZVMLInterpreter::Run::Flow ZVMLInterpreter::Run::Dispatch(std::string_view text,
         if (SameWord(word, "SETDISPVIEW")) {
             keyword_ = "SETDISPVIEW";
             DoSetDispViewPlane(rest);
+            return Flow::Next;
+        }
+        // "SETCPLANE plane": an unnamed construction plane becomes the active one.
+        if (SameWord(word, "SETCPLANE")) {
+            keyword_ = "SETCPLANE";
+            DoSetCPlane(rest);
             return Flow::Next;
         }
         if (SameWord(word, "SET")) {

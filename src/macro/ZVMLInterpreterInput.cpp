@@ -110,7 +110,7 @@ void ZVMLInterpreter::Run::DoGet(std::string_view text) {
             ReadArgs(targets, 1, 1);
             double v = 0;
             rc = doc_.Get(entry->id, v, true);
-            if (rc == 0) StoreInto(targets, 0, v);
+            if (rc == 0) StoreInto(targets, 0, ZVSystemValueKeywords::Encode(entry->coding, v));
             break;
         }
         case Kind::FourDoubles: {

@@ -8,14 +8,18 @@
 #include "app/views/ZVMacroViews.h"
 #include "core/ZVCoord.h"
 #include "core/ZVMatrix.h"
+#include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/drawing/ZVPartView.h"
 #include "entities/object/ZVEntity.h"
+#include "entities/object/ZVEntityAttrib.h"
+#include "entities/planes/ZVCPlane.h"
 #include "entities/planes/ZVPlane.h"
 #include "entities/variables/ZVMLDoubleArrayVar.h"
 #include "entities/variables/ZVMLEntityVar.h"
 #include "entities/variables/ZVMLVars.h"
 #include "macro/detail/ZVMLInterpreterRun.h"
+#include "platform/objstore/ZVStore.h"
 
 #include <cstdio>
 #include <string>
@@ -227,6 +231,47 @@ void ZVMLInterpreter::Run::DoSetDispViewPlane(std::string_view text) {
     ActiveViewOnly();
     ApplyToViews([&](ZVMacroViews& v, ZVPartView& view) { return v.SetDisplayPlane(view, plane); },
                  "the view cannot show a plane", true);
+}
+
+// SETCPLANE plane: an unnamed construction plane of the plane becomes the part's active one (its
+// depth 0), the plane given as an HENTITY holding a plane or as a DOUBLE array of the 16 values of
+// its matrix, as the construction-plane commands record it.
+void ZVMLInterpreter::Run::DoSetCPlane(std::string_view text) {
+    ReadArgs(text, 1, 1);
+    const std::string name = Name(0);
+    ZVMLVar* var = nullptr;
+    if (ZVMLVars::GetVariable(name, var, &doc_, ZVMLVars::kLookUp) != 0) Fail("SETCPLANE: " + name + " is not defined");
+    ZVMatrix plane;
+    if (dynamic_cast<ZVMLEntityVar*>(var)) {
+        auto* entity = dynamic_cast<ZVPlane*>(EntityVar(name));
+        if (!entity) Fail("SETCPLANE: " + name + " holds no plane");
+        entity->ToWorld(plane);
+    } else {
+        const std::vector<double>& values = Doubles(0);
+        if (values.size() != 16)
+            Fail("SETCPLANE: " + name + " holds " + std::to_string(values.size()) + " values, not the 16 of a matrix");
+        plane = values.data();
+    }
+    if (!plane.IsRigidTransform())
+        Fail("SETCPLANE: " + name + " is no plane (its axes are not of unit length and perpendicular)");
+    ZVStore& store = doc_.GetGDoc(true);
+    auto* entity = store.create<ZVPlane>(nullptr, ZVEntityAttrib(), plane, 1.0);
+    doc_.SetCPlane(store.create<ZVCPlane>(nullptr, "", entity));
+}
+
+// SAVECPLANE name: the active construction plane, one without a number, joins the part's planes
+// under the name with the next number.
+void ZVMLInterpreter::Run::DoSaveCPlane(std::string_view text) {
+    ReadArgs(text, 1, 1);
+    const std::string name = Text(0);
+    ZVCPlane* plane = doc_.GetActiveCPlane();
+    if (!plane) Fail("SAVECPLANE: the part has no active construction plane");
+    if (plane->GetNumber() != 0) Fail("SAVECPLANE: the active construction plane is saved already");
+    ZVDatabase* db = doc_.GetDatabase();
+    if (!db) Fail("SAVECPLANE: the part has no database");
+    plane->SetName(name.c_str());
+    db->AddCPlane(plane);
+    doc_.SetActiveCPlane(plane);
 }
 
 // SAVEDISPVIEW name: the active viewport's orientation becomes a display view of the part.

@@ -2,7 +2,8 @@
 // which the test starts and stops): the bracket opened from the command line fills its view; the
 // View menu, the arrow keys and the wheel change the view as named; the middle button backs up a
 // waiting question; Tools > Run Macro asks its questions in the conversation bar, where they are
-// typed and entered; Esc leaves a waiting question; File > Open lists the design files and
+// typed and entered; Esc leaves a waiting question; Edit > Undo and Redo, and their keys, take the
+// change back and bring it again; File > Open lists the design files and
 // templates of a folder; the edit marks the title; File > Exit asks about it. Everything is given
 // through the window's own event loop, as a user gives it, and the screen is photographed on the way
 // (the root window: the window manager's frames show too).
@@ -43,7 +44,7 @@ namespace {
 
 constexpr unsigned kAutoscale = 43601, kZoomIn = 43626, kZoomOut = 43627, kPanRight = 43610, kPanUp = 43611,
                    kRotateLeft = 43616;
-constexpr unsigned kOpen = 57601, kRunMacro = 43643, kExit = 57665;
+constexpr unsigned kOpen = 57601, kRunMacro = 43643, kExit = 57665, kUndo = 57643, kRedo = 57644;
 
 double Distance(const ZVGPoint& a, const ZVGPoint& b) {
     return std::hypot(double(a.x) - b.x, double(a.y) - b.y, double(a.z) - b.z);
@@ -341,6 +342,22 @@ TEST_F(ZVNewcomerWindowTest, OpenViewRunAMacroListFilesAndExit) {
                              }}}))
         << "Esc did not answer the question";
     EXPECT_EQ(Entities(*part), entities + 3);
+
+    // 5b. Edit > Undo takes the last holes' change back and Edit > Redo brings it again; Ctrl+Z and
+    // Ctrl+Y in the view do the same.
+    Choose(kUndo);
+    const std::size_t undone = Entities(*part);
+    EXPECT_LT(undone, entities + 3);
+    EXPECT_GE(undone, entities);
+    PaintAll();
+    Shot("5b-undone");
+    Choose(kRedo);
+    EXPECT_EQ(Entities(*part), entities + 3);
+    v->setFocus();
+    QTest::keyClick(v, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(ZVWaitFor([&] { return Entities(*part) == undone; })) << "Ctrl+Z did not undo";
+    QTest::keyClick(v, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_TRUE(ZVWaitFor([&] { return Entities(*part) == entities + 3; })) << "Ctrl+Y did not redo";
 
     // 6. File > Open lists the design files and templates of a folder, not its other files.
     const std::string folder = dir / "files";

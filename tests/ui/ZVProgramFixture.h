@@ -21,6 +21,7 @@
 #include "ui/ZVPartFrame.h"
 #include "ui/ZVQtMessageBoxes.h"
 #include "create/ZVCreateCommands.h"
+#include "doccmd/ZVDocCommands.h"
 #include "verify/ZVVerifyCommands.h"
 
 #include <QApplication>
@@ -75,6 +76,8 @@ protected:
         // The geometry creation commands of the parts.
         ZVCreateCommands::Install();
         ZVVerifyCommands::Install();
+        // The parts' document commands: undo and redo.
+        ZVDocCommands::Install();
         // Started before the program: the splash and the first boxes are closed too.
         QObject::connect(&dismisser, &QTimer::timeout, [this] { Dismiss(); });
         dismisser.start(30);

@@ -64,6 +64,7 @@
 #include "tools/common/ZVToolCommandLine.h"
 #include "tools/common/ZVToolFolder.h"
 #include "create/ZVCreateCommands.h"
+#include "doccmd/ZVDocCommands.h"
 #include "verify/ZVVerifyCommands.h"
 
 #include <QGuiApplication>
@@ -573,6 +574,8 @@ int main(int argc, char** argv) {
     // The geometry creation commands of the parts.
     ZVCreateCommands::Install();
     ZVVerifyCommands::Install();
+    // The parts' document commands: undo and redo.
+    ZVDocCommands::Install();
     // Without a window the data display prints its reports and closes.
     ZVHeadlessDataDisplay reports(ZVDataDisplay::kCancel, true);
     if (!app.InitInstance()) {

@@ -15,6 +15,7 @@
 #include "ui/ZVQtMessageBoxes.h"
 #include "create/ZVCreateCommands.h"
 #include "dialog/controls/ZVFillColourChooser.h"
+#include "doccmd/ZVDocCommands.h"
 #include "verify/ZVVerifyCommands.h"
 
 #include <QApplication>
@@ -70,6 +71,8 @@ int main(int argc, char** argv) {
     ZVCreateCommands::Install();
     ZVFillColourChooser::Install();  // the polygon fill's colour through the colour dialog
     ZVVerifyCommands::Install();
+    // The parts' document commands: undo and redo.
+    ZVDocCommands::Install();
     if (!app.InitInstance()) {
         app.Shutdown();
         return 1;

@@ -67,6 +67,9 @@ enum class ZVCommandFrame {
     Light,  // as Full without the input state (runs inside a waiting command)
     Short,  // language texts, status text and history entry
     Bare,   // nothing: only the exception frame
+    // A notification that is no command (the colour well's message): its recorded description
+    // and history entry only.
+    Message,
 };
 
 // What a command handler asks of the frame beyond its preamble (ZVMainFrameCore::RunHandler).

@@ -228,9 +228,10 @@ bool ZVMainFrameCore::RunFrame(unsigned id, const ZVHandlerOptions& options,
                 popState.f = this;
             }
             std::optional<ZVRes> res;
-            if (frame != ZVCommandFrame::Bare) res.emplace();
+            const bool message = frame == ZVCommandFrame::Message;
+            if (frame != ZVCommandFrame::Bare && !message) res.emplace();
             if (options.texts != nullptr) ZVRes::SetCurrent(options.texts);
-            if (frame == ZVCommandFrame::Full || frame == ZVCommandFrame::Light) {
+            if (frame == ZVCommandFrame::Full || frame == ZVCommandFrame::Light || message) {
                 if (options.description.empty()) ZVWinApp::MacroWriteDesc(id);
                 else ZVWinApp::MacroWriteComment(options.description);
             }
@@ -248,11 +249,11 @@ bool ZVMainFrameCore::RunFrame(unsigned id, const ZVHandlerOptions& options,
                     if (f) f->PopStatusBar();
                 }
             } popStatus;
-            if (frame != ZVCommandFrame::Bare) {
+            if (frame != ZVCommandFrame::Bare && !message) {
                 PushStatusBar(id);
                 popStatus.f = this;
-                PushHistoryBar(id);
             }
+            if (frame != ZVCommandFrame::Bare) PushHistoryBar(id);
 
             // The command's changes: noted steps stay, the rest is rolled back unless the body
             // returns without an ending event.

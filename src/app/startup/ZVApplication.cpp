@@ -3,6 +3,7 @@
 
 #include "display/ZVGraphicsStartup.h"
 #include "app/commands/ZVDBController.h"
+#include "app/commands/ZVPartController.h"
 #include "app/extensions/ZVMacroModule.h"
 #include "app/startup/ZVNewHandler.h"
 #include "app/views/ZVPartViewMacroViews.h"
@@ -76,11 +77,14 @@ ZVApplication::ZVApplication(ZVStartupOptions options)
     ZVMacroViews::Set(&ZVPartViewMacroViews::Instance());
     // Every part gets the controller of its database's commands.
     ZVPartDoc::SetDatabaseControllerClass(&ZVDBController::Create);
+    // ... and, before every other, the controller of its document commands.
+    ZVPartDoc::SetPartControllerClass(&ZVPartController::Create);
 }
 
 ZVApplication::~ZVApplication() {
     Shutdown();
     ZVPartDoc::SetDatabaseControllerClass(nullptr);
+    ZVPartDoc::SetPartControllerClass(nullptr);
     ZVMacroViews::Set(nullptr);
     ZVWinApp::Reset();
 }

@@ -470,6 +470,9 @@ public:
     // The controller of the part's database, which the application provides: parts made
     // afterwards hold one, after the registered classes' (null: none).
     static void SetDatabaseControllerClass(ControllerClass factory);
+    // The controller of the part's document commands (undo, attributes, modes ...), which the
+    // application provides: parts made afterwards hold one, before every other (null: none).
+    static void SetPartControllerClass(ControllerClass factory);
     const std::vector<std::unique_ptr<ZVController>>& GetControllers() const { return controllers_; }
     // Offers a command to the controllers in order, then to the extension document objects in
     // order; true at the first that handles it.

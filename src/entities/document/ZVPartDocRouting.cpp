@@ -17,6 +17,10 @@ ZVPartDoc::ControllerClass& DatabaseControllerClass() {
     static ZVPartDoc::ControllerClass factory;
     return factory;
 }
+ZVPartDoc::ControllerClass& PartControllerClass() {
+    static ZVPartDoc::ControllerClass factory;
+    return factory;
+}
 ZVPartDoc::CommandPoster g_poster = nullptr;
 }  // namespace
 
@@ -34,6 +38,10 @@ void ZVPartDoc::SetDatabaseControllerClass(ControllerClass factory) {
     DatabaseControllerClass() = std::move(factory);
 }
 
+void ZVPartDoc::SetPartControllerClass(ControllerClass factory) {
+    PartControllerClass() = std::move(factory);
+}
+
 void ZVPartDoc::CreateControllers() {
     auto add = [this](const ControllerClass& factory) {
         std::unique_ptr<ZVController> controller = factory ? factory() : nullptr;
@@ -41,6 +49,8 @@ void ZVPartDoc::CreateControllers() {
         controller->SetPartDoc(this);
         controllers_.push_back(std::move(controller));
     };
+    // The part's own commands come first: modules' controllers cannot take them.
+    add(PartControllerClass());
     for (const ControllerClassEntry& c : ControllerClasses()) add(c.factory);
     // The database's controller comes last, so that modules' controllers may take its commands.
     add(DatabaseControllerClass());

@@ -233,7 +233,7 @@ int ZVPartDoc::SetByKeyword(std::string_view keyword, const ZVSystemValueKeyword
         }
         case Kind::Double:
             if (n.size() != 1) return kNotServed;
-            return Set(e->id, n[0], inContext);
+            return Set(e->id, ZVSystemValueKeywords::Decode(e->coding, n[0]), inContext);
         case Kind::FourDoubles:
             if (n.size() != 4) return kNotServed;
             return Set(e->id, n[0], n[1], n[2], n[3], inContext);

@@ -87,7 +87,7 @@ constexpr Entry kEntries[] = {
     {"SET LTLMODE", 88, I},
     {"SET LTOL_MAX", 89, D},
     {"SET LTOL_MIN", 90, D},
-    {"SET NOTEANG", 102, D},
+    {"SET NOTEANG", 102, D, Coding::Degrees},
     {"SET NOTEFILL", 103, I},
     {"SETNOTEFONT", 104, S},
     {"SET NOTEHALIGN", 105, I},
@@ -182,6 +182,7 @@ std::span<const Variable> ZVSystemValueKeywords::Variables() {
 // Custom units are stored as code 9 but offered last in the units lists, so statements write them
 // as 0 and every listed unit as its code plus one.
 constexpr int kCustomUnits = 9;
+constexpr double kPi = 3.14159265358979323846;
 
 int ZVSystemValueKeywords::Decode(Coding coding, int written) {
     switch (coding) {
@@ -189,6 +190,7 @@ int ZVSystemValueKeywords::Decode(Coding coding, int written) {
             return written - 1;
         case Coding::UnitsChoice:
             return written == 0 ? kCustomUnits : written - 1;
+        case Coding::Degrees:
         case Coding::AsStored:
             break;
     }
@@ -201,8 +203,17 @@ int ZVSystemValueKeywords::Encode(Coding coding, int stored) {
             return stored + 1;
         case Coding::UnitsChoice:
             return stored == kCustomUnits ? 0 : stored + 1;
+        case Coding::Degrees:
         case Coding::AsStored:
             break;
     }
     return stored;
+}
+
+double ZVSystemValueKeywords::Decode(Coding coding, double written) {
+    return coding == Coding::Degrees ? written * (kPi / 180.0) : written;
+}
+
+double ZVSystemValueKeywords::Encode(Coding coding, double stored) {
+    return coding == Coding::Degrees ? stored * (180.0 / kPi) : stored;
 }

@@ -23,6 +23,7 @@ public:
         AsStored,       // the stored value itself
         ColourPlusOne,  // "SET COLOR": the colour index plus one
         UnitsChoice,    // "SET DIMUNIT", "SET DUALUNITS": the units choice plus one, 0 for custom units
+        Degrees,        // "SET NOTEANG": written in degrees, kept in radians
     };
     struct Entry {
         std::string_view keyword;  // as recorded, upper case, single blanks: "SET LIGHT MARKERS"
@@ -54,4 +55,7 @@ public:
     // The stored value that a statement's written integer stands for, and back.
     static int Decode(Coding coding, int written);
     static int Encode(Coding coding, int stored);
+    // The same for the double kinds.
+    static double Decode(Coding coding, double written);
+    static double Encode(Coding coding, double stored);
 };

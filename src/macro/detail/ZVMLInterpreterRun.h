@@ -148,9 +148,11 @@ private:
     void DoRotate(std::string_view args);
     void DoSetDispView(std::string_view args);
     void DoSetDispViewPlane(std::string_view args);
+    void DoSetCPlane(std::string_view args);
     // "<Module>function": runs a function of a loaded or registered extension module.
     void DoModuleFunction(std::string_view text);
     void DoSaveDispView(std::string_view args);
+    void DoSaveCPlane(std::string_view args);
     void NumbersFrom(const std::string& answer, double* out, std::size_t count);
 
     // ---- geometry statements of the creation commands (ZVMLInterpreterGeometry.cpp)

@@ -109,6 +109,11 @@ TEST(ZVSystemValueKeywords, StatementCodingsDecodeToStoredValuesAndBack) {
     EXPECT_EQ(K::Find("SET DIMUNIT")->coding, K::Coding::UnitsChoice);
     EXPECT_EQ(K::Find("SET DUALUNITS")->coding, K::Coding::UnitsChoice);
     EXPECT_EQ(K::Find("SET COLOR")->coding, K::Coding::ColourPlusOne);
+    // The note angle is written in degrees and kept in radians.
+    EXPECT_EQ(K::Find("SET NOTEANG")->coding, K::Coding::Degrees);
+    EXPECT_DOUBLE_EQ(K::Decode(K::Coding::Degrees, 180.0), 3.14159265358979323846);
+    EXPECT_DOUBLE_EQ(K::Encode(K::Coding::Degrees, 3.14159265358979323846 / 2), 90.0);
+    EXPECT_DOUBLE_EQ(K::Decode(K::Coding::AsStored, 2.5), 2.5);
 }
 
 }  // namespace

@@ -1,0 +1,24 @@
+#include "doccmd/ZVDocCommands.h"
+
+#include "doccmd/ZVAttributeCommands.h"
+#include "doccmd/ZVCPlaneCommands.h"
+#include "doccmd/ZVModeCommands.h"
+#include "doccmd/ZVTextSettingCommands.h"
+#include "doccmd/ZVUndoCommands.h"
+
+void ZVDocCommands::Install() {
+    Uninstall();  // twice installed still answers once
+    ZVUndoCommands::Install();
+    ZVAttributeCommands::Install();
+    ZVTextSettingCommands::Install();
+    ZVModeCommands::Install();
+    ZVCPlaneCommands::Install();
+}
+
+void ZVDocCommands::Uninstall() {
+    ZVUndoCommands::Uninstall();
+    ZVAttributeCommands::Uninstall();
+    ZVTextSettingCommands::Uninstall();
+    ZVModeCommands::Uninstall();
+    ZVCPlaneCommands::Uninstall();
+}
