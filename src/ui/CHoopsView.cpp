@@ -119,6 +119,22 @@ private:
 
 // --- The view ----------------------------------------------------------------------------------------
 
+namespace {
+
+// Whether the display can give an OpenGL context at all: a platform without one (the offscreen
+// platform, a display without GLX) makes an OpenGL widget fail inside Qt's flush, so such a view
+// draws with the software back end instead. Asked once.
+bool DisplayOffersOpenGL()
+{
+    static const bool offers = [] {
+        QOpenGLContext probe;
+        return probe.create();
+    }();
+    return offers;
+}
+
+}  // namespace
+
 CHoopsView::CHoopsView(QWidget* parent) : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
@@ -148,7 +164,7 @@ void CHoopsView::SetHView(std::unique_ptr<HBaseView> view) {
     const ZVGraphicsDB& db = ZVDisplayDB::Get();
     const std::string path =
         key && db.KindOf(key) == ZVGKeyKind::Segment ? db.ShowSegmentPath(key) : std::string();
-    const bool openGL = path.rfind("/driver/opengl/", 0) == 0;
+    const bool openGL = path.rfind("/driver/opengl/", 0) == 0 && DisplayOffersOpenGL();
     if (!surface_ || openGL != openGL_) {
         delete surface_;
         openGL_ = openGL;

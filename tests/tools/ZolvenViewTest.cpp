@@ -107,3 +107,18 @@ TEST_F(ZolvenView, AnswersItsCommandLine)
     const ZVProgramOutcome damaged = View("gl", scratch_ / "damaged.zvd");
     EXPECT_EQ(damaged.status, 1) << damaged.output;
 }
+
+TEST_F(ZolvenView, DrawsWithTheSoftwareBackEndWhereTheDisplayOffersNoOpenGL)
+{
+    // The offscreen platform gives no OpenGL context: an OpenGL window there used to end the
+    // program inside Qt's first flush.
+    const std::string picture = scratch_ / "offscreen.png";
+    const std::string env = "env QT_QPA_PLATFORM=offscreen HOME=" + (scratch_ / "home") +
+                            " XDG_CONFIG_HOME=" + (scratch_ / "gl") + " XDG_DATA_HOME=" + (scratch_ / "data") + " ";
+    const ZVProgramOutcome shown = RunProgram(env + ZV_ZOLVEN_VIEW, part_ + " --mode 1 --screenshot " + picture);
+    ASSERT_EQ(shown.status, 0) << shown.output;
+    EXPECT_NE(shown.output.find("software"), std::string::npos) << shown.output;
+    const QImage image(QString::fromStdString(picture));
+    ASSERT_FALSE(image.isNull());
+    EXPECT_GT(image.width(), 0);
+}
