@@ -1,0 +1,154 @@
+// Chamfers, fillets and tangent arcs picked through the active drawing instance of a layout: the
+// view shows the model's lines only as the instance drew them, so each pick goes through it. A
+// trimming command trims in that view only (the instance's trim) and the model's lines stay whole;
+// a typed radius is taken at the instance's scale. What is built goes on the sheet's level.
+#include "create/ZVAngleLineCommands.h"
+#include "create/ZVTanCircleCommands.h"
+#include "display/ZVOpenSegment.h"
+#include "entities/curves/ZVArc.h"
+#include "entities/curves/ZVLine.h"
+#include "entities/drawing/ZVLayout.h"
+#include "entities/object/ZVDrawInst.h"
+#include "tests/create/ZVCreateFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+constexpr double kTol = 1e-7;
+
+class DrawInstPick : public ZVCreateFixture {
+protected:
+    void SetUp() override {
+        ZVCreateFixture::SetUp();
+        doc->Record().constant3D = false;
+        l1 = AddLine({6, -9, 0}, {9, -9, 0});
+        l2 = AddLine({6, -9, 0}, {6, -6, 0});
+        // The model's own graphics are hidden: what the view shows of the two lines is the
+        // instance's copy, in a segment keyed so that a pick through it finds the instance.
+        ZVGraphicsDB& db = ZVDisplayDB::Get();
+        {
+            ZVOpenSegment open(level->GetSegmentKey(false));
+            db.SetVisibility("off");
+        }
+        {
+            ZVOpenSegment modelSeg(model->GetModelKey());
+            ZVOpenSegment sheetSeg("sheet");
+            sheet.SetSegmentKey(sheetSeg.Key());
+            ZVOpenSegment instSeg("instance");
+            inst.SetSegmentKey(instSeg.Key());
+            inst.SetUserKey(7101);
+            db.SetUserIndex(26, ZVGUserValue::Int(7101));
+        }
+        Redraw();
+        // The user works in the instance: it is the active one of the active sheet, and what the
+        // commands build goes on the sheet's level.
+        sheetLevel = store().create<ZVLevel>(nullptr, "Sheet", 2, true, true, true);
+        ASSERT_EQ(sheet.AddLevel(sheetLevel), 0);
+        ASSERT_EQ(sheet.SetActiveLevel(sheetLevel), 0);
+        sheet.SetActiveInstance(&inst);
+        doc->SetLayoutMode(true);
+        doc->SetActiveLayout(&sheet);
+        doc->PurgeUndo(true);
+    }
+    // What the commands built, on the sheet.
+    std::vector<ZVEntity*> Made() const { return sheetLevel->entities(); }
+    void TearDown() override {
+        doc->SetActiveLayout(nullptr);
+        doc->SetLayoutMode(false);
+        ZVCreateFixture::TearDown();
+    }
+    // The instance draws the lines again (its trims with them).
+    void Redraw() {
+        ZVGraphicsDB& db = ZVDisplayDB::Get();
+        db.FlushContents(db.ShowSegmentPath(inst.GetSegmentKey()), "geometry, subsegments");
+        for (ZVLine* l : {l1, l2}) l->AddToDrawInst(&inst, false, false, false);
+    }
+    static bool Near(const ZVCoord& a, const ZVCoord& b) { return (a - b).Magnitude() < kTol; }
+    // The part of `e` the instance shows, from its trim record.
+    static void ExpectTrim(const ZVDrawInst& inst, const ZVEntity* e, bool start, double startT, bool end,
+                           double endT) {
+        const ZVDrawInstTrim* t = inst.FindTrim(e);
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t->trimStart, start);
+        EXPECT_EQ(t->trimEnd, end);
+        if (start) {
+            EXPECT_NEAR(t->startT, startT, kTol);
+        }
+        if (end) {
+            EXPECT_NEAR(t->endT, endT, kTol);
+        }
+    }
+
+    ZVLine* l1 = nullptr;
+    ZVLine* l2 = nullptr;
+    ZVLayout sheet;
+    ZVLevel* sheetLevel = nullptr;
+    ZVDrawInst inst;
+};
+
+}  // namespace
+
+// 41234 through the instance: the chamfer is built and both lines are trimmed in the instance only;
+// 41235 builds it and leaves the instance's view of them as it was.
+TEST_F(DrawInstPick, ChamferTrimsInTheInstanceOnly) {
+    const std::string picks = "click active 8 -9 0\nclick active 6 -7 0\n";
+    Run("command 41235\ntype 0 1\naccept\ntype 0 1\naccept\n" + picks + "escape\n");
+    EXPECT_EQ(Player()->Error(), "");
+
+    ASSERT_EQ(Made().size(), 1u);
+    EXPECT_EQ(inst.FindTrim(l1), nullptr);
+    EXPECT_EQ(inst.FindTrim(l2), nullptr);
+
+    Run("command 41234\ntype 0 1\naccept\ntype 0 1\naccept\n" + picks + "escape\n");
+    EXPECT_EQ(Player()->Error(), "");
+    ASSERT_EQ(Made().size(), 2u);
+    auto* chamfer = dynamic_cast<ZVLine*>(Made()[1]);
+    ASSERT_TRUE(chamfer);
+    EXPECT_TRUE(Near(chamfer->GetWorldStart(), {7, -9, 0}) && Near(chamfer->GetWorldEnd(), {6, -8, 0}));
+    // The model's lines are whole; the instance shows each from the chamfer to its far end.
+    EXPECT_TRUE(Near(l1->GetWorldStart(), {6, -9, 0}) && Near(l1->GetWorldEnd(), {9, -9, 0}));
+    EXPECT_TRUE(Near(l2->GetWorldStart(), {6, -9, 0}) && Near(l2->GetWorldEnd(), {6, -6, 0}));
+    ExpectTrim(inst, l1, true, 1.0 / 3, false, 1);
+    ExpectTrim(inst, l2, true, 1.0 / 3, false, 1);
+}
+
+// Radius 0.5 through an instance at scale 2: 41218's fillet and 41028's arc have radius 1 (centre
+// (7, -8)); the fillet trims in the instance only, the model's lines stay whole.
+TEST_F(DrawInstPick, TheRadiusIsScaledByTheInstance) {
+    inst.SetScale(2.0);
+    struct Case {
+        const char* what;
+        std::string script;
+        bool trims;
+    };
+    const std::string picks = "click active 8 -9 0\nclick active 6 -7 0\nescape\n";
+    const Case cases[] = {
+        {"41028, the arc",
+         "command 41028\ntype 0 0.5\naccept\ntype 0 0\naccept\ntype 0 360\naccept\n" + picks, false},
+        {"41218, the fillet", "command 41218\ntype 0 0.5\naccept\n" + picks, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t had = Made().size();
+        Run(c.script);
+        EXPECT_EQ(Player()->Error(), "");
+        for (const ZVMessageBoxRequest& r : boxes->Shown()) ADD_FAILURE() << r.text;
+        boxes->Clear();
+        ASSERT_EQ(Made().size(), had + 1);
+        auto* arc = dynamic_cast<ZVArc*>(Made().back());
+        ASSERT_TRUE(arc);
+        EXPECT_NEAR(arc->GetRadius(), 1.0, kTol);
+        EXPECT_TRUE(Near(arc->GetWorldCenter(), {7, -8, 0}));
+        EXPECT_TRUE(Near(l1->GetWorldStart(), {6, -9, 0}) && Near(l1->GetWorldEnd(), {9, -9, 0}));
+        EXPECT_TRUE(Near(l2->GetWorldStart(), {6, -9, 0}) && Near(l2->GetWorldEnd(), {6, -6, 0}));
+        if (c.trims) {
+            ExpectTrim(inst, l1, true, 1.0 / 3, false, 1);
+            ExpectTrim(inst, l2, true, 1.0 / 3, false, 1);
+        } else {
+            EXPECT_EQ(inst.FindTrim(l1), nullptr);
+        }
+    }
+}
