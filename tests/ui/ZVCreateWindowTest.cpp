@@ -7,8 +7,10 @@
 #include "core/ZVMath.h"
 #include "create/ZVArcCommands.h"
 #include "create/ZVCreateCommands.h"
+#include "create/ZVNURBSCommands.h"
 #include "entities/curves/ZVArc.h"
 #include "entities/curves/ZVLine.h"
+#include "entities/curves/ZVNURBSpline.h"
 #include "entities/structure/ZVLevel.h"
 #include "tests/support/ZVImageCompare.h"
 #include "tests/ui/ZVPartWindowFixture.h"
@@ -210,8 +212,35 @@ TEST_F(ZVCreateWindowTest, ALineACircleAndAChosenArcDrawnWithTheMouse) {
                            {[this] { return Asks(10025); }, escape}}),
               7u);
 
+    // A NURBS curve through four fit points: the rubber band and control polygon follow the cursor
+    // after the fourth, Done (the last menu button) builds it.
+    const std::vector<ZVCoord> fits{{22, 24, 0}, {26, 28, 0}, {30, 24, 0}, {34, 27, 0}};
+    bool curveShown = false;
+    std::vector<Step> nurbs{{[this] { return Asks(ZVNURBSCommands::kFirstPrompt); },
+                             [&] { Click(fits[0]); }}};
+    for (std::size_t i = 1; i < fits.size(); ++i)
+        nurbs.push_back({[this] { return Asks(ZVNURBSCommands::kNextPrompt); }, [&, i] { Click(fits[i]); }});
+    nurbs.push_back({[this] { return Asks(ZVNURBSCommands::kNextPrompt); }, [this] { Move({37, 25, 0}); }});
+    nurbs.push_back({[this] { return Asks(ZVNURBSCommands::kNextPrompt); },
+                     [&] {
+                         const ZVGraphicsDB& db = ZVDisplayDB::Get();
+                         curveShown = !db.ShowContents(view->GetConstructionKey(), "geometry", true).empty();
+                         Shot(WindowPicture(), "create-window-nurbs-drag.png");
+                         Press(ZVConversationBar::kFirstMenu + ZVConversationBar::kMenuButtons - 1);
+                     }});
+    nurbs.push_back({[this] { return Asks(ZVNURBSCommands::kFirstPrompt); }, escape});
+    ASSERT_EQ(ChooseWhile(ZVNURBSCommands::kFitPoints, nurbs), nurbs.size());
+    EXPECT_TRUE(curveShown) << "the curve and its control polygon follow the cursor";
+
     const std::vector<ZVEntity*> built = Built();
-    ASSERT_EQ(built.size(), 3u);
+    ASSERT_EQ(built.size(), 4u);
+    auto* curve = dynamic_cast<ZVNURBSpline*>(built[3]);
+    ASSERT_NE(curve, nullptr);
+    ZVCoord start, end;
+    ASSERT_EQ(curve->Evaluate(false, false, 1, 0.0, nullptr, &start), 0);
+    ASSERT_EQ(curve->Evaluate(false, false, 1, 1.0, nullptr, &end), 0);
+    EXPECT_LT((start - fits.front()).Magnitude(), kClick);
+    EXPECT_LT((end - fits.back()).Magnitude(), kClick);
     auto* line = dynamic_cast<ZVLine*>(built[0]);
     ASSERT_NE(line, nullptr);
     EXPECT_LT((line->GetWorldStart() - ZVCoord(5, 5, 0)).Magnitude(), kClick);
