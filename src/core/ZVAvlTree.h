@@ -54,6 +54,9 @@ public:
     ~ZVAvlTree() override;
 
     void stream(g_stream& s) override;
+    // A deep copy's tree orders its nodes again: elements copied with it took new serials, which
+    // may sort otherwise against the elements it shares with the original.
+    void initialize() override;
     bool is_owned_by(const GAtom* atom) const override;
     void forget(const g_forget_event& event) override;
     bool streams_inside_holder() const override { return owningContainer_ != nullptr; }
@@ -172,6 +175,7 @@ private:
     mutable g_ptr<ZVAvlTreeNode> remembered_{kPtrNone, g_untracked};
     ZVAvlTreeNode* drainFront_ = nullptr;  // not stored: only between begin_drain and end_drain
     bool draining_ = false;
+    bool copied_ = false;  // read as a deep copy: initialize orders the nodes (not stored)
     // The rightmost node as the last append left it, so that elements added in order need not
     // walk down to the end each time. Every other change of the shape (a change of the size or
     // root, a read, an undo or redo) drops it.

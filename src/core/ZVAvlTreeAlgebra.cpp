@@ -83,6 +83,7 @@ void ZVAvlTree::stream(g_stream& s) {
     GAtom::stream(s);
     if (s.kind() == g_stream::undo) {
         s << behaviors_ << size_ << root_;
+        if (s.is_reading()) copied_ = s.maps_ids();
         return;
     }
     std::uint8_t b = behaviors_;
@@ -156,6 +157,13 @@ void ZVAvlTree::remove_invalid_nodes() {
     for (ZVAvlTreeNode* n = first_in_sequence(); n; n = n->next_in_sequence())
         if (!n->contents().reaches_entity()) bad.push_back(n);
     for (ZVAvlTreeNode* n : bad) remove_node_without_callbacks(n);
+}
+
+void ZVAvlTree::initialize() {
+    GAtom::initialize();
+    if (!copied_) return;
+    copied_ = false;
+    if (!draining_) reorder();
 }
 
 void ZVAvlTree::reorder() {

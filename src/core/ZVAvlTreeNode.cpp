@@ -109,6 +109,13 @@ bool ZVAvlTreeNode::is_owned_by(const GAtom* atom) const {
     return t && (t == atom || t->is_owned_by(atom));
 }
 
+bool ZVAvlTreeNode::owns_target_of(const g_ptr_base& pointer) const {
+    if (pointer.owns_target()) return true;
+    if (&pointer != &contents_.library_ptr()) return false;
+    const ZVAvlTree* t = tree();
+    return t && (t->behaviors() & kPtrOwns) != 0;
+}
+
 void ZVAvlTreeNode::forget(const g_forget_event& event) {
     if (event.pointer != &contents_.library_ptr() || event.via) {
         GAtom::forget(event);

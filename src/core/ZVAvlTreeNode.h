@@ -27,6 +27,9 @@ public:
 
     void stream(g_stream& s) override;
     bool is_owned_by(const GAtom* atom) const override;
+    // The element too while the node's tree owns its elements: the element pointer does not carry
+    // the ownership (the node moves elements between pointers), the tree's behaviour does.
+    bool owns_target_of(const g_ptr_base& pointer) const override;
     void forget(const g_forget_event& event) override;
     bool is_internal() const override;  // while its tree holds it
 

@@ -377,6 +377,47 @@ TEST_F(Containers, DeepCopyOfAHolderGetsItsOwnTree) {
     EXPECT_EQ(c->plain.tree()->owning_container(), &c->plain);
 }
 
+// An owning container's elements belong to its holder: a deep copy of the holder copies them, and
+// the copy's tree, ordered by its elements' serials, still finds every one. A weak container's
+// elements stay shared. Before, the copy's owning container held the original elements.
+TEST_F(Containers, DeepCopyOfAHolderCopiesTheElementsItOwns) {
+    TestHolder* h = store.create<TestHolder>();
+    std::vector<TestEntity*> owned;
+    for (int i = 1; i <= 9; ++i) owned.push_back(Entity(i));
+    // Inserted against serial order, so that the tree's shape differs from the order of the scan.
+    for (int i : {5, 2, 8, 0, 7, 3, 6, 1, 4}) h->plain.insert(zv_ptr_base(owned[i], 2));
+    TestEntity* weak = Entity(20);
+    h->set.insert(zv_ptr_base(weak, 2));
+    h->set.insert(zv_ptr_base(owned[3], 2));
+
+    auto* c = dynamic_cast<TestHolder*>(g_deep_copy({h}).front());
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(c->plain.size(), owned.size());
+    EXPECT_TRUE(Balanced(c->plain.tree()));
+    std::vector<int> tags;
+    for (auto it = c->plain.begin(); it.valid(); ++it) {
+        GAtom* e = (*it).CastToGAtom();
+        EXPECT_EQ(std::find(owned.begin(), owned.end(), e), owned.end()) << "an element shared";
+        EXPECT_TRUE(c->plain.contains(zv_ptr_base(e, 2))) << "the copied tree finds its own element";
+        tags.push_back(Tag(*it));
+    }
+    EXPECT_EQ(tags, Tags(h->plain));
+    for (TestEntity* e : owned) {
+        EXPECT_FALSE(c->plain.contains(zv_ptr_base(e, 2)));
+        EXPECT_TRUE(h->plain.contains(zv_ptr_base(e, 2)));
+    }
+    // A weak container's element outside the copy stays shared; one copied with the holder is its
+    // copy, and the tree still finds both, though the copy's serial now sorts after the other.
+    EXPECT_TRUE(c->set.contains(zv_ptr_base(weak, 2))) << "a weak container's element stays shared";
+    EXPECT_FALSE(c->set.contains(zv_ptr_base(owned[3], 2)));
+    std::vector<GAtom*> copied;
+    for (auto it = c->plain.begin(); it.valid(); ++it)
+        if (Tag(*it) == 4) copied.push_back((*it).CastToGAtom());
+    ASSERT_EQ(copied.size(), 1u);
+    EXPECT_TRUE(c->set.contains(zv_ptr_base(copied.front(), 2)));
+    EXPECT_EQ(Tags(c->set), (std::vector<int>{20, 4}));
+}
+
 // Commands gather entity lists in local containers that no atom holds.
 TEST_F(Containers, LocalContainersWorkAndLeaveNothingBehind) {
     const std::size_t scratch = ZVStore::scratch().live_count();

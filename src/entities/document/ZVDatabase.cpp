@@ -168,8 +168,7 @@ void ZVDatabase::Reparenting(ZVBase* child) {
     else if (auto* c = ZVCPlane::downcast(child)) LetGo(cplanes_, CPlaneList, c);
     else if (auto* v = ZVDispView::downcast(child)) LetGo(dispviews_, DispViewList, v);
     else if (auto* i = ZVCopious::downcast(child)) LetGo(copious_, CopiousList, i);
-    else if (auto* sheet = ZVLayout::downcast(child); sheet && layouts_.contains(sheet))
-        layouts_.erase(sheet);
+    else if (auto* sheet = ZVLayout::downcast(child)) LetGo(layouts_, LayoutList, sheet);
 }
 
 void ZVDatabase::TextOutA(ZVStdioFile& file) {

@@ -129,6 +129,11 @@ public:
     void remove_layout(ZVLayout* layout);
     std::vector<ZVLayout*> GetLayouts() const override { return layouts_.elements(); }
     void layout_list_clear() { layouts_.clear(); }
+    // A copy of a sheet of this part with everything the sheet owns (its levels, their entities),
+    // added to the part's sheets under a name no other sheet has: the sheet's own followed by
+    // " (2)", " (3)" and so on. What the sheet merely refers to stays shared. Null for null and for
+    // a sheet of another part. One change of the part: the caller notes the undo step.
+    ZVLayout* CopyLayout(const ZVLayout* layout);
 
     // Part references, solids and texture images come with their own subsystems: until then these
     // lists hold plain atoms, stay empty in practice and stream with the record.
@@ -191,7 +196,7 @@ public:
     // removal (pre-remove before the list is restored, removed after), redoing it the addition,
     // and the other way round for a removal.
     enum ListKind { LevelList, CPlaneList, DispViewList, GroupList, CopiousList, RefList, SolidList, TextureImageList,
-                    ListCount };
+                    LayoutList, ListCount };
     void add_added_callback(ListKind list, callback fn, void* context);
     void add_pre_remove_callback(ListKind list, callback fn, void* context);
     void add_removed_callback(ListKind list, callback fn, void* context);

@@ -179,6 +179,7 @@ template void ZVDatabase::LetGo(ZVAtomSet<ZVGroup>&, ListKind, ZVGroup*);
 template void ZVDatabase::LetGo(ZVAtomSet<ZVCPlane>&, ListKind, ZVCPlane*);
 template void ZVDatabase::LetGo(ZVAtomSet<ZVDispView>&, ListKind, ZVDispView*);
 template void ZVDatabase::LetGo(ZVAtomSet<ZVCopious>&, ListKind, ZVCopious*);
+template void ZVDatabase::LetGo(ZVAtomSet<ZVLayout>&, ListKind, ZVLayout*);
 
 std::size_t ZVDatabase::level_list_size() const { return levels_.elements().size(); }
 bool ZVDatabase::contains_level(const ZVLevel* level) const { return levels_.contains(level); }
@@ -189,19 +190,47 @@ void ZVDatabase::add_level(ZVLevel* level) {
 }
 void ZVDatabase::remove_level(ZVLevel* level) { RemoveOwned(levels_, LevelList, level); }
 
-void ZVDatabase::add_layout(ZVLayout* layout) {
-    if (!layout || layouts_.contains(layout)) return;
-    g_life_preserver keep(layout);
-    layout->Reparent(this);  // also lets it join the document
-    if (layout->is_ghost() || layout->Parent() != this) return;
-    layouts_.insert(layout);
-}
+void ZVDatabase::add_layout(ZVLayout* layout) { AddOwned<ZVLayout>(layouts_, LayoutList, layout, nullptr); }
+void ZVDatabase::remove_layout(ZVLayout* layout) { RemoveOwned(layouts_, LayoutList, layout); }
 
-void ZVDatabase::remove_layout(ZVLayout* layout) {
-    if (!layout || !layouts_.contains(layout)) return;
-    g_life_preserver keep(layout);
-    layouts_.erase(layout);
-    if (layout->Parent() == this) layout->Reparent(nullptr);
+ZVLayout* ZVDatabase::CopyLayout(const ZVLayout* layout) {
+    // A copy is made in its original's store: a sheet of another part cannot join this one.
+    if (!layout || !molecule() || layout->molecule() != molecule() || layout->is_ghost()) return nullptr;
+    auto* source = const_cast<ZVLayout*>(layout);
+    const std::vector<GAtom*> copies = g_partial_deep_copy(g_scan_down({source}, false), {});
+    ZVLayout* copy = copies.empty() ? nullptr : ZVLayout::downcast(copies.front());
+    if (!copy) return nullptr;
+    // The copy names the source's parent still; outside this part's list it is named against its
+    // sheets here before it joins them.
+    std::vector<ZVLayout*> sheets = layouts_.elements();
+    sheets.push_back(source);
+    const std::string base = layout->GetName();
+    std::string name = base;
+    for (int n = 2;; ++n) {
+        const bool taken = std::any_of(sheets.begin(), sheets.end(),
+                                       [&](const ZVLayout* l) { return l != copy && l->GetName() == name; });
+        if (!taken) break;
+        name = base + " (" + std::to_string(n) + ")";
+    }
+    if (name != copy->GetName()) (void)copy->SetName(name);
+    // The active level is no part of the sheet's undo image, which copies are made from: the copy's
+    // is the level in the same place of its tree.
+    if (const ZVLevel* active = layout->GetActiveLevel()) {
+        auto tree = [](const ZVLayout* sheet) {
+            std::vector<ZVLevel*> all;
+            for (ZVLevel* top : sheet->GetLevels()) {
+                all.push_back(top);
+                for (ZVLevel* below : top->GetChildLevels()) all.push_back(below);
+            }
+            return all;
+        };
+        const std::vector<ZVLevel*> from = tree(layout);
+        const std::vector<ZVLevel*> to = tree(copy);
+        const auto at = std::find(from.begin(), from.end(), active);
+        if (at != from.end() && from.size() == to.size()) (void)copy->SetActiveLevel(to[at - from.begin()]);
+    }
+    add_layout(copy);
+    return copy;
 }
 void ZVDatabase::add_cplane(ZVCPlane* plane) { AddOwned(cplanes_, CPlaneList, plane, &CPlaneComparator); }
 void ZVDatabase::remove_cplane(ZVCPlane* plane) { RemoveOwned(cplanes_, CPlaneList, plane); }

@@ -86,6 +86,11 @@ public:
     virtual void pre_old_to_new(g_stream&) {}
     virtual void post_old_to_new() {}
     virtual bool is_owned_by(const GAtom* atom) const;
+    // Whether this atom owns what one of its pointers leads to, for deep copies and downward scans:
+    // the pointer's own kPtrOwns, or, for an atom that holds an element on behalf of an owning
+    // container (a container's node), that container's ownership. Forgetting the atom forgets only
+    // targets of kPtrOwns pointers: such a container's holder forgets its elements itself.
+    virtual bool owns_target_of(const g_ptr_base& pointer) const;
     // A pointer of this atom reached an atom that was forgotten: the default passes an event meant
     // for a sub-atom on to it, and otherwise backs up and nulls the pointer. Overrides that react
     // themselves pass the rest on to GAtom::forget.

@@ -65,6 +65,8 @@ void GAtom::decrement_system_count() {
 
 bool GAtom::is_owned_by(const GAtom*) const { return false; }
 
+bool GAtom::owns_target_of(const g_ptr_base& pointer) const { return pointer.owns_target(); }
+
 void GAtom::forget(const g_forget_event& event) {
     if (event.via) {
         event.via->forget(event);

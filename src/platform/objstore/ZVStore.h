@@ -355,12 +355,13 @@ private:
     std::vector<Layer> spareLayers_;
 };
 
-// Copies the atoms and everything they own; pointers among the copied atoms lead to the copies,
+// Copies the atoms and everything they own (as g_scan_down finds it); pointers among the copied atoms lead to the copies,
 // pointers to `shared` atoms and to anything else keep their targets. Copies are returned in the
 // order of `atoms` (without the shared ones and the internal atoms of containers, which are copied
 // only with their holder), followed by the copies of owned atoms.
 std::vector<GAtom*> g_partial_deep_copy(const std::vector<GAtom*>& atoms, const std::vector<GAtom*>& shared);
 std::vector<GAtom*> g_deep_copy(const std::vector<GAtom*>& atoms);
-// The atoms and, transitively, everything they own (pointers with behaviour bit 0x01), in scan
-// order. With gatherWeak, the atoms reached by non-owning pointers with bit 0x04 are added at the end.
+// The atoms and, transitively, everything they own (pointers with behaviour bit 0x01, and the
+// elements of owning containers that keep ownership in the container: GAtom::owns_target_of), in
+// scan order. With gatherWeak, the atoms reached by non-owning pointers with bit 0x04 are added at the end.
 std::vector<GAtom*> g_scan_down(const std::vector<GAtom*>& atoms, bool gatherWeak);

@@ -8,6 +8,7 @@
 #include "platform/objstore/g_ptr_base.h"
 #include "platform/objstore/g_ptr_visit_stream.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 std::vector<GAtom*> g_scan_down(const std::vector<GAtom*>& atoms, bool gatherWeak) {
@@ -16,18 +17,22 @@ std::vector<GAtom*> g_scan_down(const std::vector<GAtom*>& atoms, bool gatherWea
     std::vector<GAtom*> side;
     for (GAtom* a : atoms)
         if (a && !a->is_ghost() && seen.insert(a).second) out.push_back(a);
+    const GAtom* current = nullptr;
     g_ptr_for_each walk(
         [&](g_ptr_base& p) {
             GAtom* t = p.get();
             if (!t) return;
-            if (p.owns_target()) {
+            if (current->owns_target_of(p)) {
                 if (seen.insert(t).second) out.push_back(t);
             } else if (gatherWeak && (p.behaviors() & kPtrDepends) != 0 && !seen.count(t)) {
                 side.push_back(t);
             }
         },
         g_stream::undo, true);
-    for (std::size_t i = 0; i < out.size(); ++i) walk.scan(*out[i]);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        current = out[i];
+        walk.scan(*out[i]);
+    }
     for (GAtom* t : side)
         if (seen.insert(t).second) out.push_back(t);
     return out;
@@ -42,16 +47,24 @@ std::vector<GAtom*> g_partial_deep_copy(const std::vector<GAtom*>& atoms, const 
     std::vector<GAtom*> set = g_scan_down(given, false);
     set.erase(std::remove_if(set.begin(), set.end(), [&](GAtom* a) { return keep.count(a) != 0; }), set.end());
 
-    std::vector<GAtom*> copies;
+    // The copies are made in the originals' serial order, so that two copies of one store compare
+    // by serial as their originals do: a search tree keyed on its elements' serials (an entity
+    // container's) stays ordered when its elements are copied with it.
+    std::vector<std::size_t> bySerial(set.size());
+    for (std::size_t i = 0; i < set.size(); ++i) bySerial[i] = i;
+    std::sort(bySerial.begin(), bySerial.end(),
+              [&](std::size_t x, std::size_t y) { return set[x]->serial() < set[y]->serial(); });
+    std::vector<GAtom*> copies(set.size(), nullptr);
     std::unordered_map<ZVStore*, g_id_map> ids;
-    for (GAtom* a : set) {
+    for (std::size_t i : bySerial) {
+        GAtom* a = set[i];
         ZVStore* store = a->molecule();
         ZV_ASSERT(store, "deep copy of an atom outside a store");
         std::unique_ptr<GAtom> fresh = a->type().construct();
         ZV_ASSERT(fresh, "deep copy of an abstract type");
         GAtom* c = store->adopt(std::move(fresh));
         ids[store].add(a->serial(), c->serial());
-        copies.push_back(c);
+        copies[i] = c;
     }
     for (auto& [store, map] : ids) map.finish();
     for (std::size_t i = 0; i < set.size(); ++i) {

@@ -189,6 +189,8 @@ public:
         idMap_ = ids;
         missingIsError_ = missingIsError;
     }
+    // True while pointers read are translated: for an undo-kind stream, a deep copy's read.
+    bool maps_ids() const { return idMap_ != nullptr; }
 
 protected:
     struct VisitTag {};

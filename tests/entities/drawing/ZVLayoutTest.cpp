@@ -4,8 +4,10 @@
 
 #include "tests/entities/drawing/ZVHandFile.h"
 #include "tests/support/ZVPartFixture.h"
+#include "entities/curves/ZVLine.h"
 #include "entities/document/ZVDatabase.h"
 
+#include <algorithm>
 #include <sstream>
 #include <utility>
 #include <limits>
@@ -363,4 +365,145 @@ TEST_F(ZVLayoutDisplayTest, APaperChangeRedrawsTheOutlineAlsoWhenUndoneAndTheBor
     ASSERT_TRUE(doc.Undo());
     EXPECT_TRUE(sheet->GetBorder());
     EXPECT_EQ(Outline(*sheet).find("visibility"), std::string::npos) << Outline(*sheet);
+}
+
+namespace {
+
+// What a sheet holds, level by level in breadth-first order: each level's number and its lines'
+// end points, for comparing a sheet with its copy.
+struct SheetContents {
+    std::vector<int> numbers;
+    std::vector<std::vector<double>> lines;
+    bool operator==(const SheetContents&) const = default;
+};
+
+std::vector<ZVLevel*> AllLevels(const ZVLayout* sheet) {
+    std::vector<ZVLevel*> all;
+    for (ZVLevel* top : sheet->GetLevels()) {
+        all.push_back(top);
+        for (ZVLevel* below : top->GetChildLevels()) all.push_back(below);
+    }
+    return all;
+}
+
+SheetContents Contents(const ZVLayout* sheet) {
+    SheetContents c;
+    for (const ZVLevel* level : AllLevels(sheet)) {
+        c.numbers.push_back(level->GetLevelNumber());
+        for (const ZVEntity* e : level->entities()) {
+            const auto* line = dynamic_cast<const ZVLine*>(e);
+            if (!line) continue;
+            c.lines.push_back({line->GetStart().x(), line->GetStart().y(), line->GetEnd().x(), line->GetEnd().y()});
+        }
+    }
+    return c;
+}
+
+}  // namespace
+
+// The fault this guards against: a copied sheet whose levels held the original's entities, so that
+// two levels owned each entity and deleting either sheet took the other's drawing with it.
+TEST_F(ZVLayoutTest, ACopiedSheetOwnsLevelsAndEntitiesOfItsOwnAndUndoTakesItAwayWhole) {
+    ZVLayout* sheet = Sheet("Front");
+    ZVLevel* notes = SheetLevel(sheet, 1);
+    ZVLevel* detail = ChildLevel(notes, 4);
+    std::vector<ZVEntity*> originals;
+    for (int i = 0; i < 5; ++i) {
+        auto* line = store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(i, 0, 0), ZVCoord(i, 1 + i, 0));
+        (i < 3 ? notes : detail)->add_entity(line);
+        originals.push_back(line);
+    }
+    ASSERT_EQ(sheet->SetActiveLevel(detail), 0);
+    ZVLevel* model = TopLevel(1);
+    sheet->SetDescription("kept");
+    store().note_state();
+    const SheetContents before = Contents(sheet);
+    const std::size_t live = store().live_count();
+
+    std::vector<std::string> heard;
+    auto added = [](void*, void* element, GAtom*, void* context) {
+        static_cast<std::vector<std::string>*>(context)->push_back(
+            "added " + static_cast<ZVLayout*>(static_cast<GAtom*>(element))->GetName());
+    };
+    auto removed = [](void*, void* element, GAtom*, void* context) {
+        static_cast<std::vector<std::string>*>(context)->push_back(
+            "removed " + static_cast<ZVLayout*>(static_cast<GAtom*>(element))->GetName());
+    };
+    db()->add_added_callback(ZVDatabase::LayoutList, added, &heard);
+    db()->add_removed_callback(ZVDatabase::LayoutList, removed, &heard);
+
+    ZVLayout* copy = db()->CopyLayout(sheet);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy, sheet);
+    EXPECT_EQ(copy->GetName(), "Front (2)");
+    EXPECT_EQ(sheet->GetName(), "Front");
+    EXPECT_EQ(copy->GetDescription(), "kept");
+    EXPECT_EQ(db()->GetLayouts(), (std::vector<ZVLayout*>{sheet, copy}));
+    EXPECT_EQ(copy->Parent(), db());
+    EXPECT_EQ(heard, std::vector<std::string>{"added Front (2)"});
+    EXPECT_TRUE(store().note_state()) << "one undo step";
+
+    // The same drawing, in levels and entities of its own.
+    EXPECT_EQ(Contents(copy), before);
+    EXPECT_EQ(Contents(sheet), before);
+    const std::vector<ZVLevel*> mine = AllLevels(sheet);
+    const std::vector<ZVLevel*> theirs = AllLevels(copy);
+    ASSERT_EQ(theirs.size(), 2u);
+    EXPECT_EQ(theirs[0]->GetLayout(), copy);
+    EXPECT_EQ(theirs[1]->GetLayout(), copy);
+    EXPECT_EQ(copy->GetActiveLevel(), theirs[1]);
+    EXPECT_EQ(sheet->GetActiveLevel(), detail);
+    std::vector<std::uint32_t> ids;
+    for (ZVEntity* e : originals) ids.push_back(e->GetID());
+    for (std::size_t i = 0; i < theirs.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NE(theirs[i], mine[i]);
+        for (ZVEntity* e : theirs[i]->entities()) {
+            EXPECT_EQ(std::find(originals.begin(), originals.end(), e), originals.end()) << "an entity shared";
+            EXPECT_EQ(e->Parent(), theirs[i]);
+            EXPECT_TRUE(theirs[i]->contains_entity(e)) << "the copied list finds its own elements";
+            EXPECT_EQ(std::count(ids.begin(), ids.end(), e->GetID()), 0) << "an ID given twice";
+        }
+    }
+    for (std::size_t i = 0; i < originals.size(); ++i) {
+        EXPECT_EQ(originals[i]->Parent(), i < 3 ? notes : detail);
+        EXPECT_TRUE((i < 3 ? notes : detail)->contains_entity(originals[i]));
+    }
+    EXPECT_TRUE(model->entities().empty()) << "the model is not touched";
+
+    // Deleting the copy leaves the original whole; so does undoing the copy.
+    std::vector<ZVEntity*> copied = theirs[0]->entities();
+    doc().DeleteLayout(copy);
+    for (ZVEntity* e : originals) EXPECT_FALSE(e->is_ghost());
+    for (ZVEntity* e : copied) EXPECT_TRUE(e->is_ghost());
+    EXPECT_EQ(Contents(sheet), before);
+    store().note_state();
+    ASSERT_TRUE(doc().Undo());
+    ASSERT_TRUE(doc().Undo());
+    EXPECT_EQ(db()->GetLayouts(), std::vector<ZVLayout*>{sheet});
+    EXPECT_TRUE(copy->is_ghost());
+    for (ZVLevel* l : theirs) EXPECT_TRUE(l->is_ghost());
+    for (ZVEntity* e : copied) EXPECT_TRUE(e->is_ghost());
+    EXPECT_EQ(store().live_count(), live);
+    EXPECT_EQ(Contents(sheet), before);
+    EXPECT_EQ(heard.back(), "removed Front (2)") << "listeners hear the undo";
+    db()->remove_added_callback(ZVDatabase::LayoutList, added, &heard);
+    db()->remove_removed_callback(ZVDatabase::LayoutList, removed, &heard);
+}
+
+TEST_F(ZVLayoutTest, CopiesTakeTheNextFreeNameAndOnlyThisPartsSheetsAreCopied) {
+    ZVLayout* sheet = Sheet("Plan");
+    Sheet("Plan (2)");
+    ZVLayout* copy = db()->CopyLayout(sheet);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetName(), "Plan (3)");
+    EXPECT_EQ(db()->CopyLayout(copy)->GetName(), "Plan (3) (2)");
+    EXPECT_EQ(db()->CopyLayout(nullptr), nullptr);
+
+    ZVPartDoc other;
+    ZVLayout* foreign = other.GetGDoc().create<ZVLayout>(1.0, 0L, "Elsewhere", "", true, 11.0, 8.5, true);
+    other.GetDatabase()->add_layout(foreign);
+    const std::size_t sheets = db()->GetLayouts().size();
+    EXPECT_EQ(db()->CopyLayout(foreign), nullptr);
+    EXPECT_EQ(db()->GetLayouts().size(), sheets);
 }

@@ -1,5 +1,5 @@
 #include "ObjStoreTestAtoms.h"
 
 void RegisterObjStoreTestTypes() {
-    g_register_types<TNum, TNode, TBag, TVersioned, TTrap>();
+    g_register_types<TNum, TNode, TSlot, TBag, TVersioned, TTrap>();
 }

@@ -61,6 +61,22 @@ public:
     ptr_set<GAtom> parts{3};   // owning: parts go with the node
 };
 
+// An element kept for an owning holder that states the ownership itself, as the nodes of entity
+// containers do: the element pointer carries no kPtrOwns.
+class TSlot : public zv_stored<TSlot, GAtom> {
+public:
+    static constexpr g_type_tag kStoredAs{"ZV", "TSlot", "TSLOT", 1};
+    void stream(g_stream& s) override {
+        GAtom::stream(s);
+        s << element << holderOwns;
+    }
+    bool owns_target_of(const g_ptr_base& p) const override {
+        return GAtom::owns_target_of(p) || (holderOwns && &p == &element);
+    }
+    g_ptr<GAtom> element{kPtrStandard | kPtrElement};
+    bool holderOwns = true;
+};
+
 class TBag : public zv_stored<TBag, GAtom> {
 public:
     static constexpr g_type_tag kStoredAs{"ZV", "TBag", "TBAG", 1};

@@ -213,6 +213,58 @@ TEST(ZVStoreStream, DeepCopyLeadsInnerPointersToTheCopies) {
     EXPECT_EQ(store.live_count(), live);
 }
 
+// An element that its holder owns without an owning pointer (the holder states it) is copied with
+// the holder: two copies never share it. One merely referenced stays shared.
+TEST(ZVStoreStream, DeepCopyCopiesElementsItsHolderOwnsAndSharesReferencedOnes) {
+    ZVStore store;
+    TNum* referenced = store.create<TNum>();
+    TNum* member = store.create<TNum>();
+    member->value(7);
+    TNode* owner = store.create<TNode>();
+    TSlot* kept = store.create<TSlot>();
+    kept->element.set(member);
+    TSlot* weak = store.create<TSlot>();
+    weak->element.set(referenced);
+    weak->holderOwns = false;
+    auto* bag = store.create<TNode>();
+    owner->owned.set(kept);
+    owner->link.set(bag);
+    bag->owned.set(weak);
+
+    for (bool gatherWeak : {false, true}) {
+        SCOPED_TRACE(gatherWeak ? "scan gathering weak links" : "plain scan");
+        const std::vector<GAtom*> scanned = g_scan_down({owner}, gatherWeak);
+        EXPECT_NE(std::find(scanned.begin(), scanned.end(), member), scanned.end());
+        const std::vector<GAtom*> copies = g_deep_copy(scanned);
+        auto* copy = static_cast<TNode*>(copies.front());
+        auto* slot = static_cast<TSlot*>(copy->owned.get());
+        ASSERT_NE(slot, nullptr);
+        ASSERT_NE(slot, kept);
+        ASSERT_NE(slot->element.get(), nullptr);
+        EXPECT_NE(slot->element.get(), member) << "the copy owns an element of its own";
+        EXPECT_EQ(static_cast<TNum*>(slot->element.get())->value(), 7);
+        EXPECT_EQ(kept->element.get(), member) << "the original keeps its own";
+        EXPECT_EQ(copy->link.get(), bag) << "a referenced atom is not copied";
+        EXPECT_EQ(weak->element.get(), referenced);
+    }
+}
+
+// Copies keep the serial order of their originals within a store, whatever the scan order, so that
+// what is ordered by its elements' serials stays ordered in the copy.
+TEST(ZVStoreStream, DeepCopiesKeepTheirOriginalsSerialOrder) {
+    ZVStore store;
+    std::vector<TNum*> nums;
+    for (int i = 0; i < 6; ++i) nums.push_back(store.create<TNum>());
+    // Listed against serial order: 5, 2, 4, 0, 3, 1.
+    const std::vector<GAtom*> atoms{nums[5], nums[2], nums[4], nums[0], nums[3], nums[1]};
+    const std::vector<GAtom*> copies = g_deep_copy(atoms);
+    ASSERT_EQ(copies.size(), atoms.size());
+    for (std::size_t i = 0; i < atoms.size(); ++i)
+        for (std::size_t j = 0; j < atoms.size(); ++j)
+            EXPECT_EQ(atoms[i]->serial() < atoms[j]->serial(), copies[i]->serial() < copies[j]->serial())
+                << i << " " << j;
+}
+
 // Each scalar of the binary form at its own width, least significant byte first, for both
 // stream kinds, and read back as written; the text form of the same values reads back too.
 TEST(ZVStoreStream, BinaryScalarsHaveTheirWidthAndByteOrder) {
