@@ -216,7 +216,14 @@ int CollectInBulk(zv_ptr_set<ZVEntity>& target, ZVPartDoc* doc, const std::vecto
         taken.emplace_back(candidate);
         return true;
     };
+    // The hits' entities lie scattered through memory: each is fetched a few hits ahead of its
+    // conversion, so that the cache misses overlap.
+    constexpr std::size_t kSlotsAhead = 16, kAtomsAhead = 8;
     for (std::size_t i = 0; i < hits.size(); ++i) {
+        if (i + kSlotsAhead < hits.size())
+            ZVBase::PrefetchHoopsKey(static_cast<long>(hits[i + kSlotsAhead].geometry), false);
+        if (i + kAtomsAhead < hits.size())
+            ZVBase::PrefetchHoopsKey(static_cast<long>(hits[i + kAtomsAhead].geometry), true);
         if ((i + 1) % 10 == 0 && InterruptChecker("Selection")) {
             (void)target.add_all(taken);
             return 0;

@@ -46,7 +46,8 @@ struct Part {
     explicit Part(bool shown) {
         ZVStore& store = doc->GetGDoc();
         for (int n = 1; n <= kLevels; ++n) {
-            levels.push_back(store.create<ZVLevel>(nullptr, ("L" + std::to_string(n)).c_str(), n, true, true, true));
+            levels.push_back(
+                store.create<ZVLevel>(nullptr, ("L" + std::to_string(n)).c_str(), n, true, true, true));
             doc->GetDatabase()->AddLevel(levels.back());
         }
         if (shown) {

@@ -151,6 +151,10 @@ public:
     // The object a graphics key belongs to, through owners up to the nearest user key; null for
     // 0, -1, keys of nothing, and keys of objects that are gone.
     static ZVBase* ConvertHoopsKey(long key);
+    // Starts the loads that ConvertHoopsKey of a user key will make, for a pass over many keys
+    // that fetches each a few ahead of its use: the store's table entry, or with `atom` (once the
+    // entry has had time to come) the object itself. Nothing for other keys.
+    static void PrefetchHoopsKey(long key, bool atom);
     bool UpdateGuard() const { return guard_ != 0; }
 
     // Verify lines: a string resource formatted with the value and line number; the value is

@@ -70,6 +70,18 @@ ZVBase* ZVBase::ConvertHoopsKey(long key) {
     return downcast(atom);
 }
 
+void ZVBase::PrefetchHoopsKey(long key, bool atom) {
+    if (key <= 0) return;
+    const unsigned long long id = static_cast<unsigned long long>(key) >> 1;
+    const ZVStore* store = ZVStore::from_number(static_cast<std::uint32_t>(id >> kSerialBits));
+    if (!store) return;
+    const std::uint64_t serial = id & ((1ull << kSerialBits) - 1);
+    if (!atom)
+        store->prefetch_slot(serial);
+    else if (const GAtom* a = store->atom(serial))
+        __builtin_prefetch(a);
+}
+
 long ZVBase::CreateSegment(bool ref) {
     if (const long existing = GetSegmentKey(ref); existing != 0) return existing;
     const long user = GenerateKey(ref);

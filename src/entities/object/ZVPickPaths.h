@@ -19,8 +19,8 @@ public:
     explicit ZVPickPaths(bool remember = true) : remember_(remember) {}
     // The user indices 26, 27 and 28 nearest the hit along `path` (innermost segment first).
     struct Found {
-        std::optional<long long> drawInst;        // 26
-        std::optional<long long> hiddenLine;      // 27
+        std::optional<long long> drawInst;          // 26
+        std::optional<long long> hiddenLine;        // 27
         std::optional<long long> throughReference;  // 28
     };
     const Found& Along(const std::vector<ZVGKey>& path);

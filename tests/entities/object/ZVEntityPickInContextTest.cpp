@@ -131,8 +131,8 @@ TEST_F(ZVEntityPickInContextTest, AnEntityOfTheShownPartIsSeenFromTheEditedOneOr
 TEST_F(ZVEntityPickInContextTest, APassOverMixedHitsNamesWhatEachHitNamesAlone) {
     ZVGPickHit besideRefs = throughRefs;  // the same reference display, reached one segment short
     besideRefs.path.pop_back();
-    const ZVGPickHit* const order[] = {&ownPick, &throughRefs, &throughRefs, &besideRefs, &ownPick,
-                                       &throughRefs, &ownPick, &besideRefs};
+    const ZVGPickHit* const order[] = {&ownPick, &throughRefs, &throughRefs, &besideRefs,
+                                       &ownPick, &throughRefs, &ownPick,     &besideRefs};
     for (const bool inContext : {false, true}) {
         SCOPED_TRACE(inContext ? "c edited in context" : "no edit");
         if (inContext) a.BeginInContextEdit(Chain({refAB, refBC}));
