@@ -11,6 +11,7 @@
 #include "entities/object/ZVEntRefMatrix.h"
 #include "entities/object/ZVEntity.h"
 #include "entities/object/ZVIndirectEntRef.h"
+#include "entities/object/ZVPickPaths.h"
 #include "entities/solids/ZVSolid.h"
 #include "entities/structure/ZVCollection.h"
 #include "entities/structure/ZVComposite.h"
@@ -208,20 +209,28 @@ int CollectInBulk(zv_ptr_set<ZVEntity>& target, ZVPartDoc* doc, const std::vecto
     const bool memberLists = !(flags & ZVSel::kNoMemberLists);
     std::vector<zv_ptr_base> taken;
     taken.reserve(hits.size());
+    ZVPickPaths paths;
     auto take = [&](const zv_ptr<ZVEntity>& candidate, ZVDrawInst* hitInst) {
         if (!AcceptPickCandidate(candidate, hitInst, nullptr, nullptr, filter)) return false;
         if (!target.empty() && target.contains(candidate)) return false;
         taken.emplace_back(candidate);
         return true;
     };
+    // The hits' entities lie scattered through memory: each is fetched a few hits ahead of its
+    // conversion, so that the cache misses overlap.
+    constexpr std::size_t kSlotsAhead = 16, kAtomsAhead = 8;
     for (std::size_t i = 0; i < hits.size(); ++i) {
+        if (i + kSlotsAhead < hits.size())
+            ZVBase::PrefetchHoopsKey(static_cast<long>(hits[i + kSlotsAhead].geometry), false);
+        if (i + kAtomsAhead < hits.size())
+            ZVBase::PrefetchHoopsKey(static_cast<long>(hits[i + kAtomsAhead].geometry), true);
         if ((i + 1) % 10 == 0 && InterruptChecker("Selection")) {
             (void)target.add_all(taken);
             return 0;
         }
         zv_ptr<ZVEntity> e;
         ZVDrawInst* inst = nullptr;
-        if (ZVEntity::ConvertHoopsSelection(hits[i], e, inst, asReference, doc) != 0) continue;
+        if (ZVEntity::ConvertHoopsSelection(hits[i], e, inst, asReference, doc, paths) != 0) continue;
         (void)ResolveWith(e, inst, flags, layoutMode, activeDrawInst, memberLists, nullptr, nullptr, take);
     }
     return static_cast<int>(target.add_all(taken));
@@ -245,6 +254,7 @@ int CollectHoopsSelection(zv_ptr_set<ZVEntity>& target, ZVPartDoc* doc, const st
     const zv_ptr_set<ZVEntity> before = highlight && !remove ? target : zv_ptr_set<ZVEntity>();
     std::vector<zv_ptr<ZVEntity>> changed;
     int count = 0;
+    ZVPickPaths paths;
     for (std::size_t i = 0; i < hits.size(); ++i) {
         if ((i + 1) % 10 == 0 && InterruptChecker("Selection")) {
             if (highlight) {
@@ -267,7 +277,7 @@ int CollectHoopsSelection(zv_ptr_set<ZVEntity>& target, ZVPartDoc* doc, const st
         }
         zv_ptr<ZVEntity> e;
         ZVDrawInst* inst = nullptr;
-        if (ZVEntity::ConvertHoopsSelection(hits[i], e, inst, asReference, doc) != 0) continue;
+        if (ZVEntity::ConvertHoopsSelection(hits[i], e, inst, asReference, doc, paths) != 0) continue;
         if (!ResolvePickedEntity(e, inst, flags, layoutMode, activeDrawInst, &collect, &collect, nullptr,
                                  nullptr, filter))
             continue;

@@ -42,7 +42,10 @@ void ZVBase::stream(g_stream& s) {
 void ZVBase::call_update_callbacks(void* data, bool undoing) {
     // The guard word is the update guard: an object in the middle of its own update propagation
     // is not redrawn by the undo replay.
-    if (!undoing || guard_ == 0) OnUpdate();
+    if (!undoing || guard_ == 0) {
+        OnUpdate();
+        if (undoing) OnReplayed();
+    }
     GAtom::call_update_callbacks(data, undoing);
 }
 

@@ -46,13 +46,15 @@ public:
 
     // ---- object-library operations
     void stream(g_stream& s) override;  // the atom, then the parent pointer
-    // Runs OnUpdate (always, or with `undoing` only while the guard word is clear), then the
-    // registered update callbacks.
+    // Runs OnUpdate (always, or with `undoing` only while the guard word is clear) and with
+    // `undoing` then OnReplayed, then the registered update callbacks.
     void call_update_callbacks(void* data, bool undoing) override;
     void live_to_ghost() override;  // OnDestroy: the display goes with the object
 
     // ---- ZVBase's own virtual operations (defaults as documented)
     virtual void OnUpdate() {}
+    // After OnUpdate, when undo or redo changed the object: nothing.
+    virtual void OnReplayed() {}
     // Removes both display variants unless the whole document is being destroyed.
     virtual void OnDestroy();
     virtual bool Displayed() const;
@@ -96,6 +98,10 @@ public:
     virtual void SetVelmoraEntity(bool) {}
     virtual void DisplayObject(bool ref, ZVBase* child);
     virtual void DisplayObject(ZVBase* child);
+    // How many times a display was placed in its parent's segment (its segment found or made and
+    // the display moved there when it lay elsewhere), in all documents since the program started:
+    // the measure of display work that tests and benchmarks compare.
+    static std::uint64_t DisplayPlacements();
 
     // ---- non-virtual members
     ZVBase* Parent() const { return parent_.get(); }
@@ -145,6 +151,10 @@ public:
     // The object a graphics key belongs to, through owners up to the nearest user key; null for
     // 0, -1, keys of nothing, and keys of objects that are gone.
     static ZVBase* ConvertHoopsKey(long key);
+    // Starts the loads that ConvertHoopsKey of a user key will make, for a pass over many keys
+    // that fetches each a few ahead of its use: the store's table entry, or with `atom` (once the
+    // entry has had time to come) the object itself. Nothing for other keys.
+    static void PrefetchHoopsKey(long key, bool atom);
     bool UpdateGuard() const { return guard_ != 0; }
 
     // Verify lines: a string resource formatted with the value and line number; the value is

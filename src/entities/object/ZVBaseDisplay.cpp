@@ -7,6 +7,8 @@
 #include "entities/object/detail/ZVEntityGraphics.h"
 #include "platform/objstore/ZVStore.h"
 
+#include <atomic>
+
 namespace gfx = zv_entity_graphics;
 
 namespace {
@@ -18,6 +20,8 @@ constexpr int kSerialBits = 32;
 // Forgets the variant's keys when the graphics tree no longer holds what they name: the segment
 // went with an ancestor's, as when undo takes away the level the object had been moved to. True
 // when the object is left without a display.
+std::atomic<std::uint64_t> placements{0};
+
 bool ForgetLostDisplay(ZVBase& object, bool ref) {
     const long key = object.GetEitherKey(ref);
     if (key == 0 || gfx::DB().KindOf(key) != ZVGKeyKind::None) return false;
@@ -64,6 +68,18 @@ ZVBase* ZVBase::ConvertHoopsKey(long key) {
     GAtom* atom = store->atom(id & ((1ull << kSerialBits) - 1));
     if (!atom || atom->is_ghost()) return nullptr;
     return downcast(atom);
+}
+
+void ZVBase::PrefetchHoopsKey(long key, bool atom) {
+    if (key <= 0) return;
+    const unsigned long long id = static_cast<unsigned long long>(key) >> 1;
+    const ZVStore* store = ZVStore::from_number(static_cast<std::uint32_t>(id >> kSerialBits));
+    if (!store) return;
+    const std::uint64_t serial = id & ((1ull << kSerialBits) - 1);
+    if (!atom)
+        store->prefetch_slot(serial);
+    else if (const GAtom* a = store->atom(serial))
+        __builtin_prefetch(a);
 }
 
 long ZVBase::CreateSegment(bool ref) {
@@ -142,12 +158,15 @@ void ZVBase::MoveChildToProperSegment(bool ref, ZVBase* child, const ZVDrawInst*
     }
     const long current = child->GetEitherKey(ref);
     if (current == 0) return;
+    placements.fetch_add(1, std::memory_order_relaxed);
     const long target = CreateChildSegment(ref, child, inst);
     if (target == 0) return;
     ZVGraphicsDB& db = gfx::DB();
     if (db.ShowOwner(current) == target) return;
     db.MoveByKey(current, target);
 }
+
+std::uint64_t ZVBase::DisplayPlacements() { return placements.load(std::memory_order_relaxed); }
 
 void ZVBase::RemoveChildFromHDB(ZVBase* child, bool ref) {
     if (!child) return;

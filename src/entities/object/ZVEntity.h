@@ -30,6 +30,7 @@ class ZVPropertyPage;
 class ZVModellerShape;
 class ZVIndirectEntRef;
 class ZVLiveRefTable;
+class ZVPickPaths;
 struct ZVGPoint;
 struct ZVGPickHit;
 struct ZVRefOverlayValues;
@@ -57,6 +58,11 @@ public:
     // ---- overrides of ZVBase
     void stream(g_stream& s) override;
     void OnUpdate() override;
+    // Draws each display variant the entity lacks where its parent shows that variant: the
+    // display went when the entity was deleted, and undo or redo brought the entity back. Where
+    // the parent shows nothing (no view shows the part) nothing is drawn; the display built when
+    // a view opens draws the entity then.
+    void OnReplayed() override;
     int AddToHDB(bool ref) override;  // DoAddToHDB(ref, true)
     void Update(const ZVBase* changed) override;  // UpdateAll
     int OnVerifyEntity(std::string& text, int& line) override;
@@ -244,6 +250,10 @@ public:
     // instance.
     static int ConvertHoopsSelection(const ZVGPickHit& hit, zv_ptr<ZVEntity>& entity, ZVDrawInst*& inst,
                                      bool asReference, ZVDocumentContext* doc);
+    // The same for one of many hits of a pick: `paths` keeps what the segments on the hits' paths
+    // say, so that a pass over the hits reads each segment once.
+    static int ConvertHoopsSelection(const ZVGPickHit& hit, zv_ptr<ZVEntity>& entity, ZVDrawInst*& inst,
+                                     bool asReference, ZVDocumentContext* doc, ZVPickPaths& paths);
 
     // ---- trim and break (ZVEntityTrim.cpp). Pieces of a break are copies in the entity's store,
     // trimmed to their part and in no container yet; the set is emptied first. Results: 0; 40

@@ -56,6 +56,15 @@ void ZVEntity::OnUpdate() {
     }
 }
 
+// After OnUpdate, which moved what display the entity kept (a display it lacks has nothing to
+// move): a variant drawn here is drawn where it belongs, and is placed once.
+void ZVEntity::OnReplayed() {
+    ZVBase* parent = Parent();
+    if (!parent) return;
+    for (const bool ref : {false, true})
+        if (GetEitherKey(ref) == 0 && parent->GetSegmentKey(ref) != 0) AddToHDB(ref);
+}
+
 void ZVEntity::MoveToProperSegment(const ZVDrawInst* inst) {
     MoveToProperSegment(false, inst);
     MoveToProperSegment(true, inst);

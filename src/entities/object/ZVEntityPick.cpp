@@ -6,6 +6,7 @@
 #include "entities/object/ZVEntRefMatrix.h"
 #include "entities/object/ZVIndirectEntRef.h"
 #include "entities/object/ZVPartReference.h"
+#include "entities/object/ZVPickPaths.h"
 #include "entities/object/detail/ZVEntityGraphics.h"
 #include "platform/objstore/ZVStore.h"
 #include "platform/graphics/ZVGPick.h"
@@ -14,20 +15,47 @@
 #include <optional>
 #include <vector>
 
-namespace {
-
-// The value of a user index nearest to the pick along its path (innermost segment first), as the
-// attribute would be inherited; nothing when no segment on the path sets it.
-std::optional<long long> UserIndexAlongPath(const ZVGPickHit& hit, int index) {
-    ZVGraphicsDB& db = zv_entity_graphics::DB();
-    for (auto it = hit.path.rbegin(); it != hit.path.rend(); ++it) {
-        if (db.KindOf(*it) != ZVGKeyKind::Segment || db.OpenSegmentByKey(*it) == kZVGFailed) continue;
-        const std::optional<ZVGUserValue> value = db.ShowUserIndex(index);
-        db.CloseSegment();
-        if (value) return value->AsInt();
+// A segment's own user indices 26, 27 and 28, read with it open once. A key that names no
+// segment (an include) sets none.
+const ZVPickPaths::Own& ZVPickPaths::OwnOf(ZVGKey key) {
+    Own* own = &scratch_;
+    if (remember_) {
+        auto [it, added] = segments_.try_emplace(key);
+        if (!added) return it->second;
+        own = &it->second;
+    } else {
+        scratch_ = Own();
     }
-    return std::nullopt;
+    ZVGraphicsDB& db = zv_entity_graphics::DB();
+    if (db.KindOf(key) != ZVGKeyKind::Segment || db.OpenSegmentByKey(key) == kZVGFailed) return *own;
+    for (int i = 0; i < 3; ++i)
+        if (const std::optional<ZVGUserValue> value = db.ShowUserIndex(26 + i)) (*own)[i] = value->AsInt();
+    db.CloseSegment();
+    return *own;
 }
+
+// Each index as it would be inherited: from the innermost segment on the path that sets it.
+const ZVPickPaths::Found& ZVPickPaths::Along(const std::vector<ZVGKey>& path) {
+    if (remember_ && haveLast_ && path == lastPath_) return last_;
+    std::optional<long long>* const slots[3] = {&last_.drawInst, &last_.hiddenLine, &last_.throughReference};
+    last_ = Found();
+    int missing = 3;
+    for (auto it = path.rbegin(); it != path.rend() && missing > 0; ++it) {
+        const Own& own = OwnOf(*it);
+        for (int i = 0; i < 3; ++i)
+            if (!*slots[i] && own[i]) {
+                *slots[i] = own[i];
+                --missing;
+            }
+    }
+    if (remember_) {
+        lastPath_ = path;
+        haveLast_ = true;
+    }
+    return last_;
+}
+
+namespace {
 
 // The part references a pick went through, outermost first, and the entity it hit: the first
 // entity met from the inside is the one picked; part references of other documents on the way
@@ -117,32 +145,45 @@ int ZVEntity::ConvertHoopsSelection(const ZVGPickHit& hit, zv_ptr<ZVEntity>& ent
     return ConvertHoopsSelection(hit, entity, inst, asReference, doc);
 }
 
+int ZVEntity::ConvertHoopsSelection(const ZVGPickHit& hit, zv_ptr<ZVEntity>& entity, ZVDrawInst*& inst,
+                                    bool asReference, ZVDocumentContext* doc) {
+    ZVPickPaths paths(false);
+    return ConvertHoopsSelection(hit, entity, inst, asReference, doc, paths);
+}
+
 // User keys carry the display variant in their lowest bit: even for the part's own display, odd for
 // its display through a part reference, which the plain pick passes over to the part reference
 // itself. Keys of nameless segments are negative and name nothing.
 int ZVEntity::ConvertHoopsSelection(const ZVGPickHit& hit, zv_ptr<ZVEntity>& entity, ZVDrawInst*& inst,
-                                    bool asReference, ZVDocumentContext* doc) {
+                                    bool asReference, ZVDocumentContext* doc, ZVPickPaths& paths) {
     entity = zv_ptr<ZVEntity>();
     inst = nullptr;
-    std::vector<long> keys;
-    keys.push_back(static_cast<long>(hit.geometry));
-    for (auto it = hit.path.rbegin(); it != hit.path.rend(); ++it) keys.push_back(static_cast<long>(*it));
+    const ZVPickPaths::Found& along = paths.Along(hit.path);
     bool hiddenLine = false;
     if (doc && doc->InLayoutMode()) {
-        if (const auto user = UserIndexAlongPath(hit, 26)) inst = ZVDrawInst::FromUserKey(static_cast<long>(*user));
-        hiddenLine = inst && UserIndexAlongPath(hit, 27).value_or(0) != 0;
+        if (along.drawInst) inst = ZVDrawInst::FromUserKey(static_cast<long>(*along.drawInst));
+        hiddenLine = inst && along.hiddenLine.value_or(0) != 0;
     }
     const bool inContext = doc && doc->InContextEditing();
-    const bool throughReference = UserIndexAlongPath(hit, 28).value_or(0) == 1;
+    const bool throughReference = along.throughReference.value_or(0) == 1;
     if (!asReference && inContext && !throughReference) return 33;
-    if (throughReference && (asReference || inContext)) return ConvertReferencePick(keys, entity, asReference, doc);
+    if (throughReference && (asReference || inContext)) {
+        std::vector<long> keys;
+        keys.reserve(hit.path.size() + 1);
+        keys.push_back(static_cast<long>(hit.geometry));
+        for (auto it = hit.path.rbegin(); it != hit.path.rend(); ++it) keys.push_back(static_cast<long>(*it));
+        return ConvertReferencePick(keys, entity, asReference, doc);
+    }
     if (hiddenLine) {
         ZVEntity* e = inst->ConvertHiddenLineKey(static_cast<long>(hit.geometry));
         if (!e) return 33;
         entity = zv_ptr<ZVEntity>(e, 2);
         return 0;
     }
-    for (const long key : keys) {
+    // The geometry's key, then the path's from the inside out.
+    const std::size_t count = hit.path.size() + 1;
+    for (std::size_t i = 0; i < count; ++i) {
+        const long key = static_cast<long>(i == 0 ? hit.geometry : hit.path[count - 1 - i]);
         // What an instance drew is its own graphics, named through the instance's display map.
         if (const ZVEntity* drawn = inst ? inst->DisplayedEntity(key) : nullptr) {
             entity = zv_ptr<ZVEntity>(const_cast<ZVEntity*>(drawn), 2);

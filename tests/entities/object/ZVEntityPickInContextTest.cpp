@@ -2,6 +2,7 @@
 #include "display/ZVDisplayDB.h"
 #include "entities/object/ZVEntRefMatrix.h"
 #include "entities/object/ZVIndirectEntRef.h"
+#include "entities/object/ZVPickPaths.h"
 #include "platform/graphics/ZVGPick.h"
 
 // While b or c is edited in context inside a, a pick in a's window is turned into something the
@@ -122,4 +123,36 @@ TEST_F(ZVEntityPickInContextTest, AnEntityOfTheShownPartIsSeenFromTheEditedOneOr
     ASSERT_EQ(ZVEntity::ConvertHoopsSelection(ownPick, picked, false, &a), 0);
     EXPECT_TRUE(picked.IsLocal());
     EXPECT_EQ(picked.get(), mine);
+}
+
+// A pass over many hits reads the segments on their paths once: hits that come in turns through
+// the reference display and the part's own, converted through one record of the paths, name what
+// each names alone, in context and out of it.
+TEST_F(ZVEntityPickInContextTest, APassOverMixedHitsNamesWhatEachHitNamesAlone) {
+    ZVGPickHit besideRefs = throughRefs;  // the same reference display, reached one segment short
+    besideRefs.path.pop_back();
+    const ZVGPickHit* const order[] = {&ownPick, &throughRefs, &throughRefs, &besideRefs,
+                                       &ownPick, &throughRefs, &ownPick,     &besideRefs};
+    for (const bool inContext : {false, true}) {
+        SCOPED_TRACE(inContext ? "c edited in context" : "no edit");
+        if (inContext) a.BeginInContextEdit(Chain({refAB, refBC}));
+        ZVPickPaths paths;
+        for (const ZVGPickHit* hit : order) {
+            zv_ptr<ZVEntity> alone, inPass;
+            ZVDrawInst* instAlone = nullptr;
+            ZVDrawInst* instInPass = nullptr;
+            const int rcAlone = ZVEntity::ConvertHoopsSelection(*hit, alone, instAlone, false, &a);
+            const int rcInPass = ZVEntity::ConvertHoopsSelection(*hit, inPass, instInPass, false, &a, paths);
+            EXPECT_EQ(rcInPass, rcAlone);
+            EXPECT_EQ(inPass.get(), alone.get());
+            EXPECT_EQ(instInPass, instAlone);
+        }
+        if (inContext) a.EndInContextEdit();
+    }
+    // What each names, so that the comparison above compares something.
+    zv_ptr<ZVEntity> picked;
+    ASSERT_EQ(ZVEntity::ConvertHoopsSelection(ownPick, picked, false, &a), 0);
+    EXPECT_EQ(picked.get(), mine);
+    ASSERT_EQ(ZVEntity::ConvertHoopsSelection(throughRefs, picked, false, &a), 0);
+    EXPECT_EQ(picked.get(), refAB);
 }

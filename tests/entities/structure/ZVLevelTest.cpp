@@ -687,3 +687,121 @@ TEST_F(EntityDb, TheDisplayFollowsTheLevelThroughAnyOrderOfUndoAndRedo) {
         }
     }
 }
+
+namespace {
+// The picture under a segment of lines: its dump in a form that does not depend on the order in
+// which its segments, attributes and lines were made (each line of the dump with the lines indented
+// below it, the lines of one depth sorted), without the segments that draw no line (attribute
+// segments that entities left behind).
+std::string OrderFreeDump(long segment) {
+    struct Node {
+        std::string line;
+        std::vector<Node> below;
+        bool Draws() const {
+            if (line.find("line (") != std::string::npos) return true;
+            return std::any_of(below.begin(), below.end(), [](const Node& n) { return n.Draws(); });
+        }
+        std::string Text() const {
+            std::vector<std::string> parts;
+            for (const Node& n : below)
+                if (n.line.find("segment ") == std::string::npos || n.Draws()) parts.push_back(n.Text());
+            std::sort(parts.begin(), parts.end());
+            std::string out = line + "\n";
+            for (const std::string& p : parts) out += p;
+            return out;
+        }
+    };
+    Node root;
+    std::vector<std::pair<std::size_t, Node*>> open{{0, &root}};
+    std::istringstream in(ZVDisplayDB::Get().Dump(segment));
+    for (std::string line; std::getline(in, line);) {
+        const std::size_t indent = line.find_first_not_of(' ') + 1;
+        while (open.size() > 1 && open.back().first >= indent) open.pop_back();
+        open.back().second->below.push_back({line, {}});
+        open.emplace_back(indent, &open.back().second->below.back());
+    }
+    return root.Text();
+}
+}  // namespace
+
+// Undo and redo bring entities back drawn as a fresh build of the part would draw them. Where the
+// part is shown each one revived is placed once; where it is not shown nothing is placed, and a
+// display built afterwards (a view opened later) shows the part as it is.
+TEST_F(EntityDb, UndoAndRedoDrawRevivedEntitiesOnceAndOnlyWhereThePartIsShown) {
+    constexpr int kLines = 12;
+    ZVGraphicsDB& g = ZVDisplayDB::Get();
+    std::string shownPicture;  // of the shown part after the redo, from the first round
+    for (const bool shown : {true, false}) {
+        SCOPED_TRACE(shown ? "shown" : "not shown");
+        doc_ = std::make_unique<ZVPartDoc>();
+        const long rootKey = g.CreateSegment("/entdb_undo_redraw");
+        ZVLevel* levels[] = {TopLevel(1, "A"), TopLevel(2, "B")};
+        // The display as a view shows it: built under the root, then as it would be built afresh.
+        auto build = [&] {
+            g.OpenSegmentByKey(rootKey);
+            db()->AddToHDB(false);
+            g.CloseSegment();
+        };
+        auto fresh = [&] {
+            db()->RemoveFromHDB(false);
+            build();
+            return OrderFreeDump(rootKey);
+        };
+        if (shown) build();
+        doc().NoteState();
+        std::vector<ZVLine*> lines;
+        for (int i = 0; i < kLines; ++i) {
+            ZVEntityAttrib attrib;
+            attrib.basic.colour = static_cast<unsigned char>(1 + i % 3);
+            lines.push_back(store().create<ZVLine>(nullptr, attrib, ZVCoord(i, 0, 0), ZVCoord(i, 1, 0)));
+            levels[i % 2]->add_entity(lines.back());
+        }
+        doc().NoteState();
+        const std::string added = shown ? OrderFreeDump(rootKey) : std::string();
+
+        ASSERT_TRUE(doc().Undo());
+        for (const ZVLine* l : lines) EXPECT_EQ(l->GetEitherKey(false), 0);
+        std::uint64_t before = ZVBase::DisplayPlacements();
+        ASSERT_TRUE(doc().Redo());
+        const std::uint64_t redoPlacements = ZVBase::DisplayPlacements() - before;
+        for (const ZVLine* l : lines) EXPECT_EQ(l->GetEitherKey(false) != 0, shown);
+        // Drawn where they belong: nothing to move.
+        EXPECT_EQ(redoPlacements, 0u);
+        if (shown) {
+            const std::string picture = OrderFreeDump(rootKey);
+            EXPECT_EQ(picture, added);
+            EXPECT_EQ(picture, fresh());
+            shownPicture = picture;
+        }
+
+        // The deletion of all the lines, undone: they come back as they were.
+        for (ZVLevel* l : levels) l->entity_list_clear();
+        doc().NoteState();
+        before = ZVBase::DisplayPlacements();
+        ASSERT_TRUE(doc().Undo());
+        EXPECT_EQ(ZVBase::DisplayPlacements() - before, 0u);
+        for (const ZVLine* l : lines) EXPECT_EQ(l->GetEitherKey(false) != 0, shown);
+        if (shown) {
+            const std::string picture = OrderFreeDump(rootKey);
+            EXPECT_EQ(picture, shownPicture);
+            EXPECT_EQ(picture, fresh());
+        }
+
+        // A colour change, undone: each line changed moves back to the segment of its colour.
+        for (ZVLine* l : lines) {
+            l->backup();
+            ASSERT_EQ(l->SetColor(7), 0);
+            l->OnUpdate();
+        }
+        doc().NoteState();
+        before = ZVBase::DisplayPlacements();
+        ASSERT_TRUE(doc().Undo());
+        EXPECT_EQ(ZVBase::DisplayPlacements() - before, shown ? kLines : 0u);
+        if (!shown) build();  // a view opened now
+        const std::string picture = OrderFreeDump(rootKey);
+        EXPECT_EQ(picture, shownPicture);
+        EXPECT_EQ(picture, fresh());
+        db()->RemoveFromHDB(false);
+        g.DeleteByKey(rootKey);
+    }
+}

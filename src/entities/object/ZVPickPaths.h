@@ -1,0 +1,38 @@
+#pragma once
+// What the segments on pick paths say about the hits that pass through them: the user indices
+// that name a drawing instance (26), its hidden-line output (27) and a display through a part
+// reference (28), each as the nearest segment on the path sets it. One of these serves a pass over
+// the hits of one pick: each distinct segment is opened once, and hits along the same path as the
+// one before (most hits of an area pick) cost a comparison of paths. It assumes that the segments'
+// user indices stay as they are while it is used, which holds while the hits of one pick are
+// turned into entities (highlighting on the way adds segments, and changes no index).
+#include "platform/graphics/ZVGKey.h"
+
+#include <array>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+class ZVPickPaths {
+public:
+    // Without `remember`, segments are read each time (a single hit has nothing to share).
+    explicit ZVPickPaths(bool remember = true) : remember_(remember) {}
+    // The user indices 26, 27 and 28 nearest the hit along `path` (innermost segment first).
+    struct Found {
+        std::optional<long long> drawInst;          // 26
+        std::optional<long long> hiddenLine;        // 27
+        std::optional<long long> throughReference;  // 28
+    };
+    const Found& Along(const std::vector<ZVGKey>& path);
+
+private:
+    using Own = std::array<std::optional<long long>, 3>;  // a segment's own 26, 27, 28
+    const Own& OwnOf(ZVGKey key);
+
+    const bool remember_;
+    std::unordered_map<ZVGKey, Own> segments_;
+    Own scratch_;
+    std::vector<ZVGKey> lastPath_;
+    Found last_;
+    bool haveLast_ = false;
+};
