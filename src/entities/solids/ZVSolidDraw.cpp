@@ -15,7 +15,6 @@
 #include "modeller/ZVModellerEdgeQuery.h"
 #include "modeller/ZVModellerFaces.h"
 #include "modeller/ZVModellerInterrupt.h"
-#include "platform/graphics/ZVGPoint.h"
 #include "platform/objstore/ZVStore.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVWinApp.h"
@@ -300,14 +299,6 @@ int ZVSolidFace::AddToHDB(bool ref) {
 long ZVSolidFace::AddToHDB() const {
     const ZVModellerResult<ZVModellerFaces::Triangles> mesh =
         ZVModellerFaces::Facets(GetFace(), kFaceDeflection);
-    if (!mesh || mesh->indices.empty()) return 0;
-    std::vector<ZVGPoint> points;
-    points.reserve(mesh->points.size());
-    for (const ZVCoord& p : mesh->points)
-        points.emplace_back(static_cast<float>(p.x()), static_cast<float>(p.y()), static_cast<float>(p.z()));
-    std::vector<int> faces;
-    faces.reserve(mesh->indices.size() / 3 * 4);
-    for (std::size_t i = 0; i + 2 < mesh->indices.size(); i += 3)
-        faces.insert(faces.end(), {3, mesh->indices[i], mesh->indices[i + 1], mesh->indices[i + 2]});
-    return zv_entity_graphics::DB().InsertShell(points, faces);
+    if (!mesh) return 0;
+    return zv_entity_graphics::InsertTriangles(mesh->points, mesh->indices);
 }

@@ -1,5 +1,6 @@
 #include "entities/object/detail/ZVEntityGraphics.h"
 
+#include "core/ZVCoord.h"
 #include "display/ZVChildSegment.h"
 #include "display/ZVDisplayAttributes.h"
 #include "display/ZVDisplayDB.h"
@@ -19,6 +20,18 @@ void SetStyleAttributes(unsigned char style, bool lock) { ::SetStyleAttributes(s
 void SetWidthAttributes(unsigned char width, bool lock) { ::SetWidthAttributes(width, lock); }
 
 void SetModellingMatrix(const ZVMatrix& m) { ::AddToHDB(m); }
+
+long InsertTriangles(const std::vector<ZVCoord>& points, const std::vector<int>& counterClockwise) {
+    if (points.empty() || counterClockwise.size() < 3) return 0;
+    std::vector<ZVGPoint> shell;
+    shell.reserve(points.size());
+    for (const ZVCoord& p : points) shell.push_back(ZVGPoint::FromDoubles(p.x(), p.y(), p.z()));
+    std::vector<int> faces;
+    faces.reserve(counterClockwise.size() / 3 * 4);
+    for (std::size_t i = 0; i + 2 < counterClockwise.size(); i += 3)
+        faces.insert(faces.end(), {3, counterClockwise[i], counterClockwise[i + 2], counterClockwise[i + 1]});
+    return DB().InsertShell(shell, faces);
+}
 
 long CreateSegmentForChild(const ZVEntity* entity, const ZVBasicAttrib* override, const ZVBasicAttrib* highlight) {
     if (!entity) return kZVGFailed;

@@ -1,0 +1,156 @@
+// A solid in a view: a box entered in a part, drawn into a view's model and painted by the software
+// back end in each render mode. The faces seen must show where the modes shade or hide, and its
+// edges where they draw lines.
+#include <QImage>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "display/HBaseModel.h"
+#include "display/HBaseView.h"
+#include "display/ZVDrawCallbacks.h"
+#include "display/ZVGraphicsStartup.h"
+#include "display/ZVOpenSegment.h"
+#include "entities/solids/ZVSolid.h"
+#include "modeller/ZVModellerPrimitives.h"
+#include "platform/graphics/ZVGProjection.h"
+#include "platform/graphics/picture/ZVGSoftwareRenderer.h"
+#include "tests/support/ZVPartFixture.h"
+
+namespace {
+
+constexpr int kWidth = 320, kHeight = 240;
+
+// Seen from the front right above: the box's top (z = 30), front (y = 0) and right (x = 10) faces.
+ZVGCamera Oblique() {
+    ZVGCamera c;
+    c.position = {5 + 60, 10 - 80, 15 + 70};
+    c.target = {5, 10, 15};
+    c.up = {0, 0, 1};
+    c.fieldWidth = c.fieldHeight = 60;
+    return c;
+}
+
+class ZVSolidShadingTest : public ZVPartTestFixture {
+protected:
+    void SetUp() override {
+        ZVPartTestFixture::SetUp();
+        ZVDisplayDB::Reset();
+        ZVDrawCallbacks::s_solid = {};
+        HBaseView::ResetStatics();
+        ZVGraphicsStartup::InitHoops();
+        ZVWinApp::Settings()->PutInt("Misc", "GraphicsType", 2, 3);  // a software window
+        (void)doc.GetDatabase()->SetActiveLevel(level);
+        auto box = ZVModellerPrimitives::Box({0, 0, 0}, 10, 20, 30);
+        ASSERT_TRUE(box.ok());
+        solid_ = doc.InsertBody(*box);
+        ASSERT_NE(solid_, nullptr);
+        model_ = std::make_unique<HBaseModel>();
+        doc.SetDisplayModel(model_.get());
+        {
+            ZVOpenSegment open(model_->GetModelKey());
+            doc.GetDatabase()->AddToHDB(false);
+        }
+        view_ = std::make_unique<HBaseView>(model_.get(), 0);
+        view_->Init(false, false);
+        {
+            ZVOpenSegment open(view_->GetViewKey());
+            // White behind a box whose every colour index is a dark blue.
+            ZVDisplayDB::Get().SetColor("window = white");
+            ZVDisplayDB::Get().SetColorMap(std::vector<ZVGRgb>(256, ZVGRgb{0.1f, 0.2f, 0.6f}));
+        }
+        ZVOpenSegment scene(view_->GetSceneKey());
+        ZVDisplayDB::Get().SetCamera(Oblique());
+    }
+    void TearDown() override {
+        view_.reset();
+        doc.SetDisplayModel(nullptr);
+        model_.reset();
+        HBaseView::ResetStatics();
+        ZVPartTestFixture::TearDown();
+    }
+
+    struct Picture {
+        QImage image;
+        ZVGSoftwareRenderer renderer{kWidth, kHeight};
+    };
+    std::unique_ptr<Picture> Paint(int mode) {
+        view_->SetRenderMode(mode);
+        auto p = std::make_unique<Picture>();
+        EXPECT_TRUE(p->renderer.Render(ZVDisplayDB::Get(), view_->GetViewKey(), Oblique()));
+        p->image = p->renderer.Image().convertToFormat(QImage::Format_RGB32);
+        return p;
+    }
+    // The pixel a world point lands on.
+    static QPoint At(double x, double y, double z) {
+        const std::optional<ZVGProjection> p = ZVGProjection::Make(Oblique(), kWidth, kHeight);
+        const double w[3] = {x, y, z};
+        double wx = 0, wy = 0, d = 0;
+        p->Project(w, wx, wy, d);
+        return {static_cast<int>(std::floor(p->PixelX(wx))), static_cast<int>(std::floor(p->PixelY(wy)))};
+    }
+    // The darkest grey within a pixel of the point.
+    static int Darkest(const QImage& image, QPoint p) {
+        int darkest = 255;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                darkest = std::min(darkest, qGray(image.pixel(p.x() + dx, p.y() + dy)));
+        return darkest;
+    }
+
+    ZVSolid* solid_ = nullptr;
+    std::unique_ptr<HBaseModel> model_;
+    std::unique_ptr<HBaseView> view_;
+};
+
+bool White(QRgb p) {
+    return qRed(p) >= 245 && qGreen(p) >= 245 && qBlue(p) >= 245;
+}
+// The box's blue, lit or not.
+bool Bluish(QRgb p) {
+    return qBlue(p) > qRed(p) + 15 && qBlue(p) > qGreen(p) + 10;
+}
+
+// The middles of the three faces in sight, the middle of an edge between two of them, and a point
+// beside the box. Where the faces are drawn, they are the near ones: as near as the hidden-line
+// mode finds them, not the far side of the box seen through culled front faces.
+TEST_F(ZVSolidShadingTest, ABoxShowsItsFacesAndEdgesInEveryRenderMode) {
+    const QPoint faces[] = {At(5, 10, 30), At(5, 0, 15), At(10, 10, 15)};
+    const QPoint edge = At(10, 0, 15);  // between the front and the right face
+    const QPoint outside = At(25, -5, 0);
+    const std::unique_ptr<Picture> hidden = Paint(2);
+    struct Case {
+        int mode;
+        bool shaded;  // the faces in sight show their colour; else they stay white
+        bool edges;   // the edge between two faces in sight shows dark
+    } const cases[] = {
+        {1, false, true},  // wireframe
+        {2, false, true},  // hidden lines removed
+        {3, false, true},  // hidden lines dimmed
+        {4, true, false},  // flat: edges in the colour of the faces
+        {5, true, false},  // shaded
+        {6, true, false},  // shaded, smooth
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("mode " + std::to_string(c.mode));
+        const std::unique_ptr<Picture> picture = Paint(c.mode);
+        const QImage& image = picture->image;
+        EXPECT_TRUE(White(image.pixel(outside)));
+        for (const QPoint& p : faces) {
+            const QRgb face = image.pixel(p);
+            if (c.shaded) {
+                EXPECT_TRUE(Bluish(face)) << std::hex << face;
+                // Face displacement pushes faces back a little; the box's far side is a third of
+                // the depth range further.
+                EXPECT_LT(picture->renderer.DepthAt(p.x(), p.y()),
+                          hidden->renderer.DepthAt(p.x(), p.y()) + 0.05);
+            } else {
+                EXPECT_TRUE(White(face)) << std::hex << face;
+            }
+        }
+        if (c.edges) EXPECT_LT(Darkest(image, edge), 100);
+    }
+}
+
+}  // namespace
