@@ -196,6 +196,17 @@ int ZVSolid::DrawFaces(bool /*facet*/) {
     return 0;
 }
 
+void ZVSolid::OnRenderBothSidesChanged() const {
+    const bool bothSides = !closed_ && ZVWinApp::GetSetting("Solids", "RenderBothSides", 1) != 0;
+    ZVGraphicsDB& db = zv_entity_graphics::DB();
+    for (const bool ref : {false, true}) {
+        const long key = GetSegmentKey(ref);
+        if (key == 0 || db.OpenSegmentByKey(key) == kZVGFailed) continue;
+        db.SetHeuristics(bothSides ? "no backplane cull" : "backplane cull");
+        db.CloseSegment();
+    }
+}
+
 int ZVSolid::AddToHDB(bool ref) {
     {
         Segment segment(this, ref);

@@ -12,7 +12,9 @@
 #include "display/ZVDrawCallbacks.h"
 #include "display/ZVGraphicsStartup.h"
 #include "display/ZVOpenSegment.h"
+#include "entities/drawing/ZVPartView.h"
 #include "entities/solids/ZVSolid.h"
+#include "modeller/ZVModellerBodyKeys.h"
 #include "modeller/ZVModellerPrimitives.h"
 #include "platform/graphics/ZVGProjection.h"
 #include "platform/graphics/picture/ZVGSoftwareRenderer.h"
@@ -149,7 +151,78 @@ TEST_F(ZVSolidShadingTest, ABoxShowsItsFacesAndEdgesInEveryRenderMode) {
                 EXPECT_TRUE(White(face)) << std::hex << face;
             }
         }
-        if (c.edges) EXPECT_LT(Darkest(image, edge), 100);
+        if (c.edges) {
+            EXPECT_LT(Darkest(image, edge), 100);
+        }
+    }
+}
+
+// The back-face culling a solid's segment is given: "on", "off", or "" when none.
+std::string Culling(long key) {
+    const ZVGAttributes* a = ZVDisplayDB::Get().Attributes(key);
+    if (!a || !a->heuristics.count("backplane cull")) return "";
+    return a->heuristics.at("backplane cull");
+}
+
+// A closed solid always culls its back faces; an open one (a sheet) shows both sides while
+// "RenderBothSides" is on, and culls as soon as the setting goes off and the part hears of it.
+TEST_F(ZVSolidShadingTest, AnOpenSolidShowsBothSidesUntilRenderBothSidesGoesOff) {
+    ZVBase* holder = store().create<ZVBase>();
+    {
+        ZVOpenSegment open(model_->GetModelKey());
+        ASSERT_NE(holder->CreateSegment(false), 0);
+    }
+    ZVSolid* sheet = store().create<ZVSolid>(holder);
+    sheet->SetBody(ZVModellerBodyKeys::Get(solid_->GetBody(), ZVSubShapeKind::kFace, 1));
+    ASSERT_EQ(sheet->Draw(), 0);
+    ASSERT_FALSE(sheet->IsClosed());
+    ASSERT_EQ(sheet->AddToHDB(false), 0);
+    const long open = sheet->GetSegmentKey(false), closed = solid_->GetSegmentKey(false);
+    ASSERT_NE(open, 0);
+    ASSERT_NE(closed, 0);
+    doc.GetDatabase()->add_solid(sheet);
+    EXPECT_EQ(Culling(open), "off");
+
+    ZVWinApp::Settings()->PutInt("Solids", "RenderBothSides", 0, 1);
+    doc.GetDatabase()->OnRenderBothSidesChanged();
+    EXPECT_EQ(Culling(open), "on");
+    EXPECT_EQ(Culling(closed), "on");
+
+    ZVWinApp::Settings()->PutInt("Solids", "RenderBothSides", 1, 1);
+    doc.GetDatabase()->OnRenderBothSidesChanged();
+    EXPECT_EQ(Culling(open), "off");
+    EXPECT_EQ(Culling(closed), "on");
+    doc.GetDatabase()->remove_solid(sheet);
+}
+
+// A view stand-in that shows the part in a given render mode.
+class ModeView : public ZVPartView {
+public:
+    explicit ModeView(int mode) : mode_(mode) {}
+    int GetRenderMode() const override { return mode_; }
+
+private:
+    int mode_;
+};
+
+// Rendered: some view shows the part in a mode other than wireframe. A view without a graphics
+// view (-1) shows nothing.
+TEST_F(ZVSolidShadingTest, APartIsRenderedWhenSomeViewShowsItInAModeOtherThanWireframe) {
+    struct Case {
+        std::vector<int> modes;
+        bool rendered;
+    } const cases[] = {
+        {{}, false}, {{1}, false},   {{-1}, false}, {{1, -1}, false},
+        {{5}, true}, {{1, 2}, true}, {{0}, true},   {{9, 1}, true},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::unique_ptr<ModeView>> views;
+        for (int mode : c.modes) {
+            views.push_back(std::make_unique<ModeView>(mode));
+            doc.AddView(views.back().get());
+        }
+        EXPECT_EQ(doc.AreAnyViewportsRendered(), c.rendered) << ::testing::PrintToString(c.modes);
+        for (const auto& view : views) doc.RemoveView(view.get());
     }
 }
 
