@@ -130,6 +130,8 @@ private:
     void Drop(KeyedTable<T>& table, std::size_t index, bool forget);
 
     ZVModellerShape EdgeShape(int key) const;
+    // The segment of a highlighted child under the solid's segment `own`.
+    long HighlightSegment(long own, const ZVEntity& entity, bool face) const;
 
     KeyedTable<ZVEntity> edges_;
     KeyedTable<ZVSolidFace> faces_;

@@ -12,6 +12,7 @@
 #include "display/ZVDrawCallbacks.h"
 #include "display/ZVGraphicsStartup.h"
 #include "display/ZVOpenSegment.h"
+#include "display/ZVUserIndex.h"
 #include "entities/drawing/ZVPartView.h"
 #include "entities/solids/ZVSolid.h"
 #include "modeller/ZVModellerBodyKeys.h"
@@ -224,6 +225,41 @@ TEST_F(ZVSolidShadingTest, APartIsRenderedWhenSomeViewShowsItInAModeOtherThanWir
         EXPECT_EQ(doc.AreAnyViewportsRendered(), c.rendered) << ::testing::PrintToString(c.modes);
         for (const auto& view : views) doc.RemoveView(view.get());
     }
+}
+
+// A highlighted edge or face of a solid is drawn in the solid's segment for its highlight colour
+// and width ("h0ew03" for colour 14, 3 wide), which carries both locked; a face there sits in its
+// "faces" (user index 25 = 1). Highlighted no more, each goes back to its own category.
+TEST_F(ZVSolidShadingTest, HighlightedEdgesAndFacesGoIntoTheSegmentOfTheirColourAndWidth) {
+    ZVGraphicsDB& db = ZVDisplayDB::Get();
+    ZVEntity* edge = solid_->GetEdgeEntities().front();
+    ZVSolidFace* face = solid_->GetFaces().front();
+    auto owner = [&](const ZVEntity* e) { return db.ShowOwner(e->GetGeometryKey(false)); };
+    ASSERT_EQ(db.ShowSegmentName(owner(edge)), "edges");
+    ASSERT_EQ(db.ShowSegmentName(owner(face)), "faces");
+
+    edge->Highlight(14, false, 3);
+    face->Highlight(14, false, 3);
+    const long highlight = owner(edge);
+    EXPECT_EQ(db.ShowSegmentName(highlight), "h0ew03");
+    EXPECT_EQ(db.ShowOwner(highlight), solid_->GetSegmentKey(false));
+    const ZVGAttributes* a = db.Attributes(highlight);
+    ASSERT_NE(a, nullptr);
+    ASSERT_TRUE(a->userIndices.count(ZVUserIndex::kColor));
+    EXPECT_EQ(a->userIndices.at(ZVUserIndex::kColor).AsInt(), 15);
+    ASSERT_TRUE(a->edgeWeight || a->lineWeight);
+    EXPECT_EQ(db.ShowSegmentName(owner(face)), "faces");
+    EXPECT_EQ(db.ShowOwner(owner(face)), highlight);
+    const ZVGAttributes* f = db.Attributes(owner(face));
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(f->userIndices.count(ZVUserIndex::kSolidFaces));
+    EXPECT_EQ(f->userIndices.at(ZVUserIndex::kSolidFaces).AsInt(), 1);
+
+    edge->Unhighlight(false);
+    face->Unhighlight(false);
+    EXPECT_EQ(db.ShowSegmentName(owner(edge)), "edges");
+    EXPECT_EQ(db.ShowSegmentName(owner(face)), "faces");
+    EXPECT_EQ(db.ShowOwner(owner(face)), db.ShowOwner(owner(edge)));
 }
 
 }  // namespace

@@ -18,6 +18,7 @@ void SetColorAttributes(unsigned char colour, bool lock, unsigned long rgb) {
 void SetPenAttributes(unsigned char pen, bool lock) { ::SetPenAttributes(pen, lock); }
 void SetStyleAttributes(unsigned char style, bool lock) { ::SetStyleAttributes(style, lock); }
 void SetWidthAttributes(unsigned char width, bool lock) { ::SetWidthAttributes(width, lock); }
+void SetHighlightCallbacks() { ::SetHighlightCallbacks(); }
 
 void SetModellingMatrix(const ZVMatrix& m) { ::AddToHDB(m); }
 

@@ -19,6 +19,8 @@ void SetColorAttributes(unsigned char colour, bool lock, unsigned long rgb);
 void SetPenAttributes(unsigned char pen, bool lock);
 void SetStyleAttributes(unsigned char style, bool lock);
 void SetWidthAttributes(unsigned char width, bool lock);
+// The callbacks that draw a highlighted segment's contents in front.
+void SetHighlightCallbacks();
 
 // Triangles turning counter-clockwise seen from their front (outside the solid they bound), three
 // point indices each, as a shell in the open segment. The program's polygons front by the left-hand
