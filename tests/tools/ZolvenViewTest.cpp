@@ -93,6 +93,50 @@ TEST_F(ZolvenView, ShowsThePartInEveryModeAsTheSoftwareBackEndDoes)
     }
 }
 
+// The solids example (a block with a cylinder on it) in the wireframe, hidden-line and shaded
+// modes: the OpenGL window against the software back end, and the shaded block filled with its
+// faces' colour, not left as the window's white or as the lines of its edges alone.
+TEST_F(ZolvenView, ShowsTheSolidsExampleShadedAndInHiddenLinesAsTheSoftwareBackEndDoes)
+{
+    const std::string solids = scratch_ / "solids.zvd";
+    const ZVProgramOutcome made =
+        RunProgram(ZV_ZOLVEN_MACRO, "run " ZV_EXAMPLES "/solids.zml --answers " ZV_EXAMPLES
+                                    "/solids.answers --save " + solids + " --picture " + (scratch_ / "solids.png"));
+    ASSERT_EQ(made.status, 0) << made.output;
+    const QString shots = QStringLiteral(ZV_TEST_SCREENSHOTS);
+    ASSERT_TRUE(QDir().mkpath(shots));
+    for (int mode : {1, 2, 3, 5}) {
+        SCOPED_TRACE(mode);
+        const std::string n = std::to_string(mode);
+        const std::string gl = scratch_ / ("solids-gl-" + n + ".png"), sw = scratch_ / ("solids-sw-" + n + ".png");
+        const ZVProgramOutcome a = View("gl", solids + " --mode " + n + " --screenshot " + gl);
+        ASSERT_EQ(a.status, 0) << a.output;
+        const ZVProgramOutcome b = View("sw", solids + " --mode " + n + " --screenshot " + sw);
+        ASSERT_EQ(b.status, 0) << b.output;
+        EXPECT_NE(b.output.find("software"), std::string::npos) << b.output;
+        const QImage mine(QString::fromStdString(gl)), reference(QString::fromStdString(sw));
+        ASSERT_FALSE(mine.isNull());
+        ASSERT_FALSE(reference.isNull());
+        const zv_test::ImageDifference d = zv_test::CompareImages(mine, reference, 64);
+        const QString name = shots + "/zolven-view-solids-mode-" + QString::number(mode);
+        mine.save(name + ".png");
+        reference.save(name + "-software.png");
+        d.map.save(name + "-difference.png");
+        EXPECT_LT(d.fraction, 0.02) << "differing share " << d.fraction;
+        // The share of the window that is not white: thin lines in the line modes, the block's
+        // and the cylinder's faces when shaded.
+        for (const QImage* picture : {&mine, &reference}) {
+            size_t inked = 0;
+            for (int y = 0; y < picture->height(); ++y)
+                for (int x = 0; x < picture->width(); ++x) inked += (picture->pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+            const double share = double(inked) / (picture->width() * picture->height());
+            if (mode == 5) EXPECT_GT(share, 0.3);
+            else EXPECT_LT(share, 0.1);
+            EXPECT_GT(inked, 500u);
+        }
+    }
+}
+
 TEST_F(ZolvenView, AnswersItsCommandLine)
 {
     ExpectCommandLines(ZV_ZOLVEN_VIEW, {

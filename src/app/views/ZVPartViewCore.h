@@ -191,7 +191,7 @@ public:
     void SetRenderMode(int mode) override;
     void SetSilhouette(bool on) override;
     void SetThreadRenderMode(int mode) override;
-    int GetRenderMode() const;
+    int GetRenderMode() const override;
     bool GetSilhouette() const;
     int GetThreadRenderMode() const;
     // The render command of the id (wireframe 43583 ... shadows 43796, silhouette 43581, threads

@@ -156,6 +156,8 @@ public:
     void add_solid(GAtom* solid) { WeakAdd(solids_, SolidList, solid); }
     void remove_solid(GAtom* solid) { WeakRemove(solids_, SolidList, solid); }
     void solid_list_clear() { WeakClear(solids_, SolidList); }
+    // The "RenderBothSides" setting changed: every solid sets its back-face culling again.
+    void OnRenderBothSidesChanged() const;
     const ZVAtomSet<GAtom>& textureimage_list() const { return textures_; }
     void add_textureimage(GAtom* image) { WeakAdd(textures_, TextureImageList, image); }
     void remove_textureimage(GAtom* image) { WeakRemove(textures_, TextureImageList, image); }

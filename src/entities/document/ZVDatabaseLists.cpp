@@ -8,6 +8,7 @@
 #include "entities/structure/ZVLevel.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/object/detail/ZVListReplay.h"
+#include "entities/solids/ZVSolid.h"
 #include "services/ZVWinApp.h"
 
 #include <algorithm>
@@ -427,4 +428,9 @@ void ZVDatabase::DeleteAllObjects() {
         backup();
         copiousNames_.entries().clear();
     }
+}
+
+void ZVDatabase::OnRenderBothSidesChanged() const {
+    for (GAtom* atom : solids_.elements())
+        if (const ZVSolid* solid = ZVSolid::downcast(atom)) solid->OnRenderBothSidesChanged();
 }

@@ -125,7 +125,8 @@ public:
     // The views changed: a part that no view shows any more closes, unless other parts still show
     // it through references (it then closes when the last of them goes) or it is closing already.
     void OnChangedViewList();
-    bool AreAnyViewportsRendered() const { return false; }
+    // Whether some view of the part shows it in a render mode other than wireframe.
+    bool AreAnyViewportsRendered() const;
 
     // ---- active space, in-context editing, coordinate spaces, construction plane, part views and
     // named colours (ZVPartDocSpace.cpp, ZVPartDocTransforms.cpp, ZVPartDocCPlane.cpp,

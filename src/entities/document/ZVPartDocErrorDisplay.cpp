@@ -8,6 +8,7 @@
 #include "display/ZVDisplayDB.h"
 #include "display/ZVOpenSegment.h"
 #include "entities/object/ZVErrorMessage.h"
+#include "entities/object/detail/ZVEntityGraphics.h"
 #include "modeller/ZVModellerFaces.h"
 
 namespace {
@@ -23,14 +24,7 @@ ZVGPoint ToPoint(const ZVCoord& p) {
 void InsertEntity(ZVGraphicsDB& db, const ZVModellerShape& shape) {
     if (shape.GetKind() == ZVModellerShape::Kind::kFace) {
         const auto mesh = ZVModellerFaces::Facets(shape, kDeflection);
-        if (mesh.ok() && !mesh->indices.empty()) {
-            std::vector<ZVGPoint> points;
-            for (const ZVCoord& p : mesh->points) points.push_back(ToPoint(p));
-            std::vector<int> faces;
-            for (std::size_t i = 0; i + 2 < mesh->indices.size(); i += 3)
-                faces.insert(faces.end(), {3, mesh->indices[i], mesh->indices[i + 1], mesh->indices[i + 2]});
-            db.InsertShell(points, faces);
-        }
+        if (mesh.ok()) (void)zv_entity_graphics::InsertTriangles(mesh->points, mesh->indices);
     }
     // Edges of every entity show its outline (a face's too, so that it shows in wireframe views).
     const auto edges = ZVModellerFaces::Edges(shape);

@@ -2,6 +2,7 @@
 #include "entities/document/ZVPartDoc.h"
 
 #include "entities/document/ZVDatabase.h"
+#include "entities/drawing/ZVPartView.h"
 #include "entities/object/ZVErrorMessage.h"
 #include "entities/solids/ZVSolid.h"
 #include "entities/structure/ZVLevel.h"
@@ -53,6 +54,14 @@ int ZVPartDoc::InsertSolid(ZVSolid* solid, ZVLevel* level) {
     level->add_entity(solid);
     db->add_solid(solid);
     return 0;
+}
+
+bool ZVPartDoc::AreAnyViewportsRendered() const {
+    for (const ZVPartView* view : views_) {
+        const int mode = view ? view->GetRenderMode() : 1;
+        if (mode >= 0 && mode != 1) return true;
+    }
+    return false;
 }
 
 ZVSolid* ZVPartDoc::FindSolid(std::uint64_t serial) const {

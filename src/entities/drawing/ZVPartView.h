@@ -36,6 +36,8 @@ public:
     virtual void VectorFromWorld(ZVCoord&) {}
     virtual void VectorToWorld(ZVCoord&) {}
     virtual void SetRenderMode(int) {}
+    // The render mode the view shows (1: wireframe); -1 while it has no graphics view.
+    virtual int GetRenderMode() const { return 1; }
     virtual void SetSilhouette(bool) {}
     virtual void SetThreadRenderMode(int) {}
     virtual void SetToCurrentView() {}

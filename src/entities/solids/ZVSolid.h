@@ -106,6 +106,10 @@ public:
     void SetDirty(bool dirty) { dirty_ = dirty; }
     bool IsDirty() const { return dirty_; }
 
+    // The "RenderBothSides" setting changed: every segment the solid has culls back faces when the
+    // solid is closed or the setting is off, and shows both sides of its faces otherwise.
+    void OnRenderBothSidesChanged() const;
+
     int AddToHDB(bool ref) override;
     void RemovedFromHDB(bool ref) override;
     long CreateChildSegment(bool ref, const ZVBase* child, const ZVDrawInst* inst) override;
@@ -126,6 +130,8 @@ private:
     void Drop(KeyedTable<T>& table, std::size_t index, bool forget);
 
     ZVModellerShape EdgeShape(int key) const;
+    // The segment of a highlighted child under the solid's segment `own`.
+    long HighlightSegment(long own, const ZVEntity& entity, bool face) const;
 
     KeyedTable<ZVEntity> edges_;
     KeyedTable<ZVSolidFace> faces_;

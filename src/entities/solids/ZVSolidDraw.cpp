@@ -1,9 +1,11 @@
 // ZVSolid: the edge and face entities made from the body (Draw), the solid's segment tree, and the
 // face entity.
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 
 #include "base/ZVResultCode.h"
+#include "display/ZVUserIndex.h"
 #include "entities/object/ZVDocumentContext.h"
 #include "entities/object/detail/ZVEntityGraphics.h"
 #include "entities/solids/ZVArcEdge.h"
@@ -15,7 +17,6 @@
 #include "modeller/ZVModellerEdgeQuery.h"
 #include "modeller/ZVModellerFaces.h"
 #include "modeller/ZVModellerInterrupt.h"
-#include "platform/graphics/ZVGPoint.h"
 #include "platform/objstore/ZVStore.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVWinApp.h"
@@ -197,6 +198,17 @@ int ZVSolid::DrawFaces(bool /*facet*/) {
     return 0;
 }
 
+void ZVSolid::OnRenderBothSidesChanged() const {
+    const bool bothSides = !closed_ && ZVWinApp::GetSetting("Solids", "RenderBothSides", 1) != 0;
+    ZVGraphicsDB& db = zv_entity_graphics::DB();
+    for (const bool ref : {false, true}) {
+        const long key = GetSegmentKey(ref);
+        if (key == 0 || db.OpenSegmentByKey(key) == kZVGFailed) continue;
+        db.SetHeuristics(bothSides ? "no backplane cull" : "backplane cull");
+        db.CloseSegment();
+    }
+}
+
 int ZVSolid::AddToHDB(bool ref) {
     {
         Segment segment(this, ref);
@@ -229,9 +241,9 @@ void ZVSolid::RemovedFromHDB(bool ref) {
 long ZVSolid::CreateChildSegment(bool ref, const ZVBase* child, const ZVDrawInst* inst) {
     const ZVEntity* entity = child ? child->GetEntityPtr() : nullptr;
     const long own = GetSegmentKey(ref);
-    if (!entity || inst || own == 0 || entity->IsHighlighted())
-        return ZVBase::CreateChildSegment(ref, child, inst);
+    if (!entity || inst || own == 0) return ZVBase::CreateChildSegment(ref, child, inst);
     const bool face = ZVSolidFace::downcast(entity) != nullptr;
+    if (entity->IsHighlighted()) return HighlightSegment(own, *entity, face);
     const char* category = face ? "faces" : entity->IsVelmoraEntity() ? "features" : "edges";
     ZVGraphicsDB& db = zv_entity_graphics::DB();
     if (db.OpenSegmentByKey(own) == kZVGFailed) return 0;
@@ -252,6 +264,40 @@ long ZVSolid::CreateChildSegment(bool ref, const ZVBase* child, const ZVDrawInst
     }
     db.CloseSegment();
     db.CloseSegment();
+    return key == kZVGFailed ? 0 : key;
+}
+
+long ZVSolid::HighlightSegment(long own, const ZVEntity& entity, bool face) const {
+    // One segment per highlight colour and width: "h0ew03" holds what is highlighted in colour 14,
+    // 3 wide.
+    const unsigned char colour = entity.GetCurrentHighlightColor(), width = entity.GetCurrentHighlightWidth();
+    char name[8];
+    std::snprintf(name, sizeof name, "h%02xw%02x", static_cast<unsigned>(colour),
+                  static_cast<unsigned>(width));
+    ZVGraphicsDB& db = zv_entity_graphics::DB();
+    if (db.OpenSegmentByKey(own) == kZVGFailed) return 0;
+    const bool fresh = db.FindSegment(name) == 0;
+    long key = db.OpenSegment(name);
+    int open = 2;
+    if (fresh) {
+        zv_entity_graphics::SetColorAttributes(colour, true, 0);
+        if (width != 0) zv_entity_graphics::SetWidthAttributes(width, true);
+        zv_entity_graphics::SetHighlightCallbacks();
+        db.OpenSegment("u");
+        db.SetSelectability("everything=off");
+        db.CloseSegment();
+    }
+    if (face) {
+        // A highlighted face's shell is drawn as a face of a solid by the highlight callbacks.
+        key = db.OpenSegment("faces");
+        db.SetUserIndex(ZVUserIndex::kSolidFaces, ZVGUserValue::Int(1));
+        ++open;
+    }
+    if (!entity.IsSelectableFlagSet()) {
+        key = db.OpenSegment("u");
+        ++open;
+    }
+    while (open-- > 0) db.CloseSegment();
     return key == kZVGFailed ? 0 : key;
 }
 
@@ -300,14 +346,6 @@ int ZVSolidFace::AddToHDB(bool ref) {
 long ZVSolidFace::AddToHDB() const {
     const ZVModellerResult<ZVModellerFaces::Triangles> mesh =
         ZVModellerFaces::Facets(GetFace(), kFaceDeflection);
-    if (!mesh || mesh->indices.empty()) return 0;
-    std::vector<ZVGPoint> points;
-    points.reserve(mesh->points.size());
-    for (const ZVCoord& p : mesh->points)
-        points.emplace_back(static_cast<float>(p.x()), static_cast<float>(p.y()), static_cast<float>(p.z()));
-    std::vector<int> faces;
-    faces.reserve(mesh->indices.size() / 3 * 4);
-    for (std::size_t i = 0; i + 2 < mesh->indices.size(); i += 3)
-        faces.insert(faces.end(), {3, mesh->indices[i], mesh->indices[i + 1], mesh->indices[i + 2]});
-    return zv_entity_graphics::DB().InsertShell(points, faces);
+    if (!mesh) return 0;
+    return zv_entity_graphics::InsertTriangles(mesh->points, mesh->indices);
 }

@@ -1,5 +1,6 @@
 #include "entities/object/detail/ZVEntityGraphics.h"
 
+#include "core/ZVCoord.h"
 #include "display/ZVChildSegment.h"
 #include "display/ZVDisplayAttributes.h"
 #include "display/ZVDisplayDB.h"
@@ -17,8 +18,21 @@ void SetColorAttributes(unsigned char colour, bool lock, unsigned long rgb) {
 void SetPenAttributes(unsigned char pen, bool lock) { ::SetPenAttributes(pen, lock); }
 void SetStyleAttributes(unsigned char style, bool lock) { ::SetStyleAttributes(style, lock); }
 void SetWidthAttributes(unsigned char width, bool lock) { ::SetWidthAttributes(width, lock); }
+void SetHighlightCallbacks() { ::SetHighlightCallbacks(); }
 
 void SetModellingMatrix(const ZVMatrix& m) { ::AddToHDB(m); }
+
+long InsertTriangles(const std::vector<ZVCoord>& points, const std::vector<int>& counterClockwise) {
+    if (points.empty() || counterClockwise.size() < 3) return 0;
+    std::vector<ZVGPoint> shell;
+    shell.reserve(points.size());
+    for (const ZVCoord& p : points) shell.push_back(ZVGPoint::FromDoubles(p.x(), p.y(), p.z()));
+    std::vector<int> faces;
+    faces.reserve(counterClockwise.size() / 3 * 4);
+    for (std::size_t i = 0; i + 2 < counterClockwise.size(); i += 3)
+        faces.insert(faces.end(), {3, counterClockwise[i], counterClockwise[i + 2], counterClockwise[i + 1]});
+    return DB().InsertShell(shell, faces);
+}
 
 long CreateSegmentForChild(const ZVEntity* entity, const ZVBasicAttrib* override, const ZVBasicAttrib* highlight) {
     if (!entity) return kZVGFailed;

@@ -1,0 +1,265 @@
+// A solid in a view: a box entered in a part, drawn into a view's model and painted by the software
+// back end in each render mode. The faces seen must show where the modes shade or hide, and its
+// edges where they draw lines.
+#include <QImage>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "display/HBaseModel.h"
+#include "display/HBaseView.h"
+#include "display/ZVDrawCallbacks.h"
+#include "display/ZVGraphicsStartup.h"
+#include "display/ZVOpenSegment.h"
+#include "display/ZVUserIndex.h"
+#include "entities/drawing/ZVPartView.h"
+#include "entities/solids/ZVSolid.h"
+#include "modeller/ZVModellerBodyKeys.h"
+#include "modeller/ZVModellerPrimitives.h"
+#include "platform/graphics/ZVGProjection.h"
+#include "platform/graphics/picture/ZVGSoftwareRenderer.h"
+#include "tests/support/ZVPartFixture.h"
+
+namespace {
+
+constexpr int kWidth = 320, kHeight = 240;
+
+// Seen from the front right above: the box's top (z = 30), front (y = 0) and right (x = 10) faces.
+ZVGCamera Oblique() {
+    ZVGCamera c;
+    c.position = {5 + 60, 10 - 80, 15 + 70};
+    c.target = {5, 10, 15};
+    c.up = {0, 0, 1};
+    c.fieldWidth = c.fieldHeight = 60;
+    return c;
+}
+
+class ZVSolidShadingTest : public ZVPartTestFixture {
+protected:
+    void SetUp() override {
+        ZVPartTestFixture::SetUp();
+        ZVDisplayDB::Reset();
+        ZVDrawCallbacks::s_solid = {};
+        HBaseView::ResetStatics();
+        ZVGraphicsStartup::InitHoops();
+        ZVWinApp::Settings()->PutInt("Misc", "GraphicsType", 2, 3);  // a software window
+        (void)doc.GetDatabase()->SetActiveLevel(level);
+        auto box = ZVModellerPrimitives::Box({0, 0, 0}, 10, 20, 30);
+        ASSERT_TRUE(box.ok());
+        solid_ = doc.InsertBody(*box);
+        ASSERT_NE(solid_, nullptr);
+        model_ = std::make_unique<HBaseModel>();
+        doc.SetDisplayModel(model_.get());
+        {
+            ZVOpenSegment open(model_->GetModelKey());
+            doc.GetDatabase()->AddToHDB(false);
+        }
+        view_ = std::make_unique<HBaseView>(model_.get(), 0);
+        view_->Init(false, false);
+        {
+            ZVOpenSegment open(view_->GetViewKey());
+            // White behind a box whose every colour index is a dark blue.
+            ZVDisplayDB::Get().SetColor("window = white");
+            ZVDisplayDB::Get().SetColorMap(std::vector<ZVGRgb>(256, ZVGRgb{0.1f, 0.2f, 0.6f}));
+        }
+        ZVOpenSegment scene(view_->GetSceneKey());
+        ZVDisplayDB::Get().SetCamera(Oblique());
+    }
+    void TearDown() override {
+        view_.reset();
+        doc.SetDisplayModel(nullptr);
+        model_.reset();
+        HBaseView::ResetStatics();
+        ZVPartTestFixture::TearDown();
+    }
+
+    struct Picture {
+        QImage image;
+        ZVGSoftwareRenderer renderer{kWidth, kHeight};
+    };
+    std::unique_ptr<Picture> Paint(int mode) {
+        view_->SetRenderMode(mode);
+        auto p = std::make_unique<Picture>();
+        EXPECT_TRUE(p->renderer.Render(ZVDisplayDB::Get(), view_->GetViewKey(), Oblique()));
+        p->image = p->renderer.Image().convertToFormat(QImage::Format_RGB32);
+        return p;
+    }
+    // The pixel a world point lands on.
+    static QPoint At(double x, double y, double z) {
+        const std::optional<ZVGProjection> p = ZVGProjection::Make(Oblique(), kWidth, kHeight);
+        const double w[3] = {x, y, z};
+        double wx = 0, wy = 0, d = 0;
+        p->Project(w, wx, wy, d);
+        return {static_cast<int>(std::floor(p->PixelX(wx))), static_cast<int>(std::floor(p->PixelY(wy)))};
+    }
+    // The darkest grey within a pixel of the point.
+    static int Darkest(const QImage& image, QPoint p) {
+        int darkest = 255;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                darkest = std::min(darkest, qGray(image.pixel(p.x() + dx, p.y() + dy)));
+        return darkest;
+    }
+
+    ZVSolid* solid_ = nullptr;
+    std::unique_ptr<HBaseModel> model_;
+    std::unique_ptr<HBaseView> view_;
+};
+
+bool White(QRgb p) {
+    return qRed(p) >= 245 && qGreen(p) >= 245 && qBlue(p) >= 245;
+}
+// The box's blue, lit or not.
+bool Bluish(QRgb p) {
+    return qBlue(p) > qRed(p) + 15 && qBlue(p) > qGreen(p) + 10;
+}
+
+// The middles of the three faces in sight, the middle of an edge between two of them, and a point
+// beside the box. Where the faces are drawn, they are the near ones: as near as the hidden-line
+// mode finds them, not the far side of the box seen through culled front faces.
+TEST_F(ZVSolidShadingTest, ABoxShowsItsFacesAndEdgesInEveryRenderMode) {
+    const QPoint faces[] = {At(5, 10, 30), At(5, 0, 15), At(10, 10, 15)};
+    const QPoint edge = At(10, 0, 15);  // between the front and the right face
+    const QPoint outside = At(25, -5, 0);
+    const std::unique_ptr<Picture> hidden = Paint(2);
+    struct Case {
+        int mode;
+        bool shaded;  // the faces in sight show their colour; else they stay white
+        bool edges;   // the edge between two faces in sight shows dark
+    } const cases[] = {
+        {1, false, true},  // wireframe
+        {2, false, true},  // hidden lines removed
+        {3, false, true},  // hidden lines dimmed
+        {4, true, false},  // flat: edges in the colour of the faces
+        {5, true, false},  // shaded
+        {6, true, false},  // shaded, smooth
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("mode " + std::to_string(c.mode));
+        const std::unique_ptr<Picture> picture = Paint(c.mode);
+        const QImage& image = picture->image;
+        EXPECT_TRUE(White(image.pixel(outside)));
+        for (const QPoint& p : faces) {
+            const QRgb face = image.pixel(p);
+            if (c.shaded) {
+                EXPECT_TRUE(Bluish(face)) << std::hex << face;
+                // Face displacement pushes faces back a little; the box's far side is a third of
+                // the depth range further.
+                EXPECT_LT(picture->renderer.DepthAt(p.x(), p.y()),
+                          hidden->renderer.DepthAt(p.x(), p.y()) + 0.05);
+            } else {
+                EXPECT_TRUE(White(face)) << std::hex << face;
+            }
+        }
+        if (c.edges) {
+            EXPECT_LT(Darkest(image, edge), 100);
+        }
+    }
+}
+
+// The back-face culling a solid's segment is given: "on", "off", or "" when none.
+std::string Culling(long key) {
+    const ZVGAttributes* a = ZVDisplayDB::Get().Attributes(key);
+    if (!a || !a->heuristics.count("backplane cull")) return "";
+    return a->heuristics.at("backplane cull");
+}
+
+// A closed solid always culls its back faces; an open one (a sheet) shows both sides while
+// "RenderBothSides" is on, and culls as soon as the setting goes off and the part hears of it.
+TEST_F(ZVSolidShadingTest, AnOpenSolidShowsBothSidesUntilRenderBothSidesGoesOff) {
+    ZVBase* holder = store().create<ZVBase>();
+    {
+        ZVOpenSegment open(model_->GetModelKey());
+        ASSERT_NE(holder->CreateSegment(false), 0);
+    }
+    ZVSolid* sheet = store().create<ZVSolid>(holder);
+    sheet->SetBody(ZVModellerBodyKeys::Get(solid_->GetBody(), ZVSubShapeKind::kFace, 1));
+    ASSERT_EQ(sheet->Draw(), 0);
+    ASSERT_FALSE(sheet->IsClosed());
+    ASSERT_EQ(sheet->AddToHDB(false), 0);
+    const long open = sheet->GetSegmentKey(false), closed = solid_->GetSegmentKey(false);
+    ASSERT_NE(open, 0);
+    ASSERT_NE(closed, 0);
+    doc.GetDatabase()->add_solid(sheet);
+    EXPECT_EQ(Culling(open), "off");
+
+    ZVWinApp::Settings()->PutInt("Solids", "RenderBothSides", 0, 1);
+    doc.GetDatabase()->OnRenderBothSidesChanged();
+    EXPECT_EQ(Culling(open), "on");
+    EXPECT_EQ(Culling(closed), "on");
+
+    ZVWinApp::Settings()->PutInt("Solids", "RenderBothSides", 1, 1);
+    doc.GetDatabase()->OnRenderBothSidesChanged();
+    EXPECT_EQ(Culling(open), "off");
+    EXPECT_EQ(Culling(closed), "on");
+    doc.GetDatabase()->remove_solid(sheet);
+}
+
+// A view stand-in that shows the part in a given render mode.
+class ModeView : public ZVPartView {
+public:
+    explicit ModeView(int mode) : mode_(mode) {}
+    int GetRenderMode() const override { return mode_; }
+
+private:
+    int mode_;
+};
+
+// Rendered: some view shows the part in a mode other than wireframe. A view without a graphics
+// view (-1) shows nothing.
+TEST_F(ZVSolidShadingTest, APartIsRenderedWhenSomeViewShowsItInAModeOtherThanWireframe) {
+    struct Case {
+        std::vector<int> modes;
+        bool rendered;
+    } const cases[] = {
+        {{}, false}, {{1}, false},   {{-1}, false}, {{1, -1}, false},
+        {{5}, true}, {{1, 2}, true}, {{0}, true},   {{9, 1}, true},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::unique_ptr<ModeView>> views;
+        for (int mode : c.modes) {
+            views.push_back(std::make_unique<ModeView>(mode));
+            doc.AddView(views.back().get());
+        }
+        EXPECT_EQ(doc.AreAnyViewportsRendered(), c.rendered) << ::testing::PrintToString(c.modes);
+        for (const auto& view : views) doc.RemoveView(view.get());
+    }
+}
+
+// A highlighted edge or face of a solid is drawn in the solid's segment for its highlight colour
+// and width ("h0ew03" for colour 14, 3 wide), which carries both locked; a face there sits in its
+// "faces" (user index 25 = 1). Highlighted no more, each goes back to its own category.
+TEST_F(ZVSolidShadingTest, HighlightedEdgesAndFacesGoIntoTheSegmentOfTheirColourAndWidth) {
+    ZVGraphicsDB& db = ZVDisplayDB::Get();
+    ZVEntity* edge = solid_->GetEdgeEntities().front();
+    ZVSolidFace* face = solid_->GetFaces().front();
+    auto owner = [&](const ZVEntity* e) { return db.ShowOwner(e->GetGeometryKey(false)); };
+    ASSERT_EQ(db.ShowSegmentName(owner(edge)), "edges");
+    ASSERT_EQ(db.ShowSegmentName(owner(face)), "faces");
+
+    edge->Highlight(14, false, 3);
+    face->Highlight(14, false, 3);
+    const long highlight = owner(edge);
+    EXPECT_EQ(db.ShowSegmentName(highlight), "h0ew03");
+    EXPECT_EQ(db.ShowOwner(highlight), solid_->GetSegmentKey(false));
+    const ZVGAttributes* a = db.Attributes(highlight);
+    ASSERT_NE(a, nullptr);
+    ASSERT_TRUE(a->userIndices.count(ZVUserIndex::kColor));
+    EXPECT_EQ(a->userIndices.at(ZVUserIndex::kColor).AsInt(), 15);
+    ASSERT_TRUE(a->edgeWeight || a->lineWeight);
+    EXPECT_EQ(db.ShowSegmentName(owner(face)), "faces");
+    EXPECT_EQ(db.ShowOwner(owner(face)), highlight);
+    const ZVGAttributes* f = db.Attributes(owner(face));
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(f->userIndices.count(ZVUserIndex::kSolidFaces));
+    EXPECT_EQ(f->userIndices.at(ZVUserIndex::kSolidFaces).AsInt(), 1);
+
+    edge->Unhighlight(false);
+    face->Unhighlight(false);
+    EXPECT_EQ(db.ShowSegmentName(owner(edge)), "edges");
+    EXPECT_EQ(db.ShowSegmentName(owner(face)), "faces");
+    EXPECT_EQ(db.ShowOwner(owner(face)), db.ShowOwner(owner(edge)));
+}
+
+}  // namespace
