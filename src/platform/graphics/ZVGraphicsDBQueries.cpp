@@ -895,8 +895,9 @@ void ZVGraphicsDB::Walk(ZVGKey root, const ZVGProjection* projection, ZVGDrawSin
         return (it != callbacks_.end() && it->second) ? &it->second : nullptr;
     };
     // kept: every subwindow on the way down is one the sink keeps by segment.
-    std::function<void(const ZVGSegment*, ZVGRendition, int, bool)> visit = [&](const ZVGSegment* s, ZVGRendition net,
-                                                                               int depth, bool kept) {
+    std::function<void(const ZVGSegment*, ZVGRendition, int, bool)> visit = [&](const ZVGSegment* s,
+                                                                                ZVGRendition net, int depth,
+                                                                                bool kept) {
         if (depth > 256) return;
         const ZVGMatrix above = net.modelling;
         const bool inheritsCallbacks = net.callbacks && !net.callbacks->empty();
