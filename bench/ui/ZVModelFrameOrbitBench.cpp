@@ -155,6 +155,7 @@ void BM_ModelFrameOrbitStep(benchmark::State& state) {
     std::vector<std::unique_ptr<ZVGOpenGLRenderer>> renderers;
     for (int i = 0; i < 4; ++i) {
         renderers.push_back(std::make_unique<ZVGOpenGLRenderer>(kWidth, kHeight));
+        if (i > 0) renderers[i]->ShareBuffersWith(*renderers[0]);  // as the viewports of one window do
         renderers[i]->Render(ZVDisplayDB::Get(), f.views[i]->GetViewKey(), f.Camera(i));  // the upload
     }
     fn->glFinish();

@@ -17,6 +17,7 @@
 
 #include <exception>
 #include <new>
+#include <vector>
 
 // --- The two surfaces --------------------------------------------------------------------------------
 
@@ -27,9 +28,11 @@ public:
         QSurfaceFormat format = QSurfaceFormat::defaultFormat();
         format.setDepthBufferSize(24);
         setFormat(format);
+        Live().push_back(this);
     }
     ~GLSurface() override
     {
+        std::erase(Live(), this);
         Release();
         // The context outlives this part of the widget: it must not call back into it.
         QObject::disconnect(destroying_);
@@ -46,6 +49,14 @@ protected:
         if (QOpenGLContext* c = context())
             destroying_ = QObject::connect(c, &QOpenGLContext::aboutToBeDestroyed, this, [this] { Release(); },
                                            Qt::DirectConnection);
+        // The views of one window (a part's viewports) share their contexts' objects: they draw
+        // static segments from one copy of the buffers.
+        if (QOpenGLContext* c = context())
+            for (GLSurface* other : Live())
+                if (other != this && other->context() && other->context()->shareGroup() == c->shareGroup()) {
+                    renderer_.ShareBuffersWith(other->renderer_);
+                    break;
+                }
     }
     void resizeGL(int w, int h) override
     {
@@ -83,6 +94,11 @@ protected:
     }
 
 private:
+    static std::vector<GLSurface*>& Live()
+    {
+        static std::vector<GLSurface*> live;
+        return live;
+    }
     void Release()
     {
         if (!context()) return;

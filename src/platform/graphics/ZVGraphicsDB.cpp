@@ -833,9 +833,9 @@ bool ZVGraphicsDB::KeepsGeometryBox(const ZVGSegment& s, const ZVGGeometry& leav
            zvg::StrictlyInside(leaving.Bounds(), s.geometryBox);
 }
 
-void ZVGraphicsDB::Invalidate(ZVGSegment* s, bool itemsChanged, bool indexFollows) const
+void ZVGraphicsDB::Invalidate(ZVGSegment* s, bool itemsChanged, bool indexFollows, bool touch) const
 {
-    Touch(s);
+    if (touch) Touch(s);
     s->boxValid = false;
     if (itemsChanged && !indexFollows) {
         s->geometryBoxValid = false;

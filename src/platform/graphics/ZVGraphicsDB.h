@@ -53,7 +53,8 @@ struct ZVGWalkSegment {
     uint64_t generation = 0;         // changes when what the segment itself draws changes
     uint64_t subtreeGeneration = 0;  // changes when anything in its subtree changes
     // Its own items draw the same through any camera; with `subtreeStatic`, so does everything
-    // below it. Items drawn under an owner's drawing callbacks are never static.
+    // below it. Items drawn under an owner's drawing callbacks are never static, nor items in a
+    // subwindow the sink does not keep by segment (BeginSubwindow).
     bool ownStatic = false;
     bool subtreeStatic = false;
     // The net attributes its items are drawn with (before any item callback's changes).
@@ -85,6 +86,15 @@ public:
     // A culling walk left out a subtree of the current segment as outside the view: what the sink
     // keeps of that segment's subtree holds for this view only.
     virtual void Culled() {}
+    // A segment below the walked root starts a subwindow (a window or a camera of its own). A
+    // sink that finds the view of what it keeps by `subwindow->segment`, in whatever walk it made
+    // it, returns true: the items below then count as static as they would outside. Called
+    // before that segment's BeginSegment, in every walk that reaches it.
+    virtual bool BeginSubwindow(const std::shared_ptr<const ZVGSubwindow>& subwindow)
+    {
+        (void)subwindow;
+        return false;
+    }
     // Called whenever the rendition handed to Draw may differ from the previous one even at the
     // same address (a new segment, a callback's copy); between calls, items share one rendition.
     virtual void NewRendition() {}
@@ -363,7 +373,8 @@ private:
     // Callers that change the segment's own geometry while its index follows (added, removed,
     // moved, edited) keep its geometry bounds up to date themselves; other changes of the item set
     // have them measured again.
-    void Invalidate(ZVGSegment* s, bool itemsChanged, bool indexFollows = false) const;
+    // Without `touch`, the drawing generations stay (a camera that only moves).
+    void Invalidate(ZVGSegment* s, bool itemsChanged, bool indexFollows = false, bool touch = true) const;
     // Whether the segment's geometry bounds stay exact when that geometry leaves it.
     static bool KeepsGeometryBox(const ZVGSegment& s, const ZVGGeometry& leaving);
     // Gives the segment a new drawing generation and its owners and includers a new subtree

@@ -449,8 +449,12 @@ void ZVGraphicsDB::SetCamera(const ZVGCamera& camera)
         Report(zvg::kCatGeometry, zvg::kNotFinite, zvg::kError, "SetCamera", "Camera is degenerate or not finite");
         return;
     }
+    // A camera that only moves leaves what the subtree draws as it was: the drawing generations
+    // stay, and sinks that keep the subtree find its new view at this segment. A camera set
+    // where there was none, or taken away, changes which view the subtree draws in.
+    const bool moved = s->attrs.camera.has_value();
     s->attrs.camera = camera;
-    Invalidate(s, false);
+    Invalidate(s, false, false, !moved);
 }
 
 void ZVGraphicsDB::UnsetCamera()

@@ -894,7 +894,10 @@ void ZVGraphicsDB::Walk(ZVGKey root, const ZVGProjection* projection, ZVGDrawSin
         const auto it = callbacks_.find(name);
         return (it != callbacks_.end() && it->second) ? &it->second : nullptr;
     };
-    std::function<void(const ZVGSegment*, ZVGRendition, int)> visit = [&](const ZVGSegment* s, ZVGRendition net, int depth) {
+    // kept: every subwindow on the way down is one the sink keeps by segment.
+    std::function<void(const ZVGSegment*, ZVGRendition, int, bool)> visit = [&](const ZVGSegment* s,
+                                                                                ZVGRendition net, int depth,
+                                                                                bool kept) {
         if (depth > 256) return;
         const ZVGMatrix above = net.modelling;
         const bool inheritsCallbacks = net.callbacks && !net.callbacks->empty();
@@ -920,6 +923,7 @@ void ZVGraphicsDB::Walk(ZVGKey root, const ZVGProjection* projection, ZVGDrawSin
             sub->segment = s->key;
             sub->above = above;
             net.subwindow = std::move(sub);
+            kept = sink.BeginSubwindow(net.subwindow) && kept;
         }
         for (const char* stage : {"draw segment tree", "draw segment"}) {
             const auto it = s->attrs.callbacks.find(stage);
@@ -942,8 +946,9 @@ void ZVGraphicsDB::Walk(ZVGKey root, const ZVGProjection* projection, ZVGDrawSin
         info.subtreeGeneration = s->subtreeGeneration;
         // Styles are drawn as the segment's own attributes.
         for (const auto& st : s->styles) info.generation = std::max(info.generation, st->target->subtreeGeneration);
-        // Items in a subwindow are drawn through a view made anew for every walk.
-        info.ownStatic = s->ownStatic && !inheritsCallbacks && !net.subwindow;
+        // Items in a subwindow are drawn through a view made anew for every walk: static only
+        // for a sink that finds that view again by the subwindow's segment.
+        info.ownStatic = s->ownStatic && !inheritsCallbacks && kept;
         info.subtreeStatic = info.ownStatic && s->subtreeStatic && s->styles.empty();
         info.rendition = &net;
         const ZVGWalkStep step = sink.BeginSegment(info);
@@ -1022,7 +1027,7 @@ void ZVGraphicsDB::Walk(ZVGKey root, const ZVGProjection* projection, ZVGDrawSin
             }
         }
         for (const auto& c : s->children) {
-            if (!outside(c.get(), net)) visit(c.get(), net, depth + 1);
+            if (!outside(c.get(), net)) visit(c.get(), net, depth + 1, kept);
             else sink.Culled();
         }
         for (const auto& inc : s->includes) {
@@ -1031,10 +1036,10 @@ void ZVGraphicsDB::Walk(ZVGKey root, const ZVGProjection* projection, ZVGDrawSin
                 continue;
             }
             path.push_back(inc->key);
-            visit(inc->target, net, depth + 1);
+            visit(inc->target, net, depth + 1, kept);
             path.pop_back();
         }
         sink.EndSegment();
     };
-    visit(start, r, 0);
+    visit(start, r, 0, true);
 }

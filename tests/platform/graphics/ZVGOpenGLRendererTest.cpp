@@ -1272,3 +1272,96 @@ TEST(ZVGOpenGLRenderer, ATurnOfTheCameraAboveKeepsTheVerticesMade)
     EXPECT_EQ(r.SegmentsUploaded(), 1u);
     EXPECT_EQ(zv_test::CompareImages(target.Image(), fresh(), 0).fraction, 0.0);
 }
+
+// Two views of one model, each through a camera of its own below its window, drawn by renderers
+// that share their buffers, as a part's viewports are: every step turns both cameras, and an
+// edit made between two steps draws at the next one, in both, as renderers made afresh draw it.
+TEST(ZVGOpenGLRenderer, ViewsTurnedStepByStepDrawEditsAtTheNextStep)
+{
+    GLTarget target;
+    ASSERT_TRUE(target.Make());
+    ZVGraphicsDB db;
+    std::vector<ZVGKey> parts;
+    const ZVGKey model = db.CreateSegment("/model");
+    {
+        ZVGOpenSegment open(db, model);
+        for (int i = 0; i < 6; ++i) {
+            ZVGOpenSegment part(db, "");
+            parts.push_back(part.Key());
+            const float x = -2 + 0.8f * i;
+            for (int j = 0; j < 5; ++j) db.InsertLine(x, -2, 0.3f * j, x, 2, 0.3f * j);
+        }
+    }
+    ZVGKey views[2], scenes[2];
+    ZVGCamera cameras[2] = {Oblique(), Oblique()};
+    cameras[1].position = {-7, -6, 5};
+    for (int v = 0; v < 2; ++v) {
+        views[v] = db.CreateSegment(v == 0 ? "/view0" : "/view1");
+        ZVGOpenSegment open(db, views[v]);
+        db.SetColor("window = white, lines = black");
+        ZVGOpenSegment s(db, "scene");
+        scenes[v] = s.Key();
+        db.SetCamera(cameras[v]);
+        db.IncludeSegment("/model");
+    }
+    struct Step {
+        const char* name;
+        std::function<void()> edit;
+        size_t uploads;  // by the first renderer to draw after the edit
+    };
+    const Step steps[] = {
+        {"nothing edited", [] {}, 0},
+        {"a line added",
+         [&] {
+             ZVGOpenSegment part(db, parts[4]);
+             db.InsertLine(-2, 0, 0, 2, 0, 0);
+         },
+         1},
+        {"a segment recoloured",
+         [&] {
+             ZVGOpenSegment part(db, parts[2]);
+             db.SetColor("lines = red");
+         },
+         1},
+        {"a segment deleted", [&] { db.DeleteByKey(parts[1]); }, 0},
+        {"a segment added",
+         [&] {
+             ZVGOpenSegment open(db, model);
+             ZVGOpenSegment part(db, "");
+             db.SetColor("lines = blue");
+             db.InsertLine(-2, -2, 1, 2, 2, 1);
+         },
+         1},
+        {"nothing edited", [] {}, 0},
+    };
+    ZVGOpenGLRenderer renderers[2] = {ZVGOpenGLRenderer(kWidth, kHeight), ZVGOpenGLRenderer(kWidth, kHeight)};
+    renderers[1].ShareBuffersWith(renderers[0]);
+    for (int v = 0; v < 2; ++v) ASSERT_TRUE(renderers[v].Render(db, views[v], Oblique()));
+    int turn = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.edit();
+        ++turn;
+        for (int v = 0; v < 2; ++v) {
+            const float a = 0.3f * turn + v;
+            cameras[v].position = {9 * std::cos(a), 9 * std::sin(a), 6};
+            ZVGOpenSegment s(db, scenes[v]);
+            db.SetCamera(cameras[v]);
+        }
+        for (int v = 0; v < 2; ++v) {
+            ASSERT_TRUE(renderers[v].Render(db, views[v], Oblique()));
+            EXPECT_EQ(renderers[v].SegmentsUploaded(), v == 0 ? step.uploads : 0u);
+            const QImage turned = target.Image();
+            ZVGOpenGLRenderer fresh(kWidth, kHeight);
+            ASSERT_TRUE(fresh.Render(db, views[v], Oblique()));
+            EXPECT_EQ(zv_test::CompareImages(turned, target.Image(), 0).fraction, 0.0) << "view " << v;
+            if (v == 0 && turn == 3) {
+                // The recoloured segment's lines are red, the others black.
+                int red = 0;
+                for (int y = 0; y < turned.height(); ++y)
+                    for (int x = 0; x < turned.width(); ++x) red += (turned.pixel(x, y) & 0xFFFFFF) == 0xFF0000;
+                EXPECT_GT(red, 20);
+            }
+        }
+    }
+}

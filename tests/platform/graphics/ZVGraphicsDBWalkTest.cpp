@@ -163,6 +163,78 @@ TEST(ZVGraphicsDBWalk, KeptSubtreesAreSkippedAndCameraDependentOnesNeverAre)
     }
 }
 
+// Items below a segment with a camera of its own: static only for a sink that finds what it kept
+// by that segment's key. Turning that camera changes no drawing generation; setting one where
+// there was none, or taking it away, does.
+TEST(ZVGraphicsDBWalk, ItemsUnderACameraOfTheirOwnAreStaticForSinksThatKeepThemBySegment)
+{
+    struct Keeping : Recorder {
+        bool keeps = false;
+        std::vector<ZVGKey> subwindows;
+        bool BeginSubwindow(const std::shared_ptr<const ZVGSubwindow>& sub) override
+        {
+            subwindows.push_back(sub->segment);
+            return keeps;
+        }
+    };
+    ZVGraphicsDB db;
+    ZVGKey scene = kZVGNoKey, model = kZVGNoKey, lamp = kZVGNoKey;
+    ZVGCamera camera;
+    camera.position = {0, 0, 5};
+    const ZVGKey view = Segment(db, "/view", [&] {
+        scene = Segment(db, "scene", [&] {
+            db.SetCamera(camera);
+            model = Segment(db, "model", [&] { db.InsertLine(0, 0, 0, 1, 0, 0); });
+            lamp = Segment(db, "lamp", [&] { db.InsertDistantLight({0, 0, 1}); });
+        });
+    });
+    for (const bool keeps : {false, true}) {
+        SCOPED_TRACE(keeps);
+        Keeping k;
+        k.keeps = keeps;
+        db.Walk(view, nullptr, k);
+        EXPECT_EQ(k.subwindows, std::vector<ZVGKey>{scene});
+        std::map<ZVGKey, ZVGWalkSegment> info;
+        for (const ZVGWalkSegment& s : k.infos) info[s.segment] = s;
+        EXPECT_EQ(info[model].ownStatic, keeps);
+        EXPECT_EQ(info[model].subtreeStatic, keeps);
+        EXPECT_FALSE(info[lamp].ownStatic);
+        EXPECT_FALSE(info[scene].ownStatic);
+    }
+
+    struct Generations {
+        uint64_t view, scene, model;
+        bool operator==(const Generations&) const = default;
+    };
+    auto now = [&] {
+        Recorder r;
+        db.Walk(view, nullptr, r);
+        std::map<ZVGKey, ZVGWalkSegment> info;
+        for (const ZVGWalkSegment& s : r.infos) info[s.segment] = s;
+        return Generations{info[view].subtreeGeneration, info[scene].generation, info[model].subtreeGeneration};
+    };
+    const Generations before = now();
+    camera.position = {3, 0, 4};
+    {
+        ZVGOpenSegment open(db, scene);
+        db.SetCamera(camera);
+    }
+    EXPECT_EQ(now(), before);
+    {
+        ZVGOpenSegment open(db, scene);
+        db.UnsetCamera();
+    }
+    const Generations unset = now();
+    EXPECT_GT(unset.scene, before.scene);
+    EXPECT_GT(unset.view, before.view);
+    {
+        ZVGOpenSegment open(db, scene);
+        db.SetCamera(camera);
+    }
+    EXPECT_GT(now().scene, unset.scene);
+    EXPECT_EQ(now().model, before.model);
+}
+
 TEST(ZVGraphicsDBWalk, CullingLeavesOutStaticSubtreesOutsideTheView)
 {
     ZVGraphicsDB db;

@@ -552,6 +552,9 @@ struct ZVGOpenGLRenderer::State : ZVGDrawSink {
 
     // Per walk.
     std::vector<Entry*> frameList;
+    // This walk's subwindows by the segment that starts them: kept pieces of static segments
+    // hold the subwindow of the walk that made them, and find this frame's view through it.
+    std::unordered_map<ZVGKey, std::shared_ptr<const ZVGSubwindow>> subwindows;
     std::vector<ZVGSceneLight> lights;
     struct Frame {
         Entry* entry = nullptr;
@@ -588,6 +591,7 @@ struct ZVGOpenGLRenderer::State : ZVGDrawSink {
             for (auto& [path, e] : entries) e->ownValid = e->subtreeValid = false;
         inherited = inheritedGeneration;
         frameList.clear();
+        subwindows.clear();
         lights.clear();
         stack.clear();
         forceDepth = 0;
@@ -657,6 +661,13 @@ struct ZVGOpenGLRenderer::State : ZVGDrawSink {
         const bool incomplete = f.incomplete;
         stack.pop_back();
         if (incomplete && !stack.empty()) stack.back().incomplete = true;
+    }
+
+    // A segment reached twice in one walk, each time with a subwindow of its own, leaves the
+    // second subtree's items to be made anew in every walk.
+    bool BeginSubwindow(const std::shared_ptr<const ZVGSubwindow>& sub) override
+    {
+        return subwindows.emplace(sub->segment, sub).second;
     }
 
     void Culled() override
@@ -1040,8 +1051,11 @@ bool ZVGOpenGLRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
         ZVGDepthRange(db.Extents(root), toView, *projection, main.dmin, main.dmax);
         main.projectionMatrix = ClipMatrix(main);
     }
-    std::function<int(const std::shared_ptr<const ZVGSubwindow>&)> viewFor = [&](const std::shared_ptr<const ZVGSubwindow>& sub) {
-        if (!sub) return 0;
+    std::function<int(const std::shared_ptr<const ZVGSubwindow>&)> viewFor = [&](const std::shared_ptr<const ZVGSubwindow>& kept) {
+        if (!kept) return 0;
+        // A piece kept from an earlier walk draws in this walk's subwindow of the same segment.
+        const auto live = s.subwindows.find(kept->segment);
+        const std::shared_ptr<const ZVGSubwindow>& sub = live != s.subwindows.end() ? live->second : kept;
         if (const auto it = viewIndex.find(sub.get()); it != viewIndex.end()) return it->second;
         viewIndex[sub.get()] = -1;
         const int owner = viewFor(sub->owner);
