@@ -1,5 +1,6 @@
 #include "app/startup/ZVApplication.h"
 #include "app/commands/ZVDBController.h"
+#include "app/commands/ZVPartController.h"
 #include "app/documents/ZVDFDocTemplate.h"
 #include "app/documents/ZVDesignFileDoc.h"
 #include "app/documents/ZVDocumentStartup.h"
@@ -390,7 +391,9 @@ TEST_F(ApplicationTest, EveryPartMadeWhileTheProgramRunsHasItsDatabaseController
     {
         ZVApplication app(Options());
         ZVPartDoc part;
-        ASSERT_EQ(part.GetControllers().size(), 2u);
+        // The part's own controller first, the modules' next, the database controller last.
+        ASSERT_EQ(part.GetControllers().size(), 3u);
+        EXPECT_NE(dynamic_cast<ZVPartController*>(part.GetControllers().front().get()), nullptr);
         EXPECT_NE(dynamic_cast<ZVDBController*>(part.GetControllers().back().get()), nullptr);
     }
     ZVPartDoc later;

@@ -195,7 +195,8 @@ TEST_F(ZVToolBarManagerTest, CommandPageListsTheMenusCommandsByTheirTexts) {
         }
     }
     sheet.GroupList()->setCurrentRow(int(std::distance(groups.begin(), edit)));
-    EXPECT_EQ(sheet.CommandList()->item(0)->text(), "Change Attributes");
+    EXPECT_EQ(sheet.CommandList()->item(0)->text(), "Undo");
+    EXPECT_FALSE(sheet.CommandList()->findItems("Change Attributes", Qt::MatchExactly).isEmpty());
     sheet.GroupList()->setCurrentRow(int(groups.size() - 2));
     EXPECT_EQ(sheet.CommandList()->item(0)->text(), bars.Toolbars().front()->windowTitle());
 }
