@@ -20,9 +20,13 @@ ZVPartDoc* Target(ZVPartController& controller) {
 }
 
 // Moves `count` states back (undo) or forward; stops where there are no more.
+// The part's views then draw what the states changed: the graphics follow the store at once, but a
+// view paints only when told.
 void Move(ZVPartDoc& doc, bool undo, int count) {
-    for (int k = 0; k < count; ++k)
+    int moved = 0;
+    for (; moved < count; ++moved)
         if (!(undo ? doc.Undo() : doc.Redo())) break;
+    if (moved > 0) doc.UpdateAllViews();
 }
 
 void Record(ZVPartController& controller, bool undo, int count) {

@@ -7,6 +7,7 @@
 #include "platform/graphics/opengl/ZVGOpenGLRenderer.h"
 #include "platform/graphics/picture/ZVGSoftwareRenderer.h"
 
+#include <QGuiApplication>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QOpenGLWidget>
@@ -143,6 +144,9 @@ namespace {
 bool DisplayOffersOpenGL()
 {
     static const bool offers = [] {
+        // The offscreen and minimal platforms make a context but give widgets no surface to draw in.
+        const QString platform = QGuiApplication::platformName();
+        if (platform == "offscreen" || platform == "minimal") return false;
         QOpenGLContext probe;
         return probe.create();
     }();

@@ -75,6 +75,20 @@ TEST_F(UndoCommands, UndoAndRedoMoveOneStateRecordAndReplayAlike) {
     EXPECT_TRUE(fresh.CanUndoRedo(false));
 }
 
+// The part's views are told to draw again after each state moved, and not when nothing moved: a
+// view left alone went on showing an undone line until something else repainted it.
+TEST_F(UndoCommands, TheViewsDrawAgainAfterEachStateMoved) {
+    int updates = doc->ViewUpdateCount();
+    Run("command 57643\n");
+    EXPECT_GT(doc->ViewUpdateCount(), updates);
+    updates = doc->ViewUpdateCount();
+    Run("command 57644\n");
+    EXPECT_GT(doc->ViewUpdateCount(), updates);
+    updates = doc->ViewUpdateCount();
+    Run("command 57644\n");  // nothing left to redo
+    EXPECT_EQ(doc->ViewUpdateCount(), updates);
+}
+
 TEST_F(UndoCommands, NothingToUndoStillRecordsTheCommand) {
     doc->PurgeUndo(true);
     StartRecording();

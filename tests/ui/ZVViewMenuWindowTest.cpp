@@ -9,6 +9,8 @@
 #include "select/ZVSelectMacroInput.h"
 #include "ui/ZVDocumentWindows.h"
 #include "tests/ui/ZVViewportProbe.h"
+#include "create/ZVCreateCommands.h"
+#include "doccmd/ZVDocCommands.h"
 #include "verify/ZVVerifyCommands.h"
 #include "app/frame/ZVMainFrameCore.h"
 #include "app/views/ZVModelViewCore.h"
@@ -88,7 +90,10 @@ protected:
         ZVDocumentWindows::Install(*app, *startup, *documents);
         ZVSelectMacroInput::Install(*app);
         ZVSelectInput::Install();
+        // The command layers, as the program installs them.
+        ZVCreateCommands::Install();
         ZVVerifyCommands::Install();
+        ZVDocCommands::Install();
         ASSERT_TRUE(app->InitInstance());
         main = startup->Frame();
         ASSERT_NE(main, nullptr);
@@ -182,6 +187,10 @@ TEST_F(ViewMenuWindow, EveryMenuItemIsEnabledWhenItsUpdateRuleSaysSo) {
         {43733, "no import translator is loaded"},
         {43743, "no export translator is loaded"},
         {43727, "the classic menu bar shows only in classic mode"},
+        {57643, "the part has no change to undo"},
+        {57644, "the part has no change to redo"},
+        {43657, "the part has no change to undo or redo"},
+        {43656, "the part has no change to forget"},
         {57639, "the clipboard holds nothing to paste"},
         {43655, "the clipboard holds nothing to paste"},
         {43602, "no earlier view in the view history"},

@@ -89,7 +89,7 @@ void main()
 )";
 
 // Continuous lines and edges, and the points that show those shorter than two pixels: with
-// `ends`, one point per line pair at its first end (`position`, `other` the second), put outside
+// `ends`, one point per line pair at one end (`position`, `other` the other end), put outside
 // the view when the pair is longer.
 const char* kLineVertexShader = R"(
 attribute vec3 position;
@@ -1345,7 +1345,8 @@ bool ZVGOpenGLRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
                 gl->glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
                 gl->glDrawArrays(GL_LINES, first, count);
                 // A line shorter than a pixel or two leaves the rasteriser little or nothing to fill:
-                // its first end is drawn as a point too, so that it shows (far out, a band of them).
+                // both its ends are drawn as points too, so that it shows as the software back end
+                // shows it (far out, a band of them; a grid of such lines without gaps).
                 lp.setUniformValue("ends", 1);
                 lp.setUniformValue("pointSize", std::max(1.0f, weight));
                 const auto at = [](int vertex) {
@@ -1354,6 +1355,9 @@ bool ZVGOpenGLRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
                 gl->glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), at(first));
                 gl->glEnableVertexAttribArray(1);
                 gl->glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), at(first + 1));
+                gl->glDrawArrays(GL_POINTS, 0, count / 2);
+                gl->glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), at(first + 1));
+                gl->glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), at(first));
                 gl->glDrawArrays(GL_POINTS, 0, count / 2);
                 gl->glDisableVertexAttribArray(1);
                 gl->glVertexAttrib3f(1, 0, 0, 0);
