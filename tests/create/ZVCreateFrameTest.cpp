@@ -150,8 +150,12 @@ TEST_F(CreateFrame, EveryWayOutLeavesTheFrameAsItWasAndPassesOnItsEvent) {
         EXPECT_EQ(queued, c.passedOn == EvNone ? std::vector<int>{} : std::vector<int>{int(c.passedOn)});
         EXPECT_EQ(restarts, c.restarts ? 1u : 0u);
         ASSERT_EQ(boxes->Shown().size(), c.boxes);
-        if (c.command == kThrowing) EXPECT_EQ(boxes->Shown()[0].text, ZVWinApp::LoadString(388));
-        if (c.command == kOpenSolids) EXPECT_EQ(boxes->Shown()[0].text, ZVWinApp::LoadString(11102));
+        if (c.command == kThrowing) {
+            EXPECT_EQ(boxes->Shown()[0].text, ZVWinApp::LoadString(388));
+        }
+        if (c.command == kOpenSolids) {
+            EXPECT_EQ(boxes->Shown()[0].text, ZVWinApp::LoadString(11102));
+        }
     }
 }
 

@@ -84,7 +84,9 @@ TEST(PartControllerTable, IsOrderedWithoutOverlapsAndNamesTheSettledIds) {
     ASSERT_FALSE(table.empty());
     for (std::size_t i = 0; i < table.size(); ++i) {
         EXPECT_LE(table[i].first, table[i].last);
-        if (i > 0) EXPECT_LT(table[i - 1].last, table[i].first) << table[i].first;
+        if (i > 0) {
+            EXPECT_LT(table[i - 1].last, table[i].first) << table[i].first;
+        }
     }
     const std::pair<unsigned, Kind> ids[] = {
         {41272, Kind::Full},          {41275, Kind::Full},         {43690, Kind::Prompt},
@@ -151,7 +153,9 @@ TEST_F(PartController, EachKindHasTheElementsOfItsRow) {
                 break;
         }
         // A re-post alone already checks the solids.
-        if (c.restart != R::None) EXPECT_EQ(solidsReported, c.solids ? 1 : 0);
+        if (c.restart != R::None) {
+            EXPECT_EQ(solidsReported, c.solids ? 1 : 0);
+        }
         core.DrainQueue();
         EXPECT_EQ(runs, 1);
         EXPECT_EQ(solidsReported, c.solids ? (c.restart != R::None ? 2 : 1) : 0);
@@ -181,7 +185,9 @@ TEST_F(PartController, EachKindHasTheElementsOfItsRow) {
             ASSERT_TRUE(core.OnCommand(c.id, ZVMainFrameCore::kRestartStep));
         }
         EXPECT_EQ(runs, c.lockGuard ? 0 : 1);
-        if (c.lockGuard) EXPECT_EQ(solidsReported, 0);
+        if (c.lockGuard) {
+            EXPECT_EQ(solidsReported, 0);
+        }
         EXPECT_EQ(Now(), before);
     }
 }
