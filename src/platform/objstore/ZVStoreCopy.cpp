@@ -3,6 +3,7 @@
 // every field (links of tree nodes included) is copied exactly and pointers within the set lead
 // to the copies.
 #include "platform/objstore/ZVStore.h"
+#include "platform/objstore/g_copy_into.h"
 
 #include "base/ZVAssert.h"
 #include "platform/objstore/g_ptr_base.h"
@@ -38,7 +39,9 @@ std::vector<GAtom*> g_scan_down(const std::vector<GAtom*>& atoms, bool gatherWea
     return out;
 }
 
-std::vector<GAtom*> g_partial_deep_copy(const std::vector<GAtom*>& atoms, const std::vector<GAtom*>& shared) {
+namespace {
+// The copies of `atoms` and what they own, made in `into`, or each in its original's store.
+std::vector<GAtom*> Copy(const std::vector<GAtom*>& atoms, const std::vector<GAtom*>& shared, ZVStore* into) {
     const std::unordered_set<GAtom*> keep(shared.begin(), shared.end());
     std::vector<GAtom*> given;
     for (GAtom* a : atoms)
@@ -49,11 +52,14 @@ std::vector<GAtom*> g_partial_deep_copy(const std::vector<GAtom*>& atoms, const 
 
     // The copies are made in the originals' serial order, so that two copies of one store compare
     // by serial as their originals do: a search tree keyed on its elements' serials (an entity
-    // container's) stays ordered when its elements are copied with it.
+    // container's) stays ordered when its elements are copied with it. Originals of several stores
+    // copied into one keep the order of their stores' numbers.
     std::vector<std::size_t> bySerial(set.size());
     for (std::size_t i = 0; i < set.size(); ++i) bySerial[i] = i;
-    std::sort(bySerial.begin(), bySerial.end(),
-              [&](std::size_t x, std::size_t y) { return set[x]->serial() < set[y]->serial(); });
+    std::sort(bySerial.begin(), bySerial.end(), [&](std::size_t x, std::size_t y) {
+        const std::uint32_t sx = set[x]->molecule()->number(), sy = set[y]->molecule()->number();
+        return sx != sy ? sx < sy : set[x]->serial() < set[y]->serial();
+    });
     std::vector<GAtom*> copies(set.size(), nullptr);
     std::unordered_map<ZVStore*, g_id_map> ids;
     for (std::size_t i : bySerial) {
@@ -62,7 +68,7 @@ std::vector<GAtom*> g_partial_deep_copy(const std::vector<GAtom*>& atoms, const 
         ZV_ASSERT(store, "deep copy of an atom outside a store");
         std::unique_ptr<GAtom> fresh = a->type().construct();
         ZV_ASSERT(fresh, "deep copy of an abstract type");
-        GAtom* c = store->adopt(std::move(fresh));
+        GAtom* c = (into ? into : store)->adopt(std::move(fresh));
         ids[store].add(a->serial(), c->serial());
         copies[i] = c;
     }
@@ -73,12 +79,25 @@ std::vector<GAtom*> g_partial_deep_copy(const std::vector<GAtom*>& atoms, const 
         g_stream in(g_stream::undo, g_encoding::binary, store, reinterpret_cast<const std::uint8_t*>(image.data()),
                     image.size());
         in.set_id_map(&ids[store], false);
-        copies[i]->stream(in);
+        {
+            const g_copy_target_scope target(into && into != store ? into : nullptr);
+            copies[i]->stream(in);
+        }
         ZV_ASSERT(in.ok(), "a deep copy did not read its image back");
-        store->bind_pointers(copies[i]);
+        (into ? into : store)->bind_pointers(copies[i]);
     }
     for (GAtom* c : copies) c->initialize();
     return copies;
+}
+}  // namespace
+
+std::vector<GAtom*> g_partial_deep_copy(const std::vector<GAtom*>& atoms, const std::vector<GAtom*>& shared) {
+    return Copy(atoms, shared, nullptr);
+}
+
+std::vector<GAtom*> g_partial_deep_copy_into(const std::vector<GAtom*>& atoms, const std::vector<GAtom*>& shared,
+                                             ZVStore& into) {
+    return Copy(atoms, shared, &into);
 }
 
 std::vector<GAtom*> g_deep_copy(const std::vector<GAtom*>& atoms) { return g_partial_deep_copy(atoms, {}); }

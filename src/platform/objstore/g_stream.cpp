@@ -4,6 +4,7 @@
 #include "base/ZVNumText.h"
 #include "platform/objstore/GAtom.h"
 #include "platform/objstore/ZVStore.h"
+#include "platform/objstore/g_copy_into.h"
 #include "platform/objstore/g_ptr_base.h"
 
 #include <algorithm>
@@ -282,8 +283,10 @@ g_stream& g_stream::link(GAtom*& target, std::uint8_t behaviors) {
     std::uint64_t serial = target ? target->serial() : 0;
     *this << serial;
     if (is_reading() && ok()) {
-        if (idMap_ && serial) idMap_->find(serial, serial);
-        target = store_ ? store_->atom(serial) : nullptr;
+        ZVStore* in = store_;
+        if (idMap_ && serial && idMap_->find(serial, serial) && g_copy_target_scope::current())
+            in = g_copy_target_scope::current();
+        target = in ? in->atom(serial) : nullptr;
     }
     return *this;
 }
@@ -299,7 +302,8 @@ g_stream& g_stream::pointer(g_ptr_base& p, const g_type* declared) {
         std::uint8_t behaviors = p.behaviors();
         *this << behaviors << storeNo << serial;
         if (is_reading() && ok()) {
-            if (idMap_ && store_ && storeNo == store_->number()) idMap_->find(serial, serial);
+            if (idMap_ && store_ && storeNo == store_->number() && idMap_->find(serial, serial))
+                if (ZVStore* into = g_copy_target_scope::current()) storeNo = into->number();
             p.behaviors(behaviors);
             p.set_raw(serial == 0 ? 0 : storeNo, serial);
         }
@@ -339,3 +343,11 @@ g_stream& g_stream::pointer(g_ptr_base& p, const g_type* declared) {
     p.set_raw(store_ ? store_->number() : 0, id);
     return *this;
 }
+
+namespace {
+thread_local ZVStore* t_copyTarget = nullptr;
+}
+
+g_copy_target_scope::g_copy_target_scope(ZVStore* target) : previous_(t_copyTarget) { t_copyTarget = target; }
+g_copy_target_scope::~g_copy_target_scope() { t_copyTarget = previous_; }
+ZVStore* g_copy_target_scope::current() { return t_copyTarget; }
