@@ -2,6 +2,7 @@
 
 #include "doccmd/ZVAttributeCommands.h"
 #include "doccmd/ZVCPlaneCommands.h"
+#include "doccmd/ZVClipboardCommands.h"
 #include "doccmd/ZVModeCommands.h"
 #include "doccmd/ZVTextSettingCommands.h"
 #include "doccmd/ZVUndoCommands.h"
@@ -13,6 +14,7 @@ void ZVDocCommands::Install() {
     ZVTextSettingCommands::Install();
     ZVModeCommands::Install();
     ZVCPlaneCommands::Install();
+    ZVClipboardCommands::Install();
 }
 
 void ZVDocCommands::Uninstall() {
@@ -21,4 +23,5 @@ void ZVDocCommands::Uninstall() {
     ZVTextSettingCommands::Uninstall();
     ZVModeCommands::Uninstall();
     ZVCPlaneCommands::Uninstall();
+    ZVClipboardCommands::Uninstall();
 }

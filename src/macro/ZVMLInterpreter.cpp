@@ -148,6 +148,7 @@ ZVStatus ZVMLInterpreter::RunText(std::string_view text, std::string_view name) 
     budget_ = ZVMLBudget::None;
     notices_.clear();
     selection_.clear();
+    selected_ = false;
     Run run(*this, name);
     if (run.Execute(text)) return {};
     errorFile_ = std::string(name);
@@ -406,7 +407,7 @@ const ZVMLInterpreter::Run::Command ZVMLInterpreter::Run::kCommands[] = {
     {"MASKCLEAR", &Run::DoMaskClear}, {"MASKCOLOR", &Run::DoMask},   {"MASKLSTYLE", &Run::DoMask},
     {"MASKLWIDTH", &Run::DoMask},  {"MASKPEN", &Run::DoMask},        {"MASKENTITY", &Run::DoMask},
     {"LOCATIONCOORD", &Run::DoLocationCoord}, {"WORLDTOCPLANE", &Run::DoWorldToCPlane},
-    {"MOVEENT", &Run::DoMoveEnt},
+    {"MOVEENT", &Run::DoMoveEnt},  {"DELENT", &Run::DoDelEnt},
     {"DEFATTR", &Run::DoDefAttr},  {"SETATTR", &Run::DoSetAttr},
     {"BUILDWORLDMATRIX", &Run::DoBuildWorldMatrix}, {"GETPROJECTIONMATRIX", &Run::DoGetProjectionMatrix},
     {"MATROTATE", &Run::DoMatRotate}, {"PROJECT", &Run::DoProject}, {"VECTORMULTIPLY", &Run::DoVectorMultiply},

@@ -141,4 +141,5 @@ private:
     ZVMLBudget budget_ = ZVMLBudget::None;
     std::vector<std::string> notices_;
     zv_ptr_set<ZVEntity> selection_;
+    bool selected_ = false;  // a GENSEL of this run made the selection
 };

@@ -541,6 +541,7 @@ void ZVMLInterpreter::Run::DoGenSel(std::string_view text) {
     if (ZVMLVars::SetValue(count, static_cast<int>(selected.size()), &doc_, nullptr) != 0)
         Fail(Which(1) + ": cannot store into " + count);
     owner_.selection_ = selected;
+    owner_.selected_ = true;
 }
 
 // PAUSE "text": waits for the go-ahead; @error 0 for accept, else the ending event. Without the

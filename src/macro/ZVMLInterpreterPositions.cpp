@@ -98,6 +98,19 @@ void ZVMLInterpreter::Run::DoMoveEnt(std::string_view text) {
         Fail(std::string(keyword_) + ": the entity refused the move (code " + std::to_string(rc) + ")");
 }
 
+// DELENT: deletes the entities of the current selection; those that refuse their deletion stay,
+// and those gone already are skipped.
+void ZVMLInterpreter::Run::DoDelEnt(std::string_view text) {
+    ReadArgs(text, 0, 0);
+    if (!owner_.selected_) Fail("DELENT: nothing was selected before it (GENSEL selects what it deletes)");
+    std::vector<ZVEntity*> doomed;
+    for (auto it = owner_.selection_.begin(); it.valid(); ++it)
+        if (ZVEntity* e = zv_ptr_set<ZVEntity>::element(it); e && !e->is_ghost()) doomed.push_back(e);
+    if (ZVDatabase* db = doc_.GetDatabase()) db->OnDeleteAny(doomed);
+    for (ZVEntity* e : doomed)
+        if (!e->is_ghost()) g_forget(e);
+}
+
 // SET POSSNAP..., SET SELTOGGLE: switches (0 or 1), the search radius (inches, not negative) and
 // the toggle key's code (1 to 255). A program without the smart cursor has nothing to set; the run
 // goes on and says so.

@@ -1,5 +1,6 @@
 #include "app/commands/ZVPartController.h"
 
+#include "app/documents/ZVPartFiles.h"
 #include "app/frame/ZVMainFrameCore.h"
 #include "entities/document/ZVPartDoc.h"
 #include "services/ZVWinApp.h"
@@ -40,7 +41,7 @@ constexpr std::pair<unsigned, unsigned> kLayoutRule[] = {
     {43741, 43741}, {43748, 43749}, {43759, 43759}, {43790, 43793}, {43800, 43800},
 };
 
-constexpr unsigned kUndo = 57643, kRedo = 57644, kPurge = 43656, kUndoList = 43657;
+constexpr unsigned kUndo = 57643, kRedo = 57644, kPurge = 43656, kUndoList = 43657, kPaste = 57637;
 constexpr unsigned kPlanePopup = 43554, kSetPlane = 43553, kColourWell = 43552;
 
 struct Provided {
@@ -97,6 +98,7 @@ ZVPartController::Rule ZVPartController::RuleOf(unsigned id) {
     if (id == kUndo) return Rule::Undo;
     if (id == kRedo) return Rule::Redo;
     if (id == kPurge || id == kUndoList) return Rule::UndoOrRedo;
+    if (id == kPaste) return Rule::Paste;
     for (const auto& [first, last] : kLayoutRule)
         if (id >= first && id <= last) return Rule::Layout;
     return Rule::Default;
@@ -111,6 +113,7 @@ bool ZVPartController::Enabled(unsigned id, const ZVPartDoc& doc) {
         case Rule::UndoOrRedo:
             return !ZVWinApp::DBLocked() &&
                    (doc.GetDoc(true)->CanUndoRedo(true) || doc.GetDoc(true)->CanUndoRedo(false));
+        case Rule::Paste: return ZVPartFiles::s_clipboardWritten;
     }
     return true;
 }

@@ -69,6 +69,7 @@ public:
         Undo,        // database not locked and the part can undo
         Redo,        // not locked and it can redo
         UndoOrRedo,  // not locked and it can undo or redo
+        Paste,       // copy or cut wrote the clipboard file in this run
     };
     static Rule RuleOf(unsigned id);
     // Whether `id` is enabled for `doc` under its rule.

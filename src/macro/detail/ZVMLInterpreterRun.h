@@ -118,6 +118,7 @@ private:
     void DoLocationCoord(std::string_view args);
     void DoWorldToCPlane(std::string_view args);
     void DoMoveEnt(std::string_view args);
+    void DoDelEnt(std::string_view args);
     void DoSelectionSetting(const std::string& keyword, std::string_view values);
     // The argument texts of a statement as written, split at the commas between arguments.
     static std::vector<std::string_view> RawArguments(std::string_view text);
