@@ -4,6 +4,7 @@
 #include "doccmd/ZVCPlaneCommands.h"
 #include "doccmd/ZVClipboardCommands.h"
 #include "doccmd/ZVModeCommands.h"
+#include "doccmd/ZVPartFileCommands.h"
 #include "doccmd/ZVTextSettingCommands.h"
 #include "doccmd/ZVUndoCommands.h"
 
@@ -15,6 +16,7 @@ void ZVDocCommands::Install() {
     ZVModeCommands::Install();
     ZVCPlaneCommands::Install();
     ZVClipboardCommands::Install();
+    ZVPartFileCommands::Install();
 }
 
 void ZVDocCommands::Uninstall() {
@@ -24,4 +26,5 @@ void ZVDocCommands::Uninstall() {
     ZVModeCommands::Uninstall();
     ZVCPlaneCommands::Uninstall();
     ZVClipboardCommands::Uninstall();
+    ZVPartFileCommands::Uninstall();
 }

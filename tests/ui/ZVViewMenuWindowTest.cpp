@@ -184,8 +184,6 @@ TEST_F(ViewMenuWindow, EveryMenuItemIsEnabledWhenItsUpdateRuleSaysSo) {
     // The items that are rightly greyed now, with why.
     const std::map<unsigned, const char*> greyed = {
         {43520, "no recent template"},
-        {43733, "no import translator is loaded"},
-        {43743, "no export translator is loaded"},
         {43727, "the classic menu bar shows only in classic mode"},
         {57643, "the part has no change to undo"},
         {57644, "the part has no change to redo"},
@@ -193,6 +191,7 @@ TEST_F(ViewMenuWindow, EveryMenuItemIsEnabledWhenItsUpdateRuleSaysSo) {
         {43656, "the part has no change to forget"},
         {57639, "the clipboard holds nothing to paste"},
         {43655, "the clipboard holds nothing to paste"},
+        {57637, "nothing was copied or cut in this run"},
         {43602, "no earlier view in the view history"},
         {43605, "no later view in the view history"},
         {43570, "nothing is being recorded"},

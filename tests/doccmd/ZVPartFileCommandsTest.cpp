@@ -1,0 +1,203 @@
+// Part-file export and import from input scripts, the file names given by scripted runners: what
+// each placement builds and records, the settings' placement arithmetic and their damaged values,
+// the parent level an import creates, what an export leaves or removes, and a damaged file.
+#include "app/documents/ZVPartFiles.h"
+#include "core/ZVMath.h"
+#include "core/ZVMatrix.h"
+#include "doccmd/ZVDocDialogs.h"
+#include "doccmd/ZVPartFileCommands.h"
+#include "entities/document/ZVDatabase.h"
+#include "entities/structure/ZVLevel.h"
+#include "services/ZVMessageBoxes.h"
+#include "tests/doccmd/ZVDocCommandFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+class PartFileCommands : public ZVDocCommandFixture {
+protected:
+    void SetUp() override {
+        ZVDocCommandFixture::SetUp();
+        ZVPartFileCommands::s_importFile.clear();
+        ZVPartFileCommands::s_exportFile.clear();
+        for (unsigned id : {ZVPartFileCommands::kImport, ZVPartFileCommands::kExport})
+            ZVDocDialogs::SetTextRunner(id, [this](ZVPartDoc&, unsigned, const std::string&) {
+                std::optional<std::string> answer;
+                if (!files.empty()) {
+                    answer = files.front();
+                    files.pop_front();
+                }
+                return answer;
+            });
+        // A part file holding LineA, (0,0,0) to (4,4,0), with its level.
+        source = std::string(dir / "part.zvd");
+        ASSERT_TRUE(ZVPartFiles::ExportEntities(*doc, {Entity(Role::LineA)}, {}, source, {}, ZVMatrix(),
+                                                ZVPartFiles::Copy)
+                        .ok());
+    }
+    void TearDown() override {
+        ZVDocDialogs::SetTextRunner(ZVPartFileCommands::kImport, {});
+        ZVDocDialogs::SetTextRunner(ZVPartFileCommands::kExport, {});
+        ZVDocCommandFixture::TearDown();
+    }
+    // The lines of the part whose world ends are `a` and `b`.
+    int LinesAt(const ZVCoord& a, const ZVCoord& b) const {
+        int n = 0;
+        std::vector<ZVLevel*> all = doc->GetDatabase()->level_list().elements();
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            for (ZVLevel* below : all[i]->level_list()) all.push_back(below);
+            for (ZVEntity* e : all[i]->entities())
+                if (auto* line = dynamic_cast<ZVLine*>(e); line && (line->GetWorldStart() - a).Magnitude() < 1e-9 &&
+                                                          (line->GetWorldEnd() - b).Magnitude() < 1e-9)
+                    ++n;
+        }
+        return n;
+    }
+    std::vector<std::string> Boxes() {
+        std::vector<std::string> texts;
+        for (const ZVMessageBoxRequest& r : boxes->Shown()) texts.push_back(r.text);
+        boxes->Clear();
+        return texts;
+    }
+
+    std::deque<std::string> files;
+    std::string source;
+};
+
+}  // namespace
+
+TEST_F(PartFileCommands, ImportWithTheDefaultsPlacesOneCopyPerClickAndBackUpAsksForAnotherFile) {
+    files = {source, ""};
+    StartRecording();
+    Run("command 43733\nclick active 10 0 0\nclick active 20 0 0\nbackup\n");
+    const std::string recorded = Statements();
+    EXPECT_EQ(Player()->Error(), "");
+    EXPECT_TRUE(files.empty());  // the second prompt came and was cancelled
+    EXPECT_EQ(LinesAt({10, 0, 0}, {14, 4, 0}), 1);
+    EXPECT_EQ(LinesAt({20, 0, 0}, {24, 4, 0}), 1);
+    std::size_t lines = 0;
+    for (std::size_t at = recorded.find("\nLINE "); at != std::string::npos; at = recorded.find("\nLINE ", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 2u) << recorded;
+    ASSERT_TRUE(doc->Undo());
+    EXPECT_EQ(LinesAt({20, 0, 0}, {24, 4, 0}), 0);
+    EXPECT_EQ(LinesAt({10, 0, 0}, {14, 4, 0}), 1);
+
+    // The recording places the same copies without the file.
+    ASSERT_TRUE(doc->Undo());
+    std::filesystem::remove(source);
+    ZVMLInterpreter replay(*doc);
+    const ZVStatus st = replay.RunText(recorded, "import.zml");
+    ASSERT_TRUE(st.ok()) << st.error().message;
+    EXPECT_EQ(LinesAt({10, 0, 0}, {14, 4, 0}), 1);
+    EXPECT_EQ(LinesAt({20, 0, 0}, {24, 4, 0}), 1);
+}
+
+TEST_F(PartFileCommands, TheSettingsPlaceTheSourceAndTheirDamagedValuesTakeTheDefaults) {
+    struct Case {
+        const char* rotate;
+        double scaleValue;
+        double angleDegrees;  // read back
+        double scale;
+        ZVCoord landing;  // of the source's (1, 0, 0) with the base point (10, 20, 0)
+    };
+    const Case cases[] = {
+        {"90", 2.0, 90, 2.0, {10, 22, 0}},
+        {"90 degrees", 1.0, 90, 1.0, {10, 21, 0}},
+        {"-45.5x", 1.0, -45.5, 1.0, {10 + std::cos(-45.5 * ZVMath::DegToRad), 20 + std::sin(-45.5 * ZVMath::DegToRad), 0}},
+        {"about 30", 1.0, 0, 1.0, {11, 20, 0}},
+        {"", 0.0, 0, 1.0, {11, 20, 0}},
+        {"0", 1e11, 0, 1.0, {11, 20, 0}},
+        {"0", 1e-9, 0, 1.0, {11, 20, 0}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.rotate) + " / " + std::to_string(k.scaleValue));
+        ZVWinApp::PutSetting("Import", "Rotate", k.rotate, "0");
+        ZVWinApp::PutSetting("Import", "ScaleValue", k.scaleValue, 1.0);
+        const ZVPartFileCommands::ImportSettings s = ZVPartFileCommands::ReadImportSettings();
+        EXPECT_NEAR(s.angle, k.angleDegrees * ZVMath::DegToRad, 1e-12);
+        EXPECT_DOUBLE_EQ(s.scale, k.scale);
+        ZVCoord p(1, 0, 0);
+        ZVPartFileCommands::Placement(ZVMatrix(), ZVCoord(10, 20, 0), s.angle, s.scale).Multiply(p);
+        EXPECT_NEAR(p.x(), k.landing.x(), 1e-9);
+        EXPECT_NEAR(p.y(), k.landing.y(), 1e-9);
+        EXPECT_NEAR(p.z(), k.landing.z(), 1e-9);
+    }
+    // Unknown options act as 0.
+    ZVWinApp::PutSetting("Import", "ParentLevelOpt", 7, 0);
+    ZVWinApp::PutSetting("Import", "Group", -2, 0);
+    const ZVPartFileCommands::ImportSettings s = ZVPartFileCommands::ReadImportSettings();
+    EXPECT_EQ(s.parentLevelOpt, 0);
+    EXPECT_EQ(s.group, 0);
+
+    // On a construction plane turned a quarter about X, the source's Y goes along the world's Z.
+    ZVMatrix plane;
+    plane.Rotate(ZVMath::PI / 2, 0, 0);
+    ZVCoord up(0, 1, 0);
+    ZVPartFileCommands::Placement(plane, ZVCoord(0, 0, 0), 0, 1).Multiply(up);
+    EXPECT_NEAR(up.z(), 1, 1e-9);
+}
+
+TEST_F(PartFileCommands, AParentLevelThatIsMissingIsCreatedAndTheCopyLandsBelowIt) {
+    ZVWinApp::PutSetting("Import", "ParentLevelOpt", 2, 0);
+    ZVWinApp::PutSetting("Import", "ParentLevel", "7", "");
+    ZVWinApp::PutSetting("Import", "LevelOpt", 0, 1);
+    ASSERT_EQ(doc->GetDatabase()->GetChildLevel(7), nullptr);
+    files = {source, ""};
+    Run("command 43733\nclick active 10 0 0\nbackup\n");
+    ZVLevel* seven = doc->GetDatabase()->GetChildLevel(7);
+    ASSERT_NE(seven, nullptr);
+    ASSERT_EQ(seven->entities().size(), 1u);
+    EXPECT_EQ(LinesAt({10, 0, 0}, {14, 4, 0}), 1);
+}
+
+TEST_F(PartFileCommands, ExportLeavesTheObjectsOrRemovesThemAsTheSettingSays) {
+    const std::string out = std::string(dir / "out.zvd");
+    const std::size_t before = Count();
+    // 0: nothing changes in the part and no state is noted.
+    files = {out};
+    Run("command 43743\nclick active 1 1 0\naccept\nclick active 0 0 0\nescape\n");
+    EXPECT_EQ(Count(), before);
+    EXPECT_FALSE(doc->CanUndoRedo(true));
+    {
+        auto written = ZVPartFiles::OpenPart(out);
+        ASSERT_TRUE(written.ok()) << written.error().message;
+    }
+
+    // 1: the objects go, one state; the file holds them.
+    ZVWinApp::PutSetting("Misc", "ExportEntities", 1, 0);
+    files = {out};
+    StartRecording();
+    Run("command 43743\nclick active 1 1 0\naccept\nclick active 0 0 0\nescape\n");
+    EXPECT_EQ(Count(), before - 1);
+    EXPECT_NE(Statements().find("DELENT\n\n"), std::string::npos);
+    ASSERT_TRUE(doc->Undo());
+    EXPECT_EQ(Count(), before);
+    auto moved = ZVPartFiles::OpenPart(out);
+    ASSERT_TRUE(moved.ok()) << moved.error().message;
+    std::size_t lines = 0;
+    for (ZVLevel* l : moved->part->GetDatabase()->level_list().elements()) lines += l->entities().size();
+    EXPECT_EQ(lines, 1u);
+}
+
+TEST_F(PartFileCommands, ADamagedFileIsToldAndAnotherIsAsked) {
+    const std::string junk = std::string(dir / "junk.zvd");
+    { std::ofstream(junk) << "no design file"; }
+    const std::string truncated = std::string(dir / "truncated.zvd");
+    std::filesystem::copy_file(source, truncated);
+    std::filesystem::resize_file(truncated, std::filesystem::file_size(truncated) / 3);
+    const std::size_t before = Count();
+    files = {junk, truncated, ""};
+    Run("command 43733\n");
+    EXPECT_TRUE(files.empty());
+    EXPECT_EQ(Boxes().size(), 2u);
+    EXPECT_EQ(Count(), before);
+    EXPECT_FALSE(doc->CanUndoRedo(true));
+}
