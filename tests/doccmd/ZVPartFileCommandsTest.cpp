@@ -100,6 +100,20 @@ TEST_F(PartFileCommands, ImportWithTheDefaultsPlacesOneCopyPerClickAndBackUpAsks
     EXPECT_EQ(LinesAt({20, 0, 0}, {24, 4, 0}), 1);
 }
 
+// A part in inches placed into a part in millimetres comes 25.4 times larger, asking nothing.
+TEST_F(PartFileCommands, ThePlacementScalesFromTheIncomingUnitsExactly) {
+    ASSERT_EQ(doc->GetDatabase()->SetUnits(ZVMath::kInch), 0);
+    const std::string inches = std::string(dir / "inches.zvd");
+    ASSERT_TRUE(ZVPartFiles::ExportEntities(*doc, {Entity(Role::LineA)}, {}, inches, {}, ZVMatrix(),
+                                            ZVPartFiles::Copy)
+                    .ok());
+    ASSERT_EQ(doc->GetDatabase()->SetUnits(ZVMath::kMillimetre), 0);
+    files = {inches, ""};
+    Run("command 43733\nclick active 10 0 0\nbackup\n");
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(LinesAt({10, 0, 0}, {10 + 4 * 25.4, 4 * 25.4, 0}), 1);
+}
+
 TEST_F(PartFileCommands, TheSettingsPlaceTheSourceAndTheirDamagedValuesTakeTheDefaults) {
     struct Case {
         const char* rotate;
@@ -185,6 +199,22 @@ TEST_F(PartFileCommands, ExportLeavesTheObjectsOrRemovesThemAsTheSettingSays) {
     std::size_t lines = 0;
     for (ZVLevel* l : moved->part->GetDatabase()->level_list().elements()) lines += l->entities().size();
     EXPECT_EQ(lines, 1u);
+}
+
+// The objects leave their part only once the file that holds them was written.
+TEST_F(PartFileCommands, AnExportThatCannotBeWrittenRemovesNothing) {
+    ZVWinApp::PutSetting("Misc", "ExportEntities", 1, 0);
+    const std::size_t before = Count();
+    const std::string nowhere = source + "/inside-a-file.zvd";  // its folder is a file
+    files = {nowhere};
+    Run("command 43743\nclick active 1 1 0\naccept\nclick active 0 0 0\nescape\n");
+    EXPECT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Count(), before);
+    EXPECT_FALSE(doc->CanUndoRedo(true));
+    const ZVStatus direct = ZVPartFiles::ExportEntities(*doc, {Entity(Role::LineB)}, {}, nowhere, {}, ZVMatrix(),
+                                                        ZVPartFiles::Move);
+    EXPECT_FALSE(direct.ok());
+    EXPECT_FALSE(Entity(Role::LineB)->is_ghost());
 }
 
 TEST_F(PartFileCommands, ADamagedFileIsToldAndAnotherIsAsked) {
