@@ -54,9 +54,13 @@ void Ends(int i, ZVCoord& a, ZVCoord& b) {
     b = ZVCoord(a.x() + 1.0 + (i % 13) * 0.125, a.y() - 0.5 + (i % 7) * 0.25, a.z() + 0.25);
 }
 
-double Ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double Ms(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
 
-bool Near(const ZVCoord& a, const ZVCoord& b) { return (a - b).Magnitude() < 1e-9; }
+bool Near(const ZVCoord& a, const ZVCoord& b) {
+    return (a - b).Magnitude() < 1e-9;
+}
 
 void BM_ClipboardAgainstBinTools(benchmark::State& state) {
     // The clipboard goes into a folder of this run, not the user's.
@@ -83,7 +87,8 @@ void BM_ClipboardAgainstBinTools(benchmark::State& state) {
             auto* line = doc.GetGDoc().create<ZVLine>(nullptr, ZVEntityAttrib(), a, b);
             level->add_entity(line);
             lines.push_back(line);
-            builder.Add(compound, BRepBuilderAPI_MakeEdge(gp_Pnt(a.x(), a.y(), a.z()), gp_Pnt(b.x(), b.y(), b.z())));
+            builder.Add(compound,
+                        BRepBuilderAPI_MakeEdge(gp_Pnt(a.x(), a.y(), a.z()), gp_Pnt(b.x(), b.y(), b.z())));
         }
     }
     doc.PurgeUndo(true);
@@ -122,10 +127,10 @@ void BM_ClipboardAgainstBinTools(benchmark::State& state) {
         auto path = ZVPartFiles::ClipboardPath(false);
         auto opened = ZVPartFiles::OpenPart(path.ok() ? *path : std::string());
         ZVComposite* composite = nullptr;
-        const int placed = opened.ok() ? ZVPartTransfer::ImportPart(target, opened->part, fromClipboard, composite,
-                                                                     1, nullptr, ZVPartTransfer::OnLevel, 0, nullptr,
-                                                                     true)
-                                       : -1;
+        const int placed =
+            opened.ok() ? ZVPartTransfer::ImportPart(target, opened->part, fromClipboard, composite, 1,
+                                                     nullptr, ZVPartTransfer::OnLevel, 0, nullptr, true)
+                        : -1;
         target.NoteState(false);
         t1 = std::chrono::steady_clock::now();
         if (placed != 0) {
@@ -157,7 +162,8 @@ void BM_ClipboardAgainstBinTools(benchmark::State& state) {
                 for (ZVEntity* e : level->entities()) {
                     ++count;
                     auto* line = dynamic_cast<ZVLine*>(e);
-                    found = found || (line && Near(line->GetWorldStart(), a + shift) && Near(line->GetWorldEnd(), want));
+                    found = found || (line && Near(line->GetWorldStart(), a + shift) &&
+                                      Near(line->GetWorldEnd(), want));
                 }
             std::size_t edges = 0;
             bool occFound = false;

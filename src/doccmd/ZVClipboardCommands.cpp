@@ -34,16 +34,24 @@ namespace {
 // Selection flags of delete, and of copy and cut.
 constexpr unsigned long kDeleteFlags = 182, kCopyFlags = 20;
 constexpr unsigned kIds[] = {ZVClipboardCommands::kDelete, ZVClipboardCommands::kDeleteOne,
-                             ZVClipboardCommands::kCopy, ZVClipboardCommands::kCut, ZVClipboardCommands::kPaste};
+                             ZVClipboardCommands::kCopy, ZVClipboardCommands::kCut,
+                             ZVClipboardCommands::kPaste};
 
 void Dispatch(ZVPartController& controller, unsigned id) {
     switch (id) {
         case ZVClipboardCommands::kDelete:
-        case ZVClipboardCommands::kDeleteOne: ZVClipboardCommands::Delete(controller, id); break;
+        case ZVClipboardCommands::kDeleteOne:
+            ZVClipboardCommands::Delete(controller, id);
+            break;
         case ZVClipboardCommands::kCopy:
-        case ZVClipboardCommands::kCut: ZVClipboardCommands::CopyOrCut(controller, id); break;
-        case ZVClipboardCommands::kPaste: ZVClipboardCommands::Paste(controller, id); break;
-        default: break;
+        case ZVClipboardCommands::kCut:
+            ZVClipboardCommands::CopyOrCut(controller, id);
+            break;
+        case ZVClipboardCommands::kPaste:
+            ZVClipboardCommands::Paste(controller, id);
+            break;
+        default:
+            break;
     }
 }
 
@@ -156,8 +164,8 @@ void ZVClipboardCommands::CopyOrCut(ZVPartController& controller, unsigned id) {
             const ZVStatus written = ZVPartFiles::WriteClipboard(
                 *doc, Entities(set), Levels(levels), m, id == kCut ? ZVPartFiles::Move : ZVPartFiles::Copy);
             if (!written)
-                (void)ZVWinApp::DoMessageBox(ZVWinApp::LoadString(kNotWritten) + "\n" + written.error().message,
-                                             ZVMB::OK);
+                (void)ZVWinApp::DoMessageBox(
+                    ZVWinApp::LoadString(kNotWritten) + "\n" + written.error().message, ZVMB::OK);
             ZVPartFiles::s_clipboardWritten = true;
             if (id == kCut) {
                 if (written) controller.Record("DELENT\n\n");
@@ -213,10 +221,10 @@ Events ZVClipboardCommands::PastePart(ZVPartController& controller, ZVPartDoc& s
         const int grouping = ZVWinApp::GetSetting("CCP", "LevelGrouping", 0);
         ZVComposite* composite = nullptr;
         std::vector<ZVEntity*> built;
-        const int done = ZVPartTransfer::ImportPart(
-            *target, &source, m, composite, parent == 1 ? 1 : 0, nullptr,
-            grouping != 0 ? ZVPartTransfer::MergeLevels : ZVPartTransfer::OnLevel, 0, nullptr,
-            !target->InLayoutMode(), &built);
+        const int done =
+            ZVPartTransfer::ImportPart(*target, &source, m, composite, parent == 1 ? 1 : 0, nullptr,
+                                       grouping != 0 ? ZVPartTransfer::MergeLevels : ZVPartTransfer::OnLevel,
+                                       0, nullptr, !target->InLayoutMode(), &built);
         if (done != 0) return EvBackup;
         RecordBuilt(controller, built);
         controller.NoteState();

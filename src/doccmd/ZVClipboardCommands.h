@@ -16,7 +16,8 @@ class ZVPartDoc;
 
 class ZVClipboardCommands {
 public:
-    static constexpr unsigned kDelete = 43648, kDeleteOne = 43649, kCopy = 57634, kCut = 57635, kPaste = 57637;
+    static constexpr unsigned kDelete = 43648, kDeleteOne = 43649, kCopy = 57634, kCut = 57635,
+                              kPaste = 57637;
     // Prompts and messages: what to delete, the base point, the paste point, nothing selected,
     // the part file not written.
     static constexpr unsigned kDeletePrompt = 10073, kBasePrompt = 10270, kPastePrompt = 10271,

@@ -55,7 +55,8 @@ void Tell(unsigned id, const std::string& why) {
 
 // The design file the user names: the command's text runner (the tests'), else the file prompt
 // of the part's document manager; nothing when cancelled or when neither is there.
-std::optional<std::string> PromptFile(ZVPartDoc& doc, unsigned id, unsigned title, bool open, std::string& last) {
+std::optional<std::string> PromptFile(ZVPartDoc& doc, unsigned id, unsigned title, bool open,
+                                      std::string& last) {
     if (auto scripted = ZVDocDialogs::RunText(doc, id, last)) {
         if (scripted->empty()) return std::nullopt;
         last = *scripted;
@@ -98,14 +99,15 @@ ZVPartFileCommands::ImportSettings ZVPartFileCommands::ReadImportSettings() {
     const int levelOpt = ZVWinApp::GetSetting("Import", "LevelOpt", 1);
     if (levelOpt == 0)
         s.levelMode = ZVWinApp::GetSetting("Import", "MakeComposite", 0) != 0 ? ZVPartTransfer::AsComposite
-                                                                             : ZVPartTransfer::OnLevel;
+                                                                              : ZVPartTransfer::OnLevel;
     else if (levelOpt == 1)
         s.levelMode = ZVPartTransfer::MergeLevels;
     else
         s.levelMode = levelOpt >= 0 && levelOpt <= 2 ? levelOpt : ZVPartTransfer::OnLevel;
     s.levelOffset = ZVWinApp::GetSetting("Import", "LevelOffset", 0);
     s.rotateTyped = ZVWinApp::GetSetting("Import", "RotateOpt", 1) != 0;
-    s.angle = s.rotateTyped ? LeadingNumber(ZVWinApp::GetSetting("Import", "Rotate", "0")) * ZVMath::DegToRad : 0.0;
+    s.angle =
+        s.rotateTyped ? LeadingNumber(ZVWinApp::GetSetting("Import", "Rotate", "0")) * ZVMath::DegToRad : 0.0;
     s.scaleTyped = ZVWinApp::GetSetting("Import", "ScaleOpt", 1) != 0;
     double v = s.scaleTyped ? ZVWinApp::GetSetting("Import", "ScaleValue", 1.0) : 0.0;
     if (!(v >= 1e-8 && v <= 1e10)) v = 1.0;
@@ -116,7 +118,8 @@ ZVPartFileCommands::ImportSettings ZVPartFileCommands::ReadImportSettings() {
     return s;
 }
 
-ZVMatrix ZVPartFileCommands::Placement(const ZVMatrix& plane, const ZVCoord& base, double angle, double scale) {
+ZVMatrix ZVPartFileCommands::Placement(const ZVMatrix& plane, const ZVCoord& base, double angle,
+                                       double scale) {
     ZVMatrix m;
     m.SetScale(scale);
     m.Rotate(0, 0, angle);
@@ -182,7 +185,8 @@ void ZVPartFileCommands::Export(ZVPartController& controller, unsigned id) {
                     // references; until then those modes copy.
                     const int setting = ZVWinApp::GetSetting("Misc", "ExportEntities", 0);
                     const int mode = setting == ZVPartFiles::Move ? ZVPartFiles::Move : ZVPartFiles::Copy;
-                    const ZVStatus done = ZVPartFiles::ExportEntities(*doc, entities, wholeLevels, *path, {}, m, mode);
+                    const ZVStatus done =
+                        ZVPartFiles::ExportEntities(*doc, entities, wholeLevels, *path, {}, m, mode);
                     if (!done) {
                         Tell(kNotWritten, done.error().message);
                         continue;

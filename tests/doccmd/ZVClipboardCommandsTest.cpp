@@ -226,8 +226,9 @@ TEST_F(ClipboardCommands, DeleteRecordsDelentAndAsksAgainWhileDeleteSingleEnds) 
     // A replay deletes what its selection names; without a selection DELENT stops the macro.
     Play(kPickLineA);
     ZVMLInterpreter replay(*doc);
-    ASSERT_TRUE(replay.RunText("CLEAR nNumSel\nINT nNumSel\nGENSEL \"\", nNumSel, 0, 0, 1, 0, 0, 1\nDELENT\n",
-                               "del.zml")
+    ASSERT_TRUE(replay
+                    .RunText("CLEAR nNumSel\nINT nNumSel\nGENSEL \"\", nNumSel, 0, 0, 1, 0, 0, 1\nDELENT\n",
+                             "del.zml")
                     .ok());
     EXPECT_EQ(LinesStartingAt(ZVCoord(0, 0, 0)), 0);
     const ZVStatus alone = replay.RunText("INT a = 1\nDELENT\n", "alone.zml");

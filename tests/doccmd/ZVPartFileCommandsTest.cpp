@@ -54,8 +54,9 @@ protected:
         for (std::size_t i = 0; i < all.size(); ++i) {
             for (ZVLevel* below : all[i]->level_list()) all.push_back(below);
             for (ZVEntity* e : all[i]->entities())
-                if (auto* line = dynamic_cast<ZVLine*>(e); line && (line->GetWorldStart() - a).Magnitude() < 1e-9 &&
-                                                          (line->GetWorldEnd() - b).Magnitude() < 1e-9)
+                if (auto* line = dynamic_cast<ZVLine*>(e); line &&
+                                                           (line->GetWorldStart() - a).Magnitude() < 1e-9 &&
+                                                           (line->GetWorldEnd() - b).Magnitude() < 1e-9)
                     ++n;
         }
         return n;
@@ -83,7 +84,8 @@ TEST_F(PartFileCommands, ImportWithTheDefaultsPlacesOneCopyPerClickAndBackUpAsks
     EXPECT_EQ(LinesAt({10, 0, 0}, {14, 4, 0}), 1);
     EXPECT_EQ(LinesAt({20, 0, 0}, {24, 4, 0}), 1);
     std::size_t lines = 0;
-    for (std::size_t at = recorded.find("\nLINE "); at != std::string::npos; at = recorded.find("\nLINE ", at + 1))
+    for (std::size_t at = recorded.find("\nLINE "); at != std::string::npos;
+         at = recorded.find("\nLINE ", at + 1))
         ++lines;
     EXPECT_EQ(lines, 2u) << recorded;
     ASSERT_TRUE(doc->Undo());
@@ -125,7 +127,11 @@ TEST_F(PartFileCommands, TheSettingsPlaceTheSourceAndTheirDamagedValuesTakeTheDe
     const Case cases[] = {
         {"90", 2.0, 90, 2.0, {10, 22, 0}},
         {"90 degrees", 1.0, 90, 1.0, {10, 21, 0}},
-        {"-45.5x", 1.0, -45.5, 1.0, {10 + std::cos(-45.5 * ZVMath::DegToRad), 20 + std::sin(-45.5 * ZVMath::DegToRad), 0}},
+        {"-45.5x",
+         1.0,
+         -45.5,
+         1.0,
+         {10 + std::cos(-45.5 * ZVMath::DegToRad), 20 + std::sin(-45.5 * ZVMath::DegToRad), 0}},
         {"about 30", 1.0, 0, 1.0, {11, 20, 0}},
         {"", 0.0, 0, 1.0, {11, 20, 0}},
         {"0", 1e11, 0, 1.0, {11, 20, 0}},
@@ -211,8 +217,8 @@ TEST_F(PartFileCommands, AnExportThatCannotBeWrittenRemovesNothing) {
     EXPECT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Count(), before);
     EXPECT_FALSE(doc->CanUndoRedo(true));
-    const ZVStatus direct = ZVPartFiles::ExportEntities(*doc, {Entity(Role::LineB)}, {}, nowhere, {}, ZVMatrix(),
-                                                        ZVPartFiles::Move);
+    const ZVStatus direct = ZVPartFiles::ExportEntities(*doc, {Entity(Role::LineB)}, {}, nowhere, {},
+                                                        ZVMatrix(), ZVPartFiles::Move);
     EXPECT_FALSE(direct.ok());
     EXPECT_FALSE(Entity(Role::LineB)->is_ghost());
 }

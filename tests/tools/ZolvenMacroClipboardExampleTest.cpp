@@ -40,16 +40,18 @@ TEST_F(ZolvenMacroClipboardExample, TheRecordingPlacesTheCopyThatStayedWithoutTh
     ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
     std::filesystem::create_directory(dir / "run");
     ::setenv("XDG_RUNTIME_DIR", (dir / "run").c_str(), 1);
-    const ZVProgramOutcome drawn = RunProgram(
-        ZV_ZOLVEN_MACRO, "script " ZV_EXAMPLES "/clipboard.script --macro " ZV_EXAMPLES "/bracket.zml --record " +
-                             (dir / "clip.zml") + " --picture " + (dir / "a.png") + " --save " + (dir / "a.zvd"));
+    const ZVProgramOutcome drawn =
+        RunProgram(ZV_ZOLVEN_MACRO,
+                   "script " ZV_EXAMPLES "/clipboard.script --macro " ZV_EXAMPLES "/bracket.zml --record " +
+                       (dir / "clip.zml") + " --picture " + (dir / "a.png") + " --save " + (dir / "a.zvd"));
     ASSERT_EQ(drawn.status, 0) << drawn.output;
     // The replay finds no clipboard file of its own.
     std::filesystem::create_directory(dir / "run2");
     ::setenv("XDG_RUNTIME_DIR", (dir / "run2").c_str(), 1);
     const ZVProgramOutcome replayed =
-        RunProgram(ZV_ZOLVEN_MACRO, "run " + (dir / "clip.zml") + " --answers " ZV_EXAMPLES
-                                    "/clipboard.answers --save " + (dir / "b.zvd") + " --picture " + (dir / "b.png"));
+        RunProgram(ZV_ZOLVEN_MACRO, "run " + (dir / "clip.zml") +
+                                        " --answers " ZV_EXAMPLES "/clipboard.answers --save " +
+                                        (dir / "b.zvd") + " --picture " + (dir / "b.png"));
     ASSERT_EQ(replayed.status, 0) << replayed.output;
     EXPECT_FALSE(std::filesystem::exists(dir / "run2/zolven/ccp_temp.zvd"));
 
@@ -87,7 +89,8 @@ TEST_F(ZolvenMacroClipboardExample, TheRecordingPlacesTheCopyThatStayedWithoutTh
         ASSERT_EQ(x.SegmentCount(), y.SegmentCount());
         for (int seg = 1; seg <= std::max(1, x.SegmentCount()); ++seg)
             for (double t : {0.0, 0.25, 0.5, 0.75, 1.0}) {
-                ASSERT_EQ(x.Evaluate(false, false, seg, t, nullptr, &p), y.Evaluate(false, false, seg, t, nullptr, &q));
+                ASSERT_EQ(x.Evaluate(false, false, seg, t, nullptr, &p),
+                          y.Evaluate(false, false, seg, t, nullptr, &q));
                 EXPECT_LT((p - q).Magnitude(), kTol);
             }
     }

@@ -18,7 +18,9 @@
 
 namespace {
 
-ZVError Refused(const std::string& what) { return ZVError{kZVInvalid, what}; }
+ZVError Refused(const std::string& what) {
+    return ZVError{kZVInvalid, what};
+}
 
 // A preview of one white pixel: the clipboard file is never shown in a file dialog, and drawing a
 // large copied part only to store its picture would cost more than the copy.
@@ -42,7 +44,8 @@ std::vector<std::uint8_t> BlankPreview() {
 ZVStatus PrivateFolder(const std::string& folder, bool create) {
     struct stat st {};
     if (::lstat(folder.c_str(), &st) != 0) {
-        if (errno != ENOENT || !create) return Refused("the clipboard folder \"" + folder + "\" does not exist");
+        if (errno != ENOENT || !create)
+            return Refused("the clipboard folder \"" + folder + "\" does not exist");
         if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
             return Refused("cannot make the clipboard folder \"" + folder + "\": " + std::strerror(errno));
         if (::lstat(folder.c_str(), &st) != 0)
@@ -50,7 +53,8 @@ ZVStatus PrivateFolder(const std::string& folder, bool create) {
     }
     if (S_ISLNK(st.st_mode) || !S_ISDIR(st.st_mode))
         return Refused("the clipboard folder \"" + folder + "\" is not a folder");
-    if (st.st_uid != ::geteuid()) return Refused("the clipboard folder \"" + folder + "\" belongs to another user");
+    if (st.st_uid != ::geteuid())
+        return Refused("the clipboard folder \"" + folder + "\" belongs to another user");
     if ((st.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0)
         return Refused("the clipboard folder \"" + folder + "\" is open to other users");
     return {};
@@ -79,7 +83,8 @@ ZVStatus ZVPartFiles::ExportEntities(ZVPartDoc& source, const std::vector<ZVEnti
         file = ZVDesignFileDoc::OnNewDocument();
     }
     std::string name = partName;
-    if (name.empty()) name = file->GetPartsList().size() == 1 ? file->GetPartsList().front() : file->NextPartName();
+    if (name.empty())
+        name = file->GetPartsList().size() == 1 ? file->GetPartsList().front() : file->NextPartName();
     if (const ZVDesignFileDoc* own = source.GetParentDoc();
         own && exists && own->GetPathName() == file->GetPathName() && source.GetPartName() == name)
         return ZVError{29, "a part cannot be exported into itself"};
@@ -121,7 +126,8 @@ ZVStatus ZVPartFiles::ExportEntities(ZVPartDoc& source, const std::vector<ZVEnti
     return {};
 }
 
-ZVResult<ZVPartFiles::OpenedPart> ZVPartFiles::OpenPart(const std::string& path, const std::string& partName) {
+ZVResult<ZVPartFiles::OpenedPart> ZVPartFiles::OpenPart(const std::string& path,
+                                                        const std::string& partName) {
     auto opened = ZVDesignFileDoc::OnOpenDocument(path, false);
     if (!opened.ok()) return opened.error();
     OpenedPart out;

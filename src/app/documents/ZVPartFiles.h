@@ -30,7 +30,8 @@ public:
     // `source`; the file's own errors when it cannot be opened or written.
     [[nodiscard]] static ZVStatus ExportEntities(ZVPartDoc& source, const std::vector<ZVEntity*>& entities,
                                                  const std::vector<ZVLevel*>& levels, const std::string& path,
-                                                 const std::string& partName, const ZVMatrix& matrix, int mode);
+                                                 const std::string& partName, const ZVMatrix& matrix,
+                                                 int mode);
 
     // A part of a design file opened for reading only; the file closes with the object.
     struct OpenedPart {
@@ -43,7 +44,8 @@ public:
     };
     // The part `partName` (empty: the file's first part) of the design file at `path`. A file
     // that is not a design file, is damaged or holds no such part gives the reason.
-    [[nodiscard]] static ZVResult<OpenedPart> OpenPart(const std::string& path, const std::string& partName = {});
+    [[nodiscard]] static ZVResult<OpenedPart> OpenPart(const std::string& path,
+                                                       const std::string& partName = {});
 
     // ---- the clipboard part file
     // The file copy, cut and paste share: "ccp_temp.zvd" in a folder of this user's alone,

@@ -7,10 +7,13 @@
 #include "entities/document/ZVPartDoc.h"
 #include "entities/drawing/ZVLayout.h"
 #include "entities/object/ZVEntity.h"
+#include "entities/object/ZVErrorMessage.h"
 #include "entities/solids/ZVSolid.h"
 #include "entities/structure/ZVComposite.h"
 #include "entities/structure/ZVGroup.h"
 #include "entities/structure/ZVLevel.h"
+#include "modeller/ZVModellerOutcome.h"
+#include "modeller/ZVModellerShape.h"
 #include "platform/objstore/ZVStore.h"
 #include "platform/objstore/g_copy_into.h"
 #include "services/ZVWinApp.h"
@@ -23,7 +26,9 @@ namespace {
 
 constexpr unsigned kNewLevelName = 221;
 
-bool Alive(const GAtom* a) { return a && a->molecule() && !a->is_ghost(); }
+bool Alive(const GAtom* a) {
+    return a && a->molecule() && !a->is_ghost();
+}
 
 // Solids and the mask types that stand for their parts stay behind when solids are not copied.
 bool Taken(const ZVEntity* e, bool copySolids) {
@@ -48,8 +53,39 @@ int AddTo(ZVLevel* level, ZVLayout* layout, ZVDatabase* db, ZVLevel* child) {
 
 int Depth(const ZVLevel* level) {
     int d = 0;
-    for (const ZVLevel* l = level->GetParentLevel(); l && d < ZVBase::kMaxParentDepth; l = l->GetParentLevel()) ++d;
+    for (const ZVLevel* l = level->GetParentLevel(); l && d < ZVBase::kMaxParentDepth;
+         l = l->GetParentLevel())
+        ++d;
     return d;
+}
+
+// The solids among `copies` take copies of their originals' bodies (the copied records name the
+// originals' bodies in the source's modeller part, which the target does not hold). The originals
+// are `roots` and what they own, in the order the deep copy made the copies. A solid whose body
+// cannot be copied is reported by name and forgotten; the others join the target's solids.
+void CopyBodies(ZVPartDoc& target, const std::vector<GAtom*>& roots, const std::vector<GAtom*>& copies) {
+    std::vector<GAtom*> given;
+    for (GAtom* a : roots)
+        if (a && !a->is_internal()) given.push_back(a);
+    const std::vector<GAtom*> originals = g_scan_down(given, false);
+    if (originals.size() != copies.size()) return;
+    ZVDatabase* db = target.GetDatabase();
+    for (std::size_t i = 0; i < copies.size(); ++i) {
+        auto* copy = ZVSolid::downcast(copies[i]);
+        const auto* original = ZVSolid::downcast(originals[i]);
+        if (!copy || !original || copy->is_ghost()) continue;
+        const ZVModellerShape body = original->GetBody(true);
+        ZVModellerResult<ZVModellerShape> copied =
+            body.IsNull() ? ZVModellerResult<ZVModellerShape>(ZVModellerShape()) : body.Copy();
+        if (!copied.ok() || copied->IsNull()) {
+            ErrorMessage(copied.outcome(), "api_deep_copy_entity", &target);
+            target.GetGDoc(false).forget(copy);
+            continue;
+        }
+        copy->SetBody(std::move(copied).value());
+        copy->SetDirty(true);
+        if (db) db->add_solid(copy);
+    }
 }
 
 bool Below(const ZVBase* object, const ZVLevel* level) {
@@ -65,13 +101,15 @@ double ZVPartTransfer::UnitsFactor(const ZVPartDoc& target, unsigned char units,
     const ZVDatabase* db = target.GetDatabase();
     if (!db) return 1.0;
     double factor = 1.0;
-    if (ZVMath::GetScaleFactor(factor, units, db->GetUnits(), customScale, db->GetUnitScale()) != 0) return 1.0;
+    if (ZVMath::GetScaleFactor(factor, units, db->GetUnits(), customScale, db->GetUnitScale()) != 0)
+        return 1.0;
     return factor;
 }
 
-int ZVPartTransfer::ImportPart(ZVPartDoc& target, ZVPartDoc* source, const ZVMatrix& matrix, ZVComposite*& composite,
-                               int levelOption, ZVLevel* level, int placement, int levelOffset,
-                               const char* groupName, bool copySolids, std::vector<ZVEntity*>* built) {
+int ZVPartTransfer::ImportPart(ZVPartDoc& target, ZVPartDoc* source, const ZVMatrix& matrix,
+                               ZVComposite*& composite, int levelOption, ZVLevel* level, int placement,
+                               int levelOffset, const char* groupName, bool copySolids,
+                               std::vector<ZVEntity*>* built) {
     if (!source) return 30;
     if (source == &target) return 29;
     ZVDatabase* db = target.GetDatabase();
@@ -115,6 +153,7 @@ int ZVPartTransfer::ImportPart(ZVPartDoc& target, ZVPartDoc* source, const ZVMat
     const std::vector<ZVLevel*> tops = from->level_list().elements();
     std::vector<GAtom*> roots(tops.begin(), tops.end());
     const std::vector<GAtom*> copies = g_partial_deep_copy_into(roots, {}, store);
+    if (copySolids) CopyBodies(target, roots, copies);
 
     // The copies of the source's top-level levels come first; placements 0 and 1 keep none of them.
     std::vector<ZVLevel*> levelCopies;
@@ -124,7 +163,7 @@ int ZVPartTransfer::ImportPart(ZVPartDoc& target, ZVPartDoc* source, const ZVMat
     std::vector<ZVEntity*> taken, left;
     const bool rigid = matrix.IsRigidTransform();
     for (GAtom* c : copies) {
-        ZVEntity* e = ZVEntity::downcast(c);
+        ZVEntity* e = Alive(c) ? ZVEntity::downcast(c) : nullptr;
         if (!e) continue;
         if (!Taken(e, copySolids)) {
             left.push_back(e);
@@ -181,8 +220,9 @@ int ZVPartTransfer::ImportPart(ZVPartDoc& target, ZVPartDoc* source, const ZVMat
     return 0;
 }
 
-int ZVPartTransfer::CopySelection(ZVPartDoc& source, ZVPartDoc& target, const std::vector<ZVEntity*>& entities,
-                                  const std::vector<ZVLevel*>& levels, const ZVMatrix& matrix) {
+int ZVPartTransfer::CopySelection(ZVPartDoc& source, ZVPartDoc& target,
+                                  const std::vector<ZVEntity*>& entities, const std::vector<ZVLevel*>& levels,
+                                  const ZVMatrix& matrix) {
     if (&source == &target) return 29;
     ZVDatabase* db = target.GetDatabase();
     if (!db) return 29;
@@ -238,6 +278,7 @@ int ZVPartTransfer::CopySelection(ZVPartDoc& source, ZVPartDoc& target, const st
     for (ZVLevel* s : given) roots.push_back(s);
     for (ZVEntity* e : chosen) roots.push_back(e);
     const std::vector<GAtom*> copies = g_partial_deep_copy_into(roots, {}, store);
+    CopyBodies(target, roots, copies);
     for (std::size_t i = 0; i < roots.size() && i < copies.size(); ++i) {
         if (i < given.size()) {
             ZVLevel* copy = ZVLevel::downcast(copies[i]);

@@ -29,9 +29,10 @@ public:
     // Without `copySolids`, solids are left out. `built` receives the copied top-level entities (the
     // composite for AsComposite). 0 done; 30 no source; 29 the source is the target; 55 option 2
     // without a level. The source does not change.
-    static int ImportPart(ZVPartDoc& target, ZVPartDoc* source, const ZVMatrix& matrix, ZVComposite*& composite,
-                          int levelOption, ZVLevel* level, int placement, int levelOffset, const char* groupName,
-                          bool copySolids, std::vector<ZVEntity*>* built = nullptr);
+    static int ImportPart(ZVPartDoc& target, ZVPartDoc* source, const ZVMatrix& matrix,
+                          ZVComposite*& composite, int levelOption, ZVLevel* level, int placement,
+                          int levelOffset, const char* groupName, bool copySolids,
+                          std::vector<ZVEntity*>* built = nullptr);
 
     // Writes copies of `entities` and of `levels` (each with everything on and below it) into
     // `target`, below copies of the levels that hold them: those ancestor levels keep their

@@ -11,7 +11,10 @@
 #include "entities/object/ZVEntityAttrib.h"
 #include "entities/structure/ZVComposite.h"
 #include "entities/structure/ZVGroup.h"
+#include "entities/solids/ZVSolid.h"
 #include "entities/structure/ZVLevel.h"
+#include "modeller/ZVModellerPrimitives.h"
+#include "modeller/ZVModellerShape.h"
 
 #include <gtest/gtest.h>
 
@@ -115,8 +118,8 @@ TEST_F(PartTransfer, PlacementsMoveTheTopLevelEntitiesAndAnswerTheirFailures) {
     // One composite on the active level, whose members are the moved lines.
     ZVComposite* composite = nullptr;
     std::vector<ZVEntity*> built;
-    ASSERT_EQ(ZVPartTransfer::ImportPart(target, &source, m, composite, 1, nullptr, ZVPartTransfer::AsComposite, 0,
-                                         nullptr, true, &built),
+    ASSERT_EQ(ZVPartTransfer::ImportPart(target, &source, m, composite, 1, nullptr,
+                                         ZVPartTransfer::AsComposite, 0, nullptr, true, &built),
               0);
     ASSERT_NE(composite, nullptr);
     EXPECT_EQ(built, std::vector<ZVEntity*>{composite});
@@ -187,4 +190,47 @@ TEST_F(PartTransfer, TheUnitsFactorTurnsTheIncomingUnitsIntoTheTargets) {
     EXPECT_DOUBLE_EQ(ZVPartTransfer::UnitsFactor(target, ZVMath::kMillimetre, 1.0), 1.0);
     EXPECT_DOUBLE_EQ(ZVPartTransfer::UnitsFactor(target, ZVMath::kMetre, 1.0), 1000.0);
     EXPECT_DOUBLE_EQ(ZVPartTransfer::UnitsFactor(target, 200, 1.0), 1.0);  // no length unit
+}
+
+// A solid's copy holds a body of its own, which the target lists among its solids; without
+// solids none comes across.
+TEST_F(PartTransfer, ASolidComesWithACopyOfItsBodyOrNotAtAll) {
+    ZVLevel* one = AddLevel(source, 1);
+    ASSERT_EQ(source.SetActiveLevel(one, nullptr), 0);
+    auto box = ZVModellerPrimitives::Box({0, 0, 0}, 10, 20, 30);
+    ASSERT_TRUE(box.ok());
+    ZVSolid* solid = source.InsertBody(*box);
+    ASSERT_NE(solid, nullptr);
+    AddLine(source, one, {0, 0, 0}, {1, 0, 0});
+
+    struct Case {
+        bool copySolids;
+        std::size_t solids;
+    };
+    for (const Case k : {Case{true, 1}, Case{false, 0}}) {
+        SCOPED_TRACE(k.copySolids);
+        ZVPartDoc into;
+        ZVComposite* composite = nullptr;
+        ASSERT_EQ(ZVPartTransfer::ImportPart(into, &source, ZVMatrix(), composite, 0, nullptr,
+                                             ZVPartTransfer::MergeLevels, 0, nullptr, k.copySolids),
+                  0);
+        ASSERT_EQ(into.GetDatabase()->solid_list().size(), k.solids);
+        std::size_t entities = 0;
+        for (ZVLevel* l : into.GetDatabase()->level_list().elements()) entities += l->entities().size();
+        EXPECT_EQ(entities, 1 + k.solids);
+        if (k.solids == 0) continue;
+        auto* copy = ZVSolid::downcast(into.GetDatabase()->solid_list().elements().front());
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->molecule(), &into.GetGDoc());
+        const ZVModellerShape body = copy->GetBody(true);
+        ASSERT_FALSE(body.IsNull());
+        EXPECT_FALSE(body.IsSame(solid->GetBody(true)));
+    }
+
+    ZVPartDoc written;
+    ASSERT_EQ(ZVPartTransfer::CopySelection(source, written, {solid}, {}, ZVMatrix()), 0);
+    ASSERT_EQ(written.GetDatabase()->solid_list().size(), 1u);
+    auto* copy = ZVSolid::downcast(written.GetDatabase()->solid_list().elements().front());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_FALSE(copy->GetBody(true).IsNull());
 }
