@@ -153,7 +153,7 @@ int ZVPartTransfer::ImportPart(ZVPartDoc& target, ZVPartDoc* source, const ZVMat
     const std::vector<ZVLevel*> tops = from->level_list().elements();
     std::vector<GAtom*> roots(tops.begin(), tops.end());
     const std::vector<GAtom*> copies = g_partial_deep_copy_into(roots, {}, store);
-    if (copySolids) CopyBodies(target, roots, copies);
+    if (copySolids && from->solid_list().size() != 0) CopyBodies(target, roots, copies);
 
     // The copies of the source's top-level levels come first; placements 0 and 1 keep none of them.
     std::vector<ZVLevel*> levelCopies;
@@ -278,7 +278,8 @@ int ZVPartTransfer::CopySelection(ZVPartDoc& source, ZVPartDoc& target,
     for (ZVLevel* s : given) roots.push_back(s);
     for (ZVEntity* e : chosen) roots.push_back(e);
     const std::vector<GAtom*> copies = g_partial_deep_copy_into(roots, {}, store);
-    CopyBodies(target, roots, copies);
+    if (const ZVDatabase* own = source.GetDatabase(); own && own->solid_list().size() != 0)
+        CopyBodies(target, roots, copies);
     for (std::size_t i = 0; i < roots.size() && i < copies.size(); ++i) {
         if (i < given.size()) {
             ZVLevel* copy = ZVLevel::downcast(copies[i]);
