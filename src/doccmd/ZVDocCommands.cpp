@@ -2,7 +2,11 @@
 
 #include "doccmd/ZVAttributeCommands.h"
 #include "doccmd/ZVCPlaneCommands.h"
+#include "doccmd/ZVExtensionCommands.h"
+#include "doccmd/ZVLayoutCommands.h"
 #include "doccmd/ZVModeCommands.h"
+#include "doccmd/ZVPictureCommands.h"
+#include "doccmd/ZVReportCommands.h"
 #include "doccmd/ZVTextSettingCommands.h"
 #include "doccmd/ZVUndoCommands.h"
 
@@ -13,6 +17,10 @@ void ZVDocCommands::Install() {
     ZVTextSettingCommands::Install();
     ZVModeCommands::Install();
     ZVCPlaneCommands::Install();
+    ZVPictureCommands::Install();
+    ZVExtensionCommands::Install();
+    ZVReportCommands::Install();
+    ZVLayoutCommands::Install();
 }
 
 void ZVDocCommands::Uninstall() {
@@ -21,4 +29,8 @@ void ZVDocCommands::Uninstall() {
     ZVTextSettingCommands::Uninstall();
     ZVModeCommands::Uninstall();
     ZVCPlaneCommands::Uninstall();
+    ZVPictureCommands::Uninstall();
+    ZVExtensionCommands::Uninstall();
+    ZVReportCommands::Uninstall();
+    ZVLayoutCommands::Uninstall();
 }
