@@ -1,14 +1,23 @@
 // The picture exports of the whole model: the file each one proposes and writes, the plot type the
 // filter entry chooses (read back by hp2xx), the stream file beside a web page, and a picture that
-// cannot be written.
+// cannot be written; the capture of a window of a viewport to the clipboard and to TIFF and BMP
+// files (read back by tiffinfo and Qt's reader).
+#include "display/HBaseView.h"
+#include "display/ZVDisplayDB.h"
 #include "doccmd/ZVDocDialogs.h"
 #include "doccmd/ZVPictureCommands.h"
+#include "platform/graphics/ZVGraphicsDB.h"
+#include "platform/graphics/picture/ZVGSoftwareRenderer.h"
 #include "services/ZVNamedFolders.h"
 #include "services/ZVWinApp.h"
 #include "tests/doccmd/ZVDocCommandFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QImageReader>
+
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -128,4 +137,167 @@ TEST_F(PictureCommands, ACancelledDialogWritesNothingAndAFailedWriteIsReported) 
     EXPECT_EQ(ReadAll(out / "c.hmf" / "kept.txt"), "earlier");
     ASSERT_EQ(boxes->Shown().size(), 1u);
     EXPECT_NE(boxes->Shown()[0].text.find((out / "c.hmf").string()), std::string::npos) << boxes->Shown()[0].text;
+}
+
+namespace {
+
+// The window capture: what the viewport shows, drawn off-screen, with and without the corner
+// triads, against what the capture commands take.
+class BitmapCommands : public PictureCommands {
+protected:
+    void SetUp() override {
+        PictureCommands::SetUp();
+        C::SetClipboardWriter([this](const QImage& image) {
+            clipped.push_back(image);
+            return clipboardOpens;
+        });
+    }
+    void TearDown() override {
+        C::SetClipboardWriter({});
+        if (axesView) {
+            view->SetHView(hview.get());
+            axesView.reset();
+        }
+        PictureCommands::TearDown();
+    }
+    // The viewport shows the corner triads from now on.
+    void ShowTriads() {
+        axesView = std::make_unique<HBaseView>(model.get(), 0);
+        axesView->Init(true, false);
+        view->SetHView(axesView.get());
+        view->InitSegment();
+        const HPoint target(0, 0, 0), position(0, 0, 10), field(kField, kField, 0), up(0, 1, 0);
+        view->SetCamera(&target, &position, &field, &up);
+        view->Update();
+    }
+    // What the view object shows, drawn off-screen at the viewport's size.
+    static QImage Render(HBaseView& shown) {
+        ZVGraphicsDB& gdb = ZVDisplayDB::Get();
+        ZVGCamera camera;
+        if (const auto r = gdb.NetRendition(shown.GetSceneKey()); r && r->camera) camera = *r->camera;
+        ZVGSoftwareRenderer renderer(kPixels, kPixels);
+        EXPECT_TRUE(renderer.Render(gdb, shown.GetViewKey(), camera));
+        return renderer.Image().convertToFormat(QImage::Format_RGB888);
+    }
+    // The rectangle the capture takes for two world corners.
+    C::Rect RectOf(ZVCoord a, ZVCoord b) const {
+        EXPECT_TRUE(view->Convert(ZVPartView::Space::World, ZVPartView::Space::Pixels, a));
+        EXPECT_TRUE(view->Convert(ZVPartView::Space::World, ZVPartView::Space::Pixels, b));
+        C::Rect r;
+        EXPECT_TRUE(C::PixelRect(a.x(), a.y(), b.x(), b.y(), r));
+        return r;
+    }
+    static std::string Corners(const ZVCoord& a, const ZVCoord& b) {
+        auto click = [](const ZVCoord& p) {
+            return "click active " + std::to_string(p.x()) + " " + std::to_string(p.y()) + " 0\n";
+        };
+        return click(a) + click(b);
+    }
+
+    std::vector<QImage> clipped;
+    bool clipboardOpens = true;
+    std::unique_ptr<HBaseView> axesView;
+};
+
+}  // namespace
+
+TEST_F(BitmapCommands, AWindowDrawnEitherWayCapturesTheSamePixelsWithoutTheTriads) {
+    const QImage plain = Render(*hview);  // the fixture's view object draws no triads
+    ShowTriads();
+    const QImage before = Render(*axesView);
+    ASSERT_NE(before, plain) << "the triads show in the viewport";
+
+    const ZVCoord upperLeft(-9.5, 9.5, 0), lowerRight(9.5, -9.5, 0);
+    Command(C::kBitmapToClipboard, Corners(upperLeft, lowerRight));
+    Command(C::kBitmapToClipboard, Corners(lowerRight, upperLeft));
+    EXPECT_EQ(Player()->Error(), "");
+    ASSERT_EQ(clipped.size(), 2u);
+    EXPECT_EQ(clipped[1], clipped[0]);
+    // The clicks land on whole pixels: the capture is the picture without triads at that place.
+    const C::Rect r = RectOf(upperLeft, lowerRight);
+    const QImage taken = clipped[0].convertToFormat(QImage::Format_RGB888);
+    EXPECT_LE(std::abs(taken.width() - static_cast<int>(r.width)), 1);
+    EXPECT_LE(std::abs(taken.height() - static_cast<int>(r.height)), 1);
+    bool found = false;
+    for (int dy = -1; dy <= 1 && !found; ++dy)
+        for (int dx = -1; dx <= 1 && !found; ++dx)
+            found = plain.copy(static_cast<int>(r.left) + dx, static_cast<int>(r.top) + dy, taken.width(),
+                               taken.height()) == taken;
+    EXPECT_TRUE(found) << "the capture is not the view without its triads";
+    // The triads are back.
+    EXPECT_EQ(Render(*axesView), before);
+}
+
+TEST_F(BitmapCommands, EmptyOrHugeWindowsAreRefusedBeforeAnythingIsMade) {
+    struct Case {
+        double x0, y0, x1, y1;
+        bool taken;
+    };
+    const double nan = std::nan("");
+    const Case cases[] = {
+        {10, 10, 10, 50, false},            // no width
+        {10, 10, 50, 10.5, false},          // less than a pixel high
+        {0, 0, 1e12, 1e12, false},          // more pixels than a capture takes
+        {0, 0, 9e18, 2, false},             // one side beyond what 64 bits multiply safely
+        {nan, 0, 10, 10, false},            // not a number
+        {0, 0, 8192, 8192, true},           // the largest square
+        {0, 0, 8192, 8193, false},
+        {30.7, 40.2, 10.1, 20.9, true},     // drawn backwards
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x0 << " " << c.y0 << " " << c.x1 << " " << c.y1);
+        C::Rect r;
+        EXPECT_EQ(C::PixelRect(c.x0, c.y0, c.x1, c.y1, r), c.taken);
+    }
+    C::Rect r;
+    ASSERT_TRUE(C::PixelRect(30.7, 40.2, 10.1, 20.9, r));
+    EXPECT_EQ(r.left, 10);
+    EXPECT_EQ(r.top, 20);
+    EXPECT_EQ(r.width, 20);
+    EXPECT_EQ(r.height, 19);
+
+    // A window without height is asked again; escaping then ends without a picture.
+    Command(C::kBitmapToClipboard, Corners({1, 1, 0}, {5, 1, 0}) + "escape\n");
+    EXPECT_TRUE(clipped.empty());
+}
+
+TEST_F(BitmapCommands, AClipboardThatCannotBeHadIsReported) {
+    clipboardOpens = false;
+    Command(C::kBitmapToClipboard, Corners({-2, 2, 0}, {2, -2, 0}));
+    ASSERT_EQ(boxes->Shown().size(), 1u);
+    EXPECT_EQ(boxes->Shown()[0].text, ZVWinApp::LoadString(C::kNoClipboard));
+}
+
+TEST_F(BitmapCommands, TheFileIsTiffOrBmpByTheFilterEntry) {
+    const std::string corners = Corners({-3, 3, 0}, {3, -2, 0});
+    const C::Rect r = RectOf({-3, 3, 0}, {3, -2, 0});
+    // The second entry writes BMP, whatever the name says.
+    answers.push_back({(out / "b.tif").string(), 2});
+    Command(C::kBitmapFile, corners);
+    EXPECT_EQ(ReadAll(out / "b.tif").substr(0, 2), "BM");
+    QImageReader bmp(QString::fromStdString((out / "b.tif").string()), "bmp");
+    const QImage read = bmp.read();
+    ASSERT_FALSE(read.isNull()) << bmp.errorString().toStdString();
+    EXPECT_LE(std::abs(read.width() - static_cast<int>(r.width)), 1);
+    EXPECT_LE(std::abs(read.height() - static_cast<int>(r.height)), 1);
+    EXPECT_EQ(requests.back().proposed.substr(requests.back().proposed.size() - 5), "*.tif");
+
+    answers.push_back({(out / "t.tif").string(), 1});
+    Command(C::kBitmapFile, corners);
+    const std::string command = "tiffinfo '" + (out / "t.tif").string() + "' > '" + (out / "t.txt").string() + "' 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << ReadAll(out / "t.txt");
+    const std::string info = ReadAll(out / "t.txt");
+    EXPECT_NE(info.find("Image Width: " + std::to_string(read.width()) +
+                        " Image Length: " + std::to_string(read.height())),
+              std::string::npos)
+        << info;
+    // The same pixels as the clipboard takes.
+    Command(C::kBitmapToClipboard, corners);
+    ASSERT_EQ(clipped.size(), 1u);
+    EXPECT_EQ(read.convertToFormat(QImage::Format_RGB888), clipped[0].convertToFormat(QImage::Format_RGB888));
+    EXPECT_TRUE(boxes->Shown().empty());
+
+    // A cancelled file dialog writes nothing.
+    Command(C::kBitmapFile, corners);
+    EXPECT_FALSE(fs::exists(out / "c.tif"));
 }
