@@ -14,6 +14,11 @@
 #include "entities/document/ZVPartDoc.h"
 #include "platform/graphics/ZVGraphicsDB.h"
 #include "platform/graphics/picture/ZVGSoftwareRenderer.h"
+#include "entities/drawing/ZVLayout.h"
+#include "entities/object/ZVEntity.h"
+#include "platform/objstore/g_experiment.h"
+#include "services/ZVDefaultBool.h"
+#include "services/ZVDefaultInt.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVWinApp.h"
 
@@ -21,6 +26,7 @@
 #include <QClipboard>
 #include <QImage>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -54,6 +60,10 @@ HBaseView* ViewObject(ZVPartView* view) {
 C::Grabber& GrabberSlot() {
     static C::Grabber grabber;
     return grabber;
+}
+C::VectorCopier& CopierSlot() {
+    static C::VectorCopier copier;
+    return copier;
 }
 C::ClipboardWriter& ClipboardSlot() {
     static C::ClipboardWriter writer;
@@ -217,11 +227,13 @@ void ZVPictureCommands::Install() {
     Uninstall();
     for (const Output& o : kOutputs) ZVPartController::ProvideCommands(o.id, o.id, &OnModelPicture);
     for (unsigned id : {kBitmapToClipboard, kBitmapFile}) ZVPartController::ProvideCommands(id, id, &OnBitmap);
+    for (unsigned id : {kVectorToClipboard, kVectorFile}) ZVPartController::ProvideCommands(id, id, &OnVector);
 }
 
 void ZVPictureCommands::Uninstall() {
     for (const Output& o : kOutputs) ZVPartController::WithdrawCommands(o.id, o.id);
     for (unsigned id : {kBitmapToClipboard, kBitmapFile}) ZVPartController::WithdrawCommands(id, id);
+    for (unsigned id : {kVectorToClipboard, kVectorFile}) ZVPartController::WithdrawCommands(id, id);
 }
 
 void ZVPictureCommands::OnModelPicture(ZVPartController& controller, unsigned id) {
@@ -248,4 +260,138 @@ void ZVPictureCommands::OnModelPicture(ZVPartController& controller, unsigned id
         const std::string why = model ? model->LastError() : std::string();
         ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconWarning, kNotWritten, {file->path, why});
     });
+}
+
+void ZVPictureCommands::SetVectorCopier(VectorCopier copier) {
+    CopierSlot() = std::move(copier);
+}
+
+void ZVPictureCommands::FitVector(const VectorOptions& options, double viewScale, double windowWidth,
+                                  double windowHeight, double fieldWidth, double fieldHeight, float& halfWidth,
+                                  float& halfHeight) {
+    double sx = 1.0, sy = 1.0;
+    if (windowWidth > 0 && windowHeight > 0) {
+        if (options.scaleOption == 1 && options.scale > 0 && viewScale > 0) {
+            sx = fieldWidth * options.scale / (windowWidth * viewScale);
+            sy = fieldHeight * options.scale / (windowHeight * viewScale);
+        } else {
+            // The field's proportions, filling the window along its tighter side.
+            const double rx = fieldWidth / windowWidth, ry = fieldHeight / windowHeight;
+            if (rx > ry)
+                sy = fieldHeight / (windowHeight * rx);
+            else if (ry != 0)
+                sx = fieldWidth / (windowWidth * ry);
+        }
+    }
+    halfWidth = std::isfinite(sx) && sx > 0 ? static_cast<float>(sx) : 1.0f;
+    halfHeight = std::isfinite(sy) && sy > 0 ? static_cast<float>(sy) : 1.0f;
+}
+
+int ZVPictureCommands::ExportVectorClip(ZVPartController& controller, unsigned id) {
+    ZVPartDoc* doc = controller.GetPartDoc();
+    if (!doc) return EvNotActive;
+    // The remembered options, written back however the run ends; values out of range take their
+    // defaults.
+    VectorOptions o;
+    const ZVDefaultInt scaleOption("VectorClipScaleOpt", o.scaleOption);
+    const ZVDefaultInt mirror("VectorClipMirror", o.mirror);
+    const ZVDefaultBool text("VectorClipText", o.text);
+    const ZVDefaultInt colour("VectorClipColor", o.colour);
+    const ZVDefaultBool clip("VectorClipClip", o.clip);
+    if (o.scaleOption != 0 && o.scaleOption != 1) o.scaleOption = 0;
+    if (o.mirror < 0 || o.mirror > 2) o.mirror = 0;
+
+    ZVPartView* view = nullptr;
+    smart_ptr_set<ZVEntity> picked;
+    std::string path;
+    int step = 1;
+    while (step != 0) {
+        if (step == 1) {
+            const Events r = doc->SelPartView(nullptr, view, false, false);
+            if (r != EvNone) return r;
+            step = view ? 2 : 1;
+        } else if (step == 2) {
+            picked.clear();
+            const Events r = doc->GenSel(nullptr, picked, 118);
+            if (r == EvBackup) {
+                step = 1;
+                continue;
+            }
+            if (r != EvNone) return r;
+            step = 3;
+        } else {
+            // The options as stored (their dialog comes with the options dialogs), at the view's scale.
+            o.scale = view->GetScale();
+            if (id != kVectorFile) break;
+            const auto file = ZVDocDialogs::AskSaveFile(*doc, "ExportWMF", "wmf", kMetafileFilter, id);
+            if (!file) {
+                step = 2;
+                continue;
+            }
+            path = file->path;
+            break;
+        }
+    }
+
+    // Texts left out: they leave the set only, the part keeps them.
+    if (!o.text) {
+        std::vector<ZVEntity*> texts;
+        for (auto it = picked.begin(); it != picked.end(); ++it)
+            if (auto* e = dynamic_cast<ZVEntity*>(*it); e && e->GetMaskType() == ZVMask_Note) texts.push_back(e);
+        for (ZVEntity* e : texts) picked.erase(e);
+    }
+    const ZVSuspendActiveInstance suspended(doc->GetActiveLayout());
+    g_experiment drawing(doc->GetGDoc(true));  // never kept: what the drawing changes goes again
+
+    auto* core = dynamic_cast<ZVPartViewCore*>(view);
+    VectorCopy copy;
+    if (core) core->GetCamera(&copy.target, &copy.position, &copy.field, &copy.up);
+    // The window's size in viewpoint units.
+    ZVCoord low(-1, -1, 0), high(1, 1, 0);
+    (void)view->Convert(ZVPartView::Space::Window, ZVPartView::Space::Viewpoint, low);
+    (void)view->Convert(ZVPartView::Space::Window, ZVPartView::Space::Viewpoint, high);
+    const double w = std::fabs(high.x() - low.x()), h = std::fabs(high.y() - low.y());
+    HPoint field(static_cast<float>(w), static_cast<float>(h), 0.0f);
+    HPoint centre = copy.position;
+    if (core) (void)core->GetModelExact(field, centre, picked);
+    if (o.clip) {
+        ZVCoord c(centre.x, centre.y, centre.z);
+        if (view->Convert(ZVPartView::Space::World, ZVPartView::Space::Viewpoint, c)) {
+            const double x0 = std::max(c.x() - field.x / 2.0, std::min(low.x(), high.x()));
+            const double x1 = std::min(c.x() + field.x / 2.0, std::max(low.x(), high.x()));
+            const double y0 = std::max(c.y() - field.y / 2.0, std::min(low.y(), high.y()));
+            const double y1 = std::min(c.y() + field.y / 2.0, std::max(low.y(), high.y()));
+            field = HPoint(static_cast<float>(std::fabs(x1 - x0)), static_cast<float>(std::fabs(y1 - y0)), 0.0f);
+            ZVCoord middle((x0 + x1) / 2.0, (y0 + y1) / 2.0, c.z());
+            if (view->Convert(ZVPartView::Space::Viewpoint, ZVPartView::Space::World, middle))
+                centre = HPoint(static_cast<float>(middle.x()), static_cast<float>(middle.y()),
+                                static_cast<float>(middle.z()));
+        }
+    }
+    copy.target = HPoint(copy.target.x + centre.x - copy.position.x, copy.target.y + centre.y - copy.position.y,
+                         copy.target.z + centre.z - copy.position.z);
+    copy.position = centre;
+    copy.field = field;
+    FitVector(o, o.scale, w, h, field.x, field.y, copy.halfWidth, copy.halfHeight);
+    copy.turn = o.mirror;
+    copy.keepColours = o.colour != 0;
+    copy.entities = &picked;
+    copy.path = path;
+    const VectorCopier copier = CopierSlot();
+    const bool drawn = copier && copier(*view, copy);
+    drawing.reject();
+    if (!drawn) {
+        if (path.empty())
+            ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconWarning, kNoClipboard);
+        else
+            ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconWarning, kNotWritten, {path, std::string()});
+    }
+    return EvNone;
+}
+
+void ZVPictureCommands::OnVector(ZVPartController& controller, unsigned id) {
+    int result = EvNone;
+    const bool ran = controller.Run(id, [&] { result = ExportVectorClip(controller, id); });
+    if (ran && id == kVectorToClipboard && result == EvDeactivate)
+        if (ZVMainFrameCore* frame = ZVMainFrameCore::Get()) frame->PostCommand(id, 3);
 }

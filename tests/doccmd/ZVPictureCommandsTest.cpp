@@ -301,3 +301,107 @@ TEST_F(BitmapCommands, TheFileIsTiffOrBmpByTheFilterEntry) {
     Command(C::kBitmapFile, corners);
     EXPECT_FALSE(fs::exists(out / "c.tif"));
 }
+
+namespace {
+
+// The vector copy of selected entities, through a window layer that keeps what it was asked.
+class VectorCommands : public PictureCommands {
+protected:
+    void SetUp() override {
+        PictureCommands::SetUp();
+        C::SetVectorCopier([this](ZVPartView& v, const C::VectorCopy& copy) {
+            EXPECT_EQ(&v, view.get());
+            Asked a{copy, {}};
+            for (auto it = copy.entities->begin(); it != copy.entities->end(); ++it)
+                a.entities.push_back(dynamic_cast<ZVEntity*>(*it));
+            asked.push_back(a);
+            return true;
+        });
+    }
+    void TearDown() override {
+        C::SetVectorCopier({});
+        PictureCommands::TearDown();
+    }
+    struct Asked {
+        C::VectorCopy copy;
+        std::vector<ZVEntity*> entities;
+    };
+    std::vector<Asked> asked;
+};
+
+}  // namespace
+
+TEST_F(VectorCommands, TheSelectionIsDrawnWithTheStoredOptionsWhichAreKept) {
+    const auto key = ZVWinApp::GetSettingSectionKey("Defaults", true);
+    (void)ZVWinApp::PutSetting(key, "VectorClipMirror", 2, 0);
+    (void)ZVWinApp::PutSetting(key, "VectorClipColor", 0, 1);
+    (void)ZVWinApp::PutSetting(key, "VectorClipScaleOpt", 7, 0);  // out of range: fitted
+    struct Case {
+        unsigned id;
+        const char* file;  // the name chosen in the file dialog
+    };
+    for (const Case c : {Case{C::kVectorToClipboard, ""}, Case{C::kVectorFile, "v.WMF"}}) {
+        SCOPED_TRACE(c.id);
+        asked.clear();
+        if (*c.file) answers.push_back({(out / c.file).string(), 1});
+        Command(c.id, "click active 2 2 0\naccept\n");
+        EXPECT_EQ(Player()->Error(), "");
+        ASSERT_EQ(asked.size(), 1u);
+        const C::VectorCopy& copy = asked[0].copy;
+        EXPECT_EQ(copy.path, *c.file ? (out / c.file).string() : std::string());
+        EXPECT_EQ(asked[0].entities, std::vector<ZVEntity*>{Entity(Role::LineA)});
+        EXPECT_EQ(copy.turn, 2);
+        EXPECT_FALSE(copy.keepColours);
+        // Fitted: the picture keeps the selection's proportions (a square line box in a square view).
+        EXPECT_NEAR(copy.halfWidth, 1.0f, 1e-5);
+        EXPECT_NEAR(copy.halfHeight, 1.0f, 1e-5);
+        // The print camera looks at the line's middle.
+        EXPECT_NEAR(copy.position.x, 2.0, 1e-4);
+        EXPECT_NEAR(copy.position.y, 2.0, 1e-4);
+        EXPECT_NEAR(copy.target.x, 2.0, 1e-4);
+        EXPECT_NEAR(copy.target.y, 2.0, 1e-4);
+    }
+    EXPECT_TRUE(boxes->Shown().empty());
+    // The damaged value went back as the default; the others stay.
+    EXPECT_EQ(ZVWinApp::GetSetting(key, "VectorClipScaleOpt", 0), 0);
+    EXPECT_EQ(ZVWinApp::GetSetting(key, "VectorClipMirror", -1), 2);
+    EXPECT_EQ(ZVWinApp::GetSetting(key, "VectorClipColor", -1), 0);
+}
+
+TEST_F(VectorCommands, ACancelledFileDialogGoesBackToTheSelection) {
+    Command(C::kVectorFile, "click active 2 2 0\naccept\nescape\n");
+    EXPECT_TRUE(asked.empty());
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(fs::path(requests[0].proposed).filename(), "*.wmf");
+    EXPECT_TRUE(boxes->Shown().empty());
+    // Without a window layer to draw it, the picture is reported not written.
+    C::SetVectorCopier({});
+    Command(C::kVectorToClipboard, "click active 2 2 0\naccept\n");
+    EXPECT_EQ(boxes->Shown().size(), 1u);
+}
+
+TEST_F(VectorCommands, TheScaleOptionAndTheFit) {
+    struct Case {
+        int option;
+        double scale, viewScale, w, h, fw, fh;
+        float sx, sy;
+    };
+    const Case cases[] = {
+        {0, 0, 1, 10, 10, 5, 5, 1, 1},       // square in square: the whole picture
+        {0, 0, 1, 10, 10, 8, 4, 1, 0.5},     // wide: fills the width
+        {0, 0, 1, 10, 10, 2, 4, 0.5, 1},     // tall: fills the height
+        {1, 2, 1, 10, 10, 5, 5, 1, 1},       // at twice the view's scale
+        {1, 0, 1, 10, 10, 8, 4, 1, 0.5},     // scale 0: fitted
+        {1, -3, 1, 10, 10, 8, 4, 1, 0.5},    // negative scale: fitted
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.option << " " << c.scale << " " << c.fw << "x" << c.fh);
+        C::VectorOptions o;
+        o.scaleOption = c.option;
+        o.scale = c.scale;
+        float sx = 0, sy = 0;
+        C::FitVector(o, c.viewScale, c.w, c.h, c.fw, c.fh, sx, sy);
+        EXPECT_FLOAT_EQ(sx, c.sx);
+        EXPECT_FLOAT_EQ(sy, c.sy);
+    }
+}
