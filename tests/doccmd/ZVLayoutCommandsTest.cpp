@@ -247,3 +247,12 @@ TEST_F(LayoutCommands, ActivatingAnObjectWithoutAnActiveViewDoesNothing) {
     EXPECT_TRUE(boxes->Shown().empty());
     doc->SetActiveView(view.get());
 }
+
+TEST_F(LayoutCommands, InALayoutTheModelOnlyExtensionItemsAreDisabled) {
+    doc->LoadLayout(AddLayout("Sheet"));
+    ASSERT_TRUE(doc->InLayoutMode());
+    // The DXF export keeps the default rule, the IGES export follows the layout rule.
+    EXPECT_TRUE(core.UpdateCommand(43746).enabled);
+    EXPECT_FALSE(core.UpdateCommand(43748).enabled);
+    EXPECT_TRUE(core.UpdateCommand(L::kSwitch).enabled);
+}
