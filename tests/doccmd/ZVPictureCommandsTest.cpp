@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QImageReader>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -33,6 +34,45 @@ using C = ZVPictureCommands;
 std::string ReadAll(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The elements of a binary CGM file (ISO/IEC 8632-3): each a 16-bit header of class (4 bits), id
+// (7 bits) and parameter length (5 bits; 31: a long form follows, 15 bits a partition, the top
+// bit for more partitions), the parameters padded to an even length. False when the file does
+// not divide into whole elements.
+struct CgmElement {
+    int cls, id;
+    std::size_t length;
+};
+bool WalkCgm(const std::string& bytes, std::vector<CgmElement>& out) {
+    std::size_t at = 0;
+    auto word = [&](std::size_t i) {
+        return (static_cast<unsigned>(static_cast<unsigned char>(bytes[i])) << 8) |
+               static_cast<unsigned char>(bytes[i + 1]);
+    };
+    while (at + 2 <= bytes.size()) {
+        const unsigned head = word(at);
+        at += 2;
+        CgmElement e{static_cast<int>(head >> 12), static_cast<int>((head >> 5) & 0x7F), head & 0x1F};
+        if (e.length == 31) {
+            e.length = 0;
+            for (bool more = true; more;) {
+                if (at + 2 > bytes.size()) return false;
+                const unsigned part = word(at);
+                at += 2;
+                more = (part & 0x8000) != 0;
+                const std::size_t n = part & 0x7FFF;
+                if (at + n > bytes.size()) return false;
+                at += n + (n & 1);
+                e.length += n;
+            }
+        } else {
+            if (at + e.length > bytes.size()) return false;
+            at += e.length + (e.length & 1);
+        }
+        out.push_back(e);
+    }
+    return at == bytes.size();
 }
 
 class PictureCommands : public ZVDocCommandFixture {
@@ -99,6 +139,21 @@ TEST_F(PictureCommands, EachExportProposesItsExtensionAndWritesItsKind) {
         EXPECT_EQ(ReadAll(written).rfind(c.starts, 0), 0u) << ReadAll(written).substr(0, 40);
     }
     EXPECT_TRUE(boxes->Shown().empty());
+    // The CGM divides into whole elements: the metafile around a picture whose body draws the
+    // part's lines as polylines.
+    std::vector<CgmElement> elements;
+    ASSERT_TRUE(WalkCgm(ReadAll(out / "a.cgm"), elements));
+    ASSERT_GE(elements.size(), 5u);
+    auto is = [](const CgmElement& e, int cls, int id) { return e.cls == cls && e.id == id; };
+    EXPECT_TRUE(is(elements.front(), 0, 1)) << "BEGIN METAFILE";
+    EXPECT_TRUE(is(elements.back(), 0, 2)) << "END METAFILE";
+    auto count = [&](int cls, int id) {
+        return std::count_if(elements.begin(), elements.end(), [&](const CgmElement& e) { return is(e, cls, id); });
+    };
+    EXPECT_EQ(count(0, 3), 1) << "BEGIN PICTURE";
+    EXPECT_EQ(count(0, 4), 1) << "BEGIN PICTURE BODY";
+    EXPECT_EQ(count(0, 5), 1) << "END PICTURE";
+    EXPECT_GE(count(4, 1) + count(4, 2), 2) << "the two crossing lines at least";
     // The web page's stream file lies beside it, under the page's name.
     EXPECT_EQ(ReadAll(out / "a.hsf").rfind("ZVSTREAM", 0), 0u);
 }
