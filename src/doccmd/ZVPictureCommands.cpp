@@ -190,7 +190,8 @@ int ZVPictureCommands::ExportBitmap(ZVPartController& controller, unsigned id) {
         ZVPartView* view = nullptr;
         const Events r = doc->GetWindow(first.c_str(), second.c_str(), nullptr, 0x17FF, 0, corners, &view);
         if (r != EvNone) return r;
-        if (!view || corners.size() < 2) continue;
+        if (!view) return EvNotActive;  // nothing to capture from
+        if (corners.size() < 2) continue;
         ZVCoord a = corners[0], b = corners[1];
         Rect rect;
         // A window without width or height, or too large to capture, is asked again.
@@ -199,7 +200,11 @@ int ZVPictureCommands::ExportBitmap(ZVPartController& controller, unsigned id) {
             !PixelRect(a.x(), a.y(), b.x(), b.y(), rect))
             continue;
         const QImage picture = Grab(*view, rect);
-        if (picture.isNull()) continue;
+        if (picture.isNull()) {
+            ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconWarning, kNotWritten,
+                                       {std::string(), std::string("The view could not be drawn.")});
+            return EvNone;
+        }
         if (id == kBitmapToClipboard) {
             if (!PutOnClipboard(picture)) ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconWarning, kNoClipboard);
             return EvNone;
@@ -309,7 +314,8 @@ int ZVPictureCommands::ExportVectorClip(ZVPartController& controller, unsigned i
         if (step == 1) {
             const Events r = doc->SelPartView(nullptr, view, false, false);
             if (r != EvNone) return r;
-            step = view ? 2 : 1;
+            if (!view) return EvNotActive;
+            step = 2;
         } else if (step == 2) {
             picked.clear();
             const Events r = doc->GenSel(nullptr, picked, 118);

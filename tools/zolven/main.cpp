@@ -18,6 +18,8 @@
 #include "dialog/controls/ZVFillColourChooser.h"
 #include "doccmd/ZVDocCommands.h"
 #include "doccmd/ZVPictureCommands.h"
+#include "doccmd/ZVReportCommands.h"
+#include "ui/panes/ZVPartTree.h"
 #include "ui/ZVPartViewWidget.h"
 #include "verify/ZVVerifyCommands.h"
 
@@ -77,6 +79,8 @@ int main(int argc, char** argv) {
     // The parts' document commands: undo and redo.
     ZVDocCommands::Install();
     ZVDocDialogRunners::Install();
+    // A part node's properties in the part tree show the part's File Properties sheet.
+    ZVPartTree::Commands().partProperties = [](ZVPartDoc& part) { ZVReportCommands::ShowFileProperties(part); };
     // The vector copies of selected entities are drawn by the part view's widget.
     ZVPictureCommands::SetVectorCopier([](ZVPartView& view, const ZVPictureCommands::VectorCopy& copy) {
         auto* core = dynamic_cast<ZVPartViewCore*>(&view);
