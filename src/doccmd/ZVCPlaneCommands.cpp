@@ -118,16 +118,22 @@ Events ViewPlane(ZVPartController& controller, ZVPartDoc& doc) {
     const unsigned long number = shown ? shown->GetNumber() : 0;
     if (number >= 1 && number <= 8) {
         if (doc.SetCPlaneByNumber(static_cast<int>(number)) != 0) return EvBackup;
-        controller.Record("SET CPLANE, " + std::to_string(number) + "\n\n");
-        return EvNone;
+    } else {
+        ZVMatrix m;
+        if (shown && shown->GetPlane())
+            shown->GetPlane()->ToWorld(m);
+        else
+            view->GetDisplayMatrix(m);
+        ZVStore& store = doc.GetGDoc(true);
+        doc.SetCPlane(store.create<ZVCPlane>(nullptr, "", store.create<ZVPlane>(nullptr, ZVEntityAttrib(), m, 1.0)));
     }
-    // The values themselves: at replay the active view may show another plane.
-    ZVMatrix m;
-    if (shown && shown->GetPlane())
-        shown->GetPlane()->ToWorld(m);
-    else
-        view->GetDisplayMatrix(m);
-    ActivateUnnamed(controller, doc, m);
+    // Replayed, the plane of the viewport active then.
+    controller.Record(
+        "CLEAR cplane\nDOUBLE cplane[0]\nARRAY cplane[16] = {\\\n"
+        "    @dispviewmat[ 0], @dispviewmat[ 1], @dispviewmat[ 2], @dispviewmat[ 3],\\\n"
+        "    @dispviewmat[ 4], @dispviewmat[ 5], @dispviewmat[ 6], @dispviewmat[ 7],\\\n"
+        "    @dispviewmat[ 8], @dispviewmat[ 9], @dispviewmat[10], @dispviewmat[11],\\\n"
+        "    @dispviewmat[12], @dispviewmat[13], @dispviewmat[14], @dispviewmat[15] }\nSETCPLANE cplane\n\n");
     return EvNone;
 }
 

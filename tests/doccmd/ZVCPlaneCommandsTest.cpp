@@ -188,7 +188,19 @@ TEST_F(CPlaneCommands, APlaneOfAViewShowingAStandardViewTakesThatStandardPlane) 
     Run("command 43553\nmenu 7\n");
     EXPECT_EQ(Player()->Error(), "");
     EXPECT_EQ(doc->GetCPlaneNumber(), 5);
-    EXPECT_NE(Statements().find("SET CPLANE, 5\n\n"), std::string::npos);
+    const std::string statements = Statements();
+    EXPECT_NE(statements.find("@dispviewmat[15] }\nSETCPLANE cplane\n\n"), std::string::npos) << statements;
+    // Replayed where no viewport shows anything, the plane of the top view.
+    ZVPartDoc fresh;
+    ZVMLInterpreter replay(fresh);
+    const ZVStatus st = replay.RunText(RecordedWhole(), "recorded.zml");
+    ASSERT_TRUE(st.ok()) << st.error().message;
+    ASSERT_NE(fresh.GetActiveCPlane(), nullptr);
+    ZVMatrix m;
+    ASSERT_EQ(fresh.GetActiveCPlaneMatrix(m), 0);
+    ZVCoord x(1, 0, 0);
+    m.Multiply(x);
+    EXPECT_LT((x - ZVCoord(1, 0, 0)).Magnitude(), 1e-9);
     doc->SetActiveView(nullptr);
     doc->RemoveView(&shown);
     doc->AddView(view.get());
