@@ -92,8 +92,8 @@ void ZVDocDialogs::SetFileRunner(FileRunner runner) {
 }
 
 std::optional<ZVDocDialogs::FileAnswer> ZVDocDialogs::AskSaveFile(ZVPartDoc& doc, const std::string& key,
-                                                                  const std::string& extension, unsigned filterText,
-                                                                  unsigned helpId) {
+                                                                  const std::string& extension,
+                                                                  unsigned filterText, unsigned helpId) {
     const ZVDesignFileDoc* file = doc.GetParentDoc();
     ZVDefaultFilename name(key, extension, file ? file->GetPathName() : std::string());
     const FileRequest request{key, extension, name.Path(), ZVWinApp::LoadString(filterText), helpId};
@@ -112,8 +112,8 @@ void ZVDocDialogs::SetListRunner(unsigned id, ListRunner runner) {
         ListRunners().erase(id);
 }
 
-std::optional<std::string> ZVDocDialogs::RunList(ZVPartDoc& doc, unsigned id, const std::vector<std::string>& items,
-                                                 int preselected) {
+std::optional<std::string> ZVDocDialogs::RunList(ZVPartDoc& doc, unsigned id,
+                                                 const std::vector<std::string>& items, int preselected) {
     const auto it = ListRunners().find(id);
     if (it == ListRunners().end()) return std::nullopt;
     const ListRunner runner = it->second;
@@ -127,7 +127,8 @@ void ZVDocDialogs::SetSheetRunner(unsigned id, SheetRunner runner) {
         SheetRunners().erase(id);
 }
 
-std::optional<ZVDocDialogs::SheetAnswer> ZVDocDialogs::RunSheet(ZVPartDoc& doc, unsigned id, const Sheet& sheet) {
+std::optional<ZVDocDialogs::SheetAnswer> ZVDocDialogs::RunSheet(ZVPartDoc& doc, unsigned id,
+                                                                const Sheet& sheet) {
     const auto it = SheetRunners().find(id);
     if (it == SheetRunners().end()) return std::nullopt;
     const SheetRunner runner = it->second;
@@ -142,7 +143,8 @@ void ZVDocDialogs::SetTransactedRunner(unsigned id, TransactedRunner runner) {
 }
 
 std::optional<ZVDocDialogs::Transacted> ZVDocDialogs::RunTransacted(ZVPartDoc& doc, unsigned id,
-                                                                   g_experiment& transaction, int firstPage) {
+                                                                    g_experiment& transaction,
+                                                                    int firstPage) {
     const auto it = TransactedRunners().find(id);
     if (it == TransactedRunners().end()) return std::nullopt;
     const TransactedRunner runner = it->second;

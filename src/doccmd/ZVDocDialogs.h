@@ -45,7 +45,7 @@ public:
     struct FileRequest {
         std::string key;        // the name the last folder is remembered under
         std::string extension;  // added to a name typed without one
-        std::string proposed;   // the name it starts with: the key's last folder, the base name, the extension
+        std::string proposed;   // where it starts: the key's folder, a base name, the extension
         std::string filter;     // "name|pattern|...||"
         unsigned helpId = 0;    // the command that asks
     };
@@ -58,16 +58,17 @@ public:
     // Asks for a file to write: it starts with the key's last folder and the base name of the part's
     // design file ("*" for a part never saved) with `extension`; OK remembers the chosen folder
     // under the key. Nothing when cancelled, or without a runner.
-    static std::optional<FileAnswer> AskSaveFile(ZVPartDoc& doc, const std::string& key, const std::string& extension,
-                                                 unsigned filterText, unsigned helpId);
+    static std::optional<FileAnswer> AskSaveFile(ZVPartDoc& doc, const std::string& key,
+                                                 const std::string& extension, unsigned filterText,
+                                                 unsigned helpId);
 
     // A list of texts to choose one from (the layouts of a part): it starts on `preselected` and
     // answers the chosen text.
     using ListRunner = std::function<std::optional<std::string>(
         ZVPartDoc& doc, unsigned id, const std::vector<std::string>& items, int preselected)>;
     static void SetListRunner(unsigned id, ListRunner runner);
-    static std::optional<std::string> RunList(ZVPartDoc& doc, unsigned id, const std::vector<std::string>& items,
-                                              int preselected);
+    static std::optional<std::string> RunList(ZVPartDoc& doc, unsigned id,
+                                              const std::vector<std::string>& items, int preselected);
 
     // A sheet of pages (File Properties, the detail settings): it opens on `firstPage` of the pages
     // named and answers the page that was active when it closed with OK (`ok`) or Cancel; nothing
@@ -81,7 +82,8 @@ public:
         bool ok = false;
         int activePage = 0;
     };
-    using SheetRunner = std::function<std::optional<SheetAnswer>(ZVPartDoc& doc, unsigned id, const Sheet& sheet)>;
+    using SheetRunner =
+        std::function<std::optional<SheetAnswer>(ZVPartDoc& doc, unsigned id, const Sheet& sheet)>;
     static void SetSheetRunner(unsigned id, SheetRunner runner);
     static std::optional<SheetAnswer> RunSheet(ZVPartDoc& doc, unsigned id, const Sheet& sheet);
 

@@ -73,7 +73,8 @@ void ZVExtensionCommands::OnExtensionCommand(ZVPartController& controller, unsig
         ZVX_NamedProc* slot = ZVX::GetFunc(entry->function, module);
         if (!module || !slot || !*slot) {
             // Nothing to call: say which function is missing instead of ending without a word.
-            ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconWarning, kNotFound, {std::string(entry->function)});
+            ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconWarning, kNotFound,
+                                       {std::string(entry->function)});
             return;
         }
         // The module's own texts are current during the call; the language texts come back after,

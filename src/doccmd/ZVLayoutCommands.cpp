@@ -54,7 +54,8 @@ void ZVLayoutCommands::OnSwitch(ZVPartController& controller, unsigned id) {
             chosen = layouts.front();
         } else if (layouts.size() > 1) {
             std::vector<std::string> names;
-            for (const ZVLayout* layout : layouts) names.push_back(layout ? layout->GetName() : std::string());
+            for (const ZVLayout* layout : layouts)
+                names.push_back(layout ? layout->GetName() : std::string());
             const std::optional<std::string> name = ZVDocDialogs::RunList(*doc, kSwitch, names, 0);
             if (!name) return;
             // Two layouts of one name: the first of them.

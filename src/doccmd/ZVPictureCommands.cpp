@@ -184,7 +184,8 @@ void ZVPictureCommands::SetClipboardWriter(ClipboardWriter writer) {
 int ZVPictureCommands::ExportBitmap(ZVPartController& controller, unsigned id) {
     ZVPartDoc* doc = controller.GetPartDoc();
     if (!doc) return EvNotActive;
-    const std::string first = ZVWinApp::LoadString(kFirstCorner), second = ZVWinApp::LoadString(kSecondCorner);
+    const std::string first = ZVWinApp::LoadString(kFirstCorner),
+                      second = ZVWinApp::LoadString(kSecondCorner);
     for (;;) {
         std::vector<ZVCoord> corners;
         ZVPartView* view = nullptr;
@@ -206,7 +207,8 @@ int ZVPictureCommands::ExportBitmap(ZVPartController& controller, unsigned id) {
             return EvNone;
         }
         if (id == kBitmapToClipboard) {
-            if (!PutOnClipboard(picture)) ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconWarning, kNoClipboard);
+            if (!PutOnClipboard(picture))
+                ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconWarning, kNoClipboard);
             return EvNone;
         }
         if (id != kBitmapFile) return EvNone;
@@ -231,8 +233,10 @@ void ZVPictureCommands::OnBitmap(ZVPartController& controller, unsigned id) {
 void ZVPictureCommands::Install() {
     Uninstall();
     for (const Output& o : kOutputs) ZVPartController::ProvideCommands(o.id, o.id, &OnModelPicture);
-    for (unsigned id : {kBitmapToClipboard, kBitmapFile}) ZVPartController::ProvideCommands(id, id, &OnBitmap);
-    for (unsigned id : {kVectorToClipboard, kVectorFile}) ZVPartController::ProvideCommands(id, id, &OnVector);
+    for (unsigned id : {kBitmapToClipboard, kBitmapFile})
+        ZVPartController::ProvideCommands(id, id, &OnBitmap);
+    for (unsigned id : {kVectorToClipboard, kVectorFile})
+        ZVPartController::ProvideCommands(id, id, &OnVector);
 }
 
 void ZVPictureCommands::Uninstall() {
@@ -272,8 +276,8 @@ void ZVPictureCommands::SetVectorCopier(VectorCopier copier) {
 }
 
 void ZVPictureCommands::FitVector(const VectorOptions& options, double viewScale, double windowWidth,
-                                  double windowHeight, double fieldWidth, double fieldHeight, float& halfWidth,
-                                  float& halfHeight) {
+                                  double windowHeight, double fieldWidth, double fieldHeight,
+                                  float& halfWidth, float& halfHeight) {
     double sx = 1.0, sy = 1.0;
     if (windowWidth > 0 && windowHeight > 0) {
         if (options.scaleOption == 1 && options.scale > 0 && viewScale > 0) {
@@ -343,7 +347,8 @@ int ZVPictureCommands::ExportVectorClip(ZVPartController& controller, unsigned i
     if (!o.text) {
         std::vector<ZVEntity*> texts;
         for (auto it = picked.begin(); it != picked.end(); ++it)
-            if (auto* e = dynamic_cast<ZVEntity*>(*it); e && e->GetMaskType() == ZVMask_Note) texts.push_back(e);
+            if (auto* e = dynamic_cast<ZVEntity*>(*it); e && e->GetMaskType() == ZVMask_Note)
+                texts.push_back(e);
         for (ZVEntity* e : texts) picked.erase(e);
     }
     const ZVSuspendActiveInstance suspended(doc->GetActiveLayout());
@@ -367,15 +372,17 @@ int ZVPictureCommands::ExportVectorClip(ZVPartController& controller, unsigned i
             const double x1 = std::min(c.x() + field.x / 2.0, std::max(low.x(), high.x()));
             const double y0 = std::max(c.y() - field.y / 2.0, std::min(low.y(), high.y()));
             const double y1 = std::min(c.y() + field.y / 2.0, std::max(low.y(), high.y()));
-            field = HPoint(static_cast<float>(std::fabs(x1 - x0)), static_cast<float>(std::fabs(y1 - y0)), 0.0f);
+            field =
+                HPoint(static_cast<float>(std::fabs(x1 - x0)), static_cast<float>(std::fabs(y1 - y0)), 0.0f);
             ZVCoord middle((x0 + x1) / 2.0, (y0 + y1) / 2.0, c.z());
             if (view->Convert(ZVPartView::Space::Viewpoint, ZVPartView::Space::World, middle))
                 centre = HPoint(static_cast<float>(middle.x()), static_cast<float>(middle.y()),
                                 static_cast<float>(middle.z()));
         }
     }
-    copy.target = HPoint(copy.target.x + centre.x - copy.position.x, copy.target.y + centre.y - copy.position.y,
-                         copy.target.z + centre.z - copy.position.z);
+    copy.target =
+        HPoint(copy.target.x + centre.x - copy.position.x, copy.target.y + centre.y - copy.position.y,
+               copy.target.z + centre.z - copy.position.z);
     copy.position = centre;
     copy.field = field;
     FitVector(o, o.scale, w, h, field.x, field.y, copy.halfWidth, copy.halfHeight);

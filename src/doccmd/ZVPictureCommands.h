@@ -91,8 +91,9 @@ public:
     static void SetVectorCopier(VectorCopier copier);
     // The field and scale arithmetic: the picture's print field and centre and its half sizes for
     // a view of window size W by H (viewpoint units) at `viewScale`.
-    static void FitVector(const VectorOptions& options, double viewScale, double windowWidth, double windowHeight,
-                          double fieldWidth, double fieldHeight, float& halfWidth, float& halfHeight);
+    static void FitVector(const VectorOptions& options, double viewScale, double windowWidth,
+                          double windowHeight, double fieldWidth, double fieldHeight, float& halfWidth,
+                          float& halfHeight);
 
     // 0 after drawing, else the event that ended the viewport or selection prompt.
     static int ExportVectorClip(ZVPartController& controller, unsigned id);

@@ -45,8 +45,9 @@ void ZVReportCommands::Uninstall() {
 
 std::vector<std::string> ZVReportCommands::PropertiesPages(ZVPartDoc& doc) {
     // The design file's summary and user properties, the part's, its settings, the solids options.
-    std::vector<std::string> pages = {"ZVPartProperties:file", "ZVUserProperties:file", "ZVPartProperties:part",
-                                      "ZVUserProperties:part", "ZVPartSettings", "CSolidsFilePropertiesPage"};
+    std::vector<std::string> pages = {"ZVPartProperties:file", "ZVUserProperties:file",
+                                      "ZVPartProperties:part", "ZVUserProperties:part",
+                                      "ZVPartSettings",        "CSolidsFilePropertiesPage"};
     for (const PagesProvider& provider : Providers())
         if (provider) provider(doc, pages);
     return pages;
@@ -62,7 +63,9 @@ void ZVReportCommands::ShowFileProperties(ZVPartDoc& doc) {
     // The pages apply their own changes on OK; the sheet keeps where it was closed.
     if (const auto closed = ZVDocDialogs::RunSheet(doc, kProperties, sheet)) {
         const int last = static_cast<int>(sheet.pages.size()) - 1;
-        s_lastPropertiesPage = closed->activePage < 0 ? 0 : closed->activePage > last ? last : closed->activePage;
+        s_lastPropertiesPage = closed->activePage < 0      ? 0
+                               : closed->activePage > last ? last
+                                                           : closed->activePage;
     }
 }
 

@@ -65,8 +65,8 @@ protected:
         friend bool operator==(const Frame&, const Frame&) = default;
     };
     Frame Now() {
-        return {core.StatusDepth(), frame.Bar().SavedStates(), ZVSystemMask::Depth(), ZVUserMask::GetRefCount(),
-                ZVRes::Current()};
+        return {core.StatusDepth(), frame.Bar().SavedStates(), ZVSystemMask::Depth(),
+                ZVUserMask::GetRefCount(), ZVRes::Current()};
     }
 
     fs::path extensions;

@@ -78,13 +78,14 @@ protected:
     }
     // The list of layouts answers the item `pick` (nothing: cancelled) and keeps what it was shown.
     void ListAnswers(std::optional<int> pick) {
-        ZVDocDialogs::SetListRunner(L::kSwitch, [this, pick](ZVPartDoc&, unsigned, const std::vector<std::string>& items,
-                                                             int preselected) -> std::optional<std::string> {
-            shownItems = items;
-            shownPreselected = preselected;
-            if (!pick) return std::nullopt;
-            return items.at(static_cast<std::size_t>(*pick));
-        });
+        ZVDocDialogs::SetListRunner(L::kSwitch,
+                                    [this, pick](ZVPartDoc&, unsigned, const std::vector<std::string>& items,
+                                                 int preselected) -> std::optional<std::string> {
+                                        shownItems = items;
+                                        shownPreselected = preselected;
+                                        if (!pick) return std::nullopt;
+                                        return items.at(static_cast<std::size_t>(*pick));
+                                    });
     }
 
     StandInMaker maker;
@@ -152,7 +153,7 @@ TEST_F(LayoutCommands, TheLayoutDialogKeepsItsChangesOnOkOnlyAsOneState) {
     Command(L::kLayouts);
     EXPECT_EQ(doc->GetDatabase()->GetLayouts().size(), 1u);
     EXPECT_FALSE(doc->InLayoutMode());  // OK without a layout to show shows none
-    Command(57643);           // one undo takes the layout away
+    Command(57643);                     // one undo takes the layout away
     EXPECT_TRUE(doc->GetDatabase()->GetLayouts().empty());
 }
 

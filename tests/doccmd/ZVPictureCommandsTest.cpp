@@ -83,14 +83,15 @@ protected:
         host.folders = std::make_unique<ZVNamedFolders>(host.settings.get(), dir.Path().string());
         out = fs::path(dir.Path()) / "pictures";
         fs::create_directories(out);
-        ZVDocDialogs::SetFileRunner([this](ZVPartDoc&, const ZVDocDialogs::FileRequest& request)
-                                        -> std::optional<ZVDocDialogs::FileAnswer> {
-            requests.push_back(request);
-            if (answers.empty()) return std::nullopt;
-            const ZVDocDialogs::FileAnswer a = answers.front();
-            answers.erase(answers.begin());
-            return a;
-        });
+        ZVDocDialogs::SetFileRunner(
+            [this](ZVPartDoc&,
+                   const ZVDocDialogs::FileRequest& request) -> std::optional<ZVDocDialogs::FileAnswer> {
+                requests.push_back(request);
+                if (answers.empty()) return std::nullopt;
+                const ZVDocDialogs::FileAnswer a = answers.front();
+                answers.erase(answers.begin());
+                return a;
+            });
     }
     void TearDown() override {
         ZVDocDialogs::ClearRunners();
@@ -114,7 +115,7 @@ TEST_F(PictureCommands, EachExportProposesItsExtensionAndWritesItsKind) {
     struct Case {
         unsigned id;
         const char* name;
-        bool remembered;     // the key's folder is remembered: the three scene exports share "HOOPS"
+        bool remembered;       // the key's folder is remembered: the three scene exports share "HOOPS"
         const char* proposed;  // the base name of a part never saved, with the command's extension
         const char* starts;    // the written file's first bytes
     };
@@ -148,7 +149,8 @@ TEST_F(PictureCommands, EachExportProposesItsExtensionAndWritesItsKind) {
     EXPECT_TRUE(is(elements.front(), 0, 1)) << "BEGIN METAFILE";
     EXPECT_TRUE(is(elements.back(), 0, 2)) << "END METAFILE";
     auto count = [&](int cls, int id) {
-        return std::count_if(elements.begin(), elements.end(), [&](const CgmElement& e) { return is(e, cls, id); });
+        return std::count_if(elements.begin(), elements.end(),
+                             [&](const CgmElement& e) { return is(e, cls, id); });
     };
     EXPECT_EQ(count(0, 3), 1) << "BEGIN PICTURE";
     EXPECT_EQ(count(0, 4), 1) << "BEGIN PICTURE BODY";
@@ -172,7 +174,8 @@ TEST_F(PictureCommands, ThePlotFiltersSecondEntryWritesHpglTheFirstHpgl2) {
     EXPECT_NE(ReadAll(other).find("PW"), std::string::npos);
     // hp2xx reads the HP-GL plot and draws the part's lines.
     const fs::path svg = out / "one.svg";
-    const std::string command = "hp2xx -q -m svg -f '" + svg.string() + "' '" + hpgl.string() + "' >/dev/null 2>&1";
+    const std::string command =
+        "hp2xx -q -m svg -f '" + svg.string() + "' '" + hpgl.string() + "' >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
     EXPECT_NE(ReadAll(svg).find("<path"), std::string::npos);
 }
@@ -185,13 +188,12 @@ TEST_F(PictureCommands, ACancelledDialogWritesNothingAndAFailedWriteIsReported) 
     // A name the picture cannot take (a folder holds it): nothing there is touched, and the user
     // is told once, with the name.
     fs::create_directories(out / "c.hmf");
-    {
-        std::ofstream(out / "c.hmf" / "kept.txt") << "earlier";
-    }
+    { std::ofstream(out / "c.hmf" / "kept.txt") << "earlier"; }
     Export(C::kSceneFile, "c.hmf");
     EXPECT_EQ(ReadAll(out / "c.hmf" / "kept.txt"), "earlier");
     ASSERT_EQ(boxes->Shown().size(), 1u);
-    EXPECT_NE(boxes->Shown()[0].text.find((out / "c.hmf").string()), std::string::npos) << boxes->Shown()[0].text;
+    EXPECT_NE(boxes->Shown()[0].text.find((out / "c.hmf").string()), std::string::npos)
+        << boxes->Shown()[0].text;
 }
 
 namespace {
@@ -290,14 +292,13 @@ TEST_F(BitmapCommands, EmptyOrHugeWindowsAreRefusedBeforeAnythingIsMade) {
     };
     const double nan = std::nan("");
     const Case cases[] = {
-        {10, 10, 10, 50, false},            // no width
-        {10, 10, 50, 10.5, false},          // less than a pixel high
-        {0, 0, 1e12, 1e12, false},          // more pixels than a capture takes
-        {0, 0, 9e18, 2, false},             // one side beyond what 64 bits multiply safely
-        {nan, 0, 10, 10, false},            // not a number
-        {0, 0, 8192, 8192, true},           // the largest square
-        {0, 0, 8192, 8193, false},
-        {30.7, 40.2, 10.1, 20.9, true},     // drawn backwards
+        {10, 10, 10, 50, false},    // no width
+        {10, 10, 50, 10.5, false},  // less than a pixel high
+        {0, 0, 1e12, 1e12, false},  // more pixels than a capture takes
+        {0, 0, 9e18, 2, false},     // one side beyond what 64 bits multiply safely
+        {nan, 0, 10, 10, false},    // not a number
+        {0, 0, 8192, 8192, true},   // the largest square
+        {0, 0, 8192, 8193, false}, {30.7, 40.2, 10.1, 20.9, true},  // drawn backwards
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x0 << " " << c.y0 << " " << c.x1 << " " << c.y1);
@@ -339,7 +340,8 @@ TEST_F(BitmapCommands, TheFileIsTiffOrBmpByTheFilterEntry) {
 
     answers.push_back({(out / "t.tif").string(), 1});
     Command(C::kBitmapFile, corners);
-    const std::string command = "tiffinfo '" + (out / "t.tif").string() + "' > '" + (out / "t.txt").string() + "' 2>&1";
+    const std::string command =
+        "tiffinfo '" + (out / "t.tif").string() + "' > '" + (out / "t.txt").string() + "' 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << ReadAll(out / "t.txt");
     const std::string info = ReadAll(out / "t.txt");
     EXPECT_NE(info.find("Image Width: " + std::to_string(read.width()) +
@@ -442,12 +444,12 @@ TEST_F(VectorCommands, TheScaleOptionAndTheFit) {
         float sx, sy;
     };
     const Case cases[] = {
-        {0, 0, 1, 10, 10, 5, 5, 1, 1},       // square in square: the whole picture
-        {0, 0, 1, 10, 10, 8, 4, 1, 0.5},     // wide: fills the width
-        {0, 0, 1, 10, 10, 2, 4, 0.5, 1},     // tall: fills the height
-        {1, 2, 1, 10, 10, 5, 5, 1, 1},       // at twice the view's scale
-        {1, 0, 1, 10, 10, 8, 4, 1, 0.5},     // scale 0: fitted
-        {1, -3, 1, 10, 10, 8, 4, 1, 0.5},    // negative scale: fitted
+        {0, 0, 1, 10, 10, 5, 5, 1, 1},     // square in square: the whole picture
+        {0, 0, 1, 10, 10, 8, 4, 1, 0.5},   // wide: fills the width
+        {0, 0, 1, 10, 10, 2, 4, 0.5, 1},   // tall: fills the height
+        {1, 2, 1, 10, 10, 5, 5, 1, 1},     // at twice the view's scale
+        {1, 0, 1, 10, 10, 8, 4, 1, 0.5},   // scale 0: fitted
+        {1, -3, 1, 10, 10, 8, 4, 1, 0.5},  // negative scale: fitted
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.option << " " << c.scale << " " << c.fw << "x" << c.fh);
