@@ -28,6 +28,8 @@
 #include "ui/ZVModelView.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QTimer>
 #include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -374,6 +376,44 @@ TEST_F(ViewMenuWindow, TheArrowKeysPan) {
             EXPECT_NEAR(my, 0.0, 1e-4);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A window of the viewport copied to the clipboard (43652): two clicks in the view, given while
+// the command waits for them, drawn from lower right to upper left around the corner triad. The
+// picture on the system clipboard has the window's size and none of the triad's green Y axis,
+// which the viewport shows before and after.
+TEST_F(ViewMenuWindow, AWindowOfTheViewGoesToTheClipboardWithoutTheTriad) {
+    ZVModelView* v = Active();
+    const QRect corner(2, v->height() / 2, v->width() / 2, v->height() / 2 - 2);
+    auto greens = [](const QImage& image) {
+        int n = 0;
+        const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < rgb.height(); ++y)
+            for (int x = 0; x < rgb.width(); ++x) {
+                const QRgb c = rgb.pixel(x, y);
+                n += qGreen(c) > 150 && qRed(c) < 90 && qBlue(c) < 90;
+            }
+        return n;
+    };
+    PaintAll();
+    ASSERT_GT(greens(v->GrabPicture().copy(corner)), 0) << "the triad shows in the corner";
+    QApplication::clipboard()->clear();
+    const QPoint lowerRight = corner.bottomRight(), upperLeft = corner.topLeft();
+    QTimer::singleShot(300, v, [v, lowerRight] { QTest::mouseClick(v, Qt::LeftButton, {}, lowerRight); });
+    QTimer::singleShot(600, v, [v, upperLeft] { QTest::mouseClick(v, Qt::LeftButton, {}, upperLeft); });
+    ZVMainFrameCore::Get()->PostCommand(43652);
+    ASSERT_TRUE(ZVWaitFor([] { return !QApplication::clipboard()->image().isNull(); }, 10000));
+    const QImage copy = QApplication::clipboard()->image();
+    EXPECT_TRUE(copy.save(QStringLiteral(ZV_TEST_SCREENSHOTS) + "/view-menu-window-capture.png"));
+    EXPECT_NEAR(copy.width(), corner.width(), 2);
+    EXPECT_NEAR(copy.height(), corner.height(), 2);
+    EXPECT_EQ(greens(copy), 0);
+    PaintAll();
+    EXPECT_GT(greens(v->GrabPicture().copy(corner)), 0) << "the triad is back";
 }
 
 }  // namespace
