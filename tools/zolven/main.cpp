@@ -4,7 +4,6 @@
 #include "app/documents/ZVDocumentStartup.h"
 #include "app/documents/ZVFileCommands.h"
 #include "dialog/dialogs/ZVDataDisplayDialog.h"
-#include "dialog/dialogs/ZVDocDialogRunners.h"
 #include "select/ZVSelectInput.h"
 #include "select/ZVSelectMacroInput.h"
 #include "tools/common/ZVToolCommandLine.h"
@@ -17,10 +16,6 @@
 #include "create/ZVCreateCommands.h"
 #include "dialog/controls/ZVFillColourChooser.h"
 #include "doccmd/ZVDocCommands.h"
-#include "doccmd/ZVPictureCommands.h"
-#include "doccmd/ZVReportCommands.h"
-#include "ui/panes/ZVPartTree.h"
-#include "ui/ZVPartViewWidget.h"
 #include "verify/ZVVerifyCommands.h"
 
 #include <QApplication>
@@ -78,18 +73,6 @@ int main(int argc, char** argv) {
     ZVVerifyCommands::Install();
     // The parts' document commands: undo and redo.
     ZVDocCommands::Install();
-    ZVDocDialogRunners::Install();
-    // A part node's properties in the part tree show the part's File Properties sheet.
-    ZVPartTree::Commands().partProperties = [](ZVPartDoc& part) { ZVReportCommands::ShowFileProperties(part); };
-    // The vector copies of selected entities are drawn by the part view's widget.
-    ZVPictureCommands::SetVectorCopier([](ZVPartView& view, const ZVPictureCommands::VectorCopy& copy) {
-        auto* core = dynamic_cast<ZVPartViewCore*>(&view);
-        auto* widget = core ? dynamic_cast<ZVPartViewWidget*>(core->GetWindow()) : nullptr;
-        if (!widget) return false;
-        widget->SetPrintCamera(&copy.target, &copy.position, &copy.field, &copy.up);
-        return widget->CopyClipBoard(copy.halfWidth, copy.halfHeight, copy.turn, copy.keepColours, copy.entities,
-                                     copy.path.empty() ? nullptr : copy.path.c_str());
-    });
     if (!app.InitInstance()) {
         app.Shutdown();
         return 1;
