@@ -257,3 +257,25 @@ TEST_F(LayoutCommands, InALayoutTheModelOnlyExtensionItemsAreDisabled) {
     EXPECT_FALSE(core.UpdateCommand(43748).enabled);
     EXPECT_TRUE(core.UpdateCommand(L::kSwitch).enabled);
 }
+
+TEST_F(LayoutCommands, WithTheDatabaseLockedThePropertiesAndTheLevelReportDoNothing) {
+    int shown = 0;
+    ZVDocDialogs::SetSheetRunner(R::kProperties, [&](ZVPartDoc&, unsigned, const ZVDocDialogs::Sheet&) {
+        ++shown;
+        return std::optional<ZVDocDialogs::SheetAnswer>({true, 3});
+    });
+    ZVDocDialogs::SetFileRunner([&](ZVPartDoc&, const ZVDocDialogs::FileRequest&) {
+        ++shown;
+        return std::optional<ZVDocDialogs::FileAnswer>();
+    });
+    {
+        ZVDBLock lock;
+        Command(R::kProperties);
+        Command(R::kLevelReport);
+    }
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(R::s_lastPropertiesPage, 0);
+    Command(R::kProperties);
+    Command(R::kLevelReport);
+    EXPECT_EQ(shown, 2);
+}
