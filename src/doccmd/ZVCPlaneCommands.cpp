@@ -9,7 +9,9 @@
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/object/ZVEntityAttrib.h"
+#include "entities/drawing/ZVPartView.h"
 #include "entities/planes/ZVCPlane.h"
+#include "entities/planes/ZVDispView.h"
 #include "entities/planes/ZVPlane.h"
 #include "entities/planes/ZVStandardViews.h"
 #include "macro/CalculatorEvaluate.h"
@@ -103,6 +105,62 @@ Events Save(ZVPartController& controller, ZVPartDoc& doc) {
     controller.NoteState();
     return EvBackup;
 }
+// The plane of a view the user picks: a view showing a standard view takes that standard plane,
+// any other view's plane becomes the active one, unnamed. 0 when a plane was taken, else the event
+// that ended the pick.
+Events ViewPlane(ZVPartController& controller, ZVPartDoc& doc) {
+    const std::string prompt = ZVWinApp::LoadString(C::kViewPrompt);
+    ZVPartView* view = nullptr;
+    const Events r = doc.SelPartView(prompt.c_str(), view, false, false);
+    if (r != EvNone) return r;
+    if (!view) return EvBackup;
+    const ZVDispView* shown = view->GetDispView();
+    const unsigned long number = shown ? shown->GetNumber() : 0;
+    if (number >= 1 && number <= 8) {
+        if (doc.SetCPlaneByNumber(static_cast<int>(number)) != 0) return EvBackup;
+    } else {
+        ZVMatrix m;
+        if (shown && shown->GetPlane())
+            shown->GetPlane()->ToWorld(m);
+        else
+            view->GetDisplayMatrix(m);
+        ZVStore& store = doc.GetGDoc(true);
+        doc.SetCPlane(store.create<ZVCPlane>(nullptr, "", store.create<ZVPlane>(nullptr, ZVEntityAttrib(), m, 1.0)));
+    }
+    // Replayed, the plane of the viewport active then.
+    controller.Record(
+        "CLEAR cplane\nDOUBLE cplane[0]\nARRAY cplane[16] = {\\\n"
+        "    @dispviewmat[ 0], @dispviewmat[ 1], @dispviewmat[ 2], @dispviewmat[ 3],\\\n"
+        "    @dispviewmat[ 4], @dispviewmat[ 5], @dispviewmat[ 6], @dispviewmat[ 7],\\\n"
+        "    @dispviewmat[ 8], @dispviewmat[ 9], @dispviewmat[10], @dispviewmat[11],\\\n"
+        "    @dispviewmat[12], @dispviewmat[13], @dispviewmat[14], @dispviewmat[15] }\nSETCPLANE cplane\n\n");
+    return EvNone;
+}
+
+// The list of named planes: a plane chosen there becomes active (and ends the command); a new
+// plane defined from it becomes the active one, unnamed, and the menu comes back. 13 for the menu
+// again, 0 when a plane was chosen, 29 when the chosen number has no plane, else the event that
+// ended the plane's definition.
+Events NamedList(ZVPartController& controller, ZVPartDoc& doc) {
+    for (;;) {
+        const std::optional<int> chosen =
+            ZVDocDialogs::Run(doc, C::kPlaneList, static_cast<int>(doc.GetCPlaneNumber()));
+        if (!chosen) return EvBackup;
+        if (*chosen == C::kNewPlaneAnswer) {
+            g_ptr<ZVPlane> plane;
+            const Events r = doc.DefinePlane(plane, nullptr, "plane", 0, nullptr);
+            if (r == EvBackup) continue;
+            if (r != EvNone) return r;
+            ZVMatrix m;
+            if (plane) plane->ToWorld(m);
+            ActivateUnnamed(controller, doc, m);
+            return EvBackup;
+        }
+        if (*chosen < 1 || doc.SetCPlaneByNumber(*chosen) != 0) return EvNotActive;
+        controller.Record("SET CPLANE, " + std::to_string(*chosen) + "\n\n");
+        return EvNone;
+    }
+}
 }  // namespace
 
 void ZVCPlaneCommands::Install() {
@@ -139,8 +197,11 @@ void ZVCPlaneCommands::OnSetPlane(ZVPartController& controller, unsigned id) {
                 ActivateUnnamed(controller, *doc, m);
                 return;
             }
-            if (r == EvMenu6 || r == EvMenu9) {
-                r = r == EvMenu6 ? KeyIn(controller, *doc) : Save(controller, *doc);
+            if (r >= EvMenu6 && r <= EvMenu9) {
+                r = r == EvMenu6   ? KeyIn(controller, *doc)
+                    : r == EvMenu7 ? ViewPlane(controller, *doc)
+                    : r == EvMenu8 ? NamedList(controller, *doc)
+                                   : Save(controller, *doc);
                 if (r == EvNone) return;
                 if (r == EvBackup || r == EvNotActive) continue;
             }
@@ -162,8 +223,7 @@ void ZVCPlaneCommands::OnSetPlane(ZVPartController& controller, unsigned id) {
                 if (doc->Set(19, static_cast<int>(std::trunc(typed)), true) == 0) return;
                 continue;
             }
-            // The plane of a view and the list of named planes (buttons 7 and 8) wait for their
-            // services; any other button asks again.
+            // Any other button asks again.
         }
     });
 }

@@ -3,8 +3,12 @@
 #include "doccmd/ZVAttributeCommands.h"
 #include "doccmd/ZVCPlaneCommands.h"
 #include "doccmd/ZVClipboardCommands.h"
+#include "doccmd/ZVExtensionCommands.h"
+#include "doccmd/ZVLayoutCommands.h"
 #include "doccmd/ZVModeCommands.h"
 #include "doccmd/ZVPartFileCommands.h"
+#include "doccmd/ZVPictureCommands.h"
+#include "doccmd/ZVReportCommands.h"
 #include "doccmd/ZVTextSettingCommands.h"
 #include "doccmd/ZVUndoCommands.h"
 
@@ -17,6 +21,10 @@ void ZVDocCommands::Install() {
     ZVCPlaneCommands::Install();
     ZVClipboardCommands::Install();
     ZVPartFileCommands::Install();
+    ZVPictureCommands::Install();
+    ZVExtensionCommands::Install();
+    ZVReportCommands::Install();
+    ZVLayoutCommands::Install();
 }
 
 void ZVDocCommands::Uninstall() {
@@ -27,4 +35,8 @@ void ZVDocCommands::Uninstall() {
     ZVCPlaneCommands::Uninstall();
     ZVClipboardCommands::Uninstall();
     ZVPartFileCommands::Uninstall();
+    ZVPictureCommands::Uninstall();
+    ZVExtensionCommands::Uninstall();
+    ZVReportCommands::Uninstall();
+    ZVLayoutCommands::Uninstall();
 }

@@ -1,5 +1,10 @@
 #include "doccmd/ZVDocDialogs.h"
 
+#include "app/documents/ZVDesignFileDoc.h"
+#include "entities/document/ZVPartDoc.h"
+#include "services/ZVDefaultFilename.h"
+#include "services/ZVWinApp.h"
+
 #include <map>
 #include <utility>
 
@@ -16,6 +21,22 @@ ZVDocDialogs::GridSnapRunner& GridSnapRunnerSlot() {
     static ZVDocDialogs::GridSnapRunner runner;
     return runner;
 }
+ZVDocDialogs::FileRunner& FileRunnerSlot() {
+    static ZVDocDialogs::FileRunner runner;
+    return runner;
+}
+std::map<unsigned, ZVDocDialogs::ListRunner>& ListRunners() {
+    static std::map<unsigned, ZVDocDialogs::ListRunner> runners;
+    return runners;
+}
+std::map<unsigned, ZVDocDialogs::SheetRunner>& SheetRunners() {
+    static std::map<unsigned, ZVDocDialogs::SheetRunner> runners;
+    return runners;
+}
+std::map<unsigned, ZVDocDialogs::TransactedRunner>& TransactedRunners() {
+    static std::map<unsigned, ZVDocDialogs::TransactedRunner> runners;
+    return runners;
+}
 }  // namespace
 
 void ZVDocDialogs::SetRunner(unsigned id, Runner runner) {
@@ -29,6 +50,10 @@ void ZVDocDialogs::ClearRunners() {
     Runners().clear();
     TextRunners().clear();
     GridSnapRunnerSlot() = nullptr;
+    FileRunnerSlot() = nullptr;
+    ListRunners().clear();
+    SheetRunners().clear();
+    TransactedRunners().clear();
 }
 
 std::optional<int> ZVDocDialogs::Run(ZVPartDoc& doc, unsigned id, int current) {
@@ -60,4 +85,68 @@ void ZVDocDialogs::SetGridSnapRunner(GridSnapRunner runner) {
 bool ZVDocDialogs::RunGridSnap(ZVPartDoc& doc, GridSnap& values) {
     const GridSnapRunner runner = GridSnapRunnerSlot();
     return runner && runner(doc, values);
+}
+
+void ZVDocDialogs::SetFileRunner(FileRunner runner) {
+    FileRunnerSlot() = std::move(runner);
+}
+
+std::optional<ZVDocDialogs::FileAnswer> ZVDocDialogs::AskSaveFile(ZVPartDoc& doc, const std::string& key,
+                                                                  const std::string& extension,
+                                                                  unsigned filterText, unsigned helpId) {
+    const ZVDesignFileDoc* file = doc.GetParentDoc();
+    ZVDefaultFilename name(key, extension, file ? file->GetPathName() : std::string());
+    const FileRequest request{key, extension, name.Path(), ZVWinApp::LoadString(filterText), helpId};
+    const FileRunner runner = FileRunnerSlot();
+    if (!runner) return std::nullopt;
+    std::optional<FileAnswer> answer = runner(doc, request);
+    if (!answer || answer->path.empty()) return std::nullopt;
+    name = answer->path;
+    return answer;
+}
+
+void ZVDocDialogs::SetListRunner(unsigned id, ListRunner runner) {
+    if (runner)
+        ListRunners()[id] = std::move(runner);
+    else
+        ListRunners().erase(id);
+}
+
+std::optional<std::string> ZVDocDialogs::RunList(ZVPartDoc& doc, unsigned id,
+                                                 const std::vector<std::string>& items, int preselected) {
+    const auto it = ListRunners().find(id);
+    if (it == ListRunners().end()) return std::nullopt;
+    const ListRunner runner = it->second;
+    return runner(doc, id, items, preselected);
+}
+
+void ZVDocDialogs::SetSheetRunner(unsigned id, SheetRunner runner) {
+    if (runner)
+        SheetRunners()[id] = std::move(runner);
+    else
+        SheetRunners().erase(id);
+}
+
+std::optional<ZVDocDialogs::SheetAnswer> ZVDocDialogs::RunSheet(ZVPartDoc& doc, unsigned id,
+                                                                const Sheet& sheet) {
+    const auto it = SheetRunners().find(id);
+    if (it == SheetRunners().end()) return std::nullopt;
+    const SheetRunner runner = it->second;
+    return runner(doc, id, sheet);
+}
+
+void ZVDocDialogs::SetTransactedRunner(unsigned id, TransactedRunner runner) {
+    if (runner)
+        TransactedRunners()[id] = std::move(runner);
+    else
+        TransactedRunners().erase(id);
+}
+
+std::optional<ZVDocDialogs::Transacted> ZVDocDialogs::RunTransacted(ZVPartDoc& doc, unsigned id,
+                                                                    g_experiment& transaction,
+                                                                    int firstPage) {
+    const auto it = TransactedRunners().find(id);
+    if (it == TransactedRunners().end()) return std::nullopt;
+    const TransactedRunner runner = it->second;
+    return runner(doc, id, transaction, firstPage);
 }

@@ -6,8 +6,11 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
+class ZVLayout;
 class ZVPartDoc;
+class g_experiment;
 
 class ZVDocDialogs {
 public:
@@ -35,4 +38,67 @@ public:
     using GridSnapRunner = std::function<bool(ZVPartDoc& doc, GridSnap& values)>;
     static void SetGridSnapRunner(GridSnapRunner runner);
     static bool RunGridSnap(ZVPartDoc& doc, GridSnap& values);
+
+    // The program's file dialog for saving (it asks before replacing a file). The request says
+    // where it starts and what it filters; the answer is the chosen path and the filter entry the
+    // user left chosen (1 for the first).
+    struct FileRequest {
+        std::string key;        // the name the last folder is remembered under
+        std::string extension;  // added to a name typed without one
+        std::string proposed;   // where it starts: the key's folder, a base name, the extension
+        std::string filter;     // "name|pattern|...||"
+        unsigned helpId = 0;    // the command that asks
+    };
+    struct FileAnswer {
+        std::string path;
+        int filterIndex = 1;
+    };
+    using FileRunner = std::function<std::optional<FileAnswer>(ZVPartDoc& doc, const FileRequest& request)>;
+    static void SetFileRunner(FileRunner runner);
+    // Asks for a file to write: it starts with the key's last folder and the base name of the part's
+    // design file ("*" for a part never saved) with `extension`; OK remembers the chosen folder
+    // under the key. Nothing when cancelled, or without a runner.
+    static std::optional<FileAnswer> AskSaveFile(ZVPartDoc& doc, const std::string& key,
+                                                 const std::string& extension, unsigned filterText,
+                                                 unsigned helpId);
+
+    // A list of texts to choose one from (the layouts of a part): it starts on `preselected` and
+    // answers the chosen text.
+    using ListRunner = std::function<std::optional<std::string>(
+        ZVPartDoc& doc, unsigned id, const std::vector<std::string>& items, int preselected)>;
+    static void SetListRunner(unsigned id, ListRunner runner);
+    static std::optional<std::string> RunList(ZVPartDoc& doc, unsigned id,
+                                              const std::vector<std::string>& items, int preselected);
+
+    // A sheet of pages (File Properties, the detail settings): it opens on `firstPage` of the pages
+    // named and answers the page that was active when it closed with OK (`ok`) or Cancel; nothing
+    // when it could not be shown.
+    struct Sheet {
+        std::string caption;
+        int firstPage = 0;
+        std::vector<std::string> pages;
+    };
+    struct SheetAnswer {
+        bool ok = false;
+        int activePage = 0;
+    };
+    using SheetRunner =
+        std::function<std::optional<SheetAnswer>(ZVPartDoc& doc, unsigned id, const Sheet& sheet)>;
+    static void SetSheetRunner(unsigned id, SheetRunner runner);
+    static std::optional<SheetAnswer> RunSheet(ZVPartDoc& doc, unsigned id, const Sheet& sheet);
+
+    // A dialog that changes the part inside the transaction it is given (the layout control
+    // dialog, the detail settings sheet): OK keeps the changes, anything else rejects them. The
+    // layout control dialog may ask for a layout to be shown after it closes.
+    struct Transacted {
+        bool ok = false;
+        ZVLayout* show = nullptr;  // the layout to show, null for none
+        int activePage = 0;        // the sheet's page when it closed
+    };
+    using TransactedRunner =
+        std::function<Transacted(ZVPartDoc& doc, unsigned id, g_experiment& transaction, int firstPage)>;
+    static void SetTransactedRunner(unsigned id, TransactedRunner runner);
+    // Nothing without a runner (as if cancelled).
+    static std::optional<Transacted> RunTransacted(ZVPartDoc& doc, unsigned id, g_experiment& transaction,
+                                                   int firstPage);
 };

@@ -20,8 +20,8 @@ class ZVPartFileCommands {
 public:
     static constexpr unsigned kImport = 43733, kExport = 43743;
     // Prompts, titles and messages.
-    static constexpr unsigned kSelectPrompt = 10078, kBasePrompt = 10270, kRotationPrompt = 10272,
-                              kScalePrompt = 10273, kImportTitle = 204, kExportTitle = 209,
+    static constexpr unsigned kSelectPrompt = 10078, kBasePrompt = 10014, kRotationPrompt = 10015,
+                              kScalePrompt = 10016, kImportTitle = 204, kExportTitle = 209,
                               kNothingSelected = 3583, kNotImported = 10480, kNotWritten = 10484;
 
     static void Install();

@@ -5,7 +5,11 @@
 #include "app/documents/ZVDesignFileDoc.h"
 #include "app/documents/ZVDocumentStartup.h"
 #include "app/documents/ZVFileCommands.h"
+#include "app/views/ZVPartViewCore.h"
+#include "dialog/dialogs/ZVDocDialogRunners.h"
 #include "dialog/framework/ZVFileDialog.h"
+#include "doccmd/ZVPictureCommands.h"
+#include "doccmd/ZVReportCommands.h"
 #include "entities/document/ZVPartDoc.h"
 #include "services/ZVWinApp.h"
 #include "ui/ZVFrameHost.h"
@@ -14,6 +18,8 @@
 #include "ui/ZVModalScope.h"
 #include "ui/ZVModelFrame.h"
 #include "ui/ZVPartFrameMaker.h"
+#include "ui/ZVPartViewWidget.h"
+#include "ui/panes/ZVPartTree.h"
 
 #include <QDesktopServices>
 #include <QMdiArea>
@@ -21,6 +27,20 @@
 
 #include <filesystem>
 #include <memory>
+
+namespace {
+
+// Selected entities drawn by the view's widget into a metafile or onto the clipboard.
+bool CopyEntities(ZVPartView& view, const ZVPictureCommands::VectorCopy& copy) {
+    auto* core = dynamic_cast<ZVPartViewCore*>(&view);
+    auto* widget = core ? dynamic_cast<ZVPartViewWidget*>(core->GetWindow()) : nullptr;
+    if (!widget) return false;
+    widget->SetPrintCamera(&copy.target, &copy.position, &copy.field, &copy.up);
+    return widget->CopyClipBoard(copy.halfWidth, copy.halfHeight, copy.turn, copy.keepColours, copy.entities,
+                                 copy.path.empty() ? nullptr : copy.path.c_str());
+}
+
+}  // namespace
 
 namespace ZVDocumentWindows {
 
@@ -81,6 +101,13 @@ void Install(ZVApplication& app, ZVFrameStartup& frame, ZVDocumentStartup& docs)
         });
         ZVFileDialog::SetHelpFunction(
             [commands = docs.Commands()](unsigned topic) { commands->ShowHelp(topic); });
+        // The document commands' dialogs, the vector copies the part views' widgets draw, and the
+        // part tree's part properties (the File Properties sheet).
+        ZVDocDialogRunners::Install();
+        ZVPictureCommands::SetVectorCopier(&CopyEntities);
+        ZVPartTree::Commands().partProperties = [](ZVPartDoc& part) {
+            ZVReportCommands::ShowFileProperties(part);
+        };
         return true;
     });
 }

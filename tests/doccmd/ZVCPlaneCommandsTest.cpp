@@ -1,5 +1,6 @@
 // The construction plane commands: a typed number, no plane, the save button's offer, key-in
 // rotations with their statements and replay, and the popup of planes.
+#include "app/views/ZVModelViewCore.h"
 #include "core/ZVMath.h"
 #include "core/ZVMatrix.h"
 #include "doccmd/ZVCPlaneCommands.h"
@@ -171,4 +172,59 @@ TEST_F(CPlaneCommands, SavingNumbersTheUnnamedPlaneAndReplays) {
     ASSERT_NE(replayed, nullptr);
     EXPECT_EQ(replayed->GetNumber(), 9u);
     EXPECT_STREQ(replayed->GetName(), "Work \"one\"");
+}
+
+TEST_F(CPlaneCommands, APlaneOfAViewShowingAStandardViewTakesThatStandardPlane) {
+    // The part's one viewport shows standard view 5.
+    doc->SetActiveView(nullptr);
+    doc->RemoveView(view.get());
+    ZVModelViewCore shown(doc.get(), &frame.Core());
+    shown.SetHView(hview.get());
+    shown.SetPixelSize(kPixels, kPixels);
+    doc->AddView(&shown);
+    doc->SetActiveView(&shown);
+    ASSERT_EQ(shown.SetDisplayView(5, false), 0);
+    StartRecording();
+    Run("command 43553\nmenu 7\n");
+    EXPECT_EQ(Player()->Error(), "");
+    EXPECT_EQ(doc->GetCPlaneNumber(), 5);
+    const std::string statements = Statements();
+    EXPECT_NE(statements.find("@dispviewmat[15] }\nSETCPLANE cplane\n\n"), std::string::npos) << statements;
+    // Replayed where no viewport shows anything, the plane of the top view.
+    ZVPartDoc fresh;
+    ZVMLInterpreter replay(fresh);
+    const ZVStatus st = replay.RunText(RecordedWhole(), "recorded.zml");
+    ASSERT_TRUE(st.ok()) << st.error().message;
+    ASSERT_NE(fresh.GetActiveCPlane(), nullptr);
+    ZVMatrix m;
+    ASSERT_EQ(fresh.GetActiveCPlaneMatrix(m), 0);
+    ZVCoord x(1, 0, 0);
+    m.Multiply(x);
+    EXPECT_LT((x - ZVCoord(1, 0, 0)).Magnitude(), 1e-9);
+    doc->SetActiveView(nullptr);
+    doc->RemoveView(&shown);
+    doc->AddView(view.get());
+    doc->SetActiveView(view.get());
+}
+
+TEST_F(CPlaneCommands, TheListOfNamedPlanesActivatesTheChosenOneOrBringsTheMenuBack) {
+    ZVCPlane* saved = AddSaved("Saved");
+    ASSERT_EQ(doc->SetCPlaneByNumber(1), 0);
+    std::optional<int> answer;  // cancelled first
+    int shownWith = -1;
+    ZVDocDialogs::SetRunner(C::kPlaneList, [&](ZVPartDoc&, unsigned, int current) {
+        shownWith = current;
+        return answer;
+    });
+    masks.clear();
+    Run("command 43553\nmenu 8\nescape\n");
+    EXPECT_EQ(shownWith, 1);
+    EXPECT_EQ(doc->GetCPlaneNumber(), 1);
+    EXPECT_GE(masks.size(), 2u) << "the menu came back after the list";
+    answer = static_cast<int>(saved->GetNumber());
+    StartRecording();
+    Run("command 43553\nmenu 8\n");
+    EXPECT_EQ(Player()->Error(), "");
+    EXPECT_EQ(doc->GetActiveCPlane(), saved);
+    EXPECT_EQ(Statements(), "SET CPLANE, " + std::to_string(saved->GetNumber()) + "\n\n");
 }

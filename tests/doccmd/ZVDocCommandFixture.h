@@ -45,6 +45,10 @@ protected:
         Play(script);
         Player()->Play(core);
     }
+    // Runs command `id` as a menu runs it, and what it asks from the script after it.
+    void Command(unsigned id, const std::string& then = {}) {
+        Run("command " + std::to_string(id) + "\n" + then);
+    }
     // One noted state of the part: a line from (n, 10) to (n, 11).
     ZVLine* AddState(double n) {
         ZVLine* line = AddLine(ZVCoord(n, 10, 0), ZVCoord(n, 11, 0));

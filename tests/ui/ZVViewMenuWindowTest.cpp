@@ -11,6 +11,11 @@
 #include "tests/ui/ZVViewportProbe.h"
 #include "create/ZVCreateCommands.h"
 #include "doccmd/ZVDocCommands.h"
+#include "doccmd/ZVDocDialogs.h"
+#include "entities/curves/ZVLine.h"
+#include "entities/document/ZVDatabase.h"
+#include "entities/structure/ZVLevel.h"
+#include "app/frame/ZVInputEvent.h"
 #include "verify/ZVVerifyCommands.h"
 #include "app/frame/ZVMainFrameCore.h"
 #include "app/views/ZVModelViewCore.h"
@@ -28,6 +33,8 @@
 #include "ui/ZVModelView.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QTimer>
 #include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -44,6 +51,10 @@
 #include <map>
 #include <set>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 
 namespace {
@@ -375,6 +386,88 @@ TEST_F(ViewMenuWindow, TheArrowKeysPan) {
             EXPECT_NEAR(my, 0.0, 1e-4);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A window of the viewport copied to the clipboard (43652): two clicks in the view, given while
+// the command waits for them, drawn from lower right to upper left around the corner triad. The
+// picture on the system clipboard has the window's size and none of the triad's green Y axis,
+// which the viewport shows before and after.
+TEST_F(ViewMenuWindow, AWindowOfTheViewGoesToTheClipboardWithoutTheTriad) {
+    ZVModelView* v = Active();
+    const QRect corner(2, v->height() / 2, v->width() / 2, v->height() / 2 - 2);
+    auto greens = [](const QImage& image) {
+        int n = 0;
+        const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < rgb.height(); ++y)
+            for (int x = 0; x < rgb.width(); ++x) {
+                const QRgb c = rgb.pixel(x, y);
+                n += qGreen(c) > 150 && qRed(c) < 90 && qBlue(c) < 90;
+            }
+        return n;
+    };
+    PaintAll();
+    ASSERT_GT(greens(v->GrabPicture().copy(corner)), 0) << "the triad shows in the corner";
+    QApplication::clipboard()->clear();
+    const QPoint lowerRight = corner.bottomRight(), upperLeft = corner.topLeft();
+    QTimer::singleShot(300, v, [v, lowerRight] { QTest::mouseClick(v, Qt::LeftButton, {}, lowerRight); });
+    QTimer::singleShot(600, v, [v, upperLeft] { QTest::mouseClick(v, Qt::LeftButton, {}, upperLeft); });
+    ZVMainFrameCore::Get()->PostCommand(43652);
+    ASSERT_TRUE(ZVWaitFor([] { return !QApplication::clipboard()->image().isNull(); }, 10000));
+    const QImage copy = QApplication::clipboard()->image();
+    EXPECT_TRUE(copy.save(QStringLiteral(ZV_TEST_SCREENSHOTS) + "/view-menu-window-capture.png"));
+    EXPECT_NEAR(copy.width(), corner.width(), 2);
+    EXPECT_NEAR(copy.height(), corner.height(), 2);
+    EXPECT_EQ(greens(copy), 0);
+    PaintAll();
+    EXPECT_GT(greens(v->GrabPicture().copy(corner)), 0) << "the triad is back";
+}
+
+}  // namespace
+
+namespace {
+
+// Selected entities to a file named ".WMF" in capitals (43755): a line of the bracket picked in the
+// viewport and the selection accepted while the command waits, the name answered in the file
+// dialog; the part view's widget writes a placeable Windows metafile, which wmf2svg reads.
+TEST_F(ViewMenuWindow, SelectedEntitiesGoToAWindowsMetafileForAnUpperCaseName) {
+    ZVModelView* v = Active();
+    ZVCoord at;
+    bool found = false;
+    for (ZVLevel* level : part->GetDatabase()->level_list().elements())
+        for (ZVEntity* e : level->entities())
+            if (auto* line = dynamic_cast<ZVLine*>(e); line && !found) {
+                at = (line->GetWorldStart() + line->GetWorldEnd()) * 0.5;
+                found = true;
+            }
+    ASSERT_TRUE(found) << "the bracket has a line";
+    ASSERT_TRUE(v->ModelCore()->Convert(ZVPartView::Space::World, ZVPartView::Space::Pixels, at));
+    const QPoint pixel(static_cast<int>(std::lround(at.x())), static_cast<int>(std::lround(at.y())));
+    const std::string path = dir / "copy.WMF";
+    int asked = 0;
+    ZVDocDialogs::SetFileRunner([&](ZVPartDoc&, const ZVDocDialogs::FileRequest&) {
+        ++asked;
+        return std::optional<ZVDocDialogs::FileAnswer>({path, 1});
+    });
+    QTimer::singleShot(300, v, [v, pixel] { QTest::mouseClick(v, Qt::LeftButton, {}, pixel); });
+    QTimer::singleShot(600, v, [] { ZVMainFrameCore::Get()->PostEvent(EvAccept); });
+    ZVMainFrameCore::Get()->PostCommand(43755);
+    ASSERT_TRUE(ZVWaitFor([&] { return std::filesystem::exists(path); }, 10000));
+    Turn();
+    ZVDocDialogs::SetFileRunner({});
+    EXPECT_EQ(asked, 1);
+    std::ifstream in(path, std::ios::binary);
+    char head[4] = {};
+    in.read(head, 4);
+    EXPECT_EQ(std::string(head, 4), std::string("\xD7\xCD\xC6\x9A", 4)) << "a placeable metafile";
+    const std::string svg = path + ".svg";
+    ASSERT_EQ(std::system(("wmf2svg -o '" + svg + "' '" + path + "' >/dev/null 2>&1").c_str()), 0);
+    std::ifstream back(svg);
+    const std::string drawn((std::istreambuf_iterator<char>(back)), std::istreambuf_iterator<char>());
+    EXPECT_NE(drawn.find("<svg"), std::string::npos);
 }
 
 }  // namespace

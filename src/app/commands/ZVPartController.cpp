@@ -41,7 +41,8 @@ constexpr std::pair<unsigned, unsigned> kLayoutRule[] = {
     {43741, 43741}, {43748, 43749}, {43759, 43759}, {43790, 43793}, {43800, 43800},
 };
 
-constexpr unsigned kUndo = 57643, kRedo = 57644, kPurge = 43656, kUndoList = 43657, kPaste = 57637;
+constexpr unsigned kUndo = 57643, kRedo = 57644, kPurge = 43656, kUndoList = 43657, kPaste = 57637,
+                   kModelLayout = 41712;
 constexpr unsigned kPlanePopup = 43554, kSetPlane = 43553, kColourWell = 43552;
 
 struct Provided {
@@ -202,7 +203,10 @@ bool ZVPartController::Run(unsigned id, Kind kind, const std::function<void()>& 
                                               : ZVCommandFrame::Light;
     options.masks = e.masks;
     options.solids = e.solids;
-    const bool movesStates = id == kUndo || id == kRedo || id == kPurge || id == kUndoList;
+    // Undo, redo and purge move over the part's states. The switch between model and layout
+    // changes what is shown, and forgets the history of a part that has none (which a change
+    // scope around it must not hold open); what its layout dialog changes it notes itself.
+    const bool movesStates = id == kUndo || id == kRedo || id == kPurge || id == kUndoList || id == kModelLayout;
     options.doc = movesStates ? nullptr : doc;
     const ZVPreamble preamble = e.restart == Restart::Full    ? ZVPreamble::CancelRestart
                                 : e.restart == Restart::Short ? ZVPreamble::Light

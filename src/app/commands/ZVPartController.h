@@ -90,9 +90,10 @@ public:
 
     // Runs `body` as command `id` in the frame of `kind` (by default the table's). True when the
     // body ran (also when it failed); false when the command was re-posted, dropped or refused by
-    // the lock guard, or when there is no main frame or part. Undo, redo and purge run without a
-    // change scope (they move over the part's states); every other body's changes become one undo
-    // step when it returns, and are rolled back when it leaves by an ending event or exception.
+    // the lock guard, or when there is no main frame or part. Undo, redo and purge (they move over
+    // the part's states) and the switch between model and layout run without a change scope; every
+    // other body's changes become one undo step when it returns, and are rolled back when it
+    // leaves by an ending event or exception.
     bool Run(unsigned id, const std::function<void()>& body);
     bool Run(unsigned id, Kind kind, const std::function<void()>& body);
     // Whether the recorder ran when the innermost running body started (see ZVDBController).

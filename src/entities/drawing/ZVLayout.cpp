@@ -204,6 +204,10 @@ bool ZVLayout::OnCleanObject(std::string& log) {
     return true;
 }
 
+void ZVLayout::TextOutA(ZVStdioFile& file) const {
+    for (const ZVLevel* level : levels_.elements()) level->TextOutA(file);
+}
+
 int ZVLayout::AddToTree(ZVDoctorNode* node, int item) const {
     if (!node) return 0;
     const int data = node->InsertItem("Data", item);

@@ -15,6 +15,7 @@
 
 class ZVDrawInst;
 class ZVLayout;
+class ZVStdioFile;
 
 namespace ZVS {
 // Paper sizes of a sheet; the width is the long side.
@@ -122,6 +123,8 @@ public:
     bool contains_level(const ZVLevel* level) const { return levels_.contains(level); }
     // The top level numbered `number`; null for none and for numbers below 1.
     ZVLevel* GetChildLevel(int number) const;
+    // One report line a level (ZVLevel::TextOutA), the sheet's top levels in order, each before its children.
+    void TextOutA(ZVStdioFile& file) const;
     // Callbacks (list, level, sheet, context) on the top-level list, told again on undo and redo.
     // Not stored: listeners register again after a load.
     void add_level_added_callback(g_element_callback fn, void* context);

@@ -1,0 +1,36 @@
+#pragma once
+// What the part tells about itself: the File Properties sheet (43663), which opens on the page it
+// was last closed on, and the level report (43768), a text file of the level tree of the part, or
+// of the layout shown, one line a level.
+#include <functional>
+#include <string>
+#include <vector>
+
+class ZVPartController;
+class ZVPartDoc;
+
+class ZVReportCommands {
+public:
+    static constexpr unsigned kProperties = 43663, kLevelReport = 43768;
+    // The level report's file filter and title.
+    static constexpr unsigned kReportFilter = 139, kReportTitle = 10746;
+
+    static void Install();
+    static void Uninstall();
+
+    static void OnProperties(ZVPartController& controller, unsigned id);
+    static void OnLevelReport(ZVPartController& controller, unsigned id);
+
+    // Extensions add pages of their own to the sheet: each provider names the pages it adds for a
+    // part, after the program's own, in the order the providers were added.
+    using PagesProvider = std::function<void(ZVPartDoc& doc, std::vector<std::string>& pages)>;
+    static void AddPagesProvider(PagesProvider provider);
+    static void ClearPagesProviders();
+    // Shows the File Properties sheet of `doc` (the part tree does too): the program's pages, then
+    // those the extensions add.
+    static void ShowFileProperties(ZVPartDoc& doc);
+    // The pages of the sheet, in order.
+    static std::vector<std::string> PropertiesPages(ZVPartDoc& doc);
+    // The page the sheet was last closed on with OK or Cancel, for this run.
+    static int s_lastPropertiesPage;
+};
