@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <string>
 
@@ -38,11 +39,37 @@ void StripLeadingZeros(std::string& s) {
     s.erase(0, first == std::string::npos ? s.size() : first);
 }
 
+// The magnitude written with `places` decimals, rounded on its 12-decimal text: the digit after the
+// last one kept decides, halves up, and nothing beyond it is looked at (so 2.345, stored just below,
+// shows as 2.35). The digits are rounded in the text itself, so whole parts of any size keep theirs.
+std::string RoundedFixed(double v, int places) {
+    char buf[400];  // the largest double has 309 whole digits
+    const auto written = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 12);
+    if (written.ec != std::errc()) return Fixed(ZVMath::RoundDecimalPlaces(v, places), places);
+    char* const end = written.ptr;
+    char* const point = std::find(buf, end, '.');
+    char* const next = point + 1 + places;
+    const bool up = next < end && *next >= '5';
+    std::string s(buf, places == 0 ? point : next);
+    if (up) {
+        int i = static_cast<int>(s.size()) - 1;
+        for (; i >= 0; --i) {
+            if (s[i] == '.') continue;
+            if (s[i] != '9') {
+                ++s[i];
+                break;
+            }
+            s[i] = '0';
+        }
+        if (i < 0) s.insert(s.begin(), '1');
+    }
+    return s;
+}
+
 // Decimal text: rounded on its shown digits, trailing zeros and a bare point dropped as asked, the
 // leading zero of a fraction dropped as asked, and the decimal point character put in.
 std::string DecimalText(double v, unsigned char precision, bool trailingZeros, bool leadingZero, char point) {
-    const int p = Places(precision);
-    std::string s = Fixed(ZVMath::RoundDecimalPlaces(v, p), p);
+    std::string s = RoundedFixed(v, Places(precision));
     if (s.find('.') != std::string::npos && !trailingZeros)
         while (!s.empty() && s.back() == '0') s.pop_back();
     while (!s.empty() && s.back() == '.') s.pop_back();
@@ -54,8 +81,7 @@ std::string DecimalText(double v, unsigned char precision, bool trailingZeros, b
 
 // Radians and grads: trailing zeros stay, the point is not substituted.
 std::string PlainDecimalText(double v, unsigned char precision, bool leadingZero) {
-    const int p = Places(precision);
-    std::string s = Fixed(ZVMath::RoundDecimalPlaces(v, p), p);
+    std::string s = RoundedFixed(v, Places(precision));
     if (!leadingZero && s.find('.') != std::string::npos) StripLeadingZeros(s);
     if (s.empty()) s = "0";
     return s;
@@ -250,7 +276,13 @@ void ZVDimValueText::UpdateValueText(double value, zv_string& out, bool converte
         text += dualText;
     }
     if (reference_) text = "(" + text + ")";
-    out.SetString(text.c_str());
+    // Most value texts are one plain entry: no need to parse them.
+    if (!text.empty() && text.find('|') == std::string::npos) {
+        out.ClearEntries();
+        out.AddEntry(0, text.c_str());
+    } else {
+        out.SetString(text.c_str());
+    }
 }
 
 void ZVDimValueText::UpdateDualValueText(double value, std::string& out, bool converted) const {

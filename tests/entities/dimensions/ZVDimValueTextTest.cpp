@@ -2,11 +2,13 @@
 // the tolerance forms, the dual part and the assembled main body, compared as text forms.
 #include "entities/dimensions/ZVDimValueText.h"
 
+#include "base/ZVNumText.h"
 #include "core/ZVMath.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <string>
@@ -141,6 +143,37 @@ TEST(ZVDimValueText, ValuesInEachRepresentation) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(ValueText(c.value, c.setup), c.want);
     }
+}
+
+// The value text rounds on the digits of the 12-decimal text, as RoundDecimalPlaces does: a sweep of
+// values and precisions gives the same digits both ways.
+TEST(ZVDimValueText, DecimalTextsRoundAsRoundDecimalPlaces) {
+    ZVDimValueText d;
+    d.trailingZeros_ = true;
+    d.leadingZero_ = true;
+    std::uint64_t state = 88172645463325252ull;
+    auto next = [&] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    int checked = 0;
+    for (int i = 0; i < 200000; ++i) {
+        const int places = static_cast<int>(next() % 13);
+        // Values with few decimals hit the ties; values of every size hit the long whole parts.
+        const double v = i % 2 ? static_cast<double>(next() % 100000000) / 1000.0
+                               : std::ldexp(static_cast<double>(next() % 1000000) / 1000000.0, static_cast<int>(next() % 60));
+        d.precision_ = static_cast<unsigned char>(places);
+        zv_string out;
+        d.UpdateValueText(v, out, false, false);
+        const double rounded = ZVMath::RoundDecimalPlaces(v, places);
+        // Where the rounded value has more digits than a double holds, only the text keeps them all.
+        if (rounded * std::pow(10.0, places) >= 1e14) continue;
+        ASSERT_EQ(TextOf(out), zv::FormatFixed(rounded, places)) << v << " to " << places;
+        ++checked;
+    }
+    EXPECT_GT(checked, 100000);
 }
 
 TEST(ZVDimValueText, AValueThatIsNotFiniteLeavesTheTextAlone) {
