@@ -5,6 +5,7 @@
 #include "entities/object/ZVEntityAttrib.h"
 #include "entities/drawing/ZVLayout.h"
 #include "entities/settings/ZVSettings.h"
+#include "entities/settings/ZVTextAttrib.h"
 #include "services/ZVWinApp.h"
 
 #include <string>
@@ -216,4 +217,65 @@ void ZVPartDoc::SetPalette(std::span<const std::uint32_t, ZVPartRecord::kPalette
     ZVPartDoc* doc = GetDoc(inContext);
     doc->SetModifiedFlag(true);
     std::copy(colours.begin(), colours.end(), doc->record_.palette.begin());
+}
+
+void ZVPartDoc::HandleTextAttrib(ZVTextAttrib& out, const ZVTextAttrib* given, bool inContext) const {
+    HandleAttrib(out.entity, given ? &given->entity : nullptr, true);
+    const ZVDetailSettings& d = ActiveSettingsForReading(inContext).detail;
+    std::uint8_t filled = 0, strike = 0, underline = 0, mirror = 0, justification = 0, horz = 0, vert = 0;
+    d.GetNoteFontFlags(filled, strike, underline, mirror, justification, horz, vert);
+    // Flags and styles come from a given record whatever they hold; the other values unless unset.
+    const auto byte = [&](unsigned char ZVTextAttrib::*field, unsigned char fallback) {
+        return given && given->*field != 255 ? given->*field : fallback;
+    };
+    const auto positive = [&](double ZVTextAttrib::*field, double fallback) {
+        return given && given->*field > 0 ? given->*field : fallback;
+    };
+    out.filled = given ? given->filled : filled != 0;
+    out.strikeThrough = given ? given->strikeThrough : strike != 0;
+    out.underlined = given ? given->underlined : underline != 0;
+    out.mirrored = given ? given->mirrored : mirror != 0;
+    out.justification = byte(&ZVTextAttrib::justification, justification);
+    out.horzAlign = byte(&ZVTextAttrib::horzAlign, horz);
+    out.vertAlign = byte(&ZVTextAttrib::vertAlign, vert);
+    out.font = given && !given->font.empty() ? given->font : d.GetNoteFontName();
+    out.aspect = positive(&ZVTextAttrib::aspect, d.GetNoteAspect());
+    out.lineSpacing = positive(&ZVTextAttrib::lineSpacing, d.GetNoteSpacing());
+    out.height = positive(&ZVTextAttrib::height, d.GetNoteCharHeight());
+    out.arrowHeight = out.height;
+    out.secondArrowHeight = out.height;
+    out.angle = positive(&ZVTextAttrib::angle, d.GetNoteAngle());
+    out.slant = positive(&ZVTextAttrib::slant, d.GetNoteCharSlant());
+    out.path = byte(&ZVTextAttrib::path, d.GetNotePath());
+    out.arrowStyle = given ? given->arrowStyle : d.GetFirstArrowStyle();
+    out.secondArrowStyle = given ? given->secondArrowStyle : d.GetSecondArrowStyle();
+    out.useComponentAttributes = given ? given->useComponentAttributes : d.GetUseComponentAttributes() == TriYes;
+    if (out.useComponentAttributes) {
+        if (given) {
+            out.witness = given->witness;
+            out.arrow = given->arrow;
+            out.leader = given->leader;
+        } else {
+            d.GetWitnessAttributes(out.witness);
+            d.GetArrowAttributes(out.arrow);
+            d.GetLeaderAttributes(out.leader);
+        }
+    }
+}
+
+void ZVPartDoc::HandleNoteAttrib(ZVNoteAttrib& out, const ZVNoteAttrib* given, bool inContext) const {
+    HandleTextAttrib(out, given, inContext);
+}
+
+void ZVPartDoc::SetNoteAttrib(const ZVNoteAttrib& attrib, bool inContext) {
+    ZVSettings* active = GetActiveSettings(inContext);
+    if (!active) return;
+    active->colour = attrib.entity.basic.colour;
+    active->pen = attrib.entity.basic.pen;
+    active->style = attrib.entity.basic.style;
+    active->width = attrib.entity.basic.width;
+    active->detail.SetNoteFontFlags(attrib.filled, attrib.strikeThrough, attrib.underlined, attrib.mirrored,
+                                    attrib.justification, attrib.horzAlign, attrib.vertAlign);
+    active->detail.SetNoteFontInformation(attrib.font.c_str(), attrib.aspect, attrib.lineSpacing, attrib.height,
+                                          attrib.slant, attrib.angle, attrib.path);
 }
