@@ -61,6 +61,7 @@ class zv_string;
 struct ZVEntityAttrib;
 struct ZVTextAttrib;
 struct ZVNoteAttrib;
+struct ZVDimAttrib;
 
 class ZVPartDoc final : public ZVDocumentContext {
 public:
@@ -353,6 +354,10 @@ public:
     // component attributes on.
     void HandleTextAttrib(ZVTextAttrib& out, const ZVTextAttrib* given, bool inContext = false) const;
     void HandleNoteAttrib(ZVNoteAttrib& out, const ZVNoteAttrib* given, bool inContext = false) const;
+    // The record of a new dimension, likewise from the detail settings' dimension values; `linear`
+    // chooses the linear or the angular units, representation, precision and tolerance. Units and
+    // representations that do not suit the kind are put right (an angular representation 9 is 3).
+    void HandleDimAttrib(ZVDimAttrib& out, const ZVDimAttrib* given, bool linear, bool inContext = false) const;
     // The other way: the active settings take the record's colour, pen, style and width, and the
     // detail settings its note font flags and font information.
     void SetNoteAttrib(const ZVNoteAttrib& attrib, bool inContext = false);

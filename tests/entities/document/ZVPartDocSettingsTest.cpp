@@ -7,6 +7,7 @@
 #include "entities/drawing/ZVLayout.h"
 #include "entities/structure/ZVLevel.h"
 #include "entities/settings/ZVSettings.h"
+#include "entities/settings/ZVDimAttrib.h"
 #include "entities/settings/ZVTextAttrib.h"
 
 #include <array>
@@ -226,6 +227,72 @@ TEST_F(SysVals, SetNoteAttribMakesTheRecordWhatNewNotesGet) {
     EXPECT_EQ(out.horzAlign, 2);
     EXPECT_EQ(out.vertAlign, 1);
     EXPECT_FALSE(out.fileNote);
+}
+
+TEST_F(SysVals, HandleDimAttribTakesTheLinearOrAngularSettingsAndPutsWrongKindsRight) {
+    ZVDetailSettings& d = doc().GetActiveSettings(false)->detail;
+    d.SetDimCharHeight(0.25);
+    d.SetDimFontName("Sans");
+    d.SetPrimaryLinearPrecision(2);
+    d.SetPrimaryAngularPrecision(1);
+    d.SetPrimaryLinearRep(5);  // an angular representation set for lengths
+    d.SetPrimaryAngularRep(4);
+    d.SetPrimaryUnits(9);
+    d.SetPrimaryLabel("furlong");
+    d.SetAngularUnits(2);  // a length unit set for angles
+    d.SetLinearTolMode(2);
+    d.SetLinearTolUpperValue(0.01);
+    d.SetLinearTolLowerValue(-0.02);
+    d.SetAngularTolMode(3);
+    d.SetLeaderStyle(5);
+    d.SetWitnessStyle(2);
+    d.SetUseDualDimension(TriYes);
+
+    ZVDimAttrib linear;
+    doc().HandleDimAttrib(linear, nullptr, true);
+    EXPECT_EQ(linear.height, 0.25);
+    EXPECT_EQ(linear.arrowHeight, 0.25);
+    EXPECT_EQ(linear.font, "Sans");
+    EXPECT_EQ(linear.precision, 2);
+    EXPECT_EQ(linear.representation, 0);
+    EXPECT_EQ(linear.units, 9);
+    EXPECT_EQ(linear.unitLabel, "furlong");
+    EXPECT_EQ(linear.toleranceType, 2);
+    EXPECT_EQ(linear.positiveTolerance, 0.01);
+    EXPECT_EQ(linear.negativeTolerance, -0.02);
+    EXPECT_TRUE(linear.useDual);
+    // Leader style 5: the first leader, not the second, solid.
+    EXPECT_TRUE(linear.firstLeader);
+    EXPECT_FALSE(linear.secondLeader);
+    EXPECT_TRUE(linear.solidLeader);
+    // Witness style 2: the second witness line only.
+    EXPECT_FALSE(linear.firstWitness);
+    EXPECT_TRUE(linear.secondWitness);
+
+    ZVDimAttrib angular;
+    angular.unitLabel = "kept";
+    doc().HandleDimAttrib(angular, nullptr, false);
+    EXPECT_EQ(angular.precision, 1);
+    EXPECT_EQ(angular.representation, 4);
+    EXPECT_EQ(angular.units, 6);  // degrees
+    EXPECT_EQ(angular.roundoff, 255);
+    EXPECT_EQ(angular.unitLabel, "kept");
+    EXPECT_EQ(angular.toleranceType, 3);
+
+    ZVDimAttrib given;
+    given.representation = 9;
+    given.height = 0;
+    given.precision = 255;
+    given.solidLeader = true;
+    given.firstLeader = false;
+    ZVDimAttrib out;
+    doc().HandleDimAttrib(out, &given, false);
+    EXPECT_EQ(out.representation, 3);
+    EXPECT_EQ(out.height, 0.25);
+    EXPECT_EQ(out.precision, 1);
+    EXPECT_FALSE(out.firstLeader);
+    EXPECT_FALSE(out.solidLeader);  // a given record leaves the solid-leader flag as it was
+    EXPECT_EQ(out.unitLabel, "IN");
 }
 
 // A drawing space that has no record yet fills new entities' attributes with what its first record
