@@ -1,0 +1,445 @@
+#include "entities/text/ZVText.h"
+
+#include "base/ZVResultCode.h"
+#include "core/ZVMath.h"
+#include "core/ZVMatrix.h"
+#include "entities/locations/ZVLocation.h"
+#include "entities/planes/ZVDispView.h"
+#include "entities/planes/ZVStandardViews.h"
+#include "platform/objstore/ZVStore.h"
+#include "platform/objstore/g_stream.h"
+#include "services/ZVWinApp.h"
+
+#include <cmath>
+
+namespace {
+
+unsigned char ComponentColour(unsigned char colour) { return colour <= 63 ? colour : 255; }
+unsigned char ComponentPen(unsigned char pen) { return pen >= 1 && pen <= 8 ? pen : 255; }
+
+}  // namespace
+
+ZVText::ZVText() = default;
+
+ZVText::ZVText(ZVBase* parent, const ZVTextAttrib& attrib, const ZVMatrix& m, ZVLocation* base, ZVDispView* view)
+    : zv_stored(parent, attrib.entity, m) {
+    base_ = base;
+    SetAttrib(attrib);
+    SetDispView(view);
+}
+
+ZVText::ZVText(const ZVTextAttrib& attrib, std::uint32_t id, const ZVMatrix& m, ZVDispView* view, ZVLocation* base,
+               ZVBase* parent)
+    : zv_stored(attrib.entity, id, m, parent) {
+    (void)SetBaseLoc(base);
+    SetAttrib(attrib);
+    SetDispView(view);
+}
+
+void ZVText::stream(g_stream& s) {
+    ZVEntity::stream(s);
+    const unsigned version = s.type_version(Type);
+    s << font_ << justification_ << path_ << horzAlign_ << vertAlign_;
+    if (version == 1) {
+        s << height_;
+        if (s.is_reading()) {
+            arrowHeight_ = height_;
+            useComponentAttributes_ = false;
+            arrowStyle_ = 0;
+            arrowColor_ = arrowPen_ = arrowWidth_ = 255;
+            leaderColor_ = leaderPen_ = leaderWidth_ = 255;
+            witnessColor_ = witnessPen_ = witnessWidth_ = 255;
+        }
+    } else {
+        s << useComponentAttributes_ << arrowColor_ << arrowPen_ << arrowWidth_ << leaderColor_ << leaderPen_
+          << leaderWidth_ << witnessColor_ << witnessPen_ << witnessWidth_ << arrowStyle_ << arrowHeight_ << height_;
+    }
+    s << aspect_ << angle_ << lineSpacing_ << slant_;
+    if (version >= 2) s << supSubScale_;
+    else if (s.is_reading()) supSubScale_ = 0.5;
+    s << mirrored_ << filled_ << underlined_ << strikeThrough_ << leaderSide_ << dispView_ << dispViewNumber_;
+    s << upperLeft_ << upperRight_ << lowerLeft_ << lowerRight_ << base_;
+}
+
+void ZVText::initialize() {
+    ZVEntity::initialize();
+    // A base location that cannot be followed again takes the text with it.
+    if (ZVLocation* base = base_.get(); base && base->Parent() != this) (void)base->Reparent(this);
+}
+
+bool ZVText::OnAddToDocument(ZVDocumentContext* doc) {
+    if (!ZVEntity::OnAddToDocument(doc)) return false;
+    if (ZVLocation* base = base_.get()) base->OnAddToDocument(doc);
+    return true;
+}
+
+void ZVText::Update(const ZVBase* changed) {
+    ZVLocation* base = base_.get();
+    if (!base || (changed && changed != base)) return;
+    ZVCoord p;
+    const ZVLocation::Result status = base->GetCoord(p);
+    ZVCoord move(0, 0, 0);
+    if (status == ZVLocation::Valid) {
+        FromWorld(p);
+        move = p;
+    } else if (status == ZVLocation::Lost) {
+        g_forget(base);
+        base = nullptr;
+    }
+    // A text keeps only associative base locations: a fixed point is its matrix already.
+    if (base && &base->type() == &ZVLocation::Type) g_forget(base);
+    ZVMatrix m = GetMatrix();
+    m.TranslateLocal(move);
+    SetMatrix(m);
+    UpdateAll();
+}
+
+std::string ZVText::GetTypeString() const { return ZVWinApp::LoadString(342); }
+
+// ---- attributes
+
+void ZVText::SetAttrib(const ZVEntityAttrib& attrib) {
+    ZVEntityAttrib forced = attrib;
+    forced.basic.style = 1;
+    forced.basic.width = 1;
+    ZVEntity::SetAttrib(forced);
+}
+
+void ZVText::SetAttrib(const ZVTextAttrib& attrib) {
+    SetAttrib(attrib.entity);
+    SetLocalAttrib(attrib);
+    UpdateTextBox();
+}
+
+void ZVText::SetLocalAttrib(const ZVTextAttrib& a) {
+    backup_geometry();
+    height_ = a.height;
+    aspect_ = a.aspect;
+    angle_ = a.angle;
+    lineSpacing_ = a.lineSpacing;
+    justification_ = a.justification;
+    path_ = a.path;
+    horzAlign_ = a.horzAlign;
+    vertAlign_ = a.vertAlign;
+    leaderSide_ = a.leaderSide;
+    slant_ = a.slant;
+    supSubScale_ = a.supSubScale;
+    mirrored_ = a.mirrored;
+    filled_ = a.filled;
+    underlined_ = a.underlined;
+    strikeThrough_ = a.strikeThrough;
+    font_ = a.font;
+    useComponentAttributes_ = a.useComponentAttributes;
+    SetWitnessAttrib(a.witness);
+    SetArrowAttrib(a.arrow);
+    SetLeaderAttrib(a.leader);
+    arrowStyle_ = a.arrowStyle;
+    arrowHeight_ = a.arrowHeight;
+}
+
+void ZVText::GetAttrib(ZVTextAttrib& a) const {
+    GetNetAttrib(a.entity);
+    a.height = height_;
+    a.aspect = aspect_;
+    a.angle = angle_;
+    a.lineSpacing = lineSpacing_;
+    a.justification = justification_;
+    a.path = path_;
+    a.horzAlign = horzAlign_;
+    a.vertAlign = vertAlign_;
+    a.leaderSide = leaderSide_;
+    a.slant = slant_;
+    a.supSubScale = supSubScale_;
+    a.mirrored = mirrored_;
+    a.filled = filled_;
+    a.underlined = underlined_;
+    a.strikeThrough = strikeThrough_;
+    a.font = font_;
+    a.useComponentAttributes = useComponentAttributes_;
+    a.witness.colour = witnessColor_;
+    a.witness.width = witnessWidth_;
+    a.witness.pen = witnessPen_;
+    a.arrow.colour = arrowColor_;
+    a.arrow.width = arrowWidth_;
+    a.arrow.pen = arrowPen_;
+    a.leader.colour = leaderColor_;
+    a.leader.width = leaderWidth_;
+    a.leader.pen = leaderPen_;
+    a.arrowStyle = arrowStyle_;
+    a.arrowHeight = arrowHeight_;
+}
+
+void ZVText::GetNetAttrib(ZVEntityAttrib& attrib) const { ZVEntity::GetNetAttrib(attrib); }
+
+void ZVText::GetNetAttrib(ZVBasicAttrib& attrib) const {
+    ZVEntity::GetNetAttrib(attrib);
+    attrib.style = 1;
+    attrib.width = 1;
+}
+
+void ZVText::SetUseComponentAttributes(bool use) {
+    backup_geometry();
+    useComponentAttributes_ = use;
+}
+
+ZVLocation* ZVText::GetBaseLoc() const { return base_.get(); }
+
+void ZVText::GetTextBox(ZVCoord& upperLeft, ZVCoord& upperRight, ZVCoord& lowerLeft, ZVCoord& lowerRight) const {
+    upperLeft = upperLeft_;
+    upperRight = upperRight_;
+    lowerLeft = lowerLeft_;
+    lowerRight = lowerRight_;
+}
+
+void ZVText::Changed(bool textBox) {
+    if (textBox) UpdateTextBox();
+    UpdateAll();
+}
+
+void ZVText::SetHeight(double height) {
+    if (height == height_) return;
+    backup_geometry();
+    height_ = height;
+    Changed(true);
+}
+
+void ZVText::SetAspect(double aspect) {
+    if (aspect == aspect_) return;
+    backup_geometry();
+    aspect_ = aspect;
+    Changed(true);
+}
+
+void ZVText::SetLineSpacing(double spacing) {
+    if (spacing == lineSpacing_) return;
+    backup_geometry();
+    lineSpacing_ = spacing;
+    Changed(true);
+}
+
+void ZVText::SetSlant(double slant) {
+    if (slant == slant_) return;
+    backup_geometry();
+    slant_ = slant;
+    Changed(true);
+}
+
+void ZVText::SetTextAngle(double angle) {
+    if (angle == angle_) return;
+    backup_geometry();
+    angle_ = ZVMath::Normalize(angle);
+    Changed(true);
+}
+
+void ZVText::SetPath(unsigned char path) {
+    if (path == path_) return;
+    backup_geometry();
+    path_ = path;
+    Changed(true);
+}
+
+void ZVText::SetFont(const char* font) {
+    backup_geometry();
+    font_ = font ? font : "";
+    Changed(true);
+}
+
+void ZVText::SetArrowHeight(double height) {
+    if (height == arrowHeight_) return;
+    backup_geometry();
+    arrowHeight_ = height;
+    Changed(false);
+}
+
+void ZVText::SetLeaderSide(unsigned char side) {
+    if (side == leaderSide_) return;
+    backup_geometry();
+    leaderSide_ = side;
+    Changed(false);
+}
+
+void ZVText::SetJustification(unsigned char justification) {
+    if (justification == justification_) return;
+    backup_geometry();
+    justification_ = justification;
+    Changed(false);
+}
+
+void ZVText::SetMirrored(bool mirrored) {
+    if (mirrored == mirrored_) return;
+    backup_geometry();
+    mirrored_ = mirrored;
+    Changed(false);
+}
+
+void ZVText::SetUnderlined(bool underlined) {
+    if (underlined == underlined_) return;
+    backup_geometry();
+    underlined_ = underlined;
+    Changed(false);
+}
+
+void ZVText::SetSupSubScale(double scale) {
+    backup_geometry();
+    supSubScale_ = scale;
+    Changed(false);
+}
+
+void ZVText::SetStrikeThrough(bool strikeThrough) {
+    if (strikeThrough == strikeThrough_) return;
+    backup_geometry();
+    strikeThrough_ = strikeThrough;
+}
+
+void ZVText::SetFilled(bool filled) {
+    if (filled == filled_) return;
+    backup_geometry();
+    filled_ = filled;
+}
+
+void ZVText::SetArrowStyle(unsigned char style) {
+    backup_geometry();
+    arrowStyle_ = style;
+}
+
+void ZVText::SetWitnessAttrib(const ZVBasicAttrib& attrib) {
+    backup_geometry();
+    witnessColor_ = ComponentColour(attrib.colour);
+    witnessPen_ = ComponentPen(attrib.pen);
+}
+
+void ZVText::SetLeaderAttrib(const ZVBasicAttrib& attrib) {
+    backup_geometry();
+    leaderColor_ = ComponentColour(attrib.colour);
+    leaderPen_ = ComponentPen(attrib.pen);
+}
+
+void ZVText::SetArrowAttrib(const ZVBasicAttrib& attrib) {
+    backup_geometry();
+    arrowColor_ = ComponentColour(attrib.colour);
+    arrowPen_ = ComponentPen(attrib.pen);
+}
+
+// ---- display view
+
+void ZVText::SetDispView(unsigned number) {
+    if (number == dispViewNumber_ && !dispView_.get()) return;
+    backup();
+    dispView_ = nullptr;
+    dispViewNumber_ = number >= 1 && number <= 8 ? number : 0;
+}
+
+void ZVText::SetDispView(ZVDispView* view) {
+    if (view && view == dispView_.get()) return;
+    backup();
+    if (!view) {
+        dispView_ = nullptr;
+        dispViewNumber_ = 0;
+    } else if (view->GetNumber() <= 8) {
+        dispView_ = nullptr;
+        dispViewNumber_ = static_cast<std::uint32_t>(view->GetNumber());
+    } else {
+        dispView_ = view;
+        dispViewNumber_ = 0;
+    }
+}
+
+ZVDispView* ZVText::GetDispView() const {
+    if (ZVDispView* view = dispView_.get()) return view;
+    return dispViewNumber_ >= 1 && dispViewNumber_ <= 8 ? ZVStandardViews::DispView(dispViewNumber_) : nullptr;
+}
+
+unsigned long ZVText::GetDispViewNumber() const {
+    if (const ZVDispView* view = dispView_.get()) return view->GetNumber();
+    return dispViewNumber_;
+}
+
+// ---- base location and leaders
+
+int ZVText::SetBaseLoc(ZVLocation* location) {
+    // Not in a store yet (still being made): the pointer is all there is to set.
+    if (!molecule()) {
+        base_ = location;
+        return 0;
+    }
+    backup();
+    base_ = location;
+    if (!location) return 0;
+    (void)location->Reparent(this);
+    Update(location);
+    if (is_ghost()) return kZVInvalid;
+    if (ZVLocation* base = base_.get(); base && &base->type() == &ZVLocation::Type) base_ = nullptr;
+    UpdateAll();
+    return 0;
+}
+
+unsigned long ZVText::NearestLeaderPoint(const g_array<ZVLeader>& leaders, ZVCoord& point) const {
+    if (leaders.empty()) return 0;
+    ZVCoord p = point;
+    FromWorld(p);
+    p.z(0);
+    ZVCoord ul = upperLeft_, lr = lowerRight_, ll = lowerLeft_;
+    ul.z(0);
+    lr.z(0);
+    ll.z(0);
+    // The box with its lower-left corner at the origin and its bottom edge along +X.
+    const double a = -ZVMath::atan3(lr.y() - ll.y(), lr.x() - ll.x());
+    auto turned = [&](const ZVCoord& q) {
+        const double x = q.x() - ll.x(), y = q.y() - ll.y();
+        return ZVCoord(x * std::cos(a) - y * std::sin(a), x * std::sin(a) + y * std::cos(a), 0);
+    };
+    const ZVCoord box = turned(p);
+    const double w = turned(lr).x(), h = turned(ul).y();
+    const bool insideX = box.x() >= 0 && box.x() <= w, insideY = box.y() >= 0 && box.y() <= h;
+    ZVCoord origin(0, 0, 0);
+    ToWorld(origin);
+    if (insideX && insideY) {
+        point = origin;
+        return 0;
+    }
+    double dx = 0, dy = 0;
+    if (!insideX) dx = box.x() < 0 ? box.x() : box.x() - w;
+    if (!insideY) dy = box.y() < 0 ? box.y() : box.y() - h;
+    double best = dx * dx + dy * dy;
+    unsigned long index = 0;
+    ZVCoord bestPoint;
+    for (std::size_t i = 0; i < leaders.size(); ++i) {
+        const ZVCoord& tip = leaders[i].GetTip();
+        const double ex = tip.x() - p.x(), ey = tip.y() - p.y();
+        const double d = ex * ex + ey * ey;
+        if (d < best) {
+            best = d;
+            index = static_cast<unsigned long>(i + 1);
+            bestPoint = tip;
+        }
+    }
+    if (index == 0) {
+        point = origin;
+        return 0;
+    }
+    ToWorld(bestPoint);
+    point = bestPoint;
+    return index;
+}
+
+int ZVText::GetTextCenter(ZVCoord& out) const {
+    out = ZVCoord((upperLeft_.x() + lowerRight_.x()) / 2, (upperLeft_.y() + lowerRight_.y()) / 2, upperLeft_.z());
+    return 0;
+}
+
+void ZVText::OffsetTextBox(const ZVCoord& delta) {
+    backup();
+    upperLeft_ += delta;
+    upperRight_ += delta;
+    lowerLeft_ += delta;
+    lowerRight_ += delta;
+}
+
+void ZVText::SetTextBox(const ZVCoord& upperLeft, const ZVCoord& upperRight, const ZVCoord& lowerLeft,
+                        const ZVCoord& lowerRight) {
+    backup();
+    upperLeft_ = upperLeft;
+    upperRight_ = upperRight;
+    lowerLeft_ = lowerLeft;
+    lowerRight_ = lowerRight;
+}

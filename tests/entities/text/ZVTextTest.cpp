@@ -1,0 +1,233 @@
+// The text entity's own part: attribute setters (what they store, when they redraw), component
+// attributes, the display view, the stream of both versions, the base location it follows and the
+// nearest leader point.
+#include "entities/text/ZVText.h"
+
+#include "core/ZVMath.h"
+#include "core/ZVMatrix.h"
+#include "entities/curves/ZVLine.h"
+#include "entities/locations/ZVEndEntLoc.h"
+#include "entities/locations/ZVLocation.h"
+#include "entities/planes/ZVDispView.h"
+#include "platform/objstore/g_stream.h"
+#include "tests/support/ZVPartFixture.h"
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+// Texts are made by the classes built on them; this one only opens the constructors.
+class PlainText : public ZVText {
+public:
+    PlainText(ZVBase* parent, const ZVTextAttrib& attrib, const ZVMatrix& m, ZVLocation* base, ZVDispView* view)
+        : ZVText(parent, attrib, m, base, view) {}
+    void Box(const ZVCoord& ul, const ZVCoord& ur, const ZVCoord& ll, const ZVCoord& lr) { SetTextBox(ul, ur, ll, lr); }
+};
+
+class ZVTextTest : public ZVPartTestFixture {
+protected:
+    PlainText* Text(const ZVMatrix& m = ZVMatrix(), ZVLocation* base = nullptr) {
+        auto* t = static_cast<PlainText*>(
+            store().adopt(std::make_unique<PlainText>(nullptr, ZVTextAttrib(), m, base, nullptr)));
+        level->add_entity(t);
+        return t;
+    }
+    // A dependent that counts how often the text tells it of a change.
+    ZVTestPoint* Watch(ZVText* t) {
+        auto* w = store().create<ZVTestPoint>(nullptr, ZVEntityAttrib(), ZVCoord(0, 0, 0));
+        t->add_reference(w);
+        return w;
+    }
+    static const std::uint8_t* Bytes(const std::string& s) { return reinterpret_cast<const std::uint8_t*>(s.data()); }
+};
+
+TEST_F(ZVTextTest, SettersStoreAndRedrawOnlyWhenTheValueChanges) {
+    struct Case {
+        const char* name;
+        std::function<void(ZVText&)> same, other;
+        bool redrawsWhenSame;
+    };
+    const Case cases[] = {
+        {"height", [](ZVText& t) { t.SetHeight(1.0); }, [](ZVText& t) { t.SetHeight(2.0); }, false},
+        {"aspect", [](ZVText& t) { t.SetAspect(1.0); }, [](ZVText& t) { t.SetAspect(0.5); }, false},
+        {"path", [](ZVText& t) { t.SetPath(0); }, [](ZVText& t) { t.SetPath(2); }, false},
+        {"mirrored", [](ZVText& t) { t.SetMirrored(false); }, [](ZVText& t) { t.SetMirrored(true); }, false},
+        // These store and redraw whatever they are given.
+        {"super/subscript scale", [](ZVText& t) { t.SetSupSubScale(0.5); }, [](ZVText& t) { t.SetSupSubScale(0.7); },
+         true},
+        {"font", [](ZVText& t) { t.SetFont(""); }, [](ZVText& t) { t.SetFont("Serif"); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZVText* t = Text();
+        ZVTestPoint* w = Watch(t);
+        c.same(*t);
+        EXPECT_EQ(w->updates, c.redrawsWhenSame ? 1 : 0);
+        c.other(*t);
+        EXPECT_EQ(w->updates, c.redrawsWhenSame ? 2 : 1);
+    }
+    // Filled and strike-through change nothing that depends on them.
+    ZVText* t = Text();
+    ZVTestPoint* w = Watch(t);
+    t->SetFilled(true);
+    t->SetStrikeThrough(true);
+    EXPECT_TRUE(t->GetFilled());
+    EXPECT_EQ(w->updates, 0);
+}
+
+TEST_F(ZVTextTest, AnglesNormaliseAndComponentAttributesKeepTheirRanges) {
+    ZVText* t = Text();
+    t->SetTextAngle(-ZVMath::PI / 2);
+    EXPECT_NEAR(t->GetTextAngle(), 3 * ZVMath::PI / 2, 1e-15);
+
+    ZVBasicAttrib wrong;
+    wrong.colour = 70;
+    wrong.pen = 0;
+    wrong.width = 3;
+    t->SetArrowAttrib(wrong);
+    ZVBasicAttrib right;
+    right.colour = 12;
+    right.pen = 8;
+    t->SetWitnessAttrib(right);
+    ZVTextAttrib back;
+    back.arrow.style = 4;  // the caller's style byte stays
+    t->GetAttrib(back);
+    EXPECT_EQ(back.arrow.colour, 255);
+    EXPECT_EQ(back.arrow.pen, 255);
+    EXPECT_EQ(back.arrow.style, 4);
+    EXPECT_EQ(back.witness.colour, 12);
+    EXPECT_EQ(back.witness.pen, 8);
+
+    // Texts always draw with line style 1 and width 1.
+    ZVTextAttrib styled;
+    styled.entity.basic.style = 3;
+    styled.entity.basic.width = 5;
+    t->SetAttrib(styled);
+    ZVBasicAttrib net;
+    t->GetNetAttrib(net);
+    EXPECT_EQ(net.style, 1);
+    EXPECT_EQ(net.width, 1);
+}
+
+TEST_F(ZVTextTest, StandardViewsByNumberAndUserViewsByPointer) {
+    ZVText* t = Text();
+    t->SetDispView(3u);
+    EXPECT_EQ(t->GetDispViewNumber(), 3u);
+    t->SetDispView(12u);  // not a standard view
+    EXPECT_EQ(t->GetDispViewNumber(), 0u);
+    auto* user = store().create<ZVDispView>(nullptr, "Detail", 12ul, nullptr);
+    t->SetDispView(user);
+    EXPECT_EQ(t->GetDispView(), user);
+    EXPECT_EQ(t->GetDispViewNumber(), 12u);
+}
+
+TEST_F(ZVTextTest, BothStreamVersionsRead) {
+    ZVTextAttrib a;
+    a.font = "Mono";
+    a.height = 2.5;
+    a.supSubScale = 0.75;
+    a.arrowHeight = 0.3;
+    a.useComponentAttributes = true;
+    a.leader.colour = 9;
+    a.leader.pen = 2;
+    a.justification = 2;
+    a.mirrored = true;
+    auto* t = static_cast<PlainText*>(store().adopt(std::make_unique<PlainText>(nullptr, a, ZVMatrix(), nullptr, nullptr)));
+    t->Box({0, 1, 0}, {3, 1, 0}, {0, 0, 0}, {3, 0, 0});
+
+    g_stream w(g_stream::file, g_encoding::binary, &store());
+    t->stream(w);
+    auto back = std::make_unique<PlainText>(nullptr, ZVTextAttrib(), ZVMatrix(), nullptr, nullptr);
+    g_stream r(g_stream::file, g_encoding::binary, &store(), Bytes(w.buffer()), w.buffer().size());
+    back->stream(r);
+    ASSERT_TRUE(r.ok()) << r.error();
+    ZVTextAttrib got;
+    back->GetAttrib(got);
+    EXPECT_EQ(got.font, "Mono");
+    EXPECT_EQ(got.height, 2.5);
+    EXPECT_EQ(got.supSubScale, 0.75);
+    EXPECT_EQ(got.arrowHeight, 0.3);
+    EXPECT_TRUE(got.useComponentAttributes);
+    EXPECT_EQ(got.leader.colour, 9);
+    EXPECT_EQ(got.justification, 2);
+    EXPECT_TRUE(got.mirrored);
+    ZVCoord ul, ur, ll, lr;
+    back->GetTextBox(ul, ur, ll, lr);
+    EXPECT_EQ(ur, ZVCoord(3, 1, 0));
+
+    // Version 1, built by hand after the entity part: no component attributes, no scale.
+    std::unique_ptr<PlainText> entityOnly = std::make_unique<PlainText>(nullptr, ZVTextAttrib(), ZVMatrix(), nullptr, nullptr);
+    g_stream e(g_stream::file, g_encoding::binary, &store());
+    entityOnly->ZVEntity::stream(e);
+    std::string font = "Old";
+    std::uint8_t just = 1, path = 0, horz = 0, vert = 0, side = 2;
+    double height = 4.0, aspect = 1.0, angle = 0.0, spacing = 1.0, slant = 0.0;
+    bool off = false;
+    std::uint32_t number = 0;
+    ZVCoord corner(0, 0, 0);
+    g_ptr<ZVDispView> noView;
+    g_ptr<ZVLocation> noBase;
+    e << font << just << path << horz << vert << height << aspect << angle << spacing << slant << off << off << off
+      << off << side << noView << number << corner << corner << corner << corner << noBase;
+    const std::unordered_map<const g_type*, std::uint16_t> versions{{&ZVText::Type, 1}};
+    g_stream old(g_stream::file, g_encoding::binary, &store(), Bytes(e.buffer()), e.buffer().size());
+    old.set_stored_versions(&versions);
+    auto v1 = std::make_unique<PlainText>(nullptr, a, ZVMatrix(), nullptr, nullptr);
+    v1->stream(old);
+    ASSERT_TRUE(old.ok()) << old.error();
+    EXPECT_EQ(v1->GetHeight(), 4.0);
+    EXPECT_EQ(v1->GetArrowHeight(), 4.0);
+    EXPECT_EQ(v1->GetSupSubScale(), 0.5);
+    EXPECT_FALSE(v1->GetUseComponentAttributes());
+    EXPECT_EQ(v1->GetLeaderColor(), 255);
+    EXPECT_EQ(v1->GetLeaderPen(), 255);
+    EXPECT_EQ(std::string(v1->GetFont()), "Old");
+}
+
+TEST_F(ZVTextTest, FollowsItsBaseLocationAndDropsFixedOrLostOnes) {
+    ZVLine* line = Line({0, 0, 0}, {8, 0, 0});
+    ZVText* t = Text();
+    auto* end = store().create<ZVEndEntLoc>(E(line), false, 1, nullptr, t);
+    ASSERT_EQ(t->SetBaseLoc(end), 0);
+    EXPECT_TRUE(end->OnAddToDocument(&doc));
+    EXPECT_EQ(t->GetMatrix().GetOffset(), ZVCoord(8, 0, 0));
+    line->SetEnd(ZVCoord(5, 2, 0));
+    EXPECT_EQ(t->GetMatrix().GetOffset(), ZVCoord(5, 2, 0));
+
+    // Suppressed: the text stays where it is.
+    end->Suppress(true);
+    t->Update(end);
+    EXPECT_EQ(t->GetMatrix().GetOffset(), ZVCoord(5, 2, 0));
+    EXPECT_EQ(t->GetBaseLoc(), end);
+
+    // A fixed point is not kept: the text's position is its matrix.
+    ZVText* fixed = Text();
+    auto* point = store().create<ZVLocation>(ZVCoord(1, 2, 3), nullptr, fixed);
+    ASSERT_EQ(fixed->SetBaseLoc(point), 0);
+    EXPECT_EQ(fixed->GetBaseLoc(), nullptr);
+    EXPECT_EQ(fixed->GetMatrix().GetOffset(), ZVCoord(1, 2, 3));
+}
+
+TEST_F(ZVTextTest, NearestLeaderPointPrefersTheBoxAndThenTheNearestTip) {
+    auto* t = Text();
+    t->Box({0, 1, 0}, {4, 1, 0}, {0, 0, 0}, {4, 0, 0});
+    g_array<ZVLeader> leaders;
+    leaders.push_back(ZVLeader(g_array<ZVCoord>{{1, 0.5, 0}, {0, 0, 0}}, ZVArrowhead(ZVCoord(2, 0.5, 0), 0)));
+    leaders.push_back(ZVLeader(g_array<ZVCoord>{{9, 5, 0}, {4, 1, 0}}, ZVArrowhead(ZVCoord(9, 5, 0), 0)));
+    // Inside the box: the origin, although the first tip lies nearer.
+    ZVCoord p(2.1, 0.5, 0);
+    EXPECT_EQ(t->NearestLeaderPoint(leaders, p), 0u);
+    EXPECT_EQ(p, ZVCoord(0, 0, 0));
+    // Up and to the right: the box's upper-right corner is 2 away, the second tip nearer.
+    p = ZVCoord(8, 4, 0);
+    EXPECT_EQ(t->NearestLeaderPoint(leaders, p), 2u);
+    EXPECT_EQ(p, ZVCoord(9, 5, 0));
+    p = ZVCoord(5, 1.5, 0);
+    EXPECT_EQ(t->NearestLeaderPoint(leaders, p), 0u);
+    EXPECT_EQ(p, ZVCoord(0, 0, 0));
+}
+
+}  // namespace
