@@ -3,11 +3,14 @@
 #include "base/ZVResultCode.h"
 #include "core/ZVMath.h"
 #include "core/ZVMatrix.h"
+#include "display/ZVDisplayAttributes.h"
 #include "entities/locations/ZVLocation.h"
 #include "entities/planes/ZVDispView.h"
 #include "entities/planes/ZVStandardViews.h"
 #include "platform/objstore/ZVStore.h"
 #include "platform/objstore/g_stream.h"
+#include "services/ZVMacroText.h"
+#include "services/ZVStdioFile.h"
 #include "services/ZVWinApp.h"
 
 #include <cmath>
@@ -443,3 +446,104 @@ void ZVText::SetTextBox(const ZVCoord& upperLeft, const ZVCoord& upperRight, con
     lowerLeft_ = lowerLeft;
     lowerRight_ = lowerRight;
 }
+
+void ZVText::ComputeStackingAlign(ZVText* other, ZVCoord point) {
+    if (!other) return;
+    other->FromWorld(point);
+    ZVCoord ul, ur, ll, lr;
+    other->GetTextBox(ul, ur, ll, lr);
+    const double a = -ZVMath::atan3(lr.y() - ll.y(), lr.x() - ll.x());
+    auto turned = [&](const ZVCoord& q) {
+        const double x = q.x() - ll.x(), y = q.y() - ll.y();
+        return ZVCoord(x * std::cos(a) - y * std::sin(a), x * std::sin(a) + y * std::cos(a), 0);
+    };
+    const ZVCoord u = turned(ul), r = turned(lr), p = turned(point);
+    const double across = r.x() - u.x(), up = u.y() - r.y();
+    // A box without width or height stacks by the side the point lies on.
+    const double fa = across != 0 ? (p.x() - u.x()) / across : (p.x() >= u.x() ? 2.0 : -1.0);
+    const double fb = up != 0 ? (p.y() - r.y()) / up : (p.y() >= r.y() ? 2.0 : -1.0);
+    unsigned char side = 0;
+    if (fa >= fb) side = fa > 1 - fb ? 2 : 3;
+    else side = fa > 1 - fb ? 1 : 4;
+    SetStackingAlign(side);
+}
+
+void ZVText::UpdateVector(const ZVCoord&) { Update(nullptr); }
+
+void ZVText::MoveBase(const ZVCoord& delta) {
+    backup_matrix();
+    ZVCoord local = delta;
+    VectorFromWorld(local);
+    ZVMatrix m = GetMatrix();
+    m.TranslateLocal(local);
+    SetMatrix(m);
+    UpdateVector(ZVCoord(-local.x(), -local.y(), -local.z()));
+    if (!is_ghost()) UpdateAll();
+}
+
+void ZVText::MoveBase(const ZVMatrix& frame, const ZVCoord& point) {
+    backup_matrix();
+    ZVCoord oldOrigin(0, 0, 0);
+    ToWorld(oldOrigin);
+    (void)SetNetMatrix(frame, true);
+    TranslateTo(point);
+    ZVCoord back = oldOrigin - point;
+    VectorFromWorld(back);
+    UpdateVector(back);
+    if (!is_ghost()) UpdateAll();
+}
+
+int ZVText::XForm(const ZVMatrix& m, ZVS::XFormType type, std::vector<ZVCoord>* points,
+                  std::vector<ZVCoord>* points2) {
+    if (type == ZVS::Rigid) return ZVEntity::XForm(m, type, points, points2);
+    if (type < ZVS::Scale || type > ZVS::Project) return 0;
+    backup_geometry();
+    ZVCoord o(0, 0, 0), x(aspect_ * height_, 0, 0), y(0, height_, 0);
+    for (ZVCoord* p : {&o, &x, &y}) {
+        ToWorld(*p);
+        m.Multiply(*p);
+    }
+    ZVMatrix frame;
+    if (ZVMath::MatrixThreePoints(o, x, y, frame) != 0) return 0;
+    const double oldHeight = height_;
+    if (type == ZVS::Scale) {
+        const double s = std::fabs(m.GetScale());
+        if (s > 0 && std::isfinite(s)) height_ /= s;
+    } else if (type == ZVS::Mirror || type == ZVS::NonUniform) {
+        for (ZVCoord* p : {&o, &x, &y}) frame.Divide(*p);
+        const double h = y.y() - o.y();
+        if (h != 0 && std::isfinite(h)) {
+            height_ = h;
+            aspect_ = (x.x() - o.x()) / h;
+        }
+    }
+    (void)SetNetMatrix(frame, false);
+    if (height_ != oldHeight && oldHeight != 0) arrowHeight_ *= height_ / oldHeight;
+    return 0;
+}
+
+int ZVText::Export(ZVStdioFile* file, unsigned char flag, int option) {
+    ZVEntity::Export(file, flag, option);
+    if (flag != 0 || !file) return -1;
+    auto n = [](double v) { return FormatMacroNumber(v, 0); };
+    auto i = [](long long v) { return std::to_string(v); };
+    file->WriteString("CLEAR adTextAtt\nDOUBLE adTextAtt[0]\nARRAY adTextAtt[13] = {" + n(angle_) + ", " +
+                      n(height_) + ", " + n(aspect_) + ", " + n(lineSpacing_) + ", " + n(slant_) + ", " +
+                      i(justification_) + ", " + i(path_) + ", " + i(horzAlign_) + ", " + i(vertAlign_) + ", " +
+                      i(mirrored_ ? 1 : 0) + ", " + i(filled_ ? 1 : 0) + ", " + i(underlined_ ? 1 : 0) + ", " +
+                      i(strikeThrough_ ? 1 : 0) + "}\n\n");
+    file->WriteString("CLEAR anEntAtt\nINT anEntAtt[0]\nARRAY anEntAtt[8] = {" + i(GetNetColor()) + ", 0, " +
+                      i(GetNetPen()) + ", " + i(GetStyle()) + ", 1, " + i(GetGroup() >> 8) + ", " +
+                      i(GetGroup() & 0xFF) + ", " + i(GetRefControl()) + "}\n\n");
+    return -1;
+}
+
+long ZVText::GetWitnessSegment() const {
+    return OpenColorPenSegment(useComponentAttributes_, witnessColor_, witnessPen_);
+}
+
+long ZVText::GetLeaderSegment() const {
+    return OpenColorPenSegment(useComponentAttributes_, leaderColor_, leaderPen_);
+}
+
+long ZVText::GetArrowSegment() const { return OpenColorPenSegment(useComponentAttributes_, arrowColor_, arrowPen_); }

@@ -125,9 +125,34 @@ public:
     unsigned long NearestLeaderPoint(const g_array<ZVLeader>& leaders, ZVCoord& point) const;
     // The centre of the text box (z of its upper-left corner); 0.
     int GetTextCenter(ZVCoord& out) const;
+    // Where a point lies against another text's box, by its diagonals: 1 top, 2 right, 3 bottom,
+    // 4 left; handed to SetStackingAlign.
+    void ComputeStackingAlign(ZVText* other, ZVCoord point);
+
+    // ---- moves and transforms
+    // Moves the origin by a world vector; UpdateVector gets the opposite local vector, so that
+    // derived classes keep their leaders where they were.
+    void MoveBase(const ZVCoord& delta);
+    // Takes the frame as the world matrix with its origin at `point`.
+    void MoveBase(const ZVMatrix& frame, const ZVCoord& point);
+    // Types 1..4 rebuild the frame from the transformed origin, width and height points: a scale
+    // scales the height (and the arrows with it), mirrors and non-uniform transforms take height
+    // and aspect from the new frame, projections keep them. Type 0 is the entity's transform.
+    int XForm(const ZVMatrix& m, ZVS::XFormType type, std::vector<ZVCoord>* points,
+              std::vector<ZVCoord>* points2) override;
+    // After the entity's export, the arrays adTextAtt and anEntAtt that every text statement reads;
+    // always -1.
+    int Export(ZVStdioFile* file, unsigned char flag, int option) override;
+    int Import(ZVStdioFile*, unsigned char, int) override { return -1; }
 
 protected:
     virtual void UpdateTextBox() {}
+    virtual void UpdateVector(const ZVCoord& localDelta);
+    // The segments the components are drawn into, inside the open segment: with component
+    // attributes in use, a subsegment per colour and pen ("c0cp03"); else the open segment itself.
+    long GetWitnessSegment() const;
+    long GetLeaderSegment() const;
+    long GetArrowSegment() const;
     void OffsetTextBox(const ZVCoord& delta);
     void SetTextBox(const ZVCoord& upperLeft, const ZVCoord& upperRight, const ZVCoord& lowerLeft,
                     const ZVCoord& lowerRight);

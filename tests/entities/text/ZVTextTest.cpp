@@ -9,7 +9,12 @@
 #include "entities/locations/ZVEndEntLoc.h"
 #include "entities/locations/ZVLocation.h"
 #include "entities/planes/ZVDispView.h"
+#include "display/ZVDisplayDB.h"
+#include "display/ZVOpenSegment.h"
 #include "platform/objstore/g_stream.h"
+#include "services/ZVStdioFile.h"
+#include "services/ZVWinApp.h"
+#include "tests/support/ZVTestSupport.h"
 #include "tests/support/ZVPartFixture.h"
 
 #include <cmath>
@@ -25,6 +30,9 @@ public:
     PlainText(ZVBase* parent, const ZVTextAttrib& attrib, const ZVMatrix& m, ZVLocation* base, ZVDispView* view)
         : ZVText(parent, attrib, m, base, view) {}
     void Box(const ZVCoord& ul, const ZVCoord& ur, const ZVCoord& ll, const ZVCoord& lr) { SetTextBox(ul, ur, ll, lr); }
+    void SetStackingAlign(unsigned char side) override { stacking = side; }
+    long WitnessSegment() const { return GetWitnessSegment(); }
+    unsigned char stacking = 0;
 };
 
 class ZVTextTest : public ZVPartTestFixture {
@@ -228,6 +236,90 @@ TEST_F(ZVTextTest, NearestLeaderPointPrefersTheBoxAndThenTheNearestTip) {
     p = ZVCoord(5, 1.5, 0);
     EXPECT_EQ(t->NearestLeaderPoint(leaders, p), 0u);
     EXPECT_EQ(p, ZVCoord(0, 0, 0));
+}
+
+TEST_F(ZVTextTest, AScaleScalesHeightAndArrowsAndAProjectionKeepsThem) {
+    ZVTextAttrib a;
+    a.height = 1.5;
+    a.arrowHeight = 0.5;
+    auto* t = static_cast<PlainText*>(store().adopt(std::make_unique<PlainText>(nullptr, a, ZVMatrix(), nullptr, nullptr)));
+    ZVMatrix twice;
+    twice.SetScale(2);
+    ASSERT_EQ(t->XForm(twice, ZVS::Scale, nullptr, nullptr), 0);
+    EXPECT_NEAR(t->GetHeight(), 3.0, 1e-12);
+    EXPECT_NEAR(t->GetArrowHeight(), 1.0, 1e-12);
+    ASSERT_EQ(t->XForm(twice, ZVS::Project, nullptr, nullptr), 0);
+    EXPECT_NEAR(t->GetHeight(), 3.0, 1e-12);
+    // A mirror keeps the height and takes the aspect from the new frame.
+    const double mirrorY[4][4] = {{-1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    ASSERT_EQ(t->XForm(ZVMatrix(mirrorY), ZVS::Mirror, nullptr, nullptr), 0);
+    EXPECT_NEAR(t->GetHeight(), 3.0, 1e-12);
+    EXPECT_NEAR(std::fabs(t->GetAspect()), 1.0, 1e-12);
+}
+
+TEST_F(ZVTextTest, StackingFollowsTheBoxDiagonals) {
+    PlainText* host = Text();
+    host->Box({0, 2, 0}, {4, 2, 0}, {0, 0, 0}, {4, 0, 0});
+    PlainText* t = Text();
+    struct Case {
+        ZVCoord point;
+        unsigned char side;
+    };
+    const Case cases[] = {
+        {{3, 1.5, 0}, 2},  // on the rising diagonal beyond the centre
+        {{1, 0.5, 0}, 3},  // on it up to the centre
+        {{2, 3, 0}, 1},
+        {{-1, 1, 0}, 4},
+        {{5, 1, 0}, 2},
+        {{2, -1, 0}, 3},
+    };
+    for (const Case& c : cases) {
+        t->ComputeStackingAlign(host, c.point);
+        EXPECT_EQ(t->stacking, c.side) << c.point.x() << ", " << c.point.y();
+    }
+}
+
+TEST_F(ZVTextTest, ExportWritesTheTextAndEntityArrays) {
+    ZVWinApp::s_nExportPrecision = 3;
+    ZVTextAttrib a;
+    a.height = 2;
+    a.angle = 0.5;
+    a.justification = 1;
+    a.mirrored = true;
+    a.filled = true;
+    a.entity.basic.colour = 4;
+    a.entity.basic.pen = 2;
+    auto* t = static_cast<PlainText*>(store().adopt(std::make_unique<PlainText>(nullptr, a, ZVMatrix(), nullptr, nullptr)));
+    ZVScratchFolder dir;
+    const std::string path = dir / "text.zml";
+    {
+        ZVStdioFile file;
+        ASSERT_TRUE(file.Open(path).ok());
+        EXPECT_EQ(t->Export(&file, 0, 0), -1);
+        EXPECT_EQ(t->Export(&file, 1, 0), -1);  // a flag writes nothing of the text's own
+    }
+    const std::string text = ZVScratchFolder::ReadFile(path);
+    EXPECT_NE(text.find("CLEAR adTextAtt\nDOUBLE adTextAtt[0]\n"
+                        "ARRAY adTextAtt[13] = {0.500, 2.000, 1.000, 1.000, 0.000, 1, 0, 0, 0, 1, 1, 0, 0}\n\n"
+                        "CLEAR anEntAtt\nINT anEntAtt[0]\nARRAY anEntAtt[8] = {4, 0, 2, 1, 1, 0, 0, 0}\n\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("CLEAR adTextAtt"), text.rfind("CLEAR adTextAtt"));  // written once
+}
+
+TEST_F(ZVTextTest, ComponentsShareOneSubsegmentPerColourAndPen) {
+    PlainText* t = Text();
+    ZVOpenSegment seg("/text components");
+    EXPECT_EQ(t->WitnessSegment(), seg.Key());  // component attributes not in use
+    t->SetUseComponentAttributes(true);
+    ZVBasicAttrib c;
+    c.colour = 12;
+    c.pen = 3;
+    t->SetWitnessAttrib(c);
+    t->SetLeaderAttrib(c);
+    const long witness = t->WitnessSegment();
+    EXPECT_NE(witness, seg.Key());
+    EXPECT_EQ(ZVDisplayDB::Get().FindSegment("/text components/c0cp03"), witness);
 }
 
 }  // namespace
