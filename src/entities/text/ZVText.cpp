@@ -5,8 +5,10 @@
 #include "core/ZVMatrix.h"
 #include "display/ZVDisplayAttributes.h"
 #include "entities/locations/ZVLocation.h"
+#include "entities/object/detail/ZVEntityGraphics.h"
 #include "entities/planes/ZVDispView.h"
 #include "entities/planes/ZVStandardViews.h"
+#include "platform/graphics/ZVGraphicsDB.h"
 #include "platform/objstore/ZVStore.h"
 #include "platform/objstore/g_stream.h"
 #include "services/ZVMacroText.h"
@@ -16,6 +18,19 @@
 #include <cmath>
 
 namespace {
+
+namespace gfx = zv_entity_graphics;
+
+constexpr int kDispViewIndex = 1;  // user index of the segment: the display view it shows in
+
+// Sets or removes the segment's display-view index, when the text is in the display tree.
+void SetViewIndex(const ZVBase* text, unsigned long number) {
+    if (text->GetSegmentKey(false) == 0) return;
+    ZVBase::Segment segment(text, false);
+    if (!segment.IsOpen()) return;
+    if (number != 0) gfx::DB().SetUserIndex(kDispViewIndex, ZVGUserValue::Int(static_cast<long long>(number)));
+    else gfx::DB().UnsetUserIndex(kDispViewIndex);
+}
 
 unsigned char ComponentColour(unsigned char colour) { return colour <= 63 ? colour : 255; }
 unsigned char ComponentPen(unsigned char pen) { return pen >= 1 && pen <= 8 ? pen : 255; }
@@ -95,6 +110,29 @@ void ZVText::Update(const ZVBase* changed) {
     m.TranslateLocal(move);
     SetMatrix(m);
     UpdateAll();
+}
+
+int ZVText::AddToHDB(bool ref) {
+    if (ref) return 0;
+    // The entity display makes the segment; the drafting set-up goes on it.
+    const int result = ZVEntity::AddToHDB(false);
+    {
+        Segment segment(this, false);
+        if (segment.IsOpen()) {
+            ZVGraphicsDB& db = gfx::DB();
+            db.SetCallback("draw segment tree=ViewDependant");
+            db.SetCallback("select segment=ViewDepSelect");
+            db.SetCallback("select 3d text=SelectText");
+            db.SetHeuristics("no backplane cull, concave polygons, intersecting polygons, polygon crossings, "
+                             "no polygon handedness");
+            db.SetRenderingOptions("no lighting");
+            db.SetVisibility("faces=on, lights=off");
+            if (GetLayout()) HC_Draw_On_Top();
+            if (const unsigned long view = GetDispViewNumber(); view != 0)
+                db.SetUserIndex(kDispViewIndex, ZVGUserValue::Int(static_cast<long long>(view)));
+        }
+    }
+    return result;
 }
 
 std::string ZVText::GetTypeString() const { return ZVWinApp::LoadString(342); }
@@ -330,6 +368,7 @@ void ZVText::SetDispView(unsigned number) {
     backup();
     dispView_ = nullptr;
     dispViewNumber_ = number >= 1 && number <= 8 ? number : 0;
+    SetViewIndex(this, GetDispViewNumber());
 }
 
 void ZVText::SetDispView(ZVDispView* view) {
@@ -345,6 +384,7 @@ void ZVText::SetDispView(ZVDispView* view) {
         dispView_ = view;
         dispViewNumber_ = 0;
     }
+    SetViewIndex(this, GetDispViewNumber());
 }
 
 ZVDispView* ZVText::GetDispView() const {

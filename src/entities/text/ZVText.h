@@ -32,6 +32,9 @@ public:
     void Update(const ZVBase* changed) override;
     std::string GetTypeString() const override;
     ZVMaskTypes GetMaskType() const override { return static_cast<ZVMaskTypes>(38); }
+    // Prepares the text's segment for view-dependent drafting display (drawn and picked only in
+    // its own display view), then the entity display. Nothing with `ref`.
+    int AddToHDB(bool ref) override;
     bool IsDetailEnt() const override { return true; }
 
     // ---- attributes

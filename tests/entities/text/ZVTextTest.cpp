@@ -10,6 +10,7 @@
 #include "entities/locations/ZVLocation.h"
 #include "entities/planes/ZVDispView.h"
 #include "display/ZVDisplayDB.h"
+#include "display/ZVDrawCallbacks.h"
 #include "display/ZVOpenSegment.h"
 #include "platform/objstore/g_stream.h"
 #include "services/ZVStdioFile.h"
@@ -121,15 +122,38 @@ TEST_F(ZVTextTest, AnglesNormaliseAndComponentAttributesKeepTheirRanges) {
 }
 
 TEST_F(ZVTextTest, StandardViewsByNumberAndUserViewsByPointer) {
-    ZVText* t = Text();
+    ZVDrawCallbacks::Register(ZVDisplayDB::Get());  // as graphics start-up does
+    OpenRoot();
+    ZVBase* holder = store().create<ZVBase>();
+    holder->CreateSegment(false);
+    ZVText* t = static_cast<PlainText*>(
+        store().adopt(std::make_unique<PlainText>(holder, ZVTextAttrib(), ZVMatrix(), nullptr, nullptr)));
+    ASSERT_EQ(t->AddToHDB(false), 0);
+    ASSERT_NE(t->GetSegmentKey(false), 0);
+    auto viewIndex = [&]() -> long long {
+        const ZVGAttributes* a = ZVDisplayDB::Get().Attributes(t->GetSegmentKey(false));
+        if (!a) return -1;
+        const auto it = a->userIndices.find(1);
+        return it == a->userIndices.end() ? 0 : it->second.integer;
+    };
+    EXPECT_EQ(viewIndex(), 0);
+    // Drawn and picked through the view-dependent callbacks.
+    const ZVGAttributes* drawn = ZVDisplayDB::Get().Attributes(t->GetSegmentKey(false));
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_EQ(drawn->callbacks.size(), 3u);
+    EXPECT_EQ(drawn->callbacks.count("select 3d text"), 1u);
+    EXPECT_EQ(drawn->heuristics.size(), 5u);
+    EXPECT_EQ(drawn->renderingOptions.size(), 1u);
     t->SetDispView(3u);
     EXPECT_EQ(t->GetDispViewNumber(), 3u);
+    EXPECT_EQ(viewIndex(), 3);  // the drawn text shows only in that view
     t->SetDispView(12u);  // not a standard view
     EXPECT_EQ(t->GetDispViewNumber(), 0u);
     auto* user = store().create<ZVDispView>(nullptr, "Detail", 12ul, nullptr);
     t->SetDispView(user);
     EXPECT_EQ(t->GetDispView(), user);
     EXPECT_EQ(t->GetDispViewNumber(), 12u);
+    EXPECT_EQ(viewIndex(), 12);
 }
 
 TEST_F(ZVTextTest, BothStreamVersionsRead) {
