@@ -5,6 +5,7 @@
 #include "core/ZVMatrix.h"
 #include "display/ZVDisplayAttributes.h"
 #include "entities/locations/ZVLocation.h"
+#include "entities/object/ZVDoctorNode.h"
 #include "entities/object/detail/ZVEntityGraphics.h"
 #include "entities/planes/ZVDispView.h"
 #include "entities/planes/ZVStandardViews.h"
@@ -587,3 +588,42 @@ long ZVText::GetLeaderSegment() const {
 }
 
 long ZVText::GetArrowSegment() const { return OpenColorPenSegment(useComponentAttributes_, arrowColor_, arrowPen_); }
+
+int ZVText::AddToTree(ZVDoctorNode* node, int item) const {
+    if (!node) return 0;
+    const int row = node->InsertItem(type().class_name(), item);
+    ZVEntity::AddToTree(node, row);
+    const auto byte = [&](const char* label, unsigned char v) { node->InsertItem(label, row, static_cast<int>(v)); };
+    const auto flag = [&](const char* label, bool v) { node->InsertItem(label, row, v ? 1 : 0); };
+    node->InsertItem("Font Name", row, font_.c_str());
+    node->InsertItem("Text Height", row, height_);
+    node->InsertItem("Text Aspect", row, aspect_);
+    node->InsertItem("Text Angle", row, angle_);
+    node->InsertItem("Line Spacing", row, lineSpacing_);
+    node->InsertItem("Slant", row, slant_);
+    node->InsertItem("Super/Sub script Scale", row, supSubScale_);
+    byte("Justification", justification_);
+    byte("Path", path_);
+    flag("Mirrored", mirrored_);
+    flag("Filled", filled_);
+    flag("Underlined", underlined_);
+    flag("Strike Through", strikeThrough_);
+    byte("Horz Align", horzAlign_);
+    byte("Vert Align", vertAlign_);
+    byte("Leader Side", leaderSide_);
+    node->InsertItem("Disp View Ptr", row, ZVDoctorNode::TreeText(dispView_.get()).c_str());
+    node->InsertItem("Disp View", row, static_cast<unsigned long>(dispViewNumber_));
+    node->AddToTree(upperLeft_, node->InsertItem("Upper Left", row));
+    node->AddToTree(upperRight_, node->InsertItem("Upper Right", row));
+    node->AddToTree(lowerLeft_, node->InsertItem("Lower Left", row));
+    node->AddToTree(lowerRight_, node->InsertItem("Lower Right", row));
+    node->AddNode(node->InsertItem("Base Location", row), base_.get());
+    flag("Component Attributes", useComponentAttributes_);
+    byte("Arrow Color", arrowColor_);
+    byte("Arrow Pen", arrowPen_);
+    byte("Leader Color", leaderColor_);
+    byte("Leader Pen", leaderPen_);
+    byte("Witness Color", witnessColor_);
+    byte("Witness Pen", witnessPen_);
+    return 0;
+}

@@ -8,6 +8,7 @@
 #include "entities/curves/ZVLine.h"
 #include "entities/locations/ZVEndEntLoc.h"
 #include "entities/locations/ZVLocation.h"
+#include "entities/object/ZVDoctorNode.h"
 #include "entities/planes/ZVDispView.h"
 #include "display/ZVDisplayDB.h"
 #include "display/ZVDrawCallbacks.h"
@@ -21,7 +22,9 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -344,6 +347,28 @@ TEST_F(ZVTextTest, ComponentsShareOneSubsegmentPerColourAndPen) {
     const long witness = t->WitnessSegment();
     EXPECT_NE(witness, seg.Key());
     EXPECT_EQ(ZVDisplayDB::Get().FindSegment("/text components/c0cp03"), witness);
+}
+
+TEST_F(ZVTextTest, TheBrowserShowsTheTextValuesAfterTheEntityRows) {
+    ZVTextAttrib a;
+    a.font = "Serif";
+    a.arrow.colour = 5;
+    ZVText* t = static_cast<PlainText*>(store().adopt(std::make_unique<PlainText>(nullptr, a, ZVMatrix(), nullptr, nullptr)));
+    ZVDoctorNode node;
+    EXPECT_EQ(t->AddToTree(&node, -1), 0);
+    const int top = node.Find("ZVText", -1);
+    ASSERT_GE(top, 0);
+    std::vector<std::string> labels;
+    for (int child : node.Children(top)) labels.push_back(node.Rows()[child].label);
+    ASSERT_FALSE(labels.empty());
+    EXPECT_EQ(labels.front(), "ZVEntity");
+    const std::vector<std::string> tail = {"Base Location", "Component Attributes", "Arrow Color", "Arrow Pen",
+                                           "Leader Color", "Leader Pen", "Witness Color", "Witness Pen"};
+    ASSERT_GE(labels.size(), tail.size());
+    EXPECT_TRUE(std::equal(tail.begin(), tail.end(), labels.end() - static_cast<long>(tail.size())));
+    const int font = node.Find("Font Name", top);
+    ASSERT_GE(font, 0);
+    EXPECT_EQ(node.Rows()[font].value, "Serif");
 }
 
 }  // namespace
