@@ -1,11 +1,13 @@
 #include "entities/text/ZVText.h"
 
+#include "base/ZVNumText.h"
 #include "base/ZVResultCode.h"
 #include "core/ZVMath.h"
 #include "core/ZVMatrix.h"
 #include "display/ZVDisplayAttributes.h"
 #include "entities/locations/ZVLocation.h"
 #include "entities/object/ZVDoctorNode.h"
+#include "entities/object/ZVNumberedValues.h"
 #include "entities/object/detail/ZVEntityGraphics.h"
 #include "entities/planes/ZVDispView.h"
 #include "entities/planes/ZVStandardViews.h"
@@ -16,6 +18,7 @@
 #include "services/ZVStdioFile.h"
 #include "services/ZVWinApp.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -625,5 +628,47 @@ int ZVText::AddToTree(ZVDoctorNode* node, int item) const {
     byte("Leader Pen", leaderPen_);
     byte("Witness Color", witnessColor_);
     byte("Witness Pen", witnessPen_);
+    return 0;
+}
+
+int ZVText::OnVerifyEntity(std::string& text, int& line) {
+    ZVEntity::OnVerifyEntity(text, line);
+    const auto add = [&](unsigned id, std::initializer_list<ZVTextArg> values) {
+        std::string l = ZVWinApp::FormatString(id, values);
+        if (l.empty() || l.back() != '\n') l += "\r\n";
+        text += l;
+    };
+    // A number at its places (within 1e-8 of 0 shown as 0), published as the next numbered value.
+    const auto number = [&](unsigned id, double v, int places) {
+        if (std::fabs(v) <= 1e-8) v = 0;
+        add(id, {zv::FormatFixed(v, places), line});
+        ZVNumberedValues::Set(static_cast<unsigned>(line), v);
+        ++line;
+    };
+    const auto word = [&](unsigned id, unsigned textId) { add(id, {ZVWinApp::LoadString(textId)}); };
+    const auto yesNo = [&](unsigned id, bool v) { word(id, v ? 951 : 952); };
+    const auto side = [](unsigned char v) -> unsigned { return v == 1 ? 950 : v == 2 ? 352 : 353; };
+    add(9000, {font_});
+    number(9002, height_, 7);
+    number(9003, aspect_, 2);
+    number(9004, ZVMath::Normalize(angle_) * ZVMath::RadToDeg, 7);
+    number(9008, ZVMath::Normalize(slant_) * ZVMath::RadToDeg, 4);
+    number(9042, supSubScale_, 4);
+    number(9005, lineSpacing_, 4);
+    word(9007, 953 + std::min<unsigned>(path_, 3));
+    word(9006, side(justification_));
+    word(9013, side(horzAlign_));
+    word(9014, 390 + std::min<unsigned>(vertAlign_, 2));
+    yesNo(9009, mirrored_);
+    yesNo(9010, filled_);
+    yesNo(9051, useComponentAttributes_);
+    const unsigned char colour = GetNetColor(), pen = GetNetPen();
+    const auto own = [](unsigned char v, unsigned char net) { return static_cast<double>(v == 255 ? net : v); };
+    number(9033, own(arrowColor_, colour), 0);
+    number(9034, own(arrowPen_, pen), 0);
+    number(9036, own(leaderColor_, colour), 0);
+    number(9037, own(leaderPen_, pen), 0);
+    number(9039, own(witnessColor_, colour), 0);
+    number(9040, own(witnessPen_, pen), 0);
     return 0;
 }

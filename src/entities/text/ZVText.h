@@ -35,6 +35,9 @@ public:
     // Prepares the text's segment for view-dependent drafting display (drawn and picked only in
     // its own display view), then the entity display. Nothing with `ref`.
     int AddToHDB(bool ref) override;
+    // The entity's lines, then font, sizes, angles (in degrees), spacing, path, alignments, flags
+    // and the component colours and pens (an unset one as the text's own).
+    int OnVerifyEntity(std::string& text, int& line) override;
     // The database browser's rows: the entity's, then every text and component value.
     int AddToTree(ZVDoctorNode* node, int item) const override;
     bool IsDetailEnt() const override { return true; }

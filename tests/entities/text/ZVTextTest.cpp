@@ -9,6 +9,7 @@
 #include "entities/locations/ZVEndEntLoc.h"
 #include "entities/locations/ZVLocation.h"
 #include "entities/object/ZVDoctorNode.h"
+#include "entities/object/ZVNumberedValues.h"
 #include "entities/planes/ZVDispView.h"
 #include "display/ZVDisplayDB.h"
 #include "display/ZVDrawCallbacks.h"
@@ -369,6 +370,28 @@ TEST_F(ZVTextTest, TheBrowserShowsTheTextValuesAfterTheEntityRows) {
     const int font = node.Find("Font Name", top);
     ASSERT_GE(font, 0);
     EXPECT_EQ(node.Rows()[font].value, "Serif");
+}
+
+TEST_F(ZVTextTest, VerifyPublishesTheValuesWithUnsetComponentsAsTheTextsOwn) {
+    ZVTextAttrib a;
+    a.entity.basic.colour = 7;
+    a.entity.basic.pen = 2;
+    a.height = 2.5;
+    a.angle = -ZVMath::PI / 2;  // shown normalised, in degrees
+    a.leader.colour = 12;
+    ZVText* t = static_cast<PlainText*>(store().adopt(std::make_unique<PlainText>(nullptr, a, ZVMatrix(), nullptr, nullptr)));
+    level->add_entity(t);
+    std::string text;
+    int line = 1;
+    EXPECT_EQ(t->OnVerifyEntity(text, line), 0);
+    // The text's twelve numbers come last: height, aspect, angle, slant, scale, spacing, then the
+    // arrow, leader and witness colours and pens.
+    const unsigned first = static_cast<unsigned>(line - 12);
+    EXPECT_EQ(ZVNumberedValues::Get(first), 2.5);
+    EXPECT_NEAR(ZVNumberedValues::Get(first + 2), 270.0, 1e-9);
+    EXPECT_EQ(ZVNumberedValues::Get(first + 6), 7);   // arrow colour unset: the text's own
+    EXPECT_EQ(ZVNumberedValues::Get(first + 7), 2);   // arrow pen likewise
+    EXPECT_EQ(ZVNumberedValues::Get(first + 8), 12);  // leader colour set
 }
 
 }  // namespace
