@@ -42,8 +42,8 @@ LAYERS = [
     ["ui"],
 ]
 # The floors of src/entities, ground floor first.
-FLOORS = ["object", "structure", "curves", "construct", "locations", "planes", "solids", "drawing", "settings",
-          "variables", "document"]
+FLOORS = ["object", "structure", "curves", "construct", "locations", "planes", "solids", "settings", "variables",
+          "text", "dimensions", "annotations", "drawing", "document"]
 # The rooms of the layers that keep them; a room includes any room of its layer.
 ROOMS = {
     "app": ["startup", "documents", "frame", "views", "commands", "ole", "extensions", "batch"],

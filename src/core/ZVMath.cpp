@@ -3,6 +3,8 @@
 
 #include "base/ZVResultCode.h"
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -148,14 +150,17 @@ void ZVMath::DegMinSecFormat(double degrees, int& deg, int& min, int& sec) {
 }
 
 double ZVMath::RoundDecimalPlaces(double x, int places) {
-    if (!(x >= 0.0 && x < 2147483648.0) || places < 0 || places > 12) return x;
-    const std::string t = zv::FormatFixed(x, 12);
-    const double v = zv::ParseDouble(t).value_or(x);
-    const auto whole = static_cast<unsigned>(std::floor(v));
+    if (!std::isfinite(x) || places < 0 || places > 12) return x;
+    // From 2^52 on every double is a whole number: nothing to round.
+    const double magnitude = std::fabs(x);
+    if (magnitude >= 4503599627370496.0) return x;
+    const std::string t = zv::FormatFixed(magnitude, 12);
+    const double v = zv::ParseDouble(t).value_or(magnitude);
+    const auto whole = static_cast<std::uint64_t>(std::floor(v));
     const double p = std::pow(10.0, places);
     // The digits kept are the integer part of the scaled fraction's text; the next digit of the
     // 12-decimal text decides the rounding, so that 2.345 shows as 2.35 although it is stored below.
-    const std::string scaled = zv::FormatFixed(p * (v - whole), 12 - places);
+    const std::string scaled = zv::FormatFixed(p * (v - static_cast<double>(whole)), 12 - places);
     unsigned long long digits = 0;
     for (char ch : scaled) {
         if (ch < '0' || ch > '9') break;
@@ -164,7 +169,8 @@ double ZVMath::RoundDecimalPlaces(double x, int places) {
     const std::size_t point = t.find('.');
     const std::size_t next = point + static_cast<std::size_t>(places) + 1;
     if (point != std::string::npos && next < t.size() && t[next] >= '5' && t[next] <= '9') ++digits;
-    return static_cast<double>(digits) / p + whole;
+    const double rounded = static_cast<double>(digits) / p + static_cast<double>(whole);
+    return x < 0 ? -rounded : rounded;
 }
 
 namespace {

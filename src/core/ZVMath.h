@@ -91,8 +91,9 @@ public:
     static void DegMinSecFormat(double degrees, int& deg, int& min, int& sec);
 
     // ---- Displayed numbers ----
-    // Rounds x to `places` decimals through its 12-decimal text, as dimension values are shown.
-    // Defined for 0 <= places <= 12 and 0 <= x < 2^31; any other input is returned unchanged.
+    // Rounds x to `places` decimals through its 12-decimal text, as dimension values are shown: the
+    // magnitude is rounded (halves up on the text) and the sign kept. Places outside 0..12 and values
+    // that are not finite are returned unchanged.
     static double RoundDecimalPlaces(double x, int places);
 
     // ---- Units ----

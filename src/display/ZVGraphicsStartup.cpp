@@ -3,6 +3,7 @@
 #include "base/ZVNumText.h"
 #include "display/HBaseView.h"
 #include "display/ZVDisplayDB.h"
+#include "display/ZVDraftingSymbols.h"
 #include "display/ZVDrawCallbacks.h"
 #include "display/ZVDriverWindow.h"
 #include "display/ZVGraphicsErrorHandler.h"
@@ -136,6 +137,7 @@ void ZVGraphicsStartup::InitHoops()
     db.SetRenderingOptions("attribute lock=color");
 
     db.CreateSegment("?Include Library/Solids");
+    ZVDraftingSymbols::Build(db);
 }
 
 namespace {

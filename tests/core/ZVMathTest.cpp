@@ -172,8 +172,19 @@ TEST(ZVMath, RoundDecimalPlacesRoundsThroughTheShownText) {
         int places;
         double want;
     };
-    const Case cases[] = {{2.345, 2, 2.35}, {2.344, 2, 2.34},     {7, 0, 7},       {0.5, 0, 1},
-                          {1.995, 2, 2.0},  {3.14159, 4, 3.1416}, {-1.5, 1, -1.5}, {2.5, 13, 2.5}};
+    const Case cases[] = {{2.345, 2, 2.35},
+                          {2.344, 2, 2.34},
+                          {7, 0, 7},
+                          {0.5, 0, 1},
+                          {1.995, 2, 2.0},
+                          {3.14159, 4, 3.1416},
+                          {-1.5, 1, -1.5},
+                          {2.5, 13, 2.5},
+                          // Whole parts beyond 32 bits round like small ones, and the sign stays.
+                          {3000000000.125, 2, 3000000000.13},
+                          {5e12 + 0.5, 0, 5e12 + 1},
+                          {-2.345, 2, -2.35},
+                          {1e300, 3, 1e300}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << " to " << c.places);
         EXPECT_DOUBLE_EQ(ZVMath::RoundDecimalPlaces(c.x, c.places), c.want);

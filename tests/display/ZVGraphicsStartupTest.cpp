@@ -10,13 +10,20 @@ using ZVGraphicsStartupTest = ZVDisplayFixture;
 namespace {
 
 // The dump without the lines whose content belongs to the graphics layer's shape helpers (the
-// box and arrow shells, the arrow label fonts) and without the 75 black map entries.
+// box and arrow shells, the arrow label fonts), without the 75 black map entries, and with the
+// drafting symbols by name only (their drawings are tested with the symbol table).
 std::string TreeOutline(const std::string& dump)
 {
     std::istringstream in(dump);
     std::string out, line;
+    std::size_t symbolDepth = std::string::npos;  // the indentation of the symbol being skipped
     while (std::getline(in, line)) {
-        const std::string body = line.substr(line.find_first_not_of(' '));
+        const std::size_t depth = line.find_first_not_of(' ');
+        const std::string body = line.substr(depth);
+        if (symbolDepth != std::string::npos && depth > symbolDepth) continue;
+        symbolDepth = std::string::npos;
+        if (body.rfind("segment \"", 0) == 0 && body.size() > 14 && body.compare(body.size() - 5, 5, "Symb\"") == 0)
+            symbolDepth = depth;
         if (body.rfind("shell ", 0) == 0 || body.rfind("text font", 0) == 0 || body.rfind("color map", 0) == 0)
             continue;
         out += line + "\n";
@@ -90,6 +97,44 @@ TEST_F(ZVGraphicsStartupTest, StartUpBuildsTheDocumentedSegmentTree)
         "      attribute lock visibility\n"
         "      include \"/include library/axes\"\n"
         "    segment \"Solids\"\n"
+        "    segment \"DiameterSymb\"\n"
+        "    segment \"SphericalDiaSymb\"\n"
+        "    segment \"RadiusSymb\"\n"
+        "    segment \"SphericalRadSymb\"\n"
+        "    segment \"ControlledRadSymb\"\n"
+        "    segment \"SquareSymb\"\n"
+        "    segment \"PlateThicknessSymb\"\n"
+        "    segment \"ChamferSymb\"\n"
+        "    segment \"ByOrCountSymb\"\n"
+        "    segment \"CounterboreSymb\"\n"
+        "    segment \"CountersinkSymb\"\n"
+        "    segment \"DepthSymb\"\n"
+        "    segment \"FlatTaperSymb\"\n"
+        "    segment \"ConicalTaperSymb\"\n"
+        "    segment \"ProjectedSymb\"\n"
+        "    segment \"StatisticalSymb\"\n"
+        "    segment \"FreeStateSymb\"\n"
+        "    segment \"TangentPlaneSymb\"\n"
+        "    segment \"EnvelopeSymb\"\n"
+        "    segment \"ReciprocitySymb\"\n"
+        "    segment \"TruePositionSymb\"\n"
+        "    segment \"ConcentricitySymb\"\n"
+        "    segment \"SymmetrySymb\"\n"
+        "    segment \"CylindricitySymb\"\n"
+        "    segment \"StraightnessSymb\"\n"
+        "    segment \"FlatnessSymb\"\n"
+        "    segment \"ParallelismSymb\"\n"
+        "    segment \"CircularitySymb\"\n"
+        "    segment \"PerpendicularSymb\"\n"
+        "    segment \"AngularitySymb\"\n"
+        "    segment \"SurfaceProfileSymb\"\n"
+        "    segment \"LineProfileSymb\"\n"
+        "    segment \"CircularRunoutSymb\"\n"
+        "    segment \"TotalRunoutSymb\"\n"
+        "    segment \"BetweenSymb\"\n"
+        "    segment \"PlusMinusSymb\"\n"
+        "    segment \"DashSymb\"\n"
+        "    segment \"CursorSymb\"\n"
         "  segment \"style library\"\n"
         "    segment \"OrphanULine\"\n"
         "      color lines=R=1 G=0 B=0\n"

@@ -75,11 +75,11 @@ TEST_F(MacroModuleTest, AMissingModuleOrEntryPointIsToldWithTheStopIconAndRunsNo
     };
     const Case cases[] = {
         {"no module, run a file", missing, [&] { return module.RunMacroFile(dir / "a.zml"); },
-         ZVWinApp::FormatString(ZVText::MacroModuleFailed, {missing})},
+         ZVWinApp::FormatString(ZVCatalogText::MacroModuleFailed, {missing})},
         {"no module, execute", missing, [&] { return module.Execute(); },
-         ZVWinApp::FormatString(ZVText::MacroModuleFailed, {missing})},
+         ZVWinApp::FormatString(ZVCatalogText::MacroModuleFailed, {missing})},
         {"no file entry", solids, [&] { return module.RunMacroFile(dir / "a.zml"); },
-         ZVWinApp::FormatString(ZVText::MacroEntryMissing, {solids})},
+         ZVWinApp::FormatString(ZVCatalogText::MacroEntryMissing, {solids})},
         {"no execute entry", solids, [&] { return module.Execute(); }, "GetProcAddress(zvml_execute) failed"},
         {"no play entry", solids, [&] { return module.Play(); }, "GetProcAddress(macro_play) failed"},
     };

@@ -23,6 +23,9 @@ class CheckIncludesTest(unittest.TestCase):
         cases = [
             ("floor-upward", "entities/object/ZVBase.cpp:2: floor object includes "
                              "\"entities/document/ZVPartDoc.h\" of floor document above it"),
+            # Texts sit below the dimensions built on them; drawing views reach both.
+            ("text-floor-order", "entities/text/ZVText.cpp:2: floor text includes "
+                                 "\"entities/dimensions/ZVDimension.h\" of floor dimensions above it"),
             ("core-includes-model", "core/ZVShape.cpp:2: includes the model header "
                                     "\"entities/object/ZVEntity.h\" from core"),
             ("display-includes-widgets", "display/ZVView.cpp:2: includes the Qt Widgets header <QWidget> "

@@ -41,6 +41,10 @@ public:
         lastChanged = changed;
         ZVEntity::Update(changed);
     }
+    void OnLocationSuppressed(ZVBase* location) override {
+        ++suppressions;
+        lastChanged = location;
+    }
 
     const ZVCoord& Point() const { return point_; }
     void SetPoint(const ZVCoord& p) {
@@ -49,6 +53,7 @@ public:
     }
 
     int updates = 0;  // not stored
+    int suppressions = 0;
     const ZVBase* lastChanged = nullptr;
     int draws = 0;
 

@@ -25,7 +25,7 @@ bool ZVMacroModule::Load() {
     const std::string path =
         modulePath_.empty() ? ZVWinApp::GetSupportPath() + "/" + kModuleName : modulePath_;
     if (!library_.Load(path)) {
-        ZVWinApp::DoMessageBox(ZVWinApp::FormatString(ZVText::MacroModuleFailed, {path}), ZVMB::OK | ZVMB::IconError);
+        ZVWinApp::DoMessageBox(ZVWinApp::FormatString(ZVCatalogText::MacroModuleFailed, {path}), ZVMB::OK | ZVMB::IconError);
         return false;
     }
     return true;
@@ -40,7 +40,7 @@ int ZVMacroModule::RunMacroFile(const std::string& path) {
     if (!Load()) return 30;
     auto entry = reinterpret_cast<FileEntry>(Lookup(executeFile_, "zvml_execute_file"));
     if (entry == nullptr) {
-        ZVWinApp::DoMessageBox(ZVWinApp::FormatString(ZVText::MacroEntryMissing, {library_.Path()}),
+        ZVWinApp::DoMessageBox(ZVWinApp::FormatString(ZVCatalogText::MacroEntryMissing, {library_.Path()}),
                                ZVMB::OK | ZVMB::IconError);
         return 30;
     }

@@ -126,10 +126,10 @@ bool ZVApplication::LoadLanguageTexts() {
     const std::string first = catalogPath_;
     // Without a language folder the name alone is no place to look: it would mean the working
     // directory. The fallback is the program's own folder.
-    bool loaded = !languageFolder_.empty() && catalog->Load(first, ZVText::ValueCounts()).ok();
+    bool loaded = !languageFolder_.empty() && catalog->Load(first, ZVCatalogText::ValueCounts()).ok();
     if (!loaded) {
         const std::string fallback = ZVWinApp::GetProgramFolder() + "/" + kCatalogFile;
-        loaded = catalog->Load(fallback, ZVText::ValueCounts()).ok();
+        loaded = catalog->Load(fallback, ZVCatalogText::ValueCounts()).ok();
         if (loaded) catalogPath_ = fallback;
     }
     if (!loaded) return Failed("Unable to load " + first + ".\nExecution can not continue.");
@@ -142,7 +142,7 @@ bool ZVApplication::LoadLanguageTexts() {
 bool ZVApplication::UseLanguageTexts() {
     if (!options_.ddeStart) {
         for (const std::string& problem : settingsProblems_)
-            ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconWarning, ZVText::SettingsUnreadable, {problem});
+            ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconWarning, ZVCatalogText::SettingsUnreadable, {problem});
     }
     return true;
 }
@@ -207,7 +207,7 @@ bool ZVApplication::StartFontManager() {
 bool ZVApplication::NameStandardViews() {
     viewNames_.clear();
     for (unsigned i = 0; i < 8; ++i)
-        viewNames_.push_back(ZVWinApp::LoadString(ZVText::FirstStandardViewName + i));
+        viewNames_.push_back(ZVWinApp::LoadString(ZVCatalogText::FirstStandardViewName + i));
     ZVStandardViews::Build(viewNames_);
     return true;
 }
@@ -234,7 +234,7 @@ bool ZVApplication::LoadCompanionModules() {
         if (const ZVStatus loaded = companions_[i].Load(path); !loaded) {
             log_.push_back("   " + loaded.error().message);
             // Modules already loaded stay loaded until shut-down.
-            return Failed(ZVWinApp::FormatString(ZVText::CompanionModuleFailed, {path}));
+            return Failed(ZVWinApp::FormatString(ZVCatalogText::CompanionModuleFailed, {path}));
         }
     }
     return true;

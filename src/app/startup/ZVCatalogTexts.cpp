@@ -1,6 +1,6 @@
 #include "app/startup/ZVCatalogTexts.h"
 
-const std::map<unsigned, int>& ZVText::ValueCounts() {
+const std::map<unsigned, int>& ZVCatalogText::ValueCounts() {
     static const std::map<unsigned, int> counts = {
         {ModellerDebugFile, 1},
         {WormsEyeTitle, 1},

@@ -4,7 +4,7 @@
 // gained a placeholder is refused instead of showing the wrong value.
 #include <map>
 
-namespace ZVText {
+namespace ZVCatalogText {
 constexpr unsigned OleStartFailed = 100;
 constexpr unsigned MacroFileFilter = 132;
 constexpr unsigned RecordMacroTitle = 285;
@@ -23,4 +23,4 @@ constexpr unsigned RecordingIndicator = 59141, RecordingPausedIndicator = 59145;
 
 // Text number -> how many values (%1..%n) it takes.
 const std::map<unsigned, int>& ValueCounts();
-}  // namespace ZVText
+}  // namespace ZVCatalogText

@@ -79,7 +79,7 @@ void ZVModellerSession::Start(const std::string& tempFolder) {
             ::close(fd);
             ::unlink(pattern.c_str());
         }
-        ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconError, ZVText::ModellerDebugFile, {name});
+        ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconError, ZVCatalogText::ModellerDebugFile, {name});
         debugPath_.clear();
     } else {
         debugFile_ = file;

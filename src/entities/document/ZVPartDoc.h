@@ -59,6 +59,9 @@ struct ZVBasicAttrib;
 struct ZVCrosshairCursor;
 class zv_string;
 struct ZVEntityAttrib;
+struct ZVTextAttrib;
+struct ZVNoteAttrib;
+struct ZVDimAttrib;
 
 class ZVPartDoc final : public ZVDocumentContext {
 public:
@@ -344,6 +347,20 @@ public:
     // control 0. The text, note and dimension records fill the same way on top of this once their
     // entities exist.
     void HandleAttrib(ZVEntityAttrib& out, const ZVEntityAttrib* given, bool inContext = false) const;
+    // The record of a new text: the entity part as HandleAttrib (from the document commands act on),
+    // then each text value from `given` (flags and styles always, the others unless unset: 255
+    // bytes, an empty font, a size or angle not above 0) or else from the detail settings' note
+    // values. The height goes into the arrow heights too; component colours and pens only with
+    // component attributes on.
+    void HandleTextAttrib(ZVTextAttrib& out, const ZVTextAttrib* given, bool inContext = false) const;
+    void HandleNoteAttrib(ZVNoteAttrib& out, const ZVNoteAttrib* given, bool inContext = false) const;
+    // The record of a new dimension, likewise from the detail settings' dimension values; `linear`
+    // chooses the linear or the angular units, representation, precision and tolerance. Units and
+    // representations that do not suit the kind are put right (an angular representation 9 is 3).
+    void HandleDimAttrib(ZVDimAttrib& out, const ZVDimAttrib* given, bool linear, bool inContext = false) const;
+    // The other way: the active settings take the record's colour, pen, style and width, and the
+    // detail settings its note font flags and font information.
+    void SetNoteAttrib(const ZVNoteAttrib& attrib, bool inContext = false);
     // The part's 64 colour values 0x00BBGGRR; setting them marks the part modified. The display's
     // colour map follows through SetHPalette.
     std::span<const std::uint32_t, ZVPartRecord::kPaletteSize> GetPalette(bool inContext = false) const;

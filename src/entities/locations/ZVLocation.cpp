@@ -82,8 +82,12 @@ void ZVLocation::Offset(const ZVCoord& delta) {
 void ZVLocation::Suppress(bool on) {
     if (suppressed_ == on) return;
     suppressed_ = on;
-    // Dimensions mark themselves suppressed when they read the status; turning it off recomputes.
-    if (!on) Update(nullptr);
+    // The owner hears of a suppression at once; turning it off recomputes, which updates the owner.
+    if (on) {
+        if (ZVBase* owner = Parent()) owner->OnLocationSuppressed(this);
+    } else {
+        Update(nullptr);
+    }
 }
 
 void ZVLocation::SetDrawInst(ZVDrawInst* instance) {

@@ -98,6 +98,9 @@ public:
     virtual void SetVelmoraEntity(bool) {}
     virtual void DisplayObject(bool ref, ZVBase* child);
     virtual void DisplayObject(ZVBase* child);
+    // One of the object's locations can no longer be evaluated for the time being (its entity's part
+    // is not loaded, or suppressed): nothing here; a dimension marks itself suppressed.
+    virtual void OnLocationSuppressed(ZVBase* location) { (void)location; }
     // How many times a display was placed in its parent's segment (its segment found or made and
     // the display moved there when it lay elsewhere), in all documents since the program started:
     // the measure of display work that tests and benchmarks compare.

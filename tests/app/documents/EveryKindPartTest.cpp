@@ -4,6 +4,8 @@
 // runs the design-file tool on it: list, dump, and compare with a copy of itself, whose parts'
 // stores must write the same bytes.
 #include "tests/support/ZVRunProgram.h"
+
+#include <memory>
 #include "tests/app/DesignFileFixture.h"
 
 #include "core/ZVMath.h"
@@ -44,6 +46,7 @@
 #include "entities/planes/ZVVector2E.h"
 #include "entities/planes/ZVVector2P.h"
 #include "entities/planes/ZVVectorE.h"
+#include "entities/text/ZVText.h"
 #include "entities/solids/ZVArcEdge.h"
 #include "entities/solids/ZVEllipseEdge.h"
 #include "entities/solids/ZVLineEdge.h"
@@ -69,6 +72,12 @@ std::string Quoted(const std::string& s) { return "'" + s + "'"; }
 
 zv_ptr<ZVEntity> E(ZVEntity* e) { return zv_ptr<ZVEntity>(e, kPtrDependency); }
 zv_ptr<ZVArc> A(ZVArc* a) { return zv_ptr<ZVArc>(a, kPtrDependency); }
+
+// The text entity is made by the annotations built on it; this one only opens its constructor.
+class AnyText : public ZVText {
+public:
+    AnyText() : ZVText(nullptr, ZVTextAttrib(), ZVMatrix(), nullptr, nullptr) {}
+};
 
 // The part `shown` gets a level and a line; `part` gets one object of every stored kind, the
 // associative ones following its own curves, the references reaching the line of `shown`.
@@ -183,6 +192,8 @@ void BuildEveryKind(ZVPartDoc& part, ZVPartDoc& shown) {
     store.create<ZVDrawInstTrimMod>(true, 1, 0.25, false, 1, 1.0)->Reparent(solid);
     // An embedded object's entity (its item is not needed to store it).
     add(store.create<ZVOleEntity>(a, 0u, ZVMatrix(), nullptr, 3.0, 2.0));
+    // The text that every annotation is built on.
+    add(static_cast<ZVText*>(store.adopt(std::make_unique<AnyText>())));
 
     // The other part shown here, an entity of it reached through that reference, and an entity
     // seen through a matrix.

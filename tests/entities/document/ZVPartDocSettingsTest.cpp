@@ -7,6 +7,8 @@
 #include "entities/drawing/ZVLayout.h"
 #include "entities/structure/ZVLevel.h"
 #include "entities/settings/ZVSettings.h"
+#include "entities/settings/ZVDimAttrib.h"
+#include "entities/settings/ZVTextAttrib.h"
 
 #include <array>
 #include <string>
@@ -128,6 +130,169 @@ TEST_F(SysVals, HandleAttribTakesGivenValuesAndFillsTheUnsetOnes) {
     EXPECT_EQ(out.group, 4);
     EXPECT_EQ(out.subGroup, 2);
     EXPECT_EQ(out.refControl, 6);
+}
+
+// New texts take the note settings of the detail settings wherever the given record leaves a value
+// unset; flags and arrow styles always come from a given record.
+TEST_F(SysVals, HandleTextAttribFillsWhatTheGivenRecordLeavesUnset) {
+    doc().SetActiveColor(7);
+    ZVDetailSettings& d = doc().GetActiveSettings(false)->detail;
+    d.SetNoteFontInformation("Serif", 0.8, 1.5, 2.5, 0.1, 0.3, 1);
+    d.SetNoteFontFlags(1, 0, 1, 0, 2, 1, 2);
+    d.SetFirstArrowStyle(3);
+    d.SetSecondArrowStyle(5);
+    d.SetUseComponentAttributes(TriYes);
+    d.SetWitnessColor(9);
+    d.SetWitnessPen(4);
+
+    ZVTextAttrib out;
+    doc().HandleTextAttrib(out, nullptr);
+    EXPECT_EQ(out.entity.basic.colour, 7);
+    EXPECT_EQ(out.font, "Serif");
+    EXPECT_EQ(out.aspect, 0.8);
+    EXPECT_EQ(out.lineSpacing, 1.5);
+    EXPECT_EQ(out.slant, 0.1);
+    EXPECT_EQ(out.angle, 0.3);
+    EXPECT_EQ(out.path, 1);
+    // The text height is the arrows' height too.
+    EXPECT_EQ(out.height, 2.5);
+    EXPECT_EQ(out.arrowHeight, 2.5);
+    EXPECT_EQ(out.secondArrowHeight, 2.5);
+    EXPECT_TRUE(out.filled);
+    EXPECT_FALSE(out.strikeThrough);
+    EXPECT_TRUE(out.underlined);
+    EXPECT_FALSE(out.mirrored);
+    EXPECT_EQ(out.justification, 2);
+    EXPECT_EQ(out.horzAlign, 1);
+    EXPECT_EQ(out.vertAlign, 2);
+    EXPECT_EQ(out.arrowStyle, 3);
+    EXPECT_EQ(out.secondArrowStyle, 5);
+    EXPECT_TRUE(out.useComponentAttributes);
+    EXPECT_EQ(out.witness.colour, 9);
+    EXPECT_EQ(out.witness.pen, 4);
+
+    ZVTextAttrib given;
+    given.height = 0;          // unset: the detail settings' height, in all three
+    given.aspect = 3.0;        // kept
+    given.justification = 255;  // unset
+    given.filled = false;      // flags are taken as given
+    given.arrowStyle = 7;
+    given.useComponentAttributes = false;
+    ZVTextAttrib fresh;
+    doc().HandleTextAttrib(fresh, &given);
+    EXPECT_EQ(fresh.height, 2.5);
+    EXPECT_EQ(fresh.arrowHeight, 2.5);
+    EXPECT_EQ(fresh.aspect, 3.0);
+    EXPECT_EQ(fresh.justification, 2);
+    EXPECT_EQ(fresh.font, "Serif");
+    EXPECT_FALSE(fresh.filled);
+    EXPECT_EQ(fresh.arrowStyle, 7);
+    EXPECT_FALSE(fresh.useComponentAttributes);
+    EXPECT_EQ(fresh.witness.colour, ZVBasicAttrib::kUnset);  // component attributes off: left alone
+}
+
+TEST_F(SysVals, SetNoteAttribMakesTheRecordWhatNewNotesGet) {
+    ZVNoteAttrib note(12, 3, 5, 2);
+    note.font = "Mono";
+    note.height = 4.0;
+    note.aspect = 0.9;
+    note.lineSpacing = 2.0;
+    note.angle = 0.5;
+    note.slant = 0.2;
+    note.path = 3;
+    note.strikeThrough = true;
+    note.mirrored = true;
+    note.justification = 1;
+    note.horzAlign = 2;
+    note.vertAlign = 1;
+    doc().SetNoteAttrib(note);
+
+    ZVNoteAttrib out;
+    doc().HandleNoteAttrib(out, nullptr);
+    EXPECT_EQ(out.entity.basic.colour, 12);
+    EXPECT_EQ(out.entity.basic.style, 3);
+    EXPECT_EQ(out.entity.basic.width, 5);
+    EXPECT_EQ(out.entity.basic.pen, 2);
+    EXPECT_EQ(out.font, "Mono");
+    EXPECT_EQ(out.height, 4.0);
+    EXPECT_EQ(out.aspect, 0.9);
+    EXPECT_EQ(out.lineSpacing, 2.0);
+    EXPECT_EQ(out.angle, 0.5);
+    EXPECT_EQ(out.slant, 0.2);
+    EXPECT_EQ(out.path, 3);
+    EXPECT_TRUE(out.strikeThrough);
+    EXPECT_TRUE(out.mirrored);
+    EXPECT_FALSE(out.filled);
+    EXPECT_EQ(out.justification, 1);
+    EXPECT_EQ(out.horzAlign, 2);
+    EXPECT_EQ(out.vertAlign, 1);
+    EXPECT_FALSE(out.fileNote);
+}
+
+TEST_F(SysVals, HandleDimAttribTakesTheLinearOrAngularSettingsAndPutsWrongKindsRight) {
+    ZVDetailSettings& d = doc().GetActiveSettings(false)->detail;
+    d.SetDimCharHeight(0.25);
+    d.SetDimFontName("Sans");
+    d.SetPrimaryLinearPrecision(2);
+    d.SetPrimaryAngularPrecision(1);
+    d.SetPrimaryLinearRep(5);  // an angular representation set for lengths
+    d.SetPrimaryAngularRep(4);
+    d.SetPrimaryUnits(9);
+    d.SetPrimaryLabel("furlong");
+    d.SetAngularUnits(2);  // a length unit set for angles
+    d.SetLinearTolMode(2);
+    d.SetLinearTolUpperValue(0.01);
+    d.SetLinearTolLowerValue(-0.02);
+    d.SetAngularTolMode(3);
+    d.SetLeaderStyle(5);
+    d.SetWitnessStyle(2);
+    d.SetUseDualDimension(TriYes);
+
+    ZVDimAttrib linear;
+    doc().HandleDimAttrib(linear, nullptr, true);
+    EXPECT_EQ(linear.height, 0.25);
+    EXPECT_EQ(linear.arrowHeight, 0.25);
+    EXPECT_EQ(linear.font, "Sans");
+    EXPECT_EQ(linear.precision, 2);
+    EXPECT_EQ(linear.representation, 0);
+    EXPECT_EQ(linear.units, 9);
+    EXPECT_EQ(linear.unitLabel, "furlong");
+    EXPECT_EQ(linear.toleranceType, 2);
+    EXPECT_EQ(linear.positiveTolerance, 0.01);
+    EXPECT_EQ(linear.negativeTolerance, -0.02);
+    EXPECT_TRUE(linear.useDual);
+    // Leader style 5: the first leader, not the second, solid.
+    EXPECT_TRUE(linear.firstLeader);
+    EXPECT_FALSE(linear.secondLeader);
+    EXPECT_TRUE(linear.solidLeader);
+    // Witness style 2: the second witness line only.
+    EXPECT_FALSE(linear.firstWitness);
+    EXPECT_TRUE(linear.secondWitness);
+
+    ZVDimAttrib angular;
+    angular.unitLabel = "kept";
+    doc().HandleDimAttrib(angular, nullptr, false);
+    EXPECT_EQ(angular.precision, 1);
+    EXPECT_EQ(angular.representation, 4);
+    EXPECT_EQ(angular.units, 6);  // degrees
+    EXPECT_EQ(angular.roundoff, 255);
+    EXPECT_EQ(angular.unitLabel, "kept");
+    EXPECT_EQ(angular.toleranceType, 3);
+
+    ZVDimAttrib given;
+    given.representation = 9;
+    given.height = 0;
+    given.precision = 255;
+    given.solidLeader = true;
+    given.firstLeader = false;
+    ZVDimAttrib out;
+    doc().HandleDimAttrib(out, &given, false);
+    EXPECT_EQ(out.representation, 3);
+    EXPECT_EQ(out.height, 0.25);
+    EXPECT_EQ(out.precision, 1);
+    EXPECT_FALSE(out.firstLeader);
+    EXPECT_FALSE(out.solidLeader);  // a given record leaves the solid-leader flag as it was
+    EXPECT_EQ(out.unitLabel, "IN");
 }
 
 // A drawing space that has no record yet fills new entities' attributes with what its first record

@@ -179,9 +179,15 @@ TEST_F(ZVLocationTest, OnlyItsOwnEntitiesMoveALocation) {
     loc->Suppress(true);
     ZVCoord p;
     EXPECT_EQ(loc->GetCoord(p), ZVLocation::Suppressed);
+    // The owner hears of the suppression once, and only of turning it on.
+    EXPECT_EQ(owner->suppressions, 1);
+    EXPECT_EQ(owner->lastChanged, loc);
+    loc->Suppress(true);
+    EXPECT_EQ(owner->suppressions, 1);
     loc->Suppress(false);
     EXPECT_EQ(loc->GetCoord(p), ZVLocation::Valid);
     EXPECT_GT(owner->updates, updates);
+    EXPECT_EQ(owner->suppressions, 1);
 
     // A fixed point passes updates on and never moves.
     auto* fixed = store().create<ZVLocation>(ZVCoord(3, 4, 5), nullptr, owner);

@@ -1,0 +1,2 @@
+#include "entities/text/ZVText.h"
+#include "entities/settings/ZVDetailSettings.h"

@@ -1,0 +1,2 @@
+#include "entities/dimensions/ZVDimension.h"
+#include "entities/text/ZVText.h"

@@ -1,0 +1,2 @@
+#include "entities/settings/ZVTextAttrib.h"
+#include "entities/dimensions/ZVDimension.h"
