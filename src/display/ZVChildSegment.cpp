@@ -6,6 +6,8 @@
 #include "display/ZVUserIndex.h"
 #include "services/ZVWinApp.h"
 
+#include <optional>
+
 namespace {
 
 constexpr unsigned char kUnset = ZVBasicAttrib::kUnset;
@@ -94,15 +96,27 @@ Plan MakePlan(const ZVChildDisplay& c, const ZVBasicAttrib* override, const ZVBa
     return p;
 }
 
+// Opens a child of the open segment by name, made when missing: a child found is opened by its
+// key, so that the name is looked up once. The guard is left in `seg`; whether it is new, returned.
+bool OpenNamedChild(std::optional<ZVOpenSegment>& seg, const std::string& name)
+{
+    const long found = ZVDisplayDB::Get().FindSegment(name);
+    if (found != kZVGNoKey) {
+        seg.emplace(found);
+        return false;
+    }
+    seg.emplace(name.c_str());
+    return true;
+}
+
 // Opens (creating) a child of the open segment; `setUp` runs only when the child is new.
 template <typename SetUp>
 long OpenChild(const std::string& name, SetUp setUp)
 {
-    ZVGraphicsDB& db = ZVDisplayDB::Get();
-    const bool isNew = db.FindSegment(name) == kZVGNoKey;
-    ZVOpenSegment seg(name.c_str());
-    if (isNew && seg.Key() != kZVGFailed) setUp();
-    return seg.Key();
+    std::optional<ZVOpenSegment> seg;
+    const bool isNew = OpenNamedChild(seg, name);
+    if (isNew && seg->Key() != kZVGFailed) setUp();
+    return seg->Key();
 }
 
 void MakeUnselectableChild()
@@ -126,8 +140,9 @@ long CreateSegmentForChild(const ZVChildDisplay& child, const ZVBasicAttrib* ove
     const Plan p = MakePlan(child, override, highlight);
 
     // The attribute subsegment is set up once, when it is made, so it keeps what its name says.
-    const bool isNew = db.FindSegment(p.name) == kZVGNoKey;
-    ZVOpenSegment attr(p.name.c_str());
+    std::optional<ZVOpenSegment> opened;
+    const bool isNew = OpenNamedChild(opened, p.name);
+    const ZVOpenSegment& attr = *opened;
     if (attr.Key() == kZVGFailed) return kZVGFailed;
     if (isNew) {
         if (p.kind == kChildSuppressed) {
