@@ -161,6 +161,8 @@ ZVGraphicsDB::Item* ZVGraphicsDB::Registry::Find(ZVGKey key)
 
 ZVGraphicsDB::Item& ZVGraphicsDB::Registry::operator[](ZVGKey key)
 {
+    // A key of the caller's (an entity's, say) is found or made by one look into the map.
+    if (key > -2) return chosen_.try_emplace(key).first->second;
     if (Item* found = Find(key)) return *found;
     if (key <= -2) {
         const uint64_t i = static_cast<uint64_t>(-2 - key);
