@@ -749,3 +749,58 @@ TEST(ZVGraphicsDBPick, ExtentsTakeInWhatMovesIntoASegment)
     same("a line moved in");
     EXPECT_EQ(db.Extents(lines)->min[0], -3.0);
 }
+
+// A new segment's items are measured as they come in: its cached extents are the exact ones
+// whatever it holds, also after a text's size changes above it, after the first look and
+// without one before.
+TEST(ZVGraphicsDBPick, ExtentsOfItemsInsertedIntoANewSegment)
+{
+    const struct {
+        const char* name;
+        bool line, text, lookFirst;
+    } cases[] = {
+        {"lines", true, false, false},      {"a text", false, true, false}, {"both", true, true, false},
+        {"both, looked at", true, true, true}, {"nothing", false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZVGraphicsDB db;
+        const ZVGKey owner = db.CreateSegment("/owner");
+        ZVGKey fresh = 0;
+        {
+            ZVGOpenSegment o(db, owner);
+            db.SetTextFont("size = 1 oru");
+            fresh = db.CreateSegment("");
+        }
+        if (c.lookFirst) {
+            EXPECT_FALSE(db.Extents(fresh));
+        }
+        {
+            ZVGOpenSegment o(db, fresh);
+            if (c.line) {
+                db.InsertLine(-2, -3, 0, 4, 1, 0);
+                db.InsertLine(0, 0, -1, 1, 7, 2);
+            }
+            if (c.text) db.InsertText({5, 5, 0}, "abc");
+        }
+        auto same = [&](const char* step) {
+            SCOPED_TRACE(step);
+            const auto cached = db.Extents(fresh), exact = db.ExactExtents(fresh);
+            ASSERT_EQ(cached.has_value(), exact.has_value());
+            if (!cached) return;
+            for (int a = 0; a < 3; ++a) {
+                EXPECT_EQ(cached->min[a], exact->min[a]);
+                EXPECT_EQ(cached->max[a], exact->max[a]);
+            }
+        };
+        same("inserted");
+        {
+            ZVGOpenSegment o(db, owner);
+            db.SetTextFont("size = 3 oru");
+        }
+        same("the text size changed above");
+        if (c.line && !c.text) {
+            EXPECT_EQ(db.Extents(fresh)->max[1], 7.0);
+        }
+    }
+}
