@@ -23,6 +23,9 @@ struct ZVGDrawnPoints {
     enum Kind { kLines, kAreas, kMarkers, kImages, kKinds };
     bool valid = false;
     bool placedByCamera = false;  // a text, grid or light among the geometry: fits walk it
+    // Whether the points themselves are kept: a segment only ever fitted through axes that take
+    // boxes to boxes (a view from a side) needs their boxes alone, and keeps no copy of them.
+    bool pointsKept = true;
     std::vector<ZVGPoint> points[kKinds];
     ZVGBox boxes[kKinds];
     uint64_t version = 0;  // changes with the points
