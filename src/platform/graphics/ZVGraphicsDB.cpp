@@ -32,8 +32,8 @@ bool SameName(const std::string& a, std::string_view b)
 // entity's attribute subsegment, asked for once an entity), which then cost no copies.
 bool PlainName(std::string_view path)
 {
-    if (path.empty() || path.front() == '?' || path.front() == '@' || path.front() == ' ' || path.back() == ' ' ||
-        path == "." || path == "..")
+    if (path.empty() || path.front() == '?' || path.front() == '@' || path.front() == ' ' ||
+        path.back() == ' ' || path == "." || path == "..")
         return false;
     for (char c : path)
         if (c == '/' || c == '\'' || c == '"') return false;
@@ -287,7 +287,8 @@ ZVGSegment* ZVGraphicsDB::Resolve(std::string_view path, bool create, std::strin
             if (!c->name.empty() && SameName(c->name, path)) return c.get();
         if (!create) {
             if (!function.empty())
-                Report(zvg::kCatSegment, zvg::kUnknownPath, zvg::kError, function, "No segment " + std::string(path));
+                Report(zvg::kCatSegment, zvg::kUnknownPath, zvg::kError, function,
+                       "No segment " + std::string(path));
             return nullptr;
         }
     }
@@ -701,7 +702,8 @@ ZVGKey ZVGraphicsDB::RenumberKey(ZVGKey key, ZVGKey newKey, bool global)
         // index taking the key it copies.
         ZVGSegment* s = item.segment;
         const int i = item.geometry->pickItem;
-        if (i >= 0 && i < static_cast<int>(s->items.size()) && s->items[static_cast<size_t>(i)].geometry == item.geometry)
+        if (i >= 0 && i < static_cast<int>(s->items.size()) &&
+            s->items[static_cast<size_t>(i)].geometry == item.geometry)
             s->items[static_cast<size_t>(i)].key = newKey;
         Touch(s);
     }

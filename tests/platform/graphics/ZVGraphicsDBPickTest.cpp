@@ -843,7 +843,8 @@ TEST(ZVGraphicsDBPick, DrawnExtentsThroughAxesInAnyOrder)
         for (const ZVGPoint& p : points) {
             const ZVGMatrix& m = *step.axes;
             double q[3];
-            for (int r = 0; r < 3; ++r) q[r] = m.At(r, 0) * p.x + m.At(r, 1) * p.y + m.At(r, 2) * p.z + m.At(r, 3);
+            for (int r = 0; r < 3; ++r)
+                q[r] = m.At(r, 0) * p.x + m.At(r, 1) * p.y + m.At(r, 2) * p.z + m.At(r, 3);
             if (std::fabs(q[0]) <= FLT_MAX && std::fabs(q[1]) <= FLT_MAX && std::fabs(q[2]) <= FLT_MAX)
                 want.Add(q[0], q[1], q[2]);
         }
