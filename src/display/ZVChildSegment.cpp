@@ -6,6 +6,8 @@
 #include "display/ZVUserIndex.h"
 #include "services/ZVWinApp.h"
 
+#include <optional>
+
 namespace {
 
 constexpr unsigned char kUnset = ZVBasicAttrib::kUnset;
@@ -18,7 +20,9 @@ struct Plan {
     bool colourLock, penLock, styleLock, widthLock;  // the name's lock letters
     bool highlighted = false;
     bool widthLocked = false;  // a highlight width: drawn locked, but the name's letter stays
-    std::string name;
+    // Sixteen letters: kept here rather than in a string, which would take them from the heap
+    // once an entity drawn.
+    char name[17] = "cnnupnnusnnuwnnu";
 };
 
 Plan MakePlan(const ZVChildDisplay& c, const ZVBasicAttrib* override, const ZVBasicAttrib* highlight)
@@ -81,12 +85,16 @@ Plan MakePlan(const ZVChildDisplay& c, const ZVBasicAttrib* override, const ZVBa
             p.widthLocked = true;
         }
     }
-    p.name = "cnnupnnusnnuwnnu";
+    static constexpr char kDigits[] = "0123456789abcdef";
+    auto putHex = [&p](size_t pos, unsigned char value) {
+        p.name[pos] = kDigits[value >> 4];
+        p.name[pos + 1] = kDigits[value & 0x0F];
+    };
     p.name[0] = p.kind;
-    PutHexByte(p.name, 1, p.colour);
-    PutHexByte(p.name, 5, p.pen);
-    PutHexByte(p.name, 9, p.style);
-    PutHexByte(p.name, 13, p.width);
+    putHex(1, p.colour);
+    putHex(5, p.pen);
+    putHex(9, p.style);
+    putHex(13, p.width);
     p.name[3] = p.colourLock ? 'l' : 'u';
     p.name[7] = p.penLock ? 'l' : 'u';
     p.name[11] = p.styleLock ? 'l' : 'u';
@@ -94,15 +102,27 @@ Plan MakePlan(const ZVChildDisplay& c, const ZVBasicAttrib* override, const ZVBa
     return p;
 }
 
+// Opens a child of the open segment by name, made when missing: a child found is opened by its
+// key, so that the name is looked up once. The guard is left in `seg`; whether it is new, returned.
+bool OpenNamedChild(std::optional<ZVOpenSegment>& seg, const char* name)
+{
+    const long found = ZVDisplayDB::Get().FindSegment(name);
+    if (found != kZVGNoKey) {
+        seg.emplace(found);
+        return false;
+    }
+    seg.emplace(name);
+    return true;
+}
+
 // Opens (creating) a child of the open segment; `setUp` runs only when the child is new.
 template <typename SetUp>
-long OpenChild(const std::string& name, SetUp setUp)
+long OpenChild(const char* name, SetUp setUp)
 {
-    ZVGraphicsDB& db = ZVDisplayDB::Get();
-    const bool isNew = db.FindSegment(name) == kZVGNoKey;
-    ZVOpenSegment seg(name.c_str());
-    if (isNew && seg.Key() != kZVGFailed) setUp();
-    return seg.Key();
+    std::optional<ZVOpenSegment> seg;
+    const bool isNew = OpenNamedChild(seg, name);
+    if (isNew && seg->Key() != kZVGFailed) setUp();
+    return seg->Key();
 }
 
 void MakeUnselectableChild()
@@ -115,7 +135,7 @@ void MakeUnselectableChild()
 std::string ChildSegmentName(const ZVChildDisplay& child, const ZVBasicAttrib* override,
                              const ZVBasicAttrib* highlight)
 {
-    return MakePlan(child, override, highlight).name;
+    return std::string(MakePlan(child, override, highlight).name);
 }
 
 long CreateSegmentForChild(const ZVChildDisplay& child, const ZVBasicAttrib* override,
@@ -126,8 +146,9 @@ long CreateSegmentForChild(const ZVChildDisplay& child, const ZVBasicAttrib* ove
     const Plan p = MakePlan(child, override, highlight);
 
     // The attribute subsegment is set up once, when it is made, so it keeps what its name says.
-    const bool isNew = db.FindSegment(p.name) == kZVGNoKey;
-    ZVOpenSegment attr(p.name.c_str());
+    std::optional<ZVOpenSegment> opened;
+    const bool isNew = OpenNamedChild(opened, p.name);
+    const ZVOpenSegment& attr = *opened;
     if (attr.Key() == kZVGFailed) return kZVGFailed;
     if (isNew) {
         if (p.kind == kChildSuppressed) {
@@ -156,7 +177,7 @@ long CreateSegmentForChild(const ZVChildDisplay& child, const ZVBasicAttrib* ove
         PutHexByte(targetName, 3, static_cast<unsigned char>((child.fillRgb >> 8) & 0xFF));
         PutHexByte(targetName, 5, static_cast<unsigned char>((child.fillRgb >> 16) & 0xFF));
         const unsigned long rgb = child.fillRgb;
-        target = OpenChild(targetName, [rgb] {
+        target = OpenChild(targetName.c_str(), [rgb] {
             ZVGraphicsDB& g = ZVDisplayDB::Get();
             g.SetVisibility("faces = on, lights = off");
             g.SetSelectability("faces = on");
@@ -168,7 +189,7 @@ long CreateSegmentForChild(const ZVChildDisplay& child, const ZVBasicAttrib* ove
         });
     } else if ((child.maskType == 5 && child.closed) || child.maskType == 6 || child.maskType == 7) {
         targetName = "f";
-        target = OpenChild(targetName, [] {
+        target = OpenChild(targetName.c_str(), [] {
             ZVGraphicsDB& g = ZVDisplayDB::Get();
             g.SetUserIndex(ZVUserIndex::kFacetChild, ZVGUserValue::Int(1));
             g.SetCallback("draw 3d polyline = DrawFacet");

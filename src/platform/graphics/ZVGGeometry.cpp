@@ -380,7 +380,19 @@ std::vector<ZVGPoint> ZVGGeometry::Triangles(int conicSegments, std::vector<ZVGP
     return tris;
 }
 
-ZVGBox ZVGGeometry::Bounds() const { return BoundsIn(ZVGMatrix()); }
+ZVGBox ZVGGeometry::Bounds() const
+{
+    using zvg::GeomKind;
+    // Lines, polylines, polygons and anchored items are their points as they stand: measured
+    // without a pass through a matrix, as every item inserted is.
+    if (IsLight() || IsConic() || kind == GeomKind::Grid || kind == GeomKind::Shell)
+        return BoundsIn(ZVGMatrix());
+    ZVGBox box;
+    const bool anchored = kind == GeomKind::Text || kind == GeomKind::Image || kind == GeomKind::Marker;
+    const size_t n = anchored ? 1 : points.size();
+    for (size_t i = 0; i < n && i < points.size(); ++i) box.Add(points[i]);
+    return box;
+}
 
 ZVGBox ZVGGeometry::BoundsIn(const ZVGMatrix& m) const
 {

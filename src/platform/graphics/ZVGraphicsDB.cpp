@@ -21,8 +21,22 @@ bool SameName(const std::string& a, std::string_view b)
 {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+        if (a[i] != b[i] &&
+            std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
             return false;
+    return true;
+}
+
+// A path that names one child of the start segment as it stands: no separator, quote, alias,
+// key reference, "." or "..", and nothing SplitPath would trim. Most lookups are such names (an
+// entity's attribute subsegment, asked for once an entity), which then cost no copies.
+bool PlainName(std::string_view path)
+{
+    if (path.empty() || path.front() == '?' || path.front() == '@' || path.front() == ' ' ||
+        path.back() == ' ' || path == "." || path == "..")
+        return false;
+    for (char c : path)
+        if (c == '/' || c == '\'' || c == '"') return false;
     return true;
 }
 
@@ -136,6 +150,9 @@ ZVGraphicsDB::Item* ZVGraphicsDB::Registry::Find(ZVGKey key)
     if (key <= -2) {
         const uint64_t i = static_cast<uint64_t>(-2 - key);
         if (i < numbered_.size() && numbered_[i].kind != ZVGKeyKind::None) return &numbered_[i];
+        // A fresh key is asked for with every new item: the map is left alone when it holds no
+        // key of this range.
+        if (chosenBelowMinusOne_ == 0) return nullptr;
     }
     if (chosen_.empty()) return nullptr;
     const auto it = chosen_.find(key);
@@ -144,6 +161,8 @@ ZVGraphicsDB::Item* ZVGraphicsDB::Registry::Find(ZVGKey key)
 
 ZVGraphicsDB::Item& ZVGraphicsDB::Registry::operator[](ZVGKey key)
 {
+    // A key of the caller's (an entity's, say) is found or made by one look into the map.
+    if (key > -2) return chosen_.try_emplace(key).first->second;
     if (Item* found = Find(key)) return *found;
     if (key <= -2) {
         const uint64_t i = static_cast<uint64_t>(-2 - key);
@@ -152,7 +171,9 @@ ZVGraphicsDB::Item& ZVGraphicsDB::Registry::operator[](ZVGKey key)
             return numbered_[i];
         }
     }
-    return chosen_[key];
+    const auto [it, added] = chosen_.try_emplace(key);
+    if (added && key <= -2) ++chosenBelowMinusOne_;
+    return it->second;
 }
 
 void ZVGraphicsDB::Registry::erase(ZVGKey key)
@@ -164,7 +185,7 @@ void ZVGraphicsDB::Registry::erase(ZVGKey key)
             return;
         }
     }
-    chosen_.erase(key);
+    if (chosen_.erase(key) != 0 && key <= -2) --chosenBelowMinusOne_;
 }
 
 ZVGKey ZVGraphicsDB::NewKey()
@@ -260,6 +281,17 @@ ZVGSegment* ZVGraphicsDB::ResolveConst(std::string_view path) const
 
 ZVGSegment* ZVGraphicsDB::Resolve(std::string_view path, bool create, std::string_view function)
 {
+    if (PlainName(path)) {
+        const ZVGSegment* s = openStack_.empty() ? root_.get() : openStack_.back();
+        for (const auto& c : s->children)
+            if (!c->name.empty() && SameName(c->name, path)) return c.get();
+        if (!create) {
+            if (!function.empty())
+                Report(zvg::kCatSegment, zvg::kUnknownPath, zvg::kError, function,
+                       "No segment " + std::string(path));
+            return nullptr;
+        }
+    }
     const std::string expanded = ExpandAliases(path);
     if (expanded.empty() && !path.empty()) {
         if (!function.empty())
@@ -665,7 +697,16 @@ ZVGKey ZVGraphicsDB::RenumberKey(ZVGKey key, ZVGKey newKey, bool global)
     if (item.kind == ZVGKeyKind::Segment) item.segment->key = newKey;
     else if (item.kind == ZVGKeyKind::Geometry) item.geometry->key = newKey;
     else item.reference->key = newKey;
-    if (item.kind == ZVGKeyKind::Geometry) Invalidate(item.segment, true);  // the pick index copies geometry keys
+    if (item.kind == ZVGKeyKind::Geometry) {
+        // The item draws and measures as before: boxes, drawn points and the pick index stay, the
+        // index taking the key it copies.
+        ZVGSegment* s = item.segment;
+        const int i = item.geometry->pickItem;
+        if (i >= 0 && i < static_cast<int>(s->items.size()) &&
+            s->items[static_cast<size_t>(i)].geometry == item.geometry)
+            s->items[static_cast<size_t>(i)].key = newKey;
+        Touch(s);
+    }
     return newKey;
 }
 
@@ -811,11 +852,40 @@ bool ZVGraphicsDB::HasCallbackName(std::string_view name) const { return callbac
 
 // --- Cache invalidation ----------------------------------------------------------------------------
 
+namespace {
+
+// The segments still to visit while a change climbs to the root: on the call stack while few (a
+// chain of owners), so that marking the change of one item allocates nothing.
+class SegmentStack {
+public:
+    void push_back(ZVGSegment* s)
+    {
+        if (more_.empty() && size_ < kInline) inline_[size_++] = s;
+        else more_.push_back(s);
+    }
+    bool empty() const { return size_ == 0 && more_.empty(); }
+    ZVGSegment* back() const { return more_.empty() ? inline_[size_ - 1] : more_.back(); }
+    void pop_back()
+    {
+        if (more_.empty()) --size_;
+        else more_.pop_back();
+    }
+
+private:
+    static constexpr size_t kInline = 32;
+    ZVGSegment* inline_[kInline];
+    size_t size_ = 0;
+    std::vector<ZVGSegment*> more_;
+};
+
+}  // namespace
+
 void ZVGraphicsDB::Touch(ZVGSegment* s) const
 {
     const uint64_t g = ++generation_;
     s->generation = g;
-    std::vector<ZVGSegment*> todo{s};
+    SegmentStack todo;
+    todo.push_back(s);
     while (!todo.empty()) {
         ZVGSegment* p = todo.back();
         todo.pop_back();
@@ -846,7 +916,7 @@ void ZVGraphicsDB::Invalidate(ZVGSegment* s, bool itemsChanged, bool indexFollow
     else if (s->indexState == ZVGSegment::IndexState::Valid) s->indexState = ZVGSegment::IndexState::NeedsRefit;
     // Owners and includers hold this segment's box in their own: stale up to the first one that
     // is stale already (everything above a stale segment is stale).
-    std::vector<ZVGSegment*> todo;
+    SegmentStack todo;
     auto above = [&](ZVGSegment* x) {
         if (x->owner) {
             if (x->owner->childBoxesValid) x->owner->dirtySlots.push_back(x->slot);

@@ -402,6 +402,7 @@ private:
     private:
         std::deque<Item> numbered_;  // key -2 - i at i; kind None where no item has the key
         std::unordered_map<ZVGKey, Item> chosen_;
+        size_t chosenBelowMinusOne_ = 0;  // keys of chosen_ in the numbered range: usually none
     };
     Registry registry_;
     std::map<std::string, std::string> aliases_;  // "?name" (lower case) -> expansion

@@ -16,7 +16,7 @@ void Put(ZVGDrawnPoints& d, int kind, const ZVGPoint& p)
     // A point that does not fit in the stored precision (a conic's outline far out) is not drawn
     // anywhere and bounds nothing.
     if (!p.IsFinite()) return;
-    d.points[kind].push_back(p);
+    if (d.pointsKept) d.points[kind].push_back(p);
     d.boxes[kind].Add(p);
 }
 
@@ -52,15 +52,17 @@ void Take(ZVGDrawnPoints& d, const ZVGGeometry& g)
         for (const ZVGPoint& p : run) Put(d, kind, p);
 }
 
-void Make(ZVGSegment& s)
+void Make(ZVGSegment& s, bool keepPoints)
 {
     if (!s.drawn) s.drawn = std::make_unique<ZVGDrawnPoints>();
     ZVGDrawnPoints& d = *s.drawn;
     for (int k = 0; k < ZVGDrawnPoints::kKinds; ++k) {
         d.points[k].clear();
+        if (!keepPoints) d.points[k].shrink_to_fit();
         d.boxes[k] = ZVGBox();
     }
     d.placedByCamera = false;
+    d.pointsKept = keepPoints;
     for (const auto& g : s.geometry) Take(d, *g);
     d.valid = true;
     ++d.version;
@@ -137,7 +139,8 @@ std::optional<ZVGBox> ZVGraphicsDB::OwnDrawnExtents(ZVGKey segment, const ZVGMat
     if (!s) return std::nullopt;
     if (axes.At(3, 0) != 0.0 || axes.At(3, 1) != 0.0 || axes.At(3, 2) != 0.0 || axes.At(3, 3) != 1.0)
         return std::nullopt;
-    if (!s->drawn || !s->drawn->valid) Make(*s);
+    const bool plain = Plain(axes);
+    if (!s->drawn || !s->drawn->valid || (!plain && !s->drawn->pointsKept)) Make(*s, !plain);
     ZVGDrawnPoints& d = *s->drawn;
     if (d.placedByCamera) return std::nullopt;
     uint32_t kinds = 0;
@@ -146,18 +149,21 @@ std::optional<ZVGBox> ZVGraphicsDB::OwnDrawnExtents(ZVGKey segment, const ZVGMat
     if (visibility & zvg::kMarkerBit) kinds |= 1u << ZVGDrawnPoints::kMarkers;
     if (visibility & zvg::kImageBit) kinds |= 1u << ZVGDrawnPoints::kImages;
     for (int k = 0; k < ZVGDrawnPoints::kKinds; ++k)
-        if (d.points[k].empty()) kinds &= ~(1u << k);
+        if (d.boxes[k].Empty()) kinds &= ~(1u << k);
     ZVGBox box;
     if (kinds == 0) return box;
-    if (Plain(axes)) {
-        // Box corners go to box corners: the kept boxes say it all.
+    if (plain) {
+        // Box corners go to box corners: the kept boxes say it all, unless a corner overflows
+        // the stored precision, when the points are needed after all.
         for (int k = 0; k < ZVGDrawnPoints::kKinds; ++k)
             if (kinds & (1u << k)) {
                 const ZVGBox b = d.boxes[k].Transformed(axes);
-                if (Storable(b))
+                if (Storable(b)) {
                     box.Add(b);
-                else
-                    AddThrough(axes, d.points[k], box);
+                    continue;
+                }
+                if (!d.pointsKept) Make(*s, true);
+                AddThrough(axes, d.points[k], box);
             }
         return box;
     }

@@ -43,17 +43,20 @@ ZVGKey ZVGraphicsDB::AddGeometry(std::unique_ptr<ZVGGeometry> g, std::string_vie
     const ZVGKey key = g->key;
     // The segment's box and pick index take the new item in without a pass over the others.
     const bool boxWasValid = s->boxValid && s->childBoxesValid;
-    const bool geometryBoxWasValid = s->geometryBoxValid;
-    const ZVGBox itemBox = boxWasValid || geometryBoxWasValid ? ItemBounds(s, *g) : ZVGBox();
     const bool dynamic = zvg::DrawnByCamera(*g);
+    // A text is measured again at every fit (its size comes from its owners): its letters are not
+    // laid out here for a geometry box that will not be read.
+    const bool geometryBoxWasValid = s->geometryBoxValid && !dynamic;
+    const ZVGBox itemBox = boxWasValid || geometryBoxWasValid ? ItemBounds(s, *g) : ZVGBox();
     s->geometry.push_back(std::move(g));
     zvg::NoteItemAppended(*s, 2, static_cast<int>(s->geometry.size()) - 1);
     zvg::NoteDrawnAdded(*s, *s->geometry.back());
     Invalidate(s, true, true);
     if (geometryBoxWasValid) {
         s->geometryBox.Add(itemBox);
-        if (dynamic) s->geometryStatic = false;
         s->geometryBoxValid = true;
+    } else {
+        s->geometryBoxValid = false;
     }
     if (boxWasValid) {
         s->box.Add(itemBox);

@@ -957,9 +957,19 @@ void ZVGraphicsDB::Walk(ZVGKey root, const ZVGProjection* projection, ZVGDrawSin
             return;
         }
         sink.NewRendition();
+        // Whether any stage an item is drawn at has a callback here: asked once a segment, so that
+        // the items of one without (most of a large model) draw without a lookup each.
+        bool itemCallbacks = false;
+        if (net.callbacks)
+            for (const auto& entry : *net.callbacks)
+                if (entry.first.rfind("draw 3d", 0) == 0 || entry.first == "draw dc marker") {
+                    itemCallbacks = true;
+                    break;
+                }
+        const bool polyedge = itemCallbacks && net.callbacks->count("draw 3d polyedge") != 0;
         // The first stage of the list with a callback decides; none draws as usual.
         auto stageCallback = [&](std::initializer_list<const char*> stages, std::string& stage) -> const ZVGCallback* {
-            if (!net.callbacks) return nullptr;
+            if (!itemCallbacks) return nullptr;
             for (const char* st : stages) {
                 if (!st) continue;
                 const auto it = net.callbacks->find(st);
@@ -1018,7 +1028,7 @@ void ZVGraphicsDB::Walk(ZVGKey root, const ZVGProjection* projection, ZVGDrawSin
             if (step == ZVGWalkStep::ChildrenOnly) break;
             if (g->Broken()) {
                 drawPieces(*g, {ItemStage(g->kind), "draw 3d geometry"});
-            } else if (net.callbacks && net.callbacks->count("draw 3d polyedge") && g->IsClosedArea()) {
+            } else if (polyedge && g->IsClosedArea()) {
                 drawPart(*g, ZVGDrawPart::Faces, {ItemStage(g->kind), "draw 3d geometry"});
                 drawPart(*g, ZVGDrawPart::Edges, {"draw 3d polyedge", "draw 3d geometry"});
             } else {

@@ -88,3 +88,45 @@ TEST(ZVGTriangulateLoops, SimpleLoopsUseTheirVertices)
     }
     EXPECT_TRUE(ZVGTriangulateLoops(tilted, {{0, 1}, {7, 8, 9}}).empty());  // too short, not there
 }
+
+// An item's own bounds are those through the identity, kind by kind: all its points, the
+// anchor only of anchored items, the extremes of conics, the vertices that shell faces use.
+TEST(ZVGGeometry, BoundsAreTheBoundsThroughTheIdentity)
+{
+    using zvg::GeomKind;
+    const struct {
+        GeomKind kind;
+        std::vector<ZVGPoint> points;
+        std::vector<int> faces;
+        double minX, maxX;  // what the box must span along x
+    } cases[] = {
+        {GeomKind::Line, {{-1, 2, 0}, {3, -4, 5}}, {}, -1, 3},
+        {GeomKind::Polyline, {{0, 0, 0}, {-2, 1, 0}, {4, 1, -1}}, {}, -2, 4},
+        {GeomKind::Polygon, {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}}, {}, 0, 2},
+        {GeomKind::Marker, {{7, 8, 9}}, {}, 7, 7},
+        {GeomKind::Text, {{1, 1, 0}, {50, 50, 0}}, {}, 1, 1},
+        {GeomKind::Circle, {{1, 0, 0}, {0, 1, 0}, {-1, 0, 0}}, {}, -1, 1},
+        {GeomKind::CircularArc, {{1, 0, 0}, {0, 1, 0}, {-1, 0, 0}}, {}, -1, 1},
+        {GeomKind::Shell, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {9, 9, 9}}, {3, 0, 1, 2}, 0, 1},
+        {GeomKind::Grid, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {}, 0, 0},
+        {GeomKind::DistantLight, {{1, 1, 1}}, {}, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(zvg::GeomKindName(c.kind));
+        ZVGGeometry g;
+        g.kind = c.kind;
+        g.points = c.points;
+        g.faces = c.faces;
+        const ZVGBox own = g.Bounds(), through = g.BoundsIn(ZVGMatrix());
+        EXPECT_EQ(own.Empty(), through.Empty());
+        if (own.Empty() || through.Empty()) continue;
+        for (int a = 0; a < 3; ++a) {
+            EXPECT_NEAR(own.min[a], through.min[a], 1e-6);
+            EXPECT_NEAR(own.max[a], through.max[a], 1e-6);
+        }
+        if (c.kind != GeomKind::Grid) {
+            EXPECT_NEAR(own.min[0], c.minX, 1e-6);
+            EXPECT_NEAR(own.max[0], c.maxX, 1e-6);
+        }
+    }
+}

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <optional>
 #include <random>
 
 namespace {
@@ -748,4 +750,109 @@ TEST(ZVGraphicsDBPick, ExtentsTakeInWhatMovesIntoASegment)
     ASSERT_EQ(db.MoveByKey(line, lines), line);
     same("a line moved in");
     EXPECT_EQ(db.Extents(lines)->min[0], -3.0);
+}
+
+// A new segment's items are measured as they come in: its cached extents are the exact ones
+// whatever it holds, also after a text's size changes above it, after the first look and
+// without one before.
+TEST(ZVGraphicsDBPick, ExtentsOfItemsInsertedIntoANewSegment)
+{
+    const struct {
+        const char* name;
+        bool line, text, lookFirst;
+    } cases[] = {
+        {"lines", true, false, false},      {"a text", false, true, false}, {"both", true, true, false},
+        {"both, looked at", true, true, true}, {"nothing", false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZVGraphicsDB db;
+        const ZVGKey owner = db.CreateSegment("/owner");
+        ZVGKey fresh = 0;
+        {
+            ZVGOpenSegment o(db, owner);
+            db.SetTextFont("size = 1 oru");
+            fresh = db.CreateSegment("");
+        }
+        if (c.lookFirst) {
+            EXPECT_FALSE(db.Extents(fresh));
+        }
+        {
+            ZVGOpenSegment o(db, fresh);
+            if (c.line) {
+                db.InsertLine(-2, -3, 0, 4, 1, 0);
+                db.InsertLine(0, 0, -1, 1, 7, 2);
+            }
+            if (c.text) db.InsertText({5, 5, 0}, "abc");
+        }
+        auto same = [&](const char* step) {
+            SCOPED_TRACE(step);
+            const auto cached = db.Extents(fresh), exact = db.ExactExtents(fresh);
+            ASSERT_EQ(cached.has_value(), exact.has_value());
+            if (!cached) return;
+            for (int a = 0; a < 3; ++a) {
+                EXPECT_EQ(cached->min[a], exact->min[a]);
+                EXPECT_EQ(cached->max[a], exact->max[a]);
+            }
+        };
+        same("inserted");
+        {
+            ZVGOpenSegment o(db, owner);
+            db.SetTextFont("size = 3 oru");
+        }
+        same("the text size changed above");
+        if (c.line && !c.text) {
+            EXPECT_EQ(db.Extents(fresh)->max[1], 7.0);
+        }
+    }
+}
+
+// The drawn extents of a segment's lines through the axes a fit looks along are the box of their
+// points through those axes: for views from a side (boxes go to boxes) and turned views, asked in
+// any order, with lines added between the asks, and through axes that carry some points past the
+// stored precision (those are left out).
+TEST(ZVGraphicsDBPick, DrawnExtentsThroughAxesInAnyOrder)
+{
+    ZVGraphicsDB db;
+    const ZVGKey seg = db.CreateSegment("/m");
+    std::vector<ZVGPoint> points;
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> u(-50.0f, 50.0f);
+    auto addLines = [&](int n) {
+        ZVGOpenSegment o(db, seg);
+        for (int i = 0; i < n; ++i) {
+            const ZVGPoint a{u(rng), u(rng), u(rng)}, b{u(rng), u(rng), u(rng)};
+            db.InsertLine(a, b);
+            points.push_back(a);
+            points.push_back(b);
+        }
+    };
+    const ZVGMatrix top, side = ZVGMatrix::Rotation(90, 0, 0) * ZVGMatrix::Translation(3, -2, 1),
+                         turned = ZVGMatrix::Rotation(20, 0, 30), huge = ZVGMatrix::Scaling(1e37, 1, 1);
+    const struct {
+        const char* name;
+        const ZVGMatrix* axes;
+        int added;  // lines inserted before asking
+    } steps[] = {{"from the top", &top, 40},   {"past the precision", &huge, 0}, {"from the side", &side, 2},
+                 {"turned", &turned, 0},       {"more, turned", &turned, 5},     {"more, the top", &top, 5},
+                 {"the side again", &side, 3}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        addLines(step.added);
+        ZVGBox want;
+        for (const ZVGPoint& p : points) {
+            const ZVGMatrix& m = *step.axes;
+            double q[3];
+            for (int r = 0; r < 3; ++r)
+                q[r] = m.At(r, 0) * p.x + m.At(r, 1) * p.y + m.At(r, 2) * p.z + m.At(r, 3);
+            if (std::fabs(q[0]) <= FLT_MAX && std::fabs(q[1]) <= FLT_MAX && std::fabs(q[2]) <= FLT_MAX)
+                want.Add(q[0], q[1], q[2]);
+        }
+        const std::optional<ZVGBox> got = db.OwnDrawnExtents(seg, *step.axes, zvg::kLineBit);
+        ASSERT_TRUE(got && !got->Empty());
+        for (int a = 0; a < 3; ++a) {
+            EXPECT_NEAR(got->min[a], want.min[a], 1e-6 * std::max(1.0, std::fabs(want.min[a])));
+            EXPECT_NEAR(got->max[a], want.max[a], 1e-6 * std::max(1.0, std::fabs(want.max[a])));
+        }
+    }
 }

@@ -57,6 +57,34 @@ TEST(ZVGraphicsDB, PathsAliasesAndNamelessSegments)
     EXPECT_EQ(db.FindSegment(db.ShowSegmentPath(a)), a);
 }
 
+// A child of the open segment named in every way a path can name it, as the attribute
+// subsegments are asked for: each form finds the one child, and opening by name makes none anew.
+TEST(ZVGraphicsDB, OneChildByNameInEveryForm)
+{
+    ZVGraphicsDB db;
+    ZVGOpenSegment model(db, "/model");
+    const ZVGKey lines = db.CreateSegment("Lines");
+    const ZVGKey nameless = db.CreateSegment("");
+    const ZVGKey other = db.CreateSegment("Lines2");
+    const struct {
+        std::string path;
+        ZVGKey want;
+    } cases[] = {
+        {"Lines", lines},   {"LINES", lines},           {" lines ", lines},     {"'Lines'", lines},
+        {"./Lines", lines}, {"../model/Lines", lines}, {"Lines2", other},      {"Line", kZVGNoKey},
+        {"Lines ", lines},  {"@" + std::to_string(nameless), nameless},        {".", model.Key()},
+        {"", model.Key()},  {"Lines/", lines},          {"Lines/x", kZVGNoKey},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("path \"" + c.path + "\"");
+        EXPECT_EQ(db.FindSegment(c.path), c.want);
+        if (c.want == kZVGNoKey || c.path.empty()) continue;
+        EXPECT_EQ(db.OpenSegment(c.path), c.want);
+        db.CloseSegment();
+    }
+    EXPECT_EQ(db.Children(model.Key()).size(), 3u);
+}
+
 TEST(ZVGraphicsDB, OpenStackNestsAndRefusesUnbalancedClose)
 {
     ZVGraphicsDB db;
@@ -125,6 +153,30 @@ TEST(ZVGraphicsDB, RenumberedKeysGlobalAndLocal)
         db.DeleteByKey(7);
     }
     EXPECT_EQ(db.KindOf(line), ZVGKeyKind::None);
+}
+
+// Keys a caller chooses among the negative numbers the database hands out itself: far past them
+// (kept aside in a map) and the very next ones (in its own list). Each names its item, is never
+// handed out again while taken, and is free again once its item is gone.
+TEST(ZVGraphicsDB, ChosenNegativeKeysAreFoundAndNotHandedOutAgain)
+{
+    ZVGraphicsDB db;
+    ZVGOpenSegment open(db, "/model");
+    // How far past the last key handed out: the database counts down from -2.
+    for (const ZVGKey ahead : {ZVGKey{5'000'000}, ZVGKey{1}, ZVGKey{2}}) {
+        SCOPED_TRACE(ahead);
+        const ZVGKey line = db.InsertLine({0, 1, 0}, {1, 1, 0});
+        const ZVGKey chosen = line - ahead;
+        ASSERT_EQ(db.RenumberKey(line, chosen, true), chosen);
+        EXPECT_EQ(db.KindOf(chosen), ZVGKeyKind::Geometry);
+        EXPECT_EQ(db.KindOf(line), ZVGKeyKind::None);
+        for (int i = 0; i < 4; ++i) EXPECT_NE(db.InsertLine({0, 2, 0}, {1, 2, 0}), chosen);
+        db.DeleteByKey(chosen);
+        EXPECT_EQ(db.KindOf(chosen), ZVGKeyKind::None);
+        const ZVGKey again = db.InsertLine({0, 3, 0}, {1, 3, 0});
+        EXPECT_EQ(db.RenumberKey(again, chosen, true), chosen);
+        EXPECT_EQ(db.KindOf(chosen), ZVGKeyKind::Geometry);
+    }
 }
 
 TEST(ZVGraphicsDB, MoveRenameAndContents)

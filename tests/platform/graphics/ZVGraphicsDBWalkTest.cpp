@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -268,5 +269,50 @@ TEST(ZVGraphicsDBWalk, CullingLeavesOutStaticSubtreesOutsideTheView)
         // The first line (at the origin, 0..1), the neighbour within the 64-pixel margin
         // (10..11 is 237 pixels out: culled), the callback's and the moved one.
         EXPECT_EQ(culled.drawnIn.size(), 3u);
+    }
+}
+
+// Item callbacks set on an owner reach the items below it by the stage the kind is drawn at and
+// by the fallbacks; a segment's other callbacks call no item back.
+TEST(ZVGraphicsDBWalk, ItemCallbacksAreCalledByTheirStagesOnly)
+{
+    const struct {
+        const char* stages;
+        bool line, marker, polygon;  // whether each item is called back
+    } cases[] = {
+        {"draw 3d polyline = Count", true, false, false},
+        {"draw 3d polymarker = Count", false, true, false},
+        {"draw dc marker = Count", false, true, false},
+        {"draw 3d polyhedron = Count", false, false, true},
+        {"draw 3d polyedge = Count", false, false, true},
+        {"draw 3d geometry = Count", true, true, true},
+        {"draw segment = Keep", false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stages);
+        ZVGraphicsDB db;
+        std::vector<zvg::GeomKind> called;
+        db.DefineCallbackName("Count", [&](ZVGCallbackContext& ctx) {
+            if (ctx.geometry) called.push_back(ctx.geometry->kind);
+            return true;
+        });
+        db.DefineCallbackName("Keep", [](ZVGCallbackContext&) { return true; });
+        const ZVGKey scene = Segment(db, "/scene", [&] {
+            db.SetCallback(c.stages);
+            Segment(db, "items", [&] {
+                db.InsertLine(0, 0, 0, 1, 1, 0);
+                db.InsertMarker({0, 0, 0});
+                db.InsertPolygon({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+            });
+        });
+        Recorder rec;
+        db.Walk(scene, nullptr, rec);
+        auto wasCalled = [&](zvg::GeomKind k) { return std::count(called.begin(), called.end(), k) > 0; };
+        EXPECT_EQ(wasCalled(zvg::GeomKind::Line), c.line);
+        EXPECT_EQ(wasCalled(zvg::GeomKind::Marker), c.marker);
+        EXPECT_EQ(wasCalled(zvg::GeomKind::Polygon), c.polygon);
+        // With edges called back, the polygon is drawn as its faces and its edges.
+        const bool edges = std::string(c.stages).find("polyedge") != std::string::npos;
+        EXPECT_EQ(rec.drawnIn.size(), edges ? 4u : 3u);
     }
 }

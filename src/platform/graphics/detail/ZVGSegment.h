@@ -23,6 +23,9 @@ struct ZVGDrawnPoints {
     enum Kind { kLines, kAreas, kMarkers, kImages, kKinds };
     bool valid = false;
     bool placedByCamera = false;  // a text, grid or light among the geometry: fits walk it
+    // Whether the points themselves are kept: a segment only ever fitted through axes that take
+    // boxes to boxes (a view from a side) needs their boxes alone, and keeps no copy of them.
+    bool pointsKept = true;
     std::vector<ZVGPoint> points[kKinds];
     ZVGBox boxes[kKinds];
     uint64_t version = 0;  // changes with the points
@@ -99,8 +102,10 @@ struct ZVGSegment {
     bool subtreeStatic = true;
     // The bounds of this segment's own geometry alone, kept apart so that geometry moved in or out
     // (a line highlighted, then not) is taken in or left out without measuring every other item
-    // again; with them, whether that geometry holds a light, a text or a grid.
-    bool geometryBoxValid = false;
+    // again; with them, whether that geometry holds a light, a text or a grid. Exact from the
+    // start (a new segment holds nothing), so that geometry inserted one by one is measured as it
+    // comes in rather than in a pass over all of it at the first fit.
+    bool geometryBoxValid = true;
     ZVGBox geometryBox;
     bool geometryStatic = true;
     std::unique_ptr<ZVGDrawnPoints> drawn;  // made at the segment's first fit
