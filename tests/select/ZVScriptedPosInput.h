@@ -22,6 +22,8 @@ public:
     std::vector<std::string> prompts;        // every position prompt, in order
     std::function<void()> afterEachMove;     // called after each drag position
     std::function<void(ZVAnim&)> afterDrag;  // called with the prompt's animation after its drag
+    // Answers the general selection when set (else it answers as no input would).
+    std::function<Events(zv_ptr_set<ZVEntity>& result, weak_ptr_set<ZVLevel>* levels)> genSel;
     bool sawAnimation = false;
 
     Events GetPos(ZVPartDoc& doc, const char* prompt, int& method, ZVCoord& point, const char*, ZVAnim* anim,
@@ -80,6 +82,11 @@ public:
     Events GetWindow(ZVPartDoc&, const char*, const char*, const char*, unsigned long, int,
                      std::vector<ZVCoord>&, ZVPartView**) override {
         return No();
+    }
+    Events GenSel(ZVPartDoc& doc, const char* prompt, zv_ptr_set<ZVEntity>& result, unsigned long flags,
+                  unsigned long buttons, weak_ptr_set<ZVLevel>* levels) override {
+        if (genSel) return genSel(result, levels);
+        return ZVPartDocInput::GenSel(doc, prompt, result, flags, buttons, levels);
     }
     Events HatchSelection(ZVPartDoc&, zv_ptr_set<ZVEntity>&) override { return No(); }
     int FindEnt(ZVPartDoc&, ZVPartView*, const ZVCoord&, zv_ptr<ZVEntity>&, ZVDrawInst*&, unsigned long, int*,
