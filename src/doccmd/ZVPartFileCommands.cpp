@@ -282,10 +282,11 @@ Events ZVPartFileCommands::PlaceImportedPart(ZVPartController& controller, ZVPar
         units = ZVPartTransfer::UnitsFactor(*target, from->GetUnits(), from->GetUnitScale());
 
     // The drag shows the source part: its own display when it has one, else the source's
-    // database drawn into the drag's segment for the run of the loop.
+    // database drawn into the drag's segment for the run of the loop (only when a prompt shows it).
     const bool animate = ZVWinApp::GetSetting("Import", "Animate", 0) != 0;
     ZVAnim drag;
-    if (ZVDatabase* from = source.GetDatabase()) {
+    ZVDatabase* from = animate || !s.rotateTyped || !s.scaleTyped ? source.GetDatabase() : nullptr;
+    if (from) {
         if (const long shown = from->GetSegmentKey(false); shown != 0) {
             ZVOpenSegment open(drag.GetKey());
             if (open.Key() != kZVGFailed) ZVDisplayDB::Get().IncludeSegmentByKey(shown);
