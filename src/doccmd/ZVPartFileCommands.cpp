@@ -1,5 +1,6 @@
 #include "doccmd/ZVPartFileCommands.h"
 
+#include "app/commands/ZVAnim.h"
 #include "app/commands/ZVCommandChain.h"
 #include "app/commands/ZVMask.h"
 #include "app/commands/ZVPartController.h"
@@ -11,6 +12,8 @@
 #include "core/ZVMath.h"
 #include "core/ZVMatrix.h"
 #include "core/zv_ptr_set.h"
+#include "display/ZVDisplayDB.h"
+#include "display/ZVOpenSegment.h"
 #include "doccmd/ZVClipboardCommands.h"
 #include "doccmd/ZVDocDialogs.h"
 #include "entities/document/ZVDatabase.h"
@@ -19,6 +22,7 @@
 #include "entities/object/ZVEntity.h"
 #include "entities/structure/ZVComposite.h"
 #include "entities/structure/ZVLevel.h"
+#include "services/ZVHost.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVWinApp.h"
 
@@ -68,6 +72,24 @@ std::optional<std::string> PromptFile(ZVPartDoc& doc, unsigned id, unsigned titl
     if (!docs || !docs->DoPromptFileName(name, title, open, true, id) || name.empty()) return std::nullopt;
     last = name;
     return name;
+}
+
+// The part of the design file at `path` that an export writes: the text runner of the question's
+// id (the tests'), else the file's question: a new file's first part name, the part the user
+// chooses among the file's parts, or the one part of a file when nobody is there to choose. Empty:
+// nothing chosen. A file that does not open gets the first part name, so that the export tells
+// why it cannot write there.
+std::string PromptPartName(ZVPartDoc& doc, const std::string& path) {
+    if (auto scripted = ZVDocDialogs::RunText(doc, ZVPartFileCommands::kPartNameTitle, {})) return *scripted;
+    const bool choose = ZVHost::Get().CanChoosePart();
+    ZVDesignFileDoc* file = doc.GetParentDoc();
+    if (ZVDFDocTemplate* docs = file ? file->GetDocTemplate() : nullptr)
+        if (ZVDesignFileDoc* open = docs->MatchDocType(path)) return open->PromptForPartName(choose);
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return ZVDesignFileDoc::DefaultPartName(1);
+    auto stored = ZVDesignFileDoc::OnOpenDocument(path, false);
+    if (!stored.ok()) return ZVDesignFileDoc::DefaultPartName(1);
+    return (*stored)->PromptForPartName(choose);
 }
 
 // The leading decimal number of a text; 0 without one.
@@ -177,6 +199,8 @@ void ZVPartFileCommands::Export(ZVPartController& controller, unsigned id) {
                 for (;;) {
                     const auto path = PromptFile(*doc, id, kExportTitle, false, s_exportFile);
                     if (!path) break;  // the base point again
+                    const std::string part = PromptPartName(*doc, *path);
+                    if (part.empty()) continue;  // the file again
                     ZVMatrix m;
                     (void)doc->GetActiveCPlaneMatrix(m);
                     m.TranslateTo(base);
@@ -186,7 +210,7 @@ void ZVPartFileCommands::Export(ZVPartController& controller, unsigned id) {
                     const int setting = ZVWinApp::GetSetting("Misc", "ExportEntities", 0);
                     const int mode = setting == ZVPartFiles::Move ? ZVPartFiles::Move : ZVPartFiles::Copy;
                     const ZVStatus done =
-                        ZVPartFiles::ExportEntities(*doc, entities, wholeLevels, *path, {}, m, mode);
+                        ZVPartFiles::ExportEntities(*doc, entities, wholeLevels, *path, part, m, mode);
                     if (!done) {
                         Tell(kNotWritten, done.error().message);
                         continue;
@@ -257,6 +281,29 @@ Events ZVPartFileCommands::PlaceImportedPart(ZVPartController& controller, ZVPar
     if (const ZVDatabase* from = source.GetDatabase())
         units = ZVPartTransfer::UnitsFactor(*target, from->GetUnits(), from->GetUnitScale());
 
+    // The drag shows the source part: its own display when it has one, else the source's
+    // database drawn into the drag's segment for the run of the loop (only when a prompt shows it).
+    const bool animate = ZVWinApp::GetSetting("Import", "Animate", 0) != 0;
+    ZVAnim drag;
+    ZVDatabase* from = animate || !s.rotateTyped || !s.scaleTyped ? source.GetDatabase() : nullptr;
+    if (from) {
+        if (const long shown = from->GetSegmentKey(false); shown != 0) {
+            ZVOpenSegment open(drag.GetKey());
+            if (open.Key() != kZVGFailed) ZVDisplayDB::Get().IncludeSegmentByKey(shown);
+        } else {
+            drag.add_entity(from);
+        }
+    }
+    // The drag as each step starts it: its mode, scale and turn, and at the base point once that
+    // is known.
+    auto setDrag = [&drag](int mode, double scale, double angle, const ZVCoord* at) {
+        drag.Reset();
+        drag.SetMode(mode);
+        drag.Scale(scale);
+        if (angle != 0) drag.Rotate(angle);
+        if (at) drag.Translate(*at);
+    };
+
     ZVCoord base;
     double angle = s.angle;
     double scale = s.scale;
@@ -271,8 +318,18 @@ Events ZVPartFileCommands::PlaceImportedPart(ZVPartController& controller, ZVPar
         if (step <= 3) {
             const std::string& prompt = step == 1 ? basePrompt : step == 2 ? rotationPrompt : scalePrompt;
             int& method = step == 1 ? s_baseMethod : step == 2 ? s_rotationMethod : s_scaleMethod;
+            const double dragScale = s.scaleTyped ? units * s.scale : units;
+            ZVAnim* shown = &drag;
+            if (step == 1) {
+                setDrag(ZVAnim::kTranslate, dragScale, s.rotateTyped ? s.angle : 0.0, nullptr);
+                if (!animate) shown = nullptr;
+            } else if (step == 2) {
+                setDrag(ZVAnim::kRotate, dragScale, 0.0, &base);
+            } else {
+                setDrag(ZVAnim::kScale, units, angle, &base);
+            }
             ZVCoord point;
-            const Events r = doc->GetPos(prompt.c_str(), method, point);
+            const Events r = doc->GetPos(prompt.c_str(), method, point, nullptr, shown);
             if (r == EvBackup) {
                 --step;
                 forward = false;
@@ -286,8 +343,10 @@ Events ZVPartFileCommands::PlaceImportedPart(ZVPartController& controller, ZVPar
                 angle = std::atan2(dir.y(), dir.x());
             }
             if (step == 3) {
-                const double d = (point - base).Magnitude();
-                scale = d >= 1e-8 && d <= 1e10 ? d : 1.0;
+                // Measured against the drawn part's reach from the base point, so the cursor
+                // at the part's far side keeps its size. A point on the base point gives no size.
+                const double v = drag.ComputeScale(point);
+                scale = v >= 1e-8 && v <= 1e10 ? v : 1.0;
             }
             ++step;
             forward = true;

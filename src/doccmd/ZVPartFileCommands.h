@@ -1,12 +1,13 @@
 #pragma once
 // Part files: export selected (43743) writes each selection, relative to a base point on the
-// active construction plane, into a part of a design file the user names, and then asks for the
-// next selection; import (43733) places a part of a design file into this part at each picked
-// base point, turned and scaled by the "Import" settings or by further picks, on the parent level
-// and with the levels, composite and group the settings ask for. An import records the export
-// statements of what each placement built; an export that removes what it wrote records DELENT.
-// The file names come from the file prompt of the part's document manager (or a text runner of
-// ZVDocDialogs under the command's id, as tests register it).
+// active construction plane, into the part the user names of a design file the user names, and
+// then asks for the next selection; import (43733) places a part of a design file into this part
+// at each picked base point, turned and scaled by the "Import" settings or by further picks (the
+// part following the cursor), on the parent level and with the levels, composite and group the
+// settings ask for. An import records the export statements of what each placement built; an
+// export that removes what it wrote records DELENT. The file names come from the file prompt of
+// the part's document manager, the export's part name from the file's part question (or text
+// runners of ZVDocDialogs under the command's id and kPartNameTitle, as tests register them).
 #include "entities/object/ZVS.h"
 
 #include <string>
@@ -22,7 +23,8 @@ public:
     // Prompts, titles and messages.
     static constexpr unsigned kSelectPrompt = 10078, kBasePrompt = 10014, kRotationPrompt = 10015,
                               kScalePrompt = 10016, kImportTitle = 204, kExportTitle = 209,
-                              kNothingSelected = 3583, kNotImported = 10480, kNotWritten = 10484;
+                              kPartNameTitle = 206, kNothingSelected = 3583, kNotImported = 10480,
+                              kNotWritten = 10484;
 
     static void Install();
     static void Uninstall();

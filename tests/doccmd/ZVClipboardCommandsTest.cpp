@@ -2,14 +2,19 @@
 // replay of the recording without a clipboard, and the clipboard file's safety (a private folder,
 // a private file, no symbolic link followed, a damaged file refused with the part unchanged).
 #include "app/commands/ZVMacroInput.h"
+#include "app/commands/ZVMask.h"
 #include "app/documents/ZVPartFiles.h"
 #include "core/ZVMatrix.h"
 #include "doccmd/ZVClipboardCommands.h"
 #include "entities/document/ZVDatabase.h"
+#include "entities/drawing/ZVLayout.h"
+#include "entities/solids/ZVSolid.h"
 #include "entities/structure/ZVLevel.h"
+#include "modeller/ZVModellerPrimitives.h"
 #include "select/ZVSelectMacroInput.h"
 #include "services/ZVMessageBoxes.h"
 #include "tests/doccmd/ZVDocCommandFixture.h"
+#include "tests/select/ZVScriptedPosInput.h"
 
 #include <gtest/gtest.h>
 
@@ -235,4 +240,63 @@ TEST_F(ClipboardCommands, DeleteRecordsDelentAndAsksAgainWhileDeleteSingleEnds) 
     ASSERT_FALSE(alone.ok());
     EXPECT_NE(alone.error().message.find("alone.zml:2"), std::string::npos) << alone.error().message;
     EXPECT_NE(alone.error().message.find("nothing was selected"), std::string::npos) << alone.error().message;
+}
+
+// Copy and cut select under a mask of every entity kind but drawing instances (22), in force for
+// their selection alone.
+TEST_F(ClipboardCommands, CopyAndCutNeverSelectDrawingInstances) {
+    std::vector<ZVMaskTypes> everyButInstances;
+    for (int t = 1; t <= 62; ++t)
+        if (t != 22) everyButInstances.push_back(static_cast<ZVMaskTypes>(t));
+    std::vector<ZVMaskTypes> outside;
+    ASSERT_EQ(ZVSystemMask::GetSystemMask()->GetEntities(outside), 0);
+    for (unsigned id : {ZVClipboardCommands::kCopy, ZVClipboardCommands::kCut}) {
+        SCOPED_TRACE(id);
+        ZVScriptedPosInput input;
+        std::vector<ZVMaskTypes> inForce;
+        input.genSel = [&](zv_ptr_set<ZVEntity>& result, weak_ptr_set<ZVLevel>*) {
+            (void)ZVSystemMask::GetSystemMask()->GetEntities(inForce);
+            (void)result.add(zv_ptr<ZVEntity>(Entity(Role::LineB), kPtrStandard));
+            return static_cast<Events>(0);
+        };
+        input.answers = {{9, {}, ZVCoord(0, 0, 0)}};
+        ZVPartDocInput* const saved = ZVPartDocInput::Get();
+        ZVPartDocInput::Set(&input);
+        Command(id);
+        ZVPartDocInput::Set(saved);
+        EXPECT_EQ(inForce, everyButInstances);
+        EXPECT_TRUE(std::filesystem::exists(ClipboardFile()));
+        std::vector<ZVMaskTypes> after;
+        ASSERT_EQ(ZVSystemMask::GetSystemMask()->GetEntities(after), 0);
+        EXPECT_EQ(after, outside);
+    }
+}
+
+// Paste brings solids into the model, never into a layout.
+TEST_F(ClipboardCommands, PasteInALayoutCopiesNoSolids) {
+    auto box = ZVModellerPrimitives::Box({0, 0, 0}, 1, 2, 3);
+    ASSERT_TRUE(box.ok());
+    ZVSolid* solid = doc->InsertBody(*box);
+    ASSERT_NE(solid, nullptr);
+    ASSERT_TRUE(
+        ZVPartFiles::WriteClipboard(*doc, {solid, Entity(Role::LineA)}, {}, ZVMatrix(), ZVPartFiles::Copy)
+            .ok());
+    ZVPartFiles::s_clipboardWritten = true;
+    auto* sheet = store().create<ZVLayout>(1.0, "Sheet", "", true, 11.0, 8.5, true);
+    doc->GetDatabase()->add_layout(sheet);
+    doc->SetActiveLayout(sheet);
+    struct Case {
+        bool layout;
+        std::size_t solids;  // that come
+    };
+    for (const Case k : {Case{true, 0}, Case{false, 1}}) {
+        SCOPED_TRACE(k.layout);
+        doc->PurgeUndo(true);
+        const std::size_t before = doc->GetDatabase()->solid_list().size();
+        doc->SetLayoutMode(k.layout);
+        Run("command 57637\nclick active 10 0 0\nescape\n");
+        doc->SetLayoutMode(false);
+        EXPECT_TRUE(doc->CanUndoRedo(true));  // the line came
+        EXPECT_EQ(doc->GetDatabase()->solid_list().size(), before + k.solids);
+    }
 }

@@ -1,6 +1,7 @@
 // Part-file export and import from input scripts, the file names given by scripted runners: what
 // each placement builds and records, the settings' placement arithmetic and their damaged values,
 // the parent level an import creates, what an export leaves or removes, and a damaged file.
+#include "app/commands/ZVAnim.h"
 #include "app/documents/ZVPartFiles.h"
 #include "core/ZVMath.h"
 #include "core/ZVMatrix.h"
@@ -10,6 +11,7 @@
 #include "entities/structure/ZVLevel.h"
 #include "services/ZVMessageBoxes.h"
 #include "tests/doccmd/ZVDocCommandFixture.h"
+#include "tests/select/ZVScriptedPosInput.h"
 
 #include <gtest/gtest.h>
 
@@ -236,4 +238,105 @@ TEST_F(PartFileCommands, ADamagedFileIsToldAndAnotherIsAsked) {
     EXPECT_EQ(Boxes().size(), 2u);
     EXPECT_EQ(Count(), before);
     EXPECT_FALSE(doc->CanUndoRedo(true));
+}
+
+// The position prompts answered by a stand-in that drags the cursor through given points: the part
+// shown at the base point follows the cursor (with the "Animate" setting) already turned and scaled
+// by the typed values; the rotation and scale points drag it about the base point; the scale point
+// measures the cursor against the part's reach from its origin, so the part's far side lands on it.
+TEST_F(PartFileCommands, TheDragShowsThePlacementAndTheScalePointMeasuresThePartsReach) {
+    struct Seen {
+        std::string prompt;
+        int mode;
+        ZVCoord base;
+        double rotation, scale, reach;
+    };
+    ZVScriptedPosInput input;
+    std::vector<Seen> seen;
+    input.afterDrag = [&](ZVAnim& a) {
+        seen.push_back({input.prompts.back(), a.GetMode(), a.GetBasePt(), a.GetRotation(), a.GetScale(),
+                        a.GetScaleDistance()});
+    };
+    ZVPartDocInput* const saved = ZVPartDocInput::Get();
+    ZVPartDocInput::Set(&input);
+    const std::string base = ZVWinApp::LoadString(ZVPartFileCommands::kBasePrompt);
+    const std::string rotation = ZVWinApp::LoadString(ZVPartFileCommands::kRotationPrompt);
+    const std::string scale = ZVWinApp::LoadString(ZVPartFileCommands::kScalePrompt);
+    const double reach = 4 * std::sqrt(2.0);  // of the source's line (0,0,0)-(4,4,0) from its origin
+
+    // Typed rotation and scale, animated: one copy per base point, the drag at the cursor.
+    ZVWinApp::PutSetting("Import", "Animate", 1, 0);
+    ZVWinApp::PutSetting("Import", "Rotate", "90", "0");
+    ZVWinApp::PutSetting("Import", "ScaleValue", 2.0, 1.0);
+    input.answers = {{9, {ZVCoord(3, 3, 0), ZVCoord(7, 3, 0)}, ZVCoord(7, 3, 0)}, {13, {}, {}}};
+    files = {source, ""};
+    Run("command 43733\n");
+    ASSERT_EQ(seen.size(), 2u);  // and its backing out
+    EXPECT_EQ(seen[0].prompt, base);
+    EXPECT_EQ(seen[0].mode, ZVAnim::kTranslate);
+    EXPECT_LT((seen[0].base - ZVCoord(7, 3, 0)).Magnitude(), 1e-9);
+    EXPECT_NEAR(seen[0].rotation, ZVMath::PI / 2, 1e-12);
+    EXPECT_DOUBLE_EQ(seen[0].scale, 2.0);
+    EXPECT_EQ(LinesAt({7, 3, 0}, {-1, 11, 0}), 1);
+
+    // Without "Animate" the base point is asked without the drag.
+    ZVWinApp::PutSetting("Import", "Animate", 0, 0);
+    seen.clear();
+    input.answers = {{9, {ZVCoord(1, 1, 0)}, ZVCoord(30, 0, 0)}, {13, {}, {}}};
+    files = {source, ""};
+    Run("command 43733\n");
+    EXPECT_TRUE(seen.empty());
+    EXPECT_EQ(LinesAt({30, 0, 0}, {22, 8, 0}), 1);
+
+    // Rotation and scale asked: a quarter turn, and a scale point well beyond the part.
+    ZVWinApp::PutSetting("Import", "RotateOpt", 0, 1);
+    ZVWinApp::PutSetting("Import", "ScaleOpt", 0, 1);
+    seen.clear();
+    input.prompts.clear();
+    input.answers = {{9, {}, ZVCoord(10, 0, 0)},
+                     {9, {ZVCoord(10, 5, 0)}, ZVCoord(10, 1, 0)},
+                     {9, {ZVCoord(10 + 2 * reach, 0, 0)}, ZVCoord(10 + 2 * reach, 0, 0)},
+                     {13, {}, {}},
+                     {13, {}, {}},
+                     {13, {}, {}}};
+    files = {source, ""};
+    Run("command 43733\n");
+    ZVPartDocInput::Set(saved);
+    EXPECT_EQ(input.prompts, (std::vector<std::string>{base, rotation, scale, scale, rotation, base}));
+    ASSERT_EQ(seen.size(), 4u);  // the base point is asked without the drag
+    EXPECT_EQ(seen[0].mode, ZVAnim::kRotate);
+    EXPECT_LT((seen[0].base - ZVCoord(10, 0, 0)).Magnitude(), 1e-9);
+    EXPECT_EQ(seen[1].mode, ZVAnim::kScale);
+    EXPECT_NEAR(seen[1].rotation, ZVMath::PI / 2, 1e-9);
+    // The drag measures the drawn part's reach (its box, so at least the line's own reach); the
+    // copy takes the scale the cursor shows on it, not the cursor's distance.
+    EXPECT_GE(seen[1].reach, reach - 1e-9);
+    const double v = 2 * reach / seen[1].reach;
+    EXPECT_NEAR(seen[1].scale, v, 1e-9);
+    EXPECT_EQ(LinesAt({10, 0, 0}, {10 - 4 * v, 4 * v, 0}), 1);
+}
+
+// The export asks which part of the chosen file to write after the file; no name asks the file again.
+TEST_F(PartFileCommands, ExportWritesThePartTheUserNames) {
+    std::deque<std::string> names = {"", "Bracket"};
+    ZVDocDialogs::SetTextRunner(ZVPartFileCommands::kPartNameTitle,
+                                [&names](ZVPartDoc&, unsigned, const std::string&) {
+                                    std::optional<std::string> answer;
+                                    if (!names.empty()) {
+                                        answer = names.front();
+                                        names.pop_front();
+                                    }
+                                    return answer;
+                                });
+    const std::string out = std::string(dir / "named.zvd");
+    files = {out, out};
+    Run("command 43743\nclick active 1 1 0\naccept\nclick active 0 0 0\nescape\n");
+    ZVDocDialogs::SetTextRunner(ZVPartFileCommands::kPartNameTitle, {});
+    EXPECT_TRUE(files.empty());
+    EXPECT_TRUE(names.empty());
+    auto written = ZVPartFiles::OpenPart(out, "Bracket");
+    ASSERT_TRUE(written.ok()) << written.error().message;
+    std::size_t lines = 0;
+    for (ZVLevel* l : written->part->GetDatabase()->level_list().elements()) lines += l->entities().size();
+    EXPECT_EQ(lines, 1u);
 }

@@ -4,6 +4,7 @@
 #include "core/ZVMatrix.h"
 #include "display/ZVBasicAttrib.h"
 #include "entities/document/ZVDatabase.h"
+#include "entities/document/ZVOleEntity.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/drawing/ZVLayout.h"
 #include "entities/object/ZVEntity.h"
@@ -86,6 +87,32 @@ void CopyBodies(ZVPartDoc& target, const std::vector<GAtom*>& roots, const std::
         copy->SetDirty(true);
         if (db) db->add_solid(copy);
     }
+}
+
+// The embedded objects among `copies` take copies of their originals' items into the target's
+// storage, entered under the copies' IDs (so call this once the copies are on the target's
+// levels). A copy whose item cannot be copied is forgotten: an embedded object without its item
+// would show nothing and save nothing. The forgotten copies are returned.
+std::vector<GAtom*> CopyOleItems(ZVPartDoc& target, const std::vector<GAtom*>& roots,
+                                 const std::vector<GAtom*>& copies) {
+    std::vector<GAtom*> dropped;
+    if (std::none_of(copies.begin(), copies.end(), [](GAtom* c) { return ZVOleEntity::downcast(c); }))
+        return dropped;
+    std::vector<GAtom*> given;
+    for (GAtom* a : roots)
+        if (a && !a->is_internal()) given.push_back(a);
+    const std::vector<GAtom*> originals = g_scan_down(given, false);
+    for (std::size_t i = 0; i < copies.size(); ++i) {
+        auto* copy = ZVOleEntity::downcast(copies[i]);
+        if (!copy || !Alive(copy)) continue;
+        auto* original = i < originals.size() && originals.size() == copies.size()
+                             ? ZVOleEntity::downcast(originals[i])
+                             : nullptr;
+        if (original && original->CopyToNewPart(copy, &target) == 0) continue;
+        target.GetGDoc(false).forget(copy);
+        dropped.push_back(copy);
+    }
+    return dropped;
 }
 
 bool Below(const ZVBase* object, const ZVLevel* level) {
@@ -206,6 +233,9 @@ int ZVPartTransfer::ImportPart(ZVPartDoc& target, ZVPartDoc* source, const ZVMat
             if (Alive(copy)) store.forget(copy);
     }
 
+    for (GAtom* gone : CopyOleItems(target, roots, copies))
+        if (built) std::erase(*built, gone);
+
     for (ZVEntity* e : taken) {
         if (!Alive(e)) continue;
         if (group) {
@@ -299,6 +329,7 @@ int ZVPartTransfer::CopySelection(ZVPartDoc& source, ZVPartDoc& target,
             if (copy && parent != shell.end()) parent->second->add_entity(copy);
         }
     }
+    (void)CopyOleItems(target, roots, copies);
     if (!matrix.IsIdentity())
         for (ZVLevel* top : tops) {
             top->TransformChildren(matrix);

@@ -3,8 +3,11 @@
 // and the part-file import place), and chosen entities and levels written into another part with
 // the level tree that holds them (what copy, cut and the part-file export write). Both copy the
 // objects' stored images into the other part's store; pointers among the copied objects lead to
-// the copies, and every copy ends on a level of its new part or is forgotten. Neither notes an
-// undo state nor records: the commands that call them do both.
+// the copies, and every copy ends on a level of its new part or is forgotten. Solids take copies
+// of their bodies (their face and edge tables are keyed by the body's face and edge keys, which
+// the copy keeps); embedded objects take copies of their items into the other part's storage, and
+// one whose item cannot be copied is left out. Neither notes an undo state nor records: the
+// commands that call them do both.
 #include <vector>
 
 class ZVComposite;

@@ -6,6 +6,8 @@
 #include "core/ZVMatrix.h"
 #include "entities/curves/ZVLine.h"
 #include "entities/document/ZVDatabase.h"
+#include "entities/document/ZVOleClientItem.h"
+#include "entities/document/ZVOleEntity.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/document/ZVPartTransfer.h"
 #include "entities/object/ZVEntityAttrib.h"
@@ -13,12 +15,14 @@
 #include "entities/structure/ZVGroup.h"
 #include "entities/solids/ZVSolid.h"
 #include "entities/structure/ZVLevel.h"
+#include "modeller/ZVModellerBodyKeys.h"
 #include "modeller/ZVModellerPrimitives.h"
 #include "modeller/ZVModellerShape.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -233,4 +237,123 @@ TEST_F(PartTransfer, ASolidComesWithACopyOfItsBodyOrNotAtAll) {
     auto* copy = ZVSolid::downcast(written.GetDatabase()->solid_list().elements().front());
     ASSERT_NE(copy, nullptr);
     EXPECT_FALSE(copy->GetBody(true).IsNull());
+}
+
+namespace {
+
+// An embedded object's item that can be copied into a part, or not.
+class FakeOleItem final : public ZVOleClientItem {
+public:
+    FakeOleItem(bool copyable, std::vector<ZVPartDoc*>* copiedInto)
+        : copyable_(copyable), into_(copiedInto) {}
+    std::uint32_t Identity() const override { return 1; }
+    int UpdateImage() override { return 1; }
+    std::uint32_t& EntityIdRef(std::uint32_t id) override {
+        if (id_ == 0) id_ = id;
+        return id_;
+    }
+    void UnloadItem() override {}
+    std::unique_ptr<ZVOleClientItem> CopyTo(ZVPartDoc& target) override {
+        if (!copyable_) return nullptr;
+        into_->push_back(&target);
+        return std::make_unique<FakeOleItem>(true, into_);
+    }
+    std::uint32_t id_ = 0;
+
+private:
+    bool copyable_;
+    std::vector<ZVPartDoc*>* into_;
+};
+
+}  // namespace
+
+// An embedded object copied into another part takes a copy of its item into that part, under the
+// copy's ID; one whose item cannot be copied is left out rather than arriving without its item.
+TEST_F(PartTransfer, AnEmbeddedObjectTakesACopyOfItsItemOrIsLeftOut) {
+    ZVLevel* one = AddLevel(source, 1);
+    std::vector<ZVPartDoc*> copiedInto;
+    std::vector<ZVOleEntity*> objects;
+    for (bool copyable : {true, false}) {
+        auto* e = source.GetGDoc().create<ZVOleEntity>(ZVEntityAttrib(), 0, ZVMatrix(), nullptr, 3.0, 1.0);
+        one->add_entity(e);
+        source.OleItems()[e->GetID()] = std::make_unique<FakeOleItem>(copyable, &copiedInto);
+        objects.push_back(e);
+    }
+    AddLine(source, one, {0, 0, 0}, {1, 0, 0});
+    auto embedded = [](ZVPartDoc& doc) {
+        std::vector<ZVOleEntity*> out;
+        for (ZVLevel* l : doc.GetDatabase()->level_list().elements())
+            for (ZVEntity* e : l->entities())
+                if (auto* o = ZVOleEntity::downcast(e)) out.push_back(o);
+        return out;
+    };
+
+    ZVComposite* composite = nullptr;
+    std::vector<ZVEntity*> built;
+    ASSERT_EQ(ZVPartTransfer::ImportPart(target, &source, ZVMatrix(), composite, 1, nullptr,
+                                         ZVPartTransfer::OnLevel, 0, nullptr, true, &built),
+              0);
+    const std::vector<ZVOleEntity*> imported = embedded(target);
+    ASSERT_EQ(imported.size(), 1u);
+    EXPECT_EQ(built.size(), 2u);  // the object that came and the line
+    EXPECT_NE(target.FindOleItem(imported[0]->GetID()), nullptr);
+    EXPECT_EQ(copiedInto, std::vector<ZVPartDoc*>{&target});
+
+    ZVPartDoc written;
+    copiedInto.clear();
+    ASSERT_EQ(ZVPartTransfer::CopySelection(source, written, {objects[0], objects[1]}, {}, ZVMatrix()), 0);
+    const std::vector<ZVOleEntity*> exported = embedded(written);
+    ASSERT_EQ(exported.size(), 1u);
+    EXPECT_NE(written.FindOleItem(exported[0]->GetID()), nullptr);
+    EXPECT_EQ(copiedInto, std::vector<ZVPartDoc*>{&written});
+    // The source keeps both objects and their items.
+    EXPECT_EQ(source.OleItems().size(), 2u);
+    EXPECT_EQ(one->entities().size(), 3u);
+}
+
+// A copied solid's face and edge entities stand for the faces and edges of its own body with the
+// same keys as in the source: the tables are keyed, and the body's copy keeps its faces' and edges'
+// order, so they need no rebuilding.
+TEST_F(PartTransfer, ACopiedSolidsFacesAndEdgesAreThoseOfItsOwnBody) {
+    ZVLevel* one = AddLevel(source, 1);
+    ASSERT_EQ(source.SetActiveLevel(one, nullptr), 0);
+    auto box = ZVModellerPrimitives::Box({0, 0, 0}, 10, 20, 30);
+    ASSERT_TRUE(box.ok());
+    ZVSolid* solid = source.InsertBody(*box);
+    ASSERT_NE(solid, nullptr);
+    if (solid->GetFaces().empty()) ASSERT_EQ(solid->CreateFaces(), 0);
+    ASSERT_EQ(solid->GetFaces().size(), 6u);
+    ZVMatrix shift;
+    shift.Translate(ZVCoord(100, 0, 0));
+    ZVComposite* composite = nullptr;
+    ASSERT_EQ(ZVPartTransfer::ImportPart(target, &source, shift, composite, 0, nullptr,
+                                         ZVPartTransfer::MergeLevels, 0, nullptr, true),
+              0);
+    ASSERT_EQ(target.GetDatabase()->solid_list().size(), 1u);
+    auto* copy = ZVSolid::downcast(target.GetDatabase()->solid_list().elements().front());
+    ASSERT_NE(copy, nullptr);
+    const ZVModellerShape body = copy->GetBody(true), original = solid->GetBody(true);
+    ASSERT_FALSE(body.IsNull());
+    const std::vector<ZVSolidFace*> faces = copy->GetFaces();
+    ASSERT_EQ(faces.size(), 6u);
+    for (ZVSolidFace* face : faces) {
+        const int key = copy->GetFaceKey(face);
+        SCOPED_TRACE(key);
+        EXPECT_EQ(face->Parent(), copy);
+        EXPECT_EQ(face->molecule(), &target.GetGDoc());
+        EXPECT_EQ(solid->GetFaceKey(solid->GetFaceEntity(key)), key);
+        EXPECT_NEAR(ZVModellerBodyKeys::Size(body, ZVSubShapeKind::kFace, key),
+                    ZVModellerBodyKeys::Size(original, ZVSubShapeKind::kFace, key), 1e-9);
+    }
+    for (int key : copy->GetEdgeKeys()) {
+        SCOPED_TRACE(key);
+        ZVEntity* edge = copy->GetEdgeEntity(key);
+        ASSERT_NE(edge, nullptr);
+        EXPECT_EQ(edge->molecule(), &target.GetGDoc());
+        const ZVModellerShape* mapped = copy->GetEdge(edge);
+        ASSERT_NE(mapped, nullptr);
+        EXPECT_EQ(ZVModellerBodyKeys::KeyOf(body, *mapped), key);
+        EXPECT_NEAR(ZVModellerBodyKeys::Size(body, ZVSubShapeKind::kEdge, key),
+                    ZVModellerBodyKeys::Size(original, ZVSubShapeKind::kEdge, key), 1e-9);
+    }
 }
