@@ -385,6 +385,10 @@ public:
     ZVEntity* GetParentEntity() const;
     std::uint16_t GeometryChanges() const { return geometryChanges_; }
     std::uint16_t MatrixChanges() const { return matrixChanges_; }
+    // A level that undo or redo brought back drew this entity's display (`ref`: the reference
+    // display), which it had not, from the restored state: the entity's own update in that replay
+    // leaves it where it is.
+    void NoteDrawnInReplay(bool ref);
     bool GeometryCounted() const { return geometryCounted_; }
     bool MatrixCounted() const { return matrixCounted_; }
 
@@ -463,6 +467,7 @@ private:
     // Small fields first and together: a part holds millions of entities.
     std::uint32_t id_ = 0;
     std::uint32_t refControl_ = 0;
+    std::uint32_t drawnInReplay_ = 0;  // the store's replay run of NoteDrawnInReplay (its low bits)
     std::uint16_t geometryChanges_ = 0;
     std::uint16_t matrixChanges_ = 0;
     std::uint16_t group_ = 0;
@@ -471,6 +476,7 @@ private:
     mutable bool selectable_ = true;
     bool suppressed_ = false;
     mutable bool highlighted_ = false;  // its highlight stack is not empty
+    std::uint8_t drawnVariants_ = 0;    // in that run: 1 the display, 2 the reference display
     ZVAttrib attrib_;
     // The placement, made on first change: null stands for the identity, which most entities keep.
     std::unique_ptr<ZVMatrix> matrix_;

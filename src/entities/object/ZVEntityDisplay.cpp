@@ -5,6 +5,7 @@
 #include "entities/object/ZVDocumentContext.h"
 #include "entities/object/ZVDrawInst.h"
 #include "entities/object/detail/ZVEntityGraphics.h"
+#include "platform/objstore/ZVStore.h"
 
 #include <vector>
 
@@ -24,8 +25,34 @@ int ZVEntity::DoAddToHDB(bool ref, bool withMatrix) {
 long ZVEntity::AddToHDB(int, double, int, double) const { return 0; }
 long ZVEntity::AddToHDB() const { return 0; }
 
+void ZVEntity::NoteDrawnInReplay(bool ref) {
+    const ZVStore* store = molecule();
+    const auto run = static_cast<std::uint32_t>(store ? store->replay_run() : 0);
+    if (run == 0 || GetEitherKey(ref) == 0) return;
+    if (drawnInReplay_ != run) {
+        drawnInReplay_ = run;
+        drawnVariants_ = 0;
+    }
+    drawnVariants_ |= ref ? 2 : 1;
+}
+
 void ZVEntity::OnUpdate() {
-    MoveToProperSegment(nullptr);
+    // Displays drawn afresh in this replay lie where they belong; the mark is used up here, so
+    // that a later change in the same replay moves them as usual.
+    unsigned fresh = 0;
+    if (drawnVariants_ != 0) {
+        const ZVStore* store = molecule();
+        if (store && store->replay_run() != 0 &&
+            drawnInReplay_ == static_cast<std::uint32_t>(store->replay_run()))
+            fresh = drawnVariants_;
+        drawnVariants_ = 0;
+    }
+    if (fresh == 0) {
+        MoveToProperSegment(nullptr);
+    } else {
+        for (const bool ref : {false, true})
+            if (!(fresh & (ref ? 2u : 1u))) MoveToProperSegment(ref, nullptr);
+    }
     DisplayAsNonAssociative();
     ZVGraphicsDB& db = gfx::DB();
     if (geometryCounted_) {

@@ -3,6 +3,7 @@
 
 #include "entities/object/ZVEntity.h"
 #include "entities/object/detail/ZVEntityGraphics.h"
+#include "platform/objstore/ZVStore.h"
 #include "services/ZVProgressCtrl.h"
 
 namespace gfx = zv_entity_graphics;
@@ -34,8 +35,15 @@ int ZVLevel::DoAddToHDB(bool ref) const {
         l->AddToHDB(ref);
         progress.Step();
     }
+    // Undo and redo bring a level back with its members: what it draws here that had no display
+    // is drawn from the restored state where it belongs, and is not moved again by its own update.
+    const ZVStore* store = molecule();
+    const bool replaying = store && store->replay_run() != 0;
     for (ZVEntity* e : members) {
+        const long had = replaying ? e->GetEitherKey(ref) : 0;
+        const bool afresh = replaying && (had == 0 || db.KindOf(had) == ZVGKeyKind::None);
         e->AddToHDB(ref);
+        if (afresh) e->NoteDrawnInReplay(ref);
         progress.Step();
     }
     return 0;

@@ -111,6 +111,10 @@ public:
     bool open_step_empty() const { return !OpenStepChanged(); }
     bool undo();  // closes the open step first; false when there is nothing to undo
     bool redo();
+    // While the update callbacks of an undo, redo or rejection run: a number of that replay's own,
+    // never given to another replay of this store; 0 at any other time (a closing step's callbacks
+    // too). What a callback makes from the restored state can be told from what was there before.
+    std::uint64_t replay_run() const { return replayRun_; }
     std::size_t undo_count() const { return cursor_; }
     std::size_t redo_count() const { return history_.size() - cursor_; }
     void commit();  // purges the history (no transaction may be open) and drops the ghosts
@@ -345,6 +349,8 @@ private:
     bool reading_ = false;
     bool destroying_ = false;
     bool notifying_ = false;                         // update callbacks are running
+    std::uint64_t replayRun_ = 0;                    // replay_run()
+    std::uint64_t replayRuns_ = 0;                   // the replays so far
     std::vector<std::uint64_t>* written_ = nullptr;  // atoms they changed, while they run
     std::uint32_t nextGen_ = 1;
     Step open_;

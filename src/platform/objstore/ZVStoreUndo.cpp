@@ -347,6 +347,13 @@ void ZVStore::DropRedoTail() {
 template <typename SerialAt>
 void ZVStore::RunUpdatesOf(std::size_t count, SerialAt serialAt, bool undoing, ZVDeferredException& later) {
     ZVFlagScope notifying(notifying_);
+    const std::uint64_t outerRun = replayRun_;
+    replayRun_ = undoing ? ++replayRuns_ : 0;
+    struct RunEnd {
+        std::uint64_t& run;
+        std::uint64_t outer;
+        ~RunEnd() { run = outer; }
+    } runEnd{replayRun_, outerRun};
     std::vector<std::uint64_t> written;
     std::vector<std::uint64_t>* const outer = written_;
     written_ = &written;

@@ -805,3 +805,54 @@ TEST_F(EntityDb, UndoAndRedoDrawRevivedEntitiesOnceAndOnlyWhereThePartIsShown) {
         g.DeleteByKey(rootKey);
     }
 }
+
+// A level brought back with its lines by undo or redo: where the part is shown the level draws its
+// members as it comes back and none of them is placed a second time; where it is not shown nothing
+// is drawn and nothing placed. Either way the picture is the one the level had.
+TEST_F(EntityDb, ALevelBroughtBackByUndoOrRedoDrawsItsMembersOnce) {
+    constexpr int kLines = 10;
+    ZVGraphicsDB& g = ZVDisplayDB::Get();
+    // The step that takes the level away, and how it is brought back.
+    enum class Way { RedoneMaking, UndoneDeletion };
+    for (const Way way : {Way::RedoneMaking, Way::UndoneDeletion})
+    for (const bool shown : {true, false}) {
+        SCOPED_TRACE(std::string(way == Way::RedoneMaking ? "made, undone, redone" : "deleted, undone") +
+                     (shown ? ", shown" : ", not shown"));
+        doc_ = std::make_unique<ZVPartDoc>();
+        const long rootKey = g.CreateSegment("/entdb_level_revived");
+        TopLevel(2, "B");
+        if (shown) {
+            g.OpenSegmentByKey(rootKey);
+            db()->AddToHDB(false);
+            g.CloseSegment();
+        }
+        doc().NoteState();
+        ZVLevel* level = TopLevel(1, "A");
+        std::vector<ZVLine*> lines;
+        for (int i = 0; i < kLines; ++i) {
+            ZVEntityAttrib attrib;
+            attrib.basic.colour = static_cast<unsigned char>(1 + i % 3);
+            lines.push_back(store().create<ZVLine>(nullptr, attrib, ZVCoord(i, 0, 0), ZVCoord(i, 1, 0)));
+            level->add_entity(lines.back());
+        }
+        doc().NoteState();
+        ASSERT_EQ(level->GetSegmentKey(false) != 0, shown);
+        const std::string before = OrderFreeDump(rootKey);
+
+        if (way == Way::RedoneMaking) {
+            ASSERT_TRUE(store().undo());
+        } else {
+            g_forget(level);
+            ASSERT_TRUE(store().note_state());
+        }
+        ASSERT_TRUE(level->is_ghost());
+        const std::uint64_t placed = ZVBase::DisplayPlacements();
+        ASSERT_TRUE(way == Way::RedoneMaking ? store().redo() : store().undo());
+        EXPECT_EQ(ZVBase::DisplayPlacements() - placed, 0u);
+        EXPECT_EQ(level->GetSegmentKey(false) != 0, shown);
+        for (const ZVLine* l : lines) EXPECT_EQ(l->GetEitherKey(false) != 0, shown);
+        EXPECT_EQ(OrderFreeDump(rootKey), before);
+        db()->RemoveFromHDB(false);
+        g.DeleteByKey(rootKey);
+    }
+}
