@@ -381,7 +381,33 @@ private:
         if (box.Empty()) return false;
         double lo[2], hi[2], depth;
         if (!BoxRect(box, vm, lo, hi, depth)) return true;
-        return !(hi[0] < lo_[0] || lo[0] > hi_[0] || hi[1] < lo_[1] || lo[1] > hi_[1]);
+        if (hi[0] < lo_[0] || lo[0] > hi_[0] || hi[1] < lo_[1] || lo[1] > hi_[1]) return false;
+        return q_.kind != ZVGPickQuery::Kind::Polyline || NearRegionEdge(lo, hi);
+    }
+
+    // A polyline pick hits only what comes within the proximity of one of its edges: a box inside
+    // the region's bounds but away from every edge (most of what a window holds, when its outline
+    // is picked) holds nothing to hit. An edge is near the pixel rectangle unless the rectangle
+    // lies beyond the edge's own bounds or wholly to one side of its line. The allowance beyond
+    // the proximity covers the rounding between a box's projection and its points'.
+    bool NearRegionEdge(const double lo[2], const double hi[2]) const
+    {
+        const double size = std::max({std::fabs(lo[0]), std::fabs(lo[1]), std::fabs(hi[0]), std::fabs(hi[1]), 1.0});
+        const double reach = radius_ + size * 1e-9;
+        for (size_t k = 0; k + 1 < region_.size(); ++k) {
+            const P2 a = region_[k], b = region_[k + 1];
+            if (std::max(a.x, b.x) + reach < lo[0] || std::min(a.x, b.x) - reach > hi[0] ||
+                std::max(a.y, b.y) + reach < lo[1] || std::min(a.y, b.y) - reach > hi[1])
+                continue;
+            const double nx = a.y - b.y, ny = b.x - a.x, length = std::hypot(nx, ny);
+            if (!(length > 0)) return true;
+            // The corners' distances from the edge's line, the far one and the near one.
+            const double cx = (lo[0] + hi[0]) * 0.5 - a.x, cy = (lo[1] + hi[1]) * 0.5 - a.y;
+            const double centre = (nx * cx + ny * cy) / length;
+            const double half = (std::fabs(nx) * (hi[0] - lo[0]) + std::fabs(ny) * (hi[1] - lo[1])) * 0.5 / length;
+            if (std::fabs(centre) - half <= reach) return true;
+        }
+        return false;
     }
 
     void Descend(ZVGSegment* s, int n, uint64_t pass, const ZVGRendition& r, const ZVGMatrix& vm,

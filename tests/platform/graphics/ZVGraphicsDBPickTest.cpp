@@ -301,6 +301,87 @@ TEST(ZVGraphicsDBPick, LongItemsAndSingleEditsPickAsTheLinearScan)
     check("enough inserts for a new build");
 }
 
+// The outline of a large window or polygon picked as a polyline, the way window selection finds
+// what crosses its edges: over lines, curves, markers, texts, faces with edges, a turned
+// sub-segment and an include, whatever the index passes over must be what testing every item
+// leaves out. Lines end exactly on the edges and lie just inside and just outside them.
+TEST(ZVGraphicsDBPick, OutlinePicksAsTheLinearScan)
+{
+    ZVGraphicsDB db;
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> u(-5.0f, 5.0f);
+    const ZVGKey lib = db.CreateSegment("?Include Library/mark");
+    {
+        ZVGOpenSegment o(db, lib);
+        db.InsertCircle({-0.3f, 0, 0}, {0, 0.3f, 0}, {0.3f, 0, 0});
+        db.InsertLine({-0.5f, -0.5f, 0}, {0.5f, 0.5f, 0});
+    }
+    {
+        ZVGOpenSegment o(db, "/model");
+        db.SetVisibility("edges=on, faces=on, markers=on, text=on");
+        for (int i = 0; i < 2000; ++i) {
+            const ZVGPoint a{u(rng), u(rng), 0};
+            db.InsertLine(a, a + ZVGPoint{u(rng) * 0.05f, u(rng) * 0.05f, 0});
+        }
+        for (int i = 0; i < 40; ++i) {
+            const ZVGPoint c{u(rng), u(rng), 0};
+            db.InsertCircularArc(c, c + ZVGPoint{0.2f, 0.2f, 0}, c + ZVGPoint{0.4f, 0, 0});
+            db.InsertMarker(ZVGPoint{u(rng), u(rng), 0});
+            db.InsertText(ZVGPoint{u(rng), u(rng), 0}, "abc");
+            const ZVGPoint q{u(rng), u(rng), 0};
+            db.InsertPolygon({q, q + ZVGPoint{0.3f, 0, 0}, q + ZVGPoint{0.3f, 0.3f, 0}});
+        }
+        // The rectangle below is (-2, -2)-(1, 1.5) in the world: ends on its edges, lines along
+        // them, and lines a hair inside and outside.
+        for (float x : {-2.0f, 1.0f})
+            for (float d : {0.0f, 1e-4f, -1e-4f}) {
+                db.InsertLine({x + d, 0, 0}, {x + d + (x < 0 ? 0.5f : -0.5f), 0.2f, 0});
+                db.InsertLine({x + d, -1, 0}, {x + d, 1, 0});
+            }
+        db.InsertMarker({-2, 1.5f, 0});
+        for (int i = 0; i < 3; ++i) {
+            ZVGOpenSegment turned(db, "");
+            db.RotateObject(0, 0, 30.0 * i);
+            db.TranslateObject(u(rng), u(rng), 0);
+            for (int k = 0; k < 100; ++k) {
+                const ZVGPoint a{u(rng) * 0.5f, u(rng) * 0.5f, 0};
+                db.InsertLine(a, a + ZVGPoint{0.1f, 0.05f, 0});
+            }
+            db.IncludeSegmentByKey(lib);
+        }
+    }
+    auto answer = [](const std::vector<ZVGPickHit>& hits) {
+        std::vector<std::pair<std::vector<ZVGKey>, ZVGKey>> out;
+        for (const ZVGPickHit& h : hits) out.push_back({h.path, h.geometry});
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    std::uniform_real_distribution<double> w(-0.9, 0.9);
+    std::vector<std::vector<std::pair<double, double>>> outlines = {
+        {{-0.4, -0.4}, {0.2, -0.4}, {0.2, 0.3}, {-0.4, 0.3}, {-0.4, -0.4}}};  // the rectangle, closed
+    for (int k = 0; k < 8; ++k) {
+        std::vector<std::pair<double, double>> p;
+        for (int i = 0; i < 3 + k % 3; ++i) p.push_back({w(rng), w(rng)});
+        if (k % 2) p.push_back(p.front());  // closed, or open
+        outlines.push_back(p);
+    }
+    size_t hits = 0;
+    for (bool perspective : {false, true})
+        for (double proximity : {0.0, 0.02})
+            for (const auto& outline : outlines) {
+                SCOPED_TRACE(::testing::Message() << (perspective ? "perspective" : "orthographic") << " proximity "
+                                                  << proximity << " outline of " << outline.size());
+                ZVGPickQuery q = PointQuery(0, 0, proximity);
+                q.camera.perspective = perspective;
+                q.kind = ZVGPickQuery::Kind::Polyline;
+                q.region = outline;
+                const auto indexed = db.Pick(db.RootKey(), q);
+                EXPECT_EQ(answer(indexed), answer(db.PickLinear(db.RootKey(), q)));
+                hits += indexed.size();
+            }
+    EXPECT_GT(hits, 1000u);
+}
+
 TEST(ZVGraphicsDBPick, ExtentsFollowEditsAlongTheChangedPath)
 {
     ZVGraphicsDB db;
