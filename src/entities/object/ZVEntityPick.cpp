@@ -35,10 +35,9 @@ const ZVPickPaths::Own& ZVPickPaths::OwnOf(ZVGKey key) {
 }
 
 // Each index as it would be inherited: from the innermost segment on the path that sets it.
-const ZVPickPaths::Found& ZVPickPaths::Along(const std::vector<ZVGKey>& path) {
-    if (remember_ && haveLast_ && path == lastPath_) return last_;
-    std::optional<long long>* const slots[3] = {&last_.drawInst, &last_.hiddenLine, &last_.throughReference};
-    last_ = Found();
+ZVPickPaths::Found ZVPickPaths::Walk(const std::vector<ZVGKey>& path) {
+    Found found;
+    std::optional<long long>* const slots[3] = {&found.drawInst, &found.hiddenLine, &found.throughReference};
     int missing = 3;
     for (auto it = path.rbegin(); it != path.rend() && missing > 0; ++it) {
         const Own& own = OwnOf(*it);
@@ -48,11 +47,21 @@ const ZVPickPaths::Found& ZVPickPaths::Along(const std::vector<ZVGKey>& path) {
                 --missing;
             }
     }
-    if (remember_) {
-        lastPath_ = path;
-        haveLast_ = true;
+    return found;
+}
+
+const ZVPickPaths::Found& ZVPickPaths::Along(const std::vector<ZVGKey>& path) {
+    if (!remember_ || path.empty()) {
+        single_ = Walk(path);
+        return single_;
     }
-    return last_;
+    auto [it, added] = known_.try_emplace(path.back());
+    Known& known = it->second;
+    if (added || known.path != path) {
+        known.found = Walk(path);
+        known.path = path;
+    }
+    return known.found;
 }
 
 namespace {

@@ -2,10 +2,11 @@
 // What the segments on pick paths say about the hits that pass through them: the user indices
 // that name a drawing instance (26), its hidden-line output (27) and a display through a part
 // reference (28), each as the nearest segment on the path sets it. One of these serves a pass over
-// the hits of one pick: each distinct segment is opened once, and hits along the same path as the
-// one before (most hits of an area pick) cost a comparison of paths. It assumes that the segments'
-// user indices stay as they are while it is used, which holds while the hits of one pick are
-// turned into entities (highlighting on the way adds segments, and changes no index).
+// the hits of one pick: each distinct segment is opened once, and a hit along the path last seen
+// through its innermost segment (most hits of an area pick, whose hits come in the order of their
+// keys and so pass back and forth between segments) costs a comparison of paths. It assumes that
+// the segments' user indices stay as they are while it is used, which holds while the hits of one
+// pick are turned into entities (highlighting on the way adds segments, and changes no index).
 #include "platform/graphics/ZVGKey.h"
 
 #include <array>
@@ -29,10 +30,18 @@ private:
     using Own = std::array<std::optional<long long>, 3>;  // a segment's own 26, 27, 28
     const Own& OwnOf(ZVGKey key);
 
+    // The answer for a path, worked out segment by segment.
+    Found Walk(const std::vector<ZVGKey>& path);
+
     const bool remember_;
     std::unordered_map<ZVGKey, Own> segments_;
     Own scratch_;
-    std::vector<ZVGKey> lastPath_;
-    Found last_;
-    bool haveLast_ = false;
+    // By innermost segment: the last path through it and its answer (a segment can be reached
+    // along more than one path, through includes).
+    struct Known {
+        std::vector<ZVGKey> path;
+        Found found;
+    };
+    std::unordered_map<ZVGKey, Known> known_;
+    Found single_;
 };
