@@ -224,16 +224,13 @@ int CollectInBulk(zv_ptr_set<ZVEntity>& target, ZVPartDoc* doc, const std::vecto
         taken.emplace_back(candidate);
         return true;
     };
-    // The hits' entities lie scattered through memory, and so do their paths (the hits come
-    // sorted, not in the order the pick made them): each is fetched a few hits ahead of its
-    // conversion, so that the cache misses overlap.
+    // The hits' entities lie scattered through memory: each is fetched a few hits ahead of its
+    // conversion, so that the cache misses overlap. (Their paths are read once a visit of a
+    // segment, ZVPickPaths.)
     constexpr std::size_t kSlotsAhead = 16, kAtomsAhead = 8;
     for (std::size_t i = 0; i < hits.size(); ++i) {
-        if (i + kSlotsAhead < hits.size()) {
-            const ZVGPickHit& ahead = hits[i + kSlotsAhead];
-            if (!ahead.path.empty()) __builtin_prefetch(ahead.path.data());
-            ZVBase::PrefetchHoopsKey(static_cast<long>(ahead.geometry), false);
-        }
+        if (i + kSlotsAhead < hits.size())
+            ZVBase::PrefetchHoopsKey(static_cast<long>(hits[i + kSlotsAhead].geometry), false);
         if (i + kAtomsAhead < hits.size())
             ZVBase::PrefetchHoopsKey(static_cast<long>(hits[i + kAtomsAhead].geometry), true);
         if ((i + 1) % 10 == 0 && InterruptChecker("Selection")) {

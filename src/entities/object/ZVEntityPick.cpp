@@ -64,6 +64,16 @@ const ZVPickPaths::Found& ZVPickPaths::Along(const std::vector<ZVGKey>& path) {
     return known.found;
 }
 
+const ZVPickPaths::Found& ZVPickPaths::Along(const std::vector<ZVGKey>& path, std::uint64_t visit) {
+    if (!remember_ || visit == 0) return Along(path);
+    if (visit == lastVisit_ && lastFound_) return *lastFound_;
+    auto [it, added] = visits_.try_emplace(visit);
+    if (added) it->second = Along(path);
+    lastVisit_ = visit;
+    lastFound_ = &it->second;
+    return it->second;
+}
+
 namespace {
 
 // The part references a pick went through, outermost first, and the entity it hit: the first
@@ -167,7 +177,7 @@ int ZVEntity::ConvertHoopsSelection(const ZVGPickHit& hit, zv_ptr<ZVEntity>& ent
                                     bool asReference, ZVDocumentContext* doc, ZVPickPaths& paths) {
     entity = zv_ptr<ZVEntity>();
     inst = nullptr;
-    const ZVPickPaths::Found& along = paths.Along(hit.path);
+    const ZVPickPaths::Found& along = paths.Along(hit.path, hit.visit);
     bool hiddenLine = false;
     if (doc && doc->InLayoutMode()) {
         if (along.drawInst) inst = ZVDrawInst::FromUserKey(static_cast<long>(*along.drawInst));

@@ -2,14 +2,15 @@
 // What the segments on pick paths say about the hits that pass through them: the user indices
 // that name a drawing instance (26), its hidden-line output (27) and a display through a part
 // reference (28), each as the nearest segment on the path sets it. One of these serves a pass over
-// the hits of one pick: each distinct segment is opened once, and a hit along the path last seen
-// through its innermost segment (most hits of an area pick, whose hits come in the order of their
-// keys and so pass back and forth between segments) costs a comparison of paths. It assumes that
-// the segments' user indices stay as they are while it is used, which holds while the hits of one
-// pick are turned into entities (highlighting on the way adds segments, and changes no index).
+// the hits of one pick: each distinct segment is opened once, a hit of a visit seen before costs a
+// look-up of its number, and a hit along the path last seen through its innermost segment a
+// comparison of paths. It assumes that the segments' user indices stay as they are while it is
+// used, which holds while the hits of one pick are turned into entities (highlighting on the way
+// adds segments, and changes no index).
 #include "platform/graphics/ZVGKey.h"
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -25,6 +26,9 @@ public:
         std::optional<long long> throughReference;  // 28
     };
     const Found& Along(const std::vector<ZVGKey>& path);
+    // The same for a hit of a visit the pick numbered (ZVGPickHit::visit, 0 when not known): the
+    // path is read once a visit.
+    const Found& Along(const std::vector<ZVGKey>& path, std::uint64_t visit);
 
 private:
     using Own = std::array<std::optional<long long>, 3>;  // a segment's own 26, 27, 28
@@ -43,5 +47,8 @@ private:
         Found found;
     };
     std::unordered_map<ZVGKey, Known> known_;
+    std::unordered_map<std::uint64_t, Found> visits_;
+    std::uint64_t lastVisit_ = 0;
+    const Found* lastFound_ = nullptr;
     Found single_;
 };

@@ -5,6 +5,7 @@
 #include "platform/graphics/ZVGKey.h"
 #include "platform/graphics/ZVGPoint.h"
 
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -25,4 +26,8 @@ struct ZVGPickHit {
     double distance = 0.0;     // window units from the pick point (0 inside an area)
     double depth = 0.0;        // distance in front of the camera at the closest point
     ZVGPoint world;            // on the view ray through the pick point (an area's centre) at `depth`
+    // The visit of the geometry's segment that found it, unique among the picks of the program:
+    // hits of one visit have the same path, so a pass over many hits learns what a path says
+    // once a visit without reading the path again. 0: not known (a hit made elsewhere).
+    std::uint64_t visit = 0;
 };

@@ -6,6 +6,7 @@
 #include "platform/graphics/detail/ZVGSegment.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <numeric>
@@ -221,6 +222,8 @@ private:
             }
         }
         const ZVGMatrix vm = proj_.View() * r.modelling;
+        const uint64_t outer = visit_;
+        visit_ = NextVisit();
         if (indexed_) {
             EnsureIndex(s);
             // Every visit of a segment (one reached through two includes is visited twice) tests
@@ -242,7 +245,15 @@ private:
             for (int i = 0; i < static_cast<int>(s->children.size()); ++i) VisitItem(s, 0, i, r, vm, path, depth);
             for (int i = 0; i < static_cast<int>(s->includes.size()); ++i) VisitItem(s, 1, i, r, vm, path, depth);
         }
+        visit_ = outer;
         path.pop_back();
+    }
+
+    // Visits are numbered across every pick, so that hits of two picks never share a number.
+    static uint64_t NextVisit()
+    {
+        static std::atomic<uint64_t> visits{0};
+        return visits.fetch_add(1, std::memory_order_relaxed) + 1;
     }
 
     ZVGBox ItemBox(ZVGSegment* s, const ZVGSegment::Item& it) const
@@ -479,6 +490,7 @@ private:
         ZVGPickHit h;
         h.path = path;
         h.geometry = it.key;
+        h.visit = visit_;
         h.depth = depth;
         h.world = proj_.ToWorld(centre_.first, centre_.second, depth);
         hits_.push_back(std::move(h));
@@ -728,6 +740,7 @@ private:
         ZVGPickHit h;
         h.path = path;
         h.geometry = g.key;
+        h.visit = visit_;
         h.distance = bestDist * proj_.UnitsPerPixel();
         h.depth = bestDepth;
         h.world = proj_.ToWorld(centre_.first, centre_.second, bestDepth);
@@ -793,6 +806,7 @@ private:
     double radius_ = 0;
     double lo_[2], hi_[2];
     std::vector<ZVGPickHit> hits_;
+    uint64_t visit_ = 0;  // of the segment being visited
 };
 
 std::vector<ZVGPickHit> ZVGraphicsDB::RunPick(ZVGKey root, const ZVGPickQuery& query, bool indexed,

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <random>
+#include <set>
 
 namespace {
 
@@ -380,6 +382,65 @@ TEST(ZVGraphicsDBPick, OutlinePicksAsTheLinearScan)
                 hits += indexed.size();
             }
     EXPECT_GT(hits, 1000u);
+}
+
+// Hits carry the number of the visit that found them, so that a pass over many hits reads each
+// path once: hits of one visit share their path, whichever order the index takes the segment's
+// geometry and children in, the same segment reached through two includes is two visits, and no
+// two picks share a number.
+TEST(ZVGraphicsDBPick, HitsOfOneVisitShareTheirPath)
+{
+    ZVGraphicsDB db;
+    std::mt19937 rng(9);
+    std::uniform_real_distribution<float> u(-4.0f, 4.0f);
+    auto line = [&] {
+        const ZVGPoint a{u(rng), u(rng), 0};
+        db.InsertLine(a, a + ZVGPoint{0.2f, 0.1f, 0});
+    };
+    const ZVGKey lib = db.CreateSegment("?Include Library/part");
+    {
+        ZVGOpenSegment o(db, lib);
+        for (int i = 0; i < 50; ++i) line();
+    }
+    {
+        ZVGOpenSegment o(db, "/model");
+        // Geometry of the model before, between and after its children, so that the index mixes
+        // them.
+        for (int c = 0; c < 6; ++c) {
+            for (int i = 0; i < 40; ++i) line();
+            ZVGOpenSegment child(db, "");
+            for (int i = 0; i < 40; ++i) line();
+            if (c % 2) {
+                ZVGOpenSegment grandchild(db, "");
+                db.TranslateObject(0.5, 0, 0);
+                db.IncludeSegmentByKey(lib);
+            }
+        }
+        for (int i = 0; i < 40; ++i) line();
+        db.IncludeSegmentByKey(lib);
+    }
+    ZVGPickQuery q = PointQuery(0, 0);
+    q.kind = ZVGPickQuery::Kind::Window;
+    q.region = {{-1, -1}, {1, 1}};
+    std::set<uint64_t> before;
+    for (int pick = 0; pick < 2; ++pick) {
+        const std::vector<ZVGPickHit> hits = db.Pick(db.RootKey(), q);
+        ASSERT_GT(hits.size(), 500u);
+        std::map<uint64_t, std::vector<ZVGKey>> pathOf;
+        std::map<std::vector<ZVGKey>, std::set<uint64_t>> visitsOf;
+        for (const ZVGPickHit& h : hits) {
+            ASSERT_NE(h.visit, 0u);
+            EXPECT_FALSE(before.count(h.visit)) << "a number of the pick before";
+            const auto [it, added] = pathOf.try_emplace(h.visit, h.path);
+            EXPECT_EQ(it->second, h.path) << "visit " << h.visit;
+            visitsOf[h.path].insert(h.visit);
+        }
+        // The model, its six children, and the library through its four includes and where it
+        // lies itself (the grandchildren hold only includes).
+        EXPECT_EQ(visitsOf.size(), 12u);
+        for (const auto& [path, visits] : visitsOf) EXPECT_EQ(visits.size(), 1u);
+        for (const auto& [visit, path] : pathOf) before.insert(visit);
+    }
 }
 
 TEST(ZVGraphicsDBPick, ExtentsFollowEditsAlongTheChangedPath)
