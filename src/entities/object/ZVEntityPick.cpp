@@ -11,6 +11,7 @@
 #include "platform/objstore/ZVStore.h"
 #include "platform/graphics/ZVGPick.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -67,11 +68,24 @@ const ZVPickPaths::Found& ZVPickPaths::Along(const std::vector<ZVGKey>& path) {
 const ZVPickPaths::Found& ZVPickPaths::Along(const std::vector<ZVGKey>& path, std::uint64_t visit) {
     if (!remember_ || visit == 0) return Along(path);
     if (visit == lastVisit_ && lastFound_) return *lastFound_;
-    auto [it, added] = visits_.try_emplace(visit);
-    if (added) it->second = Along(path);
+    if (firstVisit_ == 0) firstVisit_ = visit;
+    const Found* found;
+    if (visit >= firstVisit_ && visit - firstVisit_ < kTableVisits) {
+        const std::size_t at = visit - firstVisit_;
+        if (at >= table_.size()) table_.resize(std::min<std::size_t>(std::max<std::size_t>(at + 1, table_.size() * 2), kTableVisits), -1);
+        if (table_[at] < 0) {
+            byVisit_.push_back(Along(path));
+            table_[at] = static_cast<std::int32_t>(byVisit_.size() - 1);
+        }
+        found = &byVisit_[static_cast<std::size_t>(table_[at])];
+    } else {
+        auto [it, added] = farVisits_.try_emplace(visit);
+        if (added) it->second = Along(path);
+        found = &it->second;
+    }
     lastVisit_ = visit;
-    lastFound_ = &it->second;
-    return it->second;
+    lastFound_ = found;
+    return *found;
 }
 
 namespace {

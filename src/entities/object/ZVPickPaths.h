@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -47,7 +48,14 @@ private:
         Found found;
     };
     std::unordered_map<ZVGKey, Known> known_;
-    std::unordered_map<std::uint64_t, Found> visits_;
+    // The answers by visit: the visits of one pick are numbered one after another, so a table
+    // from the first number seen serves them (a deque keeps the answers in place); numbers far
+    // from it go to the map.
+    static constexpr std::uint64_t kTableVisits = 1u << 20;
+    std::uint64_t firstVisit_ = 0;
+    std::vector<std::int32_t> table_;  // index into byVisit_, -1 when not seen
+    std::deque<Found> byVisit_;
+    std::unordered_map<std::uint64_t, Found> farVisits_;
     std::uint64_t lastVisit_ = 0;
     const Found* lastFound_ = nullptr;
     Found single_;
