@@ -65,8 +65,8 @@ const ZVPickPaths::Found& ZVPickPaths::Along(const std::vector<ZVGKey>& path) {
     return known.found;
 }
 
-const ZVPickPaths::Found& ZVPickPaths::Along(const std::vector<ZVGKey>& path, std::uint64_t visit) {
-    if (!remember_ || visit == 0) return Along(path);
+const ZVPickPaths::Found& ZVPickPaths::Along(const ZVGPickPath& path, std::uint64_t visit) {
+    if (!remember_ || visit == 0) return Along(path.keys());
     if (visit == lastVisit_ && lastFound_) return *lastFound_;
     if (firstVisit_ == 0) firstVisit_ = visit;
     const Found* found;
@@ -74,13 +74,13 @@ const ZVPickPaths::Found& ZVPickPaths::Along(const std::vector<ZVGKey>& path, st
         const std::size_t at = visit - firstVisit_;
         if (at >= table_.size()) table_.resize(std::min<std::size_t>(std::max<std::size_t>(at + 1, table_.size() * 2), kTableVisits), -1);
         if (table_[at] < 0) {
-            byVisit_.push_back(Along(path));
+            byVisit_.push_back(Along(path.keys()));
             table_[at] = static_cast<std::int32_t>(byVisit_.size() - 1);
         }
         found = &byVisit_[static_cast<std::size_t>(table_[at])];
     } else {
         auto [it, added] = farVisits_.try_emplace(visit);
-        if (added) it->second = Along(path);
+        if (added) it->second = Along(path.keys());
         found = &it->second;
     }
     lastVisit_ = visit;
@@ -213,10 +213,16 @@ int ZVEntity::ConvertHoopsSelection(const ZVGPickHit& hit, zv_ptr<ZVEntity>& ent
         entity = zv_ptr<ZVEntity>(e, 2);
         return 0;
     }
-    // The geometry's key, then the path's from the inside out.
-    const std::size_t count = hit.path.size() + 1;
-    for (std::size_t i = 0; i < count; ++i) {
-        const long key = static_cast<long>(i == 0 ? hit.geometry : hit.path[count - 1 - i]);
+    // The geometry's key, then the path's from the inside out (the path is read only when the
+    // geometry's key names nothing: the hits of an area pick share their paths, and reading one
+    // for every hit would fetch it from memory for every hit).
+    for (std::size_t i = 0;; ++i) {
+        long key = static_cast<long>(hit.geometry);
+        if (i > 0) {
+            const std::vector<ZVGKey>& path = hit.path;
+            if (i > path.size()) break;
+            key = static_cast<long>(path[path.size() - i]);
+        }
         // What an instance drew is its own graphics, named through the instance's display map.
         if (const ZVEntity* drawn = inst ? inst->DisplayedEntity(key) : nullptr) {
             entity = zv_ptr<ZVEntity>(const_cast<ZVEntity*>(drawn), 2);

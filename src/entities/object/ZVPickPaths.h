@@ -8,6 +8,7 @@
 // used, which holds while the hits of one pick are turned into entities (highlighting on the way
 // adds segments, and changes no index).
 #include "platform/graphics/ZVGKey.h"
+#include "platform/graphics/ZVGPick.h"
 
 #include <array>
 #include <cstdint>
@@ -29,7 +30,7 @@ public:
     const Found& Along(const std::vector<ZVGKey>& path);
     // The same for a hit of a visit the pick numbered (ZVGPickHit::visit, 0 when not known): the
     // path is read once a visit.
-    const Found& Along(const std::vector<ZVGKey>& path, std::uint64_t visit);
+    const Found& Along(const ZVGPickPath& path, std::uint64_t visit);
 
 private:
     using Own = std::array<std::optional<long long>, 3>;  // a segment's own 26, 27, 28

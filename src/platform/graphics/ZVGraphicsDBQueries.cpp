@@ -223,7 +223,9 @@ private:
         }
         const ZVGMatrix vm = proj_.View() * r.modelling;
         const uint64_t outer = visit_;
+        ZVGPickPath outerPath = std::move(visitPath_);
         visit_ = NextVisit();
+        visitPath_ = ZVGPickPath();
         if (indexed_) {
             EnsureIndex(s);
             // Every visit of a segment (one reached through two includes is visited twice) tests
@@ -246,7 +248,15 @@ private:
             for (int i = 0; i < static_cast<int>(s->includes.size()); ++i) VisitItem(s, 1, i, r, vm, path, depth);
         }
         visit_ = outer;
+        visitPath_ = std::move(outerPath);
         path.pop_back();
+    }
+
+    // The path of the segment being visited, made once for all its hits.
+    const ZVGPickPath& VisitPath(const std::vector<ZVGKey>& path)
+    {
+        if (visitPath_.empty()) visitPath_ = ZVGPickPath(path);
+        return visitPath_;
     }
 
     // Visits are numbered across every pick, so that hits of two picks never share a number.
@@ -488,7 +498,7 @@ private:
         if (lo[0] < lo_[0] || hi[0] > hi_[0] || lo[1] < lo_[1] || hi[1] > hi_[1]) return false;
         if (OutsideClip(r)) return true;
         ZVGPickHit h;
-        h.path = path;
+        h.path = VisitPath(path);
         h.geometry = it.key;
         h.visit = visit_;
         h.depth = depth;
@@ -738,7 +748,7 @@ private:
             return;
         }
         ZVGPickHit h;
-        h.path = path;
+        h.path = VisitPath(path);
         h.geometry = g.key;
         h.visit = visit_;
         h.distance = bestDist * proj_.UnitsPerPixel();
@@ -807,6 +817,7 @@ private:
     double lo_[2], hi_[2];
     std::vector<ZVGPickHit> hits_;
     uint64_t visit_ = 0;  // of the segment being visited
+    ZVGPickPath visitPath_;  // its path once it has a hit
 };
 
 std::vector<ZVGPickHit> ZVGraphicsDB::RunPick(ZVGKey root, const ZVGPickQuery& query, bool indexed,
