@@ -440,6 +440,16 @@ TEST(ZVGraphicsDBPick, HitsOfOneVisitShareTheirPath)
         EXPECT_EQ(visitsOf.size(), 12u);
         for (const auto& [path, visits] : visitsOf) EXPECT_EQ(visits.size(), 1u);
         for (const auto& [visit, path] : pathOf) before.insert(visit);
+        // A hit whose path is changed takes its own: the others of its visit keep theirs.
+        std::vector<ZVGPickHit> changed = hits;
+        const auto twin = std::find_if(changed.begin() + 1, changed.end(),
+                                       [&](const ZVGPickHit& h) { return h.visit == changed[0].visit; });
+        ASSERT_NE(twin, changed.end());
+        changed[0].path.pop_back();
+        changed[0].path.push_back(12345);
+        EXPECT_EQ(twin->path, hits[0].path);
+        EXPECT_EQ(hits[0].path.back(), pathOf[hits[0].visit].back());
+        EXPECT_EQ(changed[0].path.back(), ZVGKey(12345));
     }
 }
 
