@@ -62,12 +62,10 @@ std::vector<zv_ptr<ZVEntity>> SolidFacesAt(const ZVSolid&, const ZVEntity&, ZVPa
     return {};
 }
 
-}  // namespace
-
-bool AcceptPickCandidate(const zv_ptr<ZVEntity>& candidate, ZVDrawInst* inst, zv_ptr_set<ZVEntity>* exclude,
-                         zv_ptr_set<ZVEntity>* collect, ZVMask* filter) {
-    // The pointer is a handle: an entity deleted since the hit reaches nothing and is not taken.
-    const ZVEntity* e = candidate.get();
+// AcceptPickCandidate with the candidate's entity resolved by the caller (a walk over many hits
+// resolves each handle once).
+bool AcceptResolved(const zv_ptr<ZVEntity>& candidate, const ZVEntity* e, ZVDrawInst* inst,
+                    zv_ptr_set<ZVEntity>* exclude, zv_ptr_set<ZVEntity>* collect, ZVMask* filter) {
     if (!e) return false;
     if (exclude && exclude != collect && exclude->contains(candidate)) return false;
     if (!ZVUserMask::Allows(e)) return false;
@@ -81,11 +79,19 @@ bool AcceptPickCandidate(const zv_ptr<ZVEntity>& candidate, ZVDrawInst* inst, zv
     return added || collect != exclude;
 }
 
+}  // namespace
+
+bool AcceptPickCandidate(const zv_ptr<ZVEntity>& candidate, ZVDrawInst* inst, zv_ptr_set<ZVEntity>* exclude,
+                         zv_ptr_set<ZVEntity>* collect, ZVMask* filter) {
+    // The pointer is a handle: an entity deleted since the hit reaches nothing and is not taken.
+    return AcceptResolved(candidate, candidate.get(), inst, exclude, collect, filter);
+}
+
 namespace {
 
-// The owner walk of ResolvePickedEntity, with the acceptance test given: accept(candidate, the
-// drawing instance hit) answers whether the candidate is taken (and takes it). `memberLists`:
-// members of a composite on the walk are offered too.
+// The owner walk of ResolvePickedEntity, with the acceptance test given: accept(candidate, its
+// entity, the drawing instance hit) answers whether the candidate is taken (and takes it).
+// `memberLists`: members of a composite on the walk are offered too.
 template <typename Accept>
 bool ResolveWith(zv_ptr<ZVEntity>& entity, ZVDrawInst*& inst, unsigned long flags, bool layoutMode,
                  ZVDrawInst* activeDrawInst, bool memberLists, ZVPartView* view, const ZVCoord* point,
@@ -119,17 +125,17 @@ bool ResolveWith(zv_ptr<ZVEntity>& entity, ZVDrawInst*& inst, unsigned long flag
 
     const bool walkUp = (flags & ZVSel::kOwner) || ((flags & ZVSel::kOwnerUnlessInst) && !hitInst);
     const bool facesOn = ZVSystemMask::GetSystemMask()->ContainEntity(ZVMaskTypes(kSolidFaceMaskType));
-    auto accept = [&](const zv_ptr<ZVEntity>& e) { return acceptWith(e, hitInst); };
+    auto accept = [&](const zv_ptr<ZVEntity>& e) { return acceptWith(e, e.get(), hitInst); };
 
     zv_ptr<ZVEntity> best, dimension;
     bool haveBest = false, haveDimension = false, chainHasCollection = false;
     std::vector<zv_ptr<ZVEntity>> compositeMembers;
     zv_ptr<ZVEntity> current = entity;
+    const ZVEntity* e = hit;  // current's entity, resolved once a step
     for (;;) {
-        const ZVEntity* e = current.get();
         ZVBase* owner = e ? e->Parent() : nullptr;
         if (!owner) break;
-        if (!walkUp && accept(current)) {
+        if (!walkUp && acceptWith(current, e, hitInst)) {
             best = current;
             haveBest = true;
             if (flags & ZVSel::kPickedOnly) break;
@@ -157,8 +163,10 @@ bool ResolveWith(zv_ptr<ZVEntity>& entity, ZVDrawInst*& inst, unsigned long flag
         }
         ZVEntity* up = owner->GetEntityPtr();
         zv_ptr<ZVEntity> next = up ? StepUp(current, up) : zv_ptr<ZVEntity>();
-        if (!next.get()) break;
+        const ZVEntity* nextEntity = next.get();
+        if (!nextEntity) break;
         current = next;
+        e = nextEntity;
     }
     (void)chainHasCollection;  // decides for base-line dimension members, which do not exist yet
 
@@ -191,8 +199,8 @@ bool ResolvePickedEntity(zv_ptr<ZVEntity>& entity, ZVDrawInst*& inst, unsigned l
                          ZVMask* filter) {
     return ResolveWith(entity, inst, flags, layoutMode, activeDrawInst,
                        collect && !(flags & ZVSel::kNoMemberLists), view, point,
-                       [&](const zv_ptr<ZVEntity>& e, ZVDrawInst* hitInst) {
-                           return AcceptPickCandidate(e, hitInst, exclude, collect, filter);
+                       [&](const zv_ptr<ZVEntity>& candidate, const ZVEntity* e, ZVDrawInst* hitInst) {
+                           return AcceptResolved(candidate, e, hitInst, exclude, collect, filter);
                        });
 }
 
@@ -210,14 +218,15 @@ int CollectInBulk(zv_ptr_set<ZVEntity>& target, ZVPartDoc* doc, const std::vecto
     std::vector<zv_ptr_base> taken;
     taken.reserve(hits.size());
     ZVPickPaths paths;
-    auto take = [&](const zv_ptr<ZVEntity>& candidate, ZVDrawInst* hitInst) {
-        if (!AcceptPickCandidate(candidate, hitInst, nullptr, nullptr, filter)) return false;
+    auto take = [&](const zv_ptr<ZVEntity>& candidate, const ZVEntity* e, ZVDrawInst* hitInst) {
+        if (!AcceptResolved(candidate, e, hitInst, nullptr, nullptr, filter)) return false;
         if (!target.empty() && target.contains(candidate)) return false;
         taken.emplace_back(candidate);
         return true;
     };
     // The hits' entities lie scattered through memory: each is fetched a few hits ahead of its
-    // conversion, so that the cache misses overlap.
+    // conversion, so that the cache misses overlap. (Their paths are read once a visit of a
+    // segment, ZVPickPaths.)
     constexpr std::size_t kSlotsAhead = 16, kAtomsAhead = 8;
     for (std::size_t i = 0; i < hits.size(); ++i) {
         if (i + kSlotsAhead < hits.size())

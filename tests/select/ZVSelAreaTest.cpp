@@ -11,7 +11,9 @@
 #include "select/ZVGenSel.h"
 #include "services/ZVWinApp.h"
 
+#include <algorithm>
 #include <limits>
+#include <random>
 #include <set>
 
 namespace {
@@ -143,6 +145,90 @@ TEST_F(SelArea, EachModeTakesItsShareOfTheView) {
     zv_ptr_set<ZVEntity> owners;
     EXPECT_EQ(Window(1, W(-9, -9), W(-3, -5), owners, ZVSel::kOwner | ZVSel::kNoMemberLists), 0);
     EXPECT_EQ(Members(owners), Of({Role::Composite}));
+}
+
+// Hundreds of short lines strewn over the edges of the window, on the part's level and on a
+// second one: inside takes the lines with both ends within the window, inside or crossing those
+// with any part of them within it, whether the second level is shown or not and whether the
+// user's mask takes only the second level. (The index of a segment this full has many boxes, and
+// the outline of the window passes between them.)
+TEST_F(SelArea, ManyLinesOverTheEdgesAsTheirEndsSay) {
+    auto* second = store().create<ZVLevel>(nullptr, "second", 2, true, true, true);
+    doc->GetDatabase()->AddLevel(second);
+    constexpr double kLo = -1, kHi = 5, kMargin = 0.01;
+    // Whether the segment ab meets the square [lo, hi]^2 (Liang-Barsky).
+    const auto meets = [](const ZVCoord& a, const ZVCoord& b, double lo, double hi) {
+        double t0 = 0, t1 = 1;
+        const double d[2] = {b.x() - a.x(), b.y() - a.y()}, p[2] = {a.x(), a.y()};
+        for (int k = 0; k < 2; ++k) {
+            if (d[k] == 0) {
+                if (p[k] < lo || p[k] > hi) return false;
+                continue;
+            }
+            double u = (lo - p[k]) / d[k], v = (hi - p[k]) / d[k];
+            if (u > v) std::swap(u, v);
+            t0 = std::max(t0, u);
+            t1 = std::min(t1, v);
+        }
+        return t0 <= t1;
+    };
+    const auto within = [](const ZVCoord& p, double lo, double hi) {
+        return p.x() >= lo && p.x() <= hi && p.y() >= lo && p.y() <= hi;
+    };
+    struct Strewn {
+        ZVLine* line;
+        bool onSecond, inside, touched;
+    };
+    std::vector<Strewn> strewn;
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<double> at(-2.5, 6.5), step(-0.8, 0.8);
+    while (strewn.size() < 600) {
+        const ZVCoord a(at(rng), at(rng), 0), b(a.x() + step(rng), a.y() + step(rng), 0);
+        // Nothing within rounding of an edge: the answer must not hang on the last bit.
+        const bool inside = within(a, kLo + kMargin, kHi - kMargin) && within(b, kLo + kMargin, kHi - kMargin);
+        const bool touched = meets(a, b, kLo + kMargin, kHi - kMargin);
+        if (inside != (within(a, kLo - kMargin, kHi + kMargin) && within(b, kLo - kMargin, kHi + kMargin)) ||
+            touched != meets(a, b, kLo - kMargin, kHi + kMargin))
+            continue;
+        const bool onSecond = strewn.size() % 3 == 0;
+        auto* line = store().create<ZVLine>(nullptr, ZVEntityAttrib(), a, b);
+        (onSecond ? second : level)->add_entity(line);
+        strewn.push_back({line, onSecond, inside, touched});
+    }
+    ASSERT_GT(std::count_if(strewn.begin(), strewn.end(), [](const Strewn& s) { return s.inside; }), 50);
+    ASSERT_GT(std::count_if(strewn.begin(), strewn.end(), [](const Strewn& s) { return s.touched && !s.inside; }),
+              50);
+
+    struct Case {
+        int mode;
+        bool secondShown, maskSecond;
+    };
+    const Case cases[] = {{1, true, false}, {2, true, false}, {1, false, false},
+                          {2, false, false}, {1, true, true},   {2, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "mode " << c.mode << (c.secondShown ? "" : ", second level off")
+                                          << (c.maskSecond ? ", mask of the second level" : ""));
+        second->SetDisplayed(c.secondShown);
+        ZVUserMask::s_user_mask.Clear();
+        if (c.maskSecond) ZVUserMask::s_user_mask.AddLevel(second);
+        Set want;
+        if (!c.maskSecond) want = c.mode == 1 ? Of({Role::LineA, Role::LineB}) : Set{Entity(Role::LineA),
+                                                                                 Entity(Role::LineB), halfIn, across};
+        for (const Strewn& s : strewn)
+            if ((c.mode == 1 ? s.inside : s.touched) && (!s.onSecond || c.secondShown) && (s.onSecond || !c.maskSecond))
+                want.insert(s.line);
+        zv_ptr_set<ZVEntity> set;
+        EXPECT_EQ(Window(c.mode, W(kLo, kLo), W(kHi, kHi), set), 0);
+        EXPECT_EQ(Members(set), want);
+        // Into a set that holds some of them already: the same entities, each once.
+        zv_ptr_set<ZVEntity> held;
+        for (std::size_t i = 0; i < strewn.size(); i += 7) held.insert(Ptr(strewn[i].line));
+        Set heldWant = want;
+        for (auto it = held.begin(); it.valid(); ++it) heldWant.insert(zv_ptr_set<ZVEntity>::element(it));
+        (void)Window(c.mode, W(kLo, kLo), W(kHi, kHi), held);
+        EXPECT_EQ(Members(held), heldWant);
+        EXPECT_EQ(held.size(), heldWant.size());
+    }
 }
 
 // Three points make a triangle closed from the third point back to the first: a line that crosses

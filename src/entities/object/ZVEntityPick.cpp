@@ -11,6 +11,7 @@
 #include "platform/objstore/ZVStore.h"
 #include "platform/graphics/ZVGPick.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -35,10 +36,9 @@ const ZVPickPaths::Own& ZVPickPaths::OwnOf(ZVGKey key) {
 }
 
 // Each index as it would be inherited: from the innermost segment on the path that sets it.
-const ZVPickPaths::Found& ZVPickPaths::Along(const std::vector<ZVGKey>& path) {
-    if (remember_ && haveLast_ && path == lastPath_) return last_;
-    std::optional<long long>* const slots[3] = {&last_.drawInst, &last_.hiddenLine, &last_.throughReference};
-    last_ = Found();
+ZVPickPaths::Found ZVPickPaths::Walk(const std::vector<ZVGKey>& path) {
+    Found found;
+    std::optional<long long>* const slots[3] = {&found.drawInst, &found.hiddenLine, &found.throughReference};
     int missing = 3;
     for (auto it = path.rbegin(); it != path.rend() && missing > 0; ++it) {
         const Own& own = OwnOf(*it);
@@ -48,11 +48,44 @@ const ZVPickPaths::Found& ZVPickPaths::Along(const std::vector<ZVGKey>& path) {
                 --missing;
             }
     }
-    if (remember_) {
-        lastPath_ = path;
-        haveLast_ = true;
+    return found;
+}
+
+const ZVPickPaths::Found& ZVPickPaths::Along(const std::vector<ZVGKey>& path) {
+    if (!remember_ || path.empty()) {
+        single_ = Walk(path);
+        return single_;
     }
-    return last_;
+    auto [it, added] = known_.try_emplace(path.back());
+    Known& known = it->second;
+    if (added || known.path != path) {
+        known.found = Walk(path);
+        known.path = path;
+    }
+    return known.found;
+}
+
+const ZVPickPaths::Found& ZVPickPaths::Along(const ZVGPickPath& path, std::uint64_t visit) {
+    if (!remember_ || visit == 0) return Along(path.keys());
+    if (visit == lastVisit_ && lastFound_) return *lastFound_;
+    if (firstVisit_ == 0) firstVisit_ = visit;
+    const Found* found;
+    if (visit >= firstVisit_ && visit - firstVisit_ < kTableVisits) {
+        const std::size_t at = visit - firstVisit_;
+        if (at >= table_.size()) table_.resize(std::min<std::size_t>(std::max<std::size_t>(at + 1, table_.size() * 2), kTableVisits), -1);
+        if (table_[at] < 0) {
+            byVisit_.push_back(Along(path.keys()));
+            table_[at] = static_cast<std::int32_t>(byVisit_.size() - 1);
+        }
+        found = &byVisit_[static_cast<std::size_t>(table_[at])];
+    } else {
+        auto [it, added] = farVisits_.try_emplace(visit);
+        if (added) it->second = Along(path.keys());
+        found = &it->second;
+    }
+    lastVisit_ = visit;
+    lastFound_ = found;
+    return *found;
 }
 
 namespace {
@@ -158,7 +191,7 @@ int ZVEntity::ConvertHoopsSelection(const ZVGPickHit& hit, zv_ptr<ZVEntity>& ent
                                     bool asReference, ZVDocumentContext* doc, ZVPickPaths& paths) {
     entity = zv_ptr<ZVEntity>();
     inst = nullptr;
-    const ZVPickPaths::Found& along = paths.Along(hit.path);
+    const ZVPickPaths::Found& along = paths.Along(hit.path, hit.visit);
     bool hiddenLine = false;
     if (doc && doc->InLayoutMode()) {
         if (along.drawInst) inst = ZVDrawInst::FromUserKey(static_cast<long>(*along.drawInst));
@@ -180,10 +213,16 @@ int ZVEntity::ConvertHoopsSelection(const ZVGPickHit& hit, zv_ptr<ZVEntity>& ent
         entity = zv_ptr<ZVEntity>(e, 2);
         return 0;
     }
-    // The geometry's key, then the path's from the inside out.
-    const std::size_t count = hit.path.size() + 1;
-    for (std::size_t i = 0; i < count; ++i) {
-        const long key = static_cast<long>(i == 0 ? hit.geometry : hit.path[count - 1 - i]);
+    // The geometry's key, then the path's from the inside out (the path is read only when the
+    // geometry's key names nothing: the hits of an area pick share their paths, and reading one
+    // for every hit would fetch it from memory for every hit).
+    for (std::size_t i = 0;; ++i) {
+        long key = static_cast<long>(hit.geometry);
+        if (i > 0) {
+            const std::vector<ZVGKey>& path = hit.path;
+            if (i > path.size()) break;
+            key = static_cast<long>(path[path.size() - i]);
+        }
         // What an instance drew is its own graphics, named through the instance's display map.
         if (const ZVEntity* drawn = inst ? inst->DisplayedEntity(key) : nullptr) {
             entity = zv_ptr<ZVEntity>(const_cast<ZVEntity*>(drawn), 2);

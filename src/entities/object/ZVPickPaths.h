@@ -2,13 +2,17 @@
 // What the segments on pick paths say about the hits that pass through them: the user indices
 // that name a drawing instance (26), its hidden-line output (27) and a display through a part
 // reference (28), each as the nearest segment on the path sets it. One of these serves a pass over
-// the hits of one pick: each distinct segment is opened once, and hits along the same path as the
-// one before (most hits of an area pick) cost a comparison of paths. It assumes that the segments'
-// user indices stay as they are while it is used, which holds while the hits of one pick are
-// turned into entities (highlighting on the way adds segments, and changes no index).
+// the hits of one pick: each distinct segment is opened once, a hit of a visit seen before costs a
+// look-up of its number, and a hit along the path last seen through its innermost segment a
+// comparison of paths. It assumes that the segments' user indices stay as they are while it is
+// used, which holds while the hits of one pick are turned into entities (highlighting on the way
+// adds segments, and changes no index).
 #include "platform/graphics/ZVGKey.h"
+#include "platform/graphics/ZVGPick.h"
 
 #include <array>
+#include <cstdint>
+#include <deque>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -24,15 +28,36 @@ public:
         std::optional<long long> throughReference;  // 28
     };
     const Found& Along(const std::vector<ZVGKey>& path);
+    // The same for a hit of a visit the pick numbered (ZVGPickHit::visit, 0 when not known): the
+    // path is read once a visit.
+    const Found& Along(const ZVGPickPath& path, std::uint64_t visit);
 
 private:
     using Own = std::array<std::optional<long long>, 3>;  // a segment's own 26, 27, 28
     const Own& OwnOf(ZVGKey key);
 
+    // The answer for a path, worked out segment by segment.
+    Found Walk(const std::vector<ZVGKey>& path);
+
     const bool remember_;
     std::unordered_map<ZVGKey, Own> segments_;
     Own scratch_;
-    std::vector<ZVGKey> lastPath_;
-    Found last_;
-    bool haveLast_ = false;
+    // By innermost segment: the last path through it and its answer (a segment can be reached
+    // along more than one path, through includes).
+    struct Known {
+        std::vector<ZVGKey> path;
+        Found found;
+    };
+    std::unordered_map<ZVGKey, Known> known_;
+    // The answers by visit: the visits of one pick are numbered one after another, so a table
+    // from the first number seen serves them (a deque keeps the answers in place); numbers far
+    // from it go to the map.
+    static constexpr std::uint64_t kTableVisits = 1u << 20;
+    std::uint64_t firstVisit_ = 0;
+    std::vector<std::int32_t> table_;  // index into byVisit_, -1 when not seen
+    std::deque<Found> byVisit_;
+    std::unordered_map<std::uint64_t, Found> farVisits_;
+    std::uint64_t lastVisit_ = 0;
+    const Found* lastFound_ = nullptr;
+    Found single_;
 };

@@ -5,6 +5,10 @@
 #include "platform/graphics/ZVGKey.h"
 #include "platform/graphics/ZVGPoint.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -19,10 +23,68 @@ struct ZVGPickQuery {
     size_t limit = 0;                              // 0: all hits
 };
 
+// The segments (and include keys) from the picked root down to a hit geometry's owner. It reads as
+// a vector of keys; the hits found in one visit of a segment share one copy (an area pick over
+// half a million lines makes one per segment, not one per hit), and a hit whose path is changed
+// takes its own.
+class ZVGPickPath {
+public:
+    using value_type = ZVGKey;
+    using const_iterator = std::vector<ZVGKey>::const_iterator;
+    using iterator = const_iterator;
+    using const_reverse_iterator = std::vector<ZVGKey>::const_reverse_iterator;
+    using size_type = std::size_t;
+
+    ZVGPickPath() = default;
+    ZVGPickPath(std::vector<ZVGKey> keys)  // NOLINT: a path is a vector of keys
+        : keys_(std::make_shared<const std::vector<ZVGKey>>(std::move(keys))) {}
+    ZVGPickPath(std::initializer_list<ZVGKey> keys) : ZVGPickPath(std::vector<ZVGKey>(keys)) {}
+
+    const std::vector<ZVGKey>& keys() const { return keys_ ? *keys_ : Empty(); }
+    operator const std::vector<ZVGKey>&() const { return keys(); }  // NOLINT: reads as the vector
+
+    size_type size() const { return keys().size(); }
+    bool empty() const { return keys().empty(); }
+    ZVGKey operator[](size_type i) const { return keys()[i]; }
+    ZVGKey front() const { return keys().front(); }
+    ZVGKey back() const { return keys().back(); }
+    const_iterator begin() const { return keys().begin(); }
+    const_iterator end() const { return keys().end(); }
+    const_reverse_iterator rbegin() const { return keys().rbegin(); }
+    const_reverse_iterator rend() const { return keys().rend(); }
+    void push_back(ZVGKey key) { Own().push_back(key); }
+    void pop_back() { Own().pop_back(); }
+
+    friend bool operator==(const ZVGPickPath& a, const ZVGPickPath& b) {
+        return a.keys_ == b.keys_ || a.keys() == b.keys();
+    }
+    friend bool operator==(const ZVGPickPath& a, const std::vector<ZVGKey>& b) { return a.keys() == b; }
+    friend bool operator<(const ZVGPickPath& a, const ZVGPickPath& b) { return a.keys() < b.keys(); }
+
+private:
+    static const std::vector<ZVGKey>& Empty() {
+        static const std::vector<ZVGKey> none;
+        return none;
+    }
+    // A copy of the keys for this path alone, to change.
+    std::vector<ZVGKey>& Own() {
+        auto own = std::make_shared<std::vector<ZVGKey>>(keys());
+        std::vector<ZVGKey>& keys = *own;
+        keys_ = std::move(own);
+        return keys;
+    }
+
+    std::shared_ptr<const std::vector<ZVGKey>> keys_;
+};
+
 struct ZVGPickHit {
-    std::vector<ZVGKey> path;  // segments (and include keys) from the picked root down to the owner
+    ZVGPickPath path;          // from the picked root down to the owner
     ZVGKey geometry = kZVGNoKey;
     double distance = 0.0;     // window units from the pick point (0 inside an area)
     double depth = 0.0;        // distance in front of the camera at the closest point
     ZVGPoint world;            // on the view ray through the pick point (an area's centre) at `depth`
+    // The visit of the geometry's segment that found it, unique among the picks of the program:
+    // hits of one visit have the same path, so a pass over many hits learns what a path says
+    // once a visit without reading the path again. 0: not known (a hit made elsewhere).
+    std::uint64_t visit = 0;
 };

@@ -6,6 +6,7 @@
 #include "platform/graphics/detail/ZVGSegment.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <numeric>
@@ -221,6 +222,10 @@ private:
             }
         }
         const ZVGMatrix vm = proj_.View() * r.modelling;
+        const uint64_t outer = visit_;
+        ZVGPickPath outerPath = std::move(visitPath_);
+        visit_ = NextVisit();
+        visitPath_ = ZVGPickPath();
         if (indexed_) {
             EnsureIndex(s);
             // Every visit of a segment (one reached through two includes is visited twice) tests
@@ -242,7 +247,23 @@ private:
             for (int i = 0; i < static_cast<int>(s->children.size()); ++i) VisitItem(s, 0, i, r, vm, path, depth);
             for (int i = 0; i < static_cast<int>(s->includes.size()); ++i) VisitItem(s, 1, i, r, vm, path, depth);
         }
+        visit_ = outer;
+        visitPath_ = std::move(outerPath);
         path.pop_back();
+    }
+
+    // The path of the segment being visited, made once for all its hits.
+    const ZVGPickPath& VisitPath(const std::vector<ZVGKey>& path)
+    {
+        if (visitPath_.empty()) visitPath_ = ZVGPickPath(path);
+        return visitPath_;
+    }
+
+    // Visits are numbered across every pick, so that hits of two picks never share a number.
+    static uint64_t NextVisit()
+    {
+        static std::atomic<uint64_t> visits{0};
+        return visits.fetch_add(1, std::memory_order_relaxed) + 1;
     }
 
     ZVGBox ItemBox(ZVGSegment* s, const ZVGSegment::Item& it) const
@@ -381,7 +402,33 @@ private:
         if (box.Empty()) return false;
         double lo[2], hi[2], depth;
         if (!BoxRect(box, vm, lo, hi, depth)) return true;
-        return !(hi[0] < lo_[0] || lo[0] > hi_[0] || hi[1] < lo_[1] || lo[1] > hi_[1]);
+        if (hi[0] < lo_[0] || lo[0] > hi_[0] || hi[1] < lo_[1] || lo[1] > hi_[1]) return false;
+        return q_.kind != ZVGPickQuery::Kind::Polyline || NearRegionEdge(lo, hi);
+    }
+
+    // A polyline pick hits only what comes within the proximity of one of its edges: a box inside
+    // the region's bounds but away from every edge (most of what a window holds, when its outline
+    // is picked) holds nothing to hit. An edge is near the pixel rectangle unless the rectangle
+    // lies beyond the edge's own bounds or wholly to one side of its line. The allowance beyond
+    // the proximity covers the rounding between a box's projection and its points'.
+    bool NearRegionEdge(const double lo[2], const double hi[2]) const
+    {
+        const double size = std::max({std::fabs(lo[0]), std::fabs(lo[1]), std::fabs(hi[0]), std::fabs(hi[1]), 1.0});
+        const double reach = radius_ + size * 1e-9;
+        for (size_t k = 0; k + 1 < region_.size(); ++k) {
+            const P2 a = region_[k], b = region_[k + 1];
+            if (std::max(a.x, b.x) + reach < lo[0] || std::min(a.x, b.x) - reach > hi[0] ||
+                std::max(a.y, b.y) + reach < lo[1] || std::min(a.y, b.y) - reach > hi[1])
+                continue;
+            const double nx = a.y - b.y, ny = b.x - a.x, length = std::hypot(nx, ny);
+            if (!(length > 0)) return true;
+            // The corners' distances from the edge's line, the far one and the near one.
+            const double cx = (lo[0] + hi[0]) * 0.5 - a.x, cy = (lo[1] + hi[1]) * 0.5 - a.y;
+            const double centre = (nx * cx + ny * cy) / length;
+            const double half = (std::fabs(nx) * (hi[0] - lo[0]) + std::fabs(ny) * (hi[1] - lo[1])) * 0.5 / length;
+            if (std::fabs(centre) - half <= reach) return true;
+        }
+        return false;
     }
 
     void Descend(ZVGSegment* s, int n, uint64_t pass, const ZVGRendition& r, const ZVGMatrix& vm,
@@ -451,8 +498,9 @@ private:
         if (lo[0] < lo_[0] || hi[0] > hi_[0] || lo[1] < lo_[1] || hi[1] > hi_[1]) return false;
         if (OutsideClip(r)) return true;
         ZVGPickHit h;
-        h.path = path;
+        h.path = VisitPath(path);
         h.geometry = it.key;
+        h.visit = visit_;
         h.depth = depth;
         h.world = proj_.ToWorld(centre_.first, centre_.second, depth);
         hits_.push_back(std::move(h));
@@ -700,8 +748,9 @@ private:
             return;
         }
         ZVGPickHit h;
-        h.path = path;
+        h.path = VisitPath(path);
         h.geometry = g.key;
+        h.visit = visit_;
         h.distance = bestDist * proj_.UnitsPerPixel();
         h.depth = bestDepth;
         h.world = proj_.ToWorld(centre_.first, centre_.second, bestDepth);
@@ -767,6 +816,8 @@ private:
     double radius_ = 0;
     double lo_[2], hi_[2];
     std::vector<ZVGPickHit> hits_;
+    uint64_t visit_ = 0;  // of the segment being visited
+    ZVGPickPath visitPath_;  // its path once it has a hit
 };
 
 std::vector<ZVGPickHit> ZVGraphicsDB::RunPick(ZVGKey root, const ZVGPickQuery& query, bool indexed,

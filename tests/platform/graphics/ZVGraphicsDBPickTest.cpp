@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <random>
+#include <set>
 
 namespace {
 
@@ -301,6 +303,156 @@ TEST(ZVGraphicsDBPick, LongItemsAndSingleEditsPickAsTheLinearScan)
         for (int i = 0; i < 400; ++i) items.push_back(db.InsertLine(randomPoint(), randomPoint()));
     }
     check("enough inserts for a new build");
+}
+
+// The outline of a large window or polygon picked as a polyline, the way window selection finds
+// what crosses its edges: over lines, curves, markers, texts, faces with edges, a turned
+// sub-segment and an include, whatever the index passes over must be what testing every item
+// leaves out. Lines end exactly on the edges and lie just inside and just outside them.
+TEST(ZVGraphicsDBPick, OutlinePicksAsTheLinearScan)
+{
+    ZVGraphicsDB db;
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> u(-5.0f, 5.0f);
+    const ZVGKey lib = db.CreateSegment("?Include Library/mark");
+    {
+        ZVGOpenSegment o(db, lib);
+        db.InsertCircle({-0.3f, 0, 0}, {0, 0.3f, 0}, {0.3f, 0, 0});
+        db.InsertLine({-0.5f, -0.5f, 0}, {0.5f, 0.5f, 0});
+    }
+    {
+        ZVGOpenSegment o(db, "/model");
+        db.SetVisibility("edges=on, faces=on, markers=on, text=on");
+        for (int i = 0; i < 2000; ++i) {
+            const ZVGPoint a{u(rng), u(rng), 0};
+            db.InsertLine(a, a + ZVGPoint{u(rng) * 0.05f, u(rng) * 0.05f, 0});
+        }
+        for (int i = 0; i < 40; ++i) {
+            const ZVGPoint c{u(rng), u(rng), 0};
+            db.InsertCircularArc(c, c + ZVGPoint{0.2f, 0.2f, 0}, c + ZVGPoint{0.4f, 0, 0});
+            db.InsertMarker(ZVGPoint{u(rng), u(rng), 0});
+            db.InsertText(ZVGPoint{u(rng), u(rng), 0}, "abc");
+            const ZVGPoint q{u(rng), u(rng), 0};
+            db.InsertPolygon({q, q + ZVGPoint{0.3f, 0, 0}, q + ZVGPoint{0.3f, 0.3f, 0}});
+        }
+        // The rectangle below is (-2, -2)-(1, 1.5) in the world: ends on its edges, lines along
+        // them, and lines a hair inside and outside.
+        for (float x : {-2.0f, 1.0f})
+            for (float d : {0.0f, 1e-4f, -1e-4f}) {
+                db.InsertLine({x + d, 0, 0}, {x + d + (x < 0 ? 0.5f : -0.5f), 0.2f, 0});
+                db.InsertLine({x + d, -1, 0}, {x + d, 1, 0});
+            }
+        db.InsertMarker({-2, 1.5f, 0});
+        for (int i = 0; i < 3; ++i) {
+            ZVGOpenSegment turned(db, "");
+            db.RotateObject(0, 0, 30.0 * i);
+            db.TranslateObject(u(rng), u(rng), 0);
+            for (int k = 0; k < 100; ++k) {
+                const ZVGPoint a{u(rng) * 0.5f, u(rng) * 0.5f, 0};
+                db.InsertLine(a, a + ZVGPoint{0.1f, 0.05f, 0});
+            }
+            db.IncludeSegmentByKey(lib);
+        }
+    }
+    auto answer = [](const std::vector<ZVGPickHit>& hits) {
+        std::vector<std::pair<std::vector<ZVGKey>, ZVGKey>> out;
+        for (const ZVGPickHit& h : hits) out.push_back({h.path, h.geometry});
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    std::uniform_real_distribution<double> w(-0.9, 0.9);
+    std::vector<std::vector<std::pair<double, double>>> outlines = {
+        {{-0.4, -0.4}, {0.2, -0.4}, {0.2, 0.3}, {-0.4, 0.3}, {-0.4, -0.4}}};  // the rectangle, closed
+    for (int k = 0; k < 8; ++k) {
+        std::vector<std::pair<double, double>> p;
+        for (int i = 0; i < 3 + k % 3; ++i) p.push_back({w(rng), w(rng)});
+        if (k % 2) p.push_back(p.front());  // closed, or open
+        outlines.push_back(p);
+    }
+    size_t hits = 0;
+    for (bool perspective : {false, true})
+        for (double proximity : {0.0, 0.02})
+            for (const auto& outline : outlines) {
+                SCOPED_TRACE(::testing::Message() << (perspective ? "perspective" : "orthographic") << " proximity "
+                                                  << proximity << " outline of " << outline.size());
+                ZVGPickQuery q = PointQuery(0, 0, proximity);
+                q.camera.perspective = perspective;
+                q.kind = ZVGPickQuery::Kind::Polyline;
+                q.region = outline;
+                const auto indexed = db.Pick(db.RootKey(), q);
+                EXPECT_EQ(answer(indexed), answer(db.PickLinear(db.RootKey(), q)));
+                hits += indexed.size();
+            }
+    EXPECT_GT(hits, 1000u);
+}
+
+// Hits carry the number of the visit that found them, so that a pass over many hits reads each
+// path once: hits of one visit share their path, whichever order the index takes the segment's
+// geometry and children in, the same segment reached through two includes is two visits, and no
+// two picks share a number.
+TEST(ZVGraphicsDBPick, HitsOfOneVisitShareTheirPath)
+{
+    ZVGraphicsDB db;
+    std::mt19937 rng(9);
+    std::uniform_real_distribution<float> u(-4.0f, 4.0f);
+    auto line = [&] {
+        const ZVGPoint a{u(rng), u(rng), 0};
+        db.InsertLine(a, a + ZVGPoint{0.2f, 0.1f, 0});
+    };
+    const ZVGKey lib = db.CreateSegment("?Include Library/part");
+    {
+        ZVGOpenSegment o(db, lib);
+        for (int i = 0; i < 50; ++i) line();
+    }
+    {
+        ZVGOpenSegment o(db, "/model");
+        // Geometry of the model before, between and after its children, so that the index mixes
+        // them.
+        for (int c = 0; c < 6; ++c) {
+            for (int i = 0; i < 40; ++i) line();
+            ZVGOpenSegment child(db, "");
+            for (int i = 0; i < 40; ++i) line();
+            if (c % 2) {
+                ZVGOpenSegment grandchild(db, "");
+                db.TranslateObject(0.5, 0, 0);
+                db.IncludeSegmentByKey(lib);
+            }
+        }
+        for (int i = 0; i < 40; ++i) line();
+        db.IncludeSegmentByKey(lib);
+    }
+    ZVGPickQuery q = PointQuery(0, 0);
+    q.kind = ZVGPickQuery::Kind::Window;
+    q.region = {{-1, -1}, {1, 1}};
+    std::set<uint64_t> before;
+    for (int pick = 0; pick < 2; ++pick) {
+        const std::vector<ZVGPickHit> hits = db.Pick(db.RootKey(), q);
+        ASSERT_GT(hits.size(), 500u);
+        std::map<uint64_t, std::vector<ZVGKey>> pathOf;
+        std::map<std::vector<ZVGKey>, std::set<uint64_t>> visitsOf;
+        for (const ZVGPickHit& h : hits) {
+            ASSERT_NE(h.visit, 0u);
+            EXPECT_FALSE(before.count(h.visit)) << "a number of the pick before";
+            const auto [it, added] = pathOf.try_emplace(h.visit, h.path);
+            EXPECT_EQ(it->second, h.path) << "visit " << h.visit;
+            visitsOf[h.path].insert(h.visit);
+        }
+        // The model, its six children, and the library through its four includes and where it
+        // lies itself (the grandchildren hold only includes).
+        EXPECT_EQ(visitsOf.size(), 12u);
+        for (const auto& [path, visits] : visitsOf) EXPECT_EQ(visits.size(), 1u);
+        for (const auto& [visit, path] : pathOf) before.insert(visit);
+        // A hit whose path is changed takes its own: the others of its visit keep theirs.
+        std::vector<ZVGPickHit> changed = hits;
+        const auto twin = std::find_if(changed.begin() + 1, changed.end(),
+                                       [&](const ZVGPickHit& h) { return h.visit == changed[0].visit; });
+        ASSERT_NE(twin, changed.end());
+        changed[0].path.pop_back();
+        changed[0].path.push_back(12345);
+        EXPECT_EQ(twin->path, hits[0].path);
+        EXPECT_EQ(hits[0].path.back(), pathOf[hits[0].visit].back());
+        EXPECT_EQ(changed[0].path.back(), ZVGKey(12345));
+    }
 }
 
 TEST(ZVGraphicsDBPick, ExtentsFollowEditsAlongTheChangedPath)
