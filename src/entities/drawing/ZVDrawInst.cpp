@@ -1,0 +1,568 @@
+// ZVDrawInst: the drawing instance record, its constructors, stream, accessors and records.
+#include "entities/drawing/ZVDrawInst.h"
+
+#include "entities/drawing/ZVLayout.h"
+#include "platform/objstore/ZVStore.h"
+#include "platform/objstore/g_stream.h"
+#include "services/ZVWinApp.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr int kRefused = 29;
+
+bool Finite(double v) {
+    return std::isfinite(v);
+}
+
+bool FiniteMatrix(const ZVMatrix& m) {
+    for (const double v : m.StoredValues())
+        if (!std::isfinite(v)) return false;
+    return true;
+}
+
+bool ValidRendering(int r) {
+    return r >= 0 && r <= 9;
+}
+bool ValidThreadRendering(int t) {
+    return (t >= 0 && t <= 4) || t == ZVS::kThreadRenderingNone;
+}
+bool ValidCurveRes(int r) {
+    return r >= 10 && r <= 80;
+}
+
+// The attribute pages whose remembered choices a version-1 record's line settings take.
+constexpr const char* kPages[5] = {"PHLVis", "PHLHid", "PHLExt", "PHLVisTan", "PHLHidTan"};
+
+}  // namespace
+
+// ---- the interface the floors below ask through
+
+ZVDrawInstView* ZVDrawInstView::Of(ZVDrawInst* inst) {
+    return inst;
+}
+const ZVDrawInstView* ZVDrawInstView::Of(const ZVDrawInst* inst) {
+    return inst;
+}
+
+// ---- constructors
+
+void ZVDrawInst::Defaults() {
+    clippingType_ = 0;
+    preciseDisplay_ = false;
+    preciseOutput_ = false;
+    occluded_ = true;
+    curveRes_ = 24;
+    for (ZVAttrib& a : lineAttribs_) a = ZVAttrib();
+    for (std::string& t : lineLevels_) t.clear();
+    hlrVersion_ = 0;
+}
+
+ZVDrawInst::ZVDrawInst() {
+    Defaults();
+}
+
+ZVDrawInst::ZVDrawInst(ZVBase* parent, const ZVEntityAttrib& attrib) : zv_stored(parent, attrib) {
+    Defaults();
+}
+
+ZVDrawInst::ZVDrawInst(const ZVEntityAttrib& attrib, std::uint32_t id, const ZVMatrix& m, double halfWidth,
+                       double halfHeight, const ZVMatrix& view, const ZVCoord& viewCenter, double scale,
+                       double rotation, std::string name)
+    : zv_stored(attrib, id, m),
+      halfWidth_(halfWidth),
+      halfHeight_(halfHeight),
+      view_(view),
+      scale_(scale),
+      rotation_(rotation),
+      name_(std::move(name)) {
+    Defaults();
+    SetViewCenter(viewCenter);
+}
+
+ZVDrawInst::ZVDrawInst(double rotation, const ZVMatrix& view, double scale, int tangentLines, std::string name)
+    : halfWidth_(1.0),
+      halfHeight_(1.0),
+      view_(view),
+      scale_(scale),
+      rotation_(rotation),
+      drawBorder_(true),
+      rendering_(ZVS::RenderWireframe),
+      threadRendering_(1),
+      tangentLines_(tangentLines != 0),
+      name_(std::move(name)) {
+    Defaults();
+    SetViewCenter(ZVCoord(0, 0, 0));
+    view_.SetScale(scale);
+}
+
+ZVDrawInst::ZVDrawInst(ZVBase* parent, const ZVEntityAttrib& attrib, const ZVMatrix& m, double rotation,
+                       double halfWidth, double halfHeight, const ZVMatrix& view, const ZVCoord& viewCenter,
+                       double scale, std::uint8_t rendering, std::uint8_t threadRendering, bool drawBorder,
+                       bool frozen, bool tangentLines, std::string name)
+    : zv_stored(parent, attrib, m),
+      halfWidth_(halfWidth),
+      halfHeight_(halfHeight),
+      view_(view),
+      scale_(scale),
+      rotation_(rotation),
+      frozen_(frozen),
+      drawBorder_(drawBorder),
+      rendering_(ValidRendering(rendering) ? rendering : 0),
+      threadRendering_(ValidThreadRendering(threadRendering) ? threadRendering : 0),
+      tangentLines_(tangentLines),
+      name_(std::move(name)) {
+    Defaults();
+    SetViewCenter(viewCenter);
+}
+
+ZVDrawInst::ZVDrawInst(const ZVDrawInst& other)
+    : zv_stored(other),
+      ZVDrawInstView(other),
+      halfWidth_(other.halfWidth_),
+      halfHeight_(other.halfHeight_),
+      clippingType_(other.clippingType_),
+      view_(other.view_),
+      scale_(other.scale_),
+      rotation_(other.rotation_),
+      frozen_(other.frozen_),
+      drawBorder_(other.drawBorder_),
+      includeAll_(other.includeAll_),
+      rendering_(other.rendering_),
+      threadRendering_(other.threadRendering_),
+      levels_(other.levels_),
+      blanked_(other.blanked_),
+      attribMods_(other.attribMods_),
+      trimMods_(other.trimMods_),
+      tangentLines_(other.tangentLines_),
+      name_(other.name_),
+      preciseDisplay_(other.preciseDisplay_),
+      preciseOutput_(other.preciseOutput_),
+      occluded_(other.occluded_),
+      curveRes_(other.curveRes_) {
+    for (int i = 0; i < 5; ++i) {
+        lineAttribs_[i] = other.lineAttribs_[i];
+        lineLevels_[i] = other.lineLevels_[i];
+    }
+}
+
+ZVDrawInst::~ZVDrawInst() = default;
+
+// ---- stream
+
+void ZVDrawInst::PageDefaults(LineKind kind, ZVAttrib& attrib, std::string& levelText) {
+    const std::string section = std::string("AttrPage\\") + kPages[kind];
+    const char* s = section.c_str();
+    attrib = ZVAttrib();
+    if (!ZVWinApp::GetSetting(s, "SetColor", false) ||
+        attrib.SetColor(static_cast<unsigned char>(ZVWinApp::GetSetting(s, "Color", 0))) != 0)
+        attrib.SetColorFlags(ZVAttrib::kInherit);
+    if (!ZVWinApp::GetSetting(s, "SetStyle", false) ||
+        attrib.SetStyle(static_cast<unsigned char>(ZVWinApp::GetSetting(s, "Style", 0) + 1)) != 0)
+        attrib.SetStyleFlags(ZVAttrib::kInherit);
+    if (!ZVWinApp::GetSetting(s, "SetWidth", false) ||
+        attrib.SetWidth(static_cast<unsigned char>(2 * ZVWinApp::GetSetting(s, "Width", 0) + 1)) != 0)
+        attrib.SetWidthFlags(ZVAttrib::kInherit);
+    if (!ZVWinApp::GetSetting(s, "SetPen", false) ||
+        attrib.SetPen(static_cast<unsigned char>(ZVWinApp::GetSetting(s, "Pen", 0) + 1)) != 0)
+        attrib.SetPenFlags(ZVAttrib::kInherit);
+    levelText = ZVWinApp::GetSetting(s, "Level", "");
+}
+
+void ZVDrawInst::ReadOlderLineSettings(std::uint16_t version) {
+    // Version 1 stored none of them, version 2 the first three.
+    const int first = version <= 1 ? 0 : 3;
+    for (int k = first; k < 5; ++k) PageDefaults(static_cast<LineKind>(k), lineAttribs_[k], lineLevels_[k]);
+}
+
+void ZVDrawInst::stream(g_stream& s) {
+    ZVCollection::stream(s);
+    const bool undo = s.kind() == g_stream::undo;
+    const std::uint16_t version = s.is_reading() ? s.type_version(Type) : Type.version();
+    if (undo) {
+        std::uint16_t border = borderRevision_, content = contentRevision_, attrib = attribRevision_;
+        s << border << content << attrib;
+        if (s.is_reading()) {
+            if (border != borderRevision_) borderChanged_ = true;
+            if (content != contentRevision_) contentChanged_ = true;
+            if (attrib != attribRevision_) attribChanged_ = true;
+            borderRevision_ = border;
+            contentRevision_ = content;
+            attribRevision_ = attrib;
+        }
+    }
+    s << halfWidth_ << halfHeight_ << clippingType_ << view_ << scale_ << rotation_ << frozen_ << drawBorder_;
+    if (s.is_reading() && version <= 2) drawBorder_ = false;
+    if (version >= 3)
+        s << includeAll_;
+    else
+        includeAll_ = false;
+    s << rendering_;
+    if (version >= 2)
+        s << threadRendering_;
+    else
+        threadRendering_ = 0;
+    s << levels_ << blanked_ << attribMods_ << trimMods_;
+    s << tangentLines_ << name_;
+    if (version >= 4) s << preciseDisplay_;
+    if (version == 1) {
+        preciseOutput_ = false;
+        occluded_ = true;
+        curveRes_ = 24;
+        ReadOlderLineSettings(version);
+    } else if (version == 2) {
+        s << preciseOutput_ << occluded_ << curveRes_;
+        for (int k = 0; k < 3; ++k) s << lineAttribs_[k];
+        // Hidden lines of these records were stored solid where they were meant dashed.
+        if (s.is_reading() && lineAttribs_[Hidden].GetStyle() == 1) (void)lineAttribs_[Hidden].SetStyle(2);
+        for (int k = 0; k < 3; ++k) s << lineLevels_[k];
+        if (s.is_reading()) ReadOlderLineSettings(version);
+    } else {
+        s << preciseOutput_ << occluded_ << curveRes_;
+        for (ZVAttrib& a : lineAttribs_) s << a;
+        for (std::string& t : lineLevels_) s << t;
+    }
+    // Results are derived from the rest: undo images leave them as they are.
+    if (version >= 5 && !undo) s << hlr_ << hlrVersion_;
+    if (s.is_reading() && !undo) {
+        if (version < 5) hlrVersion_ = 0;
+        RepairRead();
+        // The first display draws everything.
+        borderChanged_ = contentChanged_ = attribChanged_ = true;
+    }
+}
+
+void ZVDrawInst::RepairRead() {
+    if (!Finite(halfWidth_) || halfWidth_ < 0.0) halfWidth_ = 1.0;
+    if (!Finite(halfHeight_) || halfHeight_ < 0.0) halfHeight_ = 1.0;
+    if (!Finite(scale_) || scale_ <= 0.0) scale_ = 1.0;
+    if (!Finite(rotation_)) rotation_ = 0.0;
+    if (!FiniteMatrix(view_)) {
+        view_ = ZVMatrix();
+        view_.SetScale(scale_);
+    }
+    if (!ValidRendering(rendering_)) rendering_ = 0;
+    if (!ValidThreadRendering(threadRendering_)) threadRendering_ = 0;
+    if (!ValidCurveRes(curveRes_)) curveRes_ = 24;
+}
+
+void ZVDrawInst::initialize() {
+    ZVCollection::initialize();
+}
+
+bool ZVDrawInst::OnAddToDocument(ZVDocumentContext* doc) {
+    if (!ZVCollection::OnAddToDocument(doc)) return false;
+    // Only the model's levels and entities belong in these lists; a sheet's never do.
+    for (ZVLevel* level : levels_.elements())
+        if (level->GetLayout()) levels_.erase(level);
+    for (ZVEntity* e : blanked_.elements())
+        if (e->GetLayout()) blanked_.erase(e);
+    for (auto [e, mod] : attribMods_.elements()) mod->Reparent(this);
+    for (auto [e, mod] : trimMods_.elements()) mod->Reparent(this);
+    return true;
+}
+
+std::string ZVDrawInst::GetTypeString() const {
+    return ZVWinApp::LoadString(323);
+}
+
+int ZVDrawInst::OnVerifyEntity(std::string& text, int& line) {
+    ZVCollection::OnVerifyEntity(text, line);
+    return 0;
+}
+
+// ---- undo notes
+
+void ZVDrawInst::backup_border() {
+    backup();
+    if (!borderChanged_) {
+        ++borderRevision_;
+        borderChanged_ = true;
+    }
+}
+
+void ZVDrawInst::backup_content() {
+    backup();
+    if (!contentChanged_) {
+        ++contentRevision_;
+        contentChanged_ = true;
+    }
+}
+
+void ZVDrawInst::backup_attrib() {
+    backup();
+    if (!attribChanged_) {
+        ++attribRevision_;
+        attribChanged_ = true;
+    }
+}
+
+// ---- accessors
+
+int ZVDrawInst::SetHalfSizes(double halfWidth, double halfHeight) {
+    if (!Finite(halfWidth) || !Finite(halfHeight) || halfWidth < 0.0 || halfHeight < 0.0) return kRefused;
+    backup_border();
+    halfWidth_ = halfWidth;
+    halfHeight_ = halfHeight;
+    return 0;
+}
+
+void ZVDrawInst::SetViewCenter(const ZVCoord& center) {
+    if (molecule()) backup_content();
+    ZVCoord at = center;
+    view_.Multiply(at);
+    view_.Translate(ZVCoord(0, 0, 0) - at);
+}
+
+int ZVDrawInst::SetScale(double scale) {
+    if (!Finite(scale) || scale <= 0.0) return kRefused;
+    backup_content();
+    scale_ = scale;
+    return 0;
+}
+
+int ZVDrawInst::SetRotation(double radians) {
+    if (!Finite(radians)) return kRefused;
+    backup_content();
+    rotation_ = radians;
+    return 0;
+}
+
+void ZVDrawInst::Freeze(bool on) {
+    backup();
+    frozen_ = on;
+}
+
+void ZVDrawInst::ShowBorder(bool on) {
+    backup_border();
+    drawBorder_ = on;
+}
+
+void ZVDrawInst::IncludeAllModelGeometry(bool on) {
+    backup_content();
+    includeAll_ = on;
+}
+
+int ZVDrawInst::SetRendering(int rendering) {
+    if (!ValidRendering(rendering)) return kRefused;
+    backup();
+    rendering_ = static_cast<std::uint8_t>(rendering);
+    return 0;
+}
+
+int ZVDrawInst::SetThreadRendering(int mode) {
+    if (mode == -1) mode = ZVS::kThreadRenderingNone;
+    if (!ValidThreadRendering(mode)) return kRefused;
+    backup_content();
+    threadRendering_ = static_cast<std::uint8_t>(mode);
+    return 0;
+}
+
+void ZVDrawInst::SetTangentLines(bool on) {
+    backup_attrib();
+    tangentLines_ = on;
+}
+
+void ZVDrawInst::SetName(std::string name) {
+    backup();
+    name_ = std::move(name);
+}
+
+void ZVDrawInst::SetPHLV5(bool on) {
+    backup();
+    preciseOutput_ = on;
+}
+
+void ZVDrawInst::SetPHLV5Display(bool on) {
+    backup_attrib();
+    preciseDisplay_ = on;
+}
+
+void ZVDrawInst::SetPHLOccluded(bool on) {
+    backup();
+    occluded_ = on;
+}
+
+int ZVDrawInst::SetPHLCurveRes(int resolution) {
+    if (!ValidCurveRes(resolution)) return kRefused;
+    backup();
+    curveRes_ = resolution;
+    return 0;
+}
+
+void ZVDrawInst::SetLineAttrib(LineKind kind, const ZVAttrib& attrib) {
+    backup_attrib();
+    lineAttribs_[kind] = attrib;
+}
+
+void ZVDrawInst::SetLineLevel(LineKind kind, std::string levelText) {
+    backup();
+    lineLevels_[kind] = std::move(levelText);
+}
+
+// ---- levels and blanking
+
+bool ZVDrawInst::add_level(ZVLevel* level) {
+    if (!level || level->GetLayout()) return false;
+    return levels_.insert(level);
+}
+
+bool ZVDrawInst::remove_level(const ZVLevel* level) {
+    return levels_.erase(level);
+}
+
+bool ZVDrawInst::add_blanked(ZVEntity* e) {
+    if (!e || e->GetLayout()) return false;
+    return blanked_.insert(e);
+}
+
+bool ZVDrawInst::remove_blanked(const ZVEntity* e) {
+    return blanked_.erase(e);
+}
+
+// ---- attribute and trim records
+
+void ZVDrawInst::AddAttribMod(ZVEntity* e, const ZVAttrib& change) {
+    if (!e) return;
+    ZVDrawInstAttribMod* mod = attribMods_.find(e);
+    if (!mod) {
+        if (!molecule()) return;  // records live in the instance's store
+        backup_attrib();
+        auto* made = molecule()->create<ZVDrawInstAttribMod>(change);
+        made->Reparent(this);
+        attribMods_.insert(e, made);
+        return;
+    }
+    ZVAttrib merged = mod->GetAttrib();
+    constexpr unsigned char kOverride = 2;
+    if (change.GetColorFlags() == kOverride && merged.SetColor(change.GetColor()) == 0)
+        merged.SetColorFlags(kOverride);
+    if (change.GetStyleFlags() == kOverride && merged.SetStyle(change.GetStyle()) == 0)
+        merged.SetStyleFlags(kOverride);
+    if (change.GetWidthFlags() == kOverride && merged.SetWidth(change.GetWidth()) == 0)
+        merged.SetWidthFlags(kOverride);
+    if (change.GetPenFlags() == kOverride && merged.SetPen(change.GetPen()) == 0) merged.SetPenFlags(kOverride);
+    backup_attrib();
+    mod->SetAttrib(merged);
+}
+
+void ZVDrawInst::SetTrim(ZVEntity* e, const ZVDrawInstTrim& trim) {
+    if (!e || !molecule()) return;  // records live in the instance's store
+    backup_content();
+    ZVDrawInstTrimMod* mod = trimMods_.find(e);
+    if (!trim.trimStart && !trim.trimEnd) {
+        if (mod) trimMods_.erase(e);
+        return;
+    }
+    if (mod) {
+        (void)mod->SetData(trim.trimStart, trim.startSegment, trim.startT, trim.trimEnd, trim.endSegment, trim.endT);
+        return;
+    }
+    auto* made = molecule()->create<ZVDrawInstTrimMod>(trim.trimStart, trim.startSegment, trim.startT, trim.trimEnd,
+                                                        trim.endSegment, trim.endT);
+    made->Reparent(this);
+    trimMods_.insert(e, made);
+}
+
+int ZVDrawInst::Trim(const zv_ptr<ZVEntity>& entity, bool atStart, int segment, double t) {
+    ZVEntity* e = entity.get();
+    if (!e) return 33;
+    if (segment < 1 || segment > e->SegmentCount()) return 68;
+    if (!(t >= 0.0 && t <= 1.0)) return 69;
+    ZVDrawInstTrim trim;
+    if (const auto had = FindTrim(e)) trim = *had;
+    // Positions compare by segment, then parameter; the kept piece must not be empty.
+    const auto before = [](int s1, double t1, int s2, double t2) { return s1 < s2 || (s1 == s2 && t1 < t2); };
+    if (atStart) {
+        const int endSegment = trim.trimEnd ? trim.endSegment : e->SegmentCount();
+        const double endT = trim.trimEnd ? trim.endT : 1.0;
+        if (!before(segment, t, endSegment, endT)) return 29;
+        trim.trimStart = true;
+        trim.startSegment = segment;
+        trim.startT = t;
+    } else {
+        const int startSegment = trim.trimStart ? trim.startSegment : 1;
+        const double startT = trim.trimStart ? trim.startT : 0.0;
+        if (!before(startSegment, startT, segment, t)) return 29;
+        trim.trimEnd = true;
+        trim.endSegment = segment;
+        trim.endT = t;
+    }
+    SetTrim(e, trim);
+    return 0;
+}
+
+bool ZVDrawInst::DeleteAllMods() {
+    if (attribMods_.empty() && trimMods_.empty()) return false;
+    backup_content();
+    attribMods_.clear();
+    trimMods_.clear();
+    return true;
+}
+
+// ---- what display and picking ask
+
+bool ZVDrawInst::IsModelEntExcluded(const ZVEntity* e) const {
+    return e && !includeAll_ && e->IsDetailEnt();
+}
+
+bool ZVDrawInst::IsBlanked(const ZVEntity* e) const {
+    return e && blanked_.contains(e);
+}
+
+std::optional<ZVDrawInstTrim> ZVDrawInst::FindTrim(const ZVEntity* e) const {
+    const ZVDrawInstTrimMod* mod = trimMods_.find(e);
+    if (!mod) return std::nullopt;
+    ZVDrawInstTrim t;
+    mod->GetData(t.trimStart, t.startSegment, t.startT, t.trimEnd, t.endSegment, t.endT);
+    if (!t.trimStart && !t.trimEnd) return std::nullopt;
+    return t;
+}
+
+const ZVAttrib* ZVDrawInst::FindAttribOverride(const ZVEntity* e) const {
+    const ZVDrawInstAttribMod* mod = attribMods_.find(e);
+    return mod ? &mod->GetAttrib() : nullptr;
+}
+
+void ZVDrawInst::SetModelKeys(long model, long geometry) {
+    modelKey_ = model;
+    modelGeometryKey_ = geometry;
+    if (geometry == 0) {
+        display_.clear();
+        displayKeys_.clear();
+        hiddenLine_.clear();
+    } else if (display_.bucket_count() < 1193) {
+        display_.rehash(1193);
+        displayKeys_.rehash(1193);
+    }
+}
+
+void ZVDrawInst::AddDisplayMap(long key, const ZVEntity* e) {
+    display_[key] = e;
+    displayKeys_[e] = key;
+}
+
+const ZVEntity* ZVDrawInst::DisplayedEntity(long key) const {
+    const auto it = display_.find(key);
+    return it == display_.end() ? nullptr : it->second;
+}
+
+long ZVDrawInst::GetDisplayKey(const ZVEntity* e) const {
+    const auto it = displayKeys_.find(e);
+    return it == displayKeys_.end() ? 0 : it->second;
+}
+
+ZVEntity* ZVDrawInst::ConvertHiddenLineKey(long key) const {
+    const auto it = hiddenLine_.find(key);
+    return it == hiddenLine_.end() ? nullptr : it->second;
+}
+
+void ZVDrawInst::UpdateModelGeometry(const ZVEntity* e) {
+    ++updates_[e];
+}
+
+int ZVDrawInst::ModelGeometryUpdates(const ZVEntity* e) const {
+    const auto it = updates_.find(e);
+    return it == updates_.end() ? 0 : it->second;
+}
