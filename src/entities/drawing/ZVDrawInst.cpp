@@ -181,12 +181,15 @@ void ZVDrawInst::stream(g_stream& s) {
     const bool undo = s.kind() == g_stream::undo;
     const std::uint16_t version = s.is_reading() ? s.type_version(Type) : Type.version();
     if (undo) {
-        std::uint16_t border = borderRevision_, content = contentRevision_, attrib = attribRevision_;
-        s << border << content << attrib;
+        std::uint16_t border = borderRevision_, content = contentRevision_, attrib = attribRevision_,
+                      geometry = geometryRevision_;
+        s << border << content << attrib << geometry;
         if (s.is_reading()) {
             if (border != borderRevision_) borderChanged_ = true;
             if (content != contentRevision_) contentChanged_ = true;
             if (attrib != attribRevision_) attribChanged_ = true;
+            if (geometry != geometryRevision_) geometryChanged_ = true;
+            geometryRevision_ = geometry;
             borderRevision_ = border;
             contentRevision_ = content;
             attribRevision_ = attrib;
@@ -229,7 +232,7 @@ void ZVDrawInst::stream(g_stream& s) {
         if (version < 5) hlrVersion_ = 0;
         RepairRead();
         // The first display draws everything.
-        borderChanged_ = contentChanged_ = attribChanged_ = true;
+        borderChanged_ = contentChanged_ = attribChanged_ = geometryChanged_ = true;
     }
 }
 
@@ -290,6 +293,14 @@ void ZVDrawInst::backup_content() {
     }
 }
 
+void ZVDrawInst::backup_view_geometry() {
+    backup();
+    if (!geometryChanged_) {
+        ++geometryRevision_;
+        geometryChanged_ = true;
+    }
+}
+
 void ZVDrawInst::backup_attrib() {
     backup();
     if (!attribChanged_) {
@@ -340,13 +351,18 @@ void ZVDrawInst::ShowBorder(bool on) {
 }
 
 void ZVDrawInst::IncludeAllModelGeometry(bool on) {
-    backup_content();
+    if (on == includeAll_) return;
+    backup_view_geometry();
     includeAll_ = on;
 }
 
 int ZVDrawInst::SetRendering(int rendering) {
     if (!ValidRendering(rendering)) return kRefused;
-    backup();
+    const bool hiddenLine = rendering == 2 || rendering == 3;
+    if (hiddenLine != IsHiddenLineRendering())
+        backup_view_geometry();
+    else
+        backup();
     rendering_ = static_cast<std::uint8_t>(rendering);
     return 0;
 }
@@ -360,7 +376,8 @@ int ZVDrawInst::SetThreadRendering(int mode) {
 }
 
 void ZVDrawInst::SetTangentLines(bool on) {
-    backup_attrib();
+    if (on == tangentLines_) return;
+    backup_view_geometry();
     tangentLines_ = on;
 }
 
@@ -404,20 +421,27 @@ void ZVDrawInst::SetLineLevel(LineKind kind, std::string levelText) {
 // ---- levels and blanking
 
 bool ZVDrawInst::add_level(ZVLevel* level) {
-    if (!level || level->GetLayout()) return false;
-    return levels_.insert(level);
+    if (!level || level->GetLayout() || levels_.contains(level)) return false;
+    levels_.insert(level);
+    if (modelGeometryKey_ != 0 && IsLevelShown(level)) AddLevelToHDB(level);
+    return true;
 }
 
 bool ZVDrawInst::remove_level(const ZVLevel* level) {
-    return levels_.erase(level);
+    if (!levels_.erase(level)) return false;
+    RemoveLevelFromHDB(const_cast<ZVLevel*>(level));
+    return true;
 }
 
 bool ZVDrawInst::add_blanked(ZVEntity* e) {
-    if (!e || e->GetLayout()) return false;
+    if (!e || e->GetLayout() || blanked_.contains(e)) return false;
+    backup_view_geometry();
     return blanked_.insert(e);
 }
 
 bool ZVDrawInst::remove_blanked(const ZVEntity* e) {
+    if (!blanked_.contains(e)) return false;
+    backup_view_geometry();
     return blanked_.erase(e);
 }
 
@@ -428,7 +452,7 @@ void ZVDrawInst::AddAttribMod(ZVEntity* e, const ZVAttrib& change) {
     ZVDrawInstAttribMod* mod = attribMods_.find(e);
     if (!mod) {
         if (!molecule()) return;  // records live in the instance's store
-        backup_attrib();
+        backup_view_geometry();
         auto* made = molecule()->create<ZVDrawInstAttribMod>(change);
         made->Reparent(this);
         attribMods_.insert(e, made);
@@ -443,7 +467,7 @@ void ZVDrawInst::AddAttribMod(ZVEntity* e, const ZVAttrib& change) {
     if (change.GetWidthFlags() == kOverride && merged.SetWidth(change.GetWidth()) == 0)
         merged.SetWidthFlags(kOverride);
     if (change.GetPenFlags() == kOverride && merged.SetPen(change.GetPen()) == 0) merged.SetPenFlags(kOverride);
-    backup_attrib();
+    backup_view_geometry();
     mod->SetAttrib(merged);
 }
 
@@ -495,7 +519,7 @@ int ZVDrawInst::Trim(const zv_ptr<ZVEntity>& entity, bool atStart, int segment, 
 
 bool ZVDrawInst::DeleteAllMods() {
     if (attribMods_.empty() && trimMods_.empty()) return false;
-    backup_content();
+    backup_view_geometry();
     attribMods_.clear();
     trimMods_.clear();
     return true;
@@ -560,6 +584,9 @@ ZVEntity* ZVDrawInst::ConvertHiddenLineKey(long key) const {
 
 void ZVDrawInst::UpdateModelGeometry(const ZVEntity* e) {
     ++updates_[e];
+    // The copy follows the entity into its new attribute segment inside this view.
+    if (e && modelGeometryKey_ != 0 && displayKeys_.count(e) != 0)
+        const_cast<ZVEntity*>(e)->MoveToProperSegment(false, this);
 }
 
 int ZVDrawInst::ModelGeometryUpdates(const ZVEntity* e) const {

@@ -6,7 +6,7 @@
 // entities, per-entity attribute and trim records, a rendering mode, the line attributes and level
 // texts of hidden-line output, and the cached hidden-line results. Sheet entities tagged to the view
 // (dimensions, notes) are its members, kept in its coordinates.
-// Defined in ZVDrawInst.cpp.
+// Defined in ZVDrawInst.cpp (record, stream, lists, records) and ZVDrawInstDisplay.cpp (segments).
 #include "entities/drawing/ZVDrawInstAttribMod.h"
 #include "entities/drawing/ZVDrawInstTrimMod.h"
 #include "entities/drawing/ZVEntityModMap.h"
@@ -78,6 +78,26 @@ public:
     // An instance has no attributes of its own to change.
     void SetAttrib(const ZVEntityAttrib&) override {}
 
+    // ---- display (normal context only; through a part reference an instance shows nothing).
+    // The own segment holds the tagged entities, "Border" (the dashed border, colour 70 while the
+    // instance is its sheet's active one, else 71, shown while active or drawn) and "Model" (user
+    // values 4 tangent lines, 5 thread rendering, 26 the instance's own key, 30 and 31 the half
+    // sizes for the border clip) with "Geometry" below: "HLR" and "NonHLR" carry the model-to-
+    // instance matrix and one subsegment per shown level (named by the level's serial, eight
+    // hexadecimal digits at least), "HoopsHLR" the hidden-line results.
+    int AddToHDB(bool ref) override;
+    void RemovedFromHDB(bool ref) override;
+    // Rebuilds everything after a geometry change (or a content change in a hidden-line
+    // rendering); otherwise redraws the border, sets the new matrix, and applies the options.
+    void OnUpdate() override;
+    void DrawBorder() const;
+    void SetActive(bool active) const;
+    void SetRenderingOptions() const;
+    // The model to instance transform: the view matrix, then the rotation about the instance origin.
+    ZVMatrix ModelToInst() const;
+    // A displayed level is shown while every level above it is displayed as well.
+    bool IsLevelShown(const ZVLevel* level) const;
+
     // ---- undo notes: each backs the instance up and, unless the flag is set already, raises the
     // revision and sets the flag, so that undo and redo redraw exactly what changed.
     void backup_border();
@@ -86,8 +106,11 @@ public:
     bool IsBorderChanged() const { return borderChanged_; }
     bool IsContentChanged() const { return contentChanged_; }
     bool IsAttribChanged() const { return attribChanged_; }
+    // A change of what the view shows at all: the next display update rebuilds it.
+    void backup_view_geometry();
+    bool IsGeometryChanged() const { return geometryChanged_; }
     // The display update that drew the change clears its flag.
-    void ClearChangeFlags() { borderChanged_ = contentChanged_ = attribChanged_ = false; }
+    void ClearChangeFlags() { borderChanged_ = contentChanged_ = attribChanged_ = geometryChanged_ = false; }
 
     // ---- border, view, flags
     double GetHalfWidth() const { return halfWidth_; }
@@ -200,6 +223,7 @@ public:
     const ZVAttrib* FindAttribOverride(const ZVEntity* e) const override;
     long GetModelGeometryKey() const override { return modelGeometryKey_; }
     long GetModelKey() const { return modelKey_; }
+    long GetDrawSegment(const ZVEntity* e) const override;
     // Set by the display of the instance when it builds its "Model" and "Geometry" segments, and
     // cleared (with the display maps) when it takes them down.
     void SetModelKeys(long model, long geometry);
@@ -216,6 +240,9 @@ public:
     int ModelGeometryUpdates(const ZVEntity* e) const;
 
 private:
+    bool IsActiveInstance() const;
+    void AddLevelToHDB(ZVLevel* level);
+    void RemoveLevelFromHDB(ZVLevel* level);
     void Defaults();
     // After a file's record is read: damaged values become sound ones.
     void RepairRead();
@@ -228,6 +255,8 @@ private:
     std::uint16_t contentRevision_ = 0;
     bool attribChanged_ = false;
     std::uint16_t attribRevision_ = 0;
+    bool geometryChanged_ = false;
+    std::uint16_t geometryRevision_ = 0;
 
     double halfWidth_ = 0.0;
     double halfHeight_ = 0.0;
@@ -262,4 +291,5 @@ private:
     std::unordered_map<const ZVEntity*, long> displayKeys_;
     std::map<long, ZVEntity*> hiddenLine_;
     std::map<const ZVEntity*, int> updates_;
+    std::map<const ZVLevel*, std::pair<long, long>> levelSegments_;  // "HLR" and "NonHLR" subsegments
 };

@@ -131,7 +131,7 @@ long ZVBase::CreateChildSegment(bool ref, const ZVBase* child, const ZVDrawInst*
     // the subsegment drawn for it there, so that they take its matrix and attributes.
     const ZVDrawInstView* view = ZVDrawInstView::Of(inst);
     long base = view && GetEntityPtr() ? view->GetDisplayKey(GetEntityPtr()) : 0;
-    if (base == 0) base = view ? view->GetModelGeometryKey() : GetSegmentKey(ref);
+    if (base == 0) base = view ? view->GetDrawSegment(entity) : GetSegmentKey(ref);
     if (base == 0) return 0;
     ZVGraphicsDB& db = gfx::DB();
     if (db.OpenSegmentByKey(base) == kZVGFailed) return 0;

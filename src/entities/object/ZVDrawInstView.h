@@ -40,6 +40,9 @@ public:
 
     // The segment the instance's copies of the model go in (its "Geometry"); 0 while not shown.
     virtual long GetModelGeometryKey() const = 0;
+    // Where the copy of one model entity goes: the subsegment of its level for its pass, else the
+    // "Geometry" segment; 0 while not shown.
+    virtual long GetDrawSegment(const ZVEntity* e) const = 0;
     // Graphics drawn for a model entity inside the instance, by key.
     virtual void AddDisplayMap(long key, const ZVEntity* e) = 0;
     virtual const ZVEntity* DisplayedEntity(long key) const = 0;

@@ -392,31 +392,34 @@ TEST_F(ZVDrawInstTest, UndoRedrawsExactlyWhatTheChangeTouched) {
     struct Case {
         const char* what;
         std::function<void()> change;
-        bool border, content, attrib;
+        bool border, content, attrib, geometry;
     };
     const Case cases[] = {
-        {"border", [&] { ASSERT_EQ(inst->SetHalfSizes(4, 4), 0); }, true, false, false},
-        {"rotation", [&] { ASSERT_EQ(inst->SetRotation(0.5), 0); }, false, true, false},
+        {"border", [&] { ASSERT_EQ(inst->SetHalfSizes(4, 4), 0); }, true, false, false, false},
+        {"rotation", [&] { ASSERT_EQ(inst->SetRotation(0.5), 0); }, false, true, false, false},
         {"line attribute", [&] { inst->SetLineAttrib(ZVDrawInst::Visible, ZVAttrib(5, 1, 1, 1, 0, 0, 0, 0)); },
-         false, false, true},
+         false, false, true, false},
+        {"blanking", [&] { ASSERT_TRUE(inst->add_blanked(line)); }, false, false, false, true},
+        {"rendering 1 to 5: options only", [&] { ASSERT_EQ(inst->SetRendering(5), 0); }, false, false, false, false},
+        {"rendering 5 to 2: rebuilt", [&] { ASSERT_EQ(inst->SetRendering(2), 0); }, false, false, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        const auto expect = [&] {
+            EXPECT_EQ(inst->IsBorderChanged(), c.border);
+            EXPECT_EQ(inst->IsContentChanged(), c.content);
+            EXPECT_EQ(inst->IsAttribChanged(), c.attrib);
+            EXPECT_EQ(inst->IsGeometryChanged(), c.geometry);
+        };
         c.change();
-        EXPECT_EQ(inst->IsBorderChanged(), c.border);
-        EXPECT_EQ(inst->IsContentChanged(), c.content);
-        EXPECT_EQ(inst->IsAttribChanged(), c.attrib);
+        expect();
         store().note_state();
         inst->ClearChangeFlags();  // the display drew it
         ASSERT_TRUE(doc().Undo());
-        EXPECT_EQ(inst->IsBorderChanged(), c.border);
-        EXPECT_EQ(inst->IsContentChanged(), c.content);
-        EXPECT_EQ(inst->IsAttribChanged(), c.attrib);
+        expect();
         inst->ClearChangeFlags();
         ASSERT_TRUE(doc().Redo());
-        EXPECT_EQ(inst->IsBorderChanged(), c.border);
-        EXPECT_EQ(inst->IsContentChanged(), c.content);
-        EXPECT_EQ(inst->IsAttribChanged(), c.attrib);
+        expect();
         inst->ClearChangeFlags();
     }
 }
@@ -489,4 +492,107 @@ TEST_F(ZVDrawInstTest, ACopyKeepsItsLineSettingsAndStartsWithoutResults) {
     EXPECT_EQ(copy.hlr_list_size(), 0u);
     EXPECT_EQ(copy.GetHLRVersion(), 0u);
     EXPECT_EQ(copy.GetModelKey(), 0);
+}
+
+namespace {
+
+// A part with a sheet holding one view of its "Geometry" level, shown.
+class ZVDrawInstDisplayTest : public ZVPartTestFixture {
+protected:
+    void SetUp() override {
+        ZVPartTestFixture::SetUp();
+        OpenRoot();
+        sheet = AddLayout(doc, "Sheet");
+        sheetLevel = store().create<ZVLevel>(nullptr, "Views", 1, true, true, true);
+        ASSERT_EQ(sheet->AddLevel(sheetLevel), 0);
+        inst = store().create<ZVDrawInst>(0.0, ZVMatrix(), 1.0, 1, "Front");
+        ASSERT_EQ(inst->SetHalfSizes(3.0, 2.0), 0);
+        sheetLevel->add_entity(inst);
+        line = Line({0, 0, 0}, {1, 0, 0});
+    }
+    std::string Dump() const { return ZVDisplayDB::Get().Dump(inst->GetSegmentKey(false)); }
+    long Find(long under, const std::string& path) const {
+        ZVGraphicsDB& g = ZVDisplayDB::Get();
+        if (g.OpenSegmentByKey(under) == kZVGFailed) return 0;
+        const long key = g.FindSegment(path);
+        g.CloseSegment();
+        return key;
+    }
+    std::optional<ZVGUserValue> User(long segment, int index) const {
+        ZVGraphicsDB& g = ZVDisplayDB::Get();
+        if (g.OpenSegmentByKey(segment) == kZVGFailed) return std::nullopt;
+        auto v = g.ShowUserIndex(index);
+        g.CloseSegment();
+        return v;
+    }
+
+    ZVLayout* sheet = nullptr;
+    ZVLevel* sheetLevel = nullptr;
+    ZVDrawInst* inst = nullptr;
+    ZVLine* line = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ZVDrawInstDisplayTest, TheViewShowsItsBorderModelAndGeometrySegments) {
+    ASSERT_TRUE(inst->add_level(level));
+    ASSERT_EQ(sheet->AddToHDB(false), 0);
+    const long own = inst->GetSegmentKey(false);
+    ASSERT_NE(own, 0);
+    ASSERT_NE(inst->GetModelKey(), 0) << Dump();
+    EXPECT_EQ(Find(own, "Model"), inst->GetModelKey());
+    EXPECT_EQ(Find(own, "Model/Geometry"), inst->GetModelGeometryKey());
+    EXPECT_NE(Find(own, "Border"), 0);
+    for (const char* sub : {"HLR", "NonHLR", "HoopsHLR"}) EXPECT_NE(Find(inst->GetModelGeometryKey(), sub), 0) << sub;
+
+    const long model = inst->GetModelKey();
+    ASSERT_TRUE(User(model, 26));
+    EXPECT_EQ(ZVBase::ConvertHoopsKey(static_cast<long>(User(model, 26)->AsInt()))->GetDrawInst(), inst)
+        << "user value 26 names the view";
+    ASSERT_TRUE(User(model, 30));
+    EXPECT_FLOAT_EQ(static_cast<float>(User(model, 30)->AsDouble()), 3.0f);
+    EXPECT_FLOAT_EQ(static_cast<float>(User(model, 31)->AsDouble()), 2.0f);
+    EXPECT_EQ(User(model, 5)->AsInt(), 1) << "thread rendering";
+    EXPECT_EQ(User(model, 4)->AsInt(), 1) << "tangent lines";
+
+    // The line is drawn once, inside the geometry, and a pick through it names it.
+    const long drawn = inst->GetDisplayKey(line);
+    ASSERT_NE(drawn, 0) << Dump();
+    EXPECT_EQ(inst->DisplayedEntity(drawn), line);
+    bool underGeometry = false;
+    ZVGraphicsDB& g = ZVDisplayDB::Get();
+    for (long k = g.ShowOwner(drawn); k != 0 && k != kZVGFailed; k = g.ShowOwner(k))
+        if (k == Find(inst->GetModelGeometryKey(), "HLR")) underGeometry = true;
+    EXPECT_TRUE(underGeometry) << Dump();
+}
+
+TEST_F(ZVDrawInstDisplayTest, ALevelUnderAnUndisplayedParentAndABlankedEntityAddNothing) {
+    ZVLevel* child = store().create<ZVLevel>(nullptr, "Child", 2, true, true, true);
+    ZVLevel* parent = store().create<ZVLevel>(nullptr, "Parent", 3, true, true, true);
+    doc.GetDatabase()->AddLevel(parent);
+    ASSERT_EQ(parent->AddLevel(child), 0);
+    ZVLine* inChild = store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(0, 1, 0), ZVCoord(1, 1, 0));
+    child->add_entity(inChild);
+    ASSERT_TRUE(inst->add_level(child));
+    ASSERT_TRUE(inst->add_level(level));
+    ASSERT_TRUE(inst->add_blanked(line));
+    ASSERT_EQ(sheet->AddToHDB(false), 0);
+    EXPECT_FALSE(inst->IsLevelShown(child));
+    EXPECT_EQ(inst->GetDisplayKey(inChild), 0) << Dump();
+    EXPECT_EQ(inst->GetDisplayKey(line), 0) << Dump();
+    ASSERT_TRUE(inst->add_level(parent));
+    EXPECT_TRUE(inst->IsLevelShown(child));
+}
+
+TEST_F(ZVDrawInstDisplayTest, TheActiveViewShowsItsBorderInColour70EvenWithoutDrawBorder) {
+    inst->ShowBorder(false);
+    sheet->SetActiveInstance(inst);
+    ASSERT_EQ(sheet->AddToHDB(false), 0);
+    const std::string border = ZVDisplayDB::Get().Dump(Find(inst->GetSegmentKey(false), "Border"));
+    EXPECT_NE(border.find("index 70"), std::string::npos) << border;
+    EXPECT_NE(border.find("edges=on"), std::string::npos) << border;
+    sheet->SetActiveInstance(nullptr);
+    inst->SetActive(false);
+    const std::string hidden = ZVDisplayDB::Get().Dump(Find(inst->GetSegmentKey(false), "Border"));
+    EXPECT_NE(hidden.find("edges=off"), std::string::npos) << hidden;
 }
