@@ -10,6 +10,7 @@
 #include "platform/objstore/g_callback_group.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -138,15 +139,14 @@ public:
     // ---- part references placed on the sheet (weak)
     const ZVAtomSet<GAtom>& ref_list() const { return refs_; }
 
-    // ---- drawing views. Until the stored view record comes, the views are the stand-ins their
-    // maker adds here; they are not stored with the sheet.
-    void AddInstance(ZVDrawInst* inst) { instances_.push_back(inst); }
-    void GetInstances(std::vector<ZVDrawInst*>& set, bool) const {
-        set.insert(set.end(), instances_.begin(), instances_.end());
-    }
-    // The view that commands on the sheet work in (null: none), shown active while it is.
-    ZVDrawInst* GetActiveInstance() const { return activeInstance_; }
-    void SetActiveInstance(ZVDrawInst* inst) { activeInstance_ = inst; }
+    // ---- drawing views: those on the sheet's levels (deep: on their child levels too), then those
+    // a caller showed with the sheet without a level (AddInstance; held by store handle, not stored).
+    void AddInstance(ZVDrawInst* inst);
+    void GetInstances(std::vector<ZVDrawInst*>& set, bool deep) const;
+    // The view that commands on the sheet work in (null: none), shown active while it is. Stored
+    // with the sheet; a file naming a view of another sheet loads with none. Not an undo step.
+    ZVDrawInst* GetActiveInstance() const;
+    void SetActiveInstance(ZVDrawInst* inst);
 
     // The segment the sheet is shown in: its own once it drew itself, else the one its shower set.
     using ZVBase::GetSegmentKey;
@@ -176,9 +176,9 @@ private:
     ZVAtomSet<GAtom> refs_{kPtrStandard};
     g_callback_group levelCallbacks_;  // stays with this sheet, never copied
 
+    g_ptr_base activeInstance_{kPtrStandard};
     // Not stored (see above).
-    std::vector<ZVDrawInst*> instances_;
-    ZVDrawInst* activeInstance_ = nullptr;
+    std::vector<std::unique_ptr<g_ptr_base>> placed_;
     long segmentKey_ = 0;
 };
 
