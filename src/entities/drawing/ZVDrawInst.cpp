@@ -1,16 +1,21 @@
 // ZVDrawInst: the drawing instance record, its constructors, stream, accessors and records.
 #include "entities/drawing/ZVDrawInst.h"
 
+#include "entities/drawing/ZVDrawInstPlacement.h"
 #include "entities/drawing/ZVLayout.h"
 #include "platform/objstore/ZVStore.h"
 #include "platform/objstore/g_stream.h"
+#include "services/ZVMessageBoxes.h"
 #include "services/ZVWinApp.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
 constexpr int kRefused = 29;
+constexpr unsigned kFrozen = 867;        // the view is frozen
+constexpr double kSame = 0x1p-51;        // values this close count as equal
 
 bool Finite(double v) {
     return std::isfinite(v);
@@ -326,11 +331,97 @@ void ZVDrawInst::SetViewCenter(const ZVCoord& center) {
     view_.Translate(ZVCoord(0, 0, 0) - at);
 }
 
-int ZVDrawInst::SetScale(double scale) {
-    if (!Finite(scale) || scale <= 0.0) return kRefused;
+bool ZVDrawInst::SetScale(double scale) {
+    if (!Finite(scale) || scale <= 0.0) return false;
+    if (frozen_) {
+        (void)ZVWinApp::MessageBoxFormat(ZVMB::OK, kFrozen);
+        return false;
+    }
+    if (std::fabs(scale - scale_) <= kSame * std::max(1.0, std::fabs(scale))) return true;
     backup_content();
+    const double ratio = scale_ > 0.0 ? scale / scale_ : 1.0;
     scale_ = scale;
+    view_.SetScale(scale);
+    if (scale == 1.0) view_.Optimize();
+    // Annotations keep their place relative to the view and grow with it.
+    const ZVCoord place = GetMatrix().GetOffset();
+    for (ZVEntity* e : entities()) {
+        ZVMatrix m;
+        m.Translate(ZVCoord(0, 0, 0) - place);
+        ZVMatrix grow;
+        grow.SetScale(ratio);
+        m *= grow;
+        m.Translate(place);
+        (void)e->XFormMove(m, ZVS::Scale);
+    }
+    return true;
+}
+
+void ZVDrawInst::SetPosition(const ZVCoord* point, const double* angle, bool fitBorder) {
+    if (frozen_) return;
+    if (point && !(Finite(point->x()) && Finite(point->y()) && Finite(point->z()))) return;
+    if (angle && !Finite(*angle)) return;
+    if (point) TranslateTo(*point);
+    if (!angle) return;
+    const double delta = *angle - rotation_;
+    backup_content();
+    rotation_ = *angle;
+    if (fitBorder) {
+        backup_border();
+        double hw = halfWidth_, hh = halfHeight_;
+        ZVDrawInstPlacement::TurnedHalfSizes(hw, hh, delta);
+        halfWidth_ = hw;
+        halfHeight_ = hh;
+    }
+    ZVCoord place(0, 0, 0);
+    ToWorld(place);
+    for (ZVEntity* e : entities()) {
+        ZVMatrix m;
+        m.Translate(ZVCoord(0, 0, 0) - place);
+        m.Rotate(delta, ZVCoord(0, 0, 1));
+        m.Translate(place);
+        (void)e->XFormMove(m, ZVS::Rigid);
+    }
+}
+
+int ZVDrawInst::XForm(const ZVMatrix& world, ZVS::XFormType type, std::vector<ZVCoord>* points,
+                      std::vector<ZVCoord>* points2) {
+    if (type != ZVS::Rigid && type != ZVS::Scale) return kRefused;
+    ZVCoord z(0, 0, 1);
+    world.VectorMultiply(z);
+    if (z.x() != 0.0 || z.y() != 0.0) return kRefused;  // the sheet plane must stay the sheet plane
+    if (type == ZVS::Rigid) return ZVCollection::XForm(world, type, points, points2);
+    backup_view_geometry();
+    ZVMatrix net;
+    GetNetMatrix(net);
+    ZVCoord o(0, 0, 0), x(1, 0, 0), y(0, 1, 0);
+    for (ZVCoord* c : {&o, &x, &y}) {
+        net.Multiply(*c);
+        world.Multiply(*c);
+    }
+    ZVMatrix placed;
+    if (placed.PlaneMatrix(o, x, y) != 0) return kRefused;
+    const double f = std::fabs(world.GetScale());
+    if (Finite(f) && f > 0.0 && std::fabs(f - 1.0) > kSame) {
+        backup_border();
+        halfWidth_ /= f;
+        halfHeight_ /= f;
+        scale_ /= f;
+    }
+    view_.SetScale(scale_);
+    if (scale_ == 1.0) view_.Optimize();
+    (void)SetNetMatrix(placed, false);
     return 0;
+}
+
+void ZVDrawInst::ModelToInst(ZVCoord& p) const {
+    ModelToInst().Multiply(p);
+}
+
+void ZVDrawInst::InstToModel(ZVCoord& p) const {
+    ZVMatrix m = ModelToInst();
+    m.Invert();
+    m.Multiply(p);
 }
 
 int ZVDrawInst::SetRotation(double radians) {

@@ -126,8 +126,22 @@ public:
     // Moves the view so that the model point `center` lands on the instance origin.
     void SetViewCenter(const ZVCoord& center);
     double GetScale() const { return scale_; }
-    // 29 (nothing changes) for a scale that is not a finite number above 0.
-    int SetScale(double scale);
+    // The view's scale (sheet length per model length): the view matrix takes it, and the tagged
+    // entities scale about the view's place with it. False for a scale that is not a finite number
+    // above 0, and for a frozen view (message 867); true, noting nothing, for the current scale.
+    bool SetScale(double scale);
+    // Moves the view's place on the sheet to `point` and turns it to `angle` (radians); either may be
+    // null. With `fitBorder` the border grows to hold the old one turned. Tagged entities turn with
+    // the view. A frozen view, or a point or angle that is not finite, changes nothing.
+    void SetPosition(const ZVCoord* point, const double* angle, bool fitBorder);
+    // Type 0 moves the view and its tagged entities rigidly; type 1 (a uniform scaling) keeps the
+    // view's place and orientation and divides half sizes and scale by the transform's scale term.
+    // 29 for other types and for a transform that tilts the sheet plane.
+    int XForm(const ZVMatrix& world, ZVS::XFormType type, std::vector<ZVCoord>* points,
+              std::vector<ZVCoord>* points2) override;
+    // A model point in instance space and back.
+    void ModelToInst(ZVCoord& p) const;
+    void InstToModel(ZVCoord& p) const;
     double GetRotation() const { return rotation_; }
     // 29 (nothing changes) for an angle that is not finite.
     int SetRotation(double radians);

@@ -9,6 +9,7 @@
 #include "services/ZVWinApp.h"
 #include "tests/entities/drawing/ZVHandFile.h"
 #include "tests/support/ZVPartFixture.h"
+#include "tests/support/ZVTestHost.h"
 
 #include <cmath>
 #include <limits>
@@ -427,9 +428,9 @@ TEST_F(ZVDrawInstTest, UndoRedrawsExactlyWhatTheChangeTouched) {
 TEST_F(ZVDrawInstTest, BadValuesAreRefusedAndChangeNothing) {
     ZVDrawInst* inst = View();
     store().note_state();
-    EXPECT_EQ(inst->SetScale(0), 29);
-    EXPECT_EQ(inst->SetScale(kNaN), 29);
-    EXPECT_EQ(inst->SetScale(-1), 29);
+    EXPECT_FALSE(inst->SetScale(0));
+    EXPECT_FALSE(inst->SetScale(kNaN));
+    EXPECT_FALSE(inst->SetScale(-1));
     EXPECT_EQ(inst->SetRotation(kInf), 29);
     EXPECT_EQ(inst->SetHalfSizes(kNaN, 1), 29);
     EXPECT_EQ(inst->SetRendering(10), 29);
@@ -595,4 +596,92 @@ TEST_F(ZVDrawInstDisplayTest, TheActiveViewShowsItsBorderInColour70EvenWithoutDr
     inst->SetActive(false);
     const std::string hidden = ZVDisplayDB::Get().Dump(Find(inst->GetSegmentKey(false), "Border"));
     EXPECT_NE(hidden.find("edges=off"), std::string::npos) << hidden;
+}
+
+TEST_F(ZVDrawInstTest, ATurnWithFittingHoldsTheOldBorderAndWithoutKeepsIt) {
+    struct Case {
+        const char* what;
+        bool fit;
+        double wantHalfWidth, wantHalfHeight;
+    };
+    const Case cases[] = {{"fitted", true, 1, 3}, {"not fitted", false, 3, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZVDrawInst* inst = View();
+        ASSERT_EQ(inst->SetHalfSizes(3, 1), 0);
+        const double quarter = std::acos(-1.0) / 2;
+        inst->SetPosition(nullptr, &quarter, c.fit);
+        EXPECT_NEAR(inst->GetHalfWidth(), c.wantHalfWidth, 1e-12);
+        EXPECT_NEAR(inst->GetHalfHeight(), c.wantHalfHeight, 1e-12);
+        EXPECT_EQ(inst->GetRotation(), quarter);
+    }
+}
+
+TEST_F(ZVDrawInstTest, AScalingTransformGrowsBorderAndScaleAndKeepsThePlace) {
+    ZVDrawInst* inst = View();
+    ASSERT_EQ(inst->SetHalfSizes(3, 1), 0);
+    const ZVCoord place(5, 4, 0);
+    inst->SetPosition(&place, nullptr, false);
+    ZVMatrix twice;
+    twice.SetScale(2);
+    ASSERT_EQ(inst->XForm(twice, ZVS::Scale, nullptr, nullptr), 0);
+    EXPECT_DOUBLE_EQ(inst->GetHalfWidth(), 6);
+    EXPECT_DOUBLE_EQ(inst->GetHalfHeight(), 2);
+    EXPECT_DOUBLE_EQ(inst->GetScale(), 2);
+    EXPECT_DOUBLE_EQ(inst->GetViewMatrix().GetScale(), 0.5);
+    ZVCoord origin(0, 0, 0);
+    inst->ToWorld(origin);
+    EXPECT_LT((origin - ZVCoord(10, 8, 0)).Magnitude(), 1e-12) << "the place is scaled as a point, not the view";
+    ZVCoord x(1, 0, 0);
+    inst->ToWorld(x);
+    EXPECT_NEAR((x - origin).Magnitude(), 1.0, 1e-12) << "no scale in the placement";
+
+    ZVMatrix tilt;
+    tilt.Rotate(0.3, ZVCoord(1, 0, 0));
+    EXPECT_EQ(inst->XForm(tilt, ZVS::Rigid, nullptr, nullptr), 29) << "the sheet plane stays";
+    EXPECT_EQ(inst->XForm(ZVMatrix(), ZVS::Mirror, nullptr, nullptr), 29);
+}
+
+TEST_F(ZVDrawInstTest, ModelPointsMapIntoTheViewAndBack) {
+    ZVMatrix turned;
+    turned.Rotate(0.3, 0.2, 0.1);
+    ZVDrawInst* inst = store().create<ZVDrawInst>(ZVEntityAttrib(), 0u, ZVMatrix(), 3.0, 1.0, turned, ZVCoord(1, 2, 3),
+                                                  0.5, 0.7, "V");
+    ASSERT_TRUE(inst->SetScale(0.25));
+    const ZVCoord centre(-4, 6, 1);
+    inst->SetViewCenter(centre);
+    ZVCoord p = centre;
+    inst->ModelToInst(p);
+    EXPECT_LT(std::hypot(p.x(), p.y()), 1e-12) << "the centre shows at the origin";
+    const ZVCoord q(3, -2, 5);
+    ZVCoord r = q;
+    inst->ModelToInst(r);
+    inst->InstToModel(r);
+    EXPECT_LT((r - q).Magnitude(), 1e-9);
+}
+
+TEST_F(ZVDrawInstTest, ScalingCarriesTaggedEntitiesAndAFrozenViewRefuses) {
+    const ZVTestHost host;
+    ZVDrawInst* inst = View();
+    const ZVCoord place(10, 10, 0);
+    inst->SetPosition(&place, nullptr, false);
+    auto* note = store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(1, 0, 0), ZVCoord(2, 0, 0));
+    inst->add_entity(note);
+    ASSERT_TRUE(inst->SetScale(2));
+    EXPECT_LT((note->GetWorldStart() - ZVCoord(12, 10, 0)).Magnitude(), 1e-12);
+    EXPECT_LT((note->GetWorldEnd() - ZVCoord(14, 10, 0)).Magnitude(), 1e-12);
+
+    store().note_state();
+    EXPECT_TRUE(inst->SetScale(2)) << "the same scale";
+    EXPECT_TRUE(store().open_step_empty()) << "notes nothing";
+    inst->Freeze(true);
+    EXPECT_FALSE(inst->SetScale(3));
+    EXPECT_EQ(inst->GetScale(), 2);
+    ASSERT_EQ(host.boxes.Shown().size(), 1u);
+    EXPECT_NE(host.boxes.Shown().front().text.find("867"), std::string::npos) << host.boxes.Shown().front().text;
+    const ZVCoord elsewhere(0, 0, 0);
+    inst->SetPosition(&elsewhere, nullptr, false);
+    ZVCoord origin(0, 0, 0);
+    inst->ToWorld(origin);
+    EXPECT_EQ(origin, place) << "a frozen view stays";
 }
