@@ -1,6 +1,9 @@
 // ZVDrawInst: the drawing instance record, its constructors, stream, accessors and records.
 #include "entities/drawing/ZVDrawInst.h"
 
+#include "core/ZVMath.h"
+#include "entities/construct/ZVMathEntity.h"
+#include "entities/curves/ZVPolyline.h"
 #include "entities/drawing/ZVDrawInstPlacement.h"
 #include "entities/drawing/ZVLayout.h"
 #include "platform/objstore/ZVStore.h"
@@ -16,6 +19,8 @@ namespace {
 constexpr int kRefused = 29;
 constexpr unsigned kFrozen = 867;        // the view is frozen
 constexpr double kSame = 0x1p-51;        // values this close count as equal
+constexpr unsigned kSamePoint = 10750;   // both boundaries meet the entity in one point
+constexpr int kSamePointResult = 40;
 
 bool Finite(double v) {
     return std::isfinite(v);
@@ -608,12 +613,101 @@ int ZVDrawInst::Trim(const zv_ptr<ZVEntity>& entity, bool atStart, int segment, 
     return 0;
 }
 
-bool ZVDrawInst::DeleteAllMods() {
-    if (attribMods_.empty() && trimMods_.empty()) return false;
+bool ZVDrawInst::DeleteAllMods(const std::vector<ZVEntity*>& entities) {
+    if (blanked_.empty() && attribMods_.empty() && trimMods_.empty()) return false;
     backup_view_geometry();
-    attribMods_.clear();
-    trimMods_.clear();
+    for (ZVEntity* e : entities) {
+        (void)blanked_.erase(e);
+        (void)attribMods_.erase(e);
+        (void)trimMods_.erase(e);
+    }
     return true;
+}
+
+namespace {
+
+// Which end a cut at (s', t') takes away so that the part picked at (s, t) remains.
+bool CutsStart(const ZVEntity& e, int pickSegment, double pickT, int cutSegment, double cutT) {
+    if (e.CanTrimClosed()) {
+        if (cutT > 4.440892098500626e-16 && ZVMath::CompareDoubles(cutT, 1.0) == -1) return cutT < pickT;
+        return pickT < 0.5;  // at the seam
+    }
+    return cutSegment < pickSegment || (cutSegment == pickSegment && cutT < pickT);
+}
+
+}  // namespace
+
+int ZVDrawInst::Trim(const zv_ptr<ZVEntity>& entity, int segment, double t, const zv_ptr<ZVEntity>& boundary,
+                     const ZVDrawInst* boundaryInst, int boundarySegment, double boundaryT) {
+    if (boundaryInst && boundaryInst != this) return kRefused;
+    const ZVEntity* e = entity.get();
+    if (!e || !boundary.get()) return 33;
+    int s2 = segment, bs = boundarySegment;
+    double t2 = t, bt = boundaryT;
+    ZVCoord at;
+    const ZVMatrix sheetPlane;
+    const int rc = ZVMathEntity::Intersect(entity, this, boundary, boundaryInst, at, s2, t2, bs, bt, true, &sheetPlane);
+    if (rc != 0) return rc;
+    return Trim(entity, CutsStart(*e, segment, t, s2, t2), s2, t2);
+}
+
+int ZVDrawInst::TrimDouble(const zv_ptr<ZVEntity>& entity, int a, double b, const zv_ptr<ZVEntity>& first,
+                           const ZVDrawInst* firstInst, int firstSegment, double firstT,
+                           const zv_ptr<ZVEntity>& second, const ZVDrawInst* secondInst, int secondSegment,
+                           double secondT) {
+    const ZVEntity* e = entity.get();
+    if (!e || !first.get() || !second.get()) return 33;
+    if ((firstInst && firstInst != this) || (secondInst && secondInst != this)) return kRefused;
+    int r = a, s = a;
+    double p = b, q = b;
+    if (const auto* polyline = dynamic_cast<const ZVPolyline*>(e)) {
+        // Each search starts on the segment its boundary's pick lies nearest to.
+        ZVMatrix world;
+        (void)ZVMathEntity::BuildWorldMatrix(entity, this, world);
+        const auto nearest = [&](const zv_ptr<ZVEntity>& boundary, const ZVDrawInst* inst, int bs, double bt,
+                                 int& segOut, double& tOut) {
+            ZVCoord picked;
+            if (ZVMathEntity::Evaluate(boundary, inst, false, true, true, bs, bt, nullptr, &picked, nullptr, nullptr,
+                                       nullptr) != 0)
+                return;
+            ZVCoord out;
+            int seg = segOut;
+            double tt = tOut, dist = 0;
+            if (polyline->NearPt(picked, false, out, seg, tt, dist, false, false, nullptr, &world) == 0) {
+                segOut = seg;
+                tOut = tt;
+            }
+        };
+        nearest(first, firstInst, firstSegment, firstT, r, p);
+        nearest(second, secondInst, secondSegment, secondT, s, q);
+    }
+    ZVMatrix plane = GetMatrix();
+    ZVCoord at;
+    int bs = firstSegment;
+    double bt = firstT;
+    if (const int rc = ZVMathEntity::Intersect(first, firstInst, entity, this, at, bs, bt, r, p, true, &plane); rc != 0)
+        return rc;
+    bs = secondSegment;
+    bt = secondT;
+    if (const int rc = ZVMathEntity::Intersect(second, secondInst, entity, this, at, bs, bt, s, q, true, &plane);
+        rc != 0)
+        return rc;
+    if (r == s && ZVMath::CompareDoubles(p, q, 1e-8) == 0) {
+        (void)ZVWinApp::MessageBoxFormat(ZVMB::OK, kSamePoint);
+        return kSamePointResult;
+    }
+    if (r > s) {
+        std::swap(r, s);
+        std::swap(p, q);
+    } else if (r == s && p > q) {
+        std::swap(p, q);
+    }
+    if (!molecule()) return kRefused;
+    ZVDrawInstTrim trim{true, r, p, true, s, q};
+    const bool outside = a < r || a > s || (a == r && b < p) || (a == s && b > q);
+    if (e->Closed() && outside) trim = {true, s, q, true, r, p};
+    SetTrim(const_cast<ZVEntity*>(e), trim);
+    return 0;
 }
 
 // ---- what display and picking ask

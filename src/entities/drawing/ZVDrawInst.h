@@ -223,8 +223,22 @@ public:
     int Trim(const zv_ptr<ZVEntity>& entity, bool atStart, int segment, double t);
     // Sets both ends of an entity's trim record at once (a record without a trimmed end is removed).
     void SetTrim(ZVEntity* e, const ZVDrawInstTrim& trim);
-    // Removes every attribute and trim record; false (nothing noted) when there was none.
-    bool DeleteAllMods();
+    // Cuts the entity back to where it meets a boundary (both in the sheet plane, the boundary seen
+    // through `boundaryInst`, null for a sheet entity), keeping the picked part; each pick is the
+    // (segment, parameter) where the user picked. A closed entity cut at its seam keeps the start
+    // for a pick below 0.5. 29 for a boundary seen through another view; the intersection's error
+    // (65 when they do not meet) as it comes; 0.
+    int Trim(const zv_ptr<ZVEntity>& entity, int segment, double t, const zv_ptr<ZVEntity>& boundary,
+             const ZVDrawInst* boundaryInst, int boundarySegment, double boundaryT);
+    // Keeps the part of the entity between two boundaries, in either order (a polyline is cut on the
+    // segments its boundaries cross; a closed entity picked outside the span keeps the part through
+    // its seam). 40 (message 10750) when both meet it in one point; errors as Trim.
+    int TrimDouble(const zv_ptr<ZVEntity>& entity, int segment, double t, const zv_ptr<ZVEntity>& first,
+                   const ZVDrawInst* firstInst, int firstSegment, double firstT, const zv_ptr<ZVEntity>& second,
+                   const ZVDrawInst* secondInst, int secondSegment, double secondT);
+    // Unblanks the entities and removes their attribute and trim records; false (nothing noted)
+    // when the view has no blanked entity and no record at all.
+    bool DeleteAllMods(const std::vector<ZVEntity*>& entities);
 
     // ---- hidden-line results (owning; the result records come with hidden-line display)
     std::size_t hlr_list_size() const { return hlr_.size(); }

@@ -4,6 +4,7 @@
 #include "entities/drawing/ZVDrawInst.h"
 
 #include "entities/curves/ZVLine.h"
+#include "entities/curves/ZVPolyline.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/drawing/ZVLayout.h"
 #include "services/ZVWinApp.h"
@@ -438,7 +439,7 @@ TEST_F(ZVDrawInstTest, BadValuesAreRefusedAndChangeNothing) {
     EXPECT_EQ(inst->SetThreadRendering(-2), 29);
     EXPECT_EQ(inst->SetPHLCurveRes(9), 29);
     EXPECT_EQ(inst->SetPHLCurveRes(81), 29);
-    EXPECT_FALSE(inst->DeleteAllMods()) << "nothing to remove";
+    EXPECT_FALSE(inst->DeleteAllMods({line})) << "nothing to remove";
     EXPECT_TRUE(store().open_step_empty()) << "nothing noted";
     EXPECT_EQ(inst->GetScale(), 1.0);
     EXPECT_EQ(inst->GetThreadRendering(), 1);
@@ -477,7 +478,7 @@ TEST_F(ZVDrawInstTest, AttributeOverridesMergeOnlyWhatAChangeOverrides) {
     EXPECT_EQ(got->GetColor(), 12);
     EXPECT_EQ(got->GetPen(), 5);
     EXPECT_EQ(inst->attrib_mod_count(), 1u);
-    EXPECT_TRUE(inst->DeleteAllMods());
+    EXPECT_TRUE(inst->DeleteAllMods({line}));
     EXPECT_EQ(inst->FindAttribOverride(line), nullptr);
 }
 
@@ -684,4 +685,85 @@ TEST_F(ZVDrawInstTest, ScalingCarriesTaggedEntitiesAndAFrozenViewRefuses) {
     ZVCoord origin(0, 0, 0);
     inst->ToWorld(origin);
     EXPECT_EQ(origin, place) << "a frozen view stays";
+}
+
+namespace {
+
+zv_ptr<ZVEntity> Held(ZVEntity* e) {
+    return zv_ptr<ZVEntity>(e, 2);
+}
+
+struct Kept {
+    bool start;
+    int startSegment;
+    double startT;
+    bool end;
+    int endSegment;
+    double endT;
+};
+
+void ExpectKept(const ZVDrawInst& inst, const ZVEntity* e, const Kept& want) {
+    const auto t = inst.FindTrim(e);
+    ASSERT_TRUE(t.has_value());
+    EXPECT_EQ(t->trimStart, want.start);
+    EXPECT_EQ(t->trimEnd, want.end);
+    if (want.start) {
+        EXPECT_EQ(t->startSegment, want.startSegment);
+        EXPECT_NEAR(t->startT, want.startT, 1e-9);
+    }
+    if (want.end) {
+        EXPECT_EQ(t->endSegment, want.endSegment);
+        EXPECT_NEAR(t->endT, want.endT, 1e-9);
+    }
+}
+
+}  // namespace
+
+TEST_F(ZVDrawInstTest, ABoundaryTrimKeepsThePickedSide) {
+    const ZVTestHost host;
+    struct Case {
+        const char* what;
+        double pick;
+        Kept want;
+    };
+    const Case cases[] = {
+        {"picked right of the boundary", 0.8, {true, 1, 0.4, false, 1, 1}},
+        {"picked left of it", 0.2, {false, 1, 0, true, 1, 0.4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZVDrawInst* inst = View();
+        ZVEntity* edge = store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(0, 0, 0), ZVCoord(10, 0, 0));
+        ZVEntity* wall = store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(4, -1, 0), ZVCoord(4, 1, 0));
+        ASSERT_EQ(inst->Trim(Held(edge), 1, c.pick, Held(wall), nullptr, 1, 0.5), 0);
+        ExpectKept(*inst, edge, c.want);
+        EXPECT_EQ(inst->Trim(Held(edge), 1, c.pick, Held(wall), View(), 1, 0.5), 29) << "through another view";
+    }
+}
+
+TEST_F(ZVDrawInstTest, DoubleTrimsAgreeInEitherOrderAndCutAPolylineOnTheCrossedSegments) {
+    const ZVTestHost host;
+    ZVEntity* left = store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(2, -1, 0), ZVCoord(2, 1, 0));
+    ZVEntity* right = store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(8, -1, 0), ZVCoord(8, 1, 0));
+    for (const bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed ? "right boundary first" : "left boundary first");
+        ZVDrawInst* inst = View();
+        ZVEntity* edge = store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(0, 0, 0), ZVCoord(10, 0, 0));
+        ZVEntity* a = reversed ? right : left;
+        ZVEntity* b = reversed ? left : right;
+        ASSERT_EQ(inst->TrimDouble(Held(edge), 1, 0.5, Held(a), nullptr, 1, 0.5, Held(b), nullptr, 1, 0.5), 0);
+        ExpectKept(*inst, edge, {true, 1, 0.2, true, 1, 0.8});
+    }
+
+    ZVDrawInst* inst = View();
+    auto* poly = store().create<ZVPolyline>(nullptr, ZVEntityAttrib(),
+                                            std::vector<ZVCoord>{{0, 0, 0}, {5, 0, 0}, {10, 0, 0}}, false, false);
+    ASSERT_EQ(inst->TrimDouble(Held(poly), 1, 0.9, Held(left), nullptr, 1, 0.5, Held(right), nullptr, 1, 0.5), 0);
+    ExpectKept(*inst, poly, {true, 1, 0.4, true, 2, 0.6});
+
+    ZVEntity* again = store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(2, -2, 0), ZVCoord(2, 2, 0));
+    ZVEntity* edge = store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(0, 0, 0), ZVCoord(10, 0, 0));
+    EXPECT_EQ(inst->TrimDouble(Held(edge), 1, 0.5, Held(left), nullptr, 1, 0.5, Held(again), nullptr, 1, 0.5), 40);
+    EXPECT_FALSE(inst->FindTrim(edge).has_value());
+    EXPECT_EQ(host.boxes.Shown().size(), 1u);
 }
