@@ -6,6 +6,7 @@
 #include "entities/curves/ZVPolyline.h"
 #include "entities/drawing/ZVDrawInstPlacement.h"
 #include "entities/drawing/ZVLayout.h"
+#include "entities/object/ZVDoctorNode.h"
 #include "platform/objstore/ZVStore.h"
 #include "platform/objstore/g_stream.h"
 #include "services/ZVMessageBoxes.h"
@@ -274,6 +275,61 @@ bool ZVDrawInst::OnAddToDocument(ZVDocumentContext* doc) {
     for (auto [e, mod] : attribMods_.elements()) mod->Reparent(this);
     for (auto [e, mod] : trimMods_.elements()) mod->Reparent(this);
     return true;
+}
+
+int ZVDrawInst::BBox(ZVCoord& min, ZVCoord& max, const ZVMatrix* view, const ZVMatrix*) const {
+    min = ZVCoord(-halfWidth_, -halfHeight_, 0);
+    max = ZVCoord(halfWidth_, halfHeight_, 0);
+    ToWorld(min);
+    ToWorld(max);
+    if (view) {
+        view->Multiply(min);
+        view->Multiply(max);
+    }
+    return 0;
+}
+
+int ZVDrawInst::AddToTree(ZVDoctorNode* node, int item) const {
+    if (!node) return 0;
+    int parent = item;
+    if (&type() != &Type) parent = node->InsertItem(Type.class_name(), item);  // a view derived from this one
+    ZVCollection::AddToTree(node, parent);
+    const int data = node->InsertItem("Data", parent);
+    node->InsertItem("Half Width", data, halfWidth_);
+    node->InsertItem("Half Height", data, halfHeight_);
+    node->InsertItem("Clipping Type", data, static_cast<int>(clippingType_));
+    node->AddToTree(view_, data);
+    node->InsertItem("Scale", data, scale_);
+    node->InsertItem("Rotation", data, rotation_);
+    node->InsertItem("Frozen", data, frozen_ ? 1 : 0);
+    node->InsertItem("Draw Border", data, drawBorder_ ? 1 : 0);
+    node->InsertItem("IncludeAllModelGeom", data, includeAll_ ? 1 : 0);
+    node->InsertItem("Rendering", data, static_cast<int>(rendering_));
+    node->InsertItem("ThreadRendering", data, static_cast<int>(threadRendering_));
+    const int levels = node->InsertItem("Displayed Levels", data, static_cast<unsigned long>(levels_.size()));
+    for (const ZVLevel* l : levels_.elements()) node->AddNode(levels, l);
+    const int blanked = node->InsertItem("Blanked Entities", data, static_cast<unsigned long>(blanked_.size()));
+    for (const ZVEntity* e : blanked_.elements()) node->AddNode(blanked, e);
+    const int attribs = node->InsertItem("Attribute Mods", data, static_cast<unsigned long>(attribMods_.size()));
+    for (const auto& [e, mod] : attribMods_.elements()) node->AddNode(attribs, mod);
+    const int trims = node->InsertItem("Trim Mods", data, static_cast<unsigned long>(trimMods_.size()));
+    for (const auto& [e, mod] : trimMods_.elements()) node->AddNode(trims, mod);
+    node->InsertItem("Tangent Lines", data, tangentLines_ ? 1 : 0);
+    node->InsertItem("Name", data, name_.c_str());
+    node->InsertItem("PHLV5Display", data, preciseDisplay_ ? 1 : 0);
+    node->InsertItem("PHLV5", data, preciseOutput_ ? 1 : 0);
+    node->InsertItem("Calc Occluded", data, occluded_ ? 1 : 0);
+    node->InsertItem("CurveRes", data, static_cast<int>(curveRes_));
+    static constexpr const char* kAttribLabels[5] = {"Visible", "Hidden", "Exterior", "VisibleTangent",
+                                                     "HiddenTangent"};
+    for (int k = 0; k < 5; ++k) lineAttribs_[k].AddToTree(node, data, kAttribLabels[k]);
+    static constexpr const char* kLevelLabels[5] = {"PHL Visible Level", "PHL Hidden Level", "PHL Exterior Level",
+                                                    "PHL Vis Tan Level", "PHL Hid Tan Level"};
+    for (int k = 0; k < 5; ++k) node->InsertItem(kLevelLabels[k], data, lineLevels_[k].c_str());
+    const int results = node->InsertItem("HLR Objects", data, static_cast<unsigned long>(hlr_.size()));
+    for (const GAtom* r : hlr_.elements()) node->AddNode(results, r);
+    node->InsertItem("HLRVersion", data, static_cast<unsigned long>(hlrVersion_));
+    return 0;
 }
 
 std::string ZVDrawInst::GetTypeString() const {

@@ -77,6 +77,14 @@ public:
     bool OnAddToDocument(ZVDocumentContext* doc) override;
     // An instance has no attributes of its own to change.
     void SetAttrib(const ZVEntityAttrib&) override {}
+    // The kind selection masks know drawing views by.
+    static constexpr ZVMaskTypes kMaskType = static_cast<ZVMaskTypes>(22);
+    ZVMaskTypes GetMaskType() const override { return kMaskType; }
+    // The border's two corners (-half width, -half height) and (half width, half height) taken to
+    // the sheet (and through `view` when given): a turned view gives its corners, not a box.
+    int BBox(ZVCoord& min, ZVCoord& max, const ZVMatrix* view, const ZVMatrix* extra) const override;
+    // The browser's page: the collection's rows, then "Data" with every stored field.
+    int AddToTree(ZVDoctorNode* node, int item) const override;
 
     // ---- display (normal context only; through a part reference an instance shows nothing).
     // The own segment holds the tagged entities, "Border" (the dashed border, colour 70 while the

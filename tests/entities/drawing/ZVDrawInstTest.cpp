@@ -7,6 +7,7 @@
 #include "entities/curves/ZVPolyline.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/drawing/ZVLayout.h"
+#include "entities/object/ZVDoctorNode.h"
 #include "services/ZVWinApp.h"
 #include "tests/entities/drawing/ZVHandFile.h"
 #include "tests/support/ZVPartFixture.h"
@@ -766,4 +767,36 @@ TEST_F(ZVDrawInstTest, DoubleTrimsAgreeInEitherOrderAndCutAPolylineOnTheCrossedS
     EXPECT_EQ(inst->TrimDouble(Held(edge), 1, 0.5, Held(left), nullptr, 1, 0.5, Held(again), nullptr, 1, 0.5), 40);
     EXPECT_FALSE(inst->FindTrim(edge).has_value());
     EXPECT_EQ(host.boxes.Shown().size(), 1u);
+}
+
+TEST_F(ZVDrawInstTest, TheBoxIsTheTwoCornersOnTheSheetAndTheBrowserShowsEveryField) {
+    ZVDrawInst* inst = View();
+    ASSERT_EQ(inst->SetHalfSizes(3, 1), 0);
+    const ZVCoord place(10, 5, 0);
+    const double quarter = std::acos(-1.0) / 2;
+    inst->SetPosition(&place, nullptr, false);
+    ZVMatrix turned = inst->GetMatrix();
+    turned.RotateLocal(quarter, ZVCoord(0, 0, 1));
+    ASSERT_EQ(inst->SetNetMatrix(turned, false), 0);
+    ZVCoord min, max;
+    ASSERT_EQ(inst->BBox(min, max, nullptr, nullptr), 0);
+    EXPECT_LT((min - ZVCoord(11, 2, 0)).Magnitude(), 1e-12) << "the corner (-3, -1) turned a quarter";
+    EXPECT_LT((max - ZVCoord(9, 8, 0)).Magnitude(), 1e-12);
+    EXPECT_EQ(inst->GetMaskType(), 22);
+
+    ASSERT_TRUE(inst->add_level(model));
+    inst->SetHiddenTangentLevel("9");
+    ZVDoctorNode node(inst);
+    ASSERT_GT(node.Expand(), 0u);
+    const int data = node.Find("Data");
+    ASSERT_GE(data, 0);
+    for (const char* label : {"Half Width", "Half Height", "Clipping Type", "Scale", "Rotation", "Frozen", "Draw Border",
+                              "IncludeAllModelGeom", "Rendering", "ThreadRendering", "Displayed Levels",
+                              "Blanked Entities", "Attribute Mods", "Trim Mods", "Tangent Lines", "Name",
+                              "PHLV5Display", "PHLV5", "Calc Occluded", "CurveRes", "Visible", "HiddenTangent",
+                              "PHL Hid Tan Level", "HLR Objects", "HLRVersion"})
+        EXPECT_GE(node.Find(label, data), 0) << label;
+    EXPECT_EQ(node.Rows()[node.Find("Half Width", data)].value, "3");
+    EXPECT_EQ(node.Rows()[node.Find("Displayed Levels", data)].value, "1");
+    EXPECT_EQ(node.Rows()[node.Find("PHL Hid Tan Level", data)].value, "9");
 }
