@@ -800,3 +800,33 @@ TEST_F(ZVDrawInstTest, TheBoxIsTheTwoCornersOnTheSheetAndTheBrowserShowsEveryFie
     EXPECT_EQ(node.Rows()[node.Find("Displayed Levels", data)].value, "1");
     EXPECT_EQ(node.Rows()[node.Find("PHL Hid Tan Level", data)].value, "9");
 }
+
+TEST_F(ZVDrawInstDisplayTest, TheUpdateRedrawsTheBorderMovesTheModelAndRebuildsAfterBlanking) {
+    ASSERT_TRUE(inst->add_level(level));
+    ASSERT_EQ(sheet->AddToHDB(false), 0);
+    inst->ClearChangeFlags();
+    ZVGraphicsDB& g = ZVDisplayDB::Get();
+    const long border = Find(inst->GetSegmentKey(false), "Border");
+
+    ASSERT_EQ(inst->SetHalfSizes(5, 4), 0);
+    inst->OnUpdate();
+    EXPECT_NE(g.Dump(border).find("polygon (5 -4 0) (5 4 0) (-5 4 0) (-5 -4 0)"), std::string::npos) << g.Dump(border);
+    EXPECT_DOUBLE_EQ(User(inst->GetModelKey(), 30)->AsDouble(), 5.0);
+    EXPECT_FALSE(inst->IsBorderChanged());
+
+    const long model = inst->GetModelKey();
+    const long hlr = Find(inst->GetModelGeometryKey(), "HLR");
+    const std::string before = g.Dump(hlr);
+    ASSERT_EQ(inst->SetRotation(0.5), 0);
+    inst->OnUpdate();
+    EXPECT_EQ(inst->GetModelKey(), model) << "a wireframe view is not rebuilt for a turn";
+    EXPECT_NE(g.Dump(hlr), before) << "the model-to-view matrix changed";
+
+    ASSERT_TRUE(inst->add_blanked(line));
+    inst->OnUpdate();
+    EXPECT_EQ(inst->GetDisplayKey(line), 0) << Dump();
+    EXPECT_FALSE(inst->IsGeometryChanged());
+    ASSERT_TRUE(inst->remove_blanked(line));
+    inst->OnUpdate();
+    EXPECT_NE(inst->GetDisplayKey(line), 0) << Dump();
+}
