@@ -773,7 +773,25 @@ bool ZVDrawInst::IsModelEntExcluded(const ZVEntity* e) const {
 }
 
 bool ZVDrawInst::IsBlanked(const ZVEntity* e) const {
-    return e && blanked_.contains(e);
+    // A member of a blanked collection is blanked with it.
+    for (const ZVEntity* up = e; up; up = up->GetParentEntity())
+        if (blanked_.contains(up)) return true;
+    return false;
+}
+
+void ZVDrawInst::GetSpecificGeometry(std::vector<ZVEntity*>& entities, std::vector<ZVLevel*>* levels) const {
+    for (ZVLevel* level : levels_.elements()) {
+        if (!IsLevelShown(level)) continue;
+        if (levels) levels->push_back(level);
+        for (ZVEntity* e : level->entities())
+            if (!IsModelEntExcluded(e)) entities.push_back(e);
+    }
+}
+
+bool ZVDrawInst::IsDepiction(const ZVEntity* e) const {
+    if (!e || e->GetLayout() || IsModelEntExcluded(e)) return false;
+    const ZVLevel* level = e->GetLevel();
+    return level && levels_.contains(level);
 }
 
 std::optional<ZVDrawInstTrim> ZVDrawInst::FindTrim(const ZVEntity* e) const {

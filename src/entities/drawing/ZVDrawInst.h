@@ -213,6 +213,11 @@ public:
     // False for null, an entity blanked already or an entity of a sheet (never blanked).
     bool add_blanked(ZVEntity* e);
     bool remove_blanked(const ZVEntity* e);
+    // What the view shows of the model: the entities of every shown level that are not left out
+    // (and the levels, when asked).
+    void GetSpecificGeometry(std::vector<ZVEntity*>& entities, std::vector<ZVLevel*>* levels) const;
+    // A model entity on one of the displayed levels and not left out; never a sheet entity.
+    bool IsDepiction(const ZVEntity* e) const;
 
     // ---- attribute and trim records, one per model entity
     ZVDrawInstAttribMod* GetAttribMod(const ZVEntity* e) const { return attribMods_.find(e); }

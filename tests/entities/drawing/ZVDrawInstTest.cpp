@@ -830,3 +830,29 @@ TEST_F(ZVDrawInstDisplayTest, TheUpdateRedrawsTheBorderMovesTheModelAndRebuildsA
     inst->OnUpdate();
     EXPECT_NE(inst->GetDisplayKey(line), 0) << Dump();
 }
+
+TEST_F(ZVDrawInstDisplayTest, AMemberOfABlankedCollectionIsBlankedAndOnlyShownLevelsAreDepicted) {
+    ZVCollection* group = store().create<ZVCollection>(nullptr, ZVEntityAttrib());
+    Add(group);
+    ZVLine* member = store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(0, 2, 0), ZVCoord(1, 2, 0));
+    group->add_entity(member);
+    ASSERT_TRUE(inst->add_blanked(group));
+    EXPECT_TRUE(inst->IsBlanked(member));
+    EXPECT_FALSE(inst->IsBlanked(line));
+
+    ZVLevel* parent = AddLevel(doc, 5, "Parent");
+    ZVLevel* child = store().create<ZVLevel>(nullptr, "Child", 6, true, true, true);
+    ASSERT_EQ(parent->AddLevel(child), 0);
+    ZVLine* deep = store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(0, 3, 0), ZVCoord(1, 3, 0));
+    child->add_entity(deep);
+    ASSERT_TRUE(inst->add_level(level));
+    ASSERT_TRUE(inst->add_level(child));
+    std::vector<ZVEntity*> shown;
+    std::vector<ZVLevel*> levels;
+    inst->GetSpecificGeometry(shown, &levels);
+    EXPECT_EQ(levels, std::vector<ZVLevel*>{level}) << "the child's parent is not displayed";
+    EXPECT_NE(std::find(shown.begin(), shown.end(), line), shown.end());
+    EXPECT_EQ(std::find(shown.begin(), shown.end(), deep), shown.end());
+    EXPECT_TRUE(inst->IsDepiction(line));
+    EXPECT_FALSE(inst->IsDepiction(store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(), ZVCoord(1, 0, 0))));
+}
