@@ -157,8 +157,12 @@ ZVDrawInst* ZVLayout::GetActiveInstance() const {
     return static_cast<ZVDrawInst*>(activeInstance_.get());
 }
 
-void ZVLayout::SetActiveInstance(ZVDrawInst* inst) {
+void ZVLayout::SetActiveInstance(ZVDrawInst* inst, bool show) {
+    ZVDrawInst* before = GetActiveInstance();
     activeInstance_.set_raw(inst);
+    if (!show) return;
+    if (before && before != inst) before->SetActive(false);
+    if (inst) inst->SetActive(true);
 }
 
 // ---- display ------------------------------------------------------------------------------------

@@ -145,8 +145,9 @@ public:
     void GetInstances(std::vector<ZVDrawInst*>& set, bool deep) const;
     // The view that commands on the sheet work in (null: none), shown active while it is. Stored
     // with the sheet; a file naming a view of another sheet loads with none. Not an undo step.
+    // With `show` the previous view is shown inactive and the new one active.
     ZVDrawInst* GetActiveInstance() const;
-    void SetActiveInstance(ZVDrawInst* inst);
+    void SetActiveInstance(ZVDrawInst* inst, bool show = true);
 
     // The segment the sheet is shown in: its own once it drew itself, else the one its shower set.
     using ZVBase::GetSegmentKey;
@@ -188,10 +189,10 @@ class ZVSuspendActiveInstance {
 public:
     explicit ZVSuspendActiveInstance(ZVLayout* layout)
         : layout_(layout), kept_(layout ? layout->GetActiveInstance() : nullptr) {
-        if (layout_) layout_->SetActiveInstance(nullptr);
+        if (layout_) layout_->SetActiveInstance(nullptr, false);
     }
     ~ZVSuspendActiveInstance() {
-        if (layout_) layout_->SetActiveInstance(kept_);
+        if (layout_) layout_->SetActiveInstance(kept_, false);
     }
     ZVSuspendActiveInstance(const ZVSuspendActiveInstance&) = delete;
     ZVSuspendActiveInstance& operator=(const ZVSuspendActiveInstance&) = delete;

@@ -856,3 +856,25 @@ TEST_F(ZVDrawInstDisplayTest, AMemberOfABlankedCollectionIsBlankedAndOnlyShownLe
     EXPECT_TRUE(inst->IsDepiction(line));
     EXPECT_FALSE(inst->IsDepiction(store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(), ZVCoord(1, 0, 0))));
 }
+
+TEST_F(ZVDrawInstDisplayTest, MakingAnotherViewActiveShowsTheFirstInactiveAndASuspensionShowsNothing) {
+    inst->ShowBorder(false);
+    ZVDrawInst* other = store().create<ZVDrawInst>(0.0, ZVMatrix(), 1.0, 1, "Top");
+    other->ShowBorder(false);
+    sheetLevel->add_entity(other);
+    ASSERT_EQ(sheet->AddToHDB(false), 0);
+    const auto border = [&](const ZVDrawInst* v) {
+        return ZVDisplayDB::Get().Dump(Find(v->GetSegmentKey(false), "Border"));
+    };
+    sheet->SetActiveInstance(inst);
+    EXPECT_NE(border(inst).find("edges=on"), std::string::npos) << border(inst);
+    sheet->SetActiveInstance(other);
+    EXPECT_NE(border(inst).find("edges=off"), std::string::npos) << border(inst);
+    EXPECT_NE(border(other).find("edges=on"), std::string::npos) << border(other);
+    {
+        ZVSuspendActiveInstance suspended(sheet);
+        EXPECT_EQ(sheet->GetActiveInstance(), nullptr);
+        EXPECT_NE(border(other).find("edges=on"), std::string::npos) << "no display change";
+    }
+    EXPECT_EQ(sheet->GetActiveInstance(), other);
+}
