@@ -340,11 +340,21 @@ void ZVLayout::SetDescription(std::string text) {
 }
 
 int ZVLayout::SetScale(double scale, bool instancesToo) {
-    (void)instancesToo;  // the views take the scale once they are stored with the sheet
     if (!PositiveSize(scale)) return kZVInvalid;
     backup();
     scale_ = scale;
+    if (instancesToo) {
+        std::vector<ZVDrawInst*> views;
+        GetInstances(views, true);
+        for (ZVDrawInst* view : views) (void)view->SetScale(scale);  // a frozen view refuses with its message
+    }
     return 0;
+}
+
+void ZVLayout::UpdateDrawingInstances() {
+    std::vector<ZVDrawInst*> views;
+    GetInstances(views, true);
+    for (ZVDrawInst* view : views) view->backup_view_geometry();
 }
 
 long ZVLayout::UpdateTimeStamp() {

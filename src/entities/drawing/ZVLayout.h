@@ -104,7 +104,10 @@ public:
     void SetDescription(std::string text);
     double GetScale() const { return scale_; }
     // 29 (nothing changes) for a scale that is not a finite number above 0.
+    // With `instancesToo` every view of the sheet takes the scale too (a frozen one refuses).
     int SetScale(double scale, bool instancesToo);
+    // Every view is redrawn whole at the next display update.
+    void UpdateDrawingInstances();
     std::int32_t GetTimeStamp() const { return timeStamp_; }
     long UpdateTimeStamp();
 

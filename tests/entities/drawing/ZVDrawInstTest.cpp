@@ -878,3 +878,20 @@ TEST_F(ZVDrawInstDisplayTest, MakingAnotherViewActiveShowsTheFirstInactiveAndASu
     }
     EXPECT_EQ(sheet->GetActiveInstance(), other);
 }
+
+TEST_F(ZVDrawInstDisplayTest, ASheetScaleReachesItsViewsWhenAskedAndAFrozenOneKeepsItsOwn) {
+    const ZVTestHost host;
+    ZVDrawInst* frozen = store().create<ZVDrawInst>(0.0, ZVMatrix(), 1.0, 1, "Top");
+    sheetLevel->add_entity(frozen);
+    frozen->Freeze(true);
+    ASSERT_EQ(sheet->SetScale(0.5, false), 0);
+    EXPECT_EQ(inst->GetScale(), 1.0);
+    ASSERT_EQ(sheet->SetScale(0.25, true), 0);
+    EXPECT_EQ(inst->GetScale(), 0.25);
+    EXPECT_EQ(frozen->GetScale(), 1.0);
+    EXPECT_EQ(host.boxes.Shown().size(), 1u) << "the frozen view says so";
+
+    inst->ClearChangeFlags();
+    sheet->UpdateDrawingInstances();
+    EXPECT_TRUE(inst->IsGeometryChanged());
+}
