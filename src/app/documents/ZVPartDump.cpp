@@ -99,11 +99,11 @@ std::string ZVPartDump::Model(const ZVPartDoc& part) {
                Num(sheet->GetScale()) + " instances " + std::to_string(views.size()) + "\n";
         for (const ZVDrawInst* view : views) {
             const ZVCoord at = view->GetMatrix().GetOffset();
-            out += "instance \"" + view->GetName() + "\" at " + Num(at.x()) + " " + Num(at.y()) + " rotation " +
-                   Num(view->GetRotation() * 180.0 / std::acos(-1.0)) + " scale " + Num(view->GetScale()) +
-                   " rendering " + std::to_string(view->GetRendering()) + " levels " +
-                   std::to_string(view->level_list_size()) + " results " + std::to_string(view->hlr_list_size()) +
-                   "\n";
+            out += "instance \"" + view->GetName() + "\" at " + Num(at.x()) + " " + Num(at.y()) +
+                   " rotation " + Num(view->GetRotation() * 180.0 / std::acos(-1.0)) + " scale " +
+                   Num(view->GetScale()) + " rendering " + std::to_string(view->GetRendering()) + " levels " +
+                   std::to_string(view->level_list_size()) + " results " +
+                   std::to_string(view->hlr_list_size()) + "\n";
         }
     }
     return out;

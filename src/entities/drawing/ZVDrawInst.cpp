@@ -18,9 +18,9 @@
 namespace {
 
 constexpr int kRefused = 29;
-constexpr unsigned kFrozen = 867;        // the view is frozen
-constexpr double kSame = 0x1p-51;        // values this close count as equal
-constexpr unsigned kSamePoint = 10750;   // both boundaries meet the entity in one point
+constexpr unsigned kFrozen = 867;       // the view is frozen
+constexpr double kSame = 0x1p-51;       // values this close count as equal
+constexpr unsigned kSamePoint = 10750;  // both boundaries meet the entity in one point
 constexpr int kSamePointResult = 40;
 
 bool Finite(double v) {
@@ -92,7 +92,8 @@ ZVDrawInst::ZVDrawInst(const ZVEntityAttrib& attrib, std::uint32_t id, const ZVM
     SetViewCenter(viewCenter);
 }
 
-ZVDrawInst::ZVDrawInst(double rotation, const ZVMatrix& view, double scale, int tangentLines, std::string name)
+ZVDrawInst::ZVDrawInst(double rotation, const ZVMatrix& view, double scale, int tangentLines,
+                       std::string name)
     : halfWidth_(1.0),
       halfHeight_(1.0),
       view_(view),
@@ -308,9 +309,11 @@ int ZVDrawInst::AddToTree(ZVDoctorNode* node, int item) const {
     node->InsertItem("ThreadRendering", data, static_cast<int>(threadRendering_));
     const int levels = node->InsertItem("Displayed Levels", data, static_cast<unsigned long>(levels_.size()));
     for (const ZVLevel* l : levels_.elements()) node->AddNode(levels, l);
-    const int blanked = node->InsertItem("Blanked Entities", data, static_cast<unsigned long>(blanked_.size()));
+    const int blanked =
+        node->InsertItem("Blanked Entities", data, static_cast<unsigned long>(blanked_.size()));
     for (const ZVEntity* e : blanked_.elements()) node->AddNode(blanked, e);
-    const int attribs = node->InsertItem("Attribute Mods", data, static_cast<unsigned long>(attribMods_.size()));
+    const int attribs =
+        node->InsertItem("Attribute Mods", data, static_cast<unsigned long>(attribMods_.size()));
     for (const auto& [e, mod] : attribMods_.elements()) node->AddNode(attribs, mod);
     const int trims = node->InsertItem("Trim Mods", data, static_cast<unsigned long>(trimMods_.size()));
     for (const auto& [e, mod] : trimMods_.elements()) node->AddNode(trims, mod);
@@ -323,8 +326,9 @@ int ZVDrawInst::AddToTree(ZVDoctorNode* node, int item) const {
     static constexpr const char* kAttribLabels[5] = {"Visible", "Hidden", "Exterior", "VisibleTangent",
                                                      "HiddenTangent"};
     for (int k = 0; k < 5; ++k) lineAttribs_[k].AddToTree(node, data, kAttribLabels[k]);
-    static constexpr const char* kLevelLabels[5] = {"PHL Visible Level", "PHL Hidden Level", "PHL Exterior Level",
-                                                    "PHL Vis Tan Level", "PHL Hid Tan Level"};
+    static constexpr const char* kLevelLabels[5] = {"PHL Visible Level", "PHL Hidden Level",
+                                                    "PHL Exterior Level", "PHL Vis Tan Level",
+                                                    "PHL Hid Tan Level"};
     for (int k = 0; k < 5; ++k) node->InsertItem(kLevelLabels[k], data, lineLevels_[k].c_str());
     const int results = node->InsertItem("HLR Objects", data, static_cast<unsigned long>(hlr_.size()));
     for (const GAtom* r : hlr_.elements()) node->AddNode(results, r);
@@ -618,7 +622,8 @@ void ZVDrawInst::AddAttribMod(ZVEntity* e, const ZVAttrib& change) {
         merged.SetStyleFlags(kOverride);
     if (change.GetWidthFlags() == kOverride && merged.SetWidth(change.GetWidth()) == 0)
         merged.SetWidthFlags(kOverride);
-    if (change.GetPenFlags() == kOverride && merged.SetPen(change.GetPen()) == 0) merged.SetPenFlags(kOverride);
+    if (change.GetPenFlags() == kOverride && merged.SetPen(change.GetPen()) == 0)
+        merged.SetPenFlags(kOverride);
     backup_view_geometry();
     mod->SetAttrib(merged);
 }
@@ -632,11 +637,12 @@ void ZVDrawInst::SetTrim(ZVEntity* e, const ZVDrawInstTrim& trim) {
         return;
     }
     if (mod) {
-        (void)mod->SetData(trim.trimStart, trim.startSegment, trim.startT, trim.trimEnd, trim.endSegment, trim.endT);
+        (void)mod->SetData(trim.trimStart, trim.startSegment, trim.startT, trim.trimEnd, trim.endSegment,
+                           trim.endT);
         return;
     }
-    auto* made = molecule()->create<ZVDrawInstTrimMod>(trim.trimStart, trim.startSegment, trim.startT, trim.trimEnd,
-                                                        trim.endSegment, trim.endT);
+    auto* made = molecule()->create<ZVDrawInstTrimMod>(trim.trimStart, trim.startSegment, trim.startT,
+                                                       trim.trimEnd, trim.endSegment, trim.endT);
     made->Reparent(this);
     trimMods_.insert(e, made);
 }
@@ -702,7 +708,8 @@ int ZVDrawInst::Trim(const zv_ptr<ZVEntity>& entity, int segment, double t, cons
     double t2 = t, bt = boundaryT;
     ZVCoord at;
     const ZVMatrix sheetPlane;
-    const int rc = ZVMathEntity::Intersect(entity, this, boundary, boundaryInst, at, s2, t2, bs, bt, true, &sheetPlane);
+    const int rc =
+        ZVMathEntity::Intersect(entity, this, boundary, boundaryInst, at, s2, t2, bs, bt, true, &sheetPlane);
     if (rc != 0) return rc;
     return Trim(entity, CutsStart(*e, segment, t, s2, t2), s2, t2);
 }
@@ -723,8 +730,8 @@ int ZVDrawInst::TrimDouble(const zv_ptr<ZVEntity>& entity, int a, double b, cons
         const auto nearest = [&](const zv_ptr<ZVEntity>& boundary, const ZVDrawInst* inst, int bs, double bt,
                                  int& segOut, double& tOut) {
             ZVCoord picked;
-            if (ZVMathEntity::Evaluate(boundary, inst, false, true, true, bs, bt, nullptr, &picked, nullptr, nullptr,
-                                       nullptr) != 0)
+            if (ZVMathEntity::Evaluate(boundary, inst, false, true, true, bs, bt, nullptr, &picked, nullptr,
+                                       nullptr, nullptr) != 0)
                 return;
             ZVCoord out;
             int seg = segOut;
@@ -741,11 +748,14 @@ int ZVDrawInst::TrimDouble(const zv_ptr<ZVEntity>& entity, int a, double b, cons
     ZVCoord at;
     int bs = firstSegment;
     double bt = firstT;
-    if (const int rc = ZVMathEntity::Intersect(first, firstInst, entity, this, at, bs, bt, r, p, true, &plane); rc != 0)
+    if (const int rc =
+            ZVMathEntity::Intersect(first, firstInst, entity, this, at, bs, bt, r, p, true, &plane);
+        rc != 0)
         return rc;
     bs = secondSegment;
     bt = secondT;
-    if (const int rc = ZVMathEntity::Intersect(second, secondInst, entity, this, at, bs, bt, s, q, true, &plane);
+    if (const int rc =
+            ZVMathEntity::Intersect(second, secondInst, entity, this, at, bs, bt, s, q, true, &plane);
         rc != 0)
         return rc;
     if (r == s && ZVMath::CompareDoubles(p, q, 1e-8) == 0) {

@@ -47,16 +47,17 @@ public:
 
     ZVDrawInst();  // for the reader
     ZVDrawInst(ZVBase* parent, const ZVEntityAttrib& attrib);
-    ZVDrawInst(const ZVEntityAttrib& attrib, std::uint32_t id, const ZVMatrix& m, double halfWidth, double halfHeight,
-               const ZVMatrix& view, const ZVCoord& viewCenter, double scale, double rotation, std::string name);
+    ZVDrawInst(const ZVEntityAttrib& attrib, std::uint32_t id, const ZVMatrix& m, double halfWidth,
+               double halfHeight, const ZVMatrix& view, const ZVCoord& viewCenter, double scale,
+               double rotation, std::string name);
     // The drawing-view dialog's view: `view` is the inverse of the chosen display view's matrix;
     // border 1 x 1 about the origin, the model origin at the view centre, drawn with a border,
     // wireframe, thread rendering 1.
     ZVDrawInst(double rotation, const ZVMatrix& view, double scale, int tangentLines, std::string name);
-    ZVDrawInst(ZVBase* parent, const ZVEntityAttrib& attrib, const ZVMatrix& m, double rotation, double halfWidth,
-               double halfHeight, const ZVMatrix& view, const ZVCoord& viewCenter, double scale,
-               std::uint8_t rendering, std::uint8_t threadRendering, bool drawBorder, bool frozen,
-               bool tangentLines, std::string name);
+    ZVDrawInst(ZVBase* parent, const ZVEntityAttrib& attrib, const ZVMatrix& m, double rotation,
+               double halfWidth, double halfHeight, const ZVMatrix& view, const ZVCoord& viewCenter,
+               double scale, std::uint8_t rendering, std::uint8_t threadRendering, bool drawBorder,
+               bool frozen, bool tangentLines, std::string name);
     // Levels, blanking, both record maps, line attributes and level texts come along; hidden-line
     // results, the cache version, display maps and keys start empty.
     ZVDrawInst(const ZVDrawInst& other);
@@ -247,8 +248,9 @@ public:
     // segments its boundaries cross; a closed entity picked outside the span keeps the part through
     // its seam). 40 (message 10750) when both meet it in one point; errors as Trim.
     int TrimDouble(const zv_ptr<ZVEntity>& entity, int segment, double t, const zv_ptr<ZVEntity>& first,
-                   const ZVDrawInst* firstInst, int firstSegment, double firstT, const zv_ptr<ZVEntity>& second,
-                   const ZVDrawInst* secondInst, int secondSegment, double secondT);
+                   const ZVDrawInst* firstInst, int firstSegment, double firstT,
+                   const zv_ptr<ZVEntity>& second, const ZVDrawInst* secondInst, int secondSegment,
+                   double secondT);
     // Unblanks the entities and removes their attribute and trim records; false (nothing noted)
     // when the view has no blanked entity and no record at all.
     bool DeleteAllMods(const std::vector<ZVEntity*>& entities);

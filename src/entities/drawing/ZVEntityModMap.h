@@ -22,7 +22,8 @@ public:
     // owning sets do: the store's copy of the holder copies what it owns).
     ZVEntityModMap(const ZVEntityModMap& other) : g_sub_atom(other) {
         for (const Pair& p : other.pairs_)
-            pairs_.emplace_back(std::make_unique<g_ptr_base>(*p.first), std::make_unique<g_ptr_base>(*p.second));
+            pairs_.emplace_back(std::make_unique<g_ptr_base>(*p.first),
+                                std::make_unique<g_ptr_base>(*p.second));
     }
     ZVEntityModMap& operator=(const ZVEntityModMap&) = delete;
 
@@ -88,8 +89,8 @@ public:
                     const GAtom* k = p.first->get_even_ghost();
                     const GAtom* v = p.second->get_even_ghost();
                     if ((k && !k->type().is_a(ZVEntity::Type)) || (v && !v->type().is_a(V::Type))) {
-                        s.fail(std::string("a drawing view's map names an object where a ") + V::Type.class_name() +
-                               " record of an entity belongs");
+                        s.fail(std::string("a drawing view's map names an object where a ") +
+                               V::Type.class_name() + " record of an entity belongs");
                         break;
                     }
                 }

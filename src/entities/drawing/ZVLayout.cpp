@@ -120,7 +120,8 @@ void ZVLayout::initialize() {
     // An active level read from a file must be one of this sheet's own.
     if (ZVLevel* level = activeLevel_.get(); level && level->GetLayout() != this) activeLevel_.set(nullptr);
     // So must the active view.
-    if (const GAtom* view = activeInstance_.get(); view && static_cast<const ZVDrawInst*>(view)->GetLayout() != this)
+    if (const GAtom* view = activeInstance_.get();
+        view && static_cast<const ZVDrawInst*>(view)->GetLayout() != this)
         activeInstance_.set_raw(nullptr);
 }
 

@@ -163,7 +163,8 @@ int ZVEntity::ConvertHoopsSelection(const ZVGPickHit& hit, zv_ptr<ZVEntity>& ent
     if (doc && doc->InLayoutMode()) {
         // User index 26 holds the instance's own key: its owner is the instance.
         if (along.drawInst)
-            if (ZVBase* owner = ConvertHoopsKey(static_cast<long>(*along.drawInst))) inst = owner->GetDrawInst();
+            if (ZVBase* owner = ConvertHoopsKey(static_cast<long>(*along.drawInst)))
+                inst = owner->GetDrawInst();
         hiddenLine = inst && along.hiddenLine.value_or(0) != 0;
     }
     const bool inContext = doc && doc->InContextEditing();

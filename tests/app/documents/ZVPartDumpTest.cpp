@@ -23,15 +23,17 @@ TEST(ZVPartDump, ASheetListsItsViewsWithPlaceTurnScaleRenderingLevelsAndResults)
     ASSERT_EQ(sheet->AddLevel(views), 0);
     ZVMatrix at;
     at.Translate(4, 3, 0);
-    ZVDrawInst* front = store.create<ZVDrawInst>(views, ZVEntityAttrib(), at, std::acos(-1.0) / 2, 2.0, 1.0, ZVMatrix(),
-                                                 ZVCoord(0, 0, 0), 0.25, std::uint8_t{3}, std::uint8_t{0}, true, false,
-                                                 true, "Front");
+    ZVDrawInst* front = store.create<ZVDrawInst>(views, ZVEntityAttrib(), at, std::acos(-1.0) / 2, 2.0, 1.0,
+                                                 ZVMatrix(), ZVCoord(0, 0, 0), 0.25, std::uint8_t{3},
+                                                 std::uint8_t{0}, true, false, true, "Front");
     views->add_entity(front);
     ASSERT_TRUE(front->add_level(model));
 
     const std::string dump = ZVPartDump::Model(doc);
-    EXPECT_NE(dump.find("layout \"Sheet 1\" paper 6 11.692913385826772 x 8.267716535433072 in scale 0.5 instances 1\n"
-                        "instance \"Front\" at 4 3 rotation 90 scale 0.25 rendering 3 levels 1 results 0\n"),
-              std::string::npos)
+    EXPECT_NE(
+        dump.find(
+            "layout \"Sheet 1\" paper 6 11.692913385826772 x 8.267716535433072 in scale 0.5 instances 1\n"
+            "instance \"Front\" at 4 3 rotation 90 scale 0.25 rendering 3 levels 1 results 0\n"),
+        std::string::npos)
         << dump;
 }

@@ -96,10 +96,12 @@ protected:
 // A hidden-line attribute page's remembered choices, put back afterwards.
 class PageSetting {
 public:
-    PageSetting(const char* page, const char* name, int value) : section_(std::string("AttrPage\\") + page), name_(name) {
+    PageSetting(const char* page, const char* name, int value)
+        : section_(std::string("AttrPage\\") + page), name_(name) {
         (void)ZVWinApp::PutSetting(section_.c_str(), name, value, -1);
     }
-    PageSetting(const char* page, const char* name, bool value) : section_(std::string("AttrPage\\") + page), name_(name) {
+    PageSetting(const char* page, const char* name, bool value)
+        : section_(std::string("AttrPage\\") + page), name_(name) {
         (void)ZVWinApp::PutSetting(section_.c_str(), name, value, !value);
     }
     PageSetting(const char* page, const char* name, const char* value)
@@ -145,8 +147,8 @@ TEST_F(ZVDrawInstTest, TheViewCentreLandsOnTheInstanceOrigin) {
     ZVMatrix turned;
     turned.Rotate(0.3, 0.2, 0.1);
     const ZVCoord centre(5, -2, 7);
-    ZVDrawInst* inst = store().create<ZVDrawInst>(ZVEntityAttrib(), 0u, ZVMatrix(), 3.0, 1.0, turned, centre, 1.0,
-                                                  0.0, "V");
+    ZVDrawInst* inst =
+        store().create<ZVDrawInst>(ZVEntityAttrib(), 0u, ZVMatrix(), 3.0, 1.0, turned, centre, 1.0, 0.0, "V");
     ZVCoord p = centre;
     inst->GetViewMatrix().Multiply(p);
     EXPECT_LT(p.Magnitude(), 1e-12);
@@ -349,36 +351,36 @@ TEST_F(ZVDrawInstTest, ARecordNamingTheWrongKindOfObjectIsRefused) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string bytes = Record(
-            5,
-            [&](g_stream& s, ZVDrawInst* inst) {
-                inst->ZVCollection::stream(s);
-                double hw = 1, hh = 1, sc = 1, rot = 0;
-                std::uint8_t clip = 0, rendering = 0, thread = 0;
-                ZVMatrix view;
-                bool b = false;
-                s << hw << hh << clip << view << sc << rot << b << b << b << rendering << thread;
-                ZVAtomSet<ZVLevel> levels;
-                ZVAtomSet<ZVEntity> blanked;
-                s << levels << blanked;
-                std::uint8_t b1 = kPtrStandard, b2 = kPtrOwning;
-                bool omega = false;
-                std::uint32_t count = 1;
-                s.begin_map(b1, b2, omega, count);
-                g_ptr_base k(c.key, kPtrStandard), v(c.value, kPtrOwning);
-                s.map_element(k, v);
-                s.end_map();
-                ZVEntityModMap<ZVDrawInstTrimMod> trims;
-                s << trims;
-                bool tangent = true, precise = false;
-                std::string name = "V";
-                s << tangent << name << precise;
-                Lines(s);
-                ZVAtomSet<GAtom> results{kPtrOwning};
-                std::uint32_t version = 0;
-                s << results << version;
-            },
-            {c.key, c.value});
+        const std::string bytes = Record(5,
+                                         [&](g_stream& s, ZVDrawInst* inst) {
+                                             inst->ZVCollection::stream(s);
+                                             double hw = 1, hh = 1, sc = 1, rot = 0;
+                                             std::uint8_t clip = 0, rendering = 0, thread = 0;
+                                             ZVMatrix view;
+                                             bool b = false;
+                                             s << hw << hh << clip << view << sc << rot << b << b << b
+                                               << rendering << thread;
+                                             ZVAtomSet<ZVLevel> levels;
+                                             ZVAtomSet<ZVEntity> blanked;
+                                             s << levels << blanked;
+                                             std::uint8_t b1 = kPtrStandard, b2 = kPtrOwning;
+                                             bool omega = false;
+                                             std::uint32_t count = 1;
+                                             s.begin_map(b1, b2, omega, count);
+                                             g_ptr_base k(c.key, kPtrStandard), v(c.value, kPtrOwning);
+                                             s.map_element(k, v);
+                                             s.end_map();
+                                             ZVEntityModMap<ZVDrawInstTrimMod> trims;
+                                             s << trims;
+                                             bool tangent = true, precise = false;
+                                             std::string name = "V";
+                                             s << tangent << name << precise;
+                                             Lines(s);
+                                             ZVAtomSet<GAtom> results{kPtrOwning};
+                                             std::uint32_t version = 0;
+                                             s << results << version;
+                                         },
+                                         {c.key, c.value});
         ZVStore again;
         auto read = again.read(bytes);
         EXPECT_EQ(read.ok(), c.ok) << (read.ok() ? std::string() : read.error().message);
@@ -400,11 +402,14 @@ TEST_F(ZVDrawInstTest, UndoRedrawsExactlyWhatTheChangeTouched) {
     const Case cases[] = {
         {"border", [&] { ASSERT_EQ(inst->SetHalfSizes(4, 4), 0); }, true, false, false, false},
         {"rotation", [&] { ASSERT_EQ(inst->SetRotation(0.5), 0); }, false, true, false, false},
-        {"line attribute", [&] { inst->SetLineAttrib(ZVDrawInst::Visible, ZVAttrib(5, 1, 1, 1, 0, 0, 0, 0)); },
-         false, false, true, false},
+        {"line attribute",
+         [&] { inst->SetLineAttrib(ZVDrawInst::Visible, ZVAttrib(5, 1, 1, 1, 0, 0, 0, 0)); }, false, false,
+         true, false},
         {"blanking", [&] { ASSERT_TRUE(inst->add_blanked(line)); }, false, false, false, true},
-        {"rendering 1 to 5: options only", [&] { ASSERT_EQ(inst->SetRendering(5), 0); }, false, false, false, false},
-        {"rendering 5 to 2: rebuilt", [&] { ASSERT_EQ(inst->SetRendering(2), 0); }, false, false, false, true},
+        {"rendering 1 to 5: options only", [&] { ASSERT_EQ(inst->SetRendering(5), 0); }, false, false, false,
+         false},
+        {"rendering 5 to 2: rebuilt", [&] { ASSERT_EQ(inst->SetRendering(2), 0); }, false, false, false,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -546,7 +551,8 @@ TEST_F(ZVDrawInstDisplayTest, TheViewShowsItsBorderModelAndGeometrySegments) {
     EXPECT_EQ(Find(own, "Model"), inst->GetModelKey());
     EXPECT_EQ(Find(own, "Model/Geometry"), inst->GetModelGeometryKey());
     EXPECT_NE(Find(own, "Border"), 0);
-    for (const char* sub : {"HLR", "NonHLR", "HoopsHLR"}) EXPECT_NE(Find(inst->GetModelGeometryKey(), sub), 0) << sub;
+    for (const char* sub : {"HLR", "NonHLR", "HoopsHLR"})
+        EXPECT_NE(Find(inst->GetModelGeometryKey(), sub), 0) << sub;
 
     const long model = inst->GetModelKey();
     ASSERT_TRUE(User(model, 26));
@@ -633,7 +639,8 @@ TEST_F(ZVDrawInstTest, AScalingTransformGrowsBorderAndScaleAndKeepsThePlace) {
     EXPECT_DOUBLE_EQ(inst->GetViewMatrix().GetScale(), 0.5);
     ZVCoord origin(0, 0, 0);
     inst->ToWorld(origin);
-    EXPECT_LT((origin - ZVCoord(10, 8, 0)).Magnitude(), 1e-12) << "the place is scaled as a point, not the view";
+    EXPECT_LT((origin - ZVCoord(10, 8, 0)).Magnitude(), 1e-12)
+        << "the place is scaled as a point, not the view";
     ZVCoord x(1, 0, 0);
     inst->ToWorld(x);
     EXPECT_NEAR((x - origin).Magnitude(), 1.0, 1e-12) << "no scale in the placement";
@@ -647,8 +654,8 @@ TEST_F(ZVDrawInstTest, AScalingTransformGrowsBorderAndScaleAndKeepsThePlace) {
 TEST_F(ZVDrawInstTest, ModelPointsMapIntoTheViewAndBack) {
     ZVMatrix turned;
     turned.Rotate(0.3, 0.2, 0.1);
-    ZVDrawInst* inst = store().create<ZVDrawInst>(ZVEntityAttrib(), 0u, ZVMatrix(), 3.0, 1.0, turned, ZVCoord(1, 2, 3),
-                                                  0.5, 0.7, "V");
+    ZVDrawInst* inst = store().create<ZVDrawInst>(ZVEntityAttrib(), 0u, ZVMatrix(), 3.0, 1.0, turned,
+                                                  ZVCoord(1, 2, 3), 0.5, 0.7, "V");
     ASSERT_TRUE(inst->SetScale(0.25));
     const ZVCoord centre(-4, 6, 1);
     inst->SetViewCenter(centre);
@@ -680,7 +687,8 @@ TEST_F(ZVDrawInstTest, ScalingCarriesTaggedEntitiesAndAFrozenViewRefuses) {
     EXPECT_FALSE(inst->SetScale(3));
     EXPECT_EQ(inst->GetScale(), 2);
     ASSERT_EQ(host.boxes.Shown().size(), 1u);
-    EXPECT_NE(host.boxes.Shown().front().text.find("867"), std::string::npos) << host.boxes.Shown().front().text;
+    EXPECT_NE(host.boxes.Shown().front().text.find("867"), std::string::npos)
+        << host.boxes.Shown().front().text;
     const ZVCoord elsewhere(0, 0, 0);
     inst->SetPosition(&elsewhere, nullptr, false);
     ZVCoord origin(0, 0, 0);
@@ -734,11 +742,14 @@ TEST_F(ZVDrawInstTest, ABoundaryTrimKeepsThePickedSide) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ZVDrawInst* inst = View();
-        ZVEntity* edge = store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(0, 0, 0), ZVCoord(10, 0, 0));
-        ZVEntity* wall = store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(4, -1, 0), ZVCoord(4, 1, 0));
+        ZVEntity* edge =
+            store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(0, 0, 0), ZVCoord(10, 0, 0));
+        ZVEntity* wall =
+            store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(4, -1, 0), ZVCoord(4, 1, 0));
         ASSERT_EQ(inst->Trim(Held(edge), 1, c.pick, Held(wall), nullptr, 1, 0.5), 0);
         ExpectKept(*inst, edge, c.want);
-        EXPECT_EQ(inst->Trim(Held(edge), 1, c.pick, Held(wall), View(), 1, 0.5), 29) << "through another view";
+        EXPECT_EQ(inst->Trim(Held(edge), 1, c.pick, Held(wall), View(), 1, 0.5), 29)
+            << "through another view";
     }
 }
 
@@ -749,22 +760,26 @@ TEST_F(ZVDrawInstTest, DoubleTrimsAgreeInEitherOrderAndCutAPolylineOnTheCrossedS
     for (const bool reversed : {false, true}) {
         SCOPED_TRACE(reversed ? "right boundary first" : "left boundary first");
         ZVDrawInst* inst = View();
-        ZVEntity* edge = store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(0, 0, 0), ZVCoord(10, 0, 0));
+        ZVEntity* edge =
+            store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(0, 0, 0), ZVCoord(10, 0, 0));
         ZVEntity* a = reversed ? right : left;
         ZVEntity* b = reversed ? left : right;
-        ASSERT_EQ(inst->TrimDouble(Held(edge), 1, 0.5, Held(a), nullptr, 1, 0.5, Held(b), nullptr, 1, 0.5), 0);
+        ASSERT_EQ(inst->TrimDouble(Held(edge), 1, 0.5, Held(a), nullptr, 1, 0.5, Held(b), nullptr, 1, 0.5),
+                  0);
         ExpectKept(*inst, edge, {true, 1, 0.2, true, 1, 0.8});
     }
 
     ZVDrawInst* inst = View();
-    auto* poly = store().create<ZVPolyline>(nullptr, ZVEntityAttrib(),
-                                            std::vector<ZVCoord>{{0, 0, 0}, {5, 0, 0}, {10, 0, 0}}, false, false);
-    ASSERT_EQ(inst->TrimDouble(Held(poly), 1, 0.9, Held(left), nullptr, 1, 0.5, Held(right), nullptr, 1, 0.5), 0);
+    auto* poly = store().create<ZVPolyline>(
+        nullptr, ZVEntityAttrib(), std::vector<ZVCoord>{{0, 0, 0}, {5, 0, 0}, {10, 0, 0}}, false, false);
+    ASSERT_EQ(inst->TrimDouble(Held(poly), 1, 0.9, Held(left), nullptr, 1, 0.5, Held(right), nullptr, 1, 0.5),
+              0);
     ExpectKept(*inst, poly, {true, 1, 0.4, true, 2, 0.6});
 
     ZVEntity* again = store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(2, -2, 0), ZVCoord(2, 2, 0));
     ZVEntity* edge = store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(0, 0, 0), ZVCoord(10, 0, 0));
-    EXPECT_EQ(inst->TrimDouble(Held(edge), 1, 0.5, Held(left), nullptr, 1, 0.5, Held(again), nullptr, 1, 0.5), 40);
+    EXPECT_EQ(inst->TrimDouble(Held(edge), 1, 0.5, Held(left), nullptr, 1, 0.5, Held(again), nullptr, 1, 0.5),
+              40);
     EXPECT_FALSE(inst->FindTrim(edge).has_value());
     EXPECT_EQ(host.boxes.Shown().size(), 1u);
 }
@@ -790,11 +805,13 @@ TEST_F(ZVDrawInstTest, TheBoxIsTheTwoCornersOnTheSheetAndTheBrowserShowsEveryFie
     ASSERT_GT(node.Expand(), 0u);
     const int data = node.Find("Data");
     ASSERT_GE(data, 0);
-    for (const char* label : {"Half Width", "Half Height", "Clipping Type", "Scale", "Rotation", "Frozen", "Draw Border",
-                              "IncludeAllModelGeom", "Rendering", "ThreadRendering", "Displayed Levels",
-                              "Blanked Entities", "Attribute Mods", "Trim Mods", "Tangent Lines", "Name",
-                              "PHLV5Display", "PHLV5", "Calc Occluded", "CurveRes", "Visible", "HiddenTangent",
-                              "PHL Hid Tan Level", "HLR Objects", "HLRVersion"})
+    for (const char* label : {"Half Width",     "Half Height",     "Clipping Type",     "Scale",
+                              "Rotation",       "Frozen",          "Draw Border",       "IncludeAllModelGeom",
+                              "Rendering",      "ThreadRendering", "Displayed Levels",  "Blanked Entities",
+                              "Attribute Mods", "Trim Mods",       "Tangent Lines",     "Name",
+                              "PHLV5Display",   "PHLV5",           "Calc Occluded",     "CurveRes",
+                              "Visible",        "HiddenTangent",   "PHL Hid Tan Level", "HLR Objects",
+                              "HLRVersion"})
         EXPECT_GE(node.Find(label, data), 0) << label;
     EXPECT_EQ(node.Rows()[node.Find("Half Width", data)].value, "3");
     EXPECT_EQ(node.Rows()[node.Find("Displayed Levels", data)].value, "1");
@@ -810,7 +827,8 @@ TEST_F(ZVDrawInstDisplayTest, TheUpdateRedrawsTheBorderMovesTheModelAndRebuildsA
 
     ASSERT_EQ(inst->SetHalfSizes(5, 4), 0);
     inst->OnUpdate();
-    EXPECT_NE(g.Dump(border).find("polygon (5 -4 0) (5 4 0) (-5 4 0) (-5 -4 0)"), std::string::npos) << g.Dump(border);
+    EXPECT_NE(g.Dump(border).find("polygon (5 -4 0) (5 4 0) (-5 4 0) (-5 -4 0)"), std::string::npos)
+        << g.Dump(border);
     EXPECT_DOUBLE_EQ(User(inst->GetModelKey(), 30)->AsDouble(), 5.0);
     EXPECT_FALSE(inst->IsBorderChanged());
 
@@ -854,7 +872,8 @@ TEST_F(ZVDrawInstDisplayTest, AMemberOfABlankedCollectionIsBlankedAndOnlyShownLe
     EXPECT_NE(std::find(shown.begin(), shown.end(), line), shown.end());
     EXPECT_EQ(std::find(shown.begin(), shown.end(), deep), shown.end());
     EXPECT_TRUE(inst->IsDepiction(line));
-    EXPECT_FALSE(inst->IsDepiction(store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(), ZVCoord(1, 0, 0))));
+    EXPECT_FALSE(
+        inst->IsDepiction(store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(), ZVCoord(1, 0, 0))));
 }
 
 TEST_F(ZVDrawInstDisplayTest, MakingAnotherViewActiveShowsTheFirstInactiveAndASuspensionShowsNothing) {

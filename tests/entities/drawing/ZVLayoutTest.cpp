@@ -528,7 +528,8 @@ TEST_F(ZVLayoutTest, TheActiveViewIsStoredAndOneOfAnotherSheetLoadsAsNone) {
     const ZVLayout* loadedFront = nullptr;
     const ZVLayout* loadedBack = nullptr;
     for (GAtom* a : *read)
-        if (const ZVLayout* l = ZVLayout::downcast(a)) (l->GetName() == "Front" ? loadedFront : loadedBack) = l;
+        if (const ZVLayout* l = ZVLayout::downcast(a))
+            (l->GetName() == "Front" ? loadedFront : loadedBack) = l;
     ASSERT_TRUE(loadedFront && loadedBack);
     ASSERT_NE(loadedFront->GetActiveInstance(), nullptr);
     EXPECT_EQ(loadedFront->GetActiveInstance()->GetName(), "View");

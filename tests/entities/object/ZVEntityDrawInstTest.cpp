@@ -60,7 +60,8 @@ protected:
     }
 
     ZVLine* MakeLine(bool detail = false) {
-        if (detail) return store.create<ZVDetailLine>(holder, ZVEntityAttrib(), ZVCoord(0, 0, 0), ZVCoord(4, 0, 0));
+        if (detail)
+            return store.create<ZVDetailLine>(holder, ZVEntityAttrib(), ZVCoord(0, 0, 0), ZVCoord(4, 0, 0));
         return store.create<ZVLine>(holder, ZVEntityAttrib(), ZVCoord(0, 0, 0), ZVCoord(4, 0, 0));
     }
 
