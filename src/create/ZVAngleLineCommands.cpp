@@ -10,7 +10,7 @@
 #include "create/detail/ZVCreateFrame.h"
 #include "entities/construct/ZVMathEntity.h"
 #include "entities/curves/ZVLine.h"
-#include "entities/object/ZVDrawInst.h"
+#include "entities/drawing/ZVDrawInst.h"
 #include "select/ZVPrompts.h"
 #include "services/ZVDefaultDouble.h"
 #include "services/ZVMessageBoxes.h"

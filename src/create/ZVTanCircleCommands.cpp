@@ -13,7 +13,7 @@
 #include "entities/construct/ZVMathEntity.h"
 #include "entities/curves/ZVArc.h"
 #include "entities/curves/ZVPoint.h"
-#include "entities/object/ZVDrawInst.h"
+#include "entities/drawing/ZVDrawInst.h"
 #include "select/ZVPrompts.h"
 #include "services/ZVDefaultDouble.h"
 #include "services/ZVMessageBoxes.h"

@@ -28,7 +28,7 @@
 #include "entities/curves/ZVPoint.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/drawing/ZVPartView.h"
-#include "entities/object/ZVDrawInst.h"
+#include "entities/drawing/ZVDrawInst.h"
 #include "entities/object/ZVEntity.h"
 #include "entities/object/ZVEntityAttrib.h"
 #include "entities/variables/ZVMLDoubleArrayVar.h"

@@ -4,7 +4,7 @@
 #include "entities/document/ZVPartDoc.h"
 #include "entities/drawing/ZVLayout.h"
 #include "entities/object/ZVAttrib.h"
-#include "entities/object/ZVDrawInst.h"
+#include "entities/drawing/ZVDrawInst.h"
 #include "entities/object/ZVEntity.h"
 #include "entities/structure/ZVLevel.h"
 
@@ -26,7 +26,7 @@ void ChangeEntity(ZVEntity& e, const ZVMLAttribValues& v, ZVLevel* level) {
         if (auto* polyline = dynamic_cast<ZVPolyline*>(&e)) polyline->SetFillColor(v.fill);
 }
 
-void ChangeInInstance(ZVDrawInst& inst, const ZVEntity& e, const ZVMLAttribValues& v) {
+void ChangeInInstance(ZVDrawInst& inst, ZVEntity& e, const ZVMLAttribValues& v) {
     ZVAttrib change;
     if (v.colour != -1 && change.SetColor(static_cast<unsigned char>(v.colour)) == 0)
         change.SetColorFlags(kOverrides);

@@ -7,7 +7,7 @@
 #include "app/commands/ZVSelectionSet.h"
 #include "display/HBaseView.h"
 #include "entities/document/ZVPartDoc.h"
-#include "entities/object/ZVDrawInst.h"
+#include "entities/drawing/ZVDrawInst.h"
 #include "entities/object/ZVEntRefMatrix.h"
 #include "entities/object/ZVEntity.h"
 #include "entities/object/ZVIndirectEntRef.h"
@@ -35,7 +35,7 @@ bool Depicts(const ZVDrawInst& inst, const ZVEntity* e) {
 
 // A drawing instance is displayed while its layout shows it (it then has a segment).
 bool InstanceDisplayed(const ZVDrawInst& inst) {
-    return inst.GetSegmentKey() != 0;
+    return inst.GetModelGeometryKey() != 0;
 }
 
 // The owner of `current` reached the way `current` was: directly, or through a copy of its

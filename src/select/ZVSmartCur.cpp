@@ -17,7 +17,7 @@
 #include "entities/locations/ZVIntersectLoc.h"
 #include "entities/locations/ZVMidpointLoc.h"
 #include "entities/locations/ZVRadialLoc.h"
-#include "entities/object/ZVDrawInst.h"
+#include "entities/drawing/ZVDrawInst.h"
 #include "entities/object/ZVEntity.h"
 #include "entities/solids/ZVSolid.h"
 #include "platform/graphics/ZVGPick.h"
@@ -109,11 +109,12 @@ int FindHighlighted(const ZVSmartCur::State& s, int which) {
 namespace zv_smartcur {
 
 InstRef InstRef::Of(ZVDrawInst* inst) {
-    return InstRef{inst ? inst->GetUserKey() : 0};
+    return InstRef{inst ? inst->GenerateKey(false) : 0};
 }
 
 ZVDrawInst* InstRef::Get() const {
-    return key != 0 ? ZVDrawInst::FromUserKey(key) : nullptr;
+    ZVBase* owner = key != 0 ? ZVBase::ConvertHoopsKey(key) : nullptr;
+    return owner ? owner->GetDrawInst() : nullptr;
 }
 
 }  // namespace zv_smartcur

@@ -24,8 +24,8 @@ constexpr int KindBit(int kind) {
     return kind == 0 ? 0x80 : 1 << (kind - 1);
 }
 
-// A drawing instance held by its user key: the stand-in instance is no stored object, and one that
-// went away meanwhile resolves to null.
+// A drawing instance held by its user key (store and serial, never an address): one that went
+// away meanwhile resolves to null.
 struct InstRef {
     long key = 0;
     static InstRef Of(ZVDrawInst* inst);

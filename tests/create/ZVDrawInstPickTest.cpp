@@ -8,7 +8,7 @@
 #include "entities/curves/ZVArc.h"
 #include "entities/curves/ZVLine.h"
 #include "entities/drawing/ZVLayout.h"
-#include "entities/object/ZVDrawInst.h"
+#include "entities/drawing/ZVDrawInst.h"
 #include "tests/create/ZVCreateFixture.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +26,7 @@ protected:
         doc->Record().constant3D = false;
         l1 = AddLine({6, -9, 0}, {9, -9, 0});
         l2 = AddLine({6, -9, 0}, {6, -6, 0});
+        inst = store().create<ZVDrawInst>(0.0, ZVMatrix(), 1.0, 1, "View");
         // The model's own graphics are hidden: what the view shows of the two lines is the
         // instance's copy, in a segment keyed so that a pick through it finds the instance.
         ZVGraphicsDB& db = ZVDisplayDB::Get();
@@ -38,9 +39,8 @@ protected:
             ZVOpenSegment sheetSeg("sheet");
             sheet.SetSegmentKey(sheetSeg.Key());
             ZVOpenSegment instSeg("instance");
-            inst.SetSegmentKey(instSeg.Key());
-            inst.SetUserKey(7101);
-            db.SetUserIndex(26, ZVGUserValue::Int(7101));
+            inst->SetModelKeys(instSeg.Key(), instSeg.Key());
+            db.SetUserIndex(26, ZVGUserValue::Int(inst->GenerateKey(false)));
         }
         Redraw();
         // The user works in the instance: it is the active one of the active sheet, and what the
@@ -48,7 +48,7 @@ protected:
         sheetLevel = store().create<ZVLevel>(nullptr, "Sheet", 2, true, true, true);
         ASSERT_EQ(sheet.AddLevel(sheetLevel), 0);
         ASSERT_EQ(sheet.SetActiveLevel(sheetLevel), 0);
-        sheet.SetActiveInstance(&inst);
+        sheet.SetActiveInstance(inst);
         doc->SetLayoutMode(true);
         doc->SetActiveLayout(&sheet);
         doc->PurgeUndo(true);
@@ -63,14 +63,14 @@ protected:
     // The instance draws the lines again (its trims with them).
     void Redraw() {
         ZVGraphicsDB& db = ZVDisplayDB::Get();
-        db.FlushContents(db.ShowSegmentPath(inst.GetSegmentKey()), "geometry, subsegments");
-        for (ZVLine* l : {l1, l2}) l->AddToDrawInst(&inst, false, false, false);
+        db.FlushContents(db.ShowSegmentPath(inst->GetModelGeometryKey()), "geometry, subsegments");
+        for (ZVLine* l : {l1, l2}) l->AddToDrawInst(inst, false, false, false);
     }
     static bool Near(const ZVCoord& a, const ZVCoord& b) { return (a - b).Magnitude() < kTol; }
     // The part of `e` the instance shows, from its trim record.
-    static void ExpectTrim(const ZVDrawInst& inst, const ZVEntity* e, bool start, double startT, bool end,
+    static void ExpectTrim(const ZVDrawInst* inst, const ZVEntity* e, bool start, double startT, bool end,
                            double endT) {
-        const ZVDrawInstTrim* t = inst.FindTrim(e);
+        const auto t = inst->FindTrim(e);
         ASSERT_TRUE(t);
         EXPECT_EQ(t->trimStart, start);
         EXPECT_EQ(t->trimEnd, end);
@@ -86,7 +86,7 @@ protected:
     ZVLine* l2 = nullptr;
     ZVLayout sheet;
     ZVLevel* sheetLevel = nullptr;
-    ZVDrawInst inst;
+    ZVDrawInst* inst = nullptr;
 };
 
 }  // namespace
@@ -99,8 +99,8 @@ TEST_F(DrawInstPick, ChamferTrimsInTheInstanceOnly) {
     EXPECT_EQ(Player()->Error(), "");
 
     ASSERT_EQ(Made().size(), 1u);
-    EXPECT_EQ(inst.FindTrim(l1), nullptr);
-    EXPECT_EQ(inst.FindTrim(l2), nullptr);
+    EXPECT_FALSE(inst->FindTrim(l1).has_value());
+    EXPECT_FALSE(inst->FindTrim(l2).has_value());
 
     Run("command 41234\ntype 0 1\naccept\ntype 0 1\naccept\n" + picks + "escape\n");
     EXPECT_EQ(Player()->Error(), "");
@@ -118,7 +118,7 @@ TEST_F(DrawInstPick, ChamferTrimsInTheInstanceOnly) {
 // Radius 0.5 through an instance at scale 2: 41218's fillet and 41028's arc have radius 1 (centre
 // (7, -8)); the fillet trims in the instance only, the model's lines stay whole.
 TEST_F(DrawInstPick, TheRadiusIsScaledByTheInstance) {
-    inst.SetScale(2.0);
+    inst->SetScale(2.0);
     struct Case {
         const char* what;
         std::string script;
@@ -148,7 +148,7 @@ TEST_F(DrawInstPick, TheRadiusIsScaledByTheInstance) {
             ExpectTrim(inst, l1, true, 1.0 / 3, false, 1);
             ExpectTrim(inst, l2, true, 1.0 / 3, false, 1);
         } else {
-            EXPECT_EQ(inst.FindTrim(l1), nullptr);
+            EXPECT_FALSE(inst->FindTrim(l1).has_value());
         }
     }
 }

@@ -9,7 +9,7 @@
 #include "display/ZVDisplayInsert.h"
 #include "entities/drawing/ZVLayout.h"
 #include "entities/object/ZVCopious.h"
-#include "entities/object/ZVDrawInst.h"
+#include "entities/drawing/ZVDrawInst.h"
 #include "entities/object/ZVEntityAttrib.h"
 #include "macro/ZVMLInterpreter.h"
 #include "select/ZVAttribCommands.h"
@@ -242,9 +242,9 @@ TEST_F(AttribCommandsTest, BackUpShowsTheDialogAgainWhileCancelAndALockedDatabas
 
 TEST_F(AttribCommandsTest, InALayoutAModelEntityChangesOnlyInTheActiveDrawingInstance) {
     ZVLayout layout;
-    ZVDrawInst inst;
-    layout.AddInstance(&inst);
-    layout.SetActiveInstance(&inst);
+    ZVDrawInst* inst = store().create<ZVDrawInst>(0.0, ZVMatrix(), 1.0, 1, "View");
+    layout.AddInstance(inst);
+    layout.SetActiveInstance(inst);
     doc->SetActiveLayout(&layout);
     doc->SetLayoutMode(true);
     ZVEntity* line = Entity(Role::LineA);
@@ -256,30 +256,30 @@ TEST_F(AttribCommandsTest, InALayoutAModelEntityChangesOnlyInTheActiveDrawingIns
     choice.setFill = true, choice.fillColor = 0xff;
     ZVChangeAttrib::Apply(*doc, selected, ZVChangeAttrib::ValuesOf(choice), level);
     EXPECT_EQ(Of(line), before);
-    const ZVAttrib* over = inst.FindAttribOverride(line);
+    const ZVAttrib* over = inst->FindAttribOverride(line);
     ASSERT_NE(over, nullptr);
     EXPECT_EQ((Attribs{over->GetColor(), over->GetStyle(), over->GetWidth(), over->GetPen()}),
               (Attribs{5, 3, 7, 1}));
     EXPECT_EQ(
         (Attribs{over->GetColorFlags(), over->GetStyleFlags(), over->GetWidthFlags(), over->GetPenFlags()}),
         (Attribs{2, 2, 2, 0}));
-    EXPECT_EQ(inst.ModelGeometryUpdates(line), 1);
+    EXPECT_EQ(inst->ModelGeometryUpdates(line), 1);
 
     // A second change merges: the pen joins, what it does not set stays overridden.
     ZVChangeAttrib::Apply(*doc, selected, ZVChangeAttrib::ValuesOf(Choice(-2, -2, -2, 4)));
-    over = inst.FindAttribOverride(line);
+    over = inst->FindAttribOverride(line);
     ASSERT_NE(over, nullptr);
     EXPECT_EQ((Attribs{over->GetColor(), over->GetStyle(), over->GetWidth(), over->GetPen()}),
               (Attribs{5, 3, 7, 5}));
     EXPECT_EQ(over->GetPenFlags(), 2);
-    EXPECT_EQ(inst.ModelGeometryUpdates(line), 2);
+    EXPECT_EQ(inst->ModelGeometryUpdates(line), 2);
     EXPECT_EQ(Of(line), before);
 
     // Without an active instance nothing changes anywhere.
     layout.SetActiveInstance(nullptr);
     ZVChangeAttrib::Apply(*doc, selected, ZVChangeAttrib::ValuesOf(Choice(8, -2, -2, -2)));
     EXPECT_EQ(Of(line), before);
-    EXPECT_EQ(inst.ModelGeometryUpdates(line), 2);
+    EXPECT_EQ(inst->ModelGeometryUpdates(line), 2);
     doc->SetLayoutMode(false);
     doc->SetActiveLayout(nullptr);
 }

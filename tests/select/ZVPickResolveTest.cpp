@@ -5,7 +5,7 @@
 
 #include "app/commands/ZVMask.h"
 #include "entities/drawing/ZVLayout.h"
-#include "entities/object/ZVDrawInst.h"
+#include "entities/drawing/ZVDrawInst.h"
 #include "select/ZVPick.h"
 
 #include <optional>
@@ -146,15 +146,17 @@ TEST_F(ZVPickResolve, TheCollectingSetTakesEveryPassingEntityOfTheWalk) {
 }
 
 TEST_F(ZVPickResolve, DrawingInstancesOnALayout) {
-    ZVDrawInst active, other, hiddenInst;
-    active.SetSegmentKey(101);
-    other.SetSegmentKey(102);
-    active.AddDisplayMap(-11, Entity(Role::LineA));
-    active.AddDisplayMap(-12, Entity(Role::MemberA));
-    other.AddDisplayMap(-21, Entity(Role::LineB));
-    other.AddDisplayMap(-22, Entity(Role::MemberA));
-    hiddenInst.AddDisplayMap(-31, Entity(Role::LineA));  // no segment: not displayed
-    auto* owned = Add(store().create<OwnedLine>(ZVCoord(5, 5, 0), ZVCoord(6, 5, 0), &active));
+    ZVDrawInst* active = store().create<ZVDrawInst>(0.0, ZVMatrix(), 1.0, 1, "View");
+    ZVDrawInst* other = store().create<ZVDrawInst>(0.0, ZVMatrix(), 1.0, 1, "View");
+    ZVDrawInst* hiddenInst = store().create<ZVDrawInst>(0.0, ZVMatrix(), 1.0, 1, "View");
+    active->SetModelKeys(101, 101);
+    other->SetModelKeys(102, 102);
+    active->AddDisplayMap(-11, Entity(Role::LineA));
+    active->AddDisplayMap(-12, Entity(Role::MemberA));
+    other->AddDisplayMap(-21, Entity(Role::LineB));
+    other->AddDisplayMap(-22, Entity(Role::MemberA));
+    hiddenInst->AddDisplayMap(-31, Entity(Role::LineA));  // no segment: not displayed
+    auto* owned = Add(store().create<OwnedLine>(ZVCoord(5, 5, 0), ZVCoord(6, 5, 0), active));
 
     enum class Want { Refused, Entity, Instance };
     struct Case {
@@ -173,24 +175,24 @@ TEST_F(ZVPickResolve, DrawingInstancesOnALayout) {
     ZVEntity* member = Entity(Role::MemberA);
     ZVEntity* composite = Entity(Role::Composite);
     const Case cases[] = {
-        {"through the active instance", lineA, &active, &active, 0, Want::Entity, lineA, &active},
-        {"through another instance", lineB, &other, &active, 0, Want::Refused, nullptr, nullptr},
-        {"through another instance with 0x0002", lineB, &other, nullptr, ZVSel::kAnyDrawInst, Want::Entity,
-         lineB, &other},
-        {"on the sheet, an instance active", point, nullptr, &active, 0, Want::Refused, nullptr, nullptr},
+        {"through the active instance", lineA, active, active, 0, Want::Entity, lineA, active},
+        {"through another instance", lineB, other, active, 0, Want::Refused, nullptr, nullptr},
+        {"through another instance with 0x0002", lineB, other, nullptr, ZVSel::kAnyDrawInst, Want::Entity,
+         lineB, other},
+        {"on the sheet, an instance active", point, nullptr, active, 0, Want::Refused, nullptr, nullptr},
         {"on the sheet, none active", point, nullptr, nullptr, 0, Want::Entity, point, nullptr},
-        {"through an instance, none active", lineB, &other, nullptr, 0, Want::Refused, nullptr, nullptr},
-        {"an entity of the active instance", owned, nullptr, &active, 0, Want::Entity, owned, nullptr},
-        {"0x0020: the instance itself", lineA, &active, &active, ZVSel::kDrawInstItself, Want::Instance,
-         nullptr, &active},
-        {"0x0020, the instance not displayed", lineA, &hiddenInst, nullptr,
+        {"through an instance, none active", lineB, other, nullptr, 0, Want::Refused, nullptr, nullptr},
+        {"an entity of the active instance", owned, nullptr, active, 0, Want::Entity, owned, nullptr},
+        {"0x0020: the instance itself", lineA, active, active, ZVSel::kDrawInstItself, Want::Instance,
+         nullptr, active},
+        {"0x0020, the instance not displayed", lineA, hiddenInst, nullptr,
          ZVSel::kDrawInstItself | ZVSel::kAnyDrawInst, Want::Refused, nullptr, nullptr},
-        {"0x0040: the owning instance", owned, nullptr, &active, ZVSel::kOwningDrawInst, Want::Instance,
-         nullptr, &active},
-        {"0x0008 through an instance: the member itself", member, &other, nullptr,
-         ZVSel::kAnyDrawInst | ZVSel::kOwnerUnlessInst | ZVSel::kPickedOnly, Want::Entity, member, &other},
-        {"0x0010 through an instance: the owner", member, &other, nullptr,
-         ZVSel::kAnyDrawInst | ZVSel::kOwner | ZVSel::kPickedOnly, Want::Entity, composite, &other},
+        {"0x0040: the owning instance", owned, nullptr, active, ZVSel::kOwningDrawInst, Want::Instance,
+         nullptr, active},
+        {"0x0008 through an instance: the member itself", member, other, nullptr,
+         ZVSel::kAnyDrawInst | ZVSel::kOwnerUnlessInst | ZVSel::kPickedOnly, Want::Entity, member, other},
+        {"0x0010 through an instance: the owner", member, other, nullptr,
+         ZVSel::kAnyDrawInst | ZVSel::kOwner | ZVSel::kPickedOnly, Want::Entity, composite, other},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -203,13 +205,13 @@ TEST_F(ZVPickResolve, DrawingInstancesOnALayout) {
 
     // The active instance a pick works in: the active layout's, unless 0x0002 asks for all.
     ZVLayout layout;
-    layout.AddInstance(&active);
-    layout.AddInstance(&other);
-    layout.SetActiveInstance(&active);
+    layout.AddInstance(active);
+    layout.AddInstance(other);
+    layout.SetActiveInstance(active);
     EXPECT_EQ(ActivePickDrawInst(*doc, 0), nullptr);  // not on a layout
     doc->SetLayoutMode(true);
     doc->SetActiveLayout(&layout);
-    EXPECT_EQ(ActivePickDrawInst(*doc, 0), &active);
+    EXPECT_EQ(ActivePickDrawInst(*doc, 0), active);
     EXPECT_EQ(ActivePickDrawInst(*doc, ZVSel::kAnyDrawInst), nullptr);
     doc->SetActiveLayout(nullptr);
     doc->SetLayoutMode(false);

@@ -2,12 +2,15 @@
 
 #include "base/ZVNumText.h"
 #include "entities/document/ZVDatabase.h"
+#include "entities/drawing/ZVDrawInst.h"
 #include "entities/drawing/ZVLayout.h"
 #include "entities/object/ZVEntity.h"
 #include "entities/structure/ZVLevel.h"
 #include "entities/curves/ZVLine.h"
 #include "entities/document/ZVPartDoc.h"
 #include "platform/storage/ZVStorage.h"
+
+#include <cmath>
 
 namespace {
 
@@ -94,6 +97,14 @@ std::string ZVPartDump::Model(const ZVPartDoc& part) {
         out += "layout \"" + sheet->GetName() + "\" paper " + std::to_string(sheet->GetPaperSize()) + " " +
                Num(sheet->GetPaperXSize()) + " x " + Num(sheet->GetPaperYSize()) + " in scale " +
                Num(sheet->GetScale()) + " instances " + std::to_string(views.size()) + "\n";
+        for (const ZVDrawInst* view : views) {
+            const ZVCoord at = view->GetMatrix().GetOffset();
+            out += "instance \"" + view->GetName() + "\" at " + Num(at.x()) + " " + Num(at.y()) +
+                   " rotation " + Num(view->GetRotation() * 180.0 / std::acos(-1.0)) + " scale " +
+                   Num(view->GetScale()) + " rendering " + std::to_string(view->GetRendering()) + " levels " +
+                   std::to_string(view->level_list_size()) + " results " +
+                   std::to_string(view->hlr_list_size()) + "\n";
+        }
     }
     return out;
 }

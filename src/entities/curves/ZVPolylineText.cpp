@@ -5,7 +5,7 @@
 #include "core/ZVModellerTolerance.h"
 #include "entities/object/ZVCurvePair.h"
 #include "entities/object/ZVDoctorNode.h"
-#include "entities/object/ZVDrawInst.h"
+#include "entities/object/ZVDrawInstView.h"
 #include "entities/structure/ZVLevel.h"
 #include "entities/curves/ZVLine.h"
 #include "entities/object/ZVModellerEntityAttribs.h"
@@ -161,7 +161,7 @@ int ZVPolyline::AddToTree(ZVDoctorNode* node, int item) const {
 
 void ZVPolyline::MakeEdges(std::vector<ZVModellerShape>& list, const ZVDrawInst* inst, bool withAttribs,
                            bool withLiveRef, const ZVIndirectEntRef* ref, ZVLiveRefTable* table) const {
-    if (inst && inst->FindTrim(this)) {
+    if (inst && ZVDrawInstView::Of(inst)->FindTrim(this)) {
         // The segment edges of a trimmed copy.
         ZVEntity::MakeEdges(list, inst, withAttribs, withLiveRef, ref, table);
         return;

@@ -10,6 +10,7 @@
 #include "entities/curves/ZVPolyline.h"
 #include "entities/curves/ZVSpline.h"
 #include "entities/document/ZVDatabase.h"
+#include "entities/drawing/ZVDrawInst.h"
 #include "entities/drawing/ZVDrawInstAttribMod.h"
 #include "entities/drawing/ZVDrawInstTrimMod.h"
 #include "entities/drawing/ZVLayout.h"
@@ -61,7 +62,7 @@ void ZVRegisterEntityTypes() {
     g_register_types<ZVVectorE, ZVVector2E, ZVVector2P, ZVLight, ZVCPlane, ZVDispView>();
     g_register_types<ZVSolid, ZVSolidFace, ZVLineEdge, ZVArcEdge, ZVEllipseEdge, ZVSplineEdge>();
     g_register_types<ZVText>();
-    g_register_types<ZVLayout, ZVDrawInstAttribMod, ZVDrawInstTrimMod>();
+    g_register_types<ZVLayout, ZVDrawInst, ZVDrawInstAttribMod, ZVDrawInstTrimMod>();
     g_register_types<ZVDatabase, ZVPartRef>();
     g_register_types<ZVOleEntity>();
     zv_ptr_base::set_entity_resolver(&ZVEntRef::Resolver());

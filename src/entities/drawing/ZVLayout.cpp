@@ -3,6 +3,7 @@
 
 #include "base/ZVResultCode.h"
 #include "display/ZVDisplayAttributes.h"
+#include "entities/drawing/ZVDrawInst.h"
 #include "entities/object/ZVDoctorNode.h"
 #include "entities/object/ZVDocumentContext.h"
 #include "entities/object/detail/ZVEntityGraphics.h"
@@ -93,10 +94,7 @@ void ZVLayout::stream(g_stream& s) {
         if (s.is_reading() && revision != paperRevision_) paperChanged_ = true;
         paperRevision_ = revision;
     } else {
-        // The active view: until views are stored with the sheet, files name none and a named one
-        // is not taken up.
-        g_ptr<GAtom> activeInstance{kPtrStandard};
-        s << activeInstance;
+        s.pointer(activeInstance_, &ZVDrawInst::Type);  // a file naming anything but a view is refused
     }
     s << scale_ << timeStamp_ << name_ << description_ << border_ << paper_ << paperX_ << paperY_;
     s << levels_;
@@ -121,6 +119,51 @@ void ZVLayout::initialize() {
     ZVBase::initialize();
     // An active level read from a file must be one of this sheet's own.
     if (ZVLevel* level = activeLevel_.get(); level && level->GetLayout() != this) activeLevel_.set(nullptr);
+    // So must the active view.
+    if (const GAtom* view = activeInstance_.get();
+        view && static_cast<const ZVDrawInst*>(view)->GetLayout() != this)
+        activeInstance_.set_raw(nullptr);
+}
+
+// ---- drawing views --------------------------------------------------------------------------------
+
+namespace {
+void CollectViews(const ZVLevel* level, std::vector<ZVDrawInst*>& out) {
+    for (ZVEntity* e : level->entities())
+        if (ZVDrawInst* view = ZVDrawInst::downcast(e)) out.push_back(view);
+}
+}  // namespace
+
+void ZVLayout::AddInstance(ZVDrawInst* inst) {
+    if (!inst) return;
+    auto handle = std::make_unique<g_ptr_base>(kPtrStandard);
+    handle->set_raw(inst);
+    placed_.push_back(std::move(handle));
+}
+
+void ZVLayout::GetInstances(std::vector<ZVDrawInst*>& set, bool deep) const {
+    const std::size_t first = set.size();
+    for (const ZVLevel* level : levels_.elements()) {
+        CollectViews(level, set);
+        if (deep)
+            for (const ZVLevel* below : level->GetChildLevels()) CollectViews(below, set);
+    }
+    for (const auto& handle : placed_)
+        if (auto* view = static_cast<ZVDrawInst*>(handle->get());
+            view && std::find(set.begin() + static_cast<std::ptrdiff_t>(first), set.end(), view) == set.end())
+            set.push_back(view);
+}
+
+ZVDrawInst* ZVLayout::GetActiveInstance() const {
+    return static_cast<ZVDrawInst*>(activeInstance_.get());
+}
+
+void ZVLayout::SetActiveInstance(ZVDrawInst* inst, bool show) {
+    ZVDrawInst* before = GetActiveInstance();
+    activeInstance_.set_raw(inst);
+    if (!show) return;
+    if (before && before != inst) before->SetActive(false);
+    if (inst) inst->SetActive(true);
 }
 
 // ---- display ------------------------------------------------------------------------------------
@@ -302,11 +345,21 @@ void ZVLayout::SetDescription(std::string text) {
 }
 
 int ZVLayout::SetScale(double scale, bool instancesToo) {
-    (void)instancesToo;  // the views take the scale once they are stored with the sheet
     if (!PositiveSize(scale)) return kZVInvalid;
     backup();
     scale_ = scale;
+    if (instancesToo) {
+        std::vector<ZVDrawInst*> views;
+        GetInstances(views, true);
+        for (ZVDrawInst* view : views) (void)view->SetScale(scale);  // a frozen view refuses with its message
+    }
     return 0;
+}
+
+void ZVLayout::UpdateDrawingInstances() {
+    std::vector<ZVDrawInst*> views;
+    GetInstances(views, true);
+    for (ZVDrawInst* view : views) view->backup_view_geometry();
 }
 
 long ZVLayout::UpdateTimeStamp() {

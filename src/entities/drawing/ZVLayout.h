@@ -10,6 +10,7 @@
 #include "platform/objstore/g_callback_group.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -104,7 +105,10 @@ public:
     void SetDescription(std::string text);
     double GetScale() const { return scale_; }
     // 29 (nothing changes) for a scale that is not a finite number above 0.
+    // With `instancesToo` every view of the sheet takes the scale too (a frozen one refuses).
     int SetScale(double scale, bool instancesToo);
+    // Every view is redrawn whole at the next display update.
+    void UpdateDrawingInstances();
     std::int32_t GetTimeStamp() const { return timeStamp_; }
     long UpdateTimeStamp();
 
@@ -141,15 +145,15 @@ public:
     // ---- part references placed on the sheet (weak)
     const ZVAtomSet<GAtom>& ref_list() const { return refs_; }
 
-    // ---- drawing views. Until the stored view record comes, the views are the stand-ins their
-    // maker adds here; they are not stored with the sheet.
-    void AddInstance(ZVDrawInst* inst) { instances_.push_back(inst); }
-    void GetInstances(std::vector<ZVDrawInst*>& set, bool) const {
-        set.insert(set.end(), instances_.begin(), instances_.end());
-    }
-    // The view that commands on the sheet work in (null: none), shown active while it is.
-    ZVDrawInst* GetActiveInstance() const { return activeInstance_; }
-    void SetActiveInstance(ZVDrawInst* inst) { activeInstance_ = inst; }
+    // ---- drawing views: those on the sheet's levels (deep: on their child levels too), then those
+    // a caller showed with the sheet without a level (AddInstance; held by store handle, not stored).
+    void AddInstance(ZVDrawInst* inst);
+    void GetInstances(std::vector<ZVDrawInst*>& set, bool deep) const;
+    // The view that commands on the sheet work in (null: none), shown active while it is. Stored
+    // with the sheet; a file naming a view of another sheet loads with none. Not an undo step.
+    // With `show` the previous view is shown inactive and the new one active.
+    ZVDrawInst* GetActiveInstance() const;
+    void SetActiveInstance(ZVDrawInst* inst, bool show = true);
 
     // The segment the sheet is shown in: its own once it drew itself, else the one its shower set.
     using ZVBase::GetSegmentKey;
@@ -179,9 +183,9 @@ private:
     ZVAtomSet<GAtom> refs_{kPtrStandard};
     g_callback_group levelCallbacks_;  // stays with this sheet, never copied
 
+    g_ptr_base activeInstance_{kPtrStandard};
     // Not stored (see above).
-    std::vector<ZVDrawInst*> instances_;
-    ZVDrawInst* activeInstance_ = nullptr;
+    std::vector<std::unique_ptr<g_ptr_base>> placed_;
     long segmentKey_ = 0;
 };
 
@@ -191,10 +195,10 @@ class ZVSuspendActiveInstance {
 public:
     explicit ZVSuspendActiveInstance(ZVLayout* layout)
         : layout_(layout), kept_(layout ? layout->GetActiveInstance() : nullptr) {
-        if (layout_) layout_->SetActiveInstance(nullptr);
+        if (layout_) layout_->SetActiveInstance(nullptr, false);
     }
     ~ZVSuspendActiveInstance() {
-        if (layout_) layout_->SetActiveInstance(kept_);
+        if (layout_) layout_->SetActiveInstance(kept_, false);
     }
     ZVSuspendActiveInstance(const ZVSuspendActiveInstance&) = delete;
     ZVSuspendActiveInstance& operator=(const ZVSuspendActiveInstance&) = delete;

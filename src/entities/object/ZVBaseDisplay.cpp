@@ -2,7 +2,7 @@
 #include "entities/object/ZVBase.h"
 
 #include "display/ZVBasicAttrib.h"
-#include "entities/object/ZVDrawInst.h"
+#include "entities/object/ZVDrawInstView.h"
 #include "entities/object/ZVEntity.h"
 #include "entities/object/detail/ZVEntityGraphics.h"
 #include "platform/objstore/ZVStore.h"
@@ -129,8 +129,9 @@ long ZVBase::CreateChildSegment(bool ref, const ZVBase* child, const ZVDrawInst*
     // segment, so the same entity can be drawn once per instance.
     // An entity that the instance already shows (a collection) holds its members' segments under
     // the subsegment drawn for it there, so that they take its matrix and attributes.
-    long base = inst && GetEntityPtr() ? inst->GetDisplayKey(GetEntityPtr()) : 0;
-    if (base == 0) base = inst ? inst->GetSegmentKey() : GetSegmentKey(ref);
+    const ZVDrawInstView* view = ZVDrawInstView::Of(inst);
+    long base = view && GetEntityPtr() ? view->GetDisplayKey(GetEntityPtr()) : 0;
+    if (base == 0) base = view ? view->GetDrawSegment(entity) : GetSegmentKey(ref);
     if (base == 0) return 0;
     ZVGraphicsDB& db = gfx::DB();
     if (db.OpenSegmentByKey(base) == kZVGFailed) return 0;

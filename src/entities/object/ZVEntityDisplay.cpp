@@ -3,7 +3,7 @@
 #include "entities/object/ZVEntity.h"
 
 #include "entities/object/ZVDocumentContext.h"
-#include "entities/object/ZVDrawInst.h"
+#include "entities/object/ZVDrawInstView.h"
 #include "entities/object/detail/ZVEntityGraphics.h"
 #include "platform/objstore/ZVStore.h"
 
@@ -109,5 +109,5 @@ void ZVEntity::MoveToProperSegment(bool ref, const ZVDrawInst* inst) {
     std::vector<ZVDrawInst*> instances;
     doc->GetActiveLayoutInstances(instances);
     if (instances.empty() || GetLayout()) return;
-    for (ZVDrawInst* instance : instances) instance->UpdateModelGeometry(this);
+    for (ZVDrawInst* instance : instances) ZVDrawInstView::Of(instance)->UpdateModelGeometry(this);
 }

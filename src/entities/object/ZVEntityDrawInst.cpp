@@ -1,7 +1,7 @@
 // ZVEntity: its display inside the drawing instances of a layout.
 #include "entities/object/ZVEntity.h"
 
-#include "entities/object/ZVDrawInst.h"
+#include "entities/object/ZVDrawInstView.h"
 #include "entities/object/detail/ZVEntityGraphics.h"
 
 #include <vector>
@@ -16,7 +16,7 @@ namespace {
 void NameForInstance(const ZVEntity& e, const ZVDrawInst* inst, long key) {
     if (key == 0 || key == kZVGFailed) return;
     if (const long user = e.GenerateKey(false); user != 0) gfx::DB().RenumberKey(key, user, false);
-    const_cast<ZVDrawInst*>(inst)->AddDisplayMap(key, &e);
+    ZVDrawInstView::Of(const_cast<ZVDrawInst*>(inst))->AddDisplayMap(key, &e);
 }
 
 }  // namespace
@@ -26,13 +26,14 @@ void ZVEntity::AddToDrawInst(const ZVDrawInst* inst, bool passFlag, bool hlrPass
     if (!inst) return;
     if (passFlag && !force && IsHLREnt() == hlrPass) return;
     ZVBase* parent = Parent();
-    if (!parent || inst->IsModelEntExcluded(this) || inst->IsBlanked(this)) return;
+    const ZVDrawInstView* view = ZVDrawInstView::Of(inst);
+    if (!parent || view->IsModelEntExcluded(this) || view->IsBlanked(this)) return;
     const long segment = parent->CreateChildSegment(false, this, inst);
     if (segment == 0) return;
     ZVGraphicsDB& db = gfx::DB();
     if (db.OpenSegmentByKey(segment) == kZVGFailed) return;
     long key = 0;
-    if (const ZVDrawInstTrim* trim = inst->FindTrim(this)) {
+    if (const auto trim = view->FindTrim(this)) {
         key = AddToHDB(trim->trimStart ? trim->startSegment : 1, trim->trimStart ? trim->startT : 0.0,
                        trim->trimEnd ? trim->endSegment : SegmentCount(), trim->trimEnd ? trim->endT : 1.0);
         if (key == kZVGFailed) key = 0;
@@ -57,11 +58,12 @@ void ZVEntity::AddToDrawInstFaceted(const ZVDrawInst* inst, bool passFlag, bool 
     if (!inst) return;
     if (passFlag && hlrPass && !force) return;
     ZVBase* parent = Parent();
-    if (!parent || inst->IsBlanked(this)) return;
+    const ZVDrawInstView* view = ZVDrawInstView::Of(inst);
+    if (!parent || view->IsBlanked(this)) return;
     long drawn = GetGeometryKey(false);
     if (drawn == 0) drawn = GetGeometryKey(true);
     ZVGraphicsDB& db = gfx::DB();
-    const ZVGGeometry* polyline = drawn != 0 && !inst->FindTrim(this) ? db.Geometry(drawn) : nullptr;
+    const ZVGGeometry* polyline = drawn != 0 && !view->FindTrim(this) ? db.Geometry(drawn) : nullptr;
     if (!polyline || polyline->kind != zvg::GeomKind::Polyline) {
         AddToDrawInst(inst, passFlag, hlrPass, force, set, table);
         return;

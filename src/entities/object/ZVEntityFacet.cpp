@@ -6,7 +6,7 @@
 
 #include "core/ZVModellerTolerance.h"
 #include "entities/object/ZVDocumentContext.h"
-#include "entities/object/ZVDrawInst.h"
+#include "entities/object/ZVDrawInstView.h"
 #include "entities/object/ZVModellerEntityAttribs.h"
 #include "entities/object/detail/ZVEntityGraphics.h"
 #include "modeller/ZVModellerShape.h"
@@ -215,7 +215,7 @@ int ZVEntity::MakeEdge(ZVModellerShape& edge) const {
 void ZVEntity::MakeEdges(std::vector<ZVModellerShape>& list, const ZVDrawInst* inst, bool withAttribs,
                          bool withLiveRef, const ZVIndirectEntRef* ref, ZVLiveRefTable* table) const {
     std::vector<ZVModellerShape> edges;
-    if (const ZVDrawInstTrim* trim = inst ? inst->FindTrim(this) : nullptr) {
+    if (const auto trim = inst ? ZVDrawInstView::Of(inst)->FindTrim(this) : std::nullopt) {
         // The instance shows only part of the entity, so its edges come from a trimmed copy; they
         // still stand for this entity.
         ZVEntity* copy = nullptr;

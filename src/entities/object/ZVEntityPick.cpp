@@ -2,7 +2,7 @@
 #include "entities/object/ZVEntity.h"
 
 #include "entities/object/ZVDocumentContext.h"
-#include "entities/object/ZVDrawInst.h"
+#include "entities/object/ZVDrawInstView.h"
 #include "entities/object/ZVEntRefMatrix.h"
 #include "entities/object/ZVIndirectEntRef.h"
 #include "entities/object/ZVPartReference.h"
@@ -194,7 +194,10 @@ int ZVEntity::ConvertHoopsSelection(const ZVGPickHit& hit, zv_ptr<ZVEntity>& ent
     const ZVPickPaths::Found& along = paths.Along(hit.path, hit.visit);
     bool hiddenLine = false;
     if (doc && doc->InLayoutMode()) {
-        if (along.drawInst) inst = ZVDrawInst::FromUserKey(static_cast<long>(*along.drawInst));
+        // User index 26 holds the instance's own key: its owner is the instance.
+        if (along.drawInst)
+            if (ZVBase* owner = ConvertHoopsKey(static_cast<long>(*along.drawInst)))
+                inst = owner->GetDrawInst();
         hiddenLine = inst && along.hiddenLine.value_or(0) != 0;
     }
     const bool inContext = doc && doc->InContextEditing();
@@ -208,7 +211,7 @@ int ZVEntity::ConvertHoopsSelection(const ZVGPickHit& hit, zv_ptr<ZVEntity>& ent
         return ConvertReferencePick(keys, entity, asReference, doc);
     }
     if (hiddenLine) {
-        ZVEntity* e = inst->ConvertHiddenLineKey(static_cast<long>(hit.geometry));
+        ZVEntity* e = ZVDrawInstView::Of(inst)->ConvertHiddenLineKey(static_cast<long>(hit.geometry));
         if (!e) return 33;
         entity = zv_ptr<ZVEntity>(e, 2);
         return 0;
@@ -224,7 +227,7 @@ int ZVEntity::ConvertHoopsSelection(const ZVGPickHit& hit, zv_ptr<ZVEntity>& ent
             key = static_cast<long>(path[path.size() - i]);
         }
         // What an instance drew is its own graphics, named through the instance's display map.
-        if (const ZVEntity* drawn = inst ? inst->DisplayedEntity(key) : nullptr) {
+        if (const ZVEntity* drawn = inst ? ZVDrawInstView::Of(inst)->DisplayedEntity(key) : nullptr) {
             entity = zv_ptr<ZVEntity>(const_cast<ZVEntity*>(drawn), 2);
             return 0;
         }

@@ -1,7 +1,7 @@
 #include "entities/object/ZVModellerEntityAttribs.h"
 
 #include "base/ZVNumText.h"
-#include "entities/object/ZVDrawInst.h"
+#include "entities/object/ZVDrawInstView.h"
 #include "entities/object/ZVEntity.h"
 #include "entities/object/ZVIndirectEntRef.h"
 #include "entities/object/ZVLiveRefTable.h"
@@ -45,7 +45,7 @@ std::string ZVModellerEntityAttribs::MakeOverrideAttribText(const ZVEntity& enti
     // value and 1 inherits it, both 255 here.
     constexpr unsigned char kOverridden = 2;
     ZVBasicAttrib mod;  // 255: not overridden
-    if (const ZVAttrib* o = inst ? inst->FindAttribOverride(&entity) : nullptr) {
+    if (const ZVAttrib* o = inst ? ZVDrawInstView::Of(inst)->FindAttribOverride(&entity) : nullptr) {
         if (o->GetColorFlags() == kOverridden) mod.colour = o->GetColor();
         if (o->GetStyleFlags() == kOverridden) mod.style = o->GetStyle();
         if (o->GetWidthFlags() == kOverridden) mod.width = o->GetWidth();

@@ -1,7 +1,7 @@
 // ZVLevel: its entities' display inside the drawing instances of a layout.
 #include "entities/structure/ZVLevel.h"
 
-#include "entities/object/ZVDrawInst.h"
+#include "entities/object/ZVDrawInstView.h"
 #include "entities/object/ZVEntity.h"
 #include "entities/object/detail/ZVEntityGraphics.h"
 

@@ -14,7 +14,7 @@
 #include "dialog/controls/ZVSingleColorWell.h"
 #include "entities/drawing/ZVLayout.h"
 #include "entities/object/ZVAttrib.h"
-#include "entities/object/ZVDrawInst.h"
+#include "entities/drawing/ZVDrawInst.h"
 #include "macro/ZVMLInterpreter.h"
 #include "select/ZVAttribCommands.h"
 #include "select/ZVChangeAttribChoice.h"
@@ -227,10 +227,11 @@ TEST_F(ChangeAttribCommandTest, TheCheckedAttributesAloneAreRecordedAndReplayed)
 
 TEST_F(ChangeAttribCommandTest, WithALayoutShownTheModelLinesChangeOnlyInTheActiveDrawingInstance) {
     ZVLayout layout;
-    ZVDrawInst inst, other;
-    layout.AddInstance(&inst);
-    layout.AddInstance(&other);
-    layout.SetActiveInstance(&inst);
+    ZVDrawInst* inst = store().create<ZVDrawInst>(0.0, ZVMatrix(), 1.0, 1, "View");
+    ZVDrawInst* other = store().create<ZVDrawInst>(0.0, ZVMatrix(), 1.0, 1, "View");
+    layout.AddInstance(inst);
+    layout.AddInstance(other);
+    layout.SetActiveInstance(inst);
     doc->SetActiveLayout(&layout);
     doc->SetLayoutMode(true);
     const std::vector<Attribs> before = LineAttribs();
@@ -240,24 +241,24 @@ TEST_F(ChangeAttribCommandTest, WithALayoutShownTheModelLinesChangeOnlyInTheActi
     const std::string recorded = Recorded();
     EXPECT_EQ(LineAttribs(), before) << "the lines themselves stay";
     for (const ZVEntity* e : Lines()) {
-        const ZVAttrib* over = inst.FindAttribOverride(e);
+        const ZVAttrib* over = inst->FindAttribOverride(e);
         ASSERT_NE(over, nullptr);
         EXPECT_EQ((Attribs{over->GetColor(), over->GetStyle(), over->GetWidth(), over->GetPen()}),
                   (Attribs{9, 2, 5, over->GetPen()}));
         EXPECT_EQ((Attribs{over->GetColorFlags(), over->GetStyleFlags(), over->GetWidthFlags(), over->GetPenFlags()}),
                   (Attribs{2, 2, 2, 0}))
             << "the unchecked pen is not overridden";
-        EXPECT_EQ(inst.ModelGeometryUpdates(e), 1);
-        EXPECT_EQ(other.FindAttribOverride(e), nullptr) << "only the active instance";
+        EXPECT_EQ(inst->ModelGeometryUpdates(e), 1);
+        EXPECT_EQ(other->FindAttribOverride(e), nullptr) << "only the active instance";
     }
-    EXPECT_EQ(inst.FindAttribOverride(Entity(Role::Arc)), nullptr);
+    EXPECT_EQ(inst->FindAttribOverride(Entity(Role::Arc)), nullptr);
     EXPECT_NE(recorded.find("\nDEFATTR COLOR, LINETYPE, LINEWIDTH\nSETATTR , 10, 2, 5\n\n"), std::string::npos)
         << recorded;
 
     // The replay reaches the instance the same way.
     Replay(recorded);
     EXPECT_EQ(LineAttribs(), before);
-    for (const ZVEntity* e : Lines()) EXPECT_EQ(inst.ModelGeometryUpdates(e), 2);
+    for (const ZVEntity* e : Lines()) EXPECT_EQ(inst->ModelGeometryUpdates(e), 2);
     doc->SetLayoutMode(false);
     doc->SetActiveLayout(nullptr);
 }

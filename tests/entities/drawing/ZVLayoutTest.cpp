@@ -2,6 +2,7 @@
 // tree, and the sheet's record in files and undo.
 #include "entities/drawing/ZVLayout.h"
 
+#include "entities/drawing/ZVDrawInst.h"
 #include "tests/entities/drawing/ZVHandFile.h"
 #include "tests/support/ZVPartFixture.h"
 #include "entities/curves/ZVLine.h"
@@ -271,7 +272,8 @@ TEST_F(ZVLayoutTest, DeletingASheetTakesItAndItsLevelsAwayUntilUndo) {
 
 TEST_F(ZVLayoutTest, SuspendingTheActiveInstanceRestoresItAndANullSheetIsLeftAlone) {
     ZVLayout* sheet = Sheet("Sheet");
-    auto* view = reinterpret_cast<ZVDrawInst*>(&sheet);  // only compared, never used
+    auto* view = store().create<ZVDrawInst>(0.0, ZVMatrix(), 1.0, 1, "View");
+    SheetLevel(sheet, 1)->add_entity(view);
     sheet->SetActiveInstance(view);
     {
         ZVSuspendActiveInstance suspended(sheet);
@@ -506,4 +508,30 @@ TEST_F(ZVLayoutTest, CopiesTakeTheNextFreeNameAndOnlyThisPartsSheetsAreCopied) {
     const std::size_t sheets = db()->GetLayouts().size();
     EXPECT_EQ(db()->CopyLayout(foreign), nullptr);
     EXPECT_EQ(db()->GetLayouts().size(), sheets);
+}
+
+TEST_F(ZVLayoutTest, TheActiveViewIsStoredAndOneOfAnotherSheetLoadsAsNone) {
+    ZVLayout* front = Sheet("Front");
+    ZVLayout* back = Sheet("Back");
+    auto* view = store().create<ZVDrawInst>(0.0, ZVMatrix(), 1.0, 1, "View");
+    SheetLevel(front, 1)->add_entity(view);
+    SheetLevel(back, 1);
+    front->SetActiveInstance(view);
+    back->SetActiveInstance(view);  // damaged: the view is no view of this sheet
+    std::vector<ZVDrawInst*> views;
+    front->GetInstances(views, true);
+    EXPECT_EQ(views, std::vector<ZVDrawInst*>{view});
+
+    ZVStore again;
+    auto read = again.read(store().write({front, back}, g_encoding::binary));
+    ASSERT_TRUE(read.ok()) << read.error().message;
+    const ZVLayout* loadedFront = nullptr;
+    const ZVLayout* loadedBack = nullptr;
+    for (GAtom* a : *read)
+        if (const ZVLayout* l = ZVLayout::downcast(a))
+            (l->GetName() == "Front" ? loadedFront : loadedBack) = l;
+    ASSERT_TRUE(loadedFront && loadedBack);
+    ASSERT_NE(loadedFront->GetActiveInstance(), nullptr);
+    EXPECT_EQ(loadedFront->GetActiveInstance()->GetName(), "View");
+    EXPECT_EQ(loadedBack->GetActiveInstance(), nullptr);
 }

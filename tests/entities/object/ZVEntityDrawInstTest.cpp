@@ -1,4 +1,4 @@
-#include "entities/object/ZVDrawInst.h"
+#include "entities/drawing/ZVDrawInst.h"
 
 #include "tests/support/ZVPartFixture.h"
 #include "entities/document/ZVDatabase.h"
@@ -25,6 +25,14 @@ public:
     using ZVEntity::AddToDrawInstFaceted;
 };
 
+// A line the model keeps as detail (as dimensions and notes are): instances leave it out unless they
+// include all model geometry.
+class ZVDetailLine : public ZVLine {
+public:
+    using ZVLine::ZVLine;
+    bool IsDetailEnt() const override { return true; }
+};
+
 // What a layout's own entities hang under.
 class ZVSheetHolder : public ZVBase {
 public:
@@ -45,13 +53,15 @@ protected:
         holder = store.create<ZVBase>();
         ASSERT_NE(holder->CreateSegment(false), 0);
         ZVGraphicsDB& db = ZVDisplayDB::Get();
-        inst.SetSegmentKey(db.OpenSegment("instance"));
-        inst.SetUserKey(7001);
-        db.SetUserIndex(26, ZVGUserValue::Int(7001));
+        const long segment = db.OpenSegment("instance");
+        inst.SetModelKeys(segment, segment);
+        db.SetUserIndex(26, ZVGUserValue::Int(inst.GenerateKey(false)));
         db.CloseSegment();
     }
 
-    ZVLine* MakeLine() {
+    ZVLine* MakeLine(bool detail = false) {
+        if (detail)
+            return store.create<ZVDetailLine>(holder, ZVEntityAttrib(), ZVCoord(0, 0, 0), ZVCoord(4, 0, 0));
         return store.create<ZVLine>(holder, ZVEntityAttrib(), ZVCoord(0, 0, 0), ZVCoord(4, 0, 0));
     }
 
@@ -59,20 +69,20 @@ protected:
     bool InInstance(long key) const {
         const ZVGraphicsDB& db = ZVDisplayDB::Get();
         for (long k = db.ShowOwner(key); k != 0 && k != kZVGFailed; k = db.ShowOwner(k))
-            if (k == inst.GetSegmentKey()) return true;
+            if (k == inst.GetModelGeometryKey()) return true;
         return false;
     }
 
     // The one key the instance drew for `e`, 0 when it drew none.
     long DrawnKey(const ZVEntity* e) const {
-        for (const ZVGContent& c : ZVDisplayDB::Get().ShowContents(inst.GetSegmentKey(), "everything", true))
+        for (const ZVGContent& c : ZVDisplayDB::Get().ShowContents(inst.GetModelGeometryKey(), "everything", true))
             if (inst.DisplayedEntity(c.key) == e) return c.key;
         return 0;
     }
 
     ZVStore store;
     ZVBase* holder = nullptr;
-    ZVDrawInst inst;
+    ZVDrawInst& inst = *store.create<ZVDrawInst>(nullptr, ZVEntityAttrib());
 };
 
 }  // namespace
@@ -93,9 +103,8 @@ TEST_F(ZVEntityDrawInstTest, PassesExclusionsAndBlankingDecideWhatIsDrawn) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ZVLine* line = MakeLine();
-        if (c.excluded) inst.ExcludeModelEnt(line);
-        if (c.blanked) inst.Blank(line);
+        ZVLine* line = MakeLine(c.excluded);
+        if (c.blanked) ASSERT_TRUE(inst.add_blanked(line));
         line->AddToDrawInst(&inst, c.passFlag, c.hlrPass, c.force);
         const long key = DrawnKey(line);
         EXPECT_EQ(key != 0, c.drawn);
@@ -187,7 +196,7 @@ TEST_F(ZVEntityDrawInstTest, APickInALayoutNamesTheInstanceAndItsEntity) {
     ASSERT_NE(drawn, 0);
     ZVGraphicsDB& db = ZVDisplayDB::Get();
     ZVGPickHit hit;
-    hit.path = {root, inst.GetSegmentKey(), db.ShowOwner(drawn)};
+    hit.path = {root, inst.GetModelGeometryKey(), db.ShowOwner(drawn)};
     hit.geometry = drawn;
 
     zv_ptr<ZVEntity> picked;
@@ -203,14 +212,14 @@ TEST_F(ZVEntityDrawInstTest, APickInALayoutNamesTheInstanceAndItsEntity) {
     EXPECT_EQ(through, &inst);
 
     // Hidden-line output names no entity by its key: the instance converts it.
-    db.OpenSegmentByKey(inst.GetSegmentKey());
+    db.OpenSegmentByKey(inst.GetModelGeometryKey());
     const long hlr = db.OpenSegment("hidden lines");
     db.SetUserIndex(27, ZVGUserValue::Int(1));
     const long stroke = db.InsertLine(0, 0, 0, 4, 0, 0);
     db.CloseSegment();
     db.CloseSegment();
     inst.AddHiddenLineKey(stroke, hidden);
-    hit.path = {root, inst.GetSegmentKey(), hlr};
+    hit.path = {root, inst.GetModelGeometryKey(), hlr};
     hit.geometry = stroke;
     ASSERT_EQ(ZVEntity::ConvertHoopsSelection(hit, picked, through, false, &doc), 0);
     EXPECT_EQ(picked.get(), hidden);
@@ -336,19 +345,16 @@ namespace {
 // A trim through a drawing instance overrides that view's picture only: the model line keeps its
 // ends, the instance's trim record gets the cut, the other end keeps its earlier cut, and a cut
 // that would leave nothing (or names no position of the entity) is refused and changes nothing.
-TEST(ZVDrawInstStandIn, TrimOverridesThatViewOnlyAndScaleIsOneUnlessSet) {
+TEST(ZVDrawInstTrim, TrimOverridesThatViewOnly) {
     ZVStore store;
     ZVLine* line = store.create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(0, 0, 0), ZVCoord(10, 0, 0));
     const zv_ptr<ZVEntity> e(zv_ptr_base(line, 6));
-    ZVDrawInst inst;
-    EXPECT_EQ(inst.GetScale(), 1.0);
-    inst.SetScale(0.5);
-    EXPECT_EQ(inst.GetScale(), 0.5);
+    ZVDrawInst& inst = *store.create<ZVDrawInst>(nullptr, ZVEntityAttrib());
 
     ASSERT_EQ(inst.Trim(e, true, 1, 0.3), 0);
     ASSERT_EQ(inst.Trim(e, false, 1, 0.8), 0);
-    const ZVDrawInstTrim* trim = inst.FindTrim(line);
-    ASSERT_NE(trim, nullptr);
+    const auto trim = inst.FindTrim(line);
+    ASSERT_TRUE(trim.has_value());
     EXPECT_TRUE(trim->trimStart);
     EXPECT_EQ(trim->startT, 0.3);
     EXPECT_TRUE(trim->trimEnd);

@@ -3,7 +3,7 @@
 #include "tests/support/ZVPartFixture.h"
 #include "entities/structure/ZVComposite.h"
 #include "entities/document/ZVDatabase.h"
-#include "entities/object/ZVDrawInst.h"
+#include "entities/drawing/ZVDrawInst.h"
 #include "entities/object/ZVIndirectEntRef.h"
 #include "entities/structure/ZVLevel.h"
 #include "entities/curves/ZVLine.h"
@@ -74,9 +74,9 @@ protected:
         over.SetColorFlags(2);
         over.SetPenFlags(2);
         over.SetStyleFlags(1);
-        inst.SetAttribOverride(line, over);
-        inst.SetAttribOverride(poly, over);
-        inst.SetAttribOverride(point, over);
+        inst.AddAttribMod(line, over);
+        inst.AddAttribMod(poly, over);
+        inst.AddAttribMod(point, over);
     }
     static ZVLevel* Level(ZVPartDoc& doc) {
         ZVLevel* l = doc.GetGDoc().create<ZVLevel>(nullptr, "L", 1, true, true, true);
@@ -101,7 +101,7 @@ protected:
     ZVPartRef* head2 = nullptr;
     ZVIndirectEntRef* ref1 = nullptr;
     ZVIndirectEntRef* ref2 = nullptr;
-    ZVDrawInst inst;
+    ZVDrawInst& inst = *a.GetGDoc().create<ZVDrawInst>(nullptr, ZVEntityAttrib());
 };
 
 const std::string kNoOverride = "Color=255, Style=255, Width=255, Pen=255";
@@ -183,8 +183,9 @@ TEST_F(ZVModellerEntityAttribsTest, OnlyAFieldFlaggedTwoIsAnOverride) {
         over.SetStyleFlags(c.flags);
         over.SetWidthFlags(c.flags);
         over.SetPenFlags(c.flags);
-        ZVDrawInst view;
-        view.SetAttribOverride(line, over);
+        ZVStore views;
+        ZVDrawInst& view = *views.create<ZVDrawInst>(nullptr, ZVEntityAttrib());
+        view.AddAttribMod(line, over);
         EXPECT_EQ(Attribs::MakeOverrideAttribText(*line, &view), c.text);
     }
 }

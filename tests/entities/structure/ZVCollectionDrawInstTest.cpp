@@ -2,7 +2,7 @@
 
 #include "tests/support/ZVPartFixture.h"
 #include "display/ZVModellingMatrix.h"
-#include "entities/object/ZVDrawInst.h"
+#include "entities/drawing/ZVDrawInst.h"
 #include "entities/structure/ZVLevel.h"
 #include "entities/curves/ZVLine.h"
 #include "entities/object/ZVLiveRefTable.h"
@@ -40,7 +40,8 @@ protected:
         OpenRoot();
         level = store.create<ZVLevel>(nullptr, "L", 1, true, true, true);
         ZVGraphicsDB& db = ZVDisplayDB::Get();
-        inst.SetSegmentKey(db.OpenSegment("instance"));
+        const long segment = db.OpenSegment("instance");
+        inst.SetModelKeys(segment, segment);
         db.CloseSegment();
     }
 
@@ -60,7 +61,7 @@ protected:
 
     ZVStore store;
     ZVLevel* level = nullptr;
-    ZVDrawInst inst;
+    ZVDrawInst& inst = *store.create<ZVDrawInst>(nullptr, ZVEntityAttrib());
     ZVAtomSet<ZVEntity> set;
     ZVLiveRefTable table;
 };
@@ -108,7 +109,7 @@ TEST_F(ZVCollectionDrawInstTest, MembersDrawUnderTheCollectionsOwnSubsegmentInIt
     const long own = inst.GetDisplayKey(c);
     ASSERT_NE(own, 0);
     EXPECT_EQ(inst.DisplayedEntity(own), c);
-    EXPECT_TRUE(Under(own, inst.GetSegmentKey()));
+    EXPECT_TRUE(Under(own, inst.GetModelGeometryKey()));
     const ZVGAttributes* attributes = ZVDisplayDB::Get().Attributes(own);
     ASSERT_NE(attributes, nullptr);
     ASSERT_TRUE(attributes->modelling.has_value());
@@ -124,7 +125,7 @@ TEST_F(ZVCollectionDrawInstTest, BlankedOrParentlessCollectionDrawsNoMember) {
     level->add_entity(blanked);
     ZVRecordingPoint* hidden = Recorder();
     blanked->add_entity(hidden);
-    inst.Blank(blanked);
+    ASSERT_TRUE(inst.add_blanked(blanked));
     blanked->AddToDrawInst(&inst, false, false, false, &set, &table);
     EXPECT_TRUE(hidden->calls.empty());
     EXPECT_EQ(inst.GetDisplayKey(blanked), 0);
@@ -143,7 +144,7 @@ TEST_F(ZVCollectionDrawInstTest, BlankedOrParentlessCollectionDrawsNoMember) {
     ZVLine* left = Line();
     shown->add_entity(kept);
     shown->add_entity(left);
-    inst.Blank(left);
+    ASSERT_TRUE(inst.add_blanked(left));
     level->AddToDrawInst(&inst, false, false, false, nullptr, nullptr);
     EXPECT_NE(inst.GetDisplayKey(kept), 0);
     EXPECT_EQ(inst.GetDisplayKey(left), 0);

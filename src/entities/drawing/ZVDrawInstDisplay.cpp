@@ -1,0 +1,226 @@
+// ZVDrawInst: its segments on the sheet (border, model, geometry), the display of its levels, the
+// active look, and the display update after changes.
+#include "entities/drawing/ZVDrawInst.h"
+
+#include "display/ZVUserIndex.h"
+#include "entities/drawing/ZVLayout.h"
+#include "entities/object/detail/ZVEntityGraphics.h"
+#include "platform/graphics/ZVGraphicsDB.h"
+#include "services/ZVProgressCtrl.h"
+
+#include <cstdio>
+
+namespace gfx = zv_entity_graphics;
+namespace UI = ZVUserIndex;
+
+namespace {
+
+constexpr const char* kBorder = "Border";
+constexpr const char* kModel = "Model";
+constexpr const char* kGeometry = "Geometry";
+constexpr const char* kHLR = "HLR";
+constexpr const char* kNonHLR = "NonHLR";
+constexpr const char* kHoopsHLR = "HoopsHLR";
+constexpr float kActiveColour = 70.0f;
+constexpr float kInactiveColour = 71.0f;
+
+// The name of a level's subsegment under "HLR" or "NonHLR": its serial, which names it while the
+// program runs and is the same on every run.
+std::string LevelSegmentName(const ZVLevel* level) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%08llX", static_cast<unsigned long long>(level->serial()));
+    return name;
+}
+
+}  // namespace
+
+ZVMatrix ZVDrawInst::ModelToInst() const {
+    ZVMatrix m = view_;
+    if (rotation_ != 0.0) m.Rotate(rotation_, ZVCoord(0, 0, 1));
+    return m;
+}
+
+bool ZVDrawInst::IsActiveInstance() const {
+    const ZVLayout* sheet = GetLayout();
+    return sheet && sheet->GetActiveInstance() == this;
+}
+
+bool ZVDrawInst::IsLevelShown(const ZVLevel* level) const {
+    // A displayed level shows only while every level above it is displayed too.
+    for (const ZVLevel* l = level; l; l = ZVLevel::downcast(l->Parent()))
+        if (!levels_.contains(l)) return false;
+    return level != nullptr;
+}
+
+int ZVDrawInst::AddToHDB(bool ref) {
+    if (ref) return 0;  // a part shown through a reference shows no drawing views
+    contentChanged_ = false;
+    ZVCollection::AddToHDB(false);
+    const long own = GetSegmentKey(false);
+    ZVGraphicsDB& db = gfx::DB();
+    if (own == 0 || db.OpenSegmentByKey(own) == kZVGFailed) return 0;
+    DrawBorder();
+    modelKey_ = db.OpenSegment(kModel);
+    db.FlushContents(".", "everything");
+    db.SetCallback("draw segment tree=DrawInstClip");
+    db.SetUserIndex(UI::kDrawInstKey, ZVGUserValue::Int(GenerateKey(false)));
+    db.SetUserIndex(UI::kClipHalfWidth, ZVGUserValue::Float(static_cast<float>(halfWidth_)));
+    db.SetUserIndex(UI::kClipHalfHeight, ZVGUserValue::Float(static_cast<float>(halfHeight_)));
+    modelGeometryKey_ = db.OpenSegment(kGeometry);
+    if (display_.bucket_count() < 100) {
+        display_.rehash(1193);
+        displayKeys_.rehash(1193);
+    }
+    const ZVMatrix toInst = ModelToInst();
+    for (const char* pass : {kHLR, kNonHLR}) {
+        db.OpenSegment(pass);
+        gfx::SetModellingMatrix(toInst);
+        db.CloseSegment();
+    }
+    db.CreateSegment(kHoopsHLR);
+    {
+        const std::vector<ZVLevel*> shown = levels_.elements();
+        ZVProgressCtrl progress(10784u /* building the display */, static_cast<unsigned>(shown.size()));
+        for (ZVLevel* level : shown) {
+            if (IsLevelShown(level)) AddLevelToHDB(level);
+            progress.Step();
+        }
+    }
+    db.CloseSegment();  // Geometry
+    db.CloseSegment();  // Model
+    db.CloseSegment();  // own
+    SetRenderingOptions();
+    return 0;
+}
+
+void ZVDrawInst::AddLevelToHDB(ZVLevel* level) {
+    if (!level || modelGeometryKey_ == 0 || !levels_.contains(level)) return;
+    ZVGraphicsDB& db = gfx::DB();
+    if (db.OpenSegmentByKey(modelGeometryKey_) == kZVGFailed) return;
+    const std::string name = LevelSegmentName(level);
+    levelSegments_[level] = {db.CreateSegment(std::string(kHLR) + "/" + name),
+                             db.CreateSegment(std::string(kNonHLR) + "/" + name)};
+    db.CloseSegment();
+    level->AddToDrawInst(this, IsHiddenLineRendering(), true, preciseDisplay_, nullptr, nullptr);
+}
+
+void ZVDrawInst::RemoveLevelFromHDB(ZVLevel* level) {
+    const auto it = levelSegments_.find(level);
+    if (it == levelSegments_.end()) return;
+    ZVGraphicsDB& db = gfx::DB();
+    for (const long key : {it->second.first, it->second.second})
+        if (key != 0 && db.KindOf(key) == ZVGKeyKind::Segment) db.DeleteByKey(key);
+    levelSegments_.erase(it);
+    for (ZVEntity* e : level->entities()) {
+        if (const auto k = displayKeys_.find(e); k != displayKeys_.end()) {
+            display_.erase(k->second);
+            displayKeys_.erase(k);
+        }
+    }
+}
+
+long ZVDrawInst::GetDrawSegment(const ZVEntity* e) const {
+    if (e) {
+        for (const ZVLevel* level = e->GetLevel(); level; level = ZVLevel::downcast(level->Parent()))
+            if (const auto it = levelSegments_.find(level); it != levelSegments_.end())
+                return e->IsHLREnt() ? it->second.first : it->second.second;
+    }
+    return modelGeometryKey_;
+}
+
+void ZVDrawInst::RemovedFromHDB(bool ref) {
+    ZVCollection::RemovedFromHDB(ref);
+    if (ref) return;
+    display_.clear();
+    displayKeys_.clear();
+    hiddenLine_.clear();
+    levelSegments_.clear();
+    modelKey_ = 0;
+    modelGeometryKey_ = 0;
+}
+
+void ZVDrawInst::DrawBorder() const {
+    const long own = GetSegmentKey(false);
+    ZVGraphicsDB& db = gfx::DB();
+    if (own == 0 || db.OpenSegmentByKey(own) == kZVGFailed) return;
+    db.OpenSegment(kBorder);
+    db.FlushContents(".", "geometry");
+    db.SetEdgePattern("- -");
+    const bool active = IsActiveInstance();
+    db.SetColorByIndex("geometry", active ? kActiveColour : kInactiveColour);
+    const float hw = static_cast<float>(halfWidth_), hh = static_cast<float>(halfHeight_);
+    db.InsertPolygon({{hw, -hh, 0}, {hw, hh, 0}, {-hw, hh, 0}, {-hw, -hh, 0}});
+    db.SetVisibility("geometry = off");
+    db.SetRenderingOptions("depth range = (0, 0.1)");  // drawn on top
+    if (active || drawBorder_) db.SetVisibility("edges = on");
+    db.CloseSegment();
+    if (modelKey_ != 0 && db.OpenSegmentByKey(modelKey_) != kZVGFailed) {
+        db.SetUserIndex(UI::kClipHalfWidth, ZVGUserValue::Float(hw));
+        db.SetUserIndex(UI::kClipHalfHeight, ZVGUserValue::Float(hh));
+        db.CloseSegment();
+    }
+    db.CloseSegment();
+}
+
+void ZVDrawInst::SetActive(bool active) const {
+    const long own = GetSegmentKey(false);
+    ZVGraphicsDB& db = gfx::DB();
+    if (own == 0 || db.OpenSegmentByKey(own) == kZVGFailed) return;
+    db.OpenSegment(kBorder);
+    if (active || drawBorder_) {
+        db.SetVisibility("edges = on");
+        db.SetColorByIndex("geometry", active ? kActiveColour : kInactiveColour);
+    } else {
+        db.SetVisibility("geometry = off");
+    }
+    db.CloseSegment();
+    db.CloseSegment();
+}
+
+void ZVDrawInst::SetRenderingOptions() const {
+    ZVGraphicsDB& db = gfx::DB();
+    if (modelKey_ == 0 || db.OpenSegmentByKey(modelKey_) == kZVGFailed) return;
+    db.SetUserIndex(UI::kRenderMode, ZVGUserValue::Int(rendering_));
+    db.SetUserIndex(UI::kThreadRenderMode, ZVGUserValue::Int(threadRendering_));
+    db.SetUserIndex(UI::kTangentEdges, ZVGUserValue::Int(tangentLines_ ? 1 : 0));
+    db.CloseSegment();
+}
+
+void ZVDrawInst::OnUpdate() {
+    if (GetSegmentKey(false) == 0) {
+        ZVCollection::OnUpdate();
+        return;
+    }
+    ZVGraphicsDB& db = gfx::DB();
+    if (geometryChanged_ || (contentChanged_ && IsHiddenLineRendering())) {
+        // Rebuilt whole: the model segment goes, and the first display builds it again.
+        if (modelKey_ != 0 && db.KindOf(modelKey_) == ZVGKeyKind::Segment) db.DeleteByKey(modelKey_);
+        display_.clear();
+        displayKeys_.clear();
+        hiddenLine_.clear();
+        levelSegments_.clear();
+        modelKey_ = modelGeometryKey_ = 0;
+        AddToHDB(false);
+        borderChanged_ = contentChanged_ = attribChanged_ = geometryChanged_ = false;
+        return;
+    }
+    ZVCollection::OnUpdate();
+    if (borderChanged_) {
+        DrawBorder();
+        borderChanged_ = false;
+    }
+    if (contentChanged_) {
+        if (modelGeometryKey_ != 0 && db.OpenSegmentByKey(modelGeometryKey_) != kZVGFailed) {
+            const ZVMatrix toInst = ModelToInst();
+            for (const char* pass : {kHLR, kNonHLR}) {
+                db.OpenSegment(pass);
+                gfx::SetModellingMatrix(toInst);
+                db.CloseSegment();
+            }
+            db.CloseSegment();
+        }
+        contentChanged_ = false;
+    }
+    attribChanged_ = false;
+    SetRenderingOptions();
+}

@@ -1,0 +1,62 @@
+#pragma once
+// What entity display, facetting and picking ask of a drawing instance: which model entities it
+// leaves out or blanks, how it trims and overrides them, where it draws them and which entity each
+// key it drew stands for. The stored instance (entities/drawing/ZVDrawInst.h) lives floors above;
+// down here an instance is named by its pointer and asked through this interface (Of).
+#include "entities/object/ZVAttrib.h"
+
+#include <optional>
+
+class ZVDrawInst;
+class ZVEntity;
+
+// How an instance trims one entity: each end either keeps the entity's own end or is cut at a
+// (segment, parameter) position.
+struct ZVDrawInstTrim {
+    bool trimStart = false;
+    int startSegment = 1;
+    double startT = 0.0;
+    bool trimEnd = false;
+    int endSegment = 1;
+    double endT = 1.0;
+};
+
+class ZVDrawInstView {
+public:
+    // The instance as this interface; null for null. (Defined with the instance.)
+    static ZVDrawInstView* Of(ZVDrawInst* inst);
+    static const ZVDrawInstView* Of(const ZVDrawInst* inst);
+
+    // A model entity the instance does not show at all (detail entities, unless it includes all
+    // model geometry).
+    virtual bool IsModelEntExcluded(const ZVEntity* e) const = 0;
+    // A model entity blanked in this instance only.
+    virtual bool IsBlanked(const ZVEntity* e) const = 0;
+    // The instance's trim of an entity; none when it shows the entity whole.
+    virtual std::optional<ZVDrawInstTrim> FindTrim(const ZVEntity* e) const = 0;
+    // The instance's own attributes for an entity (a field flagged 2 replaces the entity's value);
+    // null when it has none. Valid until the override changes.
+    virtual const ZVAttrib* FindAttribOverride(const ZVEntity* e) const = 0;
+
+    // The segment the instance's copies of the model go in (its "Geometry"); 0 while not shown.
+    virtual long GetModelGeometryKey() const = 0;
+    // Where the copy of one model entity goes: the subsegment of its level for its pass, else the
+    // "Geometry" segment; 0 while not shown.
+    virtual long GetDrawSegment(const ZVEntity* e) const = 0;
+    // Graphics drawn for a model entity inside the instance, by key.
+    virtual void AddDisplayMap(long key, const ZVEntity* e) = 0;
+    virtual const ZVEntity* DisplayedEntity(long key) const = 0;
+    // The key last recorded for `e`; 0 when the instance shows it under none.
+    virtual long GetDisplayKey(const ZVEntity* e) const = 0;
+    // Hidden-line output is drawn by the instance, not by entities: the entity a hidden-line key
+    // came from, null for none.
+    virtual ZVEntity* ConvertHiddenLineKey(long key) const = 0;
+    // Told when a model entity moved to another attribute segment: the instance redraws its copy.
+    virtual void UpdateModelGeometry(const ZVEntity* e) = 0;
+
+protected:
+    ZVDrawInstView() = default;
+    ZVDrawInstView(const ZVDrawInstView&) = default;
+    ZVDrawInstView& operator=(const ZVDrawInstView&) = default;
+    ~ZVDrawInstView() = default;
+};

@@ -1,0 +1,39 @@
+// The dump's sheet and view lines: what zvdtool and the replay comparisons read of a part's sheets.
+#include "app/documents/ZVPartDump.h"
+
+#include "entities/document/ZVDatabase.h"
+#include "entities/document/ZVPartDoc.h"
+#include "entities/drawing/ZVDrawInst.h"
+#include "entities/drawing/ZVLayout.h"
+#include "entities/structure/ZVLevel.h"
+#include "platform/objstore/ZVStore.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+TEST(ZVPartDump, ASheetListsItsViewsWithPlaceTurnScaleRenderingLevelsAndResults) {
+    ZVPartDoc doc;
+    ZVStore& store = doc.GetGDoc();
+    ZVLevel* model = store.create<ZVLevel>(nullptr, "Model", 1, true, true, true);
+    ASSERT_EQ(doc.GetDatabase()->AddLevel(model), 0);
+    ZVLayout* sheet = store.create<ZVLayout>(0.5, 0L, "Sheet 1", "", true, 297.0, 210.0, false);
+    doc.GetDatabase()->add_layout(sheet);
+    ZVLevel* views = store.create<ZVLevel>(nullptr, "Views", 1, true, true, true);
+    ASSERT_EQ(sheet->AddLevel(views), 0);
+    ZVMatrix at;
+    at.Translate(4, 3, 0);
+    ZVDrawInst* front = store.create<ZVDrawInst>(views, ZVEntityAttrib(), at, std::acos(-1.0) / 2, 2.0, 1.0,
+                                                 ZVMatrix(), ZVCoord(0, 0, 0), 0.25, std::uint8_t{3},
+                                                 std::uint8_t{0}, true, false, true, "Front");
+    views->add_entity(front);
+    ASSERT_TRUE(front->add_level(model));
+
+    const std::string dump = ZVPartDump::Model(doc);
+    EXPECT_NE(
+        dump.find(
+            "layout \"Sheet 1\" paper 6 11.692913385826772 x 8.267716535433072 in scale 0.5 instances 1\n"
+            "instance \"Front\" at 4 3 rotation 90 scale 0.25 rendering 3 levels 1 results 0\n"),
+        std::string::npos)
+        << dump;
+}

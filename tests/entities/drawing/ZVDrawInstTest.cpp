@@ -1,0 +1,916 @@
+// Drawing instances: the record's defaults, its stream (older versions laid out by hand, damaged
+// values, wrong pointers), the undo notes that tell the display what to redraw, and the lists and
+// records that only the model's levels and entities may enter.
+#include "entities/drawing/ZVDrawInst.h"
+
+#include "entities/curves/ZVLine.h"
+#include "entities/curves/ZVPolyline.h"
+#include "entities/document/ZVDatabase.h"
+#include "entities/drawing/ZVLayout.h"
+#include "entities/object/ZVDoctorNode.h"
+#include "services/ZVWinApp.h"
+#include "tests/entities/drawing/ZVHandFile.h"
+#include "tests/support/ZVPartFixture.h"
+#include "tests/support/ZVTestHost.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+class ZVDrawInstTest : public EntityDb {
+protected:
+    void SetUp() override {
+        EntityDb::SetUp();
+        model = TopLevel(1, "Model");
+        line = Entity(model);
+    }
+    ZVDrawInst* View() {
+        ZVDrawInst* inst = store().create<ZVDrawInst>(0.0, ZVMatrix(), 1.0, 1, "Front");
+        return inst;
+    }
+    ZVLayout* Sheet() {
+        ZVLayout* sheet = store().create<ZVLayout>(1.0, 0L, "Sheet", "", true, 11.0, 8.5, true);
+        db()->add_layout(sheet);
+        return sheet;
+    }
+    // A record of `version` laid out by hand: what every version has, then `tail` for the rest.
+    std::string Record(std::uint16_t version, const std::function<void(g_stream&, ZVDrawInst*)>& fields,
+                       std::vector<GAtom*> more = {}) {
+        ZVDrawInst* inst = View();
+        std::vector<GAtom*> atoms{inst};
+        atoms.insert(atoms.end(), more.begin(), more.end());
+        return HandFile(store(), atoms, {{inst, [&](g_stream& s) { fields(s, inst); }}},
+                        {{&ZVDrawInst::Type, version}});
+    }
+    // The fields every version stores up to the rendering, as a sound record holds them.
+    static void Head(g_stream& s, ZVDrawInst* inst, std::uint16_t version, double halfWidth = 2.0,
+                     double scale = 0.5, std::uint8_t rendering = 3) {
+        inst->ZVCollection::stream(s);
+        double hw = halfWidth, hh = 1.0, sc = scale, rot = 0.25;
+        std::uint8_t clip = 0;
+        ZVMatrix view;
+        bool frozen = true, border = true;
+        s << hw << hh << clip << view << sc << rot << frozen << border;
+        if (version >= 3) {
+            bool all = true;
+            s << all;
+        }
+        s << rendering;
+        if (version >= 2) {
+            std::uint8_t thread = 3;
+            s << thread;
+        }
+        ZVAtomSet<ZVLevel> levels;
+        ZVAtomSet<ZVEntity> blanked;
+        ZVEntityModMap<ZVDrawInstAttribMod> attribs;
+        ZVEntityModMap<ZVDrawInstTrimMod> trims;
+        s << levels << blanked << attribs << trims;
+        bool tangent = false;
+        std::string name = "Old";
+        s << tangent << name;
+    }
+    // Version 3 and later: precise output onwards, the five attributes, the five level texts.
+    static void Lines(g_stream& s) {
+        bool precise = true, occluded = false;
+        std::int32_t res = 40;
+        s << precise << occluded << res;
+        for (int k = 0; k < 5; ++k) {
+            ZVAttrib a;
+            (void)a.SetColor(static_cast<unsigned char>(10 + k));
+            s << a;
+        }
+        for (int k = 0; k < 5; ++k) {
+            std::string t = std::to_string(100 + k);
+            s << t;
+        }
+    }
+
+    ZVLevel* model = nullptr;
+    ZVEntity* line = nullptr;
+};
+
+// A hidden-line attribute page's remembered choices, put back afterwards.
+class PageSetting {
+public:
+    PageSetting(const char* page, const char* name, int value)
+        : section_(std::string("AttrPage\\") + page), name_(name) {
+        (void)ZVWinApp::PutSetting(section_.c_str(), name, value, -1);
+    }
+    PageSetting(const char* page, const char* name, bool value)
+        : section_(std::string("AttrPage\\") + page), name_(name) {
+        (void)ZVWinApp::PutSetting(section_.c_str(), name, value, !value);
+    }
+    PageSetting(const char* page, const char* name, const char* value)
+        : section_(std::string("AttrPage\\") + page), name_(name) {
+        (void)ZVWinApp::PutSetting(section_.c_str(), name, value, "");
+    }
+    ~PageSetting() { (void)ZVWinApp::PutSetting(section_.c_str(), name_, 0, 0); }
+
+private:
+    std::string section_;
+    const char* name_;
+};
+
+}  // namespace
+
+TEST_F(ZVDrawInstTest, ConstructorsStartFromTheirOwnDefaults) {
+    ZVDrawInst* plain = store().create<ZVDrawInst>(db(), ZVEntityAttrib());
+    EXPECT_EQ(plain->GetScale(), 0.0);
+    EXPECT_FALSE(plain->IsBorderShown());
+    EXPECT_EQ(plain->GetRendering(), 0);
+    EXPECT_TRUE(plain->ShowTangentLines());
+
+    ZVMatrix top;
+    ZVDrawInst* view = store().create<ZVDrawInst>(0.5, top, 2.0, 0, "Top");
+    double w = 0, h = 0;
+    view->GetWidthHeight(w, h);
+    EXPECT_EQ(w, 2.0);
+    EXPECT_EQ(h, 2.0);
+    EXPECT_TRUE(view->IsBorderShown());
+    EXPECT_EQ(view->GetRendering(), ZVS::RenderWireframe);
+    EXPECT_EQ(view->GetThreadRendering(), 1);
+    EXPECT_FALSE(view->ShowTangentLines());
+    EXPECT_EQ(view->GetViewMatrix().GetScale(), 0.5) << "the view matrix carries the scale";
+    for (int k = 0; k < 5; ++k) {
+        EXPECT_EQ(view->GetLineAttrib(static_cast<ZVDrawInst::LineKind>(k)), ZVAttrib());
+        EXPECT_EQ(view->GetLineLevel(static_cast<ZVDrawInst::LineKind>(k)), "");
+    }
+    EXPECT_TRUE(view->GetPHLOccluded());
+    EXPECT_EQ(view->GetPHLCurveRes(), 24);
+}
+
+TEST_F(ZVDrawInstTest, TheViewCentreLandsOnTheInstanceOrigin) {
+    ZVMatrix turned;
+    turned.Rotate(0.3, 0.2, 0.1);
+    const ZVCoord centre(5, -2, 7);
+    ZVDrawInst* inst =
+        store().create<ZVDrawInst>(ZVEntityAttrib(), 0u, ZVMatrix(), 3.0, 1.0, turned, centre, 1.0, 0.0, "V");
+    ZVCoord p = centre;
+    inst->GetViewMatrix().Multiply(p);
+    EXPECT_LT(p.Magnitude(), 1e-12);
+    const ZVCoord later(1, 1, 1);
+    inst->SetViewCenter(later);
+    p = later;
+    inst->GetViewMatrix().Multiply(p);
+    EXPECT_LT(p.Magnitude(), 1e-12);
+}
+
+TEST_F(ZVDrawInstTest, AFileRecordReadsBackWithItsListsRecordsAndResultsVersion) {
+    ZVDrawInst* inst = View();
+    ASSERT_EQ(inst->SetHalfSizes(3.0, 1.5), 0);
+    ASSERT_EQ(inst->SetRendering(3), 0);
+    ASSERT_EQ(inst->SetThreadRendering(-1), 0);
+    inst->Freeze(true);
+    ASSERT_TRUE(inst->add_level(model));
+    ASSERT_TRUE(inst->add_blanked(line));
+    ZVAttrib red;
+    (void)red.SetColor(12);
+    red.SetColorFlags(2);
+    inst->AddAttribMod(line, red);
+    inst->SetTrim(line, {true, 1, 0.25, false, 1, 1.0});
+    ZVAttrib hidden;
+    (void)hidden.SetStyle(3);
+    inst->SetLineAttrib(ZVDrawInst::Hidden, hidden);
+    inst->SetHiddenLevel("7");
+    ASSERT_EQ(inst->SetPHLCurveRes(60), 0);
+
+    for (const g_encoding encoding : {g_encoding::binary, g_encoding::text}) {
+        ZVStore again;
+        auto read = again.read(store().write({inst, model}, encoding));
+        ASSERT_TRUE(read.ok()) << read.error().message;
+        const ZVDrawInst* loaded = FirstOf<ZVDrawInst>(*read);
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->GetHalfWidth(), 3.0);
+        EXPECT_EQ(loaded->GetHalfHeight(), 1.5);
+        EXPECT_EQ(loaded->GetRendering(), 3);
+        EXPECT_EQ(loaded->GetThreadRendering(), 255) << "-1 is stored as 255";
+        EXPECT_TRUE(loaded->Frozen());
+        EXPECT_TRUE(loaded->IsBorderShown());
+        EXPECT_EQ(loaded->GetName(), "Front");
+        ASSERT_EQ(loaded->level_list_size(), 1u);
+        EXPECT_EQ(loaded->GetDisplayedLevels().front()->GetLevelNumber(), 1);
+        ASSERT_EQ(loaded->blanked_list_size(), 1u);
+        const ZVEntity* e = loaded->GetBlankedEntities().front();
+        ASSERT_NE(loaded->FindAttribOverride(e), nullptr);
+        EXPECT_EQ(loaded->FindAttribOverride(e)->GetColor(), 12);
+        const auto trim = loaded->FindTrim(e);
+        ASSERT_TRUE(trim.has_value());
+        EXPECT_TRUE(trim->trimStart);
+        EXPECT_EQ(trim->startT, 0.25);
+        EXPECT_EQ(loaded->GetLineAttrib(ZVDrawInst::Hidden).GetStyle(), 3);
+        EXPECT_EQ(loaded->GetLineLevel(ZVDrawInst::Hidden), "7");
+        EXPECT_EQ(loaded->GetPHLCurveRes(), 60);
+        EXPECT_EQ(loaded->GetHLRVersion(), 0u);
+        EXPECT_TRUE(loaded->IsBorderChanged() && loaded->IsContentChanged() && loaded->IsAttribChanged())
+            << "a loaded view is drawn whole";
+    }
+}
+
+TEST_F(ZVDrawInstTest, AFirstVersionRecordTakesTheDefaultsAndThePagesLineSettings) {
+    const PageSetting setStyle("PHLHid", "SetStyle", true);
+    const PageSetting style("PHLHid", "Style", 1);  // the second style
+    const PageSetting level("PHLHid", "Level", "12");
+    const std::string bytes = Record(1, [](g_stream& s, ZVDrawInst* inst) { Head(s, inst, 1); });
+    ZVStore again;
+    auto read = again.read(bytes);
+    ASSERT_TRUE(read.ok()) << read.error().message;
+    const ZVDrawInst* loaded = FirstOf<ZVDrawInst>(*read);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->GetHalfWidth(), 2.0);
+    EXPECT_EQ(loaded->GetScale(), 0.5);
+    EXPECT_TRUE(loaded->Frozen());
+    EXPECT_FALSE(loaded->IsBorderShown()) << "stored on, read off";
+    EXPECT_FALSE(loaded->IsAllModelGeometryIncluded());
+    EXPECT_EQ(loaded->GetThreadRendering(), 0);
+    EXPECT_FALSE(loaded->GetPHLV5());
+    EXPECT_FALSE(loaded->GetPHLV5Display());
+    EXPECT_TRUE(loaded->GetPHLOccluded());
+    EXPECT_EQ(loaded->GetPHLCurveRes(), 24);
+    EXPECT_EQ(loaded->GetName(), "Old");
+    const ZVAttrib& hidden = loaded->GetLineAttrib(ZVDrawInst::Hidden);
+    EXPECT_EQ(hidden.GetStyle(), 2);
+    EXPECT_EQ(hidden.GetStyleFlags(), 0) << "set by the page";
+    EXPECT_EQ(hidden.GetColorFlags(), ZVAttrib::kInherit) << "not set by the page";
+    EXPECT_EQ(loaded->GetLineLevel(ZVDrawInst::Hidden), "12");
+    EXPECT_EQ(loaded->GetLineAttrib(ZVDrawInst::Visible).GetStyleFlags(), ZVAttrib::kInherit);
+    EXPECT_EQ(loaded->GetHLRVersion(), 0u);
+}
+
+TEST_F(ZVDrawInstTest, ASecondVersionRecordDashesASolidHiddenAttributeAndTakesTheTangentPages) {
+    const PageSetting setColour("PHLVisTan", "SetColor", true);
+    const PageSetting colour("PHLVisTan", "Color", 9);
+    const std::string bytes = Record(2, [](g_stream& s, ZVDrawInst* inst) {
+        Head(s, inst, 2);
+        bool precise = true, occluded = false;
+        std::int32_t res = 40;
+        s << precise << occluded << res;
+        for (int k = 0; k < 3; ++k) {
+            ZVAttrib a;  // style 1
+            s << a;
+        }
+        for (int k = 0; k < 3; ++k) {
+            std::string t = std::to_string(k + 1);
+            s << t;
+        }
+    });
+    ZVStore again;
+    auto read = again.read(bytes);
+    ASSERT_TRUE(read.ok()) << read.error().message;
+    const ZVDrawInst* loaded = FirstOf<ZVDrawInst>(*read);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->GetThreadRendering(), 3);
+    EXPECT_FALSE(loaded->IsBorderShown());
+    EXPECT_TRUE(loaded->GetPHLV5());
+    EXPECT_FALSE(loaded->GetPHLOccluded());
+    EXPECT_EQ(loaded->GetPHLCurveRes(), 40);
+    EXPECT_EQ(loaded->GetLineAttrib(ZVDrawInst::Visible).GetStyle(), 1);
+    EXPECT_EQ(loaded->GetLineAttrib(ZVDrawInst::Hidden).GetStyle(), 2);
+    EXPECT_EQ(loaded->GetLineLevel(ZVDrawInst::Exterior), "3");
+    EXPECT_EQ(loaded->GetLineAttrib(ZVDrawInst::VisibleTangent).GetColor(), 9);
+    EXPECT_EQ(loaded->GetLineAttrib(ZVDrawInst::HiddenTangent).GetColorFlags(), ZVAttrib::kInherit);
+}
+
+TEST_F(ZVDrawInstTest, AFourthVersionRecordHasNoResultsAndKeepsItsBorderAndPreciseDisplay) {
+    const std::string bytes = Record(4, [](g_stream& s, ZVDrawInst* inst) {
+        Head(s, inst, 4);
+        bool preciseDisplay = true;
+        s << preciseDisplay;
+        Lines(s);
+    });
+    ZVStore again;
+    auto read = again.read(bytes);
+    ASSERT_TRUE(read.ok()) << read.error().message;
+    const ZVDrawInst* loaded = FirstOf<ZVDrawInst>(*read);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_TRUE(loaded->IsBorderShown());
+    EXPECT_TRUE(loaded->IsAllModelGeometryIncluded());
+    EXPECT_TRUE(loaded->GetPHLV5Display());
+    EXPECT_EQ(loaded->GetLineAttrib(ZVDrawInst::HiddenTangent).GetColor(), 14);
+    EXPECT_EQ(loaded->GetLineLevel(ZVDrawInst::VisibleTangent), "103");
+    EXPECT_EQ(loaded->hlr_list_size(), 0u);
+    EXPECT_EQ(loaded->GetHLRVersion(), 0u);
+}
+
+TEST_F(ZVDrawInstTest, DamagedValuesLoadAsTheConstructorsWouldMakeThem) {
+    struct Case {
+        const char* what;
+        double halfWidth, scale;
+        std::uint8_t rendering;
+        double wantHalfWidth, wantScale;
+        int wantRendering;
+    };
+    const Case cases[] = {
+        {"sound", 2.0, 0.5, 3, 2.0, 0.5, 3},
+        {"half width not a number", kNaN, 0.5, 3, 1.0, 0.5, 3},
+        {"negative half width", -2.0, 0.5, 3, 1.0, 0.5, 3},
+        {"infinite scale", 2.0, kInf, 3, 2.0, 1.0, 3},
+        {"scale 0", 2.0, 0.0, 3, 2.0, 1.0, 3},
+        {"rendering 12", 2.0, 0.5, 12, 2.0, 0.5, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string bytes = Record(5, [&](g_stream& s, ZVDrawInst* inst) {
+            Head(s, inst, 5, c.halfWidth, c.scale, c.rendering);
+            bool preciseDisplay = false;
+            s << preciseDisplay;
+            Lines(s);
+            ZVAtomSet<GAtom> results{kPtrOwning};
+            std::uint32_t version = 9;
+            s << results << version;
+        });
+        ZVStore again;
+        auto read = again.read(bytes);
+        ASSERT_TRUE(read.ok()) << read.error().message;
+        const ZVDrawInst* loaded = FirstOf<ZVDrawInst>(*read);
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->GetHalfWidth(), c.wantHalfWidth);
+        EXPECT_EQ(loaded->GetScale(), c.wantScale);
+        EXPECT_EQ(loaded->GetRendering(), c.wantRendering);
+        EXPECT_EQ(loaded->GetHLRVersion(), 9u) << "version 5 keeps its results' version";
+    }
+}
+
+TEST_F(ZVDrawInstTest, ARecordNamingTheWrongKindOfObjectIsRefused) {
+    // Outside the database, so that the file needs nothing else.
+    ZVLine* loose = store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(0, 0, 0), ZVCoord(1, 0, 0));
+    ZVLevel* level = store().create<ZVLevel>(nullptr, "M", 1, true, true, true);
+    struct Case {
+        const char* what;
+        GAtom* key;
+        GAtom* value;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"an attribute record of an entity", loose, store().create<ZVDrawInstAttribMod>(), true},
+        {"a trim record as an attribute record", loose, store().create<ZVDrawInstTrimMod>(), false},
+        {"a level as the entity", level, store().create<ZVDrawInstAttribMod>(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string bytes = Record(5,
+                                         [&](g_stream& s, ZVDrawInst* inst) {
+                                             inst->ZVCollection::stream(s);
+                                             double hw = 1, hh = 1, sc = 1, rot = 0;
+                                             std::uint8_t clip = 0, rendering = 0, thread = 0;
+                                             ZVMatrix view;
+                                             bool b = false;
+                                             s << hw << hh << clip << view << sc << rot << b << b << b
+                                               << rendering << thread;
+                                             ZVAtomSet<ZVLevel> levels;
+                                             ZVAtomSet<ZVEntity> blanked;
+                                             s << levels << blanked;
+                                             std::uint8_t b1 = kPtrStandard, b2 = kPtrOwning;
+                                             bool omega = false;
+                                             std::uint32_t count = 1;
+                                             s.begin_map(b1, b2, omega, count);
+                                             g_ptr_base k(c.key, kPtrStandard), v(c.value, kPtrOwning);
+                                             s.map_element(k, v);
+                                             s.end_map();
+                                             ZVEntityModMap<ZVDrawInstTrimMod> trims;
+                                             s << trims;
+                                             bool tangent = true, precise = false;
+                                             std::string name = "V";
+                                             s << tangent << name << precise;
+                                             Lines(s);
+                                             ZVAtomSet<GAtom> results{kPtrOwning};
+                                             std::uint32_t version = 0;
+                                             s << results << version;
+                                         },
+                                         {c.key, c.value});
+        ZVStore again;
+        auto read = again.read(bytes);
+        EXPECT_EQ(read.ok(), c.ok) << (read.ok() ? std::string() : read.error().message);
+        if (!c.ok && !read.ok()) {
+            EXPECT_NE(read.error().message.find("drawing view"), std::string::npos);
+        }
+    }
+}
+
+TEST_F(ZVDrawInstTest, UndoRedrawsExactlyWhatTheChangeTouched) {
+    ZVDrawInst* inst = View();
+    inst->ClearChangeFlags();
+    store().note_state();
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool border, content, attrib, geometry;
+    };
+    const Case cases[] = {
+        {"border", [&] { ASSERT_EQ(inst->SetHalfSizes(4, 4), 0); }, true, false, false, false},
+        {"rotation", [&] { ASSERT_EQ(inst->SetRotation(0.5), 0); }, false, true, false, false},
+        {"line attribute",
+         [&] { inst->SetLineAttrib(ZVDrawInst::Visible, ZVAttrib(5, 1, 1, 1, 0, 0, 0, 0)); }, false, false,
+         true, false},
+        {"blanking", [&] { ASSERT_TRUE(inst->add_blanked(line)); }, false, false, false, true},
+        {"rendering 1 to 5: options only", [&] { ASSERT_EQ(inst->SetRendering(5), 0); }, false, false, false,
+         false},
+        {"rendering 5 to 2: rebuilt", [&] { ASSERT_EQ(inst->SetRendering(2), 0); }, false, false, false,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto expect = [&] {
+            EXPECT_EQ(inst->IsBorderChanged(), c.border);
+            EXPECT_EQ(inst->IsContentChanged(), c.content);
+            EXPECT_EQ(inst->IsAttribChanged(), c.attrib);
+            EXPECT_EQ(inst->IsGeometryChanged(), c.geometry);
+        };
+        c.change();
+        expect();
+        store().note_state();
+        inst->ClearChangeFlags();  // the display drew it
+        ASSERT_TRUE(doc().Undo());
+        expect();
+        inst->ClearChangeFlags();
+        ASSERT_TRUE(doc().Redo());
+        expect();
+        inst->ClearChangeFlags();
+    }
+}
+
+TEST_F(ZVDrawInstTest, BadValuesAreRefusedAndChangeNothing) {
+    ZVDrawInst* inst = View();
+    store().note_state();
+    EXPECT_FALSE(inst->SetScale(0));
+    EXPECT_FALSE(inst->SetScale(kNaN));
+    EXPECT_FALSE(inst->SetScale(-1));
+    EXPECT_EQ(inst->SetRotation(kInf), 29);
+    EXPECT_EQ(inst->SetHalfSizes(kNaN, 1), 29);
+    EXPECT_EQ(inst->SetRendering(10), 29);
+    EXPECT_EQ(inst->SetThreadRendering(5), 29);
+    EXPECT_EQ(inst->SetThreadRendering(-2), 29);
+    EXPECT_EQ(inst->SetPHLCurveRes(9), 29);
+    EXPECT_EQ(inst->SetPHLCurveRes(81), 29);
+    EXPECT_FALSE(inst->DeleteAllMods({line})) << "nothing to remove";
+    EXPECT_TRUE(store().open_step_empty()) << "nothing noted";
+    EXPECT_EQ(inst->GetScale(), 1.0);
+    EXPECT_EQ(inst->GetThreadRendering(), 1);
+}
+
+TEST_F(ZVDrawInstTest, OnlyTheModelsLevelsAndEntitiesAreShownOrBlanked) {
+    ZVLayout* sheet = Sheet();
+    ZVLevel* notes = store().create<ZVLevel>(nullptr, "Notes", 1, true, true, true);
+    ASSERT_EQ(sheet->AddLevel(notes), 0);
+    ZVEntity* onSheet = Entity(notes);
+    ZVDrawInst* inst = View();
+    EXPECT_FALSE(inst->add_level(notes));
+    EXPECT_FALSE(inst->add_blanked(onSheet));
+    EXPECT_FALSE(inst->IsBlanked(onSheet));
+    EXPECT_TRUE(inst->add_level(model));
+    EXPECT_TRUE(inst->add_blanked(line));
+    EXPECT_FALSE(inst->add_blanked(line)) << "once";
+}
+
+TEST_F(ZVDrawInstTest, AttributeOverridesMergeOnlyWhatAChangeOverrides) {
+    ZVDrawInst* inst = View();
+    ZVAttrib first;
+    (void)first.SetColor(12);
+    first.SetColorFlags(2);
+    (void)first.SetPen(3);
+    first.SetPenFlags(2);
+    inst->AddAttribMod(line, first);
+    ZVAttrib second;
+    (void)second.SetPen(5);
+    second.SetPenFlags(2);
+    (void)second.SetColor(40);
+    second.SetColorFlags(1);  // inherited: not an override
+    inst->AddAttribMod(line, second);
+    const ZVAttrib* got = inst->FindAttribOverride(line);
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(got->GetColor(), 12);
+    EXPECT_EQ(got->GetPen(), 5);
+    EXPECT_EQ(inst->attrib_mod_count(), 1u);
+    EXPECT_TRUE(inst->DeleteAllMods({line}));
+    EXPECT_EQ(inst->FindAttribOverride(line), nullptr);
+}
+
+TEST_F(ZVDrawInstTest, ACopyKeepsItsLineSettingsAndStartsWithoutResults) {
+    ZVDrawInst* inst = View();
+    inst->SetLineAttrib(ZVDrawInst::Exterior, ZVAttrib(7, 2, 3, 1, 0, 0, 0, 0));
+    inst->SetExteriorLevel("4");
+    ASSERT_TRUE(inst->add_level(model));
+    const ZVDrawInst copy(*inst);
+    EXPECT_EQ(copy.GetLineAttrib(ZVDrawInst::Exterior), inst->GetLineAttrib(ZVDrawInst::Exterior));
+    EXPECT_EQ(copy.GetLineLevel(ZVDrawInst::Exterior), "4");
+    EXPECT_EQ(copy.level_list_size(), 1u);
+    EXPECT_EQ(copy.hlr_list_size(), 0u);
+    EXPECT_EQ(copy.GetHLRVersion(), 0u);
+    EXPECT_EQ(copy.GetModelKey(), 0);
+}
+
+namespace {
+
+// A part with a sheet holding one view of its "Geometry" level, shown.
+class ZVDrawInstDisplayTest : public ZVPartTestFixture {
+protected:
+    void SetUp() override {
+        ZVPartTestFixture::SetUp();
+        OpenRoot();
+        sheet = AddLayout(doc, "Sheet");
+        sheetLevel = store().create<ZVLevel>(nullptr, "Views", 1, true, true, true);
+        ASSERT_EQ(sheet->AddLevel(sheetLevel), 0);
+        inst = store().create<ZVDrawInst>(0.0, ZVMatrix(), 1.0, 1, "Front");
+        ASSERT_EQ(inst->SetHalfSizes(3.0, 2.0), 0);
+        sheetLevel->add_entity(inst);
+        line = Line({0, 0, 0}, {1, 0, 0});
+    }
+    std::string Dump() const { return ZVDisplayDB::Get().Dump(inst->GetSegmentKey(false)); }
+    long Find(long under, const std::string& path) const {
+        ZVGraphicsDB& g = ZVDisplayDB::Get();
+        if (g.OpenSegmentByKey(under) == kZVGFailed) return 0;
+        const long key = g.FindSegment(path);
+        g.CloseSegment();
+        return key;
+    }
+    std::optional<ZVGUserValue> User(long segment, int index) const {
+        ZVGraphicsDB& g = ZVDisplayDB::Get();
+        if (g.OpenSegmentByKey(segment) == kZVGFailed) return std::nullopt;
+        auto v = g.ShowUserIndex(index);
+        g.CloseSegment();
+        return v;
+    }
+
+    ZVLayout* sheet = nullptr;
+    ZVLevel* sheetLevel = nullptr;
+    ZVDrawInst* inst = nullptr;
+    ZVLine* line = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ZVDrawInstDisplayTest, TheViewShowsItsBorderModelAndGeometrySegments) {
+    ASSERT_TRUE(inst->add_level(level));
+    ASSERT_EQ(sheet->AddToHDB(false), 0);
+    const long own = inst->GetSegmentKey(false);
+    ASSERT_NE(own, 0);
+    ASSERT_NE(inst->GetModelKey(), 0) << Dump();
+    EXPECT_EQ(Find(own, "Model"), inst->GetModelKey());
+    EXPECT_EQ(Find(own, "Model/Geometry"), inst->GetModelGeometryKey());
+    EXPECT_NE(Find(own, "Border"), 0);
+    for (const char* sub : {"HLR", "NonHLR", "HoopsHLR"})
+        EXPECT_NE(Find(inst->GetModelGeometryKey(), sub), 0) << sub;
+
+    const long model = inst->GetModelKey();
+    ASSERT_TRUE(User(model, 26));
+    EXPECT_EQ(ZVBase::ConvertHoopsKey(static_cast<long>(User(model, 26)->AsInt()))->GetDrawInst(), inst)
+        << "user value 26 names the view";
+    ASSERT_TRUE(User(model, 30));
+    EXPECT_FLOAT_EQ(static_cast<float>(User(model, 30)->AsDouble()), 3.0f);
+    EXPECT_FLOAT_EQ(static_cast<float>(User(model, 31)->AsDouble()), 2.0f);
+    EXPECT_EQ(User(model, 5)->AsInt(), 1) << "thread rendering";
+    EXPECT_EQ(User(model, 4)->AsInt(), 1) << "tangent lines";
+
+    // The line is drawn once, inside the geometry, and a pick through it names it.
+    const long drawn = inst->GetDisplayKey(line);
+    ASSERT_NE(drawn, 0) << Dump();
+    EXPECT_EQ(inst->DisplayedEntity(drawn), line);
+    bool underGeometry = false;
+    ZVGraphicsDB& g = ZVDisplayDB::Get();
+    for (long k = g.ShowOwner(drawn); k != 0 && k != kZVGFailed; k = g.ShowOwner(k))
+        if (k == Find(inst->GetModelGeometryKey(), "HLR")) underGeometry = true;
+    EXPECT_TRUE(underGeometry) << Dump();
+}
+
+TEST_F(ZVDrawInstDisplayTest, ALevelUnderAnUndisplayedParentAndABlankedEntityAddNothing) {
+    ZVLevel* child = store().create<ZVLevel>(nullptr, "Child", 2, true, true, true);
+    ZVLevel* parent = store().create<ZVLevel>(nullptr, "Parent", 3, true, true, true);
+    doc.GetDatabase()->AddLevel(parent);
+    ASSERT_EQ(parent->AddLevel(child), 0);
+    ZVLine* inChild = store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(0, 1, 0), ZVCoord(1, 1, 0));
+    child->add_entity(inChild);
+    ASSERT_TRUE(inst->add_level(child));
+    ASSERT_TRUE(inst->add_level(level));
+    ASSERT_TRUE(inst->add_blanked(line));
+    ASSERT_EQ(sheet->AddToHDB(false), 0);
+    EXPECT_FALSE(inst->IsLevelShown(child));
+    EXPECT_EQ(inst->GetDisplayKey(inChild), 0) << Dump();
+    EXPECT_EQ(inst->GetDisplayKey(line), 0) << Dump();
+    ASSERT_TRUE(inst->add_level(parent));
+    EXPECT_TRUE(inst->IsLevelShown(child));
+}
+
+TEST_F(ZVDrawInstDisplayTest, TheActiveViewShowsItsBorderInColour70EvenWithoutDrawBorder) {
+    inst->ShowBorder(false);
+    sheet->SetActiveInstance(inst);
+    ASSERT_EQ(sheet->AddToHDB(false), 0);
+    const std::string border = ZVDisplayDB::Get().Dump(Find(inst->GetSegmentKey(false), "Border"));
+    EXPECT_NE(border.find("index 70"), std::string::npos) << border;
+    EXPECT_NE(border.find("edges=on"), std::string::npos) << border;
+    sheet->SetActiveInstance(nullptr);
+    inst->SetActive(false);
+    const std::string hidden = ZVDisplayDB::Get().Dump(Find(inst->GetSegmentKey(false), "Border"));
+    EXPECT_NE(hidden.find("edges=off"), std::string::npos) << hidden;
+}
+
+TEST_F(ZVDrawInstTest, ATurnWithFittingHoldsTheOldBorderAndWithoutKeepsIt) {
+    struct Case {
+        const char* what;
+        bool fit;
+        double wantHalfWidth, wantHalfHeight;
+    };
+    const Case cases[] = {{"fitted", true, 1, 3}, {"not fitted", false, 3, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZVDrawInst* inst = View();
+        ASSERT_EQ(inst->SetHalfSizes(3, 1), 0);
+        const double quarter = std::acos(-1.0) / 2;
+        inst->SetPosition(nullptr, &quarter, c.fit);
+        EXPECT_NEAR(inst->GetHalfWidth(), c.wantHalfWidth, 1e-12);
+        EXPECT_NEAR(inst->GetHalfHeight(), c.wantHalfHeight, 1e-12);
+        EXPECT_EQ(inst->GetRotation(), quarter);
+    }
+}
+
+TEST_F(ZVDrawInstTest, AScalingTransformGrowsBorderAndScaleAndKeepsThePlace) {
+    ZVDrawInst* inst = View();
+    ASSERT_EQ(inst->SetHalfSizes(3, 1), 0);
+    const ZVCoord place(5, 4, 0);
+    inst->SetPosition(&place, nullptr, false);
+    ZVMatrix twice;
+    twice.SetScale(2);
+    ASSERT_EQ(inst->XForm(twice, ZVS::Scale, nullptr, nullptr), 0);
+    EXPECT_DOUBLE_EQ(inst->GetHalfWidth(), 6);
+    EXPECT_DOUBLE_EQ(inst->GetHalfHeight(), 2);
+    EXPECT_DOUBLE_EQ(inst->GetScale(), 2);
+    EXPECT_DOUBLE_EQ(inst->GetViewMatrix().GetScale(), 0.5);
+    ZVCoord origin(0, 0, 0);
+    inst->ToWorld(origin);
+    EXPECT_LT((origin - ZVCoord(10, 8, 0)).Magnitude(), 1e-12)
+        << "the place is scaled as a point, not the view";
+    ZVCoord x(1, 0, 0);
+    inst->ToWorld(x);
+    EXPECT_NEAR((x - origin).Magnitude(), 1.0, 1e-12) << "no scale in the placement";
+
+    ZVMatrix tilt;
+    tilt.Rotate(0.3, ZVCoord(1, 0, 0));
+    EXPECT_EQ(inst->XForm(tilt, ZVS::Rigid, nullptr, nullptr), 29) << "the sheet plane stays";
+    EXPECT_EQ(inst->XForm(ZVMatrix(), ZVS::Mirror, nullptr, nullptr), 29);
+}
+
+TEST_F(ZVDrawInstTest, ModelPointsMapIntoTheViewAndBack) {
+    ZVMatrix turned;
+    turned.Rotate(0.3, 0.2, 0.1);
+    ZVDrawInst* inst = store().create<ZVDrawInst>(ZVEntityAttrib(), 0u, ZVMatrix(), 3.0, 1.0, turned,
+                                                  ZVCoord(1, 2, 3), 0.5, 0.7, "V");
+    ASSERT_TRUE(inst->SetScale(0.25));
+    const ZVCoord centre(-4, 6, 1);
+    inst->SetViewCenter(centre);
+    ZVCoord p = centre;
+    inst->ModelToInst(p);
+    EXPECT_LT(std::hypot(p.x(), p.y()), 1e-12) << "the centre shows at the origin";
+    const ZVCoord q(3, -2, 5);
+    ZVCoord r = q;
+    inst->ModelToInst(r);
+    inst->InstToModel(r);
+    EXPECT_LT((r - q).Magnitude(), 1e-9);
+}
+
+TEST_F(ZVDrawInstTest, ScalingCarriesTaggedEntitiesAndAFrozenViewRefuses) {
+    const ZVTestHost host;
+    ZVDrawInst* inst = View();
+    const ZVCoord place(10, 10, 0);
+    inst->SetPosition(&place, nullptr, false);
+    auto* note = store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(1, 0, 0), ZVCoord(2, 0, 0));
+    inst->add_entity(note);
+    ASSERT_TRUE(inst->SetScale(2));
+    EXPECT_LT((note->GetWorldStart() - ZVCoord(12, 10, 0)).Magnitude(), 1e-12);
+    EXPECT_LT((note->GetWorldEnd() - ZVCoord(14, 10, 0)).Magnitude(), 1e-12);
+
+    store().note_state();
+    EXPECT_TRUE(inst->SetScale(2)) << "the same scale";
+    EXPECT_TRUE(store().open_step_empty()) << "notes nothing";
+    inst->Freeze(true);
+    EXPECT_FALSE(inst->SetScale(3));
+    EXPECT_EQ(inst->GetScale(), 2);
+    ASSERT_EQ(host.boxes.Shown().size(), 1u);
+    EXPECT_NE(host.boxes.Shown().front().text.find("867"), std::string::npos)
+        << host.boxes.Shown().front().text;
+    const ZVCoord elsewhere(0, 0, 0);
+    inst->SetPosition(&elsewhere, nullptr, false);
+    ZVCoord origin(0, 0, 0);
+    inst->ToWorld(origin);
+    EXPECT_EQ(origin, place) << "a frozen view stays";
+}
+
+namespace {
+
+zv_ptr<ZVEntity> Held(ZVEntity* e) {
+    return zv_ptr<ZVEntity>(e, 2);
+}
+
+struct Kept {
+    bool start;
+    int startSegment;
+    double startT;
+    bool end;
+    int endSegment;
+    double endT;
+};
+
+void ExpectKept(const ZVDrawInst& inst, const ZVEntity* e, const Kept& want) {
+    const auto t = inst.FindTrim(e);
+    ASSERT_TRUE(t.has_value());
+    EXPECT_EQ(t->trimStart, want.start);
+    EXPECT_EQ(t->trimEnd, want.end);
+    if (want.start) {
+        EXPECT_EQ(t->startSegment, want.startSegment);
+        EXPECT_NEAR(t->startT, want.startT, 1e-9);
+    }
+    if (want.end) {
+        EXPECT_EQ(t->endSegment, want.endSegment);
+        EXPECT_NEAR(t->endT, want.endT, 1e-9);
+    }
+}
+
+}  // namespace
+
+TEST_F(ZVDrawInstTest, ABoundaryTrimKeepsThePickedSide) {
+    const ZVTestHost host;
+    struct Case {
+        const char* what;
+        double pick;
+        Kept want;
+    };
+    const Case cases[] = {
+        {"picked right of the boundary", 0.8, {true, 1, 0.4, false, 1, 1}},
+        {"picked left of it", 0.2, {false, 1, 0, true, 1, 0.4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZVDrawInst* inst = View();
+        ZVEntity* edge =
+            store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(0, 0, 0), ZVCoord(10, 0, 0));
+        ZVEntity* wall =
+            store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(4, -1, 0), ZVCoord(4, 1, 0));
+        ASSERT_EQ(inst->Trim(Held(edge), 1, c.pick, Held(wall), nullptr, 1, 0.5), 0);
+        ExpectKept(*inst, edge, c.want);
+        EXPECT_EQ(inst->Trim(Held(edge), 1, c.pick, Held(wall), View(), 1, 0.5), 29)
+            << "through another view";
+    }
+}
+
+TEST_F(ZVDrawInstTest, DoubleTrimsAgreeInEitherOrderAndCutAPolylineOnTheCrossedSegments) {
+    const ZVTestHost host;
+    ZVEntity* left = store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(2, -1, 0), ZVCoord(2, 1, 0));
+    ZVEntity* right = store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(8, -1, 0), ZVCoord(8, 1, 0));
+    for (const bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed ? "right boundary first" : "left boundary first");
+        ZVDrawInst* inst = View();
+        ZVEntity* edge =
+            store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(0, 0, 0), ZVCoord(10, 0, 0));
+        ZVEntity* a = reversed ? right : left;
+        ZVEntity* b = reversed ? left : right;
+        ASSERT_EQ(inst->TrimDouble(Held(edge), 1, 0.5, Held(a), nullptr, 1, 0.5, Held(b), nullptr, 1, 0.5),
+                  0);
+        ExpectKept(*inst, edge, {true, 1, 0.2, true, 1, 0.8});
+    }
+
+    ZVDrawInst* inst = View();
+    auto* poly = store().create<ZVPolyline>(
+        nullptr, ZVEntityAttrib(), std::vector<ZVCoord>{{0, 0, 0}, {5, 0, 0}, {10, 0, 0}}, false, false);
+    ASSERT_EQ(inst->TrimDouble(Held(poly), 1, 0.9, Held(left), nullptr, 1, 0.5, Held(right), nullptr, 1, 0.5),
+              0);
+    ExpectKept(*inst, poly, {true, 1, 0.4, true, 2, 0.6});
+
+    ZVEntity* again = store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(2, -2, 0), ZVCoord(2, 2, 0));
+    ZVEntity* edge = store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(0, 0, 0), ZVCoord(10, 0, 0));
+    EXPECT_EQ(inst->TrimDouble(Held(edge), 1, 0.5, Held(left), nullptr, 1, 0.5, Held(again), nullptr, 1, 0.5),
+              40);
+    EXPECT_FALSE(inst->FindTrim(edge).has_value());
+    EXPECT_EQ(host.boxes.Shown().size(), 1u);
+}
+
+TEST_F(ZVDrawInstTest, TheBoxIsTheTwoCornersOnTheSheetAndTheBrowserShowsEveryField) {
+    ZVDrawInst* inst = View();
+    ASSERT_EQ(inst->SetHalfSizes(3, 1), 0);
+    const ZVCoord place(10, 5, 0);
+    const double quarter = std::acos(-1.0) / 2;
+    inst->SetPosition(&place, nullptr, false);
+    ZVMatrix turned = inst->GetMatrix();
+    turned.RotateLocal(quarter, ZVCoord(0, 0, 1));
+    ASSERT_EQ(inst->SetNetMatrix(turned, false), 0);
+    ZVCoord min, max;
+    ASSERT_EQ(inst->BBox(min, max, nullptr, nullptr), 0);
+    EXPECT_LT((min - ZVCoord(11, 2, 0)).Magnitude(), 1e-12) << "the corner (-3, -1) turned a quarter";
+    EXPECT_LT((max - ZVCoord(9, 8, 0)).Magnitude(), 1e-12);
+    EXPECT_EQ(inst->GetMaskType(), 22);
+
+    ASSERT_TRUE(inst->add_level(model));
+    inst->SetHiddenTangentLevel("9");
+    ZVDoctorNode node(inst);
+    ASSERT_GT(node.Expand(), 0u);
+    const int data = node.Find("Data");
+    ASSERT_GE(data, 0);
+    for (const char* label : {"Half Width",     "Half Height",     "Clipping Type",     "Scale",
+                              "Rotation",       "Frozen",          "Draw Border",       "IncludeAllModelGeom",
+                              "Rendering",      "ThreadRendering", "Displayed Levels",  "Blanked Entities",
+                              "Attribute Mods", "Trim Mods",       "Tangent Lines",     "Name",
+                              "PHLV5Display",   "PHLV5",           "Calc Occluded",     "CurveRes",
+                              "Visible",        "HiddenTangent",   "PHL Hid Tan Level", "HLR Objects",
+                              "HLRVersion"})
+        EXPECT_GE(node.Find(label, data), 0) << label;
+    EXPECT_EQ(node.Rows()[node.Find("Half Width", data)].value, "3");
+    EXPECT_EQ(node.Rows()[node.Find("Displayed Levels", data)].value, "1");
+    EXPECT_EQ(node.Rows()[node.Find("PHL Hid Tan Level", data)].value, "9");
+}
+
+TEST_F(ZVDrawInstDisplayTest, TheUpdateRedrawsTheBorderMovesTheModelAndRebuildsAfterBlanking) {
+    ASSERT_TRUE(inst->add_level(level));
+    ASSERT_EQ(sheet->AddToHDB(false), 0);
+    inst->ClearChangeFlags();
+    ZVGraphicsDB& g = ZVDisplayDB::Get();
+    const long border = Find(inst->GetSegmentKey(false), "Border");
+
+    ASSERT_EQ(inst->SetHalfSizes(5, 4), 0);
+    inst->OnUpdate();
+    EXPECT_NE(g.Dump(border).find("polygon (5 -4 0) (5 4 0) (-5 4 0) (-5 -4 0)"), std::string::npos)
+        << g.Dump(border);
+    EXPECT_DOUBLE_EQ(User(inst->GetModelKey(), 30)->AsDouble(), 5.0);
+    EXPECT_FALSE(inst->IsBorderChanged());
+
+    const long model = inst->GetModelKey();
+    const long hlr = Find(inst->GetModelGeometryKey(), "HLR");
+    const std::string before = g.Dump(hlr);
+    ASSERT_EQ(inst->SetRotation(0.5), 0);
+    inst->OnUpdate();
+    EXPECT_EQ(inst->GetModelKey(), model) << "a wireframe view is not rebuilt for a turn";
+    EXPECT_NE(g.Dump(hlr), before) << "the model-to-view matrix changed";
+
+    ASSERT_TRUE(inst->add_blanked(line));
+    inst->OnUpdate();
+    EXPECT_EQ(inst->GetDisplayKey(line), 0) << Dump();
+    EXPECT_FALSE(inst->IsGeometryChanged());
+    ASSERT_TRUE(inst->remove_blanked(line));
+    inst->OnUpdate();
+    EXPECT_NE(inst->GetDisplayKey(line), 0) << Dump();
+}
+
+TEST_F(ZVDrawInstDisplayTest, AMemberOfABlankedCollectionIsBlankedAndOnlyShownLevelsAreDepicted) {
+    ZVCollection* group = store().create<ZVCollection>(nullptr, ZVEntityAttrib());
+    Add(group);
+    ZVLine* member = store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(0, 2, 0), ZVCoord(1, 2, 0));
+    group->add_entity(member);
+    ASSERT_TRUE(inst->add_blanked(group));
+    EXPECT_TRUE(inst->IsBlanked(member));
+    EXPECT_FALSE(inst->IsBlanked(line));
+
+    ZVLevel* parent = AddLevel(doc, 5, "Parent");
+    ZVLevel* child = store().create<ZVLevel>(nullptr, "Child", 6, true, true, true);
+    ASSERT_EQ(parent->AddLevel(child), 0);
+    ZVLine* deep = store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(0, 3, 0), ZVCoord(1, 3, 0));
+    child->add_entity(deep);
+    ASSERT_TRUE(inst->add_level(level));
+    ASSERT_TRUE(inst->add_level(child));
+    std::vector<ZVEntity*> shown;
+    std::vector<ZVLevel*> levels;
+    inst->GetSpecificGeometry(shown, &levels);
+    EXPECT_EQ(levels, std::vector<ZVLevel*>{level}) << "the child's parent is not displayed";
+    EXPECT_NE(std::find(shown.begin(), shown.end(), line), shown.end());
+    EXPECT_EQ(std::find(shown.begin(), shown.end(), deep), shown.end());
+    EXPECT_TRUE(inst->IsDepiction(line));
+    EXPECT_FALSE(
+        inst->IsDepiction(store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(), ZVCoord(1, 0, 0))));
+}
+
+TEST_F(ZVDrawInstDisplayTest, MakingAnotherViewActiveShowsTheFirstInactiveAndASuspensionShowsNothing) {
+    inst->ShowBorder(false);
+    ZVDrawInst* other = store().create<ZVDrawInst>(0.0, ZVMatrix(), 1.0, 1, "Top");
+    other->ShowBorder(false);
+    sheetLevel->add_entity(other);
+    ASSERT_EQ(sheet->AddToHDB(false), 0);
+    const auto border = [&](const ZVDrawInst* v) {
+        return ZVDisplayDB::Get().Dump(Find(v->GetSegmentKey(false), "Border"));
+    };
+    sheet->SetActiveInstance(inst);
+    EXPECT_NE(border(inst).find("edges=on"), std::string::npos) << border(inst);
+    sheet->SetActiveInstance(other);
+    EXPECT_NE(border(inst).find("edges=off"), std::string::npos) << border(inst);
+    EXPECT_NE(border(other).find("edges=on"), std::string::npos) << border(other);
+    {
+        ZVSuspendActiveInstance suspended(sheet);
+        EXPECT_EQ(sheet->GetActiveInstance(), nullptr);
+        EXPECT_NE(border(other).find("edges=on"), std::string::npos) << "no display change";
+    }
+    EXPECT_EQ(sheet->GetActiveInstance(), other);
+}
+
+TEST_F(ZVDrawInstDisplayTest, ASheetScaleReachesItsViewsWhenAskedAndAFrozenOneKeepsItsOwn) {
+    const ZVTestHost host;
+    ZVDrawInst* frozen = store().create<ZVDrawInst>(0.0, ZVMatrix(), 1.0, 1, "Top");
+    sheetLevel->add_entity(frozen);
+    frozen->Freeze(true);
+    ASSERT_EQ(sheet->SetScale(0.5, false), 0);
+    EXPECT_EQ(inst->GetScale(), 1.0);
+    ASSERT_EQ(sheet->SetScale(0.25, true), 0);
+    EXPECT_EQ(inst->GetScale(), 0.25);
+    EXPECT_EQ(frozen->GetScale(), 1.0);
+    EXPECT_EQ(host.boxes.Shown().size(), 1u) << "the frozen view says so";
+
+    inst->ClearChangeFlags();
+    sheet->UpdateDrawingInstances();
+    EXPECT_TRUE(inst->IsGeometryChanged());
+}
