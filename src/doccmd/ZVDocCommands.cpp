@@ -5,6 +5,7 @@
 #include "doccmd/ZVClipboardCommands.h"
 #include "doccmd/ZVModeCommands.h"
 #include "doccmd/ZVPartFileCommands.h"
+#include "doccmd/ZVStatusPanes.h"
 #include "doccmd/ZVTextSettingCommands.h"
 #include "doccmd/ZVUndoCommands.h"
 
@@ -17,6 +18,7 @@ void ZVDocCommands::Install() {
     ZVCPlaneCommands::Install();
     ZVClipboardCommands::Install();
     ZVPartFileCommands::Install();
+    ZVStatusPanes::Install();
 }
 
 void ZVDocCommands::Uninstall() {
@@ -27,4 +29,5 @@ void ZVDocCommands::Uninstall() {
     ZVCPlaneCommands::Uninstall();
     ZVClipboardCommands::Uninstall();
     ZVPartFileCommands::Uninstall();
+    ZVStatusPanes::Uninstall();
 }
