@@ -10,6 +10,7 @@
 #include "dialog/controls/ZVTBWellButton.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/object/ZVEntity.h"
+#include "services/ZVMacroRecorder.h"
 #include "services/ZVWinApp.h"
 #include "tests/ui/ZVProgramFixture.h"
 #include "tests/ui/ZVViewportProbe.h"
@@ -31,6 +32,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -119,6 +122,9 @@ TEST_F(DocCommandsWindow, ToolbarStatusBarAndUndoFollowThePart) {
     ASSERT_NE(widths, nullptr);
     ASSERT_EQ(part->GetActiveWidth(true), 1);
     EXPECT_EQ(widths->currentIndex(), 0);
+    // The choices are recorded as the statements that set them.
+    ASSERT_NE(ZVWinApp::Recorder(), nullptr);
+    ASSERT_TRUE(ZVWinApp::Recorder()->Start(dir / "recorded.zml").ok());
     QTest::mouseClick(widths, Qt::LeftButton);
     ASSERT_TRUE(ZVWaitFor([&] { return widths->view()->isVisible(); }));
     // The list ignores a release just after it dropped down (the press that opened it).
@@ -149,6 +155,13 @@ TEST_F(DocCommandsWindow, ToolbarStatusBarAndUndoFollowThePart) {
     Idle();
     EXPECT_EQ(well->GetColorNumber(), 19);
     EXPECT_EQ(well->GetColorValue(), static_cast<std::uint32_t>(part->GetColorValue(19, true)));
+    ZVWinApp::Recorder()->Stop();
+    std::ifstream recorded(dir / "recorded.zml", std::ios::binary);
+    const std::string statements((std::istreambuf_iterator<char>(recorded)), std::istreambuf_iterator<char>());
+    const auto width = statements.find("SET LINEWIDTH, 5\n"), colour = statements.find("SET COLOR, 20\n");
+    EXPECT_NE(width, std::string::npos) << statements;
+    EXPECT_NE(colour, std::string::npos) << statements;
+    EXPECT_LT(width, colour);
     ShootStatusBar("doc-commands-status-toolbar-picks");
 
     // ---- a line drawn from the Create menu takes the active colour and width; Edit > Undo takes
