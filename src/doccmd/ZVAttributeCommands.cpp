@@ -89,7 +89,8 @@ void ZVAttributeCommands::OnUpdateColourWell(ZVPartController& controller, ZVCmd
     if (ui.element != ZVCmdUI::Element::ColourWell) return;
     const int colour = doc->GetActiveColor(true);
     // The palette may have changed under the same number: the well then takes the new colour.
-    const auto value = static_cast<std::uint32_t>(doc->GetColorValue(static_cast<unsigned char>(colour), true));
+    const auto value =
+        static_cast<std::uint32_t>(doc->GetColorValue(static_cast<unsigned char>(colour), true));
     if (ui.index == colour && ui.colourValue == value) return;
     ui.Select(colour);
 }

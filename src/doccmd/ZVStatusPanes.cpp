@@ -102,7 +102,8 @@ void UpdatePane(ZVPartController& controller, ZVCmdUI& ui) {
     input.ctrl = ZVHeldKeys::Ctrl();
     input.positionSnap = ZVSmartCur::IsPosEnabled();
     ui.Enable(true);
-    if (std::optional<std::string> text = ZVStatusPanes::Text(ui.id, *doc, input)) ui.SetText(std::move(*text));
+    if (std::optional<std::string> text = ZVStatusPanes::Text(ui.id, *doc, input))
+        ui.SetText(std::move(*text));
 }
 }  // namespace
 

@@ -32,5 +32,6 @@ public:
     // Ctrl key and the smart cursor's snapping.
     static void Install();
     static void Uninstall();
-    static constexpr unsigned kPanes[] = {kCoordinates, kUnits, kWorld, kConst3D, kDepth, kSnap, kPlane, kLevel};
+    static constexpr unsigned kPanes[] = {kCoordinates, kUnits, kWorld, kConst3D,
+                                          kDepth,       kSnap,  kPlane, kLevel};
 };

@@ -69,7 +69,8 @@ void ZVTextSettingCommands::Install() {
                                                                                                      : &OnFontDialog);
     for (const Value& v : kValues) ZVPartController::ProvideCommands(v.id, v.id, &OnValue);
     ZVPartController::ProvideCommands(kArrowDirection, kArrowDirection, &OnArrowDirection);
-    for (unsigned id : {kDimFontList, kNoteFontList}) ZVPartController::ProvideUpdates(id, id, &OnUpdateFontList);
+    for (unsigned id : {kDimFontList, kNoteFontList})
+        ZVPartController::ProvideUpdates(id, id, &OnUpdateFontList);
 }
 
 void ZVTextSettingCommands::Uninstall() {

@@ -614,7 +614,8 @@ bool ZVMainFrame::UpdateToolbarControl(QAction& holder, QWidget& control, unsign
         const ZVCmdUI answer = core_->UpdateCommand(std::move(ui));
         if (holder.isEnabled() != answer.enabled) holder.setEnabled(answer.enabled);
         if (answer.select && *answer.select != list->currentIndex())
-            list->setCurrentIndex(*answer.select >= 0 && *answer.select < list->count() ? *answer.select : -1);
+            list->setCurrentIndex(*answer.select >= 0 && *answer.select < list->count() ? *answer.select
+                                                                                        : -1);
         return true;
     }
     if (auto* button = qobject_cast<ZVTBWellButton*>(&control)) {

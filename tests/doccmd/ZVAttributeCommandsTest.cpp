@@ -141,7 +141,7 @@ TEST_F(AttributeCommands, TheColourMessageTakesOnlyColourNumbers) {
 namespace {
 struct ListShown {
     ZVCmdUI::Element element;
-    int shows;        // the entry the list shows now
+    int shows;  // the entry the list shows now
     bool droppedDown;
     std::optional<int> select;  // what the rule makes it show
 };

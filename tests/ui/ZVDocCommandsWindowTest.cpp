@@ -57,7 +57,8 @@ protected:
         if (HasFatalFailure()) return;
         // The popups of the toolbar's controls are opened on purpose here.
         dismisser.stop();
-        ASSERT_TRUE(ZVWaitFor([this] { return dynamic_cast<ZVModelFrame*>(window->MdiArea()->activeSubWindow()); }));
+        ASSERT_TRUE(
+            ZVWaitFor([this] { return dynamic_cast<ZVModelFrame*>(window->MdiArea()->activeSubWindow()); }));
         frame = dynamic_cast<ZVModelFrame*>(window->MdiArea()->activeSubWindow());
         part = frame->GetPartDoc();
         ASSERT_NE(part, nullptr);
@@ -91,7 +92,8 @@ protected:
     }
     QString Pane(int index) const { return window->StatusPane(index)->text(); }
     void ShootStatusBar(const char* name) {
-        EXPECT_TRUE(window->statusBar()->grab().save(QStringLiteral(ZV_TEST_SCREENSHOTS "/%1.png").arg(name)));
+        EXPECT_TRUE(
+            window->statusBar()->grab().save(QStringLiteral(ZV_TEST_SCREENSHOTS "/%1.png").arg(name)));
     }
     QPoint Pixel(const ZVCoord& world) const {
         ZVCoord p = world;
@@ -157,7 +159,8 @@ TEST_F(DocCommandsWindow, ToolbarStatusBarAndUndoFollowThePart) {
     EXPECT_EQ(well->GetColorValue(), static_cast<std::uint32_t>(part->GetColorValue(19, true)));
     ZVWinApp::Recorder()->Stop();
     std::ifstream recorded(dir / "recorded.zml", std::ios::binary);
-    const std::string statements((std::istreambuf_iterator<char>(recorded)), std::istreambuf_iterator<char>());
+    const std::string statements((std::istreambuf_iterator<char>(recorded)),
+                                 std::istreambuf_iterator<char>());
     const auto width = statements.find("SET LINEWIDTH, 5\n"), colour = statements.find("SET COLOR, 20\n");
     EXPECT_NE(width, std::string::npos) << statements;
     EXPECT_NE(colour, std::string::npos) << statements;
