@@ -3,8 +3,10 @@
 #include "app/commands/ZVPartController.h"
 #include "app/frame/ZVAttributeBar.h"
 #include "doccmd/ZVDocDialogs.h"
+#include "entities/document/ZVCmdUI.h"
 #include "entities/document/ZVPartDoc.h"
 
+#include <cstdint>
 #include <optional>
 
 namespace {
@@ -71,15 +73,45 @@ int ZVAttributeCommands::ListIndex(unsigned id, const ZVPartDoc& doc) {
     }
 }
 
+void ZVAttributeCommands::OnUpdateList(ZVPartController& controller, ZVCmdUI& ui) {
+    ZVPartDoc* doc = controller.GetPartDoc();
+    if (!doc) return;
+    ui.Enable(true);
+    if (ui.element != ZVCmdUI::Element::List || ui.droppedDown) return;
+    const int index = ListIndex(ui.id, *doc);
+    if (index != ui.index) ui.Select(index);
+}
+
+void ZVAttributeCommands::OnUpdateColourWell(ZVPartController& controller, ZVCmdUI& ui) {
+    ZVPartDoc* doc = controller.GetPartDoc();
+    if (!doc) return;
+    ui.Enable(true);
+    if (ui.element != ZVCmdUI::Element::ColourWell) return;
+    const int colour = doc->GetActiveColor(true);
+    // The palette may have changed under the same number: the well then takes the new colour.
+    const auto value =
+        static_cast<std::uint32_t>(doc->GetColorValue(static_cast<unsigned char>(colour), true));
+    if (ui.index == colour && ui.colourValue == value) return;
+    ui.Select(colour);
+}
+
 void ZVAttributeCommands::Install() {
     Uninstall();
-    for (unsigned id : kLists) ZVPartController::ProvideCommands(id, id, &OnList);
+    for (unsigned id : kLists) {
+        ZVPartController::ProvideCommands(id, id, &OnList);
+        ZVPartController::ProvideUpdates(id, id, &OnUpdateList);
+    }
+    ZVPartController::ProvideUpdates(kColourWell, kColourWell, &OnUpdateColourWell);
     for (unsigned id : kDialogs) ZVPartController::ProvideCommands(id, id, &OnDialog);
     ZVPartController::ProvideCommands(kColourMessage, kColourMessage, &OnColourMessage);
 }
 
 void ZVAttributeCommands::Uninstall() {
-    for (unsigned id : kLists) ZVPartController::WithdrawCommands(id, id);
+    for (unsigned id : kLists) {
+        ZVPartController::WithdrawCommands(id, id);
+        ZVPartController::WithdrawUpdates(id, id);
+    }
+    ZVPartController::WithdrawUpdates(kColourWell, kColourWell);
     for (unsigned id : kDialogs) ZVPartController::WithdrawCommands(id, id);
     ZVPartController::WithdrawCommands(kColourMessage, kColourMessage);
 }

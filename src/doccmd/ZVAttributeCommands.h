@@ -5,6 +5,7 @@
 // (nothing changes, nothing is recorded) and records the SET statement of the attribute.
 class ZVPartController;
 class ZVPartDoc;
+struct ZVCmdUI;
 
 class ZVAttributeCommands {
 public:
@@ -26,6 +27,13 @@ public:
     // The entry a toolbar list shows for the part's active value (width v / 2, style and pen v - 1,
     // leader and witness v); -1 for another id.
     static int ListIndex(unsigned id, const ZVPartDoc& doc);
+
+    // The update handlers: a toolbar list shows the entry of the active value (left alone while
+    // it is dropped down); the colour well shows the active colour, unless it already shows that
+    // number in the part's present colour for it.
+    static void OnUpdateList(ZVPartController& controller, ZVCmdUI& ui);
+    static void OnUpdateColourWell(ZVPartController& controller, ZVCmdUI& ui);
+    static constexpr unsigned kColourWell = 43552;
 
     static void OnList(ZVPartController& controller, unsigned id);
     static void OnDialog(ZVPartController& controller, unsigned id);

@@ -9,6 +9,7 @@
 #include "doccmd/ZVPartFileCommands.h"
 #include "doccmd/ZVPictureCommands.h"
 #include "doccmd/ZVReportCommands.h"
+#include "doccmd/ZVStatusPanes.h"
 #include "doccmd/ZVTextSettingCommands.h"
 #include "doccmd/ZVUndoCommands.h"
 
@@ -25,6 +26,7 @@ void ZVDocCommands::Install() {
     ZVExtensionCommands::Install();
     ZVReportCommands::Install();
     ZVLayoutCommands::Install();
+    ZVStatusPanes::Install();
 }
 
 void ZVDocCommands::Uninstall() {
@@ -39,4 +41,5 @@ void ZVDocCommands::Uninstall() {
     ZVExtensionCommands::Uninstall();
     ZVReportCommands::Uninstall();
     ZVLayoutCommands::Uninstall();
+    ZVStatusPanes::Uninstall();
 }

@@ -1,8 +1,12 @@
 #include "doccmd/ZVStatusPanes.h"
 
+#include "app/commands/ZVInputScript.h"
+#include "app/commands/ZVPartController.h"
+#include "app/frame/ZVMainFrameCore.h"
 #include "base/ZVNumText.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/structure/ZVLevel.h"
+#include "select/ZVSmartCur.h"
 #include "services/ZVWinApp.h"
 
 #include <array>
@@ -12,7 +16,7 @@ namespace {
 struct Shown {
     double depth = std::numeric_limits<double>::lowest();
     long plane = 0;
-    std::string level;
+    std::optional<std::string> level;  // none: no level's number is on the pane
 };
 Shown& Last() {
     static Shown shown;
@@ -72,7 +76,12 @@ std::optional<std::string> ZVStatusPanes::Text(unsigned pane, ZVPartDoc& doc, co
         }
         case kLevel: {
             ZVLevel* level = doc.GetActiveLevel(false, true);
-            if (!level) return ZVWinApp::LoadString(59164);
+            if (!level) {
+                // The pane no longer shows a level: the next active level is shown whatever its
+                // number, also the one shown before.
+                Last().level.reset();
+                return ZVWinApp::LoadString(59164);
+            }
             std::string name, number;
             (void)level->GetLevelLabel(name, number);
             if (number == Last().level) return std::nullopt;
@@ -81,4 +90,28 @@ std::optional<std::string> ZVStatusPanes::Text(unsigned pane, ZVPartDoc& doc, co
         }
         default: return std::nullopt;
     }
+}
+
+namespace {
+void UpdatePane(ZVPartController& controller, ZVCmdUI& ui) {
+    ZVPartDoc* doc = controller.GetPartDoc();
+    if (!doc) return;
+    ZVStatusPanes::Input input;
+    if (const ZVMainFrameCore* frame = ZVMainFrameCore::Get()) (void)frame->GetLastWorldCoord(input.cursor);
+    input.index = ui.index;
+    input.ctrl = ZVHeldKeys::Ctrl();
+    input.positionSnap = ZVSmartCur::IsPosEnabled();
+    ui.Enable(true);
+    if (std::optional<std::string> text = ZVStatusPanes::Text(ui.id, *doc, input))
+        ui.SetText(std::move(*text));
+}
+}  // namespace
+
+void ZVStatusPanes::Install() {
+    Uninstall();
+    for (unsigned pane : kPanes) ZVPartController::ProvideUpdates(pane, pane, &UpdatePane);
+}
+
+void ZVStatusPanes::Uninstall() {
+    for (unsigned pane : kPanes) ZVPartController::WithdrawUpdates(pane, pane);
 }

@@ -26,4 +26,12 @@ public:
     static std::optional<std::string> Text(unsigned pane, ZVPartDoc& doc, const Input& input);
     // Forgets what the depth, plane and level panes last showed (a new run, a test).
     static void Reset();
+
+    // The panes' update handlers of the part controller: each pane of the status bar asks with its
+    // id and index, and gets its new text from Text with the main frame's cursor record, the held
+    // Ctrl key and the smart cursor's snapping.
+    static void Install();
+    static void Uninstall();
+    static constexpr unsigned kPanes[] = {kCoordinates, kUnits, kWorld, kConst3D,
+                                          kDepth,       kSnap,  kPlane, kLevel};
 };

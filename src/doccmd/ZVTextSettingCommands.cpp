@@ -5,6 +5,8 @@
 #include "app/frame/ZVAttributeBar.h"
 #include "app/frame/ZVMainFrameCore.h"
 #include "core/ZVMath.h"
+#include "display/ZVFontManager.h"
+#include "entities/document/ZVCmdUI.h"
 #include "doccmd/ZVDocDialogs.h"
 #include "entities/document/ZVPartDoc.h"
 #include "select/ZVPrompts.h"
@@ -67,12 +69,31 @@ void ZVTextSettingCommands::Install() {
                                                                                                      : &OnFontDialog);
     for (const Value& v : kValues) ZVPartController::ProvideCommands(v.id, v.id, &OnValue);
     ZVPartController::ProvideCommands(kArrowDirection, kArrowDirection, &OnArrowDirection);
+    for (unsigned id : {kDimFontList, kNoteFontList})
+        ZVPartController::ProvideUpdates(id, id, &OnUpdateFontList);
 }
 
 void ZVTextSettingCommands::Uninstall() {
     for (const Font& f : kFonts) ZVPartController::WithdrawCommands(f.id, f.id);
     for (const Value& v : kValues) ZVPartController::WithdrawCommands(v.id, v.id);
     ZVPartController::WithdrawCommands(kArrowDirection, kArrowDirection);
+    for (unsigned id : {kDimFontList, kNoteFontList}) ZVPartController::WithdrawUpdates(id, id);
+}
+
+void ZVTextSettingCommands::OnUpdateFontList(ZVPartController& controller, ZVCmdUI& ui) {
+    const Font* font = FontOf(ui.id);
+    ZVPartDoc* doc = controller.GetPartDoc();
+    if (!font || !doc) return;
+    ui.Enable(true);
+    if (ui.element != ZVCmdUI::Element::List || ui.droppedDown) return;
+    // The list holds every font of the font manager, stroke fonts first: the entry of the part's
+    // font is its place there (the last one of that name), none for a font the list lacks.
+    std::string name;
+    (void)doc->Get(font->setting, name, true);
+    int entry = -1;
+    for (std::size_t i = 0; i < ZVFontManager::m_FontList.size(); ++i)
+        if (ZVFontManager::m_FontList[i] == name) entry = static_cast<int>(i);
+    if (entry != ui.index) ui.Select(entry);
 }
 
 void ZVTextSettingCommands::OnFontDialog(ZVPartController& controller, unsigned id) {

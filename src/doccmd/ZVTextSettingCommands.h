@@ -4,6 +4,7 @@
 // aspect ratios, the note angle and the dimensions' arrow direction. Each records the statement
 // that repeats it.
 class ZVPartController;
+struct ZVCmdUI;
 
 class ZVTextSettingCommands {
 public:
@@ -23,6 +24,8 @@ public:
 
     static void OnFontDialog(ZVPartController& controller, unsigned id);
     static void OnFontList(ZVPartController& controller, unsigned id);
+    // A font list shows the entry of the part's font (left alone while it is dropped down).
+    static void OnUpdateFontList(ZVPartController& controller, ZVCmdUI& ui);
     static void OnValue(ZVPartController& controller, unsigned id);
     static void OnArrowDirection(ZVPartController& controller, unsigned id);
 };

@@ -121,17 +121,17 @@ std::optional<std::string> ZVAppCommandWindow::AskMacroToRun(unsigned commandId)
 }
 
 void ZVAppCommandWindow::FillSubMenu(unsigned menuId, const std::vector<std::pair<unsigned, std::string>>& items) {
-    // The menu's own item stays: its update handler, asked each time the menu opens, rebuilds the
-    // menu. It shows (disabled) only while no module offers an entry.
-    QAction* placeholder = frame_.MenuAction(menuId);
-    auto* menu = placeholder ? qobject_cast<QMenu*>(placeholder->parent()) : nullptr;
+    // The menu's own item (the part-file command) stays first: its update, asked each time the menu
+    // opens, rebuilds the rest, a separator and the modules' entries when there are any.
+    QAction* own = frame_.MenuAction(menuId);
+    auto* menu = own ? qobject_cast<QMenu*>(own->parent()) : nullptr;
     if (!menu) return;
     for (QAction* action : menu->actions()) {
-        if (action == placeholder) continue;
+        if (action == own) continue;
         menu->removeAction(action);
         action->deleteLater();  // the menu may be iterating over its items right now
     }
-    placeholder->setVisible(items.empty());
+    if (!items.empty()) menu->addSeparator();
     for (const auto& [id, text] : items) {
         auto* action = new QAction(QString::fromStdString(text), menu);
         action->setProperty("zvCommandId", id);

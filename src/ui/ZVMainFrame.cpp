@@ -8,7 +8,9 @@
 #include "app/documents/ZVRecentFileList.h"
 #include "app/frame/ZVWinKeys.h"
 #include "dialog/framework/ZVInterfaceFonts.h"
+#include "dialog/controls/ZVAttrPickers.h"
 #include "dialog/controls/ZVPartColorWell.h"
+#include "dialog/controls/ZVTBWellButton.h"
 #include "dialog/controls/ZVStatusBarProgress.h"
 #include "macro/ZVMLModuleHost.h"
 #include "services/ZVLanguageCatalog.h"
@@ -37,6 +39,7 @@
 #include "ui/ZVWorkspaceMgr.h"
 
 #include <QAbstractEventDispatcher>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -583,6 +586,9 @@ bool ZVMainFrame::OnIdle(long count) {
             for (QAction* action : bar->actions()) {
                 const unsigned id = action->property("zvCommandId").toUInt();
                 if (id == 0) continue;
+                if (QWidget* control = bar->widgetForAction(action);
+                    control && UpdateToolbarControl(*action, *control, id))
+                    continue;
                 const ZVCmdUI ui = core_->UpdateCommand(id);
                 if (action->isEnabled() != ui.enabled) action->setEnabled(ui.enabled);
                 if (ui.check != 0 || action->isCheckable()) {
@@ -591,10 +597,71 @@ bool ZVMainFrame::OnIdle(long count) {
                 }
             }
         }
+        UpdateStatusPanes();
         if (extensions_) extensions_->UpdatePalettes();
         core_->OnIdle();
     }
     return false;
+}
+
+bool ZVMainFrame::UpdateToolbarControl(QAction& holder, QWidget& control, unsigned id) {
+    ZVCmdUI ui;
+    ui.id = id;
+    if (auto* list = qobject_cast<ZVAttrCombo*>(&control)) {
+        ui.element = ZVCmdUI::Element::List;
+        ui.index = list->currentIndex();
+        ui.droppedDown = list->view() && list->view()->isVisible();
+        const ZVCmdUI answer = core_->UpdateCommand(std::move(ui));
+        if (holder.isEnabled() != answer.enabled) holder.setEnabled(answer.enabled);
+        if (answer.select && *answer.select != list->currentIndex())
+            list->setCurrentIndex(*answer.select >= 0 && *answer.select < list->count() ? *answer.select
+                                                                                        : -1);
+        return true;
+    }
+    if (auto* button = qobject_cast<ZVTBWellButton*>(&control)) {
+        ZVPartColorWell* well = button->Well();
+        if (!well) return false;
+        ui.element = ZVCmdUI::Element::ColourWell;
+        ui.index = well->GetColorNumber();
+        ui.colourValue = well->GetColorValue();
+        const ZVCmdUI answer = core_->UpdateCommand(std::move(ui));
+        if (holder.isEnabled() != answer.enabled) holder.setEnabled(answer.enabled);
+        if (answer.select && *answer.select >= 0 && *answer.select < 256) {
+            well->SetColorNumber(static_cast<unsigned char>(*answer.select));
+            well->update();
+        }
+        return true;
+    }
+    return false;
+}
+
+void ZVMainFrame::UpdateStatusPanes() {
+    if (!statusBar()->isVisible()) return;
+    for (std::size_t i = 0; i < kStatusPanes.size(); ++i) {
+        if (kStatusPanes[i] == 0) continue;  // the message pane shows the frame's status text
+        ZVCmdUI ui;
+        ui.id = kStatusPanes[i];
+        ui.element = ZVCmdUI::Element::Pane;
+        ui.index = static_cast<int>(i);
+        const ZVCmdUI answer = core_->UpdateCommand(std::move(ui));
+        if (answer.text) paneTexts_[i] = QString::fromStdString(*answer.text);
+        // A pane nobody answers for (no part active) shows nothing, and its text again once it is
+        // answered: the handlers give a text only when it changes.
+        ShowPaneText(i, answer.enabled ? paneTexts_[i] : QString());
+    }
+}
+
+void ZVMainFrame::ShowPaneText(std::size_t index, const QString& text) {
+    QLabel* pane = panes_[index];
+    if (pane->text() == text) return;
+    // A fixed size keeps a new text from laying the bar out; the width grows only for a text that
+    // would not fit, and a little more, so that the coordinates' digits do not grow it at every move.
+    const int needed = pane->fontMetrics().horizontalAdvance(text + QStringLiteral("00")) +
+                       2 * pane->frameWidth() + 2 * pane->margin();
+    if (needed > pane->width() || pane->minimumWidth() != pane->maximumWidth())
+        pane->setFixedWidth(std::max({needed, pane->minimumWidth(), pane->width()}));
+    if (pane->minimumHeight() != pane->maximumHeight()) pane->setFixedHeight(pane->sizeHint().height());
+    pane->setText(text);
 }
 
 int ZVMainFrame::ModalCount() const {

@@ -225,6 +225,14 @@ private:
     // Macros run in the part of the workspace's current window (none: no part).
     void FollowActivePart();
     void BuildStatusBar();
+    // The panes ask their update handlers (the active part's controller answers with the cursor
+    // coordinates, units, modes, depth, snap, plane and level): at idle moments, so after each
+    // cursor move and each command. A pane only widens, so that a move never lays the bar out.
+    void UpdateStatusPanes();
+    void ShowPaneText(std::size_t index, const QString& text);
+    // A toolbar control (an attribute list, the colour well) follows its update handler; false for
+    // any other widget.
+    bool UpdateToolbarControl(QAction& holder, QWidget& control, unsigned id);
     void BuildDocks();
     // `remember`: the menu bar's actions, found again by MenuAction.
     void FillMenu(QMenu& menu, const std::vector<ZVCatalogMenuItem>& items, bool remember);
@@ -271,6 +279,7 @@ private:
     std::unique_ptr<ZVWorkspaceMgr> workspaces_;
     QMdiArea* mdi_ = nullptr;
     std::array<QLabel*, kStatusPanes.size()> panes_{};
+    std::array<QString, kStatusPanes.size()> paneTexts_{};  // kept while a pane is disabled
     QDockWidget* docking_ = nullptr;
     QTabWidget* tabs_ = nullptr;
     ZVPartTree* tree_ = nullptr;

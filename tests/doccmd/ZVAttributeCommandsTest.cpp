@@ -8,10 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -131,4 +136,71 @@ TEST_F(AttributeCommands, TheColourMessageTakesOnlyColourNumbers) {
     EXPECT_TRUE(controller.OnWndMsg(C::kColourMessage, 0, 63, nullptr));
     EXPECT_EQ(doc->GetActiveColor(true), 63);
     EXPECT_EQ(Recorded(), "SET COLOR, 1\nSET COLOR, 64\n");
+}
+
+namespace {
+struct ListShown {
+    ZVCmdUI::Element element;
+    int shows;  // the entry the list shows now
+    bool droppedDown;
+    std::optional<int> select;  // what the rule makes it show
+};
+}  // namespace
+
+TEST_F(AttributeCommands, TheWidthListFollowsTheActiveWidthUnlessDroppedDownOrAMenuItem) {
+    doc->SetActiveWidth(5, true);
+    const ListShown cases[] = {
+        {ZVCmdUI::Element::List, 0, false, 2},             // width 5 is entry 2
+        {ZVCmdUI::Element::List, 2, false, std::nullopt},  // already shown: nothing to do
+        {ZVCmdUI::Element::List, -1, false, 2},            // nothing selected yet
+        {ZVCmdUI::Element::List, 0, true, std::nullopt},   // the user is choosing
+        {ZVCmdUI::Element::Item, 0, false, std::nullopt},  // a menu item has no entries
+    };
+    for (const ListShown& c : cases) {
+        SCOPED_TRACE(testing::Message() << "shows " << c.shows << " dropped " << c.droppedDown);
+        ZVCmdUI ui;
+        ui.id = C::kWidthList;
+        ui.element = c.element;
+        ui.index = c.shows;
+        ui.droppedDown = c.droppedDown;
+        const ZVCmdUI answer = core.UpdateCommand(ui);
+        EXPECT_TRUE(answer.enabled);
+        EXPECT_EQ(answer.select, c.select);
+    }
+    // Each list by its own mapping, chosen through the toolbar and read back by the rule.
+    for (const auto& [id, position] : {std::pair{C::kStyleList, 3}, {C::kPenList, 7}, {C::kWitnessList, 2}}) {
+        ASSERT_TRUE(ZVAttributeBar::Choose(id, position));
+        ZVCmdUI ui;
+        ui.id = id;
+        ui.element = ZVCmdUI::Element::List;
+        ui.index = 0;
+        EXPECT_EQ(core.UpdateCommand(ui).select, position) << id;
+    }
+}
+
+TEST_F(AttributeCommands, TheColourWellShowsTheActiveColourAndFollowsAPaletteChange) {
+    ASSERT_TRUE(controller.OnWndMsg(C::kColourMessage, 0, 12, nullptr));
+    const auto value = static_cast<std::uint32_t>(doc->GetColorValue(12, true));
+    const auto ask = [&](int shows, std::uint32_t shownValue) {
+        ZVCmdUI ui;
+        ui.id = C::kColourWell;
+        ui.element = ZVCmdUI::Element::ColourWell;
+        ui.index = shows;
+        ui.colourValue = shownValue;
+        return core.UpdateCommand(ui);
+    };
+    EXPECT_EQ(ask(1, value).select, 12);
+    EXPECT_EQ(ask(12, value).select, std::nullopt);
+    EXPECT_TRUE(ask(12, value).enabled);
+    // The same number in a colour the palette no longer has: the well takes the new one.
+    std::array<std::uint32_t, ZVPartRecord::kPaletteSize> palette{};
+    std::ranges::copy(doc->GetPalette(true), palette.begin());
+    palette[12] ^= 0x00FFFFFFu;
+    doc->SetPalette(palette, true);
+    ASSERT_NE(static_cast<std::uint32_t>(doc->GetColorValue(12, true)), value);
+    EXPECT_EQ(ask(12, value).select, 12);
+    // Without a part nothing answers: the well is disabled.
+    core.RemoveController(&controller);
+    EXPECT_FALSE(ask(12, value).enabled);
+    core.AddController(&controller);
 }

@@ -220,3 +220,52 @@ TEST_F(ModeCommands, ThePanesShowTheModesAndTheCursor) {
     EXPECT_EQ(P::Text(P::kLevel, *doc, in), std::nullopt);
     EXPECT_EQ(P::Text(P::kWorld, *doc, in), ZVWinApp::LoadString(Flag(C::kWorldSetting) ? 59147 : 59148));
 }
+
+// The panes as the status bar asks for them: by id and index through the part's controller, with
+// the frame's cursor record, the held keys and the smart cursor.
+TEST_F(ModeCommands, ThePanesAnswerTheStatusBarThroughTheController) {
+    const auto pane = [&](unsigned id, int index = -1) {
+        ZVCmdUI ui;
+        ui.id = id;
+        ui.element = ZVCmdUI::Element::Pane;
+        ui.index = index;
+        return core.UpdateCommand(ui);
+    };
+    core.SetLastWorldCoord(nullptr, ZVCoord(1.25, -3.5, 0.75));
+    ZVCoord shown(1.25, -3.5, 0.75);
+    doc->WorldToCPlaneDisplay(shown);
+    const struct {
+        int index;
+        std::string text;
+    } coordinates[] = {{3, "XC: " + zv::FormatFixed(shown.x(), 4)},
+                       {4, "YC: " + zv::FormatFixed(shown.y(), 4)},
+                       {5, "ZC: " + zv::FormatFixed(shown.z(), 4)}};
+    for (const auto& c : coordinates) {
+        const ZVCmdUI ui = pane(ZVStatusPanes::kCoordinates, c.index);
+        EXPECT_TRUE(ui.enabled);
+        EXPECT_EQ(ui.text, c.text) << c.index;
+    }
+    // The held Ctrl key turns snapping the other way while it is held.
+    ZVHeldKeys::Set(true, false);
+    EXPECT_EQ(pane(ZVStatusPanes::kSnap).text, ZVWinApp::LoadString(59156));
+    ZVHeldKeys::Set(false, false);
+    EXPECT_NE(pane(ZVStatusPanes::kSnap).text, ZVWinApp::LoadString(59156));
+    // The depth pane changes its text only for a new depth.
+    ASSERT_EQ(doc->Set(C::kDepthSetting, 4.0, true), 0);
+    EXPECT_EQ(pane(ZVStatusPanes::kDepth).text, "Depth: 4.0000");
+    EXPECT_EQ(pane(ZVStatusPanes::kDepth).text, std::nullopt);
+    EXPECT_TRUE(pane(ZVStatusPanes::kDepth).enabled);
+}
+
+// A level that comes back after a time without an active level is shown again, though its number
+// is the one the pane showed before the pause.
+TEST_F(ModeCommands, TheLevelPaneShowsALevelAgainAfterNoLevel) {
+    using P = ZVStatusPanes;
+    const P::Input in;
+    EXPECT_EQ(P::Text(P::kLevel, *doc, in), "Level 1");
+    ASSERT_EQ(doc->SetActiveLevel(nullptr, nullptr), 0);
+    ASSERT_EQ(doc->GetActiveLevel(false, true), nullptr);
+    EXPECT_EQ(P::Text(P::kLevel, *doc, in), ZVWinApp::LoadString(59164));
+    ASSERT_EQ(doc->SetActiveLevel(level, nullptr), 0);
+    EXPECT_EQ(P::Text(P::kLevel, *doc, in), "Level 1");
+}

@@ -3,6 +3,7 @@
 #include "app/frame/ZVAttributeBar.h"
 #include "core/ZVMath.h"
 #include "doccmd/ZVDocDialogs.h"
+#include "display/ZVFontManager.h"
 #include "doccmd/ZVTextSettingCommands.h"
 #include "services/ZVMacroText.h"
 #include "tests/doccmd/ZVDocCommandFixture.h"
@@ -11,7 +12,9 @@
 
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -150,4 +153,26 @@ TEST_F(TextSettingCommands, AFontListWithoutSelectionChangesNothing) {
     ZVAttributeBar::Choose(C::kNoteFontList, 0, "");  // an entry without a name
     EXPECT_EQ(Text(104), font);
     EXPECT_EQ(Statements(), "");
+}
+
+// The font lists show the part's font as the font manager's entry of that name (the last one when
+// two share it), and no entry for a font the list does not hold.
+TEST_F(TextSettingCommands, TheFontListsShowThePartsFontByName) {
+    const std::vector<std::string> kept = ZVFontManager::m_FontList;
+    ZVFontManager::m_FontList = {"Stroke", "Serif", "Sans", "Serif"};
+    const auto shown = [&](unsigned id, int index) {
+        ZVCmdUI ui;
+        ui.id = id;
+        ui.element = ZVCmdUI::Element::List;
+        ui.index = index;
+        return core.UpdateCommand(ui).select;
+    };
+    ZVAttributeBar::Choose(C::kNoteFontList, 2, "Sans");
+    EXPECT_EQ(shown(C::kNoteFontList, 0), 2);
+    EXPECT_EQ(shown(C::kNoteFontList, 2), std::nullopt);
+    ZVAttributeBar::Choose(C::kDimFontList, 1, "Serif");
+    EXPECT_EQ(shown(C::kDimFontList, 1), 3);
+    ASSERT_EQ(doc->Set(39, std::string("Gone"), true), 0);
+    EXPECT_EQ(shown(C::kDimFontList, 3), -1);
+    ZVFontManager::m_FontList = kept;
 }

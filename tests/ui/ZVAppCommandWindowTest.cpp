@@ -182,10 +182,11 @@ public:
     std::vector<std::pair<unsigned, std::string>> imports;
 };
 
+// A separator as "-".
 QStringList VisibleTexts(const QMenu& menu) {
     QStringList texts;
     for (QAction* a : menu.actions())
-        if (a->isVisible()) texts << a->text();
+        if (a->isVisible()) texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
     return texts;
 }
 }  // namespace
@@ -203,21 +204,26 @@ TEST_F(ZVAppCommandWindowTest, ImportAndExportMenusShowTheModulesEntriesWhenThey
     ASSERT_NE(importMenu, nullptr);
     ASSERT_NE(exportMenu, nullptr);
 
-    // Without modules the menus show their disabled "none" item.
+    // Without modules the menus hold only the part-file command, disabled with no part open.
     emit importMenu->aboutToShow();
-    EXPECT_EQ(VisibleTexts(*importMenu), QStringList{importItem->text()});
+    EXPECT_EQ(VisibleTexts(*importMenu), QStringList{"&Part File..."});
     EXPECT_FALSE(importItem->isEnabled());
 
-    // With entries: one item each, which posts its command; the export menu stays empty.
+    // With entries: the part file first, then one item each, which posts its command; the export
+    // menu keeps its part-file item alone.
     registry.imports = {{12, "&IGES..."}, {7, "&DXF..."}};
     emit importMenu->aboutToShow();
     emit exportMenu->aboutToShow();
-    EXPECT_EQ(VisibleTexts(*importMenu), (QStringList{"&IGES...", "&DXF..."}));
-    EXPECT_EQ(VisibleTexts(*exportMenu), QStringList{exportItem->text()});
+    EXPECT_EQ(VisibleTexts(*importMenu), (QStringList{"&Part File...", "-", "&IGES...", "&DXF..."}));
+    EXPECT_EQ(VisibleTexts(*exportMenu), QStringList{"&Part File..."});
     // Opened again after a module went: rebuilt, not added to.
     registry.imports.pop_back();
     emit importMenu->aboutToShow();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(VisibleTexts(*importMenu), QStringList{"&IGES..."});
+    EXPECT_EQ(VisibleTexts(*importMenu), (QStringList{"&Part File...", "-", "&IGES..."}));
+    registry.imports.clear();
+    emit importMenu->aboutToShow();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(VisibleTexts(*importMenu), QStringList{"&Part File..."});
     ZVExtensionRegistry::Set(nullptr);
 }

@@ -195,8 +195,6 @@ TEST_F(ViewMenuWindow, EveryMenuItemIsEnabledWhenItsUpdateRuleSaysSo) {
     // The items that are rightly greyed now, with why.
     const std::map<unsigned, const char*> greyed = {
         {43520, "no recent template"},
-        {43733, "no import translator is loaded"},
-        {43743, "no export translator is loaded"},
         {43727, "the classic menu bar shows only in classic mode"},
         {57643, "the part has no change to undo"},
         {57644, "the part has no change to redo"},

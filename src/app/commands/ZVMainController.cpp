@@ -130,15 +130,6 @@ ZVMainController::ZVMainController(ZVMainFrameCore& frame, Window* window)
         ui.SetCheck(recorder && recorder->PauseChecked() ? 1 : 0);
     });
     OnCommand(EvaluateValues, [this](unsigned id) { OnEvaluateValues(id); });
-    // The sub-menus are rebuilt each time they open; their own item stands for "none".
-    for (unsigned menu : {ImportMenu, ExportMenu}) {
-        OnUpdate(menu, [this](ZVCmdUI& ui) {
-            ZVExtensionRegistry& registry = ZVExtensionRegistry::Get();
-            const auto entries = ui.id == ImportMenu ? registry.ImportEntries() : registry.ExportEntries();
-            window_->FillSubMenu(ui.id, entries);
-            ui.Enable(false);
-        });
-    }
     OnCommand(WindowArrange, WindowTileVertically,
               [this](unsigned id) { Short(id, [this, id] { window_->ArrangeWindows(id); }); });
 }
@@ -148,6 +139,14 @@ ZVMainController::~ZVMainController() {
 }
 
 bool ZVMainController::OnCmdMsg(unsigned id, ZVCmdCode code, ZVCmdUI* ui) {
+    // The import and export sub-menus take the translators' entries each time they open, as their
+    // first item asks for its update. That item is the part's own command (part-file import or
+    // export): the routing goes on to the part's controller, whose rule enables it.
+    if (code == ZVCmdCode::UpdateUI && (id == ImportMenu || id == ExportMenu)) {
+        ZVExtensionRegistry& registry = ZVExtensionRegistry::Get();
+        window_->FillSubMenu(id, id == ImportMenu ? registry.ImportEntries() : registry.ExportEntries());
+        return false;
+    }
     // An id of 1-32767 that no module registered is not ours: the routing goes on to the others.
     if (id >= 1 && id <= LastExtensionCommand) {
         ZVExtensionCommand entry;

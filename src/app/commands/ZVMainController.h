@@ -46,6 +46,8 @@ public:
         FirstToolbar = 43693,
         LastToolbar = 43724,
         ToolsOptions = 43725,
+        // The part-file import and export (the part's commands), each the first item of its
+        // sub-menu of File; the translators' entries follow, rebuilt as the sub-menu opens.
         ImportMenu = 43733,
         ExportMenu = 43743,
         RestrictDetail = 43766,
@@ -83,8 +85,8 @@ public:
         virtual void ArrangeWindows(unsigned /*id*/) {}
         // Everything drawn again (a display switch changed).
         virtual void RedrawAll() {}
-        // The import (43733) or export (43743) sub-menu: its items are replaced by these, each a
-        // command id and its menu text, in order.
+        // The import (43733) or export (43743) sub-menu: the translators' items after the part-file
+        // item are replaced by these, each a command id and its menu text, in order.
         virtual void FillSubMenu(unsigned /*menuId*/, const std::vector<std::pair<unsigned, std::string>>& /*items*/) {}
         // The file dialog of the macro recorder; nothing when cancelled.
         virtual std::optional<std::string> AskMacroFile(const ZVMacroFileRequest& /*request*/) {

@@ -54,6 +54,21 @@ std::vector<Provided>& ProvidedCommands() {
     static std::vector<Provided> list;
     return list;
 }
+struct ProvidedUpdateRange {
+    unsigned first;
+    unsigned last;
+    ZVPartController::ProvidedUpdate update;
+};
+std::vector<ProvidedUpdateRange>& ProvidedUpdates() {
+    static std::vector<ProvidedUpdateRange> list;
+    return list;
+}
+const ProvidedUpdateRange* FindUpdate(unsigned id) {
+    const std::vector<ProvidedUpdateRange>& list = ProvidedUpdates();
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
+        if (id >= it->first && id <= it->last) return &*it;
+    return nullptr;
+}
 const Provided* FindProvided(unsigned id) {
     const std::vector<Provided>& list = ProvidedCommands();
     for (auto it = list.rbegin(); it != list.rend(); ++it)
@@ -139,8 +154,40 @@ void ZVPartController::WithdrawCommands(unsigned first, unsigned last) {
     std::erase_if(ProvidedCommands(), [&](const Provided& p) { return p.first == first && p.last == last; });
 }
 
+void ZVPartController::ProvideUpdates(unsigned first, unsigned last, ProvidedUpdate update) {
+    if (first > last || !update) return;
+    ProvidedUpdates().push_back({first, last, std::move(update)});
+}
+
+void ZVPartController::WithdrawUpdates(unsigned first, unsigned last) {
+    std::erase_if(ProvidedUpdates(),
+                  [&](const ProvidedUpdateRange& p) { return p.first == first && p.last == last; });
+}
+
 bool ZVPartController::OnCmdMsg(unsigned id, ZVCmdCode code, ZVCmdUI* ui) {
     if (ZVController::OnCmdMsg(id, code, ui)) return true;
+    if (code == ZVCmdCode::UpdateUI && ui) {
+        if (const ProvidedUpdateRange* provided = FindUpdate(id)) {
+            const ProvidedUpdate update = provided->update;
+            // The handler works on a copy: one that fails half-way changes nothing it was shown.
+            ZVCmdUI answer = *ui;
+            bool answered = false;
+            auto ask = [&] {
+                update(*this, answer);
+                answered = true;
+            };
+            if (ZVMainFrameCore* frame = ZVMainFrameCore::Get())
+                (void)frame->ExceptionFrame(ask);
+            else
+                ask();
+            if (answered)
+                *ui = std::move(answer);
+            else
+                ui->Enable(false);
+            ui->handled = true;
+            return true;
+        }
+    }
     const Provided* provided = FindProvided(id);
     if (!provided) return false;
     if (code == ZVCmdCode::UpdateUI) {

@@ -83,6 +83,13 @@ public:
     // registration of an id wins over an earlier.
     static void ProvideCommands(unsigned first, unsigned last, ProvidedHandler handler);
     static void WithdrawCommands(unsigned first, unsigned last);
+    // Update handlers that answer more than the rules above: the status panes (their texts), the
+    // toolbar lists (the entry to show) and the colour well (the colour to show). An id with one
+    // registered is answered by it alone, inside the commands' failure frame (a failure leaves the
+    // element disabled and unchanged); it needs no command handler.
+    using ProvidedUpdate = std::function<void(ZVPartController& controller, ZVCmdUI& ui)>;
+    static void ProvideUpdates(unsigned first, unsigned last, ProvidedUpdate update);
+    static void WithdrawUpdates(unsigned first, unsigned last);
     bool OnCmdMsg(unsigned id, ZVCmdCode code, ZVCmdUI* ui) override;
     bool OnWndMsg(unsigned message, std::uintptr_t wParam, std::intptr_t lParam, std::intptr_t* result) override;
     // The window message's lParam while its handler runs (the colour number); 0 otherwise.

@@ -165,6 +165,9 @@ public:
     bool OnCommand(unsigned id, int step);
     // Asks the update handlers about `id` (a menu about to show, a toolbar button at idle).
     ZVCmdUI UpdateCommand(unsigned id);
+    // The same for an element that says what it shows (a status pane, a list, the colour well):
+    // `ui` carries its id and element, and comes back with the handlers' answer.
+    ZVCmdUI UpdateCommand(ZVCmdUI ui);
     int GetMessageCount() const { return messageStep_; }
     bool IsMessageFromToolbar() const { return messageStep_ == 0; }
     unsigned CurrentCommand() const { return messageId_; }

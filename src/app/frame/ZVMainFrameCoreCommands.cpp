@@ -20,6 +20,7 @@
 #include <new>
 #include <optional>
 #include <thread>
+#include <utility>
 
 namespace {
 // The reserve that the out-of-memory recovery frees first, so that closing parts has room.
@@ -117,8 +118,12 @@ bool ZVMainFrameCore::OnCommand(unsigned id, int step) {
 ZVCmdUI ZVMainFrameCore::UpdateCommand(unsigned id) {
     ZVCmdUI ui;
     ui.id = id;
+    return UpdateCommand(std::move(ui));
+}
+
+ZVCmdUI ZVMainFrameCore::UpdateCommand(ZVCmdUI ui) {
     // Nothing answers for it: disabled, as the framework's update does.
-    if (!OnCmdMsg(id, ZVCmdCode::UpdateUI, &ui) || !ui.handled) ui.enabled = false;
+    if (!OnCmdMsg(ui.id, ZVCmdCode::UpdateUI, &ui) || !ui.handled) ui.enabled = false;
     return ui;
 }
 

@@ -28,11 +28,14 @@ void ZVPartColorWell::SetCustomizingQuery(std::function<bool()> query) {
 
 void ZVPartColorWell::SetColorNumber(unsigned char number) {
     number_ = number;
+    value_ = kNoValue;
     if (number_ >= kPaletteSize) return SetSwatch(std::nullopt);
-    if (const ZVPartDoc* doc = GetActivePartDoc())
-        SetSwatch(ZVColorWell::FromColorRef(doc->GetColorValue(number_, true)));
-    else
+    if (const ZVPartDoc* doc = GetActivePartDoc()) {
+        value_ = static_cast<std::uint32_t>(doc->GetColorValue(number_, true));
+        SetSwatch(ZVColorWell::FromColorRef(value_));
+    } else {
         SetSwatch(ZVColorWell::GridColor(number_));
+    }
 }
 
 void ZVPartColorWell::BeforeDropDown() {

@@ -6,6 +6,7 @@
 // the button's parent instead, so that the button can be dragged.
 #include "dialog/controls/ZVColorWellButton.h"
 
+#include <cstdint>
 #include <functional>
 
 class ZVPartColorWell : public ZVColorWellButton {
@@ -20,6 +21,10 @@ public:
     // Numbers past the palette show no colour and no number.
     void SetColorNumber(unsigned char number);
     unsigned char GetColorNumber() const { return number_; }
+    // The colour value (0x00BBGGRR) the well shows for its number: the active part's when it was
+    // set; kNoValue without a part or for a number past the palette.
+    static constexpr std::uint32_t kNoValue = 0xFFFFFFFFu;
+    std::uint32_t GetColorValue() const { return value_; }
 
     // Whether the toolbars are being customised (the toolbar manager answers; none: never).
     static void SetCustomizingQuery(std::function<bool()> query);
@@ -33,4 +38,5 @@ protected:
 
 private:
     unsigned char number_ = 0;
+    std::uint32_t value_ = kNoValue;
 };

@@ -451,14 +451,36 @@ TEST_F(ZVMainControllerTest, TheMaskDialogsEndingGoesOnToTheWaitingCommand) {
     ZVUserMask::SetMaskDialogRunner(nullptr);
 }
 
+namespace {
+// Stands for a part's controller, which answers for the part-file import and export.
+class PartFileCommands final : public ZVController {
+public:
+    PartFileCommands() {
+        for (unsigned id : {ZVMainController::ImportMenu, ZVMainController::ExportMenu})
+            OnUpdate(id, [this](ZVCmdUI& ui) { ui.Enable(enabled); });
+    }
+    bool enabled = true;
+};
+}  // namespace
+
 TEST_F(ZVMainControllerTest, ImportAndExportSubMenusFollowTheRegistry) {
     Install();
-    // Nothing registered: both menus are emptied; their own item is no command.
+    // Nothing registered: both menus lose their translators. Their own item is the part's command:
+    // with no part to answer for it, it is disabled.
     EXPECT_FALSE(core.UpdateCommand(ZVMainController::ImportMenu).enabled);
     EXPECT_FALSE(core.UpdateCommand(ZVMainController::ExportMenu).enabled);
     ASSERT_EQ(window.subMenus.size(), 2u);
     EXPECT_TRUE(window.subMenus[ZVMainController::ImportMenu].empty());
     EXPECT_TRUE(window.subMenus[ZVMainController::ExportMenu].empty());
+    // With a part's controller the menus are rebuilt all the same, and the part's rule decides.
+    PartFileCommands part;
+    core.AddController(&part);
+    window.subMenus.clear();
+    EXPECT_TRUE(core.UpdateCommand(ZVMainController::ImportMenu).enabled);
+    part.enabled = false;
+    EXPECT_FALSE(core.UpdateCommand(ZVMainController::ExportMenu).enabled);
+    EXPECT_EQ(window.subMenus.size(), 2u);
+    core.RemoveController(&part);
 
     // Each menu shows its own entries, in the registry's order, and follows it when it changes.
     registry.imports = {{12, "&IGES..."}, {7, "&DXF..."}};
