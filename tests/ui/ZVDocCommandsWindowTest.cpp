@@ -20,15 +20,18 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QLabel>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -260,7 +263,30 @@ TEST_F(DocCommandsWindow, ToolbarStatusBarAndUndoFollowThePart) {
     // ---- dynamic rotation (43612): a drag over a viewport turns its camera; the picture of the
     // turned view is shot here. It comes with the viewport commands.
 
-    // ---- window bitmap to the clipboard (43652): the capture of a window of the view is read
-    // back from the clipboard and compared with the view's picture. It comes with the picture
-    // exports.
+    // ---- window bitmap to the clipboard (43652): a window of the view drawn from its lower right
+    // corner to its upper left is read back from the clipboard; away from the corner triads it
+    // holds the view's own pixels.
+    const QRect window43652(view->width() / 4, view->height() / 4, view->width() / 2, view->height() / 2);
+    ASSERT_TRUE(ZVRepaintAll(ZVViewportsOf(*frame)));
+    const QImage shown = view->GrabPicture().copy(window43652).convertToFormat(QImage::Format_RGB32);
+    QApplication::clipboard()->clear();
+    const QPoint lowerRight = window43652.bottomRight(), upperLeft = window43652.topLeft();
+    QTimer::singleShot(300, view, [this, lowerRight] { QTest::mouseClick(view, Qt::LeftButton, {}, lowerRight); });
+    QTimer::singleShot(600, view, [this, upperLeft] { QTest::mouseClick(view, Qt::LeftButton, {}, upperLeft); });
+    ZVMainFrameCore::Get()->PostCommand(43652);
+    ASSERT_TRUE(ZVWaitFor([] { return !QApplication::clipboard()->image().isNull(); }, 10000));
+    const QImage copy = QApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
+    EXPECT_TRUE(copy.save(QStringLiteral(ZV_TEST_SCREENSHOTS) + "/doc-commands-capture.png"));
+    ASSERT_NEAR(copy.width(), window43652.width(), 2);
+    ASSERT_NEAR(copy.height(), window43652.height(), 2);
+    // The same pixels within the window tests' bound: under 2 % beyond 64 in a channel.
+    const int w = std::min(copy.width(), shown.width()), h = std::min(copy.height(), shown.height());
+    std::int64_t differing = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const QRgb a = copy.pixel(x, y), b = shown.pixel(x, y);
+            differing += std::abs(qRed(a) - qRed(b)) > 64 || std::abs(qGreen(a) - qGreen(b)) > 64 ||
+                         std::abs(qBlue(a) - qBlue(b)) > 64;
+        }
+    EXPECT_LT(differing, std::int64_t(w) * h / 50) << differing << " of " << w * h << " pixels differ";
 }
