@@ -16,6 +16,7 @@ public:
     int Waits() const { return waits_; }
 
     Woken WaitForInput(ZVMainFrameCore& frame) override;
+    Woken Poll(ZVMainFrameCore& frame) override { return WaitForInput(frame); }
     void Wake() override {}
 
 private:
