@@ -49,7 +49,7 @@ namespace {
 constexpr int kLevels = 100;
 constexpr int kLinesPerLevel = 10000;
 constexpr int kSteps = 360;
-constexpr int kWidth = 1280, kHeight = 960;
+constexpr int kWidth = 640, kHeight = 480;  // as a viewport of the part windows' orbit benchmark
 
 struct GL {
     std::unique_ptr<QGuiApplication> app;

@@ -121,6 +121,11 @@ TEST_F(CameraCommands, TheLightSwitchesFlipRecordAndReplay) {
         // The first statement alone switches the part on again.
         Replay(recorded.substr(0, recorded.find("\n\n") + 2));
         EXPECT_EQ(Flag(c.setting), 1);
+        // A drawing layout has no camera light nor light markers to switch.
+        doc->SetLayoutMode(true);
+        EXPECT_FALSE(core.UpdateCommand(c.id).enabled);
+        doc->SetLayoutMode(false);
+        EXPECT_TRUE(core.UpdateCommand(c.id).enabled);
     }
 }
 
