@@ -1,6 +1,7 @@
 #include "doccmd/ZVDocCommands.h"
 
 #include "doccmd/ZVAttributeCommands.h"
+#include "doccmd/ZVCameraCommands.h"
 #include "doccmd/ZVCPlaneCommands.h"
 #include "doccmd/ZVClipboardCommands.h"
 #include "doccmd/ZVExtensionCommands.h"
@@ -12,6 +13,7 @@
 #include "doccmd/ZVStatusPanes.h"
 #include "doccmd/ZVTextSettingCommands.h"
 #include "doccmd/ZVUndoCommands.h"
+#include "doccmd/ZVViewportCommands.h"
 
 void ZVDocCommands::Install() {
     Uninstall();  // twice installed still answers once
@@ -27,6 +29,8 @@ void ZVDocCommands::Install() {
     ZVReportCommands::Install();
     ZVLayoutCommands::Install();
     ZVStatusPanes::Install();
+    ZVViewportCommands::Install();
+    ZVCameraCommands::Install();
 }
 
 void ZVDocCommands::Uninstall() {
@@ -42,4 +46,6 @@ void ZVDocCommands::Uninstall() {
     ZVReportCommands::Uninstall();
     ZVLayoutCommands::Uninstall();
     ZVStatusPanes::Uninstall();
+    ZVViewportCommands::Uninstall();
+    ZVCameraCommands::Uninstall();
 }

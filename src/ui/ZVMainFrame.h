@@ -257,6 +257,7 @@ private:
             if (woken == Woken::Quit) qtQuit_ = true;
             return woken;
         }
+        Woken Poll(ZVMainFrameCore& core) override { return loops_.Poll(core); }
         void Wake() override;
         int QuitCode() const override { return loops_.QuitCode(); }
         // Qt itself ended the loops (an exit of the application): its own loop ends as well.

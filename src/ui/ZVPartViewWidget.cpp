@@ -64,6 +64,7 @@ ZVPartViewWidget::ZVPartViewWidget(std::unique_ptr<ZVPartViewCore> core, QWidget
 }
 
 ZVPartViewWidget::~ZVPartViewWidget() {
+    if (captured_) releaseMouse();
     if (!core_) return;
     if (ZVMainFrameCore* frame = core_->GetMainFrame(); frame && frame->GetWormView())
         frame->GetWormView()->ForgetView(core_.get());
@@ -77,6 +78,15 @@ void ZVPartViewWidget::RequestRepaint() {
         surface->update();
     else
         update();
+}
+
+void ZVPartViewWidget::CaptureMouse(bool on) {
+    if (on == captured_) return;
+    captured_ = on;
+    if (on)
+        grabMouse();
+    else
+        releaseMouse();
 }
 
 bool ZVPartViewWidget::IsInActiveFrame() const {

@@ -48,6 +48,9 @@ public:
     void TrackLeave() override {}
     // True when the window's part frame is the workspace's active window (or it is in none).
     bool IsInActiveFrame() const override;
+    // QWidget's mouse grab: the dynamic rotation keeps the mouse while a drag turns the view.
+    void CaptureMouse(bool on) override;
+    bool MouseCaptured() const { return captured_; }
     int RepaintRequests() const { return repaintRequests_; }
 
     // A scroll bar's action (QAbstractSlider::SliderAction) on the view: the line steps pan.
@@ -95,6 +98,7 @@ private:
 
     std::function<void(const Input&)> observer_;
     int repaintRequests_ = 0;
+    bool captured_ = false;
     CursorKind cursorKind_ = CursorKind::View;
     std::shared_ptr<const ZVCrosshairCursor> shownCross_;
 };

@@ -40,7 +40,6 @@ bool RouteViewport(ZVModelViewCore& view, unsigned id, ZVCmdCode code, ZVCmdUI* 
         case V::kRotateRight: handler = &V::OnViewRotateRight; break;
         case V::kRotateClock: handler = &V::OnViewRotateClock; break;
         case V::kRotateCntClock: handler = &V::OnViewRotateCntClock; break;
-        case V::kViewChange: handler = &V::OnViewChange; break;
         default: return false;
     }
     if (code == ZVCmdCode::UpdateUI) {
@@ -69,16 +68,14 @@ bool Route(QMdiSubWindow* active, unsigned id, ZVCmdCode code, ZVCmdUI* ui) {
         if (update) {
             if (!ui) return false;
             if (view->OnUpdateCommand(*ui)) return true;
-        } else if (ZVPartViewCore::IsViewportCommand(id)) {
-            // Until the part controller asks for a viewport, its commands go to the active one.
-            return ZVPartViewCore::RunOnActiveViewport(*document, id);
         } else if (view->OnViewCommand(id)) {
             return true;
         }
         if (auto* viewport = dynamic_cast<ZVModelViewCore*>(view); viewport && RouteViewport(*viewport, id, code, ui))
             return true;
     }
-    // After the view, the part: its controllers, its extension objects, its database controller.
+    // After the view, the part: its controllers (the part's own chooses the viewports of the render,
+    // zoom and display-view commands), its extension objects, its database controller.
     return document->OnCmdMsg(id, code, ui);
 }
 

@@ -122,9 +122,9 @@ TEST_F(ViewReplay, TurnsAndDisplayViewsReplayToTheSameCamerasAndViewNumbers) {
     EXPECT_EQ(views[0]->GetViewNumber(), 7u);
 }
 
-// The pan arrows, zoom in and out, and zoom double, half and autoscale sent to the active one of
-// two viewports (which records it as viewport 2), then turns and a display view: the recording
-// replayed into the two viewports opened again moves the second exactly as the commands did.
+// The pan arrows, zoom in and out, and zoom double, half and autoscale in the second of two
+// viewports (which the viewport prompt records as viewport 2), then turns and a display view: the
+// recording replayed into the two viewports opened again moves the second exactly as they did.
 TEST_F(ViewReplay, PanZoomAndFitReplayIntoTheViewportTheyRecorded) {
     Open(2, 1);
     ZVTestViewport& vp = *views[1];
@@ -137,8 +137,14 @@ TEST_F(ViewReplay, PanZoomAndFitReplayIntoTheViewportTheyRecorded) {
     vp.OnViewZoomIn();
     vp.OnViewZoomOut();
     vp.OnViewZoomIn();
-    for (unsigned id : {43624u, 43625u, 43624u, 43601u, 43624u})
-        ASSERT_TRUE(ZVPartViewCore::RunOnActiveViewport(doc, id)) << id;
+    // The part's viewport prompt names the second viewport, then its operation runs.
+    for (void (ZVPartViewCore::*operation)() :
+         {&ZVPartViewCore::OnViewZoomDouble, &ZVPartViewCore::OnViewZoomHalf,
+          &ZVPartViewCore::OnViewZoomDouble, &ZVPartViewCore::OnViewAutoscale,
+          &ZVPartViewCore::OnViewZoomDouble}) {
+        (void)ZVWinApp::MacroWrite("CLEAR nVP\nINT nVP = 2\n");
+        (vp.*operation)();
+    }
     vp.OnViewRotateLeft();
     vp.OnViewPanRight();
     vp.OnDispViewChosen(5);

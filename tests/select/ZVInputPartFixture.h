@@ -177,6 +177,7 @@ protected:
             if (onWait) onWait();
             return player ? player->WaitForInput(f) : own.WaitForInput(f);
         }
+        Woken Poll(ZVMainFrameCore& f) override { return WaitForInput(f); }
         void Wake() override {}
         int QuitCode() const override { return 1; }
     };

@@ -2,11 +2,12 @@
 // display scale with and without a centre and the pan's picks, nested in a waiting position
 // prompt or on their own, their recorded SCALE statements replayed through the interpreter; the
 // choice of solids before a shaded view; the viewport picked for the preview after a save.
+#include "app/commands/ZVPartController.h"
 #include "app/documents/ZVFileCommands.h"
 #include "app/commands/ZVInputScript.h"
 #include "app/views/ZVMacroViews.h"
 #include "app/views/ZVPartViewMacroViews.h"
-#include "entities/document/ZVController.h"
+#include "doccmd/ZVViewportCommands.h"
 #include "macro/ZVMLInterpreter.h"
 #include "select/ZVSmartCur.h"
 #include "services/ZVMacroRecorder.h"
@@ -23,15 +24,6 @@ namespace {
 
 constexpr double kTol = 1e-6;
 
-// The part controller's share: the viewport commands go to the active view.
-class Viewports : public ZVController {
-public:
-    explicit Viewports(ZVPartDoc& doc) {
-        for (unsigned id : {ZVPartViewCore::kZoomScale, ZVPartViewCore::kPan})
-            OnCommand(id, [&doc](unsigned cmd) { (void)ZVPartViewCore::RunOnActiveViewport(doc, cmd); });
-    }
-};
-
 std::size_t Count(const std::string& text, const std::string& what) {
     std::size_t n = 0;
     for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
@@ -44,6 +36,9 @@ protected:
         ZVInputPartFixture::SetUp();
         ZVSmartCur::EnablePos(false);  // picks land where they are clicked
         ZVHeldKeys::Set(false, false);
+        // The part chooses the viewport (its only one) and calls the view's operation.
+        ZVViewportCommands::Install();
+        viewports.SetPartDoc(doc.get());
         core.AddController(&viewports);
         host.recorder = std::make_unique<ZVMacroRecorder>();
         ASSERT_TRUE(ZVWinApp::Recorder()->Start(dir / "view.zml").ok());
@@ -55,6 +50,7 @@ protected:
     void TearDown() override {
         if (ZVWinApp::Recorder()->IsRecording()) ZVWinApp::Recorder()->Stop();
         core.RemoveController(&viewports);
+        ZVViewportCommands::Uninstall();
         ZVMacroViews::Set(nullptr);
         ZVInputPartFixture::TearDown();
     }
@@ -95,7 +91,7 @@ protected:
         HPoint target, position, field, up;
     } before;
     double startScale = 0;
-    Viewports viewports{*doc};
+    ZVPartController viewports;
 };
 
 TEST_F(ViewPrompts, AScaleAcceptedWithoutACentreKeepsTheCentreAndTheWaitingCommandGoesOn) {

@@ -3,6 +3,8 @@
 // the example's two levels, while the display-view change asks for a plane in the conversation
 // bar. The screenshot shows the main window in that state for a person to look at; the view's
 // picture is put in its place as the window tests do (a grab of the window misses OpenGL).
+#include "app/commands/ZVPartController.h"
+#include "doccmd/ZVDocCommands.h"
 #include "services/ZVWinApp.h"
 #include "tests/ui/ZVPartWindowFixture.h"
 #include "ui/bars/ZVConversationBar.h"
@@ -31,8 +33,17 @@ bool ShowsRow(QTreeWidget& tree, const QString& text) {
 
 class ZVPanesWindowTest : public ZVPartWindowFixture {
 protected:
-    void SetUp() override { OpenPart("../../../examples/bracket.zml", 0.8); }
-    void TearDown() override { CloseAll(); }
+    void SetUp() override {
+        // The part's own commands, as the program has them: the display-view change is one.
+        ZVPartDoc::SetPartControllerClass(&ZVPartController::Create);
+        ZVDocCommands::Install();
+        OpenPart("../../../examples/bracket.zml", 0.8);
+    }
+    void TearDown() override {
+        CloseAll();
+        ZVDocCommands::Uninstall();
+        ZVPartDoc::SetPartControllerClass(nullptr);
+    }
 };
 
 TEST_F(ZVPanesWindowTest, TheTreesAreFilledWhileAPlaneIsDefined) {

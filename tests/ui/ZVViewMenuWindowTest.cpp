@@ -42,6 +42,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -332,6 +333,52 @@ TEST_F(ViewMenuWindow, TheViewMenuZoomsPansTurnsFitsAndGoesBack) {
     EXPECT_LT(Distance(CameraOf(*v).position, again.position), 1e-3 * again.fieldWidth);
     PaintAll();
     Screenshot("view-menu-autoscaled");
+}
+
+// The dynamic rotation chosen from the View menu: a drag in the viewport turns its camera about
+// the target, the viewport keeps the mouse while the drag goes on and lets it go at the release,
+// and the command records nothing of the turn.
+TEST_F(ViewMenuWindow, ADragUnderTheDynamicRotationTurnsTheViewport) {
+    ZVModelView* v = Active();
+    ASSERT_NE(v, nullptr);
+    const ZVGCamera before = CameraOf(*v);
+    const QPoint centre(v->width() / 2, v->height() / 2);
+    int step = 0;
+    bool grabbedWhileDragging = false, letGoAfter = false;
+    // The command waits in the frame's loop: the user's hand acts from the window's event loop.
+    QTimer hand;
+    QObject::connect(&hand, &QTimer::timeout, [&] {
+        if (!main->Core().InMessageLoop()) return;
+        switch (step++) {
+            case 0: QTest::mousePress(v, Qt::LeftButton, {}, centre); break;
+            case 1: QTest::mouseMove(v, centre + QPoint(30, 0)); break;
+            case 2:
+                QTest::mouseMove(v, centre + QPoint(90, -30));
+                grabbedWhileDragging = QWidget::mouseGrabber() == v;
+                break;
+            case 3: QTest::mouseRelease(v, Qt::LeftButton, {}, centre + QPoint(90, -30)); break;
+            case 4:
+                letGoAfter = QWidget::mouseGrabber() == nullptr;
+                main->Core().PostEvent(EvBackup);
+                break;
+            default: break;
+        }
+    });
+    hand.start(50);
+    for (QMenu* menu : main->menuBar()->findChildren<QMenu*>()) emit menu->aboutToShow();
+    ASSERT_TRUE(main->MenuAction(43612)->isEnabled());
+    main->MenuAction(43612)->trigger();
+    ASSERT_TRUE(ZVWaitFor([&] { return step > 4 && !main->Core().InMessageLoop(); }, 30000));
+    hand.stop();
+    EXPECT_TRUE(grabbedWhileDragging);
+    EXPECT_TRUE(letGoAfter);
+    const ZVGCamera after = CameraOf(*v);
+    const ZVGPoint db = before.position - before.target, da = after.position - after.target;
+    EXPECT_NEAR(std::hypot(da.x, da.y, da.z), std::hypot(db.x, db.y, db.z), 1e-3 * std::hypot(db.x, db.y, db.z));
+    EXPECT_GT(Distance(before.position, after.position), 1e-2 * std::hypot(db.x, db.y, db.z));
+    EXPECT_LT(Distance(before.target, after.target), 1e-3 * before.fieldWidth);
+    PaintAll();
+    Screenshot("dynamic-rotation-turned");
 }
 
 // A real wheel event over the view: the point under the cursor stays where it is.

@@ -147,6 +147,8 @@ public:
     ZVInputScriptPlayer& operator=(const ZVInputScriptPlayer&) = delete;
 
     Woken WaitForInput(ZVMainFrameCore& frame) override;
+    // The next step, as a wait takes it: a loop that returns when idle still meets the script.
+    Woken Poll(ZVMainFrameCore& frame) override { return WaitForInput(frame); }
     void Wake() override {}
     int QuitCode() const override { return 1; }
 

@@ -2,11 +2,13 @@
 
 #include "app/documents/ZVPartFiles.h"
 #include "app/frame/ZVMainFrameCore.h"
+#include "app/views/ZVModelViewCore.h"
 #include "entities/document/ZVPartDoc.h"
 #include "services/ZVWinApp.h"
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -37,7 +39,7 @@ constexpr ZVPartController::Range kTable[] = {
 
 // The commands that are only possible in model mode.
 constexpr std::pair<unsigned, unsigned> kLayoutRule[] = {
-    {41906, 41909}, {42548, 42548}, {43553, 43554}, {43612, 43612}, {43736, 43737}, {43739, 43739},
+    {41906, 41909}, {42546, 42548}, {43553, 43554}, {43612, 43612}, {43736, 43737}, {43739, 43739},
     {43741, 43741}, {43748, 43749}, {43759, 43759}, {43790, 43793}, {43800, 43800},
 };
 
@@ -135,8 +137,10 @@ bool ZVPartController::Enabled(unsigned id, const ZVPartDoc& doc) {
 }
 
 std::optional<bool> ZVPartController::Checked(unsigned id, const ZVPartDoc& doc) {
-    // The toggles and the document setting each shows: world coordinates, 3D construction, grid, snap.
-    constexpr std::pair<unsigned, int> kToggles[] = {{43731, 158}, {43640, 0}, {43621, 71}, {43622, 140}};
+    // The toggles and the document setting each shows: world coordinates, 3D construction, grid, snap,
+    // the camera light and the light markers.
+    constexpr std::pair<unsigned, int> kToggles[] = {{43731, 158}, {43640, 0},   {43621, 71},
+                                                     {43622, 140}, {42546, 166}, {42547, 167}};
     for (const auto& [toggle, setting] : kToggles) {
         if (toggle != id) continue;
         int on = 0;
@@ -271,6 +275,53 @@ bool ZVPartController::Run(unsigned id, Kind kind, const std::function<void()>& 
         lockedAtStart_ = locked;
         body();
     });
+}
+
+namespace {
+// One viewport chosen, or all of them: the operation goes to each view of class T.
+// The number a macro names `view` by (its place among the part's views from 1), 0 when none.
+int MacroNumber(const ZVPartDoc& doc, const ZVPartView* view) {
+    for (int i = 0; const ZVPartView* v = doc.GetPartView(i); ++i)
+        if (v == view) return i + 1;
+    return 0;
+}
+
+template <typename T>
+int ApplyToViews(const ZVPartController& controller, const ZVPartDoc* doc,
+                 const std::function<void(T&)>& operation, bool offerAll) {
+    if (!doc || !operation) return EvNotActive;
+    ZVPartView* chosen = nullptr;
+    const Events e = doc->SelPartView(nullptr, chosen, false, offerAll);
+    if (e == EvNone) {
+        if (auto* view = dynamic_cast<T*>(chosen)) operation(*view);
+        return EvNone;
+    }
+    // Not the active part: nothing was asked, so nothing is applied (not even to every view).
+    if (e == EvNotActive || (e >= EvBackup && e <= EvDeactivate)) return e;
+    // Accept, or an answer that names no view: every view of the part, in its order.
+    const std::vector<ZVPartView*> views = doc->GetViews();
+    for (ZVPartView* v : views) {
+        // An operation may close views of the part: only those still shown are visited.
+        const std::vector<ZVPartView*>& now = doc->GetViews();
+        if (std::find(now.begin(), now.end(), v) == now.end()) continue;
+        auto* view = dynamic_cast<T*>(v);
+        if (!view) continue;
+        // The statements written for this view name it: a replay applies each once to its own view,
+        // not every one of them to every view.
+        if (const int number = MacroNumber(*doc, view); number > 0)
+            controller.Record("nVP = " + std::to_string(number) + "\n");
+        operation(*view);
+    }
+    return EvNone;
+}
+}  // namespace
+
+int ZVPartController::ApplyToPartViews(const PartViewOperation& operation, bool offerAll) {
+    return ApplyToViews<ZVPartViewCore>(*this, GetPartDoc(), operation, offerAll);
+}
+
+int ZVPartController::ApplyToModelViews(const ModelViewOperation& operation, bool offerAll) {
+    return ApplyToViews<ZVModelViewCore>(*this, GetPartDoc(), operation, offerAll);
 }
 
 void ZVPartController::Record(std::string_view text) const {

@@ -18,7 +18,9 @@
 #include <optional>
 #include <span>
 
+class ZVModelViewCore;
 class ZVPartDoc;
+class ZVPartViewCore;
 
 class ZVPartController : public ZVController {
 public:
@@ -108,6 +110,16 @@ public:
     // Whether the database was locked as the innermost running body's command started (inside the
     // body the command's own change scope holds the database lock).
     bool LockedAtStart() const { return lockedAtStart_; }
+    // ---- the viewport choice of the view commands
+    // Asks the part for a viewport (ZVPartDoc::SelPartView, with accept offered when `offerAll`)
+    // and applies `operation` to the one chosen, or to every view of the part on accept. 0 when
+    // the operation was applied (or the chosen view was of the wrong class); the ending event
+    // (13 to 17) unchanged; 29 when the part is not the active one, which applies nothing.
+    using PartViewOperation = std::function<void(ZVPartViewCore&)>;
+    using ModelViewOperation = std::function<void(ZVModelViewCore&)>;
+    int ApplyToPartViews(const PartViewOperation& operation, bool offerAll);
+    int ApplyToModelViews(const ModelViewOperation& operation, bool offerAll);
+
     // Writes `text` to the recording when Recording().
     void Record(std::string_view text) const;
     // A change is complete: one undo step of the part.

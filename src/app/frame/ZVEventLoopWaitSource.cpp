@@ -1,5 +1,6 @@
 #include "app/frame/ZVEventLoopWaitSource.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 
 struct ZVEventLoopWaitSource::Wait {
@@ -16,6 +17,11 @@ ZVWaitSource::Woken ZVEventLoopWaitSource::WaitForInput(ZVMainFrameCore&) {
     if (wait.woken) return Woken::Posted;
     quitCode_ = code;
     return Woken::Quit;
+}
+
+ZVWaitSource::Woken ZVEventLoopWaitSource::Poll(ZVMainFrameCore&) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    return Woken::Posted;
 }
 
 void ZVEventLoopWaitSource::Wake() {

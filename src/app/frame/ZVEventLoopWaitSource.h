@@ -12,6 +12,8 @@ class QEventLoop;
 class ZVEventLoopWaitSource final : public ZVWaitSource {
 public:
     Woken WaitForInput(ZVMainFrameCore& frame) override;
+    // Qt delivers what is pending (input, paints, timers) and returns.
+    Woken Poll(ZVMainFrameCore& frame) override;
     void Wake() override;
     int QuitCode() const override { return quitCode_; }
     // Called for a post while no loop waits: the window then drains the queue at the next turn of

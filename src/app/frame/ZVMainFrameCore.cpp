@@ -103,7 +103,12 @@ Events ZVMainFrameCore::MessageLoop(bool mouse, bool toggle, bool keys, int snap
         if (quit_) return static_cast<Events>(exitCode_);
         while (idle && queue_.Empty() && !quit_) {
             const bool more = window_.OnIdle(idleCount++);
-            if (idleReturn) return EvNone;
+            if (idleReturn) {
+                ZVWaitSource& wait = window_.WaitSource();
+                if (wait.Poll(*this) == ZVWaitSource::Woken::Quit) PostQuit(wait.QuitCode());
+                if (queue_.Empty() && !quit_) return EvNone;
+                break;  // what came in is handled first
+            }
             if (!more) idle = false;
         }
         if (quit_) continue;

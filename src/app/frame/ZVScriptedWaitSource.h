@@ -16,6 +16,9 @@ public:
     int Waits() const { return waits_; }
 
     Woken WaitForInput(ZVMainFrameCore& frame) override;
+    // The next step when one is left, as a wait takes it; with none left nothing happens (a poll
+    // is no wait, so it does not quit).
+    Woken Poll(ZVMainFrameCore& frame) override { return steps_.empty() ? Woken::Posted : WaitForInput(frame); }
     void Wake() override {}
 
 private:

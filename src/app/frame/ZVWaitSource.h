@@ -15,6 +15,13 @@ public:
     // with the queue empty and the idle processing done. Waits nest: a handler run during a wait
     // may start a loop of its own that waits again.
     virtual Woken WaitForInput(ZVMainFrameCore& frame) = 0;
+    // Takes in the input that is there without waiting for more: a loop that returns when idle
+    // (a spinning view) asks before it returns, so that the user's next action still arrives.
+    // Sources that stand in for the user take one step, as a wait would.
+    virtual Woken Poll(ZVMainFrameCore& frame) {
+        (void)frame;
+        return Woken::Posted;
+    }
     // The frame posted something: a sleeping wait returns. Called after every post, also from
     // handlers that run inside a wait and when nothing waits.
     virtual void Wake() = 0;

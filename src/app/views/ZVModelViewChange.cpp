@@ -102,7 +102,9 @@ void ZVModelViewCore::OnViewChange() {
     // Whether saving can be offered is decided by the lock as it stands before the command's own
     // frame is set up around it.
     const bool locked = ZVWinApp::DBLocked();
-    (void)frame_->RunHandler(kViewChange, ZVPreamble::CancelRestart, options, [this, locked] {
+    // The part's viewport choice has already restarted the command where it had to: it runs where
+    // it is called, inside a command that waits too.
+    (void)frame_->RunHandler(kViewChange, ZVPreamble::None, options, [this, locked] {
         const Events e = RunViewChange(locked);
         if (e != EvNone) ZVCommandChain::Leave(*frame_, kViewChange, e);
     });

@@ -245,17 +245,17 @@ int ZVModelViewCore::OrientView(const ZVMatrix& m, bool update) {
     return 0;
 }
 
-void ZVModelViewCore::OrbitCamera(double theta, double phi) {
-    if (!hview_) return;
-    std::optional<ZVGCamera> camera = SceneCamera();
-    if (!camera) return;
-    const Vec target = V(camera->target);
-    Vec offset = V(camera->position) - target;
+namespace {
+// The camera orbits about its target: theta sideways (the eye moves right), phi up (the eye moves
+// up), in degrees. False when the camera has no direction to turn.
+bool Orbit(ZVGCamera& camera, double theta, double phi) {
+    const Vec target = V(camera.target);
+    Vec offset = V(camera.position) - target;
     const double distance = Length(offset);
-    Vec d = offset, u = V(camera->up);
-    if (!Normalise(d) || !Normalise(u)) return;
+    Vec d = offset, u = V(camera.up);
+    if (!Normalise(d) || !Normalise(u)) return false;
     Vec right = Cross(u, d);
-    if (!Normalise(right)) return;
+    if (!Normalise(right)) return false;
     u = Cross(d, right);
     // Sideways: the eye turns about the up direction towards the right.
     const double t = theta * kPi / 180.0, p = phi * kPi / 180.0;
@@ -263,30 +263,57 @@ void ZVModelViewCore::OrbitCamera(double theta, double phi) {
     // Up: the eye turns about the new right direction towards the up direction.
     Vec d2 = d1 * std::cos(p) + u * std::sin(p);
     Vec u2 = u * std::cos(p) - d1 * std::sin(p);
-    camera->position = P(target + d2 * distance);
-    camera->up = P(u2);
-    PutSceneCamera(*camera);
-    GridFollowsCamera();
-    Update(true);
-    hview_->Update(true, true);
-    ZVPartViewCore::Update();
+    camera.position = P(target + d2 * distance);
+    camera.up = P(u2);
+    return true;
+}
+
+// The camera turns about its line of sight; a positive angle (degrees) turns the picture clockwise.
+bool Roll(ZVGCamera& camera, double angle) {
+    Vec d = V(camera.position) - V(camera.target), u = V(camera.up);
+    if (!Normalise(d) || !Normalise(u)) return false;
+    Vec right = Cross(u, d);
+    if (!Normalise(right)) return false;
+    u = Cross(d, right);
+    // The camera turns counter-clockwise, so the picture turns clockwise.
+    const double a = angle * kPi / 180.0;
+    camera.up = P(u * std::cos(a) - right * std::sin(a));
+    return true;
+}
+}  // namespace
+
+void ZVModelViewCore::OrbitCamera(double theta, double phi) {
+    if (!hview_) return;
+    std::optional<ZVGCamera> camera = SceneCamera();
+    if (!camera || !Orbit(*camera, theta, phi)) return;
+    CameraMoved(*camera);
 }
 
 void ZVModelViewCore::RollCamera(double angle) {
     if (!hview_) return;
     std::optional<ZVGCamera> camera = SceneCamera();
+    if (!camera || !Roll(*camera, angle)) return;
+    CameraMoved(*camera);
+}
+
+void ZVModelViewCore::TurnCamera(double horizontal, double vertical, double roll,
+                                 const std::function<void()>& beforeRedraw) {
+    if (!hview_) return;
+    std::optional<ZVGCamera> camera = SceneCamera();
     if (!camera) return;
-    Vec d = V(camera->position) - V(camera->target), u = V(camera->up);
-    if (!Normalise(d) || !Normalise(u)) return;
-    Vec right = Cross(u, d);
-    if (!Normalise(right)) return;
-    u = Cross(d, right);
-    // The camera turns counter-clockwise, so the picture turns clockwise.
-    const double a = angle * kPi / 180.0;
-    camera->up = P(u * std::cos(a) - right * std::sin(a));
-    PutSceneCamera(*camera);
+    // Each turn is kept in single precision before the next, as the camera holds it.
+    if (!Orbit(*camera, horizontal, 0.0)) return;
+    ZVGCamera turned = *camera;
+    if (Orbit(turned, 0.0, vertical)) *camera = turned;
+    if (Roll(turned = *camera, roll)) *camera = turned;
+    CameraMoved(*camera, beforeRedraw);
+}
+
+void ZVModelViewCore::CameraMoved(const ZVGCamera& camera, const std::function<void()>& beforeRedraw) {
+    PutSceneCamera(camera);
     GridFollowsCamera();
     Update(true);
+    if (beforeRedraw) beforeRedraw();
     hview_->Update(true, true);
     ZVPartViewCore::Update();
 }

@@ -67,6 +67,11 @@ public:
     void OrbitCamera(double theta, double phi);
     // About the line of sight; a positive angle turns the picture clockwise.
     void RollCamera(double angle);
+    // A trackball step: orbits sideways by `horizontal`, then up by `vertical`, then rolls, with one
+    // redraw for the three (as OrbitCamera has). `beforeRedraw` runs once the camera and the grid
+    // moved, so that what it changes is in the same picture.
+    void TurnCamera(double horizontal, double vertical, double roll,
+                    const std::function<void()>& beforeRedraw = {});
     using ZVPartViewCore::Update;
     // After the camera changed (true): the viewport's view follows it; a standard or saved view
     // is replaced by the camera-following one, which is never numbered.
@@ -118,6 +123,8 @@ private:
     Events RunViewChange(bool locked);
     void TakePlane(const ZVMatrix& plane);  // the camera-following view looks along the plane
     void GridFollowsCamera();
+    // Stores the camera, the grid follows, one redraw (after `beforeRedraw`).
+    void CameraMoved(const ZVGCamera& camera, const std::function<void()>& beforeRedraw = {});
     void BindNumber(unsigned long number);
     void Register(ZVDispView* view);
     void Unregister();

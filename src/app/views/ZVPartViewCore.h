@@ -51,6 +51,9 @@ public:
     virtual void TrackLeave() = 0;
     // True when the view's frame is the main frame's active frame.
     virtual bool IsInActiveFrame() const = 0;
+    // Sends every mouse input to this window until released (a drag that leaves the window goes on
+    // turning the view). A window that cannot capture ignores it.
+    virtual void CaptureMouse(bool on) { (void)on; }
 };
 
 class ZVPartViewCore : public ZVPartView {
@@ -106,6 +109,10 @@ public:
     double GetScale() const override;
     bool Convert(Space from, Space to, ZVCoord& point) const override;
     void UpdateView() override { Update(); }
+    // The mouse captured for the view's window (nothing without a window).
+    void CaptureMouse(bool on) {
+        if (window_) window_->CaptureMouse(on);
+    }
     void ShowCameraLight(bool on) override;
     void SetLightScaling(double scaling) override;
     bool GetModelExact(HPoint& size, HPoint& centre, weak_ptr_set<ZVEntity>& entities);
@@ -164,9 +171,10 @@ public:
     void OnViewPanDown();
     void OnViewPanLeft();
     void OnViewPanRight();
-    // The view's own commands (pan arrows, zoom in and out, back and forward) and the view
-    // commands the part controller sends to a chosen view (zoom double and half, autoscale, render
-    // and screw-thread modes). False for another id.
+    // The view's own commands: pan arrows, zoom in and out, back and forward, the embedded objects'
+    // commands. False for another id: zoom double and half, autoscale, the display scale, the pan
+    // to points and the render and thread modes go to the part, which chooses the viewports
+    // (ZVPartController::ApplyToPartViews) and calls the operations below.
     bool OnViewCommand(unsigned id);
     // The menu and pane states the view answers (zoom, pan and fit, render and thread modes, back
     // and forward, the scale and display-view panes). False for another id. `text`: a pane's new text, when it
@@ -185,7 +193,6 @@ public:
     static constexpr unsigned kZoomScale = 43628, kPan = 43607;
     void OnViewZoomScale();
     void OnViewPan();
-    static bool IsPromptingCommand(unsigned id);
 
     // --- Render and screw-thread modes -----------------------------------------------------------
     void SetRenderMode(int mode) override;
@@ -199,8 +206,6 @@ public:
     bool OnRenderCommand(unsigned id);
     void OnUpdateRender(ZVCmdUI& ui) const;
     static bool IsRenderCommand(unsigned id);
-    // Whether the command first comes back once through the queue (hidden-line and shaded modes).
-    static bool RenderCommandRestarts(unsigned id);
     // Facets the solids about to be rendered; true when any face was faceted.
     bool OptionalSelectAndFacetSolids(bool noteState);
 
@@ -218,14 +223,6 @@ public:
     bool CanGoForward() const { return current_ < static_cast<int>(saved_.size()) - 1; }
     const std::vector<Camera>& SavedViews() const { return saved_; }
     int CurrentViewIndex() const { return current_; }
-
-    // The part controller's choice of viewport until the document commands land: runs a view
-    // command (zoom double and half, autoscale, render and thread modes) on the document's active
-    // view (or its first), recording the viewport as the viewport prompt does. False when the id is
-    // not such a command or the document has no view.
-    static bool RunOnActiveViewport(ZVPartDoc& document, unsigned id);
-    // Whether the id is one of the commands RunOnActiveViewport serves.
-    static bool IsViewportCommand(unsigned id);
 
     // --- Embedded objects (ZVPartViewOle.cpp) ------------------------------------------------------
     // Insert object, paste object, paste special, cancel editing and open the object.

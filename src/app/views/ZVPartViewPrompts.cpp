@@ -61,10 +61,6 @@ double ShortScale(double scale) {
 
 }  // namespace
 
-bool ZVPartViewCore::IsPromptingCommand(unsigned id) {
-    return id == kZoomScale || id == kPan;
-}
-
 void ZVPartViewCore::RunPromptingCommand(unsigned id, const std::function<void()>& work) {
     if (!frame_) {
         work();

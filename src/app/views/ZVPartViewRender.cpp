@@ -105,11 +105,6 @@ bool ZVPartViewCore::IsRenderCommand(unsigned id) {
     return ModeOf(id) != 0 || id == kSilhouette || IsThreadCommand(id);
 }
 
-bool ZVPartViewCore::RenderCommandRestarts(unsigned id) {
-    const int mode = ModeOf(id);
-    return mode > 1;
-}
-
 bool ZVPartViewCore::OptionalSelectAndFacetSolids(bool /*noteState*/) {
     if (!document_ || document_->InLayoutMode()) return false;
     std::vector<ZVSolid*> toFacet;

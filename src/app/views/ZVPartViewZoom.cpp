@@ -241,21 +241,6 @@ bool ZVPartViewCore::OnViewCommand(unsigned id) {
         case kZoomOut:
             OnViewZoomOut();
             return true;
-        case kZoomDouble:
-            OnViewZoomDouble();
-            return true;
-        case kZoomHalf:
-            OnViewZoomHalf();
-            return true;
-        case kAutoscale:
-            OnViewAutoscale();
-            return true;
-        case kZoomScale:
-            OnViewZoomScale();
-            return true;
-        case kPan:
-            OnViewPan();
-            return true;
         case kBack:
             OnViewBack();
             return true;
@@ -263,8 +248,7 @@ bool ZVPartViewCore::OnViewCommand(unsigned id) {
             OnViewForward();
             return true;
         default:
-            if (IsOleCommand(id)) return OnOleCommand(id);
-            return OnRenderCommand(id);
+            return IsOleCommand(id) && OnOleCommand(id);
     }
 }
 
@@ -334,38 +318,4 @@ void ZVPartViewCore::OnUpdateDispView(ZVCmdUI& ui, std::string* text) {
     if (text) *text = ZVWinApp::FormatString(59161, {static_cast<long long>(number)});
     panes.layoutShown = false;
     panes.dispView = number;
-}
-
-// ---- the part controller's stand-in ---------------------------------------------------------------
-
-bool ZVPartViewCore::IsViewportCommand(unsigned id) {
-    return id == kZoomDouble || id == kZoomHalf || id == kAutoscale || IsPromptingCommand(id) ||
-           IsRenderCommand(id);
-}
-
-bool ZVPartViewCore::RunOnActiveViewport(ZVPartDoc& document, unsigned id) {
-    if (!IsViewportCommand(id)) return false;
-    ZVPartView* chosen = document.GetPartView(-1);
-    if (!chosen) chosen = document.GetPartView(0);
-    auto* view = dynamic_cast<ZVPartViewCore*>(chosen);
-    if (!view) return false;
-    // The number the viewport prompt records: 0 for the only view, else the view's place among the
-    // part's views counted from 1.
-    int number = 0, count = 0;
-    for (int i = 0; ZVPartView* v = document.GetPartView(i); ++i) {
-        ++count;
-        if (v == chosen) number = i + 1;
-    }
-    if (count <= 1) number = 0;
-    // The hidden-line and shaded modes and the prompting commands first come back once through the
-    // queue (so that they run inside a waiting command): the viewport is chosen and recorded when
-    // they run.
-    ZVMainFrameCore* frame = ZVMainFrameCore::Get();
-    const bool restarts = IsPromptingCommand(id) || (IsRenderCommand(id) && RenderCommandRestarts(id));
-    if (frame && restarts && frame->GetMessageCount() == 0) {
-        frame->PostCommand(id, ZVMainFrameCore::kRestartStep);
-        return true;
-    }
-    Record("CLEAR nVP\nINT nVP = " + std::to_string(number) + "\n");
-    return view->OnViewCommand(id);
 }

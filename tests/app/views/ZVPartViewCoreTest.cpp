@@ -47,13 +47,13 @@ protected:
         a = MakeView(hviewA);
         b = MakeView(hviewB);
         doc.SetActiveView(a.get());
-        // Commands reach the part controller's stand-in, then the active view, as the window's
-        // routing takes them.
+        // Commands reach the active view, as the window's routing takes them; the render commands
+        // go to it as the part's viewport choice sends them to its only view.
         frame.SetRouter([this](unsigned id, ZVCmdCode code, ZVCmdUI* ui) {
-            if (code == ZVCmdCode::Command && ZVPartViewCore::RunOnActiveViewport(doc, id)) return true;
             auto* view = dynamic_cast<ZVPartViewCore*>(doc.GetPartView(-1));
             if (!view) return false;
-            return code == ZVCmdCode::Command ? view->OnViewCommand(id) : view->OnUpdateCommand(*ui);
+            if (code != ZVCmdCode::Command) return view->OnUpdateCommand(*ui);
+            return view->OnViewCommand(id) || view->OnRenderCommand(id);
         });
     }
     void TearDown() override {
@@ -572,22 +572,18 @@ TEST_F(PartViewCore, ZoomWindowCentresAndTakesTheBoxUnlessItIsTooThin) {
     EXPECT_NEAR(c.fieldWidth, 4.0, 1e-5);
 }
 
-TEST_F(PartViewCore, ThePartControllersStandInRecordsTheViewportAndRunsTheCommand) {
+// The commands a viewport is chosen for belong to the part, which calls the view's operations: the
+// view answers only its own commands, so that routing never runs them on the active view unasked.
+TEST_F(PartViewCore, TheViewLeavesThePartsViewportCommandsToThePart) {
     ZVWinApp::s_dScreenSize = 0.01;
-    StartRecording();
     const double scale = a->GetScale();
-    EXPECT_TRUE(ZVPartViewCore::RunOnActiveViewport(doc, 43624));
-    EXPECT_NEAR(a->GetScale(), 2 * scale, 1e-6);
-    doc.SetActiveView(b.get());
-    // Chosen from a menu, hidden lines come back once through the queue; the viewport is recorded
-    // when the command runs.
-    EXPECT_TRUE(ZVPartViewCore::RunOnActiveViewport(doc, 43580));
-    EXPECT_EQ(b->GetRenderMode(), 1);
-    frame.Core().DrainQueue();
-    EXPECT_EQ(b->GetRenderMode(), 2);
-    EXPECT_FALSE(ZVPartViewCore::RunOnActiveViewport(doc, 43626));  // zoom in is the view's own
-    // The render command runs in the full frame: as the last user of the user's mask it clears it.
-    EXPECT_EQ(Recorded(), "CLEAR nVP\nINT nVP = 1\nDBLSCL nVP\n\nCLEAR nVP\nINT nVP = 2\nMASKCLEAR\n\n");
+    for (unsigned id :
+         {43578u, 43580u, 43581u, 43583u, 43601u, 43607u, 43624u, 43625u, 43628u, 43785u, 43796u})
+        EXPECT_FALSE(a->OnViewCommand(id)) << id;
+    EXPECT_EQ(a->GetRenderMode(), 1);
+    EXPECT_DOUBLE_EQ(a->GetScale(), scale);
+    EXPECT_TRUE(a->OnViewCommand(43626));  // zoom in is the view's own
+    EXPECT_GT(a->GetScale(), scale);
 }
 
 TEST_F(PartViewCore, PanesAreRewrittenOnlyWhenTheirValueChanges) {
