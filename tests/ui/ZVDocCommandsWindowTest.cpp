@@ -260,8 +260,8 @@ TEST_F(DocCommandsWindow, ToolbarStatusBarAndUndoFollowThePart) {
     EXPECT_EQ(Pane(10).toStdString(), first3D);
     ShootStatusBar("doc-commands-status-modes");
 
-    // ---- dynamic rotation (43612): a drag over a viewport turns its camera; the picture of the
-    // turned view is shot here. It comes with the viewport commands.
+    // Dynamic rotation (43612), a drag over a viewport that turns its camera, is driven with the
+    // mouse in the View menu's window test, which shoots the turned view.
 
     // ---- window bitmap to the clipboard (43652): a window of the view drawn from its lower right
     // corner to its upper left is read back from the clipboard; away from the corner triads it
