@@ -41,6 +41,11 @@ public:
     // The database browser's rows: the entity's, then every text and component value.
     int AddToTree(ZVDoctorNode* node, int item) const override;
     bool IsDetailEnt() const override { return true; }
+    // The drag of the text and its leaders (ZVTextMoves); 13 while none is registered.
+    Events Move(const ZVCoord& pick) override;
+    // The text's displayed geometry as plain entities with its attributes, in its store without a
+    // level; 0, also when it is not displayed (nothing then).
+    int BurstTo(ZVAtomSet<ZVEntity>& pieces) override;
 
     // ---- attributes
     void SetAttrib(const ZVTextAttrib& attrib);
