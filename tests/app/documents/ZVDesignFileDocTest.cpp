@@ -535,3 +535,17 @@ TEST_F(DesignFileTest, ASaveStoresAPreviewOfThePartThatAnIndependentReaderSees) 
         unlike += !std::equal(bytes.begin() + 40, bytes.begin() + 43, bytes.begin() + static_cast<std::ptrdiff_t>(i));
     EXPECT_GT(unlike, 50u) << "the lines of the part are drawn";
 }
+
+TEST_F(DesignFileTest, APartTellsItsObjectsTheDesignFilesPathAsItIsNow) {
+    auto file = ZVDesignFileDoc::OnNewDocument();
+    auto part = file->OnOpenPart("Bracket", ZVDesignFileDoc::OpenOrCreate);
+    ASSERT_TRUE(part.ok());
+    const ZVDocumentContext& context = **part;
+    EXPECT_EQ(context.GetDesignFilePath(), "") << "never saved";
+    ASSERT_TRUE(file->SaveAs(Path("first.zvd")).ok());
+    EXPECT_EQ(context.GetDesignFilePath(), Path("first.zvd"));
+    ASSERT_TRUE(file->SaveAs(Path("second.zvd")).ok());
+    EXPECT_EQ(context.GetDesignFilePath(), Path("second.zvd"));
+    EXPECT_EQ(static_cast<const ZVDocumentContext&>(ZVPartDoc()).GetDesignFilePath(), "")
+        << "a part outside a design file";
+}
