@@ -167,6 +167,12 @@ protected:
     long GetLeaderSegment() const;
     long GetArrowSegment() const;
     void OffsetTextBox(const ZVCoord& delta);
+    // The anchors alone (horizontal 0 left, 1 centre, 2 right; vertical 0 top, 1 middle, 2 bottom),
+    // for the derived classes that set them as a pair; the caller backs up and redraws.
+    void StoreAlignments(unsigned char horizontal, unsigned char vertical) {
+        horzAlign_ = horizontal;
+        vertAlign_ = vertical;
+    }
     void SetTextBox(const ZVCoord& upperLeft, const ZVCoord& upperRight, const ZVCoord& lowerLeft,
                     const ZVCoord& lowerRight);
 
