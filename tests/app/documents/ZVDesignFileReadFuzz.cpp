@@ -15,6 +15,7 @@
 #include "entities/curves/ZVLine.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/document/ZVRegisterEntityTypes.h"
+#include "entities/text/ZVNote.h"
 #include "platform/storage/ZVCompoundFile.h"
 #include "platform/storage/ZVDesignFileContents.h"
 
@@ -41,6 +42,13 @@ void WriteSeeds(const char* folder) {
         ZVLevel* level = part->GetActiveLevel(true);
         for (int i = 0; i < 3; ++i)
             level->add_entity(store.create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(i, 0, 0), ZVCoord(i, 1, 2)));
+        // A note with a symbol, and a file note whose file is not there (its path is what is stored).
+        level->add_entity(
+            store.create<ZVNote>(nullptr, ZVNoteAttrib(), ZVMatrix(), zv_string("Bore |DIA10"), nullptr, nullptr));
+        ZVNoteAttrib fileNote;
+        fileNote.fileNote = true;
+        level->add_entity(
+            store.create<ZVNote>(nullptr, fileNote, ZVMatrix(), zv_string("no-such-note.txt"), nullptr, nullptr));
         part->NoteState();
     }
     if (!file->SaveCopy(std::string(folder) + "/two-parts.zvd").ok()) std::abort();
