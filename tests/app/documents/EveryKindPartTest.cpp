@@ -46,6 +46,7 @@
 #include "entities/planes/ZVVector2E.h"
 #include "entities/planes/ZVVector2P.h"
 #include "entities/planes/ZVVectorE.h"
+#include "entities/text/ZVLdrWit.h"
 #include "entities/text/ZVNote.h"
 #include "entities/text/ZVText.h"
 #include "entities/solids/ZVArcEdge.h"
@@ -198,6 +199,9 @@ void BuildEveryKind(ZVPartDoc& part, ZVPartDoc& shown) {
     ZVNoteAttrib noteAttrib;
     noteAttrib.horzAlign = 1;
     add(store.create<ZVNote>(nullptr, noteAttrib, at, zv_string("Bore \"10\" H7\nDepth 20"), nullptr, nullptr));
+    ZVLeader leader(g_array<ZVCoord>{{0, 0, 0}, {5, 2, 0}}, ZVArrowhead());
+    leader.AlignArrow();
+    add(store.create<ZVLdrWit>(nullptr, ZVTextAttrib(), ZVMatrix(), nullptr, leader, true));
 
     // The other part shown here, an entity of it reached through that reference, and an entity
     // seen through a matrix.
