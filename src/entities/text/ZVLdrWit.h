@@ -42,6 +42,7 @@ public:
     // The points array and the LEADERWIT statement (arrow style -1 for a witness line); always -1.
     int Export(ZVStdioFile* file, unsigned char flag, int option) override;
     int Import(ZVStdioFile*, unsigned char, int) override { return -1; }
+    // Edit is the entity's own: the generic edit sheet ("GenericEdit") with the attribute page.
 
     void SetAttrib(const ZVTextAttrib& attrib);
     void SetAttrib(const ZVEntityAttrib& attrib) override;  // line style and width are always 1

@@ -8,6 +8,7 @@
 #include "entities/object/detail/ZVEntityGraphics.h"
 #include "entities/structure/ZVLevel.h"
 #include "entities/text/ZVNoteFile.h"
+#include "entities/text/ZVTextEdit.h"
 #include "platform/graphics/ZVGraphicsDB.h"
 #include "platform/objstore/ZVStore.h"
 #include "platform/objstore/g_stream.h"
@@ -208,6 +209,11 @@ ZVCoord ZVNote::GetWorldCoord() const {
     ZVCoord p(0, 0, 0);
     ToWorld(p);
     return p;
+}
+
+Events ZVNote::Edit(const ZVCoord&) {
+    (void)ZVTextEdit::Run(ZVTextEdit::Sheet::NoteEditor, *this, static_cast<Events>(13));
+    return static_cast<Events>(13);
 }
 
 // ---- box and display

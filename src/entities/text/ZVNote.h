@@ -35,6 +35,8 @@ public:
     int AddToTree(ZVDoctorNode* node, int item) const override;
     std::string GetTypeString() const override;
     ZVMaskTypes GetMaskType() const override { return static_cast<ZVMaskTypes>(9); }
+    // The note editor (ZVTextEdit); 13 after OK too, as after cancel: the note stays picked.
+    Events Edit(const ZVCoord& pick) override;
     // The text's arrays, then "STRING $NoteText", its value and the NOTE statement; always -1.
     int Export(ZVStdioFile* file, unsigned char flag, int option) override;
 

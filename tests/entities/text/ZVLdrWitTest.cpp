@@ -1,8 +1,9 @@
 // Leader-witness lines: how the line keeps meeting its arrowhead when the style changes, the
-// LEADERWIT statement (a witness line's arrow style -1), the stream, and the style and width that
-// are always 1.
+// LEADERWIT statement (a witness line's arrow style -1), the stream, the generic edit sheet, and
+// the style and width that are always 1.
 #include "entities/text/ZVLdrWit.h"
 
+#include "entities/object/ZVEntityEditSheet.h"
 #include "entities/structure/ZVLevel.h"
 #include "platform/objstore/g_stream.h"
 #include "services/ZVStdioFile.h"
@@ -131,6 +132,23 @@ TEST_F(ZVLdrWitTest, StyleAndWidthAreAlwaysOne) {
     EXPECT_EQ(net.style, 1);
     EXPECT_EQ(net.width, 1);
     EXPECT_EQ(w->GetNetStyle(), 1);
+}
+
+TEST_F(ZVLdrWitTest, EditShowsTheGenericSheetAndKeepsItsChangesAfterOK) {
+    ZVLdrWit* w = Leader(0);
+    doc.NoteState();
+    int shown = 0;
+    ZVEntityEditSheet::SetRunner([&](ZVEntity& e, ZVPropertyPage* page, bool) {
+        ++shown;
+        EXPECT_EQ(page, nullptr);
+        e.SetColor(7);
+        return true;
+    });
+    EXPECT_EQ(w->Edit(ZVCoord()), static_cast<Events>(0));
+    ZVEntityEditSheet::SetRunner(nullptr);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(w->GetColor(), 7);
+    EXPECT_TRUE(doc.CanUndoRedo(true));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "display/ZVDisplayDB.h"
 #include "entities/structure/ZVLevel.h"
+#include "entities/text/ZVTextEdit.h"
 #include "platform/objstore/g_stream.h"
 #include "services/ZVHeadlessMessageBoxes.h"
 #include "services/ZVStdioFile.h"
@@ -153,6 +154,32 @@ TEST_F(ZVNoteTest, ExportWritesTheEscapedTextAndTheNoteStatement) {
                        ", 0, \"\", adTextAtt, anEntAtt\n\n"),
               std::string::npos)
         << out;
+}
+
+TEST_F(ZVNoteTest, TheNoteEditorKeepsWhatItChangedOnlyAfterOK) {
+    auto* n = store().create<ZVNote>(nullptr, Attrib(), ZVMatrix(), zv_string("before"), nullptr, nullptr);
+    level->add_entity(n);
+    doc.NoteState();
+    const auto text = [&] { return static_cast<std::string>(n->GetText()); };
+    // No editor registered: nothing shown, nothing changed.
+    EXPECT_EQ(n->Edit(ZVCoord()), static_cast<Events>(13));
+    EXPECT_EQ(text(), "before");
+
+    static bool ok = false;
+    ZVTextEdit::Register(ZVTextEdit::Sheet::NoteEditor, [](ZVEntity& e) {
+        static_cast<ZVNote&>(e).SetText("after");
+        return ok;
+    });
+    ok = false;
+    EXPECT_EQ(n->Edit(ZVCoord()), static_cast<Events>(13));
+    EXPECT_EQ(text(), "before") << "cancelled: taken back";
+    ok = true;
+    EXPECT_EQ(n->Edit(ZVCoord()), static_cast<Events>(13)) << "the note stays picked after OK too";
+    ZVTextEdit::Register(ZVTextEdit::Sheet::NoteEditor, nullptr);
+    EXPECT_EQ(text(), "after");
+    ASSERT_TRUE(doc.CanUndoRedo(true));
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_EQ(text(), "before") << "one undo step";
 }
 
 }  // namespace
