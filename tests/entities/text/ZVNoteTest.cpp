@@ -4,6 +4,7 @@
 // back to the path; what the part file keeps; the NOTE statement.
 #include "entities/text/ZVNote.h"
 
+#include "core/ZVMath.h"
 #include "display/ZVDisplayDB.h"
 #include "entities/structure/ZVLevel.h"
 #include "entities/text/ZVTextEdit.h"
@@ -72,6 +73,29 @@ TEST_F(ZVNoteTest, AnEmptyNoteGetsAOneCharacterDashedBoxPlacedByItsAnchors) {
     ASSERT_EQ(text->AddToHDB(false), 0);
     EXPECT_FALSE(text->IsEmpty());
     EXPECT_TRUE(ZVDisplayDB::Get().ShowContents(text->GetSegmentKey(false), "polygon", true).empty());
+}
+
+TEST_F(ZVNoteTest, ARotatedNotesBoxAndBoundsTurnWithItAndNewAnchorsMoveTheBox) {
+    ZVNoteAttrib a = Attrib();
+    a.angle = ZVMath::PI / 2;
+    ZVNote* n = Note(a, "");  // the 1 by 2 cell, turned a quarter
+    ZVCoord min, max;
+    ASSERT_EQ(n->BBox(min, max, nullptr, nullptr), 0);
+    EXPECT_NEAR(min.x(), 0, 1e-12);
+    EXPECT_NEAR(max.x(), 2, 1e-12);
+    EXPECT_NEAR(min.y(), 0, 1e-12);
+    EXPECT_NEAR(max.y(), 1, 1e-12);
+
+    ZVNote* m = Note(Attrib(), "");
+    m->SetAnchorFlags(2, 2);
+    unsigned char h = 0, v = 0;
+    m->GetAnchorFlags(h, v);
+    EXPECT_EQ(h, 2);
+    EXPECT_EQ(v, 2);
+    ZVCoord ul, ur, ll, lr;
+    m->GetTextBox(ul, ur, ll, lr);
+    EXPECT_EQ(ul, ZVCoord(-1, 2, 0));
+    EXPECT_EQ(lr, ZVCoord(0, 0, 0));
 }
 
 TEST_F(ZVNoteTest, AFileNoteShowsItsFileAndBurstingKeepsTheContent) {
