@@ -73,7 +73,10 @@ std::string ResolveTemplate(const std::string& given) {
 
 }  // namespace
 
-ZVDesignFileDoc::ZVDesignFileDoc(std::unique_ptr<ZVCompoundFile> file) : file_(std::move(file)) {}
+ZVDesignFileDoc::ZVDesignFileDoc(std::unique_ptr<ZVCompoundFile> file) : file_(std::move(file)) {
+    // Its parts answer with the file's path (file notes read relative paths against its folder).
+    ZVPartDoc::SetDesignFilePathReader([](const ZVDesignFileDoc& d) { return d.GetPathName(); });
+}
 
 ZVDesignFileDoc::~ZVDesignFileDoc() {
     closingAll_ = true;

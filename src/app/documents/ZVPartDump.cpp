@@ -8,6 +8,8 @@
 #include "entities/structure/ZVLevel.h"
 #include "entities/curves/ZVLine.h"
 #include "entities/document/ZVPartDoc.h"
+#include "entities/text/ZVNote.h"
+#include "services/ZVMacroText.h"
 #include "platform/storage/ZVStorage.h"
 
 #include <cmath>
@@ -89,6 +91,9 @@ std::string ZVPartDump::Model(const ZVPartDoc& part) {
         if (const ZVLine* line = dynamic_cast<const ZVLine*>(e))
             for (const ZVCoord& c : {line->GetStart(), line->GetEnd()})
                 out += " (" + Num(c.x()) + "," + Num(c.y()) + "," + Num(c.z()) + ")";
+        // A text's text form, escaped as the macros write it, so that it stays on its line.
+        if (const ZVNote* note = dynamic_cast<const ZVNote*>(e))
+            out += " text \"" + EscapeMacroString(static_cast<std::string>(note->GetText())) + "\"";
         out += "\n";
     }
     for (const ZVLayout* sheet : db->layout_list().elements()) {

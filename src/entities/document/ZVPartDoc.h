@@ -509,6 +509,11 @@ public:
 
     // ---- the rest of what the part's objects ask of it (ZVDocumentContext; ZVPartDocContext.cpp)
     ZVPartDoc* PartDocument() override { return this; }
+    std::string GetDesignFilePath() const override;
+    // How a design file tells its path (the application's design file registers it when it is
+    // made; none: no part has a path).
+    using DesignFilePath = std::string (*)(const ZVDesignFileDoc& designFile);
+    static void SetDesignFilePathReader(DesignFilePath reader);
     void AddEntity(ZVEntity* entity) override;
     bool ContainsEntity(const ZVEntity* entity) const override;
     void EntityGone(const ZVEntity* entity) override;

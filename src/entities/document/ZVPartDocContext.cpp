@@ -58,3 +58,13 @@ std::vector<ZVPartReference*> ZVPartDoc::GetInContextChain() const {
     for (const g_ptr<ZVPartRef>& ref : inContextRefs_) chain.push_back(ref.get());
     return chain;
 }
+
+namespace {
+ZVPartDoc::DesignFilePath g_designFilePath = nullptr;
+}  // namespace
+
+void ZVPartDoc::SetDesignFilePathReader(DesignFilePath reader) { g_designFilePath = reader; }
+
+std::string ZVPartDoc::GetDesignFilePath() const {
+    return designFile_ && g_designFilePath ? g_designFilePath(*designFile_) : std::string();
+}

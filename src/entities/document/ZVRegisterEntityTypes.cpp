@@ -33,6 +33,8 @@
 #include "entities/planes/ZVLight.h"
 #include "entities/planes/ZVPlane2Ent.h"
 #include "entities/planes/ZVPlane2LinePt.h"
+#include "entities/text/ZVLdrWit.h"
+#include "entities/text/ZVNote.h"
 #include "entities/text/ZVText.h"
 #include "entities/planes/ZVPlane3P.h"
 #include "entities/planes/ZVPlaneEntPt.h"
@@ -61,7 +63,7 @@ void ZVRegisterEntityTypes() {
     g_register_types<ZVPlane3P, ZVPlane2Ent, ZVPlane2LinePt, ZVPlaneEntPt, ZVPlaneEntity, ZVPlaneTangent>();
     g_register_types<ZVVectorE, ZVVector2E, ZVVector2P, ZVLight, ZVCPlane, ZVDispView>();
     g_register_types<ZVSolid, ZVSolidFace, ZVLineEdge, ZVArcEdge, ZVEllipseEdge, ZVSplineEdge>();
-    g_register_types<ZVText>();
+    g_register_types<ZVText, ZVNote, ZVLdrWit>();
     g_register_types<ZVLayout, ZVDrawInst, ZVDrawInstAttribMod, ZVDrawInstTrimMod>();
     g_register_types<ZVDatabase, ZVPartRef>();
     g_register_types<ZVOleEntity>();

@@ -4,6 +4,7 @@
 // below the document) reach the document without depending on the floor where the document lives;
 // ZVPartDoc implements it, and an object finds it through its parent chain
 // (ZVBase::GetDocumentContext). Not for owning or deleting the document.
+#include <string>
 #include <vector>
 
 class ZVBase;
@@ -90,6 +91,11 @@ public:
     virtual std::vector<ZVPartReference*> GetInContextChain() const = 0;
     // A matrix from the display space of this part into the active space (of the edited part).
     virtual void DisplayToActive(ZVMatrix& m) const = 0;
+
+    // ---- files: the path of the design file that holds the part, as it was opened or last saved;
+    // empty for a part outside a design file or one never saved. File notes resolve relative paths
+    // against its folder.
+    virtual std::string GetDesignFilePath() const { return {}; }
 
     // ---- macro variables ("%" names) of the part: with `inContext`, those of the part being edited
     // in context.

@@ -5,14 +5,17 @@
 #include "core/ZVMath.h"
 #include "core/ZVMatrix.h"
 #include "display/ZVDisplayAttributes.h"
+#include "entities/curves/ZVTextGeometry.h"
 #include "entities/locations/ZVLocation.h"
 #include "entities/object/ZVDoctorNode.h"
 #include "entities/object/ZVNumberedValues.h"
 #include "entities/object/detail/ZVEntityGraphics.h"
 #include "entities/planes/ZVDispView.h"
 #include "entities/planes/ZVStandardViews.h"
+#include "entities/text/ZVTextMoves.h"
 #include "platform/graphics/ZVGraphicsDB.h"
 #include "platform/objstore/ZVStore.h"
+#include "platform/objstore/g_error.h"
 #include "platform/objstore/g_stream.h"
 #include "services/ZVMacroText.h"
 #include "services/ZVStdioFile.h"
@@ -85,8 +88,13 @@ void ZVText::stream(g_stream& s) {
 
 void ZVText::initialize() {
     ZVEntity::initialize();
-    // A base location that cannot be followed again takes the text with it.
-    if (ZVLocation* base = base_.get(); base && base->Parent() != this) (void)base->Reparent(this);
+    ZVLocation* base = base_.get();
+    if (!base) return;
+    // Attached again as when it was set: the location reports to the text, which follows it.
+    if (SetBaseLoc(base) == 0) return;
+    // The text went with its location: nothing half-read may stay, so the whole read is abandoned.
+    if (!is_ghost()) g_forget(this);
+    throw g_error(kZVInvalid, "A text could not follow its base location again when it was read.");
 }
 
 bool ZVText::OnAddToDocument(ZVDocumentContext* doc) {
@@ -140,6 +148,24 @@ int ZVText::AddToHDB(bool ref) {
 }
 
 std::string ZVText::GetTypeString() const { return ZVWinApp::LoadString(342); }
+
+// ---- drag and burst
+
+Events ZVText::Move(const ZVCoord& pick) { return ZVTextMoves::Run(*this, pick); }
+
+int ZVText::BurstTo(ZVAtomSet<ZVEntity>& pieces) {
+    ZVStore* store = molecule();
+    if (!store) return 0;
+    ZVEntityAttrib attrib;
+    GetNetAttrib(attrib);
+    // What the text shows, as plain entities with the text's attributes (colour and pen marks of
+    // the component subsegments win).
+    zv_ptr_set<ZVEntity> made;
+    GetTextGeometry(*store, GetSegmentKey(false), 0, attrib, made);
+    for (auto it = made.begin(); it.valid(); ++it)
+        if (ZVEntity* e = zv_ptr_set<ZVEntity>::element(it)) pieces.insert(e);
+    return 0;
+}
 
 // ---- attributes
 

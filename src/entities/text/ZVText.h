@@ -41,6 +41,11 @@ public:
     // The database browser's rows: the entity's, then every text and component value.
     int AddToTree(ZVDoctorNode* node, int item) const override;
     bool IsDetailEnt() const override { return true; }
+    // The drag of the text and its leaders (ZVTextMoves); 13 while none is registered.
+    Events Move(const ZVCoord& pick) override;
+    // The text's displayed geometry as plain entities with its attributes, in its store without a
+    // level; 0, also when it is not displayed (nothing then).
+    int BurstTo(ZVAtomSet<ZVEntity>& pieces) override;
 
     // ---- attributes
     void SetAttrib(const ZVTextAttrib& attrib);
@@ -162,6 +167,12 @@ protected:
     long GetLeaderSegment() const;
     long GetArrowSegment() const;
     void OffsetTextBox(const ZVCoord& delta);
+    // The anchors alone (horizontal 0 left, 1 centre, 2 right; vertical 0 top, 1 middle, 2 bottom),
+    // for the derived classes that set them as a pair; the caller backs up and redraws.
+    void StoreAlignments(unsigned char horizontal, unsigned char vertical) {
+        horzAlign_ = horizontal;
+        vertAlign_ = vertical;
+    }
     void SetTextBox(const ZVCoord& upperLeft, const ZVCoord& upperRight, const ZVCoord& lowerLeft,
                     const ZVCoord& lowerRight);
 

@@ -46,6 +46,8 @@
 #include "entities/planes/ZVVector2E.h"
 #include "entities/planes/ZVVector2P.h"
 #include "entities/planes/ZVVectorE.h"
+#include "entities/text/ZVLdrWit.h"
+#include "entities/text/ZVNote.h"
 #include "entities/text/ZVText.h"
 #include "entities/solids/ZVArcEdge.h"
 #include "entities/solids/ZVEllipseEdge.h"
@@ -194,6 +196,12 @@ void BuildEveryKind(ZVPartDoc& part, ZVPartDoc& shown) {
     add(store.create<ZVOleEntity>(a, 0u, ZVMatrix(), nullptr, 3.0, 2.0));
     // The text that every annotation is built on.
     add(static_cast<ZVText*>(store.adopt(std::make_unique<AnyText>())));
+    ZVNoteAttrib noteAttrib;
+    noteAttrib.horzAlign = 1;
+    add(store.create<ZVNote>(nullptr, noteAttrib, at, zv_string("Bore \"10\" H7\nDepth 20"), nullptr, nullptr));
+    ZVLeader leader(g_array<ZVCoord>{{0, 0, 0}, {5, 2, 0}}, ZVArrowhead());
+    leader.AlignArrow();
+    add(store.create<ZVLdrWit>(nullptr, ZVTextAttrib(), ZVMatrix(), nullptr, leader, true));
 
     // The other part shown here, an entity of it reached through that reference, and an entity
     // seen through a matrix.
@@ -259,6 +267,7 @@ TEST_F(DesignFileTest, TheDesignFileToolReadsAPartOfEveryStoredKind) {
          at = dump.output.find("\nentity ", at + 1))
         ++dumped;
     EXPECT_EQ(dumped, entities) << dump.output;
+    EXPECT_NE(dump.output.find(" text \"Bore \\\"10\\\" H7\\nDepth 20\"\n"), std::string::npos) << dump.output;
     EXPECT_NE(
         dump.output.find("\nlayout \"Sheet 1\" paper 7 16.535433070866144 x 11.692913385826772 in scale 0.5 "
                          "instances 0\n"),

@@ -6,6 +6,7 @@
 #include "entities/document/ZVDatabase.h"
 #include "entities/object/ZVEntity.h"
 #include "entities/structure/ZVLevel.h"
+#include "entities/text/ZVNote.h"
 #include "entities/curves/ZVLine.h"
 #include "platform/storage/OLECompressFile.h"
 #include "platform/storage/ZVDesignFileContents.h"
@@ -534,4 +535,41 @@ TEST_F(DesignFileTest, ASaveStoresAPreviewOfThePartThatAnIndependentReaderSees) 
     for (size_t i = 40; i < bytes.size(); i += 3)
         unlike += !std::equal(bytes.begin() + 40, bytes.begin() + 43, bytes.begin() + static_cast<std::ptrdiff_t>(i));
     EXPECT_GT(unlike, 50u) << "the lines of the part are drawn";
+}
+
+TEST_F(DesignFileTest, APartTellsItsObjectsTheDesignFilesPathAsItIsNow) {
+    auto file = ZVDesignFileDoc::OnNewDocument();
+    auto part = file->OnOpenPart("Bracket", ZVDesignFileDoc::OpenOrCreate);
+    ASSERT_TRUE(part.ok());
+    const ZVDocumentContext& context = **part;
+    EXPECT_EQ(context.GetDesignFilePath(), "") << "never saved";
+    ASSERT_TRUE(file->SaveAs(Path("first.zvd")).ok());
+    EXPECT_EQ(context.GetDesignFilePath(), Path("first.zvd"));
+    ASSERT_TRUE(file->SaveAs(Path("second.zvd")).ok());
+    EXPECT_EQ(context.GetDesignFilePath(), Path("second.zvd"));
+    EXPECT_EQ(static_cast<const ZVDocumentContext&>(ZVPartDoc()).GetDesignFilePath(), "")
+        << "a part outside a design file";
+}
+
+TEST_F(DesignFileTest, AFileNotesRelativePathLeadsFromTheDesignFilesFolder) {
+    auto file = ZVDesignFileDoc::OnNewDocument();
+    auto part = file->OnOpenPart("Bracket", ZVDesignFileDoc::OpenOrCreate);
+    ASSERT_TRUE(part.ok());
+    AddLines(**part, 1, 1);
+    ASSERT_TRUE(file->SaveAs(Path("d.zvd")).ok());
+    ZVScratchFolder::WriteFile(Path("notes/n.txt"), "Bore 10 H7\n\n");
+    ZVNoteAttrib a;
+    a.fileNote = true;
+    auto* note = (*part)->GetGDoc().create<ZVNote>(nullptr, a, ZVMatrix(), zv_string("notes/n.txt"), nullptr, nullptr);
+    (*part)->GetDatabase()->query_level(nullptr).front()->add_entity(note);
+    EXPECT_EQ(note->ResolvedFilePath(), std::filesystem::weakly_canonical(Path("notes/n.txt")).string());
+    EXPECT_EQ(static_cast<std::string>(note->GetShownText()), "Bore 10 H7");
+
+    // The report names the file where it was looked for.
+    note->SetText("notes/../gone.txt");
+    ASSERT_EQ(boxes->Shown().size(), 1u);
+    EXPECT_NE(boxes->Shown()[0].text.find(std::filesystem::weakly_canonical(Path("gone.txt")).string()),
+              std::string::npos)
+        << boxes->Shown()[0].text;
+    EXPECT_EQ(static_cast<std::string>(note->GetShownText()), "Bore 10 H7") << "kept";
 }

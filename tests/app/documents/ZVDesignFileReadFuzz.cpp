@@ -15,6 +15,8 @@
 #include "entities/curves/ZVLine.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/document/ZVRegisterEntityTypes.h"
+#include "entities/text/ZVLdrWit.h"
+#include "entities/text/ZVNote.h"
 #include "platform/storage/ZVCompoundFile.h"
 #include "platform/storage/ZVDesignFileContents.h"
 
@@ -41,6 +43,17 @@ void WriteSeeds(const char* folder) {
         ZVLevel* level = part->GetActiveLevel(true);
         for (int i = 0; i < 3; ++i)
             level->add_entity(store.create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(i, 0, 0), ZVCoord(i, 1, 2)));
+        // A note with a symbol, a file note whose file is not there (its path is what is stored) and
+        // a leader with a blank segment.
+        level->add_entity(
+            store.create<ZVNote>(nullptr, ZVNoteAttrib(), ZVMatrix(), zv_string("Bore |DIA10"), nullptr, nullptr));
+        ZVNoteAttrib fileNote;
+        fileNote.fileNote = true;
+        level->add_entity(
+            store.create<ZVNote>(nullptr, fileNote, ZVMatrix(), zv_string("no-such-note.txt"), nullptr, nullptr));
+        ZVLeader leader(g_array<ZVCoord>{{0, 0, 0}, {4, 1, 0}, {6, 1, 0}}, ZVArrowhead(), g_array<int>{1});
+        leader.AlignArrow();
+        level->add_entity(store.create<ZVLdrWit>(nullptr, ZVTextAttrib(), ZVMatrix(), nullptr, leader, true));
         part->NoteState();
     }
     if (!file->SaveCopy(std::string(folder) + "/two-parts.zvd").ok()) std::abort();

@@ -10,10 +10,13 @@
 #include "entities/locations/ZVLocation.h"
 #include "entities/object/ZVDoctorNode.h"
 #include "entities/object/ZVNumberedValues.h"
+#include "entities/object/ZVEntityMoves.h"
 #include "entities/planes/ZVDispView.h"
+#include "entities/text/ZVTextMoves.h"
 #include "display/ZVDisplayDB.h"
 #include "display/ZVDrawCallbacks.h"
 #include "display/ZVOpenSegment.h"
+#include "platform/objstore/g_error.h"
 #include "platform/objstore/g_stream.h"
 #include "services/ZVStdioFile.h"
 #include "services/ZVWinApp.h"
@@ -37,7 +40,32 @@ public:
     void Box(const ZVCoord& ul, const ZVCoord& ur, const ZVCoord& ll, const ZVCoord& lr) { SetTextBox(ul, ur, ll, lr); }
     void SetStackingAlign(unsigned char side) override { stacking = side; }
     long WitnessSegment() const { return GetWitnessSegment(); }
+    // A text built on this one that cannot follow its location goes with it, as dimensions do.
+    void Update(const ZVBase* changed) override {
+        if (goesWithItsLocation && changed) {
+            g_forget(this);
+            return;
+        }
+        ZVText::Update(changed);
+    }
     unsigned char stacking = 0;
+    bool goesWithItsLocation = false;
+};
+
+// Drags that count their calls.
+struct TextDrag : ZVTextMoves {
+    int calls = 0;
+    Events Move(ZVText&, const ZVCoord&) override {
+        ++calls;
+        return static_cast<Events>(0);
+    }
+};
+struct PlainDrag : ZVEntityMoves {
+    int calls = 0;
+    Events Move(ZVEntity&, Kind, const ZVCoord&) override {
+        ++calls;
+        return static_cast<Events>(0);
+    }
 };
 
 class ZVTextTest : public ZVPartTestFixture {
@@ -245,6 +273,79 @@ TEST_F(ZVTextTest, FollowsItsBaseLocationAndDropsFixedOrLostOnes) {
     ASSERT_EQ(fixed->SetBaseLoc(point), 0);
     EXPECT_EQ(fixed->GetBaseLoc(), nullptr);
     EXPECT_EQ(fixed->GetMatrix().GetOffset(), ZVCoord(1, 2, 3));
+}
+
+TEST_F(ZVTextTest, AfterReadingTheTextIsAttachedToItsBaseLocationAgain) {
+    ZVLine* line = Line({0, 0, 0}, {8, 0, 0});
+    // As the reader leaves it: the pointer set, the location reporting to someone else.
+    auto* end = store().create<ZVEndEntLoc>(E(line), false, 1, nullptr, nullptr);
+    EXPECT_TRUE(end->OnAddToDocument(&doc));
+    auto* t = static_cast<PlainText*>(
+        store().adopt(std::make_unique<PlainText>(nullptr, ZVTextAttrib(), ZVMatrix(), end, nullptr)));
+    level->add_entity(t);
+    ASSERT_NE(end->Parent(), t);
+
+    t->initialize();
+    EXPECT_EQ(end->Parent(), t);
+    EXPECT_EQ(t->GetMatrix().GetOffset(), ZVCoord(8, 0, 0));
+    line->SetEnd(ZVCoord(5, 2, 0));
+    EXPECT_EQ(t->GetMatrix().GetOffset(), ZVCoord(5, 2, 0));
+}
+
+TEST_F(ZVTextTest, ATextThatCannotFollowItsLocationAfterReadingAbandonsTheRead) {
+    ZVLine* line = Line({0, 0, 0}, {8, 0, 0});
+    auto* end = store().create<ZVEndEntLoc>(E(line), false, 1, nullptr, nullptr);
+    auto* t = static_cast<PlainText*>(
+        store().adopt(std::make_unique<PlainText>(nullptr, ZVTextAttrib(), ZVMatrix(), end, nullptr)));
+    level->add_entity(t);
+    t->goesWithItsLocation = true;
+    EXPECT_THROW(t->initialize(), g_error);
+    EXPECT_TRUE(t->is_ghost());
+}
+
+TEST_F(ZVTextTest, ATextIsDraggedOnlyThroughTheTextDrag) {
+    PlainText* t = Text();
+    PlainDrag plain;
+    ZVEntityMoves::Set(&plain);
+    // No text drag registered: back up, and never the plain entity drag (it would lose the leaders).
+    EXPECT_EQ(t->Move(ZVCoord(1, 1, 0)), static_cast<Events>(13));
+    TextDrag drag;
+    ZVTextMoves::Set(&drag);
+    EXPECT_EQ(t->Move(ZVCoord(1, 1, 0)), static_cast<Events>(0));
+    ZVTextMoves::Set(nullptr);
+    ZVEntityMoves::Set(nullptr);
+    EXPECT_EQ(drag.calls, 1);
+    EXPECT_EQ(plain.calls, 0);
+}
+
+TEST_F(ZVTextTest, BurstGivesTheDrawnGeometryAsEntitiesWithTheTextsAttributes) {
+    ZVEntityAttrib a;
+    a.basic.colour = 6;
+    OpenRoot();
+    ZVBase* holder = store().create<ZVBase>();
+    holder->CreateSegment(false);
+    ZVMatrix at;
+    at.TranslateTo(10, 0, 0);
+    auto* t = static_cast<PlainText*>(
+        store().adopt(std::make_unique<PlainText>(holder, ZVTextAttrib(), at, nullptr, nullptr)));
+    t->ZVEntity::SetAttrib(a);
+    ZVAtomSet<ZVEntity> pieces;
+    EXPECT_EQ(t->BurstTo(pieces), 0);  // not drawn: nothing
+    EXPECT_TRUE(pieces.empty());
+
+    ASSERT_EQ(t->AddToHDB(false), 0);
+    ZVGraphicsDB& db = ZVDisplayDB::Get();
+    ASSERT_NE(db.OpenSegmentByKey(t->GetSegmentKey(false)), kZVGFailed);
+    db.InsertLine(0, 0, 0, 2, 0, 0);
+    db.CloseSegment();
+    EXPECT_EQ(t->BurstTo(pieces), 0);
+    ASSERT_EQ(pieces.size(), 1u);
+    auto* piece = dynamic_cast<ZVLine*>(pieces.at(0));
+    ASSERT_NE(piece, nullptr);
+    EXPECT_EQ(piece->GetColor(), 6);
+    EXPECT_EQ(piece->GetStart(), ZVCoord(10, 0, 0));
+    EXPECT_EQ(piece->GetEnd(), ZVCoord(12, 0, 0));
+    EXPECT_EQ(piece->GetLevel(), nullptr);
 }
 
 TEST_F(ZVTextTest, NearestLeaderPointPrefersTheBoxAndThenTheNearestTip) {

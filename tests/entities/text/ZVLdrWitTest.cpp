@@ -1,0 +1,154 @@
+// Leader-witness lines: how the line keeps meeting its arrowhead when the style changes, the
+// LEADERWIT statement (a witness line's arrow style -1), the stream, the generic edit sheet, and
+// the style and width that are always 1.
+#include "entities/text/ZVLdrWit.h"
+
+#include "entities/object/ZVEntityEditSheet.h"
+#include "entities/structure/ZVLevel.h"
+#include "platform/objstore/g_stream.h"
+#include "services/ZVStdioFile.h"
+#include "tests/support/ZVPartFixture.h"
+#include "tests/support/ZVScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+class ZVLdrWitTest : public ZVPartTestFixture {
+protected:
+    // A leader along +X from its tip at the origin, arrow height 2.
+    ZVLdrWit* Leader(unsigned char style, bool displayed = true) {
+        ZVTextAttrib a;
+        a.arrowStyle = style;
+        a.arrowHeight = 2.0;
+        ZVLeader leader(g_array<ZVCoord>{{0, 0, 0}, {10, 0, 0}}, ZVArrowhead());
+        leader.AlignArrow();
+        return Add(store().create<ZVLdrWit>(nullptr, a, ZVMatrix(), nullptr, leader, displayed));
+    }
+    std::string Exported(ZVLdrWit* w) {
+        const std::string path = dir / "lw.zml";
+        {
+            ZVStdioFile file;
+            EXPECT_TRUE(file.Open(path).ok());
+            EXPECT_EQ(w->Export(&file, 0, 0), -1);
+        }
+        return ZVScratchFolder::ReadFile(path);
+    }
+};
+
+TEST_F(ZVLdrWitTest, ANewArrowStyleKeepsTheLineMeetingTheArrowhead) {
+    struct Step {
+        unsigned char style;
+        std::vector<ZVCoord> points;
+        std::vector<int> blanks;
+    };
+    struct Case {
+        const char* name;
+        unsigned char from;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"attached at the tip: unchanged", 0, {{1, {{0, 0, 0}, {10, 0, 0}}, {}}}},
+        {"set back from the tip: a blank first segment to it",
+         0,
+         {{6, {{0, 0, 0}, {2, 0, 0}, {10, 0, 0}}, {0}},
+          {8, {{0, 0, 0}, {2, 0, 0}, {10, 0, 0}}, {0}},  // same attachment: nothing
+          {7, {{0, 0, 0}, {1, 0, 0}, {10, 0, 0}}, {0}}}},  // blank already: point 1 follows
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZVLdrWit* w = Leader(c.from);
+        for (const Step& s : c.steps) {
+            SCOPED_TRACE(static_cast<int>(s.style));
+            w->SetArrowStyle(s.style);
+            EXPECT_EQ(w->GetArrowStyle(), s.style);
+            EXPECT_EQ(std::vector<ZVCoord>(w->GetLeader().GetPoints().begin(), w->GetLeader().GetPoints().end()),
+                      s.points);
+            EXPECT_EQ(std::vector<int>(w->GetLeader().GetBlanks().begin(), w->GetLeader().GetBlanks().end()),
+                      s.blanks);
+        }
+    }
+    // A witness line has no arrowhead to meet.
+    ZVLdrWit* witness = Leader(0, false);
+    witness->SetArrowStyle(6);
+    EXPECT_EQ(witness->GetLeader().GetNumPoints(), 2u);
+}
+
+TEST_F(ZVLdrWitTest, AWitnessLineExportsArrowStyleMinusOne) {
+    const std::string level = ZVPartTestFixture::level->GetZVMLLevelName();
+    const std::string leader = Exported(Leader(3));
+    EXPECT_EQ(leader.substr(leader.find("CLEAR adPoints")),
+              "CLEAR adPoints\nDOUBLE adPoints[0]\nARRAY adPoints[4] = { \\\n\t0.0000000000, 0.0000000000, \\\n"
+              "\t10.0000000000, 0.0000000000}\n\nLEADERWIT adPoints, 3, 2.0000000000, 9, " + level +
+              ", 255, 0, 0, 255\n\n");
+    const std::string witness = Exported(Leader(3, false));
+    EXPECT_NE(witness.find("LEADERWIT adPoints, -1, 2.0000000000, 9, " + level + ","), std::string::npos) << witness;
+}
+
+TEST_F(ZVLdrWitTest, StreamsVersionTwoAndRefusesOtherVersions) {
+    ZVLdrWit* w = Leader(6);
+    w->SetUseComponentAttributes(true);
+    ZVBasicAttrib c;
+    c.colour = 12;
+    c.pen = 3;
+    c.width = 1;
+    w->SetLeaderAttrib(c);
+    g_stream out(g_stream::file, g_encoding::binary, &store());
+    w->stream(out);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(out.buffer().data());
+
+    ZVLdrWit back;
+    g_stream in(g_stream::file, g_encoding::binary, &store(), bytes, out.buffer().size());
+    back.stream(in);
+    ASSERT_TRUE(in.ok()) << in.error();
+    EXPECT_EQ(back.GetLeader(), w->GetLeader());
+    EXPECT_TRUE(back.IsArrowheadDisplayed());
+    EXPECT_TRUE(back.GetUseComponentAttributes());
+    EXPECT_EQ(back.GetLeaderColor(), 12);
+    EXPECT_EQ(back.GetLeaderPen(), 3);
+    EXPECT_EQ(back.GetArrowStyle(), 6);
+    EXPECT_EQ(back.GetHeight(), 2.0);
+
+    const std::unordered_map<const g_type*, std::uint16_t> versions{{&ZVLdrWit::Type, 1}};
+    g_stream old(g_stream::file, g_encoding::binary, &store(), bytes, out.buffer().size());
+    old.set_stored_versions(&versions);
+    ZVLdrWit refused;
+    refused.stream(old);
+    EXPECT_FALSE(old.ok());
+}
+
+TEST_F(ZVLdrWitTest, StyleAndWidthAreAlwaysOne) {
+    ZVLdrWit* w = Leader(0);
+    EXPECT_EQ(w->SetStyle(4), 0);
+    EXPECT_EQ(w->SetWidth(3), 0);
+    ZVEntityAttrib a;
+    a.basic.style = 5;
+    a.basic.width = 6;
+    w->SetAttrib(a);
+    ZVBasicAttrib net;
+    w->GetNetAttrib(net);
+    EXPECT_EQ(net.style, 1);
+    EXPECT_EQ(net.width, 1);
+    EXPECT_EQ(w->GetNetStyle(), 1);
+}
+
+TEST_F(ZVLdrWitTest, EditShowsTheGenericSheetAndKeepsItsChangesAfterOK) {
+    ZVLdrWit* w = Leader(0);
+    doc.NoteState();
+    int shown = 0;
+    ZVEntityEditSheet::SetRunner([&](ZVEntity& e, ZVPropertyPage* page, bool) {
+        ++shown;
+        EXPECT_EQ(page, nullptr);
+        e.SetColor(7);
+        return true;
+    });
+    EXPECT_EQ(w->Edit(ZVCoord()), static_cast<Events>(0));
+    ZVEntityEditSheet::SetRunner(nullptr);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(w->GetColor(), 7);
+    EXPECT_TRUE(doc.CanUndoRedo(true));
+}
+
+}  // namespace
