@@ -128,12 +128,15 @@ ZVEntityAttrib ZVMLInterpreter::Run::Attributes(int colour, int style, int pen, 
 // Adds the new entity to its level, then to its group (which needs the database): a group the
 // part does not have leaves the entity in none.
 void ZVMLInterpreter::Run::Place(ZVEntity* entity, ZVLevel* level, std::size_t groupArg) {
+    PlaceInGroup(entity, level, IntOr(groupArg, 0), IntOr(groupArg + 1, 0));
+}
+
+void ZVMLInterpreter::Run::PlaceInGroup(ZVEntity* entity, ZVLevel* level, int group, int sub) {
     if (++made_ > owner_.options_.maxEntities)
         Spent(ZVMLBudget::Entities, "stopped: the macro would make more than " +
                                         std::to_string(owner_.options_.maxEntities) +
                                         " entities (the entity budget)");
     level->add_entity(entity);
-    const int group = IntOr(groupArg, 0), sub = IntOr(groupArg + 1, 0);
     if (group > 0 && group <= 128 && sub > 0 && sub <= 255)
         (void)entity->AddToGroup(static_cast<unsigned char>(group), static_cast<unsigned char>(sub));
     last_ = zv_ptr<ZVEntity>(zv_ptr_base(entity, 6));

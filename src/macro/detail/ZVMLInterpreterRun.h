@@ -83,6 +83,7 @@ private:
     ZVEntityAttrib Attributes(int colour, int style, int pen, int width);
     int ActiveOr(std::size_t i);
     void Place(ZVEntity* entity, ZVLevel* level, std::size_t groupArg);
+    void PlaceInGroup(ZVEntity* entity, ZVLevel* level, int group, int sub);
     ZVEntity* EntityVar(const std::string& name);
 
     // ---- statements
@@ -199,6 +200,14 @@ private:
     std::vector<ZVMatrix> matrices_;  // the run's matrices, handles 10 and up
     int undoPending_ = 0;             // UNDO n: -n, REDO n: n, carried out after the statement
     int outerLocks_ = 0;              // change scopes open on the part's store when the run began
+
+    // ---- notes and leader-witness lines (ZVMLInterpreterText.cpp)
+    void DoNote(std::string_view args);
+    void DoLeaderWit(std::string_view args);
+    void DoTextExtra(std::string_view args);
+    ZVLevel* MarkedLevel(std::size_t marker);  // the level marker 9 and the level after it
+    const std::vector<int>& Ints(std::size_t i);
+    std::vector<int> ints_;
 
     // ---- selection masks (ZVMLInterpreterMasks.cpp)
     void DoMaskClear(std::string_view args);
