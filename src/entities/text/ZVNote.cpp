@@ -326,6 +326,10 @@ int ZVNote::Export(ZVStdioFile* file, unsigned char flag, int option) {
     file->WriteString("STRING $NoteText\n$NoteText = \"" + EscapeMacroString(static_cast<std::string>(text_)) +
                       "\"\n");
     file->WriteString("NOTE $NoteText, , , , , 9, " + levelName + ", " + std::to_string(fileNote_ ? 2 : 0) +
-                      ", \"" + GetFont() + "\", adTextAtt, anEntAtt\n\n");
+                      ", \"" + EscapeMacroString(GetFont()) + "\", adTextAtt, anEntAtt\n\n");
+    // What the statement has no field for, so that a replay gives the same note.
+    file->WriteString("CLEAR hText\nHENTITY hText\nLASTENT hText\nTEXTEXTRA hText, " +
+                      std::to_string(GetArrowStyle()) + ", " + FormatMacroNumber(GetArrowHeight(), 0) + ", " +
+                      FormatMacroNumber(GetSupSubScale(), 0) + ", " + std::to_string(GetLeaderSide()) + "\n\n");
     return -1;
 }

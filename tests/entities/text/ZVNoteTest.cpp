@@ -180,6 +180,32 @@ TEST_F(ZVNoteTest, ExportWritesTheEscapedTextAndTheNoteStatement) {
         << out;
 }
 
+// The font goes into the statement escaped, so a quote in it cannot end the text early; what the
+// NOTE statement has no field for follows on the note's handle.
+TEST_F(ZVNoteTest, ExportEscapesTheFontAndCarriesWhatTheStatementLeavesOut) {
+    ZVNoteAttrib a = Attrib();
+    a.font = "Odd \"Font\"\\";
+    ZVNote* n = Note(a, "x");
+    level->add_entity(n);
+    n->SetArrowStyle(6);
+    n->SetArrowHeight(0.375);
+    n->SetSupSubScale(0.625);
+    n->SetLeaderSide(1);
+    const std::string path = dir / "note.zml";
+    {
+        ZVStdioFile file;
+        ASSERT_TRUE(file.Open(path).ok());
+        EXPECT_EQ(n->Export(&file, 0, 0), -1);
+    }
+    const std::string out = ZVScratchFolder::ReadFile(path);
+    const std::string tail =
+        "NOTE $NoteText, , , , , 9, " + level->GetZVMLLevelName() +
+        ", 0, \"Odd \\\"Font\\\"\\\\\", adTextAtt, anEntAtt\n\n"
+        "CLEAR hText\nHENTITY hText\nLASTENT hText\nTEXTEXTRA hText, 6, 0.3750000000, 0.6250000000, 1\n\n";
+    ASSERT_GE(out.size(), tail.size());
+    EXPECT_EQ(out.substr(out.size() - tail.size()), tail) << out;
+}
+
 TEST_F(ZVNoteTest, TheNoteEditorKeepsWhatItChangedOnlyAfterOK) {
     auto* n = store().create<ZVNote>(nullptr, Attrib(), ZVMatrix(), zv_string("before"), nullptr, nullptr);
     level->add_entity(n);
