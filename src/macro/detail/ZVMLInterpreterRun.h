@@ -4,7 +4,8 @@
 // (lines, control flow, arguments), ZVMLInterpreterEntities.cpp (geometry, levels, composites),
 // ZVMLInterpreterGeometry.cpp (the creation commands' queries and constructions),
 // ZVMLInterpreterInput.cpp (input statements, settings, state), ZVMLInterpreterViews.cpp (the
-// view statements) and ZVMLInterpreterMasks.cpp (the MASK statements). Only the interpreter uses it.
+// view statements), ZVMLInterpreterMasks.cpp (the MASK statements) and ZVMLInterpreterText.cpp
+// (notes and leader-witness lines). Only the interpreter uses it.
 #include "app/commands/ZVInputScript.h"
 #include "core/ZVMatrix.h"
 #include "core/zv_ptr_base.h"
