@@ -271,8 +271,10 @@ TEST_F(DocCommandsWindow, ToolbarStatusBarAndUndoFollowThePart) {
     const QImage shown = view->GrabPicture().copy(window43652).convertToFormat(QImage::Format_RGB32);
     QApplication::clipboard()->clear();
     const QPoint lowerRight = window43652.bottomRight(), upperLeft = window43652.topLeft();
-    QTimer::singleShot(300, view, [this, lowerRight] { QTest::mouseClick(view, Qt::LeftButton, {}, lowerRight); });
-    QTimer::singleShot(600, view, [this, upperLeft] { QTest::mouseClick(view, Qt::LeftButton, {}, upperLeft); });
+    QTimer::singleShot(300, view,
+                       [this, lowerRight] { QTest::mouseClick(view, Qt::LeftButton, {}, lowerRight); });
+    QTimer::singleShot(600, view,
+                       [this, upperLeft] { QTest::mouseClick(view, Qt::LeftButton, {}, upperLeft); });
     ZVMainFrameCore::Get()->PostCommand(43652);
     ASSERT_TRUE(ZVWaitFor([] { return !QApplication::clipboard()->image().isNull(); }, 10000));
     const QImage copy = QApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);

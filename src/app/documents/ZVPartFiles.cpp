@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -64,7 +65,11 @@ ZVStatus PrivateFolder(const std::string& folder, bool create) {
 
 ZVPartFiles::OpenedPart::OpenedPart() = default;
 ZVPartFiles::OpenedPart::OpenedPart(OpenedPart&&) noexcept = default;
-ZVPartFiles::OpenedPart& ZVPartFiles::OpenedPart::operator=(OpenedPart&&) noexcept = default;
+ZVPartFiles::OpenedPart& ZVPartFiles::OpenedPart::operator=(OpenedPart&& other) noexcept {
+    file = std::move(other.file);
+    part = std::exchange(other.part, nullptr);
+    return *this;
+}
 ZVPartFiles::OpenedPart::~OpenedPart() = default;
 
 ZVStatus ZVPartFiles::ExportEntities(ZVPartDoc& source, const std::vector<ZVEntity*>& entities,

@@ -20,6 +20,7 @@
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVOleEntity.h"
 #include "entities/document/ZVPartRef.h"
+#include "entities/drawing/ZVDrawInst.h"
 #include "entities/drawing/ZVDrawInstAttribMod.h"
 #include "entities/drawing/ZVDrawInstTrimMod.h"
 #include "entities/drawing/ZVLayout.h"
@@ -59,6 +60,7 @@
 #include "entities/structure/ZVLevel.h"
 #include "platform/objstore/ZVStore.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -189,7 +191,14 @@ void BuildEveryKind(ZVPartDoc& part, ZVPartDoc& shown) {
     // A drawing sheet with a level of its own, and a drawing view's two override records.
     ZVLayout* sheet = store.create<ZVLayout>(0.5, 0L, "Sheet 1", "front", true, 420.0, 297.0, false);
     db->add_layout(sheet);
-    ASSERT_EQ(sheet->AddLevel(store.create<ZVLevel>(nullptr, "Notes", 1, true, true, true)), 0);
+    ZVLevel* sheetLevel = store.create<ZVLevel>(nullptr, "Notes", 1, true, true, true);
+    ASSERT_EQ(sheet->AddLevel(sheetLevel), 0);
+    // A drawing view on the sheet's level, showing the model's first level.
+    ZVDrawInst* view = store.create<ZVDrawInst>(sheetLevel, a, ZVMatrix(), 0.0, 2.0, 1.0, ZVMatrix(),
+                                                ZVCoord(0, 0, 0), 0.5, std::uint8_t{1}, std::uint8_t{0}, true,
+                                                false, true, "Front");
+    sheetLevel->add_entity(view);
+    ASSERT_TRUE(view->add_level(level));
     store.create<ZVDrawInstAttribMod>(ZVAttrib())->Reparent(solid);
     store.create<ZVDrawInstTrimMod>(true, 1, 0.25, false, 1, 1.0)->Reparent(solid);
     // An embedded object's entity (its item is not needed to store it).
@@ -270,7 +279,8 @@ TEST_F(DesignFileTest, TheDesignFileToolReadsAPartOfEveryStoredKind) {
     EXPECT_NE(dump.output.find(" text \"Bore \\\"10\\\" H7\\nDepth 20\"\n"), std::string::npos) << dump.output;
     EXPECT_NE(
         dump.output.find("\nlayout \"Sheet 1\" paper 7 16.535433070866144 x 11.692913385826772 in scale 0.5 "
-                         "instances 0\n"),
+                         "instances 1\n"
+                         "instance \"Front\" at 0 0 rotation 0 scale 0.5 rendering 1 levels 1 results 0\n"),
         std::string::npos)
         << dump.output;
 
