@@ -148,7 +148,9 @@ TEST_F(TextRoundTripTest, ExportedNotesAndLeadersReplayToTheSameModel) {
             ASSERT_NE(la, nullptr);
             ASSERT_NE(lb, nullptr);
             EXPECT_EQ(la->IsArrowheadDisplayed(), lb->IsArrowheadDisplayed());
-            if (la->IsArrowheadDisplayed()) EXPECT_EQ(la->GetArrowStyle(), lb->GetArrowStyle());
+            if (la->IsArrowheadDisplayed()) {
+                EXPECT_EQ(la->GetArrowStyle(), lb->GetArrowStyle());
+            }
             EXPECT_EQ(la->GetHeight(), lb->GetHeight());
             EXPECT_EQ(la->GetLeader().GetPoints(), lb->GetLeader().GetPoints());
         }

@@ -321,7 +321,9 @@ TEST_F(PartTransfer, ACopiedSolidsFacesAndEdgesAreThoseOfItsOwnBody) {
     ASSERT_TRUE(box.ok());
     ZVSolid* solid = source.InsertBody(*box);
     ASSERT_NE(solid, nullptr);
-    if (solid->GetFaces().empty()) ASSERT_EQ(solid->CreateFaces(), 0);
+    if (solid->GetFaces().empty()) {
+        ASSERT_EQ(solid->CreateFaces(), 0);
+    }
     ASSERT_EQ(solid->GetFaces().size(), 6u);
     ZVMatrix shift;
     shift.Translate(ZVCoord(100, 0, 0));

@@ -104,7 +104,9 @@ TEST_F(ZVEntityDrawInstTest, PassesExclusionsAndBlankingDecideWhatIsDrawn) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ZVLine* line = MakeLine(c.excluded);
-        if (c.blanked) ASSERT_TRUE(inst.add_blanked(line));
+        if (c.blanked) {
+            ASSERT_TRUE(inst.add_blanked(line));
+        }
         line->AddToDrawInst(&inst, c.passFlag, c.hlrPass, c.force);
         const long key = DrawnKey(line);
         EXPECT_EQ(key != 0, c.drawn);
