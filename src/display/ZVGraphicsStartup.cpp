@@ -4,6 +4,7 @@
 #include "display/HBaseView.h"
 #include "display/ZVDisplayDB.h"
 #include "display/ZVDraftingSymbols.h"
+#include "display/ZVPointTargetSymbols.h"
 #include "display/ZVDrawCallbacks.h"
 #include "display/ZVDriverWindow.h"
 #include "display/ZVGraphicsErrorHandler.h"
@@ -138,6 +139,7 @@ void ZVGraphicsStartup::InitHoops()
 
     db.CreateSegment("?Include Library/Solids");
     ZVDraftingSymbols::Build(db);
+    ZVPointTargetSymbols::Build(db);
 }
 
 namespace {

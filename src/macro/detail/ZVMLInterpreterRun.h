@@ -29,6 +29,7 @@ class ZVLevel;
 class ZVMacroInput;
 class ZVPartView;
 struct ZVEntityAttrib;
+struct ZVTextAttrib;
 
 class ZVMLInterpreter::Run {
 public:
@@ -209,6 +210,14 @@ private:
     ZVLevel* MarkedLevel(std::size_t marker);  // the level marker 9 and the level after it
     const std::vector<int>& Ints(std::size_t i);
     std::vector<int> ints_;
+
+    // ---- labels and surface-texture symbols (ZVMLInterpreterLabel.cpp)
+    void DoLabel(std::string_view args);
+    void DoSurfaceTexture(std::string_view args);
+    void DoSurfTextAddArrow(std::string_view args);
+    // The adTextAtt and anEntAtt arrays of argument i into the record; nothing when left out.
+    void AnnotationTextValues(std::size_t i, ZVTextAttrib& a);
+    void AnnotationEntityValues(std::size_t i, ZVTextAttrib& a, int& group, int& sub, std::uint32_t& refControl);
 
     // ---- selection masks (ZVMLInterpreterMasks.cpp)
     void DoMaskClear(std::string_view args);
