@@ -504,30 +504,35 @@ int ZVLabel::Export(ZVStdioFile* file, unsigned char flag, int option) {
     const std::string levelName = level ? level->GetZVMLLevelName() : std::string();
     std::string out = "STRING $LabelText\n$LabelText = \"" +
                       EscapeMacroString(static_cast<std::string>(GetText())) + "\"\n";
-    out += "CLEAR anLengths\nINT anLengths[0]\nARRAY anLengths[" + std::to_string(leaders_.size()) + "] = { ";
-    std::size_t total = 0;
-    for (std::size_t i = 0; i < leaders_.size(); ++i) {
-        if (i) out += ", ";
-        out += std::to_string(leaders_[i].GetNumPoints());
-        total += leaders_[i].GetNumPoints();
-    }
-    out += "}\n\n";
-    out += "CLEAR adPoints\nDOUBLE adPoints[0]\nARRAY adPoints[" + std::to_string(2 * total) + "] = { \\";
-    bool firstPoint = true;
-    for (const ZVLeader& leader : leaders_) {
-        const g_array<ZVCoord>& points = leader.GetPoints();
-        for (std::size_t k = points.size(); k-- > 0;) {
-            if (!firstPoint) out += ", \\";
-            firstPoint = false;
-            out += "\n\t" + FormatMacroNumber(points[k].x(), 0) + ", " + FormatMacroNumber(points[k].y(), 0);
+    // A label without leaders leaves both arrays out: an empty array list cannot be read back.
+    const bool arrays = !leaders_.empty();
+    if (arrays) {
+        out += "CLEAR anLengths\nINT anLengths[0]\nARRAY anLengths[" + std::to_string(leaders_.size()) + "] = { ";
+        std::size_t total = 0;
+        for (std::size_t i = 0; i < leaders_.size(); ++i) {
+            if (i) out += ", ";
+            out += std::to_string(leaders_[i].GetNumPoints());
+            total += leaders_[i].GetNumPoints();
         }
+        out += "}\n\n";
+        out += "CLEAR adPoints\nDOUBLE adPoints[0]\nARRAY adPoints[" + std::to_string(2 * total) + "] = { \\";
+        bool firstPoint = true;
+        for (const ZVLeader& leader : leaders_) {
+            const g_array<ZVCoord>& points = leader.GetPoints();
+            for (std::size_t k = points.size(); k-- > 0;) {
+                if (!firstPoint) out += ", \\";
+                firstPoint = false;
+                out += "\n\t" + FormatMacroNumber(points[k].x(), 0) + ", " + FormatMacroNumber(points[k].y(), 0);
+            }
+        }
+        out += "}\n\n";
     }
-    out += "}\n\n";
     // The twelfth value is the character height as a whole number; the height itself travels in
     // adTextAtt.
     const double height = GetHeight();
     const long long whole = std::isfinite(height) && std::fabs(height) < 1e15 ? static_cast<long long>(height) : 0;
-    out += "LABEL $LabelText, " + std::to_string(GetLeaderSide()) + ", adPoints, anLengths, , , , , 9, " +
+    out += "LABEL $LabelText, " + std::to_string(GetLeaderSide()) +
+           (arrays ? ", adPoints, anLengths" : ", , ") + ", , , , , 9, " +
            levelName + ", " + std::to_string(GetArrowStyle()) + ", " + std::to_string(whole) + ", \"" +
            EscapeMacroString(GetFont()) + "\", adTextAtt, anEntAtt\n\n";
     // What the statement has no field for, so that a replay gives the same label.
