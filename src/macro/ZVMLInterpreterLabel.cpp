@@ -10,7 +10,9 @@
 #include "entities/settings/ZVTextAttrib.h"
 #include "entities/settings/zv_string.h"
 #include "entities/structure/ZVLevel.h"
+#include "entities/locations/ZVLocation.h"
 #include "entities/variables/ZVMLEntityVar.h"
+#include "entities/variables/ZVMLLocationVar.h"
 #include "macro/detail/ZVMLInterpreterRun.h"
 #include "platform/objstore/ZVStore.h"
 
@@ -172,16 +174,22 @@ void ZVMLInterpreter::Run::DoSurfaceTexture(std::string_view text) {
     PlaceInGroup(symbol, level, group, sub);
 }
 
-// SURFTEXTADDARROW symbol, , x, y, z: a leader of the symbol the handle names, its arrow at the
-// world point. Argument 2 is the location the command gives; the export writes none.
+// SURFTEXTADDARROW symbol, location, x, y, z: a leader of the symbol the handle names, its arrow
+// at the location's point when a location handle is given, else at the world point.
 void ZVMLInterpreter::Run::DoSurfTextAddArrow(std::string_view text) {
-    ReadArgs(text, 5, 5);
+    ReadArgs(text, 2, 5);
     auto* handle = HandleVar<ZVMLEntityVar>(0, "an HENTITY");
-    if (Given(1)) Fail(Which(1) + ": a leader location is not replayed; leave it empty");
-    ZVCoord tip(Number(2), Number(3), Number(4));
+    ZVLocation* location = nullptr;
+    if (Given(1)) {
+        location = dynamic_cast<ZVLocation*>(HandleVar<ZVMLLocationVar>(1, "an HLOCATION")->GetLocation());
+        if (!location) Fail(Which(1) + ": " + args_[1].text + " refers to no location");
+    }
+    ZVCoord tip;
+    if (!location || Given(2) || Given(3) || Given(4)) tip = ZVCoord(Number(2), Number(3), Number(4));
+    else if (location->GetCoord(tip) == ZVLocation::Lost) Fail(Which(1) + ": the location has lost its entity");
     auto* symbol = dynamic_cast<ZVSurfaceTexture*>(zv_ptr<ZVEntity>(handle->GetEntity()).get());
     if (!symbol) Fail(Which(0) + ": " + args_[0].text + " refers to no surface-texture symbol");
     symbol->FromWorld(tip);
     ZVLeader leader(g_array<ZVCoord>{tip, tip}, ZVArrowhead());
-    symbol->AddLeader(leader, nullptr);
+    symbol->AddLeader(leader, location);
 }

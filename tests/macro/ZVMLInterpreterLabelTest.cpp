@@ -80,6 +80,19 @@ TEST_F(ZVMLInterpreterLabelTest, ASurfaceTextureStandsAtItsPointAndTakesItsArrow
     EXPECT_EQ(tip, ZVCoord(9, 4, 1));
 }
 
+// A fixed-point location handle places the arrow at its point; the symbol keeps no location.
+TEST_F(ZVMLInterpreterLabelTest, AnArrowAtAFixedPointLocation) {
+    ASSERT_TRUE(Run("SURFACETEXTURE 0, 0, 0, 0, , , , , , , , , 0, 0, 0\nHENTITY h\nLASTENT h\n"
+                    "HLOCATION hLoc\nLOCATION hLoc, 0, 7, -3, 0\nSURFTEXTADDARROW h, hLoc\n")
+                    .ok())
+        << interp->ErrorReason();
+    auto* s = dynamic_cast<ZVSurfaceTexture*>(Entities(doc).at(0));
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->GetNumLeaders(), 1u);
+    EXPECT_EQ(s->GetLeader(0).GetTip(), ZVCoord(7, -3, 0));
+    EXPECT_EQ(s->GetLocation(0), nullptr);
+}
+
 // A point target has no statement of its own; its drag records MOVEENT, which moves it again.
 TEST_F(ZVMLInterpreterLabelTest, ATargetsRecordedMoveReplays) {
     ZVLevel* level = doc.GetGDoc().create<ZVLevel>(nullptr, "Targets", 3, true, true, true);
@@ -117,6 +130,9 @@ TEST_F(ZVMLInterpreterLabelTest, ABadStatementStopsWithFileLineAndReasonLeavingN
         {"no position", "SURFACETEXTURE 0, 0, 0, 0, , , , , , , , , 0, 0\n", "SURFACETEXTURE"},
         {"a wrong field type", "SURFACETEXTURE \"three\", 0, 0, 0, , , , , , , , , 0, 0, 0\n",
          "a number expected, not a text"},
+        {"a location of another kind", "HLOCATION hLoc\nLOCATION hLoc, 4, , , , hL\n",
+         "only location kind 0 (a fixed point) is read"},
+        {"a location without its point", "HLOCATION hLoc\nLOCATION hLoc, 0, 1, 2\n", "LOCATION needs 5 arguments"},
         {"an arrow on a label",
          "LABEL \"x\"\nHENTITY h\nLASTENT h\nSURFTEXTADDARROW h, , 1, 2, 0\n", "refers to no surface-texture symbol"},
     };

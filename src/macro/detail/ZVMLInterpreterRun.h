@@ -215,6 +215,7 @@ private:
     void DoLabel(std::string_view args);
     void DoSurfaceTexture(std::string_view args);
     void DoSurfTextAddArrow(std::string_view args);
+    void DoLocation(std::string_view args);  // kind 0, a fixed point (ZVMLInterpreterLocation.cpp)
     // The adTextAtt and anEntAtt arrays of argument i into the record; nothing when left out.
     void AnnotationTextValues(std::size_t i, ZVTextAttrib& a);
     void AnnotationEntityValues(std::size_t i, ZVTextAttrib& a, int& group, int& sub, std::uint32_t& refControl);

@@ -1,0 +1,16 @@
+// ZVMLInterpreter's run: LOCATION handle, kind, ... sets a location handle as the commands record
+// it. Kind 0 is a fixed point: "LOCATION h, 0, x, y, z" with the world coordinates; the kinds that
+// follow an entity are not read here.
+#include "entities/locations/ZVLocation.h"
+#include "entities/variables/ZVMLLocationVar.h"
+#include "macro/detail/ZVMLInterpreterRun.h"
+#include "platform/objstore/ZVStore.h"
+
+void ZVMLInterpreter::Run::DoLocation(std::string_view text) {
+    ReadArgs(text, 2, 10);
+    auto* handle = HandleVar<ZVMLLocationVar>(0, "an HLOCATION");
+    if (Number(1) != 0) Fail(Which(1) + ": only location kind 0 (a fixed point) is read");
+    ReadArgs(text, 5, 5);
+    const ZVCoord point(Number(2), Number(3), Number(4));
+    handle->SetLocation(doc_.GetGDoc().create<ZVLocation>(point, nullptr, nullptr));
+}
