@@ -112,8 +112,10 @@ TEST_F(ZVLabelTest, TheSharedShelfValuesAndTheSurfaceTextureLeavesThemAlone) {
 
     ZVSurfaceTexture::Texts texts;
     texts.maxRoughness = "3.2";
-    Add(store().create<ZVSurfaceTexture>(Attrib(0), ZVMatrix(), 3, 1, 0, 0.0, texts, nullptr, nullptr, nullptr));
     Add(store().create<ZVSurfaceTexture>(nullptr, Attrib(0), ZVMatrix(), nullptr, nullptr));
+    EXPECT_EQ(ZVLabel::GetLdrWitnessStart(), 0.0);
+    EXPECT_EQ(ZVLabel::GetLdrWitnessElbow(), 2.0);
+    Add(store().create<ZVSurfaceTexture>(Attrib(0), ZVMatrix(), 3, 1, 0, 0.0, texts, nullptr, nullptr, nullptr));
     EXPECT_EQ(ZVLabel::GetLdrWitnessStart(), 0.0);
     EXPECT_EQ(ZVLabel::GetLdrWitnessElbow(), 2.0);
     ZVLabel* after = Label(0);
