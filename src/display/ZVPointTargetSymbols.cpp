@@ -28,8 +28,11 @@ std::vector<ZVGPoint> Band(double inner, double outer, double from, double to) {
     return out;
 }
 
+// A circle as a closed line (a circle primitive would be a filled face).
 void CircleOutline(ZVGraphicsDB& db, double r) {
-    db.InsertCircle(ZVGPoint::FromDoubles(r, 0, 0), ZVGPoint::FromDoubles(0, r, 0), ZVGPoint::FromDoubles(-r, 0, 0));
+    std::vector<ZVGPoint> points;
+    for (int i = 0; i <= kSteps; ++i) points.push_back(At(r, 2 * std::numbers::pi * i / kSteps));
+    db.InsertPolyline(points);
 }
 
 void Draw(ZVGraphicsDB& db, int kind) {
