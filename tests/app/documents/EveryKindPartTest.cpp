@@ -10,6 +10,9 @@
 
 #include "core/ZVMath.h"
 #include "core/curves/ZVConicMath.h"
+#include "entities/annotations/ZVLabel.h"
+#include "entities/annotations/ZVSurfaceTexture.h"
+#include "entities/annotations/ZVTarget.h"
 #include "entities/curves/ZVArc.h"
 #include "entities/curves/ZVConic.h"
 #include "entities/curves/ZVLine.h"
@@ -211,6 +214,16 @@ void BuildEveryKind(ZVPartDoc& part, ZVPartDoc& shown) {
     ZVLeader leader(g_array<ZVCoord>{{0, 0, 0}, {5, 2, 0}}, ZVArrowhead());
     leader.AlignArrow();
     add(store.create<ZVLdrWit>(nullptr, ZVTextAttrib(), ZVMatrix(), nullptr, leader, true));
+    // A label whose leader follows a line's end, a surface-texture symbol with a leader, and a
+    // point target on the other line's end.
+    ZVLabel* label = add(store.create<ZVLabel>(nullptr, noteAttrib, at, zv_string("Label \"1\""), nullptr, nullptr));
+    ZVLeader pointer(g_array<ZVCoord>{{1, 1, 0}, {2, 1, 0}}, ZVArrowhead());
+    label->AddLeader(pointer, end(x, false));
+    ZVSurfaceTexture::Texts texts{"3.2", "1.6", "0.8", "", "", "", "2"};
+    auto* texture = add(store.create<ZVSurfaceTexture>(noteAttrib, at, 3, 4, 0, 0.0, texts, nullptr, nullptr, nullptr));
+    ZVLeader arrow(g_array<ZVCoord>{{-3, -3, 0}, {-3, -3, 0}}, ZVArrowhead());
+    texture->AddLeader(arrow, nullptr);
+    add(store.create<ZVTarget>(nullptr, a, ZVMatrix(), nullptr, end(y, false), 2.0, ZVTarget::QuadRing));
 
     // The other part shown here, an entity of it reached through that reference, and an entity
     // seen through a matrix.
