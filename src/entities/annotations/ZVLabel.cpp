@@ -243,7 +243,8 @@ void ZVLabel::SetLinesUnderText(bool on) {
     backup();
     linesUnderText_ = on;
     if (on) SetUnderlined(true);
-    BuildLeaders();
+    // The box takes the underline's room (or gives it back), and the shelf follows it.
+    UpdateTextBox();
     UpdateAll();
 }
 

@@ -4,6 +4,7 @@
 // transforms that carry the leaders, the stream of both versions and the LABEL statement.
 #include "entities/annotations/ZVLabel.h"
 
+#include "display/ZVFontManager.h"
 #include "entities/annotations/ZVSurfaceTexture.h"
 #include "entities/curves/ZVLine.h"
 #include "entities/locations/ZVEndEntLoc.h"
@@ -35,6 +36,7 @@ protected:
         ZVNoteAttrib a;
         a.height = kH;
         a.aspect = 0.5;
+        a.font = "Box";
         a.leaderSide = side;
         a.arrowStyle = arrowStyle;
         return a;
@@ -188,6 +190,31 @@ TEST_F(ZVLabelTest, AnArrowheadSetBackFromItsTipLeavesItsSegmentUndrawn) {
         EXPECT_EQ(std::vector<int>(leader.GetBlanks().begin(), leader.GetBlanks().end()), c.blanks);
         ExpectNear(leader.GetPoint(0), {30, -10, 0}, "the tip");
     }
+}
+
+// Lines under text underline the text, lower the box's bottom by an eighth of the height and run
+// the shelf along the underline from the box's lower-left corner.
+TEST_F(ZVLabelTest, LinesUnderTextRunTheShelfAlongTheUnderline) {
+    ZVFontManager::InitFont(ZV_TEST_SUPPORT_DIR);
+    ZVLabel* label = Label(0, {{30, -10, 0}});
+    ZVCoord ul, ur, ll, lr;
+    label->GetTextBox(ul, ur, ll, lr);
+    const double bottom = ll.y();
+    label->SetLinesUnderText(true);
+    EXPECT_TRUE(label->HasLinesUnderText());
+    EXPECT_TRUE(label->GetUnderlined());
+    label->GetTextBox(ul, ur, ll, lr);
+    EXPECT_DOUBLE_EQ(ll.y(), bottom - kH / 8);
+    EXPECT_DOUBLE_EQ(lr.y(), bottom - kH / 8);
+    const ZVWitness& shelf = label->GetWitness();
+    ASSERT_EQ(shelf.GetNumPoints(), 2u);
+    ExpectNear(shelf.GetPoint(0), {ll.x(), bottom, 0}, "from the lower-left corner");
+    ExpectNear(shelf.GetPoint(1), {ll.x() - 2 * kH, bottom, 0}, "two heights along");
+    ExpectNear(label->GetLeader(0).GetPoint(0), shelf.GetPoint(1), "the first leader meets the underline's end");
+    label->SetLinesUnderText(false);
+    label->GetTextBox(ul, ur, ll, lr);
+    EXPECT_DOUBLE_EQ(ll.y(), bottom) << "the box as before";
+    ZVFontManager::Terminate();
 }
 
 TEST_F(ZVLabelTest, AScaleCarriesTheShelfAndLeadersWithTheText) {
