@@ -13,7 +13,9 @@ namespace {
 constexpr int kSteps = 48;  // polygon sides of a full circle
 constexpr double kOuter = 0.5, kInner = 0.25;
 
-ZVGPoint At(double r, double a) { return ZVGPoint::FromDoubles(r * std::cos(a), r * std::sin(a), 0); }
+ZVGPoint At(double r, double a) {
+    return ZVGPoint::FromDoubles(r * std::cos(a), r * std::sin(a), 0);
+}
 
 // The region between two radii over an angle range, as a polygon; an inner radius of 0 gives a sector.
 std::vector<ZVGPoint> Band(double inner, double outer, double from, double to) {
@@ -62,7 +64,8 @@ void Draw(ZVGraphicsDB& db, int kind) {
 
 void ZVPointTargetSymbols::Build(ZVGraphicsDB& db) {
     const char* const names[] = {"?PointTargetSolid", "?PointTargetQuadRing", "?PointTargetQuad"};
-    const char* const paths[] = {"/include library/point target solid", "/include library/point target quad ring",
+    const char* const paths[] = {"/include library/point target solid",
+                                 "/include library/point target quad ring",
                                  "/include library/point target quad"};
     for (int kind = 0; kind < 3; ++kind) {
         if (!db.ShowAlias(names[kind])) db.DefineAlias(names[kind], paths[kind]);

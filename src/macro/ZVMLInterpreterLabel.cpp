@@ -89,7 +89,8 @@ void ZVMLInterpreter::Run::DoLabel(std::string_view text) {
     if (side < 0 || side > 2) Fail(Which(1) + ": leader side 0, 1 or 2 expected");
     g_array<ZVLeader> leaders;
     if (Given(2) || Given(3)) {
-        if (!Given(2) || !Given(3)) Fail(Which(Given(2) ? 3 : 2) + ": the points and the lengths go together");
+        if (!Given(2) || !Given(3))
+            Fail(Which(Given(2) ? 3 : 2) + ": the points and the lengths go together");
         const std::vector<int> lengths = Ints(3);
         const std::vector<double> xy = Doubles(2);
         if (lengths.size() > kMaxLeaders)
@@ -102,8 +103,8 @@ void ZVMLInterpreter::Run::DoLabel(std::string_view text) {
             total += static_cast<std::size_t>(lengths[k]);
         }
         if (xy.size() != 2 * total)
-            Fail(Which(2) + ": " + std::to_string(2 * total) + " values for the leaders' points expected, the array holds " +
-                 std::to_string(xy.size()));
+            Fail(Which(2) + ": " + std::to_string(2 * total) +
+                 " values for the leaders' points expected, the array holds " + std::to_string(xy.size()));
         std::size_t at = 0;
         for (const int length : lengths) {
             g_array<ZVCoord> points;
@@ -130,8 +131,9 @@ void ZVMLInterpreter::Run::DoLabel(std::string_view text) {
     a.leaderSide = static_cast<unsigned char>(side);
     a.arrowStyle = static_cast<unsigned char>(style);
     a.fileNote = false;
-    ZVLabel* label = doc_.GetGDoc().create<ZVLabel>(nullptr, a, placement_, zv_string(body), nullptr, ZVWitness(),
-                                                    leaders, std::vector<ZVLocation*>(), nullptr);
+    ZVLabel* label =
+        doc_.GetGDoc().create<ZVLabel>(nullptr, a, placement_, zv_string(body), nullptr, ZVWitness(), leaders,
+                                       std::vector<ZVLocation*>(), nullptr);
     if (refControl != 0) label->SetRefControl(refControl);
     PlaceInGroup(label, level, group, sub);
 }
@@ -145,12 +147,13 @@ void ZVMLInterpreter::Run::DoSurfaceTexture(std::string_view text) {
     ReadArgs(text, 15, 20);
     const int type = Int(0), lay = Int(1), leaderType = Int(2);
     if (type < 0 || type > kMaxSurfaceType) Fail(Which(0) + ": symbol type 0 to 6 expected");
-    if (lay < 0 || lay > ZVSurfaceTexture::kMaxLayDirection) Fail(Which(1) + ": lay direction 0 to 7 expected");
+    if (lay < 0 || lay > ZVSurfaceTexture::kMaxLayDirection)
+        Fail(Which(1) + ": lay direction 0 to 7 expected");
     if (leaderType < 0 || leaderType > 255) Fail(Which(2) + ": leader type 0 to 255 expected");
     const double angle = NumberOr(3, 0.0);
     ZVSurfaceTexture::Texts texts;
-    std::string* const fields[] = {&texts.maxRoughness, &texts.minRoughness, &texts.cutoff,
-                                   &texts.roughnessSpacing, &texts.waveHeight, &texts.waveSpacing,
+    std::string* const fields[] = {&texts.maxRoughness,     &texts.minRoughness, &texts.cutoff,
+                                   &texts.roughnessSpacing, &texts.waveHeight,   &texts.waveSpacing,
                                    &texts.materialRemoved};
     for (std::size_t k = 0; k < 7; ++k)
         if (Given(4 + k)) *fields[k] = Text(4 + k);
@@ -185,8 +188,10 @@ void ZVMLInterpreter::Run::DoSurfTextAddArrow(std::string_view text) {
         if (!location) Fail(Which(1) + ": " + args_[1].text + " refers to no location");
     }
     ZVCoord tip;
-    if (!location || Given(2) || Given(3) || Given(4)) tip = ZVCoord(Number(2), Number(3), Number(4));
-    else if (location->GetCoord(tip) == ZVLocation::Lost) Fail(Which(1) + ": the location has lost its entity");
+    if (!location || Given(2) || Given(3) || Given(4))
+        tip = ZVCoord(Number(2), Number(3), Number(4));
+    else if (location->GetCoord(tip) == ZVLocation::Lost)
+        Fail(Which(1) + ": the location has lost its entity");
     auto* symbol = dynamic_cast<ZVSurfaceTexture*>(zv_ptr<ZVEntity>(handle->GetEntity()).get());
     if (!symbol) Fail(Which(0) + ": " + args_[0].text + " refers to no surface-texture symbol");
     symbol->FromWorld(tip);

@@ -54,10 +54,11 @@ TEST_F(ZVMLInterpreterLabelTest, ALabelTakesItsLeadersFromTheShelfToTheTip) {
 }
 
 TEST_F(ZVMLInterpreterLabelTest, ASurfaceTextureStandsAtItsPointAndTakesItsArrows) {
-    const std::string text = std::string(kLevel) +
-                             "SURFACETEXTURE 3, 1, 2, 0.5, \"3.2 \\\"Ra\\\"\", \"1.6\", , \"0.1\", , , \"2\", , "
-                             "5, 6, 1, 9, hL, \"Box\"\n"
-                             "HENTITY h\nLASTENT h\nSURFTEXTADDARROW h, , 9, 4, 1\n";
+    const std::string text =
+        std::string(kLevel) +
+        "SURFACETEXTURE 3, 1, 2, 0.5, \"3.2 \\\"Ra\\\"\", \"1.6\", , \"0.1\", , , \"2\", , "
+        "5, 6, 1, 9, hL, \"Box\"\n"
+        "HENTITY h\nLASTENT h\nSURFTEXTADDARROW h, , 9, 4, 1\n";
     ASSERT_TRUE(Run(text).ok()) << interp->ErrorReason();
     const std::vector<ZVEntity*> all = Entities(doc);
     ASSERT_EQ(all.size(), 1u);
@@ -97,7 +98,8 @@ TEST_F(ZVMLInterpreterLabelTest, AnArrowAtAFixedPointLocation) {
 TEST_F(ZVMLInterpreterLabelTest, ATargetsRecordedMoveReplays) {
     ZVLevel* level = doc.GetGDoc().create<ZVLevel>(nullptr, "Targets", 3, true, true, true);
     doc.GetDatabase()->AddLevel(level);
-    auto* t = doc.GetGDoc().create<ZVTarget>(nullptr, ZVEntityAttrib(), ZVMatrix(), nullptr, 1.0, ZVTarget::Quad);
+    auto* t =
+        doc.GetGDoc().create<ZVTarget>(nullptr, ZVEntityAttrib(), ZVMatrix(), nullptr, 1.0, ZVTarget::Quad);
     level->add_entity(t);
     const std::string statement = ZVEntityMoves::Statement(*t, ZVCoord(1.5, -2, 0));
     ASSERT_TRUE(Run(statement).ok()) << interp->ErrorReason();
@@ -113,7 +115,8 @@ TEST_F(ZVMLInterpreterLabelTest, ABadStatementStopsWithFileLineAndReasonLeavingN
         const char* reason;
     };
     const Case cases[] = {
-        {"points without lengths", "DOUBLE p[4]\nLABEL \"x\", 0, p\n", "the points and the lengths go together"},
+        {"points without lengths", "DOUBLE p[4]\nLABEL \"x\", 0, p\n",
+         "the points and the lengths go together"},
         {"lengths and points disagree", "INT n[0]\nARRAY n[1] = {3}\nDOUBLE p[4]\nLABEL \"x\", 0, p, n\n",
          "6 values for the leaders' points expected, the array holds 4"},
         {"a one-point leader", "INT n[0]\nARRAY n[1] = {1}\nDOUBLE p[2]\nLABEL \"x\", 0, p, n\n",
@@ -122,19 +125,22 @@ TEST_F(ZVMLInterpreterLabelTest, ABadStatementStopsWithFileLineAndReasonLeavingN
         {"arrow style 9", "LABEL \"x\", 0, , , , , , , 9, hL, 9\n", "arrow style 0 to 8 expected"},
         {"a location given", "LABEL \"x\", 0, , , hL\n", "leader locations are not replayed"},
         {"text height zero",
-         "DOUBLE s[0]\nARRAY s[13] = {0,0,1,1,0,0,0,0,0,0,0,0,0}\nLABEL \"x\", 0, , , , , , , 9, hL, 1, 0, \"\", s\n",
+         "DOUBLE s[0]\nARRAY s[13] = {0,0,1,1,0,0,0,0,0,0,0,0,0}\nLABEL \"x\", 0, , , , , , , 9, hL, 1, 0, "
+         "\"\", s\n",
          "the text height must be positive"},
         {"type 7", "SURFACETEXTURE 7, 0, 0, 0, , , , , , , , , 0, 0, 0\n", "symbol type 0 to 6 expected"},
         {"lay 8", "SURFACETEXTURE 0, 8, 0, 0, , , , , , , , , 0, 0, 0\n", "lay direction 0 to 7 expected"},
-        {"a text that is a number", "SURFACETEXTURE 0, 0, 0, 0, 5, , , , , , , , 0, 0, 0\n", "a text expected"},
+        {"a text that is a number", "SURFACETEXTURE 0, 0, 0, 0, 5, , , , , , , , 0, 0, 0\n",
+         "a text expected"},
         {"no position", "SURFACETEXTURE 0, 0, 0, 0, , , , , , , , , 0, 0\n", "SURFACETEXTURE"},
         {"a wrong field type", "SURFACETEXTURE \"three\", 0, 0, 0, , , , , , , , , 0, 0, 0\n",
          "a number expected, not a text"},
         {"a location of another kind", "HLOCATION hLoc\nLOCATION hLoc, 4, , , , hL\n",
          "only location kind 0 (a fixed point) is read"},
-        {"a location without its point", "HLOCATION hLoc\nLOCATION hLoc, 0, 1, 2\n", "LOCATION needs 5 arguments"},
-        {"an arrow on a label",
-         "LABEL \"x\"\nHENTITY h\nLASTENT h\nSURFTEXTADDARROW h, , 1, 2, 0\n", "refers to no surface-texture symbol"},
+        {"a location without its point", "HLOCATION hLoc\nLOCATION hLoc, 0, 1, 2\n",
+         "LOCATION needs 5 arguments"},
+        {"an arrow on a label", "LABEL \"x\"\nHENTITY h\nLASTENT h\nSURFTEXTADDARROW h, , 1, 2, 0\n",
+         "refers to no surface-texture symbol"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

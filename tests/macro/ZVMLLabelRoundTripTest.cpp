@@ -47,8 +47,9 @@ protected:
             leader.AlignArrow();
             leaders.push_back(leader);
         }
-        level->add_entity(store.create<ZVLabel>(nullptr, a, turned, zv_string("Bore \"10\"\\x\nDepth 20"), nullptr,
-                                                ZVWitness(), leaders, std::vector<ZVLocation*>(), nullptr));
+        level->add_entity(store.create<ZVLabel>(nullptr, a, turned, zv_string("Bore \"10\"\\x\nDepth 20"),
+                                                nullptr, ZVWitness(), leaders, std::vector<ZVLocation*>(),
+                                                nullptr));
         level->add_entity(store.create<ZVLabel>(nullptr, a, ZVMatrix(), zv_string("bare"), nullptr, nullptr));
 
         ZVSurfaceTexture::Texts texts{"3.2 \"Ra\"", "1.6", "0.8", "", "0.05", "5\n", "2"};

@@ -84,8 +84,8 @@ void BM_LabelsAgainstQtLayout(benchmark::State& state) {
             }
             ZVMatrix at;
             at.Translate(ZVCoord(100.0 * (i % 100), 20.0 * (i / 100), 0));
-            auto* label = store.create<ZVLabel>(holder, a, at, zv_string(texts[i].c_str()), nullptr, ZVWitness(),
-                                                two, std::vector<ZVLocation*>(), nullptr);
+            auto* label = store.create<ZVLabel>(holder, a, at, zv_string(texts[i].c_str()), nullptr,
+                                                ZVWitness(), two, std::vector<ZVLocation*>(), nullptr);
             (void)label->AddToHDB(false);
             leaders += label->GetNumLeaders();
         }

@@ -30,7 +30,9 @@ ZVNoteAttrib WithArrowHeight(ZVNoteAttrib a) {
     return a;
 }
 
-bool IsFixedPoint(const ZVLocation* location) { return location && &location->type() == &ZVLocation::Type; }
+bool IsFixedPoint(const ZVLocation* location) {
+    return location && &location->type() == &ZVLocation::Type;
+}
 
 bool SameMatrix(const ZVMatrix& a, const ZVMatrix& b) {
     const std::span<const double> x = a.StoredValues(), y = b.StoredValues();
@@ -75,7 +77,8 @@ void ZVLabel::stream(g_stream& s) {
     if (s.is_reading()) {
         leaders_.clear();
         if (!s.ok()) return;
-        if (!s.holds(static_cast<std::uint64_t>(count) * 2)) return s.fail("a label's leader count is impossible");
+        if (!s.holds(static_cast<std::uint64_t>(count) * 2))
+            return s.fail("a label's leader count is impossible");
         leaders_.resize(count);
     }
     for (ZVLeader& leader : leaders_) leader.stream(s, oldText);
@@ -144,8 +147,10 @@ bool ZVLabel::OnAddToDocument(ZVDocumentContext* doc) {
     for (g_ptr<ZVLocation>& location : locations_) {
         ZVLocation* l = location.get();
         if (!l) continue;
-        if (l->Parent() != this) (void)l->Reparent(this);
-        else l->OnAddToDocument(doc);
+        if (l->Parent() != this)
+            (void)l->Reparent(this);
+        else
+            l->OnAddToDocument(doc);
     }
     return true;
 }
@@ -187,7 +192,8 @@ void ZVLabel::AddLeader(ZVLeader& leader, ZVLocation* location) {
     leader.AlignArrow();
     leaders_.push_back(leader);
     const std::size_t index = leaders_.size() - 1;
-    if (locations_.size() < leaders_.size()) locations_.resize(leaders_.size(), g_ptr<ZVLocation>(kPtrOwning));
+    if (locations_.size() < leaders_.size())
+        locations_.resize(leaders_.size(), g_ptr<ZVLocation>(kPtrOwning));
     BindLocations();
     if (location && !IsFixedPoint(location)) {
         StoreLocation(index, location);
@@ -293,7 +299,8 @@ void ZVLabel::SetShelf(const ZVCoord& start, const ZVCoord& end) {
 void ZVLabel::AddLeadersForLocations(bool keepAllPoints) {
     if (leaders_.size() >= locations_.size()) return;
     const bool none = leaders_.empty();
-    const ZVCoord q = witness_.GetNumPoints() ? witness_.GetPoint(witness_.GetNumPoints() - 1) : ZVCoord(0, 0, 0);
+    const ZVCoord q =
+        witness_.GetNumPoints() ? witness_.GetPoint(witness_.GetNumPoints() - 1) : ZVCoord(0, 0, 0);
     while (leaders_.size() < locations_.size()) {
         ZVLeader leader;
         if (none) {
@@ -356,7 +363,8 @@ void ZVLabel::UpdateVector(const ZVCoord& offset) {
 void ZVLabel::UpdateLeader(unsigned index, const ZVCoord& offset) {
     if (index >= leaders_.size()) return;
     ZVLeader& leader = leaders_[index];
-    const ZVCoord q = witness_.GetNumPoints() ? witness_.GetPoint(witness_.GetNumPoints() - 1) : ZVCoord(0, 0, 0);
+    const ZVCoord q =
+        witness_.GetNumPoints() ? witness_.GetPoint(witness_.GetNumPoints() - 1) : ZVCoord(0, 0, 0);
     const g_array<int> noBlanks;
     if (leader.GetNumPoints() < 2) {
         leader.SetValues(g_array<ZVCoord>{q * 2.0, q}, &noBlanks);
@@ -446,7 +454,8 @@ void ZVLabel::DrawLeaders() const {
         for (const ZVLeader& leader : leaders_) (void)leader.ZVWitness::AddToHDB();
     });
     drawIn(GetArrowSegment(), [&] {
-        for (const ZVLeader& leader : leaders_) (void)leader.AddArrowheadToHDB(GetArrowStyle(), GetArrowHeight());
+        for (const ZVLeader& leader : leaders_)
+            (void)leader.AddArrowheadToHDB(GetArrowStyle(), GetArrowHeight());
     });
 }
 
@@ -476,7 +485,9 @@ int ZVLabel::BBox(ZVCoord& min, ZVCoord& max, const ZVMatrix* view, const ZVMatr
 
 // ---- reports and export
 
-std::string ZVLabel::GetTypeString() const { return ZVWinApp::LoadString(309); }
+std::string ZVLabel::GetTypeString() const {
+    return ZVWinApp::LoadString(309);
+}
 
 int ZVLabel::OnVerifyEntity(std::string& text, int& line) {
     ZVNote::OnVerifyEntity(text, line);
@@ -508,7 +519,8 @@ int ZVLabel::Export(ZVStdioFile* file, unsigned char flag, int option) {
     // A label without leaders leaves both arrays out: an empty array list cannot be read back.
     const bool arrays = !leaders_.empty();
     if (arrays) {
-        out += "CLEAR anLengths\nINT anLengths[0]\nARRAY anLengths[" + std::to_string(leaders_.size()) + "] = { ";
+        out += "CLEAR anLengths\nINT anLengths[0]\nARRAY anLengths[" + std::to_string(leaders_.size()) +
+               "] = { ";
         std::size_t total = 0;
         for (std::size_t i = 0; i < leaders_.size(); ++i) {
             if (i) out += ", ";
@@ -523,7 +535,8 @@ int ZVLabel::Export(ZVStdioFile* file, unsigned char flag, int option) {
             for (std::size_t k = points.size(); k-- > 0;) {
                 if (!firstPoint) out += ", \\";
                 firstPoint = false;
-                out += "\n\t" + FormatMacroNumber(points[k].x(), 0) + ", " + FormatMacroNumber(points[k].y(), 0);
+                out +=
+                    "\n\t" + FormatMacroNumber(points[k].x(), 0) + ", " + FormatMacroNumber(points[k].y(), 0);
             }
         }
         out += "}\n\n";
@@ -531,15 +544,16 @@ int ZVLabel::Export(ZVStdioFile* file, unsigned char flag, int option) {
     // The twelfth value is the character height as a whole number; the height itself travels in
     // adTextAtt.
     const double height = GetHeight();
-    const long long whole = std::isfinite(height) && std::fabs(height) < 1e15 ? static_cast<long long>(height) : 0;
+    const long long whole =
+        std::isfinite(height) && std::fabs(height) < 1e15 ? static_cast<long long>(height) : 0;
     out += "LABEL $LabelText, " + std::to_string(GetLeaderSide()) +
-           (arrays ? ", adPoints, anLengths" : ", , ") + ", , , , , 9, " +
-           levelName + ", " + std::to_string(GetArrowStyle()) + ", " + std::to_string(whole) + ", \"" +
+           (arrays ? ", adPoints, anLengths" : ", , ") + ", , , , , 9, " + levelName + ", " +
+           std::to_string(GetArrowStyle()) + ", " + std::to_string(whole) + ", \"" +
            EscapeMacroString(GetFont()) + "\", adTextAtt, anEntAtt\n\n";
     // What the statement has no field for, so that a replay gives the same label.
-    out += "CLEAR hText\nHENTITY hText\nLASTENT hText\nTEXTEXTRA hText, " + std::to_string(GetArrowStyle()) + ", " +
-           FormatMacroNumber(GetArrowHeight(), 0) + ", " + FormatMacroNumber(GetSupSubScale(), 0) + ", " +
-           std::to_string(GetLeaderSide()) + "\n\n";
+    out += "CLEAR hText\nHENTITY hText\nLASTENT hText\nTEXTEXTRA hText, " + std::to_string(GetArrowStyle()) +
+           ", " + FormatMacroNumber(GetArrowHeight(), 0) + ", " + FormatMacroNumber(GetSupSubScale(), 0) +
+           ", " + std::to_string(GetLeaderSide()) + "\n\n";
     file->WriteString(out);
     return -1;
 }

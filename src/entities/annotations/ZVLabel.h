@@ -23,12 +23,12 @@ public:
 
     ZVLabel();  // for the reader
     // An empty shelf, no leaders; resets the shared witness start and elbow to 0 and 2.
-    ZVLabel(ZVBase* parent, const ZVNoteAttrib& attrib, const ZVMatrix& m, const zv_string& text, ZVLocation* base,
-            ZVDispView* view);
+    ZVLabel(ZVBase* parent, const ZVNoteAttrib& attrib, const ZVMatrix& m, const zv_string& text,
+            ZVLocation* base, ZVDispView* view);
     // The given shelf, leaders and the leaders' locations (null for none), parallel by index.
-    ZVLabel(ZVBase* parent, const ZVNoteAttrib& attrib, const ZVMatrix& m, const zv_string& text, ZVLocation* base,
-            const ZVWitness& witness, const g_array<ZVLeader>& leaders, const std::vector<ZVLocation*>& locations,
-            ZVDispView* view);
+    ZVLabel(ZVBase* parent, const ZVNoteAttrib& attrib, const ZVMatrix& m, const zv_string& text,
+            ZVLocation* base, const ZVWitness& witness, const g_array<ZVLeader>& leaders,
+            const std::vector<ZVLocation*>& locations, ZVDispView* view);
     ZVLabel(const ZVNoteAttrib& attrib, std::uint32_t id, const ZVMatrix& m, const char* text,
             const ZVWitness& witness, const g_array<ZVLeader>& leaders, ZVDispView* view);
     ZVLabel(const ZVLabel& other) = default;

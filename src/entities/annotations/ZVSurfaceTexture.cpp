@@ -20,14 +20,14 @@ namespace {
 
 namespace gfx = zv_entity_graphics;
 
-constexpr double kLegX = 0.866, kLegY = 1.5;    // the short leg's free end, in character heights
-constexpr double kTopX = 1.732, kTopY = 3.0;    // the long leg's free end
+constexpr double kLegX = 0.866, kLegY = 1.5;     // the short leg's free end, in character heights
+constexpr double kTopX = 1.732, kTopY = 3.0;     // the long leg's free end
 constexpr const char* kLayLetters = " = XMCRP";  // by lay direction; 2 is drawn, not written
 
 bool UseFont(ZVFontManager& fm, const ZVTextAttrib& a, double height) {
     // Each text is placed by its lower-left corner.
-    return fm.SetAttrib(a.font.c_str(), height, a.aspect, 0.0, a.lineSpacing, a.justification, a.path, a.slant,
-                        a.mirrored, a.filled, a.underlined, a.strikeThrough, 0, 2, a.supSubScale);
+    return fm.SetAttrib(a.font.c_str(), height, a.aspect, 0.0, a.lineSpacing, a.justification, a.path,
+                        a.slant, a.mirrored, a.filled, a.underlined, a.strikeThrough, 0, 2, a.supSubScale);
 }
 
 ZVWitness Segment2(double x1, double y1, double x2, double y2, double h) {
@@ -38,8 +38,8 @@ ZVWitness Segment2(double x1, double y1, double x2, double y2, double h) {
 
 ZVSurfaceTexture::ZVSurfaceTexture() = default;
 
-ZVSurfaceTexture::ZVSurfaceTexture(ZVBase* parent, const ZVNoteAttrib& attrib, const ZVMatrix& m, ZVLocation* base,
-                                   ZVDispView* view)
+ZVSurfaceTexture::ZVSurfaceTexture(ZVBase* parent, const ZVNoteAttrib& attrib, const ZVMatrix& m,
+                                   ZVLocation* base, ZVDispView* view)
     : zv_stored(parent, attrib, m, zv_string(""), base, view) {
     UpdateTextBox();
 }
@@ -61,8 +61,8 @@ ZVSurfaceTexture::ZVSurfaceTexture(const ZVNoteAttrib& attrib, const ZVMatrix& m
 void ZVSurfaceTexture::stream(g_stream& s) {
     ZVLabel::stream(s);
     s << symbolAngle_ << leaderType_ << type_ << shape_ << layDirection_;
-    s << texts_.maxRoughness << texts_.minRoughness << texts_.waveHeight << texts_.waveSpacing << texts_.cutoff
-      << texts_.roughnessSpacing << texts_.materialRemoved;
+    s << texts_.maxRoughness << texts_.minRoughness << texts_.waveHeight << texts_.waveSpacing
+      << texts_.cutoff << texts_.roughnessSpacing << texts_.materialRemoved;
 }
 
 // ---- type, lay and texts
@@ -77,9 +77,12 @@ void ZVSurfaceTexture::SetSymbol() {
         layOnly = layDirection_ != 0;
     }
     const unsigned char extra = extension ? 2 : layOnly ? 1 : 0;
-    if (type_ == 3) shape_ = static_cast<unsigned char>(3 + extra);
-    else if (type_ == 6) shape_ = 6;
-    else shape_ = extra;
+    if (type_ == 3)
+        shape_ = static_cast<unsigned char>(3 + extra);
+    else if (type_ == 6)
+        shape_ = 6;
+    else
+        shape_ = extra;
 }
 
 void ZVSurfaceTexture::SetType(unsigned char type) {
@@ -124,8 +127,10 @@ double ZVSurfaceTexture::TextWidth(const std::string& text, double height) const
 void ZVSurfaceTexture::ExtendedLine(g_array<ZVCoord>& points, double height) const {
     double length = 3.0;
     const double cutoff = TextWidth(texts_.cutoff, 1.0), spacing = TextWidth(texts_.waveSpacing, 1.0);
-    if (cutoff < 0 || spacing < 0) length = 3.0;
-    else length = std::max({3.0, cutoff, spacing});
+    if (cutoff < 0 || spacing < 0)
+        length = 3.0;
+    else
+        length = std::max({3.0, cutoff, spacing});
     points.push_back(ZVCoord(kTopX * height, kTopY * height, 0));
     points.push_back(ZVCoord((length + kTopX) * height, kTopY * height, 0));
 }
@@ -213,8 +218,10 @@ void ZVSurfaceTexture::UpdateVector(const ZVCoord& offset) {
     const bool right = ShelfOnRight(offset, true, &located);
     const double y = ul.y() - h / 2;
     const ZVCoord inner(lr.x() - 3 * h, y, located.z()), outer(lr.x() + 2 * h, y, located.z());
-    if (right) SetShelf(inner, outer);
-    else SetShelf(outer, inner);
+    if (right)
+        SetShelf(inner, outer);
+    else
+        SetShelf(outer, inner);
     AddLeadersForLocations(true);
 
     g_array<ZVLeader>& leaders = Leaders();
@@ -270,7 +277,8 @@ int ZVSurfaceTexture::AddToHDB(bool ref) {
     for (int flag = 0; flag < 8; ++flag) {
         if (!shown[static_cast<std::size_t>(flag)]) continue;
         const ZVCoord& p = positions[next++];
-        (void)fm.DrawTextA(Shown(flag).c_str(), HPoint(static_cast<float>(p.x()), static_cast<float>(p.y()), 0.0f));
+        (void)fm.DrawTextA(Shown(flag).c_str(),
+                           HPoint(static_cast<float>(p.x()), static_cast<float>(p.y()), 0.0f));
     }
     if (!GetLeaders().empty()) DrawLeaders();
     return result;
@@ -278,7 +286,9 @@ int ZVSurfaceTexture::AddToHDB(bool ref) {
 
 // ---- reports, sheet and export
 
-std::string ZVSurfaceTexture::GetTypeString() const { return ZVWinApp::LoadString(332); }
+std::string ZVSurfaceTexture::GetTypeString() const {
+    return ZVWinApp::LoadString(332);
+}
 
 int ZVSurfaceTexture::AddToTree(ZVDoctorNode* node, int item) const {
     if (!node) return 0;
@@ -319,17 +329,18 @@ int ZVSurfaceTexture::Export(ZVStdioFile* file, unsigned char flag, int option) 
     GetMacroString(statement);
     ZVCoord origin(0, 0, 0);
     ToWorld(origin);
-    std::string out = statement + ", , " + n(origin.x()) + ", " + n(origin.y()) + ", " + n(origin.z()) + ", 9, " +
-                      (level ? level->GetZVMLLevelName() : std::string()) + ", \"" + EscapeMacroString(GetFont()) +
-                      "\", adTextAtt, anEntAtt\n\n";
+    std::string out = statement + ", , " + n(origin.x()) + ", " + n(origin.y()) + ", " + n(origin.z()) +
+                      ", 9, " + (level ? level->GetZVMLLevelName() : std::string()) + ", \"" +
+                      EscapeMacroString(GetFont()) + "\", adTextAtt, anEntAtt\n\n";
     // What the statement has no field for, before the arrows that are laid out with it.
-    out += "CLEAR hText\nHENTITY hText\nLASTENT hText\nTEXTEXTRA hText, " + std::to_string(GetArrowStyle()) + ", " +
-           n(GetArrowHeight()) + ", " + n(GetSupSubScale()) + ", " + std::to_string(GetLeaderSide()) + "\n\n";
+    out += "CLEAR hText\nHENTITY hText\nLASTENT hText\nTEXTEXTRA hText, " + std::to_string(GetArrowStyle()) +
+           ", " + n(GetArrowHeight()) + ", " + n(GetSupSubScale()) + ", " + std::to_string(GetLeaderSide()) +
+           "\n\n";
     for (const ZVLeader& leader : GetLeaders()) {
         ZVCoord tip = leader.GetTip();
         ToWorld(tip);
-        out += "CLEAR hSurfText\nHENTITY hSurfText\nLASTENT hSurfText\nSURFTEXTADDARROW hSurfText, , " + n(tip.x()) +
-               ", " + n(tip.y()) + ", " + n(tip.z()) + "\n";
+        out += "CLEAR hSurfText\nHENTITY hSurfText\nLASTENT hSurfText\nSURFTEXTADDARROW hSurfText, , " +
+               n(tip.x()) + ", " + n(tip.y()) + ", " + n(tip.z()) + "\n";
     }
     file->WriteString(out);
     return -1;

@@ -22,15 +22,16 @@ public:
 
     // The texts in the order the constructor, SetText and the statement take them.
     struct Texts {
-        std::string maxRoughness, minRoughness, cutoff, roughnessSpacing, waveHeight, waveSpacing, materialRemoved;
+        std::string maxRoughness, minRoughness, cutoff, roughnessSpacing, waveHeight, waveSpacing,
+            materialRemoved;
     };
 
     ZVSurfaceTexture();  // for the reader
     ZVSurfaceTexture(ZVBase* parent, const ZVNoteAttrib& attrib, const ZVMatrix& m, ZVLocation* base,
                      ZVDispView* view);
-    ZVSurfaceTexture(const ZVNoteAttrib& attrib, const ZVMatrix& m, unsigned char type, unsigned char layDirection,
-                     unsigned char leaderType, double symbolAngle, const Texts& texts, ZVBase* parent,
-                     ZVLocation* base, ZVDispView* view);
+    ZVSurfaceTexture(const ZVNoteAttrib& attrib, const ZVMatrix& m, unsigned char type,
+                     unsigned char layDirection, unsigned char leaderType, double symbolAngle,
+                     const Texts& texts, ZVBase* parent, ZVLocation* base, ZVDispView* view);
     ZVSurfaceTexture(const ZVSurfaceTexture& other) = default;
     ZVSurfaceTexture& operator=(const ZVSurfaceTexture& other) = default;
 
@@ -78,8 +79,9 @@ public:
     // also the shown texts' lower-left corners (in flag order) and the eight shown-flags, and the
     // lay letter. 0; -1 when the font cannot be had (no texts then); -2 without `positions` or
     // `shown` (lines and circle are given in every case).
-    int GetExportSymbolGeometry(g_array<ZVWitness>& lines, g_array<ZVWitnessArc>& arcs, g_array<ZVCoord>* positions,
-                                std::array<bool, 8>* shown, std::string* layLetter) const;
+    int GetExportSymbolGeometry(g_array<ZVWitness>& lines, g_array<ZVWitnessArc>& arcs,
+                                g_array<ZVCoord>* positions, std::array<bool, 8>* shown,
+                                std::string* layLetter) const;
     // The statement text: "SURFACETEXTURE type, lay, leader type, angle, seven texts".
     void GetMacroString(std::string& out) const;
 

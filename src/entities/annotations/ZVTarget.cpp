@@ -21,7 +21,9 @@ namespace gfx = zv_entity_graphics;
 
 constexpr int kDispViewIndex = 1;  // user index of the segment: the display view it shows in
 
-bool IsFixedPoint(const ZVLocation* location) { return location && &location->type() == &ZVLocation::Type; }
+bool IsFixedPoint(const ZVLocation* location) {
+    return location && &location->type() == &ZVLocation::Type;
+}
 
 }  // namespace
 
@@ -65,13 +67,17 @@ void ZVTarget::stream(g_stream& s) {
 bool ZVTarget::OnAddToDocument(ZVDocumentContext* doc) {
     if (!ZVEntity::OnAddToDocument(doc)) return false;
     if (ZVLocation* base = base_.get()) {
-        if (base->Parent() != this) (void)base->Reparent(this);
-        else base->OnAddToDocument(doc);
+        if (base->Parent() != this)
+            (void)base->Reparent(this);
+        else
+            base->OnAddToDocument(doc);
     }
     return true;
 }
 
-ZVLocation* ZVTarget::GetBaseLoc() const { return base_.get(); }
+ZVLocation* ZVTarget::GetBaseLoc() const {
+    return base_.get();
+}
 
 void ZVTarget::DropFixedPoint() {
     // A fixed point has given its point: the target is free at it.
@@ -208,7 +214,9 @@ int ZVTarget::BurstTo(ZVAtomSet<ZVEntity>& pieces) {
 
 // ---- reports
 
-std::string ZVTarget::GetTypeString() const { return ZVWinApp::LoadString(333); }
+std::string ZVTarget::GetTypeString() const {
+    return ZVWinApp::LoadString(333);
+}
 
 int ZVTarget::OnVerifyEntity(std::string& text, int& line) {
     ZVEntity::OnVerifyEntity(text, line);

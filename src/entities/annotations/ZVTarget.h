@@ -24,8 +24,8 @@ public:
     static const char* IncludeName(unsigned char type);
 
     ZVTarget();  // for the reader
-    ZVTarget(ZVBase* parent, const ZVEntityAttrib& attrib, const ZVMatrix& m, ZVDispView* view, double diameter,
-             PointType type);
+    ZVTarget(ZVBase* parent, const ZVEntityAttrib& attrib, const ZVMatrix& m, ZVDispView* view,
+             double diameter, PointType type);
     // Sits on the location; a fixed point gives its point and is not kept.
     ZVTarget(ZVBase* parent, const ZVEntityAttrib& attrib, const ZVMatrix& m, ZVDispView* view,
              ZVLocation* location, double diameter, PointType type);

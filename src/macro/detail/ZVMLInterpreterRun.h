@@ -218,7 +218,8 @@ private:
     void DoLocation(std::string_view args);  // kind 0, a fixed point (ZVMLInterpreterLocation.cpp)
     // The adTextAtt and anEntAtt arrays of argument i into the record; nothing when left out.
     void AnnotationTextValues(std::size_t i, ZVTextAttrib& a);
-    void AnnotationEntityValues(std::size_t i, ZVTextAttrib& a, int& group, int& sub, std::uint32_t& refControl);
+    void AnnotationEntityValues(std::size_t i, ZVTextAttrib& a, int& group, int& sub,
+                                std::uint32_t& refControl);
 
     // ---- selection masks (ZVMLInterpreterMasks.cpp)
     void DoMaskClear(std::string_view args);

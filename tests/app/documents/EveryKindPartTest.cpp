@@ -216,11 +216,13 @@ void BuildEveryKind(ZVPartDoc& part, ZVPartDoc& shown) {
     add(store.create<ZVLdrWit>(nullptr, ZVTextAttrib(), ZVMatrix(), nullptr, leader, true));
     // A label whose leader follows a line's end, a surface-texture symbol with a leader, and a
     // point target on the other line's end.
-    ZVLabel* label = add(store.create<ZVLabel>(nullptr, noteAttrib, at, zv_string("Label \"1\""), nullptr, nullptr));
+    ZVLabel* label =
+        add(store.create<ZVLabel>(nullptr, noteAttrib, at, zv_string("Label \"1\""), nullptr, nullptr));
     ZVLeader pointer(g_array<ZVCoord>{{1, 1, 0}, {2, 1, 0}}, ZVArrowhead());
     label->AddLeader(pointer, end(x, false));
     ZVSurfaceTexture::Texts texts{"3.2", "1.6", "0.8", "", "", "", "2"};
-    auto* texture = add(store.create<ZVSurfaceTexture>(noteAttrib, at, 3, 4, 0, 0.0, texts, nullptr, nullptr, nullptr));
+    auto* texture =
+        add(store.create<ZVSurfaceTexture>(noteAttrib, at, 3, 4, 0, 0.0, texts, nullptr, nullptr, nullptr));
     ZVLeader arrow(g_array<ZVCoord>{{-3, -3, 0}, {-3, -3, 0}}, ZVArrowhead());
     texture->AddLeader(arrow, nullptr);
     add(store.create<ZVTarget>(nullptr, a, ZVMatrix(), nullptr, end(y, false), 2.0, ZVTarget::QuadRing));

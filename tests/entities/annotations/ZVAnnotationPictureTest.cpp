@@ -67,22 +67,24 @@ TEST_F(ZVAnnotationPictureTest, ALabelASurfaceTextureAndTargets) {
     auto* label = store().create<ZVLabel>(holder, a, At(-10, 25), zv_string("BORE 10\nDEPTH 20"), nullptr,
                                           ZVWitness(), leaders, std::vector<ZVLocation*>(), nullptr);
     ZVSurfaceTexture::Texts texts{"3.2", "1.6", "0.8", "0.1", "0.05", "5", "2"};
-    auto* texture = store().create<ZVSurfaceTexture>(a, At(35, 5), 3, 4, 0, 0.0, texts, holder, nullptr, nullptr);
+    auto* texture =
+        store().create<ZVSurfaceTexture>(a, At(35, 5), 3, 4, 0, 0.0, texts, holder, nullptr, nullptr);
     for (const ZVCoord tip : {ZVCoord(-15, -20, 0), ZVCoord(15, -20, 0)}) {
         ZVLeader leader(g_array<ZVCoord>{tip, tip}, ZVArrowhead());
         texture->AddLeader(leader, nullptr);
     }
     ZVTarget* targets[3];
     for (unsigned char kind = 0; kind < 3; ++kind)
-        targets[kind] = store().create<ZVTarget>(holder, ZVEntityAttrib(), At(-20 + 20 * kind, -35), nullptr, 8.0,
-                                                 static_cast<ZVTarget::PointType>(kind));
+        targets[kind] = store().create<ZVTarget>(holder, ZVEntityAttrib(), At(-20 + 20 * kind, -35), nullptr,
+                                                 8.0, static_cast<ZVTarget::PointType>(kind));
     ASSERT_EQ(label->AddToHDB(false), 0);
     ASSERT_EQ(texture->AddToHDB(false), 0);
     for (ZVTarget* t : targets) ASSERT_EQ(t->AddToHDB(false), 0);
     db.CloseSegment();
 
     ZVGCamera camera;
-    camera.position = {static_cast<float>((kLeft + kRight) / 2), static_cast<float>((kBottom + kTop) / 2), 100};
+    camera.position = {static_cast<float>((kLeft + kRight) / 2), static_cast<float>((kBottom + kTop) / 2),
+                       100};
     camera.target = {camera.position.x, camera.position.y, 0};
     camera.fieldWidth = static_cast<float>(kRight - kLeft);
     camera.fieldHeight = static_cast<float>(kTop - kBottom);

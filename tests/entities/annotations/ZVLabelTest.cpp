@@ -48,8 +48,9 @@ protected:
             leader.AlignArrow();
             leaders.push_back(leader);
         }
-        return Add(store().create<ZVLabel>(nullptr, Attrib(side, arrowStyle), ZVMatrix(), zv_string("AB"), nullptr,
-                                           ZVWitness(), leaders, std::vector<ZVLocation*>(), nullptr));
+        return Add(store().create<ZVLabel>(nullptr, Attrib(side, arrowStyle), ZVMatrix(), zv_string("AB"),
+                                           nullptr, ZVWitness(), leaders, std::vector<ZVLocation*>(),
+                                           nullptr));
     }
     // The end of a line as a location the label follows.
     ZVEndEntLoc* LineEnd(ZVLine* line) {
@@ -91,7 +92,8 @@ TEST_F(ZVLabelTest, TheShelfGoesBesideTheTextOnTheLeadersSide) {
         }
         for (const ZVLeader& leader : label->GetLeaders()) {
             ExpectNear(leader.GetPoint(0), c.tips[0], "the leader starts at its tip");
-            ExpectNear(leader.GetPoint(leader.GetNumPoints() - 1), shelf.GetPoint(1), "and ends at the shelf's end");
+            ExpectNear(leader.GetPoint(leader.GetNumPoints() - 1), shelf.GetPoint(1),
+                       "and ends at the shelf's end");
         }
     }
 }
@@ -105,7 +107,8 @@ TEST_F(ZVLabelTest, TheSharedShelfValuesAndTheSurfaceTextureLeavesThemAlone) {
     first->BuildLeaders();
     ZVCoord ul, ur, ll, lr;
     first->GetTextBox(ul, ur, ll, lr);
-    ExpectNear(first->GetWitness().GetPoint(0), {lr.x() + 1.5 * kH, ul.y() - kH / 2, 0}, "start 1 + 0.5 heights");
+    ExpectNear(first->GetWitness().GetPoint(0), {lr.x() + 1.5 * kH, ul.y() - kH / 2, 0},
+               "start 1 + 0.5 heights");
     ExpectNear(first->GetWitness().GetPoint(1), {lr.x() + 4.5 * kH, ul.y() - kH / 2, 0}, "elbow 3 heights");
 
     Add(store().create<ZVLabel>(nullptr, Attrib(0), ZVMatrix(), zv_string("x"), nullptr, nullptr));
@@ -117,12 +120,14 @@ TEST_F(ZVLabelTest, TheSharedShelfValuesAndTheSurfaceTextureLeavesThemAlone) {
     Add(store().create<ZVSurfaceTexture>(nullptr, Attrib(0), ZVMatrix(), nullptr, nullptr));
     EXPECT_EQ(ZVLabel::GetLdrWitnessStart(), 0.0);
     EXPECT_EQ(ZVLabel::GetLdrWitnessElbow(), 2.0);
-    Add(store().create<ZVSurfaceTexture>(Attrib(0), ZVMatrix(), 3, 1, 0, 0.0, texts, nullptr, nullptr, nullptr));
+    Add(store().create<ZVSurfaceTexture>(Attrib(0), ZVMatrix(), 3, 1, 0, 0.0, texts, nullptr, nullptr,
+                                         nullptr));
     EXPECT_EQ(ZVLabel::GetLdrWitnessStart(), 0.0);
     EXPECT_EQ(ZVLabel::GetLdrWitnessElbow(), 2.0);
     ZVLabel* after = Label(0);
     after->GetTextBox(ul, ur, ll, lr);
-    ExpectNear(after->GetWitness().GetPoint(0), {lr.x() + kH / 2, ul.y() - kH / 2, 0}, "a later label as before");
+    ExpectNear(after->GetWitness().GetPoint(0), {lr.x() + kH / 2, ul.y() - kH / 2, 0},
+               "a later label as before");
 }
 
 TEST_F(ZVLabelTest, SurplusLocationsGetLeadersThatPointAtThem) {
@@ -210,7 +215,8 @@ TEST_F(ZVLabelTest, LinesUnderTextRunTheShelfAlongTheUnderline) {
     ASSERT_EQ(shelf.GetNumPoints(), 2u);
     ExpectNear(shelf.GetPoint(0), {ll.x(), bottom, 0}, "from the lower-left corner");
     ExpectNear(shelf.GetPoint(1), {ll.x() - 2 * kH, bottom, 0}, "two heights along");
-    ExpectNear(label->GetLeader(0).GetPoint(0), shelf.GetPoint(1), "the first leader meets the underline's end");
+    ExpectNear(label->GetLeader(0).GetPoint(0), shelf.GetPoint(1),
+               "the first leader meets the underline's end");
     label->SetLinesUnderText(false);
     label->GetTextBox(ul, ur, ll, lr);
     EXPECT_DOUBLE_EQ(ll.y(), bottom) << "the box as before";
@@ -263,8 +269,8 @@ TEST_F(ZVLabelTest, BothStreamVersionsRead) {
     // A count beyond the bytes refuses the read.
     std::string cut = out.buffer().substr(0, out.buffer().size() - 8);
     ZVLabel damaged;
-    g_stream in2(g_stream::file, g_encoding::binary, &store(), reinterpret_cast<const std::uint8_t*>(cut.data()),
-                 cut.size());
+    g_stream in2(g_stream::file, g_encoding::binary, &store(),
+                 reinterpret_cast<const std::uint8_t*>(cut.data()), cut.size());
     damaged.stream(in2);
     EXPECT_FALSE(in2.ok());
 }
@@ -276,8 +282,8 @@ TEST_F(ZVLabelTest, TheLabelStatementIsFixedText) {
     ZVLeader leader(g_array<ZVCoord>{{30, -10, 0}, {31, -9, 0}}, ZVArrowhead());
     leader.AlignArrow();
     auto* label = Add(store().create<ZVLabel>(nullptr, a, ZVMatrix(), zv_string("Say \"hi\"\nnow"), nullptr,
-                                              ZVWitness(), g_array<ZVLeader>{leader}, std::vector<ZVLocation*>(),
-                                              nullptr));
+                                              ZVWitness(), g_array<ZVLeader>{leader},
+                                              std::vector<ZVLocation*>(), nullptr));
     const std::string path = dir / "label.zml";
     {
         ZVStdioFile file;
@@ -293,7 +299,8 @@ TEST_F(ZVLabelTest, TheLabelStatementIsFixedText) {
         "CLEAR anLengths\nINT anLengths[0]\nARRAY anLengths[1] = { 3}\n\n"
         "CLEAR adPoints\nDOUBLE adPoints[0]\nARRAY adPoints[6] = { \\\n\t" +
         n(l.GetPoint(2).x()) + ", " + n(l.GetPoint(2).y()) + ", \\\n\t" + n(l.GetPoint(1).x()) + ", " +
-        n(l.GetPoint(1).y()) + ", \\\n\t30.0000000000, -10.0000000000}\n\n"
+        n(l.GetPoint(1).y()) +
+        ", \\\n\t30.0000000000, -10.0000000000}\n\n"
         "LABEL $LabelText, 0, adPoints, anLengths, , , , , 9, " +
         level->GetZVMLLevelName() +
         ", 6, 2, \"Mono \\\"B\\\"\", adTextAtt, anEntAtt\n\n"

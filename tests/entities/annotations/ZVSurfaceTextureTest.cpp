@@ -52,8 +52,8 @@ protected:
             return std::string(buf);
         };
         for (const ZVWitness& w : lines)
-            out.push_back(f(w.GetPoint(0).x()) + " " + f(w.GetPoint(0).y()) + " " + f(w.GetPoint(1).x()) + " " +
-                          f(w.GetPoint(1).y()));
+            out.push_back(f(w.GetPoint(0).x()) + " " + f(w.GetPoint(0).y()) + " " + f(w.GetPoint(1).x()) +
+                          " " + f(w.GetPoint(1).y()));
         if (shown) shown->assign(flags.begin(), flags.end());
         if (arcs) *arcs = static_cast<int>(circles.size());
         return out;
@@ -72,9 +72,8 @@ TEST_F(ZVSurfaceTextureTest, TheShapeFollowsTheTypeTheLayAndTheTexts) {
         ZVSurfaceTexture::Texts texts;
         unsigned char shape;
     } cases[] = {
-        {0, 0, none, 0},        {0, 1, none, 1}, {0, 1, cutoff, 2}, {0, 0, waveSpacing, 2},
-        {3, 0, none, 3},        {3, 1, none, 4}, {3, 0, cutoff, 5}, {3, 2, removed, 5},
-        {6, 1, cutoff, 6},      {5, 1, none, 1},
+        {0, 0, none, 0}, {0, 1, none, 1},   {0, 1, cutoff, 2},  {0, 0, waveSpacing, 2}, {3, 0, none, 3},
+        {3, 1, none, 4}, {3, 0, cutoff, 5}, {3, 2, removed, 5}, {6, 1, cutoff, 6},      {5, 1, none, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("type " + std::to_string(c.type) + " lay " + std::to_string(c.lay));
@@ -107,11 +106,12 @@ TEST_F(ZVSurfaceTextureTest, EachShapeDrawsItsBarsCircleAndTexts) {
     EXPECT_EQ(arcs, 0);
     // Removal required with a lay sign alone: the closing bar and the full extension line.
     EXPECT_EQ(Lines(*Symbol(3, 1, layOnly)),
-              (std::vector<std::string>{kShortLeg, kLongLeg, "-0.866 1.500 0.866 1.500", "1.732 3.000 4.732 3.000"}));
+              (std::vector<std::string>{kShortLeg, kLongLeg, "-0.866 1.500 0.866 1.500",
+                                        "1.732 3.000 4.732 3.000"}));
     // The perpendicular lay sign is drawn, not written.
     EXPECT_EQ(Lines(*Symbol(0, 2, layOnly), &shown),
-              (std::vector<std::string>{kShortLeg, kLongLeg, "1.732 3.000 2.232 3.000", "1.450 0.500 1.450 1.500",
-                                        "1.200 0.500 1.700 0.500"}));
+              (std::vector<std::string>{kShortLeg, kLongLeg, "1.732 3.000 2.232 3.000",
+                                        "1.450 0.500 1.450 1.500", "1.200 0.500 1.700 0.500"}));
     EXPECT_FALSE(shown[4]);
 
     // Every text on a closed symbol shows; material removed only there.
@@ -179,7 +179,8 @@ TEST_F(ZVSurfaceTextureTest, TheStatementsAreFixedTextWithEscapedTexts) {
     }
     const std::string out = ZVScratchFolder::ReadFile(path);
     const std::string want =
-        "SURFACETEXTURE 3, 1, 0, 0.0000000000, \"3.2 \\\"Ra\\\"\", \"\", \"0.8\\n\", \"\", \"\", \"\", \"\", , "
+        "SURFACETEXTURE 3, 1, 0, 0.0000000000, \"3.2 \\\"Ra\\\"\", \"\", \"0.8\\n\", \"\", \"\", \"\", \"\", "
+        ", "
         "5.0000000000, 6.0000000000, 0.0000000000, 9, " +
         level->GetZVMLLevelName() +
         ", \"Box\", adTextAtt, anEntAtt\n\n"
@@ -213,8 +214,8 @@ TEST_F(ZVSurfaceTextureTest, TheSheetKeepsWhatItChangedOnlyAfterOK) {
 
 TEST_F(ZVSurfaceTextureTest, TheStreamKeepsEveryField) {
     ZVSurfaceTexture::Texts texts{"a", "b", "c", "d", "e", "f", "g"};
-    ZVSurfaceTexture* s = Add(store().create<ZVSurfaceTexture>(Attrib(), ZVMatrix(), 3, 5, 2, 0.25, texts, nullptr,
-                                                               nullptr, nullptr));
+    ZVSurfaceTexture* s = Add(store().create<ZVSurfaceTexture>(Attrib(), ZVMatrix(), 3, 5, 2, 0.25, texts,
+                                                               nullptr, nullptr, nullptr));
     g_stream out(g_stream::file, g_encoding::binary, &store());
     s->stream(out);
     ZVSurfaceTexture back;

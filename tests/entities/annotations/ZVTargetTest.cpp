@@ -21,7 +21,8 @@ namespace {
 class ZVTargetTest : public ZVPartTestFixture {
 protected:
     ZVTarget* Target(ZVLocation* location, ZVTarget::PointType type = ZVTarget::Solid) {
-        return Add(store().create<ZVTarget>(nullptr, ZVEntityAttrib(), ZVMatrix(), nullptr, location, 4.0, type));
+        return Add(
+            store().create<ZVTarget>(nullptr, ZVEntityAttrib(), ZVMatrix(), nullptr, location, 4.0, type));
     }
     static ZVCoord Origin(const ZVTarget& t) {
         ZVCoord p(0, 0, 0);
@@ -103,7 +104,8 @@ TEST_F(ZVTargetTest, ItDrawsItsSymbolScaledByTheDiameter) {
     OpenRoot();
     auto* holder = store().create<ZVBase>();
     holder->CreateSegment(false);
-    auto* t = store().create<ZVTarget>(holder, ZVEntityAttrib(), ZVMatrix(), nullptr, 2.5, ZVTarget::QuadRing);
+    auto* t =
+        store().create<ZVTarget>(holder, ZVEntityAttrib(), ZVMatrix(), nullptr, 2.5, ZVTarget::QuadRing);
     ASSERT_EQ(t->AddToHDB(false), 0);
     const std::vector<ZVGContent> includes = db.ShowContents(t->GetSegmentKey(false), "includes", true);
     ASSERT_EQ(includes.size(), 1u);
