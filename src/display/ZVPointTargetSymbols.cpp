@@ -64,9 +64,9 @@ void Draw(ZVGraphicsDB& db, int kind) {
 
 void ZVPointTargetSymbols::Build(ZVGraphicsDB& db) {
     const char* const names[] = {"?PointTargetSolid", "?PointTargetQuadRing", "?PointTargetQuad"};
-    const char* const paths[] = {"/include library/point target solid",
-                                 "/include library/point target quad ring",
-                                 "/include library/point target quad"};
+    const char* const paths[] = {"/include library/PointTargetSolidSymb",
+                                 "/include library/PointTargetQuadRingSymb",
+                                 "/include library/PointTargetQuadSymb"};
     for (int kind = 0; kind < 3; ++kind) {
         if (!db.ShowAlias(names[kind])) db.DefineAlias(names[kind], paths[kind]);
         ZVOpenSegment seg(names[kind]);
