@@ -138,8 +138,11 @@ void ZVLabel::StoreLocation(std::size_t index, ZVLocation* location) {
 
 void ZVLabel::DropLocation(std::size_t index) {
     if (index >= locations_.size()) return;
-    // The slot keeps its place: the locations run parallel to the leaders.
+    // The slot keeps its place: the locations run parallel to the leaders. The location goes with
+    // it (the owning pointer forgets it once the label is in its store).
+    ZVLocation* location = locations_[index].get();
     locations_[index].set(nullptr);
+    if (location && !location->is_ghost()) g_forget(location);
 }
 
 bool ZVLabel::OnAddToDocument(ZVDocumentContext* doc) {
@@ -206,6 +209,7 @@ void ZVLabel::AddLeader(ZVLeader& leader, ZVLocation* location) {
                 FromWorld(p);
                 leaders_[index].SetTip(p);
             }
+            if (!location->is_ghost()) g_forget(location);
         }
     }
     Update(location && !IsFixedPoint(location) ? location : nullptr);
@@ -378,7 +382,6 @@ void ZVLabel::UpdateLeader(unsigned index, const ZVCoord& offset) {
             if (location->GetCoord(p) == ZVLocation::Lost) {
                 // Its entity has gone: the leader stays where it pointed last.
                 DropLocation(index);
-                g_forget(location);
             } else {
                 FromWorld(p);
                 arrow = p;

@@ -81,7 +81,15 @@ ZVLocation* ZVTarget::GetBaseLoc() const {
 
 void ZVTarget::DropFixedPoint() {
     // A fixed point has given its point: the target is free at it.
-    if (IsFixedPoint(base_.get())) base_ = nullptr;
+    if (IsFixedPoint(base_.get())) ForgetBase();
+}
+
+void ZVTarget::ForgetBase() {
+    // The owning pointer forgets the location once the target is in its store; before, it is
+    // forgotten here.
+    ZVLocation* base = base_.get();
+    base_ = nullptr;
+    if (base && !base->is_ghost()) g_forget(base);
 }
 
 // ---- values
@@ -150,7 +158,7 @@ void ZVTarget::Update(const ZVBase* changed) {
     const ZVLocation::Result status = base->GetCoord(p);
     if (status == ZVLocation::Lost) {
         // Its entity has gone: the target stays where it is and is free from now on.
-        base_ = nullptr;
+        ForgetBase();
         return;
     }
     if (status != ZVLocation::Valid) return;

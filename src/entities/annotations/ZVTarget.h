@@ -66,6 +66,7 @@ public:
 private:
     void StoreDispView(ZVDispView* view);
     void DropFixedPoint();
+    void ForgetBase();
 
     g_ptr<ZVLocation> base_{kPtrOwning};
     double diameter_ = 1.0;

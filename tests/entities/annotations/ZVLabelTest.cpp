@@ -179,6 +179,7 @@ TEST_F(ZVLabelTest, ALeaderFollowsItsLocationAndKeepsItsPointWhenTheEntityGoes) 
     ASSERT_EQ(label->GetNumLeaders(), 2u);
     ExpectNear(label->GetLeader(1).GetTip(), {3, -4, 0}, "the fixed point's");
     EXPECT_EQ(label->GetLocation(1), nullptr);
+    EXPECT_TRUE(fixed->is_ghost()) << "nothing is left of the fixed point";
 }
 
 TEST_F(ZVLabelTest, AnArrowheadSetBackFromItsTipLeavesItsSegmentUndrawn) {

@@ -93,8 +93,10 @@ TEST_F(ZVTargetTest, AnAssociativeTargetStaysOnItsLocationUntilItsEntityGoes) {
     EXPECT_EQ(Origin(*t), ZVCoord(4, 9, 0));
 
     // A fixed point places the target and is not kept.
-    ZVTarget* fixed = Target(store().create<ZVLocation>(ZVCoord(-2, 5, 1), nullptr, nullptr));
+    auto* point = store().create<ZVLocation>(ZVCoord(-2, 5, 1), nullptr, nullptr);
+    ZVTarget* fixed = Target(point);
     EXPECT_EQ(fixed->GetBaseLoc(), nullptr);
+    EXPECT_TRUE(point->is_ghost()) << "nothing is left of the fixed point";
     EXPECT_EQ(Origin(*fixed), ZVCoord(-2, 5, 1));
 }
 
