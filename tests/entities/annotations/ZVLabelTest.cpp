@@ -182,6 +182,24 @@ TEST_F(ZVLabelTest, ALeaderFollowsItsLocationAndKeepsItsPointWhenTheEntityGoes) 
     EXPECT_TRUE(fixed->is_ghost()) << "nothing is left of the fixed point";
 }
 
+// Undo takes a new leader and its location away; redo brings both back, still following the line.
+TEST_F(ZVLabelTest, UndoAndRedoOfALeaderWithItsLocation) {
+    ZVLine* line = Line({0, 0, 0}, {8, 0, 0});
+    ZVLabel* label = Label(0);
+    doc.NoteState();
+    ZVLeader leader(g_array<ZVCoord>{{1, 1, 0}, {2, 2, 0}}, ZVArrowhead());
+    label->AddLeader(leader, LineEnd(line));
+    doc.NoteState();
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_EQ(label->GetNumLeaders(), 0u);
+    EXPECT_EQ(label->GetNumLocations(), 0u);
+    ASSERT_TRUE(doc.Redo());
+    ASSERT_EQ(label->GetNumLeaders(), 1u);
+    ASSERT_NE(label->GetLocation(0), nullptr);
+    line->SetEnd(ZVCoord(5, 5, 0));
+    ExpectNear(label->GetLeader(0).GetTip(), {5, 5, 0}, "following the line after the redo");
+}
+
 TEST_F(ZVLabelTest, AnArrowheadSetBackFromItsTipLeavesItsSegmentUndrawn) {
     struct Case {
         unsigned char style;
