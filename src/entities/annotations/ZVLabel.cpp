@@ -339,28 +339,7 @@ void ZVLabel::UpdateVector(const ZVCoord& offset) {
     SetShelf(ZVCoord(start, y, 0), ZVCoord(end, y, 0));
     AddLeadersForLocations(false);
 
-    unsigned first = 0;
-    if (linesUnderText_ && !leaders_.empty()) {
-        first = 1;
-        ZVLeader& leader = leaders_[0];
-        if (leader.GetNumPoints() >= 2) {
-            const ZVCoord m = (ul + ll) * 0.5;
-            ZVCoord p = leader.GetPoint(1);
-            ZVCoord underStart;
-            if (p.y() > m.y()) {
-                if (p.y() < ul.y()) p.y(ul.y() + h);
-                underStart = ZVCoord(ul.x(), ul.y() - 1.125 * h, ul.z());
-            } else {
-                if (p.y() > ll.y()) p.y(ll.y() - h);
-                underStart = ll;
-            }
-            const double dx = underStart.x() < ur.x() ? -2 * h : 2 * h;
-            const ZVCoord underEnd(underStart.x() + dx, underStart.y(), underStart.z());
-            SetShelf(underStart, underEnd);
-            leader.SetPoint(0, underEnd);
-            leader.SetPoint(1, p);
-        }
-    }
+    const unsigned first = LayUnderline() ? 1 : 0;
     for (unsigned i = first; i < leaders_.size(); ++i) UpdateLeader(i, offset);
 }
 
@@ -389,15 +368,47 @@ void ZVLabel::UpdateLeader(unsigned index, const ZVCoord& offset) {
             }
         }
     }
-    leader.SetValues(g_array<ZVCoord>{arrow, q}, &noBlanks);
+    RunLeader(leader, arrow, q);
+}
+
+void ZVLabel::RunLeader(ZVLeader& leader, const ZVCoord& arrow, const ZVCoord& end) const {
+    const g_array<int> noBlanks;
+    leader.SetValues(g_array<ZVCoord>{arrow, end}, &noBlanks);
     leader.AlignArrow();
+    // An arrowhead whose leader attaches behind its tip covers the first stretch: it is not drawn.
     ZVCoord attach, opposite;
     leader.GetArrowhead().GetLeaderPos(GetArrowStyle(), GetArrowHeight(), attach);
     leader.GetArrowhead().GetOppositeLeaderPos(GetArrowStyle(), GetArrowHeight(), opposite);
     if ((attach - opposite).Magnitude() > kTiny) {
-        leader.SetValues(g_array<ZVCoord>{arrow, attach, q}, &noBlanks);
+        leader.SetValues(g_array<ZVCoord>{arrow, attach, end}, &noBlanks);
         leader.AddBlank(0);
     }
+}
+
+bool ZVLabel::LayUnderline() {
+    if (!linesUnderText_ || leaders_.empty()) return false;
+    ZVLeader& leader = leaders_[0];
+    if (leader.GetNumPoints() < 2) return true;
+    const double h = GetHeight();
+    ZVCoord ul, ur, ll, lr;
+    GetTextBox(ul, ur, ll, lr);
+    // The tip is kept out of the text's band: above the middle of the box's left edge it goes
+    // at least a height over the top, else at least a height under the bottom.
+    const ZVCoord m = (ul + ll) * 0.5;
+    ZVCoord tip = leader.GetPoint(0);
+    ZVCoord underStart;
+    if (tip.y() > m.y()) {
+        if (tip.y() < ul.y()) tip.y(ul.y() + h);
+        underStart = ZVCoord(ul.x(), ul.y() - 1.125 * h, ul.z());
+    } else {
+        if (tip.y() > ll.y()) tip.y(ll.y() - h);
+        underStart = ll;
+    }
+    const double dx = underStart.x() < ur.x() ? -2 * h : 2 * h;
+    const ZVCoord underEnd(underStart.x() + dx, underStart.y(), underStart.z());
+    SetShelf(underStart, underEnd);
+    RunLeader(leader, tip, underEnd);
+    return true;
 }
 
 void ZVLabel::Update(const ZVBase* changed) {

@@ -95,6 +95,13 @@ protected:
     void UpdateVector(const ZVCoord& offset) override;
     // The leader's line from its arrow point (or its location's point) to the shelf's end.
     void UpdateLeader(unsigned index, const ZVCoord& offset);
+    // The leader's line from `arrow` to `end`, its arrowhead at `arrow` pointing along it; the
+    // stretch an arrowhead set back from its tip covers is left undrawn.
+    void RunLeader(ZVLeader& leader, const ZVCoord& arrow, const ZVCoord& end) const;
+    // With lines under text and a leader: the shelf along the underline and the first leader from
+    // its tip (kept out of the text's band) to the underline's end; true, and the first leader is
+    // laid out. False otherwise.
+    bool LayUnderline();
     // The side the shelf goes on: true for the right. `decideAlone`: the automatic side is decided
     // without leaders too. `locationPoint` gets the first location's point when it was used.
     bool ShelfOnRight(const ZVCoord& offset, bool decideAlone, ZVCoord* locationPoint = nullptr);
@@ -106,8 +113,6 @@ protected:
     void DrawLeaders() const;
     void TransformLeaders(const ZVMatrix& local);
     void SetShelf(const ZVCoord& start, const ZVCoord& end);
-    g_array<ZVLeader>& Leaders() { return leaders_; }
-    ZVWitness& Shelf() { return witness_; }
 
     static double s_witnessStart;
     static double s_witnessElbow;

@@ -224,30 +224,8 @@ void ZVSurfaceTexture::UpdateVector(const ZVCoord& offset) {
         SetShelf(outer, inner);
     AddLeadersForLocations(true);
 
-    g_array<ZVLeader>& leaders = Leaders();
-    unsigned first = 0;
-    if (HasLinesUnderText() && !leaders.empty()) {
-        first = 1;
-        ZVLeader& leader = leaders[0];
-        if (leader.GetNumPoints() >= 2) {
-            const ZVCoord m = (ul + ll) * 0.5;
-            ZVCoord p = leader.GetPoint(0);
-            ZVCoord underStart;
-            if (p.y() > m.y()) {
-                if (p.y() < ul.y()) p.y(ul.y() + h);
-                underStart = ZVCoord(ul.x(), ul.y() - 1.125 * h, ul.z());
-            } else {
-                if (p.y() > ll.y()) p.y(ll.y() - h);
-                underStart = ll;
-            }
-            const double dx = underStart.x() < ur.x() ? -2 * h : 2 * h;
-            const ZVCoord underEnd(underStart.x() + dx, underStart.y(), underStart.z());
-            SetShelf(underStart, underEnd);
-            leader.SetPoint(0, p);
-            leader.SetPoint(1, underEnd);
-        }
-    }
-    for (unsigned i = first; i < leaders.size(); ++i) UpdateLeader(i, offset);
+    const unsigned first = LayUnderline() ? 1 : 0;
+    for (unsigned i = first; i < GetNumLeaders(); ++i) UpdateLeader(i, offset);
 }
 
 int ZVSurfaceTexture::AddToHDB(bool ref) {

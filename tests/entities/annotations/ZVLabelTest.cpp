@@ -234,8 +234,10 @@ TEST_F(ZVLabelTest, LinesUnderTextRunTheShelfAlongTheUnderline) {
     ASSERT_EQ(shelf.GetNumPoints(), 2u);
     ExpectNear(shelf.GetPoint(0), {ll.x(), bottom, 0}, "from the lower-left corner");
     ExpectNear(shelf.GetPoint(1), {ll.x() - 2 * kH, bottom, 0}, "two heights along");
-    ExpectNear(label->GetLeader(0).GetPoint(0), shelf.GetPoint(1),
-               "the first leader meets the underline's end");
+    const ZVLeader& first = label->GetLeader(0);
+    ExpectNear(first.GetPoint(0), {30, -10, 0}, "the first leader keeps its tip");
+    ExpectNear(first.GetTip(), {30, -10, 0}, "and its arrowhead there");
+    ExpectNear(first.GetPoint(first.GetNumPoints() - 1), shelf.GetPoint(1), "and meets the underline's end");
     label->SetLinesUnderText(false);
     label->GetTextBox(ul, ur, ll, lr);
     EXPECT_DOUBLE_EQ(ll.y(), bottom) << "the box as before";
