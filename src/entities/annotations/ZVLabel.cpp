@@ -228,8 +228,14 @@ void ZVLabel::RemoveLeader(unsigned long index) {
     backup_geometry();
     if (index < leaders_.size()) leaders_.erase(leaders_.begin() + static_cast<std::ptrdiff_t>(index));
     if (index < locations_.size()) {
-        locations_[index].set(nullptr);
-        locations_.erase(locations_.begin() + static_cast<std::ptrdiff_t>(index));
+        DropLocation(index);
+        // Not erase: it would shift the pointers down by assignment, and assigning an owning
+        // pointer forgets the location it held, which the next slot still holds.
+        std::vector<g_ptr<ZVLocation>> kept;
+        kept.reserve(locations_.size() - 1);
+        for (std::size_t i = 0; i < locations_.size(); ++i)
+            if (i != index) kept.emplace_back(locations_[i]);
+        locations_ = std::move(kept);
         BindLocations();
     }
 }

@@ -200,6 +200,28 @@ TEST_F(ZVLabelTest, UndoAndRedoOfALeaderWithItsLocation) {
     ExpectNear(label->GetLeader(0).GetTip(), {5, 5, 0}, "following the line after the redo");
 }
 
+// Removing a leader takes its location away; the later leaders keep theirs.
+TEST_F(ZVLabelTest, RemovingALeaderKeepsTheOthersLocations) {
+    ZVLine* lines[3] = {Line({0, 0, 0}, {8, 0, 0}), Line({0, 0, 0}, {0, 8, 0}), Line({0, 0, 0}, {-8, 0, 0})};
+    ZVLabel* label = Label(0);
+    std::vector<ZVLocation*> locations;
+    for (ZVLine* line : lines) {
+        ZVLeader leader(g_array<ZVCoord>{{1, 1, 0}, {2, 2, 0}}, ZVArrowhead());
+        locations.push_back(LineEnd(line));
+        label->AddLeader(leader, locations.back());
+    }
+    label->RemoveLeader(0);
+    EXPECT_TRUE(locations[0]->is_ghost());
+    ASSERT_EQ(label->GetNumLeaders(), 2u);
+    ASSERT_EQ(label->GetNumLocations(), 2u);
+    EXPECT_EQ(label->GetLocation(0), locations[1]);
+    EXPECT_EQ(label->GetLocation(1), locations[2]);
+    EXPECT_FALSE(locations[1]->is_ghost());
+    EXPECT_FALSE(locations[2]->is_ghost());
+    lines[2]->SetEnd(ZVCoord(-3, -3, 0));
+    ExpectNear(label->GetLeader(1).GetTip(), {-3, -3, 0}, "the last leader still follows its line");
+}
+
 TEST_F(ZVLabelTest, AnArrowheadSetBackFromItsTipLeavesItsSegmentUndrawn) {
     struct Case {
         unsigned char style;
