@@ -2,6 +2,7 @@
 
 #include "core/ZVRegisterCoreTypes.h"
 #include "core/zv_ptr_base.h"
+#include "entities/annotations/ZVCuttingPlaneLine.h"
 #include "entities/annotations/ZVWeldingSymbol.h"
 #include "entities/curves/ZVArc.h"
 #include "entities/curves/ZVConic.h"
@@ -65,7 +66,7 @@ void ZVRegisterEntityTypes() {
     g_register_types<ZVVectorE, ZVVector2E, ZVVector2P, ZVLight, ZVCPlane, ZVDispView>();
     g_register_types<ZVSolid, ZVSolidFace, ZVLineEdge, ZVArcEdge, ZVEllipseEdge, ZVSplineEdge>();
     g_register_types<ZVText, ZVNote, ZVLdrWit>();
-    g_register_types<ZVWeldingSymbol>();
+    g_register_types<ZVWeldingSymbol, ZVCuttingPlaneLine>();
     g_register_types<ZVLayout, ZVDrawInst, ZVDrawInstAttribMod, ZVDrawInstTrimMod>();
     g_register_types<ZVDatabase, ZVPartRef>();
     g_register_types<ZVOleEntity>();
