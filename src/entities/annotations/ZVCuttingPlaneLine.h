@@ -10,6 +10,7 @@
 // Under the ISO-like standards (2, 3, 4) the arrows point at the line with their tips on it and
 // short heavy strokes mark the ends and bends; under the others the arrows start on the line and
 // point away from it along the viewing direction.
+#include "entities/locations/ZVLocation.h"
 #include "entities/object/ZVAttrib.h"
 #include "entities/text/ZVText.h"
 
