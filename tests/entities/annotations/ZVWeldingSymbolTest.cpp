@@ -5,6 +5,8 @@
 // across the line and a kind without a symbol of its own.
 #include "entities/annotations/ZVWeldingSymbol.h"
 
+#include "entities/annotations/ZVCuttingPlaneLine.h"
+#include "entities/object/ZVEntityEditSheet.h"
 #include "display/ZVDisplayDB.h"
 #include "display/ZVFontManager.h"
 #include "display/ZVWeldSymbols.h"
@@ -493,6 +495,27 @@ TEST_F(ZVWeldingSymbolTest, AVersionOneStreamReadsItsArrowFlagIntoTheArrowStyle)
         EXPECT_EQ(back.GetRefLineLength(), 7);
         EXPECT_EQ(back.GetNumRefLines(), 1);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Until their own sheets come, neither entity opens the generic attribute sheet, which would keep
+// none of their own values: the edit answers 13.
+TEST_F(ZVWeldingSymbolTest, EditWithoutItsOwnSheetAnswers13AndOpensNoOtherSheet) {
+    int shown = 0;
+    ZVEntityEditSheet::SetRunner([&](ZVEntity&, ZVPropertyPage*, bool) {
+        ++shown;
+        return true;
+    });
+    ZVWeldingSymbol* w =
+        Add(store().create<ZVWeldingSymbol>(nullptr, ZVTextAttrib(), ZVMatrix(), 10.0, 3.0, nullptr));
+    ZVCuttingPlaneLine* line = Add(store().create<ZVCuttingPlaneLine>());
+    EXPECT_EQ(w->Edit(ZVCoord()), 13);
+    EXPECT_EQ(line->Edit(ZVCoord()), 13);
+    EXPECT_EQ(shown, 0);
+    ZVEntityEditSheet::SetRunner(nullptr);
 }
 
 }  // namespace
