@@ -470,8 +470,9 @@ ZVCoord ZVCuttingPlaneLine::GetPlaneNormal() const {
 }
 
 int ZVCuttingPlaneLine::GetPlaneData(int a, unsigned char& firstUse, ZVCoord& first, unsigned char& secondUse,
-                                     ZVCoord& second, ZVCoord& normal) const {
-    if (type_ == Aligned || type_ > Aligned || a < 0) return 29;
+                                     ZVCoord& second, ZVCoord& normal, double& rotation) const {
+    if (type_ == Aligned) return GetAlignedPlaneData(a, firstUse, first, secondUse, second, normal, rotation);
+    if (type_ > Aligned || a < 0) return 29;
     normal = GetPlaneNormal();
     ZVCoord w(0, 0, 1);
     ToWorld(w);
@@ -487,6 +488,121 @@ int ZVCuttingPlaneLine::GetPlaneData(int a, unsigned char& firstUse, ZVCoord& fi
     first = Foot(A, B, B + d);
     second = Foot(C, B, B + d);
     return 0;
+}
+
+int ZVCuttingPlaneLine::GetAlignedPlaneData(int a, unsigned char& firstUse, ZVCoord& first,
+                                            unsigned char& secondUse, ZVCoord& second, ZVCoord& normal,
+                                            double& rotation) const {
+    const std::size_t n = positions_.size();
+    const auto use = [&](std::size_t i) {
+        return i < uses_.size() ? uses_[i] : static_cast<unsigned char>(ArrowHead);
+    };
+    const ZVCoord z(0, 0, 1);
+    rotation = 0;
+    bool r = true;
+    double B = 0;
+    for (std::size_t i = 1; i < n; ++i) {
+        if (use(i) != ArrowHead) continue;
+        const double A = Angle(Unit(positions_[i] - positions_[0]));
+        B = Angle(positions_[i - 1] - positions_[0]);
+        r = !((A > B && A - B <= ZVMath::PI / 2) || (A <= B && B - A > ZVMath::PI / 2));
+        break;
+    }
+    ZVCoord O(0, 0, 0), P(0, 0, 0);
+    double s = 0, R = 0, M = 0;
+    int j = 0, arrows = 0;
+    bool fresh = false;
+    const auto sideNormal = [&](const ZVCoord& from, const ZVCoord& to) {
+        const ZVCoord v = Unit((to - from).Cross(z));
+        return r ? v : -v;
+    };
+    for (std::size_t k = 0; k < n; ++k) {
+        bool finish = false;
+        switch (use(k)) {
+            case AlignedCenter:
+                fresh = true;
+                M = 0;
+                O = P = positions_[k];
+                firstUse = AlignedCenter;
+                break;
+            case CuttingLine: {
+                s = Angle(positions_[k] - O);
+                double turn = ZVMath::Normalize(s - B);
+                if (arrows > 0) turn -= ZVMath::PI;
+                if (std::fabs(turn - kTwoPi) < 0.0001) turn = 0;
+                rotation = turn;
+                if (!fresh) P = Polar(O, R, s);
+                fresh = false;
+                first = P;
+                second = positions_[k];
+                normal = sideNormal(P, second);
+                break;
+            }
+            case Offset: {
+                const ZVCoord v = positions_[k] - O;
+                R = std::max(v.Magnitude(), M);
+                M = R;
+                const ZVCoord Q = Polar(O, R, s);
+                normal = sideNormal(P, Q);
+                if (j == a) {
+                    first = P;
+                    second = Q;
+                    firstUse = secondUse;
+                    secondUse = Offset;
+                    finish = true;
+                } else {
+                    ++j;
+                    s = Angle(v);
+                }
+                break;
+            }
+            case ArrowHead: {
+                if (k == 0) break;
+                ++arrows;
+                const ZVCoord F = Foot(positions_[k], O, positions_[k - 1]);
+                const double D = (F - O).Magnitude();
+                if (M >= D && j == a) return 29;
+                if (M < D && j == a) {
+                    first = P;
+                    second = F;
+                    secondUse = ArrowHead;
+                }
+                normal = sideNormal(first, second);
+                if (arrows == 1 && j != a) {
+                    P = O;
+                    fresh = true;
+                    firstUse = AlignedCenter;
+                    M = 0;
+                    secondUse = AlignedCenter;
+                }
+                if (j >= a) {
+                    finish = true;
+                } else {
+                    r = !r;
+                    ++j;
+                }
+                break;
+            }
+            default:
+                break;
+        }
+        if (finish) break;
+    }
+    ToWorld(first);
+    ToWorld(second);
+    // A direction: turned with the line, not moved with it.
+    const ZVDocumentContext* doc = GetDocumentContext();
+    if (!doc || !doc->InLayoutMode()) VectorToWorld(normal);
+    return 0;
+}
+
+void ZVCuttingPlaneLine::CalcSectionViewMatrix(ZVMatrix& m) const {
+    ZVCoord v(0, 0, 1);
+    m.VectorMultiply(v);
+    const ZVCoord axis = v.Cross(GetPlaneNormal());
+    m.SetStandardView(1);
+    if (axis.Magnitude() > 1e-12) m.Rotate(ZVMath::PI / 2, axis);
+    m.Optimize();
 }
 
 // ---- geometry

@@ -148,10 +148,17 @@ public:
     // coordinates for an aligned one.
     ZVCoord GetPlaneNormal() const;
     ZVCoord GetArrowHeadDirection() const { return GetPlaneNormal(); }
-    // Plane a of a horizontal, vertical or auxiliary line: its two points (world) and uses, and the
-    // normal; 29 when the plane needs more positions than there are (and for aligned lines).
+    // Plane a: its two points (world) and uses, and the normal; an aligned line's plane also gives
+    // the angle its leg is turned by from the first leg (`rotation`, untouched for the other
+    // types). 29 when the plane needs more positions than there are, or when an aligned plane ends
+    // at an arrow within the largest offset radius.
     int GetPlaneData(int a, unsigned char& firstUse, ZVCoord& first, unsigned char& secondUse,
-                     ZVCoord& second, ZVCoord& normal) const;
+                     ZVCoord& second, ZVCoord& normal, double& rotation) const;
+    int GetAlignedPlaneData(int a, unsigned char& firstUse, ZVCoord& first, unsigned char& secondUse,
+                            ZVCoord& second, ZVCoord& normal, double& rotation) const;
+    // The section view's orientation: a quarter turn from the standard view about the axis across
+    // the drawing view's viewing axis (m applied to z) and the line's viewing direction.
+    void CalcSectionViewMatrix(ZVMatrix& m) const;
 
     // ---- geometry shared by the drawing, the extents and the burst (line coordinates)
     struct Arrow {

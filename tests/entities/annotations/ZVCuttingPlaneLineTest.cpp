@@ -141,13 +141,44 @@ TEST_F(ZVCuttingPlaneLineTest, PlanesAndViewingDirectionByType) {
 
     unsigned char u1 = 9, u2 = 9;
     ZVCoord first, second, normal;
+    double rotation = 0;
     ZVCuttingPlaneLine* h = Line(Use::Horizontal, kSimple);
-    ASSERT_EQ(h->GetPlaneData(0, u1, first, u2, second, normal), 0);
+    ASSERT_EQ(h->GetPlaneData(0, u1, first, u2, second, normal, rotation), 0);
     EXPECT_EQ(u1, Use::ArrowHead);
     EXPECT_EQ(u2, Use::ArrowHead);
     ExpectNear(first, ZVCoord(0, 0, 0));
     ExpectNear(second, ZVCoord(0, -2, 0));
-    EXPECT_EQ(h->GetPlaneData(1, u1, first, u2, second, normal), 29);
+    EXPECT_EQ(h->GetPlaneData(1, u1, first, u2, second, normal, rotation), 29);
+
+    // The aligned sample: the first plane runs from the centre to the first arrow's foot, the
+    // second is turned by the angle between the legs, its normal to the viewing side.
+    ZVCuttingPlaneLine* aligned = Line(Use::Aligned, {{0, 0, Use::AlignedCenter},
+                                                      {0, 1, Use::CuttingLine},
+                                                      {1.5, 1.5, Use::ArrowHead},
+                                                      {0, 0, Use::AlignedCenter},
+                                                      {0.9, -1, Use::CuttingLine},
+                                                      {1.2, -0.9, Use::ArrowHead}});
+    ASSERT_EQ(aligned->GetPlaneData(0, u1, first, u2, second, normal, rotation), 0);
+    EXPECT_EQ(u1, Use::AlignedCenter);
+    EXPECT_EQ(u2, Use::ArrowHead);
+    ExpectNear(first, ZVCoord(0, 0, 0));
+    ExpectNear(second, ZVCoord(0, 1.5, 0));
+    ExpectNear(normal, ZVCoord(1, 0, 0));
+    EXPECT_NEAR(rotation, 0, 1e-12);
+    ASSERT_EQ(aligned->GetPlaneData(1, u1, first, u2, second, normal, rotation), 0);
+    const double k = 1.98 / 1.81, len = std::hypot(0.9, 1.0);
+    ExpectNear(first, ZVCoord(0, 0, 0));
+    ExpectNear(second, ZVCoord(0.9 * k, -k, 0));
+    ExpectNear(normal, ZVCoord(1 / len, 0.9 / len, 0));
+    EXPECT_NEAR(rotation, ZVMath::PI / 2 - std::atan2(1.0, 0.9), 1e-12);
+
+    // The section view looks along the viewing direction: the quarter turn takes the drawing
+    // view's axis onto it.
+    ZVMatrix view;
+    h->CalcSectionViewMatrix(view);
+    ZVCoord axis(0, 0, 1);
+    view.VectorMultiply(axis);
+    EXPECT_NEAR(std::fabs(axis.Dot(h->GetPlaneNormal())), 1, 1e-12);
 }
 
 TEST_F(ZVCuttingPlaneLineTest, VerticesAndArrowsOfTheChains) {
