@@ -6,8 +6,7 @@
 #include "display/ZVFontManager.h"
 #include "display/ZVOpenSegment.h"
 #include "display/ZVWeldSymbols.h"
-#include "entities/annotations/ZVCuttingPlaneLine.h"
-#include "entities/annotations/ZVWeldingSymbol.h"
+#include "ZVAnnotationScene.h"
 #include "platform/graphics/ZVGraphicsDB.h"
 #include "platform/graphics/picture/ZVGPictureWriter.h"
 #include "tests/support/ZVPartFixture.h"
@@ -77,50 +76,9 @@ TEST_F(ZVAnnotationPictureTest, AWeldingSymbolAndCuttingPlaneLinesUnderBothConve
         ZVOpenSegment model(root);
         db.SetColor("lines = black, text = black, faces = black, edges = black");
     }
-    ZVTextAttrib a;
-    a.height = 1;
-    a.arrowHeight = 1;
-    a.arrowStyle = 1;
-    auto* weld = static_cast<ZVWeldingSymbol*>(
-        store().adopt(std::make_unique<ZVWeldingSymbol>(holder, a, ZVMatrix(), 10.0, 4.0, nullptr)));
-    WeldRefLine first;
-    WeldSymbol fillet(WeldSymbol::Fillet, true, true);
-    fillet.SetArrowString("6", 0);
-    fillet.SetArrowString("50-150", 1);
-    fillet.SetOtherString("8", 0);
-    fillet.SetOtherContour(WeldSymbol::Convex);
-    first.AddReplaceWeldSymbol(fillet);
-    first.SetAllAround(true);
-    first.SetFieldUp(true);
-    first.SetTopTailText("GTAW");
-    ASSERT_EQ(weld->ReplaceRefLine(first, 0), 0);
-    WeldRefLine second;
-    WeldSymbol groove(WeldSymbol::VGroove, false, true);
-    groove.SetOtherString("10", 0);
-    groove.SetOtherString("60", 2);
-    second.AddReplaceWeldSymbol(groove);
-    second.AddReplaceWeldSymbol(WeldSymbol(WeldSymbol::Spot, true, false));
-    second.SetTail(false);
-    ASSERT_EQ(weld->AddRefLine(second, -1), 0);
-    ASSERT_EQ(weld->AddToHDB(false), 0);
-
-    // Cutting-plane lines of the horizontal sample (four text heights a unit) at x = 24 and 34.
-    ZVCuttingPlaneLine* lines[2] = {};
-    for (int i = 0; i < 2; ++i) {
-        ZVMatrix m;
-        m.Translate(ZVCoord(24 + 10 * i, 8, 0));
-        ZVTextAttrib ta;
-        ta.height = 1;
-        ZVEntityAttrib own;
-        own.basic.style = 3;
-        lines[i] = static_cast<ZVCuttingPlaneLine*>(store().adopt(std::make_unique<ZVCuttingPlaneLine>(
-            holder, i == 0 ? 0 : 2, ZVCuttingPlaneLine::Horizontal, "A", 0, ta, own, ZVEntityAttrib(),
-            ZVEntityAttrib(), ZVEntityAttrib(), true, 1.2, 0.8, m, nullptr)));
-        for (const auto& [x, y, use] :
-             {std::tuple{1.0, 0.0, 0}, {0.0, -0.5, 1}, {0.25, -1.0, 2}, {0.5, -1.5, 1}, {1.0, -2.0, 0}})
-            lines[i]->AddSamplePosition(x, y, static_cast<unsigned char>(use));
-        ASSERT_EQ(lines[i]->AddToHDB(false), 0);
-    }
+    ZVAnnotationScene scene;
+    ASSERT_TRUE(scene.Build(store(), holder));
+    ZVCuttingPlaneLine* const* lines = scene.lines;
 
     const QImage image = Picture("weld-and-cutting-plane.png");
     ASSERT_FALSE(image.isNull());
