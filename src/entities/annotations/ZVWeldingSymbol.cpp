@@ -275,11 +275,12 @@ int ZVWeldingSymbol::SetLocation(unsigned long index, ZVLocation* location) {
         if (i >= tipLocations_.size()) tipLocations_.resize(i + 1, g_ptr<ZVLocation>(kPtrStandard));
         holder = &tipLocations_[i];
     }
+    // A plain location gives its point once: the layout takes it and forgets the location.
+    const bool plain = location && &location->type() == &ZVLocation::Type;
     *holder = location;
     if (location) (void)location->Reparent(this);
     BuildLeaders();
-    // A plain location gives its point once; the layout forgot it already.
-    if (location && &location->type() == &ZVLocation::Type) *holder = nullptr;
+    if (plain) *holder = nullptr;
     return 0;
 }
 

@@ -7,6 +7,7 @@
 
 #include "entities/annotations/ZVCuttingPlaneLine.h"
 #include "entities/object/ZVEntityEditSheet.h"
+#include "core/ZVMath.h"
 #include "display/ZVDisplayDB.h"
 #include "display/ZVFontManager.h"
 #include "display/ZVWeldSymbols.h"
@@ -516,6 +517,40 @@ TEST_F(ZVWeldingSymbolTest, EditWithoutItsOwnSheetAnswers13AndOpensNoOtherSheet)
     EXPECT_EQ(line->Edit(ZVCoord()), 13);
     EXPECT_EQ(shown, 0);
     ZVEntityEditSheet::SetRunner(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A plain location gives the tip its point once and is not kept; the nearest leader point counts
+// the bend as 2 and moves the further tips up by one.
+TEST_F(ZVWeldingSymbolTest, APlainLocationPlacesTheTipAndTheBendCountsInTheLeaderNumbering) {
+    ZVWeldingSymbol* w =
+        Add(store().create<ZVWeldingSymbol>(nullptr, ZVTextAttrib(), ZVMatrix(), 10.0, 3.0, nullptr));
+    auto* at = store().create<ZVLocation>(ZVCoord(-6, -4, 0), nullptr, nullptr);
+    EXPECT_EQ(w->SetLocation(0, at), 0);
+    ZVCoord tip = w->GetMainLeader().GetPoint(0);
+    w->ToWorld(tip);
+    EXPECT_NEAR(tip.x(), -6, 1e-9);
+    EXPECT_NEAR(tip.y(), -4, 1e-9);
+    // The leader meets the line at its origin, at least 30 degrees off it.
+    const ZVCoord& last = w->GetMainLeader().GetPoint(0);
+    EXPECT_GE(std::fabs(std::atan2(last.y(), last.x())), ZVMath::PI / 6 - 1e-9);
+    EXPECT_EQ(w->GetMainLeader().GetPoint(1), ZVCoord(0, 0, 0));
+
+    w->SetBentArrow(true);
+    auto* further = store().create<ZVLocation>(ZVCoord(-3, 6, 0), nullptr, nullptr);
+    w->AppendLocation(further);
+    w->BuildLeaders();
+    ASSERT_EQ(w->GetLeaders().size(), 1u);
+    ZVCoord near = ZVCoord(-3, 6, 0);
+    EXPECT_EQ(w->NearestLeaderPoint(near), 3u) << "further leader 0 is 2, after the bend 3";
+    ZVCoord bend;
+    ASSERT_EQ(w->GetLeaderBreak(bend), 0);
+    ZVCoord atBend = bend;
+    w->ToWorld(atBend);
+    EXPECT_EQ(w->NearestLeaderPoint(atBend), 2u);
 }
 
 }  // namespace
