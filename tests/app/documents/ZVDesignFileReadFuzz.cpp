@@ -9,6 +9,8 @@
 #include "app/documents/ZVPartContents.h"
 #include "app/documents/ZVPartDump.h"
 #include "app/documents/ZVPartStorage.h"
+#include "entities/annotations/ZVCuttingPlaneLine.h"
+#include "entities/annotations/ZVWeldingSymbol.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/object/ZVEntityAttrib.h"
 #include "entities/structure/ZVLevel.h"
@@ -42,18 +44,40 @@ void WriteSeeds(const char* folder) {
         ZVStore& store = part->GetGDoc(false);
         ZVLevel* level = part->GetActiveLevel(true);
         for (int i = 0; i < 3; ++i)
-            level->add_entity(store.create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(i, 0, 0), ZVCoord(i, 1, 2)));
+            level->add_entity(
+                store.create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(i, 0, 0), ZVCoord(i, 1, 2)));
         // A note with a symbol, a file note whose file is not there (its path is what is stored) and
         // a leader with a blank segment.
-        level->add_entity(
-            store.create<ZVNote>(nullptr, ZVNoteAttrib(), ZVMatrix(), zv_string("Bore |DIA10"), nullptr, nullptr));
+        level->add_entity(store.create<ZVNote>(nullptr, ZVNoteAttrib(), ZVMatrix(), zv_string("Bore |DIA10"),
+                                               nullptr, nullptr));
         ZVNoteAttrib fileNote;
         fileNote.fileNote = true;
-        level->add_entity(
-            store.create<ZVNote>(nullptr, fileNote, ZVMatrix(), zv_string("no-such-note.txt"), nullptr, nullptr));
+        level->add_entity(store.create<ZVNote>(nullptr, fileNote, ZVMatrix(), zv_string("no-such-note.txt"),
+                                               nullptr, nullptr));
         ZVLeader leader(g_array<ZVCoord>{{0, 0, 0}, {4, 1, 0}, {6, 1, 0}}, ZVArrowhead(), g_array<int>{1});
         leader.AlignArrow();
         level->add_entity(store.create<ZVLdrWit>(nullptr, ZVTextAttrib(), ZVMatrix(), nullptr, leader, true));
+        // A welding symbol with a second reference line carrying symbols and texts, and a
+        // cutting-plane line with an offset step: the counts and strings of their streams.
+        auto* weld = store.create<ZVWeldingSymbol>(nullptr, ZVTextAttrib(), ZVMatrix(), 10.0, 3.0, nullptr);
+        WeldRefLine refLine;
+        WeldSymbol fillet(WeldSymbol::Fillet, true, true);
+        fillet.SetArrowString("6", 0);
+        fillet.SetOtherString("8", 3);
+        refLine.AddReplaceWeldSymbol(fillet);
+        refLine.AddReplaceWeldSymbol(WeldSymbol(WeldSymbol::VGroove, false, true));
+        refLine.SetMiddleTailText("GTAW");
+        weld->AddRefLine(refLine, -1);
+        level->add_entity(weld);
+        auto* cut = store.create<ZVCuttingPlaneLine>(nullptr, 2, 0, "A", 0, ZVTextAttrib(), ZVEntityAttrib(),
+                                                     ZVEntityAttrib(), ZVEntityAttrib(), ZVEntityAttrib(),
+                                                     true, 0.3, 0.2, ZVMatrix(), nullptr);
+        const unsigned char uses[] = {0, 1, 2, 1, 0};
+        for (int i = 0; i < 5; ++i) {
+            cut->AddPosition(uses[i]);
+            cut->SetCoord(static_cast<unsigned>(i), ZVCoord(i % 2, -0.5 * i, 0));
+        }
+        level->add_entity(cut);
         part->NoteState();
     }
     if (!file->SaveCopy(std::string(folder) + "/two-parts.zvd").ok()) std::abort();
@@ -63,7 +87,8 @@ void WriteSeeds(const char* folder) {
     for (g_encoding encoding : {g_encoding::binary, g_encoding::text}) {
         for (const char* name : {"A", "B"}) {
             const std::string model = file->GetPart(name)->Save(encoding);
-            std::vector<uint8_t>& stored = file->File().Root().FindStorage(name)->FindStream("Database")->bytes;
+            std::vector<uint8_t>& stored =
+                file->File().Root().FindStorage(name)->FindStream("Database")->bytes;
             stored.assign(model.begin(), model.end());
         }
         auto image = file->File().ToBytes();
@@ -101,13 +126,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::span<const uint8_t> bytes(data, size);
     if (!bytes.empty() && bytes[0] == 'R') {
         auto record = ZVPartContents::Read(bytes.subspan(1), "fuzz.zvd", "P");
-        if (record.ok() && !ZVPartContents::Read(ZVPartContents::Write(*record), "fuzz.zvd", "P").ok()) std::abort();
+        if (record.ok() && !ZVPartContents::Read(ZVPartContents::Write(*record), "fuzz.zvd", "P").ok())
+            std::abort();
         return 0;
     }
     auto file = ZVCompoundFile::FromBytes(bytes, "fuzz.zvd");
     if (!file.ok()) return 0;
     ZVStorage& root = file.value()->Root();
-    if (auto contents = root.FindStream("Contents")) (void)ZVDesignFileContents::Read(contents->bytes, "fuzz.zvd");
+    if (auto contents = root.FindStream("Contents"))
+        (void)ZVDesignFileContents::Read(contents->bytes, "fuzz.zvd");
     for (const ZVStorage::Entry& e : root.Children())
         if (e.isStorage) ReadPart(*root.FindStorage(e.name), e.name);
     return 0;
