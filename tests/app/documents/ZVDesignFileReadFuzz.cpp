@@ -44,16 +44,15 @@ void WriteSeeds(const char* folder) {
         ZVStore& store = part->GetGDoc(false);
         ZVLevel* level = part->GetActiveLevel(true);
         for (int i = 0; i < 3; ++i)
-            level->add_entity(
-                store.create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(i, 0, 0), ZVCoord(i, 1, 2)));
+            level->add_entity(store.create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(i, 0, 0), ZVCoord(i, 1, 2)));
         // A note with a symbol, a file note whose file is not there (its path is what is stored) and
         // a leader with a blank segment.
-        level->add_entity(store.create<ZVNote>(nullptr, ZVNoteAttrib(), ZVMatrix(), zv_string("Bore |DIA10"),
-                                               nullptr, nullptr));
+        level->add_entity(
+            store.create<ZVNote>(nullptr, ZVNoteAttrib(), ZVMatrix(), zv_string("Bore |DIA10"), nullptr, nullptr));
         ZVNoteAttrib fileNote;
         fileNote.fileNote = true;
-        level->add_entity(store.create<ZVNote>(nullptr, fileNote, ZVMatrix(), zv_string("no-such-note.txt"),
-                                               nullptr, nullptr));
+        level->add_entity(
+            store.create<ZVNote>(nullptr, fileNote, ZVMatrix(), zv_string("no-such-note.txt"), nullptr, nullptr));
         ZVLeader leader(g_array<ZVCoord>{{0, 0, 0}, {4, 1, 0}, {6, 1, 0}}, ZVArrowhead(), g_array<int>{1});
         leader.AlignArrow();
         level->add_entity(store.create<ZVLdrWit>(nullptr, ZVTextAttrib(), ZVMatrix(), nullptr, leader, true));
@@ -87,8 +86,7 @@ void WriteSeeds(const char* folder) {
     for (g_encoding encoding : {g_encoding::binary, g_encoding::text}) {
         for (const char* name : {"A", "B"}) {
             const std::string model = file->GetPart(name)->Save(encoding);
-            std::vector<uint8_t>& stored =
-                file->File().Root().FindStorage(name)->FindStream("Database")->bytes;
+            std::vector<uint8_t>& stored = file->File().Root().FindStorage(name)->FindStream("Database")->bytes;
             stored.assign(model.begin(), model.end());
         }
         auto image = file->File().ToBytes();
@@ -126,15 +124,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::span<const uint8_t> bytes(data, size);
     if (!bytes.empty() && bytes[0] == 'R') {
         auto record = ZVPartContents::Read(bytes.subspan(1), "fuzz.zvd", "P");
-        if (record.ok() && !ZVPartContents::Read(ZVPartContents::Write(*record), "fuzz.zvd", "P").ok())
-            std::abort();
+        if (record.ok() && !ZVPartContents::Read(ZVPartContents::Write(*record), "fuzz.zvd", "P").ok()) std::abort();
         return 0;
     }
     auto file = ZVCompoundFile::FromBytes(bytes, "fuzz.zvd");
     if (!file.ok()) return 0;
     ZVStorage& root = file.value()->Root();
-    if (auto contents = root.FindStream("Contents"))
-        (void)ZVDesignFileContents::Read(contents->bytes, "fuzz.zvd");
+    if (auto contents = root.FindStream("Contents")) (void)ZVDesignFileContents::Read(contents->bytes, "fuzz.zvd");
     for (const ZVStorage::Entry& e : root.Children())
         if (e.isStorage) ReadPart(*root.FindStorage(e.name), e.name);
     return 0;
