@@ -4,6 +4,7 @@
 #include "display/ZVFontManager.h"
 #include "entities/annotations/detail/ZVSymbolStringFont.h"
 #include "entities/locations/ZVLocation.h"
+#include "entities/text/ZVTextEdit.h"
 #include "platform/graphics/ZVGraphicsDB.h"
 #include "platform/objstore/g_stream.h"
 #include "services/ZVWinApp.h"
@@ -42,6 +43,10 @@ bool ZVDatum::OnAddToDocument(ZVDocumentContext* doc) {
     if (!ZVText::OnAddToDocument(doc)) return false;
     if (ZVLocation* l = leaderLoc_.get()) l->OnAddToDocument(doc);
     return true;
+}
+
+Events ZVDatum::Edit(const ZVCoord&) {
+    return ZVTextEdit::Run(ZVTextEdit::Sheet::Datum, *this, static_cast<Events>(0));
 }
 
 std::string ZVDatum::GetTypeString() const {

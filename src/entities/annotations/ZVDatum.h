@@ -25,6 +25,8 @@ public:
     int AddToHDB(bool ref) override;
     void Update(const ZVBase* changed) override;
     std::string GetTypeString() const override;
+    // Its property sheet inside one undo step: 0 after OK, 13 after cancel or without a sheet.
+    Events Edit(const ZVCoord& pick) override;
     ZVMaskTypes GetMaskType() const override { return static_cast<ZVMaskTypes>(20); }
     int Export(ZVStdioFile*, unsigned char, int) override { return -1; }
 

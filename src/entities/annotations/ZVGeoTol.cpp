@@ -8,6 +8,7 @@
 #include "entities/annotations/ZVDatum.h"
 #include "entities/annotations/detail/ZVSymbolStringFont.h"
 #include "entities/locations/ZVLocation.h"
+#include "entities/text/ZVTextEdit.h"
 #include "entities/settings/ZVDimAttrib.h"
 #include "entities/structure/ZVLevel.h"
 #include "platform/graphics/ZVGraphicsDB.h"
@@ -118,6 +119,10 @@ bool ZVGeoTol::OnAddToDocument(ZVDocumentContext* doc) {
     for (std::size_t i = 0; i < locations_.size(); ++i)
         if (ZVLocation* l = locations_.at(i)) l->OnAddToDocument(doc);
     return true;
+}
+
+Events ZVGeoTol::Edit(const ZVCoord&) {
+    return ZVTextEdit::Run(ZVTextEdit::Sheet::GeometricTolerance, *this, static_cast<Events>(0));
 }
 
 std::string ZVGeoTol::GetTypeString() const {

@@ -40,6 +40,8 @@ public:
     int AddToHDB(bool ref) override;
     void OnUpdate() override;
     std::string GetTypeString() const override;
+    // Its property sheet inside one undo step: 0 after OK, 13 after cancel or without a sheet.
+    Events Edit(const ZVCoord& pick) override;
     ZVMaskTypes GetMaskType() const override { return static_cast<ZVMaskTypes>(23); }
     void Reparenting(ZVBase* child) override;
     // The text's arrays, the GEOTOL statement and the statements of its settings, rows, leaders

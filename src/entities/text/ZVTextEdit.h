@@ -13,7 +13,16 @@ class ZVEntity;
 
 class ZVTextEdit {
 public:
-    enum class Sheet : std::size_t { DetailSettings, CoordinateDimension, Balloon, NoteEditor, Count };
+    enum class Sheet : std::size_t {
+        DetailSettings,
+        CoordinateDimension,
+        Balloon,
+        NoteEditor,
+        GeometricTolerance,
+        Datum,
+        DatumTarget,
+        Count
+    };
     // Shows the sheet on the entity; true when it ended with OK.
     using Runner = bool (*)(ZVEntity& entity);
 

@@ -7,6 +7,7 @@
 #include "entities/locations/ZVEndEntLoc.h"
 #include "entities/locations/ZVLocation.h"
 #include "platform/objstore/ZVStore.h"
+#include "entities/text/ZVTextEdit.h"
 #include "services/ZVStdioFile.h"
 #include "tests/entities/annotations/ZVGdtFixture.h"
 #include "tests/support/ZVScratchFolder.h"
@@ -377,6 +378,43 @@ TEST_F(ZVGeoTolTest, TheExportWritesTheStatementsOfTheRowsLeadersAndLocations) {
                   "CLEAR hGeotolLoc\nHLOCATION hGeotolLoc\n"
                   "LOCATION hGeotolLoc, 0, -10.0000000000, -4.0000000000, 0.0000000000\nADDGEOTOLLDR "
                   "hGeotol, hGeotolLoc\n\n");
+}
+
+TEST_F(ZVGeoTolTest, TheSheetsKeepWhatTheyChangedAsOneUndoStepOnlyAfterOK) {
+    ZVGeoTol* t = Add(store().create<ZVGeoTol>(nullptr, Attrib(), 0.5, 0.25, ZVMatrix(), nullptr));
+    ZVDatum* d =
+        Add(store().create<ZVDatum>(nullptr, Attrib(), "A", std::uint8_t{0}, ZVMatrix(), nullptr, nullptr));
+    doc.NoteState();
+    // No sheet registered: nothing shown, nothing changed.
+    EXPECT_EQ(t->Edit(ZVCoord()), static_cast<Events>(13));
+    EXPECT_EQ(d->Edit(ZVCoord()), static_cast<Events>(13));
+
+    static bool ok = false;
+    ZVTextEdit::Register(ZVTextEdit::Sheet::GeometricTolerance, [](ZVEntity& e) {
+        static_cast<ZVGeoTol&>(e).SetNumFrames(2);
+        return ok;
+    });
+    ZVTextEdit::Register(ZVTextEdit::Sheet::Datum, [](ZVEntity& e) {
+        static_cast<ZVDatum&>(e).SetText("B");
+        return ok;
+    });
+    ok = false;
+    EXPECT_EQ(t->Edit(ZVCoord()), static_cast<Events>(13));
+    EXPECT_EQ(d->Edit(ZVCoord()), static_cast<Events>(13));
+    EXPECT_EQ(t->GetNumFrames(), 0u) << "cancelled: taken back";
+    EXPECT_EQ(d->GetText(), "A");
+    ok = true;
+    EXPECT_EQ(t->Edit(ZVCoord()), static_cast<Events>(0));
+    EXPECT_EQ(d->Edit(ZVCoord()), static_cast<Events>(0));
+    ZVTextEdit::Register(ZVTextEdit::Sheet::GeometricTolerance, nullptr);
+    ZVTextEdit::Register(ZVTextEdit::Sheet::Datum, nullptr);
+    EXPECT_EQ(t->GetNumFrames(), 2u);
+    EXPECT_EQ(d->GetText(), "B");
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_EQ(d->GetText(), "A") << "one undo step each";
+    EXPECT_EQ(t->GetNumFrames(), 2u);
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_EQ(t->GetNumFrames(), 0u);
 }
 
 }  // namespace
