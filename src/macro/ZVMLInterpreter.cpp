@@ -421,6 +421,9 @@ const ZVMLInterpreter::Run::Command ZVMLInterpreter::Run::kCommands[] = {
     {"CIRCLE3TANPT", &Run::DoCircle3TanPt}, {"CIRCLE2TANPOINTRAD", &Run::DoCircle2TanPointRad},
     {"TRIMENT", &Run::DoTrimEnt}, {"GET", &Run::DoGet}, {"UNDO", &Run::DoUndoRedo}, {"REDO", &Run::DoUndoRedo},
     {"NOTE", &Run::DoNote}, {"LEADERWIT", &Run::DoLeaderWit}, {"TEXTEXTRA", &Run::DoTextExtra},
+    {"GEOTOL", &Run::DoGeoTol}, {"SETGEOTOL", &Run::DoSetGeoTol}, {"SETGEOTOLFRAME", &Run::DoSetGeoTolFrame},
+    {"SETGEOTOLFRAMEDATUM", &Run::DoSetGeoTolFrameDatum}, {"SETGEOTOLLEADERS", &Run::DoSetGeoTolLeaders},
+    {"ADDGEOTOLLDR", &Run::DoAddGeoTolLdr}, {"LOCATION", &Run::DoLocation},
 };
 
 // "<Module>function": the module is one loaded already or found by its base name in the module
@@ -528,7 +531,8 @@ ZVMLInterpreter::Run::Flow ZVMLInterpreter::Run::Dispatch(std::string_view text,
                 return Flow::Next;
             }
         }
-        if (word.size() >= 3 && SameWord(word.substr(0, 3), "SET") && !SameWord(word, "SETATTR")) {
+        // SET and its one-word forms ("SETPOSSNAP ..."), except the statements of their own.
+        if (word.size() >= 3 && SameWord(word.substr(0, 3), "SET") && !FindCommand(word)) {
             keyword_ = "SET";
             DoSet(text);
             return Flow::Next;

@@ -545,11 +545,21 @@ int ZVGeoTol::Export(ZVStdioFile* file, unsigned char flag, int option) {
                           n(end * deg) + " }\n");
     }
     file->WriteString("CLEAR hGeotolLoc\nHLOCATION hGeotolLoc\n");
-    for (std::size_t k = 0; k < locations_.size(); ++k) {
+    // The elbow leaders' starts that were fixed points (used once and dropped) are written as
+    // fixed points too, so that a replay starts its leaders where these start.
+    const bool elbows = leaderType_ == 1 || leaderType_ == 4;
+    const std::size_t starts = elbows ? std::max(locations_.size(), leaders_.size()) : locations_.size();
+    for (std::size_t k = 0; k < starts; ++k) {
         const ZVLocation* l = locations_.at(k);
-        if (!l) continue;
         ZVCoord p;
-        (void)l->GetCoord(p);
+        if (l) {
+            (void)l->GetCoord(p);
+        } else if (elbows && k < leaders_.size() && leaders_[k].GetNumPoints() > 0) {
+            p = leaders_[k].GetPoint(0);
+            ToWorld(p);
+        } else {
+            continue;
+        }
         file->WriteString("LOCATION hGeotolLoc, 0, " + n(p.x()) + ", " + n(p.y()) + ", " + n(p.z()) +
                           "\nADDGEOTOLLDR hGeotol, hGeotolLoc\n");
     }

@@ -25,6 +25,7 @@
 
 class ZVDrawInst;
 class ZVEntity;
+class ZVGeoTol;
 class ZVLevel;
 class ZVMacroInput;
 class ZVPartView;
@@ -209,6 +210,18 @@ private:
     ZVLevel* MarkedLevel(std::size_t marker);  // the level marker 9 and the level after it
     const std::vector<int>& Ints(std::size_t i);
     std::vector<int> ints_;
+
+    // ---- geometric tolerances (ZVMLInterpreterGeoTol.cpp) and fixed locations
+    // (ZVMLInterpreterLocation.cpp)
+    void DoGeoTol(std::string_view args);
+    void DoSetGeoTol(std::string_view args);
+    void DoSetGeoTolFrame(std::string_view args);
+    void DoSetGeoTolFrameDatum(std::string_view args);
+    void DoSetGeoTolLeaders(std::string_view args);
+    void DoAddGeoTolLdr(std::string_view args);
+    ZVGeoTol* GeoTolArg(std::size_t i);  // an HENTITY that refers to a geometric tolerance
+    int IntIn(std::size_t i, int least, int most, const char* what);
+    void DoLocation(std::string_view args);
 
     // ---- selection masks (ZVMLInterpreterMasks.cpp)
     void DoMaskClear(std::string_view args);
