@@ -76,6 +76,19 @@ protected:
         boundary->SetBoundary(true);
         boundary->BuildLeaders();
 
+        // A horizontal witness line and a linear layout between two features, from fixed points.
+        ZVGeoTol* line = Tolerance(ZVMatrix());
+        line->SetNumFrames(1);
+        ASSERT_EQ(line->SetLeaderType(5), 0);
+        line->SetLocation(0, store.create<ZVLocation>(ZVCoord(30, 2, 0), nullptr, nullptr));
+        ZVGeoTol* linear = Tolerance(ZVMatrix());
+        linear->SetNumFrames(1);
+        ASSERT_EQ(linear->SetLeaderType(6), 0);
+        linear->SetOrientation(1);
+        linear->AppendLocation(store.create<ZVLocation>(ZVCoord(-30, -10, 0), nullptr, nullptr));
+        linear->AppendLocation(store.create<ZVLocation>(ZVCoord(-12, -20, 0), nullptr, nullptr));
+        linear->BuildLeaders();
+
         // One row without leaders.
         ZVGeoTol* plain = Tolerance(ZVMatrix());
         ASSERT_EQ(

@@ -545,10 +545,13 @@ int ZVGeoTol::Export(ZVStdioFile* file, unsigned char flag, int option) {
                           n(end * deg) + " }\n");
     }
     file->WriteString("CLEAR hGeotolLoc\nHLOCATION hGeotolLoc\n");
-    // The elbow leaders' starts that were fixed points (used once and dropped) are written as
-    // fixed points too, so that a replay starts its leaders where these start.
+    // The starts that came from fixed points (used once and dropped) are written as fixed points
+    // too, so that a replay lays its leaders out from the same points: the elbow leaders' first
+    // points, and the features at the witness lines of layouts 5 and 6.
     const bool elbows = leaderType_ == 1 || leaderType_ == 4;
-    const std::size_t starts = elbows ? std::max(locations_.size(), leaders_.size()) : locations_.size();
+    const bool witnessed = leaderType_ == 5 || leaderType_ == 6;
+    const std::size_t kept = elbows ? leaders_.size() : witnessed ? witnesses_.size() : 0;
+    const std::size_t starts = std::max(locations_.size(), kept);
     for (std::size_t k = 0; k < starts; ++k) {
         const ZVLocation* l = locations_.at(k);
         ZVCoord p;
@@ -556,6 +559,9 @@ int ZVGeoTol::Export(ZVStdioFile* file, unsigned char flag, int option) {
             (void)l->GetCoord(p);
         } else if (elbows && k < leaders_.size() && leaders_[k].GetNumPoints() > 0) {
             p = leaders_[k].GetPoint(0);
+            ToWorld(p);
+        } else if (witnessed && k < witnesses_.size() && witnesses_[k].GetNumPoints() > 0) {
+            p = witnesses_[k].GetPoint(0);
             ToWorld(p);
         } else {
             continue;

@@ -104,6 +104,9 @@ public:
     void ClearLeaders() override;
     void RemoveLeader(unsigned long index) override;
     void BuildLeaders() { UpdateVector(ZVCoord(0, 0, 0)); }
+    // Layout 7's three leaders across the circle of the world centre and radius; the reference arc
+    // becomes that full circle.
+    void SetCircularLeaders(const ZVCoord& centre, double radius);
     const ZVRefArc& GetRefArc() const { return refArc_; }
     void SetRefArc(const ZVRefArc& arc);
 
@@ -130,8 +133,14 @@ private:
     void DrawLeaders() const;
     void DrawFrames() const;
     void DrawOther() const;
-    // The elbow layouts (types 1 and 4).
+    // The elbow layouts (types 1 and 4), the frame stacked on another text (3), one horizontal or
+    // vertical witness line (5), the linear layout between two features (6) and the arrows across
+    // the reference circle (7).
     void UpdateElbowString(const ZVCoord& shift);
+    void UpdateStack();
+    void UpdateHorzVert(const ZVCoord& shift);
+    void UpdateLinear(const ZVCoord& shift);
+    void UpdateCircular();
     // Where a leader's start point comes from: location i when usable (lost ones are forgotten,
     // fixed ones used once), else `fallback`. In the tolerance's coordinates.
     ZVCoord StartPoint(unsigned long i, const ZVCoord& fallback);

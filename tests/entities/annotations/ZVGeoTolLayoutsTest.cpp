@@ -124,4 +124,143 @@ TEST_F(ZVGeoTolLayoutsTest, TheBoundaryBlockGetsAWitnessAlongTheOtherRow) {
     }
 }
 
+// Both features' world points, in the order of the witnesses, and the connecting leader in world.
+struct Linear {
+    std::vector<ZVCoord> feet, connect;
+    std::vector<ZVCoord> arrowTips;
+};
+
+Linear LinearInWorld(const ZVGeoTol& t) {
+    Linear out;
+    for (int k = 0; k < t.GetNumWitnesses(); ++k) {
+        ZVCoord p = t.GetWitness(k).GetPoint(0);
+        t.ToWorld(p);
+        out.feet.push_back(p);
+    }
+    for (ZVCoord p : t.GetLeader(2).GetPoints()) {
+        t.ToWorld(p);
+        out.connect.push_back(p);
+    }
+    for (unsigned long l = 0; l < 2; ++l) {
+        ZVCoord p = t.GetLeader(l).GetTip();
+        t.ToWorld(p);
+        out.arrowTips.push_back(p);
+    }
+    return out;
+}
+
+TEST_F(ZVGeoTolLayoutsTest, ALinearLayoutIsTheSameWhicheverFeatureComesFirst) {
+    const ZVCoord a(-20, -12, 0), b(-6, -16, 0);
+    for (const unsigned char orientation : {0, 1, 2}) {
+        SCOPED_TRACE(int(orientation));
+        Linear runs[2];
+        for (int order = 0; order < 2; ++order) {
+            ZVGeoTol* t = OneRow();
+            ASSERT_EQ(t->SetLeaderType(6), 0);
+            t->SetOrientation(orientation);
+            t->AppendLocation(Fixed((order == 0 ? a : b).x(), (order == 0 ? a : b).y()));
+            t->AppendLocation(Fixed((order == 0 ? b : a).x(), (order == 0 ? b : a).y()));
+            t->BuildLeaders();
+            ASSERT_EQ(t->GetNumWitnesses(), 2);
+            ASSERT_EQ(t->GetNumLeaders(), 3u);
+            runs[order] = LinearInWorld(*t);
+        }
+        // The features stay where they are in the world, in either order.
+        EXPECT_NEAR((runs[0].feet[0] - a).Magnitude(), 0, 1e-9);
+        EXPECT_NEAR((runs[1].feet[0] - b).Magnitude(), 0, 1e-9);
+        ASSERT_EQ(runs[0].connect.size(), runs[1].connect.size());
+        for (std::size_t i = 0; i < runs[0].connect.size(); ++i)
+            EXPECT_NEAR((runs[0].connect[i] - runs[1].connect[i]).Magnitude(), 0, 1e-9) << i;
+        EXPECT_NEAR((runs[0].arrowTips[0] - runs[1].arrowTips[1]).Magnitude(), 0, 1e-9);
+        EXPECT_NEAR((runs[0].arrowTips[1] - runs[1].arrowTips[0]).Magnitude(), 0, 1e-9);
+    }
+}
+
+TEST_F(ZVGeoTolLayoutsTest, AHorizontalLinearLineBelowTheFrameStaysAtTheFramesLevel) {
+    ZVGeoTol* t = OneRow();
+    ASSERT_EQ(t->SetLeaderType(6), 0);
+    // Both features well below the frame and left of it: the line runs at the attach level.
+    t->AppendLocation(Fixed(-30, -20));
+    t->AppendLocation(Fixed(-12, -24));
+    t->BuildLeaders();
+    const ZVCoord moved = t->GetMatrix().GetOffset();
+    EXPECT_NEAR(moved.y(), 0, 1e-12) << "only horizontal movement";
+    EXPECT_NEAR(moved.x(), 0, 1e-12) << "the nearer feature is 2h clear of the frame already";
+    const ZVLeader& connect = t->GetLeader(2);
+    ASSERT_EQ(connect.GetNumPoints(), 2u);
+    EXPECT_NEAR(connect.GetPoint(0).y(), -h, 1e-12);
+    EXPECT_NEAR(connect.GetPoint(0).x(), -12, 1e-12);
+    EXPECT_NEAR(connect.GetPoint(1).x(), 0, 1e-12);
+    // Witnesses from wg off the feature to wg past the line; arrows inside (18 apart, direction 0).
+    ExpectPoints(t->GetWitness(0), {{-30, -20, 0}, {-30, -20 + 0.5, 0}, {-30, -h + 0.5, 0}});
+    EXPECT_EQ(t->GetLeader(0).GetTip(), ZVCoord(-30, -h, 0));
+    EXPECT_NEAR(t->GetLeader(0).GetPoint(1).x(), -21, 1e-12);
+}
+
+TEST_F(ZVGeoTolLayoutsTest, CircularArrowsGoInsideOrOutsideByTheRadius) {
+    struct Case {
+        double radius;
+        unsigned char direction;
+        bool inside;
+    } cases[] = {{3 * h, 2, true}, {1.5 * h, 2, false}, {1.5 * h, 0, true}, {3 * h, 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.radius) + " " + std::to_string(c.direction));
+        ZVGeoTol* t = OneRow();
+        ASSERT_EQ(t->SetLeaderType(7), 0);
+        t->SetArrowDirection(c.direction);
+        t->SetCircularLeaders(ZVCoord(-20, -20, 0), c.radius);
+        ASSERT_EQ(t->GetNumLeaders(), 3u);
+        ZVCoord centre(-20, -20, 0);
+        t->FromWorld(centre);
+        const ZVCoord tip = t->GetLeader(0).GetTip();
+        EXPECT_NEAR((tip - centre).Magnitude(), c.radius, 1e-9) << "on the circle";
+        if (c.inside) {
+            ASSERT_EQ(t->GetLeader(1).GetNumPoints(), 2u);
+            EXPECT_NEAR((t->GetLeader(1).GetTip() - centre).Magnitude(), c.radius, 1e-9);
+            EXPECT_NEAR((t->GetLeader(0).GetPoint(1) - centre).Magnitude(), 0, 1e-9) << "to the centre";
+        } else {
+            EXPECT_EQ(t->GetLeader(1).GetNumPoints(), 0u) << "one outside arrow";
+            EXPECT_NEAR((t->GetLeader(0).GetPoint(1) - centre).Magnitude(), c.radius + 2 * h, 1e-9);
+        }
+        // The connecting leader runs from the circle through the elbow to the frame's edge.
+        const ZVLeader& connect = t->GetLeader(2);
+        ASSERT_EQ(connect.GetNumPoints(), 3u);
+        EXPECT_EQ(connect.GetPoint(0), tip);
+        EXPECT_NEAR(connect.GetPoint(2).x(), 0, 1e-12);
+        EXPECT_NEAR(connect.GetPoint(1).x(), -2 * h, 1e-12);
+    }
+
+    // An elbow too near the circle pushes the frame out; the circle stays where it is.
+    ZVGeoTol* t = OneRow();
+    ASSERT_EQ(t->SetLeaderType(7), 0);
+    t->SetCircularLeaders(ZVCoord(-3 * h, -h, 0), h);
+    ZVCoord centre(-3 * h, -h, 0);
+    t->FromWorld(centre);
+    EXPECT_NEAR(t->GetMatrix().GetOffset().x(), 2 * h, 1e-9) << "pushed out along the elbow's direction";
+    ASSERT_EQ(t->GetLeader(2).GetNumPoints(), 3u);
+    EXPECT_NEAR((t->GetLeader(2).GetPoint(1) - centre).Magnitude(), 2 * h + h, 1e-9)
+        << "H + r from the centre";
+    EXPECT_NEAR((t->GetLeader(0).GetTip() - centre).Magnitude(), h, 1e-9);
+}
+
+TEST_F(ZVGeoTolLayoutsTest, AHorizontalWitnessMovesTheFrameLevelWithItsStart) {
+    ZVGeoTol* t = OneRow();
+    ZVCoord ul, ur, ll, lr;
+    t->GetTextBox(ul, ur, ll, lr);
+    ASSERT_EQ(t->SetLeaderType(5), 0);
+    t->SetLocation(0, Fixed(lr.x() + 10 * h, 0.5 * h));
+    ASSERT_EQ(t->GetNumWitnesses(), 1);
+    EXPECT_EQ(t->GetNumLeaders(), 0u);
+    const ZVWitness& w = t->GetWitness(0);
+    ASSERT_EQ(w.GetNumPoints(), 3u);
+    EXPECT_NEAR(w.GetPoint(0).y(), -h, 1e-12) << "level with the middle of the right side";
+    EXPECT_NEAR(w.GetPoint(2).x(), lr.x(), 1e-12);
+    EXPECT_NEAR(w.GetPoint(2).y(), -h, 1e-12);
+    EXPECT_NEAR(w.GetPoint(1).x(), lr.x() + 10 * h - 0.5 * h, 1e-12) << "the gap is witness gap times h";
+    EXPECT_EQ(w.GetBlanks(), g_array<int>{0});
+    ZVCoord start = w.GetPoint(0);
+    t->ToWorld(start);
+    EXPECT_NEAR((start - ZVCoord(lr.x() + 10 * h, 0.5 * h, 0)).Magnitude(), 0, 1e-9) << "the start stays";
+}
+
 }  // namespace
