@@ -3,7 +3,12 @@
 #include "display/ZVDisplayDB.h"
 #include "display/ZVFontManager.h"
 #include "entities/annotations/detail/ZVSymbolStringFont.h"
+#include "core/ZVMath.h"
+#include "core/ZVMatrix.h"
+#include "entities/locations/ZVEntityLoc.h"
 #include "entities/locations/ZVLocation.h"
+#include "entities/locations/ZVRadialLoc.h"
+#include "entities/curves/ZVArc.h"
 #include "entities/text/ZVTextEdit.h"
 #include "platform/graphics/ZVGraphicsDB.h"
 #include "platform/objstore/g_stream.h"
@@ -11,6 +16,7 @@
 
 namespace {
 namespace font = zv_symbol_font;
+constexpr double kTiny = 4.440892098500626e-16;  // 2^-51
 }  // namespace
 
 ZVDatum::ZVDatum() = default;
@@ -65,6 +71,7 @@ void ZVDatum::SetStandard(unsigned char standard) {
     standard_ = standard;
     SetArrowStyle(standard_ == 1 ? 1 : 5);
     UpdateTextBox();
+    BuildLeaders();
     UpdateAll();
 }
 
@@ -75,6 +82,7 @@ int ZVDatum::SetAttachment(unsigned char attachment) {
         return 29;
     }
     attachment_ = attachment;
+    BuildLeaders();
     UpdateAll();
     return 0;
 }
@@ -83,7 +91,251 @@ void ZVDatum::Update(const ZVBase* changed) {
     backup_geometry();
     ZVText::Update(changed);
     UpdateTextBox();
+    UpdateVector(ZVCoord(0, 0, 0));
     UpdateAll();
+    if (ZVLocation* l = leaderLoc_.get(); l && &l->type() == &ZVLocation::Type) leaderLoc_ = nullptr;
+}
+
+void ZVDatum::SetWitness(const ZVWitness& witness) {
+    backup_geometry();
+    witness_.SetPoints(witness.GetPoints(), &witness.GetBlanks());
+    UpdateAll();
+}
+
+void ZVDatum::SetLeaderLoc(ZVLocation* location) {
+    backup_geometry();
+    leaderLoc_ = location;
+    if (location) (void)location->Reparent(this);
+    BuildLeaders();
+}
+
+int ZVDatum::SetLocation(unsigned long index, ZVLocation* location) {
+    if (index != 0) return 29;
+    backup();
+    leaderLoc_ = location;
+    if (location) (void)location->Reparent(this);
+    Update(location);
+    return 0;
+}
+
+unsigned long ZVDatum::NearestLeaderPoint(ZVCoord& point) {
+    if (attachment_ <= 1) {
+        ZVCoord p = point;
+        FromWorld(p);
+        ZVCoord tip = leader_.GetTip();
+        if (p.Magnitude() >= tip.Magnitude() / 2) {
+            ToWorld(tip);
+            point = tip;
+            return 1;
+        }
+    }
+    point = ZVCoord(0, 0, 0);
+    ToWorld(point);
+    return 0;
+}
+
+int ZVDatum::XForm(const ZVMatrix& m, ZVS::XFormType type, std::vector<ZVCoord>* points,
+                   std::vector<ZVCoord>* points2) {
+    if (type == ZVS::Rigid) return ZVText::XForm(m, type, points, points2);
+    ZVMatrix before;
+    GetNetMatrix(before);
+    const int result = ZVText::XForm(m, type, points, points2);
+    if (result != 0) return result;
+    ZVMatrix after;
+    GetNetMatrix(after);
+    // The components are in the symbol's coordinates: out by the old frame, through m, and back in
+    // by the new one.
+    ZVMatrix rest = after;
+    rest.Invert();
+    rest *= m;
+    rest *= before;
+    backup_geometry();
+    leader_.XForm(rest);
+    witness_.XForm(rest);
+    UpdateAll();
+    return result;
+}
+
+ZVCoord ZVDatum::LeaderPoint(const ZVCoord& fallback) {
+    ZVLocation* l = leaderLoc_.get();
+    if (!l) return fallback;
+    ZVCoord p;
+    const ZVLocation::Result status = l->GetCoord(p);
+    ZVCoord out = fallback;
+    if (status == ZVLocation::Valid) {
+        FromWorld(p);
+        out = p;
+    }
+    if (status == ZVLocation::Lost) leaderLoc_ = nullptr;
+    return out;
+}
+
+void ZVDatum::InsertLeaderPos(int at, int blank) {
+    ZVCoord pos;
+    leader_.GetArrowhead().GetLeaderPos(GetArrowStyle(), GetArrowHeight(), pos);
+    if (leader_.GetNumPoints() > 0 && (pos - leader_.GetPoint(0)).Magnitude() > kTiny) {
+        leader_.InsertPoint(at, pos);
+        leader_.AddBlank(blank);
+    }
+}
+
+void ZVDatum::UpdateVector(const ZVCoord& shift) {
+    if (leader_.GetNumPoints() == 0 && !leaderLoc_.get()) return;
+    backup_geometry();
+    ZVText::SetArrowStyle(standard_ == 1 ? 1 : 5);
+    switch (attachment_) {
+        case 0:
+            LayOutAttached(shift);
+            break;
+        case 1:
+            LayOutExtension(shift);
+            break;
+        case 2:
+        case 3:
+            LayOutStacked();
+            break;
+        default:
+            break;
+    }
+    if (leader_.GetNumPoints() > 1) leader_.AlignArrow();
+}
+
+void ZVDatum::LayOutAttached(const ZVCoord& shift) {
+    const double h = GetHeight();
+    ZVCoord ul, ur, ll, lr;
+    GetTextBox(ul, ur, ll, lr);
+    const double yM = ul.y() + lr.y() / 2;
+    const ZVCoord E = leader_.GetTip();
+    const bool right = E.x() + shift.x() > (ul.x() + lr.x()) / 2;
+    const double edge = right ? lr.x() : ul.x();
+    const ZVCoord B(edge, yM, 0), S(edge + (right ? 2 * h : -2 * h), yM, 0);
+    const auto* radial = dynamic_cast<const ZVRadialLoc*>(leaderLoc_.get());
+    const g_array<int> none;
+    if (radial) leader_.SetPoints(g_array<ZVCoord>{}, &none);
+    witness_.SetPoints(g_array<ZVCoord>{B, S}, &none);
+    if (leader_.GetNumPoints() == 0) {
+        // Built afresh: from the feature to the stub's outer end.
+        const ZVCoord P = LeaderPoint(ZVCoord(0, 0, 0));
+        leader_.SetPoints(g_array<ZVCoord>{P, S}, &none);
+        leader_.AlignArrow();
+        if (radial) {
+            const ZVArc* arc = radial->GetArc().get();
+            const double r = arc ? arc->GetRadius() : 0.0;
+            ZVCoord first =
+                P + ZVCoord(r * std::cos(leader_.GetAngle()), r * std::sin(leader_.GetAngle()), 0);
+            leader_.SetPoint(0, first);
+            leader_.InsertPoint(1, P);
+            leader_.AddBlank(0);
+            InsertLeaderPos(2, 1);
+        } else {
+            InsertLeaderPos(1, 0);
+        }
+        if (ZVLocation* l = leaderLoc_.get(); l && &l->type() == &ZVLocation::Type) leaderLoc_ = nullptr;
+        return;
+    }
+    // Kept in shape: turned about the arrowhead so that it still ends at the stub.
+    const ZVCoord V0 = leader_.GetPoint(leader_.GetNumPoints() - 1) - E;
+    ZVCoord P = LeaderPoint(E + shift);
+    if (ZVLocation* l = leaderLoc_.get(); l && &l->type() == &ZVLocation::Type) leaderLoc_ = nullptr;
+    const double turn = ZVMath::atan3((S - E).y(), (S - E).x()) - ZVMath::atan3(V0.y(), V0.x());
+    g_array<ZVCoord> points = leader_.GetPoints();
+    for (std::size_t i = 1; i + 1 < points.size(); ++i) {
+        ZVCoord d = points[i] - E;
+        ZVMath::Rotate2DAxis(turn, d);
+        points[i] = d + P;
+    }
+    points.front() = P;
+    points.back() = S;
+    leader_.SetPoints(points, nullptr);
+    leader_.SetTip(P);
+}
+
+void ZVDatum::LayOutExtension(const ZVCoord& shift) {
+    const g_array<int> none;
+    witness_.SetPoints(g_array<ZVCoord>{}, &none);
+    ZVCoord P = leader_.GetNumPoints() > 0 ? leader_.GetTip() + shift : ZVCoord(0, 0, 0);
+    if (leaderLoc_.get()) {
+        P = LeaderPoint(P);
+    } else if (ZVStore* store = molecule()) {
+        ZVCoord origin(0, 0, 0);
+        ToWorld(origin);
+        leaderLoc_ = store->create<ZVLocation>(origin, nullptr, this);
+    }
+    ZVCoord ul, ur, ll, lr;
+    GetTextBox(ul, ur, ll, lr);
+    const double W = lr.x(), H = -lr.y();
+    ZVCoord A;
+    ZVCoord T;
+    if (std::fabs(P.y()) >= std::fabs(P.x())) {
+        A = ZVCoord(W / 2, P.y() >= 0 ? 0 : -H, 0);
+        T = ZVCoord(P.x() - A.x(), 0, P.z() - A.z());
+        P.x(A.x());
+    } else {
+        A = ZVCoord(P.x() >= 0 ? W : 0, -H / 2, 0);
+        T = ZVCoord(0, P.y() - A.y(), P.z() - A.z());
+        P.y(A.y());
+    }
+    if (T.Magnitude() > kTiny) {
+        ZVMatrix m = GetMatrix();
+        m.TranslateLocal(T);
+        SetMatrix(m);
+    }
+    // The feature's point in the moved frame: level with the attach point, on its line.
+    P.z(P.z() - T.z());
+    leader_.SetPoints(g_array<ZVCoord>{P, A}, &none);
+    leader_.SetTip(P);
+}
+
+void ZVDatum::LayOutStacked() {
+    const g_array<int> none;
+    witness_.SetPoints(g_array<ZVCoord>{}, &none);
+    const auto* at = dynamic_cast<const ZVEntityLoc*>(leaderLoc_.get());
+    const ZVText* other = at ? dynamic_cast<const ZVText*>(at->GetEntity().get()) : nullptr;
+    if (!other || other == this) return;
+    const double h = GetHeight();
+    const bool above = attachment_ == 2;
+    ZVCoord c0, c1, c2, c3;
+    other->GetTextBox(c0, c1, c2, c3);
+    ZVCoord w0 = c0, w3 = c3, w2 = c2;
+    other->ToWorld(w0);
+    other->ToWorld(w3);
+    other->ToWorld(w2);
+    ZVMatrix frame;
+    if (ZVMath::MatrixThreePoints(w2, w3, w0, frame) != 0) return;
+    backup_matrix();
+    (void)SetNetMatrix(frame, true);
+    if (standard_ == 1) {
+        // Directly on top of or under the other text, left-aligned with it; no leader.
+        leader_.SetPoints(g_array<ZVCoord>{}, &none);
+        ZVCoord to(c0.x(), above ? c0.y() + 2 * h : c3.y(), 0);
+        other->ToWorld(to);
+        TranslateTo(to);
+        ZVText::SetArrowStyle(255);
+        return;
+    }
+    UpdateTextBox();
+    ZVCoord F((c0.x() + c3.x()) / 2, above ? c0.y() : c3.y(), 0);
+    other->ToWorld(F);
+    FromWorld(F);
+    ZVCoord ul, ur, ll, lr;
+    GetTextBox(ul, ur, ll, lr);
+    const double m = (ul.x() + lr.x()) / 2;
+    F.x(F.x() - m);
+    ZVCoord u, t, o;
+    if (above) {
+        F.y(F.y() + 4 * h);
+        u = ZVCoord(m, -4 * h, 0), t = ZVCoord(m, -3 * h, 0), o = ZVCoord(m, -2 * h, 0);
+    } else {
+        F.y(F.y() - 2 * h);
+        u = ZVCoord(m, 2 * h, 0), t = ZVCoord(m, h, 0), o = ZVCoord(m, 0, 0);
+    }
+    ZVMatrix moved = GetMatrix();
+    moved.TranslateLocal(F);
+    SetMatrix(moved);
+    // The gap of h next to the other text is not drawn.
+    const g_array<int> gap{0};
+    leader_.SetPoints(g_array<ZVCoord>{u, t, o}, &gap);
+    leader_.SetTip(o);
 }
 
 double ZVDatum::LetterWidth() const {

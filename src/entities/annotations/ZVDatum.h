@@ -39,7 +39,20 @@ public:
     int SetAttachment(unsigned char attachment);
     const ZVLeader& GetLeader() const { return leader_; }
     const ZVWitness& GetWitness() const { return witness_; }
+    void SetWitness(const ZVWitness& witness);
     ZVLocation* GetLeaderLoc() const { return leaderLoc_.get(); }
+    // The point of the datum feature, or an entity location on the text the symbol stacks on.
+    void SetLeaderLoc(ZVLocation* location);
+    // Index 0 only (29 otherwise): the leader location, followed at once; a fixed point is used once.
+    int SetLocation(unsigned long index, ZVLocation* location) override;
+    void BuildLeaders() { UpdateVector(ZVCoord(0, 0, 0)); }
+    // Near the leader's end (half its distance from the origin or more): 1 and the arrowhead's point;
+    // else 0 and the origin. World coordinates both ways.
+    unsigned long NearestLeaderPoint(ZVCoord& point) override;
+    // The text moves itself; the leader and the stub, in the symbol's coordinates, follow the rest of
+    // the transform.
+    int XForm(const ZVMatrix& m, ZVS::XFormType type, std::vector<ZVCoord>* points,
+              std::vector<ZVCoord>* points2) override;
     unsigned char GetLeaderType() const override { return attachment_ <= 1 ? 1 : 0; }
     unsigned long GetNumLeaders() const override { return attachment_ <= 1 ? 1 : 0; }
     // The drawn box's width: the nominal width, or the letter's width plus one character cell when
@@ -48,8 +61,18 @@ public:
 
 protected:
     void UpdateTextBox() override;
+    // The leader layout of the attachment: attached by a stub (0), in line with the feature (1),
+    // above or below another text (2, 3); 4 to 7 keep the leader as it is.
+    void UpdateVector(const ZVCoord& shift) override;
 
 private:
+    void LayOutAttached(const ZVCoord& shift);
+    void LayOutExtension(const ZVCoord& shift);
+    void LayOutStacked();
+    // The leader location's point in the symbol's coordinates (valid ones), `fallback` otherwise; a
+    // lost location is forgotten, a fixed one after use.
+    ZVCoord LeaderPoint(const ZVCoord& fallback);
+    void InsertLeaderPos(int at, int blank);
     double NominalWidth() const { return (standard_ == 1 ? 4 : 2) * GetHeight(); }
     double LetterWidth() const;
 
