@@ -3,6 +3,7 @@
 #include "base/ZVNumText.h"
 #include "display/HBaseView.h"
 #include "display/ZVDisplayDB.h"
+#include "display/ZVDatumTargetSymbols.h"
 #include "display/ZVDraftingSymbols.h"
 #include "display/ZVDrawCallbacks.h"
 #include "display/ZVDriverWindow.h"
@@ -138,6 +139,7 @@ void ZVGraphicsStartup::InitHoops()
 
     db.CreateSegment("?Include Library/Solids");
     ZVDraftingSymbols::Build(db);
+    ZVDatumTargetSymbols::Build(db);
 }
 
 namespace {

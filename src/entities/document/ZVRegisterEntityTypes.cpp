@@ -3,6 +3,7 @@
 #include "core/ZVRegisterCoreTypes.h"
 #include "core/zv_ptr_base.h"
 #include "entities/annotations/ZVDatum.h"
+#include "entities/annotations/ZVDatumTarget.h"
 #include "entities/annotations/ZVGeoTol.h"
 #include "entities/curves/ZVArc.h"
 #include "entities/curves/ZVConic.h"
@@ -66,7 +67,7 @@ void ZVRegisterEntityTypes() {
     g_register_types<ZVVectorE, ZVVector2E, ZVVector2P, ZVLight, ZVCPlane, ZVDispView>();
     g_register_types<ZVSolid, ZVSolidFace, ZVLineEdge, ZVArcEdge, ZVEllipseEdge, ZVSplineEdge>();
     g_register_types<ZVText, ZVNote, ZVLdrWit>();
-    g_register_types<ZVDatum, ZVGeoTol>();
+    g_register_types<ZVDatum, ZVDatumTarget, ZVGeoTol>();
     g_register_types<ZVLayout, ZVDrawInst, ZVDrawInstAttribMod, ZVDrawInstTrimMod>();
     g_register_types<ZVDatabase, ZVPartRef>();
     g_register_types<ZVOleEntity>();

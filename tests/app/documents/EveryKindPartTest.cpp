@@ -48,6 +48,7 @@
 #include "entities/planes/ZVVector2P.h"
 #include "entities/planes/ZVVectorE.h"
 #include "entities/annotations/ZVDatum.h"
+#include "entities/annotations/ZVDatumTarget.h"
 #include "entities/annotations/ZVGeoTol.h"
 #include "entities/text/ZVLdrWit.h"
 #include "entities/text/ZVNote.h"
@@ -225,6 +226,9 @@ void BuildEveryKind(ZVPartDoc& part, ZVPartDoc& shown) {
     ASSERT_EQ(tolerance->SetLeaderType(1), 0);
     tolerance->SetDatum(
         store.create<ZVDatum>(nullptr, ZVTextAttrib(), "C", std::uint8_t{0}, ZVMatrix(), nullptr, nullptr));
+    add(store.create<ZVDatumTarget>(nullptr, ZVTextAttrib(), at, nullptr, "6", "A1", std::uint8_t{1},
+                                    std::uint8_t{1}, true, false,
+                                    store.create<ZVLocation>(ZVCoord(5, -5, 0), nullptr, nullptr), nullptr));
 
     // The other part shown here, an entity of it reached through that reference, and an entity
     // seen through a matrix.
