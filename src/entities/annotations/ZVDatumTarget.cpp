@@ -234,7 +234,13 @@ int ZVDatumTarget::AddToHDB(bool ref) {
     ZVDatumTargetSymbols::Build(db);
     db.OpenSegment("");
     db.SetModellingMatrix(ZVGMatrix::Scaling(h, h, h));
-    db.IncludeSegment(IncludeSegment());
+    {
+        // The symbol is lines and circles: no circle is filled.
+        db.OpenSegment("");
+        db.SetVisibility("faces=off");
+        db.IncludeSegment(IncludeSegment());
+        db.CloseSegment();
+    }
     ZVFontManager fm;
     if (!ZVFontManager::m_FontList.empty() &&
         fm.SetAttrib(GetFont(), 1.0, GetAspect(), 0.0, GetLineSpacing(), GetJustification(), GetPath(),
