@@ -423,7 +423,8 @@ const ZVMLInterpreter::Run::Command ZVMLInterpreter::Run::kCommands[] = {
     {"NOTE", &Run::DoNote}, {"LEADERWIT", &Run::DoLeaderWit}, {"TEXTEXTRA", &Run::DoTextExtra},
     {"GEOTOL", &Run::DoGeoTol}, {"SETGEOTOL", &Run::DoSetGeoTol}, {"SETGEOTOLFRAME", &Run::DoSetGeoTolFrame},
     {"SETGEOTOLFRAMEDATUM", &Run::DoSetGeoTolFrameDatum}, {"SETGEOTOLLEADERS", &Run::DoSetGeoTolLeaders},
-    {"ADDGEOTOLLDR", &Run::DoAddGeoTolLdr}, {"LOCATION", &Run::DoLocation},
+    {"ADDGEOTOLLDR", &Run::DoAddGeoTolLdr}, {"SETGEOTOLREFARC", &Run::DoSetGeoTolRefArc},
+    {"LOCATION", &Run::DoLocation},
 };
 
 // "<Module>function": the module is one loaded already or found by its base name in the module

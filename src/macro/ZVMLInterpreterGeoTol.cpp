@@ -5,6 +5,7 @@
 // tolerance changes, so a refused statement leaves it as it was.
 //
 // Datum letters replay as letters: the datum symbols a row was tied to are not part of the export.
+#include "core/ZVMath.h"
 #include "entities/annotations/ZVGeoTol.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/locations/ZVLocation.h"
@@ -193,4 +194,27 @@ void ZVMLInterpreter::Run::DoAddGeoTolLdr(std::string_view text) {
         Fail(Which(1) + ": the location of " + Name(1) + " belongs to another object");
     tolerance->AppendLocation(location);
     tolerance->BuildLeaders();
+}
+
+// SETGEOTOLREFARC handle, values: the circle of the circular layout (centre x, y, radius, start and
+// end angle in degrees, a DOUBLE array of 5); its three leaders are laid out across it.
+void ZVMLInterpreter::Run::DoSetGeoTolRefArc(std::string_view text) {
+    ReadArgs(text, 2, 2);
+    ZVGeoTol* tolerance = GeoTolArg(0);
+    const std::vector<double>& v = Doubles(1);
+    if (v.size() != 5)
+        Fail(Which(1) + ": 5 arc values expected, the array holds " + std::to_string(v.size()));
+    for (const double x : v)
+        if (!std::isfinite(x)) Fail(Which(1) + ": the arc values must be numbers");
+    if (!(v[2] > 0)) Fail(Which(1) + ": the radius must be positive");
+    if (tolerance->GetLeaderType() != 7)
+        Fail(Which(0) + ": the tolerance's leaders are not circular (type 7)");
+    const ZVCoord centre(v[0], v[1], 0.0);
+    tolerance->SetCircularLeaders(centre, v[2]);
+    const double rad = ZVMath::PI / 180.0;
+    const double start = ZVMath::Normalize(v[3] * rad);
+    double sweep = ZVMath::Normalize(v[4] * rad - start);
+    if (sweep == 0.0) sweep = ZVMath::PI2_0;
+    if (std::fabs(sweep - ZVMath::PI2_0) > 1e-12 || start != 0.0)
+        tolerance->SetRefArc(ZVRefArc(centre, v[2], start, sweep));
 }

@@ -89,6 +89,12 @@ protected:
         linear->AppendLocation(store.create<ZVLocation>(ZVCoord(-12, -20, 0), nullptr, nullptr));
         linear->BuildLeaders();
 
+        // Arrows across a circle.
+        ZVGeoTol* circular = Tolerance(ZVMatrix());
+        circular->SetNumFrames(1);
+        ASSERT_EQ(circular->SetLeaderType(7), 0);
+        circular->SetCircularLeaders(ZVCoord(-30, -30, 0), 8);
+
         // One row without leaders.
         ZVGeoTol* plain = Tolerance(ZVMatrix());
         ASSERT_EQ(
@@ -171,6 +177,7 @@ TEST_F(GeoTolRoundTripTest, ExportedTolerancesReplayToTheSameModel) {
             }
         }
         EXPECT_EQ(a.GetNumWitnesses(), b.GetNumWitnesses());
+        EXPECT_EQ(a.GetRefArc(), b.GetRefArc());
     }
 }
 
@@ -203,6 +210,9 @@ TEST_F(GeoTolRoundTripTest, ABadStatementStopsAtItsLineAndLeavesTheToleranceAsIt
          "the text height must be positive"},
         {"a location of another kind", "HLOCATION p\nLOCATION p, 1, 0, 0, 0\n", "location kind 0"},
         {"a leader from no location", "HLOCATION p\nADDGEOTOLLDR h, p\n", "p refers to no location"},
+        {"an arc array too short", "DOUBLE arc[4]\nSETGEOTOLREFARC h, arc\n", "5 arc values expected"},
+        {"an arc without circular leaders", "DOUBLE arc[5]\narc[2] = 3\nSETGEOTOLREFARC h, arc\n",
+         "the tolerance's leaders are not circular"},
         {"a handle of a line", "HENTITY l\nLINE 0, 0, 0, 1, 1, 0\nLASTENT l\nSETGEOTOLLEADERS l, 1\n",
          "l refers to no geometric tolerance"},
     };

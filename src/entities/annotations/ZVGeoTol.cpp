@@ -543,6 +543,8 @@ int ZVGeoTol::Export(ZVStdioFile* file, unsigned char flag, int option) {
                           n(refArc_.GetCenter().x()) + ", " + n(refArc_.GetCenter().y()) + ", " +
                           n(refArc_.GetRadius()) + ", " + n(refArc_.GetStartAngle() * deg) + ", " +
                           n(end * deg) + " }\n");
+        // The circle the arrows stand across, which no statement above carries.
+        file->WriteString("SETGEOTOLREFARC hGeotol, adRefArc\n");
     }
     file->WriteString("CLEAR hGeotolLoc\nHLOCATION hGeotolLoc\n");
     // The starts that came from fixed points (used once and dropped) are written as fixed points

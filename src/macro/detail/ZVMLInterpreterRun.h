@@ -219,6 +219,7 @@ private:
     void DoSetGeoTolFrameDatum(std::string_view args);
     void DoSetGeoTolLeaders(std::string_view args);
     void DoAddGeoTolLdr(std::string_view args);
+    void DoSetGeoTolRefArc(std::string_view args);
     ZVGeoTol* GeoTolArg(std::size_t i);  // an HENTITY that refers to a geometric tolerance
     int IntIn(std::size_t i, int least, int most, const char* what);
     void DoLocation(std::string_view args);

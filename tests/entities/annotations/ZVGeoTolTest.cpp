@@ -5,6 +5,7 @@
 #include "entities/annotations/detail/ZVSymbolStringFont.h"
 #include "entities/curves/ZVLine.h"
 #include "entities/locations/ZVEndEntLoc.h"
+#include "entities/locations/ZVEntityLoc.h"
 #include "entities/locations/ZVLocation.h"
 #include "platform/objstore/ZVStore.h"
 #include "entities/text/ZVTextEdit.h"
@@ -415,6 +416,20 @@ TEST_F(ZVGeoTolTest, TheSheetsKeepWhatTheyChangedAsOneUndoStepOnlyAfterOK) {
     EXPECT_EQ(t->GetNumFrames(), 2u);
     ASSERT_TRUE(doc.Undo());
     EXPECT_EQ(t->GetNumFrames(), 0u);
+}
+
+TEST_F(ZVGeoTolTest, AToleranceFollowingADatumStackedOnItEndsTheCycleByDroppingItsBase) {
+    ZVGeoTol* t = Add(Tolerance());
+    ASSERT_EQ(t->AddFrame(Row(), -1), 0);
+    ZVDatum* d = Add(Datum("A"));
+    ASSERT_EQ(d->SetAttachment(3), 0);
+    d->SetLeaderLoc(store().create<ZVEntityLoc>(E(t), nullptr, nullptr));
+    // The tolerance follows the datum, which follows the tolerance.
+    EXPECT_EQ(t->SetBaseLoc(store().create<ZVEntityLoc>(E(d), nullptr, nullptr)), 0);
+    d->SetText("B");
+    EXPECT_EQ(t->GetBaseLoc(), nullptr) << "the base location that closed the cycle is given up";
+    EXPECT_FALSE(t->is_ghost());
+    EXPECT_EQ(d->GetText(), "B");
 }
 
 }  // namespace
