@@ -7,6 +7,7 @@
 #include "display/ZVOpenSegment.h"
 #include "entities/annotations/detail/ZVSymbolStringFont.h"
 #include "entities/locations/ZVLocation.h"
+#include "entities/object/ZVEntityMoves.h"
 #include "entities/text/ZVTextEdit.h"
 #include "platform/graphics/ZVGMatrix.h"
 #include "platform/graphics/ZVGraphicsDB.h"
@@ -65,6 +66,10 @@ std::string ZVDatumTarget::GetTypeString() const {
 
 Events ZVDatumTarget::Edit(const ZVCoord&) {
     return ZVTextEdit::Run(ZVTextEdit::Sheet::DatumTarget, *this, static_cast<Events>(0));
+}
+
+Events ZVDatumTarget::Move(const ZVCoord& pick) {
+    return ZVEntityMoves::Run(*this, ZVEntityMoves::Kind::Entity, pick);
 }
 
 void ZVDatumTarget::SetLeaderStyle(unsigned char style) {

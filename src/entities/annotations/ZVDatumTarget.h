@@ -37,6 +37,9 @@ public:
     // Its property sheet inside one undo step: 0 after OK, 13 after cancel or without a sheet.
     Events Edit(const ZVCoord& pick) override;
     int Export(ZVStdioFile*, unsigned char, int) override { return -1; }
+    // The entity's drag move (one undo step, recorded as MOVEENT): the symbol goes where it is
+    // dragged, its leader stays on the target.
+    Events Move(const ZVCoord& pick) override;
 
     unsigned char GetLeaderStyle() const { return leaderStyle_; }
     void SetLeaderStyle(unsigned char style);  // 0..4, others ignored

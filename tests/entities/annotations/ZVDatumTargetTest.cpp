@@ -3,7 +3,10 @@
 // and the stream.
 #include "display/ZVDatumTargetSymbols.h"
 #include "entities/annotations/ZVDatumTarget.h"
+#include "entities/curves/ZVLine.h"
+#include "entities/locations/ZVEndEntLoc.h"
 #include "entities/locations/ZVLocation.h"
+#include "entities/object/ZVEntityMoves.h"
 #include "platform/objstore/ZVStore.h"
 #include "tests/entities/annotations/ZVGdtFixture.h"
 
@@ -120,6 +123,31 @@ TEST_F(ZVDatumTargetTest, TheStreamKeepsTextsStylesAndLeader) {
     EXPECT_TRUE(back->IsOutside());
     EXPECT_TRUE(back->IsMovable());
     EXPECT_EQ(back->GetLeader(), t->GetLeader());
+}
+
+// A drag that lands 5 to the right, as the selection layer's would.
+struct Drag : ZVEntityMoves {
+    Events Move(ZVEntity& entity, Kind, const ZVCoord&) override {
+        return static_cast<Events>(Translate(entity, ZVCoord(5, 0, 0)));
+    }
+};
+
+TEST_F(ZVDatumTargetTest, AMoveTakesTheSymbolAndLeavesTheLeaderOnItsTarget) {
+    ZVLine* edge = Line(ZVCoord(-20, -10, 0), ZVCoord(-30, -10, 0));
+    ZVDatumTarget* t = Add(static_cast<ZVDatumTarget*>(store().adopt(std::make_unique<ZVDatumTarget>(
+        nullptr, Attrib(), ZVMatrix(), nullptr, "", "A1", std::uint8_t{1}, std::uint8_t{0}, false, false,
+        store().create<ZVEndEntLoc>(E(edge), true, 1, nullptr, nullptr), nullptr))));
+    EXPECT_EQ(t->Move(ZVCoord()), static_cast<Events>(13)) << "no drag registered";
+    Drag drag;
+    ZVEntityMoves::Set(&drag);
+    const Events moved = t->Move(ZVCoord());
+    ZVEntityMoves::Set(nullptr);
+    ASSERT_EQ(moved, static_cast<Events>(0));
+    ZVCoord origin(0, 0, 0), tip = t->GetLeader().GetTip();
+    t->ToWorld(origin);
+    t->ToWorld(tip);
+    EXPECT_NEAR((origin - ZVCoord(5, 0, 0)).Magnitude(), 0, 1e-9);
+    EXPECT_NEAR((tip - ZVCoord(-20, -10, 0)).Magnitude(), 0, 1e-9) << "still on the target";
 }
 
 }  // namespace
