@@ -237,4 +237,28 @@ TEST_F(GeoTolRoundTripTest, ABadStatementStopsAtItsLineAndLeavesTheToleranceAsIt
     }
 }
 
+TEST_F(GeoTolRoundTripTest, TheExampleLaysItsTolerancesOnThePlate) {
+    ZVMLInterpreter interpreter(replayed_);
+    const ZVStatus run = interpreter.RunFile(std::string(ZV_EXAMPLES) + "/geometric-tolerances.zml");
+    ASSERT_TRUE(run.ok()) << run.error().message;
+    const std::vector<ZVGeoTol*> made = Tolerances(replayed_);
+    ASSERT_EQ(made.size(), 3u);
+    const auto world = [](const ZVGeoTol& t, ZVCoord p) {
+        t.ToWorld(p);
+        return p;
+    };
+    // The elbow leader ends on the small hole's rim; the arrows stand across the bore.
+    ASSERT_EQ(made[0]->GetLeaderType(), 1);
+    EXPECT_NEAR((world(*made[0], made[0]->GetLeader(0).GetTip()) - ZVCoord(26, 34, 0)).Magnitude(), 0, 1e-9);
+    EXPECT_EQ(made[0]->GetFrames()[0].GetNumDatums(), 3u);
+    ASSERT_EQ(made[1]->GetLeaderType(), 6);
+    ASSERT_EQ(made[1]->GetNumWitnesses(), 2);
+    EXPECT_NEAR((world(*made[1], made[1]->GetWitness(1).GetPoint(0)) - ZVCoord(120, 0, 0)).Magnitude(), 0,
+                1e-9);
+    ASSERT_EQ(made[2]->GetLeaderType(), 7);
+    for (unsigned long l = 0; l < 2; ++l)
+        EXPECT_NEAR((world(*made[2], made[2]->GetLeader(l).GetTip()) - ZVCoord(80, 30, 0)).Magnitude(), 12,
+                    1e-9);
+}
+
 }  // namespace
