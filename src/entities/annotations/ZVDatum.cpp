@@ -365,7 +365,7 @@ int ZVDatum::AddToHDB(bool ref) {
     Segment segment(this, false);
     if (!segment.IsOpen()) return result;
     ZVFontManager fm;
-    if (!font::Use(fm, *this)) return result;
+    (void)font::Use(fm, *this);  // without a font the box is drawn all the same
     ZVGraphicsDB& db = ZVDisplayDB::Get();
     const double h = GetHeight();
     const double g = GetBoxWidth();

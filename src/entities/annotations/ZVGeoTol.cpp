@@ -353,10 +353,9 @@ void ZVGeoTol::UpdateTextBox() {
     double w = 0;
     {
         ZVFontManager fm;
-        const bool fontOk = font::Use(fm, *this);
+        (void)font::Use(fm, *this);
         ZVOpenSegment scratch("?Include Library/Update");
-        if (fontOk)
-            for (FeatureControlFrame& f : frames_) w = std::max(w, f.UpdateSize(*this, fm));
+        for (FeatureControlFrame& f : frames_) w = std::max(w, f.UpdateSize(*this, fm));
     }
     double height = boundary_ ? 6.5 * h : 2 * h * static_cast<double>(frames_.size());
     if (!betweenFrom_.empty()) height += 1.5 * h;
@@ -434,13 +433,13 @@ void ZVGeoTol::DrawLeaders() const {
 
 void ZVGeoTol::DrawFrames() const {
     ZVFontManager fm;
-    const bool fontOk = font::Use(fm, *this);
+    (void)font::Use(fm, *this);
     ZVCoord ul, ur, ll, lr;
     GetTextBox(ul, ur, ll, lr);
     double y = 0;
     for (unsigned i = 0; i < 3; ++i) {
         ZVOpenSegment row(("Frame" + std::to_string(i + 1)).c_str());
-        if (i >= frames_.size() || !fontOk) continue;
+        if (i >= frames_.size()) continue;
         ZVCoord cursor;
         frames_[i].AddToHDB(*this, fm, ZVCoord(ul.x(), y, ul.z()), cursor);
         y = cursor.y() - (boundary_ ? GetHeight() : 0.0);

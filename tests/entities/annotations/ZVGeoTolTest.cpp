@@ -432,4 +432,17 @@ TEST_F(ZVGeoTolTest, AToleranceFollowingADatumStackedOnItEndsTheCycleByDroppingI
     EXPECT_EQ(d->GetText(), "B");
 }
 
+TEST_F(ZVGeoTolTest, BeforeAnyFontIsListedTheFrameAndDatumBoxAreStillDrawn) {
+    ZVFontManager::Terminate();
+    ZVGeoTol* t = Tolerance();
+    ASSERT_EQ(t->AddFrame(Row(), -1), 0);
+    ZVDatum* d = Datum("A");
+    ASSERT_EQ(t->AddToHDB(false), 0);
+    ASSERT_EQ(d->AddToHDB(false), 0);
+    const std::vector<ZVGPoint> row = Points(t, "Frame1");
+    ASSERT_FALSE(row.empty()) << "the compartments' lines";
+    EXPECT_DOUBLE_EQ(MinY(row), -2 * h);
+    EXPECT_DOUBLE_EQ(MinY(Points(d, "")), -2 * h) << "the datum's box";
+}
+
 }  // namespace

@@ -46,6 +46,7 @@ bool Use(ZVFontManager& fm, const ZVText& t) {
 
 void Measure(ZVFontManager& fm, const ZVText& text, const zv_string& s, double& width, double& height) {
     width = height = 0;
+    if (ZVFontManager::m_FontList.empty()) return;
     const std::vector<ZVTextRun> runs = Runs(s);
     if (runs.empty() || !fm.GetTextExtent(runs, &width, &height)) {
         width = height = 0;
@@ -58,6 +59,7 @@ void Measure(ZVFontManager& fm, const ZVText& text, const zv_string& s, double& 
 }
 
 void Draw(ZVFontManager& fm, const zv_string& s, double x, double y) {
+    if (ZVFontManager::m_FontList.empty()) return;
     const std::vector<ZVTextRun> runs = Runs(s);
     if (!runs.empty()) (void)fm.DrawTextA(runs, HPoint::FromDoubles(x, y, 0));
 }

@@ -14,7 +14,9 @@ namespace zv_symbol_font {
 // The runs the font manager lays out, one per entry of the string.
 std::vector<ZVTextRun> Runs(const zv_string& text);
 // The text's font, height, aspect, angle 0, spacing, justification, path, slant and flags, anchored
-// at the bottom left with a factor of 1; false when the font manager refuses them.
+// at the bottom left with a factor of 1; false when the font manager refuses them or no font is
+// listed yet. Measuring and drawing go on without a font: texts then take no room and draw nothing,
+// and the lines around them are still drawn.
 bool Use(ZVFontManager& fm, const ZVText& text);
 // Width and height of the string in drawing units; 0 by 0 for an empty string or a refused font.
 void Measure(ZVFontManager& fm, const ZVText& text, const zv_string& s, double& width, double& height);
