@@ -445,4 +445,28 @@ TEST_F(ZVGeoTolTest, BeforeAnyFontIsListedTheFrameAndDatumBoxAreStillDrawn) {
     EXPECT_DOUBLE_EQ(MinY(Points(d, "")), -2 * h) << "the datum's box";
 }
 
+TEST_F(ZVGeoTolTest, ACopiedToleranceOwnsCopiesOfItsDatumSymbolAndLocations) {
+    ZVGeoTol* t = Add(Tolerance());
+    ASSERT_EQ(t->AddFrame(Row(), -1), 0);
+    ZVLine* edge = Line(ZVCoord(-20, -10, 0), ZVCoord(-30, -10, 0));
+    ASSERT_EQ(t->SetLeaderType(1), 0);
+    t->SetLocation(0, store().create<ZVEndEntLoc>(E(edge), true, 1, nullptr, nullptr));
+    t->SetDatum(Datum("A"));
+    ZVEntity* made = nullptr;
+    t->DoCopyEntity(made);
+    auto* copy = dynamic_cast<ZVGeoTol*>(made);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy->GetDatum(), nullptr);
+    EXPECT_NE(copy->GetDatum(), t->GetDatum());
+    EXPECT_EQ(copy->GetDatum()->GetText(), "A");
+    ASSERT_NE(copy->GetLocation(0), nullptr);
+    EXPECT_NE(copy->GetLocation(0), t->GetLocation(0));
+    EXPECT_EQ(copy->GetLeader(0), t->GetLeader(0));
+    // The copy goes; the original keeps its datum symbol and location.
+    g_forget(copy);
+    ASSERT_NE(t->GetDatum(), nullptr);
+    EXPECT_EQ(t->GetDatum()->GetText(), "A");
+    EXPECT_NE(t->GetLocation(0), nullptr);
+}
+
 }  // namespace
