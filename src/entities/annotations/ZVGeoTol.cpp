@@ -483,6 +483,11 @@ int ZVGeoTol::AddToHDB(bool ref) {
     return result;
 }
 
+void ZVGeoTol::RemovedFromHDB(bool ref) {
+    if (ZVDatum* d = datum_.get()) d->RemovedFromHDB(ref);
+    ZVText::RemovedFromHDB(ref);
+}
+
 void ZVGeoTol::OnUpdate() {
     if (GeometryCounted()) {
         leadersChanged_ = framesChanged_ = otherChanged_ = false;

@@ -38,6 +38,8 @@ public:
     bool OnAddToDocument(ZVDocumentContext* doc) override;
     void Update(const ZVBase* changed) override;
     int AddToHDB(bool ref) override;
+    // The attached datum symbol's display goes with the tolerance's.
+    void RemovedFromHDB(bool ref) override;
     void OnUpdate() override;
     std::string GetTypeString() const override;
     // Its property sheet inside one undo step: 0 after OK, 13 after cancel or without a sheet.

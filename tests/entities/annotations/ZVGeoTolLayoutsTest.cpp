@@ -1,6 +1,8 @@
 // The elbow layouts of geometric tolerance leaders (types 1 and 4): the default leader, the
 // string of elbows, the boundary block and its witness line (including the line pairs that never
 // meet), fixed start points used once, and the empty layout.
+#include "entities/curves/ZVLine.h"
+#include "entities/locations/ZVEndEntLoc.h"
 #include "entities/locations/ZVLocation.h"
 #include "tests/entities/annotations/ZVGdtFixture.h"
 
@@ -174,6 +176,55 @@ TEST_F(ZVGeoTolLayoutsTest, ALinearLayoutIsTheSameWhicheverFeatureComesFirst) {
         EXPECT_NEAR((runs[0].arrowTips[0] - runs[1].arrowTips[1]).Magnitude(), 0, 1e-9);
         EXPECT_NEAR((runs[0].arrowTips[1] - runs[1].arrowTips[0]).Magnitude(), 0, 1e-9);
     }
+}
+
+TEST_F(ZVGeoTolLayoutsTest, AlignedLinearArrowsGoInsideWhenThereIsRoom) {
+    struct Case {
+        double apart;
+        bool inside;
+    } cases[] = {{10 * h, true}, {3 * h, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.apart);
+        ZVGeoTol* t = OneRow();
+        ASSERT_EQ(t->SetLeaderType(6), 0);
+        t->SetOrientation(2);
+        t->SetArrowDirection(2);
+        // Along a line rising at 30 degrees.
+        const ZVCoord a(-40, -30, 0), b = a + ZVCoord(std::cos(0.5236), std::sin(0.5236), 0) * c.apart;
+        t->AppendLocation(Fixed(a.x(), a.y()));
+        t->AppendLocation(Fixed(b.x(), b.y()));
+        t->BuildLeaders();
+        const Linear run = LinearInWorld(*t);
+        ZVCoord tail = t->GetLeader(0).GetPoint(t->GetLeader(0).GetNumPoints() - 1);
+        t->ToWorld(tail);
+        // Inside: from each witness line to the middle; outside: tails pointing away.
+        const double towardsOther =
+            (tail - run.arrowTips[0]).x() * (b - a).x() + (tail - run.arrowTips[0]).y() * (b - a).y();
+        EXPECT_EQ(towardsOther > 0, c.inside);
+        EXPECT_NEAR((run.arrowTips[1] - run.arrowTips[0]).Magnitude(), c.apart, 1e-9)
+            << "the line spans the features";
+    }
+}
+
+TEST_F(ZVGeoTolLayoutsTest, RemovingALeaderTakesItsLocationWithIt) {
+    ZVGeoTol* t = OneRow();
+    ASSERT_EQ(t->SetLeaderType(4), 0);
+    ZVLine* first = Line(ZVCoord(-30, -5, 0), ZVCoord(-40, -5, 0));
+    ZVLine* second = Line(ZVCoord(-30, -15, 0), ZVCoord(-40, -15, 0));
+    t->AppendLocation(store().create<ZVEndEntLoc>(E(first), true, 1, nullptr, nullptr));
+    t->AppendLocation(store().create<ZVEndEntLoc>(E(second), true, 1, nullptr, nullptr));
+    t->BuildLeaders();
+    ASSERT_EQ(t->GetNumLeaders(), 2u);
+    t->RemoveLeader(5);
+    EXPECT_EQ(t->GetNumLeaders(), 2u) << "neither a leader nor a location";
+    ZVLocation* kept = t->GetLocation(1);
+    t->RemoveLeader(0);
+    ASSERT_EQ(t->GetNumLeaders(), 1u);
+    ASSERT_EQ(t->GetNumLocations(), 1u);
+    EXPECT_EQ(t->GetLocation(0), kept);
+    EXPECT_EQ(t->GetLeader(0).GetTip(), ZVCoord(-30, -15, 0));
+    t->ClearLeaders();
+    EXPECT_EQ(t->GetNumLeaders() + t->GetNumLocations(), 0u);
 }
 
 TEST_F(ZVGeoTolLayoutsTest, AHorizontalLinearLineBelowTheFrameStaysAtTheFramesLevel) {
