@@ -469,4 +469,31 @@ TEST_F(ZVGeoTolTest, ACopiedToleranceOwnsCopiesOfItsDatumSymbolAndLocations) {
     EXPECT_NE(t->GetLocation(0), nullptr);
 }
 
+TEST_F(ZVGeoTolTest, AFileWhoseDatumCompartmentNamesAnotherKindOfObjectIsRefused) {
+    ZVDatum* datum = Add(Datum("A"));
+    ZVDatum* other = Add(Datum("Z"));
+    ZVLine* line = Line(ZVCoord(0, 0, 0), ZVCoord(1, 0, 0));
+    ZVGeoTol* t = Add(Tolerance());
+    FeatureControlFrame row = Row();
+    ASSERT_EQ(row.AddDatum(DatumRef(datum, nullptr, ZVSSymbol::MMC, nullptr, nullptr, 0), -1), 0);
+    ASSERT_EQ(t->AddFrame(row, -1), 0);
+    const std::string text = store().write({t, datum, other, line}, g_encoding::text);
+    // The compartment's record: its first datum, no second one, the two conditions.
+    const auto record = [](const GAtom* first) { return " " + std::to_string(first->serial()) + " 0 24 0 "; };
+    const std::size_t at = text.find(record(datum));
+    ASSERT_NE(at, std::string::npos) << text;
+
+    std::string toDatum = text, toLine = text;
+    toDatum.replace(at, record(datum).size(), record(other));
+    toLine.replace(at, record(datum).size(), record(line));
+    {
+        ZVStore back;
+        auto read = back.read(toDatum);
+        ASSERT_TRUE(read.ok()) << read.error().message << "another datum symbol is a datum symbol";
+    }
+    ZVStore back;
+    auto read = back.read(toLine);
+    EXPECT_FALSE(read.ok()) << "a line is no datum symbol";
+}
+
 }  // namespace
