@@ -397,7 +397,8 @@ void ZVGeoTol::Update(const ZVBase* changed) {
             UpdateTextBox();
             BuildLeaders();
         }
-    } else if (rows) {
+    } else if (rows || (leaderType_ == 3 && base && (!changed || changed == base))) {
+        // A stacked frame follows the text it stands against.
         UpdateTextBox();
         BuildLeaders();
     }

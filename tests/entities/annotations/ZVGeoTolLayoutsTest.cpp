@@ -3,6 +3,8 @@
 // meet), fixed start points used once, and the empty layout.
 #include "entities/curves/ZVLine.h"
 #include "entities/locations/ZVEndEntLoc.h"
+#include "entities/locations/ZVEntityLoc.h"
+#include "entities/text/ZVNote.h"
 #include "entities/locations/ZVLocation.h"
 #include "tests/entities/annotations/ZVGdtFixture.h"
 
@@ -312,6 +314,44 @@ TEST_F(ZVGeoTolLayoutsTest, AHorizontalWitnessMovesTheFrameLevelWithItsStart) {
     ZVCoord start = w.GetPoint(0);
     t->ToWorld(start);
     EXPECT_NEAR((start - ZVCoord(lr.x() + 10 * h, 0.5 * h, 0)).Magnitude(), 0, 1e-9) << "the start stays";
+}
+
+TEST_F(ZVGeoTolLayoutsTest, AStackedFrameStandsAgainstItsTextOnTheSideAskedAndFollowsIt) {
+    ZVNoteAttrib a;
+    a.height = h;
+    a.lineSpacing = 0.5;
+    ZVNote* note = Add(store().create<ZVNote>(nullptr, a, ZVMatrix(), zv_string("NOTE"), nullptr, nullptr));
+    ZVCoord c0, c1, c2, c3;
+    note->GetTextBox(c0, c1, c2, c3);
+    const double g = 0.5 * h;
+    struct Case {
+        unsigned char align;
+        ZVCoord corner;  // of the frame, in its own coordinates
+        ZVCoord at;      // where that corner stands, in the note's
+    } cases[] = {
+        {1, {0, -2 * h, 0}, {c0.x(), c0.y() + g, 0}},
+        {2, {0, 0, 0}, {c3.x(), c0.y(), 0}},
+        {3, {0, 0, 0}, {c0.x(), c3.y() - g, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.align));
+        ZVGeoTol* t = Add(OneRow());
+        ASSERT_EQ(t->SetBaseLoc(store().create<ZVEntityLoc>(E(note), nullptr, nullptr)), 0);
+        ASSERT_EQ(t->SetLeaderType(3), 0);
+        t->SetStackingAlign(c.align);
+        ZVCoord corner = c.corner;
+        t->ToWorld(corner);
+        EXPECT_NEAR((corner - c.at).Magnitude(), 0, 1e-9);
+    }
+    // The note moves: the frame below it goes along.
+    ZVGeoTol* below = Add(OneRow());
+    ASSERT_EQ(below->SetBaseLoc(store().create<ZVEntityLoc>(E(note), nullptr, nullptr)), 0);
+    ASSERT_EQ(below->SetLeaderType(3), 0);
+    below->SetStackingAlign(3);
+    note->MoveBase(ZVCoord(10, 20, 0));
+    ZVCoord origin(0, 0, 0);
+    below->ToWorld(origin);
+    EXPECT_NEAR((origin - ZVCoord(c0.x() + 10, c3.y() - g + 20, 0)).Magnitude(), 0, 1e-9);
 }
 
 }  // namespace
