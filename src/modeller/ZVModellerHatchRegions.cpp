@@ -1,0 +1,409 @@
+#include "modeller/ZVModellerHatchRegions.h"
+
+#include <BRepAdaptor_Curve.hxx>
+#include <BRepAlgoAPI_Splitter.hxx>
+#include <BRepBndLib.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepClass_FaceClassifier.hxx>
+#include <BRep_Tool.hxx>
+#include <Bnd_Box.hxx>
+#include <GeomAPI.hxx>
+#include <GeomProjLib.hxx>
+#include <Geom2dAPI_InterCurveCurve.hxx>
+#include <Geom2d_Line.hxx>
+#include <Geom2d_TrimmedCurve.hxx>
+#include <Geom2dInt_GInter.hxx>
+#include <Geom_Plane.hxx>
+#include <Geom_TrimmedCurve.hxx>
+#include <IntRes2d_IntersectionPoint.hxx>
+#include <IntRes2d_IntersectionSegment.hxx>
+#include <TopExp.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopTools_ListOfShape.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Edge.hxx>
+#include <TopoDS_Face.hxx>
+#include <TopoDS_Wire.hxx>
+#include <gp_Circ.hxx>
+#include <gp_Pln.hxx>
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <utility>
+
+#include "modeller/ZVModellerTransform.h"
+#include "modeller/detail/ZVModellerGuard.h"
+#include "modeller/detail/ZVModellerShapeAccess.h"
+
+namespace {
+
+// Hits closer than this along a grid line are one hit; vertices this close to a line lie on it.
+constexpr double kHitTolerance = 1e-7;
+
+ZVModellerOutcome GridRefused(const std::string& message) {
+    return ZVModellerOutcome::Failed(ZVModellerOutcome::kDegenerate, ZVHatchRegionOperation::kGrid, message);
+}
+
+// The border curves moved into the hatch plane and flattened onto z = 0. A curve whose flat image has no
+// extent (a line square to the plane, a zero-length curve) is left out.
+ZVModellerOutcome FlattenBorders(const std::vector<ZVHatchBorderCurve>& borders, TopTools_ListOfShape& flat,
+                                 Bnd_Box& box) {
+    const Handle(Geom_Plane) plane = new Geom_Plane(gp::XOY());
+    for (const ZVHatchBorderCurve& border : borders) {
+        ZVModellerShape placed = border.edge;
+        if (placed.IsNull() || !placed.IsEdge()) continue;
+        const ZVModellerOutcome moved = ZVModellerTransform::Apply(placed, border.toPlane);
+        if (!moved.ok()) return moved;
+        const ZVModellerOutcome projected =
+            ZVModellerGuarded(ZVHatchRegionOperation::kProject, [&]() -> ZVModellerOutcome {
+                const TopoDS_Edge edge = TopoDS::Edge(ZVModellerShapeAccess::Shape(placed));
+                if (BRep_Tool::Degenerated(edge)) return {};
+                Standard_Real first = 0.0;
+                Standard_Real last = 0.0;
+                const Handle(Geom_Curve) curve = BRep_Tool::Curve(edge, first, last);
+                if (curve.IsNull() || !(last - first > 0.0)) return {};
+                Bnd_Box own;
+                BRepBndLib::Add(edge, own);
+                if (own.IsVoid()) return {};
+                double x0, y0, z0, x1, y1, z1;
+                own.Get(x0, y0, z0, x1, y1, z1);
+                // The box carries the edge's tolerance on every side: a curve square to the plane keeps
+                // twice that in x and y.
+                const double flatExtent = std::max(x1 - x0, y1 - y0) - 2.0 * BRep_Tool::Tolerance(edge);
+                if (!(flatExtent > 10.0 * kHitTolerance)) return {};
+                const Handle(Geom_Curve) trimmed = new Geom_TrimmedCurve(curve, first, last);
+                const Handle(Geom_Curve) onPlane =
+                    GeomProjLib::ProjectOnPlane(trimmed, plane, gp::DZ(), true);
+                if (onPlane.IsNull()) return {};
+                BRepBuilderAPI_MakeEdge make(onPlane);
+                if (!make.IsDone()) return {};
+                const TopoDS_Edge made = make.Edge();
+                flat.Append(made);
+                BRepBndLib::Add(made, box);
+                return {};
+            });
+        if (!projected.ok()) return projected;
+    }
+    return {};
+}
+
+// One edge of the split disk as a flat curve with its box.
+struct FlatEdge {
+    Handle(Geom2d_Curve) curve;  // trimmed to the edge
+    bool straight = false;
+    gp_Pnt2d start, end;
+    double lo[2], hi[2];
+};
+
+struct FlatFace {
+    TopoDS_Face face;
+    double lo[2], hi[2];
+    bool hatched = false;
+};
+
+// The hatch line of one grid position: along axis `along` (0: X, 1: Y) at the other coordinate `at`,
+// from `from` to `to` along its axis.
+struct GridRay {
+    int along;
+    double at;
+    double from;
+    double to;
+};
+
+gp_Pnt2d RayPoint(const GridRay& ray, double u) {
+    return ray.along == 0 ? gp_Pnt2d(u, ray.at) : gp_Pnt2d(ray.at, u);
+}
+
+double Along(const GridRay& ray, const gp_Pnt2d& p) {
+    return ray.along == 0 ? p.X() : p.Y();
+}
+double Across(const GridRay& ray, const gp_Pnt2d& p) {
+    return ray.along == 0 ? p.Y() : p.X();
+}
+
+void SegmentHits(const GridRay& ray, const gp_Pnt2d& a, const gp_Pnt2d& b, std::vector<double>& hits) {
+    const double va = Across(ray, a) - ray.at;
+    const double vb = Across(ray, b) - ray.at;
+    if (std::abs(va) <= kHitTolerance) hits.push_back(Along(ray, a));
+    if (std::abs(vb) <= kHitTolerance) hits.push_back(Along(ray, b));
+    if ((va > kHitTolerance && vb < -kHitTolerance) || (va < -kHitTolerance && vb > kHitTolerance)) {
+        const double t = va / (va - vb);
+        hits.push_back(Along(ray, a) + t * (Along(ray, b) - Along(ray, a)));
+    }
+}
+
+void EdgeHits(const GridRay& ray, const FlatEdge& edge, std::vector<double>& hits) {
+    const int across = 1 - ray.along;
+    if (ray.at < edge.lo[across] - kHitTolerance || ray.at > edge.hi[across] + kHitTolerance) return;
+    if (edge.straight) {
+        SegmentHits(ray, edge.start, edge.end, hits);
+        return;
+    }
+    // The ends first: a curve that ends on the line meets it there whatever the intersector finds.
+    if (std::abs(Across(ray, edge.start) - ray.at) <= kHitTolerance) hits.push_back(Along(ray, edge.start));
+    if (std::abs(Across(ray, edge.end) - ray.at) <= kHitTolerance) hits.push_back(Along(ray, edge.end));
+    const gp_Dir2d dir = ray.along == 0 ? gp_Dir2d(1, 0) : gp_Dir2d(0, 1);
+    const Handle(Geom2d_Line) line = new Geom2d_Line(RayPoint(ray, ray.from), dir);
+    const Handle(Geom2d_TrimmedCurve) span = new Geom2d_TrimmedCurve(line, 0.0, ray.to - ray.from);
+    Geom2dAPI_InterCurveCurve meet(span, edge.curve, kHitTolerance);
+    for (int i = 1; i <= meet.NbPoints(); ++i) hits.push_back(Along(ray, meet.Point(i)));
+    const Geom2dInt_GInter& inner = meet.Intersector();
+    for (int i = 1; i <= inner.NbSegments(); ++i) {
+        const IntRes2d_IntersectionSegment& overlap = inner.Segment(i);
+        if (overlap.HasFirstPoint()) hits.push_back(Along(ray, overlap.FirstPoint().Value()));
+        if (overlap.HasLastPoint()) hits.push_back(Along(ray, overlap.LastPoint().Value()));
+    }
+}
+
+bool InsidePolygon(const std::array<ZVCoord, 4>& c, double x, double y) {
+    bool inside = false;
+    for (std::size_t i = 0, j = 3; i < 4; j = i++) {
+        const double xi = c[i].x(), yi = c[i].y(), xj = c[j].x(), yj = c[j].y();
+        if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) inside = !inside;
+    }
+    return inside;
+}
+
+// The split disk: its faces with their even-odd marks and its edges as flat curves.
+struct Regions {
+    std::vector<FlatFace> faces;
+    std::vector<FlatEdge> edges;
+};
+
+ZVModellerOutcome MarkRegions(const TopoDS_Shape& split, const gp_Pnt& centre, double radius,
+                              Regions& regions) {
+    return ZVModellerGuarded(ZVHatchRegionOperation::kMark, [&]() -> ZVModellerOutcome {
+        TopTools_IndexedMapOfShape faceMap;
+        TopExp::MapShapes(split, TopAbs_FACE, faceMap);
+        TopTools_IndexedDataMapOfShapeListOfShape edgeFaces;
+        TopExp::MapShapesAndAncestors(split, TopAbs_EDGE, TopAbs_FACE, edgeFaces);
+
+        const int count = faceMap.Extent();
+        std::vector<std::vector<int>> neighbours(count);
+        int rim = -1;
+        for (int e = 1; e <= edgeFaces.Extent(); ++e) {
+            const TopoDS_Edge edge = TopoDS::Edge(edgeFaces.FindKey(e));
+            std::vector<int> around;
+            for (const TopoDS_Shape& face : edgeFaces.FindFromIndex(e)) {
+                const int index = faceMap.FindIndex(face) - 1;
+                if (index >= 0 && std::find(around.begin(), around.end(), index) == around.end())
+                    around.push_back(index);
+            }
+            for (int a : around)
+                for (int b : around)
+                    if (a != b &&
+                        std::find(neighbours[a].begin(), neighbours[a].end(), b) == neighbours[a].end())
+                        neighbours[a].push_back(b);
+            if (rim < 0 && !around.empty() && !BRep_Tool::Degenerated(edge)) {
+                // The disk's rim is the only edge that far from the centre.
+                BRepAdaptor_Curve curve(edge);
+                const gp_Pnt mid = curve.Value(0.5 * (curve.FirstParameter() + curve.LastParameter()));
+                if (std::abs(mid.Distance(centre) - radius) <= 1e-6 * radius) rim = around.front();
+            }
+        }
+        if (rim < 0) return ZVModellerNotDone(ZVHatchRegionOperation::kMark);
+
+        // Breadth first from the rim: each step across a border flips the mark.
+        std::vector<int> depth(count, -1);
+        std::deque<int> queue = {rim};
+        depth[rim] = 0;
+        while (!queue.empty()) {
+            const int face = queue.front();
+            queue.pop_front();
+            for (int next : neighbours[face])
+                if (depth[next] < 0) {
+                    depth[next] = depth[face] + 1;
+                    queue.push_back(next);
+                }
+        }
+        for (int i = 0; i < count; ++i) {
+            FlatFace flat;
+            flat.face = TopoDS::Face(faceMap(i + 1));
+            flat.hatched = depth[i] > 0 && depth[i] % 2 == 1;
+            Bnd_Box box;
+            BRepBndLib::Add(flat.face, box);
+            double z0, z1;
+            box.Get(flat.lo[0], flat.lo[1], z0, flat.hi[0], flat.hi[1], z1);
+            regions.faces.push_back(flat);
+        }
+
+        TopTools_IndexedMapOfShape edgeMap;
+        TopExp::MapShapes(split, TopAbs_EDGE, edgeMap);
+        const gp_Pln plane(gp::XOY());
+        for (int e = 1; e <= edgeMap.Extent(); ++e) {
+            const TopoDS_Edge edge = TopoDS::Edge(edgeMap(e));
+            if (BRep_Tool::Degenerated(edge)) continue;
+            Standard_Real first = 0.0;
+            Standard_Real last = 0.0;
+            const Handle(Geom_Curve) curve = BRep_Tool::Curve(edge, first, last);
+            if (curve.IsNull()) continue;
+            FlatEdge flat;
+            const Handle(Geom2d_Curve) onPlane = GeomAPI::To2d(curve, plane);
+            flat.curve = new Geom2d_TrimmedCurve(onPlane, first, last);
+            flat.start = flat.curve->Value(flat.curve->FirstParameter());
+            flat.end = flat.curve->Value(flat.curve->LastParameter());
+            BRepAdaptor_Curve adaptor(edge);
+            flat.straight = adaptor.GetType() == GeomAbs_Line;
+            Bnd_Box box;
+            BRepBndLib::Add(edge, box);
+            double z0, z1;
+            box.Get(flat.lo[0], flat.lo[1], z0, flat.hi[0], flat.hi[1], z1);
+            regions.edges.push_back(flat);
+        }
+        return {};
+    });
+}
+
+bool InHatchedFace(const Regions& regions, double x, double y) {
+    for (const FlatFace& face : regions.faces) {
+        if (x < face.lo[0] || x > face.hi[0] || y < face.lo[1] || y > face.hi[1]) continue;
+        BRepClass_FaceClassifier classifier;
+        classifier.Perform(face.face, gp_Pnt2d(x, y), kHitTolerance);
+        // A midpoint lies in exactly one face; on a border it lies in none.
+        if (classifier.State() == TopAbs_IN) return face.hatched;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::array<std::vector<float>, 4> ZVHatchRegionResult::LineArrays() const {
+    std::array<std::vector<float>, 4> arrays;
+    for (const ZVHatchGridLine& line : lines) {
+        if (line.code < 1 || line.code > 4) continue;
+        std::vector<float>& out = arrays[line.code - 1];
+        for (const ZVHatchSegment& s : line.segments) {
+            out.push_back(static_cast<float>(s.x1));
+            out.push_back(static_cast<float>(s.y1));
+            out.push_back(static_cast<float>(s.x2));
+            out.push_back(static_cast<float>(s.y2));
+        }
+    }
+    return arrays;
+}
+
+ZVModellerResult<ZVHatchRegionResult> ZVModellerHatchRegions::Compute(
+    const std::vector<ZVHatchBorderCurve>& borders, const std::vector<ZVHatchTextHole>& holes,
+    const ZVHatchGrid& grid) {
+    const double s = grid.spacing;
+    if (!std::isfinite(s) || !(s > 0.0)) return GridRefused("the hatch spacing is not a positive number");
+    const std::size_t n = grid.doubleHatch ? grid.types.size() / 2 : grid.types.size();
+    if (n < 1) return GridRefused("the hatch has no line types");
+    const double ox = grid.origin.x();
+    const double oy = grid.origin.y();
+    if (!std::isfinite(ox) || !std::isfinite(oy)) return GridRefused("the hatch origin is not finite");
+
+    TopTools_ListOfShape flat;
+    Bnd_Box box;
+    if (const ZVModellerOutcome flattened = FlattenBorders(borders, flat, box); !flattened.ok())
+        return flattened;
+    ZVHatchRegionResult result;
+    if (flat.IsEmpty() || box.IsVoid()) return result;
+
+    double xmin, ymin, zmin, xmax, ymax, zmax;
+    box.Get(xmin, ymin, zmin, xmax, ymax, zmax);
+    const gp_Pnt lo(xmin, ymin, 0.0);
+    const gp_Pnt hi(xmax, ymax, 0.0);
+    const gp_Pnt centre((xmin + xmax) / 2, (ymin + ymax) / 2, 0.0);
+    const double radius = 0.6 * lo.Distance(hi);
+    if (!(radius > 10.0 * kHitTolerance)) return result;
+
+    // The grid: k from one below the box to one above it, in both directions.
+    const double kxLow = std::floor((xmin - ox) / s) - 1.0;
+    const double kxHigh = std::ceil((xmax - ox) / s) + 1.0;
+    const double kyLow = std::floor((ymin - oy) / s) - 1.0;
+    const double kyHigh = std::ceil((ymax - oy) / s) + 1.0;
+    if (!std::isfinite(kxLow) || !std::isfinite(kxHigh) || !std::isfinite(kyLow) || !std::isfinite(kyHigh) ||
+        kyHigh - kyLow + 1.0 > kHatchMaxLinesPerFamily ||
+        (grid.doubleHatch && kxHigh - kxLow + 1.0 > kHatchMaxLinesPerFamily))
+        return GridRefused("the hatch spacing is too fine for the size of its border");
+
+    TopoDS_Shape split;
+    const ZVModellerOutcome splitting =
+        ZVModellerGuarded(ZVHatchRegionOperation::kSplit, [&]() -> ZVModellerOutcome {
+            const gp_Circ rimCircle(gp_Ax2(centre, gp::DZ()), radius);
+            const TopoDS_Edge rim = BRepBuilderAPI_MakeEdge(rimCircle);
+            const TopoDS_Wire rimWire = BRepBuilderAPI_MakeWire(rim);
+            BRepBuilderAPI_MakeFace disk(gp_Pln(gp::XOY()), rimWire, true);
+            if (!disk.IsDone()) return ZVModellerNotDone(ZVHatchRegionOperation::kSplit);
+            BRepAlgoAPI_Splitter splitter;
+            TopTools_ListOfShape arguments;
+            arguments.Append(disk.Face());
+            splitter.SetArguments(arguments);
+            splitter.SetTools(flat);
+            splitter.SetRunParallel(false);
+            splitter.Build();
+            if (!splitter.IsDone() || splitter.HasErrors())
+                return ZVModellerNotDone(ZVHatchRegionOperation::kSplit);
+            split = splitter.Shape();
+            return {};
+        });
+    if (!splitting.ok()) return splitting;
+
+    Regions regions;
+    {
+        TopTools_IndexedMapOfShape faces;
+        TopExp::MapShapes(split, TopAbs_FACE, faces);
+        result.faceCount = faces.Extent();
+        if (faces.Extent() < 2) return result;
+    }
+    if (const ZVModellerOutcome marked = MarkRegions(split, centre, radius, regions); !marked.ok())
+        return marked;
+    result.enclosed = true;
+
+    const ZVModellerOutcome scanned =
+        ZVModellerGuarded(ZVHatchRegionOperation::kScan, [&]() -> ZVModellerOutcome {
+            std::vector<double> hits;
+            auto cast = [&](int family, double kLow, double kHigh) {
+                const std::size_t offset = family == 0 ? 0 : n;
+                const double o = family == 0 ? oy : ox;
+                const double from = (family == 0 ? centre.X() : centre.Y()) - radius - s;
+                const double to = (family == 0 ? centre.X() : centre.Y()) + radius + s;
+                for (double kk = kLow; kk <= kHigh; kk += 1.0) {
+                    const long long k = static_cast<long long>(kk);
+                    const long long index = ((k % static_cast<long long>(n)) + n) % n;
+                    const unsigned char code = grid.types[offset + static_cast<std::size_t>(index)];
+                    if (code == 0) continue;
+                    const GridRay ray{family, kk * s + o, from, to};
+                    hits.clear();
+                    for (const FlatEdge& edge : regions.edges) EdgeHits(ray, edge, hits);
+                    for (const ZVHatchTextHole& hole : holes)
+                        for (std::size_t i = 0; i < 4; ++i) {
+                            const ZVCoord& a = hole.corners[i];
+                            const ZVCoord& b = hole.corners[(i + 1) % 4];
+                            SegmentHits(ray, gp_Pnt2d(a.x(), a.y()), gp_Pnt2d(b.x(), b.y()), hits);
+                        }
+                    std::sort(hits.begin(), hits.end());
+                    hits.erase(std::unique(hits.begin(), hits.end(),
+                                           [](double a, double b) { return b - a <= kHitTolerance; }),
+                               hits.end());
+                    ZVHatchGridLine line;
+                    line.family = family;
+                    line.k = k;
+                    line.code = code;
+                    for (std::size_t i = 0; i + 1 < hits.size(); ++i) {
+                        const gp_Pnt2d mid = RayPoint(ray, 0.5 * (hits[i] + hits[i + 1]));
+                        if (!InHatchedFace(regions, mid.X(), mid.Y())) continue;
+                        const bool inHole =
+                            std::any_of(holes.begin(), holes.end(), [&](const ZVHatchTextHole& h) {
+                                return InsidePolygon(h.corners, mid.X(), mid.Y());
+                            });
+                        if (inHole) continue;
+                        const gp_Pnt2d a = RayPoint(ray, hits[i]);
+                        const gp_Pnt2d b = RayPoint(ray, hits[i + 1]);
+                        line.segments.push_back({a.X(), a.Y(), b.X(), b.Y()});
+                    }
+                    if (!line.segments.empty()) result.lines.push_back(std::move(line));
+                }
+            };
+            cast(0, kyLow, kyHigh);
+            if (grid.doubleHatch) cast(1, kxLow, kxHigh);
+            return {};
+        });
+    if (!scanned.ok()) return scanned;
+    return result;
+}
