@@ -372,6 +372,15 @@ int ZVHatch::SetPattern(unsigned char pattern, const Types& types, const std::st
     return 0;
 }
 
+void ZVHatch::SetReplayedData(double spacing, double angle, const std::string& name, const Types& types) {
+    backup_geometry();
+    spacing_ = std::abs(spacing);
+    angle_ = angle;
+    name_ = name;
+    types_ = types;
+    UpdateAll();
+}
+
 int ZVHatch::SetHatchData(unsigned char pattern, const Types& types, const std::string& name, double spacing,
                           double angle, bool doubleHatch) {
     backup_geometry();

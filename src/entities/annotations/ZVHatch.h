@@ -115,6 +115,9 @@ public:
     void ReplaceEntities(const std::map<ZVEntity*, ZVEntity*>& replace);
     // 29 for pattern 19 or more with an empty sequence, or pattern 0 without a name; else 0.
     int SetPattern(unsigned char pattern, const Types& types, const std::string* name = nullptr);
+    // What a replayed hatch's statement left out: |spacing|, the angle (which its matrix carries
+    // already: the matrix stays), the name and the sequence. No regeneration.
+    void SetReplayedData(double spacing, double angle, const std::string& name, const Types& types);
     // Pattern, sequence, name, |spacing|, angle and double flag in one change; 0.
     int SetHatchData(unsigned char pattern, const Types& types, const std::string& name, double spacing,
                      double angle, bool doubleHatch);

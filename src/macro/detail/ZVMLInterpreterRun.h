@@ -210,6 +210,10 @@ private:
     const std::vector<int>& Ints(std::size_t i);
     std::vector<int> ints_;
 
+    // ---- hatches (ZVMLInterpreterHatch.cpp)
+    void DoXHatch(std::string_view args);
+    void DoHatchExtra(std::string_view args);
+
     // ---- selection masks (ZVMLInterpreterMasks.cpp)
     void DoMaskClear(std::string_view args);
     void DoMask(std::string_view args);  // MASKCOLOR, MASKLSTYLE, MASKLWIDTH, MASKPEN, MASKENTITY
