@@ -3,9 +3,12 @@
 // form with its old versions, burst and the XHATCH and HATCHEXTRA statements.
 #include "entities/annotations/ZVHatch.h"
 
+#include "display/ZVDisplayDB.h"
+#include "entities/curves/ZVArc.h"
 #include "entities/curves/ZVLine.h"
 #include "entities/planes/ZVDispView.h"
 #include "entities/structure/ZVLevel.h"
+#include "platform/graphics/picture/ZVGSoftwareRenderer.h"
 #include "platform/objstore/g_stream.h"
 #include "services/ZVLanguageCatalog.h"
 #include "services/ZVStdioFile.h"
@@ -14,6 +17,9 @@
 #include "tests/support/ZVScratchFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
 
 #include <cmath>
 #include <memory>
@@ -321,6 +327,62 @@ TEST_F(ZVHatchTest, ExportWritesTheLinesXHatchAndWhatItLeavesOut) {
         "HATCHEXTRA hHatch, 1.0000000000, 0.0000000000, \"mine\", anHatchTypes\n\n";
     ASSERT_NE(text.find("// Arrays"), std::string::npos) << text;
     EXPECT_EQ(text.substr(text.find("// Arrays")), expected);
+}
+
+// A plate with two round holes hatched with pattern 17, drawn by the software renderer: no hatch pixel
+// inside a hole, hatch pixels on the plate where the grid puts them and none between its lines.
+TEST_F(ZVHatchTest, APlateWithHolesIsDrawnWithItsHolesLeftClear) {
+    OpenRoot();
+    ZVGraphicsDB& db = ZVDisplayDB::Get();
+    db.SetColor("window = white, lines = black");
+    ZVBase* holder = store().create<ZVBase>();
+    holder->CreateSegment(false);
+    std::vector<ZVEntity*> borders;
+    for (ZVLine* l : Square(0, 0, 40, 20)) borders.push_back(l);
+    for (double x : {10.0, 30.0})
+        borders.push_back(Add(store().create<ZVArc>(nullptr, ZVEntityAttrib(), ZVMatrix(), ZVCoord(x, 10, 0),
+                                                    3.0, 0.0, 2 * std::acos(-1.0))));
+    auto* hatch = static_cast<ZVHatch*>(store().adopt(std::make_unique<ZVHatch>(
+        holder, ZVEntityAttrib(), ZVMatrix(), nullptr, 17, 0.0, 2.0, Types{}, false, std::string())));
+    zv_ptr_set<ZVEntity> set;
+    for (ZVEntity* e : borders) set.add(zv_ptr_base(e, kPtrStandard));
+    hatch->SetBorderEntities(set);
+    ASSERT_GT(hatch->GetNumRefLines(1), 0u);
+    ASSERT_EQ(hatch->AddToHDB(false), 0);
+
+    constexpr int kWidth = 880, kHeight = 440;  // 20 pixels a unit over 44 by 22
+    ZVGCamera camera;
+    camera.position = {20, 10, 100};
+    camera.target = {20, 10, 0};
+    camera.fieldWidth = 44;
+    camera.fieldHeight = 22;
+    ZVGSoftwareRenderer renderer(kWidth, kHeight);
+    ASSERT_TRUE(renderer.Render(db, root, camera));
+    const QImage image = renderer.Image().convertToFormat(QImage::Format_RGB32);
+    QDir().mkpath(ZV_HATCH_PICTURES);
+    EXPECT_TRUE(image.save(QString(ZV_HATCH_PICTURES) + "/hatch-plate-with-holes.png"));
+
+    const auto pixel = [&](double x, double y) {
+        return QPoint(static_cast<int>((x - 20 + 22) * 20), static_cast<int>((10 + 11 - y) * 20));
+    };
+    const auto dark = [&](double x, double y) {
+        const QPoint p = pixel(x, y);
+        int darkest = 255;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                darkest = std::min(darkest, qGray(image.pixel(p.x() + dx, p.y() + dy)));
+        return darkest < 128;
+    };
+    // Inside each hole, short of its rim, nothing is drawn.
+    for (double cx : {10.0, 30.0})
+        for (double a = 0; a < 6.28; a += 0.2)
+            for (double r : {0.5, 1.5, 2.5}) EXPECT_FALSE(dark(cx + r * std::cos(a), 10 + r * std::sin(a)));
+    // Solid lines along X on even y, dashed along Y on even x: solid wherever it runs, none between.
+    for (double x : {1.0, 5.0, 19.0, 37.0}) {
+        EXPECT_TRUE(dark(x, 4.0)) << x;
+        EXPECT_TRUE(dark(x, 16.0)) << x;
+        EXPECT_FALSE(dark(x, 5.0)) << x;
+    }
 }
 
 }  // namespace
