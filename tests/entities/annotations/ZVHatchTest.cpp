@@ -8,6 +8,7 @@
 #include "entities/curves/ZVLine.h"
 #include "entities/planes/ZVDispView.h"
 #include "entities/structure/ZVLevel.h"
+#include "entities/text/ZVNote.h"
 #include "platform/graphics/picture/ZVGSoftwareRenderer.h"
 #include "platform/objstore/g_stream.h"
 #include "services/ZVLanguageCatalog.h"
@@ -120,6 +121,37 @@ TEST_F(ZVHatchTest, NestedSquaresHatchTheRingAndTheInnermostSquare) {
     EXPECT_EQ(h->GetNumLines(), 1u + 2u + 2u + 2u + 3u + 3u + 3u + 2u + 2u + 2u + 1u);
 }
 
+TEST_F(ZVHatchTest, ANoteAmongTheBordersLeavesAHoleOfItsBoxGrownByHalfItsHeight) {
+    OpenRoot();
+    ZVBase* holder = store().create<ZVBase>();
+    holder->CreateSegment(false);
+    ZVNoteAttrib a;
+    a.height = 2.0;
+    a.aspect = 0.5;
+    ZVMatrix at;
+    at.Translate(8, 11, 0);
+    auto* note = static_cast<ZVNote*>(
+        store().adopt(std::make_unique<ZVNote>(holder, a, at, zv_string("AB"), nullptr, nullptr)));
+    ASSERT_EQ(note->AddToHDB(false), 0);
+    ZVCoord ul, ur, ll, lr;
+    note->GetTextBox(ul, ur, ll, lr);
+    ASSERT_LT(ll.y(), 0.0);  // the box hangs below the note's origin, so y = 10 crosses it
+
+    std::vector<ZVLine*> square = Square(0, 0, 20, 20);
+    ZVHatch* h = Hatch(1, 1.0, square);
+    zv_ptr_set<ZVEntity> withNote;
+    withNote.add(zv_ptr_base(note, kPtrStandard));
+    h->AddBorderEntities(withNote);
+    const std::vector<std::pair<double, double>> row = Row(*h, 10.0);
+    ASSERT_EQ(row.size(), 2u);
+    EXPECT_NEAR(row[0].first, 0.0, 1e-6);
+    EXPECT_NEAR(row[0].second, 8 + ll.x() - 1.0, 1e-5);
+    EXPECT_NEAR(row[1].first, 8 + lr.x() + 1.0, 1e-5);
+    EXPECT_NEAR(row[1].second, 20.0, 1e-6);
+    // Lines above the grown box run through.
+    EXPECT_EQ(Row(*h, std::floor(11.0 + ul.y() + 1.0) + 1.0).size(), 1u);
+}
+
 TEST_F(ZVHatchTest, AnOpenBorderGivesNoLinesAndKeepsTheLinesOfAnOldHatch) {
     std::vector<ZVLine*> open = Square(0, 0, 4, 4);
     open.pop_back();
@@ -154,6 +186,23 @@ TEST_F(ZVHatchTest, AMovedBorderRegeneratesUnlessHatchUpdatesAreOff) {
     for (ZVLine* l : square) l->UpdateAll();
     g_bAllowHatchUpdate = true;
     EXPECT_EQ(Row(*h, 2.0), (std::vector<std::pair<double, double>>{{0, 6}}));
+}
+
+TEST_F(ZVHatchTest, OneUndoTakesBackABorderMoveAndTheLinesItGave) {
+    std::vector<ZVLine*> square = Square(0, 0, 4, 4);
+    ZVHatch* h = Hatch(1, 1.0, square);
+    doc.NoteState();
+    const ZVHatch::LineArrays before = h->GetLines();
+    square[1]->SetStart(ZVCoord(6, 0, 0));
+    square[1]->SetEnd(ZVCoord(6, 4, 0));
+    square[0]->SetEnd(ZVCoord(6, 0, 0));
+    square[2]->SetStart(ZVCoord(6, 4, 0));
+    for (ZVLine* l : square) l->UpdateAll();
+    ASSERT_EQ(Row(*h, 2.0), (std::vector<std::pair<double, double>>{{0, 6}}));
+    doc.NoteState();
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_EQ(square[1]->GetStart(), ZVCoord(4, 0, 0));
+    EXPECT_EQ(h->GetLines(), before);
 }
 
 TEST_F(ZVHatchTest, PatternSeventeenRunsSolidAlongXAndDashedAlongY) {
