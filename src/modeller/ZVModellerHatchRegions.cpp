@@ -6,12 +6,14 @@
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
-#include <BRepClass_FaceClassifier.hxx>
+#include <BRepTopAdaptor_FClass2d.hxx>
+#include <ElCLib.hxx>
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
 #include <GeomAPI.hxx>
 #include <GeomProjLib.hxx>
 #include <Geom2dAPI_InterCurveCurve.hxx>
+#include <Geom2d_Circle.hxx>
 #include <Geom2d_Line.hxx>
 #include <Geom2d_TrimmedCurve.hxx>
 #include <Geom2dInt_GInter.hxx>
@@ -33,6 +35,8 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <memory>
+#include <numbers>
 #include <utility>
 
 #include "modeller/ZVModellerTransform.h"
@@ -95,6 +99,9 @@ ZVModellerOutcome FlattenBorders(const std::vector<ZVHatchBorderCurve>& borders,
 struct FlatEdge {
     Handle(Geom2d_Curve) curve;  // trimmed to the edge
     bool straight = false;
+    bool circular = false;
+    gp_Circ2d circle;  // for a circular edge, over first .. last
+    double first = 0.0, last = 0.0;
     gp_Pnt2d start, end;
     double lo[2], hi[2];
 };
@@ -103,6 +110,8 @@ struct FlatFace {
     TopoDS_Face face;
     double lo[2], hi[2];
     bool hatched = false;
+    // The face's inside test, built on first use: most faces are asked many times.
+    std::shared_ptr<BRepTopAdaptor_FClass2d> inside;
 };
 
 // The hatch line of one grid position: along axis `along` (0: X, 1: Y) at the other coordinate `at`,
@@ -136,11 +145,35 @@ void SegmentHits(const GridRay& ray, const gp_Pnt2d& a, const gp_Pnt2d& b, std::
     }
 }
 
+// A circular arc meets the line where the circle does and the point's parameter lies on the arc.
+void CircleHits(const GridRay& ray, const FlatEdge& edge, std::vector<double>& hits) {
+    const gp_Pnt2d centre = edge.circle.Location();
+    const double r = edge.circle.Radius();
+    const double across = ray.at - Across(ray, centre);
+    if (std::abs(across) > r + kHitTolerance) return;
+    const double half = std::sqrt(std::max(0.0, r * r - across * across));
+    const double along = Along(ray, centre);
+    const double period = 2.0 * std::numbers::pi;
+    const double slack = kHitTolerance / r;
+    for (double u : {along - half, along + half}) {
+        const gp_Pnt2d p = RayPoint(ray, u);
+        double t = ElCLib::Parameter(edge.circle, p);
+        while (t < edge.first - slack) t += period;
+        while (t > edge.last + slack) t -= period;
+        if (t >= edge.first - slack && t <= edge.last + slack) hits.push_back(u);
+        if (half <= kHitTolerance) break;  // a touch: one point
+    }
+}
+
 void EdgeHits(const GridRay& ray, const FlatEdge& edge, std::vector<double>& hits) {
     const int across = 1 - ray.along;
     if (ray.at < edge.lo[across] - kHitTolerance || ray.at > edge.hi[across] + kHitTolerance) return;
     if (edge.straight) {
         SegmentHits(ray, edge.start, edge.end, hits);
+        return;
+    }
+    if (edge.circular) {
+        CircleHits(ray, edge, hits);
         return;
     }
     // The ends first: a curve that ends on the line meets it there whatever the intersector finds.
@@ -248,6 +281,13 @@ ZVModellerOutcome MarkRegions(const TopoDS_Shape& split, const gp_Pnt& centre, d
             flat.end = flat.curve->Value(flat.curve->LastParameter());
             BRepAdaptor_Curve adaptor(edge);
             flat.straight = adaptor.GetType() == GeomAbs_Line;
+            if (const Handle(Geom2d_Circle) circle = Handle(Geom2d_Circle)::DownCast(onPlane);
+                !circle.IsNull()) {
+                flat.circular = true;
+                flat.circle = circle->Circ2d();
+                flat.first = first;
+                flat.last = last;
+            }
             Bnd_Box box;
             BRepBndLib::Add(edge, box);
             double z0, z1;
@@ -258,13 +298,12 @@ ZVModellerOutcome MarkRegions(const TopoDS_Shape& split, const gp_Pnt& centre, d
     });
 }
 
-bool InHatchedFace(const Regions& regions, double x, double y) {
-    for (const FlatFace& face : regions.faces) {
+bool InHatchedFace(Regions& regions, double x, double y) {
+    for (FlatFace& face : regions.faces) {
         if (x < face.lo[0] || x > face.hi[0] || y < face.lo[1] || y > face.hi[1]) continue;
-        BRepClass_FaceClassifier classifier;
-        classifier.Perform(face.face, gp_Pnt2d(x, y), kHitTolerance);
+        if (!face.inside) face.inside = std::make_shared<BRepTopAdaptor_FClass2d>(face.face, kHitTolerance);
         // A midpoint lies in exactly one face; on a border it lies in none.
-        if (classifier.State() == TopAbs_IN) return face.hatched;
+        if (face.inside->Perform(gp_Pnt2d(x, y)) == TopAbs_IN) return face.hatched;
     }
     return false;
 }
