@@ -21,7 +21,9 @@
 #include <Geom_TrimmedCurve.hxx>
 #include <IntRes2d_IntersectionPoint.hxx>
 #include <IntRes2d_IntersectionSegment.hxx>
+#include <TopAbs.hxx>
 #include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopTools_ListOfShape.hxx>
@@ -102,6 +104,8 @@ struct FlatEdge {
     bool circular = false;
     gp_Circ2d circle;  // for a circular edge, over first .. last
     double first = 0.0, last = 0.0;
+    // The faces on the left and on the right of the edge's own direction (-1: none found).
+    int left = -1, right = -1;
     gp_Pnt2d start, end;
     double lo[2], hi[2];
 };
@@ -134,19 +138,41 @@ double Across(const GridRay& ray, const gp_Pnt2d& p) {
     return ray.along == 0 ? p.Y() : p.X();
 }
 
-void SegmentHits(const GridRay& ray, const gp_Pnt2d& a, const gp_Pnt2d& b, std::vector<double>& hits) {
+// Where a grid line meets a border, and the face the line runs into after it when the meeting is a
+// clean crossing of one edge (else -1: the stretch after it is classified by its midpoint).
+struct Hit {
+    double at;
+    int after;
+    bool operator<(const Hit& o) const { return at < o.at; }
+};
+
+// The face a line entering across an edge with tangent `tangent` (the edge's own direction) runs into.
+int FaceAfter(const GridRay& ray, const FlatEdge* edge, double tx, double ty) {
+    if (!edge) return -1;
+    const double length = std::hypot(tx, ty);
+    if (!(length > 0.0)) return -1;
+    // The ray's direction against the edge's left normal (-ty, tx).
+    const double side = (ray.along == 0 ? -ty : tx) / length;
+    if (side > 1e-9) return edge->left;
+    if (side < -1e-9) return edge->right;
+    return -1;  // running along the edge
+}
+
+void SegmentHits(const GridRay& ray, const gp_Pnt2d& a, const gp_Pnt2d& b, const FlatEdge* edge,
+                 std::vector<Hit>& hits) {
     const double va = Across(ray, a) - ray.at;
     const double vb = Across(ray, b) - ray.at;
-    if (std::abs(va) <= kHitTolerance) hits.push_back(Along(ray, a));
-    if (std::abs(vb) <= kHitTolerance) hits.push_back(Along(ray, b));
+    if (std::abs(va) <= kHitTolerance) hits.push_back({Along(ray, a), -1});
+    if (std::abs(vb) <= kHitTolerance) hits.push_back({Along(ray, b), -1});
     if ((va > kHitTolerance && vb < -kHitTolerance) || (va < -kHitTolerance && vb > kHitTolerance)) {
         const double t = va / (va - vb);
-        hits.push_back(Along(ray, a) + t * (Along(ray, b) - Along(ray, a)));
+        hits.push_back({Along(ray, a) + t * (Along(ray, b) - Along(ray, a)),
+                        FaceAfter(ray, edge, b.X() - a.X(), b.Y() - a.Y())});
     }
 }
 
 // A circular arc meets the line where the circle does and the point's parameter lies on the arc.
-void CircleHits(const GridRay& ray, const FlatEdge& edge, std::vector<double>& hits) {
+void CircleHits(const GridRay& ray, const FlatEdge& edge, std::vector<Hit>& hits) {
     const gp_Pnt2d centre = edge.circle.Location();
     const double r = edge.circle.Radius();
     const double across = ray.at - Across(ray, centre);
@@ -160,16 +186,25 @@ void CircleHits(const GridRay& ray, const FlatEdge& edge, std::vector<double>& h
         double t = ElCLib::Parameter(edge.circle, p);
         while (t < edge.first - slack) t += period;
         while (t > edge.last + slack) t -= period;
-        if (t >= edge.first - slack && t <= edge.last + slack) hits.push_back(u);
-        if (half <= kHitTolerance) break;  // a touch: one point
+        if (half <= kHitTolerance) {  // a touch: one point, and no crossing
+            if (t >= edge.first - slack && t <= edge.last + slack) hits.push_back({u, -1});
+            break;
+        }
+        // At the arc's ends the crossing may be a vertex of several edges.
+        const bool atEnd = t < edge.first + slack || t > edge.last - slack;
+        if (t >= edge.first - slack && t <= edge.last + slack) {
+            const double rx = p.X() - centre.X(), ry = p.Y() - centre.Y();
+            const double sense = edge.circle.IsDirect() ? 1.0 : -1.0;
+            hits.push_back({u, atEnd ? -1 : FaceAfter(ray, &edge, -ry * sense, rx * sense)});
+        }
     }
 }
 
-void EdgeHits(const GridRay& ray, const FlatEdge& edge, std::vector<double>& hits) {
+void EdgeHits(const GridRay& ray, const FlatEdge& edge, std::vector<Hit>& hits) {
     const int across = 1 - ray.along;
     if (ray.at < edge.lo[across] - kHitTolerance || ray.at > edge.hi[across] + kHitTolerance) return;
     if (edge.straight) {
-        SegmentHits(ray, edge.start, edge.end, hits);
+        SegmentHits(ray, edge.start, edge.end, &edge, hits);
         return;
     }
     if (edge.circular) {
@@ -177,18 +212,25 @@ void EdgeHits(const GridRay& ray, const FlatEdge& edge, std::vector<double>& hit
         return;
     }
     // The ends first: a curve that ends on the line meets it there whatever the intersector finds.
-    if (std::abs(Across(ray, edge.start) - ray.at) <= kHitTolerance) hits.push_back(Along(ray, edge.start));
-    if (std::abs(Across(ray, edge.end) - ray.at) <= kHitTolerance) hits.push_back(Along(ray, edge.end));
+    if (std::abs(Across(ray, edge.start) - ray.at) <= kHitTolerance)
+        hits.push_back({Along(ray, edge.start), -1});
+    if (std::abs(Across(ray, edge.end) - ray.at) <= kHitTolerance) hits.push_back({Along(ray, edge.end), -1});
     const gp_Dir2d dir = ray.along == 0 ? gp_Dir2d(1, 0) : gp_Dir2d(0, 1);
     const Handle(Geom2d_Line) line = new Geom2d_Line(RayPoint(ray, ray.from), dir);
     const Handle(Geom2d_TrimmedCurve) span = new Geom2d_TrimmedCurve(line, 0.0, ray.to - ray.from);
     Geom2dAPI_InterCurveCurve meet(span, edge.curve, kHitTolerance);
-    for (int i = 1; i <= meet.NbPoints(); ++i) hits.push_back(Along(ray, meet.Point(i)));
     const Geom2dInt_GInter& inner = meet.Intersector();
+    for (int i = 1; i <= inner.NbPoints(); ++i) {
+        const IntRes2d_IntersectionPoint& point = inner.Point(i);
+        gp_Pnt2d p;
+        gp_Vec2d tangent;
+        edge.curve->D1(point.ParamOnSecond(), p, tangent);
+        hits.push_back({Along(ray, point.Value()), FaceAfter(ray, &edge, tangent.X(), tangent.Y())});
+    }
     for (int i = 1; i <= inner.NbSegments(); ++i) {
         const IntRes2d_IntersectionSegment& overlap = inner.Segment(i);
-        if (overlap.HasFirstPoint()) hits.push_back(Along(ray, overlap.FirstPoint().Value()));
-        if (overlap.HasLastPoint()) hits.push_back(Along(ray, overlap.LastPoint().Value()));
+        if (overlap.HasFirstPoint()) hits.push_back({Along(ray, overlap.FirstPoint().Value()), -1});
+        if (overlap.HasLastPoint()) hits.push_back({Along(ray, overlap.LastPoint().Value()), -1});
     }
 }
 
@@ -267,9 +309,11 @@ ZVModellerOutcome MarkRegions(const TopoDS_Shape& split, const gp_Pnt& centre, d
         TopTools_IndexedMapOfShape edgeMap;
         TopExp::MapShapes(split, TopAbs_EDGE, edgeMap);
         const gp_Pln plane(gp::XOY());
+        std::vector<int> flatIndex(edgeMap.Extent(), -1);
         for (int e = 1; e <= edgeMap.Extent(); ++e) {
             const TopoDS_Edge edge = TopoDS::Edge(edgeMap(e));
             if (BRep_Tool::Degenerated(edge)) continue;
+            flatIndex[e - 1] = static_cast<int>(regions.edges.size());
             Standard_Real first = 0.0;
             Standard_Real last = 0.0;
             const Handle(Geom_Curve) curve = BRep_Tool::Curve(edge, first, last);
@@ -293,6 +337,22 @@ ZVModellerOutcome MarkRegions(const TopoDS_Shape& split, const gp_Pnt& centre, d
             double z0, z1;
             box.Get(flat.lo[0], flat.lo[1], z0, flat.hi[0], flat.hi[1], z1);
             regions.edges.push_back(flat);
+        }
+        // Which face lies on which side of each edge, from the edge's use in the face: on the plane
+        // (normal +Z) a face lies left of the edges it uses forwards. A face used reversed lists its
+        // edges reversed too, so its own orientation is taken out again.
+        for (int i = 0; i < count; ++i) {
+            const TopoDS_Face& face = regions.faces[i].face;
+            const bool faceReversed = face.Orientation() == TopAbs_REVERSED;
+            for (TopExp_Explorer x(face, TopAbs_EDGE); x.More(); x.Next()) {
+                const int e = edgeMap.FindIndex(x.Current()) - 1;
+                if (e < 0 || flatIndex[e] < 0) continue;
+                TopAbs_Orientation use = x.Current().Orientation();
+                if (faceReversed) use = TopAbs::Reverse(use);
+                FlatEdge& flat = regions.edges[flatIndex[e]];
+                if (use == TopAbs_FORWARD) flat.left = i;
+                if (use == TopAbs_REVERSED) flat.right = i;
+            }
         }
         return {};
     });
@@ -396,7 +456,7 @@ ZVModellerResult<ZVHatchRegionResult> ZVModellerHatchRegions::Compute(
 
     const ZVModellerOutcome scanned =
         ZVModellerGuarded(ZVHatchRegionOperation::kScan, [&]() -> ZVModellerOutcome {
-            std::vector<double> hits;
+            std::vector<Hit> hits;
             auto cast = [&](int family, double kLow, double kHigh) {
                 const std::size_t offset = family == 0 ? 0 : n;
                 const double o = family == 0 ? oy : ox;
@@ -414,26 +474,37 @@ ZVModellerResult<ZVHatchRegionResult> ZVModellerHatchRegions::Compute(
                         for (std::size_t i = 0; i < 4; ++i) {
                             const ZVCoord& a = hole.corners[i];
                             const ZVCoord& b = hole.corners[(i + 1) % 4];
-                            SegmentHits(ray, gp_Pnt2d(a.x(), a.y()), gp_Pnt2d(b.x(), b.y()), hits);
+                            SegmentHits(ray, gp_Pnt2d(a.x(), a.y()), gp_Pnt2d(b.x(), b.y()), nullptr, hits);
                         }
                     std::sort(hits.begin(), hits.end());
-                    hits.erase(std::unique(hits.begin(), hits.end(),
-                                           [](double a, double b) { return b - a <= kHitTolerance; }),
-                               hits.end());
+                    // Hits within the tolerance are one; where several meet (a vertex, a text box's
+                    // side on a border) the stretch after them is classified by its midpoint.
+                    std::size_t kept = 0;
+                    for (std::size_t i = 0; i < hits.size(); ++i) {
+                        if (kept > 0 && hits[i].at - hits[kept - 1].at <= kHitTolerance) {
+                            hits[kept - 1].after = -1;
+                            continue;
+                        }
+                        hits[kept++] = hits[i];
+                    }
+                    hits.resize(kept);
                     ZVHatchGridLine line;
                     line.family = family;
                     line.k = k;
                     line.code = code;
                     for (std::size_t i = 0; i + 1 < hits.size(); ++i) {
-                        const gp_Pnt2d mid = RayPoint(ray, 0.5 * (hits[i] + hits[i + 1]));
-                        if (!InHatchedFace(regions, mid.X(), mid.Y())) continue;
+                        const gp_Pnt2d mid = RayPoint(ray, 0.5 * (hits[i].at + hits[i + 1].at));
+                        const int after = hits[i].after;
+                        const bool hatched = after >= 0 ? regions.faces[after].hatched
+                                                        : InHatchedFace(regions, mid.X(), mid.Y());
+                        if (!hatched) continue;
                         const bool inHole =
                             std::any_of(holes.begin(), holes.end(), [&](const ZVHatchTextHole& h) {
                                 return InsidePolygon(h.corners, mid.X(), mid.Y());
                             });
                         if (inHole) continue;
-                        const gp_Pnt2d a = RayPoint(ray, hits[i]);
-                        const gp_Pnt2d b = RayPoint(ray, hits[i + 1]);
+                        const gp_Pnt2d a = RayPoint(ray, hits[i].at);
+                        const gp_Pnt2d b = RayPoint(ray, hits[i + 1].at);
                         line.segments.push_back({a.X(), a.Y(), b.X(), b.Y()});
                     }
                     if (!line.segments.empty()) result.lines.push_back(std::move(line));
