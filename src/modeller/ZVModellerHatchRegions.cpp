@@ -435,6 +435,7 @@ ZVModellerResult<ZVHatchRegionResult> ZVModellerHatchRegions::Compute(
             splitter.SetArguments(arguments);
             splitter.SetTools(flat);
             splitter.SetRunParallel(false);
+            splitter.SetUseOBB(true);
             splitter.Build();
             if (!splitter.IsDone() || splitter.HasErrors())
                 return ZVModellerNotDone(ZVHatchRegionOperation::kSplit);
