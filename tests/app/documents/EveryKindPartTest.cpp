@@ -10,6 +10,7 @@
 
 #include "core/ZVMath.h"
 #include "core/curves/ZVConicMath.h"
+#include "entities/annotations/ZVHatch.h"
 #include "entities/curves/ZVArc.h"
 #include "entities/curves/ZVConic.h"
 #include "entities/curves/ZVLine.h"
@@ -211,6 +212,15 @@ void BuildEveryKind(ZVPartDoc& part, ZVPartDoc& shown) {
     ZVLeader leader(g_array<ZVCoord>{{0, 0, 0}, {5, 2, 0}}, ZVArrowhead());
     leader.AlignArrow();
     add(store.create<ZVLdrWit>(nullptr, ZVTextAttrib(), ZVMatrix(), nullptr, leader, true));
+    // A hatch following a closed polyline.
+    ZVPolyline* frame = add(store.create<ZVPolyline>(
+        nullptr, a, std::vector<ZVCoord>{{20, 0, 0}, {24, 0, 0}, {24, 3, 0}, {20, 3, 0}}, true, false));
+    ZVHatch* hatch = add(store.create<ZVHatch>(nullptr, a, ZVMatrix(), nullptr, 17, 0.5, 1.0, ZVHatch::Types{},
+                                               false, std::string("Cross")));
+    zv_ptr_set<ZVEntity> border;
+    border.add(zv_ptr_base(frame, kPtrStandard));
+    hatch->SetBorderEntities(border);
+    EXPECT_GT(hatch->GetNumLines(), 0u);
 
     // The other part shown here, an entity of it reached through that reference, and an entity
     // seen through a matrix.
