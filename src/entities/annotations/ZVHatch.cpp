@@ -10,6 +10,7 @@
 #include "entities/planes/ZVDispView.h"
 #include "entities/structure/ZVLevel.h"
 #include "entities/text/ZVText.h"
+#include "entities/text/ZVTextEdit.h"
 #include "modeller/ZVModellerHatchRegions.h"
 #include "modeller/ZVModellerShape.h"
 #include "platform/graphics/ZVGraphicsDB.h"
@@ -612,6 +613,12 @@ int ZVHatch::BurstTo(ZVAtomSet<ZVEntity>& pieces) {
         }
     }
     return 0;
+}
+
+// ---- edit
+
+Events ZVHatch::Edit(const ZVCoord&) {
+    return ZVTextEdit::Run(ZVTextEdit::Sheet::Hatch, *this, static_cast<Events>(0));
 }
 
 // ---- reports and export

@@ -82,6 +82,8 @@ public:
     // The line arrays, XHATCH and HATCHEXTRA (spacing, angle, name, sequence); -1.
     int Export(ZVStdioFile* file, unsigned char flag, int option) override;
     int Import(ZVStdioFile*, unsigned char, int) override { return -1; }
+    // The hatch sheet (pattern, angle, spacing): 0 after OK, 13 after cancel or without a sheet.
+    Events Edit(const ZVCoord& pick) override;
 
     // ---- accessors
     double GetSpacing() const { return spacing_; }

@@ -13,7 +13,14 @@ class ZVEntity;
 
 class ZVTextEdit {
 public:
-    enum class Sheet : std::size_t { DetailSettings, CoordinateDimension, Balloon, NoteEditor, Count };
+    enum class Sheet : std::size_t {
+        DetailSettings,
+        CoordinateDimension,
+        Balloon,
+        NoteEditor,
+        Hatch,  // pattern, angle and spacing (ZVHatch::SetHatchData)
+        Count
+    };
     // Shows the sheet on the entity; true when it ended with OK.
     using Runner = bool (*)(ZVEntity& entity);
 

@@ -9,6 +9,7 @@
 #include "entities/planes/ZVDispView.h"
 #include "entities/structure/ZVLevel.h"
 #include "entities/text/ZVNote.h"
+#include "entities/text/ZVTextEdit.h"
 #include "platform/graphics/picture/ZVGSoftwareRenderer.h"
 #include "platform/objstore/g_stream.h"
 #include "services/ZVLanguageCatalog.h"
@@ -255,6 +256,29 @@ TEST_F(ZVHatchTest, SettersKeepStoreOrRefuseAsTheyShould) {
     EXPECT_EQ(h->GetNumRefLines(2), 1u);  // y = 1 is dashed, y = 0.5 and 1.5 draw nothing
     EXPECT_EQ(h->GetNumRefLines(1), 0u);
     EXPECT_EQ(h->SetPattern(19, {}), 29);
+}
+
+TEST_F(ZVHatchTest, EditRunsTheHatchSheetOrAnswersThirteenWithoutOne) {
+    ZVHatch* h = Hatch(1, 1.0, Square(0.5, 0.5, 2.5, 2.5));
+    doc.NoteState();
+    ZVTextEdit::Register(ZVTextEdit::Sheet::Hatch, nullptr);
+    EXPECT_EQ(h->Edit(ZVCoord()), static_cast<Events>(13));
+    EXPECT_EQ(h->GetSpacing(), 1.0);
+
+    ZVTextEdit::Register(ZVTextEdit::Sheet::Hatch, [](ZVEntity& e) {
+        auto& hatch = dynamic_cast<ZVHatch&>(e);
+        return hatch.SetHatchData(2, {1, 1, 0}, "Two and a gap", 0.5, 0.0, false) == 0;
+    });
+    EXPECT_EQ(h->Edit(ZVCoord()), static_cast<Events>(0));
+    ZVTextEdit::Register(ZVTextEdit::Sheet::Hatch, nullptr);
+    EXPECT_EQ(h->GetSpacing(), 0.5);
+    // y = 1, 1.5 and 2 inside: k = 2, 3, 4 take codes 0, 1, 1.
+    EXPECT_TRUE(Row(*h, 1.0).empty());
+    EXPECT_EQ(Row(*h, 1.5).size(), 1u);
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_EQ(h->GetSpacing(), 1.0);
+    EXPECT_EQ(Row(*h, 1.0).size(), 1u);
+    EXPECT_TRUE(Row(*h, 1.5).empty());
 }
 
 TEST_F(ZVHatchTest, StoresVersionThreeAndConvertsVersionOne) {
