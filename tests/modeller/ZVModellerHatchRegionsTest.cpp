@@ -265,3 +265,90 @@ TEST(ZVModellerHatchRegions, LayoutsAgreeWithAnIndependentEvenOddScan) {
         }
     }
 }
+
+TEST(ZVModellerHatchRegions, HostileBordersGiveAResultOrARefusalNeverACrash) {
+    const auto square = [] {
+        std::vector<ZVHatchBorderCurve> b;
+        AddPolygon(b, Square(0, 0, 10, 10));
+        return b;
+    };
+    const ZVHatchGrid grid = Grid(0.37, {1}, {0, 0.013, 0});
+    const ZVHatchRegionResult plain = Hatch(square(), grid);
+
+    // The same square twice over: the duplicate edges are one border, the hatch is the square's.
+    std::vector<ZVHatchBorderCurve> twice = square();
+    for (const ZVHatchBorderCurve& b : square()) twice.push_back(b);
+    const ZVModellerResult<ZVHatchRegionResult> doubled = ZVModellerHatchRegions::Compute(twice, {}, grid);
+    ASSERT_TRUE(doubled.ok()) << doubled.outcome().ReportText();
+    EXPECT_EQ(doubled->LineArrays(), plain.LineArrays());
+
+    // A spline whose loop folds over itself, inside the square, and a dense chain of tiny segments
+    // round a circle: whatever comes back is either a refusal by name or lines inside the square.
+    ZVModellerSpline folded;
+    folded.degree = 3;
+    folded.knots = {0, 0, 0, 0, 1, 2, 3, 3, 3, 3};
+    folded.controls = {{2, 2, 0, 1}, {8, 8, 0, 1}, {8, 2, 0, 1}, {2, 8, 0, 1}, {5, 1, 0, 1}, {2, 2.5, 0, 1}};
+    std::vector<ZVHatchBorderCurve> withLoop = square();
+    withLoop.push_back({*ZVModellerEdgeMaker::Spline(folded), {}});
+    std::vector<ZVHatchBorderCurve> withChain = square();
+    const int pieces = 2000;
+    for (int i = 0; i < pieces; ++i) {
+        const double a0 = 2 * std::numbers::pi * i / pieces, a1 = 2 * std::numbers::pi * (i + 1) / pieces;
+        withChain.push_back({*ZVModellerEdgeMaker::Line({5 + 3 * std::cos(a0), 5 + 3 * std::sin(a0), 0},
+                                                        {5 + 3 * std::cos(a1), 5 + 3 * std::sin(a1), 0}),
+                             {}});
+    }
+    for (const auto* borders : {&withLoop, &withChain}) {
+        const ZVModellerResult<ZVHatchRegionResult> r = ZVModellerHatchRegions::Compute(*borders, {}, grid);
+        if (!r.ok()) {
+            EXPECT_FALSE(r.outcome().Operation().empty());
+            continue;
+        }
+        for (const ZVHatchGridLine& line : r->lines)
+            for (const ZVHatchSegment& seg : line.segments)
+                for (double v : {seg.x1, seg.y1, seg.x2, seg.y2}) {
+                    EXPECT_GE(v, -1e-9);
+                    EXPECT_LE(v, 10 + 1e-9);
+                }
+    }
+    // The chain bounds a hole like a circle's: about the same length is hatched.
+    const ZVModellerResult<ZVHatchRegionResult> chain = ZVModellerHatchRegions::Compute(withChain, {}, grid);
+    ASSERT_TRUE(chain.ok()) << chain.outcome().ReportText();
+    double length = 0.0;
+    for (const ZVHatchGridLine& line : chain->lines)
+        for (const ZVHatchSegment& seg : line.segments) length += seg.x2 - seg.x1;
+    EXPECT_NEAR(length, (100.0 - std::numbers::pi * 9.0) / 0.37, 2.0);
+}
+
+TEST(ZVModellerHatchRegions, ARotatedHatchPlaneHatchesWhatTheScanSeesInThatPlane) {
+    // The hatch's frame turned by 0.3 about Z and moved: borders come in through the inverse.
+    ZVMatrix frame;
+    frame.Rotate(0.0, 0.0, 0.3);
+    frame.Translate(3, -2, 0);
+    ZVMatrix toPlane = frame;
+    toPlane.Invert();
+    const std::vector<Polygon> world = {Square(0, 0, 10, 6), Square(2, 2, 5, 4)};
+    std::vector<ZVHatchBorderCurve> borders;
+    std::vector<Polygon> inPlane;
+    for (const Polygon& p : world) {
+        AddPolygon(borders, p, toPlane);
+        Polygon q = p;
+        for (ZVCoord& c : q) c *= toPlane;
+        inPlane.push_back(q);
+    }
+    ZVCoord origin(0, 0, 0);
+    origin *= toPlane;
+    const ZVHatchGrid grid = Grid(0.41, {1}, {origin.x(), origin.y(), 0});
+    const auto lines = ByLine(Hatch(borders, grid));
+    ASSERT_FALSE(lines.empty());
+    double total = 0.0;
+    for (long long k = -60; k <= 60; ++k) {
+        const double y = origin.y() + 0.41 * static_cast<double>(k);
+        double length = 0.0;
+        if (const auto it = lines.find(k); it != lines.end())
+            for (const auto& [a, b] : it->second) length += b - a;
+        EXPECT_NEAR(length, EvenOddLength(inPlane, y), 1e-7) << "y = " << y;
+        total += length;
+    }
+    EXPECT_NEAR(total * 0.41, 60.0 - 6.0, 1.0);  // about the area of the ring
+}
