@@ -594,8 +594,14 @@ int ZVHatch::XForm(const ZVMatrix& m, ZVS::XFormType type, std::vector<ZVCoord>*
 }
 
 void ZVHatch::DoCopyEntity(ZVEntity*& copy) {
-    ZVEntity::DoCopyEntity(copy);
-    if (auto* hatch = dynamic_cast<ZVHatch*>(copy)) hatch->ClearBorderEntities();
+    // Made by the copy constructor, which gives the copy a set of its own; the copy has no borders,
+    // so nothing else of the hatch needs copying with it.
+    copy = nullptr;
+    ZVStore* store = molecule();
+    if (!store) return;
+    auto made = std::make_unique<ZVHatch>(*this);
+    made->ClearBorderEntities();
+    copy = static_cast<ZVHatch*>(store->adopt(std::move(made)));
 }
 
 int ZVHatch::BurstTo(ZVAtomSet<ZVEntity>& pieces) {

@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QImage>
 
+#include <bit>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -364,6 +365,82 @@ TEST_F(ZVHatchTest, ALineArrayOfPartLinesIsRefused) {
                 reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     back.stream(in);
     EXPECT_FALSE(in.ok());
+}
+
+TEST_F(ZVHatchTest, VersionTwoKeepsItsLinesAndTakesItsOldBorderList) {
+    std::vector<ZVLine*> square = Square(0, 0, 4, 4);
+    g_stream s(g_stream::file, g_encoding::binary, &store());
+    ZVHatch plain;
+    plain.ZVEntity::stream(s);
+    double spacing = 1.0, angle = 0.0;
+    std::uint32_t count = 1;
+    s << spacing << angle << count;
+    zv_ptr<ZVEntity> border(square[0], kPtrStandard);
+    border.stream(s);
+    std::vector<float> solid = {0, 1, 4, 1}, none;
+    std::uint32_t n = 4;
+    s << n;
+    for (float f : solid) {
+        std::uint32_t bits = std::bit_cast<std::uint32_t>(f);
+        s << bits;
+    }
+    std::uint32_t zero = 0;
+    s << zero << zero << zero;
+    std::uint8_t pattern = 1;
+    Types types{1};
+    std::string name = "two";
+    bool doubleHatch = false;
+    g_ptr<ZVDispView> view{kPtrStandard};
+    std::uint32_t number = 3;
+    s << pattern;
+    types.stream(s);
+    s << name << doubleHatch << view << number;
+
+    const std::unordered_map<const g_type*, std::uint16_t> versions{{&ZVHatch::Type, 2}};
+    ZVHatch old;
+    g_stream in(g_stream::file, g_encoding::binary, &store(),
+                reinterpret_cast<const std::uint8_t*>(s.buffer().data()), s.buffer().size());
+    in.set_stored_versions(&versions);
+    old.pre_old_to_new(in);
+    old.stream(in);
+    ASSERT_TRUE(in.ok()) << in.error();
+    old.post_old_to_new();
+    EXPECT_EQ(old.GetLines()[0], solid);
+    EXPECT_EQ(old.GetBorderEntities().size(), 1u);
+    EXPECT_EQ(old.GetDispViewNumber(), 3u);
+}
+
+TEST_F(ZVHatchTest, ScaledLinesCopiesWithoutBordersAndReferenceLines) {
+    ZVHatch* h = Hatch(1, 1.0, Square(0.5, 0.5, 2.5, 2.5));
+    // A scale by 2 about the origin moves the stored lines, not the matrix.
+    ZVMatrix twice;
+    twice.SetScale(2.0);
+    ASSERT_EQ(h->XForm(twice, ZVS::Scale, nullptr, nullptr), 0);
+    EXPECT_TRUE(h->GetMatrix().IsIdentity());
+    EXPECT_EQ(h->GetLines()[0], (std::vector<float>{1, 2, 5, 2, 1, 4, 5, 4}));
+
+    ZVEntity* copy = nullptr;
+    h->DoCopyEntity(copy);
+    auto* copied = dynamic_cast<ZVHatch*>(copy);
+    ASSERT_NE(copied, nullptr);
+    EXPECT_TRUE(copied->GetBorderEntities().empty());
+    EXPECT_EQ(copied->GetLines(), h->GetLines());
+    EXPECT_EQ(h->GetBorderEntities().size(), 4u);
+
+    std::array<std::vector<ZVRefLine>, 4> refs;
+    h->GetRefLines(refs);
+    ASSERT_EQ(refs[0].size(), 2u);
+    EXPECT_EQ(refs[0][1].GetEnd(), ZVCoord(5, 4, 0));
+    const std::uint16_t changes = h->GeometryChanges();
+    h->SetRefLines(std::array<std::vector<ZVRefLine>, 4>{});  // all empty: nothing happens
+    EXPECT_EQ(h->GeometryChanges(), changes);
+    EXPECT_EQ(h->GetNumLines(), 2u);
+    refs[0].pop_back();
+    refs[3] = {ZVRefLine(ZVCoord(0, 0, 0), ZVCoord(1, 1, 0))};
+    h->SetRefLines(refs);
+    EXPECT_EQ(h->GetNumRefLines(1), 1u);
+    EXPECT_EQ(h->GetNumRefLines(4), 1u);
+    EXPECT_EQ(h->GetNumRefLines(5), 0u);
 }
 
 TEST_F(ZVHatchTest, BurstDashedLinesHaveStyleTwoOnTheHatchMatrix) {
