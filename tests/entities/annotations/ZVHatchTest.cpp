@@ -6,6 +6,7 @@
 #include "display/ZVDisplayDB.h"
 #include "entities/curves/ZVArc.h"
 #include "entities/curves/ZVLine.h"
+#include "platform/graphics/ZVGAttributes.h"
 #include "entities/planes/ZVDispView.h"
 #include "entities/structure/ZVLevel.h"
 #include "entities/text/ZVNote.h"
@@ -477,6 +478,53 @@ TEST_F(ZVHatchTest, ExportWritesTheLinesXHatchAndWhatItLeavesOut) {
         "HATCHEXTRA hHatch, 1.0000000000, 0.0000000000, \"mine\", anHatchTypes\n\n";
     ASSERT_NE(text.find("// Arrays"), std::string::npos) << text;
     EXPECT_EQ(text.substr(text.find("// Arrays")), expected);
+}
+
+// The display: four line-type subsegments, made even when empty, with their patterns, drawn only in
+// the display view the hatch was made in.
+TEST_F(ZVHatchTest, DrawsFourLineTypeSubsegmentsInItsOwnView) {
+    OpenRoot();
+    ZVBase* holder = store().create<ZVBase>();
+    holder->CreateSegment(false);
+    std::vector<ZVEntity*> square;
+    for (ZVLine* l : Square(0.5, 0.5, 3.5, 3.5)) square.push_back(l);
+    ZVDispView view(nullptr, "Top", 3, nullptr);
+    auto* h = static_cast<ZVHatch*>(store().adopt(std::make_unique<ZVHatch>(
+        holder, ZVEntityAttrib(), ZVMatrix(), &view, 9, 0.0, 1.0, Types{}, false, std::string())));
+    EXPECT_EQ(h->GetDispViewNumber(), 3u);
+    EXPECT_EQ(h->GetDispView(), nullptr);
+    zv_ptr_set<ZVEntity> set;
+    for (ZVEntity* e : square) set.add(zv_ptr_base(e, kPtrStandard));
+    h->SetBorderEntities(set);
+    ASSERT_EQ(h->AddToHDB(false), 0);
+    EXPECT_EQ(h->AddToHDB(true), 0);  // nothing through a part reference
+
+    ZVGraphicsDB& db = ZVDisplayDB::Get();
+    const ZVGKey segment = h->GetSegmentKey(false);
+    ASSERT_NE(segment, 0);
+    const ZVGAttributes* own = db.Attributes(segment);
+    ASSERT_NE(own, nullptr);
+    ASSERT_EQ(own->userIndices.count(1), 1u);
+    EXPECT_EQ(own->userIndices.at(1).AsInt(), 3);
+    struct Sub {
+        const char* name;
+        const char* pattern;
+        std::size_t lines;
+    };
+    // Pattern 9: solid and dashed lines in turn from k = 0: y = 1 dashed, 2 solid, 3 dashed.
+    const Sub subs[] = {
+        {"Solid", "----", 1}, {"Dashed", "- -", 2}, {"Center", "center", 0}, {"Phantom", "phantom", 0}};
+    for (const Sub& sub : subs) {
+        SCOPED_TRACE(sub.name);
+        ZVGKey key = 0;
+        for (ZVGKey child : db.Children(segment))
+            if (db.ShowSegmentName(child) == sub.name) key = child;
+        ASSERT_NE(key, 0);
+        const ZVGAttributes* a = db.Attributes(key);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->linePattern.value_or(""), sub.pattern);
+        EXPECT_EQ(db.ShowContents(key, "line").size(), sub.lines);
+    }
 }
 
 // A plate with two round holes hatched with pattern 17, drawn by the software renderer: no hatch pixel
