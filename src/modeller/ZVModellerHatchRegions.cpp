@@ -1,7 +1,11 @@
 #include "modeller/ZVModellerHatchRegions.h"
 
 #include <BRepAdaptor_Curve.hxx>
-#include <BRepAlgoAPI_Splitter.hxx>
+#include <BOPAlgo_Builder.hxx>
+#include <BOPAlgo_BuilderFace.hxx>
+#include <BRepLib.hxx>
+#include <BRep_Builder.hxx>
+#include <TopoDS_Compound.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
@@ -429,17 +433,35 @@ ZVModellerResult<ZVHatchRegionResult> ZVModellerHatchRegions::Compute(
             const TopoDS_Wire rimWire = BRepBuilderAPI_MakeWire(rim);
             BRepBuilderAPI_MakeFace disk(gp_Pln(gp::XOY()), rimWire, true);
             if (!disk.IsDone()) return ZVModellerNotDone(ZVHatchRegionOperation::kSplit);
-            BRepAlgoAPI_Splitter splitter;
-            TopTools_ListOfShape arguments;
-            arguments.Append(disk.Face());
-            splitter.SetArguments(arguments);
-            splitter.SetTools(flat);
-            splitter.SetRunParallel(false);
-            splitter.SetUseOBB(true);
-            splitter.Build();
-            if (!splitter.IsDone() || splitter.HasErrors())
-                return ZVModellerNotDone(ZVHatchRegionOperation::kSplit);
-            split = splitter.Shape();
+            // The curves are cut at their crossings among themselves first (the rim crosses nothing),
+            // then the disk is built into the faces they bound.
+            BOPAlgo_Builder fuse;
+            for (const TopoDS_Shape& e : flat) fuse.AddArgument(e);
+            fuse.SetRunParallel(false);
+            fuse.SetUseOBB(true);
+            fuse.Perform();
+            if (fuse.HasErrors()) return ZVModellerNotDone(ZVHatchRegionOperation::kSplit);
+            const TopoDS_Face diskFace = disk.Face();
+            TopTools_ListOfShape pieces;
+            for (TopExp_Explorer x(diskFace, TopAbs_EDGE); x.More(); x.Next()) pieces.Append(x.Current());
+            for (TopExp_Explorer x(fuse.Shape(), TopAbs_EDGE); x.More(); x.Next()) {
+                TopoDS_Shape e = x.Current();
+                e.Orientation(TopAbs_FORWARD);
+                pieces.Append(e);
+                pieces.Append(e.Reversed());
+            }
+            BRepLib::BuildPCurveForEdgesOnPlane(pieces, diskFace);
+            BOPAlgo_BuilderFace builder;
+            builder.SetFace(diskFace);
+            builder.SetShapes(pieces);
+            builder.SetRunParallel(false);
+            builder.Perform();
+            if (builder.HasErrors()) return ZVModellerNotDone(ZVHatchRegionOperation::kSplit);
+            TopoDS_Compound faces;
+            BRep_Builder make;
+            make.MakeCompound(faces);
+            for (const TopoDS_Shape& f : builder.Areas()) make.Add(faces, f);
+            split = faces;
             return {};
         });
     if (!splitting.ok()) return splitting;
