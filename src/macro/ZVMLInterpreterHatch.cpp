@@ -44,9 +44,11 @@ void ZVMLInterpreter::Run::DoXHatch(std::string_view text) {
     ZVLevel* level = MarkedLevel(6);
     const ZVEntityAttrib attrib = Attributes(ActiveOr(8), IntOr(9, 1), ActiveOr(12), 1);
     const int group = IntOr(10, 0), sub = IntOr(11, 0);
-    const ZVHatch::Types types;
+    // A pattern of the user's own keeps the statement's double flag; its sequence comes with
+    // HATCHEXTRA (until then one solid line, as for an unknown pattern).
+    const ZVHatch::Types types{ZVHatch::kSolid};
     ZVHatch* hatch = doc_.GetGDoc().create<ZVHatch>(nullptr, attrib, placement_, nullptr, lines, 0.0, 0.0,
-                                                    static_cast<unsigned char>(pattern), nullptr,
+                                                    static_cast<unsigned char>(pattern), &types,
                                                     doubleFlag == 1, std::string());
     PlaceInGroup(hatch, level, group, sub);
 }

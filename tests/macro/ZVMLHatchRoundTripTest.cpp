@@ -61,13 +61,13 @@ TEST_F(HatchRoundTripTest, ExportedHatchesReplayWithTheirLinesAndWhatXHatchLeave
     ZVEntityAttrib red;
     red.basic.colour = 12;
     red.basic.pen = 2;
-    // A double hatch at an angle, and one of the user's own with a quote in its name.
+    // A double hatch at an angle, and a double one of the user's own with a quote in its name.
     ZVHatch* crossed = store.create<ZVHatch>(nullptr, red, ZVMatrix(), nullptr, 17, 0.3, 0.75,
                                              ZVHatch::Types{}, false, std::string("Cross"));
     level->add_entity(crossed);
     crossed->SetBorderEntities(borders);
     ZVHatch* own = store.create<ZVHatch>(nullptr, ZVEntityAttrib(), ZVMatrix(), nullptr, 0, 0.0, 0.5,
-                                         ZVHatch::Types{1, 0, 2, 3, 4}, false, std::string("Mine \"7\"\\"));
+                                         ZVHatch::Types{1, 4, 2, 3}, true, std::string("Mine \"7\"\\"));
     level->add_entity(own);
     own->SetBorderEntities(borders);
     ASSERT_GT(crossed->GetNumRefLines(2), 0u);
