@@ -3,6 +3,9 @@
 #include <BRepAdaptor_Curve.hxx>
 #include <BOPAlgo_Builder.hxx>
 #include <BOPAlgo_BuilderFace.hxx>
+#include <BOPTools_AlgoTools.hxx>
+#include <Geom_Surface.hxx>
+#include <TopLoc_Location.hxx>
 #include <BRepLib.hxx>
 #include <BRep_Builder.hxx>
 #include <TopoDS_Compound.hxx>
@@ -41,6 +44,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <utility>
@@ -195,7 +199,9 @@ void CircleHits(const GridRay& ray, const FlatEdge& edge, std::vector<Hit>& hits
             break;
         }
         // At the arc's ends the crossing may be a vertex of several edges.
-        const bool atEnd = t < edge.first + slack || t > edge.last - slack;
+        // (A whole circle has no ends: its seam is no vertex of anything else.)
+        const bool whole = std::abs(edge.last - edge.first - period) <= slack;
+        const bool atEnd = !whole && (t < edge.first + slack || t > edge.last - slack);
         if (t >= edge.first - slack && t <= edge.last + slack) {
             const double rx = p.X() - centre.X(), ry = p.Y() - centre.Y();
             const double sense = edge.circle.IsDirect() ? 1.0 : -1.0;
@@ -246,6 +252,159 @@ bool InsidePolygon(const std::array<ZVCoord, 4>& c, double x, double y) {
     }
     return inside;
 }
+
+// An edge of the plane as a flat curve with its box; false for a degenerate edge or one without a
+// curve.
+bool MakeFlatEdge(const TopoDS_Edge& edge, FlatEdge& flat) {
+    if (BRep_Tool::Degenerated(edge)) return false;
+    Standard_Real first = 0.0;
+    Standard_Real last = 0.0;
+    const Handle(Geom_Curve) curve = BRep_Tool::Curve(edge, first, last);
+    if (curve.IsNull()) return false;
+    const Handle(Geom2d_Curve) onPlane = GeomAPI::To2d(curve, gp_Pln(gp::XOY()));
+    flat.curve = new Geom2d_TrimmedCurve(onPlane, first, last);
+    flat.start = flat.curve->Value(flat.curve->FirstParameter());
+    flat.end = flat.curve->Value(flat.curve->LastParameter());
+    BRepAdaptor_Curve adaptor(edge);
+    flat.straight = adaptor.GetType() == GeomAbs_Line;
+    if (const Handle(Geom2d_Circle) circle = Handle(Geom2d_Circle)::DownCast(onPlane); !circle.IsNull()) {
+        flat.circular = true;
+        flat.circle = circle->Circ2d();
+        flat.first = first;
+        flat.last = last;
+    }
+    Bnd_Box box;
+    BRepBndLib::Add(edge, box);
+    double z0, z1;
+    box.Get(flat.lo[0], flat.lo[1], z0, flat.hi[0], flat.hi[1], z1);
+    return true;
+}
+
+// The modeller's face builder with the holes placed by a ray rather than by trying each hole in each
+// face: from a hole's leftmost point a line runs left to the first border it meets, and the loop on
+// this side of that border bounds the same face (it is the face's outer loop, or another hole of it
+// further left). Holes that this cannot place (a curve other than a line or an arc, a vertex met)
+// are tried in the faces as the modeller does it.
+class HatchFaceBuilder : public BOPAlgo_BuilderFace {
+protected:
+    void PerformAreas(const Message_ProgressRange&) override {
+        myAreas.Clear();
+        TopLoc_Location location;
+        const Handle(Geom_Surface) surface = BRep_Tool::Surface(myFace, location);
+        const double tolerance = BRep_Tool::Tolerance(myFace);
+        std::vector<TopoDS_Wire> loops;
+        for (const TopoDS_Shape& w : myLoops) loops.push_back(TopoDS::Wire(w));
+        const int n = static_cast<int>(loops.size());
+        std::vector<bool> hole(n);
+        for (int i = 0; i < n; ++i) hole[i] = BOPTools_AlgoTools::IsHole(loops[i], myFace);
+
+        // Every edge of the loops once, its sides named by the loops that use it.
+        TopTools_IndexedMapOfShape edgeMap;
+        std::vector<FlatEdge> edges;
+        std::vector<int> loopOf;  // by edge
+        std::vector<std::vector<int>> edgesOf(n);
+        std::vector<bool> placeable(n, true);
+        for (int i = 0; i < n; ++i)
+            for (TopExp_Explorer x(loops[i], TopAbs_EDGE); x.More(); x.Next()) {
+                int e = edgeMap.FindIndex(x.Current()) - 1;
+                if (e < 0) {
+                    e = edgeMap.Add(x.Current()) - 1;
+                    edges.emplace_back();
+                    if (!MakeFlatEdge(TopoDS::Edge(x.Current()), edges.back())) {
+                        edges.back().lo[0] = edges.back().lo[1] = 1.0;  // never met
+                        edges.back().hi[0] = edges.back().hi[1] = -1.0;
+                        placeable[i] = false;
+                    }
+                }
+                FlatEdge& flat = edges[e];
+                if (!flat.straight && !flat.circular) placeable[i] = false;
+                if (x.Current().Orientation() == TopAbs_FORWARD) flat.left = i;
+                if (x.Current().Orientation() == TopAbs_REVERSED) flat.right = i;
+                edgesOf[i].push_back(e);
+            }
+        double xmin = 0.0;
+        for (const FlatEdge& e : edges) xmin = std::min(xmin, e.lo[0]);
+
+        // Each placeable hole: the loop met left of its leftmost point.
+        std::vector<int> next(n, -1);
+        for (int h = 0; h < n; ++h) {
+            if (!hole[h] || !placeable[h]) continue;
+            gp_Pnt2d left(std::numeric_limits<double>::infinity(), 0.0);
+            for (int e : edgesOf[h]) {
+                const FlatEdge& f = edges[e];
+                for (const gp_Pnt2d& p : {f.start, f.end})
+                    if (p.X() < left.X()) left = p;
+                if (f.circular) {
+                    const gp_Pnt2d west(f.circle.Location().X() - f.circle.Radius(), f.circle.Location().Y());
+                    double t = ElCLib::Parameter(f.circle, west);
+                    while (t < f.first) t += 2.0 * std::numbers::pi;
+                    if (t <= f.last && west.X() < left.X()) left = west;
+                }
+            }
+            const GridRay ray{0, left.Y(), xmin - 1.0, left.X()};
+            std::vector<Hit> met;
+            for (std::size_t e = 0; e < edges.size(); ++e)
+                if (std::find(edgesOf[h].begin(), edgesOf[h].end(), static_cast<int>(e)) == edgesOf[h].end())
+                    EdgeHits(ray, edges[e], met);
+            const Hit* nearest = nullptr;
+            bool crowded = false;
+            for (const Hit& m : met) {
+                if (m.at >= left.X() - kHitTolerance) continue;
+                if (nearest && std::abs(m.at - nearest->at) <= kHitTolerance) crowded = true;
+                if (!nearest || m.at > nearest->at) {
+                    if (nearest && m.at - nearest->at > kHitTolerance) crowded = false;
+                    nearest = &m;
+                }
+            }
+            if (nearest && !crowded && nearest->after >= 0 && nearest->after != h) next[h] = nearest->after;
+        }
+
+        // The faces: each outer loop with the holes whose chain leads to it.
+        std::vector<TopoDS_Face> faces(n);
+        BRep_Builder make;
+        for (int i = 0; i < n; ++i) {
+            if (hole[i]) continue;
+            make.MakeFace(faces[i], surface, location, tolerance);
+            make.Add(faces[i], loops[i]);
+        }
+        std::vector<TopoDS_Wire> unplaced;
+        for (int h = 0; h < n; ++h) {
+            if (!hole[h]) continue;
+            int at = h;
+            for (int steps = 0; at >= 0 && hole[at] && steps <= n; ++steps) at = next[at];
+            if (at >= 0 && !hole[at])
+                make.Add(faces[at], loops[h]);
+            else
+                unplaced.push_back(loops[h]);
+        }
+        // The rest as the modeller places them: in the smallest outer loop that holds a point of theirs.
+        for (const TopoDS_Wire& w : unplaced) {
+            TopExp_Explorer x(w, TopAbs_EDGE);
+            if (!x.More()) continue;
+            BRepAdaptor_Curve c(TopoDS::Edge(x.Current()));
+            const gp_Pnt p = c.Value(0.5 * (c.FirstParameter() + c.LastParameter()));
+            int best = -1;
+            double bestArea = std::numeric_limits<double>::infinity();
+            for (int i = 0; i < n; ++i) {
+                if (hole[i]) continue;
+                TopoDS_Face outer;
+                make.MakeFace(outer, surface, location, tolerance);
+                make.Add(outer, loops[i]);
+                Bnd_Box box;
+                BRepBndLib::Add(outer, box);
+                if (box.IsOut(p)) continue;
+                BRepTopAdaptor_FClass2d inside(outer, kHitTolerance);
+                if (inside.Perform(gp_Pnt2d(p.X(), p.Y())) != TopAbs_IN) continue;
+                double x0, y0, z0, x1, y1, z1;
+                box.Get(x0, y0, z0, x1, y1, z1);
+                if ((x1 - x0) * (y1 - y0) < bestArea) bestArea = (x1 - x0) * (y1 - y0), best = i;
+            }
+            if (best >= 0) make.Add(faces[best], w);
+        }
+        for (int i = 0; i < n; ++i)
+            if (!hole[i]) myAreas.Append(faces[i]);
+    }
+};
 
 // The split disk: its faces with their even-odd marks and its edges as flat curves.
 struct Regions {
@@ -312,34 +471,11 @@ ZVModellerOutcome MarkRegions(const TopoDS_Shape& split, const gp_Pnt& centre, d
 
         TopTools_IndexedMapOfShape edgeMap;
         TopExp::MapShapes(split, TopAbs_EDGE, edgeMap);
-        const gp_Pln plane(gp::XOY());
         std::vector<int> flatIndex(edgeMap.Extent(), -1);
         for (int e = 1; e <= edgeMap.Extent(); ++e) {
-            const TopoDS_Edge edge = TopoDS::Edge(edgeMap(e));
-            if (BRep_Tool::Degenerated(edge)) continue;
-            flatIndex[e - 1] = static_cast<int>(regions.edges.size());
-            Standard_Real first = 0.0;
-            Standard_Real last = 0.0;
-            const Handle(Geom_Curve) curve = BRep_Tool::Curve(edge, first, last);
-            if (curve.IsNull()) continue;
             FlatEdge flat;
-            const Handle(Geom2d_Curve) onPlane = GeomAPI::To2d(curve, plane);
-            flat.curve = new Geom2d_TrimmedCurve(onPlane, first, last);
-            flat.start = flat.curve->Value(flat.curve->FirstParameter());
-            flat.end = flat.curve->Value(flat.curve->LastParameter());
-            BRepAdaptor_Curve adaptor(edge);
-            flat.straight = adaptor.GetType() == GeomAbs_Line;
-            if (const Handle(Geom2d_Circle) circle = Handle(Geom2d_Circle)::DownCast(onPlane);
-                !circle.IsNull()) {
-                flat.circular = true;
-                flat.circle = circle->Circ2d();
-                flat.first = first;
-                flat.last = last;
-            }
-            Bnd_Box box;
-            BRepBndLib::Add(edge, box);
-            double z0, z1;
-            box.Get(flat.lo[0], flat.lo[1], z0, flat.hi[0], flat.hi[1], z1);
+            if (!MakeFlatEdge(TopoDS::Edge(edgeMap(e)), flat)) continue;
+            flatIndex[e - 1] = static_cast<int>(regions.edges.size());
             regions.edges.push_back(flat);
         }
         // Which face lies on which side of each edge, from the edge's use in the face: on the plane
@@ -451,7 +587,7 @@ ZVModellerResult<ZVHatchRegionResult> ZVModellerHatchRegions::Compute(
                 pieces.Append(e.Reversed());
             }
             BRepLib::BuildPCurveForEdgesOnPlane(pieces, diskFace);
-            BOPAlgo_BuilderFace builder;
+            HatchFaceBuilder builder;
             builder.SetFace(diskFace);
             builder.SetShapes(pieces);
             builder.SetRunParallel(false);
