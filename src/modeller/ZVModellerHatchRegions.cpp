@@ -89,6 +89,13 @@ ZVModellerOutcome FlattenBorders(const std::vector<ZVHatchBorderCurve>& borders,
                 // twice that in x and y.
                 const double flatExtent = std::max(x1 - x0, y1 - y0) - 2.0 * BRep_Tool::Tolerance(edge);
                 if (!(flatExtent > 10.0 * kHitTolerance)) return {};
+                // A curve in the plane already (the usual border) is taken as it is.
+                const double slack = BRep_Tool::Tolerance(edge) + kHitTolerance;
+                if (std::abs(z0) <= slack && std::abs(z1) <= slack) {
+                    flat.Append(edge);
+                    box.Add(own);
+                    return {};
+                }
                 const Handle(Geom_Curve) trimmed = new Geom_TrimmedCurve(curve, first, last);
                 const Handle(Geom_Curve) onPlane =
                     GeomProjLib::ProjectOnPlane(trimmed, plane, gp::DZ(), true);
@@ -621,6 +628,18 @@ ZVModellerResult<ZVHatchRegionResult> ZVModellerHatchRegions::Compute(
                 const double o = family == 0 ? oy : ox;
                 const double from = (family == 0 ? centre.X() : centre.Y()) - radius - s;
                 const double to = (family == 0 ? centre.X() : centre.Y()) + radius + s;
+                // The edges each line position can meet, found once from the edges' boxes.
+                const int across = 1 - family;
+                const std::size_t positions = static_cast<std::size_t>(kHigh - kLow) + 1;
+                std::vector<std::vector<int>> near(positions);
+                for (std::size_t e = 0; e < regions.edges.size(); ++e) {
+                    const FlatEdge& edge = regions.edges[e];
+                    const double first = std::max(kLow, std::ceil((edge.lo[across] - kHitTolerance - o) / s));
+                    const double last =
+                        std::min(kHigh, std::floor((edge.hi[across] + kHitTolerance - o) / s));
+                    for (double kk = first; kk <= last; kk += 1.0)
+                        near[static_cast<std::size_t>(kk - kLow)].push_back(static_cast<int>(e));
+                }
                 for (double kk = kLow; kk <= kHigh; kk += 1.0) {
                     const long long k = static_cast<long long>(kk);
                     const long long index = ((k % static_cast<long long>(n)) + n) % n;
@@ -628,7 +647,8 @@ ZVModellerResult<ZVHatchRegionResult> ZVModellerHatchRegions::Compute(
                     if (code == 0) continue;
                     const GridRay ray{family, kk * s + o, from, to};
                     hits.clear();
-                    for (const FlatEdge& edge : regions.edges) EdgeHits(ray, edge, hits);
+                    for (int e : near[static_cast<std::size_t>(kk - kLow)])
+                        EdgeHits(ray, regions.edges[e], hits);
                     for (const ZVHatchTextHole& hole : holes)
                         for (std::size_t i = 0; i < 4; ++i) {
                             const ZVCoord& a = hole.corners[i];
