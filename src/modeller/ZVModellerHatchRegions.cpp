@@ -587,13 +587,16 @@ ZVModellerResult<ZVHatchRegionResult> ZVModellerHatchRegions::Compute(
             const TopoDS_Face diskFace = disk.Face();
             TopTools_ListOfShape pieces;
             for (TopExp_Explorer x(diskFace, TopAbs_EDGE); x.More(); x.Next()) pieces.Append(x.Current());
-            for (TopExp_Explorer x(fuse.Shape(), TopAbs_EDGE); x.More(); x.Next()) {
-                TopoDS_Shape e = x.Current();
-                e.Orientation(TopAbs_FORWARD);
+            // Each piece once (pieces shared by overlapping curves too), in both senses.
+            TopTools_IndexedMapOfShape cut;
+            TopExp::MapShapes(fuse.Shape(), TopAbs_EDGE, cut);
+            TopTools_ListOfShape once;
+            for (int i = 1; i <= cut.Extent(); ++i) once.Append(cut(i).Oriented(TopAbs_FORWARD));
+            BRepLib::BuildPCurveForEdgesOnPlane(once, diskFace);
+            for (const TopoDS_Shape& e : once) {
                 pieces.Append(e);
                 pieces.Append(e.Reversed());
             }
-            BRepLib::BuildPCurveForEdgesOnPlane(pieces, diskFace);
             HatchFaceBuilder builder;
             builder.SetFace(diskFace);
             builder.SetShapes(pieces);
