@@ -251,6 +251,16 @@ void EdgeHits(const GridRay& ray, const FlatEdge& edge, std::vector<Hit>& hits) 
     }
 }
 
+// Whether the point lies on a straight edge that runs along the line.
+bool AlongStraightEdge(const GridRay& ray, const FlatEdge& edge, const gp_Pnt2d& p) {
+    if (!edge.straight) return false;
+    if (std::abs(Across(ray, edge.start) - ray.at) > kHitTolerance ||
+        std::abs(Across(ray, edge.end) - ray.at) > kHitTolerance)
+        return false;
+    const double a = Along(ray, edge.start), b = Along(ray, edge.end), u = Along(ray, p);
+    return u >= std::min(a, b) - kHitTolerance && u <= std::max(a, b) + kHitTolerance;
+}
+
 bool InsidePolygon(const std::array<ZVCoord, 4>& c, double x, double y) {
     bool inside = false;
     for (std::size_t i = 0, j = 3; i < 4; j = i++) {
@@ -677,7 +687,14 @@ ZVModellerResult<ZVHatchRegionResult> ZVModellerHatchRegions::Compute(
                     for (std::size_t i = 0; i + 1 < hits.size(); ++i) {
                         const gp_Pnt2d mid = RayPoint(ray, 0.5 * (hits[i].at + hits[i + 1].at));
                         const int after = hits[i].after;
+                        const std::vector<int>& edgesNear = near[static_cast<std::size_t>(kk - kLow)];
+                        // A stretch along a straight border lies in no face: no classification needed.
+                        const bool along =
+                            after < 0 && std::any_of(edgesNear.begin(), edgesNear.end(), [&](int e) {
+                                return AlongStraightEdge(ray, regions.edges[e], mid);
+                            });
                         const bool hatched = after >= 0 ? regions.faces[after].hatched
+                                             : along    ? false
                                                         : InHatchedFace(regions, mid.X(), mid.Y());
                         if (!hatched) continue;
                         const bool inHole =
