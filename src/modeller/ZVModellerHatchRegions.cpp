@@ -592,6 +592,7 @@ ZVModellerResult<ZVHatchRegionResult> ZVModellerHatchRegions::Compute(
             for (const TopoDS_Shape& e : flat) fuse.AddArgument(e);
             fuse.SetRunParallel(false);
             fuse.SetUseOBB(true);
+            fuse.SetNonDestructive(true);  // the callers' edges are values: never changed in place
             fuse.Perform();
             if (fuse.HasErrors()) return ZVModellerNotDone(ZVHatchRegionOperation::kSplit);
             const TopoDS_Face diskFace = disk.Face();
