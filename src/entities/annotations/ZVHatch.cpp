@@ -95,7 +95,10 @@ struct ZVHatch::OldData {
 
 // ---- construction
 
-ZVHatch::ZVHatch() = default;
+// The border set is held by the hatch: its changes back the hatch up, and it goes with the hatch.
+ZVHatch::ZVHatch() {
+    borders_.owner(this);
+}
 ZVHatch::~ZVHatch() = default;
 
 ZVHatch::ZVHatch(ZVBase* parent, const ZVEntityAttrib& attrib, const ZVMatrix& m, ZVDispView* view,
@@ -107,6 +110,7 @@ ZVHatch::ZVHatch(ZVBase* parent, const ZVEntityAttrib& attrib, const ZVMatrix& m
       pattern_(pattern),
       name_(name),
       double_(doubleHatch) {
+    borders_.owner(this);
     SetDispView(view);
     ZVMatrix rotated = GetMatrix();
     rotated.RotateLocal(0.0, 0.0, angle);
@@ -128,6 +132,7 @@ ZVHatch::ZVHatch(ZVBase* parent, const ZVEntityAttrib& attrib, const ZVMatrix& m
       pattern_(pattern),
       name_(name),
       double_(doubleHatch) {
+    borders_.owner(this);
     SetDispView(view);
     for (std::vector<float>& a : lines_) a.resize(a.size() - a.size() % 4);
     if (types && (pattern == 0 || pattern > 18))
@@ -147,7 +152,9 @@ ZVHatch::ZVHatch(const ZVHatch& other)
       name_(other.name_),
       double_(other.double_),
       dispView_(other.dispView_),
-      dispViewNumber_(other.dispViewNumber_) {}
+      dispViewNumber_(other.dispViewNumber_) {
+    borders_.owner(this);
+}
 
 ZVHatch& ZVHatch::operator=(const ZVHatch& other) {
     if (this == &other) return *this;

@@ -13,6 +13,7 @@
 #include "entities/text/ZVTextEdit.h"
 #include "platform/graphics/picture/ZVGSoftwareRenderer.h"
 #include "platform/objstore/g_stream.h"
+#include "entities/object/ZVNumberedValues.h"
 #include "services/ZVLanguageCatalog.h"
 #include "services/ZVStdioFile.h"
 #include "services/ZVSuppressErrors.h"
@@ -26,6 +27,9 @@
 
 #include <bit>
 #include <cmath>
+#include <fstream>
+#include <numbers>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -109,6 +113,33 @@ TEST_F(ZVHatchTest, BuiltInPatternsAndTheirNames) {
     EXPECT_EQ(h->GetPatternName(), "Third");
     EXPECT_EQ(h->SetPattern(17, {}), 0);
     EXPECT_EQ(h->GetPatternName(), "");
+}
+
+TEST_F(ZVHatchTest, VerifyListsPatternSpacingAndAngleAsNumberedValues) {
+    auto catalog = std::make_unique<ZVLanguageCatalog>();
+    std::ifstream in(ZV_HATCH_CATALOG, std::ios::binary);
+    std::stringstream texts;
+    texts << in.rdbuf();
+    catalog->Parse(texts.str());
+    host.texts = std::move(catalog);
+    ZVHatch* h = Hatch(17, 0.5, Square(0, 0, 2, 2), {}, std::numbers::pi / 6);
+    std::string text;
+    int line = 1;
+    ZVNumberedValues::Clear();
+    ASSERT_EQ(h->OnVerifyEntity(text, line), 0);
+    const std::size_t pattern = text.find("Pattern:"), spacing = text.find("Spacing:"),
+                      angle = text.find("Angle:"), radians = text.find("Radians:");
+    ASSERT_NE(pattern, std::string::npos) << text;
+    EXPECT_LT(pattern, spacing);
+    EXPECT_LT(spacing, angle);
+    EXPECT_LT(angle, radians);
+    EXPECT_EQ(text.find("[missing"), std::string::npos) << text;
+    // The last four numbered values: the pattern, the spacing, the angle in degrees and in radians.
+    ASSERT_GE(line, 5);
+    EXPECT_EQ(ZVNumberedValues::Get(static_cast<unsigned>(line - 4)), 17.0);
+    EXPECT_EQ(ZVNumberedValues::Get(static_cast<unsigned>(line - 3)), 0.5);
+    EXPECT_NEAR(ZVNumberedValues::Get(static_cast<unsigned>(line - 2)), 30.0, 1e-9);
+    EXPECT_NEAR(ZVNumberedValues::Get(static_cast<unsigned>(line - 1)), std::numbers::pi / 6, 1e-12);
 }
 
 TEST_F(ZVHatchTest, NestedSquaresHatchTheRingAndTheInnermostSquare) {
