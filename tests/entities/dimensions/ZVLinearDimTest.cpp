@@ -1,0 +1,334 @@
+// Linear dimensions: they measure and follow their lines under every associativity mode (a lost
+// line takes the dimension along in mode 0, leaves an orphan in mode 2, and undo brings both back),
+// lay out their arrows inside or outside, store and read back, and export LINDIM.
+#include "entities/dimensions/ZVLinearDim.h"
+
+#include "core/ZVMath.h"
+#include "entities/locations/ZVEndEntLoc.h"
+#include "platform/objstore/g_error.h"
+#include "services/ZVMacroText.h"
+#include "services/ZVStdioFile.h"
+#include "services/ZVWinApp.h"
+#include "tests/support/ZVPartFixture.h"
+#include "tests/support/ZVScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kValueTol = 1e-12;
+
+class ZVLinearDimTest : public ZVPartTestFixture {
+protected:
+    void TearDown() override {
+        ZVWinApp::s_nDimAssociativity = 0;
+        ZVPartTestFixture::TearDown();
+    }
+    // A dimension between the two ends of a line, in the world frame, text height 1.
+    ZVLinearDim* Dim(ZVLine* line, const ZVDimAttrib& a = Attrib()) {
+        auto* first = store().create<ZVEndEntLoc>(E(line), true, 1, nullptr, nullptr);
+        auto* second = store().create<ZVEndEntLoc>(E(line), false, 1, nullptr, nullptr);
+        return Add(store().create<ZVLinearDim>(nullptr, a, ZVMatrix(), "", "", nullptr, first, second, 0, 1.0,
+                                               0.0, nullptr, false, 0));
+    }
+    static ZVDimAttrib Attrib() {
+        ZVDimAttrib a;
+        a.font = "DejaVu Sans";
+        a.precision = 0;
+        return a;
+    }
+    static double Measured(const ZVLine* line) {
+        return std::fabs(line->GetEnd().x() - line->GetStart().x());
+    }
+    // Inside arrows point away from the text: the first arrow of a dimension drawn left to right
+    // points to -X.
+    static bool ArrowsInside(const ZVLinearDim* d) {
+        return std::fabs(d->GetLeader(0).GetAngle() - ZVMath::PI) < 1e-9 && d->GetLeader(1).GetAngle() < 1e-9;
+    }
+    static double HalfTextWidth(const ZVLinearDim* d) {
+        ZVCoord ul, ur, ll, lr;
+        d->GetTextBox(ul, ur, ll, lr);
+        return ZVMath::Distance(ll, lr, nullptr) / 2;
+    }
+};
+
+TEST_F(ZVLinearDimTest, MeasuresAndFollowsItsLine) {
+    ZVLine* line = Line({1, 2, 0}, {9, 2, 0});
+    ZVLinearDim* d = Dim(line);
+    EXPECT_DOUBLE_EQ(d->GetMeasuredValue(), 8.0);
+    EXPECT_EQ(static_cast<std::string>(d->GetText()), "8");
+    line->SetEnd(ZVCoord(13, 5, 0));
+    EXPECT_DOUBLE_EQ(d->GetMeasuredValue(), 12.0);
+    line->SetStart(ZVCoord(-3, 0, 0));
+    EXPECT_DOUBLE_EQ(d->GetMeasuredValue(), 16.0);
+    EXPECT_EQ(static_cast<std::string>(d->GetText()), "16");
+    // The frame follows the first point.
+    EXPECT_EQ(d->GetMatrix().GetOffset(), ZVCoord(-3, 0, 0));
+    EXPECT_EQ(d->SetLocation(2, nullptr), 0);
+    EXPECT_NE(d->GetLocation(1), nullptr);
+}
+
+TEST_F(ZVLinearDimTest, ALostLineDeletesItsDimensionInModeZeroAndLeavesAnOrphanInModeTwo) {
+    struct Case {
+        int mode;
+        bool dimensionGoes;
+    } cases[] = {{0, true}, {1, true}, {2, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        ZVWinApp::s_nDimAssociativity = c.mode;
+        ZVLine* line = Line({0, 0, 0}, {5, 0, 0});
+        ZVLinearDim* d = Dim(line);
+        doc.NoteState();
+        g_forget(line);
+        doc.NoteState();
+        EXPECT_EQ(d->is_ghost(), c.dimensionGoes);
+        if (!c.dimensionGoes) {
+            EXPECT_FALSE(d->IsAttached());
+            EXPECT_FALSE(d->IsAssociative());
+            EXPECT_DOUBLE_EQ(d->GetMeasuredValue(), 5.0);
+        }
+        // One undo step brings the line and its dimension back, attached again.
+        ASSERT_TRUE(doc.Undo());
+        EXPECT_FALSE(line->is_ghost());
+        EXPECT_FALSE(d->is_ghost());
+        EXPECT_TRUE(d->IsAttached());
+        line->SetEnd(ZVCoord(7, 0, 0));
+        EXPECT_DOUBLE_EQ(d->GetMeasuredValue(), 7.0);
+    }
+}
+
+TEST_F(ZVLinearDimTest, ModeZeroRefusesFreeDimensionsAndOtherValueTypes) {
+    ZVLine* line = Line({0, 0, 0}, {5, 0, 0});
+    ZVDimAttrib supplied = Attrib();
+    supplied.valueType = 2;
+    EXPECT_THROW(Dim(line, supplied), g_error);
+    auto* fixed = store().create<ZVLocation>(ZVCoord(1, 1, 0), nullptr, nullptr);
+    auto* end = store().create<ZVEndEntLoc>(E(line), false, 1, nullptr, nullptr);
+    EXPECT_THROW(store().create<ZVLinearDim>(nullptr, Attrib(), ZVMatrix(), "", "", nullptr, fixed, end, 0,
+                                             1.0, 0.0, nullptr, false, 0),
+                 g_error);
+    EXPECT_THROW(store().create<ZVLinearDim>(Attrib(), ZVMatrix(), zv_string(), 0, 1.0, ZVCoord(),
+                                             ZVRefLine({0, 0, 0}, {3, 0, 0})),
+                 g_error);
+    ZVWinApp::s_nDimAssociativity = 2;
+    ZVLinearDim* free = Add(store().create<ZVLinearDim>(Attrib(), ZVMatrix(), zv_string(), 0, 1.0, ZVCoord(),
+                                                        ZVRefLine({0, 0, 0}, {3, 0, 0})));
+    EXPECT_DOUBLE_EQ(free->GetMeasuredValue(), 3.0);
+    EXPECT_FALSE(free->is_ghost());
+}
+
+TEST_F(ZVLinearDimTest, ArrowDirectionTwoPutsArrowsInsideFromFourHeightsAndTheTextWidth) {
+    ZVDimAttrib a = Attrib();
+    a.arrowDirection = 2;
+    ZVLine* line = Line({0, 0, 0}, {20, 0, 0});
+    ZVLinearDim* d = Dim(line, a);
+    // Digits are equally wide, so the text box keeps its width while the length changes.
+    const double limit = 4 * d->GetHeight() + 2 * HalfTextWidth(d);
+    line->SetEnd(ZVCoord(limit, 0, 0));
+    ASSERT_DOUBLE_EQ(limit, 4 * d->GetHeight() + 2 * HalfTextWidth(d));
+    EXPECT_TRUE(ArrowsInside(d));
+    line->SetEnd(ZVCoord(limit - 1e-9, 0, 0));
+    EXPECT_FALSE(ArrowsInside(d));
+}
+
+TEST_F(ZVLinearDimTest, ASecondPointAtNegativeXLaysOutMirrored) {
+    ZVLine* line = Line({0, 0, 0}, {-20, 0, 0});
+    ZVLinearDim* d = Dim(line);
+    EXPECT_DOUBLE_EQ(d->GetMeasuredValue(), 20.0);
+    // The first end is now the right one: its inside arrow points to +X.
+    EXPECT_NEAR(d->GetLeader(0).GetAngle(), 0.0, 1e-9);
+    EXPECT_NEAR(d->GetLeader(1).GetAngle(), ZVMath::PI, 1e-9);
+    EXPECT_DOUBLE_EQ(d->GetLeader(0).GetPoint(0).x(), 0.0);
+    EXPECT_DOUBLE_EQ(d->GetLeader(1).GetPoint(0).x(), -20.0);
+    // A text placed right of both ends is put just past the right end, now the first point.
+    ZVCoord c;
+    ASSERT_EQ(d->GetTextCenter(c), 0);
+    EXPECT_NEAR(c.x() - HalfTextWidth(d), 0.0, 1e-9);
+}
+
+TEST_F(ZVLinearDimTest, StoredAndReadBack) {
+    ZVDimAttrib a = Attrib();
+    a.toleranceType = 3;
+    a.positiveTolerance = 0.25;
+    a.useDual = true;
+    a.secondArrowStyle = 5;
+    ZVLine* line = Line({1, 0, 0}, {4, 0, 0});
+    ZVLinearDim* d = Dim(line, a);
+    (void)d->SetAffixes("A|EOLB", "mm");
+    doc.NoteState();
+    for (g_encoding enc : {g_encoding::binary, g_encoding::text}) {
+        ZVPartDoc copy;
+        ASSERT_TRUE(copy.Open(doc.Save(enc)).ok());
+        auto* back = ZVLinearDim::downcast(copy.GetDatabase()->entity_lookup(d->GetID()));
+        ASSERT_NE(back, nullptr);
+        EXPECT_DOUBLE_EQ(back->GetMeasuredValue(), 3.0);
+        ZVDimAttrib got;
+        back->GetAttrib(got);
+        EXPECT_EQ(got.toleranceType, 3);
+        EXPECT_EQ(got.positiveTolerance, 0.25);
+        EXPECT_TRUE(got.useDual);
+        EXPECT_EQ(got.secondArrowStyle, 5);
+        EXPECT_EQ(back->GetFormattedText(), d->GetFormattedText());
+        EXPECT_EQ(back->GetLeader(1).GetPoints(), d->GetLeader(1).GetPoints());
+        ASSERT_NE(back->GetLocation(1), nullptr);
+        EXPECT_EQ(back->GetLocation(1)->Parent(), back);
+    }
+}
+
+TEST_F(ZVLinearDimTest, ExportsLinDim) {
+    ZVWinApp::s_nDimAssociativity = 2;
+    ZVLinearDim* d = Add(store().create<ZVLinearDim>(Attrib(), ZVMatrix(), zv_string(), 0, 1.0,
+                                                     ZVCoord(1, 2, 0), ZVRefLine({0, 0, 0}, {3.5, 0, 0})));
+    const std::string path = dir / "lindim.zml";
+    {
+        ZVStdioFile file;
+        ASSERT_TRUE(file.Open(path).ok());
+        EXPECT_EQ(d->Export(&file, 0, 0), -1);
+    }
+    const std::string text = ZVScratchFolder::ReadFile(path);
+    const std::string level = ZVPartTestFixture::level->GetZVMLLevelName();
+    const std::size_t at = text.find("CLEAR adRefLn");
+    ASSERT_NE(at, std::string::npos);
+    const auto n = [](double v) { return FormatMacroNumber(v, 0); };
+    EXPECT_EQ(text.substr(at), "CLEAR adRefLn\nDOUBLE adRefLn[0]\nARRAY adRefLn[6] = {" + n(0) + ", " + n(0) +
+                                   ", " + n(0) + ", " + n(3.5) + ", " + n(0) + ", " + n(0) +
+                                   "}\nLINDIM 0.0, 1, , , " + n(1) + ", " + n(2) + ", " + n(0) +
+                                   ", , , adRefLn, 9, " + level +
+                                   ", \"DejaVu Sans\", aiDimInfo, adDimInfo, adTextAtt, anEntAtt\n\n");
+    EXPECT_NE(text.find("ARRAY aiDimInfo[35] = { \\\n\t0, 0, 0, 0, 0, 0, 0, 0, 46, 1, 0, \\\n\t1, "),
+              std::string::npos);
+    EXPECT_NE(text.find("ARRAY adDimInfo[9] = {"), std::string::npos);
+}
+
+// The associativity property: random edits of lines carrying dimensions, in modes 0 and 2. After
+// every step each dimension measures its line, or is gone (mode 0) or an orphan (mode 2) when its
+// line is; undoing everything gives back the very store it started from.
+TEST_F(ZVLinearDimTest, DimensionsFollowRandomEditsUndoAndRedo) {
+    for (const int mode : {0, 2}) {
+        SCOPED_TRACE(mode);
+        ZVWinApp::s_nDimAssociativity = mode;
+        ZVPartDoc part;
+        ZVLevel* lv = AddLevel(part, 1, "Geometry");
+        ZVStore& st = part.GetGDoc();
+        std::vector<ZVLine*> lines;
+        std::vector<ZVLinearDim*> dims;
+        for (int i = 0; i < 6; ++i) {
+            auto* line = st.create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(0, i, 0), ZVCoord(3 + i, i, 0));
+            lv->add_entity(line);
+            auto* a = st.create<ZVEndEntLoc>(E(line), true, 1, nullptr, nullptr);
+            auto* b = st.create<ZVEndEntLoc>(E(line), false, 1, nullptr, nullptr);
+            auto* d = st.create<ZVLinearDim>(nullptr, Attrib(), ZVMatrix(), "", "", nullptr, a, b, 0, 1.0,
+                                             0.0, nullptr, false, 0);
+            lv->add_entity(d);
+            lines.push_back(line);
+            dims.push_back(d);
+        }
+        part.NoteState();
+        // Every line, dimension and location as it was (the document's own step counter moves on).
+        const auto images = [&] {
+            std::vector<std::string> out;
+            for (std::size_t i = 0; i < dims.size(); ++i) {
+                out.push_back(st.image(*lines[i]));
+                out.push_back(st.image(*dims[i]));
+                for (int k = 0; k < 2; ++k) out.push_back(st.image(*dims[i]->GetLocation(k)));
+            }
+            return out;
+        };
+        const std::vector<std::string> start = images();
+        std::mt19937 rng(5202);
+        std::uniform_real_distribution<double> coord(-50, 50);
+        int steps = 0;
+        for (int step = 0; step < 300; ++step) {
+            SCOPED_TRACE(step);
+            const int op = static_cast<int>(rng() % 6);
+            ZVLine* line = lines[rng() % lines.size()];
+            if (op <= 3 && line->is_ghost()) continue;
+            switch (op) {
+                case 0:
+                    line->SetEnd(ZVCoord(coord(rng), coord(rng), 0));
+                    break;
+                case 1:
+                    line->SetStart(ZVCoord(coord(rng), coord(rng), 0));
+                    break;
+                case 2:
+                    (void)line->Trim(rng() % 2 == 0, 1,
+                                     0.25 + 0.5 * static_cast<double>(rng() % 100) / 100.0);
+                    break;
+                case 3:
+                    g_forget(line);
+                    break;
+                case 4:
+                    if (steps > 0 && part.Undo()) --steps;
+                    break;
+                default:
+                    if (part.Redo()) ++steps;
+                    break;
+            }
+            if (op <= 3) {
+                part.NoteState();
+                ++steps;
+            }
+            for (std::size_t i = 0; i < dims.size(); ++i) {
+                SCOPED_TRACE(i);
+                if (lines[i]->is_ghost()) {
+                    if (mode == 0)
+                        EXPECT_TRUE(dims[i]->is_ghost());
+                    else
+                        EXPECT_TRUE(!dims[i]->is_ghost() && !dims[i]->IsAttached());
+                } else {
+                    ASSERT_FALSE(dims[i]->is_ghost());
+                    ASSERT_TRUE(dims[i]->IsAttached());
+                    EXPECT_NEAR(dims[i]->GetMeasuredValue(), Measured(lines[i]), kValueTol);
+                }
+            }
+        }
+        for (; steps > 0; --steps) ASSERT_TRUE(part.Undo());
+        EXPECT_EQ(images(), start);
+        for (std::size_t i = 0; i < dims.size(); ++i)
+            EXPECT_NEAR(dims[i]->GetMeasuredValue(), Measured(lines[i]), kValueTol);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A part read in a mode that does not allow its dimensions loses them, says so once, and keeps the
+// rest; the same part read where they are allowed keeps them.
+TEST_F(ZVLinearDimTest, DimensionsTheModeDoesNotAllowAreDroppedOnLoadWithOneMessage) {
+    ZVWinApp::s_nDimAssociativity = 2;
+    ZVLine* line = Line({0, 0, 0}, {5, 0, 0});
+    for (double x : {3.0, 4.0})
+        (void)Add(store().create<ZVLinearDim>(Attrib(), ZVMatrix(), zv_string(), 0, 1.0, ZVCoord(),
+                                              ZVRefLine({0, 0, 0}, {x, 0, 0})));
+    doc.NoteState();
+    const std::string saved = doc.Save(g_encoding::binary);
+    struct Case {
+        int mode;
+        std::size_t dimensions;
+        unsigned message;  // the one message, or 0 for none
+    } cases[] = {{2, 2, 0}, {1, 0, 883}, {0, 0, 876}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        ZVWinApp::s_nDimAssociativity = c.mode;
+        boxes->Clear();
+        ZVPartDoc copy;
+        ASSERT_TRUE(copy.Open(saved).ok());
+        std::size_t dims = 0;
+        for (GAtom* a : copy.GetGDoc().live_atoms()) dims += ZVLinearDim::downcast(a) ? 1 : 0;
+        EXPECT_EQ(dims, c.dimensions);
+        EXPECT_NE(copy.GetDatabase()->entity_lookup(line->GetID()), nullptr);
+        ASSERT_EQ(boxes->Shown().size(), c.message ? 1u : 0u);
+        if (c.message != 0) {
+            EXPECT_EQ(boxes->Shown()[0].text, ZVWinApp::LoadString(c.message));
+        }
+        EXPECT_FALSE(ZVDimension::s_bDimDropped);
+    }
+}
+
+}  // namespace
