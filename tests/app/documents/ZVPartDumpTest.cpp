@@ -1,12 +1,14 @@
 // The dump's sheet and view lines: what zvdtool and the replay comparisons read of a part's sheets.
 #include "app/documents/ZVPartDump.h"
 
+#include "entities/dimensions/ZVLinearDim.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/drawing/ZVDrawInst.h"
 #include "entities/drawing/ZVLayout.h"
 #include "entities/structure/ZVLevel.h"
 #include "platform/objstore/ZVStore.h"
+#include "services/ZVWinApp.h"
 
 #include <gtest/gtest.h>
 
@@ -36,4 +38,20 @@ TEST(ZVPartDump, ASheetListsItsViewsWithPlaceTurnScaleRenderingLevelsAndResults)
             "instance \"Front\" at 4 3 rotation 90 scale 0.25 rendering 3 levels 1 results 0\n"),
         std::string::npos)
         << dump;
+}
+
+TEST(ZVPartDump, ADimensionShowsItsTextAndItsValueInTheShortestForm) {
+    const int mode = ZVWinApp::s_nDimAssociativity;
+    ZVWinApp::s_nDimAssociativity = 2;
+    ZVPartDoc doc;
+    ZVStore& store = doc.GetGDoc();
+    ZVLevel* model = store.create<ZVLevel>(nullptr, "Model", 1, true, true, true);
+    ASSERT_EQ(doc.GetDatabase()->AddLevel(model), 0);
+    ZVDimAttrib a;
+    a.precision = 2;
+    model->add_entity(store.create<ZVLinearDim>(a, ZVMatrix(), zv_string(), 0, 1.0, ZVCoord(),
+                                                ZVRefLine({0, 0, 0}, {0.1 + 0.2, 0, 0})));
+    ZVWinApp::s_nDimAssociativity = mode;
+    const std::string dump = ZVPartDump::Model(doc);
+    EXPECT_NE(dump.find(" text \".3\" value 0.30000000000000004\n"), std::string::npos) << dump;
 }
