@@ -350,7 +350,10 @@ void ZVDimension::SetMeasuredValue(double value) {
 void ZVDimension::SetSuppliedValue(double value) {
     backup_geometry();
     suppliedValue_ = value;
-    if (valueType_ != 0) UpdateDisplayValue();
+    if (valueType_ == 0) return;
+    UpdateDisplayValue();
+    // A new text is a new box: the leaders and arrows are laid out around it again.
+    RefreshDisplay();
 }
 
 void ZVDimension::SetUsedValueType(unsigned char type) {
@@ -382,6 +385,7 @@ void ZVDimension::SetText(const zv_string& text, const char* prefix, const char*
     if (positive && *positive) positiveTolerance_ = std::atof(positive);
     if (negative && *negative) negativeTolerance_ = std::atof(negative);
     UpdateTextBox();
+    RefreshDisplay();
     UpdateAll();
 }
 
@@ -661,4 +665,16 @@ int ZVDimension::Export(ZVStdioFile* file, unsigned char flag, int option) {
            n(leaderGap_) + "}\n\n";
     file->WriteString(out);
     return -1;
+}
+
+std::string ZVDimension::ExtraStatement() const {
+    const auto n = [](double v) { return FormatMacroNumber(v, 0); };
+    const auto q = [](const std::string& t) { return "\"" + EscapeMacroString(t) + "\""; };
+    const auto z = [&](const zv_string& t) { return q(static_cast<std::string>(t)); };
+    return "CLEAR hDim\nHENTITY hDim\nLASTENT hDim\nDIMEXTRA hDim, " + std::to_string(valueType_) + ", " +
+           n(suppliedValue_) + ", " + z(text_) + ", " + z(prefix_) + ", " + z(suffix_) + ", " +
+           z(positiveToleranceText_) + ", " + z(negativeToleranceText_) + ", " + q(unitLabel_) + ", " +
+           q(dualLabel_) + ", " + std::to_string(static_cast<unsigned char>(dualDecimalPoint_)) + ", " +
+           std::to_string(secondArrowStyle_) + ", " + n(secondArrowHeight_) + ", " +
+           std::to_string(GetArrowStyle()) + ", " + n(GetArrowHeight()) + ", " + n(GetAxisAngle()) + "\n\n";
 }

@@ -133,6 +133,11 @@ protected:
     // Half the length of a line through the text box's centre at `angle`, cut by the box.
     double GetTextBreak(double angle) const;
     void SetMeasuredValue(double value);
+    // The statement each concrete export writes after its own, on the dimension's handle: what the
+    // export forms have no field for (DIMEXTRA hDim, value type, supplied value, text, prefix,
+    // suffix, tolerance texts, unit and dual labels, dual decimal point, second arrow style and
+    // height, arrow style and height, axis angle), so that a replay gives the same dimension.
+    std::string ExtraStatement() const;
     // A value the mode does not allow: the creating command is abandoned.
     static void RefuseValueType(unsigned char valueType);
 

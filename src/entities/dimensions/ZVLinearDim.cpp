@@ -550,6 +550,6 @@ int ZVLinearDim::Export(ZVStdioFile* file, unsigned char flag, int option) {
            n(textPosition_.y()) + ", " + n(textPosition_.z()) + ", , , adRefLn, 9, " +
            (level ? level->GetZVMLLevelName() : std::string()) + ", \"" + EscapeMacroString(GetFont()) +
            "\", aiDimInfo, adDimInfo, adTextAtt, anEntAtt\n\n";
-    file->WriteString(out);
+    file->WriteString(out + ExtraStatement());
     return -1;
 }

@@ -28,7 +28,9 @@ class ZVEntity;
 class ZVLevel;
 class ZVMacroInput;
 class ZVPartView;
+struct ZVDimAttrib;
 struct ZVEntityAttrib;
+struct ZVTextAttrib;
 
 class ZVMLInterpreter::Run {
 public:
@@ -209,6 +211,18 @@ private:
     ZVLevel* MarkedLevel(std::size_t marker);  // the level marker 9 and the level after it
     const std::vector<int>& Ints(std::size_t i);
     std::vector<int> ints_;
+    void TextValues(std::size_t i, ZVTextAttrib& a);  // adTextAtt
+    void EntityValues(std::size_t i, ZVTextAttrib& a, int& group, int& sub, std::uint32_t& refControl);
+
+    // ---- dimensions (ZVMLInterpreterDims.cpp)
+    void DoLinDim(std::string_view args);
+    void DoDimExtra(std::string_view args);
+    // Outside mode 2 the export forms (free dimensions) are left out, with one notice per run;
+    // the statement that follows one (DIMEXTRA, and the LASTENT before it) is left out too.
+    bool SkipDimension();
+    void DimValues(std::size_t ints, std::size_t doubles, ZVDimAttrib& a);  // aiDimInfo, adDimInfo
+    bool dimSkipped_ = false;
+    bool dimNoticed_ = false;
 
     // ---- selection masks (ZVMLInterpreterMasks.cpp)
     void DoMaskClear(std::string_view args);

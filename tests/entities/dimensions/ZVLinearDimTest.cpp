@@ -199,7 +199,10 @@ TEST_F(ZVLinearDimTest, ExportsLinDim) {
                                    ", " + n(0) + ", " + n(3.5) + ", " + n(0) + ", " + n(0) +
                                    "}\nLINDIM 0.0, 1, , , " + n(1) + ", " + n(2) + ", " + n(0) +
                                    ", , , adRefLn, 9, " + level +
-                                   ", \"DejaVu Sans\", aiDimInfo, adDimInfo, adTextAtt, anEntAtt\n\n");
+                                   ", \"DejaVu Sans\", aiDimInfo, adDimInfo, adTextAtt, anEntAtt\n\n"
+                                   "CLEAR hDim\nHENTITY hDim\nLASTENT hDim\nDIMEXTRA hDim, 0, " +
+                                   n(0) + ", \"4\", \"\", \"\", \"\", \"\", \"IN\", \"mm\", 46, 0, " + n(1) +
+                                   ", 0, " + n(1) + ", " + n(0) + "\n\n");
     EXPECT_NE(text.find("ARRAY aiDimInfo[35] = { \\\n\t0, 0, 0, 0, 0, 0, 0, 0, 46, 1, 0, \\\n\t1, "),
               std::string::npos);
     EXPECT_NE(text.find("ARRAY adDimInfo[9] = {"), std::string::npos);

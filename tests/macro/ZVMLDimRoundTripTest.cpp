@@ -1,0 +1,185 @@
+// Dimensions exported as a macro and replayed into a new part with the same settings come back the
+// same in mode 2 (free dimensions); in modes 0 and 1 the statements are left out with one notice,
+// and a damaged statement stops the run with nothing made.
+#include "app/commands/ZVSelectionExport.h"
+#include "app/documents/ZVPartDump.h"
+#include "entities/dimensions/ZVLinearDim.h"
+#include "entities/document/ZVDatabase.h"
+#include "entities/document/ZVPartDoc.h"
+#include "entities/structure/ZVLevel.h"
+#include "entities/variables/ZVMLVars.h"
+#include "macro/ZVMLInterpreter.h"
+#include "platform/objstore/ZVStore.h"
+#include "services/ZVWinApp.h"
+
+#include "tests/support/ZVHeadlessFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+class DimRoundTripTest : public ZVHeadlessFixture {
+protected:
+    void SetUp() override {
+        ZVMLVars::ClearAllVariables(nullptr);
+        ZVWinApp::s_nDimAssociativity = 2;
+    }
+    void TearDown() override {
+        ZVWinApp::s_nDimAssociativity = 0;
+        ZVMLVars::ClearAllVariables(nullptr);
+    }
+
+    static ZVMatrix Turned() {
+        const double v[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 12.5, -3.25, 0.5, 1};
+        ZVMatrix m;
+        m = v;
+        return m;
+    }
+
+    void Build() {
+        ZVStore& store = original_.GetGDoc();
+        level_ = store.create<ZVLevel>(nullptr, "Dims", 4, true, true, true);
+        original_.GetDatabase()->AddLevel(level_);
+        ZVDimAttrib a;
+        original_.HandleDimAttrib(a, nullptr, true);
+        a.font = "Mono \"B\"";
+        a.entity.basic.colour = 12;
+        a.precision = 2;
+        a.toleranceType = 2;
+        a.positiveTolerance = 0.125;
+        a.negativeTolerance = -0.0625;
+        a.useDual = true;
+        a.dualLabel = "mm \"x\"";
+        a.showDualLabel = true;
+        a.arrowDirection = 1;
+        a.secondArrowStyle = 5;
+        a.secondArrowHeight = 0.75;
+        a.arrowStyle = 2;
+        a.arrowHeight = 0.5;
+        auto* plain = store.create<ZVLinearDim>(a, Turned(), zv_string(), 0, 1.0, ZVCoord(1.5, 2, 0),
+                                                ZVRefLine({0, 0, 0}, {7.25, 0, 0}));
+        level_->add_entity(plain);
+        (void)plain->SetAffixes("2X \"", "|EOLTHRU");
+        ZVDimAttrib b;
+        original_.HandleDimAttrib(b, nullptr, true);
+        b.valueType = 1;
+        b.modifier = 1;
+        auto* text = store.create<ZVLinearDim>(b, ZVMatrix(), zv_string(), 0, 1.0, ZVCoord(-3, 4, 0),
+                                               ZVRefLine({0, 0, 0}, {-5, 0, 0}));
+        level_->add_entity(text);
+        text->SetText(zv_string("SEE \"A\"\\x"), nullptr, nullptr, nullptr, nullptr);
+        text->SetUsedValueType(4);
+        text->SetSuppliedValue(3.5);
+        original_.NoteState();
+    }
+
+    std::vector<ZVEntity*> Entities(const ZVPartDoc& part) {
+        std::vector<ZVEntity*> all;
+        const ZVDatabase* db = part.GetDatabase();
+        for (ZVEntity* e = db->GetNextEntity(nullptr); e; e = db->GetNextEntity(e)) all.push_back(e);
+        return all;
+    }
+
+    std::string Exported() {
+        const std::string path = dir / "part.zml";
+        EXPECT_TRUE(ZVSelectionExport::Write(Entities(original_), path).ok());
+        return path;
+    }
+
+    ZVPartDoc original_;
+    ZVPartDoc replayed_;
+    ZVLevel* level_ = nullptr;
+};
+
+TEST_F(DimRoundTripTest, ExportedDimensionsReplayToTheSameModelInModeTwo) {
+    Build();
+    ZVMLInterpreter interpreter(replayed_);
+    const ZVStatus run = interpreter.RunFile(Exported());
+    ASSERT_TRUE(run.ok()) << run.error().message;
+    EXPECT_EQ(ZVPartDump::Model(original_), ZVPartDump::Model(replayed_));
+    const std::vector<ZVEntity*> before = Entities(original_), after = Entities(replayed_);
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto* x = ZVLinearDim::downcast(before[i]);
+        const auto* y = ZVLinearDim::downcast(after[i]);
+        ASSERT_NE(x, nullptr);
+        ASSERT_NE(y, nullptr);
+        ZVDimAttrib ax, ay;
+        x->GetAttrib(ax);
+        y->GetAttrib(ay);
+        EXPECT_EQ(ay.valueType, ax.valueType);
+        EXPECT_EQ(ay.toleranceType, ax.toleranceType);
+        EXPECT_EQ(ay.negativeTolerance, ax.negativeTolerance);
+        EXPECT_EQ(ay.dualLabel, ax.dualLabel);
+        EXPECT_EQ(ay.secondArrowStyle, ax.secondArrowStyle);
+        EXPECT_EQ(ay.secondArrowHeight, ax.secondArrowHeight);
+        EXPECT_EQ(ay.arrowStyle, ax.arrowStyle);
+        EXPECT_EQ(ay.arrowHeight, ax.arrowHeight);
+        EXPECT_EQ(ay.modifier, ax.modifier);
+        EXPECT_STREQ(y->GetFont(), x->GetFont());
+        EXPECT_EQ(y->GetSuppliedValue(), x->GetSuppliedValue());
+        EXPECT_EQ(y->GetFormattedText(), x->GetFormattedText());
+        EXPECT_EQ(y->GetTextPosition(), x->GetTextPosition());
+        EXPECT_EQ(y->GetRefLine(), x->GetRefLine());
+        EXPECT_EQ(y->GetLeader(0).GetPoints(), x->GetLeader(0).GetPoints());
+        EXPECT_EQ(y->GetWitness(1).GetPoints(), x->GetWitness(1).GetPoints());
+    }
+}
+
+TEST_F(DimRoundTripTest, OutsideModeTwoTheStatementsAreLeftOutWithOneNotice) {
+    Build();
+    const std::string path = Exported();
+    for (const int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        ZVWinApp::s_nDimAssociativity = mode;
+        ZVPartDoc part;
+        ZVMLInterpreter interpreter(part);
+        const ZVStatus run = interpreter.RunFile(path);
+        ASSERT_TRUE(run.ok()) << run.error().message;
+        EXPECT_TRUE(Entities(part).empty());
+        ASSERT_EQ(interpreter.Notices().size(), 1u);
+        EXPECT_NE(interpreter.Notices()[0].find("mode " + std::to_string(mode)), std::string::npos);
+    }
+}
+
+TEST_F(DimRoundTripTest, ADamagedStatementStopsTheRunAtItsLineWithNothingMade) {
+    const std::string head =
+        "CLEAR adRefLn\nDOUBLE adRefLn[0]\nARRAY adRefLn[6] = {0, 0, 0, 4, 0, 0}\n"
+        "CLEAR aiBad\nINT aiBad[0]\nARRAY aiBad[3] = {1, 2, 3}\n";
+    struct Case {
+        const char* what;
+        std::string statement;
+        const char* reason;
+    } cases[] = {
+        {"short reference line",
+         "CLEAR adShort\nDOUBLE adShort[0]\nARRAY adShort[2] = {0, 1}\n"
+         "LINDIM 0.0, 1, , , 1, 2, 0, , , adShort",
+         "6 reference-line values expected"},
+        {"wrong dimension array", "LINDIM 0.0, 1, , , 1, 2, 0, , , adRefLn, , , , aiBad",
+         "35 dimension values"},
+        {"a location given", "LINDIM 0.0, 1, 5, , 1, 2, 0, , , adRefLn", "locations are not replayed"},
+        {"not a number", "LINDIM 0.0, 1, , , \"x\", 2, 0, , , adRefLn", "argument 5"},
+        {"extra on nothing", "CLEAR hDim\nHENTITY hDim\nDIMEXTRA hDim, 0, 0, , , , , , , , 46, 0, 1, 0, 1, 0",
+         "refers to no dimension"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZVMLVars::ClearAllVariables(nullptr);
+        const std::string path = dir / "bad.zml";
+        std::ofstream(path) << head << c.statement << "\n";
+        ZVPartDoc part;
+        ZVMLInterpreter interpreter(part);
+        const ZVStatus run = interpreter.RunFile(path);
+        ASSERT_FALSE(run.ok());
+        EXPECT_NE(run.error().message.find(c.reason), std::string::npos) << run.error().message;
+        EXPECT_NE(run.error().message.find("bad.zml:"), std::string::npos) << run.error().message;
+        EXPECT_TRUE(Entities(part).empty());
+    }
+}
+
+}  // namespace
