@@ -6,6 +6,7 @@
 #include "core/ZVMath.h"
 #include "entities/locations/ZVEndEntLoc.h"
 #include "platform/objstore/g_error.h"
+#include "platform/objstore/g_stream.h"
 #include "services/ZVMacroText.h"
 #include "services/ZVStdioFile.h"
 #include "services/ZVWinApp.h"
@@ -15,7 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <random>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -331,6 +334,91 @@ TEST_F(ZVLinearDimTest, DimensionsTheModeDoesNotAllowAreDroppedOnLoadWithOneMess
             EXPECT_EQ(boxes->Shown()[0].text, ZVWinApp::LoadString(c.message));
         }
         EXPECT_FALSE(ZVDimension::s_bDimDropped);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+const std::uint8_t* Bytes(const std::string& s) {
+    return reinterpret_cast<const std::uint8_t*>(s.data());
+}
+
+// Older dimension streams, built by hand after the text part, read into today's form: the unit
+// scale of version 1 was stored as its reciprocal and the dual conversion against the part's unit,
+// the component attributes came here (a pen of 0 not set), the displayed components were the
+// requested ones and the superscript scale came last.
+TEST_F(ZVLinearDimTest, VersionOneAndTwoDimensionsReadIntoTodaysForm) {
+    for (const std::uint16_t version : {std::uint16_t{1}, std::uint16_t{2}}) {
+        SCOPED_TRACE(version);
+        ZVDimension source;
+        g_stream w(g_stream::file, g_encoding::binary, &store());
+        source.ZVText::stream(w);
+        ZVCoord position(1, 2, 0);
+        double measured = 3.0, supplied = 0.0, unitScale = 4.0, actualScale = 1.0, gap = 1.0, leaderGap = 0.5,
+               arrowGap = 0.0, shear = 0.0, dualConversion = 25.4, positive = 0.0, negative = 0.0,
+               supSub = 0.625;
+        std::uint8_t valueType = 0, modifier = 0, direction = 2, arrowColour = 7, arrowPen = 0,
+                     leaderColour = 255, leaderPen = 3, witnessColour = 255, witnessPen = 0, standard = 1,
+                     actualUnits = 0, units = 0, rep = 0, roundoff = 2, precision = 3, dualUnits = 1,
+                     dualRep = 0, dualRoundoff = 2, dualPrecision = 3, dualPlacement = 1, tolerance = 0;
+        bool yes = true, no = false;
+        char point = '.';
+        std::string unitLabel = "IN", dualLabel = "mm";
+        w << position << measured << supplied << valueType << modifier;
+        w << no << no << no << no << yes << no << yes << yes << no;  // reference .. solid leader
+        w << direction << yes << arrowColour << arrowPen << leaderColour << leaderPen << witnessColour
+          << witnessPen;
+        w << no << point << yes << standard << actualUnits << units << no << actualScale << unitScale;
+        w << unitLabel << rep << roundoff << precision << gap << leaderGap << no << arrowGap << shear << yes
+          << dualUnits << no << dualConversion;
+        w << dualLabel << dualRep << dualRoundoff << dualPrecision << point << no << no << dualPlacement;
+        w << tolerance << positive << negative << supSub;
+        for (int k = 0; k < 5; ++k) zv_string().stream(w);
+        if (version == 2) w << no;  // 3D constant mode
+        const std::unordered_map<const g_type*, std::uint16_t> versions{{&ZVDimension::Type, version}};
+        g_stream r(g_stream::file, g_encoding::binary, &store(), Bytes(w.buffer()), w.buffer().size());
+        r.set_stored_versions(&versions);
+        auto back = std::make_unique<ZVDimension>();
+        back->stream(r);
+        ASSERT_TRUE(r.ok()) << r.error();
+        ZVDimAttrib a;
+        back->GetAttrib(a);
+        EXPECT_DOUBLE_EQ(a.unitScale, version == 1 ? 0.25 : 4.0);
+        EXPECT_DOUBLE_EQ(a.dualConversion, version == 1 ? 1 / 25.4 : 25.4);
+        EXPECT_EQ(back->Is3DConstMode(), version == 1);
+        EXPECT_TRUE(a.useComponentAttributes);
+        EXPECT_EQ(a.arrow.colour, 7);
+        EXPECT_EQ(a.arrow.pen, 255);
+        EXPECT_EQ(a.leader.pen, 3);
+        EXPECT_EQ(a.witness.pen, 255);
+        EXPECT_EQ(a.arrowDirection, 2);
+        EXPECT_TRUE(back->IsFirstWitnessDisplayed());
+        EXPECT_FALSE(back->IsSecondWitnessDisplayed());
+        EXPECT_TRUE(back->IsFirstLeaderDisplayed());
+        EXPECT_TRUE(back->IsSecondLeaderDisplayed());
+        EXPECT_EQ(back->GetSecondArrowStyle(), 0);
+        EXPECT_EQ(back->GetSecondArrowHeight(), back->GetArrowHeight());
+        EXPECT_EQ(back->GetSupSubScale(), 0.625);
+        EXPECT_EQ(back->GetJustification(), 1);  // the dual value goes below
+        EXPECT_DOUBLE_EQ(back->GetMeasuredValue(), 3.0);
+    }
+}
+
+// A stream that ends inside the dimension is refused, not read half.
+TEST_F(ZVLinearDimTest, ATruncatedDimensionStreamIsRefused) {
+    ZVLine* line = Line({0, 0, 0}, {5, 0, 0});
+    ZVLinearDim* d = Dim(line);
+    g_stream w(g_stream::file, g_encoding::binary, &store());
+    d->stream(w);
+    const std::string whole = w.buffer();
+    for (const std::size_t cut : {whole.size() / 2, whole.size() - 3}) {
+        SCOPED_TRACE(cut);
+        g_stream r(g_stream::file, g_encoding::binary, &store(), Bytes(whole), cut);
+        ZVLinearDim back;
+        back.stream(r);
+        EXPECT_FALSE(r.ok());
     }
 }
 
