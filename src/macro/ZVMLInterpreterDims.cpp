@@ -8,6 +8,7 @@
 // field is read and checked before anything is made, so a refused statement leaves the part as it
 // was.
 #include "core/ZVMath.h"
+#include "entities/dimensions/ZVAngularDim.h"
 #include "entities/dimensions/ZVLinearDim.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
@@ -27,6 +28,7 @@ namespace {
 constexpr std::size_t kDimInts = 35;    // aiDimInfo
 constexpr std::size_t kDimDoubles = 9;  // adDimInfo
 constexpr std::size_t kRefLineValues = 6;
+constexpr std::size_t kAngleLineValues = 12;  // two lines
 constexpr int kMaxArrowStyle = 8;
 
 }  // namespace
@@ -161,6 +163,42 @@ void ZVMLInterpreter::Run::DoLinDim(std::string_view text) {
     auto* dim = doc_.GetGDoc().create<ZVLinearDim>(
         a, placement_, zv_string(), db ? db->GetUnits() : 0, db ? db->GetUnitScale() : 1.0, position,
         ZVRefLine(ZVCoord(line[0], line[1], line[2]), ZVCoord(line[3], line[4], line[5])));
+    if (refControl != 0) dim->SetRefControl(refControl);
+    PlaceInGroup(dim, level, group, sub);
+}
+
+// ANGDIM 1, inner, , , x, y, z, , , , lines, , 9, level, "font", dimension ints, dimension doubles,
+// text values, entity values: a free angular dimension between two lines (a DOUBLE array of 12: each
+// line's first and second point, x y z each), the inner angle when `inner` is 1, else the reflex
+// one, its text at (x, y, z), in the frame of the last MATRIXA. Arguments 2, 3, 7, 8, 9 and 11 are
+// the locations the dimension commands give; the export writes none.
+void ZVMLInterpreter::Run::DoAngDim(std::string_view text) {
+    ReadArgs(text, 11, 19);
+    if (SkipDimension()) return;
+    if (Given(0)) (void)Number(0);
+    const int inner = IntOr(1, 1);
+    if (inner != 0 && inner != 1) Fail(Which(1) + ": 1 (inner angle) or 0 (outer angle) expected");
+    for (std::size_t k : {2u, 3u, 7u, 8u, 9u, 11u})
+        if (Given(k)) Fail(Which(k) + ": locations are not replayed; leave it empty");
+    const ZVCoord position(NumberOr(4, 0.0), NumberOr(5, 0.0), NumberOr(6, 0.0));
+    const std::vector<double> lines = Doubles(10);
+    if (lines.size() != kAngleLineValues)
+        Fail(Which(10) + ": " + std::to_string(kAngleLineValues) + " line values expected, the array holds " +
+             std::to_string(lines.size()));
+    for (double x : lines)
+        if (!std::isfinite(x)) Fail(Which(10) + ": the lines must be finite");
+    ZVLevel* level = MarkedLevel(12);
+    ZVDimAttrib a;
+    doc_.HandleDimAttrib(a, nullptr, false);
+    if (Given(14)) a.font = Text(14);
+    DimValues(15, 16, a);
+    if (Given(17)) TextValues(17, a);
+    int group = 0, sub = 0;
+    std::uint32_t refControl = 0;
+    if (Given(18)) EntityValues(18, a, group, sub, refControl);
+    const auto point = [&](std::size_t k) { return ZVCoord(lines[k], lines[k + 1], lines[k + 2]); };
+    auto* dim = doc_.GetGDoc().create<ZVAngularDim>(a, placement_, position, ZVRefLine(point(0), point(3)),
+                                                    ZVRefLine(point(6), point(9)), inner == 1);
     if (refControl != 0) dim->SetRefControl(refControl);
     PlaceInGroup(dim, level, group, sub);
 }

@@ -3,6 +3,7 @@
 // and a damaged statement stops the run with nothing made.
 #include "app/commands/ZVSelectionExport.h"
 #include "app/documents/ZVPartDump.h"
+#include "entities/dimensions/ZVAngularDim.h"
 #include "entities/dimensions/ZVLinearDim.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
@@ -74,6 +75,17 @@ protected:
         text->SetText(zv_string("SEE \"A\"\\x"), nullptr, nullptr, nullptr, nullptr);
         text->SetUsedValueType(4);
         text->SetSuppliedValue(3.5);
+        ZVDimAttrib c;
+        original_.HandleDimAttrib(c, nullptr, false);
+        c.arrowDirection = 1;
+        c.solidLeader = true;
+        auto* angle =
+            store.create<ZVAngularDim>(c, Turned(), ZVCoord(-4, -3, 0), ZVRefLine({1, 0, 0}, {6, 0, 0}),
+                                       ZVRefLine({1, 1, 0}, {3, 4, 0}), true);
+        level_->add_entity(angle);
+        level_->add_entity(store.create<ZVAngularDim>(c, ZVMatrix(), ZVCoord(5, 5, 0),
+                                                      ZVRefLine({0, 0, 0}, {-2, 1, 0}),
+                                                      ZVRefLine({0, 0, 0}, {0, -3, 0}), false));
         original_.NoteState();
     }
 
@@ -105,10 +117,11 @@ TEST_F(DimRoundTripTest, ExportedDimensionsReplayToTheSameModelInModeTwo) {
     ASSERT_EQ(after.size(), before.size());
     for (std::size_t i = 0; i < before.size(); ++i) {
         SCOPED_TRACE(i);
-        const auto* x = ZVLinearDim::downcast(before[i]);
-        const auto* y = ZVLinearDim::downcast(after[i]);
+        const auto* x = ZVDimension::downcast(before[i]);
+        const auto* y = ZVDimension::downcast(after[i]);
         ASSERT_NE(x, nullptr);
         ASSERT_NE(y, nullptr);
+        ASSERT_EQ(&x->type(), &y->type());
         ZVDimAttrib ax, ay;
         x->GetAttrib(ax);
         y->GetAttrib(ay);
@@ -125,9 +138,23 @@ TEST_F(DimRoundTripTest, ExportedDimensionsReplayToTheSameModelInModeTwo) {
         EXPECT_EQ(y->GetSuppliedValue(), x->GetSuppliedValue());
         EXPECT_EQ(y->GetFormattedText(), x->GetFormattedText());
         EXPECT_EQ(y->GetTextPosition(), x->GetTextPosition());
-        EXPECT_EQ(y->GetRefLine(), x->GetRefLine());
-        EXPECT_EQ(y->GetLeader(0).GetPoints(), x->GetLeader(0).GetPoints());
-        EXPECT_EQ(y->GetWitness(1).GetPoints(), x->GetWitness(1).GetPoints());
+        if (const auto* lx = ZVLinearDim::downcast(x)) {
+            const auto* ly = ZVLinearDim::downcast(y);
+            EXPECT_EQ(ly->GetRefLine(), lx->GetRefLine());
+            EXPECT_EQ(ly->GetLeader(0).GetPoints(), lx->GetLeader(0).GetPoints());
+            EXPECT_EQ(ly->GetWitness(1).GetPoints(), lx->GetWitness(1).GetPoints());
+        } else {
+            const auto* ax = ZVAngularDim::downcast(x);
+            const auto* ay = ZVAngularDim::downcast(y);
+            ASSERT_NE(ax, nullptr);
+            EXPECT_EQ(ay->IsInnerAngle(), ax->IsInnerAngle());
+            EXPECT_EQ(ay->GetMeasuredValue(), ax->GetMeasuredValue());
+            for (int k = 0; k < 2; ++k) {
+                EXPECT_EQ(ay->GetRefLine(k), ax->GetRefLine(k));
+                EXPECT_EQ(ay->GetLeaderArc(k), ax->GetLeaderArc(k));
+                EXPECT_EQ(ay->GetWitness(k).GetPoints(), ax->GetWitness(k).GetPoints());
+            }
+        }
     }
 }
 

@@ -3,6 +3,8 @@
 // lay out their arrows inside or outside, store and read back, and export LINDIM.
 #include "entities/dimensions/ZVLinearDim.h"
 
+#include "entities/dimensions/ZVAngularDim.h"
+
 #include "core/ZVMath.h"
 #include "entities/locations/ZVEndEntLoc.h"
 #include "platform/objstore/g_error.h"
@@ -25,6 +27,7 @@
 namespace {
 
 constexpr double kValueTol = 1e-12;
+constexpr double kAngleTol = 1e-12;  // radians
 
 class ZVLinearDimTest : public ZVPartTestFixture {
 protected:
@@ -211,9 +214,17 @@ TEST_F(ZVLinearDimTest, ExportsLinDim) {
     EXPECT_NE(text.find("ARRAY adDimInfo[9] = {"), std::string::npos);
 }
 
-// The associativity property: random edits of lines carrying dimensions, in modes 0 and 2. After
-// every step each dimension measures its line, or is gone (mode 0) or an orphan (mode 2) when its
-// line is; undoing everything gives back the very store it started from.
+// The inner angle from the direction of line a to that of line b.
+double InnerAngle(const ZVLine* a, const ZVLine* b) {
+    const ZVCoord da = a->GetEnd() - a->GetStart(), db = b->GetEnd() - b->GetStart();
+    const double d = ZVMath::Normalize(ZVMath::atan3(db.y(), db.x()) - ZVMath::atan3(da.y(), da.x()));
+    return d <= ZVMath::PI ? d : 2 * ZVMath::PI - d;
+}
+
+// The associativity property: random edits of lines carrying linear dimensions (on each line) and
+// angular ones (between neighbouring lines), in modes 0 and 2. After every step each dimension
+// measures its lines, or is gone (mode 0) or an orphan (mode 2) when one of them is; undoing
+// everything gives back the very store it started from.
 TEST_F(ZVLinearDimTest, DimensionsFollowRandomEditsUndoAndRedo) {
     for (const int mode : {0, 2}) {
         SCOPED_TRACE(mode);
@@ -223,8 +234,11 @@ TEST_F(ZVLinearDimTest, DimensionsFollowRandomEditsUndoAndRedo) {
         ZVStore& st = part.GetGDoc();
         std::vector<ZVLine*> lines;
         std::vector<ZVLinearDim*> dims;
+        std::vector<ZVAngularDim*> angles;
         for (int i = 0; i < 6; ++i) {
-            auto* line = st.create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(0, i, 0), ZVCoord(3 + i, i, 0));
+            // No two lines parallel, so that every angle can be measured.
+            auto* line = st.create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(0, i, 0),
+                                           ZVCoord(3 + i, i + 0.7 * i, 0));
             lv->add_entity(line);
             auto* a = st.create<ZVEndEntLoc>(E(line), true, 1, nullptr, nullptr);
             auto* b = st.create<ZVEndEntLoc>(E(line), false, 1, nullptr, nullptr);
@@ -234,6 +248,19 @@ TEST_F(ZVLinearDimTest, DimensionsFollowRandomEditsUndoAndRedo) {
             lines.push_back(line);
             dims.push_back(d);
         }
+        const auto ends = [&](ZVLine* line, bool start) {
+            return st.create<ZVEndEntLoc>(E(line), start, 1, nullptr, nullptr);
+        };
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            ZVLine* a = lines[i];
+            ZVLine* b = lines[(i + 1) % lines.size()];
+            ZVDimAttrib attrib = Attrib();
+            attrib.representation = 3;
+            auto* d = st.create<ZVAngularDim>(nullptr, attrib, ZVMatrix(), "", "", nullptr, ends(a, true),
+                                              ends(a, false), ends(b, true), ends(b, false), true, nullptr);
+            lv->add_entity(d);
+            angles.push_back(d);
+        }
         part.NoteState();
         // Every line, dimension and location as it was (the document's own step counter moves on).
         const auto images = [&] {
@@ -242,6 +269,8 @@ TEST_F(ZVLinearDimTest, DimensionsFollowRandomEditsUndoAndRedo) {
                 out.push_back(st.image(*lines[i]));
                 out.push_back(st.image(*dims[i]));
                 for (int k = 0; k < 2; ++k) out.push_back(st.image(*dims[i]->GetLocation(k)));
+                out.push_back(st.image(*angles[i]));
+                for (int k = 0; k < 4; ++k) out.push_back(st.image(*angles[i]->GetLocation(k)));
             }
             return out;
         };
@@ -290,6 +319,18 @@ TEST_F(ZVLinearDimTest, DimensionsFollowRandomEditsUndoAndRedo) {
                     ASSERT_FALSE(dims[i]->is_ghost());
                     ASSERT_TRUE(dims[i]->IsAttached());
                     EXPECT_NEAR(dims[i]->GetMeasuredValue(), Measured(lines[i]), kValueTol);
+                }
+                const ZVLine* a = lines[i];
+                const ZVLine* b = lines[(i + 1) % lines.size()];
+                if (a->is_ghost() || b->is_ghost()) {
+                    if (mode == 0)
+                        EXPECT_TRUE(angles[i]->is_ghost());
+                    else
+                        EXPECT_TRUE(!angles[i]->is_ghost() && !angles[i]->IsAttached());
+                } else {
+                    ASSERT_FALSE(angles[i]->is_ghost());
+                    ASSERT_TRUE(angles[i]->IsAttached());
+                    EXPECT_NEAR(angles[i]->GetMeasuredValue(), InnerAngle(a, b), kAngleTol);
                 }
             }
         }
