@@ -9,6 +9,7 @@
 // was.
 #include "core/ZVMath.h"
 #include "entities/dimensions/ZVAngularDim.h"
+#include "entities/dimensions/ZVCircularDim.h"
 #include "entities/dimensions/ZVLinearDim.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
@@ -29,6 +30,8 @@ constexpr std::size_t kDimInts = 35;    // aiDimInfo
 constexpr std::size_t kDimDoubles = 9;  // adDimInfo
 constexpr std::size_t kRefLineValues = 6;
 constexpr std::size_t kAngleLineValues = 12;  // two lines
+constexpr std::size_t kRefArcValues = 5;      // centre x, y, radius, start and end angle
+constexpr std::size_t kRefPointValues = 6;    // reference centre and two elbow points, x y each
 constexpr int kMaxArrowStyle = 8;
 
 }  // namespace
@@ -199,6 +202,72 @@ void ZVMLInterpreter::Run::DoAngDim(std::string_view text) {
     const auto point = [&](std::size_t k) { return ZVCoord(lines[k], lines[k + 1], lines[k + 2]); };
     auto* dim = doc_.GetGDoc().create<ZVAngularDim>(a, placement_, position, ZVRefLine(point(0), point(3)),
                                                     ZVRefLine(point(6), point(9)), inner == 1);
+    if (refControl != 0) dim->SetRefControl(refControl);
+    PlaceInGroup(dim, level, group, sub);
+}
+
+// CIRDIM kind, , , x, y, z, , arc, , points, 9, level, "font", dimension ints, dimension doubles,
+// text values, entity values: a free radius (kind 1), diameter (2) or bent radius (3) of a
+// reference arc (a DOUBLE array of its centre x and y in the frame of the last MATRIXA, radius, and
+// start and end angle in degrees), its text at the world point (x, y, z). A bent radius reads its
+// reference centre and two elbow points (world x and y) from `points`. Arguments 1, 2, 6 and 8 are
+// the arc and locations the dimension commands give; the export writes none.
+void ZVMLInterpreter::Run::DoCirDim(std::string_view text) {
+    ReadArgs(text, 8, 17);
+    if (SkipDimension()) return;
+    const int kind = Int(0);
+    if (kind < 1 || kind > 3) Fail(Which(0) + ": kind 1 (radius), 2 (diameter) or 3 (bent radius) expected");
+    for (std::size_t k : {1u, 2u, 6u, 8u})
+        if (Given(k)) Fail(Which(k) + ": the arc and locations are not replayed; leave it empty");
+    ZVCoord position(NumberOr(3, 0.0), NumberOr(4, 0.0), NumberOr(5, 0.0));
+    const std::vector<double> arc = Doubles(7);
+    if (arc.size() != kRefArcValues)
+        Fail(Which(7) + ": " + std::to_string(kRefArcValues) + " arc values expected, the array holds " +
+             std::to_string(arc.size()));
+    for (double x : arc)
+        if (!std::isfinite(x)) Fail(Which(7) + ": the arc must be finite");
+    if (!(arc[2] > 0)) Fail(Which(7) + ": the arc's radius must be positive");
+    std::vector<double> points;
+    if (kind == 3) {
+        points = Doubles(9);
+        if (points.size() != kRefPointValues)
+            Fail(Which(9) + ": " + std::to_string(kRefPointValues) +
+                 " point values expected, the array holds " + std::to_string(points.size()));
+        for (double x : points)
+            if (!std::isfinite(x)) Fail(Which(9) + ": the points must be finite");
+    } else if (Given(9)) {
+        Fail(Which(9) + ": only a bent radius has reference points");
+    }
+    ZVLevel* level = MarkedLevel(10);
+    ZVDimAttrib a;
+    doc_.HandleDimAttrib(a, nullptr, true);
+    if (Given(12)) a.font = Text(12);
+    DimValues(13, 14, a);
+    if (!Given(13)) a.modifier = kind == 2 ? 1 : 3;
+    if (Given(15)) TextValues(15, a);
+    int group = 0, sub = 0;
+    std::uint32_t refControl = 0;
+    if (Given(16)) EntityValues(16, a, group, sub, refControl);
+    // World points into the frame, on its plane.
+    const auto local = [&](ZVCoord p) {
+        placement_.Divide(p);
+        p.z(0);
+        return p;
+    };
+    ZVCoord centre, elbow1, elbow2;
+    if (kind == 3) {
+        centre = local(ZVCoord(points[0], points[1], 0));
+        elbow1 = local(ZVCoord(points[2], points[3], 0));
+        elbow2 = local(ZVCoord(points[4], points[5], 0));
+    }
+    placement_.Divide(position);
+    const double start = arc[3] * ZVMath::DegToRad;
+    const double sweep = ZVMath::Normalize(arc[4] * ZVMath::DegToRad - start);
+    const ZVDatabase* db = doc_.GetDatabase();
+    auto* dim = doc_.GetGDoc().create<ZVCircularDim>(
+        a, placement_, db ? db->GetUnits() : 0, db ? db->GetUnitScale() : 1.0, position,
+        ZVRefArc(ZVCoord(arc[0], arc[1], 0), arc[2], ZVMath::Normalize(start), sweep),
+        static_cast<ZVCircularDim::Kind>(kind), centre, elbow1, elbow2);
     if (refControl != 0) dim->SetRefControl(refControl);
     PlaceInGroup(dim, level, group, sub);
 }

@@ -4,7 +4,9 @@
 #include "app/commands/ZVSelectionExport.h"
 #include "app/documents/ZVPartDump.h"
 #include "entities/dimensions/ZVAngularDim.h"
+#include "entities/dimensions/ZVCircularDim.h"
 #include "entities/dimensions/ZVLinearDim.h"
+#include "core/ZVMath.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/structure/ZVLevel.h"
@@ -86,6 +88,16 @@ protected:
         level_->add_entity(store.create<ZVAngularDim>(c, ZVMatrix(), ZVCoord(5, 5, 0),
                                                       ZVRefLine({0, 0, 0}, {-2, 1, 0}),
                                                       ZVRefLine({0, 0, 0}, {0, -3, 0}), false));
+        ZVDimAttrib d;
+        original_.HandleDimAttrib(d, nullptr, true);
+        d.modifier = 1;
+        level_->add_entity(store.create<ZVCircularDim>(
+            d, Turned(), 0, 1.0, ZVCoord(6, 1, 0), ZVRefArc({0, 0, 0}, 2.5, 0.0, 0.0),
+            ZVCircularDim::kDiameter, ZVCoord(), ZVCoord(), ZVCoord()));
+        d.modifier = 3;
+        level_->add_entity(store.create<ZVCircularDim>(
+            d, ZVMatrix(), 0, 1.0, ZVCoord(-5, 2, 0), ZVRefArc({0, 0, 0}, 4.0, 0.0, ZVMath::PI),
+            ZVCircularDim::kBentRadius, ZVCoord(0, -6, 0), ZVCoord(1, -3, 0), ZVCoord(2, -3, 0)));
         original_.NoteState();
     }
 
@@ -143,6 +155,19 @@ TEST_F(DimRoundTripTest, ExportedDimensionsReplayToTheSameModelInModeTwo) {
             EXPECT_EQ(ly->GetRefLine(), lx->GetRefLine());
             EXPECT_EQ(ly->GetLeader(0).GetPoints(), lx->GetLeader(0).GetPoints());
             EXPECT_EQ(ly->GetWitness(1).GetPoints(), lx->GetWitness(1).GetPoints());
+        } else if (const auto* cx = ZVCircularDim::downcast(x)) {
+            const auto* cy = ZVCircularDim::downcast(y);
+            EXPECT_EQ(cy->GetKind(), cx->GetKind());
+            EXPECT_EQ(cy->GetRefArc().GetRadius(), cx->GetRefArc().GetRadius());
+            EXPECT_NEAR(cy->GetRefArc().GetDeltaAngle(), cx->GetRefArc().GetDeltaAngle(), 1e-9);
+            EXPECT_NEAR(ZVMath::Distance(cy->GetRefCenterCoord(), cx->GetRefCenterCoord(), nullptr), 0, 1e-9);
+            for (unsigned k = 0; k < 2; ++k) {
+                ASSERT_EQ(cy->GetLeader(k).GetNumPoints(), cx->GetLeader(k).GetNumPoints());
+                for (unsigned j = 0; j < cx->GetLeader(k).GetNumPoints(); ++j)
+                    EXPECT_NEAR(
+                        ZVMath::Distance(cy->GetLeader(k).GetPoint(j), cx->GetLeader(k).GetPoint(j), nullptr),
+                        0, 1e-9);
+            }
         } else {
             const auto* ax = ZVAngularDim::downcast(x);
             const auto* ay = ZVAngularDim::downcast(y);

@@ -545,10 +545,9 @@ int ZVAngularDim::XForm(const ZVMatrix& m, ZVS::XFormType type, std::vector<ZVCo
     if (const int r = ZVDimension::XForm(m, type, points, points2); r != 0) return r;
     ZVMatrix after;
     GetNetMatrix(after);
-    ZVMatrix local = after;
-    local.Invert();
+    ZVMatrix local = before;
     local *= m;
-    local *= before;
+    local /= after;
     backup_geometry();
     ref1_.XForm(local);
     ref2_.XForm(local);

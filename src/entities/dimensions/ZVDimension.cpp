@@ -146,7 +146,7 @@ bool ZVDimension::OnAddToDocument(ZVDocumentContext* doc) {
 
 void ZVDimension::forget(const g_forget_event& event) {
     const bool mine = !event.via && IsLocationPointer(event.pointer);
-    const bool depends = mine && static_cast<const zv_dim_loc_ptr*>(event.pointer)->Depends();
+    const bool depends = mine && (event.pointer->behaviors() & kPtrDepends) != 0;
     ZVText::forget(event);
     if (!mine || is_ghost()) return;
     // A dimension that must stay attached goes with its geometry, in the same undo step.

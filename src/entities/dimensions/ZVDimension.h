@@ -67,6 +67,7 @@ public:
     double GetSuppliedValue() const { return suppliedValue_; }
     void SetSuppliedValue(double value);
     unsigned char GetUsedValueType() const { return valueType_; }
+    unsigned char GetModifier() const { return modifier_; }
     virtual void SetUsedValueType(unsigned char type);
     const zv_string& GetText() const { return text_; }
     // The dimension text of value type 1, the affixes and the tolerance values in text form.

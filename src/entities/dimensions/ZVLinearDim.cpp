@@ -479,10 +479,9 @@ int ZVLinearDim::XForm(const ZVMatrix& m, ZVS::XFormType type, std::vector<ZVCoo
     // The reference line keeps its world place: old frame, the transform, then out of the new frame.
     ZVMatrix after;
     GetNetMatrix(after);
-    ZVMatrix local = after;
-    local.Invert();
+    ZVMatrix local = before;
     local *= m;
-    local *= before;
+    local /= after;
     backup_geometry();
     refLine_.XForm(local);
     RefreshDisplay();

@@ -3,10 +3,13 @@
 // lay out their arrows inside or outside, store and read back, and export LINDIM.
 #include "entities/dimensions/ZVLinearDim.h"
 
+#include "entities/curves/ZVArc.h"
 #include "entities/dimensions/ZVAngularDim.h"
+#include "entities/dimensions/ZVCircularDim.h"
 
 #include "core/ZVMath.h"
 #include "entities/locations/ZVEndEntLoc.h"
+#include "entities/object/ZVEntityMoves.h"
 #include "platform/objstore/g_error.h"
 #include "platform/objstore/g_stream.h"
 #include "services/ZVMacroText.h"
@@ -222,7 +225,8 @@ double InnerAngle(const ZVLine* a, const ZVLine* b) {
 }
 
 // The associativity property: random edits of lines carrying linear dimensions (on each line) and
-// angular ones (between neighbouring lines), in modes 0 and 2. After every step each dimension
+// angular ones (between neighbouring lines), and of arcs carrying a radius and a diameter, in modes
+// 0 and 2. After every step each dimension
 // measures its lines, or is gone (mode 0) or an orphan (mode 2) when one of them is; undoing
 // everything gives back the very store it started from.
 TEST_F(ZVLinearDimTest, DimensionsFollowRandomEditsUndoAndRedo) {
@@ -261,6 +265,22 @@ TEST_F(ZVLinearDimTest, DimensionsFollowRandomEditsUndoAndRedo) {
             lv->add_entity(d);
             angles.push_back(d);
         }
+        std::vector<ZVArc*> arcs;
+        std::vector<ZVCircularDim*> radii, diameters;
+        for (int i = 0; i < 3; ++i) {
+            ZVMatrix at;
+            at.Translate(10.0 * i, -5, 0);
+            auto* arc = st.create<ZVArc>(nullptr, ZVEntityAttrib(), at, 1.0 + i, 0.5 * i, i == 0 ? 0.0 : 2.0);
+            lv->add_entity(arc);
+            arcs.push_back(arc);
+            for (const unsigned char style : {5, 4}) {
+                auto* d = st.create<ZVCircularDim>(nullptr, Attrib(), ZVMatrix(), "", "", nullptr,
+                                                   zv_ptr<ZVArc>(arc, mode == 2 ? 2 : 6), style, 0, 1.0,
+                                                   false, nullptr, ZVCoord(), ZVCoord(), nullptr);
+                lv->add_entity(d);
+                (style == 4 ? diameters : radii).push_back(d);
+            }
+        }
         part.NoteState();
         // Every line, dimension and location as it was (the document's own step counter moves on).
         const auto images = [&] {
@@ -272,18 +292,33 @@ TEST_F(ZVLinearDimTest, DimensionsFollowRandomEditsUndoAndRedo) {
                 out.push_back(st.image(*angles[i]));
                 for (int k = 0; k < 4; ++k) out.push_back(st.image(*angles[i]->GetLocation(k)));
             }
+            for (std::size_t i = 0; i < arcs.size(); ++i)
+                for (GAtom* a : {static_cast<GAtom*>(arcs[i]), static_cast<GAtom*>(radii[i]),
+                                 static_cast<GAtom*>(diameters[i])})
+                    out.push_back(st.image(*a));
             return out;
         };
         const std::vector<std::string> start = images();
         std::mt19937 rng(5202);
         std::uniform_real_distribution<double> coord(-50, 50);
-        int steps = 0;
-        for (int step = 0; step < 300; ++step) {
+        int steps = 0, edits = 0;
+        for (int step = 0; step < 800; ++step) {
             SCOPED_TRACE(step);
-            const int op = static_cast<int>(rng() % 6);
+            const int op = static_cast<int>(rng() % 8);
             ZVLine* line = lines[rng() % lines.size()];
+            ZVArc* arc = arcs[rng() % arcs.size()];
             if (op <= 3 && line->is_ghost()) continue;
+            if (op >= 6 && arc->is_ghost()) continue;
             switch (op) {
+                case 6:
+                    if (rng() % 4 == 0)
+                        g_forget(arc);
+                    else
+                        arc->SetRadius(0.25 + static_cast<double>(rng() % 1000) / 50.0);
+                    break;
+                case 7:
+                    (void)ZVEntityMoves::Translate(*arc, ZVCoord(coord(rng), coord(rng), 0));
+                    break;
                 case 0:
                     line->SetEnd(ZVCoord(coord(rng), coord(rng), 0));
                     break;
@@ -304,9 +339,10 @@ TEST_F(ZVLinearDimTest, DimensionsFollowRandomEditsUndoAndRedo) {
                     if (part.Redo()) ++steps;
                     break;
             }
-            if (op <= 3) {
+            if (op <= 3 || op >= 6) {
                 part.NoteState();
                 ++steps;
+                ++edits;
             }
             for (std::size_t i = 0; i < dims.size(); ++i) {
                 SCOPED_TRACE(i);
@@ -333,7 +369,27 @@ TEST_F(ZVLinearDimTest, DimensionsFollowRandomEditsUndoAndRedo) {
                     EXPECT_NEAR(angles[i]->GetMeasuredValue(), InnerAngle(a, b), kAngleTol);
                 }
             }
+            for (std::size_t i = 0; i < arcs.size(); ++i) {
+                SCOPED_TRACE("arc " + std::to_string(i));
+                for (ZVCircularDim* d : {radii[i], diameters[i]}) {
+                    if (arcs[i]->is_ghost()) {
+                        if (mode == 0)
+                            EXPECT_TRUE(d->is_ghost());
+                        else
+                            EXPECT_TRUE(!d->is_ghost() && !d->IsAttached());
+                    } else {
+                        ASSERT_FALSE(d->is_ghost());
+                        EXPECT_NEAR(d->GetMeasuredValue(), arcs[i]->GetRadius() * (d->IsDiametral() ? 2 : 1),
+                                    kValueTol);
+                        // The frame stays on the arc's centre.
+                        ZVCoord o(0, 0, 0);
+                        d->ToWorld(o);
+                        EXPECT_NEAR(ZVMath::Distance(o, arcs[i]->GetWorldCenter(), nullptr), 0.0, 1e-9);
+                    }
+                }
+            }
         }
+        EXPECT_GT(edits, 100);  // the sequence edits, rather than only undoing and redoing
         for (; steps > 0; --steps) ASSERT_TRUE(part.Undo());
         EXPECT_EQ(images(), start);
         for (std::size_t i = 0; i < dims.size(); ++i)
