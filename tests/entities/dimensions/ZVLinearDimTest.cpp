@@ -520,3 +520,39 @@ TEST_F(ZVLinearDimTest, ATruncatedDimensionStreamIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// A transform that is not rigid takes the measured points where it takes the world: a scale by 2
+// about the origin doubles the reference line's world ends and the value; a mirror keeps it.
+TEST_F(ZVLinearDimTest, ScalesAndMirrorsCarryTheReferenceLineWithTheWorld) {
+    ZVWinApp::s_nDimAssociativity = 2;
+    ZVMatrix at;
+    at.Translate(1, 2, 0);
+    ZVMatrix scale;
+    scale.SetScale(2.0);
+    const double flip[4][4] = {{-1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    const ZVMatrix mirror(flip);
+    struct Case {
+        const char* what;
+        ZVMatrix m;
+        ZVS::XFormType type;
+        ZVCoord start, end;
+        double value;
+    } cases[] = {{"scale", scale, ZVS::Scale, {2, 4, 0}, {10, 4, 0}, 8.0},
+                 {"mirror", mirror, ZVS::Mirror, {-1, 2, 0}, {-5, 2, 0}, 4.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZVLinearDim* d = Add(store().create<ZVLinearDim>(Attrib(), at, zv_string(), 0, 1.0, ZVCoord(1, 1, 0),
+                                                         ZVRefLine({0, 0, 0}, {4, 0, 0})));
+        ASSERT_EQ(d->XForm(c.m, c.type, nullptr, nullptr), 0);
+        ZVCoord s = d->GetRefLine().GetStart(), e = d->GetRefLine().GetEnd();
+        d->ToWorld(s);
+        d->ToWorld(e);
+        EXPECT_NEAR(ZVMath::Distance(s, c.start, nullptr), 0.0, 1e-9);
+        EXPECT_NEAR(ZVMath::Distance(e, c.end, nullptr), 0.0, 1e-9);
+        EXPECT_NEAR(d->GetMeasuredValue(), c.value, 1e-9);
+    }
+}
+
+}  // namespace
