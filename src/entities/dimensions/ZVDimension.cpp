@@ -5,6 +5,7 @@
 #include "core/ZVMath.h"
 #include "core/ZVMatrix.h"
 #include "display/ZVFontManager.h"
+#include "entities/curves/ZVTextGeometry.h"
 #include "entities/object/ZVDoctorNode.h"
 #include "entities/object/detail/ZVEntityGraphics.h"
 #include "entities/text/ZVTextRuns.h"
@@ -518,6 +519,24 @@ int ZVDimension::AddToHDB(bool ref) {
     db.CloseSegment();
     DisplayAsNonAssociative();
     return result;
+}
+
+int ZVDimension::BurstTo(ZVAtomSet<ZVEntity>& pieces) {
+    ZVStore* store = molecule();
+    const long key = GetSegmentKey(false);
+    if (!store || key == 0) return 0;
+    ZVGraphicsDB& db = gfx::DB();
+    long text = 0;
+    for (const ZVGKey child : db.Children(key))
+        if (db.ShowSegmentName(child) == "DimText") text = child;
+    if (text == 0) return 0;
+    ZVEntityAttrib attrib;
+    GetNetAttrib(attrib);
+    zv_ptr_set<ZVEntity> made;
+    GetTextGeometry(*store, text, 0, attrib, made);
+    for (auto it = made.begin(); it.valid(); ++it)
+        if (ZVEntity* e = zv_ptr_set<ZVEntity>::element(it)) pieces.insert(e);
+    return 0;
 }
 
 void ZVDimension::DisplayAsNonAssociative() const {

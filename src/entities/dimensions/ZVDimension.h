@@ -43,6 +43,9 @@ public:
     // The text's part, then the formatted text in "DimText" and the basic frame of tolerance type 1.
     int AddToHDB(bool ref) override;
     void DisplayAsNonAssociative() const override;
+    // The drawn text (and the basic frame) as plain entities; the concrete dimensions add their
+    // leaders and witness lines as leader-witness lines. 0.
+    int BurstTo(ZVAtomSet<ZVEntity>& pieces) override;
     std::string GetTypeString() const override;
     ZVMaskTypes GetMaskType() const override { return static_cast<ZVMaskTypes>(40); }
     bool IsAssociative() const override;

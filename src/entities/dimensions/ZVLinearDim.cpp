@@ -491,7 +491,7 @@ int ZVLinearDim::XForm(const ZVMatrix& m, ZVS::XFormType type, std::vector<ZVCoo
 int ZVLinearDim::BurstTo(ZVAtomSet<ZVEntity>& pieces) {
     ZVStore* store = molecule();
     if (!store) return 0;
-    (void)ZVText::BurstTo(pieces);
+    (void)ZVDimension::BurstTo(pieces);
     ZVTextAttrib a;
     ZVText::GetAttrib(a);
     ZVMatrix net;

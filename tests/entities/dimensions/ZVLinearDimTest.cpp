@@ -8,8 +8,10 @@
 #include "entities/dimensions/ZVCircularDim.h"
 
 #include "core/ZVMath.h"
+#include "display/ZVFontManager.h"
 #include "entities/locations/ZVEndEntLoc.h"
 #include "entities/object/ZVEntityMoves.h"
+#include "entities/text/ZVLdrWit.h"
 #include "platform/objstore/g_error.h"
 #include "platform/objstore/g_stream.h"
 #include "services/ZVMacroText.h"
@@ -553,6 +555,49 @@ TEST_F(ZVLinearDimTest, ScalesAndMirrorsCarryTheReferenceLineWithTheWorld) {
         EXPECT_NEAR(ZVMath::Distance(e, c.end, nullptr), 0.0, 1e-9);
         EXPECT_NEAR(d->GetMeasuredValue(), c.value, 1e-9);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A burst gives the leaders and witness lines once, as leader-witness lines; of the drawing
+// itself only the text, which lies inside the text box.
+TEST_F(ZVLinearDimTest, BurstsItsLinesOnceAndItsTextAsDrawn) {
+    // The level displayed, as a part's levels are in a view, with TrueType fonts.
+    ZVFontManager::InitFont(dir / "support");
+    OpenRoot();
+    ZVPartTestFixture::level->CreateSegment(false);
+    ZVLine* line = Line({0, 0, 0}, {20, 0, 0});
+    ZVDimAttrib a = Attrib();
+    a.arrowStyle = 1;
+    ZVLinearDim* d = Dim(line, a);
+    d->SetTextPosition(ZVCoord(8, 5, 0));
+    d->RefreshDisplay();
+    ASSERT_EQ(d->AddToHDB(false), 0);
+    ZVAtomSet<ZVEntity> pieces{kPtrStandard};
+    ASSERT_EQ(d->BurstTo(pieces), 0);
+    ZVCoord ul, ur, ll, lr;
+    d->GetTextBox(ul, ur, ll, lr);
+    int lines = 0, text = 0;
+    for (ZVEntity* e : pieces.elements()) {
+        if (ZVLdrWit::downcast(e)) {
+            ++lines;
+            continue;
+        }
+        ++text;
+        ZVCoord lo, hi;
+        ASSERT_EQ(e->BBox(lo, hi, nullptr, nullptr), 0);
+        d->FromWorld(lo);
+        d->FromWorld(hi);
+        EXPECT_GE(lo.x(), ll.x() - 1e-6);
+        EXPECT_LE(hi.x(), lr.x() + 1e-6);
+        EXPECT_GE(lo.y(), ll.y() - 1e-6);
+        EXPECT_LE(hi.y(), ul.y() + 1e-6);
+    }
+    EXPECT_EQ(lines, 4);
+    EXPECT_GT(text, 0);  // the text was drawn, and burst
+    ZVFontManager::Terminate();
 }
 
 }  // namespace
