@@ -421,7 +421,8 @@ const ZVMLInterpreter::Run::Command ZVMLInterpreter::Run::kCommands[] = {
     {"CIRCLE3TANPT", &Run::DoCircle3TanPt}, {"CIRCLE2TANPOINTRAD", &Run::DoCircle2TanPointRad},
     {"TRIMENT", &Run::DoTrimEnt}, {"GET", &Run::DoGet}, {"UNDO", &Run::DoUndoRedo}, {"REDO", &Run::DoUndoRedo},
     {"NOTE", &Run::DoNote}, {"LEADERWIT", &Run::DoLeaderWit}, {"TEXTEXTRA", &Run::DoTextExtra},
-    {"LINDIM", &Run::DoLinDim}, {"ANGDIM", &Run::DoAngDim}, {"CIRDIM", &Run::DoCirDim}, {"DIMEXTRA", &Run::DoDimExtra},
+    {"LINDIM", &Run::DoLinDim}, {"ANGDIM", &Run::DoAngDim}, {"CIRDIM", &Run::DoCirDim},
+    {"CHAMFDIM", &Run::DoChamfDim}, {"DIMEXTRA", &Run::DoDimExtra},
 };
 
 // "<Module>function": the module is one loaded already or found by its base name in the module

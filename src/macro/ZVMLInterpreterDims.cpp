@@ -9,6 +9,7 @@
 // was.
 #include "core/ZVMath.h"
 #include "entities/dimensions/ZVAngularDim.h"
+#include "entities/dimensions/ZVChamferDim.h"
 #include "entities/dimensions/ZVCircularDim.h"
 #include "entities/dimensions/ZVLinearDim.h"
 #include "entities/document/ZVDatabase.h"
@@ -268,6 +269,43 @@ void ZVMLInterpreter::Run::DoCirDim(std::string_view text) {
         a, placement_, db ? db->GetUnits() : 0, db ? db->GetUnitScale() : 1.0, position,
         ZVRefArc(ZVCoord(arc[0], arc[1], 0), arc[2], ZVMath::Normalize(start), sweep),
         static_cast<ZVCircularDim::Kind>(kind), centre, elbow1, elbow2);
+    if (refControl != 0) dim->SetRefControl(refControl);
+    PlaceInGroup(dim, level, group, sub);
+}
+
+// CHAMFDIM type, , line, , , x, y, z, 9, level, "font", dimension ints, dimension doubles, text
+// values, entity values: a free chamfer dimension over the line (a DOUBLE array of its start and
+// end, x y z each, in the frame of the last MATRIXA), type 0 with the chamfer symbol, 1 with "45°",
+// its text at (x, y, z). Arguments 1, 3 and 4 are the line and locations the dimension commands
+// give; the export writes none.
+void ZVMLInterpreter::Run::DoChamfDim(std::string_view text) {
+    ReadArgs(text, 3, 15);
+    if (SkipDimension()) return;
+    const int type = Int(0);
+    if (type != 0 && type != 1) Fail(Which(0) + ": type 0 or 1 expected");
+    for (std::size_t k : {1u, 3u, 4u})
+        if (Given(k)) Fail(Which(k) + ": the line and locations are not replayed; leave it empty");
+    const std::vector<double> line = Doubles(2);
+    if (line.size() != kRefLineValues)
+        Fail(Which(2) + ": " + std::to_string(kRefLineValues) + " line values expected, the array holds " +
+             std::to_string(line.size()));
+    for (double x : line)
+        if (!std::isfinite(x)) Fail(Which(2) + ": the line must be finite");
+    const ZVCoord position(NumberOr(5, 0.0), NumberOr(6, 0.0), NumberOr(7, 0.0));
+    ZVLevel* level = MarkedLevel(8);
+    ZVDimAttrib a;
+    doc_.HandleDimAttrib(a, nullptr, true);
+    if (Given(10)) a.font = Text(10);
+    DimValues(11, 12, a);
+    if (Given(13)) TextValues(13, a);
+    int group = 0, sub = 0;
+    std::uint32_t refControl = 0;
+    if (Given(14)) EntityValues(14, a, group, sub, refControl);
+    const ZVDatabase* db = doc_.GetDatabase();
+    auto* dim = doc_.GetGDoc().create<ZVChamferDim>(
+        a, placement_, db ? db->GetUnits() : 0, db ? db->GetUnitScale() : 1.0, position,
+        ZVRefLine(ZVCoord(line[0], line[1], line[2]), ZVCoord(line[3], line[4], line[5])),
+        static_cast<unsigned char>(type));
     if (refControl != 0) dim->SetRefControl(refControl);
     PlaceInGroup(dim, level, group, sub);
 }

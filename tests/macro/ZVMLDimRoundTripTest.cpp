@@ -4,6 +4,7 @@
 #include "app/commands/ZVSelectionExport.h"
 #include "app/documents/ZVPartDump.h"
 #include "entities/dimensions/ZVAngularDim.h"
+#include "entities/dimensions/ZVChamferDim.h"
 #include "entities/dimensions/ZVCircularDim.h"
 #include "entities/dimensions/ZVLinearDim.h"
 #include "core/ZVMath.h"
@@ -155,6 +156,12 @@ TEST_F(DimRoundTripTest, ExportedDimensionsReplayToTheSameModelInModeTwo) {
             EXPECT_EQ(ly->GetRefLine(), lx->GetRefLine());
             EXPECT_EQ(ly->GetLeader(0).GetPoints(), lx->GetLeader(0).GetPoints());
             EXPECT_EQ(ly->GetWitness(1).GetPoints(), lx->GetWitness(1).GetPoints());
+        } else if (const auto* hx = ZVChamferDim::downcast(x)) {
+            const auto* hy = ZVChamferDim::downcast(y);
+            EXPECT_EQ(hy->GetType(), hx->GetType());
+            EXPECT_EQ(hy->GetRefLine(), hx->GetRefLine());
+            EXPECT_EQ(hy->GetLeader().GetPoints(), hx->GetLeader().GetPoints());
+            EXPECT_EQ(hy->GetText(), hx->GetText());
         } else if (const auto* cx = ZVCircularDim::downcast(x)) {
             const auto* cy = ZVCircularDim::downcast(y);
             EXPECT_EQ(cy->GetKind(), cx->GetKind());

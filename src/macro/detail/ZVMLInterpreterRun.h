@@ -218,6 +218,7 @@ private:
     void DoLinDim(std::string_view args);
     void DoAngDim(std::string_view args);
     void DoCirDim(std::string_view args);
+    void DoChamfDim(std::string_view args);
     void DoDimExtra(std::string_view args);
     // Outside mode 2 the export forms (free dimensions) are left out, with one notice per run;
     // the statement that follows one (DIMEXTRA, and the LASTENT before it) is left out too.
