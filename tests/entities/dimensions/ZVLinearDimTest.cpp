@@ -5,6 +5,7 @@
 
 #include "entities/curves/ZVArc.h"
 #include "entities/dimensions/ZVAngularDim.h"
+#include "entities/dimensions/ZVChamferDim.h"
 #include "entities/dimensions/ZVCircularDim.h"
 
 #include "core/ZVMath.h"
@@ -227,8 +228,8 @@ double InnerAngle(const ZVLine* a, const ZVLine* b) {
 }
 
 // The associativity property: random edits of lines carrying linear dimensions (on each line) and
-// angular ones (between neighbouring lines), and of arcs carrying a radius and a diameter, in modes
-// 0 and 2. After every step each dimension
+// angular ones (between neighbouring lines) and chamfer ones, and of arcs carrying a radius and a
+// diameter, in modes 0 and 2. After every step each dimension
 // measures its lines, or is gone (mode 0) or an orphan (mode 2) when one of them is; undoing
 // everything gives back the very store it started from.
 TEST_F(ZVLinearDimTest, DimensionsFollowRandomEditsUndoAndRedo) {
@@ -267,6 +268,13 @@ TEST_F(ZVLinearDimTest, DimensionsFollowRandomEditsUndoAndRedo) {
             lv->add_entity(d);
             angles.push_back(d);
         }
+        std::vector<ZVChamferDim*> chamfers;
+        for (ZVLine* line : lines) {
+            auto* d = st.create<ZVChamferDim>(nullptr, Attrib(), ZVMatrix(), "", "", nullptr,
+                                              zv_ptr<ZVLine>(line, mode == 2 ? 2 : 6), 0, 0, 1.0, nullptr);
+            lv->add_entity(d);
+            chamfers.push_back(d);
+        }
         std::vector<ZVArc*> arcs;
         std::vector<ZVCircularDim*> radii, diameters;
         for (int i = 0; i < 3; ++i) {
@@ -293,6 +301,7 @@ TEST_F(ZVLinearDimTest, DimensionsFollowRandomEditsUndoAndRedo) {
                 for (int k = 0; k < 2; ++k) out.push_back(st.image(*dims[i]->GetLocation(k)));
                 out.push_back(st.image(*angles[i]));
                 for (int k = 0; k < 4; ++k) out.push_back(st.image(*angles[i]->GetLocation(k)));
+                out.push_back(st.image(*chamfers[i]));
             }
             for (std::size_t i = 0; i < arcs.size(); ++i)
                 for (GAtom* a : {static_cast<GAtom*>(arcs[i]), static_cast<GAtom*>(radii[i]),
@@ -357,6 +366,16 @@ TEST_F(ZVLinearDimTest, DimensionsFollowRandomEditsUndoAndRedo) {
                     ASSERT_FALSE(dims[i]->is_ghost());
                     ASSERT_TRUE(dims[i]->IsAttached());
                     EXPECT_NEAR(dims[i]->GetMeasuredValue(), Measured(lines[i]), kValueTol);
+                }
+                if (lines[i]->is_ghost()) {
+                    if (mode == 0)
+                        EXPECT_TRUE(chamfers[i]->is_ghost());
+                    else
+                        EXPECT_TRUE(!chamfers[i]->is_ghost() && !chamfers[i]->IsAttached());
+                } else {
+                    const ZVCoord d = lines[i]->GetEnd() - lines[i]->GetStart();
+                    EXPECT_NEAR(chamfers[i]->GetMeasuredValue(),
+                                std::hypot(d.x(), d.y()) * std::sin(ZVMath::PI / 4), kValueTol);
                 }
                 const ZVLine* a = lines[i];
                 const ZVLine* b = lines[(i + 1) % lines.size()];
