@@ -11,6 +11,7 @@
 #include "entities/curves/ZVSpline.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/dimensions/ZVAngularDim.h"
+#include "entities/dimensions/ZVBaseLinearDim.h"
 #include "entities/dimensions/ZVChamferDim.h"
 #include "entities/dimensions/ZVCircularDim.h"
 #include "entities/dimensions/ZVCoordinateDim.h"
@@ -71,7 +72,7 @@ void ZVRegisterEntityTypes() {
     g_register_types<ZVVectorE, ZVVector2E, ZVVector2P, ZVLight, ZVCPlane, ZVDispView>();
     g_register_types<ZVSolid, ZVSolidFace, ZVLineEdge, ZVArcEdge, ZVEllipseEdge, ZVSplineEdge>();
     g_register_types<ZVText, ZVNote, ZVLdrWit>();
-    g_register_types<ZVDimension, ZVLinearDim, ZVAngularDim, ZVCircularDim, ZVGenericDim, ZVChamferDim, ZVCoordinateDim>();
+    g_register_types<ZVDimension, ZVLinearDim, ZVAngularDim, ZVCircularDim, ZVGenericDim, ZVChamferDim, ZVCoordinateDim, ZVBaseLinearDim>();
     g_register_types<ZVLayout, ZVDrawInst, ZVDrawInstAttribMod, ZVDrawInstTrimMod>();
     g_register_types<ZVDatabase, ZVPartRef>();
     g_register_types<ZVOleEntity>();

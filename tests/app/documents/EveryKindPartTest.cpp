@@ -48,6 +48,7 @@
 #include "entities/planes/ZVVector2P.h"
 #include "entities/planes/ZVVectorE.h"
 #include "entities/dimensions/ZVAngularDim.h"
+#include "entities/dimensions/ZVBaseLinearDim.h"
 #include "entities/dimensions/ZVChamferDim.h"
 #include "entities/dimensions/ZVCircularDim.h"
 #include "entities/dimensions/ZVCoordinateDim.h"
@@ -231,6 +232,9 @@ void BuildEveryKind(ZVPartDoc& part, ZVPartDoc& shown) {
                                    nullptr));
     add(store.create<ZVCoordinateDim>(nullptr, dim, ZVMatrix(), 0, 1.0, false, 0.0, 0, nullptr, end(y, false),
                                       nullptr));
+    ZVBaseLinearDim* set = add(store.create<ZVBaseLinearDim>(nullptr, dim, ZVMatrix(), nullptr, end(x, true), 2, 0,
+                                                              1.0, 0.0, nullptr));
+    EXPECT_NE(set->AddDimension(nullptr, "", "", end(y, false), nullptr), nullptr);
     add(store.create<ZVGenericDim>(nullptr, noteAttrib, ZVMatrix(), zv_string("R5"),
                                    g_array<ZVRefLine>{ZVRefLine({0, 0, 0}, {1, 1, 0})}, g_array<ZVRefArc>(),
                                    g_array<ZVArrowhead>{ZVArrowhead()}, nullptr, nullptr));
