@@ -9,6 +9,7 @@
 // was.
 #include "core/ZVMath.h"
 #include "entities/dimensions/ZVAngularDim.h"
+#include "entities/dimensions/ZVBaseLinearDim.h"
 #include "entities/dimensions/ZVChamferDim.h"
 #include "entities/dimensions/ZVCircularDim.h"
 #include "entities/dimensions/ZVLinearDim.h"
@@ -18,6 +19,7 @@
 #include "entities/settings/zv_string.h"
 #include "entities/structure/ZVLevel.h"
 #include "entities/variables/ZVMLEntityVar.h"
+#include "entities/variables/ZVMLSystemVars.h"
 #include "macro/detail/ZVMLInterpreterRun.h"
 #include "platform/objstore/ZVStore.h"
 #include "services/ZVWinApp.h"
@@ -32,7 +34,8 @@ constexpr std::size_t kDimDoubles = 9;  // adDimInfo
 constexpr std::size_t kRefLineValues = 6;
 constexpr std::size_t kAngleLineValues = 12;  // two lines
 constexpr std::size_t kRefArcValues = 5;      // centre x, y, radius, start and end angle
-constexpr std::size_t kRefPointValues = 6;    // reference centre and two elbow points, x y each
+constexpr std::size_t kRefPointValues = 6;
+constexpr std::size_t kBasePointValues = 3;  // x y z    // reference centre and two elbow points, x y each
 constexpr int kMaxArrowStyle = 8;
 
 }  // namespace
@@ -308,6 +311,86 @@ void ZVMLInterpreter::Run::DoChamfDim(std::string_view text) {
         static_cast<unsigned char>(type));
     if (refControl != 0) dim->SetRefControl(refControl);
     PlaceInGroup(dim, level, group, sub);
+}
+
+// BASEDIM set, 0.0, style, , , point, , x, y, z, 9, level, "font", dimension ints, dimension
+// doubles, text values, entity values: a free baseline set (style 0..3) on the base point (a DOUBLE
+// array of 3, in the frame of the last MATRIXA), its text at (x, y, z) (left out in style 2); the
+// HENTITY `set` names it for the ADDBASEDIM statements that follow. Arguments 3, 4 and 6 are the
+// locations the dimension commands give; the export writes none.
+void ZVMLInterpreter::Run::DoBaseDim(std::string_view text) {
+    ReadArgs(text, 6, 17);
+    if (SkipDimension()) return;
+    auto* handle = HandleVar<ZVMLEntityVar>(0, "an HENTITY");
+    if (Given(1)) (void)Number(1);
+    const int style = Int(2);
+    if (style < 0 || style > 3) Fail(Which(2) + ": style 0 to 3 expected");
+    for (std::size_t k : {3u, 4u, 6u})
+        if (Given(k)) Fail(Which(k) + ": locations are not replayed; leave it empty");
+    const std::vector<double> point = Doubles(5);
+    if (point.size() != kBasePointValues)
+        Fail(Which(5) + ": " + std::to_string(kBasePointValues) + " point values expected, the array holds " +
+             std::to_string(point.size()));
+    for (double x : point)
+        if (!std::isfinite(x)) Fail(Which(5) + ": the point must be finite");
+    const ZVCoord position(NumberOr(7, 0.0), NumberOr(8, 0.0), NumberOr(9, 0.0));
+    ZVLevel* level = MarkedLevel(10);
+    ZVDimAttrib a;
+    doc_.HandleDimAttrib(a, nullptr, true);
+    if (Given(12)) a.font = Text(12);
+    DimValues(13, 14, a);
+    if (Given(15)) TextValues(15, a);
+    int group = 0, sub = 0;
+    std::uint32_t refControl = 0;
+    if (Given(16)) EntityValues(16, a, group, sub, refControl);
+    const ZVDatabase* db = doc_.GetDatabase();
+    auto* set = doc_.GetGDoc().create<ZVBaseLinearDim>(a, placement_, static_cast<unsigned char>(style),
+                                                       db ? db->GetUnits() : 0, db ? db->GetUnitScale() : 1.0,
+                                                       ZVCoord(point[0], point[1], point[2]), position);
+    if (refControl != 0) set->SetRefControl(refControl);
+    PlaceInGroup(set, level, group, sub);
+    handle->SetEntity(zv_ptr<ZVEntity>(set, kPtrStandard));
+}
+
+// ADDBASEDIM set, , point, , x, y, z, , "font", dimension ints, dimension doubles, text values,
+// entity values: a child of the set the HENTITY names, at the point (a DOUBLE array of 3 in the
+// set's frame) with its text at (x, y, z). Arguments 1, 3 and 7 are the locations the dimension
+// commands give; the export writes none.
+void ZVMLInterpreter::Run::DoAddBaseDim(std::string_view text) {
+    ReadArgs(text, 3, 13);
+    if (SkipDimension()) return;
+    auto* handle = HandleVar<ZVMLEntityVar>(0, "an HENTITY");
+    for (std::size_t k : {1u, 3u, 7u})
+        if (Given(k)) Fail(Which(k) + ": locations are not replayed; leave it empty");
+    const std::vector<double> point = Doubles(2);
+    if (point.size() != kBasePointValues)
+        Fail(Which(2) + ": " + std::to_string(kBasePointValues) + " point values expected, the array holds " +
+             std::to_string(point.size()));
+    for (double x : point)
+        if (!std::isfinite(x)) Fail(Which(2) + ": the point must be finite");
+    const ZVCoord position(NumberOr(4, 0.0), NumberOr(5, 0.0), NumberOr(6, 0.0));
+    auto* set = ZVBaseLinearDim::downcast(zv_ptr<ZVEntity>(handle->GetEntity()).get());
+    if (!set || set->IsChildDim()) Fail(Which(0) + ": " + args_[0].text + " refers to no baseline set");
+    ZVDimAttrib a;
+    set->GetAttrib(a);
+    a.valueType = 0;
+    if (Given(8)) a.font = Text(8);
+    DimValues(9, 10, a);
+    if (Given(11)) TextValues(11, a);
+    int group = 0, sub = 0;
+    std::uint32_t refControl = 0;
+    if (Given(12)) EntityValues(12, a, group, sub, refControl);
+    ZVBaseLinearDim* child = set->AddFreeDimension(ZVCoord(point[0], point[1], point[2]), position, &a);
+    if (!child) Fail(std::string(keyword_) + ": the set refused the dimension");
+    if (refControl != 0) child->SetRefControl(refControl);
+    if (a.entity.basic.colour != ZVBasicAttrib::kUnset) (void)child->SetColor(a.entity.basic.colour);
+    // The child belongs to the set, not to a level; it is the statement's entity all the same.
+    if (++made_ > owner_.options_.maxEntities)
+        Spent(ZVMLBudget::Entities, "stopped: the macro would make more than " +
+                                        std::to_string(owner_.options_.maxEntities) +
+                                        " entities (the entity budget)");
+    last_ = zv_ptr<ZVEntity>(zv_ptr_base(child, 6));
+    ZVMLSystemVars::SetLastEntity(last_);
 }
 
 // DIMEXTRA dimension, value type, supplied value, "text", "prefix", "suffix", "upper tolerance",

@@ -4,6 +4,7 @@
 #include "app/commands/ZVSelectionExport.h"
 #include "app/documents/ZVPartDump.h"
 #include "entities/dimensions/ZVAngularDim.h"
+#include "entities/dimensions/ZVBaseLinearDim.h"
 #include "entities/dimensions/ZVChamferDim.h"
 #include "entities/dimensions/ZVCircularDim.h"
 #include "entities/dimensions/ZVLinearDim.h"
@@ -156,6 +157,14 @@ TEST_F(DimRoundTripTest, ExportedDimensionsReplayToTheSameModelInModeTwo) {
             EXPECT_EQ(ly->GetRefLine(), lx->GetRefLine());
             EXPECT_EQ(ly->GetLeader(0).GetPoints(), lx->GetLeader(0).GetPoints());
             EXPECT_EQ(ly->GetWitness(1).GetPoints(), lx->GetWitness(1).GetPoints());
+        } else if (const auto* bx = ZVBaseLinearDim::downcast(x)) {
+            const auto* by = ZVBaseLinearDim::downcast(y);
+            EXPECT_EQ(by->GetDimStyle(), bx->GetDimStyle());
+            EXPECT_EQ(by->IsChildDim(), bx->IsChildDim());
+            EXPECT_EQ(by->GetCoord(), bx->GetCoord());
+            EXPECT_EQ(by->Children().size(), bx->Children().size());
+            EXPECT_EQ(by->GetWitness().GetPoints(), bx->GetWitness().GetPoints());
+            for (int k = 0; k < 2; ++k) EXPECT_EQ(by->GetLeader(k).GetPoints(), bx->GetLeader(k).GetPoints());
         } else if (const auto* hx = ZVChamferDim::downcast(x)) {
             const auto* hy = ZVChamferDim::downcast(y);
             EXPECT_EQ(hy->GetType(), hx->GetType());

@@ -219,6 +219,8 @@ private:
     void DoAngDim(std::string_view args);
     void DoCirDim(std::string_view args);
     void DoChamfDim(std::string_view args);
+    void DoBaseDim(std::string_view args);
+    void DoAddBaseDim(std::string_view args);
     void DoDimExtra(std::string_view args);
     // Outside mode 2 the export forms (free dimensions) are left out, with one notice per run;
     // the statement that follows one (DIMEXTRA, and the LASTENT before it) is left out too.
