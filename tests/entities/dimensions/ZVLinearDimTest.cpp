@@ -5,6 +5,7 @@
 
 #include "entities/curves/ZVArc.h"
 #include "entities/dimensions/ZVAngularDim.h"
+#include "entities/dimensions/ZVBaseLinearDim.h"
 #include "entities/dimensions/ZVChamferDim.h"
 #include "entities/dimensions/ZVCircularDim.h"
 
@@ -228,10 +229,10 @@ double InnerAngle(const ZVLine* a, const ZVLine* b) {
 }
 
 // The associativity property: random edits of lines carrying linear dimensions (on each line) and
-// angular ones (between neighbouring lines) and chamfer ones, and of arcs carrying a radius and a
-// diameter, in modes 0 and 2. After every step each dimension
-// measures its lines, or is gone (mode 0) or an orphan (mode 2) when one of them is; undoing
-// everything gives back the very store it started from.
+// angular ones (between neighbouring lines) and chamfer ones, a baseline set from the first line's
+// start to the other lines' ends, and of arcs carrying a radius and a diameter, in modes 0 and 2. After every
+// step each dimension measures its lines, or is gone (mode 0) or an orphan (mode 2) when one of them is;
+// undoing everything gives back the very store it started from.
 TEST_F(ZVLinearDimTest, DimensionsFollowRandomEditsUndoAndRedo) {
     for (const int mode : {0, 2}) {
         SCOPED_TRACE(mode);
@@ -275,6 +276,12 @@ TEST_F(ZVLinearDimTest, DimensionsFollowRandomEditsUndoAndRedo) {
             lv->add_entity(d);
             chamfers.push_back(d);
         }
+        auto* set = st.create<ZVBaseLinearDim>(nullptr, Attrib(), ZVMatrix(), nullptr, ends(lines[0], true),
+                                               2, 0, 1.0, 0.0, nullptr);
+        lv->add_entity(set);
+        std::vector<ZVBaseLinearDim*> members{nullptr};
+        for (std::size_t i = 1; i < lines.size(); ++i)
+            members.push_back(set->AddDimension(nullptr, "", "", ends(lines[i], false), nullptr));
         std::vector<ZVArc*> arcs;
         std::vector<ZVCircularDim*> radii, diameters;
         for (int i = 0; i < 3; ++i) {
@@ -303,6 +310,8 @@ TEST_F(ZVLinearDimTest, DimensionsFollowRandomEditsUndoAndRedo) {
                 for (int k = 0; k < 4; ++k) out.push_back(st.image(*angles[i]->GetLocation(k)));
                 out.push_back(st.image(*chamfers[i]));
             }
+            out.push_back(st.image(*set));
+            for (std::size_t i = 1; i < members.size(); ++i) out.push_back(st.image(*members[i]));
             for (std::size_t i = 0; i < arcs.size(); ++i)
                 for (GAtom* a : {static_cast<GAtom*>(arcs[i]), static_cast<GAtom*>(radii[i]),
                                  static_cast<GAtom*>(diameters[i])})
@@ -389,6 +398,24 @@ TEST_F(ZVLinearDimTest, DimensionsFollowRandomEditsUndoAndRedo) {
                     ASSERT_TRUE(angles[i]->IsAttached());
                     EXPECT_NEAR(angles[i]->GetMeasuredValue(), InnerAngle(a, b), kAngleTol);
                 }
+            }
+            // The set goes with its base line in mode 0 (its members with it); a member with its line.
+            if (lines[0]->is_ghost() && mode == 0) {
+                EXPECT_TRUE(set->is_ghost());
+            }
+            for (std::size_t i = 1; i < members.size() && !set->is_ghost(); ++i) {
+                SCOPED_TRACE("member " + std::to_string(i));
+                if (lines[i]->is_ghost()) {
+                    if (mode == 0) {
+                        EXPECT_TRUE(members[i]->is_ghost());
+                    }
+                    continue;
+                }
+                if (lines[0]->is_ghost() || members[i]->is_ghost()) continue;
+                ZVCoord base = lines[0]->GetStart(), end = lines[i]->GetEnd();
+                set->FromWorld(base);
+                set->FromWorld(end);
+                EXPECT_NEAR(members[i]->GetMeasuredValue(), std::fabs(end.x() - base.x()), kValueTol);
             }
             for (std::size_t i = 0; i < arcs.size(); ++i) {
                 SCOPED_TRACE("arc " + std::to_string(i));
