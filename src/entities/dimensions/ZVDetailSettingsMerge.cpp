@@ -4,6 +4,7 @@
 #include "entities/settings/ZVDetailSettings.h"
 
 #include "entities/dimensions/ZVAngularDim.h"
+#include "entities/dimensions/ZVBaseLinearDim.h"
 #include "entities/dimensions/ZVChamferDim.h"
 #include "entities/dimensions/ZVCircularDim.h"
 #include "entities/dimensions/ZVCoordinateDim.h"
@@ -213,5 +214,12 @@ void ZVDetailSettings::MergeAttrib(const ZVLdrWit* line) {
         }
         p.SetUseComponentAttributes(Tri(line->GetUseComponentAttributes()));
     });
+    MergeSettings(picture);
+}
+
+void ZVDetailSettings::MergeAttrib(const ZVBaseLinearDim* dim) {
+    if (!dim) return;
+    ZVDetailSettings picture;
+    MergePicture(picture, [&](ZVDetailSettings& p) { p.MergeLinearAttrib(*dim); });
     MergeSettings(picture);
 }

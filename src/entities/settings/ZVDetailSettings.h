@@ -20,6 +20,7 @@
 
 class ZVArchive;
 class ZVAngularDim;
+class ZVBaseLinearDim;
 class ZVChamferDim;
 class ZVCircularDim;
 class ZVCoordinateDim;
@@ -361,6 +362,14 @@ public:
     void MergeAttrib(const ZVCircularDim* dim);
     void MergeAttrib(const ZVAngularDim* dim);
     void MergeAttrib(const ZVLdrWit* line);
+    void MergeAttrib(const ZVBaseLinearDim* dim);
+
+    // A working record from one dimension attribute set, the value-format fields going to the
+    // linear or the angular settings; the symbol strings, the user and actual values, ShortRadial
+    // and the note settings stay (ZVDetailSettingsAttrib.cpp).
+    void SetDimAttrib(const ZVDimAttrib& attrib, bool linear);
+    // The note settings from one text attribute set; nothing else changes.
+    void SetTextAttrib(const ZVTextAttrib& attrib);
 
 protected:
     // The steps of MergeAttrib: each fills this record (a picture of one entity, from
