@@ -477,6 +477,9 @@ void ZVFontManager::AddTextAttribute(const HPoint& base, double width, double he
     const double k = SlantK();
 
     if (IsTrueType()) {
+        // Without the fonts read (InitFont) there is no file to name: the drawn symbols stay,
+        // the text takes no font.
+        if (m_Font < 0 || static_cast<size_t>(m_Font) >= m_FileList.size()) return;
         // The letters follow the text's transform (height, aspect, angle, mirror) like its strokes.
         db.SetTextFont("name = " + m_FileList[m_Font] + ", size = 1.0 oru, transforms = on");
         db.SetUserIndex(kTrueTypeFontIndex, ZVGUserValue::Int(m_Font));

@@ -427,6 +427,9 @@ const ZVMLInterpreter::Run::Command ZVMLInterpreter::Run::kCommands[] = {
     {"SETGEOTOLFRAMEDATUM", &Run::DoSetGeoTolFrameDatum}, {"SETGEOTOLLEADERS", &Run::DoSetGeoTolLeaders},
     {"ADDGEOTOLLDR", &Run::DoAddGeoTolLdr}, {"SETGEOTOLREFARC", &Run::DoSetGeoTolRefArc},
     {"XHATCH", &Run::DoXHatch}, {"HATCHEXTRA", &Run::DoHatchExtra},
+    {"LINDIM", &Run::DoLinDim}, {"ANGDIM", &Run::DoAngDim}, {"CIRDIM", &Run::DoCirDim},
+    {"CHAMFDIM", &Run::DoChamfDim}, {"BASEDIM", &Run::DoBaseDim}, {"ADDBASEDIM", &Run::DoAddBaseDim},
+    {"DIMEXTRA", &Run::DoDimExtra},
 };
 
 // "<Module>function": the module is one loaded already or found by its base name in the module

@@ -429,6 +429,10 @@ void ZVMLInterpreter::Run::DoLastEnt(std::string_view text) {
     if (ZVMLVars::GetVariable(handleName, var, &doc_, ZVMLVars::kLookUp) != 0 ||
         !dynamic_cast<ZVMLEntityVar*>(var))
         Fail(Which(0) + ": " + handleName + " is not an HENTITY");
-    if (!last_.get()) Fail(std::string(keyword_) + ": no entity has been made yet");
+    if (!last_.get()) {
+        // The dimension it would name was left out (SkipDimension): so is its follow-up.
+        if (dimSkipped_) return;
+        Fail(std::string(keyword_) + ": no entity has been made yet");
+    }
     static_cast<ZVMLEntityVar*>(var)->SetEntity(last_);
 }

@@ -58,6 +58,52 @@ ZVLevel* ZVMLInterpreter::Run::MarkedLevel(std::size_t marker) {
     return LevelArg(marker + 1);
 }
 
+// The text values of an export: a DOUBLE array of 13 (angle, height, aspect, line spacing, slant,
+// justification, path, horizontal and vertical anchor, mirrored, filled, underlined, struck through).
+void ZVMLInterpreter::Run::TextValues(std::size_t i, ZVTextAttrib& a) {
+    const std::vector<double>& v = Doubles(i);
+    if (v.size() != kTextValues)
+        Fail(Which(i) + ": " + std::to_string(kTextValues) + " text values expected, the array holds " +
+             std::to_string(v.size()));
+    if (!(v[1] > 0)) Fail(Which(i) + ": the text height must be positive");
+    if (!(v[2] > 0)) Fail(Which(i) + ": the text aspect must be positive");
+    const auto byte = [&](std::size_t k, int most, const char* what) {
+        if (v[k] != std::floor(v[k]) || v[k] < 0 || v[k] > most)
+            Fail(Which(i) + ": the " + what + " must be a whole number from 0 to " + std::to_string(most));
+        return static_cast<unsigned char>(v[k]);
+    };
+    a.angle = ZVMath::Normalize(v[0]);
+    a.height = v[1];
+    a.aspect = v[2];
+    a.lineSpacing = v[3];
+    a.slant = v[4];
+    a.justification = byte(5, 2, "justification");
+    a.path = byte(6, 3, "text path");
+    a.horzAlign = byte(7, 2, "horizontal anchor");
+    a.vertAlign = byte(8, 2, "vertical anchor");
+    a.mirrored = byte(9, 1, "mirrored flag") != 0;
+    a.filled = byte(10, 1, "filled flag") != 0;
+    a.underlined = byte(11, 1, "underlined flag") != 0;
+    a.strikeThrough = byte(12, 1, "struck-through flag") != 0;
+    a.arrowHeight = a.secondArrowHeight = a.height;
+}
+
+// The entity values of an export: an INT array of 8 (colour, -, pen, style, -, group, sub-group,
+// reference control).
+void ZVMLInterpreter::Run::EntityValues(std::size_t i, ZVTextAttrib& a, int& group, int& sub,
+                                        std::uint32_t& refControl) {
+    const std::vector<int> v = Ints(i);
+    if (v.size() != kEntityValues)
+        Fail(Which(i) + ": " + std::to_string(kEntityValues) + " entity values expected, the array holds " +
+             std::to_string(v.size()));
+    const ZVEntityAttrib e = Attributes(v[0], v[3], v[2], v[4]);
+    a.entity.basic = e.basic;
+    group = v[5];
+    sub = v[6];
+    if (v[7] < 0) Fail(Which(i) + ": the reference control must not be negative");
+    refControl = static_cast<std::uint32_t>(v[7]);
+}
+
 // NOTE text, , , , , 9, level, type, "font", text values, entity values: a note in the frame of the
 // last MATRIXA. Type 2 makes a file note (the text is the file's path), 0 and 1 a plain note. The
 // text values are a DOUBLE array of 13 (angle, height, aspect, line spacing, slant, justification,
@@ -76,48 +122,10 @@ void ZVMLInterpreter::Run::DoNote(std::string_view text) {
     ZVNoteAttrib a;
     doc_.HandleNoteAttrib(a, nullptr, true);
     if (Given(8)) a.font = Text(8);
-    if (Given(9)) {
-        const std::vector<double>& v = Doubles(9);
-        if (v.size() != kTextValues)
-            Fail(Which(9) + ": " + std::to_string(kTextValues) + " text values expected, the array holds " +
-                 std::to_string(v.size()));
-        if (!(v[1] > 0)) Fail(Which(9) + ": the text height must be positive");
-        if (!(v[2] > 0)) Fail(Which(9) + ": the text aspect must be positive");
-        const auto byte = [&](std::size_t k, int most, const char* what) {
-            if (v[k] != std::floor(v[k]) || v[k] < 0 || v[k] > most)
-                Fail(Which(9) + ": the " + what + " must be a whole number from 0 to " +
-                     std::to_string(most));
-            return static_cast<unsigned char>(v[k]);
-        };
-        a.angle = ZVMath::Normalize(v[0]);
-        a.height = v[1];
-        a.aspect = v[2];
-        a.lineSpacing = v[3];
-        a.slant = v[4];
-        a.justification = byte(5, 2, "justification");
-        a.path = byte(6, 3, "text path");
-        a.horzAlign = byte(7, 2, "horizontal anchor");
-        a.vertAlign = byte(8, 2, "vertical anchor");
-        a.mirrored = byte(9, 1, "mirrored flag") != 0;
-        a.filled = byte(10, 1, "filled flag") != 0;
-        a.underlined = byte(11, 1, "underlined flag") != 0;
-        a.strikeThrough = byte(12, 1, "struck-through flag") != 0;
-        a.arrowHeight = a.secondArrowHeight = a.height;
-    }
+    if (Given(9)) TextValues(9, a);
     int group = 0, sub = 0;
     std::uint32_t refControl = 0;
-    if (Given(10)) {
-        const std::vector<int> v = Ints(10);
-        if (v.size() != kEntityValues)
-            Fail(Which(10) + ": " + std::to_string(kEntityValues) +
-                 " entity values expected, the array holds " + std::to_string(v.size()));
-        const ZVEntityAttrib e = Attributes(v[0], v[3], v[2], v[4]);
-        a.entity.basic = e.basic;
-        group = v[5];
-        sub = v[6];
-        if (v[7] < 0) Fail(Which(10) + ": the reference control must not be negative");
-        refControl = static_cast<std::uint32_t>(v[7]);
-    }
+    if (Given(10)) EntityValues(10, a, group, sub, refControl);
     a.fileNote = type == 2;
     ZVNote* note = doc_.GetGDoc().create<ZVNote>(nullptr, a, placement_, zv_string(body), nullptr, nullptr);
     if (refControl != 0) note->SetRefControl(refControl);

@@ -6,6 +6,7 @@
 #include "app/commands/ZVMask.h"
 #include "app/commands/ZVSelectionSet.h"
 #include "display/HBaseView.h"
+#include "entities/dimensions/ZVBaseLinearDim.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/drawing/ZVDrawInst.h"
 #include "entities/object/ZVEntRefMatrix.h"
@@ -129,7 +130,7 @@ bool ResolveWith(zv_ptr<ZVEntity>& entity, ZVDrawInst*& inst, unsigned long flag
 
     zv_ptr<ZVEntity> best, dimension;
     bool haveBest = false, haveDimension = false, chainHasCollection = false;
-    std::vector<zv_ptr<ZVEntity>> compositeMembers;
+    std::vector<zv_ptr<ZVEntity>> compositeMembers, baselineMembers;
     zv_ptr<ZVEntity> current = entity;
     const ZVEntity* e = hit;  // current's entity, resolved once a step
     for (;;) {
@@ -149,7 +150,7 @@ bool ResolveWith(zv_ptr<ZVEntity>& entity, ZVDrawInst*& inst, unsigned long flag
                 dimension = current;
                 haveDimension = true;
             }
-            // Members of base-line dimension sets join the same way once those dimensions exist.
+            if (memberLists && ZVBaseLinearDim::downcast(e)) baselineMembers.push_back(current);
             if (memberLists && ZVComposite::downcast(owner)) compositeMembers.push_back(current);
         } else if (facesOn) {
             if (const ZVSolid* solid = ZVSolid::downcast(owner); solid && !ZVSolidFace::downcast(e)) {
@@ -168,9 +169,14 @@ bool ResolveWith(zv_ptr<ZVEntity>& entity, ZVDrawInst*& inst, unsigned long flag
         current = next;
         e = nextEntity;
     }
-    (void)chainHasCollection;  // decides for base-line dimension members, which do not exist yet
-
     if (walkUp) {
+        // The members of a baseline set come along, unless the set lies in a collection.
+        if (!chainHasCollection)
+            for (const zv_ptr<ZVEntity>& m : baselineMembers)
+                if (accept(m)) {
+                    best = m;
+                    haveBest = true;
+                }
         if (ZVComposite::downcast(current.get()))
             for (const zv_ptr<ZVEntity>& m : compositeMembers)
                 if (accept(m)) {

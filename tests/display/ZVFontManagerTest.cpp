@@ -171,4 +171,20 @@ TEST_F(ZVFontManagerTest, TextWidthMeasuresOneLine) {
     EXPECT_NEAR(ZVFontManager::TextWidth(dejavu, "HelloHello"), 2 * w, 1e-9);
 }
 
+// A text with a drafting symbol drawn before any font was read (no InitFont) draws what it can and
+// names no font file: there is none to name.
+TEST_F(ZVFontManagerTest, ASymbolDrawnBeforeTheFontsAreReadNamesNoFontFile) {
+    ZVFontManager fm;
+    ASSERT_TRUE(fm.SetAttrib("DejaVu Sans", 1, 1, 0, 0, 0, 0, 0, false, false, false, false, 0, 1, 0.5));
+    std::vector<ZVTextRun> runs(2);
+    runs[0].symbol = 1;
+    runs[0].width = 1.05;
+    runs[0].drawType = 2;
+    runs[1].text = "4";
+    const ZVGKey segment = db().OpenSegment("/model/text");
+    (void)fm.DrawTextA(runs, HPoint(0, 0, 0));
+    db().CloseSegment();
+    EXPECT_NE(segment, kZVGNoKey);
+}
+
 }  // namespace

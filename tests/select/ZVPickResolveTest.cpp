@@ -4,9 +4,11 @@
 #include "tests/select/ZVInputPartFixture.h"
 
 #include "app/commands/ZVMask.h"
+#include "entities/dimensions/ZVBaseLinearDim.h"
 #include "entities/drawing/ZVLayout.h"
 #include "entities/drawing/ZVDrawInst.h"
 #include "select/ZVPick.h"
+#include "services/ZVWinApp.h"
 
 #include <optional>
 #include <set>
@@ -143,6 +145,32 @@ TEST_F(ZVPickResolve, TheCollectingSetTakesEveryPassingEntityOfTheWalk) {
     EXPECT_TRUE(Resolve(Entity(Role::LineA), 0, nullptr, false, nullptr, &selected, &selected).accepted);
     EXPECT_FALSE(Resolve(Entity(Role::LineA), 0, nullptr, false, nullptr, &selected, &selected).accepted);
     EXPECT_EQ(selected.size(), 1u);
+}
+
+TEST_F(ZVPickResolve, AMemberOfABaselineSetJoinsTheCollectingSetWithItsSet) {
+    ZVWinApp::s_nDimAssociativity = 2;  // free dimensions, without geometry to hang on
+    ZVDimAttrib a;
+    auto* set = Add(store().create<ZVBaseLinearDim>(a, ZVMatrix(), 2, 0, 1.0, ZVCoord(0, 0, 0), ZVCoord(1, 3, 0)));
+    ZVBaseLinearDim* child = set->AddFreeDimension(ZVCoord(5, 0, 0), ZVCoord(3, 3, 0), nullptr);
+    ZVWinApp::s_nDimAssociativity = 0;
+    ASSERT_NE(child, nullptr);
+    struct Case {
+        const char* what;
+        unsigned long flags;
+        std::set<ZVEntity*> collected;
+    };
+    const Case cases[] = {
+        {"0x10: the set and its member", ZVSel::kOwner, {child, set}},
+        {"0x10 with 0x4000: the set only", ZVSel::kOwner | ZVSel::kNoMemberLists, {set}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zv_ptr_set<ZVEntity> collect;
+        const Result r = Resolve(child, c.flags, nullptr, false, nullptr, nullptr, &collect);
+        EXPECT_TRUE(r.accepted);
+        EXPECT_EQ(r.entity, set);
+        EXPECT_EQ(Entities(collect), c.collected);
+    }
 }
 
 TEST_F(ZVPickResolve, DrawingInstancesOnALayout) {

@@ -10,6 +10,7 @@
 #include "entities/curves/ZVLine.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/annotations/ZVGeoTol.h"
+#include "entities/dimensions/ZVDimension.h"
 #include "entities/text/ZVNote.h"
 #include "services/ZVMacroText.h"
 #include "platform/storage/ZVStorage.h"
@@ -100,6 +101,10 @@ std::string ZVPartDump::Model(const ZVPartDoc& part) {
             out += " text \"" + EscapeMacroString(static_cast<std::string>(note->GetText())) + "\"";
         if (const ZVGeoTol* tol = dynamic_cast<const ZVGeoTol*>(e))
             out += " rows " + std::to_string(tol->GetNumFrames());
+        // A dimension's text form and its value in the shortest text that reads back the same double.
+        if (const ZVDimension* dim = ZVDimension::downcast(e))
+            out += " text \"" + EscapeMacroString(static_cast<std::string>(dim->GetText())) + "\" value " +
+                   Num(dim->GetMeasuredValue());
         out += "\n";
     }
     for (const ZVLayout* sheet : db->layout_list().elements()) {

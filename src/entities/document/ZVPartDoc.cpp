@@ -1,13 +1,17 @@
 #include "entities/document/ZVPartDoc.h"
 
 #include "base/ZVResultCode.h"
+#include "entities/dimensions/ZVDimension.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/drawing/ZVPartFrameLink.h"
 #include "entities/structure/ZVLevel.h"
 #include "services/ZVCallbackLists.h"
+#include "services/ZVMessageBoxes.h"
+#include "services/ZVSuppressErrors.h"
 #include "services/ZVWinApp.h"
 
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -84,7 +88,12 @@ std::string ZVPartDoc::AdoptStore(std::unique_ptr<ZVStore> store, ZVDatabase* da
     database_ = database;
     activeCPlane_.set_null();
     const std::size_t renumberedBefore = database_->renumbered_count();
+    // Dimensions the associativity mode does not allow leave the part as it joins; said once.
+    ZVDimension::s_bDimDropped = false;
     database_->OnAddToDocument(this);
+    if (std::exchange(ZVDimension::s_bDimDropped, false) && !ZVSuppressErrors::Active())
+        (void)ZVWinApp::DontWarnMessageBox("IgnoreDimOpen", ZVWinApp::DimsMustBeAssociative() ? 876u : 883u,
+                                           ZVMB::OK | ZVMB::IconWarning);
     database_->index_unlisted_entities(this);
     // A new modeller history starts with the part (the bodies come with late loading).
     (void)solids_.DestroyPart();

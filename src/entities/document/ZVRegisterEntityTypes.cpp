@@ -18,6 +18,14 @@
 #include "entities/curves/ZVPolyline.h"
 #include "entities/curves/ZVSpline.h"
 #include "entities/document/ZVDatabase.h"
+#include "entities/dimensions/ZVAngularDim.h"
+#include "entities/dimensions/ZVBaseLinearDim.h"
+#include "entities/dimensions/ZVChamferDim.h"
+#include "entities/dimensions/ZVCircularDim.h"
+#include "entities/dimensions/ZVCoordinateDim.h"
+#include "entities/dimensions/ZVDimension.h"
+#include "entities/dimensions/ZVGenericDim.h"
+#include "entities/dimensions/ZVLinearDim.h"
 #include "entities/drawing/ZVDrawInst.h"
 #include "entities/drawing/ZVDrawInstAttribMod.h"
 #include "entities/drawing/ZVDrawInstTrimMod.h"
@@ -77,6 +85,7 @@ void ZVRegisterEntityTypes() {
     g_register_types<ZVWeldingSymbol, ZVCuttingPlaneLine>();
     g_register_types<ZVDatum, ZVDatumTarget, ZVGeoTol>();
     g_register_types<ZVHatch>();
+    g_register_types<ZVDimension, ZVLinearDim, ZVAngularDim, ZVCircularDim, ZVGenericDim, ZVChamferDim, ZVCoordinateDim, ZVBaseLinearDim>();
     g_register_types<ZVLayout, ZVDrawInst, ZVDrawInstAttribMod, ZVDrawInstTrimMod>();
     g_register_types<ZVDatabase, ZVPartRef>();
     g_register_types<ZVOleEntity>();

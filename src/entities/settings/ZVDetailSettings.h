@@ -19,6 +19,17 @@
 #include <utility>
 
 class ZVArchive;
+class ZVAngularDim;
+class ZVBaseLinearDim;
+class ZVChamferDim;
+class ZVCircularDim;
+class ZVCoordinateDim;
+class ZVDimension;
+class ZVLdrWit;
+class ZVLinearDim;
+class ZVText;
+struct ZVDimAttrib;
+struct ZVTextAttrib;
 struct ZVBasicAttrib;
 
 class ZVDetailSettings {
@@ -341,11 +352,33 @@ public:
     static std::uint8_t WitnessStyleCode(bool first, bool second);
     static std::uint8_t LeaderStyleCode(bool first, bool second, bool solid);
 
-    // Filling a record from the dimension and text entities' attribute sets and collecting a
-    // selection's entities into one come with those entities; MergeSettings below is the step
-    // they share.
+    // Collecting a selection's common settings: from UnInitialize, each entity merged in turn; a
+    // setting on which they all agree keeps their value, one on which they differ becomes mixed.
+    // Defined with the dimensions (entities/dimensions/ZVDetailSettingsMerge.cpp).
+    void MergeAttrib(const ZVText* text);
+    void MergeAttrib(const ZVLinearDim* dim);
+    void MergeAttrib(const ZVChamferDim* dim);
+    void MergeAttrib(const ZVCoordinateDim* dim);
+    void MergeAttrib(const ZVCircularDim* dim);
+    void MergeAttrib(const ZVAngularDim* dim);
+    void MergeAttrib(const ZVLdrWit* line);
+    void MergeAttrib(const ZVBaseLinearDim* dim);
+
+    // A working record from one dimension attribute set, the value-format fields going to the
+    // linear or the angular settings; the symbol strings, the user and actual values, ShortRadial
+    // and the note settings stay (ZVDetailSettingsAttrib.cpp).
+    void SetDimAttrib(const ZVDimAttrib& attrib, bool linear);
+    // The note settings from one text attribute set; nothing else changes.
+    void SetTextAttrib(const ZVTextAttrib& attrib);
 
 protected:
+    // The steps of MergeAttrib: each fills this record (a picture of one entity, from
+    // UnInitialize) with the settings it covers.
+    void MergeTextAttrib(const ZVTextAttrib& attrib, bool noteSettings);
+    void MergeDimAttrib(const ZVDimension& dim, const ZVDimAttrib& attrib);
+    void MergeLinearAttrib(const ZVDimension& dim);
+    void MergeAngularAttrib(const ZVDimension& dim);
+
     // Merges every setting that `picture` holds (all but its not-set ones) by the rule of
     // MergeValue: the merge steps fill a picture of one entity (from UnInitialize) and merge it.
     void MergeSettings(const ZVDetailSettings& picture);

@@ -9,6 +9,7 @@
 #include "entities/structure/ZVLevel.h"
 #include "entities/text/ZVNoteFile.h"
 #include "entities/text/ZVTextEdit.h"
+#include "entities/text/ZVTextRuns.h"
 #include "platform/graphics/ZVGraphicsDB.h"
 #include "platform/objstore/ZVStore.h"
 #include "platform/objstore/g_stream.h"
@@ -27,38 +28,6 @@ namespace {
 namespace gfx = zv_entity_graphics;
 
 constexpr int kEmptyBoxIndex = 15;  // user index of the segment: the empty box was drawn
-
-// The runs the font manager lays out, one per entry of the string.
-std::vector<ZVTextRun> Runs(const zv_string& text) {
-    std::vector<ZVTextRun> runs;
-    for (const zv_string_entry& e : text.GetEntries()) {
-        ZVTextRun run;
-        run.symbol = e.GetSymbol();
-        run.text = e.GetText();
-        run.width = zv_string_entry::GetSymbolWidth(e.GetSymbol());
-        switch (zv_string_entry::GetSymbolDraw(e.GetSymbol())) {
-            case zv_string_entry::DrawInclude:
-                run.drawType = 1;
-                break;
-            case zv_string_entry::DrawModifier:
-                run.drawType = 2;
-                break;
-            default:
-                break;
-        }
-        std::string_view include = zv_string_entry::GetSymbolInclude(e.GetSymbol());
-        constexpr std::string_view kPrefix = "?Include Library/", kSuffix = "Symb";
-        if (include.starts_with(kPrefix) && include.ends_with(kSuffix))
-            run.library = std::string(include.substr(kPrefix.size(), include.size() - kPrefix.size() - kSuffix.size()));
-        runs.push_back(std::move(run));
-    }
-    return runs;
-}
-
-bool UseFont(ZVFontManager& fm, const ZVTextAttrib& a, double angle) {
-    return fm.SetAttrib(a.font.c_str(), a.height, a.aspect, angle, a.lineSpacing, a.justification, a.path, a.slant,
-                        a.mirrored, a.filled, a.underlined, a.strikeThrough, a.horzAlign, a.vertAlign, a.supSubScale);
-}
 
 }  // namespace
 
@@ -223,9 +192,9 @@ void ZVNote::UpdateTextBox() {
     GetAttrib(a);
     ZVFontManager fm;
     double w = 0, h = 0;
-    const std::vector<ZVTextRun> runs = Runs(GetShownText());
+    const std::vector<ZVTextRun> runs = ZVTextRuns(GetShownText());
     // The extent is in the text's unit cell, which the drawing scales by height and aspect.
-    if (!runs.empty() && UseFont(fm, a, 0.0) && fm.GetTextExtent(runs, &w, &h)) {
+    if (!runs.empty() && ZVUseTextFont(fm, a, 0.0) && fm.GetTextExtent(runs, &w, &h)) {
         w *= a.height * a.aspect;
         h *= a.height;
     }
@@ -256,8 +225,8 @@ int ZVNote::AddToHDB(bool ref) {
     ZVTextAttrib a;
     GetAttrib(a);
     ZVFontManager fm;
-    const std::vector<ZVTextRun> runs = Runs(GetShownText());
-    if (UseFont(fm, a, a.angle) && !runs.empty()) (void)fm.DrawTextA(runs, HPoint(0, 0, 0));
+    const std::vector<ZVTextRun> runs = ZVTextRuns(GetShownText());
+    if (ZVUseTextFont(fm, a, a.angle) && !runs.empty()) (void)fm.DrawTextA(runs, HPoint(0, 0, 0));
     if (db.ShowContents(key, "geometry, include", true).empty() && drawEmptyBox_) {
         db.SetUserIndex(kEmptyBoxIndex, ZVGUserValue::Int(1));
         ZVCoord ul, ur, ll, lr;

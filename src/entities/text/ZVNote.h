@@ -69,6 +69,8 @@ public:
 
 protected:
     void UpdateTextBox() override;
+    // For the derived kinds that never draw the empty box; not recorded for undo.
+    void StoreDrawEmptyBox(bool draw) { drawEmptyBox_ = draw; }
     // Reads the file of a file note into the shown content. False only when the user chose to let
     // the note go; a failure while errors are silenced (or once reported) keeps the content.
     bool ReadTextFromFile();

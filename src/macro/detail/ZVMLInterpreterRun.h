@@ -29,6 +29,7 @@ class ZVGeoTol;
 class ZVLevel;
 class ZVMacroInput;
 class ZVPartView;
+struct ZVDimAttrib;
 struct ZVEntityAttrib;
 struct ZVTextAttrib;
 
@@ -211,6 +212,23 @@ private:
     ZVLevel* MarkedLevel(std::size_t marker);  // the level marker 9 and the level after it
     const std::vector<int>& Ints(std::size_t i);
     std::vector<int> ints_;
+    void TextValues(std::size_t i, ZVTextAttrib& a);  // adTextAtt
+    void EntityValues(std::size_t i, ZVTextAttrib& a, int& group, int& sub, std::uint32_t& refControl);
+
+    // ---- dimensions (ZVMLInterpreterDims.cpp)
+    void DoLinDim(std::string_view args);
+    void DoAngDim(std::string_view args);
+    void DoCirDim(std::string_view args);
+    void DoChamfDim(std::string_view args);
+    void DoBaseDim(std::string_view args);
+    void DoAddBaseDim(std::string_view args);
+    void DoDimExtra(std::string_view args);
+    // Outside mode 2 the export forms (free dimensions) are left out, with one notice per run;
+    // the statement that follows one (DIMEXTRA, and the LASTENT before it) is left out too.
+    bool SkipDimension();
+    void DimValues(std::size_t ints, std::size_t doubles, ZVDimAttrib& a);  // aiDimInfo, adDimInfo
+    bool dimSkipped_ = false;
+    bool dimNoticed_ = false;
 
     // ---- labels and surface-texture symbols (ZVMLInterpreterLabel.cpp)
     void DoLabel(std::string_view args);

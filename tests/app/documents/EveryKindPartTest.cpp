@@ -57,6 +57,13 @@
 #include "entities/annotations/ZVDatum.h"
 #include "entities/annotations/ZVDatumTarget.h"
 #include "entities/annotations/ZVGeoTol.h"
+#include "entities/dimensions/ZVAngularDim.h"
+#include "entities/dimensions/ZVBaseLinearDim.h"
+#include "entities/dimensions/ZVChamferDim.h"
+#include "entities/dimensions/ZVCircularDim.h"
+#include "entities/dimensions/ZVCoordinateDim.h"
+#include "entities/dimensions/ZVGenericDim.h"
+#include "entities/dimensions/ZVLinearDim.h"
 #include "entities/text/ZVLdrWit.h"
 #include "entities/text/ZVNote.h"
 #include "entities/text/ZVText.h"
@@ -272,6 +279,26 @@ void BuildEveryKind(ZVPartDoc& part, ZVPartDoc& shown) {
     border.add(zv_ptr_base(frame, kPtrStandard));
     hatch->SetBorderEntities(border);
     EXPECT_GT(hatch->GetNumLines(), 0u);
+    // Dimensions on the part's lines and arc, and the generic one of free parts.
+    ZVDimAttrib dim;
+    dim.font = "DejaVu Sans";
+    add(static_cast<ZVDimension*>(store.adopt(std::make_unique<ZVDimension>())));
+    add(store.create<ZVLinearDim>(nullptr, dim, ZVMatrix(), "", "", nullptr, end(x, true), end(x, false), 0, 1.0,
+                                  0.0, nullptr, false, 0));
+    add(store.create<ZVAngularDim>(nullptr, dim, ZVMatrix(), "", "", nullptr, end(x, true), end(x, false),
+                                   end(y, true), end(y, false), true, nullptr));
+    add(store.create<ZVCircularDim>(nullptr, dim, ZVMatrix(), "", "", nullptr, zv_ptr<ZVArc>(arc, 6), 4, 0, 1.0,
+                                    false, nullptr, ZVCoord(), ZVCoord(), nullptr));
+    add(store.create<ZVChamferDim>(nullptr, dim, ZVMatrix(), "", "", nullptr, zv_ptr<ZVLine>(y, 6), 0, 0, 1.0,
+                                   nullptr));
+    add(store.create<ZVCoordinateDim>(nullptr, dim, ZVMatrix(), 0, 1.0, false, 0.0, 0, nullptr, end(y, false),
+                                      nullptr));
+    ZVBaseLinearDim* set = add(store.create<ZVBaseLinearDim>(nullptr, dim, ZVMatrix(), nullptr, end(x, true), 2, 0,
+                                                              1.0, 0.0, nullptr));
+    EXPECT_NE(set->AddDimension(nullptr, "", "", end(y, false), nullptr), nullptr);
+    add(store.create<ZVGenericDim>(nullptr, noteAttrib, ZVMatrix(), zv_string("R5"),
+                                   g_array<ZVRefLine>{ZVRefLine({0, 0, 0}, {1, 1, 0})}, g_array<ZVRefArc>(),
+                                   g_array<ZVArrowhead>{ZVArrowhead()}, nullptr, nullptr));
 
     // The other part shown here, an entity of it reached through that reference, and an entity
     // seen through a matrix.

@@ -2,12 +2,14 @@
 #include "app/documents/ZVPartDump.h"
 
 #include "entities/annotations/ZVGeoTol.h"
+#include "entities/dimensions/ZVLinearDim.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/drawing/ZVDrawInst.h"
 #include "entities/drawing/ZVLayout.h"
 #include "entities/structure/ZVLevel.h"
 #include "platform/objstore/ZVStore.h"
+#include "services/ZVWinApp.h"
 
 #include <gtest/gtest.h>
 
@@ -49,4 +51,20 @@ TEST(ZVPartDump, AGeometricToleranceShowsItsRowCount) {
     EXPECT_NE(ZVPartDump::Model(doc).find(" rows 0\n"), std::string::npos);
     tolerance->SetNumFrames(2);
     EXPECT_NE(ZVPartDump::Model(doc).find(" rows 2\n"), std::string::npos) << ZVPartDump::Model(doc);
+}
+
+TEST(ZVPartDump, ADimensionShowsItsTextAndItsValueInTheShortestForm) {
+    const int mode = ZVWinApp::s_nDimAssociativity;
+    ZVWinApp::s_nDimAssociativity = 2;
+    ZVPartDoc doc;
+    ZVStore& store = doc.GetGDoc();
+    ZVLevel* model = store.create<ZVLevel>(nullptr, "Model", 1, true, true, true);
+    ASSERT_EQ(doc.GetDatabase()->AddLevel(model), 0);
+    ZVDimAttrib a;
+    a.precision = 2;
+    model->add_entity(store.create<ZVLinearDim>(a, ZVMatrix(), zv_string(), 0, 1.0, ZVCoord(),
+                                                ZVRefLine({0, 0, 0}, {0.1 + 0.2, 0, 0})));
+    ZVWinApp::s_nDimAssociativity = mode;
+    const std::string dump = ZVPartDump::Model(doc);
+    EXPECT_NE(dump.find(" text \".3\" value 0.30000000000000004\n"), std::string::npos) << dump;
 }

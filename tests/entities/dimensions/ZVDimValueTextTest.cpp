@@ -31,7 +31,9 @@ std::string ValueText(double value, const Arrange& setup) {
     return TextOf(out);
 }
 
-double Degrees(double d, double m, double s) { return (d + m / 60 + s / 3600) * ZVMath::DegToRad; }
+double Degrees(double d, double m, double s) {
+    return (d + m / 60 + s / 3600) * ZVMath::DegToRad;
+}
 
 const std::string kDeg = "\xC2\xB0";
 
@@ -52,8 +54,8 @@ TEST(ZVDimValueText, ValuesInEachRepresentation) {
          },
          "2,35"},
         {"a zero keeps its digit", 0.0004, [](ZVDimValueText&) {}, "0"},
-        {"a zero keeps its digit with the leading zero off", 0.0004, [](ZVDimValueText& d) { d.leadingZero_ = false; },
-         "0"},
+        {"a zero keeps its digit with the leading zero off", 0.0004,
+         [](ZVDimValueText& d) { d.leadingZero_ = false; }, "0"},
         {"trailing zeros go", 10.50, [](ZVDimValueText& d) { d.precision_ = 2; }, "10.5"},
         {"and a bare point", 100.00, [](ZVDimValueText& d) { d.precision_ = 2; }, "100"},
         {"trailing zeros kept", 10.5,
@@ -163,7 +165,8 @@ TEST(ZVDimValueText, DecimalTextsRoundAsRoundDecimalPlaces) {
         const int places = static_cast<int>(next() % 13);
         // Values with few decimals hit the ties; values of every size hit the long whole parts.
         const double v = i % 2 ? static_cast<double>(next() % 100000000) / 1000.0
-                               : std::ldexp(static_cast<double>(next() % 1000000) / 1000000.0, static_cast<int>(next() % 60));
+                               : std::ldexp(static_cast<double>(next() % 1000000) / 1000000.0,
+                                            static_cast<int>(next() % 60));
         d.precision_ = static_cast<unsigned char>(places);
         zv_string out;
         d.UpdateValueText(v, out, false, false);
@@ -202,11 +205,9 @@ ZVDimValueText Deviations(double plus, double minus) {
 
 TEST(ZVDimValueText, TolerancesAndTheMainBody) {
     const TolCase cases[] = {
-        {"deviations stack after a blank",
-         [](ZVDimValueText& d) { d = Deviations(0.005, -0.005); },
-         "+.005", "-.005", "2.35 |SUP+.005|SUP|SUB-.005|SUB"},
-        {"a zero deviation shows a blank and a zero",
-         [](ZVDimValueText& d) { d = Deviations(0.005, 0.0); },
+        {"deviations stack after a blank", [](ZVDimValueText& d) { d = Deviations(0.005, -0.005); }, "+.005",
+         "-.005", "2.35 |SUP+.005|SUP|SUB-.005|SUB"},
+        {"a zero deviation shows a blank and a zero", [](ZVDimValueText& d) { d = Deviations(0.005, 0.0); },
          "+.005", " 0", "2.35 |SUP+.005|SUP|SUB 0|SUB"},
         {"a short zero shows its sign",
          [](ZVDimValueText& d) {
@@ -214,37 +215,44 @@ TEST(ZVDimValueText, TolerancesAndTheMainBody) {
              d.shortZero_ = true;
          },
          "+.005", "-0", "2.35 |SUP+.005|SUP|SUB-0|SUB"},
-        {"symmetric", [](ZVDimValueText& d) {
+        {"symmetric",
+         [](ZVDimValueText& d) {
              d = Deviations(0.005, 0.0);
              d.toleranceType_ = ZVDimValueText::kSymmetric;
          },
          "\xC2\xB1.005", "", "2.35 \xC2\xB1.005"},
-        {"limits on one line", [](ZVDimValueText& d) {
+        {"limits on one line",
+         [](ZVDimValueText& d) {
              d = Deviations(0.01, -0.01);
              d.toleranceType_ = ZVDimValueText::kLimitsInline;
              d.precision_ = 2;
          },
          "2.36 - 2.34", "", "2.36 - 2.34"},
-        {"limits stacked leave the value out", [](ZVDimValueText& d) {
+        {"limits stacked leave the value out",
+         [](ZVDimValueText& d) {
              d = Deviations(0.01, -0.01);
              d.toleranceType_ = ZVDimValueText::kLimitsStacked;
              d.precision_ = 2;
          },
          "2.36", "2.34", "|SUP2.36|SUP|SUB2.34|SUB"},
-        {"dual deviations in brackets", [](ZVDimValueText& d) {
+        {"dual deviations in brackets",
+         [](ZVDimValueText& d) {
              d = Deviations(0.005, -0.005);
              d.useDual_ = true;
              d.dualPrecision_ = 3;
          },
          "+.005|EOL[+.127]", "-.005|EOL[-.127]",
          "2.35 |SUP+.005|SUP|SUB-.005|SUB |OBK59.563|SUP+.127|SUP|SUB-.127|SUB|CBK"},
-        {"a modifier goes in front", [](ZVDimValueText& d) { d.modifier_ = ZVSSymbol::Diameter; }, "", "", "|DIA2.35"},
-        {"standard 3 shows no diameter sign", [](ZVDimValueText& d) {
+        {"a modifier goes in front", [](ZVDimValueText& d) { d.modifier_ = ZVSSymbol::Diameter; }, "", "",
+         "|DIA2.35"},
+        {"standard 3 shows no diameter sign",
+         [](ZVDimValueText& d) {
              d.modifier_ = ZVSSymbol::Diameter;
              d.standard_ = 3;
          },
          "", "", "2.35"},
-        {"the user's text replaces everything", [](ZVDimValueText& d) {
+        {"the user's text replaces everything",
+         [](ZVDimValueText& d) {
              d.modifier_ = ZVSSymbol::Diameter;
              d.valueType_ = 1;
              d.text_ = "TYP";

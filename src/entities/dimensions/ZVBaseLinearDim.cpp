@@ -1,0 +1,437 @@
+#include "entities/dimensions/ZVBaseLinearDim.h"
+
+#include "base/ZVResultCode.h"
+#include "core/ZVMath.h"
+#include "core/ZVMatrix.h"
+#include "entities/object/ZVDoctorNode.h"
+#include "entities/structure/ZVLevel.h"
+#include "entities/text/ZVLdrWit.h"
+#include "platform/objstore/ZVStore.h"
+#include "platform/objstore/g_error.h"
+#include "platform/objstore/g_stream.h"
+#include "services/ZVMacroText.h"
+#include "services/ZVStdioFile.h"
+#include "services/ZVWinApp.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr double kTiny = 4.440892098500626e-16;  // 2^-51
+
+bool IsFixedPoint(const ZVLocation* l) {
+    return l && &l->type() == &ZVLocation::Type;
+}
+
+}  // namespace
+
+ZVBaseLinearDim::ZVBaseLinearDim() = default;
+
+ZVBaseLinearDim::ZVBaseLinearDim(ZVBase* owner, const ZVDimAttrib& attrib, const ZVMatrix& m,
+                                 ZVLocation* textLocation, ZVLocation* basePoint, unsigned char style,
+                                 unsigned char actualUnits, double actualUnitScale, double axisAngle,
+                                 ZVDispView* view)
+    : zv_stored(owner, attrib, m, actualUnits, actualUnitScale, textLocation, view, false),
+      axisAngle_(ZVMath::Normalize(axisAngle)),
+      style_(style),
+      allowJogging_(false) {
+    if (ZVWinApp::DimsMustBeAttached() && (!basePoint || IsFixedPoint(basePoint)))
+        throw g_error(kZVInvalid, "A baseline set needs an associative base point in this mode.");
+    if (style_ <= 1) {
+        leadingZero_ = true;
+        suppliedValue_ = 0;
+    } else {
+        text_.ClearEntries();
+    }
+    location_.set_raw(basePoint);
+    Update(nullptr);
+}
+
+ZVBaseLinearDim::ZVBaseLinearDim(const ZVDimAttrib& attrib, const ZVMatrix& m, unsigned char style,
+                                 unsigned char actualUnits, double actualUnitScale, const ZVCoord& coordinate,
+                                 const ZVCoord& textPosition)
+    : zv_stored(nullptr, attrib, m, actualUnits, actualUnitScale, nullptr, nullptr, true),
+      coord_(coordinate),
+      axisAngle_(ZVMath::Normalize(attrib.angle)),
+      style_(style) {
+    if (ZVWinApp::DimsMustBeAttached())
+        throw g_error(kZVInvalid, "Free dimensions are allowed only when dimensions need not be attached.");
+    textPosition_ = textPosition;
+    CalculateValue();
+    RefreshDisplay();
+}
+
+ZVBaseLinearDim::ZVBaseLinearDim(ZVBaseLinearDim* parent, const ZVDimAttrib& attrib, ZVLocation* point,
+                                 const ZVCoord& coordinate)
+    : zv_stored(parent, attrib, ZVMatrix(), parent ? parent->actualUnits_ : 0,
+                parent ? parent->actualUnitScale_ : 1.0, nullptr, nullptr, true),
+      witHeight_(parent ? parent->witHeight_ : 0.0),
+      coord_(coordinate),
+      offset_(parent ? parent->offset_ : 0.0),
+      axisAngle_(parent ? parent->axisAngle_ : 0.0),
+      style_(parent ? parent->style_ : 2) {
+    if (!parent) throw g_error(kZVInvalid, "A child dimension needs its base dimension.");
+    if (ZVWinApp::DimsMustBeAttached() && (!point || IsFixedPoint(point)))
+        throw g_error(kZVInvalid, "A baseline child needs an associative point in this mode.");
+    location_.set_raw(point);
+    textPosition_ = coordinate;
+}
+
+ZVBaseLinearDim* ZVBaseLinearDim::GetParentDim() const {
+    return ZVBaseLinearDim::downcast(Parent());
+}
+
+// ---- stream
+
+void ZVBaseLinearDim::stream(g_stream& s) {
+    ZVDimension::stream(s);
+    const bool old = s.type_version(ZVText::Type) == 1;
+    witness_.stream(s, old);
+    if (old && s.is_reading()) firstWitnessShown_ = ZVWitness::s_bLastDisplayed;
+    s << witHeight_;
+    leader1_.stream(s, old);
+    if (old && s.is_reading()) {
+        ZVText::SetArrowStyle(ZVArrowhead::s_ucLastStyle);
+        firstLeaderShown_ = ZVWitness::s_bLastDisplayed;
+    }
+    leader2_.stream(s, old);
+    if (old && s.is_reading()) {
+        secondArrowStyle_ = ZVArrowhead::s_ucLastStyle;
+        secondLeaderShown_ = ZVWitness::s_bLastDisplayed;
+    }
+    s << location_ << coord_ << offset_ << axisAngle_ << style_;
+    if (s.type_version(Type) >= 2)
+        s << allowJogging_;
+    else if (s.is_reading())
+        allowJogging_ = true;
+    s << children_;
+}
+
+bool ZVBaseLinearDim::OnAddToDocument(ZVDocumentContext* doc) {
+    if (!ZVDimension::OnAddToDocument(doc)) return false;
+    for (ZVBaseLinearDim* child : children_.elements()) (void)child->OnAddToDocument(doc);
+    if (ZVLocation* l = location_.get()) {
+        const g_life_preserver keep(this);
+        if (l->Parent() != this)
+            (void)l->Reparent(this);
+        else
+            l->OnAddToDocument(doc);
+    }
+    return !is_ghost();
+}
+
+void ZVBaseLinearDim::Reparenting(ZVBase* child) {
+    if (auto* c = ZVBaseLinearDim::downcast(child); c && children_.contains(c)) {
+        backup();
+        (void)children_.erase(c);
+    }
+}
+
+// ---- values and the set
+
+double ZVBaseLinearDim::ActualValue() const {
+    const double extra = style_ <= 1 ? offset_ : 0.0;
+    return coord_.x() >= 0 ? measuredValue_ + extra : -measuredValue_ - extra;
+}
+
+void ZVBaseLinearDim::CalculateValue() {
+    if (const ZVBaseLinearDim* base = GetParentDim()) {
+        const double d = std::fabs(coord_.x() - base->coord_.x());
+        double value = d;
+        if (style_ <= 1) value = base->coord_.x() <= coord_.x() ? d + offset_ : d - offset_;
+        SetMeasuredValue(value);
+        return;
+    }
+    SetMeasuredValue(style_ <= 1 ? offset_ : 0.0);
+}
+
+void ZVBaseLinearDim::SortChild(ZVBaseLinearDim* child) {
+    backup();
+    (void)children_.erase(child);
+    const double value = child->ActualValue();
+    const std::vector<ZVBaseLinearDim*> all = children_.elements();
+    std::size_t at = children_.size();
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (all[i]->ActualValue() > value) {
+            at = children_.index_of(all[i]);
+            break;
+        }
+    (void)children_.insert_at(child, at);
+}
+
+ZVBaseLinearDim* ZVBaseLinearDim::GetPriorDim(const ZVBaseLinearDim* child) const {
+    if (IsChildDim() || !child) return nullptr;
+    const std::vector<ZVBaseLinearDim*> all = children_.elements();
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (all[i] != child) continue;
+        const double v = child->ActualValue();
+        if (i + 1 < all.size() && v < -kTiny && all[i + 1]->ActualValue() < -kTiny) return all[i + 1];
+        if (i > 0 && v > kTiny && all[i - 1]->ActualValue() > kTiny) return all[i - 1];
+        return nullptr;
+    }
+    return nullptr;
+}
+
+ZVBaseLinearDim* ZVBaseLinearDim::AddDimension(ZVLocation* textLocation, const char* prefix,
+                                               const char* suffix, ZVLocation* point,
+                                               const ZVDimAttrib* attrib) {
+    ZVStore* store = molecule();
+    if (IsChildDim() || !point || !store) return nullptr;
+    ZVDimAttrib a;
+    if (attrib) {
+        a = *attrib;
+    } else {
+        GetAttrib(a);
+        a.valueType = 0;
+    }
+    ZVBaseLinearDim* child = nullptr;
+    try {
+        child = store->create<ZVBaseLinearDim>(this, a, point, ZVCoord(0, 0, 0));
+    } catch (const g_error&) {
+        return nullptr;
+    }
+    (void)child->SetAffixes(prefix, suffix);
+    (void)point->Reparent(child);
+    child->Update(nullptr);
+    if (child->is_ghost()) return nullptr;
+    SortChild(child);
+    if (ZVDocumentContext* doc = GetDocumentContext()) (void)child->OnAddToDocument(doc);
+    if (style_ != 0) AlignText();
+    if (style_ != 1 && textLocation) (void)child->SetBaseLoc(textLocation);
+    RefreshDisplay();
+    return child;
+}
+
+ZVBaseLinearDim* ZVBaseLinearDim::AddFreeDimension(const ZVCoord& coordinate, const ZVCoord& textPosition,
+                                                   const ZVDimAttrib* attrib) {
+    ZVStore* store = molecule();
+    if (IsChildDim() || !store || ZVWinApp::DimsMustBeAttached()) return nullptr;
+    ZVDimAttrib a;
+    if (attrib) {
+        a = *attrib;
+    } else {
+        GetAttrib(a);
+        a.valueType = 0;
+    }
+    ZVBaseLinearDim* child = nullptr;
+    try {
+        child = store->create<ZVBaseLinearDim>(this, a, nullptr, coordinate);
+    } catch (const g_error&) {
+        return nullptr;
+    }
+    child->textPosition_ = textPosition;
+    child->UpdateTextBox();
+    child->CalculateValue();
+    SortChild(child);
+    if (ZVDocumentContext* doc = GetDocumentContext()) (void)child->OnAddToDocument(doc);
+    if (style_ != 0) AlignText();
+    RefreshDisplay();
+    return child;
+}
+
+int ZVBaseLinearDim::SetOffsetValue(double value) {
+    if (style_ >= 2) return kZVInvalid;
+    backup_geometry();
+    offset_ = value;
+    for (ZVBaseLinearDim* child : children_.elements()) (void)child->SetOffsetValue(value);
+    CalculateValue();
+    RefreshDisplay();
+    return 0;
+}
+
+void ZVBaseLinearDim::UpdateDisplayValue() {
+    if (IsParentDim() && style_ >= 2) {
+        backup_geometry();
+        measuredValue_ = 0;
+        text_.ClearEntries();
+        UpdateTextBox();
+        return;
+    }
+    ZVDimension::UpdateDisplayValue();
+}
+
+void ZVBaseLinearDim::OffsetPositions(const ZVCoord& d) {
+    backup_geometry();
+    if (location_.get()) {
+        Update(nullptr);
+        return;
+    }
+    textPosition_ -= d;
+    coord_ -= d;
+    UpdateTextBox();
+    CalculateValue();
+}
+
+// ---- following the points
+
+void ZVBaseLinearDim::Update(const ZVBase* changed) {
+    const bool wasSuppressed = IsSuppressed();
+    ZVEntity::SetSuppressed(false);
+    ZVLocation* point = location_.get();
+    ZVLocation* text = GetBaseLoc();
+    if (!wasSuppressed && changed && changed != point && changed != text) return;
+    const g_life_preserver keep(this);
+    ZVCoord p;
+    if (ZVBaseLinearDim* base = GetParentDim()) {
+        if (!GetMatrix().IsIdentity()) {
+            backup_matrix();
+            SetMatrix(ZVMatrix());
+        }
+        if (point && (wasSuppressed || !changed || changed == point)) {
+            const ZVLocation::Result status = point->GetCoord(p);
+            if (status == ZVLocation::Lost) {
+                g_forget(point);
+                if (is_ghost()) return;
+            } else if (status != ZVLocation::Valid) {
+                SetSuppressed(true);
+            } else {
+                FromWorld(p);
+                backup_geometry();
+                coord_ = ZVCoord(p.x(), p.y(), 0);
+                CalculateValue();
+                base->SortChild(this);
+                if (style_ == 1 || style_ == 3) base->AlignText();
+            }
+        }
+        if (!changed || changed == text) {
+            ZVCoord at(textPosition_.x(), textPosition_.y(), 0);
+            if (text && text->GetCoord(p) != ZVLocation::Lost) {
+                FromWorld(p);
+                at = ZVCoord(p.x(), p.y(), 0);
+            }
+            if (style_ == 0 || style_ == 2) {
+                if (style_ == 0 && !allowJogging_) at.x(coord_.x());
+                SetTextPosition(at);
+            }
+            if (style_ != 0) base->AlignText();
+        }
+        base->RefreshDisplay();
+        UpdateAll();
+        return;
+    }
+    ZVCoord d(0, 0, 0);
+    if (point && (wasSuppressed || !changed || changed == point)) {
+        const ZVLocation::Result status = point->GetCoord(p);
+        if (status == ZVLocation::Lost) {
+            g_forget(point);
+            if (is_ghost()) return;
+        } else if (status != ZVLocation::Valid) {
+            SetSuppressed(true);
+        } else {
+            FromWorld(p);
+            if (!Is3DConstMode()) p.z(0);
+            d = p;
+            if (ZVMath::Distance(d, ZVCoord(0, 0, 0), nullptr) > kTiny) {
+                backup_matrix();
+                ZVMatrix frame = GetMatrix();
+                frame.TranslateLocal(d);
+                SetMatrix(frame);
+                SetTextPosition(textPosition_ - d);
+            } else {
+                d = ZVCoord(0, 0, 0);
+            }
+            RefreshDisplay();
+        }
+    }
+    if (!changed || changed == text) {
+        ZVCoord at(textPosition_.x(), textPosition_.y(), 0);
+        if (text && text->GetCoord(p) != ZVLocation::Lost) {
+            FromWorld(p);
+            at = ZVCoord(p.x(), p.y(), 0);
+        }
+        if (style_ != 2 && !allowJogging_) at.x(coord_.x());
+        if (at != textPosition_) {
+            SetTextPosition(at);
+            RefreshDisplay();
+            if (style_ == 1) AlignText();
+        }
+    }
+    if (ZVMath::Distance(d, ZVCoord(0, 0, 0), nullptr) > 0)
+        for (ZVBaseLinearDim* child : children_.elements()) child->OffsetPositions(d);
+    if (!changed)
+        for (ZVBaseLinearDim* child : children_.elements()) child->Update(nullptr);
+    if (is_ghost()) return;
+    CalculateValue();
+    RefreshDisplay();
+    UpdateAll();
+}
+
+// ---- burst, reports and export
+
+int ZVBaseLinearDim::BurstTo(ZVAtomSet<ZVEntity>& pieces) {
+    ZVStore* store = molecule();
+    if (!store) return 0;
+    (void)ZVDimension::BurstTo(pieces);
+    ZVTextAttrib a;
+    ZVText::GetAttrib(a);
+    ZVMatrix net;
+    GetNetMatrix(net);
+    const auto add = [&](ZVLdrWit* w) {
+        (void)w->SetNetMatrix(net, false);
+        pieces.insert(w);
+    };
+    if (firstLeaderShown_ && leader1_.GetNumPoints() > 1)
+        add(store->create<ZVLdrWit>(nullptr, a, ZVMatrix(), nullptr, leader1_, firstLeader_));
+    if (secondLeaderShown_ && leader2_.GetNumPoints() > 1) {
+        ZVTextAttrib second = a;
+        second.arrowStyle = GetSecondArrowStyle();
+        second.arrowHeight = GetSecondArrowHeight();
+        add(store->create<ZVLdrWit>(nullptr, second, ZVMatrix(), nullptr, leader2_, secondLeader_));
+    }
+    if (firstWitnessShown_ && witness_.GetNumPoints() > 1)
+        add(store->create<ZVLdrWit>(nullptr, a, ZVMatrix(), nullptr, witness_));
+    for (ZVBaseLinearDim* child : children_.elements()) (void)child->BurstTo(pieces);
+    return 0;
+}
+
+std::string ZVBaseLinearDim::GetTypeString() const {
+    if (style_ > 3) return std::string();
+    return ZVWinApp::LoadString((IsChildDim() ? 12036u : 12040u) + style_);
+}
+
+int ZVBaseLinearDim::AddToTree(ZVDoctorNode* node, int item) const {
+    if (!node) return 0;
+    const int row = node->InsertItem(type().class_name(), item);
+    ZVDimension::AddToTree(node, row);
+    witness_.AddToTree(node, node->InsertItem("Witness", row));
+    leader1_.AddToTree(node, node->InsertItem("First Leader", row));
+    leader2_.AddToTree(node, node->InsertItem("Second Leader", row));
+    node->AddToTree(coord_, node->InsertItem("Coordinate", row));
+    node->AddNode(node->InsertItem("Location", row), location_.get());
+    node->InsertItem("Offset Value", row, offset_);
+    node->InsertItem("Display Style", row, static_cast<int>(style_));
+    node->InsertItem("Axis angle from CPlane X-axis", row, axisAngle_);
+    const int children = node->InsertItem("Children", row);
+    for (ZVBaseLinearDim* child : children_.elements()) node->AddNode(children, child);
+    return 0;
+}
+
+int ZVBaseLinearDim::Export(ZVStdioFile* file, unsigned char flag, int option) {
+    if (flag != 0 || !file) return -1;
+    ZVDimension::Export(file, flag, option);
+    if (IsChildDim()) return -1;
+    const auto n = [](double v) { return FormatMacroNumber(v, 0); };
+    const ZVLevel* level = GetLevel();
+    const std::string font = "\"" + EscapeMacroString(GetFont()) + "\"";
+    const auto point = [&](const ZVCoord& p) {
+        return "CLEAR adRefPnt\nDOUBLE adRefPnt[0]\nARRAY adRefPnt[3] = {" + n(p.x()) + ", " + n(p.y()) +
+               ", " + n(p.z()) + "}\n";
+    };
+    std::string out = point(coord_) + "CLEAR hBaseDim\nHENTITY hBaseDim\nBASEDIM hBaseDim, 0.0, " +
+                      std::to_string(style_) + ", , , adRefPnt, , ";
+    if (style_ != 2)
+        out += n(textPosition_.x()) + ", " + n(textPosition_.y()) + ", " + n(textPosition_.z());
+    else
+        out += ", , ";
+    out += ", 9, " + (level ? level->GetZVMLLevelName() : std::string()) + ", " + font +
+           ", aiDimInfo, adDimInfo, adTextAtt, anEntAtt\n\n";
+    file->WriteString(out + ExtraStatement());
+    for (ZVBaseLinearDim* child : children_.elements()) {
+        (void)child->Export(file, flag, option);
+        const ZVCoord& t = child->textPosition_;
+        file->WriteString(point(child->coord_) + "ADDBASEDIM hBaseDim, ,adRefPnt, ," + n(t.x()) + ", " +
+                          n(t.y()) + ", " + n(t.z()) + ", , \"" + EscapeMacroString(child->GetFont()) +
+                          "\", aiDimInfo, adDimInfo, adTextAtt, anEntAtt\n\n" + child->ExtraStatement());
+    }
+    return -1;
+}

@@ -1,0 +1,167 @@
+// Baseline dimension sets: values from the base point (with the offset value of styles 0 and 1),
+// the children's order, the chained lines of style 3, a base point that moves, lost points, the
+// stored form and the export of a whole set.
+#include "entities/dimensions/ZVBaseLinearDim.h"
+
+#include "core/ZVMath.h"
+#include "entities/locations/ZVEndEntLoc.h"
+#include "services/ZVStdioFile.h"
+#include "services/ZVWinApp.h"
+#include "tests/support/ZVPartFixture.h"
+#include "tests/support/ZVScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+class ZVBaseLinearDimTest : public ZVPartTestFixture {
+protected:
+    static ZVDimAttrib Attrib() {
+        ZVDimAttrib a;
+        a.font = "DejaVu Sans";
+        a.precision = 0;
+        return a;
+    }
+    ZVEndEntLoc* End(ZVLine* line, bool first) {
+        return store().create<ZVEndEntLoc>(E(line), first, 1, nullptr, nullptr);
+    }
+    // A set on the start of `base`.
+    ZVBaseLinearDim* Set(ZVLine* base, unsigned char style) {
+        return Add(store().create<ZVBaseLinearDim>(nullptr, Attrib(), ZVMatrix(), nullptr, End(base, true),
+                                                   style, 0, 1.0, 0.0, nullptr));
+    }
+    ZVBaseLinearDim* Child(ZVBaseLinearDim* set, ZVLine* line) {
+        return set->AddDimension(nullptr, "", "", End(line, false), nullptr);
+    }
+};
+
+TEST_F(ZVBaseLinearDimTest, ChildrenMeasureFromTheBaseAndCountFromTheOffsetValue) {
+    ZVLine* right = Line({0, 0, 0}, {20, 0, 0});
+    ZVLine* left = Line({0, 0, 0}, {-20, 0, 0});
+    ZVBaseLinearDim* set = Set(right, 0);
+    ZVBaseLinearDim* r = Child(set, right);
+    ZVBaseLinearDim* l = Child(set, left);
+    ASSERT_NE(r, nullptr);
+    ASSERT_NE(l, nullptr);
+    ASSERT_EQ(set->SetOffsetValue(5), 0);
+    EXPECT_DOUBLE_EQ(r->GetMeasuredValue(), 25.0);
+    EXPECT_DOUBLE_EQ(l->GetMeasuredValue(), 15.0);
+    EXPECT_DOUBLE_EQ(r->ActualValue(), 30.0);
+    EXPECT_DOUBLE_EQ(l->ActualValue(), -20.0);
+    EXPECT_EQ(set->Children(), (std::vector<ZVBaseLinearDim*>{l, r}));
+    EXPECT_DOUBLE_EQ(set->GetMeasuredValue(), 5.0);
+    // A child follows its point, and the order follows the values.
+    left->SetEnd(ZVCoord(40, 0, 0));
+    EXPECT_DOUBLE_EQ(l->GetMeasuredValue(), 45.0);
+    EXPECT_EQ(set->Children(), (std::vector<ZVBaseLinearDim*>{r, l}));
+    // Styles 2 and 3 have no offset value.
+    EXPECT_EQ(Set(right, 2)->SetOffsetValue(1), 29);
+}
+
+TEST_F(ZVBaseLinearDimTest, EqualValuesKeepTheOrderOfPlacing) {
+    ZVLine* a = Line({0, 0, 0}, {10, 0, 0});
+    ZVLine* b = Line({0, 3, 0}, {10, 3, 0});
+    ZVBaseLinearDim* set = Set(a, 2);
+    ZVBaseLinearDim* first = Child(set, a);
+    ZVBaseLinearDim* second = Child(set, b);
+    EXPECT_EQ(set->Children(), (std::vector<ZVBaseLinearDim*>{first, second}));
+    EXPECT_DOUBLE_EQ(second->GetMeasuredValue(), 10.0);
+}
+
+TEST_F(ZVBaseLinearDimTest, StyleThreeChainsEachLineToTheNeighbourNearerTheBase) {
+    ZVLine* a = Line({0, 0, 0}, {10, 0, 0});
+    ZVLine* b = Line({0, 0, 0}, {25, 0, 0});
+    ZVBaseLinearDim* set = Set(a, 3);
+    ZVBaseLinearDim* near = Child(set, a);
+    ZVBaseLinearDim* far = Child(set, b);
+    EXPECT_EQ(set->GetPriorDim(near), nullptr);
+    EXPECT_EQ(set->GetPriorDim(far), near);
+    // The nearest runs its line to the base point, the next to the first one's arrow tip.
+    EXPECT_DOUBLE_EQ(near->GetLeader(1).GetPoint(0).x(), 0.0);
+    ZVCoord tip;
+    near->GetArrowTip(tip);
+    EXPECT_DOUBLE_EQ(far->GetLeader(1).GetPoint(0).x(), tip.x());
+}
+
+TEST_F(ZVBaseLinearDimTest, MovingTheBasePointMovesNoChildInTheWorld) {
+    ZVLine* base = Line({0, 0, 0}, {10, 0, 0});
+    ZVLine* other = Line({5, 5, 0}, {30, 5, 0});
+    ZVBaseLinearDim* set = Set(base, 2);
+    ZVBaseLinearDim* child = Child(set, other);
+    EXPECT_DOUBLE_EQ(child->GetMeasuredValue(), 30.0);
+    base->SetStart(ZVCoord(4, 0, 0));
+    EXPECT_EQ(set->GetMatrix().GetOffset(), ZVCoord(4, 0, 0));
+    EXPECT_DOUBLE_EQ(child->GetMeasuredValue(), 26.0);
+    ZVCoord world = child->GetCoord();
+    set->ToWorld(world);
+    EXPECT_NEAR(world.x(), 30.0, 1e-12);
+}
+
+TEST_F(ZVBaseLinearDimTest, ALostPointTakesItsMemberAlongAndUndoBringsItBack) {
+    ZVLine* base = Line({0, 0, 0}, {10, 0, 0});
+    ZVLine* other = Line({0, 2, 0}, {15, 2, 0});
+    ZVBaseLinearDim* set = Set(base, 2);
+    ZVBaseLinearDim* child = Child(set, other);
+    doc.NoteState();
+    g_forget(other);
+    doc.NoteState();
+    EXPECT_TRUE(child->is_ghost());
+    EXPECT_FALSE(set->is_ghost());
+    EXPECT_TRUE(set->Children().empty());
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_FALSE(child->is_ghost());
+    EXPECT_EQ(set->Children(), std::vector<ZVBaseLinearDim*>{child});
+    // The base point lost: the whole set goes.
+    g_forget(base);
+    doc.NoteState();
+    EXPECT_TRUE(set->is_ghost());
+    EXPECT_TRUE(child->is_ghost());
+}
+
+TEST_F(ZVBaseLinearDimTest, StoredAndReadBack) {
+    ZVLine* base = Line({0, 0, 0}, {10, 0, 0});
+    ZVLine* other = Line({0, 2, 0}, {-15, 2, 0});
+    ZVBaseLinearDim* set = Set(base, 2);
+    ZVBaseLinearDim* a = Child(set, base);
+    ZVBaseLinearDim* b = Child(set, other);
+    doc.NoteState();
+    ZVPartDoc copy;
+    ASSERT_TRUE(copy.Open(doc.Save(g_encoding::binary)).ok());
+    auto* back = ZVBaseLinearDim::downcast(copy.GetDatabase()->entity_lookup(set->GetID()));
+    ASSERT_NE(back, nullptr);
+    const std::vector<ZVBaseLinearDim*> children = back->Children();
+    ASSERT_EQ(children.size(), 2u);
+    EXPECT_EQ(children[0]->GetMeasuredValue(), b->GetMeasuredValue());
+    EXPECT_EQ(children[1]->GetMeasuredValue(), a->GetMeasuredValue());
+    EXPECT_EQ(children[0]->GetParentDim(), back);
+    EXPECT_EQ(children[1]->GetLeader(0), a->GetLeader(0));
+}
+
+TEST_F(ZVBaseLinearDimTest, ASetExportsBaseDimOnceThenAddBaseDimInAscendingValue) {
+    ZVLine* base = Line({0, 0, 0}, {10, 0, 0});
+    ZVLine* other = Line({0, 2, 0}, {-15, 2, 0});
+    ZVBaseLinearDim* set = Set(base, 2);
+    (void)Child(set, base);
+    (void)Child(set, other);
+    const std::string path = dir / "basedim.zml";
+    {
+        ZVStdioFile file;
+        ASSERT_TRUE(file.Open(path).ok());
+        EXPECT_EQ(set->Export(&file, 0, 0), -1);
+    }
+    const std::string text = ZVScratchFolder::ReadFile(path);
+    const std::size_t basedim = text.find("BASEDIM hBaseDim, 0.0, 2, , , adRefPnt, , , , , 9, ");
+    ASSERT_NE(basedim, std::string::npos) << text;
+    EXPECT_EQ(text.find("\nBASEDIM", basedim + 1), std::string::npos);
+    const std::size_t first = text.find("ARRAY adRefPnt[3] = {-15.0000000000, "),
+                      second = text.find("ARRAY adRefPnt[3] = {10.0000000000, ");
+    ASSERT_NE(first, std::string::npos) << text;
+    ASSERT_NE(second, std::string::npos) << text;
+    EXPECT_LT(basedim, first);
+    EXPECT_LT(first, second);
+    EXPECT_NE(text.find("ADDBASEDIM hBaseDim, ,adRefPnt, ,", second), std::string::npos);
+}
+
+}  // namespace
