@@ -280,6 +280,38 @@ TEST_F(ZVLabelTest, AScaleCarriesTheShelfAndLeadersWithTheText) {
     ExpectNear(end, {60, -20, 0}, "the leader's first point in the world");
 }
 
+// Placed away from the origin and turned, the tip still lands where the transform sends it.
+TEST_F(ZVLabelTest, APlacedLabelsTipGoesWhereTheTransformSendsIt) {
+    const double placed[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 5, 7, 0, 1};  // a quarter turn, then (5, 7)
+    struct Case {
+        const char* name;
+        ZVS::XFormType type;
+        double m[16];
+    } cases[] = {
+        {"twice about (1, 1)", ZVS::Scale, {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, -1, -1, 0, 1}},
+        {"twice along x about (3, 0)", ZVS::NonUniform, {2, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -3, 0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZVLeader leader(g_array<ZVCoord>{{30, -10, 0}, {31, -9, 0}}, ZVArrowhead());
+        leader.AlignArrow();
+        ZVLabel* label = Add(store().create<ZVLabel>(nullptr, Attrib(0), ZVMatrix(16, placed), zv_string("AB"), nullptr,
+                                                     ZVWitness(), g_array<ZVLeader>{leader},
+                                                     std::vector<ZVLocation*>(), nullptr));
+        const ZVMatrix m(16, c.m);
+        ZVCoord want = label->GetLeader(0).GetTip();
+        label->ToWorld(want);
+        m.Multiply(want);
+        ASSERT_EQ(label->XForm(m, c.type, nullptr, nullptr), 0);
+        ZVCoord tip = label->GetLeader(0).GetTip();
+        label->ToWorld(tip);
+        ExpectNear(tip, want, "the arrowhead");
+        ZVCoord first = label->GetLeader(0).GetPoint(0);
+        label->ToWorld(first);
+        ExpectNear(first, want, "the leader's first point");
+    }
+}
+
 // Version 1 stored each leader from the shelf to the tip; reading it turns them round.
 TEST_F(ZVLabelTest, BothStreamVersionsRead) {
     ZVLabel* label = Label(0, {{30, -10, 0}}, 6);
