@@ -9,6 +9,7 @@
 #include "display/ZVDriverWindow.h"
 #include "display/ZVGraphicsErrorHandler.h"
 #include "display/ZVOpenSegment.h"
+#include "display/ZVWeldSymbols.h"
 #include "platform/graphics/ZVGUtility.h"
 #include "services/ZVHost.h"
 #include "services/ZVWinApp.h"
@@ -140,6 +141,7 @@ void ZVGraphicsStartup::InitHoops()
     db.CreateSegment("?Include Library/Solids");
     ZVDraftingSymbols::Build(db);
     ZVPointTargetSymbols::Build(db);
+    ZVWeldSymbols::Build(db);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include "select/ZVPlaneInput.h"
 
 #include "select/ZVAttribCommands.h"
+#include "select/ZVCuttingPlaneLineDrags.h"
 
 #include "select/ZVGenSel.h"
 #include "select/ZVSolidPicks.h"
@@ -20,6 +21,7 @@ void ZVSelectInput::Install() {
     if (ZVPartDocInput::Get() == &input) return;
     ZVSmartCur::Init();
     ZVSelectMoves::Install();
+    ZVCuttingPlaneLineDrags::Install();
     ZVPartDocInput::Set(&input);
 }
 

@@ -11,7 +11,7 @@ namespace {
 
 // The dump without the lines whose content belongs to the graphics layer's shape helpers (the
 // box and arrow shells, the arrow label fonts), without the 75 black map entries, and with the
-// drafting symbols by name only (their drawings are tested with the symbol table).
+// drafting symbols and the weld library by name only (their drawings are tested with the symbol table).
 std::string TreeOutline(const std::string& dump)
 {
     std::istringstream in(dump);
@@ -24,6 +24,7 @@ std::string TreeOutline(const std::string& dump)
         symbolDepth = std::string::npos;
         if (body.rfind("segment \"", 0) == 0 && body.size() > 14 && body.compare(body.size() - 5, 5, "Symb\"") == 0)
             symbolDepth = depth;
+        if (body == "segment \"weld\"") symbolDepth = depth;  // the weld symbols have their own test
         if (body.rfind("shell ", 0) == 0 || body.rfind("text font", 0) == 0 || body.rfind("color map", 0) == 0)
             continue;
         out += line + "\n";
@@ -138,6 +139,7 @@ TEST_F(ZVGraphicsStartupTest, StartUpBuildsTheDocumentedSegmentTree)
         "    segment \"PointTargetSolidSymb\"\n"
         "    segment \"PointTargetQuadRingSymb\"\n"
         "    segment \"PointTargetQuadSymb\"\n"
+        "    segment \"weld\"\n"
         "  segment \"style library\"\n"
         "    segment \"OrphanULine\"\n"
         "      color lines=R=1 G=0 B=0\n"

@@ -3,7 +3,9 @@
 // result, the cursor positions the user drags through (each fed to the prompt's animation as a
 // mouse move) and the position taken. Every other prompt answers 29.
 #include "app/commands/ZVAnim.h"
+#include "entities/document/ZVPartDoc.h"
 #include "entities/document/ZVPartDocInput.h"
+#include "entities/locations/ZVLocation.h"
 
 #include <deque>
 #include <functional>
@@ -49,9 +51,20 @@ public:
         }
         return static_cast<Events>(a.result);
     }
-    Events GetPos(ZVPartDoc&, const char*, int&, g_ptr<ZVLocation>&, const char*, ZVAnim*, int,
-                  const std::vector<ZVCoord>*, int, ZVPartView**, unsigned long, const char*, bool) override {
-        return No();
+    // With `locations`, the location form answers from the same list with a plain location at the
+    // position taken, and keeps the name it would be recorded under; else it answers 29.
+    bool locations = false;
+    std::vector<std::string> names;
+    Events GetPos(ZVPartDoc& doc, const char* prompt, int& method, g_ptr<ZVLocation>& loc, const char* name,
+                  ZVAnim* anim, int rbType, const std::vector<ZVCoord>* rbPoints, int rbValue,
+                  ZVPartView** view, unsigned long mask, const char* menu, bool smart) override {
+        if (!locations) return No();
+        names.push_back(name ? name : "");
+        ZVCoord p;
+        const Events rc =
+            GetPos(doc, prompt, method, p, name, anim, rbType, rbPoints, rbValue, view, mask, menu, smart);
+        if (rc >= 1 && rc <= 9) loc = doc.GetGDoc().create<ZVLocation>(p, nullptr, nullptr);
+        return rc;
     }
     Events GetPosMethod(ZVPartDoc&, const char*, int, g_ptr<ZVLocation>&, ZVPartView**, bool,
                         ZVAnim*) override {

@@ -2,9 +2,11 @@
 
 #include "core/ZVRegisterCoreTypes.h"
 #include "core/zv_ptr_base.h"
+#include "entities/annotations/ZVCuttingPlaneLine.h"
 #include "entities/annotations/ZVLabel.h"
 #include "entities/annotations/ZVSurfaceTexture.h"
 #include "entities/annotations/ZVTarget.h"
+#include "entities/annotations/ZVWeldingSymbol.h"
 #include "entities/curves/ZVArc.h"
 #include "entities/curves/ZVConic.h"
 #include "entities/curves/ZVLine.h"
@@ -68,6 +70,7 @@ void ZVRegisterEntityTypes() {
     g_register_types<ZVSolid, ZVSolidFace, ZVLineEdge, ZVArcEdge, ZVEllipseEdge, ZVSplineEdge>();
     g_register_types<ZVText, ZVNote, ZVLdrWit>();
     g_register_types<ZVLabel, ZVSurfaceTexture, ZVTarget>();
+    g_register_types<ZVWeldingSymbol, ZVCuttingPlaneLine>();
     g_register_types<ZVLayout, ZVDrawInst, ZVDrawInstAttribMod, ZVDrawInstTrimMod>();
     g_register_types<ZVDatabase, ZVPartRef>();
     g_register_types<ZVOleEntity>();

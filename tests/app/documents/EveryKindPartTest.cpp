@@ -6,6 +6,7 @@
 #include "tests/support/ZVRunProgram.h"
 
 #include <memory>
+#include <tuple>
 #include "tests/app/DesignFileFixture.h"
 
 #include "core/ZVMath.h"
@@ -13,6 +14,8 @@
 #include "entities/annotations/ZVLabel.h"
 #include "entities/annotations/ZVSurfaceTexture.h"
 #include "entities/annotations/ZVTarget.h"
+#include "entities/annotations/ZVCuttingPlaneLine.h"
+#include "entities/annotations/ZVWeldingSymbol.h"
 #include "entities/curves/ZVArc.h"
 #include "entities/curves/ZVConic.h"
 #include "entities/curves/ZVLine.h"
@@ -226,6 +229,21 @@ void BuildEveryKind(ZVPartDoc& part, ZVPartDoc& shown) {
     ZVLeader arrow(g_array<ZVCoord>{{-3, -3, 0}, {-3, -3, 0}}, ZVArrowhead());
     texture->AddLeader(arrow, nullptr);
     add(store.create<ZVTarget>(nullptr, a, ZVMatrix(), nullptr, end(y, false), 2.0, ZVTarget::QuadRing));
+    // A welding symbol with a second reference line carrying symbols, and a cutting-plane line.
+    auto* weld = add(store.create<ZVWeldingSymbol>(nullptr, ZVTextAttrib(), at, 10.0, 3.0, nullptr));
+    WeldRefLine refLine;
+    WeldSymbol fillet(WeldSymbol::Fillet, true, true);
+    fillet.SetArrowString("6", 0);
+    refLine.AddReplaceWeldSymbol(fillet);
+    refLine.SetTopTailText("GTAW \"A\"");
+    weld->AddRefLine(refLine, -1);
+    auto* cut = add(store.create<ZVCuttingPlaneLine>(nullptr, 2, 0, "A", 0, ZVTextAttrib(), ZVEntityAttrib(),
+                                                     ZVEntityAttrib(), ZVEntityAttrib(), ZVEntityAttrib(), true, 0.3,
+                                                     0.2, ZVMatrix(), nullptr));
+    for (const auto& [x, y, use] : {std::tuple{1.0, 0.0, 0}, {0.0, -1.0, 1}, {1.0, -2.0, 0}}) {
+        cut->AddPosition(static_cast<unsigned char>(use));
+        cut->SetCoord(cut->GetNumPositions() - 1, ZVCoord(x, y, 0));
+    }
 
     // The other part shown here, an entity of it reached through that reference, and an entity
     // seen through a matrix.

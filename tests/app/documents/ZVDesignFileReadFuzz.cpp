@@ -9,6 +9,8 @@
 #include "app/documents/ZVPartContents.h"
 #include "app/documents/ZVPartDump.h"
 #include "app/documents/ZVPartStorage.h"
+#include "entities/annotations/ZVCuttingPlaneLine.h"
+#include "entities/annotations/ZVWeldingSymbol.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/object/ZVEntityAttrib.h"
 #include "entities/structure/ZVLevel.h"
@@ -54,6 +56,27 @@ void WriteSeeds(const char* folder) {
         ZVLeader leader(g_array<ZVCoord>{{0, 0, 0}, {4, 1, 0}, {6, 1, 0}}, ZVArrowhead(), g_array<int>{1});
         leader.AlignArrow();
         level->add_entity(store.create<ZVLdrWit>(nullptr, ZVTextAttrib(), ZVMatrix(), nullptr, leader, true));
+        // A welding symbol with a second reference line carrying symbols and texts, and a
+        // cutting-plane line with an offset step: the counts and strings of their streams.
+        auto* weld = store.create<ZVWeldingSymbol>(nullptr, ZVTextAttrib(), ZVMatrix(), 10.0, 3.0, nullptr);
+        WeldRefLine refLine;
+        WeldSymbol fillet(WeldSymbol::Fillet, true, true);
+        fillet.SetArrowString("6", 0);
+        fillet.SetOtherString("8", 3);
+        refLine.AddReplaceWeldSymbol(fillet);
+        refLine.AddReplaceWeldSymbol(WeldSymbol(WeldSymbol::VGroove, false, true));
+        refLine.SetMiddleTailText("GTAW");
+        weld->AddRefLine(refLine, -1);
+        level->add_entity(weld);
+        auto* cut = store.create<ZVCuttingPlaneLine>(nullptr, 2, 0, "A", 0, ZVTextAttrib(), ZVEntityAttrib(),
+                                                     ZVEntityAttrib(), ZVEntityAttrib(), ZVEntityAttrib(),
+                                                     true, 0.3, 0.2, ZVMatrix(), nullptr);
+        const unsigned char uses[] = {0, 1, 2, 1, 0};
+        for (int i = 0; i < 5; ++i) {
+            cut->AddPosition(uses[i]);
+            cut->SetCoord(static_cast<unsigned>(i), ZVCoord(i % 2, -0.5 * i, 0));
+        }
+        level->add_entity(cut);
         part->NoteState();
     }
     if (!file->SaveCopy(std::string(folder) + "/two-parts.zvd").ok()) std::abort();

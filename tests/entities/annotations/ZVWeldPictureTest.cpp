@@ -1,0 +1,113 @@
+// Software pictures of a welding symbol with two reference lines and of cutting-plane lines under
+// a standard whose arrows start on the line and one whose arrows end on it, kept in the
+// screenshots folder for looking at. Probes: the reference line and the leader tip of the welding
+// symbol, and the arrow tips of the cutting-plane lines where the geometry puts them.
+#include "display/ZVDisplayDB.h"
+#include "display/ZVFontManager.h"
+#include "display/ZVOpenSegment.h"
+#include "display/ZVWeldSymbols.h"
+#include "ZVAnnotationScene.h"
+#include "platform/graphics/ZVGraphicsDB.h"
+#include "platform/graphics/picture/ZVGPictureWriter.h"
+#include "tests/support/ZVPartFixture.h"
+
+#include <QDir>
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <tuple>
+
+namespace {
+
+constexpr int kW = 1200, kH = 800;
+constexpr double kX0 = -6, kY0 = -12, kFieldW = 48, kFieldH = 32;  // the world window shown
+
+class ZVWeldPictureTest : public ZVPartTestFixture {
+protected:
+    void SetUp() override {
+        ZVPartTestFixture::SetUp();
+        ZVFontManager::InitFont(ZV_TEST_SUPPORT_DIR);
+        root = OpenRoot();
+        ZVWeldSymbols::Build(ZVDisplayDB::Get());
+        holder = store().create<ZVBase>();
+        holder->CreateSegment(false);
+    }
+    void TearDown() override {
+        ZVFontManager::Terminate();
+        ZVPartTestFixture::TearDown();
+    }
+    // Pixel of a world point.
+    static QPoint Pixel(double x, double y) {
+        return QPoint(int((x - kX0) / kFieldW * kW), int((kY0 + kFieldH - y) / kFieldH * kH));
+    }
+    // Whether anything is drawn within two pixels of a world point.
+    static bool Inked(const QImage& image, double x, double y) {
+        const QPoint p = Pixel(x, y);
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx) {
+                const int px = p.x() + dx, py = p.y() + dy;
+                if (px >= 0 && py >= 0 && px < kW && py < kH && qGray(image.pixel(px, py)) < 160) return true;
+            }
+        return false;
+    }
+    QImage Picture(const char* name) {
+        ZVGCamera camera;
+        camera.position = {float(kX0 + kFieldW / 2), float(kY0 + kFieldH / 2), 100};
+        camera.target = {float(kX0 + kFieldW / 2), float(kY0 + kFieldH / 2), 0};
+        camera.fieldWidth = float(kFieldW);
+        camera.fieldHeight = float(kFieldH);
+        const QString dir = QString(ZV_TEST_PICTURES);
+        QDir().mkpath(dir);
+        const QString path = dir + "/" + name;
+        EXPECT_TRUE(ZVGPictureWriter::WritePng(ZVDisplayDB::Get(), root, camera, kW, kH, path));
+        return QImage(path);
+    }
+
+    long root = 0;
+    ZVBase* holder = nullptr;
+};
+
+TEST_F(ZVWeldPictureTest, AWeldingSymbolAndCuttingPlaneLinesUnderBothConventions) {
+    ZVGraphicsDB& db = ZVDisplayDB::Get();
+    {
+        ZVOpenSegment model(root);
+        db.SetColor("lines = black, text = black, faces = black, edges = black");
+    }
+    ZVAnnotationScene scene;
+    ASSERT_TRUE(scene.Build(store(), holder));
+    ZVCuttingPlaneLine* const* lines = scene.lines;
+
+    const QImage image = Picture("weld-and-cutting-plane.png");
+    ASSERT_FALSE(image.isNull());
+    // The welding symbol: its leader's tip, the first reference line's middle, the tail's end.
+    EXPECT_TRUE(Inked(image, -2, -2));
+    EXPECT_TRUE(Inked(image, 2.5, 0));
+    EXPECT_TRUE(Inked(image, 12.5, 2.5));
+    EXPECT_FALSE(Inked(image, 5, -6)) << "nothing far below the line";
+    // The cutting-plane lines' arrow tips: beyond the line under the first standard (shaft and
+    // head from the line along +x), on the line under the second (the filled head just behind).
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        ZVCuttingPlaneLine::Geometry g;
+        ASSERT_TRUE(lines[i]->ComputeGeometry(g));
+        ASSERT_EQ(g.arrows.size(), 2u);
+        for (const ZVCuttingPlaneLine::Arrow& ar : g.arrows) {
+            const auto along = [&](double k) {
+                ZVCoord p = ar.p + ZVCoord(k * ar.d.x(), k * ar.d.y(), 0);
+                lines[i]->ToWorld(p);
+                return p;
+            };
+            // Inside the filled head, just behind its tip; and nothing past the arrow's far end
+            // on the side away from its label.
+            const ZVCoord inside = i == 0 ? along(2.0 - 0.4) : along(-0.4);
+            const ZVCoord outside = i == 0 ? along(-0.6) : along(-2.0 - 0.6);
+            EXPECT_TRUE(Inked(image, inside.x(), inside.y()));
+            EXPECT_FALSE(Inked(image, outside.x(), outside.y()));
+        }
+    }
+}
+
+}  // namespace
