@@ -282,7 +282,8 @@ TEST_F(ZVLabelTest, AScaleCarriesTheShelfAndLeadersWithTheText) {
 
 // Placed away from the origin and turned, the tip still lands where the transform sends it.
 TEST_F(ZVLabelTest, APlacedLabelsTipGoesWhereTheTransformSendsIt) {
-    const double placed[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 5, 7, 0, 1};  // a quarter turn, then (5, 7)
+    // A quarter turn, then (5, 7).
+    const double placed[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 5, 7, 0, 1};
     struct Case {
         const char* name;
         ZVS::XFormType type;
@@ -295,9 +296,9 @@ TEST_F(ZVLabelTest, APlacedLabelsTipGoesWhereTheTransformSendsIt) {
         SCOPED_TRACE(c.name);
         ZVLeader leader(g_array<ZVCoord>{{30, -10, 0}, {31, -9, 0}}, ZVArrowhead());
         leader.AlignArrow();
-        ZVLabel* label = Add(store().create<ZVLabel>(nullptr, Attrib(0), ZVMatrix(16, placed), zv_string("AB"), nullptr,
-                                                     ZVWitness(), g_array<ZVLeader>{leader},
-                                                     std::vector<ZVLocation*>(), nullptr));
+        ZVLabel* label = Add(store().create<ZVLabel>(
+            nullptr, Attrib(0), ZVMatrix(16, placed), zv_string("AB"), nullptr, ZVWitness(),
+            g_array<ZVLeader>{leader}, std::vector<ZVLocation*>(), nullptr));
         const ZVMatrix m(16, c.m);
         ZVCoord want = label->GetLeader(0).GetTip();
         label->ToWorld(want);
@@ -376,7 +377,8 @@ TEST_F(ZVLabelTest, AVersionOneLabelTakesItsComponentsColoursAndStyle) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ZVLabel* source = Label(0);
-        const std::unordered_map<const g_type*, std::uint16_t> versions{{&ZVText::Type, 1}, {&ZVLabel::Type, 1}};
+        const std::unordered_map<const g_type*, std::uint16_t> versions{{&ZVText::Type, 1},
+                                                                        {&ZVLabel::Type, 1}};
         g_stream e(g_stream::file, g_encoding::binary, &store());
         e.set_stored_versions(&versions);
         source->ZVNote::stream(e);
@@ -419,7 +421,8 @@ TEST_F(ZVLabelTest, AVersionOneLabelTakesItsComponentsColoursAndStyle) {
             ASSERT_EQ(leader.GetNumPoints(), 3u);
             EXPECT_EQ(leader.GetPoint(0), ZVCoord(30.0 + i, -10, 0)) << "from the tip";
             EXPECT_EQ(leader.GetPoint(2), ZVCoord(-4, 0, 0));
-            EXPECT_EQ(std::vector<int>(leader.GetBlanks().begin(), leader.GetBlanks().end()), std::vector<int>{1});
+            EXPECT_EQ(std::vector<int>(leader.GetBlanks().begin(), leader.GetBlanks().end()),
+                      std::vector<int>{1});
             EXPECT_EQ(leader.GetTip(), ZVCoord(30.0 + i, -10, 0));
             EXPECT_DOUBLE_EQ(leader.GetArrowhead().GetAngle(), 0.5);
         }

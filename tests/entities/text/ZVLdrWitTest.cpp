@@ -156,7 +156,8 @@ TEST_F(ZVLdrWitTest, EditShowsTheGenericSheetAndKeepsItsChangesAfterOK) {
 // A line placed away from the world origin and turned: a scale about a point, uniform or not, must
 // carry every point of the leader to where the transform sends its world point.
 TEST_F(ZVLdrWitTest, ANonRigidTransformMovesThePointsWhereTheWorldPointsGo) {
-    const double placed[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 5, 7, 0, 1};  // a quarter turn, then (5, 7)
+    // A quarter turn, then (5, 7).
+    const double placed[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 5, 7, 0, 1};
     struct Case {
         const char* name;
         ZVS::XFormType type;
