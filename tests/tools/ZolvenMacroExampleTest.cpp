@@ -114,8 +114,8 @@ TEST(ZolvenMacroExample, TheAnnotationGalleryBuildsItsAnnotationsFromTheirStatem
     ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
     ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
     const ZVProgramOutcome run =
-        RunProgram(ZV_ZOLVEN_MACRO, "run " ZV_EXAMPLES "/annotation-gallery.zml --save " + (dir / "gallery.zvd") +
-                                        " --picture " + (dir / "gallery.png"));
+        RunProgram(ZV_ZOLVEN_MACRO, "run " ZV_EXAMPLES "/annotation-gallery.zml --save " +
+                                        (dir / "gallery.zvd") + " --picture " + (dir / "gallery.png"));
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("(11 entities)"), std::string::npos) << run.output;
     ASSERT_TRUE(std::filesystem::is_regular_file(dir / "gallery.png")) << run.output;

@@ -40,8 +40,8 @@ struct ZVLabelScene {
             leader.AlignArrow();
             leaders.push_back(leader);
         }
-        label = store.create<ZVLabel>(holder, a, At(-10, 25), zv_string("BORE 10\nDEPTH 20"), nullptr, ZVWitness(),
-                                      leaders, std::vector<ZVLocation*>(), nullptr);
+        label = store.create<ZVLabel>(holder, a, At(-10, 25), zv_string("BORE 10\nDEPTH 20"), nullptr,
+                                      ZVWitness(), leaders, std::vector<ZVLocation*>(), nullptr);
         ZVSurfaceTexture::Texts texts{"3.2", "1.6", "0.8", "0.1", "0.05", "5", "2"};
         texture = store.create<ZVSurfaceTexture>(a, At(35, 5), 3, 4, 0, 0.0, texts, holder, nullptr, nullptr);
         for (const ZVCoord tip : {ZVCoord(-15, -20, 0), ZVCoord(15, -20, 0)}) {
@@ -49,8 +49,8 @@ struct ZVLabelScene {
             texture->AddLeader(leader, nullptr);
         }
         for (unsigned char kind = 0; kind < 3; ++kind)
-            targets[kind] = store.create<ZVTarget>(holder, ZVEntityAttrib(), At(-20 + 20 * kind, -35), nullptr, 8.0,
-                                                   static_cast<ZVTarget::PointType>(kind));
+            targets[kind] = store.create<ZVTarget>(holder, ZVEntityAttrib(), At(-20 + 20 * kind, -35),
+                                                   nullptr, 8.0, static_cast<ZVTarget::PointType>(kind));
         if (label->AddToHDB(false) != 0 || texture->AddToHDB(false) != 0) return false;
         for (ZVTarget* t : targets)
             if (t->AddToHDB(false) != 0) return false;
