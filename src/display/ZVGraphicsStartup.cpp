@@ -3,6 +3,7 @@
 #include "base/ZVNumText.h"
 #include "display/HBaseView.h"
 #include "display/ZVDisplayDB.h"
+#include "display/ZVDatumTargetSymbols.h"
 #include "display/ZVDraftingSymbols.h"
 #include "display/ZVPointTargetSymbols.h"
 #include "display/ZVDrawCallbacks.h"
@@ -142,6 +143,7 @@ void ZVGraphicsStartup::InitHoops()
     ZVDraftingSymbols::Build(db);
     ZVPointTargetSymbols::Build(db);
     ZVWeldSymbols::Build(db);
+    ZVDatumTargetSymbols::Build(db);
 }
 
 namespace {

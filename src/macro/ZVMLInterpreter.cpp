@@ -423,6 +423,9 @@ const ZVMLInterpreter::Run::Command ZVMLInterpreter::Run::kCommands[] = {
     {"NOTE", &Run::DoNote}, {"LEADERWIT", &Run::DoLeaderWit}, {"TEXTEXTRA", &Run::DoTextExtra},
     {"LABEL", &Run::DoLabel}, {"SURFACETEXTURE", &Run::DoSurfaceTexture},
     {"SURFTEXTADDARROW", &Run::DoSurfTextAddArrow}, {"LOCATION", &Run::DoLocation},
+    {"GEOTOL", &Run::DoGeoTol}, {"SETGEOTOL", &Run::DoSetGeoTol}, {"SETGEOTOLFRAME", &Run::DoSetGeoTolFrame},
+    {"SETGEOTOLFRAMEDATUM", &Run::DoSetGeoTolFrameDatum}, {"SETGEOTOLLEADERS", &Run::DoSetGeoTolLeaders},
+    {"ADDGEOTOLLDR", &Run::DoAddGeoTolLdr}, {"SETGEOTOLREFARC", &Run::DoSetGeoTolRefArc},
 };
 
 // "<Module>function": the module is one loaded already or found by its base name in the module
@@ -530,7 +533,8 @@ ZVMLInterpreter::Run::Flow ZVMLInterpreter::Run::Dispatch(std::string_view text,
                 return Flow::Next;
             }
         }
-        if (word.size() >= 3 && SameWord(word.substr(0, 3), "SET") && !SameWord(word, "SETATTR")) {
+        // SET and its one-word forms ("SETPOSSNAP ..."), except the statements of their own.
+        if (word.size() >= 3 && SameWord(word.substr(0, 3), "SET") && !FindCommand(word)) {
             keyword_ = "SET";
             DoSet(text);
             return Flow::Next;

@@ -1,10 +1,13 @@
 // ZVMLInterpreter's run: LOCATION handle, kind, ... sets a location handle as the commands record
-// it. Kind 0 is a fixed point: "LOCATION h, 0, x, y, z" with the world coordinates; the kinds that
-// follow an entity are not read here.
+// it. Kind 0 is a fixed point: "LOCATION h, 0, x, y, z" with the world coordinates, which the
+// annotation statements taking a location (LABEL, ADDGEOTOLLDR) use; the kinds that follow an
+// entity are not read here.
 #include "entities/locations/ZVLocation.h"
 #include "entities/variables/ZVMLLocationVar.h"
 #include "macro/detail/ZVMLInterpreterRun.h"
 #include "platform/objstore/ZVStore.h"
+
+#include <cmath>
 
 void ZVMLInterpreter::Run::DoLocation(std::string_view text) {
     ReadArgs(text, 2, 10);
@@ -12,5 +15,7 @@ void ZVMLInterpreter::Run::DoLocation(std::string_view text) {
     if (Number(1) != 0) Fail(Which(1) + ": only location kind 0 (a fixed point) is read");
     ReadArgs(text, 5, 5);
     const ZVCoord point(Number(2), Number(3), Number(4));
+    for (int k = 0; k < 3; ++k)
+        if (!std::isfinite(point[k])) Fail(Which(2 + static_cast<std::size_t>(k)) + ": a coordinate must be a number");
     handle->SetLocation(doc_.GetGDoc().create<ZVLocation>(point, nullptr, nullptr));
 }

@@ -8,6 +8,7 @@
 #include "entities/structure/ZVLevel.h"
 #include "entities/curves/ZVLine.h"
 #include "entities/document/ZVPartDoc.h"
+#include "entities/annotations/ZVGeoTol.h"
 #include "entities/text/ZVNote.h"
 #include "services/ZVMacroText.h"
 #include "platform/storage/ZVStorage.h"
@@ -94,6 +95,8 @@ std::string ZVPartDump::Model(const ZVPartDoc& part) {
         // A text's text form, escaped as the macros write it, so that it stays on its line.
         if (const ZVNote* note = dynamic_cast<const ZVNote*>(e))
             out += " text \"" + EscapeMacroString(static_cast<std::string>(note->GetText())) + "\"";
+        if (const ZVGeoTol* tol = dynamic_cast<const ZVGeoTol*>(e))
+            out += " rows " + std::to_string(tol->GetNumFrames());
         out += "\n";
     }
     for (const ZVLayout* sheet : db->layout_list().elements()) {

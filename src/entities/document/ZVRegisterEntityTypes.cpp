@@ -3,6 +3,9 @@
 #include "core/ZVRegisterCoreTypes.h"
 #include "core/zv_ptr_base.h"
 #include "entities/annotations/ZVCuttingPlaneLine.h"
+#include "entities/annotations/ZVDatum.h"
+#include "entities/annotations/ZVDatumTarget.h"
+#include "entities/annotations/ZVGeoTol.h"
 #include "entities/annotations/ZVLabel.h"
 #include "entities/annotations/ZVSurfaceTexture.h"
 #include "entities/annotations/ZVTarget.h"
@@ -71,6 +74,7 @@ void ZVRegisterEntityTypes() {
     g_register_types<ZVText, ZVNote, ZVLdrWit>();
     g_register_types<ZVLabel, ZVSurfaceTexture, ZVTarget>();
     g_register_types<ZVWeldingSymbol, ZVCuttingPlaneLine>();
+    g_register_types<ZVDatum, ZVDatumTarget, ZVGeoTol>();
     g_register_types<ZVLayout, ZVDrawInst, ZVDrawInstAttribMod, ZVDrawInstTrimMod>();
     g_register_types<ZVDatabase, ZVPartRef>();
     g_register_types<ZVOleEntity>();

@@ -19,6 +19,9 @@ public:
         Balloon,
         NoteEditor,
         SurfaceTexture,
+        GeometricTolerance,
+        Datum,
+        DatumTarget,
         Count
     };
     // Shows the sheet on the entity; true when it ended with OK.

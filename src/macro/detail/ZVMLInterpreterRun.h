@@ -25,6 +25,7 @@
 
 class ZVDrawInst;
 class ZVEntity;
+class ZVGeoTol;
 class ZVLevel;
 class ZVMacroInput;
 class ZVPartView;
@@ -220,6 +221,16 @@ private:
     void AnnotationTextValues(std::size_t i, ZVTextAttrib& a);
     void AnnotationEntityValues(std::size_t i, ZVTextAttrib& a, int& group, int& sub,
                                 std::uint32_t& refControl);
+    // ---- geometric tolerances (ZVMLInterpreterGeoTol.cpp)
+    void DoGeoTol(std::string_view args);
+    void DoSetGeoTol(std::string_view args);
+    void DoSetGeoTolFrame(std::string_view args);
+    void DoSetGeoTolFrameDatum(std::string_view args);
+    void DoSetGeoTolLeaders(std::string_view args);
+    void DoAddGeoTolLdr(std::string_view args);
+    void DoSetGeoTolRefArc(std::string_view args);
+    ZVGeoTol* GeoTolArg(std::size_t i);  // an HENTITY that refers to a geometric tolerance
+    int IntIn(std::size_t i, int least, int most, const char* what);
 
     // ---- selection masks (ZVMLInterpreterMasks.cpp)
     void DoMaskClear(std::string_view args);

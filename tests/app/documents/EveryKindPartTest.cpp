@@ -53,6 +53,9 @@
 #include "entities/planes/ZVVector2E.h"
 #include "entities/planes/ZVVector2P.h"
 #include "entities/planes/ZVVectorE.h"
+#include "entities/annotations/ZVDatum.h"
+#include "entities/annotations/ZVDatumTarget.h"
+#include "entities/annotations/ZVGeoTol.h"
 #include "entities/text/ZVLdrWit.h"
 #include "entities/text/ZVNote.h"
 #include "entities/text/ZVText.h"
@@ -244,6 +247,21 @@ void BuildEveryKind(ZVPartDoc& part, ZVPartDoc& shown) {
         cut->AddPosition(static_cast<unsigned char>(use));
         cut->SetCoord(cut->GetNumPositions() - 1, ZVCoord(x, y, 0));
     }
+    // A datum symbol, and a geometric tolerance naming it, with a datum symbol of its own.
+    ZVDatum* datum =
+        add(store.create<ZVDatum>(nullptr, ZVTextAttrib(), "A", std::uint8_t{1}, at, nullptr, nullptr));
+    ZVGeoTol* tolerance =
+        add(store.create<ZVGeoTol>(nullptr, ZVTextAttrib(), 0.5, 0.25, ZVMatrix(), nullptr));
+    FeatureControlFrame row(0, ZVSSymbol::TruePosition, ZVSSymbol::Diameter, "0.1", ZVSSymbol::MMC, false,
+                            false, false, false, false, false);
+    ASSERT_EQ(row.AddDatum(DatumRef(datum, nullptr, ZVSSymbol::MMC, nullptr, "B", 0), -1), 0);
+    ASSERT_EQ(tolerance->AddFrame(row, -1), 0);
+    ASSERT_EQ(tolerance->SetLeaderType(1), 0);
+    tolerance->SetDatum(
+        store.create<ZVDatum>(nullptr, ZVTextAttrib(), "C", std::uint8_t{0}, ZVMatrix(), nullptr, nullptr));
+    add(store.create<ZVDatumTarget>(nullptr, ZVTextAttrib(), at, nullptr, "6", "A1", std::uint8_t{1},
+                                    std::uint8_t{1}, true, false,
+                                    store.create<ZVLocation>(ZVCoord(5, -5, 0), nullptr, nullptr), nullptr));
 
     // The other part shown here, an entity of it reached through that reference, and an entity
     // seen through a matrix.

@@ -17,6 +17,8 @@
 #include "entities/curves/ZVLine.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/document/ZVRegisterEntityTypes.h"
+#include "entities/annotations/ZVDatum.h"
+#include "entities/annotations/ZVGeoTol.h"
 #include "entities/text/ZVLdrWit.h"
 #include "entities/text/ZVNote.h"
 #include "platform/storage/ZVCompoundFile.h"
@@ -77,6 +79,19 @@ void WriteSeeds(const char* folder) {
             cut->SetCoord(static_cast<unsigned>(i), ZVCoord(i % 2, -0.5 * i, 0));
         }
         level->add_entity(cut);
+        // A geometric tolerance whose row names a datum symbol, with its own datum symbol and a leader.
+        ZVDatum* datum = store.create<ZVDatum>(nullptr, ZVTextAttrib(), "A", std::uint8_t{0}, ZVMatrix(),
+                                               nullptr, nullptr);
+        level->add_entity(datum);
+        ZVGeoTol* tolerance = store.create<ZVGeoTol>(nullptr, ZVTextAttrib(), 0.5, 0.25, ZVMatrix(), nullptr);
+        level->add_entity(tolerance);
+        FeatureControlFrame row(0, ZVSSymbol::Flatness, 0, "0.02", 0, false, false, false, false, false,
+                                false);
+        (void)row.AddDatum(DatumRef(datum, nullptr, ZVSSymbol::LMC, nullptr, nullptr, 0), -1);
+        (void)tolerance->AddFrame(row, -1);
+        (void)tolerance->SetLeaderType(1);
+        tolerance->SetDatum(store.create<ZVDatum>(nullptr, ZVTextAttrib(), "B", std::uint8_t{1}, ZVMatrix(),
+                                                  nullptr, nullptr));
         part->NoteState();
     }
     if (!file->SaveCopy(std::string(folder) + "/two-parts.zvd").ok()) std::abort();

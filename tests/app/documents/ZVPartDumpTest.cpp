@@ -1,6 +1,7 @@
 // The dump's sheet and view lines: what zvdtool and the replay comparisons read of a part's sheets.
 #include "app/documents/ZVPartDump.h"
 
+#include "entities/annotations/ZVGeoTol.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/drawing/ZVDrawInst.h"
@@ -36,4 +37,16 @@ TEST(ZVPartDump, ASheetListsItsViewsWithPlaceTurnScaleRenderingLevelsAndResults)
             "instance \"Front\" at 4 3 rotation 90 scale 0.25 rendering 3 levels 1 results 0\n"),
         std::string::npos)
         << dump;
+}
+
+TEST(ZVPartDump, AGeometricToleranceShowsItsRowCount) {
+    ZVPartDoc doc;
+    ZVStore& store = doc.GetGDoc();
+    ZVLevel* model = store.create<ZVLevel>(nullptr, "Model", 1, true, true, true);
+    ASSERT_EQ(doc.GetDatabase()->AddLevel(model), 0);
+    ZVGeoTol* tolerance = store.create<ZVGeoTol>(nullptr, ZVTextAttrib(), 0.5, 0.25, ZVMatrix(), nullptr);
+    model->add_entity(tolerance);
+    EXPECT_NE(ZVPartDump::Model(doc).find(" rows 0\n"), std::string::npos);
+    tolerance->SetNumFrames(2);
+    EXPECT_NE(ZVPartDump::Model(doc).find(" rows 2\n"), std::string::npos) << ZVPartDump::Model(doc);
 }
