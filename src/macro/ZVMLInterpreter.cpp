@@ -426,6 +426,7 @@ const ZVMLInterpreter::Run::Command ZVMLInterpreter::Run::kCommands[] = {
     {"GEOTOL", &Run::DoGeoTol}, {"SETGEOTOL", &Run::DoSetGeoTol}, {"SETGEOTOLFRAME", &Run::DoSetGeoTolFrame},
     {"SETGEOTOLFRAMEDATUM", &Run::DoSetGeoTolFrameDatum}, {"SETGEOTOLLEADERS", &Run::DoSetGeoTolLeaders},
     {"ADDGEOTOLLDR", &Run::DoAddGeoTolLdr}, {"SETGEOTOLREFARC", &Run::DoSetGeoTolRefArc},
+    {"XHATCH", &Run::DoXHatch}, {"HATCHEXTRA", &Run::DoHatchExtra},
 };
 
 // "<Module>function": the module is one loaded already or found by its base name in the module

@@ -1,6 +1,7 @@
 #include "app/documents/ZVPartDump.h"
 
 #include "base/ZVNumText.h"
+#include "entities/annotations/ZVHatch.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/drawing/ZVDrawInst.h"
 #include "entities/drawing/ZVLayout.h"
@@ -92,6 +93,8 @@ std::string ZVPartDump::Model(const ZVPartDoc& part) {
         if (const ZVLine* line = dynamic_cast<const ZVLine*>(e))
             for (const ZVCoord& c : {line->GetStart(), line->GetEnd()})
                 out += " (" + Num(c.x()) + "," + Num(c.y()) + "," + Num(c.z()) + ")";
+        if (const ZVHatch* hatch = dynamic_cast<const ZVHatch*>(e))
+            out += " lines " + std::to_string(hatch->GetNumLines());
         // A text's text form, escaped as the macros write it, so that it stays on its line.
         if (const ZVNote* note = dynamic_cast<const ZVNote*>(e))
             out += " text \"" + EscapeMacroString(static_cast<std::string>(note->GetText())) + "\"";

@@ -41,6 +41,7 @@
 #include "entities/planes/ZVLight.h"
 #include "entities/planes/ZVPlane2Ent.h"
 #include "entities/planes/ZVPlane2LinePt.h"
+#include "entities/annotations/ZVHatch.h"
 #include "entities/text/ZVLdrWit.h"
 #include "entities/text/ZVNote.h"
 #include "entities/text/ZVText.h"
@@ -75,6 +76,7 @@ void ZVRegisterEntityTypes() {
     g_register_types<ZVLabel, ZVSurfaceTexture, ZVTarget>();
     g_register_types<ZVWeldingSymbol, ZVCuttingPlaneLine>();
     g_register_types<ZVDatum, ZVDatumTarget, ZVGeoTol>();
+    g_register_types<ZVHatch>();
     g_register_types<ZVLayout, ZVDrawInst, ZVDrawInstAttribMod, ZVDrawInstTrimMod>();
     g_register_types<ZVDatabase, ZVPartRef>();
     g_register_types<ZVOleEntity>();

@@ -22,6 +22,7 @@ public:
         GeometricTolerance,
         Datum,
         DatumTarget,
+        Hatch,  // pattern, angle and spacing (ZVHatch::SetHatchData)
         Count
     };
     // Shows the sheet on the entity; true when it ended with OK.

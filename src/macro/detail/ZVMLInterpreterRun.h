@@ -231,6 +231,9 @@ private:
     void DoSetGeoTolRefArc(std::string_view args);
     ZVGeoTol* GeoTolArg(std::size_t i);  // an HENTITY that refers to a geometric tolerance
     int IntIn(std::size_t i, int least, int most, const char* what);
+    // ---- hatches (ZVMLInterpreterHatch.cpp)
+    void DoXHatch(std::string_view args);
+    void DoHatchExtra(std::string_view args);
 
     // ---- selection masks (ZVMLInterpreterMasks.cpp)
     void DoMaskClear(std::string_view args);

@@ -16,6 +16,7 @@
 #include "entities/annotations/ZVTarget.h"
 #include "entities/annotations/ZVCuttingPlaneLine.h"
 #include "entities/annotations/ZVWeldingSymbol.h"
+#include "entities/annotations/ZVHatch.h"
 #include "entities/curves/ZVArc.h"
 #include "entities/curves/ZVConic.h"
 #include "entities/curves/ZVLine.h"
@@ -262,6 +263,15 @@ void BuildEveryKind(ZVPartDoc& part, ZVPartDoc& shown) {
     add(store.create<ZVDatumTarget>(nullptr, ZVTextAttrib(), at, nullptr, "6", "A1", std::uint8_t{1},
                                     std::uint8_t{1}, true, false,
                                     store.create<ZVLocation>(ZVCoord(5, -5, 0), nullptr, nullptr), nullptr));
+    // A hatch following a closed polyline.
+    ZVPolyline* frame = add(store.create<ZVPolyline>(
+        nullptr, a, std::vector<ZVCoord>{{20, 0, 0}, {24, 0, 0}, {24, 3, 0}, {20, 3, 0}}, true, false));
+    ZVHatch* hatch = add(store.create<ZVHatch>(nullptr, a, ZVMatrix(), nullptr, 17, 0.5, 1.0, ZVHatch::Types{},
+                                               false, std::string("Cross")));
+    zv_ptr_set<ZVEntity> border;
+    border.add(zv_ptr_base(frame, kPtrStandard));
+    hatch->SetBorderEntities(border);
+    EXPECT_GT(hatch->GetNumLines(), 0u);
 
     // The other part shown here, an entity of it reached through that reference, and an entity
     // seen through a matrix.

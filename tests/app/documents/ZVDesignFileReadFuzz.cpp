@@ -15,6 +15,8 @@
 #include "entities/object/ZVEntityAttrib.h"
 #include "entities/structure/ZVLevel.h"
 #include "entities/curves/ZVLine.h"
+#include "entities/curves/ZVPolyline.h"
+#include "entities/annotations/ZVHatch.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/document/ZVRegisterEntityTypes.h"
 #include "entities/annotations/ZVDatum.h"
@@ -92,6 +94,16 @@ void WriteSeeds(const char* folder) {
         (void)tolerance->SetLeaderType(1);
         tolerance->SetDatum(store.create<ZVDatum>(nullptr, ZVTextAttrib(), "B", std::uint8_t{1}, ZVMatrix(),
                                                   nullptr, nullptr));
+        // A double hatch following a closed polyline: its border set, line arrays and sequence.
+        auto* frame = store.create<ZVPolyline>(nullptr, ZVEntityAttrib(),
+                                               std::vector<ZVCoord>{{0, 0, 0}, {4, 0, 0}, {4, 3, 0}}, true, false);
+        level->add_entity(frame);
+        auto* hatch = store.create<ZVHatch>(nullptr, ZVEntityAttrib(), ZVMatrix(), nullptr, 17, 0.5, 0.75,
+                                            ZVHatch::Types{}, false, std::string("Cross"));
+        level->add_entity(hatch);
+        zv_ptr_set<ZVEntity> border;
+        border.add(zv_ptr_base(frame, kPtrStandard));
+        hatch->SetBorderEntities(border);
         part->NoteState();
     }
     if (!file->SaveCopy(std::string(folder) + "/two-parts.zvd").ok()) std::abort();
