@@ -107,8 +107,9 @@ TEST(ZolvenMacroExample, TheSolidShapesModuleMakesABlockAndACylinder) {
     EXPECT_NE(bad.output.find("(0 entities)"), std::string::npos) << bad.output;
 }
 
-// The gallery: the plate's seven curves, two labels, two surface-texture symbols and three geometric
-// tolerances, every statement accepted, and a picture drawn.
+// The gallery: the plate's seven curves, the section's sixteen lines, three labels, two surface-texture
+// symbols, three geometric tolerances and the section's hatch, every statement accepted, and a
+// picture drawn.
 TEST(ZolvenMacroExample, TheAnnotationGalleryBuildsItsAnnotationsFromTheirStatements) {
     ZVScratchFolder dir;
     ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
@@ -117,7 +118,7 @@ TEST(ZolvenMacroExample, TheAnnotationGalleryBuildsItsAnnotationsFromTheirStatem
         RunProgram(ZV_ZOLVEN_MACRO, "run " ZV_EXAMPLES "/annotation-gallery.zml --save " +
                                         (dir / "gallery.zvd") + " --picture " + (dir / "gallery.png"));
     ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("(14 entities)"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("(32 entities)"), std::string::npos) << run.output;
     ASSERT_TRUE(std::filesystem::is_regular_file(dir / "gallery.png")) << run.output;
     EXPECT_GT(std::filesystem::file_size(dir / "gallery.png"), 0u);
 }
