@@ -1,8 +1,9 @@
 // The annotation gallery in the main window on a real display: the OpenGL view's picture of the
 // labels, surface-texture symbols, feature control frames and hatches the example builds stays
 // within the bound the other window tests allow of the software renderer's picture of the same
-// camera, and the leaders end at the features they point at. The pictures and their difference
-// are written among the screenshots.
+// camera, the leaders end at the features they point at, and the section's hatch lies in the
+// section and not in the bore's gap. The pictures and their difference are written among the
+// screenshots.
 #include "display/ZVFontManager.h"
 #include "tests/support/ZVImageCompare.h"
 #include "tests/ui/ZVPartWindowFixture.h"
@@ -35,22 +36,30 @@ TEST_F(ZVAnnotationGalleryWindowTest, TheViewMatchesTheSoftwarePictureOfTheGalle
     Shot(d.map, "annotation-gallery-window-difference.png");
     EXPECT_LT(d.fraction, 0.02) << "differing share " << d.fraction;
 
-    // Arrow tips stand out from the empty corner of the view, whatever its background: the bore's
-    // label, a fixing hole's label and its position frame, the surface-texture symbol's leader.
+    // How far the view's pixels within `reach` of a world point stand out from its empty corner,
+    // whatever its background.
     const int background = qGray(picture.pixel(2, 2));
-    const double r = 0.7071;
-    for (const ZVCoord tip : {ZVCoord(60 + 12 * r, 30 + 12 * r, 0), ZVCoord(15 + 4 * r, 30 - 4 * r, 0),
-                              ZVCoord(15 - 4 * r, 30 + 4 * r, 0), ZVCoord(90, 60, 0)}) {
-        const QPoint p = Pixel(tip);
-        ASSERT_TRUE(picture.rect().contains(p));
+    const auto standsOut = [&](const ZVCoord& world, int reach) {
+        const QPoint p = Pixel(world);
+        EXPECT_TRUE(picture.rect().contains(p)) << world.x() << ", " << world.y();
         int farthest = 0;
-        for (int dy = -2; dy <= 2; ++dy)
-            for (int dx = -2; dx <= 2; ++dx)
+        for (int dy = -reach; dy <= reach; ++dy)
+            for (int dx = -reach; dx <= reach; ++dx)
                 if (picture.rect().contains(p + QPoint(dx, dy)))
                     farthest =
                         std::max(farthest, std::abs(qGray(picture.pixel(p + QPoint(dx, dy))) - background));
-        EXPECT_GT(farthest, 60) << tip.x() << ", " << tip.y();
-    }
+        return farthest;
+    };
+    // Arrow tips: the bore's label, a fixing hole's label and its position frame, the
+    // surface-texture symbol's leader.
+    const double r = 0.7071;
+    for (const ZVCoord tip : {ZVCoord(60 + 12 * r, 30 + 12 * r, 0), ZVCoord(15 + 4 * r, 30 - 4 * r, 0),
+                              ZVCoord(15 - 4 * r, 30 + 4 * r, 0), ZVCoord(90, 60, 0)})
+        EXPECT_GT(standsOut(tip, 2), 60) << tip.x() << ", " << tip.y();
+    // The section's hatch: a line through (24, -81) in the piece between a hole and the bore, and
+    // nothing where the bore cuts the section.
+    EXPECT_GT(standsOut({24, -81, 0}, 1), 60) << "a hatch line";
+    EXPECT_EQ(standsOut({60, -81, 0}, 2), 0) << "the bore's gap in the section";
 }
 
 }  // namespace
