@@ -27,6 +27,35 @@ bool LowersBaseline(unsigned char kind) {
     return kind == 1 || kind == 3 || kind == 4 || kind == 6;
 }
 
+// Text typed with line feeds inside one entry: each line feed becomes an end-of-line entry, so
+// that the next line is measured on its own and starts where the justification puts it. A symbol
+// drawn before its text stays with the first line, one drawn after it with the last.
+// Superscripts and subscripts keep their line feeds: they stack within their own line.
+std::vector<ZVTextRun> SplitLineFeeds(const std::vector<ZVTextRun>& runs) {
+    std::vector<ZVTextRun> out;
+    out.reserve(runs.size());
+    for (const ZVTextRun& run : runs) {
+        if (run.symbol == 52 || run.symbol == 53 || run.text.find('\n') == std::string::npos) {
+            out.push_back(run);
+            continue;
+        }
+        const bool symbolAfter = run.drawType == 2;
+        std::size_t start = 0;
+        for (;;) {
+            const std::size_t end = run.text.find('\n', start);
+            const bool first = start == 0, last = end == std::string::npos;
+            ZVTextRun piece;
+            if ((first && !symbolAfter) || (last && symbolAfter)) piece = run;
+            piece.text = run.text.substr(start, last ? std::string::npos : end - start);
+            out.push_back(std::move(piece));
+            if (last) break;
+            out.push_back(ZVTextRun{51, 0, "", 0.0, ""});
+            start = end + 1;
+        }
+    }
+    return out;
+}
+
 std::string Number(double v) {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%f", v);
@@ -376,7 +405,8 @@ void ZVFontManager::MeasureRuns(const std::vector<ZVTextRun>& runs, std::vector<
     w = (m_Path == 1 || m_Path == 3) ? n + (n - 1) * m_LineSpacing / m_Aspect : widest;
 }
 
-bool ZVFontManager::GetTextExtent(const std::vector<ZVTextRun>& runs, double* width, double* height) {
+bool ZVFontManager::GetTextExtent(const std::vector<ZVTextRun>& entries, double* width, double* height) {
+    const std::vector<ZVTextRun> runs = SplitLineFeeds(entries);
     std::vector<Line> lines;
     double w = 0, h = 0;
     MeasureRuns(runs, lines, w, h);
@@ -414,9 +444,10 @@ void ZVFontManager::DrawSymbol(const ZVTextRun& run, HPoint& base, double height
     if (run.symbol != 7) SetNextBase(base, width, width);
 }
 
-bool ZVFontManager::DrawTextA(const std::vector<ZVTextRun>& runs, const HPoint& base) {
+bool ZVFontManager::DrawTextA(const std::vector<ZVTextRun>& entries, const HPoint& base) {
     m_TextKey = kZVGNoKey;
-    if (runs.empty()) return true;
+    if (entries.empty()) return true;
+    const std::vector<ZVTextRun> runs = SplitLineFeeds(entries);
     std::vector<Line> lines;
     double w = 0, h = 0;
     MeasureRuns(runs, lines, w, h);

@@ -178,6 +178,40 @@ TEST_F(ZVTextLayoutTest, StrokedTextIsDrawnInItsCellWithItsAttributes) {
     EXPECT_EQ(std::count(again.begin(), again.end(), ZVFontCache::Key(0, 'A')), 1);
 }
 
+// A line feed inside a run of text starts a new line as an end-of-line entry does: the next line
+// starts where the justification puts it, not where the last line ended, and the cell measures
+// the lines one by one.
+TEST_F(ZVTextLayoutTest, ALineFeedInARunStartsTheNextLineByTheJustification) {
+    struct Case {
+        unsigned char just;
+        std::vector<ZVTextRun> runs;
+        std::vector<float> xs;  // the left of each square, in drawing order
+    } cases[] = {
+        {0, {{0, 0, "AB\nC", 0, ""}}, {0.1f, 1.1f, 0.1f}},
+        {1, {{0, 0, "AB\nC", 0, ""}}, {0.1f, 1.1f, 0.6f}},
+        {2, {{0, 0, "AB\nC", 0, ""}}, {0.1f, 1.1f, 1.1f}},
+        {0, {{0, 0, "AB\nC", 0, ""}, {0, 0, "D", 0, ""}}, {0.1f, 1.1f, 0.1f, 1.1f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "justification " << int(c.just) << ", runs " << c.runs.size());
+        ASSERT_TRUE(Set("Box", 0, c.just));
+        double w = 0, h = 0;
+        ASSERT_TRUE(fm.GetTextExtent(c.runs, &w, &h));
+        EXPECT_DOUBLE_EQ(w, 2);
+        EXPECT_DOUBLE_EQ(h, 2);
+        ASSERT_TRUE(fm.DrawTextA(c.runs, HPoint(0, 0, 0)));
+        std::vector<float> xs, ys;
+        for (const auto& stroke : Items("polyline")) {
+            xs.push_back(stroke[0].x);
+            ys.push_back(stroke[0].y);
+        }
+        EXPECT_EQ(xs, c.xs);
+        ASSERT_EQ(ys.size(), c.xs.size());
+        EXPECT_FLOAT_EQ(ys[0], 1.0f);
+        EXPECT_FLOAT_EQ(ys[2], 0.0f) << "one line lower";
+    }
+}
+
 TEST_F(ZVTextLayoutTest, EmptyTextInsertsNothing) {
     ASSERT_TRUE(Set("Box"));
     EXPECT_TRUE(fm.DrawTextA("", HPoint(0, 0, 0)));

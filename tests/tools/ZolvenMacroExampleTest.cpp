@@ -1,13 +1,15 @@
 // The example macro that asks for a row of holes, run headless with its example input script: the
 // answers reach the variables (2*3 through the calculator) and the part gets its holes. And the
 // measuring example: its script measures between two line ends and the report's lines are printed.
-// And the example module: the macro calls it by its base name, found where the build put it.
+// And the example module: the macro calls it by its base name, found where the build put it. And
+// the annotation gallery, built from the statements a part's export writes.
 #include "tests/support/ZVRunProgram.h"
 #include "tests/support/ZVScratchFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -103,6 +105,22 @@ TEST(ZolvenMacroExample, TheSolidShapesModuleMakesABlockAndACylinder) {
                                                                  (dir / "bad.answers") + " --save " +
                                                                  (dir / "bad.zvd") + " --picture " + (dir / "bad.png"));
     EXPECT_NE(bad.output.find("(0 entities)"), std::string::npos) << bad.output;
+}
+
+// The gallery: the plate's seven curves, the section's sixteen lines, three labels, two surface-texture
+// symbols, three geometric tolerances and the section's hatch, every statement accepted, and a
+// picture drawn.
+TEST(ZolvenMacroExample, TheAnnotationGalleryBuildsItsAnnotationsFromTheirStatements) {
+    ZVScratchFolder dir;
+    ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+    const ZVProgramOutcome run =
+        RunProgram(ZV_ZOLVEN_MACRO, "run " ZV_EXAMPLES "/annotation-gallery.zml --save " +
+                                        (dir / "gallery.zvd") + " --picture " + (dir / "gallery.png"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("(32 entities)"), std::string::npos) << run.output;
+    ASSERT_TRUE(std::filesystem::is_regular_file(dir / "gallery.png")) << run.output;
+    EXPECT_GT(std::filesystem::file_size(dir / "gallery.png"), 0u);
 }
 
 }  // namespace

@@ -205,14 +205,13 @@ int ZVLdrWit::XForm(const ZVMatrix& m, ZVS::XFormType type, std::vector<ZVCoord>
                     std::vector<ZVCoord>* points2) {
     if (type == ZVS::Rigid) return ZVEntity::XForm(m, type, points, points2);
     backup_geometry();
-    // Into the line's own coordinates: net, then m, then back out of net.
+    // A local point goes out to the world (net), through m, and back into the line's own
+    // coordinates (the inverse of net), which stay as they are.
     ZVMatrix net;
     GetNetMatrix(net);
-    ZVMatrix inverse = net;
-    inverse.Invert();
-    ZVMatrix local = inverse;
+    ZVMatrix local = net;
     local *= m;
-    local *= net;
+    local /= net;
     leader_.XForm(local);
     UpdateAll();
     return 0;

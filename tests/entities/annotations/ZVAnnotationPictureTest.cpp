@@ -2,12 +2,9 @@
 // target of each kind, drawn by the software back end and kept as pictures/label-texture-target.png
 // for looking at. Probes: ink at the arrow tips, the solid target's centre and the symbol's legs,
 // none in an empty corner.
+#include "ZVLabelScene.h"
 #include "display/ZVDisplayDB.h"
 #include "display/ZVFontManager.h"
-#include "display/ZVPointTargetSymbols.h"
-#include "entities/annotations/ZVLabel.h"
-#include "entities/annotations/ZVSurfaceTexture.h"
-#include "entities/annotations/ZVTarget.h"
 #include "platform/graphics/ZVGraphicsDB.h"
 #include "platform/graphics/picture/ZVGPictureWriter.h"
 #include "tests/support/ZVPartFixture.h"
@@ -27,15 +24,11 @@ protected:
         ZVFontManager::Terminate();
         ZVPartTestFixture::TearDown();
     }
-    static ZVMatrix At(double x, double y) {
-        ZVMatrix m;
-        m.Translate(ZVCoord(x, y, 0));
-        return m;
-    }
 };
 
 constexpr int kWidth = 1100, kHeight = 800;
-constexpr double kLeft = -40, kRight = 70, kBottom = -45, kTop = 35;  // the field in the world
+constexpr double kLeft = ZVLabelScene::kLeft, kRight = ZVLabelScene::kRight;  // the field in the world
+constexpr double kBottom = ZVLabelScene::kBottom, kTop = ZVLabelScene::kTop;
 
 QPoint Pixel(double x, double y) {
     return QPoint(static_cast<int>((x - kLeft) / (kRight - kLeft) * kWidth),
@@ -45,41 +38,14 @@ QPoint Pixel(double x, double y) {
 TEST_F(ZVAnnotationPictureTest, ALabelASurfaceTextureAndTargets) {
     ZVFontManager::InitFont(ZV_TEST_SUPPORT_DIR);
     ZVGraphicsDB& db = ZVDisplayDB::Get();
-    ZVPointTargetSymbols::Build(db);
     OpenRoot();
     db.SetColor("lines = black, text = black, faces = black, edges = black");
     auto* holder = store().create<ZVBase>();
     holder->CreateSegment(false);
-
-    ZVNoteAttrib a;
-    a.font = "Box";
-    a.height = 3;
-    a.aspect = 0.8;
-    a.arrowStyle = 1;
-    a.leaderSide = 2;
-    g_array<ZVLeader> leaders;
-    // Tips in the label's own coordinates: it stands at (-10, 25).
-    for (const ZVCoord tip : {ZVCoord(-20, -5, 0), ZVCoord(-22, -25, 0)}) {
-        ZVLeader leader(g_array<ZVCoord>{tip, tip + ZVCoord(1, 0, 0)}, ZVArrowhead());
-        leader.AlignArrow();
-        leaders.push_back(leader);
-    }
-    auto* label = store().create<ZVLabel>(holder, a, At(-10, 25), zv_string("BORE 10\nDEPTH 20"), nullptr,
-                                          ZVWitness(), leaders, std::vector<ZVLocation*>(), nullptr);
-    ZVSurfaceTexture::Texts texts{"3.2", "1.6", "0.8", "0.1", "0.05", "5", "2"};
-    auto* texture =
-        store().create<ZVSurfaceTexture>(a, At(35, 5), 3, 4, 0, 0.0, texts, holder, nullptr, nullptr);
-    for (const ZVCoord tip : {ZVCoord(-15, -20, 0), ZVCoord(15, -20, 0)}) {
-        ZVLeader leader(g_array<ZVCoord>{tip, tip}, ZVArrowhead());
-        texture->AddLeader(leader, nullptr);
-    }
-    ZVTarget* targets[3];
-    for (unsigned char kind = 0; kind < 3; ++kind)
-        targets[kind] = store().create<ZVTarget>(holder, ZVEntityAttrib(), At(-20 + 20 * kind, -35), nullptr,
-                                                 8.0, static_cast<ZVTarget::PointType>(kind));
-    ASSERT_EQ(label->AddToHDB(false), 0);
-    ASSERT_EQ(texture->AddToHDB(false), 0);
-    for (ZVTarget* t : targets) ASSERT_EQ(t->AddToHDB(false), 0);
+    ZVLabelScene scene;
+    ASSERT_TRUE(scene.Build(store(), holder, db));
+    ZVLabel* label = scene.label;
+    ZVSurfaceTexture* texture = scene.texture;
     db.CloseSegment();
 
     ZVGCamera camera;

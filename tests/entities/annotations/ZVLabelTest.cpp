@@ -280,6 +280,39 @@ TEST_F(ZVLabelTest, AScaleCarriesTheShelfAndLeadersWithTheText) {
     ExpectNear(end, {60, -20, 0}, "the leader's first point in the world");
 }
 
+// Placed away from the origin and turned, the tip still lands where the transform sends it.
+TEST_F(ZVLabelTest, APlacedLabelsTipGoesWhereTheTransformSendsIt) {
+    // A quarter turn, then (5, 7).
+    const double placed[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 5, 7, 0, 1};
+    struct Case {
+        const char* name;
+        ZVS::XFormType type;
+        double m[16];
+    } cases[] = {
+        {"twice about (1, 1)", ZVS::Scale, {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, -1, -1, 0, 1}},
+        {"twice along x about (3, 0)", ZVS::NonUniform, {2, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -3, 0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZVLeader leader(g_array<ZVCoord>{{30, -10, 0}, {31, -9, 0}}, ZVArrowhead());
+        leader.AlignArrow();
+        ZVLabel* label = Add(store().create<ZVLabel>(
+            nullptr, Attrib(0), ZVMatrix(16, placed), zv_string("AB"), nullptr, ZVWitness(),
+            g_array<ZVLeader>{leader}, std::vector<ZVLocation*>(), nullptr));
+        const ZVMatrix m(16, c.m);
+        ZVCoord want = label->GetLeader(0).GetTip();
+        label->ToWorld(want);
+        m.Multiply(want);
+        ASSERT_EQ(label->XForm(m, c.type, nullptr, nullptr), 0);
+        ZVCoord tip = label->GetLeader(0).GetTip();
+        label->ToWorld(tip);
+        ExpectNear(tip, want, "the arrowhead");
+        ZVCoord first = label->GetLeader(0).GetPoint(0);
+        label->ToWorld(first);
+        ExpectNear(first, want, "the leader's first point");
+    }
+}
+
 // Version 1 stored each leader from the shelf to the tip; reading it turns them round.
 TEST_F(ZVLabelTest, BothStreamVersionsRead) {
     ZVLabel* label = Label(0, {{30, -10, 0}}, 6);
@@ -316,6 +349,85 @@ TEST_F(ZVLabelTest, BothStreamVersionsRead) {
                  reinterpret_cast<const std::uint8_t*>(cut.data()), cut.size());
     damaged.stream(in2);
     EXPECT_FALSE(in2.ok());
+}
+
+// A label saved before texts held their components' attributes, built by hand: the shelf and each
+// leader carried their own colour and pen (or inherited them), each arrowhead its own colour, pen and
+// style, and each leader ran from the shelf to the tip. The label reads them as its leader and arrow
+// colours and pens, its arrow style, and leaders from the tip.
+TEST_F(ZVLabelTest, AVersionOneLabelTakesItsComponentsColoursAndStyle) {
+    struct Header {
+        std::uint8_t colour, pen;
+        bool colourInherited, penInherited;
+    };
+    struct Case {
+        const char* name;
+        Header line, arrow;
+        std::uint8_t style;
+        std::uint8_t leaderColour, leaderPen, arrowColour, arrowPen;
+    } cases[] = {
+        {"own colours and pens", {3, 2, false, false}, {5, 4, false, false}, 6, 3, 2, 5, 4},
+        {"inherited", {3, 2, true, true}, {5, 4, true, false}, 1, 255, 255, 255, 4},
+    };
+    const auto header = [](g_stream& e, const Header& h) {
+        std::uint8_t colour = h.colour, dropped = 0, pen = h.pen;
+        bool colourInherited = h.colourInherited, ignored = false, penInherited = h.penInherited;
+        e << colour << dropped << dropped << pen << colourInherited << ignored << ignored << penInherited;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZVLabel* source = Label(0);
+        const std::unordered_map<const g_type*, std::uint16_t> versions{{&ZVText::Type, 1},
+                                                                        {&ZVLabel::Type, 1}};
+        g_stream e(g_stream::file, g_encoding::binary, &store());
+        e.set_stored_versions(&versions);
+        source->ZVNote::stream(e);
+        bool displayed = true;
+        e << displayed;  // the shelf
+        header(e, c.line);
+        ZVWitness shelf(g_array<ZVCoord>{{-4, 0, 0}, {0, 0, 0}});
+        shelf.stream(e, false);
+        std::uint32_t count = 2, locations = 0;
+        e << count;
+        for (std::uint32_t i = 0; i < count; ++i) {  // from the shelf's end to a tip at (30 + i, -10)
+            e << displayed;
+            header(e, c.line);
+            ZVWitness line(g_array<ZVCoord>{{-4, 0, 0}, {10, -5, 0}, {30.0 + i, -10, 0}}, g_array<int>{0});
+            line.stream(e, false);
+            header(e, c.arrow);
+            ZVCoord tip(30.0 + i, -10, 0);
+            std::uint8_t style = c.style;
+            double angle = 0.5, unused = 0;
+            e << tip << displayed << style << angle << unused;
+        }
+        bool under = false;
+        e << locations << under;
+
+        ZVLabel old;
+        g_stream in(g_stream::file, g_encoding::binary, &store(),
+                    reinterpret_cast<const std::uint8_t*>(e.buffer().data()), e.buffer().size());
+        in.set_stored_versions(&versions);
+        old.stream(in);
+        ASSERT_TRUE(in.ok()) << in.error();
+        EXPECT_EQ(old.GetLeaderColor(), c.leaderColour);
+        EXPECT_EQ(old.GetLeaderPen(), c.leaderPen);
+        EXPECT_EQ(old.GetArrowColor(), c.arrowColour);
+        EXPECT_EQ(old.GetArrowPen(), c.arrowPen);
+        EXPECT_EQ(old.GetArrowStyle(), c.style);
+        EXPECT_EQ(old.GetWitness().GetNumPoints(), 2u);
+        ASSERT_EQ(old.GetLeaders().size(), 2u);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const ZVLeader& leader = old.GetLeader(i);
+            ASSERT_EQ(leader.GetNumPoints(), 3u);
+            EXPECT_EQ(leader.GetPoint(0), ZVCoord(30.0 + i, -10, 0)) << "from the tip";
+            EXPECT_EQ(leader.GetPoint(2), ZVCoord(-4, 0, 0));
+            EXPECT_EQ(std::vector<int>(leader.GetBlanks().begin(), leader.GetBlanks().end()),
+                      std::vector<int>{1});
+            EXPECT_EQ(leader.GetTip(), ZVCoord(30.0 + i, -10, 0));
+            EXPECT_DOUBLE_EQ(leader.GetArrowhead().GetAngle(), 0.5);
+        }
+        EXPECT_EQ(std::string(old.GetText()), "AB") << "the text part as written";
+    }
 }
 
 TEST_F(ZVLabelTest, TheLabelStatementIsFixedText) {

@@ -152,3 +152,43 @@ TEST_F(ZVLdrWitTest, EditShowsTheGenericSheetAndKeepsItsChangesAfterOK) {
 }
 
 }  // namespace
+
+// A line placed away from the world origin and turned: a scale about a point, uniform or not, must
+// carry every point of the leader to where the transform sends its world point.
+TEST_F(ZVLdrWitTest, ANonRigidTransformMovesThePointsWhereTheWorldPointsGo) {
+    // A quarter turn, then (5, 7).
+    const double placed[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 5, 7, 0, 1};
+    struct Case {
+        const char* name;
+        ZVS::XFormType type;
+        double m[16];
+    } cases[] = {
+        {"twice about (1, 1)", ZVS::Scale, {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, -1, -1, 0, 1}},
+        {"twice along x about (3, 0)", ZVS::NonUniform, {2, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -3, 0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZVTextAttrib a;
+        a.arrowHeight = 2.0;
+        ZVLeader leader(g_array<ZVCoord>{{0, 0, 0}, {10, 0, 0}, {10, 4, 0}}, ZVArrowhead());
+        leader.AlignArrow();
+        ZVLdrWit* w = Add(store().create<ZVLdrWit>(nullptr, a, ZVMatrix(16, placed), nullptr, leader, true));
+        const ZVMatrix m(16, c.m);
+        std::vector<ZVCoord> want;
+        for (const ZVCoord& p : w->GetLeader().GetPoints()) {
+            ZVCoord world = p;
+            w->ToWorld(world);
+            m.Multiply(world);
+            want.push_back(world);
+        }
+        ASSERT_EQ(w->XForm(m, c.type, nullptr, nullptr), 0);
+        ASSERT_EQ(w->GetLeader().GetNumPoints(), want.size());
+        for (std::size_t i = 0; i < want.size(); ++i) {
+            ZVCoord got = w->GetLeader().GetPoint(i);
+            w->ToWorld(got);
+            EXPECT_NEAR((got - want[i]).Magnitude(), 0.0, 1e-9)
+                << "point " << i << ": " << got.x() << " " << got.y() << " want " << want[i].x() << " "
+                << want[i].y();
+        }
+    }
+}
