@@ -210,6 +210,9 @@ private:
     const std::vector<int>& Ints(std::size_t i);
     std::vector<int> ints_;
 
+    // ---- centre lines and marks (ZVMLInterpreterCenterLine.cpp)
+    void DoCenterLine(std::string_view args);
+
     // ---- selection masks (ZVMLInterpreterMasks.cpp)
     void DoMaskClear(std::string_view args);
     void DoMask(std::string_view args);  // MASKCOLOR, MASKLSTYLE, MASKLWIDTH, MASKPEN, MASKENTITY

@@ -47,6 +47,7 @@
 #include "entities/planes/ZVVector2E.h"
 #include "entities/planes/ZVVector2P.h"
 #include "entities/planes/ZVVectorE.h"
+#include "entities/dimensions/ZVCenterLine.h"
 #include "entities/text/ZVLdrWit.h"
 #include "entities/text/ZVNote.h"
 #include "entities/text/ZVText.h"
@@ -211,6 +212,10 @@ void BuildEveryKind(ZVPartDoc& part, ZVPartDoc& shown) {
     ZVLeader leader(g_array<ZVCoord>{{0, 0, 0}, {5, 2, 0}}, ZVArrowhead());
     leader.AlignArrow();
     add(store.create<ZVLdrWit>(nullptr, ZVTextAttrib(), ZVMatrix(), nullptr, leader, true));
+    // A centre mark on the arc and a centre line between the lines' ends.
+    add(store.create<ZVCenterLine>(nullptr, a, ZVS::CL_PointArms, false, 0.25,
+                                   store.create<ZVCenterLoc>(A(arc), nullptr, nullptr), nullptr));
+    add(store.create<ZVCenterLine>(nullptr, a, ZVS::CL_Aligned, false, 0.1, end(x, true), end(y, false)));
 
     // The other part shown here, an entity of it reached through that reference, and an entity
     // seen through a matrix.

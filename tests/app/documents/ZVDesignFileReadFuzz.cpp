@@ -15,6 +15,7 @@
 #include "entities/curves/ZVLine.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/document/ZVRegisterEntityTypes.h"
+#include "entities/dimensions/ZVCenterLine.h"
 #include "entities/text/ZVLdrWit.h"
 #include "entities/text/ZVNote.h"
 #include "platform/storage/ZVCompoundFile.h"
@@ -54,6 +55,13 @@ void WriteSeeds(const char* folder) {
         ZVLeader leader(g_array<ZVCoord>{{0, 0, 0}, {4, 1, 0}, {6, 1, 0}}, ZVArrowhead(), g_array<int>{1});
         leader.AlignArrow();
         level->add_entity(store.create<ZVLdrWit>(nullptr, ZVTextAttrib(), ZVMatrix(), nullptr, leader, true));
+        // A centre mark: its owned lines and point, and a centre line with fixed ends.
+        const double radius = 2.0;
+        level->add_entity(store.create<ZVCenterLine>(nullptr, ZVEntityAttrib(), ZVMatrix(), ZVS::CL_PointArms,
+                                                     false, 0.25, ZVCoord(1, 1, 0), nullptr, &radius));
+        const ZVCoord far(5, 1, 0);
+        level->add_entity(store.create<ZVCenterLine>(nullptr, ZVEntityAttrib(), ZVMatrix(), ZVS::CL_Aligned, true,
+                                                     0.5, ZVCoord(1, 1, 0), &far, nullptr));
         part->NoteState();
     }
     if (!file->SaveCopy(std::string(folder) + "/two-parts.zvd").ok()) std::abort();
