@@ -33,6 +33,7 @@
 #include "entities/planes/ZVLight.h"
 #include "entities/planes/ZVPlane2Ent.h"
 #include "entities/planes/ZVPlane2LinePt.h"
+#include "entities/dimensions/ZVBalloon.h"
 #include "entities/dimensions/ZVCenterLine.h"
 #include "entities/text/ZVLdrWit.h"
 #include "entities/text/ZVNote.h"
@@ -65,7 +66,7 @@ void ZVRegisterEntityTypes() {
     g_register_types<ZVVectorE, ZVVector2E, ZVVector2P, ZVLight, ZVCPlane, ZVDispView>();
     g_register_types<ZVSolid, ZVSolidFace, ZVLineEdge, ZVArcEdge, ZVEllipseEdge, ZVSplineEdge>();
     g_register_types<ZVText, ZVNote, ZVLdrWit>();
-    g_register_types<ZVCenterLine>();
+    g_register_types<ZVCenterLine, ZVBalloon>();
     g_register_types<ZVLayout, ZVDrawInst, ZVDrawInstAttribMod, ZVDrawInstTrimMod>();
     g_register_types<ZVDatabase, ZVPartRef>();
     g_register_types<ZVOleEntity>();

@@ -47,6 +47,7 @@
 #include "entities/planes/ZVVector2E.h"
 #include "entities/planes/ZVVector2P.h"
 #include "entities/planes/ZVVectorE.h"
+#include "entities/dimensions/ZVBalloon.h"
 #include "entities/dimensions/ZVCenterLine.h"
 #include "entities/text/ZVLdrWit.h"
 #include "entities/text/ZVNote.h"
@@ -216,6 +217,15 @@ void BuildEveryKind(ZVPartDoc& part, ZVPartDoc& shown) {
     add(store.create<ZVCenterLine>(nullptr, a, ZVS::CL_PointArms, false, 0.25,
                                    store.create<ZVCenterLoc>(A(arc), nullptr, nullptr), nullptr));
     add(store.create<ZVCenterLine>(nullptr, a, ZVS::CL_Aligned, false, 0.1, end(x, true), end(y, false)));
+    // A balloon with one leader on the line's end and another stacked against it.
+    ZVBalloon* item = add(store.create<ZVBalloon>(nullptr, ZVTextAttrib(), ZVMatrix(), nullptr, 0, 4, 1.5,
+                                                  zv_string("12"), zv_string(), nullptr));
+    item->SetLocation(0, end(x, false));
+    ZVBalloon* stacked = add(store.create<ZVBalloon>(nullptr, ZVTextAttrib(), ZVMatrix(), nullptr, 3, 0, 1.5,
+                                                     zv_string("13"), zv_string("2"), nullptr));
+    stacked->SetStackingAlign(2);
+    (void)stacked->SetBaseLoc(store.create<ZVEntityLoc>(ZVCoord(0, 0, 0), E(item), nullptr, nullptr));
+    stacked->SetLeaderType(3);
 
     // The other part shown here, an entity of it reached through that reference, and an entity
     // seen through a matrix.

@@ -15,6 +15,8 @@
 #include "entities/curves/ZVLine.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/document/ZVRegisterEntityTypes.h"
+#include "entities/dimensions/ZVBalloon.h"
+#include "entities/locations/ZVLocation.h"
 #include "entities/dimensions/ZVCenterLine.h"
 #include "entities/text/ZVLdrWit.h"
 #include "entities/text/ZVNote.h"
@@ -62,6 +64,13 @@ void WriteSeeds(const char* folder) {
         const ZVCoord far(5, 1, 0);
         level->add_entity(store.create<ZVCenterLine>(nullptr, ZVEntityAttrib(), ZVMatrix(), ZVS::CL_Aligned, true,
                                                      0.5, ZVCoord(1, 1, 0), &far, nullptr));
+        // A balloon with two elbow leaders, one of them with a blank first segment.
+        ZVTextAttrib setBack;
+        setBack.arrowStyle = 6;
+        auto* balloon = store.create<ZVBalloon>(nullptr, setBack, ZVMatrix(), nullptr, 6, 4, 1.5, zv_string("12"),
+                                                zv_string(), nullptr);
+        level->add_entity(balloon);
+        balloon->SetLocation(1, store.create<ZVLocation>(ZVCoord(-3, -1, 0), nullptr, nullptr));
         part->NoteState();
     }
     if (!file->SaveCopy(std::string(folder) + "/two-parts.zvd").ok()) std::abort();
