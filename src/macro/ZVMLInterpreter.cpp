@@ -421,7 +421,8 @@ const ZVMLInterpreter::Run::Command ZVMLInterpreter::Run::kCommands[] = {
     {"CIRCLE3TANPT", &Run::DoCircle3TanPt}, {"CIRCLE2TANPOINTRAD", &Run::DoCircle2TanPointRad},
     {"TRIMENT", &Run::DoTrimEnt}, {"GET", &Run::DoGet}, {"UNDO", &Run::DoUndoRedo}, {"REDO", &Run::DoUndoRedo},
     {"NOTE", &Run::DoNote}, {"LEADERWIT", &Run::DoLeaderWit}, {"TEXTEXTRA", &Run::DoTextExtra},
-    {"CENTERLINE", &Run::DoCenterLine},
+    {"CENTERLINE", &Run::DoCenterLine}, {"SETENTLOC", &Run::DoSetEntLoc}, {"REMOVELEADER", &Run::DoRemoveLeader},
+    {"STACKTEXT", &Run::DoStackText},
 };
 
 // "<Module>function": the module is one loaded already or found by its base name in the module
@@ -529,7 +530,8 @@ ZVMLInterpreter::Run::Flow ZVMLInterpreter::Run::Dispatch(std::string_view text,
                 return Flow::Next;
             }
         }
-        if (word.size() >= 3 && SameWord(word.substr(0, 3), "SET") && !SameWord(word, "SETATTR")) {
+        // "SETxxx" is a setting unless it names a statement of its own (SETATTR, SETENTLOC ...).
+        if (word.size() >= 3 && SameWord(word.substr(0, 3), "SET") && !FindCommand(word)) {
             keyword_ = "SET";
             DoSet(text);
             return Flow::Next;

@@ -1,5 +1,7 @@
 #include "select/ZVSelectInput.h"
 
+#include "app/commands/ZVTextAnim.h"
+
 #include "select/ZVPlaneInput.h"
 
 #include "select/ZVAttribCommands.h"
@@ -20,6 +22,7 @@ void ZVSelectInput::Install() {
     if (ZVPartDocInput::Get() == &input) return;
     ZVSmartCur::Init();
     ZVSelectMoves::Install();
+    ZVTextAnim::Install();  // the drag of texts and their leaders
     ZVPartDocInput::Set(&input);
 }
 

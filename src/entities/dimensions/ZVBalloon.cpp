@@ -116,6 +116,8 @@ void ZVBalloon::LocationLeaving(void*, void* callData, GAtom* owner, void*) {
     auto* self = ZVBalloon::downcast(owner);
     auto* data = static_cast<g_ptr_call_data*>(callData);
     if (!self || !data) return;
+    self->leavingAt_ = -1;
+    if (self->ownChange_) return;  // the balloon's own removal: the slot goes with it
     // The element may be a ghost already: its place is found from its neighbour.
     std::optional<std::uint32_t> at;
     if (data->kind == 2) {
@@ -134,7 +136,7 @@ void ZVBalloon::LocationLeft(void*, void*, GAtom* owner, void*) {
     const long at = self->leavingAt_;
     self->leavingAt_ = -1;
     ZVStore* store = self->molecule();
-    if (at < 0 || !store || self->is_ghost() || !store->records()) return;
+    if (at < 0 || self->ownChange_ || !store || self->is_ghost() || !store->records()) return;
     if (static_cast<std::uint32_t>(at) > self->locations_.size()) return;
     (void)self->locations_.insert(static_cast<std::uint32_t>(at), self->MakeEmptySlot());
 }
@@ -400,7 +402,7 @@ void ZVBalloon::ClearLeaders() {
     leaders_.clear();
     while (locations_.size() > 0) {
         ZVLocation* l = locations_[locations_.size() - 1];
-        leavingAt_ = -1;
+        const OwnChange own(*this);
         (void)locations_.erase_at(locations_.size() - 1);
         if (l && !l->is_ghost()) g_forget(l);
     }
@@ -412,8 +414,10 @@ void ZVBalloon::RemoveLeader(unsigned long index) {
     if (index < leaders_.size()) leaders_.erase(leaders_.begin() + static_cast<std::ptrdiff_t>(index));
     if (index < locations_.size()) {
         ZVLocation* l = locations_[static_cast<std::uint32_t>(index)];
-        (void)locations_.erase_at(static_cast<std::uint32_t>(index));
-        leavingAt_ = -1;
+        {
+            const OwnChange own(*this);
+            (void)locations_.erase_at(static_cast<std::uint32_t>(index));
+        }
         if (l && !l->is_ghost()) g_forget(l);
     }
     BuildLeaders();
@@ -434,8 +438,10 @@ int ZVBalloon::SetLocation(unsigned long index, ZVLocation* location) {
         if (index < locations_.size()) {
             ZVLocation* old = locations_[static_cast<std::uint32_t>(index)];
             if (old != location) {
-                (void)locations_.replace(static_cast<std::uint32_t>(index), location);
-                leavingAt_ = -1;
+                {
+                    const OwnChange own(*this);
+                    (void)locations_.replace(static_cast<std::uint32_t>(index), location);
+                }
                 if (old && !old->is_ghost()) g_forget(old);
             }
         } else {
@@ -682,7 +688,7 @@ void ZVBalloon::Update(const ZVBase* changed) {
         ZVCoord p;
         const ZVLocation::Result status = base->GetCoord(p);
         bool moved = false;
-        if (status == ZVLocation::Valid && !IsPlain(base) && leaderType_ != 3) {
+        if (status == ZVLocation::Valid && leaderType_ != 3) {
             FromWorld(p);
             if (std::hypot(p.x(), p.y(), p.z()) > kTiny) {
                 backup_matrix();
@@ -693,7 +699,9 @@ void ZVBalloon::Update(const ZVBase* changed) {
                 UpdateVector(ZVCoord(0, 0, 0) - p);
                 moved = true;
             }
-        } else if (status == ZVLocation::Lost || IsPlain(base)) {
+        }
+        // A fixed point is the balloon's place now; a lost location leaves it where it is.
+        if (status == ZVLocation::Lost || IsPlain(base)) {
             (void)SetBaseLoc(nullptr);
             if (!base->is_ghost()) g_forget(base);
         }

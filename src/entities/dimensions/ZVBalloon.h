@@ -121,6 +121,15 @@ private:
     zv_string split_;
     double diameterRatio_ = 1.0;
     unsigned char stackSide_ = 0;
-    bool updating_ = false;  // not stored: an update in progress
-    long leavingAt_ = -1;    // not stored: the slot of a location being deleted
+    // While the balloon changes its own location list: no slot is kept for what it removes.
+    struct OwnChange {
+        explicit OwnChange(ZVBalloon& b) : balloon(b), was(b.ownChange_) { b.ownChange_ = true; }
+        ~OwnChange() { balloon.ownChange_ = was; }
+        ZVBalloon& balloon;
+        bool was;
+    };
+
+    bool updating_ = false;   // not stored: an update in progress
+    bool ownChange_ = false;  // not stored: see OwnChange
+    long leavingAt_ = -1;     // not stored: the slot of a location being deleted
 };

@@ -26,6 +26,7 @@
 class ZVDrawInst;
 class ZVEntity;
 class ZVLevel;
+class ZVText;
 class ZVMacroInput;
 class ZVPartView;
 struct ZVEntityAttrib;
@@ -212,6 +213,12 @@ private:
 
     // ---- centre lines and marks (ZVMLInterpreterCenterLine.cpp)
     void DoCenterLine(std::string_view args);
+
+    // ---- a text drag's statements (ZVMLInterpreterTextMoves.cpp)
+    void DoSetEntLoc(std::string_view args);
+    void DoRemoveLeader(std::string_view args);
+    void DoStackText(std::string_view args);
+    ZVText* TextById(std::size_t i);  // the text whose ID argument i gives
 
     // ---- selection masks (ZVMLInterpreterMasks.cpp)
     void DoMaskClear(std::string_view args);
