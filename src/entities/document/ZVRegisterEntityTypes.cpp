@@ -36,6 +36,7 @@
 #include "entities/dimensions/ZVBalloon.h"
 #include "entities/dimensions/ZVCenterLine.h"
 #include "entities/text/ZVLdrWit.h"
+#include "entities/text/ZVLdrWitArc.h"
 #include "entities/text/ZVNote.h"
 #include "entities/text/ZVText.h"
 #include "entities/planes/ZVPlane3P.h"
@@ -65,7 +66,7 @@ void ZVRegisterEntityTypes() {
     g_register_types<ZVPlane3P, ZVPlane2Ent, ZVPlane2LinePt, ZVPlaneEntPt, ZVPlaneEntity, ZVPlaneTangent>();
     g_register_types<ZVVectorE, ZVVector2E, ZVVector2P, ZVLight, ZVCPlane, ZVDispView>();
     g_register_types<ZVSolid, ZVSolidFace, ZVLineEdge, ZVArcEdge, ZVEllipseEdge, ZVSplineEdge>();
-    g_register_types<ZVText, ZVNote, ZVLdrWit>();
+    g_register_types<ZVText, ZVNote, ZVLdrWit, ZVLdrWitArc>();
     g_register_types<ZVCenterLine, ZVBalloon>();
     g_register_types<ZVLayout, ZVDrawInst, ZVDrawInstAttribMod, ZVDrawInstTrimMod>();
     g_register_types<ZVDatabase, ZVPartRef>();

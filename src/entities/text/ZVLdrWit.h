@@ -26,7 +26,8 @@ public:
     ZVLdrWit(const ZVLdrWit& other) = default;
     ZVLdrWit& operator=(const ZVLdrWit& other) = default;
 
-    // Version 2 only; an older line is refused with a reason rather than read wrongly.
+    // Writes version 2; reads versions 1 and 2 (another is refused with a reason rather than read
+    // wrongly).
     void stream(g_stream& s) override;
     int AddToHDB(bool ref) override;
     std::string GetTypeString() const override;
@@ -82,6 +83,7 @@ public:
 
 private:
     void SetDispView(ZVDispView* view);
+    void ReadVersionOne(g_stream& s);
 
     ZVLeader leader_;
     bool arrowheadDisplayed_ = false;

@@ -50,6 +50,7 @@
 #include "entities/dimensions/ZVBalloon.h"
 #include "entities/dimensions/ZVCenterLine.h"
 #include "entities/text/ZVLdrWit.h"
+#include "entities/text/ZVLdrWitArc.h"
 #include "entities/text/ZVNote.h"
 #include "entities/text/ZVText.h"
 #include "entities/solids/ZVArcEdge.h"
@@ -213,6 +214,10 @@ void BuildEveryKind(ZVPartDoc& part, ZVPartDoc& shown) {
     ZVLeader leader(g_array<ZVCoord>{{0, 0, 0}, {5, 2, 0}}, ZVArrowhead());
     leader.AlignArrow();
     add(store.create<ZVLdrWit>(nullptr, ZVTextAttrib(), ZVMatrix(), nullptr, leader, true));
+    add(store.create<ZVLdrWitArc>(nullptr, ZVTextAttrib(), ZVMatrix(), nullptr,
+                                  ZVLeaderArc(ZVWitnessArc(ZVCoord(0, 0, 0), 2.0, 0.0, 1.0),
+                                              ZVArrowhead(ZVCoord(2, 0, 0), 1.5)),
+                                  true));
     // A centre mark on the arc and a centre line between the lines' ends.
     add(store.create<ZVCenterLine>(nullptr, a, ZVS::CL_PointArms, false, 0.25,
                                    store.create<ZVCenterLoc>(A(arc), nullptr, nullptr), nullptr));

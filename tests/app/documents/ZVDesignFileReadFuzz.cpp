@@ -19,6 +19,7 @@
 #include "entities/locations/ZVLocation.h"
 #include "entities/dimensions/ZVCenterLine.h"
 #include "entities/text/ZVLdrWit.h"
+#include "entities/text/ZVLdrWitArc.h"
 #include "entities/text/ZVNote.h"
 #include "platform/storage/ZVCompoundFile.h"
 #include "platform/storage/ZVDesignFileContents.h"
@@ -57,6 +58,9 @@ void WriteSeeds(const char* folder) {
         ZVLeader leader(g_array<ZVCoord>{{0, 0, 0}, {4, 1, 0}, {6, 1, 0}}, ZVArrowhead(), g_array<int>{1});
         leader.AlignArrow();
         level->add_entity(store.create<ZVLdrWit>(nullptr, ZVTextAttrib(), ZVMatrix(), nullptr, leader, true));
+        level->add_entity(store.create<ZVLdrWitArc>(
+            nullptr, ZVTextAttrib(), ZVMatrix(), nullptr,
+            ZVLeaderArc(ZVWitnessArc(ZVCoord(0, 0, 0), 2.0, 0.0, 1.0), ZVArrowhead(ZVCoord(2, 0, 0), 1.5)), true));
         // A centre mark: its owned lines and point, and a centre line with fixed ends.
         const double radius = 2.0;
         level->add_entity(store.create<ZVCenterLine>(nullptr, ZVEntityAttrib(), ZVMatrix(), ZVS::CL_PointArms,
