@@ -422,7 +422,7 @@ const ZVMLInterpreter::Run::Command ZVMLInterpreter::Run::kCommands[] = {
     {"TRIMENT", &Run::DoTrimEnt}, {"GET", &Run::DoGet}, {"UNDO", &Run::DoUndoRedo}, {"REDO", &Run::DoUndoRedo},
     {"NOTE", &Run::DoNote}, {"LEADERWIT", &Run::DoLeaderWit}, {"TEXTEXTRA", &Run::DoTextExtra},
     {"CENTERLINE", &Run::DoCenterLine}, {"SETENTLOC", &Run::DoSetEntLoc}, {"REMOVELEADER", &Run::DoRemoveLeader},
-    {"STACKTEXT", &Run::DoStackText},
+    {"STACKTEXT", &Run::DoStackText}, {"LEADERBLANKS", &Run::DoLeaderBlanks},
 };
 
 // "<Module>function": the module is one loaded already or found by its base name in the module

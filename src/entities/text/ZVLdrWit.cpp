@@ -304,6 +304,14 @@ int ZVLdrWit::Export(ZVStdioFile* file, unsigned char flag, int option) {
            FormatMacroNumber(height_, 0) + ", 9, " + (level ? level->GetZVMLLevelName() : std::string()) + ", " +
            std::to_string(GetNetColor()) + ", " + std::to_string(GetGroup() >> 8) + ", " +
            std::to_string(GetGroup() & 0xFF) + ", " + std::to_string(GetNetPen()) + "\n\n";
+    // The statement has no field for blank segments (a leader whose line starts behind its
+    // arrowhead has one): they follow on the line's handle.
+    const g_array<int>& blanks = leader_.GetBlanks();
+    if (!blanks.empty()) {
+        out += "CLEAR anBlanks\nINT anBlanks[0]\nARRAY anBlanks[" + std::to_string(blanks.size()) + "] = {";
+        for (std::size_t i = 0; i < blanks.size(); ++i) out += (i ? ", " : "") + std::to_string(blanks[i]);
+        out += "}\n\nCLEAR hLeader\nHENTITY hLeader\nLASTENT hLeader\nLEADERBLANKS hLeader, anBlanks\n\n";
+    }
     file->WriteString(out);
     return -1;
 }

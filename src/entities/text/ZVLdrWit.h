@@ -40,7 +40,8 @@ public:
               std::vector<ZVCoord>* points2) override;
     // The drawn geometry as plain entities with the line's attributes; 0.
     int BurstTo(ZVAtomSet<ZVEntity>& pieces) override;
-    // The points array and the LEADERWIT statement (arrow style -1 for a witness line); always -1.
+    // The points array and the LEADERWIT statement (arrow style -1 for a witness line), then the
+    // blank segments, when there are any, with LEADERBLANKS on the line's handle; always -1.
     int Export(ZVStdioFile* file, unsigned char flag, int option) override;
     int Import(ZVStdioFile*, unsigned char, int) override { return -1; }
     // Edit is the entity's own: the generic edit sheet ("GenericEdit") with the attribute page.

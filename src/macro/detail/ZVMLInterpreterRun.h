@@ -207,6 +207,7 @@ private:
     void DoNote(std::string_view args);
     void DoLeaderWit(std::string_view args);
     void DoTextExtra(std::string_view args);
+    void DoLeaderBlanks(std::string_view args);
     ZVLevel* MarkedLevel(std::size_t marker);  // the level marker 9 and the level after it
     const std::vector<int>& Ints(std::size_t i);
     std::vector<int> ints_;
