@@ -199,7 +199,8 @@ TEST_F(TextRoundTripTest, ALeadersBlankSegmentsFollowItsStatementAndReplay) {
     original_.HandleTextAttrib(l, nullptr, true);
     l.arrowStyle = 6;  // set back from its tip: the line starts behind the arrowhead
     l.arrowHeight = 0.5;
-    ZVLeader leader(g_array<ZVCoord>{{0, 0, 0}, {0.5, 0, 0}, {4, 1, 0}, {6, 1, 0}}, ZVArrowhead(), g_array<int>{0, 2});
+    ZVLeader leader(g_array<ZVCoord>{{0, 0, 0}, {0.5, 0, 0}, {4, 1, 0}, {6, 1, 0}}, ZVArrowhead(),
+                    g_array<int>{0, 2});
     leader.AlignArrow();
     leader_ = store.create<ZVLdrWit>(nullptr, l, ZVMatrix(), nullptr, leader, true);
     level_->add_entity(leader_);

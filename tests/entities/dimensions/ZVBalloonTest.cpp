@@ -11,12 +11,15 @@
 #include "entities/locations/ZVLocation.h"
 #include "entities/structure/ZVLevel.h"
 #include "entities/text/ZVTextEdit.h"
+#include "display/ZVDisplayDB.h"
 #include "platform/objstore/g_stream.h"
 #include "tests/support/ZVPartFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -254,6 +257,31 @@ TEST_F(ZVBalloonTest, AnEmptyBalloonGivesADefaultLeader) {
     EXPECT_EQ(b->GetLeader(3), ZVLeader());
     b->RemoveLeader(5);  // nothing to remove
     EXPECT_EQ(b->GetNumLeaders(), 0u);
+}
+
+TEST_F(ZVBalloonTest, DrawsItsOutlineTextsLeadersAndArrows) {
+    OpenRoot();
+    ZVBase* holder = store().create<ZVBase>();
+    holder->CreateSegment(false);
+    // Outline lines and arcs, one leader polyline and its arrowhead, and the texts: the split
+    // balloon's two, the slot's primary text only.
+    const std::map<unsigned char, std::map<std::string, int>> expected{
+        {3, {{"elliptical arc", 1}, {"polyline", 3}, {"text", 2}}},
+        {7, {{"circular arc", 2}, {"polyline", 4}, {"text", 1}}},
+    };
+    for (const auto& [type, want] : expected) {
+        SCOPED_TRACE(static_cast<int>(type));
+        ZVTextAttrib a;
+        a.height = 0.125;
+        auto* b = static_cast<ZVBalloon*>(store().adopt(std::make_unique<ZVBalloon>(
+            holder, a, ZVMatrix(), nullptr, type, 0, 1.5, zv_string("12"), zv_string("3"), nullptr)));
+        b->SetLeaderType(1);
+        ASSERT_EQ(b->AddToHDB(false), 0);
+        std::map<std::string, int> kinds;
+        for (const ZVGContent& c : ZVDisplayDB::Get().ShowContents(b->GetSegmentKey(false), "geometry", true))
+            ++kinds[c.type];
+        EXPECT_EQ(kinds, want);
+    }
 }
 
 TEST_F(ZVBalloonTest, EditRunsTheBalloonSheetAsOneUndoStep) {
