@@ -12,6 +12,7 @@
 #include "entities/locations/ZVEndEntLoc.h"
 #include "entities/object/ZVAtomSet.h"
 #include "entities/structure/ZVLevel.h"
+#include "display/ZVDisplayDB.h"
 #include "platform/objstore/g_error.h"
 #include "services/ZVStdioFile.h"
 #include "tests/support/ZVPartFixture.h"
@@ -20,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -314,6 +317,21 @@ TEST_F(ZVCenterLineTest, TheStatementCarriesThePointsAndTheSettings) {
                         level + ", "),
               std::string::npos)
         << text;
+}
+
+TEST_F(ZVCenterLineTest, ItsSegmentHoldsTheOwnedLinesAndPoint) {
+    OpenRoot();
+    ZVBase* holder = store().create<ZVBase>();
+    holder->CreateSegment(false);
+    const double radius = 1.0;
+    auto* mark = static_cast<ZVCenterLine*>(store().adopt(std::make_unique<ZVCenterLine>(
+        holder, ZVEntityAttrib(), ZVMatrix(), ZVS::CL_PointArms, false, 0.25, ZVCoord(0, 0, 0), nullptr, &radius)));
+    mark->Update(nullptr);
+    ASSERT_EQ(mark->AddToHDB(false), 0);
+    std::map<std::string, int> kinds;
+    for (const ZVGContent& c : ZVDisplayDB::Get().ShowContents(mark->GetSegmentKey(false), "geometry", true))
+        ++kinds[c.type];
+    EXPECT_EQ(kinds, (std::map<std::string, int>{{"line", 4}, {"marker", 1}}));
 }
 
 TEST_F(ZVCenterLineTest, AFixedMarkNeedsARadius) {
