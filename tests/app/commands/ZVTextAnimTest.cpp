@@ -281,4 +281,26 @@ TEST_F(ZVTextAnimTest, AStackedBalloonRestacksOnAPickedTextAndRefusesAnythingEls
     EXPECT_EQ(Origin(*b), before);
 }
 
+TEST_F(ZVTextAnimTest, OverAnotherTextTheDraggedTextStacksAgainstIt) {
+    ZVMatrix at;
+    at.Translate(ZVCoord(10, 10, 0));
+    ZVTextAttrib a;
+    auto* host = Add(store().create<ZVBalloon>(nullptr, a, at, nullptr, 6, 0, 2.0, zv_string("1"), zv_string(),
+                                               nullptr));
+    auto* b = Add(store().create<ZVBalloon>(nullptr, a, ZVMatrix(), nullptr, 0, 3, 2.0, zv_string("2"), zv_string(),
+                                            nullptr));
+    ZVTextAnim anim(nullptr, 0, true, false);
+    anim.SetData(b, 0);
+    EXPECT_EQ(anim.GetText(), b);
+    // Left of the host's box (it is 5 wide and 2 high about (10, 10)): stacked on its left side.
+    anim.OnEvent(EvMouseMove, ZVCoord(6, 10.2, 0), E(host), nullptr, 0, 0.0);
+    auto* on = ZVEntityLoc::downcast(b->GetBaseLoc());
+    ASSERT_NE(on, nullptr);
+    EXPECT_EQ(on->GetEntity().get(), host);
+    EXPECT_EQ(b->GetStackingAlign(), 4);
+    // Not over a text: nothing changes.
+    anim.OnEvent(EvMouseMove, ZVCoord(0, 0, 0), zv_ptr<ZVEntity>(), nullptr, 0, 0.0);
+    EXPECT_EQ(b->GetBaseLoc(), on);
+}
+
 }  // namespace
