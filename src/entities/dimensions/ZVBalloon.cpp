@@ -282,7 +282,7 @@ void ZVBalloon::GetExportSymbolGeometry(std::vector<ZVWitness>& lines,
 
 // The text record the strings are measured and drawn with: anchored at its lower left, without
 // the text's own superscript scale; a split balloon's texts at half height.
-ZVTextAttrib ZVBalloon::TextAttrib(bool) const {
+ZVTextAttrib ZVBalloon::TextAttrib() const {
     ZVTextAttrib a;
     GetAttrib(a);
     if (Outline(balloonType_) == 3) a.height /= 2;
@@ -329,7 +329,7 @@ void ZVBalloon::UpdateTextBox() {
             break;
         case 9: {
             double w = 0, h = 0;
-            Extent(primary_, TextAttrib(false), w, h);
+            Extent(primary_, TextAttrib(), w, h);
             left = -w / 2, right = w / 2, bottom = -h / 2, top = h / 2;
             break;
         }
@@ -527,8 +527,16 @@ void ZVBalloon::UpdateElbowString(const ZVCoord& offset) {
     } else {
         n = leaderType_ == 1 ? 1 : std::max<std::size_t>(locations, 1);
     }
+    // One elbow leader keeps the first location only.
     if (leaderType_ == 1) {
-        while (locations_.size() > 1) RemoveLeader(locations_.size() - 1);
+        while (locations_.size() > 1) {
+            ZVLocation* l = locations_[locations_.size() - 1];
+            {
+                const OwnChange own(*this);
+                (void)locations_.erase_at(locations_.size() - 1);
+            }
+            if (l && !l->is_ghost()) g_forget(l);
+        }
     }
     const std::size_t before = leaders_.size();
     leaders_.resize(n);
@@ -733,7 +741,7 @@ int ZVBalloon::AddToHDB(bool ref) {
         for (const ZVWitnessArc& a : arcs) (void)a.AddToHDB();
         db.CloseSegment();
     }
-    const ZVTextAttrib a = TextAttrib(true);
+    const ZVTextAttrib a = TextAttrib();
     ZVFontManager fm;
     const double r = GetHalfHeight();
     const auto draw = [&](const zv_string& text, double centreY) {

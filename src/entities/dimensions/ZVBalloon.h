@@ -111,7 +111,7 @@ private:
     ZVLeader MakeLeader(const ZVCoord& tip, const std::vector<ZVCoord>& rest) const;
     ZVLocation* MakeEmptySlot();
     void TakeLocation(ZVLocation* location);
-    ZVTextAttrib TextAttrib(bool forDrawing) const;
+    ZVTextAttrib TextAttrib() const;
 
     unsigned char balloonType_ = 0;
     unsigned char leaderType_ = 0;

@@ -116,6 +116,12 @@ TEST_F(ZVBalloonTest, OneElbowLeaderALocationMeetingAtOneElbow) {
     ExpectPoints(b->GetLeader(1), {{-2, 0.5, 0}, elbow});
     ExpectPoints(b->GetLeader(2), {{-1.5, -2, 0}, elbow});
     EXPECT_EQ(b->GetLeader(7).GetPoints(), b->GetLeader(2).GetPoints());  // beyond the list: the last
+
+    // One elbow leader keeps the first location and its leader.
+    b->SetLeaderType(1);
+    ASSERT_EQ(b->GetNumLeaders(), 1u);
+    EXPECT_EQ(b->GetNumLocations(), 1u);
+    ExpectPoints(b->GetLeader(0), {{-1, -1, 0}, elbow, {-kR, 0, 0}});
 }
 
 TEST_F(ZVBalloonTest, AnArrowSetBackFromItsTipBlanksTheFirstSegment) {
