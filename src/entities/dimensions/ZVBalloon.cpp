@@ -364,7 +364,8 @@ void ZVBalloon::SetSplitText(const char* text) {
 }
 
 void ZVBalloon::SetDiameterRatio(double ratio) {
-    if (ratio == diameterRatio_) return;
+    // A ratio that is not a number would put no finite point into the outline or the leaders.
+    if (ratio == diameterRatio_ || !std::isfinite(ratio)) return;
     backup_geometry();
     diameterRatio_ = ratio;
     UpdateTextBox();

@@ -61,7 +61,7 @@ public:
     void SetPrimaryText(const char* text);
     void SetSplitText(const char* text);
     double GetDiameterRatio() const { return diameterRatio_; }
-    void SetDiameterRatio(double ratio);
+    void SetDiameterRatio(double ratio);  // a value that is not finite is ignored
     // The outline's size: diameter ratio times the text height; half of it is the inner radius.
     double GetHeight() const { return diameterRatio_ * ZVText::GetHeight(); }
     double GetHalfHeight() const { return GetHeight() / 2; }

@@ -166,6 +166,7 @@ void ZVCenterLine::SetAbsolute(bool absolute) {
 }
 
 void ZVCenterLine::SetExtension(double extension) {
+    if (!std::isfinite(extension)) return;  // no end could be placed with it
     backup_geometry();
     extension_ = extension;
     Draw();

@@ -84,7 +84,7 @@ public:
     bool IsAbsolute() const { return absolute_; }
     void SetAbsolute(bool absolute);
     double GetExtension() const { return extension_; }
-    void SetExtension(double extension);
+    void SetExtension(double extension);  // a value that is not finite is ignored
     double GetRadius() const { return radius_; }
     const ZVCoord& GetFirstPoint() const { return first_; }
     const ZVCoord& GetSecondPoint() const { return second_; }

@@ -92,6 +92,8 @@ TEST_F(ZVBalloonTest, TheTextBoxIsTheOutlinesBox) {
     EXPECT_EQ(b->GetBalloonType(), 6);
     b->SetLeaderType(5);
     EXPECT_EQ(b->GetLeaderType(), 0);
+    b->SetDiameterRatio(std::nan(""));
+    EXPECT_EQ(b->GetDiameterRatio(), 1.5);
 }
 
 TEST_F(ZVBalloonTest, ANewElbowLeaderStartsBelowLeftAndBendsIntoTheBoxsLeftEdge) {

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -237,6 +238,8 @@ TEST_F(ZVCenterLineTest, TheStyleBelongsToTheType) {
     EXPECT_EQ(cl->GetColor(), 5);
     EXPECT_EQ(cl->SetStyle(2), 0);
     EXPECT_EQ(cl->GetStyle(), 3);
+    cl->SetExtension(std::numeric_limits<double>::infinity());
+    EXPECT_EQ(cl->GetExtension(), 0.1);
 }
 
 TEST_F(ZVCenterLineTest, EndsFollowTheirLocationsAndALostOneLeavesTheLastPoint) {
@@ -324,8 +327,9 @@ TEST_F(ZVCenterLineTest, ItsSegmentHoldsTheOwnedLinesAndPoint) {
     ZVBase* holder = store().create<ZVBase>();
     holder->CreateSegment(false);
     const double radius = 1.0;
-    auto* mark = static_cast<ZVCenterLine*>(store().adopt(std::make_unique<ZVCenterLine>(
-        holder, ZVEntityAttrib(), ZVMatrix(), ZVS::CL_PointArms, false, 0.25, ZVCoord(0, 0, 0), nullptr, &radius)));
+    auto* mark = static_cast<ZVCenterLine*>(
+        store().adopt(std::make_unique<ZVCenterLine>(holder, ZVEntityAttrib(), ZVMatrix(), ZVS::CL_PointArms,
+                                                     false, 0.25, ZVCoord(0, 0, 0), nullptr, &radius)));
     mark->Update(nullptr);
     ASSERT_EQ(mark->AddToHDB(false), 0);
     std::map<std::string, int> kinds;
