@@ -430,6 +430,8 @@ const ZVMLInterpreter::Run::Command ZVMLInterpreter::Run::kCommands[] = {
     {"LINDIM", &Run::DoLinDim}, {"ANGDIM", &Run::DoAngDim}, {"CIRDIM", &Run::DoCirDim},
     {"CHAMFDIM", &Run::DoChamfDim}, {"BASEDIM", &Run::DoBaseDim}, {"ADDBASEDIM", &Run::DoAddBaseDim},
     {"DIMEXTRA", &Run::DoDimExtra},
+    {"CENTERLINE", &Run::DoCenterLine}, {"SETENTLOC", &Run::DoSetEntLoc}, {"REMOVELEADER", &Run::DoRemoveLeader},
+    {"STACKTEXT", &Run::DoStackText}, {"LEADERBLANKS", &Run::DoLeaderBlanks},
 };
 
 // "<Module>function": the module is one loaded already or found by its base name in the module
@@ -537,7 +539,7 @@ ZVMLInterpreter::Run::Flow ZVMLInterpreter::Run::Dispatch(std::string_view text,
                 return Flow::Next;
             }
         }
-        // SET and its one-word forms ("SETPOSSNAP ..."), except the statements of their own.
+        // "SETxxx" is a setting unless it names a statement of its own (SETATTR, SETENTLOC ...).
         if (word.size() >= 3 && SameWord(word.substr(0, 3), "SET") && !FindCommand(word)) {
             keyword_ = "SET";
             DoSet(text);

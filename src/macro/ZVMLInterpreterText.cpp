@@ -1,6 +1,6 @@
-// ZVMLInterpreter's run: notes (NOTE), leader-witness lines (LEADERWIT) and what a text's export
-// adds after its statement (TEXTEXTRA). The exports place the entity with "MATRIXA 9, ..." first:
-// the statement builds in that frame.
+// ZVMLInterpreter's run: notes (NOTE), leader-witness lines (LEADERWIT, LEADERBLANKS) and what a
+// text's export adds after its statement (TEXTEXTRA). The exports place the entity with
+// "MATRIXA 9, ..." first: the statement builds in that frame.
 //
 // The level comes as a marker and a handle: 9 followed by an HLEVEL; a marker left out (and its
 // handle) means the active level. Arrays left out take the part's settings, as a new note or
@@ -189,4 +189,26 @@ void ZVMLInterpreter::Run::DoTextExtra(std::string_view text) {
     target->SetArrowHeight(height);
     target->SetSupSubScale(scale);
     target->SetLeaderSide(static_cast<unsigned char>(side));
+}
+
+// LEADERBLANKS line, blanks: the blank segments (segment i from point i to i + 1) of the
+// leader-witness line the handle names, in an INT array, which its LEADERWIT statement has no
+// field for.
+void ZVMLInterpreter::Run::DoLeaderBlanks(std::string_view text) {
+    ReadArgs(text, 2, 2);
+    auto* handle = HandleVar<ZVMLEntityVar>(0, "an HENTITY");
+    auto* line = dynamic_cast<ZVLdrWit*>(zv_ptr<ZVEntity>(handle->GetEntity()).get());
+    if (!line) Fail(Which(0) + ": " + args_[0].text + " refers to no leader-witness line");
+    const std::vector<int>& blanks = Ints(1);
+    const long segments = static_cast<long>(line->GetLeader().GetNumPoints()) - 1;
+    g_array<int> kept;
+    for (const int b : blanks) {
+        if (b < 0 || b >= segments)
+            Fail(Which(1) + ": a blank segment from 0 to " + std::to_string(segments - 1) + " expected, not " +
+                 std::to_string(b));
+        kept.push_back(b);
+    }
+    ZVLeader leader = line->GetLeader();
+    leader.SetValues(leader.GetPoints(), &kept);
+    (void)line->SetLeader(leader);
 }

@@ -1,5 +1,7 @@
 #include "select/ZVSelectInput.h"
 
+#include "app/commands/ZVTextAnim.h"
+
 #include "select/ZVPlaneInput.h"
 
 #include "select/ZVAttribCommands.h"
@@ -22,6 +24,7 @@ void ZVSelectInput::Install() {
     ZVSmartCur::Init();
     ZVSelectMoves::Install();
     ZVCuttingPlaneLineDrags::Install();
+    ZVTextAnim::Install();  // the drag of texts and their leaders
     ZVPartDocInput::Set(&input);
 }
 

@@ -10,5 +10,5 @@ int ZVHeadlessMessageBoxes::Show(const ZVMessageBoxRequest& request) {
         scripted_.pop_front();
         return answer;
     }
-    return DefaultAnswer(request.type);
+    return DefaultAnswer(request);
 }

@@ -11,7 +11,7 @@ public:
     ZVMacroRecorder* Recorder() override { return nullptr; }
 
     int ShowMessageBox(const ZVMessageBoxRequest& request) override {
-        return ZVMessageBoxes::DefaultAnswer(request.type);
+        return ZVMessageBoxes::DefaultAnswer(request);
     }
     void ShowProgress(std::string_view, unsigned, unsigned) override {}
     void EndProgress() override {}
@@ -52,6 +52,11 @@ void ZVHost::SetDriverWindowMaker(DriverWindowMaker maker) {
 
 std::string ZVHost::ChoosePart(const std::vector<std::string>&) {
     return {};
+}
+
+std::optional<std::string> ZVHost::ChooseFileToRead(const std::string&, const std::string&,
+                                                    const std::string&, const std::string&, unsigned) {
+    return std::nullopt;
 }
 
 std::optional<std::string> ZVHost::ChooseMacroFile(unsigned) {

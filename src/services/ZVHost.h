@@ -80,6 +80,13 @@ public:
     virtual std::string ChoosePart(const std::vector<std::string>& names);
     // The macro file that Run Macro (43643) or Play Macro (43571) runs; nothing: cancelled.
     virtual std::optional<std::string> ChooseMacroFile(unsigned commandId);
+    // Whether somebody is there to choose a file to read, and the file: offered at `path`, with a
+    // default extension, a filter of the language texts ("Text files (*.txt)|*.txt||") and a title;
+    // it must exist. Nothing: cancelled, or nobody asked.
+    virtual bool CanChooseFiles() { return false; }
+    virtual std::optional<std::string> ChooseFileToRead(const std::string& path, const std::string& extension,
+                                                        const std::string& filter, const std::string& title,
+                                                        unsigned helpId);
 
     // ---- the part documents
     // The solid bodies of `part` changed: the views that show it draw them again.

@@ -79,6 +79,13 @@ int ZVMessageBoxes::BeepType(unsigned iconBits) {
     }
 }
 
+int ZVMessageBoxes::DefaultAnswer(const ZVMessageBoxRequest& request) {
+    if (request.buttons.empty()) return DefaultAnswer(request.type);
+    for (const ZVMessageBoxButton& b : request.buttons)
+        if (b.id == request.defaultId) return b.id;
+    return request.buttons.front().id;
+}
+
 int ZVMessageBoxes::DefaultAnswer(unsigned type) {
     const ZVMessageBoxButtonSet set = ButtonSet(type);
     if (set.defaultId >= 0) return set.defaultId;

@@ -28,22 +28,26 @@ constexpr int OK = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No 
               Continue = 11, YesToAll = 14, NoToAll = 15;
 }  // namespace ZVID
 
-struct ZVMessageBoxRequest {
-    std::string caption;  // "ZOLVEN" before the language texts are loaded, else the application title
-    std::string text;
-    unsigned type = ZVMB::OK;
-    unsigned helpId = 0;
-};
-
 // One button of a box: the answer it gives and the language text of its caption.
 struct ZVMessageBoxButton {
     int id = 0;
     unsigned captionId = 0;
 };
 
+struct ZVMessageBoxRequest {
+    std::string caption;  // "ZOLVEN" before the language texts are loaded, else the application title
+    std::string text;
+    unsigned type = ZVMB::OK;
+    unsigned helpId = 0;
+    // The box's own buttons in place of its type's, the default the one answering `defaultId` (0:
+    // the first) and ZVID::Cancel (when among them) the cancel button. Empty: the type's.
+    std::vector<ZVMessageBoxButton> buttons{};
+    int defaultId = 0;
+};
+
 // The buttons of a box type in order, and which of them Enter and Escape press (-1: none).
 struct ZVMessageBoxButtonSet {
-    std::vector<ZVMessageBoxButton> buttons;
+    std::vector<ZVMessageBoxButton> buttons{};
     int defaultId = -1;
     int cancelId = -1;
 };
@@ -67,4 +71,6 @@ public:
     // The answer a box gives without a user: its default button, else its cancel button, else its
     // first button, else OK.
     static int DefaultAnswer(unsigned type);
+    // The same for a request: the default of its own buttons when it has any.
+    static int DefaultAnswer(const ZVMessageBoxRequest& request);
 };

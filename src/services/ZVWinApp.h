@@ -7,6 +7,7 @@
 // Implemented in ZVWinApp.cpp (flags, lock, services), ZVWinAppSettings.cpp (settings, folders),
 // ZVWinAppMessages.cpp and ZVWinAppRecorder.cpp.
 #include "services/CKeyData.h"
+#include "services/ZVMessageBoxes.h"
 #include "services/ZVTextArg.h"
 
 #include <array>
@@ -134,6 +135,10 @@ public:
     // Every box of the program ends here. While errors are suppressed a Yes/No question answers Yes
     // and anything else is collected and answers OK.
     static int DoMessageBox(const std::string& text, unsigned type, unsigned helpId = 0);
+    // A box with buttons of its own, `defaultId` the default (0: the first); while errors are
+    // suppressed the text is collected and the default answers.
+    static int DoMessageBox(const std::string& text, unsigned type,
+                            const std::vector<ZVMessageBoxButton>& buttons, int defaultId = 0);
     static int MessageBoxFormat(unsigned type, unsigned textId, std::initializer_list<ZVTextArg> values = {});
     // A text of the program's own with placeholders %1..%9 (never a printf format).
     static int MessageBoxFormat(unsigned type, const std::string& text,

@@ -31,6 +31,22 @@ int ZVWinApp::DoMessageBox(const std::string& text, unsigned type, unsigned help
         {GetProductName(), text.empty() ? std::string("[empty message]") : text, type, helpId});
 }
 
+int ZVWinApp::DoMessageBox(const std::string& text, unsigned type,
+                           const std::vector<ZVMessageBoxButton>& buttons, int defaultId) {
+    if (buttons.empty()) return DoMessageBox(text, type, 0u);
+    ZVMessageBoxRequest request;
+    request.caption = GetProductName();
+    request.text = text.empty() ? std::string("[empty message]") : text;
+    request.type = type;
+    request.buttons = buttons;
+    request.defaultId = defaultId;
+    if (ZVSuppressErrors::Active()) {
+        ZVSuppressErrors::AddErrorMessage(text, 0);
+        return ZVMessageBoxes::DefaultAnswer(request);
+    }
+    return ZVHost::Get().ShowMessageBox(request);
+}
+
 int ZVWinApp::MessageBoxFormat(unsigned type, unsigned textId, std::initializer_list<ZVTextArg> values) {
     return DoMessageBox(FormatString(textId, values), type, 0);
 }

@@ -2,6 +2,7 @@
 
 #include "app/frame/ZVInputEvent.h"
 #include "app/frame/ZVMainFrameCore.h"
+#include "dialog/framework/ZVFileDialog.h"
 #include "entities/document/ZVPartDoc.h"
 #include "services/ZVWinApp.h"
 #include "ui/ZVAppCommandWindow.h"
@@ -67,6 +68,19 @@ std::string ZVFrameHost::ChoosePart(const std::vector<std::string>& names) {
     const QString choice = QInputDialog::getItem(&frame_, QString::fromStdString(ZVWinApp::LoadString(206)),
                                                  QString(), items, 0, false, &ok);
     return ok ? choice.toStdString() : std::string();
+}
+
+std::optional<std::string> ZVFrameHost::ChooseFileToRead(const std::string& path,
+                                                         const std::string& extension,
+                                                         const std::string& filter, const std::string& title,
+                                                         unsigned helpId) {
+    ZVModalScope modal;
+    ZVFileDialog dialog(true, extension, path, filter, &frame_, helpId);
+    dialog.setWindowTitle(QString::fromStdString(title));
+    if (dialog.DoModal() != ZVFileDialog::IDOK) return std::nullopt;
+    const std::string chosen = dialog.GetPathName();
+    if (chosen.empty()) return std::nullopt;
+    return chosen;
 }
 
 std::optional<std::string> ZVFrameHost::ChooseMacroFile(unsigned commandId) {

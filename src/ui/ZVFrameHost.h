@@ -37,6 +37,10 @@ public:
     void SetChoosesParts(bool on) { choosesParts_ = on; }
     std::string ChoosePart(const std::vector<std::string>& names) override;
     std::optional<std::string> ChooseMacroFile(unsigned commandId) override;
+    bool CanChooseFiles() override { return true; }
+    std::optional<std::string> ChooseFileToRead(const std::string& path, const std::string& extension,
+                                                const std::string& filter, const std::string& title,
+                                                unsigned helpId) override;
 
 private:
     ZVMainFrame& frame_;

@@ -15,6 +15,12 @@ int ZVQtMessageBoxes::Show(const ZVMessageBoxRequest& request) {
 
     ZVMessageBox box(request.text, request.type, QApplication::activeWindow());
     box.SetCaption(request.caption);
+    if (!request.buttons.empty()) {
+        box.RemoveAllButtons();
+        const int defaultId = ZVMessageBoxes::DefaultAnswer(request);
+        for (const ZVMessageBoxButton& b : request.buttons)
+            box.AddButton(b.id, b.id == defaultId, b.id == ZVID::Cancel, b.captionId);
+    }
     ZVModalScope modal;
     return box.DoModal();
 }

@@ -143,6 +143,11 @@ TEST_F(ZVMLInterpreterTextTest, ABadStatementStopsWithFileLineAndReasonLeavingNo
          "leader side 0, 1 or 2 expected"},
         {"TEXTEXTRA style 9", "NOTE \"x\"\nHENTITY h\nLASTENT h\nTEXTEXTRA h, 9, 1, 0.5, 0\n",
          "arrow style 0 to 8 expected"},
+        {"LEADERBLANKS beyond the last segment",
+         "DOUBLE p[4]\nLEADERWIT p\nHENTITY h\nLASTENT h\nINT b[0]\nARRAY b[1] = {1}\nLEADERBLANKS h, b\n",
+         "LEADERBLANKS, argument 2: a blank segment from 0 to 0 expected, not 1"},
+        {"LEADERBLANKS on a note", "NOTE \"x\"\nHENTITY h\nLASTENT h\nINT b[1]\nLEADERBLANKS h, b\n",
+         "h refers to no leader-witness line"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -158,8 +163,10 @@ TEST_F(ZVMLInterpreterTextTest, ABadStatementStopsWithFileLineAndReasonLeavingNo
         EXPECT_EQ(st.error().message.rfind("notes.zvm:" + std::to_string(lines) + ": ", 0), 0u)
             << st.error().message;
         const std::vector<ZVEntity*> left = Entities(part);
-        const bool textExtra = std::string(c.statement).find("TEXTEXTRA") != std::string::npos;
-        EXPECT_EQ(left.size(), textExtra ? 1u : 0u) << "only what the statements before it made";
+        // The follow-up statements act on an entity the lines before them made.
+        const bool followUp = std::string(c.statement).find("TEXTEXTRA") != std::string::npos ||
+                              std::string(c.statement).find("LEADERBLANKS") != std::string::npos;
+        EXPECT_EQ(left.size(), followUp ? 1u : 0u) << "only what the statements before it made";
     }
 }
 

@@ -191,4 +191,38 @@ TEXTEXTRA hText, 6, 0.3750000000, 0.6250000000, 1
                                    "LEADERWIT adPoints, 3, 0.5000000000, 9, hLevel, 9, 0, 0, 2\n\n");
 }
 
+TEST_F(TextRoundTripTest, ALeadersBlankSegmentsFollowItsStatementAndReplay) {
+    ZVStore& store = original_.GetGDoc();
+    level_ = store.create<ZVLevel>(nullptr, "Leaders", 4, true, true, true);
+    original_.GetDatabase()->AddLevel(level_);
+    ZVTextAttrib l;
+    original_.HandleTextAttrib(l, nullptr, true);
+    l.arrowStyle = 6;  // set back from its tip: the line starts behind the arrowhead
+    l.arrowHeight = 0.5;
+    ZVLeader leader(g_array<ZVCoord>{{0, 0, 0}, {0.5, 0, 0}, {4, 1, 0}, {6, 1, 0}}, ZVArrowhead(),
+                    g_array<int>{0, 2});
+    leader.AlignArrow();
+    leader_ = store.create<ZVLdrWit>(nullptr, l, ZVMatrix(), nullptr, leader, true);
+    level_->add_entity(leader_);
+    original_.NoteState();
+    const std::string text = Export(leader_);
+    EXPECT_NE(text.find("LEADERWIT adPoints, 6, 0.5000000000, 9, hLevel, "), std::string::npos) << text;
+    EXPECT_NE(text.find("\n\nCLEAR anBlanks\nINT anBlanks[0]\nARRAY anBlanks[2] = {0, 2}\n\nCLEAR hLeader\n"
+                        "HENTITY hLeader\nLASTENT hLeader\nLEADERBLANKS hLeader, anBlanks\n\n"),
+              std::string::npos)
+        << text;
+
+    const std::string path = dir / "leader.zml";
+    ASSERT_TRUE(ZVSelectionExport::Write(Entities(original_), path).ok());
+    ZVMLInterpreter interpreter(replayed_);
+    const ZVStatus run = interpreter.RunFile(path);
+    ASSERT_TRUE(run.ok()) << run.error().message;
+    const std::vector<ZVEntity*> after = Entities(replayed_);
+    ASSERT_EQ(after.size(), 1u);
+    const auto* back = dynamic_cast<const ZVLdrWit*>(after[0]);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetLeader(), leader_->GetLeader());
+    EXPECT_EQ(ZVPartDump::Model(original_), ZVPartDump::Model(replayed_));
+}
+
 }  // namespace

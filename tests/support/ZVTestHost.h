@@ -15,6 +15,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 class ZVTestHost final : public ZVHost {
@@ -45,6 +47,11 @@ public:
         if (onGraphicsError) onGraphicsError(report);
     }
     ZVDrawSettings& DrawSettings() override { return drawSettings; }
+    bool CanChooseFiles() override { return bool(chooseFile); }
+    std::optional<std::string> ChooseFileToRead(const std::string& path, const std::string&,
+                                                const std::string&, const std::string&, unsigned) override {
+        return chooseFile ? chooseFile(path) : std::nullopt;
+    }
 
     // Services (null: none), declared in the order they may use each other.
     std::unique_ptr<ZVSettingsStore> settings;
@@ -58,6 +65,8 @@ public:
     std::function<void(const ZVGErrorReport&)> onGraphicsError;
     // Called while each box is up, before it is answered.
     std::function<void(const ZVMessageBoxRequest&)> onBox;
+    // Answers the files to read that the program asks for (null: nobody is asked).
+    std::function<std::optional<std::string>(const std::string& path)> chooseFile;
     ZVDrawSettings drawSettings;
 
 private:

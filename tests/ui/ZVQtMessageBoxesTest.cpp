@@ -47,6 +47,16 @@ TEST_F(ZVQtMessageBoxesTest, ButtonsAnswersAndTheSilencingCheckBox) {
     EXPECT_EQ(seen, QStringList({"&Yes", "&No", "Cancel"}));
     EXPECT_EQ(caption, "Zolven - bracket");
     EXPECT_EQ(splashClosed, 1) << "the first box closes the splash, once";
+
+    // Buttons of its own, in order, with their captions and the default asked for.
+    ZVMessageBoxRequest own{"ZOLVEN", "The file is gone.", ZVMB::OwnButtons | ZVMB::IconWarning, 0};
+    own.buttons = {{ZVID::OK, 11026}, {ZVID::Cancel, 11027}, {ZVID::Ignore, 11030}};
+    own.defaultId = ZVID::Ignore;
+    QStringList ownSeen;
+    AnswerNextBox(ZVID::Cancel, false, &ownSeen);
+    EXPECT_EQ(boxes.Show(own), ZVID::Cancel);
+    EXPECT_EQ(ownSeen, QStringList({"&Find the file...", "&Delete the note", "&Ignore"}));
+    EXPECT_EQ(ZVMessageBoxes::DefaultAnswer(own), ZVID::Ignore);
 }
 
 }  // namespace

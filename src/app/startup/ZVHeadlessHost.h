@@ -35,6 +35,10 @@ public:
     using MacroFileChooser = std::function<std::optional<std::string>(unsigned commandId)>;
     void SetPartChooser(PartChooser chooser) { partChooser_ = std::move(chooser); }
     void SetMacroFileChooser(MacroFileChooser chooser) { macroFileChooser_ = std::move(chooser); }
+    // Chooses the files to read that the program asks for (a note's file); without one nobody is
+    // asked.
+    using FileChooser = std::function<std::optional<std::string>(const std::string& path)>;
+    void SetFileChooser(FileChooser chooser) { fileChooser_ = std::move(chooser); }
 
     ZVSettingsStore* Settings() override { return settings_.get(); }
     ZVNamedFolders* Folders() override { return folders_.get(); }
@@ -52,6 +56,11 @@ public:
     bool CanChoosePart() override { return bool(partChooser_); }
     std::string ChoosePart(const std::vector<std::string>& names) override;
     std::optional<std::string> ChooseMacroFile(unsigned commandId) override;
+    bool CanChooseFiles() override { return bool(fileChooser_); }
+    std::optional<std::string> ChooseFileToRead(const std::string& path, const std::string&,
+                                                const std::string&, const std::string&, unsigned) override {
+        return fileChooser_ ? fileChooser_(path) : std::nullopt;
+    }
 
 private:
     ZVHost* previous_ = nullptr;
@@ -64,4 +73,5 @@ private:
     ZVDrawSettings drawSettings_;
     PartChooser partChooser_;
     MacroFileChooser macroFileChooser_;
+    FileChooser fileChooser_;
 };

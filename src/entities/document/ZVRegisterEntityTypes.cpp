@@ -50,7 +50,10 @@
 #include "entities/planes/ZVPlane2Ent.h"
 #include "entities/planes/ZVPlane2LinePt.h"
 #include "entities/annotations/ZVHatch.h"
+#include "entities/dimensions/ZVBalloon.h"
+#include "entities/dimensions/ZVCenterLine.h"
 #include "entities/text/ZVLdrWit.h"
+#include "entities/text/ZVLdrWitArc.h"
 #include "entities/text/ZVNote.h"
 #include "entities/text/ZVText.h"
 #include "entities/planes/ZVPlane3P.h"
@@ -86,6 +89,8 @@ void ZVRegisterEntityTypes() {
     g_register_types<ZVDatum, ZVDatumTarget, ZVGeoTol>();
     g_register_types<ZVHatch>();
     g_register_types<ZVDimension, ZVLinearDim, ZVAngularDim, ZVCircularDim, ZVGenericDim, ZVChamferDim, ZVCoordinateDim, ZVBaseLinearDim>();
+    g_register_types<ZVText, ZVNote, ZVLdrWit, ZVLdrWitArc>();
+    g_register_types<ZVCenterLine, ZVBalloon>();
     g_register_types<ZVLayout, ZVDrawInst, ZVDrawInstAttribMod, ZVDrawInstTrimMod>();
     g_register_types<ZVDatabase, ZVPartRef>();
     g_register_types<ZVOleEntity>();

@@ -49,14 +49,61 @@ ZVLdrWit::ZVLdrWit(ZVBase* parent, const ZVTextAttrib& attrib, const ZVMatrix& m
 
 void ZVLdrWit::stream(g_stream& s) {
     ZVEntity::stream(s);
-    if (s.type_version(Type) != 2) {
-        s.fail("a leader-witness line of version " + std::to_string(s.type_version(Type)) + " cannot be read");
+    const unsigned version = s.type_version(Type);
+    if (version == 1 && s.is_reading()) {
+        ReadVersionOne(s);
+        return;
+    }
+    if (version != 2) {
+        s.fail("a leader-witness line of version " + std::to_string(version) + " cannot be read");
         return;
     }
     leader_.stream(s);
     s << arrowheadDisplayed_ << useComponentAttributes_ << arrowColor_ << arrowPen_ << arrowWidth_ << leaderColor_
       << leaderPen_ << leaderWidth_ << witnessColor_ << witnessPen_ << witnessWidth_ << arrowStyle_ << height_ << loc1_
       << loc2_ << dispView_ << dispViewNumber_;
+}
+
+// Version 1 kept the witness and arrow attributes as attribute records with inherit flags, a
+// leader colour and pen equal to the witness's, and the points from the far end to the arrow.
+void ZVLdrWit::ReadVersionOne(g_stream& s) {
+    bool ignored = false;
+    s << ignored;
+    arrowWidth_ = leaderColor_ = leaderPen_ = leaderWidth_ = witnessWidth_ = 255;
+    struct Record {
+        unsigned char colour = 0, style = 0, width = 0, pen = 0;
+        bool colourInherited = false, styleInherited = false, widthInherited = false, penInherited = false;
+    } witness, arrow;
+    const auto read = [&](Record& r) {
+        s << r.colour << r.style << r.width << r.pen << r.colourInherited << r.styleInherited << r.widthInherited
+          << r.penInherited;
+    };
+    read(witness);
+    witnessColor_ = witness.colourInherited ? 255 : witness.colour;
+    witnessPen_ = witness.penInherited ? 255 : witness.pen;
+    if (!witness.colourInherited) leaderColor_ = witness.colour;
+    if (!witness.penInherited) leaderPen_ = witness.pen;
+    g_array<ZVCoord> points;
+    g_array<int> blanks;
+    points.stream(s);
+    blanks.stream(s);
+    if (!s.ok()) return;
+    g_array<ZVCoord> turned(points.rbegin(), points.rend());
+    g_array<int> gaps;
+    for (int b : blanks) gaps.push_back(static_cast<int>(points.size()) - 2 - b);
+    leader_.SetValues(turned, &gaps);
+    read(arrow);
+    arrowColor_ = arrow.colourInherited ? 255 : arrow.colour;
+    arrowPen_ = arrow.penInherited ? 255 : arrow.pen;
+    useComponentAttributes_ =
+        !(witness.colourInherited && witness.penInherited && arrow.colourInherited && arrow.penInherited);
+    ZVCoord tip;
+    double angle = 0.0;
+    s << tip << arrowheadDisplayed_ << arrowStyle_ << angle;
+    ZVArrowhead head;
+    head.SetValues(tip, angle);
+    leader_.SetArrowhead(head);
+    s << height_ << loc1_ << loc2_ << dispView_ << dispViewNumber_;
 }
 
 void ZVLdrWit::SetDispView(ZVDispView* view) {
@@ -256,6 +303,14 @@ int ZVLdrWit::Export(ZVStdioFile* file, unsigned char flag, int option) {
            FormatMacroNumber(height_, 0) + ", 9, " + (level ? level->GetZVMLLevelName() : std::string()) + ", " +
            std::to_string(GetNetColor()) + ", " + std::to_string(GetGroup() >> 8) + ", " +
            std::to_string(GetGroup() & 0xFF) + ", " + std::to_string(GetNetPen()) + "\n\n";
+    // The statement has no field for blank segments (a leader whose line starts behind its
+    // arrowhead has one): they follow on the line's handle.
+    const g_array<int>& blanks = leader_.GetBlanks();
+    if (!blanks.empty()) {
+        out += "CLEAR anBlanks\nINT anBlanks[0]\nARRAY anBlanks[" + std::to_string(blanks.size()) + "] = {";
+        for (std::size_t i = 0; i < blanks.size(); ++i) out += (i ? ", " : "") + std::to_string(blanks[i]);
+        out += "}\n\nCLEAR hLeader\nHENTITY hLeader\nLASTENT hLeader\nLEADERBLANKS hLeader, anBlanks\n\n";
+    }
     file->WriteString(out);
     return -1;
 }

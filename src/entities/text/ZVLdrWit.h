@@ -26,7 +26,8 @@ public:
     ZVLdrWit(const ZVLdrWit& other) = default;
     ZVLdrWit& operator=(const ZVLdrWit& other) = default;
 
-    // Version 2 only; an older line is refused with a reason rather than read wrongly.
+    // Writes version 2; reads versions 1 and 2 (another is refused with a reason rather than read
+    // wrongly).
     void stream(g_stream& s) override;
     int AddToHDB(bool ref) override;
     std::string GetTypeString() const override;
@@ -39,7 +40,8 @@ public:
               std::vector<ZVCoord>* points2) override;
     // The drawn geometry as plain entities with the line's attributes; 0.
     int BurstTo(ZVAtomSet<ZVEntity>& pieces) override;
-    // The points array and the LEADERWIT statement (arrow style -1 for a witness line); always -1.
+    // The points array and the LEADERWIT statement (arrow style -1 for a witness line), then the
+    // blank segments, when there are any, with LEADERBLANKS on the line's handle; always -1.
     int Export(ZVStdioFile* file, unsigned char flag, int option) override;
     int Import(ZVStdioFile*, unsigned char, int) override { return -1; }
     // Edit is the entity's own: the generic edit sheet ("GenericEdit") with the attribute page.
@@ -82,6 +84,7 @@ public:
 
 private:
     void SetDispView(ZVDispView* view);
+    void ReadVersionOne(g_stream& s);
 
     ZVLeader leader_;
     bool arrowheadDisplayed_ = false;

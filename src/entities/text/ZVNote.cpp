@@ -14,12 +14,14 @@
 #include "platform/objstore/ZVStore.h"
 #include "platform/objstore/g_stream.h"
 #include "services/ZVMacroText.h"
+#include "services/ZVHost.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVStdioFile.h"
 #include "services/ZVSuppressErrors.h"
 #include "services/ZVWinApp.h"
 
 #include <cmath>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -75,19 +77,42 @@ std::string ZVNote::ResolvedFilePath() const {
     return ZVNoteFile::Resolve(path, doc ? doc->GetDesignFilePath() : std::string());
 }
 
+// A file that cannot be read leaves the choice to the user: look for the file (when somebody can
+// choose one; the read is tried again, also after a cancelled choice), delete the note (false), or
+// keep it as it is, showing what it showed. After a cancelled choice keeping it is the default, so
+// that a box nobody answers ends.
 bool ZVNote::ReadTextFromFile() {
-    const std::string path = ResolvedFilePath();
-    const ZVResult<std::string> read = ZVNoteFile::Read(path);
-    if (read.ok()) {
-        backup();
-        fileText_ = *read;
-        return true;
+    int defaultId = ZVID::OK;
+    for (;;) {
+        const std::string path = ResolvedFilePath();
+        const ZVResult<std::string> read = ZVNoteFile::Read(path);
+        if (read.ok()) {
+            backup();
+            fileText_ = *read;
+            return true;
+        }
+        if (ZVSuppressErrors::Active()) return true;
+        ZVHost& host = ZVHost::Get();
+        std::vector<ZVMessageBoxButton> buttons;
+        if (host.CanChooseFiles())
+            buttons.push_back({ZVID::OK, 11026});
+        else
+            defaultId = ZVID::Ignore;
+        buttons.push_back({ZVID::Cancel, 11027});
+        buttons.push_back({ZVID::Ignore, 11030});
+        const int answer = ZVWinApp::DoMessageBox(ZVWinApp::FormatString(11025, {path, read.error().message}),
+                                                  ZVMB::OwnButtons | ZVMB::IconWarning, buttons, defaultId);
+        if (answer == ZVID::Cancel) return false;
+        if (answer != ZVID::OK || !host.CanChooseFiles()) return true;
+        const std::optional<std::string> chosen =
+            host.ChooseFileToRead(path, "txt", ZVWinApp::LoadString(139), ZVWinApp::LoadString(920), 41412);
+        if (chosen) {
+            backup_geometry();
+            (void)text_.SetString(chosen->c_str());
+        } else {
+            defaultId = ZVID::Ignore;
+        }
     }
-    // Nothing is lost: the note keeps what it showed, and the path, to be mended later.
-    if (!ZVSuppressErrors::Active())
-        (void)ZVWinApp::DoMessageBox(ZVWinApp::FormatString(11025, {path, read.error().message}),
-                                     ZVMB::OK | ZVMB::IconWarning);
-    return true;
 }
 
 // ---- text and flags

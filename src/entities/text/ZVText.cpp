@@ -99,8 +99,12 @@ void ZVText::initialize() {
 
 bool ZVText::OnAddToDocument(ZVDocumentContext* doc) {
     if (!ZVEntity::OnAddToDocument(doc)) return false;
-    if (ZVLocation* base = base_.get()) base->OnAddToDocument(doc);
-    return true;
+    ZVLocation* base = base_.get();
+    if (!base) return true;
+    // Made with its location outside the store: attached now, so that the text follows it.
+    if (base->Parent() != this && SetBaseLoc(base) != 0) return false;
+    if (ZVLocation* kept = base_.get()) kept->OnAddToDocument(doc);
+    return !is_ghost();
 }
 
 void ZVText::Update(const ZVBase* changed) {

@@ -36,3 +36,10 @@ bool ZVUseTextFont(ZVFontManager& fm, const ZVTextAttrib& a, double angle) {
                         a.slant, a.mirrored, a.filled, a.underlined, a.strikeThrough, a.horzAlign,
                         a.vertAlign, a.supSubScale);
 }
+
+bool ZVUseTextFont(ZVFontManager& fm, const ZVTextAttrib& a, double angle, unsigned char horAlign,
+                   unsigned char vertAlign, double supSubScale) {
+    return fm.SetAttrib(a.font.c_str(), a.height, a.aspect, angle, a.lineSpacing, a.justification, a.path,
+                        a.slant, a.mirrored, a.filled, a.underlined, a.strikeThrough, horAlign, vertAlign,
+                        supSubScale);
+}

@@ -10,3 +10,7 @@
 std::vector<ZVTextRun> ZVTextRuns(const zv_string& text);
 // False when the font manager refuses the attributes.
 bool ZVUseTextFont(ZVFontManager& fm, const ZVTextAttrib& a, double angle);
+// The same, with the anchors and the superscript scale given instead of the record's (texts that
+// lay out their strings against a box of their own, as balloons do).
+bool ZVUseTextFont(ZVFontManager& fm, const ZVTextAttrib& a, double angle, unsigned char horAlign,
+                   unsigned char vertAlign, double supSubScale);

@@ -27,6 +27,7 @@ class ZVDrawInst;
 class ZVEntity;
 class ZVGeoTol;
 class ZVLevel;
+class ZVText;
 class ZVMacroInput;
 class ZVPartView;
 struct ZVDimAttrib;
@@ -209,6 +210,7 @@ private:
     void DoNote(std::string_view args);
     void DoLeaderWit(std::string_view args);
     void DoTextExtra(std::string_view args);
+    void DoLeaderBlanks(std::string_view args);
     ZVLevel* MarkedLevel(std::size_t marker);  // the level marker 9 and the level after it
     const std::vector<int>& Ints(std::size_t i);
     std::vector<int> ints_;
@@ -252,6 +254,15 @@ private:
     // ---- hatches (ZVMLInterpreterHatch.cpp)
     void DoXHatch(std::string_view args);
     void DoHatchExtra(std::string_view args);
+
+    // ---- centre lines and marks (ZVMLInterpreterCenterLine.cpp)
+    void DoCenterLine(std::string_view args);
+
+    // ---- a text drag's statements (ZVMLInterpreterTextMoves.cpp)
+    void DoSetEntLoc(std::string_view args);
+    void DoRemoveLeader(std::string_view args);
+    void DoStackText(std::string_view args);
+    ZVText* TextById(std::size_t i);  // the text whose ID argument i gives
 
     // ---- selection masks (ZVMLInterpreterMasks.cpp)
     void DoMaskClear(std::string_view args);

@@ -64,7 +64,10 @@
 #include "entities/dimensions/ZVCoordinateDim.h"
 #include "entities/dimensions/ZVGenericDim.h"
 #include "entities/dimensions/ZVLinearDim.h"
+#include "entities/dimensions/ZVBalloon.h"
+#include "entities/dimensions/ZVCenterLine.h"
 #include "entities/text/ZVLdrWit.h"
+#include "entities/text/ZVLdrWitArc.h"
 #include "entities/text/ZVNote.h"
 #include "entities/text/ZVText.h"
 #include "entities/solids/ZVArcEdge.h"
@@ -299,6 +302,23 @@ void BuildEveryKind(ZVPartDoc& part, ZVPartDoc& shown) {
     add(store.create<ZVGenericDim>(nullptr, noteAttrib, ZVMatrix(), zv_string("R5"),
                                    g_array<ZVRefLine>{ZVRefLine({0, 0, 0}, {1, 1, 0})}, g_array<ZVRefArc>(),
                                    g_array<ZVArrowhead>{ZVArrowhead()}, nullptr, nullptr));
+    add(store.create<ZVLdrWitArc>(nullptr, ZVTextAttrib(), ZVMatrix(), nullptr,
+                                  ZVLeaderArc(ZVWitnessArc(ZVCoord(0, 0, 0), 2.0, 0.0, 1.0),
+                                              ZVArrowhead(ZVCoord(2, 0, 0), 1.5)),
+                                  true));
+    // A centre mark on the arc and a centre line between the lines' ends.
+    add(store.create<ZVCenterLine>(nullptr, a, ZVS::CL_PointArms, false, 0.25,
+                                   store.create<ZVCenterLoc>(A(arc), nullptr, nullptr), nullptr));
+    add(store.create<ZVCenterLine>(nullptr, a, ZVS::CL_Aligned, false, 0.1, end(x, true), end(y, false)));
+    // A balloon with one leader on the line's end and another stacked against it.
+    ZVBalloon* item = add(store.create<ZVBalloon>(nullptr, ZVTextAttrib(), ZVMatrix(), nullptr, 0, 4, 1.5,
+                                                  zv_string("12"), zv_string(), nullptr));
+    item->SetLocation(0, end(x, false));
+    ZVBalloon* stacked = add(store.create<ZVBalloon>(nullptr, ZVTextAttrib(), ZVMatrix(), nullptr, 3, 0, 1.5,
+                                                     zv_string("13"), zv_string("2"), nullptr));
+    stacked->SetStackingAlign(2);
+    (void)stacked->SetBaseLoc(store.create<ZVEntityLoc>(ZVCoord(0, 0, 0), E(item), nullptr, nullptr));
+    stacked->SetLeaderType(3);
 
     // The other part shown here, an entity of it reached through that reference, and an entity
     // seen through a matrix.

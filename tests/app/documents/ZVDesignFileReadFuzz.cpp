@@ -21,7 +21,11 @@
 #include "entities/document/ZVRegisterEntityTypes.h"
 #include "entities/annotations/ZVDatum.h"
 #include "entities/annotations/ZVGeoTol.h"
+#include "entities/dimensions/ZVBalloon.h"
+#include "entities/locations/ZVLocation.h"
+#include "entities/dimensions/ZVCenterLine.h"
 #include "entities/text/ZVLdrWit.h"
+#include "entities/text/ZVLdrWitArc.h"
 #include "entities/text/ZVNote.h"
 #include "platform/storage/ZVCompoundFile.h"
 #include "platform/storage/ZVDesignFileContents.h"
@@ -104,6 +108,23 @@ void WriteSeeds(const char* folder) {
         zv_ptr_set<ZVEntity> border;
         border.add(zv_ptr_base(frame, kPtrStandard));
         hatch->SetBorderEntities(border);
+        level->add_entity(store.create<ZVLdrWitArc>(
+            nullptr, ZVTextAttrib(), ZVMatrix(), nullptr,
+            ZVLeaderArc(ZVWitnessArc(ZVCoord(0, 0, 0), 2.0, 0.0, 1.0), ZVArrowhead(ZVCoord(2, 0, 0), 1.5)), true));
+        // A centre mark: its owned lines and point, and a centre line with fixed ends.
+        const double radius = 2.0;
+        level->add_entity(store.create<ZVCenterLine>(nullptr, ZVEntityAttrib(), ZVMatrix(), ZVS::CL_PointArms,
+                                                     false, 0.25, ZVCoord(1, 1, 0), nullptr, &radius));
+        const ZVCoord far(5, 1, 0);
+        level->add_entity(store.create<ZVCenterLine>(nullptr, ZVEntityAttrib(), ZVMatrix(), ZVS::CL_Aligned, true,
+                                                     0.5, ZVCoord(1, 1, 0), &far, nullptr));
+        // A balloon with two elbow leaders, one of them with a blank first segment.
+        ZVTextAttrib setBack;
+        setBack.arrowStyle = 6;
+        auto* balloon = store.create<ZVBalloon>(nullptr, setBack, ZVMatrix(), nullptr, 6, 4, 1.5, zv_string("12"),
+                                                zv_string(), nullptr);
+        level->add_entity(balloon);
+        balloon->SetLocation(1, store.create<ZVLocation>(ZVCoord(-3, -1, 0), nullptr, nullptr));
         part->NoteState();
     }
     if (!file->SaveCopy(std::string(folder) + "/two-parts.zvd").ok()) std::abort();

@@ -2,8 +2,11 @@
 // LEADERWIT statement (a witness line's arrow style -1), the stream, the generic edit sheet, and
 // the style and width that are always 1.
 #include "entities/text/ZVLdrWit.h"
+#include "entities/text/ZVLdrWitArc.h"
 
+#include "entities/locations/ZVLocation.h"
 #include "entities/object/ZVEntityEditSheet.h"
+#include "entities/planes/ZVDispView.h"
 #include "entities/structure/ZVLevel.h"
 #include "platform/objstore/g_stream.h"
 #include "services/ZVStdioFile.h"
@@ -14,6 +17,8 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -111,12 +116,121 @@ TEST_F(ZVLdrWitTest, StreamsVersionTwoAndRefusesOtherVersions) {
     EXPECT_EQ(back.GetArrowStyle(), 6);
     EXPECT_EQ(back.GetHeight(), 2.0);
 
-    const std::unordered_map<const g_type*, std::uint16_t> versions{{&ZVLdrWit::Type, 1}};
+    // Version 1 is read (below); a version this program never wrote is refused.
+    const std::unordered_map<const g_type*, std::uint16_t> versions{{&ZVLdrWit::Type, 3}};
     g_stream old(g_stream::file, g_encoding::binary, &store(), bytes, out.buffer().size());
     old.set_stored_versions(&versions);
     ZVLdrWit refused;
     refused.stream(old);
     EXPECT_FALSE(old.ok());
+}
+
+TEST_F(ZVLdrWitTest, AVersionOneLineTurnsItsPointsRoundAndTakesItsColoursFromTheOldRecords) {
+    struct Case {
+        const char* name;
+        bool witnessInherited, arrowInherited;
+        unsigned char witnessColour, leaderColour, arrowColour;
+        bool components;
+    } cases[] = {
+        {"own colours and pens", false, false, 12, 12, 9, true},
+        {"everything inherited", true, true, 255, 255, 255, false},
+        {"only the witness inherited", true, false, 255, 255, 9, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The entity part as a line writes it, then the old layout by hand.
+        ZVLdrWit* model = Leader(0);
+        g_stream out(g_stream::file, g_encoding::binary, &store());
+        model->ZVEntity::stream(out);
+        bool flag = true;
+        out << flag;
+        unsigned char colour = 12, style = 2, width = 3, pen = 4, arrowColour = 9, arrowPen = 5;
+        bool no = false, inheritW = c.witnessInherited, inheritA = c.arrowInherited;
+        out << colour << style << width << pen << inheritW << no << no << inheritW;
+        g_array<ZVCoord> points{{10, 0, 0}, {4, 2, 0}, {1, 0, 0}, {0, 0, 0}};
+        g_array<int> blanks{2};
+        points.stream(out);
+        blanks.stream(out);
+        out << arrowColour << style << width << arrowPen << inheritA << no << no << inheritA;
+        ZVCoord tip(0, 0, 0);
+        bool displayed = true;
+        unsigned char arrowStyle = 6;
+        double angle = 3.0, height = 0.5;
+        out << tip << displayed << arrowStyle << angle << height;
+        g_ptr<ZVLocation> none1, none2;
+        g_ptr<ZVDispView> view;
+        std::uint32_t viewNumber = 2;
+        out << none1 << none2 << view << viewNumber;
+
+        const std::unordered_map<const g_type*, std::uint16_t> versions{{&ZVLdrWit::Type, 1}};
+        g_stream in(g_stream::file, g_encoding::binary, &store(),
+                    reinterpret_cast<const std::uint8_t*>(out.buffer().data()), out.buffer().size());
+        in.set_stored_versions(&versions);
+        ZVLdrWit back;
+        back.stream(in);
+        ASSERT_TRUE(in.ok()) << in.error();
+        EXPECT_TRUE(in.at_end());
+        EXPECT_EQ(std::vector<ZVCoord>(back.GetLeader().GetPoints().begin(), back.GetLeader().GetPoints().end()),
+                  (std::vector<ZVCoord>{{0, 0, 0}, {1, 0, 0}, {4, 2, 0}, {10, 0, 0}}));
+        // Four points: the blank third segment becomes the first.
+        EXPECT_EQ(std::vector<int>(back.GetLeader().GetBlanks().begin(), back.GetLeader().GetBlanks().end()),
+                  std::vector<int>{0});
+        EXPECT_EQ(back.GetWitnessColor(), c.witnessColour);
+        EXPECT_EQ(back.GetLeaderColor(), c.leaderColour);
+        EXPECT_EQ(back.GetArrowColor(), c.arrowColour);
+        EXPECT_EQ(back.GetUseComponentAttributes(), c.components);
+        EXPECT_EQ(back.GetLeaderWidth(), 255);
+        EXPECT_EQ(back.GetArrowWidth(), 255);
+        EXPECT_TRUE(back.IsArrowheadDisplayed());
+        EXPECT_EQ(back.GetArrowStyle(), 6);
+        EXPECT_DOUBLE_EQ(back.GetLeader().GetArrowhead().GetAngle(), 3.0);
+        EXPECT_EQ(back.GetHeight(), 0.5);
+        EXPECT_EQ(back.GetDispViewNumber(), 2u);
+    }
+}
+
+TEST_F(ZVLdrWitTest, AnArcLeaderStreamsTransformsAndKeepsItsStyle) {
+    ZVTextAttrib a;
+    a.arrowStyle = 3;
+    a.arrowHeight = 0.25;
+    a.leader.colour = 70;  // out of the palette: the line's own
+    a.leader.pen = 2;
+    ZVLeaderArc arc(ZVWitnessArc(ZVCoord(1, 0, 0), 2.0, 0.5, 1.0), ZVArrowhead(ZVCoord(3, 0, 0), 1.5));
+    auto* w = Add(store().create<ZVLdrWitArc>(nullptr, a, ZVMatrix(), nullptr, arc, true));
+    EXPECT_EQ(w->GetLeaderColor(), 255);
+    EXPECT_EQ(w->GetLeaderPen(), 2);
+    EXPECT_EQ(w->SetStyle(3), 0);
+    EXPECT_EQ(w->GetNetStyle(), 1);
+    w->SetArrowStyle(7);
+    EXPECT_EQ(w->GetArrowStyle(), 7);
+
+    g_stream out(g_stream::file, g_encoding::binary, &store());
+    w->stream(out);
+    ZVLdrWitArc back;
+    {
+        g_stream in(g_stream::file, g_encoding::binary, &store(),
+                    reinterpret_cast<const std::uint8_t*>(out.buffer().data()), out.buffer().size());
+        back.stream(in);
+        ASSERT_TRUE(in.ok()) << in.error();
+    }
+    EXPECT_EQ(back.GetLeader(), w->GetLeader());
+    EXPECT_EQ(back.GetArrowStyle(), 7);
+    EXPECT_EQ(back.GetHeight(), 0.25);
+    const std::unordered_map<const g_type*, std::uint16_t> versions{{&ZVLdrWitArc::Type, 2}};
+    g_stream other(g_stream::file, g_encoding::binary, &store(),
+                   reinterpret_cast<const std::uint8_t*>(out.buffer().data()), out.buffer().size());
+    other.set_stored_versions(&versions);
+    ZVLdrWitArc refused;
+    refused.stream(other);
+    EXPECT_FALSE(other.ok());
+
+    ZVMatrix twice;
+    twice.SetScale(2.0);
+    ASSERT_EQ(w->XForm(twice, ZVS::Scale, nullptr, nullptr), 0);
+    EXPECT_DOUBLE_EQ(w->GetLeader().GetRadius(), 4.0);
+    EXPECT_EQ(w->GetLeader().GetCenter(), ZVCoord(2, 0, 0));
+    EXPECT_EQ(w->GetLeader().GetTip(), ZVCoord(6, 0, 0));
+    EXPECT_TRUE(w->GetMatrix().IsIdentity());
 }
 
 TEST_F(ZVLdrWitTest, StyleAndWidthAreAlwaysOne) {

@@ -17,8 +17,11 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -139,6 +142,77 @@ TEST_F(ZVNoteTest, AnUnreadableFileIsReportedWithItsPathOrSilentlyAndTheNoteStay
     EXPECT_NE(boxes->Shown()[0].text.find(dir / "folder"), std::string::npos) << boxes->Shown()[0].text;
     EXPECT_FALSE(n->is_ghost());
     EXPECT_EQ(static_cast<std::string>(n->GetText()), dir / "folder");
+}
+
+TEST_F(ZVNoteTest, TheUnreadableFilesBoxFindsAnotherFileDeletesOrKeepsTheNote) {
+    ZVScratchFolder::WriteFile(dir / "found.txt", "Found\n");
+    struct Case {
+        const char* name;
+        bool chooser;
+        std::vector<int> answers;                        // scripted, in order; then the default
+        std::vector<std::optional<std::string>> chosen;  // what the file choice gives, in order
+        std::vector<int> offered;                        // the first box's buttons
+        std::vector<int> defaults;                       // each box's default answer
+        bool kept;
+        std::string shown;
+    } cases[] = {
+        {"delete", true, {ZVID::Cancel}, {}, {ZVID::OK, ZVID::Cancel, ZVID::Ignore}, {ZVID::OK}, false, ""},
+        {"keep", true, {ZVID::Ignore}, {}, {ZVID::OK, ZVID::Cancel, ZVID::Ignore}, {ZVID::OK}, true, "Old"},
+        {"find another file",
+         true,
+         {ZVID::OK},
+         {std::string(dir / "found.txt")},
+         {ZVID::OK, ZVID::Cancel, ZVID::Ignore},
+         {ZVID::OK},
+         true,
+         "Found"},
+        {"a cancelled choice asks again, keeping the note by default",
+         true,
+         {ZVID::OK},
+         {std::nullopt},
+         {ZVID::OK, ZVID::Cancel, ZVID::Ignore},
+         {ZVID::OK, ZVID::Ignore},
+         true,
+         "Old"},
+        {"nobody to choose a file: no such button, keeping by default",
+         false,
+         {},
+         {},
+         {ZVID::Cancel, ZVID::Ignore},
+         {ZVID::Ignore},
+         true,
+         "Old"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZVScratchFolder::WriteFile(dir / "old.txt", "Old\n");
+        ZVNote* n = Note(Attrib(0, 0, true), dir / "old.txt");
+        level->add_entity(n);
+        ASSERT_EQ(static_cast<std::string>(n->GetShownText()), "Old");
+        boxes->Clear();
+        for (int a : c.answers) boxes->QueueAnswer(a);
+        std::deque<std::optional<std::string>> chosen(c.chosen.begin(), c.chosen.end());
+        host.chooseFile = nullptr;
+        if (c.chooser)
+            host.chooseFile = [&](const std::string&) -> std::optional<std::string> {
+                if (chosen.empty()) return std::nullopt;
+                std::optional<std::string> next = chosen.front();
+                chosen.pop_front();
+                return next;
+            };
+        n->SetText((dir / "gone.txt").c_str());
+        host.chooseFile = nullptr;
+        ASSERT_EQ(boxes->Shown().size(), c.defaults.size());
+        std::vector<int> offered;
+        for (const ZVMessageBoxButton& b : boxes->Shown()[0].buttons) offered.push_back(b.id);
+        EXPECT_EQ(offered, c.offered);
+        for (std::size_t k = 0; k < c.defaults.size(); ++k)
+            EXPECT_EQ(ZVMessageBoxes::DefaultAnswer(boxes->Shown()[k]), c.defaults[k]) << "box " << k;
+        EXPECT_EQ(!n->is_ghost(), c.kept);
+        if (c.kept) {
+            EXPECT_EQ(static_cast<std::string>(n->GetShownText()), c.shown);
+        }
+    }
 }
 
 TEST_F(ZVNoteTest, ThePartFileKeepsThePathAndUndoImagesTheContent) {

@@ -283,9 +283,22 @@ TEST_F(ZVTextTest, AfterReadingTheTextIsAttachedToItsBaseLocationAgain) {
     auto* t = static_cast<PlainText*>(
         store().adopt(std::make_unique<PlainText>(nullptr, ZVTextAttrib(), ZVMatrix(), end, nullptr)));
     level->add_entity(t);
+    (void)end->Reparent(nullptr);
     ASSERT_NE(end->Parent(), t);
 
     t->initialize();
+    EXPECT_EQ(end->Parent(), t);
+    EXPECT_EQ(t->GetMatrix().GetOffset(), ZVCoord(8, 0, 0));
+    line->SetEnd(ZVCoord(5, 2, 0));
+    EXPECT_EQ(t->GetMatrix().GetOffset(), ZVCoord(5, 2, 0));
+}
+
+TEST_F(ZVTextTest, ATextMadeWithItsBaseLocationFollowsItOnceInThePart) {
+    ZVLine* line = Line({0, 0, 0}, {8, 0, 0});
+    auto* end = store().create<ZVEndEntLoc>(E(line), false, 1, nullptr, nullptr);
+    auto* t = static_cast<PlainText*>(
+        store().adopt(std::make_unique<PlainText>(nullptr, ZVTextAttrib(), ZVMatrix(), end, nullptr)));
+    level->add_entity(t);
     EXPECT_EQ(end->Parent(), t);
     EXPECT_EQ(t->GetMatrix().GetOffset(), ZVCoord(8, 0, 0));
     line->SetEnd(ZVCoord(5, 2, 0));
