@@ -390,9 +390,10 @@ int ZVDrawInst::SetHalfSizes(double halfWidth, double halfHeight) {
 }
 
 void ZVDrawInst::SetViewCenter(const ZVCoord& center) {
-    if (molecule()) backup_content();
     ZVCoord at = center;
     view_.Multiply(at);
+    if (!(at.Magnitude() >= kSame)) return;  // there already (or no point at all)
+    if (molecule()) backup_content();
     view_.Translate(ZVCoord(0, 0, 0) - at);
 }
 
@@ -477,6 +478,136 @@ int ZVDrawInst::XForm(const ZVMatrix& world, ZVS::XFormType type, std::vector<ZV
     if (scale_ == 1.0) view_.Optimize();
     (void)SetNetMatrix(placed, false);
     return 0;
+}
+
+// ---- fitting
+
+bool ZVDrawInst::GetModelExtents(ZVCoord& size, ZVCoord& centre) const {
+    // Entity boxes take a plane matrix and look through its inverse.
+    ZVMatrix plane = ModelToInst();
+    plane.Invert();
+    std::vector<ZVEntity*> shown;
+    GetSpecificGeometry(shown, nullptr);
+    bool any = false;
+    ZVCoord lo, hi;
+    for (const ZVEntity* e : shown) {
+        ZVCoord a, b;
+        if (e->BBox(a, b, &plane, nullptr) != 0 || !Finite(a.x()) || !Finite(a.y()) || !Finite(b.x()) ||
+            !Finite(b.y()))
+            continue;
+        if (!any) {
+            lo = a;
+            hi = b;
+            any = true;
+        } else {
+            ExtendBBox(a, lo, hi);
+            ExtendBBox(b, lo, hi);
+        }
+    }
+    if (!any) return false;
+    size = ZVCoord(hi.x() - lo.x(), hi.y() - lo.y(), 0.0);
+    centre = ZVCoord((lo.x() + hi.x()) / 2, (lo.y() + hi.y()) / 2, 0.0);
+    return true;
+}
+
+namespace {
+bool RefuseFrozen(bool frozen) {
+    if (frozen) (void)ZVWinApp::MessageBoxFormat(ZVMB::OK, kFrozen);
+    return frozen;
+}
+}  // namespace
+
+bool ZVDrawInst::AutoScale() {
+    if (RefuseFrozen(frozen_)) return false;
+    ZVCoord size, centre;
+    if (!GetModelExtents(size, centre)) return false;
+    // At unit scale.
+    double hx = size.x() / scale_ / 2, hy = size.y() / scale_ / 2;
+    ZVDrawInstPlacement::AddMargin(hy, hx);
+    const double scale = ZVDrawInstPlacement::RoundScale(std::min(halfWidth_ / hx, halfHeight_ / hy));
+    if (scale <= 0.0 || !SetScale(scale)) return false;
+    if (GetModelExtents(size, centre)) CentreOn(centre);
+    return true;
+}
+
+bool ZVDrawInst::AutoFitBorder() {
+    if (RefuseFrozen(frozen_)) return false;
+    ZVCoord size, centre;
+    if (!GetModelExtents(size, centre)) return false;
+    double width = size.x(), height = size.y();
+    ZVDrawInstPlacement::AddMargin(height, width);
+    backup_border();
+    halfWidth_ = width / 2;
+    halfHeight_ = height / 2;
+    CentreOn(centre);
+    return true;
+}
+
+bool ZVDrawInst::AutoCenter() {
+    if (RefuseFrozen(frozen_)) return false;
+    ZVCoord size, centre;
+    if (!GetModelExtents(size, centre)) return false;
+    CentreOn(centre);
+    return true;
+}
+
+void ZVDrawInst::CentreOn(const ZVCoord& instancePoint) {
+    ZVCoord p(instancePoint.x(), instancePoint.y(), 0.0);
+    InstToModel(p);
+    SetViewCenter(p);
+}
+
+// ---- tagging
+
+void ZVDrawInst::Tag(const std::vector<ZVEntity*>& list) {
+    for (ZVEntity* e : list) Tag(e);
+}
+
+void ZVDrawInst::Tag(ZVEntity* e) {
+    if (!e || e == this || e->type().is_a("ZVDrawInst")) return;
+    if (e->GetDrawInst() == this) return;
+    if (e->Parent() && e->GetLayout() != GetLayout()) return;
+    // One tagged to another view of the sheet comes back onto the sheet first.
+    if (e->GetDrawInst()) Untag({e}, true, true);
+    if (e->GetDrawInst()) return;
+    ZVMatrix into;
+    GetNetMatrix(into);
+    into.Invert();
+    (void)e->XFormMove(into, ZVS::Rigid);
+    add_entity(e);
+    e->UpdateAll();
+}
+
+void ZVDrawInst::Untag(const std::vector<ZVEntity*>& list, bool untagDimensions,
+                       bool /*keepDimensionLinks*/) {
+    for (ZVEntity* e : list) {
+        if (!e) continue;
+        ZVDrawInst* inst = ZVDrawInst::downcast(e->Parent());
+        if (!inst) continue;
+        if (!untagDimensions && e->type().is_a("ZVDimension")) continue;
+        ZVMatrix out;
+        inst->GetNetMatrix(out);
+        ZVLevel* level = inst->GetLevel();
+        if (!level) continue;  // a view on no level: nowhere to put it
+        inst->remove_entity(e);
+        level->add_entity(e);
+        (void)e->XFormMove(out, ZVS::Rigid);
+    }
+    for (ZVEntity* e : list)
+        if (e) e->UpdateAll();
+}
+
+void ZVDrawInst::DeleteTagged() {
+    while (entity_list_size() != 0) {
+        const std::size_t before = entity_list_size();
+        g_forget(entities().front());
+        if (entity_list_size() >= before) break;  // nothing went: never loop for ever
+    }
+    while (reference_list_size() != 0) {
+        const std::size_t before = reference_list_size();
+        g_forget(reference_list().elements().front());
+        if (reference_list_size() >= before) break;
+    }
 }
 
 void ZVDrawInst::ModelToInst(ZVCoord& p) const {

@@ -148,6 +148,16 @@ public:
     // 29 for other types and for a transform that tilts the sheet plane.
     int XForm(const ZVMatrix& world, ZVS::XFormType type, std::vector<ZVCoord>* points,
               std::vector<ZVCoord>* points2) override;
+    // Fitting to what the view shows of the model (measured from its entities in instance space).
+    // Each answers false, changing nothing, for a frozen view (message 867) and for a view that
+    // shows nothing. AutoScale takes the largest scale, to four significant digits, at which the
+    // geometry with a 5 percent margin fits the border, and centres it; AutoFitBorder sizes the
+    // border to the geometry with the margin and centres it; AutoCenter only centres it.
+    bool AutoScale();
+    bool AutoFitBorder();
+    bool AutoCenter();
+    // Size and centre of the box, in instance space, of what the view shows; false for none.
+    bool GetModelExtents(ZVCoord& size, ZVCoord& centre) const;
     // A model point in instance space and back.
     void ModelToInst(ZVCoord& p) const;
     void InstToModel(ZVCoord& p) const;
@@ -199,6 +209,17 @@ public:
     // ---- tagged sheet entities: the members
     bool HasTaggedEntities() const { return entity_list_size() != 0; }
     std::vector<ZVEntity*> GetTaggedEntities() const { return entities(); }
+    // Makes sheet entities members of the view, kept in its coordinates so that they move, turn
+    // and scale with it; where they lie on the sheet does not change. An entity of the model or
+    // of another sheet, a drawing view, and an entity tagged here already are left alone; one
+    // tagged to another view of the sheet moves over.
+    void Tag(const std::vector<ZVEntity*>& entities);
+    virtual void Tag(ZVEntity* e);
+    // Puts tagged entities back onto their view's level, where they lie on the sheet; entities not
+    // tagged to a view are left alone, and so are dimensions unless `untagDimensions`.
+    static void Untag(const std::vector<ZVEntity*>& entities, bool untagDimensions, bool keepDimensionLinks);
+    // Deletes the tagged entities, then what refers to the view.
+    void DeleteTagged();
 
     // ---- displayed levels (weak; they stay the model's)
     std::vector<ZVLevel*> GetDisplayedLevels() const { return levels_.elements(); }
@@ -283,6 +304,8 @@ public:
     int ModelGeometryUpdates(const ZVEntity* e) const;
 
 private:
+    // Moves the view so that the point of instance space shows at the instance origin.
+    void CentreOn(const ZVCoord& instancePoint);
     bool IsActiveInstance() const;
     void AddLevelToHDB(ZVLevel* level);
     void RemoveLevelFromHDB(ZVLevel* level);

@@ -914,3 +914,128 @@ TEST_F(ZVDrawInstDisplayTest, ASheetScaleReachesItsViewsWhenAskedAndAFrozenOneKe
     sheet->UpdateDrawingInstances();
     EXPECT_TRUE(inst->IsGeometryChanged());
 }
+
+TEST_F(ZVDrawInstTest, FittingMeasuresWhatTheViewShowsWithAMargin) {
+    const ZVTestHost host;
+    // The model's only line runs from (100, 50) to (120, 60): 20 x 10 about (110, 55).
+    g_forget(line);
+    auto* shown = store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(100, 50, 0), ZVCoord(120, 60, 0));
+    model->add_entity(shown);
+    struct Case {
+        const char* what;
+        bool (ZVDrawInst::*fit)();
+        double wantScale, wantHalfWidth, wantHalfHeight;
+        bool fits;
+    };
+    // Half sizes 10 x 5 grow by 0.5 each; 5 / 10.5 is 0.47619.., kept to four digits.
+    const Case cases[] = {{"scale", &ZVDrawInst::AutoScale, 0.4762, 5, 5, true},
+                          {"border", &ZVDrawInst::AutoFitBorder, 1, 10.5, 5.5, true},
+                          {"centre", &ZVDrawInst::AutoCenter, 1, 5, 5, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZVDrawInst* inst = View();
+        ASSERT_EQ(inst->SetHalfSizes(5, 5), 0);
+        EXPECT_FALSE((inst->*c.fit)()) << "nothing shown yet";
+        ASSERT_TRUE(inst->add_level(model));
+        ASSERT_TRUE((inst->*c.fit)());
+        EXPECT_EQ(inst->GetScale(), c.wantScale);
+        EXPECT_NEAR(inst->GetHalfWidth(), c.wantHalfWidth, 1e-12);
+        EXPECT_NEAR(inst->GetHalfHeight(), c.wantHalfHeight, 1e-12);
+        ZVCoord middle(110, 55, 0);
+        inst->ModelToInst(middle);
+        EXPECT_LT(std::hypot(middle.x(), middle.y()), 1e-9) << "the geometry is centred";
+        ZVCoord size, centre;
+        ASSERT_TRUE(inst->GetModelExtents(size, centre));
+        if (c.fits) {
+            EXPECT_LE(size.x() / 2, inst->GetHalfWidth() + 1e-12);
+            EXPECT_LE(size.y() / 2, inst->GetHalfHeight() + 1e-12);
+        }
+
+        inst->Freeze(true);
+        const std::size_t boxes = host.boxes.Shown().size();
+        EXPECT_FALSE((inst->*c.fit)());
+        ASSERT_EQ(host.boxes.Shown().size(), boxes + 1);
+        EXPECT_NE(host.boxes.Shown().back().text.find("867"), std::string::npos);
+    }
+}
+
+TEST_F(ZVDrawInstTest, ACentreAlreadyAtTheOriginNotesNothing) {
+    ZVDrawInst* inst = View();
+    inst->SetViewCenter(ZVCoord(3, 4, 0));
+    store().note_state();
+    inst->SetViewCenter(ZVCoord(3, 4, 0));
+    EXPECT_TRUE(store().open_step_empty()) << "there already";
+    inst->SetViewCenter(ZVCoord(kNaN, 0, 0));
+    EXPECT_TRUE(store().open_step_empty());
+    ZVCoord p(3, 4, 0);
+    inst->ModelToInst(p);
+    EXPECT_LT(p.Magnitude(), 1e-12);
+}
+
+TEST_F(ZVDrawInstTest, TaggedEntitiesKeepTheirPlaceAndThenMoveWithTheView) {
+    ZVLayout* sheet = Sheet();
+    ZVLevel* notes = store().create<ZVLevel>(nullptr, "Notes", 1, true, true, true);
+    ASSERT_EQ(sheet->AddLevel(notes), 0);
+    ZVDrawInst* inst = View();
+    notes->add_entity(inst);
+    const ZVCoord place(10, 10, 0);
+    const double quarter = std::acos(-1.0) / 2;
+    inst->SetPosition(&place, &quarter, false);
+    auto* note = store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(11, 10, 0), ZVCoord(12, 10, 0));
+    notes->add_entity(note);
+
+    inst->Tag({note, line});
+    EXPECT_EQ(note->GetDrawInst(), inst);
+    EXPECT_EQ(line->GetDrawInst(), nullptr) << "a model entity is not the sheet's";
+    EXPECT_EQ(line->GetLevel(), model);
+    EXPECT_FALSE(notes->contains_entity(note));
+    EXPECT_LT((note->GetWorldStart() - ZVCoord(11, 10, 0)).Magnitude(), 1e-12) << "in place";
+    EXPECT_LT((note->GetWorldEnd() - ZVCoord(12, 10, 0)).Magnitude(), 1e-12);
+    inst->Tag(note);
+    EXPECT_EQ(inst->GetTaggedEntities().size(), 1u) << "once";
+
+    const ZVCoord moved(20, 10, 0);
+    inst->SetPosition(&moved, nullptr, false);
+    EXPECT_LT((note->GetWorldStart() - ZVCoord(21, 10, 0)).Magnitude(), 1e-12) << "it moves with the view";
+
+    // Over to a second view of the sheet, then back onto the sheet where it lies.
+    ZVDrawInst* other = View();
+    notes->add_entity(other);
+    const ZVCoord there(-5, 0, 0);
+    other->SetPosition(&there, nullptr, false);
+    other->Tag(note);
+    EXPECT_EQ(note->GetDrawInst(), other);
+    EXPECT_FALSE(inst->HasTaggedEntities());
+    EXPECT_LT((note->GetWorldStart() - ZVCoord(21, 10, 0)).Magnitude(), 1e-12);
+
+    ZVDrawInst::Untag({note, line}, false, false);
+    EXPECT_EQ(note->GetDrawInst(), nullptr);
+    EXPECT_TRUE(notes->contains_entity(note));
+    EXPECT_LT((note->GetWorldStart() - ZVCoord(21, 10, 0)).Magnitude(), 1e-12);
+    EXPECT_LT((note->GetWorldEnd() - ZVCoord(22, 10, 0)).Magnitude(), 1e-12);
+    EXPECT_EQ(line->GetLevel(), model) << "untagging leaves what was never tagged";
+
+    // An entity of another sheet stays there.
+    ZVLayout* second = store().create<ZVLayout>(1.0, 0L, "Second", "", true, 11.0, 8.5, true);
+    db()->add_layout(second);
+    ZVLevel* far = store().create<ZVLevel>(nullptr, "Far", 1, true, true, true);
+    ASSERT_EQ(second->AddLevel(far), 0);
+    auto* away = store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(0, 0, 0), ZVCoord(1, 0, 0));
+    far->add_entity(away);
+    inst->Tag(away);
+    EXPECT_TRUE(far->contains_entity(away));
+    inst->Tag(other);
+    EXPECT_FALSE(inst->HasTaggedEntities()) << "a view is never tagged to a view";
+}
+
+TEST_F(ZVDrawInstTest, DeletingTaggedEntitiesEmptiesTheViewAndUndoBringsThemBack) {
+    ZVDrawInst* inst = View();
+    for (int i = 0; i < 3; ++i)
+        inst->Tag(store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(i, 0, 0), ZVCoord(i, 1, 0)));
+    ASSERT_EQ(inst->GetTaggedEntities().size(), 3u);
+    store().note_state();
+    inst->DeleteTagged();
+    EXPECT_FALSE(inst->HasTaggedEntities());
+    store().undo();
+    EXPECT_EQ(inst->GetTaggedEntities().size(), 3u);
+}
