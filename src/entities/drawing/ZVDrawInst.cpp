@@ -645,20 +645,30 @@ void ZVDrawInst::IncludeAllModelGeometry(bool on) {
 
 int ZVDrawInst::SetRendering(int rendering) {
     if (!ValidRendering(rendering)) return kRefused;
-    const bool hiddenLine = rendering == 2 || rendering == 3;
-    if (hiddenLine != IsHiddenLineRendering())
-        backup_view_geometry();
-    else
-        backup();
-    rendering_ = static_cast<std::uint8_t>(rendering);
+    if (rendering != rendering_) {
+        const bool hiddenLine = rendering == 2 || rendering == 3;
+        if (hiddenLine != IsHiddenLineRendering())
+            backup_view_geometry();
+        else
+            backup();
+        rendering_ = static_cast<std::uint8_t>(rendering);
+    }
+    SetRenderingOptions();
     return 0;
 }
 
 int ZVDrawInst::SetThreadRendering(int mode) {
     if (mode == -1) mode = ZVS::kThreadRenderingNone;
     if (!ValidThreadRendering(mode)) return kRefused;
-    backup_content();
-    threadRendering_ = static_cast<std::uint8_t>(mode);
+    if (mode != threadRendering_) {
+        // Only precise hidden lines draw threads into their result.
+        if (preciseOutput_ && IsHiddenLineRendering())
+            backup_view_geometry();
+        else
+            backup();
+        threadRendering_ = static_cast<std::uint8_t>(mode);
+    }
+    SetRenderingOptions();
     return 0;
 }
 

@@ -101,7 +101,16 @@ public:
     void OnUpdate() override;
     void DrawBorder() const;
     void SetActive(bool active) const;
+    // The rendering's render mode on "Model" (the display layer's options for modes 0-9), then its
+    // thread rendering and tangent-line user values.
     void SetRenderingOptions() const;
+    // Shows the blanked entities as dotted copies in colour 67 in a segment of their own (or takes
+    // the copies away); false, with any old copies gone, when nothing is blanked or the view is
+    // not displayed.
+    bool ShowBlanked(bool show);
+    long GetBlankedDisplayKey() const { return blankedKey_; }
+    // The segment of a blanked entity's dotted copy, 0 without one.
+    long GetBlankedCopyKey(const ZVEntity* e) const;
     // The model to instance transform: the view matrix, then the rotation about the instance origin.
     ZVMatrix ModelToInst() const;
     // A displayed level is shown while every level above it is displayed as well.
@@ -357,5 +366,7 @@ private:
     std::unordered_map<const ZVEntity*, long> displayKeys_;
     std::map<long, ZVEntity*> hiddenLine_;
     std::map<const ZVEntity*, int> updates_;
-    std::map<const ZVLevel*, std::pair<long, long>> levelSegments_;  // "HLR" and "NonHLR" subsegments
+    std::map<const ZVLevel*, std::pair<long, long>> levelSegments_;
+    long blankedKey_ = 0;
+    std::unordered_map<const ZVEntity*, long> blankedDisplay_;  // "HLR" and "NonHLR" subsegments
 };

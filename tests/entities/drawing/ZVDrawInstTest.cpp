@@ -3,6 +3,8 @@
 // records that only the model's levels and entities may enter.
 #include "entities/drawing/ZVDrawInst.h"
 
+#include "display/HBaseView.h"
+#include "display/ZVUserIndex.h"
 #include "entities/curves/ZVLine.h"
 #include "entities/curves/ZVPolyline.h"
 #include "entities/document/ZVDatabase.h"
@@ -1038,4 +1040,59 @@ TEST_F(ZVDrawInstTest, DeletingTaggedEntitiesEmptiesTheViewAndUndoBringsThemBack
     EXPECT_FALSE(inst->HasTaggedEntities());
     store().undo();
     EXPECT_EQ(inst->GetTaggedEntities().size(), 3u);
+}
+
+TEST_F(ZVDrawInstDisplayTest, ARenderingIsAppliedToTheModelSegmentAtOnce) {
+    ASSERT_TRUE(inst->add_level(level));
+    ASSERT_EQ(sheet->AddToHDB(false), 0);
+    const long model = inst->GetModelKey();
+    struct Case {
+        int rendering;
+        bool rebuilt;
+    };
+    for (const Case c : {Case{5, false}, Case{4, false}, Case{2, true}, Case{1, true}}) {
+        SCOPED_TRACE(c.rendering);
+        inst->ClearChangeFlags();
+        ASSERT_EQ(inst->SetRendering(c.rendering), 0);
+        EXPECT_EQ(inst->IsGeometryChanged(), c.rebuilt);
+        if (c.rebuilt) {
+            inst->OnUpdate();
+            EXPECT_NE(inst->GetModelKey(), model) << "built again";
+        } else {
+            EXPECT_EQ(inst->GetModelKey(), model);
+        }
+        const auto mode = User(inst->GetModelKey(), ZVUserIndex::kRenderMode);
+        ASSERT_TRUE(mode);
+        EXPECT_EQ(mode->AsInt(), c.rendering);
+        const ZVGAttributes* own = ZVDisplayDB::Get().Attributes(inst->GetModelKey());
+        ASSERT_NE(own, nullptr);
+        EXPECT_EQ(own->visibility.mask == 0,
+                  HBaseView::ComposeRenderMode(c.rendering, false, true, true).visibility.empty())
+            << "the mode's own visibility, on the model segment only";
+    }
+    store().note_state();
+    ASSERT_EQ(inst->SetRendering(1), 0);
+    EXPECT_TRUE(store().open_step_empty()) << "the same rendering notes nothing";
+}
+
+TEST_F(ZVDrawInstDisplayTest, BlankedEntitiesShowAsDottedCopiesUntilTakenAway) {
+    ASSERT_TRUE(inst->add_level(level));
+    ASSERT_EQ(sheet->AddToHDB(false), 0);
+    EXPECT_FALSE(inst->ShowBlanked(true)) << "nothing blanked";
+    EXPECT_EQ(inst->GetBlankedDisplayKey(), 0);
+    ASSERT_TRUE(inst->add_blanked(line));
+    inst->OnUpdate();
+    ASSERT_TRUE(inst->ShowBlanked(true));
+    const long copies = inst->GetBlankedDisplayKey();
+    ASSERT_NE(copies, 0);
+    const long copy = inst->GetBlankedCopyKey(line);
+    ASSERT_NE(copy, 0);
+    const std::string dump = ZVDisplayDB::Get().Dump(copies);
+    EXPECT_NE(dump.find("...."), std::string::npos) << dump;
+    EXPECT_NE(dump.find("index 67"), std::string::npos) << dump;
+    EXPECT_EQ(inst->GetDisplayKey(line), 0) << "the line itself is not drawn";
+    EXPECT_TRUE(inst->ShowBlanked(false));
+    EXPECT_EQ(inst->GetBlankedDisplayKey(), 0);
+    EXPECT_NE(ZVDisplayDB::Get().KindOf(copies), ZVGKeyKind::Segment) << "the copies are gone";
+    EXPECT_EQ(inst->GetBlankedCopyKey(line), 0);
 }
