@@ -855,6 +855,29 @@ int ZVDrawInst::Trim(const zv_ptr<ZVEntity>& entity, int segment, double t, cons
     return Trim(entity, CutsStart(*e, segment, t, s2, t2), s2, t2);
 }
 
+int ZVDrawInst::TrimPos(const zv_ptr<ZVEntity>& entity, int segment, double t, const ZVCoord& position) {
+    const ZVEntity* e = entity.get();
+    if (!e) return 33;
+    if (!Finite(position.x()) || !Finite(position.y()) || !Finite(position.z()) || !Finite(t))
+        return kRefused;
+    // Model to sheet: through the view, then to where the view lies on the sheet.
+    ZVMatrix toSheet = ModelToInst();
+    ToWorld(toSheet);
+    const ZVMatrix sheetPlane;
+    ZVCoord near;
+    int s2 = segment;
+    double t2 = t, dist = 0.0;
+    if (const int rc = e->NearPt(position, true, near, s2, t2, dist, true, true, &sheetPlane, &toSheet);
+        rc != 0)
+        return rc;
+    bool start = false;
+    if (e->CanTrimClosed())
+        start = t2 >= 0.0 && t2 <= 1.0 ? t2 < t : t < 0.5;
+    else
+        start = s2 < segment || (s2 == segment && t2 < t);
+    return Trim(entity, start, s2, t2);
+}
+
 int ZVDrawInst::TrimDouble(const zv_ptr<ZVEntity>& entity, int a, double b, const zv_ptr<ZVEntity>& first,
                            const ZVDrawInst* firstInst, int firstSegment, double firstT,
                            const zv_ptr<ZVEntity>& second, const ZVDrawInst* secondInst, int secondSegment,

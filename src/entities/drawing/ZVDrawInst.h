@@ -274,6 +274,10 @@ public:
     // (65 when they do not meet) as it comes; 0.
     int Trim(const zv_ptr<ZVEntity>& entity, int segment, double t, const zv_ptr<ZVEntity>& boundary,
              const ZVDrawInst* boundaryInst, int boundarySegment, double boundaryT);
+    // Cuts the entity where it comes nearest the sheet point `position` (the entity seen through
+    // this view), keeping the picked part; a closed entity is cut at its start for a pick below 0.5
+    // when the nearest point lies past its ends. The nearest-point search's error as it comes; 0.
+    int TrimPos(const zv_ptr<ZVEntity>& entity, int segment, double t, const ZVCoord& position);
     // Keeps the part of the entity between two boundaries, in either order (a polyline is cut on the
     // segments its boundaries cross; a closed entity picked outside the span keeps the part through
     // its seam). 40 (message 10750) when both meet it in one point; errors as Trim.

@@ -5,6 +5,7 @@
 
 #include "display/HBaseView.h"
 #include "display/ZVUserIndex.h"
+#include "entities/curves/ZVArc.h"
 #include "entities/curves/ZVLine.h"
 #include "entities/curves/ZVPolyline.h"
 #include "entities/document/ZVDatabase.h"
@@ -1095,4 +1096,42 @@ TEST_F(ZVDrawInstDisplayTest, BlankedEntitiesShowAsDottedCopiesUntilTakenAway) {
     EXPECT_EQ(inst->GetBlankedDisplayKey(), 0);
     EXPECT_NE(ZVDisplayDB::Get().KindOf(copies), ZVGKeyKind::Segment) << "the copies are gone";
     EXPECT_EQ(inst->GetBlankedCopyKey(line), 0);
+}
+
+TEST_F(ZVDrawInstTest, APositionTrimCutsWhereTheEntityShowsNearestTheSheetPoint) {
+    // The view lies at (100, 50) on the sheet at half scale; (4, 0) of the model shows at
+    // (102, 50) unturned and at (100, 52) turned a quarter.
+    const double quarter = std::acos(-1.0) / 2;
+    struct Case {
+        const char* what;
+        bool circle;
+        double turn;
+        ZVCoord position;
+        double pick;
+        Kept want;
+    };
+    const Case cases[] = {
+        {"picked after the point", false, 0, {102, 50.3, 0}, 0.8, {true, 1, 0.4, false, 1, 1}},
+        {"picked before it", false, 0, {102, 49.7, 0}, 0.1, {false, 1, 0, true, 1, 0.4}},
+        {"through a turned view", false, quarter, {100.2, 52, 0}, 0.8, {true, 1, 0.4, false, 1, 1}},
+        // The unit circle's quarter point (0, 1) shows at (100, 50.5).
+        {"a circle picked later", true, 0, {100, 51, 0}, 0.6, {true, 1, 0.25, false, 1, 1}},
+        {"a circle picked earlier", true, 0, {100, 51, 0}, 0.1, {false, 1, 0, true, 1, 0.25}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZVDrawInst* inst = View();
+        ASSERT_TRUE(inst->SetScale(0.5));
+        const ZVCoord place(100, 50, 0);
+        inst->SetPosition(&place, &c.turn, false);
+        ZVEntity* e =
+            c.circle ? static_cast<ZVEntity*>(
+                           store().create<ZVArc>(nullptr, ZVEntityAttrib(), 1.0, 0.0, 2 * std::acos(-1.0)))
+                     : store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(0, 0, 0), ZVCoord(10, 0, 0));
+        ASSERT_EQ(inst->TrimPos(Held(e), 1, c.pick, c.position), 0);
+        ExpectKept(*inst, e, c.want);
+    }
+    ZVDrawInst* inst = View();
+    EXPECT_EQ(inst->TrimPos(Held(line), 1, 0.5, ZVCoord(kNaN, 0, 0)), 29);
+    EXPECT_FALSE(inst->FindTrim(line)) << "nothing stored";
 }
