@@ -397,6 +397,36 @@ void ZVDrawInst::SetViewCenter(const ZVCoord& center) {
     view_.Translate(ZVCoord(0, 0, 0) - at);
 }
 
+ZVCoord ZVDrawInst::GetViewCenter() const {
+    ZVCoord origin(0, 0, 0);
+    InstToModel(origin);
+    return origin;
+}
+
+bool ZVDrawInst::SetViewMatrix(const ZVMatrix& orientation) {
+    if (!FiniteMatrix(orientation)) return false;
+    ZVMatrix view = orientation;
+    view.Invert();
+    if (!FiniteMatrix(view)) return false;
+    backup_content();
+    view_ = view;
+    // The orientation says where to look from, not how large: the view keeps its own scale.
+    view_.SetScale(scale_);
+    if (scale_ == 1.0) view_.Optimize();
+    UpdateAll();
+    return true;
+}
+
+void ZVDrawInst::ModelToLayout(ZVCoord& p) const {
+    ModelToInst(p);
+    ToWorld(p);
+}
+
+void ZVDrawInst::LayoutToModel(ZVCoord& p) const {
+    FromWorld(p);
+    InstToModel(p);
+}
+
 bool ZVDrawInst::SetScale(double scale) {
     if (!Finite(scale) || scale <= 0.0) return false;
     if (frozen_) {

@@ -143,6 +143,16 @@ public:
     const ZVMatrix& GetViewMatrix() const { return view_; }
     // Moves the view so that the model point `center` lands on the instance origin.
     void SetViewCenter(const ZVCoord& center);
+    // The model point shown at the instance origin.
+    ZVCoord GetViewCenter() const;
+    // Looks at the model along another orientation (`orientation` takes view coordinates to the
+    // model, as a display view's plane matrix does); the view keeps its scale, and its centre
+    // offset is the orientation's own. Refused (false, nothing changes) for a matrix that is not
+    // finite or cannot be inverted.
+    bool SetViewMatrix(const ZVMatrix& orientation);
+    // A model point on the sheet and back.
+    void ModelToLayout(ZVCoord& p) const;
+    void LayoutToModel(ZVCoord& p) const;
     double GetScale() const { return scale_; }
     // The view's scale (sheet length per model length): the view matrix takes it, and the tagged
     // entities scale about the view's place with it. False for a scale that is not a finite number
