@@ -1,0 +1,237 @@
+// ZVDrawInstCommands: the layout's drawing-view commands.
+#include "doccmd/ZVDrawInstCommands.h"
+
+#include "app/commands/ZVCommandChain.h"
+#include "app/commands/ZVMask.h"
+#include "app/commands/ZVPartController.h"
+#include "app/frame/ZVMainFrameCore.h"
+#include "app/views/ZVLayoutInstanceOps.h"
+#include "core/zv_ptr_set.h"
+#include "entities/document/ZVPartDoc.h"
+#include "entities/drawing/ZVDrawInst.h"
+#include "entities/drawing/ZVLayout.h"
+#include "select/ZVPrompts.h"
+#include "services/ZVMessageBoxes.h"
+#include "services/ZVWinApp.h"
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+using Ops = ZVLayoutInstanceOps;
+
+constexpr ZVMaskTypes kViewsOnly = ZVDrawInst::kMaskType;
+constexpr unsigned long kPickFlags = 0x20;
+constexpr unsigned long kGenSelFlags = 34, kGenSelButtons = 93;
+constexpr unsigned long kAllButtons = 0x1FFF;
+
+// The prompt "Pick the <what>".
+std::string PickPrompt(unsigned format, unsigned what) {
+    return ZVWinApp::FormatString(format, {ZVWinApp::LoadString(what).c_str()});
+}
+
+// Leaves the command as the ending event says; 13 from the first step ends it quietly.
+void End(unsigned id, Events e) {
+    if (ZVMainFrameCore* frame = ZVMainFrameCore::Get()) ZVCommandChain::Leave(*frame, id, e);
+}
+
+// A view the command may change: picks until one is given (section and frozen views are refused
+// with their message); false when the pick ended with an event, handed to `ending`.
+bool PickUsable(ZVPartDoc& doc, ZVDrawInst*& inst, unsigned promptId, Events& ending, bool frozenToo = true) {
+    for (;;) {
+        ZVDrawInst* picked = nullptr;
+        const Events e = ZVDrawInstCommands::PickInstance(doc, picked, promptId);
+        if (e != EvNone) {
+            ending = e;
+            return false;
+        }
+        if (!picked) continue;
+        if (const unsigned why = Ops::Refusal(picked, frozenToo); why != 0) {
+            (void)ZVWinApp::MessageBoxFormat(ZVMB::OK, why);
+            continue;
+        }
+        inst = picked;
+        return true;
+    }
+}
+
+void MakeActive(ZVDrawInst* inst) {
+    if (ZVLayout* sheet = inst ? inst->GetLayout() : nullptr) sheet->SetActiveInstance(inst);
+}
+
+}  // namespace
+
+void ZVDrawInstCommands::Install() {
+    Uninstall();
+    ZVPartController::ProvideCommands(kBorder, kBorder, &OnBorder);
+    ZVPartController::ProvideCommands(kSetActive, kSetActive, &OnSetActive);
+    ZVPartController::ProvideCommands(kFreeze, kFreeze, &OnFreeze);
+    ZVPartController::ProvideCommands(kRotate, kRotate, &OnRotate);
+    ZVPartController::ProvideCommands(kScale, kScale, &OnScale);
+    ZVPartController::ProvideCommands(kScaleMany, kScaleMany, &OnScaleMany);
+}
+
+void ZVDrawInstCommands::Uninstall() {
+    for (unsigned id : {kBorder, kSetActive, kFreeze, kRotate, kScale, kScaleMany})
+        ZVPartController::WithdrawCommands(id, id);
+}
+
+Events ZVDrawInstCommands::PickInstance(ZVPartDoc& doc, ZVDrawInst*& inst, unsigned promptId) {
+    inst = nullptr;
+    ZVSystemMask mask;
+    (void)mask.SetEntitiesQuietly({kViewsOnly});
+    // Views are picked on the sheet, not through the active one.
+    const ZVSuspendActiveInstance suspended(doc.GetActiveLayout());
+    const std::string prompt = PickPrompt(kPickFormat, promptId);
+    zv_ptr<ZVEntity> picked;
+    ZVDrawInst* through = nullptr;
+    const Events e = doc.GetOneEntity(prompt.c_str(), picked, through, kPickFlags);
+    if (e >= EvBackup && e <= EvDeactivate) return e;
+    inst = ZVDrawInst::downcast(picked.get());
+    return EvNone;
+}
+
+Events ZVDrawInstCommands::SelectInstances(ZVPartDoc& doc, std::vector<ZVDrawInst*>& out, unsigned promptId) {
+    out.clear();
+    ZVSystemMask mask;
+    (void)mask.SetEntitiesQuietly({kViewsOnly});
+    const ZVSuspendActiveInstance suspended(doc.GetActiveLayout());
+    const std::string prompt = PickPrompt(kSelectFormat, promptId);
+    zv_ptr_set<ZVEntity> chosen;
+    const Events e = doc.GenSel(prompt.c_str(), chosen, kGenSelFlags, kGenSelButtons);
+    if (e >= EvBackup && e <= EvDeactivate) return e;
+    for (auto it = chosen.begin(); it.valid(); ++it)
+        if (ZVDrawInst* inst = ZVDrawInst::downcast(zv_ptr_set<ZVEntity>::element(it));
+            inst && !inst->is_ghost())
+            out.push_back(inst);
+    return EvNone;
+}
+
+void ZVDrawInstCommands::OnBorder(ZVPartController& controller, unsigned id) {
+    (void)controller.Run(id, [&] {
+        ZVPartDoc* doc = controller.GetPartDoc();
+        ZVLayout* sheet = doc ? doc->GetActiveLayout() : nullptr;
+        if (!sheet) return;
+        sheet->SetBorder(!sheet->GetBorder());
+        controller.NoteState();
+    });
+}
+
+void ZVDrawInstCommands::OnSetActive(ZVPartController& controller, unsigned id) {
+    (void)controller.Run(id, [&] {
+        ZVPartDoc* doc = controller.GetPartDoc();
+        if (!doc || !doc->GetActiveLayout()) return;
+        ZVDrawInst* inst = nullptr;
+        const Events e = PickInstance(*doc, inst, kActiveView);
+        if (e != EvNone) {
+            if (e != EvBackup) End(id, e);
+            return;
+        }
+        if (!inst) return;
+        MakeActive(inst);
+        controller.NoteState();
+    });
+}
+
+void ZVDrawInstCommands::OnFreeze(ZVPartController& controller, unsigned id) {
+    (void)controller.Run(id, [&] {
+        ZVPartDoc* doc = controller.GetPartDoc();
+        if (!doc || !doc->GetActiveLayout()) return;
+        ZVDrawInst* inst = nullptr;
+        const Events e = PickInstance(*doc, inst, kDrawingView);
+        if (e != EvNone) {
+            if (e != EvBackup) End(id, e);
+            return;
+        }
+        if (!inst) return;
+        MakeActive(inst);
+        Ops::ToggleFreeze(*inst);
+    });
+}
+
+void ZVDrawInstCommands::OnRotate(ZVPartController& controller, unsigned id) {
+    (void)controller.Run(id, [&] {
+        ZVPartDoc* doc = controller.GetPartDoc();
+        if (!doc || !doc->GetActiveLayout()) return;
+        const std::string prompt = ZVWinApp::LoadString(kAnglePrompt);
+        for (;;) {
+            ZVDrawInst* inst = nullptr;
+            Events ending = EvEscape;
+            if (!PickUsable(*doc, inst, kDrawingView, ending)) {
+                if (ending != EvBackup) End(id, ending);
+                return;
+            }
+            MakeActive(inst);
+            double degrees = Ops::DegreesOfRotation(inst->GetRotation());
+            const Events e = ZVPrompts::GetInput(prompt.c_str(), degrees, nullptr, kAllButtons, nullptr, 1);
+            if (e == EvBackup) continue;
+            if (ZVCommandChain::Ends(e)) {
+                End(id, e);
+                return;
+            }
+            const std::optional<double> radians = Ops::RotationOfDegrees(degrees);
+            if (!radians) continue;
+            inst->SetPosition(nullptr, &*radians, false);
+            controller.NoteState();
+        }
+    });
+}
+
+void ZVDrawInstCommands::OnScale(ZVPartController& controller, unsigned id) {
+    (void)controller.Run(id, [&] {
+        ZVPartDoc* doc = controller.GetPartDoc();
+        if (!doc || !doc->GetActiveLayout()) return;
+        const std::string prompt = ZVWinApp::LoadString(kScalePrompt);
+        const std::string menu = ZVWinApp::LoadString(kScaleMenu);
+        for (;;) {
+            ZVDrawInst* inst = nullptr;
+            Events ending = EvEscape;
+            if (!PickUsable(*doc, inst, kDrawingView, ending)) {
+                if (ending != EvBackup) End(id, ending);
+                return;
+            }
+            double scale = inst->GetScale();
+            const Events e =
+                ZVPrompts::GetInput(prompt.c_str(), scale, nullptr, kAllButtons, menu.c_str(), 0);
+            if (e == EvBackup) continue;
+            if (ZVCommandChain::Ends(e)) {
+                End(id, e);
+                return;
+            }
+            const bool changed = e == EvMenu1 ? inst->AutoScale() : (e < EvBackup && inst->SetScale(scale));
+            if (changed) controller.NoteState();
+        }
+    });
+}
+
+void ZVDrawInstCommands::OnScaleMany(ZVPartController& controller, unsigned id) {
+    (void)controller.Run(id, [&] {
+        ZVPartDoc* doc = controller.GetPartDoc();
+        if (!doc || !doc->GetActiveLayout()) return;
+        const std::string prompt = ZVWinApp::LoadString(kFactorPrompt);
+        for (;;) {
+            std::vector<ZVDrawInst*> picked;
+            const Events e = SelectInstances(*doc, picked, kViews);
+            if (e != EvNone) {
+                if (e != EvBackup) End(id, e);
+                return;
+            }
+            const std::vector<ZVDrawInst*> usable = Ops::Usable(picked);
+            if (usable.empty()) continue;
+            for (;;) {
+                double factor = 1.0;
+                const Events f =
+                    ZVPrompts::GetInput(prompt.c_str(), factor, nullptr, kAllButtons, nullptr, 1);
+                if (f == EvBackup) break;
+                if (ZVCommandChain::Ends(f)) {
+                    End(id, f);
+                    return;
+                }
+                if (!Ops::ScaleInstances(usable, factor)) continue;  // 11007 shown: asked again
+                controller.NoteState();
+                break;
+            }
+        }
+    });
+}

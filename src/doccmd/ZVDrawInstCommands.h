@@ -1,0 +1,41 @@
+#pragma once
+// The drawing-view commands of a layout: freeze (41779), make a view the active one (41696),
+// scale several views by a factor (41771), a view's scale (41778) and rotation (41765), and the
+// sheet border (41680). Each picks its views on the layout shown, refuses section views (10617)
+// and frozen views (867) and asks again, and notes one undo step per change; the work after the
+// input is ZVLayoutInstanceOps'.
+#include "entities/object/ZVS.h"
+
+#include <vector>
+
+class ZVDrawInst;
+class ZVPartController;
+class ZVPartDoc;
+
+class ZVDrawInstCommands {
+public:
+    static constexpr unsigned kBorder = 41680, kSetActive = 41696, kRotate = 41765, kScaleMany = 41771,
+                              kScale = 41778, kFreeze = 41779;
+    // Prompts: "Pick the <what>" (10012) with the drawing view (323) or the view to make active
+    // (882); selecting views (10945 with 422); the angle (10039), the scale (10090, its menu 15049
+    // with automatic scale on button 1) and the factor (10167).
+    static constexpr unsigned kPickFormat = 10012, kDrawingView = 323, kActiveView = 882,
+                              kSelectFormat = 10945, kViews = 422, kAnglePrompt = 10039, kScalePrompt = 10090,
+                              kScaleMenu = 15049, kFactorPrompt = 10167;
+
+    static void Install();
+    static void Uninstall();
+
+    // One drawing view of the layout shown (mask type 22): 0 with it (null when what was picked is
+    // no drawing view), else the ending event (13 to 17) as it came.
+    static Events PickInstance(ZVPartDoc& doc, ZVDrawInst*& inst, unsigned promptId);
+    // Drawing views by the general selection: 0 with them, else the ending event.
+    static Events SelectInstances(ZVPartDoc& doc, std::vector<ZVDrawInst*>& out, unsigned promptId);
+
+    static void OnBorder(ZVPartController& controller, unsigned id);
+    static void OnSetActive(ZVPartController& controller, unsigned id);
+    static void OnFreeze(ZVPartController& controller, unsigned id);
+    static void OnRotate(ZVPartController& controller, unsigned id);
+    static void OnScale(ZVPartController& controller, unsigned id);
+    static void OnScaleMany(ZVPartController& controller, unsigned id);
+};

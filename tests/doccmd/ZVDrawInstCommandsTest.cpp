@@ -1,0 +1,156 @@
+// The drawing-view commands of a layout, run from input scripts in a windowless layout view that
+// shows one sheet with two views: picks that refuse frozen views, several views scaled by a
+// factor (a factor of 0 refused with 11007), turning and freezing, and their undo steps.
+#include "app/views/ZVLayoutViewCore.h"
+#include "doccmd/ZVDrawInstCommands.h"
+#include "entities/document/ZVDatabase.h"
+#include "entities/drawing/ZVDrawInst.h"
+#include "entities/drawing/ZVLayout.h"
+#include "entities/drawing/ZVPartFrameLink.h"
+#include "tests/doccmd/ZVDocCommandFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <string>
+
+namespace {
+
+using C = ZVDrawInstCommands;
+
+class SheetFrame : public ZVPartFrameLink {
+public:
+    explicit SheetFrame(bool layout) : layout_(layout) {}
+    bool IsLayoutFrame() const override { return layout_; }
+    void SerializeFrame(ZVArchive&) override {}
+    void SetFrameTitle(const std::string&) override {}
+
+private:
+    bool layout_;
+};
+
+class SheetFrames : public ZVDocFrameMaker {
+public:
+    void OpenPartFrame(ZVPartDoc& part) override {
+        model = std::make_unique<SheetFrame>(false);
+        part.SetModelFrame(model.get());
+    }
+    ZVPartFrameLink* CreateLayoutFrame(ZVPartDoc&) override {
+        layout = std::make_unique<SheetFrame>(true);
+        return layout.get();
+    }
+    std::unique_ptr<SheetFrame> model, layout;
+};
+
+class DrawInstCommands : public ZVDocCommandFixture {
+protected:
+    void SetUp() override {
+        ZVDocCommandFixture::SetUp();
+        ZVPartDoc::SetFrameMaker(&frames);
+        frames.OpenPartFrame(*doc);
+        sheet = store().create<ZVLayout>(1.0, "Sheet", "", true, 11.0, 8.5, true);
+        doc->GetDatabase()->add_layout(sheet);
+        views = store().create<ZVLevel>(nullptr, "Views", 1, true, true, true);
+        ASSERT_EQ(sheet->AddLevel(views), 0);
+        left = View({-4, 0, 0});
+        right = View({4, 0, 0});
+        doc->PurgeUndo(true);
+        doc->LoadLayout(sheet);
+        ASSERT_TRUE(doc->InLayoutMode());
+        // The layout view stands where the model view stood: the same 20 units across.
+        sheetHView = std::make_unique<HBaseView>(model.get(), 0);
+        sheetView = std::make_unique<ZVLayoutViewCore>(doc.get(), &frame.Core());
+        sheetView->SetHView(sheetHView.get());
+        sheetView->SetPixelSize(kPixels, kPixels);
+        sheetView->SetLayout(sheet);
+        sheetView->InitialUpdate();
+        const HPoint target(0, 0, 0), position(0, 0, 10), field(kField, kField, 0), up(0, 1, 0);
+        sheetView->SetCamera(&target, &position, &field, &up);
+        sheetView->Update();
+        doc->AddView(sheetView.get());
+        doc->SetActiveView(sheetView.get());
+        doc->PurgeUndo(true);
+    }
+    void TearDown() override {
+        doc->SetActiveView(nullptr);
+        doc->RemoveView(sheetView.get());
+        sheetView.reset();
+        sheetHView.reset();
+        if (doc->InLayoutMode()) doc->LoadLayout(nullptr);
+        doc->SetModelFrame(nullptr);
+        doc->SetLayoutFrame(nullptr);
+        ZVPartDoc::SetFrameMaker(nullptr);
+        ZVDocCommandFixture::TearDown();
+    }
+    // A view of the model's level, 2 x 2 about `place`.
+    ZVDrawInst* View(const ZVCoord& place) {
+        ZVDrawInst* inst = store().create<ZVDrawInst>(0.0, ZVMatrix(), 1.0, 1, "V");
+        EXPECT_EQ(inst->SetHalfSizes(1, 1), 0);
+        inst->ShowBorder(true);
+        inst->SetPosition(&place, nullptr, false);
+        EXPECT_TRUE(inst->add_level(level));
+        views->add_entity(inst);
+        return inst;
+    }
+    // A click on the right edge of a view's border.
+    static std::string ClickOn(const ZVDrawInst* inst) {
+        ZVCoord edge(1, 0.3, 0);
+        inst->ToWorld(edge);
+        return "click active " + std::to_string(edge.x()) + " " + std::to_string(edge.y()) + " 0\n";
+    }
+
+    SheetFrames frames;
+    ZVLayout* sheet = nullptr;
+    ZVLevel* views = nullptr;
+    ZVDrawInst* left = nullptr;
+    ZVDrawInst* right = nullptr;
+    std::unique_ptr<HBaseView> sheetHView;
+    std::unique_ptr<ZVLayoutViewCore> sheetView;
+};
+
+}  // namespace
+
+TEST_F(DrawInstCommands, FreezingTwiceRestoresAndAFrozenViewIsRefusedThePick) {
+    Command(C::kFreeze, ClickOn(right));
+    EXPECT_TRUE(right->Frozen());
+    EXPECT_FALSE(left->Frozen());
+    EXPECT_EQ(sheet->GetActiveInstance(), right);
+    EXPECT_TRUE(doc->IsModified());
+
+    // Turning: the frozen view is refused with 867 and the pick is asked again.
+    const std::size_t boxes = host.boxes.Shown().size();
+    Command(C::kRotate, ClickOn(right) + ClickOn(left) + "type 0 90\naccept\nescape\n");
+    ASSERT_GT(host.boxes.Shown().size(), boxes);
+    EXPECT_EQ(host.boxes.Shown()[boxes].text, ZVWinApp::LoadString(867));
+    EXPECT_EQ(right->GetRotation(), 0.0);
+    EXPECT_NEAR(left->GetRotation(), std::numbers::pi / 2, 1e-12);
+
+    Command(C::kFreeze, ClickOn(right));
+    EXPECT_FALSE(right->Frozen());
+}
+
+TEST_F(DrawInstCommands, ScalingSeveralViewsRefusesAZeroFactorAndIsOneUndoStep) {
+    StartRecording();
+    Command(C::kScaleMany,
+            ClickOn(left) + ClickOn(right) + "accept\ntype 0 0\naccept\ntype 0 2\naccept\nescape\n");
+    ASSERT_FALSE(host.boxes.Shown().empty());
+    EXPECT_NE(host.boxes.Shown().front().text.find("1e-08"), std::string::npos)
+        << host.boxes.Shown().front().text;
+    for (const ZVDrawInst* v : {left, right}) {
+        EXPECT_DOUBLE_EQ(v->GetScale(), 2);
+        EXPECT_DOUBLE_EQ(v->GetHalfWidth(), 2);
+        EXPECT_DOUBLE_EQ(v->GetHalfHeight(), 2);
+    }
+    EXPECT_EQ(Statements(),
+              "CLEAR nNumSel\nINT nNumSel\nGENSEL \"Select drawing views (Instance Levels)\", nNumSel, 0, 0, "
+              "1, 0, 0, "
+              "0\n\nif (@error != 0)\n    exit\n\n");
+    ASSERT_TRUE(doc->Undo());
+    for (const ZVDrawInst* v : {left, right}) {
+        EXPECT_DOUBLE_EQ(v->GetScale(), 1);
+        EXPECT_DOUBLE_EQ(v->GetHalfWidth(), 1);
+    }
+    EXPECT_FALSE(doc->CanUndoRedo(true)) << "one step";
+}
