@@ -56,6 +56,13 @@ bool PickUsable(ZVPartDoc& doc, ZVDrawInst*& inst, unsigned promptId, Events& en
     }
 }
 
+std::vector<ZVEntity*> Entities(const zv_ptr_set<ZVEntity>& set) {
+    std::vector<ZVEntity*> out;
+    for (auto it = set.begin(); it.valid(); ++it)
+        if (ZVEntity* e = zv_ptr_set<ZVEntity>::element(it); e && !e->is_ghost()) out.push_back(e);
+    return out;
+}
+
 void MakeActive(ZVDrawInst* inst) {
     if (ZVLayout* sheet = inst ? inst->GetLayout() : nullptr) sheet->SetActiveInstance(inst);
 }
@@ -70,10 +77,13 @@ void ZVDrawInstCommands::Install() {
     ZVPartController::ProvideCommands(kRotate, kRotate, &OnRotate);
     ZVPartController::ProvideCommands(kScale, kScale, &OnScale);
     ZVPartController::ProvideCommands(kScaleMany, kScaleMany, &OnScaleMany);
+    ZVPartController::ProvideCommands(kBlank, kBlank, &OnBlank);
+    ZVPartController::ProvideCommands(kTag, kTag, &OnTag);
+    ZVPartController::ProvideCommands(kUntag, kUntag, &OnUntag);
 }
 
 void ZVDrawInstCommands::Uninstall() {
-    for (unsigned id : {kBorder, kSetActive, kFreeze, kRotate, kScale, kScaleMany})
+    for (unsigned id : {kBorder, kSetActive, kFreeze, kRotate, kScale, kScaleMany, kBlank, kTag, kUntag})
         ZVPartController::WithdrawCommands(id, id);
 }
 
@@ -232,6 +242,111 @@ void ZVDrawInstCommands::OnScaleMany(ZVPartController& controller, unsigned id) 
                 controller.NoteState();
                 break;
             }
+        }
+    });
+}
+
+std::vector<ZVMaskTypes> ZVDrawInstCommands::TagTypes() {
+    std::vector<ZVMaskTypes> types;
+    const auto range = [&](int first, int last) {
+        for (int t = first; t <= last; ++t) types.push_back(static_cast<ZVMaskTypes>(t));
+    };
+    range(1, 7);
+    range(9, 10);
+    range(18, 21);
+    range(23, 25);
+    range(28, 35);
+    for (int t : {37, 39, 41, 52, 61}) types.push_back(static_cast<ZVMaskTypes>(t));
+    return types;
+}
+
+void ZVDrawInstCommands::OnBlank(ZVPartController& controller, unsigned id) {
+    (void)controller.Run(id, [&] {
+        ZVPartDoc* doc = controller.GetPartDoc();
+        if (!doc || !doc->GetActiveLayout()) return;
+        for (;;) {
+            ZVDrawInst* inst = nullptr;
+            Events ending = EvEscape;
+            if (!PickUsable(*doc, inst, kDrawingView, ending)) {
+                if (ending != EvBackup) End(id, ending);
+                return;
+            }
+            MakeActive(inst);
+            // Anything but drawing views, seen through the view just picked.
+            ZVSystemMask mask;
+            std::vector<ZVMaskTypes> types;
+            for (int t = 0; t <= 62; ++t)
+                if (t != kViewsOnly) types.push_back(static_cast<ZVMaskTypes>(t));
+            (void)mask.SetEntitiesQuietly(types);
+            zv_ptr_set<ZVEntity> chosen;
+            const Events e = doc->GenSel(nullptr, chosen, 64, 0);
+            if (e == EvBackup) continue;
+            if (ZVCommandChain::Ends(e)) {
+                End(id, e);
+                return;
+            }
+            bool any = false;
+            for (ZVEntity* entity : Entities(chosen))
+                if (inst->add_blanked(entity)) any = true;
+            if (any) controller.NoteState();
+        }
+    });
+}
+
+void ZVDrawInstCommands::OnTag(ZVPartController& controller, unsigned id) {
+    (void)controller.Run(id, [&] {
+        ZVPartDoc* doc = controller.GetPartDoc();
+        if (!doc || !doc->GetActiveLayout()) return;
+        for (;;) {
+            ZVDrawInst* inst = nullptr;
+            const Events picked = PickInstance(*doc, inst, kDrawingView);
+            if (picked != EvNone) {
+                if (picked != EvBackup) End(id, picked);
+                return;
+            }
+            if (!inst) return;
+            MakeActive(inst);
+            zv_ptr_set<ZVEntity> chosen;
+            Events e;
+            {
+                // The sheet's own entities, not the model seen through the view.
+                const ZVSuspendActiveInstance suspended(doc->GetActiveLayout());
+                ZVSystemMask mask;
+                (void)mask.SetEntitiesQuietly(TagTypes());
+                e = doc->GenSel(nullptr, chosen, 0x4010, 0);
+            }
+            if (e == EvBackup) continue;
+            if (ZVCommandChain::Ends(e)) {
+                End(id, e);
+                return;
+            }
+            const std::vector<ZVEntity*> entities = Entities(chosen);
+            if (entities.empty()) continue;
+            inst->Tag(entities);
+            controller.NoteState();
+        }
+    });
+}
+
+void ZVDrawInstCommands::OnUntag(ZVPartController& controller, unsigned id) {
+    (void)controller.Run(id, [&] {
+        ZVPartDoc* doc = controller.GetPartDoc();
+        if (!doc || !doc->GetActiveLayout()) return;
+        const ZVSuspendActiveInstance suspended(doc->GetActiveLayout());
+        ZVSystemMask mask;
+        (void)mask.SetEntitiesQuietly(TagTypes());
+        for (;;) {
+            zv_ptr_set<ZVEntity> chosen;
+            const Events e = doc->GenSel(nullptr, chosen, 0x4010, 0);
+            if (e == EvBackup) return;
+            if (ZVCommandChain::Ends(e)) {
+                End(id, e);
+                return;
+            }
+            const std::vector<ZVEntity*> entities = Entities(chosen);
+            if (entities.empty()) continue;
+            ZVDrawInst::Untag(entities, false, false);
+            controller.NoteState();
         }
     });
 }

@@ -1,9 +1,10 @@
 #pragma once
 // The drawing-view commands of a layout: freeze (41779), make a view the active one (41696),
-// scale several views by a factor (41771), a view's scale (41778) and rotation (41765), and the
-// sheet border (41680). Each picks its views on the layout shown, refuses section views (10617)
-// and frozen views (867) and asks again, and notes one undo step per change; the work after the
-// input is ZVLayoutInstanceOps'.
+// scale several views by a factor (41771), a view's scale (41778) and rotation (41765), the
+// sheet border (41680), hide model entities in one view (41810), and tag sheet entities to a view
+// and untag them (41730, 41731). Each picks its views on the layout shown,
+// refuses section views (10617) and frozen views (867) and asks again, and notes one undo step per change;
+// the work after the input is ZVLayoutInstanceOps'.
 #include "entities/object/ZVS.h"
 
 #include <vector>
@@ -15,7 +16,7 @@ class ZVPartDoc;
 class ZVDrawInstCommands {
 public:
     static constexpr unsigned kBorder = 41680, kSetActive = 41696, kRotate = 41765, kScaleMany = 41771,
-                              kScale = 41778, kFreeze = 41779;
+                              kScale = 41778, kFreeze = 41779, kBlank = 41810, kTag = 41730, kUntag = 41731;
     // Prompts: "Pick the <what>" (10012) with the drawing view (323) or the view to make active
     // (882); selecting views (10945 with 422); the angle (10039), the scale (10090, its menu 15049
     // with automatic scale on button 1) and the factor (10167).
@@ -38,4 +39,9 @@ public:
     static void OnRotate(ZVPartController& controller, unsigned id);
     static void OnScale(ZVPartController& controller, unsigned id);
     static void OnScaleMany(ZVPartController& controller, unsigned id);
+    static void OnBlank(ZVPartController& controller, unsigned id);
+    static void OnTag(ZVPartController& controller, unsigned id);
+    static void OnUntag(ZVPartController& controller, unsigned id);
+    // The kinds of sheet entity that may be tagged to a view.
+    static std::vector<ZVMaskTypes> TagTypes();
 };

@@ -140,9 +140,9 @@ bool ResolveWith(zv_ptr<ZVEntity>& entity, ZVDrawInst*& inst, unsigned long flag
             haveBest = true;
             if (flags & ZVSel::kPickedOnly) break;
         }
-        // The walk ends below the level. (It also ends at a drawing instance as owner; the
-        // stand-in instances own no entities, so no owner of the walk is one.)
-        if (&owner->type() == &ZVLevel::Type) break;
+        // The walk ends below the level, and below a drawing view: an entity tagged to a view is
+        // its own outermost owner.
+        if (&owner->type() == &ZVLevel::Type || ZVDrawInst::downcast(owner)) break;
         if (ZVCollection::downcast(owner)) chainHasCollection = true;
         if (walkUp) {
             if ((flags & ZVSel::kRememberType34) && e->GetMaskType() == kDimensionMaskType) {
@@ -252,7 +252,8 @@ int CollectHoopsSelection(zv_ptr_set<ZVEntity>& target, ZVPartDoc* doc, const st
                           ZVS::SelSetOperation op, ZVMask* filter) {
     const bool remove = op == ZVS::SelRemove;
     const bool highlight = flags & ZVSel::kHighlight;
-    if (!remove && !highlight) return CollectInBulk(target, doc, hits, flags, layoutMode, activeDrawInst, filter);
+    if (!remove && !highlight)
+        return CollectInBulk(target, doc, hits, flags, layoutMode, activeDrawInst, filter);
     const bool asReference = !(flags & ZVSel::kNoReferences);
     // Add mode collects straight into the target, which also refuses what is already in it.
     zv_ptr_set<ZVEntity> working;

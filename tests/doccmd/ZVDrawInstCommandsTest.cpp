@@ -154,3 +154,34 @@ TEST_F(DrawInstCommands, ScalingSeveralViewsRefusesAZeroFactorAndIsOneUndoStep) 
     }
     EXPECT_FALSE(doc->CanUndoRedo(true)) << "one step";
 }
+
+TEST_F(DrawInstCommands, ANoteTaggedToAViewMovesWithItUntilUntagged) {
+    ZVLine* note = store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(-4, 3, 0), ZVCoord(-3, 3, 0));
+    views->add_entity(note);
+    Command(C::kTag, ClickOn(left) + "click active -3.5 3 0\naccept\nescape\n");
+    ASSERT_EQ(note->GetDrawInst(), left);
+    EXPECT_LT((note->GetWorldStart() - ZVCoord(-4, 3, 0)).Magnitude(), 1e-9) << "where it was";
+    const ZVCoord moved(-6, 0, 0);
+    left->SetPosition(&moved, nullptr, false);
+    doc->NoteState(true);
+    EXPECT_LT((note->GetWorldStart() - ZVCoord(-6, 3, 0)).Magnitude(), 1e-9);
+
+    Command(C::kUntag, "click active -5.5 3 0\naccept\nescape\n");
+    EXPECT_EQ(note->GetDrawInst(), nullptr);
+    EXPECT_TRUE(views->contains_entity(note));
+    EXPECT_LT((note->GetWorldStart() - ZVCoord(-6, 3, 0)).Magnitude(), 1e-9);
+    ASSERT_TRUE(doc->Undo());
+    EXPECT_EQ(note->GetDrawInst(), left) << "untagging was one step";
+}
+
+TEST_F(DrawInstCommands, AnEntityBlankedInOneViewStaysInTheOther) {
+    ZVEntity* lineA = Entity(Role::LineA);
+    // LineA runs through (0.5, 0.5) of the model: (-3.5, 0.5) in the left view.
+    Command(C::kBlank, ClickOn(left) + "click active -3.5 0.5 0\naccept\nescape\n");
+    EXPECT_TRUE(left->IsBlanked(lineA));
+    EXPECT_FALSE(right->IsBlanked(lineA));
+
+    // Blanking is of this view only, and undone as one step.
+    ASSERT_TRUE(doc->Undo());
+    EXPECT_FALSE(left->IsBlanked(lineA));
+}
