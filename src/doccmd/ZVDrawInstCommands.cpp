@@ -7,6 +7,7 @@
 #include "app/frame/ZVMainFrameCore.h"
 #include "app/views/ZVLayoutInstanceOps.h"
 #include "core/zv_ptr_set.h"
+#include "doccmd/ZVDocDialogs.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/drawing/ZVDrawInst.h"
 #include "entities/drawing/ZVLayout.h"
@@ -15,6 +16,7 @@
 #include "services/ZVWinApp.h"
 
 #include <cmath>
+#include <numbers>
 #include <string>
 
 namespace {
@@ -63,6 +65,11 @@ std::vector<ZVEntity*> Entities(const zv_ptr_set<ZVEntity>& set) {
     return out;
 }
 
+// GetPos answers the position method it used (1-9) when it took a position.
+bool PositionTaken(Events e) {
+    return e >= EvMenu1 && e <= EvMenu9;
+}
+
 void MakeActive(ZVDrawInst* inst) {
     if (ZVLayout* sheet = inst ? inst->GetLayout() : nullptr) sheet->SetActiveInstance(inst);
 }
@@ -80,10 +87,16 @@ void ZVDrawInstCommands::Install() {
     ZVPartController::ProvideCommands(kBlank, kBlank, &OnBlank);
     ZVPartController::ProvideCommands(kTag, kTag, &OnTag);
     ZVPartController::ProvideCommands(kUntag, kUntag, &OnUntag);
+    ZVPartController::ProvideCommands(kRendering, kRendering, &OnRendering);
+    ZVPartController::ProvideCommands(kBorderSize, kBorderSize, &OnBorderSize);
+    ZVPartController::ProvideCommands(kViewCentre, kViewCentre, &OnViewCentre);
+    for (unsigned align : {kAlignAngle, kAlignHorizontal, kAlignVertical})
+        ZVPartController::ProvideCommands(align, align, &OnAlignPoint);
 }
 
 void ZVDrawInstCommands::Uninstall() {
-    for (unsigned id : {kBorder, kSetActive, kFreeze, kRotate, kScale, kScaleMany, kBlank, kTag, kUntag})
+    for (unsigned id : {kBorder, kSetActive, kFreeze, kRotate, kScale, kScaleMany, kBlank, kTag, kUntag,
+                        kRendering, kBorderSize, kViewCentre, kAlignAngle, kAlignHorizontal, kAlignVertical})
         ZVPartController::WithdrawCommands(id, id);
 }
 
@@ -347,6 +360,218 @@ void ZVDrawInstCommands::OnUntag(ZVPartController& controller, unsigned id) {
             if (entities.empty()) continue;
             ZVDrawInst::Untag(entities, false, false);
             controller.NoteState();
+        }
+    });
+}
+
+void ZVDrawInstCommands::OnRendering(ZVPartController& controller, unsigned id) {
+    (void)controller.Run(id, [&] {
+        ZVPartDoc* doc = controller.GetPartDoc();
+        if (!doc || !doc->GetActiveLayout()) return;
+        std::vector<std::string> lines;
+        std::string text = ZVWinApp::LoadString(kRenderingLines);
+        for (std::size_t at; !text.empty();) {
+            at = text.find('|');
+            lines.push_back(text.substr(0, at));
+            text = at == std::string::npos ? std::string() : text.substr(at + 1);
+        }
+        for (;;) {
+            const std::optional<std::string> chosen = ZVDocDialogs::RunList(*doc, id, lines, 0);
+            if (!chosen) return;
+            int line = 0;
+            while (line < static_cast<int>(lines.size()) && lines[static_cast<std::size_t>(line)] != *chosen)
+                ++line;
+            const std::optional<int> rendering = Ops::RenderingOfLine(line);
+            if (!rendering) return;
+            for (;;) {
+                std::vector<ZVDrawInst*> picked;
+                const Events e = SelectInstances(*doc, picked, kViews);
+                if (e == EvBackup) break;
+                if (ZVCommandChain::Ends(e)) {
+                    End(id, e);
+                    return;
+                }
+                if (Ops::SetRendering(picked, *rendering)) controller.NoteState();
+            }
+        }
+    });
+}
+
+void ZVDrawInstCommands::OnBorderSize(ZVPartController& controller, unsigned id) {
+    (void)controller.Run(id, [&] {
+        ZVPartDoc* doc = controller.GetPartDoc();
+        if (!doc || !doc->GetActiveLayout()) return;
+        const std::string prompt = ZVWinApp::LoadString(kBorderPrompt);
+        const std::string menu = ZVWinApp::LoadString(kBorderMenu);
+        const std::string factorPrompt = ZVWinApp::LoadString(kFactorPrompt);
+        for (;;) {
+            ZVDrawInst* inst = nullptr;
+            Events ending = EvEscape;
+            // A section view's border may be sized too.
+            ZVDrawInst* picked = nullptr;
+            for (;;) {
+                const Events p = PickInstance(*doc, picked, kDrawingView);
+                if (p != EvNone) {
+                    ending = p;
+                    break;
+                }
+                if (picked && picked->Frozen()) {
+                    (void)ZVWinApp::MessageBoxFormat(ZVMB::OK, Ops::kFrozen);
+                    continue;
+                }
+                if (picked) break;
+            }
+            inst = picked;
+            if (!inst) {
+                if (ending != EvBackup) End(id, ending);
+                return;
+            }
+            ZVCoord half(inst->GetHalfWidth(), inst->GetHalfHeight(), 0);
+            const Events e =
+                ZVPrompts::GetInput(prompt.c_str(), 3, half, nullptr, kAllButtons, menu.c_str(), 0, true);
+            if (e == EvBackup) continue;
+            if (ZVCommandChain::Ends(e)) {
+                End(id, e);
+                return;
+            }
+            if (e == EvMenu1) {
+                if (inst->AutoFitBorder()) controller.NoteState();
+                continue;
+            }
+            if (e == EvMenu2) {
+                for (;;) {
+                    double factor = 1.0;
+                    const Events f =
+                        ZVPrompts::GetInput(factorPrompt.c_str(), factor, nullptr, kAllButtons, nullptr, 1);
+                    if (f == EvBackup) break;
+                    if (ZVCommandChain::Ends(f)) {
+                        End(id, f);
+                        return;
+                    }
+                    if (!Ops::ScaleBorder(*inst, factor)) continue;
+                    controller.NoteState();
+                    break;
+                }
+                continue;
+            }
+            if (inst->SetHalfSizes(half.x(), half.y()) == 0) controller.NoteState();
+        }
+    });
+}
+
+void ZVDrawInstCommands::OnViewCentre(ZVPartController& controller, unsigned id) {
+    (void)controller.Run(id, [&] {
+        ZVPartDoc* doc = controller.GetPartDoc();
+        if (!doc || !doc->GetActiveLayout()) return;
+        static int method = 0;
+        const std::string prompt = ZVWinApp::LoadString(kCentrePrompt);
+        const std::string menu = ZVWinApp::LoadString(kCentreMenu);
+        for (;;) {
+            ZVDrawInst* inst = nullptr;
+            Events ending = EvEscape;
+            if (!PickUsable(*doc, inst, kDrawingView, ending)) {
+                if (ending != EvBackup) End(id, ending);
+                return;
+            }
+            MakeActive(inst);
+            for (;;) {
+                ZVCoord point;
+                Events e;
+                {
+                    // A point of the sheet, not of the model seen through the view.
+                    const ZVSuspendActiveInstance suspended(doc->GetActiveLayout());
+                    e = doc->GetPos(prompt.c_str(), method, point, nullptr, nullptr, 0, nullptr, 0, nullptr,
+                                    0x15FF, menu.c_str());
+                }
+                if (e == EvBackup) break;
+                if (ZVCommandChain::Ends(e)) {
+                    End(id, e);
+                    return;
+                }
+                if (e == EvMenu11) {
+                    if (inst->AutoCenter()) controller.NoteState();
+                    continue;
+                }
+                if (!PositionTaken(e)) continue;
+                inst->LayoutToModel(point);
+                inst->SetViewCenter(point);
+                controller.NoteState();
+                break;
+            }
+        }
+    });
+}
+
+void ZVDrawInstCommands::OnAlignPoint(ZVPartController& controller, unsigned id) {
+    (void)controller.Run(id, [&] {
+        ZVPartDoc* doc = controller.GetPartDoc();
+        if (!doc || !doc->GetActiveLayout()) return;
+        static int method = 0;
+        static double lastDegrees = 0.0;
+        const ZVSuspendActiveInstance suspended(doc->GetActiveLayout());
+        const std::string referencePrompt = ZVWinApp::LoadString(kReferencePoint);
+        const std::string viewPointPrompt = ZVWinApp::LoadString(kViewPoint);
+        const std::string anglePrompt = ZVWinApp::LoadString(kAlignAnglePrompt);
+        const std::string placementPrompt = ZVWinApp::LoadString(kPlacement);
+        // A position taken answers 0; the ending events as they come; anything else asks again.
+        const auto ask = [&](const std::string& prompt, ZVCoord& point) {
+            for (;;) {
+                const Events e = doc->GetPos(prompt.c_str(), method, point);
+                if (PositionTaken(e)) return EvNone;
+                if (e >= EvBackup) return e;
+            }
+        };
+        for (;;) {
+            ZVCoord p, q, s;
+            Events e = ask(referencePrompt, p);
+            if (e != EvNone) {
+                if (e != EvBackup) End(id, e);
+                return;
+            }
+            ZVDrawInst* inst = nullptr;
+            Events ending = EvEscape;
+            if (!PickUsable(*doc, inst, kViewToAlign, ending)) {
+                if (ending == EvBackup) continue;
+                End(id, ending);
+                return;
+            }
+            const zv_ptr<ZVEntity> held(inst, 2);
+            e = ask(viewPointPrompt, q);
+            if (e == EvBackup) continue;
+            if (ZVCommandChain::Ends(e)) {
+                End(id, e);
+                return;
+            }
+            if (!held.get() || held.get()->is_ghost()) {
+                (void)ZVWinApp::MessageBoxFormat(ZVMB::OK, kViewGone);
+                continue;
+            }
+            double angle = id == kAlignVertical ? std::numbers::pi / 2 : 0.0;
+            if (id == kAlignAngle) {
+                double degrees = lastDegrees;
+                e = ZVPrompts::GetInput(anglePrompt.c_str(), degrees, "dAngle", kAllButtons, nullptr, 1);
+                if (e == EvBackup) continue;
+                if (ZVCommandChain::Ends(e)) {
+                    End(id, e);
+                    return;
+                }
+                const std::optional<double> radians = Ops::RotationOfDegrees(degrees);
+                if (!radians) continue;
+                lastDegrees = degrees;
+                angle = *radians;
+            }
+            e = ask(placementPrompt, s);
+            if (e == EvBackup) continue;
+            if (ZVCommandChain::Ends(e)) {
+                End(id, e);
+                return;
+            }
+            if (!held.get() || held.get()->is_ghost()) {
+                (void)ZVWinApp::MessageBoxFormat(ZVMB::OK, kViewGone);
+                continue;
+            }
+            MakeActive(inst);
+            if (Ops::AlignPoint(*inst, p, q, s, angle)) controller.NoteState();
         }
     });
 }

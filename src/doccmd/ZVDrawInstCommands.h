@@ -1,8 +1,10 @@
 #pragma once
 // The drawing-view commands of a layout: freeze (41779), make a view the active one (41696),
 // scale several views by a factor (41771), a view's scale (41778) and rotation (41765), the
-// sheet border (41680), hide model entities in one view (41810), and tag sheet entities to a view
-// and untag them (41730, 41731). Each picks its views on the layout shown,
+// sheet border (41680), hide model entities in one view (41810), tag sheet entities to a view and
+// untag them (41730, 41731), the rendering of views (41782), a view's border (41768) and the model
+// point at its centre (41781), and a point of a view lined up with another point horizontally,
+// vertically or at an angle (41766, 41769, 41764). Each picks its views on the layout shown,
 // refuses section views (10617) and frozen views (867) and asks again, and notes one undo step per change;
 // the work after the input is ZVLayoutInstanceOps'.
 #include "entities/object/ZVS.h"
@@ -16,7 +18,16 @@ class ZVPartDoc;
 class ZVDrawInstCommands {
 public:
     static constexpr unsigned kBorder = 41680, kSetActive = 41696, kRotate = 41765, kScaleMany = 41771,
-                              kScale = 41778, kFreeze = 41779, kBlank = 41810, kTag = 41730, kUntag = 41731;
+                              kScale = 41778, kFreeze = 41779, kBlank = 41810, kTag = 41730, kUntag = 41731,
+                              kRendering = 41782, kBorderSize = 41768, kViewCentre = 41781,
+                              kAlignAngle = 41764, kAlignHorizontal = 41766, kAlignVertical = 41769;
+    // Texts: the rendering list (10821, its lines separated by "|"), the border prompt (10092,
+    // menu 15003), the centre prompt (10032, menu 673), the points of an alignment (927, 928, the
+    // angle 929, the placement 10040), the view to align (925) and a view gone meanwhile (10462).
+    static constexpr unsigned kRenderingLines = 10821, kBorderPrompt = 10092, kBorderMenu = 15003,
+                              kCentrePrompt = 10032, kCentreMenu = 673, kReferencePoint = 927,
+                              kViewPoint = 928, kAlignAnglePrompt = 929, kPlacement = 10040,
+                              kViewToAlign = 925, kViewGone = 10462;
     // Prompts: "Pick the <what>" (10012) with the drawing view (323) or the view to make active
     // (882); selecting views (10945 with 422); the angle (10039), the scale (10090, its menu 15049
     // with automatic scale on button 1) and the factor (10167).
@@ -42,6 +53,10 @@ public:
     static void OnBlank(ZVPartController& controller, unsigned id);
     static void OnTag(ZVPartController& controller, unsigned id);
     static void OnUntag(ZVPartController& controller, unsigned id);
+    static void OnRendering(ZVPartController& controller, unsigned id);
+    static void OnBorderSize(ZVPartController& controller, unsigned id);
+    static void OnViewCentre(ZVPartController& controller, unsigned id);
+    static void OnAlignPoint(ZVPartController& controller, unsigned id);
     // The kinds of sheet entity that may be tagged to a view.
     static std::vector<ZVMaskTypes> TagTypes();
 };

@@ -2,6 +2,7 @@
 // shows one sheet with two views: picks that refuse frozen views, several views scaled by a
 // factor (a factor of 0 refused with 11007), turning and freezing, and their undo steps.
 #include "app/views/ZVLayoutViewCore.h"
+#include "doccmd/ZVDocDialogs.h"
 #include "doccmd/ZVDrawInstCommands.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/drawing/ZVDrawInst.h"
@@ -184,4 +185,52 @@ TEST_F(DrawInstCommands, AnEntityBlankedInOneViewStaysInTheOther) {
     // Blanking is of this view only, and undone as one step.
     ASSERT_TRUE(doc->Undo());
     EXPECT_FALSE(left->IsBlanked(lineA));
+}
+
+TEST_F(DrawInstCommands, APointOfAViewLinesUpWithAnotherPoint) {
+    // P (-8, 6), Q (4.8, -0.8) of the right view at (4, 0), the placement S (8, -6).
+    struct Case {
+        unsigned id;
+        std::string angle;
+        ZVCoord wantOrigin;
+    };
+    const Case cases[] = {{C::kAlignHorizontal, "", {7.2, 6.8, 0}},
+                          {C::kAlignVertical, "", {-8.8, -5.2, 0}},
+                          {C::kAlignAngle, "type 0 0\naccept\n", {7.2, 6.8, 0}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const ZVCoord back(4, 0, 0);
+        right->SetPosition(&back, nullptr, false);
+        doc->NoteState(true);
+        Command(c.id, "click active -8 6 0\n" + ClickOn(right) + "click active 4.8 -0.8 0\n" + c.angle +
+                          "click active 8 -6 0\nescape\n");
+        ZVCoord origin(0, 0, 0);
+        right->ToWorld(origin);
+        EXPECT_LT((origin - c.wantOrigin).Magnitude(), 1e-9) << origin.x() << ", " << origin.y();
+    }
+}
+
+TEST_F(DrawInstCommands, TheBorderTheCentreAndTheRenderingOfAView) {
+    Command(C::kBorderSize, ClickOn(left) + "answer 3, 2\nescape\n");
+    EXPECT_DOUBLE_EQ(left->GetHalfWidth(), 3);
+    EXPECT_DOUBLE_EQ(left->GetHalfHeight(), 2);
+
+    Command(C::kViewCentre, ClickOn(right) + "click active 4.5 0.5 0\nescape\n");
+    ZVCoord shown(0.5, 0.5, 0);
+    right->ModelToInst(shown);
+    EXPECT_LT(std::hypot(shown.x(), shown.y()), 1e-9) << shown.x() << ", " << shown.y();
+
+    std::vector<std::string> offered;
+    ZVDocDialogs::SetListRunner(
+        C::kRendering,
+        [&](ZVPartDoc&, unsigned, const std::vector<std::string>& items, int) -> std::optional<std::string> {
+            if (!offered.empty()) return std::nullopt;
+            offered = items;
+            return items.at(8);
+        });
+    Command(C::kRendering, ClickOn(right) + "accept\nescape\n");
+    ZVDocDialogs::ClearRunners();
+    EXPECT_EQ(offered.size(), 9u);
+    EXPECT_EQ(right->GetRendering(), 9) << "the ninth line gives 9";
+    EXPECT_EQ(left->GetRendering(), 1);
 }
