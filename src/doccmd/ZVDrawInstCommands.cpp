@@ -6,11 +6,16 @@
 #include "app/commands/ZVPartController.h"
 #include "app/frame/ZVMainFrameCore.h"
 #include "app/views/ZVLayoutInstanceOps.h"
+#include "core/ZVMath.h"
 #include "core/zv_ptr_set.h"
 #include "doccmd/ZVDocDialogs.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/drawing/ZVDrawInst.h"
+#include "entities/document/ZVDatabase.h"
 #include "entities/drawing/ZVLayout.h"
+#include "entities/planes/ZVDispView.h"
+#include "entities/planes/ZVPlane.h"
+#include "entities/planes/ZVStandardViews.h"
 #include "select/ZVPrompts.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVWinApp.h"
@@ -92,11 +97,16 @@ void ZVDrawInstCommands::Install() {
     ZVPartController::ProvideCommands(kViewCentre, kViewCentre, &OnViewCentre);
     for (unsigned align : {kAlignAngle, kAlignHorizontal, kAlignVertical})
         ZVPartController::ProvideCommands(align, align, &OnAlignPoint);
+    ZVPartController::ProvideCommands(kDirection, kDirection, &OnDirection);
+    ZVPartController::ProvideCommands(kAlignOnLine, kAlignOnLine, &OnAlignOnLine);
+    ZVPartController::ProvideCommands(kAlignTurnOnLine, kAlignTurnOnLine, &OnAlignOnLine);
+    ZVPartController::ProvideCommands(kAlignWithView, kAlignWithView, &OnAlignWithView);
 }
 
 void ZVDrawInstCommands::Uninstall() {
     for (unsigned id : {kBorder, kSetActive, kFreeze, kRotate, kScale, kScaleMany, kBlank, kTag, kUntag,
-                        kRendering, kBorderSize, kViewCentre, kAlignAngle, kAlignHorizontal, kAlignVertical})
+                        kRendering, kBorderSize, kViewCentre, kAlignAngle, kAlignHorizontal, kAlignVertical,
+                        kDirection, kAlignOnLine, kAlignTurnOnLine, kAlignWithView})
         ZVPartController::WithdrawCommands(id, id);
 }
 
@@ -572,6 +582,161 @@ void ZVDrawInstCommands::OnAlignPoint(ZVPartController& controller, unsigned id)
             }
             MakeActive(inst);
             if (Ops::AlignPoint(*inst, p, q, s, angle)) controller.NoteState();
+        }
+    });
+}
+
+void ZVDrawInstCommands::OnDirection(ZVPartController& controller, unsigned id) {
+    (void)controller.Run(id, [&] {
+        ZVPartDoc* doc = controller.GetPartDoc();
+        if (!doc || !doc->GetActiveLayout()) return;
+        for (;;) {
+            ZVDrawInst* inst = nullptr;
+            Events ending = EvEscape;
+            if (!PickUsable(*doc, inst, kDrawingView, ending)) {
+                if (ending != EvBackup) End(id, ending);
+                return;
+            }
+            MakeActive(inst);
+            // The eight standard views, then the part's saved ones, in the database's order.
+            std::vector<const ZVDispView*> offered;
+            for (unsigned n = 1; n <= 8; ++n) offered.push_back(ZVStandardViews::DispView(n));
+            if (const ZVDatabase* db = doc->GetDatabase())
+                for (const ZVDispView* v : db->dispview_list().elements()) offered.push_back(v);
+            std::vector<std::string> lines;
+            std::vector<const ZVDispView*> shown;
+            for (const ZVDispView* v : offered) {
+                if (!v || !v->GetPlane()) continue;
+                lines.push_back(
+                    ZVWinApp::FormatString(kViewLine, {static_cast<unsigned>(v->GetNumber()), v->GetName()}));
+                shown.push_back(v);
+            }
+            for (;;) {
+                const std::optional<std::string> chosen = ZVDocDialogs::RunList(*doc, id, lines, 0);
+                if (!chosen) break;
+                std::size_t line = 0;
+                while (line < lines.size() && lines[line] != *chosen) ++line;
+                if (line == lines.size()) break;
+                if (inst->HasTaggedEntities()) {
+                    if (ZVWinApp::MessageBoxFormat(ZVMB::YesNo, kDeleteTagged) != ZVID::Yes) continue;
+                    inst->DeleteTagged();
+                }
+                if (Ops::SetViewDirection(*inst, shown[line]->GetPlane()->GetMatrix()))
+                    controller.NoteState();
+            }
+        }
+    });
+}
+
+void ZVDrawInstCommands::OnAlignOnLine(ZVPartController& controller, unsigned id) {
+    (void)controller.Run(id, [&] {
+        ZVPartDoc* doc = controller.GetPartDoc();
+        if (!doc || !doc->GetActiveLayout()) return;
+        static int method = 0;
+        const ZVSuspendActiveInstance suspended(doc->GetActiveLayout());
+        const auto ask = [&](unsigned promptId, ZVCoord& point) {
+            const std::string prompt = ZVWinApp::LoadString(promptId);
+            for (;;) {
+                const Events e = doc->GetPos(prompt.c_str(), method, point);
+                if (PositionTaken(e)) return EvNone;
+                if (e >= EvBackup) return e;
+            }
+        };
+        const auto ended = [&](Events e) {
+            if (ZVCommandChain::Ends(e)) End(id, e);
+            return e != EvNone;
+        };
+        const ZVMatrix top;
+        for (;;) {
+            ZVCoord l1, l2, q, q2, s;
+            if (Events e = ask(kLineStart, l1); e != EvNone) {
+                if (e != EvBackup) End(id, e);
+                return;
+            }
+            if (ended(ask(kLineEnd, l2))) continue;
+            const double lineAngle = ZVMath::ComputeAxisAngle(l1, l2, top);
+            ZVDrawInst* inst = nullptr;
+            Events ending = EvEscape;
+            if (!PickUsable(*doc, inst, kViewToAlign, ending)) {
+                if (ending == EvBackup) continue;
+                End(id, ending);
+                return;
+            }
+            const zv_ptr<ZVEntity> held(inst, 2);
+            if (ended(ask(kOnLinePoint, q))) continue;
+            if (id == kAlignTurnOnLine) {
+                if (ended(ask(kTurnPoint, q2))) continue;
+                if (!held.get() || held.get()->is_ghost()) {
+                    (void)ZVWinApp::MessageBoxFormat(ZVMB::OK, kViewGone);
+                    continue;
+                }
+                // The view turns about its origin by as much as Q's line turns to its new angle;
+                // Q turns with it.
+                const double turned = ZVMath::ComputeAxisAngle(q, q2, top);
+                ZVCoord origin(0, 0, 0);
+                inst->ToWorld(origin);
+                const double rotation = inst->GetRotation() + lineAngle - turned;
+                const double delta = rotation - inst->GetRotation();
+                inst->SetPosition(nullptr, &rotation, false);
+                const ZVCoord d = q - origin;
+                q = origin + ZVCoord(d.x() * std::cos(delta) - d.y() * std::sin(delta),
+                                     d.x() * std::sin(delta) + d.y() * std::cos(delta), d.z());
+            }
+            if (!held.get() || held.get()->is_ghost()) {
+                (void)ZVWinApp::MessageBoxFormat(ZVMB::OK, kViewGone);
+                continue;
+            }
+            MakeActive(inst);
+            if (ended(ask(kPlacement, s))) continue;
+            if (Ops::AlignPoint(*inst, l1, q, s, lineAngle)) controller.NoteState();
+        }
+    });
+}
+
+void ZVDrawInstCommands::OnAlignWithView(ZVPartController& controller, unsigned id) {
+    (void)controller.Run(id, [&] {
+        ZVPartDoc* doc = controller.GetPartDoc();
+        if (!doc || !doc->GetActiveLayout()) return;
+        static int method = 0;
+        const std::string placementPrompt = ZVWinApp::LoadString(kPlacement);
+        for (;;) {
+            ZVDrawInst* reference = nullptr;
+            Events ending = EvEscape;
+            if (!PickUsable(*doc, reference, kReferenceView, ending, false)) {
+                if (ending != EvBackup) End(id, ending);
+                return;
+            }
+            MakeActive(reference);
+            ZVDrawInst* inst = nullptr;
+            if (!PickUsable(*doc, inst, kViewToAlign, ending)) {
+                if (ending == EvBackup) continue;
+                End(id, ending);
+                return;
+            }
+            if (inst == reference) continue;
+            MakeActive(inst);
+            if (ZVMath::CompareDoubles(inst->GetScale(), reference->GetScale()) != 0) {
+                if (ZVWinApp::MessageBoxFormat(ZVMB::YesNo, kScalesDiffer) != ZVID::Yes) continue;
+                if (!inst->SetScale(reference->GetScale())) continue;
+            }
+            const Ops::Alignment a = Ops::AlignWith(*reference, *inst);
+            ZVCoord s;
+            Events e;
+            {
+                const ZVSuspendActiveInstance suspended(doc->GetActiveLayout());
+                do {
+                    e = doc->GetPos(placementPrompt.c_str(), method, s);
+                } while (!PositionTaken(e) && e < EvBackup);
+            }
+            if (e == EvBackup) continue;
+            if (ZVCommandChain::Ends(e)) {
+                End(id, e);
+                return;
+            }
+            Ops::ApplyAlignment(*inst, a);
+            const ZVCoord to = Ops::OnGuide(a, s);
+            inst->SetPosition(&to, nullptr, false);
+            controller.NoteState();
         }
     });
 }

@@ -3,10 +3,11 @@
 // scale several views by a factor (41771), a view's scale (41778) and rotation (41765), the
 // sheet border (41680), hide model entities in one view (41810), tag sheet entities to a view and
 // untag them (41730, 41731), the rendering of views (41782), a view's border (41768) and the model
-// point at its centre (41781), and a point of a view lined up with another point horizontally,
-// vertically or at an angle (41766, 41769, 41764). Each picks its views on the layout shown,
-// refuses section views (10617) and frozen views (867) and asks again, and notes one undo step per change;
-// the work after the input is ZVLayoutInstanceOps'.
+// point at its centre (41781), the direction it looks along (41780), a point of a view lined up
+// with another point horizontally, vertically or at an angle (41766, 41769, 41764) or on a line
+// (41767, turning the view too with 41770), and a view lined up with another (41763). Each picks its views on
+// the layout shown, refuses section views (10617) and frozen views (867) and asks again, and notes one undo
+// step per change; the work after the input is ZVLayoutInstanceOps'.
 #include "entities/object/ZVS.h"
 
 #include <vector>
@@ -20,7 +21,15 @@ public:
     static constexpr unsigned kBorder = 41680, kSetActive = 41696, kRotate = 41765, kScaleMany = 41771,
                               kScale = 41778, kFreeze = 41779, kBlank = 41810, kTag = 41730, kUntag = 41731,
                               kRendering = 41782, kBorderSize = 41768, kViewCentre = 41781,
-                              kAlignAngle = 41764, kAlignHorizontal = 41766, kAlignVertical = 41769;
+                              kAlignAngle = 41764, kAlignHorizontal = 41766, kAlignVertical = 41769,
+                              kDirection = 41780, kAlignOnLine = 41767, kAlignTurnOnLine = 41770,
+                              kAlignWithView = 41763;
+    // The direction list's lines (347: number and name), tagged entities to be deleted (10697),
+    // the reference view (924), scales that differ (926), the line's points (930, 931) and the
+    // points of the view on it (932, 933).
+    static constexpr unsigned kViewLine = 347, kDeleteTagged = 10697, kReferenceView = 924,
+                              kScalesDiffer = 926, kLineStart = 930, kLineEnd = 931, kOnLinePoint = 932,
+                              kTurnPoint = 933;
     // Texts: the rendering list (10821, its lines separated by "|"), the border prompt (10092,
     // menu 15003), the centre prompt (10032, menu 673), the points of an alignment (927, 928, the
     // angle 929, the placement 10040), the view to align (925) and a view gone meanwhile (10462).
@@ -57,6 +66,9 @@ public:
     static void OnBorderSize(ZVPartController& controller, unsigned id);
     static void OnViewCentre(ZVPartController& controller, unsigned id);
     static void OnAlignPoint(ZVPartController& controller, unsigned id);
+    static void OnDirection(ZVPartController& controller, unsigned id);
+    static void OnAlignOnLine(ZVPartController& controller, unsigned id);
+    static void OnAlignWithView(ZVPartController& controller, unsigned id);
     // The kinds of sheet entity that may be tagged to a view.
     static std::vector<ZVMaskTypes> TagTypes();
 };

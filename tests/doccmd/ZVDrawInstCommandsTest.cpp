@@ -234,3 +234,42 @@ TEST_F(DrawInstCommands, TheBorderTheCentreAndTheRenderingOfAView) {
     EXPECT_EQ(right->GetRendering(), 9) << "the ninth line gives 9";
     EXPECT_EQ(left->GetRendering(), 1);
 }
+
+TEST_F(DrawInstCommands, ViewsLineUpWithViewsAndLinesAndTurnToANewDirection) {
+    // Two top views side by side: the right one slides only sideways, onto the left one's model
+    // origin height.
+    Command(C::kAlignWithView, ClickOn(left) + ClickOn(right) + "click active 7 5 0\nescape\n");
+    ZVCoord origin(0, 0, 0);
+    right->ToWorld(origin);
+    EXPECT_NEAR(origin.y(), 0.0, 1e-9);
+    EXPECT_NEAR(origin.x(), 7.0, 1e-9);
+
+    // On a line rising at 45 degrees from (-8, -8): Q (7.5, 0.5) of the right view goes onto it
+    // where the placement's x says.
+    Command(C::kAlignOnLine, "click active -8 -8 0\nclick active -6 -6 0\n" + ClickOn(right) +
+                                 "click active 7.5 0.5 0\nclick active 2 9 0\nescape\n");
+    origin = ZVCoord(0, 0, 0);
+    right->ToWorld(origin);
+    const ZVCoord q = origin + ZVCoord(0.5, 0.5, 0);
+    EXPECT_NEAR(q.x(), 2.0, 1e-9);
+    EXPECT_NEAR(q.y(), 2.0, 1e-9);
+
+    // Front: the model's vertical becomes the view's, the same model point stays at its centre.
+    const ZVCoord centre = left->GetViewCenter();
+    std::vector<std::string> offered;
+    ZVDocDialogs::SetListRunner(
+        C::kDirection,
+        [&](ZVPartDoc&, unsigned, const std::vector<std::string>& items, int) -> std::optional<std::string> {
+            if (!offered.empty()) return std::nullopt;
+            offered = items;
+            return items.at(1);
+        });
+    Command(C::kDirection, ClickOn(left) + "escape\n");
+    ZVDocDialogs::ClearRunners();
+    ASSERT_GE(offered.size(), 8u);
+    ZVCoord a = centre, b = centre + ZVCoord(0, 0, 1);
+    left->ModelToInst(a);
+    left->ModelToInst(b);
+    EXPECT_LT(std::hypot(a.x(), a.y()), 1e-9) << "the centre stays";
+    EXPECT_NEAR(b.y() - a.y(), 1.0, 1e-9) << offered.at(1) << ": the model's vertical points up";
+}
