@@ -252,8 +252,7 @@ int CollectHoopsSelection(zv_ptr_set<ZVEntity>& target, ZVPartDoc* doc, const st
                           ZVS::SelSetOperation op, ZVMask* filter) {
     const bool remove = op == ZVS::SelRemove;
     const bool highlight = flags & ZVSel::kHighlight;
-    if (!remove && !highlight)
-        return CollectInBulk(target, doc, hits, flags, layoutMode, activeDrawInst, filter);
+    if (!remove && !highlight) return CollectInBulk(target, doc, hits, flags, layoutMode, activeDrawInst, filter);
     const bool asReference = !(flags & ZVSel::kNoReferences);
     // Add mode collects straight into the target, which also refuses what is already in it.
     zv_ptr_set<ZVEntity> working;

@@ -299,6 +299,21 @@ public:
     // when the view has no blanked entity and no record at all.
     bool DeleteAllMods(const std::vector<ZVEntity*>& entities);
 
+    // ---- modelize and burst (wireframe): what the view shows as plain sheet entities
+    // Copies of the shown, unblanked model entities in sheet coordinates, trimmed as the view
+    // trims them, with the view's colour, pen, style and width overrides, cut where they cross
+    // the border; none for the renderings that draw nothing (8 and above 9).
+    void GetFlattenedEntities(std::vector<ZVEntity*>& out) const;
+    // The tagged entities, untagged onto the sheet, then the flattened ones. A burst (not `keep`)
+    // of a view with tagged dimensions asks 15041 first while dimensions must stay associative;
+    // No answers 15 and changes nothing.
+    int ModelizeTo(std::vector<ZVEntity*>& out, bool keep);
+    // Puts the flattened entities on the view's level; without `keep` the view goes.
+    int Modelize(bool keep);
+    int BurstTo(ZVAtomSet<ZVEntity>& pieces) override;
+    // Replaces model entities in this view by copies of its own (blanking the entities): how many.
+    int ModelizeEnts(const std::vector<ZVEntity*>& entities);
+
     // ---- hidden-line results (owning; the result records come with hidden-line display)
     std::size_t hlr_list_size() const { return hlr_.size(); }
     std::uint32_t GetHLRVersion() const { return hlrVersion_; }

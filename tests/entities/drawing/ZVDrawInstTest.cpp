@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 
 namespace {
 
@@ -1134,4 +1135,114 @@ TEST_F(ZVDrawInstTest, APositionTrimCutsWhereTheEntityShowsNearestTheSheetPoint)
     ZVDrawInst* inst = View();
     EXPECT_EQ(inst->TrimPos(Held(line), 1, 0.5, ZVCoord(kNaN, 0, 0)), 29);
     EXPECT_FALSE(inst->FindTrim(line)) << "nothing stored";
+}
+
+namespace {
+// Ends of the flattened lines and arcs, for comparison.
+void ExpectInsideBorder(const ZVDrawInst& inst, const ZVEntity& e) {
+    for (int i = 0; i <= 8; ++i) {
+        ZVCoord p;
+        ASSERT_EQ(e.Evaluate(false, false, 1, i / 8.0, nullptr, &p), 0);
+        inst.FromWorld(p);
+        // As near as the crossings are found.
+        EXPECT_LE(std::fabs(p.x()), inst.GetHalfWidth() + 1e-7);
+        EXPECT_LE(std::fabs(p.y()), inst.GetHalfHeight() + 1e-7);
+    }
+}
+}  // namespace
+
+TEST_F(ZVDrawInstTest, AFlattenedViewIsCutAtItsBorderTrimmedAndColouredAsShown) {
+    g_forget(line);
+    auto* across =
+        store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(-10, 0.5, 0), ZVCoord(10, 0.5, 0));
+    auto* trimmed = store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(0, -1, 0), ZVCoord(10, -1, 0));
+    auto* hidden = store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(0, 1, 0), ZVCoord(1, 1, 0));
+    for (ZVEntity* e :
+         {static_cast<ZVEntity*>(across), static_cast<ZVEntity*>(trimmed), static_cast<ZVEntity*>(hidden)})
+        model->add_entity(e);
+    ZVDrawInst* inst = View();
+    ASSERT_EQ(inst->SetHalfSizes(4, 2), 0);
+    const ZVCoord place(100, 50, 0);
+    inst->SetPosition(&place, nullptr, false);
+    ASSERT_TRUE(inst->add_level(model));
+    ASSERT_TRUE(inst->add_blanked(hidden));
+    ASSERT_EQ(inst->Trim(Held(trimmed), true, 1, 0.1), 0);
+    ASSERT_EQ(inst->Trim(Held(trimmed), false, 1, 0.3), 0);
+    ZVAttrib red;
+    ASSERT_EQ(red.SetColor(12), 0);
+    red.SetColorFlags(2);
+    inst->AddAttribMod(across, red);
+
+    std::vector<ZVEntity*> flat;
+    inst->GetFlattenedEntities(flat);
+    ASSERT_EQ(flat.size(), 2u) << "the blanked line is left out";
+    std::map<double, ZVLine*> byHeight;
+    for (ZVEntity* e : flat) {
+        auto* l = dynamic_cast<ZVLine*>(e);
+        ASSERT_NE(l, nullptr);
+        byHeight[l->GetWorldStart().y()] = l;
+    }
+    const ZVLine* cut = byHeight.at(50.5);
+    EXPECT_LT((cut->GetWorldStart() - ZVCoord(96, 50.5, 0)).Magnitude(), 1e-9) << "cut at the border";
+    EXPECT_LT((cut->GetWorldEnd() - ZVCoord(104, 50.5, 0)).Magnitude(), 1e-9);
+    EXPECT_EQ(cut->GetColor(), 12);
+    const ZVLine* kept = byHeight.at(49);
+    EXPECT_LT((kept->GetWorldStart() - ZVCoord(101, 49, 0)).Magnitude(), 1e-9)
+        << "the view's trim of both ends";
+    EXPECT_LT((kept->GetWorldEnd() - ZVCoord(103, 49, 0)).Magnitude(), 1e-9);
+    EXPECT_LT((across->GetWorldStart() - ZVCoord(-10, 0.5, 0)).Magnitude(), 1e-12) << "the model stays";
+    EXPECT_NE(across->GetColor(), 12);
+
+    ASSERT_EQ(inst->SetRendering(8), 0);
+    flat.clear();
+    inst->GetFlattenedEntities(flat);
+    EXPECT_TRUE(flat.empty()) << "rendering 8 draws nothing";
+}
+
+TEST_F(ZVDrawInstTest, ACircleCrossingTheBorderKeepsTheArcsInside) {
+    g_forget(line);
+    model->add_entity(store().create<ZVArc>(nullptr, ZVEntityAttrib(), 2.0, 0.0, 2 * std::acos(-1.0)));
+    struct Case {
+        const char* what;
+        double halfWidth, halfHeight;
+    };
+    for (const Case c :
+         {Case{"cut left and right", 1.5, 5}, Case{"cut above and below, through the seam", 5, 1.5}}) {
+        SCOPED_TRACE(c.what);
+        ZVDrawInst* inst = View();
+        ASSERT_EQ(inst->SetHalfSizes(c.halfWidth, c.halfHeight), 0);
+        ASSERT_TRUE(inst->add_level(model));
+        std::vector<ZVEntity*> flat;
+        inst->GetFlattenedEntities(flat);
+        ASSERT_EQ(flat.size(), 2u);
+        double length = 0;
+        for (const ZVEntity* e : flat) {
+            ExpectInsideBorder(*inst, *e);
+            const auto* arc = dynamic_cast<const ZVArc*>(e);
+            ASSERT_NE(arc, nullptr);
+            length += std::fabs(arc->GetDeltaAngle()) * arc->GetRadius();
+        }
+        // Each arc spans pi - 2 acos(1.5 / 2) of the circle of radius 2.
+        EXPECT_NEAR(length, 2 * 2 * (std::acos(-1.0) - 2 * std::acos(0.75)), 1e-6);
+    }
+}
+
+TEST_F(ZVDrawInstTest, ABurstLeavesItsTaggedAndFlattenedEntitiesOnTheSheet) {
+    ZVLayout* sheet = Sheet();
+    ZVLevel* notes = store().create<ZVLevel>(nullptr, "Notes", 1, true, true, true);
+    ASSERT_EQ(sheet->AddLevel(notes), 0);
+    model->add_entity(store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(0, 0, 0), ZVCoord(3, 0, 0)));
+    ZVDrawInst* inst = View();
+    ASSERT_EQ(inst->SetHalfSizes(100, 100), 0);
+    notes->add_entity(inst);
+    ASSERT_TRUE(inst->add_level(model));
+    auto* note = store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(5, 5, 0), ZVCoord(6, 5, 0));
+    notes->add_entity(note);
+    inst->Tag(note);
+    const std::size_t before = model->entities().size();
+    ASSERT_EQ(inst->Modelize(false), 0);
+    EXPECT_TRUE(inst->is_ghost()) << "the view goes";
+    EXPECT_TRUE(notes->contains_entity(note));
+    EXPECT_EQ(notes->entities().size(), 2u) << "the note and the line's copy";
+    EXPECT_EQ(model->entities().size(), before);
 }
