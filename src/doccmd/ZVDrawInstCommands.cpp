@@ -101,6 +101,8 @@ void ZVDrawInstCommands::Install() {
     ZVPartController::ProvideCommands(kAlignOnLine, kAlignOnLine, &OnAlignOnLine);
     ZVPartController::ProvideCommands(kAlignTurnOnLine, kAlignTurnOnLine, &OnAlignOnLine);
     ZVPartController::ProvideCommands(kAlignWithView, kAlignWithView, &OnAlignWithView);
+    ZVPartController::ProvideCommands(kModelizeSheet, kModelizeSheet, &OnModelizeSheet);
+    ZVPartController::ProvideCommands(kModelizeEntities, kModelizeEntities, &OnModelizeEntities);
 }
 
 void ZVDrawInstCommands::Uninstall() {
@@ -737,6 +739,41 @@ void ZVDrawInstCommands::OnAlignWithView(ZVPartController& controller, unsigned 
             const ZVCoord to = Ops::OnGuide(a, s);
             inst->SetPosition(&to, nullptr, false);
             controller.NoteState();
+        }
+    });
+}
+
+void ZVDrawInstCommands::OnModelizeSheet(ZVPartController& controller, unsigned id) {
+    (void)controller.Run(id, [&] {
+        ZVPartDoc* doc = controller.GetPartDoc();
+        ZVLayout* sheet = doc ? doc->GetActiveLayout() : nullptr;
+        if (!sheet) return;
+        sheet->Modelize();
+        controller.NoteState();
+    });
+}
+
+void ZVDrawInstCommands::OnModelizeEntities(ZVPartController& controller, unsigned id) {
+    (void)controller.Run(id, [&] {
+        ZVPartDoc* doc = controller.GetPartDoc();
+        if (!doc || !doc->GetActiveLayout()) return;
+        for (;;) {
+            ZVDrawInst* inst = nullptr;
+            Events ending = EvEscape;
+            // A frozen view may give copies of its entities.
+            if (!PickUsable(*doc, inst, kDrawingView, ending, false)) {
+                if (ending != EvBackup) End(id, ending);
+                return;
+            }
+            MakeActive(inst);
+            zv_ptr_set<ZVEntity> chosen;
+            const Events e = doc->GenSel(nullptr, chosen, 16, 0);
+            if (e == EvBackup) continue;
+            if (ZVCommandChain::Ends(e)) {
+                End(id, e);
+                return;
+            }
+            if (inst->ModelizeEnts(Entities(chosen)) > 0) controller.NoteState();
         }
     });
 }

@@ -5,7 +5,8 @@
 // untag them (41730, 41731), the rendering of views (41782), a view's border (41768) and the model
 // point at its centre (41781), the direction it looks along (41780), a point of a view lined up
 // with another point horizontally, vertically or at an angle (41766, 41769, 41764) or on a line
-// (41767, turning the view too with 41770), and a view lined up with another (41763). Each picks its views on
+// (41767, turning the view too with 41770), a view lined up with another (41763), and the sheet
+// or chosen entities of a view turned into plain sheet geometry (41748, 41811). Each picks its views on
 // the layout shown, refuses section views (10617) and frozen views (867) and asks again, and notes one undo
 // step per change; the work after the input is ZVLayoutInstanceOps'.
 #include "entities/object/ZVS.h"
@@ -23,7 +24,7 @@ public:
                               kRendering = 41782, kBorderSize = 41768, kViewCentre = 41781,
                               kAlignAngle = 41764, kAlignHorizontal = 41766, kAlignVertical = 41769,
                               kDirection = 41780, kAlignOnLine = 41767, kAlignTurnOnLine = 41770,
-                              kAlignWithView = 41763;
+                              kAlignWithView = 41763, kModelizeSheet = 41748, kModelizeEntities = 41811;
     // The direction list's lines (347: number and name), tagged entities to be deleted (10697),
     // the reference view (924), scales that differ (926), the line's points (930, 931) and the
     // points of the view on it (932, 933).
@@ -69,6 +70,8 @@ public:
     static void OnDirection(ZVPartController& controller, unsigned id);
     static void OnAlignOnLine(ZVPartController& controller, unsigned id);
     static void OnAlignWithView(ZVPartController& controller, unsigned id);
+    static void OnModelizeSheet(ZVPartController& controller, unsigned id);
+    static void OnModelizeEntities(ZVPartController& controller, unsigned id);
     // The kinds of sheet entity that may be tagged to a view.
     static std::vector<ZVMaskTypes> TagTypes();
 };

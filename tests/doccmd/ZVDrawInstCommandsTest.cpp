@@ -273,3 +273,27 @@ TEST_F(DrawInstCommands, ViewsLineUpWithViewsAndLinesAndTurnToANewDirection) {
     EXPECT_LT(std::hypot(a.x(), a.y()), 1e-9) << "the centre stays";
     EXPECT_NEAR(b.y() - a.y(), 1.0, 1e-9) << offered.at(1) << ": the model's vertical points up";
 }
+
+TEST_F(DrawInstCommands, ModelizingTurnsWhatTheViewsShowIntoSheetGeometryInOneStep) {
+    // The left view's copy of LineA replaces the line in that view only.
+    ZVEntity* lineA = Entity(Role::LineA);
+    Command(C::kModelizeEntities, ClickOn(left) + "click active -3.5 0.5 0\naccept\nescape\n");
+    EXPECT_TRUE(left->IsBlanked(lineA));
+    ASSERT_EQ(left->GetTaggedEntities().size(), 1u);
+    const ZVEntity* copy = left->GetTaggedEntities().front();
+    ZVCoord start;
+    ASSERT_EQ(copy->Evaluate(false, false, 1, 0.0, nullptr, &start), 0);
+    EXPECT_LT((start - ZVCoord(-4, 0, 0)).Magnitude(), 1e-9) << "where the view shows the line's start";
+
+    const std::size_t before = views->entities().size();
+    Command(C::kModelizeSheet);
+    EXPECT_TRUE(left->is_ghost());
+    EXPECT_TRUE(right->is_ghost());
+    // The left view's copy, and the right view's piece of LineA inside its border.
+    ASSERT_EQ(views->entities().size(), 2u);
+    for (const ZVEntity* e : views->entities()) EXPECT_FALSE(ZVDrawInst::downcast(e));
+    EXPECT_EQ(sheet->GetActiveInstance(), nullptr);
+    ASSERT_TRUE(doc->Undo());
+    EXPECT_FALSE(left->is_ghost()) << "one step";
+    EXPECT_EQ(views->entities().size(), before);
+}
