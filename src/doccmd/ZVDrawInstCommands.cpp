@@ -17,6 +17,8 @@
 #include "entities/planes/ZVPlane.h"
 #include "entities/planes/ZVStandardViews.h"
 #include "select/ZVPrompts.h"
+#include "services/ZVDefaultBool.h"
+#include "services/ZVDefaultInt.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVWinApp.h"
 
@@ -75,6 +77,11 @@ bool PositionTaken(Events e) {
     return e >= EvMenu1 && e <= EvMenu9;
 }
 
+ZVDrawInstCommands::NewViewSheet& Sheet() {
+    static ZVDrawInstCommands::NewViewSheet sheet;
+    return sheet;
+}
+
 void MakeActive(ZVDrawInst* inst) {
     if (ZVLayout* sheet = inst ? inst->GetLayout() : nullptr) sheet->SetActiveInstance(inst);
 }
@@ -103,6 +110,7 @@ void ZVDrawInstCommands::Install() {
     ZVPartController::ProvideCommands(kAlignWithView, kAlignWithView, &OnAlignWithView);
     ZVPartController::ProvideCommands(kModelizeSheet, kModelizeSheet, &OnModelizeSheet);
     ZVPartController::ProvideCommands(kModelizeEntities, kModelizeEntities, &OnModelizeEntities);
+    ZVPartController::ProvideCommands(kNewView, kNewView, &OnNewView);
 }
 
 void ZVDrawInstCommands::Uninstall() {
@@ -774,6 +782,62 @@ void ZVDrawInstCommands::OnModelizeEntities(ZVPartController& controller, unsign
                 return;
             }
             if (inst->ModelizeEnts(Entities(chosen)) > 0) controller.NoteState();
+        }
+    });
+}
+
+void ZVDrawInstCommands::SetNewViewSheet(NewViewSheet sheet) {
+    Sheet() = std::move(sheet);
+}
+
+void ZVDrawInstCommands::OnNewView(ZVPartController& controller, unsigned id) {
+    (void)controller.Run(id, [&] {
+        ZVPartDoc* doc = controller.GetPartDoc();
+        ZVLayout* sheet = doc ? doc->GetActiveLayout() : nullptr;
+        if (!sheet || !Sheet()) return;
+        NewViewDefaults d;
+        const ZVDefaultInt rendering("NewInstRender", d.rendering),
+            thread("NewInstThreadRender", d.threadRendering), curves("NewInstCurveRes", d.curveResolution);
+        const ZVDefaultBool display("NewInstPHLV5Display", d.preciseDisplay),
+            precise("NewInstPHLV5", d.preciseOutput), details("NewInstModelDetails", d.modelDetails),
+            border("NewInstDrawBorder", d.drawBorder), tangent("NewInstTangentLines", d.tangentLines);
+        static int method = 0;
+        const std::string prompt = ZVWinApp::LoadString(kPlacement);
+        for (;;) {
+            const std::optional<ZVDrawInst*> made = Sheet()(*doc, d, sheet->GetScale());
+            if (!made) return;
+            ZVDrawInst* inst = *made;
+            if (!inst) continue;
+            ZVLevel* level = doc->GetActiveLevel(true, true);
+            if (!level) {
+                g_forget(inst);
+                return;
+            }
+            level->add_entity(inst);
+            if (!inst->AutoFitBorder()) {
+                (void)ZVWinApp::MessageBoxFormat(ZVMB::OK, kCannotFit);
+                g_forget(inst);
+                return;
+            }
+            (void)inst->SetRendering(d.rendering);
+            ZVCoord at;
+            Events e;
+            {
+                const ZVSuspendActiveInstance suspended(sheet);
+                do {
+                    e = doc->GetPos(prompt.c_str(), method, at);
+                } while (!PositionTaken(e) && e < EvBackup);
+            }
+            if (!PositionTaken(e)) {
+                // Not placed: the view goes again.
+                g_forget(inst);
+                if (e == EvBackup) continue;
+                End(id, e);
+                return;
+            }
+            inst->SetPosition(&at, nullptr, false);
+            sheet->SetActiveInstance(inst);
+            controller.NoteState();
         }
     });
 }

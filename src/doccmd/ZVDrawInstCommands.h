@@ -6,11 +6,14 @@
 // point at its centre (41781), the direction it looks along (41780), a point of a view lined up
 // with another point horizontally, vertically or at an angle (41766, 41769, 41764) or on a line
 // (41767, turning the view too with 41770), a view lined up with another (41763), and the sheet
-// or chosen entities of a view turned into plain sheet geometry (41748, 41811). Each picks its views on
+// or chosen entities of a view turned into plain sheet geometry (41748, 41811), and a new view
+// made in the drawing-view sheet and placed on the sheet (41746). Each picks its views on
 // the layout shown, refuses section views (10617) and frozen views (867) and asks again, and notes one undo
 // step per change; the work after the input is ZVLayoutInstanceOps'.
 #include "entities/object/ZVS.h"
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 class ZVDrawInst;
@@ -24,7 +27,10 @@ public:
                               kRendering = 41782, kBorderSize = 41768, kViewCentre = 41781,
                               kAlignAngle = 41764, kAlignHorizontal = 41766, kAlignVertical = 41769,
                               kDirection = 41780, kAlignOnLine = 41767, kAlignTurnOnLine = 41770,
-                              kAlignWithView = 41763, kModelizeSheet = 41748, kModelizeEntities = 41811;
+                              kAlignWithView = 41763, kModelizeSheet = 41748, kModelizeEntities = 41811,
+                              kNewView = 41746;
+    // A new view whose border cannot be fitted (10461).
+    static constexpr unsigned kCannotFit = 10461;
     // The direction list's lines (347: number and name), tagged entities to be deleted (10697),
     // the reference view (924), scales that differ (926), the line's points (930, 931) and the
     // points of the view on it (932, 933).
@@ -47,6 +53,25 @@ public:
 
     static void Install();
     static void Uninstall();
+
+    // What the drawing-view sheet starts a new view from, remembered between runs ("Defaults":
+    // NewInstRender, NewInstThreadRender, NewInstCurveRes, NewInstPHLV5Display, NewInstPHLV5,
+    // NewInstModelDetails, NewInstDrawBorder, NewInstTangentLines); OK writes the choices back.
+    struct NewViewDefaults {
+        int rendering = 0;
+        int threadRendering = 0;
+        int curveResolution = 24;
+        bool preciseDisplay = false;
+        bool preciseOutput = false;
+        bool modelDetails = false;
+        bool drawBorder = false;
+        bool tangentLines = true;
+    };
+    // The drawing-view sheet for a new view (the dialog layer registers it): nothing for anything
+    // but OK; else the view it built (null when no view was chosen) with the defaults updated.
+    using NewViewSheet =
+        std::function<std::optional<ZVDrawInst*>(ZVPartDoc&, NewViewDefaults&, double scale)>;
+    static void SetNewViewSheet(NewViewSheet sheet);
 
     // One drawing view of the layout shown (mask type 22): 0 with it (null when what was picked is
     // no drawing view), else the ending event (13 to 17) as it came.
@@ -72,6 +97,7 @@ public:
     static void OnAlignWithView(ZVPartController& controller, unsigned id);
     static void OnModelizeSheet(ZVPartController& controller, unsigned id);
     static void OnModelizeEntities(ZVPartController& controller, unsigned id);
+    static void OnNewView(ZVPartController& controller, unsigned id);
     // The kinds of sheet entity that may be tagged to a view.
     static std::vector<ZVMaskTypes> TagTypes();
 };

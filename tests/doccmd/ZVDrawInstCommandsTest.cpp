@@ -297,3 +297,31 @@ TEST_F(DrawInstCommands, ModelizingTurnsWhatTheViewsShowIntoSheetGeometryInOneSt
     EXPECT_FALSE(left->is_ghost()) << "one step";
     EXPECT_EQ(views->entities().size(), before);
 }
+
+TEST_F(DrawInstCommands, ANewViewIsPlacedWhereClickedAndACancelledPlacementLeavesNone) {
+    int opened = 0;
+    double presetScale = 0;
+    C::SetNewViewSheet([&](ZVPartDoc&, C::NewViewDefaults& d, double scale) -> std::optional<ZVDrawInst*> {
+        presetScale = scale;
+        if (++opened > 2) return std::nullopt;  // the third time: cancelled
+        d.rendering = 5;
+        ZVDrawInst* inst = store().create<ZVDrawInst>(0.0, ZVMatrix(), 1.0, 1, "Top");
+        EXPECT_TRUE(inst->add_level(level));
+        return inst;
+    });
+    ASSERT_EQ(sheet->SetActiveLevel(views), 0);
+    const std::size_t before = views->entities().size();
+    // Placed once at (-6, 6); the second placement is backed out of, and the sheet cancelled.
+    Command(C::kNewView, "click active -6 6 0\nbackup\n");
+    C::SetNewViewSheet({});
+    EXPECT_EQ(opened, 3);
+    EXPECT_EQ(presetScale, 1.0) << "the sheet's scale";
+    ASSERT_EQ(views->entities().size(), before + 1) << "the view backed out of is gone";
+    ZVDrawInst* made = sheet->GetActiveInstance();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetRendering(), 5);
+    ZVCoord origin(0, 0, 0);
+    made->ToWorld(origin);
+    EXPECT_LT((origin - ZVCoord(-6, 6, 0)).Magnitude(), 1e-9);
+    EXPECT_GT(made->GetHalfWidth(), 1.0) << "the border fits the model";
+}
