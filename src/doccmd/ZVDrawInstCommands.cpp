@@ -111,6 +111,7 @@ void ZVDrawInstCommands::Install() {
     ZVPartController::ProvideCommands(kModelizeSheet, kModelizeSheet, &OnModelizeSheet);
     ZVPartController::ProvideCommands(kModelizeEntities, kModelizeEntities, &OnModelizeEntities);
     ZVPartController::ProvideCommands(kNewView, kNewView, &OnNewView);
+    ZVPartController::ProvideCommands(kMove, kMove, &OnMove);
 }
 
 void ZVDrawInstCommands::Uninstall() {
@@ -838,6 +839,34 @@ void ZVDrawInstCommands::OnNewView(ZVPartController& controller, unsigned id) {
             inst->SetPosition(&at, nullptr, false);
             sheet->SetActiveInstance(inst);
             controller.NoteState();
+        }
+    });
+}
+
+void ZVDrawInstCommands::OnMove(ZVPartController& controller, unsigned id) {
+    (void)controller.Run(id, [&] {
+        ZVPartDoc* doc = controller.GetPartDoc();
+        if (!doc || !doc->GetActiveLayout()) return;
+        for (;;) {
+            ZVDrawInst* inst = nullptr;
+            const Events picked = PickInstance(*doc, inst, kDrawingView);
+            if (picked != EvNone) {
+                if (picked != EvBackup) End(id, picked);
+                return;
+            }
+            if (!inst) continue;
+            MakeActive(inst);
+            Events e;
+            {
+                // The drag works on the sheet.
+                const ZVSuspendActiveInstance suspended(doc->GetActiveLayout());
+                e = inst->Move(ZVCoord());
+            }
+            if (ZVCommandChain::Ends(e)) {
+                End(id, e);
+                return;
+            }
+            if (e == EvNone) controller.NoteState();
         }
     });
 }

@@ -7,9 +7,9 @@
 // with another point horizontally, vertically or at an angle (41766, 41769, 41764) or on a line
 // (41767, turning the view too with 41770), a view lined up with another (41763), and the sheet
 // or chosen entities of a view turned into plain sheet geometry (41748, 41811), and a new view
-// made in the drawing-view sheet and placed on the sheet (41746). Each picks its views on
-// the layout shown, refuses section views (10617) and frozen views (867) and asks again, and notes one undo
-// step per change; the work after the input is ZVLayoutInstanceOps'.
+// made in the drawing-view sheet and placed on the sheet (41746) or moved by a drag (41762). Each picks its
+// views on the layout shown, refuses section views (10617) and frozen views (867) and asks again, and notes
+// one undo step per change; the work after the input is ZVLayoutInstanceOps'.
 #include "entities/object/ZVS.h"
 
 #include <functional>
@@ -28,7 +28,7 @@ public:
                               kAlignAngle = 41764, kAlignHorizontal = 41766, kAlignVertical = 41769,
                               kDirection = 41780, kAlignOnLine = 41767, kAlignTurnOnLine = 41770,
                               kAlignWithView = 41763, kModelizeSheet = 41748, kModelizeEntities = 41811,
-                              kNewView = 41746;
+                              kNewView = 41746, kMove = 41762;
     // A new view whose border cannot be fitted (10461).
     static constexpr unsigned kCannotFit = 10461;
     // The direction list's lines (347: number and name), tagged entities to be deleted (10697),
@@ -98,6 +98,7 @@ public:
     static void OnModelizeSheet(ZVPartController& controller, unsigned id);
     static void OnModelizeEntities(ZVPartController& controller, unsigned id);
     static void OnNewView(ZVPartController& controller, unsigned id);
+    static void OnMove(ZVPartController& controller, unsigned id);
     // The kinds of sheet entity that may be tagged to a view.
     static std::vector<ZVMaskTypes> TagTypes();
 };

@@ -325,3 +325,44 @@ TEST_F(DrawInstCommands, ANewViewIsPlacedWhereClickedAndACancelledPlacementLeave
     EXPECT_LT((origin - ZVCoord(-6, 6, 0)).Magnitude(), 1e-9);
     EXPECT_GT(made->GetHalfWidth(), 1.0) << "the border fits the model";
 }
+
+TEST_F(DrawInstCommands, AViewMovesByADragAndAnEscapedDragChangesNothing) {
+    // Base point at the view's corner, dropped 3 to the left and 2 down.
+    Command(C::kMove, ClickOn(right) + "click active 5 1 0\nclick active 2 -1 0\nescape\n");
+    ZVCoord origin(0, 0, 0);
+    right->ToWorld(origin);
+    EXPECT_LT((origin - ZVCoord(1, -2, 0)).Magnitude(), 1e-9) << origin.x() << ", " << origin.y();
+    ASSERT_TRUE(doc->Undo());
+    origin = ZVCoord(0, 0, 0);
+    right->ToWorld(origin);
+    EXPECT_LT((origin - ZVCoord(4, 0, 0)).Magnitude(), 1e-9) << "one step";
+
+    doc->PurgeUndo(true);
+    Command(C::kMove, ClickOn(right) + "click active 5 1 0\nescape\n");
+    origin = ZVCoord(0, 0, 0);
+    right->ToWorld(origin);
+    EXPECT_LT((origin - ZVCoord(4, 0, 0)).Magnitude(), 1e-9);
+    EXPECT_FALSE(doc->CanUndoRedo(true)) << "nothing noted";
+}
+
+TEST_F(DrawInstCommands, EditingAViewRunsItsSheetInOneStepAndAFrozenViewIsNotEdited) {
+    bool ok = true;
+    int shown = 0;
+    ZVDrawInst::SetEditSheet([&](ZVDrawInst& inst) {
+        ++shown;
+        EXPECT_EQ(inst.SetRendering(5), 0);
+        return ok;
+    });
+    EXPECT_EQ(left->Edit(ZVCoord()), 0);
+    EXPECT_EQ(left->GetRendering(), 5);
+    ASSERT_TRUE(doc->Undo());
+    EXPECT_EQ(left->GetRendering(), 1) << "one step";
+    ok = false;
+    EXPECT_EQ(left->Edit(ZVCoord()), 13);
+    EXPECT_EQ(left->GetRendering(), 1) << "cancel takes the sheet's changes back";
+    left->Freeze(true);
+    shown = 0;
+    EXPECT_EQ(left->Edit(ZVCoord()), 0);
+    EXPECT_EQ(shown, 0);
+    ZVDrawInst::SetEditSheet({});
+}

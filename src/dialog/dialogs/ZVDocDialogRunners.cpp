@@ -5,6 +5,7 @@
 #include "dialog/framework/ZVFileDialog.h"
 #include "doccmd/ZVDocDialogs.h"
 #include "doccmd/ZVDrawInstCommands.h"
+#include "entities/drawing/ZVDrawInst.h"
 #include "doccmd/ZVLayoutCommands.h"
 
 #include <optional>
@@ -67,4 +68,8 @@ void ZVDocDialogRunners::Install() {
             return ChooseFromList(10881, id, items, preselected);
         });
     ZVDrawInstCommands::SetNewViewSheet(&NewView);
+    ZVDrawInst::SetEditSheet([](ZVDrawInst& inst) {
+        ZVInstSheet sheet(&inst);
+        return sheet.DoModal() == ZVInstSheet::IDOK;
+    });
 }

@@ -7,6 +7,7 @@
 #include "entities/drawing/ZVDrawInstPlacement.h"
 #include "entities/drawing/ZVLayout.h"
 #include "entities/object/ZVDoctorNode.h"
+#include "entities/object/zv_experiment.h"
 #include "platform/objstore/ZVStore.h"
 #include "platform/objstore/g_stream.h"
 #include "services/ZVMessageBoxes.h"
@@ -1055,4 +1056,28 @@ void ZVDrawInst::UpdateModelGeometry(const ZVEntity* e) {
 int ZVDrawInst::ModelGeometryUpdates(const ZVEntity* e) const {
     const auto it = updates_.find(e);
     return it == updates_.end() ? 0 : it->second;
+}
+
+// ---- editing
+
+namespace {
+ZVDrawInst::EditSheet& Sheet() {
+    static ZVDrawInst::EditSheet sheet;
+    return sheet;
+}
+}  // namespace
+
+void ZVDrawInst::SetEditSheet(EditSheet sheet) {
+    Sheet() = std::move(sheet);
+}
+
+Events ZVDrawInst::Edit(const ZVCoord&) {
+    if (frozen_) return static_cast<Events>(0);
+    ZVDocumentContext* doc = GetDocumentContext();
+    if (!doc || !Sheet()) return static_cast<Events>(13);
+    // Cancel leaves the transaction unkept: its end takes back what the sheet changed.
+    zv_experiment step(doc);
+    if (!Sheet()(*this)) return static_cast<Events>(13);
+    step.note_state();
+    return static_cast<Events>(0);
 }

@@ -16,6 +16,7 @@
 #include "entities/structure/ZVLevel.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -298,6 +299,13 @@ public:
     // Unblanks the entities and removes their attribute and trim records; false (nothing noted)
     // when the view has no blanked entity and no record at all.
     bool DeleteAllMods(const std::vector<ZVEntity*>& entities);
+
+    // ---- editing in the drawing-view sheet (the dialog layer registers it: true for OK, with the
+    // sheet's changes made). A frozen view is not edited (0); without a sheet, or on cancel, 13 and
+    // nothing changed; OK is one undo step.
+    using EditSheet = std::function<bool(ZVDrawInst& inst)>;
+    static void SetEditSheet(EditSheet sheet);
+    Events Edit(const ZVCoord& pick) override;
 
     // ---- modelize and burst (wireframe): what the view shows as plain sheet entities
     // Copies of the shown, unblanked model entities in sheet coordinates, trimmed as the view
