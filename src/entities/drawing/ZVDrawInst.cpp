@@ -755,6 +755,18 @@ bool ZVDrawInst::add_level(ZVLevel* level) {
     return true;
 }
 
+bool ZVDrawInst::AddLevel(ZVLevel* level) {
+    if (!level || level->GetLayout() || levels_.contains(level)) return false;
+    backup_view_geometry();
+    return add_level(level);
+}
+
+bool ZVDrawInst::RemoveLevel(const ZVLevel* level) {
+    if (!levels_.contains(level)) return false;
+    backup_view_geometry();
+    return remove_level(level);
+}
+
 bool ZVDrawInst::remove_level(const ZVLevel* level) {
     if (!levels_.erase(level)) return false;
     RemoveLevelFromHDB(const_cast<ZVLevel*>(level));

@@ -248,6 +248,10 @@ public:
     // False for null, a level already shown or a sheet's level.
     bool add_level(ZVLevel* level);
     bool remove_level(const ZVLevel* level);
+    // The same as changes of what the view shows: the next display update (and undo or redo of
+    // the change) draws the view again. False, changing nothing, as above.
+    bool AddLevel(ZVLevel* level);
+    bool RemoveLevel(const ZVLevel* level);
 
     // ---- blanked model entities (weak)
     std::vector<ZVEntity*> GetBlankedEntities() const { return blanked_.elements(); }
