@@ -97,6 +97,7 @@ void ZVDrawInstCommands::Install() {
     ZVPartController::ProvideCommands(kScale, kScale, &OnScale);
     ZVPartController::ProvideCommands(kScaleMany, kScaleMany, &OnScaleMany);
     ZVPartController::ProvideCommands(kBlank, kBlank, &OnBlank);
+    ZVPartController::ProvideCommands(kUnblank, kUnblank, &OnUnblank);
     ZVPartController::ProvideCommands(kTag, kTag, &OnTag);
     ZVPartController::ProvideCommands(kUntag, kUntag, &OnUntag);
     ZVPartController::ProvideCommands(kRendering, kRendering, &OnRendering);
@@ -115,9 +116,11 @@ void ZVDrawInstCommands::Install() {
 }
 
 void ZVDrawInstCommands::Uninstall() {
-    for (unsigned id : {kBorder, kSetActive, kFreeze, kRotate, kScale, kScaleMany, kBlank, kTag, kUntag,
-                        kRendering, kBorderSize, kViewCentre, kAlignAngle, kAlignHorizontal, kAlignVertical,
-                        kDirection, kAlignOnLine, kAlignTurnOnLine, kAlignWithView})
+    for (unsigned id : {kBorder,     kSetActive,   kFreeze,          kRotate,
+                        kScale,      kScaleMany,   kBlank,           kUnblank,
+                        kTag,        kUntag,       kRendering,       kBorderSize,
+                        kViewCentre, kAlignAngle,  kAlignHorizontal, kAlignVertical,
+                        kDirection,  kAlignOnLine, kAlignTurnOnLine, kAlignWithView})
         ZVPartController::WithdrawCommands(id, id);
 }
 
@@ -322,6 +325,36 @@ void ZVDrawInstCommands::OnBlank(ZVPartController& controller, unsigned id) {
             bool any = false;
             for (ZVEntity* entity : Entities(chosen))
                 if (inst->add_blanked(entity)) any = true;
+            if (any) controller.NoteState();
+        }
+    });
+}
+
+void ZVDrawInstCommands::OnUnblank(ZVPartController& controller, unsigned id) {
+    (void)controller.Run(id, [&] {
+        ZVPartDoc* doc = controller.GetPartDoc();
+        if (!doc || !doc->GetActiveLayout()) return;
+        for (;;) {
+            ZVDrawInst* inst = nullptr;
+            Events ending = EvEscape;
+            if (!PickUsable(*doc, inst, kDrawingView, ending)) {
+                if (ending != EvBackup) End(id, ending);
+                return;
+            }
+            MakeActive(inst);
+            // The hidden entities show dotted while they are chosen; none: another view.
+            if (!inst->ShowBlanked(true)) continue;
+            zv_ptr_set<ZVEntity> chosen;
+            const Events e = doc->GenSel(nullptr, chosen, 0, 0);
+            (void)inst->ShowBlanked(false);
+            if (e == EvBackup) continue;
+            if (ZVCommandChain::Ends(e)) {
+                End(id, e);
+                return;
+            }
+            bool any = false;
+            for (ZVEntity* entity : Entities(chosen))
+                if (inst->remove_blanked(entity)) any = true;
             if (any) controller.NoteState();
         }
     });

@@ -1,9 +1,9 @@
 #pragma once
 // The drawing-view commands of a layout: freeze (41779), make a view the active one (41696),
 // scale several views by a factor (41771), a view's scale (41778) and rotation (41765), the
-// sheet border (41680), hide model entities in one view (41810), tag sheet entities to a view and
-// untag them (41730, 41731), the rendering of views (41782), a view's border (41768) and the model
-// point at its centre (41781), the direction it looks along (41780), a point of a view lined up
+// sheet border (41680), hide model entities in one view and show them again (41810, 41812), tag sheet
+// entities to a view and untag them (41730, 41731), the rendering of views (41782), a view's border (41768)
+// and the model point at its centre (41781), the direction it looks along (41780), a point of a view lined up
 // with another point horizontally, vertically or at an angle (41766, 41769, 41764) or on a line
 // (41767, turning the view too with 41770), a view lined up with another (41763), and the sheet
 // or chosen entities of a view turned into plain sheet geometry (41748, 41811), and a new view
@@ -23,8 +23,8 @@ class ZVPartDoc;
 class ZVDrawInstCommands {
 public:
     static constexpr unsigned kBorder = 41680, kSetActive = 41696, kRotate = 41765, kScaleMany = 41771,
-                              kScale = 41778, kFreeze = 41779, kBlank = 41810, kTag = 41730, kUntag = 41731,
-                              kRendering = 41782, kBorderSize = 41768, kViewCentre = 41781,
+                              kScale = 41778, kFreeze = 41779, kBlank = 41810, kUnblank = 41812, kTag = 41730,
+                              kUntag = 41731, kRendering = 41782, kBorderSize = 41768, kViewCentre = 41781,
                               kAlignAngle = 41764, kAlignHorizontal = 41766, kAlignVertical = 41769,
                               kDirection = 41780, kAlignOnLine = 41767, kAlignTurnOnLine = 41770,
                               kAlignWithView = 41763, kModelizeSheet = 41748, kModelizeEntities = 41811,
@@ -86,6 +86,7 @@ public:
     static void OnScale(ZVPartController& controller, unsigned id);
     static void OnScaleMany(ZVPartController& controller, unsigned id);
     static void OnBlank(ZVPartController& controller, unsigned id);
+    static void OnUnblank(ZVPartController& controller, unsigned id);
     static void OnTag(ZVPartController& controller, unsigned id);
     static void OnUntag(ZVPartController& controller, unsigned id);
     static void OnRendering(ZVPartController& controller, unsigned id);

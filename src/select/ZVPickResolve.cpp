@@ -30,6 +30,8 @@ constexpr int kSolidFaceMaskType = 43;
 // Whether a drawing instance shows the model entity: it drew something for it and neither leaves
 // it out nor blanks it.
 bool Depicts(const ZVDrawInst& inst, const ZVEntity* e) {
+    // A blanked entity is seen through the view while its dotted copy is shown.
+    if (inst.GetBlankedCopyKey(e) != 0) return true;
     return inst.GetDisplayKey(e) != 0 && !inst.IsModelEntExcluded(e) && !inst.IsBlanked(e);
 }
 

@@ -175,16 +175,19 @@ TEST_F(DrawInstCommands, ANoteTaggedToAViewMovesWithItUntilUntagged) {
     EXPECT_EQ(note->GetDrawInst(), left) << "untagging was one step";
 }
 
-TEST_F(DrawInstCommands, AnEntityBlankedInOneViewStaysInTheOther) {
+TEST_F(DrawInstCommands, AnEntityBlankedInOneViewStaysInTheOtherAndComesBack) {
     ZVEntity* lineA = Entity(Role::LineA);
     // LineA runs through (0.5, 0.5) of the model: (-3.5, 0.5) in the left view.
     Command(C::kBlank, ClickOn(left) + "click active -3.5 0.5 0\naccept\nescape\n");
     EXPECT_TRUE(left->IsBlanked(lineA));
     EXPECT_FALSE(right->IsBlanked(lineA));
 
-    // Blanking is of this view only, and undone as one step.
-    ASSERT_TRUE(doc->Undo());
+    // Shown dotted, picked and shown again; then back as one step.
+    Command(C::kUnblank, ClickOn(left) + "click active -3.5 0.5 0\naccept\nescape\n");
     EXPECT_FALSE(left->IsBlanked(lineA));
+    EXPECT_EQ(left->GetBlankedDisplayKey(), 0) << "the dotted copies are gone";
+    ASSERT_TRUE(doc->Undo());
+    EXPECT_TRUE(left->IsBlanked(lineA));
 }
 
 TEST_F(DrawInstCommands, APointOfAViewLinesUpWithAnotherPoint) {

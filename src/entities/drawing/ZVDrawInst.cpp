@@ -1044,8 +1044,9 @@ void ZVDrawInst::AddDisplayMap(long key, const ZVEntity* e) {
 }
 
 const ZVEntity* ZVDrawInst::DisplayedEntity(long key) const {
-    const auto it = display_.find(key);
-    return it == display_.end() ? nullptr : it->second;
+    if (const auto it = display_.find(key); it != display_.end()) return it->second;
+    const auto copy = blankedCopies_.find(key);
+    return copy == blankedCopies_.end() ? nullptr : copy->second;
 }
 
 long ZVDrawInst::GetDisplayKey(const ZVEntity* e) const {

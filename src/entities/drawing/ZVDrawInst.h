@@ -110,7 +110,8 @@ public:
     // not displayed.
     bool ShowBlanked(bool show);
     long GetBlankedDisplayKey() const { return blankedKey_; }
-    // The segment of a blanked entity's dotted copy, 0 without one.
+    // The segment of a blanked entity's dotted copy, 0 without one. A pick of the copy names the
+    // entity (DisplayedEntity).
     long GetBlankedCopyKey(const ZVEntity* e) const;
     // The model to instance transform: the view matrix, then the rotation about the instance origin.
     ZVMatrix ModelToInst() const;
@@ -409,5 +410,6 @@ private:
     std::map<const ZVEntity*, int> updates_;
     std::map<const ZVLevel*, std::pair<long, long>> levelSegments_;
     long blankedKey_ = 0;
-    std::unordered_map<const ZVEntity*, long> blankedDisplay_;  // "HLR" and "NonHLR" subsegments
+    std::unordered_map<const ZVEntity*, long> blankedDisplay_;
+    std::unordered_map<long, const ZVEntity*> blankedCopies_;  // "HLR" and "NonHLR" subsegments
 };

@@ -138,6 +138,7 @@ void ZVDrawInst::RemovedFromHDB(bool ref) {
     hiddenLine_.clear();
     levelSegments_.clear();
     blankedDisplay_.clear();
+    blankedCopies_.clear();
     modelKey_ = 0;
     modelGeometryKey_ = 0;
     blankedKey_ = 0;
@@ -205,6 +206,7 @@ void ZVDrawInst::OnUpdate() {
             if (key != 0 && db.KindOf(key) == ZVGKeyKind::Segment) db.DeleteByKey(key);
         blankedKey_ = 0;
         blankedDisplay_.clear();
+        blankedCopies_.clear();
         display_.clear();
         displayKeys_.clear();
         hiddenLine_.clear();
@@ -245,11 +247,14 @@ bool ZVDrawInst::ShowBlanked(bool show) {
     if (blankedKey_ != 0 && db.KindOf(blankedKey_) == ZVGKeyKind::Segment) db.DeleteByKey(blankedKey_);
     blankedKey_ = 0;
     blankedDisplay_.clear();
+    blankedCopies_.clear();
     if (blanked_.size() == 0) return false;
     if (!show) return true;  // the copies are gone
     const long own = GetSegmentKey(false);
     if (own == 0 || db.OpenSegmentByKey(own) == kZVGFailed) return false;
     blankedKey_ = db.OpenSegment("");
+    // Picks of a copy go through the view, which names the entity it stands for.
+    db.SetUserIndex(UI::kDrawInstKey, ZVGUserValue::Int(GenerateKey(false)));
     gfx::SetModellingMatrix(ModelToInst());
     db.SetLinePattern("....");
     db.SetEdgePattern("....");
@@ -260,6 +265,7 @@ bool ZVDrawInst::ShowBlanked(bool show) {
     for (ZVEntity* e : blanked_.elements()) {
         const long key = db.OpenSegment("");
         blankedDisplay_[e] = key;
+        blankedCopies_[key] = e;
         if (const ZVBase* parent = e->Parent()) {
             ZVMatrix world;
             parent->ToWorld(world);
