@@ -4,6 +4,7 @@
 #include "doccmd/ZVCameraCommands.h"
 #include "doccmd/ZVCPlaneCommands.h"
 #include "doccmd/ZVClipboardCommands.h"
+#include "doccmd/ZVDrawInstCommands.h"
 #include "doccmd/ZVExtensionCommands.h"
 #include "doccmd/ZVLayoutCommands.h"
 #include "doccmd/ZVModeCommands.h"
@@ -28,6 +29,7 @@ void ZVDocCommands::Install() {
     ZVExtensionCommands::Install();
     ZVReportCommands::Install();
     ZVLayoutCommands::Install();
+    ZVDrawInstCommands::Install();
     ZVStatusPanes::Install();
     ZVViewportCommands::Install();
     ZVCameraCommands::Install();
@@ -45,6 +47,7 @@ void ZVDocCommands::Uninstall() {
     ZVExtensionCommands::Uninstall();
     ZVReportCommands::Uninstall();
     ZVLayoutCommands::Uninstall();
+    ZVDrawInstCommands::Uninstall();
     ZVStatusPanes::Uninstall();
     ZVViewportCommands::Uninstall();
     ZVCameraCommands::Uninstall();

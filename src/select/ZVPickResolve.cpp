@@ -31,6 +31,8 @@ constexpr int kSolidFaceMaskType = 43;
 // Whether a drawing instance shows the model entity: it drew something for it and neither leaves
 // it out nor blanks it.
 bool Depicts(const ZVDrawInst& inst, const ZVEntity* e) {
+    // A blanked entity is seen through the view while its dotted copy is shown.
+    if (inst.GetBlankedCopyKey(e) != 0) return true;
     return inst.GetDisplayKey(e) != 0 && !inst.IsModelEntExcluded(e) && !inst.IsBlanked(e);
 }
 
@@ -141,9 +143,9 @@ bool ResolveWith(zv_ptr<ZVEntity>& entity, ZVDrawInst*& inst, unsigned long flag
             haveBest = true;
             if (flags & ZVSel::kPickedOnly) break;
         }
-        // The walk ends below the level. (It also ends at a drawing instance as owner; the
-        // stand-in instances own no entities, so no owner of the walk is one.)
-        if (&owner->type() == &ZVLevel::Type) break;
+        // The walk ends below the level, and below a drawing view: an entity tagged to a view is
+        // its own outermost owner.
+        if (&owner->type() == &ZVLevel::Type || ZVDrawInst::downcast(owner)) break;
         if (ZVCollection::downcast(owner)) chainHasCollection = true;
         if (walkUp) {
             if ((flags & ZVSel::kRememberType34) && e->GetMaskType() == kDimensionMaskType) {

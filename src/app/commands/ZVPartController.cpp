@@ -19,7 +19,10 @@ using K = ZVPartController::Kind;
 constexpr ZVPartController::Range kTable[] = {
     {41272, 41275, K::Full}, {41300, 41301, K::Full}, {41378, 41379, K::Full},
     {41442, 41444, K::Dialog}, {41445, 41445, K::Prompt}, {41447, 41448, K::Prompt},
-    {41450, 41451, K::Prompt}, {41664, 41664, K::Full}, {41712, 41712, K::Full},
+    {41450, 41451, K::Prompt}, {41664, 41664, K::Full}, {41680, 41680, K::Full},
+    {41696, 41696, K::Full}, {41712, 41712, K::Full}, {41730, 41731, K::Full},
+    {41746, 41746, K::Full}, {41748, 41748, K::Full},
+    {41762, 41771, K::Full}, {41778, 41782, K::Full}, {41810, 41812, K::Full},
     {41831, 41831, K::Prompt}, {41906, 41909, K::Full}, {42546, 42547, K::Control},
     {42548, 42548, K::Prompt}, {43553, 43553, K::Prompt}, {43554, 43555, K::Control},
     {43559, 43559, K::Control}, {43575, 43576, K::Control}, {43578, 43583, K::Prompt},

@@ -1,8 +1,11 @@
 #include "dialog/dialogs/ZVDocDialogRunners.h"
 
 #include "dialog/dialogs/ZVListDlg.h"
+#include "dialog/options/ZVInstSheet.h"
 #include "dialog/framework/ZVFileDialog.h"
 #include "doccmd/ZVDocDialogs.h"
+#include "doccmd/ZVDrawInstCommands.h"
+#include "entities/drawing/ZVDrawInst.h"
 #include "doccmd/ZVLayoutCommands.h"
 
 #include <optional>
@@ -31,9 +34,42 @@ std::optional<std::string> ChooseLayout(ZVPartDoc&, unsigned id, const std::vect
     return dialog.chosenText;
 }
 
+// The drawing-view commands' lists: the rendering (caption 10943) and the view direction (10881).
+std::optional<std::string> ChooseFromList(unsigned caption, unsigned id,
+                                          const std::vector<std::string>& items, int preselected) {
+    ZVListDlg dialog(caption, items, id);
+    dialog.chosenIndex = preselected;
+    if (dialog.DoModal() != ZVListDlg::IDOK || dialog.chosenIndex < 0) return std::nullopt;
+    return dialog.chosenText;
+}
+
+std::optional<ZVDrawInst*> NewView(ZVPartDoc& doc, ZVDrawInstCommands::NewViewDefaults& defaults,
+                                   double scale) {
+    ZVInstSheet sheet(&doc, defaults);
+    sheet.SetScale(scale);
+    if (sheet.DoModal() != ZVInstSheet::IDOK) return std::nullopt;
+    sheet.WriteDefaults(defaults);
+    return sheet.CreateDrawInst();
+}
+
 }  // namespace
 
 void ZVDocDialogRunners::Install() {
     ZVDocDialogs::SetFileRunner(&AskFile);
     ZVDocDialogs::SetListRunner(ZVLayoutCommands::kSwitch, &ChooseLayout);
+    ZVDocDialogs::SetListRunner(
+        ZVDrawInstCommands::kRendering,
+        [](ZVPartDoc&, unsigned id, const std::vector<std::string>& items, int preselected) {
+            return ChooseFromList(10943, id, items, preselected);
+        });
+    ZVDocDialogs::SetListRunner(
+        ZVDrawInstCommands::kDirection,
+        [](ZVPartDoc&, unsigned id, const std::vector<std::string>& items, int preselected) {
+            return ChooseFromList(10881, id, items, preselected);
+        });
+    ZVDrawInstCommands::SetNewViewSheet(&NewView);
+    ZVDrawInst::SetEditSheet([](ZVDrawInst& inst) {
+        ZVInstSheet sheet(&inst);
+        return sheet.DoModal() == ZVInstSheet::IDOK;
+    });
 }

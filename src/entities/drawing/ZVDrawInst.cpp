@@ -7,6 +7,7 @@
 #include "entities/drawing/ZVDrawInstPlacement.h"
 #include "entities/drawing/ZVLayout.h"
 #include "entities/object/ZVDoctorNode.h"
+#include "entities/object/zv_experiment.h"
 #include "platform/objstore/ZVStore.h"
 #include "platform/objstore/g_stream.h"
 #include "services/ZVMessageBoxes.h"
@@ -390,10 +391,41 @@ int ZVDrawInst::SetHalfSizes(double halfWidth, double halfHeight) {
 }
 
 void ZVDrawInst::SetViewCenter(const ZVCoord& center) {
-    if (molecule()) backup_content();
     ZVCoord at = center;
     view_.Multiply(at);
+    if (!(at.Magnitude() >= kSame)) return;  // there already (or no point at all)
+    if (molecule()) backup_content();
     view_.Translate(ZVCoord(0, 0, 0) - at);
+}
+
+ZVCoord ZVDrawInst::GetViewCenter() const {
+    ZVCoord origin(0, 0, 0);
+    InstToModel(origin);
+    return origin;
+}
+
+bool ZVDrawInst::SetViewMatrix(const ZVMatrix& orientation) {
+    if (!FiniteMatrix(orientation)) return false;
+    ZVMatrix view = orientation;
+    view.Invert();
+    if (!FiniteMatrix(view)) return false;
+    backup_content();
+    view_ = view;
+    // The orientation says where to look from, not how large: the view keeps its own scale.
+    view_.SetScale(scale_);
+    if (scale_ == 1.0) view_.Optimize();
+    UpdateAll();
+    return true;
+}
+
+void ZVDrawInst::ModelToLayout(ZVCoord& p) const {
+    ModelToInst(p);
+    ToWorld(p);
+}
+
+void ZVDrawInst::LayoutToModel(ZVCoord& p) const {
+    FromWorld(p);
+    InstToModel(p);
 }
 
 bool ZVDrawInst::SetScale(double scale) {
@@ -479,6 +511,136 @@ int ZVDrawInst::XForm(const ZVMatrix& world, ZVS::XFormType type, std::vector<ZV
     return 0;
 }
 
+// ---- fitting
+
+bool ZVDrawInst::GetModelExtents(ZVCoord& size, ZVCoord& centre) const {
+    // Entity boxes take a plane matrix and look through its inverse.
+    ZVMatrix plane = ModelToInst();
+    plane.Invert();
+    std::vector<ZVEntity*> shown;
+    GetSpecificGeometry(shown, nullptr);
+    bool any = false;
+    ZVCoord lo, hi;
+    for (const ZVEntity* e : shown) {
+        ZVCoord a, b;
+        if (e->BBox(a, b, &plane, nullptr) != 0 || !Finite(a.x()) || !Finite(a.y()) || !Finite(b.x()) ||
+            !Finite(b.y()))
+            continue;
+        if (!any) {
+            lo = a;
+            hi = b;
+            any = true;
+        } else {
+            ExtendBBox(a, lo, hi);
+            ExtendBBox(b, lo, hi);
+        }
+    }
+    if (!any) return false;
+    size = ZVCoord(hi.x() - lo.x(), hi.y() - lo.y(), 0.0);
+    centre = ZVCoord((lo.x() + hi.x()) / 2, (lo.y() + hi.y()) / 2, 0.0);
+    return true;
+}
+
+namespace {
+bool RefuseFrozen(bool frozen) {
+    if (frozen) (void)ZVWinApp::MessageBoxFormat(ZVMB::OK, kFrozen);
+    return frozen;
+}
+}  // namespace
+
+bool ZVDrawInst::AutoScale() {
+    if (RefuseFrozen(frozen_)) return false;
+    ZVCoord size, centre;
+    if (!GetModelExtents(size, centre)) return false;
+    // At unit scale.
+    double hx = size.x() / scale_ / 2, hy = size.y() / scale_ / 2;
+    ZVDrawInstPlacement::AddMargin(hy, hx);
+    const double scale = ZVDrawInstPlacement::RoundScale(std::min(halfWidth_ / hx, halfHeight_ / hy));
+    if (scale <= 0.0 || !SetScale(scale)) return false;
+    if (GetModelExtents(size, centre)) CentreOn(centre);
+    return true;
+}
+
+bool ZVDrawInst::AutoFitBorder() {
+    if (RefuseFrozen(frozen_)) return false;
+    ZVCoord size, centre;
+    if (!GetModelExtents(size, centre)) return false;
+    double width = size.x(), height = size.y();
+    ZVDrawInstPlacement::AddMargin(height, width);
+    backup_border();
+    halfWidth_ = width / 2;
+    halfHeight_ = height / 2;
+    CentreOn(centre);
+    return true;
+}
+
+bool ZVDrawInst::AutoCenter() {
+    if (RefuseFrozen(frozen_)) return false;
+    ZVCoord size, centre;
+    if (!GetModelExtents(size, centre)) return false;
+    CentreOn(centre);
+    return true;
+}
+
+void ZVDrawInst::CentreOn(const ZVCoord& instancePoint) {
+    ZVCoord p(instancePoint.x(), instancePoint.y(), 0.0);
+    InstToModel(p);
+    SetViewCenter(p);
+}
+
+// ---- tagging
+
+void ZVDrawInst::Tag(const std::vector<ZVEntity*>& list) {
+    for (ZVEntity* e : list) Tag(e);
+}
+
+void ZVDrawInst::Tag(ZVEntity* e) {
+    if (!e || e == this || e->type().is_a("ZVDrawInst")) return;
+    if (e->GetDrawInst() == this) return;
+    if (e->Parent() && e->GetLayout() != GetLayout()) return;
+    // One tagged to another view of the sheet comes back onto the sheet first.
+    if (e->GetDrawInst()) Untag({e}, true, true);
+    if (e->GetDrawInst()) return;
+    ZVMatrix into;
+    GetNetMatrix(into);
+    into.Invert();
+    (void)e->XFormMove(into, ZVS::Rigid);
+    add_entity(e);
+    e->UpdateAll();
+}
+
+void ZVDrawInst::Untag(const std::vector<ZVEntity*>& list, bool untagDimensions,
+                       bool /*keepDimensionLinks*/) {
+    for (ZVEntity* e : list) {
+        if (!e) continue;
+        ZVDrawInst* inst = ZVDrawInst::downcast(e->Parent());
+        if (!inst) continue;
+        if (!untagDimensions && e->type().is_a("ZVDimension")) continue;
+        ZVMatrix out;
+        inst->GetNetMatrix(out);
+        ZVLevel* level = inst->GetLevel();
+        if (!level) continue;  // a view on no level: nowhere to put it
+        inst->remove_entity(e);
+        level->add_entity(e);
+        (void)e->XFormMove(out, ZVS::Rigid);
+    }
+    for (ZVEntity* e : list)
+        if (e) e->UpdateAll();
+}
+
+void ZVDrawInst::DeleteTagged() {
+    while (entity_list_size() != 0) {
+        const std::size_t before = entity_list_size();
+        g_forget(entities().front());
+        if (entity_list_size() >= before) break;  // nothing went: never loop for ever
+    }
+    while (reference_list_size() != 0) {
+        const std::size_t before = reference_list_size();
+        g_forget(reference_list().elements().front());
+        if (reference_list_size() >= before) break;
+    }
+}
+
 void ZVDrawInst::ModelToInst(ZVCoord& p) const {
     ModelToInst().Multiply(p);
 }
@@ -514,20 +676,30 @@ void ZVDrawInst::IncludeAllModelGeometry(bool on) {
 
 int ZVDrawInst::SetRendering(int rendering) {
     if (!ValidRendering(rendering)) return kRefused;
-    const bool hiddenLine = rendering == 2 || rendering == 3;
-    if (hiddenLine != IsHiddenLineRendering())
-        backup_view_geometry();
-    else
-        backup();
-    rendering_ = static_cast<std::uint8_t>(rendering);
+    if (rendering != rendering_) {
+        const bool hiddenLine = rendering == 2 || rendering == 3;
+        if (hiddenLine != IsHiddenLineRendering())
+            backup_view_geometry();
+        else
+            backup();
+        rendering_ = static_cast<std::uint8_t>(rendering);
+    }
+    SetRenderingOptions();
     return 0;
 }
 
 int ZVDrawInst::SetThreadRendering(int mode) {
     if (mode == -1) mode = ZVS::kThreadRenderingNone;
     if (!ValidThreadRendering(mode)) return kRefused;
-    backup_content();
-    threadRendering_ = static_cast<std::uint8_t>(mode);
+    if (mode != threadRendering_) {
+        // Only precise hidden lines draw threads into their result.
+        if (preciseOutput_ && IsHiddenLineRendering())
+            backup_view_geometry();
+        else
+            backup();
+        threadRendering_ = static_cast<std::uint8_t>(mode);
+    }
+    SetRenderingOptions();
     return 0;
 }
 
@@ -581,6 +753,18 @@ bool ZVDrawInst::add_level(ZVLevel* level) {
     levels_.insert(level);
     if (modelGeometryKey_ != 0 && IsLevelShown(level)) AddLevelToHDB(level);
     return true;
+}
+
+bool ZVDrawInst::AddLevel(ZVLevel* level) {
+    if (!level || level->GetLayout() || levels_.contains(level)) return false;
+    backup_view_geometry();
+    return add_level(level);
+}
+
+bool ZVDrawInst::RemoveLevel(const ZVLevel* level) {
+    if (!levels_.contains(level)) return false;
+    backup_view_geometry();
+    return remove_level(level);
 }
 
 bool ZVDrawInst::remove_level(const ZVLevel* level) {
@@ -714,6 +898,29 @@ int ZVDrawInst::Trim(const zv_ptr<ZVEntity>& entity, int segment, double t, cons
     return Trim(entity, CutsStart(*e, segment, t, s2, t2), s2, t2);
 }
 
+int ZVDrawInst::TrimPos(const zv_ptr<ZVEntity>& entity, int segment, double t, const ZVCoord& position) {
+    const ZVEntity* e = entity.get();
+    if (!e) return 33;
+    if (!Finite(position.x()) || !Finite(position.y()) || !Finite(position.z()) || !Finite(t))
+        return kRefused;
+    // Model to sheet: through the view, then to where the view lies on the sheet.
+    ZVMatrix toSheet = ModelToInst();
+    ToWorld(toSheet);
+    const ZVMatrix sheetPlane;
+    ZVCoord near;
+    int s2 = segment;
+    double t2 = t, dist = 0.0;
+    if (const int rc = e->NearPt(position, true, near, s2, t2, dist, true, true, &sheetPlane, &toSheet);
+        rc != 0)
+        return rc;
+    bool start = false;
+    if (e->CanTrimClosed())
+        start = t2 >= 0.0 && t2 <= 1.0 ? t2 < t : t < 0.5;
+    else
+        start = s2 < segment || (s2 == segment && t2 < t);
+    return Trim(entity, start, s2, t2);
+}
+
 int ZVDrawInst::TrimDouble(const zv_ptr<ZVEntity>& entity, int a, double b, const zv_ptr<ZVEntity>& first,
                            const ZVDrawInst* firstInst, int firstSegment, double firstT,
                            const zv_ptr<ZVEntity>& second, const ZVDrawInst* secondInst, int secondSegment,
@@ -837,8 +1044,9 @@ void ZVDrawInst::AddDisplayMap(long key, const ZVEntity* e) {
 }
 
 const ZVEntity* ZVDrawInst::DisplayedEntity(long key) const {
-    const auto it = display_.find(key);
-    return it == display_.end() ? nullptr : it->second;
+    if (const auto it = display_.find(key); it != display_.end()) return it->second;
+    const auto copy = blankedCopies_.find(key);
+    return copy == blankedCopies_.end() ? nullptr : copy->second;
 }
 
 long ZVDrawInst::GetDisplayKey(const ZVEntity* e) const {
@@ -861,4 +1069,28 @@ void ZVDrawInst::UpdateModelGeometry(const ZVEntity* e) {
 int ZVDrawInst::ModelGeometryUpdates(const ZVEntity* e) const {
     const auto it = updates_.find(e);
     return it == updates_.end() ? 0 : it->second;
+}
+
+// ---- editing
+
+namespace {
+ZVDrawInst::EditSheet& Sheet() {
+    static ZVDrawInst::EditSheet sheet;
+    return sheet;
+}
+}  // namespace
+
+void ZVDrawInst::SetEditSheet(EditSheet sheet) {
+    Sheet() = std::move(sheet);
+}
+
+Events ZVDrawInst::Edit(const ZVCoord&) {
+    if (frozen_) return static_cast<Events>(0);
+    ZVDocumentContext* doc = GetDocumentContext();
+    if (!doc || !Sheet()) return static_cast<Events>(13);
+    // Cancel leaves the transaction unkept: its end takes back what the sheet changed.
+    zv_experiment step(doc);
+    if (!Sheet()(*this)) return static_cast<Events>(13);
+    step.note_state();
+    return static_cast<Events>(0);
 }

@@ -16,6 +16,7 @@
 #include "entities/structure/ZVLevel.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -101,7 +102,17 @@ public:
     void OnUpdate() override;
     void DrawBorder() const;
     void SetActive(bool active) const;
+    // The rendering's render mode on "Model" (the display layer's options for modes 0-9), then its
+    // thread rendering and tangent-line user values.
     void SetRenderingOptions() const;
+    // Shows the blanked entities as dotted copies in colour 67 in a segment of their own (or takes
+    // the copies away); false, with any old copies gone, when nothing is blanked or the view is
+    // not displayed.
+    bool ShowBlanked(bool show);
+    long GetBlankedDisplayKey() const { return blankedKey_; }
+    // The segment of a blanked entity's dotted copy, 0 without one. A pick of the copy names the
+    // entity (DisplayedEntity).
+    long GetBlankedCopyKey(const ZVEntity* e) const;
     // The model to instance transform: the view matrix, then the rotation about the instance origin.
     ZVMatrix ModelToInst() const;
     // A displayed level is shown while every level above it is displayed as well.
@@ -134,6 +145,16 @@ public:
     const ZVMatrix& GetViewMatrix() const { return view_; }
     // Moves the view so that the model point `center` lands on the instance origin.
     void SetViewCenter(const ZVCoord& center);
+    // The model point shown at the instance origin.
+    ZVCoord GetViewCenter() const;
+    // Looks at the model along another orientation (`orientation` takes view coordinates to the
+    // model, as a display view's plane matrix does); the view keeps its scale, and its centre
+    // offset is the orientation's own. Refused (false, nothing changes) for a matrix that is not
+    // finite or cannot be inverted.
+    bool SetViewMatrix(const ZVMatrix& orientation);
+    // A model point on the sheet and back.
+    void ModelToLayout(ZVCoord& p) const;
+    void LayoutToModel(ZVCoord& p) const;
     double GetScale() const { return scale_; }
     // The view's scale (sheet length per model length): the view matrix takes it, and the tagged
     // entities scale about the view's place with it. False for a scale that is not a finite number
@@ -148,6 +169,16 @@ public:
     // 29 for other types and for a transform that tilts the sheet plane.
     int XForm(const ZVMatrix& world, ZVS::XFormType type, std::vector<ZVCoord>* points,
               std::vector<ZVCoord>* points2) override;
+    // Fitting to what the view shows of the model (measured from its entities in instance space).
+    // Each answers false, changing nothing, for a frozen view (message 867) and for a view that
+    // shows nothing. AutoScale takes the largest scale, to four significant digits, at which the
+    // geometry with a 5 percent margin fits the border, and centres it; AutoFitBorder sizes the
+    // border to the geometry with the margin and centres it; AutoCenter only centres it.
+    bool AutoScale();
+    bool AutoFitBorder();
+    bool AutoCenter();
+    // Size and centre of the box, in instance space, of what the view shows; false for none.
+    bool GetModelExtents(ZVCoord& size, ZVCoord& centre) const;
     // A model point in instance space and back.
     void ModelToInst(ZVCoord& p) const;
     void InstToModel(ZVCoord& p) const;
@@ -199,6 +230,17 @@ public:
     // ---- tagged sheet entities: the members
     bool HasTaggedEntities() const { return entity_list_size() != 0; }
     std::vector<ZVEntity*> GetTaggedEntities() const { return entities(); }
+    // Makes sheet entities members of the view, kept in its coordinates so that they move, turn
+    // and scale with it; where they lie on the sheet does not change. An entity of the model or
+    // of another sheet, a drawing view, and an entity tagged here already are left alone; one
+    // tagged to another view of the sheet moves over.
+    void Tag(const std::vector<ZVEntity*>& entities);
+    virtual void Tag(ZVEntity* e);
+    // Puts tagged entities back onto their view's level, where they lie on the sheet; entities not
+    // tagged to a view are left alone, and so are dimensions unless `untagDimensions`.
+    static void Untag(const std::vector<ZVEntity*>& entities, bool untagDimensions, bool keepDimensionLinks);
+    // Deletes the tagged entities, then what refers to the view.
+    void DeleteTagged();
 
     // ---- displayed levels (weak; they stay the model's)
     std::vector<ZVLevel*> GetDisplayedLevels() const { return levels_.elements(); }
@@ -207,6 +249,10 @@ public:
     // False for null, a level already shown or a sheet's level.
     bool add_level(ZVLevel* level);
     bool remove_level(const ZVLevel* level);
+    // The same as changes of what the view shows: the next display update (and undo or redo of
+    // the change) draws the view again. False, changing nothing, as above.
+    bool AddLevel(ZVLevel* level);
+    bool RemoveLevel(const ZVLevel* level);
 
     // ---- blanked model entities (weak)
     std::vector<ZVEntity*> GetBlankedEntities() const { return blanked_.elements(); }
@@ -244,6 +290,10 @@ public:
     // (65 when they do not meet) as it comes; 0.
     int Trim(const zv_ptr<ZVEntity>& entity, int segment, double t, const zv_ptr<ZVEntity>& boundary,
              const ZVDrawInst* boundaryInst, int boundarySegment, double boundaryT);
+    // Cuts the entity where it comes nearest the sheet point `position` (the entity seen through
+    // this view), keeping the picked part; a closed entity is cut at its start for a pick below 0.5
+    // when the nearest point lies past its ends. The nearest-point search's error as it comes; 0.
+    int TrimPos(const zv_ptr<ZVEntity>& entity, int segment, double t, const ZVCoord& position);
     // Keeps the part of the entity between two boundaries, in either order (a polyline is cut on the
     // segments its boundaries cross; a closed entity picked outside the span keeps the part through
     // its seam). 40 (message 10750) when both meet it in one point; errors as Trim.
@@ -254,6 +304,28 @@ public:
     // Unblanks the entities and removes their attribute and trim records; false (nothing noted)
     // when the view has no blanked entity and no record at all.
     bool DeleteAllMods(const std::vector<ZVEntity*>& entities);
+
+    // ---- editing in the drawing-view sheet (the dialog layer registers it: true for OK, with the
+    // sheet's changes made). A frozen view is not edited (0); without a sheet, or on cancel, 13 and
+    // nothing changed; OK is one undo step.
+    using EditSheet = std::function<bool(ZVDrawInst& inst)>;
+    static void SetEditSheet(EditSheet sheet);
+    Events Edit(const ZVCoord& pick) override;
+
+    // ---- modelize and burst (wireframe): what the view shows as plain sheet entities
+    // Copies of the shown, unblanked model entities in sheet coordinates, trimmed as the view
+    // trims them, with the view's colour, pen, style and width overrides, cut where they cross
+    // the border; none for the renderings that draw nothing (8 and above 9).
+    void GetFlattenedEntities(std::vector<ZVEntity*>& out) const;
+    // The tagged entities, untagged onto the sheet, then the flattened ones. A burst (not `keep`)
+    // of a view with tagged dimensions asks 15041 first while dimensions must stay associative;
+    // No answers 15 and changes nothing.
+    int ModelizeTo(std::vector<ZVEntity*>& out, bool keep);
+    // Puts the flattened entities on the view's level; without `keep` the view goes.
+    int Modelize(bool keep);
+    int BurstTo(ZVAtomSet<ZVEntity>& pieces) override;
+    // Replaces model entities in this view by copies of its own (blanking the entities): how many.
+    int ModelizeEnts(const std::vector<ZVEntity*>& entities);
 
     // ---- hidden-line results (owning; the result records come with hidden-line display)
     std::size_t hlr_list_size() const { return hlr_.size(); }
@@ -283,6 +355,8 @@ public:
     int ModelGeometryUpdates(const ZVEntity* e) const;
 
 private:
+    // Moves the view so that the point of instance space shows at the instance origin.
+    void CentreOn(const ZVCoord& instancePoint);
     bool IsActiveInstance() const;
     void AddLevelToHDB(ZVLevel* level);
     void RemoveLevelFromHDB(ZVLevel* level);
@@ -334,5 +408,8 @@ private:
     std::unordered_map<const ZVEntity*, long> displayKeys_;
     std::map<long, ZVEntity*> hiddenLine_;
     std::map<const ZVEntity*, int> updates_;
-    std::map<const ZVLevel*, std::pair<long, long>> levelSegments_;  // "HLR" and "NonHLR" subsegments
+    std::map<const ZVLevel*, std::pair<long, long>> levelSegments_;
+    long blankedKey_ = 0;
+    std::unordered_map<const ZVEntity*, long> blankedDisplay_;
+    std::unordered_map<long, const ZVEntity*> blankedCopies_;  // "HLR" and "NonHLR" subsegments
 };

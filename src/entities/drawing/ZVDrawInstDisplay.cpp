@@ -2,6 +2,7 @@
 // active look, and the display update after changes.
 #include "entities/drawing/ZVDrawInst.h"
 
+#include "display/HBaseView.h"
 #include "display/ZVUserIndex.h"
 #include "entities/drawing/ZVLayout.h"
 #include "entities/object/detail/ZVEntityGraphics.h"
@@ -23,6 +24,7 @@ constexpr const char* kNonHLR = "NonHLR";
 constexpr const char* kHoopsHLR = "HoopsHLR";
 constexpr float kActiveColour = 70.0f;
 constexpr float kInactiveColour = 71.0f;
+constexpr float kBlankedColour = 67.0f;
 
 // The name of a level's subsegment under "HLR" or "NonHLR": its serial, which names it while the
 // program runs and is the same on every run.
@@ -135,8 +137,11 @@ void ZVDrawInst::RemovedFromHDB(bool ref) {
     displayKeys_.clear();
     hiddenLine_.clear();
     levelSegments_.clear();
+    blankedDisplay_.clear();
+    blankedCopies_.clear();
     modelKey_ = 0;
     modelGeometryKey_ = 0;
+    blankedKey_ = 0;
 }
 
 void ZVDrawInst::DrawBorder() const {
@@ -179,7 +184,10 @@ void ZVDrawInst::SetActive(bool active) const {
 
 void ZVDrawInst::SetRenderingOptions() const {
     ZVGraphicsDB& db = gfx::DB();
-    if (modelKey_ == 0 || db.OpenSegmentByKey(modelKey_) == kZVGFailed) return;
+    if (modelKey_ == 0 || db.KindOf(modelKey_) != ZVGKeyKind::Segment) return;
+    // The model segment is both the view and the scene of its render mode; 0 leaves the sheet's.
+    HBaseView::SetRenderMode(rendering_, false, true, modelKey_, modelKey_, true);
+    if (db.OpenSegmentByKey(modelKey_) == kZVGFailed) return;
     db.SetUserIndex(UI::kRenderMode, ZVGUserValue::Int(rendering_));
     db.SetUserIndex(UI::kThreadRenderMode, ZVGUserValue::Int(threadRendering_));
     db.SetUserIndex(UI::kTangentEdges, ZVGUserValue::Int(tangentLines_ ? 1 : 0));
@@ -194,7 +202,11 @@ void ZVDrawInst::OnUpdate() {
     ZVGraphicsDB& db = gfx::DB();
     if (geometryChanged_ || (contentChanged_ && IsHiddenLineRendering())) {
         // Rebuilt whole: the model segment goes, and the first display builds it again.
-        if (modelKey_ != 0 && db.KindOf(modelKey_) == ZVGKeyKind::Segment) db.DeleteByKey(modelKey_);
+        for (const long key : {modelKey_, blankedKey_})
+            if (key != 0 && db.KindOf(key) == ZVGKeyKind::Segment) db.DeleteByKey(key);
+        blankedKey_ = 0;
+        blankedDisplay_.clear();
+        blankedCopies_.clear();
         display_.clear();
         displayKeys_.clear();
         hiddenLine_.clear();
@@ -223,4 +235,51 @@ void ZVDrawInst::OnUpdate() {
     }
     attribChanged_ = false;
     SetRenderingOptions();
+}
+
+long ZVDrawInst::GetBlankedCopyKey(const ZVEntity* e) const {
+    const auto it = blankedDisplay_.find(e);
+    return it == blankedDisplay_.end() ? 0 : it->second;
+}
+
+bool ZVDrawInst::ShowBlanked(bool show) {
+    ZVGraphicsDB& db = gfx::DB();
+    if (blankedKey_ != 0 && db.KindOf(blankedKey_) == ZVGKeyKind::Segment) db.DeleteByKey(blankedKey_);
+    blankedKey_ = 0;
+    blankedDisplay_.clear();
+    blankedCopies_.clear();
+    if (blanked_.size() == 0) return false;
+    if (!show) return true;  // the copies are gone
+    const long own = GetSegmentKey(false);
+    if (own == 0 || db.OpenSegmentByKey(own) == kZVGFailed) return false;
+    blankedKey_ = db.OpenSegment("");
+    // Picks of a copy go through the view, which names the entity it stands for.
+    db.SetUserIndex(UI::kDrawInstKey, ZVGUserValue::Int(GenerateKey(false)));
+    gfx::SetModellingMatrix(ModelToInst());
+    db.SetLinePattern("....");
+    db.SetEdgePattern("....");
+    db.SetRenderingOptions("attribute lock=(line pattern,edge pattern)");
+    db.OpenSegment("b");
+    db.SetColorByIndex("geometry", kBlankedColour);
+    db.SetRenderingOptions("attribute lock=color");
+    for (ZVEntity* e : blanked_.elements()) {
+        const long key = db.OpenSegment("");
+        blankedDisplay_[e] = key;
+        blankedCopies_[key] = e;
+        if (const ZVBase* parent = e->Parent()) {
+            ZVMatrix world;
+            parent->ToWorld(world);
+            gfx::SetModellingMatrix(world);
+        }
+        if (const long segment = e->GetSegmentKey(false); segment != 0) {
+            db.IncludeSegmentByKey(segment);
+        } else if (const long drawn = e->AddToHDB(); drawn != 0 && drawn != kZVGFailed) {
+            if (const long user = e->GenerateKey(false); user != 0) db.RenumberKey(drawn, user, false);
+        }
+        db.CloseSegment();
+    }
+    db.CloseSegment();  // b
+    db.CloseSegment();  // the copies
+    db.CloseSegment();  // own
+    return true;
 }

@@ -475,3 +475,11 @@ int ZVLayout::SetActiveLevel(ZVLevel* level) {
     activeLevel_.set(level);
     return 0;
 }
+
+void ZVLayout::Modelize() {
+    SetActiveInstance(nullptr);
+    std::vector<ZVDrawInst*> views;
+    GetInstances(views, true);
+    for (ZVDrawInst* inst : views)
+        if (inst && !inst->is_ghost()) (void)inst->Modelize(false);
+}

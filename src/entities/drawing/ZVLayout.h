@@ -149,6 +149,8 @@ public:
     // a caller showed with the sheet without a level (AddInstance; held by store handle, not stored).
     void AddInstance(ZVDrawInst* inst);
     void GetInstances(std::vector<ZVDrawInst*>& set, bool deep) const;
+    // Turns the whole sheet into plain sheet geometry: no active view, every view burst.
+    void Modelize();
     // The view that commands on the sheet work in (null: none), shown active while it is. Stored
     // with the sheet; a file naming a view of another sheet loads with none. Not an undo step.
     // With `show` the previous view is shown inactive and the new one active.

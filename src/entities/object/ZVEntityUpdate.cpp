@@ -262,8 +262,8 @@ int ZVEntity::ModelizeCopy(const ZVMatrix& world, ZVS::XFormType type, ZVEntity*
         Drop(copy);
         return kZVInvalid;
     }
-    if (trimStart) (void)copy->Trim(true, seg1, t1);
-    if (trimEnd) (void)copy->Trim(false, seg2, t2);
+    // Both ends at once: a cut of the start first would move the parameters the end is given in.
+    if (trimStart || trimEnd) (void)copy->DoTrim(trimStart, seg1, t1, trimEnd, seg2, t2);
     return 0;
 }
 

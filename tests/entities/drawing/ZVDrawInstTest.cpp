@@ -3,6 +3,9 @@
 // records that only the model's levels and entities may enter.
 #include "entities/drawing/ZVDrawInst.h"
 
+#include "display/HBaseView.h"
+#include "display/ZVUserIndex.h"
+#include "entities/curves/ZVArc.h"
 #include "entities/curves/ZVLine.h"
 #include "entities/curves/ZVPolyline.h"
 #include "entities/document/ZVDatabase.h"
@@ -15,6 +18,7 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 
 namespace {
 
@@ -913,4 +917,332 @@ TEST_F(ZVDrawInstDisplayTest, ASheetScaleReachesItsViewsWhenAskedAndAFrozenOneKe
     inst->ClearChangeFlags();
     sheet->UpdateDrawingInstances();
     EXPECT_TRUE(inst->IsGeometryChanged());
+}
+
+TEST_F(ZVDrawInstTest, FittingMeasuresWhatTheViewShowsWithAMargin) {
+    const ZVTestHost host;
+    // The model's only line runs from (100, 50) to (120, 60): 20 x 10 about (110, 55).
+    g_forget(line);
+    auto* shown = store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(100, 50, 0), ZVCoord(120, 60, 0));
+    model->add_entity(shown);
+    struct Case {
+        const char* what;
+        bool (ZVDrawInst::*fit)();
+        double wantScale, wantHalfWidth, wantHalfHeight;
+        bool fits;
+    };
+    // Half sizes 10 x 5 grow by 0.5 each; 5 / 10.5 is 0.47619.., kept to four digits.
+    const Case cases[] = {{"scale", &ZVDrawInst::AutoScale, 0.4762, 5, 5, true},
+                          {"border", &ZVDrawInst::AutoFitBorder, 1, 10.5, 5.5, true},
+                          {"centre", &ZVDrawInst::AutoCenter, 1, 5, 5, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZVDrawInst* inst = View();
+        ASSERT_EQ(inst->SetHalfSizes(5, 5), 0);
+        EXPECT_FALSE((inst->*c.fit)()) << "nothing shown yet";
+        ASSERT_TRUE(inst->add_level(model));
+        ASSERT_TRUE((inst->*c.fit)());
+        EXPECT_EQ(inst->GetScale(), c.wantScale);
+        EXPECT_NEAR(inst->GetHalfWidth(), c.wantHalfWidth, 1e-12);
+        EXPECT_NEAR(inst->GetHalfHeight(), c.wantHalfHeight, 1e-12);
+        ZVCoord middle(110, 55, 0);
+        inst->ModelToInst(middle);
+        EXPECT_LT(std::hypot(middle.x(), middle.y()), 1e-9) << "the geometry is centred";
+        ZVCoord size, centre;
+        ASSERT_TRUE(inst->GetModelExtents(size, centre));
+        if (c.fits) {
+            EXPECT_LE(size.x() / 2, inst->GetHalfWidth() + 1e-12);
+            EXPECT_LE(size.y() / 2, inst->GetHalfHeight() + 1e-12);
+        }
+
+        inst->Freeze(true);
+        const std::size_t boxes = host.boxes.Shown().size();
+        EXPECT_FALSE((inst->*c.fit)());
+        ASSERT_EQ(host.boxes.Shown().size(), boxes + 1);
+        EXPECT_NE(host.boxes.Shown().back().text.find("867"), std::string::npos);
+    }
+}
+
+TEST_F(ZVDrawInstTest, ACentreAlreadyAtTheOriginNotesNothing) {
+    ZVDrawInst* inst = View();
+    inst->SetViewCenter(ZVCoord(3, 4, 0));
+    store().note_state();
+    inst->SetViewCenter(ZVCoord(3, 4, 0));
+    EXPECT_TRUE(store().open_step_empty()) << "there already";
+    inst->SetViewCenter(ZVCoord(kNaN, 0, 0));
+    EXPECT_TRUE(store().open_step_empty());
+    ZVCoord p(3, 4, 0);
+    inst->ModelToInst(p);
+    EXPECT_LT(p.Magnitude(), 1e-12);
+}
+
+TEST_F(ZVDrawInstTest, TaggedEntitiesKeepTheirPlaceAndThenMoveWithTheView) {
+    ZVLayout* sheet = Sheet();
+    ZVLevel* notes = store().create<ZVLevel>(nullptr, "Notes", 1, true, true, true);
+    ASSERT_EQ(sheet->AddLevel(notes), 0);
+    ZVDrawInst* inst = View();
+    notes->add_entity(inst);
+    const ZVCoord place(10, 10, 0);
+    const double quarter = std::acos(-1.0) / 2;
+    inst->SetPosition(&place, &quarter, false);
+    auto* note = store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(11, 10, 0), ZVCoord(12, 10, 0));
+    notes->add_entity(note);
+
+    inst->Tag({note, line});
+    EXPECT_EQ(note->GetDrawInst(), inst);
+    EXPECT_EQ(line->GetDrawInst(), nullptr) << "a model entity is not the sheet's";
+    EXPECT_EQ(line->GetLevel(), model);
+    EXPECT_FALSE(notes->contains_entity(note));
+    EXPECT_LT((note->GetWorldStart() - ZVCoord(11, 10, 0)).Magnitude(), 1e-12) << "in place";
+    EXPECT_LT((note->GetWorldEnd() - ZVCoord(12, 10, 0)).Magnitude(), 1e-12);
+    inst->Tag(note);
+    EXPECT_EQ(inst->GetTaggedEntities().size(), 1u) << "once";
+
+    const ZVCoord moved(20, 10, 0);
+    inst->SetPosition(&moved, nullptr, false);
+    EXPECT_LT((note->GetWorldStart() - ZVCoord(21, 10, 0)).Magnitude(), 1e-12) << "it moves with the view";
+
+    // Over to a second view of the sheet, then back onto the sheet where it lies.
+    ZVDrawInst* other = View();
+    notes->add_entity(other);
+    const ZVCoord there(-5, 0, 0);
+    other->SetPosition(&there, nullptr, false);
+    other->Tag(note);
+    EXPECT_EQ(note->GetDrawInst(), other);
+    EXPECT_FALSE(inst->HasTaggedEntities());
+    EXPECT_LT((note->GetWorldStart() - ZVCoord(21, 10, 0)).Magnitude(), 1e-12);
+
+    ZVDrawInst::Untag({note, line}, false, false);
+    EXPECT_EQ(note->GetDrawInst(), nullptr);
+    EXPECT_TRUE(notes->contains_entity(note));
+    EXPECT_LT((note->GetWorldStart() - ZVCoord(21, 10, 0)).Magnitude(), 1e-12);
+    EXPECT_LT((note->GetWorldEnd() - ZVCoord(22, 10, 0)).Magnitude(), 1e-12);
+    EXPECT_EQ(line->GetLevel(), model) << "untagging leaves what was never tagged";
+
+    // An entity of another sheet stays there.
+    ZVLayout* second = store().create<ZVLayout>(1.0, 0L, "Second", "", true, 11.0, 8.5, true);
+    db()->add_layout(second);
+    ZVLevel* far = store().create<ZVLevel>(nullptr, "Far", 1, true, true, true);
+    ASSERT_EQ(second->AddLevel(far), 0);
+    auto* away = store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(0, 0, 0), ZVCoord(1, 0, 0));
+    far->add_entity(away);
+    inst->Tag(away);
+    EXPECT_TRUE(far->contains_entity(away));
+    inst->Tag(other);
+    EXPECT_FALSE(inst->HasTaggedEntities()) << "a view is never tagged to a view";
+}
+
+TEST_F(ZVDrawInstTest, DeletingTaggedEntitiesEmptiesTheViewAndUndoBringsThemBack) {
+    ZVDrawInst* inst = View();
+    for (int i = 0; i < 3; ++i)
+        inst->Tag(store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(i, 0, 0), ZVCoord(i, 1, 0)));
+    ASSERT_EQ(inst->GetTaggedEntities().size(), 3u);
+    store().note_state();
+    inst->DeleteTagged();
+    EXPECT_FALSE(inst->HasTaggedEntities());
+    store().undo();
+    EXPECT_EQ(inst->GetTaggedEntities().size(), 3u);
+}
+
+TEST_F(ZVDrawInstDisplayTest, ARenderingIsAppliedToTheModelSegmentAtOnce) {
+    ASSERT_TRUE(inst->add_level(level));
+    ASSERT_EQ(sheet->AddToHDB(false), 0);
+    const long model = inst->GetModelKey();
+    struct Case {
+        int rendering;
+        bool rebuilt;
+    };
+    for (const Case c : {Case{5, false}, Case{4, false}, Case{2, true}, Case{1, true}}) {
+        SCOPED_TRACE(c.rendering);
+        inst->ClearChangeFlags();
+        ASSERT_EQ(inst->SetRendering(c.rendering), 0);
+        EXPECT_EQ(inst->IsGeometryChanged(), c.rebuilt);
+        if (c.rebuilt) {
+            inst->OnUpdate();
+            EXPECT_NE(inst->GetModelKey(), model) << "built again";
+        } else {
+            EXPECT_EQ(inst->GetModelKey(), model);
+        }
+        const auto mode = User(inst->GetModelKey(), ZVUserIndex::kRenderMode);
+        ASSERT_TRUE(mode);
+        EXPECT_EQ(mode->AsInt(), c.rendering);
+        const ZVGAttributes* own = ZVDisplayDB::Get().Attributes(inst->GetModelKey());
+        ASSERT_NE(own, nullptr);
+        EXPECT_EQ(own->visibility.mask == 0,
+                  HBaseView::ComposeRenderMode(c.rendering, false, true, true).visibility.empty())
+            << "the mode's own visibility, on the model segment only";
+    }
+    store().note_state();
+    ASSERT_EQ(inst->SetRendering(1), 0);
+    EXPECT_TRUE(store().open_step_empty()) << "the same rendering notes nothing";
+}
+
+TEST_F(ZVDrawInstDisplayTest, BlankedEntitiesShowAsDottedCopiesUntilTakenAway) {
+    ASSERT_TRUE(inst->add_level(level));
+    ASSERT_EQ(sheet->AddToHDB(false), 0);
+    EXPECT_FALSE(inst->ShowBlanked(true)) << "nothing blanked";
+    EXPECT_EQ(inst->GetBlankedDisplayKey(), 0);
+    ASSERT_TRUE(inst->add_blanked(line));
+    inst->OnUpdate();
+    ASSERT_TRUE(inst->ShowBlanked(true));
+    const long copies = inst->GetBlankedDisplayKey();
+    ASSERT_NE(copies, 0);
+    const long copy = inst->GetBlankedCopyKey(line);
+    ASSERT_NE(copy, 0);
+    const std::string dump = ZVDisplayDB::Get().Dump(copies);
+    EXPECT_NE(dump.find("...."), std::string::npos) << dump;
+    EXPECT_NE(dump.find("index 67"), std::string::npos) << dump;
+    EXPECT_EQ(inst->GetDisplayKey(line), 0) << "the line itself is not drawn";
+    EXPECT_TRUE(inst->ShowBlanked(false));
+    EXPECT_EQ(inst->GetBlankedDisplayKey(), 0);
+    EXPECT_NE(ZVDisplayDB::Get().KindOf(copies), ZVGKeyKind::Segment) << "the copies are gone";
+    EXPECT_EQ(inst->GetBlankedCopyKey(line), 0);
+}
+
+TEST_F(ZVDrawInstTest, APositionTrimCutsWhereTheEntityShowsNearestTheSheetPoint) {
+    // The view lies at (100, 50) on the sheet at half scale; (4, 0) of the model shows at
+    // (102, 50) unturned and at (100, 52) turned a quarter.
+    const double quarter = std::acos(-1.0) / 2;
+    struct Case {
+        const char* what;
+        bool circle;
+        double turn;
+        ZVCoord position;
+        double pick;
+        Kept want;
+    };
+    const Case cases[] = {
+        {"picked after the point", false, 0, {102, 50.3, 0}, 0.8, {true, 1, 0.4, false, 1, 1}},
+        {"picked before it", false, 0, {102, 49.7, 0}, 0.1, {false, 1, 0, true, 1, 0.4}},
+        {"through a turned view", false, quarter, {100.2, 52, 0}, 0.8, {true, 1, 0.4, false, 1, 1}},
+        // The unit circle's quarter point (0, 1) shows at (100, 50.5).
+        {"a circle picked later", true, 0, {100, 51, 0}, 0.6, {true, 1, 0.25, false, 1, 1}},
+        {"a circle picked earlier", true, 0, {100, 51, 0}, 0.1, {false, 1, 0, true, 1, 0.25}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZVDrawInst* inst = View();
+        ASSERT_TRUE(inst->SetScale(0.5));
+        const ZVCoord place(100, 50, 0);
+        inst->SetPosition(&place, &c.turn, false);
+        ZVEntity* e =
+            c.circle ? static_cast<ZVEntity*>(
+                           store().create<ZVArc>(nullptr, ZVEntityAttrib(), 1.0, 0.0, 2 * std::acos(-1.0)))
+                     : store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(0, 0, 0), ZVCoord(10, 0, 0));
+        ASSERT_EQ(inst->TrimPos(Held(e), 1, c.pick, c.position), 0);
+        ExpectKept(*inst, e, c.want);
+    }
+    ZVDrawInst* inst = View();
+    EXPECT_EQ(inst->TrimPos(Held(line), 1, 0.5, ZVCoord(kNaN, 0, 0)), 29);
+    EXPECT_FALSE(inst->FindTrim(line)) << "nothing stored";
+}
+
+namespace {
+// Ends of the flattened lines and arcs, for comparison.
+void ExpectInsideBorder(const ZVDrawInst& inst, const ZVEntity& e) {
+    for (int i = 0; i <= 8; ++i) {
+        ZVCoord p;
+        ASSERT_EQ(e.Evaluate(false, false, 1, i / 8.0, nullptr, &p), 0);
+        inst.FromWorld(p);
+        // As near as the crossings are found.
+        EXPECT_LE(std::fabs(p.x()), inst.GetHalfWidth() + 1e-7);
+        EXPECT_LE(std::fabs(p.y()), inst.GetHalfHeight() + 1e-7);
+    }
+}
+}  // namespace
+
+TEST_F(ZVDrawInstTest, AFlattenedViewIsCutAtItsBorderTrimmedAndColouredAsShown) {
+    g_forget(line);
+    auto* across =
+        store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(-10, 0.5, 0), ZVCoord(10, 0.5, 0));
+    auto* trimmed = store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(0, -1, 0), ZVCoord(10, -1, 0));
+    auto* hidden = store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(0, 1, 0), ZVCoord(1, 1, 0));
+    for (ZVEntity* e :
+         {static_cast<ZVEntity*>(across), static_cast<ZVEntity*>(trimmed), static_cast<ZVEntity*>(hidden)})
+        model->add_entity(e);
+    ZVDrawInst* inst = View();
+    ASSERT_EQ(inst->SetHalfSizes(4, 2), 0);
+    const ZVCoord place(100, 50, 0);
+    inst->SetPosition(&place, nullptr, false);
+    ASSERT_TRUE(inst->add_level(model));
+    ASSERT_TRUE(inst->add_blanked(hidden));
+    ASSERT_EQ(inst->Trim(Held(trimmed), true, 1, 0.1), 0);
+    ASSERT_EQ(inst->Trim(Held(trimmed), false, 1, 0.3), 0);
+    ZVAttrib red;
+    ASSERT_EQ(red.SetColor(12), 0);
+    red.SetColorFlags(2);
+    inst->AddAttribMod(across, red);
+
+    std::vector<ZVEntity*> flat;
+    inst->GetFlattenedEntities(flat);
+    ASSERT_EQ(flat.size(), 2u) << "the blanked line is left out";
+    std::map<double, ZVLine*> byHeight;
+    for (ZVEntity* e : flat) {
+        auto* l = dynamic_cast<ZVLine*>(e);
+        ASSERT_NE(l, nullptr);
+        byHeight[l->GetWorldStart().y()] = l;
+    }
+    const ZVLine* cut = byHeight.at(50.5);
+    EXPECT_LT((cut->GetWorldStart() - ZVCoord(96, 50.5, 0)).Magnitude(), 1e-9) << "cut at the border";
+    EXPECT_LT((cut->GetWorldEnd() - ZVCoord(104, 50.5, 0)).Magnitude(), 1e-9);
+    EXPECT_EQ(cut->GetColor(), 12);
+    const ZVLine* kept = byHeight.at(49);
+    EXPECT_LT((kept->GetWorldStart() - ZVCoord(101, 49, 0)).Magnitude(), 1e-9)
+        << "the view's trim of both ends";
+    EXPECT_LT((kept->GetWorldEnd() - ZVCoord(103, 49, 0)).Magnitude(), 1e-9);
+    EXPECT_LT((across->GetWorldStart() - ZVCoord(-10, 0.5, 0)).Magnitude(), 1e-12) << "the model stays";
+    EXPECT_NE(across->GetColor(), 12);
+
+    ASSERT_EQ(inst->SetRendering(8), 0);
+    flat.clear();
+    inst->GetFlattenedEntities(flat);
+    EXPECT_TRUE(flat.empty()) << "rendering 8 draws nothing";
+}
+
+TEST_F(ZVDrawInstTest, ACircleCrossingTheBorderKeepsTheArcsInside) {
+    g_forget(line);
+    model->add_entity(store().create<ZVArc>(nullptr, ZVEntityAttrib(), 2.0, 0.0, 2 * std::acos(-1.0)));
+    struct Case {
+        const char* what;
+        double halfWidth, halfHeight;
+    };
+    for (const Case c :
+         {Case{"cut left and right", 1.5, 5}, Case{"cut above and below, through the seam", 5, 1.5}}) {
+        SCOPED_TRACE(c.what);
+        ZVDrawInst* inst = View();
+        ASSERT_EQ(inst->SetHalfSizes(c.halfWidth, c.halfHeight), 0);
+        ASSERT_TRUE(inst->add_level(model));
+        std::vector<ZVEntity*> flat;
+        inst->GetFlattenedEntities(flat);
+        ASSERT_EQ(flat.size(), 2u);
+        double length = 0;
+        for (const ZVEntity* e : flat) {
+            ExpectInsideBorder(*inst, *e);
+            const auto* arc = dynamic_cast<const ZVArc*>(e);
+            ASSERT_NE(arc, nullptr);
+            length += std::fabs(arc->GetDeltaAngle()) * arc->GetRadius();
+        }
+        // Each arc spans pi - 2 acos(1.5 / 2) of the circle of radius 2.
+        EXPECT_NEAR(length, 2 * 2 * (std::acos(-1.0) - 2 * std::acos(0.75)), 1e-6);
+    }
+}
+
+TEST_F(ZVDrawInstTest, ABurstLeavesItsTaggedAndFlattenedEntitiesOnTheSheet) {
+    ZVLayout* sheet = Sheet();
+    ZVLevel* notes = store().create<ZVLevel>(nullptr, "Notes", 1, true, true, true);
+    ASSERT_EQ(sheet->AddLevel(notes), 0);
+    model->add_entity(store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(0, 0, 0), ZVCoord(3, 0, 0)));
+    ZVDrawInst* inst = View();
+    ASSERT_EQ(inst->SetHalfSizes(100, 100), 0);
+    notes->add_entity(inst);
+    ASSERT_TRUE(inst->add_level(model));
+    auto* note = store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(5, 5, 0), ZVCoord(6, 5, 0));
+    notes->add_entity(note);
+    inst->Tag(note);
+    const std::size_t before = model->entities().size();
+    ASSERT_EQ(inst->Modelize(false), 0);
+    EXPECT_TRUE(inst->is_ghost()) << "the view goes";
+    EXPECT_TRUE(notes->contains_entity(note));
+    EXPECT_EQ(notes->entities().size(), 2u) << "the note and the line's copy";
+    EXPECT_EQ(model->entities().size(), before);
 }

@@ -1,0 +1,221 @@
+// ZVInstSheet: the drawing-view sheet's window.
+#include "dialog/options/ZVInstSheet.h"
+
+#include "entities/drawing/ZVDrawInst.h"
+#include "services/ZVMessageBoxes.h"
+#include "services/ZVWinApp.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+constexpr unsigned kRenderingNames = 10821, kDeleteTagged = 10697;
+
+template <typename T>
+T* Named(T* widget, int id) {
+    widget->setObjectName(QString::number(id));
+    return widget;
+}
+}  // namespace
+
+ZVInstSheet::ZVInstSheet(ZVDrawInst* inst, QWidget* parent)
+    : QDialog(parent), doc_(inst ? inst->GetDocument() : nullptr), inst_(inst) {
+    Build(ZVWinApp::LoadString(kEditCaption));
+    if (inst_) Fill(ZVInstSheetRules::ValuesOf(*inst_), false);
+}
+
+ZVInstSheet::ZVInstSheet(ZVPartDoc* doc, const ZVDrawInstCommands::NewViewDefaults& d, QWidget* parent)
+    : QDialog(parent), doc_(doc) {
+    Build(ZVWinApp::LoadString(kNewCaption));
+    ZVInstSheetRules::Values v;
+    v.rendering = d.rendering;
+    v.threadIndex = ZVInstSheetRules::ThreadIndexOf(d.threadRendering);
+    v.curveResolution = d.curveResolution;
+    v.preciseDisplay = d.preciseDisplay;
+    v.preciseOutput = d.preciseOutput;
+    v.includeAll = d.modelDetails;
+    v.drawBorder = d.drawBorder;
+    v.tangentLines = d.tangentLines;
+    Fill(v, true);
+}
+
+void ZVInstSheet::Build(const std::string& caption) {
+    setWindowTitle(QString::fromStdString(caption));
+    tabs_ = new QTabWidget(this);
+
+    auto* general = new QWidget(tabs_);
+    auto* form = new QFormLayout(general);
+    views_ = Named(new QListWidget(general), kViews);
+    name_ = Named(new QLineEdit(general), kName);
+    rotation_ = Named(new QDoubleSpinBox(general), kRotation);
+    rotation_->setRange(-1e6, 1e6);
+    rotation_->setDecimals(6);
+    scale_ = Named(new QDoubleSpinBox(general), kScale);
+    scale_->setRange(1e-8, 1e8);
+    scale_->setDecimals(8);
+    rendering_ = Named(new QComboBox(general), kRendering);
+    std::string names = ZVWinApp::LoadString(kRenderingNames);
+    // The list's index is the rendering: the names of 0-7 and 9, with 8 between them unnamed.
+    std::vector<std::string> lines;
+    for (std::size_t at; !names.empty();) {
+        at = names.find('|');
+        lines.push_back(names.substr(0, at));
+        names = at == std::string::npos ? std::string() : names.substr(at + 1);
+    }
+    for (int r = 0; r <= 9; ++r) {
+        const std::size_t line = r < 8 ? static_cast<std::size_t>(r) : r == 9 ? 8u : lines.size();
+        rendering_->addItem(line < lines.size() ? QString::fromStdString(lines[line]) : QString::number(r));
+    }
+    thread_ = Named(new QComboBox(general), kThread);
+    for (const char* t : {"None", "0", "1", "2", "3", "4"}) thread_->addItem(QString::fromUtf8(t));
+    includeAll_ = Named(new QCheckBox(general), kIncludeAll);
+    drawBorder_ = Named(new QCheckBox(general), kDrawBorder);
+    tangent_ = Named(new QCheckBox(general), kTangent);
+    form->addRow(views_);
+    form->addRow(QStringLiteral("Name"), name_);
+    form->addRow(QStringLiteral("Rotation"), rotation_);
+    form->addRow(QStringLiteral("Scale"), scale_);
+    form->addRow(QStringLiteral("Rendering"), rendering_);
+    form->addRow(QStringLiteral("Threads"), thread_);
+    form->addRow(QStringLiteral("All model geometry"), includeAll_);
+    form->addRow(QStringLiteral("Border"), drawBorder_);
+    form->addRow(QStringLiteral("Tangent lines"), tangent_);
+    tabs_->addTab(general, QStringLiteral("General"));
+
+    auto* hidden = new QWidget(tabs_);
+    auto* hiddenLayout = new QVBoxLayout(hidden);
+    auto* display = new QGroupBox(hidden);
+    auto* displayLayout = new QVBoxLayout(display);
+    displayOff_ = Named(new QRadioButton(QStringLiteral("Graphics"), display), kDisplayOff);
+    displayOn_ = Named(new QRadioButton(QStringLiteral("Precise"), display), kDisplayOn);
+    displayLayout->addWidget(displayOff_);
+    displayLayout->addWidget(displayOn_);
+    auto* method = new QGroupBox(hidden);
+    auto* methodLayout = new QVBoxLayout(method);
+    precise_ = Named(new QRadioButton(QStringLiteral("Precise output"), method), kPrecise);
+    other_ = Named(new QRadioButton(QStringLiteral("Curves"), method), kOther);
+    curveRes_ = Named(new QSpinBox(method), kCurveRes);
+    curveRes_->setRange(10, 80);
+    methodLayout->addWidget(precise_);
+    methodLayout->addWidget(other_);
+    methodLayout->addWidget(curveRes_);
+    hiddenLayout->addWidget(display);
+    hiddenLayout->addWidget(method);
+    tabs_->addTab(hidden, QStringLiteral("Hidden Lines"));
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+        if (OnOk()) accept();
+    });
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(rendering_, &QComboBox::currentIndexChanged, this, [this](int) { ApplyRenderingRule(); });
+    connect(precise_, &QRadioButton::toggled, this, [this](bool) { ApplyMethodRule(); });
+    connect(views_, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0 && static_cast<std::size_t>(row) < rows_.size())
+            name_->setText(QString::fromStdString(rows_[static_cast<std::size_t>(row)].name));
+    });
+    connect(views_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem*) {
+        if (OnOk()) accept();
+    });
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(tabs_);
+    layout->addWidget(buttons);
+}
+
+void ZVInstSheet::Fill(const ZVInstSheetRules::Values& v, bool creating) {
+    if (doc_) rows_ = ZVInstSheetRules::ViewRows(*doc_);
+    {
+        const QSignalBlocker quiet(views_);
+        for (const ZVInstSheetRules::ViewRow& row : rows_) views_->addItem(QString::fromStdString(row.text));
+        views_->setCurrentRow(-1);
+    }
+    name_->setText(QString::fromStdString(v.name));
+    if (creating && !rows_.empty()) views_->setCurrentRow(0);
+    rotation_->setValue(v.rotationDegrees);
+    scale_->setValue(v.scale);
+    includeAll_->setChecked(v.includeAll);
+    drawBorder_->setChecked(v.drawBorder);
+    tangent_->setChecked(v.tangentLines);
+    rendering_->setCurrentIndex(v.rendering);
+    thread_->setCurrentIndex(v.threadIndex);
+    (v.preciseDisplay ? displayOn_ : displayOff_)->setChecked(true);
+    (v.preciseOutput ? precise_ : other_)->setChecked(true);
+    curveRes_->setValue(v.curveResolution);
+    ApplyRenderingRule();
+    ApplyMethodRule();
+}
+
+void ZVInstSheet::SetScale(double scale) {
+    if (std::isfinite(scale) && scale > 0.0) scale_->setValue(scale);
+}
+
+void ZVInstSheet::ApplyRenderingRule() {
+    const ZVInstSheetRules::Enabled on = ZVInstSheetRules::RenderingRule(rendering_->currentIndex());
+    thread_->setEnabled(on.threadRendering);
+    tangent_->setEnabled(on.tangentLines);
+}
+
+void ZVInstSheet::ApplyMethodRule() {
+    curveRes_->setEnabled(!precise_->isChecked());
+}
+
+ZVInstSheetRules::Values ZVInstSheet::Values() const {
+    ZVInstSheetRules::Values v;
+    v.name = name_->text().toStdString();
+    const int row = views_->currentRow();
+    if (row >= 0 && static_cast<std::size_t>(row) < rows_.size())
+        v.view = rows_[static_cast<std::size_t>(row)].number;
+    v.rotationDegrees = rotation_->value();
+    v.scale = scale_->value();
+    v.includeAll = includeAll_->isChecked();
+    v.drawBorder = drawBorder_->isChecked();
+    v.tangentLines = tangent_->isChecked();
+    v.rendering = rendering_->currentIndex();
+    v.threadIndex = thread_->currentIndex();
+    v.preciseDisplay = displayOn_->isChecked();
+    v.preciseOutput = precise_->isChecked();
+    v.curveResolution = curveRes_->value();
+    return v;
+}
+
+bool ZVInstSheet::OnOk() {
+    if (!inst_) return true;
+    const ZVInstSheetRules::Values v = Values();
+    bool agreed = false;
+    if (v.view && inst_->HasTaggedEntities())
+        agreed = ZVWinApp::MessageBoxFormat(ZVMB::YesNo, kDeleteTagged) == ZVID::Yes;
+    return ZVInstSheetRules::Apply(*inst_, v, agreed);
+}
+
+int ZVInstSheet::DoModal() {
+    return exec() == QDialog::Accepted ? IDOK : IDCANCEL;
+}
+
+ZVDrawInst* ZVInstSheet::CreateDrawInst() const {
+    return doc_ ? ZVInstSheetRules::CreateDrawInst(*doc_, Values()) : nullptr;
+}
+
+void ZVInstSheet::WriteDefaults(ZVDrawInstCommands::NewViewDefaults& d) const {
+    const ZVInstSheetRules::Values v = Values();
+    d.rendering = v.rendering;
+    d.threadRendering = ZVInstSheetRules::ThreadRenderingOf(v.threadIndex);
+    d.curveResolution = v.curveResolution;
+    d.preciseDisplay = v.preciseDisplay;
+    d.preciseOutput = v.preciseOutput;
+    d.modelDetails = v.includeAll;
+    d.drawBorder = v.drawBorder;
+    d.tangentLines = v.tangentLines;
+}

@@ -1,0 +1,80 @@
+// The drawing-view sheet's window on Qt's offscreen platform: an existing view's sheet opens with
+// no view chosen and its rendering's companions enabled by the rule; a new view's sheet names the
+// view chosen, disables the curve resolution for precise output and builds the view.
+#include "dialog/options/ZVInstSheet.h"
+
+#include "entities/drawing/ZVDrawInst.h"
+#include "entities/planes/ZVStandardViews.h"
+#include "services/ZVLanguageCatalog.h"
+#include "tests/support/ZVPartFixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QSpinBox>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class InstSheet : public EntityDb {
+protected:
+    void SetUp() override {
+        EntityDb::SetUp();
+        host.texts = std::make_unique<ZVLanguageCatalog>();
+        ASSERT_TRUE(host.texts->Load(ZV_TEST_CATALOG).ok());
+        ZVStandardViews::Build();
+        (void)TopLevel(1, "Model");
+    }
+    void TearDown() override {
+        ZVStandardViews::Release();
+        EntityDb::TearDown();
+    }
+};
+
+}  // namespace
+
+TEST_F(InstSheet, AViewsSheetOpensWithNoViewChosenAndTheRenderingRuleApplied) {
+    ZVDrawInst* inst = store().create<ZVDrawInst>(0.0, ZVMatrix(), 1.0, 1, "Mine");
+    ASSERT_EQ(inst->SetRendering(4), 0);
+    ASSERT_EQ(inst->SetThreadRendering(-1), 0);
+    TopLevel(2, "Sheetless")->add_entity(inst);
+    ZVInstSheet sheet(inst);
+    EXPECT_EQ(sheet.ViewList()->currentRow(), -1);
+    EXPECT_EQ(sheet.ViewList()->count(), 8);
+    EXPECT_FALSE(sheet.Values().view);
+    EXPECT_EQ(sheet.Values().name, "Mine");
+    EXPECT_EQ(sheet.ThreadList()->currentIndex(), 0) << "no thread rendering first";
+    EXPECT_TRUE(sheet.ThreadList()->isEnabled());
+    EXPECT_FALSE(sheet.TangentCheck()->isEnabled()) << "rendering 4";
+    sheet.RenderingList()->setCurrentIndex(2);
+    EXPECT_TRUE(sheet.TangentCheck()->isEnabled());
+    sheet.RenderingList()->setCurrentIndex(1);
+    EXPECT_FALSE(sheet.ThreadList()->isEnabled());
+}
+
+TEST_F(InstSheet, ANewViewsSheetNamesTheChosenViewAndBuildsIt) {
+    ZVDrawInstCommands::NewViewDefaults d;
+    d.preciseOutput = true;
+    d.rendering = 3;
+    ZVInstSheet sheet(&doc(), d);
+    sheet.SetScale(0.25);
+    EXPECT_EQ(sheet.ViewList()->currentRow(), 0);
+    EXPECT_EQ(sheet.Values().name, "Top");
+    EXPECT_FALSE(sheet.CurveResField()->isEnabled()) << "precise output";
+    sheet.PreciseChoice()->setChecked(false);
+    // The other method's radio takes the check when precise is cleared in a group; set it.
+    sheet.findChild<QRadioButton*>(QString::number(ZVInstSheet::kOther))->setChecked(true);
+    EXPECT_TRUE(sheet.CurveResField()->isEnabled());
+    sheet.ViewList()->setCurrentRow(1);
+    EXPECT_EQ(sheet.Values().name, "Front");
+    ZVDrawInst* inst = sheet.CreateDrawInst();
+    ASSERT_NE(inst, nullptr);
+    EXPECT_EQ(inst->GetName(), "Front");
+    EXPECT_EQ(inst->GetScale(), 0.25);
+    ZVDrawInstCommands::NewViewDefaults back;
+    sheet.WriteDefaults(back);
+    EXPECT_EQ(back.rendering, 3);
+    EXPECT_FALSE(back.preciseOutput);
+}

@@ -1,0 +1,371 @@
+// The drawing-view commands of a layout, run from input scripts in a windowless layout view that
+// shows one sheet with two views: picks that refuse frozen views, several views scaled by a
+// factor (a factor of 0 refused with 11007), turning and freezing, and their undo steps.
+#include "app/views/ZVLayoutViewCore.h"
+#include "doccmd/ZVDocDialogs.h"
+#include "doccmd/ZVDrawInstCommands.h"
+#include "entities/document/ZVDatabase.h"
+#include "entities/drawing/ZVDrawInst.h"
+#include "entities/drawing/ZVLayout.h"
+#include "entities/drawing/ZVPartFrameLink.h"
+#include "tests/doccmd/ZVDocCommandFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <string>
+
+namespace {
+
+using C = ZVDrawInstCommands;
+
+class SheetFrame : public ZVPartFrameLink {
+public:
+    explicit SheetFrame(bool layout) : layout_(layout) {}
+    bool IsLayoutFrame() const override { return layout_; }
+    void SerializeFrame(ZVArchive&) override {}
+    void SetFrameTitle(const std::string&) override {}
+
+private:
+    bool layout_;
+};
+
+class SheetFrames : public ZVDocFrameMaker {
+public:
+    void OpenPartFrame(ZVPartDoc& part) override {
+        model = std::make_unique<SheetFrame>(false);
+        part.SetModelFrame(model.get());
+    }
+    ZVPartFrameLink* CreateLayoutFrame(ZVPartDoc&) override {
+        layout = std::make_unique<SheetFrame>(true);
+        return layout.get();
+    }
+    std::unique_ptr<SheetFrame> model, layout;
+};
+
+class DrawInstCommands : public ZVDocCommandFixture {
+protected:
+    void SetUp() override {
+        ZVDocCommandFixture::SetUp();
+        ZVPartDoc::SetFrameMaker(&frames);
+        frames.OpenPartFrame(*doc);
+        sheet = store().create<ZVLayout>(1.0, "Sheet", "", true, 11.0, 8.5, true);
+        doc->GetDatabase()->add_layout(sheet);
+        views = store().create<ZVLevel>(nullptr, "Views", 1, true, true, true);
+        ASSERT_EQ(sheet->AddLevel(views), 0);
+        left = View({-4, 0, 0});
+        right = View({4, 0, 0});
+        doc->PurgeUndo(true);
+        doc->LoadLayout(sheet);
+        ASSERT_TRUE(doc->InLayoutMode());
+        // The layout view stands where the model view stood: the same 20 units across.
+        sheetHView = std::make_unique<HBaseView>(model.get(), 0);
+        sheetView = std::make_unique<ZVLayoutViewCore>(doc.get(), &frame.Core());
+        sheetView->SetHView(sheetHView.get());
+        sheetView->SetPixelSize(kPixels, kPixels);
+        sheetView->SetLayout(sheet);
+        sheetView->InitialUpdate();
+        const HPoint target(0, 0, 0), position(0, 0, 10), field(kField, kField, 0), up(0, 1, 0);
+        sheetView->SetCamera(&target, &position, &field, &up);
+        sheetView->Update();
+        doc->AddView(sheetView.get());
+        doc->SetActiveView(sheetView.get());
+        doc->PurgeUndo(true);
+    }
+    void TearDown() override {
+        doc->SetActiveView(nullptr);
+        doc->RemoveView(sheetView.get());
+        sheetView.reset();
+        sheetHView.reset();
+        if (doc->InLayoutMode()) doc->LoadLayout(nullptr);
+        doc->SetModelFrame(nullptr);
+        doc->SetLayoutFrame(nullptr);
+        ZVPartDoc::SetFrameMaker(nullptr);
+        ZVDocCommandFixture::TearDown();
+    }
+    // A view of the model's level, 2 x 2 about `place`.
+    ZVDrawInst* View(const ZVCoord& place) {
+        ZVDrawInst* inst = store().create<ZVDrawInst>(0.0, ZVMatrix(), 1.0, 1, "V");
+        EXPECT_EQ(inst->SetHalfSizes(1, 1), 0);
+        inst->ShowBorder(true);
+        inst->SetPosition(&place, nullptr, false);
+        EXPECT_TRUE(inst->add_level(level));
+        views->add_entity(inst);
+        return inst;
+    }
+    // A click on the right edge of a view's border.
+    static std::string ClickOn(const ZVDrawInst* inst) {
+        ZVCoord edge(1, 0.3, 0);
+        inst->ToWorld(edge);
+        return "click active " + std::to_string(edge.x()) + " " + std::to_string(edge.y()) + " 0\n";
+    }
+
+    SheetFrames frames;
+    ZVLayout* sheet = nullptr;
+    ZVLevel* views = nullptr;
+    ZVDrawInst* left = nullptr;
+    ZVDrawInst* right = nullptr;
+    std::unique_ptr<HBaseView> sheetHView;
+    std::unique_ptr<ZVLayoutViewCore> sheetView;
+};
+
+}  // namespace
+
+TEST_F(DrawInstCommands, FreezingTwiceRestoresAndAFrozenViewIsRefusedThePick) {
+    Command(C::kFreeze, ClickOn(right));
+    EXPECT_TRUE(right->Frozen());
+    EXPECT_FALSE(left->Frozen());
+    EXPECT_EQ(sheet->GetActiveInstance(), right);
+    EXPECT_TRUE(doc->IsModified());
+
+    // Turning: the frozen view is refused with 867 and the pick is asked again.
+    const std::size_t boxes = host.boxes.Shown().size();
+    Command(C::kRotate, ClickOn(right) + ClickOn(left) + "type 0 90\naccept\nescape\n");
+    ASSERT_GT(host.boxes.Shown().size(), boxes);
+    EXPECT_EQ(host.boxes.Shown()[boxes].text, ZVWinApp::LoadString(867));
+    EXPECT_EQ(right->GetRotation(), 0.0);
+    EXPECT_NEAR(left->GetRotation(), std::numbers::pi / 2, 1e-12);
+
+    Command(C::kFreeze, ClickOn(right));
+    EXPECT_FALSE(right->Frozen());
+}
+
+TEST_F(DrawInstCommands, ScalingSeveralViewsRefusesAZeroFactorAndIsOneUndoStep) {
+    StartRecording();
+    Command(C::kScaleMany,
+            ClickOn(left) + ClickOn(right) + "accept\ntype 0 0\naccept\ntype 0 2\naccept\nescape\n");
+    ASSERT_FALSE(host.boxes.Shown().empty());
+    EXPECT_NE(host.boxes.Shown().front().text.find("1e-08"), std::string::npos)
+        << host.boxes.Shown().front().text;
+    for (const ZVDrawInst* v : {left, right}) {
+        EXPECT_DOUBLE_EQ(v->GetScale(), 2);
+        EXPECT_DOUBLE_EQ(v->GetHalfWidth(), 2);
+        EXPECT_DOUBLE_EQ(v->GetHalfHeight(), 2);
+    }
+    EXPECT_EQ(Statements(),
+              "CLEAR nNumSel\nINT nNumSel\nGENSEL \"Select drawing views (Instance Levels)\", nNumSel, 0, 0, "
+              "1, 0, 0, "
+              "0\n\nif (@error != 0)\n    exit\n\n");
+    ASSERT_TRUE(doc->Undo());
+    for (const ZVDrawInst* v : {left, right}) {
+        EXPECT_DOUBLE_EQ(v->GetScale(), 1);
+        EXPECT_DOUBLE_EQ(v->GetHalfWidth(), 1);
+    }
+    EXPECT_FALSE(doc->CanUndoRedo(true)) << "one step";
+}
+
+TEST_F(DrawInstCommands, ANoteTaggedToAViewMovesWithItUntilUntagged) {
+    ZVLine* note = store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(-4, 3, 0), ZVCoord(-3, 3, 0));
+    views->add_entity(note);
+    Command(C::kTag, ClickOn(left) + "click active -3.5 3 0\naccept\nescape\n");
+    ASSERT_EQ(note->GetDrawInst(), left);
+    EXPECT_LT((note->GetWorldStart() - ZVCoord(-4, 3, 0)).Magnitude(), 1e-9) << "where it was";
+    const ZVCoord moved(-6, 0, 0);
+    left->SetPosition(&moved, nullptr, false);
+    doc->NoteState(true);
+    EXPECT_LT((note->GetWorldStart() - ZVCoord(-6, 3, 0)).Magnitude(), 1e-9);
+
+    Command(C::kUntag, "click active -5.5 3 0\naccept\nescape\n");
+    EXPECT_EQ(note->GetDrawInst(), nullptr);
+    EXPECT_TRUE(views->contains_entity(note));
+    EXPECT_LT((note->GetWorldStart() - ZVCoord(-6, 3, 0)).Magnitude(), 1e-9);
+    ASSERT_TRUE(doc->Undo());
+    EXPECT_EQ(note->GetDrawInst(), left) << "untagging was one step";
+}
+
+TEST_F(DrawInstCommands, AnEntityBlankedInOneViewStaysInTheOtherAndComesBack) {
+    ZVEntity* lineA = Entity(Role::LineA);
+    // LineA runs through (0.5, 0.5) of the model: (-3.5, 0.5) in the left view.
+    Command(C::kBlank, ClickOn(left) + "click active -3.5 0.5 0\naccept\nescape\n");
+    EXPECT_TRUE(left->IsBlanked(lineA));
+    EXPECT_FALSE(right->IsBlanked(lineA));
+
+    // Shown dotted, picked and shown again; then back as one step.
+    Command(C::kUnblank, ClickOn(left) + "click active -3.5 0.5 0\naccept\nescape\n");
+    EXPECT_FALSE(left->IsBlanked(lineA));
+    EXPECT_EQ(left->GetBlankedDisplayKey(), 0) << "the dotted copies are gone";
+    ASSERT_TRUE(doc->Undo());
+    EXPECT_TRUE(left->IsBlanked(lineA));
+}
+
+TEST_F(DrawInstCommands, APointOfAViewLinesUpWithAnotherPoint) {
+    // P (-8, 6), Q (4.8, -0.8) of the right view at (4, 0), the placement S (8, -6).
+    struct Case {
+        unsigned id;
+        std::string angle;
+        ZVCoord wantOrigin;
+    };
+    const Case cases[] = {{C::kAlignHorizontal, "", {7.2, 6.8, 0}},
+                          {C::kAlignVertical, "", {-8.8, -5.2, 0}},
+                          {C::kAlignAngle, "type 0 0\naccept\n", {7.2, 6.8, 0}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const ZVCoord back(4, 0, 0);
+        right->SetPosition(&back, nullptr, false);
+        doc->NoteState(true);
+        Command(c.id, "click active -8 6 0\n" + ClickOn(right) + "click active 4.8 -0.8 0\n" + c.angle +
+                          "click active 8 -6 0\nescape\n");
+        ZVCoord origin(0, 0, 0);
+        right->ToWorld(origin);
+        EXPECT_LT((origin - c.wantOrigin).Magnitude(), 1e-9) << origin.x() << ", " << origin.y();
+    }
+}
+
+TEST_F(DrawInstCommands, TheBorderTheCentreAndTheRenderingOfAView) {
+    Command(C::kBorderSize, ClickOn(left) + "answer 3, 2\nescape\n");
+    EXPECT_DOUBLE_EQ(left->GetHalfWidth(), 3);
+    EXPECT_DOUBLE_EQ(left->GetHalfHeight(), 2);
+
+    Command(C::kViewCentre, ClickOn(right) + "click active 4.5 0.5 0\nescape\n");
+    ZVCoord shown(0.5, 0.5, 0);
+    right->ModelToInst(shown);
+    EXPECT_LT(std::hypot(shown.x(), shown.y()), 1e-9) << shown.x() << ", " << shown.y();
+
+    std::vector<std::string> offered;
+    ZVDocDialogs::SetListRunner(
+        C::kRendering,
+        [&](ZVPartDoc&, unsigned, const std::vector<std::string>& items, int) -> std::optional<std::string> {
+            if (!offered.empty()) return std::nullopt;
+            offered = items;
+            return items.at(8);
+        });
+    Command(C::kRendering, ClickOn(right) + "accept\nescape\n");
+    ZVDocDialogs::ClearRunners();
+    EXPECT_EQ(offered.size(), 9u);
+    EXPECT_EQ(right->GetRendering(), 9) << "the ninth line gives 9";
+    EXPECT_EQ(left->GetRendering(), 1);
+}
+
+TEST_F(DrawInstCommands, ViewsLineUpWithViewsAndLinesAndTurnToANewDirection) {
+    // Two top views side by side: the right one slides only sideways, onto the left one's model
+    // origin height.
+    Command(C::kAlignWithView, ClickOn(left) + ClickOn(right) + "click active 7 5 0\nescape\n");
+    ZVCoord origin(0, 0, 0);
+    right->ToWorld(origin);
+    EXPECT_NEAR(origin.y(), 0.0, 1e-9);
+    EXPECT_NEAR(origin.x(), 7.0, 1e-9);
+
+    // On a line rising at 45 degrees from (-8, -8): Q (7.5, 0.5) of the right view goes onto it
+    // where the placement's x says.
+    Command(C::kAlignOnLine, "click active -8 -8 0\nclick active -6 -6 0\n" + ClickOn(right) +
+                                 "click active 7.5 0.5 0\nclick active 2 9 0\nescape\n");
+    origin = ZVCoord(0, 0, 0);
+    right->ToWorld(origin);
+    const ZVCoord q = origin + ZVCoord(0.5, 0.5, 0);
+    EXPECT_NEAR(q.x(), 2.0, 1e-9);
+    EXPECT_NEAR(q.y(), 2.0, 1e-9);
+
+    // Front: the model's vertical becomes the view's, the same model point stays at its centre.
+    const ZVCoord centre = left->GetViewCenter();
+    std::vector<std::string> offered;
+    ZVDocDialogs::SetListRunner(
+        C::kDirection,
+        [&](ZVPartDoc&, unsigned, const std::vector<std::string>& items, int) -> std::optional<std::string> {
+            if (!offered.empty()) return std::nullopt;
+            offered = items;
+            return items.at(1);
+        });
+    Command(C::kDirection, ClickOn(left) + "escape\n");
+    ZVDocDialogs::ClearRunners();
+    ASSERT_GE(offered.size(), 8u);
+    ZVCoord a = centre, b = centre + ZVCoord(0, 0, 1);
+    left->ModelToInst(a);
+    left->ModelToInst(b);
+    EXPECT_LT(std::hypot(a.x(), a.y()), 1e-9) << "the centre stays";
+    EXPECT_NEAR(b.y() - a.y(), 1.0, 1e-9) << offered.at(1) << ": the model's vertical points up";
+}
+
+TEST_F(DrawInstCommands, ModelizingTurnsWhatTheViewsShowIntoSheetGeometryInOneStep) {
+    // The left view's copy of LineA replaces the line in that view only.
+    ZVEntity* lineA = Entity(Role::LineA);
+    Command(C::kModelizeEntities, ClickOn(left) + "click active -3.5 0.5 0\naccept\nescape\n");
+    EXPECT_TRUE(left->IsBlanked(lineA));
+    ASSERT_EQ(left->GetTaggedEntities().size(), 1u);
+    const ZVEntity* copy = left->GetTaggedEntities().front();
+    ZVCoord start;
+    ASSERT_EQ(copy->Evaluate(false, false, 1, 0.0, nullptr, &start), 0);
+    EXPECT_LT((start - ZVCoord(-4, 0, 0)).Magnitude(), 1e-9) << "where the view shows the line's start";
+
+    const std::size_t before = views->entities().size();
+    Command(C::kModelizeSheet);
+    EXPECT_TRUE(left->is_ghost());
+    EXPECT_TRUE(right->is_ghost());
+    // The left view's copy, and the right view's piece of LineA inside its border.
+    ASSERT_EQ(views->entities().size(), 2u);
+    for (const ZVEntity* e : views->entities()) EXPECT_FALSE(ZVDrawInst::downcast(e));
+    EXPECT_EQ(sheet->GetActiveInstance(), nullptr);
+    ASSERT_TRUE(doc->Undo());
+    EXPECT_FALSE(left->is_ghost()) << "one step";
+    EXPECT_EQ(views->entities().size(), before);
+}
+
+TEST_F(DrawInstCommands, ANewViewIsPlacedWhereClickedAndACancelledPlacementLeavesNone) {
+    int opened = 0;
+    double presetScale = 0;
+    C::SetNewViewSheet([&](ZVPartDoc&, C::NewViewDefaults& d, double scale) -> std::optional<ZVDrawInst*> {
+        presetScale = scale;
+        if (++opened > 2) return std::nullopt;  // the third time: cancelled
+        d.rendering = 5;
+        ZVDrawInst* inst = store().create<ZVDrawInst>(0.0, ZVMatrix(), 1.0, 1, "Top");
+        EXPECT_TRUE(inst->add_level(level));
+        return inst;
+    });
+    ASSERT_EQ(sheet->SetActiveLevel(views), 0);
+    const std::size_t before = views->entities().size();
+    // Placed once at (-6, 6); the second placement is backed out of, and the sheet cancelled.
+    Command(C::kNewView, "click active -6 6 0\nbackup\n");
+    C::SetNewViewSheet({});
+    EXPECT_EQ(opened, 3);
+    EXPECT_EQ(presetScale, 1.0) << "the sheet's scale";
+    ASSERT_EQ(views->entities().size(), before + 1) << "the view backed out of is gone";
+    ZVDrawInst* made = sheet->GetActiveInstance();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetRendering(), 5);
+    ZVCoord origin(0, 0, 0);
+    made->ToWorld(origin);
+    EXPECT_LT((origin - ZVCoord(-6, 6, 0)).Magnitude(), 1e-9);
+    EXPECT_GT(made->GetHalfWidth(), 1.0) << "the border fits the model";
+}
+
+TEST_F(DrawInstCommands, AViewMovesByADragAndAnEscapedDragChangesNothing) {
+    // Base point at the view's corner, dropped 3 to the left and 2 down.
+    Command(C::kMove, ClickOn(right) + "click active 5 1 0\nclick active 2 -1 0\nescape\n");
+    ZVCoord origin(0, 0, 0);
+    right->ToWorld(origin);
+    EXPECT_LT((origin - ZVCoord(1, -2, 0)).Magnitude(), 1e-9) << origin.x() << ", " << origin.y();
+    ASSERT_TRUE(doc->Undo());
+    origin = ZVCoord(0, 0, 0);
+    right->ToWorld(origin);
+    EXPECT_LT((origin - ZVCoord(4, 0, 0)).Magnitude(), 1e-9) << "one step";
+
+    doc->PurgeUndo(true);
+    Command(C::kMove, ClickOn(right) + "click active 5 1 0\nescape\n");
+    origin = ZVCoord(0, 0, 0);
+    right->ToWorld(origin);
+    EXPECT_LT((origin - ZVCoord(4, 0, 0)).Magnitude(), 1e-9);
+    EXPECT_FALSE(doc->CanUndoRedo(true)) << "nothing noted";
+}
+
+TEST_F(DrawInstCommands, EditingAViewRunsItsSheetInOneStepAndAFrozenViewIsNotEdited) {
+    bool ok = true;
+    int shown = 0;
+    ZVDrawInst::SetEditSheet([&](ZVDrawInst& inst) {
+        ++shown;
+        EXPECT_EQ(inst.SetRendering(5), 0);
+        return ok;
+    });
+    EXPECT_EQ(left->Edit(ZVCoord()), 0);
+    EXPECT_EQ(left->GetRendering(), 5);
+    ASSERT_TRUE(doc->Undo());
+    EXPECT_EQ(left->GetRendering(), 1) << "one step";
+    ok = false;
+    EXPECT_EQ(left->Edit(ZVCoord()), 13);
+    EXPECT_EQ(left->GetRendering(), 1) << "cancel takes the sheet's changes back";
+    left->Freeze(true);
+    shown = 0;
+    EXPECT_EQ(left->Edit(ZVCoord()), 0);
+    EXPECT_EQ(shown, 0);
+    ZVDrawInst::SetEditSheet({});
+}
