@@ -5,8 +5,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <ostream>
 #include <sstream>
 
+#include "modeller/ZVBinaryFile.h"
 #include "modeller/ZVModellerBodyKeys.h"
 #include "modeller/detail/ZVModellerGuard.h"
 #include "modeller/detail/ZVModellerShapeAccess.h"
@@ -84,9 +86,14 @@ ZVModellerResult<std::string> ZVModellerStream::Write(const ZVModellerShape& bod
     if (shape.IsNull())
         return ZVModellerOutcome::Failed(ZVModellerOutcome::kWrongShape, operation, "there is no body");
     return ZVModellerGuarded(operation, [&]() -> ZVModellerResult<std::string> {
-        std::ostringstream kernel(std::ios::binary);
-        BinTools::Write(shape, kernel, false, false, BinTools_FormatVersion_CURRENT);
-        if (!kernel) return ZVModellerNotDone(operation);
+        std::string kernel;
+        {
+            ZVBinaryFile file([&kernel](const char* bytes, std::size_t size) { kernel.append(bytes, size); },
+                              true);
+            std::ostream out(&file);
+            BinTools::Write(shape, out, false, false, BinTools_FormatVersion_CURRENT);
+            if (!out) return ZVModellerNotDone(operation);
+        }
         std::string header(kProduct);
         std::uint64_t bits = 0;
         static_assert(sizeof bits == sizeof mmPerUnit);
@@ -95,7 +102,7 @@ ZVModellerResult<std::string> ZVModellerStream::Write(const ZVModellerShape& bod
         std::string out(kMagic, sizeof kMagic);
         PutU32(out, kVersion);
         PutSection(out, header);
-        PutSection(out, kernel.str());
+        PutSection(out, kernel);
         PutSection(out, attributes.Write());
         return out;
     });

@@ -29,17 +29,12 @@ constexpr double kFaceDeflection = 0.01;
 // The most values a facet array of one face may hold (a million nodes of three values, and more).
 constexpr std::uint32_t kMaxFacetValues = 1u << 26;
 
-// An edge is used by two faces in a closed, manifold body; once, it is open; more often, it is not manifold.
+// A body is closed when every edge bounds two faces and it is a solid (or a compound of them);
+// manifold when no edge bounds more than two faces and the faces round each vertex form one fan.
 void ClosedAndManifold(const ZVModellerShape& body, bool& closed, bool& manifold) {
-    closed = manifold = true;
+    ZVModellerBodyKeys::ClosedAndManifold(body, closed, manifold);
     const ZVModellerShape::Kind kind = body.GetKind();
     if (kind != ZVModellerShape::Kind::kSolid && kind != ZVModellerShape::Kind::kCompound) closed = false;
-    const std::vector<int> uses = ZVModellerBodyKeys::EdgeUseCounts(body);
-    for (std::size_t i = 0; i < uses.size(); ++i) {
-        if (ZVModellerBodyKeys::IsSeamOrDegenerate(body, static_cast<int>(i) + 1)) continue;
-        if (uses[i] < 2) closed = false;
-        if (uses[i] > 2) manifold = false;
-    }
 }
 
 // The placement of an elliptical edge: x along its major axis, z along its normal (turned for an edge
