@@ -13,6 +13,7 @@
 #include "services/ZVMacroRecorder.h"
 #include "services/ZVMacroText.h"
 #include "tests/select/ZVInputPartFixture.h"
+#include "services/ZVSolidsSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -191,6 +192,7 @@ TEST_F(ViewPrompts, ShadingAsksForTheSolidsOnlyWhenTheSettingSaysSo) {
 
     // On: the solids prompt waits; escaped, nothing is faceted.
     ZVWinApp::PutSetting("Solids", "RenderPromptToSelect", 1, 0);
+    (void)ZVSolidsSettings::LoadCfgVars();
     Play("");
     EXPECT_FALSE(view->OptionalSelectAndFacetSolids(true));
     EXPECT_NE(Player()->Error().find(ZVWinApp::LoadString(10506)), std::string::npos) << Player()->Error();
@@ -198,6 +200,7 @@ TEST_F(ViewPrompts, ShadingAsksForTheSolidsOnlyWhenTheSettingSaysSo) {
     Play("click active 2 2 0\naccept\n");
     EXPECT_FALSE(view->OptionalSelectAndFacetSolids(true));
     ZVWinApp::PutSetting("Solids", "RenderPromptToSelect", 0, 0);
+    (void)ZVSolidsSettings::LoadCfgVars();
 }
 
 TEST_F(ViewPrompts, ThePreviewAfterASaveTakesTheOnlyViewOrThePickedOne) {

@@ -6,6 +6,7 @@
 #include "display/ZVFontManager.h"
 #include "display/ZVGraphicsStartup.h"
 #include "entities/planes/ZVStandardViews.h"
+#include "services/ZVSolidsSettings.h"
 #include "services/ZVCallbackLists.h"
 #include "services/ZVLanguageCatalog.h"
 #include "services/ZVMessageBoxes.h"
@@ -223,6 +224,8 @@ bool ZVApplication::StartEmbeddedObjects() {
 }
 
 bool ZVApplication::StartModeller() {
+    // The solids settings first: the modeller's hooks read them.
+    (void)ZVSolidsSettings::LoadCfgVars();
     modeller_.Start(options_.tempFolder);
     return true;
 }

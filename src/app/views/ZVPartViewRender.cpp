@@ -12,6 +12,7 @@
 #include "entities/document/ZVPartDoc.h"
 #include "entities/object/ZVS.h"
 #include "entities/solids/ZVSolid.h"
+#include "services/ZVSolidsSettings.h"
 #include "services/ZVWinApp.h"
 
 namespace {
@@ -64,7 +65,7 @@ bool IsThreadCommand(unsigned id) {
 }
 
 bool AlwaysFacet() {
-    return ZVWinApp::GetSetting("Solids", "bAlwaysFacet", 1) == 1;
+    return ZVSolidsSettings::CfgVars().bAlwaysFacet == 1;
 }
 
 }  // namespace
@@ -108,7 +109,7 @@ bool ZVPartViewCore::IsRenderCommand(unsigned id) {
 bool ZVPartViewCore::OptionalSelectAndFacetSolids(bool /*noteState*/) {
     if (!document_ || document_->InLayoutMode()) return false;
     std::vector<ZVSolid*> toFacet;
-    if (ZVWinApp::GetSetting("Solids", "RenderPromptToSelect", 0) != 0) {
+    if (ZVSolidsSettings::CfgVars().RenderPromptToSelect != 0) {
         // The user chooses the solids to render: only closed solids and open bodies pass.
         zv_ptr_set<ZVEntity> chosen;
         {
@@ -169,7 +170,7 @@ bool ZVPartViewCore::OnRenderCommand(unsigned id) {
             if (open.Key() != kZVGFailed)
                 ZVDisplayDB::Get().SetUserIndex(
                     ZVUserIndex::kTangentEdges,
-                    ZVGUserValue::Int(ZVWinApp::GetSetting("Solids", "DrawTangentLines", 1)));
+                    ZVGUserValue::Int(ZVSolidsSettings::CfgVars().DrawTangentLines));
         }
         SetRenderMode(mode);
     };

@@ -4,6 +4,7 @@
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/object/detail/ZVModellerReport.h"
+#include "services/ZVSolidsSettings.h"
 #include "services/ZVHost.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVWinApp.h"
@@ -41,8 +42,8 @@ void ZVPartSolids::ReportFailure(const ZVModellerOutcome& outcome) const {
 }
 
 bool ZVPartSolids::StateLastedTooLong() const {
-    if (!ZVWinApp::GetSetting("Solids", "bBeep", 1)) return false;
-    const int limit = ZVWinApp::GetSetting("Solids", "nBeepSeconds", 60);
+    if (!ZVSolidsSettings::CfgVars().bBeep) return false;
+    const int limit = ZVSolidsSettings::CfgVars().nBeepSeconds;
     return std::chrono::steady_clock::now() - started_ > std::chrono::seconds(limit);
 }
 

@@ -18,6 +18,7 @@
 #include "modeller/ZVModellerFaces.h"
 #include "modeller/ZVModellerInterrupt.h"
 #include "platform/objstore/ZVStore.h"
+#include "services/ZVSolidsSettings.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVWinApp.h"
 
@@ -194,7 +195,7 @@ int ZVSolid::DrawFaces(bool /*facet*/) {
 }
 
 void ZVSolid::OnRenderBothSidesChanged() const {
-    const bool bothSides = !closed_ && ZVWinApp::GetSetting("Solids", "RenderBothSides", 1) != 0;
+    const bool bothSides = !closed_ && ZVSolidsSettings::CfgVars().RenderBothSides != 0;
     ZVGraphicsDB& db = zv_entity_graphics::DB();
     for (const bool ref : {false, true}) {
         const long key = GetSegmentKey(ref);
@@ -213,7 +214,7 @@ int ZVSolid::AddToHDB(bool ref) {
             db.SetCallback("draw segment tree=Solid");
             db.SetColor("faces=(gloss=20)");
             if (!closed_)
-                db.SetHeuristics(ZVWinApp::GetSetting("Solids", "RenderBothSides", 1) != 0
+                db.SetHeuristics(ZVSolidsSettings::CfgVars().RenderBothSides != 0
                                      ? "no backplane cull"
                                      : "backplane cull");
         }

@@ -12,6 +12,7 @@
 #include "platform/storage/ZVStorage.h"
 #include "platform/storage/ZVStream.h"
 #include "services/ZVWinApp.h"
+#include "services/ZVSolidsSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -170,6 +171,7 @@ TEST_F(ZVPartStorageBodiesTest, SavedSolidsReopenWithEveryFaceAndEdgeId) {
     const SavedSolids saved = SaveBoxAndCylinder();
     for (bool late : {false, true}) {
         ASSERT_TRUE(settings->PutInt("Solids", "bLateLoading", late ? 1 : 0, 0));
+        (void)ZVSolidsSettings::LoadCfgVars();
         auto file = OpenFile(saved.path);
         ASSERT_TRUE(file);
         auto part = file->OnOpenPart("Solids");
@@ -197,6 +199,7 @@ TEST_F(ZVPartStorageBodiesTest, ADamagedStreamIsReportedDumpedAndKept) {
         ASSERT_TRUE(file->Save().ok());
     }
     ASSERT_TRUE(settings->PutInt("Solids", "bLateLoading", 0, 0));
+    (void)ZVSolidsSettings::LoadCfgVars();
     auto file = OpenFile(saved.path);
     auto part = file->OnOpenPart("Solids");
     ASSERT_TRUE(part.ok());
@@ -226,6 +229,7 @@ TEST_F(ZVPartStorageBodiesTest, ADeletedSolidKeepsItsStreamWhileUndoCanBringItBa
     const SavedSolids saved = SaveBoxAndCylinder();
     const std::string name = "Sol" + std::to_string(saved.solids[0]);
     ASSERT_TRUE(settings->PutInt("Solids", "bLateLoading", 1, 0));
+    (void)ZVSolidsSettings::LoadCfgVars();
     auto file = OpenFile(saved.path);
     auto part = file->OnOpenPart("Solids");
     ASSERT_TRUE(part.ok());

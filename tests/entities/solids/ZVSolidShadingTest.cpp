@@ -20,6 +20,7 @@
 #include "platform/graphics/ZVGProjection.h"
 #include "platform/graphics/picture/ZVGSoftwareRenderer.h"
 #include "tests/support/ZVPartFixture.h"
+#include "services/ZVSolidsSettings.h"
 
 namespace {
 
@@ -185,11 +186,13 @@ TEST_F(ZVSolidShadingTest, AnOpenSolidShowsBothSidesUntilRenderBothSidesGoesOff)
     EXPECT_EQ(Culling(open), "off");
 
     ZVWinApp::Settings()->PutInt("Solids", "RenderBothSides", 0, 1);
+    (void)ZVSolidsSettings::LoadCfgVars();
     doc.GetDatabase()->OnRenderBothSidesChanged();
     EXPECT_EQ(Culling(open), "on");
     EXPECT_EQ(Culling(closed), "on");
 
     ZVWinApp::Settings()->PutInt("Solids", "RenderBothSides", 1, 1);
+    (void)ZVSolidsSettings::LoadCfgVars();
     doc.GetDatabase()->OnRenderBothSidesChanged();
     EXPECT_EQ(Culling(open), "off");
     EXPECT_EQ(Culling(closed), "on");
