@@ -25,10 +25,6 @@
 namespace {
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
-// How far the triangles shown for a face may stray from it, until the faceting settings come.
-constexpr double kFaceDeflection = 0.01;
-// The most values a facet array of one face may hold (a million nodes of three values, and more).
-constexpr std::uint32_t kMaxFacetValues = 1u << 26;
 
 // A body is closed when every edge bounds two faces and it is a solid (or a compound of them);
 // manifold when no edge bounds more than two faces and the faces round each vertex form one fan.
@@ -129,7 +125,10 @@ int ZVSolid::Draw(ViewportRenderingStatus status) {
     ZVBlockAcisUserInterrupt block;
     const ZVModellerShape body = GetBody();
     if (body.IsNull()) return -1;
-    (void)status;  // faceting comes with the renderer: faces are triangulated when they are displayed
+    // Facets are made now when asked, or when a view needs them and faces are always faceted; else
+    // a face is meshed for its drawing only.
+    const bool facet =
+        status == kFacet || (status == kFacetIfRendered && ZVSolidsSettings::CfgVars().bAlwaysFacet == 1);
     const bool wasClosed = closed_, wasManifold = manifold_;
     bool closed = true, manifold = true;
     ClosedAndManifold(body, closed, manifold);
@@ -139,7 +138,7 @@ int ZVSolid::Draw(ViewportRenderingStatus status) {
     dirty_ = false;
     if (DrawEdges() != 0)
         (void)ZVWinApp::DoMessageBox(ZVWinApp::LoadString(10980), ZVMB::OK | ZVMB::IconError);
-    if (DrawFaces(status != kDontFacet) != 0)
+    if (DrawFaces(facet) != 0)
         (void)ZVWinApp::DoMessageBox(ZVWinApp::LoadString(10981), ZVMB::OK | ZVMB::IconError);
     if (manifold_ != wasManifold && GetSegmentKey(false) != 0)
         manifoldStatus_ = wasManifold ? kBecameNonManifold : kBecameManifold;
@@ -177,7 +176,7 @@ int ZVSolid::DrawEdges() {
     return 0;
 }
 
-int ZVSolid::DrawFaces(bool /*facet*/) {
+int ZVSolid::DrawFaces(bool facet) {
     ZVStore* store = molecule();
     const ZVModellerShape body = GetBody();
     if (!store) return -1;
@@ -186,10 +185,17 @@ int ZVSolid::DrawFaces(bool /*facet*/) {
     for (std::size_t i = faces_.keys.size(); i-- > 0;)
         if (faces_.keys[i] < 1 || faces_.keys[i] > count || !faces_.set.at(i)) Drop(faces_, i, true);
     for (int key = 1; key <= count; ++key) {
-        if (Lookup(faces_, key)) continue;
-        ZVSolidFace* face = store->create<ZVSolidFace>(this, key);
-        Insert(faces_, key, face);
-        if (doc) doc->AddEntity(face);
+        ZVSolidFace* face = Lookup(faces_, key);
+        if (!face) {
+            face = store->create<ZVSolidFace>(this, key);
+            Insert(faces_, key, face);
+            if (doc) doc->AddEntity(face);
+        }
+        std::vector<ZVEntity*> bounding;
+        for (int edge : ZVModellerBodyKeys::FaceEdges(body, key))
+            if (ZVEntity* entity = Lookup(edges_, edge)) bounding.push_back(entity);
+        face->SetBoundingEdges(bounding);
+        if (facet) (void)face->FacetIfUnfacetted(ZVModellerMeshParams{});
     }
     return 0;
 }
@@ -214,9 +220,8 @@ int ZVSolid::AddToHDB(bool ref) {
             db.SetCallback("draw segment tree=Solid");
             db.SetColor("faces=(gloss=20)");
             if (!closed_)
-                db.SetHeuristics(ZVSolidsSettings::CfgVars().RenderBothSides != 0
-                                     ? "no backplane cull"
-                                     : "backplane cull");
+                db.SetHeuristics(ZVSolidsSettings::CfgVars().RenderBothSides != 0 ? "no backplane cull"
+                                                                                  : "backplane cull");
         }
     }
     for (ZVSolidFace* face : GetFaces()) DisplayObject(ref, face);
@@ -295,53 +300,4 @@ long ZVSolid::HighlightSegment(long own, const ZVEntity& entity, bool face) cons
     }
     while (open-- > 0) db.CloseSegment();
     return key == kZVGFailed ? 0 : key;
-}
-
-// ---- ZVSolidFace
-
-void ZVSolidFace::stream(g_stream& s) {
-    ZVEntity::stream(s);
-    // The facets of the face: points, normals, parameters and the face list, kept empty until the
-    // renderer stores them.
-    std::vector<double> points, normals, parameters, faceList;
-    s.stream_array(points, kMaxFacetValues);
-    s.stream_array(normals, kMaxFacetValues);
-    s.stream_array(parameters, kMaxFacetValues);
-    s.stream_array(faceList, kMaxFacetValues);
-    std::int32_t key = key_;
-    s << createInParent_ << facettingFailed_ << key;
-    key_ = key;
-    if (s.is_reading() && key_ < 0) s.fail("ZVSolidFace: a negative face key");
-}
-
-void ZVSolidFace::SetKey(int key) {
-    if (key == key_) return;
-    backup_geometry();
-    key_ = key;
-}
-
-ZVModellerShape ZVSolidFace::GetFace() const {
-    const ZVSolid* solid = GetSolid();
-    return solid ? ZVModellerBodyKeys::Get(solid->GetBody(), ZVSubShapeKind::kFace, key_) : ZVModellerShape();
-}
-
-ZVMaskTypes ZVSolidFace::GetMaskType() const {
-    if (g_bSelectingPlanarFaces && !ZVModellerFaces::IsPlanar(GetFace())) return ZVMask_None;
-    return static_cast<ZVMaskTypes>(43);
-}
-
-bool ZVSolidFace::IsVelmoraEntity() const {
-    const ZVBase* parent = Parent();
-    return parent && parent->IsVelmoraEntity();
-}
-
-int ZVSolidFace::AddToHDB(bool ref) {
-    return AddGeometryToParent(ref);
-}
-
-long ZVSolidFace::AddToHDB() const {
-    const ZVModellerResult<ZVModellerFaces::Triangles> mesh =
-        ZVModellerFaces::Facets(GetFace(), kFaceDeflection);
-    if (!mesh) return 0;
-    return zv_entity_graphics::InsertTriangles(mesh->points, mesh->indices);
 }

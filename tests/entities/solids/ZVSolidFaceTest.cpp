@@ -1,0 +1,184 @@
+// A solid's face entity: its facets, made through the mesh output and kept out of part files while its
+// body is loaded; its kind of surface and flowline counts; the mesh output's repairs.
+#include "entities/solids/ZVSolid.h"
+
+#include <cmath>
+
+#include "modeller/ZVModellerBodyKeys.h"
+#include "modeller/ZVModellerFaces.h"
+#include "modeller/ZVModellerPart.h"
+#include "modeller/ZVModellerPrimitives.h"
+#include "services/ZVSolidsSettings.h"
+#include "tests/support/ZVPartFixture.h"
+
+namespace {
+
+using Kind = ZVSubShapeKind;
+
+const std::uint8_t* Bytes(const std::string& s) {
+    return reinterpret_cast<const std::uint8_t*>(s.data());
+}
+
+class ZVSolidFaceTest : public ZVPartTestFixture {
+protected:
+    void SetUp() override {
+        ZVPartTestFixture::SetUp();
+        (void)doc.GetDatabase()->SetActiveLevel(level);
+        doc.NoteState(true);
+    }
+    void TearDown() override {
+        ZVSolidsSettings::CfgVars() = {};
+        ZVPartTestFixture::TearDown();
+    }
+    ZVSolid* Insert(const ZVModellerResult<ZVModellerShape>& body) {
+        EXPECT_TRUE(body.ok());
+        ZVSolid* solid = body.ok() ? doc.InsertBody(*body) : nullptr;
+        EXPECT_NE(solid, nullptr);
+        return solid;
+    }
+    // The face written to a stream of that kind and read back into a face of its own.
+    std::unique_ptr<ZVSolidFace> RoundTrip(ZVSolidFace& face, g_stream::Kind kind) {
+        g_stream out(kind, g_encoding::binary, &store());
+        face.stream(out);
+        g_stream in(kind, g_encoding::binary, &store(), Bytes(out.buffer()), out.buffer().size());
+        auto back = std::make_unique<ZVSolidFace>();
+        back->stream(in);
+        EXPECT_TRUE(in.ok()) << in.error();
+        return back;
+    }
+};
+
+TEST_F(ZVSolidFaceTest, ABoxsFacesAreFacetedOutwardAndTheirFacetsStayOutOfPartFiles) {
+    const auto box = ZVModellerPrimitives::Box({0, 0, 0}, 10, 20, 30);
+    ZVSolid* solid = Insert(box);
+    ASSERT_NE(solid, nullptr);
+    for (ZVSolidFace* face : solid->GetFaces()) {
+        ASSERT_FALSE(face->NeedsToBeFacetted()) << "made with the solid";
+        EXPECT_EQ(face->GetFaceType(), 0);
+        const auto frame = ZVModellerFaces::PlanarFaceFrame(face->GetFace());
+        ASSERT_TRUE(frame.ok() && frame->has_value());
+        const std::vector<float>& n = face->GetFacetNormals();
+        const std::vector<float>& p = face->GetFacetPoints();
+        ASSERT_EQ(n.size(), p.size());
+        for (std::size_t i = 0; i + 2 < n.size(); i += 3) {
+            EXPECT_NEAR(n[i] * (*frame)->normal.x() + n[i + 1] * (*frame)->normal.y() +
+                            n[i + 2] * (*frame)->normal.z(),
+                        1.0, 1e-6)
+                << "outward, unit";
+            EXPECT_NEAR((ZVCoord(p[i], p[i + 1], p[i + 2]) - (*frame)->centroid).Dot((*frame)->normal), 0.0,
+                        1e-4);
+        }
+        // Triangles that turn counter-clockwise about the outward normal.
+        const std::vector<std::int32_t>& list = face->GetFacetFaces();
+        ASSERT_FALSE(list.empty());
+        ASSERT_EQ(list[0], 3);
+        const auto at = [&](int k) { return ZVCoord(p[3 * k], p[3 * k + 1], p[3 * k + 2]); };
+        const ZVCoord turn = (at(list[2]) - at(list[1])).Cross(at(list[3]) - at(list[1]));
+        EXPECT_GT(turn.Dot((*frame)->normal), 0.0);
+        EXPECT_EQ(face->GetBoundingEdgeCount(), 4);
+    }
+
+    ZVSolidFace& face = *solid->GetFaces().front();
+    const auto saved = RoundTrip(face, g_stream::file);
+    EXPECT_TRUE(saved->GetFacetPoints().empty());
+    EXPECT_TRUE(saved->GetFacetFaces().empty());
+    EXPECT_TRUE(saved->GetFacetNormals().empty());
+    EXPECT_EQ(saved->GetBoundingEdgeCount(), 4);
+    EXPECT_EQ(saved->GetKey(), 0) << "a part file names the key in the solid's table only";
+    const auto undone = RoundTrip(face, g_stream::undo);
+    EXPECT_EQ(undone->GetFacetPoints(), face.GetFacetPoints());
+    EXPECT_EQ(undone->GetFacetFaces(), face.GetFacetFaces());
+    EXPECT_EQ(undone->GetKey(), face.GetKey());
+    ZVSolidsSettings::CfgVars().bSaveFacets = 1;
+    EXPECT_EQ(RoundTrip(face, g_stream::file)->GetFacetPoints(), face.GetFacetPoints());
+}
+
+TEST_F(ZVSolidFaceTest, ACylindersFacesKnowTheirKindCountsAndPlanarPick) {
+    ZVSolid* solid = Insert(ZVModellerPrimitives::Cylinder({0, 0, 0}, {0, 0, 1}, 5, 10));
+    ASSERT_NE(solid, nullptr);
+    int conical = 0;
+    for (ZVSolidFace* face : solid->GetFaces()) {
+        if (face->GetFaceType() != 1) continue;
+        ++conical;
+        EXPECT_EQ(face->GetUCount(), 4);
+        EXPECT_EQ(face->GetVCount(), 0) << "circles bound it";
+        EXPECT_EQ(face->GetMaskType(), 43);
+        g_bSelectingPlanarFaces = true;
+        EXPECT_EQ(face->GetMaskType(), ZVMask_None);
+        g_bSelectingPlanarFaces = false;
+        // Normals of a curved face point away from the axis.
+        const std::vector<float>& p = face->GetFacetPoints();
+        const std::vector<float>& n = face->GetFacetNormals();
+        ASSERT_FALSE(p.empty());
+        for (std::size_t i = 0; i + 2 < p.size(); i += 3) EXPECT_GT(p[i] * n[i] + p[i + 1] * n[i + 1], 4.9);
+    }
+    EXPECT_EQ(conical, 1);
+}
+
+TEST_F(ZVSolidFaceTest, TheMeshOutputFillsUnannouncedNodesAndMakesAPolygonOfAFaceWithoutOne) {
+    ZVSolid* solid = Insert(ZVModellerPrimitives::Box({0, 0, 0}, 10, 20, 30));
+    ASSERT_NE(solid, nullptr);
+    ZVSolidFace& face = *solid->GetFaces().front();
+    face.BeginMeshOutput();
+    face.AnnounceCounts(1, 5, 3);
+    for (int i = 0; i < 3; ++i) face.AnnounceIndexedNode(i, 0, 0, ZVCoord(i + 1, 2, 3), ZVCoord(0, 0, 1));
+    face.StartIndexedPolygon(3);
+    for (int i : {0, 1, 2}) face.AnnounceIndexedPolynode(i);
+    face.EndMeshOutput();
+    const std::vector<float>& p = face.GetFacetPoints();
+    ASSERT_EQ(p.size(), 15u);
+    for (std::size_t i = 9; i < 15; i += 3) {
+        EXPECT_EQ(p[i], 1.0f) << "nodes after the highest announced take node 0's place";
+        EXPECT_EQ(p[i + 1], 2.0f);
+    }
+    EXPECT_EQ(face.GetFacetFaces(), (std::vector<std::int32_t>{3, 0, 1, 2}));
+    EXPECT_TRUE(face.GetFacetParameters().empty()) << "no parameters without a texture";
+
+    face.BeginMeshOutput();
+    face.AnnounceCounts(0, 0, 0);
+    face.EndMeshOutput();
+    EXPECT_EQ(face.GetFacetFaces(), (std::vector<std::int32_t>{4, 0, 1, 2, 3}))
+        << "one polygon through its vertices";
+    ASSERT_EQ(face.GetFacetNormals().size(), 12u);
+    for (std::size_t i = 0; i < 12; i += 3)
+        EXPECT_EQ(
+            std::vector<float>(face.GetFacetNormals().begin() + i, face.GetFacetNormals().begin() + i + 3),
+            (std::vector<float>{0, 0, 1}));
+}
+
+TEST_F(ZVSolidFaceTest, AFaceWhoseShapeChangedIsMeshedAgainAndTheOthersKeepTheirFacets) {
+    const auto box = ZVModellerPrimitives::Box({0, 0, 0}, 10, 20, 30);
+    ZVSolid* solid = Insert(box);
+    ASSERT_NE(solid, nullptr);
+    std::map<int, std::vector<float>> before;
+    for (ZVSolidFace* f : solid->GetFaces()) before[f->GetKey()] = f->GetFacetPoints();
+    auto slot = ZVModellerPrimitives::Box({6, -1, 28}, 1, 22, 5);
+    auto cut = ZVModellerPrimitives::Subtract(*box, *slot);
+    ASSERT_TRUE(cut.ok());
+    ZVPartSolids& solids = doc.GetSolids();
+    ASSERT_EQ(solids.BeginState(), 0);
+    const ZVModellerPart::Entry* entry = solids.GetPart()->Find(solid->GetBodySerial());
+    ASSERT_NE(entry, nullptr);
+    const ZVModellerShape oldBody = entry->body;
+    solid->RebindTables(cut->history, cut->body);
+    ASSERT_TRUE(solids.GetPart()->SetBody(solid->GetBodySerial(), cut->body,
+                                          entry->attributes.Rebind(cut->history, cut->body)));
+    int kept = 0, cleared = 0;
+    for (int key = 1; key <= 6; ++key) {
+        const ZVSolidFace* f = solid->GetFaceEntity(cut->history.Images(Kind::kFace, key).front());
+        ASSERT_NE(f, nullptr);
+        if (f->NeedsToBeFacetted()) {
+            ++cleared;
+        } else {
+            ++kept;
+            EXPECT_EQ(f->GetFacetPoints(), before[key]);
+        }
+    }
+    EXPECT_EQ(cleared, 3) << "the top and the two sides the slot runs through";
+    EXPECT_EQ(kept, 3);
+    ASSERT_EQ(solid->Draw(ZVSolid::kFacet), 0);
+    for (ZVSolidFace* f : solid->GetFaces()) EXPECT_FALSE(f->NeedsToBeFacetted());
+    ASSERT_EQ(solids.EndState("Update", true, false), 0);
+}
+
+}  // namespace
