@@ -18,6 +18,7 @@
 #include <cmath>
 #include <map>
 #include <numbers>
+#include <optional>
 #include <utility>
 
 #include "modeller/ZVGeomConvert.h"
@@ -98,53 +99,36 @@ void SplitLongEdges(Mesh& mesh, const Handle(Geom_Surface) & surface, double max
 
 }  // namespace
 
-ZVModellerResult<int> ZVModellerMesh::Facet(const ZVModellerShape& face, const ZVModellerMeshParams& params,
-                                            ZVModellerMeshOutput& out, bool reverseNormals) {
-    const char* operation = ZVModellerOperation::kFacetEntities;
-    const TopoDS_Shape& shape = ZVModellerShapeAccess::Shape(face);
-    if (shape.IsNull() || shape.ShapeType() != TopAbs_FACE)
-        return ZVModellerOutcome::Failed(ZVModellerOutcome::kWrongShape, operation,
-                                         "the entity is not a face");
-    const auto positive = [](double d) { return d > 0.0 && std::isfinite(d); };
-    if (!positive(params.surfaceDeviation) || !positive(params.normalDeviation) ||
-        !(params.maxEdgeLength >= 0.0 && std::isfinite(params.maxEdgeLength)))
-        return ZVModellerOutcome::Failed(ZVModellerOutcome::kDegenerate, operation,
-                                         "the deviations are not positive");
+namespace {
+
+// Reads the triangulation of a face meshed already (splitting long edges) and tells it to `out`; the
+// number of triangles, or 0 (and `out` hears nothing) when the face has no usable triangulation.
+int Play(const TopoDS_Face& meshed, const ZVModellerMeshParams& params, ZVModellerMeshOutput& out,
+         bool reverseNormals) {
+    TopLoc_Location location;
+    const Handle(Poly_Triangulation) tri = BRep_Tool::Triangulation(meshed, location);
+    if (tri.IsNull() || tri->NbTriangles() == 0 || !tri->HasUVNodes()) return 0;
+    TopLoc_Location surfaceLocation;
+    const Handle(Geom_Surface) surface = BRep_Tool::Surface(meshed, surfaceLocation);
+    if (surface.IsNull()) return 0;
+    const gp_Trsf place = location.Transformation();
+    const bool reversed = meshed.Orientation() == TopAbs_REVERSED;
     Mesh mesh;
-    bool reversed = false;
-    gp_Trsf place;
-    Handle(Geom_Surface) surface;
-    ZVModellerResult<int> made = ZVModellerGuarded(operation, [&]() -> ZVModellerResult<int> {
-        // The mesh is made on a copy without triangles: shapes are never changed in place.
-        BRepBuilderAPI_Copy copier(shape, true, false);
-        if (!copier.IsDone()) return ZVModellerNotDone(operation);
-        const TopoDS_Face copy = TopoDS::Face(copier.Shape());
-        BRepMesh_IncrementalMesh mesher(copy, params.surfaceDeviation, false,
-                                        params.normalDeviation * std::numbers::pi / 180.0, false);
-        TopLoc_Location location;
-        const Handle(Poly_Triangulation) tri = BRep_Tool::Triangulation(copy, location);
-        if (tri.IsNull() || tri->NbTriangles() == 0 || !tri->HasUVNodes())
-            return ZVModellerNotDone(operation);
-        TopLoc_Location surfaceLocation;
-        surface = BRep_Tool::Surface(copy, surfaceLocation);
-        if (surface.IsNull()) return ZVModellerNotDone(operation);
-        place = location.Transformation();
-        reversed = copy.Orientation() == TopAbs_REVERSED;
-        const int nodes = std::min(tri->NbNodes(), kMaxNodes);
-        for (int i = 1; i <= nodes; ++i) {
-            mesh.xyz.push_back(tri->Node(i));
-            mesh.uv.push_back(tri->UVNode(i));
-        }
-        for (int i = 1; i <= tri->NbTriangles(); ++i) {
-            int a = 0, b = 0, c = 0;
-            tri->Triangle(i).Get(a, b, c);
-            if (a > nodes || b > nodes || c > nodes) continue;
-            mesh.triangles.push_back({a - 1, b - 1, c - 1});
-        }
-        if (params.maxEdgeLength > 0.0) SplitLongEdges(mesh, surface, params.maxEdgeLength);
-        return static_cast<int>(mesh.triangles.size());
-    });
-    if (!made) return made;
+    const int nodes = std::min(tri->NbNodes(), ZVModellerMesh::kMaxNodes);
+    mesh.xyz.reserve(static_cast<std::size_t>(nodes));
+    mesh.uv.reserve(static_cast<std::size_t>(nodes));
+    for (int i = 1; i <= nodes; ++i) {
+        mesh.xyz.push_back(tri->Node(i));
+        mesh.uv.push_back(tri->UVNode(i));
+    }
+    mesh.triangles.reserve(static_cast<std::size_t>(tri->NbTriangles()));
+    for (int i = 1; i <= tri->NbTriangles(); ++i) {
+        int a = 0, b = 0, c = 0;
+        tri->Triangle(i).Get(a, b, c);
+        if (a > nodes || b > nodes || c > nodes) continue;
+        mesh.triangles.push_back({a - 1, b - 1, c - 1});
+    }
+    if (params.maxEdgeLength > 0.0) SplitLongEdges(mesh, surface, params.maxEdgeLength);
 
     // Normals from the surface; where it has none (a pole), the mean of the triangles round the node,
     // which turn as the surface's parameters do.
@@ -164,13 +148,12 @@ ZVModellerResult<int> ZVModellerMesh::Facet(const ZVModellerShape& face, const Z
     }
     // A reversed face looks the other way than its surface; its triangles turn the other way too.
     const bool turn = reversed != reverseNormals;
-    const double sign = reversed != reverseNormals ? -1.0 : 1.0;
+    const double sign = turn ? -1.0 : 1.0;
     const int polygons = static_cast<int>(mesh.triangles.size());
     out.BeginMeshOutput();
     out.AnnounceCounts(polygons, static_cast<int>(n), 3 * polygons);
     std::vector<int> handles(n);
     for (std::size_t i = 0; i < n; ++i) {
-        // Both kinds of normal follow the surface; a reversed face looks the other way.
         gp_Vec normal = normals[i];
         if (normal.SquareMagnitude() > 0) normal.Normalize();
         normal = normal.Transformed(place) * sign;
@@ -186,6 +169,72 @@ ZVModellerResult<int> ZVModellerMesh::Facet(const ZVModellerShape& face, const Z
     }
     out.EndMeshOutput();
     return polygons;
+}
+
+std::optional<ZVModellerOutcome> BadParams(const ZVModellerMeshParams& params, const char* operation) {
+    const auto positive = [](double d) { return d > 0.0 && std::isfinite(d); };
+    if (!positive(params.surfaceDeviation) || !positive(params.normalDeviation) ||
+        !(params.maxEdgeLength >= 0.0 && std::isfinite(params.maxEdgeLength)))
+        return ZVModellerOutcome::Failed(ZVModellerOutcome::kDegenerate, operation,
+                                         "the deviations are not positive");
+    return std::nullopt;
+}
+
+}  // namespace
+
+ZVModellerResult<int> ZVModellerMesh::Facet(const ZVModellerShape& face, const ZVModellerMeshParams& params,
+                                            ZVModellerMeshOutput& out, bool reverseNormals) {
+    const char* operation = ZVModellerOperation::kFacetEntities;
+    const TopoDS_Shape& shape = ZVModellerShapeAccess::Shape(face);
+    if (shape.IsNull() || shape.ShapeType() != TopAbs_FACE)
+        return ZVModellerOutcome::Failed(ZVModellerOutcome::kWrongShape, operation,
+                                         "the entity is not a face");
+    if (auto bad = BadParams(params, operation)) return *bad;
+    return ZVModellerGuarded(operation, [&]() -> ZVModellerResult<int> {
+        // The mesh is made on a copy without triangles: shapes are never changed in place.
+        BRepBuilderAPI_Copy copier(shape, true, false);
+        if (!copier.IsDone()) return ZVModellerNotDone(operation);
+        const TopoDS_Face copy = TopoDS::Face(copier.Shape());
+        BRepMesh_IncrementalMesh mesher(copy, params.surfaceDeviation, false,
+                                        params.normalDeviation * std::numbers::pi / 180.0, false);
+        const int polygons = Play(copy, params, out, reverseNormals);
+        if (polygons == 0) return ZVModellerNotDone(operation);
+        return polygons;
+    });
+}
+
+ZVModellerResult<int> ZVModellerMesh::FacetBody(const ZVModellerShape& body,
+                                                const ZVModellerMeshParams& params,
+                                                const std::function<ZVModellerMeshOutput*(int key)>& receiver,
+                                                std::vector<int>* failed) {
+    const char* operation = ZVModellerOperation::kFacetEntities;
+    const TopoDS_Shape& shape = ZVModellerShapeAccess::Shape(body);
+    if (shape.IsNull())
+        return ZVModellerOutcome::Failed(ZVModellerOutcome::kWrongShape, operation, "there is no body");
+    if (auto bad = BadParams(params, operation)) return *bad;
+    return ZVModellerGuarded(operation, [&]() -> ZVModellerResult<int> {
+        // One mesh of a copy of the whole body, so that neighbouring faces share the points of their
+        // edges; the copy's faces come in the order of the body's face keys.
+        BRepBuilderAPI_Copy copier(shape, true, false);
+        if (!copier.IsDone()) return ZVModellerNotDone(operation);
+        const TopoDS_Shape copy = copier.Shape();
+        BRepMesh_IncrementalMesh mesher(copy, params.surfaceDeviation, false,
+                                        params.normalDeviation * std::numbers::pi / 180.0, false);
+        TopTools_IndexedMapOfShape faces;
+        TopExp::MapShapes(copy.Located(TopLoc_Location()), TopAbs_FACE, faces);
+        const gp_Trsf place = copy.Location().Transformation();
+        int total = 0;
+        for (int key = 1; key <= faces.Extent(); ++key) {
+            ZVModellerMeshOutput* out = receiver(key);
+            if (!out) continue;
+            TopoDS_Face face = TopoDS::Face(faces(key));
+            face.Move(TopLoc_Location(place));
+            const int polygons = Play(face, params, *out, false);
+            if (polygons == 0 && failed) failed->push_back(key);
+            total += polygons;
+        }
+        return total;
+    });
 }
 
 std::vector<ZVCoord> ZVModellerMesh::Vertices(const ZVModellerShape& face) {

@@ -6,6 +6,7 @@
 // The kernel's mesher makes the triangles within the surface and normal deviations; triangles with an
 // edge longer than the maximum edge length are then split at the parameter midpoints of their long
 // edges (splitting the neighbours too, so the mesh keeps no cracks), up to a million nodes a face.
+#include <functional>
 #include <vector>
 
 #include "core/ZVCoord.h"
@@ -46,6 +47,12 @@ public:
     [[nodiscard]] static ZVModellerResult<int> Facet(const ZVModellerShape& face,
                                                      const ZVModellerMeshParams& params,
                                                      ZVModellerMeshOutput& out, bool reverseNormals = false);
+    // Meshes every face of the body in one go and tells each face's mesh to the receiver of its key
+    // (none: the face is skipped); the number of triangles told. Faces the mesher made nothing of are
+    // listed in `failed` (their receivers heard nothing).
+    [[nodiscard]] static ZVModellerResult<int> FacetBody(
+        const ZVModellerShape& body, const ZVModellerMeshParams& params,
+        const std::function<ZVModellerMeshOutput*(int key)>& receiver, std::vector<int>* failed = nullptr);
     // The positions of the face's vertices, placed as the body is, in the order the face lists them.
     static std::vector<ZVCoord> Vertices(const ZVModellerShape& face);
 };

@@ -93,6 +93,8 @@ public:
     int Draw(ViewportRenderingStatus status = kDontFacet);
     int DrawEdges();
     int DrawFaces(bool facet);
+    // Makes the facets of every face that has none (and has not failed).
+    void FacetFaces();
     bool IsClosed() const { return closed_; }
     bool IsManifold() const { return manifold_; }
     ManifoldStatus GetChangeInManifoldness() const { return manifoldStatus_; }

@@ -7,6 +7,7 @@
 #include "base/ZVResultCode.h"
 #include "display/ZVUserIndex.h"
 #include "entities/object/ZVDocumentContext.h"
+#include "entities/object/ZVErrorMessage.h"
 #include "entities/object/detail/ZVEntityGraphics.h"
 #include "entities/solids/ZVArcEdge.h"
 #include "entities/solids/ZVEllipseEdge.h"
@@ -195,9 +196,38 @@ int ZVSolid::DrawFaces(bool facet) {
         for (int edge : ZVModellerBodyKeys::FaceEdges(body, key))
             if (ZVEntity* entity = Lookup(edges_, edge)) bounding.push_back(entity);
         face->SetBoundingEdges(bounding);
-        if (facet) (void)face->FacetIfUnfacetted(ZVModellerMeshParams{});
     }
+    if (facet) FacetFaces();
     return 0;
+}
+
+void ZVSolid::FacetFaces() {
+    // The faces that need facets, meshed together; a face the mesher makes nothing of is marked and
+    // drawn without facets, and is not tried (or told) again until its shape changes.
+    const ZVModellerShape body = GetBody();
+    bool any = false;
+    for (ZVSolidFace* face : GetFaces())
+        any = any || (face->NeedsToBeFacetted() && !face->GetFacettingFailed());
+    if (!any || body.IsNull()) return;
+    std::vector<int> failed;
+    const ZVModellerResult<int> made = ZVModellerMesh::FacetBody(
+        body, ZVModellerMeshParams{},
+        [this](int key) -> ZVModellerMeshOutput* {
+            ZVSolidFace* face = Lookup(faces_, key);
+            return face && face->NeedsToBeFacetted() && !face->GetFacettingFailed() ? face : nullptr;
+        },
+        &failed);
+    if (!made) {
+        ErrorMessage(made.outcome(), nullptr, nullptr);
+        return;
+    }
+    for (int key : failed)
+        if (ZVSolidFace* face = Lookup(faces_, key)) face->SetFacettingFailed(true);
+    if (!failed.empty())
+        ErrorMessage(
+            ZVModellerOutcome::Failed(ZVModellerOutcome::kNotDone, ZVModellerOperation::kFacetEntities,
+                                      std::to_string(failed.size()) + " faces could not be faceted"),
+            nullptr, nullptr);
 }
 
 void ZVSolid::OnRenderBothSidesChanged() const {
