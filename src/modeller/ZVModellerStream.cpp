@@ -5,7 +5,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <istream>
 #include <ostream>
+#include <streambuf>
 #include <sstream>
 
 #include "modeller/ZVBinaryFile.h"
@@ -14,6 +16,30 @@
 #include "modeller/detail/ZVModellerShapeAccess.h"
 
 namespace {
+
+// A read-only stream buffer over bytes held elsewhere.
+class ViewBuffer : public std::streambuf {
+public:
+    explicit ViewBuffer(std::string_view bytes) {
+        char* data = const_cast<char*>(bytes.data());  // never written through
+        setg(data, data, data + bytes.size());
+    }
+
+protected:
+    pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode which) override {
+        if (!(which & std::ios_base::in)) return pos_type(off_type(-1));
+        char* target = (dir == std::ios_base::beg   ? eback()
+                        : dir == std::ios_base::end ? egptr()
+                                                    : gptr()) +
+                       off;
+        if (target < eback() || target > egptr()) return pos_type(off_type(-1));
+        setg(eback(), target, egptr());
+        return pos_type(target - eback());
+    }
+    pos_type seekpos(pos_type pos, std::ios_base::openmode which) override {
+        return seekoff(off_type(pos), std::ios_base::beg, which);
+    }
+};
 
 constexpr char kMagic[8] = {'Z', 'V', 'B', 'O', 'D', 'Y', '\r', '\n'};
 constexpr std::string_view kProduct = "ZOLVEN20";
@@ -132,7 +158,9 @@ ZVModellerResult<ZVModellerStream::Restored> ZVModellerStream::Read(std::string_
 
     ZVModellerResult<ZVModellerShape> body =
         ZVModellerGuarded(operation, [&]() -> ZVModellerResult<ZVModellerShape> {
-            std::istringstream stream(std::string(kernel), std::ios::binary);
+            // Read in place: the bytes are not copied.
+            ViewBuffer view(kernel);
+            std::istream stream(&view);
             TopoDS_Shape shape;
             BinTools::Read(shape, stream);
             return ZVModellerShapeAccess::Wrap(shape);
