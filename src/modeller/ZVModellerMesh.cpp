@@ -2,6 +2,7 @@
 
 #include <BRepBuilderAPI_Copy.hxx>
 #include <BRepMesh_IncrementalMesh.hxx>
+#include <IMeshTools_Parameters.hxx>
 #include <BRepTools.hxx>
 #include <BRep_Tool.hxx>
 #include <GeomLProp_SLProps.hxx>
@@ -23,6 +24,7 @@
 
 #include "modeller/ZVGeomConvert.h"
 #include "modeller/detail/ZVModellerGuard.h"
+#include "modeller/detail/ZVModellerProgress.h"
 #include "modeller/detail/ZVModellerShapeAccess.h"
 
 namespace {
@@ -171,6 +173,15 @@ int Play(const TopoDS_Face& meshed, const ZVModellerMeshParams& params, ZVModell
     return polygons;
 }
 
+IMeshTools_Parameters MesherParams(const ZVModellerMeshParams& params) {
+    IMeshTools_Parameters p;
+    p.Deflection = params.surfaceDeviation;
+    p.Angle = params.normalDeviation * std::numbers::pi / 180.0;
+    p.Relative = false;
+    p.InParallel = false;
+    return p;
+}
+
 std::optional<ZVModellerOutcome> BadParams(const ZVModellerMeshParams& params, const char* operation) {
     const auto positive = [](double d) { return d > 0.0 && std::isfinite(d); };
     if (!positive(params.surfaceDeviation) || !positive(params.normalDeviation) ||
@@ -195,8 +206,9 @@ ZVModellerResult<int> ZVModellerMesh::Facet(const ZVModellerShape& face, const Z
         BRepBuilderAPI_Copy copier(shape, true, false);
         if (!copier.IsDone()) return ZVModellerNotDone(operation);
         const TopoDS_Face copy = TopoDS::Face(copier.Shape());
-        BRepMesh_IncrementalMesh mesher(copy, params.surfaceDeviation, false,
-                                        params.normalDeviation * std::numbers::pi / 180.0, false);
+        const Handle(ZVModellerProgress) progress = new ZVModellerProgress(operation);
+        BRepMesh_IncrementalMesh mesher(copy, MesherParams(params), progress->Start());
+        if (progress->Stopped()) return progress->Interrupted();
         const int polygons = Play(copy, params, out, reverseNormals);
         if (polygons == 0) return ZVModellerNotDone(operation);
         return polygons;
@@ -218,8 +230,9 @@ ZVModellerResult<int> ZVModellerMesh::FacetBody(const ZVModellerShape& body,
         BRepBuilderAPI_Copy copier(shape, true, false);
         if (!copier.IsDone()) return ZVModellerNotDone(operation);
         const TopoDS_Shape copy = copier.Shape();
-        BRepMesh_IncrementalMesh mesher(copy, params.surfaceDeviation, false,
-                                        params.normalDeviation * std::numbers::pi / 180.0, false);
+        const Handle(ZVModellerProgress) progress = new ZVModellerProgress(operation);
+        BRepMesh_IncrementalMesh mesher(copy, MesherParams(params), progress->Start());
+        if (progress->Stopped()) return progress->Interrupted();
         TopTools_IndexedMapOfShape faces;
         TopExp::MapShapes(copy.Located(TopLoc_Location()), TopAbs_FACE, faces);
         const gp_Trsf place = copy.Location().Transformation();

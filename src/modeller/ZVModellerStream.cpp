@@ -13,6 +13,7 @@
 #include "modeller/ZVBinaryFile.h"
 #include "modeller/ZVModellerBodyKeys.h"
 #include "modeller/detail/ZVModellerGuard.h"
+#include "modeller/detail/ZVModellerProgress.h"
 #include "modeller/detail/ZVModellerShapeAccess.h"
 
 namespace {
@@ -117,7 +118,9 @@ ZVModellerResult<std::string> ZVModellerStream::Write(const ZVModellerShape& bod
             ZVBinaryFile file([&kernel](const char* bytes, std::size_t size) { kernel.append(bytes, size); },
                               true);
             std::ostream out(&file);
-            BinTools::Write(shape, out, false, false, BinTools_FormatVersion_CURRENT);
+            const Handle(ZVModellerProgress) progress = new ZVModellerProgress(operation);
+            BinTools::Write(shape, out, false, false, BinTools_FormatVersion_CURRENT, progress->Start());
+            if (progress->Stopped()) return progress->Interrupted();
             if (!out) return ZVModellerNotDone(operation);
         }
         std::string header(kProduct);
@@ -162,9 +165,12 @@ ZVModellerResult<ZVModellerStream::Restored> ZVModellerStream::Read(std::string_
             ViewBuffer view(kernel);
             std::istream stream(&view);
             TopoDS_Shape shape;
-            BinTools::Read(shape, stream);
+            const Handle(ZVModellerProgress) progress = new ZVModellerProgress(operation);
+            BinTools::Read(shape, stream, progress->Start());
+            if (progress->Stopped()) return progress->Interrupted();
             return ZVModellerShapeAccess::Wrap(shape);
         });
+    if (!body.ok() && body.outcome().ErrorNumber() == ZVModellerOutcome::kInterrupted) return body.outcome();
     if (!body.ok()) return Damaged("cannot be read: " + body.outcome().Message());
     if (body->IsNull() || ZVModellerBodyKeys::Count(*body, ZVSubShapeKind::kFace) == 0)
         return ZVModellerOutcome::Failed(ZVModellerOutcome::kWrongShape, operation,

@@ -8,7 +8,10 @@
 #include <map>
 #include <utility>
 
+#include "modeller/ZVInterruptChecker.h"
+#include "modeller/ZVModellerInterrupt.h"
 #include "modeller/ZVModellerMesh.h"
+#include "modeller/ZVModellerPrimitives.h"
 #include "modeller/detail/ZVModellerShapeAccess.h"
 
 namespace {
@@ -73,6 +76,36 @@ TEST(ZVModellerMeshTest, LongEdgesAreSplitWithoutCracks) {
     EXPECT_FALSE(ZVModellerMesh::Facet(square, params, none).ok());
     EXPECT_EQ(none.announced, -1) << "nothing heard";
     EXPECT_FALSE(ZVModellerMesh::Facet(ZVModellerShape(), ZVModellerMeshParams{}, none).ok());
+}
+
+// Escape during a long call: the kernel stops, the call fails as stopped and tells nothing; inside a
+// scope that blocks interrupts the question is not even asked.
+TEST(ZVModellerMeshTest, AStoppedMeshOrCutTellsNothingAndABlockedOneRunsToTheEnd) {
+    int asked = 0;
+    const ZVInterruptChecker::Question former = ZVInterruptChecker::Install([&asked](const char*) {
+        ++asked;
+        return true;
+    });
+    const ZVModellerShape square =
+        ZVModellerShapeAccess::Wrap(BRepBuilderAPI_MakeFace(gp_Pln(), 0, 10, 0, 10).Shape());
+    Heard stopped;
+    const auto mesh = ZVModellerMesh::Facet(square, ZVModellerMeshParams{}, stopped);
+    EXPECT_EQ(mesh.outcome().ErrorNumber(), ZVModellerOutcome::kInterrupted);
+    EXPECT_EQ(stopped.announced, -1);
+    EXPECT_GT(asked, 0);
+    const auto box = ZVModellerPrimitives::Box({0, 0, 0}, 10, 10, 10);
+    const auto tool = ZVModellerPrimitives::Box({5, 5, 5}, 10, 10, 10);
+    EXPECT_EQ(ZVModellerPrimitives::Subtract(*box, *tool).outcome().ErrorNumber(),
+              ZVModellerOutcome::kInterrupted);
+    {
+        ZVBlockAcisUserInterrupt block;
+        asked = 0;
+        Heard heard;
+        EXPECT_TRUE(ZVModellerMesh::Facet(square, ZVModellerMeshParams{}, heard).ok());
+        EXPECT_TRUE(ZVModellerPrimitives::Subtract(*box, *tool).ok());
+        EXPECT_EQ(asked, 0);
+    }
+    (void)ZVInterruptChecker::Install(former);
 }
 
 }  // namespace
