@@ -5,6 +5,7 @@
 #include "tests/support/ZVRunProgram.h"
 #include "tests/support/ZVScratchFolder.h"
 
+#include <QImage>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -146,6 +147,36 @@ TEST(ZolvenMacroExample, TheSolidShapesModuleExtrudesAnOutlineWithHoles) {
     const ZVProgramOutcome empty = extrude(dir / "empty.script", "empty");
     EXPECT_NE(empty.output.find("(8 entities)"), std::string::npos) << "nothing added, nothing deleted:\n"
                                                                     << empty.output;
+}
+
+// The demonstration's picture: the solids example seen from the front right above in a render mode.
+// Shaded (5), the faces cover much of the picture; as wireframe (1), only lines do. A mode out of 1-9
+// is refused before anything runs.
+TEST(ZolvenMacroExample, ThePictureShowsTheSolidsInTheRenderModeAsked) {
+    ZVScratchFolder dir;
+    ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+    const auto covered = [&](int mode) {
+        const std::string png = dir / ("mode" + std::to_string(mode) + ".png");
+        const ZVProgramOutcome run = RunProgram(
+            ZV_ZOLVEN_MACRO,
+            "run " ZV_EXAMPLES "/solids.zml --answers " ZV_EXAMPLES "/solids.answers --save " +
+                (dir / "solids.zvd") + " --picture " + png + " --view iso --render " + std::to_string(mode));
+        EXPECT_EQ(run.status, 0) << run.output;
+        const QImage image(QString::fromStdString(png));
+        EXPECT_FALSE(image.isNull());
+        long inked = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) inked += image.pixel(x, y) != qRgb(255, 255, 255) ? 1 : 0;
+        return image.isNull() ? 0.0 : double(inked) / (double(image.width()) * image.height());
+    };
+    EXPECT_GT(covered(5), 0.3);
+    EXPECT_LT(covered(1), 0.05);
+    const ZVProgramOutcome bad =
+        RunProgram(ZV_ZOLVEN_MACRO, "run " ZV_EXAMPLES "/solids.zml --save " + (dir / "bad.zvd") +
+                                        " --picture " + (dir / "bad.png") + " --render 10");
+    EXPECT_NE(bad.status, 0);
+    EXPECT_NE(bad.output.find("--render takes a render mode from 1 to 9"), std::string::npos) << bad.output;
 }
 
 }  // namespace
