@@ -12,6 +12,8 @@
 #include "entities/document/ZVPartDoc.h"
 #include "entities/object/ZVS.h"
 #include "entities/solids/ZVSolid.h"
+#include "modeller/ZVModellerInterrupt.h"
+#include "entities/document/ZVDatabase.h"
 #include "services/ZVSolidsSettings.h"
 #include "services/ZVWinApp.h"
 
@@ -106,7 +108,7 @@ bool ZVPartViewCore::IsRenderCommand(unsigned id) {
     return ModeOf(id) != 0 || id == kSilhouette || IsThreadCommand(id);
 }
 
-bool ZVPartViewCore::OptionalSelectAndFacetSolids(bool /*noteState*/) {
+bool ZVPartViewCore::OptionalSelectAndFacetSolids(bool noteState) {
     if (!document_ || document_->InLayoutMode()) return false;
     std::vector<ZVSolid*> toFacet;
     if (ZVSolidsSettings::CfgVars().RenderPromptToSelect != 0) {
@@ -127,10 +129,23 @@ bool ZVPartViewCore::OptionalSelectAndFacetSolids(bool /*noteState*/) {
             toFacet.push_back(solid);
         }
         if (toFacet.empty()) return false;
+        // Their bodies, read from the part file where late loading left them.
+        for (ZVSolid* solid : toFacet) (void)solid->GetBody(true);
+    } else if (ZVDatabase* db = document_->GetDatabase()) {
+        for (GAtom* atom : db->solid_list().elements())
+            if (auto* solid = ZVSolid::downcast(atom)) toFacet.push_back(solid);
     }
-    // The solids of this build carry no facets of their own to make (their faces are drawn from
-    // the body as they are shown), so nothing is faceted here.
-    return false;
+    // Solids faceted whenever they are made have their facets already.
+    if (AlwaysFacet() || toFacet.empty()) return false;
+    if (frame_) frame_->Window().ShowWaitCursor(true);
+    bool faceted = false;
+    {
+        ZVBlockAcisUserInterrupt block;
+        for (ZVSolid* solid : toFacet) faceted = solid->FacetUnfacettedFaces() || faceted;
+    }
+    if (faceted && noteState) document_->NoteState(true);
+    if (frame_) frame_->Window().ShowWaitCursor(false);
+    return faceted;
 }
 
 bool ZVPartViewCore::OnRenderCommand(unsigned id) {

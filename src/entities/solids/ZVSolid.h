@@ -95,6 +95,8 @@ public:
     int DrawFaces(bool facet);
     // Makes the facets of every face that has none (and has not failed).
     void FacetFaces();
+    // The same for a loaded body: true when some face was faceted.
+    bool FacetUnfacettedFaces();
     bool IsClosed() const { return closed_; }
     bool IsManifold() const { return manifold_; }
     ManifoldStatus GetChangeInManifoldness() const { return manifoldStatus_; }

@@ -201,6 +201,14 @@ int ZVSolid::DrawFaces(bool facet) {
     return 0;
 }
 
+bool ZVSolid::FacetUnfacettedFaces() {
+    std::size_t before = 0, after = 0;
+    for (const ZVSolidFace* face : GetFaces()) before += face->NeedsToBeFacetted() ? 0 : 1;
+    FacetFaces();
+    for (const ZVSolidFace* face : GetFaces()) after += face->NeedsToBeFacetted() ? 0 : 1;
+    return after > before;
+}
+
 void ZVSolid::FacetFaces() {
     // The faces that need facets, meshed together; a face the mesher makes nothing of is marked and
     // drawn without facets, and is not tried (or told) again until its shape changes.
