@@ -13,6 +13,8 @@
 #include "modeller/ZVModellerPart.h"
 #include "modeller/ZVModellerPrimitives.h"
 #include "modeller/ZVModellerWires.h"
+#include "services/ZVSuppressErrors.h"
+#include "services/ZVWinApp.h"
 #include "tests/support/ZVPartFixture.h"
 
 namespace {
@@ -188,6 +190,35 @@ TEST_F(ZVSolidTest, ASlotKeepsTheEntitiesOfTheFacesThatLiveOn) {
     EXPECT_TRUE(solid->GetBody().IsSame(box));
     for (int key = 1; key <= 6; ++key) EXPECT_EQ(solid->GetFaceEntity(key), before[key]);
     EXPECT_EQ(solid->GetFaces().size(), 6u);
+}
+
+// A solid whose body stopped being manifold in a state is shown with a message as the state ends, and
+// the mark goes; while reports are collected, nothing is shown and the mark waits.
+TEST_F(ZVSolidTest, EndingAStateShowsASolidThatChangedManifoldness) {
+    ZVSolid* solid = Insert(Box());
+    ASSERT_NE(solid, nullptr);
+    ZVPartSolids& solids = doc.GetSolids();
+    const auto endState = [&] {
+        ASSERT_EQ(solids.BeginState(), 0);
+        ASSERT_EQ(solids.EndState("Change", false, false), 0);
+    };
+    boxes->Clear();
+    {
+        ZVSuppressErrors quiet;
+        solid->SetChangeInManifoldness(ZVSolid::kBecameNonManifold);
+        endState();
+        EXPECT_TRUE(boxes->Shown().empty());
+        EXPECT_EQ(solid->GetChangeInManifoldness(), ZVSolid::kBecameNonManifold);
+    }
+    endState();
+    ASSERT_EQ(boxes->Shown().size(), 1u);
+    EXPECT_EQ(boxes->Shown()[0].text, ZVWinApp::LoadString(10575));
+    EXPECT_EQ(solid->GetChangeInManifoldness(), ZVSolid::kNoChange);
+    EXPECT_FALSE(solid->IsHighlighted());
+    solid->SetChangeInManifoldness(ZVSolid::kBecameManifold);
+    endState();
+    ASSERT_EQ(boxes->Shown().size(), 2u);
+    EXPECT_EQ(boxes->Shown()[1].text, ZVWinApp::LoadString(4557));
 }
 
 // Drawn: the solid's faces are shells in its "faces" segment.
