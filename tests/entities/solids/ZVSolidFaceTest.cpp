@@ -3,6 +3,7 @@
 #include "entities/solids/ZVSolid.h"
 
 #include <cmath>
+#include <unordered_map>
 
 #include "modeller/ZVModellerBodyKeys.h"
 #include "modeller/ZVModellerFaces.h"
@@ -179,6 +180,40 @@ TEST_F(ZVSolidFaceTest, AFaceWhoseShapeChangedIsMeshedAgainAndTheOthersKeepTheir
     ASSERT_EQ(solid->Draw(ZVSolid::kFacet), 0);
     for (ZVSolidFace* f : solid->GetFaces()) EXPECT_FALSE(f->NeedsToBeFacetted());
     ASSERT_EQ(solids.EndState("Update", true, false), 0);
+}
+
+// Older face records: version 3 has no drafting add-on flag, version 2 neither the segment nor the
+// failed-mesh flag (both read as a new face has them); a version newer than this program's refuses.
+TEST_F(ZVSolidFaceTest, OlderRecordsReadWithTheFlagsTheyLackAndNewerOnesAreRefused) {
+    ZVSolidFace face;
+    face.SetCreateSegmentsInParent(false);
+    face.SetFacettingFailed(true);
+    face.SetVelmoraEntity(true);
+    g_stream out(g_stream::file, g_encoding::binary, &store());
+    face.stream(out);
+    const std::string& bytes = out.buffer();
+    struct Case {
+        std::uint16_t version;
+        std::size_t cut;  // bytes the older writer did not write
+        bool inParent, failed, velmora, ok;
+    } cases[] = {{4, 0, false, true, true, true},
+                 {3, 1, false, true, false, true},
+                 {2, 3, true, false, false, true},
+                 {5, 0, true, false, false, false}};
+    for (const Case& c : cases) {
+        const std::unordered_map<const g_type*, std::uint16_t> versions = {{&ZVSolidFace::Type, c.version}};
+        g_stream in(g_stream::file, g_encoding::binary, &store(), Bytes(bytes), bytes.size() - c.cut);
+        in.set_stored_versions(&versions);
+        ZVSolidFace back;
+        back.SetCreateSegmentsInParent(false);  // the reading sets what the record lacks
+        back.SetFacettingFailed(true);
+        back.stream(in);
+        EXPECT_EQ(in.ok(), c.ok) << "version " << c.version << ": " << in.error();
+        if (!c.ok) continue;
+        EXPECT_EQ(back.GetCreateSegmentsInParent(), c.inParent) << "version " << c.version;
+        EXPECT_EQ(back.GetFacettingFailed(), c.failed) << "version " << c.version;
+        EXPECT_EQ(back.IsVelmoraEntity(), c.velmora) << "version " << c.version;
+    }
 }
 
 }  // namespace
