@@ -43,6 +43,10 @@ ZVSolid::ZVSolid(const ZVSolid& other)
 
 void ZVSolid::stream(g_stream& s) {
     ZVEntity::stream(s);
+    if (s.is_reading() && s.type_version(Type) > Type.version()) {
+        s.fail("ZVSolid: a record of a newer version than this program reads");
+        return;
+    }
     // Each table: its keys, then its entities in the same order.
     for (std::vector<int>* keys : {&edges_.keys, &faces_.keys}) {
         std::uint32_t count = static_cast<std::uint32_t>(keys->size());

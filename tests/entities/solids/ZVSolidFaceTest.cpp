@@ -216,4 +216,40 @@ TEST_F(ZVSolidFaceTest, OlderRecordsReadWithTheFlagsTheyLackAndNewerOnesAreRefus
     }
 }
 
+// Older solid records: version 2 has no feature set, version 1 no render options either; a newer
+// version is refused.
+TEST_F(ZVSolidFaceTest, OlderSolidRecordsReadWithoutTheFieldsTheyLack) {
+    ZVSolid* solid = Insert(ZVModellerPrimitives::Box({0, 0, 0}, 10, 20, 30));
+    ASSERT_NE(solid, nullptr);
+    g_stream out(g_stream::file, g_encoding::binary, &store());
+    solid->stream(out);
+    const std::string bytes = out.buffer();
+    // The sizes of what the older writers left out: an empty feature set and a null pointer.
+    g_stream set(g_stream::file, g_encoding::binary, &store());
+    ZVAtomSet<ZVEntity> features{kPtrOwning};
+    set << features;
+    g_stream ptr(g_stream::file, g_encoding::binary, &store());
+    g_ptr<ZVEntity> none;
+    ptr << none;
+    struct Case {
+        std::uint16_t version;
+        std::size_t cut;
+        bool ok;
+    } cases[] = {{3, 0, true},
+                 {2, set.buffer().size(), true},
+                 {1, set.buffer().size() + ptr.buffer().size(), true},
+                 {4, 0, false}};
+    for (const Case& c : cases) {
+        const std::unordered_map<const g_type*, std::uint16_t> versions = {{&ZVSolid::Type, c.version}};
+        g_stream in(g_stream::file, g_encoding::binary, &store(), Bytes(bytes), bytes.size() - c.cut);
+        in.set_stored_versions(&versions);
+        ZVSolid back;
+        back.stream(in);
+        EXPECT_EQ(in.ok(), c.ok) << "version " << c.version << ": " << in.error();
+        if (!c.ok) continue;
+        EXPECT_EQ(back.GetEdgeKeys(), solid->GetEdgeKeys()) << "version " << c.version;
+        EXPECT_TRUE(back.IsClosed());
+    }
+}
+
 }  // namespace
