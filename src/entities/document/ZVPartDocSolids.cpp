@@ -80,3 +80,11 @@ std::vector<ZVModellerShape> ZVPartDoc::GetAllBodies() const {
                 if (ZVModellerShape body = solid->GetBody(); !body.IsNull()) bodies.push_back(body);
     return bodies;
 }
+
+ZVModellerMeshParams ZVPartDoc::GetFacetParams() const {
+    ZVModellerMeshParams params;
+    params.surfaceDeviation = GetSurfaceDev();
+    params.normalDeviation = solids_.GetTolerances().normalDev;
+    params.maxEdgeLength = solids_.GetTolerances().maxEdgeLength;
+    return params;
+}

@@ -218,8 +218,9 @@ void ZVSolid::FacetFaces() {
         any = any || (face->NeedsToBeFacetted() && !face->GetFacettingFailed());
     if (!any || body.IsNull()) return;
     std::vector<int> failed;
+    const ZVDocumentContext* doc = GetDocumentContext();
     const ZVModellerResult<int> made = ZVModellerMesh::FacetBody(
-        body, ZVModellerMeshParams{},
+        body, doc ? doc->GetFacetParams() : ZVModellerMeshParams{},
         [this](int key) -> ZVModellerMeshOutput* {
             ZVSolidFace* face = Lookup(faces_, key);
             return face && face->NeedsToBeFacetted() && !face->GetFacettingFailed() ? face : nullptr;

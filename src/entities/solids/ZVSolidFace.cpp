@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "entities/object/ZVDocumentContext.h"
 #include "entities/object/ZVErrorMessage.h"
 #include "entities/object/detail/ZVEntityGraphics.h"
 #include "entities/solids/ZVSolid.h"
@@ -326,7 +327,9 @@ long ZVSolidFace::AddToHDB() const {
     } else {
         // Not faceted yet: a mesh for this drawing only.
         Collected mesh;
-        if (!ZVModellerMesh::Facet(GetFace(), ZVModellerMeshParams{}, mesh)) return 0;
+        const ZVDocumentContext* doc = GetDocumentContext();
+        if (!ZVModellerMesh::Facet(GetFace(), doc ? doc->GetFacetParams() : ZVModellerMeshParams{}, mesh))
+            return 0;
         points = std::move(mesh.points);
         triangles = std::move(mesh.triangles);
     }

@@ -10,6 +10,7 @@
 #include "modeller/ZVModellerPart.h"
 #include "modeller/ZVModellerPrimitives.h"
 #include "services/ZVSolidsSettings.h"
+#include "entities/document/ZVPartSolids.h"
 #include "tests/support/ZVPartFixture.h"
 
 namespace {
@@ -249,6 +250,36 @@ TEST_F(ZVSolidFaceTest, OlderSolidRecordsReadWithoutTheFieldsTheyLack) {
         if (!c.ok) continue;
         EXPECT_EQ(back.GetEdgeKeys(), solid->GetEdgeKeys()) << "version " << c.version;
         EXPECT_TRUE(back.IsClosed());
+    }
+}
+
+// Faces are faceted with the part's deviations and maximum edge length.
+TEST_F(ZVSolidFaceTest, FacetsFollowThePartsDeviationsAndEdgeLength) {
+    const auto sideTriangles = [](const ZVSolid& solid) {
+        for (const ZVSolidFace* f : solid.GetFaces())
+            if (f->GetFaceType() == 1) return f->GetFacetFaces().size() / 4;
+        return std::size_t{0};
+    };
+    doc.SetSurfaceDev(0.5);
+    ZVSolid* coarse = Insert(ZVModellerPrimitives::Cylinder({0, 0, 0}, {0, 0, 1}, 5, 10));
+    doc.SetSurfaceDev(0.001);
+    ZVSolid* fine = Insert(ZVModellerPrimitives::Cylinder({20, 0, 0}, {0, 0, 1}, 5, 10));
+    ASSERT_TRUE(coarse && fine);
+    EXPECT_GT(sideTriangles(*fine), 2 * sideTriangles(*coarse));
+
+    doc.SetSurfaceDev(0.01);
+    doc.GetSolids().GetTolerances().maxEdgeLength = 2.0;
+    ZVSolid* box = Insert(ZVModellerPrimitives::Box({50, 0, 0}, 10, 20, 30));
+    ASSERT_NE(box, nullptr);
+    for (const ZVSolidFace* f : box->GetFaces()) {
+        const std::vector<float>& p = f->GetFacetPoints();
+        const std::vector<std::int32_t>& list = f->GetFacetFaces();
+        for (std::size_t i = 0; i + 3 < list.size(); i += 4)
+            for (int k = 0; k < 3; ++k) {
+                const std::size_t a = 3 * static_cast<std::size_t>(list[i + 1 + k]),
+                                  b = 3 * static_cast<std::size_t>(list[i + 1 + (k + 1) % 3]);
+                EXPECT_LE(std::hypot(p[a] - p[b], p[a + 1] - p[b + 1], p[a + 2] - p[b + 2]), 2.0 + 1e-5);
+            }
     }
 }
 
