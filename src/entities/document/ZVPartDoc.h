@@ -455,6 +455,8 @@ public:
     ZVModellerPart* GetModellerPart() override { return solids_.GetPart(); }
     bool RestoreSolid(ZVSolid& solid) override { return solids_.Restore(solid); }
     ZVModellerMeshParams GetFacetParams() const override;
+    bool FacetShownSolids() override;
+    void LoadSolidBodies(const std::vector<ZVEntity*>& entities) override;
     // ---- solids (ZVPartDocSolids.cpp)
     // Enters a body as a solid on the active level with the active attributes, drawn, in one solids
     // state "Create" that (with `noteState`) is one undo step. Null, with nothing added and no state

@@ -8,9 +8,11 @@
 #include "entities/structure/ZVLevel.h"
 #include "modeller/ZVModellerBodyKeys.h"
 #include "modeller/ZVModellerInterrupt.h"
+#include "services/ZVSolidsSettings.h"
 
 namespace {
 constexpr const char* kCreateState = "Create";
+constexpr const char* kFacetState = "Facetting";
 }  // namespace
 
 ZVSolid* ZVPartDoc::InsertBody(const ZVModellerShape& body, const ZVModellerAttribTable& attributes,
@@ -87,4 +89,35 @@ ZVModellerMeshParams ZVPartDoc::GetFacetParams() const {
     params.normalDeviation = solids_.GetTolerances().normalDev;
     params.maxEdgeLength = solids_.GetTolerances().maxEdgeLength;
     return params;
+}
+
+bool ZVPartDoc::FacetShownSolids() {
+    // Where solids are faceted whenever they are made, or the user picks those to render, a level
+    // coming into sight needs nothing.
+    const ZVSolidsCfgVars& settings = ZVSolidsSettings::CfgVars();
+    if (settings.bAlwaysFacet != 0 || settings.RenderPromptToSelect != 0 || !AreAnyViewportsRendered())
+        return false;
+    ZVDatabase* db = GetDatabase();
+    if (!db) return false;
+    ZVPartSolids& solids = GetSolids(false);
+    if (solids.BeginState() != 0) return false;
+    bool faceted = false;
+    {
+        ZVBlockAcisUserInterrupt block;
+        for (GAtom* atom : db->solid_list().elements())
+            if (ZVSolid* solid = ZVSolid::downcast(atom); solid && solid->IsDisplayed())
+                faceted = solid->FacetUnfacettedFaces() || faceted;
+    }
+    if (faceted)
+        (void)solids.EndState(kFacetState, true, true);
+    else
+        (void)solids.AbortState();
+    return faceted;
+}
+
+void ZVPartDoc::LoadSolidBodies(const std::vector<ZVEntity*>& entities) {
+    // Without late loading every body was read when the part opened.
+    if (ZVSolidsSettings::CfgVars().bLateLoading == 0) return;
+    for (ZVEntity* entity : entities)
+        if (const ZVSolid* solid = dynamic_cast<const ZVSolid*>(entity)) (void)solid->GetBody(true);
 }

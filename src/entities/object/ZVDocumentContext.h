@@ -48,6 +48,11 @@ public:
     virtual bool RestoreSolid(ZVSolid& solid) = 0;
     // How solid faces are faceted: the part's surface and normal deviations and maximum edge length.
     virtual ZVModellerMeshParams GetFacetParams() const { return {}; }
+    // A level was shown: the solids of the shown levels that lack facets are faceted, in one undo step,
+    // when some view renders and faces are faceted on demand only. True when any face was faceted.
+    virtual bool FacetShownSolids() { return false; }
+    // Reads the bodies of the solids among the entities that late loading left unread.
+    virtual void LoadSolidBodies(const std::vector<ZVEntity*>& entities) { (void)entities; }
 
     // ---- the part database: entity IDs, groups and copious names. Each asks the part's database
     // and does nothing (or answers none) while the part has none.
