@@ -456,6 +456,7 @@ public:
     bool RestoreSolid(ZVSolid& solid) override { return solids_.Restore(solid); }
     ZVModellerMeshParams GetFacetParams() const override;
     bool FacetShownSolids() override;
+    int TellSolidWatchers(ZVSolid* solid) override;
     void LoadSolidBodies(const std::vector<ZVEntity*>& entities) override;
     // ---- solids (ZVPartDocSolids.cpp)
     // Enters a body as a solid on the active level with the active attributes, drawn, in one solids

@@ -4,7 +4,9 @@
 #include "entities/document/ZVDatabase.h"
 #include "entities/drawing/ZVPartView.h"
 #include "entities/object/ZVErrorMessage.h"
+#include "entities/drawing/ZVLayout.h"
 #include "entities/solids/ZVSolid.h"
+#include "entities/solids/ZVSolidWatcher.h"
 #include "entities/structure/ZVLevel.h"
 #include "modeller/ZVModellerBodyKeys.h"
 #include "modeller/ZVModellerInterrupt.h"
@@ -120,4 +122,27 @@ void ZVPartDoc::LoadSolidBodies(const std::vector<ZVEntity*>& entities) {
     if (ZVSolidsSettings::CfgVars().bLateLoading == 0) return;
     for (ZVEntity* entity : entities)
         if (const ZVSolid* solid = dynamic_cast<const ZVSolid*>(entity)) (void)solid->GetBody(true);
+}
+
+int ZVPartDoc::TellSolidWatchers(ZVSolid* solid) {
+    ZVDatabase* db = GetDatabase();
+    if (!db || !solid) return 0;
+    int told = 0;
+    std::vector<ZVLevel*> pending;
+    for (const ZVLayout* layout : db->GetLayouts()) {
+        if (!layout) continue;
+        pending = layout->GetLevels();
+        while (!pending.empty()) {
+            ZVLevel* level = pending.back();
+            pending.pop_back();
+            if (!level) continue;
+            for (ZVLevel* child : level->level_list()) pending.push_back(child);
+            for (ZVEntity* entity : level->entities())
+                if (auto* watcher = dynamic_cast<ZVSolidWatcher*>(entity)) {
+                    watcher->OnSolidChanged(solid);
+                    ++told;
+                }
+        }
+    }
+    return told;
 }

@@ -51,6 +51,9 @@ public:
     // A level was shown: the solids of the shown levels that lack facets are faceted, in one undo step,
     // when some view renders and faces are faceted on demand only. True when any face was faceted.
     virtual bool FacetShownSolids() { return false; }
+    // Tells everything on the part's drawing sheets that watches solids (ZVSolidWatcher) that the
+    // solid's body changed; the number told.
+    virtual int TellSolidWatchers(ZVSolid* solid) { (void)solid; return 0; }
     // Reads the bodies of the solids among the entities that late loading left unread.
     virtual void LoadSolidBodies(const std::vector<ZVEntity*>& entities) { (void)entities; }
 

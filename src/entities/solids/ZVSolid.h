@@ -97,6 +97,8 @@ public:
     void FacetFaces();
     // The same for a loaded body: true when some face was faceted.
     bool FacetUnfacettedFaces();
+    // Tells the section views of the part's drawing sheets that this solid changed; the number told.
+    int TellAllSectionViewsIveChanged();
     bool IsClosed() const { return closed_; }
     bool IsManifold() const { return manifold_; }
     ManifoldStatus GetChangeInManifoldness() const { return manifoldStatus_; }

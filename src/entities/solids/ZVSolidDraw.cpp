@@ -145,7 +145,13 @@ int ZVSolid::Draw(ViewportRenderingStatus status) {
         manifoldStatus_ = wasManifold ? kBecameNonManifold : kBecameManifold;
     (void)wasClosed;
     UpdateAll();
+    (void)TellAllSectionViewsIveChanged();
     return 0;
+}
+
+int ZVSolid::TellAllSectionViewsIveChanged() {
+    ZVDocumentContext* doc = GetDocumentContext();
+    return doc ? doc->TellSolidWatchers(this) : 0;
 }
 
 int ZVSolid::DrawEdges() {

@@ -8,6 +8,9 @@
 
 #include "entities/solids/ZVArcEdge.h"
 #include "entities/solids/ZVLineEdge.h"
+#include "entities/solids/ZVSolidWatcher.h"
+#include "entities/drawing/ZVLayout.h"
+#include "entities/structure/ZVLevel.h"
 #include "modeller/ZVModellerBodyKeys.h"
 #include "modeller/ZVModellerFaces.h"
 #include "modeller/ZVModellerPart.h"
@@ -246,3 +249,40 @@ TEST_F(ZVSolidTest, ASolidDrawsItsFacesAndEdgesInTheirCategories) {
 }
 
 }  // namespace
+
+namespace {
+// Something on a drawing sheet that keeps a picture of solids, counting what it is told.
+class SheetWatcher : public zv_stored<SheetWatcher, ZVEntity>, public ZVSolidWatcher {
+public:
+    static constexpr g_type_tag kStoredAs{"ZV", "SolidTestSheetWatcher", "STW", 1};
+    SheetWatcher() = default;
+    explicit SheetWatcher(const ZVEntityAttrib& a) : zv_stored(nullptr, a) {}
+    void OnSolidChanged(ZVSolid* solid) override { told.push_back(solid); }
+    std::vector<ZVSolid*> told;
+};
+}  // namespace
+
+// Drawing the body again tells every watcher on the part's sheets, in sub-levels too, and nothing
+// on the model's own levels.
+TEST_F(ZVSolidTest, DrawingTheBodyTellsTheWatchersOnTheDrawingSheets) {
+    ZVSolid* solid = doc.InsertBody(*ZVModellerPrimitives::Box({0, 0, 0}, 10, 20, 30));
+    ASSERT_NE(solid, nullptr);
+    EXPECT_EQ(solid->TellAllSectionViewsIveChanged(), 0) << "no sheets yet";
+    ZVStore& store = doc.GetGDoc(false);
+    ZVLayout* sheet = AddLayout(doc);
+    ZVLevel* top = store.create<ZVLevel>(nullptr, "Views", 1, true, true, true);
+    sheet->AddLevel(top);
+    ZVLevel* inner = store.create<ZVLevel>(nullptr, "Inner", 2, true, true, true);
+    top->AddLevel(inner);
+    auto* onTop = store.create<SheetWatcher>(ZVEntityAttrib());
+    auto* below = store.create<SheetWatcher>(ZVEntityAttrib());
+    auto* inModel = store.create<SheetWatcher>(ZVEntityAttrib());
+    top->add_entity(onTop);
+    inner->add_entity(below);
+    level->add_entity(inModel);
+
+    ASSERT_EQ(solid->Draw(), 0);
+    EXPECT_EQ(onTop->told, std::vector<ZVSolid*>{solid});
+    EXPECT_EQ(below->told, std::vector<ZVSolid*>{solid});
+    EXPECT_TRUE(inModel->told.empty());
+}
