@@ -5,6 +5,8 @@
 #include <GProp_GProps.hxx>
 #include <Standard_Failure.hxx>
 #include <TopExp.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
+#include <TopTools_ListOfShape.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopLoc_Location.hxx>
 #include <TopoDS.hxx>
@@ -12,6 +14,7 @@
 #include <TopoDS_Face.hxx>
 
 #include <algorithm>
+#include <numeric>
 
 #include "modeller/detail/ZVModellerShapeAccess.h"
 
@@ -139,4 +142,61 @@ std::vector<int> ZVModellerBodyKeys::EdgeUseCounts(const ZVModellerShape& body) 
             if (const int key = maps.edges.FindIndex(e.Current()); key > 0)
                 ++uses[static_cast<std::size_t>(key - 1)];
     return uses;
+}
+
+void ZVModellerBodyKeys::ClosedAndManifold(const ZVModellerShape& body, bool& closed, bool& manifold) {
+    closed = manifold = true;
+    if (body.IsNull()) return;
+    const ZVModellerBodyMaps& maps = ZVModellerShapeAccess::Maps(body);
+    if (maps.faces.Extent() == 0) {
+        closed = manifold = false;
+        return;
+    }
+    const std::vector<int> uses = EdgeUseCounts(body);
+    for (std::size_t i = 0; i < uses.size(); ++i) {
+        if (maps.seamOrDegenerate[i]) continue;
+        if (uses[i] < 2) closed = false;
+        if (uses[i] > 2) manifold = false;
+    }
+    if (!manifold) return;
+
+    // Round each vertex: the faces of its drawn edges, joined where an edge lies between them. A vertex
+    // where two bodies only touch has two groups of faces that no edge joins.
+    const TopoDS_Shape atOrigin = ZVModellerShapeAccess::Shape(body).Located(TopLoc_Location());
+    TopTools_IndexedDataMapOfShapeListOfShape vertexEdges, edgeFaceMap;
+    TopExp::MapShapesAndUniqueAncestors(atOrigin, TopAbs_VERTEX, TopAbs_EDGE, vertexEdges);
+    TopExp::MapShapesAndUniqueAncestors(atOrigin, TopAbs_EDGE, TopAbs_FACE, edgeFaceMap);
+    std::vector<int> parent;
+    const auto root = [&parent](int i) {
+        while (parent[static_cast<std::size_t>(i)] != i)
+            i = parent[static_cast<std::size_t>(i)] =
+                parent[static_cast<std::size_t>(parent[static_cast<std::size_t>(i)])];
+        return i;
+    };
+    for (int v = 1; v <= vertexEdges.Extent() && manifold; ++v) {
+        std::vector<int> faces;  // the faces round the vertex, by key
+        std::vector<std::vector<int>> edgeFaces;
+        for (const TopoDS_Shape& edge : vertexEdges(v)) {
+            const int key = maps.edges.FindIndex(edge);
+            if (key <= 0 || maps.seamOrDegenerate[static_cast<std::size_t>(key - 1)]) continue;
+            std::vector<int>& around = edgeFaces.emplace_back();
+            if (const TopTools_ListOfShape* owners = edgeFaceMap.Seek(edge))
+                for (const TopoDS_Shape& face : *owners) around.push_back(maps.faces.FindIndex(face));
+            faces.insert(faces.end(), edgeFaces.back().begin(), edgeFaces.back().end());
+        }
+        std::sort(faces.begin(), faces.end());
+        faces.erase(std::unique(faces.begin(), faces.end()), faces.end());
+        if (faces.size() < 2) continue;
+        parent.resize(faces.size());
+        std::iota(parent.begin(), parent.end(), 0);
+        const auto index = [&faces](int key) {
+            return static_cast<int>(std::lower_bound(faces.begin(), faces.end(), key) - faces.begin());
+        };
+        for (const std::vector<int>& around : edgeFaces)
+            for (std::size_t i = 1; i < around.size(); ++i)
+                parent[static_cast<std::size_t>(root(index(around[i])))] = root(index(around[0]));
+        const int first = root(0);
+        for (std::size_t i = 1; i < faces.size(); ++i)
+            if (root(static_cast<int>(i)) != first) manifold = false;
+    }
 }

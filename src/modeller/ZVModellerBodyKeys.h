@@ -30,4 +30,10 @@ public:
     static std::vector<int> EdgeFaces(const ZVModellerShape& body, int edgeKey);
     // The keys of the edges that bound a face, in key order, seams and degenerated edges left out.
     static std::vector<int> FaceEdges(const ZVModellerShape& body, int faceKey);
+
+    // Whether the body is closed (every drawn edge bounds two faces, or two sides of one) and manifold
+    // (no edge bounds more than two faces, and the faces round every vertex form one fan, joined across
+    // the vertex's edges). Seams and degenerated edges do not count. A body without faces is neither;
+    // a null shape leaves both true.
+    static void ClosedAndManifold(const ZVModellerShape& body, bool& closed, bool& manifold);
 };

@@ -113,7 +113,9 @@ std::optional<ZVModellerEdgeQuery::Ellipse> ZVModellerEdgeQuery::EllipseData(con
     } else {
         return std::nullopt;
     }
-    const gp_Ax2& frame = Handle(Geom_Conic)::DownCast(c->curve)->Position();
+    // The conic in its own coordinates, placed where the edge puts it.
+    const gp_Ax2 frame =
+        Handle(Geom_Conic)::DownCast(c->curve)->Position().Transformed(c->location.Transformation());
     Ellipse result;
     result.centre = ZVGeomConvert::ToCoord(frame.Location());
     result.normal = ZVGeomConvert::ToCoord(frame.Direction());
@@ -144,7 +146,7 @@ std::optional<ZVModellerSpline> ZVModellerEdgeQuery::SplineData(const ZVModeller
         for (int i = flat.Lower(); i <= flat.Upper(); ++i) spline.knots.push_back((flat(i) - lo) / span);
         spline.knots.back() = 1.0;  // exactly, whatever the division left
         for (int i = 1; i <= curve->NbPoles(); ++i) {
-            const gp_Pnt& p = curve->Pole(i);
+            const gp_Pnt p = curve->Pole(i).Transformed(c->location.Transformation());
             spline.controls.emplace_back(p.X(), p.Y(), p.Z(), curve->Weight(i));
         }
         spline.closed = curve->StartPoint().Distance(curve->EndPoint()) <= ZVModellerTolerance::SPAresabs();

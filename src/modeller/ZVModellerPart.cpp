@@ -3,7 +3,7 @@
 std::vector<ZVModellerShape> ZVModellerPart::Bodies() const {
     std::vector<ZVModellerShape> bodies;
     bodies.reserve(bodies_.size());
-    for (const auto& [serial, entry] : bodies_) bodies.push_back(entry.body);
+    for (const auto& [serial, entry] : bodies_) bodies.push_back(entry->body);
     return bodies;
 }
 
@@ -14,14 +14,14 @@ void ZVModellerPart::SetBodies(std::vector<ZVModellerShape> bodies) {
 
 std::uint64_t ZVModellerPart::AddBody(ZVModellerShape body, ZVModellerAttribTable attributes) {
     const std::uint64_t serial = ++lastSerial_;
-    bodies_.emplace(serial, Entry{std::move(body), std::move(attributes)});
+    bodies_.emplace(serial, std::make_shared<const Entry>(Entry{std::move(body), std::move(attributes)}));
     return serial;
 }
 
 bool ZVModellerPart::SetBody(std::uint64_t serial, ZVModellerShape body, ZVModellerAttribTable attributes) {
     const auto it = bodies_.find(serial);
     if (it == bodies_.end()) return false;
-    it->second = Entry{std::move(body), std::move(attributes)};
+    it->second = std::make_shared<const Entry>(Entry{std::move(body), std::move(attributes)});
     return true;
 }
 
@@ -31,19 +31,20 @@ bool ZVModellerPart::RemoveBody(std::uint64_t serial) {
 
 const ZVModellerPart::Entry* ZVModellerPart::Find(std::uint64_t serial) const {
     const auto it = bodies_.find(serial);
-    return it == bodies_.end() ? nullptr : &it->second;
+    return it == bodies_.end() ? nullptr : it->second.get();
 }
 
 std::uint64_t ZVModellerPart::SerialOf(const ZVModellerShape& body) const {
     if (body.IsNull()) return 0;
     for (const auto& [serial, entry] : bodies_)
-        if (entry.body.IsSame(body)) return serial;
+        if (entry->body.IsSame(body)) return serial;
     return 0;
 }
 
 void ZVModellerPart::NoteState(const std::string& name) {
     states_.resize(static_cast<std::size_t>(current_ + 1));
-    // Shapes are immutable values, so keeping the list keeps the bodies as they are now.
+    // Entries are never changed in place (a change makes a new one), so a state shares them with the
+    // part and with the other states: noting costs one pointer a body.
     states_.push_back(State{name, bodies_});
     current_ = static_cast<int>(states_.size()) - 1;
 }

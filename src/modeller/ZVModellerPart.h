@@ -7,6 +7,7 @@
 // body value; entities hold the serial, so that a roll brings their bodies back with the states.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,8 @@ public:
     // Replaces the body and table of a serial; false (nothing changed) for a serial the part does not hold.
     bool SetBody(std::uint64_t serial, ZVModellerShape body, ZVModellerAttribTable attributes);
     bool RemoveBody(std::uint64_t serial);
-    // The body of a serial as the part holds it now; null when it holds none.
+    // The body of a serial as the part holds it now; null when it holds none. The entry stays valid while
+    // the part or one of its states holds it.
     const Entry* Find(std::uint64_t serial) const;
     // The serial under which the part holds this body value (the same kernel shape); 0 when none.
     std::uint64_t SerialOf(const ZVModellerShape& body) const;
@@ -53,7 +55,7 @@ public:
     [[nodiscard]] ZVModellerResult<int> RollToState(const std::string& name);
 
 private:
-    using Bodies_ = std::map<std::uint64_t, Entry>;
+    using Bodies_ = std::map<std::uint64_t, std::shared_ptr<const Entry>>;
     struct State {
         std::string name;
         Bodies_ bodies;

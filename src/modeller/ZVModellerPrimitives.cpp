@@ -34,6 +34,7 @@
 #include "core/ZVModellerTolerance.h"
 #include "modeller/ZVGeomConvert.h"
 #include "modeller/detail/ZVModellerGuard.h"
+#include "modeller/detail/ZVModellerProgress.h"
 #include "modeller/detail/ZVModellerHistoryAccess.h"
 #include "modeller/detail/ZVModellerShapeAccess.h"
 
@@ -202,7 +203,9 @@ ZVModellerResult<ZVModellerChange> ZVModellerPrimitives::Subtract(const ZVModell
     if (a.IsNull() || b.IsNull())
         return Refused(ZVModellerOutcome::kWrongShape, operation, "there is no body or no tool");
     return ZVModellerGuarded(operation, [&]() -> ZVModellerResult<ZVModellerChange> {
-        BRepAlgoAPI_Cut cut(a, b);
+        const Handle(ZVModellerProgress) progress = new ZVModellerProgress(operation);
+        BRepAlgoAPI_Cut cut(a, b, progress->Start());
+        if (progress->Stopped()) return progress->Interrupted();
         if (!cut.IsDone() || cut.HasErrors()) {
             std::vector<ZVModellerShape> faulty;
             const Message_ListOfAlert& alerts = cut.GetReport()->GetAlerts(Message_Fail);

@@ -5,13 +5,42 @@
 
 #include <cmath>
 #include <cstring>
+#include <istream>
+#include <ostream>
+#include <streambuf>
 #include <sstream>
 
+#include "modeller/ZVBinaryFile.h"
 #include "modeller/ZVModellerBodyKeys.h"
 #include "modeller/detail/ZVModellerGuard.h"
+#include "modeller/detail/ZVModellerProgress.h"
 #include "modeller/detail/ZVModellerShapeAccess.h"
 
 namespace {
+
+// A read-only stream buffer over bytes held elsewhere.
+class ViewBuffer : public std::streambuf {
+public:
+    explicit ViewBuffer(std::string_view bytes) {
+        char* data = const_cast<char*>(bytes.data());  // never written through
+        setg(data, data, data + bytes.size());
+    }
+
+protected:
+    pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode which) override {
+        if (!(which & std::ios_base::in)) return pos_type(off_type(-1));
+        char* target = (dir == std::ios_base::beg   ? eback()
+                        : dir == std::ios_base::end ? egptr()
+                                                    : gptr()) +
+                       off;
+        if (target < eback() || target > egptr()) return pos_type(off_type(-1));
+        setg(eback(), target, egptr());
+        return pos_type(target - eback());
+    }
+    pos_type seekpos(pos_type pos, std::ios_base::openmode which) override {
+        return seekoff(off_type(pos), std::ios_base::beg, which);
+    }
+};
 
 constexpr char kMagic[8] = {'Z', 'V', 'B', 'O', 'D', 'Y', '\r', '\n'};
 constexpr std::string_view kProduct = "ZOLVEN20";
@@ -84,9 +113,16 @@ ZVModellerResult<std::string> ZVModellerStream::Write(const ZVModellerShape& bod
     if (shape.IsNull())
         return ZVModellerOutcome::Failed(ZVModellerOutcome::kWrongShape, operation, "there is no body");
     return ZVModellerGuarded(operation, [&]() -> ZVModellerResult<std::string> {
-        std::ostringstream kernel(std::ios::binary);
-        BinTools::Write(shape, kernel, false, false, BinTools_FormatVersion_CURRENT);
-        if (!kernel) return ZVModellerNotDone(operation);
+        std::string kernel;
+        {
+            ZVBinaryFile file([&kernel](const char* bytes, std::size_t size) { kernel.append(bytes, size); },
+                              true);
+            std::ostream out(&file);
+            const Handle(ZVModellerProgress) progress = new ZVModellerProgress(operation);
+            BinTools::Write(shape, out, false, false, BinTools_FormatVersion_CURRENT, progress->Start());
+            if (progress->Stopped()) return progress->Interrupted();
+            if (!out) return ZVModellerNotDone(operation);
+        }
         std::string header(kProduct);
         std::uint64_t bits = 0;
         static_assert(sizeof bits == sizeof mmPerUnit);
@@ -95,7 +131,7 @@ ZVModellerResult<std::string> ZVModellerStream::Write(const ZVModellerShape& bod
         std::string out(kMagic, sizeof kMagic);
         PutU32(out, kVersion);
         PutSection(out, header);
-        PutSection(out, kernel.str());
+        PutSection(out, kernel);
         PutSection(out, attributes.Write());
         return out;
     });
@@ -125,11 +161,16 @@ ZVModellerResult<ZVModellerStream::Restored> ZVModellerStream::Read(std::string_
 
     ZVModellerResult<ZVModellerShape> body =
         ZVModellerGuarded(operation, [&]() -> ZVModellerResult<ZVModellerShape> {
-            std::istringstream stream(std::string(kernel), std::ios::binary);
+            // Read in place: the bytes are not copied.
+            ViewBuffer view(kernel);
+            std::istream stream(&view);
             TopoDS_Shape shape;
-            BinTools::Read(shape, stream);
+            const Handle(ZVModellerProgress) progress = new ZVModellerProgress(operation);
+            BinTools::Read(shape, stream, progress->Start());
+            if (progress->Stopped()) return progress->Interrupted();
             return ZVModellerShapeAccess::Wrap(shape);
         });
+    if (!body.ok() && body.outcome().ErrorNumber() == ZVModellerOutcome::kInterrupted) return body.outcome();
     if (!body.ok()) return Damaged("cannot be read: " + body.outcome().Message());
     if (body->IsNull() || ZVModellerBodyKeys::Count(*body, ZVSubShapeKind::kFace) == 0)
         return ZVModellerOutcome::Failed(ZVModellerOutcome::kWrongShape, operation,

@@ -12,6 +12,7 @@
 #include "platform/graphics/ZVGOpenSegment.h"
 #include "platform/graphics/ZVGraphicsDB.h"
 #include "platform/graphics/picture/ZVGPictureCopy.h"
+#include "services/ZVSolidsSettings.h"
 #include "services/ZVWinApp.h"
 #include "ui/CHoopsView.h"
 
@@ -102,7 +103,7 @@ void CHoopsView::IncludeScene(long driverKey, long sceneKey, long debugBits,
                     db.IncludeSegmentByKey(own);
             }
             db.SetUserIndex(ZVUserIndex::kTangentEdges,
-                            ZVGUserValue::Int(ZVWinApp::GetSetting("Solids", "DrawTangentLines", 1)));
+                            ZVGUserValue::Int(ZVSolidsSettings::CfgVars().DrawTangentLines));
         }
     }
     long light = 0;

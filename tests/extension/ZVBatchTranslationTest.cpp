@@ -17,6 +17,7 @@
 #include "entities/structure/ZVLevel.h"
 #include "extension/ZVXRegistry.h"
 #include "services/ZVLanguageCatalog.h"
+#include "services/ZVSolidsSettings.h"
 #include "services/ZVSuppressErrors.h"
 #include "tests/extension/ZVXTestFixture.h"
 
@@ -257,6 +258,26 @@ TEST_F(ZVBatchTranslationTest, ACancelledChooserOrNoStepRunsNothing) {
     screen.SetFiles(std::vector<std::string>{"x"});
     EXPECT_EQ(BatchProcessFiles(noStep, screen), -3);
     EXPECT_FALSE(screen.Finished());
+}
+
+// Solids are neither faceted nor given flowlines while a run translates; the settings come back after.
+TEST_F(ZVBatchTranslationTest, ARunSwitchesFacetingAndFlowlinesOffForItsLength) {
+    struct Watching final : ZVBatchScreen {
+        std::optional<std::vector<std::string>> ChooseFiles(const ZVBatchRequest&) override {
+            seen = ZVSolidsSettings::CfgVars();
+            return std::nullopt;
+        }
+        std::unique_ptr<ZVBatchProgress> OpenProgress(const std::string&) override { return nullptr; }
+        ZVSolidsCfgVars seen;
+    } watching;
+    const ZVSolidsCfgVars before = ZVSolidsSettings::CfgVars();
+    ASSERT_EQ(before.bAlwaysFacet, 1);
+    ASSERT_EQ(before.DrawFlowlines, 1);
+    EXPECT_TRUE(ZVBatchTranslation(0, 0).Run(watching));
+    EXPECT_EQ(watching.seen.bAlwaysFacet, 0);
+    EXPECT_EQ(watching.seen.DrawFlowlines, 0);
+    EXPECT_EQ(watching.seen.bLateLoading, before.bLateLoading) << "the other settings stay";
+    EXPECT_EQ(ZVSolidsSettings::CfgVars(), before);
 }
 
 // ---- a translator module

@@ -8,6 +8,8 @@
 #include <TColStd_Array1OfReal.hxx>
 #include <TColgp_Array1OfPnt.hxx>
 #include <TopoDS_Edge.hxx>
+#include <gp_Ax1.hxx>
+#include <gp_Trsf.hxx>
 
 #include <cmath>
 #include <numbers>
@@ -77,6 +79,38 @@ TEST(ZVModellerEdgeQuery, ReversedEllipseRunsAboutTheNegatedNormalOverItsRange) 
             ExpectNear(along(s), *Query::CurvePoint(reversed, -s), Resabs());
         }
     }
+}
+
+// An edge placed by a location (as a swept or moved body's edges are) answers in placed coordinates:
+// its conic's centre, normal and axis, and its spline's poles.
+TEST(ZVModellerEdgeQuery, AnEdgePlacedByALocationAnswersWhereItIs) {
+    gp_Trsf move;
+    move.SetRotation(gp_Ax1(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), std::numbers::pi / 2);
+    move.SetTranslationPart(gp_Vec(100, 20, 5));
+    const auto placed = [&](const ZVModellerShape& edge) {
+        return ZVModellerShapeAccess::Wrap(ZVModellerShapeAccess::Shape(edge).Moved(TopLoc_Location(move)));
+    };
+    const ZVModellerShape circle =
+        placed(*ZVModellerEdgeMaker::Ellipse({1, 0, 0}, {0, 0, 1}, {4, 0, 0}, 1.0, 0, 0));
+    const Query::Ellipse e = *Query::EllipseData(circle);
+    ExpectNear(e.centre, ZVCoord(100, 21, 5), Resabs());
+    ExpectNear(e.normal, ZVCoord(0, 0, 1), Resabs());
+    ExpectNear(e.majorAxis, ZVCoord(0, 4, 0), Resabs());
+    ExpectNear(e.centre + e.majorAxis, *Query::StartPoint(circle), Resabs());
+
+    TColgp_Array1OfPnt poles(1, 4);
+    poles(1) = gp_Pnt(0, 0, 0), poles(2) = gp_Pnt(1, 2, 0), poles(3) = gp_Pnt(3, 2, 0),
+    poles(4) = gp_Pnt(4, 0, 0);
+    TColStd_Array1OfReal knots(1, 2);
+    knots(1) = 0, knots(2) = 1;
+    TColStd_Array1OfInteger mults(1, 2);
+    mults(1) = 4, mults(2) = 4;
+    const ZVModellerShape spline = placed(ZVModellerShapeAccess::Wrap(
+        BRepBuilderAPI_MakeEdge(new Geom_BSplineCurve(poles, knots, mults, 3)).Edge()));
+    const ZVModellerSpline s = *Query::SplineData(spline);
+    ASSERT_EQ(s.controls.size(), 4u);
+    const ZVCoor4D& last = s.controls.back();
+    ExpectNear(ZVCoord(last.x(), last.y(), last.z()), *Query::EndPoint(spline), Resabs());
 }
 
 TEST(ZVModellerEdgeQuery, ShapesThatAreNotEdgesAnswerNothing) {

@@ -2,6 +2,14 @@
 // edges, what an operation's history does to those keys, and the attribute table carried through it.
 #include <gtest/gtest.h>
 
+#include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeSphere.hxx>
+#include <TopoDS_Compound.hxx>
+#include <BRep_Builder.hxx>
+#include <gp_Pln.hxx>
+
 #include <cmath>
 #include <limits>
 #include <string>
@@ -17,6 +25,7 @@
 #include "modeller/ZVModellerStream.h"
 #include "modeller/ZVModellerTransform.h"
 #include "modeller/ZVModellerWires.h"
+#include "modeller/detail/ZVModellerShapeAccess.h"
 
 namespace {
 
@@ -182,6 +191,44 @@ TEST(ZVModellerBodyKeysTest, MovingABodyChangesNoKey) {
         << "a face of the unmoved body is not a face of the moved one";
     EXPECT_TRUE(ZVModellerBodyKeys::Get(box, Kind::kFace, 7).IsNull());
     EXPECT_TRUE(ZVModellerBodyKeys::Get(box, Kind::kFace, 0).IsNull());
+}
+
+// Two unit-less boxes joined by the general fuse, which shares the sub-shapes where they touch.
+ZVModellerShape TwoBoxesTouching(const gp_Pnt& secondCorner) {
+    const TopoDS_Shape a = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(1, 1, 1)).Shape();
+    const TopoDS_Shape b =
+        BRepPrimAPI_MakeBox(secondCorner,
+                            gp_Pnt(secondCorner.X() + 1, secondCorner.Y() + 1, secondCorner.Z() + 1))
+            .Shape();
+    BRepAlgoAPI_Fuse fuse(a, b);
+    EXPECT_TRUE(fuse.IsDone());
+    return ZVModellerShapeAccess::Wrap(fuse.Shape());
+}
+
+TEST(ZVModellerBodyKeysTest, ClosedAndManifoldByEdgeUsesAndVertexFans) {
+    TopoDS_Compound empty;
+    BRep_Builder().MakeCompound(empty);
+    struct Case {
+        const char* what;
+        ZVModellerShape body;
+        bool closed, manifold;
+    } cases[] = {
+        {"a box", MakeBox({0, 0, 0}, 10, 20, 30), true, true},
+        {"a sphere (seam and poles do not count)",
+         ZVModellerShapeAccess::Wrap(BRepPrimAPI_MakeSphere(gp_Pnt(0, 0, 0), 3.0).Shape()), true, true},
+        {"a sheet", ZVModellerShapeAccess::Wrap(BRepBuilderAPI_MakeFace(gp_Pln(), 0, 1, 0, 1).Shape()), false,
+         true},
+        {"two boxes along one edge", TwoBoxesTouching(gp_Pnt(1, 1, 0)), true, false},
+        {"two boxes at one corner", TwoBoxesTouching(gp_Pnt(1, 1, 1)), true, false},
+        {"two boxes apart", TwoBoxesTouching(gp_Pnt(3, 0, 0)), true, true},
+        {"a body without faces", ZVModellerShapeAccess::Wrap(empty), false, false},
+    };
+    for (const Case& c : cases) {
+        bool closed = !c.closed, manifold = !c.manifold;
+        ZVModellerBodyKeys::ClosedAndManifold(c.body, closed, manifold);
+        EXPECT_EQ(closed, c.closed) << c.what;
+        EXPECT_EQ(manifold, c.manifold) << c.what;
+    }
 }
 
 // A slot across the top of a 10 x 20 x 30 box, nearer one side: the top face splits into a piece of

@@ -13,6 +13,9 @@
 #include "services/ZVMacroRecorder.h"
 #include "services/ZVMacroText.h"
 #include "tests/select/ZVInputPartFixture.h"
+#include "services/ZVSolidsSettings.h"
+#include "entities/solids/ZVSolid.h"
+#include "modeller/ZVModellerPrimitives.h"
 
 #include <gtest/gtest.h>
 
@@ -191,6 +194,7 @@ TEST_F(ViewPrompts, ShadingAsksForTheSolidsOnlyWhenTheSettingSaysSo) {
 
     // On: the solids prompt waits; escaped, nothing is faceted.
     ZVWinApp::PutSetting("Solids", "RenderPromptToSelect", 1, 0);
+    (void)ZVSolidsSettings::LoadCfgVars();
     Play("");
     EXPECT_FALSE(view->OptionalSelectAndFacetSolids(true));
     EXPECT_NE(Player()->Error().find(ZVWinApp::LoadString(10506)), std::string::npos) << Player()->Error();
@@ -198,6 +202,30 @@ TEST_F(ViewPrompts, ShadingAsksForTheSolidsOnlyWhenTheSettingSaysSo) {
     Play("click active 2 2 0\naccept\n");
     EXPECT_FALSE(view->OptionalSelectAndFacetSolids(true));
     ZVWinApp::PutSetting("Solids", "RenderPromptToSelect", 0, 0);
+    (void)ZVSolidsSettings::LoadCfgVars();
+}
+
+// Shading with faceting on demand: the solids without facets are faceted, in one undo step; shading
+// again has nothing left to facet.
+TEST_F(ViewPrompts, ShadingFacetsTheSolidsOnDemandInOneStep) {
+    const ZVSolidsSettingsOverride onDemand(&ZVSolidsCfgVars::bAlwaysFacet, 0);
+    ZVSolid* first = doc->InsertBody(*ZVModellerPrimitives::Box({-9, -9, 0}, 2, 2, 2));
+    ZVSolid* second = doc->InsertBody(*ZVModellerPrimitives::Cylinder({6, 6, 0}, {0, 0, 1}, 1, 2));
+    ASSERT_TRUE(first && second);
+    const auto faceted = [](const ZVSolid& solid) {
+        int n = 0;
+        for (const ZVSolidFace* f : solid.GetFaces()) n += f->NeedsToBeFacetted() ? 0 : 1;
+        return n;
+    };
+    ASSERT_EQ(faceted(*first) + faceted(*second), 0) << "made without facets";
+    Play("");
+    EXPECT_TRUE(view->OptionalSelectAndFacetSolids(true));
+    EXPECT_EQ(faceted(*first), 6);
+    EXPECT_EQ(faceted(*second), 3);
+    EXPECT_FALSE(view->OptionalSelectAndFacetSolids(true)) << "nothing left to facet";
+    ASSERT_TRUE(doc->Undo());
+    EXPECT_EQ(faceted(*first) + faceted(*second), 0) << "the faceting is one undo step";
+    EXPECT_EQ(doc->GetDatabase()->solid_list().size(), 2u) << "and only that";
 }
 
 TEST_F(ViewPrompts, ThePreviewAfterASaveTakesTheOnlyViewOrThePickedOne) {

@@ -6,6 +6,7 @@
 #include "tests/support/ZVRunProgram.h"
 #include "tests/support/ZVScratchFolder.h"
 
+#include <QImage>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -94,16 +95,17 @@ TEST(ZolvenMacroExample, TheSolidShapesModuleMakesABlockAndACylinder) {
     ZVScratchFolder::WriteFile(dir / "box.answers", std::string("accept\n"
                                                                 "type 1 10\ntype 2 20\ntype 3 0\naccept\n"
                                                                 "type 1 10\ntype 2 20\ntype 3 30\naccept\n"));
-    const ZVProgramOutcome box = RunProgram(ZV_ZOLVEN_MACRO, "run " + (dir / "box.zml") + " --answers " +
-                                                                 (dir / "box.answers") + " --save " +
-                                                                 (dir / "box.zvd") + " --picture " + (dir / "box.png"));
+    const ZVProgramOutcome box =
+        RunProgram(ZV_ZOLVEN_MACRO, "run " + (dir / "box.zml") + " --answers " + (dir / "box.answers") +
+                                        " --save " + (dir / "box.zvd") + " --picture " + (dir / "box.png"));
     ASSERT_EQ(box.status, 0) << box.output;
     EXPECT_NE(box.output.find("(19 entities)"), std::string::npos) << box.output;
     // Without the second answer the refused box adds nothing.
-    ZVScratchFolder::WriteFile(dir / "bad.answers", std::string("accept\ntype 1 10\ntype 2 20\ntype 3 0\naccept\n"));
-    const ZVProgramOutcome bad = RunProgram(ZV_ZOLVEN_MACRO, "run " + (dir / "box.zml") + " --answers " +
-                                                                 (dir / "bad.answers") + " --save " +
-                                                                 (dir / "bad.zvd") + " --picture " + (dir / "bad.png"));
+    ZVScratchFolder::WriteFile(dir / "bad.answers",
+                               std::string("accept\ntype 1 10\ntype 2 20\ntype 3 0\naccept\n"));
+    const ZVProgramOutcome bad =
+        RunProgram(ZV_ZOLVEN_MACRO, "run " + (dir / "box.zml") + " --answers " + (dir / "bad.answers") +
+                                        " --save " + (dir / "bad.zvd") + " --picture " + (dir / "bad.png"));
     EXPECT_NE(bad.output.find("(0 entities)"), std::string::npos) << bad.output;
 }
 
@@ -121,6 +123,78 @@ TEST(ZolvenMacroExample, TheAnnotationGalleryBuildsItsAnnotationsFromTheirStatem
     EXPECT_NE(run.output.find("(32 entities)"), std::string::npos) << run.output;
     ASSERT_TRUE(std::filesystem::is_regular_file(dir / "gallery.png")) << run.output;
     EXPECT_GT(std::filesystem::file_size(dir / "gallery.png"), 0u);
+}
+
+// The module's Extrude at an L-shaped outline with two holes: the window takes the eight curves, the
+// plate replaces them (1 solid, 10 faces, 22 edges). A vector in the outline's plane is refused with a
+// message and asked again; a window that takes nothing, then escape, adds and deletes nothing.
+TEST(ZolvenMacroExample, TheSolidShapesModuleExtrudesAnOutlineWithHoles) {
+    ZVScratchFolder dir;
+    ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+    const std::string profile = dir / "profile.zvd";
+    const ZVProgramOutcome drawn =
+        RunProgram(ZV_ZOLVEN_MACRO, "run " ZV_EXAMPLES "/extrude-profile.zml --save " + profile +
+                                        " --picture " + (dir / "profile.png"));
+    ASSERT_EQ(drawn.status, 0) << drawn.output;
+    EXPECT_NE(drawn.output.find("(8 entities)"), std::string::npos) << drawn.output;
+    const auto extrude = [&](const std::string& script, const std::string& name) {
+        return RunProgram(ZV_ZOLVEN_MACRO,
+                          "script " + script + " --open " + profile +
+                              " --macro " ZV_EXAMPLES "/extrude.zml --record " + (dir / (name + ".zml")) +
+                              " --picture " + (dir / (name + ".png")) + " --save " + (dir / (name + ".zvd")));
+    };
+    const ZVProgramOutcome plate = extrude(ZV_EXAMPLES "/extrude.script", "plate");
+    ASSERT_EQ(plate.status, 0) << plate.output;
+    EXPECT_NE(plate.output.find("(33 entities)"), std::string::npos) << plate.output;
+
+    ZVScratchFolder::WriteFile(dir / "bad.script",
+                               std::string("command 43643\n"
+                                           "menu 3\nclick active 95 -5 0\nclick active 165 55 0\n"
+                                           "accept\ntype 1 10\ntype 2 0\ntype 3 0\naccept\n"
+                                           "type 1 0\ntype 2 0\ntype 3 10\naccept\n"));
+    const ZVProgramOutcome inPlane = extrude(dir / "bad.script", "in-plane");
+    ASSERT_EQ(inPlane.status, 0) << inPlane.output;
+    EXPECT_NE(inPlane.output.find("Enter the values again"), std::string::npos) << inPlane.output;
+    EXPECT_NE(inPlane.output.find("(33 entities)"), std::string::npos) << inPlane.output;
+
+    ZVScratchFolder::WriteFile(
+        dir / "empty.script",
+        std::string("command 43643\nmenu 3\nclick active 200 100 0\nclick active 210 110 0\n"
+                    "accept\ntype 1 0\ntype 2 0\ntype 3 10\naccept\nescape\n"));
+    const ZVProgramOutcome empty = extrude(dir / "empty.script", "empty");
+    EXPECT_NE(empty.output.find("(8 entities)"), std::string::npos) << "nothing added, nothing deleted:\n"
+                                                                    << empty.output;
+}
+
+// The demonstration's picture: the solids example seen from the front right above in a render mode.
+// Shaded (5), the faces cover much of the picture; as wireframe (1), only lines do. A mode out of 1-9
+// is refused before anything runs.
+TEST(ZolvenMacroExample, ThePictureShowsTheSolidsInTheRenderModeAsked) {
+    ZVScratchFolder dir;
+    ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+    const auto covered = [&](int mode) {
+        const std::string png = dir / ("mode" + std::to_string(mode) + ".png");
+        const ZVProgramOutcome run = RunProgram(
+            ZV_ZOLVEN_MACRO,
+            "run " ZV_EXAMPLES "/solids.zml --answers " ZV_EXAMPLES "/solids.answers --save " +
+                (dir / "solids.zvd") + " --picture " + png + " --view iso --render " + std::to_string(mode));
+        EXPECT_EQ(run.status, 0) << run.output;
+        const QImage image(QString::fromStdString(png));
+        EXPECT_FALSE(image.isNull());
+        long inked = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) inked += image.pixel(x, y) != qRgb(255, 255, 255) ? 1 : 0;
+        return image.isNull() ? 0.0 : double(inked) / (double(image.width()) * image.height());
+    };
+    EXPECT_GT(covered(5), 0.3);
+    EXPECT_LT(covered(1), 0.05);
+    const ZVProgramOutcome bad =
+        RunProgram(ZV_ZOLVEN_MACRO, "run " ZV_EXAMPLES "/solids.zml --save " + (dir / "bad.zvd") +
+                                        " --picture " + (dir / "bad.png") + " --render 10");
+    EXPECT_NE(bad.status, 0);
+    EXPECT_NE(bad.output.find("--render takes a render mode from 1 to 9"), std::string::npos) << bad.output;
 }
 
 }  // namespace

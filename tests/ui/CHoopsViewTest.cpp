@@ -14,6 +14,7 @@
 #include "tests/support/ZVPartFixture.h"
 #include "tests/support/ZVQtTestApp.h"
 #include "ui/CHoopsView.h"
+#include "services/ZVSolidsSettings.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -297,6 +298,7 @@ TEST_F(CHoopsViewTest, IncludeSceneCopiesTheModelOrJustTheGivenEntities) {
     const ZVGPoint target{1, 0, 0}, position{1, 0, 40}, field{30, 20, 0}, up{0, 1, 0};
     window->SetPrintCamera(&target, &position, &field, &up);
     ZVWinApp::Settings()->PutInt("Solids", "DrawTangentLines", 0, 1);
+    (void)ZVSolidsSettings::LoadCfgVars();
     auto option = [](const ZVGOptionMap& m, const char* name) {
         const auto it = m.find(name);
         return it == m.end() ? std::string("<unset>") : it->second;

@@ -11,6 +11,9 @@
 // --show prints the named variables after the run ("name = value").
 //   zolven-macro run FILE.zml [--answers ANSWERS.txt] --save PART.zvd [--part NAME] --picture PART.png
 //                [--max-entities N] [--max-variable-bytes N] [--max-seconds S] [--show NAME,NAME...]
+//                [--view top|iso] [--render N]
+// --view iso draws the part seen from the front right above instead of from above; --render N draws it
+// as a view in render mode N (1-9: wireframe, hidden lines, shaded ...) would.
 // The budgets' defaults come from the settings (section "Macro": MaxEntities, MaxVariableBytes,
 // MaxSeconds), else the interpreter's own.
 //
@@ -92,6 +95,8 @@ struct Arguments {
     std::string save;
     std::string part;
     std::string picture;
+    bool iso = false;  // --view iso: seen from the front right above; else from above
+    int render = 0;    // --render N: the render mode of a view; 0: the plain picture
     std::vector<std::string> show;
     std::optional<double> maxEntities;
     std::optional<double> maxVariableBytes;
@@ -107,14 +112,17 @@ constexpr const char* kUsage =
     "usage: zolven-macro run FILE.zml [--answers ANSWERS.txt] --save PART.zvd [--part NAME] "
     "--picture PART.png\n"
     "                  [--max-entities N] [--max-variable-bytes N] [--max-seconds S] [--show NAME,...]\n"
+    "                  [--view top|iso] [--render N]\n"
     "       zolven-macro script SCRIPT.txt --record OUT.zml --picture OUT.png [--open FILE.zvd] [--part "
     "NAME]\n"
     "                  [--macro FILE.zml] [--input-recording] [--save OUT.zvd]\n"
-    "       zolven-macro select SCRIPT.txt --macro FILE.zml --record OUT.zml --picture OUT.png [--prompt TEXT]\n"
+    "       zolven-macro select SCRIPT.txt --macro FILE.zml --record OUT.zml --picture OUT.png [--prompt "
+    "TEXT]\n"
     "  run: runs the macro in a new part, saves the design file and draws the part.\n"
     "    Answers: an input script, or one answer per line, for the macro's input statements.\n"
     "    Budgets: entities the macro may make, bytes its variables may hold, seconds it may run.\n"
     "    --show: prints these variables after the run.\n"
+    "    --view, --render: the picture seen from above or from the front right above, in render mode 1-9.\n"
     "  script: plays the input script at the part (of FILE.zvd, else a new one) while recording a macro;\n"
     "    writes the recording and a picture. Command 43643 runs the --macro file. --input-recording\n"
     "    records the prompts as input statements.\n"
@@ -138,7 +146,9 @@ std::optional<int> Parse(int argc, char** argv, Arguments& a) {
                      {"--open", 1},
                      {"--macro", 1},
                      {"--input-recording", 0},
-                     {"--prompt", 1}}))
+                     {"--prompt", 1},
+                     {"--view", 1},
+                     {"--render", 1}}))
         return line.Finish();
     const std::vector<std::string>& words = line.Words();
     if (words.empty()) return line.Wrong("a command is needed");
@@ -152,11 +162,17 @@ std::optional<int> Parse(int argc, char** argv, Arguments& a) {
         return line.Wrong(words[0] + " takes one " + (a.script ? "input script" : "macro file") +
                           ", not also \"" + words[2] + "\"");
     const std::vector<const char*> only =
-        a.select   ? std::vector<const char*>{"--answers", "--max-entities", "--max-variable-bytes", "--max-seconds",
-                                            "--show", "--open", "--input-recording", "--save", "--part"}
-        : a.script ? std::vector<const char*>{"--answers", "--max-entities", "--max-variable-bytes",
-                                              "--max-seconds", "--show", "--prompt"}
-                   : std::vector<const char*>{"--record", "--open", "--macro", "--input-recording", "--prompt"};
+        a.select ? std::vector<const char*>{"--answers",         "--max-entities", "--max-variable-bytes",
+                                            "--max-seconds",     "--show",         "--open",
+                                            "--input-recording", "--save",         "--part"}
+        : a.script
+            ? std::vector<const char*>{"--answers",     "--max-entities", "--max-variable-bytes",
+                                       "--max-seconds", "--show",         "--prompt"}
+            : std::vector<const char*>{"--record", "--open", "--macro", "--input-recording", "--prompt"};
+    if (a.script)
+        for (const char* option : {"--view", "--render"})
+            if (line.Has(option))
+                return line.Wrong("option " + std::string(option) + " does not belong to " + words[0]);
     for (const char* option : only)
         if (line.Has(option))
             return line.Wrong("option " + std::string(option) + " does not belong to " + words[0]);
@@ -196,6 +212,20 @@ std::optional<int> Parse(int argc, char** argv, Arguments& a) {
                                                  : a.maxSeconds) = v;
     }
     if (line.Has("--prompt")) a.prompt = line.Value("--prompt");
+    if (line.Has("--view")) {
+        const std::string view = line.Value("--view");
+        if (view != "top" && view != "iso")
+            return line.Wrong("option --view takes top or iso, not \"" + view + "\"");
+        a.iso = view == "iso";
+    }
+    if (line.Has("--render")) {
+        const std::string mode = line.Value("--render");
+        char* end = nullptr;
+        const long v = std::strtol(mode.c_str(), &end, 10);
+        if (mode.empty() || *end != '\0' || v < 1 || v > 9)
+            return line.Wrong("option --render takes a render mode from 1 to 9, not \"" + mode + "\"");
+        a.render = static_cast<int>(v);
+    }
     if (a.select && a.macro.empty()) return line.Wrong("--macro is required");
     if (a.script && a.record.empty()) return line.Wrong("--record is required");
     if (!a.script && a.save.empty()) return line.Wrong("--save is required");
@@ -218,6 +248,52 @@ bool MakeParentFolder(const std::string& path) {
         return false;
     }
     return true;
+}
+
+// The part in a view without a window, in render mode `mode`, seen from above or from the front right
+// above, fitted; its colours on white and the faces grey where the part gives them none.
+bool DrawPartInView(ZVPartDoc& part, const std::string& path, bool iso, int mode) {
+    ZVGraphicsDB& db = ZVDisplayDB::Get();
+    HBaseModel model;
+    part.SetDisplayModel(&model);
+    {
+        ZVOpenSegment open(model.GetModelKey());
+        part.GetDatabase()->AddToHDB(false);
+    }
+    bool written = false;
+    {
+        HBaseView view(&model, 0);
+        view.Init(false, false);
+        {
+            ZVGOpenSegment open(db, view.GetViewKey());
+            db.SetColor(
+                "window = white, lines = black, edges = black, markers = black, faces = R=0.75 G=0.75 B=0.8");
+            std::vector<ZVGRgb> map(75, ZVGRgb{0, 0, 0});
+            for (std::size_t i = 0; i < part.Record().palette.size() && i < map.size(); ++i) {
+                const uint32_t c = part.Record().palette[i];
+                map[i] = ZVGRgb{(c & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, ((c >> 16) & 0xFF) / 255.0f};
+            }
+            db.SetColorMap(map);
+            db.SetMarkerSymbol("x");
+        }
+        {
+            ZVGOpenSegment open(db, view.GetSceneKey());
+            ZVGCamera camera;
+            camera.target = {0, 0, 0};
+            camera.position = iso ? ZVGPoint{5.5f, -7.7f, 8.8f} : ZVGPoint{0, 0, 10};
+            camera.up = iso ? ZVGPoint{0, 0, 1} : ZVGPoint{0, 1, 0};
+            db.SetCamera(camera);
+        }
+        view.SetRenderMode(mode);
+        view.FitWorld();
+        view.Update(true, true);
+        const std::optional<ZVGCamera> camera = db.NetCamera(view.GetSceneKey());
+        written = camera && ZVGPictureWriter::WritePng(db, view.GetViewKey(), *camera, 1000, 750,
+                                                       QString::fromStdString(path));
+    }
+    part.GetDatabase()->RemoveFromHDB(false);
+    part.SetDisplayModel(nullptr);
+    return written;
 }
 
 // The part seen from above, fitted with a margin, in the part's own palette on white.
@@ -288,7 +364,10 @@ bool WriteOutputs(ZVDesignFileDoc& file, ZVPartDoc& part, const std::string& par
     }
     const std::string picture = Absolute(args.picture);
     if (!MakeParentFolder(picture)) return false;
-    if (!DrawPart(part, picture)) {
+    const bool drawn = args.iso || args.render != 0
+                           ? DrawPartInView(part, picture, args.iso, std::max(args.render, 1))
+                           : DrawPart(part, picture);
+    if (!drawn) {
         std::fprintf(stderr, "zolven-macro: the picture %s could not be written\n", picture.c_str());
         return false;
     }
@@ -318,7 +397,8 @@ public:
         const HPoint up(0, 1, 0);
         if (const auto box = ZVDisplayDB::Get().Extents(model_.GetModelKey()); box && !box->Empty()) {
             const double size = std::max({box->max[0] - box->min[0], box->max[1] - box->min[1], 1e-6}) * 1.2;
-            target = HPoint::FromDoubles((box->min[0] + box->max[0]) / 2, (box->min[1] + box->max[1]) / 2, 0.0);
+            target =
+                HPoint::FromDoubles((box->min[0] + box->max[0]) / 2, (box->min[1] + box->max[1]) / 2, 0.0);
             position = HPoint::FromDoubles(target.x, target.y, size * 4 + std::abs(box->max[2]) + 1);
             field = HPoint::FromDoubles(size, size, 0.0);
         }
@@ -447,7 +527,6 @@ struct PlayerWait final : ZVWaitSource {
     int QuitCode() const override { return 1; }
 };
 
-
 std::set<ZVEntity*> Members(const zv_ptr_set<ZVEntity>& set) {
     std::set<ZVEntity*> out;
     for (auto it = set.begin(); it.valid(); ++it) out.insert(zv_ptr_set<ZVEntity>::element(it));
@@ -478,7 +557,8 @@ int RunSelect(const Arguments& args) {
         ZVMacroModule::Get().RunMacroFile(Absolute(args.macro)) == 0 && ZVMLModuleHost::LastError().ok();
     if (!drawn) {
         const ZVStatus& run = ZVMLModuleHost::LastError();
-        std::fprintf(stderr, "zolven-macro: %s\n", run.ok() ? "the macro did not run" : run.error().message.c_str());
+        std::fprintf(stderr, "zolven-macro: %s\n",
+                     run.ok() ? "the macro did not run" : run.error().message.c_str());
         ZVMLModuleHost::SetTarget(nullptr);
         ZVMacroModule::Get().Free();
         return 1;
@@ -526,7 +606,8 @@ int RunSelect(const Arguments& args) {
             ZVInputScriptPlayer replaying(&steps);
             wait.player = &replaying;
             ZVMLModuleHost::SetTarget(&part);
-            const bool ran = ZVMacroModule::Get().RunMacroFile(record) == 0 && ZVMLModuleHost::LastError().ok();
+            const bool ran =
+                ZVMacroModule::Get().RunMacroFile(record) == 0 && ZVMLModuleHost::LastError().ok();
             wait.player = &selecting;
             if (!ran) {
                 failed = true;
@@ -569,7 +650,7 @@ int main(int argc, char** argv) {
     // folders (the registered "ZVX" folder, then the support folder).
     ZVExtensionStartup::AddSteps(app);
     ZVSelectMacroInput::Install(app);  // the macro's input statements wait in the program's prompts
-    ZVSelectInput::Install();  // positions, entities and picks of the parts
+    ZVSelectInput::Install();          // positions, entities and picks of the parts
     // The measuring commands of the parts.
     // The geometry creation commands of the parts.
     ZVCreateCommands::Install();

@@ -2,22 +2,29 @@
 // the conversation bar (or an input script answers them) and enter the body in the active part as one
 // undo step:
 //   - "Box": a corner and the three sizes;
-//   - "Cylinder": the centre of the base, the radius and the height (upright, along z).
-// A macro calls them as <SolidShapes>Box and <SolidShapes>Cylinder. A bad size is refused with a message
-// and asked again; escape ends the function without a solid.
+//   - "Cylinder": the centre of the base, the radius and the height (upright, along z);
+//   - "Extrude": closed profiles chosen in the general selection (an outline and the holes inside it,
+//     all in one plane) and the vector to sweep them along; the curves go when the solids setting
+//     "DeleteExtrudeOrigGeom" is 1 (in the same undo step as the solid).
+// A macro calls them as <SolidShapes>Box, <SolidShapes>Cylinder and <SolidShapes>Extrude. A bad size,
+// profile or vector is refused with a message and asked again; escape ends the function without a solid.
 //
 // The build puts the module into the support folder's "ZVX" folder (build/bin/support/ZVX/SolidShapes.zvx).
 // Like every module it links none of the program's libraries: it uses the symbols the program exports.
 #include "app/frame/ZVMainFrameCore.h"
+#include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
+#include "entities/object/ZVEntity.h"
 #include "macro/ZVMLModuleHost.h"
 #include "modeller/ZVModellerPrimitives.h"
 #include "select/ZVPrompts.h"
 #include "services/ZVMessageBoxes.h"
+#include "services/ZVSolidsSettings.h"
 #include "services/ZVWinApp.h"
 #include "services/zvx.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -77,24 +84,79 @@ int MakeCylinder() {
     }
 }
 
+// The modeller edges of the selected curves, and the curves themselves.
+void EdgesOf(const zv_ptr_set<ZVEntity>& selected, std::vector<ZVModellerShape>& edges,
+             std::vector<ZVEntity*>& curves) {
+    for (auto it = selected.begin(); it.valid(); ++it) {
+        ZVEntity* entity = zv_ptr_set<ZVEntity>::element(it);
+        if (!entity) continue;
+        const std::size_t before = edges.size();
+        entity->MakeEdges(edges, nullptr);
+        if (edges.size() > before) curves.push_back(entity);
+    }
+}
+
+int MakeExtrusion() {
+    ZVPartDoc* part = ActivePart();
+    if (part == nullptr) return 1;
+    bool askProfile = true;
+    std::vector<ZVModellerShape> edges;
+    std::vector<ZVEntity*> curves;
+    ZVCoord vector(0, 0, 10);
+    for (;;) {
+        if (askProfile) {
+            zv_ptr_set<ZVEntity> selected;
+            if (part->GenSel("Select the closed profiles to extrude", selected) != EvNone) return 1;
+            edges.clear(), curves.clear();
+            EdgesOf(selected, edges, curves);
+        }
+        if (ZVPrompts::GetInput("Extrusion vector", "X", "Y", "Z", vector, "vExtrude", kAcceptAndEscape,
+                                nullptr, 0) != EvNone)
+            return 1;
+        auto prism = ZVModellerPrimitives::Prism(edges, vector);
+        if (!prism.ok()) {
+            // A bad vector is asked again; a bad profile is chosen again.
+            const int code = prism.outcome().ErrorNumber();
+            askProfile = code != ZVModellerOutcome::kInPlane && code != ZVModellerOutcome::kDegenerate;
+            Refused(prism.outcome());
+            continue;
+        }
+        ZVSolid* solid = part->InsertBody(*prism, {}, false);
+        if (solid == nullptr) return 1;
+        if (ZVSolidsSettings::CfgVars().DeleteExtrudeOrigGeom == 1) {
+            if (ZVDatabase* db = part->GetDatabase()) db->OnDeleteAny(curves);
+            for (ZVEntity* curve : curves)
+                if (!curve->is_ghost()) g_forget(curve);
+        }
+        part->NoteState(true);
+        return 0;
+    }
+}
+
 ZVX_ENTRY(Box) {
     return MakeBox();
 }
 ZVX_ENTRY(Cylinder) {
     return MakeCylinder();
 }
+ZVX_ENTRY(Extrude) {
+    return MakeExtrusion();
+}
 
 const ZVX_Description kBox = {"Box", 0, ZVX_KIND_RUN, "Box", "Makes a box from a corner and three sizes", 0};
 const ZVX_Description kCylinder = {
     "Cylinder", 0, ZVX_KIND_RUN, "Cylinder", "Makes an upright cylinder from its base, radius and height", 0};
+const ZVX_Description kExtrude = {
+    "Extrude", 0, ZVX_KIND_RUN, "Extrude", "Makes a solid by sweeping closed profiles along a vector", 0};
 const ZVX_NamedFunction kBoxFn = {"Box", nullptr, nullptr, 0, &kBox, &Box};
 const ZVX_NamedFunction kCylinderFn = {"Cylinder", nullptr, nullptr, 0, &kCylinder, &Cylinder};
-const ZVX_NamedFunction* const kNamed[] = {&kBoxFn, &kCylinderFn};
+const ZVX_NamedFunction kExtrudeFn = {"Extrude", nullptr, nullptr, 0, &kExtrude, &Extrude};
+const ZVX_NamedFunction* const kNamed[] = {&kBoxFn, &kCylinderFn, &kExtrudeFn};
 
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) const ZVX_module ZVXMODS_SolidShapes = {
-    2,       kNamed, 0,       nullptr, 0,       nullptr, 0,       nullptr,      0, nullptr, 0,
+    3,       kNamed, 0,       nullptr, 0,       nullptr, 0,       nullptr,      0, nullptr, 0,
     nullptr, 0,      nullptr, 0,       nullptr, nullptr, nullptr, "SolidShapes"};
 
 ZVX_MODULE_EXPORTS("ZVXMODS_SolidShapes")

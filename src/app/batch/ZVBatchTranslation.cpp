@@ -4,6 +4,7 @@
 #include "app/documents/ZVDesignFileDoc.h"
 #include "app/extensions/ZVSharedLibrary.h"
 #include "entities/document/ZVPartDoc.h"
+#include "services/ZVSolidsSettings.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVRes.h"
 #include "services/ZVSuppressErrors.h"
@@ -208,6 +209,10 @@ bool ZVBatchTranslation::Run(ZVBatchScreen& screen, int* result) {
         return ProcessFile(path, log, succeeded);
     };
     (void)ZVWinApp::GetPath(source->folder, request.startFolder);
+    // Translated solids need neither facets nor flowlines: both go off for the run, in the settings
+    // record only, and come back however the run ends.
+    const ZVSolidsSettingsOverride noFacets(&ZVSolidsCfgVars::bAlwaysFacet, 0);
+    const ZVSolidsSettingsOverride noFlowlines(&ZVSolidsCfgVars::DrawFlowlines, 0);
     const int answer = BatchProcessFiles(request, screen);
     if (result) *result = answer;
     return true;

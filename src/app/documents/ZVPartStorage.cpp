@@ -7,6 +7,7 @@
 #include "entities/document/ZVPartDoc.h"
 #include "entities/solids/ZVSolid.h"
 #include "modeller/ZVModellerStream.h"
+#include "services/ZVSolidsSettings.h"
 #include "services/ZVWinApp.h"
 #include "platform/objstore/g_experiment.h"
 #include "platform/objstore/g_byte_feed.h"
@@ -200,7 +201,7 @@ void ZVPartStorage::TakeSolidStreams(ZVPartDoc& doc, const ZVStorage& part, cons
     ZVPartSolids& solids = doc.GetSolids(false);
     solids.SetStoredStreams(std::move(streams));
     solids.SetDumpPrefix(filePath);
-    if (ZVWinApp::GetSetting("Solids", "bLateLoading", 0) == 0) (void)solids.LoadAllSolids();
+    if (ZVSolidsSettings::CfgVars().bLateLoading == 0) (void)solids.LoadAllSolids();
 }
 
 ZVStatus ZVPartStorage::Save(ZVPartDoc& doc, ZVStorage& part, const std::string& filePath,

@@ -6,6 +6,8 @@
 #include "display/ZVFontManager.h"
 #include "display/ZVGraphicsStartup.h"
 #include "entities/planes/ZVStandardViews.h"
+#include "modeller/ZVModellerInterrupt.h"
+#include "services/ZVSolidsSettings.h"
 #include "services/ZVCallbackLists.h"
 #include "services/ZVLanguageCatalog.h"
 #include "services/ZVMessageBoxes.h"
@@ -142,7 +144,8 @@ bool ZVApplication::LoadLanguageTexts() {
 bool ZVApplication::UseLanguageTexts() {
     if (!options_.ddeStart) {
         for (const std::string& problem : settingsProblems_)
-            ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconWarning, ZVCatalogText::SettingsUnreadable, {problem});
+            ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconWarning, ZVCatalogText::SettingsUnreadable,
+                                       {problem});
     }
     return true;
 }
@@ -216,13 +219,17 @@ bool ZVApplication::StartEmbeddedObjects() {
     // Opening an embedded file needs private folders for its copies; without them no object opens.
     if (const ZVStatus usable = ZVOleEditSession::CheckFolders(); !usable.ok()) {
         log_.push_back("   " + usable.error().message);
-        if (!options_.ddeStart) ZVWinApp::DoMessageBox(ZVWinApp::LoadString(kEmbeddedObjectsFailed), ZVMB::OK);
+        if (!options_.ddeStart)
+            ZVWinApp::DoMessageBox(ZVWinApp::LoadString(kEmbeddedObjectsFailed), ZVMB::OK);
         return false;
     }
     return true;
 }
 
 bool ZVApplication::StartModeller() {
+    // The solids settings first: the modeller's hooks read them.
+    (void)ZVSolidsSettings::LoadCfgVars();
+    ZVModellerInterrupt::SetSpinner(ZVSolidsSettings::CfgVars().SpinPrompt != 0);
     modeller_.Start(options_.tempFolder);
     return true;
 }

@@ -12,6 +12,9 @@
 #include "entities/document/ZVPartDoc.h"
 #include "entities/object/ZVS.h"
 #include "entities/solids/ZVSolid.h"
+#include "modeller/ZVModellerInterrupt.h"
+#include "entities/document/ZVDatabase.h"
+#include "services/ZVSolidsSettings.h"
 #include "services/ZVWinApp.h"
 
 namespace {
@@ -64,7 +67,7 @@ bool IsThreadCommand(unsigned id) {
 }
 
 bool AlwaysFacet() {
-    return ZVWinApp::GetSetting("Solids", "bAlwaysFacet", 1) == 1;
+    return ZVSolidsSettings::CfgVars().bAlwaysFacet == 1;
 }
 
 }  // namespace
@@ -105,10 +108,10 @@ bool ZVPartViewCore::IsRenderCommand(unsigned id) {
     return ModeOf(id) != 0 || id == kSilhouette || IsThreadCommand(id);
 }
 
-bool ZVPartViewCore::OptionalSelectAndFacetSolids(bool /*noteState*/) {
+bool ZVPartViewCore::OptionalSelectAndFacetSolids(bool noteState) {
     if (!document_ || document_->InLayoutMode()) return false;
     std::vector<ZVSolid*> toFacet;
-    if (ZVWinApp::GetSetting("Solids", "RenderPromptToSelect", 0) != 0) {
+    if (ZVSolidsSettings::CfgVars().RenderPromptToSelect != 0) {
         // The user chooses the solids to render: only closed solids and open bodies pass.
         zv_ptr_set<ZVEntity> chosen;
         {
@@ -126,10 +129,23 @@ bool ZVPartViewCore::OptionalSelectAndFacetSolids(bool /*noteState*/) {
             toFacet.push_back(solid);
         }
         if (toFacet.empty()) return false;
+        // Their bodies, read from the part file where late loading left them.
+        for (ZVSolid* solid : toFacet) (void)solid->GetBody(true);
+    } else if (ZVDatabase* db = document_->GetDatabase()) {
+        for (GAtom* atom : db->solid_list().elements())
+            if (auto* solid = ZVSolid::downcast(atom)) toFacet.push_back(solid);
     }
-    // The solids of this build carry no facets of their own to make (their faces are drawn from
-    // the body as they are shown), so nothing is faceted here.
-    return false;
+    // Solids faceted whenever they are made have their facets already.
+    if (AlwaysFacet() || toFacet.empty()) return false;
+    if (frame_) frame_->Window().ShowWaitCursor(true);
+    bool faceted = false;
+    {
+        ZVBlockAcisUserInterrupt block;
+        for (ZVSolid* solid : toFacet) faceted = solid->FacetUnfacettedFaces() || faceted;
+    }
+    if (faceted && noteState) document_->NoteState(true);
+    if (frame_) frame_->Window().ShowWaitCursor(false);
+    return faceted;
 }
 
 bool ZVPartViewCore::OnRenderCommand(unsigned id) {
@@ -169,7 +185,7 @@ bool ZVPartViewCore::OnRenderCommand(unsigned id) {
             if (open.Key() != kZVGFailed)
                 ZVDisplayDB::Get().SetUserIndex(
                     ZVUserIndex::kTangentEdges,
-                    ZVGUserValue::Int(ZVWinApp::GetSetting("Solids", "DrawTangentLines", 1)));
+                    ZVGUserValue::Int(ZVSolidsSettings::CfgVars().DrawTangentLines));
         }
         SetRenderMode(mode);
     };

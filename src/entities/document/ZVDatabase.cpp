@@ -9,6 +9,7 @@
 #include "entities/structure/ZVGroup.h"
 #include "entities/structure/ZVLevel.h"
 #include "entities/document/ZVPartDoc.h"
+#include "modeller/ZVModellerUnits.h"
 #include "platform/objstore/ZVStore.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVProgressCtrl.h"
@@ -24,28 +25,9 @@ int CPlaneComparator(const ZVCPlane* a, const ZVCPlane* b) {
 int DispViewComparator(const ZVDispView* a, const ZVDispView* b) {
     return static_cast<int>(a->GetNumber()) - static_cast<int>(b->GetNumber());
 }
-int GroupComparator(const ZVGroup* a, const ZVGroup* b) { return a->GetID() - b->GetID(); }
-
-namespace {
-
-// The unit factors of the solids layer, until it lands with its own (the same fixed, rounded
-// factors per pair of unit codes; equal codes, 4 and 5 between themselves and 9 leave the value).
-void ConvertUnits(int from, int to, double& value) {
-    auto group = [](int u) { return u == 5 ? 4 : u; };
-    from = group(from);
-    to = group(to);
-    static const double factors[5][5] = {
-        {1, 25, 0.1, 2.5, 0.025},
-        {0.04, 1, 0.004, 0.1, 0.001},
-        {10, 250, 1, 25, 0.4},
-        {0.4, 10, 0.04, 1, 0.01},
-        {40, 1000, 2.5, 100, 1},
-    };
-    if (from < 0 || from > 4 || to < 0 || to > 4) return;
-    value *= factors[from][to];
+int GroupComparator(const ZVGroup* a, const ZVGroup* b) {
+    return a->GetID() - b->GetID();
 }
-
-}  // namespace
 
 ZVDatabase::ZVDatabase(ZVPartDoc* doc) {
     if (doc) ZVBase::OnAddToDocument(doc);
@@ -163,12 +145,18 @@ void ZVDatabase::RemovedFromHDB(bool ref) {
 // An object that moves to another parent leaves the list that held it here, so that no two
 // owners hold it; listeners hear of it as of any removal.
 void ZVDatabase::Reparenting(ZVBase* child) {
-    if (auto* l = ZVLevel::downcast(child)) LetGo(levels_, LevelList, l);
-    else if (auto* g = ZVGroup::downcast(child)) LetGo(groups_, GroupList, g);
-    else if (auto* c = ZVCPlane::downcast(child)) LetGo(cplanes_, CPlaneList, c);
-    else if (auto* v = ZVDispView::downcast(child)) LetGo(dispviews_, DispViewList, v);
-    else if (auto* i = ZVCopious::downcast(child)) LetGo(copious_, CopiousList, i);
-    else if (auto* sheet = ZVLayout::downcast(child)) LetGo(layouts_, LayoutList, sheet);
+    if (auto* l = ZVLevel::downcast(child))
+        LetGo(levels_, LevelList, l);
+    else if (auto* g = ZVGroup::downcast(child))
+        LetGo(groups_, GroupList, g);
+    else if (auto* c = ZVCPlane::downcast(child))
+        LetGo(cplanes_, CPlaneList, c);
+    else if (auto* v = ZVDispView::downcast(child))
+        LetGo(dispviews_, DispViewList, v);
+    else if (auto* i = ZVCopious::downcast(child))
+        LetGo(copious_, CopiousList, i);
+    else if (auto* sheet = ZVLayout::downcast(child))
+        LetGo(layouts_, LayoutList, sheet);
 }
 
 void ZVDatabase::TextOutA(ZVStdioFile& file) {
@@ -229,7 +217,7 @@ void ZVDatabase::OnUpdate() {
     const int answer = ZVWinApp::MessageBoxFormat(ZVMB::YesNo | ZVMB::IconQuestion, 10997);
     if ((answer & 0xFF) != ZVID::Yes) return;
     double factor = 1.0;
-    ConvertUnits(previousUnits_, units_, factor);
+    ZVModellerUnits::ConvertUnits(previousUnits_, units_, factor);
     if (ZVPartDoc* doc = GetDocument()) {
         doc->SetSurfaceDev(doc->GetSurfaceDev() * factor);
         for (int id : {117, 151}) {
@@ -240,7 +228,9 @@ void ZVDatabase::OnUpdate() {
     unitsFlag_ = false;
 }
 
-ZVLevel* ZVDatabase::GetActiveLevel() const { return activeLevel_.get(); }
+ZVLevel* ZVDatabase::GetActiveLevel() const {
+    return activeLevel_.get();
+}
 
 int ZVDatabase::SetActiveLevel(ZVLevel* level) {
     if (level && ((level->GetDocument() != GetDocument()) || level->GetLayout())) return ZVDB_Refused;
@@ -260,7 +250,9 @@ void ZVDatabase::UnRegisterLevelView(ZVLevelViewLink* view) const {
     std::erase(levelViews_, view);
 }
 
-ZVLayout* ZVDatabase::GetActiveLayout() const { return activeLayout_.get(); }
+ZVLayout* ZVDatabase::GetActiveLayout() const {
+    return activeLayout_.get();
+}
 
 // Only a sheet of this part can be the one it shows; not an undo step of its own.
 void ZVDatabase::SetActiveLayout(ZVLayout* layout) const {
@@ -290,7 +282,8 @@ int ZVDatabase::AddToTree(ZVDoctorNode* node, int item) const {
     ListRows(node, item, "Groups", groups_.elements());
     ListRows(node, item, "PartRefs", refs_.elements());
     ListRows(node, item, "Solids", solids_.elements());
-    const int names = node->InsertItem("Copious Names", item, static_cast<int>(copiousNames_.entries().size()));
+    const int names =
+        node->InsertItem("Copious Names", item, static_cast<int>(copiousNames_.entries().size()));
     for (const auto& n : copiousNames_.entries()) node->InsertItem(n.name, names, static_cast<int>(n.code));
     ListRows(node, item, "Texture Images", textures_.elements());
     const int layout = node->InsertItem("Active Layout", item);

@@ -454,6 +454,10 @@ public:
     ZVPartSolids& GetSolids(bool inContext = true) { return GetDoc(inContext)->solids_; }
     ZVModellerPart* GetModellerPart() override { return solids_.GetPart(); }
     bool RestoreSolid(ZVSolid& solid) override { return solids_.Restore(solid); }
+    ZVModellerMeshParams GetFacetParams() const override;
+    bool FacetShownSolids() override;
+    int TellSolidWatchers(ZVSolid* solid) override;
+    void LoadSolidBodies(const std::vector<ZVEntity*>& entities) override;
     // ---- solids (ZVPartDocSolids.cpp)
     // Enters a body as a solid on the active level with the active attributes, drawn, in one solids
     // state "Create" that (with `noteState`) is one undo step. Null, with nothing added and no state

@@ -4,13 +4,17 @@
 #include "entities/document/ZVDatabase.h"
 #include "entities/drawing/ZVPartView.h"
 #include "entities/object/ZVErrorMessage.h"
+#include "entities/drawing/ZVLayout.h"
 #include "entities/solids/ZVSolid.h"
+#include "entities/solids/ZVSolidWatcher.h"
 #include "entities/structure/ZVLevel.h"
 #include "modeller/ZVModellerBodyKeys.h"
 #include "modeller/ZVModellerInterrupt.h"
+#include "services/ZVSolidsSettings.h"
 
 namespace {
 constexpr const char* kCreateState = "Create";
+constexpr const char* kFacetState = "Facetting";
 }  // namespace
 
 ZVSolid* ZVPartDoc::InsertBody(const ZVModellerShape& body, const ZVModellerAttribTable& attributes,
@@ -79,4 +83,66 @@ std::vector<ZVModellerShape> ZVPartDoc::GetAllBodies() const {
             if (const ZVSolid* solid = ZVSolid::downcast(atom))
                 if (ZVModellerShape body = solid->GetBody(); !body.IsNull()) bodies.push_back(body);
     return bodies;
+}
+
+ZVModellerMeshParams ZVPartDoc::GetFacetParams() const {
+    ZVModellerMeshParams params;
+    params.surfaceDeviation = GetSurfaceDev();
+    params.normalDeviation = solids_.GetTolerances().normalDev;
+    params.maxEdgeLength = solids_.GetTolerances().maxEdgeLength;
+    return params;
+}
+
+bool ZVPartDoc::FacetShownSolids() {
+    // Where solids are faceted whenever they are made, or the user picks those to render, a level
+    // coming into sight needs nothing.
+    const ZVSolidsCfgVars& settings = ZVSolidsSettings::CfgVars();
+    if (settings.bAlwaysFacet != 0 || settings.RenderPromptToSelect != 0 || !AreAnyViewportsRendered())
+        return false;
+    ZVDatabase* db = GetDatabase();
+    if (!db) return false;
+    ZVPartSolids& solids = GetSolids(false);
+    if (solids.BeginState() != 0) return false;
+    bool faceted = false;
+    {
+        ZVBlockAcisUserInterrupt block;
+        for (GAtom* atom : db->solid_list().elements())
+            if (ZVSolid* solid = ZVSolid::downcast(atom); solid && solid->IsDisplayed())
+                faceted = solid->FacetUnfacettedFaces() || faceted;
+    }
+    if (faceted)
+        (void)solids.EndState(kFacetState, true, true);
+    else
+        (void)solids.AbortState();
+    return faceted;
+}
+
+void ZVPartDoc::LoadSolidBodies(const std::vector<ZVEntity*>& entities) {
+    // Without late loading every body was read when the part opened.
+    if (ZVSolidsSettings::CfgVars().bLateLoading == 0) return;
+    for (ZVEntity* entity : entities)
+        if (const ZVSolid* solid = dynamic_cast<const ZVSolid*>(entity)) (void)solid->GetBody(true);
+}
+
+int ZVPartDoc::TellSolidWatchers(ZVSolid* solid) {
+    ZVDatabase* db = GetDatabase();
+    if (!db || !solid) return 0;
+    int told = 0;
+    std::vector<ZVLevel*> pending;
+    for (const ZVLayout* layout : db->GetLayouts()) {
+        if (!layout) continue;
+        pending = layout->GetLevels();
+        while (!pending.empty()) {
+            ZVLevel* level = pending.back();
+            pending.pop_back();
+            if (!level) continue;
+            for (ZVLevel* child : level->level_list()) pending.push_back(child);
+            for (ZVEntity* entity : level->entities())
+                if (auto* watcher = dynamic_cast<ZVSolidWatcher*>(entity)) {
+                    watcher->OnSolidChanged(solid);
+                    ++told;
+                }
+        }
+    }
+    return told;
 }

@@ -4,6 +4,9 @@
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/object/detail/ZVModellerReport.h"
+#include "entities/solids/ZVSolid.h"
+#include "services/ZVSolidsSettings.h"
+#include "services/ZVSuppressErrors.h"
 #include "services/ZVHost.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVWinApp.h"
@@ -21,6 +24,10 @@ int s_purgeCounter = 0;
 constexpr unsigned kUnbalancedState = 4374;
 constexpr unsigned kRollWhileOpen = 4373;
 constexpr unsigned kCommandLeftStateOpen = 11102;
+constexpr unsigned kBecameNonManifold = 10575;
+constexpr unsigned kBecameManifold = 4557;
+// The colour a solid is shown in while the user reads that it changed manifoldness.
+constexpr unsigned char kManifoldColour = 69;
 }  // namespace
 
 ZVPartSolids::ZVPartSolids(ZVPartDoc& doc) : doc_(doc) {}
@@ -32,17 +39,21 @@ void ZVPartSolids::SetAcisTolerances() const {
     (void)ZVModellerTolerance::SetFitTolerance(tolerances_.spline);
 }
 
-const std::string& ZVPartSolids::GetAcisStateName() const { return doc_.GetDatabase()->GetAcisStateName(); }
+const std::string& ZVPartSolids::GetAcisStateName() const {
+    return doc_.GetDatabase()->GetAcisStateName();
+}
 
-void ZVPartSolids::RecordName(const std::string& name) { doc_.GetDatabase()->SetAcisStateName(name); }
+void ZVPartSolids::RecordName(const std::string& name) {
+    doc_.GetDatabase()->SetAcisStateName(name);
+}
 
 void ZVPartSolids::ReportFailure(const ZVModellerOutcome& outcome) const {
     ErrorMessage(outcome, nullptr, &doc_);
 }
 
 bool ZVPartSolids::StateLastedTooLong() const {
-    if (!ZVWinApp::GetSetting("Solids", "bBeep", 1)) return false;
-    const int limit = ZVWinApp::GetSetting("Solids", "nBeepSeconds", 60);
+    if (!ZVSolidsSettings::CfgVars().bBeep) return false;
+    const int limit = ZVSolidsSettings::CfgVars().nBeepSeconds;
     return std::chrono::steady_clock::now() - started_ > std::chrono::seconds(limit);
 }
 
@@ -85,7 +96,28 @@ int ZVPartSolids::EndState(const std::string& name, bool noteState, bool redraw)
     RecordName(stateName);
     if (noteState) doc_.NoteState(true);
     if (StateLastedTooLong()) ZVHost::Get().Beep(ZVMB::IconWarning);
+    ShowManifoldChanges();
     return 0;
+}
+
+void ZVPartSolids::ShowManifoldChanges() {
+    // A solid whose body stopped (or started) being manifold in the state is shown to the user, who
+    // reads why before going on; while reports are collected instead, the mark waits.
+    ZVDatabase* db = doc_.GetDatabase();
+    if (!db || ZVSuppressErrors::ErrorsAreSuppressed()) return;
+    const ZVDBLock lock;
+    for (GAtom* atom : db->solid_list().elements()) {
+        ZVSolid* solid = ZVSolid::downcast(atom);
+        if (!solid) continue;
+        const ZVSolid::ManifoldStatus status = solid->GetChangeInManifoldness();
+        if (status != ZVSolid::kBecameNonManifold && status != ZVSolid::kBecameManifold) continue;
+        solid->Highlight(kManifoldColour, true, 0);
+        (void)ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconWarning, status == ZVSolid::kBecameNonManifold
+                                                                           ? kBecameNonManifold
+                                                                           : kBecameManifold);
+        solid->SetChangeInManifoldness(ZVSolid::kNoChange);
+        solid->Unhighlight(true);
+    }
 }
 
 int ZVPartSolids::AbortState() {

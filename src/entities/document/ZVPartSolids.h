@@ -60,6 +60,9 @@ public:
     // history keeps the failed attempt until a later state drops it) and rolls back to the
     // recorded state.
     int AbortState();
+    // Shows each solid whose body became non-manifold (or manifold again) with a message, then clears
+    // the mark; nothing while reports are being collected. Run at the end of every state.
+    void ShowManifoldChanges();
     // Rolls to the state `name`; while a state is open, message 4373 and the roll still happens.
     // With `update`, the name is recorded and the document redrawn when the roll changed anything.
     int RollToState(const std::string& name, bool update);

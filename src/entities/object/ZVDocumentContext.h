@@ -4,6 +4,8 @@
 // below the document) reach the document without depending on the floor where the document lives;
 // ZVPartDoc implements it, and an object finds it through its parent chain
 // (ZVBase::GetDocumentContext). Not for owning or deleting the document.
+#include "modeller/ZVModellerMesh.h"
+
 #include <string>
 #include <vector>
 
@@ -44,6 +46,16 @@ public:
     virtual ZVModellerPart* GetModellerPart() = 0;
     // Reads a solid's body from the part file (late loading): true when the solid has one.
     virtual bool RestoreSolid(ZVSolid& solid) = 0;
+    // How solid faces are faceted: the part's surface and normal deviations and maximum edge length.
+    virtual ZVModellerMeshParams GetFacetParams() const { return {}; }
+    // A level was shown: the solids of the shown levels that lack facets are faceted, in one undo step,
+    // when some view renders and faces are faceted on demand only. True when any face was faceted.
+    virtual bool FacetShownSolids() { return false; }
+    // Tells everything on the part's drawing sheets that watches solids (ZVSolidWatcher) that the
+    // solid's body changed; the number told.
+    virtual int TellSolidWatchers(ZVSolid* solid) { (void)solid; return 0; }
+    // Reads the bodies of the solids among the entities that late loading left unread.
+    virtual void LoadSolidBodies(const std::vector<ZVEntity*>& entities) { (void)entities; }
 
     // ---- the part database: entity IDs, groups and copious names. Each asks the part's database
     // and does nothing (or answers none) while the part has none.

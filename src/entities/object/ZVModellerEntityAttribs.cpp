@@ -27,8 +27,8 @@ ZVIndirectEntRef* LiveRefFor(const ZVEntity& entity, const ZVIndirectEntRef* ref
 }  // namespace
 
 std::string ZVModellerEntityAttribs::MakeAttribText(const ZVBasicAttrib& a) {
-    return "Color=" + zv::FormatInt(a.colour) + ", Style=" + zv::FormatInt(a.style) + ", Width=" +
-           zv::FormatInt(a.width) + ", Pen=" + zv::FormatInt(a.pen);
+    return "Color=" + zv::FormatInt(a.colour) + ", Style=" + zv::FormatInt(a.style) +
+           ", Width=" + zv::FormatInt(a.width) + ", Pen=" + zv::FormatInt(a.pen);
 }
 
 std::string ZVModellerEntityAttribs::MakeNetAttribText(const ZVEntity& entity) {
@@ -70,7 +70,8 @@ void ZVModellerEntityAttribs::AttachAttribAndModToENTITYList(const ZVEntity& ent
 void ZVModellerEntityAttribs::AttachLiveRefToENTITY(const ZVEntity& entity, const ZVIndirectEntRef* ref,
                                                     ZVLiveRefTable* table, const ZVModellerShape& shape) {
     if (shape.IsNull()) return;
-    if (ZVIndirectEntRef* live = LiveRefFor(entity, ref, table)) ZVModellerAttributes::SetAtom(shape, kLiveRef, live);
+    if (ZVIndirectEntRef* live = LiveRefFor(entity, ref, table))
+        ZVModellerAttributes::SetAtom(shape, kLiveRef, live);
 }
 
 void ZVModellerEntityAttribs::AttachLiveRefToENTITYList(const ZVEntity& entity, const ZVIndirectEntRef* ref,
@@ -86,8 +87,10 @@ void ZVModellerEntityAttribs::GetAttribAndModFromENTITY(const ZVModellerShape& s
                                                         ZVBasicAttrib& mod) {
     attrib = ZVBasicAttrib{0, 1, 1, 1};
     mod = ZVBasicAttrib{};
-    if (const auto text = ZVModellerAttributes::FindString(shape, kAttr)) (void)ParseAttribText(*text, attrib);
-    if (const auto text = ZVModellerAttributes::FindString(shape, kAttrMod)) (void)ParseAttribText(*text, mod);
+    if (const auto text = ZVModellerAttributes::FindString(shape, kAttr))
+        (void)ParseAttribText(*text, attrib);
+    if (const auto text = ZVModellerAttributes::FindString(shape, kAttrMod))
+        (void)ParseAttribText(*text, mod);
 }
 
 ZVIndirectEntRef* ZVModellerEntityAttribs::GetLiveRef(const ZVModellerShape& shape) {
@@ -112,5 +115,82 @@ bool ZVModellerEntityAttribs::ParseAttribText(const std::string& text, ZVBasicAt
         rest.remove_prefix(end);
     }
     out = ZVBasicAttrib{values[0], values[1], values[2], values[3]};
+    return true;
+}
+
+void ZVModellerEntityAttribs::AttachAttribPairToENTITY(const ZVBasicAttrib& attrib, const ZVBasicAttrib& mod,
+                                                       const ZVModellerShape& shape) {
+    AttachPair(MakeAttribText(attrib), MakeAttribText(mod), shape);
+}
+
+void ZVModellerEntityAttribs::CopyAttribAndModToEdge(const ZVModellerShape& source,
+                                                     const ZVModellerShape& edge) {
+    ZVBasicAttrib attrib, mod;
+    GetAttribAndModFromENTITY(source, attrib, mod);
+    AttachAttribPairToENTITY(attrib, mod, edge);
+    if (AttrIsNotOverridden(source)) DontOverrideAttr(edge);
+}
+
+void ZVModellerEntityAttribs::DontOverrideAttr(const ZVModellerShape& shape) {
+    ZVModellerAttributes::SetString(shape, kDontOverride, kDontOverride);
+}
+
+bool ZVModellerEntityAttribs::AttrIsNotOverridden(const ZVModellerShape& shape) {
+    return ZVModellerAttributes::FindString(shape, kDontOverride).has_value();
+}
+
+void ZVModellerEntityAttribs::PreventPHLContribution(const ZVModellerShape& shape) {
+    ZVModellerAttributes::SetString(shape, kNoPHL, kNoPHL);
+}
+
+bool ZVModellerEntityAttribs::PHLContributionPrevented(const ZVModellerShape& shape) {
+    return !shape.IsNull() && ZVModellerAttributes::FindString(shape, kNoPHL).has_value();
+}
+
+void ZVModellerEntityAttribs::UpdateAttribOnENTITYList(const ZVBasicAttrib& attrib,
+                                                       const std::vector<ZVModellerShape>& shapes) {
+    for (const ZVModellerShape& shape : shapes) {
+        if (shape.IsNull()) continue;
+        ZVBasicAttrib now{0, 1, 1, 1};
+        if (const auto text = ZVModellerAttributes::FindString(shape, kAttr))
+            (void)ParseAttribText(*text, now);
+        ZVBasicAttrib written = attrib;  // the caller's set stays as given for the next shape
+        if (written.colour == ZVBasicAttrib::kUnset) written.colour = now.colour;
+        if (written.style == ZVBasicAttrib::kUnset) written.style = now.style;
+        if (written.width == ZVBasicAttrib::kUnset) written.width = now.width;
+        if (written.pen == ZVBasicAttrib::kUnset) written.pen = now.pen;
+        ZVModellerAttributes::SetString(shape, kAttr, MakeAttribText(written));
+    }
+}
+
+void ZVModellerEntityAttribs::AttachZVEntityAttribToBody(ZVModellerAttribTable& table,
+                                                         const ZVBasicAttrib& attrib,
+                                                         const std::string& levelNumber,
+                                                         const std::string& levelName) {
+    (void)table.Set({}, kAttr, MakeAttribText(attrib) + ", Level#" + levelNumber + ", LevelName:" + levelName,
+                    ZVModellerAttribTable::kBodyActions);
+}
+
+bool ZVModellerEntityAttribs::RetrieveZVEntityAttribFromBody(ZVModellerAttribTable& table,
+                                                             ZVBasicAttrib& attrib, std::string& levelNumber,
+                                                             std::string& levelName, bool remove) {
+    const std::string* found = table.FindString({}, kAttr);
+    if (!found) return false;
+    const std::string text = *found;
+    // The four display fields come first; the level parts follow them.
+    const std::size_t pen = text.find("Pen=");
+    const std::size_t end = pen == std::string::npos ? text.size() : text.find(',', pen);
+    ZVBasicAttrib read = attrib;
+    if (ParseAttribText(text.substr(0, end == std::string::npos ? text.size() : end), read)) {
+        attrib.colour = read.colour, attrib.style = read.style, attrib.width = read.width,
+        attrib.pen = read.pen;
+    }
+    if (const std::size_t hash = text.find('#'); hash != std::string::npos) {
+        const std::size_t stop = text.find_first_not_of("0123456789.", hash + 1);
+        levelNumber = text.substr(hash + 1, stop == std::string::npos ? std::string::npos : stop - hash - 1);
+    }
+    if (const std::size_t colon = text.find(':'); colon != std::string::npos)
+        levelName = text.substr(colon + 1);
+    if (remove) (void)table.Remove({}, kAttr);
     return true;
 }

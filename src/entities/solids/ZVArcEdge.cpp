@@ -2,8 +2,8 @@
 
 ZVArcEdge::ZVArcEdge() = default;
 
-ZVArcEdge::ZVArcEdge(ZVBase* parent, const ZVEntityAttrib& attrib, const ZVMatrix& m, double radius, double start,
-                     double sweep, bool flowLine)
+ZVArcEdge::ZVArcEdge(ZVBase* parent, const ZVEntityAttrib& attrib, const ZVMatrix& m, double radius,
+                     double start, double sweep, bool flowLine)
     : zv_stored(parent, Inherited(attrib), m, radius, start, sweep) {
     StartAsEdge(flowLine);
 }

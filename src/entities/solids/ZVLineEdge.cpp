@@ -2,8 +2,8 @@
 
 ZVLineEdge::ZVLineEdge() = default;
 
-ZVLineEdge::ZVLineEdge(ZVBase* parent, const ZVEntityAttrib& attrib, double x1, double y1, double z1, double x2,
-                       double y2, double z2, bool flowLine)
+ZVLineEdge::ZVLineEdge(ZVBase* parent, const ZVEntityAttrib& attrib, double x1, double y1, double z1,
+                       double x2, double y2, double z2, bool flowLine)
     : zv_stored(parent, Inherited(attrib), x1, y1, z1, x2, y2, z2) {
     StartAsEdge(flowLine);
 }

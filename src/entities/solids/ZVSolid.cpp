@@ -43,6 +43,10 @@ ZVSolid::ZVSolid(const ZVSolid& other)
 
 void ZVSolid::stream(g_stream& s) {
     ZVEntity::stream(s);
+    if (s.is_reading() && s.type_version(Type) > Type.version()) {
+        s.fail("ZVSolid: a record of a newer version than this program reads");
+        return;
+    }
     // Each table: its keys, then its entities in the same order.
     for (std::vector<int>* keys : {&edges_.keys, &faces_.keys}) {
         std::uint32_t count = static_cast<std::uint32_t>(keys->size());
@@ -238,6 +242,7 @@ int ZVSolid::CreateFaces() {
 
 void ZVSolid::RebindTables(const ZVModellerHistory& history, const ZVModellerShape& newBody) {
     backup();
+    const ZVModellerShape oldBody = GetBody();
     const auto rebind = [&](auto& table, ZVSubShapeKind kind) {
         const int newCount = ZVModellerBodyKeys::Count(newBody, kind);
         // Decide in old key order, so that where two entities merged onto one face or edge the lower
@@ -260,9 +265,18 @@ void ZVSolid::RebindTables(const ZVModellerHistory& history, const ZVModellerSha
                 Drop(table, i, true);
                 continue;
             }
+            const int oldKey = table.keys[i];
+            (void)oldKey;  // the faces only
             table.keys[i] = image[i];
             if constexpr (std::is_same_v<std::decay_t<decltype(table)>, KeyedTable<ZVSolidFace>>)
-                if (ZVSolidFace* face = table.set.at(i)) face->SetKey(image[i]);
+                if (ZVSolidFace* face = table.set.at(i)) {
+                    // A face whose shape changed is meshed again.
+                    const ZVModellerShape before = ZVModellerBodyKeys::Get(oldBody, kind, oldKey);
+                    if (!face->NeedsToBeFacetted() &&
+                        !before.IsSame(ZVModellerBodyKeys::Get(newBody, kind, image[i])))
+                        face->ClearFacetData();
+                    face->SetKey(image[i]);
+                }
         }
     };
     rebind(edges_, ZVSubShapeKind::kEdge);

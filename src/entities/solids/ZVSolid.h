@@ -15,6 +15,7 @@
 #include "modeller/ZVModellerAttribTable.h"
 #include "modeller/ZVModellerBodyKeys.h"
 #include "modeller/ZVModellerHistory.h"
+#include "modeller/ZVModellerMesh.h"
 #include "modeller/ZVModellerShape.h"
 #include "platform/objstore/g_ptr_base.h"
 
@@ -92,6 +93,12 @@ public:
     int Draw(ViewportRenderingStatus status = kDontFacet);
     int DrawEdges();
     int DrawFaces(bool facet);
+    // Makes the facets of every face that has none (and has not failed).
+    void FacetFaces();
+    // The same for a loaded body: true when some face was faceted.
+    bool FacetUnfacettedFaces();
+    // Tells the section views of the part's drawing sheets that this solid changed; the number told.
+    int TellAllSectionViewsIveChanged();
     bool IsClosed() const { return closed_; }
     bool IsManifold() const { return manifold_; }
     ManifoldStatus GetChangeInManifoldness() const { return manifoldStatus_; }
@@ -147,34 +154,99 @@ private:
     mutable std::vector<ZVModellerShape> edgeCache_;
 };
 
-// A face of a solid: its key in the body's face map and its triangles, drawn in the solid's "faces"
-// segment and picked by the solid picks.
-class ZVSolidFace : public zv_stored<ZVSolidFace, ZVEntity> {
+// A face of a solid: its key in the body's face map, and what its display needs without asking the
+// modeller each time: its facets (points, normals and surface parameters of the nodes, and a counted
+// face list, in the layout a graphics shell takes), its kind of surface, its flowline counts (by the
+// rules of ZVModellerFlowlines) and the edge entities that bound it. Drawn in the
+// solid's "faces" segment and picked by the solid picks.
+//
+// The facets are filled through the mesh output calls (BeginMeshOutput ... EndMeshOutput), which the
+// modeller's mesh of the face plays; a face the mesher gave no polygon becomes one polygon through
+// its vertices. A part file holds no facets of a face whose body is loaded unless "bSaveFacets" is
+// on; undo images always hold them.
+class ZVSolidFace : public zv_stored<ZVSolidFace, ZVEntity>, public ZVModellerMeshOutput {
 public:
     static constexpr g_type_tag kStoredAs{"ZV", "ZVSolidFace", "SF", 4};
 
     ZVSolidFace() = default;
     explicit ZVSolidFace(ZVBase* parent) : zv_stored(parent) {}
-    ZVSolidFace(ZVBase* parent, int key) : zv_stored(parent), key_(key) {}
+    // A face of the solid's body: its kind and flowline counts come from the face and the settings.
+    ZVSolidFace(ZVBase* parent, int key);
 
     void stream(g_stream& s) override;
 
-    int GetKey() const { return key_; }
+    // The key in the solid's face table (the table knows it after a part file is read).
+    int GetKey() const;
     void SetKey(int key);
     // The modeller face, placed as the body is; null without a loaded body or a key.
     ZVModellerShape GetFace() const;
     ZVSolid* GetSolid() const { return ZVSolid::downcast(Parent()); }
 
+    // 0 planar or other, 1 conical, 2 toroidal, 3 spherical, 4 free-form (ZVModellerFlowlines).
+    std::uint8_t GetFaceType() const { return faceType_; }
+    std::uint8_t GetUCount() const { return uCount_; }
+    std::uint8_t GetVCount() const { return vCount_; }
+    bool GetSplineSpacing() const { return splineSpacing_; }
+    // The lines are made with the flowlines' operations; until then a face draws none.
+    const ZVAtomSet<ZVEntity>& GetULines() const { return ulines_; }
+    const ZVAtomSet<ZVEntity>& GetVLines() const { return vlines_; }
+    void SetBoundingEdges(const std::vector<ZVEntity*>& edges);
+    std::vector<ZVEntity*> GetBoundingEdges() const;
+    int GetBoundingEdgeCount() const { return boundingCount_; }
+    bool GetCreateSegmentsInParent() const { return createInParent_; }
+    void SetCreateSegmentsInParent(bool on);
+    bool GetFacettingFailed() const { return facettingFailed_; }
+    void SetFacettingFailed(bool failed);
+    void SetVelmoraEntity(bool on);
+    // Surface parameters are kept with the facets only while this is set (a texture needs them).
+    bool GetTextureParameters() const { return textureParams_; }
+    void SetTextureParameters(bool on);
+
+    // ---- facets
+    bool NeedsToBeFacetted() const { return points_.empty(); }
+    const std::vector<float>& GetFacetPoints() const { return points_; }
+    const std::vector<float>& GetFacetNormals() const { return normals_; }
+    const std::vector<float>& GetFacetParameters() const { return parameters_; }
+    const std::vector<std::int32_t>& GetFacetFaces() const { return faceList_; }
+    void ClearFacetData();
+    // Meshes the face through the mesh output; a failed mesh marks the face failed (it is drawn
+    // without facets) and is told once, the first time. 0, or -1 without a face.
+    int Facet(const ZVModellerMeshParams& params);
+    bool FacetIfUnfacetted(const ZVModellerMeshParams& params);
+
+    void BeginMeshOutput() override;
+    void AnnounceCounts(int polygons, int nodes, int polygonNodes) override;
+    int AnnounceIndexedNode(int index, double u, double v, const ZVCoord& position,
+                            const ZVCoord& normal) override;
+    void StartIndexedPolygon(int nodes) override;
+    void AnnounceIndexedPolynode(int node) override;
+    void EndMeshOutput() override;
+
     // 43 (solid face); none while only planar faces may be picked and this one is not planar.
     ZVMaskTypes GetMaskType() const override;
-    // An add-on module's entity when its solid is one.
+    // The face's own flag, else its solid's answer.
     bool IsVelmoraEntity() const override;
 
-    int AddToHDB(bool ref) override;  // the triangles, in the solid's "faces" segment
+    int AddToHDB(bool ref) override;  // the facets, in the solid's "faces" segment
     long AddToHDB() const override;
 
 private:
+    void PutFacet(std::size_t at, std::vector<float>& values, const ZVCoord& c);
+
+    std::vector<float> points_, normals_, parameters_;
+    std::vector<std::int32_t> faceList_;
+    int highestNode_ = 0;
+    bool textureParams_ = false;
+    bool splineSpacing_ = false;
+    std::uint8_t uCount_ = 0, vCount_ = 0, faceType_ = 0;
+    ZVAtomSet<ZVEntity> ulines_{kPtrOwning}, vlines_{kPtrOwning};
+    ZVAtomSet<ZVEntity> boundingEdges_;
+    std::int32_t boundingCount_ = 0;
     int key_ = 0;
     bool createInParent_ = true;
     bool facettingFailed_ = false;
+    bool failureTold_ = false;  // not stored
+    bool velmora_ = false;
+    // The next place in the face list while a mesh is told: one face is meshed at a time.
+    static int s_currentIndex;
 };

@@ -7,6 +7,7 @@
 #include "base/ZVResultCode.h"
 #include "display/ZVUserIndex.h"
 #include "entities/object/ZVDocumentContext.h"
+#include "entities/object/ZVErrorMessage.h"
 #include "entities/object/detail/ZVEntityGraphics.h"
 #include "entities/solids/ZVArcEdge.h"
 #include "entities/solids/ZVEllipseEdge.h"
@@ -18,28 +19,20 @@
 #include "modeller/ZVModellerFaces.h"
 #include "modeller/ZVModellerInterrupt.h"
 #include "platform/objstore/ZVStore.h"
+#include "services/ZVSolidsSettings.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVWinApp.h"
 
 namespace {
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
-// How far the triangles shown for a face may stray from it, until the faceting settings come.
-constexpr double kFaceDeflection = 0.01;
-// The most values a facet array of one face may hold (a million nodes of three values, and more).
-constexpr std::uint32_t kMaxFacetValues = 1u << 26;
 
-// An edge is used by two faces in a closed, manifold body; once, it is open; more often, it is not manifold.
+// A body is closed when every edge bounds two faces and it is a solid (or a compound of them);
+// manifold when no edge bounds more than two faces and the faces round each vertex form one fan.
 void ClosedAndManifold(const ZVModellerShape& body, bool& closed, bool& manifold) {
-    closed = manifold = true;
+    ZVModellerBodyKeys::ClosedAndManifold(body, closed, manifold);
     const ZVModellerShape::Kind kind = body.GetKind();
     if (kind != ZVModellerShape::Kind::kSolid && kind != ZVModellerShape::Kind::kCompound) closed = false;
-    const std::vector<int> uses = ZVModellerBodyKeys::EdgeUseCounts(body);
-    for (std::size_t i = 0; i < uses.size(); ++i) {
-        if (ZVModellerBodyKeys::IsSeamOrDegenerate(body, static_cast<int>(i) + 1)) continue;
-        if (uses[i] < 2) closed = false;
-        if (uses[i] > 2) manifold = false;
-    }
 }
 
 // The placement of an elliptical edge: x along its major axis, z along its normal (turned for an edge
@@ -133,7 +126,10 @@ int ZVSolid::Draw(ViewportRenderingStatus status) {
     ZVBlockAcisUserInterrupt block;
     const ZVModellerShape body = GetBody();
     if (body.IsNull()) return -1;
-    (void)status;  // faceting comes with the renderer: faces are triangulated when they are displayed
+    // Facets are made now when asked, or when a view needs them and faces are always faceted; else
+    // a face is meshed for its drawing only.
+    const bool facet =
+        status == kFacet || (status == kFacetIfRendered && ZVSolidsSettings::CfgVars().bAlwaysFacet == 1);
     const bool wasClosed = closed_, wasManifold = manifold_;
     bool closed = true, manifold = true;
     ClosedAndManifold(body, closed, manifold);
@@ -143,13 +139,19 @@ int ZVSolid::Draw(ViewportRenderingStatus status) {
     dirty_ = false;
     if (DrawEdges() != 0)
         (void)ZVWinApp::DoMessageBox(ZVWinApp::LoadString(10980), ZVMB::OK | ZVMB::IconError);
-    if (DrawFaces(status != kDontFacet) != 0)
+    if (DrawFaces(facet) != 0)
         (void)ZVWinApp::DoMessageBox(ZVWinApp::LoadString(10981), ZVMB::OK | ZVMB::IconError);
     if (manifold_ != wasManifold && GetSegmentKey(false) != 0)
         manifoldStatus_ = wasManifold ? kBecameNonManifold : kBecameManifold;
     (void)wasClosed;
     UpdateAll();
+    (void)TellAllSectionViewsIveChanged();
     return 0;
+}
+
+int ZVSolid::TellAllSectionViewsIveChanged() {
+    ZVDocumentContext* doc = GetDocumentContext();
+    return doc ? doc->TellSolidWatchers(this) : 0;
 }
 
 int ZVSolid::DrawEdges() {
@@ -181,7 +183,7 @@ int ZVSolid::DrawEdges() {
     return 0;
 }
 
-int ZVSolid::DrawFaces(bool /*facet*/) {
+int ZVSolid::DrawFaces(bool facet) {
     ZVStore* store = molecule();
     const ZVModellerShape body = GetBody();
     if (!store) return -1;
@@ -190,16 +192,61 @@ int ZVSolid::DrawFaces(bool /*facet*/) {
     for (std::size_t i = faces_.keys.size(); i-- > 0;)
         if (faces_.keys[i] < 1 || faces_.keys[i] > count || !faces_.set.at(i)) Drop(faces_, i, true);
     for (int key = 1; key <= count; ++key) {
-        if (Lookup(faces_, key)) continue;
-        ZVSolidFace* face = store->create<ZVSolidFace>(this, key);
-        Insert(faces_, key, face);
-        if (doc) doc->AddEntity(face);
+        ZVSolidFace* face = Lookup(faces_, key);
+        if (!face) {
+            face = store->create<ZVSolidFace>(this, key);
+            Insert(faces_, key, face);
+            if (doc) doc->AddEntity(face);
+        }
+        std::vector<ZVEntity*> bounding;
+        for (int edge : ZVModellerBodyKeys::FaceEdges(body, key))
+            if (ZVEntity* entity = Lookup(edges_, edge)) bounding.push_back(entity);
+        face->SetBoundingEdges(bounding);
     }
+    if (facet) FacetFaces();
     return 0;
 }
 
+bool ZVSolid::FacetUnfacettedFaces() {
+    std::size_t before = 0, after = 0;
+    for (const ZVSolidFace* face : GetFaces()) before += face->NeedsToBeFacetted() ? 0 : 1;
+    FacetFaces();
+    for (const ZVSolidFace* face : GetFaces()) after += face->NeedsToBeFacetted() ? 0 : 1;
+    return after > before;
+}
+
+void ZVSolid::FacetFaces() {
+    // The faces that need facets, meshed together; a face the mesher makes nothing of is marked and
+    // drawn without facets, and is not tried (or told) again until its shape changes.
+    const ZVModellerShape body = GetBody();
+    bool any = false;
+    for (ZVSolidFace* face : GetFaces())
+        any = any || (face->NeedsToBeFacetted() && !face->GetFacettingFailed());
+    if (!any || body.IsNull()) return;
+    std::vector<int> failed;
+    const ZVDocumentContext* doc = GetDocumentContext();
+    const ZVModellerResult<int> made = ZVModellerMesh::FacetBody(
+        body, doc ? doc->GetFacetParams() : ZVModellerMeshParams{},
+        [this](int key) -> ZVModellerMeshOutput* {
+            ZVSolidFace* face = Lookup(faces_, key);
+            return face && face->NeedsToBeFacetted() && !face->GetFacettingFailed() ? face : nullptr;
+        },
+        &failed);
+    if (!made) {
+        ErrorMessage(made.outcome(), nullptr, nullptr);
+        return;
+    }
+    for (int key : failed)
+        if (ZVSolidFace* face = Lookup(faces_, key)) face->SetFacettingFailed(true);
+    if (!failed.empty())
+        ErrorMessage(
+            ZVModellerOutcome::Failed(ZVModellerOutcome::kNotDone, ZVModellerOperation::kFacetEntities,
+                                      std::to_string(failed.size()) + " faces could not be faceted"),
+            nullptr, nullptr);
+}
+
 void ZVSolid::OnRenderBothSidesChanged() const {
-    const bool bothSides = !closed_ && ZVWinApp::GetSetting("Solids", "RenderBothSides", 1) != 0;
+    const bool bothSides = !closed_ && ZVSolidsSettings::CfgVars().RenderBothSides != 0;
     ZVGraphicsDB& db = zv_entity_graphics::DB();
     for (const bool ref : {false, true}) {
         const long key = GetSegmentKey(ref);
@@ -218,9 +265,8 @@ int ZVSolid::AddToHDB(bool ref) {
             db.SetCallback("draw segment tree=Solid");
             db.SetColor("faces=(gloss=20)");
             if (!closed_)
-                db.SetHeuristics(ZVWinApp::GetSetting("Solids", "RenderBothSides", 1) != 0
-                                     ? "no backplane cull"
-                                     : "backplane cull");
+                db.SetHeuristics(ZVSolidsSettings::CfgVars().RenderBothSides != 0 ? "no backplane cull"
+                                                                                  : "backplane cull");
         }
     }
     for (ZVSolidFace* face : GetFaces()) DisplayObject(ref, face);
@@ -299,53 +345,4 @@ long ZVSolid::HighlightSegment(long own, const ZVEntity& entity, bool face) cons
     }
     while (open-- > 0) db.CloseSegment();
     return key == kZVGFailed ? 0 : key;
-}
-
-// ---- ZVSolidFace
-
-void ZVSolidFace::stream(g_stream& s) {
-    ZVEntity::stream(s);
-    // The facets of the face: points, normals, parameters and the face list, kept empty until the
-    // renderer stores them.
-    std::vector<double> points, normals, parameters, faceList;
-    s.stream_array(points, kMaxFacetValues);
-    s.stream_array(normals, kMaxFacetValues);
-    s.stream_array(parameters, kMaxFacetValues);
-    s.stream_array(faceList, kMaxFacetValues);
-    std::int32_t key = key_;
-    s << createInParent_ << facettingFailed_ << key;
-    key_ = key;
-    if (s.is_reading() && key_ < 0) s.fail("ZVSolidFace: a negative face key");
-}
-
-void ZVSolidFace::SetKey(int key) {
-    if (key == key_) return;
-    backup_geometry();
-    key_ = key;
-}
-
-ZVModellerShape ZVSolidFace::GetFace() const {
-    const ZVSolid* solid = GetSolid();
-    return solid ? ZVModellerBodyKeys::Get(solid->GetBody(), ZVSubShapeKind::kFace, key_) : ZVModellerShape();
-}
-
-ZVMaskTypes ZVSolidFace::GetMaskType() const {
-    if (g_bSelectingPlanarFaces && !ZVModellerFaces::IsPlanar(GetFace())) return ZVMask_None;
-    return static_cast<ZVMaskTypes>(43);
-}
-
-bool ZVSolidFace::IsVelmoraEntity() const {
-    const ZVBase* parent = Parent();
-    return parent && parent->IsVelmoraEntity();
-}
-
-int ZVSolidFace::AddToHDB(bool ref) {
-    return AddGeometryToParent(ref);
-}
-
-long ZVSolidFace::AddToHDB() const {
-    const ZVModellerResult<ZVModellerFaces::Triangles> mesh =
-        ZVModellerFaces::Facets(GetFace(), kFaceDeflection);
-    if (!mesh) return 0;
-    return zv_entity_graphics::InsertTriangles(mesh->points, mesh->indices);
 }

@@ -2,7 +2,8 @@
 
 ZVSplineEdge::ZVSplineEdge() = default;
 
-ZVSplineEdge::ZVSplineEdge(ZVBase* parent, const ZVEntityAttrib& attrib, const ZVModellerShape& edge, bool flowLine)
+ZVSplineEdge::ZVSplineEdge(ZVBase* parent, const ZVEntityAttrib& attrib, const ZVModellerShape& edge,
+                           bool flowLine)
     : zv_stored(parent, Inherited(attrib), 3, g_array<ZVCoor4D>()) {
     StartAsEdge(flowLine);
     (void)SetGeometryByEdge(edge);

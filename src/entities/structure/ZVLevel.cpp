@@ -1,6 +1,7 @@
 #include "entities/structure/ZVLevel.h"
 
 #include "base/ZVResultCode.h"
+#include "entities/object/ZVDocumentContext.h"
 #include "entities/object/ZVEntity.h"
 #include "entities/object/detail/ZVListReplay.h"
 #include "platform/objstore/ZVStore.h"
@@ -441,6 +442,16 @@ void ZVLevel::SetDisplayed(bool on) {
     if (on == displayed_) return;
     backup();
     displayed_ = on;
+    // Solids coming into sight in a rendering view need their facets.
+    if (on)
+        if (ZVDocumentContext* doc = GetDocumentContext()) (void)doc->FacetShownSolids();
+}
+
+void ZVLevel::LoadAllSolids() {
+    if (entities_.size() == 0) return;
+    ZVDocumentContext* doc = GetDocumentContext();
+    if (!doc) return;
+    doc->LoadSolidBodies(entities());
 }
 
 int ZVLevel::SetField(unsigned char v, int (ZVAttrib::*set)(unsigned char), void (ZVAttrib::*setFlags)(unsigned char)) {

@@ -122,7 +122,10 @@ public:
     void SetDescriptor(const char* text);
     void SetSelectable(bool on);
     void SetRefDisplayed(bool on);
+    // Showing the level facets the solids now in sight when a view renders (one undo step).
     void SetDisplayed(bool on);
+    // Reads the bodies of the level's own solids that late loading left unread.
+    void LoadAllSolids();
     // Lets the parent renumber the level against its siblings when n is not 0.
     void SetLevelNumber(int n);
     // 255 makes the field inherited; -1 (nothing changes) for an invalid value.

@@ -12,6 +12,7 @@
 #include "platform/storage/ZVStorage.h"
 #include "platform/storage/ZVStream.h"
 #include "services/ZVWinApp.h"
+#include "services/ZVSolidsSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -170,6 +171,7 @@ TEST_F(ZVPartStorageBodiesTest, SavedSolidsReopenWithEveryFaceAndEdgeId) {
     const SavedSolids saved = SaveBoxAndCylinder();
     for (bool late : {false, true}) {
         ASSERT_TRUE(settings->PutInt("Solids", "bLateLoading", late ? 1 : 0, 0));
+        (void)ZVSolidsSettings::LoadCfgVars();
         auto file = OpenFile(saved.path);
         ASSERT_TRUE(file);
         auto part = file->OnOpenPart("Solids");
@@ -197,6 +199,7 @@ TEST_F(ZVPartStorageBodiesTest, ADamagedStreamIsReportedDumpedAndKept) {
         ASSERT_TRUE(file->Save().ok());
     }
     ASSERT_TRUE(settings->PutInt("Solids", "bLateLoading", 0, 0));
+    (void)ZVSolidsSettings::LoadCfgVars();
     auto file = OpenFile(saved.path);
     auto part = file->OnOpenPart("Solids");
     ASSERT_TRUE(part.ok());
@@ -226,6 +229,7 @@ TEST_F(ZVPartStorageBodiesTest, ADeletedSolidKeepsItsStreamWhileUndoCanBringItBa
     const SavedSolids saved = SaveBoxAndCylinder();
     const std::string name = "Sol" + std::to_string(saved.solids[0]);
     ASSERT_TRUE(settings->PutInt("Solids", "bLateLoading", 1, 0));
+    (void)ZVSolidsSettings::LoadCfgVars();
     auto file = OpenFile(saved.path);
     auto part = file->OnOpenPart("Solids");
     ASSERT_TRUE(part.ok());
@@ -252,3 +256,37 @@ TEST_F(ZVPartStorageBodiesTest, ADeletedSolidKeepsItsStreamWhileUndoCanBringItBa
 }
 
 }  // namespace
+
+// With late loading, a level reads the bodies of its own solids only: the solid put on another level
+// stays unread.
+TEST_F(ZVPartStorageBodiesTest, ALevelLoadsTheBodiesOfItsOwnSolids) {
+    SavedSolids saved{Path("levels.zvd"), {}, {}};
+    {
+        auto file = ZVDesignFileDoc::OnNewDocument();
+        auto part = file->OnOpenPart("Solids", ZVDesignFileDoc::OpenOrCreate);
+        ASSERT_TRUE(part.ok());
+        ZVPartDoc& doc = **part;
+        ZVLevel* other = doc.GetGDoc(false).create<ZVLevel>(nullptr, "Other", 9, true, true, true);
+        doc.GetDatabase()->AddLevel(other);
+        saved.solids.push_back(doc.InsertBody(*ZVModellerPrimitives::Box({0, 0, 0}, 10, 20, 30))->GetID());
+        (void)doc.GetDatabase()->SetActiveLevel(other);
+        saved.solids.push_back(doc.InsertBody(*ZVModellerPrimitives::Box({50, 0, 0}, 5, 5, 5))->GetID());
+        ASSERT_TRUE(file->SaveAs(saved.path).ok());
+    }
+    ASSERT_TRUE(settings->PutInt("Solids", "bLateLoading", 1, 0));
+    (void)ZVSolidsSettings::LoadCfgVars();
+    auto file = OpenFile(saved.path);
+    ASSERT_TRUE(file);
+    auto part = file->OnOpenPart("Solids");
+    ASSERT_TRUE(part.ok()) << part.error().message;
+    ZVDatabase* db = (*part)->GetDatabase();
+    auto* mine = ZVSolid::downcast(db->entity_lookup(saved.solids[0]));
+    auto* theirs = ZVSolid::downcast(db->entity_lookup(saved.solids[1]));
+    ASSERT_TRUE(mine && theirs);
+    ASSERT_FALSE(mine->WasLoaded());
+    ASSERT_NE(mine->GetLevel(), theirs->GetLevel());
+    mine->GetLevel()->LoadAllSolids();
+    EXPECT_TRUE(mine->WasLoaded());
+    EXPECT_FALSE(theirs->WasLoaded());
+    EXPECT_TRUE(boxes->Shown().empty());
+}

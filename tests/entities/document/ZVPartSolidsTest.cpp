@@ -8,6 +8,7 @@
 
 #include "tests/support/ZVScratchFolder.h"
 #include "tests/support/ZVTestHost.h"
+#include "services/ZVSolidsSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -165,6 +166,7 @@ TEST_F(ZVPartSolidsTest, TheHostRedrawsWhenBodiesChangeAndBeepsAfterLongStates) 
     ZVScratchFolder dir;
     host_.settings = std::make_unique<ZVSettingsStore>(dir / "user.conf", "");
     ASSERT_TRUE(host_.settings->PutInt("Solids", "nBeepSeconds", 0, 60));  // every state lasts too long
+    (void)ZVSolidsSettings::LoadCfgVars();
     ASSERT_EQ(solids_.BeginState(), 0);
     solids_.GetPart()->SetBodies({a_});
     ASSERT_EQ(solids_.EndState("Add", true, true), 0);
@@ -181,6 +183,7 @@ TEST_F(ZVPartSolidsTest, TheHostRedrawsWhenBodiesChangeAndBeepsAfterLongStates) 
     EXPECT_EQ(host_.beeps, (std::vector<unsigned>{ZVMB::IconWarning, ZVMB::IconWarning, 0}));
 
     ASSERT_TRUE(host_.settings->PutBool("Solids", "bBeep", false, true));
+    (void)ZVSolidsSettings::LoadCfgVars();
     Operation("Add", {a_});
     EXPECT_EQ(host_.beeps.size(), 3u);
 }

@@ -13,6 +13,7 @@
 #include "entities/curves/ZVPoint.h"
 #include "entities/curves/ZVPolyline.h"
 #include "modeller/ZVModellerAttributes.h"
+#include "modeller/ZVModellerEdgeMaker.h"
 #include "modeller/ZVModellerShape.h"
 #include "platform/objstore/ZVStore.h"
 
@@ -47,8 +48,8 @@ protected:
         levelB = Level(b);
         line = Add(b.GetGDoc().create<ZVLine>(nullptr, Own(5, 2, 3, 4), ZVCoord(0, 0, 0), ZVCoord(4, 0, 0)));
         poly = Add(b.GetGDoc().create<ZVPolyline>(
-            nullptr, Own(7, 1, 1, 2), std::vector<ZVCoord>{ZVCoord(0, 0, 0), ZVCoord(2, 0, 0), ZVCoord(2, 2, 0)},
-            false, false));
+            nullptr, Own(7, 1, 1, 2),
+            std::vector<ZVCoord>{ZVCoord(0, 0, 0), ZVCoord(2, 0, 0), ZVCoord(2, 2, 0)}, false, false));
         point = Add(b.GetGDoc().create<ZVPoint>(nullptr, Own(9, 1, 5, 1), ZVCoord(1, 2, 3)));
         // A composite whose own colour reaches its members: their net colour is not their own.
         group = b.GetGDoc().create<ZVComposite>(nullptr, Own(11, 1, 1, 1), "G");
@@ -117,14 +118,21 @@ TEST_F(ZVModellerEntityAttribsTest, ShapesMadeWithTheFlagCarryNetAttributesAndTh
     const Case cases[] = {
         {"line edge", [&](auto& l, bool f) { line->MakeEdges(l, &inst, f); }, {line}, &inst},
         {"line edge, no instance", [&](auto& l, bool f) { line->MakeEdges(l, nullptr, f); }, {line}, nullptr},
-        {"trimmed polyline edges", [&](auto& l, bool f) { poly->MakeEdges(l, &inst, f); }, {poly, poly}, &inst},
+        {"trimmed polyline edges",
+         [&](auto& l, bool f) { poly->MakeEdges(l, &inst, f); },
+         {poly, poly},
+         &inst},
         {"polyline edges", [&](auto& l, bool f) { poly->MakeEdges(l, nullptr, f); }, {poly, poly}, nullptr},
         {"line wire body",
-         [&](auto& l, bool f) { line->MakeBodies(l, &inst, f, false, false, false, false, nullptr, nullptr, false); },
+         [&](auto& l, bool f) {
+             line->MakeBodies(l, &inst, f, false, false, false, false, nullptr, nullptr, false);
+         },
          {line},
          &inst},
         {"point body",
-         [&](auto& l, bool f) { point->MakeBodies(l, &inst, f, false, false, false, false, nullptr, nullptr, false); },
+         [&](auto& l, bool f) {
+             point->MakeBodies(l, &inst, f, false, false, false, false, nullptr, nullptr, false);
+         },
          {point},
          &inst},
         {"composite member", [&](auto& l, bool f) { group->MakeEdges(l, &inst, f); }, {member}, &inst},
@@ -223,7 +231,8 @@ TEST_F(ZVModellerEntityAttribsTest, AttributeTextsReadBackOnlyWhenWellFormed) {
         ZVModellerAttributes::SetString(edges[0], Attribs::kAttrMod, c.text);
         ZVBasicAttrib attr, mod;
         Attribs::GetAttribAndModFromENTITY(edges[0], attr, mod);
-        EXPECT_EQ(Attribs::MakeAttribText(attr), Attribs::MakeAttribText(c.read.value_or(ZVBasicAttrib{0, 1, 1, 1})));
+        EXPECT_EQ(Attribs::MakeAttribText(attr),
+                  Attribs::MakeAttribText(c.read.value_or(ZVBasicAttrib{0, 1, 1, 1})));
         EXPECT_EQ(Attribs::MakeAttribText(mod), Attribs::MakeAttribText(c.read.value_or(ZVBasicAttrib{})));
     }
     ZVBasicAttrib attr, mod;
@@ -253,7 +262,8 @@ TEST_F(ZVModellerEntityAttribsTest, LiveReferencesAreSharedPerEntityAndWayIn) {
     ZVEntity* reached = nullptr;
     EXPECT_EQ(polyRef->GetEntity(reached), ZVEntRef::Reached);
     EXPECT_EQ(reached, poly);
-    for (const auto& s : {polyEdges[1], polyBodies[0], polyBodies[1]}) EXPECT_EQ(Attribs::GetLiveRef(s), polyRef);
+    for (const auto& s : {polyEdges[1], polyBodies[0], polyBodies[1]})
+        EXPECT_EQ(Attribs::GetLiveRef(s), polyRef);
 
     ZVIndirectEntRef* lineRef = Attribs::GetLiveRef(lineEdges[0]);
     ZVIndirectEntRef* otherRef = Attribs::GetLiveRef(viaOther[0]);
@@ -270,6 +280,65 @@ TEST_F(ZVModellerEntityAttribsTest, LiveReferencesAreSharedPerEntityAndWayIn) {
     table.reset();
     EXPECT_EQ(Attribs::GetLiveRef(polyEdges[0]), nullptr);
     EXPECT_EQ(Attribs::GetLiveRef(lineEdges[0]), nullptr);
+}
+
+ZVModellerShape Edge(double y) {
+    auto edge = ZVModellerEdgeMaker::Line({0, y, 0}, {1, y, 0});
+    EXPECT_TRUE(edge.ok());
+    return *edge;
+}
+
+TEST(ZVModellerEntityAttribsMarkers, PairsCopiesMarkersAndUpdatesThatKeepFieldsOf255) {
+    const ZVModellerShape source = Edge(0), copy = Edge(1), bare = Edge(2), plain = Edge(3);
+    Attribs::AttachAttribPairToENTITY({5, 2, 3, 4}, {7, 255, 255, 1}, source);
+    Attribs::DontOverrideAttr(source);
+    Attribs::CopyAttribAndModToEdge(source, copy);
+    ZVBasicAttrib attrib, mod;
+    Attribs::GetAttribAndModFromENTITY(copy, attrib, mod);
+    EXPECT_EQ(Attribs::MakeAttribText(attrib), "Color=5, Style=2, Width=3, Pen=4");
+    EXPECT_EQ(Attribs::MakeAttribText(mod), "Color=7, Style=255, Width=255, Pen=1");
+    EXPECT_TRUE(Attribs::AttrIsNotOverridden(copy)) << "the marker travels with the copy";
+    Attribs::CopyAttribAndModToEdge(bare, plain);
+    EXPECT_FALSE(Attribs::AttrIsNotOverridden(plain));
+    Attribs::GetAttribAndModFromENTITY(plain, attrib, mod);
+    EXPECT_EQ(Attribs::MakeAttribText(attrib), "Color=0, Style=1, Width=1, Pen=1") << "the defaults";
+
+    Attribs::PreventPHLContribution(source);
+    EXPECT_TRUE(Attribs::PHLContributionPrevented(source));
+    EXPECT_FALSE(Attribs::PHLContributionPrevented(copy));
+    EXPECT_FALSE(Attribs::PHLContributionPrevented(ZVModellerShape()));
+
+    // 255 keeps each shape's own value; the other fields are written.
+    const ZVBasicAttrib update{9, 255, 255, 6};
+    Attribs::UpdateAttribOnENTITYList(update, {source, bare});
+    Attribs::GetAttribAndModFromENTITY(source, attrib, mod);
+    EXPECT_EQ(Attribs::MakeAttribText(attrib), "Color=9, Style=2, Width=3, Pen=6");
+    Attribs::GetAttribAndModFromENTITY(bare, attrib, mod);
+    EXPECT_EQ(Attribs::MakeAttribText(attrib), "Color=9, Style=1, Width=1, Pen=6");
+    EXPECT_EQ(update.style, 255) << "the caller's set is left as it was";
+}
+
+TEST(ZVModellerEntityAttribsMarkers, TheBodyFormKeepsTheLevelNumberAndAWholeName) {
+    ZVModellerAttribTable table;
+    Attribs::AttachZVEntityAttribToBody(table, {5, 2, 3, 4}, "1.2", "Parts: left");
+    ASSERT_NE(table.Find({}, "ZVAttr"), nullptr);
+    EXPECT_EQ(table.Find({}, "ZVAttr")->actions, ZVModellerAttribTable::kBodyActions);
+    ZVBasicAttrib attrib{};
+    std::string number = "x", name = "y";
+    ASSERT_TRUE(Attribs::RetrieveZVEntityAttribFromBody(table, attrib, number, name, false));
+    EXPECT_EQ(Attribs::MakeAttribText(attrib), "Color=5, Style=2, Width=3, Pen=4");
+    EXPECT_EQ(number, "1.2");
+    EXPECT_EQ(name, "Parts: left") << "the name after the first colon, its own colon kept";
+
+    ZVModellerAttribTable bare;
+    ASSERT_TRUE(bare.Set({}, "ZVAttr", std::string("Color=1, Style=1, Width=1, Pen=2"),
+                         ZVModellerAttribTable::kBodyActions));
+    number = "kept", name = "kept too";
+    ASSERT_TRUE(Attribs::RetrieveZVEntityAttribFromBody(bare, attrib, number, name, true));
+    EXPECT_EQ(number, "kept");
+    EXPECT_EQ(name, "kept too");
+    EXPECT_EQ(bare.Find({}, "ZVAttr"), nullptr) << "removed when asked";
+    EXPECT_FALSE(Attribs::RetrieveZVEntityAttribFromBody(bare, attrib, number, name, false));
 }
 
 }  // namespace

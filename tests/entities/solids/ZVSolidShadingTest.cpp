@@ -20,6 +20,7 @@
 #include "platform/graphics/ZVGProjection.h"
 #include "platform/graphics/picture/ZVGSoftwareRenderer.h"
 #include "tests/support/ZVPartFixture.h"
+#include "services/ZVSolidsSettings.h"
 
 namespace {
 
@@ -185,11 +186,13 @@ TEST_F(ZVSolidShadingTest, AnOpenSolidShowsBothSidesUntilRenderBothSidesGoesOff)
     EXPECT_EQ(Culling(open), "off");
 
     ZVWinApp::Settings()->PutInt("Solids", "RenderBothSides", 0, 1);
+    (void)ZVSolidsSettings::LoadCfgVars();
     doc.GetDatabase()->OnRenderBothSidesChanged();
     EXPECT_EQ(Culling(open), "on");
     EXPECT_EQ(Culling(closed), "on");
 
     ZVWinApp::Settings()->PutInt("Solids", "RenderBothSides", 1, 1);
+    (void)ZVSolidsSettings::LoadCfgVars();
     doc.GetDatabase()->OnRenderBothSidesChanged();
     EXPECT_EQ(Culling(open), "off");
     EXPECT_EQ(Culling(closed), "on");
@@ -263,3 +266,50 @@ TEST_F(ZVSolidShadingTest, HighlightedEdgesAndFacesGoIntoTheSegmentOfTheirColour
 }
 
 }  // namespace
+
+// A level coming into sight facets its unfaceted solids in one undo step ("Facetting"), but only
+// where faces are faceted on demand, nobody picks the solids to render and some view renders. A
+// solid on a level still hidden keeps waiting.
+TEST_F(ZVSolidShadingTest, ShowingALevelFacetsItsSolidsWhenAViewRenders) {
+    struct Case {
+        int always, prompt, mode;
+        bool faceted;
+    } const cases[] = {
+        {0, 0, 5, true}, {0, 0, 1, false}, {1, 0, 5, false}, {0, 1, 5, false},
+    };
+    ZVLevel* other = AddLevel(doc, 7, "Hidden");
+    for (const Case& c : cases) {
+        const std::string what = "always " + std::to_string(c.always) + ", prompt " +
+                                 std::to_string(c.prompt) + ", mode " + std::to_string(c.mode);
+        const ZVSolidsSettingsOverride always(&ZVSolidsCfgVars::bAlwaysFacet, 0);
+        const ZVSolidsSettingsOverride prompt(&ZVSolidsCfgVars::RenderPromptToSelect, c.prompt);
+        ZVLevel* shown = AddLevel(doc, 8, "Shown");
+        shown->SetDisplayed(false);
+        other->SetDisplayed(false);
+        (void)doc.GetDatabase()->SetActiveLevel(shown);
+        ZVSolid* solid = doc.InsertBody(*ZVModellerPrimitives::Box({40, 0, 0}, 5, 5, 5));
+        (void)doc.GetDatabase()->SetActiveLevel(other);
+        ZVSolid* waiting = doc.InsertBody(*ZVModellerPrimitives::Box({80, 0, 0}, 5, 5, 5));
+        ASSERT_TRUE(solid && waiting) << what;
+        ASSERT_TRUE(solid->GetFaces().front()->NeedsToBeFacetted()) << what;
+        const std::string before = doc.GetSolids().GetAcisStateName();
+
+        ModeView view(c.mode);
+        doc.AddView(&view);
+        ZVSolidsCfgVars& vars = ZVSolidsSettings::CfgVars();
+        vars.bAlwaysFacet = c.always;
+        shown->SetDisplayed(true);
+        vars.bAlwaysFacet = 0;
+        doc.RemoveView(&view);
+
+        for (const ZVSolidFace* face : solid->GetFaces())
+            EXPECT_EQ(face->NeedsToBeFacetted(), !c.faceted) << what;
+        for (const ZVSolidFace* face : waiting->GetFaces()) EXPECT_TRUE(face->NeedsToBeFacetted()) << what;
+        const std::string after = doc.GetSolids().GetAcisStateName();
+        if (c.faceted)
+            EXPECT_EQ(after.rfind("Facetting", 0), 0u) << what << ": " << after;
+        else
+            EXPECT_EQ(after, before) << what;
+        EXPECT_EQ(doc.GetSolids().GetDepth(), 0) << what;
+    }
+}

@@ -8,11 +8,16 @@
 
 #include "entities/solids/ZVArcEdge.h"
 #include "entities/solids/ZVLineEdge.h"
+#include "entities/solids/ZVSolidWatcher.h"
+#include "entities/drawing/ZVLayout.h"
+#include "entities/structure/ZVLevel.h"
 #include "modeller/ZVModellerBodyKeys.h"
 #include "modeller/ZVModellerFaces.h"
 #include "modeller/ZVModellerPart.h"
 #include "modeller/ZVModellerPrimitives.h"
 #include "modeller/ZVModellerWires.h"
+#include "services/ZVSuppressErrors.h"
+#include "services/ZVWinApp.h"
 #include "tests/support/ZVPartFixture.h"
 
 namespace {
@@ -190,6 +195,35 @@ TEST_F(ZVSolidTest, ASlotKeepsTheEntitiesOfTheFacesThatLiveOn) {
     EXPECT_EQ(solid->GetFaces().size(), 6u);
 }
 
+// A solid whose body stopped being manifold in a state is shown with a message as the state ends, and
+// the mark goes; while reports are collected, nothing is shown and the mark waits.
+TEST_F(ZVSolidTest, EndingAStateShowsASolidThatChangedManifoldness) {
+    ZVSolid* solid = Insert(Box());
+    ASSERT_NE(solid, nullptr);
+    ZVPartSolids& solids = doc.GetSolids();
+    const auto endState = [&] {
+        ASSERT_EQ(solids.BeginState(), 0);
+        ASSERT_EQ(solids.EndState("Change", false, false), 0);
+    };
+    boxes->Clear();
+    {
+        ZVSuppressErrors quiet;
+        solid->SetChangeInManifoldness(ZVSolid::kBecameNonManifold);
+        endState();
+        EXPECT_TRUE(boxes->Shown().empty());
+        EXPECT_EQ(solid->GetChangeInManifoldness(), ZVSolid::kBecameNonManifold);
+    }
+    endState();
+    ASSERT_EQ(boxes->Shown().size(), 1u);
+    EXPECT_EQ(boxes->Shown()[0].text, ZVWinApp::LoadString(10575));
+    EXPECT_EQ(solid->GetChangeInManifoldness(), ZVSolid::kNoChange);
+    EXPECT_FALSE(solid->IsHighlighted());
+    solid->SetChangeInManifoldness(ZVSolid::kBecameManifold);
+    endState();
+    ASSERT_EQ(boxes->Shown().size(), 2u);
+    EXPECT_EQ(boxes->Shown()[1].text, ZVWinApp::LoadString(4557));
+}
+
 // Drawn: the solid's faces are shells in its "faces" segment.
 TEST_F(ZVSolidTest, ASolidDrawsItsFacesAndEdgesInTheirCategories) {
     ZVSolid* solid = Insert(Box());
@@ -215,3 +249,40 @@ TEST_F(ZVSolidTest, ASolidDrawsItsFacesAndEdgesInTheirCategories) {
 }
 
 }  // namespace
+
+namespace {
+// Something on a drawing sheet that keeps a picture of solids, counting what it is told.
+class SheetWatcher : public zv_stored<SheetWatcher, ZVEntity>, public ZVSolidWatcher {
+public:
+    static constexpr g_type_tag kStoredAs{"ZV", "SolidTestSheetWatcher", "STW", 1};
+    SheetWatcher() = default;
+    explicit SheetWatcher(const ZVEntityAttrib& a) : zv_stored(nullptr, a) {}
+    void OnSolidChanged(ZVSolid* solid) override { told.push_back(solid); }
+    std::vector<ZVSolid*> told;
+};
+}  // namespace
+
+// Drawing the body again tells every watcher on the part's sheets, in sub-levels too, and nothing
+// on the model's own levels.
+TEST_F(ZVSolidTest, DrawingTheBodyTellsTheWatchersOnTheDrawingSheets) {
+    ZVSolid* solid = doc.InsertBody(*ZVModellerPrimitives::Box({0, 0, 0}, 10, 20, 30));
+    ASSERT_NE(solid, nullptr);
+    EXPECT_EQ(solid->TellAllSectionViewsIveChanged(), 0) << "no sheets yet";
+    ZVStore& store = doc.GetGDoc(false);
+    ZVLayout* sheet = AddLayout(doc);
+    ZVLevel* top = store.create<ZVLevel>(nullptr, "Views", 1, true, true, true);
+    sheet->AddLevel(top);
+    ZVLevel* inner = store.create<ZVLevel>(nullptr, "Inner", 2, true, true, true);
+    top->AddLevel(inner);
+    auto* onTop = store.create<SheetWatcher>(ZVEntityAttrib());
+    auto* below = store.create<SheetWatcher>(ZVEntityAttrib());
+    auto* inModel = store.create<SheetWatcher>(ZVEntityAttrib());
+    top->add_entity(onTop);
+    inner->add_entity(below);
+    level->add_entity(inModel);
+
+    ASSERT_EQ(solid->Draw(), 0);
+    EXPECT_EQ(onTop->told, std::vector<ZVSolid*>{solid});
+    EXPECT_EQ(below->told, std::vector<ZVSolid*>{solid});
+    EXPECT_TRUE(inModel->told.empty());
+}

@@ -1,0 +1,111 @@
+// The mesh of one face as the face entity hears it.
+#include <gtest/gtest.h>
+
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <gp_Pln.hxx>
+
+#include <cmath>
+#include <map>
+#include <utility>
+
+#include "modeller/ZVInterruptChecker.h"
+#include "modeller/ZVModellerInterrupt.h"
+#include "modeller/ZVModellerMesh.h"
+#include "modeller/ZVModellerPrimitives.h"
+#include "modeller/detail/ZVModellerShapeAccess.h"
+
+namespace {
+
+struct Heard final : ZVModellerMeshOutput {
+    std::vector<ZVCoord> points, normals;
+    std::vector<int> polygons;
+    int announced = -1;
+    void BeginMeshOutput() override {}
+    void AnnounceCounts(int p, int n, int q) override {
+        announced = p;
+        points.resize(static_cast<std::size_t>(n));
+        normals.resize(static_cast<std::size_t>(n));
+        EXPECT_EQ(q, 3 * p);
+    }
+    int AnnounceIndexedNode(int i, double, double, const ZVCoord& p, const ZVCoord& n) override {
+        points[static_cast<std::size_t>(i)] = p;
+        normals[static_cast<std::size_t>(i)] = n;
+        return i;
+    }
+    void StartIndexedPolygon(int n) override { EXPECT_EQ(n, 3); }
+    void AnnounceIndexedPolynode(int node) override { polygons.push_back(node); }
+    void EndMeshOutput() override {}
+};
+
+TEST(ZVModellerMeshTest, LongEdgesAreSplitWithoutCracks) {
+    const ZVModellerShape square =
+        ZVModellerShapeAccess::Wrap(BRepBuilderAPI_MakeFace(gp_Pln(), 0, 10, 0, 10).Shape());
+    ZVModellerMeshParams params;
+    params.maxEdgeLength = 1.0;
+    Heard heard;
+    const auto made = ZVModellerMesh::Facet(square, params, heard);
+    ASSERT_TRUE(made.ok()) << made.outcome().ReportText();
+    EXPECT_EQ(*made, heard.announced);
+    ASSERT_EQ(heard.polygons.size(), static_cast<std::size_t>(3 * *made));
+    std::map<std::pair<int, int>, int> uses;
+    double area = 0;
+    for (std::size_t t = 0; t < heard.polygons.size(); t += 3) {
+        const ZVCoord a = heard.points[heard.polygons[t]], b = heard.points[heard.polygons[t + 1]],
+                      c = heard.points[heard.polygons[t + 2]];
+        area += (b - a).Cross(c - a).z() / 2;  // counter-clockwise about the face's normal, +z
+        for (int k = 0; k < 3; ++k) {
+            const int i = heard.polygons[t + k], j = heard.polygons[t + (k + 1) % 3];
+            EXPECT_LE((heard.points[i] - heard.points[j]).Magnitude(), 1.0 + 1e-9);
+            ++uses[std::minmax(i, j)];
+        }
+    }
+    EXPECT_NEAR(area, 100.0, 1e-6);
+    for (const auto& [edge, count] : uses) {
+        EXPECT_LE(count, 2);
+        if (count == 1) {  // only the outline is used once: a crack would leave an inner edge alone
+            const ZVCoord m = (heard.points[edge.first] + heard.points[edge.second]) * 0.5;
+            const bool onOutline = std::abs(m.x()) < 1e-9 || std::abs(m.x() - 10) < 1e-9 ||
+                                   std::abs(m.y()) < 1e-9 || std::abs(m.y() - 10) < 1e-9;
+            EXPECT_TRUE(onOutline) << m.x() << ", " << m.y();
+        }
+    }
+    for (const ZVCoord& n : heard.normals) EXPECT_NEAR(n.z(), 1.0, 1e-12);
+
+    Heard none;
+    params.surfaceDeviation = 0;
+    EXPECT_FALSE(ZVModellerMesh::Facet(square, params, none).ok());
+    EXPECT_EQ(none.announced, -1) << "nothing heard";
+    EXPECT_FALSE(ZVModellerMesh::Facet(ZVModellerShape(), ZVModellerMeshParams{}, none).ok());
+}
+
+// Escape during a long call: the kernel stops, the call fails as stopped and tells nothing; inside a
+// scope that blocks interrupts the question is not even asked.
+TEST(ZVModellerMeshTest, AStoppedMeshOrCutTellsNothingAndABlockedOneRunsToTheEnd) {
+    int asked = 0;
+    const ZVInterruptChecker::Question former = ZVInterruptChecker::Install([&asked](const char*) {
+        ++asked;
+        return true;
+    });
+    const ZVModellerShape square =
+        ZVModellerShapeAccess::Wrap(BRepBuilderAPI_MakeFace(gp_Pln(), 0, 10, 0, 10).Shape());
+    Heard stopped;
+    const auto mesh = ZVModellerMesh::Facet(square, ZVModellerMeshParams{}, stopped);
+    EXPECT_EQ(mesh.outcome().ErrorNumber(), ZVModellerOutcome::kInterrupted);
+    EXPECT_EQ(stopped.announced, -1);
+    EXPECT_GT(asked, 0);
+    const auto box = ZVModellerPrimitives::Box({0, 0, 0}, 10, 10, 10);
+    const auto tool = ZVModellerPrimitives::Box({5, 5, 5}, 10, 10, 10);
+    EXPECT_EQ(ZVModellerPrimitives::Subtract(*box, *tool).outcome().ErrorNumber(),
+              ZVModellerOutcome::kInterrupted);
+    {
+        ZVBlockAcisUserInterrupt block;
+        asked = 0;
+        Heard heard;
+        EXPECT_TRUE(ZVModellerMesh::Facet(square, ZVModellerMeshParams{}, heard).ok());
+        EXPECT_TRUE(ZVModellerPrimitives::Subtract(*box, *tool).ok());
+        EXPECT_EQ(asked, 0);
+    }
+    (void)ZVInterruptChecker::Install(former);
+}
+
+}  // namespace
